@@ -1,0 +1,33 @@
+# qelmar_deliverable(<letter> <source>...): one of the ten driver libraries, named QELMAR_<letter>.DLL,
+# placed in the driver directory. It links only the platform layer; the shared driver sources are
+# compiled into each library that needs them, so every library has its own copy of them.
+# Symbols are hidden unless exported with DLLEXPORT, so the copies never bind across libraries.
+function(qelmar_deliverable letter)
+  set(target QELMAR_${letter})
+  add_library(${target} SHARED ${ARGN})
+  set_target_properties(${target} PROPERTIES
+    PREFIX ""
+    OUTPUT_NAME "QELMAR_${letter}"
+    SUFFIX ".DLL"
+    LIBRARY_OUTPUT_DIRECTORY ${QELMAR_DRIVER_DIR}
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/driver/common ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${target} PRIVATE winplat)
+  target_link_options(${target} PRIVATE -Wl,--no-undefined -Wl,-Bsymbolic)
+  set_property(GLOBAL APPEND PROPERTY QELMAR_DELIVERABLES ${target})
+endfunction()
+
+# qelmar_test(<name> <source>...): a GoogleTest executable registered with CTest. Tests run with the
+# driver directory at hand and a sandbox of their own under the build tree.
+function(qelmar_test name)
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE winplat GTest::gtest GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
+  target_compile_definitions(${name} PRIVATE
+    QELMAR_DRIVER_DIR="${QELMAR_DRIVER_DIR}"
+    QELMAR_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
+    QELMAR_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}/tests")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "QELMAR_SANDBOX_BASE=${CMAKE_BINARY_DIR}/sandboxes")
+endfunction()
+include(GoogleTest)

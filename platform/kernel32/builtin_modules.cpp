@@ -1,0 +1,50 @@
+// The platform's stand-in system libraries: each is a list of exports that resolve to platform
+// functions, so a driver library can load "ADVAPI32.DLL" from the system directory and bind
+// what it needs by name.
+#include <cstring>
+
+#include "kernel32/builtin_modules.h"
+#include "win/kernel32.h"
+#include "win/wstr.h"
+
+namespace platform {
+namespace {
+
+template <typename Fn>
+FARPROC Proc(Fn fn)
+{
+    return reinterpret_cast<FARPROC>(fn);
+}
+
+const BuiltinExport kKernel32[] = {
+    {"GetLastError", Proc(&GetLastError)},
+    {"SetLastError", Proc(&SetLastError)},
+    {"LoadLibraryW", Proc(&LoadLibraryW)},
+    {"FreeLibrary", Proc(&FreeLibrary)},
+    {"GetProcAddress", Proc(&GetProcAddress)},
+};
+
+// Libraries the driver only needs to be able to load (their functions are reached otherwise).
+const BuiltinModule kModules[] = {
+    {u"KERNEL32.DLL", kKernel32, std::size(kKernel32)},
+    {u"WS2_32.DLL", nullptr, 0},
+    {u"WSOCK32.DLL", nullptr, 0},
+};
+
+}  // namespace
+
+const BuiltinModule* FindBuiltinModule(std::u16string_view fileName)
+{
+    for (const BuiltinModule& m : kModules)
+        if (wstr::EqualI(m.name, fileName)) return &m;
+    return nullptr;
+}
+
+FARPROC FindBuiltinExport(const BuiltinModule& module, const char* name)
+{
+    for (size_t i = 0; i < module.exportCount; ++i)
+        if (std::strcmp(module.exports[i].name, name) == 0) return module.exports[i].proc;
+    return nullptr;
+}
+
+}  // namespace platform

@@ -1,0 +1,401 @@
+// Module loading over dlopen: Windows paths resolved through the sandbox, reference counts, the
+// library entry function called after load (attach) and before unload (detach), and the
+// platform's own stand-in system libraries offered as built-in modules.
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+
+#include "kernel32/builtin_modules.h"
+#include "win/kernel32.h"
+#include "win/platform_control.h"
+#include "win/wstr.h"
+
+namespace {
+
+struct Module {
+    std::u16string windowsPath;   // as GetModuleFileNameW reports it
+    std::string hostPath;         // file that was opened; empty for built-in modules
+    void* library = nullptr;      // dlopen handle; nullptr for built-in modules
+    const platform::BuiltinModule* builtin = nullptr;
+    DllEntryProc entry = nullptr;
+    int references = 0;
+    bool attaching = false;       // inside its attach call (loads of it then only count)
+};
+
+struct Loader {
+    std::recursive_mutex lock;
+    std::vector<std::unique_ptr<Module>> modules;  // in the order their attach completed
+};
+
+Loader& TheLoader()
+{
+    static Loader loader;
+    return loader;
+}
+
+// The module that stands for the program itself (GetModuleHandleW(nullptr)).
+Module& ProgramModule()
+{
+    static Module program = [] {
+        Module m;
+        char buffer[4096];
+        ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+        m.hostPath = n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string("/program");
+        return m;
+    }();
+    return program;
+}
+
+std::u16string_view BaseName(std::u16string_view path)
+{
+    size_t slash = path.find_last_of(u"\\/");
+    return slash == std::u16string_view::npos ? path : path.substr(slash + 1);
+}
+
+Module* FindByHandle(HMODULE handle)
+{
+    Loader& loader = TheLoader();
+    for (auto& m : loader.modules)
+        if (reinterpret_cast<HMODULE>(m.get()) == handle) return m.get();
+    return nullptr;
+}
+
+Module* FindByWindowsPath(std::u16string_view path)
+{
+    for (auto& m : TheLoader().modules)
+        if (wstr::EqualI(m->windowsPath, path)) return m.get();
+    return nullptr;
+}
+
+Module* FindByBaseName(std::u16string_view name)
+{
+    for (auto& m : TheLoader().modules)
+        if (wstr::EqualI(BaseName(m->windowsPath), name)) return m.get();
+    return nullptr;
+}
+
+Module* FindByHostPath(const std::string& host)
+{
+    for (auto& m : TheLoader().modules)
+        if (!m->hostPath.empty() && m->hostPath == host) return m.get();
+    return nullptr;
+}
+
+HMODULE AsHandle(Module* m) { return reinterpret_cast<HMODULE>(m); }
+
+bool HasDirectory(std::u16string_view name) { return name.find_first_of(u"\\/") != std::u16string_view::npos; }
+
+// Removes a module that failed or finished, closing its library.
+void Discard(Module* m)
+{
+    Loader& loader = TheLoader();
+    void* library = m->library;
+    auto it = std::find_if(loader.modules.begin(), loader.modules.end(), [m](auto& p) { return p.get() == m; });
+    if (it != loader.modules.end()) loader.modules.erase(it);
+    if (library) dlclose(library);
+}
+
+HMODULE LoadBuiltin(const platform::BuiltinModule& builtin)
+{
+    std::u16string path = std::u16string(platform::kSystemDirectory) + u"\\" + builtin.name;
+    if (Module* loaded = FindByWindowsPath(path)) {
+        ++loaded->references;
+        return AsHandle(loaded);
+    }
+    auto m = std::make_unique<Module>();
+    m->windowsPath = path;
+    m->builtin = &builtin;
+    m->references = 1;
+    Module* raw = m.get();
+    TheLoader().modules.push_back(std::move(m));
+    return AsHandle(raw);
+}
+
+HMODULE LoadFromHost(const std::u16string& windowsPath, const std::string& hostPath)
+{
+    if (Module* loaded = FindByHostPath(hostPath)) {
+        ++loaded->references;
+        return AsHandle(loaded);
+    }
+    if (access(hostPath.c_str(), R_OK) != 0) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    void* library = dlopen(hostPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        SetLastError(ERROR_BAD_FORMAT);
+        return nullptr;
+    }
+    auto m = std::make_unique<Module>();
+    m->windowsPath = windowsPath;
+    m->hostPath = hostPath;
+    m->library = library;
+    m->entry = reinterpret_cast<DllEntryProc>(dlsym(library, "DllMain"));
+    m->references = 1;
+    Module* raw = m.get();
+    TheLoader().modules.push_back(std::move(m));
+
+    // The module is listed before its attach runs, so loads of it from inside the attach (by a
+    // sibling it loads in turn) only add a reference.
+    if (raw->entry) {
+        raw->attaching = true;
+        BOOL ok = raw->entry(AsHandle(raw), DLL_PROCESS_ATTACH, nullptr);
+        raw->attaching = false;
+        if (!ok) {
+            raw->entry(AsHandle(raw), DLL_PROCESS_DETACH, nullptr);
+            Discard(raw);
+            SetLastError(ERROR_DLL_INIT_FAILED);
+            return nullptr;
+        }
+        // Keep the list in the order in which attaches completed, so that unloading everything
+        // detaches a library before the siblings it loaded during its own attach.
+        auto& modules = TheLoader().modules;
+        auto it = std::find_if(modules.begin(), modules.end(), [raw](auto& p) { return p.get() == raw; });
+        std::rotate(it, it + 1, modules.end());
+    }
+    return AsHandle(raw);
+}
+
+HMODULE LoadByWindowsPath(std::u16string_view windowsPath)
+{
+    std::u16string_view base = BaseName(windowsPath);
+    // A path in the system directory naming one of the platform's own libraries is that library.
+    if (const platform::BuiltinModule* builtin = platform::FindBuiltinModule(base)) {
+        std::u16string dir(windowsPath.substr(0, windowsPath.size() - base.size()));
+        while (!dir.empty() && (dir.back() == u'\\' || dir.back() == u'/')) dir.pop_back();
+        if (wstr::EqualI(dir, platform::kSystemDirectory)) return LoadBuiltin(*builtin);
+    }
+    std::string host;
+    DWORD error = 0;
+    if (!platform::MapWindowsPath(windowsPath, host, &error)) {
+        SetLastError(error == ERROR_ACCESS_DENIED ? ERROR_ACCESS_DENIED : ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    return LoadFromHost(platform::HostToWindowsPath(host), host);
+}
+
+// A bare name: a module already loaded under that name, a built-in library, or the file in the
+// system directory.
+HMODULE LoadByBareName(std::u16string_view name)
+{
+    std::u16string fileName(name);
+    if (fileName.find(u'.') == std::u16string::npos) fileName += u".DLL";
+    if (Module* loaded = FindByBaseName(fileName)) {
+        ++loaded->references;
+        return AsHandle(loaded);
+    }
+    if (const platform::BuiltinModule* builtin = platform::FindBuiltinModule(fileName)) return LoadBuiltin(*builtin);
+    return LoadByWindowsPath(std::u16string(platform::kSystemDirectory) + u"\\" + fileName);
+}
+
+DWORD CopyOut(std::u16string_view text, LPWSTR buffer, DWORD size)
+{
+    if (!buffer || size == 0) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    wstr::Copy(buffer, size, text);
+    if (text.size() >= size) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return size;
+    }
+    SetLastError(ERROR_SUCCESS);
+    return static_cast<DWORD>(text.size());
+}
+
+}  // namespace
+
+HMODULE LoadLibraryW(LPCWSTR fileName)
+{
+    if (!fileName || !*fileName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    std::lock_guard guard(TheLoader().lock);
+    std::u16string_view name = wstr::View(fileName);
+    return HasDirectory(name) ? LoadByWindowsPath(name) : LoadByBareName(name);
+}
+
+HMODULE LoadLibraryA(LPCSTR fileName)
+{
+    if (!fileName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    std::u16string wide = wstr::FromAscii(fileName);
+    return LoadLibraryW(wide.c_str());
+}
+
+HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE reserved, DWORD flags)
+{
+    // Resource-only loads still run the entry function here; the driver's resource libraries
+    // answer TRUE and do nothing else at attach.
+    return LoadLibraryW(fileName);
+}
+
+BOOL FreeLibrary(HMODULE handle)
+{
+    Loader& loader = TheLoader();
+    std::lock_guard guard(loader.lock);
+    Module* m = FindByHandle(handle);
+    if (!m) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (--m->references > 0 || m->attaching) return TRUE;
+    if (m->entry) m->entry(handle, DLL_PROCESS_DETACH, nullptr);
+    // The detach may have freed siblings; the module itself is still listed.
+    Discard(m);
+    return TRUE;
+}
+
+FARPROC GetProcAddress(HMODULE handle, LPCSTR procName)
+{
+    Loader& loader = TheLoader();
+    std::lock_guard guard(loader.lock);
+    Module* m = FindByHandle(handle);
+    if (!m) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    if (!procName || IS_INTRESOURCE(procName)) {
+        SetLastError(ERROR_PROC_NOT_FOUND);
+        return nullptr;
+    }
+    FARPROC proc = nullptr;
+    if (m->builtin) {
+        proc = platform::FindBuiltinExport(*m->builtin, procName);
+    } else {
+        void* symbol = dlsym(m->library, procName);
+        proc = reinterpret_cast<FARPROC>(symbol);
+    }
+    if (!proc) SetLastError(ERROR_PROC_NOT_FOUND);
+    return proc;
+}
+
+HMODULE GetModuleHandleW(LPCWSTR moduleName)
+{
+    if (!moduleName) return reinterpret_cast<HMODULE>(&ProgramModule());
+    std::lock_guard guard(TheLoader().lock);
+    std::u16string_view name = wstr::View(moduleName);
+    Module* m = HasDirectory(name) ? FindByWindowsPath(name) : FindByBaseName(name);
+    if (!m && !HasDirectory(name) && name.find(u'.') == std::u16string_view::npos)
+        m = FindByBaseName(std::u16string(name) + u".DLL");
+    if (!m) SetLastError(ERROR_MOD_NOT_FOUND);
+    return AsHandle(m);
+}
+
+HMODULE GetModuleHandleA(LPCSTR moduleName)
+{
+    if (!moduleName) return GetModuleHandleW(nullptr);
+    std::u16string wide = wstr::FromAscii(moduleName);
+    return GetModuleHandleW(wide.c_str());
+}
+
+DWORD GetModuleFileNameW(HMODULE handle, LPWSTR fileName, DWORD size)
+{
+    std::u16string path;
+    {
+        std::lock_guard guard(TheLoader().lock);
+        if (!handle || handle == reinterpret_cast<HMODULE>(&ProgramModule())) {
+            path = platform::HostToWindowsPath(ProgramModule().hostPath);
+        } else if (Module* m = FindByHandle(handle)) {
+            path = m->windowsPath;
+        } else {
+            SetLastError(ERROR_MOD_NOT_FOUND);
+            return 0;
+        }
+    }
+    return CopyOut(path, fileName, size);
+}
+
+DWORD GetModuleFileNameA(HMODULE handle, LPSTR fileName, DWORD size)
+{
+    std::u16string wide(MAX_PATH * 4, u'\0');
+    DWORD n = GetModuleFileNameW(handle, wide.data(), static_cast<DWORD>(wide.size()));
+    if (n == 0) return 0;
+    wide.resize(n);
+    std::string narrow;
+    for (char16_t c : wide) narrow.push_back(c < 0x100 ? static_cast<char>(c) : '?');
+    if (!fileName || size == 0) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    wstr::CopyAscii(fileName, size, narrow);
+    if (narrow.size() >= size) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return size;
+    }
+    return static_cast<DWORD>(narrow.size());
+}
+
+UINT GetSystemDirectoryW(LPWSTR buffer, UINT size)
+{
+    std::u16string_view dir = platform::kSystemDirectory;
+    if (!buffer || size <= dir.size()) return static_cast<UINT>(dir.size() + 1);
+    wstr::Copy(buffer, size, dir);
+    return static_cast<UINT>(dir.size());
+}
+
+UINT GetWindowsDirectoryW(LPWSTR buffer, UINT size)
+{
+    std::u16string_view dir = u"C:\\Windows";
+    if (!buffer || size <= dir.size()) return static_cast<UINT>(dir.size() + 1);
+    wstr::Copy(buffer, size, dir);
+    return static_cast<UINT>(dir.size());
+}
+
+HANDLE CreateActCtxW(const ACTCTXW* context)
+{
+    if (!context || context->cbSize < sizeof(ULONG) * 2) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    return new int(1);
+}
+
+void ReleaseActCtx(HANDLE context)
+{
+    if (context && context != INVALID_HANDLE_VALUE) delete static_cast<int*>(context);
+}
+
+BOOL ActivateActCtx(HANDLE context, ULONG_PTR* cookie)
+{
+    if (!cookie) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    *cookie = reinterpret_cast<ULONG_PTR>(context);
+    return TRUE;
+}
+
+BOOL DeactivateActCtx(DWORD flags, ULONG_PTR cookie) { return TRUE; }
+
+HMODULE IsolationAwareLoadLibraryW(LPCWSTR fileName) { return LoadLibraryW(fileName); }
+HMODULE IsolationAwareLoadLibraryA(LPCSTR fileName) { return LoadLibraryA(fileName); }
+
+namespace platform {
+
+std::vector<LoadedModule> LoadedModules()
+{
+    std::lock_guard guard(TheLoader().lock);
+    std::vector<LoadedModule> out;
+    for (auto& m : TheLoader().modules) out.push_back({m->windowsPath, m->references, m->builtin != nullptr});
+    return out;
+}
+
+void UnloadAllModules()
+{
+    Loader& loader = TheLoader();
+    std::lock_guard guard(loader.lock);
+    while (!loader.modules.empty()) {
+        Module* last = loader.modules.back().get();
+        last->references = 1;
+        FreeLibrary(AsHandle(last));
+    }
+}
+
+}  // namespace platform

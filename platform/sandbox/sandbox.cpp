@@ -1,0 +1,248 @@
+// The sandbox: maps Windows paths to host paths inside one host folder and its mounts, so that
+// nothing the driver names can reach outside it.
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+
+#include "sandbox/sandbox.h"
+#include "win/errors.h"
+#include "win/platform_control.h"
+#include "win/wstr.h"
+
+namespace platform {
+namespace {
+
+struct Mount {
+    std::vector<std::u16string> windowsComponents;  // "C:", "Windows", ...
+    std::string hostDir;
+};
+
+struct SandboxState {
+    std::mutex lock;
+    std::string root;
+    std::vector<Mount> mounts;
+    std::vector<std::function<void()>> listeners;
+};
+
+SandboxState& State()
+{
+    static SandboxState state;
+    return state;
+}
+
+bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
+
+// Splits and normalises a Windows path into components, the first being the drive ("C:").
+// ".." may not climb above the drive. Returns false with an error for any other form.
+bool SplitWindowsPath(std::u16string_view path, std::vector<std::u16string>& out, DWORD& error)
+{
+    out.clear();
+    if (path.size() >= 4 && path.substr(0, 4) == u"\\\\?\\") path.remove_prefix(4);
+    if (path.size() < 2 || path[1] != u':' || !((path[0] | 0x20) >= u'a' && (path[0] | 0x20) <= u'z')) {
+        error = ERROR_INVALID_NAME;
+        return false;
+    }
+    out.push_back({static_cast<char16_t>(path[0] & ~0x20), u':'});
+    size_t i = 2;
+    while (i < path.size()) {
+        while (i < path.size() && IsSeparator(path[i])) ++i;
+        size_t start = i;
+        while (i < path.size() && !IsSeparator(path[i])) ++i;
+        std::u16string_view part = path.substr(start, i - start);
+        if (part.empty() || part == u".") continue;
+        if (part == u"..") {
+            if (out.size() == 1) {
+                error = ERROR_ACCESS_DENIED;
+                return false;
+            }
+            out.pop_back();
+            continue;
+        }
+        for (char16_t c : part) {
+            if (c < 0x20 || c == u':' || c == u'*' || c == u'?' || c == u'"' || c == u'<' || c == u'>' || c == u'|') {
+                error = ERROR_INVALID_NAME;
+                return false;
+            }
+        }
+        out.emplace_back(part);
+    }
+    return true;
+}
+
+// Appends one component to a host folder, matching an existing entry without regard to case.
+std::string JoinCaseInsensitive(const std::string& dir, const std::u16string& component)
+{
+    std::string name = wstr::ToUtf8(component);
+    std::string exact = dir + "/" + name;
+    struct stat st;
+    if (lstat(exact.c_str(), &st) == 0) return exact;
+    if (DIR* d = opendir(dir.c_str())) {
+        std::string found;
+        while (dirent* e = readdir(d)) {
+            if (wstr::EqualI(wstr::FromUtf8(e->d_name), component)) {
+                found = dir + "/" + e->d_name;
+                break;
+            }
+        }
+        closedir(d);
+        if (!found.empty()) return found;
+    }
+    return exact;
+}
+
+std::string DefaultRoot()
+{
+    if (const char* env = std::getenv("WINPLAT_SANDBOX"); env && *env) return env;
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : "/tmp") + "/.winplat-sandbox";
+}
+
+void EnsureRootLocked(SandboxState& s)
+{
+    if (!s.root.empty()) return;
+    s.root = DefaultRoot();
+    std::error_code ec;
+    std::filesystem::create_directories(s.root + "/drive_c", ec);
+}
+
+}  // namespace
+
+bool SetSandboxRoot(const std::string& hostDir)
+{
+    std::vector<std::function<void()>> listeners;
+    {
+        SandboxState& s = State();
+        std::lock_guard guard(s.lock);
+        std::error_code ec;
+        std::filesystem::create_directories(hostDir + "/drive_c", ec);
+        if (ec) return false;
+        s.root = std::filesystem::absolute(hostDir).lexically_normal().string();
+        if (s.root.size() > 1 && s.root.back() == '/') s.root.pop_back();
+        s.mounts.clear();
+        listeners = s.listeners;
+    }
+    for (auto& listener : listeners) listener();
+    return true;
+}
+
+std::string SandboxRoot()
+{
+    SandboxState& s = State();
+    std::lock_guard guard(s.lock);
+    EnsureRootLocked(s);
+    return s.root;
+}
+
+std::string StateDirectory(std::string_view name)
+{
+    std::string dir = SandboxRoot() + "/state/" + std::string(name);
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    return dir;
+}
+
+void OnSandboxReset(std::function<void()> listener)
+{
+    SandboxState& s = State();
+    std::lock_guard guard(s.lock);
+    s.listeners.push_back(std::move(listener));
+}
+
+bool MountDirectory(std::u16string_view windowsDir, const std::string& hostDir)
+{
+    std::vector<std::u16string> parts;
+    DWORD error = 0;
+    if (!SplitWindowsPath(windowsDir, parts, error)) return false;
+    SandboxState& s = State();
+    std::lock_guard guard(s.lock);
+    EnsureRootLocked(s);
+    std::string host = std::filesystem::absolute(hostDir).lexically_normal().string();
+    if (host.size() > 1 && host.back() == '/') host.pop_back();
+    auto same = [&](const Mount& m) {
+        return m.windowsComponents.size() == parts.size() &&
+               std::equal(parts.begin(), parts.end(), m.windowsComponents.begin(),
+                          [](const auto& a, const auto& b) { return wstr::EqualI(a, b); });
+    };
+    s.mounts.erase(std::remove_if(s.mounts.begin(), s.mounts.end(), same), s.mounts.end());
+    s.mounts.push_back({parts, host});
+    return true;
+}
+
+bool MapWindowsPath(std::u16string_view windowsPath, std::string& hostPath, DWORD* error)
+{
+    std::vector<std::u16string> parts;
+    DWORD code = 0;
+    if (!SplitWindowsPath(windowsPath, parts, code)) {
+        if (error) *error = code;
+        return false;
+    }
+    std::string base;
+    size_t used = 0;
+    {
+        SandboxState& s = State();
+        std::lock_guard guard(s.lock);
+        EnsureRootLocked(s);
+        for (const Mount& m : s.mounts) {
+            if (m.windowsComponents.size() > parts.size() || m.windowsComponents.size() <= used) continue;
+            if (std::equal(m.windowsComponents.begin(), m.windowsComponents.end(), parts.begin(),
+                           [](const auto& a, const auto& b) { return wstr::EqualI(a, b); })) {
+                base = m.hostDir;
+                used = m.windowsComponents.size();
+            }
+        }
+        if (used == 0) {
+            if (parts[0] != u"C:") {
+                if (error) *error = ERROR_PATH_NOT_FOUND;
+                return false;
+            }
+            base = s.root + "/drive_c";
+            used = 1;
+        }
+    }
+    std::string host = base;
+    for (size_t i = used; i < parts.size(); ++i) host = JoinCaseInsensitive(host, parts[i]);
+    hostPath = host;
+    return true;
+}
+
+std::u16string HostToWindowsPath(const std::string& hostPath)
+{
+    std::string path = std::filesystem::path(hostPath).lexically_normal().string();
+    std::u16string best;
+    size_t bestLength = 0;
+    auto consider = [&](const std::vector<std::u16string>& win, const std::string& host) {
+        if (host.size() <= bestLength && !best.empty()) return;
+        if (path.compare(0, host.size(), host) != 0) return;
+        if (path.size() != host.size() && path[host.size()] != '/') return;
+        std::u16string out;
+        for (size_t i = 0; i < win.size(); ++i) {
+            if (i) out += u'\\';
+            out += win[i];
+        }
+        if (win.size() == 1) out += u'\\';
+        std::string rest = path.substr(host.size());
+        for (char16_t c : wstr::FromUtf8(rest)) out += (c == u'/') ? u'\\' : c;
+        if (out.size() > 3 && out.back() == u'\\') out.pop_back();
+        size_t doubled;
+        while ((doubled = out.find(u"\\\\")) != std::u16string::npos) out.erase(doubled, 1);
+        best = out;
+        bestLength = host.size();
+    };
+    {
+        SandboxState& s = State();
+        std::lock_guard guard(s.lock);
+        EnsureRootLocked(s);
+        consider({u"C:"}, s.root + "/drive_c");
+        for (const Mount& m : s.mounts) consider(m.windowsComponents, m.hostDir);
+    }
+    if (!best.empty()) return best;
+    std::u16string out = u"Z:";
+    for (char16_t c : wstr::FromUtf8(path)) out += (c == u'/') ? u'\\' : c;
+    return out;
+}
+
+}  // namespace platform

@@ -1,0 +1,24 @@
+// A fresh sandbox per test: its own folder, the driver directory mounted where the spooler keeps
+// printer drivers, and every module the test loaded unloaded again at the end.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace testing_support {
+
+// Creates a new empty sandbox folder and makes it the platform's sandbox. Returns its path.
+std::string MakeFreshSandbox();
+
+// The folder with the driver libraries and compiled data files of this build.
+std::string DriverDirectory();
+
+class SandboxTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    std::string sandbox_;
+};
+
+}  // namespace testing_support
