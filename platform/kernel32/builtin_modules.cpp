@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "kernel32/builtin_modules.h"
+#include "win/advapi32.h"
 #include "win/kernel32.h"
 #include "win/wstr.h"
 
@@ -24,9 +25,23 @@ const BuiltinExport kKernel32[] = {
     {"GetProcAddress", Proc(&GetProcAddress)},
 };
 
+const BuiltinExport kAdvapi32[] = {
+    {"ConvertSidToStringSidW", Proc(&ConvertSidToStringSidW)},
+    {"ConvertStringSidToSidW", Proc(&ConvertStringSidToSidW)},
+    {"OpenProcessToken", Proc(&OpenProcessToken)},
+    {"OpenThreadToken", Proc(&OpenThreadToken)},
+    {"GetTokenInformation", Proc(&GetTokenInformation)},
+    {"RegOpenKeyExW", Proc(&RegOpenKeyExW)},
+    {"RegCreateKeyExW", Proc(&RegCreateKeyExW)},
+    {"RegQueryValueExW", Proc(&RegQueryValueExW)},
+    {"RegSetValueExW", Proc(&RegSetValueExW)},
+    {"RegCloseKey", Proc(&RegCloseKey)},
+};
+
 // Libraries the driver only needs to be able to load (their functions are reached otherwise).
 const BuiltinModule kModules[] = {
     {u"KERNEL32.DLL", kKernel32, std::size(kKernel32)},
+    {u"ADVAPI32.DLL", kAdvapi32, std::size(kAdvapi32)},
     {u"WS2_32.DLL", nullptr, 0},
     {u"WSOCK32.DLL", nullptr, 0},
 };

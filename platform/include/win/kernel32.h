@@ -134,3 +134,315 @@ WINBASEAPI int lstrcmpW(LPCWSTR a, LPCWSTR b);
 WINBASEAPI int lstrcmpiW(LPCWSTR a, LPCWSTR b);
 WINBASEAPI int lstrcmpA(LPCSTR a, LPCSTR b);
 WINBASEAPI int lstrcmpiA(LPCSTR a, LPCSTR b);
+
+// ---- Error codes of the file, code page and identity functions ----
+constexpr DWORD ERROR_NOT_SAME_DEVICE = 17;
+constexpr DWORD ERROR_SHARING_VIOLATION = 32;
+constexpr DWORD ERROR_BUFFER_OVERFLOW = 111;
+constexpr DWORD ERROR_DISK_FULL = 112;
+constexpr DWORD ERROR_NEGATIVE_SEEK = 131;
+constexpr DWORD ERROR_DIR_NOT_EMPTY = 145;
+constexpr DWORD ERROR_FILENAME_EXCED_RANGE = 206;
+constexpr DWORD ERROR_DIRECTORY = 267;
+constexpr DWORD ERROR_NO_UNICODE_TRANSLATION = 1113;
+
+using LCID = DWORD;
+using LANGID = WORD;
+using LCTYPE = DWORD;
+
+// ---- Code pages ----
+constexpr UINT CP_ACP = 0;
+constexpr UINT CP_OEMCP = 1;
+constexpr UINT CP_THREAD_ACP = 3;
+constexpr UINT CP_SYMBOL = 42;
+constexpr UINT CP_UTF8 = 65001;
+
+constexpr DWORD MB_PRECOMPOSED = 0x00000001;
+constexpr DWORD MB_COMPOSITE = 0x00000002;
+constexpr DWORD MB_USEGLYPHCHARS = 0x00000004;
+constexpr DWORD MB_ERR_INVALID_CHARS = 0x00000008;
+constexpr DWORD WC_DISCARDNS = 0x00000010;
+constexpr DWORD WC_SEPCHARS = 0x00000020;
+constexpr DWORD WC_DEFAULTCHAR = 0x00000040;
+constexpr DWORD WC_ERR_INVALID_CHARS = 0x00000080;
+constexpr DWORD WC_COMPOSITECHECK = 0x00000200;
+constexpr DWORD WC_NO_BEST_FIT_CHARS = 0x00000400;
+
+// Lengths of -1 take the input up to and including its NUL. An output size of 0 asks for the
+// size needed. Results count units written (or needed); 0 means failure (see GetLastError).
+WINBASEAPI int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByte, int multiByteLength,
+                                   LPWSTR wideChar, int wideCharLength);
+WINBASEAPI int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wideChar, int wideCharLength,
+                                   LPSTR multiByte, int multiByteLength, LPCSTR defaultChar,
+                                   BOOL* usedDefaultChar);
+WINBASEAPI UINT GetACP();
+WINBASEAPI UINT GetOEMCP();
+WINBASEAPI BOOL IsDBCSLeadByte(BYTE testChar);
+WINBASEAPI BOOL IsDBCSLeadByteEx(UINT codePage, BYTE testChar);
+
+// ---- Files ----
+union LARGE_INTEGER {
+    struct {
+        DWORD LowPart;
+        LONG HighPart;
+    } u;
+    LONGLONG QuadPart;
+};
+using PLARGE_INTEGER = LARGE_INTEGER*;
+static_assert(sizeof(LARGE_INTEGER) == 8);
+
+struct SECURITY_ATTRIBUTES {
+    DWORD nLength;
+    LPVOID lpSecurityDescriptor;
+    BOOL bInheritHandle;
+};
+using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
+
+struct OVERLAPPED {
+    ULONG_PTR Internal;
+    ULONG_PTR InternalHigh;
+    DWORD Offset;
+    DWORD OffsetHigh;
+    HANDLE hEvent;
+};
+using LPOVERLAPPED = OVERLAPPED*;
+
+constexpr DWORD GENERIC_READ = 0x80000000;
+constexpr DWORD GENERIC_WRITE = 0x40000000;
+constexpr DWORD GENERIC_EXECUTE = 0x20000000;
+constexpr DWORD GENERIC_ALL = 0x10000000;
+constexpr DWORD FILE_READ_DATA = 0x0001;
+constexpr DWORD FILE_WRITE_DATA = 0x0002;
+constexpr DWORD FILE_APPEND_DATA = 0x0004;
+
+constexpr DWORD FILE_SHARE_READ = 0x00000001;
+constexpr DWORD FILE_SHARE_WRITE = 0x00000002;
+constexpr DWORD FILE_SHARE_DELETE = 0x00000004;
+
+constexpr DWORD CREATE_NEW = 1;
+constexpr DWORD CREATE_ALWAYS = 2;
+constexpr DWORD OPEN_EXISTING = 3;
+constexpr DWORD OPEN_ALWAYS = 4;
+constexpr DWORD TRUNCATE_EXISTING = 5;
+
+constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x00000001;
+constexpr DWORD FILE_ATTRIBUTE_HIDDEN = 0x00000002;
+constexpr DWORD FILE_ATTRIBUTE_SYSTEM = 0x00000004;
+constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x00000010;
+constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x00000020;
+constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x00000080;
+constexpr DWORD FILE_ATTRIBUTE_TEMPORARY = 0x00000100;
+constexpr DWORD FILE_FLAG_WRITE_THROUGH = 0x80000000;
+constexpr DWORD FILE_FLAG_OVERLAPPED = 0x40000000;
+constexpr DWORD FILE_FLAG_RANDOM_ACCESS = 0x10000000;
+constexpr DWORD FILE_FLAG_SEQUENTIAL_SCAN = 0x08000000;
+constexpr DWORD FILE_FLAG_DELETE_ON_CLOSE = 0x04000000;
+constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
+constexpr DWORD INVALID_FILE_SIZE = 0xFFFFFFFF;
+constexpr DWORD INVALID_SET_FILE_POINTER = 0xFFFFFFFF;
+
+constexpr DWORD FILE_BEGIN = 0;
+constexpr DWORD FILE_CURRENT = 1;
+constexpr DWORD FILE_END = 2;
+
+constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x00000001;
+constexpr DWORD MOVEFILE_COPY_ALLOWED = 0x00000002;
+constexpr DWORD MOVEFILE_DELAY_UNTIL_REBOOT = 0x00000004;
+constexpr DWORD MOVEFILE_WRITE_THROUGH = 0x00000008;
+
+// Share modes are accepted and not enforced; overlapped I/O is not offered (an OVERLAPPED
+// argument is refused with ERROR_INVALID_PARAMETER).
+WINBASEAPI HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
+                              LPSECURITY_ATTRIBUTES security, DWORD creationDisposition,
+                              DWORD flagsAndAttributes, HANDLE templateFile);
+WINBASEAPI HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
+                              LPSECURITY_ATTRIBUTES security, DWORD creationDisposition,
+                              DWORD flagsAndAttributes, HANDLE templateFile);
+WINBASEAPI BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, LPOVERLAPPED overlapped);
+WINBASEAPI BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten,
+                          LPOVERLAPPED overlapped);
+WINBASEAPI DWORD SetFilePointer(HANDLE file, LONG distanceToMove, PLONG distanceToMoveHigh, DWORD moveMethod);
+WINBASEAPI BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distanceToMove, PLARGE_INTEGER newFilePointer,
+                                 DWORD moveMethod);
+WINBASEAPI DWORD GetFileSize(HANDLE file, LPDWORD fileSizeHigh);
+WINBASEAPI BOOL GetFileSizeEx(HANDLE file, PLARGE_INTEGER fileSize);
+WINBASEAPI BOOL FlushFileBuffers(HANDLE file);
+WINBASEAPI BOOL SetEndOfFile(HANDLE file);
+WINBASEAPI BOOL DeleteFileW(LPCWSTR fileName);
+WINBASEAPI BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES security);
+WINBASEAPI BOOL RemoveDirectoryW(LPCWSTR pathName);
+WINBASEAPI DWORD GetFileAttributesW(LPCWSTR fileName);
+WINBASEAPI BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags);
+WINBASEAPI BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists);
+
+struct WIN32_FIND_DATAW {
+    DWORD dwFileAttributes;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+    DWORD dwReserved0;
+    DWORD dwReserved1;
+    WCHAR cFileName[MAX_PATH];
+    WCHAR cAlternateFileName[14];
+};
+using LPWIN32_FIND_DATAW = WIN32_FIND_DATAW*;
+static_assert(sizeof(WIN32_FIND_DATAW) == 592);
+PIN_FIELD(WIN32_FIND_DATAW, ftCreationTime, 4, 8);
+PIN_FIELD(WIN32_FIND_DATAW, ftLastWriteTime, 20, 8);
+PIN_FIELD(WIN32_FIND_DATAW, nFileSizeHigh, 28, 4);
+PIN_FIELD(WIN32_FIND_DATAW, nFileSizeLow, 32, 4);
+PIN_FIELD(WIN32_FIND_DATAW, cFileName, 44, 520);
+PIN_FIELD(WIN32_FIND_DATAW, cAlternateFileName, 564, 28);
+
+// Patterns use * and ? in the last component only. Entries come in name order; "." and ".."
+// are listed for folders below a drive's root, as Windows lists them.
+WINBASEAPI HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData);
+WINBASEAPI BOOL FindNextFileW(HANDLE findFile, LPWIN32_FIND_DATAW findData);
+WINBASEAPI BOOL FindClose(HANDLE findFile);
+
+// ---- Temporary files ----
+WINBASEAPI DWORD GetTempPathW(DWORD bufferLength, LPWSTR buffer);
+WINBASEAPI DWORD GetTempPathA(DWORD bufferLength, LPSTR buffer);
+// `tempFileName` must hold MAX_PATH units. With `unique` 0 a free number is found and the
+// (empty) file created; otherwise the name is only formed from the low 16 bits of `unique`.
+WINBASEAPI UINT GetTempFileNameW(LPCWSTR pathName, LPCWSTR prefixString, UINT unique, LPWSTR tempFileName);
+WINBASEAPI UINT GetTempFileNameA(LPCSTR pathName, LPCSTR prefixString, UINT unique, LPSTR tempFileName);
+
+// ---- Time ----
+struct TIME_ZONE_INFORMATION {
+    LONG Bias;
+    WCHAR StandardName[32];
+    SYSTEMTIME StandardDate;
+    LONG StandardBias;
+    WCHAR DaylightName[32];
+    SYSTEMTIME DaylightDate;
+    LONG DaylightBias;
+};
+using LPTIME_ZONE_INFORMATION = TIME_ZONE_INFORMATION*;
+static_assert(sizeof(TIME_ZONE_INFORMATION) == 172);
+PIN_FIELD(TIME_ZONE_INFORMATION, StandardDate, 68, 16);
+PIN_FIELD(TIME_ZONE_INFORMATION, StandardBias, 84, 4);
+PIN_FIELD(TIME_ZONE_INFORMATION, DaylightBias, 168, 4);
+
+constexpr DWORD TIME_ZONE_ID_UNKNOWN = 0;
+constexpr DWORD TIME_ZONE_ID_INVALID = 0xFFFFFFFF;
+
+WINBASEAPI void GetSystemTime(SYSTEMTIME* systemTime);
+WINBASEAPI void GetLocalTime(SYSTEMTIME* systemTime);
+WINBASEAPI void GetSystemTimeAsFileTime(FILETIME* fileTime);
+WINBASEAPI BOOL FileTimeToSystemTime(const FILETIME* fileTime, SYSTEMTIME* systemTime);
+WINBASEAPI BOOL SystemTimeToFileTime(const SYSTEMTIME* systemTime, FILETIME* fileTime);
+WINBASEAPI BOOL FileTimeToLocalFileTime(const FILETIME* fileTime, FILETIME* localFileTime);
+WINBASEAPI DWORD GetTickCount();
+WINBASEAPI ULONGLONG GetTickCount64();
+WINBASEAPI DWORD GetTimeZoneInformation(LPTIME_ZONE_INFORMATION timeZoneInformation);
+
+// ---- Locale ----
+constexpr LCID LOCALE_NEUTRAL = 0x0000;
+constexpr LCID LOCALE_INVARIANT = 0x007F;
+constexpr LCID LOCALE_USER_DEFAULT = 0x0400;
+constexpr LCID LOCALE_SYSTEM_DEFAULT = 0x0800;
+
+constexpr LCTYPE LOCALE_ICOUNTRY = 0x00000005;
+constexpr LCTYPE LOCALE_IDEFAULTCOUNTRY = 0x0000000A;
+constexpr LCTYPE LOCALE_IMEASURE = 0x0000000D;
+constexpr LCTYPE LOCALE_SENGLANGUAGE = 0x00001001;
+constexpr LCTYPE LOCALE_IDEFAULTANSICODEPAGE = 0x00001004;
+constexpr LCTYPE LOCALE_SISO639LANGNAME = 0x00000059;
+constexpr LCTYPE LOCALE_SISO3166CTRYNAME = 0x0000005A;
+constexpr LCTYPE LOCALE_NOUSEROVERRIDE = 0x80000000;
+constexpr LCTYPE LOCALE_USE_CP_ACP = 0x40000000;
+constexpr LCTYPE LOCALE_RETURN_NUMBER = 0x20000000;
+
+inline LANGID LANGIDFROMLCID(LCID locale) { return static_cast<LANGID>(locale & 0xFFFF); }
+
+WINBASEAPI LCID GetUserDefaultLCID();
+WINBASEAPI LCID GetSystemDefaultLCID();
+WINBASEAPI LANGID GetUserDefaultLangID();
+WINBASEAPI LANGID GetSystemDefaultLangID();
+WINBASEAPI LANGID GetUserDefaultUILanguage();
+WINBASEAPI LANGID GetSystemDefaultUILanguage();
+WINBASEAPI LCID GetThreadLocale();
+// `dataLength` counts units (bytes for the A form); 0 asks for the size needed, with its NUL.
+// LOCALE_RETURN_NUMBER with a numeric field writes a DWORD (2 units) instead of text.
+WINBASEAPI int GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR data, int dataLength);
+WINBASEAPI int GetLocaleInfoA(LCID locale, LCTYPE type, LPSTR data, int dataLength);
+
+// ---- User, computer and system version ----
+constexpr DWORD MAX_COMPUTERNAME_LENGTH = 15;
+constexpr DWORD UNLEN = 256;
+
+// `size` is the buffer's size in units. User name: on success the length with its NUL; when the
+// buffer is too small ERROR_INSUFFICIENT_BUFFER and the size needed. Computer name: on success the
+// length without its NUL; when too small ERROR_BUFFER_OVERFLOW and the size needed with the NUL.
+WINBASEAPI BOOL GetUserNameW(LPWSTR buffer, LPDWORD size);
+WINBASEAPI BOOL GetUserNameA(LPSTR buffer, LPDWORD size);
+WINBASEAPI BOOL GetComputerNameW(LPWSTR buffer, LPDWORD size);
+WINBASEAPI BOOL GetComputerNameA(LPSTR buffer, LPDWORD size);
+
+struct OSVERSIONINFOW {
+    DWORD dwOSVersionInfoSize;
+    DWORD dwMajorVersion;
+    DWORD dwMinorVersion;
+    DWORD dwBuildNumber;
+    DWORD dwPlatformId;
+    WCHAR szCSDVersion[128];
+};
+struct OSVERSIONINFOEXW {
+    DWORD dwOSVersionInfoSize;
+    DWORD dwMajorVersion;
+    DWORD dwMinorVersion;
+    DWORD dwBuildNumber;
+    DWORD dwPlatformId;
+    WCHAR szCSDVersion[128];
+    WORD wServicePackMajor;
+    WORD wServicePackMinor;
+    WORD wSuiteMask;
+    BYTE wProductType;
+    BYTE wReserved;
+};
+struct OSVERSIONINFOA {
+    DWORD dwOSVersionInfoSize;
+    DWORD dwMajorVersion;
+    DWORD dwMinorVersion;
+    DWORD dwBuildNumber;
+    DWORD dwPlatformId;
+    CHAR szCSDVersion[128];
+};
+struct OSVERSIONINFOEXA {
+    DWORD dwOSVersionInfoSize;
+    DWORD dwMajorVersion;
+    DWORD dwMinorVersion;
+    DWORD dwBuildNumber;
+    DWORD dwPlatformId;
+    CHAR szCSDVersion[128];
+    WORD wServicePackMajor;
+    WORD wServicePackMinor;
+    WORD wSuiteMask;
+    BYTE wProductType;
+    BYTE wReserved;
+};
+using LPOSVERSIONINFOW = OSVERSIONINFOW*;
+using LPOSVERSIONINFOA = OSVERSIONINFOA*;
+static_assert(sizeof(OSVERSIONINFOW) == 276 && sizeof(OSVERSIONINFOEXW) == 284);
+static_assert(sizeof(OSVERSIONINFOA) == 148 && sizeof(OSVERSIONINFOEXA) == 156);
+PIN_FIELD(OSVERSIONINFOW, dwPlatformId, 16, 4);
+PIN_FIELD(OSVERSIONINFOW, szCSDVersion, 20, 256);
+PIN_FIELD(OSVERSIONINFOEXW, wServicePackMajor, 276, 2);
+PIN_FIELD(OSVERSIONINFOEXW, wSuiteMask, 280, 2);
+PIN_FIELD(OSVERSIONINFOEXW, wProductType, 282, 1);
+PIN_FIELD(OSVERSIONINFOEXA, wServicePackMajor, 148, 2);
+PIN_FIELD(OSVERSIONINFOEXA, wProductType, 154, 1);
+
+constexpr DWORD VER_PLATFORM_WIN32s = 0;
+constexpr DWORD VER_PLATFORM_WIN32_WINDOWS = 1;
+constexpr DWORD VER_PLATFORM_WIN32_NT = 2;
+constexpr BYTE VER_NT_WORKSTATION = 1;
+constexpr BYTE VER_NT_SERVER = 3;
+
+// The caller sets dwOSVersionInfoSize to the size of the record it passes (the plain or the EX
+// form); any other size fails with ERROR_INSUFFICIENT_BUFFER.
+WINBASEAPI BOOL GetVersionExW(LPOSVERSIONINFOW versionInformation);
+WINBASEAPI BOOL GetVersionExA(LPOSVERSIONINFOA versionInformation);

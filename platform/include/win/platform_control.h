@@ -47,4 +47,101 @@ std::vector<LoadedModule> LoadedModules();
 // Detaches and unloads every loaded module in the reverse of that order, as at process exit.
 void UnloadAllModules();
 
+// ---- Code pages, clock, locale and identity ----
+// Settings a test makes so that conversions, stamps and locale defaults are repeatable. Every
+// one of them returns to its default when SetSandboxRoot is called.
+
+// The active ANSI code page (CP_ACP): 1252 (default) or 932; false for any other. The OEM code
+// page follows it (437 with 1252, 932 with 932).
+bool SetAnsiCodePage(UINT codePage);
+
+// The clock. By default it runs in real time; a fixed clock stands at `utc` (and the tick count
+// at `tickCount` milliseconds) until changed. False for a SYSTEMTIME that names no valid time.
+bool SetFixedClock(const SYSTEMTIME& utc, ULONGLONG tickCount = 0);
+void SetRealClock();
+// Local time = UTC + `minutes` (default 0). Reported by GetTimeZoneInformation as its bias.
+void SetLocalTimeOffset(LONG minutes);
+
+// Locale ids (LCID) of the user and the system, and the user interface language (LANGID);
+// default 0x0409 (en-US) for all three.
+void SetUserLocale(DWORD locale);
+void SetSystemLocale(DWORD locale);
+void SetUILanguage(WORD language);
+
+// The computer name (default "QELMARHOST"). The user name GetUserNameW reports is the user the
+// thread acts as (see the users and impersonation of the security section).
+void SetComputerName(std::u16string_view name);
+
+// The system version GetVersionEx reports (default 10.0 build 19045, NT platform, workstation).
+struct SystemVersion {
+    DWORD major = 10;
+    DWORD minor = 0;
+    DWORD build = 19045;
+    DWORD platformId = 2;  // VER_PLATFORM_WIN32_NT
+    std::u16string servicePack;  // szCSDVersion, at most 127 characters kept
+    WORD servicePackMajor = 0;
+    WORD servicePackMinor = 0;
+    WORD suiteMask = 0x0100;  // VER_SUITE_SINGLEUSERTS
+    BYTE productType = 1;  // VER_NT_WORKSTATION
+};
+void SetSystemVersion(const SystemVersion& version);
+
+// ---- Users and impersonation ----
+// Users are named by the text of their security identifier ("S-1-5-21-...-1001"). The list and
+// the process user are kept in the sandbox; a fresh sandbox knows one user, "PrintUser", who is
+// the process user. HKEY_CURRENT_USER is the hive of the calling thread's effective user.
+
+// Defines a user, or renames the user with that identifier; false for an empty name or a
+// malformed identifier.
+bool DefineUser(std::u16string_view name, std::u16string_view sid);
+// Makes a defined user the process user; false for an unknown identifier.
+bool SetProcessUser(std::u16string_view sid);
+std::u16string ProcessUserSid();
+// The calling thread acts as a defined user (OpenThreadToken then gives that user's token)
+// until RevertImpersonation; false for an unknown identifier.
+bool ImpersonateUser(std::u16string_view sid);
+void RevertImpersonation();
+
+
+// ---- Spooler ----
+// Printers, their drivers, data and forms are kept in the sandbox's machine registry, so a
+// printer installed once keeps its settings between runs.
+struct PrinterInstall {
+    std::u16string name;        // at most 220 units; no commas
+    std::u16string port;        // such as u"FILE:" or u"IP_192.0.2.10"
+    std::u16string driverName;  // no backslashes
+    // Host folder with the driver's files, mounted as kPrinterDriverDirectory (again in every
+    // later run with this sandbox). Empty: the mounts are left as they are.
+    std::string driverHostDirectory;
+    // File names inside the driver directory, as GetPrinterDriver reports them with full paths.
+    std::u16string driverFile;
+    std::u16string dataFile;
+    std::u16string configFile;
+    std::u16string helpFile;
+    std::vector<std::u16string> dependentFiles;
+    DWORD attributes = 0x00000040;      // PRINTER_ATTRIBUTE_LOCAL
+    DWORD allowedAccess = 0x000F000C;   // the most OpenPrinter grants: PRINTER_ALL_ACCESS
+    std::vector<BYTE> devMode;          // the printer's initial DEVMODE with its private part; may be empty
+};
+// Registers the driver (replacing an earlier registration of that driver name) and adds the
+// printer. False with `error` set for a bad name or when the printer exists already
+// (ERROR_PRINTER_ALREADY_EXISTS); then nothing is changed.
+bool InstallPrinter(const PrinterInstall& install, DWORD* error = nullptr);
+bool PrinterExists(std::u16string_view name);
+
+// Host path of the file that holds a job's bytes; empty for an unknown job.
+std::string JobOutputFile(DWORD jobId);
+
+// Makes WritePrinter misbehave, for tests of how callers handle it. After `afterWrites` calls
+// that behave normally, each call either fails (FALSE, `error`, nothing written) or writes at
+// most `maxBytes` and reports that count with TRUE. Reset by Kind::None and by SetSandboxRoot.
+struct WritePrinterFault {
+    enum class Kind { None, Fail, Short };
+    Kind kind = Kind::None;
+    DWORD afterWrites = 0;
+    DWORD maxBytes = 0;
+    DWORD error = 29;  // ERROR_WRITE_FAULT
+};
+void SetWritePrinterFault(const WritePrinterFault& fault);
+
 }  // namespace platform

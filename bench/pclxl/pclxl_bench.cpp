@@ -1,0 +1,119 @@
+// Throughput of the PackBits and DeltaRow row encoders on A4 rows at 600 dpi (4,960 pixels,
+// 24-bit colour, 14,880 bytes) of three kinds of content, and the cost of writing a page of
+// 10,000 path operators into a sink that only counts bytes.
+#include "pclxl_writer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr size_t kA4Pixels = 4960;
+constexpr size_t kRowBytes = kA4Pixels * 3;
+
+enum RowKind { kBlank, kText, kPhoto };
+
+// A white row; a row of short dark strokes on white (text); a row of noisy gradients (photo).
+std::vector<BYTE> MakeRow(int kind, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::vector<BYTE> row(kRowBytes, 255);
+    if (kind == kText) {
+        for (size_t x = 0; x < kA4Pixels; x += 40 + random() % 40)
+            for (size_t s = 0; s < 3 + random() % 6 && x + s < kA4Pixels; ++s)
+                for (size_t c = 0; c < 3; ++c) row[(x + s) * 3 + c] = 0;
+    } else if (kind == kPhoto) {
+        for (size_t i = 0; i < kRowBytes; ++i) row[i] = static_cast<BYTE>((i / 3) / 20 + random() % 8);
+    }
+    return row;
+}
+
+const char* KindName(int kind) { return kind == kBlank ? "blank" : kind == kText ? "text" : "photo"; }
+
+void BM_PackBits(benchmark::State& state)
+{
+    const int kind = static_cast<int>(state.range(0));
+    const std::vector<BYTE> row = MakeRow(kind, 1);
+    std::vector<BYTE> out(Xl_PackBitsBound(row.size()));
+    size_t encoded = 0;
+    for (auto _ : state) {
+        encoded = Xl_PackBitsEncode(out.data(), out.size(), row.data(), row.size());
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(row.size()));
+    state.counters["out_bytes"] = static_cast<double>(encoded);
+    state.SetLabel(KindName(kind));
+}
+BENCHMARK(BM_PackBits)->Arg(kBlank)->Arg(kText)->Arg(kPhoto);
+
+// Later rows against a seed row: text moves a few strokes, photo changes most bytes.
+void BM_DeltaRow(benchmark::State& state)
+{
+    const int kind = static_cast<int>(state.range(0));
+    const std::vector<BYTE> seed = MakeRow(kind, 1);
+    const std::vector<BYTE> row = MakeRow(kind, 2);
+    std::vector<BYTE> out(Xl_DeltaRowBound(row.size()));
+    size_t encoded = 0;
+    for (auto _ : state) {
+        encoded = Xl_DeltaRowEncode(row.data(), seed.data(), out.data(), out.size(), row.size());
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(row.size()));
+    state.counters["out_bytes"] = static_cast<double>(encoded);
+    state.SetLabel(KindName(kind));
+}
+BENCHMARK(BM_DeltaRow)->Arg(kBlank)->Arg(kText)->Arg(kPhoto);
+
+void BM_DeltaRowFirst(benchmark::State& state)
+{
+    const std::vector<BYTE> row = MakeRow(kPhoto, 1);
+    std::vector<BYTE> out(Xl_DeltaRowBound(row.size()));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Xl_DeltaRowEncodeFirst(row.data(), out.data(), out.size(), row.size()));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(row.size()));
+}
+BENCHMARK(BM_DeltaRowFirst);
+
+class CountingSink : public XlByteSink {
+public:
+    bool Write(const BYTE* bytes, size_t count) override
+    {
+        benchmark::DoNotOptimize(bytes);
+        total += count;
+        return true;
+    }
+    size_t total = 0;
+};
+
+// One page: 10,000 path operators (SetCursor, LinePath of three points, PaintPath in turn), with
+// pen and brush selections the cache turns into nothing after the first.
+void BM_PageOfPathOperators(benchmark::State& state)
+{
+    constexpr int kOperators = 10000;
+    CountingSink sink;
+    XlRenderHost host;
+    XlWriter xl{};
+    Xl_InitWriter(xl, &sink, &host, 600, 600);
+    const BYTE black[3] = {0, 0, 0};
+    for (auto _ : state) {
+        Xl_ResetGraphicsState(xl, false);
+        for (int i = 0; i < kOperators / 3; ++i) {
+            const SHORT x = static_cast<SHORT>(i % 4000), y = static_cast<SHORT>(i % 6000);
+            const XlPoint16 points[3] = {{x, y}, {SHORT(x + 50), y}, {SHORT(x + 50), SHORT(y + 50)}};
+            Xl_WriteSetPenSource(xl, black, false);
+            Xl_WriteSetBrushSource(xl, nullptr, 0, 0, 0, 0, true);
+            Xl_WriteSetCursor(xl, x, y);
+            Xl_WriteLinePath(xl, 3, points);
+            Xl_WritePaintPath(xl);
+        }
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kOperators);
+    state.counters["page_bytes"] = static_cast<double>(sink.total) / static_cast<double>(state.iterations());
+    Xl_FreeWriter(xl);
+}
+BENCHMARK(BM_PageOfPathOperators);
+
+}  // namespace

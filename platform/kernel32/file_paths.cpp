@@ -1,0 +1,75 @@
+// Path mapping, error translation and stamps shared by the file functions.
+#include "kernel32/file_paths.h"
+
+#include <cerrno>
+#include <filesystem>
+
+#include "kernel32/clock.h"
+#include "win/platform_control.h"
+#include "win/wstr.h"
+
+namespace platform {
+
+bool MapPathOrFail(LPCWSTR windowsPath, std::string& hostPath)
+{
+    if (!windowsPath) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    if (*windowsPath == u'\0') {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return false;
+    }
+    DWORD error = ERROR_INVALID_NAME;
+    if (!MapWindowsPath(wstr::View(windowsPath), hostPath, &error)) {
+        SetLastError(error);
+        return false;
+    }
+    return true;
+}
+
+DWORD ErrorFromErrno(int error, const std::string& hostPath)
+{
+    switch (error) {
+    case ENOENT: {
+        struct stat info;
+        std::string parent = std::filesystem::path(hostPath).parent_path().string();
+        bool folderExists = stat(parent.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+        return folderExists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+    }
+    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case EEXIST: return ERROR_FILE_EXISTS;
+    case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
+    case ENOSPC:
+    case EDQUOT: return ERROR_DISK_FULL;
+    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
+    case EXDEV: return ERROR_NOT_SAME_DEVICE;
+    case EBUSY:
+    case ETXTBSY: return ERROR_SHARING_VIOLATION;
+    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
+    case EINVAL: return ERROR_INVALID_PARAMETER;
+    default: return ERROR_ACCESS_DENIED;  // EACCES, EPERM, EISDIR, EROFS, ELOOP and the rest
+    }
+}
+
+BOOL FailFromErrno(const std::string& hostPath)
+{
+    SetLastError(ErrorFromErrno(errno, hostPath));
+    return FALSE;
+}
+
+DWORD AttributesFromStat(const struct stat& info)
+{
+    DWORD attributes = 0;
+    if (S_ISDIR(info.st_mode)) attributes |= FILE_ATTRIBUTE_DIRECTORY;
+    if (!(info.st_mode & S_IWUSR)) attributes |= FILE_ATTRIBUTE_READONLY;
+    return attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+}
+
+FILETIME FileTimeFromStamp(const struct timespec& stamp)
+{
+    ULONGLONG value = UnixTimeToFileTime(stamp.tv_sec, stamp.tv_nsec);
+    return {static_cast<DWORD>(value & 0xFFFFFFFF), static_cast<DWORD>(value >> 32)};
+}
+
+}  // namespace platform

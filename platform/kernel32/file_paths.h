@@ -1,0 +1,29 @@
+// Internal to the platform: what the file functions share: Windows paths mapped into the sandbox
+// with the Windows error on failure, host errors as Windows errors, and host stamps as FILETIME.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include "win/kernel32.h"
+
+namespace platform {
+
+// Maps a Windows path into the sandbox. On failure sets the last error (ERROR_INVALID_NAME,
+// ERROR_ACCESS_DENIED or ERROR_PATH_NOT_FOUND; ERROR_INVALID_PARAMETER for nullptr) and
+// returns false; nothing outside the sandbox can come back.
+bool MapPathOrFail(LPCWSTR windowsPath, std::string& hostPath);
+
+// The Windows error for a failed host call on `hostPath`: a missing file is ERROR_FILE_NOT_FOUND
+// when its folder exists and ERROR_PATH_NOT_FOUND when it does not.
+DWORD ErrorFromErrno(int error, const std::string& hostPath);
+
+// Sets the last error from errno for `hostPath` and returns FALSE.
+BOOL FailFromErrno(const std::string& hostPath);
+
+// Attributes of a host file: directory, read-only (no write permission for its owner), else normal.
+DWORD AttributesFromStat(const struct stat& info);
+FILETIME FileTimeFromStamp(const struct timespec& stamp);
+
+}  // namespace platform

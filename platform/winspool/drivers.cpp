@@ -1,0 +1,137 @@
+// Printer drivers: what GetPrinterDriver reports of a printer's driver (its files with full paths
+// in the driver directory) and where that directory is.
+#include "winspool/spooler.h"
+#include "win/platform_control.h"
+#include "win/wstr.h"
+
+namespace platform::spooler {
+namespace {
+
+struct DriverRecord {
+    std::u16string name, driverFile, dataFile, configFile, helpFile, monitor;
+    std::vector<std::u16string> dependentFiles;
+};
+
+std::u16string InDriverDirectory(const std::u16string& file)
+{
+    return file.empty() ? file : std::u16string(kPrinterDriverDirectory) + u"\\" + file;
+}
+
+// The driver of an open printer; ERROR_UNKNOWN_PRINTER_DRIVER when it is not registered.
+DWORD ReadDriver(HANDLE printer, std::u16string_view environment, DriverRecord& out)
+{
+    auto handle = FindPrinter(printer);
+    if (!handle) return ERROR_INVALID_HANDLE;
+    if (!environment.empty() && !wstr::EqualI(environment, kPrinterEnvironment)) return ERROR_UNKNOWN_PRINTER_DRIVER;
+    RegKey printerKey;
+    if (OpenPrinterKey(handle->name, u"", false, printerKey) != ERROR_SUCCESS) return ERROR_INVALID_HANDLE;
+    out.name = ReadText(printerKey.get(), u"Printer Driver");
+    std::u16string path = std::u16string(kDriversKey) + u"\\" + out.name;
+    RegKey driver;
+    if (out.name.empty() || RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, driver.out()) != ERROR_SUCCESS)
+        return ERROR_UNKNOWN_PRINTER_DRIVER;
+    out.driverFile = InDriverDirectory(ReadText(driver.get(), u"Driver"));
+    out.dataFile = InDriverDirectory(ReadText(driver.get(), u"Data File"));
+    out.configFile = InDriverDirectory(ReadText(driver.get(), u"Configuration File"));
+    out.helpFile = InDriverDirectory(ReadText(driver.get(), u"Help File"));
+    out.monitor = ReadText(driver.get(), u"Monitor");
+    out.dependentFiles = ReadTextList(driver.get(), u"Dependent Files");
+    return ERROR_SUCCESS;
+}
+
+// DRIVER_INFO_1/2/3 in their wide (`Text`) or ANSI (`AnsiText`) form: the two forms share one
+// layout with a different text type.
+template <typename Info1, typename Info2, typename Info3, typename TextOf, typename ListOf>
+BOOL PackDriver(const DriverRecord& d, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed, TextOf text, ListOf list)
+{
+    auto fillCommon = [&](Packer& p, auto& info) {
+        info.cVersion = 3;
+        info.pName = text(p, d.name);
+        info.pEnvironment = text(p, kPrinterEnvironment);
+        info.pDriverPath = text(p, d.driverFile);
+        info.pDataFile = text(p, d.dataFile);
+        info.pConfigFile = text(p, d.configFile);
+    };
+    switch (level) {
+    case 1:
+        return PackInto(buffer, size, needed, sizeof(Info1), [&](Packer& p, BYTE* records) {
+            Info1 info{};
+            info.pName = text(p, d.name);
+            PutRecord(records, 0, info);
+        });
+    case 2:
+        return PackInto(buffer, size, needed, sizeof(Info2), [&](Packer& p, BYTE* records) {
+            Info2 info{};
+            fillCommon(p, info);
+            PutRecord(records, 0, info);
+        });
+    case 3:
+        return PackInto(buffer, size, needed, sizeof(Info3), [&](Packer& p, BYTE* records) {
+            Info3 info{};
+            fillCommon(p, info);
+            info.pHelpFile = text(p, d.helpFile);
+            info.pDependentFiles = list(p, d.dependentFiles);
+            info.pMonitorName = text(p, d.monitor);
+            info.pDefaultDataType = text(p, u"RAW");
+            PutRecord(records, 0, info);
+        });
+    default:
+        SetLastError(ERROR_INVALID_LEVEL);
+        return FALSE;
+    }
+}
+
+}  // namespace
+}  // namespace platform::spooler
+
+namespace spool = platform::spooler;
+
+BOOL GetPrinterDriverW(HANDLE printer, LPWSTR environment, DWORD level, LPBYTE buffer, DWORD bufferSize,
+                       LPDWORD needed)
+{
+    std::lock_guard guard(spool::Lock());
+    spool::DriverRecord driver;
+    if (DWORD error = spool::ReadDriver(printer, wstr::View(environment), driver)) {
+        SetLastError(error);
+        return FALSE;
+    }
+    return spool::PackDriver<DRIVER_INFO_1W, DRIVER_INFO_2W, DRIVER_INFO_3W>(
+        driver, level, buffer, bufferSize, needed,
+        [](spool::Packer& p, std::u16string_view text) { return p.Text(text); },
+        [](spool::Packer& p, const std::vector<std::u16string>& list) { return p.TextList(list); });
+}
+
+BOOL GetPrinterDriverA(HANDLE printer, LPSTR environment, DWORD level, LPBYTE buffer, DWORD bufferSize,
+                       LPDWORD needed)
+{
+    std::lock_guard guard(spool::Lock());
+    spool::DriverRecord driver;
+    std::u16string wideEnvironment = environment ? wstr::FromAscii(environment) : std::u16string();
+    if (DWORD error = spool::ReadDriver(printer, wideEnvironment, driver)) {
+        SetLastError(error);
+        return FALSE;
+    }
+    return spool::PackDriver<DRIVER_INFO_1A, DRIVER_INFO_2A, DRIVER_INFO_3A>(
+        driver, level, buffer, bufferSize, needed,
+        [](spool::Packer& p, std::u16string_view text) { return p.AnsiText(text); },
+        [](spool::Packer& p, const std::vector<std::u16string>& list) { return p.AnsiTextList(list); });
+}
+
+BOOL GetPrinterDriverDirectoryW(LPWSTR serverName, LPWSTR environment, DWORD level, LPBYTE buffer, DWORD bufferSize,
+                                LPDWORD needed)
+{
+    auto fail = [](DWORD error) {
+        SetLastError(error);
+        return FALSE;
+    };
+    if (serverName && *serverName) return fail(ERROR_INVALID_NAME);
+    if (environment && !wstr::EqualI(wstr::View(environment), kPrinterEnvironment)) return fail(ERROR_INVALID_ENVIRONMENT);
+    if (level != 1) return fail(ERROR_INVALID_LEVEL);
+    if (!needed) return fail(ERROR_INVALID_PARAMETER);
+    std::u16string_view directory = platform::kPrinterDriverDirectory;
+    *needed = static_cast<DWORD>((directory.size() + 1) * sizeof(WCHAR));
+    if (!buffer || bufferSize < *needed) return fail(ERROR_INSUFFICIENT_BUFFER);
+    std::memcpy(buffer, directory.data(), directory.size() * sizeof(WCHAR));
+    std::memset(buffer + directory.size() * sizeof(WCHAR), 0, sizeof(WCHAR));
+    return TRUE;
+}

@@ -1,0 +1,422 @@
+// Jobs: a document started on a printer handle becomes a job whose bytes go straight into a file,
+// the DOC_INFO output file when one is named (a Windows path inside the sandbox), else
+// "state/spool/job-<id>.prn". Jobs are remembered for the rest of the run (finished ones too, so
+// GetJob and the host can still find them); job ids continue across runs.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <map>
+
+#include "advapi32/ansi_text.h"
+#include "advapi32/identity.h"
+#include "sandbox/sandbox.h"
+#include "winspool/spooler.h"
+#include "win/platform_control.h"
+#include "win/wstr.h"
+
+namespace platform::spooler {
+namespace {
+
+struct Job {
+    DWORD id = 0;
+    std::u16string printer, document, user, machine, datatype, statusText, driver;
+    DWORD status = JOB_STATUS_SPOOLING;
+    DWORD priority = 1;
+    DWORD totalPages = 0;
+    DWORD pagesPrinted = 0;
+    uint64_t size = 0;
+    SYSTEMTIME submitted{};
+    std::vector<BYTE> devMode;
+    std::string outputFile;
+    int fd = -1;
+};
+
+struct JobState {
+    std::map<DWORD, std::shared_ptr<Job>> jobs;
+    WritePrinterFault fault;
+    DWORD writesSeen = 0;
+};
+
+JobState& State()
+{
+    static JobState* state = new JobState;
+    return *state;
+}
+
+void CloseFile(Job& job)
+{
+    if (job.fd >= 0) close(job.fd);
+    job.fd = -1;
+}
+
+void RegisterReset()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        OnSandboxReset([] {
+            std::lock_guard guard(Lock());
+            for (auto& entry : State().jobs) CloseFile(*entry.second);
+            State() = JobState();
+        });
+    });
+}
+
+BOOL Fail(DWORD error)
+{
+    SetLastError(error);
+    return FALSE;
+}
+
+// Takes the next job id from the machine registry, so ids stay unique across runs.
+DWORD NextJobId()
+{
+    RegKey print;
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kPrintKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, print.out(), nullptr))
+        return 0;
+    DWORD id = ReadNumber(print.get(), u"NextJobId", 1);
+    if (id == 0) id = 1;
+    if (WriteNumber(print.get(), u"NextJobId", id + 1 == 0 ? 1 : id + 1) != ERROR_SUCCESS) return 0;
+    return id;
+}
+
+std::shared_ptr<Job> FindJob(DWORD id)
+{
+    auto it = State().jobs.find(id);
+    return it == State().jobs.end() ? nullptr : it->second;
+}
+
+// The open document of a handle; ERROR_SPL_NO_STARTDOC when there is none.
+std::shared_ptr<Job> OpenDocument(HANDLE printer, std::shared_ptr<PrinterHandle>* handleOut = nullptr)
+{
+    RegisterReset();
+    auto handle = FindPrinter(printer);
+    if (!handle) return nullptr;
+    auto job = handle->documentJob ? FindJob(handle->documentJob) : nullptr;
+    if (!job || job->fd < 0) {
+        handle->documentJob = 0;
+        SetLastError(ERROR_SPL_NO_STARTDOC);
+        return nullptr;
+    }
+    if (handleOut) *handleOut = handle;
+    return job;
+}
+
+std::u16string MachineName()
+{
+    WCHAR name[MAX_COMPUTERNAME_LENGTH + 1] = {};
+    DWORD size = std::size(name);
+    if (!GetComputerNameW(name, &size)) return u"";
+    return u"\\\\" + std::u16string(name, size);
+}
+
+// Opens the file for a job's bytes; the error code when it cannot be made.
+DWORD OpenOutput(Job& job, LPCWSTR outputFile)
+{
+    if (outputFile && *outputFile) {
+        DWORD error = ERROR_INVALID_NAME;
+        if (!MapWindowsPath(wstr::View(outputFile), job.outputFile, &error)) return error;
+    } else {
+        job.outputFile = StateDirectory("spool") + "/job-" + std::to_string(job.id) + ".prn";
+    }
+    job.fd = open(job.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (job.fd >= 0) return ERROR_SUCCESS;
+    return errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED;
+}
+
+DWORD StartDocument(HANDLE printer, LPCWSTR document, LPCWSTR outputFile, LPCWSTR datatype)
+{
+    RegisterReset();
+    auto handle = FindPrinter(printer);
+    if (!handle) return ERROR_INVALID_HANDLE;
+    if (!(handle->access & PRINTER_ACCESS_USE)) return ERROR_ACCESS_DENIED;
+    if (handle->documentJob && FindJob(handle->documentJob) && FindJob(handle->documentJob)->fd >= 0)
+        return ERROR_INVALID_PRINTER_STATE;
+    if (datatype && !wstr::EqualI(wstr::View(datatype), u"RAW")) return ERROR_INVALID_DATATYPE;
+    RegKey key;
+    if (OpenPrinterKey(handle->name, u"", false, key) != ERROR_SUCCESS) return ERROR_INVALID_HANDLE;
+
+    auto job = std::make_shared<Job>();
+    job->id = NextJobId();
+    if (job->id == 0) return ERROR_CANTWRITE;
+    job->printer = handle->name;
+    job->document = wstr::View(document);
+    job->user = EffectiveUserName();
+    job->machine = MachineName();
+    job->datatype = u"RAW";
+    job->driver = ReadText(key.get(), u"Printer Driver");
+    job->devMode = handle->devMode.empty() ? StoredDevMode(key.get(), u"Default DevMode") : handle->devMode;
+    GetSystemTime(&job->submitted);
+    if (DWORD error = OpenOutput(*job, outputFile)) return error;
+    State().jobs[job->id] = job;
+    handle->documentJob = job->id;
+    return ERROR_SUCCESS;
+}
+
+DWORD WriteAll(int fd, const BYTE* data, DWORD size, DWORD& written)
+{
+    written = 0;
+    while (written < size) {
+        ssize_t n = write(fd, data + written, size - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return errno == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT;
+        written += static_cast<DWORD>(n);
+    }
+    return ERROR_SUCCESS;
+}
+
+BOOL PackJob(const Job& job, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed)
+{
+    auto textOrNull = [](Packer& p, const std::u16string& text) { return text.empty() ? nullptr : p.Text(text); };
+    if (level == 1) {
+        return PackInto(buffer, size, needed, sizeof(JOB_INFO_1W), [&](Packer& p, BYTE* records) {
+            JOB_INFO_1W info{};
+            info.JobId = job.id;
+            info.pPrinterName = p.Text(job.printer);
+            info.pMachineName = p.Text(job.machine);
+            info.pUserName = p.Text(job.user);
+            info.pDocument = p.Text(job.document);
+            info.pDatatype = p.Text(job.datatype);
+            info.pStatus = textOrNull(p, job.statusText);
+            info.Status = job.status;
+            info.Priority = job.priority;
+            info.Position = 1;
+            info.TotalPages = job.totalPages;
+            info.PagesPrinted = job.pagesPrinted;
+            info.Submitted = job.submitted;
+            PutRecord(records, 0, info);
+        });
+    }
+    if (level == 2) {
+        return PackInto(buffer, size, needed, sizeof(JOB_INFO_2W), [&](Packer& p, BYTE* records) {
+            JOB_INFO_2W info{};
+            info.JobId = job.id;
+            info.pPrinterName = p.Text(job.printer);
+            info.pMachineName = p.Text(job.machine);
+            info.pUserName = p.Text(job.user);
+            info.pDocument = p.Text(job.document);
+            info.pNotifyName = p.Text(job.user);
+            info.pDatatype = p.Text(job.datatype);
+            info.pPrintProcessor = p.Text(u"winprint");
+            info.pParameters = p.Text(u"");
+            info.pDriverName = p.Text(job.driver);
+            info.pDevMode = job.devMode.empty() ? nullptr : static_cast<LPDEVMODEW>(p.Block(job.devMode));
+            info.pStatus = textOrNull(p, job.statusText);
+            info.Status = job.status;
+            info.Priority = job.priority;
+            info.Position = 1;
+            info.TotalPages = job.totalPages;
+            info.Size = static_cast<DWORD>(std::min<uint64_t>(job.size, 0xFFFFFFFFu));
+            info.Submitted = job.submitted;
+            info.PagesPrinted = job.pagesPrinted;
+            PutRecord(records, 0, info);
+        });
+    }
+    return Fail(ERROR_INVALID_LEVEL);
+}
+
+// The job a handle names: it must belong to the handle's printer.
+std::shared_ptr<Job> JobOfPrinter(HANDLE printer, DWORD jobId)
+{
+    RegisterReset();
+    auto handle = FindPrinter(printer);
+    if (!handle) return nullptr;
+    auto job = FindJob(jobId);
+    if (!job || !wstr::EqualI(job->printer, handle->name)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return job;
+}
+
+DWORD RunJobCommand(Job& job, DWORD command)
+{
+    switch (command) {
+    case 0: return ERROR_SUCCESS;
+    case JOB_CONTROL_PAUSE: job.status |= JOB_STATUS_PAUSED; return ERROR_SUCCESS;
+    case JOB_CONTROL_RESUME: job.status &= ~JOB_STATUS_PAUSED; return ERROR_SUCCESS;
+    case JOB_CONTROL_RESTART: return ERROR_SUCCESS;
+    case JOB_CONTROL_CANCEL:
+    case JOB_CONTROL_DELETE:
+        // A job still being written stops taking bytes; a finished one is gone.
+        job.status |= job.fd >= 0 ? JOB_STATUS_DELETING : JOB_STATUS_DELETED;
+        return ERROR_SUCCESS;
+    default: return ERROR_INVALID_PARAMETER;
+    }
+}
+
+// The fields SetJob changes from a level 1 or 2 record.
+DWORD ApplyJobFields(Job& job, LPCWSTR document, LPCWSTR user, LPCWSTR statusText, DWORD priority, DWORD totalPages)
+{
+    if (priority > 99) return ERROR_INVALID_PARAMETER;
+    if (document) job.document = wstr::View(document);
+    if (user) job.user = wstr::View(user);
+    if (statusText) job.statusText = wstr::View(statusText);
+    if (priority) job.priority = priority;
+    if (totalPages) job.totalPages = totalPages;
+    return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+DWORD UnfinishedJobs(std::u16string_view printerName)
+{
+    DWORD count = 0;
+    for (const auto& entry : State().jobs)
+        if (entry.second->fd >= 0 && wstr::EqualI(entry.second->printer, printerName)) ++count;
+    return count;
+}
+
+void EndOpenDocument(PrinterHandle& handle)
+{
+    auto job = handle.documentJob ? FindJob(handle.documentJob) : nullptr;
+    handle.documentJob = 0;
+    if (!job || job->fd < 0) return;
+    CloseFile(*job);
+    job->pagesPrinted = job->totalPages;
+    job->status = (job->status & ~JOB_STATUS_SPOOLING) | JOB_STATUS_PRINTED;
+}
+
+}  // namespace platform::spooler
+
+namespace platform {
+
+std::string JobOutputFile(DWORD jobId)
+{
+    std::lock_guard guard(spooler::Lock());
+    auto job = spooler::FindJob(jobId);
+    return job ? job->outputFile : std::string();
+}
+
+void SetWritePrinterFault(const WritePrinterFault& fault)
+{
+    std::lock_guard guard(spooler::Lock());
+    spooler::RegisterReset();
+    spooler::State().fault = fault;
+    spooler::State().writesSeen = 0;
+}
+
+}  // namespace platform
+
+namespace spool = platform::spooler;
+
+DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE docInfo)
+{
+    std::lock_guard guard(spool::Lock());
+    if (level != 1) return spool::Fail(ERROR_INVALID_LEVEL);
+    if (!docInfo) return spool::Fail(ERROR_INVALID_PARAMETER);
+    DOC_INFO_1W info;
+    std::memcpy(&info, docInfo, sizeof(info));
+    if (DWORD error = spool::StartDocument(printer, info.pDocName, info.pOutputFile, info.pDatatype))
+        return spool::Fail(error);
+    return spool::FindPrinter(printer)->documentJob;
+}
+
+DWORD StartDocPrinterA(HANDLE printer, DWORD level, LPBYTE docInfo)
+{
+    if (level != 1) return spool::Fail(ERROR_INVALID_LEVEL);
+    if (!docInfo) return spool::Fail(ERROR_INVALID_PARAMETER);
+    DOC_INFO_1A info;
+    std::memcpy(&info, docInfo, sizeof(info));
+    std::u16string document = platform::AnsiToWide(info.pDocName);
+    std::u16string output = platform::AnsiToWide(info.pOutputFile);
+    std::u16string datatype = platform::AnsiToWide(info.pDatatype);
+    DOC_INFO_1W wide{info.pDocName ? document.data() : nullptr, info.pOutputFile ? output.data() : nullptr,
+                     info.pDatatype ? datatype.data() : nullptr};
+    return StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&wide));
+}
+
+BOOL StartPagePrinter(HANDLE printer)
+{
+    std::lock_guard guard(spool::Lock());
+    return spool::OpenDocument(printer) ? TRUE : FALSE;
+}
+
+BOOL EndPagePrinter(HANDLE printer)
+{
+    std::lock_guard guard(spool::Lock());
+    auto job = spool::OpenDocument(printer);
+    if (!job) return FALSE;
+    ++job->totalPages;
+    return TRUE;
+}
+
+BOOL WritePrinter(HANDLE printer, LPVOID buffer, DWORD bufferSize, LPDWORD written)
+{
+    std::lock_guard guard(spool::Lock());
+    if (!written) return spool::Fail(ERROR_INVALID_PARAMETER);
+    *written = 0;
+    auto job = spool::OpenDocument(printer);
+    if (!job) return FALSE;
+    if (!buffer && bufferSize) return spool::Fail(ERROR_INVALID_PARAMETER);
+    if (job->status & (JOB_STATUS_DELETING | JOB_STATUS_DELETED)) return spool::Fail(ERROR_PRINT_CANCELLED);
+    const platform::WritePrinterFault& fault = spool::State().fault;
+    DWORD size = bufferSize;
+    if (fault.kind != platform::WritePrinterFault::Kind::None && ++spool::State().writesSeen > fault.afterWrites) {
+        if (fault.kind == platform::WritePrinterFault::Kind::Fail) return spool::Fail(fault.error);
+        size = std::min(size, fault.maxBytes);
+    }
+    DWORD count = 0;
+    DWORD error = spool::WriteAll(job->fd, static_cast<const BYTE*>(buffer), size, count);
+    job->size += count;
+    *written = count;
+    return error == ERROR_SUCCESS ? TRUE : spool::Fail(error);
+}
+
+BOOL EndDocPrinter(HANDLE printer)
+{
+    std::lock_guard guard(spool::Lock());
+    std::shared_ptr<spool::PrinterHandle> handle;
+    if (!spool::OpenDocument(printer, &handle)) return FALSE;
+    spool::EndOpenDocument(*handle);
+    return TRUE;
+}
+
+BOOL AbortPrinter(HANDLE printer)
+{
+    std::lock_guard guard(spool::Lock());
+    std::shared_ptr<spool::PrinterHandle> handle;
+    auto job = spool::OpenDocument(printer, &handle);
+    if (!job) return FALSE;
+    spool::CloseFile(*job);
+    unlink(job->outputFile.c_str());
+    job->status = JOB_STATUS_DELETED;
+    handle->documentJob = 0;
+    return TRUE;
+}
+
+BOOL GetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD bufferSize, LPDWORD needed)
+{
+    std::lock_guard guard(spool::Lock());
+    auto job = spool::JobOfPrinter(printer, jobId);
+    if (!job) return FALSE;
+    return spool::PackJob(*job, level, buffer, bufferSize, needed);
+}
+
+BOOL SetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE info, DWORD command)
+{
+    std::lock_guard guard(spool::Lock());
+    auto job = spool::JobOfPrinter(printer, jobId);
+    if (!job) return FALSE;
+    DWORD error = ERROR_SUCCESS;
+    if (level == 1 || level == 2) {
+        if (!info) return spool::Fail(ERROR_INVALID_PARAMETER);
+        if (level == 1) {
+            JOB_INFO_1W record;
+            std::memcpy(&record, info, sizeof(record));
+            error = spool::ApplyJobFields(*job, record.pDocument, record.pUserName, record.pStatus, record.Priority,
+                                          record.TotalPages);
+        } else {
+            JOB_INFO_2W record;
+            std::memcpy(&record, info, sizeof(record));
+            error = spool::ApplyJobFields(*job, record.pDocument, record.pUserName, record.pStatus, record.Priority,
+                                          record.TotalPages);
+        }
+    } else if (level != 0) {
+        error = ERROR_INVALID_LEVEL;
+    } else if (command == 0) {
+        error = ERROR_INVALID_PARAMETER;
+    }
+    if (error == ERROR_SUCCESS) error = spool::RunJobCommand(*job, command);
+    return error == ERROR_SUCCESS ? TRUE : spool::Fail(error);
+}

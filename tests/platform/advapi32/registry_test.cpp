@@ -1,0 +1,338 @@
+// The registry: value types and the size protocol of the queries, case-insensitive names, keys
+// that persist in the sandbox, and hive files that were damaged.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "sandbox_fixture.h"
+#include "win/advapi32.h"
+#include "win/platform_control.h"
+
+namespace {
+
+class RegistryTest : public testing_support::SandboxTest {
+protected:
+    HKEY Create(HKEY root, const char16_t* path, REGSAM access = KEY_ALL_ACCESS)
+    {
+        HKEY key = nullptr;
+        EXPECT_EQ(RegCreateKeyExW(root, path, 0, nullptr, 0, access, nullptr, &key, nullptr), ERROR_SUCCESS);
+        return key;
+    }
+    void SetDword(HKEY key, const char16_t* name, DWORD value)
+    {
+        ASSERT_EQ(RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4), ERROR_SUCCESS);
+    }
+    // The DWORD value at root\path, or the error of reaching it.
+    LONG ReadDword(HKEY root, const char16_t* path, const char16_t* name, DWORD& value)
+    {
+        HKEY key;
+        if (LONG error = RegOpenKeyExW(root, path, 0, KEY_READ, &key)) return error;
+        DWORD size = sizeof(value);
+        LONG error = RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size);
+        RegCloseKey(key);
+        return error;
+    }
+    void Reload() { platform::SetSandboxRoot(sandbox_); }
+};
+
+std::vector<BYTE> Bytes(const void* data, size_t size)
+{
+    const BYTE* p = static_cast<const BYTE*>(data);
+    return std::vector<BYTE>(p, p + size);
+}
+
+TEST_F(RegistryTest, EveryValueTypeComesBackAsStored)
+{
+    const char16_t text[] = u"C:\\Temp";
+    const char16_t list[] = u"one\0two\0";
+    const BYTE binary[] = {0, 1, 2, 0xFF, 0};
+    DWORD dword = 0xDEADBEEF;
+    QWORD qword = 0x0123456789ABCDEFull;
+    struct Case {
+        const char16_t* name;
+        DWORD type;
+        std::vector<BYTE> data;
+    } cases[] = {
+        {u"Sz", REG_SZ, Bytes(text, sizeof(text))},
+        {u"ExpandSz", REG_EXPAND_SZ, Bytes(u"%TEMP%\\x", 18)},
+        {u"MultiSz", REG_MULTI_SZ, Bytes(list, sizeof(list))},
+        {u"Binary", REG_BINARY, Bytes(binary, sizeof(binary))},
+        {u"Dword", REG_DWORD, Bytes(&dword, 4)},
+        {u"Qword", REG_QWORD, Bytes(&qword, 8)},
+        {u"Empty", REG_BINARY, {}},
+    };
+    HKEY key = Create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Types");
+    for (const Case& c : cases)
+        ASSERT_EQ(RegSetValueExW(key, c.name, 0, c.type, c.data.data(), static_cast<DWORD>(c.data.size())), ERROR_SUCCESS);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)));
+        BYTE buffer[64];
+        DWORD type = 0, size = sizeof(buffer);
+        ASSERT_EQ(RegQueryValueExW(key, c.name, nullptr, &type, buffer, &size), ERROR_SUCCESS);
+        EXPECT_EQ(type, c.type);
+        EXPECT_EQ(std::vector<BYTE>(buffer, buffer + size), c.data);
+    }
+    RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, QueryReportsTheSizeItNeeds)
+{
+    HKEY key = Create(HKEY_CURRENT_USER, u"Software\\Sizes");
+    const BYTE data[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    ASSERT_EQ(RegSetValueExW(key, u"Blob", 0, REG_BINARY, data, sizeof(data)), ERROR_SUCCESS);
+
+    DWORD type = 0, size = 0;
+    EXPECT_EQ(RegQueryValueExW(key, u"Blob", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(size, 10u);
+    EXPECT_EQ(type, REG_BINARY);
+
+    BYTE small[4] = {0xAA, 0xAA, 0xAA, 0xAA};
+    size = sizeof(small);
+    EXPECT_EQ(RegQueryValueExW(key, u"Blob", nullptr, &type, small, &size), ERROR_MORE_DATA);
+    EXPECT_EQ(size, 10u);
+
+    EXPECT_EQ(RegQueryValueExW(key, u"Blob", nullptr, nullptr, small, nullptr), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegQueryValueExW(key, u"Blob", nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, KeyAndValueNamesIgnoreCase)
+{
+    HKEY key = Create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Vendor\\Driver");
+    SetDword(key, u"ExcelJobCtrl", 1);
+    SetDword(key, u"EXCELJOBCTRL", 2);  // the same value
+    RegCloseKey(key);
+    DWORD value = 0;
+    ASSERT_EQ(ReadDword(HKEY_LOCAL_MACHINE, u"software\\VENDOR\\driver", u"exceljobctrl", value), ERROR_SUCCESS);
+    EXPECT_EQ(value, 2u);
+    DWORD disposition = 0;
+    HKEY again;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\vendor", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &again,
+                              &disposition),
+              ERROR_SUCCESS);
+    EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
+    DWORD subkeys = 0, values = 0;
+    ASSERT_EQ(RegQueryInfoKeyW(again, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr, nullptr,
+                               nullptr, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(subkeys, 1u);
+    EXPECT_EQ(values, 0u);
+    RegCloseKey(again);
+}
+
+TEST_F(RegistryTest, BadRequestsGiveWindowsErrors)
+{
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Missing", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(key, nullptr);
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"\\SOFTWARE", 0, KEY_READ, &key), ERROR_BAD_PATHNAME);
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\\\Twice", 0, KEY_READ, &key), ERROR_BAD_PATHNAME);
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE", 0, KEY_READ, nullptr), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegOpenKeyExW(reinterpret_cast<HKEY>(0x1234), u"", 0, KEY_READ, &key), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(RegCloseKey(reinterpret_cast<HKEY>(0x1234)), ERROR_INVALID_HANDLE);
+
+    HKEY open = Create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Present");
+    BYTE buffer[4];
+    DWORD size = sizeof(buffer);
+    EXPECT_EQ(RegQueryValueExW(open, u"Absent", nullptr, nullptr, buffer, &size), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegDeleteValueW(open, u"Absent"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegSetValueExW(open, u"NoData", 0, REG_BINARY, nullptr, 4), ERROR_NOACCESS);
+    RegCloseKey(open);
+
+    // Keys directly below HKEY_USERS are the users' hives: none can be made there.
+    EXPECT_EQ(RegCreateKeyExW(HKEY_USERS, u"S-1-5-21-1-2-3-999\\Software", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                              nullptr),
+              ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegOpenKeyExW(HKEY_USERS, u"not-a-sid", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(RegistryTest, ReadOnlyHandleRefusesChanges)
+{
+    RegCloseKey(Create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\ReadOnly"));
+    HKEY key;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\ReadOnly", 0, KEY_READ, &key), ERROR_SUCCESS);
+    DWORD value = 1;
+    EXPECT_EQ(RegSetValueExW(key, u"V", 0, REG_DWORD, reinterpret_cast<BYTE*>(&value), 4), ERROR_ACCESS_DENIED);
+    HKEY child;
+    EXPECT_EQ(RegCreateKeyExW(key, u"Child", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &child, nullptr), ERROR_ACCESS_DENIED);
+    RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, EnumeratesAndDeletesKeys)
+{
+    HKEY parent = Create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Enum");
+    RegCloseKey(Create(parent, u"beta"));
+    RegCloseKey(Create(parent, u"Alpha\\Inner"));
+    SetDword(parent, u"second", 2);
+    SetDword(parent, u"first", 1);
+
+    WCHAR name[16];
+    DWORD length = 16;
+    ASSERT_EQ(RegEnumKeyExW(parent, 0, name, &length, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+    EXPECT_EQ(std::u16string(name, length), u"Alpha");
+    length = 16;
+    ASSERT_EQ(RegEnumKeyExW(parent, 1, name, &length, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+    EXPECT_EQ(std::u16string(name, length), u"beta");
+    length = 16;
+    EXPECT_EQ(RegEnumKeyExW(parent, 2, name, &length, nullptr, nullptr, nullptr, nullptr), ERROR_NO_MORE_ITEMS);
+    length = 3;
+    EXPECT_EQ(RegEnumKeyExW(parent, 0, name, &length, nullptr, nullptr, nullptr, nullptr), ERROR_MORE_DATA);
+
+    length = 16;
+    DWORD type = 0, value = 0, size = 4;
+    ASSERT_EQ(RegEnumValueW(parent, 0, name, &length, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(std::u16string(name, length), u"second");  // values keep the order they were set in
+    EXPECT_EQ(value, 2u);
+
+    EXPECT_EQ(RegDeleteKeyW(parent, u"Alpha"), ERROR_ACCESS_DENIED);  // it has a subkey
+    HKEY inner;
+    ASSERT_EQ(RegOpenKeyExW(parent, u"Alpha\\Inner", 0, KEY_ALL_ACCESS, &inner), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteKeyW(parent, u"ALPHA\\inner"), ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExW(inner, u"late", 0, REG_BINARY, nullptr, 0), ERROR_KEY_DELETED);
+    RegCloseKey(inner);
+    EXPECT_EQ(RegDeleteKeyW(parent, u"Alpha"), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteKeyW(parent, u"Alpha"), ERROR_FILE_NOT_FOUND);
+    RegCloseKey(parent);
+}
+
+TEST_F(RegistryTest, GetValueChecksTypeAndTerminatesTexts)
+{
+    HKEY key = Create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\App Paths\\Tool.exe", KEY_ALL_ACCESS | KEY_WOW64_32KEY);
+    // Stored without its terminator, as some writers do.
+    ASSERT_EQ(RegSetValueExW(key, u"Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(u"C:\\Tool"), 14), ERROR_SUCCESS);
+    RegCloseKey(key);
+
+    WCHAR path[32];
+    DWORD size = sizeof(path), type = 0;
+    ASSERT_EQ(RegGetValueW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\App Paths\\Tool.exe", u"Path", RRF_RT_REG_SZ, &type, path, &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(size, 16u);
+    EXPECT_EQ(std::u16string(path), u"C:\\Tool");
+    size = sizeof(path);
+    EXPECT_EQ(RegGetValueW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\App Paths\\Tool.exe", u"Path", RRF_RT_REG_DWORD, &type, path,
+                           &size),
+              ERROR_UNSUPPORTED_TYPE);
+    size = 4;
+    EXPECT_EQ(RegGetValueW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\App Paths\\Tool.exe", u"Path", RRF_RT_ANY, &type, path, &size),
+              ERROR_MORE_DATA);
+    EXPECT_EQ(size, 16u);
+}
+
+TEST_F(RegistryTest, AnsiFormsConvertTexts)
+{
+    HKEY key;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Ansi", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExA(key, "Name", 0, REG_SZ, reinterpret_cast<const BYTE*>("abc"), 4), ERROR_SUCCESS);
+    WCHAR wide[8];
+    DWORD size = sizeof(wide);
+    ASSERT_EQ(RegQueryValueExW(key, u"Name", nullptr, nullptr, reinterpret_cast<BYTE*>(wide), &size), ERROR_SUCCESS);
+    EXPECT_EQ(size, 8u);
+    EXPECT_EQ(std::u16string(wide), u"abc");
+    char narrow[8];
+    size = sizeof(narrow);
+    ASSERT_EQ(RegQueryValueExA(key, "NAME", nullptr, nullptr, reinterpret_cast<BYTE*>(narrow), &size), ERROR_SUCCESS);
+    EXPECT_EQ(size, 4u);
+    EXPECT_STREQ(narrow, "abc");
+    EXPECT_EQ(RegDeleteValueA(key, "name"), ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, KeysSurviveASandboxReload)
+{
+    HKEY machine = Create(HKEY_LOCAL_MACHINE, u"SYSTEM\\Kept");
+    SetDword(machine, u"Count", 7);
+    RegCloseKey(machine);
+    HKEY user = Create(HKEY_CURRENT_USER, u"Software\\Kept");
+    SetDword(user, u"Count", 8);
+    HKEY volatileKey;
+    ASSERT_EQ(RegCreateKeyExW(user, u"Session", 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr, &volatileKey,
+                              nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(volatileKey);
+
+    Reload();
+
+    // A handle from before the reload belongs to the replaced registry.
+    EXPECT_EQ(RegSetValueExW(user, u"Late", 0, REG_BINARY, nullptr, 0), ERROR_KEY_DELETED);
+    RegCloseKey(user);
+    DWORD value = 0;
+    ASSERT_EQ(ReadDword(HKEY_LOCAL_MACHINE, u"SYSTEM\\Kept", u"Count", value), ERROR_SUCCESS);
+    EXPECT_EQ(value, 7u);
+    ASSERT_EQ(ReadDword(HKEY_CURRENT_USER, u"Software\\Kept", u"Count", value), ERROR_SUCCESS);
+    EXPECT_EQ(value, 8u);
+    HKEY gone;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Kept\\Session", 0, KEY_READ, &gone), ERROR_FILE_NOT_FOUND);
+}
+
+// Damage the machine hive file in several ways; each must load as an empty hive, and the
+// registry must keep working (a new write replaces the damaged file).
+TEST_F(RegistryTest, DamagedHiveIsRefusedAsEmpty)
+{
+    std::string file = platform::StateDirectory("registry") + "/machine.hive";
+    struct Damage {
+        const char* what;
+        void (*apply)(std::string& bytes);
+    } damages[] = {
+        {"truncated", [](std::string& b) { b.resize(b.size() / 2); }},
+        {"payload byte flipped", [](std::string& b) { b[b.size() - 3] ^= 0x40; }},
+        {"bad magic", [](std::string& b) { b[0] = 'X'; }},
+        {"empty", [](std::string& b) { b.clear(); }},
+        {"length too large", [](std::string& b) { b[8] = '\xFF'; b[9] = '\xFF'; b[10] = '\xFF'; b[11] = '\x7F'; }},
+    };
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.what);
+        HKEY key = Create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Fragile");
+        SetDword(key, u"V", 1);
+        RegCloseKey(key);
+        std::string bytes;
+        {
+            std::ifstream in(file, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        ASSERT_GT(bytes.size(), 16u);
+        damage.apply(bytes);
+        std::ofstream(file, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+
+        Reload();
+        HKEY gone;
+        EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Fragile", 0, KEY_READ, &gone), ERROR_FILE_NOT_FOUND);
+        EXPECT_TRUE(std::filesystem::exists(file + ".damaged"));
+    }
+}
+
+TEST_F(RegistryTest, CraftedCountsAreRefused)
+{
+    // A well-formed header whose payload claims a huge value count: refused before anything is
+    // reserved for it.
+    std::string payload;
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) payload.push_back(static_cast<char>(v >> (8 * i)));
+    };
+    u32(0);           // root name
+    u32(0), u32(0);   // last write time
+    u32(0xFFFFFFF0);  // values
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char b : payload) {
+        crc ^= b;
+        for (int k = 0; k < 8; ++k) crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+    }
+    crc ^= 0xFFFFFFFFu;
+    std::string file(std::string("QLREGHV1"));
+    for (uint32_t v : {static_cast<uint32_t>(payload.size()), crc})
+        for (int i = 0; i < 4; ++i) file.push_back(static_cast<char>(v >> (8 * i)));
+    file += payload;
+    std::string path = platform::StateDirectory("registry") + "/machine.hive";
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(file.data(), static_cast<std::streamsize>(file.size()));
+    Reload();
+    HKEY key = Create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\After");
+    EXPECT_NE(key, nullptr);
+    RegCloseKey(key);
+}
+
+}  // namespace

@@ -1,0 +1,236 @@
+// Jobs: a document's bytes land in its file, GetJob/SetJob see and change the job, and a failed
+// or short write is reported as such.
+#include <filesystem>
+#include <fstream>
+
+#include "spool_fixture.h"
+
+namespace {
+
+using spool_test::Fetch;
+using spool_test::kPrinter;
+
+class JobsTest : public spool_test::SpoolerTest {
+protected:
+    DWORD Start(HANDLE printer, const char16_t* document, const char16_t* output = nullptr)
+    {
+        std::u16string name = document;
+        std::u16string file = output ? output : u"";
+        DOC_INFO_1W info{name.data(), output ? file.data() : nullptr, const_cast<LPWSTR>(u"RAW")};
+        return StartDocPrinterW(printer, 1, reinterpret_cast<BYTE*>(&info));
+    }
+    static bool Write(HANDLE printer, const std::string& bytes, DWORD* written = nullptr)
+    {
+        DWORD count = 0;
+        BOOL ok = WritePrinter(printer, const_cast<char*>(bytes.data()), static_cast<DWORD>(bytes.size()), &count);
+        if (written) *written = count;
+        return ok && count == bytes.size();
+    }
+    static std::string Contents(const std::string& file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+};
+
+TEST_F(JobsTest, DocumentBytesLandInTheJobFile)
+{
+    HANDLE printer = Open(PRINTER_ACCESS_USE);
+    DWORD job = Start(printer, u"Quarterly report");
+    ASSERT_NE(job, 0u) << GetLastError();
+    const std::string header = "\x1B%-12345X@PJL JOB\r\n";
+    const std::string page(std::string("\0\x01\x02\xFF", 4) + ") HP-PCL XL;2;0\n");
+    ASSERT_TRUE(Write(printer, header));
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(StartPagePrinter(printer));
+        ASSERT_TRUE(Write(printer, page));
+        ASSERT_TRUE(EndPagePrinter(printer));
+    }
+
+    auto info = Fetch([&](LPBYTE b, DWORD s, LPDWORD n) { return GetJobW(printer, job, 1, b, s, n); });
+    auto* level1 = reinterpret_cast<JOB_INFO_1W*>(info.data());
+    EXPECT_EQ(level1->JobId, job);
+    EXPECT_EQ(std::u16string(level1->pDocument), u"Quarterly report");
+    EXPECT_EQ(std::u16string(level1->pPrinterName), kPrinter);
+    EXPECT_EQ(std::u16string(level1->pUserName), u"PrintUser");
+    EXPECT_EQ(std::u16string(level1->pDatatype), u"RAW");
+    EXPECT_EQ(level1->TotalPages, 3u);
+    EXPECT_TRUE(level1->Status & JOB_STATUS_SPOOLING);
+
+    ASSERT_TRUE(EndDocPrinter(printer));
+    std::string file = platform::JobOutputFile(job);
+    ASSERT_FALSE(file.empty());
+    EXPECT_EQ(Contents(file), header + page + page + page);
+
+    info = Fetch([&](LPBYTE b, DWORD s, LPDWORD n) { return GetJobW(printer, job, 2, b, s, n); });
+    auto* level2 = reinterpret_cast<JOB_INFO_2W*>(info.data());
+    EXPECT_EQ(level2->Size, header.size() + 3 * page.size());
+    EXPECT_EQ(level2->PagesPrinted, 3u);
+    EXPECT_EQ(std::u16string(level2->pDriverName), spool_test::kDriver);
+    ASSERT_NE(level2->pDevMode, nullptr);  // the printer's DEVMODE at the start of the job
+    EXPECT_EQ(level2->pDevMode->dmDriverExtra, 40);
+    EXPECT_TRUE(level2->Status & JOB_STATUS_PRINTED);
+
+    // The next job gets the next id, also after a reload.
+    Reload();
+    printer = Open(PRINTER_ACCESS_USE);
+    DWORD next = Start(printer, u"Next");
+    EXPECT_EQ(next, job + 1);
+    EXPECT_TRUE(EndDocPrinter(printer));
+}
+
+TEST_F(JobsTest, OutputFileOfTheDocumentIsUsed)
+{
+    std::string host;
+    ASSERT_TRUE(platform::MapWindowsPath(u"C:\\Out", host));
+    std::filesystem::create_directories(host);
+    HANDLE printer = Open(PRINTER_ACCESS_USE);
+    DWORD job = Start(printer, u"To file", u"C:\\Out\\job.prn");
+    ASSERT_NE(job, 0u) << GetLastError();
+    ASSERT_TRUE(Write(printer, "bytes"));
+    ASSERT_TRUE(EndDocPrinter(printer));
+    EXPECT_EQ(Contents(host + "/job.prn"), "bytes");
+    EXPECT_EQ(platform::JobOutputFile(job), host + "/job.prn");
+
+    // Files that cannot be named or made inside the sandbox end the attempt with an error.
+    struct Case {
+        const char16_t* path;
+        DWORD error;
+    } cases[] = {{u"C:\\..\\..\\escape.prn", ERROR_ACCESS_DENIED},
+                 {u"/tmp/escape.prn", ERROR_INVALID_NAME},
+                 {u"C:\\No\\Such\\Folder\\job.prn", ERROR_PATH_NOT_FOUND}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(Start(printer, u"Refused", c.path), 0u);
+        EXPECT_EQ(GetLastError(), c.error);
+    }
+    EXPECT_FALSE(std::filesystem::exists("/tmp/escape.prn"));
+}
+
+TEST_F(JobsTest, ShortAndFailedWritesAreReported)
+{
+    HANDLE printer = Open(PRINTER_ACCESS_USE);
+    DWORD job = Start(printer, u"Faulty");
+    ASSERT_NE(job, 0u);
+    ASSERT_TRUE(Write(printer, "first"));
+
+    platform::WritePrinterFault fault;
+    fault.kind = platform::WritePrinterFault::Kind::Short;
+    fault.maxBytes = 3;
+    fault.afterWrites = 1;
+    platform::SetWritePrinterFault(fault);
+    DWORD written = 0;
+    EXPECT_TRUE(Write(printer, "second", &written));  // the first write after setting behaves
+    EXPECT_FALSE(Write(printer, "third", &written));  // then a short one: TRUE but 3 of 5
+    EXPECT_EQ(written, 3u);
+
+    fault.kind = platform::WritePrinterFault::Kind::Fail;
+    fault.afterWrites = 0;
+    platform::SetWritePrinterFault(fault);
+    DWORD count = 99;
+    EXPECT_FALSE(WritePrinter(printer, const_cast<char*>("fourth"), 6, &count));
+    EXPECT_EQ(GetLastError(), ERROR_WRITE_FAULT);
+    EXPECT_EQ(count, 0u);
+
+    platform::SetWritePrinterFault({});
+    ASSERT_TRUE(Write(printer, "fifth"));
+    ASSERT_TRUE(EndDocPrinter(printer));
+    EXPECT_EQ(Contents(platform::JobOutputFile(job)), std::string("first") + "second" + "thi" + "fifth");
+}
+
+TEST_F(JobsTest, CallsOutOfOrderGiveErrors)
+{
+    HANDLE printer = Open(PRINTER_ACCESS_USE);
+    DWORD written = 0;
+    EXPECT_FALSE(WritePrinter(printer, const_cast<char*>("x"), 1, &written));
+    EXPECT_EQ(GetLastError(), ERROR_SPL_NO_STARTDOC);
+    EXPECT_FALSE(EndDocPrinter(printer));
+    EXPECT_EQ(GetLastError(), ERROR_SPL_NO_STARTDOC);
+    EXPECT_FALSE(StartPagePrinter(printer));
+    EXPECT_FALSE(AbortPrinter(printer));
+
+    std::u16string name = u"doc";
+    std::u16string emf = u"NT EMF 1.008";
+    DOC_INFO_1W wrongType{name.data(), nullptr, emf.data()};
+    EXPECT_EQ(StartDocPrinterW(printer, 1, reinterpret_cast<BYTE*>(&wrongType)), 0u);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_DATATYPE);
+    EXPECT_EQ(StartDocPrinterW(printer, 2, reinterpret_cast<BYTE*>(&wrongType)), 0u);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_LEVEL);
+
+    ASSERT_NE(Start(printer, u"one"), 0u);
+    EXPECT_EQ(Start(printer, u"two"), 0u);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PRINTER_STATE);
+    EXPECT_FALSE(WritePrinter(printer, nullptr, 1, &written));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+
+    DWORD needed = 0;
+    EXPECT_FALSE(GetJobW(printer, 9999, 1, nullptr, 0, &needed));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+
+    // A handle with only the right to administer may not print.
+    HANDLE admin = Open(PRINTER_ACCESS_ADMINISTER);
+    EXPECT_EQ(Start(admin, u"admin"), 0u);
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+}
+
+TEST_F(JobsTest, SetJobChangesAndCancelsTheJob)
+{
+    HANDLE printer = Open(PRINTER_ACCESS_USE);
+    DWORD job = Start(printer, u"Original");
+    ASSERT_NE(job, 0u);
+    auto info = Fetch([&](LPBYTE b, DWORD s, LPDWORD n) { return GetJobW(printer, job, 1, b, s, n); });
+    JOB_INFO_1W change;
+    std::memcpy(&change, info.data(), sizeof(change));
+    std::u16string renamed = u"Renamed";
+    change.pDocument = renamed.data();
+    change.Priority = 50;
+    ASSERT_TRUE(SetJobW(printer, job, 1, reinterpret_cast<BYTE*>(&change), 0)) << GetLastError();
+    info = Fetch([&](LPBYTE b, DWORD s, LPDWORD n) { return GetJobW(printer, job, 1, b, s, n); });
+    EXPECT_EQ(std::u16string(reinterpret_cast<JOB_INFO_1W*>(info.data())->pDocument), renamed);
+    EXPECT_EQ(reinterpret_cast<JOB_INFO_1W*>(info.data())->Priority, 50u);
+
+    // Cancelling through another handle, as the driver does with its own printer handle.
+    HANDLE other = Open(PRINTER_ACCESS_USE);
+    ASSERT_TRUE(SetJobW(other, job, 0, nullptr, JOB_CONTROL_CANCEL));
+    DWORD written = 0;
+    EXPECT_FALSE(WritePrinter(printer, const_cast<char*>("x"), 1, &written));
+    EXPECT_EQ(GetLastError(), ERROR_PRINT_CANCELLED);
+    EXPECT_FALSE(SetJobW(printer, job, 0, nullptr, 0));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_TRUE(EndDocPrinter(printer));
+}
+
+TEST_F(JobsTest, AbortRemovesWhatTheJobWrote)
+{
+    HANDLE printer = Open(PRINTER_ACCESS_USE);
+    DWORD job = Start(printer, u"Aborted");
+    ASSERT_NE(job, 0u);
+    ASSERT_TRUE(Write(printer, "partial"));
+    std::string file = platform::JobOutputFile(job);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    ASSERT_TRUE(AbortPrinter(printer));
+    EXPECT_FALSE(std::filesystem::exists(file));
+    auto info = Fetch([&](LPBYTE b, DWORD s, LPDWORD n) { return GetJobW(printer, job, 1, b, s, n); });
+    EXPECT_TRUE(reinterpret_cast<JOB_INFO_1W*>(info.data())->Status & JOB_STATUS_DELETED);
+
+    // Closing a handle with a document open ends the document and keeps its bytes.
+    DWORD kept = Start(printer, u"Closed early");
+    ASSERT_TRUE(Write(printer, "kept"));
+    ClosePrinter(printer);
+    opened_.clear();
+    EXPECT_EQ(Contents(platform::JobOutputFile(kept)), "kept");
+}
+
+TEST_F(JobsTest, AnsiDocumentStarts)
+{
+    HANDLE printer = Open(PRINTER_ACCESS_USE);
+    char name[] = "Ansi document";
+    char raw[] = "RAW";
+    DOC_INFO_1A info{name, nullptr, raw};
+    DWORD job = StartDocPrinterA(printer, 1, reinterpret_cast<BYTE*>(&info));
+    ASSERT_NE(job, 0u);
+    ASSERT_TRUE(EndDocPrinter(printer));
+    auto record = Fetch([&](LPBYTE b, DWORD s, LPDWORD n) { return GetJobW(printer, job, 1, b, s, n); });
+    EXPECT_EQ(std::u16string(reinterpret_cast<JOB_INFO_1W*>(record.data())->pDocument), u"Ansi document");
+}
+
+}  // namespace
