@@ -6,6 +6,7 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev python3
   libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev
+  libjpeg-turbo-progs
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,121 @@
+// QELMAR_J's encoder against cjpeg on the same pixels: a 4,000 x 3,000 photo-like picture in
+// colour (24 bits, quality 95, 2x2 sampling) and in grey. cjpeg runs as a process on a PPM/PGM
+// file of those pixels (`-baseline -dct int`), so its time includes starting up and reading the
+// file. The encoder is timed for the fill pass alone and for both passes, as the renderer calls it.
+#include <benchmark/benchmark.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "jpeg_encoder.h"
+#include "jpeg_images.h"
+
+namespace {
+
+using jpeg_test::SourceImage;
+
+constexpr uint32_t kWidth = 4000;
+constexpr uint32_t kHeight = 3000;
+constexpr int kQuality = 95;
+
+const SourceImage& Picture(int bitsPerPixel)
+{
+    static std::map<int, SourceImage> pictures;
+    auto found = pictures.find(bitsPerPixel);
+    if (found == pictures.end())
+        found = pictures.emplace(bitsPerPixel, jpeg_test::MakeImage(kWidth, kHeight, bitsPerPixel, true, jpeg_test::PhotoLikePixel)).first;
+    return found->second;
+}
+
+struct CjpegFigures {
+    double seconds = 0;  // median of several runs
+    uint64_t bytes = 0;
+};
+
+// Writes the picture as PNM once and times cjpeg on it; the median of five runs.
+const CjpegFigures& Cjpeg(int bitsPerPixel)
+{
+    static std::map<int, CjpegFigures> figures;
+    auto found = figures.find(bitsPerPixel);
+    if (found != figures.end()) return found->second;
+    CjpegFigures result;
+    const bool grey = bitsPerPixel == 8;
+    const std::string input = std::string(QELMAR_BENCH_SCRATCH) + (grey ? "/picture.pgm" : "/picture.ppm");
+    const std::string output = std::string(QELMAR_BENCH_SCRATCH) + "/picture.jpg";
+    {
+        const std::vector<uint8_t> pixels = jpeg_test::TopDownPixels(Picture(bitsPerPixel));
+        std::ofstream out(input, std::ios::binary);
+        out << (grey ? "P5\n" : "P6\n") << kWidth << " " << kHeight << "\n255\n";
+        out.write(reinterpret_cast<const char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
+    }
+    const std::string command = std::string(QELMAR_CJPEG) + " -baseline -dct int -quality " + std::to_string(kQuality) +
+                                (grey ? "" : " -sample 2x2") + " -outfile '" + output + "' '" + input + "'";
+    std::vector<double> runs;
+    for (int run = 0; run < 5; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        const int status = std::system(command.c_str());
+        runs.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return figures[bitsPerPixel] = result;
+    }
+    std::sort(runs.begin(), runs.end());
+    result.seconds = runs[runs.size() / 2];
+    result.bytes = std::filesystem::file_size(output);
+    std::filesystem::remove(input);
+    std::filesystem::remove(output);
+    return figures[bitsPerPixel] = result;
+}
+
+void ReportAgainstCjpeg(benchmark::State& state, int bitsPerPixel, double secondsPerIteration, uint64_t bytes)
+{
+    const CjpegFigures& reference = Cjpeg(bitsPerPixel);
+    state.counters["bytes"] = static_cast<double>(bytes);
+    state.counters["cjpeg_ms"] = reference.seconds * 1000.0;
+    state.counters["cjpeg_bytes"] = static_cast<double>(reference.bytes);
+    if (reference.seconds > 0) state.counters["time_vs_cjpeg"] = secondsPerIteration / reference.seconds;
+    if (reference.bytes > 0) state.counters["bytes_vs_cjpeg"] = static_cast<double>(bytes) / static_cast<double>(reference.bytes);
+}
+
+// range(0): bits per pixel (24 colour at 2x2 sampling, 8 grey); range(1): 1 fill pass only, 2 both passes.
+void BM_EncodeAgainstCjpeg(benchmark::State& state)
+{
+    const int bitsPerPixel = static_cast<int>(state.range(0));
+    const bool bothPasses = state.range(1) == 2;
+    const SourceImage& picture = Picture(bitsPerPixel);
+    JpegEncodeParams sizing = picture.Params(kQuality, 0);
+    if (jpeg::EncodeImage(sizing, kJpegSizePass) != jpeg::kOk) {
+        state.SkipWithError("size pass failed");
+        return;
+    }
+    std::vector<uint8_t> output(sizing.outputSize);
+    double seconds = 0;
+    uint64_t bytes = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        JpegEncodeParams params = picture.Params(kQuality, 0);
+        if (bothPasses) jpeg::EncodeImage(params, kJpegSizePass);
+        params.outputBuffer = output.data();
+        params.outputSize = static_cast<UINT>(output.size());
+        if (jpeg::EncodeImage(params, kJpegFillPass) != jpeg::kOk) state.SkipWithError("fill pass failed");
+        benchmark::DoNotOptimize(output.data());
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        bytes = params.outputSize;
+    }
+    ReportAgainstCjpeg(state, bitsPerPixel, seconds / static_cast<double>(state.iterations()), bytes);
+}
+BENCHMARK(BM_EncodeAgainstCjpeg)
+    ->ArgNames({"bits", "passes"})
+    ->Args({24, 1})
+    ->Args({24, 2})
+    ->Args({8, 1})
+    ->Args({8, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,556 @@
+// Reader of the "qdoc" drawing format (described in win/engine_document.h): one statement a
+// line, checked as it is read, with the first fault reported as "<file>:<line>: expected ...".
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "win/engine_document.h"
+#include "win/wstr.h"
+
+namespace platform::engine {
+namespace {
+
+// Limits of what a document may ask for; beyond them a value is refused, not attempted.
+constexpr double kMaxPageSize = 14400;       // points: 200 inches
+constexpr double kMaxCoordinate = 100000;    // points, either sign
+constexpr double kMaxPenWidth = 1000;        // points
+constexpr size_t kMaxDashes = 16;
+constexpr double kMaxFontSize = 1000;        // points
+constexpr int kMaxImageSide = 8192;          // pixels
+constexpr size_t kMaxLineLength = 1 << 20;   // characters
+
+struct Token {
+    std::string text;
+    bool quoted = false;
+};
+
+class Failure {
+public:
+    explicit Failure(std::string what) : what_(std::move(what)) {}
+    const std::string& what() const { return what_; }
+
+private:
+    std::string what_;
+};
+
+// Splits a statement into words and quoted texts. Outside quotes a '#' followed by a blank or the
+// end of the line starts a comment; any other '#' begins a word (a colour).
+std::vector<Token> Tokenize(std::string_view line)
+{
+    std::vector<Token> tokens;
+    size_t i = 0;
+    while (i < line.size()) {
+        char c = line[i];
+        if (c == ' ' || c == '\t' || c == '\r') {
+            ++i;
+        } else if (c == '#' && (i + 1 == line.size() || line[i + 1] == ' ' || line[i + 1] == '\t' || line[i + 1] == '\r')) {
+            break;
+        } else if (c == '"') {
+            Token token{"", true};
+            ++i;
+            bool closed = false;
+            while (i < line.size()) {
+                char d = line[i++];
+                if (d == '"') {
+                    closed = true;
+                    break;
+                }
+                if (d == '\\') {
+                    if (i >= line.size() || (line[i] != '"' && line[i] != '\\')) throw Failure("\\\" or \\\\ after a backslash");
+                    d = line[i++];
+                }
+                token.text.push_back(d);
+            }
+            if (!closed) throw Failure("a closing quote");
+            tokens.push_back(std::move(token));
+        } else {
+            size_t end = line.find_first_of(" \t\r\"", i);
+            if (end == std::string_view::npos) end = line.size();
+            tokens.push_back({std::string(line.substr(i, end - i)), false});
+            i = end;
+        }
+    }
+    return tokens;
+}
+
+// Reads the words of one statement in order, failing with what was expected.
+class Statement {
+public:
+    explicit Statement(std::vector<Token> tokens) : tokens_(std::move(tokens)) {}
+
+    bool AtEnd() const { return next_ >= tokens_.size(); }
+    const std::string& Keyword() const { return tokens_.front().text; }
+    bool PeekWord(std::string_view word) const { return !AtEnd() && !tokens_[next_].quoted && tokens_[next_].text == word; }
+
+    const Token& Take(const char* what)
+    {
+        if (AtEnd()) throw Failure(what);
+        return tokens_[next_++];
+    }
+
+    std::string Word(const char* what)
+    {
+        const Token& token = Take(what);
+        if (token.quoted) throw Failure(std::string(what) + ", got a quoted text");
+        return token.text;
+    }
+
+    std::string Quoted(const char* what)
+    {
+        const Token& token = Take(what);
+        if (!token.quoted) throw Failure(std::string(what) + " in double quotes, got '" + token.text + "'");
+        return token.text;
+    }
+
+    double Number(const char* what, double low, double high)
+    {
+        std::string word = Word(what);
+        size_t used = 0;
+        double value = 0;
+        // Plain decimal only: no hexadecimal, "inf" or "nan" spellings.
+        if (word.find_first_not_of("+-0123456789.eE") != std::string::npos) throw Failure(std::string(what) + ", got '" + word + "'");
+        try {
+            value = std::stod(word, &used);
+        } catch (const std::exception&) {
+            used = 0;
+        }
+        if (used != word.size() || !std::isfinite(value)) throw Failure(std::string(what) + ", got '" + word + "'");
+        if (value < low || value > high) {
+            std::ostringstream range;
+            range << what << " from " << low << " to " << high << ", got " << word;
+            throw Failure(range.str());
+        }
+        return value;
+    }
+
+    double Coordinate(const char* what) { return Number(what, -kMaxCoordinate, kMaxCoordinate); }
+    DocPoint Point() { return {Coordinate("an x coordinate"), Coordinate("a y coordinate")}; }
+    DocRect Rect()
+    {
+        DocRect r{Coordinate("a left edge"), Coordinate("a top edge"), Coordinate("a right edge"), Coordinate("a bottom edge")};
+        if (r.right < r.left || r.bottom < r.top) throw Failure("right >= left and bottom >= top");
+        return r;
+    }
+
+    DocColor Color(const char* what)
+    {
+        std::string word = Word(what);
+        bool valid = word.size() == 7 && word[0] == '#' &&
+                     word.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
+        if (!valid) throw Failure(std::string(what) + " as #RRGGBB, got '" + word + "'");
+        unsigned long value = std::stoul(word.substr(1), nullptr, 16);
+        return {uint8_t(value >> 16), uint8_t(value >> 8), uint8_t(value)};
+    }
+
+    void End()
+    {
+        if (!AtEnd()) throw Failure("the end of the '" + Keyword() + "' statement, got '" + tokens_[next_].text + "'");
+    }
+
+private:
+    std::vector<Token> tokens_;
+    size_t next_ = 1;  // after the keyword
+};
+
+std::vector<uint8_t> HexBytes(const std::string& digits)
+{
+    if (digits.size() % 2 != 0 || digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+        throw Failure("pairs of hex digits, got '" + digits + "'");
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i < digits.size(); i += 2) bytes.push_back(uint8_t(std::stoul(digits.substr(i, 2), nullptr, 16)));
+    return bytes;
+}
+
+// Grey levels from black (index 0) to white, the palette of an indexed image that gives none.
+std::vector<DocColor> GreyPalette(int bitsPerPixel)
+{
+    int count = 1 << bitsPerPixel;
+    std::vector<DocColor> palette;
+    for (int i = 0; i < count; ++i) {
+        auto level = uint8_t(i * 255 / (count - 1));
+        palette.push_back({level, level, level});
+    }
+    return palette;
+}
+
+// Sets the pixel at (x, y) of an image to `value` (an index, or 0xRRGGBB(AA) for 24 and 32 bpp).
+void SetPixel(ImageItem& image, int x, int y, uint32_t value)
+{
+    uint8_t* row = image.pixels.data() + static_cast<size_t>(y) * image.RowBytes();
+    switch (image.bitsPerPixel) {
+    case 1: row[x / 8] |= uint8_t((value & 1) << (7 - x % 8)); break;
+    case 4: row[x / 2] |= uint8_t((value & 0x0F) << (x % 2 ? 0 : 4)); break;
+    case 8: row[x] = uint8_t(value); break;
+    case 24:
+        for (int i = 0; i < 3; ++i) row[x * 3 + i] = uint8_t(value >> (16 - 8 * i));
+        break;
+    case 32:
+        for (int i = 0; i < 4; ++i) row[x * 4 + i] = uint8_t(value >> (24 - 8 * i));
+        break;
+    }
+}
+
+// The generated patterns: "checker" alternates the darkest and lightest value in squares of an
+// eighth of the image; "ramp" runs from dark at the left to light at the right.
+void GeneratePattern(ImageItem& image, const std::string& name)
+{
+    bool checker = name == "checker";
+    if (!checker && name != "ramp") throw Failure("pattern checker or ramp, got '" + name + "'");
+    image.pixels.assign(image.RowBytes() * image.rows, 0);
+    int square = std::max(1, std::min(image.columns, image.rows) / 8);
+    uint32_t levels = image.bitsPerPixel <= 8 ? (1u << image.bitsPerPixel) : 256;
+    for (int y = 0; y < image.rows; ++y) {
+        for (int x = 0; x < image.columns; ++x) {
+            uint32_t level = checker ? (((x / square + y / square) % 2) ? levels - 1 : 0)
+                                     : static_cast<uint32_t>(uint64_t(x) * (levels - 1) / std::max(1, image.columns - 1));
+            uint32_t value = level;
+            if (image.bitsPerPixel == 24) value = level << 16 | (255 - level) << 8 | 128;
+            if (image.bitsPerPixel == 32) value = (level << 24 | (255 - level) << 16 | 128u << 8 | 255);
+            SetPixel(image, x, y, value);
+        }
+    }
+}
+
+class Parser {
+public:
+    Parser(std::string_view text, Document& document) : text_(text), document_(document) {}
+
+    void Run();
+    int Line() const { return line_; }
+
+private:
+    bool NextStatement(std::vector<Token>& tokens);
+    void Header();
+    void Page(Statement& statement);
+    void PageStatement(DocPage& page, Statement& statement);
+    void PathStatement(Statement& statement);
+    void Paint(DocPage& page, Statement& statement);
+    void Image(DocPage& page, Statement& statement);
+    void ImageData(ImageItem& image);
+    void Text(DocPage& page, Statement& statement);
+    PageItem Item(int line) const { return {line, clip_, {}}; }
+
+    std::string_view text_;
+    size_t offset_ = 0;
+    int line_ = 0;
+    Document& document_;
+    DocClip clip_;
+    int nextClipId_ = 1;
+    std::vector<PathStep> path_;
+    bool figureOpen_ = false;
+    int pathLine_ = 0;
+    std::vector<Token> pending_;   // a statement read ahead and not used
+    bool havePending_ = false;
+};
+
+bool Parser::NextStatement(std::vector<Token>& tokens)
+{
+    if (havePending_) {
+        havePending_ = false;
+        tokens = std::move(pending_);
+        return true;
+    }
+    while (offset_ < text_.size()) {
+        size_t end = text_.find('\n', offset_);
+        if (end == std::string_view::npos) end = text_.size();
+        std::string_view line = text_.substr(offset_, end - offset_);
+        offset_ = end + 1;
+        ++line_;
+        if (line.size() > kMaxLineLength) throw Failure("a line of at most 1048576 characters");
+        tokens = Tokenize(line);
+        if (!tokens.empty()) {
+            if (tokens.front().quoted) throw Failure("a keyword at the start of the line");
+            return true;
+        }
+    }
+    return false;
+}
+
+void Parser::Run()
+{
+    Header();
+    std::vector<Token> tokens;
+    while (NextStatement(tokens)) {
+        Statement statement(std::move(tokens));
+        if (statement.Keyword() == "document") {
+            if (!document_.pages.empty()) throw Failure("'document' before the first page");
+            document_.name = statement.Quoted("a document name");
+            statement.End();
+        } else if (statement.Keyword() == "page") {
+            Page(statement);
+        } else {
+            throw Failure("'page' or 'document', got '" + statement.Keyword() + "'");
+        }
+    }
+    if (document_.pages.empty()) throw Failure("at least one page");
+}
+
+void Parser::Header()
+{
+    std::vector<Token> tokens;
+    if (!NextStatement(tokens)) {
+        line_ = 1;
+        throw Failure("'qdoc 1' as the first statement");
+    }
+    Statement statement(std::move(tokens));
+    if (statement.Keyword() != "qdoc") throw Failure("'qdoc 1' as the first statement, got '" + statement.Keyword() + "'");
+    if (statement.Word("the format version 1") != "1") throw Failure("the format version 1");
+    statement.End();
+}
+
+void Parser::Page(Statement& statement)
+{
+    DocPage page;
+    page.line = line_;
+    page.width = statement.Number("a page width", 1, kMaxPageSize);
+    page.height = statement.Number("a page height", 1, kMaxPageSize);
+    statement.End();
+    clip_ = DocClip{};
+    path_.clear();
+    figureOpen_ = false;
+    std::vector<Token> tokens;
+    while (NextStatement(tokens)) {
+        Statement inner(std::move(tokens));
+        if (inner.Keyword() == "end") {
+            inner.End();
+            if (!path_.empty()) {
+                line_ = pathLine_;
+                throw Failure("fill, stroke or fillstroke to use the path begun here");
+            }
+            document_.pages.push_back(std::move(page));
+            return;
+        }
+        PageStatement(page, inner);
+    }
+    throw Failure("'end' to close the page begun on line " + std::to_string(page.line));
+}
+
+void Parser::PageStatement(DocPage& page, Statement& statement)
+{
+    const std::string& keyword = statement.Keyword();
+    if (keyword == "clip") {
+        std::string kind = statement.Word("none, rect or add after clip");
+        if (kind == "none") {
+            clip_ = DocClip{};
+        } else if (kind == "rect" || kind == "add") {
+            DocRect rect = statement.Rect();
+            if (kind == "rect" || !clip_.clipped) clip_.rects.clear();
+            clip_.clipped = true;
+            clip_.rects.push_back(rect);
+        } else {
+            throw Failure("none, rect or add after clip, got '" + kind + "'");
+        }
+        clip_.id = clip_.clipped ? nextClipId_++ : 0;
+        statement.End();
+    } else if (keyword == "move" || keyword == "line" || keyword == "bezier" || keyword == "close") {
+        PathStatement(statement);
+    } else if (keyword == "fill" || keyword == "stroke" || keyword == "fillstroke") {
+        Paint(page, statement);
+    } else if (keyword == "image") {
+        Image(page, statement);
+    } else if (keyword == "text") {
+        Text(page, statement);
+    } else {
+        throw Failure("a page statement (clip, move, line, bezier, close, fill, stroke, fillstroke, image, text, end), got '" +
+                      keyword + "'");
+    }
+}
+
+void Parser::PathStatement(Statement& statement)
+{
+    const std::string& keyword = statement.Keyword();
+    if (keyword == "move") {
+        if (path_.empty()) pathLine_ = line_;
+        path_.push_back({FigureStep::Move, {statement.Point()}});
+        figureOpen_ = true;
+        statement.End();
+        return;
+    }
+    if (!figureOpen_) throw Failure("'move' before '" + keyword + "'");
+    if (keyword == "close") {
+        statement.End();
+        path_.push_back({FigureStep::Close, {}});
+        return;
+    }
+    bool bezier = keyword == "bezier";
+    PathStep step{bezier ? FigureStep::Bezier : FigureStep::Line, {}};
+    do {
+        if (bezier)
+            for (int i = 0; i < 3; ++i) step.points.push_back(statement.Point());
+        else
+            step.points.push_back(statement.Point());
+    } while (!statement.AtEnd());
+    path_.push_back(std::move(step));
+}
+
+// Reads "dash <length>..." when it comes next; the lengths must not all be 0.
+void ReadDashes(Statement& statement, std::vector<double>& dash)
+{
+    if (!statement.PeekWord("dash")) return;
+    statement.Word("dash");
+    bool anyLength = false;
+    do {
+        if (dash.size() == kMaxDashes) throw Failure("at most 16 dash lengths");
+        dash.push_back(statement.Number("a dash length", 0, kMaxCoordinate));
+        anyLength = anyLength || dash.back() > 0;
+    } while (!statement.AtEnd());
+    if (!anyLength) throw Failure("a dash length above 0");
+}
+
+void Parser::Paint(DocPage& page, Statement& statement)
+{
+    const std::string& keyword = statement.Keyword();
+    bool hasSegment = false;
+    for (const PathStep& step : path_) hasSegment = hasSegment || step.kind == FigureStep::Line || step.kind == FigureStep::Bezier;
+    if (!hasSegment) throw Failure("a path with 'move' and 'line' or 'bezier' before '" + keyword + "'");
+    PageItem item = Item(line_);
+    PathItem path;
+    if (keyword != "stroke") path.fill = statement.Color("a fill colour");
+    if (keyword != "fill") {
+        DocPen pen;
+        pen.color = statement.Color("a stroke colour");
+        pen.width = statement.Number("a pen width", 0, kMaxPenWidth);
+        path.stroke = pen;
+    }
+    if (keyword != "stroke" && (statement.PeekWord("winding") || statement.PeekWord("alternate")))
+        path.rule = statement.Word("a fill rule") == "winding" ? FillRule::Winding : FillRule::Alternate;
+    if (path.stroke) ReadDashes(statement, path.stroke->dash);
+    statement.End();
+    path.steps = std::move(path_);
+    path_.clear();
+    figureOpen_ = false;
+    item.content = std::move(path);
+    page.items.push_back(std::move(item));
+}
+
+void Parser::Image(DocPage& page, Statement& statement)
+{
+    PageItem item = Item(line_);
+    ImageItem image;
+    DocPoint at = statement.Point();
+    double width = statement.Number("an image width", 0, kMaxCoordinate);
+    double height = statement.Number("an image height", 0, kMaxCoordinate);
+    image.place = {at.x, at.y, at.x + width, at.y + height};
+    std::string bpp = statement.Word("bits per pixel (1, 4, 8, 24 or 32)");
+    if (bpp != "1" && bpp != "4" && bpp != "8" && bpp != "24" && bpp != "32")
+        throw Failure("bits per pixel (1, 4, 8, 24 or 32), got '" + bpp + "'");
+    image.bitsPerPixel = std::stoi(bpp);
+    std::string size = statement.Word("the pixel size as <columns>x<rows>");
+    size_t cross = size.find('x');
+    int columns = 0, rows = 0;
+    bool sized = cross != std::string::npos && cross > 0 && cross + 1 < size.size() &&
+                 size.find_first_not_of("0123456789x") == std::string::npos && size.find('x', cross + 1) == std::string::npos &&
+                 cross <= 5 && size.size() - cross - 1 <= 5;
+    if (sized) {
+        columns = std::stoi(size.substr(0, cross));
+        rows = std::stoi(size.substr(cross + 1));
+    }
+    if (!sized || columns < 1 || rows < 1 || columns > kMaxImageSide || rows > kMaxImageSide)
+        throw Failure("the pixel size as <columns>x<rows>, each from 1 to 8192, got '" + size + "'");
+    image.columns = columns;
+    image.rows = rows;
+    if (image.bitsPerPixel <= 8) image.palette = GreyPalette(image.bitsPerPixel);
+    std::string source = statement.Word("pattern or hex");
+    if (source == "pattern") {
+        GeneratePattern(image, statement.Word("a pattern name (checker or ramp)"));
+        statement.End();
+    } else if (source == "hex") {
+        statement.End();
+        ImageData(image);
+    } else {
+        throw Failure("pattern or hex, got '" + source + "'");
+    }
+    item.content = std::move(image);
+    page.items.push_back(std::move(item));
+}
+
+// Reads the optional palette line and the hex lines that follow an "image ... hex" statement.
+void Parser::ImageData(ImageItem& image)
+{
+    int imageLine = line_;
+    size_t expected = image.RowBytes() * image.rows;
+    std::vector<Token> tokens;
+    bool first = true;
+    while (NextStatement(tokens)) {
+        const std::string& keyword = tokens.front().text;
+        if (keyword != "hex" && !(first && keyword == "palette")) {
+            // The statement after the data belongs to the page.
+            pending_ = std::move(tokens);
+            havePending_ = true;
+            break;
+        }
+        Statement statement(std::move(tokens));
+        if (statement.Keyword() == "palette") {
+            if (image.bitsPerPixel > 8) throw Failure("no palette for a 24 or 32 bpp image");
+            image.palette.clear();
+            while (!statement.AtEnd()) {
+                if (image.palette.size() == (size_t{1} << image.bitsPerPixel))
+                    throw Failure("at most " + std::to_string(1 << image.bitsPerPixel) + " palette colours");
+                image.palette.push_back(statement.Color("a palette colour"));
+            }
+            if (image.palette.empty()) throw Failure("palette colours");
+        } else {
+            while (!statement.AtEnd()) {
+                std::vector<uint8_t> bytes = HexBytes(statement.Word("hex digits"));
+                if (image.pixels.size() + bytes.size() > expected)
+                    throw Failure(std::to_string(expected) + " bytes of image data for the image on line " + std::to_string(imageLine) +
+                                  ", got more");
+                image.pixels.insert(image.pixels.end(), bytes.begin(), bytes.end());
+            }
+        }
+        first = false;
+        if (image.pixels.size() == expected) break;
+    }
+    if (image.pixels.size() != expected) {
+        line_ = imageLine;
+        throw Failure(std::to_string(expected) + " bytes of image data for the image on line " + std::to_string(imageLine) + ", got " +
+                      std::to_string(image.pixels.size()));
+    }
+}
+
+void Parser::Text(DocPage& page, Statement& statement)
+{
+    PageItem item = Item(line_);
+    TextItem text;
+    text.origin = statement.Point();
+    text.font = statement.Quoted("a font name");
+    if (text.font.empty()) throw Failure("a font name that is not empty");
+    text.size = statement.Number("a font size", 0.1, kMaxFontSize);
+    text.text = wstr::FromUtf8(statement.Quoted("the text"));
+    if (!statement.AtEnd()) text.color = statement.Color("a text colour");
+    statement.End();
+    item.content = std::move(text);
+    page.items.push_back(std::move(item));
+}
+
+}  // namespace
+
+bool ParseDocument(std::string_view text, std::string_view fileName, Document& document, std::string& error)
+{
+    document = Document{};
+    document.name = std::string(fileName);
+    Parser parser(text, document);
+    try {
+        parser.Run();
+    } catch (const Failure& failure) {
+        error = std::string(fileName) + ":" + std::to_string(parser.Line()) + ": expected " + failure.what();
+        return false;
+    }
+    error.clear();
+    return true;
+}
+
+bool LoadDocument(const std::string& hostPath, Document& document, std::string& error)
+{
+    std::ifstream file(hostPath, std::ios::binary);
+    std::ostringstream content;
+    if (!file || !(content << file.rdbuf())) {
+        error = hostPath + ": cannot read";
+        return false;
+    }
+    std::string name = hostPath.substr(hostPath.find_last_of('/') + 1);
+    if (!ParseDocument(content.str(), name, document, error)) return false;
+    return true;
+}
+
+}  // namespace platform::engine

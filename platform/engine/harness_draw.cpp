@@ -1,0 +1,234 @@
+// The harness's drawing of a page: each document item becomes engine objects (path, clip, brush,
+// line attributes, translation, source bitmap) in device pixels and one hooked DDI call.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/engine_objects.h"
+#include "win/engine_harness.h"
+
+namespace platform::engine {
+namespace {
+
+LONG ClampToLong(double value)
+{
+    if (!(value > -2147483647.0)) return -2147483647;
+    if (!(value < 2147483647.0)) return 2147483647;
+    return static_cast<LONG>(std::lround(value));
+}
+
+// Everything one page's drawing needs from the session, and the conversions into device space.
+class PageDrawer {
+public:
+    PageDrawer(SURFOBJ* surface, const GDIINFO& gdi, const PaletteFormat& palette, POINTL bandOrigin)
+        : surface_(surface), gdi_(gdi), palette_(palette), origin_(bandOrigin)
+    {
+    }
+
+    // Points to device pixels (fractional).
+    double DeviceX(double points) const { return points * gdi_.ulLogPixelsX / 72.0 - gdi_.ptlPhysOffset.x - origin_.x; }
+    double DeviceY(double points) const { return points * gdi_.ulLogPixelsY / 72.0 - gdi_.ptlPhysOffset.y - origin_.y; }
+    double DeviceLength(double points) const { return points * gdi_.ulLogPixelsX / 72.0; }
+    POINTFIX Fix(const DocPoint& p) const { return {ClampToLong(DeviceX(p.x) * 16), ClampToLong(DeviceY(p.y) * 16)}; }
+    RECTL Rect(const DocRect& r) const
+    {
+        return {ClampToLong(DeviceX(r.left)), ClampToLong(DeviceY(r.top)), ClampToLong(DeviceX(r.right)), ClampToLong(DeviceY(r.bottom))};
+    }
+
+    std::unique_ptr<Clip> MakeItemClip(const DocClip& clip) const
+    {
+        std::vector<RECTL> rects;
+        for (const DocRect& r : clip.rects) rects.push_back(Rect(r));
+        RECTL bounds{0, 0, surface_->sizlBitmap.cx, surface_->sizlBitmap.cy};
+        return MakeClip(rects, bounds, clip.clipped, static_cast<ULONG>(clip.id));
+    }
+
+    std::unique_ptr<Brush> SolidBrush(const DocColor& c) const
+    {
+        Rgb rgb{c.red, c.green, c.blue};
+        return MakeSolidBrush(PaletteColorFromRgb(palette_, rgb), rgb);
+    }
+
+    PATHOBJ* MakePath(const std::vector<PathStep>& steps) const
+    {
+        PATHOBJ* path = EngCreatePath();
+        for (const PathStep& step : steps) {
+            std::vector<POINTFIX> points;
+            for (const DocPoint& p : step.points) points.push_back(Fix(p));
+            switch (step.kind) {
+            case FigureStep::Move: PATHOBJ_bMoveTo(path, points.front()); break;
+            case FigureStep::Line: PATHOBJ_bPolyLineTo(path, points.data(), static_cast<ULONG>(points.size())); break;
+            case FigureStep::Bezier: PATHOBJ_bPolyBezierTo(path, points.data(), static_cast<ULONG>(points.size())); break;
+            case FigureStep::Close: PATHOBJ_bCloseFigure(path); break;
+            }
+        }
+        return path;
+    }
+
+    // Line attributes of a pen: width 0 is a cosmetic (one-pixel) line whose dashes count in style
+    // units (denStyleStep / xStyleStep pixels each); any other width a geometric line with round
+    // joins and caps whose width and dashes are device pixels.
+    LINEATTRS LineAttributes(const DocPen& pen, std::vector<FLOAT_LONG>& style) const
+    {
+        LINEATTRS la{};
+        la.iJoin = JOIN_ROUND;
+        la.iEndCap = ENDCAP_ROUND;
+        la.eMiterLimit = 10.0f;
+        bool geometric = pen.width > 0;
+        double pixelsPerUnit = gdi_.xStyleStep > 0 && gdi_.denStyleStep > 0 ? double(gdi_.denStyleStep) / gdi_.xStyleStep : 1.0;
+        for (double length : pen.dash) {
+            FLOAT_LONG value{};
+            if (geometric)
+                value.e = static_cast<FLOATL>(DeviceLength(length));
+            else
+                value.l = std::max<LONG>(1, ClampToLong(DeviceLength(length) / pixelsPerUnit));
+            style.push_back(value);
+        }
+        la.fl = geometric ? LA_GEOMETRIC : 0;
+        if (geometric)
+            la.elWidth.e = static_cast<FLOATL>(DeviceLength(pen.width));
+        else
+            la.elWidth.l = 1;
+        if (!style.empty()) {
+            la.fl |= LA_STYLED;
+            la.cstyle = static_cast<ULONG>(style.size());
+            la.pstyle = style.data();
+        }
+        return la;
+    }
+
+    SURFOBJ* surface_;
+    const GDIINFO& gdi_;
+    const PaletteFormat& palette_;
+    POINTL origin_;
+};
+
+// Pixels of a document image in the layout of an engine bitmap of its depth: indexed rows as they
+// are, 24 bpp as blue, green, red and 32 bpp as blue, green, red, unused.
+void CopyImageRows(const ImageItem& image, SURFOBJ* bitmap)
+{
+    for (int y = 0; y < image.rows; ++y) {
+        const uint8_t* from = image.pixels.data() + image.RowBytes() * y;
+        BYTE* to = static_cast<BYTE*>(bitmap->pvScan0) + static_cast<ptrdiff_t>(y) * bitmap->lDelta;
+        if (image.bitsPerPixel <= 8) {
+            std::copy(from, from + image.RowBytes(), to);
+            continue;
+        }
+        int step = image.bitsPerPixel / 8;
+        for (int x = 0; x < image.columns; ++x) {
+            const uint8_t* pixel = from + x * step;
+            to[x * step] = pixel[2];
+            to[x * step + 1] = pixel[1];
+            to[x * step + 2] = pixel[0];
+            if (step == 4) to[x * step + 3] = 0;
+        }
+    }
+}
+
+ULONG BitmapFormat(int bitsPerPixel)
+{
+    switch (bitsPerPixel) {
+    case 1: return BMF_1BPP;
+    case 4: return BMF_4BPP;
+    case 8: return BMF_8BPP;
+    case 24: return BMF_24BPP;
+    default: return BMF_32BPP;
+    }
+}
+
+}  // namespace
+
+bool DriverSession::DrawItems(const DocPage& page, int pageNumber, POINTL bandOrigin)
+{
+    platform::engine::Surface* surface = SurfaceFromObject(surface_);
+    const Palette* palette = FindPalette(devInfo_.hpalDefault);
+    if (!surface || !palette) return Fail("DrvEnableSurface", "the surface or the device palette is gone");
+    PageDrawer drawer(surface_, gdiInfo_, *palette, bandOrigin);
+    POINTL brushOrigin{0, 0};
+
+    for (const PageItem& item : page.items) {
+        std::string where = " on page " + std::to_string(pageNumber) + " (document line " + std::to_string(item.line) + ")";
+        // Checks that the driver hooked a call and offers it; the engine cannot draw it itself yet.
+        auto hooked = [&](FLONG hook, ULONG index, const char* name) {
+            if ((surface->hooks & hook) && DeviceFunction(device_, index)) return true;
+            return Fail(name, std::string(name) + " is not hooked by the driver, and the engine's own drawing is not built yet" + where);
+        };
+        auto called = [&](BOOL result, const char* name) {
+            ++drawingCalls_;
+            return result ? true : Fail(name, std::string(name) + " failed" + where);
+        };
+        std::unique_ptr<Clip> clip = drawer.MakeItemClip(item.clip);
+        // A clip that leaves nothing of the surface (or of this band) draws nothing.
+        if (item.clip.clipped && clip->rects.empty()) continue;
+        CLIPOBJ* pco = &clip->co;
+
+        if (const auto* path = std::get_if<PathItem>(&item.content)) {
+            std::unique_ptr<PATHOBJ, void (*)(PATHOBJ*)> ppo(drawer.MakePath(path->steps), EngDeletePath);
+            std::unique_ptr<Xform> xform = MakeXform(XFORML{1, 0, 0, 1, 0, 0});
+            FLONG fillMode = path->rule == FillRule::Winding ? FP_WINDINGMODE : FP_ALTERNATEMODE;
+            std::vector<FLOAT_LONG> style;
+            LINEATTRS la = path->stroke ? drawer.LineAttributes(*path->stroke, style) : LINEATTRS{};
+            std::unique_ptr<Brush> strokeBrush = path->stroke ? drawer.SolidBrush(path->stroke->color) : nullptr;
+            std::unique_ptr<Brush> fillBrush = path->fill ? drawer.SolidBrush(*path->fill) : nullptr;
+            bool both = fillBrush && strokeBrush;
+            if (both && (surface->hooks & HOOK_STROKEANDFILLPATH) && DeviceFunction(device_, INDEX_DrvStrokeAndFillPath)) {
+                auto fn = Function<PFN_DrvStrokeAndFillPath>(INDEX_DrvStrokeAndFillPath);
+                if (!called(fn(surface_, ppo.get(), pco, &xform->xo, &strokeBrush->bo, &la, &fillBrush->bo, &brushOrigin,
+                               MIX_COPYPEN, fillMode),
+                            "DrvStrokeAndFillPath"))
+                    return false;
+                continue;
+            }
+            // Without DrvStrokeAndFillPath the engine fills, then strokes.
+            if (fillBrush) {
+                if (!hooked(HOOK_FILLPATH, INDEX_DrvFillPath, "DrvFillPath")) return false;
+                auto fn = Function<PFN_DrvFillPath>(INDEX_DrvFillPath);
+                if (!called(fn(surface_, ppo.get(), pco, &fillBrush->bo, &brushOrigin, MIX_COPYPEN, fillMode), "DrvFillPath"))
+                    return false;
+            }
+            if (strokeBrush) {
+                if (!hooked(HOOK_STROKEPATH, INDEX_DrvStrokePath, "DrvStrokePath")) return false;
+                auto fn = Function<PFN_DrvStrokePath>(INDEX_DrvStrokePath);
+                if (!called(fn(surface_, ppo.get(), pco, &xform->xo, &strokeBrush->bo, &brushOrigin, &la, MIX_COPYPEN),
+                            "DrvStrokePath"))
+                    return false;
+            }
+        } else if (const auto* image = std::get_if<ImageItem>(&item.content)) {
+            RECTL destination = drawer.Rect(image->place);
+            if (destination.right <= destination.left || destination.bottom <= destination.top) continue;
+            HBITMAP bitmap = EngCreateBitmap({image->columns, image->rows}, 0, BitmapFormat(image->bitsPerPixel), BMF_TOPDOWN, nullptr);
+            if (!bitmap) return Fail("EngCreateBitmap", "no bitmap for the image" + where);
+            SURFOBJ* source = EngLockSurface(reinterpret_cast<HSURF>(bitmap));
+            CopyImageRows(*image, source);
+            PaletteFormat sourcePalette;
+            sourcePalette.mode = image->bitsPerPixel <= 8 ? PAL_INDEXED : PAL_BGR;
+            for (const DocColor& c : image->palette)
+                sourcePalette.entries.push_back(c.red | (ULONG(c.green) << 8) | (ULONG(c.blue) << 16));
+            std::unique_ptr<Xlate> xlate = MakeXlate(&sourcePalette, *palette);
+            RECTL sourceRect{0, 0, image->columns, image->rows};
+            POINTL sourceOrigin{0, 0};
+            bool sameSize = destination.right - destination.left == image->columns && destination.bottom - destination.top == image->rows;
+            bool ok;
+            if (sameSize) {
+                ok = hooked(HOOK_BITBLT, INDEX_DrvBitBlt, "DrvBitBlt") &&
+                     called(Function<PFN_DrvBitBlt>(INDEX_DrvBitBlt)(surface_, source, nullptr, pco, &xlate->xo, &destination,
+                                                                     &sourceOrigin, nullptr, nullptr, nullptr, ROP4_SRCCOPY),
+                            "DrvBitBlt");
+            } else {
+                COLORADJUSTMENT adjustment{sizeof(COLORADJUSTMENT), 0, 0, 10000, 10000, 10000, 0, 10000, 0, 0, 0, 0};
+                ok = hooked(HOOK_STRETCHBLT, INDEX_DrvStretchBlt, "DrvStretchBlt") &&
+                     called(Function<PFN_DrvStretchBlt>(INDEX_DrvStretchBlt)(surface_, source, nullptr, pco, &xlate->xo, &adjustment,
+                                                                             &brushOrigin, &destination, &sourceRect, nullptr,
+                                                                             COLORONCOLOR),
+                            "DrvStretchBlt");
+            }
+            EngUnlockSurface(source);
+            EngDeleteSurface(reinterpret_cast<HSURF>(bitmap));
+            if (!ok) return false;
+        } else {
+            return Fail("DrvTextOut", "text runs need the engine's fonts, which are not built yet" + where);
+        }
+    }
+    return true;
+}
+
+}  // namespace platform::engine

@@ -1,0 +1,137 @@
+// Documents the engine harness prints: pages of paths, fills, strokes, clips, images and text
+// runs, read from the platform's small text drawing format ("qdoc"). Host-side only.
+//
+// The format, one statement a line ('#' with a blank or the line's end after it starts a comment;
+// blank lines are ignored; numbers are decimal with an optional fraction; lengths are points,
+// 1/72 inch, from the paper's top-left corner with y growing downward; colours are #RRGGBB):
+//
+//   qdoc 1                                   first statement: format and version
+//   document "<name>"                        optional, before the first page
+//   page <width> <height>                    starts a page of that size
+//     clip none                              no clip (the state at every page start)
+//     clip rect <left> <top> <right> <bottom>  clip to this rectangle
+//     clip add <left> <top> <right> <bottom>   add a rectangle to the clip region
+//     move <x> <y>                           starts a figure of the current path
+//     line <x> <y> [<x> <y>]...               straight segments
+//     bezier <x1> <y1> <x2> <y2> <x3> <y3> [...]  cubic Bezier curves, three points each
+//     close                                  closes the figure
+//     fill <colour> [alternate|winding]       fills the current path (default alternate)
+//     stroke <colour> <width> [dash <length>...]  strokes it; width 0 is the thinnest line
+//     fillstroke <fill colour> <stroke colour> <width> [alternate|winding] [dash <length>...]
+//                                            fill, stroke and fillstroke use up the current path
+//     image <x> <y> <width> <height> <bpp> <columns>x<rows> pattern checker|ramp
+//     image <x> <y> <width> <height> <bpp> <columns>x<rows> hex
+//       palette <colour>...                  optional, right after the image line (1, 4, 8 bpp)
+//       hex <hex digits>...                  the pixels, rows from the top, each row of
+//                                            ceil(columns x bpp / 8) bytes; 1, 4 and 8 bpp are
+//                                            palette indexes (first pixel in the high bits),
+//                                            24 bpp RRGGBB and 32 bpp RRGGBBAA per pixel
+//     text <x> <y> "<font>" <size> "<string>" [<colour>]   a text run at its baseline origin
+//   end                                      ends the page
+//
+// bpp is 1, 4, 8, 24 or 32. An indexed image without a palette uses grey levels from black
+// (index 0) to white. Quoted texts are UTF-8 with \" and \\ as escapes.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace platform::engine {
+
+struct DocPoint {
+    double x = 0;
+    double y = 0;
+};
+
+struct DocRect {
+    double left = 0;
+    double top = 0;
+    double right = 0;
+    double bottom = 0;
+};
+
+struct DocColor {
+    uint8_t red = 0;
+    uint8_t green = 0;
+    uint8_t blue = 0;
+    bool operator==(const DocColor&) const = default;
+};
+
+enum class FigureStep { Move, Line, Bezier, Close };
+
+struct PathStep {
+    FigureStep kind;
+    std::vector<DocPoint> points;  // one for Move, one or more for Line, three per curve for Bezier
+};
+
+enum class FillRule { Alternate, Winding };
+
+struct DocPen {
+    DocColor color;
+    double width = 0;           // points; 0 is the thinnest line the device draws
+    std::vector<double> dash;   // dash and gap lengths in points, alternating; empty for solid
+};
+
+// The clip in force for an item. `id` changes whenever the document changes the clip, so that
+// items drawn under one clip share it.
+struct DocClip {
+    bool clipped = false;
+    std::vector<DocRect> rects;  // their union is the clip region
+    int id = 0;
+};
+
+struct PathItem {
+    std::vector<PathStep> steps;
+    std::optional<DocColor> fill;
+    FillRule rule = FillRule::Alternate;
+    std::optional<DocPen> stroke;
+};
+
+struct ImageItem {
+    DocRect place;                 // where the image lands on the page
+    int bitsPerPixel = 0;          // 1, 4, 8, 24 or 32
+    int columns = 0;
+    int rows = 0;
+    std::vector<uint8_t> pixels;   // rows from the top, each of RowBytes() bytes, as in the file
+    std::vector<DocColor> palette; // indexed images: one colour per index
+    size_t RowBytes() const { return (static_cast<size_t>(columns) * bitsPerPixel + 7) / 8; }
+};
+
+struct TextItem {
+    DocPoint origin;
+    std::string font;
+    double size = 0;               // points
+    std::u16string text;
+    DocColor color;
+};
+
+struct PageItem {
+    int line = 0;                  // where the item's statement is in the file
+    DocClip clip;
+    std::variant<PathItem, ImageItem, TextItem> content;
+};
+
+struct DocPage {
+    int line = 0;
+    double width = 0;              // points
+    double height = 0;
+    std::vector<PageItem> items;
+};
+
+struct Document {
+    std::string name;              // the "document" statement, else the file name
+    std::vector<DocPage> pages;
+};
+
+// Parses a document. On failure returns false, leaves `document` unspecified and sets `error` to
+// "<fileName>:<line>: expected ..." naming the first statement that is wrong.
+bool ParseDocument(std::string_view text, std::string_view fileName, Document& document, std::string& error);
+
+// Reads a host file and parses it; a file that cannot be read fails with "<path>: cannot read".
+bool LoadDocument(const std::string& hostPath, Document& document, std::string& error);
+
+}  // namespace platform::engine

@@ -1,0 +1,195 @@
+// The "qdoc" drawing-format reader: what good statements become, and the file:line message of
+// each kind of fault. The shipped sample document must parse.
+#include <gtest/gtest.h>
+
+#include "win/engine_document.h"
+
+namespace {
+
+using platform::engine::Document;
+using platform::engine::FigureStep;
+using platform::engine::FillRule;
+using platform::engine::ImageItem;
+using platform::engine::PathItem;
+using platform::engine::TextItem;
+
+Document Parse(const std::string& text)
+{
+    Document document;
+    std::string error;
+    EXPECT_TRUE(platform::engine::ParseDocument(text, "t.qdoc", document, error)) << error;
+    return document;
+}
+
+TEST(DocumentTest, PathsFillsStrokesAndClipsBecomeItemsWithTheirLines)
+{
+    Document d = Parse(
+        "qdoc 1\n"
+        "# a comment\n"
+        "document \"Report \\\"Q3\\\"\"\n"
+        "page 612 792\n"
+        "  clip rect 10 20 300 400\n"
+        "  move 72 72   # start\n"
+        "  line 144 72 144 144\n"
+        "  bezier 100 100 110 110 120 120\n"
+        "  close\n"
+        "  fill #ff8000 winding\n"
+        "  clip add 400 400 500 500\n"
+        "  move 0 0\n"
+        "  line 10.5 -3\n"
+        "  stroke #000000 0.5 dash 3 1.5\n"
+        "  clip none\n"
+        "  move 1 1\n"
+        "  line 2 2\n"
+        "  fillstroke #ffffff #0000ff 2 dash 1 1\n"
+        "end\n"
+        "page 100 200\n"
+        "end\n");
+    EXPECT_EQ(d.name, "Report \"Q3\"");
+    ASSERT_EQ(d.pages.size(), 2u);
+    EXPECT_EQ(d.pages[0].line, 4);
+    EXPECT_EQ(d.pages[1].width, 100);
+    EXPECT_TRUE(d.pages[1].items.empty());
+    const auto& items = d.pages[0].items;
+    ASSERT_EQ(items.size(), 3u);
+
+    EXPECT_EQ(items[0].line, 10);
+    EXPECT_TRUE(items[0].clip.clipped);
+    ASSERT_EQ(items[0].clip.rects.size(), 1u);
+    const auto& fill = std::get<PathItem>(items[0].content);
+    ASSERT_EQ(fill.steps.size(), 4u);
+    EXPECT_EQ(fill.steps[1].kind, FigureStep::Line);
+    EXPECT_EQ(fill.steps[1].points.size(), 2u);
+    EXPECT_EQ(fill.steps[2].kind, FigureStep::Bezier);
+    EXPECT_EQ(fill.steps[3].kind, FigureStep::Close);
+    EXPECT_EQ(fill.fill, (platform::engine::DocColor{0xFF, 0x80, 0x00}));
+    EXPECT_EQ(fill.rule, FillRule::Winding);
+    EXPECT_FALSE(fill.stroke);
+
+    EXPECT_EQ(items[1].clip.rects.size(), 2u) << "clip add unites with the rectangle before";
+    EXPECT_NE(items[1].clip.id, items[0].clip.id);
+    const auto& stroke = std::get<PathItem>(items[1].content);
+    ASSERT_TRUE(stroke.stroke);
+    EXPECT_EQ(stroke.stroke->width, 0.5);
+    EXPECT_EQ(stroke.stroke->dash, (std::vector<double>{3, 1.5}));
+    EXPECT_EQ(stroke.steps[1].points[0].x, 10.5);
+    EXPECT_EQ(stroke.steps[1].points[0].y, -3);
+
+    EXPECT_FALSE(items[2].clip.clipped);
+    const auto& both = std::get<PathItem>(items[2].content);
+    ASSERT_TRUE(both.fill && both.stroke);
+    EXPECT_EQ(both.stroke->color, (platform::engine::DocColor{0, 0, 0xFF}));
+    EXPECT_EQ(both.stroke->dash.size(), 2u);
+    EXPECT_EQ(both.rule, FillRule::Alternate);
+}
+
+TEST(DocumentTest, ImagesFromHexWithPaletteAndFromPatterns)
+{
+    Document d = Parse(
+        "qdoc 1\n"
+        "page 612 792\n"
+        "  image 10 10 20 20 4 3x2 hex\n"
+        "    palette #000000 #ff0000 #00ff00\n"
+        "    hex 0120\n"
+        "    hex 1200\n"
+        "  image 0 0 50 50 24 2x1 hex\n"
+        "    hex 112233 445566\n"
+        "  image 0 0 10 10 1 16x16 pattern checker\n"
+        "  image 0 0 10 10 8 4x1 pattern ramp\n"
+        "  text 72 100 \"Sans\" 12 \"Grüße\" #102030\n"
+        "end\n");
+    const auto& items = d.pages.at(0).items;
+    ASSERT_EQ(items.size(), 5u);
+    const auto& indexed = std::get<ImageItem>(items[0].content);
+    EXPECT_EQ(indexed.RowBytes(), 2u);
+    EXPECT_EQ(indexed.pixels, (std::vector<uint8_t>{0x01, 0x20, 0x12, 0x00}));
+    EXPECT_EQ(indexed.palette.size(), 3u);
+    EXPECT_EQ(indexed.place.right, 30);
+    const auto& rgb = std::get<ImageItem>(items[1].content);
+    EXPECT_EQ(rgb.pixels, (std::vector<uint8_t>{0x11, 0x22, 0x33, 0x44, 0x55, 0x66}));
+    EXPECT_TRUE(rgb.palette.empty());
+    const auto& checker = std::get<ImageItem>(items[2].content);
+    EXPECT_EQ(checker.palette.size(), 2u) << "grey palette of an indexed image without one";
+    EXPECT_EQ(checker.pixels[0], 0x33) << "squares of two pixels: 0011 0011";
+    const auto& ramp = std::get<ImageItem>(items[3].content);
+    EXPECT_EQ(ramp.pixels, (std::vector<uint8_t>{0, 85, 170, 255}));
+    const auto& text = std::get<TextItem>(items[4].content);
+    EXPECT_EQ(text.font, "Sans");
+    EXPECT_EQ(text.size, 12);
+    EXPECT_EQ(text.text, u"Grüße");
+    EXPECT_EQ(text.color, (platform::engine::DocColor{0x10, 0x20, 0x30}));
+}
+
+TEST(DocumentTest, FaultsAreReportedWithFileLineAndWhatWasExpected)
+{
+    struct Case {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"", "t.qdoc:1: expected 'qdoc 1' as the first statement"},
+        {"qdoc 2\n", "t.qdoc:1: expected the format version 1"},
+        {"qdoc 1\n", "t.qdoc:1: expected at least one page"},
+        {"qdoc 1\npage 612\n", "t.qdoc:2: expected a page height"},
+        {"qdoc 1\npage 0 792\n", "t.qdoc:2: expected a page width from 1 to 14400, got 0"},
+        {"qdoc 1\npage 612 792\n", "t.qdoc:2: expected 'end' to close the page begun on line 2"},
+        {"qdoc 1\npage 612 792\n\n  line 1 2\nend\n", "t.qdoc:4: expected 'move' before 'line'"},
+        {"qdoc 1\npage 612 792\nmove 1 x\nend\n", "t.qdoc:3: expected a y coordinate, got 'x'"},
+        {"qdoc 1\npage 612 792\nmove 1 2 3\nend\n", "t.qdoc:3: expected the end of the 'move' statement, got '3'"},
+        {"qdoc 1\npage 612 792\nmove 1 2\nline 3\nend\n", "t.qdoc:4: expected a y coordinate"},
+        {"qdoc 1\npage 612 792\nmove 1 2\nbezier 1 2 3 4\nend\n", "t.qdoc:4: expected an x coordinate"},
+        {"qdoc 1\npage 612 792\nfill #000000\nend\n", "t.qdoc:3: expected a path with 'move' and 'line' or 'bezier' before 'fill'"},
+        {"qdoc 1\npage 612 792\nmove 0 0\nline 1 1\nfill red\nend\n", "t.qdoc:5: expected a fill colour as #RRGGBB, got 'red'"},
+        {"qdoc 1\npage 612 792\nmove 0 0\nline 1 1\nstroke #000000 1 dash 0 0\nend\n",
+         "t.qdoc:5: expected a dash length above 0"},
+        {"qdoc 1\npage 612 792\nmove 0 0\nline 1 1\nend\n",
+         "t.qdoc:3: expected fill, stroke or fillstroke to use the path begun here"},
+        {"qdoc 1\npage 612 792\nclip rect 10 10 5 20\nend\n", "t.qdoc:3: expected right >= left and bottom >= top"},
+        {"qdoc 1\npage 612 792\nclip circle\nend\n", "t.qdoc:3: expected none, rect or add after clip, got 'circle'"},
+        {"qdoc 1\npage 612 792\nimage 0 0 1 1 2 1x1 pattern ramp\nend\n",
+         "t.qdoc:3: expected bits per pixel (1, 4, 8, 24 or 32), got '2'"},
+        {"qdoc 1\npage 612 792\nimage 0 0 1 1 8 0x1 pattern ramp\nend\n",
+         "t.qdoc:3: expected the pixel size as <columns>x<rows>, each from 1 to 8192, got '0x1'"},
+        {"qdoc 1\npage 612 792\nimage 0 0 1 1 8 9000x1 pattern ramp\nend\n",
+         "t.qdoc:3: expected the pixel size as <columns>x<rows>, each from 1 to 8192, got '9000x1'"},
+        {"qdoc 1\npage 612 792\nimage 0 0 1 1 8 1x1 pattern plaid\nend\n",
+         "t.qdoc:3: expected pattern checker or ramp, got 'plaid'"},
+        {"qdoc 1\npage 612 792\nimage 0 0 1 1 8 2x2 hex\nhex 0102\nend\n",
+         "t.qdoc:3: expected 4 bytes of image data for the image on line 3, got 2"},
+        {"qdoc 1\npage 612 792\nimage 0 0 1 1 8 1x1 hex\nhex 0102\nend\n",
+         "t.qdoc:4: expected 1 bytes of image data for the image on line 3, got more"},
+        {"qdoc 1\npage 612 792\nimage 0 0 1 1 8 1x1 hex\nhex 0g\nend\n", "t.qdoc:4: expected pairs of hex digits, got '0g'"},
+        {"qdoc 1\npage 612 792\nimage 0 0 1 1 1 1x1 hex\npalette #000000 #ffffff #ff0000\nhex 00\nend\n",
+         "t.qdoc:4: expected at most 2 palette colours"},
+        {"qdoc 1\npage 612 792\nimage 0 0 1 1 24 1x1 hex\npalette #000000\nend\n",
+         "t.qdoc:4: expected no palette for a 24 or 32 bpp image"},
+        {"qdoc 1\npage 612 792\ntext 0 0 Sans 12 \"x\"\nend\n", "t.qdoc:3: expected a font name in double quotes, got 'Sans'"},
+        {"qdoc 1\npage 612 792\ntext 0 0 \"Sans\" 12 \"x\nend\n", "t.qdoc:3: expected a closing quote"},
+        {"qdoc 1\npage 612 792\ncircle 1 2 3\nend\n",
+         "t.qdoc:3: expected a page statement (clip, move, line, bezier, close, fill, stroke, fillstroke, image, text, end), got "
+         "'circle'"},
+        {"qdoc 1\npage 612 792\nend\ndocument \"late\"\n", "t.qdoc:4: expected 'document' before the first page"},
+        {"qdoc 1\nmove 1 1\n", "t.qdoc:2: expected 'page' or 'document', got 'move'"},
+        {"qdoc 1\npage 612 792\nmove 1e999 0\n", "t.qdoc:3: expected an x coordinate, got '1e999'"},
+        {"qdoc 1\npage 612 792\nmove nan 0\n", "t.qdoc:3: expected an x coordinate, got 'nan'"},
+    };
+    for (const Case& c : cases) {
+        Document document;
+        std::string error;
+        EXPECT_FALSE(platform::engine::ParseDocument(c.text, "t.qdoc", document, error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+    }
+}
+
+TEST(DocumentTest, TheSampleDocumentParses)
+{
+    Document document;
+    std::string error;
+    ASSERT_TRUE(platform::engine::LoadDocument(QELMAR_DOCUMENTS_DIR "/sample.qdoc", document, error)) << error;
+    EXPECT_GE(document.pages.size(), 3u);
+    for (const auto& page : document.pages) EXPECT_FALSE(page.items.empty()) << "page on line " << page.line;
+
+    EXPECT_FALSE(platform::engine::LoadDocument("/nonexistent/x.qdoc", document, error));
+    EXPECT_EQ(error, "/nonexistent/x.qdoc: cannot read");
+}
+
+}  // namespace
