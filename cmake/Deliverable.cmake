@@ -14,7 +14,12 @@ function(qelmar_deliverable letter)
     VISIBILITY_INLINES_HIDDEN ON)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/driver/common ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE winplat)
-  target_link_options(${target} PRIVATE -Wl,--no-undefined -Wl,-Bsymbolic)
+  target_link_options(${target} PRIVATE -Wl,-Bsymbolic)
+  # Every symbol must resolve at link time, except in the fuzzing build, where clang leaves the
+  # sanitizer runtime to the executable that loads the library.
+  if(NOT QELMAR_FUZZERS)
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
   set_property(GLOBAL APPEND PROPERTY QELMAR_DELIVERABLES ${target})
 endfunction()
 

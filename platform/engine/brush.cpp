@@ -59,8 +59,8 @@ PVOID BRUSHOBJ_pvAllocRbrush(BRUSHOBJ* pbo, ULONG cj)
         return nullptr;
     }
     // A new realization replaces the one before it.
-    brush->realization.reset(new BYTE[cj]());
-    pbo->pvRbrush = brush->realization.get();
+    brush->realization.assign(cj, 0);
+    pbo->pvRbrush = brush->realization.data();
     return pbo->pvRbrush;
 }
 
@@ -74,7 +74,7 @@ PVOID BRUSHOBJ_pvGetRbrush(BRUSHOBJ* pbo)
     auto realize = FromPfn<PFN_DrvRealizeBrush>(DeviceFunction(brush->target->hdev, INDEX_DrvRealizeBrush));
     if (!realize) return nullptr;
     if (!realize(pbo, brush->target, brush->pattern, brush->mask, brush->xlate, brush->hatch)) {
-        brush->realization.reset();
+        brush->realization.clear();
         pbo->pvRbrush = nullptr;
         return nullptr;
     }

@@ -121,7 +121,7 @@ struct Brush {
     SURFOBJ* mask = nullptr;
     XLATEOBJ* xlate = nullptr;
     ULONG hatch = 0;
-    std::unique_ptr<BYTE[]> realization;
+    std::vector<BYTE> realization;     // the driver's realization, pointed to by bo.pvRbrush
 };
 std::unique_ptr<Brush> MakeSolidBrush(ULONG deviceColor, Rgb logical);
 std::unique_ptr<Brush> MakePatternBrush(SURFOBJ* target, SURFOBJ* pattern, SURFOBJ* mask, XLATEOBJ* xlate, ULONG hatch);
