@@ -1,0 +1,56 @@
+// The data compiler's messages: every error names the file and line and says what was expected,
+// so an author fixes the source without reading the compiler.
+#include <gtest/gtest.h>
+
+#include "compiler.h"
+
+namespace {
+
+std::string CompileError(const std::string& source)
+{
+    try {
+        xpdc::CompileText("src.xpds", source);
+    } catch (const xpdc::CompileError& error) {
+        return error.what();
+    }
+    return "(no error)";
+}
+
+TEST(XpdcTest, ErrorsNameFileLineAndWhatWasExpected)
+{
+    struct Case {
+        const char* source;
+        const char* message;
+    } cases[] = {
+        {"entry \"A\" text { }", "src.xpds:1: expected layout at the start of the source (found \"entry\")"},
+        {"layout description\n\nentry \"A\" nonsense { }", "src.xpds:3: expected a record kind"},
+        {"layout description\nentry \"A\" option {\n  item \"x\" { colour 3 }\n}", "src.xpds:3: expected one of the fields name, id, device"},
+        {"layout description\nentry \"A\" option { item \"x\" { id \"three\" } }", "src.xpds:2: expected a number"},
+        {"layout description\nentry \"A\" paper { item \"x\" { size 10 20 } }", "src.xpds:2: expected x between the two sizes of size"},
+        {"layout description\nentry \"A\" option {\n default \"y\"\n item \"x\" { } }", "src.xpds:3: expected the default \"y\" to be an item of the entry"},
+        {"layout description\nentry \"A\" option { item \"x\" { name MISSING_ID } }", "src.xpds:2: expected a defined text id"},
+        {"layout description\nentry \"A\" option { item \"x\" { } item \"X\" { } }", "src.xpds:2: expected item keys that differ"},
+        {"layout description\nentry \"A\" text { }\nentry \"a\" text { }", "src.xpds:3: expected entry names that differ"},
+        {"layout description\nentry \"A\" pairs { \"Key\" = \"a value longer than thirty-one chars\" }", "src.xpds:2: expected value of at most 31 characters"},
+        {"layout description\nentry \"A\" option { item \"x\" { id 5000000000 } }", "src.xpds:2: expected a number of at most 32 bits"},
+        {"layout description\nentry \"A\" range { min 1 max 2 }", "src.xpds:2: expected default in the range entry \"A\""},
+        {"layout description\nentry \"A\" text { item \"x\" \"unterminated }", "src.xpds:2: expected a closing quote"},
+        {"layout description\ninclude \"nowhere.xpds\"", "src.xpds:2: expected an include file \"nowhere.xpds\" that exists"},
+        {"layout rules\nrule restriction { when \"A\" \"B\" }", "src.xpds:2: expected a comparison (= != < > <= >=) after the feature"},
+        {"layout rules\nrule sometimes { }", "src.xpds:2: expected the rule kind restriction, availability, hint or perpage"},
+        {"layout templates\nsection \"S\" templates { template \"T\" { line \"L\" } }", "src.xpds:2: expected the quoted line text"},
+    };
+    for (const Case& c : cases) {
+        std::string message = CompileError(c.source);
+        EXPECT_EQ(message.rfind(c.message, 0), 0u) << "source:\n" << c.source << "\nmessage: " << message;
+    }
+}
+
+TEST(XpdcTest, ReportListsWhatWasWritten)
+{
+    xpdc::CompiledFile file = xpdc::CompileText("src.xpds", "layout description\nentry \"Copies\" range { min 1 max 9999 default 1 }\n");
+    EXPECT_EQ(file.report, "layout description entries=1\nentry \"Copies\" kind=range default=-\n  range min=1 max=9999 default=1\n");
+    ASSERT_EQ(file.bytes.size(), 8u + 112u);
+}
+
+}  // namespace
