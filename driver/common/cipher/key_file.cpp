@@ -2,16 +2,12 @@
 // format in key_file.h, and wiped again. A file that breaks any rule gives no keys at all.
 #include "key_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <charconv>
 #include <string>
 #include <vector>
 
 #include "secret.h"
-#include "win/platform_control.h"
+#include "win/kernel32.h"
 #include "win/wstr.h"
 
 namespace {
@@ -27,31 +23,27 @@ struct SecretText {
     ~SecretText() { Auth_WipeSecret(text.data(), text.size()); }
 };
 
-// Reads a host file of at most `limit` bytes. The platform offers no file functions to the
-// driver yet, so the Windows path is mapped through the sandbox here and read directly.
-KeyFileStatus ReadHostFile(LPCWSTR windowsPath, SecretText& out)
+// Reads the whole file at `windowsPath` through the platform's file functions, refusing files
+// above the size limit before reading them.
+KeyFileStatus ReadKeyFile(LPCWSTR windowsPath, SecretText& out)
 {
-    std::string hostPath;
-    if (!windowsPath || !platform::MapWindowsPath(wstr::View(windowsPath), hostPath)) return KeyFileStatus::cannotRead;
-    int descriptor = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) return KeyFileStatus::cannotRead;
-    struct stat info {};
+    if (!windowsPath) return KeyFileStatus::cannotRead;
+    HANDLE file = CreateFileW(windowsPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return KeyFileStatus::cannotRead;
     KeyFileStatus status = KeyFileStatus::ok;
-    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file, &size) || size.QuadPart < 0) {
         status = KeyFileStatus::cannotRead;
-    } else if (static_cast<size_t>(info.st_size) > kMaxFileBytes) {
+    } else if (static_cast<ULONGLONG>(size.QuadPart) > kMaxFileBytes) {
         status = KeyFileStatus::tooLarge;
     } else {
-        out.text.resize(static_cast<size_t>(info.st_size));
-        size_t done = 0;
-        while (done < out.text.size()) {
-            ssize_t got = read(descriptor, out.text.data() + done, out.text.size() - done);
-            if (got <= 0) break;
-            done += static_cast<size_t>(got);
-        }
-        if (done != out.text.size()) status = KeyFileStatus::cannotRead;
+        out.text.resize(static_cast<size_t>(size.QuadPart));
+        DWORD read = 0;
+        if (!out.text.empty() && (!ReadFile(file, out.text.data(), static_cast<DWORD>(out.text.size()), &read, nullptr) ||
+                                  read != out.text.size()))
+            status = KeyFileStatus::cannotRead;
     }
-    close(descriptor);
+    CloseHandle(file);
     return status;
 }
 
@@ -247,7 +239,7 @@ KeyFileResult Auth_LoadCipherKeyFile(LPCWSTR windowsPath, CipherKeyTables* table
 {
     if (!tables) return {KeyFileStatus::badFormat, 0};
     SecretText file;
-    KeyFileStatus status = ReadHostFile(windowsPath, file);
+    KeyFileStatus status = ReadKeyFile(windowsPath, file);
     if (status != KeyFileStatus::ok) return Fail(tables, status, 0);
     return Auth_ParseCipherKeys(file.text, tables);
 }

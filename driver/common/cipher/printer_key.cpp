@@ -9,11 +9,12 @@
 #include "password.h"
 #include "secret.h"
 #include "win/ole32.h"
+#include "win/winspool.h"
 
 namespace {
 
-GetPrinterDataProc g_getPrinterData = nullptr;
-SetPrinterDataProc g_setPrinterData = nullptr;
+GetPrinterDataProc g_getPrinterData = &GetPrinterDataW;
+SetPrinterDataProc g_setPrinterData = &SetPrinterDataW;
 
 // The value's name; the spooler functions take it as a writable pointer.
 constexpr WCHAR kInitDataName[] = u"InitDataBackup";
@@ -25,8 +26,8 @@ constexpr int kKeyDigitPairs = 10;
 
 void Auth_SetPrinterDataAccess(GetPrinterDataProc getPrinterData, SetPrinterDataProc setPrinterData)
 {
-    g_getPrinterData = getPrinterData;
-    g_setPrinterData = setPrinterData;
+    g_getPrinterData = getPrinterData ? getPrinterData : &GetPrinterDataW;
+    g_setPrinterData = setPrinterData ? setPrinterData : &SetPrinterDataW;
 }
 
 BOOL Auth_DerivePrinterKeyString(const BYTE* data, DWORD size, char out[kPrinterKeyStringSize])

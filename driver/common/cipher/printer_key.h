@@ -7,9 +7,8 @@
 
 #include "win/types.h"
 
-// The spooler's printer data functions, with the signatures of GetPrinterDataW and
-// SetPrinterDataW. A library hands them over once the platform offers them; until then no
-// printer has "InitDataBackup" and the fallback key string serves.
+// The printer data functions used for "InitDataBackup": the spooler's GetPrinterDataW and
+// SetPrinterDataW unless a test hands over others; nullptr restores the spooler's.
 using GetPrinterDataProc = DWORD (*)(HANDLE printer, LPWSTR valueName, LPDWORD type, LPBYTE data, DWORD size,
                                      LPDWORD needed);
 using SetPrinterDataProc = DWORD (*)(HANDLE printer, LPWSTR valueName, DWORD type, LPBYTE data, DWORD size);

@@ -1,0 +1,5 @@
+// QELMAR_U's export that gives a printer its per-printer random data for the password key.
+// QELMAR_C calls it by name from its printer-initialise event.
+#include "printer_key.h"
+
+DLLEXPORT void SetUIAesKeyInfo(HANDLE printer) { Auth_SetUIAesKeyInfo(printer); }
