@@ -1,0 +1,183 @@
+// Sheet orientation, binding positions, long-edge binding, tray media, inch conversions and the
+// spreadsheet host test.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "model_fixture.h"
+
+namespace {
+
+class SheetTest : public model_test::ModelTest {
+protected:
+    void SetUp() override
+    {
+        ModelTest::SetUp();
+        // Letter binds on the other edge when binding is automatic.
+        model_ = Build(R"(entry "PaperSize" paper {
+  item "A4" { id 9 size 2100 x 2970 }
+  item "Letter" { id 1 size 2159 x 2794 reversebinding 1 }
+  item "UserPaper" { id 256 size 950 x 1390 max 3300 x 4870 reversebinding 1 }
+})");
+        ASSERT_NE(model_, nullptr);
+        std::memset(&record_, 0, sizeof(record_));
+    }
+    ModelRecord* model_ = nullptr;
+    OEMDEV record_;
+};
+
+TEST(SheetUnits, InchConversionsTruncateTowardZero)
+{
+    EXPECT_EQ(Mdl_MmToInch100(2100), 827);
+    EXPECT_EQ(Mdl_MmToInch100(2970), 1169);
+    EXPECT_EQ(Mdl_MmToInch1000(2100), 8268);
+    EXPECT_EQ(Mdl_MmToInch100(-1), 0);
+    EXPECT_EQ(Mdl_MmToInch100(-3), 0);
+    EXPECT_EQ(Mdl_MmToInch100(-5), -1);
+    EXPECT_EQ(Mdl_MmToInch1000(0), 0);
+}
+
+TEST_F(SheetTest, SheetOrientationAfterLayouts)
+{
+    struct Case {
+        const char* what;
+        BYTE nup, nupCode, layout, duplex;
+        LONG bookletPrint;
+        SHORT orientation;
+        BYTE sheet;
+    };
+    const Case cases[] = {
+        {"plain portrait", 0, 0, 0, 1, 0, 1, 1},
+        {"plain landscape", 0, 0, 0, 1, 0, 2, 2},
+        {"2-up turns", 1, 1, 0, 1, 0, 1, 2},
+        {"2-up with combination turns back", 1, 1, 1, 1, 0, 1, 1},
+        {"6-up turns", 1, 3, 0, 1, 0, 2, 1},
+        {"4-up keeps", 1, 2, 0, 1, 0, 2, 2},
+        {"16-up keeps", 1, 5, 0, 1, 0, 1, 1},
+        {"poster keeps, no combination turn", 1, 7, 1, 1, 0, 1, 1},
+        {"N-up off with a code: combination turns", 0, 1, 1, 1, 0, 1, 2},
+        {"unknown N-up code: the argument unchanged", 1, 6, 1, 1, 0, 5, 5},
+        {"driver-made booklet turns first", 1, 1, 0, 3, 1, 1, 2},
+        {"printer-made booklet follows the N-up rule", 1, 1, 0, 3, 0, 1, 2},
+        {"printer-made booklet without N-up keeps", 0, 0, 0, 4, 0, 1, 1},
+    };
+    for (const Case& c : cases) {
+        record_.bNup = c.nup;
+        record_.nNup = c.nupCode;
+        record_.bLayout = c.layout;
+        record_.nDuplex = c.duplex;
+        model_->BookletPrint = c.bookletPrint;
+        EXPECT_EQ(Mdl_GetSheetOrientation(model_, c.orientation, &record_), c.sheet) << c.what;
+    }
+}
+
+TEST_F(SheetTest, AutomaticBindingPosition)
+{
+    struct Case {
+        const char* what;
+        WORD paper;
+        BYTE sheet, duplex, adhesive;
+        LONG adhesiveSwitch, bookletPrint;
+        BYTE position;
+    };
+    const Case cases[] = {
+        {"A4 portrait", 9, 1, 1, 0, 0, 0, 15},
+        {"A4 landscape", 9, 2, 1, 0, 0, 0, 17},
+        {"Letter binds the other edge", 1, 1, 1, 0, 0, 0, 17},
+        {"Letter landscape", 1, 2, 1, 0, 0, 0, 15},
+        {"user paper counts as custom", 520, 1, 1, 0, 0, 0, 17},
+        {"server form counts as custom", 0x1005, 2, 1, 0, 0, 0, 15},
+        {"unknown paper", 600, 2, 1, 0, 0, 0, 15},
+        {"printer-made booklet ignores the paper", 1, 1, 3, 0, 0, 0, 15},
+        {"driver-made booklet follows the paper", 1, 1, 3, 0, 0, 1, 17},
+        {"adhesive binding on a model with it", 1, 2, 1, 1, 1, 0, 17},
+        {"adhesive binding on a model without it", 1, 2, 1, 1, 0, 0, 15},
+    };
+    for (const Case& c : cases) {
+        record_.nDuplex = c.duplex;
+        record_.bMusenToji = c.adhesive;
+        model_->AdhesiveBind = c.adhesiveSwitch;
+        model_->BookletPrint = c.bookletPrint;
+        EXPECT_EQ(Mdl_GetAutoBindingPosition(model_, c.paper, c.sheet, &record_), c.position) << c.what;
+    }
+}
+
+TEST_F(SheetTest, BindingPositionAndLongEdge)
+{
+    struct Case {
+        const char* what;
+        BYTE binding;
+        SHORT orientation;
+        BYTE position;
+        BOOL longEdge;
+    };
+    record_.nPaperSize = 9;
+    record_.nOutPaperSize = 356;
+    const Case cases[] = {
+        {"long-edge position", 2, 2, 2, TRUE},
+        {"short-edge position", 5, 1, 5, FALSE},
+        {"LongEdge", 12, 1, 12, TRUE},
+        {"ShortEdge is never long-edge", 13, 2, 13, FALSE},
+        {"left on portrait", 15, 1, 15, TRUE},
+        {"left on landscape is short-edge", 15, 2, 15, FALSE},
+        {"top on landscape is long-edge", 17, 2, 17, TRUE},
+        {"top on portrait", 17, 1, 17, FALSE},
+        {"automatic on portrait A4", 14, 1, 15, TRUE},
+        {"automatic on landscape A4", 14, 2, 17, TRUE},
+    };
+    for (const Case& c : cases) {
+        record_.nBinding = c.binding;
+        EXPECT_EQ(Mdl_GetBindingPosition(model_, c.orientation, &record_), c.position) << c.what;
+        EXPECT_EQ(Mdl_IsLongEdgeBinding(model_, c.orientation, &record_), c.longEdge) << c.what;
+    }
+    // Automatic binding looks at the paper actually printed on.
+    record_.nBinding = 14;
+    record_.nOutPaperSize = 1;
+    EXPECT_EQ(Mdl_GetBindingPosition(model_, 1, &record_), 17);
+}
+
+TEST_F(SheetTest, TrayMediaAndTrayIndex)
+{
+    UseAsLibraryModel(model_);
+    record_.nMediaType = 256;
+    record_.PTInfoAuto.nPaperType2 = 300;
+    record_.PTInfoEach[2].nValue = 259;
+    record_.PTInfoEach[2].nPaperType2 = 301;
+    record_.PTInfoEach[4].nValue = 259;
+    record_.PTInfoEach[4].nPaperType2 = 302;
+    record_.nDefaultSource = 7;
+    EXPECT_EQ(Mdl_GetTrayMediaType(nullptr, 7, &record_), 256) << "without media type detail: nMediaType";
+    model_->MediaTypeDetail = 1;
+    EXPECT_EQ(Mdl_GetTrayMediaType(nullptr, 0x7FFF, &record_), 300) << "the document's source, the automatic tray";
+    EXPECT_EQ(Mdl_GetTrayMediaType(nullptr, 259, &record_), 301) << "the first entry of the tray";
+    EXPECT_EQ(Mdl_GetTrayMediaType(nullptr, 262, &record_), 0);
+    EXPECT_EQ(Mdl_GetTrayInfoIndex(nullptr, 259, &record_), 2);
+    EXPECT_EQ(Mdl_GetTrayInfoIndex(nullptr, 7, &record_), 10);
+    EXPECT_EQ(Mdl_GetTrayInfoIndex(nullptr, 262, &record_), 10);
+}
+
+TEST_F(SheetTest, LandscapeSheetForTheBindingLists)
+{
+    const struct {
+        BYTE nup, code, orientation;
+        int landscape;
+    } cases[] = {{0, 0, 1, 0}, {0, 0, 2, 1}, {1, 1, 1, 1}, {1, 3, 2, 0}, {1, 2, 1, 0}, {1, 5, 2, 1}, {1, 8, 1, 0}, {1, 6, 1, -1}, {1, 12, 2, -1}};
+    for (const auto& c : cases) {
+        record_.bNup = c.nup;
+        record_.nNup = c.code;
+        record_.nOrientation = c.orientation;
+        EXPECT_EQ(Mdl_IsSheetLandscape(&record_), c.landscape) << int(c.code) << "/" << int(c.orientation);
+    }
+}
+
+TEST(SheetHost, SpreadsheetHostByFileName)
+{
+    EXPECT_TRUE(Mdl_IsExcelFileName(u"C:\\Program Files\\Office\\EXCEL.EXE"));
+    EXPECT_TRUE(Mdl_IsExcelFileName(u"C:\\office\\excel.exe"));
+    EXPECT_FALSE(Mdl_IsExcelFileName(u"C:\\office\\excel2.exe"));
+    EXPECT_FALSE(Mdl_IsExcelFileName(u"C:\\office\\excel.com"));
+    EXPECT_FALSE(Mdl_IsExcelFileName(u"C:\\EXCEL.EXE\\winword.exe"));
+    EXPECT_FALSE(Mdl_IsExcelHost()) << "the test executable is not the spreadsheet program";
+}
+
+}  // namespace
