@@ -1,10 +1,13 @@
-// qelprint: the project's command-line printer tool. It sets up a sandbox with the driver
-// directory mounted where the spooler keeps printer drivers, loads the driver's libraries and
-// reports what was loaded.
+// qelprint: the project's command-line printer tool. It installs the driver into a sandbox
+// printer for one of the four models (once), builds the DEVMODE from the description data with
+// the options given, prints a document of the platform's drawing format through the graphics
+// driver entry QELMAR_G and writes the job file, with a short summary of what was printed.
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <string>
 
+#include "print_setup.h"
+#include "win/engine_document.h"
 #include "win/kernel32.h"
 #include "win/platform_control.h"
 #include "win/wstr.h"
@@ -19,9 +22,20 @@ const char16_t* const kDeliverables[] = {
 void Usage()
 {
     std::fprintf(stderr,
-                 "usage: qelprint [--sandbox DIR] [--driver-dir DIR] --list-libraries\n"
-                 "  --sandbox DIR     sandbox folder (default: $WINPLAT_SANDBOX or ~/.winplat-sandbox)\n"
-                 "  --driver-dir DIR  folder holding the driver libraries and data files\n");
+                 "usage: qelprint [options] [DOCUMENT]\n"
+                 "       qelprint [--sandbox DIR] [--driver-dir DIR] --list-libraries\n"
+                 "Prints DOCUMENT (default %s) to a PCL XL job file.\n"
+                 "  --output FILE       job file to write (default out.prn)\n"
+                 "  --model NAME        8840, 8840P, 8471 or 8471P (default 8840)\n"
+                 "  --paper KEY         paper of the model, e.g. A4, Letter, A3 (default A4)\n"
+                 "  --copies N          copies (default 1)\n"
+                 "  --collate           collate copies\n"
+                 "  --duplex MODE       off, long or short (default off)\n"
+                 "  --orientation O     portrait or landscape (default portrait)\n"
+                 "  --color MODE        color or mono (default color)\n"
+                 "  --sandbox DIR       sandbox folder (default: $WINPLAT_SANDBOX or ~/.winplat-sandbox)\n"
+                 "  --driver-dir DIR    folder holding the driver libraries and data files\n",
+                 QELMAR_SAMPLE_DOCUMENT);
 }
 
 int ListLibraries()
@@ -41,18 +55,44 @@ int ListLibraries()
     return failures ? 1 : 0;
 }
 
+bool ParseCount(const char* text, int& value)
+{
+    char* end = nullptr;
+    const long number = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || number < 1 || number > 9999) return false;
+    value = static_cast<int>(number);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     std::string sandbox;
     std::string driverDir = QELMAR_DRIVER_DIR;
+    std::string documentPath = QELMAR_SAMPLE_DOCUMENT;
+    std::string output = "out.prn";
+    qelprint::JobOptions options;
     bool list = false;
     for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--sandbox" && i + 1 < argc) sandbox = argv[++i];
-        else if (arg == "--driver-dir" && i + 1 < argc) driverDir = argv[++i];
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--sandbox" && hasValue) sandbox = argv[++i];
+        else if (arg == "--driver-dir" && hasValue) driverDir = argv[++i];
         else if (arg == "--list-libraries") list = true;
+        else if (arg == "--output" && hasValue) output = argv[++i];
+        else if (arg == "--model" && hasValue) options.model = argv[++i];
+        else if (arg == "--paper" && hasValue) options.paper = argv[++i];
+        else if (arg == "--duplex" && hasValue) options.duplex = argv[++i];
+        else if (arg == "--orientation" && hasValue) options.orientation = argv[++i];
+        else if (arg == "--color" && hasValue) options.color = argv[++i];
+        else if (arg == "--collate") options.collate = true;
+        else if (arg == "--copies" && hasValue) {
+            if (!ParseCount(argv[++i], options.copies)) {
+                std::fprintf(stderr, "qelprint: --copies needs a number from 1 to 9999\n");
+                return 2;
+            }
+        } else if (!arg.empty() && arg[0] != '-') documentPath = arg;
         else {
             Usage();
             return 2;
@@ -64,6 +104,25 @@ int main(int argc, char** argv)
     }
     platform::MountDirectory(platform::kPrinterDriverDirectory, driverDir);
     if (list) return ListLibraries();
-    Usage();
-    return 2;
+
+    // The document first: a malformed one is reported with its line and nothing is printed.
+    platform::engine::Document document;
+    std::string error;
+    if (!platform::engine::LoadDocument(documentPath, document, error)) {
+        std::fprintf(stderr, "qelprint: %s\n", error.c_str());
+        return 1;
+    }
+    qelprint::PrintSummary summary;
+    const bool printed = qelprint::EnsurePrinter(options, driverDir, error) &&
+                         qelprint::PrintToFile(document, options, output, summary, error);
+    platform::UnloadAllModules();
+    qelprint::FreeModelData();
+    if (!printed) {
+        std::fprintf(stderr, "qelprint: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("printed \"%s\" on norvik %s: %d page%s, %llu bytes, job %u -> %s\n", document.name.c_str(),
+                options.model.c_str(), summary.pages, summary.pages == 1 ? "" : "s",
+                static_cast<unsigned long long>(summary.bytes), summary.jobId, output.c_str());
+    return 0;
 }

@@ -1,0 +1,153 @@
+// A running job handed to a new PDEV (the application changed its DEVMODE between pages): the
+// job and page state, the document's settings with only the page-level ones taken from the new
+// DEVMODE, and the authentication fields the escapes wrote.
+#include <cstddef>
+#include <cstring>
+
+#include "oemdev_checksum.h"
+#include "render_geometry.h"
+#include "render_job.h"
+
+namespace {
+
+// Binding positions that print on the same sheet edge count as equal: {0, 2}, {1, 3}, {4, 6},
+// {5, 7}; from 8 on they must match.
+bool SameBinding(BYTE a, BYTE b)
+{
+    if (a >= 8 || b >= 8) return a == b;
+    return (a & ~2) == (b & ~2);
+}
+
+// Inclusive byte ranges of OEMDEV that hold the print-time authentication.
+struct ByteRange {
+    size_t first;
+    size_t last;
+};
+constexpr ByteRange kAuthRanges[] = {{6856, 6856}, {6858, 7019}, {7020, 7100}, {7102, 7103}};
+constexpr ByteRange kPopupAuthRanges[] = {{7104, 7116}, {7130, 7202}, {7204, 7205}, {1108, 1271},
+                                          {1272, 1289}, {1290, 1362}, {1364, 1365}};
+
+template <size_t N>
+void CopyRanges(OEMDEV& target, const OEMDEV& source, const ByteRange (&ranges)[N])
+{
+    for (const ByteRange& range : ranges)
+        std::memcpy(reinterpret_cast<BYTE*>(&target) + range.first, reinterpret_cast<const BYTE*>(&source) + range.first,
+                    range.last - range.first + 1);
+}
+
+void CopyAuthFields(const RenderPdev* oldPdev, RenderPdev* newPdev)
+{
+    const OEMDEV& source = oldPdev->currentBlock->oem;
+    OEMDEV& target = newPdev->currentBlock->oem;
+    CopyRanges(target, source, kAuthRanges);
+    if (oldPdev->currentBlock->devDMode.devOption.PopupAuthenticDlg != 0) CopyRanges(target, source, kPopupAuthRanges);
+}
+
+#define TAKE_FIELD(target, source, field) \
+    std::memcpy(reinterpret_cast<BYTE*>(&(target)) + offsetof(OEMDEV, field), \
+                reinterpret_cast<const BYTE*>(&(source)) + offsetof(OEMDEV, field), sizeof(OEMDEV::field))
+
+// The document keeps the old settings; only the page-level ones come from the new DEVMODE.
+void KeepDocumentSettings(const OEMDEV& oldOem, OEMDEV& newOem)
+{
+    OEMDEV fresh;
+    std::memcpy(&fresh, &newOem, sizeof fresh);
+    std::memcpy(&newOem, &oldOem, sizeof newOem);
+    TAKE_FIELD(newOem, fresh, nOrientation);
+    TAKE_FIELD(newOem, fresh, nPaperSize);
+    TAKE_FIELD(newOem, fresh, sizPaper);
+    TAKE_FIELD(newOem, fresh, nOutPaperSize);
+    TAKE_FIELD(newOem, fresh, sizOutPaper);
+    TAKE_FIELD(newOem, fresh, nScale);
+    TAKE_FIELD(newOem, fresh, nDefaultSource);
+    TAKE_FIELD(newOem, fresh, nMediaType);
+    TAKE_FIELD(newOem, fresh, bNup);
+    TAKE_FIELD(newOem, fresh, nNup);
+    TAKE_FIELD(newOem, fresh, nPageLayout);
+    TAKE_FIELD(newOem, fresh, bPageBorder);
+    TAKE_FIELD(newOem, fresh, bRotate180);
+    TAKE_FIELD(newOem, fresh, nDuplex);
+    TAKE_FIELD(newOem, fresh, bBinding);
+    TAKE_FIELD(newOem, fresh, nBinding);
+    TAKE_FIELD(newOem, fresh, bBindingSame);
+    TAKE_FIELD(newOem, fresh, byBindingUnit);
+    TAKE_FIELD(newOem, fresh, nBindingUp);
+    TAKE_FIELD(newOem, fresh, nBindingDown);
+    TAKE_FIELD(newOem, fresh, nBindingUp_Inch);
+    TAKE_FIELD(newOem, fresh, nBindingDown_Inch);
+    TAKE_FIELD(newOem, fresh, nBindingMode);
+    TAKE_FIELD(newOem, fresh, bImgShift);
+    TAKE_FIELD(newOem, fresh, byImageShiftUnit);
+    TAKE_FIELD(newOem, fresh, bWmk);
+    TAKE_FIELD(newOem, fresh, wWmkListPos);
+    TAKE_FIELD(newOem, fresh, WmkInfo);
+}
+
+#undef TAKE_FIELD
+
+}  // namespace
+
+int Rnd_SheetSettingsDiffer(const RenderPdev* a, const RenderPdev* b)
+{
+    const OEMDEV& oa = a->currentBlock->oem;
+    const OEMDEV& ob = b->currentBlock->oem;
+    LONG idA = 0, idB = 0;
+    BookletPageGeometry ga{}, gb{};
+    Rnd_GetPaperPjlName(g_modelRecord, &oa, nullptr, &idA, &ga, nullptr);
+    Rnd_GetPaperPjlName(g_modelRecord, &ob, nullptr, &idB, &gb, nullptr);
+    if (idA != idB || ga.pageWidth != gb.pageWidth || ga.pageLength != gb.pageLength) return 1;
+    if (ob.nMediaType != 256 && oa.nMediaType != ob.nMediaType) return 1;
+    if (oa.nDefaultSource != ob.nDefaultSource || oa.nDuplex != ob.nDuplex) return 1;
+    return SameBinding(oa.nBinding, ob.nBinding) ? 0 : 1;
+}
+
+void Rnd_CarryJobState(RenderPdev* oldPdev, RenderPdev* newPdev)
+{
+    const bool started = oldPdev->jobHeaderWritten != 0;
+    if (!started && oldPdev->driverJobId[0] == '\0') return;
+    const bool newHasJobId = newPdev->driverJobId[0] != '\0';
+
+    newPdev->sheetPageCount = oldPdev->sheetPageCount;
+    newPdev->sheetPageOpen = oldPdev->sheetPageOpen;
+    std::memcpy(newPdev->layoutCells, oldPdev->layoutCells, sizeof newPdev->layoutCells);
+    newPdev->pageScale = oldPdev->pageScale;
+    newPdev->jpegModule = oldPdev->jpegModule;
+    newPdev->spoolingOn = oldPdev->spoolingOn;
+    newPdev->jobSpooled = oldPdev->jobSpooled;
+    newPdev->xl.page = oldPdev->xl.page;
+    newPdev->sidesTotal = oldPdev->sidesTotal;
+    newPdev->sideCounter = oldPdev->sideCounter;
+    newPdev->firstOrientation = oldPdev->firstOrientation;
+    newPdev->firstRotate180 = oldPdev->firstRotate180;
+    newPdev->jobHeaderWritten = oldPdev->jobHeaderWritten;
+    newPdev->headerSection = oldPdev->headerSection;
+    std::memcpy(newPdev->bindingLatch, oldPdev->bindingLatch, sizeof newPdev->bindingLatch);
+    newPdev->newSheet = oldPdev->newSheet;
+    newPdev->orientationLatched = oldPdev->orientationLatched;
+    newPdev->latchedOrientation = oldPdev->latchedOrientation;
+    newPdev->pageCopiesOverride = oldPdev->pageCopiesOverride;
+    newPdev->tabIndex = oldPdev->tabIndex;
+    std::memcpy(newPdev->tabFlags, oldPdev->tabFlags, sizeof newPdev->tabFlags);
+    std::memcpy(newPdev->interSheetState, oldPdev->interSheetState, sizeof newPdev->interSheetState);
+    std::memcpy(newPdev->driverJobId, oldPdev->driverJobId, sizeof newPdev->driverJobId);
+    std::memcpy(newPdev->dateStamp, oldPdev->dateStamp, sizeof newPdev->dateStamp);
+    newPdev->outputCancelled = oldPdev->outputCancelled;
+    CopyAuthFields(oldPdev, newPdev);
+    std::memcpy(&newPdev->currentBlock->devDMode.devOption, &oldPdev->currentBlock->devDMode.devOption, sizeof(DevOption));
+
+    if (!newHasJobId && started) {
+        KeepDocumentSettings(oldPdev->currentBlock->oem, newPdev->currentBlock->oem);
+        // Pages are written straight (no layout): a sheet whose settings change starts on a new
+        // sheet, and a pending blank back side is counted.
+        const int differ = Rnd_SheetSettingsDiffer(oldPdev, newPdev);
+        XlPageState& page = newPdev->xl.page;
+        if (differ != 0 && (page.nSideCount & 1) != 0) {
+            page.nCopySideCount += newPdev->currentBlock->oem.nCopies;
+            page.nSideCount += 1;
+        }
+        newPdev->newSheet = 0;
+        newPdev->sidesTotal = static_cast<LONG>(page.nCopySideCount);
+        newPdev->sideCounter = static_cast<LONG>(page.nSideCount);
+    }
+    Oem_StoreChecksum(newPdev->currentBlock->oem);
+}

@@ -1,0 +1,209 @@
+// The job's DEVMODE block: the printer's stored settings, checked and rebuilt when they are not
+// this driver's; the application's private settings taken only when they are valid; the
+// application's public fields merged in; secure print where the printer forces it.
+//
+// A printer block that fails the check is rebuilt by QELMAR_C's _UdcResetSelfDMode. When QELMAR_C
+// or that export is unavailable, or what it wrote still fails the check, the renderer builds the
+// defaults itself from the built-in OEMDEV and the model's default DevOption: a block that failed
+// the check is never used as it stands.
+#include <cstring>
+#include <vector>
+
+#include "model.h"
+#include "oemdev_checksum.h"
+#include "oemdev_table.h"
+#include "render_pdev.h"
+#include "sibling.h"
+#include "win/winspool.h"
+#include "win/wstr.h"
+
+namespace {
+
+constexpr WCHAR kInterfaceLibrary[] = u"QELMAR_C.DLL";
+
+// "Private DevMode01" to "Private DevMode04": the printer-wide DevDMode in four values.
+constexpr DWORD kPrivateDevModeSizes[4] = {1024, 1024, 1024, 760};
+static_assert(1024 + 1024 + 1024 + 760 == sizeof(DevDMode));
+
+bool ReadPrivateDevMode(HANDLE printer, DevDMode* out)
+{
+    BYTE* target = reinterpret_cast<BYTE*>(out);
+    DWORD total = 0;
+    for (int i = 0; i < 4; ++i) {
+        WCHAR name[32];
+        const std::u16string text = u"Private DevMode0" + std::u16string(1, static_cast<char16_t>(u'1' + i));
+        wstr::Copy(name, 32, text);
+        DWORD type = 0, needed = 0;
+        if (GetPrinterDataW(printer, name, &type, target + total, kPrivateDevModeSizes[i], &needed) != ERROR_SUCCESS)
+            return false;
+        total += needed;
+        if (needed != kPrivateDevModeSizes[i]) return false;
+    }
+    return total == sizeof(DevDMode);
+}
+
+// Rebuilds the block through QELMAR_C; false when the library or its export is missing.
+bool ResetThroughInterfaceLibrary(DModeBlock* block, HANDLE printer, LPCWSTR printerName)
+{
+    using ResetSelfDModeProc = BOOL (*)(void* block, HANDLE printer, LPCWSTR printerName);
+    HMODULE library = Drv_LoadSibling(Drv_ModuleInstance(), kInterfaceLibrary);
+    if (library == nullptr) return false;
+    auto reset = GetProcAddressAs<ResetSelfDModeProc>(library, "_UdcResetSelfDMode");
+    if (reset != nullptr) reset(block, printer, printerName);
+    FreeLibrary(library);
+    if (reset == nullptr) return false;
+    block->stamp = kDevModeBlockStamp;
+    Oem_StoreChecksum(block->oem);
+    return true;
+}
+
+bool FieldEquals(const char* field, size_t size, const char* text)
+{
+    const size_t length = std::strlen(text);
+    return length < size && std::memcmp(field, text, length + 1) == 0;
+}
+
+}  // namespace
+
+BOOL Rnd_GetPrinterInfo(HANDLE printer, void* buffer, DWORD bufferSize, int selector)
+{
+    if (buffer == nullptr) return FALSE;
+    std::memset(buffer, 0, bufferSize);
+    DWORD needed = 0;
+    GetPrinterW(printer, 2, nullptr, 0, &needed);
+    if (needed < sizeof(PRINTER_INFO_2W)) return FALSE;
+    std::vector<BYTE> storage(needed);
+    if (!GetPrinterW(printer, 2, storage.data(), needed, &needed)) return FALSE;
+    const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(storage.data());
+    auto copyText = [&](LPCWSTR text) {
+        if (text == nullptr) return TRUE;
+        wstr::Copy(static_cast<WCHAR*>(buffer), bufferSize / 2, wstr::View(text));
+        return TRUE;
+    };
+    switch (selector) {
+    case PrinterInfoField::PrinterName: return copyText(info->pPrinterName);
+    case PrinterInfoField::PortName: return copyText(info->pPortName);
+    case PrinterInfoField::DriverName:
+    case 11: return copyText(info->pDriverName);
+    case PrinterInfoField::PrintProcessor: return copyText(info->pPrintProcessor);
+    case PrinterInfoField::Attributes:
+        if (bufferSize < sizeof(DWORD)) return FALSE;
+        std::memcpy(buffer, &info->Attributes, sizeof(DWORD));
+        return TRUE;
+    case PrinterInfoField::DevMode: {
+        if (info->pDevMode == nullptr) return FALSE;
+        const DWORD size = info->pDevMode->dmSize + info->pDevMode->dmDriverExtra;
+        std::memcpy(buffer, info->pDevMode, size < bufferSize ? size : bufferSize);
+        return TRUE;
+    }
+    default: return FALSE;
+    }
+}
+
+BOOL Rnd_IsValidDevModeBlock(const DModeBlock* block)
+{
+    if (block == nullptr) return FALSE;
+    const DEVMODEW& dm = block->devmode;
+    if (dm.dmSpecVersion != kDevModeSpecVersion || dm.dmSize != kDevModePublicSize ||
+        dm.dmDriverExtra != kDevModeDriverExtra || block->stamp != kDevModeBlockStamp)
+        return FALSE;
+    const OEMDEV& oem = block->oem;
+    return oem.dwRecordSize == kOemRecordSize && FieldEquals(oem.szModelCode, sizeof oem.szModelCode, kOemModelCode) &&
+           FieldEquals(oem.szPdlName, sizeof oem.szPdlName, kOemPdlName) && oem.dwChecksum == Es_OEMDevChecksum(oem);
+}
+
+void Rnd_BuildDefaultDevModeBlock(DModeBlock* block, LPCWSTR deviceName)
+{
+    std::memset(block, 0, sizeof *block);
+    DEVMODEW& dm = block->devmode;
+    if (deviceName != nullptr) wstr::Copy(dm.dmDeviceName, CCHDEVICENAME, wstr::View(deviceName));
+    dm.dmSpecVersion = kDevModeSpecVersion;
+    dm.dmSize = kDevModePublicSize;
+    dm.dmDriverExtra = kDevModeDriverExtra;
+    std::memcpy(&block->oem, &Oem_BuiltInOEMDev(), sizeof block->oem);
+    const OEMDEV& oem = block->oem;
+    dm.dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES | DM_COLOR | DM_DUPLEX | DM_COLLATE;
+    dm.dmOrientation = oem.nOrientation;
+    dm.dmPaperSize = oem.nPaperSize;
+    dm.dmCopies = static_cast<SHORT>(oem.nCopies);
+    dm.dmColor = oem.nColorMode == 1 ? DMCOLOR_MONOCHROME : DMCOLOR_COLOR;
+    dm.dmDuplex = oem.nDuplex == 1 ? DMDUP_SIMPLEX : DMDUP_VERTICAL;
+    dm.dmPrintQuality = oem.nResoH;
+    dm.dmYResolution = oem.nResoV;
+    block->stamp = kDevModeBlockStamp;
+    if (const DevOption* devOption = Mdl_DefaultDevOption())
+        std::memcpy(&block->devDMode.devOption, devOption, sizeof(DevOption));
+    Oem_StoreChecksum(block->oem);
+}
+
+BOOL Rnd_ReadPrinterDevModeBlock(DModeBlock* block, HANDLE printer, LPCWSTR printerName)
+{
+    const bool stored = Rnd_GetPrinterInfo(printer, block, offsetof(DModeBlock, devDMode) - 8, PrinterInfoField::DevMode) != 0;
+    if (stored && Rnd_IsValidDevModeBlock(block) && ReadPrivateDevMode(printer, &block->devDMode)) return TRUE;
+    if (ResetThroughInterfaceLibrary(block, printer, printerName) && Rnd_IsValidDevModeBlock(block)) return TRUE;
+    Rnd_BuildDefaultDevModeBlock(block, printerName);
+    return TRUE;
+}
+
+void Rnd_MergePublicFields(DModeBlock* block, const DEVMODEW* application)
+{
+    DEVMODEW& dm = block->devmode;
+    OEMDEV& oem = block->oem;
+    const DWORD fields = application->dmFields;
+    if ((fields & DM_ORIENTATION) && (application->dmOrientation == 1 || application->dmOrientation == 2)) {
+        dm.dmOrientation = application->dmOrientation;
+        oem.nOrientation = static_cast<BYTE>(application->dmOrientation);
+    }
+    if (fields & DM_PAPERSIZE) {
+        if (const PaperSizeItem* paper = Mdl_FindPaperSizeItem(g_modelRecord, application->dmPaperSize)) {
+            dm.dmPaperSize = application->dmPaperSize;
+            oem.nPaperSize = application->dmPaperSize;
+            oem.sizPaper.cx = static_cast<SHORT>(paper->width);
+            oem.sizPaper.cy = static_cast<SHORT>(paper->length);
+        }
+    }
+    if ((fields & DM_COPIES) && application->dmCopies >= 1) {
+        dm.dmCopies = application->dmCopies;
+        oem.nCopies = static_cast<WORD>(application->dmCopies);
+    }
+    if (fields & DM_COLLATE) {
+        dm.dmCollate = application->dmCollate;
+        oem.bCollate = application->dmCollate == 1 ? 1 : 0;
+    }
+    if ((fields & DM_DUPLEX) && application->dmDuplex >= DMDUP_SIMPLEX && application->dmDuplex <= 3) {
+        dm.dmDuplex = application->dmDuplex;
+        oem.nDuplex = application->dmDuplex == DMDUP_SIMPLEX ? 1 : 2;
+    }
+    if ((fields & DM_COLOR) && (application->dmColor == DMCOLOR_MONOCHROME || application->dmColor == DMCOLOR_COLOR)) {
+        dm.dmColor = application->dmColor;
+        oem.nColorMode = application->dmColor == DMCOLOR_MONOCHROME ? 1 : 0;
+    }
+    dm.dmFields |= fields & (DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES | DM_COLLATE | DM_DUPLEX | DM_COLOR);
+}
+
+BOOL Rnd_PrepareDevModeBlock(DModeBlock* out, const DEVMODEW* application, HANDLE printer, LPCWSTR printerName)
+{
+    auto* work = static_cast<DModeBlock*>(Rnd_AllocZeroed(sizeof(DModeBlock)));
+    if (work == nullptr) return FALSE;
+    if (!Rnd_ReadPrinterDevModeBlock(work, printer, printerName)) {
+        Rnd_Free(work);
+        return FALSE;
+    }
+    if (application != nullptr) {
+        // Only a whole, valid block of this driver gives its private settings; any other DEVMODE
+        // (another driver's, an older version, a damaged checksum) gives its public fields only.
+        if (application->dmSize == kDevModePublicSize && application->dmDriverExtra == kDevModeDriverExtra &&
+            Rnd_IsValidDevModeBlock(reinterpret_cast<const DModeBlock*>(application))) {
+            const auto* source = reinterpret_cast<const DModeBlock*>(application);
+            std::memcpy(&work->oem, &source->oem, sizeof work->oem);
+            std::memcpy(&work->stamp, &source->stamp, 8);
+        }
+        if (application->dmSize >= offsetof(DEVMODEW, dmFormName)) Rnd_MergePublicFields(work, application);
+    }
+    std::memcpy(out, work, sizeof *out);
+    if (Mdl_IsSecurePrintForcedForPrinter(g_modelRecord, &work->devDMode.devOption, g_deviceOptionTable, printer))
+        out->oem.nOutputMethod = 3;
+    Rnd_Free(work);
+    Oem_StoreChecksum(out->oem);
+    return TRUE;
+}

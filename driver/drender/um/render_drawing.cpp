@@ -1,0 +1,111 @@
+// The drawing, font and escape entries of the DDI table. Turning drawing calls into PCL XL and the
+// private escapes of QELMAR_C are not built yet. Until then every entry checks its PDEV like the
+// rest of the table and then:
+//  - paths, lines and area fills (DrvFillPath, DrvStrokePath, DrvStrokeAndFillPath, DrvLineTo,
+//    DrvPaint) are skipped and reported done, so that documents of vector pages print their page
+//    frames (the pages come out blank);
+//  - blits, gradients, text and brush realization fail with ERROR_CALL_NOT_IMPLEMENTED;
+//  - the font queries answer "no device fonts" and DrvEscape answers "not handled" (0).
+#include "render_ddi.h"
+#include "render_pdev.h"
+
+namespace {
+
+BOOL NotDrawnYet(SURFOBJ* surface)
+{
+    return Rnd_PdevOfSurface(surface) != nullptr ? TRUE : FALSE;
+}
+
+BOOL NotImplemented(SURFOBJ* surface)
+{
+    if (Rnd_PdevOfSurface(surface) != nullptr) SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+    return FALSE;
+}
+
+}  // namespace
+
+BOOL DrvFillPath(SURFOBJ* pso, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX, FLONG) { return NotDrawnYet(pso); }
+
+BOOL DrvStrokePath(SURFOBJ* pso, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*, MIX)
+{
+    return NotDrawnYet(pso);
+}
+
+BOOL DrvStrokeAndFillPath(SURFOBJ* pso, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, LINEATTRS*, BRUSHOBJ*, POINTL*, MIX,
+                          FLONG)
+{
+    return NotDrawnYet(pso);
+}
+
+BOOL DrvLineTo(SURFOBJ* pso, CLIPOBJ*, BRUSHOBJ*, LONG, LONG, LONG, LONG, RECTL*, MIX) { return NotDrawnYet(pso); }
+
+BOOL DrvPaint(SURFOBJ* pso, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX) { return NotDrawnYet(pso); }
+
+BOOL DrvBitBlt(SURFOBJ* psoTrg, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*, BRUSHOBJ*, POINTL*, ROP4)
+{
+    return NotImplemented(psoTrg);
+}
+
+BOOL DrvStretchBlt(SURFOBJ* psoDest, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*, RECTL*, RECTL*,
+                   POINTL*, ULONG)
+{
+    return NotImplemented(psoDest);
+}
+
+BOOL DrvCopyBits(SURFOBJ* psoDest, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*) { return NotImplemented(psoDest); }
+
+BOOL DrvGradientFill(SURFOBJ* psoDest, CLIPOBJ*, XLATEOBJ*, TRIVERTEX*, ULONG, PVOID, ULONG, RECTL*, POINTL*, ULONG)
+{
+    return NotImplemented(psoDest);
+}
+
+BOOL DrvStretchBltROP(SURFOBJ* psoDest, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*, RECTL*,
+                      RECTL*, POINTL*, ULONG, BRUSHOBJ*, DWORD)
+{
+    return NotImplemented(psoDest);
+}
+
+BOOL DrvTextOut(SURFOBJ* pso, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*, MIX)
+{
+    return NotImplemented(pso);
+}
+
+BOOL DrvRealizeBrush(BRUSHOBJ*, SURFOBJ* psoTarget, SURFOBJ*, SURFOBJ*, XLATEOBJ*, ULONG) { return NotImplemented(psoTarget); }
+
+ULONG DrvGetGlyphMode(DHPDEV dhpdev, FONTOBJ*)
+{
+    Rnd_PdevOfHandle(dhpdev);
+    return FO_HGLYPHS;
+}
+
+IFIMETRICS* DrvQueryFont(DHPDEV dhpdev, ULONG_PTR, ULONG, ULONG_PTR*)
+{
+    Rnd_PdevOfHandle(dhpdev);
+    return nullptr;
+}
+
+PVOID DrvQueryFontTree(DHPDEV dhpdev, ULONG_PTR, ULONG, ULONG, ULONG_PTR*)
+{
+    Rnd_PdevOfHandle(dhpdev);
+    return nullptr;
+}
+
+LONG DrvQueryFontData(DHPDEV dhpdev, FONTOBJ*, ULONG, HGLYPH, GLYPHDATA*, PVOID, ULONG)
+{
+    Rnd_PdevOfHandle(dhpdev);
+    return FD_ERROR;
+}
+
+void DrvDestroyFont(FONTOBJ*) {}
+
+LONG DrvQueryTrueTypeOutline(DHPDEV dhpdev, FONTOBJ*, HGLYPH, BOOL, GLYPHDATA*, ULONG, TTPOLYGONHEADER*)
+{
+    Rnd_PdevOfHandle(dhpdev);
+    return FD_ERROR;
+}
+
+ULONG DrvEscape(SURFOBJ* pso, ULONG, ULONG, PVOID, ULONG, PVOID)
+{
+    Rnd_PdevOfSurface(pso);
+    return 0;
+}

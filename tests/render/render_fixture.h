@@ -1,0 +1,123 @@
+// Test fixture for the rendering core: a fresh sandbox with the built driver, a printer of one of
+// the four models installed as the print command installs it, a spooler job to print into, and
+// access to the RenderPdev behind the engine harness's PDEV handle.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "pclxl_reader.h"
+#include "print_setup.h"
+#include "render_pdev.h"
+#include "sandbox_fixture.h"
+#include "win/engine_harness.h"
+#include "win/platform_control.h"
+#include "win/winspool.h"
+#include "win/wstr.h"
+
+class RenderTest : public testing_support::SandboxTest {
+protected:
+    void SetUp() override
+    {
+        SandboxTest::SetUp();
+        std::string error;
+        ASSERT_TRUE(qelprint::LoadModelData(error)) << error;
+    }
+
+    void TearDown() override
+    {
+        platform::SetWritePrinterFault({});
+        if (printer_ != nullptr) ClosePrinter(printer_);
+        printer_ = nullptr;
+        SandboxTest::TearDown();
+        // The model record keeps its table pointers at unaligned offsets, where the leak checker
+        // does not find them: the data is freed after every test.
+        qelprint::FreeModelData();
+    }
+
+    static qelprint::JobOptions Options(const std::string& model = "8840")
+    {
+        qelprint::JobOptions options;
+        options.model = model;
+        return options;
+    }
+
+    // Installs the model's printer and opens it with a spooler job started.
+    void Install(const qelprint::JobOptions& options)
+    {
+        std::string error;
+        ASSERT_TRUE(qelprint::EnsurePrinter(options, testing_support::DriverDirectory(), error)) << error;
+        printerName_ = qelprint::PrinterName(*qelprint::FindModel(options.model));
+        PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        ASSERT_TRUE(OpenPrinterW(printerName_.data(), &printer_, &defaults)) << GetLastError();
+        std::u16string document = u"test";
+        DOC_INFO_1W info{document.data(), nullptr, nullptr};
+        jobId_ = StartDocPrinterW(printer_, 1, reinterpret_cast<BYTE*>(&info));
+        ASSERT_NE(jobId_, 0u);
+    }
+
+    static std::vector<BYTE> DevMode(const qelprint::JobOptions& options)
+    {
+        std::vector<BYTE> devmode;
+        std::string error;
+        EXPECT_TRUE(qelprint::BuildDevMode(options, devmode, error)) << error;
+        return devmode;
+    }
+
+    static std::u16string DriverPath()
+    {
+        return std::u16string(platform::kPrinterDriverDirectory) + u"\\QELMAR_G.DLL";
+    }
+
+    // Loads QELMAR_G and enables a PDEV and its surface for `devmode` (null: none).
+    bool Open(platform::engine::DriverSession& session, const std::vector<BYTE>* devmode)
+    {
+        return session.Load(DriverPath()) &&
+               session.EnablePdev(devmode ? reinterpret_cast<const DEVMODEW*>(devmode->data()) : nullptr, printerName_,
+                                  printer_) &&
+               session.EnableSurface();
+    }
+
+    static RenderPdev* Pdev(const platform::engine::DriverSession& session)
+    {
+        return reinterpret_cast<RenderPdev*>(session.Pdev());
+    }
+
+    // The bytes the spooler holds for the job (after EndDocPrinter).
+    std::vector<uint8_t> JobBytes()
+    {
+        EndDocPrinter(printer_);
+        std::ifstream in(platform::JobOutputFile(jobId_), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    size_t JobFileSize() const
+    {
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(platform::JobOutputFile(jobId_), ec);
+        return ec ? 0 : static_cast<size_t>(size);
+    }
+
+    // A document of `pages` empty letter pages.
+    static platform::engine::Document EmptyPages(int pages)
+    {
+        platform::engine::Document document;
+        document.name = "pages";
+        for (int i = 0; i < pages; ++i) document.pages.push_back({0, 612, 792, {}});
+        return document;
+    }
+
+    static std::vector<std::string> OperatorNames(const pclxl::Stream& stream)
+    {
+        std::vector<std::string> names;
+        for (const pclxl::Operation& op : stream.operations) names.push_back(op.Name());
+        return names;
+    }
+
+    std::u16string printerName_;
+    HANDLE printer_ = nullptr;
+    DWORD jobId_ = 0;
+};

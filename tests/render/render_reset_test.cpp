@@ -1,0 +1,108 @@
+// A DEVMODE change between pages (DrvResetPDEV): the running job moves to the new PDEV with its
+// header written once, its page counters and document job id; page-level settings come from the
+// new DEVMODE. The job's output method stays as the DEVMODE gave it unless the user stored one
+// for this printer; the renderer reads the user's values and never creates registry keys.
+#include <vector>
+
+#include "oemdev_checksum.h"
+#include "render_fixture.h"
+#include "win/advapi32.h"
+
+namespace {
+
+class RenderResetTest : public RenderTest {
+protected:
+    void SetUp() override
+    {
+        RenderTest::SetUp();
+        Install(Options());
+    }
+
+    static std::vector<BYTE> DevModeWith(const char* paper, BYTE outputMethod)
+    {
+        qelprint::JobOptions options = Options();
+        options.paper = paper;
+        std::vector<BYTE> devmode = DevMode(options);
+        OEMDEV& oem = reinterpret_cast<DModeBlock*>(devmode.data())->oem;
+        oem.nOutputMethod = outputMethod;
+        Oem_StoreChecksum(oem);
+        return devmode;
+    }
+
+    std::u16string PrinterKey()
+    {
+        DWORD needed = 0;
+        GetPrinterW(printer_, 2, nullptr, 0, &needed);
+        std::vector<BYTE> info(needed);
+        EXPECT_TRUE(GetPrinterW(printer_, 2, info.data(), needed, &needed));
+        const auto* p = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
+        return u"Software\\VARDEN TESSORA\\" + std::u16string(wstr::View(p->pDriverName)) + u"\\" + printerName_;
+    }
+
+    static bool KeyExists(const std::u16string& path)
+    {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+        RegCloseKey(key);
+        return true;
+    }
+
+    // Prints page 1, resets to `second`, prints page 2; returns the new PDEV's output method.
+    BYTE ResetBetweenPages(const std::vector<BYTE>& first, const std::vector<BYTE>& second, pclxl::Stream& stream)
+    {
+        platform::engine::DriverSession session;
+        std::vector<BYTE> firstCopy = first;
+        EXPECT_TRUE(Open(session, &firstCopy)) << session.Error();
+        EXPECT_TRUE(session.StartDoc(u"reset", 91));
+        EXPECT_TRUE(session.PrintPage(EmptyPages(1).pages[0], 1));
+        EXPECT_TRUE(session.ResetPdev(reinterpret_cast<const DEVMODEW*>(second.data()))) << session.Error();
+        const RenderPdev* pdev = Pdev(session);
+        EXPECT_EQ(pdev->documentJobId, 91);
+        EXPECT_EQ(pdev->pagesInDocument, 1u);
+        EXPECT_EQ(pdev->jobHeaderWritten, 1);
+        EXPECT_EQ(pdev->block.oem.nPaperSize, 8);  // the page-level change of the new DEVMODE
+        EXPECT_EQ(Oem_CheckRecord(pdev->block.oem), OemRecordFault::None);
+        const BYTE method = pdev->block.oem.nOutputMethod;
+        EXPECT_TRUE(session.PrintPage(EmptyPages(1).pages[0], 2));
+        EXPECT_TRUE(session.EndDoc());
+        session.Close();
+        stream = pclxl::Decode(JobBytes());
+        return method;
+    }
+};
+
+TEST_F(RenderResetTest, JobContinuesOnTheNewPdevWithOneHeader)
+{
+    pclxl::Stream stream;
+    ResetBetweenPages(DevModeWith("A4", 0), DevModeWith("A3", 0), stream);
+    ASSERT_TRUE(stream.ok());
+    EXPECT_EQ(pclxl::CheckStream(stream), std::vector<std::string>{});
+    const std::vector<std::string> names = OperatorNames(stream);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "BeginSession"), 1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "BeginPage"), 2);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "EndSession"), 1);
+}
+
+TEST_F(RenderResetTest, OutputMethodIsKeptWithoutAStoredValueAndNoKeyIsCreated)
+{
+    pclxl::Stream stream;
+    EXPECT_EQ(ResetBetweenPages(DevModeWith("A4", 2), DevModeWith("A3", 2), stream), 2);
+    EXPECT_FALSE(KeyExists(u"Software\\VARDEN TESSORA"));
+}
+
+TEST_F(RenderResetTest, StoredOutputMethodOfTheUserWins)
+{
+    const std::u16string key = PrinterKey() + u"\\OutputMethod";
+    HKEY handle = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle, nullptr),
+              ERROR_SUCCESS);
+    const DWORD stored = 1;
+    ASSERT_EQ(RegSetValueExW(handle, u"OutputMethodValue", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&stored), 4),
+              ERROR_SUCCESS);
+    RegCloseKey(handle);
+    pclxl::Stream stream;
+    EXPECT_EQ(ResetBetweenPages(DevModeWith("A4", 2), DevModeWith("A3", 2), stream), 1);
+    EXPECT_FALSE(KeyExists(PrinterKey() + u"\\BoxFileName"));
+}
+
+}  // namespace

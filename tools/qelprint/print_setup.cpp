@@ -1,0 +1,224 @@
+// The four models, the sandbox printer and the DEVMODE of the print command.
+#include "print_setup.h"
+
+#include <cstring>
+
+#include "devmode_block.h"
+#include "model.h"
+#include "oemdev_checksum.h"
+#include "oemdev_table.h"
+#include "win/advapi32.h"
+#include "win/platform_control.h"
+#include "win/winspool.h"
+#include "win/wstr.h"
+
+namespace qelprint {
+
+namespace {
+
+constexpr ModelVariant kModels[] = {
+    {"8840", "OpMachine1", false},
+    {"8840P", "OpMachine1", true},
+    {"8471", "OpMachine2", false},
+    {"8471P", "OpMachine2", true},
+};
+
+constexpr char16_t kDriverName[] = u"VARDEN TESSORA norvik PCL XL";
+constexpr DWORD kPrivateDevModeChunks[4] = {1024, 1024, 1024, 760};
+
+// Selects `valueKey` for the device option `optionKey` in a DevOption; false when the model's
+// table lacks either.
+bool SelectDeviceOption(DevOption& devOption, const char* optionKey, const char* valueKey)
+{
+    const DeviceOptionEntry* entry = Mdl_FindItemByKey(g_deviceOptionTable, optionKey);
+    if (entry == nullptr || entry->id < 0 || entry->id >= kDevOptionSlots || entry->values == nullptr) return false;
+    for (LONG i = 0; entry->values[i].key[0] != '\0'; ++i)
+        if (Mdl_KeyEquals(entry->values[i].key, valueKey)) {
+            devOption.Option[entry->id] = i;
+            return true;
+        }
+    return false;
+}
+
+bool BuildDevDMode(const ModelVariant& model, DevDMode& out, std::string& error)
+{
+    std::memset(&out, 0, sizeof out);
+    const DevOption* defaults = Mdl_DefaultDevOption();
+    if (defaults == nullptr) {
+        error = "the model data gives no default device options";
+        return false;
+    }
+    std::memcpy(&out.devOption, defaults, sizeof out.devOption);
+    if (!SelectDeviceOption(out.devOption, "OpMachine", model.machineValue) ||
+        (model.perfectBinder && !SelectDeviceOption(out.devOption, "OpPerfectBinder", "OpPerfectBinder1"))) {
+        error = std::string("the description data has no device option value for model ") + model.name;
+        return false;
+    }
+    return true;
+}
+
+bool WritePrivateDevMode(HANDLE printer, const DevDMode& devDMode)
+{
+    const BYTE* bytes = reinterpret_cast<const BYTE*>(&devDMode);
+    DWORD offset = 0;
+    for (int i = 0; i < 4; ++i) {
+        std::u16string name = u"Private DevMode0" + std::u16string(1, static_cast<char16_t>(u'1' + i));
+        if (SetPrinterDataW(printer, name.data(), REG_BINARY, const_cast<BYTE*>(bytes + offset), kPrivateDevModeChunks[i]) !=
+            ERROR_SUCCESS)
+            return false;
+        offset += kPrivateDevModeChunks[i];
+    }
+    return true;
+}
+
+bool Lower(std::string_view text, std::string_view expected)
+{
+    if (text.size() != expected.size()) return false;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) != expected[i]) return false;
+    return true;
+}
+
+}  // namespace
+
+std::span<const ModelVariant> Models() { return kModels; }
+
+const ModelVariant* FindModel(std::string_view name)
+{
+    for (const ModelVariant& model : kModels)
+        if (wstr::EqualAsciiI(model.name, name)) return &model;
+    return nullptr;
+}
+
+std::u16string PrinterName(const ModelVariant& model) { return u"norvik " + wstr::FromAscii(model.name); }
+
+bool LoadModelData(std::string& error)
+{
+    if (g_modelRecord != nullptr) return true;
+    const std::u16string path = std::u16string(platform::kPrinterDriverDirectory) + u"\\QELMAR_D.XPD";
+    if (Mdl_LoadModel(path.c_str(), nullptr) && g_deviceOptionTable != nullptr) return true;
+    error = "cannot read the description data QELMAR_D.XPD in the driver directory";
+    return false;
+}
+
+void FreeModelData() { Mdl_FreeModel(); }
+
+bool BuildDevMode(const JobOptions& options, std::vector<BYTE>& devmode, std::string& error)
+{
+    if (FindModel(options.model) == nullptr) {
+        error = "unknown model '" + options.model + "' (8840, 8840P, 8471, 8471P)";
+        return false;
+    }
+    if (!LoadModelData(error)) return false;
+    const PaperSizeItem* paper = Mdl_FindItemByKey(g_modelRecord->PaperSizeTable, options.paper.c_str());
+    if (paper == nullptr || paper->id == kCustomPaperId) {
+        error = "unknown paper '" + options.paper + "'";
+        return false;
+    }
+    if (options.copies < 1 || options.copies > g_modelRecord->CopiesMax || options.copies > 9999) {
+        error = "copies must be 1 to " + std::to_string(g_modelRecord->CopiesMax);
+        return false;
+    }
+    const bool landscape = Lower(options.orientation, "landscape");
+    if (!landscape && !Lower(options.orientation, "portrait")) {
+        error = "orientation must be portrait or landscape";
+        return false;
+    }
+    const bool mono = Lower(options.color, "mono");
+    if (!mono && !Lower(options.color, "color")) {
+        error = "color must be color or mono";
+        return false;
+    }
+    const bool longEdge = Lower(options.duplex, "long"), shortEdge = Lower(options.duplex, "short");
+    if (!longEdge && !shortEdge && !Lower(options.duplex, "off")) {
+        error = "duplex must be off, long or short";
+        return false;
+    }
+
+    DModeBlock block{};
+    OEMDEV& oem = block.oem;
+    std::memcpy(&oem, &Oem_BuiltInOEMDev(), sizeof oem);
+    oem.nOrientation = landscape ? 2 : 1;
+    oem.nPaperSize = static_cast<SHORT>(paper->id);
+    oem.sizPaper.cx = static_cast<SHORT>(paper->width);
+    oem.sizPaper.cy = static_cast<SHORT>(paper->length);
+    if (paper->marginsPresent) {
+        oem.rcMargin.left = static_cast<SHORT>(paper->margins[0]);
+        oem.rcMargin.top = static_cast<SHORT>(paper->margins[1]);
+        oem.rcMargin.right = static_cast<SHORT>(paper->margins[2]);
+        oem.rcMargin.bottom = static_cast<SHORT>(paper->margins[3]);
+    }
+    oem.nCopies = static_cast<WORD>(options.copies);
+    oem.bCollate = options.collate ? 1 : 0;
+    oem.nDuplex = longEdge || shortEdge ? 2 : 1;
+    // Two-sided pages turn on the bound edge: the left edge is the long edge of a portrait
+    // sheet, the top edge that of a landscape one.
+    if (longEdge || shortEdge) oem.nBinding = longEdge == landscape ? kBindingTop : kBindingLeft;
+    oem.nColorMode = mono ? 1 : 0;
+    Oem_StoreChecksum(oem);
+    block.stamp = kDevModeBlockStamp;
+
+    DEVMODEW& dm = block.devmode;
+    const std::u16string name = PrinterName(*FindModel(options.model));
+    wstr::Copy(dm.dmDeviceName, CCHDEVICENAME, name);
+    dm.dmSpecVersion = kDevModeSpecVersion;
+    dm.dmSize = kDevModePublicSize;
+    dm.dmDriverExtra = kDevModeDriverExtra;
+    dm.dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES | DM_COLLATE | DM_DUPLEX | DM_COLOR;
+    dm.dmOrientation = oem.nOrientation;
+    dm.dmPaperSize = oem.nPaperSize;
+    dm.dmCopies = static_cast<SHORT>(options.copies);
+    dm.dmCollate = options.collate ? 1 : 0;
+    dm.dmDuplex = shortEdge ? 3 : longEdge ? DMDUP_VERTICAL : DMDUP_SIMPLEX;
+    dm.dmColor = mono ? DMCOLOR_MONOCHROME : DMCOLOR_COLOR;
+    dm.dmPrintQuality = oem.nResoH;
+    dm.dmYResolution = oem.nResoV;
+
+    const BYTE* bytes = reinterpret_cast<const BYTE*>(&block);
+    devmode.assign(bytes, bytes + kDevModeWithExtraSize);
+    return true;
+}
+
+bool EnsurePrinter(const JobOptions& options, const std::string& driverHostDirectory, std::string& error)
+{
+    const ModelVariant* model = FindModel(options.model);
+    if (model == nullptr) {
+        error = "unknown model '" + options.model + "'";
+        return false;
+    }
+    std::u16string name = PrinterName(*model);
+    platform::MountDirectory(platform::kPrinterDriverDirectory, driverHostDirectory);
+    if (platform::PrinterExists(name)) return true;
+    std::vector<BYTE> devmode;
+    DevDMode devDMode;
+    if (!BuildDevMode(options, devmode, error) || !BuildDevDMode(*model, devDMode, error)) return false;
+
+    platform::PrinterInstall install;
+    install.name = name;
+    install.port = u"FILE:";
+    install.driverName = kDriverName;
+    install.driverHostDirectory = driverHostDirectory;
+    install.driverFile = u"QELMAR_G.DLL";
+    install.configFile = u"QELMAR_C.DLL";
+    install.dataFile = u"QELMAR_D.XPD";
+    install.dependentFiles = {u"QELMAR_X.DLL", u"QELMAR_U.DLL", u"QELMAR_F.DLL", u"QELMAR_J.DLL",
+                              u"QELMAR_C.XPD", u"QELMAR_M.XPD", u"QELMAR__.XPD"};
+    install.devMode = devmode;
+    DWORD code = 0;
+    if (!platform::InstallPrinter(install, &code)) {
+        error = "cannot install the printer (error " + std::to_string(code) + ")";
+        return false;
+    }
+    HANDLE printer = nullptr;
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (!OpenPrinterW(name.data(), &printer, &defaults)) {
+        error = "cannot open the new printer";
+        return false;
+    }
+    const bool written = WritePrivateDevMode(printer, devDMode);
+    ClosePrinter(printer);
+    if (!written) error = "cannot store the printer-wide settings";
+    return written;
+}
+
+}  // namespace qelprint

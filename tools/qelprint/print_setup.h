@@ -1,0 +1,62 @@
+// The print command's work, as a library the command and the tests share: the four printer
+// models, the sandbox printer for one of them, the DEVMODE built from the description data with
+// the user's options, and printing a document through QELMAR_G into a job file.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "win/engine_document.h"
+#include "win/types.h"
+
+namespace qelprint {
+
+// A printer model of the family: the engine selected in the device option "OpMachine", and for
+// the P models the perfect binder installed.
+struct ModelVariant {
+    const char* name;           // "8840", "8840P", "8471", "8471P"
+    const char* machineValue;   // value key of "OpMachine"
+    bool perfectBinder;         // "OpPerfectBinder1" installed
+};
+std::span<const ModelVariant> Models();
+const ModelVariant* FindModel(std::string_view name);
+
+// What the user asks for. Text values are checked by BuildDevMode.
+struct JobOptions {
+    std::string model = "8840";
+    std::string paper = "A4";           // key of the model's "PaperSize" item, any letter case
+    int copies = 1;
+    bool collate = false;
+    std::string duplex = "off";         // off, long, short
+    std::string orientation = "portrait";  // portrait, landscape
+    std::string color = "color";        // color, mono
+};
+
+// The name of the sandbox printer of a model: "norvik 8840" ...
+std::u16string PrinterName(const ModelVariant& model);
+
+// Builds the model data of this process from QELMAR_D.XPD in the mounted driver directory.
+bool LoadModelData(std::string& error);
+// Frees that model data.
+void FreeModelData();
+// The DEVMODE with its private part (9,216 bytes) for the options; false with a message naming
+// the option that is not valid.
+bool BuildDevMode(const JobOptions& options, std::vector<BYTE>& devmode, std::string& error);
+// Installs the model's printer (driver directory, data files, its DEVMODE and printer-wide
+// settings) unless the sandbox has it already. `driverHostDirectory` holds the built driver.
+bool EnsurePrinter(const JobOptions& options, const std::string& driverHostDirectory, std::string& error);
+
+struct PrintSummary {
+    int pages = 0;
+    uint64_t bytes = 0;
+    DWORD jobId = 0;
+};
+// Prints the document on the model's printer through QELMAR_G and copies the job's bytes to the
+// host file `outputPath`. On failure no output file is written and `error` says why.
+bool PrintToFile(const platform::engine::Document& document, const JobOptions& options, const std::string& outputPath,
+                 PrintSummary& summary, std::string& error);
+
+}  // namespace qelprint
