@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev
   libjpeg-turbo-progs
+  libfreetype-dev fonts-dejavu-core fonts-ipafont-gothic python3-fonttools
 )
 missing=()
 for p in "${packages[@]}"; do

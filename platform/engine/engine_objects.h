@@ -5,7 +5,9 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "win/winddi.h"
@@ -148,5 +150,60 @@ struct Xform {
 };
 std::unique_ptr<Xform> MakeXform(const XFORML& matrix);
 Xform* XformFromObject(XFORMOBJ* xo);
+
+// ---- Fonts and strings ----
+// A TrueType font file the engine knows by face name (see font_files.cpp), read whole.
+struct FontFile {
+    std::string faceName;         // the name documents use, reported as the family name
+    BYTE charSet = 0;             // ANSI_CHARSET or SHIFTJIS_CHARSET
+    BYTE familyClass = 0;         // FF_* bits of jWinPitchAndFamily
+    std::vector<BYTE> image;      // what FONTOBJ_pvTrueTypeFontFile hands out
+};
+// The file of a face name, shared by every realization; nullptr for an unknown name or a file
+// that cannot be read.
+std::shared_ptr<const FontFile> OpenFontFile(const std::string& faceName);
+
+// One realization of a font at a size: the FONTOBJ, its metrics and transform, and the glyphs
+// rendered so far (bits and outlines, kept until the font goes).
+struct FontGlyph {
+    GLYPHDATA data{};
+    std::vector<BYTE> bits;       // GLYPHBITS of FO_GLYPHBITS
+    PATHOBJ* path = nullptr;      // outline of FO_PATHOBJ
+};
+struct FontFace;                  // the rasterizer's face (font_glyphs.cpp)
+struct Font {
+    FONTOBJ fo{};
+    ULONG magic = 0;
+    std::shared_ptr<const FontFile> file;
+    std::vector<BYTE> metrics;    // IFIMETRICS with its names
+    std::unique_ptr<Xform> xform; // notional (font units) to device pixels
+    double emPixels = 0;
+    std::unique_ptr<FontFace> face;
+    std::map<std::pair<HGLYPH, ULONG>, FontGlyph> glyphs;  // by glyph handle and FO_* mode
+    ~Font();
+};
+// Realizes a font with an em of `emPixels` device pixels at `dpi`; nullptr when the rasterizer
+// refuses the file. Glyph handles are the font's glyph indexes.
+std::unique_ptr<Font> MakeFont(std::shared_ptr<const FontFile> file, double emPixels, LONG dpi);
+Font* FontFromObject(FONTOBJ* fo);
+// The glyph of a handle in a mode (FO_GLYPHBITS or FO_PATHOBJ), rendered on first use; nullptr
+// when the rasterizer cannot load it.
+FontGlyph* FontGlyphOf(Font& font, HGLYPH glyph, ULONG mode);
+// Glyph index of a character, and its advance in 26.6 device pixels.
+HGLYPH FontGlyphIndex(Font& font, char16_t character);
+LONG FontAdvance(Font& font, HGLYPH glyph);
+
+// A string laid out in a font along the baseline from `origin` (device pixels).
+struct String {
+    STROBJ so{};
+    ULONG magic = 0;
+    std::u16string text;
+    std::vector<GLYPHPOS> positions;
+    DWORD codePage = 0;
+    bool enumerated = false;      // STROBJ_bEnum handed out the glyphs since STROBJ_vEnumStart
+    ~String();
+};
+std::unique_ptr<String> MakeString(Font& font, const std::u16string& text, POINTL origin);
+String* StringFromObject(STROBJ* so);
 
 }  // namespace platform::engine

@@ -1,6 +1,8 @@
 // The engine harness driving a stand-in graphics driver: the DDI call sequence of a document,
 // banding, the unwinding after each kind of failure, the drawing calls chosen for paths and
 // images, a ResetDC between pages, and the sample document.
+#include <algorithm>
+
 #include "fakedriver.h"
 #include "sandbox_fixture.h"
 #include "win/engine_harness.h"
@@ -238,13 +240,27 @@ TEST_F(HarnessTest, ImagesAreBlitAtTheirSizeAndStretchedOtherwise)
                                 }));
 }
 
-TEST_F(HarnessTest, TextRunsFailUntilTheEngineHasFonts)
+// A text run realizes its font from the face name and hands the driver the font and string
+// objects; the realization is destroyed after the call. An unknown face name fails the run.
+TEST_F(HarnessTest, TextRunsReachDrvTextOutWithTheirFont)
 {
-    PrintReport report = Print(Parse("qdoc 1\npage 612 792\n  text 72 72 \"Sans\" 12 \"Hello\"\nend\n"));
+    PrintReport report =
+        Print(Parse("qdoc 1\npage 612 792\n  text 72 72 \"DejaVu Sans\" 12 \"Hello\" #ff0000\nend\n"));
+    ASSERT_TRUE(report.ok) << report.error;
+    auto call = std::find_if(state_->calls.begin(), state_->calls.end(),
+                             [](const std::string& c) { return c.rfind("DrvTextOut", 0) == 0; });
+    ASSERT_NE(call, state_->calls.end());
+    EXPECT_NE(call->find("family=DejaVu Sans "), std::string::npos) << *call;
+    EXPECT_NE(call->find(" glyphs=5 "), std::string::npos) << *call;
+    EXPECT_NE(call->find(" codepage=1252 "), std::string::npos) << *call;
+    ASSERT_NE(call + 1, state_->calls.end());
+    EXPECT_EQ(*(call + 1), "DrvDestroyFont");
+
+    report = Print(Parse("qdoc 1\npage 612 792\n  text 72 72 \"No Such Face\" 12 \"Hello\"\nend\n"));
     EXPECT_FALSE(report.ok);
     EXPECT_EQ(report.failedCall, "DrvTextOut");
+    EXPECT_NE(report.error.find("No Such Face"), std::string::npos) << report.error;
     EXPECT_NE(report.error.find("document line 3"), std::string::npos) << report.error;
-    EXPECT_EQ(state_->calls.back(), "DrvDisableDriver");
 }
 
 TEST_F(HarnessTest, SessionResetsThePdevBetweenPagesAndPassesEscapes)

@@ -1,6 +1,6 @@
 // The engine objects a driver reads: path records, clip rectangles in each direction and as a
 // path, brush realization through the driver's table, colour translation, transforms, and the
-// font services that are not built yet.
+// refusal of font objects the engine did not make.
 #include <gtest/gtest.h>
 
 #include "engine/engine_objects.h"
@@ -307,22 +307,23 @@ TEST(XformTest, KindAndPointsForwardAndBack)
     EXPECT_EQ(XFORMOBJ_iGetXform(nullptr, nullptr), DDI_ERROR);
 }
 
-TEST(FontTest, ServicesNotBuiltYetSayNotImplementedAndFail)
+// Font and string services refuse objects the engine did not make; services not built yet say so.
+TEST(FontTest, ForeignObjectsAreRefusedAndUnbuiltServicesSayNotImplemented)
 {
     FONTOBJ font{};
     STROBJ text{};
     testing::internal::CaptureStderr();
-    SetLastError(0);
     EXPECT_EQ(FONTOBJ_pifi(&font), nullptr);
-    EXPECT_EQ(GetLastError(), ERROR_CALL_NOT_IMPLEMENTED);
+    ULONG size = 9;
+    EXPECT_EQ(FONTOBJ_pvTrueTypeFontFile(&font, &size), nullptr);
+    EXPECT_EQ(size, 0u);
     ULONG count = 9;
     GLYPHPOS* glyphs = nullptr;
     EXPECT_FALSE(STROBJ_bEnum(&text, &count, &glyphs));
     EXPECT_EQ(count, 0u);
-    EXPECT_EQ(EngComputeGlyphSet(1252, 32, 224), nullptr);
+    EXPECT_EQ(EngComputeGlyphSet(1252, 32, 300), nullptr);
     EXPECT_FALSE(EngBitBlt(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0));
     std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("FONTOBJ_pifi is not implemented"), std::string::npos) << log;
     EXPECT_NE(log.find("EngBitBlt is not implemented"), std::string::npos) << log;
 }
 

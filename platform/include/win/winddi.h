@@ -297,15 +297,120 @@ constexpr ULONG XF_LTOFX = 2;      // POINTL -> POINTFIX
 constexpr ULONG XF_INV_FXTOL = 3;  // POINTFIX -> POINTL by the inverse
 
 // ---- Fonts and strings ----
-// The font metrics, glyph sets and glyph bits are defined with the engine's fonts.
-struct IFIMETRICS;
-struct FD_GLYPHSET;
-struct GLYPHBITS;
 struct TTPOLYGONHEADER;
 
 constexpr FLONG FO_TYPE_RASTER = 0x00000001;
 constexpr FLONG FO_TYPE_DEVICE = 0x00000002;
 constexpr FLONG FO_TYPE_TRUETYPE = 0x00000004;
+constexpr FLONG FO_SIM_BOLD = 0x00002000;
+constexpr FLONG FO_SIM_ITALIC = 0x00004000;
+constexpr FLONG FO_POSTSCRIPT = 0x00200000;
+constexpr FLONG FO_DBCS_FONT = 0x01000000;
+
+// Character sets of fonts (IFIMETRICS.jWinCharSet).
+constexpr BYTE ANSI_CHARSET = 0;
+constexpr BYTE SYMBOL_CHARSET = 2;
+constexpr BYTE SHIFTJIS_CHARSET = 128;
+
+// IFIMETRICS.flInfo and fsSelection bits.
+constexpr FLONG FM_INFO_TECH_TRUETYPE = 0x00000001;
+constexpr FLONG FM_INFO_1BPP = 0x00000008;
+constexpr FLONG FM_INFO_RETURNS_OUTLINES = 0x00000200;
+constexpr FLONG FM_INFO_RETURNS_BITMAPS = 0x00000400;
+constexpr FLONG FM_INFO_RIGHT_HANDED = 0x00002000;
+constexpr FLONG FM_INFO_CONSTANT_WIDTH = 0x00001000;
+constexpr FLONG FM_INFO_DSIG = 0x00040000;
+constexpr FLONG FM_INFO_OPTICALLY_FIXED_PITCH = 0x00400000;
+constexpr FLONG FM_INFO_DBCS_FIXED_PITCH = 0x10000000;
+constexpr FLONG FM_INFO_TECH_TYPE1 = 0x80000000;
+constexpr USHORT FM_SEL_ITALIC = 0x0001;
+constexpr USHORT FM_SEL_BOLD = 0x0020;
+constexpr USHORT FM_SEL_REGULAR = 0x0040;
+
+struct PANOSE {
+    BYTE bFamilyType, bSerifStyle, bWeight, bProportion, bContrast;
+    BYTE bStrokeVariation, bArmStyle, bLetterform, bMidline, bXHeight;
+};
+static_assert(sizeof(PANOSE) == 10);
+
+// Font metrics: a fixed part of 184 bytes, followed (at the dpwsz* offsets from its start) by the
+// zero-terminated UTF-16 names and, at dpFontSim, the simulations; cjThis covers all of it.
+#pragma pack(push, 4)
+struct IFIMETRICS {
+    ULONG cjThis;
+    ULONG cjIfiExtra;
+    LONG dpwszFamilyName;
+    LONG dpwszStyleName;
+    LONG dpwszFaceName;
+    LONG dpwszUniqueName;
+    LONG dpFontSim;
+    LONG lEmbedId;
+    LONG lItalicAngle;
+    LONG lCharBias;
+    LONG dpCharSets;
+    BYTE jWinCharSet;
+    BYTE jWinPitchAndFamily;
+    USHORT usWinWeight;
+    ULONG flInfo;
+    USHORT fsSelection;
+    USHORT fsType;
+    SHORT fwdUnitsPerEm, fwdLowestPPEm, fwdWinAscender, fwdWinDescender, fwdMacAscender, fwdMacDescender,
+        fwdMacLineGap, fwdTypoAscender, fwdTypoDescender, fwdTypoLineGap, fwdAveCharWidth, fwdMaxCharInc,
+        fwdCapHeight, fwdXHeight, fwdSubscriptXSize, fwdSubscriptYSize, fwdSubscriptXOffset, fwdSubscriptYOffset,
+        fwdSuperscriptXSize, fwdSuperscriptYSize, fwdSuperscriptXOffset, fwdSuperscriptYOffset, fwdUnderscoreSize,
+        fwdUnderscorePosition, fwdStrikeoutSize, fwdStrikeoutPosition;
+    BYTE chFirstChar, chLastChar, chDefaultChar, chBreakChar;
+    WCHAR wcFirstChar, wcLastChar, wcDefaultChar, wcBreakChar;
+    POINTL ptlBaseline;
+    POINTL ptlAspect;
+    POINTL ptlCaret;
+    RECTL rclFontBox;
+    BYTE achVendId[4];
+    ULONG cKerningPairs;
+    ULONG ulPanoseCulture;
+    PANOSE panose;
+};
+#pragma pack(pop)
+PIN_FIELD(IFIMETRICS, dpwszFamilyName, 8, 4);
+PIN_FIELD(IFIMETRICS, dpFontSim, 24, 4);
+PIN_FIELD(IFIMETRICS, jWinCharSet, 44, 1);
+PIN_FIELD(IFIMETRICS, flInfo, 48, 4);
+PIN_FIELD(IFIMETRICS, fwdUnitsPerEm, 56, 2);
+PIN_FIELD(IFIMETRICS, fwdAveCharWidth, 76, 2);
+PIN_FIELD(IFIMETRICS, fwdStrikeoutPosition, 106, 2);
+PIN_FIELD(IFIMETRICS, chFirstChar, 108, 1);
+PIN_FIELD(IFIMETRICS, wcFirstChar, 112, 2);
+PIN_FIELD(IFIMETRICS, ptlBaseline, 120, 8);
+PIN_FIELD(IFIMETRICS, rclFontBox, 144, 16);
+PIN_FIELD(IFIMETRICS, achVendId, 160, 4);
+PIN_FIELD(IFIMETRICS, panose, 172, 10);
+static_assert(sizeof(IFIMETRICS) == 184);
+
+// Glyph sets: runs of consecutive UTF-16 characters, each with its array of glyph handles.
+struct WCRUN {
+    WCHAR wcLow;
+    USHORT cGlyphs;
+    HGLYPH* phg;
+};
+PIN_FIELD(WCRUN, phg, 8, 8);
+static_assert(sizeof(WCRUN) == 16);
+constexpr FLONG GS_UNICODE_HANDLES = 0x00000001;
+struct FD_GLYPHSET {
+    ULONG cjThis;            // header and runs; the handle arrays may follow in the same block
+    FLONG flAccel;
+    ULONG cGlyphsSupported;
+    ULONG cRuns;
+    WCRUN awcrun[1];
+};
+PIN_FIELD(FD_GLYPHSET, awcrun, 16, 16);
+
+// A rendered glyph: 1 bit per pixel, rows padded to whole bytes, the most significant bit first.
+struct GLYPHBITS {
+    POINTL ptlOrigin;        // of the bitmap's top left corner, from the glyph's origin
+    SIZEL sizlBitmap;
+    BYTE aj[1];
+};
+PIN_FIELD(GLYPHBITS, aj, 16, 1);
 
 struct FONTOBJ {
     ULONG iUniq;
@@ -389,6 +494,13 @@ constexpr ULONG QFT_GLYPHSET = 3;
 constexpr ULONG QFD_GLYPHANDBITMAP = 1;
 constexpr ULONG QFD_GLYPHANDOUTLINE = 2;
 constexpr ULONG QFD_MAXEXTENTS = 3;
+// STROBJ.flAccel bits.
+constexpr FLONG SO_FLAG_DEFAULT_PLACEMENT = 0x00000001;
+constexpr FLONG SO_HORIZONTAL = 0x00000002;
+constexpr FLONG SO_ZERO_BEARINGS = 0x00000010;
+constexpr FLONG SO_CHAR_INC_EQUAL_BM_BASE = 0x00000020;
+constexpr FLONG SO_MAXEXT_EQUAL_BM_SIDE = 0x00000040;
+constexpr FLONG SO_GLYPHINDEX_TEXTOUT = 0x00000100;
 constexpr ULONG FO_HGLYPHS = 0;
 constexpr ULONG FO_GLYPHBITS = 1;
 constexpr ULONG FO_PATHOBJ = 2;
