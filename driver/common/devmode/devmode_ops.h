@@ -1,0 +1,67 @@
+// The DEVMODE operations of the user-interface library: resetting the document record and the
+// printer-wide record, writing the public DEVMODE fields from the private record, folding an
+// application's public fields into the private record, and the duplex and binding rules that tie
+// the two together. Shared by QELMAR_U (home copy), QELMAR_C and QELMAR_X.
+#pragma once
+
+#include "devmode_block.h"
+#include "model/model_record.h"
+#include "oemdev.h"
+
+constexpr WORD kDriverVersion = 0x0100;
+
+// ---- Locale ----
+// "8half11" (Letter) for the telephone country codes 1 and 2 of the user's locale, else "A4".
+LPCSTR Mdl_GetLocaleDefaultPaperKey();
+// TRUE when the user's locale measures in U.S. units.
+BOOL Mdl_IsInchLocale();
+// The locale rules applied to the built-in default record before each use: the locale paper,
+// the user-paper sizes that follow it and the units of the user paper, binding and image shift.
+void Mdl_ApplyLocaleDefaultPaper(const ModelRecord* model, const void* reserved);
+// The process-wide default paper id the locale rules set last.
+SHORT Mdl_DefaultPaperId();
+
+// ---- Monochrome drivers ----
+// TRUE when the printer's driver name ends with "Mono" (opened by name when `printer` is null).
+BOOL Mdl_IsMonoDriver(HANDLE printer, LPCWSTR printerName);
+// All colour choices of the record to black or greyscale.
+void Mdl_SetOEMDevMono(OEMDEV* record);
+
+// ---- Reading a DEVMODE an application handed over ----
+// How many bytes of `devmode` may be read: dmSize + dmDriverExtra, never more than `available`
+// (the buffer the caller really has), 0 when not even dmSize and dmDriverExtra fit or dmSize is
+// shorter than the fields up to dmFields.
+size_t Dm_ReadableSize(const DEVMODEW* devmode, size_t available);
+// Copies the public fields of `devmode` that lie within its own dmSize and `available` into
+// `out` (the rest of `out` zero); FALSE when none can be read.
+BOOL Dm_CopyPublicPart(const DEVMODEW* devmode, size_t available, DEVMODEW* out);
+// The valid OEMDEV inside `devmode` (within dmSize + dmDriverExtra and `available`), copied
+// whole into `out`; FALSE when there is none or it fails the record checks.
+BOOL Dm_CopyValidOEMDev(const DEVMODEW* devmode, size_t available, OEMDEV* out);
+
+// A whole record kept as printer data ("EasySetFirstOEMDev", "DefaultOEMDEV"): TRUE and `out`
+// filled only when the value is exactly one record and passes every record check.
+BOOL Dm_ReadValidPrinterRecord(HANDLE printer, LPCWSTR valueName, OEMDEV* out);
+
+// ---- Duplex and binding ----
+BOOL Mdl_SetCmnDuplex(DEVMODEW* devmode, const OEMDEV* record);
+BOOL Mdl_UpdateCmnDuplex(DEVMODEW* devmode, const OEMDEV* record, BOOL fromDefault, const OEMDEV* defaultRecord);
+BOOL Mdl_ApplyCmnDuplex(OEMDEV* record, const DEVMODEW* in);
+BOOL Mdl_ApplyCmnDuplexCode(OEMDEV* record, SHORT dmDuplex);
+BOOL Mdl_AdjustBindingToOrientation(OEMDEV* record, const DEVMODEW* in);
+BOOL Mdl_AdjustBindingToOEMOrientation(OEMDEV* record);
+
+// ---- The operations QELMAR_U exports (the Prc_ names forward here) ----
+// Resets `record` (when given) from the built-in default, the "Mono" rules and the printer's
+// valid "EasySetFirstOEMDev"; with both given the public part is updated. Returns 1.
+int Dm_ResetDocDMode(DEVMODEW* devmode, OEMDEV* record, const void* reserved, LPCWSTR printerName);
+// Zeroes the 3,832 bytes, writes the halftone information and the default DevOption. Returns 1.
+int Dm_ResetDevDMode(DevDMode* devDMode);
+void Dm_UpdateCmnDModeArea(DEVMODEW* devmode, const OEMDEV* record, const DevDMode* devDMode, const void* reserved,
+                           LPCWSTR printerName);
+// Folds the public fields of `in` (read within its own dmSize) into `record`, then updates `dst`.
+void Dm_MergeDMode(DEVMODEW* dst, OEMDEV* record, const void* reserved, const DEVMODEW* in, LPCWSTR printerName,
+                   const DevOption* devOption);
+
+// Opens the printer by name for a call (nullptr for a null or unknown name).
+HANDLE Dm_OpenPrinter(LPCWSTR printerName);

@@ -1,0 +1,58 @@
+// The one ordered paper list applications see through dmPaperSize, dmFormName and the paper
+// capabilities: the model's papers, then the papers the user registered on this computer
+// ("CustomPaperData"), the custom papers registered on the device ("M-CustomPaperData") and the
+// print server's forms. Positions in this list are what every operation here calls an index.
+#pragma once
+
+#include "devmode_block.h"
+#include "oemdev.h"
+#include "win/types.h"
+#include "win/winspool.h"
+
+// The user's registered papers, printer data "CustomPaperData" (1,976 bytes).
+#pragma pack(push, 1)
+struct CustomPaperEntry {
+    WCHAR name[20];
+    LONG width;  // 0.001 mm
+    LONG length;
+    LONG margins[4];
+    SHORT paperCode;  // paper id, 512 upward
+    SHORT flag;
+};
+struct CustomPaperData {
+    SHORT count;
+    SHORT reserved;
+    CustomPaperEntry entry[29];
+};
+#pragma pack(pop)
+static_assert(sizeof(CustomPaperEntry) == 68 && sizeof(CustomPaperData) == 1976);
+
+// Zero-fills `out` and reads "CustomPaperData"; FALSE when the value cannot be read whole. The
+// count is clamped to the 29 entries the value holds and the names are terminated.
+BOOL Prn_ReadCustomPaperData(HANDLE printer, CustomPaperData* out);
+// TRUE when a spooler form may be offered as a paper: its size lies within the model's user-paper
+// limits or equals a model paper's size, it is not wider than long where the model requires so,
+// and its name is neither a model paper's nor a registered paper's. *withinLimits (when given) is
+// set to 1 when the size lies within the limits.
+BOOL Prn_IsServerFormUsable(const CustomPaperData* papers, const FORM_INFO_1W* form, int* withinLimits);
+
+// All take the DEVMODE (ignored), the OEMDEV whose hPrinter names the printer, the DevDMode or
+// nullptr (no spooler forms), and a reserved argument (ignored). The model is g_modelRecord.
+int Mdl_CountPapers(const DEVMODEW* devmode, const OEMDEV* record, const DevDMode* devDMode, const void* reserved);
+// The paper id at `index`; the record's nPaperSize beyond the list.
+int Mdl_GetPaperIdAt(const DEVMODEW* devmode, const OEMDEV* record, const DevDMode* devDMode, const void* reserved, int index);
+// The index of the paper with that id, or -1.
+int Mdl_FindPaperIndex(const DEVMODEW* devmode, const OEMDEV* record, const DevDMode* devDMode, const void* reserved, int paperId);
+// Name of entry `index` (at most maxChars - 1 characters and a terminator); out untouched when
+// the entry cannot be found.
+void Mdl_GetPaperName(const DEVMODEW* devmode, const OEMDEV* record, const DevDMode* devDMode, const void* reserved, int index,
+                      WCHAR* out, int maxChars);
+// Width and length (0.1 mm) of entry `index`; out untouched when the entry cannot be found.
+void Mdl_GetPaperSize(const DEVMODEW* devmode, const OEMDEV* record, const DevDMode* devDMode, const void* reserved, int index,
+                      LONG out[2]);
+// Model papers plus registered papers of the printer; -1 for a null printer.
+int Mdl_CountModelAndUserPapers(HANDLE printer);
+// The position in "M-CustomPaperData" of list entry `index`, or -1.
+int Mdl_GetDeviceCustomPaperIndexAt(const OEMDEV* record, const DevDMode* devDMode, int index);
+// The list index of the device custom paper with that id, or -1 (also without a DevDMode).
+int Mdl_FindDeviceCustomPaperIndex(const OEMDEV* record, const DevDMode* devDMode, int paperId);

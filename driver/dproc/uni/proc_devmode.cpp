@@ -1,0 +1,62 @@
+// QELMAR_U's DEVMODE exports, bound by name by the user-interface core: version, resets, the
+// update of the public fields, the merge of an application's DEVMODE and device capabilities.
+// A private record that fails its checks is replaced by the defaults before any field is read.
+#include "devmode/device_caps.h"
+#include "devmode/devmode_ops.h"
+#include "devmode/doc_defaults.h"
+#include "model.h"
+#include "oemdev_checksum.h"
+
+namespace {
+
+// The defaults replace an invalid record whole; the printer handle of the call is kept.
+void EnsureValidRecord(OEMDEV* record, LPCWSTR printerName)
+{
+    if (!record || Oem_IsValidRecord(*record)) return;
+    const QWORD printer = record->hPrinter;
+    Dm_ResetDocDMode(nullptr, record, nullptr, printerName);
+    record->hPrinter = printer;
+    Oem_StoreChecksum(*record);
+}
+
+}  // namespace
+
+DLLEXPORT WORD Prc_GetDriverVersion() { return kDriverVersion; }
+
+DLLEXPORT int Prc_ResetDocDMode(DEVMODEW* devmode, OEMDEV* record, void* reserved, LPCWSTR printerName)
+{
+    return Dm_ResetDocDMode(devmode, record, reserved, printerName);
+}
+
+DLLEXPORT int Prc_ResetDevDMode(DevDMode* devDMode, void*, LPCWSTR) { return Dm_ResetDevDMode(devDMode); }
+
+DLLEXPORT void Prc_ResetDevOption(DevOption* devOption)
+{
+    if (devOption) *devOption = *Mdl_DefaultDevOption();
+}
+
+DLLEXPORT void Prc_UpdateCmnDModeArea(DEVMODEW* devmode, OEMDEV* record, DevDMode* devDMode, void* reserved, LPCWSTR printerName)
+{
+    EnsureValidRecord(record, printerName);
+    Dm_UpdateCmnDModeArea(devmode, record, devDMode, reserved, printerName);
+}
+
+DLLEXPORT void Prc_MergeDMode(DEVMODEW* dst, OEMDEV* record, void* reserved, const DEVMODEW* in, LPCWSTR printerName,
+                              const DevOption* devOption)
+{
+    EnsureValidRecord(record, printerName);
+    Dm_MergeDMode(dst, record, reserved, in, printerName, devOption);
+}
+
+DLLEXPORT void Prc_NormalizeDMode(DEVMODEW*, OEMDEV*, void*, LPCWSTR) {}
+
+DLLEXPORT DWORD Prc_DeviceCapabilities(const DEVMODEW* devmode, const OEMDEV* record, const DevDMode* devDMode, void* reserved,
+                                       WORD capability, void* output)
+{
+    if (!devmode || !record) return kCapabilityUnsupported;
+    if (Oem_IsValidRecord(*record)) return Dm_DeviceCapabilities(devmode, record, devDMode, reserved, capability, output);
+    OEMDEV defaults{};
+    defaults.hPrinter = record->hPrinter;
+    EnsureValidRecord(&defaults, nullptr);
+    return Dm_DeviceCapabilities(devmode, &defaults, devDMode, reserved, capability, output);
+}

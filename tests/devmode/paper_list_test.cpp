@@ -1,0 +1,105 @@
+// The paper list: model papers, the user's registered papers, the device's custom papers and the
+// accepted spooler forms, in that order, answered alike by every operation.
+#include <cstring>
+
+#include "devmode/paper_list.h"
+#include "devmode_fixture.h"
+#include "win/advapi32.h"
+
+namespace {
+
+using devmode_test::DevmodeTest;
+
+class PaperListTest : public DevmodeTest {
+protected:
+    void SetUp() override
+    {
+        DevmodeTest::SetUp();
+        printer_ = Open();
+        record_ = FreshRecord();
+        record_.hPrinter = reinterpret_cast<uintptr_t>(printer_);
+        models_ = Mdl_CountItems(g_modelRecord->PaperSizeTable);
+    }
+    void SetData(const char16_t* name, const void* data, DWORD size)
+    {
+        std::u16string value = name;
+        ASSERT_EQ(SetPrinterDataW(printer_, value.data(), REG_BINARY, static_cast<BYTE*>(const_cast<void*>(data)), size), 0u);
+    }
+    HANDLE printer_ = nullptr;
+    OEMDEV record_{};
+    int models_ = 0;
+};
+
+TEST_F(PaperListTest, WithoutPrinterOnlyModelPapers)
+{
+    OEMDEV bare = FreshRecord();
+    EXPECT_EQ(Mdl_CountPapers(nullptr, &bare, nullptr, nullptr), models_);
+    EXPECT_EQ(Mdl_GetPaperIdAt(nullptr, &bare, nullptr, nullptr, models_), +bare.nPaperSize);
+    EXPECT_EQ(Mdl_CountModelAndUserPapers(nullptr), -1);
+}
+
+TEST_F(PaperListTest, UserPapersFollowTheModelAndDuplicateCodesTakeTheFirst)
+{
+    CustomPaperData papers{};
+    papers.count = 2;
+    for (int i = 0; i < 2; ++i) {
+        std::memcpy(papers.entry[i].name, i == 0 ? u"Mine" : u"Twin", 10);
+        papers.entry[i].width = 100000 + i * 1000;
+        papers.entry[i].length = 200000;
+        papers.entry[i].paperCode = 512;
+    }
+    SetData(u"CustomPaperData", &papers, sizeof(papers));
+    EXPECT_EQ(Mdl_CountPapers(nullptr, &record_, nullptr, nullptr), models_ + 2);
+    EXPECT_EQ(Mdl_GetPaperIdAt(nullptr, &record_, nullptr, nullptr, models_ + 1), 512);
+    EXPECT_EQ(Mdl_FindPaperIndex(nullptr, &record_, nullptr, nullptr, 512), models_);
+    WCHAR name[64] = {};
+    Mdl_GetPaperName(nullptr, &record_, nullptr, nullptr, models_ + 1, name, 64);
+    EXPECT_EQ(std::u16string(name), u"Mine");
+    LONG size[2] = {};
+    Mdl_GetPaperSize(nullptr, &record_, nullptr, nullptr, models_ + 1, size);
+    EXPECT_EQ(size[0], 1000);
+    EXPECT_EQ(Mdl_CountModelAndUserPapers(printer_), models_ + 2);
+
+    papers.count = 500;  // a count beyond the value's 29 entries is cut
+    SetData(u"CustomPaperData", &papers, sizeof(papers));
+    EXPECT_EQ(Mdl_CountPapers(nullptr, &record_, nullptr, nullptr), models_ + 29);
+}
+
+TEST_F(PaperListTest, DeviceCustomPapersAndFormsKeepTheirPlaces)
+{
+    g_modelRecord->SetCustomPaper_Device = 1;
+    DeviceCustomPaperData device{};
+    device.count = device.count2 = 2;
+    for (int i = 0; i < 2; ++i) {
+        device.entry[i].used = 1;
+        std::strcpy(device.entry[i].name, i ? "Dev B" : "Dev A");
+        device.entry[i].width = 2000 + i;
+        device.entry[i].length = 3000;
+        device.entry[i].paperId = static_cast<SHORT>(521 + i);
+    }
+    SetData(u"M-CustomPaperData", &device, sizeof(device));
+    DevDMode devDMode{};
+    Dm_ResetDevDMode(&devDMode);
+    devDMode.devOption.UseServerForm = 1;
+
+    const int count = Mdl_CountPapers(nullptr, &record_, &devDMode, nullptr);
+    EXPECT_GE(count, models_ + 2);
+    EXPECT_EQ(Mdl_GetPaperIdAt(nullptr, &record_, &devDMode, nullptr, models_ + 1), 522);
+    EXPECT_EQ(Mdl_FindPaperIndex(nullptr, &record_, &devDMode, nullptr, 522), models_ + 1);
+    EXPECT_EQ(Mdl_FindDeviceCustomPaperIndex(&record_, nullptr, 522), -1);
+    EXPECT_EQ(Mdl_GetDeviceCustomPaperIndexAt(&record_, &devDMode, models_ + 1), 1);
+    WCHAR name[64] = {};
+    Mdl_GetPaperName(nullptr, &record_, &devDMode, nullptr, models_, name, 64);
+    EXPECT_EQ(std::u16string(name), u"Dev A");
+    LONG size[2] = {};
+    Mdl_GetPaperSize(nullptr, &record_, &devDMode, nullptr, models_ + 1, size);
+    EXPECT_EQ(size[0], 2001);
+    // Every accepted form answers alike in every operation.
+    for (int index = models_ + 2; index < count; ++index) {
+        const int id = Mdl_GetPaperIdAt(nullptr, &record_, &devDMode, nullptr, index);
+        EXPECT_NE(id & 0x1000, 0);
+        EXPECT_EQ(Mdl_FindPaperIndex(nullptr, &record_, &devDMode, nullptr, id), index);
+    }
+}
+
+}  // namespace
