@@ -1,10 +1,11 @@
 // The DEVMODE a PDEV is enabled with: a valid block of this driver gives its private settings; an
 // invalid one (damaged checksum, another model code, another driver's or a bare public DEVMODE)
 // gives only its public fields over the printer's own settings. A printer whose stored settings
-// fail the check is not used as it stands: its block is rebuilt (here from the built-in defaults,
+// fail the check is not used as it stands: its block is rebuilt (here from the document defaults,
 // as QELMAR_C offers no reset), and the job prints.
 #include <cstring>
 
+#include "model/sheet_helpers.h"
 #include "oemdev_checksum.h"
 #include "render_fixture.h"
 
@@ -120,6 +121,121 @@ TEST_F(RenderDevModeTest, PrinterSettingsThatFailTheCheckAreRebuilt)
         EXPECT_TRUE(session.PrintPage(EmptyPages(1).pages[0], 1)) << session.Error();
         EXPECT_TRUE(session.EndDoc());
         session.Close();
+    }
+}
+
+
+// The public fields of an application's DEVMODE reach the job through the merge, whether the
+// DEVMODE is this driver's block or a bare public one: the page is begun in its orientation on a
+// sheet of its paper and ends with its copies. Fields it does not flag are not taken.
+TEST_F(RenderTest, ApplicationPublicFieldsReachTheJob)
+{
+    Install(Options());  // the printer's own settings: A4 portrait, 1 copy
+    struct Case {
+        const char* name;
+        bool bare;
+        DWORD fields;
+        BYTE orientation;  // PCL XL: 0 portrait, 1 landscape
+        LONG paperWidth;   // the sheet as oriented, 0.1 mm
+        WORD copies;
+    } cases[] = {
+        {"this driver's block", false, DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES, 1, 4200, 4},
+        {"bare public DEVMODE", true, DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES, 1, 4200, 4},
+        {"bare, nothing flagged", true, 0, 0, 2100, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<BYTE> devmode = DevMode(Options());
+        auto* dm = reinterpret_cast<DEVMODEW*>(devmode.data());
+        if (c.bare) {
+            dm->dmDriverExtra = 0;
+            devmode.resize(sizeof(DEVMODEW));
+            dm = reinterpret_cast<DEVMODEW*>(devmode.data());
+        }
+        dm->dmFields = c.fields;
+        dm->dmOrientation = 2;
+        dm->dmPaperSize = 8;  // A3
+        dm->dmCopies = 4;
+
+        std::u16string document = u"merge";
+        DOC_INFO_1W info{document.data(), nullptr, nullptr};
+        if (jobId_ == 0) jobId_ = StartDocPrinterW(printer_, 1, reinterpret_cast<BYTE*>(&info));
+        ASSERT_NE(jobId_, 0u);
+        platform::engine::DriverSession session;
+        ASSERT_TRUE(Open(session, &devmode)) << session.Error();
+        EXPECT_EQ(static_cast<SHORT>(Pdev(session)->block.oem.nPaperSize), c.fields ? 8 : 9);
+        EXPECT_EQ(Pdev(session)->documentGeometry.paperWidth, c.paperWidth);
+        ASSERT_TRUE(session.StartDoc(u"merge", jobId_));
+        ASSERT_TRUE(session.PrintPage(EmptyPages(1).pages[0], 1)) << session.Error();
+        ASSERT_TRUE(session.EndDoc());
+        session.Close();
+
+        const pclxl::Stream stream = pclxl::Decode(JobBytes());
+        jobId_ = 0;
+        ASSERT_TRUE(stream.ok()) << stream.errors.front();
+        int pages = 0;
+        for (const pclxl::Operation& op : stream.operations) {
+            if (op.Name() == "BeginPage") {
+                EXPECT_EQ(op.Number("Orientation"), c.orientation);
+            }
+            if (op.Name() == "EndPage") {
+                EXPECT_EQ(op.Number("PageCopies"), c.copies);
+                ++pages;
+            }
+        }
+        EXPECT_EQ(pages, 1);
+    }
+}
+
+
+// The print command's DEVMODE starts from the model's default document settings (the media of
+// each of its trays among them) with the user's options on top, and its public fields are
+// written from the record.
+TEST_F(RenderTest, PrintCommandDevModeStartsFromTheModelDefaults)
+{
+    struct Case {
+        const char* model;
+        const char* paper;
+        const char* orientation;
+        const char* duplex;
+        int copies;
+        SHORT paperId;
+        SHORT dmDuplex;
+    } cases[] = {
+        {"8840", "A4", "portrait", "off", 1, 9, DMDUP_SIMPLEX},
+        {"8840P", "A3", "landscape", "long", 3, 8, DMDUP_VERTICAL},
+        {"8471", "A4", "portrait", "short", 2, 9, 3},
+        {"8471P", "A3", "portrait", "long", 5, 8, DMDUP_VERTICAL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        qelprint::JobOptions options = Options(c.model);
+        options.paper = c.paper;
+        options.orientation = c.orientation;
+        options.duplex = c.duplex;
+        options.copies = c.copies;
+        std::vector<BYTE> devmode = DevMode(options);
+        ASSERT_EQ(devmode.size(), kDevModeWithExtraSize);
+        const DModeBlock& block = BlockOf(devmode);
+        const OEMDEV& oem = block.oem;
+        EXPECT_EQ(Oem_CheckRecord(oem), OemRecordFault::None);
+        EXPECT_EQ(block.stamp, kDevModeBlockStamp);
+        int tray = 0;
+        for (int i = 0; g_modelRecord->InTrayTable[i].key[0]; ++i) {
+            if (g_modelRecord->InTrayTable[i].id == kAutoTrayId) continue;
+            EXPECT_STREQ(oem.PTInfoEach[tray].szKey, g_modelRecord->InTrayTable[i].key);
+            const LONG trayId = oem.PTInfoEach[tray].nValue;  // the record is packed: read by value
+            EXPECT_EQ(trayId, static_cast<LONG>(g_modelRecord->InTrayTable[i].id));
+            ++tray;
+        }
+        EXPECT_GT(tray, 0);
+        const DEVMODEW& dm = block.devmode;
+        EXPECT_EQ(dm.dmPaperSize, c.paperId);
+        EXPECT_EQ(static_cast<SHORT>(oem.nPaperSize), c.paperId);
+        EXPECT_EQ(dm.dmOrientation, std::string(c.orientation) == "landscape" ? 2 : 1);
+        EXPECT_EQ(dm.dmCopies, c.copies);
+        EXPECT_EQ(dm.dmDuplex, c.dmDuplex);
+        EXPECT_EQ(dm.dmFormName[0], static_cast<WCHAR>(c.paper[0]));
     }
 }
 

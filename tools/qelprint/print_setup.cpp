@@ -3,10 +3,11 @@
 
 #include <cstring>
 
+#include "devmode/devmode_ops.h"
+#include "devmode/doc_defaults.h"
 #include "devmode_block.h"
 #include "model.h"
 #include "oemdev_checksum.h"
-#include "oemdev_table.h"
 #include "win/advapi32.h"
 #include "win/platform_control.h"
 #include "win/winspool.h"
@@ -96,12 +97,24 @@ bool LoadModelData(std::string& error)
 {
     if (g_modelRecord != nullptr) return true;
     const std::u16string path = std::u16string(platform::kPrinterDriverDirectory) + u"\\QELMAR_D.XPD";
-    if (Mdl_LoadModel(path.c_str(), nullptr) && g_deviceOptionTable != nullptr) return true;
+    if (Mdl_LoadModel(path.c_str(), nullptr) && g_deviceOptionTable != nullptr) {
+        // The default document settings come from the description data, as in the libraries.
+        if (XpdFile* file = Xpd_Open(path.c_str(), 0)) {
+            Mdl_BuildDefaultOEMDev(file, g_modelRecord, 1, Mdl_GetLocaleDefaultPaperKey(), nullptr);
+            Xpd_Close(file);
+            return true;
+        }
+        Mdl_FreeModel();
+    }
     error = "cannot read the description data QELMAR_D.XPD in the driver directory";
     return false;
 }
 
-void FreeModelData() { Mdl_FreeModel(); }
+void FreeModelData()
+{
+    Mdl_FreeModel();
+    Mdl_ResetDefaultOEMDev();
+}
 
 bool BuildDevMode(const JobOptions& options, std::vector<BYTE>& devmode, std::string& error)
 {
@@ -135,9 +148,17 @@ bool BuildDevMode(const JobOptions& options, std::vector<BYTE>& devmode, std::st
         return false;
     }
 
+    // The model's defaults first, then the user's options over them; the public fields are then
+    // written from the record.
     DModeBlock block{};
+    DEVMODEW& dm = block.devmode;
+    dm.dmSpecVersion = kDevModeSpecVersion;
+    dm.dmDriverVersion = kDriverVersion;
+    dm.dmSize = kDevModePublicSize;
+    dm.dmDriverExtra = kDevModeDriverExtra;
+    block.stamp = kDevModeBlockStamp;
     OEMDEV& oem = block.oem;
-    std::memcpy(&oem, &Oem_BuiltInOEMDev(), sizeof oem);
+    Dm_ResetDocDMode(nullptr, &oem, nullptr, nullptr);
     oem.nOrientation = landscape ? 2 : 1;
     oem.nPaperSize = static_cast<SHORT>(paper->id);
     oem.sizPaper.cx = static_cast<SHORT>(paper->width);
@@ -156,23 +177,12 @@ bool BuildDevMode(const JobOptions& options, std::vector<BYTE>& devmode, std::st
     if (longEdge || shortEdge) oem.nBinding = longEdge == landscape ? kBindingTop : kBindingLeft;
     oem.nColorMode = mono ? 1 : 0;
     Oem_StoreChecksum(oem);
-    block.stamp = kDevModeBlockStamp;
 
-    DEVMODEW& dm = block.devmode;
     const std::u16string name = PrinterName(*FindModel(options.model));
-    wstr::Copy(dm.dmDeviceName, CCHDEVICENAME, name);
-    dm.dmSpecVersion = kDevModeSpecVersion;
-    dm.dmSize = kDevModePublicSize;
-    dm.dmDriverExtra = kDevModeDriverExtra;
-    dm.dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES | DM_COLLATE | DM_DUPLEX | DM_COLOR;
-    dm.dmOrientation = oem.nOrientation;
-    dm.dmPaperSize = oem.nPaperSize;
-    dm.dmCopies = static_cast<SHORT>(options.copies);
+    Dm_UpdateCmnDModeArea(&dm, &oem, nullptr, nullptr, name.c_str());
+    dm.dmFields |= DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES | DM_COLLATE | DM_DUPLEX | DM_COLOR;
     dm.dmCollate = options.collate ? 1 : 0;
-    dm.dmDuplex = shortEdge ? 3 : longEdge ? DMDUP_VERTICAL : DMDUP_SIMPLEX;
     dm.dmColor = mono ? DMCOLOR_MONOCHROME : DMCOLOR_COLOR;
-    dm.dmPrintQuality = oem.nResoH;
-    dm.dmYResolution = oem.nResoV;
 
     const BYTE* bytes = reinterpret_cast<const BYTE*>(&block);
     devmode.assign(bytes, bytes + kDevModeWithExtraSize);

@@ -4,14 +4,14 @@
 //
 // A printer block that fails the check is rebuilt by QELMAR_C's _UdcResetSelfDMode. When QELMAR_C
 // or that export is unavailable, or what it wrote still fails the check, the renderer builds the
-// defaults itself from the built-in OEMDEV and the model's default DevOption: a block that failed
+// defaults itself with the document reset of the shared DEVMODE operations: a block that failed
 // the check is never used as it stands.
 #include <cstring>
 #include <vector>
 
+#include "devmode/devmode_ops.h"
 #include "model.h"
 #include "oemdev_checksum.h"
-#include "oemdev_table.h"
 #include "render_pdev.h"
 #include "sibling.h"
 #include "win/winspool.h"
@@ -116,23 +116,16 @@ void Rnd_BuildDefaultDevModeBlock(DModeBlock* block, LPCWSTR deviceName)
 {
     std::memset(block, 0, sizeof *block);
     DEVMODEW& dm = block->devmode;
-    if (deviceName != nullptr) wstr::Copy(dm.dmDeviceName, CCHDEVICENAME, wstr::View(deviceName));
     dm.dmSpecVersion = kDevModeSpecVersion;
+    dm.dmDriverVersion = kDriverVersion;
     dm.dmSize = kDevModePublicSize;
     dm.dmDriverExtra = kDevModeDriverExtra;
-    std::memcpy(&block->oem, &Oem_BuiltInOEMDev(), sizeof block->oem);
-    const OEMDEV& oem = block->oem;
-    dm.dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES | DM_COLOR | DM_DUPLEX | DM_COLLATE;
-    dm.dmOrientation = oem.nOrientation;
-    dm.dmPaperSize = oem.nPaperSize;
-    dm.dmCopies = static_cast<SHORT>(oem.nCopies);
-    dm.dmColor = oem.nColorMode == 1 ? DMCOLOR_MONOCHROME : DMCOLOR_COLOR;
-    dm.dmDuplex = oem.nDuplex == 1 ? DMDUP_SIMPLEX : DMDUP_VERTICAL;
-    dm.dmPrintQuality = oem.nResoH;
-    dm.dmYResolution = oem.nResoV;
     block->stamp = kDevModeBlockStamp;
-    if (const DevOption* devOption = Mdl_DefaultDevOption())
-        std::memcpy(&block->devDMode.devOption, devOption, sizeof(DevOption));
+    // The same reset the user-interface library applies: the default record (with the "Mono"
+    // rules and the printer's valid Easy Set preset), its public fields, the default DevOption.
+    Dm_ResetDevDMode(&block->devDMode);
+    Dm_ResetDocDMode(&dm, &block->oem, nullptr, deviceName);
+    dm.dmFields |= DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES | DM_COLOR | DM_DUPLEX | DM_COLLATE;
     Oem_StoreChecksum(block->oem);
 }
 
@@ -143,42 +136,6 @@ BOOL Rnd_ReadPrinterDevModeBlock(DModeBlock* block, HANDLE printer, LPCWSTR prin
     if (ResetThroughInterfaceLibrary(block, printer, printerName) && Rnd_IsValidDevModeBlock(block)) return TRUE;
     Rnd_BuildDefaultDevModeBlock(block, printerName);
     return TRUE;
-}
-
-void Rnd_MergePublicFields(DModeBlock* block, const DEVMODEW* application)
-{
-    DEVMODEW& dm = block->devmode;
-    OEMDEV& oem = block->oem;
-    const DWORD fields = application->dmFields;
-    if ((fields & DM_ORIENTATION) && (application->dmOrientation == 1 || application->dmOrientation == 2)) {
-        dm.dmOrientation = application->dmOrientation;
-        oem.nOrientation = static_cast<BYTE>(application->dmOrientation);
-    }
-    if (fields & DM_PAPERSIZE) {
-        if (const PaperSizeItem* paper = Mdl_FindPaperSizeItem(g_modelRecord, application->dmPaperSize)) {
-            dm.dmPaperSize = application->dmPaperSize;
-            oem.nPaperSize = application->dmPaperSize;
-            oem.sizPaper.cx = static_cast<SHORT>(paper->width);
-            oem.sizPaper.cy = static_cast<SHORT>(paper->length);
-        }
-    }
-    if ((fields & DM_COPIES) && application->dmCopies >= 1) {
-        dm.dmCopies = application->dmCopies;
-        oem.nCopies = static_cast<WORD>(application->dmCopies);
-    }
-    if (fields & DM_COLLATE) {
-        dm.dmCollate = application->dmCollate;
-        oem.bCollate = application->dmCollate == 1 ? 1 : 0;
-    }
-    if ((fields & DM_DUPLEX) && application->dmDuplex >= DMDUP_SIMPLEX && application->dmDuplex <= 3) {
-        dm.dmDuplex = application->dmDuplex;
-        oem.nDuplex = application->dmDuplex == DMDUP_SIMPLEX ? 1 : 2;
-    }
-    if ((fields & DM_COLOR) && (application->dmColor == DMCOLOR_MONOCHROME || application->dmColor == DMCOLOR_COLOR)) {
-        dm.dmColor = application->dmColor;
-        oem.nColorMode = application->dmColor == DMCOLOR_MONOCHROME ? 1 : 0;
-    }
-    dm.dmFields |= fields & (DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES | DM_COLLATE | DM_DUPLEX | DM_COLOR);
 }
 
 BOOL Rnd_PrepareDevModeBlock(DModeBlock* out, const DEVMODEW* application, HANDLE printer, LPCWSTR printerName)
@@ -192,13 +149,19 @@ BOOL Rnd_PrepareDevModeBlock(DModeBlock* out, const DEVMODEW* application, HANDL
     if (application != nullptr) {
         // Only a whole, valid block of this driver gives its private settings; any other DEVMODE
         // (another driver's, an older version, a damaged checksum) gives its public fields only.
+        // The sizes are checked first, so the block is read only within dmSize + dmDriverExtra.
+        const size_t declared = static_cast<size_t>(application->dmSize) + application->dmDriverExtra;
         if (application->dmSize == kDevModePublicSize && application->dmDriverExtra == kDevModeDriverExtra &&
             Rnd_IsValidDevModeBlock(reinterpret_cast<const DModeBlock*>(application))) {
-            const auto* source = reinterpret_cast<const DModeBlock*>(application);
-            std::memcpy(&work->oem, &source->oem, sizeof work->oem);
-            std::memcpy(&work->stamp, &source->stamp, 8);
+            OEMDEV record;
+            if (Dm_CopyValidOEMDev(application, declared, &record)) {
+                std::memcpy(&work->oem, &record, sizeof work->oem);
+                std::memcpy(&work->stamp, &reinterpret_cast<const DModeBlock*>(application)->stamp, 8);
+            }
         }
-        if (application->dmSize >= offsetof(DEVMODEW, dmFormName)) Rnd_MergePublicFields(work, application);
+        // Valid or not, the public fields the DEVMODE declares are folded into the record and
+        // the block's public part is written from it.
+        Dm_MergeDMode(&work->devmode, &work->oem, nullptr, application, printerName, &work->devDMode.devOption);
     }
     std::memcpy(out, work, sizeof *out);
     if (Mdl_IsSecurePrintForcedForPrinter(g_modelRecord, &work->devDMode.devOption, g_deviceOptionTable, printer))

@@ -358,11 +358,8 @@ BOOL Rnd_ReadPrinterDevModeBlock(DModeBlock* block, HANDLE printer, LPCWSTR prin
 // The job's block: the printer's settings, the application's private settings when they are this
 // driver's, the application's public fields merged in, secure print when the printer forces it.
 BOOL Rnd_PrepareDevModeBlock(DModeBlock* out, const DEVMODEW* application, HANDLE printer, LPCWSTR printerName);
-// Fills a block with the defaults of the built-in OEMDEV and the model's default DevOption.
+// Fills a block with the document defaults (Dm_ResetDocDMode) and the default DevDMode.
 void Rnd_BuildDefaultDevModeBlock(DModeBlock* block, LPCWSTR deviceName);
-// Takes the application's public DEVMODE fields (orientation, paper, copies, collate, duplex,
-// colour) into the block's public part and its OEMDEV.
-void Rnd_MergePublicFields(DModeBlock* block, const DEVMODEW* application);
 
 // ---- Model data held for the life of the library and of every PDEV (render_entry.cpp) ----
 BOOL Rnd_AcquireModelData();
