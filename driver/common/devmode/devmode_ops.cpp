@@ -145,10 +145,9 @@ void MergeDuplex(const DEVMODEW& in, OEMDEV* r, const ModelRecord* model, LPCWST
 
 LPCSTR Mdl_GetLocaleDefaultPaperKey()
 {
-    WCHAR country[8] = {};
-    GetLocaleInfoW(GetUserDefaultLCID(), LOCALE_ICOUNTRY, country, 8);
-    const bool letter = (country[0] == u'1' || country[0] == u'2') && country[1] == 0;
-    return letter ? "8half11" : "A4";
+    // Letter for the countries of codes 1 (United States, Canada) and 2; A4 elsewhere.
+    const DWORD country = Mdl_UserCountryCode();
+    return country == 1 || country == 2 ? "8half11" : "A4";
 }
 
 BOOL Mdl_IsInchLocale()

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "model/model_build.h"
+#include "model/sheet_helpers.h"
 #include "win/kernel32.h"
 
 namespace {
@@ -133,16 +134,6 @@ void SetGroup1Defaults(ModelRecord* model)
     for (const Default& entry : kGroup1Defaults) SetField(model, entry.offset, entry.value);
 }
 
-// The user's default locale is Japan (country code 81): "Enable_JALocale" turns smoothing on.
-bool UserLocaleIsJapan()
-{
-    DWORD country = 0;
-    if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_ICOUNTRY | LOCALE_RETURN_NUMBER, reinterpret_cast<LPWSTR>(&country),
-                       sizeof(country) / sizeof(WCHAR)) == 0)
-        return false;
-    return country == 81;
-}
-
 // Keys of group 1 with rules of their own; FALSE when the key is none of them.
 bool ApplyOwnRuleGroup1(ModelRecord* model, const XpdPair& pair)
 {
@@ -161,7 +152,7 @@ bool ApplyOwnRuleGroup1(ModelRecord* model, const XpdPair& pair)
         model->Dlg_ColorAdjust = is("Disable") ? 0 : 1;
         if (!is("Disable")) model->Dlg_ColorAdjustType = ApplyRule(Rule::T, value);
     } else if (Xpd_NameEquals(key, "Smoothing")) {
-        if (Mdl_IsUiBuild() && is("Enable_JALocale")) model->Smoothing = UserLocaleIsJapan() ? 1 : 0;
+        if (Mdl_IsUiBuild() && is("Enable_JALocale")) model->Smoothing = Mdl_UserCountryCode() == 81 ? 1 : 0;  // Japan
         else model->Smoothing = ApplyRule(Rule::E, value);
     } else if (Xpd_NameEquals(key, "ColorProfileSource")) {
         model->ColorProfileSource = is("DVCXLink") ? 1 : 0;

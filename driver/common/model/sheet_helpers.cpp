@@ -108,6 +108,15 @@ BOOL Mdl_IsExcelFileName(LPCWSTR path)
     return wstr::EqualI(name.substr(0, dot), u"EXCEL") && wstr::EqualI(name.substr(dot), u".EXE");
 }
 
+DWORD Mdl_UserCountryCode()
+{
+    DWORD country = 0;
+    if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_ICOUNTRY | LOCALE_RETURN_NUMBER, reinterpret_cast<LPWSTR>(&country),
+                       sizeof(country) / sizeof(WCHAR)) == 0)
+        return 0;
+    return country;
+}
+
 BOOL Mdl_IsExcelHost()
 {
     WCHAR path[520] = {};
