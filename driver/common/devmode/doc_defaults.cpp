@@ -470,7 +470,7 @@ void Mdl_FillDefaultTrayMedia(const ModelRecord* model, OEMDEV& r)
         if (tray.id == kAutoTrayId) continue;
         PTInfo& info = r.PTInfoEach[k++];
         std::memset(info.szKey, 0, sizeof(info.szKey));
-        std::strncpy(info.szKey, tray.key, sizeof(info.szKey) - 1);
+        wstr::CopyAscii(info.szKey, sizeof(info.szKey), std::string_view(tray.key, strnlen(tray.key, sizeof(tray.key))));
         info.nValue = tray.id;
         info.nPaperType2 = r.nMediaType;
         info.nPaperWeight = r.PTInfoAuto.nPaperWeight;
