@@ -6,6 +6,7 @@
 #include "kernel32/builtin_modules.h"
 #include "win/advapi32.h"
 #include "win/kernel32.h"
+#include "win/netapi32.h"
 #include "win/wstr.h"
 
 namespace platform {
@@ -23,6 +24,12 @@ const BuiltinExport kKernel32[] = {
     {"LoadLibraryW", Proc(&LoadLibraryW)},
     {"FreeLibrary", Proc(&FreeLibrary)},
     {"GetProcAddress", Proc(&GetProcAddress)},
+    {"GetLocalTime", Proc(&GetLocalTime)},
+    {"GetSystemTime", Proc(&GetSystemTime)},
+};
+
+const BuiltinExport kNetapi32[] = {
+    {"Netbios", Proc(&Netbios)},
 };
 
 const BuiltinExport kAdvapi32[] = {
@@ -42,6 +49,7 @@ const BuiltinExport kAdvapi32[] = {
 const BuiltinModule kModules[] = {
     {u"KERNEL32.DLL", kKernel32, std::size(kKernel32)},
     {u"ADVAPI32.DLL", kAdvapi32, std::size(kAdvapi32)},
+    {u"NETAPI32.DLL", kNetapi32, std::size(kNetapi32)},
     {u"WS2_32.DLL", nullptr, 0},
     {u"WSOCK32.DLL", nullptr, 0},
 };
