@@ -35,7 +35,14 @@ static_assert(3072 + 760 == sizeof(DevDMode));
 // The public part and the private record with the stamp: what a DEVMODE of this driver holds.
 constexpr size_t kPrivateStampBytes = 8;  // the stamp and the word that travels with it
 
-void SetPrinterHandle(DModeBlock* block, HANDLE printer) { block->oem.hPrinter = reinterpret_cast<QWORD>(printer); }
+// The handle lies inside the checksummed bytes: a record that was whole stays whole, so that
+// QELMAR_U, which replaces a record failing its checks by the defaults, keeps its settings.
+void SetPrinterHandle(DModeBlock* block, HANDLE printer)
+{
+    const bool whole = block->oem.dwChecksum == Es_OEMDevChecksum(block->oem);
+    block->oem.hPrinter = reinterpret_cast<QWORD>(printer);
+    if (whole) Oem_StoreChecksum(block->oem);
+}
 
 // The last two steps of the public header rule: the collate field of single-copy models and the
 // duplex field hidden from Excel when the user chose the Excel job control.
