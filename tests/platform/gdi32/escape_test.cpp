@@ -8,7 +8,7 @@
 
 namespace {
 
-using testing_support::SandboxTest;
+class EscapeTest : public testing_support::SandboxTest {};
 
 struct Received {
     int escape = 0;
@@ -24,7 +24,7 @@ int Handle(void* context, int escape, int inputSize, const char* input, int outp
     return 1;
 }
 
-TEST_F(SandboxTest, EscapeGoesToTheHandlerOfItsDeviceContext)
+TEST_F(EscapeTest, EscapeGoesToTheHandlerOfItsDeviceContext)
 {
     HDC dc = reinterpret_cast<HDC>(static_cast<uintptr_t>(0x51));
     HDC other = reinterpret_cast<HDC>(static_cast<uintptr_t>(0x52));

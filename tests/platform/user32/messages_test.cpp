@@ -7,9 +7,9 @@
 
 namespace {
 
-using testing_support::SandboxTest;
+class MessagesTest : public testing_support::SandboxTest {};
 
-TEST_F(SandboxTest, BroadcastIsRecordedAndTakenOnce)
+TEST_F(MessagesTest, BroadcastIsRecordedAndTakenOnce)
 {
     std::u16string printer = u"Office Printer";
     DWORD_PTR result = 9;
@@ -31,7 +31,7 @@ TEST_F(SandboxTest, BroadcastIsRecordedAndTakenOnce)
     EXPECT_TRUE(platform::TakeBroadcastMessages().empty());
 }
 
-TEST_F(SandboxTest, CommonControlsCheckTheRecordSize)
+TEST_F(MessagesTest, CommonControlsCheckTheRecordSize)
 {
     InitCommonControls();
     INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};

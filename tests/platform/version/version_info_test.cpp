@@ -9,9 +9,9 @@
 
 namespace {
 
-using testing_support::SandboxTest;
+class VersionInfoTest : public testing_support::SandboxTest {};
 
-TEST_F(SandboxTest, FileWithoutVersionResource)
+TEST_F(VersionInfoTest, FileWithoutVersionResource)
 {
     DWORD handle = 5;
     EXPECT_EQ(GetFileVersionInfoSizeW(u"C:\\Program Files\\Office\\EXCEL.EXE", &handle), 0u);
@@ -19,7 +19,7 @@ TEST_F(SandboxTest, FileWithoutVersionResource)
     EXPECT_EQ(handle, 0u);
 }
 
-TEST_F(SandboxTest, VersionResourceGivenByTheTest)
+TEST_F(VersionInfoTest, VersionResourceGivenByTheTest)
 {
     platform::SetFileVersionResource(u"C:\\Program Files\\Office\\EXCEL.EXE", 0x000F0002, 0x00030004);
     const WCHAR path[] = u"c:\\program files\\office\\excel.exe";
