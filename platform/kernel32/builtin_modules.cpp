@@ -7,6 +7,7 @@
 #include "win/advapi32.h"
 #include "win/kernel32.h"
 #include "win/netapi32.h"
+#include "win/winspool.h"
 #include "win/wstr.h"
 
 namespace platform {
@@ -26,6 +27,10 @@ const BuiltinExport kKernel32[] = {
     {"GetProcAddress", Proc(&GetProcAddress)},
     {"GetLocalTime", Proc(&GetLocalTime)},
     {"GetSystemTime", Proc(&GetSystemTime)},
+};
+
+const BuiltinExport kWinspool[] = {
+    {"XcvDataW", Proc(&XcvDataW)},
 };
 
 const BuiltinExport kNetapi32[] = {
@@ -50,6 +55,7 @@ const BuiltinModule kModules[] = {
     {u"KERNEL32.DLL", kKernel32, std::size(kKernel32)},
     {u"ADVAPI32.DLL", kAdvapi32, std::size(kAdvapi32)},
     {u"NETAPI32.DLL", kNetapi32, std::size(kNetapi32)},
+    {u"WINSPOOL.DRV", kWinspool, std::size(kWinspool)},
     {u"WS2_32.DLL", nullptr, 0},
     {u"WSOCK32.DLL", nullptr, 0},
 };

@@ -144,6 +144,10 @@ struct WritePrinterFault {
 };
 void SetWritePrinterFault(const WritePrinterFault& fault);
 
+// The text a port's monitor answers for `dataName` through XcvDataW ("IPAddress", "DeviceID");
+// an empty text removes the value. Forgotten at a sandbox reset.
+void SetPortTransceiverValue(std::u16string_view port, std::u16string_view dataName, std::u16string_view text);
+
 // ---- NetBIOS, version resources, broadcasts and device-context escapes ----
 // The NetBIOS adapters Netbios answers for (default: none). NCBENUM lists their LANA numbers in
 // the order given; NCBRESET fails (NRC_SYSTEM) for an adapter whose `resetFails` is set, and
