@@ -132,7 +132,7 @@ TEST_F(ConvertTest, OutputThatCannotHoldTheRecordGetsOnlyThePublicPart)
     std::vector<BYTE> whole = Convert(foreign, DriverDefault());
     const OEMDEV& record = BlockOf(whole).oem;
     EXPECT_EQ(Oem_CheckRecord(record), OemRecordFault::None);
-    EXPECT_EQ(record.dwHostAppVersion, 7u);
+    EXPECT_EQ(+record.dwHostAppVersion, 7u);
     WCHAR host[16] = {};
     std::memcpy(host, record.szHostApp, sizeof host);
     EXPECT_EQ(std::u16string(host), u"uicore_tests");

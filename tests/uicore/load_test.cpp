@@ -11,7 +11,7 @@ using uicore_test::UicoreInProcessTest;
 TEST_F(UicoreInProcessTest, AttachReadsTheModelBesideTheLibraryWithExcelDefaultZero)
 {
     ASSERT_NE(g_modelRecord, nullptr);
-    EXPECT_EQ(g_modelRecord->DefaultExcelJobCtrl, 0);
+    EXPECT_EQ(+g_modelRecord->DefaultExcelJobCtrl, 0);  // read by value: the record is packed
     EXPECT_NE(g_deviceOptionTable, nullptr);
     EXPECT_NE(Udc_MediaListColumns(), nullptr);
     EXPECT_NE(Udc_GetUiLibrary(), nullptr);
