@@ -1,5 +1,9 @@
 // What QELMAR_C builds at load and the small services on it: the model from QELMAR_D.XPD beside
 // the library, the system's version class and the user's Excel job-control flag.
+#include <filesystem>
+#include <fstream>
+
+#include "compiler.h"
 #include "uicore_fixture.h"
 #include "win/advapi32.h"
 #include "win/platform_control.h"
@@ -58,6 +62,44 @@ TEST_F(UicoreInProcessTest, ExcelFlagFallsBackToTheModelDefaultUntilTheUserHasOn
     HKEY key = nullptr;
     ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
     RegCloseKey(key);
+}
+
+}  // namespace
+
+namespace {
+
+// QELMAR_C beside description data of its own: a copy of the library in a folder of the sandbox
+// with a data file compiled for the test.
+class OwnDataTest : public uicore_test::UicoreTest {
+protected:
+    void AttachBeside(const std::string& source)
+    {
+        const std::filesystem::path folder = std::filesystem::path(sandbox_) / "drive_c" / "ownData";
+        std::filesystem::create_directories(folder);
+        std::filesystem::copy_file(std::filesystem::path(testing_support::DriverDirectory()) / "QELMAR_C.DLL",
+                                   folder / "QELMAR_C.DLL");
+        const std::vector<uint8_t> data = xpdc::CompileText("own.xpds", source).bytes;
+        std::ofstream(folder / "QELMAR_D.XPD", std::ios::binary)
+            .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+        ownLibrary_ = LoadLibraryW(u"C:\\ownData\\QELMAR_C.DLL");
+        ASSERT_NE(ownLibrary_, nullptr) << GetLastError();
+        Udc_ProcessAttach(ownLibrary_);
+        attached_ = true;
+    }
+    void TearDown() override
+    {
+        if (attached_) Udc_ProcessDetach();
+        UicoreTest::TearDown();
+    }
+    HMODULE ownLibrary_ = nullptr;
+    bool attached_ = false;
+};
+
+TEST_F(OwnDataTest, VendorWordFromTheDataIsCutTo127Characters)
+{
+    const std::string vendor(200, 'N');
+    AttachBeside("layout description\nentry \"RegistryKeySetting\" keyvalue { \"vendorName\" = \"" + vendor + "\" }\n");
+    EXPECT_EQ(std::u16string(Udc_VendorWord()), std::u16string(127, u'N'));
 }
 
 }  // namespace

@@ -48,11 +48,12 @@ void ReadVendorWord(XpdFile* file)
 {
     XpdKeyValueRecord record{};
     if (!Xpd_FindKeyValue(file, "RegistryKeySetting", "VendorName", &record)) return;
-    WCHAR word[kVendorWordUnits] = {};
+    // Converted whole (256 bytes give at most 256 units), then cut.
+    WCHAR converted[sizeof record.value] = {};
     const int length = static_cast<int>(strnlen(record.value, sizeof record.value));
-    MultiByteToWideChar(CP_ACP, 0, record.value, length, word, kVendorWordUnits - 1);
-    word[kVendorWordUnits - 1] = 0;
-    std::memcpy(vendorWord, word, sizeof vendorWord);
+    if (MultiByteToWideChar(CP_ACP, 0, record.value, length, converted, sizeof record.value) <= 0) return;
+    std::memset(vendorWord, 0, sizeof vendorWord);
+    std::memcpy(vendorWord, converted, (kVendorWordUnits - 1) * sizeof(WCHAR));
 }
 
 // The per-user path "Software\<vendor>\<driver>\<printer>" of a printer handle.
