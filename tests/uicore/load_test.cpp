@@ -1,7 +1,9 @@
 // What QELMAR_C builds at load and the small services on it: the model from QELMAR_D.XPD beside
 // the library, the system's version class and the user's Excel job-control flag.
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "compiler.h"
 #include "uicore_fixture.h"
@@ -100,6 +102,25 @@ TEST_F(OwnDataTest, VendorWordFromTheDataIsCutTo127Characters)
     const std::string vendor(200, 'N');
     AttachBeside("layout description\nentry \"RegistryKeySetting\" keyvalue { \"vendorName\" = \"" + vendor + "\" }\n");
     EXPECT_EQ(std::u16string(Udc_VendorWord()), std::u16string(127, u'N'));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OwnDataTest, WithoutItsSettingsLibraryEveryStepOfItGivesUp)
+{
+    AttachBeside("layout description\n");  // the folder holds no QELMAR_U.DLL
+    EXPECT_EQ(Udc_GetUiLibrary(), nullptr);
+    EXPECT_EQ(Udc_GetDriverVersion(), 0);
+    auto block = std::make_unique<DModeBlock>();
+    std::memset(block.get(), 0, sizeof(DModeBlock));
+    HANDLE printer = Open();
+    EXPECT_FALSE(_UdcResetSelfDMode(block.get(), printer, printerName_.c_str()));
+    EXPECT_EQ(block->devmode.dmDriverVersion, 0);
+    EXPECT_FALSE(Udc_ValidateDModeBlock(block.get()));
+    EXPECT_EQ(DrvDeviceCapabilities(printer, printerName_.data(), 1, nullptr, nullptr), 0xFFFFFFFFu);
+    EXPECT_EQ(_UduPrinterEventInitialize(printerName_.data()), 1);
 }
 
 }  // namespace

@@ -60,6 +60,7 @@ int Udc_ReadPrinterDModeBlock(DModeBlock* block, HANDLE printer, LPCWSTR printer
 BOOL Udc_WritePrivateDevMode(const DModeBlock* block, HANDLE printer);
 void Udc_UpdatePublicDevMode(DModeBlock* block, HANDLE printer, LPCWSTR printerName);
 void Udc_NormalizeDModeBlock(DModeBlock* block, HANDLE printer, LPCWSTR printerName);
+extern "C" DWORD DrvDeviceCapabilities(HANDLE printer, LPWSTR deviceName, WORD capability, void* output, DEVMODEW* devmode);
 BOOL Udc_BuildDModeBlock(DModeBlock* out, const DEVMODEW* in, HANDLE printer, LPCWSTR printerName, DWORD flags);
 void Udc_ConsumeEasySetFirstOEMDev(HANDLE printer);
 void Udc_RecordHostProgram(OEMDEV* record);
