@@ -142,6 +142,19 @@ bool BuildDevMode(const JobOptions& options, std::vector<BYTE>& devmode, std::st
         error = "color must be color or mono";
         return false;
     }
+    // N-up values of the private record: 2, 4, 6, 9 and 16 pages are 1 to 5; posters 7 to 9.
+    static constexpr int kPagesPerSheet[] = {1, 2, 4, 6, 9, 16};
+    int nupValue = -1;
+    for (int i = 0; i < 6; ++i)
+        if (kPagesPerSheet[i] == options.pagesPerSheet) nupValue = i;
+    if (nupValue < 0) {
+        error = "pages per sheet must be 1, 2, 4, 6, 9 or 16";
+        return false;
+    }
+    if (options.poster < 1 || options.poster > 4 || (options.poster > 1 && nupValue != 0)) {
+        error = "poster must be 2, 3 or 4 sheets a side, without pages per sheet";
+        return false;
+    }
     const bool longEdge = Lower(options.duplex, "long"), shortEdge = Lower(options.duplex, "short");
     if (!longEdge && !shortEdge && !Lower(options.duplex, "off")) {
         error = "duplex must be off, long or short";
@@ -176,6 +189,14 @@ bool BuildDevMode(const JobOptions& options, std::vector<BYTE>& devmode, std::st
     // sheet, the top edge that of a landscape one.
     if (longEdge || shortEdge) oem.nBinding = longEdge == landscape ? kBindingTop : kBindingLeft;
     oem.nColorMode = mono ? 1 : 0;
+    if (nupValue > 0) {
+        oem.bNup = 1;
+        oem.nNup = static_cast<BYTE>(nupValue);
+    } else if (options.poster > 1) {
+        oem.bNup = 1;
+        oem.nNup = static_cast<BYTE>(options.poster + 5);
+    }
+    if (options.booklet) oem.nDuplex = 3;
     Oem_StoreChecksum(oem);
 
     const std::u16string name = PrinterName(*FindModel(options.model));
