@@ -29,6 +29,11 @@ const BYTE* Rnd_NupPageOrder(int nupValue, bool driverBooklet, BYTE pageLayout, 
 BYTE Rnd_MapBindingEdgeFor(bool fourBind, BYTE sheet, bool direction, BYTE position);
 // Sign of the binding shift of an edge on the front side: -1/+1 along x or y; 0 for no shift.
 void Rnd_BindingEdgeDirection(BYTE edge, LONG* signX, LONG* signY);
+// Orders `count` (a multiple of 4) booklet entries for printing: each group of four takes the
+// first two and the last two entries left, and each sheet side two consecutive entries. Orders
+// 2 and 4 give first, last, before-last, second; any other order last, first, second, before-last.
+struct SpoolSegment;
+void Rnd_OrderBookletSheet(SpoolSegment* array, LONG count, BYTE binding, BYTE order);
 // (dots x tenths + 253) / 254: a length in 0.1 mm at a resolution, rounded up.
 LONG Rnd_TenthsToDots(LONG resolution, LONG tenths);
 

@@ -3,6 +3,10 @@
 // column i mod columns and row (i div columns) mod rows, rows counted from the top.
 #include "render_place.h"
 
+#include <cstring>
+
+#include "render_spool.h"
+
 namespace {
 
 // Rows 0-6 by N-up value, then the driver booklet.
@@ -119,3 +123,25 @@ void Rnd_BindingEdgeDirection(BYTE edge, LONG* signX, LONG* signY)
 }
 
 LONG Rnd_TenthsToDots(LONG resolution, LONG tenths) { return (resolution * tenths + 253) / 254; }
+
+void Rnd_OrderBookletSheet(SpoolSegment* array, LONG count, BYTE binding, BYTE order)
+{
+    (void)binding;
+    if (count < 4) return;
+    auto* input = static_cast<SpoolSegment*>(GlobalAlloc(GPTR, static_cast<size_t>(count) * sizeof(SpoolSegment)));
+    if (input == nullptr) return;
+    std::memcpy(input, array, static_cast<size_t>(count) * sizeof(SpoolSegment));
+    const bool frontFirst = order == 2 || order == 4;
+    for (LONG g = 0; g < count / 4; ++g) {
+        const SpoolSegment& first = input[2 * g];
+        const SpoolSegment& second = input[2 * g + 1];
+        const SpoolSegment& last = input[count - 1 - 2 * g];
+        const SpoolSegment& beforeLast = input[count - 2 - 2 * g];
+        SpoolSegment* out = array + 4 * g;
+        out[0] = frontFirst ? first : last;
+        out[1] = frontFirst ? last : first;
+        out[2] = frontFirst ? beforeLast : second;
+        out[3] = frontFirst ? second : beforeLast;
+    }
+    GlobalFree(input);
+}

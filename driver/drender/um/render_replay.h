@@ -52,8 +52,6 @@ void Rnd_ExecOverlayStream(RenderPdev* pdev);
 // Booklets.
 bool Rnd_HasDriverFrontCover(const RenderPdev* pdev);
 bool Rnd_HasDriverBackCover(const RenderPdev* pdev);
-// Orders `count` (a multiple of 4) entries for booklet sheets; each sheet side takes two.
-void Rnd_OrderBookletSheet(SpoolSegment* array, LONG count, BYTE binding, BYTE order);
 int Rnd_ReplayBooklet(RenderPdev* pdev, BYTE* buffer, WORD copies, LONG count, LONG first, LONG end);
 int Rnd_ReplayBookletCovers(RenderPdev* pdev, BYTE* buffer, WORD copies, LONG count, LONG backMode, LONG front,
                             LONG end);

@@ -50,28 +50,6 @@ bool Rnd_HasDriverBackCover(const RenderPdev* pdev)
     return pdev->currentBlock->oem.bBackCover != 0 && Rnd_GetModelFlag(3) != 0;
 }
 
-void Rnd_OrderBookletSheet(SpoolSegment* array, LONG count, BYTE binding, BYTE order)
-{
-    (void)binding;
-    if (count < 4) return;
-    SpoolSegment* input = NewArray(count);
-    if (input == nullptr) return;
-    std::memcpy(input, array, static_cast<size_t>(count) * sizeof(SpoolSegment));
-    const bool frontFirst = order == 2 || order == 4;
-    for (LONG g = 0; g < count / 4; ++g) {
-        const SpoolSegment& first = input[2 * g];
-        const SpoolSegment& second = input[2 * g + 1];
-        const SpoolSegment& last = input[count - 1 - 2 * g];
-        const SpoolSegment& beforeLast = input[count - 2 - 2 * g];
-        SpoolSegment* out = array + 4 * g;
-        out[0] = frontFirst ? first : last;
-        out[1] = frontFirst ? last : first;
-        out[2] = frontFirst ? beforeLast : second;
-        out[3] = frontFirst ? second : beforeLast;
-    }
-    Rnd_Free(input);
-}
-
 int Rnd_ReplayBooklet(RenderPdev* pdev, BYTE* buffer, WORD copies, LONG count, LONG first, LONG end)
 {
     const LONG pages = end - first;
