@@ -197,6 +197,18 @@ bool BuildDevMode(const JobOptions& options, std::vector<BYTE>& devmode, std::st
         oem.nNup = static_cast<BYTE>(options.poster + 5);
     }
     if (options.booklet) oem.nDuplex = 3;
+    const bool createForm = Lower(options.overlay, "create"), printForm = Lower(options.overlay, "print");
+    if (!createForm && !printForm && !Lower(options.overlay, "none")) {
+        error = "overlay must be none, create or print";
+        return false;
+    }
+    if (createForm) oem.nOverlay_Switch_op = 1;
+    if (printForm) {
+        oem.nOverlay_Switch_op = 2;
+        oem.nFormListPos = static_cast<SHORT>(options.formNumber - 1);
+        oem.nOverlay = 2;     // every page
+        oem.nFormLaying = 0;  // under the page
+    }
     Oem_StoreChecksum(oem);
 
     const std::u16string name = PrinterName(*FindModel(options.model));

@@ -36,6 +36,8 @@ struct JobOptions {
     int pagesPerSheet = 1;              // N-up: 1, 2, 4, 6, 9 or 16
     int poster = 1;                     // one page over 2 x 2, 3 x 3 or 4 x 4 sheets: 2, 3, 4
     bool booklet = false;               // booklet print type (imposed by the printer on these models)
+    std::string overlay = "none";       // none; create: the first page becomes a form; print: under form N
+    int formNumber = 1;                 // the registered form printed under every page
 };
 
 // The name of the sandbox printer of a model: "norvik 8840" ...
