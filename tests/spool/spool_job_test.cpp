@@ -149,3 +149,38 @@ TEST_F(SpoolJobTest, NoTemporaryFileOutlivesAFailedOrCancelledJob)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SpoolJobTest, TwoUpPortraitPagesLieTurnedSideBySideOnALandscapeSheet)
+{
+    qelprint::JobOptions options = Options();
+    options.pagesPerSheet = 2;
+    Install(options);
+    const platform::engine::PrintReport report = Print(options, 2);
+    ASSERT_TRUE(report.ok) << report.failedCall << ": " << report.error;
+    const pclxl::Stream stream = pclxl::Decode(JobBytes());
+    ASSERT_TRUE(stream.ok()) << stream.errors.front();
+    EXPECT_EQ(pclxl::CheckStream(stream), std::vector<std::string>{});
+    const auto begins = Named(stream, "BeginPage");
+    ASSERT_EQ(begins.size(), 1u);
+    EXPECT_EQ(begins[0]->Number("Orientation"), 1.0);  // landscape
+    const auto rotations = Named(stream, "SetPageRotation");
+    ASSERT_EQ(rotations.size(), 2u);
+    for (const pclxl::Operation* op : rotations) EXPECT_EQ(op->Number("PageAngle"), 90.0);
+    // Each cell's origin, then the turn about (0, o): x 0 and the same o for both pages.
+    std::vector<std::pair<double, double>> origins;
+    for (const pclxl::Operation* op : Named(stream, "SetPageOrigin")) origins.push_back({op->Number("PageOrigin", 0), op->Number("PageOrigin", 1)});
+    std::vector<std::pair<double, double>> cells, turns;
+    for (size_t i = 0; i + 1 < origins.size(); ++i)
+        if (origins[i + 1].first == 0 && origins[i + 1].second > 0) {
+            cells.push_back(origins[i]);
+            turns.push_back(origins[i + 1]);
+        }
+    ASSERT_EQ(cells.size(), 2u);
+    EXPECT_EQ(cells[0].second, cells[1].second);
+    EXPECT_NE(cells[0].first, cells[1].first);
+    EXPECT_EQ(turns[0], turns[1]);
+}
+
+}  // namespace

@@ -143,11 +143,7 @@ void BeginLayoutPage(RenderPdev* pdev)
         PageSettings settings;
         Rnd_GetPageSettings(pdev, &settings);
         std::memcpy(pdev->pageSettings, &settings, sizeof settings);
-        if (pdev->orientationLatched == 0) {
-            pdev->latchedOrientation = Rnd_GetSheetOrientation(pdev);
-            pdev->orientationLatched = 1;
-        }
-        Xl_StartPage(pdev->xl);
+        Rnd_BeginLayoutSheet(pdev);
     }
     Rnd_PlaceNupPage(pdev, dm, pdev->sheetPageCount);
     ++pdev->sheetPageCount;

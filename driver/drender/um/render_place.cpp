@@ -85,6 +85,21 @@ BYTE Rnd_GetDocumentOrientation(const RenderPdev* pdev)
     return orientation == 1 ? 2 : orientation == 2 ? 1 : orientation;
 }
 
+void Rnd_BeginLayoutSheet(RenderPdev* pdev)
+{
+    OEMDEV* dm = Oem(pdev);
+    if (pdev->orientationLatched == 0) {
+        pdev->latchedOrientation = Rnd_GetSheetOrientation(pdev);
+        pdev->orientationLatched = 1;
+    }
+    pdev->firstOrientation = dm->nOrientation;
+    pdev->bindingLatch.nBinding = dm->nBinding;
+    const BYTE pageOrientation = dm->nOrientation;
+    dm->nOrientation = pdev->latchedOrientation;
+    Xl_StartPage(pdev->xl);
+    dm->nOrientation = pageOrientation;
+}
+
 int Rnd_PlaceNupPage(RenderPdev* pdev, OEMDEV* dm, LONG pageIndex)
 {
     const int nup = NupValue(pdev);

@@ -44,6 +44,9 @@ BYTE Rnd_GetSheetOrientation(const RenderPdev* pdev);
 BYTE Rnd_GetDocumentOrientation(const RenderPdev* pdev);
 bool Rnd_IsNupOrBooklet(const RenderPdev* pdev);
 
+// Opens an N-up or booklet sheet: latches the sheet orientation (once per job), the first page's
+// orientation and binding, and writes BeginPage for the sheet as it lies, not as the page does.
+void Rnd_BeginLayoutSheet(RenderPdev* pdev);
 int Rnd_PlaceNupPage(RenderPdev* pdev, OEMDEV* dm, LONG pageIndex);
 int Rnd_ComputeNupCells(RenderPdev* pdev, OEMDEV* dm);
 int Rnd_BeginNupCell(RenderPdev* pdev, OEMDEV* dm, LONG pageIndex);

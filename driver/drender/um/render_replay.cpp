@@ -238,11 +238,8 @@ int Rnd_ReplayRun(RenderPdev* pdev, BYTE* buffer, WORD copies, LONG first, LONG 
             SpoolObj_Reset(static_cast<SpoolObject*>(pdev->pageSpool), 1);
             pdev->spoolingOn = 1;
         } else {
-            if (layout && pdev->sheetPageCount % perSheet == 0) {
-                pdev->latchedOrientation = dm->nOrientation;
-                pdev->bindingLatch.nBinding = dm->nBinding;
-            }
-            Xl_StartPage(xl);
+            if (layout) Rnd_BeginLayoutSheet(pdev);
+            else Xl_StartPage(xl);
             if (dm->nFormLaying == 0) Rnd_ApplyOverlayIfDue(pdev);
             if (!layout) {
                 pdev->sheetPageOpen = 1;

@@ -103,6 +103,7 @@ int Rnd_ReplayBookletSheets(RenderPdev* pdev, BYTE* buffer, WORD copies, SpoolSe
         bool turned = (pdev->xl.page.nSideCount & 1) != 0 && Mdl_IsLongEdgeBinding(g_modelRecord, sheet, dm) != 0;
         if (flip || side.bRotate180 != 0) turned = !turned;
         side.bRotate180 = turned ? 1 : 0;
+        side.nOrientation = sheet;  // BeginPage describes the sheet as it lies
         Rnd_UsePageSettings(pdev, &side);
         Xl_StartPage(pdev->xl);
         const bool booklet = Rnd_IsDriverBooklet(pdev);
