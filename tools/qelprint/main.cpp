@@ -36,6 +36,9 @@ void Usage()
                  "  --nup N             pages per sheet: 1, 2, 4, 6, 9 or 16 (default 1)\n"
                  "  --poster N          each page enlarged over N x N sheets, N 2 to 4\n"
                  "  --booklet           booklet printing\n"
+                 "  --create-form PATH  record the first page as an overlay form in PATH (a Windows\n"
+                 "                      path in the sandbox, e.g. C:\\Users\\Public\\logo.zlf); nothing prints\n"
+                 "  --form N            print over the user's registered form N\n"
                  "  --sandbox DIR       sandbox folder (default: $WINPLAT_SANDBOX or ~/.winplat-sandbox)\n"
                  "  --driver-dir DIR    folder holding the driver libraries and data files\n",
                  QELMAR_SAMPLE_DOCUMENT);
@@ -91,6 +94,16 @@ int main(int argc, char** argv)
         else if (arg == "--color" && hasValue) options.color = argv[++i];
         else if (arg == "--collate") options.collate = true;
         else if (arg == "--booklet") options.booklet = true;
+        else if (arg == "--create-form" && hasValue) {
+            options.overlay = "create";
+            options.formPath = argv[++i];
+        } else if (arg == "--form" && hasValue) {
+            options.overlay = "print";
+            if (!ParseCount(argv[++i], options.formNumber)) {
+                std::fprintf(stderr, "qelprint: --form needs a form number\n");
+                return 2;
+            }
+        }
         else if ((arg == "--nup" || arg == "--poster") && hasValue) {
             int& value = arg == "--nup" ? options.pagesPerSheet : options.poster;
             if (!ParseCount(argv[++i], value)) {

@@ -24,7 +24,11 @@ constexpr ModelVariant kModels[] = {
     {"8471P", "OpMachine2", true},
 };
 
-constexpr char16_t kDriverName[] = u"VARDEN TESSORA norvik PCL XL";
+}  // namespace
+
+const char16_t kDriverName[] = u"VARDEN TESSORA norvik PCL XL";
+
+namespace {
 constexpr DWORD kPrivateDevModeChunks[4] = {1024, 1024, 1024, 760};
 
 // Selects `valueKey` for the device option `optionKey` in a DevOption; false when the model's
