@@ -3,6 +3,7 @@
 // job, whether the job ends, fails or is cancelled.
 #include <filesystem>
 
+#include "oemdev_checksum.h"
 #include "render_fixture.h"
 
 namespace {
@@ -181,6 +182,52 @@ TEST_F(SpoolJobTest, TwoUpPortraitPagesLieTurnedSideBySideOnALandscapeSheet)
     EXPECT_EQ(cells[0].second, cells[1].second);
     EXPECT_NE(cells[0].first, cells[1].first);
     EXPECT_EQ(turns[0], turns[1]);
+}
+
+}  // namespace
+
+namespace {
+
+// The DEVMODE of `options` with a binding margin: 10 mm on front sides, 5 mm on back sides.
+std::vector<BYTE> WithBinding(std::vector<BYTE> devmode, BYTE enabled)
+{
+    OEMDEV& oem = reinterpret_cast<DModeBlock*>(devmode.data())->oem;
+    oem.bBinding = enabled;
+    oem.nBinding = 15;  // left edge
+    oem.nBindingUp = 10;
+    oem.nBindingDown = 5;
+    Oem_StoreChecksum(oem);
+    return devmode;
+}
+
+TEST_F(SpoolJobTest, BindingMarginShiftsFrontSidesOneWayAndBackSidesTheOther)
+{
+    qelprint::JobOptions options = Options();
+    options.duplex = "long";
+    Install(options);
+    std::vector<std::vector<double>> origins;
+    for (BYTE enabled : {BYTE{0}, BYTE{1}}) {
+        platform::engine::DriverSession session;
+        std::vector<BYTE> devmode = WithBinding(DevMode(options), enabled);
+        ASSERT_TRUE(Open(session, &devmode)) << session.Error();
+        ASSERT_TRUE(session.StartDoc(u"binding", jobId_));
+        for (int page = 1; page <= 2; ++page) ASSERT_TRUE(session.PrintPage(EmptyPages(1).pages[0], page));
+        ASSERT_TRUE(session.EndDoc());
+        session.Close();
+        const pclxl::Stream stream = pclxl::Decode(JobBytes());
+        ASSERT_TRUE(stream.ok());
+        std::vector<double> x;
+        for (const pclxl::Operation* op : Named(stream, "SetPageOrigin")) x.push_back(op->Number("PageOrigin", 0));
+        origins.push_back(x);
+        ClosePrinter(printer_);
+        printer_ = nullptr;
+        Install(options);
+    }
+    ASSERT_EQ(origins[0].size(), 2u);
+    ASSERT_EQ(origins[1].size(), 2u);
+    // 600 dpi: 10 mm is (600 x 100 + 253) / 254 = 237 dots, 5 mm 119 dots.
+    EXPECT_EQ(origins[1][0] - origins[0][0], 237);
+    EXPECT_EQ(origins[1][1] - origins[0][1], -119);
 }
 
 }  // namespace
