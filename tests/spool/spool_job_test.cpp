@@ -5,6 +5,7 @@
 
 #include "oemdev_checksum.h"
 #include "render_fixture.h"
+#include "render_spool.h"
 
 namespace {
 
@@ -228,6 +229,60 @@ TEST_F(SpoolJobTest, BindingMarginShiftsFrontSidesOneWayAndBackSidesTheOther)
     // 600 dpi: 10 mm is (600 x 100 + 253) / 254 = 237 dots, 5 mm 119 dots.
     EXPECT_EQ(origins[1][0] - origins[0][0], 237);
     EXPECT_EQ(origins[1][1] - origins[0][1], -119);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SpoolJobTest, JobHeaderNeverReachesTheTemporaryFile)
+{
+    qelprint::JobOptions options = Options();
+    options.poster = 2;
+    Install(options);
+    platform::engine::DriverSession session;
+    std::vector<BYTE> devmode = DevMode(options);
+    ASSERT_TRUE(Open(session, &devmode)) << session.Error();
+    ASSERT_TRUE(session.StartDoc(u"header", jobId_));
+    ASSERT_TRUE(session.PrintPage(EmptyPages(1).pages[0], 1));
+    const auto* job = static_cast<const SpoolObject*>(Pdev(session)->jobSpool);
+    ASSERT_NE(job, nullptr);
+    std::string host;
+    ASSERT_TRUE(platform::MapWindowsPath(wstr::View(job->fileName), host));
+    std::ifstream in(host, std::ios::binary);
+    const std::string spooled{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_FALSE(spooled.empty());                              // the page is there
+    EXPECT_EQ(spooled.find("HP-PCL XL"), std::string::npos);    // the job header is not
+    EXPECT_EQ(Pdev(session)->headerSection, 1);
+    ASSERT_TRUE(session.EndDoc());
+    session.Close();
+    const pclxl::Stream stream = pclxl::Decode(JobBytes());
+    ASSERT_TRUE(stream.ok()) << stream.errors.front();
+    EXPECT_EQ(stream.header, ") HP-PCL XL;2;1;");  // replayed from memory at the start of the job
+}
+
+TEST_F(SpoolJobTest, SpooledPagesSurviveAResetBetweenPages)
+{
+    qelprint::JobOptions options = Options();
+    options.poster = 2;
+    Install(options);
+    const std::vector<std::string> before = TempEntries();
+    platform::engine::DriverSession session;
+    std::vector<BYTE> devmode = DevMode(options);
+    ASSERT_TRUE(Open(session, &devmode)) << session.Error();
+    ASSERT_TRUE(session.StartDoc(u"reset", jobId_));
+    ASSERT_TRUE(session.PrintPage(EmptyPages(1).pages[0], 1));
+    ASSERT_TRUE(session.ResetPdev(reinterpret_cast<const DEVMODEW*>(devmode.data()))) << session.Error();
+    ASSERT_TRUE(session.PrintPage(EmptyPages(1).pages[0], 2));
+    EXPECT_EQ(Pdev(session)->pageSegmentCount, 2);
+    ASSERT_TRUE(session.EndDoc());
+    session.Close();
+    const pclxl::Stream stream = pclxl::Decode(JobBytes());
+    ASSERT_TRUE(stream.ok()) << stream.errors.front();
+    EXPECT_EQ(pclxl::CheckStream(stream), std::vector<std::string>{});
+    EXPECT_EQ(Named(stream, "BeginPage").size(), 8u);
+    EXPECT_EQ(Named(stream, "BeginStream").size(), 2u);
+    EXPECT_EQ(TempEntries(), before);
 }
 
 }  // namespace

@@ -144,16 +144,11 @@ void Rnd_ReplayJob(RenderPdev* pdev)
     OEMDEV& oem = pdev->currentBlock->oem;
     const LONG a = pdev->pageSegmentCount;
     if (a > 0) Rnd_UsePageSettings(pdev, &Pages(pdev)[0].settings);
-    // Covers the driver makes are cut off the body only for a driver booklet, whose cover
-    // sheet prints them; any other job prints them as ordinary pages.
     const bool booklet = Rnd_IsDriverBooklet(pdev);
-    LONG b = 0, c = 0;
-    if (booklet && Rnd_HasDriverFrontCover(pdev)) b = oem.nFrontCoverMode == 2 ? std::min<LONG>(a, 1) : oem.nFrontCoverMode == 3 ? std::min<LONG>(a, 2) : 0;
-    if (booklet && Rnd_HasDriverBackCover(pdev)) {
-        c = oem.nBackCoverMode;
-        if (c == 3 && a == b + 1) c = 2;
-    }
-    const LONG d = c == 2 ? std::max(a - 1, b) : c == 3 ? std::max(a - 2, b) : a;
+    ReplayRange range{};
+    Rnd_GetReplayRange(a, booklet, Rnd_HasDriverFrontCover(pdev) ? oem.nFrontCoverMode : 0,
+                       Rnd_HasDriverBackCover(pdev) ? oem.nBackCoverMode : 0, &range);
+    const LONG b = range.first, c = range.backMode, d = range.end;
     const WORD copies = Rnd_ReplayCopies(pdev);
     BYTE* buffer = static_cast<BYTE*>(Rnd_AllocZeroed(kReplayBufferSize));
     if (buffer == nullptr) return;

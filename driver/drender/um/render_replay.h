@@ -30,6 +30,18 @@ void Rnd_MoveSpoolState(RenderPdev* from, RenderPdev* to);
 
 // ---- Replay (render_replay.cpp, render_replay_booklet.cpp) ----
 
+// The pages of a replay: the body runs from `first` to `end` (exclusive); the pages before and
+// after it are the driver's covers, printed on the booklet cover sheet.
+struct ReplayRange {
+    LONG first;
+    LONG end;
+    LONG backMode;  // the back-cover mode the cover sheet uses, 0 for none
+};
+// `count` recorded pages; the front and back cover modes are 0 unless the driver makes covers.
+// Covers are cut off the body only for a driver booklet, whose cover sheet prints them; any
+// other job prints them as ordinary pages (render_replay_range.cpp).
+void Rnd_GetReplayRange(LONG count, bool driverBooklet, LONG frontMode, LONG backMode, ReplayRange* range);
+
 constexpr size_t kReplayBufferSize = 65536;
 
 // Copies a segment to `target`'s end, or without a target into the output buffer.
