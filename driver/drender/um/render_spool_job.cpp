@@ -149,7 +149,8 @@ void Rnd_AppendPendingToLastPage(RenderPdev* pdev)
 
 void Rnd_FinishSpooledJob(RenderPdev* pdev)
 {
-    if (pdev->jobSpool != nullptr) {
+    // An aborted or failed document sends nothing more: there is nothing to replay it into.
+    if (pdev->jobSpool != nullptr && (pdev->jobFlags & JobFlag::WriteFailed) == 0) {
         Rnd_CloseSection(pdev, SectionKind::Trailer);
         if (Rnd_HasCreateFormRequest(pdev)) Rnd_WriteFormFile(pdev, Pages(pdev));
         else Rnd_ReplayJob(pdev);
