@@ -2,6 +2,7 @@
 // size of every record checked (overflowing counts refused), the whole code compared by
 // QUERYESCSUPPORT, records validated before use, the job description handed out without the
 // renderer's heap pointers, and cancelled output.
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -261,6 +262,39 @@ TEST_F(EscapeTest, TextsAreCutToTheirFields)
     EXPECT_EQ(std::string(pdev()->dateStamp), "22222222");
     ASSERT_EQ(Escape(DriverEscape::SetFormCapture, std::vector<BYTE>(8, 0)), 1u);
     EXPECT_EQ(pdev()->formFile, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EscapeTest, TabStreamIsCapturedAndDefinedUnderItsName)
+{
+    ASSERT_TRUE(session_.StartDoc(u"tab", jobId_));
+    ASSERT_TRUE(session_.PrintPage(EmptyPages(1).pages[0], 1));
+    const std::vector<BYTE> name = {'T', 'A', 'B', 'P', 'R', 'O', 'C', 0};
+    ASSERT_EQ(Escape(DriverEscape::BeginSpoolSection, name), 1u);
+    EXPECT_EQ(Escape(DriverEscape::BeginSpoolSection, name), 0u);  // one capture at a time
+    ASSERT_EQ(Escape(DriverEscape::SetPageDefaultCtm, {}), 1u);    // captured, not sent
+    ASSERT_EQ(Escape(DriverEscape::DefineStream, name), 1u);
+    EXPECT_EQ(pdev()->parkedSpool, nullptr);
+    EXPECT_EQ(Escape(DriverEscape::DefineStream, name), 0u);  // nothing captured any more
+    ASSERT_TRUE(session_.EndDoc());
+    const pclxl::Stream stream = pclxl::Decode(JobBytes());
+    ASSERT_TRUE(stream.ok()) << stream.errors.front();
+    std::vector<std::string> names;
+    for (const pclxl::Operation& op : stream.operations) names.push_back(op.Name());
+    const auto begin = std::find(names.begin(), names.end(), "BeginStream");
+    ASSERT_NE(begin, names.end());
+    const pclxl::Operation& definition = stream.operations[static_cast<size_t>(begin - names.begin())];
+    EXPECT_EQ(definition.Find("StreamName")->value.Text(), "TABPROC");
+    EXPECT_EQ(std::count(names.begin(), names.end(), "SetPageDefaultCTM"), 0);  // only inside the stream
+    const auto read = std::find(begin, names.end(), "ReadStream");
+    ASSERT_NE(read, names.end());
+    const pclxl::Bytes& data = stream.operations[static_cast<size_t>(read - names.begin())].data;
+    const std::string text(data.begin(), data.end());
+    EXPECT_EQ(text.rfind(") HP-PCL XL;2;1\n", 0), 0u);
+    EXPECT_EQ(static_cast<BYTE>(text.back()), 0x74);  // SetPageDefaultCTM
 }
 
 }  // namespace

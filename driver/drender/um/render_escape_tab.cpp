@@ -26,11 +26,11 @@ constexpr int kCaptureMode = 3;
 // Sets the page spool object aside and collects the following bytes in a new one.
 BOOL StartCapture(RenderPdev* pdev)
 {
+    // One capture at a time, and none while a captured inter-sheet page waits.
+    if (pdev->captureActive != 0 || pdev->parkedSpool != nullptr) return FALSE;
     SpoolObject* capture = SpoolObj_Create(JobNumber(pdev), SpoolKind::Memory);
-    if (capture == nullptr || pdev->parkedSpool != nullptr) {
-        SpoolObj_Destroy(capture);
-        return FALSE;
-    }
+    if (capture == nullptr) return FALSE;
+    pdev->captureActive = 1;
     pdev->savedSpoolingOn = pdev->spoolingOn;
     pdev->spoolingOn = 1;
     pdev->parkedSpool = pdev->pageSpool;
@@ -42,6 +42,7 @@ BOOL StartCapture(RenderPdev* pdev)
 SpoolObject* EndCapture(RenderPdev* pdev)
 {
     auto* capture = static_cast<SpoolObject*>(pdev->pageSpool);
+    pdev->captureActive = 0;
     pdev->pageSpool = pdev->parkedSpool;
     pdev->parkedSpool = nullptr;
     pdev->spoolingOn = pdev->savedSpoolingOn;
@@ -52,7 +53,7 @@ SpoolObject* EndCapture(RenderPdev* pdev)
 
 BOOL Rnd_BeginSpoolSection(RenderPdev* pdev)
 {
-    if (pdev->parkedSpool != nullptr) return FALSE;  // one capture at a time
+    if (pdev->captureActive != 0 || pdev->parkedSpool != nullptr) return FALSE;
     Xl_WriteOperator(pdev->xl, XlOperator::PushGS);
     Rnd_ResetPageGraphicsState(pdev);
     return StartCapture(pdev);
@@ -60,7 +61,7 @@ BOOL Rnd_BeginSpoolSection(RenderPdev* pdev)
 
 BOOL Rnd_DefineTabStream(RenderPdev* pdev, const char* name)
 {
-    if (pdev->parkedSpool == nullptr) return FALSE;
+    if (pdev->captureActive == 0) return FALSE;
     SpoolObject* capture = EndCapture(pdev);
     PageSettings settings;
     Rnd_GetPageSettings(pdev, &settings);
@@ -143,7 +144,7 @@ BOOL Rnd_BeginInterSheet(RenderPdev* pdev)
 void Rnd_EndInterSheet(RenderPdev* pdev)
 {
     if (pdev->tabFlags[kCaptureMode] != 0) {
-        if (pdev->parkedSpool == nullptr) return;
+        if (pdev->captureActive == 0) return;
         // The captured page stays parked until the next document page prints it.
         SpoolObject* capture = EndCapture(pdev);
         pdev->parkedSpool = capture;

@@ -216,7 +216,7 @@ struct RenderPdev {
     BYTE reserved_27748[12];
     void* interSheetList;
     DWORD tabFlags[4];
-    BYTE reserved_27784[4];
+    LONG captureActive;              // a tab stream or inter-sheet page is being captured
     LONG savedSpoolingOn;            // spooling flag saved across a capture
     void* parkedSpool;               // page spool object set aside during a capture
     BYTE interSheetState[4];
@@ -335,6 +335,7 @@ PIN_FIELD(RenderPdev, bookletMixedOrientation, 27736, 1);
 PIN_FIELD(RenderPdev, tabIndex, 27744, 4);
 PIN_FIELD(RenderPdev, interSheetList, 27760, 8);
 PIN_FIELD(RenderPdev, tabFlags, 27768, 16);
+PIN_FIELD(RenderPdev, captureActive, 27784, 4);
 PIN_FIELD(RenderPdev, savedSpoolingOn, 27788, 4);
 PIN_FIELD(RenderPdev, parkedSpool, 27792, 8);
 PIN_FIELD(RenderPdev, pageCopiesOverride, 27804, 2);

@@ -180,6 +180,7 @@ void Rnd_ReleaseSpoolState(RenderPdev* pdev)
     pdev->jobSpool = nullptr;
     DestroyWiped(static_cast<SpoolObject*>(pdev->parkedSpool));
     pdev->parkedSpool = nullptr;
+    pdev->captureActive = 0;
 }
 
 void Rnd_MoveSpoolState(RenderPdev* from, RenderPdev* to)
@@ -193,8 +194,9 @@ void Rnd_MoveSpoolState(RenderPdev* from, RenderPdev* to)
     to->pageSegments = from->pageSegments;
     to->pageSegmentCount = from->pageSegmentCount;
     to->parkedSpool = from->parkedSpool;
+    to->captureActive = from->captureActive;
     to->savedSpoolingOn = from->savedSpoolingOn;
     to->overlayStreamDefined = from->overlayStreamDefined;
     from->pageSpool = from->jobSpool = from->sectionSegments = from->pageSegments = from->parkedSpool = nullptr;
-    from->sectionSegmentCount = from->pageSegmentCount = 0;
+    from->sectionSegmentCount = from->pageSegmentCount = from->captureActive = 0;
 }
