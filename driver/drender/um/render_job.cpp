@@ -15,6 +15,7 @@
 #include <strings.h>
 
 #include "render_geometry.h"
+#include "render_escape_records.h"
 #include "render_job.h"
 #include "render_place.h"
 #include "render_replay.h"
@@ -200,6 +201,7 @@ void Rnd_ResetJobState(RenderPdev* pdev, JobStateMode mode)
     if (mode == JobStateMode::Disable) {
         FreePageTemplates(pdev);
         Rnd_ReleaseSpoolState(pdev);  // a job that never reached its end leaves no file behind
+        Rnd_FreeInterSheetList(pdev);  // when QELMAR_C did not free it
     }
 }
 
