@@ -63,10 +63,11 @@ protected:
         RegCloseKey(handle);
     }
 
-    pclxl::Stream PrintWithForm(int pages)
+    pclxl::Stream PrintWithForm(int pages, int pagesPerSheet = 1)
     {
         qelprint::JobOptions options = Options();
         options.overlay = "print";
+        options.pagesPerSheet = pagesPerSheet;
         platform::engine::PrintJob job;
         job.driverPath = DriverPath();
         job.devmode = DevMode(options);
@@ -133,6 +134,18 @@ TEST_F(FormTest, CapturedFormIsItsHeaderAndFirstPageAndPrintsUnderALaterJob)
     EXPECT_EQ(pclxl::CheckStream(stream), std::vector<std::string>{});
     EXPECT_EQ(Count(stream, "BeginStream", "O0"), 1u);
     EXPECT_EQ(Count(stream, "ExecStream", "O0"), 2u);
+
+    // Spooled N-up: five pages on two 4-up sheets, the form once under each sheet.
+    ClosePrinter(printer_);
+    printer_ = nullptr;
+    Install(Options());
+    const pclxl::Stream sheets = PrintWithForm(5, 4);
+    ASSERT_TRUE(sheets.ok()) << sheets.errors.front();
+    EXPECT_EQ(pclxl::CheckStream(sheets), std::vector<std::string>{});
+    size_t begins = 0;
+    for (const pclxl::Operation& op : sheets.operations) begins += op.Name() == "BeginPage" ? 1 : 0;
+    EXPECT_EQ(begins, 2u);
+    EXPECT_EQ(Count(sheets, "ExecStream", "O0"), 2u);
 }
 
 TEST_F(FormTest, RegisteredPathsThatNameNoValidFormAreNotDefined)
