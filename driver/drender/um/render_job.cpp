@@ -4,16 +4,18 @@
 // ends with CloseDataSource and EndSession. The writer keeps the page state (media source and
 // type last sent, the side counters); the PDEV publishes it at the offsets QELMAR_C reads.
 //
+// The PJL job header goes ahead of the stream header and the trailer follows EndSession; both
+// come from the templates of QELMAR_M.XPD (pjl/).
+//
 // Not built yet, and written straight instead: spooled pages (posters, driver booklets, overlay
-// forms, blank-page suppression), N-up and booklet placement, tab paper, the PJL header and
-// trailer from the templates, downloaded device fonts. Of QELMAR_M.XPD only the "BeginPage"
-// templates are read, for the writer's media selection.
+// forms, blank-page suppression), N-up and booklet placement, tab paper, downloaded device fonts.
 #include <cstddef>
 #include <cstring>
 #include <strings.h>
 
 #include "render_geometry.h"
 #include "render_job.h"
+#include "pjl/pjl.h"
 #include "sibling.h"
 #include "win/winspool.h"
 #include "xpd.h"
@@ -100,25 +102,6 @@ static_assert(sizeof(CommandTemplate) == sizeof(BeginPageTemplate) &&
 static_assert(sizeof(PageTemplateLine) == sizeof(BeginPageTemplateItem) &&
               offsetof(PageTemplateLine, text) == offsetof(BeginPageTemplateItem, value));
 
-void ReadPageTemplates(RenderPdev* pdev)
-{
-    WCHAR path[MAX_PATH];
-    if (!Drv_SiblingPath(Drv_ModuleInstance(), u"QELMAR_M.XPD", path, MAX_PATH)) return;
-    XpdFile* file = Xpd_Open(path, 0);
-    if (file == nullptr) return;
-    CommandTemplate* templates = Rnd_ReadTemplateSection(file, "BeginPage", kPageLineTextSize);
-    Xpd_Close(file);
-    pdev->beginPageTemplates = templates;
-    pdev->xl.beginPageTemplates = reinterpret_cast<const BeginPageTemplate*>(templates);
-}
-
-void FreePageTemplates(RenderPdev* pdev)
-{
-    Rnd_FreeTemplateSection(static_cast<CommandTemplate*>(pdev->beginPageTemplates));
-    pdev->beginPageTemplates = nullptr;
-    pdev->xl.beginPageTemplates = nullptr;
-}
-
 LONG CompressionMode(BYTE setting)
 {
     switch (setting) {
@@ -175,9 +158,9 @@ void Rnd_ResetJobState(RenderPdev* pdev, JobStateMode mode)
     if (mode == JobStateMode::Enable || mode == JobStateMode::Disable) pdev->outputCancelled = 0;
     if (mode == JobStateMode::Enable) {
         ReadCustomPaperData(pdev);
-        ReadPageTemplates(pdev);
+        Rnd_LoadCommandTemplates(pdev);
     }
-    if (mode == JobStateMode::Disable) FreePageTemplates(pdev);
+    if (mode == JobStateMode::Disable) Rnd_FreeCommandTemplates(pdev);
 }
 
 void Rnd_StartJob(RenderPdev* pdev)
@@ -186,6 +169,7 @@ void Rnd_StartJob(RenderPdev* pdev)
     pdev->xl.page.ptPageOriginY = 0;
     if (pdev->jobHeaderWritten != 0) return;
     pdev->pageCopiesOverride = 0;
+    Rnd_WriteJobHeader(pdev);
     const ModelRecord* model = g_modelRecord;
     Xl_WriteStreamHeader(pdev->xl, model ? model->PdlClass : 2, model ? model->PdlRevision : 1);
     Xl_WriteBeginSession(pdev->xl);
@@ -223,6 +207,7 @@ LONGLONG Rnd_EndJob(RenderPdev* pdev)
     if (pdev->sheetPageOpen != 0) WriteEndPage(pdev);
     Xl_WriteCloseDataSource(pdev->xl);
     Xl_WriteEndSession(pdev->xl);
+    Rnd_WriteJobTrailer(pdev);
     pdev->xl.page = {};
     pdev->sheetPageOpen = 0;
     pdev->newSheet = 0;
