@@ -144,4 +144,45 @@ TEST_F(PjlHeaderTest, CustomPaperLineForTheDocumentSizeAndEveryListedPaper)
     EXPECT_EQ(Header(), "0;1;2;3;4;5;6;7;8;9;");
 }
 
+// Colour adjustment: one line for the whole page, or one per object kind.
+TEST_F(PjlHeaderTest, ColourAdjustmentLinesForTheWholePageOrPerObject)
+{
+    const std::initializer_list<TemplateSpec> templates = {
+        {"ColAdj_Brightness", {{"ColAdj_Brightness", "B%s{STR(ColAdj_Brightness),4,,};"},
+                               {"ColAdj_BrightnessText", "BT%s{STR(ColAdj_BrightnessText),4,,};"},
+                               {"ColAdj_BrightnessPhoto", "BP;"}, {"ColAdj_BrightnessGraph", "BG;"}}},
+        {"ColAdj_Cyan", {{"ColAdj_Cyan", "C%s{STR(ColAdj_Cyan),4,,};"}, {"ColAdj_CyanText", "CT%s{STR(ColAdj_CyanText),4,,};"},
+                         {"ColAdj_CyanPhoto", "CP;"}, {"ColAdj_CyanGraph", "CG;"}}},
+        {"ColAdj_Screen", {{"OT_ScreenAuto", "SA;"}, {"OT_ScreenReso1", "SR1;"}, {"OT_ScreenAuto2", "SA2;"}, {"OT_ScreenHiRes3", "SH3;"}}},
+        {"ColAdj_Smoothing", {{"OT_SmoothAuto", "MA;"}, {"OT_SmoothDark2", "MD2;"}, {"OT_SmoothLight3", "ML3;"}}},
+    };
+    struct Case {
+        BYTE matchSettings;
+        LONG modelSmoothing;
+        const char* header;
+    } cases[] = {
+        {0, 1, "B-3;C5;SA;MA;"},
+        {1, 1, "BT7;BP;BG;CT-2;CP;CG;SR1;SA2;SH3;MD2;ML3;"},
+        {1, 0, "BT7;BP;BG;CT-2;CP;CG;SR1;SA2;SH3;"},
+        {2, 1, "BT7;BP;BG;C;"},  // balance per object only with 1; its whole-page value is then empty
+    };
+    ColorAdjustment& a = Oem().ColorAdjustMFP;
+    Oem().nMonoBrightness = static_cast<BYTE>(-3);
+    a.EachText.Match.nBrightness = 7;
+    a.BalanceAll.nCyan = 5;
+    a.EachText.Balance.nCyan = -2;
+    a.EachText.Others.nScreen = 2;
+    a.EachPhoto.Others.nScreen = 0;
+    a.EachEtcType2.Others.nScreen = 3;
+    a.EachPhoto.Others.nSmoothing = 2;
+    a.EachEtcType2.Others.nSmoothing = 4;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "settings " << int{c.matchSettings} << ", model smoothing " << c.modelSmoothing);
+        a.nMatchSettings = c.matchSettings;
+        g_modelRecord->ColAdj_Smoothing = c.modelSmoothing;
+        UseHeaderTemplates(templates);
+        EXPECT_EQ(Header(), c.header);
+    }
+}
+
 }  // namespace

@@ -248,6 +248,20 @@ int BalanceAll(const PjlRequest& r)
     return Oem(r).ColorAdjustMFP.nMatchSettings != 0 ? 1 : Signed(r, Oem(r).ColorAdjustMFP.BalanceAll.*Member);
 }
 
+// The adjustment sets of text (0), photographs (1) and graphics (2).
+const ColorAdjustSet& ObjectSet(const PjlRequest& r, int group)
+{
+    const ColorAdjustment& a = Oem(r).ColorAdjustMFP;
+    return group == 0 ? a.EachText : group == 1 ? a.EachPhoto : a.EachEtcType2;
+}
+template <int8_t ColorMatch::*Member, int Group>
+int MatchOf(const PjlRequest& r) { return Signed(r, ObjectSet(r, Group).Match.*Member); }
+template <int8_t ColorBalance::*Member, int Group>
+int BalanceOf(const PjlRequest& r)
+{
+    return Oem(r).ColorAdjustMFP.nMatchSettings != 1 ? 1 : Signed(r, ObjectSet(r, Group).Balance.*Member);
+}
+
 // ---- Page stamps, numbering and header/footer ----
 int DateText(const PjlRequest& r, WORD format)
 {
@@ -369,6 +383,27 @@ constexpr Variable kVariables[] = {
     {"ColAdj_Magenta", Form::Plain, false, BalanceAll<&ColorBalance::nMagenta>},
     {"ColAdj_Yellow", Form::Plain, false, BalanceAll<&ColorBalance::nYellow>},
     {"ColAdj_Black", Form::Plain, false, BalanceAll<&ColorBalance::nBlack>},
+    {"ColAdj_BrightnessText", Form::Plain, false, MatchOf<&ColorMatch::nBrightness, 0>},
+    {"ColAdj_BrightnessPhoto", Form::Plain, false, MatchOf<&ColorMatch::nBrightness, 1>},
+    {"ColAdj_BrightnessGraph", Form::Plain, false, MatchOf<&ColorMatch::nBrightness, 2>},
+    {"ColAdj_ContrastText", Form::Plain, false, MatchOf<&ColorMatch::nContrast, 0>},
+    {"ColAdj_ContrastPhoto", Form::Plain, false, MatchOf<&ColorMatch::nContrast, 1>},
+    {"ColAdj_ContrastGraph", Form::Plain, false, MatchOf<&ColorMatch::nContrast, 2>},
+    {"ColAdj_SaturationText", Form::Plain, false, MatchOf<&ColorMatch::nSaturation, 0>},
+    {"ColAdj_SaturationPhoto", Form::Plain, false, MatchOf<&ColorMatch::nSaturation, 1>},
+    {"ColAdj_SaturationGraph", Form::Plain, false, MatchOf<&ColorMatch::nSaturation, 2>},
+    {"ColAdj_CyanText", Form::Plain, false, BalanceOf<&ColorBalance::nCyan, 0>},
+    {"ColAdj_CyanPhoto", Form::Plain, false, BalanceOf<&ColorBalance::nCyan, 1>},
+    {"ColAdj_CyanGraph", Form::Plain, false, BalanceOf<&ColorBalance::nCyan, 2>},
+    {"ColAdj_MagentaText", Form::Plain, false, BalanceOf<&ColorBalance::nMagenta, 0>},
+    {"ColAdj_MagentaPhoto", Form::Plain, false, BalanceOf<&ColorBalance::nMagenta, 1>},
+    {"ColAdj_MagentaGraph", Form::Plain, false, BalanceOf<&ColorBalance::nMagenta, 2>},
+    {"ColAdj_YellowText", Form::Plain, false, BalanceOf<&ColorBalance::nYellow, 0>},
+    {"ColAdj_YellowPhoto", Form::Plain, false, BalanceOf<&ColorBalance::nYellow, 1>},
+    {"ColAdj_YellowGraph", Form::Plain, false, BalanceOf<&ColorBalance::nYellow, 2>},
+    {"ColAdj_BlackText", Form::Plain, false, BalanceOf<&ColorBalance::nBlack, 0>},
+    {"ColAdj_BlackPhoto", Form::Plain, false, BalanceOf<&ColorBalance::nBlack, 1>},
+    {"ColAdj_BlackGraph", Form::Plain, false, BalanceOf<&ColorBalance::nBlack, 2>},
     {"OutPaperSize", Form::Plain, false, Rnd_FormatOutPaperSize},
     {"CustomPaperWidthM", Form::Plain, false, CustomPaperWidthM},
     {"CustomPaperHeightM", Form::Plain, false, CustomPaperHeightM},
