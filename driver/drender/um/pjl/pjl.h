@@ -148,6 +148,15 @@ SHORT Rnd_GetTrayMediaWeight(SHORT tray, const OEMDEV* oem);
 SHORT Rnd_GetTrayMediaColor(SHORT tray, const OEMDEV* oem);
 BYTE Rnd_GetTrayPrePunched(SHORT tray, const OEMDEV* oem);
 
+// ---- Per-page variables (pjl_per_page.cpp) ----
+int Rnd_FormatPPSParam2(const PjlRequest& request);
+int Rnd_FormatPPSMediaPrePrinted(const PjlRequest& request);
+int Rnd_FormatPPSInsertPage(const PjlRequest& request);
+int Rnd_FormatPPSInsertPages(const PjlRequest& request);
+int Rnd_FormatPPSIndex(const PjlRequest& request, const char* name);
+int Rnd_FormatPerPageMediaName(const PjlRequest& request);
+int Rnd_FormatChapterPages(const PjlRequest& request);
+
 // ---- Job string encryption (pjl_encryption.cpp) ----
 
 struct PjlEncryptionSetting {

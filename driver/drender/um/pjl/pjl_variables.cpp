@@ -404,6 +404,12 @@ constexpr Variable kVariables[] = {
     {"ColAdj_BlackText", Form::Plain, false, BalanceOf<&ColorBalance::nBlack, 0>},
     {"ColAdj_BlackPhoto", Form::Plain, false, BalanceOf<&ColorBalance::nBlack, 1>},
     {"ColAdj_BlackGraph", Form::Plain, false, BalanceOf<&ColorBalance::nBlack, 2>},
+    {"PPSParam2", Form::Plain, true, Rnd_FormatPPSParam2},
+    {"PPSMediaPrePrinted", Form::Plain, false, Rnd_FormatPPSMediaPrePrinted},
+    {"PPSInsertPage", Form::Plain, false, Rnd_FormatPPSInsertPage},
+    {"PPSInsertPages", Form::Plain, false, Rnd_FormatPPSInsertPages},
+    {"PPSUserMediaName", Form::Plain, true, Rnd_FormatPerPageMediaName},
+    {"Chapter", Form::Plain, false, Rnd_FormatChapterPages},
     {"OutPaperSize", Form::Plain, false, Rnd_FormatOutPaperSize},
     {"CustomPaperWidthM", Form::Plain, false, CustomPaperWidthM},
     {"CustomPaperHeightM", Form::Plain, false, CustomPaperHeightM},
@@ -514,6 +520,7 @@ int CustomPaperHeightM(const PjlRequest& r)
 int Rnd_EvalNamedVariable(const char* name, const PjlRequest& request)
 {
     if (Rnd_Model() == nullptr) return 1;
+    if (std::strncmp(name, "PPSIndex", 8) == 0) return Rnd_FormatPPSIndex(request, name);
     for (const Variable& variable : kVariables) {
         if (std::strcmp(variable.name, name) != 0) continue;
         if ((variable.form == Form::Api) != (request.api != 0)) return 0;
