@@ -129,9 +129,9 @@ TEST_F(PjlHeaderTest, CustomPaperLineForTheDocumentSizeAndEveryListedPaper)
     list->documentCount = 2;
     UseHeaderTemplates({{"CustomPaper", {{"CustomPaper", "%s{STR(CustomPaperNo),3,,};"}}}});
     EXPECT_EQ(Header(), "0;1;2;10;11;12;");
-    EXPECT_EQ(list->deviceCount, 3);
-    EXPECT_EQ(list->entries[4].length, 200200);
-    EXPECT_EQ(list->entries[4].imageable[2], 100200);
+    EXPECT_EQ(static_cast<int>(list->deviceCount), 3);
+    EXPECT_EQ(static_cast<long>(list->entries[4].length), 200200);
+    EXPECT_EQ(static_cast<long>(list->entries[4].imageable[2]), 100200);
     // Of the document's papers nine at most are counted.
     std::memset(list, 0, sizeof *list);
     list->documentCount = 12;
