@@ -1,5 +1,6 @@
 // The job-header rules over templates built in memory: which lines of a template are written for
 // the settings, in the order of the templates, and the templates that write nothing.
+#include "password.h"
 #include "pjl_fixture.h"
 #include "win/advapi32.h"
 
@@ -183,6 +184,49 @@ TEST_F(PjlHeaderTest, ColourAdjustmentLinesForTheWholePageOrPerObject)
         UseHeaderTemplates(templates);
         EXPECT_EQ(Header(), c.header);
     }
+}
+
+// The middle server's answers: controls of kind 5 are not sent, values are decrypted and cleaned,
+// and a value that does not decrypt drops its line.
+TEST_F(PjlHeaderTest, MiddleServerAnswersAreSentDecryptedAndClean)
+{
+    BYTE* answers = pdev_->interimUi;
+    const SHORT count = 3;
+    std::memcpy(answers + 36, &count, 2);
+    auto item = [&](int i) { return answers + 40 + 440 * i; };
+    auto storeText = [&](int i, const char* text) {
+        char buffer[401] = {};
+        std::strncpy(buffer, text, 400);
+        const SHORT length = static_cast<SHORT>(Auth_EncryptCacheText(printer_, buffer, sizeof buffer));
+        ASSERT_GT(length, 0);
+        std::memcpy(item(i) + 36, buffer, sizeof buffer);
+        std::memcpy(item(i) + 438, &length, 2);
+    };
+    std::strcpy(reinterpret_cast<char*>(item(0)), "Project");
+    item(0)[32] = 1;
+    storeText(0, "P\"7\r\n@PJL X");
+    item(1)[32] = 5;  // not sent, not counted
+    std::strcpy(reinterpret_cast<char*>(item(2)), "Code");
+    item(2)[32] = 1;
+    std::memset(item(2) + 36, 0x33, 32);  // a stored value that does not decrypt
+    const SHORT garbage = 32;
+    std::memcpy(item(2) + 438, &garbage, 2);
+    std::strcpy(reinterpret_cast<char*>(answers + 4440), "S1");
+
+    const DeviceOptionEntry* entry = Mdl_FindItemByKey(g_deviceOptionTable, "DevUserAuthentication");
+    ASSERT_NE(entry, nullptr);
+    for (LONG i = 0; entry->values[i].key[0] != '\0'; ++i)
+        if (std::strcmp(entry->values[i].key, "DevUserAuthentic_InterSV") == 0) pdev_->block.devDMode.devOption.Option[entry->id] = i;
+    g_modelRecord->UserAuthentication_M = 1;
+    g_modelRecord->InterimAuthenticSetting = 1;
+    Oem().bNamedUser = 1;
+    UseHeaderTemplates({{"UserAuthentication",
+                         {{"Interim_ControlCount", "N=%s{STR(InpControlCount),3,,};"},
+                          {"Interim_ControlID", "ID=%s{STR(InpControlID),32,,};"},
+                          {"Interim_ControlType", "T=%s{STR(InpControlType),16,,};"},
+                          {"Interim_String", "V=\\\"%s{STR(InpStringValue),400,,}\\\";"},
+                          {"Interim_ScreenID", "S=%s{STR(InterimScreenID),32,,}"}}}});
+    EXPECT_EQ(Header(), "N=2;ID=Project;T=STRING;V=\"P'7@PJL X\";ID=Code;T=STRING;S=S1");
 }
 
 }  // namespace

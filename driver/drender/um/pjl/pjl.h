@@ -37,6 +37,9 @@ unsigned Rnd_FindColorSettingItem(const ColorCommandLine* items, const char* key
 // converted from the active code page to UTF-8 when `utf8`; a pair of backslashes becomes CR LF.
 // Returns 1.
 int Rnd_CopyValueText(const char* text, int utf8, char* out, unsigned size);
+// The same copy for a text from outside the driver (typed by a user, answered by a server), which
+// keeps its backslashes: it never writes line ends of its own.
+int Rnd_CopyText(const char* text, int utf8, char* out, unsigned size, bool authored);
 
 // Custom paper list of the RenderPdev: counts, then up to 29 entries of 68 bytes.
 #pragma pack(push, 1)
@@ -123,6 +126,7 @@ int Rnd_EvalNamedVariable(const char* name, const PjlRequest& request);
 
 // ---- Formatters (pjl_formatters.cpp) ----
 int Rnd_FormatText(const PjlRequest& request, const char* text);
+int Rnd_FormatOutsideText(const PjlRequest& request, const char* text);
 int Rnd_FormatNumber(const PjlRequest& request, long value);
 int Rnd_FormatOutPaperSize(const PjlRequest& request);
 int Rnd_FormatCustomWidthInch(const PjlRequest& request);
@@ -156,6 +160,10 @@ int Rnd_FormatPPSInsertPages(const PjlRequest& request);
 int Rnd_FormatPPSIndex(const PjlRequest& request, const char* name);
 int Rnd_FormatPerPageMediaName(const PjlRequest& request);
 int Rnd_FormatChapterPages(const PjlRequest& request);
+
+// ---- Middle-server answers (pjl_input_controls.cpp) ----
+// The variables whose names begin with "Inp" and "InterimScreenID".
+int Rnd_FormatInputVariable(const char* name, const PjlRequest& request);
 
 // ---- Job string encryption (pjl_encryption.cpp) ----
 

@@ -77,6 +77,7 @@ const PTInfo* TrayInfo(SHORT tray, const OEMDEV* oem)
 }  // namespace
 
 int Rnd_FormatText(const PjlRequest& r, const char* text) { return Rnd_CopyValueText(text, r.utf8, r.out, r.size); }
+int Rnd_FormatOutsideText(const PjlRequest& r, const char* text) { return Rnd_CopyText(text, r.utf8, r.out, r.size, false); }
 
 int Rnd_FormatNumber(const PjlRequest& r, long value)
 {

@@ -77,7 +77,9 @@ unsigned Rnd_FindColorSettingItem(const ColorCommandLine* items, const char* key
     return i;
 }
 
-int Rnd_CopyValueText(const char* text, int utf8, char* out, unsigned size)
+int Rnd_CopyValueText(const char* text, int utf8, char* out, unsigned size) { return Rnd_CopyText(text, utf8, out, size, true); }
+
+int Rnd_CopyText(const char* text, int utf8, char* out, unsigned size, bool authored)
 {
     size_t length = 0;
     if (!utf8) {
@@ -94,6 +96,7 @@ int Rnd_CopyValueText(const char* text, int utf8, char* out, unsigned size)
         std::memcpy(out, converted, length);
     }
     if (length > 0 && length < size) out[length] = '\0';
+    if (!authored) return 1;
     // Authored texts write a line break inside a value as two backslashes.
     for (size_t i = 0; i + 1 < length; ++i)
         if (out[i] == '\\' && out[i + 1] == '\\') {

@@ -36,7 +36,7 @@ int StoredPassword(const PjlRequest& r, const BYTE* stored, size_t fieldSize, SH
     const uint32_t length = Auth_DecryptPassword(r.pdev->printer, buffer, static_cast<uint32_t>(storedLength),
                                                  static_cast<int32_t>(fieldSize));
     if (length == 0) return 0;
-    const int result = Rnd_FormatText(r, buffer);
+    const int result = Rnd_FormatOutsideText(r, buffer);
     std::memset(buffer, 0, sizeof buffer);
     return result;
 }
@@ -71,7 +71,7 @@ int DriverJobId(const PjlRequest& r)
 {
     char text[sizeof r.pdev->driverJobId + 1] = {};
     std::memcpy(text, r.pdev->driverJobId, sizeof r.pdev->driverJobId);
-    return Rnd_FormatText(r, text);
+    return Rnd_FormatOutsideText(r, text);
 }
 int Copies(const PjlRequest& r) { return Rnd_FormatNumber(r, static_cast<WORD>(Oem(r).nCopies)); }
 int PublicUser(const PjlRequest& r) { return Rnd_FormatText(r, "Public"); }
@@ -99,7 +99,7 @@ int AccessNumber(const PjlRequest& r)
 {
     char text[sizeof Oem(r).szAccessNumber + 1] = {};
     std::memcpy(text, Oem(r).szAccessNumber, sizeof Oem(r).szAccessNumber);
-    return Rnd_FormatText(r, text);
+    return Rnd_FormatOutsideText(r, text);
 }
 int RecipientUserName(const PjlRequest& r) { return Wide(r, Oem(r).szUserName); }
 int DepartmentName(const PjlRequest& r) { return Wide(r, Oem(r).szDepartmentName); }
@@ -521,6 +521,12 @@ int Rnd_EvalNamedVariable(const char* name, const PjlRequest& request)
 {
     if (Rnd_Model() == nullptr) return 1;
     if (std::strncmp(name, "PPSIndex", 8) == 0) return Rnd_FormatPPSIndex(request, name);
+    if (std::strncmp(name, "Inp", 3) == 0 || std::strcmp(name, "InterimScreenID") == 0) {
+        // Answers of a server: cleaned like every text from outside the driver.
+        const int result = Rnd_FormatInputVariable(name, request);
+        Rnd_CleanOutsideText(reinterpret_cast<unsigned char*>(request.out), strnlen(request.out, request.size));
+        return result;
+    }
     for (const Variable& variable : kVariables) {
         if (std::strcmp(variable.name, name) != 0) continue;
         if ((variable.form == Form::Api) != (request.api != 0)) return 0;
