@@ -143,6 +143,12 @@ TEST_F(PjlHeaderTest, CustomPaperLineForTheDocumentSizeAndEveryListedPaper)
     std::memset(list, 0, sizeof *list);
     list->documentCount = 12;
     EXPECT_EQ(Header(), "0;1;2;3;4;5;6;7;8;9;");
+    // The list holds 29 papers: of the device's three only those that fit behind 27 are added.
+    std::memset(list, 0, sizeof *list);
+    list->documentCount = 27;
+    Header();
+    EXPECT_EQ(static_cast<int>(list->deviceCount), 2);
+    EXPECT_EQ(static_cast<int>(list->entries[28].paperId), 522);
 }
 
 // Colour adjustment: one line for the whole page, or one per object kind.
