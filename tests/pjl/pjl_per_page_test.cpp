@@ -45,7 +45,7 @@ TEST(PjlPageListTest, RangesAreRenumberedAroundInsertedSheets)
         std::vector<std::string> texts;  // in the order of the entries after the front ones moved ahead
         std::vector<DWORD> flags;
     } cases[] = {
-        {"tab sheet before page 5", 1, {Entry(u"5", 0, 1, u"Part 2"), Entry(u"8-9", 1)}, {"6", "9-10"}, {1, 1}},
+        {"tab sheet before page 5", 1, {Entry(u"5", 0, 1, u"Chapter 2"), Entry(u"8-9", 1)}, {"6", "9-10"}, {1, 1}},
         {"blank sheet before page 1", 1, {Entry(u"4", 1), Entry(u"1", 4)}, {"F", "4"}, {4, 1}},
         {"tab paper on page 3", 2, {Entry(u"3", 4, 1), Entry(u"3", 1)}, {"3", "4"}, {1, 1}},
         {"no pages", 1, {Entry(u"", 1), Entry(u"2", 1)}, {"", "2"}, {0, 1}},
