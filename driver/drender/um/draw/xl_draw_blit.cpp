@@ -78,7 +78,9 @@ BYTE Xl_GetSourceConversion(XLATEOBJ* xlate, int sourceBits, bool gradient)
 {
     if (sourceBits < 16) return 0;
     if (sourceBits == 32 && gradient) return 10;
-    if (xlate == nullptr) return 0;
+    // Without a translation 32-bit pixels still lose their fourth byte and 16-bit ones are
+    // widened from 5-5-5: a plain copy would send rows of the wrong length.
+    if (xlate == nullptr) return sourceBits == 24 ? 0 : sourceBits == 32 ? 8 : 2;
     if (sourceBits == 16) return 2;
     const ULONG red = XLATEOBJ_iXlate(xlate, 0xFF), green = XLATEOBJ_iXlate(xlate, 0xFF00);
     const ULONG blue = XLATEOBJ_iXlate(xlate, 0xFF0000), fourth = XLATEOBJ_iXlate(xlate, 0xFF000000);
