@@ -241,6 +241,7 @@ constexpr ULONG HS_DDI_MAX = 6;
 constexpr ULONG RB_DITHERCOLOR = 0x80000000;
 
 // Mixes and raster operations
+constexpr MIX R2_NOP = 11;
 constexpr MIX R2_COPYPEN = 13;
 constexpr MIX MIX_COPYPEN = (R2_COPYPEN << 8) | R2_COPYPEN;
 constexpr ROP4 ROP4_SRCCOPY = 0xCCCC;
