@@ -1,0 +1,134 @@
+// Drawing through QELMAR_G and QELMAR_X: documents of hatch fills, gradients and images of every
+// depth printed by the engine harness and read back, and the drawing entries called directly
+// for what documents cannot express (reading back from the device, mirrored targets).
+#include "engine/engine_objects.h"
+#include "render_fixture.h"
+
+namespace {
+
+class RenderDrawingTest : public RenderTest {
+protected:
+    // Prints the pages of `text` (a document) and returns the decoded, checked stream.
+    pclxl::Stream PrintText(const std::string& text)
+    {
+        platform::engine::Document document;
+        std::string error;
+        EXPECT_TRUE(platform::engine::ParseDocument(text, "t.qdoc", document, error)) << error;
+        Install(Options());
+        platform::engine::PrintJob job;
+        job.driverPath = DriverPath();
+        job.devmode = DevMode(Options());
+        job.deviceName = printerName_;
+        job.printer = printer_;
+        job.jobId = jobId_;
+        const platform::engine::PrintReport report = platform::engine::PrintDocument(document, job);
+        EXPECT_TRUE(report.ok) << report.failedCall << ": " << report.error;
+        pclxl::Stream stream = pclxl::Decode(JobBytes());
+        EXPECT_TRUE(stream.ok());
+        EXPECT_EQ(pclxl::CheckStream(stream), std::vector<std::string>{});
+        return stream;
+    }
+
+    static std::vector<std::string> Between(const pclxl::Stream& stream, const std::string& first, const std::string& last)
+    {
+        std::vector<std::string> names;
+        bool inside = false;
+        for (const auto& op : stream.operations) {
+            if (op.Name() == first) inside = true;
+            if (inside) names.push_back(op.Name());
+            if (inside && op.Name() == last) break;
+        }
+        return names;
+    }
+};
+
+// A hatch over a kept background: transparent pattern around the fill, the hatch defined as a
+// one-bit pattern, the path painted.
+TEST_F(RenderDrawingTest, HatchFillIsATransparentOneBitPattern)
+{
+    const pclxl::Stream stream =
+        PrintText("qdoc 1\npage 612 792\nmove 72 72\nline 300 72 300 300\nclose\nhatchfill cross #c00000\nend\n");
+    std::vector<int> txModes;
+    const pclxl::Operation* pattern = nullptr;
+    for (const auto& op : stream.operations) {
+        if (op.Name() == "SetPatternTxMode") txModes.push_back(int(op.Number("TxMode")));
+        if (op.Name() == "BeginRastPattern") pattern = &op;
+    }
+    ASSERT_NE(pattern, nullptr);
+    EXPECT_EQ(pattern->Number("ColorDepth"), 0) << "e1Bit";
+    ASSERT_GE(txModes.size(), 2u);
+    EXPECT_EQ(txModes[txModes.size() - 2], 1) << "transparent for the fill";
+    EXPECT_EQ(txModes.back(), 0) << "opaque after it";
+    const auto painted = Between(stream, "NewPath", "PaintPath");
+    ASSERT_FALSE(painted.empty());
+    EXPECT_EQ(painted[1], "SetCursor");
+    EXPECT_EQ(painted[painted.size() - 2], "CloseSubPath");
+}
+
+// A triangle gradient is clipped to its two triangles, drawn as a 24-bit image, and the clip of
+// the next item is sent afresh.
+TEST_F(RenderDrawingTest, TriangleGradientIsClippedToItsTriangles)
+{
+    const pclxl::Stream stream = PrintText(
+        "qdoc 1\npage 612 792\nclip rect 50 50 400 400\ngradient 72 72 300 200 #ff0000 #0000ff triangle\n"
+        "move 72 300\nline 300 300 300 350\nclose\nfill #000000\nend\n");
+    const auto clip = Between(stream, "NewPath", "SetClipReplace");
+    int closes = 0;
+    for (const auto& name : clip) closes += name == "CloseSubPath";
+    EXPECT_EQ(closes, 2) << testing::PrintToString(clip);
+    const auto image = Between(stream, "SetClipReplace", "EndImage");
+    EXPECT_NE(std::find(image.begin(), image.end(), "BeginImage"), image.end()) << testing::PrintToString(image);
+    const auto after = Between(stream, "EndImage", "PaintPath");
+    EXPECT_NE(std::find(after.begin(), after.end(), "SetClipRectangle"), after.end())
+        << "the clip rectangle again after the gradient's own clip: " << testing::PrintToString(after);
+}
+
+// Images of 1, 4 and 8 bits go indexed with their palettes, 24 and 32 bits as direct RGB; every
+// image's rows arrive.
+TEST_F(RenderDrawingTest, ImagesOfEveryDepth)
+{
+    const pclxl::Stream stream = PrintText(
+        "qdoc 1\npage 612 792\n"
+        "image 72 72 64 64 1 64x64 pattern checker\nimage 72 150 64 64 4 64x64 pattern ramp\n"
+        "image 72 230 64 64 8 64x64 pattern ramp\nimage 200 72 64 64 24 64x64 pattern ramp\n"
+        "image 200 150 64 64 32 64x64 pattern checker\nend\n");
+    struct Seen {
+        double mapping, depth, rows;
+    };
+    std::vector<Seen> images;
+    double rows = 0;
+    for (const auto& op : stream.operations) {
+        if (op.Name() == "BeginImage") images.push_back({op.Number("ColorMapping"), op.Number("ColorDepth"), 0}), rows = 0;
+        if (op.Name() == "ReadImage") rows += op.Number("BlockHeight");
+        if (op.Name() == "EndImage" && !images.empty()) images.back().rows = rows;
+    }
+    ASSERT_EQ(images.size(), 5u);
+    const Seen expected[5] = {{1, 0, 64}, {1, 1, 64}, {1, 2, 64}, {0, 2, 64}, {0, 2, 64}};
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(images[i].mapping, expected[i].mapping) << "image " << i;
+        EXPECT_EQ(images[i].depth, expected[i].depth) << "image " << i;
+        EXPECT_EQ(images[i].rows, expected[i].rows) << "image " << i;
+    }
+}
+
+// The device surface holds no pixels: reading it back gives white.
+TEST_F(RenderDrawingTest, CopyFromTheDeviceSurfaceIsWhite)
+{
+    Install(Options());
+    platform::engine::DriverSession session;
+    std::vector<BYTE> devmode = DevMode(Options());
+    ASSERT_TRUE(Open(session, &devmode)) << session.Error();
+    auto copy = reinterpret_cast<PFN_DrvCopyBits>(platform::engine::DeviceFunction(Pdev(session)->engineDevice,
+                                                                                   INDEX_DrvCopyBits));
+    ASSERT_NE(copy, nullptr);
+    HBITMAP bitmap = EngCreateBitmap({8, 2}, 0, BMF_24BPP, BMF_TOPDOWN, nullptr);
+    SURFOBJ* target = EngLockSurface(reinterpret_cast<HSURF>(bitmap));
+    RECTL rect{0, 0, 8, 2};
+    POINTL origin{0, 0};
+    EXPECT_TRUE(copy(target, session.Surface(), nullptr, nullptr, &rect, &origin));
+    for (LONG x = 0; x < 8; ++x) EXPECT_EQ(platform::engine::ReadPixel(*target, x, 1), 0xFFFFFFu) << x;
+    EngUnlockSurface(target);
+    EngDeleteSurface(reinterpret_cast<HSURF>(bitmap));
+}
+
+}  // namespace
