@@ -48,17 +48,22 @@ TEST_F(RenderDrawingTest, HatchFillIsATransparentOneBitPattern)
 {
     const pclxl::Stream stream =
         PrintText("qdoc 1\npage 612 792\nmove 72 72\nline 300 72 300 300\nclose\nhatchfill cross #c00000\nend\n");
-    std::vector<int> txModes;
     const pclxl::Operation* pattern = nullptr;
-    for (const auto& op : stream.operations) {
-        if (op.Name() == "SetPatternTxMode") txModes.push_back(int(op.Number("TxMode")));
-        if (op.Name() == "BeginRastPattern") pattern = &op;
+    size_t newPath = 0;
+    const auto& ops = stream.operations;
+    for (size_t i = 0; i < ops.size(); ++i) {
+        if (ops[i].Name() == "BeginRastPattern") pattern = &ops[i];
+        if (ops[i].Name() == "NewPath") newPath = i;
     }
     ASSERT_NE(pattern, nullptr);
     EXPECT_EQ(pattern->Number("ColorDepth"), 0) << "e1Bit";
-    ASSERT_GE(txModes.size(), 2u);
-    EXPECT_EQ(txModes[txModes.size() - 2], 1) << "transparent for the fill";
-    EXPECT_EQ(txModes.back(), 0) << "opaque after it";
+    ASSERT_GT(newPath, 0u);
+    EXPECT_EQ(ops[newPath - 1].Describe(), "SetPatternTxMode TxMode=ubyte:1") << "transparent for the fill";
+    ASSERT_LT(newPath + 1, ops.size());
+    size_t paint = newPath;
+    while (paint < ops.size() && ops[paint].Name() != "PaintPath") ++paint;
+    ASSERT_LT(paint + 1, ops.size());
+    EXPECT_EQ(ops[paint + 1].Describe(), "SetPatternTxMode TxMode=ubyte:0") << "opaque after it";
     const auto painted = Between(stream, "NewPath", "PaintPath");
     ASSERT_FALSE(painted.empty());
     EXPECT_EQ(painted[1], "SetCursor");
@@ -129,6 +134,63 @@ TEST_F(RenderDrawingTest, CopyFromTheDeviceSurfaceIsWhite)
     for (LONG x = 0; x < 8; ++x) EXPECT_EQ(platform::engine::ReadPixel(*target, x, 1), 0xFFFFFFu) << x;
     EngUnlockSurface(target);
     EngDeleteSurface(reinterpret_cast<HSURF>(bitmap));
+}
+
+// A target rectangle whose right edge lies left of its left edge prints the source mirrored.
+TEST_F(RenderDrawingTest, ReversedStretchTargetPrintsTheSourceMirrored)
+{
+    Install(Options());
+    platform::engine::DriverSession session;
+    std::vector<BYTE> devmode = DevMode(Options());
+    ASSERT_TRUE(Open(session, &devmode)) << session.Error();
+    const HDEV device = Pdev(session)->engineDevice;
+    auto function = [&](ULONG index) { return platform::engine::DeviceFunction(device, index); };
+    ASSERT_TRUE(session.StartDoc(u"mirror", jobId_));
+    SURFOBJ* surface = session.Surface();
+    ASSERT_TRUE(reinterpret_cast<PFN_DrvStartPage>(function(INDEX_DrvStartPage))(surface));
+
+    HBITMAP bitmap = EngCreateBitmap({4, 1}, 0, BMF_8BPP, BMF_TOPDOWN, nullptr);
+    SURFOBJ* source = EngLockSurface(reinterpret_cast<HSURF>(bitmap));
+    const BYTE pixels[4] = {1, 2, 3, 4};
+    std::copy(pixels, pixels + 4, static_cast<BYTE*>(source->pvScan0));
+    platform::engine::PaletteFormat indexed;
+    indexed.mode = PAL_INDEXED;
+    for (ULONG i = 0; i < 256; ++i) indexed.entries.push_back(i * 0x010101);
+    platform::engine::PaletteFormat rgb;
+    auto xlate = platform::engine::MakeXlate(&indexed, rgb);
+    RECTL target{204, 100, 200, 101}, from{0, 0, 4, 1};
+    auto stretch = reinterpret_cast<PFN_DrvStretchBlt>(function(INDEX_DrvStretchBlt));
+    EXPECT_TRUE(stretch(surface, source, nullptr, nullptr, &xlate->xo, nullptr, nullptr, &target, &from, nullptr,
+                        COLORONCOLOR));
+    EngUnlockSurface(source);
+    EngDeleteSurface(reinterpret_cast<HSURF>(bitmap));
+    ASSERT_TRUE(reinterpret_cast<PFN_DrvSendPage>(function(INDEX_DrvSendPage))(surface));
+    ASSERT_TRUE(session.EndDoc());
+    session.Close();
+
+    const pclxl::Stream stream = pclxl::Decode(JobBytes());
+    ASSERT_TRUE(stream.ok());
+    const pclxl::Operation* begin = nullptr;
+    const pclxl::Operation* read = nullptr;
+    for (const auto& op : stream.operations) {
+        if (op.Name() == "BeginImage") begin = &op;
+        if (op.Name() == "ReadImage") read = &op;
+    }
+    ASSERT_NE(begin, nullptr);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(begin->Number("SourceWidth"), 4);
+    std::string error;
+    pclxl::Bytes row;
+    if (read->Number("CompressMode") == 3) {
+        auto rows = pclxl::DecodeDeltaRowBlock(read->data, 4, 1, pclxl::Bytes(4, 0), error);
+        ASSERT_TRUE(rows) << error;
+        row = (*rows)[0];
+    } else {
+        auto unpacked = pclxl::UnpackBits(read->data.data(), read->data.size(), 4);
+        ASSERT_TRUE(unpacked);
+        row = *unpacked;
+    }
+    EXPECT_EQ(row, (pclxl::Bytes{4, 3, 2, 1}));
 }
 
 }  // namespace

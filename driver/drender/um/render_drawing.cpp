@@ -60,18 +60,19 @@ BYTE FillModeOf(FLONG options)
     return XlByte(options == FP_ALTERNATEMODE ? XlFillMode::eEvenOdd : XlFillMode::eNonZeroWinding);
 }
 
-// The path, painted, with the transparent hatch background switched off again.
+// The path, painted. A hatch over a kept background is painted with a transparent pattern, set
+// after the raster operation (which makes the transfer modes opaque) and switched off again.
 void PaintPath(RenderPdev* pdev, XlDraw& draw, PATHOBJ* path, bool transparent)
 {
+    XlWriter& xl = pdev->xl;
+    if (transparent) Xl_WriteSetPatternTxMode(xl, XlByte(XlTxMode::eTransparent));
     NewPath(pdev);
     Xl_WritePathObj(draw, path, 0);
-    Xl_WritePaintPath(pdev->xl);
-    if (transparent) Xl_WriteSetPatternTxMode(pdev->xl, XlByte(XlTxMode::eOpaque));
-}
-
-void BeginTransparent(RenderPdev* pdev, bool transparent)
-{
-    if (transparent) Xl_WriteSetPatternTxMode(pdev->xl, XlByte(XlTxMode::eTransparent));
+    Xl_WritePaintPath(xl);
+    if (transparent) {
+        Xl_WriteSetPatternTxMode(xl, XlByte(XlTxMode::eOpaque));
+        xl.gs.bPatternTxMode = XlByte(XlTxMode::eOpaque);
+    }
 }
 
 // The white page background old presentation programs paint first: dropped when the settings
@@ -106,7 +107,6 @@ BOOL DrvStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUS
     XlDraw draw{pdev->xl, host};
     if (!Xl_SelectClip(draw, pco)) return FALSE;
     const bool transparent = HatchTransparent(mix, pbo);
-    BeginTransparent(pdev, transparent);
     Xl_SelectBrush(draw, nullptr, 0);
     Xl_SelectRop(pdev->xl, ForegroundRop3(mix));
     Xl_SelectPen(draw, plineattrs, pbo, pxo, 1);
@@ -125,7 +125,6 @@ BOOL DrvFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL
     XlDraw draw{pdev->xl, host};
     if (!Xl_SelectClip(draw, pco)) return FALSE;
     const bool transparent = HatchTransparent(mix, pbo);
-    BeginTransparent(pdev, transparent);
     Rnd_EnsureBrushRealized(pdev, pbo);
     Xl_SelectBrush(draw, pbo, 1);
     const bool watermarkBehind = g_modelRecord != nullptr && g_modelRecord->Watermark_DrawType == 2 &&
@@ -148,7 +147,6 @@ BOOL DrvStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* px
     XlDraw draw{pdev->xl, host};
     if (!Xl_SelectClip(draw, pco)) return FALSE;
     const bool transparent = HatchTransparent(mixFill, pboFill, pboStroke);
-    BeginTransparent(pdev, transparent);
     Rnd_EnsureBrushRealized(pdev, pboStroke);
     Xl_SelectPen(draw, plineattrs, pboStroke, pxo, 1);
     Rnd_EnsureBrushRealized(pdev, pboFill);
