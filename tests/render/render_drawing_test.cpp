@@ -136,6 +136,51 @@ TEST_F(RenderDrawingTest, CopyFromTheDeviceSurfaceIsWhite)
     EngDeleteSurface(reinterpret_cast<HSURF>(bitmap));
 }
 
+// A checker pattern brush becomes a raster pattern of one bit with its two-colour palette,
+// its rows DeltaRow-compressed.
+TEST_F(RenderDrawingTest, PatternFillIsADeltaRowRasterPattern)
+{
+    const pclxl::Stream stream = PrintText(
+        "qdoc 1\npage 612 792\nmove 72 72\nline 300 72 300 300 72 300\nclose\npatternfill #202080 #e0e0ff\nend\n");
+    const auto names = Between(stream, "BeginRastPattern", "SetBrushSource");
+    EXPECT_EQ(names, (std::vector<std::string>{"BeginRastPattern", "ReadRastPattern", "EndRastPattern", "SetBrushSource"}));
+    for (const auto& op : stream.operations) {
+        if (op.Name() == "BeginRastPattern") EXPECT_EQ(op.Number("ColorDepth"), 0);
+        if (op.Name() == "ReadRastPattern") EXPECT_EQ(op.Number("CompressMode"), 3);
+    }
+}
+
+// The first transfer of a page from an old presentation program that paints the page white is
+// dropped when the settings ask for it; the second such call on the page is printed.
+TEST_F(RenderDrawingTest, OldPresentationBackgroundIsDroppedOncePerPage)
+{
+    Install(Options());
+    platform::engine::DriverSession session;
+    std::vector<BYTE> devmode = DevMode(Options());
+    ASSERT_TRUE(Open(session, &devmode)) << session.Error();
+    RenderPdev* pdev = Pdev(session);
+    auto function = [&](ULONG index) { return platform::engine::DeviceFunction(pdev->engineDevice, index); };
+    ASSERT_TRUE(session.StartDoc(u"slides", jobId_));
+    SURFOBJ* surface = session.Surface();
+    ASSERT_TRUE(reinterpret_cast<PFN_DrvStartPage>(function(INDEX_DrvStartPage))(surface));
+    OEMDEV& oem = pdev->currentBlock->oem;
+    oem.bPPTRmvWhiteBkg = 1;
+    const std::u16string program = u"powerpnt.exe";
+    std::copy(program.begin(), program.end(), oem.szHostApp);
+    oem.dwHostAppVersion = 11;
+    auto white = platform::engine::MakeSolidBrush(0xFFFFFF, {255, 255, 255});
+    RECTL page{0, 0, 1000, 1000};
+    auto blt = reinterpret_cast<PFN_DrvBitBlt>(function(INDEX_DrvBitBlt));
+    for (int call = 0; call < 2; ++call)
+        EXPECT_TRUE(blt(surface, nullptr, nullptr, nullptr, nullptr, &page, nullptr, nullptr, &white->bo, nullptr, 0xF0F0));
+    ASSERT_TRUE(reinterpret_cast<PFN_DrvSendPage>(function(INDEX_DrvSendPage))(surface));
+    ASSERT_TRUE(session.EndDoc());
+    session.Close();
+    int rectangles = 0;
+    for (const auto& op : pclxl::Decode(JobBytes()).operations) rectangles += op.Name() == "Rectangle";
+    EXPECT_EQ(rectangles, 1);
+}
+
 // A target rectangle whose right edge lies left of its left edge prints the source mirrored.
 TEST_F(RenderDrawingTest, ReversedStretchTargetPrintsTheSourceMirrored)
 {
