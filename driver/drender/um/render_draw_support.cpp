@@ -61,6 +61,25 @@ void RenderDrawHost::FreeJpegEncoder()
     pdev_->jpegModule = nullptr;
 }
 
+RenderPdev* Rnd_DrawingPdev(SURFOBJ* surface)
+{
+    if (surface == nullptr) return nullptr;
+    auto* pdev = reinterpret_cast<RenderPdev*>(surface->dhpdev);
+    return Rnd_IsValidPdev(pdev) ? pdev : nullptr;
+}
+
+bool Rnd_DrawingCancelled(RenderPdev* pdev)
+{
+    pdev->drawnOnPage = 1;
+    return pdev->outputCancelled != 0;
+}
+
+void Rnd_WriteNewPath(RenderPdev* pdev)
+{
+    static constexpr char kNewPath = static_cast<char>(XlByte(XlOperator::NewPath));
+    Rnd_WriteOutput(pdev, &kNewPath, 1);
+}
+
 int Rnd_EnsureBrushRealized(RenderPdev*, BRUSHOBJ* brush)
 {
     if (brush == nullptr) return 0;
@@ -262,4 +281,16 @@ bool Rnd_RealizeBrush(XlDraw& draw, RenderPdev* pdev, BRUSHOBJ* brush, SURFOBJ* 
         record->flags = view.lDelta > 0 ? kBrushTopDown : 0;
     }
     return true;
+}
+
+BOOL DrvRealizeBrush(BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURFOBJ* psoPattern, SURFOBJ*, XLATEOBJ* pxlo, ULONG iHatch)
+{
+    RenderPdev* pdev = Rnd_DrawingPdev(psoTarget);
+    if (pdev == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    RenderDrawHost host(pdev);
+    XlDraw draw{pdev->xl, host};
+    return Rnd_RealizeBrush(draw, pdev, pbo, psoPattern, pxlo, iHatch) ? TRUE : FALSE;
 }

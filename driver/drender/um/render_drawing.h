@@ -24,6 +24,13 @@ private:
     XlDrawSettings settings_{};
 };
 
+// The PDEV of a drawing call's surface, or null (the engine then draws, or the call fails).
+RenderPdev* Rnd_DrawingPdev(SURFOBJ* surface);
+// Marks the page drawn on; true when output is cancelled (the call then draws nothing).
+bool Rnd_DrawingCancelled(RenderPdev* pdev);
+// NewPath, written by the drawing entries themselves.
+void Rnd_WriteNewPath(RenderPdev* pdev);
+
 // 1 when the brush draws (a solid colour, or a realization of kind 1, 11, 21 or 22), else 0.
 // Realizes a brush that has no realization yet (BRUSHOBJ_pvGetRbrush calls DrvRealizeBrush).
 int Rnd_EnsureBrushRealized(RenderPdev* pdev, BRUSHOBJ* brush);
