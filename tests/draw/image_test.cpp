@@ -139,6 +139,39 @@ TEST_F(ImageTest, IndexedSourceWithoutTableGoesWithItsPalette)
     EXPECT_EQ(space->Find("PaletteData")->value.elements.size(), 256u * 3);
 }
 
+// Monochrome jobs send colour sources as 8-bit grey; print with black leaves only pure white.
+TEST_F(ImageTest, MonochromeColourSourcesGoAsGreyAndPrintWithBlack)
+{
+    Bitmap source(4, 1, BMF_24BPP);
+    const BYTE pixels[12] = {255, 255, 255, 0, 0, 0, 200, 200, 200, 255, 254, 255};
+    std::copy(pixels, pixels + 12, source.Row(0));
+    struct Case {
+        BYTE printBlack;
+        Bytes expected;
+    };
+    for (const Case& c : {Case{0, {255, 0, 200, 254}}, Case{1, {255, 0, 0, 0}}}) {
+        host.settings.nColorMode = 1;
+        drawHost.settings.nColorMode = 1;
+        drawHost.settings.bPrintBlack = c.printBlack;
+        drawHost.settings.nPrintBlack = 1;
+        XlDraw draw = Draw();
+        POINTL origin{0, 0};
+        RECTL destination{0, 0, 4, 1};
+        ASSERT_EQ(Xl_StretchBltImage(draw, nullptr, source.get(), {4, 1}, &origin, &destination, nullptr, nullptr, nullptr,
+                                     nullptr, 0xCCCC, false, false),
+                  1);
+        const auto ops = TakeOperations();
+        const pclxl::Operation* begin = nullptr;
+        for (const auto& op : ops)
+            if (op.Name() == "BeginImage") begin = &op;
+        ASSERT_NE(begin, nullptr);
+        EXPECT_EQ(begin->Number("ColorDepth"), 2) << "e8Bit";
+        const auto rows = DecodeImageRows(ops, 4, 4);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0], c.expected) << "print with black " << int(c.printBlack);
+    }
+}
+
 TEST(RowConversion, ShiftKeepsTheBitsOfTheNextByte)
 {
     // Pixels 4..11 of a 1-bit row: the last target byte needs bits of the source's next byte.
