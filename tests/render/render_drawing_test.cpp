@@ -181,9 +181,21 @@ TEST_F(RenderDrawingTest, OldPresentationBackgroundIsDroppedOncePerPage)
     EXPECT_EQ(rectangles, 1);
 }
 
-// A target rectangle whose right edge lies left of its left edge prints the source mirrored.
+// A target rectangle whose right edge lies left of its left edge prints the source mirrored, at
+// every depth (sub-byte rows keep their pixels in their columns, the padding at the end).
 TEST_F(RenderDrawingTest, ReversedStretchTargetPrintsTheSourceMirrored)
 {
+    struct Case {
+        ULONG format;
+        pclxl::Bytes source;    // one row of three pixels
+        pclxl::Bytes expected;  // the printed row, as many bytes as the image's plain row
+    };
+    const Case cases[] = {
+        {BMF_1BPP, {0xC0}, {0x60}},                   // 1 1 0 -> 0 1 1
+        {BMF_4BPP, {0x12, 0x30}, {0x32, 0x10}},       // 1 2 3 -> 3 2 1
+        {BMF_8BPP, {1, 2, 3}, {3, 2, 1}},
+        {BMF_24BPP, {1, 2, 3, 4, 5, 6, 7, 8, 9}, {7, 8, 9, 4, 5, 6, 1, 2, 3}},
+    };
     Install(Options());
     platform::engine::DriverSession session;
     std::vector<BYTE> devmode = DevMode(Options());
@@ -193,49 +205,39 @@ TEST_F(RenderDrawingTest, ReversedStretchTargetPrintsTheSourceMirrored)
     ASSERT_TRUE(session.StartDoc(u"mirror", jobId_));
     SURFOBJ* surface = session.Surface();
     ASSERT_TRUE(reinterpret_cast<PFN_DrvStartPage>(function(INDEX_DrvStartPage))(surface));
-
-    HBITMAP bitmap = EngCreateBitmap({4, 1}, 0, BMF_8BPP, BMF_TOPDOWN, nullptr);
-    SURFOBJ* source = EngLockSurface(reinterpret_cast<HSURF>(bitmap));
-    const BYTE pixels[4] = {1, 2, 3, 4};
-    std::copy(pixels, pixels + 4, static_cast<BYTE*>(source->pvScan0));
     platform::engine::PaletteFormat indexed;
     indexed.mode = PAL_INDEXED;
     for (ULONG i = 0; i < 256; ++i) indexed.entries.push_back(i * 0x010101);
     platform::engine::PaletteFormat rgb;
-    auto xlate = platform::engine::MakeXlate(&indexed, rgb);
-    RECTL target{204, 100, 200, 101}, from{0, 0, 4, 1};
+    auto table = platform::engine::MakeXlate(&indexed, rgb);
     auto stretch = reinterpret_cast<PFN_DrvStretchBlt>(function(INDEX_DrvStretchBlt));
-    EXPECT_TRUE(stretch(surface, source, nullptr, nullptr, &xlate->xo, nullptr, nullptr, &target, &from, nullptr,
-                        COLORONCOLOR));
-    EngUnlockSurface(source);
-    EngDeleteSurface(reinterpret_cast<HSURF>(bitmap));
+    for (const Case& c : cases) {
+        HBITMAP bitmap = EngCreateBitmap({3, 1}, 0, c.format, BMF_TOPDOWN, nullptr);
+        SURFOBJ* source = EngLockSurface(reinterpret_cast<HSURF>(bitmap));
+        std::copy(c.source.begin(), c.source.end(), static_cast<BYTE*>(source->pvScan0));
+        RECTL target{203, 100, 200, 101}, from{0, 0, 3, 1};
+        EXPECT_TRUE(stretch(surface, source, nullptr, nullptr, c.format == BMF_24BPP ? nullptr : &table->xo, nullptr,
+                            nullptr, &target, &from, nullptr, COLORONCOLOR));
+        EngUnlockSurface(source);
+        EngDeleteSurface(reinterpret_cast<HSURF>(bitmap));
+    }
     ASSERT_TRUE(reinterpret_cast<PFN_DrvSendPage>(function(INDEX_DrvSendPage))(surface));
     ASSERT_TRUE(session.EndDoc());
     session.Close();
 
     const pclxl::Stream stream = pclxl::Decode(JobBytes());
     ASSERT_TRUE(stream.ok());
-    const pclxl::Operation* begin = nullptr;
-    const pclxl::Operation* read = nullptr;
-    for (const auto& op : stream.operations) {
-        if (op.Name() == "BeginImage") begin = &op;
-        if (op.Name() == "ReadImage") read = &op;
-    }
-    ASSERT_NE(begin, nullptr);
-    ASSERT_NE(read, nullptr);
-    EXPECT_EQ(begin->Number("SourceWidth"), 4);
-    std::string error;
-    pclxl::Bytes row;
-    if (read->Number("CompressMode") == 3) {
-        auto rows = pclxl::DecodeDeltaRowBlock(read->data, 4, 1, pclxl::Bytes(4, 0), error);
+    std::vector<const pclxl::Operation*> reads;
+    for (const auto& op : stream.operations)
+        if (op.Name() == "ReadImage") reads.push_back(&op);
+    ASSERT_EQ(reads.size(), std::size(cases));
+    for (size_t i = 0; i < reads.size(); ++i) {
+        const size_t plain = cases[i].expected.size();
+        std::string error;
+        auto rows = pclxl::DecodeDeltaRowBlock(reads[i]->data, plain, 1, pclxl::Bytes(plain, 0), error);
         ASSERT_TRUE(rows) << error;
-        row = (*rows)[0];
-    } else {
-        auto unpacked = pclxl::UnpackBits(read->data.data(), read->data.size(), 4);
-        ASSERT_TRUE(unpacked);
-        row = *unpacked;
+        EXPECT_EQ((*rows)[0], cases[i].expected) << "format " << cases[i].format;
     }
-    EXPECT_EQ(row, (pclxl::Bytes{4, 3, 2, 1}));
 }
 
 }  // namespace

@@ -106,15 +106,8 @@ int BitsOfFormat(ULONG format)
     return format >= 1 && format <= 6 ? kBits[format] : 0;
 }
 
-BYTE ReverseBits(BYTE b)
-{
-    b = BYTE((b & 0xF0) >> 4 | (b & 0x0F) << 4);
-    b = BYTE((b & 0xCC) >> 2 | (b & 0x33) << 2);
-    return BYTE((b & 0xAA) >> 1 | (b & 0x55) << 1);
-}
-
 // One row's pixels from its end backwards.
-void MirrorRow(const BYTE* from, BYTE* to, LONG width, int bits, size_t rowLength)
+void MirrorRow(const BYTE* from, BYTE* to, LONG width, int bits)
 {
     if (bits >= 8) {
         const size_t step = size_t(bits) / 8;
@@ -122,11 +115,15 @@ void MirrorRow(const BYTE* from, BYTE* to, LONG width, int bits, size_t rowLengt
             std::memcpy(to + size_t(width - 1 - x) * step, from + size_t(x) * step, step);
         return;
     }
-    // Whole bytes reversed, and within each byte its pixels (nibbles or bits). Padding bits at the
-    // end of the row land at its start; the caller is told how many.
-    for (size_t k = 0; k < rowLength; ++k) {
-        const BYTE b = from[rowLength - 1 - k];
-        to[k] = bits == 4 ? BYTE(b >> 4 | b << 4) : ReverseBits(b);
+    // Pixel by pixel, so that the padding bits stay at the row's end and the pixels keep their
+    // columns (reversing whole bytes would move the padding to the front and the pixels with it).
+    const int perByte = 8 / bits;
+    const BYTE mask = BYTE((1 << bits) - 1);
+    for (LONG x = 0; x < width; ++x) {
+        const LONG to_x = width - 1 - x;
+        const int fromShift = 8 - bits * (x % perByte + 1), toShift = 8 - bits * (to_x % perByte + 1);
+        const BYTE pixel = BYTE((from[x / perByte] >> fromShift) & mask);
+        to[to_x / perByte] = BYTE((to[to_x / perByte] & ~(mask << toShift)) | (pixel << toShift));
     }
 }
 
@@ -145,7 +142,7 @@ BYTE* Rnd_MirrorBits(const BYTE* bits, LONG width, LONG height, ULONG format, LO
         const LONG fromRow = (mirror & kMirrorVertical) ? height - 1 - y : y;
         const BYTE* from = bits + size_t(fromRow) * length;
         BYTE* to = copy + size_t(y) * length;
-        if (mirror & kMirrorHorizontal) MirrorRow(from, to, width, pixelBits, length);
+        if (mirror & kMirrorHorizontal) MirrorRow(from, to, width, pixelBits);
         else std::memcpy(to, from, length);
     }
     if ((mirror & kMirrorHorizontal) && padding != nullptr) *padding = LONG(length * 8 - size_t(width) * pixelBits);

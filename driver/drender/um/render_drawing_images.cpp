@@ -38,12 +38,9 @@ public:
             sourceRect.bottom = height - top;
         }
         if (mirror & kMirrorHorizontal) {
-            // Padding bits of the row's end now lead the mirrored row.
-            static constexpr int kBits[] = {0, 1, 4, 8, 16, 24, 32};
-            const LONG shift = padding / kBits[source->iBitmapFormat];
             const LONG left = sourceRect.left;
-            sourceRect.left = width - sourceRect.right + shift;
-            sourceRect.right = width - left + shift;
+            sourceRect.left = width - sourceRect.right;
+            sourceRect.right = width - left;
         }
     }
     ~MirroredSource()
