@@ -106,6 +106,7 @@ struct Clip {
     CLIPOBJ co{};
     ULONG magic = 0;
     std::vector<RECTL> rects;     // non-overlapping rectangles of the region
+    RECTL regionBounds{};         // co.rclBounds as made; a driver that moves the bounds moves the region
     std::vector<RECTL> order;     // the rectangles in the enumeration direction
     size_t nextRect = 0;
 };

@@ -24,14 +24,17 @@ RECTL Intersect(const RECTL& a, const RECTL& b)
 bool IsEmpty(const RECTL& r) { return r.left >= r.right || r.top >= r.bottom; }
 
 // The rectangles a clip leaves of `bounds`: the clip's region when the engine made the clip
-// object, else its bounding rectangle.
+// object (moved along with its bounds when a driver moved them), else its bounding rectangle.
 std::vector<RECTL> VisibleRects(CLIPOBJ* clip, const RECTL& bounds)
 {
     std::vector<RECTL> out;
     if (clip == nullptr || clip->iDComplexity == DC_TRIVIAL) {
         out.push_back(bounds);
     } else if (Clip* region = ClipFromObject(clip); region != nullptr && clip->iDComplexity == DC_COMPLEX) {
-        for (const RECTL& r : region->rects) out.push_back(Intersect(r, bounds));
+        const LONG dx = clip->rclBounds.left - region->regionBounds.left;
+        const LONG dy = clip->rclBounds.top - region->regionBounds.top;
+        for (const RECTL& r : region->rects)
+            out.push_back(Intersect(RECTL{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}, bounds));
     } else {
         out.push_back(Intersect(clip->rclBounds, bounds));
     }

@@ -70,8 +70,9 @@ TEST_F(RenderDrawingTest, HatchFillIsATransparentOneBitPattern)
     EXPECT_EQ(painted[painted.size() - 2], "CloseSubPath");
 }
 
-// A triangle gradient is clipped to its two triangles, drawn as a 24-bit image, and the clip of
-// the next item is sent afresh.
+// A triangle gradient is clipped to its two triangles and to the clip rectangle in force (the
+// picture is white outside that clip), drawn as a 24-bit image, and the clip of the next item is
+// sent afresh.
 TEST_F(RenderDrawingTest, TriangleGradientIsClippedToItsTriangles)
 {
     const pclxl::Stream stream = PrintText(
@@ -82,6 +83,8 @@ TEST_F(RenderDrawingTest, TriangleGradientIsClippedToItsTriangles)
     for (const auto& name : clip) closes += name == "CloseSubPath";
     EXPECT_EQ(closes, 2) << testing::PrintToString(clip);
     const auto image = Between(stream, "SetClipReplace", "EndImage");
+    ASSERT_GE(image.size(), 2u);
+    EXPECT_EQ(image[1], "SetClipRectangle") << testing::PrintToString(image);
     EXPECT_NE(std::find(image.begin(), image.end(), "BeginImage"), image.end()) << testing::PrintToString(image);
     const auto after = Between(stream, "EndImage", "PaintPath");
     EXPECT_NE(std::find(after.begin(), after.end(), "SetClipRectangle"), after.end())

@@ -101,6 +101,28 @@ private:
 
 void Offset(RECTL& r, LONG dx, LONG dy) { r.left += dx, r.right += dx, r.top += dy, r.bottom += dy; }
 
+// The caller's clip object moved into a bitmap's coordinates while the engine draws there, and
+// back: the engine knows its own clip objects, so the object itself is moved, not a copy.
+class ClipShift {
+public:
+    ClipShift(CLIPOBJ* clip, LONG dx, LONG dy) : clip_(clip), dx_(dx), dy_(dy)
+    {
+        if (clip_ != nullptr) Offset(clip_->rclBounds, dx_, dy_);
+    }
+    ~ClipShift() { Restore(); }
+    ClipShift(const ClipShift&) = delete;
+    ClipShift& operator=(const ClipShift&) = delete;
+    void Restore()
+    {
+        if (clip_ != nullptr) Offset(clip_->rclBounds, -dx_, -dy_);
+        clip_ = nullptr;
+    }
+
+private:
+    CLIPOBJ* clip_;
+    LONG dx_, dy_;
+};
+
 }  // namespace
 
 BOOL DrvStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
@@ -136,13 +158,7 @@ BOOL DrvStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPO
             const LONG dx = -target.left, dy = -target.top;
             RECTL moved = *prclDest;
             Offset(moved, dx, dy);
-            CLIPOBJ* clip = pco;
-            CLIPOBJ movedClip{};
-            if (pco != nullptr) {
-                movedClip = *pco;
-                Offset(movedClip.rclBounds, dx, dy);
-                clip = &movedClip;
-            }
+            ClipShift shift(pco, dx, dy);
             POINTL halftone{};
             POINTL* halftoneOrigin = pptlHTOrg;
             if (pptlHTOrg != nullptr && pptlHTOrg->x >= 0 && pptlHTOrg->y >= 0) {
@@ -150,8 +166,9 @@ BOOL DrvStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPO
                 halftoneOrigin = &halftone;
             }
             EngEraseSurface(picture.get(), &moved, 0xFFFFFF);
-            const BOOL drawn = EngStretchBltROP(picture.get(), psoSrc, psoMask, clip, pxlo, pca, halftoneOrigin, &moved,
+            const BOOL drawn = EngStretchBltROP(picture.get(), psoSrc, psoMask, pco, pxlo, pca, halftoneOrigin, &moved,
                                                 prclSrc, pptlMask, HALFTONE, pbo, rop4);
+            shift.Restore();
             if (drawn) {
                 RenderDrawHost host(pdev);
                 XlDraw draw{pdev->xl, host};
@@ -190,9 +207,10 @@ BOOL DrvCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo
 namespace {
 
 // The gradient's own mesh as the clip: triangles as closed three-point figures, rectangles as
-// rectangle paths.
+// rectangle paths; intersected with the call's clip rectangle (the bounds of a region), since
+// the picture is white outside that clip and would otherwise paint white over the page there.
 void ClipToMesh(RenderPdev* pdev, const TRIVERTEX* vertices, ULONG vertexCount, PVOID mesh, ULONG meshCount,
-                ULONG mode)
+                ULONG mode, const CLIPOBJ* clip)
 {
     XlWriter& xl = pdev->xl;
     Xl_ResetClipToPage(xl);
@@ -218,6 +236,10 @@ void ClipToMesh(RenderPdev* pdev, const TRIVERTEX* vertices, ULONG vertexCount, 
         }
     }
     Xl_WriteSetClipReplace(xl);
+    if (clip != nullptr && (clip->iDComplexity == DC_RECT || clip->iDComplexity == DC_COMPLEX)) {
+        const RECTL& r = clip->rclBounds;
+        Xl_WriteSetClipRectangle(xl, SHORT(r.left), SHORT(r.top), SHORT(r.right), SHORT(r.bottom));
+    }
 }
 
 }  // namespace
@@ -246,16 +268,11 @@ BOOL DrvGradientFill(SURFOBJ* psoDest, CLIPOBJ* pco, XLATEOBJ* pxlo, TRIVERTEX* 
     const LONG dx = -extents.left, dy = -extents.top;
     RECTL moved = extents;
     Offset(moved, dx, dy);
-    CLIPOBJ movedClip{};
-    CLIPOBJ* clip = nullptr;
-    if (pco != nullptr) {
-        movedClip = *pco;
-        Offset(movedClip.rclBounds, dx, dy);
-        clip = &movedClip;
-    }
+    ClipShift shift(pco, dx, dy);
     for (ULONG i = 0; pVertex != nullptr && i < nVertex; ++i) pVertex[i].x += dx, pVertex[i].y += dy;
-    const BOOL drawn = EngGradientFill(picture.get(), clip, pxlo, pVertex, nVertex, pMesh, nMesh, &moved, &dither, ulMode);
+    const BOOL drawn = EngGradientFill(picture.get(), pco, pxlo, pVertex, nVertex, pMesh, nMesh, &moved, &dither, ulMode);
     for (ULONG i = 0; pVertex != nullptr && i < nVertex; ++i) pVertex[i].x -= dx, pVertex[i].y -= dy;
+    shift.Restore();
 
     if (drawn) {
         const bool sameArea = LONGLONG(size.cx) * size.cy == LONGLONG(picture.get()->sizlBitmap.cx) * picture.get()->sizlBitmap.cy;
@@ -265,7 +282,7 @@ BOOL DrvGradientFill(SURFOBJ* psoDest, CLIPOBJ* pco, XLATEOBJ* pxlo, TRIVERTEX* 
         POINTL origin{0, 0};
         RECTL target = extents;
         if (pVertex != nullptr && nVertex > 0) {
-            ClipToMesh(pdev, pVertex, nVertex, pMesh, nMesh, ulMode);
+            ClipToMesh(pdev, pVertex, nVertex, pMesh, nMesh, ulMode, pco);
             Xl_StretchBltImage(draw, nullptr, picture.get(), imageSize, &origin, &target, pxlo, nullptr, nullptr, nullptr,
                                0xCCCC, true, true);
             // The mesh clip is in force now; the next clip must be sent whatever it is.
