@@ -111,6 +111,28 @@ TEST_F(ImageTest, DecodedRowsEqualTheSourceForRleAndDeltaRow)
     }
 }
 
+// A printer of protocol 2.0 has no DeltaRow: rows of an uncompressed job go as PackBits (or raw)
+// there, never as DeltaRow.
+TEST_F(ImageTest, NoDeltaRowForAPrinterWithoutIt)
+{
+    for (LONG mode : {0L, 3L}) {
+        drawHost.job = {mode, 0, 0, 2, 0, 1};
+        Bitmap source(32, 8, BMF_8BPP);
+        Fill(source, 32, 8, 8, 5);
+        XlDraw draw = Draw();
+        Xl_WriteImage(draw, nullptr, source.get(), {32, 8}, {0, 0}, RECTL{0, 0, 32, 8}, nullptr, false, false);
+        const auto ops = TakeOperations();
+        int blocks = 0;
+        for (const auto& op : ops) {
+            if (op.Name() != "ReadImage") continue;
+            ++blocks;
+            EXPECT_NE(op.Number("CompressMode"), 3) << "job mode " << mode;
+        }
+        EXPECT_GT(blocks, 0);
+        EXPECT_EQ(DecodeImageRows(ops, 32, 32).size(), 8u) << "job mode " << mode;
+    }
+}
+
 // An 8-bit source under a translation without a table still goes indexed, its palette from the
 // translation: as direct RGB its rows would be a third of their length.
 TEST_F(ImageTest, IndexedSourceWithoutTableGoesWithItsPalette)
