@@ -152,7 +152,7 @@ struct RenderPdev {
     DEVHTINFO halftone;
     BYTE reserved_26484[12];
     XlWriter xl;                     // the PCL XL writer's state; its graphics-state cache at 26528
-    BYTE reserved_26712[148];
+    BYTE reserved_26712[26860 - 26496 - sizeof(XlWriter)];
     BYTE pageSettings[516];          // the current page's snapshot
     LONG pageContent;
     BYTE pageState[20];
