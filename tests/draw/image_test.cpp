@@ -258,8 +258,11 @@ TEST_F(ImageTest, FailedJpegFallsBackToDeltaRowAndFreesTheEncoder)
     XlDraw draw = Draw();
     Xl_WriteImage(draw, nullptr, source.get(), {1280, 16}, {0, 0}, RECTL{0, 0, 1280, 16}, nullptr, false, false);
     EXPECT_EQ(drawHost.jpegFrees, 1);
-    for (const auto& op : TakeOperations())
-        if (op.Name() == "ReadImage") EXPECT_EQ(op.Number("CompressMode"), 3);
+    for (const auto& op : TakeOperations()) {
+        if (op.Name() == "ReadImage") {
+            EXPECT_EQ(op.Number("CompressMode"), 3);
+        }
+    }
 }
 
 }  // namespace

@@ -30,15 +30,6 @@ CommandResult RunCommand(const std::string& arguments)
     return result;
 }
 
-// Pages of a document: its "page" statements.
-int PagesOf(const char* path)
-{
-    std::ifstream in(path);
-    int pages = 0;
-    for (std::string line; std::getline(in, line);) pages += line.rfind("page ", 0) == 0 ? 1 : 0;
-    return pages;
-}
-
 class PrintCommandTest : public testing_support::SandboxTest {
 protected:
     std::string Arguments(const std::string& document, const std::filesystem::path& output)

@@ -148,8 +148,12 @@ TEST_F(RenderDrawingTest, PatternFillIsADeltaRowRasterPattern)
     const auto names = Between(stream, "BeginRastPattern", "SetBrushSource");
     EXPECT_EQ(names, (std::vector<std::string>{"BeginRastPattern", "ReadRastPattern", "EndRastPattern", "SetBrushSource"}));
     for (const auto& op : stream.operations) {
-        if (op.Name() == "BeginRastPattern") EXPECT_EQ(op.Number("ColorDepth"), 0);
-        if (op.Name() == "ReadRastPattern") EXPECT_EQ(op.Number("CompressMode"), 3);
+        if (op.Name() == "BeginRastPattern") {
+            EXPECT_EQ(op.Number("ColorDepth"), 0);
+        }
+        if (op.Name() == "ReadRastPattern") {
+            EXPECT_EQ(op.Number("CompressMode"), 3);
+        }
     }
 }
 

@@ -18,6 +18,15 @@
 #include "win/winspool.h"
 #include "win/wstr.h"
 
+// Pages of a document of the drawing format: its "page" statements.
+inline int PagesOf(const char* path)
+{
+    std::ifstream in(path);
+    int pages = 0;
+    for (std::string line; std::getline(in, line);) pages += line.rfind("page ", 0) == 0 ? 1 : 0;
+    return pages;
+}
+
 class RenderTest : public testing_support::SandboxTest {
 protected:
     void SetUp() override

@@ -1,4 +1,4 @@
-// The print command's layout options on the sample document (four pages): posters, N-up,
+// The print command's layout options on the sample document: posters, N-up,
 // recording an overlay form and printing over it, and refused values.
 #include <sys/wait.h>
 
@@ -49,8 +49,15 @@ TEST_F(SpoolCommandTest, LayoutOptionsShapeTheSheets)
         size_t sheets;
         size_t streamsDefined;
     };
+    const size_t pages = PagesOf(QELMAR_SAMPLE_DOCUMENT);
+    ASSERT_LE(pages, 16u) << "the sample document no longer fits one 16-up sheet";
     const Case cases[] = {
-        {"", 4, 0}, {"--nup 2", 2, 0}, {"--nup 4", 1, 0}, {"--nup 16", 1, 0}, {"--poster 2", 16, 4}, {"--poster 4", 64, 4},
+        {"", pages, 0},
+        {"--nup 2", (pages + 1) / 2, 0},
+        {"--nup 4", (pages + 3) / 4, 0},
+        {"--nup 16", 1, 0},
+        {"--poster 2", 4 * pages, pages},
+        {"--poster 4", 16 * pages, pages},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options);
@@ -81,7 +88,7 @@ TEST_F(SpoolCommandTest, RecordedFormPrintsUnderEveryPageOfALaterJob)
     ASSERT_TRUE(stream.ok()) << stream.errors.front();
     EXPECT_EQ(pclxl::CheckStream(stream), std::vector<std::string>{});
     EXPECT_EQ(Count(stream, "BeginStream"), 1u);
-    EXPECT_EQ(Count(stream, "ExecStream"), 4u);
+    EXPECT_EQ(Count(stream, "ExecStream"), size_t(PagesOf(QELMAR_SAMPLE_DOCUMENT)));
 }
 
 TEST_F(SpoolCommandTest, LayoutValuesOutsideTheirListsAreRefused)
