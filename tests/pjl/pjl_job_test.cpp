@@ -28,12 +28,7 @@ protected:
     pclxl::Stream PrintJob(const qelprint::JobOptions& options, const std::u16string& documentName = u"")
     {
         Install(options);
-        platform::engine::PrintJob job;
-        job.driverPath = DriverPath();
-        job.devmode = DevMode(options);
-        job.deviceName = printerName_;
-        job.printer = printer_;
-        job.jobId = jobId_;
+        platform::engine::PrintJob job = Job(options);
         job.documentName = documentName;
         const platform::engine::PrintReport report = platform::engine::PrintDocument(EmptyPages(1), job);
         EXPECT_TRUE(report.ok) << report.error;

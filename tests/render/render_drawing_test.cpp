@@ -15,12 +15,7 @@ protected:
         std::string error;
         EXPECT_TRUE(platform::engine::ParseDocument(text, "t.qdoc", document, error)) << error;
         Install(Options());
-        platform::engine::PrintJob job;
-        job.driverPath = DriverPath();
-        job.devmode = DevMode(Options());
-        job.deviceName = printerName_;
-        job.printer = printer_;
-        job.jobId = jobId_;
+        platform::engine::PrintJob job = Job(Options());
         const platform::engine::PrintReport report = platform::engine::PrintDocument(document, job);
         EXPECT_TRUE(report.ok) << report.failedCall << ": " << report.error;
         pclxl::Stream stream = pclxl::Decode(JobBytes());

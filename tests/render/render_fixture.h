@@ -81,6 +81,18 @@ protected:
         return std::u16string(platform::kPrinterDriverDirectory) + u"\\QELMAR_G.DLL";
     }
 
+    // A print job of the installed printer through QELMAR_G with the DEVMODE of `options`.
+    platform::engine::PrintJob Job(const qelprint::JobOptions& options) const
+    {
+        platform::engine::PrintJob job;
+        job.driverPath = DriverPath();
+        job.devmode = DevMode(options);
+        job.deviceName = printerName_;
+        job.printer = printer_;
+        job.jobId = jobId_;
+        return job;
+    }
+
     // Loads QELMAR_G and enables a PDEV and its surface for `devmode` (null: none).
     bool Open(platform::engine::DriverSession& session, const std::vector<BYTE>* devmode)
     {

@@ -37,12 +37,7 @@ TEST_P(RenderJobTest, MultiPageJobHasHeaderSessionPagesAndTrailerInOrder)
     qelprint::JobOptions options = Options(GetParam());
     options.copies = 2;
     Install(options);
-    platform::engine::PrintJob job;
-    job.driverPath = DriverPath();
-    job.devmode = DevMode(options);
-    job.deviceName = printerName_;
-    job.printer = printer_;
-    job.jobId = jobId_;
+    platform::engine::PrintJob job = Job(options);
     const platform::engine::PrintReport report = platform::engine::PrintDocument(EmptyPages(3), job);
     ASSERT_TRUE(report.ok) << report.failedCall << ": " << report.error;
     EXPECT_EQ(report.pagesSent, 3);

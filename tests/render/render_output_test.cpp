@@ -130,12 +130,7 @@ TEST_F(RenderTest, SpoolerFailureFailsTheCallThatSawIt)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         platform::SetWritePrinterFault({c.kind, c.afterWrites, 0, 29});
-        platform::engine::PrintJob job;
-        job.driverPath = DriverPath();
-        job.devmode = DevMode(Options());
-        job.deviceName = printerName_;
-        job.printer = printer_;
-        job.jobId = jobId_;
+        platform::engine::PrintJob job = Job(Options());
         const platform::engine::PrintReport report = platform::engine::PrintDocument(EmptyPages(3), job);
         EXPECT_FALSE(report.ok);
         EXPECT_EQ(report.failedCall, c.failedCall) << report.error;

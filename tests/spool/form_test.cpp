@@ -68,12 +68,7 @@ protected:
         qelprint::JobOptions options = Options();
         options.overlay = "print";
         options.pagesPerSheet = pagesPerSheet;
-        platform::engine::PrintJob job;
-        job.driverPath = DriverPath();
-        job.devmode = DevMode(options);
-        job.deviceName = printerName_;
-        job.printer = printer_;
-        job.jobId = jobId_;
+        platform::engine::PrintJob job = Job(options);
         const platform::engine::PrintReport report = platform::engine::PrintDocument(EmptyPages(pages), job);
         EXPECT_TRUE(report.ok) << report.error;
         return pclxl::Decode(JobBytes());

@@ -24,12 +24,7 @@ protected:
 
     platform::engine::PrintReport Print(const qelprint::JobOptions& options, int pages)
     {
-        platform::engine::PrintJob job;
-        job.driverPath = DriverPath();
-        job.devmode = DevMode(options);
-        job.deviceName = printerName_;
-        job.printer = printer_;
-        job.jobId = jobId_;
+        platform::engine::PrintJob job = Job(options);
         return platform::engine::PrintDocument(EmptyPages(pages), job);
     }
 
