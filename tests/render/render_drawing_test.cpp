@@ -2,6 +2,7 @@
 // depth printed by the engine harness and read back, and the drawing entries called directly
 // for what documents cannot express (reading back from the device, mirrored targets).
 #include "engine/engine_objects.h"
+#include "oemdev_checksum.h"
 #include "render_fixture.h"
 
 namespace {
@@ -240,6 +241,35 @@ TEST_F(RenderDrawingTest, ReversedStretchTargetPrintsTheSourceMirrored)
         ASSERT_TRUE(rows) << error;
         EXPECT_EQ((*rows)[0], cases[i].expected) << "format " << cases[i].format;
     }
+}
+
+// With "SaveBlankPaper" only pages without marks are dropped: a hatch of ink and a stroke are
+// marks, an empty page is not.
+TEST_F(RenderDrawingTest, SaveBlankPaperDropsOnlyPagesWithoutMarks)
+{
+    platform::engine::Document document;
+    std::string error;
+    ASSERT_TRUE(platform::engine::ParseDocument("qdoc 1\n"
+                                                "page 612 792\nmove 72 72\nline 300 72 300 300\nclose\nhatchfill cross #000000\nend\n"
+                                                "page 612 792\nend\n"
+                                                "page 612 792\nmove 72 72\nline 300 300\nstroke #000000 1\nend\n"
+                                                "page 612 792\nend\n",
+                                                "blank.qdoc", document, error))
+        << error;
+    Install(Options());
+    platform::engine::PrintJob job = Job(Options());
+    OEMDEV* oem = FindOEMDevPtr(reinterpret_cast<DEVMODEW*>(job.devmode.data()));
+    ASSERT_NE(oem, nullptr);
+    oem->bStopBlankPaper = 1;
+    oem->dwChecksum = Es_OEMDevChecksum(*oem);
+    const platform::engine::PrintReport report = platform::engine::PrintDocument(document, job);
+    ASSERT_TRUE(report.ok) << report.failedCall << ": " << report.error;
+    const pclxl::Stream stream = pclxl::Decode(JobBytes());
+    ASSERT_TRUE(stream.ok());
+    EXPECT_EQ(pclxl::CheckStream(stream), std::vector<std::string>{});
+    size_t pages = 0;
+    for (const auto& op : stream.operations) pages += op.Name() == "BeginPage" ? 1 : 0;
+    EXPECT_EQ(pages, 2u);
 }
 
 }  // namespace
