@@ -65,44 +65,7 @@ BOOL DrvStretchBltROP(SURFOBJ* psoDest, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*,
     return NotImplemented(psoDest);
 }
 
-BOOL DrvTextOut(SURFOBJ* pso, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*, MIX)
-{
-    return NotImplemented(pso);
-}
-
 BOOL DrvRealizeBrush(BRUSHOBJ*, SURFOBJ* psoTarget, SURFOBJ*, SURFOBJ*, XLATEOBJ*, ULONG) { return NotImplemented(psoTarget); }
-
-ULONG DrvGetGlyphMode(DHPDEV dhpdev, FONTOBJ*)
-{
-    Rnd_PdevOfHandle(dhpdev);
-    return FO_HGLYPHS;
-}
-
-IFIMETRICS* DrvQueryFont(DHPDEV dhpdev, ULONG_PTR, ULONG, ULONG_PTR*)
-{
-    Rnd_PdevOfHandle(dhpdev);
-    return nullptr;
-}
-
-PVOID DrvQueryFontTree(DHPDEV dhpdev, ULONG_PTR, ULONG, ULONG, ULONG_PTR*)
-{
-    Rnd_PdevOfHandle(dhpdev);
-    return nullptr;
-}
-
-LONG DrvQueryFontData(DHPDEV dhpdev, FONTOBJ*, ULONG, HGLYPH, GLYPHDATA*, PVOID, ULONG)
-{
-    Rnd_PdevOfHandle(dhpdev);
-    return FD_ERROR;
-}
-
-void DrvDestroyFont(FONTOBJ*) {}
-
-LONG DrvQueryTrueTypeOutline(DHPDEV dhpdev, FONTOBJ*, HGLYPH, BOOL, GLYPHDATA*, ULONG, TTPOLYGONHEADER*)
-{
-    Rnd_PdevOfHandle(dhpdev);
-    return FD_ERROR;
-}
 
 ULONG DrvEscape(SURFOBJ* pso, ULONG, ULONG, PVOID, ULONG, PVOID)
 {

@@ -14,6 +14,7 @@
 
 #include "render_geometry.h"
 #include "render_job.h"
+#include "render_text.h"
 #include "sibling.h"
 #include "win/winspool.h"
 #include "xpd.h"
@@ -166,6 +167,7 @@ void Rnd_ResetJobState(RenderPdev* pdev, JobStateMode mode)
         }
         pdev->formFile = -1;
         pdev->jpegModule = nullptr;
+        Rnd_CreateDownloadedFonts(pdev);
     }
     if (mode == JobStateMode::Enable) {
         pdev->pageScale = 1000000;
@@ -178,6 +180,7 @@ void Rnd_ResetJobState(RenderPdev* pdev, JobStateMode mode)
         ReadPageTemplates(pdev);
     }
     if (mode == JobStateMode::Disable) FreePageTemplates(pdev);
+    if (mode == JobStateMode::Disable) Rnd_FreeDownloadedFonts(pdev);
 }
 
 void Rnd_StartJob(RenderPdev* pdev)
@@ -199,6 +202,7 @@ void Rnd_BeginPage(RenderPdev* pdev)
     pdev->pageContent = 0;
     pdev->drawnOnPage = 0;
     pdev->xl.dwPageContent = 0;
+    Rnd_StartPageText(pdev);
     Xl_StartPage(pdev->xl);
     pdev->sheetPageOpen = 1;
     std::memset(pdev->pageSettings, 0, sizeof pdev->pageSettings);

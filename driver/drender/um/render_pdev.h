@@ -8,6 +8,8 @@
 #include "devmode_block.h"
 #include "oemdev.h"
 #include "pclxl_writer.h"
+#include "text/device_fonts.h"
+#include "text/font_download.h"
 #include "win/devmode.h"
 #include "win/kernel32.h"
 #include "win/winddi.h"
@@ -139,7 +141,8 @@ struct RenderPdev {
     DEVHTINFO halftone;
     BYTE reserved_26484[12];
     XlWriter xl;                     // the PCL XL writer's state; its graphics-state cache at 26528
-    BYTE reserved_26712[148];
+    DownloadedFontList downloadedFonts; // the job's downloaded fonts, current font key and name
+    BYTE reserved_26800[60];
     BYTE pageSettings[516];          // the current page's snapshot
     LONG pageContent;
     BYTE pageState[20];
@@ -206,7 +209,9 @@ struct RenderPdev {
     LONGLONG formFile;               // -1 when none (read by QELMAR_C)
     char dateStamp[9];
     BYTE customPaperData[1976];
-    BYTE pjlDeviceFontState[983];
+    BYTE pjlDeviceFontState[63];
+    DeviceFontEntry* deviceFonts;    // the device-font table, one entry per device font
+    BYTE reserved_29912[912];
     WORD signature2;                 // 0x8940
     BYTE reserved_30826[6];
     void* beginPageTemplates;
@@ -264,6 +269,8 @@ PIN_FIELD(RenderPdev, halftone, 26352, 132);
 PIN_FIELD(RenderPdev, xl, 26496, sizeof(XlWriter));
 static_assert(offsetof(RenderPdev, xl) + offsetof(XlWriter, gs) == 26528, "the graphics-state cache starts at 26528");
 static_assert(offsetof(RenderPdev, xl) + sizeof(XlWriter) <= 26860, "the writer's state fits before the page settings");
+PIN_FIELD(RenderPdev, downloadedFonts, 26712, sizeof(DownloadedFontList));
+static_assert(sizeof(DownloadedFontList) <= 88, "the downloaded-font list state ends before 26800");
 PIN_FIELD(RenderPdev, pageSettings, 26860, 516);
 PIN_FIELD(RenderPdev, pageContent, 27376, 4);
 PIN_FIELD(RenderPdev, watermarkDraw, 27400, 4);
@@ -310,6 +317,7 @@ PIN_FIELD(RenderPdev, outputCancelled, 27840, 4);
 PIN_FIELD(RenderPdev, formFile, 27848, 8);
 PIN_FIELD(RenderPdev, dateStamp, 27856, 9);
 PIN_FIELD(RenderPdev, customPaperData, 27865, 1976);
+PIN_FIELD(RenderPdev, deviceFonts, 29904, 8);
 PIN_FIELD(RenderPdev, signature2, 30824, 2);
 PIN_FIELD(RenderPdev, beginPageTemplates, 30832, 8);
 PIN_FIELD(RenderPdev, pjlStartTemplates, 30840, 8);
