@@ -136,7 +136,7 @@ int Xl_WideToAnsi(const WCHAR* wide, int count, char* out, int outSize, int code
 {
     if (out == nullptr || outSize <= 0) return 0;
     std::memset(out, 0, size_t(outSize));
-    if (wide != nullptr && count > 0)
+    if (wide != nullptr && (count > 0 || count == -1))
         WideCharToMultiByte(codePage == -1 ? CP_ACP : UINT(codePage), 0, wide, count, out, outSize - 1, nullptr,
                             nullptr);
     out[outSize - 1] = 0;
@@ -148,7 +148,7 @@ int Xl_AnsiToWide(const char* ansi, int count, WCHAR* out, int outSize)
     const int capacity = outSize / 2;
     if (out == nullptr || capacity <= 0) return 0;
     std::memset(out, 0, size_t(capacity) * sizeof(WCHAR));
-    if (ansi != nullptr && count > 0) MultiByteToWideChar(CP_ACP, 0, ansi, count, out, capacity - 1);
+    if (ansi != nullptr && (count > 0 || count == -1)) MultiByteToWideChar(CP_ACP, 0, ansi, count, out, capacity - 1);
     out[capacity - 1] = 0;
     int length = 0;
     while (out[length] != 0) ++length;

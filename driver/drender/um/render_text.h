@@ -13,10 +13,12 @@ bool Rnd_IsType1Font(FONTOBJ* fo, const IFIMETRICS* ifi);
 // Frees the driver's record of a TrueType realization kept in the font object's consumer pointer.
 void Rnd_FreeTrueTypeFontInfo(FONTOBJ* fo);
 
-// Converts with a code page (-1: the active ANSI code page) into a zero-filled buffer whose last
-// byte stays 0; returns the length of the NUL-terminated result.
+// Converts `count` characters (-1: up to the NUL) with a code page (-1: the active ANSI code page)
+// into a zero-filled buffer whose last byte stays 0; returns the length of the NUL-terminated
+// result.
 int Xl_WideToAnsi(const WCHAR* wide, int count, char* out, int outSize, int codePage);
-// Converts from the active ANSI code page into outSize / 2 wide characters (the last one 0);
+// Converts `count` bytes (-1: up to the NUL) from the active ANSI code page into outSize / 2 wide
+// characters (the last one 0);
 // returns the wide length.
 int Xl_AnsiToWide(const char* ansi, int count, WCHAR* out, int outSize);
 
