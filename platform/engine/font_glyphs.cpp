@@ -250,7 +250,7 @@ Font::~Font()
     face.reset();
 }
 
-std::unique_ptr<Font> MakeFont(std::shared_ptr<const FontFile> file, double emPixels, LONG dpi)
+std::unique_ptr<Font> MakeFont(std::shared_ptr<const FontFile> file, double emPixels, LONG dpi, double angle)
 {
     static ULONG nextUniq = 1;
     if (!file || !(emPixels >= 1) || emPixels > 10000) return nullptr;
@@ -265,8 +265,12 @@ std::unique_ptr<Font> MakeFont(std::shared_ptr<const FontFile> file, double emPi
     font->file = file;
     font->emPixels = emPixels;
     font->metrics = BuildMetrics(*file, face->face, dpi);
-    const FLOATL scale = static_cast<FLOATL>(emPixels / face->face->units_per_EM);
-    font->xform = MakeXform(XFORML{scale, 0, 0, scale, 0, 0});
+    // Notional units (y downward, as on the page) to device pixels, turned counter-clockwise.
+    const double scale = emPixels / face->face->units_per_EM;
+    const double radians = angle * std::acos(-1.0) / 180.0;
+    const FLOATL c = static_cast<FLOATL>(scale * std::cos(radians)), s = static_cast<FLOATL>(scale * std::sin(radians));
+    font->xform = angle == 0 ? MakeXform(XFORML{FLOATL(scale), 0, 0, FLOATL(scale), 0, 0}) : MakeXform(XFORML{c, -s, s, c, 0, 0});
+    font->angle = angle;
     font->face = std::move(face);
     font->fo.iUniq = nextUniq++;
     font->fo.flFontType = FO_TYPE_TRUETYPE | (file->charSet == SHIFTJIS_CHARSET ? FO_DBCS_FONT : 0);
@@ -294,6 +298,16 @@ FontGlyph* FontGlyphOf(Font& font, HGLYPH glyph, ULONG mode)
     if (glyph >= static_cast<HGLYPH>(face->num_glyphs) || FT_Load_Glyph(face, glyph, flags) != 0) return nullptr;
     FontGlyph result;
     if (mode == FO_GLYPHBITS) {
+        // Turned glyphs are rendered through the face's transform, set only for this glyph.
+        if (font.angle != 0) {
+            const double radians = font.angle * std::acos(-1.0) / 180.0;
+            FT_Matrix turn{FT_Fixed(std::lround(std::cos(radians) * 65536)), FT_Fixed(std::lround(-std::sin(radians) * 65536)),
+                           FT_Fixed(std::lround(std::sin(radians) * 65536)), FT_Fixed(std::lround(std::cos(radians) * 65536))};
+            FT_Set_Transform(face, &turn, nullptr);
+            const bool loaded = FT_Load_Glyph(face, glyph, flags) == 0;
+            FT_Set_Transform(face, nullptr, nullptr);
+            if (!loaded) return nullptr;
+        }
         if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) != 0) return nullptr;
         result.bits = GlyphBits(face->glyph);
     } else if (face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
@@ -339,11 +353,21 @@ std::unique_ptr<String> MakeString(Font& font, const std::u16string& text, POINT
     string->text = text;
     string->codePage = font.file->charSet == SHIFTJIS_CHARSET ? 932 : 1252;
     LONG penX = origin.x * 64;  // 26.6
+    LONG advance = 0;            // along the baseline, 26.6
+    const double radians = font.angle * std::acos(-1.0) / 180.0;
     for (char16_t character : string->text) {
         GLYPHPOS position{};
         position.hg = FontGlyphIndex(font, character);
-        position.ptl = {(penX + 32) >> 6, origin.y};
-        penX += FontAdvance(font, position.hg);
+        if (font.angle == 0) {
+            position.ptl = {(penX + 32) >> 6, origin.y};
+        } else {
+            const double along = advance / 64.0;
+            position.ptl = {origin.x + static_cast<LONG>(std::lround(along * std::cos(radians))),
+                            origin.y - static_cast<LONG>(std::lround(along * std::sin(radians)))};
+        }
+        const LONG step = FontAdvance(font, position.hg);
+        penX += step;
+        advance += step;
         string->positions.push_back(position);
     }
     const IFIMETRICS* ifi = reinterpret_cast<const IFIMETRICS*>(font.metrics.data());

@@ -143,20 +143,7 @@ TEST_F(FontDownloadTest, AFontThatWouldPassTheBudgetClearsTheFontsFirst)
 // hold one by letting 'loca' give glyph g the data of the glyphs after it.
 TEST_F(FontDownloadTest, GlyphsTooLongForAClass1CharacterAreNotSentAsOutlines)
 {
-    const uint16_t g = font_->GlyphIdForCharacter(u'A');
-    const size_t loca = text_test::TableOffsetOf(image_, "loca");
-    const bool longFormat = font_->IndexToLocFormat() == 1;
-    auto entry = [&](size_t i) {
-        return longFormat ? text_test::GetU32(image_, loca + 4 * i) : 2u * text_test::GetU16(image_, loca + 2 * i);
-    };
-    auto put = [&](size_t i, uint32_t v) {
-        if (longFormat) text_test::PutU32(image_, loca + 4 * i, v);
-        else text_test::PutU16(image_, loca + 2 * i, uint16_t(v / 2));
-    };
-    size_t end = g + 1;
-    while (end < font_->NumGlyphs() && entry(end) - entry(g) <= 0x10000) ++end;
-    ASSERT_LT(end, font_->NumGlyphs());
-    for (size_t i = g + 1; i < end; ++i) put(i, entry(end));
+    ASSERT_TRUE(text_test::MakeGlyphLongerThan64K(image_, font_->GlyphIdForCharacter(u'A')));
     const auto large = TrueTypeFont::Open(image_, 0);
     ASSERT_TRUE(large.has_value());
     const WORD codes[] = {'B', 'A'};

@@ -252,4 +252,62 @@ TEST_F(TextOutputTest, DeviceFontTableComesFromTheFontLibrary)
     session.Close();
 }
 
+// Fonts whose image fails a check of the reader, or whose glyphs do not fit a class 1 character,
+// still print: as bitmap fonts, under neutral character attributes even after turned outline text.
+TEST_F(TextOutputTest, FontsThatCannotTravelAsOutlinesGoOutAsBitmaps)
+{
+    auto damaged = std::make_shared<std::vector<uint8_t>>(text_test::ReadFontFile(kSans));
+    text_test::PutU16(*damaged, text_test::TableOffsetOf(*damaged, "hhea") + 34, 0xFFFF);  // 'hmtx' too short
+    auto longGlyph = std::make_shared<std::vector<uint8_t>>(text_test::ReadFontFile(kSans));
+    const text_test::FontFacts facts = text_test::ReadFontFacts(kSans);
+    ASSERT_TRUE(text_test::MakeGlyphLongerThan64K(*longGlyph, facts.codes.at('A')));
+    platform::engine::PageItem first = Text(72, 100, "Damaged", 12, u"Damaged");
+    std::get<platform::engine::TextItem>(first.content).fontImage = damaged;
+    platform::engine::PageItem second = Text(72, 130, "Long glyph", 12, u"ABC");
+    std::get<platform::engine::TextItem>(second.content).fontImage = longGlyph;
+    platform::engine::PageItem turned = Text(300, 400, "DejaVu Sans", 14, u"Turned");
+    std::get<platform::engine::TextItem>(turned.content).angle = 30;
+    const pclxl::Stream stream = Print(Pages({{turned, first, second}}));
+    const std::vector<DownloadedFontView> fonts = ReadDownloadedFonts(stream);
+    ASSERT_EQ(fonts.size(), 3u);
+    EXPECT_EQ(fonts[0].scaling, 1);
+    for (size_t i = 1; i < fonts.size(); ++i) {
+        EXPECT_EQ(fonts[i].scaling, 254) << fonts[i].name;
+        EXPECT_FALSE(fonts[i].characters.empty()) << fonts[i].name;
+    }
+    std::vector<bool> neutral;
+    text_test::CharacterState state;
+    for (const pclxl::Operation& op : stream.operations) {
+        state.Apply(op);
+        if (op.Name() == "Text") neutral.push_back(state.Neutral());
+    }
+    EXPECT_EQ(neutral, (std::vector<bool>{false, true, true}));
+}
+
+// The text angle comes from the font transform: right angles from its terms, others from the
+// arctangent; the spacing follows the turned baseline.
+TEST_F(TextOutputTest, TurnedTextSetsTheCharacterAngle)
+{
+    struct Case {
+        double angle;
+        double expected;
+    };
+    const Case cases[] = {{0, 0}, {30, 30}, {90, 90}, {180, 180}, {270, 270}};
+    std::vector<platform::engine::PageItem> items;
+    for (const Case& c : cases) {
+        items.push_back(Text(300, 400, "DejaVu Sans", 14, u"Turned"));
+        std::get<platform::engine::TextItem>(items.back().content).angle = c.angle;
+    }
+    const pclxl::Stream stream = Print(Pages({items}));
+    std::vector<double> angles;
+    text_test::CharacterState state;
+    for (const pclxl::Operation& op : stream.operations) {
+        state.Apply(op);
+        if (op.Name() == "Text") angles.push_back(state.angle);
+    }
+    std::vector<double> expected;
+    for (const Case& c : cases) expected.push_back(c.expected);
+    EXPECT_EQ(angles, expected);
+}
+
 }  // namespace
