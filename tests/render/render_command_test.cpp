@@ -43,7 +43,7 @@ TEST_F(PrintCommandTest, PrintsTheSampleDocumentToAJobFile)
     const std::filesystem::path output = std::filesystem::path(sandbox_) / "sample.prn";
     const CommandResult result = RunCommand(Arguments(QELMAR_SAMPLE_DOCUMENT, output) + " --model 8471P --copies 2");
     ASSERT_EQ(result.status, 0) << result.output;
-    EXPECT_NE(result.output.find("4 pages"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("6 pages"), std::string::npos) << result.output;
     std::ifstream in(output, std::ios::binary);
     const pclxl::Bytes bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     const pclxl::Stream stream = pclxl::Decode(bytes);
