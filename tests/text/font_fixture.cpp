@@ -139,4 +139,18 @@ bool MakeGlyphLongerThan64K(std::vector<uint8_t>& image, uint16_t glyphId)
     return true;
 }
 
+bool HideCmapFormat4(std::vector<uint8_t>& image)
+{
+    const size_t cmap = TableOffsetOf(image, "cmap");
+    const uint16_t records = GetU16(image, cmap + 2);
+    bool hidden = false;
+    for (uint16_t i = 0; i < records; ++i) {
+        const size_t subtable = cmap + GetU32(image, cmap + 4 + 8 * size_t(i) + 4);
+        if (GetU16(image, subtable) != 4) continue;
+        PutU16(image, subtable, 99);
+        hidden = true;
+    }
+    return hidden;
+}
+
 }  // namespace text_test

@@ -252,8 +252,8 @@ TEST_F(TextOutputTest, DeviceFontTableComesFromTheFontLibrary)
     session.Close();
 }
 
-// Fonts whose image fails a check of the reader, or whose glyphs do not fit a class 1 character,
-// still print: as bitmap fonts, under neutral character attributes even after turned outline text.
+// Fonts whose image fails a check of the reader, that have no format-4 'cmap', or whose glyphs do
+// not fit a class 1 character, still print: as bitmap fonts, under neutral character attributes even after turned outline text.
 TEST_F(TextOutputTest, FontsThatCannotTravelAsOutlinesGoOutAsBitmaps)
 {
     auto damaged = std::make_shared<std::vector<uint8_t>>(text_test::ReadFontFile(kSans));
@@ -265,11 +265,15 @@ TEST_F(TextOutputTest, FontsThatCannotTravelAsOutlinesGoOutAsBitmaps)
     std::get<platform::engine::TextItem>(first.content).fontImage = damaged;
     platform::engine::PageItem second = Text(72, 130, "Long glyph", 12, u"ABC");
     std::get<platform::engine::TextItem>(second.content).fontImage = longGlyph;
+    auto noCmap = std::make_shared<std::vector<uint8_t>>(text_test::ReadFontFile(kSans));
+    ASSERT_TRUE(text_test::HideCmapFormat4(*noCmap));
+    platform::engine::PageItem third = Text(72, 160, "No cmap", 12, u"Boxes");
+    std::get<platform::engine::TextItem>(third.content).fontImage = noCmap;
     platform::engine::PageItem turned = Text(300, 400, "DejaVu Sans", 14, u"Turned");
     std::get<platform::engine::TextItem>(turned.content).angle = 30;
-    const pclxl::Stream stream = Print(Pages({{turned, first, second}}));
+    const pclxl::Stream stream = Print(Pages({{turned, first, second, third}}));
     const std::vector<DownloadedFontView> fonts = ReadDownloadedFonts(stream);
-    ASSERT_EQ(fonts.size(), 3u);
+    ASSERT_EQ(fonts.size(), 4u);
     EXPECT_EQ(fonts[0].scaling, 1);
     for (size_t i = 1; i < fonts.size(); ++i) {
         EXPECT_EQ(fonts[i].scaling, 254) << fonts[i].name;
@@ -281,7 +285,7 @@ TEST_F(TextOutputTest, FontsThatCannotTravelAsOutlinesGoOutAsBitmaps)
         state.Apply(op);
         if (op.Name() == "Text") neutral.push_back(state.Neutral());
     }
-    EXPECT_EQ(neutral, (std::vector<bool>{false, true, true}));
+    EXPECT_EQ(neutral, (std::vector<bool>{false, true, true, true}));
 }
 
 // The text angle comes from the font transform: right angles from its terms, others from the

@@ -314,9 +314,9 @@ BOOL Xl_TextOut(RenderPdev* pdev, SURFOBJ*, STROBJ* so, FONTOBJ* fo, CLIPOBJ* cl
             characters[i] = glyphIndex || i >= text.size() ? WORD(glyphs[i].hg) : WORD(text[i]);
         bitmap = oem.nFontDownLoad == 2 || font.vertical || font.kind == FontKind::Type1;
         const TrueTypeFont* trueType = bitmap ? nullptr : RealizationFont(fo, font.ifi);
-        // A font without a sound image, or with a glyph too long for a class 1 character, goes
-        // out as bitmaps.
-        if (!bitmap && (trueType == nullptr ||
+        // A font without a sound image, without a format-4 'cmap' to find its glyphs by, or with a
+        // glyph too long for a class 1 character, goes out as bitmaps.
+        if (!bitmap && (trueType == nullptr || !trueType->HasCmapFormat4() ||
                         !Xl_TrueTypeGlyphsFit(*trueType, characters.data(), glyphs.data(), count, glyphIndex)))
             bitmap = true;
         if (bitmap) WriteBitmapAttributes(xl);
