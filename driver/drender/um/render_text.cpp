@@ -10,12 +10,12 @@
 
 namespace {
 
-constexpr FLONG kLightWeights[] = {2, 3, 4};
+constexpr BYTE kLightWeights[] = {2, 3, 4};  // PANOSE weights of light faces
 
 bool IsLightWeight(const IFIMETRICS* ifi)
 {
     if (ifi == nullptr) return false;
-    for (FLONG weight : kLightWeights)
+    for (BYTE weight : kLightWeights)
         if (ifi->panose.bWeight == weight) return true;
     return false;
 }
