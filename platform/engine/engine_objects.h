@@ -189,6 +189,9 @@ struct Font {
 // degrees counter-clockwise; nullptr when the rasterizer refuses the file. Glyph handles are the
 // font's glyph indexes.
 std::unique_ptr<Font> MakeFont(std::shared_ptr<const FontFile> file, double emPixels, LONG dpi, double angle = 0);
+// Realizes a printer-resident font from the metrics the driver gave for its face (1-based): no
+// file and no glyphs, only metrics and transform.
+std::unique_ptr<Font> MakeDeviceFont(const IFIMETRICS* metrics, ULONG face, double emPixels, LONG dpi, double angle = 0);
 Font* FontFromObject(FONTOBJ* fo);
 // The glyph of a handle in a mode (FO_GLYPHBITS or FO_PATHOBJ), rendered on first use; nullptr
 // when the rasterizer cannot load it.
