@@ -6,6 +6,8 @@
 #include "kernel32/builtin_modules.h"
 #include "win/advapi32.h"
 #include "win/kernel32.h"
+#include "win/netapi32.h"
+#include "win/winspool.h"
 #include "win/wstr.h"
 
 namespace platform {
@@ -23,6 +25,16 @@ const BuiltinExport kKernel32[] = {
     {"LoadLibraryW", Proc(&LoadLibraryW)},
     {"FreeLibrary", Proc(&FreeLibrary)},
     {"GetProcAddress", Proc(&GetProcAddress)},
+    {"GetLocalTime", Proc(&GetLocalTime)},
+    {"GetSystemTime", Proc(&GetSystemTime)},
+};
+
+const BuiltinExport kWinspool[] = {
+    {"XcvDataW", Proc(&XcvDataW)},
+};
+
+const BuiltinExport kNetapi32[] = {
+    {"Netbios", Proc(&Netbios)},
 };
 
 const BuiltinExport kAdvapi32[] = {
@@ -42,6 +54,8 @@ const BuiltinExport kAdvapi32[] = {
 const BuiltinModule kModules[] = {
     {u"KERNEL32.DLL", kKernel32, std::size(kKernel32)},
     {u"ADVAPI32.DLL", kAdvapi32, std::size(kAdvapi32)},
+    {u"NETAPI32.DLL", kNetapi32, std::size(kNetapi32)},
+    {u"WINSPOOL.DRV", kWinspool, std::size(kWinspool)},
     {u"WS2_32.DLL", nullptr, 0},
     {u"WSOCK32.DLL", nullptr, 0},
 };

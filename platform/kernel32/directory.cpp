@@ -89,10 +89,11 @@ BOOL DeleteFileW(LPCWSTR fileName)
 
 BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES security)
 {
-    (void)security;
     std::string path;
     if (!platform::MapPathOrFail(pathName, path)) return FALSE;
-    if (mkdir(path.c_str(), 0777) != 0) {
+    // A security descriptor stands for one that grants access to the creator only.
+    const bool ownerOnly = security != nullptr && security->lpSecurityDescriptor != nullptr;
+    if (mkdir(path.c_str(), ownerOnly ? 0700 : 0777) != 0) {
         if (errno == EEXIST) return Fail(ERROR_ALREADY_EXISTS);
         if (errno == ENOENT) return Fail(ERROR_PATH_NOT_FOUND);
         return platform::FailFromErrno(path);

@@ -309,6 +309,9 @@ BOOL OpenPrinterW(LPWSTR printerName, HANDLE* printer, PRINTER_DEFAULTSW* defaul
     if (!printerName || !*printerName) {
         // The print server itself: forms and driver queries.
         handle->access = desired ? desired : SERVER_ACCESS_ENUMERATE;
+    } else if (spool::ParseTransceiverName(wstr::View(printerName), &handle->xcvPort)) {
+        // A port monitor's transceiver: only XcvDataW works on it.
+        handle->access = desired ? desired : SERVER_ACCESS_ENUMERATE;
     } else {
         std::u16string_view name = wstr::View(printerName);
         spool::RegKey key;

@@ -37,8 +37,12 @@ public:
     DWORD access = 0;     // granted PRINTER_ACCESS_* / SERVER_ACCESS_* rights
     std::vector<BYTE> devMode;  // DEVMODE from PRINTER_DEFAULTS, used for the handle's jobs
     DWORD documentJob = 0;      // job of the open document, 0 when none
+    std::u16string xcvPort;     // the port of a transceiver handle (",XcvPort <port>"); such a handle is no printer
     bool IsServer() const { return name.empty(); }
 };
+
+// The port named by a transceiver name ("[\\server\],XcvPort <port>"); false for any other name.
+bool ParseTransceiverName(std::u16string_view name, std::u16string* port);
 
 // The handle's object; sets ERROR_INVALID_HANDLE and gives nullptr for anything else, and for the
 // server's handle unless `allowServer`.

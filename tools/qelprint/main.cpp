@@ -33,6 +33,12 @@ void Usage()
                  "  --duplex MODE       off, long or short (default off)\n"
                  "  --orientation O     portrait or landscape (default portrait)\n"
                  "  --color MODE        color or mono (default color)\n"
+                 "  --nup N             pages per sheet: 1, 2, 4, 6, 9 or 16 (default 1)\n"
+                 "  --poster N          each page enlarged over N x N sheets, N 2 to 4\n"
+                 "  --booklet           booklet printing\n"
+                 "  --create-form PATH  record the first page as an overlay form in PATH (a Windows\n"
+                 "                      path in the sandbox, e.g. C:\\Users\\Public\\logo.zlf); nothing prints\n"
+                 "  --form N            print over the user's registered form N\n"
                  "  --sandbox DIR       sandbox folder (default: $WINPLAT_SANDBOX or ~/.winplat-sandbox)\n"
                  "  --driver-dir DIR    folder holding the driver libraries and data files\n",
                  QELMAR_SAMPLE_DOCUMENT);
@@ -87,6 +93,24 @@ int main(int argc, char** argv)
         else if (arg == "--orientation" && hasValue) options.orientation = argv[++i];
         else if (arg == "--color" && hasValue) options.color = argv[++i];
         else if (arg == "--collate") options.collate = true;
+        else if (arg == "--booklet") options.booklet = true;
+        else if (arg == "--create-form" && hasValue) {
+            options.overlay = "create";
+            options.formPath = argv[++i];
+        } else if (arg == "--form" && hasValue) {
+            options.overlay = "print";
+            if (!ParseCount(argv[++i], options.formNumber)) {
+                std::fprintf(stderr, "qelprint: --form needs a form number\n");
+                return 2;
+            }
+        }
+        else if ((arg == "--nup" || arg == "--poster") && hasValue) {
+            int& value = arg == "--nup" ? options.pagesPerSheet : options.poster;
+            if (!ParseCount(argv[++i], value)) {
+                std::fprintf(stderr, "qelprint: %s needs a number\n", arg.c_str());
+                return 2;
+            }
+        }
         else if (arg == "--copies" && hasValue) {
             if (!ParseCount(argv[++i], options.copies)) {
                 std::fprintf(stderr, "qelprint: --copies needs a number from 1 to 9999\n");

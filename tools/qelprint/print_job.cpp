@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "devmode/user_registry.h"
 #include "print_setup.h"
 #include "win/engine_harness.h"
 #include "win/platform_control.h"
@@ -19,6 +20,34 @@ void EndSpoolerJob(HANDLE printer, bool keep)
     if (keep) EndDocPrinter(printer);
     else AbortPrinter(printer);
     ClosePrinter(printer);
+}
+
+// The engine's calls for a job that records a form: as PrintDocument, with the open form file
+// handed to the renderer before the document starts.
+platform::engine::PrintReport PrintFormJob(const platform::engine::Document& document,
+                                           const platform::engine::PrintJob& job, HANDLE formFile)
+{
+    platform::engine::PrintReport report;
+    platform::engine::DriverSession session;
+    LONGLONG handle = reinterpret_cast<intptr_t>(formFile);
+    bool ok = session.Load(job.driverPath) &&
+              session.EnablePdev(reinterpret_cast<const DEVMODEW*>(job.devmode.data()), job.deviceName, job.printer) &&
+              session.EnableSurface();
+    if (ok && session.Escape(0x40001, sizeof handle, &handle, 0, nullptr) != 1) {
+        CloseHandle(formFile);
+        report.failedCall = "DrvEscape";
+        report.error = "the form file was not taken";
+        return report;
+    }
+    ok = ok && session.StartDoc(job.documentName, job.jobId);
+    for (size_t i = 0; ok && i < document.pages.size(); ++i) ok = session.PrintPage(document.pages[i], static_cast<int>(i + 1));
+    ok = ok && session.EndDoc();
+    report.ok = ok;
+    report.failedCall = session.FailedCall();
+    report.error = session.Error();
+    report.pagesSent = session.PagesSent();
+    session.Close();
+    return report;
 }
 
 }  // namespace
@@ -52,7 +81,18 @@ bool PrintToFile(const platform::engine::Document& document, const JobOptions& o
     job.printer = printer;
     job.documentName = documentName;
     job.jobId = jobId;
-    const platform::engine::PrintReport report = platform::engine::PrintDocument(document, job);
+    platform::engine::PrintReport report;
+    if (options.overlay == "create") {
+        const std::u16string keyPath = std::u16string(u"Software\\") + Mdl_VendorWord() + u"\\" + kDriverName + u"\\" + printerName;
+        HANDLE formFile = CreateFormFile(options, job.devmode, keyPath, error);
+        if (formFile == nullptr) {
+            EndSpoolerJob(printer, false);
+            return false;
+        }
+        report = PrintFormJob(document, job, formFile);
+    } else {
+        report = platform::engine::PrintDocument(document, job);
+    }
     EndSpoolerJob(printer, report.ok);
     if (!report.ok) {
         error = report.failedCall + ": " + report.error;

@@ -24,7 +24,11 @@ constexpr ModelVariant kModels[] = {
     {"8471P", "OpMachine2", true},
 };
 
-constexpr char16_t kDriverName[] = u"VARDEN TESSORA norvik PCL XL";
+}  // namespace
+
+const char16_t kDriverName[] = u"VARDEN TESSORA norvik PCL XL";
+
+namespace {
 constexpr DWORD kPrivateDevModeChunks[4] = {1024, 1024, 1024, 760};
 
 // Selects `valueKey` for the device option `optionKey` in a DevOption; false when the model's
@@ -142,6 +146,19 @@ bool BuildDevMode(const JobOptions& options, std::vector<BYTE>& devmode, std::st
         error = "color must be color or mono";
         return false;
     }
+    // N-up values of the private record: 2, 4, 6, 9 and 16 pages are 1 to 5; posters 7 to 9.
+    static constexpr int kPagesPerSheet[] = {1, 2, 4, 6, 9, 16};
+    int nupValue = -1;
+    for (int i = 0; i < 6; ++i)
+        if (kPagesPerSheet[i] == options.pagesPerSheet) nupValue = i;
+    if (nupValue < 0) {
+        error = "pages per sheet must be 1, 2, 4, 6, 9 or 16";
+        return false;
+    }
+    if (options.poster < 1 || options.poster > 4 || (options.poster > 1 && nupValue != 0)) {
+        error = "poster must be 2, 3 or 4 sheets a side, without pages per sheet";
+        return false;
+    }
     const bool longEdge = Lower(options.duplex, "long"), shortEdge = Lower(options.duplex, "short");
     if (!longEdge && !shortEdge && !Lower(options.duplex, "off")) {
         error = "duplex must be off, long or short";
@@ -176,6 +193,26 @@ bool BuildDevMode(const JobOptions& options, std::vector<BYTE>& devmode, std::st
     // sheet, the top edge that of a landscape one.
     if (longEdge || shortEdge) oem.nBinding = longEdge == landscape ? kBindingTop : kBindingLeft;
     oem.nColorMode = mono ? 1 : 0;
+    if (nupValue > 0) {
+        oem.bNup = 1;
+        oem.nNup = static_cast<BYTE>(nupValue);
+    } else if (options.poster > 1) {
+        oem.bNup = 1;
+        oem.nNup = static_cast<BYTE>(options.poster + 5);
+    }
+    if (options.booklet) oem.nDuplex = 3;
+    const bool createForm = Lower(options.overlay, "create"), printForm = Lower(options.overlay, "print");
+    if (!createForm && !printForm && !Lower(options.overlay, "none")) {
+        error = "overlay must be none, create or print";
+        return false;
+    }
+    if (createForm) oem.nOverlay_Switch_op = 1;
+    if (printForm) {
+        oem.nOverlay_Switch_op = 2;
+        oem.nFormListPos = static_cast<SHORT>(options.formNumber - 1);
+        oem.nOverlay = 2;     // every page
+        oem.nFormLaying = 0;  // under the page
+    }
     Oem_StoreChecksum(oem);
 
     const std::u16string name = PrinterName(*FindModel(options.model));

@@ -33,7 +33,16 @@ struct JobOptions {
     std::string duplex = "off";         // off, long, short
     std::string orientation = "portrait";  // portrait, landscape
     std::string color = "color";        // color, mono
+    int pagesPerSheet = 1;              // N-up: 1, 2, 4, 6, 9 or 16
+    int poster = 1;                     // one page over 2 x 2, 3 x 3 or 4 x 4 sheets: 2, 3, 4
+    bool booklet = false;               // booklet print type (imposed by the printer on these models)
+    std::string overlay = "none";       // none; create: the first page becomes a form; print: under form N
+    int formNumber = 1;                 // the registered form printed under every page
+    std::string formPath;               // create: the form file (a Windows path in the sandbox)
 };
+
+// The driver's name as the spooler knows it.
+extern const char16_t kDriverName[];
 
 // The name of the sandbox printer of a model: "norvik 8840" ...
 std::u16string PrinterName(const ModelVariant& model);
@@ -54,6 +63,12 @@ struct PrintSummary {
     uint64_t bytes = 0;
     DWORD jobId = 0;
 };
+// The form file of a job that records a form: created with its header for the job's settings,
+// registered as one of the user's forms under `keyPath`, open and placed after the header. Null,
+// with `error` set, on failure.
+HANDLE CreateFormFile(const JobOptions& options, const std::vector<BYTE>& devmode, const std::u16string& keyPath,
+                      std::string& error);
+
 // Prints the document on the model's printer through QELMAR_G and copies the job's bytes to the
 // host file `outputPath`. On failure no output file is written and `error` says why.
 bool PrintToFile(const platform::engine::Document& document, const JobOptions& options, const std::string& outputPath,

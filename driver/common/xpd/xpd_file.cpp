@@ -261,6 +261,27 @@ BOOL Xpd_ReadPair(XpdFile* file, const XpdListDescriptor* list, DWORD index, Xpd
     return TRUE;
 }
 
+BOOL Xpd_FindKeyValue(XpdFile* file, LPCSTR entryName, LPCSTR key, XpdKeyValueRecord* out)
+{
+    XpdEntry entry{};
+    DWORD itemOffset = 0;
+    if (!out || !Xpd_OpenEntry(file, entryName, &entry) || !Xpd_ItemOffset(file, &entry, 0, &itemOffset)) return FALSE;
+    XpdListDescriptor list{};
+    if (!Xpd_ReadRecord(file, itemOffset, &list, sizeof list)) return FALSE;
+    if (!Xpd_Fits(file, list.records, list.count, sizeof(XpdKeyValueRecord))) return FALSE;
+    BOOL found = FALSE;
+    for (DWORD i = 0; i < list.count; ++i) {
+        XpdKeyValueRecord record{};
+        if (!Xpd_ReadRecord(file, list.records + i * static_cast<DWORD>(sizeof record), &record, sizeof record)) continue;
+        record.key[sizeof record.key - 1] = 0;
+        record.value[sizeof record.value - 1] = 0;
+        if (!wstr::EqualAsciiI(record.key, key)) continue;
+        *out = record;
+        found = TRUE;
+    }
+    return found;
+}
+
 BOOL Xpd_ReadString(XpdFile* file, DWORD offset, char* out, DWORD capacity)
 {
     if (!out || capacity == 0) return FALSE;

@@ -104,6 +104,10 @@ BOOL Xpd_NextTextItem(XpdFile* file, XpdTextWalk* walk, XpdTextItem* item);
 BOOL Xpd_OpenPairList(XpdFile* file, const XpdEntry* entry, XpdListDescriptor* out);
 // Pair `index`, key and value terminated within their 32 bytes; FALSE beyond the count.
 BOOL Xpd_ReadPair(XpdFile* file, const XpdListDescriptor* list, DWORD index, XpdPair* out);
+// The value of the last record keyed `key` (letter case ignored) of a key/value record entry
+// ("RegistryKeySetting", ...), terminated within its 256 bytes, into `out`. FALSE when the entry
+// or the key is missing or the records do not fit in the file.
+BOOL Xpd_FindKeyValue(XpdFile* file, LPCSTR entryName, LPCSTR key, XpdKeyValueRecord* out);
 
 // ---- Strings ----
 // ASCII string at `offset` into `out` of `capacity` bytes: cut to capacity - 1 and terminated.

@@ -8,6 +8,7 @@
 #include "oemdev_checksum.h"
 #include "render_geometry.h"
 #include "render_job.h"
+#include "render_replay.h"
 
 namespace {
 
@@ -107,14 +108,24 @@ void Rnd_CarryJobState(RenderPdev* oldPdev, RenderPdev* newPdev)
     const bool started = oldPdev->jobHeaderWritten != 0;
     if (!started && oldPdev->driverJobId[0] == '\0') return;
     const bool newHasJobId = newPdev->driverJobId[0] != '\0';
+    if (!newHasJobId && started && oldPdev->spoolingOn != 0) Rnd_AppendPendingToLastPage(oldPdev);
 
     newPdev->sheetPageCount = oldPdev->sheetPageCount;
     newPdev->sheetPageOpen = oldPdev->sheetPageOpen;
-    std::memcpy(newPdev->layoutCells, oldPdev->layoutCells, sizeof newPdev->layoutCells);
+    std::memcpy(newPdev->nupCells, oldPdev->nupCells, sizeof newPdev->nupCells);
+    newPdev->nupCellWidth = oldPdev->nupCellWidth;
+    newPdev->nupCellHeight = oldPdev->nupCellHeight;
+    newPdev->nupScale = oldPdev->nupScale;
     newPdev->pageScale = oldPdev->pageScale;
+    newPdev->nupScaledWidth = oldPdev->nupScaledWidth;
+    newPdev->nupScaledHeight = oldPdev->nupScaledHeight;
+    newPdev->nupCentreX = oldPdev->nupCentreX;
+    newPdev->nupCentreY = oldPdev->nupCentreY;
+    newPdev->nupOrder = oldPdev->nupOrder;
     newPdev->jpegModule = oldPdev->jpegModule;
     newPdev->spoolingOn = oldPdev->spoolingOn;
     newPdev->jobSpooled = oldPdev->jobSpooled;
+    Rnd_MoveSpoolState(oldPdev, newPdev);
     newPdev->xl.page = oldPdev->xl.page;
     newPdev->sidesTotal = oldPdev->sidesTotal;
     newPdev->sideCounter = oldPdev->sideCounter;
@@ -122,7 +133,7 @@ void Rnd_CarryJobState(RenderPdev* oldPdev, RenderPdev* newPdev)
     newPdev->firstRotate180 = oldPdev->firstRotate180;
     newPdev->jobHeaderWritten = oldPdev->jobHeaderWritten;
     newPdev->headerSection = oldPdev->headerSection;
-    std::memcpy(newPdev->bindingLatch, oldPdev->bindingLatch, sizeof newPdev->bindingLatch);
+    newPdev->bindingLatch = oldPdev->bindingLatch;
     newPdev->newSheet = oldPdev->newSheet;
     newPdev->orientationLatched = oldPdev->orientationLatched;
     newPdev->latchedOrientation = oldPdev->latchedOrientation;

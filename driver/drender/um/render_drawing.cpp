@@ -1,11 +1,11 @@
-// The drawing, font and escape entries of the DDI table. Turning drawing calls into PCL XL and the
-// private escapes of QELMAR_C are not built yet. Until then every entry checks its PDEV like the
+// The drawing and font entries of the DDI table (the escapes are in render_escape.cpp). Turning
+// drawing calls into PCL XL is not built yet. Until then every entry checks its PDEV like the
 // rest of the table and then:
 //  - paths, lines and area fills (DrvFillPath, DrvStrokePath, DrvStrokeAndFillPath, DrvLineTo,
 //    DrvPaint) are skipped and reported done, so that documents of vector pages print their page
 //    frames (the pages come out blank);
 //  - blits, gradients, text and brush realization fail with ERROR_CALL_NOT_IMPLEMENTED;
-//  - the font queries answer "no device fonts" and DrvEscape answers "not handled" (0).
+//  - the font queries answer "no device fonts".
 #include "render_ddi.h"
 #include "render_pdev.h"
 
@@ -66,9 +66,3 @@ BOOL DrvStretchBltROP(SURFOBJ* psoDest, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*,
 }
 
 BOOL DrvRealizeBrush(BRUSHOBJ*, SURFOBJ* psoTarget, SURFOBJ*, SURFOBJ*, XLATEOBJ*, ULONG) { return NotImplemented(psoTarget); }
-
-ULONG DrvEscape(SURFOBJ* pso, ULONG, ULONG, PVOID, ULONG, PVOID)
-{
-    Rnd_PdevOfSurface(pso);
-    return 0;
-}

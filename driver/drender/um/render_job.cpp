@@ -4,16 +4,21 @@
 // ends with CloseDataSource and EndSession. The writer keeps the page state (media source and
 // type last sent, the side counters); the PDEV publishes it at the offsets QELMAR_C reads.
 //
-// Not built yet, and written straight instead: spooled pages (posters, driver booklets, overlay
-// forms, blank-page suppression), N-up and booklet placement, tab paper, the PJL header and
-// trailer from the templates, downloaded device fonts. Of QELMAR_M.XPD only the "BeginPage"
-// templates are read, for the writer's media selection.
+// Jobs whose layout needs their pages in another order or shape are spooled (render_spool_job.cpp)
+// and replayed at job end (render_replay.cpp); N-up sheets written straight share one BeginPage
+// among their cells (render_place.cpp).
+//
+// Not built yet: tab paper, the PJL header and trailer from the templates, downloaded device
+// fonts. Of QELMAR_M.XPD only the "BeginPage" templates are read, for the writer's media selection.
 #include <cstddef>
 #include <cstring>
 #include <strings.h>
 
 #include "render_geometry.h"
+#include "render_escape_records.h"
 #include "render_job.h"
+#include "render_place.h"
+#include "render_replay.h"
 #include "render_text.h"
 #include "sibling.h"
 #include "win/winspool.h"
@@ -131,6 +136,22 @@ LONG CompressionMode(BYTE setting)
     }
 }
 
+// Page start under an N-up or booklet layout written straight: the first cell of a sheet opens
+// the sheet; every page is placed in its cell.
+void BeginLayoutPage(RenderPdev* pdev)
+{
+    OEMDEV* dm = &pdev->currentBlock->oem;
+    if (pdev->sheetPageCount % Rnd_GetNupLayout(pdev)->pages == 0) {
+        PageSettings settings;
+        Rnd_GetPageSettings(pdev, &settings);
+        std::memcpy(pdev->pageSettings, &settings, sizeof settings);
+        Rnd_BeginLayoutSheet(pdev);
+    }
+    Rnd_PlaceNupPage(pdev, dm, pdev->sheetPageCount);
+    ++pdev->sheetPageCount;
+    std::memset(pdev->pageSettings, 0, sizeof pdev->pageSettings);
+}
+
 }  // namespace
 
 BYTE Rnd_GetNupMode(const DModeBlock* block)
@@ -179,12 +200,17 @@ void Rnd_ResetJobState(RenderPdev* pdev, JobStateMode mode)
         ReadCustomPaperData(pdev);
         ReadPageTemplates(pdev);
     }
-    if (mode == JobStateMode::Disable) FreePageTemplates(pdev);
-    if (mode == JobStateMode::Disable) Rnd_FreeDownloadedFonts(pdev);
+    if (mode == JobStateMode::Disable) {
+        FreePageTemplates(pdev);
+        Rnd_ReleaseSpoolState(pdev);  // a job that never reached its end leaves no file behind
+        Rnd_FreeInterSheetList(pdev);  // when QELMAR_C did not free it
+        Rnd_FreeDownloadedFonts(pdev);
+    }
 }
 
 void Rnd_StartJob(RenderPdev* pdev)
 {
+    Rnd_DecideSpooling(pdev);
     pdev->xl.page.ptPageOriginX = 0;
     pdev->xl.page.ptPageOriginY = 0;
     if (pdev->jobHeaderWritten != 0) return;
@@ -193,6 +219,7 @@ void Rnd_StartJob(RenderPdev* pdev)
     Xl_WriteStreamHeader(pdev->xl, model ? model->PdlClass : 2, model ? model->PdlRevision : 1);
     Xl_WriteBeginSession(pdev->xl);
     Xl_WriteOpenDataSource(pdev->xl);
+    if (pdev->spoolingOn != 0 && pdev->jobSpool != nullptr) Rnd_CloseSection(pdev, SectionKind::JobHeader);
     pdev->jobHeaderWritten = 1;
     PublishPageState(pdev);
 }
@@ -203,9 +230,16 @@ void Rnd_BeginPage(RenderPdev* pdev)
     pdev->drawnOnPage = 0;
     pdev->xl.dwPageContent = 0;
     Rnd_StartPageText(pdev);
-    Xl_StartPage(pdev->xl);
-    pdev->sheetPageOpen = 1;
-    std::memset(pdev->pageSettings, 0, sizeof pdev->pageSettings);
+    if (pdev->spoolingOn != 0) {
+        Rnd_BeginSpooledPage(pdev);
+    } else if (!Rnd_IsNupOrBooklet(pdev)) {
+        Xl_StartPage(pdev->xl);
+        pdev->sheetPageOpen = 1;
+        Rnd_SetPageTransform(pdev, pdev->sheetPageCount);
+        std::memset(pdev->pageSettings, 0, sizeof pdev->pageSettings);
+    } else {
+        BeginLayoutPage(pdev);
+    }
     // With the cache just reset these send the transfer modes and ROP 204 only.
     Xl_ResetClipToPage(pdev->xl);
     Xl_WriteSetClipMode(pdev->xl, 0);
@@ -216,17 +250,39 @@ void Rnd_BeginPage(RenderPdev* pdev)
 
 void Rnd_EndPage(RenderPdev* pdev)
 {
-    if (pdev->sheetPageOpen != 0) WriteEndPage(pdev);
+    if (pdev->spoolingOn != 0) {
+        Rnd_EndSpooledPage(pdev);
+    } else if (Rnd_IsNupOrBooklet(pdev)) {
+        if (pdev->currentBlock->oem.bNupBorder_ui != 0)
+            Rnd_DrawNupBorder(pdev, &pdev->currentBlock->oem, pdev->sheetPageCount);
+        if (pdev->sheetPageCount % Rnd_GetNupLayout(pdev)->pages == 0 && pdev->sheetPageOpen != 0) WriteEndPage(pdev);
+    } else if (pdev->sheetPageOpen != 0) {
+        WriteEndPage(pdev);
+    }
     Rnd_ResetPageGraphicsState(pdev);
 }
 
 LONGLONG Rnd_EndJob(RenderPdev* pdev)
 {
-    // A page still open (the document ended without its DrvSendPage) is closed first, so that
-    // the stream stays well formed.
-    if (pdev->sheetPageOpen != 0) WriteEndPage(pdev);
+    const bool spooled = pdev->spoolingOn != 0;
+    if (spooled) {
+        // Bytes after the last page end belong to no page; a page never ended is recorded.
+        SpoolObj_Reset(static_cast<SpoolObject*>(pdev->pageSpool), 1);
+        if ((pdev->jobFlags & JobFlag::PageOpen) != 0) Rnd_EndSpooledPage(pdev);
+    } else if (pdev->sheetPageOpen != 0) {
+        // A page or sheet still open (the document ended without its DrvSendPage, or a layout
+        // sheet partly filled) is closed first, so that the stream stays well formed.
+        WriteEndPage(pdev);
+    }
     Xl_WriteCloseDataSource(pdev->xl);
     Xl_WriteEndSession(pdev->xl);
+    if (spooled) {
+        pdev->xl.page.nSideCount = 0;
+        pdev->sheetPageOpen = 0;
+        pdev->newSheet = 0;
+        pdev->sheetPageCount = 0;
+        Rnd_FinishSpooledJob(pdev);
+    }
     pdev->xl.page = {};
     pdev->sheetPageOpen = 0;
     pdev->newSheet = 0;

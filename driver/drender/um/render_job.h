@@ -73,8 +73,8 @@ void Rnd_ApplyPageSettings(OEMDEV* target, const PageSettings* settings);
 BOOL Rnd_BufferedWrite(RenderPdev* pdev, const BYTE* bytes, size_t count);
 // Sends the waiting bytes; FALSE once a spooler write has failed.
 BOOL Rnd_FlushOutputBuffer(RenderPdev* pdev);
-// The only output path of the PCL XL writer: the page spool object while spooling is on (not
-// built yet: such jobs are written straight), else the output buffer. Nonzero on success.
+// The only output path of the PCL XL writer: the page spool object while spooling is on, else
+// the output buffer. Nonzero on success.
 int Rnd_WriteOutput(RenderPdev* pdev, const char* bytes, int count);
 
 // ---- Job and page layer (render_job.cpp) ----

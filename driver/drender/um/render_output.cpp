@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "render_job.h"
+#include "render_spool.h"
 #include "win/winspool.h"
 
 namespace {
@@ -58,6 +59,10 @@ BOOL Rnd_BufferedWrite(RenderPdev* pdev, const BYTE* bytes, size_t count)
 int Rnd_WriteOutput(RenderPdev* pdev, const char* bytes, int count)
 {
     if (count < 0) return 0;
-    // Spooled pages (kept for a later replay) are not built yet: their bytes go straight out.
+    auto* page = static_cast<SpoolObject*>(pdev->pageSpool);
+    if (pdev->spoolingOn != 0 && page != nullptr) {
+        if (count == 0) return 1;
+        return SpoolObj_WriteAt(page, page->size, bytes, static_cast<size_t>(count));
+    }
     return Rnd_BufferedWrite(pdev, reinterpret_cast<const BYTE*>(bytes), static_cast<size_t>(count)) ? 1 : 0;
 }

@@ -68,6 +68,19 @@ constexpr DWORD WriteFailed = 0x8;  // the spooler refused bytes, or the documen
 constexpr DWORD PageEnded = 0x10;
 }  // namespace JobFlag
 
+// The binding settings latched at the first cell of a sheet.
+struct SheetBindingLatch {
+    BYTE nBinding;
+    BYTE bBinding;
+    SHORT nBindingUp;
+    SHORT nBindingDown;
+    BYTE bImgShift;
+    BYTE reserved_7[9];
+    BYTE nBindingMode;
+    BYTE reserved_17[3];
+};
+static_assert(sizeof(SheetBindingLatch) == 20);
+
 class RenderCompanion;
 
 struct RenderPdev {
@@ -155,9 +168,16 @@ struct RenderPdev {
     WORD sheetPageCount;             // pages placed on the current sheet (read by QELMAR_C)
     BYTE reserved_27426[2];
     LONG sheetPageOpen;
-    BYTE layoutCells[140];
+    POINTL nupCells[16];             // origins of the N-up cells on the sheet (dots)
+    LONG nupCellWidth;
+    LONG nupCellHeight;
+    LONG nupScale;                   // millionths; the same value as pageScale
     LONG pageScale;                  // millionths
-    BYTE reserved_27576[24];
+    LONG nupScaledWidth;             // the placed page's size inside a cell
+    LONG nupScaledHeight;
+    LONG nupCentreX;                 // centring offsets inside a cell
+    LONG nupCentreY;
+    const BYTE* nupOrder;            // cell order of the layout in use (a static table)
     LONG compressionMode;
     LONG jpegSampling;
     LONG jpegRatio;
@@ -187,18 +207,21 @@ struct RenderPdev {
     BYTE firstRotate180;
     BYTE jobHeaderWritten;           // the stream header of this job is out
     BYTE headerSection;
-    BYTE bindingLatch[20];
+    SheetBindingLatch bindingLatch;  // binding settings of the sheet's first page
     LONG newSheet;
     LONG documentJobId;              // kept for the whole document (read by QELMAR_C)
     SHORT orientationLatched;
     BYTE latchedOrientation;
     BYTE reserved_27735;
-    BYTE layoutState[8];
+    BYTE bookletMixedOrientation;    // the booklet sheet's pages differ in orientation
+    BYTE reserved_27737[7];
     DWORD tabIndex;
     BYTE reserved_27748[12];
     void* interSheetList;
     DWORD tabFlags[4];
-    BYTE savedSpoolState[16];
+    LONG captureActive;              // a tab stream or inter-sheet page is being captured
+    LONG savedSpoolingOn;            // spooling flag saved across a capture
+    void* parkedSpool;               // page spool object set aside during a capture
     BYTE interSheetState[4];
     WORD pageCopiesOverride;
     char driverJobId[27];
@@ -279,7 +302,13 @@ PIN_FIELD(RenderPdev, drawnOnPage, 27408, 4);
 PIN_FIELD(RenderPdev, fontMemorySize, 27416, 4);
 PIN_FIELD(RenderPdev, sheetPageCount, 27424, 2);
 PIN_FIELD(RenderPdev, sheetPageOpen, 27428, 4);
+PIN_FIELD(RenderPdev, nupCells, 27432, 128);
+PIN_FIELD(RenderPdev, nupCellWidth, 27560, 4);
+PIN_FIELD(RenderPdev, nupScale, 27568, 4);
 PIN_FIELD(RenderPdev, pageScale, 27572, 4);
+PIN_FIELD(RenderPdev, nupScaledWidth, 27576, 4);
+PIN_FIELD(RenderPdev, nupCentreX, 27584, 4);
+PIN_FIELD(RenderPdev, nupOrder, 27592, 8);
 PIN_FIELD(RenderPdev, compressionMode, 27600, 4);
 PIN_FIELD(RenderPdev, jpegRatio, 27608, 4);
 PIN_FIELD(RenderPdev, jpegModule, 27616, 8);
@@ -303,13 +332,19 @@ PIN_FIELD(RenderPdev, pageOriginY, 27698, 2);
 PIN_FIELD(RenderPdev, firstOrientation, 27700, 1);
 PIN_FIELD(RenderPdev, jobHeaderWritten, 27702, 1);
 PIN_FIELD(RenderPdev, headerSection, 27703, 1);
+PIN_FIELD(RenderPdev, firstRotate180, 27701, 1);
+PIN_FIELD(RenderPdev, bindingLatch, 27704, 20);
 PIN_FIELD(RenderPdev, newSheet, 27724, 4);
 PIN_FIELD(RenderPdev, documentJobId, 27728, 4);
 PIN_FIELD(RenderPdev, orientationLatched, 27732, 2);
 PIN_FIELD(RenderPdev, latchedOrientation, 27734, 1);
+PIN_FIELD(RenderPdev, bookletMixedOrientation, 27736, 1);
 PIN_FIELD(RenderPdev, tabIndex, 27744, 4);
 PIN_FIELD(RenderPdev, interSheetList, 27760, 8);
 PIN_FIELD(RenderPdev, tabFlags, 27768, 16);
+PIN_FIELD(RenderPdev, captureActive, 27784, 4);
+PIN_FIELD(RenderPdev, savedSpoolingOn, 27788, 4);
+PIN_FIELD(RenderPdev, parkedSpool, 27792, 8);
 PIN_FIELD(RenderPdev, pageCopiesOverride, 27804, 2);
 PIN_FIELD(RenderPdev, driverJobId, 27806, 27);
 PIN_FIELD(RenderPdev, overlayStreamDefined, 27836, 4);

@@ -269,6 +269,8 @@ WINBASEAPI BOOL GetFileSizeEx(HANDLE file, PLARGE_INTEGER fileSize);
 WINBASEAPI BOOL FlushFileBuffers(HANDLE file);
 WINBASEAPI BOOL SetEndOfFile(HANDLE file);
 WINBASEAPI BOOL DeleteFileW(LPCWSTR fileName);
+// Fails with ERROR_ALREADY_EXISTS when the name exists. Security descriptors are not modelled:
+// any descriptor given is taken as granting access to the creator only (host mode 0700).
 WINBASEAPI BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES security);
 WINBASEAPI BOOL RemoveDirectoryW(LPCWSTR pathName);
 WINBASEAPI DWORD GetFileAttributesW(LPCWSTR fileName);

@@ -144,4 +144,41 @@ struct WritePrinterFault {
 };
 void SetWritePrinterFault(const WritePrinterFault& fault);
 
+// The text a port's monitor answers for `dataName` through XcvDataW ("IPAddress", "DeviceID");
+// an empty text removes the value. Forgotten at a sandbox reset.
+void SetPortTransceiverValue(std::u16string_view port, std::u16string_view dataName, std::u16string_view text);
+
+// ---- NetBIOS, version resources, broadcasts and device-context escapes ----
+// The NetBIOS adapters Netbios answers for (default: none). NCBENUM lists their LANA numbers in
+// the order given; NCBRESET fails (NRC_SYSTEM) for an adapter whose `resetFails` is set, and
+// NCBASTAT fails (NRC_BRIDGE) for one whose `statusFails` is set or for an unknown LANA.
+struct NetbiosAdapter {
+    BYTE lana = 0;
+    BYTE address[6] = {};
+    bool resetFails = false;
+    bool statusFails = false;
+};
+void SetNetbiosAdapters(const std::vector<NetbiosAdapter>& adapters);
+// Calls Netbios has answered since the last SetNetbiosAdapters (or sandbox reset).
+int NetbiosCallCount();
+
+// Gives the file at the Windows path `path` a version resource with these product and file
+// version words (compared without regard to case); an empty path forgets every one.
+void SetFileVersionResource(std::u16string_view path, DWORD productVersionMS, DWORD productVersionLS);
+
+// The broadcasts SendMessageTimeoutW made to HWND_BROADCAST, oldest first; taking them clears the
+// record. A printer name passed as lParam is recorded as text (WM_DEVMODECHANGE).
+struct BroadcastMessage {
+    UINT message = 0;
+    WPARAM wParam = 0;
+    std::u16string text;
+    UINT flags = 0;
+    UINT timeout = 0;
+};
+std::vector<BroadcastMessage> TakeBroadcastMessages();
+
+// The handler ExtEscape hands the escapes of `dc` to; a null handler removes it.
+using EscapeHandler = int (*)(void* context, int escape, int inputSize, const char* input, int outputSize, char* output);
+void SetDcEscapeHandler(HDC dc, EscapeHandler handler, void* context);
+
 }  // namespace platform

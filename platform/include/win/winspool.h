@@ -346,3 +346,13 @@ WINBASEAPI BOOL WritePrinter(HANDLE printer, LPVOID buffer, DWORD bufferSize, LP
 WINBASEAPI BOOL EndDocPrinter(HANDLE printer);
 // Ends the document and removes what it wrote.
 WINBASEAPI BOOL AbortPrinter(HANDLE printer);
+
+// ---- Port monitor transceiver ----
+// OpenPrinterW of ",XcvPort <port>" (optionally after "\\server\") gives the port's transceiver
+// handle. XcvDataW asks the port's monitor for `dataName`: TRUE when the call reached the monitor,
+// whose own answer is in *status (ERROR_SUCCESS; ERROR_INSUFFICIENT_BUFFER with *outputNeeded set;
+// ERROR_NOT_SUPPORTED for a value the port does not have). Texts come back as UTF-16 with their
+// terminator. The values are those a test set (platform_control.h); a port named "IP_<host>"
+// answers "IPAddress" with <host> unless a test set another.
+WINBASEAPI BOOL XcvDataW(HANDLE xcv, LPCWSTR dataName, PBYTE inputData, DWORD inputDataSize, PBYTE outputData,
+                         DWORD outputDataSize, PDWORD outputNeeded, PDWORD status);

@@ -1,0 +1,288 @@
+// Whole spooled jobs through QELMAR_G and the rendering core: a poster is one stored stream
+// executed over its sheets, N-up sheets share one BeginPage, and no temporary file outlives its
+// job, whether the job ends, fails or is cancelled.
+#include <filesystem>
+
+#include "oemdev_checksum.h"
+#include "render_fixture.h"
+#include "render_spool.h"
+
+namespace {
+
+class SpoolJobTest : public RenderTest {
+protected:
+    static std::vector<std::string> TempEntries()
+    {
+        WCHAR temp[MAX_PATH];
+        GetTempPathW(MAX_PATH, temp);
+        std::string host;
+        EXPECT_TRUE(platform::MapWindowsPath(wstr::View(temp), host));
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(host)) names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    platform::engine::PrintReport Print(const qelprint::JobOptions& options, int pages)
+    {
+        platform::engine::PrintJob job;
+        job.driverPath = DriverPath();
+        job.devmode = DevMode(options);
+        job.deviceName = printerName_;
+        job.printer = printer_;
+        job.jobId = jobId_;
+        return platform::engine::PrintDocument(EmptyPages(pages), job);
+    }
+
+    static std::vector<const pclxl::Operation*> Named(const pclxl::Stream& stream, const std::string& name)
+    {
+        std::vector<const pclxl::Operation*> found;
+        for (const pclxl::Operation& op : stream.operations)
+            if (op.Name() == name) found.push_back(&op);
+        return found;
+    }
+
+    static std::string StreamName(const pclxl::Operation* op)
+    {
+        const pclxl::Attribute* attribute = op->Find("StreamName");
+        return attribute != nullptr ? attribute->value.Text() : std::string();
+    }
+};
+
+TEST_F(SpoolJobTest, PosterOfThreeByThreeSheetsExecutesOneStoredStreamNineTimes)
+{
+    qelprint::JobOptions options = Options();
+    options.poster = 3;
+    Install(options);
+    const std::vector<std::string> before = TempEntries();
+    const platform::engine::PrintReport report = Print(options, 1);
+    ASSERT_TRUE(report.ok) << report.failedCall << ": " << report.error;
+
+    const pclxl::Stream stream = pclxl::Decode(JobBytes());
+    ASSERT_TRUE(stream.ok()) << stream.errors.front();
+    EXPECT_EQ(pclxl::CheckStream(stream), std::vector<std::string>{});
+    EXPECT_EQ(Named(stream, "BeginPage").size(), 9u);
+    EXPECT_EQ(Named(stream, "EndPage").size(), 9u);
+    const auto defined = Named(stream, "BeginStream");
+    ASSERT_EQ(defined.size(), 1u);
+    EXPECT_EQ(StreamName(defined[0]), "P1");
+    const auto executed = Named(stream, "ExecStream");
+    ASSERT_EQ(executed.size(), 9u);
+    for (const pclxl::Operation* op : executed) EXPECT_EQ(StreamName(op), "P1");
+    const auto removed = Named(stream, "RemoveStream");
+    ASSERT_EQ(removed.size(), 1u);
+    EXPECT_EQ(StreamName(removed[0]), "P1");
+    // The stream is defined before the first sheet and removed after the last.
+    EXPECT_LT(defined[0]->offset, Named(stream, "BeginPage").front()->offset);
+    EXPECT_GT(removed[0]->offset, Named(stream, "EndPage").back()->offset);
+    // Each sheet enlarges the page three times and shifts it to its tile, row by row.
+    const auto scales = Named(stream, "SetPageScale");
+    EXPECT_EQ(std::count_if(scales.begin(), scales.end(), [](const pclxl::Operation* op) { return op->Number("PageScale") == 3.0; }), 9);
+    EXPECT_EQ(TempEntries(), before);
+}
+
+TEST_F(SpoolJobTest, FourUpSheetsShareOneBeginPageAndPlaceEachPageInItsCell)
+{
+    qelprint::JobOptions options = Options();
+    options.pagesPerSheet = 4;
+    Install(options);
+    const platform::engine::PrintReport report = Print(options, 5);
+    ASSERT_TRUE(report.ok) << report.failedCall << ": " << report.error;
+
+    const pclxl::Stream stream = pclxl::Decode(JobBytes());
+    ASSERT_TRUE(stream.ok()) << stream.errors.front();
+    EXPECT_EQ(pclxl::CheckStream(stream), std::vector<std::string>{});
+    const auto begins = Named(stream, "BeginPage");
+    ASSERT_EQ(begins.size(), 2u);
+    EXPECT_EQ(Named(stream, "EndPage").size(), 2u);
+    // The first origin of each cell: two columns and two rows of the first sheet.
+    std::vector<std::pair<double, double>> cells;
+    bool fresh = true;
+    for (const pclxl::Operation& op : stream.operations) {
+        if (op.Name() == "SetPageDefaultCTM" || op.Name() == "BeginPage") fresh = true;
+        if (op.Name() == "SetPageOrigin" && fresh && op.offset < begins[1]->offset) {
+            cells.push_back({op.Number("PageOrigin", 0), op.Number("PageOrigin", 1)});
+            fresh = false;
+        }
+    }
+    ASSERT_EQ(cells.size(), 4u);
+    EXPECT_EQ(cells[0].second, cells[1].second);
+    EXPECT_LT(cells[0].first, cells[1].first);
+    EXPECT_EQ(cells[0].first, cells[2].first);
+    EXPECT_LT(cells[0].second, cells[2].second);
+    EXPECT_EQ(cells[3], std::make_pair(cells[1].first, cells[2].second));
+}
+
+TEST_F(SpoolJobTest, NoTemporaryFileOutlivesAFailedOrCancelledJob)
+{
+    qelprint::JobOptions options = Options();
+    options.poster = 2;
+    Install(options);
+    const std::vector<std::string> before = TempEntries();
+    {
+        SCOPED_TRACE("cancelled after one page");
+        platform::engine::DriverSession session;
+        std::vector<BYTE> devmode = DevMode(options);
+        ASSERT_TRUE(Open(session, &devmode)) << session.Error();
+        ASSERT_TRUE(session.StartDoc(u"cancelled", jobId_));
+        ASSERT_TRUE(session.PrintPage(EmptyPages(1).pages[0], 1));
+        EXPECT_NE(Pdev(session)->jobSpool, nullptr);
+        EXPECT_NE(TempEntries(), before);
+        EXPECT_TRUE(session.EndDoc(true));
+        EXPECT_EQ(TempEntries(), before);
+    }
+    {
+        SCOPED_TRACE("disabled without the end of the document");
+        platform::engine::DriverSession session;
+        std::vector<BYTE> devmode = DevMode(options);
+        ASSERT_TRUE(Open(session, &devmode)) << session.Error();
+        ASSERT_TRUE(session.StartDoc(u"dropped", jobId_));
+        ASSERT_TRUE(session.PrintPage(EmptyPages(1).pages[0], 1));
+        session.Close();
+        EXPECT_EQ(TempEntries(), before);
+    }
+    {
+        SCOPED_TRACE("the spooler fails");
+        platform::SetWritePrinterFault({platform::WritePrinterFault::Kind::Fail, 0});
+        const platform::engine::PrintReport report = Print(options, 2);
+        EXPECT_FALSE(report.ok);
+        platform::SetWritePrinterFault({});
+        EXPECT_EQ(TempEntries(), before);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SpoolJobTest, TwoUpPortraitPagesLieTurnedSideBySideOnALandscapeSheet)
+{
+    qelprint::JobOptions options = Options();
+    options.pagesPerSheet = 2;
+    Install(options);
+    const platform::engine::PrintReport report = Print(options, 2);
+    ASSERT_TRUE(report.ok) << report.failedCall << ": " << report.error;
+    const pclxl::Stream stream = pclxl::Decode(JobBytes());
+    ASSERT_TRUE(stream.ok()) << stream.errors.front();
+    EXPECT_EQ(pclxl::CheckStream(stream), std::vector<std::string>{});
+    const auto begins = Named(stream, "BeginPage");
+    ASSERT_EQ(begins.size(), 1u);
+    EXPECT_EQ(begins[0]->Number("Orientation"), 1.0);  // landscape
+    const auto rotations = Named(stream, "SetPageRotation");
+    ASSERT_EQ(rotations.size(), 2u);
+    for (const pclxl::Operation* op : rotations) EXPECT_EQ(op->Number("PageAngle"), 90.0);
+    // Each cell's origin, then the turn about (0, o): x 0 and the same o for both pages.
+    std::vector<std::pair<double, double>> origins;
+    for (const pclxl::Operation* op : Named(stream, "SetPageOrigin")) origins.push_back({op->Number("PageOrigin", 0), op->Number("PageOrigin", 1)});
+    std::vector<std::pair<double, double>> cells, turns;
+    for (size_t i = 0; i + 1 < origins.size(); ++i)
+        if (origins[i + 1].first == 0 && origins[i + 1].second > 0) {
+            cells.push_back(origins[i]);
+            turns.push_back(origins[i + 1]);
+        }
+    ASSERT_EQ(cells.size(), 2u);
+    EXPECT_EQ(cells[0].second, cells[1].second);
+    EXPECT_NE(cells[0].first, cells[1].first);
+    EXPECT_EQ(turns[0], turns[1]);
+}
+
+}  // namespace
+
+namespace {
+
+// The DEVMODE of `options` with a binding margin: 10 mm on front sides, 5 mm on back sides.
+std::vector<BYTE> WithBinding(std::vector<BYTE> devmode, BYTE enabled)
+{
+    OEMDEV& oem = reinterpret_cast<DModeBlock*>(devmode.data())->oem;
+    oem.bBinding = enabled;
+    oem.nBinding = 15;  // left edge
+    oem.nBindingUp = 10;
+    oem.nBindingDown = 5;
+    Oem_StoreChecksum(oem);
+    return devmode;
+}
+
+TEST_F(SpoolJobTest, BindingMarginShiftsFrontSidesOneWayAndBackSidesTheOther)
+{
+    qelprint::JobOptions options = Options();
+    options.duplex = "long";
+    Install(options);
+    std::vector<std::vector<double>> origins;
+    for (BYTE enabled : {BYTE{0}, BYTE{1}}) {
+        platform::engine::DriverSession session;
+        std::vector<BYTE> devmode = WithBinding(DevMode(options), enabled);
+        ASSERT_TRUE(Open(session, &devmode)) << session.Error();
+        ASSERT_TRUE(session.StartDoc(u"binding", jobId_));
+        for (int page = 1; page <= 2; ++page) ASSERT_TRUE(session.PrintPage(EmptyPages(1).pages[0], page));
+        ASSERT_TRUE(session.EndDoc());
+        session.Close();
+        const pclxl::Stream stream = pclxl::Decode(JobBytes());
+        ASSERT_TRUE(stream.ok());
+        std::vector<double> x;
+        for (const pclxl::Operation* op : Named(stream, "SetPageOrigin")) x.push_back(op->Number("PageOrigin", 0));
+        origins.push_back(x);
+        ClosePrinter(printer_);
+        printer_ = nullptr;
+        Install(options);
+    }
+    ASSERT_EQ(origins[0].size(), 2u);
+    ASSERT_EQ(origins[1].size(), 2u);
+    // 600 dpi: 10 mm is (600 x 100 + 253) / 254 = 237 dots, 5 mm 119 dots.
+    EXPECT_EQ(origins[1][0] - origins[0][0], 237);
+    EXPECT_EQ(origins[1][1] - origins[0][1], -119);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SpoolJobTest, JobHeaderNeverReachesTheTemporaryFile)
+{
+    qelprint::JobOptions options = Options();
+    options.poster = 2;
+    Install(options);
+    platform::engine::DriverSession session;
+    std::vector<BYTE> devmode = DevMode(options);
+    ASSERT_TRUE(Open(session, &devmode)) << session.Error();
+    ASSERT_TRUE(session.StartDoc(u"header", jobId_));
+    ASSERT_TRUE(session.PrintPage(EmptyPages(1).pages[0], 1));
+    const auto* job = static_cast<const SpoolObject*>(Pdev(session)->jobSpool);
+    ASSERT_NE(job, nullptr);
+    std::string host;
+    ASSERT_TRUE(platform::MapWindowsPath(wstr::View(job->fileName), host));
+    std::ifstream in(host, std::ios::binary);
+    const std::string spooled{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_FALSE(spooled.empty());                              // the page is there
+    EXPECT_EQ(spooled.find("HP-PCL XL"), std::string::npos);    // the job header is not
+    EXPECT_EQ(Pdev(session)->headerSection, 1);
+    ASSERT_TRUE(session.EndDoc());
+    session.Close();
+    const pclxl::Stream stream = pclxl::Decode(JobBytes());
+    ASSERT_TRUE(stream.ok()) << stream.errors.front();
+    EXPECT_EQ(stream.header, ") HP-PCL XL;2;1;");  // replayed from memory at the start of the job
+}
+
+TEST_F(SpoolJobTest, SpooledPagesSurviveAResetBetweenPages)
+{
+    qelprint::JobOptions options = Options();
+    options.poster = 2;
+    Install(options);
+    const std::vector<std::string> before = TempEntries();
+    platform::engine::DriverSession session;
+    std::vector<BYTE> devmode = DevMode(options);
+    ASSERT_TRUE(Open(session, &devmode)) << session.Error();
+    ASSERT_TRUE(session.StartDoc(u"reset", jobId_));
+    ASSERT_TRUE(session.PrintPage(EmptyPages(1).pages[0], 1));
+    ASSERT_TRUE(session.ResetPdev(reinterpret_cast<const DEVMODEW*>(devmode.data()))) << session.Error();
+    ASSERT_TRUE(session.PrintPage(EmptyPages(1).pages[0], 2));
+    EXPECT_EQ(Pdev(session)->pageSegmentCount, 2);
+    ASSERT_TRUE(session.EndDoc());
+    session.Close();
+    const pclxl::Stream stream = pclxl::Decode(JobBytes());
+    ASSERT_TRUE(stream.ok()) << stream.errors.front();
+    EXPECT_EQ(pclxl::CheckStream(stream), std::vector<std::string>{});
+    EXPECT_EQ(Named(stream, "BeginPage").size(), 8u);
+    EXPECT_EQ(Named(stream, "BeginStream").size(), 2u);
+    EXPECT_EQ(TempEntries(), before);
+}
+
+}  // namespace

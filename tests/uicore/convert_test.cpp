@@ -1,0 +1,185 @@
+// DrvConvertDevMode and DrvDeviceCapabilities as the spooler calls them: the size and error
+// answers, the merge of an application's DEVMODE (private part only from a valid one), what may
+// be written into an output that cannot hold this driver's private record, the one-time Easy Set
+// default and the capability answers from the merged block.
+#include <cstring>
+
+#include "oemdev_checksum.h"
+#include "uicore_fixture.h"
+#include "win/advapi32.h"
+#include "win/platform_control.h"
+
+namespace {
+
+using uicore_test::BlockOf;
+using uicore_test::CDM_CONVERT;
+using uicore_test::CDM_DRIVER_DEFAULT;
+using uicore_test::ConvertDevModeProc;
+using uicore_test::kDevModeBytes;
+using uicore_test::UicoreTest;
+
+class ConvertTest : public UicoreTest {
+protected:
+    void SetUp() override
+    {
+        UicoreTest::SetUp();
+        convert_ = Export<ConvertDevModeProc>("DrvConvertDevMode");
+        ASSERT_NE(convert_, nullptr);
+    }
+
+    // CDM_CONVERT of `in` into an output of the driver's size whose bytes are first `fill`.
+    std::vector<BYTE> Convert(std::vector<BYTE>& in, std::vector<BYTE> out)
+    {
+        LONG size = kDevModeBytes;
+        EXPECT_TRUE(convert_(printerName_.data(), reinterpret_cast<DEVMODEW*>(in.data()),
+                             reinterpret_cast<DEVMODEW*>(out.data()), &size, CDM_CONVERT))
+            << GetLastError();
+        EXPECT_EQ(size, kDevModeBytes);
+        return out;
+    }
+
+    ConvertDevModeProc convert_ = nullptr;
+};
+
+TEST_F(ConvertTest, SizeAndErrorAnswers)
+{
+    std::vector<BYTE> in = DriverDefault();
+    std::vector<BYTE> out(kDevModeBytes);
+    std::u16string unknown = u"No Such Printer";
+    struct Case {
+        const char* name;
+        DWORD mode;
+        bool withIn, withOut, withSize, unknownPrinter;
+        LONG size;
+        BOOL answer;
+        DWORD error;
+        LONG sizeAfter;
+    } cases[] = {
+        {"convert", CDM_CONVERT, true, true, true, false, kDevModeBytes + 10, TRUE, 0, kDevModeBytes},
+        {"convert without input", CDM_CONVERT, false, true, true, false, kDevModeBytes, FALSE, ERROR_INVALID_PARAMETER, kDevModeBytes},
+        {"convert without output", CDM_CONVERT, true, false, true, false, kDevModeBytes, FALSE, ERROR_INVALID_PARAMETER, kDevModeBytes},
+        {"convert without size", CDM_CONVERT, true, true, false, false, 0, FALSE, ERROR_INVALID_PARAMETER, 0},
+        {"convert into 100 bytes", CDM_CONVERT, true, true, true, false, 100, FALSE, ERROR_INSUFFICIENT_BUFFER, 100},
+        {"convert for an unknown printer", CDM_CONVERT, true, true, true, true, kDevModeBytes, FALSE, ERROR_INVALID_PARAMETER, kDevModeBytes},
+        {"default", CDM_DRIVER_DEFAULT, false, true, true, false, kDevModeBytes, TRUE, 0, kDevModeBytes},
+        {"default without size", CDM_DRIVER_DEFAULT, false, true, false, false, 0, FALSE, ERROR_INVALID_PARAMETER, 0},
+        {"default into 100 bytes", CDM_DRIVER_DEFAULT, false, true, true, false, 100, FALSE, ERROR_INSUFFICIENT_BUFFER, kDevModeBytes},
+        {"default without output", CDM_DRIVER_DEFAULT, false, false, true, false, kDevModeBytes, FALSE, ERROR_INSUFFICIENT_BUFFER, kDevModeBytes},
+        {"default for an unknown printer", CDM_DRIVER_DEFAULT, false, true, true, true, kDevModeBytes, FALSE, ERROR_INVALID_PARAMETER, kDevModeBytes},
+        {"old conversion", 2, true, true, true, false, kDevModeBytes, FALSE, ERROR_INVALID_PARAMETER, kDevModeBytes},
+        {"unknown mode", 3, true, true, true, false, kDevModeBytes, FALSE, ERROR_INVALID_PARAMETER, kDevModeBytes},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LONG size = c.size;
+        SetLastError(0);
+        const BOOL answer = convert_(c.unknownPrinter ? unknown.data() : printerName_.data(),
+                                     c.withIn ? reinterpret_cast<DEVMODEW*>(in.data()) : nullptr,
+                                     c.withOut ? reinterpret_cast<DEVMODEW*>(out.data()) : nullptr,
+                                     c.withSize ? &size : nullptr, c.mode);
+        EXPECT_EQ(answer, c.answer);
+        if (!c.answer) {
+            EXPECT_EQ(GetLastError(), c.error);
+        }
+        if (c.withSize) {
+            EXPECT_EQ(size, c.sizeAfter);
+        }
+    }
+}
+
+TEST_F(ConvertTest, PrivateSettingsAreTakenOnlyFromAValidDevMode)
+{
+    std::vector<BYTE> defaults = DriverDefault();
+    const BYTE printerOutputMethod = BlockOf(defaults).oem.nOutputMethod;
+    const BYTE chosen = printerOutputMethod == 2 ? 1 : 2;
+
+    std::vector<BYTE> valid = defaults;
+    BlockOf(valid).oem.nOutputMethod = chosen;
+    BlockOf(valid).devmode.dmCopies = 4;
+    BlockOf(valid).devmode.dmFields |= DM_COPIES;
+    Oem_StoreChecksum(BlockOf(valid).oem);
+    std::vector<BYTE> broken = valid;
+    BlockOf(broken).oem.dwChecksum += 1;
+
+    std::vector<BYTE> fromValid = Convert(valid, std::vector<BYTE>(kDevModeBytes));
+    EXPECT_EQ(BlockOf(fromValid).oem.nOutputMethod, chosen);
+    EXPECT_EQ(BlockOf(fromValid).devmode.dmCopies, 4);
+
+    std::vector<BYTE> fromBroken = Convert(broken, std::vector<BYTE>(kDevModeBytes));
+    EXPECT_EQ(BlockOf(fromBroken).oem.nOutputMethod, printerOutputMethod);  // the printer's own kept
+    EXPECT_EQ(BlockOf(fromBroken).devmode.dmCopies, 4);                    // public fields still merged
+    EXPECT_EQ(Oem_CheckRecord(BlockOf(fromBroken).oem), OemRecordFault::None);
+}
+
+TEST_F(ConvertTest, OutputThatCannotHoldTheRecordGetsOnlyThePublicPart)
+{
+    // Another driver's DEVMODE: the public part with a short private part of its own.
+    std::vector<BYTE> foreign = spool_test::MakeDevMode(40, 3);
+
+    std::vector<BYTE> blank(kDevModeBytes, 0xAB);
+    std::memset(blank.data(), 0, sizeof(DEVMODEW));  // an output whose header reads zero
+    std::vector<BYTE> publicOnly = Convert(foreign, blank);
+    EXPECT_EQ(BlockOf(publicOnly).devmode.dmSize, sizeof(DEVMODEW));
+    EXPECT_EQ(BlockOf(publicOnly).devmode.dmCopies, 3);
+    for (size_t i = sizeof(DEVMODEW); i < publicOnly.size(); ++i)
+        ASSERT_EQ(publicOnly[i], 0xAB) << "private area written at byte " << i;
+
+    // An output that already is one of this driver's DEVMODEs receives the whole record, named
+    // after the calling program and its version.
+    WCHAR program[520] = {};
+    ASSERT_GT(GetModuleFileNameW(nullptr, program, 520), 0u);
+    platform::SetFileVersionResource(program, 0x00070002, 0);
+    std::vector<BYTE> whole = Convert(foreign, DriverDefault());
+    const OEMDEV& record = BlockOf(whole).oem;
+    EXPECT_EQ(Oem_CheckRecord(record), OemRecordFault::None);
+    EXPECT_EQ(+record.dwHostAppVersion, 7u);
+    WCHAR host[16] = {};
+    std::memcpy(host, record.szHostApp, sizeof host);
+    EXPECT_EQ(std::u16string(host), u"uicore_tests");
+    EXPECT_EQ(BlockOf(whole).devmode.dmCopies, 3);
+}
+
+TEST_F(ConvertTest, EasySetFirstRecordGivesTheDriverDefaultOnce)
+{
+    std::vector<BYTE> builtIn = DriverDefault();
+    OEMDEV preset;
+    std::memcpy(&preset, &BlockOf(builtIn).oem, sizeof preset);
+    const BYTE builtInMethod = preset.nOutputMethod;
+    preset.nOutputMethod = builtInMethod == 2 ? 1 : 2;
+    Oem_StoreChecksum(preset);
+    std::u16string name = u"EasySetFirstOEMDev";
+    ASSERT_EQ(SetPrinterDataW(Open(), name.data(), REG_BINARY, reinterpret_cast<LPBYTE>(&preset), sizeof preset), ERROR_SUCCESS);
+
+    std::vector<BYTE> first = DriverDefault();
+    EXPECT_EQ(BlockOf(first).oem.nOutputMethod, preset.nOutputMethod);
+    EXPECT_EQ(PrinterData(u"EasySetFirstOEMDev"), std::vector<BYTE>(1, 0));
+    std::vector<BYTE> second = DriverDefault();
+    EXPECT_EQ(BlockOf(second).oem.nOutputMethod, builtInMethod);
+}
+
+TEST_F(ConvertTest, CapabilitiesAnswerFromTheMergedBlock)
+{
+    using CapabilitiesProc = DWORD (*)(HANDLE, LPWSTR, WORD, void*, DEVMODEW*);
+    auto capabilities = Export<CapabilitiesProc>("DrvDeviceCapabilities");
+    ASSERT_NE(capabilities, nullptr);
+    std::vector<BYTE> in = DriverDefault();
+    HANDLE printer = Open();
+    struct Case {
+        WORD capability;
+        DWORD expected;
+    } cases[] = {
+        {1, BlockOf(in).devmode.dmFields},  // DC_FIELDS
+        {8, 220},                           // DC_SIZE
+        {9, 8996},                          // DC_EXTRA
+        {11, 0x0100},                       // DC_DRIVER
+        {99, 0xFFFFFFFF},                   // unknown
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.capability);
+        EXPECT_EQ(capabilities(printer, printerName_.data(), c.capability, nullptr, reinterpret_cast<DEVMODEW*>(in.data())),
+                  c.expected);
+        EXPECT_EQ(capabilities(printer, printerName_.data(), c.capability, nullptr, nullptr), c.expected);
+    }
+}
+
+}  // namespace

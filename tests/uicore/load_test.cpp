@@ -1,0 +1,126 @@
+// What QELMAR_C builds at load and the small services on it: the model from QELMAR_D.XPD beside
+// the library, the system's version class and the user's Excel job-control flag.
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "compiler.h"
+#include "uicore_fixture.h"
+#include "win/advapi32.h"
+#include "win/platform_control.h"
+
+namespace {
+
+using uicore_test::UicoreInProcessTest;
+
+TEST_F(UicoreInProcessTest, AttachReadsTheModelBesideTheLibraryWithExcelDefaultZero)
+{
+    ASSERT_NE(g_modelRecord, nullptr);
+    EXPECT_EQ(+g_modelRecord->DefaultExcelJobCtrl, 0);  // read by value: the record is packed
+    EXPECT_NE(g_deviceOptionTable, nullptr);
+    EXPECT_NE(Udc_MediaListColumns(), nullptr);
+    EXPECT_NE(Udc_GetUiLibrary(), nullptr);
+    EXPECT_EQ(Udc_GetUiLibrary(), Udc_GetUiLibrary());  // kept, not loaded again
+    HMODULE device = Udc_LoadDeviceLibrary();
+    if (device) FreeLibrary(device);
+}
+
+TEST_F(UicoreInProcessTest, OsVersionClassFollowsTheSystemVersion)
+{
+    struct Case {
+        DWORD major, minor, platformId;
+        int expected;
+    } cases[] = {
+        {4, 0, 2, 102}, {4, 0, 1, 2}, {4, 10, 1, 3}, {5, 0, 2, 103},
+        {5, 1, 2, 104}, {5, 2, 2, 105}, {6, 1, 2, -1}, {10, 0, 2, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.major << "." << c.minor << " platform " << c.platformId);
+        platform::SystemVersion version;
+        version.major = c.major;
+        version.minor = c.minor;
+        version.platformId = c.platformId;
+        platform::SetSystemVersion(version);
+        EXPECT_EQ(Udc_GetOsVersionClass(), c.expected);
+    }
+}
+
+TEST_F(UicoreInProcessTest, ExcelFlagFallsBackToTheModelDefaultUntilTheUserHasOne)
+{
+    HANDLE printer = Open();
+    DWORD value = 99;
+    EXPECT_FALSE(Udc_ReadExcelJobCtrl(printer, &value));
+    EXPECT_EQ(value, 0u);
+
+    // Writing creates the user's key, so the first sheet can store the default there.
+    ASSERT_TRUE(Udc_WriteExcelJobCtrl(printer, 1));
+    EXPECT_TRUE(Udc_ReadExcelJobCtrl(printer, &value));
+    EXPECT_EQ(value, 1u);
+    EXPECT_EQ(Udc_GetExcelJobCtrl(printer), 1u);
+
+    std::u16string path = std::u16string(u"Software\\") + Udc_VendorWord() + u"\\" + spool_test::kDriver + u"\\" +
+                          spool_test::kPrinter;
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+}  // namespace
+
+namespace {
+
+// QELMAR_C beside description data of its own: a copy of the library in a folder of the sandbox
+// with a data file compiled for the test.
+class OwnDataTest : public uicore_test::UicoreTest {
+protected:
+    void AttachBeside(const std::string& source)
+    {
+        const std::filesystem::path folder = std::filesystem::path(sandbox_) / "drive_c" / "ownData";
+        std::filesystem::create_directories(folder);
+        std::filesystem::copy_file(std::filesystem::path(testing_support::DriverDirectory()) / "QELMAR_C.DLL",
+                                   folder / "QELMAR_C.DLL");
+        const std::vector<uint8_t> data = xpdc::CompileText("own.xpds", source).bytes;
+        std::ofstream(folder / "QELMAR_D.XPD", std::ios::binary)
+            .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+        ownLibrary_ = LoadLibraryW(u"C:\\ownData\\QELMAR_C.DLL");
+        ASSERT_NE(ownLibrary_, nullptr) << GetLastError();
+        Udc_ProcessAttach(ownLibrary_);
+        attached_ = true;
+    }
+    void TearDown() override
+    {
+        if (attached_) Udc_ProcessDetach();
+        UicoreTest::TearDown();
+    }
+    HMODULE ownLibrary_ = nullptr;
+    bool attached_ = false;
+};
+
+TEST_F(OwnDataTest, VendorWordFromTheDataIsCutTo127Characters)
+{
+    const std::string vendor(200, 'N');
+    AttachBeside("layout description\nentry \"RegistryKeySetting\" keyvalue { \"vendorName\" = \"" + vendor + "\" }\n");
+    EXPECT_EQ(std::u16string(Udc_VendorWord()), std::u16string(127, u'N'));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OwnDataTest, WithoutItsSettingsLibraryEveryStepOfItGivesUp)
+{
+    AttachBeside("layout description\n");  // the folder holds no QELMAR_U.DLL
+    EXPECT_EQ(Udc_GetUiLibrary(), nullptr);
+    EXPECT_EQ(Udc_GetDriverVersion(), 0);
+    auto block = std::make_unique<DModeBlock>();
+    std::memset(block.get(), 0, sizeof(DModeBlock));
+    HANDLE printer = Open();
+    EXPECT_FALSE(_UdcResetSelfDMode(block.get(), printer, printerName_.c_str()));
+    EXPECT_EQ(block->devmode.dmDriverVersion, 0);
+    EXPECT_FALSE(Udc_ValidateDModeBlock(block.get()));
+    EXPECT_EQ(DrvDeviceCapabilities(printer, printerName_.data(), 1, nullptr, nullptr), 0xFFFFFFFFu);
+    EXPECT_EQ(_UduPrinterEventInitialize(printerName_.data()), 1);
+}
+
+}  // namespace
