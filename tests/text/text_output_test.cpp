@@ -53,9 +53,9 @@ DWORD ByteSum(const std::string& name)
 class TextOutputTest : public RenderTest {
 protected:
     // Prints the document with the printer's settings, changed by `change`; the decoded job.
-    pclxl::Stream Print(const platform::engine::Document& document, const std::function<void(OEMDEV&)>& change = {})
+    pclxl::Stream Print(const platform::engine::Document& document, const std::function<void(OEMDEV&)>& change = {},
+                        const qelprint::JobOptions& options = Options())
     {
-        const qelprint::JobOptions options = Options();
         Install(options);
         platform::engine::PrintJob job;
         job.driverPath = DriverPath();
@@ -215,6 +215,62 @@ TEST_F(TextOutputTest, SubstitutionTablePrintsWithDeviceFonts)
     EXPECT_EQ(texts[2], (std::vector<double>{0x3042, 0xE000}));
     EXPECT_EQ(ReadDownloadedFonts(stream).size(), 1u);
 }
+
+// The operations as the printer runs them: each ExecStream replaced by the stored stream's own.
+std::vector<pclxl::Operation> AsExecuted(const pclxl::Stream& stream)
+{
+    std::map<std::string, std::vector<uint8_t>> stored;
+    std::string recording;
+    std::vector<pclxl::Operation> executed;
+    for (const pclxl::Operation& op : stream.operations) {
+        const std::string name = op.Name();
+        if (name == "BeginStream") recording = op.Find("StreamName")->value.Text();
+        else if (name == "ReadStream") stored[recording].insert(stored[recording].end(), op.data.begin(), op.data.end());
+        else if (name == "EndStream") recording.clear();
+        else if (name == "ExecStream") {
+            // A stored stream begins with its own header line.
+            const std::vector<uint8_t>& bytes = stored[op.Find("StreamName")->value.Text()];
+            const pclxl::Stream inner =
+                !bytes.empty() && bytes[0] == ')' ? pclxl::Decode(bytes) : pclxl::DecodeFragment(bytes);
+            EXPECT_TRUE(inner.ok()) << (inner.errors.empty() ? "" : inner.errors.front());
+            executed.insert(executed.end(), inner.operations.begin(), inner.operations.end());
+        } else if (recording.empty()) {
+            executed.push_back(op);
+        }
+    }
+    return executed;
+}
+
+// Spooled pages are replayed as the sheets need them (a poster page once for every tile): every
+// page carries its own fonts, so no font is defined twice, removed when it is not defined, or
+// selected when it is not defined.
+class SpooledTextTest : public TextOutputTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SpooledTextTest, SpooledPagesCarryTheirOwnFonts)
+{
+    const bool poster = GetParam();
+    qelprint::JobOptions options = Options();
+    (poster ? options.poster : options.pagesPerSheet) = 2;
+    const pclxl::Stream stream =
+        Print(Pages({{Text(72, 100, "DejaVu Sans", 24, u"Page one")}, {Text(72, 100, "DejaVu Sans", 24, u"Page two")},
+                     {Text(72, 100, "DejaVu Sans", 24, u"Page three")}}),
+              {}, options);
+    std::set<std::string> defined;
+    int selections = 0;
+    for (const pclxl::Operation& op : AsExecuted(stream)) {
+        const std::string name = op.Name();
+        if (name != "BeginFontHeader" && name != "RemoveFont" && name != "SetFont") continue;
+        const std::string font = op.Find("FontName")->value.Text();
+        if (name == "BeginFontHeader") EXPECT_TRUE(defined.insert(font).second) << "defined twice: " << font;
+        if (name == "RemoveFont") EXPECT_EQ(defined.erase(font), 1u) << "removed undefined: " << font;
+        if (name == "SetFont") EXPECT_TRUE(defined.count(font)) << "selected undefined: " << font;
+        selections += name == "SetFont";
+    }
+    EXPECT_EQ(selections, poster ? 12 : 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, SpooledTextTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Poster" : "TwoUp"; });
 
 // The device-font table of a PDEV, built from QELMAR_F's records.
 TEST_F(TextOutputTest, DeviceFontTableComesFromTheFontLibrary)
