@@ -94,6 +94,7 @@ std::unique_ptr<Clip> MakeClip(const std::vector<RECTL>& rects, const RECTL& sur
         co.iFComplexity = FC_RECT;
         co.rclBounds = surfaceBounds;
         clip->rects = {surfaceBounds};
+        clip->regionBounds = co.rclBounds;
         return clip;
     }
     std::vector<RECTL> inside;
@@ -104,6 +105,7 @@ std::unique_ptr<Clip> MakeClip(const std::vector<RECTL>& rects, const RECTL& sur
         co.iDComplexity = DC_RECT;
         co.iFComplexity = FC_RECT;
         co.rclBounds = clip->rects.empty() ? RECTL{0, 0, 0, 0} : clip->rects.front();
+        clip->regionBounds = co.rclBounds;
         return clip;
     }
     co.iDComplexity = DC_COMPLEX;
@@ -113,6 +115,7 @@ std::unique_ptr<Clip> MakeClip(const std::vector<RECTL>& rects, const RECTL& sur
         bounds = {std::min(bounds.left, r.left), std::min(bounds.top, r.top), std::max(bounds.right, r.right),
                   std::max(bounds.bottom, r.bottom)};
     co.rclBounds = bounds;
+    clip->regionBounds = bounds;
     return clip;
 }
 

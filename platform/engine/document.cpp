@@ -1,6 +1,8 @@
 // Reader of the "qdoc" drawing format (described in win/engine_document.h): one statement a
 // line, checked as it is read, with the first fault reported as "<file>:<line>: expected ...".
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <fstream>
 #include <sstream>
 
@@ -226,6 +228,7 @@ private:
     void PathStatement(Statement& statement);
     void Paint(DocPage& page, Statement& statement);
     void Image(DocPage& page, Statement& statement);
+    void Gradient(DocPage& page, Statement& statement);
     void ImageData(ImageItem& image);
     void Text(DocPage& page, Statement& statement);
     PageItem Item(int line) const { return {line, clip_, {}}; }
@@ -344,14 +347,17 @@ void Parser::PageStatement(DocPage& page, Statement& statement)
         statement.End();
     } else if (keyword == "move" || keyword == "line" || keyword == "bezier" || keyword == "close") {
         PathStatement(statement);
-    } else if (keyword == "fill" || keyword == "stroke" || keyword == "fillstroke") {
+    } else if (keyword == "fill" || keyword == "stroke" || keyword == "fillstroke" || keyword == "hatchfill" ||
+               keyword == "patternfill") {
         Paint(page, statement);
+    } else if (keyword == "gradient") {
+        Gradient(page, statement);
     } else if (keyword == "image") {
         Image(page, statement);
     } else if (keyword == "text") {
         Text(page, statement);
     } else {
-        throw Failure("a page statement (clip, move, line, bezier, close, fill, stroke, fillstroke, image, text, end), got '" +
+        throw Failure("a page statement (clip, move, line, bezier, close, fill, stroke, fillstroke, hatchfill, patternfill, gradient, image, text, end), got '" +
                       keyword + "'");
     }
 }
@@ -405,8 +411,21 @@ void Parser::Paint(DocPage& page, Statement& statement)
     if (!hasSegment) throw Failure("a path with 'move' and 'line' or 'bezier' before '" + keyword + "'");
     PageItem item = Item(line_);
     PathItem path;
+    if (keyword == "hatchfill") {
+        static const char* const kHatches[] = {"horizontal", "vertical", "fdiagonal", "bdiagonal", "cross", "diagcross"};
+        const std::string name = statement.Word("a hatch (horizontal, vertical, fdiagonal, bdiagonal, cross, diagcross)");
+        const auto found = std::find(std::begin(kHatches), std::end(kHatches), name);
+        if (found == std::end(kHatches))
+            throw Failure("a hatch (horizontal, vertical, fdiagonal, bdiagonal, cross, diagcross), got '" + name + "'");
+        path.brush = FillBrush::Hatch;
+        path.hatch = static_cast<int>(found - std::begin(kHatches));
+    }
     if (keyword != "stroke") path.fill = statement.Color("a fill colour");
-    if (keyword != "fill") {
+    if (keyword == "patternfill") {
+        path.brush = FillBrush::Pattern;
+        path.patternColor = statement.Color("a second pattern colour");
+    }
+    if (keyword == "fillstroke" || keyword == "stroke") {
         DocPen pen;
         pen.color = statement.Color("a stroke colour");
         pen.width = statement.Number("a pen width", 0, kMaxPenWidth);
@@ -420,6 +439,25 @@ void Parser::Paint(DocPage& page, Statement& statement)
     path_.clear();
     figureOpen_ = false;
     item.content = std::move(path);
+    page.items.push_back(std::move(item));
+}
+
+void Parser::Gradient(DocPage& page, Statement& statement)
+{
+    PageItem item = Item(line_);
+    GradientItem gradient;
+    gradient.place = statement.Rect();
+    if (gradient.place.right <= gradient.place.left || gradient.place.bottom <= gradient.place.top)
+        throw Failure("a gradient rectangle with its right and bottom beyond its left and top");
+    gradient.from = statement.Color("a first gradient colour");
+    gradient.to = statement.Color("a second gradient colour");
+    const std::string kind = statement.Word("horizontal, vertical or triangle");
+    if (kind == "horizontal") gradient.kind = GradientKind::Horizontal;
+    else if (kind == "vertical") gradient.kind = GradientKind::Vertical;
+    else if (kind == "triangle") gradient.kind = GradientKind::Triangle;
+    else throw Failure("horizontal, vertical or triangle, got '" + kind + "'");
+    statement.End();
+    item.content = gradient;
     page.items.push_back(std::move(item));
 }
 

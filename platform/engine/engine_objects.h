@@ -79,6 +79,9 @@ struct Surface : EngineObject {
 inline Surface* FindSurface(HSURF handle) { return FindObjectAs<Surface>(handle); }
 // The surface behind a SURFOBJ the engine handed out; nullptr for any other record.
 Surface* SurfaceFromObject(const SURFOBJ* so);
+// One pixel value of a bitmap surface's format at (x, y), which must lie inside it.
+ULONG ReadPixel(const SURFOBJ& so, LONG x, LONG y);
+void WritePixel(SURFOBJ& so, LONG x, LONG y, ULONG color);
 // Bytes of one row of pixels of a format (BMF_1BPP .. BMF_32BPP), unpadded; 0 for other formats.
 ULONG FormatRowBytes(ULONG format, LONG width);
 
@@ -103,6 +106,7 @@ struct Clip {
     CLIPOBJ co{};
     ULONG magic = 0;
     std::vector<RECTL> rects;     // non-overlapping rectangles of the region
+    RECTL regionBounds{};         // co.rclBounds as made; a driver that moves the bounds moves the region
     std::vector<RECTL> order;     // the rectangles in the enumeration direction
     size_t nextRect = 0;
 };

@@ -102,6 +102,50 @@ public:
     POINTL origin_;
 };
 
+// A hatch or checker brush for a fill: an 8 x 8 one-bit pattern bitmap and the translation of
+// its two indexes, realized by the driver on first use. Hatch index 0 is the gap (left white in
+// the translation, and transparent through the fill's mix), index 1 the line.
+class PatternFill {
+public:
+    PatternFill(SURFOBJ* target, const PaletteFormat& devicePalette, const PathItem& path)
+    {
+        static constexpr BYTE kHatchRows[6][8] = {
+            {0, 0, 0, 0xFF, 0, 0, 0, 0},          {8, 8, 8, 8, 8, 8, 8, 8},
+            {0x80, 0x40, 0x20, 0x10, 8, 4, 2, 1}, {1, 2, 4, 8, 0x10, 0x20, 0x40, 0x80},
+            {8, 8, 8, 0xFF, 8, 8, 8, 8},          {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},
+        };
+        bitmap_ = EngCreateBitmap({8, 8}, 0, BMF_1BPP, BMF_TOPDOWN, nullptr);
+        pattern_ = EngLockSurface(reinterpret_cast<HSURF>(bitmap_));
+        const bool hatch = path.brush == FillBrush::Hatch;
+        for (int y = 0; y < 8; ++y) {
+            BYTE* row = static_cast<BYTE*>(pattern_->pvScan0) + static_cast<ptrdiff_t>(y) * pattern_->lDelta;
+            row[0] = hatch ? kHatchRows[path.hatch][y] : BYTE((y / 4) % 2 ? 0x0F : 0xF0);
+        }
+        auto word = [](const DocColor& c) { return c.red | (ULONG(c.green) << 8) | (ULONG(c.blue) << 16); };
+        PaletteFormat indexes;
+        indexes.mode = PAL_INDEXED;
+        indexes.entries = hatch ? std::vector<ULONG>{0xFFFFFF, word(*path.fill)}
+                                : std::vector<ULONG>{word(*path.fill), word(path.patternColor)};
+        xlate_ = MakeXlate(&indexes, devicePalette);
+        brush_ = MakePatternBrush(target, pattern_, nullptr, &xlate_->xo, hatch ? ULONG(path.hatch) : HS_DDI_MAX);
+    }
+    ~PatternFill()
+    {
+        brush_.reset();
+        EngUnlockSurface(pattern_);
+        EngDeleteSurface(reinterpret_cast<HSURF>(bitmap_));
+    }
+    PatternFill(const PatternFill&) = delete;
+    PatternFill& operator=(const PatternFill&) = delete;
+    BRUSHOBJ* Object() const { return &brush_->bo; }
+
+private:
+    HBITMAP bitmap_ = nullptr;
+    SURFOBJ* pattern_ = nullptr;
+    std::unique_ptr<Xlate> xlate_;
+    std::unique_ptr<Brush> brush_;
+};
+
 // Pixels of a document image in the layout of an engine bitmap of its depth: indexed rows as they
 // are, 24 bpp as blue, green, red and 32 bpp as blue, green, red, unused.
 void CopyImageRows(const ImageItem& image, SURFOBJ* bitmap)
@@ -168,21 +212,33 @@ bool DriverSession::DrawItems(const DocPage& page, int pageNumber, POINTL bandOr
             std::vector<FLOAT_LONG> style;
             LINEATTRS la = path->stroke ? drawer.LineAttributes(*path->stroke, style) : LINEATTRS{};
             std::unique_ptr<Brush> strokeBrush = path->stroke ? drawer.SolidBrush(path->stroke->color) : nullptr;
-            std::unique_ptr<Brush> fillBrush = path->fill ? drawer.SolidBrush(*path->fill) : nullptr;
-            bool both = fillBrush && strokeBrush;
+            std::unique_ptr<PatternFill> patternFill;
+            std::unique_ptr<Brush> fillBrush;
+            BRUSHOBJ* fillObject = nullptr;
+            MIX fillMix = MIX_COPYPEN;
+            if (path->fill && path->brush != FillBrush::Solid) {
+                patternFill = std::make_unique<PatternFill>(surface_, *palette, *path);
+                fillObject = patternFill->Object();
+                // A hatch leaves its gaps as they are: the background mix keeps the page.
+                if (path->brush == FillBrush::Hatch) fillMix = R2_COPYPEN | (R2_NOP << 8);
+            } else if (path->fill) {
+                fillBrush = drawer.SolidBrush(*path->fill);
+                fillObject = &fillBrush->bo;
+            }
+            bool both = fillObject && strokeBrush;
             if (both && (surface->hooks & HOOK_STROKEANDFILLPATH) && DeviceFunction(device_, INDEX_DrvStrokeAndFillPath)) {
                 auto fn = Function<PFN_DrvStrokeAndFillPath>(INDEX_DrvStrokeAndFillPath);
-                if (!called(fn(surface_, ppo.get(), pco, &xform->xo, &strokeBrush->bo, &la, &fillBrush->bo, &brushOrigin,
-                               MIX_COPYPEN, fillMode),
+                if (!called(fn(surface_, ppo.get(), pco, &xform->xo, &strokeBrush->bo, &la, fillObject, &brushOrigin,
+                               fillMix, fillMode),
                             "DrvStrokeAndFillPath"))
                     return false;
                 continue;
             }
             // Without DrvStrokeAndFillPath the engine fills, then strokes.
-            if (fillBrush) {
+            if (fillObject) {
                 if (!hooked(HOOK_FILLPATH, INDEX_DrvFillPath, "DrvFillPath")) return false;
                 auto fn = Function<PFN_DrvFillPath>(INDEX_DrvFillPath);
-                if (!called(fn(surface_, ppo.get(), pco, &fillBrush->bo, &brushOrigin, MIX_COPYPEN, fillMode), "DrvFillPath"))
+                if (!called(fn(surface_, ppo.get(), pco, fillObject, &brushOrigin, fillMix, fillMode), "DrvFillPath"))
                     return false;
             }
             if (strokeBrush) {
@@ -224,6 +280,36 @@ bool DriverSession::DrawItems(const DocPage& page, int pageNumber, POINTL bandOr
             EngUnlockSurface(source);
             EngDeleteSurface(reinterpret_cast<HSURF>(bitmap));
             if (!ok) return false;
+        } else if (const auto* gradient = std::get_if<GradientItem>(&item.content)) {
+            RECTL box = drawer.Rect(gradient->place);
+            auto vertex = [](LONG x, LONG y, const DocColor& c) {
+                return TRIVERTEX{x, y, COLOR16(c.red * 257), COLOR16(c.green * 257), COLOR16(c.blue * 257), 0};
+            };
+            const DocColor& a = gradient->from;
+            const DocColor& b = gradient->to;
+            const DocColor middle{uint8_t((a.red + b.red) / 2), uint8_t((a.green + b.green) / 2), uint8_t((a.blue + b.blue) / 2)};
+            std::vector<TRIVERTEX> vertices;
+            GRADIENT_RECT rect{0, 1};
+            GRADIENT_TRIANGLE triangles[2] = {{0, 1, 2}, {0, 2, 3}};
+            ULONG mode = GRADIENT_FILL_TRIANGLE;
+            if (gradient->kind == GradientKind::Triangle) {
+                vertices = {vertex(box.left, box.top, a), vertex(box.right, box.top, middle), vertex(box.right, box.bottom, b),
+                            vertex(box.left, box.bottom, middle)};
+            } else {
+                vertices = {vertex(box.left, box.top, a), vertex(box.right, box.bottom, b)};
+                mode = gradient->kind == GradientKind::Horizontal ? GRADIENT_FILL_RECT_H : GRADIENT_FILL_RECT_V;
+            }
+            PaletteFormat rgb;
+            std::unique_ptr<Xlate> xlate = MakeXlate(&rgb, *palette);
+            POINTL dither{0, 0};
+            PVOID mesh = mode == GRADIENT_FILL_TRIANGLE ? static_cast<PVOID>(triangles) : static_cast<PVOID>(&rect);
+            if (!hooked(HOOK_GRADIENTFILL, INDEX_DrvGradientFill, "DrvGradientFill") ||
+                !called(Function<PFN_DrvGradientFill>(INDEX_DrvGradientFill)(surface_, pco, &xlate->xo, vertices.data(),
+                                                                             ULONG(vertices.size()), mesh,
+                                                                             mode == GRADIENT_FILL_TRIANGLE ? 2 : 1, &box,
+                                                                             &dither, mode),
+                        "DrvGradientFill"))
+                return false;
         } else if (const auto* text = std::get_if<TextItem>(&item.content)) {
             // The run's font realized at its size in device pixels, the string laid out from the
             // baseline origin, the driver's DrvTextOut, and the realization gone again.

@@ -60,6 +60,23 @@ void PutPixel(SURFOBJ& so, LONG x, LONG y, ULONG color)
 
 }  // namespace
 
+void WritePixel(SURFOBJ& so, LONG x, LONG y, ULONG color) { PutPixel(so, x, y, color); }
+
+ULONG ReadPixel(const SURFOBJ& so, LONG x, LONG y)
+{
+    const BYTE* row = static_cast<const BYTE*>(so.pvScan0) + static_cast<ptrdiff_t>(y) * so.lDelta;
+    switch (so.iBitmapFormat) {
+    case BMF_1BPP: return (row[x / 8] >> (7 - (x & 7))) & 1;
+    case BMF_4BPP: return (x & 1) ? row[x / 2] & 0x0F : row[x / 2] >> 4;
+    case BMF_8BPP: return row[x];
+    case BMF_16BPP: return row[x * 2] | (ULONG(row[x * 2 + 1]) << 8);
+    case BMF_24BPP: return row[x * 3] | (ULONG(row[x * 3 + 1]) << 8) | (ULONG(row[x * 3 + 2]) << 16);
+    case BMF_32BPP:
+        return row[x * 4] | (ULONG(row[x * 4 + 1]) << 8) | (ULONG(row[x * 4 + 2]) << 16) | (ULONG(row[x * 4 + 3]) << 24);
+    default: return 0;
+    }
+}
+
 ULONG FormatRowBytes(ULONG format, LONG width)
 {
     if (width <= 0) return 0;

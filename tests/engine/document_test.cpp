@@ -125,6 +125,29 @@ TEST(DocumentTest, ImagesFromHexWithPaletteAndFromPatterns)
     EXPECT_EQ(turned.color, platform::engine::DocColor{});
 }
 
+TEST(DocumentTest, HatchPatternAndGradientFills)
+{
+    Document d = Parse(
+        "qdoc 1\npage 612 792\n"
+        "move 0 0\nline 10 0 10 10\nclose\nhatchfill bdiagonal #ff0000 winding\n"
+        "move 0 0\nline 10 0 10 10\nclose\npatternfill #000000 #ffffff\n"
+        "gradient 1 2 3 4 #ff0000 #0000ff vertical\nend\n");
+    ASSERT_EQ(d.pages.size(), 1u);
+    ASSERT_EQ(d.pages[0].items.size(), 3u);
+    const auto& hatch = std::get<platform::engine::PathItem>(d.pages[0].items[0].content);
+    EXPECT_EQ(hatch.brush, platform::engine::FillBrush::Hatch);
+    EXPECT_EQ(hatch.hatch, 3);
+    EXPECT_EQ(hatch.rule, platform::engine::FillRule::Winding);
+    EXPECT_FALSE(hatch.stroke);
+    const auto& pattern = std::get<platform::engine::PathItem>(d.pages[0].items[1].content);
+    EXPECT_EQ(pattern.brush, platform::engine::FillBrush::Pattern);
+    EXPECT_EQ(pattern.patternColor, (platform::engine::DocColor{255, 255, 255}));
+    const auto& gradient = std::get<platform::engine::GradientItem>(d.pages[0].items[2].content);
+    EXPECT_EQ(gradient.kind, platform::engine::GradientKind::Vertical);
+    EXPECT_EQ(gradient.place.bottom, 4);
+    EXPECT_EQ(gradient.to, (platform::engine::DocColor{0, 0, 255}));
+}
+
 TEST(DocumentTest, FaultsAreReportedWithFileLineAndWhatWasExpected)
 {
     struct Case {
@@ -150,6 +173,10 @@ TEST(DocumentTest, FaultsAreReportedWithFileLineAndWhatWasExpected)
          "t.qdoc:3: expected fill, stroke or fillstroke to use the path begun here"},
         {"qdoc 1\npage 612 792\nclip rect 10 10 5 20\nend\n", "t.qdoc:3: expected right >= left and bottom >= top"},
         {"qdoc 1\npage 612 792\nclip circle\nend\n", "t.qdoc:3: expected none, rect or add after clip, got 'circle'"},
+        {"qdoc 1\npage 612 792\nmove 0 0\nline 1 1\nhatchfill zigzag #000000\nend\n",
+         "t.qdoc:5: expected a hatch (horizontal, vertical, fdiagonal, bdiagonal, cross, diagcross), got 'zigzag'"},
+        {"qdoc 1\npage 612 792\ngradient 0 0 10 10 #000000 #ffffff radial\nend\n",
+         "t.qdoc:3: expected horizontal, vertical or triangle, got 'radial'"},
         {"qdoc 1\npage 612 792\nimage 0 0 1 1 2 1x1 pattern ramp\nend\n",
          "t.qdoc:3: expected bits per pixel (1, 4, 8, 24 or 32), got '2'"},
         {"qdoc 1\npage 612 792\nimage 0 0 1 1 8 0x1 pattern ramp\nend\n",
@@ -170,7 +197,7 @@ TEST(DocumentTest, FaultsAreReportedWithFileLineAndWhatWasExpected)
         {"qdoc 1\npage 612 792\ntext 0 0 Sans 12 \"x\"\nend\n", "t.qdoc:3: expected a font name in double quotes, got 'Sans'"},
         {"qdoc 1\npage 612 792\ntext 0 0 \"Sans\" 12 \"x\nend\n", "t.qdoc:3: expected a closing quote"},
         {"qdoc 1\npage 612 792\ncircle 1 2 3\nend\n",
-         "t.qdoc:3: expected a page statement (clip, move, line, bezier, close, fill, stroke, fillstroke, image, text, end), got "
+         "t.qdoc:3: expected a page statement (clip, move, line, bezier, close, fill, stroke, fillstroke, hatchfill, patternfill, gradient, image, text, end), got "
          "'circle'"},
         {"qdoc 1\npage 612 792\nend\ndocument \"late\"\n", "t.qdoc:4: expected 'document' before the first page"},
         {"qdoc 1\nmove 1 1\n", "t.qdoc:2: expected 'page' or 'document', got 'move'"},

@@ -322,9 +322,9 @@ TEST(FontTest, ForeignObjectsAreRefusedAndUnbuiltServicesSayNotImplemented)
     EXPECT_FALSE(STROBJ_bEnum(&text, &count, &glyphs));
     EXPECT_EQ(count, 0u);
     EXPECT_EQ(EngComputeGlyphSet(1252, 32, 300), nullptr);
-    EXPECT_FALSE(EngBitBlt(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0));
+    EXPECT_FALSE(EngStrokePath(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0));
     std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("EngBitBlt is not implemented"), std::string::npos) << log;
+    EXPECT_NE(log.find("EngStrokePath is not implemented"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "render_fixture.h"
 
@@ -29,6 +30,15 @@ CommandResult RunCommand(const std::string& arguments)
     return result;
 }
 
+// Pages of a document: its "page" statements.
+int PagesOf(const char* path)
+{
+    std::ifstream in(path);
+    int pages = 0;
+    for (std::string line; std::getline(in, line);) pages += line.rfind("page ", 0) == 0 ? 1 : 0;
+    return pages;
+}
+
 class PrintCommandTest : public testing_support::SandboxTest {
 protected:
     std::string Arguments(const std::string& document, const std::filesystem::path& output)
@@ -43,7 +53,8 @@ TEST_F(PrintCommandTest, PrintsTheSampleDocumentToAJobFile)
     const std::filesystem::path output = std::filesystem::path(sandbox_) / "sample.prn";
     const CommandResult result = RunCommand(Arguments(QELMAR_SAMPLE_DOCUMENT, output) + " --model 8471P --copies 2");
     ASSERT_EQ(result.status, 0) << result.output;
-    EXPECT_NE(result.output.find("6 pages"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find(std::to_string(PagesOf(QELMAR_SAMPLE_DOCUMENT)) + " pages"), std::string::npos)
+        << result.output;
     std::ifstream in(output, std::ios::binary);
     const pclxl::Bytes bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     const pclxl::Stream stream = pclxl::Decode(bytes);

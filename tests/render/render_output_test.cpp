@@ -119,10 +119,12 @@ TEST_F(RenderTest, SpoolerFailureFailsTheCallThatSawIt)
         platform::WritePrinterFault::Kind kind;
         DWORD afterWrites;
         const char* failedCall;
+        int pagesSent;
     } cases[] = {
-        {"first page", platform::WritePrinterFault::Kind::Fail, 0, "DrvSendPage"},
-        {"zero bytes written", platform::WritePrinterFault::Kind::Short, 0, "DrvSendPage"},
-        {"second page", platform::WritePrinterFault::Kind::Fail, 1, "DrvSendPage"},
+        {"first page", platform::WritePrinterFault::Kind::Fail, 0, "DrvSendPage", 0},
+        {"zero bytes written", platform::WritePrinterFault::Kind::Short, 0, "DrvSendPage", 0},
+        // The PJL job header and the first page fill the output buffer twice.
+        {"second page", platform::WritePrinterFault::Kind::Fail, 2, "DrvSendPage", 1},
     };
     Install(Options());
     for (const Case& c : cases) {
@@ -137,7 +139,7 @@ TEST_F(RenderTest, SpoolerFailureFailsTheCallThatSawIt)
         const platform::engine::PrintReport report = platform::engine::PrintDocument(EmptyPages(3), job);
         EXPECT_FALSE(report.ok);
         EXPECT_EQ(report.failedCall, c.failedCall) << report.error;
-        EXPECT_EQ(report.pagesSent, static_cast<int>(c.afterWrites));
+        EXPECT_EQ(report.pagesSent, c.pagesSent);
     }
 }
 

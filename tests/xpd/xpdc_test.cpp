@@ -39,6 +39,7 @@ TEST(XpdcTest, ErrorsNameFileLineAndWhatWasExpected)
         {"layout rules\nrule restriction { when \"A\" \"B\" }", "src.xpds:2: expected a comparison (= != < > <= >=) after the feature"},
         {"layout rules\nrule sometimes { }", "src.xpds:2: expected the rule kind restriction, availability, hint or perpage"},
         {"layout templates\nsection \"S\" templates { template \"T\" { line \"L\" } }", "src.xpds:2: expected the quoted line text"},
+        {"layout templates\nsection \"S\" templates { template \"T\" { line \"L\" 'no end\n' } }", "src.xpds:2: expected a closing single quote"},
     };
     for (const Case& c : cases) {
         std::string message = CompileError(c.source);
@@ -51,6 +52,16 @@ TEST(XpdcTest, ReportListsWhatWasWritten)
     xpdc::CompiledFile file = xpdc::CompileText("src.xpds", "layout description\nentry \"Copies\" range { min 1 max 9999 default 1 }\n");
     EXPECT_EQ(file.report, "layout description entries=1\nentry \"Copies\" kind=range default=-\n  range min=1 max=9999 default=1\n");
     ASSERT_EQ(file.bytes.size(), 8u + 112u);
+}
+
+// Single-quoted texts are taken as they stand: the escapes of a PJL template line reach the file.
+TEST(XpdcTest, SingleQuotedTextKeepsItsBackslashesAndQuotes)
+{
+    xpdc::CompiledFile file = xpdc::CompileText(
+        "src.xpds", "layout templates\nsection \"S\" templates { template \"T\" { line \"L\" '\"A=\\\"%s{x}\\\"\\r\\n\"/OMIT' } }\n");
+    const std::string text = R"("A=\"%s{x}\"\r\n"/OMIT)";
+    const std::string bytes(file.bytes.begin(), file.bytes.end());
+    EXPECT_NE(bytes.find(text + '\0'), std::string::npos) << file.report;
 }
 
 }  // namespace

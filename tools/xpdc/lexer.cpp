@@ -56,6 +56,9 @@ public:
             if (c == '"') {
                 token.kind = TokenKind::Text;
                 token.text = QuotedText();
+            } else if (c == '\'') {
+                token.kind = TokenKind::Text;
+                token.text = RawText();
             } else if (std::isdigit(static_cast<unsigned char>(c)) || ((c == '-' || c == '+') && NextIsDigit())) {
                 token.kind = TokenKind::Number;
                 token.number = Number();
@@ -151,6 +154,17 @@ private:
             default: throw CompileError(pos_, "expected one of the escapes \\\" \\\\ \\n \\r \\t \\xNN \\u{hex}");
             }
         }
+    }
+
+    // A text in single quotes, taken as it stands: for texts that carry escapes of their own (the
+    // PJL template lines), which would otherwise need every backslash and quote doubled.
+    std::string RawText()
+    {
+        ++at_;  // opening quote
+        const size_t start = at_;
+        while (at_ < text_.size() && text_[at_] != '\'' && text_[at_] != '\n') ++at_;
+        if (at_ >= text_.size() || text_[at_] != '\'') throw CompileError(pos_, "expected a closing single quote");
+        return text_.substr(start, at_++ - start);
     }
 
     uint32_t HexDigits(size_t minimum, size_t maximum)

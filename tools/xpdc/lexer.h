@@ -32,7 +32,8 @@ struct Token {
 };
 
 // Reads source files into tokens. "#" starts a comment to the end of the line. Texts are in
-// double quotes with the escapes \" \\ \n \r \t \xNN and \u{hex}. Numbers are decimal or 0x hex
+// double quotes with the escapes \" \\ \n \r \t \xNN and \u{hex}, or in single quotes taken as they
+// stand (no escapes; the text cannot hold a single quote or a line end). Numbers are decimal or 0x hex
 // with an optional sign. Punctuation: { } ( ) = : , and the comparisons != < > <= >=.
 class TokenStream {
 public:

@@ -28,6 +28,16 @@ constexpr size_t kMaxAesKeyEntries = 64;
 // Key id of the end entry, whose key is the default for an unknown key id or sub id.
 constexpr int32_t kEndKeyId = -1;
 
+// The key selection of one printer engine for job strings sent to it: the engine key name the
+// description data gives a machine, and the key id and sub id of the key tables it uses.
+constexpr size_t kEngineKeyNameChars = 16;
+struct EngineKeyEntry {
+    char name[kEngineKeyNameChars];  // NUL-terminated
+    int32_t keyId;
+    int32_t subId;
+};
+constexpr size_t kMaxEngineKeyEntries = 64;
+
 struct CipherKeyTables {
     // Entries in file order, entries of one key id next to each other, then the end entry at
     // index desCount (respectively aesCount).
@@ -38,6 +48,11 @@ struct CipherKeyTables {
     uint8_t desOrder[8];                    // arranged DES key byte i = table key byte desOrder[i]
     uint8_t aesOrder[kAesKeyStringLength];  // arranged AES key character i = table character aesOrder[i]
     char fallbackKey[kAesKeyStringLength];  // AES key string when no other key string is at hand
+    // Engine key selections of the AES and the DES engines, in file order (first match wins).
+    EngineKeyEntry engineAes[kMaxEngineKeyEntries];
+    size_t engineAesCount;
+    EngineKeyEntry engineDes[kMaxEngineKeyEntries];
+    size_t engineDesCount;
 };
 
 // Table lookup by (key id, sub id): the first entry with the key id; for a sub id other than 0,

@@ -185,6 +185,19 @@ bool ParseRecord(ParseState& state, const std::vector<std::string_view>& fields)
         ++tables.aesCount;
         return true;
     }
+    if (kind == "engine-aes" || kind == "engine-des") {
+        const bool aes = kind == "engine-aes";
+        size_t& count = aes ? tables.engineAesCount : tables.engineDesCount;
+        if (fields.size() != 4 || count == kMaxEngineKeyEntries || fields[1].size() >= kEngineKeyNameChars) return false;
+        EngineKeyEntry& entry = (aes ? tables.engineAes : tables.engineDes)[count];
+        int64_t keyId = 0, subId = 0;
+        if (!ParseNumber(fields[2], 1, INT32_MAX, keyId) || !ParseNumber(fields[3], 0, INT32_MAX, subId)) return false;
+        fields[1].copy(entry.name, fields[1].size());
+        entry.keyId = static_cast<int32_t>(keyId);
+        entry.subId = static_cast<int32_t>(subId);
+        ++count;
+        return true;
+    }
     if (kind == "end") {
         int64_t desCount = 0, aesCount = 0;
         state.end = fields.size() == 3 && ParseNumber(fields[1], 0, kMaxDesKeyEntries, desCount) &&

@@ -14,6 +14,8 @@
 //   aes <key id> <sub id> <string>  an AES table entry; string: 20 characters from 0-9, A-Z, a-z
 //   aes-default <string>            the AES end entry's key string
 //   fallback <string>               AES key string used when no key string is at hand: 20 decimal digits
+//   engine-aes <name> <key id> <sub id>  key selection of a printer engine that takes AES job
+//   engine-des <name> <key id> <sub id>  strings (DES job strings); name: at most 15 characters
 //   end <des entries> <aes entries> last record; its counts must match, so a cut file is refused
 //
 // Limits: at most 64 KiB, lines of at most 200 characters, 64 entries per table. Key ids are

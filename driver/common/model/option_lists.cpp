@@ -3,6 +3,7 @@
 // two cover rows of the index) change after they are built.
 #include "model/option_lists.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -138,6 +139,11 @@ void FillRecord(BYTE* at, RecordKind kind, const Value& value)
     }
 }
 
+// Every list built, also those whose index row was later pointed elsewhere, for the free; a
+// plain array, so that the lists stay reachable until the process ends.
+void* g_built[kFeatureListCount + kOutsideRowCapacity];
+size_t g_builtCount = 0;
+
 // One list in its own zeroed block: the records and the end record (size set, key empty).
 void* BuildList(RecordKind kind, const char* text)
 {
@@ -145,6 +151,7 @@ void* BuildList(RecordKind kind, const char* text)
     int size = RecordSize(kind);
     BYTE* list = static_cast<BYTE*>(std::calloc(values.size() + 1, size));
     if (!list) return nullptr;
+    if (g_builtCount < std::size(g_built)) g_built[g_builtCount++] = list;
     for (size_t i = 0; i < values.size(); ++i) FillRecord(list + i * size, kind, values[i]);
     LONG endSize = size;
     std::memcpy(list + values.size() * size, &endSize, sizeof(endSize));
@@ -183,6 +190,14 @@ void EnsureLists()
 }
 
 }  // namespace
+
+void Mdl_FreeFeatureLists()
+{
+    for (size_t i = 0; i < g_builtCount; ++i) std::free(g_built[i]);
+    g_builtCount = 0;
+    std::memset(g_index, 0, sizeof g_index);
+    std::memset(g_outside, 0, sizeof g_outside);
+}
 
 FeatureListRow* Mdl_FeatureListIndex()
 {

@@ -51,6 +51,9 @@ constexpr int kFeatureListCount = 220;
 // The index: 220 rows and an end row with a nullptr name. Its list pointers may be changed (the
 // defaults builder points "FrontCover_op" and "BackCover_op" at their second lists).
 FeatureListRow* Mdl_FeatureListIndex();
+// Frees every built-in list (each once, also when two rows share it) and empties the index; the
+// next use builds them again. For the detach of a library that is unloaded before the process ends.
+void Mdl_FreeFeatureLists();
 // The list of a feature (first row with that name, letter case ignored); nullptr when the
 // feature has no built-in list or is not in the index.
 void* Mdl_FindFeatureList(const char* feature);

@@ -30,6 +30,9 @@ DLLEXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
     } else if (reason == DLL_PROCESS_DETACH) {
         Mdl_FreeModel();
         Mdl_ResetDefaultOEMDev();
+        // The library may be unloaded long before the process ends (QELMAR_X loads it for a
+        // moment at its own attach): its built-in lists go with it.
+        Mdl_FreeFeatureLists();
     }
     return TRUE;
 }

@@ -19,7 +19,7 @@ BOOL DrvEndDoc(SURFOBJ* surface, FLONG flags);
 BOOL DrvStartBanding(SURFOBJ* surface, POINTL* origin);
 BOOL DrvNextBand(SURFOBJ* surface, POINTL* origin);
 
-// Drawing, fonts and escapes (render_drawing.cpp). Drawing itself is not built yet: see there.
+// Drawing, fonts and escapes (render_drawing.cpp, render_drawing_images.cpp, render_draw_support.cpp).
 BOOL DrvBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclTrg,
                POINTL* pptlSrc, POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush, ROP4 rop4);
 BOOL DrvStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,

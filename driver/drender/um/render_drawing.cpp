@@ -1,20 +1,22 @@
-// The drawing and font entries of the DDI table (the escapes are in render_escape.cpp). Turning
-// drawing calls into PCL XL is not built yet. Until then every entry checks its PDEV like the
-// rest of the table and then:
-//  - paths, lines and area fills (DrvFillPath, DrvStrokePath, DrvStrokeAndFillPath, DrvLineTo,
-//    DrvPaint) are skipped and reported done, so that documents of vector pages print their page
-//    frames (the pages come out blank);
-//  - blits, gradients, text and brush realization fail with ERROR_CALL_NOT_IMPLEMENTED;
-//  - the font queries answer "no device fonts".
-#include "render_ddi.h"
-#include "render_pdev.h"
+// The drawing entries of the DDI table for paths, lines, area fills and bit-block transfers (the
+// stretched transfers, copies and gradients are in render_drawing_images.cpp, brush realization
+// in render_draw_support.cpp). Each checks its PDEV, drops drawing that must not reach the page
+// and hands the rest to the drawing layer (draw/). The font and text entries at the end of the
+// file still answer "no device fonts"; the escapes are in render_escape.cpp.
+#include "render_drawing.h"
+
+#include <algorithm>
+#include <cwctype>
+#include <iterator>
+
+#include "model/model_record.h"
+#include "render_job.h"
 
 namespace {
 
-BOOL NotDrawnYet(SURFOBJ* surface)
-{
-    return Rnd_PdevOfSurface(surface) != nullptr ? TRUE : FALSE;
-}
+constexpr DWORD kSwitchBitBlt = 0x10000;
+constexpr DWORD kSwitchLineTo = 0x20000;
+constexpr DWORD kSwitchPaths = 0x40000;
 
 BOOL NotImplemented(SURFOBJ* surface)
 {
@@ -22,47 +24,187 @@ BOOL NotImplemented(SURFOBJ* surface)
     return FALSE;
 }
 
+bool Switch(RenderPdev* pdev, DWORD bit) { return (pdev->settings.drawingSwitches & bit) != 0; }
+
+BYTE ForegroundRop3(MIX mix) { return BYTE(Xl_Rop2ToRop3(int(mix & 0xFF)) >> 16); }
+BYTE BackgroundRop3(MIX mix) { return BYTE(Xl_Rop2ToRop3(int((mix >> 8) & 0xFF)) >> 16); }
+
+// A hatch drawn over a transparent background leaves the page under its gaps.
+bool HatchTransparent(MIX mix, BRUSHOBJ* first, BRUSHOBJ* second = nullptr)
+{
+    const BYTE fore = ForegroundRop3(mix), back = BackgroundRop3(mix);
+    if (fore == back || back != 0xAA) return false;
+    return Xl_GetBrushKind(first) == XlBrushKind::Hatch || Xl_GetBrushKind(second) == XlBrushKind::Hatch;
+}
+
+BYTE FillModeOf(FLONG options)
+{
+    return XlByte(options == FP_ALTERNATEMODE ? XlFillMode::eEvenOdd : XlFillMode::eNonZeroWinding);
+}
+
+// The path, painted. A hatch over a kept background is painted with a transparent pattern, set
+// after the raster operation (which makes the transfer modes opaque) and switched off again.
+void PaintPath(RenderPdev* pdev, XlDraw& draw, PATHOBJ* path, bool transparent)
+{
+    XlWriter& xl = pdev->xl;
+    if (transparent) Xl_WriteSetPatternTxMode(xl, XlByte(XlTxMode::eTransparent));
+    Rnd_WriteNewPath(pdev);
+    Xl_WritePathObj(draw, path, 0);
+    Xl_WritePaintPath(xl);
+    if (transparent) {
+        Xl_WriteSetPatternTxMode(xl, XlByte(XlTxMode::eOpaque));
+        xl.gs.bPatternTxMode = XlByte(XlTxMode::eOpaque);
+    }
+}
+
+// The white page background old presentation programs paint first: dropped when the settings
+// ask for it.
+bool IsOldPresentationBackground(RenderPdev* pdev, BRUSHOBJ* brush, ROP4 rop4)
+{
+    const OEMDEV& oem = pdev->currentBlock->oem;
+    if (!oem.bPPTRmvWhiteBkg || oem.dwHostAppVersion >= 12 || brush == nullptr || brush->iSolidColor == 0xFFFFFFFF)
+        return false;
+    static constexpr char16_t kProgram[] = u"POWERPNT.EXE";
+    for (size_t i = 0; i < 15; ++i) {
+        const char16_t a = i < 16 ? oem.szHostApp[i] : 0;
+        const char16_t b = i < std::size(kProgram) ? kProgram[i] : 0;
+        if (std::towupper(a) != std::towupper(b)) return false;
+        if (a == 0) break;
+    }
+    const BYTE rop3 = BYTE(rop4);
+    return (rop3 == 0x0F && brush->iSolidColor == 0) || (rop3 == 0xF0 && brush->iSolidColor == 0xFFFFFF) ||
+           rop3 == 0xFF;
+}
+
 }  // namespace
 
-BOOL DrvFillPath(SURFOBJ* pso, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX, FLONG) { return NotDrawnYet(pso); }
-
-BOOL DrvStrokePath(SURFOBJ* pso, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*, MIX)
+BOOL DrvStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pbo, POINTL*,
+                   LINEATTRS* plineattrs, MIX mix)
 {
-    return NotDrawnYet(pso);
+    RenderPdev* pdev = Rnd_DrawingPdev(pso);
+    if (pdev == nullptr) return FALSE;
+    if (Rnd_DrawingCancelled(pdev)) return TRUE;
+    if (!Switch(pdev, kSwitchPaths)) return FALSE;
+    RenderDrawHost host(pdev);
+    XlDraw draw{pdev->xl, host};
+    if (!Xl_SelectClip(draw, pco)) return FALSE;
+    const bool transparent = HatchTransparent(mix, pbo);
+    Xl_SelectBrush(draw, nullptr, 0);
+    Xl_SelectRop(pdev->xl, ForegroundRop3(mix));
+    Xl_SelectPen(draw, plineattrs, pbo, pxo, 1);
+    Xl_WriteSetFillMode(pdev->xl, XlByte(XlFillMode::eNonZeroWinding));
+    PaintPath(pdev, draw, ppo, transparent);
+    return TRUE;
 }
 
-BOOL DrvStrokeAndFillPath(SURFOBJ* pso, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, LINEATTRS*, BRUSHOBJ*, POINTL*, MIX,
-                          FLONG)
+BOOL DrvFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL*, MIX mix, FLONG flOptions)
 {
-    return NotDrawnYet(pso);
+    RenderPdev* pdev = Rnd_DrawingPdev(pso);
+    if (pdev == nullptr) return FALSE;
+    if (Rnd_DrawingCancelled(pdev)) return TRUE;
+    if (!Switch(pdev, kSwitchPaths)) return FALSE;
+    RenderDrawHost host(pdev);
+    XlDraw draw{pdev->xl, host};
+    if (!Xl_SelectClip(draw, pco)) return FALSE;
+    const bool transparent = HatchTransparent(mix, pbo);
+    Rnd_EnsureBrushRealized(pdev, pbo);
+    Xl_SelectBrush(draw, pbo, 1);
+    const bool watermarkBehind = g_modelRecord != nullptr && g_modelRecord->Watermark_DrawType == 2 &&
+                                 pdev->xl.fWatermarkDraw && host.DrawSettings().wmkBackground;
+    Xl_SelectRop(pdev->xl, watermarkBehind ? BYTE(0xA8) : ForegroundRop3(mix));
+    Xl_SelectPen(draw, nullptr, nullptr, nullptr, 0);
+    Xl_WriteSetFillMode(pdev->xl, FillModeOf(flOptions));
+    PaintPath(pdev, draw, ppo, transparent);
+    return TRUE;
 }
 
-BOOL DrvLineTo(SURFOBJ* pso, CLIPOBJ*, BRUSHOBJ*, LONG, LONG, LONG, LONG, RECTL*, MIX) { return NotDrawnYet(pso); }
-
-BOOL DrvPaint(SURFOBJ* pso, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX) { return NotDrawnYet(pso); }
-
-BOOL DrvBitBlt(SURFOBJ* psoTrg, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*, BRUSHOBJ*, POINTL*, ROP4)
+BOOL DrvStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pboStroke,
+                          LINEATTRS* plineattrs, BRUSHOBJ* pboFill, POINTL* pptlBrushOrg, MIX mixFill, FLONG flOptions)
 {
-    return NotImplemented(psoTrg);
+    RenderPdev* pdev = Rnd_DrawingPdev(pso);
+    if (pdev == nullptr || (!Rnd_DrawingCancelled(pdev) && !Switch(pdev, kSwitchPaths)))
+        return EngStrokeAndFillPath(pso, ppo, pco, pxo, pboStroke, plineattrs, pboFill, pptlBrushOrg, mixFill, flOptions);
+    if (pdev->outputCancelled) return TRUE;
+    RenderDrawHost host(pdev);
+    XlDraw draw{pdev->xl, host};
+    if (!Xl_SelectClip(draw, pco)) return FALSE;
+    const bool transparent = HatchTransparent(mixFill, pboFill, pboStroke);
+    Rnd_EnsureBrushRealized(pdev, pboStroke);
+    Xl_SelectPen(draw, plineattrs, pboStroke, pxo, 1);
+    Rnd_EnsureBrushRealized(pdev, pboFill);
+    Xl_SelectBrush(draw, pboFill, 1);
+    Xl_SelectRop(pdev->xl, ForegroundRop3(mixFill));
+    Rnd_EnsureBrushRealized(pdev, pboStroke);
+    Xl_SelectPen(draw, plineattrs, pboStroke, pxo, 3);
+    Xl_WriteSetFillMode(pdev->xl, FillModeOf(flOptions));
+    PaintPath(pdev, draw, ppo, transparent);
+    return TRUE;
 }
 
-BOOL DrvStretchBlt(SURFOBJ* psoDest, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*, RECTL*, RECTL*,
-                   POINTL*, ULONG)
+BOOL DrvLineTo(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, LONG x1, LONG y1, LONG x2, LONG y2, RECTL*, MIX mix)
 {
-    return NotImplemented(psoDest);
+    RenderPdev* pdev = Rnd_DrawingPdev(pso);
+    if (pdev == nullptr) return FALSE;
+    if (Rnd_DrawingCancelled(pdev)) return TRUE;
+    if (!Switch(pdev, kSwitchLineTo)) return FALSE;
+    RenderDrawHost host(pdev);
+    XlDraw draw{pdev->xl, host};
+    if (!Xl_SelectClip(draw, pco)) return FALSE;
+    Xl_SelectBrush(draw, nullptr, 0);
+    Xl_SelectRop(pdev->xl, ForegroundRop3(mix));
+    LINEATTRS line{};
+    line.fl = LA_ALTERNATE;
+    line.iJoin = JOIN_BEVEL;
+    line.iEndCap = ENDCAP_BUTT;
+    line.elWidth.l = 1;
+    Xl_SelectPen(draw, &line, pbo, nullptr, 1);
+    Xl_WriteSetFillMode(pdev->xl, XlByte(XlFillMode::eNonZeroWinding));
+    Rnd_WriteNewPath(pdev);
+    Xl_WriteSetCursor(pdev->xl, SHORT(x1), SHORT(y1));
+    const XlPoint16 end{SHORT(x2), SHORT(y2)};
+    Xl_WriteLinePath(pdev->xl, 1, &end);
+    Xl_WritePaintPath(pdev->xl);
+    return TRUE;
 }
 
-BOOL DrvCopyBits(SURFOBJ* psoDest, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*) { return NotImplemented(psoDest); }
-
-BOOL DrvGradientFill(SURFOBJ* psoDest, CLIPOBJ*, XLATEOBJ*, TRIVERTEX*, ULONG, PVOID, ULONG, RECTL*, POINTL*, ULONG)
+BOOL DrvPaint(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL*, MIX mix)
 {
-    return NotImplemented(psoDest);
+    RenderPdev* pdev = Rnd_DrawingPdev(pso);
+    if (pdev == nullptr) return FALSE;
+    if (Rnd_DrawingCancelled(pdev)) return TRUE;
+    if (!Switch(pdev, kSwitchPaths)) return FALSE;
+    RenderDrawHost host(pdev);
+    XlDraw draw{pdev->xl, host};
+    Xl_SelectClip(draw, pco);
+    Rnd_EnsureBrushRealized(pdev, pbo);
+    Xl_SelectBrush(draw, pbo, 1);
+    Xl_SelectRop(pdev->xl, ForegroundRop3(mix));
+    Xl_SelectPen(draw, nullptr, nullptr, nullptr, 0);
+    Xl_WriteSetFillMode(pdev->xl, XlByte(XlFillMode::eNonZeroWinding));
+    if (pco == nullptr) return TRUE;
+    if (pco->iDComplexity == DC_TRIVIAL || pco->iDComplexity == DC_RECT || pco->iDComplexity == DC_COMPLEX) {
+        const RECTL& r = pco->rclBounds;
+        const XlBox16 box{SHORT(r.left), SHORT(r.top), SHORT(r.right), SHORT(r.bottom)};
+        Xl_WriteRectangle(pdev->xl, &box);
+    }
+    return TRUE;
 }
 
-BOOL DrvStretchBltROP(SURFOBJ* psoDest, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*, RECTL*,
-                      RECTL*, POINTL*, ULONG, BRUSHOBJ*, DWORD)
+BOOL DrvBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclTrg,
+               POINTL* pptlSrc, POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush, ROP4 rop4)
 {
-    return NotImplemented(psoDest);
+    RenderPdev* pdev = Rnd_DrawingPdev(psoTrg);
+    if (pdev == nullptr)
+        return EngBitBlt(psoTrg, psoSrc, psoMask, pco, pxlo, prclTrg, pptlSrc, pptlMask, pbo, pptlBrush, rop4);
+    if (!pdev->drawnOnPage) {
+        pdev->drawnOnPage = 1;
+        if (IsOldPresentationBackground(pdev, pbo, rop4)) return TRUE;
+    }
+    if (Rnd_DrawingCancelled(pdev)) return TRUE;
+    if (!Switch(pdev, kSwitchBitBlt)) return FALSE;
+    RenderDrawHost host(pdev);
+    XlDraw draw{pdev->xl, host};
+    Xl_BitBltImage(draw, psoTrg, psoSrc, psoMask, pco, pxlo, prclTrg, pptlSrc, pptlMask, pbo, pptlBrush, rop4);
+    return TRUE;
 }
 
-BOOL DrvRealizeBrush(BRUSHOBJ*, SURFOBJ* psoTarget, SURFOBJ*, SURFOBJ*, XLATEOBJ*, ULONG) { return NotImplemented(psoTarget); }

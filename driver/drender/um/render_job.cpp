@@ -6,10 +6,10 @@
 //
 // Jobs whose layout needs their pages in another order or shape are spooled (render_spool_job.cpp)
 // and replayed at job end (render_replay.cpp); N-up sheets written straight share one BeginPage
-// among their cells (render_place.cpp).
+// among their cells (render_place.cpp). The PJL job header goes ahead of the stream header and
+// the trailer follows EndSession; both come from the templates of QELMAR_M.XPD (pjl/).
 //
-// Not built yet: tab paper, the PJL header and trailer from the templates, downloaded device
-// fonts. Of QELMAR_M.XPD only the "BeginPage" templates are read, for the writer's media selection.
+// Not built yet: tab paper, downloaded device fonts.
 #include <cstddef>
 #include <cstring>
 #include <strings.h>
@@ -19,6 +19,7 @@
 #include "render_job.h"
 #include "render_place.h"
 #include "render_replay.h"
+#include "pjl/pjl.h"
 #include "render_text.h"
 #include "sibling.h"
 #include "win/winspool.h"
@@ -106,25 +107,6 @@ static_assert(sizeof(CommandTemplate) == sizeof(BeginPageTemplate) &&
 static_assert(sizeof(PageTemplateLine) == sizeof(BeginPageTemplateItem) &&
               offsetof(PageTemplateLine, text) == offsetof(BeginPageTemplateItem, value));
 
-void ReadPageTemplates(RenderPdev* pdev)
-{
-    WCHAR path[MAX_PATH];
-    if (!Drv_SiblingPath(Drv_ModuleInstance(), u"QELMAR_M.XPD", path, MAX_PATH)) return;
-    XpdFile* file = Xpd_Open(path, 0);
-    if (file == nullptr) return;
-    CommandTemplate* templates = Rnd_ReadTemplateSection(file, "BeginPage", kPageLineTextSize);
-    Xpd_Close(file);
-    pdev->beginPageTemplates = templates;
-    pdev->xl.beginPageTemplates = reinterpret_cast<const BeginPageTemplate*>(templates);
-}
-
-void FreePageTemplates(RenderPdev* pdev)
-{
-    Rnd_FreeTemplateSection(static_cast<CommandTemplate*>(pdev->beginPageTemplates));
-    pdev->beginPageTemplates = nullptr;
-    pdev->xl.beginPageTemplates = nullptr;
-}
-
 LONG CompressionMode(BYTE setting)
 {
     switch (setting) {
@@ -198,10 +180,10 @@ void Rnd_ResetJobState(RenderPdev* pdev, JobStateMode mode)
     if (mode == JobStateMode::Enable || mode == JobStateMode::Disable) pdev->outputCancelled = 0;
     if (mode == JobStateMode::Enable) {
         ReadCustomPaperData(pdev);
-        ReadPageTemplates(pdev);
+        Rnd_LoadCommandTemplates(pdev);
     }
     if (mode == JobStateMode::Disable) {
-        FreePageTemplates(pdev);
+        Rnd_FreeCommandTemplates(pdev);
         Rnd_ReleaseSpoolState(pdev);  // a job that never reached its end leaves no file behind
         Rnd_FreeInterSheetList(pdev);  // when QELMAR_C did not free it
         Rnd_FreeDownloadedFonts(pdev);
@@ -215,6 +197,7 @@ void Rnd_StartJob(RenderPdev* pdev)
     pdev->xl.page.ptPageOriginY = 0;
     if (pdev->jobHeaderWritten != 0) return;
     pdev->pageCopiesOverride = 0;
+    Rnd_WriteJobHeader(pdev);
     const ModelRecord* model = g_modelRecord;
     Xl_WriteStreamHeader(pdev->xl, model ? model->PdlClass : 2, model ? model->PdlRevision : 1);
     Xl_WriteBeginSession(pdev->xl);
@@ -276,6 +259,7 @@ LONGLONG Rnd_EndJob(RenderPdev* pdev)
     }
     Xl_WriteCloseDataSource(pdev->xl);
     Xl_WriteEndSession(pdev->xl);
+    Rnd_WriteJobTrailer(pdev);
     if (spooled) {
         pdev->xl.page.nSideCount = 0;
         pdev->sheetPageOpen = 0;

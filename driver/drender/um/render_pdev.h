@@ -155,7 +155,7 @@ struct RenderPdev {
     BYTE reserved_26484[12];
     XlWriter xl;                     // the PCL XL writer's state; its graphics-state cache at 26528
     DownloadedFontList downloadedFonts; // the job's downloaded fonts, current font key and name
-    BYTE reserved_26800[60];
+    BYTE reserved_afterFonts[26860 - 26496 - sizeof(XlWriter) - sizeof(DownloadedFontList)];
     BYTE pageSettings[516];          // the current page's snapshot
     LONG pageContent;
     BYTE pageState[20];
@@ -228,11 +228,14 @@ struct RenderPdev {
     BYTE reserved_27833[3];
     LONG overlayStreamDefined;
     DWORD outputCancelled;
-    BYTE pjlState[4];
+    SHORT currentInputItem;          // middle-server answer the input-control lines read
+    SHORT skippedInputControls;      // answers of kind 5, not sent
     LONGLONG formFile;               // -1 when none (read by QELMAR_C)
     char dateStamp[9];
     BYTE customPaperData[1976];
-    BYTE pjlDeviceFontState[63];
+    BYTE reserved_29841;
+    SHORT currentCustomPaper;        // custom paper the custom-paper lines read: 0 the document's, 1-29 list entries
+    BYTE pjlDeviceFontState[60];
     DeviceFontEntry* deviceFonts;    // the device-font table, one entry per device font
     BYTE reserved_29912[912];
     WORD signature2;                 // 0x8940
@@ -241,7 +244,13 @@ struct RenderPdev {
     void* pjlStartTemplates;
     void* pjlEndTemplates;
     void* colorCommandSets;
-    BYTE pjlJobData[648];
+    BYTE reserved_30864[8];
+    void* perPageList;               // working copy of the per-page list, or null
+    SHORT perPageIndex;              // current entry of it
+    BYTE reserved_30882[6];
+    char** perPageRanges;            // page-range text of every entry
+    BYTE* perPagePrintTypes;         // print type of every entry
+    BYTE pjlJobData[608];
     BYTE interimUi[4472];
 };
 
@@ -292,8 +301,8 @@ PIN_FIELD(RenderPdev, halftone, 26352, 132);
 PIN_FIELD(RenderPdev, xl, 26496, sizeof(XlWriter));
 static_assert(offsetof(RenderPdev, xl) + offsetof(XlWriter, gs) == 26528, "the graphics-state cache starts at 26528");
 static_assert(offsetof(RenderPdev, xl) + sizeof(XlWriter) <= 26860, "the writer's state fits before the page settings");
-PIN_FIELD(RenderPdev, downloadedFonts, 26712, sizeof(DownloadedFontList));
-static_assert(sizeof(DownloadedFontList) <= 88, "the downloaded-font list state ends before 26800");
+static_assert(offsetof(RenderPdev, downloadedFonts) + sizeof(DownloadedFontList) <= 26860,
+              "the downloaded-font list state follows the writer's state before the page settings");
 PIN_FIELD(RenderPdev, pageSettings, 26860, 516);
 PIN_FIELD(RenderPdev, pageContent, 27376, 4);
 PIN_FIELD(RenderPdev, watermarkDraw, 27400, 4);
@@ -349,16 +358,21 @@ PIN_FIELD(RenderPdev, pageCopiesOverride, 27804, 2);
 PIN_FIELD(RenderPdev, driverJobId, 27806, 27);
 PIN_FIELD(RenderPdev, overlayStreamDefined, 27836, 4);
 PIN_FIELD(RenderPdev, outputCancelled, 27840, 4);
+PIN_FIELD(RenderPdev, currentInputItem, 27844, 2);
 PIN_FIELD(RenderPdev, formFile, 27848, 8);
 PIN_FIELD(RenderPdev, dateStamp, 27856, 9);
 PIN_FIELD(RenderPdev, customPaperData, 27865, 1976);
+PIN_FIELD(RenderPdev, currentCustomPaper, 29842, 2);
 PIN_FIELD(RenderPdev, deviceFonts, 29904, 8);
 PIN_FIELD(RenderPdev, signature2, 30824, 2);
 PIN_FIELD(RenderPdev, beginPageTemplates, 30832, 8);
 PIN_FIELD(RenderPdev, pjlStartTemplates, 30840, 8);
 PIN_FIELD(RenderPdev, pjlEndTemplates, 30848, 8);
 PIN_FIELD(RenderPdev, colorCommandSets, 30856, 8);
-PIN_FIELD(RenderPdev, pjlJobData, 30864, 648);
+PIN_FIELD(RenderPdev, perPageList, 30872, 8);
+PIN_FIELD(RenderPdev, perPageIndex, 30880, 2);
+PIN_FIELD(RenderPdev, perPageRanges, 30888, 8);
+PIN_FIELD(RenderPdev, perPagePrintTypes, 30896, 8);
 PIN_FIELD(RenderPdev, interimUi, 31512, 4472);
 static_assert(sizeof(RenderPdev) == 35984);
 

@@ -18,7 +18,16 @@
 //     fill <colour> [alternate|winding]       fills the current path (default alternate)
 //     stroke <colour> <width> [dash <length>...]  strokes it; width 0 is the thinnest line
 //     fillstroke <fill colour> <stroke colour> <width> [alternate|winding] [dash <length>...]
-//                                            fill, stroke and fillstroke use up the current path
+//     hatchfill <hatch> <colour> [alternate|winding]   fills with a hatch brush: horizontal,
+//                                            vertical, fdiagonal, bdiagonal, cross or diagcross lines
+//                                            in the colour, the gaps left as they are
+//     patternfill <colour> <colour> [alternate|winding]  fills with an 8 x 8 checker pattern brush
+//                                            of the two colours
+//                                            fill, stroke, fillstroke, hatchfill and patternfill use
+//                                            up the current path
+//     gradient <left> <top> <right> <bottom> <colour> <colour> horizontal|vertical|triangle
+//                                            a gradient from the first colour to the second: across,
+//                                            down, or over two triangles from the top-left corner
 //     image <x> <y> <width> <height> <bpp> <columns>x<rows> pattern checker|ramp
 //     image <x> <y> <width> <height> <bpp> <columns>x<rows> hex
 //       palette <colour>...                  optional, right after the image line (1, 4, 8 bpp)
@@ -87,9 +96,16 @@ struct DocClip {
     int id = 0;
 };
 
+// How a path is filled: with its fill colour alone, a hatch of that colour, or a checker pattern
+// of the fill colour and `patternColor`.
+enum class FillBrush { Solid, Hatch, Pattern };
+
 struct PathItem {
     std::vector<PathStep> steps;
     std::optional<DocColor> fill;
+    FillBrush brush = FillBrush::Solid;
+    int hatch = 0;                 // HS_HORIZONTAL (0) to HS_DIAGCROSS (5)
+    DocColor patternColor;
     FillRule rule = FillRule::Alternate;
     std::optional<DocPen> stroke;
 };
@@ -102,6 +118,15 @@ struct ImageItem {
     std::vector<uint8_t> pixels;   // rows from the top, each of RowBytes() bytes, as in the file
     std::vector<DocColor> palette; // indexed images: one colour per index
     size_t RowBytes() const { return (static_cast<size_t>(columns) * bitsPerPixel + 7) / 8; }
+};
+
+enum class GradientKind { Horizontal, Vertical, Triangle };
+
+struct GradientItem {
+    DocRect place;
+    DocColor from;
+    DocColor to;
+    GradientKind kind = GradientKind::Horizontal;
 };
 
 struct TextItem {
@@ -119,7 +144,7 @@ struct TextItem {
 struct PageItem {
     int line = 0;                  // where the item's statement is in the file
     DocClip clip;
-    std::variant<PathItem, ImageItem, TextItem> content;
+    std::variant<PathItem, ImageItem, TextItem, GradientItem> content;
 };
 
 struct DocPage {

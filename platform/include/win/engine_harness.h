@@ -12,8 +12,9 @@
 // ptlPhysOffset.x, less the band origin); paths are given in 28.4 fixed point with an identity
 // world transform. Colours become device colours through the driver's palette (DEVINFO
 // hpalDefault). A path with a fill and a stroke goes to DrvStrokeAndFillPath, else DrvFillPath
-// or DrvStrokePath; an image to DrvBitBlt (same size) or DrvStretchBlt; every call needs the
-// driver to have hooked it (EngAssociateSurface), as the engine's own drawing is not built yet.
+// or DrvStrokePath (hatch and pattern fills with a brush the driver realizes); an image to
+// DrvBitBlt (same size) or DrvStretchBlt; a gradient to DrvGradientFill; every call needs the
+// driver to have hooked it (EngAssociateSurface), as the engine draws only into bitmaps.
 // Text runs need the engine's fonts, which are not built yet: a page with text fails.
 #pragma once
 

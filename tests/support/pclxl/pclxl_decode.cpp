@@ -6,6 +6,8 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 namespace pclxl {
 namespace {
@@ -239,9 +241,40 @@ std::string Operation::Describe() const
     return text;
 }
 
-Stream Decode(const Bytes& bytes)
+namespace {
+
+constexpr std::string_view kUniversalExit = "\x1B%-12345X";
+
+// Splits a job that starts with the universal exit into its PJL header, the stream and the PJL
+// trailer (which begins at the last universal exit followed by a PJL command). False when the
+// header has no language switch.
+bool SplitPjl(const Bytes& bytes, Stream& stream, Bytes& body)
+{
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const size_t enter = text.find("@PJL ENTER LANGUAGE");
+    const size_t lineEnd = enter == std::string_view::npos ? enter : text.find('\n', enter);
+    if (lineEnd == std::string_view::npos) return false;
+    stream.pjlHeader.assign(text.substr(0, lineEnd + 1));
+    size_t trailer = text.rfind(std::string(kUniversalExit) + "@PJL");
+    if (trailer == std::string_view::npos || trailer <= lineEnd) trailer = text.size();
+    stream.pjlTrailer.assign(text.substr(trailer));
+    body.assign(bytes.begin() + static_cast<std::ptrdiff_t>(lineEnd + 1), bytes.begin() + static_cast<std::ptrdiff_t>(trailer));
+    return true;
+}
+
+}  // namespace
+
+Stream Decode(const Bytes& input)
 {
     Stream stream;
+    Bytes split;
+    const bool job = input.size() >= kUniversalExit.size() &&
+                     std::memcmp(input.data(), kUniversalExit.data(), kUniversalExit.size()) == 0;
+    if (job && !SplitPjl(input, stream, split)) {
+        stream.errors.push_back("at 0x0: the PJL job header has no \"@PJL ENTER LANGUAGE\" line");
+        return stream;
+    }
+    const Bytes& bytes = job ? split : input;
     static constexpr char kHeaderStart[] = ") HP-PCL XL;";
     const size_t prefix = sizeof kHeaderStart - 1;
     if (bytes.size() < prefix || std::memcmp(bytes.data(), kHeaderStart, prefix) != 0) {

@@ -49,6 +49,11 @@ struct Operation {
 };
 
 struct Stream {
+    // A job's PJL around the stream: the job header up to and including its "@PJL ENTER
+    // LANGUAGE" line, and the trailer from the universal exit that follows the stream. Both are
+    // empty for a stream that starts with its header line.
+    std::string pjlHeader;
+    std::string pjlTrailer;
     std::string header;  // the header line without its line feed; empty for a fragment
     std::vector<Operation> operations;
     std::vector<std::string> errors;  // decoding errors; the operations up to the first stand
@@ -56,7 +61,8 @@ struct Stream {
     bool ok() const { return errors.empty(); }
 };
 
-// Decodes a whole stream (header line first) or a fragment of operators without header.
+// Decodes a whole stream (header line first, or a PJL job header ending with its language
+// switch before it and a trailer behind it) or a fragment of operators without header.
 Stream Decode(const Bytes& bytes);
 Stream DecodeFragment(const Bytes& bytes);
 

@@ -36,8 +36,11 @@ void Xl_ResetGraphicsState(XlWriter& xl, bool nupLayout)
     gs.wPenWidth = 0xFFFF;
     gs.bLineCap = 0xFF;
     gs.bLineJoin = 0xFF;
-    // After a page start the printer's clip is the page already.
+    // After a page start the printer's clip is the page already: the clip sent before is gone
+    // with it, so an equal clip on the new page must be sent again.
     gs.fClipToPage = 0xFFFF;
+    xl.clipCache = {};
+    Xl_FreeClipPathCache(xl);
     gs.wPatternId = 1;
     gs.fPatternPending = 1;
     gs.bBrushKind = XlKind::Unknown;
@@ -62,6 +65,16 @@ void Xl_FreeWriter(XlWriter& xl)
     Xl_ResetGraphicsState(xl, false);
     delete[] xl.whitePatterns.ids;
     xl.whitePatterns = {};
+}
+
+void Xl_FreeClipPathCache(XlWriter& xl)
+{
+    XlClipPathCache& cache = xl.clipPathCache;
+    if (cache.copies != nullptr)
+        for (DWORD i = 0; i < cache.count; ++i) delete[] cache.copies[i];
+    delete[] cache.copies;
+    delete[] cache.lengths;
+    cache = {};
 }
 
 XlStreamStatus Xl_GetStreamStatus(const XlWriter& xl) { return xl.status; }

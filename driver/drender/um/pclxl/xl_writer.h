@@ -249,6 +249,28 @@ struct WhitePatternList {
 };
 
 struct BeginPageTemplate;
+struct XlWriter;
+
+// The clip last sent: the clip object's id, its complexity bytes and, for a rectangle, its bounds.
+struct XlClipCache {
+    DWORD id;
+    BYTE iDComplexity;
+    BYTE iFComplexity;
+    BYTE iMode;
+    BYTE fjOptions;
+    LONG bounds[4];     // left, top, right, bottom
+};
+static_assert(sizeof(XlClipCache) == 24);
+
+// A copy of the points of every record of the last clip path, to send an equal path only once.
+struct XlClipPathCache {
+    DWORD count;        // records
+    BYTE** copies;      // per record: its points (8 bytes each), or null
+    DWORD* lengths;     // per record: bytes of its copy
+};
+static_assert(sizeof(XlClipPathCache) == 24);
+// Frees the copies and the arrays; the count becomes 0.
+void Xl_FreeClipPathCache(XlWriter& xl);
 
 // Sticky stream status, checked by the rendering core at page end.
 enum class XlStreamStatus : DWORD {
@@ -271,6 +293,8 @@ struct XlWriter {
     WhitePatternList whitePatterns;
     BOOL fWatermarkDraw;           // the watermark is being drawn: nothing marks the page
     XlStreamStatus status;         // first stream error since the last Xl_ClearStreamStatus
+    XlClipCache clipCache;         // the clip in force on the printer (cleared with the graphics state)
+    XlClipPathCache clipPathCache;
 };
 
 // Page-content bits, one per kind of drawing.

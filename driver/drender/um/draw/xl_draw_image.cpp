@@ -1,0 +1,294 @@
+// One source rectangle as a PCL XL image: the compression choice, the colour space with the
+// palette of indexed sources, and the rows converted, compressed (PackBits with a raw fallback,
+// DeltaRow, or JPEG through QELMAR_J) and sent in ReadImage blocks.
+#include <algorithm>
+#include <memory>
+#include <new>
+
+#include "jpeg_encode.h"
+#include "xl_draw.h"
+
+namespace {
+
+constexpr BYTE kNone = XlByte(XlCompressMode::eNoCompression);
+constexpr BYTE kRle = XlByte(XlCompressMode::eRLECompression);
+constexpr BYTE kJpeg = XlByte(XlCompressMode::eJPEGCompression);
+constexpr BYTE kDeltaRow = XlByte(XlCompressMode::eDeltaRowCompression);
+
+// Source and output depth of a bitmap format, and the writer's format code.
+struct ImageFormat {
+    int sourceBits;
+    int outputBits;
+    BYTE formatCode;  // 1, 2, 3 indexed depths; 5 three bytes per pixel
+};
+
+bool FormatOf(ULONG format, ImageFormat& out)
+{
+    switch (format) {
+    case BMF_1BPP: out = {1, 1, 1}; return true;
+    case BMF_4BPP: out = {4, 4, 2}; return true;
+    case BMF_8BPP: out = {8, 8, 3}; return true;
+    case BMF_16BPP: out = {16, 24, 5}; return true;
+    case BMF_24BPP: out = {24, 24, 5}; return true;
+    case BMF_32BPP: out = {32, 24, 5}; return true;
+    default: return false;
+    }
+}
+
+const BYTE* RowAt(const SURFOBJ* surface, LONG y)
+{
+    return static_cast<const BYTE*>(surface->pvScan0) + static_cast<ptrdiff_t>(y) * surface->lDelta;
+}
+
+// Palette of an indexed image in the colour space: 2, 16 or 256 entries of 1 or 3 bytes.
+WORD BuildPalette(XlDraw& draw, XLATEOBJ* xlate, int bits, bool grey, BYTE* out)
+{
+    const XlDrawSettings& s = draw.host.DrawSettings();
+    const bool black = grey && s.bPrintBlack && s.nPrintBlack == 1 && !draw.xl.fWatermarkDraw;
+    const ULONG entries = ULONG(1) << bits;
+    WORD length = 0;
+    for (ULONG i = 0; i < entries; ++i) {
+        DWORD color = xlate == nullptr ? i * 0x010101 : 0xFFFFFF;
+        if (xlate != nullptr && (xlate->flXlate & XO_TABLE)) {
+            if (xlate->pulXlate != nullptr && i < xlate->cEntries) color = xlate->pulXlate[i];
+        } else if (xlate != nullptr) {
+            color = XLATEOBJ_iXlate(xlate, i);
+        }
+        if (grey) {
+            BYTE level = xlate == nullptr ? BYTE(i) : Xl_GrayLevel(color);
+            out[length++] = black ? Xl_PrintWithBlackLevel(level) : level;
+        } else {
+            out[length++] = BYTE(color);
+            out[length++] = BYTE(color >> 8);
+            out[length++] = BYTE(color >> 16);
+        }
+    }
+    return length;
+}
+
+// ReadImage blocks of rows of one compression mode.
+class ImageBlocks {
+public:
+    ImageBlocks(XlWriter& xl, BYTE* buffer, size_t rowsPerBlock) : xl_(xl), buffer_(buffer), rowsPerBlock_(rowsPerBlock) {}
+
+    void Append(const BYTE* bytes, size_t count, BYTE mode)
+    {
+        if (rows_ > 0 && (rows_ == rowsPerBlock_ || mode != mode_)) Flush();
+        std::copy(bytes, bytes + count, buffer_ + used_);
+        used_ += count;
+        mode_ = mode;
+        ++rows_;
+    }
+    void Flush()
+    {
+        if (rows_ == 0) return;
+        Xl_WriteReadImage(xl_, buffer_, static_cast<WORD>(written_), static_cast<WORD>(rows_),
+                          static_cast<DWORD>(used_), mode_);
+        written_ += rows_;
+        rows_ = used_ = 0;
+    }
+
+private:
+    XlWriter& xl_;
+    BYTE* buffer_;
+    size_t rowsPerBlock_;
+    size_t rows_ = 0, used_ = 0, written_ = 0;
+    BYTE mode_ = 0;
+};
+
+// The JPEG attempt: nothing is written unless the encoder succeeds; QELMAR_J is unloaded again.
+int WriteJpegImage(XlDraw& draw, SURFOBJ* source, POINTL origin, LONG width, LONG height, int sourceBits,
+                   const RECTL& destination, BYTE conversion)
+{
+    XlDrawHost& host = draw.host;
+    const XlImageJob job = host.ImageJob();
+    XlJpegEncodeProc encode = host.LoadJpegEncoder();
+    if (encode == nullptr) {
+        host.FreeJpegEncoder();
+        return 0;
+    }
+    const LONG pitch = source->lDelta < 0 ? -source->lDelta : source->lDelta;
+    std::unique_ptr<BYTE[]> copy;
+    const BYTE* pixels = nullptr;
+    LONG rowStep = pitch;
+    if (width == source->sizlBitmap.cx && height == source->sizlBitmap.cy && source->lDelta < 0) {
+        pixels = static_cast<const BYTE*>(source->pvBits);  // the whole bottom-up bitmap as it lies
+    } else {
+        rowStep = ((sourceBits * width + 31) / 32) * 4;
+        copy.reset(new (std::nothrow) BYTE[size_t(rowStep) * height]());
+        if (copy) {
+            const size_t offset = size_t(origin.x) * sourceBits / 8;
+            const size_t bytes = (size_t(width) * sourceBits + 7) / 8;
+            for (LONG row = 0; row < height; ++row) {
+                const BYTE* from = RowAt(source, origin.y + row) + offset;
+                std::copy(from, from + bytes, copy.get() + size_t(height - 1 - row) * rowStep);
+            }
+            pixels = copy.get();
+        }
+    }
+    int result = 0;
+    if (pixels != nullptr) {
+        JpegEncodeParams params{};
+        params.sourcePixels = pixels;
+        params.sourceBytes = static_cast<UINT>(size_t(height) * rowStep);
+        params.width = static_cast<UINT>(width);
+        params.height = static_cast<UINT>(height);
+        params.rowStep = rowStep;
+        params.bitsPerPixel = static_cast<WORD>(sourceBits);
+        params.quality = static_cast<BYTE>(job.jpegQuality);
+        params.sampling = static_cast<BYTE>(job.jpegSampling);
+        params.colorOrder = sourceBits == 16 || (conversion & 4) ? 1 : 0;
+        XlWriter& xl = draw.xl;
+        if (draw.host.DrawSettings().bStopBlankPaper && !(xl.dwPageContent & XlContent::Image)) {
+            const XlPixelBlock block{pixels, width, height, rowStep};
+            if (Xl_JpegSourceHasContent(xl, block, sourceBits)) xl.dwPageContent |= XlContent::Image;
+        }
+        std::unique_ptr<BYTE[]> output;
+        if (encode(&params, kJpegSizePass) == 0 && params.outputSize > 0) {
+            output.reset(new (std::nothrow) BYTE[params.outputSize]());
+            if (output) {
+                params.outputBuffer = output.get();
+                if (encode(&params, kJpegFillPass) == 0) {
+                    Xl_WriteBeginImage(xl, static_cast<WORD>(width), static_cast<WORD>(height), 5,
+                                       XlByte(XlColorMapping::eDirectPixel), destination);
+                    Xl_WriteReadImage(xl, output.get(), 0, static_cast<WORD>(height), params.outputSize, kJpeg);
+                    Xl_WriteOperator(xl, XlOperator::EndImage);
+                    result = 1;
+                }
+            }
+        }
+    }
+    host.FreeJpegEncoder();
+    return result;
+}
+
+}  // namespace
+
+bool Xl_DeltaRowAllowed(const XlImageJob& job) { return job.protocolClass >= 3 || job.protocolRevision != 0; }
+
+BYTE Xl_ChooseCompression(const XlImageJob& job, LONG width, LONG height, bool noJpeg)
+{
+    BYTE mode;
+    if (job.compressionMode == -1) {
+        mode = kRle;
+    } else if (job.compressionMode == 2) {
+        // JPEG for images one block row high and 1280 pixels wide or more.
+        const LONG blockRow = job.jpegSampling == 0 ? 16 : 8;
+        if (job.jpegSampling < 0 || job.jpegSampling > 2) mode = kDeltaRow;
+        else if (width < 1280) mode = kDeltaRow;
+        else mode = height >= blockRow ? kJpeg : kRle;
+    } else {
+        mode = static_cast<BYTE>(job.compressionMode);
+    }
+    if (mode == kDeltaRow && !Xl_DeltaRowAllowed(job)) mode = kRle;
+    if (noJpeg) mode = Xl_DeltaRowAllowed(job) ? kDeltaRow : kRle;
+    return mode;
+}
+
+int Xl_WriteImage(XlDraw& draw, CLIPOBJ* clip, SURFOBJ* source, SIZEL size, POINTL sourcePoint,
+                  const RECTL& destination, XLATEOBJ* xlate, bool noJpeg, bool gradient)
+{
+    XlWriter& xl = draw.xl;
+    const XlImageJob job = draw.host.ImageJob();
+    const LONG x0 = std::max<LONG>(sourcePoint.x, 0), y0 = std::max<LONG>(sourcePoint.y, 0);
+    const LONG width = std::min<LONG>(size.cx + std::min<LONG>(sourcePoint.x, 0), source->sizlBitmap.cx - x0);
+    const LONG height = std::min<LONG>(size.cy + std::min<LONG>(sourcePoint.y, 0), source->sizlBitmap.cy - y0);
+    BYTE mode = Xl_ChooseCompression(job, width, height, noJpeg);
+    if (width < 1 || height < 1) return 1;
+    ImageFormat format{};
+    if (!FormatOf(source->iBitmapFormat, format)) return 0;
+    const bool indexedDepth = format.sourceBits <= 8;
+    // Sources of 8 bits or less always go indexed: as direct pixels in RGB their rows would be
+    // a third of the length the printer reads. A translation without a table gives the palette
+    // through XLATEOBJ_iXlate.
+    const bool indexed = indexedDepth;
+    const BYTE conversion = indexedDepth ? 0 : Xl_GetSourceConversion(xlate, format.sourceBits, gradient);
+
+    XlPoint16 cursor{static_cast<SHORT>(destination.left), static_cast<SHORT>(destination.top)};
+    if (clip != nullptr && !(clip->rclBounds.left >= destination.left && clip->rclBounds.right <= destination.right &&
+                             clip->rclBounds.top >= destination.top && clip->rclBounds.bottom <= destination.bottom))
+        cursor = {static_cast<SHORT>(clip->rclBounds.left), static_cast<SHORT>(clip->rclBounds.top)};
+
+    const bool grey = draw.host.DrawSettings().nColorMode == 1;
+    const BYTE colorSpace = XlByte(grey ? XlColorSpace::eGray : XlColorSpace::eRGB);
+    std::unique_ptr<BYTE[]> palette;
+    WORD paletteLength = 0;
+    if (indexedDepth) {
+        palette.reset(new (std::nothrow) BYTE[256 * 3]);
+        if (palette) {
+            paletteLength = BuildPalette(draw, xlate, format.sourceBits, grey, palette.get());
+            Xl_WriteSetColorSpace(xl, colorSpace, palette.get(), paletteLength);
+        }
+    } else {
+        Xl_WriteSetColorSpace(xl, XlByte(XlColorSpace::eRGB), nullptr, 0);
+        if (mode == kJpeg && source->lDelta < 0) {
+            Xl_WriteSetCursor(xl, cursor.x, cursor.y);
+            if (WriteJpegImage(draw, source, {x0, y0}, width, height, format.sourceBits, destination, conversion))
+                return 1;
+        }
+        // Direct colour is never sent uncompressed by choice.
+        mode = Xl_DeltaRowAllowed(job) ? kDeltaRow : kRle;
+    }
+    // Rows are PackBits or DeltaRow; DeltaRow only where the printer's protocol has it.
+    if (mode != kRle && !Xl_DeltaRowAllowed(job)) mode = kRle;
+
+    const size_t rowBits = size_t(width) * format.outputBits;
+    const size_t padded = (rowBits + 31) / 32 * 4;
+    const size_t plain = (rowBits + 7) / 8;
+    const size_t rowsPerBlock = padded < 32767 ? (65532 / padded) / 2 : 1;
+    const size_t compressedCapacity = std::max(padded * 6, Xl_DeltaRowBound(plain)) + 2;
+    std::unique_ptr<BYTE[]> row(new (std::nothrow) BYTE[padded]());
+    std::unique_ptr<BYTE[]> seed(new (std::nothrow) BYTE[padded]());
+    std::unique_ptr<BYTE[]> compressed(new (std::nothrow) BYTE[compressedCapacity]());
+    // The block holds its rows' bytes: raw rows within (65532 / P) / 2 rows, compressed rows with
+    // their growth bounded by the larger of PackBits' and DeltaRow's worst case.
+    const size_t blockCapacity = rowsPerBlock * compressedCapacity;
+    std::unique_ptr<BYTE[]> block(new (std::nothrow) BYTE[blockCapacity]());
+    if (!row || !seed || !compressed || !block) return 0;
+
+    Xl_WriteSetCursor(xl, cursor.x, cursor.y);
+    Xl_WriteBeginImage(xl, static_cast<WORD>(width), static_cast<WORD>(height), format.formatCode,
+                       XlByte(indexed ? XlColorMapping::eIndexedPixel : XlColorMapping::eDirectPixel), destination);
+    const bool testBlank = draw.host.DrawSettings().bStopBlankPaper != 0;
+    ImageBlocks blocks(xl, block.get(), rowsPerBlock);
+    for (LONG index = 0; index < height; ++index) {
+        const BYTE* from = RowAt(source, y0 + index);
+        if (indexedDepth) {
+            const size_t bitOffset = size_t(x0) * format.sourceBits;
+            if (bitOffset % 8 != 0) Xl_ShiftRowBits(from + bitOffset / 8, row.get(), rowBits, int(bitOffset % 8));
+            else std::copy(from + bitOffset / 8, from + bitOffset / 8 + plain, row.get());
+            // Bits beyond the last pixel are not the image's.
+            if (rowBits % 8 != 0) row[plain - 1] &= BYTE(0xFF << (8 - rowBits % 8));
+        } else if (conversion == 0) {
+            std::copy(from + size_t(x0) * 3, from + size_t(x0) * 3 + plain, row.get());
+        } else {
+            Xl_ConvertRowToRgb(from + size_t(x0) * format.sourceBits / 8, row.get(), xlate, conversion,
+                               format.sourceBits, width);
+        }
+        if (testBlank && !(xl.dwPageContent & XlContent::Image)) {
+            bool content;
+            if (indexed && paletteLength > 0)
+                content = Xl_IndexedRowHasContent(xl, row.get(), padded, colorSpace, palette.get(), paletteLength,
+                                                  format.formatCode, rowBits);
+            else
+                content = Xl_RowHasContent(xl, row.get(), padded, format.outputBits, rowBits);
+            if (content) xl.dwPageContent |= XlContent::Image;
+        }
+        if (mode == kRle) {
+            const size_t count = Xl_PackBitsEncode(compressed.get(), padded, row.get(), padded);
+            if (count == kXlRowDoesNotFit || count == 0) blocks.Append(row.get(), padded, kNone);
+            else blocks.Append(compressed.get(), count, kRle);
+        } else {
+            const size_t capacity = compressedCapacity - 2;
+            const size_t count = index == 0 ? Xl_DeltaRowEncodeFirst(row.get(), compressed.get() + 2, capacity, plain)
+                                            : Xl_DeltaRowEncode(row.get(), seed.get(), compressed.get() + 2, capacity, plain);
+            compressed[0] = BYTE(count);
+            compressed[1] = BYTE(count >> 8);
+            blocks.Append(compressed.get(), count + 2, kDeltaRow);
+        }
+        std::copy(row.get(), row.get() + padded, seed.get());
+    }
+    blocks.Flush();
+    Xl_WriteOperator(xl, XlOperator::EndImage);
+    return 1;
+}

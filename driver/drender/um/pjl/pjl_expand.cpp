@@ -1,0 +1,215 @@
+// Expansion of one template line: the quotes and escapes removed, every variable reference
+// ("%s{kind(name),length,encoding,cipher}") replaced by its value, the "/OMIT" marker honoured,
+// and the line written to the job. A line is written whole or not at all: a failing variable, a
+// value that cannot be produced whole or a line that outgrows its room writes nothing.
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+#include <vector>
+
+#include "pjl.h"
+#include "render_job.h"
+
+namespace {
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return 0;
+}
+
+// The raw text after the closing quote of a line ("" when the text runs to the end).
+const char* AfterClosingQuote(const char* line)
+{
+    const char* at = line;
+    if (*at == '"') ++at;
+    while (*at != '\0') {
+        if (*at == '"') return at + 1;
+        if (*at == '\\') {
+            if (at[1] == '\0') break;
+            at += (at[1] == 'x' || at[1] == 'X') && at[2] != '\0' && at[3] != '\0' ? 4 : 2;
+            continue;
+        }
+        ++at;
+    }
+    return at + std::strlen(at);
+}
+
+bool HasOmitMarker(const char* line)
+{
+    const char* slash = std::strchr(AfterClosingQuote(line), '/');
+    return slash != nullptr && std::strncmp(slash, "/OMIT", 5) == 0;
+}
+
+// The delimiters of a reference, each searched forward from the one before.
+struct Reference {
+    bool api;
+    char name[32];
+    long length;
+    int utf8;
+    char mode;
+    const char* end;  // the closing brace
+};
+
+bool ParseReference(const char* text, Reference& out)
+{
+    const char* open = std::strchr(text + 3, '(');
+    const char* close = open ? std::strchr(open + 1, ')') : nullptr;
+    if (close == nullptr || close - open - 1 > 31) return false;
+    const char* comma1 = std::strchr(close, ',');
+    const char* comma2 = comma1 ? std::strchr(comma1 + 1, ',') : nullptr;
+    if (comma2 == nullptr || comma2 - comma1 - 1 > 3) return false;
+    const char* comma3 = std::strchr(comma2 + 1, ',');
+    const char* brace = comma3 ? std::strchr(comma3 + 1, '}') : nullptr;
+    if (brace == nullptr) return false;
+    out.api = open - (text + 3) >= 3 && strncasecmp(text + 3, "API", 3) == 0;
+    std::memset(out.name, 0, sizeof out.name);
+    std::memcpy(out.name, open + 1, static_cast<size_t>(close - open - 1));
+    char field[4] = {};
+    std::memcpy(field, comma1 + 1, static_cast<size_t>(comma2 - comma1 - 1));
+    const char* digit = field;
+    while (*digit == ' ') ++digit;
+    const bool negative = *digit == '-';
+    if (*digit == '+' || *digit == '-') ++digit;
+    long length = 0;
+    while (*digit >= '0' && *digit <= '9') length = length * 10 + (*digit++ - '0');
+    out.length = negative ? -length : length;
+    out.utf8 = strncasecmp(comma2 + 1, "UTF8", 4) == 0 ? 1 : 0;
+    out.mode = strncasecmp(comma3 + 1, "DES", 3) == 0 ? 1 : strncasecmp(comma3 + 1, "AES", 3) == 0 ? 2 : 0;
+    if (out.mode == 1) out.length = 72;
+    out.end = brace;
+    return true;
+}
+
+// Encrypts the value in place; on an AES model the cipher bytes become upper-case hexadecimal
+// text. False when the cipher cannot be produced whole within `limit` bytes: a cut cipher is
+// garbage to the printer, so the line is dropped instead.
+bool EncryptValue(RenderPdev* pdev, const Reference& reference, unsigned char* value, size_t valueSize, size_t limit,
+                  size_t* valueLength)
+{
+    const ModelRecord* model = Rnd_Model();
+    const DevOption* devOption = &pdev->currentBlock->devDMode.devOption;
+    char* text = reinterpret_cast<char*>(value);
+    const int cipher = Rnd_EncryptJobString(pdev->printer, reference.mode, devOption, g_deviceOptionTable, text,
+                                            static_cast<unsigned>(limit));
+    if (model == nullptr || model->MachineEncryption == 0) {
+        *valueLength = strnlen(text, valueSize);
+        return true;
+    }
+    if (cipher <= 0) return false;
+    if (model->MachineEncryption != 1) {
+        *valueLength = static_cast<size_t>(cipher);
+        return true;
+    }
+    const size_t hexLength = static_cast<size_t>(cipher) * 2;
+    if (hexLength > limit) return false;
+    std::vector<char> hex(hexLength + 1);
+    for (int i = 0; i < cipher; ++i) std::snprintf(&hex[static_cast<size_t>(i) * 2], 3, "%02X", value[i]);
+    std::memset(value, 0, valueSize);
+    std::memcpy(value, hex.data(), hexLength);
+    *valueLength = hexLength;
+    return true;
+}
+
+}  // namespace
+
+unsigned Rnd_UnquoteTemplateText(const char* source, char* destination, unsigned capacity)
+{
+    unsigned count = 0;
+    const char* at = source;
+    if (*at == '"') ++at;
+    while (count < capacity && *at != '\0' && *at != '"') {
+        if (*at != '\\') {
+            destination[count++] = *at++;
+            continue;
+        }
+        const char next = at[1];
+        if (next == '\0') break;
+        if (next == 'x') {
+            if (at[2] == '\0' || at[3] == '\0') break;
+            destination[count++] = static_cast<char>(HexDigit(at[2]) << 4 | HexDigit(at[3]));
+            at += 4;
+            continue;
+        }
+        destination[count++] = next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+        at += 2;
+    }
+    return count;
+}
+
+int Rnd_EvalTemplateVariable(RenderPdev* pdev, const char* reference, unsigned char* value, size_t valueSize,
+                             size_t* valueLength, char* encryptionMode)
+{
+    *valueLength = 0;
+    if (std::strncmp(reference, "%s{", 3) != 0) return 1;
+    Reference parsed{};
+    if (!ParseReference(reference, parsed)) return 0;
+    *encryptionMode = parsed.mode;
+    const unsigned long requested = static_cast<unsigned long>(parsed.length);
+    const size_t limit = requested < valueSize - 1 ? requested : valueSize - 1;
+    PjlRequest request{pdev, &pdev->currentBlock->oem, &pdev->currentBlock->devDMode.devOption, parsed.api ? 1 : 0,
+                       parsed.utf8, parsed.mode, reinterpret_cast<char*>(value), static_cast<unsigned>(limit)};
+    const int result = Rnd_EvalNamedVariable(parsed.name, request);
+    value[valueSize - 1] = 0;
+    *valueLength = strnlen(reinterpret_cast<const char*>(value), valueSize);
+    if (parsed.mode != 0) {
+        if (!EncryptValue(pdev, parsed, value, valueSize, limit, valueLength)) return 0;
+        return result;
+    }
+    if (requested < valueSize) {
+        value[requested] = 0;
+        if (*valueLength > requested) *valueLength = requested;
+    }
+    return result;
+}
+
+int Rnd_ExpandTemplateLine(RenderPdev* pdev, const char* line)
+{
+    if (line == nullptr) return 0;
+    if (*line == '\0') return 1;
+    std::vector<char> text(kPjlValueSize, 0);
+    std::vector<unsigned char> value(kPjlValueSize, 0);
+    std::vector<char> expanded(kPjlLineSize, 0);
+    Rnd_UnquoteTemplateText(line, text.data(), static_cast<unsigned>(kPjlValueSize - 1));
+    const bool omit = HasOmitMarker(line);
+
+    size_t used = 0;
+    auto append = [&](const void* bytes, size_t count) {
+        if (count > kPjlLineSize - 1 - used) return false;
+        std::memcpy(expanded.data() + used, bytes, count);
+        used += count;
+        return true;
+    };
+    bool rawCipher = false;
+    const char* cursor = text.data();
+    const char* percent = std::strchr(cursor, '%');
+    while (percent != nullptr && std::strncmp(percent, "%s{", 3) == 0) {
+        if (!append(cursor, static_cast<size_t>(percent - cursor))) return 0;
+        std::fill(value.begin(), value.end(), 0);
+        size_t length = 0;
+        char mode = 0;
+        const int result = Rnd_EvalTemplateVariable(pdev, percent, value.data(), value.size(), &length, &mode);
+        if (result == 0) return 0;
+        if (omit && value[0] == 0) return result;
+        if (!append(value.data(), length)) return 0;
+        const ModelRecord* model = Rnd_Model();
+        rawCipher = mode != 0 && model != nullptr && model->MachineEncryption == 2;
+        const char* brace = std::strchr(percent, '}');
+        if (brace == nullptr) return 0;
+        cursor = brace + 1;
+        percent = std::strchr(cursor, '%');
+    }
+    if (!append(cursor, std::strlen(cursor))) return 0;
+    // Raw DES cipher bytes may hold zeros: the line then counts every byte appended.
+    const size_t length = rawCipher ? used : strnlen(expanded.data(), used);
+    Rnd_WriteOutput(pdev, expanded.data(), static_cast<int>(length));
+    return 1;
+}
+
+int Rnd_ExpandNamedLine(RenderPdev* pdev, const TemplateLine* lines, const char* name)
+{
+    if (lines == nullptr) return 1;
+    return Rnd_ExpandTemplateLine(pdev, lines[Rnd_FindTemplate(lines, name)].text);
+}

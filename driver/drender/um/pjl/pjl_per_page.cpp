@@ -1,0 +1,228 @@
+// Per-page settings at print time: the handlers of the templates "Embeded_1" and "Embeded_2",
+// which write one "PerPageSet" line (and the inserter and user-media lines) per entry of the
+// job's per-page list, and the per-page variables those lines use.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "pjl_header.h"
+#include "pjl_page_ranges.h"
+
+namespace {
+
+struct PerPageMedia {
+    const char* key;
+    const char* kind;
+    const char* weight;
+    const char* color;
+    const char* prePrinted;
+};
+constexpr PerPageMedia kPerPageMedia[] = {
+    {"Plain", "PAPER", "NORMAL", "NONE", "OFF"},          {"Special", "SPECIAL", "NORMAL", "NONE", "OFF"},
+    {"Envelope", "ENVELOPE", "NORMAL", "NONE", "OFF"},    {"Letterhead", "LETTERHEAD", "NORMAL", "NONE", "OFF"},
+    {"OHP", "TRANSPARENCY", "NORMAL", "NONE", "OFF"},     {"SingleSided", "SINGLESIDEDONLY", "NORMAL", "NONE", "OFF"},
+    {"PlainPaper2nd", "PAPER", "NORMAL", "NONE", "ON"},   {"Thick1", "PAPER", "THICK", "NONE", "OFF"},
+    {"Thick2", "PAPER", "THICK2", "NONE", "OFF"},         {"Thick3", "PAPER", "THICK3", "NONE", "OFF"},
+    {"Thick4", "PAPER", "THICK4", "NONE", "OFF"},         {"Thick1_2nd", "PAPER", "THICK", "NONE", "ON"},
+    {"Thick2_2nd", "PAPER", "THICK2", "NONE", "ON"},      {"Thick3_2nd", "PAPER", "THICK3", "NONE", "ON"},
+    {"Thick4_2nd", "PAPER", "THICK4", "NONE", "ON"},      {"Color", "PAPER", "NORMAL", "OTHER", "OFF"},
+    {"Thick1Plus", "PAPER", "THICKPLUS", "NONE", "OFF"},  {"Thick1Plus_2nd", "PAPER", "THICKPLUS", "NONE", "ON"},
+};
+constexpr PerPageMedia kDefaultMedia = {"", "PAPER", "NORMAL", "NONE", "OFF"};
+
+int TabPaperMode() { return Rnd_Model()->PPS_TabPaperSetting == 2 ? 2 : 1; }
+
+const InterSheetList* WorkingList(const RenderPdev* pdev) { return static_cast<const InterSheetList*>(pdev->perPageList); }
+
+const ISPerPage* CurrentEntry(const RenderPdev* pdev)
+{
+    const InterSheetList* list = WorkingList(pdev);
+    if (list == nullptr || list->pages == nullptr || pdev->perPageIndex < 0 || pdev->perPageIndex >= list->pageCount) return nullptr;
+    return &list->pages[pdev->perPageIndex];
+}
+
+SHORT EntryTray(const ISPerPage& entry, const OEMDEV& oem)
+{
+    return entry.nPaperSource == 0x7FFF ? oem.nDefaultSource : static_cast<SHORT>(entry.nPaperSource);
+}
+
+const AllInTrayRow* TrayRow(SHORT tray)
+{
+    for (const AllInTrayRow* row = Mdl_AllInTrayTable(); row != nullptr && row->key[0] != '\0'; ++row)
+        if (row->id == tray) return row;
+    return nullptr;
+}
+
+const PerPageMedia& MediaOf(SHORT tray, const OEMDEV& oem)
+{
+    const LONG mediaType = Mdl_GetTrayMediaType(nullptr, tray, &oem);
+    for (const OptionValueItem* item = Rnd_Model()->MediaTypeTable; item != nullptr && item->key[0] != '\0'; ++item) {
+        if (item->id != mediaType) continue;
+        for (const PerPageMedia& row : kPerPageMedia)
+            if (std::strcmp(row.key, item->key) == 0) return row;
+    }
+    return kDefaultMedia;
+}
+
+const char* StapleText(LONG mode) { return mode == 3 ? "LEFT1POINT" : mode == 4 ? "RIGHT1POINT" : mode >= 5 && mode <= 7 ? "ANY2POINT" : "OFF"; }
+const char* EntryStaple(const ISPerPage& e, const OEMDEV& o)
+{
+    if (e.nStaple == 255) return o.bCenterStapleFold ? "CENTER" : StapleText(o.bStaple ? o.nStapleMode : 0);
+    if (e.nStaple == 1) return StapleText(o.nStapleMode);
+    if (e.nStaple == 261) return "LEFT1POINT";
+    if (e.nStaple == 262) return "RIGHT1POINT";
+    if (e.nStaple >= 263 && e.nStaple <= 265) return "ANY2POINT";
+    return e.nStaple == 266 ? "CENTER" : "OFF";
+}
+const char* PunchText(LONG n) { return n >= 4 && n <= 6 ? "2" : n >= 7 && n <= 9 ? "3" : n >= 10 && n <= 12 ? "4" : n >= 13 && n <= 15 ? "10" : "OFF"; }
+const char* EntryPunch(const ISPerPage& e, const OEMDEV& o)
+{
+    if (!Rnd_Model()->PPS_HolePunch) return "OFF";
+    if (e.nHolePunch == 255) return PunchText(o.bPunch ? o.nPunchNum : 0);
+    return e.nHolePunch == 1 ? PunchText(o.nPunchNum) : "OFF";
+}
+std::string TabText(const InterSheetList& list, const ISPerPage& e)
+{
+    if (e.fgUseTabPaper != 1 && e.fgUseTabPaper != 2) return "NONE";
+    const LONG tabs = (e.fgUseTabPaper == 1 ? list.tab1 : list.tab2).nNumberOfTab;
+    if (tabs == 1) return "TAB";
+    return tabs >= 2 && tabs <= 15 ? "TAB" + std::to_string(tabs) : "NONE";
+}
+const char* BindingSide(const OEMDEV& o)
+{
+    const BYTE position = Mdl_GetBindingPosition(Rnd_Model(), o.nOrientation, &o);
+    if (position == 1 || position == 5 || position == 16) return "RIGHT";
+    return position == 2 || position == 6 || position == 17 ? "TOP" : "LEFT";
+}
+
+// Writes the line of the first template of the list with that name, or of every such template.
+void WriteFromTemplatesNamed(RenderPdev* pdev, const char* name, bool everyOne)
+{
+    const auto* templates = static_cast<const CommandTemplate*>(pdev->pjlStartTemplates);
+    for (unsigned i = 0; templates != nullptr && templates[i].name[0] != '\0'; ++i) {
+        if (std::strcmp(templates[i].name, name) != 0) continue;
+        Rnd_ExpandNamedLine(pdev, static_cast<const TemplateLine*>(templates[i].lines), name);
+        if (!everyOne) return;
+    }
+}
+
+// Both handlers: a working copy of the list, renumbered, one pass over its entries.
+void EmitPerPage(RenderPdev* pdev, unsigned index, bool multi)
+{
+    const auto* list = static_cast<const InterSheetList*>(pdev->interSheetList);
+    const auto* templates = static_cast<const CommandTemplate*>(pdev->pjlStartTemplates);
+    if (!pdev->currentBlock->oem.CoverMFP.bUsePerPageSet || list == nullptr || list->pages == nullptr || list->pageCount <= 0 ||
+        templates == nullptr)
+        return;
+    const unsigned count = static_cast<unsigned>(list->pageCount);
+    InterSheetList header = *list;
+    std::vector<ISPerPage> entries(list->pages, list->pages + count);
+    std::vector<char> textBlock(static_cast<size_t>(count) * 21, 0);
+    auto* texts = reinterpret_cast<char (*)[21]>(textBlock.data());
+    std::vector<DWORD> flags(count, 0);
+    std::vector<char*> textPointers(count);
+    for (unsigned i = 0; i < count; ++i) textPointers[i] = texts[i];
+    Rnd_BuildPerPageRanges(entries.data(), count, TabPaperMode(), texts, flags.data());
+    header.pages = entries.data();
+    std::vector<BYTE> printTypes(count);
+    for (unsigned i = 0; i < count; ++i) printTypes[i] = static_cast<BYTE>(flags[i]);
+    pdev->perPageList = &header;
+    pdev->perPageRanges = textPointers.data();
+    pdev->perPagePrintTypes = printTypes.data();
+    const auto* lines = static_cast<const TemplateLine*>(templates[index].lines);
+    const SHORT firstInserter = 1001, lastInserter = 1005;
+    for (unsigned j = 0; j < count; ++j) {
+        pdev->perPageIndex = static_cast<SHORT>(j);
+        const ISPerPage& entry = entries[j];
+        Rnd_ExpandNamedLine(pdev, lines, "PerPageSet");
+        if (Rnd_Model()->PPS_InsertPage) {
+            if (multi) Rnd_ExpandNamedLine(pdev, lines, "PPSInsertPages");
+            else if (!entry.fgUseTabPaper && entry.nPaperSource >= firstInserter && entry.nPaperSource <= lastInserter && entry.nInsertSheets > 1)
+                WriteFromTemplatesNamed(pdev, "PPSInsertPage", false);
+        }
+        if (entry.nEntryPaperNameIndex != 0) WriteFromTemplatesNamed(pdev, "PPSUserMediaName", true);
+    }
+    pdev->perPageList = nullptr;
+    pdev->perPageRanges = nullptr;
+    pdev->perPagePrintTypes = nullptr;
+    pdev->perPageIndex = 0;
+}
+
+}  // namespace
+
+void Rnd_EmitPerPageSets(RenderPdev* pdev, unsigned index) { EmitPerPage(pdev, index, false); }
+void Rnd_EmitPerPageSetsMulti(RenderPdev* pdev, unsigned index) { EmitPerPage(pdev, index, true); }
+
+int Rnd_FormatPPSParam2(const PjlRequest& r)
+{
+    const ISPerPage* e = CurrentEntry(r.pdev);
+    if (r.api || e == nullptr) return 0;
+    const OEMDEV& o = *r.oem;
+    const InterSheetList& list = *WorkingList(r.pdev);
+    const DWORD flag = r.pdev->perPagePrintTypes ? r.pdev->perPagePrintTypes[r.pdev->perPageIndex] : 0;
+    const SHORT tray = EntryTray(*e, o);
+    const AllInTrayRow* row = TrayRow(tray);
+    const PerPageMedia& media = MediaOf(tray, o);
+    const char* duplex = flag == 2 ? "ON" : flag == 3 ? (o.nDuplex == 1 ? "OFF" : "ON") : "OFF";
+    const char* pages = r.pdev->perPageRanges ? r.pdev->perPageRanges[r.pdev->perPageIndex] : "";
+    char text[512];
+    std::snprintf(text, sizeof text, "%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s", flag >= 1 && flag <= 3 ? "PRINT" : "BLANK",
+                  BindingSide(o), duplex, row ? row->deviceValue : "", e->fgUseTabPaper ? "TAB" : media.kind, media.weight,
+                  media.color, "OFF", TabText(list, *e).c_str(), EntryStaple(*e, o), EntryPunch(*e, o),
+                  e->fgStapleEnd == 1 ? "END" : "CONT", pages);
+    return Rnd_CopyValueText(text, r.utf8, r.out, r.size);
+}
+
+int Rnd_FormatPPSMediaPrePrinted(const PjlRequest& r)
+{
+    const ISPerPage* e = CurrentEntry(r.pdev);
+    if (r.api || e == nullptr) return 0;
+    return Rnd_CopyValueText(MediaOf(EntryTray(*e, *r.oem), *r.oem).prePrinted, r.utf8, r.out, r.size);
+}
+
+int Rnd_FormatPPSInsertPage(const PjlRequest& r)
+{
+    const ISPerPage* e = CurrentEntry(r.pdev);
+    if (r.api || e == nullptr) return 0;
+    return Rnd_FormatNumber(r, e->nInsertSheets);
+}
+
+int Rnd_FormatPPSInsertPages(const PjlRequest& r)
+{
+    const ISPerPage* e = CurrentEntry(r.pdev);
+    if (r.api || e == nullptr || e->nInsertSheets <= 1) return 0;
+    return Rnd_FormatNumber(r, e->nInsertSheets);
+}
+
+int Rnd_FormatPPSIndex(const PjlRequest& r, const char* name)
+{
+    if (r.api || CurrentEntry(r.pdev) == nullptr) return 0;
+    DWORD k = 0;
+    const char* digits = name + 8;  // after "PPSIndex"
+    for (; *digits >= '0' && *digits <= '9'; ++digits) k = k * 10 + static_cast<DWORD>(*digits - '0');
+    if (k == 0) k = 1;
+    return Rnd_FormatNumber(r, static_cast<SHORT>(r.pdev->perPageIndex + k));
+}
+
+int Rnd_FormatPerPageMediaName(const PjlRequest& r)
+{
+    const ISPerPage* e = CurrentEntry(r.pdev);
+    if (r.api || e == nullptr) return 0;
+    WCHAR name[64] = {};
+    std::memcpy(name, e->szUserMediaName, 63 * sizeof(WCHAR));
+    return Rnd_WideValueToText(name, 63, r);
+}
+
+int Rnd_FormatChapterPages(const PjlRequest& r)
+{
+    if (r.api) return 0;
+    const InterSheetList* list = WorkingList(r.pdev);
+    WCHAR chapter[513] = {};
+    std::memcpy(chapter, r.oem->szChapterPage, sizeof r.oem->szChapterPage);
+    std::vector<char> text(r.size + 1, 0);
+    Rnd_BuildChapterPageList(list && list->pages ? list->pages : nullptr, list ? static_cast<unsigned>(std::max<LONG>(list->pageCount, 0)) : 0,
+                             TabPaperMode(), std::u16string(chapter), text.data(), r.size);
+    return Rnd_CopyValueText(text.data(), r.utf8, r.out, r.size);
+}
