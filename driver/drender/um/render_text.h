@@ -30,8 +30,8 @@ void Rnd_FreeDownloadedFonts(RenderPdev* pdev);
 // Page start: the current font is no longer selected; with "BitmapDownload" the fonts go too.
 void Rnd_StartPageText(RenderPdev* pdev);
 
-// Paint of text and its rectangles: the clip, a solid brush from the BRUSHOBJ (or none) and the
-// null pen.
+// Paint of text and its rectangles: the clip, the brush with its print-with-black request bits,
+// and the null pen.
 void Rnd_SelectTextClip(RenderPdev* pdev, CLIPOBJ* clip);
-void Rnd_SelectTextBrush(RenderPdev* pdev, BRUSHOBJ* brush);
-void Rnd_SelectNullPen(RenderPdev* pdev);
+void Rnd_SelectTextBrush(RenderPdev* pdev, BRUSHOBJ* brush, DWORD request);
+void Rnd_SelectNullPen(RenderPdev* pdev, DWORD request);

@@ -146,10 +146,10 @@ const TrueTypeFont* RealizationFont(FONTOBJ* fo, const IFIMETRICS* ifi)
 
 void SelectAreaPaint(RenderPdev* pdev, BRUSHOBJ* brush, int mix, const RECTL& rect)
 {
-    Rnd_SelectTextBrush(pdev, brush);
+    Rnd_SelectTextBrush(pdev, brush, 1);
     const LONG rop = Xl_Rop2ToRop3(mix);
     Xl_SelectRop(pdev->xl, rop < 0 ? 0xFC : BYTE(rop >> 16));
-    Rnd_SelectNullPen(pdev);
+    Rnd_SelectNullPen(pdev, 1);
     Xl_WriteSetFillMode(pdev->xl, 1);
     const XlBox16 box{Xl_ClampToSInt16(rect.left), Xl_ClampToSInt16(rect.top), Xl_ClampToSInt16(rect.right),
                       Xl_ClampToSInt16(rect.bottom)};
@@ -158,14 +158,14 @@ void SelectAreaPaint(RenderPdev* pdev, BRUSHOBJ* brush, int mix, const RECTL& re
 
 void SelectTextPaint(RenderPdev* pdev, BRUSHOBJ* fore)
 {
-    Rnd_SelectTextBrush(pdev, fore);
+    Rnd_SelectTextBrush(pdev, fore, 3);
     const ModelRecord* model = g_modelRecord;
     if (model != nullptr && model->Watermark_DrawType == 2 && pdev->watermarkDraw != 0 &&
         pdev->currentBlock->oem.WmkInfo.bBkGrnd != 0)
         Xl_WriteSetROP(pdev->xl, 0xA8);
     else
         Xl_SelectRop(pdev->xl, 0xFC);
-    Rnd_SelectNullPen(pdev);
+    Rnd_SelectNullPen(pdev, 3);
     Xl_WriteSetFillMode(pdev->xl, 1);
 }
 
