@@ -1,5 +1,7 @@
-// Opens the input as a TrueType font (each font of a collection), and asks an opened font all
-// that the font download asks: glyph ranges, components, metrics, codes and the 'GT' segment.
+// Opens the input as a TrueType font (each font of a collection), asks an opened font all that
+// the font download asks (glyph ranges, components, metrics, codes and the 'GT' segment), and
+// downloads a string of it in both code forms through a writer whose bytes go nowhere.
+#include "font_download.h"
 #include "truetype_font.h"
 #include "truetype_segment.h"
 
@@ -8,6 +10,36 @@
 #include <vector>
 
 namespace {
+
+class DiscardingSink : public XlByteSink {
+public:
+    bool Write(const BYTE*, size_t) override { return true; }
+};
+
+void Download(const TrueTypeFont& font)
+{
+    DiscardingSink sink;
+    XlRenderHost host;
+    XlWriter xl{};
+    Xl_InitWriter(xl, &sink, &host, 600, 600);
+    DownloadedFontList list{};
+    Xl_CreateDownloadedFontList(list);
+    WORD characters[96];
+    GLYPHPOS glyphs[96] = {};
+    for (WORD i = 0; i < 96; ++i) {
+        characters[i] = WORD(0x20 + i);
+        glyphs[i].hg = i;
+    }
+    std::vector<WORD> codes;
+    char name[kDownloadedNameLength];
+    for (bool glyphIndex : {false, true}) {
+        const StringDownload download{nullptr, {1, 0, glyphIndex, false, "Fuzz"}, &font, 0x1F, 5000, 600, 600};
+        if (Xl_TrueTypeGlyphsFit(font, characters, glyphs, 96, glyphIndex))
+            Xl_DownloadString(xl, list, download, characters, glyphs, 96, codes, name);
+    }
+    Xl_FreeDownloadedFontList(list);
+    Xl_FreeWriter(xl);
+}
 
 void Exercise(const TrueTypeFont& font)
 {
@@ -26,6 +58,7 @@ void Exercise(const TrueTypeFont& font)
     font.LookupCmapFormat4(0xFFFF);
     std::vector<uint8_t> segment;
     Tt_AppendTrueTypeSegment(font, segment);
+    Download(font);
 }
 
 }  // namespace

@@ -555,7 +555,11 @@ void Parser::Text(DocPage& page, Statement& statement)
     if (text.font.empty()) throw Failure("a font name that is not empty");
     text.size = statement.Number("a font size", 0.1, kMaxFontSize);
     text.text = wstr::FromUtf8(statement.Quoted("the text"));
-    if (!statement.AtEnd()) text.color = statement.Color("a text colour");
+    if (!statement.AtEnd() && !statement.PeekWord("angle")) text.color = statement.Color("a text colour");
+    if (statement.PeekWord("angle")) {
+        statement.Word("angle");
+        text.angle = statement.Number("an angle in degrees", -360, 360);
+    }
     statement.End();
     item.content = std::move(text);
     page.items.push_back(std::move(item));

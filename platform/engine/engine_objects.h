@@ -166,6 +166,8 @@ struct FontFile {
 // The file of a face name, shared by every realization; nullptr for an unknown name or a file
 // that cannot be read.
 std::shared_ptr<const FontFile> OpenFontFile(const std::string& faceName);
+// A font file a document carries: a Western sans-serif font under the face name.
+std::shared_ptr<const FontFile> DocumentFontFile(const std::string& faceName, const std::vector<uint8_t>& image);
 
 // One realization of a font at a size: the FONTOBJ, its metrics and transform, and the glyphs
 // rendered so far (bits and outlines, kept until the font goes).
@@ -182,13 +184,18 @@ struct Font {
     std::vector<BYTE> metrics;    // IFIMETRICS with its names
     std::unique_ptr<Xform> xform; // notional (font units) to device pixels
     double emPixels = 0;
+    double angle = 0;             // degrees the baseline turns counter-clockwise on the page
     std::unique_ptr<FontFace> face;
     std::map<std::pair<HGLYPH, ULONG>, FontGlyph> glyphs;  // by glyph handle and FO_* mode
     ~Font();
 };
-// Realizes a font with an em of `emPixels` device pixels at `dpi`; nullptr when the rasterizer
-// refuses the file. Glyph handles are the font's glyph indexes.
-std::unique_ptr<Font> MakeFont(std::shared_ptr<const FontFile> file, double emPixels, LONG dpi);
+// Realizes a font with an em of `emPixels` device pixels at `dpi`, its baseline turned by `angle`
+// degrees counter-clockwise; nullptr when the rasterizer refuses the file. Glyph handles are the
+// font's glyph indexes.
+std::unique_ptr<Font> MakeFont(std::shared_ptr<const FontFile> file, double emPixels, LONG dpi, double angle = 0);
+// Realizes a printer-resident font from the metrics the driver gave for its face (1-based): no
+// file and no glyphs, only metrics and transform.
+std::unique_ptr<Font> MakeDeviceFont(const IFIMETRICS* metrics, ULONG face, double emPixels, LONG dpi, double angle = 0);
 Font* FontFromObject(FONTOBJ* fo);
 // The glyph of a handle in a mode (FO_GLYPHBITS or FO_PATHOBJ), rendered on first use; nullptr
 // when the rasterizer cannot load it.

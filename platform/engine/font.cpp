@@ -37,8 +37,9 @@ ULONG FONTOBJ_cGetGlyphs(FONTOBJ* pfo, ULONG iMode, ULONG cGlyph, HGLYPH* phg, P
 PVOID FONTOBJ_pvTrueTypeFontFile(FONTOBJ* pfo, ULONG* pcjFile)
 {
     Font* font = FontFromObject(pfo);
-    if (pcjFile) *pcjFile = font ? static_cast<ULONG>(font->file->image.size()) : 0;
-    return font ? const_cast<BYTE*>(font->file->image.data()) : nullptr;
+    const bool hasFile = font && font->file;
+    if (pcjFile) *pcjFile = hasFile ? static_cast<ULONG>(font->file->image.size()) : 0;
+    return hasFile ? const_cast<BYTE*>(font->file->image.data()) : nullptr;
 }
 
 void STROBJ_vEnumStart(STROBJ* pstro)

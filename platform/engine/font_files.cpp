@@ -55,4 +55,14 @@ std::shared_ptr<const FontFile> OpenFontFile(const std::string& faceName)
     return nullptr;
 }
 
+std::shared_ptr<const FontFile> DocumentFontFile(const std::string& faceName, const std::vector<uint8_t>& image)
+{
+    auto file = std::make_shared<FontFile>();
+    file->faceName = faceName;
+    file->charSet = ANSI_CHARSET;
+    file->familyClass = FF_SWISS;
+    file->image.assign(image.begin(), image.end());
+    return file;
+}
+
 }  // namespace platform::engine

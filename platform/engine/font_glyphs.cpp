@@ -6,6 +6,7 @@
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -250,9 +251,29 @@ Font::~Font()
     face.reset();
 }
 
-std::unique_ptr<Font> MakeFont(std::shared_ptr<const FontFile> file, double emPixels, LONG dpi)
+namespace {
+
+// Realization numbers, unique in the process.
+ULONG NextUniq()
 {
-    static ULONG nextUniq = 1;
+    static std::atomic<ULONG> next{1};
+    return next++;
+}
+
+// Notional units (y downward, as on the page) to device pixels, turned counter-clockwise.
+std::unique_ptr<Xform> FontXform(double emPixels, double unitsPerEm, double angle)
+{
+    const double scale = emPixels / unitsPerEm;
+    if (angle == 0) return MakeXform(XFORML{FLOATL(scale), 0, 0, FLOATL(scale), 0, 0});
+    const double radians = angle * std::acos(-1.0) / 180.0;
+    const FLOATL c = static_cast<FLOATL>(scale * std::cos(radians)), s = static_cast<FLOATL>(scale * std::sin(radians));
+    return MakeXform(XFORML{c, -s, s, c, 0, 0});
+}
+
+}  // namespace
+
+std::unique_ptr<Font> MakeFont(std::shared_ptr<const FontFile> file, double emPixels, LONG dpi, double angle)
+{
     if (!file || !(emPixels >= 1) || emPixels > 10000) return nullptr;
     std::lock_guard<std::mutex> lock(FreeTypeLock());
     auto face = std::make_unique<FontFace>();
@@ -265,15 +286,36 @@ std::unique_ptr<Font> MakeFont(std::shared_ptr<const FontFile> file, double emPi
     font->file = file;
     font->emPixels = emPixels;
     font->metrics = BuildMetrics(*file, face->face, dpi);
-    const FLOATL scale = static_cast<FLOATL>(emPixels / face->face->units_per_EM);
-    font->xform = MakeXform(XFORML{scale, 0, 0, scale, 0, 0});
+    font->xform = FontXform(emPixels, face->face->units_per_EM, angle);
+    font->angle = angle;
     font->face = std::move(face);
-    font->fo.iUniq = nextUniq++;
+    font->fo.iUniq = NextUniq();
     font->fo.flFontType = FO_TYPE_TRUETYPE | (file->charSet == SHIFTJIS_CHARSET ? FO_DBCS_FONT : 0);
     font->fo.iTTUniq = reinterpret_cast<ULONG_PTR>(file.get());
     font->fo.iFile = reinterpret_cast<ULONG_PTR>(file.get());
     font->fo.sizLogResPpi = {dpi, dpi};
     font->fo.cxMax = static_cast<ULONG>(std::lround(emPixels * font->face->face->max_advance_width / font->face->face->units_per_EM));
+    LiveFonts().Add(font.get());
+    return font;
+}
+
+std::unique_ptr<Font> MakeDeviceFont(const IFIMETRICS* metrics, ULONG face, double emPixels, LONG dpi, double angle)
+{
+    if (!metrics || metrics->cjThis < sizeof(IFIMETRICS) || metrics->fwdUnitsPerEm <= 0 || !(emPixels >= 1) ||
+        emPixels > 10000)
+        return nullptr;
+    auto font = std::make_unique<Font>();
+    font->magic = kFontMagic;
+    font->emPixels = emPixels;
+    const BYTE* bytes = reinterpret_cast<const BYTE*>(metrics);
+    font->metrics.assign(bytes, bytes + metrics->cjThis);
+    font->xform = FontXform(emPixels, metrics->fwdUnitsPerEm, angle);
+    font->angle = angle;
+    font->fo.iUniq = NextUniq();
+    font->fo.iFace = face;
+    font->fo.flFontType = FO_TYPE_DEVICE;
+    font->fo.sizLogResPpi = {dpi, dpi};
+    font->fo.cxMax = static_cast<ULONG>(std::lround(emPixels * metrics->fwdMaxCharInc / metrics->fwdUnitsPerEm));
     LiveFonts().Add(font.get());
     return font;
 }
@@ -286,6 +328,7 @@ Font* FontFromObject(FONTOBJ* fo)
 
 FontGlyph* FontGlyphOf(Font& font, HGLYPH glyph, ULONG mode)
 {
+    if (!font.face) return nullptr;  // a device font: the printer draws its glyphs
     const auto key = std::make_pair(glyph, mode);
     if (auto found = font.glyphs.find(key); found != font.glyphs.end()) return &found->second;
     std::lock_guard<std::mutex> lock(FreeTypeLock());
@@ -294,6 +337,16 @@ FontGlyph* FontGlyphOf(Font& font, HGLYPH glyph, ULONG mode)
     if (glyph >= static_cast<HGLYPH>(face->num_glyphs) || FT_Load_Glyph(face, glyph, flags) != 0) return nullptr;
     FontGlyph result;
     if (mode == FO_GLYPHBITS) {
+        // Turned glyphs are rendered through the face's transform, set only for this glyph.
+        if (font.angle != 0) {
+            const double radians = font.angle * std::acos(-1.0) / 180.0;
+            FT_Matrix turn{FT_Fixed(std::lround(std::cos(radians) * 65536)), FT_Fixed(std::lround(-std::sin(radians) * 65536)),
+                           FT_Fixed(std::lround(std::sin(radians) * 65536)), FT_Fixed(std::lround(std::cos(radians) * 65536))};
+            FT_Set_Transform(face, &turn, nullptr);
+            const bool loaded = FT_Load_Glyph(face, glyph, flags) == 0;
+            FT_Set_Transform(face, nullptr, nullptr);
+            if (!loaded) return nullptr;
+        }
         if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) != 0) return nullptr;
         result.bits = GlyphBits(face->glyph);
     } else if (face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
@@ -321,12 +374,14 @@ FontGlyph* FontGlyphOf(Font& font, HGLYPH glyph, ULONG mode)
 
 HGLYPH FontGlyphIndex(Font& font, char16_t character)
 {
+    if (!font.face) return 0;
     std::lock_guard<std::mutex> lock(FreeTypeLock());
     return FT_Get_Char_Index(font.face->face, character);
 }
 
 LONG FontAdvance(Font& font, HGLYPH glyph)
 {
+    if (!font.face) return 0;
     std::lock_guard<std::mutex> lock(FreeTypeLock());
     if (FT_Load_Glyph(font.face->face, glyph, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_MONO) != 0) return 0;
     return static_cast<LONG>(font.face->face->glyph->advance.x);
@@ -337,13 +392,24 @@ std::unique_ptr<String> MakeString(Font& font, const std::u16string& text, POINT
     auto string = std::make_unique<String>();
     string->magic = kStringMagic;
     string->text = text;
-    string->codePage = font.file->charSet == SHIFTJIS_CHARSET ? 932 : 1252;
+    const BYTE charSet = reinterpret_cast<const IFIMETRICS*>(font.metrics.data())->jWinCharSet;
+    string->codePage = charSet == SHIFTJIS_CHARSET ? 932 : 1252;
     LONG penX = origin.x * 64;  // 26.6
+    LONG advance = 0;            // along the baseline, 26.6
+    const double radians = font.angle * std::acos(-1.0) / 180.0;
     for (char16_t character : string->text) {
         GLYPHPOS position{};
         position.hg = FontGlyphIndex(font, character);
-        position.ptl = {(penX + 32) >> 6, origin.y};
-        penX += FontAdvance(font, position.hg);
+        if (font.angle == 0) {
+            position.ptl = {(penX + 32) >> 6, origin.y};
+        } else {
+            const double along = advance / 64.0;
+            position.ptl = {origin.x + static_cast<LONG>(std::lround(along * std::cos(radians))),
+                            origin.y - static_cast<LONG>(std::lround(along * std::sin(radians)))};
+        }
+        const LONG step = FontAdvance(font, position.hg);
+        penX += step;
+        advance += step;
         string->positions.push_back(position);
     }
     const IFIMETRICS* ifi = reinterpret_cast<const IFIMETRICS*>(font.metrics.data());

@@ -313,9 +313,11 @@ bool DriverSession::DrawItems(const DocPage& page, int pageNumber, POINTL bandOr
         } else if (const auto* text = std::get_if<TextItem>(&item.content)) {
             // The run's font realized at its size in device pixels, the string laid out from the
             // baseline origin, the driver's DrvTextOut, and the realization gone again.
-            std::shared_ptr<const FontFile> file = OpenFontFile(text->font);
+            std::shared_ptr<const FontFile> file = text->fontImage ? DocumentFontFile(text->font, *text->fontImage)
+                                                                   : OpenFontFile(text->font);
             if (!file) return Fail("DrvTextOut", "no font file for the face name \"" + text->font + "\"" + where);
-            std::unique_ptr<Font> font = MakeFont(file, drawer.DeviceLength(text->size), static_cast<LONG>(gdiInfo_.ulLogPixelsY));
+            std::unique_ptr<Font> font = MakeFont(file, drawer.DeviceLength(text->size), static_cast<LONG>(gdiInfo_.ulLogPixelsY),
+                                                text->angle);
             if (!font) return Fail("DrvTextOut", "the font \"" + text->font + "\" cannot be realized" + where);
             POINTL origin{ClampToLong(drawer.DeviceX(text->origin.x)), ClampToLong(drawer.DeviceY(text->origin.y))};
             std::unique_ptr<String> string = MakeString(*font, text->text, origin);

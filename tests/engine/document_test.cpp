@@ -97,9 +97,10 @@ TEST(DocumentTest, ImagesFromHexWithPaletteAndFromPatterns)
         "  image 0 0 10 10 1 16x16 pattern checker\n"
         "  image 0 0 10 10 8 4x1 pattern ramp\n"
         "  text 72 100 \"Sans\" 12 \"Grüße\" #102030\n"
+        "  text 72 100 \"Sans\" 12 \"up\" angle 90\n"
         "end\n");
     const auto& items = d.pages.at(0).items;
-    ASSERT_EQ(items.size(), 5u);
+    ASSERT_EQ(items.size(), 6u);
     const auto& indexed = std::get<ImageItem>(items[0].content);
     EXPECT_EQ(indexed.RowBytes(), 2u);
     EXPECT_EQ(indexed.pixels, (std::vector<uint8_t>{0x01, 0x20, 0x12, 0x00}));
@@ -118,6 +119,10 @@ TEST(DocumentTest, ImagesFromHexWithPaletteAndFromPatterns)
     EXPECT_EQ(text.size, 12);
     EXPECT_EQ(text.text, u"Grüße");
     EXPECT_EQ(text.color, (platform::engine::DocColor{0x10, 0x20, 0x30}));
+    EXPECT_EQ(text.angle, 0);
+    const auto& turned = std::get<TextItem>(items[5].content);
+    EXPECT_EQ(turned.angle, 90);
+    EXPECT_EQ(turned.color, platform::engine::DocColor{});
 }
 
 TEST(DocumentTest, HatchPatternAndGradientFills)

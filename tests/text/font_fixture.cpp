@@ -122,4 +122,35 @@ FontFacts ReadFontFacts(const std::string& path, int fontNumber)
     return facts;
 }
 
+bool MakeGlyphLongerThan64K(std::vector<uint8_t>& image, uint16_t glyphId)
+{
+    const size_t loca = TableOffsetOf(image, "loca");
+    const size_t glyphCount = GetU16(image, TableOffsetOf(image, "maxp") + 4);
+    const bool longFormat = GetU16(image, TableOffsetOf(image, "head") + 50) == 1;
+    auto entry = [&](size_t i) { return longFormat ? GetU32(image, loca + 4 * i) : 2u * GetU16(image, loca + 2 * i); };
+    auto put = [&](size_t i, uint32_t v) {
+        if (longFormat) PutU32(image, loca + 4 * i, v);
+        else PutU16(image, loca + 2 * i, uint16_t(v / 2));
+    };
+    size_t end = size_t(glyphId) + 1;
+    while (end < glyphCount && entry(end) - entry(glyphId) <= 0x10000) ++end;
+    if (end >= glyphCount) return false;
+    for (size_t i = size_t(glyphId) + 1; i < end; ++i) put(i, entry(end));
+    return true;
+}
+
+bool HideCmapFormat4(std::vector<uint8_t>& image)
+{
+    const size_t cmap = TableOffsetOf(image, "cmap");
+    const uint16_t records = GetU16(image, cmap + 2);
+    bool hidden = false;
+    for (uint16_t i = 0; i < records; ++i) {
+        const size_t subtable = cmap + GetU32(image, cmap + 4 + 8 * size_t(i) + 4);
+        if (GetU16(image, subtable) != 4) continue;
+        PutU16(image, subtable, 99);
+        hidden = true;
+    }
+    return hidden;
+}
+
 }  // namespace text_test

@@ -22,6 +22,11 @@ uint32_t GetU32(const std::vector<uint8_t>& image, size_t offset);
 // Position of a table's directory entry in a single font's image, or nothing.
 std::optional<size_t> DirectoryEntryOf(const std::vector<uint8_t>& image, const char* tag);
 uint32_t TableOffsetOf(const std::vector<uint8_t>& image, const char* tag);
+// Lets 'loca' give glyph `glyphId` the data of the glyphs after it up to more than 64 KiB (they
+// become empty): a glyph too long for a class 1 character. False when the font is too small.
+bool MakeGlyphLongerThan64K(std::vector<uint8_t>& image, uint16_t glyphId);
+// Turns every format-4 'cmap' subtable into an unknown format; false when there was none.
+bool HideCmapFormat4(std::vector<uint8_t>& image);
 
 struct GlyphFacts {
     uint32_t offset = 0;  // inside 'glyf'

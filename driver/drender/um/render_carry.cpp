@@ -3,6 +3,7 @@
 // DEVMODE, and the authentication fields the escapes wrote.
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "oemdev_checksum.h"
 #include "render_geometry.h"
@@ -143,6 +144,9 @@ void Rnd_CarryJobState(RenderPdev* oldPdev, RenderPdev* newPdev)
     std::memcpy(newPdev->driverJobId, oldPdev->driverJobId, sizeof newPdev->driverJobId);
     std::memcpy(newPdev->dateStamp, oldPdev->dateStamp, sizeof newPdev->dateStamp);
     newPdev->outputCancelled = oldPdev->outputCancelled;
+    // The fonts the printer holds stay with the job: the new PDEV takes the list.
+    std::swap(newPdev->downloadedFonts, oldPdev->downloadedFonts);
+    newPdev->xl.font = oldPdev->xl.font;
     CopyAuthFields(oldPdev, newPdev);
     std::memcpy(&newPdev->currentBlock->devDMode.devOption, &oldPdev->currentBlock->devDMode.devOption, sizeof(DevOption));
 

@@ -12,6 +12,7 @@
 #include "render_escape_records.h"
 #include "render_place.h"
 #include "render_replay.h"
+#include "render_text.h"
 
 namespace {
 
@@ -168,12 +169,13 @@ ULONG RunStep(const EscapeCall& call)
     case DriverEscape::BeginSpoolSection: return Rnd_BeginSpoolSection(pdev);
     case DriverEscape::TabProcPost: Rnd_EndTabProcPost(pdev); break;
     case DriverEscape::ResetPageState: Rnd_ResetPageGraphicsState(pdev); break;
+    case DriverEscape::RemoveFonts: Rnd_RemoveDownloadedFonts(pdev); break;
     case DriverEscape::EndSegment: Rnd_AppendPendingToLastPage(pdev); break;
     case DriverEscape::BeginTabPage: return Rnd_BeginInterSheet(pdev);
     case DriverEscape::EndTabPage: Rnd_EndInterSheet(pdev); break;
     case DriverEscape::ClearRemoteAuth: Rnd_ClearRemoteAuth(pdev); break;
     case DriverEscape::FreeInterSheetList: return Rnd_FreeInterSheetList(pdev);
-    default: break;  // accepted, nothing to do (downloaded fonts: none are kept yet)
+    default: break;  // accepted, nothing to do
     }
     return 1;
 }

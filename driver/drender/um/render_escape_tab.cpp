@@ -8,6 +8,7 @@
 #include "pclxl/xl_session.h"
 #include "pclxl/xl_stream.h"
 #include "render_replay.h"
+#include "render_text.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ SpoolObject* EndCapture(RenderPdev* pdev)
 BOOL Rnd_BeginSpoolSection(RenderPdev* pdev)
 {
     if (pdev->captureActive != 0 || pdev->parkedSpool != nullptr) return FALSE;
+    Rnd_RemoveDownloadedFonts(pdev);
     Xl_WriteOperator(pdev->xl, XlOperator::PushGS);
     Rnd_ResetPageGraphicsState(pdev);
     return StartCapture(pdev);
@@ -94,6 +96,7 @@ BOOL Rnd_DefineTabStream(RenderPdev* pdev, const char* name)
 void Rnd_EndTabProc(RenderPdev* pdev)
 {
     if (pdev->tabFlags[kTabProcMark1] == 0 || pdev->tabFlags[kTabProcMark2] == 0) return;
+    Rnd_RemoveDownloadedFonts(pdev);
     Xl_WriteExecStream(pdev->xl, "TABPROC");
     Xl_WriteRemoveStream(pdev->xl, "TABPROC");
     pdev->tabFlags[kTabProcMark1] = pdev->tabFlags[kTabProcMark2] = 0;

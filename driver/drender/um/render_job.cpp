@@ -20,6 +20,7 @@
 #include "render_place.h"
 #include "render_replay.h"
 #include "pjl/pjl.h"
+#include "render_text.h"
 #include "sibling.h"
 #include "win/winspool.h"
 #include "xpd.h"
@@ -169,6 +170,7 @@ void Rnd_ResetJobState(RenderPdev* pdev, JobStateMode mode)
         }
         pdev->formFile = -1;
         pdev->jpegModule = nullptr;
+        Rnd_CreateDownloadedFonts(pdev);
     }
     if (mode == JobStateMode::Enable) {
         pdev->pageScale = 1000000;
@@ -184,6 +186,7 @@ void Rnd_ResetJobState(RenderPdev* pdev, JobStateMode mode)
         Rnd_FreeCommandTemplates(pdev);
         Rnd_ReleaseSpoolState(pdev);  // a job that never reached its end leaves no file behind
         Rnd_FreeInterSheetList(pdev);  // when QELMAR_C did not free it
+        Rnd_FreeDownloadedFonts(pdev);
     }
 }
 
@@ -209,6 +212,7 @@ void Rnd_BeginPage(RenderPdev* pdev)
     pdev->pageContent = 0;
     pdev->drawnOnPage = 0;
     pdev->xl.dwPageContent = 0;
+    Rnd_StartPageText(pdev);
     if (pdev->spoolingOn != 0) {
         Rnd_BeginSpooledPage(pdev);
     } else if (!Rnd_IsNupOrBooklet(pdev)) {

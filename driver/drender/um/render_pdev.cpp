@@ -121,6 +121,8 @@ BOOL InitPdevState(RenderPdev* pdev, const DModeBlock* block, HANDLE printer, LP
 void FreePdev(RenderPdev* pdev)
 {
     Rnd_DetachWriter(pdev);
+    Xl_FreeDeviceFonts(pdev->deviceFonts);
+    pdev->deviceFonts = nullptr;
     if (pdev->palette != nullptr) EngDeletePalette(pdev->palette);
     if (pdev->fontModule != nullptr) EngFreeModule(pdev->fontModule);
     pdev->palette = nullptr;
@@ -224,6 +226,7 @@ DHPDEV DrvEnablePDEV(DEVMODEW* pdm, LPWSTR logicalAddress, ULONG patternCount, H
         FreePdev(pdev);
         return nullptr;
     }
+    pdev->deviceFonts = Xl_LoadDeviceFonts(pdev->fontModule, pdev->currentBlock->oem.byDeviceFontCount);
     Rnd_ResetJobState(pdev, JobStateMode::Enable);
     pdev->fontCount = 0;
     pdev->textFlags = 0;

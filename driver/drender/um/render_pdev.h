@@ -8,6 +8,8 @@
 #include "devmode_block.h"
 #include "oemdev.h"
 #include "pclxl_writer.h"
+#include "text/device_fonts.h"
+#include "text/font_download.h"
 #include "win/devmode.h"
 #include "win/kernel32.h"
 #include "win/winddi.h"
@@ -152,7 +154,8 @@ struct RenderPdev {
     DEVHTINFO halftone;
     BYTE reserved_26484[12];
     XlWriter xl;                     // the PCL XL writer's state; its graphics-state cache at 26528
-    BYTE reserved_26712[26860 - 26496 - sizeof(XlWriter)];
+    DownloadedFontList downloadedFonts; // the job's downloaded fonts, current font key and name
+    BYTE reserved_afterFonts[26860 - 26496 - sizeof(XlWriter) - sizeof(DownloadedFontList)];
     BYTE pageSettings[516];          // the current page's snapshot
     LONG pageContent;
     BYTE pageState[20];
@@ -232,7 +235,9 @@ struct RenderPdev {
     BYTE customPaperData[1976];
     BYTE reserved_29841;
     SHORT currentCustomPaper;        // custom paper the custom-paper lines read: 0 the document's, 1-29 list entries
-    BYTE pjlDeviceFontState[980];
+    BYTE pjlDeviceFontState[60];
+    DeviceFontEntry* deviceFonts;    // the device-font table, one entry per device font
+    BYTE reserved_29912[912];
     WORD signature2;                 // 0x8940
     BYTE reserved_30826[6];
     void* beginPageTemplates;
@@ -296,6 +301,8 @@ PIN_FIELD(RenderPdev, halftone, 26352, 132);
 PIN_FIELD(RenderPdev, xl, 26496, sizeof(XlWriter));
 static_assert(offsetof(RenderPdev, xl) + offsetof(XlWriter, gs) == 26528, "the graphics-state cache starts at 26528");
 static_assert(offsetof(RenderPdev, xl) + sizeof(XlWriter) <= 26860, "the writer's state fits before the page settings");
+static_assert(offsetof(RenderPdev, downloadedFonts) + sizeof(DownloadedFontList) <= 26860,
+              "the downloaded-font list state follows the writer's state before the page settings");
 PIN_FIELD(RenderPdev, pageSettings, 26860, 516);
 PIN_FIELD(RenderPdev, pageContent, 27376, 4);
 PIN_FIELD(RenderPdev, watermarkDraw, 27400, 4);
@@ -356,6 +363,7 @@ PIN_FIELD(RenderPdev, formFile, 27848, 8);
 PIN_FIELD(RenderPdev, dateStamp, 27856, 9);
 PIN_FIELD(RenderPdev, customPaperData, 27865, 1976);
 PIN_FIELD(RenderPdev, currentCustomPaper, 29842, 2);
+PIN_FIELD(RenderPdev, deviceFonts, 29904, 8);
 PIN_FIELD(RenderPdev, signature2, 30824, 2);
 PIN_FIELD(RenderPdev, beginPageTemplates, 30832, 8);
 PIN_FIELD(RenderPdev, pjlStartTemplates, 30840, 8);

@@ -9,6 +9,7 @@
 
 #include "render_geometry.h"
 #include "render_place.h"
+#include "render_text.h"
 
 namespace {
 
@@ -107,6 +108,8 @@ void Rnd_EndSpooledPage(RenderPdev* pdev)
 {
     const OEMDEV& oem = pdev->currentBlock->oem;
     SpoolObject* page = PageSpool(pdev);
+    // Every replayed page must carry its own fonts: the page ends with them removed.
+    if (pdev->jobSpooled != 0) Rnd_RemoveDownloadedFonts(pdev);
     if (oem.bStopBlankPaper != 0 && pdev->pageContent == 0 && pdev->xl.dwPageContent == 0) {
         SpoolObj_Reset(page, 1);  // a blank page disappears; no counter moves
         return;

@@ -35,7 +35,9 @@
 //                                            ceil(columns x bpp / 8) bytes; 1, 4 and 8 bpp are
 //                                            palette indexes (first pixel in the high bits),
 //                                            24 bpp RRGGBB and 32 bpp RRGGBBAA per pixel
-//     text <x> <y> "<font>" <size> "<string>" [<colour>]   a text run at its baseline origin
+//     text <x> <y> "<font>" <size> "<string>" [<colour>] [angle <degrees>]
+//                                                a text run at its baseline origin, its baseline
+//                                                turned counter-clockwise by the angle
 //   end                                      ends the page
 //
 // bpp is 1, 4, 8, 24 or 32. An indexed image without a palette uses grey levels from black
@@ -43,6 +45,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -132,6 +135,10 @@ struct TextItem {
     double size = 0;               // points
     std::u16string text;
     DocColor color;
+    double angle = 0;              // degrees, counter-clockwise on the page
+    // A font file the document carries for this run (a Western font under the face name);
+    // without one the face name chooses one of the engine's fonts.
+    std::shared_ptr<const std::vector<uint8_t>> fontImage;
 };
 
 struct PageItem {

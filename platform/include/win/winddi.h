@@ -489,6 +489,45 @@ PIN_FIELD(STROBJ, pgp, 32, 8);
 PIN_FIELD(STROBJ, pwszOrg, 40, 8);
 static_assert(sizeof(STROBJ) == 48);
 
+// Device metrics of a realized device font (DrvQueryFontData, QFD_MAXEXTENTS).
+struct POINTE {
+    FLOATL x;
+    FLOATL y;
+};
+struct FD_XFORM {
+    FLOATL eXX;
+    FLOATL eXY;
+    FLOATL eYX;
+    FLOATL eYY;
+};
+struct FD_DEVICEMETRICS {
+    FLONG flRealizedType;
+    POINTE pteBase;
+    POINTE pteSide;
+    LONG lD;
+    FIX fxMaxAscender;
+    FIX fxMaxDescender;
+    POINTL ptlUnderline1;
+    POINTL ptlStrikeOut;
+    POINTL ptlULThickness;
+    POINTL ptlSOThickness;
+    ULONG cxMax;
+    ULONG cyMax;
+    ULONG cjGlyphMax;
+    FD_XFORM fdxQuantized;
+    LONG lNonLinearExtLeading;
+    LONG lNonLinearIntLeading;
+    LONG lNonLinearMaxCharWidth;
+    LONG lNonLinearAvgCharWidth;
+    LONG lMinA;
+    LONG lMinC;
+    LONG lMinD;
+    LONG alReserved[1];
+};
+PIN_FIELD(FD_DEVICEMETRICS, cxMax, 64, 4);
+PIN_FIELD(FD_DEVICEMETRICS, lNonLinearExtLeading, 92, 4);
+static_assert(sizeof(FD_DEVICEMETRICS) == 124);
+
 constexpr ULONG QFT_LIGATURES = 1;
 constexpr ULONG QFT_KERNPAIRS = 2;
 constexpr ULONG QFT_GLYPHSET = 3;
