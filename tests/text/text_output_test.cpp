@@ -177,7 +177,9 @@ TEST_F(TextOutputTest, BitmapDownloadSendsGlyphBitmapsUnderNeutralAttributes)
     for (const pclxl::Operation& op : stream.operations) {
         removals += op.Name() == "RemoveFont";
         state.Apply(op);
-        if (op.Name() == "Text") EXPECT_TRUE(state.Neutral()) << state.Describe();
+        if (op.Name() == "Text") {
+            EXPECT_TRUE(state.Neutral()) << state.Describe();
+        }
     }
     EXPECT_EQ(removals, 1);
 }
@@ -261,9 +263,13 @@ TEST_P(SpooledTextTest, SpooledPagesCarryTheirOwnFonts)
         const std::string name = op.Name();
         if (name != "BeginFontHeader" && name != "RemoveFont" && name != "SetFont") continue;
         const std::string font = op.Find("FontName")->value.Text();
-        if (name == "BeginFontHeader") EXPECT_TRUE(defined.insert(font).second) << "defined twice: " << font;
-        if (name == "RemoveFont") EXPECT_EQ(defined.erase(font), 1u) << "removed undefined: " << font;
-        if (name == "SetFont") EXPECT_TRUE(defined.count(font)) << "selected undefined: " << font;
+        if (name == "BeginFontHeader") {
+            EXPECT_TRUE(defined.insert(font).second) << "defined twice: " << font;
+        } else if (name == "RemoveFont") {
+            EXPECT_EQ(defined.erase(font), 1u) << "removed undefined: " << font;
+        } else {
+            EXPECT_TRUE(defined.count(font)) << "selected undefined: " << font;
+        }
         selections += name == "SetFont";
     }
     EXPECT_EQ(selections, poster ? 12 : 3);

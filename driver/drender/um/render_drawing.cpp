@@ -1,8 +1,8 @@
 // The drawing entries of the DDI table for paths, lines, area fills and bit-block transfers (the
 // stretched transfers, copies and gradients are in render_drawing_images.cpp, brush realization
 // in render_draw_support.cpp). Each checks its PDEV, drops drawing that must not reach the page
-// and hands the rest to the drawing layer (draw/). The font and text entries at the end of the
-// file still answer "no device fonts"; the escapes are in render_escape.cpp.
+// and hands the rest to the drawing layer (draw/). Text and font entries are in render_text.cpp,
+// the escapes in render_escape.cpp.
 #include "render_drawing.h"
 
 #include <algorithm>
@@ -17,12 +17,6 @@ namespace {
 constexpr DWORD kSwitchBitBlt = 0x10000;
 constexpr DWORD kSwitchLineTo = 0x20000;
 constexpr DWORD kSwitchPaths = 0x40000;
-
-BOOL NotImplemented(SURFOBJ* surface)
-{
-    if (Rnd_PdevOfSurface(surface) != nullptr) SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-    return FALSE;
-}
 
 bool Switch(RenderPdev* pdev, DWORD bit) { return (pdev->settings.drawingSwitches & bit) != 0; }
 
