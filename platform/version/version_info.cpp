@@ -39,20 +39,12 @@ VersionResources& Resources()
     return *resources;
 }
 
-std::u16string PathKey(std::u16string_view path)
-{
-    std::u16string key(path);
-    for (char16_t& c : key)
-        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
-    return key;
-}
-
 bool FindResource(LPCWSTR fileName, VS_FIXEDFILEINFO* out)
 {
     if (!fileName) return false;
     VersionResources& resources = Resources();
     std::lock_guard guard(resources.lock);
-    auto found = resources.byPath.find(PathKey(wstr::View(fileName)));
+    auto found = resources.byPath.find(wstr::UpperAscii(wstr::View(fileName)));
     if (found == resources.byPath.end()) return false;
     *out = found->second;
     return true;
@@ -118,7 +110,7 @@ void SetFileVersionResource(std::u16string_view path, DWORD productVersionMS, DW
     fixed.dwProductVersionLS = productVersionLS;
     fixed.dwFileOS = 0x00040004;  // VOS_NT_WINDOWS32
     fixed.dwFileType = 1;         // VFT_APP
-    resources.byPath[PathKey(path)] = fixed;
+    resources.byPath[wstr::UpperAscii(path)] = fixed;
 }
 
 }  // namespace platform

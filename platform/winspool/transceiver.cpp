@@ -32,14 +32,6 @@ TransceiverValues& Values()
     return *values;
 }
 
-std::u16string Upper(std::u16string_view text)
-{
-    std::u16string upper(text);
-    for (char16_t& c : upper)
-        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
-    return upper;
-}
-
 BOOL Fail(DWORD error)
 {
     SetLastError(error);
@@ -56,7 +48,7 @@ bool FindValue(const std::u16string& port, std::u16string_view dataName, std::u1
     {
         TransceiverValues& values = Values();
         std::lock_guard guard(values.lock);
-        auto found = values.byPortAndName.find({Upper(port), Upper(dataName)});
+        auto found = values.byPortAndName.find({wstr::UpperAscii(port), wstr::UpperAscii(dataName)});
         if (found != values.byPortAndName.end()) {
             *text = found->second;
             return true;
@@ -123,7 +115,7 @@ void SetPortTransceiverValue(std::u16string_view port, std::u16string_view dataN
 {
     TransceiverValues& values = Values();
     std::lock_guard guard(values.lock);
-    const std::pair<std::u16string, std::u16string> key{Upper(port), Upper(dataName)};
+    const std::pair<std::u16string, std::u16string> key{wstr::UpperAscii(port), wstr::UpperAscii(dataName)};
     if (text.empty())
         values.byPortAndName.erase(key);
     else
