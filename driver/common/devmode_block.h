@@ -26,6 +26,20 @@ struct DevDMode {
 PIN_FIELD(DevDMode, devOption, 132, 3556);
 static_assert(sizeof(DevDMode) == 3832);
 
+// The DevDMode as printer data: four values "Private DevMode01" to "Private DevMode04", in order.
+struct DevDModeChunk {
+    const char16_t* name;
+    DWORD offset;
+    DWORD size;
+};
+inline constexpr DevDModeChunk kDevDModeChunks[] = {
+    {u"Private DevMode01", 0, 1024},
+    {u"Private DevMode02", 1024, 1024},
+    {u"Private DevMode03", 2048, 1024},
+    {u"Private DevMode04", 3072, 760},
+};
+static_assert(3072 + 760 == sizeof(DevDMode));
+
 struct DModeBlock {
     DEVMODEW devmode;
     BYTE reserved_220[4];

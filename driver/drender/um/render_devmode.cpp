@@ -21,25 +21,18 @@ namespace {
 
 constexpr WCHAR kInterfaceLibrary[] = u"QELMAR_C.DLL";
 
-// "Private DevMode01" to "Private DevMode04": the printer-wide DevDMode in four values.
-constexpr DWORD kPrivateDevModeSizes[4] = {1024, 1024, 1024, 760};
-static_assert(1024 + 1024 + 1024 + 760 == sizeof(DevDMode));
-
 bool ReadPrivateDevMode(HANDLE printer, DevDMode* out)
 {
     BYTE* target = reinterpret_cast<BYTE*>(out);
-    DWORD total = 0;
-    for (int i = 0; i < 4; ++i) {
+    for (const DevDModeChunk& chunk : kDevDModeChunks) {
         WCHAR name[32];
-        const std::u16string text = u"Private DevMode0" + std::u16string(1, static_cast<char16_t>(u'1' + i));
-        wstr::Copy(name, 32, text);
+        wstr::Copy(name, 32, chunk.name);
         DWORD type = 0, needed = 0;
-        if (GetPrinterDataW(printer, name, &type, target + total, kPrivateDevModeSizes[i], &needed) != ERROR_SUCCESS)
+        if (GetPrinterDataW(printer, name, &type, target + chunk.offset, chunk.size, &needed) != ERROR_SUCCESS)
             return false;
-        total += needed;
-        if (needed != kPrivateDevModeSizes[i]) return false;
+        if (needed != chunk.size) return false;
     }
-    return total == sizeof(DevDMode);
+    return true;
 }
 
 // Rebuilds the block through QELMAR_C; false when the library or its export is missing.

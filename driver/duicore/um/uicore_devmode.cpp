@@ -18,20 +18,6 @@ namespace {
 constexpr DWORD kPublicFields = 0x2003F0F;  // orientation, paper, copies, source, quality, colour, duplex, y-resolution, media
 constexpr UINT kBroadcastTimeout = 5000;
 
-// The device record as printer data: four chunks, in order.
-struct DeviceChunk {
-    const WCHAR* name;
-    DWORD offset;
-    DWORD size;
-};
-constexpr DeviceChunk kDeviceChunks[] = {
-    {u"Private DevMode01", 0, 1024},
-    {u"Private DevMode02", 1024, 1024},
-    {u"Private DevMode03", 2048, 1024},
-    {u"Private DevMode04", 3072, 760},
-};
-static_assert(3072 + 760 == sizeof(DevDMode));
-
 // The public part and the private record with the stamp: what a DEVMODE of this driver holds.
 constexpr size_t kPrivateStampBytes = 8;  // the stamp and the word that travels with it
 
@@ -87,7 +73,7 @@ bool ReadDeviceRecord(HANDLE printer, DevDMode* devDMode)
 {
     auto* bytes = reinterpret_cast<BYTE*>(devDMode);
     DWORD total = 0;
-    for (const DeviceChunk& chunk : kDeviceChunks) {
+    for (const DevDModeChunk& chunk : kDevDModeChunks) {
         DWORD type = 0;
         DWORD got = 0;
         std::u16string name = chunk.name;
@@ -174,7 +160,7 @@ int Udc_ReadPrinterDModeBlock(DModeBlock* block, HANDLE printer, LPCWSTR printer
 BOOL Udc_WritePrivateDevMode(const DModeBlock* block, HANDLE printer)
 {
     const auto* bytes = reinterpret_cast<const BYTE*>(&block->devDMode);
-    for (const DeviceChunk& chunk : kDeviceChunks) {
+    for (const DevDModeChunk& chunk : kDevDModeChunks) {
         std::u16string name = chunk.name;
         if (SetPrinterDataW(printer, name.data(), REG_BINARY, const_cast<BYTE*>(bytes + chunk.offset), chunk.size) != ERROR_SUCCESS)
             return FALSE;
