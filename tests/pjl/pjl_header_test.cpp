@@ -151,6 +151,103 @@ TEST_F(PjlHeaderTest, CustomPaperLineForTheDocumentSizeAndEveryListedPaper)
     EXPECT_EQ(static_cast<int>(list->entries[28].paperId), 522);
 }
 
+// The device's papers of "M-CustomPaperData" (ids 521 on), each record named as given.
+void StoreDeviceCustomPapers(HANDLE printer, std::initializer_list<const char*> names)
+{
+    std::vector<BYTE> data(2252, 0);
+    const LONG count = static_cast<LONG>(names.size());
+    std::memcpy(data.data() + 4, &count, 4);
+    int i = 0;
+    for (const char* name : names) {
+        BYTE* record = data.data() + 16 + 112 * i;
+        std::memcpy(record, name, std::strlen(name));
+        const LONG width = 1000, length = 2000;
+        const SHORT paperId = static_cast<SHORT>(521 + i++);
+        std::memcpy(record + 52, &width, 4);
+        std::memcpy(record + 56, &length, 4);
+        std::memcpy(record + 100, &paperId, 2);
+    }
+    WCHAR value[] = u"M-CustomPaperData";
+    ASSERT_EQ(SetPrinterDataW(printer, value, REG_BINARY, data.data(), static_cast<DWORD>(data.size())), ERROR_SUCCESS);
+}
+
+// The paper line of a job on a custom paper: its custom paper number, and for a device custom
+// paper its name in a line of its own; the size variables of the document's own paper follow the
+// paper printed on. A device paper name cannot close its quoted string or start a line.
+TEST_F(PjlHeaderTest, PaperLinesOfAJobOnACustomPaper)
+{
+    StoreDeviceCustomPapers(printer_, {"DEV0", "Wide Label", "E\"\r\n@PJL"});
+    g_modelRecord->SetCustomPaper_Device = 1;
+    auto* list = reinterpret_cast<CustomPaperList*>(pdev_->customPaperData);
+    struct Case {
+        const char* name;
+        SHORT paper;
+        SHORT inchFlag;   // of the document's custom paper 2 (id 513)
+        BYTE userUnit;    // of the user size (id 256)
+        const char* header;
+        const char* size;  // width, height and unit of the document's own paper
+    } cases[] = {
+        {"listed paper in inches", 513, 1, 0, "@PJL SET PAPER=CUSTOMPAPER2\r\n", "8500,11000,I"},
+        {"listed paper in millimetres", 513, 0, 0, "@PJL SET PAPER=CUSTOMPAPER2\r\n", "2159,2794,M"},
+        {"device paper", 522, 0, 0, "@PJL SET PAPER=CUSTOMPAPER11\r\n@PJL SET CUSTOMPAPERNAME=\"Wide Label\"\r\n", "2159,2794,M"},
+        {"hostile device paper name", 523, 0, 0, "@PJL SET PAPER=CUSTOMPAPER12\r\n@PJL SET CUSTOMPAPERNAME=\"E'@PJL\"\r\n", "2159,2794,M"},
+        {"user size in inches", 256, 0, 1, "@PJL SET PAPER=CUSTOMPAPER0\r\n", "8500,11000,I"},
+        {"model paper", 1, 0, 0, "@PJL SET PAPER=LETTER\r\n", "2159,2794,M"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::memset(list, 0, sizeof *list);
+        list->documentCount = 2;
+        list->entries[1] = {u"Own", 215900, 279400, {}, 513, c.inchFlag};
+        Oem().nPaperSize = c.paper;
+        Oem().nOutPaperSize = 357;
+        Oem().sizPaper = {2159, 2794};
+        Oem().sizInUserDefPaperMM = {2159, 2794};
+        Oem().sizInUserDefPaperIN = {8500, 11000};
+        Oem().byUnitInUserDefPaper = c.userUnit;
+        UseHeaderTemplates({{"OutPaperSize",
+                             {{"OutPaperSize", R"("@PJL SET PAPER=%s{STR(OutPaperSize),32,,}\r\n"/OMIT)"},
+                              {"CustomPaperName", R"("@PJL SET CUSTOMPAPERNAME=\"%s{STR(CustomPaperNameString),40,UTF8,}\"\r\n"/OMIT)"}}}});
+        EXPECT_EQ(Header(), c.header);
+        pdev_->currentCustomPaper = 0;
+        EXPECT_EQ(Expand("%s{STR(CustomPaperWidth),6,,},%s{STR(CustomPaperHeight),6,,},%s{STR(CustomPaperUnit),1,,}"), c.size);
+    }
+}
+
+// The print position is sent only for an output paper that lets the job choose one.
+TEST_F(PjlHeaderTest, PrintPositionOnlyForPapersThatAllowIt)
+{
+    struct Case {
+        const char* name;
+        bool modelSwitch;
+        SHORT paper, outputPaper;
+        LONG a3Allows;
+        BYTE position;
+        const char* header;
+    } cases[] = {
+        {"A4 does not allow it", true, 9, 357, 0, 1, ""},
+        {"output paper A3 allows it", true, 9, 8, 1, 1, "C\n"},
+        {"output paper A3 does not", true, 9, 8, 0, 2, ""},
+        {"the user size allows it", true, 256, 357, 0, 2, "B\n"},
+        {"a device custom paper allows it", true, 522, 357, 0, 0, "T\n"},
+        {"the model has no print position", false, 256, 357, 1, 1, ""},
+    };
+    PaperSizeItem* a3 = Mdl_FindPaperSizeItem(g_modelRecord, 8);
+    ASSERT_NE(a3, nullptr);
+    ASSERT_EQ(Mdl_FindPaperSizeItem(g_modelRecord, 9)->value3, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_modelRecord->PrintPosition = c.modelSwitch ? 1 : 0;
+        a3->value3 = c.a3Allows;
+        Oem().nPaperSize = c.paper;
+        Oem().nOutPaperSize = c.outputPaper;
+        Oem().nPrintPosition = c.position;
+        UseHeaderTemplates({{"PrintPositionSetting", {{"PrnPos_TopEdge", "T\n"}, {"PrnPos_Center", "C\n"}, {"PrnPos_BackEdge", "B\n"}}}});
+        EXPECT_EQ(Header(), c.header);
+    }
+    a3->value3 = 0;
+}
+
 // Colour adjustment: one line for the whole page, or one per object kind.
 TEST_F(PjlHeaderTest, ColourAdjustmentLinesForTheWholePageOrPerObject)
 {

@@ -267,3 +267,11 @@ int Rnd_GetPaperPjlName(const ModelRecord* model, const OEMDEV* record, char* ke
     }
     return 1;
 }
+
+int Rnd_IsFeedFlagPaper(SHORT paperId, SHORT outputPaperId)
+{
+    const SHORT id = Mdl_ResolveOutputPaperId(g_modelRecord, paperId, outputPaperId);
+    if (id == kCustomPaperId || IsServerOrDeviceCustom(id)) return 1;
+    const PaperSizeItem* item = Mdl_FindPaperSizeItem(g_modelRecord, id);
+    return item == nullptr || item->value3 != 0 ? 1 : 0;
+}

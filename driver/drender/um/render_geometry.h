@@ -33,3 +33,6 @@ void Rnd_ComputePageGeometry(PageGeometry* out, OEMDEV* record, DWORD orientatio
 // Key, id and PCL XL / PJL name of the paper printed on; each output optional. 1/0.
 int Rnd_GetPaperPjlName(const ModelRecord* model, const OEMDEV* record, char* key, LONG* paperId,
                         BookletPageGeometry* geometry, char* pjlName);
+// 1 when the output paper lets the job choose a print position: the user size, server and device
+// custom papers, papers the model does not list, and listed papers whose item allows it.
+int Rnd_IsFeedFlagPaper(SHORT paperId, SHORT outputPaperId);

@@ -61,6 +61,16 @@ static_assert(sizeof(CustomPaperList) == 1976);
 #pragma pack(pop)
 constexpr int kCustomPaperEntries = 29;
 
+// The custom paper the job prints on: its number (0 for the user size, 1 to 30 for the papers of
+// the list), unit flag (nonzero: inch) and width and length (0.1 mm, or 1/1000 inch with the
+// flag). 0 when the paper is no custom paper or has no paper item.
+struct CustomPaperSize {
+    LONG number;
+    LONG inch;
+    LONG size[2];
+};
+int Rnd_GetCustomPaperPjlSize(const ModelRecord* model, const OEMDEV* oem, const CustomPaperList* list, CustomPaperSize* out);
+
 // Appends the device custom papers of "M-CustomPaperData" behind the document's own entries.
 void Rnd_LoadDeviceCustomPapers(RenderPdev* pdev);
 // Position of the media type of the document's tray, and of the resolution, in the model's
@@ -135,6 +145,9 @@ int Rnd_FormatCustomPaperNo(const PjlRequest& request);
 int Rnd_FormatCustomPaperUnit(const PjlRequest& request);
 int Rnd_FormatCustomPaperWidth(const PjlRequest& request);
 int Rnd_FormatCustomPaperHeight(const PjlRequest& request);
+// The name of the device custom paper the job prints on (custom paper numbers 10 to 29); fails
+// for any other paper.
+int Rnd_FormatCustomPaperName(const PjlRequest& request);
 int Rnd_FormatMediaWeight(const PjlRequest& request);
 int Rnd_FormatMediaColor(const PjlRequest& request);
 int Rnd_FormatBindingSide(const PjlRequest& request);

@@ -64,6 +64,45 @@ const char* TableText(const Item* table, LONG id, const char* missing)
 
 SHORT AutomaticTray() { return Mdl_AllInTrayTable()[0].id; }
 
+const CustomPaperList* JobCustomPapers(const PjlRequest& r) { return reinterpret_cast<const CustomPaperList*>(r.pdev->customPaperData); }
+
+// The user size of the paper printed on: the input paper's when the output paper is the document
+// paper, else the output paper's. A found size that is not that user size counts in 0.1 mm.
+void UserSizePaper(const OEMDEV& oem, SHORT output, CustomPaperSize* found)
+{
+    const bool input = output >= 356 && output <= 358;
+    const SizeI16& millimetre = input ? oem.sizInUserDefPaperMM : oem.sizOutUserDefPaperMM;
+    if (found->size[0] != millimetre.cx || found->size[1] != millimetre.cy) return;
+    found->inch = input ? oem.byUnitInUserDefPaper : oem.byUnitOutUserDefPaper;
+    if (found->inch == 0) return;
+    const SizeI32& inch = input ? oem.sizInUserDefPaperIN : oem.sizOutUserDefPaperIN;
+    found->size[0] = inch.cx;
+    found->size[1] = inch.cy;
+}
+
+// A paper of the custom list (512 to 541): its number, and its size in 1/1000 inch when it is
+// measured in inches.
+void ListedPaper(const ModelRecord* model, const CustomPaperList* list, LONG id, bool booklet, CustomPaperSize* found)
+{
+    found->number = id - 511;
+    LONG index = id - 512;
+    if (model->SetCustomPaper_Device && id > 520) index = list->documentCount + id - 521;
+    if (booklet || index < 0 || index >= kCustomPaperEntries) return;
+    const CustomPaperEntry& entry = list->entries[index];
+    if (entry.inchFlag == 0) return;
+    found->inch = entry.inchFlag;
+    found->size[0] = InchWithin(entry.width, model->UserPaper_WidthMin * 100, model->UserPaper_WidthMax * 100);
+    found->size[1] = InchWithin(entry.length, model->UserPaper_LengthMin * 100, model->UserPaper_LengthMax * 100);
+}
+
+// The custom paper number of the job's paper when it is a device custom paper (10 to 29), else 0.
+LONG DeviceCustomPaperNumber(const PjlRequest& r)
+{
+    CustomPaperSize found{};
+    if (!Rnd_GetCustomPaperPjlSize(Rnd_Model(), r.oem, JobCustomPapers(r), &found)) return 0;
+    return found.number >= 10 && found.number <= 29 ? found.number : 0;
+}
+
 // The media set of a tray: the automatic set or the first per-tray entry of the tray.
 const PTInfo* TrayInfo(SHORT tray, const OEMDEV* oem)
 {
@@ -75,6 +114,23 @@ const PTInfo* TrayInfo(SHORT tray, const OEMDEV* oem)
 }
 
 }  // namespace
+
+int Rnd_GetCustomPaperPjlSize(const ModelRecord* model, const OEMDEV* oem, const CustomPaperList* list, CustomPaperSize* out)
+{
+    *out = {};
+    BookletPageGeometry booklet{};
+    const bool isBooklet = Mdl_GetBookletPageGeometry(nullptr, oem, nullptr, nullptr, &booklet) != FALSE;
+    LONG id = 0;
+    BookletPageGeometry geometry{};
+    if (!Rnd_GetPaperPjlName(model, oem, nullptr, &id, &geometry, nullptr)) return 0;
+    const bool user = id == kCustomPaperId, listed = id >= kFirstUserPaperId && id <= kLastUserPaperId;
+    if (!user && !listed && (id & kServerFormBit) == 0) return 0;
+    out->size[0] = geometry.pageWidth;
+    out->size[1] = geometry.pageLength;
+    if (user && !isBooklet) UserSizePaper(*oem, oem->nOutPaperSize, out);
+    if (listed) ListedPaper(model, list, id, isBooklet, out);
+    return 1;
+}
 
 int Rnd_FormatText(const PjlRequest& r, const char* text) { return Rnd_CopyValueText(text, r.utf8, r.out, r.size); }
 int Rnd_FormatOutsideText(const PjlRequest& r, const char* text) { return Rnd_CopyText(text, r.utf8, r.out, r.size, false); }
@@ -117,6 +173,12 @@ BYTE Rnd_GetTrayPrePunched(SHORT tray, const OEMDEV* oem)
 int Rnd_FormatOutPaperSize(const PjlRequest& r)
 {
     if (r.api) return 0;
+    CustomPaperSize custom{};
+    if (Rnd_GetCustomPaperPjlSize(Rnd_Model(), r.oem, JobCustomPapers(r), &custom)) {
+        char text[24];
+        std::snprintf(text, sizeof text, "CUSTOMPAPER%ld", static_cast<long>(custom.number));
+        return Rnd_FormatText(r, text);
+    }
     char name[kDeviceValueChars + 1] = {};
     if (!Rnd_GetPaperPjlName(Rnd_Model(), r.oem, nullptr, nullptr, nullptr, name)) return 0;
     return Rnd_FormatText(r, name);
@@ -153,7 +215,11 @@ int Rnd_FormatCustomPaperUnit(const PjlRequest& r)
     const int k = r.pdev->currentCustomPaper;
     bool inch = false;
     if (const CustomPaperEntry* entry = ListEntry(r, k)) inch = !IsBooklet(r) && entry->inchFlag != 0;
-    else if (k == 0) inch = Oem(r).byUnitInUserDefPaper != 0;
+    else if (k == 0) {
+        CustomPaperSize custom{};
+        if (Rnd_GetCustomPaperPjlSize(Rnd_Model(), r.oem, JobCustomPapers(r), &custom)) inch = custom.inch != 0;
+        else inch = Oem(r).byUnitInUserDefPaper != 0;
+    }
     return Rnd_FormatText(r, inch ? "I" : "M");
 }
 
@@ -167,6 +233,8 @@ int Rnd_FormatCustomPaperWidth(const PjlRequest& r)
         if (IsBooklet(r)) value = (entry->length / 100) / 2;
         else if (entry->inchFlag == 0) value = (LimitCustomWidth(entry->width, false) + 50) / 100;
         else value = InchWithin(entry->width, model->UserPaper_WidthMin * 100, LimitCustomWidth(0x7FFFFFFF, false));
+    } else if (CustomPaperSize custom{}; k == 0 && Rnd_GetCustomPaperPjlSize(model, r.oem, JobCustomPapers(r), &custom)) {
+        value = LimitCustomWidth(custom.size[0] * 100, custom.inch != 0) / 100;
     } else if (k == 0) {
         value = Oem(r).byUnitInUserDefPaper == 0 ? LimitCustomWidth(Oem(r).sizInUserDefPaperMM.cx * 100, false) / 100
                                                  : LimitCustomWidth(Oem(r).sizInUserDefPaperIN.cx * 100, true) / 100;
@@ -186,12 +254,26 @@ int Rnd_FormatCustomPaperHeight(const PjlRequest& r)
         if (IsBooklet(r)) value = LimitCustomWidth(entry->width, false) / 100;
         else if (entry->inchFlag == 0) value = (entry->length + 50) / 100;
         else value = InchWithin(entry->length, model->UserPaper_LengthMin * 100, model->UserPaper_LengthMax * 100);
+    } else if (CustomPaperSize custom{}; k == 0 && Rnd_GetCustomPaperPjlSize(model, r.oem, JobCustomPapers(r), &custom)) {
+        value = IsBooklet(r) ? LimitCustomWidth(custom.size[1] * 100, false) / 100 : custom.size[1];
     } else if (k == 0) {
         value = Oem(r).byUnitInUserDefPaper == 0 ? Oem(r).sizInUserDefPaperMM.cy : Oem(r).sizInUserDefPaperIN.cy;
     } else {
         return 0;
     }
     return Rnd_FormatNumber(r, value);
+}
+
+int Rnd_FormatCustomPaperName(const PjlRequest& r)
+{
+    if (r.api) return 0;
+    const LONG number = DeviceCustomPaperNumber(r);
+    if (number == 0) return 0;
+    const CustomPaperList* list = JobCustomPapers(r);
+    const LONG index = list->documentCount + number - 10;
+    if (index < 0 || index >= kCustomPaperEntries) return 0;
+    const CustomPaperEntry& entry = list->entries[index];
+    return Rnd_WideValueToText(entry.name, sizeof entry.name / sizeof entry.name[0], r);
 }
 
 int Rnd_FormatMediaWeight(const PjlRequest& r)

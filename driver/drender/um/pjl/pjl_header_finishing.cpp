@@ -37,7 +37,15 @@ void MediaPrepunched(const HeaderJob& job)
     for (const PTInfo& info : job.oem.PTInfoEach)
         if (info.nValue == tray) return Hdr_Either(job, info.nPaperPrePunched != 0, "Punch_ON", "Punch_OFF");
 }
-void OutPaperSize(const HeaderJob& job) { Hdr_Write(job, "OutPaperSize"); }
+// The paper line; a device custom paper (numbers 10 to 29) is named in a line of its own.
+void OutPaperSize(const HeaderJob& job)
+{
+    Hdr_Write(job, "OutPaperSize");
+    CustomPaperSize custom{};
+    const auto* list = reinterpret_cast<const CustomPaperList*>(job.pdev->customPaperData);
+    if (Rnd_GetCustomPaperPjlSize(&job.model, &job.oem, list, &custom) && custom.number >= 10 && custom.number <= 29)
+        Hdr_Write(job, "CustomPaperName");
+}
 
 // The custom paper lines: the document's own size, then every paper of the list.
 void CustomPaper(const HeaderJob& job)
@@ -55,7 +63,7 @@ void CustomPaper(const HeaderJob& job)
 
 void PrintPosition(const HeaderJob& job)
 {
-    if (!job.model.PrintPosition) return;
+    if (!job.model.PrintPosition || !Rnd_IsFeedFlagPaper(job.oem.nPaperSize, job.oem.nOutPaperSize)) return;
     Hdr_Pick(job, job.oem.nPrintPosition, {{1, "PrnPos_Center"}, {2, "PrnPos_BackEdge"}}, "PrnPos_TopEdge");
 }
 void Nup(const HeaderJob& job)

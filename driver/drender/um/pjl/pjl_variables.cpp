@@ -415,6 +415,7 @@ constexpr Variable kVariables[] = {
     {"CustomPaperHeightM", Form::Plain, false, CustomPaperHeightM},
     {"CustomPaperWidthI", Form::Plain, false, Rnd_FormatCustomWidthInch},
     {"CustomPaperHeightI", Form::Plain, false, Rnd_FormatCustomLengthInch},
+    {"CustomPaperNameString", Form::Plain, true, Rnd_FormatCustomPaperName},
     {"CustomPaperNo", Form::Plain, false, Rnd_FormatCustomPaperNo},
     {"CustomPaperUnit", Form::Plain, false, Rnd_FormatCustomPaperUnit},
     {"CustomPaperWidth", Form::Plain, false, Rnd_FormatCustomPaperWidth},
