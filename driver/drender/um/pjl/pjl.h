@@ -61,8 +61,8 @@ static_assert(sizeof(CustomPaperList) == 1976);
 #pragma pack(pop)
 constexpr int kCustomPaperEntries = 29;
 
-// The custom paper the job prints on: its number (0 for the user size, 1 to 30 for the papers of
-// the list), unit flag (nonzero: inch) and width and length (0.1 mm, or 1/1000 inch with the
+// The custom paper the job prints on: its number (0 for the user size and server forms, 1 to 30
+// for the papers of the list), unit flag (nonzero: inch) and width and length (0.1 mm, or 1/1000 inch with the
 // flag). 0 when the paper is no custom paper or has no paper item.
 struct CustomPaperSize {
     LONG number;
