@@ -272,8 +272,10 @@ int Rnd_FormatCustomPaperName(const PjlRequest& r)
     const CustomPaperList* list = JobCustomPapers(r);
     const LONG index = list->documentCount + number - 10;
     if (index < 0 || index >= kCustomPaperEntries) return 0;
-    const CustomPaperEntry& entry = list->entries[index];
-    return Rnd_WideValueToText(entry.name, sizeof entry.name / sizeof entry.name[0], r);
+    // The list is packed: the name is copied out to be read as aligned UTF-16.
+    WCHAR name[sizeof list->entries[0].name / sizeof(WCHAR) + 1] = {};
+    std::memcpy(name, list->entries[index].name, sizeof list->entries[0].name);
+    return Rnd_WideValueToText(name, sizeof name / sizeof name[0] - 1, r);
 }
 
 int Rnd_FormatMediaWeight(const PjlRequest& r)
