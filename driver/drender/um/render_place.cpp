@@ -131,22 +131,19 @@ int Rnd_ComputeNupCells(RenderPdev* pdev, OEMDEV* dm)
     pdev->nupCellHeight = (g.paperLengthDots - 2 * std::max(g.topMarginDots, bottom)) / rows;
     const LONG cellW = pdev->nupCellWidth, cellH = pdev->nupCellHeight;
     if (p.paperWidthDots > 0 && p.paperLengthDots > 0) {
-        if (IsRotatedLayout(pdev)) {
-            const LONG sx = cellW * 10000 / p.paperLengthDots * 100, sy = cellH * 10000 / p.paperWidthDots * 100;
-            const LONG scale = std::min(sx, sy);
+        const bool rotated = IsRotatedLayout(pdev);
+        if (rotated || IsUprightLayout(pdev)) {
+            // A turned page lies across its cell: its length spans the cell's width.
+            const LONG widthPrintable = p.paperWidthDots - right - g.leftMarginDots;
+            const LONG lengthPrintable = p.paperLengthDots - bottom - g.topMarginDots;
+            const LONG across = rotated ? p.paperLengthDots : p.paperWidthDots;
+            const LONG down = rotated ? p.paperWidthDots : p.paperLengthDots;
+            const LONG scale = std::min(cellW * 10000 / across * 100, cellH * 10000 / down * 100);
             pdev->nupScale = pdev->pageScale = scale;
             pdev->nupScaledWidth = static_cast<LONG>(
-                static_cast<LONGLONG>(p.paperLengthDots - bottom - g.topMarginDots) * (scale / 100) / 10000);
+                static_cast<LONGLONG>(rotated ? lengthPrintable : widthPrintable) * (scale / 100) / 10000);
             pdev->nupScaledHeight = static_cast<LONG>(
-                static_cast<LONGLONG>(p.paperWidthDots - right - g.leftMarginDots) * (scale / 100) / 10000);
-        } else if (IsUprightLayout(pdev)) {
-            const LONG sx = cellW * 10000 / p.paperWidthDots * 100, sy = cellH * 10000 / p.paperLengthDots * 100;
-            const LONG scale = std::min(sx, sy);
-            pdev->nupScale = pdev->pageScale = scale;
-            pdev->nupScaledWidth = static_cast<LONG>(
-                static_cast<LONGLONG>(p.paperWidthDots - right - g.leftMarginDots) * (scale / 100) / 10000);
-            pdev->nupScaledHeight = static_cast<LONG>(
-                static_cast<LONGLONG>(p.paperLengthDots - bottom - g.topMarginDots) * (scale / 100) / 10000);
+                static_cast<LONGLONG>(rotated ? widthPrintable : lengthPrintable) * (scale / 100) / 10000);
         }
     }
     pdev->nupCentreX = (cellW - pdev->nupScaledWidth) / 2;

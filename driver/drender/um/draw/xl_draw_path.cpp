@@ -84,34 +84,33 @@ bool SameAsCachedClipPath(XlWriter& xl, PATHOBJ* path)
     return same;
 }
 
-}  // namespace
-
-BYTE Xl_ToRelativeLinePoints(XlPoint16* points, XlPoint16 start, size_t count)
+// Makes each point relative to the end of the segment before it (`perSegment` points a segment:
+// 1 for lines, 3 for curves, whose control points count from the curve's start); 1 when every
+// offset fits a signed byte, else 3 (the point type of the data).
+BYTE ToRelativePoints(XlPoint16* points, XlPoint16 start, size_t count, size_t perSegment)
 {
     bool bytes = true;
-    XlPoint16 previous = start;
+    XlPoint16 segmentStart = start;
     for (size_t i = 0; i < count; ++i) {
         const XlPoint16 point = points[i];
-        const LONG dx = LONG(point.x) - previous.x, dy = LONG(point.y) - previous.y;
+        const LONG dx = LONG(point.x) - segmentStart.x, dy = LONG(point.y) - segmentStart.y;
         bytes = bytes && FitsSignedByte(dx) && FitsSignedByte(dy);
         points[i] = {static_cast<SHORT>(dx), static_cast<SHORT>(dy)};
-        previous = point;
+        if (i % perSegment == perSegment - 1) segmentStart = point;
     }
     return bytes ? 1 : 3;
 }
 
+}  // namespace
+
+BYTE Xl_ToRelativeLinePoints(XlPoint16* points, XlPoint16 start, size_t count)
+{
+    return ToRelativePoints(points, start, count, 1);
+}
+
 BYTE Xl_ToRelativeBezierPoints(XlPoint16* points, XlPoint16 start, size_t count)
 {
-    bool bytes = true;
-    XlPoint16 curveStart = start;
-    for (size_t i = 0; i < count; ++i) {
-        const XlPoint16 point = points[i];
-        const LONG dx = LONG(point.x) - curveStart.x, dy = LONG(point.y) - curveStart.y;
-        bytes = bytes && FitsSignedByte(dx) && FitsSignedByte(dy);
-        points[i] = {static_cast<SHORT>(dx), static_cast<SHORT>(dy)};
-        if (i % 3 == 2) curveStart = point;  // the next curve starts at this curve's end
-    }
-    return bytes ? 1 : 3;
+    return ToRelativePoints(points, start, count, 3);
 }
 
 int Xl_WritePathObj(XlDraw& draw, PATHOBJ* path, int mode)

@@ -18,23 +18,11 @@ struct Context {
 
 int Write(const Context& c, const char* name) { return Rnd_ExpandNamedLine(c.pdev, c.lines, name); }
 
-// Brightness, contrast and saturation: per object whenever the settings are separate at all.
-int EmitMatch(const Context& c, const char* name)
+// The template's whole-page line, or its line for each object kind ("<name>Text", "<name>Photo",
+// "<name>Graph") when the settings are separate per object.
+int EmitPerObject(const Context& c, const char* name, bool perObject)
 {
-    if (c.oem.ColorAdjustMFP.nMatchSettings == 0) return Write(c, name);
-    int result = 1;
-    for (const char* object : {"Text", "Photo", "Graph"}) {
-        char line[48];
-        std::snprintf(line, sizeof line, "%s%s", name, object);
-        result = Write(c, line);
-    }
-    return result;
-}
-
-// Colour balance: per object only with separate settings (1).
-int EmitBalance(const Context& c, const char* name)
-{
-    if (c.oem.ColorAdjustMFP.nMatchSettings != 1) return Write(c, name);
+    if (!perObject) return Write(c, name);
     int result = 1;
     for (const char* object : {"Text", "Photo", "Graph"}) {
         char line[48];
@@ -75,9 +63,12 @@ int Rnd_EmitColorAdjustment(RenderPdev* pdev, const char* templateName, unsigned
     const Context c{pdev, oem, static_cast<const TemplateLine*>(templates[index].lines)};
     const ColorAdjustment& a = oem.ColorAdjustMFP;
     const std::string_view name = templateName;
-    if (name == "ColAdj_Brightness" || name == "ColAdj_Contrast" || name == "ColAdj_Saturation") return EmitMatch(c, templateName);
+    // Brightness, contrast and saturation go per object whenever the settings are separate at
+    // all; colour balance only with separate settings (1).
+    if (name == "ColAdj_Brightness" || name == "ColAdj_Contrast" || name == "ColAdj_Saturation")
+        return EmitPerObject(c, templateName, a.nMatchSettings != 0);
     if (name == "ColAdj_Cyan" || name == "ColAdj_Magenta" || name == "ColAdj_Yellow" || name == "ColAdj_Black")
-        return EmitBalance(c, templateName);
+        return EmitPerObject(c, templateName, a.nMatchSettings == 1);
     if (name == "ColAdj_ColorMatchType") {
         const int8_t types[4] = {static_cast<int8_t>(a.MatchAll.nType), static_cast<int8_t>(a.EachText.Match.nType),
                                  static_cast<int8_t>(a.EachPhoto.Match.nType), static_cast<int8_t>(a.EachEtcType2.Match.nType)};
