@@ -10,20 +10,8 @@
 
 namespace {
 
-class DeviceRecordTest : public FontLibTest {
+class DeviceRecordTest : public FontLibModuleTest {
 protected:
-    void SetUp() override
-    {
-        FontLibTest::SetUp();
-        std::u16string path = std::u16string(platform::kPrinterDriverDirectory) + u"\\QELMAR_F.DLL";
-        module_ = EngLoadModule(path.data());
-        ASSERT_NE(module_, nullptr);
-    }
-    void TearDown() override
-    {
-        EngFreeModule(module_);
-        FontLibTest::TearDown();
-    }
     std::vector<uint8_t> Record(unsigned index)
     {
         ULONG size = 0;
@@ -31,7 +19,6 @@ protected:
         EXPECT_NE(data, nullptr) << index;
         return data ? std::vector<uint8_t>(data, data + size) : std::vector<uint8_t>{};
     }
-    HANDLE module_ = nullptr;
 };
 
 TEST_F(DeviceRecordTest, NamesSymbolSetsAndStyleEmulation)

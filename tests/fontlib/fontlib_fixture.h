@@ -5,6 +5,7 @@
 #include "sandbox_fixture.h"
 #include "win/kernel32.h"
 #include "win/platform_control.h"
+#include "win/winddi.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -119,4 +120,23 @@ protected:
         }
         return list;
     }
+};
+
+// QELMAR_F mapped as the renderer maps it, as a resource module of the engine.
+class FontLibModuleTest : public FontLibTest {
+protected:
+    void SetUp() override
+    {
+        FontLibTest::SetUp();
+        std::u16string path = std::u16string(platform::kPrinterDriverDirectory) + u"\\QELMAR_F.DLL";
+        module_ = EngLoadModule(path.data());
+        ASSERT_NE(module_, nullptr);
+    }
+    void TearDown() override
+    {
+        EngFreeModule(module_);
+        FontLibTest::TearDown();
+    }
+
+    HANDLE module_ = nullptr;
 };

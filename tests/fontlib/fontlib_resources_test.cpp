@@ -13,25 +13,12 @@ namespace {
 uint16_t U16(const BYTE* at) { return uint16_t(at[0] | (at[1] << 8)); }
 uint32_t U32(const BYTE* at) { return uint32_t(U16(at)) | (uint32_t(U16(at + 2)) << 16); }
 
-class FontLibResourceTest : public FontLibTest {
+class FontLibResourceTest : public FontLibModuleTest {
 protected:
-    void SetUp() override
-    {
-        FontLibTest::SetUp();
-        std::u16string path = std::u16string(platform::kPrinterDriverDirectory) + u"\\QELMAR_F.DLL";
-        module_ = EngLoadModule(path.data());
-        ASSERT_NE(module_, nullptr);
-    }
-    void TearDown() override
-    {
-        EngFreeModule(module_);
-        FontLibTest::TearDown();
-    }
     const BYTE* Find(int type, int id, ULONG& size)
     {
         return static_cast<const BYTE*>(EngFindResource(module_, id, type, &size));
     }
-    HANDLE module_ = nullptr;
 };
 
 // Header offsets, the IFIMETRICS, width table, name block and EXTTEXTMETRIC of every record lie
