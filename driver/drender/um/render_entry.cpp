@@ -22,33 +22,15 @@ WCHAR vendorWord[256] = u"VARDEN TESSORA";
 constexpr WCHAR kModelDataFile[] = u"QELMAR_D.XPD";
 constexpr WCHAR kSettingsLibrary[] = u"QELMAR_U.DLL";
 
-// "RegistryKeySetting" records: {char key[32]; char value[256]}.
-struct KeyValueRecord {
-    char key[32];
-    char value[256];
-};
-static_assert(sizeof(KeyValueRecord) == 288);
-
 // Takes the last "VendorName" record of "RegistryKeySetting" (key compared ignoring case); a
 // missing entry or record keeps the vendor word.
 void ReadVendorName(XpdFile* file)
 {
-    XpdEntry entry{};
-    DWORD itemOffset = 0;
-    if (!Xpd_OpenEntry(file, "RegistryKeySetting", &entry) || !Xpd_ItemOffset(file, &entry, 0, &itemOffset)) return;
-    XpdListDescriptor list{};
-    if (!Xpd_ReadRecord(file, itemOffset, &list, sizeof list)) return;
-    if (!Xpd_Fits(file, list.records, list.count, sizeof(KeyValueRecord))) return;
-    for (DWORD i = 0; i < list.count; ++i) {
-        KeyValueRecord record{};
-        if (!Xpd_ReadRecord(file, list.records + i * sizeof record, &record, sizeof record)) continue;
-        record.key[sizeof record.key - 1] = '\0';
-        record.value[sizeof record.value - 1] = '\0';
-        if (!wstr::EqualAsciiI(record.key, "VendorName")) continue;
-        std::memset(vendorWord, 0, sizeof vendorWord);
-        MultiByteToWideChar(CP_ACP, 0, record.value, -1, vendorWord, 255);
-        vendorWord[255] = 0;
-    }
+    XpdKeyValueRecord record{};
+    if (!Xpd_FindKeyValue(file, "RegistryKeySetting", "VendorName", &record)) return;
+    std::memset(vendorWord, 0, sizeof vendorWord);
+    MultiByteToWideChar(CP_ACP, 0, record.value, -1, vendorWord, 255);
+    vendorWord[255] = 0;
 }
 
 // The locale's default paper key as QELMAR_U reports it; false when QELMAR_U or its export is
