@@ -11,9 +11,10 @@ add_library(common_cipher STATIC
   common/cipher/printer_key.cpp
   common/cipher/secret.cpp
   common/cipher/sha256.cpp
+  common/cipher/ui_encryption_data.cpp
 )
 target_include_directories(common_cipher PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/common/cipher)
-target_link_libraries(common_cipher PUBLIC winplat PRIVATE drivercommon)
+target_link_libraries(common_cipher PUBLIC winplat common_xpd PRIVATE drivercommon)
 set_target_properties(common_cipher PROPERTIES
   CXX_VISIBILITY_PRESET hidden
   VISIBILITY_INLINES_HIDDEN ON

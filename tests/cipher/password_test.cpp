@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
 #include <algorithm>
 #include <cstdio>
 #include <stdexcept>
@@ -11,6 +14,8 @@
 
 #include "key_fixture.h"
 #include "password_fixture.h"
+#include "ui_encryption_data.h"
+#include "compiler.h"
 
 namespace {
 
@@ -455,6 +460,41 @@ TEST_F(PasswordTest, JobStringHelpersUseTheGivenKeys)
     EXPECT_EQ(Bytes(field.begin(), field.begin() + 16), reference::StoredAes(deviceKey, text));
     ASSERT_EQ(Auth_AesDecryptText(Chars(field), 16, 73, deviceKey, 0, 0), static_cast<int32_t>(text.size()));
     EXPECT_EQ(std::string(Chars(field)), text);
+}
+
+// The block "UI_Encryption" of a compiled description file, as the libraries read it at load:
+// a DES model, an AES model whose key is the printer's own, and data without the block.
+TEST_F(PasswordTest, UiEncryptionBlockOfTheDescriptionData)
+{
+    struct Case {
+        const char* name;
+        const char* block;
+        bool read;
+        UiEncryptionSetting expected;
+    };
+    const Case cases[] = {
+        {"DES model", "\"Encryption\" = \"DES\"  \"EncKeyID\" = \"5\"  \"ModelID\" = \"2\"", true, {kUiEncryptionDes, 5, 2}},
+        {"AES with the printer key", "\"Encryption\" = \"aes\"  \"EncKeyID\" = \"0\"", true, {kUiEncryptionAes, 0, 3}},
+        {"plain", "\"Encryption\" = \"None\"", true, {kUiEncryptionPlain, 7, 3}},
+        {"no block", nullptr, false, {kUiEncryptionPlain, 7, 3}},
+    };
+    for (const Case& c : cases) {
+        std::string source = "layout description\nentry \"Copies\" range { min 1 max 9999 default 1 }\n";
+        if (c.block) source += std::string("entry \"UI_Encryption\" pairs { ") + c.block + " }\n";
+        const std::vector<uint8_t> image = xpdc::CompileText("model.xpds", source).bytes;
+        const std::filesystem::path host = std::filesystem::path(sandbox_) / "drive_c" / "MODEL.XPD";
+        std::filesystem::create_directories(host.parent_path());
+        std::ofstream(host, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
+        XpdFile* file = Xpd_Open(u"C:\\MODEL.XPD", 0);
+        ASSERT_NE(file, nullptr) << c.name;
+        UseSetting("plain", 7, 3);
+        EXPECT_EQ(Auth_ReadUiEncryptionEntry(file) != FALSE, c.read) << c.name;
+        Xpd_Close(file);
+        const UiEncryptionSetting s = Auth_UiEncryption();
+        EXPECT_EQ(s.mode, c.expected.mode) << c.name;
+        EXPECT_EQ(s.encKeyId, c.expected.encKeyId) << c.name;
+        EXPECT_EQ(s.modelId, c.expected.modelId) << c.name;
+    }
 }
 
 }  // namespace

@@ -3,9 +3,14 @@
 // small crafted data files.
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "devmode/doc_defaults.h"
 #include "devmode_fixture.h"
 #include "oemdev_table.h"
+#include "win/kernel32.h"
+#include "win/platform_control.h"
 #include "xpd_test_files.h"
 
 namespace {
@@ -157,6 +162,110 @@ TEST_F(BuilderRulesTest, BindingWithoutPrinterEdgesFallsBackToAutomatic)
 {
     const OEMDEV& record = BuildFrom("entry \"Copies\" range { min 1 max 9999 default 1 }");
     EXPECT_EQ(+record.nBinding, 14);
+}
+
+// Font substitutions from the data, matched against the device-font families QELMAR_F lists.
+class FontSubstitutesTest : public xpd_test::XpdTest {
+protected:
+    void TearDown() override
+    {
+        if (fontLibrary_ != nullptr) FreeLibrary(fontLibrary_);
+        XpdTest::TearDown();
+    }
+    // The record's list after the substitutes of `source` ("XLFontSubList" and nothing else, or
+    // an empty source) were loaded over the built-in pairs.
+    OEMDEV Load(const std::string& source)
+    {
+        const std::u16string path = CompileToFile("FONTS.XPD", "layout description\n" + source);
+        XpdFile* file = Open(path);
+        OEMDEV record{};
+        Mdl_SetBuiltInFontSubstitutes(record);
+        if (file == nullptr) return record;
+        Mdl_LoadXlFontSubstitutes(fontLibrary_, file, record);
+        Xpd_Close(file);
+        return record;
+    }
+    // QELMAR_F of the driver directory serves as the module whose sibling is loaded.
+    void UseInstalledFontLibrary()
+    {
+        fontLibrary_ = LoadLibraryW((std::u16string(platform::kPrinterDriverDirectory) + u"\\QELMAR_F.DLL").c_str());
+        ASSERT_NE(fontLibrary_, nullptr);
+    }
+    static DWORD ByteSum(const char (&name)[32])
+    {
+        DWORD sum = 0;
+        for (char c : name) sum += static_cast<BYTE>(c);
+        return sum;
+    }
+    HMODULE fontLibrary_ = nullptr;
+};
+
+// 30 pairs, of which the 3rd and the 20th name no device font: the first 27 of the 28 others
+// are kept in order, each with its family number and the byte sum of its face name.
+TEST_F(FontSubstitutesTest, KeepsAtMost27PairsWhoseFamilyExists)
+{
+    UseInstalledFontLibrary();
+    const char* families[] = {"Arial", "Courier", "Times New Roman", "Symbol", "Wingdings", "Palatino",
+                              "Garamond", "Univers", "Helvetica", "CG Times"};
+    const unsigned numbers[] = {5, 11, 23, 20, 26, 19, 13, 24, 14, 9};
+    std::string source = "entry \"XLFontSubList\" pairs {\n";
+    std::vector<std::pair<std::string, unsigned>> expected;
+    for (int i = 0; i < 30; ++i) {
+        const std::string face = "Face " + std::to_string(i);
+        const bool missing = i == 2 || i == 19;
+        source += "  \"" + face + "\" = \"" + (missing ? std::string("No Such Font") : families[i % 10]) + "\"\n";
+        if (!missing) expected.emplace_back(face, numbers[i % 10]);
+    }
+    const OEMDEV record = Load(source + "}\n");
+    ASSERT_EQ(+record.SubFontEntryNum, 27);
+    for (size_t k = 0; k < 27; ++k) {
+        EXPECT_STREQ(record.SubTTFontName[k], expected[k].first.c_str()) << k;
+        EXPECT_EQ(+record.bySubPrnFontIndex[k], +expected[k].second) << k;
+        EXPECT_EQ(+record.SubTTFontNameNumber[k], +ByteSum(record.SubTTFontName[k])) << k;
+    }
+}
+
+// With the font library present the list is cleared first: data without the entry leaves none
+// of the built-in pairs.
+TEST_F(FontSubstitutesTest, ListIsEmptyWhenTheDataHasNoEntry)
+{
+    UseInstalledFontLibrary();
+    const OEMDEV record = Load("entry \"Copies\" range { min 1 max 9999 default 1 }\n");
+    EXPECT_EQ(+record.SubFontEntryNum, 0);
+    EXPECT_EQ(record.SubTTFontName[0][0], '\0');
+    EXPECT_EQ(+record.bySubPrnFontIndex[0], 0);
+}
+
+// QELMAR_U loads the model and QELMAR_F from its own folder: the defaults it resets a record to
+// carry the data's substitutions, each with the byte sum the text output compares first.
+TEST_F(FontSubstitutesTest, DefaultsOfTheInterfaceLibraryCarryTheDataPairs)
+{
+    HMODULE library = LoadLibraryW((std::u16string(platform::kPrinterDriverDirectory) + u"\\QELMAR_U.DLL").c_str());
+    ASSERT_NE(library, nullptr);
+    auto reset = reinterpret_cast<int (*)(DEVMODEW*, OEMDEV*, void*, LPCWSTR)>(GetProcAddress(library, "Prc_ResetDocDMode"));
+    ASSERT_NE(reset, nullptr);
+    OEMDEV record{};
+    EXPECT_EQ(reset(nullptr, &record, nullptr, nullptr), 1);
+    FreeLibrary(library);
+    struct Pair {
+        const char* face;
+        const char* device;
+        unsigned family;
+    };
+    const Pair pairs[] = {{"Arial", "Arial", 5}, {"Courier New", "Courier", 11}, {"Times New Roman", "Times New Roman", 23},
+                          {"Symbol", "Symbol", 20}, {"Wingdings", "Wingdings", 26},
+                          {"\x82\x6c\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4e", "HGGothic-Bold", 29},
+                          {"\x82\x6c\x82\x72\x20\x82\x6f\x83\x53\x83\x56\x83\x62\x83\x4e", "HGPGothic-Bold", 30},
+                          {"\x82\x6c\x82\x72\x20\x96\xbe\x92\xa9", "HGMincho-Light", 31},
+                          {"\x82\x6c\x82\x72\x20\x82\x6f\x96\xbe\x92\xa9", "HGPMincho-Light", 32}};
+    ASSERT_EQ(+record.SubFontEntryNum, std::size(pairs));
+    for (size_t k = 0; k < std::size(pairs); ++k) {
+        EXPECT_STREQ(record.SubTTFontName[k], pairs[k].face) << k;
+        EXPECT_STREQ(record.SubPrnFontName[k], pairs[k].device) << k;
+        EXPECT_EQ(+record.bySubPrnFontIndex[k], +pairs[k].family) << k;
+        EXPECT_NE(+record.SubTTFontNameNumber[k], 0u) << k;
+        EXPECT_EQ(+record.SubTTFontNameNumber[k], +ByteSum(record.SubTTFontName[k])) << k;
+    }
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 // real core, and the model data outliving PDEVs enabled and disabled in any order.
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "render_fixture.h"
 
@@ -102,6 +105,53 @@ TEST_F(RenderEntryTest, ModelDataOutlivesPdevsDisabledInAnyOrder)
         EXPECT_TRUE(kept.PrintPage(EmptyPages(1).pages[0], 1)) << kept.Error();
         EXPECT_TRUE(kept.EndDoc());
         EXPECT_NE(Pdev(kept)->documentGeometry.paperWidthDots, 0);
+    }
+}
+
+// The block "UI_Encryption" of the data beside the library decides its password key. Only a key id
+// of 0 (the printer's own key) makes QELMAR_U's SetUIAesKeyInfo store the printer's random data;
+// the shipped data (AES, key 1) leaves the printer untouched. The fixture is the driver directory
+// copied with its data file's key id changed.
+TEST_F(RenderEntryTest, EncryptionBlockOfTheDataDecidesThePrinterKeyData)
+{
+    Install(Options());
+    struct Case {
+        const char* name;
+        bool patchKeyIdZero;
+        bool stored;
+    };
+    const Case cases[] = {{"shipped data", false, false}, {"key id 0", true, true}};
+    int folder = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path host = std::filesystem::path(sandbox_) / ("uidrv" + std::to_string(folder));
+        std::filesystem::create_directories(host);
+        for (const char* file : {"QELMAR_U.DLL", "QELMAR_F.DLL", "QELMAR_D.XPD"})
+            std::filesystem::copy_file(std::filesystem::path(testing_support::DriverDirectory()) / file, host / file);
+        if (c.patchKeyIdZero) {
+            // The pair {"EncKeyID", "1"}: 32 bytes of name, then the value.
+            std::fstream data(host / "QELMAR_D.XPD", std::ios::in | std::ios::out | std::ios::binary);
+            std::string bytes((std::istreambuf_iterator<char>(data)), std::istreambuf_iterator<char>());
+            const std::string name("EncKeyID");
+            size_t at = bytes.find(name + std::string(32 - name.size(), '\0') + "1");
+            ASSERT_NE(at, std::string::npos);
+            data.seekp(static_cast<std::streamoff>(at + 32));
+            data.put('0');
+        }
+        const std::u16string mount = u"C:\\UiDrv" + std::u16string(1, char16_t(u'0' + folder++));
+        ASSERT_TRUE(platform::MountDirectory(mount, host.string()));
+        HMODULE library = LoadLibraryW((mount + u"\\QELMAR_U.DLL").c_str());
+        ASSERT_NE(library, nullptr);
+        auto keyInfo = GetProcAddressAs<void (*)(HANDLE)>(library, "SetUIAesKeyInfo");
+        ASSERT_NE(keyInfo, nullptr);
+        WCHAR valueName[] = u"InitDataBackup";
+        DeletePrinterDataW(printer_, valueName);
+        keyInfo(printer_);
+        DWORD type = 0, needed = 0;
+        BYTE value[64];
+        const DWORD read = GetPrinterDataW(printer_, valueName, &type, value, sizeof value, &needed);
+        EXPECT_EQ(read == ERROR_SUCCESS && needed == 64, c.stored);
+        FreeLibrary(library);
     }
 }
 

@@ -83,4 +83,40 @@ TEST_F(RenderGeometryTest, MonochromeJobReportsOneBitPerPixel)
     EXPECT_EQ(session.GdiInfo().ulHTOutputFormat, HT_FORMAT_1BPP);
 }
 
+// The page clip of a page printed on its own paper is the page; on another output paper (the page
+// fitted to it) the clip is the rectangle of the fitted page.
+TEST_F(RenderGeometryTest, PageClipFollowsTheOutputPaper)
+{
+    struct Case {
+        const char* name;
+        SHORT outputPaper;
+        SHORT width, length;
+        const char* clip;
+    };
+    const Case cases[] = {
+        {"output paper as the document", 357, 2100, 2970, "SetClipToPage"},
+        {"A4 page on A3", 8, 2970, 4200, "SetClipRectangle"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::engine::PrintJob job = Job(Options());
+        OEMDEV& oem = reinterpret_cast<DModeBlock*>(job.devmode.data())->oem;
+        oem.nOutPaperSize = c.outputPaper;
+        oem.sizOutPaper.cx = c.width;
+        oem.sizOutPaper.cy = c.length;
+        oem.bScaleAuto = 1;
+        Oem_StoreChecksum(oem);
+        const platform::engine::PrintReport report = platform::engine::PrintDocument(EmptyPages(1), job);
+        ASSERT_TRUE(report.ok) << report.failedCall << ": " << report.error;
+        const pclxl::Stream stream = pclxl::Decode(JobBytes());
+        ASSERT_TRUE(stream.ok()) << stream.errors.front();
+        std::string firstClip;
+        for (const pclxl::Operation& op : stream.operations)
+            if (firstClip.empty() && (op.Name() == "SetClipToPage" || op.Name() == "SetClipRectangle")) firstClip = op.Name();
+        EXPECT_EQ(firstClip, c.clip);
+        TearDown();
+        SetUp();
+    }
+}
+
 }  // namespace

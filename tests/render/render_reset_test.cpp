@@ -105,4 +105,55 @@ TEST_F(RenderResetTest, StoredOutputMethodOfTheUserWins)
     EXPECT_FALSE(KeyExists(PrinterKey() + u"\\BoxFileName"));
 }
 
+// A layout change between pages of an N-up job printed straight: a partly filled sheet is closed
+// with the old layout when the new settings need another layout or sheet; page orders that only
+// run the other way along an edge keep the sheet.
+TEST_F(RenderResetTest, LayoutChangeClosesThePartlyFilledSheet)
+{
+    auto nup = [](int pagesPerSheet, BYTE pageLayout) {
+        qelprint::JobOptions options = Options();
+        options.pagesPerSheet = pagesPerSheet;
+        std::vector<BYTE> devmode = DevMode(options);
+        OEMDEV& oem = reinterpret_cast<DModeBlock*>(devmode.data())->oem;
+        oem.nPageLayout = pageLayout;
+        Oem_StoreChecksum(oem);
+        return devmode;
+    };
+    struct Case {
+        const char* name;
+        std::vector<BYTE> second;
+        long sheets;
+    };
+    const Case cases[] = {
+        {"4-up to 2-up", nup(2, 0), 2},
+        {"4-up to one page per sheet", nup(1, 0), 2},
+        {"page order reversed along the same edge", nup(4, 2), 1},
+        {"page order along the other edge", nup(4, 1), 2},
+    };
+    bool first = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!first) {
+            TearDown();
+            SetUp();
+        }
+        first = false;
+        platform::engine::DriverSession session;
+        std::vector<BYTE> initial = nup(4, 0);
+        ASSERT_TRUE(Open(session, &initial)) << session.Error();
+        ASSERT_TRUE(session.StartDoc(u"layout", 92));
+        ASSERT_TRUE(session.PrintPage(EmptyPages(1).pages[0], 1));
+        ASSERT_TRUE(session.ResetPdev(reinterpret_cast<const DEVMODEW*>(c.second.data()))) << session.Error();
+        ASSERT_TRUE(session.PrintPage(EmptyPages(1).pages[0], 2));
+        ASSERT_TRUE(session.EndDoc());
+        session.Close();
+        const pclxl::Stream stream = pclxl::Decode(JobBytes());
+        ASSERT_TRUE(stream.ok()) << stream.errors.front();
+        EXPECT_EQ(pclxl::CheckStream(stream), std::vector<std::string>{});
+        const std::vector<std::string> names = OperatorNames(stream);
+        EXPECT_EQ(std::count(names.begin(), names.end(), "BeginPage"), c.sheets);
+        EXPECT_EQ(std::count(names.begin(), names.end(), "EndPage"), c.sheets);
+    }
+}
+
 }  // namespace

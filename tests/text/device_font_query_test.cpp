@@ -103,4 +103,38 @@ TEST_F(DeviceFontQueryTest, FontsThatAreNotTheTablesAreRefused)
     EXPECT_EQ(Query(&trueType->fo, QFD_GLYPHANDBITMAP, 'A', &data, nullptr, 0), FD_ERROR);
 }
 
+// A settings record sent by escape may carry a device-font count above the table the PDEV loaded:
+// the DDI queries answer only for faces the table holds.
+TEST_F(DeviceFontQueryTest, FaceIndexIsBoundedByTheLoadedTable)
+{
+    auto enable = GetProcAddressAs<PFN_DrvEnableDriver>(session_.Module(), "DrvEnableDriver");
+    ASSERT_NE(enable, nullptr);
+    DRVENABLEDATA data{};
+    ASSERT_TRUE(enable(DDI_DRIVER_VERSION_NT5_01, sizeof data, &data));
+    auto entry = [&](ULONG index) -> PFN {
+        for (ULONG i = 0; i < data.c; ++i)
+            if (data.pdrvfn[i].iFunc == index) return data.pdrvfn[i].pfn;
+        return nullptr;
+    };
+    auto queryFont = FromPfn<PFN_DrvQueryFont>(entry(INDEX_DrvQueryFont));
+    auto queryTree = FromPfn<PFN_DrvQueryFontTree>(entry(INDEX_DrvQueryFontTree));
+    ASSERT_NE(queryFont, nullptr);
+    ASSERT_NE(queryTree, nullptr);
+    const unsigned loaded = Xl_DeviceFontTableCount(table_);
+    ASSERT_GT(loaded, 0u);
+    Pdev(session_)->currentBlock->oem.byDeviceFontCount = 255;
+    struct Case {
+        ULONG face;
+        bool answered;
+    };
+    const Case cases[] = {{0, false}, {1, true}, {loaded, true}, {loaded + 1, false}, {255, false}};
+    for (const Case& c : cases) {
+        ULONG_PTR id = 1;
+        EXPECT_EQ(queryFont(session_.Pdev(), 0, c.face, &id) != nullptr, c.answered) << "face " << c.face;
+        EXPECT_EQ(queryFont(session_.Pdev(), 0, c.face, &id), c.answered ? table_[c.face - 1].metrics : nullptr);
+        EXPECT_EQ(queryTree(session_.Pdev(), 0, c.face, QFT_GLYPHSET, &id) != nullptr, c.answered)
+            << "face " << c.face;
+    }
+}
+
 }  // namespace

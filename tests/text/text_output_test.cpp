@@ -181,7 +181,32 @@ TEST_F(TextOutputTest, BitmapDownloadSendsGlyphBitmapsUnderNeutralAttributes)
             EXPECT_TRUE(state.Neutral()) << state.Describe();
         }
     }
-    EXPECT_EQ(removals, 1);
+    EXPECT_EQ(removals, 2);  // page 1's font at its page end, page 2's at the job end
+}
+
+// Fonts downloaded for a job printed straight stay in the printer through the job and are removed,
+// each once, after its last page and before the data source closes.
+TEST_F(TextOutputTest, JobEndRemovesEveryDownloadedFont)
+{
+    const pclxl::Stream stream = Print(Pages({
+        {Text(72, 100, "DejaVu Sans", 12, u"Sans"), Text(72, 130, "DejaVu Serif", 12, u"Serif")},
+        {Text(72, 100, "DejaVu Sans Mono", 10, u"Mono"), Text(72, 130, "DejaVu Sans", 12, u"Sans again")},
+    }));
+    std::multiset<std::string> defined, removed;
+    size_t lastEndPage = 0, closeDataSource = 0;
+    for (const pclxl::Operation& op : stream.operations) {
+        if (op.Name() == "BeginFontHeader") defined.insert(op.Find("FontName")->value.Text());
+        if (op.Name() == "EndPage") lastEndPage = op.offset;
+        if (op.Name() == "CloseDataSource") closeDataSource = op.offset;
+    }
+    for (const pclxl::Operation& op : stream.operations) {
+        if (op.Name() != "RemoveFont") continue;
+        removed.insert(op.Find("FontName")->value.Text());
+        EXPECT_GT(op.offset, lastEndPage);
+        EXPECT_LT(op.offset, closeDataSource);
+    }
+    EXPECT_FALSE(defined.empty());
+    EXPECT_EQ(removed, defined);
 }
 
 // A TrueType font named in the substitution table prints with the device font of its row: its

@@ -154,6 +154,16 @@ void RecordBuilder::Chars(const char* name, uint32_t offset, uint32_t capacity, 
     slots_.push_back({name, Type::Chars, offset, capacity, {}, text, {}, true});
 }
 
+void RecordBuilder::CodePageChars(const char* name, uint32_t offset, uint32_t capacity, const std::string& text,
+                                  const SourcePos& pos)
+{
+    if (text.size() >= capacity) {
+        throw CompileError(pos, std::string("expected ") + name + " of at most " + std::to_string(capacity - 1) + " bytes");
+    }
+    if (text.find('\0') != std::string::npos) throw CompileError(pos, std::string("expected no NUL in ") + name);
+    slots_.push_back({name, Type::Chars, offset, capacity, {}, text, {}, true});
+}
+
 void RecordBuilder::AsciiRef(const char* name, uint32_t offset, const std::string* text, const SourcePos& pos)
 {
     if (text && text->size() > 290) throw CompileError(pos, std::string("expected ") + name + " of at most 290 characters");

@@ -366,7 +366,9 @@ void DescriptionWriter::WritePairLike(const Entry& entry, uint32_t headerAt)
     for (uint32_t i = 0; i < count; ++i) {
         const Pair& pair = entry.pairs[i];
         RecordBuilder record(recordSize);
-        record.Chars("key", 0, 32, pair.key, pair.pos);
+        // Keys of plain pairs may name things in a code page ("XLFontSubList" faces in 932).
+        if (keyValue) record.Chars("key", 0, 32, pair.key, pair.pos);
+        else record.CodePageChars("key", 0, 32, pair.key, pair.pos);
         record.Chars("value", 32, valueCapacity, pair.value, pair.pos);
         record.WriteAt(image_, records + i * recordSize);
         report_ += "  pair " + record.Listing() + "\n";

@@ -98,7 +98,9 @@ void MergeResolution(const DEVMODEW& in, OEMDEV* r, const ModelRecord* model)
     }
 }
 
-bool HostIsExcel(const OEMDEV* r)
+}  // namespace
+
+BOOL Dm_IsExcelHostRecord(const OEMDEV* r)
 {
     WCHAR host[16] = {};
     std::memcpy(host, r->szHostApp, sizeof(host));
@@ -107,21 +109,13 @@ bool HostIsExcel(const OEMDEV* r)
     for (size_t i = 0; i < sizeof(excel); ++i) {
         WCHAR c = host[i];
         if (c >= u'a' && c <= u'z') c = static_cast<WCHAR>(c - 32);
-        if (c != static_cast<WCHAR>(excel[i])) return false;
+        if (c != static_cast<WCHAR>(excel[i])) return FALSE;
     }
-    return true;
+    return TRUE;
 }
 
-void MergeDuplex(const DEVMODEW& in, OEMDEV* r, const ModelRecord* model, LPCWSTR printerName)
+void Dm_MergeDuplex(const DEVMODEW& in, OEMDEV* r, const ModelRecord* model, BOOL excelJob)
 {
-    bool excelJob = false;
-    if (HostIsExcel(r)) {
-        HANDLE printer = Dm_OpenPrinter(printerName);
-        if (printer) {
-            excelJob = Mdl_ReadExcelJobCtrl(printer, nullptr) != 0;
-            ClosePrinter(printer);
-        }
-    }
     const bool special = (model->BookletPrint != 1 && (r->nDuplex == 3 || r->nDuplex == 4)) || (model->AdhesiveBind && r->bMusenToji);
     if (excelJob) {
         if (special) Mdl_AdjustBindingToOEMOrientation(r);
@@ -139,6 +133,21 @@ void MergeDuplex(const DEVMODEW& in, OEMDEV* r, const ModelRecord* model, LPCWST
         if (model->BindingEdge) Mdl_ApplyCmnDuplexCode(r, twoSided ? in.dmDuplex : 1);
         else if (twoSided) Mdl_ApplyCmnDuplex(r, &in);
     }
+}
+
+namespace {
+
+void MergeDuplex(const DEVMODEW& in, OEMDEV* r, const ModelRecord* model, LPCWSTR printerName)
+{
+    bool excelJob = false;
+    if (Dm_IsExcelHostRecord(r)) {
+        HANDLE printer = Dm_OpenPrinter(printerName);
+        if (printer) {
+            excelJob = Mdl_ReadExcelJobCtrl(printer, nullptr) != 0;
+            ClosePrinter(printer);
+        }
+    }
+    Dm_MergeDuplex(in, r, model, excelJob);
 }
 
 }  // namespace

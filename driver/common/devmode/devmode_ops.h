@@ -50,6 +50,12 @@ BOOL Mdl_ApplyCmnDuplex(OEMDEV* record, const DEVMODEW* in);
 BOOL Mdl_ApplyCmnDuplexCode(OEMDEV* record, SHORT dmDuplex);
 BOOL Mdl_AdjustBindingToOrientation(OEMDEV* record, const DEVMODEW* in);
 BOOL Mdl_AdjustBindingToOEMOrientation(OEMDEV* record);
+// The record's host application (`szHostApp`, first 15 characters) is "EXCEL.EXE", in any case.
+BOOL Dm_IsExcelHostRecord(const OEMDEV* record);
+// The duplex rules of a merge: a requested one- or two-sided mode (DM_DUPLEX of `in`) into the
+// print type and binding, booklets and perfect binding kept; an Excel job whose printer controls
+// its jobs ignores the request and only keeps the binding of a special layout on its edge.
+void Dm_MergeDuplex(const DEVMODEW& in, OEMDEV* record, const ModelRecord* model, BOOL excelJob);
 
 // ---- The operations QELMAR_U exports (the Prc_ names forward here) ----
 // Resets `record` (when given) from the built-in default, the "Mono" rules and the printer's

@@ -558,12 +558,11 @@ void Mdl_LoadXlFontSubstitutes(HMODULE owner, XpdFile* file, OEMDEV& r)
     std::memset(r.SubTTFontNameNumber, 0, sizeof(r.SubTTFontNameNumber));
     int kept = 0;
     XpdEntry entry{};
-    if (Xpd_OpenEntry(file, "XLFontSubList", &entry)) {
-        for (DWORD i = 0; i < entry.items.count && kept < 27; ++i) {
-            DWORD offset = 0;
-            char pair[64] = {};
-            if (!Xpd_ItemOffset(file, &entry, i, &offset) || !Xpd_ReadRecord(file, offset, pair, sizeof(pair))) continue;
-            pair[31] = pair[63] = 0;
+    XpdListDescriptor list{};
+    if (Xpd_OpenEntry(file, "XLFontSubList", &entry) && Xpd_OpenPairList(file, &entry, &list)) {
+        for (DWORD i = 0; i < list.count && kept < 27; ++i) {
+            XpdPair pair{};
+            if (!Xpd_ReadPair(file, &list, i, &pair)) continue;
             for (int j = 0; j < fonts; ++j) {
                 short index = 0;
                 short charset = 0;
@@ -572,8 +571,8 @@ void Mdl_LoadXlFontSubstitutes(HMODULE owner, XpdFile* file, OEMDEV& r)
                 if (!data(static_cast<UINT>(j), &index, wide, sizeof(wide), &charset)) continue;
                 wide[63] = 0;
                 WideCharToMultiByte(CP_ACP, 0, wide, -1, name, sizeof(name) - 1, nullptr, nullptr);
-                if (lstrcmpiA(name, pair + 32) != 0) continue;
-                std::memcpy(r.SubTTFontName[kept], pair, 32);
+                if (lstrcmpiA(name, pair.value) != 0) continue;
+                std::memcpy(r.SubTTFontName[kept], pair.key, 32);
                 std::memcpy(r.SubPrnFontName[kept], name, 32);
                 r.bySubPrnFontIndex[kept] = static_cast<BYTE>(index);
                 ++kept;

@@ -2,6 +2,9 @@
 // of an installed option value.
 #include "model/device_options.h"
 
+#include <strings.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -162,6 +165,42 @@ void Xpd_ReadDefaultDevOption(XpdFile* file, LPCSTR localePaperKey)
     if (securePrintMode == 2) defaults->FixSecurePrint = 0;
     else if (securePrintMode == 1 && ReadDefaultItemId(file, "FixSecurePrint", &id)) defaults->FixSecurePrint = static_cast<SHORT>(id);
     if (ReadDefaultItemId(file, "PopupUserSettingDlg", &id)) defaults->PopupUserSettingDlg = static_cast<SHORT>(id);
+}
+
+BOOL Mdl_GetSelectedMachineValue(const ModelRecord* model, const DevOption* devOption, const DeviceOptionEntry* table,
+                                 LPCSTR keyPrefix, char out[17])
+{
+    std::memset(out, 0, 17);
+    if (!model || !devOption || !table || !keyPrefix || !model->MachineInfoTable) return FALSE;
+    const char* machine = nullptr;
+    for (int i = 0; table[i].key[0] && !machine; ++i) {
+        if (std::strcmp(table[i].key, "OpMachine") != 0) continue;
+        const LONG slot = table[i].id;
+        if (slot < 0 || slot >= kDevOptionSlots) continue;
+        for (LONG j = 0; table[i].values && table[i].values[j].key[0]; ++j)
+            if (j == devOption->Option[slot]) machine = table[i].values[j].key;
+    }
+    if (!machine) return FALSE;
+    const size_t prefixLength = std::strlen(keyPrefix);
+    for (LONG i = 0; i < model->MachineInfoCount && model->MachineInfoTable[i].name[0] != '\0'; ++i) {
+        const MachineInfoEntry& entry = model->MachineInfoTable[i];
+        const size_t nameLength = std::min(strnlen(entry.name, sizeof entry.name), std::strlen(machine));
+        if (strncasecmp(machine, entry.name, nameLength) != 0) continue;
+        for (LONG v = 0; v < entry.valueCount && entry.values[v].key[0] != '\0'; ++v) {
+            const MachineInfoValue& value = entry.values[v];
+            if (strnlen(value.key, sizeof value.key) < prefixLength || strncasecmp(value.key, keyPrefix, prefixLength) != 0)
+                continue;
+            std::memcpy(out, value.value, sizeof value.value);
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+void Mdl_ApplyMachinePrintableWidth(ModelRecord* model, const DevOption* devOption, const DeviceOptionEntry* table)
+{
+    char text[17];
+    if (Mdl_GetSelectedMachineValue(model, devOption, table, "PrintableWidth", text)) model->PrintableWidth = std::atol(text);
 }
 
 BOOL Mdl_IsDevOptionValue(const DevOption* devOption, const DeviceOptionEntry* table, LPCSTR optionKey, LPCSTR valueKey)

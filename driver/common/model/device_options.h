@@ -184,6 +184,15 @@ void Xpd_ReadDefaultDevOption(XpdFile* file, LPCSTR localePaperKey);
 // TRUE when an option keyed exactly `optionKey` has the selected value keyed exactly `valueKey`.
 // Options beyond the 64th have no selection slot and answer FALSE.
 BOOL Mdl_IsDevOptionValue(const DevOption* devOption, const DeviceOptionEntry* table, LPCSTR optionKey, LPCSTR valueKey);
+// The value text (at most 16 characters, terminated in `out`) of the first fact whose key begins
+// with `keyPrefix` (without regard to case) of the "MachineInfo" records named by the selected
+// value of the device option "OpMachine" (names compared over the shorter length, without regard
+// to case). FALSE when there is no such option, machine or fact.
+BOOL Mdl_GetSelectedMachineValue(const ModelRecord* model, const DevOption* devOption, const DeviceOptionEntry* table,
+                                 LPCSTR keyPrefix, char out[17]);
+// Sets the model's "PrintableWidth" (0.1 mm) from the selected machine's "PrintableWidth" fact;
+// nothing when no machine or fact is found.
+void Mdl_ApplyMachinePrintableWidth(ModelRecord* model, const DevOption* devOption, const DeviceOptionEntry* table);
 
 // ---- Fixed settings and secure print ----
 // Reads "DD-FixSetting" into `out` (zeroed first). TRUE only for a value of exactly 260 bytes; the

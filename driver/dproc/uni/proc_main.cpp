@@ -5,6 +5,7 @@
 #include "devmode/doc_defaults.h"
 #include "model.h"
 #include "sibling.h"
+#include "ui_encryption_data.h"
 
 namespace {
 
@@ -16,6 +17,7 @@ void LoadModelState(HINSTANCE instance)
     if (!Mdl_LoadModel(path, paperKey)) return;
     if (XpdFile* file = Xpd_Open(path, 0)) {
         Mdl_BuildDefaultOEMDev(file, g_modelRecord, 1, paperKey, instance);
+        Auth_ReadUiEncryptionEntry(file);
         Xpd_Close(file);
     }
 }

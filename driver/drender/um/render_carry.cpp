@@ -8,6 +8,7 @@
 #include "oemdev_checksum.h"
 #include "render_geometry.h"
 #include "render_job.h"
+#include "render_place.h"
 #include "render_replay.h"
 
 namespace {
@@ -103,6 +104,21 @@ int Rnd_SheetSettingsDiffer(const RenderPdev* a, const RenderPdev* b)
     return SameBinding(oa.nBinding, ob.nBinding) ? 0 : 1;
 }
 
+int Rnd_LayoutDiffers(const RenderPdev* a, const RenderPdev* b)
+{
+    const OEMDEV& oa = a->currentBlock->oem;
+    const OEMDEV& ob = b->currentBlock->oem;
+    if ((oa.bNup ? oa.nNup : 0) != (ob.bNup ? ob.nNup : 0)) return 1;
+    // Page orders that differ only in their direction along the other edge place alike.
+    auto sameLayout = [](BYTE x, BYTE y) { return x >= 4 || y >= 4 ? x == y : (x & 1) == (y & 1); };
+    if (!sameLayout(oa.nPageLayout, ob.nPageLayout)) return 1;
+    auto sameOrder = [](BYTE x, BYTE y) {
+        const bool paired = x >= 1 && x <= 4 && y >= 1 && y <= 4;
+        return paired ? ((x - 1) & 1) == ((y - 1) & 1) : x == y;
+    };
+    return sameOrder(oa.nBookletOrder, ob.nBookletOrder) ? 0 : 1;
+}
+
 void Rnd_CarryJobState(RenderPdev* oldPdev, RenderPdev* newPdev)
 {
     const bool started = oldPdev->jobHeaderWritten != 0;
@@ -152,17 +168,36 @@ void Rnd_CarryJobState(RenderPdev* oldPdev, RenderPdev* newPdev)
 
     if (!newHasJobId && started) {
         KeepDocumentSettings(oldPdev->currentBlock->oem, newPdev->currentBlock->oem);
-        // Pages are written straight (no layout): a sheet whose settings change starts on a new
-        // sheet, and a pending blank back side is counted.
-        const int differ = Rnd_SheetSettingsDiffer(oldPdev, newPdev);
-        XlPageState& page = newPdev->xl.page;
-        if (differ != 0 && (page.nSideCount & 1) != 0) {
-            page.nCopySideCount += newPdev->currentBlock->oem.nCopies;
-            page.nSideCount += 1;
+        const bool layout = Rnd_IsNupOrBooklet(oldPdev);
+        const int sheetDiffers = Rnd_SheetSettingsDiffer(oldPdev, newPdev);
+        const bool differs = sheetDiffers != 0 || (layout && Rnd_LayoutDiffers(oldPdev, newPdev) != 0);
+        if (newPdev->spoolingOn != 0) {
+            // The replay starts the new layout on a sheet of its own.
+            if (layout && differs) newPdev->sheetPageCount = 0;
+        } else if (!layout || differs) {
+            newPdev->newSheet = sheetDiffers;
+            const bool partlyFilled = layout && oldPdev->sheetPageOpen != 0 &&
+                                      oldPdev->sheetPageCount % Rnd_GetNupLayout(oldPdev)->pages != 0;
+            if (partlyFilled) {
+                // The old layout's sheet ends here, with the old settings; its counters go on.
+                Rnd_CloseSheet(oldPdev);
+                newPdev->xl.page = oldPdev->xl.page;
+                newPdev->sheetPageOpen = 0;
+                std::memcpy(newPdev->tabFlags, oldPdev->tabFlags, sizeof newPdev->tabFlags);
+            } else {
+                // A sheet whose settings change starts on a new sheet; a pending blank back
+                // side is counted.
+                XlPageState& page = newPdev->xl.page;
+                if (sheetDiffers != 0 && (page.nSideCount & 1) != 0) {
+                    page.nCopySideCount += newPdev->currentBlock->oem.nCopies;
+                    page.nSideCount += 1;
+                }
+                newPdev->newSheet = 0;
+            }
+            if (layout) newPdev->sheetPageCount = 0;
+            newPdev->sidesTotal = static_cast<LONG>(newPdev->xl.page.nCopySideCount);
+            newPdev->sideCounter = static_cast<LONG>(newPdev->xl.page.nSideCount);
         }
-        newPdev->newSheet = 0;
-        newPdev->sidesTotal = static_cast<LONG>(page.nCopySideCount);
-        newPdev->sideCounter = static_cast<LONG>(page.nSideCount);
     }
     Oem_StoreChecksum(newPdev->currentBlock->oem);
 }

@@ -154,7 +154,7 @@ BOOL Rnd_PrepareDevModeBlock(DModeBlock* out, const DEVMODEW* application, HANDL
         }
         // Valid or not, the public fields the DEVMODE declares are folded into the record and
         // the block's public part is written from it.
-        Dm_MergeDMode(&work->devmode, &work->oem, nullptr, application, printerName, &work->devDMode.devOption);
+        Rnd_MergeDMode(work, application, printer, printerName);
     }
     std::memcpy(out, work, sizeof *out);
     if (Mdl_IsSecurePrintForcedForPrinter(g_modelRecord, &work->devDMode.devOption, g_deviceOptionTable, printer))

@@ -7,6 +7,7 @@
 #include "render_ddi.h"
 #include "render_pdev.h"
 #include "sibling.h"
+#include "ui_encryption_data.h"
 #include "win/kernel32.h"
 #include "win/wstr.h"
 #include "xpd.h"
@@ -81,6 +82,7 @@ bool LoadModelData()
         return false;
     }
     ReadVendorName(file);
+    Auth_ReadUiEncryptionEntry(file);
     Xpd_Close(file);
     return true;
 }

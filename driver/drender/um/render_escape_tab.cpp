@@ -154,7 +154,7 @@ void Rnd_EndInterSheet(RenderPdev* pdev)
         return;
     }
     pdev->xl.page.fPageEndsSheet = 0;
-    Xl_WriteEndPage(pdev->xl, pdev->currentBlock->oem.bCollate != 0 ? 1 : pdev->currentBlock->oem.nCopies);
+    Xl_WriteEndPage(pdev->xl, Rnd_PageCopies(pdev));
     Rnd_ResetPageGraphicsState(pdev);
     pdev->xl.page.fTabMode = 0;
     std::memcpy(&pdev->xl.page.nSideCount, pdev->interSheetState, sizeof pdev->xl.page.nSideCount);

@@ -22,6 +22,15 @@ LONG TenthMmToDots(LONG tenthMm, LONG resolution)
     return static_cast<LONG>(static_cast<DWORD>(tenthMm) * static_cast<DWORD>(resolution) / 254u);
 }
 
+// A paper name field of `capacity` bytes into a caller's buffer of kDeviceValueChars bytes,
+// always terminated.
+void CopyPaperName(char* out, const char* name, size_t capacity)
+{
+    const size_t length = strnlen(name, capacity < kDeviceValueChars ? capacity : kDeviceValueChars - 1);
+    std::memcpy(out, name, length);
+    out[length] = '\0';
+}
+
 bool IsServerOrDeviceCustom(LONG id)
 {
     return (id & kServerFormBit) != 0 || (id >= kFirstUserPaperId && id <= kLastUserPaperId);
@@ -230,8 +239,10 @@ void Rnd_ComputePageGeometry(PageGeometry* out, OEMDEV* record, DWORD orientatio
 
     BookletPageGeometry booklet{};
     const PaperSizeItem* item = nullptr;
-    if (Mdl_GetBookletPageGeometry(nullptr, record, nullptr, nullptr, &booklet))
-        item = Mdl_FindPaperSizeItem(model, Mdl_FindBookletSheetId(model, record->nPaperSize));
+    LONG bookletPaper = 0;
+    if (record->nOutPaperSize != kOutputPaperTwice && Mdl_GetBookletPageGeometry(nullptr, record, nullptr, nullptr, &booklet) &&
+        Rnd_GetPaperPjlName(model, record, nullptr, &bookletPaper, nullptr, nullptr))
+        item = Mdl_FindPaperSizeItem(model, Mdl_IsRecordSizedPaper(bookletPaper) ? kCustomPaperId : bookletPaper);
     else
         item = Mdl_FindPaperSizeItem(model, Mdl_ResolveOutputPaperId(model, record->nPaperSize, record->nOutPaperSize));
 
@@ -242,10 +253,47 @@ void Rnd_ComputePageGeometry(PageGeometry* out, OEMDEV* record, DWORD orientatio
     FillGeometry(out, *record, item, size[0], size[1], margins, dots, orientation == 1);
 }
 
+int Rnd_GetBookletPaperInfo(const ModelRecord* model, LONG paperId, BOOL useOutputSize, const OEMDEV* record, char* key,
+                            LONG* bookletPaperId, BookletPageGeometry* geometry, char* pjlName)
+{
+    BookletPageGeometry page{};
+    if (!Mdl_FillBookletPageGeometry(model, paperId, useOutputSize, record, nullptr, nullptr, &page)) return 0;
+    // Record-sized papers print their booklet pages on the user size; listed papers name the
+    // paper of their booklet page.
+    const bool recordSized = Mdl_IsRecordSizedPaper(paperId);
+    const PaperSizeItem* item = Mdl_FindPaperSizeItem(model, recordSized ? kCustomPaperId : paperId);
+    if (item == nullptr) return 0;
+    if (key) std::memcpy(key, recordSized ? item->key : item->bookletBaseKey, kOptionKeyChars);
+    if (bookletPaperId) *bookletPaperId = recordSized ? paperId : item->bookletPaperId;
+    if (geometry) *geometry = page;
+    if (pjlName) {
+        if (recordSized) {
+            CopyPaperName(pjlName, item->pdlName, sizeof item->pdlName);
+        } else if (std::memchr(item->bookletPdlName, ',', sizeof item->bookletPdlName) == nullptr) {
+            CopyPaperName(pjlName, item->bookletPdlName, sizeof item->bookletPdlName);
+        } else if (Rnd_IsFullBleed(*record)) {
+            // "normal,full-bleed" names the page paper of both kinds of sheet.
+            CopyPaperName(pjlName, item->bookletPdlNameFullBleed, sizeof item->bookletPdlNameFullBleed);
+        } else {
+            CopyPaperName(pjlName, item->bookletPdlNameNormal, sizeof item->bookletPdlNameNormal);
+        }
+    }
+    return 1;
+}
+
 int Rnd_GetPaperPjlName(const ModelRecord* model, const OEMDEV* record, char* key, LONG* paperId,
                         BookletPageGeometry* geometry, char* pjlName)
 {
     const SHORT output = record->nOutPaperSize;
+    // A booklet prints on its page paper: the name, the size and the media of every page agree.
+    if (output != kOutputPaperTwice && Mdl_GetBookletPageGeometry(nullptr, record, nullptr, nullptr, nullptr)) {
+        const bool useOutputSize = output != kOutputSameAsPaper && output != kOutputSameAsPaper2;
+        const LONG sheet = Mdl_ResolveOutputPaperId(model, record->nPaperSize, output);
+        if (Rnd_GetBookletPaperInfo(model, sheet, useOutputSize, record, key, paperId, geometry, pjlName)) {
+            if (geometry && Rnd_IsFullBleed(*record)) std::memset(geometry->margins, 0, sizeof geometry->margins);
+            return 1;
+        }
+    }
     const bool documentPaper = output == kOutputSameAsPaper || output == kOutputSameAsPaper2 || output == kOutputPaperTwice;
     const LONG id = documentPaper ? record->nPaperSize : output;
     const PaperSizeItem* item = Mdl_FindPaperSizeItem(model, IsServerOrDeviceCustom(id) ? kCustomPaperId : id);
@@ -262,10 +310,25 @@ int Rnd_GetPaperPjlName(const ModelRecord* model, const OEMDEV* record, char* ke
     }
     if (pjlName) {
         const bool fullBleedName = Rnd_IsFullBleed(*record) && item->pdlNameFullBleed[0] != '\0';
-        const char* name = fullBleedName ? item->pdlNameFullBleed : item->pdlName;
-        std::memcpy(pjlName, name, fullBleedName ? sizeof item->pdlNameFullBleed : sizeof item->pdlName);
+        if (fullBleedName) CopyPaperName(pjlName, item->pdlNameFullBleed, sizeof item->pdlNameFullBleed);
+        else CopyPaperName(pjlName, item->pdlName, sizeof item->pdlName);
     }
     return 1;
+}
+
+BYTE Rnd_GetAutoBindingPosition(const ModelRecord* model, LONG paperId, BYTE sheetOrientation, const OEMDEV* record)
+{
+    // Under a layout the pages stand across the sheet: the other edge is the long one.
+    if (record->bLayout != 0 && (sheetOrientation == 1 || sheetOrientation == 2))
+        sheetOrientation = sheetOrientation == 1 ? 2 : 1;
+    return Mdl_GetAutoBindingPosition(model, static_cast<WORD>(paperId), sheetOrientation, record);
+}
+
+BYTE Rnd_GetBindingPosition(const ModelRecord* model, BYTE orientation, const OEMDEV* record)
+{
+    if (record->nBinding != kBindingAuto) return record->nBinding;
+    const SHORT paper = Mdl_ResolveOutputPaperId(model, record->nPaperSize, record->nOutPaperSize);
+    return Rnd_GetAutoBindingPosition(model, paper, orientation, record);
 }
 
 int Rnd_IsFeedFlagPaper(SHORT paperId, SHORT outputPaperId)

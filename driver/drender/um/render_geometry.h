@@ -30,9 +30,24 @@ int Rnd_IsOutputSizeAsPaper(const ModelRecord* model, const OEMDEV* record);
 // an output paper "as the document" by the default paper when the model cannot print the
 // document paper.
 void Rnd_ComputePageGeometry(PageGeometry* out, OEMDEV* record, DWORD orientation);
-// Key, id and PCL XL / PJL name of the paper printed on; each output optional. 1/0.
+// Key, id, size with margins, and PCL XL / PJL name (kDeviceValueChars bytes) of the paper
+// printed on; each output optional. A booklet prints on the page paper of its sheet
+// (Rnd_GetBookletPaperInfo). 1/0.
 int Rnd_GetPaperPjlName(const ModelRecord* model, const OEMDEV* record, char* key, LONG* paperId,
                         BookletPageGeometry* geometry, char* pjlName);
+// The booklet page paper of sheet `paperId`: record-sized papers (user size, server and device
+// custom papers) keep their id and take the user-size item's key and name, with half the sheet
+// (the output size when `useOutputSize`) as page; listed papers need a booklet sheet and give its
+// page paper's key, id and name (the full-bleed or normal part of a "normal,full-bleed" name).
+// 0 when the paper has no booklet page.
+int Rnd_GetBookletPaperInfo(const ModelRecord* model, LONG paperId, BOOL useOutputSize, const OEMDEV* record, char* key,
+                            LONG* bookletPaperId, BookletPageGeometry* geometry, char* pjlName);
+
+// The automatic binding position (15 left, 17 top) for a paper and sheet orientation (1 portrait),
+// the orientation exchanged when the record lays two pages out as one (`bLayout`).
+BYTE Rnd_GetAutoBindingPosition(const ModelRecord* model, LONG paperId, BYTE sheetOrientation, const OEMDEV* record);
+// `nBinding`, with the automatic position resolved for the output paper and `orientation`.
+BYTE Rnd_GetBindingPosition(const ModelRecord* model, BYTE orientation, const OEMDEV* record);
 // 1 when the output paper lets the job choose a print position: the user size, server and device
 // custom papers, papers the model does not list, and listed papers whose item allows it.
 int Rnd_IsFeedFlagPaper(SHORT paperId, SHORT outputPaperId);

@@ -6,6 +6,7 @@
 
 #include "render_geometry.h"
 #include "render_job.h"
+#include "render_place.h"
 
 class RenderCompanion final : public XlByteSink, public XlRenderHost {
 public:
@@ -56,7 +57,11 @@ public:
         out.nMediaType = oem.nMediaType;
         out.nDefaultSource = oem.nDefaultSource;
         out.nOrientation = oem.nOrientation;
-        out.nDuplex = oem.nDuplex;
+        // A booklet the printer imposes arrives as one-sided pages of the booklet page paper: the
+        // printer places, turns and folds them, as the job header tells it (DUPLEX=OFF and the
+        // booklet layout).
+        const bool printerBooklet = (oem.nDuplex == 3 || oem.nDuplex == 4) && !Rnd_IsDriverBooklet(pdev_);
+        out.nDuplex = printerBooklet ? 1 : oem.nDuplex;
         out.bRotate180 = oem.bRotate180;
         return true;
     }
@@ -117,6 +122,15 @@ public:
 
     int TabPaperSetting() override { return g_modelRecord ? g_modelRecord->PPS_TabPaperSetting : 0; }
     bool IsOutputSizeAsPaper() override { return Rnd_IsOutputSizeAsPaper(g_modelRecord, &Oem()) != 0; }
+    // The output paper is the paper of the job's page geometry, in either orientation.
+    bool PaperSizeMatchesPageGeometry() override
+    {
+        LONG size[2] = {};
+        if (!Rnd_GetPaperSizeAndMargins(g_modelRecord, &Oem(), size, nullptr)) return false;
+        const PageGeometry& g = pdev_->sheetGeometry;
+        return (size[0] == g.paperWidth && size[1] == g.paperLength) || (size[0] == g.paperLength && size[1] == g.paperWidth);
+    }
+    int OutPaperZoom() override { return Rnd_GetOutPaperZoom(pdev_); }
     XlPageGeometry JobPageGeometry() override { return Convert(pdev_->sheetGeometry); }
     XlPageGeometry DevmodePageGeometry() override { return Convert(pdev_->documentGeometry); }
     int ModelFlag() override { return Rnd_GetModelFlag(0); }

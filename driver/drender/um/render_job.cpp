@@ -44,50 +44,25 @@ void PublishPageState(RenderPdev* pdev)
     pdev->pageOriginY = page.ptPageOriginY;
 }
 
-WORD PageCopies(const OEMDEV& oem) { return oem.bCollate != 0 ? 1 : oem.nCopies; }
-
 // The page end without layout: PageCopies and EndPage, then the cache is forgotten.
 void WriteEndPage(RenderPdev* pdev)
 {
     pdev->xl.page.fPageEndsSheet = static_cast<DWORD>(pdev->newSheet);
     pdev->xl.page.wCopiesOverride = pdev->pageCopiesOverride;
-    Xl_WriteEndPage(pdev->xl, PageCopies(pdev->currentBlock->oem));
+    Xl_WriteEndPage(pdev->xl, Rnd_PageCopies(pdev));
     Rnd_ResetPageGraphicsState(pdev);
     pdev->sheetPageOpen = 0;
     pdev->newSheet = 0;
     PublishPageState(pdev);
 }
 
-// Key of the value selected for a device option, or null.
-const char* SelectedOptionValue(const DevOption& devOption, const char* optionKey)
-{
-    const DeviceOptionEntry* entry = Mdl_FindItemByKey(g_deviceOptionTable, optionKey);
-    if (entry == nullptr || entry->id < 0 || entry->id >= kDevOptionSlots || entry->values == nullptr) return nullptr;
-    const LONG index = devOption.Option[entry->id];
-    for (LONG i = 0; entry->values[i].key[0] != '\0'; ++i)
-        if (i == index) return entry->values[i].key;
-    return nullptr;
-}
-
 // "FontMemorySize" of the machine selected in the device option "OpMachine".
 DWORD SelectedMachineFontMemory(const DModeBlock* block)
 {
-    const ModelRecord* model = g_modelRecord;
-    const char* machine = SelectedOptionValue(block->devDMode.devOption, "OpMachine");
-    if (model == nullptr || machine == nullptr || model->MachineInfoTable == nullptr) return 0;
-    for (LONG i = 0; i < model->MachineInfoCount && model->MachineInfoTable[i].name[0] != '\0'; ++i) {
-        const MachineInfoEntry& entry = model->MachineInfoTable[i];
-        const size_t nameLength = strnlen(entry.name, sizeof entry.name);
-        if (strncasecmp(machine, entry.name, nameLength) != 0) continue;
-        for (LONG v = 0; v < entry.valueCount && entry.values[v].key[0] != '\0'; ++v)
-            if (strncmp(entry.values[v].key, "FontMemorySize", 14) == 0) {
-                char text[17] = {};
-                std::memcpy(text, entry.values[v].value, sizeof entry.values[v].value);
-                return Xl_DecimalToInt(text);
-            }
+    char text[17];
+    if (!Mdl_GetSelectedMachineValue(g_modelRecord, &block->devDMode.devOption, g_deviceOptionTable, "FontMemorySize", text))
         return 0;
-    }
-    return 0;
+    return Xl_DecimalToInt(text);
 }
 
 void ReadCustomPaperData(RenderPdev* pdev)
@@ -245,6 +220,8 @@ void Rnd_EndPage(RenderPdev* pdev)
     Rnd_ResetPageGraphicsState(pdev);
 }
 
+void Rnd_CloseSheet(RenderPdev* pdev) { WriteEndPage(pdev); }
+
 LONGLONG Rnd_EndJob(RenderPdev* pdev)
 {
     const bool spooled = pdev->spoolingOn != 0;
@@ -257,6 +234,8 @@ LONGLONG Rnd_EndJob(RenderPdev* pdev)
         // sheet partly filled) is closed first, so that the stream stays well formed.
         WriteEndPage(pdev);
     }
+    // The printer keeps downloaded fonts beyond the job unless they are removed.
+    Rnd_RemoveDownloadedFonts(pdev);
     Xl_WriteCloseDataSource(pdev->xl);
     Xl_WriteEndSession(pdev->xl);
     Rnd_WriteJobTrailer(pdev);
@@ -274,6 +253,15 @@ LONGLONG Rnd_EndJob(RenderPdev* pdev)
     pdev->orientationLatched = 0;
     PublishPageState(pdev);
     return pdev->currentBlock->oem.nOrientation;
+}
+
+int Rnd_GetPagePaperName(const ModelRecord* model, const RenderPdev* pdev, const PageSettings* page, char* key,
+                         LONG* paperId)
+{
+    OEMDEV copy;
+    std::memcpy(&copy, &pdev->currentBlock->oem, sizeof copy);
+    Rnd_ApplyPageSettings(&copy, page);
+    return Rnd_GetPaperPjlName(model, &copy, key, paperId, nullptr, nullptr);
 }
 
 void Rnd_AdvanceSideCounter(RenderPdev* pdev)

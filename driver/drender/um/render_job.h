@@ -66,6 +66,10 @@ static_assert(sizeof(PageSettings) == 516);
 void Rnd_GetPageSettings(const RenderPdev* pdev, PageSettings* out);
 // Writes bytes 0-32 and 42-512 of the snapshot back into `target`; nothing else changes.
 void Rnd_ApplyPageSettings(OEMDEV* target, const PageSettings* settings);
+// Key and id of the paper a page with `page` settings prints on (Rnd_GetPaperPjlName of the PDEV's
+// settings with the page's applied).
+int Rnd_GetPagePaperName(const ModelRecord* model, const RenderPdev* pdev, const PageSettings* page, char* key,
+                         LONG* paperId);
 
 // ---- Output (render_output.cpp) ----
 // Collects small writes in the output buffer, sends large ones straight to the spooler. FALSE
@@ -87,6 +91,11 @@ void Rnd_ResetPageGraphicsState(RenderPdev* pdev);
 void Rnd_AdvanceSideCounter(RenderPdev* pdev);
 // 1 when the pages of the two PDEVs need different sheets.
 int Rnd_SheetSettingsDiffer(const RenderPdev* a, const RenderPdev* b);
+// 1 when the pages of the two PDEVs need another N-up or booklet layout: the N-up value, the page
+// order ({0, 2} and {1, 3} alike) or the booklet order ({1, 3} and {2, 4} alike) differs.
+int Rnd_LayoutDiffers(const RenderPdev* a, const RenderPdev* b);
+// Closes the open sheet: PageCopies and EndPage, the graphics state forgotten, the counters kept.
+void Rnd_CloseSheet(RenderPdev* pdev);
 void Rnd_CarryJobState(RenderPdev* oldPdev, RenderPdev* newPdev);
 
 // Job-state resets of the PDEV: enable, disable, end of document, start of page, enable and

@@ -415,6 +415,14 @@ BOOL Rnd_ReadPrinterDevModeBlock(DModeBlock* block, HANDLE printer, LPCWSTR prin
 // The job's block: the printer's settings, the application's private settings when they are this
 // driver's, the application's public fields merged in, secure print when the printer forces it.
 BOOL Rnd_PrepareDevModeBlock(DModeBlock* out, const DEVMODEW* application, HANDLE printer, LPCWSTR printerName);
+// The renderer's merge of an application's public fields (read within its own dmSize) into the
+// block's private record, then Rnd_UpdateCmnDModeArea. An application's collate request sets
+// `bCollate`; `printer` answers whether an Excel job's duplex request is ignored.
+void Rnd_MergeDMode(DModeBlock* block, const DEVMODEW* application, HANDLE printer, LPCWSTR printerName);
+// The block's public fields from its private record; dmDuplex only when dmFields declares it,
+// dmFields itself unchanged.
+void Rnd_UpdateCmnDModeArea(DModeBlock* block, LPCWSTR printerName);
+BOOL Rnd_UpdateCmnDuplex(DEVMODEW* devmode, const OEMDEV* record);
 // Fills a block with the document defaults (Dm_ResetDocDMode) and the default DevDMode.
 void Rnd_BuildDefaultDevModeBlock(DModeBlock* block, LPCWSTR deviceName);
 

@@ -33,7 +33,7 @@ BYTE BindingEdge(RenderPdev* pdev, const OEMDEV* dm)
     BYTE position = Rnd_IsNupOrBooklet(pdev) ? pdev->bindingLatch.nBinding : dm->nBinding;
     if (position == kBindingAuto) {
         const SHORT paper = Mdl_ResolveOutputPaperId(g_modelRecord, dm->nPaperSize, dm->nOutPaperSize);
-        position = Mdl_GetAutoBindingPosition(g_modelRecord, static_cast<WORD>(paper), sheet, dm);
+        position = Rnd_GetAutoBindingPosition(g_modelRecord, paper, sheet, dm);
     }
     // byte 7216 of the record: nonzero when landscape pages turn by 270 degrees.
     const bool direction = reinterpret_cast<const BYTE*>(dm)[7216] == 0;

@@ -93,15 +93,16 @@ void SelectColorSpace(RenderPdev* pdev)
 
 int ReplayPosterSheets(RenderPdev* pdev, BYTE* buffer, WORD copies, LONG pageIndex);
 
-}  // namespace
-
-WORD Rnd_ReplayCopies(const RenderPdev* pdev)
+// Before another copy of a two-sided document: a copy that ended on a front side gets a blank
+// back, so that no sheet carries pages of two copies.
+void StartCopyOnFrontSide(RenderPdev* pdev, WORD copies)
 {
-    const DModeBlock* block = pdev->currentBlock;
-    const OEMDEV& oem = block->oem;
-    const bool collate = block->devmode.dmCollate == DMCOLLATE_TRUE || oem.bCollate != 0;
-    return collate && block->devmode.dmCopies != 1 ? 1 : oem.nCopies;
+    if ((pdev->xl.page.nSideCount & 1) == 0 || pdev->xl.page.bLastDoubleSides == 1) return;
+    Xl_StartPage(pdev->xl);
+    EndSheet(pdev, copies);
 }
+
+}  // namespace
 
 void Rnd_UsePageSettings(RenderPdev* pdev, const PageSettings* settings)
 {
@@ -149,7 +150,8 @@ void Rnd_ReplayJob(RenderPdev* pdev)
     Rnd_GetReplayRange(a, booklet, Rnd_HasDriverFrontCover(pdev) ? oem.nFrontCoverMode : 0,
                        Rnd_HasDriverBackCover(pdev) ? oem.nBackCoverMode : 0, &range);
     const LONG b = range.first, c = range.backMode, d = range.end;
-    const WORD copies = Rnd_ReplayCopies(pdev);
+    const WORD copies = Rnd_PageCopies(pdev);
+    const WORD repeats = Rnd_DocumentRepeats(pdev);
     BYTE* buffer = static_cast<BYTE*>(Rnd_AllocZeroed(kReplayBufferSize));
     if (buffer == nullptr) return;
     LONG section = 0;
@@ -171,10 +173,14 @@ void Rnd_ReplayJob(RenderPdev* pdev)
         pdev->sheetPrintType = pdev->printTypeSent = 0;
         pdev->orientationLatched = 0;
         pdev->xl.page.wSheetOrientation = 0;
-        Rnd_UsePageSettings(pdev, &Pages(pdev)[0].settings);
-        if (booklet && (oem.nFrontCoverMode != 0 || c != 0) && (Rnd_HasDriverFrontCover(pdev) || c != 0))
-            ok = Rnd_ReplayBookletCovers(pdev, buffer, copies, a, c, b, d) != 0;
-        if (ok) ok = Rnd_ReplayPages(pdev, buffer, copies, a, b, d) != 0;
+        // Collated copies: the whole document again, each copy from a front side.
+        for (WORD copy = 0; ok && copy < repeats; ++copy) {
+            if (copy > 0) StartCopyOnFrontSide(pdev, copies);
+            Rnd_UsePageSettings(pdev, &Pages(pdev)[0].settings);
+            if (booklet && (oem.nFrontCoverMode != 0 || c != 0) && (Rnd_HasDriverFrontCover(pdev) || c != 0))
+                ok = Rnd_ReplayBookletCovers(pdev, buffer, copies, a, c, b, d) != 0;
+            if (ok) ok = Rnd_ReplayPages(pdev, buffer, copies, a, b, d) != 0;
+        }
     }
     if (ok && section < pdev->sectionSegmentCount)
         Rnd_CopySegment(pdev, &Sections(pdev)[section], buffer, kReplayBufferSize, nullptr);

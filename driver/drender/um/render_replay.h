@@ -7,8 +7,18 @@
 
 // ---- Job hooks (render_spool_job.cpp) ----
 
-// Switches spooling on for the layouts that need it and creates the missing spool objects.
+// Switches spooling on for the layouts that need it and for collated copies, and creates the
+// missing spool objects.
 void Rnd_DecideSpooling(RenderPdev* pdev);
+// The job collates its copies: the application's DEVMODE or the private settings ask for it.
+bool Rnd_IsCollated(const RenderPdev* pdev);
+// How many times the whole document is sent: the copies of a collated job that is spooled, else 1.
+// A collated job whose spool objects could not be made prints each page `nCopies` times instead,
+// so that no copy is lost.
+WORD Rnd_DocumentRepeats(const RenderPdev* pdev);
+// The PageCopies of every sheet: 1 when the document itself is repeated, else `nCopies`. The two
+// never multiply each other, and the job header carries no copy count of its own.
+WORD Rnd_PageCopies(const RenderPdev* pdev);
 // The create-form and print-with-form requests of the current settings.
 bool Rnd_HasCreateFormRequest(const RenderPdev* pdev);
 bool Rnd_HasPrintWithFormRequest(const RenderPdev* pdev);
@@ -49,8 +59,6 @@ int Rnd_CopySegment(RenderPdev* pdev, const SpoolSegment* segment, BYTE* buffer,
 // Writes the segment as the stored stream `name`; 0 when it could not be read completely.
 int Rnd_DefineStoredStream(RenderPdev* pdev, const SpoolSegment* segment, const char* name, BYTE* buffer);
 void Rnd_ReplayJob(RenderPdev* pdev);
-// The copies value of the replay: 1 when the job collates and asks for several copies.
-WORD Rnd_ReplayCopies(const RenderPdev* pdev);
 // Applies a page's settings and recomputes the document geometry.
 void Rnd_UsePageSettings(RenderPdev* pdev, const PageSettings* settings);
 int Rnd_ReplayPages(RenderPdev* pdev, BYTE* buffer, WORD copies, LONG count, LONG first, LONG end);

@@ -51,8 +51,9 @@ bool Rnd_HasPrintWithFormRequest(const RenderPdev* pdev)
 void Rnd_DecideSpooling(RenderPdev* pdev)
 {
     const OEMDEV& oem = pdev->currentBlock->oem;
+    const bool collatedCopies = Rnd_IsCollated(pdev) && oem.nCopies > 1;
     if (oem.bStopBlankPaper != 0 || Rnd_IsDriverBooklet(pdev) || Rnd_HasCreateFormRequest(pdev) ||
-        Rnd_HasPrintWithFormRequest(pdev) || IsPoster(oem)) {
+        Rnd_HasPrintWithFormRequest(pdev) || IsPoster(oem) || collatedCopies) {
         pdev->spoolingOn = 1;
         pdev->jobSpooled = 1;
     }
@@ -65,6 +66,23 @@ void Rnd_DecideSpooling(RenderPdev* pdev)
     Rnd_ReleaseSpoolState(pdev);
     pdev->spoolingOn = 0;
     pdev->jobSpooled = 0;
+}
+
+bool Rnd_IsCollated(const RenderPdev* pdev)
+{
+    const DModeBlock* block = pdev->currentBlock;
+    return block->devmode.dmCollate == DMCOLLATE_TRUE || block->oem.bCollate != 0;
+}
+
+WORD Rnd_DocumentRepeats(const RenderPdev* pdev)
+{
+    const WORD copies = pdev->currentBlock->oem.nCopies;
+    return Rnd_IsCollated(pdev) && copies > 1 && pdev->jobSpooled != 0 ? copies : 1;
+}
+
+WORD Rnd_PageCopies(const RenderPdev* pdev)
+{
+    return Rnd_DocumentRepeats(pdev) > 1 ? 1 : pdev->currentBlock->oem.nCopies;
 }
 
 void Rnd_BeginSpooledPage(RenderPdev* pdev)

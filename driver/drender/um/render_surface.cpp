@@ -130,7 +130,9 @@ void Rnd_FillGdiInfo(GDIINFO* out, ULONG size, const RenderPdev* pdev)
     const LONG v = portrait ? pdev->resolutionV : pdev->resolutionH;
     const PageGeometry& g = pdev->sheetGeometry;
     const OEMDEV& oem = pdev->currentBlock->oem;
-    const ModelRecord* model = g_modelRecord;
+    ModelRecord* model = g_modelRecord;
+    // The selected machine's printable width replaces the model's before it limits the extent.
+    if (model != nullptr) Mdl_ApplyMachinePrintableWidth(model, &pdev->currentBlock->devDMode.devOption, g_deviceOptionTable);
 
     info.ulVersion = 0x400;
     info.ulTechnology = DT_RASPRINTER;

@@ -6,6 +6,7 @@
 #include "render_ddi.h"
 #include "win/kernel32.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -25,9 +26,14 @@ const WCHAR* FamilyNameOf(const IFIMETRICS* ifi)
     return reinterpret_cast<const WCHAR*>(reinterpret_cast<const BYTE*>(ifi) + ifi->dpwszFamilyName);
 }
 
-unsigned DeviceFontCount(const RenderPdev* pdev) { return pdev->currentBlock->oem.byDeviceFontCount; }
-
 }  // namespace
+
+unsigned Rnd_DeviceFontCount(const RenderPdev* pdev)
+{
+    // The settings byte can be raised by a settings record sent by escape after the table was
+    // loaded, so the table's own size bounds it.
+    return std::min<unsigned>(pdev->currentBlock->oem.byDeviceFontCount, Xl_DeviceFontTableCount(pdev->deviceFonts));
+}
 
 bool Rnd_IsType1Font(FONTOBJ* fo, const IFIMETRICS* ifi)
 {
@@ -78,7 +84,7 @@ IFIMETRICS* DrvQueryFont(DHPDEV dhpdev, ULONG_PTR, ULONG iFace, ULONG_PTR* pid)
     RenderPdev* pdev = Rnd_PdevOfHandle(dhpdev);
     if (pdev == nullptr) return nullptr;
     if (pid != nullptr) *pid = 0;
-    if (iFace < 1 || iFace > DeviceFontCount(pdev) || pdev->deviceFonts == nullptr) return nullptr;
+    if (iFace < 1 || iFace > Rnd_DeviceFontCount(pdev) || pdev->deviceFonts == nullptr) return nullptr;
     return pdev->deviceFonts[iFace - 1].metrics;
 }
 
@@ -87,7 +93,7 @@ PVOID DrvQueryFontTree(DHPDEV dhpdev, ULONG_PTR, ULONG iFace, ULONG iMode, ULONG
     RenderPdev* pdev = Rnd_PdevOfHandle(dhpdev);
     if (pdev == nullptr) return nullptr;
     if (pid != nullptr) *pid = 0;
-    if (iMode != QFT_GLYPHSET || iFace < 1 || iFace > DeviceFontCount(pdev) || pdev->deviceFonts == nullptr)
+    if (iMode != QFT_GLYPHSET || iFace < 1 || iFace > Rnd_DeviceFontCount(pdev) || pdev->deviceFonts == nullptr)
         return nullptr;
     return pdev->deviceFonts[iFace - 1].glyphSet;
 }
@@ -96,7 +102,7 @@ LONG DrvQueryFontData(DHPDEV dhpdev, FONTOBJ* pfo, ULONG iMode, HGLYPH hg, GLYPH
 {
     RenderPdev* pdev = Rnd_PdevOfHandle(dhpdev);
     if (pdev == nullptr) return FD_ERROR;
-    return Xl_QueryDeviceFontData(pdev->deviceFonts, DeviceFontCount(pdev), pdev->currentBlock->oem.nResoV, pfo, iMode,
+    return Xl_QueryDeviceFontData(pdev->deviceFonts, Rnd_DeviceFontCount(pdev), pdev->currentBlock->oem.nResoV, pfo, iMode,
                                   hg, pgd, pv, cjSize);
 }
 

@@ -13,6 +13,10 @@ bool Rnd_IsType1Font(FONTOBJ* fo, const IFIMETRICS* ifi);
 // Frees the driver's record of a TrueType realization kept in the font object's consumer pointer.
 void Rnd_FreeTrueTypeFontInfo(FONTOBJ* fo);
 
+// The number of device fonts a face index may name: the settings' count, bounded by the table the
+// PDEV really loaded (0 without one).
+unsigned Rnd_DeviceFontCount(const RenderPdev* pdev);
+
 // Converts `count` characters (-1: up to the NUL) with a code page (-1: the active ANSI code page)
 // into a zero-filled buffer whose last byte stays 0; returns the length of the NUL-terminated
 // result.

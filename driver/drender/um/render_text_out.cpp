@@ -114,7 +114,7 @@ std::optional<unsigned> SubstituteFont(RenderPdev* pdev, FONTOBJ* fo, STROBJ* so
     const bool italic = (fo->flFontType & FO_SIM_ITALIC) || (font.ifi->fsSelection & FM_SEL_ITALIC);
     if (family == 0) return std::nullopt;
     const unsigned index = (family - 1) * 4 + (bold ? 1 : 0) + (italic ? 2 : 0);
-    if (index >= oem.byDeviceFontCount || pdev->deviceFonts == nullptr) return std::nullopt;
+    if (index >= Rnd_DeviceFontCount(pdev) || pdev->deviceFonts == nullptr) return std::nullopt;
     const DeviceFontEntry& entry = pdev->deviceFonts[index];
     if (entry.metrics == nullptr || entry.metrics->jWinCharSet != charSet) return std::nullopt;
     return index;
@@ -273,7 +273,7 @@ BOOL Xl_TextOut(RenderPdev* pdev, SURFOBJ*, STROBJ* so, FONTOBJ* fo, CLIPOBJ* cl
     SelectTextPaint(pdev, fore);
 
     // Which font prints the string.
-    const unsigned deviceCount = oem.byDeviceFontCount;
+    const unsigned deviceCount = Rnd_DeviceFontCount(pdev);
     if (fo->iFace >= 1 && fo->iFace <= deviceCount && (fo->flFontType & FO_TYPE_DEVICE) && pdev->deviceFonts) {
         font.kind = FontKind::Device;
         font.deviceIndex = fo->iFace - 1;

@@ -6,6 +6,7 @@
 
 #include "devmode/user_registry.h"
 #include "sibling.h"
+#include "ui_encryption_data.h"
 #include "uicore.h"
 #include "win/advapi32.h"
 #include "win/user32.h"
@@ -103,6 +104,7 @@ BOOL Udc_LoadDescriptionData()
     g_modelRecord->DefaultExcelJobCtrl = 0;
     ReadVendorWord(file);
     Mdl_SetVendorWord(vendorWord);
+    Auth_ReadUiEncryptionEntry(file);
     Mdl_FreeMediaListColumns(mediaListColumns);
     mediaListColumns = Mdl_CreateMediaListColumns(file, g_modelRecord);
     Xpd_Close(file);

@@ -297,7 +297,7 @@ int Rnd_FormatMediaColor(const PjlRequest& r)
 int Rnd_FormatBindingSide(const PjlRequest& r)
 {
     if (r.api) return 0;
-    const BYTE position = Mdl_GetBindingPosition(Rnd_Model(), Oem(r).nOrientation, r.oem);
+    const BYTE position = Rnd_GetBindingPosition(Rnd_Model(), Oem(r).nOrientation, r.oem);
     const char* side = "LEFT";
     if (position == 1 || position == 5 || position == 16) side = "RIGHT";
     else if (position == 2 || position == 6 || position == 17) side = "TOP";

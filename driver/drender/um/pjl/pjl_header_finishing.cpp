@@ -73,7 +73,7 @@ void Nup(const HeaderJob& job)
 }
 void BindingEdge(const HeaderJob& job)
 {
-    const BYTE position = Mdl_GetBindingPosition(&job.model, job.oem.nOrientation, &job.oem);
+    const BYTE position = Rnd_GetBindingPosition(&job.model, job.oem.nOrientation, &job.oem);
     Hdr_Pick(job, position, {{1, "RightBinding"}, {5, "RightBinding"}, {16, "RightBinding"}, {2, "TopBinding"}, {6, "TopBinding"},
                              {17, "TopBinding"}},
              "LeftBinding");
@@ -173,11 +173,9 @@ void PerfectBindMode(const HeaderJob& job)
 }
 void Collate(const HeaderJob& job)
 {
-    if (job.pdev->currentBlock->devmode.dmCollate == 1 || job.oem.bCollate) {
-        Hdr_Write(job, "CollateON");
-        job.pdev->pageCopiesOverride = job.oem.nCopies;
-        return;
-    }
+    // The copies themselves are made by repeating the document (Rnd_DocumentRepeats): a page
+    // copies count on top of that would multiply them.
+    if (job.pdev->currentBlock->devmode.dmCollate == 1 || job.oem.bCollate) return Hdr_Write(job, "CollateON");
     Hdr_Write(job, "CollateOFF");
 }
 
