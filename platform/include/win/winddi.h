@@ -7,6 +7,7 @@
 #include "win/gdi_common.h"
 #include "win/ddi.h"
 #include "win/devmode.h"
+#include "win/kernel32.h"
 
 // ---- Handles and scalar types ----
 using HSURF = struct HSURF__*;
@@ -817,17 +818,7 @@ WINBASEAPI void EngUnlockSurface(SURFOBJ* pso);
 WINBASEAPI BOOL EngDeleteSurface(HSURF hsurf);
 WINBASEAPI BOOL EngEraseSurface(SURFOBJ* pso, RECTL* prcl, ULONG iColor);
 
-// Modules and their resources. A library of this platform offers resources by exporting
-// "ModuleResourceTable" (MODULE_RESOURCE_TABLE_PROC): it returns its table and writes the entry
-// count. Entries are found by numeric type and id; the data stays valid while the module is loaded.
-struct MODULE_RESOURCE {
-    ULONG type;
-    ULONG id;
-    const void* data;
-    ULONG size;
-};
-using MODULE_RESOURCE_TABLE_PROC = const MODULE_RESOURCE* (*)(ULONG* count);
-constexpr char MODULE_RESOURCE_TABLE_EXPORT[] = "ModuleResourceTable";
+// Modules and their resources (the resource table a library exports is in kernel32.h).
 
 WINBASEAPI HANDLE EngLoadModule(LPWSTR pwsz);
 WINBASEAPI void EngFreeModule(HANDLE h);
