@@ -269,6 +269,46 @@ TEST_F(PjlJobTest, EveryTemplateReachesAJobThatAsksForIt)
     }
 }
 
+// A per-page list given to the print command reaches the renderer by escape: one per-page command
+// per entry with the pages renumbered for the inserted sheet, the tab sheets on their tab paper
+// (A4 tab paper in a Letter job) and their captions printed.
+TEST_F(PjlJobTest, PerPageListChangesThePerPageLinesAndThePages)
+{
+    namespace fs = std::filesystem;
+    const std::string list = (fs::path(sandbox_) / "pages.txt").string();
+    std::ofstream(list) << "# pages  settings\n"
+                           "2        tray=InTray2 duplex=off\n"
+                           "3        tab=1 text=\"Chapter 1\\nIntroduction\" sheet=before\n"
+                           "5        tab=1 text=\"Chapter 2\" staple=right end=yes\n";
+    qelprint::JobOptions options = Options();
+    options.paper = "Letter";
+    options.pageSettingsFile = list;
+    std::string error;
+    ASSERT_TRUE(qelprint::EnsurePrinter(options, testing_support::DriverDirectory(), error)) << error;
+    const std::string output = (fs::path(sandbox_) / "job.prn").string();
+    qelprint::PrintSummary summary;
+    ASSERT_TRUE(qelprint::PrintToFile(EmptyPages(5), options, output, summary, error)) << error;
+    std::ifstream in(output, std::ios::binary);
+    const pclxl::Stream stream = pclxl::Decode({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+    ASSERT_TRUE(stream.ok()) << stream.errors.front();
+
+    for (const char* line : {"@PJL SET PERPAGESET1=\"PRINT,LEFT,OFF,TRAY2,PLAIN,NOSETTING,NOSETTING,ON,NONE,OFF,OFF,CONT,2\"\r\n",
+                             "@PJL SET PERPAGESET2=\"PRINT,LEFT,OFF,AUTO,PLAIN,NOSETTING,NOSETTING,ON,TAB5,OFF,OFF,CONT,3\"\r\n",
+                             "@PJL SET PERPAGESET3=\"PRINT,LEFT,OFF,AUTO,PLAIN,NOSETTING,NOSETTING,ON,TAB5,RIGHT1POINT,OFF,END,6\"\r\n"})
+        EXPECT_NE(stream.pjlHeader.find(line), std::string::npos) << line << stream.pjlHeader;
+
+    // Sheets: pages 1 and 2, the tab sheet inserted before page 3, pages 3 and 4, and page 5,
+    // itself a tab sheet.
+    std::vector<double> sizes;
+    int captionLines = 0;
+    for (const pclxl::Operation& op : stream.operations) {
+        if (op.Name() == "BeginPage") sizes.push_back(op.Number("MediaSize"));
+        if (op.Name() == "Text") ++captionLines;
+    }
+    EXPECT_EQ(sizes, (std::vector<double>{0, 0, 2, 0, 0, 2}));
+    EXPECT_EQ(captionLines, 3);
+}
+
 // A damaged command template file beside the driver: the driver gives no PDEV, the print command
 // names the damaged file and writes no job file.
 TEST_F(PjlJobTest, DamagedTemplateFileRefusesTheJob)

@@ -292,8 +292,8 @@ bool ApplyEntrySetting(ISPerPage& entry, const std::string& name, const std::str
     }
     if (name == "sheet") {
         if (value == "page") entry.nPrintType = 3;
-        else if (value == "before") entry.nPrintType = 0;
-        else if (value == "after") entry.nPrintType = 4;
+        else if (value == "before") entry.nPrintType = 4;
+        else if (value == "after") entry.nPrintType = 0;
         else return why = "sheet takes page, before or after", false;
         return true;
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "devmode/user_registry.h"
 #include "pclxl/xl_font.h"
@@ -160,17 +161,25 @@ void PrintOneTab(RenderPdev* pdev, const TabPaper& tab, const ISPerPage& entry, 
     Xl_WriteUByteArray(xl, reinterpret_cast<const BYTE*>(kFontName), 16);
     Xl_Emit(xl, XlRun().Attr(XlAttribute::FontName).UInt16(static_cast<WORD>(size)).Attr(XlAttribute::CharSize)
                     .UInt16(629).Attr(XlAttribute::SymbolSet).Op(XlOperator::SetFont));
-    // Portrait: the text runs down the tab (turned a quarter clockwise); landscape: across it.
+    // Portrait: the text runs up the tab (turned a quarter); landscape: across it.
     Xl_WriteSetCharAngle(xl, portrait ? 90 : 0);
     Xl_WriteSetBrushSource(xl, black, 0, 0, 0, 0, false);
     for (int i = 0; i < lineCount; ++i) {
         if (lines[i].empty()) continue;
-        const LONG length = static_cast<LONG>(lines[i].size()) * size / 2;  // about half an em a character
+        const LONG length = static_cast<LONG>(lines[i].size()) * size * 11 / 20;
         const LONG offsetAlong = std::max<LONG>((along - length) / 2, 0);
-        const LONG offsetAcross = std::max<LONG>((across - block) / 2, 0) + i * lineHeight + size;
-        if (portrait) Xl_WriteSetCursor(xl, box.right - offsetAcross, box.top + offsetAlong);
+        const LONG offsetAcross = std::max<LONG>((across - block) / 2, 0) + i * lineHeight + size * 4 / 5;
+        // Portrait: the caption reads from the bottom of the tab upwards, its first line nearest
+        // the page; landscape: it reads left to right, its first line at the top.
+        if (portrait) Xl_WriteSetCursor(xl, box.left + offsetAcross, box.bottom - offsetAlong);
         else Xl_WriteSetCursor(xl, box.left + offsetAlong, box.top + offsetAcross);
-        Xl_WriteText(xl, false, true, false, lines[i].data(), nullptr, nullptr, static_cast<WORD>(std::min<size_t>(lines[i].size(), 300)));
+        // Each character advances by about half an em along the line: across the page on a
+        // landscape sheet, up it on a portrait one.
+        const WORD count = static_cast<WORD>(std::min<size_t>(lines[i].size(), 300));
+        const SHORT step = static_cast<SHORT>(std::min<LONG>(size * 11 / 20, 0x7FFF));
+        std::vector<SHORT> advance(count, portrait ? static_cast<SHORT>(-step) : step);
+        std::vector<SHORT> none(count, 0);
+        Xl_WriteText(xl, false, true, false, lines[i].data(), portrait ? none.data() : advance.data(), portrait ? advance.data() : none.data(), count);
     }
     Xl_WriteOperator(xl, XlOperator::PopGS);
     Rnd_ResetPageGraphicsState(pdev);
