@@ -5,6 +5,7 @@ add_library(common_xpd STATIC
   ${CMAKE_CURRENT_LIST_DIR}/xpd/xpd_io.cpp
   ${CMAKE_CURRENT_LIST_DIR}/xpd/xpd_rules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/xpd/xpd_templates.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/xpd/xpd_template_check.cpp
   ${CMAKE_CURRENT_LIST_DIR}/xpd/xpd_version.cpp
 )
 target_include_directories(common_xpd PUBLIC ${CMAKE_CURRENT_LIST_DIR})

@@ -1,6 +1,9 @@
 // Whole jobs of the four models through the engine harness and QELMAR_X with the installed
 // QELMAR_M.XPD: the exact PJL job header for a table of settings, the trailer, and a hostile
 // document name that stays inside its one line.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 
 #include "pjl_fixture.h"
@@ -41,28 +44,87 @@ const std::vector<std::pair<std::string, std::string>> kBaseHeader = {
     {"start", "\x1B%-12345X@PJL JOB\r\n"},
     {"comment", "@PJL COMMENT QELMAR PCL XL\r\n"},
     {"user", "@PJL SET USERNAME=\"PrintUser\"\r\n"},
+    {"charset", "@PJL SET JOBCHARSET=UTF8\r\n"},
     {"codeset", "@PJL SET STRINGCODESET=UTF8\r\n"},
     {"date", "@PJL SET JOBDATE=20260307\r\n"},
     {"name", "@PJL SET JOBNAME=\"pages\"\r\n"},
+    {"driver", "@PJL SET DRIVERTYPE=PCLXL\r\n"},
+    {"retention", "@PJL SET JOBRETENTION=OFF\r\n"},
     {"hold", "@PJL SET HOLD=OFF\r\n"},
     {"notify", "@PJL SET NOTIFYEMAIL=OFF\r\n"},
     {"auth", "@PJL SET USERAUTH=OFF\r\n"},
     {"collate", "@PJL SET COLLATE=OFF\r\n"},
     {"color", "@PJL SET RENDERMODE=COLOR\r\n"},
+    {"colormode", "@PJL SET COLORMODE=AUTO\r\n"},
     {"resolution", "@PJL SET RESOLUTION=600\r\n"},
+    {"separation", "@PJL SET COLORSEPARATION=OFF\r\n"},
     {"toner", "@PJL SET ECONOMODE=OFF\r\n"},
+    {"thinning", "@PJL SET THINNING=OFF\r\n"},
+    {"smalltext", "@PJL SET SMALLTEXT=OFF\r\n"},
+    {"barcode", "@PJL SET BARCODEMODE=OFF\r\n"},
+    {"density", "@PJL SET DENSITY=6\r\n"},
+    {"smoothing", "@PJL SET SMOOTHING=OFF\r\n"},
+    {"edge", "@PJL SET EDGETYPE=A\r\n"},
+    {"colorsetting", "@PJL SET COLORSETTING=AUTO\r\n"},
+    {"imageedge", "@PJL SET IMAGEEDGE=OFF\r\n"},
+    {"textedge", "@PJL SET TEXTEDGE=OFF\r\n"},
+    {"graphicsedge", "@PJL SET GRAPHICSEDGE=OFF\r\n"},
+    {"quality", "@PJL SET QUALITYADJUST=SIMPLE\r\n"},
+    {"brightness", "@PJL SET BRIGHTNESS=0\r\n"},
+    {"contrast", "@PJL SET CONTRAST=0\r\n"},
+    {"saturation", "@PJL SET SATURATION=0\r\n"},
+    {"cyan", "@PJL SET CYANBALANCE=0\r\n"},
+    {"magenta", "@PJL SET MAGENTABALANCE=0\r\n"},
+    {"yellow", "@PJL SET YELLOWBALANCE=0\r\n"},
+    {"black", "@PJL SET BLACKBALANCE=0\r\n"},
+    {"matchtype", "@PJL SET MATCHTYPE=AUTO\r\n"},
+    {"pureblack", "@PJL SET PUREBLACK=AUTO\r\n"},
+    {"screen", "@PJL SET SCREEN=AUTO\r\n"},
+    {"smoothingadjust", "@PJL SET SMOOTHINGADJUST=AUTO\r\n"},
     {"orientation", "@PJL SET ORIENTATION=PORTRAIT\r\n"},
     {"paper", "@PJL SET PAPER=A4\r\n"},
+    {"traychain", "@PJL SET TRAYCHAIN=YES\r\n"},
+    {"traymapping", "@PJL SET TRAYMAPPING=OFF\r\n"},
     {"source", "@PJL SET MEDIASOURCE=AUTO\r\n"},
     {"media", "@PJL SET MEDIATYPE=PLAIN\r\n"},
-    {"custom", "@PJL SET CUSTOMPAPER0=8500,11000,I\r\n"},
+    {"traymedia", "@PJL SET TRAYMEDIA=PLAIN\r\n"},
+    {"weight", "@PJL SET MEDIAWEIGHT=NOSETTING\r\n"},
+    {"mediacolor", "@PJL SET MEDIACOLOR=NOSETTING\r\n"},
+    {"prepunched", "@PJL SET MEDIAPREPUNCHED=ON\r\n"},
+    {"glossy", "@PJL SET GLOSSYMODE=OFF\r\n"},
     {"duplex", "@PJL SET DUPLEX=OFF\r\n"},
     {"binding", "@PJL SET BINDING=LEFTEDGE\r\n"},
+    {"layout", "@PJL SET LAYOUT=NORMAL\r\n"},
+    {"chapter", "@PJL SET CHAPTER=OFF\r\n"},
+    {"imageshift", "@PJL SET IMAGESHIFT=OFF\r\n"},
+    {"centererase", "@PJL SET CENTERERASE=OFF\r\n"},
     {"staple", "@PJL SET STAPLE=OFF\r\n"},
+    {"finish", "@PJL SET FINISH=NONE\r\n"},
     {"punch", "@PJL SET PUNCH=OFF\r\n"},
+    {"fold", "@PJL SET FOLD=OFF\r\n"},
+    {"trim", "@PJL SET TRIM=OFF\r\n"},
     {"outbin", "@PJL SET OUTBIN=MAINTRAY\r\n"},
+    {"arrangement", "@PJL SET PAPERARRANGEMENT=OFF\r\n"},
+    {"pile", "@PJL SET PILEMODE=OFF\r\n"},
+    {"tandem", "@PJL SET TANDEM=OFF\r\n"},
     {"offset", "@PJL SET JOBOFFSET=OFF\r\n"},
+    {"order", "@PJL SET OUTPUTORDER=FACEDOWN1N\r\n"},
+    {"rectoutput", "@PJL SET RECTOUTPUT=OFF\r\n"},
     {"perfectbind", "@PJL SET PERFECTBIND=OFF\r\n"},
+    {"tabshift", "@PJL SET TABSHIFT=OFF\r\n"},
+    {"frontcover", "@PJL SET FRONTCOVER=OFF\r\n"},
+    {"backcover", "@PJL SET BACKCOVER=OFF\r\n"},
+    {"inserterfront", "@PJL SET INSERTERFRONT=OFF\r\n"},
+    {"inserterback", "@PJL SET INSERTERBACK=OFF\r\n"},
+    {"ohp", "@PJL SET OHPINTERLEAVE=OFF\r\n"},
+    {"pagestamp", "@PJL SET PAGESTAMP=OFF\r\n"},
+    {"datetime", "@PJL SET DATETIMESTAMP=OFF\r\n"},
+    {"pagenumber", "@PJL SET PAGENUMBER=OFF\r\n"},
+    {"headerfooter", "@PJL SET HEADERFOOTER=OFF\r\n"},
+    {"copyprotect", "@PJL SET COPYPROTECT=OFF\r\n"},
+    {"custom", "@PJL SET CUSTOMPAPER0=8500,11000,I\r\n"},
+    {"ostype", "@PJL SET OSTYPE=64BIT\r\n"},
+    {"version", "@PJL SET DRIVERVERSION=1.0\r\n"},
     {"language", "@PJL SET DRIVERLANGUAGE=ENGLISH\r\n"},
     {"enter", "@PJL ENTER LANGUAGE=PCLXL\r\n"},
 };
@@ -95,7 +157,7 @@ TEST_F(PjlJobTest, HeaderAndTrailerOfEachModelFollowTheSettings)
          {{"duplex", "@PJL SET DUPLEX=ON\r\n"}, {"orientation", "@PJL SET ORIENTATION=LANDSCAPE\r\n"},
           {"paper", "@PJL SET PAPER=A3\r\n"}}},
         {"8471P", "8half11", "off", "portrait", "mono", 3, true,
-         {{"color", "@PJL SET RENDERMODE=GRAYSCALE\r\n"}, {"collate", "@PJL SET COLLATE=ON\r\n"},
+         {{"color", "@PJL SET RENDERMODE=GRAYSCALE\r\n"}, {"colormode", "@PJL SET COLORMODE=BLACK\r\n"}, {"collate", "@PJL SET COLLATE=ON\r\n"},
           {"paper", "@PJL SET PAPER=LETTER\r\n"}}},
     };
     for (const Case& c : cases) {
@@ -122,6 +184,162 @@ TEST_F(PjlJobTest, HostileDocumentNameStaysInsideItsLine)
     const pclxl::Stream stream = PrintJob(Options(), u"Report\" \x1B%-12345X@PJL SET HOLD=STORE");
     ASSERT_TRUE(stream.ok()) << stream.errors.front();
     EXPECT_EQ(stream.pjlHeader, HeaderWith({{"name", "@PJL SET JOBNAME=\"Report' %-12345X@PJL SET HOLD=STORE\"\r\n"}}));
+}
+
+// Every template of the shipped file that the default job leaves out reaches a job whose settings
+// ask for it (named settings as the print command's -o sets them); its line stands in the header.
+TEST_F(PjlJobTest, EveryTemplateReachesAJobThatAsksForIt)
+{
+    struct Case {
+        const char* name;
+        const char* model;
+        std::vector<std::pair<std::string, std::string>> settings;
+        std::vector<const char*> lines;  // each in the header
+    } cases[] = {
+        {"BoxHold", "8840", {{"nOutputMethod", "7"}, {"szBoxNumber", "12"}}, {"@PJL SET HOLD=STORE\r\n@PJL SET HOLDTYPE=BOX\r\n", "@PJL SET BOXNUMBER=\"12\"\r\n"}},
+        {"OutputMethod secure print", "8840", {{"nOutputMethod", "3"}}, {"@PJL SET HOLDTYPE=PRIVATE\r\n", "@PJL SET JOBRETENTION=PRIVATE\r\n"}},
+        {"AccessNumber", "8840", {{"szAccessNumber", "4711"}}, {"@PJL SET ACCESSNUMBER=\"4711\"\r\n"}},
+        {"TwoColors", "8840", {{"nColorMode", "2"}, {"nSelectTwoColors", "2"}}, {"@PJL SET COLORMODE=TWOCOLOR\r\n", "@PJL SET TWOCOLOR=BLACKBLUE\r\n"}},
+        {"Thinning and ThinningArea", "8840", {{"bThinning", "1"}, {"nThinning", "3"}, {"nThinningArea", "1"}},
+         {"@PJL SET THINNING=LEVEL3\r\n", "@PJL SET THINNINGAREA=ALL\r\n"}},
+        {"custom colour: per-object templates", "8840", {{"nColorMatch", "8"}, {"nImageRGBColor", "1"}, {"ColorImage.nScreen", "1"}},
+         {"@PJL SET COLORSETTING=CUSTOM\r\n", "@PJL SET IMAGERGB=", "@PJL SET IMAGEMATCH=", "@PJL SET IMAGEGRAY=", "@PJL SET IMAGESCREEN=DETAIL\r\n",
+          "@PJL SET TEXTRGB=", "@PJL SET TEXTMATCH=", "@PJL SET TEXTGRAY=", "@PJL SET TEXTSCREEN=", "@PJL SET GRAPHICSMATCHING=",
+          "@PJL SET GRAPHICSRGB=", "@PJL SET GRAPHICSMATCH=", "@PJL SET GRAPHICSGRAY=", "@PJL SET GRAPHICSSCREEN=", "@PJL SET RGBPROFILE="}},
+        {"colour adjustment per object", "8840",
+         {{"ColorAdjustMFP.nMatchSettings", "1"}, {"ColorAdjustMFP.EachText.Others.nScreen", "2"}, {"ColorAdjustMFP.EachEtcType2.Others.nScreen", "3"}},
+         {"@PJL SET QUALITYADJUST=DETAIL\r\n", "@PJL SET MATCHBALANCE=", "@PJL SET SCREENSMOOTH=", "@PJL SET TEXTBRIGHTNESS=0\r\n",
+          "@PJL SET GRAPHICSBLACKBALANCE=0\r\n", "@PJL SET TEXTSCREEN=RESOLUTION\r\n", "@PJL SET PHOTOSCREEN=AUTO\r\n",
+          "@PJL SET GRAPHICSSCREEN=HIGHRESOLUTION\r\n", "@PJL SET PHOTOSMOOTHINGADJUST=AUTO\r\n"}},
+        {"Nup", "8471", {{"bNup", "1"}, {"nNup", "2"}}, {"@PJL SET NUP=4\r\n"}},
+        {"DivideFinish", "8840", {{"bPageLoop", "1"}, {"nPageLoopNum", "25"}}, {"@PJL SET DIVIDEFINISH=25\r\n"}},
+        {"Folding", "8840", {{"bFolding", "1"}, {"nFoldingMode", "5"}}, {"@PJL SET FOLD=LETTERIN\r\n"}},
+        {"Staple, Finish", "8840P", {{"bStaple", "1"}, {"nStapleMode", "3"}}, {"@PJL SET FINISH=LEFT1POINT\r\n"}},
+        {"HolePunch", "8840", {{"bPunch", "1"}, {"nPunchNum", "8"}}, {"@PJL SET PUNCH=3\r\n"}},
+        {"JobOffset", "8840", {{"bJobOffset", "1"}}, {"@PJL SET JOBOFFSET=ON\r\n", "@PJL SET OFFSETSHEETS="}},
+        {"Layout", "8840", {{"bLayout", "1"}, {"nLayoutMode", "3"}}, {"@PJL SET LAYOUT=REPEAT2RIGHT\r\n"}},
+        {"PerfectBindMode and its media name", "8840P",
+         {{"bPerfectBinding", "1"}, {"nCoverMode", "3"}, {"nCoverTray", "2"}, {"TrayEntryNameSetInfo.PBTaryEntryName[nIndex].nEntryNameIndex", "1"},
+          {"TrayEntryNameSetInfo.PBTaryEntryName[nIndex].szValueEntryName", "Cover stock"}},
+         {"@PJL SET PERFECTBIND=ON\r\n@PJL SET PBCOVER=", "@PJL SET PBCOVERMEDIANAME=\"Cover stock\"\r\n"}},
+        {"UserMediaName", "8840", {{"TrayEntryNameSetInfo.InTaryEntryName[nIndex].nEntryNameIndex", "1"}, {"TrayEntryNameSetInfo.InTaryEntryName[nIndex].szValueEntryName", "Blue"}},
+         {"@PJL SET USERMEDIANAME=\"Blue\"\r\n"}},
+        {"FrontCover, BackCover and their media names", "8840",
+         {{"bFrontCover", "1"}, {"nFrontCoverMode", "5"}, {"bBackCover", "1"}, {"nBackCoverMode", "4"},
+          {"TrayEntryNameSetInfo.FCTaryEntryName[nIndex].nEntryNameIndex", "1"}, {"TrayEntryNameSetInfo.FCTaryEntryName[nIndex].szValueEntryName", "Front"},
+          {"TrayEntryNameSetInfo.BCTaryEntryName[nIndex].nEntryNameIndex", "1"}, {"TrayEntryNameSetInfo.BCTaryEntryName[nIndex].szValueEntryName", "Back"}},
+         {"@PJL SET FRONTCOVER=PRINT\r\n@PJL SET FRONTCOVERTRAY=", "@PJL SET BACKCOVER=BLANK\r\n", "@PJL SET FRONTCOVERMEDIANAME=\"Front\"\r\n",
+          "@PJL SET BACKCOVERMEDIANAME=\"Back\"\r\n"}},
+        {"inserter covers", "8840",
+         {{"CoverMFP.bPIFCover", "1"}, {"CoverMFP.nPIFCoverNum", "3"}, {"CoverMFP.bPIBCover", "1"}, {"CoverMFP.nPIBCoverNum", "2"}},
+         {"@PJL SET INSERTERFRONT=PITRAY1\r\n", "@PJL SET INSERTERFRONTSHEETS=3\r\n", "@PJL SET INSERTERBACK=PITRAY1\r\n", "@PJL SET INSERTERBACKSHEETS=2\r\n"}},
+        {"OHP_Interleave", "8840", {{"bOHP", "1"}, {"nOHPMode", "1"}}, {"@PJL SET OHPINTERLEAVE=BLANK\r\n"}},
+        {"ImageShift", "8840", {{"bImgShift", "1"}}, {"@PJL SET IMAGESHIFT="}},
+        {"TABImageShift", "8840", {{"bTABImageShift", "1"}, {"nTABWidth_mm", "12"}}, {"@PJL SET TABSHIFT=12\r\n"}},
+        {"Chapter", "8840", {{"bChapterMode", "1"}, {"szChapterPage", "3,5-6"}}, {"@PJL SET CHAPTER=ON\r\n@PJL SET CHAPTERPAGES=\"3,5,6\"\r\n"}},
+        {"page stamp, date and page numbers", "8840",
+         {{"bHeadFooter", "1"}, {"bPageStamp", "1"}, {"nPageStampMode", "2"}, {"DateTimePageNo.bDateTime", "1"}, {"DateTimePageNo.bPageNo", "1"}},
+         {"@PJL SET PAGESTAMP=NOCOVERS\r\n", "@PJL SET DATETIMESTAMP=ON\r\n", "@PJL SET DATETIMEDATE=", "@PJL SET DATETIMETIME=",
+          "@PJL SET DATETIMEPAGES=", "@PJL SET DATETIMEPOSITION=", "@PJL SET DATETIMECOLOR=", "@PJL SET PAGENUMBERPOSITION=",
+          "@PJL SET PAGENUMBERCOLOR=", "@PJL SET PAGENUMBERFORMAT=", "@PJL SET PAGENUMBERCHAPTER="}},
+        {"header and footer", "8840", {{"bHeadFooter", "1"}, {"bHFE_PrintHeader", "1"}, {"bHFE_PrintFooter", "1"}},
+         {"@PJL SET HEADERFOOTER=ON\r\n", "@PJL SET HEADERFOOTERSETTING=", "@PJL SET HEADERNUMBER=", "@PJL SET HEADERSTART=",
+          "@PJL SET FOOTERNUMBER=", "@PJL SET FOOTERSTART=", "@PJL SET HEADERFOOTERPAGES=", "@PJL SET HEADERFOOTERCOLOR=",
+          "@PJL SET HEADERPOSITION=", "@PJL SET FOOTERPOSITION="}},
+        {"copy protection", "8840",
+         {{"bCopyProtect", "1"}, {"bStamp", "1"}, {"bTimeDate", "1"}, {"bDistributionNumber", "1"}, {"bCompositeMethod", "1"}},
+         {"@PJL SET COPYPROTECT=ON\r\n", "@PJL SET COPYPROTECTMETHOD=PATTERN\r\n", "@PJL SET COPYPROTECTITEMS=", "@PJL SET COPYPROTECTSTAMP=",
+          "@PJL SET COPYPROTECTDATE=", "@PJL SET COPYPROTECTNUMBER=", "@PJL SET COPYPROTECTTEXT=ON\r\n"}},
+        {"device overlays", "8840",
+         {{"nOverlay_Switch_op", "3"}, {"DevOvlInfo.bDevOvlSurfacePrint", "1"}, {"DevOvlInfo.bDevOvlBackPrint", "1"},
+          {"DevOvlInfo.DevOvlSurface.nDevOvlColor", "3"}, {"DevOvlInfo.DevOvlSurface.nDevOvlPlacement", "2"}},
+         {"@PJL SET FRONTOVERLAY=ON\r\n", "@PJL SET FRONTOVERLAYNUMBER=", "@PJL SET FRONTOVERLAYCOLOR=RED\r\n", "@PJL SET FRONTOVERLAYDENSITY=",
+          "@PJL SET FRONTOVERLAYPLACE=INFRONT\r\n", "@PJL SET BACKOVERLAY=ON\r\n", "@PJL SET BACKOVERLAYNUMBER=", "@PJL SET BACKOVERLAYCOLOR=",
+          "@PJL SET BACKOVERLAYDENSITY=", "@PJL SET BACKOVERLAYPLACE=", "@PJL SET OVERLAYPAGES="}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qelprint::JobOptions options = Options(c.model);
+        options.settings = c.settings;
+        const pclxl::Stream stream = PrintJob(options);
+        ASSERT_TRUE(stream.ok()) << stream.errors.front();
+        for (const char* line : c.lines) EXPECT_NE(stream.pjlHeader.find(line), std::string::npos) << line << "\n" << stream.pjlHeader;
+        if (printer_ != nullptr) ClosePrinter(printer_);
+        printer_ = nullptr;
+    }
+}
+
+// A per-page list given to the print command reaches the renderer by escape: one per-page command
+// per entry with the pages renumbered for the inserted sheet, the tab sheets on their tab paper
+// (A4 tab paper in a Letter job) and their captions printed.
+TEST_F(PjlJobTest, PerPageListChangesThePerPageLinesAndThePages)
+{
+    namespace fs = std::filesystem;
+    const std::string list = (fs::path(sandbox_) / "pages.txt").string();
+    std::ofstream(list) << "# pages  settings\n"
+                           "2        tray=InTray2 duplex=off\n"
+                           "3        tab=1 text=\"Chapter 1\\nIntroduction\" sheet=before\n"
+                           "5        tab=1 text=\"Chapter 2\" staple=right end=yes\n";
+    qelprint::JobOptions options = Options();
+    options.paper = "Letter";
+    options.pageSettingsFile = list;
+    std::string error;
+    ASSERT_TRUE(qelprint::EnsurePrinter(options, testing_support::DriverDirectory(), error)) << error;
+    const std::string output = (fs::path(sandbox_) / "job.prn").string();
+    qelprint::PrintSummary summary;
+    ASSERT_TRUE(qelprint::PrintToFile(EmptyPages(5), options, output, summary, error)) << error;
+    std::ifstream in(output, std::ios::binary);
+    const pclxl::Stream stream = pclxl::Decode({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+    ASSERT_TRUE(stream.ok()) << stream.errors.front();
+
+    for (const char* line : {"@PJL SET PERPAGESET1=\"PRINT,LEFT,OFF,TRAY2,PLAIN,NOSETTING,NOSETTING,ON,NONE,OFF,OFF,CONT,2\"\r\n",
+                             "@PJL SET PERPAGESET2=\"PRINT,LEFT,OFF,AUTO,PLAIN,NOSETTING,NOSETTING,ON,TAB5,OFF,OFF,CONT,3\"\r\n",
+                             "@PJL SET PERPAGESET3=\"PRINT,LEFT,OFF,AUTO,PLAIN,NOSETTING,NOSETTING,ON,TAB5,RIGHT1POINT,OFF,END,6\"\r\n"})
+        EXPECT_NE(stream.pjlHeader.find(line), std::string::npos) << line << stream.pjlHeader;
+
+    // Sheets: pages 1 and 2, the tab sheet inserted before page 3, pages 3 and 4, and page 5,
+    // itself a tab sheet.
+    std::vector<double> sizes;
+    int captionLines = 0;
+    for (const pclxl::Operation& op : stream.operations) {
+        if (op.Name() == "BeginPage") sizes.push_back(op.Number("MediaSize"));
+        if (op.Name() == "Text") ++captionLines;
+    }
+    EXPECT_EQ(sizes, (std::vector<double>{0, 0, 2, 0, 0, 2}));
+    EXPECT_EQ(captionLines, 3);
+}
+
+// A damaged command template file beside the driver: the driver gives no PDEV, the print command
+// names the damaged file and writes no job file.
+TEST_F(PjlJobTest, DamagedTemplateFileRefusesTheJob)
+{
+    namespace fs = std::filesystem;
+    const fs::path copy = fs::path(sandbox_) / "driver-copy";
+    fs::copy(testing_support::DriverDirectory(), copy, fs::copy_options::recursive);
+    std::ifstream in(copy / "QELMAR_M.XPD", std::ios::binary);
+    const std::string shipped{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    in.close();
+    struct Case {
+        const char* name;
+        std::string file;
+    } cases[] = {
+        {"empty", ""},
+        {"8 bytes", shipped.substr(0, 8)},
+        {"job start missing", [&] { std::string f = shipped; f.replace(f.find(std::string("StartJob\0", 9)), 9, std::string("StartJoX\0", 9)); return f; }()},
+        {"flipped bit in a line", [&] { std::string f = shipped; f[f.find("@PJL JOB") + 7] ^= 0x02; return f; }()},
+    };
+    platform::MountDirectory(platform::kPrinterDriverDirectory, copy.string());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(copy / "QELMAR_M.XPD", std::ios::binary | std::ios::trunc) << c.file;
+        const std::string output = (fs::path(sandbox_) / "job.prn").string();
+        std::string error;
+        qelprint::PrintSummary summary;
+        ASSERT_TRUE(qelprint::EnsurePrinter(Options(), copy.string(), error)) << error;
+        EXPECT_FALSE(qelprint::PrintToFile(EmptyPages(1), Options(), output, summary, error));
+        EXPECT_NE(error.find("QELMAR_M.XPD is damaged"), std::string::npos) << error;
+        EXPECT_FALSE(fs::exists(output));
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "print_settings.h"
 #include "print_setup.h"
 #include "win/engine_document.h"
 #include "win/kernel32.h"
@@ -27,7 +28,8 @@ void Usage()
                  "Prints DOCUMENT (default %s) to a PCL XL job file.\n"
                  "  --output FILE       job file to write (default out.prn)\n"
                  "  --model NAME        8840, 8840P, 8471 or 8471P (default 8840)\n"
-                 "  --paper KEY         paper of the model, e.g. A4, Letter, A3 (default A4)\n"
+                 "  --paper NAME        paper of the model by name or key, e.g. A4, Letter, A3 (default A4)\n"
+                 "  --list-papers       list the model's papers (key, name, full name) and exit\n"
                  "  --copies N          copies (default 1)\n"
                  "  --collate           collate copies\n"
                  "  --duplex MODE       off, long or short (default off)\n"
@@ -39,6 +41,9 @@ void Usage()
                  "  --create-form PATH  record the first page as an overlay form in PATH (a Windows\n"
                  "                      path in the sandbox, e.g. C:\\Users\\Public\\logo.zlf); nothing prints\n"
                  "  --form N            print over the user's registered form N\n"
+                 "  -o NAME=VALUE       set a named setting of the private settings (repeatable)\n"
+                 "  --list-settings     list every named setting: type, range and value, and exit\n"
+                 "  --page-settings FILE  per-page list: one page range and its settings a line\n"
                  "  --sandbox DIR       sandbox folder (default: $WINPLAT_SANDBOX or ~/.winplat-sandbox)\n"
                  "  --driver-dir DIR    folder holding the driver libraries and data files\n",
                  QELMAR_SAMPLE_DOCUMENT);
@@ -79,7 +84,7 @@ int main(int argc, char** argv)
     std::string documentPath = QELMAR_SAMPLE_DOCUMENT;
     std::string output = "out.prn";
     qelprint::JobOptions options;
-    bool list = false;
+    bool list = false, listSettings = false, listPapers = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -93,6 +98,18 @@ int main(int argc, char** argv)
         else if (arg == "--orientation" && hasValue) options.orientation = argv[++i];
         else if (arg == "--color" && hasValue) options.color = argv[++i];
         else if (arg == "--collate") options.collate = true;
+        else if (arg == "--list-settings") listSettings = true;
+        else if (arg == "--list-papers") listPapers = true;
+        else if (arg == "--page-settings" && hasValue) options.pageSettingsFile = argv[++i];
+        else if ((arg == "-o" && hasValue) || (arg.size() > 2 && arg.compare(0, 2, "-o") == 0)) {
+            qelprint::SettingAssignment assignment;
+            std::string error;
+            if (!qelprint::ParseSettingAssignment(arg == "-o" ? argv[++i] : arg.substr(2), assignment, error)) {
+                std::fprintf(stderr, "qelprint: %s\n", error.c_str());
+                return 2;
+            }
+            options.settings.push_back(assignment);
+        }
         else if (arg == "--booklet") options.booklet = true;
         else if (arg == "--create-form" && hasValue) {
             options.overlay = "create";
@@ -128,6 +145,13 @@ int main(int argc, char** argv)
     }
     platform::MountDirectory(platform::kPrinterDriverDirectory, driverDir);
     if (list) return ListLibraries();
+    if (listSettings || listPapers) {
+        std::string error;
+        const bool listed = listSettings ? qelprint::ListSettings(options, stdout, error) : qelprint::ListPapers(options, stdout, error);
+        qelprint::FreeModelData();
+        if (!listed) std::fprintf(stderr, "qelprint: %s\n", error.c_str());
+        return listed ? 0 : 1;
+    }
 
     // The document first: a malformed one is reported with its line and nothing is printed.
     platform::engine::Document document;

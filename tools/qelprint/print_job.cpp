@@ -1,10 +1,14 @@
 // Printing a document on the sandbox printer: a spooler job, the engine harness driving QELMAR_G
 // (which forwards to the rendering core QELMAR_X), and the job's bytes copied to the output file.
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "devmode/user_registry.h"
+#include "print_settings.h"
 #include "print_setup.h"
+#include "xpd/xpd_template_check.h"
 #include "win/engine_harness.h"
 #include "win/platform_control.h"
 #include "win/winspool.h"
@@ -50,6 +54,51 @@ platform::engine::PrintReport PrintFormJob(const platform::engine::Document& doc
     return report;
 }
 
+// The engine's calls for a job with a per-page list: as PrintDocument, with the list handed to the
+// renderer by the escape an application uses, once the document has started.
+platform::engine::PrintReport PrintListJob(const platform::engine::Document& document,
+                                           const platform::engine::PrintJob& job, std::vector<BYTE> list)
+{
+    platform::engine::PrintReport report;
+    platform::engine::DriverSession session;
+    constexpr ULONG kSetInterSheetList = 0x2000A;
+    bool ok = session.Load(job.driverPath) &&
+              session.EnablePdev(reinterpret_cast<const DEVMODEW*>(job.devmode.data()), job.deviceName, job.printer) &&
+              session.EnableSurface() && session.StartDoc(job.documentName, job.jobId);
+    if (ok && session.Escape(kSetInterSheetList, static_cast<ULONG>(list.size()), list.data(), 0, nullptr) != 1) {
+        report.failedCall = "DrvEscape";
+        report.error = "the renderer did not take the per-page list";
+        return report;
+    }
+    for (size_t i = 0; ok && i < document.pages.size(); ++i) ok = session.PrintPage(document.pages[i], static_cast<int>(i + 1));
+    ok = ok && session.EndDoc();
+    report.ok = ok;
+    report.failedCall = session.FailedCall();
+    report.error = session.Error();
+    report.pagesSent = session.PagesSent();
+    session.Close();
+    return report;
+}
+
+// The last error DrvEnablePDEV gives when the command template file is damaged.
+constexpr DWORD kDamagedDataError = 13;
+
+// Says what is wrong with the driver's command template file, when that is why the driver gave
+// no PDEV.
+std::string DamagedTemplateFileText(const platform::engine::PrintReport& report)
+{
+    if (report.failedCall != "DrvEnablePDEV" || report.error.find("last error " + std::to_string(kDamagedDataError)) == std::string::npos)
+        return "";
+    std::string path;
+    if (!platform::MapWindowsPath(std::u16string(platform::kPrinterDriverDirectory) + u"\\QELMAR_M.XPD", path)) return "";
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return "";
+    const std::vector<BYTE> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::string reason;
+    if (Xpd_CheckTemplateFile(bytes.data(), bytes.size(), reason)) return "";
+    return "the driver's command template file QELMAR_M.XPD is damaged (" + reason + "); no job was written";
+}
+
 }  // namespace
 
 bool PrintToFile(const platform::engine::Document& document, const JobOptions& options, const std::string& outputPath,
@@ -82,7 +131,14 @@ bool PrintToFile(const platform::engine::Document& document, const JobOptions& o
     job.documentName = documentName;
     job.jobId = jobId;
     platform::engine::PrintReport report;
-    if (options.overlay == "create") {
+    if (!options.pageSettingsFile.empty()) {
+        PageSettingsList list;
+        if (!ReadPageSettingsFile(options.pageSettingsFile, list, error)) {
+            EndSpoolerJob(printer, false);
+            return false;
+        }
+        report = PrintListJob(document, job, list.EscapeBytes());
+    } else if (options.overlay == "create") {
         const std::u16string keyPath = std::u16string(u"Software\\") + Mdl_VendorWord() + u"\\" + kDriverName + u"\\" + printerName;
         HANDLE formFile = CreateFormFile(options, job.devmode, keyPath, error);
         if (formFile == nullptr) {
@@ -95,7 +151,8 @@ bool PrintToFile(const platform::engine::Document& document, const JobOptions& o
     }
     EndSpoolerJob(printer, report.ok);
     if (!report.ok) {
-        error = report.failedCall + ": " + report.error;
+        error = DamagedTemplateFileText(report);
+        if (error.empty()) error = report.failedCall + ": " + report.error;
         return false;
     }
     const std::string jobFile = platform::JobOutputFile(jobId);

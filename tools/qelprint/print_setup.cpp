@@ -1,5 +1,6 @@
 // The four models, the sandbox printer and the DEVMODE of the print command.
 #include "print_setup.h"
+#include "print_settings.h"
 
 #include <cstring>
 
@@ -127,9 +128,9 @@ bool BuildDevMode(const JobOptions& options, std::vector<BYTE>& devmode, std::st
         return false;
     }
     if (!LoadModelData(error)) return false;
-    const PaperSizeItem* paper = Mdl_FindItemByKey(g_modelRecord->PaperSizeTable, options.paper.c_str());
+    const PaperSizeItem* paper = FindPaper(options.paper);
     if (paper == nullptr || paper->id == kCustomPaperId) {
-        error = "unknown paper '" + options.paper + "'";
+        error = "unknown paper '" + options.paper + "' (--list-papers lists them)";
         return false;
     }
     if (options.copies < 1 || options.copies > g_modelRecord->CopiesMax || options.copies > 9999) {
@@ -213,6 +214,8 @@ bool BuildDevMode(const JobOptions& options, std::vector<BYTE>& devmode, std::st
         oem.nOverlay = 2;     // every page
         oem.nFormLaying = 0;  // under the page
     }
+    if (!options.pageSettingsFile.empty()) oem.CoverMFP.bUsePerPageSet = 1;
+    if (!ApplySettingAssignments(oem, options.settings, error)) return false;
     Oem_StoreChecksum(oem);
 
     const std::u16string name = PrinterName(*FindModel(options.model));

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "win/engine_document.h"
@@ -27,7 +28,7 @@ const ModelVariant* FindModel(std::string_view name);
 // What the user asks for. Text values are checked by BuildDevMode.
 struct JobOptions {
     std::string model = "8840";
-    std::string paper = "A4";           // key of the model's "PaperSize" item, any letter case
+    std::string paper = "A4";           // key or display name of a model's paper, any letter case
     int copies = 1;
     bool collate = false;
     std::string duplex = "off";         // off, long, short
@@ -39,6 +40,9 @@ struct JobOptions {
     std::string overlay = "none";       // none; create: the first page becomes a form; print: under form N
     int formNumber = 1;                 // the registered form printed under every page
     std::string formPath;               // create: the form file (a Windows path in the sandbox)
+    // Named settings of the private record ("-o NAME=VALUE"), applied after the options above.
+    std::vector<std::pair<std::string, std::string>> settings;
+    std::string pageSettingsFile;       // a per-page list handed to the renderer by escape
 };
 
 // The driver's name as the spooler knows it.

@@ -3,8 +3,11 @@
 // block and the model data.
 #include <cstring>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "render_geometry.h"
+#include "devmode/user_registry.h"
 #include "render_job.h"
 #include "render_place.h"
 
@@ -121,6 +124,32 @@ public:
     }
 
     int TabPaperSetting() override { return g_modelRecord ? g_modelRecord->PPS_TabPaperSetting : 0; }
+
+    // The per-page list that the application handed over (escape 0x2000A), as the tab-sheet test
+    // of BeginPage reads it: so a tab sheet gets the size of its tab paper.
+    const XlInterSheetView* InterSheetList() override
+    {
+        const auto* list = static_cast<const ::InterSheetList*>(pdev_->interSheetList);
+        if (list == nullptr || list->pages == nullptr || list->pageCount <= 0) return nullptr;
+        const size_t count = static_cast<size_t>(list->pageCount);
+        pageLists_.assign(count, std::string());
+        entries_.assign(count, XlInterSheetEntry{});
+        for (size_t i = 0; i < count; ++i) {
+            const ISPerPage& page = list->pages[i];
+            // Page lists are digits, signs, commas and blanks: their UTF-16 units are ASCII.
+            for (size_t c = 0; c < 33 && page.szPageNumber[c] != 0; ++c)
+                pageLists_[i] += page.szPageNumber[c] < 0x80 ? static_cast<char>(page.szPageNumber[c]) : '?';
+            entries_[i].fgUseTabPaper = static_cast<BYTE>(page.fgUseTabPaper == 1 || page.fgUseTabPaper == 2 ? page.fgUseTabPaper : 0);
+            entries_[i].nPrintType = static_cast<BYTE>(page.nPrintType);
+            entries_[i].pageList = pageLists_[i].c_str();
+            entries_[i].hasTabText = page.szTabText[0] != 0;
+        }
+        view_.entries = entries_.data();
+        view_.pageCount = static_cast<WORD>(count);
+        view_.tabPaperSize[0] = static_cast<SHORT>(list->tab1.nPaperSize);
+        view_.tabPaperSize[1] = static_cast<SHORT>(list->tab2.nPaperSize);
+        return &view_;
+    }
     bool IsOutputSizeAsPaper() override { return Rnd_IsOutputSizeAsPaper(g_modelRecord, &Oem()) != 0; }
     // The output paper is the paper of the job's page geometry, in either orientation.
     bool PaperSizeMatchesPageGeometry() override
@@ -152,6 +181,9 @@ private:
 
     RenderPdev* pdev_;
     XlDocumentSettings settings_{};
+    std::vector<std::string> pageLists_;
+    std::vector<XlInterSheetEntry> entries_;
+    XlInterSheetView view_{};
 };
 
 BOOL Rnd_AttachWriter(RenderPdev* pdev)

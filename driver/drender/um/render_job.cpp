@@ -17,6 +17,7 @@
 #include "render_geometry.h"
 #include "render_escape_records.h"
 #include "render_job.h"
+#include "render_tab_pages.h"
 #include "render_place.h"
 #include "render_replay.h"
 #include "pjl/pjl.h"
@@ -47,12 +48,14 @@ void PublishPageState(RenderPdev* pdev)
 // The page end without layout: PageCopies and EndPage, then the cache is forgotten.
 void WriteEndPage(RenderPdev* pdev)
 {
+    Rnd_TabStepsBeforeEndPage(pdev, true);
     pdev->xl.page.fPageEndsSheet = static_cast<DWORD>(pdev->newSheet);
     pdev->xl.page.wCopiesOverride = pdev->pageCopiesOverride;
     Xl_WriteEndPage(pdev->xl, Rnd_PageCopies(pdev));
     Rnd_ResetPageGraphicsState(pdev);
     pdev->sheetPageOpen = 0;
     pdev->newSheet = 0;
+    Rnd_TabStepsAfterEndPage(pdev, PageCopies(pdev->currentBlock->oem), false);
     PublishPageState(pdev);
 }
 
@@ -99,10 +102,12 @@ void BeginLayoutPage(RenderPdev* pdev)
 {
     OEMDEV* dm = &pdev->currentBlock->oem;
     if (pdev->sheetPageCount % Rnd_GetNupLayout(pdev)->pages == 0) {
+        Rnd_TabStepsBeforeSheet(pdev, PageCopies(*dm), true);
         PageSettings settings;
         Rnd_GetPageSettings(pdev, &settings);
         std::memcpy(pdev->pageSettings, &settings, sizeof settings);
         Rnd_BeginLayoutSheet(pdev);
+        Rnd_TabStepsAfterBeginPage(pdev);
     }
     Rnd_PlaceNupPage(pdev, dm, pdev->sheetPageCount);
     ++pdev->sheetPageCount;
@@ -129,8 +134,9 @@ void Rnd_ResetPageGraphicsState(RenderPdev* pdev)
     Xl_ResetGraphicsState(pdev->xl, Rnd_GetNupMode(pdev->currentBlock) != 0);
 }
 
-void Rnd_ResetJobState(RenderPdev* pdev, JobStateMode mode)
+bool Rnd_ResetJobState(RenderPdev* pdev, JobStateMode mode)
 {
+    bool ok = true;
     const DModeBlock* block = pdev->currentBlock;
     if (mode == JobStateMode::Enable || mode == JobStateMode::EnableSurface) {
         Rnd_ResetPageGraphicsState(pdev);
@@ -155,7 +161,7 @@ void Rnd_ResetJobState(RenderPdev* pdev, JobStateMode mode)
     if (mode == JobStateMode::Enable || mode == JobStateMode::Disable) pdev->outputCancelled = 0;
     if (mode == JobStateMode::Enable) {
         ReadCustomPaperData(pdev);
-        Rnd_LoadCommandTemplates(pdev);
+        ok = Rnd_LoadCommandTemplates(pdev);
     }
     if (mode == JobStateMode::Disable) {
         Rnd_FreeCommandTemplates(pdev);
@@ -163,6 +169,7 @@ void Rnd_ResetJobState(RenderPdev* pdev, JobStateMode mode)
         Rnd_FreeInterSheetList(pdev);  // when QELMAR_C did not free it
         Rnd_FreeDownloadedFonts(pdev);
     }
+    return ok;
 }
 
 void Rnd_StartJob(RenderPdev* pdev)
@@ -191,7 +198,9 @@ void Rnd_BeginPage(RenderPdev* pdev)
     if (pdev->spoolingOn != 0) {
         Rnd_BeginSpooledPage(pdev);
     } else if (!Rnd_IsNupOrBooklet(pdev)) {
+        Rnd_TabStepsBeforeSheet(pdev, PageCopies(pdev->currentBlock->oem), true);
         Xl_StartPage(pdev->xl);
+        Rnd_TabStepsAfterBeginPage(pdev);
         pdev->sheetPageOpen = 1;
         Rnd_SetPageTransform(pdev, pdev->sheetPageCount);
         std::memset(pdev->pageSettings, 0, sizeof pdev->pageSettings);
@@ -234,6 +243,8 @@ LONGLONG Rnd_EndJob(RenderPdev* pdev)
         // sheet partly filled) is closed first, so that the stream stays well formed.
         WriteEndPage(pdev);
     }
+    // The tab sheet QELMAR_C recorded to follow the last sheet.
+    if (!spooled && g_modelRecord != nullptr && g_modelRecord->PPS_TabPaperSetting == 1) Rnd_EndTabProcPost(pdev);
     // The printer keeps downloaded fonts beyond the job unless they are removed.
     Rnd_RemoveDownloadedFonts(pdev);
     Xl_WriteCloseDataSource(pdev->xl);

@@ -101,7 +101,8 @@ void Rnd_CarryJobState(RenderPdev* oldPdev, RenderPdev* newPdev);
 // Job-state resets of the PDEV: enable, disable, end of document, start of page, enable and
 // disable of the surface.
 enum class JobStateMode { Enable = 1, Disable = 2, EndDocument = 3, StartPage = 4, EnableSurface = 5, DisableSurface = 6 };
-void Rnd_ResetJobState(RenderPdev* pdev, JobStateMode mode);
+// False only at Enable, when the command template file is damaged (the PDEV is then refused).
+bool Rnd_ResetJobState(RenderPdev* pdev, JobStateMode mode);
 
 // N-up mode of a block: 0 when off or a poster layout (7, 8, 9), else nNup.
 BYTE Rnd_GetNupMode(const DModeBlock* block);

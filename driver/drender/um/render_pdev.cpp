@@ -227,7 +227,14 @@ DHPDEV DrvEnablePDEV(DEVMODEW* pdm, LPWSTR logicalAddress, ULONG patternCount, H
         return nullptr;
     }
     pdev->deviceFonts = Xl_LoadDeviceFonts(pdev->fontModule, pdev->currentBlock->oem.byDeviceFontCount);
-    Rnd_ResetJobState(pdev, JobStateMode::Enable);
+    if (!Rnd_ResetJobState(pdev, JobStateMode::Enable)) {
+        // A damaged command template file: no job is written rather than one with broken job
+        // control. The last error (ERROR_INVALID_DATA) tells the caller.
+        Rnd_ResetJobState(pdev, JobStateMode::Disable);
+        FreePdev(pdev);
+        SetLastError(ERROR_INVALID_DATA);
+        return nullptr;
+    }
     pdev->fontCount = 0;
     pdev->textFlags = 0;
     if (gdiInfo != nullptr) Rnd_FillGdiInfo(reinterpret_cast<GDIINFO*>(gdiInfo), gdiInfoSize, pdev);

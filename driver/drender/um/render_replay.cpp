@@ -3,6 +3,7 @@
 // stream, pages placed one or N per sheet), and the trailer section. Bytes are copied, never
 // parsed, through one 65,536-byte buffer. A segment that cannot be read stops the replay.
 #include "render_replay.h"
+#include "render_tab_pages.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -239,8 +240,10 @@ int Rnd_ReplayRun(RenderPdev* pdev, BYTE* buffer, WORD copies, LONG first, LONG 
             SpoolObj_Reset(static_cast<SpoolObject*>(pdev->pageSpool), 1);
             pdev->spoolingOn = 1;
         } else {
+            Rnd_TabStepsBeforeSheet(pdev, copies, false);
             if (layout) Rnd_BeginLayoutSheet(pdev);
             else Xl_StartPage(xl);
+            Rnd_TabStepsAfterBeginPage(pdev);
             if (dm->nFormLaying == 0) Rnd_ApplyOverlayIfDue(pdev);
             if (!layout) {
                 pdev->sheetPageOpen = 1;
@@ -282,7 +285,11 @@ int Rnd_ReplayRun(RenderPdev* pdev, BYTE* buffer, WORD copies, LONG first, LONG 
             if (!ReplayPosterSheets(pdev, buffer, copies, i)) return 0;
         } else {
             if (pdev->currentBlock->oem.nFormLaying == 1) Rnd_ApplyOverlayIfDue(pdev);
+            const BYTE tabMark = pages[i].settings.tabMark;
+            Rnd_TabStepsBeforeEndPage(pdev, tabMark == 1);
             EndSheet(pdev, copies);
+            Rnd_TabStepsAfterEndPage(pdev, copies, tabMark == 0);
+            SyncPageState(pdev);
         }
         i = k;
     }
@@ -307,7 +314,9 @@ int ReplayPosterSheets(RenderPdev* pdev, BYTE* buffer, WORD copies, LONG pageInd
     const bool layout = Rnd_IsNupOrBooklet(pdev);
     for (LONG row = 0; row < tiles; ++row) {
         for (LONG column = 0; column < tiles; ++column) {
+            Rnd_TabStepsBeforeSheet(pdev, copies, false);
             Xl_StartPage(xl);
+            Rnd_TabStepsAfterBeginPage(pdev);
             if (dm.nFormLaying == 0) Rnd_ApplyOverlayIfDue(pdev);
             if (!layout) Rnd_SetPageTransform(pdev, pdev->sheetPageCount - 1);
             if (tiles > 1) Rnd_ExecPosterTile(pdev, pdev->sheetPageCount - 1, name, tiles, width, height, column, row);
@@ -318,7 +327,11 @@ int ReplayPosterSheets(RenderPdev* pdev, BYTE* buffer, WORD copies, LONG pageInd
             Rnd_ResetPageGraphicsState(pdev);
             Rnd_DrawPosterMarginLines(pdev, x, y, width, height);
             if (dm.nFormLaying == 1) Rnd_ApplyOverlayIfDue(pdev);
+            const BYTE tabMark = Pages(pdev)[pageIndex].settings.tabMark;
+            Rnd_TabStepsBeforeEndPage(pdev, tabMark == 1);
             EndSheet(pdev, copies);
+            Rnd_TabStepsAfterEndPage(pdev, copies, tabMark == 0);
+            SyncPageState(pdev);
             Rnd_ResetPageGraphicsState(pdev);
             Rnd_ResetPageGraphicsState(pdev);
         }

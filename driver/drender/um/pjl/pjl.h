@@ -15,8 +15,9 @@
 
 // Reads the "BeginPage", "PJL_StartCommand" and "PJL_EndCommand" lists of QELMAR_M.XPD beside
 // the module into the RenderPdev and the key selection of "PJL_Encryption". A missing file or
-// section leaves its list null.
-void Rnd_LoadCommandTemplates(RenderPdev* pdev);
+// section leaves its list null. A file that fails the whole-file check (or lacks the job start,
+// language switch or job end) is not used: false, with the last error ERROR_INVALID_DATA.
+bool Rnd_LoadCommandTemplates(RenderPdev* pdev);
 // The same from an open file (tests use it with files of their own).
 void Rnd_LoadCommandTemplatesFrom(RenderPdev* pdev, XpdFile* file);
 // Frees the three lists; each pointer is cleared.
@@ -167,6 +168,7 @@ BYTE Rnd_GetTrayPrePunched(SHORT tray, const OEMDEV* oem);
 
 // ---- Per-page variables (pjl_per_page.cpp) ----
 int Rnd_FormatPPSParam2(const PjlRequest& request);
+int Rnd_FormatPerPageParams(const PjlRequest& request);
 int Rnd_FormatPPSMediaPrePrinted(const PjlRequest& request);
 int Rnd_FormatPPSInsertPage(const PjlRequest& request);
 int Rnd_FormatPPSInsertPages(const PjlRequest& request);

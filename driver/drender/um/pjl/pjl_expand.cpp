@@ -9,6 +9,7 @@
 
 #include "pjl.h"
 #include "render_job.h"
+#include "xpd/xpd_template_check.h"
 
 namespace {
 
@@ -204,6 +205,10 @@ int Rnd_ExpandTemplateLine(RenderPdev* pdev, const char* line)
     if (!append(cursor, std::strlen(cursor))) return 0;
     // Raw DES cipher bytes may hold zeros: the line then counts every byte appended.
     const size_t length = rawCipher ? used : strnlen(expanded.data(), used);
+    // Only whole PJL command lines reach the job: a line that a value or a damaged text would
+    // cut, garble or split into a command of its own is left out. (Raw cipher bytes are not
+    // text, so a line carrying them cannot be read this way.)
+    if (!rawCipher && Pjl_IsCommandTemplateText(line) && !Pjl_IsWellFormedCommandText(expanded.data(), length, true)) return 0;
     Rnd_WriteOutput(pdev, expanded.data(), static_cast<int>(length));
     return 1;
 }

@@ -175,6 +175,53 @@ int Rnd_FormatPPSParam2(const PjlRequest& r)
     return Rnd_CopyValueText(text, r.utf8, r.out, r.size);
 }
 
+// The per-page record of "PPSParam": as "PPSParam2", but with the media type, weight, colour and
+// pre-punched setting of the entry's tray as the document's tray settings give them.
+int Rnd_FormatPerPageParams(const PjlRequest& r)
+{
+    const ISPerPage* e = CurrentEntry(r.pdev);
+    if (r.api || e == nullptr) return 0;
+    const OEMDEV& o = *r.oem;
+    const ModelRecord* model = Rnd_Model();
+    const InterSheetList& list = *WorkingList(r.pdev);
+    const DWORD p = r.pdev->perPagePrintTypes ? r.pdev->perPagePrintTypes[r.pdev->perPageIndex] : 0;
+    const bool printed = (p >= 1 && p <= 3) || (e->fgUseTabPaper != 0 && model->PPS_TabPaperSetting == 2);
+    const char* duplex = p == 2 ? "ON" : p == 3 ? (o.nDuplex == 1 ? "OFF" : "ON") : "OFF";
+    const SHORT tray = EntryTray(*e, o);
+    const AllInTrayRow* row = TrayRow(tray);
+    // The media of the tray, unless it is an inserter tray (whose sheets are pre-printed).
+    const char* type = "NOSET";
+    const char* weight = "NOSET";
+    const char* color = "NOSET";
+    const char* prePunched = "OFF";
+    const bool inserter = row != nullptr && std::strncmp(row->key, "PITray", 6) == 0;
+    const AllInTrayRow* first = Mdl_AllInTrayTable();
+    const PTInfo* info = nullptr;
+    if (!inserter && first != nullptr && tray == first->id) {
+        info = &o.PTInfoAuto;
+    } else if (!inserter) {
+        for (const PTInfo& each : o.PTInfoEach)
+            if (each.nValue == tray) {
+                info = &each;
+                break;
+            }
+    }
+    if (info != nullptr) {
+        type = Rnd_MediaTypeText(model, info->nPaperType2);
+        weight = Rnd_MediaWeightText(model, info->nPaperWeight);
+        color = Rnd_MediaColorText(model, info->nPaperColor);
+        prePunched = info->nPaperPrePunched != 0 ? "ON" : "OFF";
+    }
+    const char* pages = r.pdev->perPageRanges ? r.pdev->perPageRanges[r.pdev->perPageIndex] : "";
+    // Texts of the model tables may each be long: the record is built at full size and sent only
+    // when it fits the value whole.
+    std::string text = std::string(printed ? "PRINT" : "BLANK") + "," + BindingSide(o) + "," + duplex + "," + (row ? row->deviceValue : "") +
+                       "," + type + "," + weight + "," + color + "," + prePunched + "," + TabText(list, *e) + "," + EntryStaple(*e, o) +
+                       "," + EntryPunch(*e, o) + "," + (e->fgStapleEnd == 1 ? "END" : "CONT") + "," + pages;
+    if (text.size() > r.size) return 0;
+    return Rnd_CopyValueText(text.c_str(), r.utf8, r.out, r.size);
+}
+
 int Rnd_FormatPPSMediaPrePrinted(const PjlRequest& r)
 {
     const ISPerPage* e = CurrentEntry(r.pdev);

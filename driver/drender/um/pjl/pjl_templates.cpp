@@ -3,10 +3,14 @@
 // job's custom paper list and the two table positions the job header names lines by.
 #include <cstring>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "pjl.h"
 #include "sibling.h"
+#include "win/errors.h"
 #include "win/kernel32.h"
+#include "xpd/xpd_template_check.h"
 #include "win/winspool.h"
 
 namespace {
@@ -42,14 +46,29 @@ void Rnd_LoadCommandTemplatesFrom(RenderPdev* pdev, XpdFile* file)
     Rnd_ReadPjlEncryption(file);
 }
 
-void Rnd_LoadCommandTemplates(RenderPdev* pdev)
+bool Rnd_LoadCommandTemplates(RenderPdev* pdev)
 {
     WCHAR path[MAX_PATH];
-    if (!Drv_SiblingPath(Drv_ModuleInstance(), u"QELMAR_M.XPD", path, MAX_PATH)) return;
+    if (!Drv_SiblingPath(Drv_ModuleInstance(), u"QELMAR_M.XPD", path, MAX_PATH)) return true;
     XpdFile* file = Xpd_Open(path, 0);
-    if (file == nullptr) return;
+    if (file == nullptr) return true;  // no template file: jobs go out without job control
+    // The file is checked as a whole before any of it is used: a damaged file would otherwise
+    // give jobs with missing, cut or garbled job-control lines.
+    std::vector<BYTE> image;
+    const BYTE* bytes = file->buffer;
+    if (bytes == nullptr && file->sizeKnown) {
+        image.resize(file->size);
+        if (Xpd_Read(file, image.data(), file->size, 0) == file->size) bytes = image.data();
+    }
+    std::string reason;
+    if (bytes == nullptr || !Xpd_CheckTemplateFile(bytes, file->size, reason)) {
+        Xpd_Close(file);
+        SetLastError(ERROR_INVALID_DATA);
+        return false;
+    }
     Rnd_LoadCommandTemplatesFrom(pdev, file);
     Xpd_Close(file);
+    return true;
 }
 
 void Rnd_FreeCommandTemplates(RenderPdev* pdev)

@@ -404,6 +404,7 @@ constexpr Variable kVariables[] = {
     {"ColAdj_BlackText", Form::Plain, false, BalanceOf<&ColorBalance::nBlack, 0>},
     {"ColAdj_BlackPhoto", Form::Plain, false, BalanceOf<&ColorBalance::nBlack, 1>},
     {"ColAdj_BlackGraph", Form::Plain, false, BalanceOf<&ColorBalance::nBlack, 2>},
+    {"PPSParam", Form::Plain, true, Rnd_FormatPerPageParams},
     {"PPSParam2", Form::Plain, true, Rnd_FormatPPSParam2},
     {"PPSMediaPrePrinted", Form::Plain, false, Rnd_FormatPPSMediaPrePrinted},
     {"PPSInsertPage", Form::Plain, false, Rnd_FormatPPSInsertPage},

@@ -1,0 +1,59 @@
+// The print command's access to every named setting of the private settings record, to the papers
+// by what users type, and to per-page lists read from a small text file.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "devmode/user_registry.h"
+#include "model.h"
+#include "oemdev.h"
+
+namespace qelprint {
+
+// One "-o NAME=VALUE": NAME a key of the settings-key table (letter case ignored).
+using SettingAssignment = std::pair<std::string, std::string>;
+
+// Splits "NAME=VALUE"; false with a message when there is no name or no "=".
+bool ParseSettingAssignment(const std::string& text, SettingAssignment& out, std::string& error);
+
+// Writes each assignment into the record, typed by its field: a decimal number within the field's
+// range, or a text that fits the field. An unknown name, a value that is not a number of the
+// field, out of its range or too long is refused with a message that gives the accepted range.
+bool ApplySettingAssignments(OEMDEV& oem, const std::vector<SettingAssignment>& assignments, std::string& error);
+
+// Every key of the settings-key table with its type, accepted range and current value in `oem`.
+void PrintSettingsList(const OEMDEV& oem, std::FILE* out);
+
+// The model's paper whose key or display name (full or short, letter case ignored) is `text`;
+// null when none is.
+const PaperSizeItem* FindPaper(const std::string& text);
+// The model's papers: key, short name and full name, one a line.
+void PrintPaperList(std::FILE* out);
+
+struct JobOptions;
+// The model's settings for the options (its defaults, the options and the "-o" assignments over
+// them) as PrintSettingsList shows them; false with a message when the options are not valid.
+bool ListSettings(const JobOptions& options, std::FILE* out, std::string& error);
+// The papers of the options' model, as PrintPaperList shows them.
+bool ListPapers(const JobOptions& options, std::FILE* out, std::string& error);
+
+// A per-page list as the renderer takes it by escape: the 118-byte header followed by its entries.
+struct PageSettingsList {
+    InterSheetList header{};
+    std::vector<ISPerPage> entries;
+    std::vector<BYTE> EscapeBytes() const;
+};
+
+// Reads a per-page settings file: one entry a line, "PAGES SETTING=VALUE ...", where PAGES is a
+// page list such as 3 or 2,4,6-10; "#" starts a comment. The settings: tray=KEY (an input tray of
+// the model), duplex=on|off, media=NAME (a user media name), staple=off|left|right|two|center,
+// punch=off|document, end=yes (stapling ends after the entry), sheet=page|before|after (a
+// printed page, or a sheet inserted before or after it), sheets=N (inserter sheets), tab=1|2
+// (a tab sheet of tab paper 1, A4, or 2, Letter), text="..." (its caption; "\n" breaks a line),
+// tabpos=N. False with "FILE:LINE: ..." on the first line that is not valid.
+bool ReadPageSettingsFile(const std::string& path, PageSettingsList& out, std::string& error);
+
+}  // namespace qelprint
