@@ -9,6 +9,8 @@ packages=(
   libjpeg-turbo-progs
   libsqlite3-dev
   libfreetype-dev fonts-dejavu-core fonts-ipafont-gothic python3-fonttools
+  libpng-dev fonts-liberation2
+  binutils-mingw-w64-x86-64
 )
 missing=()
 for p in "${packages[@]}"; do
