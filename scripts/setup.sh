@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev
   libjpeg-turbo-progs
+  libsqlite3-dev
   libfreetype-dev fonts-dejavu-core fonts-ipafont-gothic python3-fonttools
   libpng-dev fonts-liberation2
   binutils-mingw-w64-x86-64

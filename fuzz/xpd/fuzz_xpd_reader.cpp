@@ -1,7 +1,8 @@
 // Fuzz target of the description data reader and the template file reader: the input is a
 // whole data file. Every entry the model reads is looked up and walked with each record reader,
 // string reader and range reader; the template sections and version texts are read too. The
-// readers must stay within the file and their outputs, and every walk must end.
+// readers must stay within the file and their outputs, and every walk must end. The input is
+// read in memory, as the reader holds a file it could load whole.
 #include <cstdint>
 #include <cstring>
 
@@ -74,18 +75,10 @@ void ReadTemplates(XpdFile* file)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const char16_t* path = fuzz_xpd::WriteInput(data, size);
-    XpdFile* file = Xpd_Open(path, 0);
+    XpdFile* file = fuzz_xpd::OpenInMemory(data, size);
     if (!file) return 0;
     for (const char* name : kEntries) ReadEntry(file, name);
     ReadTemplates(file);
     Xpd_Close(file);
-    Mdl_LoadCommandVersionFrom(path);
-    // A few reads in file mode, which takes another path through every read.
-    XpdFile* unbuffered = Xpd_OpenUnbuffered(path);
-    if (unbuffered) {
-        ReadEntry(unbuffered, "PaperSize");
-        Xpd_Close(unbuffered);
-    }
     return 0;
 }

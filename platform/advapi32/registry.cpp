@@ -1,96 +1,202 @@
-// The registry functions over the hives of registry_store: HKEY_LOCAL_MACHINE is the machine
+// The registry functions over the sandbox's state database: HKEY_LOCAL_MACHINE is the machine
 // hive, HKEY_USERS holds one hive per known user (named by the user's identifier text), and
 // HKEY_CURRENT_USER is the hive of the user the calling thread acts as, so values written while
 // impersonating land in the impersonated user's hive. HKEY_CLASSES_ROOT is the machine's
 // "SOFTWARE\Classes". The 32-bit view (KEY_WOW64_32KEY) shows the same keys.
-// Every change writes its hive file at once.
+// Every call is one transaction: a change is stored before the call returns, and other processes
+// using the sandbox see it at their next call. Volatile keys belong to this process's connection
+// and go with it.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
-#include <filesystem>
+#include <map>
 #include <mutex>
 
 #include "advapi32/ansi_text.h"
 #include "advapi32/identity.h"
-#include "advapi32/registry_store.h"
 #include "kernel32/handles.h"
 #include "sandbox/sandbox.h"
+#include "state/state_db.h"
 #include "win/advapi32.h"
 #include "win/kernel32.h"
 #include "win/platform_control.h"
+#include "win/wstr.h"
 
 namespace platform::registry {
 namespace {
 
+using state::Statement;
+using state::Transaction;
+
 constexpr size_t kMaxKeyNameUnits = 255;
+constexpr char16_t kMachineHive[] = u"MACHINE";
 
-struct RegistryState {
-    std::recursive_mutex lock;
-    std::shared_ptr<Hive> machine;
-    std::map<std::u16string, std::shared_ptr<Hive>, LessIgnoringCase> users;
-};
-
-RegistryState& State()
-{
-    static RegistryState* state = new RegistryState;
-    return *state;
-}
-
-void ResetLocked(RegistryState& s)
-{
-    if (s.machine) s.machine->detached = true;
-    for (auto& entry : s.users) entry.second->detached = true;
-    s.machine.reset();
-    s.users.clear();
-}
+// Handles made before the sandbox changed belong to the replaced registry.
+std::atomic<uint64_t> generation{1};
 
 void RegisterReset()
 {
     static std::once_flag once;
-    std::call_once(once, [] {
-        OnSandboxReset([] {
-            RegistryState& s = State();
-            std::lock_guard guard(s.lock);
-            ResetLocked(s);
-        });
-    });
+    std::call_once(once, [] { OnSandboxReset([] { ++generation; }); });
 }
 
-std::string HiveDirectory() { return StateDirectory("registry"); }
-
-std::shared_ptr<Hive> MachineHiveLocked(RegistryState& s)
+// The current time in FILETIME units (100 ns since 1601).
+int64_t NowFileTime()
 {
-    if (!s.machine) s.machine = LoadHive(HiveDirectory() + "/machine.hive");
-    return s.machine;
+    constexpr uint64_t kEpochDifference = 116444736000000000ull;
+    auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
+    return static_cast<int64_t>(kEpochDifference +
+                                static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(sinceEpoch).count() / 100));
 }
 
-// The hive of a user, when the user is known or a hive file was kept for the identifier.
-// The identifier text is checked first, so only "S", digits and "-" reach the file name.
-std::shared_ptr<Hive> UserHiveLocked(RegistryState& s, std::u16string_view sid)
+std::string TextBytes(std::u16string_view text)
+{
+    std::string out(text.size() * 2, '\0');
+    if (!text.empty()) std::memcpy(out.data(), text.data(), out.size());
+    return out;
+}
+
+std::u16string BytesText(std::string_view bytes)
+{
+    std::u16string out(bytes.size() / 2, u'\0');
+    if (!out.empty()) std::memcpy(out.data(), bytes.data(), out.size() * 2);
+    return out;
+}
+
+// A name as it is compared: ASCII letters folded, each unit big-endian, so that byte order is
+// the order of CompareI.
+std::string Folded(std::u16string_view name)
+{
+    std::string out;
+    out.reserve(name.size() * 2);
+    for (char16_t c : name) {
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+        out.push_back(static_cast<char>(c >> 8));
+        out.push_back(static_cast<char>(c & 0xFF));
+    }
+    return out;
+}
+
+// ---- Rows of the database ----
+
+// A visible key below `parent` (0: a hive root) by name; 0 when there is none.
+int64_t FindChild(int64_t parent, std::u16string_view name)
+{
+    Statement find("SELECT id FROM reg_keys WHERE parent = ? AND folded = ? AND session IN (0, ?)");
+    find.Bind(1, parent).Bind(2, Folded(name)).Bind(3, state::SessionId());
+    return find.Step() ? find.Int(0) : 0;
+}
+
+// Makes a key; 0 when the database refused.
+int64_t AddChild(int64_t parent, std::u16string_view name, bool isVolatile)
+{
+    Statement add("INSERT INTO reg_keys(parent, name, folded, written, session) VALUES (?, ?, ?, ?, ?) RETURNING id");
+    add.Bind(1, parent).Bind(2, TextBytes(name)).Bind(3, Folded(name)).Bind(4, NowFileTime());
+    add.Bind(5, isVolatile ? state::SessionId() : 0);
+    int64_t id = add.Step() ? add.Int(0) : 0;
+    add.Run();
+    return add.Failed() ? 0 : id;
+}
+
+bool KeyExists(int64_t id)
+{
+    Statement find("SELECT 1 FROM reg_keys WHERE id = ?");
+    find.Bind(1, id);
+    return find.Step();
+}
+
+bool KeyIsVolatile(int64_t id)
+{
+    Statement find("SELECT session FROM reg_keys WHERE id = ?");
+    find.Bind(1, id);
+    return find.Step() && find.Int(0) != 0;
+}
+
+int64_t KeyWritten(int64_t id)
+{
+    Statement find("SELECT written FROM reg_keys WHERE id = ?");
+    find.Bind(1, id);
+    return find.Step() ? find.Int(0) : 0;
+}
+
+struct ChildKey {
+    std::u16string name;
+    int64_t written;
+};
+
+std::vector<ChildKey> Children(int64_t parent)
+{
+    std::vector<ChildKey> children;
+    if (parent == 0) return children;
+    Statement list("SELECT name, written FROM reg_keys WHERE parent = ? AND session IN (0, ?) ORDER BY folded");
+    list.Bind(1, parent).Bind(2, state::SessionId());
+    while (list.Step()) children.push_back({BytesText(list.Bytes(0)), list.Int(1)});
+    return children;
+}
+
+struct Value {
+    std::u16string name;
+    DWORD type = 0;
+    std::string data;
+};
+
+bool FindValue(int64_t key, std::u16string_view name, Value& out)
+{
+    if (key == 0) return false;
+    Statement find("SELECT name, type, data FROM reg_values WHERE key = ? AND folded = ?");
+    find.Bind(1, key).Bind(2, Folded(name));
+    if (!find.Step()) return false;
+    out = {BytesText(find.Bytes(0)), static_cast<DWORD>(find.Int(1)), find.Bytes(2)};
+    return true;
+}
+
+std::vector<Value> Values(int64_t key)
+{
+    std::vector<Value> values;
+    if (key == 0) return values;
+    Statement list("SELECT name, type, data FROM reg_values WHERE key = ? ORDER BY seq");
+    list.Bind(1, key);
+    while (list.Step()) values.push_back({BytesText(list.Bytes(0)), static_cast<DWORD>(list.Int(1)), list.Bytes(2)});
+    return values;
+}
+
+// ---- Hives and locations ----
+
+// The hive root's key, made when `create`; 0 when it does not exist (yet).
+int64_t HiveRoot(std::u16string_view hive, bool create)
+{
+    int64_t id = FindChild(0, hive);
+    if (id == 0 && create) id = AddChild(0, hive, false);
+    return id;
+}
+
+// The name of a user's hive when the user is known or a hive was kept for the identifier; empty
+// otherwise. The identifier text is checked first.
+std::u16string UserHive(std::u16string_view sid)
 {
     std::string binary;
-    if (!ParseSidText(sid, binary)) return nullptr;
-    std::u16string key(sid);
-    key[0] = u'S';
-    if (auto it = s.users.find(key); it != s.users.end()) return it->second;
-    std::string file = HiveDirectory() + "/user-" + wstr::ToUtf8(key) + ".hive";
-    std::error_code ec;
-    if (!IsKnownUserSid(key) && !std::filesystem::exists(file, ec)) return nullptr;
-    auto hive = LoadHive(file);
-    s.users.emplace(key, hive);
-    return hive;
+    if (!ParseSidText(sid, binary)) return {};
+    std::u16string name(sid);
+    name[0] = u'S';
+    if (!IsKnownUserSid(name) && HiveRoot(name, false) == 0) return {};
+    return name;
 }
 
-// A key as a handle reaches it: the hive and key, or the root of HKEY_USERS (no hive).
+// A key as a handle reaches it: the hive and key (0 while the hive's root is not made), or the
+// root of HKEY_USERS (no hive).
 struct Location {
-    std::shared_ptr<Hive> hive;
-    std::shared_ptr<Key> key;
+    std::u16string hive;
+    int64_t key = 0;
     REGSAM access = KEY_ALL_ACCESS;
-    bool IsUsersRoot() const { return !hive; }
+    bool IsUsersRoot() const { return hive.empty(); }
 };
 
 class KeyHandle : public KernelObject {
 public:
-    explicit KeyHandle(Location location) : location(std::move(location)) {}
+    KeyHandle(Location location, uint64_t made) : location(std::move(location)), generation(made) {}
     Location location;
+    uint64_t generation;
 };
 
 bool IsPredefined(HKEY key, uint32_t value)
@@ -98,33 +204,46 @@ bool IsPredefined(HKEY key, uint32_t value)
     return reinterpret_cast<intptr_t>(key) == static_cast<intptr_t>(static_cast<int32_t>(value));
 }
 
-LONG ResolveLocked(RegistryState& s, HKEY key, Location& out)
+// Makes the hive root of a location that is about to be changed.
+LONG Materialize(Location& at)
+{
+    if (at.IsUsersRoot() || at.key != 0) return ERROR_SUCCESS;
+    at.key = HiveRoot(at.hive, true);
+    return at.key ? ERROR_SUCCESS : ERROR_CANTWRITE;
+}
+
+LONG Resolve(HKEY key, Location& out, bool writing)
 {
     if (IsPredefined(key, 0x80000002u)) {
-        out = {MachineHiveLocked(s), MachineHiveLocked(s)->root};
+        out = {kMachineHive, HiveRoot(kMachineHive, false)};
     } else if (IsPredefined(key, 0x80000001u)) {
-        auto hive = UserHiveLocked(s, EffectiveUserSid());
-        if (!hive) return ERROR_FILE_NOT_FOUND;
-        out = {hive, hive->root};
+        std::u16string hive = UserHive(EffectiveUserSid());
+        if (hive.empty()) return ERROR_FILE_NOT_FOUND;
+        out = {hive, HiveRoot(hive, false)};
     } else if (IsPredefined(key, 0x80000003u)) {
         out = {};
     } else if (IsPredefined(key, 0x80000000u)) {
-        auto hive = MachineHiveLocked(s);
-        std::shared_ptr<Key> k = hive->root;
-        for (const char16_t* part : {u"SOFTWARE", u"Classes"}) {
-            auto& child = k->subkeys[part];
-            if (!child) {
-                child = std::make_shared<Key>();
-                child->name = part;
+        out = {kMachineHive, 0};
+        int64_t id = HiveRoot(kMachineHive, false);
+        for (const char16_t* part : {u"SOFTWARE", u"Classes"}) id = id ? FindChild(id, part) : 0;
+        if (id == 0 && writing) {
+            // Made at the first change below it; to a reader a missing one has nothing below it.
+            id = HiveRoot(kMachineHive, true);
+            for (const char16_t* part : {u"SOFTWARE", u"Classes"}) {
+                int64_t child = id ? FindChild(id, part) : 0;
+                id = child ? child : (id ? AddChild(id, part, false) : 0);
             }
-            k = child;
+            if (id == 0) return ERROR_CANTWRITE;
         }
-        out = {hive, k};
+        if (id == 0) return ERROR_FILE_NOT_FOUND;
+        out.key = id;
     } else {
         auto handle = FindHandleAs<KeyHandle>(key);
         if (!handle) return ERROR_INVALID_HANDLE;
+        if (handle->generation != generation) return ERROR_KEY_DELETED;
         out = handle->location;
-        if (out.hive && (out.key->deleted || out.hive->detached)) return ERROR_KEY_DELETED;
+        if (out.key == 0 && !out.IsUsersRoot()) out.key = HiveRoot(out.hive, false);
+        if (out.key != 0 && !KeyExists(out.key)) return ERROR_KEY_DELETED;
     }
     return ERROR_SUCCESS;
 }
@@ -158,42 +277,44 @@ REGSAM GrantedAccess(REGSAM desired)
 }
 
 // Walks from `start` along `parts`; with `create`, missing keys are made (volatile ones when
-// asked). `created` tells whether the last key was new.
-LONG WalkLocked(RegistryState& s, Location start, const std::vector<std::u16string>& parts, bool create,
-                bool isVolatile, Location& out, bool& created)
+// asked, and below a volatile key). `created` tells whether the last key was new.
+LONG Walk(Location start, const std::vector<std::u16string>& parts, bool create, bool isVolatile, Location& out,
+          bool& created)
 {
     created = false;
     size_t next = 0;
     if (start.IsUsersRoot() && !parts.empty()) {
-        auto hive = UserHiveLocked(s, parts[0]);
+        std::u16string hive = UserHive(parts[0]);
         // Keys directly below HKEY_USERS are the users' hives; none can be made here.
-        if (!hive) return create ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
-        start = {hive, hive->root, start.access};
+        if (hive.empty()) return create ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
+        start = {hive, HiveRoot(hive, false), start.access};
         next = 1;
     }
-    if (create && next < parts.size() && !(start.access & KEY_CREATE_SUB_KEY)) {
-        std::shared_ptr<Key> probe = start.key;
-        for (size_t i = next; i < parts.size() && probe; ++i) {
-            auto it = probe->subkeys.find(parts[i]);
-            probe = it == probe->subkeys.end() ? nullptr : it->second;
-        }
-        if (!probe) return ERROR_ACCESS_DENIED;
-    }
-    std::shared_ptr<Key> key = start.key;
-    for (size_t i = next; i < parts.size(); ++i) {
-        auto it = key->subkeys.find(parts[i]);
-        if (it != key->subkeys.end()) {
-            key = it->second;
-            continue;
-        }
-        if (!create) return ERROR_FILE_NOT_FOUND;
-        auto child = std::make_shared<Key>();
-        child->name = parts[i];
-        child->isVolatile = isVolatile || key->isVolatile;
-        child->lastWriteTime = NowFileTime();
-        key->subkeys.emplace(parts[i], child);
+    int64_t key = start.key;
+    size_t i = next;
+    for (; i < parts.size() && key != 0; ++i) {
+        int64_t child = FindChild(key, parts[i]);
+        if (child == 0) break;
         key = child;
-        created = true;
+    }
+    if (i < parts.size() || (key == 0 && next < parts.size())) {
+        if (!create) return ERROR_FILE_NOT_FOUND;
+        if (!(start.access & KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
+        if (key == 0) {
+            if (LONG error = Materialize(start)) return error;
+            key = start.key;
+            i = next;
+        }
+        bool makeVolatile = isVolatile || KeyIsVolatile(key);
+        for (; i < parts.size(); ++i) {
+            int64_t child = FindChild(key, parts[i]);
+            if (child == 0) {
+                child = AddChild(key, parts[i], makeVolatile);
+                if (child == 0) return ERROR_CANTWRITE;
+                created = true;
+            }
+            key = child;
+        }
     }
     out = {start.hive, key, start.access};
     return ERROR_SUCCESS;
@@ -201,8 +322,9 @@ LONG WalkLocked(RegistryState& s, Location start, const std::vector<std::u16stri
 
 LONG Changed(const Location& location)
 {
-    location.key->lastWriteTime = NowFileTime();
-    return SaveHive(*location.hive) ? ERROR_SUCCESS : ERROR_CANTWRITE;
+    Statement touch("UPDATE reg_keys SET written = ? WHERE id = ?");
+    touch.Bind(1, NowFileTime()).Bind(2, location.key);
+    return touch.Run() ? ERROR_SUCCESS : ERROR_CANTWRITE;
 }
 
 // Hands out `data` with the size protocol of the query functions: a NULL buffer asks for the
@@ -222,18 +344,22 @@ LONG CopyOut(std::string_view data, DWORD type, LPDWORD typeOut, LPBYTE buffer, 
 
 bool IsText(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
 
-std::string TextBytes(std::u16string_view text)
+// Runs `work` in one transaction of `kind`; a change the database refused is ERROR_CANTWRITE
+// and leaves nothing behind.
+template <typename Work>
+LONG InTransaction(Transaction::Kind kind, Work&& work)
 {
-    std::string out(text.size() * 2, '\0');
-    if (!text.empty()) std::memcpy(out.data(), text.data(), out.size());
-    return out;
-}
-
-std::u16string BytesText(std::string_view bytes)
-{
-    std::u16string out(bytes.size() / 2, u'\0');
-    if (!out.empty()) std::memcpy(out.data(), bytes.data(), out.size() * 2);
-    return out;
+    RegisterReset();
+    Transaction transaction(kind);
+    if (!transaction.Ok()) return kind == Transaction::Kind::Write ? ERROR_CANTWRITE : ERROR_CANTREAD;
+    LONG result = work();
+    if (result == ERROR_CANTWRITE) {
+        transaction.Fail();
+        transaction.Commit();
+        return result;
+    }
+    if (!transaction.Commit()) return kind == Transaction::Kind::Write ? ERROR_CANTWRITE : ERROR_CANTREAD;
+    return result;
 }
 
 }  // namespace
@@ -245,22 +371,20 @@ LONG OpenKey(HKEY key, std::u16string_view subKey, REGSAM desired, bool create, 
 {
     if (!result) return ERROR_INVALID_PARAMETER;
     *result = nullptr;
-    RegisterReset();
-    RegistryState& s = State();
-    std::lock_guard guard(s.lock);
-    Location start;
-    if (LONG error = ResolveLocked(s, key, start)) return error;
     std::vector<std::u16string> parts;
     if (LONG error = SplitPath(subKey, parts)) return error;
     Location found;
     bool created = false;
-    if (LONG error = WalkLocked(s, start, parts, create, isVolatile, found, created)) return error;
-    if (created) {
-        if (LONG error = Changed(found)) return error;
-    }
+    LONG error = InTransaction(create ? Transaction::Kind::Write : Transaction::Kind::Read, [&]() -> LONG {
+        Location start;
+        if (LONG error = Resolve(key, start, create)) return error;
+        if (LONG error = Walk(start, parts, create, isVolatile, found, created)) return error;
+        return created ? Changed(found) : ERROR_SUCCESS;
+    });
+    if (error) return error;
     if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
     found.access = GrantedAccess(desired);
-    *result = reinterpret_cast<HKEY>(AddHandle(std::make_shared<KeyHandle>(found)));
+    *result = reinterpret_cast<HKEY>(AddHandle(std::make_shared<KeyHandle>(found, generation.load())));
     return ERROR_SUCCESS;
 }
 
@@ -273,56 +397,52 @@ LONG CloseKey(HKEY key)
     return ERROR_SUCCESS;
 }
 
-// Runs `work` on the key behind a handle under the registry lock, after checking `need` access.
+// Runs `work` on the key behind a handle in one transaction, after checking `need` access.
 template <typename Work>
-LONG WithKey(HKEY key, REGSAM need, Work&& work)
+LONG WithKey(HKEY key, REGSAM need, Transaction::Kind kind, Work&& work)
 {
-    RegisterReset();
-    RegistryState& s = State();
-    std::lock_guard guard(s.lock);
-    Location location;
-    if (LONG error = ResolveLocked(s, key, location)) return error;
-    if ((location.access & need) != need) return ERROR_ACCESS_DENIED;
-    return work(location);
+    return InTransaction(kind, [&]() -> LONG {
+        Location location;
+        if (LONG error = Resolve(key, location, kind == Transaction::Kind::Write)) return error;
+        if ((location.access & need) != need) return ERROR_ACCESS_DENIED;
+        return work(location);
+    });
 }
 
 LONG QueryValue(HKEY key, std::u16string_view name, LPDWORD type, LPBYTE data, LPDWORD size, bool ansi)
 {
-    return WithKey(key, KEY_QUERY_VALUE, [&](Location& at) -> LONG {
-        if (at.IsUsersRoot()) return ERROR_FILE_NOT_FOUND;
-        Value* value = at.key->FindValue(name);
-        if (!value) return ERROR_FILE_NOT_FOUND;
-        if (ansi && IsText(value->type)) return CopyOut(WideToAnsi(BytesText(value->data)), value->type, type, data, size);
-        return CopyOut(value->data, value->type, type, data, size);
+    return WithKey(key, KEY_QUERY_VALUE, Transaction::Kind::Read, [&](Location& at) -> LONG {
+        Value value;
+        if (at.IsUsersRoot() || !FindValue(at.key, name, value)) return ERROR_FILE_NOT_FOUND;
+        if (ansi && IsText(value.type)) return CopyOut(WideToAnsi(BytesText(value.data)), value.type, type, data, size);
+        return CopyOut(value.data, value.type, type, data, size);
     });
 }
 
 LONG SetValue(HKEY key, std::u16string_view name, DWORD type, std::string bytes)
 {
-    return WithKey(key, KEY_SET_VALUE, [&](Location& at) -> LONG {
+    return WithKey(key, KEY_SET_VALUE, Transaction::Kind::Write, [&](Location& at) -> LONG {
         if (at.IsUsersRoot()) return ERROR_ACCESS_DENIED;
-        if (Value* value = at.key->FindValue(name)) {
-            value->type = type;
-            value->data = std::move(bytes);
-        } else {
-            at.key->values.push_back({std::u16string(name), type, std::move(bytes)});
-        }
+        if (LONG error = Materialize(at)) return error;
+        // A value keeps the name and place it was first set with.
+        Statement set("INSERT INTO reg_values(key, folded, seq, name, type, data) "
+                      "VALUES (?1, ?2, (SELECT COALESCE(MAX(seq), 0) + 1 FROM reg_values WHERE key = ?1), ?3, ?4, ?5) "
+                      "ON CONFLICT(key, folded) DO UPDATE SET type = excluded.type, data = excluded.data");
+        set.Bind(1, at.key).Bind(2, Folded(name)).Bind(3, TextBytes(name)).Bind(4, static_cast<int64_t>(type)).Bind(5, bytes);
+        if (!set.Run()) return ERROR_CANTWRITE;
         return Changed(at);
     });
 }
 
 LONG DeleteValue(HKEY key, std::u16string_view name)
 {
-    return WithKey(key, KEY_SET_VALUE, [&](Location& at) -> LONG {
-        if (at.IsUsersRoot()) return ERROR_FILE_NOT_FOUND;
-        auto& values = at.key->values;
-        for (auto it = values.begin(); it != values.end(); ++it) {
-            if (wstr::EqualI(it->name, name)) {
-                values.erase(it);
-                return Changed(at);
-            }
-        }
-        return ERROR_FILE_NOT_FOUND;
+    return WithKey(key, KEY_SET_VALUE, Transaction::Kind::Write, [&](Location& at) -> LONG {
+        if (at.IsUsersRoot() || at.key == 0) return ERROR_FILE_NOT_FOUND;
+        Statement remove("DELETE FROM reg_values WHERE key = ? AND folded = ? RETURNING 1");
+        remove.Bind(1, at.key).Bind(2, Folded(name));
+        bool removed = remove.Step();
+        if (!remove.Run()) return ERROR_CANTWRITE;
+        return removed ? Changed(at) : ERROR_FILE_NOT_FOUND;
     });
 }
 
@@ -331,33 +451,39 @@ LONG DeleteKey(HKEY key, std::u16string_view subKey)
     std::vector<std::u16string> parts;
     if (LONG error = SplitPath(subKey, parts)) return error;
     if (parts.empty()) return ERROR_INVALID_PARAMETER;
-    return WithKey(key, 0, [&](Location& at) -> LONG {
-        RegistryState& s = State();
+    return WithKey(key, 0, Transaction::Kind::Write, [&](Location& at) -> LONG {
         if (at.IsUsersRoot() && parts.size() == 1) return ERROR_ACCESS_DENIED;
         std::vector<std::u16string> parentPath(parts.begin(), parts.end() - 1);
         Location parent;
         bool created;
-        if (LONG error = WalkLocked(s, at, parentPath, false, false, parent, created)) return error;
-        auto it = parent.key->subkeys.find(parts.back());
-        if (it == parent.key->subkeys.end()) return ERROR_FILE_NOT_FOUND;
-        if (!it->second->subkeys.empty()) return ERROR_ACCESS_DENIED;
-        it->second->deleted = true;
-        parent.key->subkeys.erase(it);
+        if (LONG error = Walk(at, parentPath, false, false, parent, created)) return error;
+        int64_t child = parent.key ? FindChild(parent.key, parts.back()) : 0;
+        if (child == 0) return ERROR_FILE_NOT_FOUND;
+        if (!Children(child).empty()) return ERROR_ACCESS_DENIED;
+        Statement values("DELETE FROM reg_values WHERE key = ?");
+        Statement keyRow("DELETE FROM reg_keys WHERE id = ?");
+        values.Bind(1, child);
+        keyRow.Bind(1, child);
+        if (!values.Run() || !keyRow.Run()) return ERROR_CANTWRITE;
         return Changed(parent);
     });
 }
 
-// The names below a key: its subkeys, or for HKEY_USERS the identifiers of the users' hives.
-std::vector<std::u16string> SubkeyNamesLocked(const Location& at)
+// The names below a key with their write times: its subkeys, or for HKEY_USERS the identifiers
+// of the users' hives.
+std::vector<ChildKey> SubkeysOf(const Location& at)
 {
-    std::vector<std::u16string> names;
-    if (at.IsUsersRoot()) {
-        RegistryState& s = State();
-        for (const UserIdentity& user : KnownUsers()) UserHiveLocked(s, user.sid);
-        for (const auto& entry : s.users) names.push_back(entry.first);
-        return names;
+    if (!at.IsUsersRoot()) return Children(at.key);
+    std::vector<ChildKey> names;
+    for (const UserIdentity& user : KnownUsers()) names.push_back({user.sid, 0});
+    Statement hives("SELECT name FROM reg_keys WHERE parent = 0 AND session = 0");
+    while (hives.Step()) {
+        std::u16string name = BytesText(hives.Bytes(0));
+        if (name != kMachineHive) names.push_back({name, 0});
     }
-    for (const auto& entry : at.key->subkeys) names.push_back(entry.second->name);
+    std::sort(names.begin(), names.end(), [](const ChildKey& a, const ChildKey& b) { return wstr::CompareI(a.name, b.name) < 0; });
+    names.erase(std::unique(names.begin(), names.end(), [](const ChildKey& a, const ChildKey& b) { return wstr::EqualI(a.name, b.name); }),
+                names.end());
     return names;
 }
 
@@ -449,14 +575,14 @@ LSTATUS RegDeleteKeyW(HKEY key, LPCWSTR subKey)
 LSTATUS RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD reserved, LPWSTR keyClass,
                       LPDWORD classLength, FILETIME* lastWriteTime)
 {
-    return reg::WithKey(key, KEY_ENUMERATE_SUB_KEYS, [&](reg::Location& at) -> LONG {
-        std::vector<std::u16string> names = reg::SubkeyNamesLocked(at);
+    return reg::WithKey(key, KEY_ENUMERATE_SUB_KEYS, reg::Transaction::Kind::Read, [&](reg::Location& at) -> LONG {
+        std::vector<reg::ChildKey> names = reg::SubkeysOf(at);
         if (index >= names.size()) return ERROR_NO_MORE_ITEMS;
-        if (LONG error = reg::CopyName(names[index], name, nameLength)) return error;
+        if (LONG error = reg::CopyName(names[index].name, name, nameLength)) return error;
         if (keyClass && classLength && *classLength) keyClass[0] = u'\0';
         if (classLength) *classLength = 0;
         if (lastWriteTime) {
-            uint64_t time = at.IsUsersRoot() ? 0 : at.key->subkeys.find(names[index])->second->lastWriteTime;
+            uint64_t time = static_cast<uint64_t>(names[index].written);
             *lastWriteTime = {static_cast<DWORD>(time), static_cast<DWORD>(time >> 32)};
         }
         return ERROR_SUCCESS;
@@ -466,9 +592,10 @@ LSTATUS RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LP
 LSTATUS RegEnumValueW(HKEY key, DWORD index, LPWSTR valueName, LPDWORD valueNameLength, LPDWORD reserved,
                       LPDWORD type, LPBYTE data, LPDWORD dataSize)
 {
-    return reg::WithKey(key, KEY_QUERY_VALUE, [&](reg::Location& at) -> LONG {
-        if (at.IsUsersRoot() || index >= at.key->values.size()) return ERROR_NO_MORE_ITEMS;
-        const reg::Value& value = at.key->values[index];
+    return reg::WithKey(key, KEY_QUERY_VALUE, reg::Transaction::Kind::Read, [&](reg::Location& at) -> LONG {
+        std::vector<reg::Value> values = at.IsUsersRoot() ? std::vector<reg::Value>() : reg::Values(at.key);
+        if (index >= values.size()) return ERROR_NO_MORE_ITEMS;
+        const reg::Value& value = values[index];
         if (LONG error = reg::CopyName(value.name, valueName, valueNameLength)) return error;
         return reg::CopyOut(value.data, value.type, type, data, dataSize);
     });
@@ -479,14 +606,15 @@ LSTATUS RegQueryInfoKeyW(HKEY key, LPWSTR keyClass, LPDWORD classLength, LPDWORD
                          LPDWORD maxValueNameLength, LPDWORD maxValueLength, LPDWORD securityDescriptorSize,
                          FILETIME* lastWriteTime)
 {
-    return reg::WithKey(key, KEY_QUERY_VALUE, [&](reg::Location& at) -> LONG {
-        std::vector<std::u16string> names = reg::SubkeyNamesLocked(at);
+    return reg::WithKey(key, KEY_QUERY_VALUE, reg::Transaction::Kind::Read, [&](reg::Location& at) -> LONG {
+        std::vector<reg::ChildKey> names = reg::SubkeysOf(at);
         DWORD longestName = 0, longestValueName = 0, largestValue = 0;
-        for (const auto& name : names) longestName = std::max(longestName, static_cast<DWORD>(name.size()));
-        size_t valueCount = at.IsUsersRoot() ? 0 : at.key->values.size();
-        for (size_t i = 0; i < valueCount; ++i) {
-            longestValueName = std::max(longestValueName, static_cast<DWORD>(at.key->values[i].name.size()));
-            largestValue = std::max(largestValue, static_cast<DWORD>(at.key->values[i].data.size()));
+        for (const auto& child : names) longestName = std::max(longestName, static_cast<DWORD>(child.name.size()));
+        std::vector<reg::Value> keyValues = at.IsUsersRoot() ? std::vector<reg::Value>() : reg::Values(at.key);
+        size_t valueCount = keyValues.size();
+        for (const reg::Value& value : keyValues) {
+            longestValueName = std::max(longestValueName, static_cast<DWORD>(value.name.size()));
+            largestValue = std::max(largestValue, static_cast<DWORD>(value.data.size()));
         }
         if (keyClass && classLength && *classLength) keyClass[0] = u'\0';
         if (classLength) *classLength = 0;
@@ -498,7 +626,7 @@ LSTATUS RegQueryInfoKeyW(HKEY key, LPWSTR keyClass, LPDWORD classLength, LPDWORD
         if (maxValueLength) *maxValueLength = largestValue;
         if (securityDescriptorSize) *securityDescriptorSize = 0;
         if (lastWriteTime) {
-            uint64_t time = at.IsUsersRoot() ? 0 : at.key->lastWriteTime;
+            uint64_t time = at.IsUsersRoot() || at.key == 0 ? 0 : static_cast<uint64_t>(reg::KeyWritten(at.key));
             *lastWriteTime = {static_cast<DWORD>(time), static_cast<DWORD>(time >> 32)};
         }
         return ERROR_SUCCESS;
@@ -518,9 +646,10 @@ LSTATUS RegGetValueW(HKEY key, LPCWSTR subKey, LPCWSTR valueName, DWORD flags, L
     if (subKey && *subKey) {
         if (LONG error = RegOpenKeyExW(key, subKey, 0, KEY_QUERY_VALUE, &opened)) return fail(error);
     }
-    LONG result = reg::WithKey(opened, KEY_QUERY_VALUE, [&](reg::Location& at) -> LONG {
-        reg::Value* value = at.IsUsersRoot() ? nullptr : at.key->FindValue(wstr::View(valueName));
-        if (!value) return ERROR_FILE_NOT_FOUND;
+    LONG result = reg::WithKey(opened, KEY_QUERY_VALUE, reg::Transaction::Kind::Read, [&](reg::Location& at) -> LONG {
+        reg::Value stored;
+        if (at.IsUsersRoot() || !reg::FindValue(at.key, wstr::View(valueName), stored)) return ERROR_FILE_NOT_FOUND;
+        const reg::Value* value = &stored;
         static const DWORD kTypeFlags[] = {RRF_RT_REG_NONE, RRF_RT_REG_SZ, RRF_RT_REG_EXPAND_SZ, RRF_RT_REG_BINARY,
                                            RRF_RT_REG_DWORD, 0, 0, RRF_RT_REG_MULTI_SZ, 0, 0, 0, RRF_RT_REG_QWORD};
         DWORD typeFlag = value->type < std::size(kTypeFlags) ? kTypeFlags[value->type] : 0;

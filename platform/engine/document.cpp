@@ -586,7 +586,9 @@ bool LoadDocument(const std::string& hostPath, Document& document, std::string& 
 {
     std::ifstream file(hostPath, std::ios::binary);
     std::ostringstream content;
-    if (!file || !(content << file.rdbuf())) {
+    // An empty file inserts nothing, which a stream reports as failure: only a file that cannot
+    // be read is "cannot read"; an empty one is parsed and named like any malformed document.
+    if (!file || (file.peek() != std::ifstream::traits_type::eof() && !(content << file.rdbuf())) || file.bad()) {
         error = hostPath + ": cannot read";
         return false;
     }

@@ -32,14 +32,14 @@ bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 // truncated, and gives it the source's write time. On failure the partial target is removed.
 BOOL CopyContents(const std::string& source, const std::string& target, bool failIfExists)
 {
-    int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    int in = open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (in < 0) return platform::FailFromErrno(source);
     struct stat info;
     if (fstat(in, &info) != 0) {
         close(in);
         return Fail(ERROR_READ_FAULT);
     }
-    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC);
+    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (failIfExists ? O_EXCL : O_TRUNC);
     int out = open(target.c_str(), flags, info.st_mode & 0777);
     if (out < 0) {
         int error = errno;
@@ -80,7 +80,7 @@ BOOL CopyContents(const std::string& source, const std::string& target, bool fai
 BOOL DeleteFileW(LPCWSTR fileName)
 {
     std::string path;
-    if (!platform::MapPathOrFail(fileName, path)) return FALSE;
+    if (!platform::MapPathOrFail(fileName, path, platform::PathUse::Change)) return FALSE;
     struct stat info;
     if (lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return Fail(ERROR_ACCESS_DENIED);
     if (unlink(path.c_str()) != 0) return platform::FailFromErrno(path);
@@ -90,7 +90,7 @@ BOOL DeleteFileW(LPCWSTR fileName)
 BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES security)
 {
     std::string path;
-    if (!platform::MapPathOrFail(pathName, path)) return FALSE;
+    if (!platform::MapPathOrFail(pathName, path, platform::PathUse::Change)) return FALSE;
     // A security descriptor stands for one that grants access to the creator only.
     const bool ownerOnly = security != nullptr && security->lpSecurityDescriptor != nullptr;
     if (mkdir(path.c_str(), ownerOnly ? 0700 : 0777) != 0) {
@@ -104,7 +104,7 @@ BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES security)
 BOOL RemoveDirectoryW(LPCWSTR pathName)
 {
     std::string path;
-    if (!platform::MapPathOrFail(pathName, path)) return FALSE;
+    if (!platform::MapPathOrFail(pathName, path, platform::PathUse::Change)) return FALSE;
     if (IsDriveRoot(path)) return Fail(ERROR_ACCESS_DENIED);
     if (rmdir(path.c_str()) != 0) {
         if (errno == ENOTDIR) return Fail(ERROR_DIRECTORY);
@@ -132,7 +132,9 @@ BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags)
     // Moves at the next restart have no meaning for a process that is its own system.
     if (flags & ~kKnownFlags) return Fail(ERROR_INVALID_PARAMETER);
     std::string source, target;
-    if (!platform::MapPathOrFail(existingFileName, source) || !platform::MapPathOrFail(newFileName, target)) return FALSE;
+    if (!platform::MapPathOrFail(existingFileName, source, platform::PathUse::Change) ||
+        !platform::MapPathOrFail(newFileName, target, platform::PathUse::Change))
+        return FALSE;
     struct stat sourceInfo, targetInfo;
     if (lstat(source.c_str(), &sourceInfo) != 0) return platform::FailFromErrno(source);
     if (lstat(target.c_str(), &targetInfo) == 0 && !SameFile(sourceInfo, targetInfo)) {
@@ -153,7 +155,8 @@ BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags)
 BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists)
 {
     std::string source, target;
-    if (!platform::MapPathOrFail(existingFileName, source) || !platform::MapPathOrFail(newFileName, target)) return FALSE;
+    if (!platform::MapPathOrFail(existingFileName, source) || !platform::MapPathOrFail(newFileName, target, platform::PathUse::Change))
+        return FALSE;
     struct stat sourceInfo, targetInfo;
     if (stat(source.c_str(), &sourceInfo) != 0) return platform::FailFromErrno(source);
     if (S_ISDIR(sourceInfo.st_mode)) return Fail(ERROR_ACCESS_DENIED);

@@ -64,7 +64,8 @@ bool WantsWrite(DWORD access) { return access & (GENERIC_WRITE | GENERIC_ALL | F
 // before (CREATE_ALWAYS and OPEN_ALWAYS report that through ERROR_ALREADY_EXISTS).
 int OpenForDisposition(const std::string& path, int accessFlags, DWORD disposition, bool& existed)
 {
-    const int base = accessFlags | O_CLOEXEC;
+    // The last component is never followed either: a link there is refused (ELOOP).
+    const int base = accessFlags | O_CLOEXEC | O_NOFOLLOW;
     existed = true;
     switch (disposition) {
     case CREATE_NEW: existed = false; return open(path.c_str(), base | O_CREAT | O_EXCL, 0666);
@@ -127,7 +128,10 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
     bool canWrite = platform::WantsWrite(desiredAccess);
     if (creationDisposition == TRUNCATE_EXISTING && !canWrite) return platform::FailHandle(ERROR_INVALID_PARAMETER);
     std::string hostPath;
-    if (!platform::MapPathOrFail(fileName, hostPath)) return INVALID_HANDLE_VALUE;
+    // Opening to write, or with a disposition that may make the file, is a change.
+    const bool change = canWrite || creationDisposition != OPEN_EXISTING || (flagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE);
+    if (!platform::MapPathOrFail(fileName, hostPath, change ? platform::PathUse::Change : platform::PathUse::Read))
+        return INVALID_HANDLE_VALUE;
 
     // Access 0 asks only about the file; it is opened for reading on the host.
     int accessFlags = canRead && canWrite ? O_RDWR : canWrite ? O_WRONLY : O_RDONLY;

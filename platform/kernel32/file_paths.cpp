@@ -10,7 +10,7 @@
 
 namespace platform {
 
-bool MapPathOrFail(LPCWSTR windowsPath, std::string& hostPath)
+bool MapPathOrFail(LPCWSTR windowsPath, std::string& hostPath, PathUse use)
 {
     if (!windowsPath) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -21,7 +21,7 @@ bool MapPathOrFail(LPCWSTR windowsPath, std::string& hostPath)
         return false;
     }
     DWORD error = ERROR_INVALID_NAME;
-    if (!MapWindowsPath(wstr::View(windowsPath), hostPath, &error)) {
+    if (!MapWindowsPathFor(wstr::View(windowsPath), use, hostPath, &error)) {
         SetLastError(error);
         return false;
     }

@@ -6,14 +6,16 @@
 
 #include <string>
 
+#include "sandbox/sandbox.h"
 #include "win/kernel32.h"
 
 namespace platform {
 
 // Maps a Windows path into the sandbox. On failure sets the last error (ERROR_INVALID_NAME,
 // ERROR_ACCESS_DENIED or ERROR_PATH_NOT_FOUND; ERROR_INVALID_PARAMETER for nullptr) and
-// returns false; nothing outside the sandbox can come back.
-bool MapPathOrFail(LPCWSTR windowsPath, std::string& hostPath);
+// returns false; nothing outside the sandbox can come back, no link below it is followed, and a
+// path mapped for a change is never one in the spooler's driver folder.
+bool MapPathOrFail(LPCWSTR windowsPath, std::string& hostPath, PathUse use = PathUse::Read);
 
 // The Windows error for a failed host call on `hostPath`: a missing file is ERROR_FILE_NOT_FOUND
 // when its folder exists and ERROR_PATH_NOT_FOUND when it does not.

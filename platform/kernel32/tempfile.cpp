@@ -65,8 +65,8 @@ UINT CreateUniqueFile(std::u16string_view folder, std::u16string_view prefix, un
         name = TempName(folder, prefix, number);
         if (name.size() >= MAX_PATH) return Fail(ERROR_BUFFER_OVERFLOW);
         std::string host;
-        if (!platform::MapPathOrFail(name.c_str(), host)) return 0;
-        int descriptor = open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (!platform::MapPathOrFail(name.c_str(), host, platform::PathUse::Change)) return 0;
+        int descriptor = open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (descriptor >= 0) {
             close(descriptor);
             return number;

@@ -1,6 +1,9 @@
 // The sandbox: maps Windows paths to host paths inside one host folder and its mounts, so that
-// nothing the driver names can reach outside it.
+// nothing the driver names can reach outside it. Below the sandbox folder (or a mount's folder)
+// no link is followed: a path whose existing part holds a symbolic link is refused, and the
+// folders of the platform's state are made one by one, each checked to be a plain folder.
 #include <dirent.h>
+#include <errno.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -19,6 +22,7 @@ namespace {
 struct Mount {
     std::vector<std::u16string> windowsComponents;  // "C:", "Windows", ...
     std::string hostDir;
+    bool readOnly = false;  // the spooler's driver folder: nothing in it is changed from inside
 };
 
 struct SandboxState {
@@ -74,12 +78,17 @@ bool SplitWindowsPath(std::u16string_view path, std::vector<std::u16string>& out
 }
 
 // Appends one component to a host folder, matching an existing entry without regard to case.
-std::string JoinCaseInsensitive(const std::string& dir, const std::u16string& component)
+// `isLink` tells whether the entry found is a symbolic link.
+std::string JoinCaseInsensitive(const std::string& dir, const std::u16string& component, bool& isLink)
 {
     std::string name = wstr::ToUtf8(component);
     std::string exact = dir + "/" + name;
     struct stat st;
-    if (lstat(exact.c_str(), &st) == 0) return exact;
+    isLink = false;
+    if (lstat(exact.c_str(), &st) == 0) {
+        isLink = S_ISLNK(st.st_mode);
+        return exact;
+    }
     if (DIR* d = opendir(dir.c_str())) {
         std::string found;
         while (dirent* e = readdir(d)) {
@@ -89,9 +98,30 @@ std::string JoinCaseInsensitive(const std::string& dir, const std::u16string& co
             }
         }
         closedir(d);
-        if (!found.empty()) return found;
+        if (!found.empty()) {
+            isLink = lstat(found.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+            return found;
+        }
     }
     return exact;
+}
+
+// Makes (when missing) the folder `name` in `dir`; false unless it ends up a plain folder.
+bool PlainFolder(const std::string& dir, const std::string& name)
+{
+    std::string path = dir + "/" + name;
+    if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) return false;
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsDriverDirectory(const std::vector<std::u16string>& parts)
+{
+    std::vector<std::u16string> driver;
+    DWORD error = 0;
+    SplitWindowsPath(kPrinterDriverDirectory, driver, error);
+    return parts.size() == driver.size() &&
+           std::equal(parts.begin(), parts.end(), driver.begin(), [](const auto& a, const auto& b) { return wstr::EqualI(a, b); });
 }
 
 std::string DefaultRoot()
@@ -139,10 +169,13 @@ std::string SandboxRoot()
 
 std::string StateDirectory(std::string_view name)
 {
-    std::string dir = SandboxRoot() + "/state/" + std::string(name);
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    return dir;
+    std::string dir = SandboxRoot();
+    if (!PlainFolder(dir, "state")) return {};
+    dir += "/state";
+    if (name.empty()) return dir;
+    if (name.find('/') != std::string_view::npos || name == "." || name == ".." || !PlainFolder(dir, std::string(name)))
+        return {};
+    return dir + "/" + std::string(name);
 }
 
 void OnSandboxReset(std::function<void()> listener)
@@ -168,11 +201,16 @@ bool MountDirectory(std::u16string_view windowsDir, const std::string& hostDir)
                           [](const auto& a, const auto& b) { return wstr::EqualI(a, b); });
     };
     s.mounts.erase(std::remove_if(s.mounts.begin(), s.mounts.end(), same), s.mounts.end());
-    s.mounts.push_back({parts, host});
+    s.mounts.push_back({parts, host, IsDriverDirectory(parts)});
     return true;
 }
 
 bool MapWindowsPath(std::u16string_view windowsPath, std::string& hostPath, DWORD* error)
+{
+    return MapWindowsPathFor(windowsPath, PathUse::Read, hostPath, error);
+}
+
+bool MapWindowsPathFor(std::u16string_view windowsPath, PathUse use, std::string& hostPath, DWORD* error)
 {
     std::vector<std::u16string> parts;
     DWORD code = 0;
@@ -182,6 +220,7 @@ bool MapWindowsPath(std::u16string_view windowsPath, std::string& hostPath, DWOR
     }
     std::string base;
     size_t used = 0;
+    bool readOnly = false;
     {
         SandboxState& s = State();
         std::lock_guard guard(s.lock);
@@ -192,6 +231,7 @@ bool MapWindowsPath(std::u16string_view windowsPath, std::string& hostPath, DWOR
                            [](const auto& a, const auto& b) { return wstr::EqualI(a, b); })) {
                 base = m.hostDir;
                 used = m.windowsComponents.size();
+                readOnly = m.readOnly;
             }
         }
         if (used == 0) {
@@ -199,12 +239,24 @@ bool MapWindowsPath(std::u16string_view windowsPath, std::string& hostPath, DWOR
                 if (error) *error = ERROR_PATH_NOT_FOUND;
                 return false;
             }
-            base = s.root + "/drive_c";
-            used = 1;
+            base = s.root;
+            parts[0] = u"drive_c";
+            used = 0;
         }
     }
+    if (readOnly && use == PathUse::Change) {
+        if (error) *error = ERROR_ACCESS_DENIED;
+        return false;
+    }
     std::string host = base;
-    for (size_t i = used; i < parts.size(); ++i) host = JoinCaseInsensitive(host, parts[i]);
+    for (size_t i = used; i < parts.size(); ++i) {
+        bool isLink = false;
+        host = JoinCaseInsensitive(host, parts[i], isLink);
+        if (isLink) {
+            if (error) *error = ERROR_ACCESS_DENIED;
+            return false;
+        }
+    }
     hostPath = host;
     return true;
 }

@@ -1,16 +1,23 @@
 // Jobs: a document started on a printer handle becomes a job whose bytes go straight into a file,
 // the DOC_INFO output file when one is named (a Windows path inside the sandbox), else
-// "state/spool/job-<id>.prn". Jobs are remembered for the rest of the run (finished ones too, so
-// GetJob and the host can still find them); job ids continue across runs.
+// "state/spool/job-<id>.prn", created exclusively so that no job ever writes over another's.
+// Jobs are remembered for the rest of the run (finished ones too, so GetJob and the host can
+// still find them). Ids come from the sandbox's state database, one transaction each, and are
+// never handed out twice: every process using the sandbox draws from the same counter, and a
+// counter that was lost starts above every job file present. The database also lists the jobs.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
 #include <cerrno>
+#include <cstdlib>
 #include <map>
 
 #include "advapi32/ansi_text.h"
 #include "advapi32/identity.h"
 #include "sandbox/sandbox.h"
+#include "state/state_db.h"
 #include "winspool/spooler.h"
 #include "win/platform_control.h"
 #include "win/wstr.h"
@@ -68,16 +75,65 @@ BOOL Fail(DWORD error)
     return FALSE;
 }
 
-// Takes the next job id from the machine registry, so ids stay unique across runs.
-DWORD NextJobId()
+// The highest id among the job files "job-<id>.prn" of the spool folder; 0 when there are none.
+uint64_t HighestJobFile(const std::string& spool)
 {
-    RegKey print;
-    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kPrintKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, print.out(), nullptr))
-        return 0;
-    DWORD id = ReadNumber(print.get(), u"NextJobId", 1);
-    if (id == 0) id = 1;
-    if (WriteNumber(print.get(), u"NextJobId", id + 1 == 0 ? 1 : id + 1) != ERROR_SUCCESS) return 0;
-    return id;
+    uint64_t highest = 0;
+    DIR* folder = opendir(spool.c_str());
+    if (!folder) return 0;
+    while (dirent* entry = readdir(folder)) {
+        std::string_view name = entry->d_name;
+        if (name.size() <= 8 || name.substr(0, 4) != "job-" || name.substr(name.size() - 4) != ".prn") continue;
+        std::string digits(name.substr(4, name.size() - 8));
+        if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 10) continue;
+        highest = std::max<uint64_t>(highest, std::strtoull(digits.c_str(), nullptr, 10));
+    }
+    closedir(folder);
+    return highest;
+}
+
+// Takes the next job id and lists the job, in one transaction; 0 when the state cannot be
+// written. The id is above the counter, every listed job and every job file present.
+DWORD TakeJobId(const Job& job, const std::string& spool)
+{
+    state::Transaction transaction(state::Transaction::Kind::Write);
+    if (!transaction.Ok()) return 0;
+    uint64_t next = 1;
+    state::Statement counter("SELECT value FROM counters WHERE name = 'NextJobId'");
+    if (counter.Step()) next = std::max<uint64_t>(next, static_cast<uint64_t>(counter.Int(0)));
+    state::Statement listed("SELECT COALESCE(MAX(id), 0) FROM jobs");
+    if (listed.Step()) next = std::max<uint64_t>(next, static_cast<uint64_t>(listed.Int(0)) + 1);
+    next = std::max<uint64_t>(next, HighestJobFile(spool) + 1);
+    if (next > 0xFFFFFFFFull) return 0;  // ids are never reused, so they run out rather than wrap
+    state::Statement store("INSERT INTO counters(name, value) VALUES ('NextJobId', ?) "
+                           "ON CONFLICT(name) DO UPDATE SET value = excluded.value");
+    store.Bind(1, static_cast<int64_t>(next + 1));
+    state::Statement list("INSERT INTO jobs(id, printer, document, user, file, status) VALUES (?, ?, ?, ?, '', ?)");
+    list.Bind(1, static_cast<int64_t>(next)).BindText(2, wstr::ToUtf8(job.printer)).BindText(3, wstr::ToUtf8(job.document));
+    list.BindText(4, wstr::ToUtf8(job.user)).Bind(5, static_cast<int64_t>(job.status));
+    if (!store.Run() || !list.Run() || !transaction.Commit()) return 0;
+    return static_cast<DWORD>(next);
+}
+
+// Takes a job that never started off the list (its id stays used).
+void DropListedJob(DWORD id)
+{
+    state::Transaction transaction(state::Transaction::Kind::Write);
+    if (!transaction.Ok()) return;
+    state::Statement drop("DELETE FROM jobs WHERE id = ?");
+    drop.Bind(1, static_cast<int64_t>(id));
+    if (drop.Run()) transaction.Commit();
+}
+
+// Records a job's file, status, pages and size in the job list.
+void UpdateListedJob(const Job& job)
+{
+    state::Transaction transaction(state::Transaction::Kind::Write);
+    if (!transaction.Ok()) return;
+    state::Statement update("UPDATE jobs SET file = ?, status = ?, pages = ?, size = ? WHERE id = ?");
+    update.BindText(1, job.outputFile).Bind(2, static_cast<int64_t>(job.status)).Bind(3, static_cast<int64_t>(job.totalPages));
+    update.Bind(4, static_cast<int64_t>(job.size)).Bind(5, static_cast<int64_t>(job.id));
+    if (update.Run()) transaction.Commit();
 }
 
 std::shared_ptr<Job> FindJob(DWORD id)
@@ -110,17 +166,22 @@ std::u16string MachineName()
     return u"\\\\" + std::u16string(name, size);
 }
 
-// Opens the file for a job's bytes; the error code when it cannot be made.
-DWORD OpenOutput(Job& job, LPCWSTR outputFile)
+// Opens the file for a job's bytes; the error code when it cannot be made. A named output file
+// is the caller's to replace; the spool folder's own job files are only ever made new.
+DWORD OpenOutput(Job& job, LPCWSTR outputFile, const std::string& spool)
 {
+    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW;
     if (outputFile && *outputFile) {
         DWORD error = ERROR_INVALID_NAME;
-        if (!MapWindowsPath(wstr::View(outputFile), job.outputFile, &error)) return error;
+        if (!MapWindowsPathFor(wstr::View(outputFile), PathUse::Change, job.outputFile, &error)) return error;
+        flags |= O_TRUNC;
     } else {
-        job.outputFile = StateDirectory("spool") + "/job-" + std::to_string(job.id) + ".prn";
+        job.outputFile = spool + "/job-" + std::to_string(job.id) + ".prn";
+        flags |= O_EXCL;
     }
-    job.fd = open(job.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    job.fd = open(job.outputFile.c_str(), flags, 0644);
     if (job.fd >= 0) return ERROR_SUCCESS;
+    if (errno == EEXIST) return ERROR_FILE_EXISTS;
     return errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED;
 }
 
@@ -137,8 +198,6 @@ DWORD StartDocument(HANDLE printer, LPCWSTR document, LPCWSTR outputFile, LPCWST
     if (OpenPrinterKey(handle->name, u"", false, key) != ERROR_SUCCESS) return ERROR_INVALID_HANDLE;
 
     auto job = std::make_shared<Job>();
-    job->id = NextJobId();
-    if (job->id == 0) return ERROR_CANTWRITE;
     job->printer = handle->name;
     job->document = wstr::View(document);
     job->user = EffectiveUserName();
@@ -147,7 +206,19 @@ DWORD StartDocument(HANDLE printer, LPCWSTR document, LPCWSTR outputFile, LPCWST
     job->driver = ReadText(key.get(), u"Printer Driver");
     job->devMode = handle->devMode.empty() ? StoredDevMode(key.get(), u"Default DevMode") : handle->devMode;
     GetSystemTime(&job->submitted);
-    if (DWORD error = OpenOutput(*job, outputFile)) return error;
+    std::string spool = StateDirectory("spool");
+    if (spool.empty()) return ERROR_ACCESS_DENIED;
+    // A job file left by a run whose state was lost takes its id out of use: the next id is tried.
+    DWORD error = ERROR_FILE_EXISTS;
+    for (int attempt = 0; attempt < 8 && error == ERROR_FILE_EXISTS; ++attempt) {
+        job->id = TakeJobId(*job, spool);
+        if (job->id == 0) return ERROR_CANTWRITE;
+        error = OpenOutput(*job, outputFile, spool);
+        if (error) DropListedJob(job->id);
+        if (error == ERROR_FILE_EXISTS && outputFile && *outputFile) break;
+    }
+    if (error) return error;
+    UpdateListedJob(*job);
     State().jobs[job->id] = job;
     handle->documentJob = job->id;
     return ERROR_SUCCESS;
@@ -275,6 +346,7 @@ void EndOpenDocument(PrinterHandle& handle)
     CloseFile(*job);
     job->pagesPrinted = job->totalPages;
     job->status = (job->status & ~JOB_STATUS_SPOOLING) | JOB_STATUS_PRINTED;
+    UpdateListedJob(*job);
 }
 
 }  // namespace platform::spooler
@@ -381,6 +453,7 @@ BOOL AbortPrinter(HANDLE printer)
     spool::CloseFile(*job);
     unlink(job->outputFile.c_str());
     job->status = JOB_STATUS_DELETED;
+    spool::UpdateListedJob(*job);
     handle->documentJob = 0;
     return TRUE;
 }

@@ -1,11 +1,14 @@
 // Printers: installing one (host side), opening it with the access its defaults ask for, and the
 // GetPrinter/SetPrinter levels. A printer is the key of its name below
 // HKLM\SYSTEM\CurrentControlSet\Control\Print\Printers; its global DEVMODE is the value
-// "Default DevMode" there and each user's own DEVMODE sits in that user's hive.
-#include <atomic>
+// "Default DevMode" there and each user's own DEVMODE sits in that user's hive. Installing is one
+// transaction: another process sees the printer whole (driver, DEVMODE, printer data) or not at
+// all. Which host folder the driver directory shows is the host process's choice alone (see
+// MountDirectory); nothing stored in the sandbox picks it.
 
 #include "advapi32/ansi_text.h"
 #include "sandbox/sandbox.h"
+#include "state/state_db.h"
 #include "winspool/spooler.h"
 #include "win/platform_control.h"
 #include "win/wstr.h"
@@ -14,28 +17,6 @@ namespace platform::spooler {
 namespace {
 
 constexpr DWORD kSpecificRights = PRINTER_ACCESS_ADMINISTER | PRINTER_ACCESS_USE | PRINTER_ACCESS_MANAGE_LIMITED;
-
-// Driver folders are mounts, and mounts end with the sandbox: they are made again at the first
-// spooler call in each sandbox.
-std::atomic<bool> mountsCurrent{false};
-
-void MountInstalledDrivers()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { OnSandboxReset([] { mountsCurrent = false; }); });
-    if (mountsCurrent.exchange(true)) return;
-    RegKey drivers;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kDriversKey, 0, KEY_READ, drivers.out()) != ERROR_SUCCESS) return;
-    WCHAR name[256];
-    for (DWORD index = 0;; ++index) {
-        DWORD length = std::size(name);
-        if (RegEnumKeyExW(drivers.get(), index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-        RegKey driver;
-        if (RegOpenKeyExW(drivers.get(), name, 0, KEY_READ, driver.out()) != ERROR_SUCCESS) continue;
-        std::string host = wstr::ToUtf8(ReadText(driver.get(), u"Host Directory"));
-        if (!host.empty()) MountDirectory(kPrinterDriverDirectory, host);
-    }
-}
 
 bool ValidPrinterName(std::u16string_view name)
 {
@@ -238,6 +219,87 @@ bool PrinterExists(std::u16string_view name)
     return ValidPrinterName(name) && OpenPrinterKey(name, u"", false, key) == ERROR_SUCCESS;
 }
 
+// Writes a driver's registration (replacing an earlier one of that name).
+LONG RegisterDriver(const PrinterInstall& install)
+{
+    RegKey driver;
+    std::u16string driverPath = std::u16string(kDriversKey) + u"\\" + install.driverName;
+    if (LONG code = RegCreateKeyExW(HKEY_LOCAL_MACHINE, driverPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                    driver.out(), nullptr))
+        return code;
+    LONG results[] = {
+        WriteText(driver.get(), u"Driver", install.driverFile),
+        WriteText(driver.get(), u"Data File", install.dataFile),
+        WriteText(driver.get(), u"Configuration File", install.configFile),
+        WriteText(driver.get(), u"Help File", install.helpFile),
+        WriteTextList(driver.get(), u"Dependent Files", install.dependentFiles),
+        WriteNumber(driver.get(), u"Version", 3),
+        // Where the driver was installed from: a record for the host, never used to load it.
+        WriteText(driver.get(), u"Host Directory", wstr::FromUtf8(install.driverHostDirectory)),
+    };
+    for (LONG result : results)
+        if (result != ERROR_SUCCESS) return result;
+    return ERROR_SUCCESS;
+}
+
+// Deletes a key with everything below it.
+LONG DeleteTree(HKEY parent, const std::u16string& name);
+
+DWORD AddPrinterLocked(const PrinterInstall& install, const std::vector<BYTE>& devMode)
+{
+    if (PrinterExists(install.name)) {
+        if (!install.replaceExisting) return ERROR_PRINTER_ALREADY_EXISTS;
+        RegKey printers;
+        if (LONG code = RegOpenKeyExW(HKEY_LOCAL_MACHINE, kPrintersKey, 0, KEY_ALL_ACCESS, printers.out()))
+            return static_cast<DWORD>(code);
+        if (LONG code = DeleteTree(printers.get(), PrinterKeyName(install.name))) return static_cast<DWORD>(code);
+    }
+    if (LONG code = RegisterDriver(install)) return static_cast<DWORD>(code);
+    RegKey printer;
+    std::u16string printerPath = std::u16string(kPrintersKey) + u"\\" + PrinterKeyName(install.name);
+    if (LONG code = RegCreateKeyExW(HKEY_LOCAL_MACHINE, printerPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                    printer.out(), nullptr))
+        return static_cast<DWORD>(code);
+    LONG results[] = {
+        WriteText(printer.get(), u"Name", install.name),
+        WriteText(printer.get(), u"Port", install.port),
+        WriteText(printer.get(), u"Printer Driver", install.driverName),
+        WriteNumber(printer.get(), u"Attributes", install.attributes),
+        WriteNumber(printer.get(), u"Allowed Access", install.allowedAccess),
+        devMode.empty() ? LONG{ERROR_SUCCESS} : WriteBytes(printer.get(), u"Default DevMode", devMode.data(), devMode.size()),
+    };
+    for (LONG result : results)
+        if (result != ERROR_SUCCESS) return static_cast<DWORD>(result);
+    RegKey data;
+    if (LONG code = RegCreateKeyExW(printer.get(), kPrinterDataKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, data.out(), nullptr))
+        return static_cast<DWORD>(code);
+    for (const PrinterDataValue& value : install.printerData) {
+        RegKey key;
+        std::u16string keyName = value.key.empty() ? std::u16string(kPrinterDataKey) : value.key;
+        if (LONG code = RegCreateKeyExW(printer.get(), keyName.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.out(), nullptr))
+            return static_cast<DWORD>(code);
+        if (LONG code = RegSetValueExW(key.get(), value.name.c_str(), 0, value.type, value.bytes.data(),
+                                       static_cast<DWORD>(value.bytes.size())))
+            return static_cast<DWORD>(code);
+    }
+    return ERROR_SUCCESS;
+}
+
+LONG DeleteTree(HKEY parent, const std::u16string& name)
+{
+    {
+        RegKey key;
+        if (LONG code = RegOpenKeyExW(parent, name.c_str(), 0, KEY_ALL_ACCESS, key.out())) return code;
+        WCHAR child[256];
+        for (;;) {
+            DWORD length = std::size(child);
+            if (RegEnumKeyExW(key.get(), 0, child, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+            if (LONG code = DeleteTree(key.get(), std::u16string(child, length))) return code;
+        }
+    }
+    return RegDeleteKeyW(parent, name.c_str());
+}
+
 bool InstallPrinter(const PrinterInstall& install, DWORD* error)
 {
     auto fail = [&](DWORD code) {
@@ -250,37 +312,44 @@ bool InstallPrinter(const PrinterInstall& install, DWORD* error)
         return fail(ERROR_UNKNOWN_PRINTER_DRIVER);
     std::vector<BYTE> devMode = DevModeBytes(install.devMode.data(), install.devMode.size());
     if (!install.devMode.empty() && devMode.empty()) return fail(ERROR_INVALID_PARAMETER);
-    if (PrinterExists(install.name)) return fail(ERROR_PRINTER_ALREADY_EXISTS);
+    for (const PrinterDataValue& value : install.printerData)
+        if (value.name.empty() || value.key.find(u'\\') == 0) return fail(ERROR_INVALID_PARAMETER);
 
-    RegKey driver;
-    std::u16string driverPath = std::u16string(kDriversKey) + u"\\" + install.driverName;
-    if (LONG code = RegCreateKeyExW(HKEY_LOCAL_MACHINE, driverPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                                    driver.out(), nullptr))
-        return fail(static_cast<DWORD>(code));
-    WriteText(driver.get(), u"Driver", install.driverFile);
-    WriteText(driver.get(), u"Data File", install.dataFile);
-    WriteText(driver.get(), u"Configuration File", install.configFile);
-    WriteText(driver.get(), u"Help File", install.helpFile);
-    WriteTextList(driver.get(), u"Dependent Files", install.dependentFiles);
-    WriteNumber(driver.get(), u"Version", 3);
-    WriteText(driver.get(), u"Host Directory", wstr::FromUtf8(install.driverHostDirectory));
+    state::Transaction transaction(state::Transaction::Kind::Write);
+    if (!transaction.Ok()) return fail(ERROR_CANTWRITE);
+    if (DWORD code = AddPrinterLocked(install, devMode)) {
+        transaction.Fail();
+        transaction.Commit();
+        return fail(code);
+    }
+    if (!transaction.Commit()) return fail(ERROR_CANTWRITE);
     if (!install.driverHostDirectory.empty()) MountDirectory(kPrinterDriverDirectory, install.driverHostDirectory);
-
-    RegKey printer;
-    std::u16string printerPath = std::u16string(kPrintersKey) + u"\\" + PrinterKeyName(install.name);
-    if (LONG code = RegCreateKeyExW(HKEY_LOCAL_MACHINE, printerPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                                    printer.out(), nullptr))
-        return fail(static_cast<DWORD>(code));
-    WriteText(printer.get(), u"Name", install.name);
-    WriteText(printer.get(), u"Port", install.port);
-    WriteText(printer.get(), u"Printer Driver", install.driverName);
-    WriteNumber(printer.get(), u"Attributes", install.attributes);
-    WriteNumber(printer.get(), u"Allowed Access", install.allowedAccess);
-    if (!devMode.empty()) WriteBytes(printer.get(), u"Default DevMode", devMode.data(), devMode.size());
-    RegKey data;
-    RegCreateKeyExW(printer.get(), kPrinterDataKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, data.out(), nullptr);
     if (error) *error = ERROR_SUCCESS;
     return true;
+}
+
+bool UpdatePrinterDriver(const PrinterInstall& install, DWORD* error)
+{
+    std::lock_guard guard(Lock());
+    if (install.driverName.empty() || install.driverName.find(u'\\') != std::u16string::npos) {
+        if (error) *error = ERROR_UNKNOWN_PRINTER_DRIVER;
+        return false;
+    }
+    state::Transaction transaction(state::Transaction::Kind::Write);
+    LONG code = transaction.Ok() ? RegisterDriver(install) : ERROR_CANTWRITE;
+    if (code != ERROR_SUCCESS) transaction.Fail();
+    if (!transaction.Commit() && code == ERROR_SUCCESS) code = ERROR_CANTWRITE;
+    if (error) *error = static_cast<DWORD>(code);
+    return code == ERROR_SUCCESS;
+}
+
+std::string InstalledDriverDirectory(std::u16string_view driverName)
+{
+    std::u16string path = std::u16string(kDriversKey) + u"\\" + std::u16string(driverName);
+    RegKey driver;
+    if (driverName.empty() || RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, driver.out()) != ERROR_SUCCESS)
+        return {};
+    return wstr::ToUtf8(ReadText(driver.get(), u"Host Directory"));
 }
 
 }  // namespace platform::spooler
@@ -288,6 +357,8 @@ bool InstallPrinter(const PrinterInstall& install, DWORD* error)
 namespace platform {
 bool InstallPrinter(const PrinterInstall& install, DWORD* error) { return spooler::InstallPrinter(install, error); }
 bool PrinterExists(std::u16string_view name) { return spooler::PrinterExists(name); }
+bool UpdatePrinterDriver(const PrinterInstall& install, DWORD* error) { return spooler::UpdatePrinterDriver(install, error); }
+std::string InstalledDriverDirectory(std::u16string_view driverName) { return spooler::InstalledDriverDirectory(driverName); }
 }  // namespace platform
 
 namespace spool = platform::spooler;
@@ -297,7 +368,6 @@ BOOL OpenPrinterW(LPWSTR printerName, HANDLE* printer, PRINTER_DEFAULTSW* defaul
     if (!printer) return spool::Fail(ERROR_INVALID_PARAMETER);
     *printer = nullptr;
     std::lock_guard guard(spool::Lock());
-    spool::MountInstalledDrivers();
     auto handle = std::make_shared<spool::PrinterHandle>();
     if (defaults && defaults->pDatatype && !wstr::EqualI(wstr::View(defaults->pDatatype), u"RAW"))
         return spool::Fail(ERROR_INVALID_DATATYPE);
@@ -371,6 +441,9 @@ BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD command)
     if (level != 9 && !(handle->access & PRINTER_ACCESS_ADMINISTER)) return spool::Fail(ERROR_ACCESS_DENIED);
     if ((level == 0) != (command != 0)) return spool::Fail(ERROR_INVALID_PARAMETER);
     if (level != 0 && !info) return spool::Fail(ERROR_INVALID_PARAMETER);
+    // The fields of one call change together or not at all.
+    platform::state::Transaction transaction(platform::state::Transaction::Kind::Write);
+    if (!transaction.Ok()) return spool::Fail(ERROR_CANTWRITE);
     DWORD error = ERROR_SUCCESS;
     switch (level) {
     case 0: error = spool::RunCommand(key.get(), command, info); break;
@@ -402,5 +475,7 @@ BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD command)
     }
     default: error = ERROR_INVALID_LEVEL;
     }
+    if (error != ERROR_SUCCESS) transaction.Fail();
+    if (!transaction.Commit() && error == ERROR_SUCCESS) error = ERROR_CANTWRITE;
     return error == ERROR_SUCCESS ? TRUE : spool::Fail(error);
 }

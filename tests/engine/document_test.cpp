@@ -1,6 +1,10 @@
 // The "qdoc" drawing-format reader: what good statements become, and the file:line message of
 // each kind of fault. The shipped sample document must parse.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "win/engine_document.h"
 
@@ -222,6 +226,30 @@ TEST(DocumentTest, TheSampleDocumentParses)
 
     EXPECT_FALSE(platform::engine::LoadDocument("/nonexistent/x.qdoc", document, error));
     EXPECT_EQ(error, "/nonexistent/x.qdoc: cannot read");
+}
+
+// A file that holds nothing (or only blank lines) is a malformed document like any other, named
+// with its line; only a file that cannot be read at all is "cannot read".
+TEST(DocumentTest, AnEmptyFileIsAMalformedDocument)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("qdoc-empty-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const struct {
+        const char* name;
+        const char* content;
+    } cases[] = {{"empty.qdoc", ""}, {"blank.qdoc", "\n\n"}};
+    for (const auto& c : cases) {
+        std::ofstream((folder / c.name).string(), std::ios::binary) << c.content;
+        Document document;
+        std::string error;
+        EXPECT_FALSE(platform::engine::LoadDocument((folder / c.name).string(), document, error));
+        EXPECT_EQ(error, std::string(c.name) + ":1: expected 'qdoc 1' as the first statement");
+    }
+    Document document;
+    std::string error;
+    EXPECT_FALSE(platform::engine::LoadDocument(folder.string(), document, error));
+    EXPECT_EQ(error, folder.string() + ": cannot read");
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 #include "print_setup.h"
 #include "print_settings.h"
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "devmode/devmode_ops.h"
 #include "devmode/doc_defaults.h"
@@ -30,7 +32,6 @@ constexpr ModelVariant kModels[] = {
 const char16_t kDriverName[] = u"VARDEN TESSORA norvik PCL XL";
 
 namespace {
-constexpr DWORD kPrivateDevModeChunks[4] = {1024, 1024, 1024, 760};
 
 // Selects `valueKey` for the device option `optionKey` in a DevOption; false when the model's
 // table lacks either.
@@ -59,20 +60,6 @@ bool BuildDevDMode(const ModelVariant& model, DevDMode& out, std::string& error)
         (model.perfectBinder && !SelectDeviceOption(out.devOption, "OpPerfectBinder", "OpPerfectBinder1"))) {
         error = std::string("the description data has no device option value for model ") + model.name;
         return false;
-    }
-    return true;
-}
-
-bool WritePrivateDevMode(HANDLE printer, const DevDMode& devDMode)
-{
-    const BYTE* bytes = reinterpret_cast<const BYTE*>(&devDMode);
-    DWORD offset = 0;
-    for (int i = 0; i < 4; ++i) {
-        std::u16string name = u"Private DevMode0" + std::u16string(1, static_cast<char16_t>(u'1' + i));
-        if (SetPrinterDataW(printer, name.data(), REG_BINARY, const_cast<BYTE*>(bytes + offset), kPrivateDevModeChunks[i]) !=
-            ERROR_SUCCESS)
-            return false;
-        offset += kPrivateDevModeChunks[i];
     }
     return true;
 }
@@ -229,6 +216,52 @@ bool BuildDevMode(const JobOptions& options, std::vector<BYTE>& devmode, std::st
     return true;
 }
 
+namespace {
+
+// What is wrong with the installed printer's stored settings: its driver, its DEVMODE (with the
+// document record inside) and the four chunks of the printer-wide record. Empty when sound.
+std::string StoredPrinterFault(std::u16string& name)
+{
+    HANDLE printer = nullptr;
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
+    if (!OpenPrinterW(name.data(), &printer, &defaults)) return "cannot be opened";
+    std::string fault;
+    DWORD needed = 0;
+    GetPrinterW(printer, 2, nullptr, 0, &needed);
+    std::vector<BYTE> info(std::max<DWORD>(needed, sizeof(PRINTER_INFO_2W)));
+    OEMDEV record;
+    if (!GetPrinterW(printer, 2, info.data(), static_cast<DWORD>(info.size()), &needed)) {
+        fault = "has no readable settings";
+    } else {
+        PRINTER_INFO_2W printerInfo;
+        std::memcpy(&printerInfo, info.data(), sizeof printerInfo);
+        const size_t available = info.data() + info.size() - reinterpret_cast<BYTE*>(printerInfo.pDevMode);
+        if (printerInfo.pDriverName == nullptr || std::u16string(printerInfo.pDriverName) != kDriverName)
+            fault = "has another driver";
+        else if (printerInfo.pDevMode == nullptr || !Dm_CopyValidOEMDev(printerInfo.pDevMode, available, &record))
+            fault = "has a damaged DEVMODE";
+    }
+    for (const DevDModeChunk& chunk : kDevDModeChunks) {
+        if (!fault.empty()) break;
+        DWORD type = 0, size = 0;
+        std::u16string value(chunk.name);
+        std::vector<BYTE> bytes(chunk.size + 1);
+        if (GetPrinterDataW(printer, value.data(), &type, bytes.data(), static_cast<DWORD>(bytes.size()), &size) != ERROR_SUCCESS ||
+            type != REG_BINARY || size != chunk.size)
+            fault = "has a damaged printer-wide record";
+    }
+    ClosePrinter(printer);
+    return fault;
+}
+
+bool SameFolder(const std::string& a, const std::string& b)
+{
+    std::error_code ec;
+    return std::filesystem::weakly_canonical(a, ec) == std::filesystem::weakly_canonical(b, ec);
+}
+
+}  // namespace
+
 bool EnsurePrinter(const JobOptions& options, const std::string& driverHostDirectory, std::string& error)
 {
     const ModelVariant* model = FindModel(options.model);
@@ -237,8 +270,8 @@ bool EnsurePrinter(const JobOptions& options, const std::string& driverHostDirec
         return false;
     }
     std::u16string name = PrinterName(*model);
+    // The driver's libraries and data come from this folder only, whatever the sandbox recorded.
     platform::MountDirectory(platform::kPrinterDriverDirectory, driverHostDirectory);
-    if (platform::PrinterExists(name)) return true;
     std::vector<BYTE> devmode;
     DevDMode devDMode;
     if (!BuildDevMode(options, devmode, error) || !BuildDevDMode(*model, devDMode, error)) return false;
@@ -254,21 +287,37 @@ bool EnsurePrinter(const JobOptions& options, const std::string& driverHostDirec
     install.dependentFiles = {u"QELMAR_X.DLL", u"QELMAR_U.DLL", u"QELMAR_F.DLL", u"QELMAR_J.DLL",
                               u"QELMAR_C.XPD", u"QELMAR_M.XPD", u"QELMAR__.XPD"};
     install.devMode = devmode;
+    // The printer-wide settings go in with the printer, so no other command sees it without them.
+    const BYTE* bytes = reinterpret_cast<const BYTE*>(&devDMode);
+    for (const DevDModeChunk& chunk : kDevDModeChunks)
+        install.printerData.push_back({u"", chunk.name, REG_BINARY, std::vector<BYTE>(bytes + chunk.offset, bytes + chunk.offset + chunk.size)});
+
+    if (platform::PrinterExists(name)) {
+        const std::string fault = StoredPrinterFault(name);
+        if (fault.empty()) {
+            const std::string installed = platform::InstalledDriverDirectory(kDriverName);
+            if (SameFolder(installed, driverHostDirectory)) return true;
+            // Another driver folder than the installed one: the driver is updated, as an upgrade
+            // does; the printer keeps its settings.
+            DWORD code = 0;
+            if (!platform::UpdatePrinterDriver(install, &code)) {
+                error = "cannot update the printer driver (error " + std::to_string(code) + ")";
+                return false;
+            }
+            std::fprintf(stderr, "qelprint: printer driver updated from %s to %s\n", installed.c_str(), driverHostDirectory.c_str());
+            return true;
+        }
+        std::fprintf(stderr, "qelprint: the stored printer \"%s\" %s; it is installed again\n", wstr::ToUtf8(name).c_str(),
+                     fault.c_str());
+        install.replaceExisting = true;
+    }
     DWORD code = 0;
-    if (!platform::InstallPrinter(install, &code)) {
+    // Another command may have installed it meanwhile: then it is there, whole.
+    if (!platform::InstallPrinter(install, &code) && code != ERROR_PRINTER_ALREADY_EXISTS) {
         error = "cannot install the printer (error " + std::to_string(code) + ")";
         return false;
     }
-    HANDLE printer = nullptr;
-    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    if (!OpenPrinterW(name.data(), &printer, &defaults)) {
-        error = "cannot open the new printer";
-        return false;
-    }
-    const bool written = WritePrivateDevMode(printer, devDMode);
-    ClosePrinter(printer);
-    if (!written) error = "cannot store the printer-wide settings";
-    return written;
+    return true;
 }
 
 }  // namespace qelprint

@@ -21,13 +21,16 @@ std::string SandboxRoot();
 std::string StateDirectory(std::string_view name);
 
 // Makes a Windows folder (such as the printer driver directory) show a host folder. Later
-// mounts of the same folder replace earlier ones; the longest matching mount wins.
+// mounts of the same folder replace earlier ones; the longest matching mount wins. Only the host
+// process mounts: nothing stored in the sandbox picks a host folder. The spooler's driver
+// directory is read-only from inside: files in it are not created, written, moved or deleted.
 bool MountDirectory(std::u16string_view windowsDir, const std::string& hostDir);
 
 // Windows path -> host path. Accepts "X:\..." with either separator. Fails (with the error code
 // in `error`) for relative or host-form paths, unknown drives, and ".." that climbs above the
 // mount's root; nothing outside the sandbox and the mounts can be named. Components that exist
-// with another letter case are matched without regard to case.
+// with another letter case are matched without regard to case. A path whose existing part below
+// the sandbox (or the mount's folder) is a symbolic link is refused (ERROR_ACCESS_DENIED).
 bool MapWindowsPath(std::u16string_view windowsPath, std::string& hostPath, DWORD* error = nullptr);
 // Host path -> Windows path: through the mounts, else "Z:" and the host path with backslashes.
 std::u16string HostToWindowsPath(const std::string& hostPath);
@@ -106,12 +109,19 @@ void RevertImpersonation();
 // ---- Spooler ----
 // Printers, their drivers, data and forms are kept in the sandbox's machine registry, so a
 // printer installed once keeps its settings between runs.
+// A value stored with a new printer: `key` below the printer's key (empty: "PrinterDriverData").
+struct PrinterDataValue {
+    std::u16string key;
+    std::u16string name;
+    DWORD type = 3;  // REG_BINARY
+    std::vector<BYTE> bytes;
+};
 struct PrinterInstall {
     std::u16string name;        // at most 220 units; no commas
     std::u16string port;        // such as u"FILE:" or u"IP_192.0.2.10"
     std::u16string driverName;  // no backslashes
-    // Host folder with the driver's files, mounted as kPrinterDriverDirectory (again in every
-    // later run with this sandbox). Empty: the mounts are left as they are.
+    // Host folder with the driver's files, mounted as kPrinterDriverDirectory for this process and
+    // recorded with the driver (later runs mount their own folder). Empty: mounts are left alone.
     std::string driverHostDirectory;
     // File names inside the driver directory, as GetPrinterDriver reports them with full paths.
     std::u16string driverFile;
@@ -122,12 +132,21 @@ struct PrinterInstall {
     DWORD attributes = 0x00000040;      // PRINTER_ATTRIBUTE_LOCAL
     DWORD allowedAccess = 0x000F000C;   // the most OpenPrinter grants: PRINTER_ALL_ACCESS
     std::vector<BYTE> devMode;          // the printer's initial DEVMODE with its private part; may be empty
+    std::vector<PrinterDataValue> printerData;  // the printer's initial printer data
+    bool replaceExisting = false;  // a printer of that name is removed with all its settings first
 };
 // Registers the driver (replacing an earlier registration of that driver name) and adds the
-// printer. False with `error` set for a bad name or when the printer exists already
-// (ERROR_PRINTER_ALREADY_EXISTS); then nothing is changed.
+// printer with its printer data, all in one transaction: other processes see all of it or none.
+// False with `error` set for a bad name or when the printer exists already and is not to be
+// replaced (ERROR_PRINTER_ALREADY_EXISTS); then nothing is changed.
 bool InstallPrinter(const PrinterInstall& install, DWORD* error = nullptr);
 bool PrinterExists(std::u16string_view name);
+// Registers the driver of `install` again (its files and host folder), as a driver upgrade does;
+// printers and their settings are kept.
+bool UpdatePrinterDriver(const PrinterInstall& install, DWORD* error = nullptr);
+// The host folder the driver was last installed from ("" when unknown).
+std::string InstalledDriverDirectory(std::u16string_view driverName);
+
 
 // Host path of the file that holds a job's bytes; empty for an unknown job.
 std::string JobOutputFile(DWORD jobId);

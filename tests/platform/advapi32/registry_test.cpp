@@ -1,5 +1,5 @@
 // The registry: value types and the size protocol of the queries, case-insensitive names, keys
-// that persist in the sandbox, and hive files that were damaged.
+// that persist in the sandbox, and a state database that was damaged.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -270,69 +270,46 @@ TEST_F(RegistryTest, KeysSurviveASandboxReload)
     EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Kept\\Session", 0, KEY_READ, &gone), ERROR_FILE_NOT_FOUND);
 }
 
-// Damage the machine hive file in several ways; each must load as an empty hive, and the
-// registry must keep working (a new write replaces the damaged file).
-TEST_F(RegistryTest, DamagedHiveIsRefusedAsEmpty)
+// Damage the state database in several ways while no process has it open: each is set aside as
+// "state.db.damaged" and the registry starts empty and keeps working.
+TEST_F(RegistryTest, DamagedDatabaseIsSetAsideAndStartedAnew)
 {
-    std::string file = platform::StateDirectory("registry") + "/machine.hive";
     struct Damage {
         const char* what;
         void (*apply)(std::string& bytes);
     } damages[] = {
-        {"truncated", [](std::string& b) { b.resize(b.size() / 2); }},
-        {"payload byte flipped", [](std::string& b) { b[b.size() - 3] ^= 0x40; }},
-        {"bad magic", [](std::string& b) { b[0] = 'X'; }},
-        {"empty", [](std::string& b) { b.clear(); }},
-        {"length too large", [](std::string& b) { b[8] = '\xFF'; b[9] = '\xFF'; b[10] = '\xFF'; b[11] = '\x7F'; }},
+        {"truncated to its first page", [](std::string& b) { b.resize(4096 + 100); }},
+        {"header overwritten", [](std::string& b) { std::memset(b.data(), 'X', 100); }},
+        {"not a database", [](std::string& b) { b.assign(8192, '\x5A'); }},
+        {"pages scrambled", [](std::string& b) {
+             for (size_t i = 4096; i < b.size(); i += 7) b[i] = static_cast<char>(b[i] ^ 0xA5);
+         }},
     };
     for (const Damage& damage : damages) {
         SCOPED_TRACE(damage.what);
         HKEY key = Create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Fragile");
         SetDword(key, u"V", 1);
         RegCloseKey(key);
+        const std::string file = sandbox_ + "/state/state.db";
+        Reload();  // closes this process's connection, which folds the log into the file
+        std::filesystem::remove(file + ".damaged");
         std::string bytes;
         {
             std::ifstream in(file, std::ios::binary);
             bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         }
-        ASSERT_GT(bytes.size(), 16u);
+        ASSERT_GT(bytes.size(), 4096u);
         damage.apply(bytes);
         std::ofstream(file, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 
-        Reload();
         HKEY gone;
         EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Fragile", 0, KEY_READ, &gone), ERROR_FILE_NOT_FOUND);
         EXPECT_TRUE(std::filesystem::exists(file + ".damaged"));
+        HKEY after = Create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\After");
+        EXPECT_NE(after, nullptr);
+        RegCloseKey(after);
+        Reload();
     }
-}
-
-TEST_F(RegistryTest, CraftedCountsAreRefused)
-{
-    // A well-formed header whose payload claims a huge value count: refused before anything is
-    // reserved for it.
-    std::string payload;
-    auto u32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i) payload.push_back(static_cast<char>(v >> (8 * i)));
-    };
-    u32(0);           // root name
-    u32(0), u32(0);   // last write time
-    u32(0xFFFFFFF0);  // values
-    uint32_t crc = 0xFFFFFFFFu;
-    for (unsigned char b : payload) {
-        crc ^= b;
-        for (int k = 0; k < 8; ++k) crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
-    }
-    crc ^= 0xFFFFFFFFu;
-    std::string file(std::string("QLREGHV1"));
-    for (uint32_t v : {static_cast<uint32_t>(payload.size()), crc})
-        for (int i = 0; i < 4; ++i) file.push_back(static_cast<char>(v >> (8 * i)));
-    file += payload;
-    std::string path = platform::StateDirectory("registry") + "/machine.hive";
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(file.data(), static_cast<std::streamsize>(file.size()));
-    Reload();
-    HKEY key = Create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\After");
-    EXPECT_NE(key, nullptr);
-    RegCloseKey(key);
 }
 
 }  // namespace

@@ -235,13 +235,14 @@ TEST_F(PrinterTest, DriverFilesAreInTheDriverDirectory)
     auto dir = Fetch([&](LPBYTE b, DWORD s, LPDWORD n) { return GetPrinterDriverDirectoryW(nullptr, nullptr, 1, b, s, n); });
     EXPECT_EQ(std::u16string(reinterpret_cast<WCHAR*>(dir.data())), directory);
 
-    // The driver directory shows the driver's host folder, also after a reload.
+    // The folder recorded at install time is never mounted from the sandbox's data: after a
+    // reload the driver directory shows what the host process mounts, nothing else.
     Reload();
+    Open();
     std::string host;
     ASSERT_TRUE(platform::MapWindowsPath(directory, host));
-    Open();
-    ASSERT_TRUE(platform::MapWindowsPath(directory, host));
-    EXPECT_EQ(std::filesystem::path(host), std::filesystem::path(testing_support::DriverDirectory()).lexically_normal());
+    EXPECT_NE(std::filesystem::path(host), std::filesystem::path(testing_support::DriverDirectory()).lexically_normal());
+    EXPECT_EQ(host.rfind(sandbox_, 0), 0u) << host;
 }
 
 // Printer names are registry key names, never file names: a name made of path pieces leaves

@@ -1,0 +1,315 @@
+// The sandbox's state database: one connection per process and sandbox, opened at first use and
+// closed when the sandbox changes. The file is opened only when no link stands in its place; a
+// file that is not a sound database is set aside and a fresh one made.
+#include "state/state_db.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <random>
+#include <thread>
+
+#include "sandbox/sandbox.h"
+#include "win/platform_control.h"
+
+namespace platform::state {
+namespace {
+
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS reg_keys("
+    "  id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    "  parent INTEGER NOT NULL,"
+    "  name BLOB NOT NULL,"
+    "  folded BLOB NOT NULL,"
+    "  written INTEGER NOT NULL,"
+    "  session INTEGER NOT NULL DEFAULT 0);"
+    "CREATE UNIQUE INDEX IF NOT EXISTS reg_keys_by_name ON reg_keys(parent, folded, session);"
+    "CREATE TABLE IF NOT EXISTS reg_values("
+    "  key INTEGER NOT NULL,"
+    "  folded BLOB NOT NULL,"
+    "  seq INTEGER NOT NULL,"
+    "  name BLOB NOT NULL,"
+    "  type INTEGER NOT NULL,"
+    "  data BLOB NOT NULL,"
+    "  PRIMARY KEY(key, folded));"
+    "CREATE TABLE IF NOT EXISTS jobs("
+    "  id INTEGER PRIMARY KEY,"
+    "  printer TEXT NOT NULL,"
+    "  document TEXT NOT NULL,"
+    "  user TEXT NOT NULL,"
+    "  file TEXT NOT NULL,"
+    "  status INTEGER NOT NULL,"
+    "  pages INTEGER NOT NULL DEFAULT 0,"
+    "  size INTEGER NOT NULL DEFAULT 0);"
+    "CREATE TABLE IF NOT EXISTS counters(name TEXT PRIMARY KEY, value INTEGER NOT NULL);";
+
+// How long a process waits for another's transaction before it gives up.
+constexpr int kBusyTimeoutMs = 120000;
+
+struct Connection {
+    sqlite3* db = nullptr;
+    std::string file;
+    bool tried = false;  // an open was attempted in this sandbox (and failed when db is null)
+    int64_t session = 0;
+    int depth = 0;
+    bool writing = false;
+    bool failed = false;  // an inner transaction failed: the outermost one rolls back
+};
+
+Connection& Current()
+{
+    static Connection* connection = new Connection;
+    return *connection;
+}
+
+// Waits in short steps: many processes take turns quickly, none is put off for long.
+int WaitBusy(void*, int attempt) { return attempt < kBusyTimeoutMs ? (std::this_thread::sleep_for(std::chrono::milliseconds(1)), 1) : 0; }
+
+bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+// A file that may be the database or one of its companions: absent or a plain file, no link.
+bool PlainOrAbsent(const std::string& path)
+{
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0) return errno == ENOENT;
+    return S_ISREG(info.st_mode) && info.st_nlink == 1;
+}
+
+bool SafeFiles(const std::string& file)
+{
+    return PlainOrAbsent(file) && PlainOrAbsent(file + "-wal") && PlainOrAbsent(file + "-shm") &&
+           PlainOrAbsent(file + "-journal");
+}
+
+// SQLITE_CORRUPT unless the database's structure checks out.
+int QuickCheck(sqlite3* db)
+{
+    sqlite3_stmt* statement = nullptr;
+    int code = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &statement, nullptr);
+    if (code == SQLITE_OK) {
+        code = sqlite3_step(statement);
+        if (code == SQLITE_ROW) {
+            const unsigned char* text = sqlite3_column_text(statement, 0);
+            code = text && std::string_view(reinterpret_cast<const char*>(text)) == "ok" ? SQLITE_OK : SQLITE_CORRUPT;
+        }
+    }
+    sqlite3_finalize(statement);
+    return code;
+}
+
+sqlite3* OpenFile(const std::string& file, int& code)
+{
+    sqlite3* db = nullptr;
+    code = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
+    if (code != SQLITE_OK) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_busy_handler(db, WaitBusy, nullptr);
+    sqlite3_extended_result_codes(db, 0);
+    code = sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+    if (code == SQLITE_OK) {
+        code = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (code == SQLITE_OK) {
+            code = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
+            if (code == SQLITE_OK) code = QuickCheck(db);
+            code = code == SQLITE_OK ? sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr)
+                                     : (Exec(db, "ROLLBACK"), code);
+        }
+    }
+    if (code != SQLITE_OK) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    return db;
+}
+
+void CloseLocked(Connection& c)
+{
+    if (c.db) {
+        // Keys that lived only as long as this connection go with it.
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(c.db, "DELETE FROM reg_keys WHERE session = ?", -1, &statement, nullptr) == SQLITE_OK) {
+            sqlite3_bind_int64(statement, 1, c.session);
+            sqlite3_step(statement);
+        }
+        sqlite3_finalize(statement);
+        Exec(c.db, "DELETE FROM reg_values WHERE key NOT IN (SELECT id FROM reg_keys)");
+        sqlite3_close(c.db);
+    }
+    c = Connection();
+}
+
+sqlite3* DbLocked()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        OnSandboxReset([] {
+            std::lock_guard guard(Lock());
+            CloseLocked(Current());
+        });
+    });
+    Connection& c = Current();
+    if (c.db || c.tried) return c.db;
+    c.tried = true;
+    std::string directory = StateDirectory("");
+    if (directory.empty()) return nullptr;
+    c.file = directory + "/state.db";
+    if (!SafeFiles(c.file)) return nullptr;
+    int code = SQLITE_OK;
+    c.db = OpenFile(c.file, code);
+    if (!c.db && (code == SQLITE_NOTADB || code == SQLITE_CORRUPT)) {
+        // Damaged state is not carried on: the file is kept for a look and a new one begun.
+        std::rename(c.file.c_str(), (c.file + ".damaged").c_str());
+        for (const char* companion : {"-wal", "-shm"}) unlink((c.file + companion).c_str());
+        c.db = OpenFile(c.file, code);
+    }
+    if (c.db) {
+        std::random_device random;
+        c.session = (static_cast<int64_t>(random()) << 31 ^ random()) | 1;
+    }
+    return c.db;
+}
+
+}  // namespace
+
+std::recursive_mutex& Lock()
+{
+    static std::recursive_mutex* lock = new std::recursive_mutex;
+    return *lock;
+}
+
+Statement::Statement(const char* sql)
+{
+    std::lock_guard guard(Lock());
+    if (sqlite3* db = DbLocked()) {
+        if (sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr) != SQLITE_OK) statement_ = nullptr;
+    }
+    failed_ = statement_ == nullptr;
+}
+
+Statement::~Statement() { sqlite3_finalize(statement_); }
+
+Statement& Statement::Bind(int index, int64_t value)
+{
+    if (statement_) sqlite3_bind_int64(statement_, index, value);
+    return *this;
+}
+
+Statement& Statement::Bind(int index, std::string_view bytes)
+{
+    if (statement_) sqlite3_bind_blob(statement_, index, bytes.empty() ? "" : bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+    return *this;
+}
+
+Statement& Statement::BindText(int index, std::string_view text)
+{
+    if (statement_) sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    return *this;
+}
+
+bool Statement::Step()
+{
+    if (!statement_ || failed_) return false;
+    int code = sqlite3_step(statement_);
+    if (code == SQLITE_ROW) return true;
+    if (code != SQLITE_DONE) failed_ = true;
+    return false;
+}
+
+bool Statement::Run()
+{
+    while (Step()) {
+    }
+    return !failed_;
+}
+
+void Statement::Reset()
+{
+    if (statement_) sqlite3_reset(statement_);
+}
+
+int64_t Statement::Int(int column) const { return statement_ ? sqlite3_column_int64(statement_, column) : 0; }
+
+std::string Statement::Bytes(int column) const
+{
+    if (!statement_) return {};
+    const void* data = sqlite3_column_blob(statement_, column);
+    int size = sqlite3_column_bytes(statement_, column);
+    return data && size > 0 ? std::string(static_cast<const char*>(data), static_cast<size_t>(size)) : std::string();
+}
+
+Transaction::Transaction(Kind kind) : guard_(Lock())
+{
+    Connection& c = Current();
+    sqlite3* db = DbLocked();
+    if (!db) return;
+    if (c.depth > 0) {
+        ok_ = kind == Kind::Read || c.writing;
+        if (ok_) ++c.depth;
+        return;
+    }
+    if (!Exec(db, kind == Kind::Write ? "BEGIN IMMEDIATE" : "BEGIN DEFERRED")) return;
+    c.depth = 1;
+    c.writing = kind == Kind::Write;
+    outermost_ = true;
+    ok_ = true;
+}
+
+bool Transaction::Commit()
+{
+    if (!ok_ || done_) return false;
+    done_ = true;
+    Connection& c = Current();
+    if (!outermost_) {
+        --c.depth;
+        if (failed_) c.failed = true;
+        return !failed_;
+    }
+    c.depth = 0;
+    c.writing = false;
+    bool failed = failed_ || c.failed;
+    c.failed = false;
+    if (!failed && Exec(c.db, "COMMIT")) return true;
+    Exec(c.db, "ROLLBACK");
+    return false;
+}
+
+Transaction::~Transaction()
+{
+    if (!ok_ || done_) return;
+    Connection& c = Current();
+    if (!outermost_) {
+        --c.depth;
+        c.failed = true;
+        return;
+    }
+    c.depth = 0;
+    c.writing = false;
+    c.failed = false;
+    Exec(c.db, "ROLLBACK");
+}
+
+std::string DatabaseFile()
+{
+    std::lock_guard guard(Lock());
+    DbLocked();
+    return Current().file;
+}
+
+bool Available()
+{
+    std::lock_guard guard(Lock());
+    return DbLocked() != nullptr;
+}
+
+int64_t SessionId()
+{
+    std::lock_guard guard(Lock());
+    DbLocked();
+    return Current().session;
+}
+
+}  // namespace platform::state

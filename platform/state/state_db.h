@@ -1,0 +1,80 @@
+// Internal to the platform: the sandbox's state database. One SQLite file per sandbox
+// ("<root>/state/state.db", write-ahead log) holds the registry hives (printers, their data,
+// drivers and forms live there), the job list and the job-id counter, so that any number of
+// processes can use one sandbox at once. Every read-modify-write runs in one transaction; a
+// process waits for another's transaction (busy timeout) rather than failing.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace platform::state {
+
+// Guards this process's connection; held for the whole of a transaction.
+std::recursive_mutex& Lock();
+
+// A prepared statement of the current connection, finalized when it goes out of scope.
+class Statement {
+public:
+    explicit Statement(const char* sql);
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement();
+    explicit operator bool() const { return statement_ != nullptr; }
+
+    Statement& Bind(int index, int64_t value);
+    Statement& Bind(int index, std::string_view bytes);  // as a BLOB
+    Statement& BindText(int index, std::string_view text);
+    // Steps once: true while a row is there. A failure sets Failed().
+    bool Step();
+    // Steps to the end; false when the statement failed.
+    bool Run();
+    void Reset();
+    int64_t Int(int column) const;
+    std::string Bytes(int column) const;
+    bool Failed() const { return failed_; }
+
+private:
+    sqlite3_stmt* statement_ = nullptr;
+    bool failed_ = false;
+};
+
+// One transaction on the sandbox's database. Transactions of one thread nest: the outermost one
+// begins and commits; inner ones join it. A writing transaction takes the database's write lock
+// at its start (so it never has to upgrade a read snapshot); a reading one sees one snapshot.
+// Writing inside a reading outer transaction is refused (Ok() false).
+class Transaction {
+public:
+    enum class Kind { Read, Write };
+    explicit Transaction(Kind kind);
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    ~Transaction();  // rolls back an outermost transaction that was not committed
+    bool Ok() const { return ok_; }
+    // Commits the outermost transaction; false when it could not (then nothing was kept).
+    bool Commit();
+    // Marks the transaction failed: the outermost one rolls back.
+    void Fail() { failed_ = true; }
+
+private:
+    std::unique_lock<std::recursive_mutex> guard_;
+    bool ok_ = false;
+    bool outermost_ = false;
+    bool done_ = false;
+    bool failed_ = false;
+};
+
+// The host path of the database file of the current sandbox.
+std::string DatabaseFile();
+// True when the database could be opened (made when missing; set aside as "<file>.damaged" and
+// made anew when it is not a sound database).
+bool Available();
+// The id of this process's connection, for keys that live only as long as it.
+int64_t SessionId();
+
+}  // namespace platform::state

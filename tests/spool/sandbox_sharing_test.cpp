@@ -1,0 +1,258 @@
+// Print commands run at once into one sandbox: each that reports success has its own job id, its
+// own document in its own output file and its job file in the spool, and the state database stays
+// sound, also while printers are installed and settings change around them. A lost database does
+// not bring job ids back.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sandbox_fixture.h"
+#include "win/advapi32.h"
+#include "win/platform_control.h"
+#include "win/winspool.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// One print command started in the background, its stdout and stderr in `log`.
+struct Command {
+    std::string document;  // the document's name, as its output must carry it
+    fs::path output;
+    fs::path log;
+    bool printsJob = true;  // --create-form records a form and prints nothing
+    pid_t pid = -1;
+    int status = -1;
+    bool ended = false;
+    DWORD jobId = 0;
+
+    // Reaps the command when it ended (waiting for it with `wait`); false while it runs.
+    bool Reap(bool wait)
+    {
+        if (ended) return true;
+        int raw = 0;
+        pid_t got = pid > 0 ? waitpid(pid, &raw, wait ? 0 : WNOHANG) : -1;
+        if (got == 0) return false;
+        ended = true;
+        if (got == pid) status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+        return true;
+    }
+};
+
+pid_t Spawn(const std::vector<std::string>& args, const fs::path& log)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    std::vector<char*> argv;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+class SandboxSharingTest : public testing_support::SandboxTest {
+protected:
+    void SetUp() override
+    {
+        testing_support::SandboxTest::SetUp();
+        shared_ = sandbox_ + "/shared";
+        fs::create_directories(shared_ + "/drive_c/Forms");
+    }
+
+    // A one-page document named `name`.
+    fs::path WriteDocument(const std::string& name)
+    {
+        fs::path file = fs::path(sandbox_) / (name + ".qdoc");
+        std::ofstream(file) << "qdoc 1\ndocument \"" << name << "\"\npage 612 792\n  move 72 72\n  line 300 300\n"
+                            << "  stroke #000000 2\nend\n";
+        return file;
+    }
+
+    Command Start(const std::string& name, const std::string& model, std::vector<std::string> extra)
+    {
+        Command command;
+        command.document = name;
+        command.output = fs::path(sandbox_) / (name + ".prn");
+        command.log = fs::path(sandbox_) / (name + ".log");
+        command.printsJob = std::find(extra.begin(), extra.end(), "--create-form") == extra.end();
+        std::vector<std::string> args = {QELMAR_QELPRINT, "--sandbox", shared_, "--driver-dir",
+                                         testing_support::DriverDirectory(), "--output", command.output.string(),
+                                         "--model", model};
+        args.insert(args.end(), extra.begin(), extra.end());
+        args.push_back(WriteDocument(name).string());
+        command.pid = Spawn(args, command.log);
+        return command;
+    }
+
+    // Waits for every command; reads each one's exit status and job id.
+    static void Finish(std::vector<Command>& commands)
+    {
+        for (Command& command : commands) {
+            command.Reap(true);
+            std::smatch match;
+            const std::string log = ReadAll(command.log);
+            if (std::regex_search(log, match, std::regex(", job ([0-9]+) -> "))) command.jobId = std::stoul(match[1]);
+        }
+    }
+
+    // Every command succeeded; every printed one has a new id, its own document in its own
+    // output, and that output is the job file the spooler kept.
+    void ExpectOwnJobs(const std::vector<Command>& commands, std::set<DWORD>& ids)
+    {
+        for (const Command& command : commands) {
+            SCOPED_TRACE(command.document);
+            EXPECT_EQ(command.status, 0) << ReadAll(command.log);
+            if (!command.printsJob) continue;
+            ASSERT_NE(command.jobId, 0u) << ReadAll(command.log);
+            EXPECT_TRUE(ids.insert(command.jobId).second) << "job id " << command.jobId << " handed out twice";
+            const std::string output = ReadAll(command.output);
+            EXPECT_NE(output.find(command.document), std::string::npos) << "the output holds another document";
+            const fs::path jobFile = fs::path(shared_) / "state/spool" / ("job-" + std::to_string(command.jobId) + ".prn");
+            EXPECT_TRUE(fs::exists(jobFile)) << jobFile;
+            EXPECT_EQ(ReadAll(jobFile), output);
+        }
+    }
+
+    // The database passes its full check and lists every job id handed out.
+    void ExpectSoundDatabase(const std::set<DWORD>& ids)
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2((shared_ + "/state/state.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt* check = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
+        EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok");
+        sqlite3_finalize(check);
+        std::set<DWORD> listed;
+        sqlite3_stmt* jobs = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT id FROM jobs", -1, &jobs, nullptr), SQLITE_OK);
+        while (sqlite3_step(jobs) == SQLITE_ROW) listed.insert(static_cast<DWORD>(sqlite3_column_int64(jobs, 0)));
+        sqlite3_finalize(jobs);
+        sqlite3_close(db);
+        for (DWORD id : ids) EXPECT_TRUE(listed.count(id)) << "job " << id << " is not listed";
+    }
+
+    std::string shared_;
+};
+
+TEST_F(SandboxSharingTest, EightCommandsAtOnceEachGetTheirOwnJob)
+{
+    std::set<DWORD> ids;
+    for (int round = 0; round < 4; ++round) {
+        std::vector<Command> commands;
+        for (int i = 0; i < 8; ++i)
+            commands.push_back(Start("Concurrent-" + std::to_string(round) + "-" + std::to_string(i), "8840", {}));
+        Finish(commands);
+        ExpectOwnJobs(commands, ids);
+    }
+    EXPECT_EQ(ids.size(), 32u);
+    ExpectSoundDatabase(ids);
+}
+
+// The first round installs the four models' printers at once; forms are recorded and other
+// options printed while this process changes a printer's settings and printer data the whole time.
+TEST_F(SandboxSharingTest, InstallsAndSettingsChangesMixedIn)
+{
+    static const char* const kModels[] = {"8840", "8471", "8840P", "8471P"};
+    ASSERT_TRUE(platform::SetSandboxRoot(shared_));
+    std::set<DWORD> ids;
+    int formsRecorded = 0;
+    DWORD settingsWritten = 0;
+    for (int round = 0; round < 4; ++round) {
+        std::vector<Command> commands;
+        for (int i = 0; i < 8; ++i) {
+            const std::string name = "Mixed-" + std::to_string(round) + "-" + std::to_string(i);
+            std::vector<std::string> extra;
+            if (round > 0 && i == 0) {
+                extra = {"--create-form", "C:\\Forms\\" + name + ".zlf"};
+                ++formsRecorded;
+            } else if (i % 3 == 1) {
+                extra = {"--paper", "A3", "--duplex", "long"};
+            } else if (i % 3 == 2) {
+                extra = {"--nup", "2", "--color", "mono"};
+            }
+            commands.push_back(Start(name, kModels[i % 4], extra));
+        }
+        // Settings changes from this process while the commands run.
+        std::u16string printerName = u"norvik 8840";
+        for (bool running = true; running;) {
+            HANDLE printer = nullptr;
+            PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+            if (OpenPrinterW(printerName.data(), &printer, &defaults)) {
+                DWORD needed = 0;
+                GetPrinterW(printer, 2, nullptr, 0, &needed);
+                std::vector<BYTE> info(needed);
+                if (needed && GetPrinterW(printer, 2, info.data(), needed, &needed)) {
+                    std::u16string comment = u"changed " + std::u16string(1, static_cast<char16_t>(u'0' + settingsWritten % 10));
+                    auto* record = reinterpret_cast<PRINTER_INFO_2W*>(info.data());
+                    record->pComment = comment.data();
+                    EXPECT_TRUE(SetPrinterW(printer, 2, info.data(), 0));
+                }
+                std::u16string value = u"MixedSetting";
+                EXPECT_EQ(SetPrinterDataW(printer, value.data(), REG_DWORD, reinterpret_cast<BYTE*>(&settingsWritten), 4),
+                          ERROR_SUCCESS);
+                ++settingsWritten;
+                ClosePrinter(printer);
+            }
+            running = false;
+            for (Command& command : commands) running = !command.Reap(false) || running;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        Finish(commands);
+        ExpectOwnJobs(commands, ids);
+    }
+    EXPECT_GT(settingsWritten, 0u);
+    for (const char* model : kModels) EXPECT_TRUE(platform::PrinterExists(u"norvik " + std::u16string(model, model + std::strlen(model))));
+
+    // Each recorded form is a file of its own, begun with its header.
+    int formFiles = 0;
+    for (const auto& entry : fs::directory_iterator(shared_ + "/drive_c/Forms"))
+        formFiles += entry.path().extension() == ".zlf" && fs::file_size(entry.path()) > 0 ? 1 : 0;
+    EXPECT_EQ(formFiles, formsRecorded);
+    ExpectSoundDatabase(ids);
+}
+
+// After the database is lost, the next job id is above every job file still in the spool.
+TEST_F(SandboxSharingTest, AfterTheDatabaseIsLostJobIdsStayAboveEveryJobFile)
+{
+    std::vector<Command> first = {Start("Before-loss", "8840", {})};
+    Finish(first);
+    ASSERT_EQ(first[0].status, 0) << ReadAll(first[0].log);
+    // A stray job file from earlier runs with a high id.
+    std::ofstream(shared_ + "/state/spool/job-41.prn") << "kept";
+    for (const char* part : {"", "-wal", "-shm"}) fs::remove(shared_ + "/state/state.db" + part);
+
+    std::vector<Command> after = {Start("After-loss", "8840", {})};
+    Finish(after);
+    ASSERT_EQ(after[0].status, 0) << ReadAll(after[0].log);
+    EXPECT_GT(after[0].jobId, 41u);
+    EXPECT_EQ(ReadAll(shared_ + "/state/spool/job-41.prn"), "kept");
+    EXPECT_NE(ReadAll(after[0].output).find("After-loss"), std::string::npos);
+}
+
+}  // namespace
