@@ -1,6 +1,16 @@
-// PackBits and DeltaRow row encoders. Both write into the caller's buffer and stop with
+// PackBits and DeltaRow row encoders, scanning rows a vector (SSE2) or a machine word at a time
+// for runs and differences. Both write into the caller's buffer and stop with
 // kXlRowDoesNotFit before passing its capacity, so the caller can send the row another way.
 #include "xl_rows.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -18,9 +28,11 @@ public:
         if (used_ < capacity_) out_[used_] = b;
         ++used_;
     }
+    // As many bytes as fit are written; the count goes on, so that Full() tells of the rest.
     void Put(const BYTE* bytes, size_t count)
     {
-        for (size_t i = 0; i < count; ++i) Put(bytes[i]);
+        if (used_ < capacity_) std::memcpy(out_ + used_, bytes, std::min(count, capacity_ - used_));
+        used_ += count;
     }
     size_t Result() const { return used_ <= capacity_ ? used_ : kXlRowDoesNotFit; }
     bool Full() const { return used_ > capacity_; }
@@ -30,6 +42,92 @@ private:
     size_t capacity_;
     size_t used_ = 0;
 };
+
+// ---- Scanning a word or a vector at a time ----
+// Each scan answers the same index as a loop over single bytes would; only the stride differs.
+
+uint64_t LoadWord(const BYTE* p)
+{
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+// Index (0-7) of the lowest-addressed non-zero byte of a non-zero word.
+size_t FirstNonZeroByte(uint64_t word)
+{
+    if constexpr (std::endian::native == std::endian::little) return static_cast<size_t>(std::countr_zero(word)) / 8;
+    else return static_cast<size_t>(std::countl_zero(word)) / 8;
+}
+
+// Bytes from p[0] equal to p[0], at most `limit` (>= 1).
+size_t EqualRun(XlScan scan, const BYTE* p, size_t limit)
+{
+    size_t n = 0;
+#if defined(__SSE2__)
+    if (scan == XlScan::Vector) {
+        const __m128i value = _mm_set1_epi8(static_cast<char>(p[0]));
+        for (; n + 16 <= limit; n += 16) {
+            const unsigned equal = static_cast<unsigned>(_mm_movemask_epi8(
+                _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n)), value)));
+            if (equal != 0xFFFF) return n + static_cast<size_t>(std::countr_zero(~equal));
+        }
+    }
+#endif
+    const uint64_t value = 0x0101010101010101ull * p[0];
+    for (; n + 8 <= limit; n += 8)
+        if (const uint64_t differ = LoadWord(p + n) ^ value) return n + FirstNonZeroByte(differ);
+    while (n < limit && p[n] == p[0]) ++n;
+    return n;
+}
+
+// Length of a literal from p[0]: the first k >= 1 with p[k] equal to p[k - 1], at most `limit`.
+size_t LiteralRun(XlScan scan, const BYTE* p, size_t limit)
+{
+    size_t k = 1;
+#if defined(__SSE2__)
+    if (scan == XlScan::Vector) {
+        for (; k + 16 <= limit; k += 16) {
+            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+            const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k - 1));
+            const unsigned equal = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, before)));
+            if (equal != 0) return k + static_cast<size_t>(std::countr_zero(equal));
+        }
+    }
+#endif
+    // A zero byte of (here XOR before) marks an equal pair; the classic test for a zero byte.
+    for (; k + 8 <= limit; k += 8) {
+        const uint64_t x = LoadWord(p + k) ^ LoadWord(p + k - 1);
+        const uint64_t zero = (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull;
+        if (zero != 0) {
+            // The lowest flagged byte is exact; flags above it may be false, which is harmless.
+            if constexpr (std::endian::native == std::endian::little) return k + FirstNonZeroByte(zero);
+            break;
+        }
+    }
+    while (k < limit && p[k] != p[k - 1]) ++k;
+    return k;
+}
+
+// The first index from `from` below `length` where row and seed differ, else `length`.
+size_t FirstDifference(XlScan scan, const BYTE* row, const BYTE* seed, size_t from, size_t length)
+{
+    size_t i = from;
+#if defined(__SSE2__)
+    if (scan == XlScan::Vector) {
+        for (; i + 16 <= length; i += 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(seed + i));
+            const unsigned equal = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)));
+            if (equal != 0xFFFF) return i + static_cast<size_t>(std::countr_zero(~equal));
+        }
+    }
+#endif
+    for (; i + 8 <= length; i += 8)
+        if (const uint64_t differ = LoadWord(row + i) ^ LoadWord(seed + i)) return i + FirstNonZeroByte(differ);
+    while (i < length && row[i] == seed[i]) ++i;
+    return i;
+}
 
 void PutDeltaCommand(Output& out, size_t count, size_t offset)
 {
@@ -54,18 +152,24 @@ size_t Xl_PackBitsBound(size_t length) { return length + (length + 1) / 2 + 1; }
 
 size_t Xl_PackBitsEncode(BYTE* out, size_t capacity, const BYTE* row, size_t length)
 {
+    return Xl_PackBitsEncodeWith(Xl_BestScan(), out, capacity, row, length);
+}
+
+size_t Xl_PackBitsEncodeWith(XlScan scan, BYTE* out, size_t capacity, const BYTE* row, size_t length)
+{
     if (out == nullptr || row == nullptr || length == 0) return 0;
     Output output(out, capacity);
     size_t i = 0;
     while (i + 1 < length && !output.Full()) {
+        const size_t limit = std::min(kMaxPackBitsRun, length - i);
         size_t run = 1;
         if (row[i + 1] == row[i]) {
-            while (i + run < length && run < kMaxPackBitsRun && row[i + run] == row[i]) ++run;
+            run = EqualRun(scan, row + i, limit);
             output.Put(static_cast<BYTE>(1 - static_cast<int>(run)));
             output.Put(row[i]);
         } else {
             // A literal ends before a byte equal to its predecessor, which then starts a repeat.
-            while (i + run < length && run < kMaxPackBitsRun && row[i + run] != row[i + run - 1]) ++run;
+            run = LiteralRun(scan, row + i, limit);
             output.Put(static_cast<BYTE>(run - 1));
             output.Put(row + i, run);
         }
@@ -94,15 +198,18 @@ size_t Xl_DeltaRowEncodeFirst(const BYTE* row, BYTE* out, size_t capacity, size_
 
 size_t Xl_DeltaRowEncode(const BYTE* row, const BYTE* seed, BYTE* out, size_t capacity, size_t length)
 {
+    return Xl_DeltaRowEncodeWith(Xl_BestScan(), row, seed, out, capacity, length);
+}
+
+size_t Xl_DeltaRowEncodeWith(XlScan scan, const BYTE* row, const BYTE* seed, BYTE* out, size_t capacity, size_t length)
+{
     if (out == nullptr || row == nullptr || seed == nullptr) return 0;
     Output output(out, capacity);
     size_t previousEnd = 0;
     size_t i = 0;
-    while (i < length && !output.Full()) {
-        if (row[i] == seed[i]) {
-            ++i;
-            continue;
-        }
+    while (!output.Full()) {
+        i = FirstDifference(scan, row, seed, i, length);
+        if (i == length) break;
         const size_t start = i;
         while (i < length && i - start < kMaxDeltaRun && row[i] != seed[i]) ++i;
         PutDeltaCommand(output, i - start, start - previousEnd);
@@ -110,4 +217,13 @@ size_t Xl_DeltaRowEncode(const BYTE* row, const BYTE* seed, BYTE* out, size_t ca
         previousEnd = i;
     }
     return output.Result();
+}
+
+XlScan Xl_BestScan()
+{
+#if defined(__SSE2__)
+    return XlScan::Vector;
+#else
+    return XlScan::Portable;
+#endif
 }
