@@ -1,6 +1,7 @@
 // Printing a document on the sandbox printer: a spooler job, the engine harness driving QELMAR_G
 // (which forwards to the rendering core QELMAR_X), and the job's bytes copied to the output file.
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 #include "devmode/user_registry.h"
@@ -22,10 +23,12 @@ void EndSpoolerJob(HANDLE printer, bool keep)
     ClosePrinter(printer);
 }
 
+// The next page to print, or null at the end (error empty) or at a fault in the document.
+using PageFeed = std::function<const platform::engine::DocPage*(std::string& error)>;
+
 // The engine's calls for a job that records a form: as PrintDocument, with the open form file
 // handed to the renderer before the document starts.
-platform::engine::PrintReport PrintFormJob(const platform::engine::Document& document,
-                                           const platform::engine::PrintJob& job, HANDLE formFile)
+platform::engine::PrintReport PrintFormJob(const PageFeed& next, const platform::engine::PrintJob& job, HANDLE formFile)
 {
     platform::engine::PrintReport report;
     platform::engine::DriverSession session;
@@ -40,20 +43,30 @@ platform::engine::PrintReport PrintFormJob(const platform::engine::Document& doc
         return report;
     }
     ok = ok && session.StartDoc(job.documentName, job.jobId);
-    for (size_t i = 0; ok && i < document.pages.size(); ++i) ok = session.PrintPage(document.pages[i], static_cast<int>(i + 1));
+    std::string documentError;
+    for (int number = 1; ok; ++number) {
+        const platform::engine::DocPage* page = next(documentError);
+        if (page == nullptr) break;
+        ok = session.PrintPage(*page, number);
+    }
+    if (ok && !documentError.empty()) {
+        session.EndDoc(true);
+        ok = false;
+    }
     ok = ok && session.EndDoc();
     report.ok = ok;
-    report.failedCall = session.FailedCall();
-    report.error = session.Error();
+    report.failedCall = documentError.empty() ? session.FailedCall() : "";
+    report.error = documentError.empty() ? session.Error() : documentError;
     report.pagesSent = session.PagesSent();
     session.Close();
     return report;
 }
 
-}  // namespace
-
-bool PrintToFile(const platform::engine::Document& document, const JobOptions& options, const std::string& outputPath,
-                 PrintSummary& summary, std::string& error)
+// Prints on the model's printer: `print` drives the engine for an ordinary job, `feed` gives the
+// pages of a job that records a form.
+bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, const std::string& outputPath,
+                    const std::function<platform::engine::PrintReport(const platform::engine::PrintJob&)>& print,
+                    const PageFeed& feed, PrintSummary& summary, std::string& error)
 {
     const ModelVariant* model = FindModel(options.model);
     platform::engine::PrintJob job;
@@ -68,7 +81,7 @@ bool PrintToFile(const platform::engine::Document& document, const JobOptions& o
         error = "cannot open printer " + wstr::ToUtf8(printerName) + " (error " + std::to_string(GetLastError()) + ")";
         return false;
     }
-    std::u16string documentName = wstr::FromUtf8(document.name);
+    std::u16string documentName = wstr::FromUtf8(documentTitle);
     DOC_INFO_1W info{documentName.data(), nullptr, nullptr};
     const DWORD jobId = StartDocPrinterW(printer, 1, reinterpret_cast<BYTE*>(&info));
     if (jobId == 0) {
@@ -89,13 +102,14 @@ bool PrintToFile(const platform::engine::Document& document, const JobOptions& o
             EndSpoolerJob(printer, false);
             return false;
         }
-        report = PrintFormJob(document, job, formFile);
+        report = PrintFormJob(feed, job, formFile);
     } else {
-        report = platform::engine::PrintDocument(document, job);
+        report = print(job);
     }
     EndSpoolerJob(printer, report.ok);
     if (!report.ok) {
-        error = report.failedCall + ": " + report.error;
+        // A fault in the document names its place itself; a failed call is named before what went wrong.
+        error = report.failedCall.empty() ? report.error : report.failedCall + ": " + report.error;
         return false;
     }
     const std::string jobFile = platform::JobOutputFile(jobId);
@@ -109,6 +123,26 @@ bool PrintToFile(const platform::engine::Document& document, const JobOptions& o
     summary.bytes = std::filesystem::file_size(outputPath, ec);
     summary.jobId = jobId;
     return true;
+}
+
+}  // namespace
+
+bool PrintToFile(const platform::engine::Document& document, const JobOptions& options, const std::string& outputPath,
+                 PrintSummary& summary, std::string& error)
+{
+    size_t index = 0;
+    auto feed = [&](std::string&) { return index < document.pages.size() ? &document.pages[index++] : nullptr; };
+    auto print = [&](const platform::engine::PrintJob& job) { return platform::engine::PrintDocument(document, job); };
+    return PrintJobToFile(document.name, options, outputPath, print, feed, summary, error);
+}
+
+bool PrintToFile(platform::engine::DocumentReader& reader, const JobOptions& options, const std::string& outputPath,
+                 PrintSummary& summary, std::string& error, const platform::engine::PageProgress& progress)
+{
+    platform::engine::DocPage page;
+    auto feed = [&](std::string& pageError) { return reader.NextPage(page, pageError) ? &page : nullptr; };
+    auto print = [&](const platform::engine::PrintJob& job) { return platform::engine::PrintDocument(reader, job, progress); };
+    return PrintJobToFile(reader.Name(), options, outputPath, print, feed, summary, error);
 }
 
 }  // namespace qelprint

@@ -12,6 +12,8 @@ BOOL Xl_TextOut(RenderPdev* pdev, SURFOBJ* surface, STROBJ* so, FONTOBJ* fo, CLI
 bool Rnd_IsType1Font(FONTOBJ* fo, const IFIMETRICS* ifi);
 // Frees the driver's record of a TrueType realization kept in the font object's consumer pointer.
 void Rnd_FreeTrueTypeFontInfo(FONTOBJ* fo);
+// Frees the job's checked TrueType files; realizations alive keep their own share.
+void Rnd_FreeTrueTypeFiles(RenderPdev* pdev);
 
 // Converts `count` characters (-1: up to the NUL) with a code page (-1: the active ANSI code page)
 // into a zero-filled buffer whose last byte stays 0; returns the length of the NUL-terminated
