@@ -45,7 +45,8 @@ void BM_PackBits(benchmark::State& state)
 {
     const int kind = static_cast<int>(state.range(0));
     const std::vector<BYTE> row = MakeRow(kind, 1);
-    std::vector<BYTE> out(Xl_PackBitsBound(row.size()));
+    // The renderer's call: room for the raw row only, a row that does not fit goes raw.
+    std::vector<BYTE> out(row.size());
     size_t encoded = 0;
     for (auto _ : state) {
         encoded = Xl_PackBitsEncodeWith(ScanOf(state), out.data(), out.size(), row.data(), row.size());

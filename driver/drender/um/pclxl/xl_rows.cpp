@@ -20,9 +20,10 @@ constexpr size_t kMaxDeltaRun = 8;
 // Offsets up to 30 fit the command byte; 31 announces extension bytes.
 constexpr size_t kOffsetInCommand = 31;
 
-class Output {
+// Output into a buffer that may be too small: stores what fits and counts the rest.
+class CheckedOutput {
 public:
-    Output(BYTE* out, size_t capacity) : out_(out), capacity_(capacity) {}
+    CheckedOutput(BYTE* out, size_t capacity) : out_(out), capacity_(capacity) {}
     void Put(BYTE b)
     {
         if (used_ < capacity_) out_[used_] = b;
@@ -40,6 +41,25 @@ public:
 private:
     BYTE* out_;
     size_t capacity_;
+    size_t used_ = 0;
+};
+
+// Output into a buffer of at least the encoder's bound, which nothing can pass: no checks.
+class DirectOutput {
+public:
+    explicit DirectOutput(BYTE* out) : out_(out) {}
+    void Put(BYTE b) { out_[used_++] = b; }
+    void Put(const BYTE* bytes, size_t count)
+    {
+        if (count == 8) std::memcpy(out_ + used_, bytes, 8);  // a whole DeltaRow run: one move
+        else std::memcpy(out_ + used_, bytes, count);
+        used_ += count;
+    }
+    size_t Result() const { return used_; }
+    static constexpr bool Full() { return false; }
+
+private:
+    BYTE* out_;
     size_t used_ = 0;
 };
 
@@ -64,17 +84,22 @@ size_t FirstNonZeroByte(uint64_t word)
 size_t EqualRun(XlScan scan, const BYTE* p, size_t limit)
 {
     size_t n = 0;
+    const uint64_t value = 0x0101010101010101ull * p[0];
+    // A word first: short runs end inside it, and only long ones pay for the vectors.
+    if (n + 8 <= limit) {
+        if (const uint64_t differ = LoadWord(p) ^ value) return FirstNonZeroByte(differ);
+        n = 8;
+    }
 #if defined(__SSE2__)
     if (scan == XlScan::Vector) {
-        const __m128i value = _mm_set1_epi8(static_cast<char>(p[0]));
+        const __m128i vector = _mm_set1_epi8(static_cast<char>(p[0]));
         for (; n + 16 <= limit; n += 16) {
             const unsigned equal = static_cast<unsigned>(_mm_movemask_epi8(
-                _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n)), value)));
+                _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n)), vector)));
             if (equal != 0xFFFF) return n + static_cast<size_t>(std::countr_zero(~equal));
         }
     }
 #endif
-    const uint64_t value = 0x0101010101010101ull * p[0];
     for (; n + 8 <= limit; n += 8)
         if (const uint64_t differ = LoadWord(p + n) ^ value) return n + FirstNonZeroByte(differ);
     while (n < limit && p[n] == p[0]) ++n;
@@ -85,6 +110,15 @@ size_t EqualRun(XlScan scan, const BYTE* p, size_t limit)
 size_t LiteralRun(XlScan scan, const BYTE* p, size_t limit)
 {
     size_t k = 1;
+    if constexpr (std::endian::native == std::endian::little) {
+        // A word first, as in EqualRun.
+        if (k + 8 <= limit) {
+            const uint64_t x = LoadWord(p + k) ^ LoadWord(p + k - 1);
+            const uint64_t zero = (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull;
+            if (zero != 0) return k + FirstNonZeroByte(zero);
+            k += 8;
+        }
+    }
 #if defined(__SSE2__)
     if (scan == XlScan::Vector) {
         for (; k + 16 <= limit; k += 16) {
@@ -113,6 +147,11 @@ size_t LiteralRun(XlScan scan, const BYTE* p, size_t limit)
 size_t FirstDifference(XlScan scan, const BYTE* row, const BYTE* seed, size_t from, size_t length)
 {
     size_t i = from;
+    // A word first, as in EqualRun: a photograph's rows differ again within a few bytes.
+    if (i + 8 <= length) {
+        if (const uint64_t differ = LoadWord(row + i) ^ LoadWord(seed + i)) return i + FirstNonZeroByte(differ);
+        i += 8;
+    }
 #if defined(__SSE2__)
     if (scan == XlScan::Vector) {
         for (; i + 16 <= length; i += 16) {
@@ -129,6 +168,7 @@ size_t FirstDifference(XlScan scan, const BYTE* row, const BYTE* seed, size_t fr
     return i;
 }
 
+template <typename Output>
 void PutDeltaCommand(Output& out, size_t count, size_t offset)
 {
     const size_t inCommand = offset < kOffsetInCommand ? offset : kOffsetInCommand;
@@ -155,10 +195,11 @@ size_t Xl_PackBitsEncode(BYTE* out, size_t capacity, const BYTE* row, size_t len
     return Xl_PackBitsEncodeWith(Xl_BestScan(), out, capacity, row, length);
 }
 
-size_t Xl_PackBitsEncodeWith(XlScan scan, BYTE* out, size_t capacity, const BYTE* row, size_t length)
+namespace {
+
+template <typename Output>
+size_t PackBits(XlScan scan, Output& output, const BYTE* row, size_t length)
 {
-    if (out == nullptr || row == nullptr || length == 0) return 0;
-    Output output(out, capacity);
     size_t i = 0;
     while (i + 1 < length && !output.Full()) {
         const size_t limit = std::min(kMaxPackBitsRun, length - i);
@@ -182,12 +223,61 @@ size_t Xl_PackBitsEncodeWith(XlScan scan, BYTE* out, size_t capacity, const BYTE
     return output.Result();
 }
 
+// Bytes from `start` (which differs from the seed) that differ from the seed, at most 8: one
+// word compared where eight bytes are left.
+size_t DifferingRun(const BYTE* row, const BYTE* seed, size_t start, size_t length)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        if (length - start >= kMaxDeltaRun) {
+            const uint64_t x = LoadWord(row + start) ^ LoadWord(seed + start);
+            const uint64_t equal = (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull;
+            return equal == 0 ? kMaxDeltaRun : FirstNonZeroByte(equal);
+        }
+    }
+    size_t i = start;
+    while (i < length && i - start < kMaxDeltaRun && row[i] != seed[i]) ++i;
+    return i - start;
+}
+
+template <typename Output>
+size_t DeltaRow(XlScan scan, Output& output, const BYTE* row, const BYTE* seed, size_t length)
+{
+    size_t previousEnd = 0;
+    size_t i = 0;
+    while (!output.Full()) {
+        // Rows that change a lot (photographs) differ again at once: no scan for those.
+        if (i == length || row[i] == seed[i]) i = FirstDifference(scan, row, seed, i, length);
+        if (i == length) break;
+        const size_t start = i;
+        i += DifferingRun(row, seed, start, length);
+        const size_t count = i - start, offset = start - previousEnd;
+        if (offset < kOffsetInCommand) output.Put(static_cast<BYTE>(((count - 1) << 5) | offset));
+        else PutDeltaCommand(output, count, offset);
+        output.Put(row + start, count);
+        previousEnd = i;
+    }
+    return output.Result();
+}
+
+}  // namespace
+
+size_t Xl_PackBitsEncodeWith(XlScan scan, BYTE* out, size_t capacity, const BYTE* row, size_t length)
+{
+    if (out == nullptr || row == nullptr || length == 0) return 0;
+    if (capacity >= Xl_PackBitsBound(length)) {
+        DirectOutput output(out);
+        return PackBits(scan, output, row, length);
+    }
+    CheckedOutput output(out, capacity);
+    return PackBits(scan, output, row, length);
+}
+
 size_t Xl_DeltaRowBound(size_t length) { return length + (length + kMaxDeltaRun - 1) / kMaxDeltaRun + 2; }
 
 size_t Xl_DeltaRowEncodeFirst(const BYTE* row, BYTE* out, size_t capacity, size_t length)
 {
     if (out == nullptr || row == nullptr) return 0;
-    Output output(out, capacity);
+    CheckedOutput output(out, capacity);
     for (size_t start = 0; start < length && !output.Full(); start += kMaxDeltaRun) {
         const size_t count = length - start < kMaxDeltaRun ? length - start : kMaxDeltaRun;
         PutDeltaCommand(output, count, 0);
@@ -204,19 +294,12 @@ size_t Xl_DeltaRowEncode(const BYTE* row, const BYTE* seed, BYTE* out, size_t ca
 size_t Xl_DeltaRowEncodeWith(XlScan scan, const BYTE* row, const BYTE* seed, BYTE* out, size_t capacity, size_t length)
 {
     if (out == nullptr || row == nullptr || seed == nullptr) return 0;
-    Output output(out, capacity);
-    size_t previousEnd = 0;
-    size_t i = 0;
-    while (!output.Full()) {
-        i = FirstDifference(scan, row, seed, i, length);
-        if (i == length) break;
-        const size_t start = i;
-        while (i < length && i - start < kMaxDeltaRun && row[i] != seed[i]) ++i;
-        PutDeltaCommand(output, i - start, start - previousEnd);
-        output.Put(row + start, i - start);
-        previousEnd = i;
+    if (capacity >= Xl_DeltaRowBound(length)) {
+        DirectOutput output(out);
+        return DeltaRow(scan, output, row, seed, length);
     }
-    return output.Result();
+    CheckedOutput output(out, capacity);
+    return DeltaRow(scan, output, row, seed, length);
 }
 
 XlScan Xl_BestScan()
