@@ -4,6 +4,7 @@
 // (platform_control.h).
 #pragma once
 
+#include "win/kernel32.h"
 #include "win/types.h"
 
 #define HWND_BROADCAST (reinterpret_cast<HWND>(static_cast<uintptr_t>(0xFFFF)))
@@ -23,3 +24,11 @@ constexpr DWORD ICC_STANDARD_CLASSES = 0x00004000;
 
 WINBASEAPI void InitCommonControls();
 WINBASEAPI BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* controls);
+
+// ==== Resources: strings ====
+// Copies string id of the module's string table (blocks of 16, block id / 16 + 1) into buffer,
+// at most size - 1 characters, always terminated; returns the characters copied, 0 when the string
+// is missing or empty (buffer then holds ""). With size 0, buffer receives a read-only pointer to
+// the stored text (not terminated) and the return is its length.
+WINBASEAPI int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int size);
+// ==== end of resource strings ====
