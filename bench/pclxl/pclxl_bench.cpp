@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -32,21 +33,30 @@ std::vector<BYTE> MakeRow(int kind, unsigned seed)
 
 const char* KindName(int kind) { return kind == kBlank ? "blank" : kind == kText ? "text" : "photo"; }
 
+// Second argument: 0 the portable word scan, 1 the vector scan.
+XlScan ScanOf(const benchmark::State& state) { return state.range(1) != 0 ? XlScan::Vector : XlScan::Portable; }
+
+std::string Label(const benchmark::State& state)
+{
+    return std::string(KindName(static_cast<int>(state.range(0)))) + (state.range(1) != 0 ? ", vector" : ", portable");
+}
+
 void BM_PackBits(benchmark::State& state)
 {
     const int kind = static_cast<int>(state.range(0));
     const std::vector<BYTE> row = MakeRow(kind, 1);
-    std::vector<BYTE> out(Xl_PackBitsBound(row.size()));
+    // The renderer's call: room for the raw row only, a row that does not fit goes raw.
+    std::vector<BYTE> out(row.size());
     size_t encoded = 0;
     for (auto _ : state) {
-        encoded = Xl_PackBitsEncode(out.data(), out.size(), row.data(), row.size());
+        encoded = Xl_PackBitsEncodeWith(ScanOf(state), out.data(), out.size(), row.data(), row.size());
         benchmark::DoNotOptimize(out.data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(row.size()));
     state.counters["out_bytes"] = static_cast<double>(encoded);
-    state.SetLabel(KindName(kind));
+    state.SetLabel(Label(state));
 }
-BENCHMARK(BM_PackBits)->Arg(kBlank)->Arg(kText)->Arg(kPhoto);
+BENCHMARK(BM_PackBits)->ArgsProduct({{kBlank, kText, kPhoto}, {0, 1}});
 
 // Later rows against a seed row: text moves a few strokes, photo changes most bytes.
 void BM_DeltaRow(benchmark::State& state)
@@ -57,14 +67,14 @@ void BM_DeltaRow(benchmark::State& state)
     std::vector<BYTE> out(Xl_DeltaRowBound(row.size()));
     size_t encoded = 0;
     for (auto _ : state) {
-        encoded = Xl_DeltaRowEncode(row.data(), seed.data(), out.data(), out.size(), row.size());
+        encoded = Xl_DeltaRowEncodeWith(ScanOf(state), row.data(), seed.data(), out.data(), out.size(), row.size());
         benchmark::DoNotOptimize(out.data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(row.size()));
     state.counters["out_bytes"] = static_cast<double>(encoded);
-    state.SetLabel(KindName(kind));
+    state.SetLabel(Label(state));
 }
-BENCHMARK(BM_DeltaRow)->Arg(kBlank)->Arg(kText)->Arg(kPhoto);
+BENCHMARK(BM_DeltaRow)->ArgsProduct({{kBlank, kText, kPhoto}, {0, 1}});
 
 void BM_DeltaRowFirst(benchmark::State& state)
 {

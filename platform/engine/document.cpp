@@ -1,10 +1,16 @@
 // Reader of the "qdoc" drawing format (described in win/engine_document.h): one statement a
 // line, checked as it is read, with the first fault reported as "<file>:<line>: expected ...".
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iterator>
-#include <fstream>
+#include <optional>
 #include <sstream>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "win/engine_document.h"
 #include "win/wstr.h"
@@ -154,13 +160,35 @@ private:
     size_t next_ = 1;  // after the keyword
 };
 
-std::vector<uint8_t> HexBytes(const std::string& digits)
+// The value of each hex digit, 0xFF for any other character: one table look-up a digit.
+constexpr std::array<uint8_t, 256> kHexValue = [] {
+    std::array<uint8_t, 256> table{};
+    table.fill(0xFF);
+    for (int i = 0; i < 10; ++i) table['0' + i] = uint8_t(i);
+    for (int i = 0; i < 6; ++i) table['a' + i] = table['A' + i] = uint8_t(10 + i);
+    return table;
+}();
+
+bool IsHexPairs(std::string_view digits)
 {
-    if (digits.size() % 2 != 0 || digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-        throw Failure("pairs of hex digits, got '" + digits + "'");
-    std::vector<uint8_t> bytes;
-    for (size_t i = 0; i < digits.size(); i += 2) bytes.push_back(uint8_t(std::stoul(digits.substr(i, 2), nullptr, 16)));
-    return bytes;
+    if (digits.size() % 2 != 0) return false;
+    for (char c : digits)
+        if (kHexValue[static_cast<unsigned char>(c)] == 0xFF) return false;
+    return true;
+}
+
+// Appends the bytes of a word of hex digit pairs to `bytes`, refusing more than `limit` bytes in
+// all (the image's size) and any word that is not pairs of hex digits.
+void AppendHexBytes(std::string_view digits, std::vector<uint8_t>& bytes, size_t limit, int imageLine)
+{
+    if (!IsHexPairs(digits)) throw Failure("pairs of hex digits, got '" + std::string(digits) + "'");
+    if (bytes.size() + digits.size() / 2 > limit)
+        throw Failure(std::to_string(limit) + " bytes of image data for the image on line " + std::to_string(imageLine) + ", got more");
+    const size_t start = bytes.size();
+    bytes.resize(start + digits.size() / 2);
+    uint8_t* out = bytes.data() + start;
+    const auto* in = reinterpret_cast<const unsigned char*>(digits.data());
+    for (size_t i = 0; i < digits.size(); i += 2) *out++ = uint8_t(kHexValue[in[i]] << 4 | kHexValue[in[i + 1]]);
 }
 
 // Grey levels from black (index 0) to white, the palette of an indexed image that gives none.
@@ -215,28 +243,37 @@ void GeneratePattern(ImageItem& image, const std::string& name)
 
 class Parser {
 public:
-    Parser(std::string_view text, Document& document) : text_(text), document_(document) {}
+    explicit Parser(std::string_view text) : text_(text) {}
 
-    void Run();
+    // Reads the header and the statements before the first page.
+    void Begin();
+    // Reads the next page into `page`; false after the last one.
+    bool NextPage(DocPage& page);
     int Line() const { return line_; }
+    size_t Offset() const { return offset_; }
+    const std::optional<std::string>& Name() const { return name_; }
+    int PagesRead() const { return pagesRead_; }
 
 private:
+    bool NextLine(std::string_view& line);
     bool NextStatement(std::vector<Token>& tokens);
     void Header();
-    void Page(Statement& statement);
+    void Page(Statement& statement, DocPage& page);
     void PageStatement(DocPage& page, Statement& statement);
     void PathStatement(Statement& statement);
     void Paint(DocPage& page, Statement& statement);
     void Image(DocPage& page, Statement& statement);
     void Gradient(DocPage& page, Statement& statement);
     void ImageData(ImageItem& image);
+    bool HexLine(std::string_view line, ImageItem& image, size_t expected, int imageLine);
     void Text(DocPage& page, Statement& statement);
     PageItem Item(int line) const { return {line, clip_, {}}; }
 
     std::string_view text_;
     size_t offset_ = 0;
     int line_ = 0;
-    Document& document_;
+    std::optional<std::string> name_;  // the "document" statement
+    int pagesRead_ = 0;
     DocClip clip_;
     int nextClipId_ = 1;
     std::vector<PathStep> path_;
@@ -246,6 +283,19 @@ private:
     bool havePending_ = false;
 };
 
+// The next line of the text, without its line feed.
+bool Parser::NextLine(std::string_view& line)
+{
+    if (offset_ >= text_.size()) return false;
+    size_t end = text_.find('\n', offset_);
+    if (end == std::string_view::npos) end = text_.size();
+    line = text_.substr(offset_, end - offset_);
+    offset_ = end + 1;
+    ++line_;
+    if (line.size() > kMaxLineLength) throw Failure("a line of at most 1048576 characters");
+    return true;
+}
+
 bool Parser::NextStatement(std::vector<Token>& tokens)
 {
     if (havePending_) {
@@ -253,13 +303,8 @@ bool Parser::NextStatement(std::vector<Token>& tokens)
         tokens = std::move(pending_);
         return true;
     }
-    while (offset_ < text_.size()) {
-        size_t end = text_.find('\n', offset_);
-        if (end == std::string_view::npos) end = text_.size();
-        std::string_view line = text_.substr(offset_, end - offset_);
-        offset_ = end + 1;
-        ++line_;
-        if (line.size() > kMaxLineLength) throw Failure("a line of at most 1048576 characters");
+    std::string_view line;
+    while (NextLine(line)) {
         tokens = Tokenize(line);
         if (!tokens.empty()) {
             if (tokens.front().quoted) throw Failure("a keyword at the start of the line");
@@ -269,23 +314,38 @@ bool Parser::NextStatement(std::vector<Token>& tokens)
     return false;
 }
 
-void Parser::Run()
+void Parser::Begin()
 {
     Header();
     std::vector<Token> tokens;
     while (NextStatement(tokens)) {
-        Statement statement(std::move(tokens));
-        if (statement.Keyword() == "document") {
-            if (!document_.pages.empty()) throw Failure("'document' before the first page");
-            document_.name = statement.Quoted("a document name");
-            statement.End();
-        } else if (statement.Keyword() == "page") {
-            Page(statement);
-        } else {
-            throw Failure("'page' or 'document', got '" + statement.Keyword() + "'");
+        if (!tokens.front().quoted && tokens.front().text == "page") {
+            pending_ = std::move(tokens);
+            havePending_ = true;
+            return;
         }
+        Statement statement(std::move(tokens));
+        if (statement.Keyword() != "document") throw Failure("'page' or 'document', got '" + statement.Keyword() + "'");
+        name_ = statement.Quoted("a document name");
+        statement.End();
     }
-    if (document_.pages.empty()) throw Failure("at least one page");
+}
+
+bool Parser::NextPage(DocPage& page)
+{
+    std::vector<Token> tokens;
+    while (NextStatement(tokens)) {
+        Statement statement(std::move(tokens));
+        if (statement.Keyword() == "page") {
+            Page(statement, page);
+            ++pagesRead_;
+            return true;
+        }
+        if (statement.Keyword() == "document") throw Failure("'document' before the first page");
+        throw Failure("'page' or 'document', got '" + statement.Keyword() + "'");
+    }
+    if (pagesRead_ == 0) throw Failure("at least one page");
+    return false;
 }
 
 void Parser::Header()
@@ -301,9 +361,9 @@ void Parser::Header()
     statement.End();
 }
 
-void Parser::Page(Statement& statement)
+void Parser::Page(Statement& statement, DocPage& page)
 {
-    DocPage page;
+    page = DocPage{};
     page.line = line_;
     page.width = statement.Number("a page width", 1, kMaxPageSize);
     page.height = statement.Number("a page height", 1, kMaxPageSize);
@@ -320,7 +380,6 @@ void Parser::Page(Statement& statement)
                 line_ = pathLine_;
                 throw Failure("fill, stroke or fillstroke to use the path begun here");
             }
-            document_.pages.push_back(std::move(page));
             return;
         }
         PageStatement(page, inner);
@@ -502,19 +561,57 @@ void Parser::Image(DocPage& page, Statement& statement)
     page.items.push_back(std::move(item));
 }
 
+// Decodes a "hex" line straight from the text, digits by table into the image's pixels. Lines
+// with quotes go the general way (returns false), so that their faults read as elsewhere.
+bool Parser::HexLine(std::string_view line, ImageItem& image, size_t expected, int imageLine)
+{
+    if (line.find('"') != std::string_view::npos) return false;
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    size_t i = 0;
+    while (i < line.size() && blank(line[i])) ++i;
+    if (line.substr(i, 3) != "hex" || (i + 3 < line.size() && !blank(line[i + 3]))) return false;
+    i += 3;
+    while (i < line.size()) {
+        if (blank(line[i])) {
+            ++i;
+            continue;
+        }
+        if (line[i] == '#' && (i + 1 == line.size() || blank(line[i + 1]))) break;
+        size_t end = i;
+        while (end < line.size() && !blank(line[end])) ++end;
+        AppendHexBytes(line.substr(i, end - i), image.pixels, expected, imageLine);
+        i = end;
+    }
+    return true;
+}
+
 // Reads the optional palette line and the hex lines that follow an "image ... hex" statement.
 void Parser::ImageData(ImageItem& image)
 {
     int imageLine = line_;
     size_t expected = image.RowBytes() * image.rows;
+    // Two digits a byte: no more than the rest of the text can hold is set aside.
+    image.pixels.reserve(std::min(expected, (text_.size() - std::min(offset_, text_.size())) / 2));
     std::vector<Token> tokens;
     bool first = true;
-    while (NextStatement(tokens)) {
+    std::string_view line;
+    while (true) {
+        const size_t lineStart = offset_;
+        const int lineNumber = line_;
+        if (!NextLine(line)) break;
+        if (HexLine(line, image, expected, imageLine)) {
+            first = false;
+            if (image.pixels.size() == expected) break;
+            continue;
+        }
+        tokens = Tokenize(line);
+        if (tokens.empty()) continue;
+        if (tokens.front().quoted) throw Failure("a keyword at the start of the line");
         const std::string& keyword = tokens.front().text;
         if (keyword != "hex" && !(first && keyword == "palette")) {
-            // The statement after the data belongs to the page.
-            pending_ = std::move(tokens);
-            havePending_ = true;
+            // The statement after the data belongs to the page: read it again from there.
+            offset_ = lineStart;
+            line_ = lineNumber;
             break;
         }
         Statement statement(std::move(tokens));
@@ -528,13 +625,7 @@ void Parser::ImageData(ImageItem& image)
             }
             if (image.palette.empty()) throw Failure("palette colours");
         } else {
-            while (!statement.AtEnd()) {
-                std::vector<uint8_t> bytes = HexBytes(statement.Word("hex digits"));
-                if (image.pixels.size() + bytes.size() > expected)
-                    throw Failure(std::to_string(expected) + " bytes of image data for the image on line " + std::to_string(imageLine) +
-                                  ", got more");
-                image.pixels.insert(image.pixels.end(), bytes.begin(), bytes.end());
-            }
+            while (!statement.AtEnd()) AppendHexBytes(statement.Word("hex digits"), image.pixels, expected, imageLine);
         }
         first = false;
         if (image.pixels.size() == expected) break;
@@ -567,34 +658,129 @@ void Parser::Text(DocPage& page, Statement& statement)
 
 }  // namespace
 
-bool ParseDocument(std::string_view text, std::string_view fileName, Document& document, std::string& error)
+namespace {
+
+bool ReadAllPages(DocumentReader& reader, Document& document, std::string& error)
 {
-    document = Document{};
-    document.name = std::string(fileName);
-    Parser parser(text, document);
+    document.name = reader.Name();
+    DocPage page;
+    while (reader.NextPage(page, error)) document.pages.push_back(std::move(page));
+    return error.empty();
+}
+
+}  // namespace
+
+struct DocumentReader::State {
+    std::string fileName;
+    const char* mapped = nullptr;   // the file's mapping, null when reading a caller's text
+    size_t mappedSize = 0;
+    size_t released = 0;            // bytes at the start of the mapping handed back already
+    std::optional<Parser> parser;
+    bool failed = false;
+};
+
+DocumentReader::DocumentReader() : state_(std::make_unique<State>()) {}
+
+DocumentReader::~DocumentReader() { Close(); }
+
+void DocumentReader::Close()
+{
+    if (state_->mapped != nullptr) munmap(const_cast<char*>(state_->mapped), state_->mappedSize);
+    state_ = std::make_unique<State>();
+}
+
+bool DocumentReader::Start(std::string_view text, std::string_view fileName, std::string& error)
+{
+    State& state = *state_;
+    state.fileName = std::string(fileName);
+    state.parser.emplace(text);
     try {
-        parser.Run();
+        state.parser->Begin();
     } catch (const Failure& failure) {
-        error = std::string(fileName) + ":" + std::to_string(parser.Line()) + ": expected " + failure.what();
+        state.failed = true;
+        error = state.fileName + ":" + std::to_string(state.parser->Line()) + ": expected " + failure.what();
         return false;
     }
     error.clear();
     return true;
 }
 
-bool LoadDocument(const std::string& hostPath, Document& document, std::string& error)
+bool DocumentReader::Open(const std::string& hostPath, std::string& error)
 {
-    std::ifstream file(hostPath, std::ios::binary);
-    std::ostringstream content;
-    // An empty file inserts nothing, which a stream reports as failure: only a file that cannot
-    // be read is "cannot read"; an empty one is parsed and named like any malformed document.
-    if (!file || (file.peek() != std::ifstream::traits_type::eof() && !(content << file.rdbuf())) || file.bad()) {
+    Close();
+    const int descriptor = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat status {};
+    if (descriptor < 0 || fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        if (descriptor >= 0) close(descriptor);
         error = hostPath + ": cannot read";
         return false;
     }
-    std::string name = hostPath.substr(hostPath.find_last_of('/') + 1);
-    if (!ParseDocument(content.str(), name, document, error)) return false;
-    return true;
+    const size_t size = static_cast<size_t>(status.st_size);
+    if (size > 0) {
+        void* mapping = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, descriptor, 0);
+        if (mapping == MAP_FAILED) {
+            close(descriptor);
+            error = hostPath + ": cannot read";
+            return false;
+        }
+        madvise(mapping, size, MADV_SEQUENTIAL);
+        state_->mapped = static_cast<const char*>(mapping);
+        state_->mappedSize = size;
+    }
+    close(descriptor);
+    return Start(std::string_view(state_->mapped, size), hostPath.substr(hostPath.find_last_of('/') + 1), error);
+}
+
+const std::string& DocumentReader::Name() const
+{
+    return state_->parser && state_->parser->Name() ? *state_->parser->Name() : state_->fileName;
+}
+
+int DocumentReader::PagesRead() const { return state_->parser ? state_->parser->PagesRead() : 0; }
+
+bool DocumentReader::NextPage(DocPage& page, std::string& error)
+{
+    State& state = *state_;
+    error.clear();
+    if (!state.parser || state.failed) {
+        error = state.fileName + ": no document to read";
+        return false;
+    }
+    bool more = false;
+    try {
+        more = state.parser->NextPage(page);
+    } catch (const Failure& failure) {
+        state.failed = true;
+        error = state.fileName + ":" + std::to_string(state.parser->Line()) + ": expected " + failure.what();
+        return false;
+    }
+    // The text behind the reader is never read again: its pages of the mapping go back to the
+    // system, so that a long document costs no more memory than one page of it.
+    if (state.mapped != nullptr) {
+        static const size_t kSystemPage = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+        const size_t done = std::min(state.parser->Offset(), state.mappedSize) / kSystemPage * kSystemPage;
+        if (done > state.released) {
+            madvise(const_cast<char*>(state.mapped) + state.released, done - state.released, MADV_DONTNEED);
+            state.released = done;
+        }
+    }
+    return more;
+}
+
+bool ParseDocument(std::string_view text, std::string_view fileName, Document& document, std::string& error)
+{
+    document = Document{};
+    DocumentReader reader;
+    if (!reader.Start(text, fileName, error)) return false;
+    return ReadAllPages(reader, document, error);
+}
+
+bool LoadDocument(const std::string& hostPath, Document& document, std::string& error)
+{
+    document = Document{};
+    DocumentReader reader;
+    if (!reader.Open(hostPath, error)) return false;
+    return ReadAllPages(reader, document, error);
 }
 
 }  // namespace platform::engine

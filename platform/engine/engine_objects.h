@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -166,6 +167,10 @@ struct FontFile {
 // The file of a face name, shared by every realization; nullptr for an unknown name or a file
 // that cannot be read.
 std::shared_ptr<const FontFile> OpenFontFile(const std::string& faceName);
+// The face the engine uses for a face name it does not know: the engine's face nearest to what
+// the name says (bold, serif, fixed pitch, italic), a Japanese face for Japanese text; null only
+// when no face at all can be read.
+std::shared_ptr<const FontFile> SubstituteFontFile(const std::string& faceName, const std::u16string& text);
 // A font file a document carries: a Western sans-serif font under the face name.
 std::shared_ptr<const FontFile> DocumentFontFile(const std::string& faceName, const std::vector<uint8_t>& image);
 
@@ -187,6 +192,7 @@ struct Font {
     double angle = 0;             // degrees the baseline turns counter-clockwise on the page
     std::unique_ptr<FontFace> face;
     std::map<std::pair<HGLYPH, ULONG>, FontGlyph> glyphs;  // by glyph handle and FO_* mode
+    std::unordered_map<HGLYPH, LONG> advances;  // hinted advances found so far (26.6 pixels)
     ~Font();
 };
 // Realizes a font with an em of `emPixels` device pixels at `dpi`, its baseline turned by `angle`
@@ -203,6 +209,22 @@ FontGlyph* FontGlyphOf(Font& font, HGLYPH glyph, ULONG mode);
 // Glyph index of a character, and its advance in 26.6 device pixels.
 HGLYPH FontGlyphIndex(Font& font, char16_t character);
 LONG FontAdvance(Font& font, HGLYPH glyph);
+
+// The fonts a driver session realized for its document, by face, size and transform.
+struct RealizedFonts {
+    struct Key {
+        const void* source;       // the FontFile realized
+        double emPixels;
+        LONG dpi;
+        double angle;
+        auto operator<=>(const Key&) const = default;
+    };
+    std::map<Key, std::unique_ptr<Font>> fonts;
+    // The files of the images a document carries, by image: one FontFile (one iFile) per image.
+    std::map<std::pair<const void*, std::string>,
+             std::pair<std::shared_ptr<const std::vector<uint8_t>>, std::shared_ptr<const FontFile>>>
+        carried;
+};
 
 // A string laid out in a font along the baseline from `origin` (device pixels).
 struct String {

@@ -32,7 +32,36 @@ constexpr KnownFont kKnownFonts[] = {
     {"IPAPGothic", "/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf", SHIFTJIS_CHARSET, FF_SWISS},
 };
 
+// Words of a face name that choose the substitute for a face the engine does not have.
+bool HasWord(const std::string& faceName, const char* word)
+{
+    std::string lower;
+    for (char c : faceName) lower.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c));
+    return lower.find(word) != std::string::npos;
+}
+
+// Japanese text: kana, CJK ideographs and full-width forms, which only the Japanese faces carry.
+bool HasJapanese(const std::u16string& text)
+{
+    for (char16_t c : text)
+        if ((c >= 0x3000 && c <= 0x9FFF) || (c >= 0xFF00 && c <= 0xFFEF)) return true;
+    return false;
+}
+
 }  // namespace
+
+std::shared_ptr<const FontFile> SubstituteFontFile(const std::string& faceName, const std::u16string& text)
+{
+    const bool fixedPitch = HasWord(faceName, "mono") || HasWord(faceName, "fixed");
+    const char* substitute = "DejaVu Sans";
+    if (HasJapanese(text)) substitute = fixedPitch ? "IPAGothic" : "IPAPGothic";
+    else if (fixedPitch) substitute = "DejaVu Sans Mono";
+    else if (HasWord(faceName, "serif") && !HasWord(faceName, "sans")) substitute = HasWord(faceName, "bold") ? "DejaVu Serif Bold" : "DejaVu Serif";
+    else if (HasWord(faceName, "bold")) substitute = "DejaVu Sans Bold";
+    else if (HasWord(faceName, "italic") || HasWord(faceName, "oblique")) substitute = "DejaVu Sans Oblique";
+    std::shared_ptr<const FontFile> file = OpenFontFile(substitute);
+    return file ? file : OpenFontFile("DejaVu Sans");
+}
 
 std::shared_ptr<const FontFile> OpenFontFile(const std::string& faceName)
 {

@@ -379,12 +379,16 @@ HGLYPH FontGlyphIndex(Font& font, char16_t character)
     return FT_Get_Char_Index(font.face->face, character);
 }
 
+// A realization keeps the advances it has hinted, as every run of the font lays out with them.
 LONG FontAdvance(Font& font, HGLYPH glyph)
 {
     if (!font.face) return 0;
+    if (auto found = font.advances.find(glyph); found != font.advances.end()) return found->second;
     std::lock_guard<std::mutex> lock(FreeTypeLock());
     if (FT_Load_Glyph(font.face->face, glyph, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_MONO) != 0) return 0;
-    return static_cast<LONG>(font.face->face->glyph->advance.x);
+    const LONG advance = static_cast<LONG>(font.face->face->glyph->advance.x);
+    font.advances.emplace(glyph, advance);
+    return advance;
 }
 
 std::unique_ptr<String> MakeString(Font& font, const std::u16string& text, POINTL origin)

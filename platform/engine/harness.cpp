@@ -179,8 +179,9 @@ bool DriverSession::EndDoc(bool abort)
 {
     if (!documentStarted_) return Fail("DrvEndDoc", "no document in progress");
     documentStarted_ = false;
-    if (!Function<PFN_DrvEndDoc>(INDEX_DrvEndDoc)(surface_, abort ? ED_ABORTDOC : 0))
-        return Fail("DrvEndDoc", "DrvEndDoc failed" + LastErrorText());
+    const BOOL ended = Function<PFN_DrvEndDoc>(INDEX_DrvEndDoc)(surface_, abort ? ED_ABORTDOC : 0);
+    ReleaseFonts();
+    if (!ended) return Fail("DrvEndDoc", "DrvEndDoc failed" + LastErrorText());
     return true;
 }
 
@@ -214,6 +215,7 @@ void DriverSession::Close()
         documentStarted_ = false;
         Function<PFN_DrvEndDoc>(INDEX_DrvEndDoc)(surface_, ED_ABORTDOC);
     }
+    ReleaseFonts();
     DisableSurfaceAndPdev();
     if (driverEnabled_) {
         if (auto disable = Function<PFN_DrvDisableDriver>(INDEX_DrvDisableDriver)) disable();
@@ -229,7 +231,12 @@ void DriverSession::Close()
     }
 }
 
-PrintReport PrintDocument(const Document& document, const PrintJob& job)
+namespace {
+
+// Load to Close over pages from `next`, which answers the next page, or null at the end (error
+// empty) or at a fault in the document (error set).
+PrintReport PrintPages(std::string_view documentName, const std::function<const DocPage*(std::string&)>& next,
+                       const PrintJob& job, const PageProgress& progress)
 {
     PrintReport report;
     DriverSession session;
@@ -242,14 +249,24 @@ PrintReport PrintDocument(const Document& document, const PrintJob& job)
             return report;
         }
     }
-    std::u16string name = job.documentName.empty() ? wstr::FromUtf8(document.name) : job.documentName;
+    std::u16string name = job.documentName.empty() ? wstr::FromUtf8(documentName) : job.documentName;
     bool ok = session.Load(job.driverPath) && session.EnablePdev(devmode, job.deviceName, job.printer) &&
               session.EnableSurface() && session.StartDoc(name, job.jobId);
-    for (size_t i = 0; ok && i < document.pages.size(); ++i) ok = session.PrintPage(document.pages[i], static_cast<int>(i + 1));
+    std::string documentError;
+    for (int number = 1; ok; ++number) {
+        const DocPage* page = next(documentError);
+        if (page == nullptr) break;
+        ok = session.PrintPage(*page, number);
+        if (ok && progress) progress(session.PagesSent());
+    }
+    if (ok && !documentError.empty()) {
+        session.EndDoc(true);
+        ok = false;
+    }
     ok = ok && session.EndDoc(false);
     report.ok = ok;
-    report.failedCall = session.FailedCall();
-    report.error = session.Error();
+    report.failedCall = documentError.empty() ? session.FailedCall() : "";
+    report.error = documentError.empty() ? session.Error() : documentError;
     report.pagesSent = session.PagesSent();
     report.drawingCalls = session.DrawingCalls();
     report.bands = session.Bands();
@@ -257,6 +274,22 @@ PrintReport PrintDocument(const Document& document, const PrintJob& job)
     report.devInfo = session.DevInfo();
     session.Close();
     return report;
+}
+
+}  // namespace
+
+PrintReport PrintDocument(const Document& document, const PrintJob& job)
+{
+    size_t index = 0;
+    auto next = [&](std::string&) { return index < document.pages.size() ? &document.pages[index++] : nullptr; };
+    return PrintPages(document.name, next, job, {});
+}
+
+PrintReport PrintDocument(DocumentReader& reader, const PrintJob& job, const PageProgress& progress)
+{
+    DocPage page;
+    auto next = [&](std::string& error) { return reader.NextPage(page, error) ? &page : nullptr; };
+    return PrintPages(reader.Name(), next, job, progress);
 }
 
 }  // namespace platform::engine

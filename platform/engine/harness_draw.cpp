@@ -311,21 +311,18 @@ bool DriverSession::DrawItems(const DocPage& page, int pageNumber, POINTL bandOr
                         "DrvGradientFill"))
                 return false;
         } else if (const auto* text = std::get_if<TextItem>(&item.content)) {
-            // The run's font realized at its size in device pixels, the string laid out from the
-            // baseline origin, the driver's DrvTextOut, and the realization gone again.
-            std::shared_ptr<const FontFile> file = text->fontImage ? DocumentFontFile(text->font, *text->fontImage)
-                                                                   : OpenFontFile(text->font);
-            if (!file) return Fail("DrvTextOut", "no font file for the face name \"" + text->font + "\"" + where);
-            std::unique_ptr<Font> font = MakeFont(file, drawer.DeviceLength(text->size), static_cast<LONG>(gdiInfo_.ulLogPixelsY),
-                                                text->angle);
-            if (!font) return Fail("DrvTextOut", "the font \"" + text->font + "\" cannot be realized" + where);
+            // The run's font as the document realized it at this size and angle (kept for the
+            // whole document), the string laid out from the baseline origin, the driver's
+            // DrvTextOut.
+            std::string why;
+            Font* font = RealizeFont(*text, drawer.DeviceLength(text->size), why);
+            if (!font) return Fail("DrvTextOut", why + where);
             POINTL origin{ClampToLong(drawer.DeviceX(text->origin.x)), ClampToLong(drawer.DeviceY(text->origin.y))};
             std::unique_ptr<String> string = MakeString(*font, text->text, origin);
             std::unique_ptr<Brush> brush = drawer.SolidBrush(text->color);
             if (!hooked(HOOK_TEXTOUT, INDEX_DrvTextOut, "DrvTextOut")) return false;
             BOOL result = Function<PFN_DrvTextOut>(INDEX_DrvTextOut)(surface_, &string->so, &font->fo, pco, nullptr, nullptr,
                                                                      &brush->bo, &brush->bo, &brushOrigin, MIX_COPYPEN);
-            if (DeviceFunction(device_, INDEX_DrvDestroyFont)) Function<PFN_DrvDestroyFont>(INDEX_DrvDestroyFont)(&font->fo);
             if (!called(result, "DrvTextOut")) return false;
         }
     }

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <cstdio>
+
 #include "win/engine_document.h"
 
 namespace {
@@ -212,6 +214,60 @@ TEST(DocumentTest, FaultsAreReportedWithFileLineAndWhatWasExpected)
         Document document;
         std::string error;
         EXPECT_FALSE(platform::engine::ParseDocument(c.text, "t.qdoc", document, error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+    }
+}
+
+// Pages come one at a time from a file: each page as it is read, the name before the first, and
+// a fault on a later page only after the pages before it (they may print, the job then fails).
+TEST(DocumentTest, TheReaderGivesOnePageAtATimeAndStopsAtTheFirstFault)
+{
+    const std::string path = ::testing::TempDir() + "/reader.qdoc";
+    {
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fputs("qdoc 1\ndocument \"three\"\n"
+                   "page 100 100\nimage 0 0 10 10 24 2x1 hex\nhex 0aFf10 # first\nhex\tC0ffee\nend\n"
+                   "page 200 200\nmove 1 1\nline 2 2\nstroke #000000 1\nend\n"
+                   "page 300 300\nmove 1 1\nend\n",
+                   file);
+        std::fclose(file);
+    }
+    platform::engine::DocumentReader reader;
+    std::string error;
+    ASSERT_TRUE(reader.Open(path, error)) << error;
+    EXPECT_EQ(reader.Name(), "three");
+    platform::engine::DocPage page;
+    ASSERT_TRUE(reader.NextPage(page, error)) << error;
+    EXPECT_EQ(page.width, 100);
+    ASSERT_EQ(page.items.size(), 1u);
+    EXPECT_EQ(std::get<ImageItem>(page.items[0].content).pixels, (std::vector<uint8_t>{0x0A, 0xFF, 0x10, 0xC0, 0xFF, 0xEE}));
+    ASSERT_TRUE(reader.NextPage(page, error)) << error;
+    EXPECT_EQ(page.width, 200);
+    EXPECT_EQ(page.items.size(), 1u);
+    EXPECT_EQ(reader.PagesRead(), 2);
+    EXPECT_FALSE(reader.NextPage(page, error));
+    EXPECT_EQ(error, "reader.qdoc:14: expected fill, stroke or fillstroke to use the path begun here");
+    EXPECT_FALSE(reader.NextPage(page, error));  // and it stays failed
+    EXPECT_FALSE(error.empty());
+
+    // A good document ends with false and no error; one without pages is a fault.
+    struct Case {
+        const char* text;
+        int pages;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"qdoc 1\npage 10 10\nend\npage 10 10\nend\n", 2, ""},
+        {"qdoc 1\ndocument \"none\"\n", 0, "m.qdoc:2: expected at least one page"},
+        {"qdoc 1\npage 10 10\nend\ndocument \"late\"\n", 1, "m.qdoc:4: expected 'document' before the first page"},
+    };
+    for (const Case& c : cases) {
+        platform::engine::DocumentReader memory;
+        ASSERT_TRUE(memory.Start(c.text, "m.qdoc", error)) << c.text << error;
+        int pages = 0;
+        while (memory.NextPage(page, error)) ++pages;
+        EXPECT_EQ(pages, c.pages) << c.text;
         EXPECT_EQ(error, c.error) << c.text;
     }
 }

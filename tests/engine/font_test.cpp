@@ -125,6 +125,33 @@ TEST(EngineFontFileTest, UnknownFaceNamesHaveNoFile)
     EXPECT_EQ(MakeFont(OpenFontFile("DejaVu Sans"), 0.0, 600), nullptr);
 }
 
+// For a face it does not have, the engine takes the face nearest to what the name says; the
+// script of the text decides first, since a Latin face has no Japanese glyphs.
+TEST(EngineFontFileTest, UnknownFaceNamesGetTheNearestFace)
+{
+    struct Case {
+        const char* face;
+        std::u16string text;
+        const char* substitute;
+    };
+    const Case cases[] = {
+        {"No Such Face", u"abc", "DejaVu Sans"},
+        {"Corporate BOLD", u"abc", "DejaVu Sans Bold"},
+        {"Old Style Serif", u"abc", "DejaVu Serif"},
+        {"Old Style Serif Bold", u"abc", "DejaVu Serif Bold"},
+        {"Sans Serif", u"abc", "DejaVu Sans"},
+        {"Code Mono", u"abc", "DejaVu Sans Mono"},
+        {"Script Italic", u"abc", "DejaVu Sans Oblique"},
+        {"No Such Face", u"\u3053\u3093", "IPAPGothic"},
+        {"Fixed Pitch", u"\u65e5\u672c", "IPAGothic"},
+    };
+    for (const Case& c : cases) {
+        const auto file = SubstituteFontFile(c.face, c.text);
+        ASSERT_NE(file, nullptr) << c.face;
+        EXPECT_EQ(file->faceName, c.substitute) << c.face;
+    }
+}
+
 // Code page 1252 from 0x20: the byte codes as handles, runs of consecutive characters (0x80 is
 // U+20AC, away from its neighbours), the codes the code page leaves undefined left out.
 TEST(EngineGlyphSetTest, CodePage1252)

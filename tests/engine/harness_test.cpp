@@ -241,26 +241,33 @@ TEST_F(HarnessTest, ImagesAreBlitAtTheirSizeAndStretchedOtherwise)
 }
 
 // A text run realizes its font from the face name and hands the driver the font and string
-// objects; the realization is destroyed after the call. An unknown face name fails the run.
+// objects. The realization is the document's: runs of one face, size and angle share it (one
+// iUniq) and it is destroyed once, after the document ends. A face name the engine does not
+// know prints with a substitute face.
 TEST_F(HarnessTest, TextRunsReachDrvTextOutWithTheirFont)
 {
-    PrintReport report =
-        Print(Parse("qdoc 1\npage 612 792\n  text 72 72 \"DejaVu Sans\" 12 \"Hello\" #ff0000\nend\n"));
+    PrintReport report = Print(Parse("qdoc 1\npage 612 792\n  text 72 72 \"DejaVu Sans\" 12 \"Hello\" #ff0000\n"
+                                     "  text 72 90 \"DejaVu Sans\" 12 \"again\"\nend\n"
+                                     "page 612 792\n  text 72 72 \"DejaVu Sans\" 12 \"Hello\"\n"
+                                     "  text 72 90 \"DejaVu Sans\" 14 \"larger\"\nend\n"));
+    ASSERT_TRUE(report.ok) << report.error;
+    std::vector<std::string> textCalls;
+    for (const std::string& c : state_->calls)
+        if (c.rfind("DrvTextOut", 0) == 0 || c == "DrvDestroyFont" || c.rfind("DrvEndDoc", 0) == 0) textCalls.push_back(c);
+    ASSERT_EQ(textCalls.size(), 7u) << Listing(textCalls);
+    EXPECT_NE(textCalls[0].find("family=DejaVu Sans "), std::string::npos) << textCalls[0];
+    EXPECT_NE(textCalls[0].find(" glyphs=5 "), std::string::npos) << textCalls[0];
+    EXPECT_NE(textCalls[0].find(" codepage=1252 "), std::string::npos) << textCalls[0];
+    EXPECT_EQ(textCalls[4].rfind("DrvEndDoc", 0), 0u) << Listing(textCalls);
+    EXPECT_EQ(textCalls[5], "DrvDestroyFont");  // 12 points
+    EXPECT_EQ(textCalls[6], "DrvDestroyFont");  // 14 points
+
+    report = Print(Parse("qdoc 1\npage 612 792\n  text 72 72 \"No Such Face\" 12 \"Hello\"\nend\n"));
     ASSERT_TRUE(report.ok) << report.error;
     auto call = std::find_if(state_->calls.begin(), state_->calls.end(),
                              [](const std::string& c) { return c.rfind("DrvTextOut", 0) == 0; });
     ASSERT_NE(call, state_->calls.end());
     EXPECT_NE(call->find("family=DejaVu Sans "), std::string::npos) << *call;
-    EXPECT_NE(call->find(" glyphs=5 "), std::string::npos) << *call;
-    EXPECT_NE(call->find(" codepage=1252 "), std::string::npos) << *call;
-    ASSERT_NE(call + 1, state_->calls.end());
-    EXPECT_EQ(*(call + 1), "DrvDestroyFont");
-
-    report = Print(Parse("qdoc 1\npage 612 792\n  text 72 72 \"No Such Face\" 12 \"Hello\"\nend\n"));
-    EXPECT_FALSE(report.ok);
-    EXPECT_EQ(report.failedCall, "DrvTextOut");
-    EXPECT_NE(report.error.find("No Such Face"), std::string::npos) << report.error;
-    EXPECT_NE(report.error.find("document line 3"), std::string::npos) << report.error;
 }
 
 TEST_F(HarnessTest, SessionResetsThePdevBetweenPagesAndPassesEscapes)

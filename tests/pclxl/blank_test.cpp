@@ -38,6 +38,42 @@ TEST_F(BlankTest, RowsOfEachDepth)
     EXPECT_FALSE(Xl_RowHasContent(xl, tail.data(), 3, 24, 48));
 }
 
+// Rows are tested several bytes at a time: one pixel that is not white, at every position of a
+// long row (inside a word, across word edges, in the tail), is found at each depth; a white row
+// with near-white pixels among pure white ones (and junk after its last pixel, for the depths
+// whose pixels are counted) is not content.
+TEST_F(BlankTest, OnePixelIsFoundAtEveryPlaceOfALongRow)
+{
+    struct Depth {
+        int bitsPerPixel;
+        Bytes white;   // one white pixel
+        Bytes near;    // another white pixel, not pure white
+        Bytes mark;    // a pixel that is content
+    };
+    const Depth depths[] = {
+        {8, {255}, {254}, {253}},
+        {16, {0xFF, 0x7F}, {0xFF, 0x7F}, {0xFE, 0x7F}},
+        {24, {255, 255, 255}, {254, 255, 254}, {255, 254, 254}},
+        {32, {255, 255, 255, 0}, {254, 254, 255, 7}, {255, 255, 250, 255}},
+    };
+    for (const Depth& d : depths) {
+        const size_t pixels = 37;
+        for (const Bytes* fill : {&d.white, &d.near}) {
+            Bytes row;
+            for (size_t i = 0; i < pixels; ++i) row.insert(row.end(), (i % 3 ? d.white : *fill).begin(), (i % 3 ? d.white : *fill).end());
+            const size_t bits = row.size() * 8;
+            if (d.bitsPerPixel >= 16) row.insert(row.end(), 9, 0);  // bytes beyond the row's pixels
+            EXPECT_FALSE(Xl_RowHasContent(xl, row.data(), row.size(), d.bitsPerPixel, bits)) << d.bitsPerPixel << " bpp";
+            for (size_t at = 0; at < pixels; ++at) {
+                Bytes marked = row;
+                std::copy(d.mark.begin(), d.mark.end(), marked.begin() + at * d.mark.size());
+                EXPECT_TRUE(Xl_RowHasContent(xl, marked.data(), marked.size(), d.bitsPerPixel, bits))
+                    << d.bitsPerPixel << " bpp, pixel " << at;
+            }
+        }
+    }
+}
+
 TEST_F(BlankTest, IndexedRowsAskThePaletteFirst)
 {
     const Bytes whitePalette = {255, 254}, inkPalette = {0, 10}, mixedPalette = {255, 0};

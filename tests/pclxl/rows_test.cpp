@@ -171,5 +171,78 @@ TEST(DeltaRowTest, RoundTripsOnRandomRowsAsABlock)
     EXPECT_EQ(*decoded, rows);
 }
 
+// The rows both scans are compared on: runs of every length around the 8- and 16-byte strides
+// and the 128-byte PackBits limit, alternating bytes, random bytes, and rows that differ from
+// their seed at DeltaRow's run and offset limits.
+std::vector<std::pair<std::string, Bytes>> ScanCorpus()
+{
+    std::vector<std::pair<std::string, Bytes>> rows;
+    std::mt19937 random(2024);
+    for (size_t length : {1, 2, 3, 7, 8, 9, 15, 16, 17, 31, 33, 127, 128, 129, 130, 255, 256, 257}) {
+        rows.push_back({"run of " + std::to_string(length), Repeat(length, 0xAB)});
+        Bytes alternating(length);
+        for (size_t i = 0; i < length; ++i) alternating[i] = static_cast<uint8_t>(i);
+        rows.push_back({"literal of " + std::to_string(length), alternating});
+        // A literal, then a run of this length, then a literal: run edges at every alignment.
+        for (size_t before : {0, 1, 5, 8, 13}) {
+            Bytes mixed;
+            for (size_t i = 0; i < before; ++i) mixed.push_back(static_cast<uint8_t>(0x10 + i));
+            mixed.insert(mixed.end(), length, 0xEE);
+            mixed.push_back(0x01);
+            mixed.push_back(0x02);
+            rows.push_back({std::to_string(before) + " + run " + std::to_string(length), mixed});
+        }
+    }
+    for (int n = 0; n < 64; ++n) {
+        Bytes row(1 + random() % 3000);
+        const unsigned repeat = random() % 100;
+        for (size_t i = 0; i < row.size(); ++i)
+            row[i] = i > 0 && random() % 100 < repeat ? row[i - 1] : static_cast<uint8_t>(random() % (n % 4 == 0 ? 3 : 256));
+        rows.push_back({"random " + std::to_string(n), row});
+    }
+    return rows;
+}
+
+TEST(RowScanTest, VectorAndPortableScansWriteTheSamePackBits)
+{
+    for (const auto& [what, row] : ScanCorpus()) {
+        for (size_t capacity : {row.size(), Xl_PackBitsBound(row.size())}) {
+            Bytes vector(capacity + 1, 0x5A), portable(capacity + 1, 0x5A);
+            const size_t a = Xl_PackBitsEncodeWith(XlScan::Vector, vector.data(), capacity, row.data(), row.size());
+            const size_t b = Xl_PackBitsEncodeWith(XlScan::Portable, portable.data(), capacity, row.data(), row.size());
+            EXPECT_EQ(a, b) << what << ", capacity " << capacity;
+            EXPECT_EQ(vector, portable) << what << ", capacity " << capacity;
+        }
+    }
+}
+
+TEST(RowScanTest, VectorAndPortableScansWriteTheSameDeltaRows)
+{
+    std::mt19937 random(7);
+    for (const auto& [what, seed] : ScanCorpus()) {
+        // Changes at the run limit (8) and offset limits (31, 286 = 31 + 255) from the last change.
+        std::vector<Bytes> rows = {seed};
+        for (size_t gap : {0, 1, 7, 8, 9, 30, 31, 32, 285, 286, 287, 541}) {
+            Bytes row = seed;
+            for (size_t i = gap; i < row.size(); i += gap + 1 + random() % 9) row[i] = static_cast<uint8_t>(row[i] ^ 0xFF);
+            rows.push_back(row);
+        }
+        Bytes row = seed;
+        for (auto& b : row) b = static_cast<uint8_t>(b + 1);
+        rows.push_back(row);
+        for (const Bytes& changed : rows) {
+            const size_t capacity = Xl_DeltaRowBound(changed.size());
+            Bytes vector(capacity, 0x5A), portable(capacity, 0x5A);
+            const size_t a = Xl_DeltaRowEncodeWith(XlScan::Vector, changed.data(), seed.data(), vector.data(), capacity, changed.size());
+            const size_t b =
+                Xl_DeltaRowEncodeWith(XlScan::Portable, changed.data(), seed.data(), portable.data(), capacity, changed.size());
+            EXPECT_EQ(a, b) << what;
+            EXPECT_EQ(vector, portable) << what;
+            // And what both write decodes to the row.
+            if (a != kXlRowDoesNotFit) ExpectDeltaRoundTrip(seed, changed, what);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace pclxl_test

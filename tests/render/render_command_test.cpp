@@ -1,5 +1,7 @@
-// The print command: it prints the sample document to a job file with a summary, and a malformed
-// document gets its file and line named and no job file.
+// The print command: it prints the sample document to a job file with a summary, a malformed
+// document gets its file and line named and no job file, and a long document prints in flat
+// memory.
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <array>
@@ -8,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "pageset.h"
 #include "render_fixture.h"
 
 namespace {
@@ -62,6 +65,46 @@ TEST_F(PrintCommandTest, MalformedDocumentIsReportedWithItsLineAndPrintsNothing)
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.output.find("broken.qdoc:4: expected"), std::string::npos) << result.output;
     EXPECT_FALSE(std::filesystem::exists(output));
+}
+
+// Pages print as they are read: a fault on the last page still names its line, and the job the
+// first pages began is cancelled, leaving no job file.
+TEST_F(PrintCommandTest, FaultOnALaterPageCancelsTheJob)
+{
+    const std::filesystem::path document = std::filesystem::path(sandbox_) / "late.qdoc";
+    std::ofstream(document) << "qdoc 1\npage 612 792\nend\npage 612 792\nend\npage 612 792\n  text 1 1 \"DejaVu Sans\" 0 \"x\"\nend\n";
+    const std::filesystem::path output = std::filesystem::path(sandbox_) / "late.prn";
+    const CommandResult result = RunCommand(Arguments(document.string(), output));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.output.find("late.qdoc:7: expected a font size"), std::string::npos) << result.output;
+    EXPECT_FALSE(std::filesystem::exists(output));
+}
+
+// A long document prints in the memory of a few pages: 300 pages of text, shapes and a colour
+// image each (about 140 MB of pixels, some 290 MB of document) within 64 MB, as the command's
+// own statistics and the system's account of the process say.
+TEST_F(PrintCommandTest, ALongDocumentPrintsInFlatMemory)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's shadow memory and quarantine make resident memory no measure here";
+#endif
+    const std::filesystem::path document = std::filesystem::path(sandbox_) / "long.qdoc";
+    pageset::PageSetOptions set;
+    set.pages = 300;
+    std::string error;
+    ASSERT_TRUE(pageset::WritePageSetFile(document.string(), set, error)) << error;
+    const std::filesystem::path output = std::filesystem::path(sandbox_) / "long.prn";
+    const CommandResult result = RunCommand(Arguments(document.string(), output) + " --stats");
+    std::filesystem::remove(document);
+    ASSERT_EQ(result.status, 0) << result.output;
+    EXPECT_NE(result.output.find(": 300 pages,"), std::string::npos) << result.output;
+    const size_t peak = result.output.find(" MB peak memory");
+    ASSERT_NE(peak, std::string::npos) << result.output;
+    const double megabytes = std::stod(result.output.substr(result.output.rfind(' ', peak - 1) + 1));
+    EXPECT_LT(megabytes, 64.0) << result.output;
+    rusage children{};
+    getrusage(RUSAGE_CHILDREN, &children);
+    EXPECT_LT(children.ru_maxrss, 64 * 1024) << "kilobytes at the peak of the largest command run";
 }
 
 TEST_F(PrintCommandTest, UnknownOptionValueIsRefusedWithoutAJobFile)

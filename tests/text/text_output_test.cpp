@@ -375,6 +375,56 @@ TEST_F(TextOutputTest, FontsThatCannotTravelAsOutlinesGoOutAsBitmaps)
     EXPECT_EQ(neutral, (std::vector<bool>{false, true, true, true}));
 }
 
+// A face at one size is realized once for the document, so a job of many runs over several pages
+// defines its font once and sends each character once, whatever the run.
+TEST_F(TextOutputTest, ManyRunsInOneFontDownloadItOnce)
+{
+    std::vector<std::vector<platform::engine::PageItem>> pages(3);
+    for (auto& items : pages)
+        for (int line = 0; line < 20; ++line) items.push_back(Text(72, 100 + line * 14, "DejaVu Sans", 10, u"Line of body text"));
+    const pclxl::Stream stream = Print(Pages(pages));
+    const std::vector<DownloadedFontView> fonts = ReadDownloadedFonts(stream);
+    ASSERT_EQ(fonts.size(), 1u);
+    std::map<int, int> sent;
+    for (const auto& character : fonts.front().characters) ++sent[character.code];
+    for (const auto& [code, times] : sent) EXPECT_EQ(times, 1) << "character " << code;
+    for (char16_t c : std::u16string(u"Line of body text")) EXPECT_EQ(sent[c], 1) << "character " << int(c);
+    int texts = 0;
+    for (const pclxl::Operation& op : stream.operations) texts += op.Name() == "Text";
+    EXPECT_EQ(texts, 60);
+}
+
+// A face name the engine does not know prints with the face nearest to what the name says (its
+// tables are the ones downloaded).
+TEST_F(TextOutputTest, UnknownFaceNamesPrintWithASubstituteFace)
+{
+    struct Case {
+        const char* face;
+        std::u16string text;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"Grotesk Regular", u"Plain", kSans},
+        {"Grotesk Bold", u"Heavy", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"},
+        {"Book Serif", u"Serif", "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf"},
+        {"Typewriter Mono", u"Fixed", "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"},
+    };
+    for (const Case& c : cases) {
+        const pclxl::Stream stream = Print(Pages({{Text(72, 100, c.face, 12, c.text)}}));
+        const std::vector<DownloadedFontView> fonts = ReadDownloadedFonts(stream);
+        ASSERT_EQ(fonts.size(), 1u) << c.face;
+        const std::vector<uint8_t> file = text_test::ReadFontFile(c.file);
+        const auto head = fonts.front().trueTypeTables.find("head");
+        ASSERT_NE(head, fonts.front().trueTypeTables.end()) << c.face;
+        const uint32_t offset = text_test::TableOffsetOf(file, "head");
+        ASSERT_LE(offset + head->second.size(), file.size()) << c.face;
+        EXPECT_EQ(head->second, std::vector<uint8_t>(file.begin() + offset, file.begin() + offset + head->second.size())) << c.face;
+        std::map<int, int> sent;
+        for (const auto& character : fonts.front().characters) ++sent[character.code];
+        for (char16_t character : c.text) EXPECT_EQ(sent[character], 1) << c.face << ", character " << int(character);
+    }
+}
+
 // The text angle comes from the font transform: right angles from its terms, others from the
 // arctangent; the spacing follows the turned baseline.
 TEST_F(TextOutputTest, TurnedTextSetsTheCharacterAngle)

@@ -2,11 +2,15 @@
 // printer for one of the four models (once), builds the DEVMODE from the description data with
 // the options given, prints a document of the platform's drawing format through the graphics
 // driver entry QELMAR_G and writes the job file, with a short summary of what was printed.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "print_settings.h"
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "print_setup.h"
 #include "win/engine_document.h"
 #include "win/kernel32.h"
@@ -44,6 +48,7 @@ void Usage()
                  "  -o NAME=VALUE       set a named setting of the private settings (repeatable)\n"
                  "  --list-settings     list every named setting: type, range and value, and exit\n"
                  "  --page-settings FILE  per-page list: one page range and its settings a line\n"
+                 "  --stats             print pages per second, job bytes and peak memory at the end\n"
                  "  --sandbox DIR       sandbox folder (default: $WINPLAT_SANDBOX or ~/.winplat-sandbox)\n"
                  "  --driver-dir DIR    folder holding the driver libraries and data files\n",
                  QELMAR_SAMPLE_DOCUMENT);
@@ -66,6 +71,40 @@ int ListLibraries()
     return failures ? 1 : 0;
 }
 
+// Pages done, on one line of standard error rewritten at most ten times a second; only when it is
+// a terminal, so that logs and pipes get no progress lines.
+class Progress {
+public:
+    Progress() : shown_(isatty(STDERR_FILENO) == 1) {}
+    void Page(int pagesSent)
+    {
+        if (!shown_) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (pagesSent > 1 && now - last_ < std::chrono::milliseconds(100)) return;
+        last_ = now;
+        std::fprintf(stderr, "\rqelprint: %d page%s", pagesSent, pagesSent == 1 ? "" : "s");
+        written_ = true;
+    }
+    void End()
+    {
+        if (written_) std::fputc('\n', stderr);
+        written_ = false;
+    }
+
+private:
+    bool shown_;
+    bool written_ = false;
+    std::chrono::steady_clock::time_point last_{};
+};
+
+// The process's peak resident memory in bytes.
+unsigned long long PeakResidentBytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<unsigned long long>(usage.ru_maxrss) * 1024;
+}
+
 bool ParseCount(const char* text, int& value)
 {
     char* end = nullptr;
@@ -85,6 +124,7 @@ int main(int argc, char** argv)
     std::string output = "out.prn";
     qelprint::JobOptions options;
     bool list = false, listSettings = false, listPapers = false;
+    bool stats = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -110,6 +150,7 @@ int main(int argc, char** argv)
             }
             options.settings.push_back(assignment);
         }
+        else if (arg == "--stats") stats = true;
         else if (arg == "--booklet") options.booklet = true;
         else if (arg == "--create-form" && hasValue) {
             options.overlay = "create";
@@ -153,24 +194,34 @@ int main(int argc, char** argv)
         return listed ? 0 : 1;
     }
 
-    // The document first: a malformed one is reported with its line and nothing is printed.
-    platform::engine::Document document;
+    // The document's header first; its pages are read as they print. A malformed document is
+    // reported with its line and no job file is written.
+    platform::engine::DocumentReader document;
     std::string error;
-    if (!platform::engine::LoadDocument(documentPath, document, error)) {
+    if (!document.Open(documentPath, error)) {
         std::fprintf(stderr, "qelprint: %s\n", error.c_str());
         return 1;
     }
     qelprint::PrintSummary summary;
+    Progress progress;
+    const auto start = std::chrono::steady_clock::now();
     const bool printed = qelprint::EnsurePrinter(options, driverDir, error) &&
-                         qelprint::PrintToFile(document, options, output, summary, error);
+                         qelprint::PrintToFile(document, options, output, summary, error,
+                                               [&](int pagesSent) { progress.Page(pagesSent); });
+    const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+    progress.End();
     platform::UnloadAllModules();
     qelprint::FreeModelData();
     if (!printed) {
         std::fprintf(stderr, "qelprint: %s\n", error.c_str());
         return 1;
     }
-    std::printf("printed \"%s\" on norvik %s: %d page%s, %llu bytes, job %u -> %s\n", document.name.c_str(),
+    std::printf("printed \"%s\" on norvik %s: %d page%s, %llu bytes, job %u -> %s\n", document.Name().c_str(),
                 options.model.c_str(), summary.pages, summary.pages == 1 ? "" : "s",
                 static_cast<unsigned long long>(summary.bytes), summary.jobId, output.c_str());
+    if (stats)
+        std::printf("%.2f pages/s (%d pages in %.3f s), %llu job bytes, %.1f MB peak memory\n",
+                    seconds.count() > 0 ? summary.pages / seconds.count() : 0.0, summary.pages, seconds.count(),
+                    static_cast<unsigned long long>(summary.bytes), PeakResidentBytes() / 1048576.0);
     return 0;
 }

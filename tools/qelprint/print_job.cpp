@@ -2,6 +2,7 @@
 // (which forwards to the rendering core QELMAR_X), and the job's bytes copied to the output file.
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <system_error>
 
@@ -26,10 +27,36 @@ void EndSpoolerJob(HANDLE printer, bool keep)
     ClosePrinter(printer);
 }
 
+// The next page to print, or null at the end (error empty) or at a fault in the document.
+using PageFeed = std::function<const platform::engine::DocPage*(std::string& error)>;
+
+// Sends the pages `next` gives through an open session and ends the document; a fault in the
+// document cancels the job the earlier pages began.
+platform::engine::PrintReport PrintPages(platform::engine::DriverSession& session, bool ok, const PageFeed& next)
+{
+    platform::engine::PrintReport report;
+    std::string documentError;
+    for (int number = 1; ok; ++number) {
+        const platform::engine::DocPage* page = next(documentError);
+        if (page == nullptr) break;
+        ok = session.PrintPage(*page, number);
+    }
+    if (ok && !documentError.empty()) {
+        session.EndDoc(true);
+        ok = false;
+    }
+    ok = ok && session.EndDoc();
+    report.ok = ok;
+    report.failedCall = documentError.empty() ? session.FailedCall() : "";
+    report.error = documentError.empty() ? session.Error() : documentError;
+    report.pagesSent = session.PagesSent();
+    session.Close();
+    return report;
+}
+
 // The engine's calls for a job that records a form: as PrintDocument, with the open form file
 // handed to the renderer before the document starts.
-platform::engine::PrintReport PrintFormJob(const platform::engine::Document& document,
-                                           const platform::engine::PrintJob& job, HANDLE formFile)
+platform::engine::PrintReport PrintFormJob(const PageFeed& next, const platform::engine::PrintJob& job, HANDLE formFile)
 {
     platform::engine::PrintReport report;
     platform::engine::DriverSession session;
@@ -44,20 +71,12 @@ platform::engine::PrintReport PrintFormJob(const platform::engine::Document& doc
         return report;
     }
     ok = ok && session.StartDoc(job.documentName, job.jobId);
-    for (size_t i = 0; ok && i < document.pages.size(); ++i) ok = session.PrintPage(document.pages[i], static_cast<int>(i + 1));
-    ok = ok && session.EndDoc();
-    report.ok = ok;
-    report.failedCall = session.FailedCall();
-    report.error = session.Error();
-    report.pagesSent = session.PagesSent();
-    session.Close();
-    return report;
+    return PrintPages(session, ok, next);
 }
 
 // The engine's calls for a job with a per-page list: as PrintDocument, with the list handed to the
 // renderer by the escape an application uses, once the document has started.
-platform::engine::PrintReport PrintListJob(const platform::engine::Document& document,
-                                           const platform::engine::PrintJob& job, std::vector<BYTE> list)
+platform::engine::PrintReport PrintListJob(const PageFeed& next, const platform::engine::PrintJob& job, std::vector<BYTE> list)
 {
     platform::engine::PrintReport report;
     platform::engine::DriverSession session;
@@ -70,14 +89,7 @@ platform::engine::PrintReport PrintListJob(const platform::engine::Document& doc
         report.error = "the renderer did not take the per-page list";
         return report;
     }
-    for (size_t i = 0; ok && i < document.pages.size(); ++i) ok = session.PrintPage(document.pages[i], static_cast<int>(i + 1));
-    ok = ok && session.EndDoc();
-    report.ok = ok;
-    report.failedCall = session.FailedCall();
-    report.error = session.Error();
-    report.pagesSent = session.PagesSent();
-    session.Close();
-    return report;
+    return PrintPages(session, ok, next);
 }
 
 // The last error DrvEnablePDEV gives when the command template file is damaged.
@@ -99,10 +111,11 @@ std::string DamagedTemplateFileText(const platform::engine::PrintReport& report)
     return "the driver's command template file QELMAR_M.XPD is damaged (" + reason + "); no job was written";
 }
 
-}  // namespace
-
-bool PrintToFile(const platform::engine::Document& document, const JobOptions& options, const std::string& outputPath,
-                 PrintSummary& summary, std::string& error)
+// Prints on the model's printer: `print` drives the engine for an ordinary job, `feed` gives the
+// pages of a job that records a form.
+bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, const std::string& outputPath,
+                    const std::function<platform::engine::PrintReport(const platform::engine::PrintJob&)>& print,
+                    const PageFeed& feed, PrintSummary& summary, std::string& error)
 {
     const ModelVariant* model = FindModel(options.model);
     platform::engine::PrintJob job;
@@ -117,7 +130,7 @@ bool PrintToFile(const platform::engine::Document& document, const JobOptions& o
         error = "cannot open printer " + wstr::ToUtf8(printerName) + " (error " + std::to_string(GetLastError()) + ")";
         return false;
     }
-    std::u16string documentName = wstr::FromUtf8(document.name);
+    std::u16string documentName = wstr::FromUtf8(documentTitle);
     DOC_INFO_1W info{documentName.data(), nullptr, nullptr};
     const DWORD jobId = StartDocPrinterW(printer, 1, reinterpret_cast<BYTE*>(&info));
     if (jobId == 0) {
@@ -137,7 +150,7 @@ bool PrintToFile(const platform::engine::Document& document, const JobOptions& o
             EndSpoolerJob(printer, false);
             return false;
         }
-        report = PrintListJob(document, job, list.EscapeBytes());
+        report = PrintListJob(feed, job, list.EscapeBytes());
     } else if (options.overlay == "create") {
         const std::u16string keyPath = std::u16string(u"Software\\") + Mdl_VendorWord() + u"\\" + kDriverName + u"\\" + printerName;
         HANDLE formFile = CreateFormFile(options, job.devmode, keyPath, error);
@@ -145,14 +158,16 @@ bool PrintToFile(const platform::engine::Document& document, const JobOptions& o
             EndSpoolerJob(printer, false);
             return false;
         }
-        report = PrintFormJob(document, job, formFile);
+        report = PrintFormJob(feed, job, formFile);
     } else {
-        report = platform::engine::PrintDocument(document, job);
+        report = print(job);
     }
     EndSpoolerJob(printer, report.ok);
     if (!report.ok) {
+        // A damaged template file is named; a fault in the document names its place itself; a
+        // failed call is named before what went wrong.
         error = DamagedTemplateFileText(report);
-        if (error.empty()) error = report.failedCall + ": " + report.error;
+        if (error.empty()) error = report.failedCall.empty() ? report.error : report.failedCall + ": " + report.error;
         return false;
     }
     const std::string jobFile = platform::JobOutputFile(jobId);
@@ -166,6 +181,26 @@ bool PrintToFile(const platform::engine::Document& document, const JobOptions& o
     summary.bytes = std::filesystem::file_size(outputPath, ec);
     summary.jobId = jobId;
     return true;
+}
+
+}  // namespace
+
+bool PrintToFile(const platform::engine::Document& document, const JobOptions& options, const std::string& outputPath,
+                 PrintSummary& summary, std::string& error)
+{
+    size_t index = 0;
+    auto feed = [&](std::string&) { return index < document.pages.size() ? &document.pages[index++] : nullptr; };
+    auto print = [&](const platform::engine::PrintJob& job) { return platform::engine::PrintDocument(document, job); };
+    return PrintJobToFile(document.name, options, outputPath, print, feed, summary, error);
+}
+
+bool PrintToFile(platform::engine::DocumentReader& reader, const JobOptions& options, const std::string& outputPath,
+                 PrintSummary& summary, std::string& error, const platform::engine::PageProgress& progress)
+{
+    platform::engine::DocPage page;
+    auto feed = [&](std::string& pageError) { return reader.NextPage(page, pageError) ? &page : nullptr; };
+    auto print = [&](const platform::engine::PrintJob& job) { return platform::engine::PrintDocument(reader, job, progress); };
+    return PrintJobToFile(reader.Name(), options, outputPath, print, feed, summary, error);
 }
 
 }  // namespace qelprint

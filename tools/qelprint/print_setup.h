@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "win/engine_document.h"
+#include "win/engine_harness.h"
 #include "win/types.h"
 
 namespace qelprint {
@@ -77,5 +78,10 @@ HANDLE CreateFormFile(const JobOptions& options, const std::vector<BYTE>& devmod
 // host file `outputPath`. On failure no output file is written and `error` says why.
 bool PrintToFile(const platform::engine::Document& document, const JobOptions& options, const std::string& outputPath,
                  PrintSummary& summary, std::string& error);
+// As above, printing each page as `reader` reads it; a fault in the document cancels the job (no
+// output file) with the reader's "<file>:<line>: expected ..." as `error`. `progress` hears of
+// each page sent.
+bool PrintToFile(platform::engine::DocumentReader& reader, const JobOptions& options, const std::string& outputPath,
+                 PrintSummary& summary, std::string& error, const platform::engine::PageProgress& progress = {});
 
 }  // namespace qelprint

@@ -127,7 +127,11 @@ void Rnd_CreateDownloadedFonts(RenderPdev* pdev)
 
 void Rnd_RemoveDownloadedFonts(RenderPdev* pdev) { Xl_RemoveDownloadedFonts(pdev->xl, pdev->downloadedFonts); }
 
-void Rnd_FreeDownloadedFonts(RenderPdev* pdev) { Xl_FreeDownloadedFontList(pdev->downloadedFonts); }
+void Rnd_FreeDownloadedFonts(RenderPdev* pdev)
+{
+    Rnd_FreeTrueTypeFiles(pdev);
+    Xl_FreeDownloadedFontList(pdev->downloadedFonts);
+}
 
 void Rnd_StartPageText(RenderPdev* pdev)
 {

@@ -12,6 +12,8 @@ BOOL Xl_TextOut(RenderPdev* pdev, SURFOBJ* surface, STROBJ* so, FONTOBJ* fo, CLI
 bool Rnd_IsType1Font(FONTOBJ* fo, const IFIMETRICS* ifi);
 // Frees the driver's record of a TrueType realization kept in the font object's consumer pointer.
 void Rnd_FreeTrueTypeFontInfo(FONTOBJ* fo);
+// Frees the job's checked TrueType files; realizations alive keep their own share.
+void Rnd_FreeTrueTypeFiles(RenderPdev* pdev);
 
 // The number of device fonts a face index may name: the settings' count, bounded by the table the
 // PDEV really loaded (0 without one).

@@ -11,10 +11,23 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <tuple>
 #include <new>
 #include <optional>
 #include <string>
 #include <vector>
+
+// A font file opened and checked, or refused (empty): one per file for the job, shared by the
+// realizations of that file.
+using CheckedFont = std::optional<TrueTypeFont>;
+
+// The job's checked font files by image, size and collection directory; an entry lives while a
+// realization of the file does.
+struct TrueTypeFiles {
+    std::map<std::tuple<const void*, ULONG, uint32_t>, std::weak_ptr<const CheckedFont>> checked;
+};
 
 namespace {
 
@@ -24,10 +37,10 @@ constexpr float kItalicShear = 0.31623f;
 constexpr size_t kFamilyBytes = 64;
 constexpr UINT kSymbolCodePage = 42;
 
-// The driver's record of one TrueType realization: its font file, checked once.
+// The driver's record of one TrueType realization: the checked file it uses.
 struct TrueTypeFontInfo {
     ULONG magic = kTrueTypeInfoMagic;
-    std::optional<TrueTypeFont> font;
+    std::shared_ptr<const CheckedFont> font;
 };
 
 enum class FontKind { Device, TrueType, Type1 };
@@ -121,8 +134,10 @@ std::optional<unsigned> SubstituteFont(RenderPdev* pdev, FONTOBJ* fo, STROBJ* so
 }
 
 // The checked TrueType image of a realization (kept with the font object), or null when the
-// engine has none or it fails a check: such fonts go out as bitmaps.
-const TrueTypeFont* RealizationFont(FONTOBJ* fo, const IFIMETRICS* ifi)
+// engine has none or it fails a check: such fonts go out as bitmaps. A file is opened and checked
+// once for the job: later realizations of it (other sizes and angles) share that check for as
+// long as any of them lives, so that an entry never outlives the image it reads.
+const TrueTypeFont* RealizationFont(RenderPdev* pdev, FONTOBJ* fo, const IFIMETRICS* ifi)
 {
     auto* info = static_cast<TrueTypeFontInfo*>(fo->pvConsumer);
     if (info == nullptr || info->magic != kTrueTypeInfoMagic) {
@@ -138,10 +153,17 @@ const TrueTypeFont* RealizationFont(FONTOBJ* fo, const IFIMETRICS* ifi)
                 Tt_IsCollection(bytes)
                     ? Tt_FindCollectionFont(bytes, reinterpret_cast<const char16_t*>(FamilyNameOf(ifi)), ifi->jWinCharSet)
                     : 0;
-            info->font = TrueTypeFont::Open(bytes, directory);
+            auto*& files = pdev->downloadedFonts.trueTypeFiles;
+            if (files == nullptr) files = new (std::nothrow) TrueTypeFiles;
+            std::weak_ptr<const CheckedFont>* entry = files != nullptr ? &files->checked[{image, size, directory}] : nullptr;
+            info->font = entry != nullptr ? entry->lock() : nullptr;
+            if (!info->font) {
+                info->font = std::make_shared<const CheckedFont>(TrueTypeFont::Open(bytes, directory));
+                if (entry != nullptr) *entry = info->font;
+            }
         }
     }
-    return info->font ? &*info->font : nullptr;
+    return info->font && *info->font ? &**info->font : nullptr;
 }
 
 void SelectAreaPaint(RenderPdev* pdev, BRUSHOBJ* brush, int mix, const RECTL& rect)
@@ -246,6 +268,12 @@ void WriteDeviceText(RenderPdev* pdev, const DeviceFontEntry& entry, const std::
 
 }  // namespace
 
+void Rnd_FreeTrueTypeFiles(RenderPdev* pdev)
+{
+    delete pdev->downloadedFonts.trueTypeFiles;
+    pdev->downloadedFonts.trueTypeFiles = nullptr;
+}
+
 void Rnd_FreeTrueTypeFontInfo(FONTOBJ* fo)
 {
     auto* info = static_cast<TrueTypeFontInfo*>(fo->pvConsumer);
@@ -313,7 +341,7 @@ BOOL Xl_TextOut(RenderPdev* pdev, SURFOBJ*, STROBJ* so, FONTOBJ* fo, CLIPOBJ* cl
         for (WORD i = 0; i < count; ++i)
             characters[i] = glyphIndex || i >= text.size() ? WORD(glyphs[i].hg) : WORD(text[i]);
         bitmap = oem.nFontDownLoad == 2 || font.vertical || font.kind == FontKind::Type1;
-        const TrueTypeFont* trueType = bitmap ? nullptr : RealizationFont(fo, font.ifi);
+        const TrueTypeFont* trueType = bitmap ? nullptr : RealizationFont(pdev, fo, font.ifi);
         // A font without a sound image, without a format-4 'cmap' to find its glyphs by, or with a
         // glyph too long for a class 1 character, goes out as bitmaps.
         if (!bitmap && (trueType == nullptr || !trueType->HasCmapFormat4() ||

@@ -2,6 +2,9 @@
 // replication and chroma downsampling for one MCU at a time.
 #include "jpeg_color.h"
 
+#include "jpeg_code_path.h"
+#include "jpeg_vector.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -44,10 +47,10 @@ void LoadWordPixels(const uint8_t* pixels, int count, ChannelRun& run)
 // each in 16-bit lanes: Y's sum stays below 2^16; for Cb and Cr the weighted sum x lies within
 // +-32,640, and (x + 128) >> 8 is computed as ((x >> 1) + 64) >> 7, which is the same value
 // without the sum 32,768 that would not fit.
-void ConvertRun(const ChannelRun& run, uint8_t* y, uint8_t* cb, uint8_t* cr)
+void ConvertRunPortable(const int16_t* reds, const int16_t* greens, const int16_t* blues, uint8_t* y, uint8_t* cb, uint8_t* cr)
 {
     for (int i = 0; i < 16; ++i) {
-        const int red = run.red[i], green = run.green[i], blue = run.blue[i];
+        const int red = reds[i], green = greens[i], blue = blues[i];
         y[i] = static_cast<uint8_t>(static_cast<uint16_t>(77 * red + 150 * green + 29 * blue + 128) >> 8);
         const int16_t blueDifference = static_cast<int16_t>(128 * blue - 43 * red - 85 * green);
         const int16_t redDifference = static_cast<int16_t>(128 * red - 107 * green - 21 * blue);
@@ -98,6 +101,13 @@ McuReader::McuReader(const uint8_t* source, uint32_t sourceBytes, PixelFormat fo
     : source_(source), sourceBytes_(sourceBytes), format_(format), layout_(layout),
       bytesPerPixel_(BitsPerPixel(format) / 8), rowSize_(RowSize(layout.width, BitsPerPixel(format)))
 {
+    switch (ActiveCodePath()) {
+#if defined(__x86_64__) || defined(__i386__)
+    case CodePath::Avx2: convert_ = ConvertRunAvx2; break;
+    case CodePath::Sse2: convert_ = ConvertRunSse2; break;
+#endif
+    default: convert_ = ConvertRunPortable; break;
+    }
 }
 
 int McuReader::BitsPerPixel(PixelFormat format)
@@ -194,7 +204,7 @@ void McuReader::ConvertLine(const uint8_t* pixels, int count, uint8_t* y, uint8_
     case PixelFormat::Bgrx32: LoadBytePixels<4, 2, 0>(pixels, count, run); break;
     case PixelFormat::Grey8: return;  // read by ReadGrey
     }
-    ConvertRun(run, y, cb, cr);
+    convert_(run.red, run.green, run.blue, y, cb, cr);
 }
 
 // Y keeps every sample, cut into 8 x 8 blocks in raster order. Each chroma sample is the

@@ -1,6 +1,9 @@
 // Forward DCT and quantisation stage of the JPEG encoder.
 #include "jpeg_fdct.h"
 
+#include "jpeg_code_path.h"
+#include "jpeg_vector.h"
+
 namespace jpeg {
 
 const uint8_t kZigzag[kBlockSize] = {
@@ -122,14 +125,20 @@ DctQuantizer::DctQuantizer(int quality)
 {
     tables_[0] = ScaleTable(kBaseTables[0], quality);
     tables_[1] = ScaleTable(kBaseTables[1], quality);
+    switch (ActiveCodePath()) {
+#if defined(__x86_64__) || defined(__i386__)
+    case CodePath::Avx2: transform_ = TransformBlockAvx2; break;
+    case CodePath::Sse2: transform_ = TransformBlockSse2; break;
+#endif
+    default: transform_ = TransformBlockPortable; break;
+    }
 }
 
 // q = (|c| + d / 2) / d with the sign of c: rounding to the nearest step, halves away from zero.
-void DctQuantizer::TransformBlock(const uint8_t* block, int tableNumber, int16_t* coefficients) const
+void TransformBlockPortable(const uint8_t* block, const QuantTable& table, int16_t* coefficients)
 {
     alignas(64) int32_t transformed[kBlockSize];
     ForwardDct(block, transformed);
-    const QuantTable& table = tables_[tableNumber];
     for (int i = 0; i < kBlockSize; ++i) {
         const int32_t value = transformed[i];
         const uint32_t magnitude = static_cast<uint32_t>(value < 0 ? -value : value) + (table.divisors[i] >> 1);

@@ -29,11 +29,19 @@ public:
 
     // Transforms the 64 samples of `block` (row-major) and quantises them with table
     // `tableNumber` (0 or 1) into `coefficients`, natural order.
-    void TransformBlock(const uint8_t* block, int tableNumber, int16_t* coefficients) const;
+    void TransformBlock(const uint8_t* block, int tableNumber, int16_t* coefficients) const
+    {
+        transform_(block, tables_[tableNumber], coefficients);
+    }
 
 private:
+    using Transform = void (*)(const uint8_t* block, const QuantTable& table, int16_t* coefficients);
     QuantTable tables_[2];
+    Transform transform_;  // the code path's, chosen when the quantizer is made
 };
+
+// The portable transform and quantisation of one block: the reference of the vector paths.
+void TransformBlockPortable(const uint8_t* block, const QuantTable& table, int16_t* coefficients);
 
 // The accurate integer DCT alone: 8 times the coefficients of T.81's DCT definition (A.3.3),
 // natural order, for samples already level-shifted by the transform itself.

@@ -159,11 +159,42 @@ struct Document {
     std::vector<DocPage> pages;
 };
 
-// Parses a document. On failure returns false, leaves `document` unspecified and sets `error` to
-// "<fileName>:<line>: expected ..." naming the first statement that is wrong.
+// Reads a document one page at a time, so that memory holds one page whatever the page count:
+// a host file is mapped and read once from start to end, and the part behind the reader is
+// handed back to the system as it goes. Faults are found as the pages are read: a document whose
+// page 300 is wrong gives its first 299 pages before NextPage fails.
+class DocumentReader {
+public:
+    DocumentReader();
+    ~DocumentReader();
+    DocumentReader(const DocumentReader&) = delete;
+    DocumentReader& operator=(const DocumentReader&) = delete;
+
+    // Maps a host file and reads the statements before the first page. A file that cannot be read
+    // fails with "<path>: cannot read"; a wrong header with "<file name>:<line>: expected ...".
+    bool Open(const std::string& hostPath, std::string& error);
+    // As Open, over text the caller keeps alive while the reader reads it.
+    bool Start(std::string_view text, std::string_view fileName, std::string& error);
+    // The next page: true with `page` replaced; false after the last page with `error` empty, or
+    // at the first fault with `error` "<file name>:<line>: expected ..." (a document without
+    // pages is such a fault). After a fault every call fails.
+    bool NextPage(DocPage& page, std::string& error);
+    // The "document" statement, else the file name.
+    const std::string& Name() const;
+    int PagesRead() const;
+    void Close();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// Parses a whole document. On failure returns false, leaves `document` unspecified and sets
+// `error` to "<fileName>:<line>: expected ..." naming the first statement that is wrong.
 bool ParseDocument(std::string_view text, std::string_view fileName, Document& document, std::string& error);
 
-// Reads a host file and parses it; a file that cannot be read fails with "<path>: cannot read".
+// Reads a host file and parses all of it; a file that cannot be read fails with "<path>: cannot
+// read". Holds every page: printing goes through DocumentReader instead.
 bool LoadDocument(const std::string& hostPath, Document& document, std::string& error);
 
 }  // namespace platform::engine

@@ -15,9 +15,13 @@
 // or DrvStrokePath (hatch and pattern fills with a brush the driver realizes); an image to
 // DrvBitBlt (same size) or DrvStretchBlt; a gradient to DrvGradientFill; every call needs the
 // driver to have hooked it (EngAssociateSurface), as the engine draws only into bitmaps.
-// Text runs need the engine's fonts, which are not built yet: a page with text fails.
+// Text runs: the engine realizes a run's face at its size and angle once and keeps the
+// realization (one FONTOBJ, one iUniq) until the document ends, as engines do; DrvDestroyFont
+// comes then. A face name the engine does not know gets a substitute face.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +31,9 @@
 #include "win/winddi.h"
 
 namespace platform::engine {
+
+struct Font;
+struct RealizedFonts;
 
 // One driver, one PDEV and its surface, one document at a time. Every step returns false on
 // failure and then FailedCall() names the DDI function (or engine step) that failed and Error()
@@ -85,6 +92,11 @@ private:
         return FromPfn<Fn>(Entry(index));
     }
     bool DrawItems(const DocPage& page, int pageNumber, POINTL bandOrigin);
+    // The document's realization of a text run's font at `emPixels`; null with `why` set when the
+    // face has no file and no substitute, or the file cannot be realized.
+    Font* RealizeFont(const TextItem& text, double emPixels, std::string& why);
+    // DrvDestroyFont for every realization, which then goes.
+    void ReleaseFonts();
     void DisableSurfaceAndPdev();
 
     HMODULE module_ = nullptr;
@@ -105,6 +117,7 @@ private:
     int bands_ = 0;
     std::string failedCall_;
     std::string error_;
+    std::unique_ptr<RealizedFonts> fonts_;
 };
 
 // What printing a whole document gave.
@@ -128,8 +141,16 @@ struct PrintJob {
     DWORD jobId = 0;                // the spooler job id, given to DrvStartDoc
 };
 
+// Called after each page the driver took, with the count of pages sent so far.
+using PageProgress = std::function<void(int pagesSent)>;
+
 // Prints every page of `document` through the driver, from Load to Close. A failure ends the
 // document with ED_ABORTDOC, disables what was enabled, and is described in the report.
 PrintReport PrintDocument(const Document& document, const PrintJob& job);
+
+// As above, with the pages read one at a time from `reader` and printed as they come, so that
+// memory holds one page. A fault in the document ends the job with ED_ABORTDOC like a failed
+// call; the report then has no failedCall and the reader's "<file>:<line>: expected ..." error.
+PrintReport PrintDocument(DocumentReader& reader, const PrintJob& job, const PageProgress& progress = {});
 
 }  // namespace platform::engine

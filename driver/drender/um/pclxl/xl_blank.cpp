@@ -5,6 +5,9 @@
 #include "xl_tags.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <new>
 
@@ -25,8 +28,8 @@ bool IsWhiteTriple(const BYTE* p)
                        [&](const BYTE (&w)[3]) { return p[0] == w[0] && p[1] == w[1] && p[2] == w[2]; });
 }
 
-// Tests `pixels` pixels of 16, 24 or 32 bits; an unknown depth counts as content.
-bool PixelsHaveContent(const BYTE* row, size_t pixels, int bitsPerPixel)
+// Tests `pixels` pixels of 16, 24 or 32 bits one at a time; an unknown depth counts as content.
+bool EachPixelHasContent(const BYTE* row, size_t pixels, int bitsPerPixel)
 {
     const size_t step = static_cast<size_t>(bitsPerPixel) / 8;
     for (size_t i = 0; i < pixels; ++i) {
@@ -35,6 +38,52 @@ bool PixelsHaveContent(const BYTE* row, size_t pixels, int bitsPerPixel)
         if (!white) return true;
     }
     return false;
+}
+
+uint64_t LoadWord(const BYTE* p)
+{
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+constexpr uint64_t kAllOnes = ~uint64_t{0};
+constexpr uint64_t kLowBits = 0x0101010101010101ull;
+
+// As EachPixelHasContent, eight bytes at a time. Every white value is made of bytes 254 and 255,
+// so a byte below 254 is content at once; words of 255 only are white; a row with some 254 bytes
+// and none lower is decided pixel by pixel.
+bool PixelsHaveContent(const BYTE* row, size_t pixels, int bitsPerPixel)
+{
+    if constexpr (std::endian::native != std::endian::little) return EachPixelHasContent(row, pixels, bitsPerPixel);
+    const size_t step = static_cast<size_t>(bitsPerPixel) / 8;
+    const size_t bytes = pixels * step;
+    size_t i = 0;
+    if (bitsPerPixel == 16) {
+        for (; i + 8 <= bytes; i += 8)
+            if (LoadWord(row + i) != 0x7FFF7FFF7FFF7FFFull) return true;
+    } else {
+        // The fourth byte of a 32-bit pixel is not looked at.
+        const uint64_t unused = bitsPerPixel == 32 ? 0xFF000000FF000000ull : 0;
+        bool nearWhite = false;
+        for (; i + 8 <= bytes; i += 8) {
+            const uint64_t word = LoadWord(row + i) | unused;
+            if ((word | kLowBits) != kAllOnes) return true;
+            nearWhite = nearWhite || word != kAllOnes;
+        }
+        if (nearWhite) return EachPixelHasContent(row, pixels, bitsPerPixel);
+    }
+    const size_t done = i / step;
+    return EachPixelHasContent(row + done * step, pixels - done, bitsPerPixel);
+}
+
+// True when a byte of the row is below 254, eight bytes at a time.
+bool BytesHaveContent(const BYTE* row, size_t count)
+{
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8)
+        if ((LoadWord(row + i) | kLowBits) != kAllOnes) return true;
+    return std::any_of(row + i, row + count, [](BYTE b) { return !IsWhite8(b); });
 }
 
 bool IsDirectDepth(int bitsPerPixel) { return bitsPerPixel == 16 || bitsPerPixel == 24 || bitsPerPixel == 32; }
@@ -130,7 +179,7 @@ BYTE Xl_GrayLevel(DWORD color)
 bool Xl_RowHasContent(const XlWriter& xl, const BYTE* row, size_t rowBytes, int bitsPerPixel, size_t rowBits)
 {
     if (row == nullptr) return false;
-    if (bitsPerPixel < 16) return std::any_of(row, row + rowBytes, [](BYTE b) { return !IsWhite8(b); });
+    if (bitsPerPixel < 16) return BytesHaveContent(row, rowBytes);
     if (!IsDirectDepth(bitsPerPixel)) return true;
     const size_t step = static_cast<size_t>(bitsPerPixel) / 8;
     return PixelsHaveContent(row, std::min(rowBits / bitsPerPixel, rowBytes / step), bitsPerPixel);

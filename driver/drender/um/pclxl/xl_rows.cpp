@@ -1,6 +1,16 @@
-// PackBits and DeltaRow row encoders. Both write into the caller's buffer and stop with
+// PackBits and DeltaRow row encoders, scanning rows a vector (SSE2) or a machine word at a time
+// for runs and differences. Both write into the caller's buffer and stop with
 // kXlRowDoesNotFit before passing its capacity, so the caller can send the row another way.
 #include "xl_rows.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -10,17 +20,20 @@ constexpr size_t kMaxDeltaRun = 8;
 // Offsets up to 30 fit the command byte; 31 announces extension bytes.
 constexpr size_t kOffsetInCommand = 31;
 
-class Output {
+// Output into a buffer that may be too small: stores what fits and counts the rest.
+class CheckedOutput {
 public:
-    Output(BYTE* out, size_t capacity) : out_(out), capacity_(capacity) {}
+    CheckedOutput(BYTE* out, size_t capacity) : out_(out), capacity_(capacity) {}
     void Put(BYTE b)
     {
         if (used_ < capacity_) out_[used_] = b;
         ++used_;
     }
+    // As many bytes as fit are written; the count goes on, so that Full() tells of the rest.
     void Put(const BYTE* bytes, size_t count)
     {
-        for (size_t i = 0; i < count; ++i) Put(bytes[i]);
+        if (used_ < capacity_) std::memcpy(out_ + used_, bytes, std::min(count, capacity_ - used_));
+        used_ += count;
     }
     size_t Result() const { return used_ <= capacity_ ? used_ : kXlRowDoesNotFit; }
     bool Full() const { return used_ > capacity_; }
@@ -31,6 +44,131 @@ private:
     size_t used_ = 0;
 };
 
+// Output into a buffer of at least the encoder's bound, which nothing can pass: no checks.
+class DirectOutput {
+public:
+    explicit DirectOutput(BYTE* out) : out_(out) {}
+    void Put(BYTE b) { out_[used_++] = b; }
+    void Put(const BYTE* bytes, size_t count)
+    {
+        if (count == 8) std::memcpy(out_ + used_, bytes, 8);  // a whole DeltaRow run: one move
+        else std::memcpy(out_ + used_, bytes, count);
+        used_ += count;
+    }
+    size_t Result() const { return used_; }
+    static constexpr bool Full() { return false; }
+
+private:
+    BYTE* out_;
+    size_t used_ = 0;
+};
+
+// ---- Scanning a word or a vector at a time ----
+// Each scan answers the same index as a loop over single bytes would; only the stride differs.
+
+uint64_t LoadWord(const BYTE* p)
+{
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+// Index (0-7) of the lowest-addressed non-zero byte of a non-zero word.
+size_t FirstNonZeroByte(uint64_t word)
+{
+    if constexpr (std::endian::native == std::endian::little) return static_cast<size_t>(std::countr_zero(word)) / 8;
+    else return static_cast<size_t>(std::countl_zero(word)) / 8;
+}
+
+// Bytes from p[0] equal to p[0], at most `limit` (>= 1).
+size_t EqualRun(XlScan scan, const BYTE* p, size_t limit)
+{
+    size_t n = 0;
+    const uint64_t value = 0x0101010101010101ull * p[0];
+    // A word first: short runs end inside it, and only long ones pay for the vectors.
+    if (n + 8 <= limit) {
+        if (const uint64_t differ = LoadWord(p) ^ value) return FirstNonZeroByte(differ);
+        n = 8;
+    }
+#if defined(__SSE2__)
+    if (scan == XlScan::Vector) {
+        const __m128i vector = _mm_set1_epi8(static_cast<char>(p[0]));
+        for (; n + 16 <= limit; n += 16) {
+            const unsigned equal = static_cast<unsigned>(_mm_movemask_epi8(
+                _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n)), vector)));
+            if (equal != 0xFFFF) return n + static_cast<size_t>(std::countr_zero(~equal));
+        }
+    }
+#endif
+    for (; n + 8 <= limit; n += 8)
+        if (const uint64_t differ = LoadWord(p + n) ^ value) return n + FirstNonZeroByte(differ);
+    while (n < limit && p[n] == p[0]) ++n;
+    return n;
+}
+
+// Length of a literal from p[0]: the first k >= 1 with p[k] equal to p[k - 1], at most `limit`.
+size_t LiteralRun(XlScan scan, const BYTE* p, size_t limit)
+{
+    size_t k = 1;
+    if constexpr (std::endian::native == std::endian::little) {
+        // A word first, as in EqualRun.
+        if (k + 8 <= limit) {
+            const uint64_t x = LoadWord(p + k) ^ LoadWord(p + k - 1);
+            const uint64_t zero = (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull;
+            if (zero != 0) return k + FirstNonZeroByte(zero);
+            k += 8;
+        }
+    }
+#if defined(__SSE2__)
+    if (scan == XlScan::Vector) {
+        for (; k + 16 <= limit; k += 16) {
+            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+            const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k - 1));
+            const unsigned equal = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, before)));
+            if (equal != 0) return k + static_cast<size_t>(std::countr_zero(equal));
+        }
+    }
+#endif
+    // A zero byte of (here XOR before) marks an equal pair; the classic test for a zero byte.
+    for (; k + 8 <= limit; k += 8) {
+        const uint64_t x = LoadWord(p + k) ^ LoadWord(p + k - 1);
+        const uint64_t zero = (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull;
+        if (zero != 0) {
+            // The lowest flagged byte is exact; flags above it may be false, which is harmless.
+            if constexpr (std::endian::native == std::endian::little) return k + FirstNonZeroByte(zero);
+            break;
+        }
+    }
+    while (k < limit && p[k] != p[k - 1]) ++k;
+    return k;
+}
+
+// The first index from `from` below `length` where row and seed differ, else `length`.
+size_t FirstDifference(XlScan scan, const BYTE* row, const BYTE* seed, size_t from, size_t length)
+{
+    size_t i = from;
+    // A word first, as in EqualRun: a photograph's rows differ again within a few bytes.
+    if (i + 8 <= length) {
+        if (const uint64_t differ = LoadWord(row + i) ^ LoadWord(seed + i)) return i + FirstNonZeroByte(differ);
+        i += 8;
+    }
+#if defined(__SSE2__)
+    if (scan == XlScan::Vector) {
+        for (; i + 16 <= length; i += 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(seed + i));
+            const unsigned equal = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)));
+            if (equal != 0xFFFF) return i + static_cast<size_t>(std::countr_zero(~equal));
+        }
+    }
+#endif
+    for (; i + 8 <= length; i += 8)
+        if (const uint64_t differ = LoadWord(row + i) ^ LoadWord(seed + i)) return i + FirstNonZeroByte(differ);
+    while (i < length && row[i] == seed[i]) ++i;
+    return i;
+}
+
+template <typename Output>
 void PutDeltaCommand(Output& out, size_t count, size_t offset)
 {
     const size_t inCommand = offset < kOffsetInCommand ? offset : kOffsetInCommand;
@@ -54,18 +192,25 @@ size_t Xl_PackBitsBound(size_t length) { return length + (length + 1) / 2 + 1; }
 
 size_t Xl_PackBitsEncode(BYTE* out, size_t capacity, const BYTE* row, size_t length)
 {
-    if (out == nullptr || row == nullptr || length == 0) return 0;
-    Output output(out, capacity);
+    return Xl_PackBitsEncodeWith(Xl_BestScan(), out, capacity, row, length);
+}
+
+namespace {
+
+template <typename Output>
+size_t PackBits(XlScan scan, Output& output, const BYTE* row, size_t length)
+{
     size_t i = 0;
     while (i + 1 < length && !output.Full()) {
+        const size_t limit = std::min(kMaxPackBitsRun, length - i);
         size_t run = 1;
         if (row[i + 1] == row[i]) {
-            while (i + run < length && run < kMaxPackBitsRun && row[i + run] == row[i]) ++run;
+            run = EqualRun(scan, row + i, limit);
             output.Put(static_cast<BYTE>(1 - static_cast<int>(run)));
             output.Put(row[i]);
         } else {
             // A literal ends before a byte equal to its predecessor, which then starts a repeat.
-            while (i + run < length && run < kMaxPackBitsRun && row[i + run] != row[i + run - 1]) ++run;
+            run = LiteralRun(scan, row + i, limit);
             output.Put(static_cast<BYTE>(run - 1));
             output.Put(row + i, run);
         }
@@ -78,12 +223,61 @@ size_t Xl_PackBitsEncode(BYTE* out, size_t capacity, const BYTE* row, size_t len
     return output.Result();
 }
 
+// Bytes from `start` (which differs from the seed) that differ from the seed, at most 8: one
+// word compared where eight bytes are left.
+size_t DifferingRun(const BYTE* row, const BYTE* seed, size_t start, size_t length)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        if (length - start >= kMaxDeltaRun) {
+            const uint64_t x = LoadWord(row + start) ^ LoadWord(seed + start);
+            const uint64_t equal = (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull;
+            return equal == 0 ? kMaxDeltaRun : FirstNonZeroByte(equal);
+        }
+    }
+    size_t i = start;
+    while (i < length && i - start < kMaxDeltaRun && row[i] != seed[i]) ++i;
+    return i - start;
+}
+
+template <typename Output>
+size_t DeltaRow(XlScan scan, Output& output, const BYTE* row, const BYTE* seed, size_t length)
+{
+    size_t previousEnd = 0;
+    size_t i = 0;
+    while (!output.Full()) {
+        // Rows that change a lot (photographs) differ again at once: no scan for those.
+        if (i == length || row[i] == seed[i]) i = FirstDifference(scan, row, seed, i, length);
+        if (i == length) break;
+        const size_t start = i;
+        i += DifferingRun(row, seed, start, length);
+        const size_t count = i - start, offset = start - previousEnd;
+        if (offset < kOffsetInCommand) output.Put(static_cast<BYTE>(((count - 1) << 5) | offset));
+        else PutDeltaCommand(output, count, offset);
+        output.Put(row + start, count);
+        previousEnd = i;
+    }
+    return output.Result();
+}
+
+}  // namespace
+
+size_t Xl_PackBitsEncodeWith(XlScan scan, BYTE* out, size_t capacity, const BYTE* row, size_t length)
+{
+    if (out == nullptr || row == nullptr || length == 0) return 0;
+    if (capacity >= Xl_PackBitsBound(length)) {
+        DirectOutput output(out);
+        return PackBits(scan, output, row, length);
+    }
+    CheckedOutput output(out, capacity);
+    return PackBits(scan, output, row, length);
+}
+
 size_t Xl_DeltaRowBound(size_t length) { return length + (length + kMaxDeltaRun - 1) / kMaxDeltaRun + 2; }
 
 size_t Xl_DeltaRowEncodeFirst(const BYTE* row, BYTE* out, size_t capacity, size_t length)
 {
     if (out == nullptr || row == nullptr) return 0;
-    Output output(out, capacity);
+    CheckedOutput output(out, capacity);
     for (size_t start = 0; start < length && !output.Full(); start += kMaxDeltaRun) {
         const size_t count = length - start < kMaxDeltaRun ? length - start : kMaxDeltaRun;
         PutDeltaCommand(output, count, 0);
@@ -94,20 +288,25 @@ size_t Xl_DeltaRowEncodeFirst(const BYTE* row, BYTE* out, size_t capacity, size_
 
 size_t Xl_DeltaRowEncode(const BYTE* row, const BYTE* seed, BYTE* out, size_t capacity, size_t length)
 {
+    return Xl_DeltaRowEncodeWith(Xl_BestScan(), row, seed, out, capacity, length);
+}
+
+size_t Xl_DeltaRowEncodeWith(XlScan scan, const BYTE* row, const BYTE* seed, BYTE* out, size_t capacity, size_t length)
+{
     if (out == nullptr || row == nullptr || seed == nullptr) return 0;
-    Output output(out, capacity);
-    size_t previousEnd = 0;
-    size_t i = 0;
-    while (i < length && !output.Full()) {
-        if (row[i] == seed[i]) {
-            ++i;
-            continue;
-        }
-        const size_t start = i;
-        while (i < length && i - start < kMaxDeltaRun && row[i] != seed[i]) ++i;
-        PutDeltaCommand(output, i - start, start - previousEnd);
-        output.Put(row + start, i - start);
-        previousEnd = i;
+    if (capacity >= Xl_DeltaRowBound(length)) {
+        DirectOutput output(out);
+        return DeltaRow(scan, output, row, seed, length);
     }
-    return output.Result();
+    CheckedOutput output(out, capacity);
+    return DeltaRow(scan, output, row, seed, length);
+}
+
+XlScan Xl_BestScan()
+{
+#if defined(__SSE2__)
+    return XlScan::Vector;
+#else
+    return XlScan::Portable;
+#endif
 }

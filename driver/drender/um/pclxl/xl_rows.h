@@ -10,9 +10,16 @@
 // row another way (for PackBits given the raw length as capacity: raw).
 constexpr size_t kXlRowDoesNotFit = static_cast<size_t>(-1);
 
+// How the encoders and blank tests scan rows: 16 bytes at a time with SSE2 vectors, or 8 at a
+// time in portable machine words. Both give the same bytes; the vector scan is used where the
+// build has it, the portable one elsewhere and as the reference.
+enum class XlScan { Portable, Vector };
+XlScan Xl_BestScan();
+
 // PackBits (eRLECompression): runs of a count byte and data. 0 for a null row or length 0.
 size_t Xl_PackBitsBound(size_t length);
 size_t Xl_PackBitsEncode(BYTE* out, size_t capacity, const BYTE* row, size_t length);
+size_t Xl_PackBitsEncodeWith(XlScan scan, BYTE* out, size_t capacity, const BYTE* row, size_t length);
 
 // DeltaRow (eDeltaRowCompression) commands of one row, without the 2-byte row count the caller
 // writes in front. The first row of an image or pattern replaces every byte; later rows only
@@ -20,6 +27,7 @@ size_t Xl_PackBitsEncode(BYTE* out, size_t capacity, const BYTE* row, size_t len
 size_t Xl_DeltaRowBound(size_t length);
 size_t Xl_DeltaRowEncodeFirst(const BYTE* row, BYTE* out, size_t capacity, size_t length);
 size_t Xl_DeltaRowEncode(const BYTE* row, const BYTE* seed, BYTE* out, size_t capacity, size_t length);
+size_t Xl_DeltaRowEncodeWith(XlScan scan, const BYTE* row, const BYTE* seed, BYTE* out, size_t capacity, size_t length);
 
 // Blank-page tests: true when a pixel is not white. White is an 8-bit value of 254 or 255, the
 // 16-bit pixel 0x7FFF, and six near-white RGB triples for 24 and 32 bits. Pixel counts are

@@ -30,6 +30,8 @@ struct DownloadedFont {
 static_assert(sizeof(DownloadedFont) == 80);
 
 // The job's list (kept in the RenderPdev). Zero-filled means "no list yet".
+struct TrueTypeFiles;  // the job's checked TrueType files (render_text_out.cpp)
+
 struct DownloadedFontList {
     DownloadedFont* fonts;
     WORD capacity;
@@ -40,6 +42,7 @@ struct DownloadedFontList {
     WORD reserved;
     DWORD currentFontKey;            // key of the last SetFont, 0 for none
     char currentFontName[kDownloadedNameLength];  // name of the last SetFont, zero-padded
+    TrueTypeFiles* trueTypeFiles;    // owned by the renderer, freed before the list
 };
 
 // What a realization of a downloaded font is: its key, style, glyph-index form and kind.

@@ -1,0 +1,98 @@
+// AVX2 path of the colour conversion and of the DCT with quantisation (see jpeg_vector.h): eight
+// 32-bit lanes for the DCT, sixteen 16-bit lanes for the colour equations. Built with AVX2 code
+// generation; called only after the processor was found to have it.
+#include <immintrin.h>
+
+#include "jpeg_dct_pass.h"
+#include "jpeg_vector.h"
+
+namespace jpeg {
+namespace {
+
+// ---- AVX2: eight lanes ----
+
+struct Avx2 {
+    using Type = __m256i;
+    static __m256i Add(__m256i a, __m256i b) { return _mm256_add_epi32(a, b); }
+    static __m256i Sub(__m256i a, __m256i b) { return _mm256_sub_epi32(a, b); }
+    static __m256i Set(int32_t value) { return _mm256_set1_epi32(value); }
+    static __m256i Srai(__m256i a, int bits) { return _mm256_srai_epi32(a, bits); }
+    static __m256i Slli(__m256i a, int bits) { return _mm256_slli_epi32(a, bits); }
+    static __m256i Mul(__m256i a, int32_t constant) { return _mm256_mullo_epi32(a, _mm256_set1_epi32(constant)); }
+};
+
+}  // namespace
+
+// The colour equations on sixteen 16-bit lanes, as ConvertRunSse2 does on eight.
+void ConvertRunAvx2(const int16_t* red, const int16_t* green, const int16_t* blue, uint8_t* y, uint8_t* cb, uint8_t* cr)
+{
+    auto load = [](const int16_t* channel) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(channel)); };
+    auto weigh = [](__m256i channel, int16_t weight) { return _mm256_mullo_epi16(channel, _mm256_set1_epi16(weight)); };
+    const __m256i r = load(red), g = load(green), b = load(blue);
+    const __m256i luma = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_add_epi16(weigh(r, 77), weigh(g, 150)), _mm256_add_epi16(weigh(b, 29), _mm256_set1_epi16(128))), 8);
+    auto chroma = [](__m256i difference) {
+        const __m256i rounded = _mm256_srai_epi16(_mm256_add_epi16(_mm256_srai_epi16(difference, 1), _mm256_set1_epi16(64)), 7);
+        return _mm256_add_epi16(rounded, _mm256_set1_epi16(128));
+    };
+    const __m256i blueChroma = chroma(_mm256_sub_epi16(_mm256_sub_epi16(weigh(b, 128), weigh(r, 43)), weigh(g, 85)));
+    const __m256i redChroma = chroma(_mm256_sub_epi16(_mm256_sub_epi16(weigh(r, 128), weigh(g, 107)), weigh(b, 21)));
+    // Sixteen lanes packed into the low half: packus works within 128-bit halves.
+    auto store = [](uint8_t* out, __m256i lanes) {
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(lanes, lanes), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
+    };
+    store(y, luma);
+    store(cb, blueChroma);
+    store(cr, redChroma);
+}
+
+void TransformBlockAvx2(const uint8_t* block, const QuantTable& table, int16_t* coefficients)
+{
+    __m256i r[8];
+    for (int row = 0; row < 8; ++row)
+        r[row] = _mm256_sub_epi32(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(block + row * 8))),
+                                  _mm256_set1_epi32(128));
+    auto transpose = [](__m256i (&v)[8]) {
+        const __m256i a0 = _mm256_unpacklo_epi32(v[0], v[1]), a1 = _mm256_unpackhi_epi32(v[0], v[1]);
+        const __m256i a2 = _mm256_unpacklo_epi32(v[2], v[3]), a3 = _mm256_unpackhi_epi32(v[2], v[3]);
+        const __m256i a4 = _mm256_unpacklo_epi32(v[4], v[5]), a5 = _mm256_unpackhi_epi32(v[4], v[5]);
+        const __m256i a6 = _mm256_unpacklo_epi32(v[6], v[7]), a7 = _mm256_unpackhi_epi32(v[6], v[7]);
+        const __m256i b0 = _mm256_unpacklo_epi64(a0, a2), b1 = _mm256_unpackhi_epi64(a0, a2);
+        const __m256i b2 = _mm256_unpacklo_epi64(a1, a3), b3 = _mm256_unpackhi_epi64(a1, a3);
+        const __m256i b4 = _mm256_unpacklo_epi64(a4, a6), b5 = _mm256_unpackhi_epi64(a4, a6);
+        const __m256i b6 = _mm256_unpacklo_epi64(a5, a7), b7 = _mm256_unpackhi_epi64(a5, a7);
+        v[0] = _mm256_permute2x128_si256(b0, b4, 0x20);
+        v[1] = _mm256_permute2x128_si256(b1, b5, 0x20);
+        v[2] = _mm256_permute2x128_si256(b2, b6, 0x20);
+        v[3] = _mm256_permute2x128_si256(b3, b7, 0x20);
+        v[4] = _mm256_permute2x128_si256(b0, b4, 0x31);
+        v[5] = _mm256_permute2x128_si256(b1, b5, 0x31);
+        v[6] = _mm256_permute2x128_si256(b2, b6, 0x31);
+        v[7] = _mm256_permute2x128_si256(b3, b7, 0x31);
+    };
+    transpose(r);
+    Pass<Avx2, true>(r);
+    transpose(r);
+    Pass<Avx2, false>(r);
+    const __m256i lowHalf = _mm256_set_epi32(-1, 0, -1, 0, -1, 0, -1, 0);
+    for (int row = 0; row < 8; row += 2) {
+        __m256i quotients[2];
+        for (int i = 0; i < 2; ++i) {
+            const int at = (row + i) * 8;
+            const __m256i value = r[row + i];
+            const __m256i half = _mm256_srli_epi32(
+                _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table.divisors + at))), 1);
+            const __m256i magnitude = _mm256_add_epi32(_mm256_abs_epi32(value), half);
+            const __m256i reciprocal = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(table.reciprocals + at));
+            const __m256i even = _mm256_srli_epi64(_mm256_mul_epu32(magnitude, reciprocal), 32);
+            const __m256i odd = _mm256_mul_epu32(_mm256_srli_epi64(magnitude, 32), _mm256_srli_epi64(reciprocal, 32));
+            quotients[i] = _mm256_sign_epi32(_mm256_or_si256(even, _mm256_and_si256(odd, lowHalf)), value);
+        }
+        // packs works within 128-bit halves: the 64-bit quarters are put back in row order.
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi32(quotients[0], quotients[1]), 0xD8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(coefficients + row * 8), packed);
+    }
+}
+
+}  // namespace jpeg

@@ -1,0 +1,20 @@
+// The vector paths of the encoder's hot stages, shared by jpeg_sse2.cpp (SSE2, the x86-64
+// baseline) and jpeg_avx2.cpp (built for AVX2, called only when the processor has it): the colour
+// equations over 16 pixels and the DCT with quantisation of one block. Each gives exactly what
+// the portable code gives. Only intrinsics and this header's code go into those files, so that
+// no inline function of another header is built with AVX2 instructions.
+#pragma once
+
+#include <cstdint>
+
+#include "jpeg_fdct.h"
+
+namespace jpeg {
+
+void TransformBlockSse2(const uint8_t* block, const QuantTable& table, int16_t* coefficients);
+void TransformBlockAvx2(const uint8_t* block, const QuantTable& table, int16_t* coefficients);
+// Y, Cb and Cr of 16 pixels whose channels are given as 16-bit lanes (ConvertRgb's equations).
+void ConvertRunSse2(const int16_t* red, const int16_t* green, const int16_t* blue, uint8_t* y, uint8_t* cb, uint8_t* cr);
+void ConvertRunAvx2(const int16_t* red, const int16_t* green, const int16_t* blue, uint8_t* y, uint8_t* cb, uint8_t* cr);
+
+}  // namespace jpeg
