@@ -59,4 +59,6 @@
 
 #define TCS_TABS 0x0000
 
+#define TBS_AUTOTICKS 0x0001
+
 #define PBS_SMOOTH 0x0001
