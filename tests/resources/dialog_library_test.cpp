@@ -259,6 +259,35 @@ TEST_F(DialogLibraryTest, TemplatesKeepTheConventionsTheirCodeUses)
     }
 }
 
+TEST_F(DialogLibraryTest, TemplatesTheUserBuiltTabCopiesHoldEveryControlOfItsCatalogue)
+{
+    // The groups of controls the user-built tab can show, by the template it copies them from.
+    struct Case {
+        WORD id;
+        std::vector<uint32_t> controls;
+    } cases[] = {
+        {200, {1063, 1211, 1020, 1023, 1001, 1000, 1036, 1141, 1040, 1178, 1115, 1227, 1228, 1033, 1206, 1067, 1008, 1006,
+               1110, 1005, 1003, 1108, 1136, 1138, 1140, 1285, 2170, 2504, 1064, 1011, 1012, 1126, 2260, 1014, 1111, 1203,
+               1018, 2242, 1145, 3051, 1193, 1195}},
+        {101, {1779, 1112, 1025, 1124, 1125, 1296, 2210, 1031, 1289, 1290, 2279, 1294, 2211, 1035, 1147, 1204, 1065, 1286,
+               1113, 1230, 2209, 1128, 1049, 1046, 2223, 1288, 1052, 2224, 1291, 2212, 1212, 2306, 2307}},
+        {110, {1026, 2197, 1047, 1780, 2200, 1029, 2198, 1050, 1037, 2199, 1053, 1781, 2201, 1044, 2202, 1182, 2203, 1021,
+               1184, 1185, 1186, 1177, 2204, 1179, 1142, 2205, 1144, 2117, 2206, 2118, 1183, 2207, 1055, 2208, 2304, 2303, 2305}},
+        {104, {1208, 2216, 1280, 2215, 1255, 3103, 3105, 3104, 1326, 3106, 3107, 1276, 2533, 1205, 1219, 1279, 1164, 1166,
+               2191, 2113, 2192, 2114, 2193, 2115, 1202, 2116, 1162, 2194, 2338, 2339, 2340}},
+        {187, {2263, 2264, 2261, 2262, 1218, 1880, 2501, 2527, 2528, 2592, 2591, 1865}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("template " + std::to_string(c.id));
+        auto t = Template(c.id, kJapanese);
+        ASSERT_TRUE(t);
+        for (uint32_t id : c.controls) {
+            bool present = std::any_of(t->items.begin(), t->items.end(), [id](const auto& item) { return item.id == id; });
+            EXPECT_TRUE(present) << "control " << id;
+        }
+    }
+}
+
 // The controls of the Basics page as the dialog manager will create them.
 enum Kind { kStaticFrame, kOwnerDraw, kLabel, kComboBox, kPushButton, kGroupBox, kAutoRadio, kAutoCheck, kEdit, kUpDown };
 enum State { kShown, kHidden, kDisabled };
