@@ -261,7 +261,8 @@ TEST_F(DialogLibraryTest, TemplatesKeepTheConventionsTheirCodeUses)
 
 TEST_F(DialogLibraryTest, TemplatesTheUserBuiltTabCopiesHoldEveryControlOfItsCatalogue)
 {
-    // The groups of controls the user-built tab can show, by the template it copies them from.
+    // The groups of controls the user-built tab can show, by the template it copies them from. The
+    // Basics groups headed 1287 and 1898 are left out: template 200 has neither control.
     struct Case {
         WORD id;
         std::vector<uint32_t> controls;
