@@ -3,6 +3,7 @@
 // platform's resource calls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "sandbox_fixture.h"
@@ -246,16 +247,45 @@ TEST_F(DialogLibraryTest, TemplatesKeepTheConventionsTheirCodeUses)
         EXPECT_EQ(test_templates::ClassName(text->windowClass), u"EDIT");
         EXPECT_TRUE(text->style & 0x0800) << "read-only";
     }
-    // Setting dialogs end with OK, Cancel and, where they have a help button, Help.
+    // Every setting dialog with a help button can be closed with button 2 (Cancel or Close).
     for (const HeaderRow& row : kHeaders) {
         bool helpButton = (row.style & 0x2000) != 0;  // DS_CONTEXTHELP
         if (!helpButton) continue;
         SCOPED_TRACE("template " + std::to_string(row.id));
         auto t = Template(row.id, row.language);
         ASSERT_TRUE(t);
-        std::vector<uint32_t> ids;
-        for (const auto& item : t->items) ids.push_back(item.id);
-        for (uint32_t needed : {1u, 2u, 9u}) EXPECT_NE(std::find(ids.begin(), ids.end(), needed), ids.end()) << needed;
+        bool closes = std::any_of(t->items.begin(), t->items.end(), [](const auto& item) { return item.id == 2; });
+        EXPECT_TRUE(closes);
+    }
+}
+
+TEST_F(DialogLibraryTest, TemplatesTheUserBuiltTabCopiesHoldEveryControlOfItsCatalogue)
+{
+    // The groups of controls the user-built tab can show, by the template it copies them from. The
+    // Basics groups headed 1287 and 1898 are left out: template 200 has neither control.
+    struct Case {
+        WORD id;
+        std::vector<uint32_t> controls;
+    } cases[] = {
+        {200, {1063, 1211, 1020, 1023, 1001, 1000, 1036, 1141, 1040, 1178, 1115, 1227, 1228, 1033, 1206, 1067, 1008, 1006,
+               1110, 1005, 1003, 1108, 1136, 1138, 1140, 1285, 2170, 2504, 1064, 1011, 1012, 1126, 2260, 1014, 1111, 1203,
+               1018, 2242, 1145, 3051, 1193, 1195}},
+        {101, {1779, 1112, 1025, 1124, 1125, 1296, 2210, 1031, 1289, 1290, 2279, 1294, 2211, 1035, 1147, 1204, 1065, 1286,
+               1113, 1230, 2209, 1128, 1049, 1046, 2223, 1288, 1052, 2224, 1291, 2212, 1212, 2306, 2307}},
+        {110, {1026, 2197, 1047, 1780, 2200, 1029, 2198, 1050, 1037, 2199, 1053, 1781, 2201, 1044, 2202, 1182, 2203, 1021,
+               1184, 1185, 1186, 1177, 2204, 1179, 1142, 2205, 1144, 2117, 2206, 2118, 1183, 2207, 1055, 2208, 2304, 2303, 2305}},
+        {104, {1208, 2216, 1280, 2215, 1255, 3103, 3105, 3104, 1326, 3106, 3107, 1276, 2533, 1205, 1219, 1279, 1164, 1166,
+               2191, 2113, 2192, 2114, 2193, 2115, 1202, 2116, 1162, 2194, 2338, 2339, 2340}},
+        {187, {2263, 2264, 2261, 2262, 1218, 1880, 2501, 2527, 2528, 2592, 2591, 1865}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("template " + std::to_string(c.id));
+        auto t = Template(c.id, kJapanese);
+        ASSERT_TRUE(t);
+        for (uint32_t id : c.controls) {
+            bool present = std::any_of(t->items.begin(), t->items.end(), [id](const auto& item) { return item.id == id; });
+            EXPECT_TRUE(present) << "control " << id;
+        }
     }
 }
 

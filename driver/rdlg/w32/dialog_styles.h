@@ -59,4 +59,7 @@
 
 #define TCS_TABS 0x0000
 
+#define TBS_AUTOTICKS 0x0001
+#define TBS_VERT 0x0002
+
 #define PBS_SMOOTH 0x0001
