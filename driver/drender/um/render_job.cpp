@@ -55,7 +55,7 @@ void WriteEndPage(RenderPdev* pdev)
     Rnd_ResetPageGraphicsState(pdev);
     pdev->sheetPageOpen = 0;
     pdev->newSheet = 0;
-    Rnd_TabStepsAfterEndPage(pdev, PageCopies(pdev->currentBlock->oem), false);
+    Rnd_TabStepsAfterEndPage(pdev, Rnd_PageCopies(pdev), false);
     PublishPageState(pdev);
 }
 
@@ -102,7 +102,7 @@ void BeginLayoutPage(RenderPdev* pdev)
 {
     OEMDEV* dm = &pdev->currentBlock->oem;
     if (pdev->sheetPageCount % Rnd_GetNupLayout(pdev)->pages == 0) {
-        Rnd_TabStepsBeforeSheet(pdev, PageCopies(*dm), true);
+        Rnd_TabStepsBeforeSheet(pdev, Rnd_PageCopies(pdev), true);
         PageSettings settings;
         Rnd_GetPageSettings(pdev, &settings);
         std::memcpy(pdev->pageSettings, &settings, sizeof settings);
@@ -198,7 +198,7 @@ void Rnd_BeginPage(RenderPdev* pdev)
     if (pdev->spoolingOn != 0) {
         Rnd_BeginSpooledPage(pdev);
     } else if (!Rnd_IsNupOrBooklet(pdev)) {
-        Rnd_TabStepsBeforeSheet(pdev, PageCopies(pdev->currentBlock->oem), true);
+        Rnd_TabStepsBeforeSheet(pdev, Rnd_PageCopies(pdev), true);
         Xl_StartPage(pdev->xl);
         Rnd_TabStepsAfterBeginPage(pdev);
         pdev->sheetPageOpen = 1;
