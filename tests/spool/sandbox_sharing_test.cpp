@@ -93,7 +93,8 @@ protected:
         return file;
     }
 
-    Command Start(const std::string& name, const std::string& model, std::vector<std::string> extra)
+    Command Start(const std::string& name, const std::string& model, std::vector<std::string> extra,
+                  const std::string& driverDir = testing_support::DriverDirectory())
     {
         Command command;
         command.document = name;
@@ -101,7 +102,7 @@ protected:
         command.log = fs::path(sandbox_) / (name + ".log");
         command.printsJob = std::find(extra.begin(), extra.end(), "--create-form") == extra.end();
         std::vector<std::string> args = {QELMAR_QELPRINT, "--sandbox", shared_, "--driver-dir",
-                                         testing_support::DriverDirectory(), "--output", command.output.string(),
+                                         driverDir, "--output", command.output.string(),
                                          "--model", model};
         args.insert(args.end(), extra.begin(), extra.end());
         args.push_back(WriteDocument(name).string());
@@ -253,6 +254,54 @@ TEST_F(SandboxSharingTest, AfterTheDatabaseIsLostJobIdsStayAboveEveryJobFile)
     EXPECT_GT(after[0].jobId, 41u);
     EXPECT_EQ(ReadAll(shared_ + "/state/spool/job-41.prn"), "kept");
     EXPECT_NE(ReadAll(after[0].output).find("After-loss"), std::string::npos);
+}
+
+// A printer whose stored printer-wide record was damaged is installed again, with a message; a
+// command given another driver folder than the one installed updates the installed driver.
+TEST_F(SandboxSharingTest, DamagedPrinterIsInstalledAgainAndAnotherDriverFolderUpdatesIt)
+{
+    auto run = [&](const std::string& name, const std::string& driverDir) {
+        std::vector<Command> commands = {Start(name, "8840", {}, driverDir)};
+        Finish(commands);
+        EXPECT_EQ(commands[0].status, 0) << ReadAll(commands[0].log);
+        EXPECT_NE(ReadAll(commands[0].output).find(name), std::string::npos);
+        return ReadAll(commands[0].log);
+    };
+    auto chunkSize = [&] {
+        std::u16string printerName = u"norvik 8840", value = u"Private DevMode02";
+        HANDLE printer = nullptr;
+        PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        EXPECT_TRUE(OpenPrinterW(printerName.data(), &printer, &defaults));
+        DWORD type = 0, needed = 0;
+        GetPrinterDataW(printer, value.data(), &type, nullptr, 0, &needed);
+        ClosePrinter(printer);
+        return needed;
+    };
+    EXPECT_EQ(run("Installed", testing_support::DriverDirectory()).find("installed again"), std::string::npos);
+
+    ASSERT_TRUE(platform::SetSandboxRoot(shared_));
+    {
+        std::u16string printerName = u"norvik 8840", value = u"Private DevMode02";
+        HANDLE printer = nullptr;
+        PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        ASSERT_TRUE(OpenPrinterW(printerName.data(), &printer, &defaults));
+        BYTE cut[10] = {};
+        ASSERT_EQ(SetPrinterDataW(printer, value.data(), REG_BINARY, cut, sizeof cut), ERROR_SUCCESS);
+        ClosePrinter(printer);
+    }
+    EXPECT_NE(run("Repaired", testing_support::DriverDirectory()).find("\"norvik 8840\" has a damaged printer-wide record; it is installed again"),
+              std::string::npos);
+    EXPECT_EQ(chunkSize(), 1024u);
+
+    // The same driver files in another folder (hard links: the driver folder holds no links).
+    const fs::path other = fs::path(sandbox_) / "other-driver";
+    fs::create_directories(other);
+    for (const auto& entry : fs::directory_iterator(testing_support::DriverDirectory()))
+        if (entry.is_regular_file() && entry.path().filename().string().rfind("QELMAR_", 0) == 0)
+            fs::create_hard_link(entry.path(), other / entry.path().filename());
+    EXPECT_NE(run("Upgraded", other.string()).find("printer driver updated from"), std::string::npos);
+    EXPECT_EQ(fs::path(platform::InstalledDriverDirectory(u"VARDEN TESSORA norvik PCL XL")), other);
+    EXPECT_EQ(run("Again", other.string()).find("updated"), std::string::npos);
 }
 
 }  // namespace
