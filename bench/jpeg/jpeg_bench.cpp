@@ -4,7 +4,10 @@
 // file. The encoder is timed for the fill pass alone and for both passes, as the renderer calls it.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
+
+#include <ctime>
 
 #include <algorithm>
 #include <chrono>
@@ -14,6 +17,7 @@
 #include <map>
 #include <string>
 
+#include "jpeg_code_path.h"
 #include "jpeg_encoder.h"
 #include "jpeg_images.h"
 
@@ -35,9 +39,25 @@ const SourceImage& Picture(int bitsPerPixel)
 }
 
 struct CjpegFigures {
-    double seconds = 0;  // median of several runs
+    double seconds = 0;     // median of several runs
+    double cpuSeconds = 0;  // user and system time of the median run by CPU time
     uint64_t bytes = 0;
 };
+
+// Processor time of the children waited for so far.
+double ChildrenCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double ProcessCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec + now.tv_nsec / 1e9;
+}
 
 // Writes the picture as PNM once and times cjpeg on it; the median of five runs.
 const CjpegFigures& Cjpeg(int bitsPerPixel)
@@ -57,24 +77,33 @@ const CjpegFigures& Cjpeg(int bitsPerPixel)
     }
     const std::string command = std::string(QELMAR_CJPEG) + " -baseline -dct int -quality " + std::to_string(kQuality) +
                                 (grey ? "" : " -sample 2x2") + " -outfile '" + output + "' '" + input + "'";
-    std::vector<double> runs;
+    std::vector<double> runs, cpuRuns;
     for (int run = 0; run < 5; ++run) {
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = ChildrenCpuSeconds();
         const int status = std::system(command.c_str());
         runs.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        cpuRuns.push_back(ChildrenCpuSeconds() - cpuStart);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return figures[bitsPerPixel] = result;
     }
     std::sort(runs.begin(), runs.end());
+    std::sort(cpuRuns.begin(), cpuRuns.end());
     result.seconds = runs[runs.size() / 2];
+    result.cpuSeconds = cpuRuns[cpuRuns.size() / 2];
     result.bytes = std::filesystem::file_size(output);
     std::filesystem::remove(input);
     std::filesystem::remove(output);
     return figures[bitsPerPixel] = result;
 }
 
-void ReportAgainstCjpeg(benchmark::State& state, int bitsPerPixel, double secondsPerIteration, uint64_t bytes)
+// Wall-clock and processor time against cjpeg's: on a busy machine the processor times are the
+// fair comparison, as both encoders run on one thread.
+void ReportAgainstCjpeg(benchmark::State& state, int bitsPerPixel, double secondsPerIteration, double cpuPerIteration,
+                        uint64_t bytes)
 {
     const CjpegFigures& reference = Cjpeg(bitsPerPixel);
+    state.counters["cjpeg_cpu_ms"] = reference.cpuSeconds * 1000.0;
+    if (reference.cpuSeconds > 0) state.counters["cpu_vs_cjpeg"] = cpuPerIteration / reference.cpuSeconds;
     state.counters["bytes"] = static_cast<double>(bytes);
     state.counters["cjpeg_ms"] = reference.seconds * 1000.0;
     state.counters["cjpeg_bytes"] = static_cast<double>(reference.bytes);
@@ -82,9 +111,11 @@ void ReportAgainstCjpeg(benchmark::State& state, int bitsPerPixel, double second
     if (reference.bytes > 0) state.counters["bytes_vs_cjpeg"] = static_cast<double>(bytes) / static_cast<double>(reference.bytes);
 }
 
-// range(0): bits per pixel (24 colour at 2x2 sampling, 8 grey); range(1): 1 fill pass only, 2 both passes.
+// range(0): bits per pixel (24 colour at 2x2 sampling, 8 grey); range(1): 1 fill pass only, 2 both
+// passes; range(2): 0 the portable code, 1 the best vector path of the processor.
 void BM_EncodeAgainstCjpeg(benchmark::State& state)
 {
+    jpeg::SetCodePath(state.range(2) != 0 ? jpeg::BestCodePath() : jpeg::CodePath::Portable);
     const int bitsPerPixel = static_cast<int>(state.range(0));
     const bool bothPasses = state.range(1) == 2;
     const SourceImage& picture = Picture(bitsPerPixel);
@@ -94,10 +125,11 @@ void BM_EncodeAgainstCjpeg(benchmark::State& state)
         return;
     }
     std::vector<uint8_t> output(sizing.outputSize);
-    double seconds = 0;
+    double seconds = 0, cpuSeconds = 0;
     uint64_t bytes = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = ProcessCpuSeconds();
         JpegEncodeParams params = picture.Params(kQuality, 0);
         if (bothPasses) jpeg::EncodeImage(params, kJpegSizePass);
         params.outputBuffer = output.data();
@@ -105,16 +137,16 @@ void BM_EncodeAgainstCjpeg(benchmark::State& state)
         if (jpeg::EncodeImage(params, kJpegFillPass) != jpeg::kOk) state.SkipWithError("fill pass failed");
         benchmark::DoNotOptimize(output.data());
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        cpuSeconds += ProcessCpuSeconds() - cpuStart;
         bytes = params.outputSize;
     }
-    ReportAgainstCjpeg(state, bitsPerPixel, seconds / static_cast<double>(state.iterations()), bytes);
+    const double iterations = static_cast<double>(state.iterations());
+    ReportAgainstCjpeg(state, bitsPerPixel, seconds / iterations, cpuSeconds / iterations, bytes);
+    jpeg::SetCodePath(jpeg::BestCodePath());
 }
 BENCHMARK(BM_EncodeAgainstCjpeg)
-    ->ArgNames({"bits", "passes"})
-    ->Args({24, 1})
-    ->Args({24, 2})
-    ->Args({8, 1})
-    ->Args({8, 2})
+    ->ArgNames({"bits", "passes", "vector"})
+    ->ArgsProduct({{24, 8}, {1, 2}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
