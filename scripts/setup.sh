@@ -8,6 +8,8 @@ packages=(
   libssl-dev
   libjpeg-turbo-progs
   libfreetype-dev fonts-dejavu-core fonts-ipafont-gothic python3-fonttools
+  libpng-dev fonts-liberation2
+  binutils-mingw-w64-x86-64
 )
 missing=()
 for p in "${packages[@]}"; do

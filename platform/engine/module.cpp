@@ -1,5 +1,5 @@
 // Modules and resources: EngLoadModule maps a library for its resources, EngFindResource finds one
-// by numeric type and id in the table the library exports as "ModuleResourceTable".
+// by numeric type and id through the kernel's resource calls.
 #include "engine/engine_objects.h"
 #include "win/kernel32.h"
 
@@ -20,16 +20,14 @@ PVOID EngFindResource(HANDLE h, int iName, int iType, PULONG pulSize)
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
-    auto tableOf = GetProcAddressAs<MODULE_RESOURCE_TABLE_PROC>(static_cast<HMODULE>(h), MODULE_RESOURCE_TABLE_EXPORT);
-    if (!tableOf) return nullptr;
-    ULONG count = 0;
-    const MODULE_RESOURCE* table = tableOf(&count);
-    for (ULONG i = 0; table && i < count; ++i) {
-        const MODULE_RESOURCE& entry = table[i];
-        if (entry.type == static_cast<ULONG>(iType) && entry.id == static_cast<ULONG>(iName)) {
-            if (pulSize) *pulSize = entry.size;
-            return const_cast<void*>(entry.data);
-        }
+    // Resource types and ids are 16-bit numbers.
+    if (iName < 0 || iName > 0xFFFF || iType < 0 || iType > 0xFFFF) {
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        return nullptr;
     }
-    return nullptr;
+    auto module = static_cast<HMODULE>(h);
+    HRSRC resource = FindResourceW(module, MAKEINTRESOURCEW(static_cast<WORD>(iName)), MAKEINTRESOURCEW(static_cast<WORD>(iType)));
+    if (!resource) return nullptr;
+    if (pulSize) *pulSize = SizeofResource(module, resource);
+    return LoadResource(module, resource);
 }

@@ -111,6 +111,73 @@ TEST_F(ImageTest, DecodedRowsEqualTheSourceForRleAndDeltaRow)
     }
 }
 
+// Where an image lands: SetCursor (with any SetCursorRel steps after it) and DestinationSize of
+// each image a transfer writes, whatever clip the transfer brings.
+struct Placement {
+    double x = 0, y = 0, width = 0, height = 0;
+    int images = 0;
+};
+
+Placement PlacementOf(const std::vector<pclxl::Operation>& ops)
+{
+    Placement p;
+    for (const pclxl::Operation& op : ops) {
+        if (op.Name() == "SetCursor") {
+            p.x = op.Number("Point", 0);
+            p.y = op.Number("Point", 1);
+        } else if (op.Name() == "SetCursorRel") {
+            p.x += op.Number("Point", 0);
+            p.y += op.Number("Point", 1);
+        } else if (op.Name() == "BeginImage") {
+            p.width = op.Number("DestinationSize", 0);
+            p.height = op.Number("DestinationSize", 1);
+            ++p.images;
+        }
+    }
+    return p;
+}
+
+TEST_F(ImageTest, ImagesLandOnTheirDestinationUnderAnyClip)
+{
+    const RECTL page{0, 0, 4960, 7016};
+    const RECTL photo{1200, 2400, 1600, 2700};
+    struct Case {
+        const char* name;
+        bool clipped;       // a clip object is passed
+        bool trivial;       // ... whose bounds are the whole page
+        RECTL clip;
+        RECTL destination;
+    };
+    const Case cases[] = {
+        {"no clip", false, false, {}, photo},
+        {"trivial clip", true, true, {}, photo},
+        {"rectangle inside the image", true, false, {1300, 2500, 1400, 2600}, photo},
+        {"rectangle partly outside", true, false, {1000, 2000, 1400, 2600}, photo},
+        {"rectangle around the image", true, false, {100, 100, 3000, 3000}, photo},
+        {"rectangle wholly outside", true, false, {3000, 3000, 3100, 3100}, photo},
+        {"beyond the device range", false, false, {}, {40000, -35000, 40400, -34700}},
+    };
+    Bitmap source(8, 6, BMF_8BPP);
+    Fill(source, 8, 6, 8, 3);
+    for (const Case& c : cases) {
+        auto clip = c.trivial ? platform::engine::MakeClip({page}, page, false, 11)
+                              : platform::engine::MakeClip({c.clip}, page, true, 12);
+        RECTL destination = c.destination;
+        POINTL origin{0, 0};
+        XlDraw draw = Draw();
+        ASSERT_EQ(Xl_StretchBltImage(draw, c.clipped ? &clip->co : nullptr, source.get(), {8, 6}, &origin, &destination,
+                                     nullptr, nullptr, nullptr, nullptr, 0xCCCC, false, false),
+                  1)
+            << c.name;
+        const Placement p = PlacementOf(TakeOperations());
+        EXPECT_EQ(p.images, 1) << c.name;
+        EXPECT_EQ(p.x, c.destination.left) << c.name;
+        EXPECT_EQ(p.y, c.destination.top) << c.name;
+        EXPECT_EQ(p.width, c.destination.right - c.destination.left) << c.name;
+        EXPECT_EQ(p.height, c.destination.bottom - c.destination.top) << c.name;
+    }
+}
+
 // A printer of protocol 2.0 has no DeltaRow: rows of an uncompressed job go as PackBits (or raw)
 // there, never as DeltaRow.
 TEST_F(ImageTest, NoDeltaRowForAPrinterWithoutIt)

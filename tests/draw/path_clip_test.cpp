@@ -84,6 +84,87 @@ TEST_F(PathTest, WatermarkPathsAreAbsoluteAndClamped)
     EXPECT_EQ(ops[1].Find("EndPoint")->value.Describe(), "sint16_xy:32767,-32767");
 }
 
+// The sub-paths a written path draws, as absolute points: SetCursor starts one, LinePath and
+// LineRelPath (either point type, or a single EndPoint) extend it.
+std::vector<std::vector<std::pair<LONG, LONG>>> DrawnLines(const std::vector<pclxl::Operation>& ops)
+{
+    std::vector<std::vector<std::pair<LONG, LONG>>> lines;
+    for (const pclxl::Operation& op : ops) {
+        if (op.Name() == "SetCursor") {
+            lines.push_back({{LONG(op.Number("Point", 0)), LONG(op.Number("Point", 1))}});
+            continue;
+        }
+        if (op.Name() != "LinePath" && op.Name() != "LineRelPath") continue;
+        if (lines.empty()) {
+            ADD_FAILURE() << op.Name() << " without a current point";
+            return lines;
+        }
+        const bool relative = op.Name() == "LineRelPath";
+        std::vector<std::pair<LONG, LONG>> points;
+        if (op.Find("EndPoint") != nullptr) {
+            points.push_back({LONG(op.Number("EndPoint", 0)), LONG(op.Number("EndPoint", 1))});
+        } else {
+            const bool bytes = op.Number("PointType") == 1;
+            for (size_t at = 0; at + (bytes ? 2 : 4) <= op.data.size(); at += bytes ? 2 : 4) {
+                if (bytes) points.push_back({int8_t(op.data[at]), int8_t(op.data[at + 1])});
+                else points.push_back({int16_t(op.data[at] | op.data[at + 1] << 8), int16_t(op.data[at + 2] | op.data[at + 3] << 8)});
+            }
+        }
+        for (auto point : points) {
+            const auto last = lines.back().back();
+            lines.back().push_back(relative ? std::make_pair(last.first + point.first, last.second + point.second) : point);
+        }
+    }
+    return lines;
+}
+
+// Geometry beyond the sint16 device range is cut to the range, never wrapped: long lines keep
+// their direction, huge figures cover the range, figures far off the page vanish.
+TEST_F(PathTest, GeometryBeyondTheDeviceRangeIsCutNeverWrapped)
+{
+    using Line = std::vector<std::pair<LONG, LONG>>;
+    struct Case {
+        const char* name;
+        std::vector<POINTL> figure;
+        bool closed;
+        std::vector<Line> expected;
+    };
+    const Case cases[] = {
+        // 72 pt to 5,000 pt at 600 dots per inch.
+        {"long line", {{600, 500}, {41666, 500}}, false, {{{600, 500}, {32767, 500}}}},
+        {"long line leftward", {{41666, 500}, {600, 500}}, false, {{{32767, 500}, {600, 500}}}},
+        {"diagonal", {{0, 0}, {65534, 32766}}, false, {{{0, 0}, {32767, 16383}}}},
+        {"in range, 60,000 apart", {{-30000, 100}, {30000, 100}}, false, {{{-30000, 100}, {30000, 100}}}},
+        {"leaving and coming back", {{100, 100}, {50000, 100}, {50000, 200}, {100, 200}}, false,
+         {{{100, 100}, {32767, 100}}, {{32767, 200}, {100, 200}}}},
+        {"huge rectangle", {{-50000, -50000}, {60000, -50000}, {60000, 60000}, {-50000, 60000}}, true,
+         {{{-32768, 32767}, {-32768, -32768}, {32767, -32768}, {32767, 32767}}}},
+        {"far off the page", {{100000, 100}, {100500, 100}, {100500, 600}}, true, {}},
+    };
+    for (const Case& c : cases) {
+        XlDraw draw = Draw();
+        PathPtr path = MakeLinePath({c.figure}, c.closed);
+        Xl_WritePathObj(draw, path.get(), 0);
+        const auto ops = TakeOperations();
+        EXPECT_EQ(DrawnLines(ops), c.expected) << c.name;
+        int closes = 0;
+        for (const pclxl::Operation& op : ops) closes += op.Name() == "CloseSubPath";
+        EXPECT_EQ(closes, c.closed ? int(c.expected.size()) : 0) << c.name;
+    }
+}
+
+// A clip path reaching beyond the range is a region: clipped as a polygon, even when open.
+TEST_F(PathTest, HugeClipPathIsTheRangeItCovers)
+{
+    XlDraw draw = Draw();
+    PathPtr path = MakeLinePath({{{-40000, 100}, {40000, 100}, {40000, 900}, {-40000, 900}}}, false);
+    Xl_WritePathObj(draw, path.get(), 1);
+    const auto ops = TakeOperations();
+    EXPECT_EQ(DrawnLines(ops), (std::vector<std::vector<std::pair<LONG, LONG>>>{
+                                   {{-32768, 100}, {32767, 100}, {32767, 900}, {-32768, 900}}}));
+    EXPECT_EQ(ops.back().Name(), "SetClipReplace");
+}
+
 // The pen: dashes of cosmetic styles count 12 units each, geometric widths follow a scaling
 // transform, negative widths take the resolution's default.
 TEST_F(PathTest, PenWidthAndDashes)

@@ -58,13 +58,25 @@ TEST_F(ClipTest, ZoomWithoutAScaleKeepsThePrintableArea)
     EXPECT_EQ(height, 6600);
 }
 
-TEST_F(ClipTest, LayoutAreaTurnsForTwoUpAndIsClampedToTheBox)
+// The page area of a layout is in the page's own coordinates: upright for 2-up and 6-up (whose
+// sheet's Orientation turns the pages), turned for driver booklets.
+TEST_F(ClipTest, LayoutAreaTurnsForBookletsOnlyAndIsClampedToTheBox)
 {
-    host.nupMode = 1;
-    LONG width = 0, height = 0;
-    Xl_GetLayoutClipSize(xl, width, height);
-    EXPECT_EQ(width, 7016 - 2 * 208);
-    EXPECT_EQ(height, 4960 - 2 * 80);
+    struct Case {
+        int nupMode;
+        bool booklet;
+        LONG width, height;
+    };
+    for (const Case c : {Case{1, false, 4960 - 2 * 80, 7016 - 2 * 208}, Case{3, false, 4960 - 2 * 80, 7016 - 2 * 208},
+                         Case{2, false, 4960 - 2 * 80, 7016 - 2 * 208}, Case{0, true, 7016 - 2 * 208, 4960 - 2 * 80}}) {
+        host.nupMode = c.nupMode;
+        host.booklet = c.booklet;
+        LONG width = 0, height = 0;
+        Xl_GetLayoutClipSize(xl, width, height);
+        EXPECT_EQ(width, c.width) << "N-up " << c.nupMode << (c.booklet ? ", booklet" : "");
+        EXPECT_EQ(height, c.height) << "N-up " << c.nupMode << (c.booklet ? ", booklet" : "");
+    }
+    host.booklet = false;
 
     host.nupMode = 2;
     host.jobGeometry = {80000, 1000, 80000, 1000, 0, 0, 0, 0};

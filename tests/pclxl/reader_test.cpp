@@ -76,6 +76,39 @@ TEST(ReaderTest, StructureFaultsNameTheOperatorAndAttribute)
     }
 }
 
+// Stored streams as an interpreter takes them: defined between pages, executed and removed only
+// inside a page, never used after their removal.
+TEST(ReaderTest, StoredStreamOperatorsStandWhereInterpretersAcceptThem)
+{
+    const std::string session = "D1 58 02 58 02 F8 89 C0 00 F8 86 41 C0 00 F8 88 C0 01 F8 82 48 ";
+    const std::string end = "49 42";
+    // Stream "X": its header line and one SetPenWidth.
+    const std::string define =
+        "C8 C1 01 00 58 F8 8B 5B C2 16 00 00 00 F8 8C 5C FA 16 00 00 00 "
+        "29 20 48 50 2D 50 43 4C 20 58 4C 3B 32 3B 31 0A C1 2C 01 F8 4B 7A 5D ";
+    const std::string exec = "C8 C1 01 00 58 F8 8B 5E ";
+    const std::string remove = "C8 C1 01 00 58 F8 8B 5F ";
+    auto page = [](const std::string& body) { return "C0 00 F8 28 43 " + body + "44 "; };
+    const std::pair<std::string, const char*> cases[] = {
+        {define + page(exec) + page(exec + remove), nullptr},
+        {define + page(exec) + remove, "RemoveStream: must stand inside a page"},
+        {page(define + exec), "BeginStream: must stand in the session"},
+        {define + exec, "ExecStream: must stand inside a page"},
+        {define + page(exec + remove + exec), "stream 'X' is not defined"},
+    };
+    for (const auto& [body, message] : cases) {
+        const pclxl::Stream stream = pclxl::Decode(Stream(session + body + end));
+        ASSERT_TRUE(stream.ok()) << stream.errors.front();
+        const auto errors = pclxl::CheckStream(stream);
+        if (message == nullptr) {
+            EXPECT_TRUE(errors.empty()) << errors.front();
+            continue;
+        }
+        ASSERT_FALSE(errors.empty()) << message;
+        EXPECT_NE(errors.front().find(message), std::string::npos) << errors.front();
+    }
+}
+
 TEST(ReaderTest, RasterBlocksAreUnpackedAndCounted)
 {
     // An 8 x 2 image of 8-bit grey: rows of 8 bytes.

@@ -89,9 +89,10 @@ TEST(JobStreamTest, TwoPagesWithAStoredStreamPassTheReader)
         Xl_WriteSetCursor(xl, 10, 10);
         Xl_WriteLinePath(xl, 3, line);
         Xl_WritePaintPath(xl);
+        // Removed after its last use, inside the page.
+        if (copies == 2) Xl_WriteRemoveStream(xl, "FORM");
         Xl_WriteEndPage(xl, copies);
     }
-    Xl_WriteRemoveStream(xl, "FORM");
     Xl_WriteCloseDataSource(xl);
     Xl_WriteEndSession(xl);
     EXPECT_EQ(Xl_GetStreamStatus(xl), XlStreamStatus::Ok);
@@ -109,8 +110,8 @@ TEST(JobStreamTest, TwoPagesWithAStoredStreamPassTheReader)
         "BeginSession", "OpenDataSource", "BeginStream", "ReadStream", "EndStream",
         "BeginPage", "ExecStream", "SetCursor", "LinePath", "PaintPath", "EndPage",
         "BeginPage", "ExecStream", "SetColorSpace", "BeginImage", "ReadImage", "ReadImage", "EndImage",
-        "SetCursor", "LinePath", "PaintPath", "EndPage",
-        "RemoveStream", "CloseDataSource", "EndSession"};
+        "SetCursor", "LinePath", "PaintPath", "RemoveStream", "EndPage",
+        "CloseDataSource", "EndSession"};
     EXPECT_EQ(names, expected);
     EXPECT_EQ(xl.page.nSideCount, 4u);
 }

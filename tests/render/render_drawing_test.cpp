@@ -1,6 +1,8 @@
 // Drawing through QELMAR_G and QELMAR_X: documents of hatch fills, gradients and images of every
 // depth printed by the engine harness and read back, and the drawing entries called directly
 // for what documents cannot express (reading back from the device, mirrored targets).
+#include <map>
+
 #include "engine/engine_objects.h"
 #include "oemdev_checksum.h"
 #include "render_fixture.h"
@@ -38,32 +40,78 @@ protected:
     }
 };
 
-// A hatch over a kept background: transparent pattern around the fill, the hatch defined as a
-// one-bit pattern, the path painted.
-TEST_F(RenderDrawingTest, HatchFillIsATransparentOneBitPattern)
-{
-    const pclxl::Stream stream =
-        PrintText("qdoc 1\npage 612 792\nmove 72 72\nline 300 72 300 300\nclose\nhatchfill cross #c00000\nend\n");
-    const pclxl::Operation* pattern = nullptr;
-    size_t newPath = 0;
-    const auto& ops = stream.operations;
-    for (size_t i = 0; i < ops.size(); ++i) {
-        if (ops[i].Name() == "BeginRastPattern") pattern = &ops[i];
-        if (ops[i].Name() == "NewPath") newPath = i;
+// The pixels a job's pattern fills leave on a page, through the engine's own raster operations:
+// each PaintPath under a pattern brush is applied to a line pixel (palette entry 0 of the
+// pattern) and a gap pixel (entry 1) of a page of one colour.
+class PatternFills {
+public:
+    explicit PatternFills(const pclxl::Stream& stream, size_t from)
+    {
+        std::vector<double> palette;
+        std::map<double, std::vector<double>> patterns;
+        double rop = 0xCC, selected = -1, patternMode = 0;
+        for (size_t i = from; i < stream.operations.size(); ++i) {
+            const pclxl::Operation& op = stream.operations[i];
+            const std::string name = op.Name();
+            if (name == "SetColorSpace") palette = op.Find("PaletteData") ? op.Find("PaletteData")->value.elements : std::vector<double>{};
+            if (name == "BeginRastPattern") patterns[op.Number("PatternDefineID")] = palette;
+            if (name == "SetBrushSource") selected = op.Find("PatternSelectID") ? op.Number("PatternSelectID") : -1;
+            if (name == "SetROP") rop = op.Number("ROP3");
+            if (name == "SetPatternTxMode") patternMode = op.Number("TxMode");
+            if (name == "PaintPath" && selected != -1 && patterns.count(selected) && patterns[selected].size() == 6)
+                fills.push_back({BYTE(rop), patternMode != 0, patterns[selected]});
+        }
     }
-    ASSERT_NE(pattern, nullptr);
-    EXPECT_EQ(pattern->Number("ColorDepth"), 0) << "e1Bit";
-    ASSERT_GT(newPath, 0u);
-    EXPECT_EQ(ops[newPath - 1].Describe(), "SetPatternTxMode TxMode=ubyte:1") << "transparent for the fill";
-    ASSERT_LT(newPath + 1, ops.size());
-    size_t paint = newPath;
-    while (paint < ops.size() && ops[paint].Name() != "PaintPath") ++paint;
-    ASSERT_LT(paint + 1, ops.size());
-    EXPECT_EQ(ops[paint + 1].Describe(), "SetPatternTxMode TxMode=ubyte:0") << "opaque after it";
-    const auto painted = Between(stream, "NewPath", "PaintPath");
-    ASSERT_FALSE(painted.empty());
-    EXPECT_EQ(painted[1], "SetCursor");
-    EXPECT_EQ(painted[painted.size() - 2], "CloseSubPath");
+
+    // The colour a pixel of the page ends in; red in bits 0-7.
+    ULONG Apply(ULONG page, bool line) const
+    {
+        HBITMAP handle = EngCreateBitmap({1, 1}, 4, BMF_32BPP, BMF_TOPDOWN, nullptr);
+        SURFOBJ* surface = EngLockSurface(reinterpret_cast<HSURF>(handle));
+        *static_cast<ULONG*>(surface->pvScan0) = page;
+        for (const Fill& fill : fills) {
+            const size_t at = line ? 0 : 3;
+            const platform::engine::Rgb rgb{BYTE(fill.palette[at]), BYTE(fill.palette[at + 1]), BYTE(fill.palette[at + 2])};
+            auto brush = platform::engine::MakeSolidBrush(rgb.red | ULONG(rgb.green) << 8 | ULONG(rgb.blue) << 16, rgb);
+            RECTL pixel{0, 0, 1, 1};
+            EngBitBlt(surface, nullptr, nullptr, nullptr, nullptr, &pixel, nullptr, nullptr, &brush->bo, nullptr,
+                      ROP4(fill.rop) | ROP4(fill.rop) << 8);
+        }
+        const ULONG result = *static_cast<ULONG*>(surface->pvScan0) & 0xFFFFFF;
+        EngUnlockSurface(surface);
+        EngDeleteSurface(reinterpret_cast<HSURF>(handle));
+        return result;
+    }
+
+    struct Fill {
+        BYTE rop;
+        bool transparent;
+        std::vector<double> palette;  // RGB of entry 0, then entry 1
+    };
+    std::vector<Fill> fills;
+};
+
+// A hatch over a kept background colours its lines and leaves the page under its gaps as it was,
+// on white and on colour alike; interpreters combine a transparent pattern bit by bit with the
+// page, so every fill of the hatch must be opaque.
+TEST_F(RenderDrawingTest, HatchOverColourLeavesTheBackgroundAsItWas)
+{
+    for (const char* hatch : {"#00ff00", "#0000ff", "#c00000"}) {
+        const pclxl::Stream stream = PrintText(std::string("qdoc 1\npage 612 792\nmove 72 72\nline 300 72 300 300 72 300\nclose\nfill #ff0000\n") +
+                                               "move 72 72\nline 300 72 300 300\nclose\nhatchfill cross " + hatch + "\nend\n");
+        size_t from = 0;
+        for (size_t i = 0; i < stream.operations.size(); ++i)
+            if (stream.operations[i].Name() == "PaintPath" && from == 0) from = i + 1;  // after the red square
+        const PatternFills fills(stream, from);
+        ASSERT_FALSE(fills.fills.empty()) << hatch;
+        for (const auto& fill : fills.fills) EXPECT_FALSE(fill.transparent) << hatch;
+        const ULONG ink = std::stoul(std::string(hatch + 1), nullptr, 16);
+        const ULONG inkRgb = (ink >> 16) | (ink & 0xFF00) | (ink & 0xFF) << 16;
+        for (ULONG page : {0xFFFFFFu, 0x0000FFu, 0x00FF00u, 0xFF0000u, 0x808080u, 0x000000u}) {
+            EXPECT_EQ(fills.Apply(page, true), inkRgb) << hatch << " line over " << std::hex << page;
+            EXPECT_EQ(fills.Apply(page, false), page) << hatch << " gap over " << std::hex << page;
+        }
+    }
 }
 
 // A triangle gradient is clipped to its two triangles and to the clip rectangle in force (the

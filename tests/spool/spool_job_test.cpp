@@ -2,6 +2,7 @@
 // executed over its sheets, N-up sheets share one BeginPage, and no temporary file outlives its
 // job, whether the job ends, fails or is cancelled.
 #include <filesystem>
+#include <set>
 
 #include "oemdev_checksum.h"
 #include "render_fixture.h"
@@ -66,10 +67,20 @@ TEST_F(SpoolJobTest, PosterOfThreeByThreeSheetsExecutesOneStoredStreamNineTimes)
     const auto removed = Named(stream, "RemoveStream");
     ASSERT_EQ(removed.size(), 1u);
     EXPECT_EQ(StreamName(removed[0]), "P1");
-    // The stream is defined before the first sheet and removed after the last.
+    // The stream is defined before the first sheet and removed on the last, after its last use.
     EXPECT_LT(defined[0]->offset, Named(stream, "BeginPage").front()->offset);
-    EXPECT_GT(removed[0]->offset, Named(stream, "EndPage").back()->offset);
+    EXPECT_GT(removed[0]->offset, executed.back()->offset);
+    EXPECT_GT(removed[0]->offset, Named(stream, "BeginPage").back()->offset);
+    EXPECT_LT(removed[0]->offset, Named(stream, "EndPage").back()->offset);
     // Each sheet enlarges the page three times and shifts it to its tile, row by row.
+    // The white mask around each tile is filled, not stroked with the pen the page left behind.
+    for (const pclxl::Operation* exec : executed) {
+        bool nullPen = false;
+        const pclxl::Operation* op = exec + 1;
+        for (; op->Name() != "PaintPath"; ++op)
+            if (op->Name() == "SetPenSource") nullPen = op->Find("NullPen") != nullptr;
+        EXPECT_TRUE(nullPen) << "mask painted at offset " << op->offset;
+    }
     const auto scales = Named(stream, "SetPageScale");
     EXPECT_EQ(std::count_if(scales.begin(), scales.end(), [](const pclxl::Operation* op) { return op->Number("PageScale") == 3.0; }), 9);
     EXPECT_EQ(TempEntries(), before);
@@ -149,35 +160,130 @@ TEST_F(SpoolJobTest, NoTemporaryFileOutlivesAFailedOrCancelledJob)
 
 namespace {
 
-TEST_F(SpoolJobTest, TwoUpPortraitPagesLieTurnedSideBySideOnALandscapeSheet)
+// Operations of a job with the contents of its stored streams in place of their definitions.
+std::vector<pclxl::Operation> WithStoredStreams(const pclxl::Stream& stream)
 {
-    qelprint::JobOptions options = Options();
-    options.pagesPerSheet = 2;
-    Install(options);
-    const platform::engine::PrintReport report = Print(options, 2);
-    ASSERT_TRUE(report.ok) << report.failedCall << ": " << report.error;
-    const pclxl::Stream stream = pclxl::Decode(JobBytes());
-    ASSERT_TRUE(stream.ok()) << stream.errors.front();
-    EXPECT_EQ(pclxl::CheckStream(stream), std::vector<std::string>{});
-    const auto begins = Named(stream, "BeginPage");
-    ASSERT_EQ(begins.size(), 1u);
-    EXPECT_EQ(begins[0]->Number("Orientation"), 1.0);  // landscape
-    const auto rotations = Named(stream, "SetPageRotation");
-    ASSERT_EQ(rotations.size(), 2u);
-    for (const pclxl::Operation* op : rotations) EXPECT_EQ(op->Number("PageAngle"), 90.0);
-    // Each cell's origin, then the turn about (0, o): x 0 and the same o for both pages.
-    std::vector<std::pair<double, double>> origins;
-    for (const pclxl::Operation* op : Named(stream, "SetPageOrigin")) origins.push_back({op->Number("PageOrigin", 0), op->Number("PageOrigin", 1)});
-    std::vector<std::pair<double, double>> cells, turns;
-    for (size_t i = 0; i + 1 < origins.size(); ++i)
-        if (origins[i + 1].first == 0 && origins[i + 1].second > 0) {
-            cells.push_back(origins[i]);
-            turns.push_back(origins[i + 1]);
+    std::vector<pclxl::Operation> ops;
+    pclxl::Bytes data;
+    for (const pclxl::Operation& op : stream.operations) {
+        if (op.Name() == "ReadStream") data.insert(data.end(), op.data.begin(), op.data.end());
+        if (op.Name() == "EndStream") {
+            const pclxl::Stream inner = pclxl::Decode(data);
+            ops.insert(ops.end(), inner.operations.begin(), inner.operations.end());
+            data.clear();
         }
-    ASSERT_EQ(cells.size(), 2u);
-    EXPECT_EQ(cells[0].second, cells[1].second);
-    EXPECT_NE(cells[0].first, cells[1].first);
-    EXPECT_EQ(turns[0], turns[1]);
+        ops.push_back(op);
+    }
+    return ops;
+}
+
+// An image lands where the page draws it on a plain page, in an N-up cell and in a poster page:
+// its cursor (in page coordinates, before the cell or tile transform) and destination size are
+// the same in every layout, and not the corner of the page.
+TEST_F(SpoolJobTest, ImagesKeepTheirPlaceInEveryLayout)
+{
+    platform::engine::Document document;
+    std::string error;
+    ASSERT_TRUE(platform::engine::ParseDocument(
+        "qdoc 1\npage 612 792\nimage 144 216 144 72 8 16x8 pattern ramp\nend\n", "image.qdoc", document, error))
+        << error;
+    struct Layout {
+        const char* name;
+        int pagesPerSheet;
+        int poster;
+    };
+    std::vector<std::vector<double>> placements;
+    for (const Layout layout : {Layout{"plain", 1, 1}, Layout{"4-up", 4, 1}, Layout{"poster 2 x 2", 1, 2}}) {
+        qelprint::JobOptions options = Options();
+        options.pagesPerSheet = layout.pagesPerSheet;
+        options.poster = layout.poster;
+        Install(options);
+        platform::engine::PrintJob job = Job(options);
+        const platform::engine::PrintReport report = platform::engine::PrintDocument(document, job);
+        ASSERT_TRUE(report.ok) << layout.name << ": " << report.failedCall << ": " << report.error;
+        const pclxl::Stream stream = pclxl::Decode(JobBytes());
+        ASSERT_TRUE(stream.ok()) << layout.name;
+        EXPECT_EQ(pclxl::CheckStream(stream), std::vector<std::string>{}) << layout.name;
+        double x = 0, y = 0;
+        std::vector<double> placement;
+        for (const pclxl::Operation& op : WithStoredStreams(stream)) {
+            if (op.Name() == "SetCursor") {
+                x = op.Number("Point", 0);
+                y = op.Number("Point", 1);
+            }
+            if (op.Name() == "BeginImage") placement = {x, y, op.Number("DestinationSize", 0), op.Number("DestinationSize", 1)};
+        }
+        ASSERT_EQ(placement.size(), 4u) << layout.name << ": no image";
+        // 144 x 72 points at 600 dots per inch.
+        EXPECT_EQ(placement[2], 1200) << layout.name;
+        EXPECT_EQ(placement[3], 600) << layout.name;
+        EXPECT_GT(placement[0], 1000) << layout.name;
+        EXPECT_GT(placement[1], 1600) << layout.name;
+        placements.push_back(placement);
+        ClosePrinter(printer_);
+        printer_ = nullptr;
+    }
+    EXPECT_EQ(placements[1], placements[0]);
+    EXPECT_EQ(placements[2], placements[0]);
+}
+
+// 2-up and 6-up sheets lie across the document's orientation; the sheet's Orientation turns the
+// pages, which then stand upright in their cells: no page rotation, each cell at its own origin
+// of a columns x rows grid, and the page area of each cell shaped as the document's page.
+TEST_F(SpoolJobTest, TwoUpAndSixUpPagesStandUprightInTheirCells)
+{
+    struct Case {
+        int pagesPerSheet;
+        const char* orientation;
+        double sheetOrientation;  // Orientation of BeginPage: 0 portrait, 1 landscape
+        size_t columns, rows;
+    };
+    const Case cases[] = {
+        {2, "portrait", 1, 2, 1},
+        {2, "landscape", 0, 1, 2},
+        {6, "portrait", 1, 3, 2},
+        {6, "landscape", 0, 2, 3},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(c.pagesPerSheet) + "-up " + c.orientation;
+        qelprint::JobOptions options = Options();
+        options.pagesPerSheet = c.pagesPerSheet;
+        options.orientation = c.orientation;
+        Install(options);
+        const platform::engine::PrintReport report = Print(options, c.pagesPerSheet);
+        ASSERT_TRUE(report.ok) << name << ": " << report.failedCall << ": " << report.error;
+        const pclxl::Stream stream = pclxl::Decode(JobBytes());
+        ASSERT_TRUE(stream.ok()) << name << ": " << stream.errors.front();
+        EXPECT_EQ(pclxl::CheckStream(stream), std::vector<std::string>{}) << name;
+        const auto begins = Named(stream, "BeginPage");
+        ASSERT_EQ(begins.size(), 1u) << name;
+        EXPECT_EQ(begins[0]->Number("Orientation"), c.sheetOrientation) << name;
+        EXPECT_TRUE(Named(stream, "SetPageRotation").empty()) << name;
+        // Each cell: its origin (the first after BeginPage or SetPageDefaultCTM) and the page area
+        // clip that follows it.
+        std::set<double> xs, ys;
+        size_t cells = 0;
+        bool fresh = false;
+        for (const pclxl::Operation& op : stream.operations) {
+            if (op.Name() == "SetPageDefaultCTM" || op.Name() == "BeginPage") fresh = true;
+            if (op.Name() == "SetPageOrigin" && fresh) {
+                xs.insert(op.Number("PageOrigin", 0));
+                ys.insert(op.Number("PageOrigin", 1));
+                ++cells;
+                fresh = false;
+            }
+            if (op.Name() == "SetClipRectangle" && cells > 0) {
+                const double width = op.Number("BoundingBox", 2), length = op.Number("BoundingBox", 3);
+                EXPECT_EQ(width < length, std::string(c.orientation) == "portrait")
+                    << name << ": page area " << width << " x " << length << " of cell " << cells;
+            }
+        }
+        EXPECT_EQ(cells, size_t(c.pagesPerSheet)) << name;
+        EXPECT_EQ(xs.size(), c.columns) << name;
+        EXPECT_EQ(ys.size(), c.rows) << name;
+        ClosePrinter(printer_);
+        printer_ = nullptr;
+    }
 }
 
 }  // namespace

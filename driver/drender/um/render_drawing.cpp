@@ -31,13 +31,20 @@ bool HatchTransparent(MIX mix, BRUSHOBJ* first, BRUSHOBJ* second = nullptr)
     return Xl_GetBrushKind(first) == XlBrushKind::Hatch || Xl_GetBrushKind(second) == XlBrushKind::Hatch;
 }
 
+// A hatch copied over a kept background: painted in the two fills of Xl_SelectHatchPass.
+bool HatchCopiedOverPage(MIX mix, BRUSHOBJ* fill)
+{
+    return ForegroundRop3(mix) == 0xF0 && BackgroundRop3(mix) == 0xAA && Xl_GetBrushKind(fill) == XlBrushKind::Hatch;
+}
+
 BYTE FillModeOf(FLONG options)
 {
     return XlByte(options == FP_ALTERNATEMODE ? XlFillMode::eEvenOdd : XlFillMode::eNonZeroWinding);
 }
 
-// The path, painted. A hatch over a kept background is painted with a transparent pattern, set
-// after the raster operation (which makes the transfer modes opaque) and switched off again.
+// The path, painted. A hatch over a kept background under another raster operation than a copy
+// is painted with a transparent pattern, set after the raster operation (which makes the
+// transfer modes opaque) and switched off again.
 void PaintPath(RenderPdev* pdev, XlDraw& draw, PATHOBJ* path, bool transparent)
 {
     XlWriter& xl = pdev->xl;
@@ -48,6 +55,16 @@ void PaintPath(RenderPdev* pdev, XlDraw& draw, PATHOBJ* path, bool transparent)
     if (transparent) {
         Xl_WriteSetPatternTxMode(xl, XlByte(XlTxMode::eOpaque));
         xl.gs.bPatternTxMode = XlByte(XlTxMode::eOpaque);
+    }
+}
+
+// A hatch copied over a kept background: the path painted twice, lines blackened, then coloured
+// (a solid pen drawn in both keeps its colour: (page AND pen) OR pen is the pen).
+void PaintHatchOverPage(RenderPdev* pdev, XlDraw& draw, PATHOBJ* path, BRUSHOBJ* hatch)
+{
+    for (XlHatchPass pass : {XlHatchPass::Mask, XlHatchPass::Ink}) {
+        Xl_SelectHatchPass(draw, hatch, 1, pass);
+        PaintPath(pdev, draw, path, false);
     }
 }
 
@@ -108,7 +125,8 @@ BOOL DrvFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL
     Xl_SelectRop(pdev->xl, watermarkBehind ? BYTE(0xA8) : ForegroundRop3(mix));
     Xl_SelectPen(draw, nullptr, nullptr, nullptr, 0);
     Xl_WriteSetFillMode(pdev->xl, FillModeOf(flOptions));
-    PaintPath(pdev, draw, ppo, transparent);
+    if (!watermarkBehind && HatchCopiedOverPage(mix, pbo)) PaintHatchOverPage(pdev, draw, ppo, pbo);
+    else PaintPath(pdev, draw, ppo, transparent);
     return TRUE;
 }
 
@@ -131,7 +149,8 @@ BOOL DrvStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* px
     Rnd_EnsureBrushRealized(pdev, pboStroke);
     Xl_SelectPen(draw, plineattrs, pboStroke, pxo, 3);
     Xl_WriteSetFillMode(pdev->xl, FillModeOf(flOptions));
-    PaintPath(pdev, draw, ppo, transparent);
+    if (HatchCopiedOverPage(mixFill, pboFill)) PaintHatchOverPage(pdev, draw, ppo, pboFill);
+    else PaintPath(pdev, draw, ppo, transparent);
     return TRUE;
 }
 
@@ -153,9 +172,11 @@ BOOL DrvLineTo(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, LONG x1, LONG y1, LONG
     line.elWidth.l = 1;
     Xl_SelectPen(draw, &line, pbo, nullptr, 1);
     Xl_WriteSetFillMode(pdev->xl, XlByte(XlFillMode::eNonZeroWinding));
+    // The part of the line inside the device range, in its own direction; nothing when none is.
+    XlPoint16 start{}, end{};
+    if (!Xl_ClipLineToDeviceRange({x1, y1}, {x2, y2}, start, end)) return TRUE;
     Rnd_WriteNewPath(pdev);
-    Xl_WriteSetCursor(pdev->xl, SHORT(x1), SHORT(y1));
-    const XlPoint16 end{SHORT(x2), SHORT(y2)};
+    Xl_WriteSetCursor(pdev->xl, start.x, start.y);
     Xl_WriteLinePath(pdev->xl, 1, &end);
     Xl_WritePaintPath(pdev->xl);
     return TRUE;

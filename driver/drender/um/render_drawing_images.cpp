@@ -218,7 +218,7 @@ void ClipToMesh(RenderPdev* pdev, const TRIVERTEX* vertices, ULONG vertexCount, 
     Rnd_WriteNewPath(pdev);
     auto point = [&](ULONG index) {
         const TRIVERTEX& v = vertices[index < vertexCount ? index : 0];
-        return XlPoint16{SHORT(v.x), SHORT(v.y)};
+        return XlPoint16{Xl_ClampToSInt16(v.x), Xl_ClampToSInt16(v.y)};
     };
     for (ULONG i = 0; i < meshCount; ++i) {
         if (mode == GRADIENT_FILL_TRIANGLE) {
@@ -238,7 +238,8 @@ void ClipToMesh(RenderPdev* pdev, const TRIVERTEX* vertices, ULONG vertexCount, 
     Xl_WriteSetClipReplace(xl);
     if (clip != nullptr && (clip->iDComplexity == DC_RECT || clip->iDComplexity == DC_COMPLEX)) {
         const RECTL& r = clip->rclBounds;
-        Xl_WriteSetClipRectangle(xl, SHORT(r.left), SHORT(r.top), SHORT(r.right), SHORT(r.bottom));
+        Xl_WriteSetClipRectangle(xl, Xl_ClampToSInt16(r.left), Xl_ClampToSInt16(r.top), Xl_ClampToSInt16(r.right),
+                                 Xl_ClampToSInt16(r.bottom));
     }
 }
 

@@ -198,7 +198,13 @@ void Rnd_SetNupCellTransform(RenderPdev* pdev, LONG pageIndex)
     const int nup = NupValue(pdev);
     const bool twoOrSix = !Rnd_IsDriverBooklet(pdev) && (nup == 1 || nup == 3);
     const bool turnsOpposite = Rnd_IsDriverBooklet(pdev) || nup == 2 || nup == 4 || nup == 5;
-    if (dm->nOrientation != pdev->latchedOrientation && (twoOrSix || turnsOpposite)) {
+    // The cells of 2-up and 6-up lie across their sheet: a page of the document's orientation,
+    // which the sheet's Orientation already turned, stands upright in its cell; only a page of
+    // the sheet's own orientation lies across its cell and is turned. The square layouts turn
+    // the pages whose orientation differs from the sheet's.
+    const bool turned = twoOrSix ? dm->nOrientation == pdev->latchedOrientation
+                                 : turnsOpposite && dm->nOrientation != pdev->latchedOrientation;
+    if (turned) {
         const bool portraitPage = dm->nOrientation == 1;
         // 2-up and 6-up turn a portrait page by 90 degrees, the square layouts by -90.
         if (portraitPage == twoOrSix) {

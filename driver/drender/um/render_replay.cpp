@@ -306,6 +306,9 @@ int ReplayPosterSheets(RenderPdev* pdev, BYTE* buffer, WORD copies, LONG pageInd
             if (!layout) Rnd_SetPageTransform(pdev, pdev->sheetPageCount - 1);
             if (tiles > 1) Rnd_ExecPosterTile(pdev, pdev->sheetPageCount - 1, name, tiles, width, height, column, row);
             else Xl_WriteExecStream(xl, name);
+            // The page's stream is removed on the sheet of its last tile, after its last use:
+            // interpreters refuse RemoveStream between pages.
+            if (row == tiles - 1 && column == tiles - 1) Xl_WriteRemoveStream(xl, name);
             Rnd_ResetPageGraphicsState(pdev);
             Rnd_DrawPosterMarginLines(pdev, x, y, width, height);
             if (dm.nFormLaying == 1) Rnd_ApplyOverlayIfDue(pdev);
@@ -314,7 +317,6 @@ int ReplayPosterSheets(RenderPdev* pdev, BYTE* buffer, WORD copies, LONG pageInd
             Rnd_ResetPageGraphicsState(pdev);
         }
     }
-    Xl_WriteRemoveStream(xl, name);
     return 1;
 }
 
@@ -348,6 +350,10 @@ void Rnd_ExecPosterTile(RenderPdev* pdev, LONG pageIndex, const char* name, LONG
     }
     WriteOrigin(pdev, -(column * cellW), -(row * cellH));
     Xl_WriteExecStream(xl, name);
+    // The stream leaves the page's last pen, brush and raster operation behind, unknown to the
+    // cache: the mask is filled only, never stroked.
+    Rnd_ResetPageGraphicsState(pdev);
+    Xl_WriteSetPenSource(xl, nullptr, true);
     Xl_WriteOperator(xl, XlOperator::SetClipToPage);
     SelectColorSpace(pdev);
     const BYTE white[3] = {255, 255, 255};

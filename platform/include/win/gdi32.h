@@ -1,9 +1,458 @@
-// Device-context calls of applications that the driver's printer-interface library makes during
-// a document: the escape to the graphics driver. The platform hands it to the handler a test or
-// the engine harness set for that device context (platform_control.h); without one it is refused.
+// GDI: device contexts over 32-bit pixels (screen, window and memory contexts), bitmaps and DIBs
+// of 1 to 32 bits, the transfers with their raster operations, pens, brushes, fonts, mapping
+// modes and text. Also the escape of a printer device context to its graphics driver, handed to
+// the handler a test or the engine harness set for that context (platform_control.h).
 #pragma once
 
+#include "win/gdi_common.h"
 #include "win/types.h"
 
+// ---- Objects ----
+// Any GDI handle converts to it, as every object call takes one.
+using HGDIOBJ = void*;
+using HPEN = struct HPEN__*;
+using HBRUSH = struct HBRUSH__*;
+using HFONT = struct HFONT__*;
+using HRGN = struct HRGN__*;
+using COLORREF = DWORD;
+
+constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b)
+{
+    return static_cast<COLORREF>(r) | (static_cast<COLORREF>(g) << 8) | (static_cast<COLORREF>(b) << 16);
+}
+constexpr BYTE GetRValue(COLORREF c) { return static_cast<BYTE>(c & 0xFF); }
+constexpr BYTE GetGValue(COLORREF c) { return static_cast<BYTE>((c >> 8) & 0xFF); }
+constexpr BYTE GetBValue(COLORREF c) { return static_cast<BYTE>((c >> 16) & 0xFF); }
+constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
+
+// Object types (GetObjectType).
+constexpr DWORD OBJ_PEN = 1;
+constexpr DWORD OBJ_BRUSH = 2;
+constexpr DWORD OBJ_DC = 3;
+constexpr DWORD OBJ_PAL = 5;
+constexpr DWORD OBJ_FONT = 6;
+constexpr DWORD OBJ_BITMAP = 7;
+constexpr DWORD OBJ_REGION = 8;
+constexpr DWORD OBJ_MEMDC = 10;
+constexpr DWORD OBJ_EXTPEN = 11;
+
+// Stock objects.
+constexpr int WHITE_BRUSH = 0;
+constexpr int LTGRAY_BRUSH = 1;
+constexpr int GRAY_BRUSH = 2;
+constexpr int DKGRAY_BRUSH = 3;
+constexpr int BLACK_BRUSH = 4;
+constexpr int NULL_BRUSH = 5;
+constexpr int HOLLOW_BRUSH = NULL_BRUSH;
+constexpr int WHITE_PEN = 6;
+constexpr int BLACK_PEN = 7;
+constexpr int NULL_PEN = 8;
+constexpr int OEM_FIXED_FONT = 10;
+constexpr int ANSI_FIXED_FONT = 11;
+constexpr int ANSI_VAR_FONT = 12;
+constexpr int SYSTEM_FONT = 13;
+constexpr int DEVICE_DEFAULT_FONT = 14;
+constexpr int DEFAULT_PALETTE = 15;
+constexpr int SYSTEM_FIXED_FONT = 16;
+constexpr int DEFAULT_GUI_FONT = 17;
+constexpr int DC_BRUSH = 18;
+constexpr int DC_PEN = 19;
+
+struct BITMAP {
+    LONG bmType;
+    LONG bmWidth;
+    LONG bmHeight;
+    LONG bmWidthBytes;
+    WORD bmPlanes;
+    WORD bmBitsPixel;
+    LPVOID bmBits;
+};
+
+struct LOGPEN {
+    UINT lopnStyle;
+    POINT lopnWidth;
+    COLORREF lopnColor;
+};
+
+struct LOGBRUSH {
+    UINT lbStyle;
+    COLORREF lbColor;
+    ULONG_PTR lbHatch;
+};
+
+constexpr int LF_FULLFACESIZE = 64;
+
+struct TEXTMETRICW {
+    LONG tmHeight;
+    LONG tmAscent;
+    LONG tmDescent;
+    LONG tmInternalLeading;
+    LONG tmExternalLeading;
+    LONG tmAveCharWidth;
+    LONG tmMaxCharWidth;
+    LONG tmWeight;
+    LONG tmOverhang;
+    LONG tmDigitizedAspectX;
+    LONG tmDigitizedAspectY;
+    WCHAR tmFirstChar;
+    WCHAR tmLastChar;
+    WCHAR tmDefaultChar;
+    WCHAR tmBreakChar;
+    BYTE tmItalic;
+    BYTE tmUnderlined;
+    BYTE tmStruckOut;
+    BYTE tmPitchAndFamily;
+    BYTE tmCharSet;
+};
+PIN_FIELD(TEXTMETRICW, tmFirstChar, 44, 2);
+PIN_FIELD(TEXTMETRICW, tmCharSet, 56, 1);
+static_assert(sizeof(TEXTMETRICW) == 60);
+
+struct NEWTEXTMETRICW {
+    LONG tmHeight;
+    LONG tmAscent;
+    LONG tmDescent;
+    LONG tmInternalLeading;
+    LONG tmExternalLeading;
+    LONG tmAveCharWidth;
+    LONG tmMaxCharWidth;
+    LONG tmWeight;
+    LONG tmOverhang;
+    LONG tmDigitizedAspectX;
+    LONG tmDigitizedAspectY;
+    WCHAR tmFirstChar;
+    WCHAR tmLastChar;
+    WCHAR tmDefaultChar;
+    WCHAR tmBreakChar;
+    BYTE tmItalic;
+    BYTE tmUnderlined;
+    BYTE tmStruckOut;
+    BYTE tmPitchAndFamily;
+    BYTE tmCharSet;
+    DWORD ntmFlags;
+    UINT ntmSizeEM;
+    UINT ntmCellHeight;
+    UINT ntmAvgWidth;
+};
+static_assert(sizeof(NEWTEXTMETRICW) == 76);
+
+struct FONTSIGNATURE {
+    DWORD fsUsb[4];
+    DWORD fsCsb[2];
+};
+struct NEWTEXTMETRICEXW {
+    NEWTEXTMETRICW ntmTm;
+    FONTSIGNATURE ntmFontSig;
+};
+struct ENUMLOGFONTW {
+    LOGFONTW elfLogFont;
+    WCHAR elfFullName[LF_FULLFACESIZE];
+    WCHAR elfStyle[LF_FACESIZE];
+};
+struct ENUMLOGFONTEXW {
+    LOGFONTW elfLogFont;
+    WCHAR elfFullName[LF_FULLFACESIZE];
+    WCHAR elfStyle[LF_FACESIZE];
+    WCHAR elfScript[LF_FACESIZE];
+};
+static_assert(sizeof(ENUMLOGFONTEXW) == 348);
+
+// Font enumeration: the callback gets an ENUMLOGFONTEXW and a NEWTEXTMETRICEXW (the plain
+// forms of EnumFontFamiliesW are their prefixes) and returns 0 to stop.
+using FONTENUMPROCW = int(CALLBACK*)(const LOGFONTW* font, const TEXTMETRICW* metrics, DWORD fontType, LPARAM data);
+constexpr DWORD RASTER_FONTTYPE = 0x0001;
+constexpr DWORD DEVICE_FONTTYPE = 0x0002;
+constexpr DWORD TRUETYPE_FONTTYPE = 0x0004;
+
+// Character sets, weights, pitch and family, quality.
+constexpr BYTE DEFAULT_CHARSET = 1;
+constexpr BYTE OEM_CHARSET = 255;
+constexpr LONG FW_DONTCARE = 0;
+constexpr LONG FW_NORMAL = 400;
+constexpr LONG FW_BOLD = 700;
+constexpr BYTE DEFAULT_PITCH = 0;
+constexpr BYTE FIXED_PITCH = 1;
+constexpr BYTE VARIABLE_PITCH = 2;
+constexpr BYTE FF_DONTCARE = 0x00;
+constexpr BYTE FF_ROMAN = 0x10;
+constexpr BYTE FF_SWISS = 0x20;
+constexpr BYTE FF_MODERN = 0x30;
+constexpr BYTE DEFAULT_QUALITY = 0;
+constexpr BYTE NONANTIALIASED_QUALITY = 3;
+constexpr BYTE ANTIALIASED_QUALITY = 4;
+constexpr BYTE TMPF_FIXED_PITCH = 0x01;
+constexpr BYTE TMPF_VECTOR = 0x02;
+constexpr BYTE TMPF_TRUETYPE = 0x04;
+
+// Pens and brushes.
+constexpr UINT PS_SOLID = 0;
+constexpr UINT PS_DASH = 1;
+constexpr UINT PS_DOT = 2;
+constexpr UINT PS_DASHDOT = 3;
+constexpr UINT PS_DASHDOTDOT = 4;
+constexpr UINT PS_NULL = 5;
+constexpr UINT PS_INSIDEFRAME = 6;
+constexpr UINT PS_STYLE_MASK = 0x0000000F;
+constexpr UINT BS_SOLID = 0;
+constexpr UINT BS_NULL = 1;
+constexpr UINT BS_HOLLOW = BS_NULL;
+constexpr UINT BS_HATCHED = 2;
+constexpr UINT BS_PATTERN = 3;
+constexpr int HS_HORIZONTAL = 0;
+constexpr int HS_VERTICAL = 1;
+constexpr int HS_FDIAGONAL = 2;
+constexpr int HS_BDIAGONAL = 3;
+constexpr int HS_CROSS = 4;
+constexpr int HS_DIAGCROSS = 5;
+
+// ---- Bitmaps and DIBs ----
+struct RGBQUAD {
+    BYTE rgbBlue;
+    BYTE rgbGreen;
+    BYTE rgbRed;
+    BYTE rgbReserved;
+};
+
+struct BITMAPINFOHEADER {
+    DWORD biSize;
+    LONG biWidth;
+    LONG biHeight;  // > 0 bottom-up rows, < 0 top-down
+    WORD biPlanes;
+    WORD biBitCount;
+    DWORD biCompression;
+    DWORD biSizeImage;
+    LONG biXPelsPerMeter;
+    LONG biYPelsPerMeter;
+    DWORD biClrUsed;
+    DWORD biClrImportant;
+};
+PIN_FIELD(BITMAPINFOHEADER, biBitCount, 14, 2);
+PIN_FIELD(BITMAPINFOHEADER, biClrUsed, 32, 4);
+static_assert(sizeof(BITMAPINFOHEADER) == 40);
+
+struct BITMAPINFO {
+    BITMAPINFOHEADER bmiHeader;
+    RGBQUAD bmiColors[1];
+};
+
+constexpr DWORD BI_RGB = 0;
+constexpr DWORD BI_BITFIELDS = 3;
+constexpr UINT DIB_RGB_COLORS = 0;
+constexpr UINT DIB_PAL_COLORS = 1;
+constexpr DWORD CBM_INIT = 0x04;
+
+// ---- Raster operations ----
+constexpr DWORD SRCCOPY = 0x00CC0020;
+constexpr DWORD SRCPAINT = 0x00EE0086;
+constexpr DWORD SRCAND = 0x008800C6;
+constexpr DWORD SRCINVERT = 0x00660046;
+constexpr DWORD SRCERASE = 0x00440328;
+constexpr DWORD NOTSRCCOPY = 0x00330008;
+constexpr DWORD NOTSRCERASE = 0x001100A6;
+constexpr DWORD MERGECOPY = 0x00C000CA;
+constexpr DWORD MERGEPAINT = 0x00BB0226;
+constexpr DWORD PATCOPY = 0x00F00021;
+constexpr DWORD PATPAINT = 0x00FB0A09;
+constexpr DWORD PATINVERT = 0x005A0049;
+constexpr DWORD DSTINVERT = 0x00550009;
+constexpr DWORD BLACKNESS = 0x00000042;
+constexpr DWORD WHITENESS = 0x00FF0062;
+// The foreground and background operations of MaskBlt in one value.
+constexpr DWORD MAKEROP4(DWORD fore, DWORD back) { return ((back << 8) & 0xFF000000) | fore; }
+
+// Binary raster operations of pens (SetROP2).
+constexpr int R2_BLACK = 1;
+constexpr int R2_NOT = 6;
+constexpr int R2_XORPEN = 7;
+constexpr int R2_MASKPEN = 9;
+constexpr int R2_MERGEPEN = 15;
+constexpr int R2_WHITE = 16;
+
+constexpr int BLACKONWHITE = 1;
+constexpr int WHITEONBLACK = 2;
+
+// ---- Device context state ----
+constexpr int TRANSPARENT = 1;
+constexpr int OPAQUE = 2;
+
+constexpr UINT TA_NOUPDATECP = 0;
+constexpr UINT TA_UPDATECP = 1;
+constexpr UINT TA_LEFT = 0;
+constexpr UINT TA_RIGHT = 2;
+constexpr UINT TA_CENTER = 6;
+constexpr UINT TA_TOP = 0;
+constexpr UINT TA_BOTTOM = 8;
+constexpr UINT TA_BASELINE = 24;
+constexpr UINT GDI_ERROR = 0xFFFFFFFF;
+
+constexpr UINT ETO_OPAQUE = 0x0002;
+constexpr UINT ETO_CLIPPED = 0x0004;
+
+constexpr int MM_TEXT = 1;
+constexpr int MM_LOMETRIC = 2;
+constexpr int MM_HIMETRIC = 3;
+constexpr int MM_LOENGLISH = 4;
+constexpr int MM_HIENGLISH = 5;
+constexpr int MM_TWIPS = 6;
+constexpr int MM_ISOTROPIC = 7;
+constexpr int MM_ANISOTROPIC = 8;
+
+constexpr int ALTERNATE = 1;
+constexpr int WINDING = 2;
+
+// Region answers and clip combinations.
+constexpr int ERROR = 0;
+constexpr int NULLREGION = 1;
+constexpr int SIMPLEREGION = 2;
+constexpr int COMPLEXREGION = 3;
+constexpr int RGN_AND = 1;
+constexpr int RGN_OR = 2;
+constexpr int RGN_XOR = 3;
+constexpr int RGN_DIFF = 4;
+constexpr int RGN_COPY = 5;
+
+// GetDeviceCaps indexes.
+constexpr int DRIVERVERSION = 0;
+constexpr int TECHNOLOGY = 2;
+constexpr int HORZSIZE = 4;
+constexpr int VERTSIZE = 6;
+constexpr int HORZRES = 8;
+constexpr int VERTRES = 10;
+constexpr int BITSPIXEL = 12;
+constexpr int PLANES = 14;
+constexpr int NUMCOLORS = 24;
+constexpr int RASTERCAPS = 38;
+constexpr int LOGPIXELSX = 88;
+constexpr int LOGPIXELSY = 90;
+constexpr int SIZEPALETTE = 104;
+constexpr int PHYSICALWIDTH = 110;
+constexpr int PHYSICALHEIGHT = 111;
+constexpr int PHYSICALOFFSETX = 112;
+constexpr int PHYSICALOFFSETY = 113;
+constexpr int DT_RASDISPLAY = 1;
+constexpr int RC_BITBLT = 0x0001;
+constexpr int RC_STRETCHBLT = 0x0800;
+constexpr int RC_DI_BITMAP = 0x0080;
+
+// ---- Device contexts ----
+// The screen context: CreateDCW(u"DISPLAY", ...). A memory context starts with a 1 x 1
+// monochrome bitmap, as on Windows, so a bitmap made compatible with a fresh memory context
+// is monochrome.
+WINBASEAPI HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR output, const void* devMode);
+WINBASEAPI HDC CreateCompatibleDC(HDC dc);
+WINBASEAPI BOOL DeleteDC(HDC dc);
+WINBASEAPI int SaveDC(HDC dc);
+// `saved` < 0 counts back from the latest save; the states above the restored one are dropped.
+WINBASEAPI BOOL RestoreDC(HDC dc, int saved);
+WINBASEAPI int GetDeviceCaps(HDC dc, int index);
+
+WINBASEAPI HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
+WINBASEAPI HGDIOBJ GetCurrentObject(HDC dc, UINT type);
+// A stock object or one selected into a context is not deleted (FALSE), as on Windows.
+WINBASEAPI BOOL DeleteObject(HGDIOBJ object);
+WINBASEAPI HGDIOBJ GetStockObject(int index);
+WINBASEAPI int GetObjectW(HGDIOBJ object, int size, LPVOID buffer);
+WINBASEAPI DWORD GetObjectType(HGDIOBJ object);
+
+WINBASEAPI COLORREF SetTextColor(HDC dc, COLORREF color);
+WINBASEAPI COLORREF GetTextColor(HDC dc);
+WINBASEAPI COLORREF SetBkColor(HDC dc, COLORREF color);
+WINBASEAPI COLORREF GetBkColor(HDC dc);
+WINBASEAPI int SetBkMode(HDC dc, int mode);
+WINBASEAPI int GetBkMode(HDC dc);
+WINBASEAPI UINT SetTextAlign(HDC dc, UINT align);
+WINBASEAPI UINT GetTextAlign(HDC dc);
+WINBASEAPI int SetROP2(HDC dc, int rop2);
+WINBASEAPI int SetStretchBltMode(HDC dc, int mode);
+WINBASEAPI int SetPolyFillMode(HDC dc, int mode);
+WINBASEAPI BOOL SetBrushOrgEx(HDC dc, int x, int y, POINT* previous);
+WINBASEAPI COLORREF SetDCBrushColor(HDC dc, COLORREF color);
+WINBASEAPI COLORREF SetDCPenColor(HDC dc, COLORREF color);
+
+// ---- Mapping ----
+WINBASEAPI int SetMapMode(HDC dc, int mode);
+WINBASEAPI int GetMapMode(HDC dc);
+WINBASEAPI BOOL SetWindowOrgEx(HDC dc, int x, int y, POINT* previous);
+WINBASEAPI BOOL SetWindowExtEx(HDC dc, int x, int y, SIZE* previous);
+WINBASEAPI BOOL SetViewportOrgEx(HDC dc, int x, int y, POINT* previous);
+WINBASEAPI BOOL SetViewportExtEx(HDC dc, int x, int y, SIZE* previous);
+WINBASEAPI BOOL OffsetViewportOrgEx(HDC dc, int x, int y, POINT* previous);
+WINBASEAPI BOOL GetWindowOrgEx(HDC dc, POINT* origin);
+WINBASEAPI BOOL GetViewportOrgEx(HDC dc, POINT* origin);
+WINBASEAPI BOOL LPtoDP(HDC dc, POINT* points, int count);
+WINBASEAPI BOOL DPtoLP(HDC dc, POINT* points, int count);
+
+// ---- Clipping and regions (rectangles) ----
+WINBASEAPI HRGN CreateRectRgn(int left, int top, int right, int bottom);
+WINBASEAPI HRGN CreateRectRgnIndirect(const RECT* rect);
+WINBASEAPI int SelectClipRgn(HDC dc, HRGN region);
+WINBASEAPI int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
+WINBASEAPI int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom);
+WINBASEAPI int GetClipBox(HDC dc, RECT* rect);
+
+// ---- Objects made ----
+WINBASEAPI HPEN CreatePen(int style, int width, COLORREF color);
+WINBASEAPI HPEN CreatePenIndirect(const LOGPEN* pen);
+WINBASEAPI HBRUSH CreateSolidBrush(COLORREF color);
+WINBASEAPI HBRUSH CreateHatchBrush(int hatch, COLORREF color);
+WINBASEAPI HBRUSH CreatePatternBrush(HBITMAP bitmap);
+WINBASEAPI HBRUSH CreateBrushIndirect(const LOGBRUSH* brush);
+// Device-dependent bitmaps: 1 bit (monochrome, black 0 and white 1) or 32 bits.
+WINBASEAPI HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitCount, const void* bits);
+WINBASEAPI HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
+// DIB sections of 1, 4, 8, 16, 24 or 32 bits, BI_RGB only; `bits` receives the rows.
+WINBASEAPI HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
+                                    DWORD offset);
+WINBASEAPI HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
+                                  const BITMAPINFO* info, UINT usage);
+WINBASEAPI int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINFO* info, UINT usage);
+WINBASEAPI int SetDIBitsToDevice(HDC dc, int x, int y, DWORD width, DWORD height, int sourceX, int sourceY,
+                                 UINT startScan, UINT lines, const void* bits, const BITMAPINFO* info, UINT usage);
+WINBASEAPI int StretchDIBits(HDC dc, int x, int y, int width, int height, int sourceX, int sourceY, int sourceWidth,
+                             int sourceHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
+WINBASEAPI BOOL GetBitmapDimensionEx(HBITMAP bitmap, SIZE* size);
+
+// ---- Drawing ----
+WINBASEAPI BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
+WINBASEAPI BOOL BitBlt(HDC dc, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, DWORD rop);
+WINBASEAPI BOOL StretchBlt(HDC dc, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
+                           int sourceWidth, int sourceHeight, DWORD rop);
+// `mask` (monochrome) chooses per pixel: 1 the foreground operation, 0 the background one.
+WINBASEAPI BOOL MaskBlt(HDC dc, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
+                        HBITMAP mask, int maskX, int maskY, DWORD rop4);
+WINBASEAPI COLORREF SetPixel(HDC dc, int x, int y, COLORREF color);
+WINBASEAPI COLORREF GetPixel(HDC dc, int x, int y);
+WINBASEAPI BOOL MoveToEx(HDC dc, int x, int y, POINT* previous);
+WINBASEAPI BOOL LineTo(HDC dc, int x, int y);
+WINBASEAPI BOOL Polyline(HDC dc, const POINT* points, int count);
+WINBASEAPI BOOL Polygon(HDC dc, const POINT* points, int count);
+WINBASEAPI BOOL Rectangle(HDC dc, int left, int top, int right, int bottom);
+WINBASEAPI BOOL Ellipse(HDC dc, int left, int top, int right, int bottom);
+
+// ---- Fonts and text ----
+// Face names map to the packaged fonts: the dialog and Latin faces ("MS Shell Dlg", "Arial",
+// "Times New Roman", "Courier New", ...) to fonts-liberation2, the Japanese faces to
+// fonts-ipafont-gothic; an unknown face takes the nearest by character set and family. A face name
+// starting with '@' (a vertical face) draws as the face without it: glyphs are not turned.
+WINBASEAPI HFONT CreateFontIndirectW(const LOGFONTW* font);
+WINBASEAPI HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+                             DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision,
+                             DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily, LPCWSTR face);
+WINBASEAPI BOOL TextOutW(HDC dc, int x, int y, LPCWSTR text, int count);
+WINBASEAPI BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count,
+                            const INT* dx);
+WINBASEAPI BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, SIZE* size);
+WINBASEAPI BOOL GetTextExtentPointW(HDC dc, LPCWSTR text, int count, SIZE* size);
+WINBASEAPI BOOL GetTextExtentExPointW(HDC dc, LPCWSTR text, int count, int maxExtent, INT* fit, INT* dx,
+                                      SIZE* size);
+WINBASEAPI BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* metrics);
+WINBASEAPI int GetTextFaceW(HDC dc, int count, LPWSTR face);
+WINBASEAPI BOOL GetCharWidth32W(HDC dc, UINT first, UINT last, INT* widths);
+// Lists the faces offered (the real face names, not the dialog alias "MS Shell Dlg"); a named
+// family lists only that face.
+WINBASEAPI int EnumFontFamiliesW(HDC dc, LPCWSTR family, FONTENUMPROCW callback, LPARAM data);
+WINBASEAPI int EnumFontFamiliesExW(HDC dc, LOGFONTW* font, FONTENUMPROCW callback, LPARAM data, DWORD flags);
+
+// ---- Printing ----
 // > 0 the driver's answer, 0 not handled, < 0 an error.
 WINBASEAPI int ExtEscape(HDC dc, int escape, int inputSize, LPCSTR input, int outputSize, LPSTR output);

@@ -448,3 +448,53 @@ constexpr BYTE VER_NT_SERVER = 3;
 // form); any other size fails with ERROR_INSUFFICIENT_BUFFER.
 WINBASEAPI BOOL GetVersionExW(LPOSVERSIONINFOW versionInformation);
 WINBASEAPI BOOL GetVersionExA(LPOSVERSIONINFOA versionInformation);
+
+// ==== Resources ====
+// A library of this platform offers resources by exporting "ModuleResourceTable"
+// (MODULE_RESOURCE_TABLE_PROC): it returns its table and writes the entry count. Entries are found
+// by numeric type, id and language; the data stays valid while the module is loaded. The bytes
+// are in the Windows resource formats (dialog templates, menus, string blocks of 16, DIBs without
+// their file header, icon and cursor directories). A language of 0 is neutral.
+struct MODULE_RESOURCE {
+    ULONG type;
+    ULONG id;
+    const void* data;
+    ULONG size;
+    WORD language;
+};
+using MODULE_RESOURCE_TABLE_PROC = const MODULE_RESOURCE* (*)(ULONG* count);
+constexpr char MODULE_RESOURCE_TABLE_EXPORT[] = "ModuleResourceTable";
+
+inline LPCWSTR MAKEINTRESOURCEW(WORD id) { return reinterpret_cast<LPCWSTR>(static_cast<uintptr_t>(id)); }
+#define RT_CURSOR MAKEINTRESOURCEW(1)
+#define RT_BITMAP MAKEINTRESOURCEW(2)
+#define RT_ICON MAKEINTRESOURCEW(3)
+#define RT_MENU MAKEINTRESOURCEW(4)
+#define RT_DIALOG MAKEINTRESOURCEW(5)
+#define RT_STRING MAKEINTRESOURCEW(6)
+#define RT_GROUP_CURSOR MAKEINTRESOURCEW(12)
+#define RT_GROUP_ICON MAKEINTRESOURCEW(14)
+
+constexpr WORD LANG_NEUTRAL = 0x00;
+constexpr WORD LANG_ENGLISH = 0x09;
+constexpr WORD LANG_JAPANESE = 0x11;
+constexpr WORD SUBLANG_NEUTRAL = 0x00;
+constexpr WORD SUBLANG_DEFAULT = 0x01;
+constexpr WORD MAKELANGID(WORD primary, WORD sub) { return static_cast<WORD>((sub << 10) | primary); }
+constexpr WORD PRIMARYLANGID(WORD language) { return static_cast<WORD>(language & 0x3FF); }
+
+// Finds a resource by numeric type and id (names given as strings are not offered: the call fails
+// with ERROR_RESOURCE_NAME_NOT_FOUND). A null module means the program. FindResourceW takes the
+// first entry of the type and id in the table's order; FindResourceExW takes the entry of exactly
+// that language, or with a neutral language (primary 0) the first of any language. Failures:
+// ERROR_RESOURCE_TYPE_NOT_FOUND, ERROR_RESOURCE_NAME_NOT_FOUND, ERROR_RESOURCE_LANG_NOT_FOUND.
+WINBASEAPI HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type);
+WINBASEAPI HRSRC FindResourceExW(HMODULE module, LPCWSTR type, LPCWSTR name, WORD language);
+// The found resource's bytes, read-only, valid while the module stays loaded; nullptr for a null
+// resource. LockResource returns its argument; FreeResource does nothing and returns FALSE.
+WINBASEAPI HGLOBAL LoadResource(HMODULE module, HRSRC resource);
+WINBASEAPI LPVOID LockResource(HGLOBAL data);
+WINBASEAPI BOOL FreeResource(HGLOBAL data);
+// The found resource's size in bytes; 0 for a null resource.
+WINBASEAPI DWORD SizeofResource(HMODULE module, HRSRC resource);
+// ==== end of resources ====

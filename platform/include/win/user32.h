@@ -8,6 +8,7 @@
 // One thread owns the windows: every call below comes from the thread that made them.
 #pragma once
 
+#include "win/kernel32.h"
 #include "win/types.h"
 
 // ---- Broadcasts (no window receives them; recorded for tests, platform_control.h) ----
@@ -32,7 +33,6 @@ using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 
 inline WPARAM MAKEWPARAM(WORD lo, WORD hi) { return static_cast<WPARAM>(MAKELONG(lo, hi)); }
 inline LPARAM MAKELPARAM(WORD lo, WORD hi) { return static_cast<LPARAM>(MAKELONG(lo, hi)); }
-inline LPCWSTR MAKEINTRESOURCEW(UINT_PTR id) { return reinterpret_cast<LPCWSTR>(static_cast<uintptr_t>(static_cast<WORD>(id))); }
 inline SHORT GET_X_LPARAM(LPARAM l) { return static_cast<SHORT>(LOWORD(static_cast<DWORD_PTR>(l))); }
 inline SHORT GET_Y_LPARAM(LPARAM l) { return static_cast<SHORT>(HIWORD(static_cast<DWORD_PTR>(l))); }
 
@@ -763,3 +763,11 @@ constexpr DWORD ERROR_CLASS_HAS_WINDOWS = 1412;
 constexpr DWORD ERROR_INVALID_INDEX = 1413;
 constexpr DWORD ERROR_NOT_CHILD_WINDOW = 1442;
 constexpr DWORD ERROR_INVALID_DIALOG_TEMPLATE = 1456;  // not a Windows code: a template the reader refused
+
+// ==== Resources: strings ====
+// Copies string id of the module's string table (blocks of 16, block id / 16 + 1) into buffer,
+// at most size - 1 characters, always terminated; returns the characters copied, 0 when the string
+// is missing or empty (buffer then holds ""). With size 0, buffer receives a read-only pointer to
+// the stored text (not terminated) and the return is its length.
+WINBASEAPI int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int size);
+// ==== end of resource strings ====

@@ -2,6 +2,7 @@
 // with platform::SetFileVersionResource (platform_control.h).
 #pragma once
 
+#include "win/errors.h"
 #include "win/types.h"
 
 struct VS_FIXEDFILEINFO {
@@ -20,8 +21,6 @@ struct VS_FIXEDFILEINFO {
     DWORD dwFileDateLS;
 };
 static_assert(sizeof(VS_FIXEDFILEINFO) == 52);
-
-constexpr DWORD ERROR_RESOURCE_TYPE_NOT_FOUND = 1813;
 
 // Bytes a copy of the file's version resource needs; 0 (ERROR_RESOURCE_TYPE_NOT_FOUND, or the
 // file's error) when it has none.

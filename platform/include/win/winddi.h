@@ -4,8 +4,10 @@
 // the engine services. Records are laid out as on 64-bit Windows and pinned field by field.
 #pragma once
 
+#include "win/gdi_common.h"
 #include "win/ddi.h"
 #include "win/devmode.h"
+#include "win/kernel32.h"
 
 // ---- Handles and scalar types ----
 using HSURF = struct HSURF__*;
@@ -241,13 +243,10 @@ constexpr ULONG HS_DDI_MAX = 6;
 constexpr ULONG RB_DITHERCOLOR = 0x80000000;
 
 // Mixes and raster operations
-constexpr MIX R2_NOP = 11;
-constexpr MIX R2_COPYPEN = 13;
+// (R2_NOP, R2_COPYPEN, COLORONCOLOR and HALFTONE: see gdi_common.h)
 constexpr MIX MIX_COPYPEN = (R2_COPYPEN << 8) | R2_COPYPEN;
 constexpr ROP4 ROP4_SRCCOPY = 0xCCCC;
 constexpr ROP4 ROP4_PATCOPY = 0xF0F0;
-constexpr ULONG COLORONCOLOR = 3;  // DrvStretchBlt iMode
-constexpr ULONG HALFTONE = 4;
 
 // ---- Colour translation ----
 constexpr FLONG XO_TRIVIAL = 0x00000001;  // colours pass unchanged
@@ -308,10 +307,7 @@ constexpr FLONG FO_SIM_ITALIC = 0x00004000;
 constexpr FLONG FO_POSTSCRIPT = 0x00200000;
 constexpr FLONG FO_DBCS_FONT = 0x01000000;
 
-// Character sets of fonts (IFIMETRICS.jWinCharSet).
-constexpr BYTE ANSI_CHARSET = 0;
-constexpr BYTE SYMBOL_CHARSET = 2;
-constexpr BYTE SHIFTJIS_CHARSET = 128;
+// Character sets of fonts (IFIMETRICS.jWinCharSet): see gdi_common.h.
 
 // IFIMETRICS.flInfo and fsSelection bits.
 constexpr FLONG FM_INFO_TECH_TRUETYPE = 0x00000001;
@@ -700,26 +696,7 @@ PIN_FIELD(GDIINFO, flShadeBlend, 304, 4);
 PIN_FIELD(GDIINFO, ulPhysicalPixelGamma, 312, 4);
 static_assert(sizeof(GDIINFO) == 320);
 
-constexpr int LF_FACESIZE = 32;
-struct LOGFONTW {
-    LONG lfHeight;
-    LONG lfWidth;
-    LONG lfEscapement;
-    LONG lfOrientation;
-    LONG lfWeight;
-    BYTE lfItalic;
-    BYTE lfUnderline;
-    BYTE lfStrikeOut;
-    BYTE lfCharSet;
-    BYTE lfOutPrecision;
-    BYTE lfClipPrecision;
-    BYTE lfQuality;
-    BYTE lfPitchAndFamily;
-    WCHAR lfFaceName[LF_FACESIZE];
-};
-PIN_FIELD(LOGFONTW, lfItalic, 20, 1);
-PIN_FIELD(LOGFONTW, lfFaceName, 28, 64);
-static_assert(sizeof(LOGFONTW) == 92);
+// LOGFONTW: see gdi_common.h.
 
 constexpr FLONG GCAPS_BEZIERS = 0x00000001;
 constexpr FLONG GCAPS_GEOMETRICWIDE = 0x00000002;
@@ -841,17 +818,7 @@ WINBASEAPI void EngUnlockSurface(SURFOBJ* pso);
 WINBASEAPI BOOL EngDeleteSurface(HSURF hsurf);
 WINBASEAPI BOOL EngEraseSurface(SURFOBJ* pso, RECTL* prcl, ULONG iColor);
 
-// Modules and their resources. A library of this platform offers resources by exporting
-// "ModuleResourceTable" (MODULE_RESOURCE_TABLE_PROC): it returns its table and writes the entry
-// count. Entries are found by numeric type and id; the data stays valid while the module is loaded.
-struct MODULE_RESOURCE {
-    ULONG type;
-    ULONG id;
-    const void* data;
-    ULONG size;
-};
-using MODULE_RESOURCE_TABLE_PROC = const MODULE_RESOURCE* (*)(ULONG* count);
-constexpr char MODULE_RESOURCE_TABLE_EXPORT[] = "ModuleResourceTable";
+// Modules and their resources (the resource table a library exports is in kernel32.h).
 
 WINBASEAPI HANDLE EngLoadModule(LPWSTR pwsz);
 WINBASEAPI void EngFreeModule(HANDLE h);

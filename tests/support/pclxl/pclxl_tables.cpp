@@ -33,7 +33,7 @@ const std::vector<OperatorRow>& Operators()
         {0x5C, "ReadStream", {"StreamDataLength"}, {}, {}, D::Required, C::Session},
         {0x5D, "EndStream", {}, {}, {}, D::None, C::Session},
         {0x5E, "ExecStream", {"StreamName"}, {}, {}, D::None, C::Page},
-        {0x5F, "RemoveStream", {"StreamName"}, {}, {}, D::None, C::Anywhere},
+        {0x5F, "RemoveStream", {"StreamName"}, {}, {}, D::None, C::Page},
         {0x60, "PopGS", {}, {}, {}, D::None, C::Page},
         {0x61, "PushGS", {}, {}, {}, D::None, C::Page},
         {0x62, "SetClipReplace", {"ClipRegion"}, {}, {}, D::None, C::Page},

@@ -64,6 +64,12 @@ struct XlDraw {
 // Mode 0 writes the path for painting; mode 1 makes it the clip (nothing when the same path is
 // the clip already). Always 1.
 int Xl_WritePathObj(XlDraw& draw, PATHOBJ* path, int mode);
+// True when every point of the path lies inside the sint16 device range.
+bool Xl_PathWithinDeviceRange(PATHOBJ* path);
+// Writes a path that reaches beyond that range, cut to it (never wrapped): curves as lines,
+// closed figures (every figure when `regions`, as for a clip) clipped as polygons, open figures
+// as their visible line pieces. Absolute points.
+void Xl_WriteOutOfRangePath(XlDraw& draw, PATHOBJ* path, bool regions);
 // Rewrite points in place as offsets (lines: from the point before; curves: from the start of
 // each three-point curve). 1 when every offset fits a signed byte, else 3.
 BYTE Xl_ToRelativeLinePoints(XlPoint16* points, XlPoint16 start, size_t count);
@@ -136,6 +142,15 @@ int Xl_SelectBrush(XlDraw& draw, BRUSHOBJ* brush, DWORD request);
 int Xl_GetBrushKind(BRUSHOBJ* brush);
 int Xl_SelectWatermarkBrush(XlDraw& draw);
 
+// A hatch over a kept background is painted in two fills of its path, as a transparent pattern
+// would make interpreters combine each colour bit of the hatch with the page (a green hatch
+// over red comes out black): Mask paints the lines black and leaves the gaps, Ink then paints
+// the lines in the hatch's colour and leaves the gaps again. Each selects its pattern, its
+// raster operation and opaque transfer modes. 0, with nothing written, when the brush is no
+// hatch.
+enum class XlHatchPass { Mask, Ink };
+int Xl_SelectHatchPass(XlDraw& draw, BRUSHOBJ* brush, DWORD request, XlHatchPass pass);
+
 // Print with black for a request (see Xl_SelectPen).
 bool Xl_PrintWithBlackRequested(XlDraw& draw, DWORD request);
 // Grey level of a colour under print with black: 255 stays, everything else is 0.
@@ -161,7 +176,9 @@ int Xl_BitBltImage(XlDraw& draw, SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask
 int Xl_StretchBltImage(XlDraw& draw, CLIPOBJ* clip, SURFOBJ* source, SIZEL sourceSize, POINTL* sourcePoint,
                        RECTL* destination, XLATEOBJ* xlate, COLORADJUSTMENT* colorAdjustment, POINTL* halftoneOrigin,
                        BRUSHOBJ* brush, ROP4 rop4, bool skipClip, bool gradient);
-// One source rectangle as an image. 1 when written or empty, 0 on failure (nothing written).
+// One source rectangle as an image at the destination's top-left corner. The clip is the one
+// the caller has sent already; it never moves the image. 1 when written or empty, 0 on failure
+// (nothing written).
 int Xl_WriteImage(XlDraw& draw, CLIPOBJ* clip, SURFOBJ* source, SIZEL size, POINTL sourcePoint,
                   const RECTL& destination, XLATEOBJ* xlate, bool noJpeg, bool gradient);
 

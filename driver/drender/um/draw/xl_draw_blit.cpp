@@ -143,8 +143,9 @@ int Xl_BitBltImage(XlDraw& draw, SURFOBJ*, SURFOBJ* source, SURFOBJ*, CLIPOBJ* c
     if (patternOnly) {
         if (destination != nullptr) {
             Xl_SelectPen(draw, nullptr, nullptr, nullptr, 0);
-            const XlBox16 box{static_cast<SHORT>(destination->left), static_cast<SHORT>(destination->top),
-                              static_cast<SHORT>(destination->right), static_cast<SHORT>(destination->bottom)};
+            // Clamped, not wrapped: the rectangle keeps the part of it inside the device range.
+            const XlBox16 box{Xl_ClampToSInt16(destination->left), Xl_ClampToSInt16(destination->top),
+                              Xl_ClampToSInt16(destination->right), Xl_ClampToSInt16(destination->bottom)};
             Xl_WriteRectangle(xl, &box);
         }
         return 1;

@@ -88,6 +88,11 @@ int SelectHatch(XlDraw& draw, const RealizedBrush& brush, bool black)
     return 1;
 }
 
+// Pattern ids of the two fills of a hatch over a kept background, defined anew for each fill;
+// the ids of the engine's brushes are the low 16 bits of a surface id, or -2.
+constexpr SHORT kHatchMaskPatternId = -3;
+constexpr SHORT kHatchInkPatternId = -4;
+
 int BitsOfFormat(DWORD format)
 {
     switch (format) {
@@ -266,6 +271,32 @@ int Xl_SelectBrush(XlDraw& draw, BRUSHOBJ* brush, DWORD request)
     case XlBrushKind::Pattern: return SelectRasterPattern(draw, *realized, black);
     default: return 1;
     }
+}
+
+int Xl_SelectHatchPass(XlDraw& draw, BRUSHOBJ* brush, DWORD request, XlHatchPass pass)
+{
+    XlWriter& xl = draw.xl;
+    const RealizedBrush* realized = brush != nullptr ? RealizationOf(brush) : nullptr;
+    if (realized == nullptr || realized->valid == 0 || realized->kind != XlBrushKind::Hatch) return 0;
+    const BYTE* rows = Xl_HatchPattern(realized->hatchStyle);
+    if (rows == nullptr) return 0;
+    const bool grey = Grey(draw);
+    const bool mask = pass == XlHatchPass::Mask;
+    // Entry 0 draws the lines, entry 1 the gaps.
+    BYTE palette[6];
+    size_t length = PutPaletteEntry(palette, mask ? 0x000000 : realized->foreColor, grey,
+                                    !mask && Xl_PrintWithBlackRequested(draw, request));
+    length += PutPaletteEntry(palette + length, mask ? 0xFFFFFF : 0x000000, grey, false);
+    Xl_WriteSetColorSpace(xl, ColorSpaceOf(draw), palette, static_cast<WORD>(length));
+    const SHORT id = mask ? kHatchMaskPatternId : kHatchInkPatternId;
+    Xl_DefineBitPattern(xl, id, rows, 8, 8, 8);
+    Xl_Emit(xl, XlRun().SInt16(id).Attr(XlAttribute::PatternSelectID).Op(XlOperator::SetBrushSource));
+    Xl_CacheBrushSource(xl, XlKind::PatternDefined, nullptr, 0);
+    xl.gs.fBrushWhite = 0;
+    // Destination AND pattern blackens the lines, destination OR pattern then colours them; the
+    // gaps (white, then black) leave the page as it was. Both in opaque transfer modes.
+    Xl_SelectRop(xl, mask ? 0xA0 : 0xFA);
+    return 1;
 }
 
 int Xl_SelectWatermarkBrush(XlDraw& draw)

@@ -20,8 +20,6 @@ bool SameRectangle(const XlClipCache& cache, const CLIPOBJ& clip)
            cache.bounds[2] == clip.rclBounds.right && cache.bounds[3] == clip.rclBounds.bottom;
 }
 
-SHORT Low16(LONG value) { return static_cast<SHORT>(static_cast<WORD>(static_cast<DWORD>(value))); }
-
 }  // namespace
 
 int Xl_SelectClip(XlDraw& draw, CLIPOBJ* clip)
@@ -56,7 +54,9 @@ int Xl_SelectClip(XlDraw& draw, CLIPOBJ* clip)
         // A watermark drawn at the page's own scale keeps the whole page.
         if (!(xl.fWatermarkDraw && !draw.host.DrawSettings().bScaleAuto)) {
             const RECTL& r = clip->rclBounds;
-            Xl_WriteSetClipRectangle(xl, Low16(r.left), Low16(r.top), Low16(r.right), Low16(r.bottom));
+            // Clamped to the device range: the rectangle's part inside it, never a wrapped one.
+            Xl_WriteSetClipRectangle(xl, Xl_ClampToSInt16(r.left), Xl_ClampToSInt16(r.top), Xl_ClampToSInt16(r.right),
+                                     Xl_ClampToSInt16(r.bottom));
             xl.gs.fClipToPage = 0;
             Xl_IntersectPageClip(xl);
         }

@@ -185,7 +185,7 @@ BYTE Xl_ChooseCompression(const XlImageJob& job, LONG width, LONG height, bool n
     return mode;
 }
 
-int Xl_WriteImage(XlDraw& draw, CLIPOBJ* clip, SURFOBJ* source, SIZEL size, POINTL sourcePoint,
+int Xl_WriteImage(XlDraw& draw, CLIPOBJ*, SURFOBJ* source, SIZEL size, POINTL sourcePoint,
                   const RECTL& destination, XLATEOBJ* xlate, bool noJpeg, bool gradient)
 {
     XlWriter& xl = draw.xl;
@@ -204,10 +204,10 @@ int Xl_WriteImage(XlDraw& draw, CLIPOBJ* clip, SURFOBJ* source, SIZEL size, POIN
     const bool indexed = indexedDepth;
     const BYTE conversion = indexedDepth ? 0 : Xl_GetSourceConversion(xlate, format.sourceBits, gradient);
 
-    XlPoint16 cursor{static_cast<SHORT>(destination.left), static_cast<SHORT>(destination.top)};
-    if (clip != nullptr && !(clip->rclBounds.left >= destination.left && clip->rclBounds.right <= destination.right &&
-                             clip->rclBounds.top >= destination.top && clip->rclBounds.bottom <= destination.bottom))
-        cursor = {static_cast<SHORT>(clip->rclBounds.left), static_cast<SHORT>(clip->rclBounds.top)};
+    // The image always starts at its destination's top-left corner, whatever the clip: the clip
+    // in force (sent by the caller) cuts it on the page. A corner beyond the sint16 range is
+    // reached in steps by SetCursor.
+    const POINTL cursor{destination.left, destination.top};
 
     const bool grey = draw.host.DrawSettings().nColorMode == 1;
     const BYTE colorSpace = XlByte(grey ? XlColorSpace::eGray : XlColorSpace::eRGB);

@@ -11,15 +11,28 @@ namespace {
 constexpr BYTE kRound = 1;  // LineCapStyle eRoundCap, LineJoinStyle eRoundJoin
 
 // A 28.4 fixed-point coordinate in device units (rounded toward minus infinity). While the
-// watermark is drawn its large coordinates are clamped to the sint16 range; otherwise the low
-// 16 bits are taken.
+// watermark is drawn its large coordinates are clamped to the sint16 range; other paths reach
+// here only inside that range (Xl_WriteOutOfRangePath cuts the others).
 SHORT DeviceCoordinate(const XlWriter& xl, FIX value)
 {
     if (xl.fWatermarkDraw) {
         if (value < -0x7FFF0) return -32767;
         if (value > 0x7FFFF) return 32767;
     }
-    return static_cast<SHORT>(static_cast<WORD>(static_cast<DWORD>(value >> 4)));
+    return Xl_ClampToSInt16(value >> 4);
+}
+
+// True when every offset of the relative form fits a sint16: two points inside the range can
+// lie up to 65,535 units apart.
+bool OffsetsFitSInt16(const std::vector<XlPoint16>& points, XlPoint16 start, size_t perSegment)
+{
+    XlPoint16 segmentStart = start;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const LONG dx = LONG(points[i].x) - segmentStart.x, dy = LONG(points[i].y) - segmentStart.y;
+        if (dx < -32768 || dx > 32767 || dy < -32768 || dy > 32767) return false;
+        if (i % perSegment == perSegment - 1) segmentStart = points[i];
+    }
+    return true;
 }
 
 bool FitsSignedByte(LONG value) { return value >= -128 && value <= 127; }
@@ -31,7 +44,7 @@ void WritePoints(XlDraw& draw, std::vector<XlPoint16>& points, bool bezier, XlPo
     if (points.empty()) return;
     const XlPoint16 end = points.back();
     const WORD count = static_cast<WORD>(std::min<size_t>(points.size(), 0xFFFF));
-    if (draw.xl.fWatermarkDraw) {
+    if (draw.xl.fWatermarkDraw || !OffsetsFitSInt16(points, last, bezier ? 3 : 1)) {
         if (bezier) Xl_WriteBezierPath(draw.xl, count, points.data());
         else Xl_WriteLinePath(draw.xl, count, points.data());
     } else if (bezier) {
@@ -122,6 +135,11 @@ int Xl_WritePathObj(XlDraw& draw, PATHOBJ* path, int mode)
         Xl_ResetClipToPage(xl);
         Xl_WriteSetClipMode(xl, XlByte(XlFillMode::eEvenOdd));
         Xl_WriteOperator(xl, XlOperator::NewPath);
+    }
+    if (!xl.fWatermarkDraw && !Xl_PathWithinDeviceRange(path)) {
+        Xl_WriteOutOfRangePath(draw, path, mode == 1);
+        if (mode == 1) Xl_WriteSetClipReplace(xl);
+        return 1;
     }
     XlPoint16 last{0, 0};
     PATHDATA data{};

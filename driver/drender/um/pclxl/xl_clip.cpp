@@ -112,9 +112,10 @@ void Xl_GetLayoutClipSize(XlWriter& xl, LONG& width, LONG& height)
     const LONGLONG marginV = std::max<LONGLONG>(g.topMargin, LONGLONG(g.paperLength) - g.printableLength - g.topMargin);
     const LONGLONG across = g.paperWidth - 2 * marginH;
     const LONGLONG down = g.paperLength - 2 * marginV;
-    // N-up modes 1 and 3 and booklets turn the sheet: the page area's sides swap.
-    const int nup = xl.host->NupMode();
-    const bool turned = nup == 1 || nup == 3 || xl.host->IsDriverBooklet();
+    // Driver booklets turn their pages on the sheet: the page area's sides swap. 2-up and 6-up
+    // pages stand upright in their cells (the sheet's Orientation turns them), so their page
+    // area keeps the page's own sides.
+    const bool turned = xl.host->IsDriverBooklet();
     auto clampLong = [](LONGLONG v) { return static_cast<LONG>(std::clamp<LONGLONG>(v, INT32_MIN, INT32_MAX)); };
     width = clampLong(turned ? down : across);
     height = clampLong(turned ? across : down);

@@ -1,0 +1,36 @@
+# qelmar_resources(<target> <script> [PICTURES list] [DEPENDS file...]): compiles a resource script
+# with tools/rescomp at build time into the target's resource table. With PICTURES, the picture
+# generator first draws the bitmaps, icons and cursors of the list and writes "pictures.rc", which
+# the script includes. The target defines the "ModuleResourceTable" export over kModuleResources
+# (the generated resources.inc).
+enable_language(ASM)
+function(qelmar_resources target script)
+  cmake_parse_arguments(ARG "" "PICTURES" "DEPENDS" ${ARGN})
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/resources)
+  set(includes)
+  set(depends ${ARG_DEPENDS})
+  if(ARG_PICTURES)
+    set(drawn ${CMAKE_CURRENT_BINARY_DIR}/drawn)
+    add_custom_command(
+      OUTPUT ${drawn}/pictures.rc
+      COMMAND Python3::Interpreter -B ${PROJECT_SOURCE_DIR}/tools/rescomp/pictures.py ${ARG_PICTURES} ${drawn}
+      DEPENDS ${PROJECT_SOURCE_DIR}/tools/rescomp/pictures.py ${ARG_PICTURES}
+      COMMENT "Drawing the pictures of ${target}"
+      VERBATIM)
+    list(APPEND includes -I ${drawn})
+    list(APPEND depends ${drawn}/pictures.rc)
+  endif()
+  set(symbol ${target}_resource_bytes)
+  add_custom_command(
+    OUTPUT ${out}/resources.bin ${out}/resources.S ${out}/resources.inc
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${out}
+    COMMAND Python3::Interpreter -B ${PROJECT_SOURCE_DIR}/tools/rescomp/rescomp.py ${script} ${includes}
+            --symbol ${symbol} --blob ${out}/resources.bin --asm ${out}/resources.S --table ${out}/resources.inc
+    DEPENDS ${PROJECT_SOURCE_DIR}/tools/rescomp/rescomp.py ${script} ${depends}
+    COMMENT "Compiling the resources of ${target}"
+    VERBATIM)
+  # The assembler file embeds the blob; rebuild it when the blob changes.
+  set_source_files_properties(${out}/resources.S PROPERTIES OBJECT_DEPENDS ${out}/resources.bin)
+  target_sources(${target} PRIVATE ${out}/resources.S ${out}/resources.inc)
+  target_include_directories(${target} PRIVATE ${out})
+endfunction()

@@ -1,0 +1,62 @@
+// Window, dialog and control style bits that the resource scripts use by name. Read by the
+// project's resource compiler and by the C preprocessor of other resource compilers alike.
+#define WS_POPUP 0x80000000
+#define WS_CHILD 0x40000000
+#define WS_VISIBLE 0x10000000
+#define WS_DISABLED 0x08000000
+#define WS_CLIPSIBLINGS 0x04000000
+#define WS_CAPTION 0x00C00000
+#define WS_BORDER 0x00800000
+#define WS_VSCROLL 0x00200000
+#define WS_HSCROLL 0x00100000
+#define WS_SYSMENU 0x00080000
+#define WS_THICKFRAME 0x00040000
+#define WS_GROUP 0x00020000
+#define WS_TABSTOP 0x00010000
+
+#define DS_3DLOOK 0x0004
+#define DS_SETFONT 0x0040
+#define DS_MODALFRAME 0x0080
+#define DS_CONTROL 0x0400
+#define DS_CONTEXTHELP 0x2000
+
+#define SS_LEFT 0x0000
+#define SS_CENTER 0x0001
+#define SS_ICON 0x0003
+#define SS_ETCHEDHORZ 0x0010
+#define SS_ETCHEDVERT 0x0011
+#define SS_ETCHEDFRAME 0x0012
+
+#define BS_OWNERDRAW 0x000B
+
+#define ES_LEFT 0x0000
+#define ES_MULTILINE 0x0004
+#define ES_PASSWORD 0x0020
+#define ES_AUTOVSCROLL 0x0040
+#define ES_AUTOHSCROLL 0x0080
+#define ES_READONLY 0x0800
+
+#define CBS_DROPDOWNLIST 0x0003
+#define CBS_OWNERDRAWFIXED 0x0010
+#define CBS_HASSTRINGS 0x0200
+
+#define LBS_NOTIFY 0x0001
+#define LBS_OWNERDRAWFIXED 0x0010
+#define LBS_HASSTRINGS 0x0040
+#define LBS_USETABSTOPS 0x0080
+#define LBS_NOINTEGRALHEIGHT 0x0100
+
+#define SBS_VERT 0x0001
+
+#define UDS_SETBUDDYINT 0x0002
+#define UDS_ALIGNRIGHT 0x0004
+#define UDS_AUTOBUDDY 0x0010
+#define UDS_ARROWKEYS 0x0020
+
+#define LVS_REPORT 0x0001
+#define LVS_SINGLESEL 0x0004
+#define LVS_SHOWSELALWAYS 0x0008
+
+#define TCS_TABS 0x0000
+
+#define PBS_SMOOTH 0x0001

@@ -1,0 +1,69 @@
+// Fonts of GDI inside the platform: face names mapped to the packaged TrueType files, a logical
+// font realised at a context's scale with its metrics, and glyphs rendered through FreeType
+// (anti-aliased coverage, or one bit for NONANTIALIASED_QUALITY), turned for an escapement.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gdi32/gdi_objects.h"
+
+namespace platform::gdi {
+
+// One face as offered: the names a program uses, the file, and what enumeration reports.
+struct FaceFile;
+
+// A logical font made concrete for one context: the face file and the size in device pixels.
+struct RealizedFont {
+    const FaceFile* file = nullptr;
+    const FaceFile* fallback = nullptr;  // Japanese text in a Latin face comes from here
+    std::u16string faceName;             // as the program asked, without a leading '@'
+    double em = 0;                       // pixels per em
+    int ascent = 0;
+    int descent = 0;
+    int internalLeading = 0;
+    int externalLeading = 0;
+    int averageWidth = 0;
+    int maximumWidth = 0;
+    int weight = FW_NORMAL;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+    bool monochrome = false;    // one-bit glyphs
+    double escapement = 0;      // degrees, counter-clockwise
+    int underlinePosition = 0;  // pixels below the baseline
+    int strokeWidth = 1;        // of underline and strike-out
+    int strikeOutPosition = 0;  // pixels above the baseline
+    BYTE charSet = ANSI_CHARSET;
+    BYTE pitchAndFamily = VARIABLE_PITCH | FF_SWISS;
+};
+
+// The selected font of `dc` at its scale; false when no face file can be read.
+bool RealizeFont(const Dc& dc, RealizedFont& font);
+bool RealizeLogicalFont(const LOGFONTW& logical, double scale, RealizedFont& font);
+
+// The advance of a character in whole pixels, as the text's extent counts it.
+int CharAdvance(const RealizedFont& font, char16_t character);
+
+// A glyph's coverage: `width` x `height` values 0 to 255 (0 or 255 for one-bit glyphs), placed
+// with its top-left pixel at (pen x + left, pen y - top), turned by the font's escapement.
+struct GlyphImage {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    std::vector<BYTE> coverage;
+};
+const GlyphImage* RenderGlyph(const RealizedFont& font, char16_t character);
+
+// Face names offered by enumeration, with what describes them.
+struct EnumeratedFace {
+    std::u16string name;
+    BYTE charSet;
+    BYTE pitchAndFamily;
+};
+std::vector<EnumeratedFace> EnumeratedFaces();
+
+}  // namespace platform::gdi

@@ -1,0 +1,439 @@
+// QELMAR_S loaded as its users load it: every template's header and control count, the controls of
+// the Basics page, the context menu of the user-built tab and its icons, read through the
+// platform's resource calls.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "sandbox_fixture.h"
+#include "template_items.h"
+#include "win/kernel32.h"
+#include "win/platform_control.h"
+#include "win/wstr.h"
+
+namespace {
+
+constexpr WORD kJapanese = 0x0411;
+constexpr WORD kEnglish = 0x0409;
+constexpr uint32_t kWsVisible = 0x10000000;
+constexpr uint32_t kWsDisabled = 0x08000000;
+
+class DialogLibraryTest : public testing_support::SandboxTest {
+protected:
+    void SetUp() override
+    {
+        SandboxTest::SetUp();
+        module = LoadLibraryW((std::u16string(platform::kPrinterDriverDirectory) + u"\\QELMAR_S.DLL").c_str());
+        ASSERT_NE(module, nullptr) << GetLastError();
+    }
+    void TearDown() override
+    {
+        if (module) FreeLibrary(module);
+        SandboxTest::TearDown();
+    }
+    // The bytes of a resource of exactly that language; empty when missing.
+    std::vector<uint8_t> Bytes(LPCWSTR type, WORD id, WORD language)
+    {
+        HRSRC found = FindResourceExW(module, type, MAKEINTRESOURCEW(id), language);
+        if (!found) return {};
+        const auto* data = static_cast<const uint8_t*>(LockResource(LoadResource(module, found)));
+        return std::vector<uint8_t>(data, data + SizeofResource(module, found));
+    }
+    std::optional<test_templates::Template> Template(WORD id, WORD language)
+    {
+        std::vector<uint8_t> bytes = Bytes(RT_DIALOG, id, language);
+        std::string error;
+        auto parsed = test_templates::Read(bytes.data(), bytes.size(), &error);
+        EXPECT_TRUE(parsed) << "template " << id << ": " << error;
+        return parsed;
+    }
+    HMODULE module = nullptr;
+};
+
+// What each template's header holds: format, language, caption, size in dialog units, style and
+// the number of controls.
+struct HeaderRow {
+    WORD id;
+    bool extended;
+    WORD language;
+    const char16_t* caption;
+    int16_t cx, cy;
+    uint32_t style;
+    uint16_t controls;
+};
+const HeaderRow kHeaders[] = {
+    {200, false, 0x0411, u"Basics", 440, 311, 0x90C800C0, 65},
+    {201, false, 0x0411, u"Layout", 440, 311, 0x90C800C0, 50},
+    {202, false, 0x0411, u"Finish", 440, 311, 0x90C800C0, 55},
+    {203, false, 0x0411, u"Cover Page", 440, 311, 0x90C800C0, 60},
+    {204, false, 0x0411, u"Overlay", 440, 311, 0x90C800C0, 44},
+    {205, false, 0x0411, u"Quality", 440, 311, 0x90C800C0, 42},
+    {206, false, 0x0411, u"Other", 440, 311, 0x90C800C0, 27},
+    {800, false, 0x0409, u"My TAB", 445, 247, 0x90C800C0, 15},
+    {207, false, 0x0411, u"Configure", 390, 287, 0x90C800C0, 21},
+    {208, false, 0x0411, u"Setting", 427, 281, 0x90C800C0, 19},
+    {100, false, 0x0411, u"Basics", 440, 247, 0x90C800C0, 58},
+    {101, false, 0x0411, u"Layout", 440, 245, 0x90C800C0, 49},
+    {102, false, 0x0411, u"Configure", 320, 280, 0x90C800C0, 17},
+    {104, false, 0x0411, u"Overlay", 440, 247, 0x90C800C0, 47},
+    {105, false, 0x0411, u"Quality", 440, 245, 0x90C800C0, 60},
+    {106, false, 0x0411, u"Version", 440, 245, 0x90C800C0, 8},
+    {107, false, 0x0411, u"Settings", 320, 280, 0x90C800C0, 11},
+    {109, false, 0x0411, u"Finish", 440, 245, 0x90C800C0, 25},
+    {110, false, 0x0411, u"Finish", 440, 245, 0x90C800C0, 52},
+    {112, false, 0x0411, u"Cover Page", 440, 245, 0x90C800C0, 39},
+    {113, false, 0x0411, u"Cover Page", 440, 245, 0x90C800C0, 43},
+    {156, false, 0x0411, u"Configure", 390, 282, 0x90C800C0, 21},
+    {157, false, 0x0411, u"Setting", 427, 281, 0x90C800C0, 19},
+    {161, false, 0x0411, u"Initialize", 440, 245, 0x90C800C0, 25},
+    {177, false, 0x0411, u"Configure", 310, 193, 0x90C800C0, 12},
+    {184, false, 0x0411, u"Setting", 306, 198, 0x90C800C0, 14},
+    {187, false, 0x0411, u"Other", 440, 247, 0x90C800C0, 26},
+    {190, false, 0x0411, u"Overlay", 441, 247, 0x90C800C0, 27},
+    {196, false, 0x0411, u"Quality", 441, 245, 0x90C800C0, 38},
+    {2288, false, 0x0411, u"Cover Page", 440, 245, 0x90C800C0, 49},
+    {2531, false, 0x0411, u"Quality", 441, 245, 0x90C800C0, 35},
+    {111, false, 0x0411, u"Watermark Setting", 403, 276, 0x80C820C0, 64},
+    {115, false, 0x0411, u"Custom Paper Setting", 315, 270, 0x80C820C0, 25},
+    {116, false, 0x0411, u"Style Setting", 325, 210, 0x80C820C0, 15},
+    {117, false, 0x0411, u"Binding Margin Setting", 245, 225, 0x80C820C0, 22},
+    {119, false, 0x0411, u"Overlay Information", 250, 275, 0x80C820C0, 16},
+    {121, false, 0x0411, u"Font Setting", 301, 241, 0x80C820C0, 17},
+    {127, false, 0x0411, u"Overlay Form file Management", 340, 255, 0x80C820C0, 22},
+    {130, false, 0x0411, u"Paper Setting", 286, 275, 0x80C820C0, 16},
+    {131, false, 0x0411, u"User Setting", 235, 249, 0x80C820C0, 18},
+    {132, false, 0x0411, u"User Setting", 235, 275, 0x80C820C0, 26},
+    {134, false, 0x0411, u"Booklet Setting", 285, 210, 0x80C820C0, 10},
+    {135, false, 0x0411, u"Image Shift Setting", 319, 185, 0x80C820C0, 27},
+    {136, false, 0x0411, u"Image Shift Setting", 366, 289, 0x80C820C0, 55},
+    {137, false, 0x0411, u"Per Page Setting", 497, 300, 0x80C820C0, 39},
+    {138, false, 0x0411, u"List Name Edit", 235, 80, 0x80C820C0, 7},
+    {139, false, 0x0411, u"Punch Setting", 235, 102, 0x80C820C0, 9},
+    {140, false, 0x0411, u"Index Paper Setting", 291, 282, 0x80C820C0, 29},
+    {141, false, 0x0411, u"Caption Detail", 263, 262, 0x80C820C0, 21},
+    {142, false, 0x0411, u"Header / Footer Detail", 298, 240, 0x80C820C0, 35},
+    {143, false, 0x0411, u"Header / Footer Detail", 239, 245, 0x80C820C0, 19},
+    {144, false, 0x0411, u"Tint block Detail", 395, 257, 0x80C820C0, 34},
+    {151, false, 0x0411, u"User Defined Paper", 235, 150, 0x80C820C0, 16},
+    {152, false, 0x0411, u"Consumables", 260, 270, 0x80C820C0, 54},
+    {153, false, 0x0411, u"Staple Setting", 235, 102, 0x80C820C0, 9},
+    {154, false, 0x0411, u"Acquisition Setting", 289, 151, 0x80C820C0, 9},
+    {158, false, 0x0411, u"Attestation Setting", 235, 184, 0x80C820C0, 13},
+    {159, false, 0x0411, u"Email Setting", 235, 100, 0x80C820C0, 10},
+    {160, false, 0x0411, u"Department Setting", 235, 184, 0x80C820C0, 11},
+    {163, false, 0x0411, u"PrintPositionSetting", 235, 151, 0x80C820C0, 14},
+    {164, false, 0x0411, u"Paper Settings - auto tray", 287, 194, 0x80C820C0, 15},
+    {167, false, 0x0411, u"Save Easy Set", 181, 225, 0x80C820C0, 12},
+    {168, false, 0x0411, u"Edit Easy Set", 451, 311, 0x80C820C0, 28},
+    {170, false, 0x0411, u"Easy Set Option Setting", 247, 237, 0x80C820C0, 15},
+    {182, false, 0x0411, u"Image Shift Setting", 366, 232, 0x80C820C0, 35},
+    {183, false, 0x0411, u"Dlg_ShareNumber", 238, 163, 0x80C820C0, 13},
+    {185, false, 0x0411, u"Header / Footer Detail", 299, 281, 0x80C820C0, 28},
+    {186, false, 0x0411, u"Version", 331, 257, 0x80C820C0, 10},
+    {191, false, 0x0411, u"Date / Time / Page Edit", 299, 173, 0x80C820C0, 24},
+    {193, false, 0x0411, u"Numbering", 275, 137, 0x80C820C0, 22},
+    {194, false, 0x0411, u"Overlay Form file Management", 213, 269, 0x80C820C0, 18},
+    {195, false, 0x0411, u"Overlay Information", 255, 179, 0x80C820C0, 15},
+    {198, false, 0x0411, u"Dlg_CopyProtectEdit", 242, 123, 0x80C820C0, 9},
+    {199, false, 0x0411, u"User Setting", 235, 198, 0x80C820C0, 15},
+    {209, false, 0x0411, u"Index Paper Setting", 291, 325, 0x80C820C0, 31},
+    {210, true, 0x0411, u"Custom Paper Setting", 282, 295, 0x80C820C0, 26},
+    {211, false, 0x0411, u"Dlg_OffsetSetting", 279, 181, 0x80C820C0, 23},
+    {820, true, 0x0409, u"Myタブの編集", 327, 281, 0x80C820C0, 23},
+    {2055, false, 0x0411, u"Date / Time / Page Edit", 298, 238, 0x80C820C0, 38},
+    {2083, false, 0x0411, u"Dlg_DateTime", 238, 163, 0x80C820C0, 11},
+    {2090, false, 0x0411, u"Dlg_UCopyCAdjust", 238, 199, 0x80C820C0, 21},
+    {2103, false, 0x0411, u"Dlg_PspCAdjust", 238, 163, 0x80C820C0, 14},
+    {2124, false, 0x0411, u"Dlg_CopyProtectEdit", 316, 284, 0x80C820C0, 5},
+    {2171, false, 0x0411, u"Authentication / Department Setting", 298, 240, 0x80C820C0, 20},
+    {2178, false, 0x0411, u"Authentication Server Setting", 183, 187, 0x80C820C0, 12},
+    {2297, true, 0x0411, u"Per Page Setting", 497, 300, 0x80C820C0, 40},
+    {2308, false, 0x0411, u"Perfect Binding Setting", 250, 210, 0x80C820C0, 16},
+    {2309, false, 0x0411, u"Perfect Binding Setting", 250, 236, 0x80C820C0, 20},
+    {2322, false, 0x0411, u"TABImageShift setting", 235, 91, 0x80C820C0, 9},
+    {2551, false, 0x0411, u"Dlg_PageNumStartNum", 239, 193, 0x80C820C0, 21},
+    {3002, true, 0x0411, u"Dlg_EntryNameSelect", 322, 255, 0x80C800C0, 7},
+    {3108, true, 0x0411, u"DevOverlayInfo", 346, 345, 0x80C820C0, 37},
+    {3141, true, 0x0411, u"Dlg_DevOvlDevFile", 407, 194, 0x80C820C0, 6},
+    {3151, true, 0x0411, u"Default Paper Setting", 294, 374, 0x80C820C0, 10},
+    {122, false, 0x0411, u"Color Setting", 405, 271, 0x80C820C0, 51},
+    {123, false, 0x0411, u"Color Setting", 405, 215, 0x80C820C0, 34},
+    {124, false, 0x0411, u"Color Setting", 405, 270, 0x80C820C0, 44},
+    {125, false, 0x0411, u"Color Setting", 405, 216, 0x80C820C0, 28},
+    {128, false, 0x0411, u"Color Setting", 406, 271, 0x80C820C0, 66},
+    {2505, false, 0x0411, u"Color Setting", 405, 311, 0x80C820C0, 72},
+    {2506, false, 0x0411, u"Color Setting", 405, 211, 0x80C820C0, 50},
+    {2507, false, 0x0411, u"Color Setting", 405, 271, 0x80C820C0, 47},
+    {2508, false, 0x0411, u"Color Setting", 405, 215, 0x80C820C0, 31},
+    {2529, false, 0x0411, u"Color Setting", 410, 115, 0x80C800C0, 17},
+    {2530, false, 0x0411, u"Color Setting", 410, 115, 0x80C800C0, 17},
+    {2589, false, 0x0411, u"Color Setting", 406, 270, 0x80C820C0, 57},
+    {2590, false, 0x0411, u"Color Setting", 406, 193, 0x80C820C0, 38},
+    {126, false, 0x0411, u"Color Profile Management", 360, 270, 0x80C820C0, 22},
+    {2524, false, 0x0411, u"Color Profile Management", 239, 317, 0x80C800C0, 18},
+    {129, false, 0x0411, u"ICM Setting", 235, 210, 0x80C820C0, 15},
+    {145, false, 0x0411, u"Color Adjustment", 315, 230, 0x80C820C0, 33},
+    {146, false, 0x0411, u"Color Adjust", 310, 298, 0x80C820C0, 11},
+    {197, false, 0x0411, u"Color Adjustment", 243, 177, 0x80C820C0, 29},
+    {155, false, 0x0411, u"Media Type Setting", 286, 249, 0x80C820C0, 22},
+    {165, false, 0x0411, u"Media Type Setting", 285, 208, 0x80C820C0, 15},
+    {166, false, 0x0411, u"Media Type Setting", 285, 180, 0x80C820C0, 11},
+    {108, false, 0x0411, u"", 220, 164, 0x54000444, 3},
+    {147, false, 0x0411, u"", 273, 176, 0x40000440, 28},
+    {148, false, 0x0411, u"", 277, 176, 0x40000440, 30},
+    {149, false, 0x0411, u"", 273, 172, 0x40000440, 9},
+    {162, false, 0x0411, u"", 274, 173, 0x40000440, 5},
+    {169, false, 0x0411, u"", 225, 211, 0x54000444, 5},
+    {173, false, 0x0411, u"", 170, 260, 0x40000440, 16},
+    {174, false, 0x0411, u"", 170, 260, 0x40000440, 17},
+    {175, false, 0x0411, u"", 170, 260, 0x40000440, 14},
+    {176, false, 0x0411, u"", 170, 260, 0x40000440, 18},
+    {189, false, 0x0411, u"", 274, 173, 0x40000440, 16},
+    {192, false, 0x0411, u"", 298, 234, 0x40000440, 9},
+    {2126, false, 0x0411, u"", 298, 234, 0x40000440, 21},
+    {2145, false, 0x0411, u"", 298, 234, 0x40000440, 21},
+    {3154, false, 0x0411, u"", 273, 190, 0x40000440, 12},
+    {3155, false, 0x0411, u"", 273, 190, 0x40000440, 10},
+    {802, false, 0x0409, u"", 274, 195, 0x50C00440, 6},
+    {840, false, 0x0409, u"", 200, 100, 0x90040040, 3},
+    {171, false, 0x0411, u"FAX", 440, 247, 0x90C800C0, 38},
+    {172, false, 0x0411, u"FAX Cover Sheet Setting", 377, 327, 0x80C820C0, 14},
+    {178, false, 0x0411, u"Save Cover Sheet Setting", 282, 309, 0x80C800C0, 10},
+    {179, false, 0x0411, u"Edit Cover Sheet Setting", 282, 309, 0x80C800C0, 13},
+    {180, false, 0x0411, u"Fax popup", 398, 331, 0x80C800C0, 29},
+    {181, false, 0x0411, u"Fax mode details", 199, 247, 0x80C800C0, 20},
+    {2575, false, 0x0411, u"Confirm Fax Number", 178, 177, 0x80C800C0, 11},
+    {188, false, 0x0411, u"ﾀﾞｲｱﾛｸﾞ", 187, 93, 0x80C800C0, 2},
+};
+
+TEST_F(DialogLibraryTest, EveryTemplateHasItsHeaderAndControlCount)
+{
+    ASSERT_EQ(std::size(kHeaders), 142u);
+    for (const HeaderRow& row : kHeaders) {
+        SCOPED_TRACE("template " + std::to_string(row.id));
+        auto t = Template(row.id, row.language);
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->extended, row.extended);
+        EXPECT_EQ(wstr::ToUtf8(t->caption), wstr::ToUtf8(row.caption));
+        EXPECT_EQ(t->x, 0);
+        EXPECT_EQ(t->y, 0);
+        EXPECT_EQ(t->cx, row.cx);
+        EXPECT_EQ(t->cy, row.cy);
+        EXPECT_EQ(t->style, row.style) << std::hex << t->style << " instead of " << row.style;
+        EXPECT_EQ(t->count, row.controls);
+        EXPECT_EQ(t->pointSize, 9);
+        EXPECT_EQ(wstr::ToUtf8(t->face), row.id == 188 ? "ＭＳ Ｐゴシック" : "MS Shell Dlg");
+    }
+}
+
+TEST_F(DialogLibraryTest, TemplatesKeepTheConventionsTheirCodeUses)
+{
+    // The hint area sits at the foot of every sheet page but My Tab (whose panel 802 holds it).
+    for (WORD id : {200, 201, 202, 203, 204, 205, 206, 207, 208, 802}) {
+        SCOPED_TRACE("template " + std::to_string(id));
+        auto t = Template(id, id == 802 ? kEnglish : kJapanese);
+        ASSERT_TRUE(t);
+        const test_templates::Item* icon = nullptr;
+        const test_templates::Item* text = nullptr;
+        for (const auto& item : t->items) {
+            if (item.id == 1015) icon = &item;
+            if (item.id == 1016) text = &item;
+        }
+        ASSERT_TRUE(icon && text);
+        EXPECT_EQ(test_templates::ClassName(icon->windowClass), u"BUTTON");
+        EXPECT_EQ(icon->style & 0xF, 0xBu) << "owner-drawn";
+        EXPECT_EQ(std::make_pair(icon->cx, icon->cy), std::make_pair(int16_t{20}, int16_t{20}));
+        EXPECT_EQ(test_templates::ClassName(text->windowClass), u"EDIT");
+        EXPECT_TRUE(text->style & 0x0800) << "read-only";
+    }
+    // Setting dialogs end with OK, Cancel and, where they have a help button, Help.
+    for (const HeaderRow& row : kHeaders) {
+        bool helpButton = (row.style & 0x2000) != 0;  // DS_CONTEXTHELP
+        if (!helpButton) continue;
+        SCOPED_TRACE("template " + std::to_string(row.id));
+        auto t = Template(row.id, row.language);
+        ASSERT_TRUE(t);
+        std::vector<uint32_t> ids;
+        for (const auto& item : t->items) ids.push_back(item.id);
+        for (uint32_t needed : {1u, 2u, 9u}) EXPECT_NE(std::find(ids.begin(), ids.end(), needed), ids.end()) << needed;
+    }
+}
+
+// The controls of the Basics page as the dialog manager will create them.
+enum Kind { kStaticFrame, kOwnerDraw, kLabel, kComboBox, kPushButton, kGroupBox, kAutoRadio, kAutoCheck, kEdit, kUpDown };
+enum State { kShown, kHidden, kDisabled };
+struct ControlRow {
+    uint32_t id;
+    Kind kind;
+    const char16_t* text;
+    int16_t x, y, cx, cy;
+    State state;
+};
+const ControlRow kBasicsControls[] = {
+    {1199, kStaticFrame, u"", 3, 5, 165, 276, kShown},
+    {1235, kOwnerDraw, u"Summary", 7, 9, 159, 134, kDisabled},
+    {1123, kOwnerDraw, u"Summary", 7, 145, 159, 74, kDisabled},
+    {1131, kLabel, u"Easy Set", 175, 7, 70, 8, kShown},
+    {1132, kComboBox, u"", 246, 4, 90, 163, kShown},
+    {1133, kPushButton, u"Save", 338, 4, 45, 14, kShown},
+    {1134, kPushButton, u"Edit", 385, 4, 45, 14, kShown},
+    {1069, kStaticFrame, u"", 173, 23, 262, 1, kShown},
+    {1063, kGroupBox, u"Orientation", 186, 30, 115, 36, kShown},
+    {1211, kOwnerDraw, u"Button1", 192, 41, 25, 23, kDisabled},
+    {1020, kAutoRadio, u"Portrait", 218, 41, 80, 10, kShown},
+    {1023, kAutoRadio, u"Landscape", 218, 52, 80, 10, kShown},
+    {1001, kLabel, u"Original Document Size", 186, 73, 115, 8, kShown},
+    {1000, kComboBox, u"", 186, 83, 115, 163, kShown},
+    {1141, kOwnerDraw, u"Button3", 186, 102, 10, 10, kDisabled},
+    {1036, kLabel, u"Output Paper Size", 198, 103, 103, 8, kShown},
+    {1040, kComboBox, u"", 186, 115, 115, 130, kShown},
+    {2600, kOwnerDraw, u"", 170, 134, 14, 14, kShown},
+    {2500, kAutoCheck, u"FullBleed", 186, 139, 55, 10, kShown},
+    {1178, kGroupBox, u"Zoom  [25_400%]", 186, 162, 115, 36, kShown},
+    {1115, kOwnerDraw, u"", 171, 162, 14, 14, kShown},
+    {1227, kAutoRadio, u"Auto", 194, 173, 55, 10, kShown},
+    {1228, kAutoRadio, u"Manual", 194, 184, 55, 10, kShown},
+    {1033, kEdit, u"", 252, 176, 42, 14, kShown},
+    {1206, kUpDown, u"Spin2", 277, 172, 9, 14, kShown},
+    {1067, kLabel, u"%", 290, 179, 8, 8, kShown},
+    {1008, kLabel, u"Paper Input Tray", 186, 207, 115, 8, kShown},
+    {1006, kComboBox, u"", 186, 218, 115, 140, kShown},
+    {1110, kOwnerDraw, u"", 171, 204, 14, 14, kShown},
+    {3102, kLabel, u"Entry Paper Name", 186, 237, 96, 8, kShown},
+    {3014, kComboBox, u"", 186, 247, 115, 85, kShown},
+    {3070, kOwnerDraw, u"", 171, 235, 14, 14, kShown},
+    {1005, kLabel, u"Paper Type", 186, 193, 115, 8, kHidden},
+    {1003, kComboBox, u"", 186, 205, 115, 150, kHidden},
+    {1108, kOwnerDraw, u"", 171, 193, 14, 14, kShown},
+    {1135, kStaticFrame, u"", 310, 28, 1, 249, kShown},
+    {1136, kLabel, u"Store Job", 320, 30, 115, 8, kShown},
+    {1138, kComboBox, u"", 320, 40, 115, 326, kShown},
+    {1140, kOwnerDraw, u"", 305, 30, 14, 14, kShown},
+    {1285, kPushButton, u"User Setting...", 320, 76, 115, 14, kShown},
+    {2170, kPushButton, u"Authentication/Department...", 320, 96, 115, 14, kShown},
+    {2504, kOwnerDraw, u"", 305, 92, 14, 14, kShown},
+    {1064, kLabel, u"Copies", 320, 121, 115, 8, kShown},
+    {1011, kEdit, u"", 320, 131, 40, 14, kShown},
+    {1012, kUpDown, u"Spin1", 349, 135, 9, 14, kShown},
+    {1126, kLabel, u"[1...9999]", 366, 134, 50, 8, kShown},
+    {2260, kOwnerDraw, u"", 305, 125, 14, 14, kShown},
+    {1111, kOwnerDraw, u"", 307, 161, 14, 14, kShown},
+    {1203, kOwnerDraw, u"Button2", 322, 160, 35, 22, kDisabled},
+    {1014, kAutoCheck, u"Collate", 366, 166, 65, 10, kShown},
+    {2242, kOwnerDraw, u"", 307, 199, 14, 14, kShown},
+    {1145, kOwnerDraw, u"Button4", 322, 196, 35, 22, kDisabled},
+    {1018, kAutoCheck, u"Divide", 366, 199, 50, 10, kShown},
+    {3051, kPushButton, u"Offset Setting...", 366, 211, 68, 14, kShown},
+    {1195, kOwnerDraw, u"", 305, 181, 14, 14, kShown},
+    {1193, kAutoCheck, u"Paper Option1", 320, 185, 115, 10, kShown},
+    {1074, kStaticFrame, u"", 173, 280, 262, 1, kShown},
+    {1015, kOwnerDraw, u"", 175, 285, 20, 20, kDisabled},
+    {1016, kEdit, u"", 197, 285, 176, 20, kShown},
+    {1032, kPushButton, u"Default", 375, 283, 55, 14, kShown},
+    {1130, kPushButton, u"Printer Figure", 7, 222, 78, 14, kShown},
+    {1201, kPushButton, u"Printer Info", 87, 222, 78, 14, kShown},
+    {3165, kStaticFrame, u"", 8, 239, 157, 1, kShown},
+    {3150, kPushButton, u"Default Paper Type...", 7, 243, 158, 14, kShown},
+    {3010, kPushButton, u"EntryNameSelect...", 7, 259, 158, 14, kShown},
+};
+
+bool IsKind(const test_templates::Item& item, Kind kind)
+{
+    std::u16string cls = test_templates::ClassName(item.windowClass);
+    uint32_t low = item.style & 0x1F;
+    switch (kind) {
+    case kStaticFrame: return cls == u"STATIC" && low >= 0x10 && low <= 0x12;  // etched lines and frames
+    case kOwnerDraw: return cls == u"BUTTON" && (item.style & 0xF) == 0xB;
+    case kLabel: return cls == u"STATIC" && low == 0;
+    case kComboBox: return cls == u"COMBOBOX" && (item.style & 0x3) == 0x3;  // drop-down list
+    case kPushButton: return cls == u"BUTTON" && (item.style & 0xF) == 0;
+    case kGroupBox: return cls == u"BUTTON" && (item.style & 0xF) == 7;
+    case kAutoRadio: return cls == u"BUTTON" && (item.style & 0xF) == 9;
+    case kAutoCheck: return cls == u"BUTTON" && (item.style & 0xF) == 3;
+    case kEdit: return cls == u"EDIT";
+    case kUpDown: return cls == u"MSCTLS_UPDOWN32";
+    }
+    return false;
+}
+
+TEST_F(DialogLibraryTest, BasicsPageHasItsControlsInOrder)
+{
+    auto t = Template(200, kJapanese);
+    ASSERT_TRUE(t);
+    ASSERT_EQ(t->items.size(), std::size(kBasicsControls));
+    for (size_t n = 0; n < t->items.size(); ++n) {
+        const ControlRow& want = kBasicsControls[n];
+        const test_templates::Item& got = t->items[n];
+        SCOPED_TRACE("item " + std::to_string(n) + ", id " + std::to_string(want.id));
+        EXPECT_EQ(got.id, want.id);
+        EXPECT_TRUE(IsKind(got, want.kind)) << "class " << wstr::ToUtf8(test_templates::ClassName(got.windowClass))
+                                            << ", style " << std::hex << got.style;
+        EXPECT_EQ(wstr::ToUtf8(got.text.name), wstr::ToUtf8(want.text));
+        EXPECT_EQ((std::vector<int16_t>{got.x, got.y, got.cx, got.cy}),
+                  (std::vector<int16_t>{want.x, want.y, want.cx, want.cy}));
+        EXPECT_EQ((got.style & kWsVisible) == 0, want.state == kHidden);
+        EXPECT_EQ((got.style & kWsDisabled) != 0, want.state == kDisabled);
+    }
+}
+
+TEST_F(DialogLibraryTest, MyTabMenuHasItsTwoLevels)
+{
+    std::vector<uint8_t> menu = Bytes(RT_MENU, 900, kEnglish);
+    ASSERT_FALSE(menu.empty());
+    // Items as (flags, id or -1 for a pop-up, text), read in order.
+    struct MenuItem {
+        int flags;
+        int id;
+        std::u16string text;
+        bool operator==(const MenuItem&) const = default;
+    };
+    std::vector<MenuItem> items;
+    size_t at = 4;  // version and header size
+    auto word = [&](size_t offset) { return menu[offset] | menu[offset + 1] << 8; };
+    while (at + 2 <= menu.size()) {
+        MenuItem item{word(at), -1, u""};
+        at += 2;
+        if (!(item.flags & 0x10)) {
+            item.id = word(at);
+            at += 2;
+        }
+        while (at + 2 <= menu.size() && word(at) != 0) {
+            item.text.push_back(static_cast<char16_t>(word(at)));
+            at += 2;
+        }
+        at += 2;
+        items.push_back(item);
+    }
+    std::vector<MenuItem> want = {
+        {0x90, -1, u"MyTAB"}, {0, 901, u"Help"}, {0, 0, u""}, {0x90, -1, u"MyTAB"},
+        {0, 902, u"to &left"}, {0, 903, u"to &right"}, {0, 904, u"&up"}, {0, 905, u"&down"}, {0x80, 906, u"dele&te"},
+    };
+    EXPECT_EQ(items, want);
+}
+
+TEST_F(DialogLibraryTest, IconsAreGroupsOfOneImage)
+{
+    struct Case {
+        WORD id;
+        int width, height;
+    } cases[] = {{920, 16, 16}, {921, 16, 16}, {922, 16, 16}, {923, 16, 16}, {925, 14, 11}, {926, 14, 11}, {927, 16, 16}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("icon " + std::to_string(c.id));
+        std::vector<uint8_t> group = Bytes(RT_GROUP_ICON, c.id, kEnglish);
+        ASSERT_EQ(group.size(), 6u + 14u);
+        EXPECT_EQ(group[4] | group[5] << 8, 1) << "one image";
+        EXPECT_EQ(group[6], c.width);
+        EXPECT_EQ(group[7], c.height);
+        EXPECT_EQ(group[12] | group[13] << 8, 8) << "256 colours";
+        WORD image = static_cast<WORD>(group[18] | group[19] << 8);
+        std::vector<uint8_t> dib = Bytes(RT_ICON, image, kEnglish);
+        ASSERT_GE(dib.size(), 40u);
+        int32_t width, height;
+        std::memcpy(&width, &dib[4], 4);
+        std::memcpy(&height, &dib[8], 4);
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(height, 2 * c.height) << "image and mask";
+    }
+}
+
+}  // namespace

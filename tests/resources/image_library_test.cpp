@@ -1,0 +1,219 @@
+// QELMAR_R loaded as its users load it: the bitmaps at their ids and sizes with their masks, the
+// icon groups and cursors, and the string table, read through the platform's resource calls.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+
+#include "sandbox_fixture.h"
+#include "win/kernel32.h"
+#include "win/platform_control.h"
+#include "win/user32.h"
+#include "win/wstr.h"
+
+namespace {
+
+constexpr WORD kJapanese = 0x0411;
+
+class ImageLibraryTest : public testing_support::SandboxTest {
+protected:
+    void SetUp() override
+    {
+        SandboxTest::SetUp();
+        module = LoadLibraryW((std::u16string(platform::kPrinterDriverDirectory) + u"\\QELMAR_R.DLL").c_str());
+        ASSERT_NE(module, nullptr) << GetLastError();
+    }
+    void TearDown() override
+    {
+        if (module) FreeLibrary(module);
+        SandboxTest::TearDown();
+    }
+    std::vector<uint8_t> Bytes(LPCWSTR type, WORD id)
+    {
+        HRSRC found = FindResourceExW(module, type, MAKEINTRESOURCEW(id), kJapanese);
+        if (!found) return {};
+        const auto* data = static_cast<const uint8_t*>(LockResource(LoadResource(module, found)));
+        return std::vector<uint8_t>(data, data + SizeofResource(module, found));
+    }
+    // Every entry of the library's table by type: the count of each.
+    std::map<ULONG, int> CountsByType()
+    {
+        auto tableOf = GetProcAddressAs<MODULE_RESOURCE_TABLE_PROC>(module, MODULE_RESOURCE_TABLE_EXPORT);
+        ULONG count = 0;
+        const MODULE_RESOURCE* table = tableOf ? tableOf(&count) : nullptr;
+        std::map<ULONG, int> counts;
+        for (ULONG i = 0; i < count; ++i) {
+            ++counts[table[i].type];
+            EXPECT_EQ(table[i].language, kJapanese) << "type " << table[i].type << " id " << table[i].id;
+        }
+        return counts;
+    }
+    HMODULE module = nullptr;
+};
+
+struct DibHeader {
+    int32_t width = 0, height = 0;
+    uint16_t bits = 0;
+};
+
+DibHeader HeaderOf(const std::vector<uint8_t>& dib)
+{
+    DibHeader h;
+    if (dib.size() < 40) return h;
+    std::memcpy(&h.width, &dib[4], 4);
+    std::memcpy(&h.height, &dib[8], 4);
+    std::memcpy(&h.bits, &dib[14], 2);
+    return h;
+}
+
+TEST_F(ImageLibraryTest, HoldsItsBitmapsIconsCursorsAndStringBlocks)
+{
+    std::map<ULONG, int> counts = CountsByType();
+    EXPECT_EQ(counts[2], 1042) << "bitmaps";
+    EXPECT_EQ(counts[14], 36) << "icon groups";
+    EXPECT_EQ(counts[3], 48) << "icon images";
+    EXPECT_EQ(counts[12], 2) << "cursor groups";
+    EXPECT_EQ(counts[1], 2) << "cursor images";
+}
+
+TEST_F(ImageLibraryTest, BitmapsHaveTheSizesTheirCallersCutThemBy)
+{
+    struct Case {
+        const char* what;
+        WORD id;
+        int width, height;
+        bool mask;  // a 1-bit mask
+    } cases[] = {
+        {"Easy Set strip image: 80 pictures of 16 x 16", 480, 16, 1280, false},
+        {"Easy Set strip mask", 481, 16, 1280, true},
+        {"stop icon image", 198, 21, 22, false},
+        {"stop icon mask", 199, 21, 22, true},
+        {"second stop icon image, same size as 198", 403, 21, 22, false},
+        {"second stop icon mask", 404, 21, 22, true},
+        {"hint bulb image", 410, 32, 32, false},
+        {"hint bulb mask", 411, 32, 32, true},
+        {"grey dither", 204, 204, 200, false},
+        {"combo strip of five document pictures", 180, 32, 160, false},
+        {"strip of 28 pictures", 6050, 32, 896, false},
+        {"strip of 16 pictures", 5190, 32, 512, false},
+        {"strip of 18 pictures", 1064, 32, 576, false},
+        {"quality sample picture", 369, 144, 135, false},
+        {"print position picture", 469, 109, 83, false},
+        {"paper direction sign mask", 472, 19, 17, true},
+        {"summary panel icon", 801, 39, 34, false},
+        {"tab paper illustration", 463, 174, 183, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DibHeader h = HeaderOf(Bytes(RT_BITMAP, c.id));
+        EXPECT_EQ(h.width, c.width);
+        EXPECT_EQ(h.height, c.height);
+        if (c.mask) {
+            EXPECT_EQ(h.bits, 1);
+        } else {
+            EXPECT_TRUE(h.bits == 4 || h.bits == 8 || h.bits == 24) << h.bits;
+        }
+    }
+}
+
+TEST_F(ImageLibraryTest, EveryIdOfTheListIsABitmap)
+{
+    // The complete id list in ascending runs.
+    const std::pair<WORD, WORD> runs[] = {
+        {178, 178}, {180, 217}, {219, 231}, {236, 256}, {258, 326}, {331, 350}, {369, 406}, {408, 411},
+        {415, 452}, {455, 455}, {457, 457}, {459, 459}, {461, 472}, {480, 483}, {485, 540}, {551, 782},
+        {801, 957}, {963, 1008}, {1012, 1012}, {1015, 1015}, {1016, 1016}, {1019, 1053}, {1063, 1065},
+        {1067, 1089}, {5190, 5190}, {5191, 5191}, {6050, 6050}, {6051, 6051}, {6069, 6077}, {9956, 10031},
+        {10034, 10061}, {11000, 11065}, {11100, 11100}, {11101, 11101}, {11104, 11144},
+    };
+    int total = 0;
+    for (auto [first, last] : runs) {
+        for (int id = first; id <= last; ++id, ++total) {
+            EXPECT_NE(FindResourceW(module, MAKEINTRESOURCEW(static_cast<WORD>(id)), RT_BITMAP), nullptr) << id;
+        }
+    }
+    EXPECT_EQ(total, 1042);
+}
+
+TEST_F(ImageLibraryTest, ImageAndMaskPairsDrawOverAnyBackground)
+{
+    // Where the mask is white (AND keeps the background) the image must be black (XOR changes
+    // nothing); checked over every pixel of the hint bulb and the two stop icons.
+    for (auto [image, mask] : {std::pair<WORD, WORD>{410, 411}, {198, 199}, {403, 404}}) {
+        SCOPED_TRACE("pair " + std::to_string(image) + "/" + std::to_string(mask));
+        std::vector<uint8_t> i = Bytes(RT_BITMAP, image);
+        std::vector<uint8_t> m = Bytes(RT_BITMAP, mask);
+        DibHeader hi = HeaderOf(i), hm = HeaderOf(m);
+        ASSERT_EQ(hi.bits, 4);
+        ASSERT_EQ(hm.bits, 1);
+        const size_t imageStride = (hi.width * 4 + 31) / 32 * 4, maskStride = (hm.width + 31) / 32 * 4;
+        const uint8_t* imagePixels = i.data() + 40 + 16 * 4;
+        const uint8_t* maskPixels = m.data() + 40 + 2 * 4;
+        ASSERT_EQ(i.size(), 40 + 16 * 4 + imageStride * hi.height);
+        ASSERT_EQ(m.size(), 40 + 2 * 4 + maskStride * hm.height);
+        int drawn = 0;
+        for (int y = 0; y < hi.height; ++y) {
+            for (int x = 0; x < hi.width; ++x) {
+                bool white = maskPixels[y * maskStride + x / 8] & (0x80 >> (x % 8));
+                int index = (imagePixels[y * imageStride + x / 2] >> (x % 2 ? 0 : 4)) & 0xF;
+                if (white) {
+                    EXPECT_EQ(index, 0) << x << "," << y;
+                }
+                drawn += !white;
+            }
+        }
+        EXPECT_GT(drawn, hi.width * hi.height / 8) << "a legible drawing, not an empty picture";
+    }
+}
+
+TEST_F(ImageLibraryTest, IconGroupsAndCursorsPointAtTheirImages)
+{
+    struct Case {
+        LPCWSTR groupType;
+        LPCWSTR imageType;
+        WORD id;
+        int images;
+    } cases[] = {
+        {RT_GROUP_ICON, RT_ICON, 153, 9}, {RT_GROUP_ICON, RT_ICON, 140, 2}, {RT_GROUP_ICON, RT_ICON, 473, 1},
+        {RT_GROUP_ICON, RT_ICON, 1092, 1}, {RT_GROUP_CURSOR, RT_CURSOR, 10032, 1}, {RT_GROUP_CURSOR, RT_CURSOR, 10033, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.id));
+        std::vector<uint8_t> group = Bytes(c.groupType, c.id);
+        ASSERT_GE(group.size(), 6u);
+        int count = group[4] | group[5] << 8;
+        ASSERT_EQ(count, c.images);
+        ASSERT_EQ(group.size(), 6u + 14u * count);
+        for (int n = 0; n < count; ++n) {
+            const uint8_t* entry = &group[6 + 14 * n];
+            uint32_t bytes;
+            std::memcpy(&bytes, entry + 8, 4);
+            WORD image = static_cast<WORD>(entry[12] | entry[13] << 8);
+            EXPECT_EQ(Bytes(c.imageType, image).size(), bytes) << "image " << image;
+        }
+    }
+}
+
+TEST_F(ImageLibraryTest, StringTableHoldsItsTextsAndKeys)
+{
+    int present = 0;
+    WCHAR buffer[512];
+    for (UINT id = 0; id <= 0xFFFF; ++id) present += LoadStringW(module, id, buffer, 512) > 0;
+    EXPECT_EQ(present, 512);
+
+    struct Case {
+        UINT id;
+        const char16_t* text;
+    } cases[] = {
+        {9002, u"InstalledMemory"}, {9004, u"OptionalDuplexer"}, {9005, u"ManualFeeder"}, {9006, u"HardDisk"},
+        {9062, u"MemoryCard1"}, {9015, u"None"}, {9016, u"DuplexNoTumble"}, {9017, u"DuplexTumble"},
+        {9950, u"PaperCassette1"}, {9953, u"PaperCassette4"}, {9955, u"PaperCassette5"},
+        {8971, u"Uncompressed"}, {8975, u"JPEG"}, {8554, u"Native TrueType"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_GT(LoadStringW(module, c.id, buffer, 512), 0) << c.id;
+        EXPECT_EQ(std::u16string(buffer), c.text) << c.id;
+    }
+}
+
+}  // namespace

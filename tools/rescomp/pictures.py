@@ -1,0 +1,546 @@
+#!/usr/bin/env python3
+"""Picture generator: draws the bitmaps, icons and cursors of a picture list as simple, legible
+drawings and writes them as .bmp, .ico and .cur files with a resource-script fragment that names
+them (BITMAP, ICON and CURSOR statements), for the resource compiler to include.
+
+A picture list has one line per run of ids ('#' starts a comment):
+
+    bitmap IDS SIZE BITS DRAWING [pairs | masks]
+    icon   ID  DRAWING SIZE/BITS [SIZE/BITS ...]
+    cursor ID  DRAWING
+
+IDS is an id or a range FIRST-LAST; SIZE is WIDTHxHEIGHT; BITS is 1, 4, 8 or 24 (icons also 32).
+With "pairs" the run alternates image and mask (image first); with "masks" every id is a mask.
+A mask is black where its image draws and white elsewhere, so that drawing the mask with AND and
+then the image with XOR puts the drawing over any background; an image of a pair is black outside
+its drawing. A strip drawing (its height a multiple of its width) holds square pictures one under
+the other.
+
+    pictures.py LIST OUTDIR   (writes OUTDIR/pictures.rc and OUTDIR/pictures/*)
+
+Errors are reported as "file:line: expected ...".
+"""
+
+import os
+import struct
+import sys
+
+# The 16 colours of 4-bit pictures (and the first 16 of 8-bit ones).
+PALETTE16 = [(0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0), (0, 0, 128), (128, 0, 128),
+             (0, 128, 128), (192, 192, 192), (128, 128, 128), (255, 0, 0), (0, 255, 0),
+             (255, 255, 0), (0, 0, 255), (255, 0, 255), (0, 255, 255), (255, 255, 255)]
+BLACK, DARK_RED, DARK_GREEN, OLIVE, NAVY, PURPLE, TEAL, SILVER = PALETTE16[:8]
+GREY, RED, GREEN, YELLOW, BLUE, MAGENTA, CYAN, WHITE = PALETTE16[8:]
+
+# Glyphs of 3 x 5 pixels for the letters and digits the drawings write.
+GLYPHS = {
+    "0": "111101101101111", "1": "010110010010111", "2": "111001111100111", "3": "111001111001111",
+    "4": "101101111001001", "5": "111100111001111", "6": "111100111101111", "7": "111001001001001",
+    "8": "111101111101111", "9": "111101111001111", "A": "010101111101101", "i": "010000010010010",
+}
+
+
+class Canvas:
+    """Pixels as colour tuples (None is 'not drawn'), origin top left."""
+
+    def __init__(self, width, height):
+        self.width, self.height = width, height
+        self.pixels = [[None] * width for _ in range(height)]
+
+    def put(self, x, y, colour):
+        if 0 <= x < self.width and 0 <= y < self.height:
+            self.pixels[y][x] = colour
+
+    def fill(self, x0, y0, x1, y1, colour):
+        for y in range(max(0, y0), min(self.height, y1)):
+            for x in range(max(0, x0), min(self.width, x1)):
+                self.pixels[y][x] = colour
+
+    def frame(self, x0, y0, x1, y1, colour):
+        for x in range(x0, x1):
+            self.put(x, y0, colour)
+            self.put(x, y1 - 1, colour)
+        for y in range(y0, y1):
+            self.put(x0, y, colour)
+            self.put(x1 - 1, y, colour)
+
+    def line(self, x0, y0, x1, y1, colour):
+        steps = max(abs(x1 - x0), abs(y1 - y0), 1)
+        for k in range(steps + 1):
+            self.put(round(x0 + (x1 - x0) * k / steps), round(y0 + (y1 - y0) * k / steps), colour)
+
+    def disc(self, cx, cy, r, colour):
+        for y in range(int(cy - r), int(cy + r) + 1):
+            for x in range(int(cx - r), int(cx + r) + 1):
+                if (x - cx) ** 2 + (y - cy) ** 2 <= r * r:
+                    self.put(x, y, colour)
+
+    def triangle(self, points, colour):
+        (ax, ay), (bx, by), (cx, cy) = points
+        for y in range(min(ay, by, cy), max(ay, by, cy) + 1):
+            for x in range(min(ax, bx, cx), max(ax, bx, cx) + 1):
+                d1 = (x - bx) * (ay - by) - (ax - bx) * (y - by)
+                d2 = (x - cx) * (by - cy) - (bx - cx) * (y - cy)
+                d3 = (x - ax) * (cy - ay) - (cx - ax) * (y - ay)
+                if not ((d1 < 0 or d2 < 0 or d3 < 0) and (d1 > 0 or d2 > 0 or d3 > 0)):
+                    self.put(x, y, colour)
+
+    def text(self, x, y, text, colour, scale=1):
+        for ch in text:
+            glyph = GLYPHS.get(ch)
+            if glyph:
+                for n, bit in enumerate(glyph):
+                    if bit == "1":
+                        gx, gy = n % 3, n // 3
+                        self.fill(x + gx * scale, y + gy * scale, x + (gx + 1) * scale, y + (gy + 1) * scale, colour)
+            x += 4 * scale
+
+
+# ---- drawings: each draws into the square or rectangle (x, y, w, h) of a canvas ----
+def draw_document(c, x, y, w, h, n=0):
+    m = max(1, min(w, h) // 8)
+    fold = max(2, min(w, h) // 4)
+    c.fill(x + m, y + m, x + w - m, y + h - m, WHITE)
+    c.frame(x + m, y + m, x + w - m, y + h - m, BLACK)
+    c.triangle([(x + w - m - fold, y + m), (x + w - m - 1, y + m + fold), (x + w - m - fold, y + m + fold)], SILVER)
+    for ly in range(y + m + fold + 2, y + h - m - 2, max(2, h // 8)):
+        c.line(x + m + 2, ly, x + w - m - 3, ly, [BLUE, GREY, TEAL][n % 3])
+    if w >= 16 and h >= 16:
+        c.text(x + m + 2, y + m + 2, str(n % 10), RED)
+
+
+def draw_sheet(c, x, y, w, h, n=0):
+    c.fill(x, y, x + w, y + h, WHITE)
+    c.frame(x, y, x + w, y + h, BLACK)
+    if w > 20 and h > 20:
+        c.fill(x + w // 6, y + h // 6, x + w - w // 6, y + h // 3, SILVER)
+        for ly in range(y + h // 3 + 4, y + h - h // 8, 6):
+            c.line(x + w // 6, ly, x + w - w // 6, ly, GREY)
+
+
+def draw_shadow(c, x, y, w, h, n=0):
+    c.fill(x + 3, y + 3, x + w, y + h, GREY)
+    c.fill(x, y, x + w - 3, y + h - 3, WHITE)
+    c.frame(x, y, x + w - 3, y + h - 3, BLACK)
+
+
+def draw_edge(c, x, y, w, h, n=0):
+    c.fill(x, y, x + w, y + h, GREY)
+    if w > h:
+        for tx in range(x, x + w, 5):
+            c.line(tx, y, tx, y + h // 2, BLACK)
+    else:
+        for ty in range(y, y + h, 5):
+            c.line(x, ty, x + w // 2, ty, BLACK)
+
+
+def draw_check(c, x, y, w, h, n=0):
+    c.line(x + w // 5, y + h // 2, x + w * 2 // 5, y + h * 4 // 5, GREEN)
+    c.line(x + w // 5 + 1, y + h // 2, x + w * 2 // 5 + 1, y + h * 4 // 5, GREEN)
+    c.line(x + w * 2 // 5, y + h * 4 // 5, x + w * 4 // 5, y + h // 5, GREEN)
+    c.line(x + w * 2 // 5 + 1, y + h * 4 // 5, x + w * 4 // 5 + 1, y + h // 5, GREEN)
+
+
+def draw_device(c, x, y, w, h, n=0):
+    c.fill(x + w // 8, y + h // 3, x + w - w // 8, y + h * 5 // 6, SILVER)
+    c.frame(x + w // 8, y + h // 3, x + w - w // 8, y + h * 5 // 6, BLACK)
+    c.fill(x + w // 4, y + h // 8, x + w - w // 4, y + h // 3, WHITE)
+    c.frame(x + w // 4, y + h // 8, x + w - w // 4, y + h // 3 + 1, BLACK)
+    c.fill(x + w * 2 // 3, y + h // 2, x + w * 3 // 4, y + h // 2 + 2, GREEN)
+
+
+def draw_person(c, x, y, w, h, n=0):
+    c.disc(x + w / 2, y + h / 3, min(w, h) / 6, OLIVE)
+    c.disc(x + w / 2, y + h, min(w, h) / 2.5, NAVY)
+
+
+def draw_letter(c, x, y, w, h, n=0):
+    c.fill(x + 1, y + 1, x + w - 1, y + h - 1, WHITE)
+    c.frame(x + 1, y + 1, x + w - 1, y + h - 1, NAVY)
+    scale = max(1, min(w, h) // 10)
+    c.text(x + (w - 3 * scale) // 2, y + (h - 5 * scale) // 2, "A", BLACK, scale)
+
+
+def draw_numbered(c, x, y, w, h, n=0):
+    pages = 2
+    pw = w // pages
+    for k in range(pages):
+        draw_sheet(c, x + k * pw, y + 2, pw - 1, h - 4)
+        c.text(x + k * pw + pw // 2 - 1, y + h // 2 - 2, str((n + k) % 10 + 1)[-1], RED)
+
+
+def draw_balloon(c, x, y, w, h, n=0):
+    r = min(w, h * 0.8) / 2 - 1
+    c.disc(x + w / 2, y + r + 1, r, [BLUE, YELLOW, RED][n % 3])
+    c.triangle([(x + w // 3, y + int(2 * r) - 1), (x + w // 2, y + int(2 * r)), (x + w // 4, y + h - 1)],
+               [BLUE, YELLOW, RED][n % 3])
+    c.text(x + w // 2 - 1, y + int(r) - 2, "i", WHITE)
+
+
+def draw_dither(c, x, y, w, h, n=0):
+    for py in range(y, y + h):
+        for px in range(x, x + w):
+            c.put(px, py, GREY if (px + py) % 2 else WHITE)
+
+
+def draw_chart(c, x, y, w, h, n=0):
+    colour = n % 2 == 0
+    draw_sheet(c, x + 4, y + 4, w - 8, h - 8)
+    bars = [RED, GREEN, BLUE, YELLOW] if colour else [BLACK, GREY, SILVER, GREY]
+    bw = (w - 40) // 8
+    for k, bar in enumerate(bars):
+        top = y + h // 2 - (k + 1) * h // 12
+        c.fill(x + 16 + k * 2 * bw, top, x + 16 + k * 2 * bw + bw, y + h // 2 + 10, bar)
+    circles = [CYAN, MAGENTA, YELLOW] if colour else [GREY, SILVER, BLACK]
+    for k, circle in enumerate(circles):
+        c.disc(x + w // 4 + k * w // 4, y + h * 3 // 4, min(w, h) / 10, circle)
+
+
+def draw_bulb(c, x, y, w, h, n=0):
+    c.disc(x + w / 2, y + h * 0.4, min(w, h) * 0.3, YELLOW)
+    c.fill(x + w * 2 // 5, y + h * 2 // 3, x + w * 3 // 5, y + h * 5 // 6, GREY)
+
+
+def draw_ruler(c, x, y, w, h, n=0):
+    draw_edge(c, x, y, w, h, n)
+
+
+def draw_corner(c, x, y, w, h, n=0):
+    c.fill(x, y, x + w, y + h, WHITE)
+    c.triangle([(x + w - 1, y), (x + w - 1, y + h - 1), (x, y + h - 1)], SILVER)
+    c.line(x, y + h - 1, x + w - 1, y, BLACK)
+
+
+def draw_swatch(c, x, y, w, h, n=0):
+    c.fill(x + 2, y + 2, x + w - 2, y + h - 2, [GREY, CYAN, MAGENTA, YELLOW][(n // 2 + 1) % 4])  # 455, 457, 459, 461
+    c.frame(x + 2, y + 2, x + w - 2, y + h - 2, BLACK)
+
+
+def draw_note(c, x, y, w, h, n=0):
+    c.fill(x + 1, y + 1, x + w - 1, y + h - 1, YELLOW)
+    c.frame(x + 1, y + 1, x + w - 1, y + h - 1, OLIVE)
+    for ly in range(y + 6, y + h - 4, 5):
+        c.line(x + 4, ly, x + w - 5, ly, OLIVE)
+
+
+def draw_tabpaper(c, x, y, w, h, n=0):
+    tab = w // 8
+    draw_sheet(c, x, y, w - tab, h)
+    ty = y + h // 6 + (n % 4) * h // 6
+    c.fill(x + w - tab - 1, ty, x + w, ty + h // 8, CYAN)
+    c.frame(x + w - tab - 1, ty, x + w, ty + h // 8, BLACK)
+    c.line(x + w // 4, y + h - 8, x + w * 3 // 4, y + h - 8, RED)
+
+
+def draw_arrow(c, x, y, w, h, n=0):
+    direction = n % 4  # right, down, left, up
+    cx, cy = x + w // 2, y + h // 2
+    s = max(2, min(w, h) // 3)
+    points = {0: [(cx - s, cy - s), (cx + s, cy), (cx - s, cy + s)],
+              1: [(cx - s, cy - s), (cx + s, cy - s), (cx, cy + s)],
+              2: [(cx + s, cy - s), (cx - s, cy), (cx + s, cy + s)],
+              3: [(cx - s, cy + s), (cx + s, cy + s), (cx, cy - s)]}[direction]
+    c.triangle(points, NAVY)
+
+
+def draw_lines(c, x, y, w, h, n=0):
+    draw_sheet(c, x, y, w, h)
+    draw_arrow(c, x + w // 3, y + h // 3, w // 3, h // 3, n)
+
+
+def draw_mark(c, x, y, w, h, n=0):
+    if n % 2:
+        c.disc(x + w / 2, y + h / 2, min(w, h) / 3, BLACK)  # a punch hole
+    else:
+        c.fill(x + 1, y + h // 2 - 1, x + w - 1, y + h // 2 + 2, GREY)  # a staple
+        c.frame(x + 1, y + h // 2 - 1, x + w - 1, y + h // 2 + 2, BLACK)
+
+
+def draw_overlay(c, x, y, w, h, n=0):
+    c.frame(x + 2, y + 2, x + w - 2, y + h - 2, RED)
+    c.line(x + 2, y + 2, x + w - 3, y + h - 3, RED)
+
+
+def draw_summary(c, x, y, w, h, n=0):
+    kind = n % 5
+    if kind == 0:
+        draw_sheet(c, x + w // 4, y + 2, w // 2, h - 4)
+    elif kind == 1:
+        draw_sheet(c, x + 2, y + 4, w // 2 - 3, h - 8)
+        draw_sheet(c, x + w // 2 + 1, y + 4, w // 2 - 3, h - 8)
+    elif kind == 2:
+        draw_device(c, x, y, w, h)
+    elif kind == 3:
+        draw_person(c, x, y, w, h)
+    else:
+        c.disc(x + w / 3, y + h / 2, min(w, h) / 4, OLIVE)  # a key
+        c.fill(x + w // 3, y + h // 2 - 1, x + w - 4, y + h // 2 + 2, OLIVE)
+
+
+def draw_layout(c, x, y, w, h, n=0):
+    if n % 2:
+        draw_sheet(c, x + 2, y + 2, w - 4, h // 2 - 3)
+        draw_sheet(c, x + 2, y + h // 2 + 1, w - 4, h // 2 - 3)
+        c.text(x + w // 2 - 1, y + 4, "1", RED)
+        c.text(x + w // 2 - 1, y + h // 2 + 3, "2", RED)
+    else:
+        draw_sheet(c, x + 2, y + 4, w // 2 - 3, h - 8)
+        draw_sheet(c, x + w // 2 + 1, y + 4, w // 2 - 3, h - 8)
+        c.text(x + w // 4 - 1, y + h // 2 - 2, "1", RED)
+        c.text(x + w * 3 // 4 - 1, y + h // 2 - 2, "2", RED)
+
+
+def draw_state(c, x, y, w, h, n=0):
+    c.disc(x + w / 2, y + h / 2, min(w, h) / 2 - 1, [GREEN, YELLOW, RED, BLUE][n % 4])
+    c.text(x + w // 2 - 1, y + h // 2 - 2, str(n % 10), WHITE)
+
+
+def draw_gear(c, x, y, w, h, n=0):
+    c.disc(x + w / 2, y + h / 2, min(w, h) / 2.5, GREY)
+    c.disc(x + w / 2, y + h / 2, min(w, h) / 6, WHITE)
+    draw_arrow(c, x + w // 2, y + h // 2, w // 2, h // 2, 0)
+
+
+def draw_book(c, x, y, w, h, n=0):
+    c.fill(x + w // 6, y + h // 6, x + w * 5 // 6, y + h * 5 // 6, DARK_RED)
+    c.frame(x + w // 6, y + h // 6, x + w * 5 // 6, y + h * 5 // 6, BLACK)
+    c.fill(x + w // 6 + 2, y + h // 6, x + w // 6 + 3, y + h * 5 // 6, WHITE)
+
+
+def draw_up(c, x, y, w, h, n=0):
+    draw_arrow(c, x, y, w, h, 3)
+
+
+def draw_down(c, x, y, w, h, n=0):
+    draw_arrow(c, x, y, w, h, 1)
+
+
+def draw_leftright(c, x, y, w, h, n=0):
+    draw_arrow(c, x, y, w // 2, h, 2)
+    draw_arrow(c, x + w // 2, y, w // 2, h, 0)
+
+
+def draw_pane_left(c, x, y, w, h, n=0):
+    c.fill(x, y, x + w, y + h, WHITE)
+    c.frame(x, y, x + w, y + h, BLACK)
+    c.fill(x + 1, y + 1, x + w // 2, y + h - 1, BLUE)
+
+
+def draw_pane_right(c, x, y, w, h, n=0):
+    c.fill(x, y, x + w, y + h, WHITE)
+    c.frame(x, y, x + w, y + h, BLACK)
+    c.fill(x + w // 2, y + 1, x + w - 1, y + h - 1, BLUE)
+
+
+def draw_hand(c, x, y, w, h, n=0):
+    c.fill(x + w // 3, y + h // 8, x + w // 3 + 4, y + h // 2, BLACK)
+    c.fill(x + w // 4, y + h // 2, x + w * 3 // 4, y + h * 7 // 8, BLACK)
+
+
+DRAWINGS = {name[5:]: f for name, f in globals().items() if name.startswith("draw_")}
+
+
+class ListError(Exception):
+    pass
+
+
+def draw(drawing, width, height, where, index=0):
+    """A canvas with the drawing; a strip (height a multiple of width > 1) holds square pictures."""
+    if drawing not in DRAWINGS:
+        raise ListError(f"{where}: expected a drawing ({', '.join(sorted(DRAWINGS))}), not {drawing}")
+    canvas = Canvas(width, height)
+    f = DRAWINGS[drawing]
+    if height > width > 1 and height % width == 0 and height // width >= 2 and width >= 16:
+        for k in range(height // width):
+            f(canvas, 0, k * width, width, width, index + k)
+    else:
+        f(canvas, 0, 0, width, height, index)
+    return canvas
+
+
+def nearest(colour, palette):
+    return min(range(len(palette)), key=lambda i: sum((a - b) ** 2 for a, b in zip(colour, palette[i])))
+
+
+def palette_for(bits):
+    if bits == 1:
+        return [BLACK, WHITE]
+    if bits == 4:
+        return PALETTE16
+    if bits == 8:
+        extra = [(r, g, b) for r in range(0, 256, 51) for g in range(0, 256, 51) for b in range(0, 256, 51)]
+        return (PALETTE16 + extra + [(0, 0, 0)] * 256)[:256]
+    return []
+
+
+def dib_rows(rows, width, bits, palette):
+    """Bottom-up packed rows of a DIB from rows of colours (top first)."""
+    out = bytearray()
+    stride = (width * bits + 31) // 32 * 4
+    cache = {}
+    for row in reversed(rows):
+        line = bytearray()
+        if bits >= 24:
+            for colour in row:
+                line += bytes([colour[2], colour[1], colour[0]]) + (b"\xff" if bits == 32 else b"")
+        else:
+            acc, count = 0, 0
+            for colour in row:
+                if colour not in cache:
+                    cache[colour] = nearest(colour, palette)
+                acc = (acc << bits) | cache[colour]
+                count += bits
+                if count == 8:
+                    line.append(acc)
+                    acc, count = 0, 0
+            if count:
+                line.append(acc << (8 - count))
+        out += line + b"\0" * (stride - len(line))
+    return bytes(out)
+
+
+def info_header(width, height, bits, image_size, colours):
+    return struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, 0, image_size, 2835, 2835, colours, 0)
+
+
+def bmp_file(width, height, bits, rows):
+    palette = palette_for(bits)
+    pixels = dib_rows(rows, width, bits, palette)
+    table = b"".join(bytes([b, g, r, 0]) for r, g, b in palette)
+    dib = info_header(width, height, bits, len(pixels), len(palette)) + table + pixels
+    return b"BM" + struct.pack("<IHHI", 14 + len(dib), 0, 0, 14 + 40 + len(table)) + dib
+
+
+def picture_rows(canvas, role):
+    """Colour rows of an image (role 'image' of a pair, 'plain') or of a mask."""
+    rows = []
+    for row in canvas.pixels:
+        if role == "mask":
+            rows.append([BLACK if p is not None else WHITE for p in row])
+        elif role == "image":
+            rows.append([p if p is not None else BLACK for p in row])
+        else:
+            rows.append([p if p is not None else SILVER for p in row])
+    return rows
+
+
+def icon_image(canvas, bits):
+    """An icon or cursor image: header with doubled height, colours, XOR pixels, AND mask."""
+    width, height = canvas.width, canvas.height
+    palette = palette_for(bits)
+    xor = dib_rows(picture_rows(canvas, "image"), width, bits, palette)
+    mask = dib_rows(picture_rows(canvas, "mask"), width, 1, [BLACK, WHITE])
+    table = b"".join(bytes([b, g, r, 0]) for r, g, b in palette)
+    return info_header(width, height * 2, bits, len(xor) + len(mask), 0) + table + xor + mask, len(palette)
+
+
+def directory_file(kind, images):
+    """An .ico (kind 1) or .cur (kind 2) file; images are (width, height, colours, planes_or_x,
+    bits_or_y, bytes)."""
+    out = struct.pack("<HHH", 0, kind, len(images))
+    offset = 6 + 16 * len(images)
+    for width, height, colours, a, b, data in images:
+        out += struct.pack("<BBBBHHII", width % 256, height % 256, colours % 256, 0, a, b, len(data), offset)
+        offset += len(data)
+    return out + b"".join(image[5] for image in images)
+
+
+def parse_ids(text, where):
+    try:
+        if "-" in text:
+            first, last = (int(v) for v in text.split("-"))
+        else:
+            first = last = int(text)
+    except ValueError:
+        raise ListError(f"{where}: expected an id or a range FIRST-LAST, not {text}") from None
+    if not 1 <= first <= last <= 0xFFFF:
+        raise ListError(f"{where}: expected ids from 1 to 65535 in ascending order")
+    return range(first, last + 1)
+
+
+def parse_size(text, where):
+    try:
+        width, height = (int(v) for v in text.lower().split("x"))
+    except ValueError:
+        raise ListError(f"{where}: expected a size WIDTHxHEIGHT, not {text}") from None
+    if not (1 <= width <= 1024 and 1 <= height <= 2048):
+        raise ListError(f"{where}: expected a size up to 1024 x 2048")
+    return width, height
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit("usage: pictures.py LIST OUTDIR")
+    list_path, out_dir = sys.argv[1], sys.argv[2]
+    pictures_dir = os.path.join(out_dir, "pictures")
+    os.makedirs(pictures_dir, exist_ok=True)
+    statements = []
+    seen = {}
+    try:
+        with open(list_path, encoding="utf-8") as f:
+            lines = f.readlines()
+        for number, line in enumerate(lines, 1):
+            where = f"{list_path}:{number}"
+            fields = line.split("#", 1)[0].split()
+            if not fields:
+                continue
+            kind = fields[0]
+            if kind == "bitmap":
+                if len(fields) not in (5, 6):
+                    raise ListError(f"{where}: expected bitmap IDS SIZE BITS DRAWING [pairs | masks]")
+                ids = parse_ids(fields[1], where)
+                width, height = parse_size(fields[2], where)
+                bits = int(fields[3]) if fields[3] in ("1", "4", "8", "24") else None
+                if bits is None:
+                    raise ListError(f"{where}: expected 1, 4, 8 or 24 bits, not {fields[3]}")
+                layout = fields[5] if len(fields) == 6 else "plain"
+                if layout not in ("plain", "pairs", "masks"):
+                    raise ListError(f"{where}: expected pairs or masks, not {layout}")
+                for n, rid in enumerate(ids):
+                    if ("bitmap", rid) in seen:
+                        raise ListError(f"{where}: expected a new id, bitmap {rid} is at {seen[('bitmap', rid)]}")
+                    seen[("bitmap", rid)] = where
+                    role = {"plain": "plain", "masks": "mask"}.get(layout) or ("image" if n % 2 == 0 else "mask")
+                    canvas = draw(fields[4], width, height, where, rid if layout == "plain" else n // 2 + rid)
+                    file_bits = 1 if role == "mask" else bits
+                    name = f"bitmap_{rid}.bmp"
+                    with open(os.path.join(pictures_dir, name), "wb") as out:
+                        out.write(bmp_file(width, height, file_bits, picture_rows(canvas, role)))
+                    statements.append(f"{rid} BITMAP \"pictures/{name}\"")
+            elif kind == "icon":
+                if len(fields) < 4:
+                    raise ListError(f"{where}: expected icon ID DRAWING SIZE/BITS ...")
+                (rid,) = parse_ids(fields[1], where)
+                images = []
+                for spec in fields[3:]:
+                    size, _, bits_text = spec.partition("/")
+                    width, height = parse_size(size, where)
+                    if bits_text not in ("4", "8", "32"):
+                        raise ListError(f"{where}: expected icon bits 4, 8 or 32, not {bits_text}")
+                    bits = int(bits_text)
+                    data, colours = icon_image(draw(fields[2], width, height, where, rid), bits)
+                    images.append((width, height, colours if colours < 256 else 0, 1, bits, data))
+                name = f"icon_{rid}.ico"
+                with open(os.path.join(pictures_dir, name), "wb") as out:
+                    out.write(directory_file(1, images))
+                statements.append(f"{rid} ICON \"pictures/{name}\"")
+            elif kind == "cursor":
+                if len(fields) != 3:
+                    raise ListError(f"{where}: expected cursor ID DRAWING")
+                (rid,) = parse_ids(fields[1], where)
+                data, _ = icon_image(draw(fields[2], 32, 32, where, rid), 1)
+                name = f"cursor_{rid}.cur"
+                with open(os.path.join(pictures_dir, name), "wb") as out:
+                    out.write(directory_file(2, [(32, 32, 2, 8, 4, data)]))  # hot spot at the finger tip
+                statements.append(f"{rid} CURSOR \"pictures/{name}\"")
+            else:
+                raise ListError(f"{where}: expected bitmap, icon or cursor, not {kind}")
+    except ListError as error:
+        sys.exit(str(error))
+    with open(os.path.join(out_dir, "pictures.rc"), "w") as out:
+        out.write("// Generated by pictures.py from " + os.path.basename(list_path) + ".\n")
+        out.write("\n".join(statements) + "\n")
+
+
+if __name__ == "__main__":
+    main()
