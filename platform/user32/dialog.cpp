@@ -188,11 +188,16 @@ bool FindDialogResource(HINSTANCE instance, LPCWSTR name, const void*& data, siz
     return FindModuleResource(instance, name, 5 /* RT_DIALOG */, data, size);
 }
 
-bool FindModuleResource(HINSTANCE, LPCWSTR, WORD, const void*&, size_t&)
+bool FindModuleResource(HINSTANCE instance, LPCWSTR name, WORD type, const void*& data, size_t& size)
 {
-    LogNotImplemented("templates from a module's resources");
-    SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-    return false;
+    data = nullptr;
+    size = 0;
+    HRSRC found = FindResourceW(instance, name, MAKEINTRESOURCEW(type));
+    if (!found) return false;
+    HGLOBAL loaded = LoadResource(instance, found);
+    data = loaded ? LockResource(loaded) : nullptr;
+    size = SizeofResource(instance, found);
+    return data != nullptr;
 }
 
 }  // namespace platform::ui
