@@ -5,6 +5,7 @@
 
 #include "kernel32/builtin_modules.h"
 #include "win/advapi32.h"
+#include "win/compstui.h"
 #include "win/kernel32.h"
 #include "win/netapi32.h"
 #include "win/winspool.h"
@@ -50,12 +51,17 @@ const BuiltinExport kAdvapi32[] = {
     {"RegCloseKey", Proc(&RegCloseKey)},
 };
 
+const BuiltinExport kCompstui[] = {
+    {"CommonPropertySheetUIW", Proc(&CommonPropertySheetUIW)},
+};
+
 // Libraries the driver only needs to be able to load (their functions are reached otherwise).
 const BuiltinModule kModules[] = {
     {u"KERNEL32.DLL", kKernel32, std::size(kKernel32)},
     {u"ADVAPI32.DLL", kAdvapi32, std::size(kAdvapi32)},
     {u"NETAPI32.DLL", kNetapi32, std::size(kNetapi32)},
     {u"WINSPOOL.DRV", kWinspool, std::size(kWinspool)},
+    {u"COMPSTUI.DLL", kCompstui, std::size(kCompstui)},
     {u"WS2_32.DLL", nullptr, 0},
     {u"WSOCK32.DLL", nullptr, 0},
 };

@@ -1,0 +1,95 @@
+// Image lists: numbered images of one size. The list keeps the icons it is given; drawing them
+// is the drawing library's.
+#include <map>
+#include <memory>
+
+#include "sandbox/sandbox.h"
+#include "user32/win.h"
+#include "win/commctrl.h"
+#include "win/kernel32.h"
+
+namespace platform::ui {
+namespace {
+
+struct ImageList {
+    int cx = 0;
+    int cy = 0;
+    UINT flags = 0;
+    std::vector<HICON> images;
+};
+
+std::map<HIMAGELIST, std::unique_ptr<ImageList>>& Lists()
+{
+    static auto* lists = [] {
+        auto* made = new std::map<HIMAGELIST, std::unique_ptr<ImageList>>;
+        OnSandboxReset([made] { made->clear(); });
+        return made;
+    }();
+    return *lists;
+}
+
+ImageList* Find(HIMAGELIST list)
+{
+    auto it = Lists().find(list);
+    return it == Lists().end() ? nullptr : it->second.get();
+}
+
+}  // namespace
+}  // namespace platform::ui
+
+using platform::ui::Find;
+
+WINBASEAPI HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int initial, int)
+{
+    if (cx <= 0 || cy <= 0 || initial < 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto list = std::make_unique<platform::ui::ImageList>();
+    list->cx = cx;
+    list->cy = cy;
+    list->flags = flags;
+    auto handle = reinterpret_cast<HIMAGELIST>(list.get());
+    platform::ui::Lists().emplace(handle, std::move(list));
+    return handle;
+}
+
+WINBASEAPI BOOL ImageList_Destroy(HIMAGELIST list) { return platform::ui::Lists().erase(list) ? TRUE : FALSE; }
+
+WINBASEAPI int ImageList_GetImageCount(HIMAGELIST list)
+{
+    platform::ui::ImageList* l = Find(list);
+    return l ? static_cast<int>(l->images.size()) : 0;
+}
+
+WINBASEAPI BOOL ImageList_GetIconSize(HIMAGELIST list, int* cx, int* cy)
+{
+    platform::ui::ImageList* l = Find(list);
+    if (!l || !cx || !cy) return FALSE;
+    *cx = l->cx;
+    *cy = l->cy;
+    return TRUE;
+}
+
+WINBASEAPI int ImageList_ReplaceIcon(HIMAGELIST list, int index, HICON icon)
+{
+    platform::ui::ImageList* l = Find(list);
+    if (!l || !icon || index < -1 || index >= static_cast<int>(l->images.size())) return -1;
+    if (index == -1) {
+        l->images.push_back(icon);
+        return static_cast<int>(l->images.size()) - 1;
+    }
+    l->images[static_cast<size_t>(index)] = icon;
+    return index;
+}
+
+WINBASEAPI BOOL ImageList_Remove(HIMAGELIST list, int index)
+{
+    platform::ui::ImageList* l = Find(list);
+    if (!l || index < -1 || index >= static_cast<int>(l->images.size())) return FALSE;
+    if (index == -1)
+        l->images.clear();
+    else
+        l->images.erase(l->images.begin() + index);
+    return TRUE;
+}

@@ -1,0 +1,72 @@
+// Progress bars: a position inside a range, moved by messages only.
+#include <algorithm>
+
+#include "user32/controls.h"
+#include "user32/win.h"
+#include "win/commctrl.h"
+
+namespace platform::ui {
+namespace {
+
+struct ProgressState : ControlState {
+    int low = 0;      // PBM_SETRANGE
+    int high = 100;
+    int position = 0;
+    int step = 10;    // PBM_SETSTEP
+};
+
+int Clamp(const ProgressState& s, long long v) { return static_cast<int>(std::clamp<long long>(v, s.low, std::max(s.low, s.high))); }
+
+}  // namespace
+
+LRESULT ProgressWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    Window* w = PeekWindowRecord(window);
+    if (!w) return 0;
+    if (message == WM_NCCREATE) w->state = std::make_unique<ProgressState>();
+    auto* s = dynamic_cast<ProgressState*>(w->state.get());
+    if (!s) return DefWindowProcW(window, message, wParam, lParam);
+    int old = s->position;
+    switch (message) {
+    case PBM_SETRANGE:
+    case PBM_SETRANGE32: {
+        LRESULT previous = MAKELONG(static_cast<WORD>(s->low), static_cast<WORD>(s->high));
+        if (message == PBM_SETRANGE) {
+            s->low = LOWORD(static_cast<DWORD_PTR>(lParam));
+            s->high = HIWORD(static_cast<DWORD_PTR>(lParam));
+        } else {
+            s->low = static_cast<int>(wParam);
+            s->high = static_cast<int>(lParam);
+        }
+        s->position = Clamp(*s, s->position);
+        InvalidateRect(window, nullptr, TRUE);
+        return previous;
+    }
+    case PBM_GETRANGE:
+        if (lParam) {
+            auto* range = reinterpret_cast<int*>(lParam);
+            range[0] = s->low;
+            range[1] = s->high;
+        }
+        return wParam ? s->low : s->high;
+    case PBM_SETPOS: s->position = Clamp(*s, static_cast<int>(wParam)); break;
+    case PBM_DELTAPOS: s->position = Clamp(*s, static_cast<long long>(s->position) + static_cast<int>(wParam)); break;
+    case PBM_SETSTEP: {
+        int previous = s->step;
+        s->step = static_cast<int>(wParam);
+        return previous;
+    }
+    case PBM_STEPIT: {
+        long long next = static_cast<long long>(s->position) + s->step;
+        // Stepping past the end starts again from the beginning.
+        s->position = next > s->high ? s->low + static_cast<int>((next - s->high) % std::max(1, s->high - s->low)) : Clamp(*s, next);
+        break;
+    }
+    case PBM_GETPOS: return s->position;
+    default: return DefWindowProcW(window, message, wParam, lParam);
+    }
+    if (old != s->position) InvalidateRect(window, nullptr, TRUE);
+    return old;
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,162 @@
+// Tab controls: a row of tabs, one selected. A click or an arrow key asks the parent with
+// TCN_SELCHANGING (a nonzero answer keeps the tab), selects and tells it TCN_SELCHANGE;
+// TCM_SETCURSEL selects without asking.
+#include <algorithm>
+
+#include "user32/controls.h"
+#include "user32/win.h"
+#include "win/commctrl.h"
+#include "win/wstr.h"
+
+namespace platform::ui {
+namespace {
+
+constexpr LONG kTabHeight = 20;
+
+struct TabItem {
+    std::u16string text;
+    int image = -1;
+    LPARAM param = 0;
+};
+
+struct TabState : ControlState {
+    std::vector<TabItem> items;
+    int selection = -1;
+    int focus = -1;
+};
+
+RECT TabRect(const TabState& s, int index)
+{
+    LONG x = 2;
+    for (int i = 0; i < index; ++i) x += static_cast<LONG>(s.items[static_cast<size_t>(i)].text.size()) * 6 + 12;
+    LONG width = static_cast<LONG>(s.items[static_cast<size_t>(index)].text.size()) * 6 + 12;
+    return RECT{x, 2, x + width, 2 + kTabHeight};
+}
+
+void Tab_UserSelect(HWND window, TabState& s, int index)
+{
+    if (index < 0 || index >= static_cast<int>(s.items.size()) || index == s.selection) return;
+    NMHDR asking{};
+    asking.code = TCN_SELCHANGING;
+    if (NotifyParent(window, asking)) return;
+    if (!IsWindow(window)) return;
+    s.selection = s.focus = index;
+    InvalidateRect(window, nullptr, TRUE);
+    NMHDR told{};
+    told.code = TCN_SELCHANGE;
+    NotifyParent(window, told);
+}
+
+bool Tab_CopyOut(const TabItem& item, TCITEMW* out)
+{
+    if (!out) return false;
+    if ((out->mask & TCIF_TEXT) && out->pszText && out->cchTextMax > 0)
+        wstr::Copy(out->pszText, static_cast<size_t>(out->cchTextMax), item.text);
+    if (out->mask & TCIF_IMAGE) out->iImage = item.image;
+    if (out->mask & TCIF_PARAM) out->lParam = item.param;
+    return true;
+}
+
+void Tab_CopyIn(TabItem& item, const TCITEMW* in)
+{
+    if ((in->mask & TCIF_TEXT) && in->pszText) item.text = wstr::View(in->pszText);
+    if (in->mask & TCIF_IMAGE) item.image = in->iImage;
+    if (in->mask & TCIF_PARAM) item.param = in->lParam;
+}
+
+}  // namespace
+
+LRESULT TabWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    Window* w = PeekWindowRecord(window);
+    if (!w) return 0;
+    if (message == WM_NCCREATE) w->state = std::make_unique<TabState>();
+    auto* s = dynamic_cast<TabState*>(w->state.get());
+    if (!s) return DefWindowProcW(window, message, wParam, lParam);
+    auto index = static_cast<int>(static_cast<INT_PTR>(wParam));
+    bool valid = index >= 0 && index < static_cast<int>(s->items.size());
+    switch (message) {
+    case TCM_INSERTITEMW: {
+        const auto* in = reinterpret_cast<const TCITEMW*>(lParam);
+        if (!in || index < 0) return -1;
+        index = std::min(index, static_cast<int>(s->items.size()));
+        TabItem item;
+        Tab_CopyIn(item, in);
+        s->items.insert(s->items.begin() + index, item);
+        if (s->selection >= index) s->selection++;
+        if (s->selection < 0) s->selection = 0;
+        InvalidateRect(window, nullptr, TRUE);
+        return index;
+    }
+    case TCM_DELETEITEM:
+        if (!valid) return FALSE;
+        s->items.erase(s->items.begin() + index);
+        if (s->selection == index) s->selection = -1;
+        else if (s->selection > index) s->selection--;
+        InvalidateRect(window, nullptr, TRUE);
+        return TRUE;
+    case TCM_DELETEALLITEMS:
+        s->items.clear();
+        s->selection = s->focus = -1;
+        return TRUE;
+    case TCM_GETITEMCOUNT: return static_cast<LRESULT>(s->items.size());
+    case TCM_GETCURSEL: return s->selection;
+    case TCM_SETCURSEL: {
+        int old = s->selection;
+        if (!valid) return -1;
+        s->selection = s->focus = index;
+        InvalidateRect(window, nullptr, TRUE);
+        return old;
+    }
+    case TCM_GETCURFOCUS: return s->focus;
+    case TCM_SETCURFOCUS:
+        if (valid) Tab_UserSelect(window, *s, index);
+        return 0;
+    case TCM_GETITEMW: return valid && Tab_CopyOut(s->items[static_cast<size_t>(index)], reinterpret_cast<TCITEMW*>(lParam));
+    case TCM_SETITEMW:
+        if (!valid || !lParam) return FALSE;
+        Tab_CopyIn(s->items[static_cast<size_t>(index)], reinterpret_cast<const TCITEMW*>(lParam));
+        InvalidateRect(window, nullptr, TRUE);
+        return TRUE;
+    case TCM_GETITEMRECT:
+        if (!valid || !lParam) return FALSE;
+        *reinterpret_cast<RECT*>(lParam) = TabRect(*s, index);
+        return TRUE;
+    case TCM_ADJUSTRECT: {
+        auto* r = reinterpret_cast<RECT*>(lParam);
+        if (!r) return 0;
+        // TRUE: from a display area to the control's rectangle; FALSE: the other way.
+        LONG top = kTabHeight + 2 + 2, side = 4;
+        if (wParam) {
+            r->left -= side;
+            r->top -= top;
+            r->right += side;
+            r->bottom += side;
+        } else {
+            r->left += side;
+            r->top += top;
+            r->right -= side;
+            r->bottom -= side;
+        }
+        return 0;
+    }
+    case WM_LBUTTONDOWN: {
+        POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        for (int i = 0; i < static_cast<int>(s->items.size()); ++i)
+            if (InRect(TabRect(*s, i), at)) {
+                Tab_UserSelect(window, *s, i);
+                break;
+            }
+        return 0;
+    }
+    case WM_KEYDOWN:
+        if (wParam == VK_LEFT) Tab_UserSelect(window, *s, s->selection - 1);
+        else if (wParam == VK_RIGHT) Tab_UserSelect(window, *s, s->selection + 1);
+        else return DefWindowProcW(window, message, wParam, lParam);
+        return 0;
+    case WM_GETDLGCODE: return DLGC_WANTARROWS;
+    default: return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+}  // namespace platform::ui

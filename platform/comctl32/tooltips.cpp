@@ -1,0 +1,435 @@
+// Tooltips ("tooltips_class32"): tools are windows or rectangles of windows with a text (or a
+// text asked for with TTN_GETDISPINFOW). A tool added with TTF_SUBCLASS has its window
+// subclassed, so the mouse moving over it shows the tip after the initial delay and hides it
+// after the pop-up delay, on the platform's clock. A tracking tool shows where TTM_TRACKPOSITION
+// puts it while TTM_TRACKACTIVATE holds it on. What is shown is readable: the tip's window text,
+// its rectangle and whether it is visible. A tool whose window is destroyed goes with it.
+#include <algorithm>
+#include <map>
+
+#include "sandbox/sandbox.h"
+#include "user32/controls.h"
+#include "user32/win.h"
+#include "win/commctrl.h"
+#include "win/wstr.h"
+
+namespace platform::ui {
+namespace {
+
+constexpr UINT_PTR kShowTimer = 1;
+constexpr UINT_PTR kPopTimer = 2;
+constexpr LONG kCharWidth = 6;   // the tip's text is measured at the dialog font's average width
+constexpr LONG kLineHeight = 14;
+
+struct Tool {
+    UINT flags = 0;
+    HWND window = nullptr;   // the window the tool belongs to (notifications go there)
+    UINT_PTR id = 0;         // with TTF_IDISHWND, the tool's own window
+    RECT rect{};             // the tool's area in `window`'s client coordinates (not with TTF_IDISHWND)
+    HINSTANCE instance = nullptr;
+    std::u16string text;
+    bool textCallback = false;  // LPSTR_TEXTCALLBACKW: asked with TTN_GETDISPINFOW
+    LPARAM param = 0;
+};
+
+struct TooltipState : ControlState {
+    std::vector<Tool> tools;
+    bool active = true;          // TTM_ACTIVATE
+    int maxWidth = -1;           // TTM_SETMAXTIPWIDTH; -1 for none
+    int initial = 500;           // TTM_SETDELAYTIME, milliseconds
+    int autopop = 5000;
+    int reshow = 100;
+    int pending = -1;            // the tool the mouse is over, waiting for the initial delay
+    int shown = -1;              // the tool whose tip is shown
+    bool tracking = false;       // a tracking tool is on
+    POINT trackAt{0, 0};
+};
+
+// The windows tooltips have subclassed, with the procedure each subclass replaced.
+struct Subclassed {
+    WNDPROC replaced = nullptr;
+    std::vector<HWND> tooltips;
+};
+std::map<HWND, Subclassed>& SubclassedWindows()
+{
+    static auto* table = [] {
+        auto* made = new std::map<HWND, Subclassed>;
+        OnSandboxReset([made] { made->clear(); });
+        return made;
+    }();
+    return *table;
+}
+
+// Tooltips alive now, so a window that goes can be taken out of all of them.
+std::vector<HWND>& LiveTooltips()
+{
+    static auto* list = [] {
+        auto* made = new std::vector<HWND>;
+        OnSandboxReset([made] { made->clear(); });
+        return made;
+    }();
+    return *list;
+}
+
+HWND ToolWindow(const Tool& t) { return (t.flags & TTF_IDISHWND) ? reinterpret_cast<HWND>(t.id) : t.window; }
+
+bool SameTool(const Tool& t, const TTTOOLINFOW& info)
+{
+    return t.window == info.hwnd && t.id == info.uId;
+}
+
+int FindTool(const TooltipState& s, const TTTOOLINFOW* info)
+{
+    if (!info) return -1;
+    for (size_t i = 0; i < s.tools.size(); ++i)
+        if (SameTool(s.tools[i], *info)) return static_cast<int>(i);
+    return -1;
+}
+
+std::u16string ToolText(HWND tooltip, const Tool& t)
+{
+    if (!t.textCallback) return t.text;
+    NMTTDISPINFOW info{};
+    info.hdr.hwndFrom = tooltip;
+    info.hdr.idFrom = t.id;
+    info.hdr.code = TTN_GETDISPINFOW;
+    info.uFlags = t.flags;
+    info.lParam = t.param;
+    SendTo(t.window, WM_NOTIFY, t.id, reinterpret_cast<LPARAM>(&info));
+    if (info.lpszText && !IS_INTRESOURCE(info.lpszText)) return std::u16string(wstr::View(info.lpszText));
+    return std::u16string(wstr::View(info.szText));
+}
+
+void Notify(HWND tooltip, const Tool& t, UINT code)
+{
+    NMHDR header{tooltip, t.id, code};
+    SendTo(t.window, WM_NOTIFY, t.id, reinterpret_cast<LPARAM>(&header));
+}
+
+void Hide(HWND tooltip, TooltipState& s)
+{
+    KillTimer(tooltip, kShowTimer);
+    KillTimer(tooltip, kPopTimer);
+    s.pending = -1;
+    if (s.shown < 0) return;
+    Tool t = s.tools[static_cast<size_t>(s.shown)];
+    s.shown = -1;
+    ShowWindow(tooltip, SW_HIDE);
+    Notify(tooltip, t, TTN_POP);
+}
+
+// Shows tool `index` with its text at `at` (screen coordinates), wrapped to the maximum width.
+void Show(HWND tooltip, TooltipState& s, int index, POINT at)
+{
+    Tool t = s.tools[static_cast<size_t>(index)];
+    std::u16string text = ToolText(tooltip, t);
+    if (!IsWindow(tooltip)) return;
+    if (text.empty()) {
+        Hide(tooltip, s);
+        return;
+    }
+    LONG width = static_cast<LONG>(text.size()) * kCharWidth + 8;
+    LONG lines = 1;
+    if (s.maxWidth > 0 && width > s.maxWidth) {
+        lines = (width + s.maxWidth - 1) / s.maxWidth;
+        width = s.maxWidth;
+    }
+    s.shown = index;
+    SetWindowTextW(tooltip, text.c_str());
+    SetWindowPos(tooltip, nullptr, at.x, at.y, width, lines * kLineHeight + 4, SWP_NOZORDER | SWP_NOACTIVATE);
+    Notify(tooltip, t, TTN_SHOW);
+    if (IsWindow(tooltip)) ShowWindow(tooltip, SW_SHOWNA);
+}
+
+// The tool under a point of window `window`'s client area, or -1.
+int ToolAt(const TooltipState& s, HWND window, POINT at)
+{
+    for (size_t i = 0; i < s.tools.size(); ++i) {
+        const Tool& t = s.tools[i];
+        if (t.flags & TTF_TRACK) continue;
+        if ((t.flags & TTF_IDISHWND) ? reinterpret_cast<HWND>(t.id) == window : (t.window == window && InRect(t.rect, at)))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void Relay(HWND tooltip, TooltipState& s, const MSG& m)
+{
+    if (!s.active || s.tracking) return;
+    switch (m.message) {
+    case WM_MOUSEMOVE: {
+        int tool = ToolAt(s, m.hwnd, POINT{GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam)});
+        if (tool == s.shown && tool >= 0) return;
+        if (tool < 0) {
+            Hide(tooltip, s);
+            return;
+        }
+        bool wasShown = s.shown >= 0;
+        if (wasShown) Hide(tooltip, s);
+        s.pending = tool;
+        SetTimer(tooltip, kShowTimer, static_cast<UINT>(wasShown ? s.reshow : s.initial), nullptr);
+        return;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_KEYDOWN:
+        Hide(tooltip, s);
+        return;
+    default: return;
+    }
+}
+
+LRESULT ToolSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto& table = SubclassedWindows();
+    auto it = table.find(window);
+    if (it == table.end()) return DefWindowProcW(window, message, wParam, lParam);
+    WNDPROC replaced = it->second.replaced;
+    if (message == WM_MOUSEMOVE || message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_KEYDOWN) {
+        MSG m{window, message, wParam, lParam, 0, {}};
+        std::vector<HWND> tooltips = it->second.tooltips;
+        for (HWND tooltip : tooltips)
+            if (auto* s = StateOf<TooltipState>(tooltip)) Relay(tooltip, *s, m);
+    }
+    LRESULT result = CallWindowProcW(replaced, window, message, wParam, lParam);
+    if (message == WM_NCDESTROY) SubclassedWindows().erase(window);
+    return result;
+}
+
+void Subclass(HWND tooltip, HWND window)
+{
+    if (!IsWindow(window)) return;
+    auto& table = SubclassedWindows();
+    auto it = table.find(window);
+    if (it == table.end()) {
+        Subclassed entry;
+        entry.replaced = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ToolSubclassProc)));
+        it = table.emplace(window, entry).first;
+    }
+    auto& list = it->second.tooltips;
+    if (std::find(list.begin(), list.end(), tooltip) == list.end()) list.push_back(tooltip);
+}
+
+void Unsubclass(HWND tooltip, HWND window, const TooltipState& s)
+{
+    for (const Tool& t : s.tools)
+        if ((t.flags & TTF_SUBCLASS) && ToolWindow(t) == window) return;  // another tool still needs it
+    auto& table = SubclassedWindows();
+    auto it = table.find(window);
+    if (it == table.end()) return;
+    auto& list = it->second.tooltips;
+    list.erase(std::remove(list.begin(), list.end(), tooltip), list.end());
+    if (list.empty()) {
+        if (IsWindow(window)) SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(it->second.replaced));
+        table.erase(it);
+    }
+}
+
+void RemoveTool(HWND tooltip, TooltipState& s, int index)
+{
+    if (index == s.shown || index == s.pending) Hide(tooltip, s);
+    Tool t = s.tools[static_cast<size_t>(index)];
+    s.tools.erase(s.tools.begin() + index);
+    if (s.shown > index) s.shown--;
+    if (s.pending > index) s.pending--;
+    if (t.flags & TTF_SUBCLASS) Unsubclass(tooltip, ToolWindow(t), s);
+}
+
+bool CopyToolOut(const Tool& t, TTTOOLINFOW* out)
+{
+    if (!out || out->cbSize < offsetof(TTTOOLINFOW, lParam)) return false;
+    out->uFlags = t.flags;
+    out->hwnd = t.window;
+    out->uId = t.id;
+    out->rect = t.rect;
+    out->hinst = t.instance;
+    if (out->cbSize >= offsetof(TTTOOLINFOW, lpReserved)) out->lParam = t.param;
+    return true;
+}
+
+LRESULT Tooltip_AddTool(HWND tooltip, TooltipState& s, const TTTOOLINFOW* info)
+{
+    if (!info || info->cbSize < offsetof(TTTOOLINFOW, lParam) || FindTool(s, info) >= 0) return FALSE;
+    Tool t;
+    t.flags = info->uFlags;
+    t.window = info->hwnd;
+    t.id = info->uId;
+    t.rect = info->rect;
+    t.instance = info->hinst;
+    t.param = info->cbSize >= offsetof(TTTOOLINFOW, lpReserved) ? info->lParam : 0;
+    if (info->lpszText == LPSTR_TEXTCALLBACKW)
+        t.textCallback = true;
+    else if (info->lpszText && !IS_INTRESOURCE(info->lpszText))
+        t.text = wstr::View(info->lpszText);
+    // A tool of a window that is gone, or going, is refused: nothing would ever remove it.
+    Window* owner = PeekWindowRecord(ToolWindow(t));
+    if (!owner || owner->destroying) return FALSE;
+    s.tools.push_back(t);
+    if (t.flags & TTF_SUBCLASS) Subclass(tooltip, ToolWindow(t));
+    return TRUE;
+}
+
+}  // namespace
+
+// A window that goes takes its tools with it, from every tooltip.
+void ForgetToolsOf(HWND window)
+{
+    // The subclass stays in the window's chain until its last message; it forwards from now on.
+    if (auto it = SubclassedWindows().find(window); it != SubclassedWindows().end()) it->second.tooltips.clear();
+    std::vector<HWND> tooltips = LiveTooltips();
+    for (HWND tooltip : tooltips) {
+        auto* s = StateOf<TooltipState>(tooltip);
+        if (!s) continue;
+        for (size_t i = s->tools.size(); i-- > 0;) {
+            const Tool& t = s->tools[i];
+            if (t.window != window && ToolWindow(t) != window) continue;
+            if (static_cast<int>(i) == s->shown || static_cast<int>(i) == s->pending) Hide(tooltip, *s);
+            s->tools.erase(s->tools.begin() + static_cast<std::ptrdiff_t>(i));
+            if (s->shown > static_cast<int>(i)) s->shown--;
+            if (s->pending > static_cast<int>(i)) s->pending--;
+        }
+    }
+}
+
+LRESULT TooltipWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    Window* w = PeekWindowRecord(window);
+    if (!w) return 0;
+    if (message == WM_NCCREATE) {
+        w->state = std::make_unique<TooltipState>();
+        LiveTooltips().push_back(window);
+    }
+    auto* s = dynamic_cast<TooltipState*>(w->state.get());
+    if (!s) return DefWindowProcW(window, message, wParam, lParam);
+    const auto* info = reinterpret_cast<const TTTOOLINFOW*>(lParam);
+    switch (message) {
+    case TTM_ADDTOOLW: return Tooltip_AddTool(window, *s, info);
+    case TTM_DELTOOLW: {
+        int index = FindTool(*s, info);
+        if (index >= 0) RemoveTool(window, *s, index);
+        return 0;
+    }
+    case TTM_GETTOOLCOUNT: return static_cast<LRESULT>(s->tools.size());
+    case TTM_GETTOOLINFOW: {
+        int index = FindTool(*s, info);
+        return index >= 0 && CopyToolOut(s->tools[static_cast<size_t>(index)], reinterpret_cast<TTTOOLINFOW*>(lParam));
+    }
+    case TTM_ENUMTOOLSW:
+        return wParam < s->tools.size() && CopyToolOut(s->tools[wParam], reinterpret_cast<TTTOOLINFOW*>(lParam));
+    case TTM_GETCURRENTTOOLW:
+        if (s->shown < 0) return FALSE;
+        if (lParam) CopyToolOut(s->tools[static_cast<size_t>(s->shown)], reinterpret_cast<TTTOOLINFOW*>(lParam));
+        return TRUE;
+    case TTM_SETTOOLINFOW:
+    case TTM_NEWTOOLRECTW:
+    case TTM_UPDATETIPTEXTW: {
+        int index = FindTool(*s, info);
+        if (index < 0) return 0;
+        Tool& t = s->tools[static_cast<size_t>(index)];
+        if (message != TTM_UPDATETIPTEXTW) t.rect = info->rect;
+        if (message != TTM_NEWTOOLRECTW) {
+            t.textCallback = info->lpszText == LPSTR_TEXTCALLBACKW;
+            t.text = !t.textCallback && info->lpszText && !IS_INTRESOURCE(info->lpszText) ? std::u16string(wstr::View(info->lpszText))
+                                                                                             : std::u16string();
+            if (s->shown == index) SetWindowTextW(window, ToolText(window, t).c_str());
+        }
+        return 0;
+    }
+    case TTM_GETTEXTW: {
+        int index = FindTool(*s, info);
+        auto* out = reinterpret_cast<TTTOOLINFOW*>(lParam);
+        if (index < 0 || !out || !out->lpszText) return 0;
+        std::u16string text = ToolText(window, s->tools[static_cast<size_t>(index)]);
+        size_t room = wParam ? static_cast<size_t>(wParam) : 80;
+        return static_cast<LRESULT>(wstr::Copy(out->lpszText, room, text));
+    }
+    case TTM_ACTIVATE:
+        s->active = wParam != 0;
+        if (!s->active) Hide(window, *s);
+        return 0;
+    case TTM_SETMAXTIPWIDTH: {
+        int old = s->maxWidth;
+        s->maxWidth = static_cast<int>(lParam);
+        return old;
+    }
+    case TTM_GETMAXTIPWIDTH: return s->maxWidth;
+    case TTM_SETDELAYTIME: {
+        int value = static_cast<int>(static_cast<SHORT>(LOWORD(static_cast<DWORD_PTR>(lParam))));
+        switch (static_cast<int>(wParam)) {
+        case TTDT_AUTOMATIC:
+            s->initial = value < 0 ? 500 : value;
+            s->autopop = value < 0 ? 5000 : value * 10;
+            s->reshow = value < 0 ? 100 : value / 5;
+            break;
+        case TTDT_INITIAL: s->initial = value < 0 ? 500 : value; break;
+        case TTDT_AUTOPOP: s->autopop = value < 0 ? 5000 : value; break;
+        case TTDT_RESHOW: s->reshow = value < 0 ? 100 : value; break;
+        default: break;
+        }
+        return 0;
+    }
+    case TTM_GETDELAYTIME:
+        switch (static_cast<int>(wParam)) {
+        case TTDT_INITIAL: return s->initial;
+        case TTDT_AUTOPOP: return s->autopop;
+        case TTDT_RESHOW: return s->reshow;
+        default: return -1;
+        }
+    case TTM_RELAYEVENT:
+        if (lParam) Relay(window, *s, *reinterpret_cast<const MSG*>(lParam));
+        return 0;
+    case TTM_TRACKACTIVATE: {
+        int index = FindTool(*s, info);
+        if (!wParam) {
+            s->tracking = false;
+            Hide(window, *s);
+            return 0;
+        }
+        if (index < 0) return 0;
+        s->tracking = true;
+        Show(window, *s, index, s->trackAt);
+        return 0;
+    }
+    case TTM_TRACKPOSITION:
+        s->trackAt = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        if (s->tracking && s->shown >= 0) SetWindowPos(window, nullptr, s->trackAt.x, s->trackAt.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+    case TTM_POP: Hide(window, *s); return 0;
+    case TTM_POPUP:
+    case TTM_UPDATE:
+        if (s->pending >= 0) {
+            POINT at;
+            GetCursorPos(&at);
+            Show(window, *s, s->pending, POINT{at.x, at.y + 20});
+        }
+        return 0;
+    case WM_TIMER:
+        if (wParam == kShowTimer) {
+            KillTimer(window, kShowTimer);
+            if (s->pending >= 0) {
+                POINT at;
+                GetCursorPos(&at);
+                int tool = s->pending;
+                s->pending = -1;
+                Show(window, *s, tool, POINT{at.x, at.y + 20});
+                if ((s = StateOf<TooltipState>(window)) && s->shown >= 0) SetTimer(window, kPopTimer, static_cast<UINT>(s->autopop), nullptr);
+            }
+        } else if (wParam == kPopTimer) {
+            Hide(window, *s);
+        }
+        return 0;
+    case WM_DESTROY:
+        Hide(window, *s);
+        while (!s->tools.empty()) RemoveTool(window, *s, static_cast<int>(s->tools.size()) - 1);
+        return 0;
+    case WM_NCDESTROY: {
+        auto& live = LiveTooltips();
+        live.erase(std::remove(live.begin(), live.end(), window), live.end());
+        return 0;
+    }
+    default: return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,105 @@
+// Host-side control of the headless user interface, for tests and the print tool: the observer
+// of every message a window procedure receives, running the queue to idle, the script that
+// answers modal dialogs and message boxes, simulated keys and mouse, and the records of message
+// boxes, help and shell calls. Never used by the driver libraries. Everything here returns to its
+// default when SetSandboxRoot is called, and the windows left from before are dropped.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "win/user32.h"
+
+namespace platform {
+
+// How a message reached a window procedure.
+enum class Delivery {
+    Sent,      // SendMessage and the window manager's own messages
+    Posted,    // taken from the queue by DispatchMessage (timers too)
+};
+
+struct MessageEvent {
+    HWND window = nullptr;
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    Delivery delivery = Delivery::Sent;
+    int depth = 0;  // 0 for a message from outside any window procedure, +1 per nesting
+};
+// One observer sees every delivery before the procedure runs; an empty function removes it.
+using MessageObserver = std::function<void(const MessageEvent&)>;
+void SetMessageObserver(MessageObserver observer);
+
+// Dispatches posted messages and due timers (WM_TIMER at the platform's clock, see
+// SetFixedClock) until none is left; returns how many were dispatched.
+int RunUntilIdle();
+// Runs the queue to idle for a modal loop; at idle the modal script answers (below).
+
+// The script that answers a modal loop whenever it goes idle: called with the innermost modal
+// dialog (a dialog box or a property sheet's frame) and the nesting depth (1 for the outermost).
+// It acts by sending messages or with the helpers below. When it returns false, or no script is
+// set, the dialog is cancelled as with the Escape key (WM_COMMAND IDCANCEL); a dialog that still
+// does not end is ended with -1 and a logged warning, so that no loop waits for ever.
+using ModalScript = std::function<bool(HWND dialog, int depth)>;
+void SetModalScript(ModalScript script);
+
+// A message box as the driver asked for it.
+struct MessageBoxRecord {
+    HWND owner = nullptr;
+    std::u16string text;
+    std::u16string caption;
+    UINT type = 0;
+    int answer = 0;
+};
+// Answers message boxes; without one, a box answers with its default button.
+using MessageBoxScript = std::function<int(const MessageBoxRecord&)>;
+void SetMessageBoxScript(MessageBoxScript script);
+// Boxes shown since the last call (oldest first); taking them clears the record.
+std::vector<MessageBoxRecord> TakeMessageBoxes();
+
+// Help and shell calls, recorded instead of opening anything.
+struct HelpCall {
+    enum class Kind { WinHelp, HtmlHelp, ShellExecute };
+    Kind kind = Kind::WinHelp;
+    HWND window = nullptr;
+    std::u16string file;       // help file, or the file ShellExecute opens
+    UINT command = 0;          // HELP_* or HH_* command; the show command of ShellExecute
+    ULONG_PTR data = 0;
+    std::u16string operation;  // ShellExecute's verb
+    std::u16string parameters;
+};
+std::vector<HelpCall> TakeHelpCalls();
+
+// Menus shown with TrackPopupMenu answer with this command id (0: dismissed); each showing is
+// recorded with the ids of its items.
+using MenuScript = std::function<UINT(HMENU menu, HWND owner)>;
+void SetMenuScript(MenuScript script);
+struct MenuShowing {
+    HWND owner = nullptr;
+    std::vector<UINT> ids;  // the command ids of the menu's items, sub-menus included, in order
+    UINT chosen = 0;        // 0: dismissed
+};
+// Menus shown since the last call (oldest first); taking them clears the record.
+std::vector<MenuShowing> TakeMenuShowings();
+
+// Simulated input. A key press gives the focused window WM_KEYDOWN (and WM_CHAR for a
+// character), then WM_KEYUP, with GetKeyState showing the key down in between. A click gives the
+// window at the point WM_LBUTTONDOWN and WM_LBUTTONUP with the cursor there.
+void PressKey(HWND window, int virtualKey);
+void SetKeyDown(int virtualKey, bool down);
+void ClickWindow(HWND window, int clientX, int clientY);
+// Types text into a window as WM_CHAR messages.
+void TypeText(HWND window, std::u16string_view text);
+
+}  // namespace platform
+
+namespace platform {
+
+// Makes the property-sheet calls refuse, for tests of how callers take it: CreatePropertySheetPageW
+// answers null, the common property-sheet host answers 0 to CPSFUNC_ADD_HPROPSHEETPAGE, or
+// CommonPropertySheetUIW fails before calling back. Reset by SetSandboxRoot.
+enum class SheetRefusal { None, CreatePage, AddPage, Sheet };
+void SetSheetRefusal(SheetRefusal refusal);
+
+}  // namespace platform

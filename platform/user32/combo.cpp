@@ -1,0 +1,382 @@
+// Combo boxes: a selection field (an edit for CBS_DROPDOWN and CBS_SIMPLE) and a list, dropped
+// below the combo as a "ComboLBox" popup for the drop-down kinds. Notification order, as the
+// parent sees it:
+//   drop (click, F4, Down with the extended UI)  CBN_DROPDOWN
+//   a move in the dropped list by keys           CBN_SELCHANGE
+//   a choice closing the list (click, Enter)     CBN_SELENDOK, CBN_CLOSEUP, CBN_SELCHANGE if the
+//                                                selection differs from the last one reported
+//   a cancelled list (Escape, click outside,     CBN_SELENDCANCEL, CBN_CLOSEUP; the selection
+//   losing the focus)                            stays where the list left it
+//   a move by keys in the closed combo           CBN_SELENDOK, CBN_SELCHANGE
+// Selections made by messages (CB_SETCURSEL) report nothing.
+#include <algorithm>
+
+#include "user32/controls.h"
+#include "user32/win.h"
+#include "win/wstr.h"
+
+namespace platform::ui {
+namespace {
+
+constexpr UINT kListId = 1000;
+constexpr UINT kEditId = 1001;
+
+struct ComboState : ControlState {
+    HWND list = nullptr;        // the list (a popup for the drop-down kinds)
+    HWND edit = nullptr;        // the edit of CBS_DROPDOWN and CBS_SIMPLE
+    bool dropped = false;
+    bool extendedUi = false;    // CB_SETEXTENDEDUI: Down drops the list, F4 too
+    int reported = -1;          // the selection the parent last heard of with CBN_SELCHANGE
+    RECT droppedRect{};         // the combo with its list, in the parent's client coordinates
+    UINT fieldHeight = 16;      // height of the selection field's item
+    UINT droppedWidth = 0;      // CB_SETDROPPEDWIDTH; 0 for the combo's width
+    bool settingEdit = false;   // the combo itself is writing the edit's text
+};
+
+DWORD Kind(const Window& w) { return w.style & 3; }
+
+int Selection(const ComboState& s) { return static_cast<int>(SendTo(s.list, LB_GETCURSEL, 0, 0)); }
+
+void UpdateField(HWND combo, ComboState& s)
+{
+    int sel = Selection(s);
+    std::u16string text;
+    if (sel >= 0) {
+        auto length = SendTo(s.list, LB_GETTEXTLEN, static_cast<WPARAM>(sel), 0);
+        if (length >= 0) {
+            text.resize(static_cast<size_t>(length) + 1 + sizeof(ULONG_PTR));
+            SendTo(s.list, LB_GETTEXT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(text.data()));
+            text.resize(static_cast<size_t>(length));
+        }
+    }
+    if (s.edit) {
+        s.settingEdit = true;
+        SetWindowTextW(s.edit, text.c_str());
+        s.settingEdit = false;
+    }
+    InvalidateRect(combo, nullptr, FALSE);
+}
+
+void ReportSelection(HWND combo, ComboState& s)
+{
+    int sel = Selection(s);
+    if (sel == s.reported) return;
+    s.reported = sel;
+    NotifyParent(combo, CBN_SELCHANGE);
+}
+
+void Combo_Drop(HWND combo, ComboState& s)
+{
+    Window* w = PeekWindowRecord(combo);
+    if (!w || s.dropped || Kind(*w) == CBS_SIMPLE) return;
+    NotifyParent(combo, CBN_DROPDOWN);
+    if (!(w = PeekWindowRecord(combo)) || !IsWindow(s.list)) return;
+    RECT screen;
+    GetWindowRect(combo, &screen);
+    LONG listHeight = std::max<LONG>(static_cast<LONG>(s.fieldHeight) + 2,
+                                     (s.droppedRect.bottom - s.droppedRect.top) - (screen.bottom - screen.top));
+    LONG width = s.droppedWidth ? static_cast<LONG>(s.droppedWidth) : screen.right - screen.left;
+    SetWindowPos(s.list, nullptr, screen.left, screen.bottom, width, listHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    s.dropped = true;
+    s.reported = Selection(s);
+    ShowWindow(s.list, SW_SHOWNA);
+}
+
+void Combo_Close(HWND combo, ComboState& s, bool ok)
+{
+    if (!s.dropped) return;
+    NotifyParent(combo, ok ? CBN_SELENDOK : CBN_SELENDCANCEL);
+    s.dropped = false;
+    if (IsWindow(s.list)) ShowWindow(s.list, SW_HIDE);
+    if (!IsWindow(combo)) return;
+    NotifyParent(combo, CBN_CLOSEUP);
+    if (!IsWindow(combo)) return;
+    UpdateField(combo, s);
+    if (ok) ReportSelection(combo, s);
+}
+
+// A key in the closed combo moves the selection at once.
+void Combo_MoveClosed(HWND combo, ComboState& s, int to)
+{
+    int count = static_cast<int>(SendTo(s.list, LB_GETCOUNT, 0, 0));
+    if (count <= 0) return;
+    to = std::clamp(to, 0, count - 1);
+    if (to == Selection(s)) return;
+    SendTo(s.list, LB_SETCURSEL, static_cast<WPARAM>(to), 0);
+    UpdateField(combo, s);
+    NotifyParent(combo, CBN_SELENDOK);
+    if (IsWindow(combo)) ReportSelection(combo, s);
+}
+
+void Combo_MoveDropped(HWND combo, ComboState& s, int to)
+{
+    int count = static_cast<int>(SendTo(s.list, LB_GETCOUNT, 0, 0));
+    if (count <= 0) return;
+    to = std::clamp(to, 0, count - 1);
+    if (to == Selection(s)) return;
+    SendTo(s.list, LB_SETCURSEL, static_cast<WPARAM>(to), 0);
+    UpdateField(combo, s);
+    ReportSelection(combo, s);
+}
+
+bool Combo_KeyDown(HWND combo, Window& w, ComboState& s, int key)
+{
+    int sel = Selection(s);
+    int count = static_cast<int>(SendTo(s.list, LB_GETCOUNT, 0, 0));
+    int page = 8;
+    int to;
+    switch (key) {
+    case VK_F4:
+        if (s.dropped)
+            Combo_Close(combo, s, true);
+        else
+            Combo_Drop(combo, s);
+        return true;
+    case VK_RETURN:
+        if (!s.dropped) return false;
+        Combo_Close(combo, s, true);
+        return true;
+    case VK_ESCAPE:
+        if (!s.dropped) return false;
+        Combo_Close(combo, s, false);
+        return true;
+    case VK_DOWN:
+        if (!s.dropped && s.extendedUi && Kind(w) != CBS_SIMPLE) {
+            Combo_Drop(combo, s);
+            return true;
+        }
+        to = sel + 1;
+        break;
+    case VK_UP: to = sel < 0 ? 0 : sel - 1; break;
+    case VK_HOME: to = 0; break;
+    case VK_END: to = count - 1; break;
+    case VK_PRIOR: to = sel - page; break;
+    case VK_NEXT: to = sel + page; break;
+    default: return false;
+    }
+    if (s.dropped)
+        Combo_MoveDropped(combo, s, to);
+    else
+        Combo_MoveClosed(combo, s, to);
+    return true;
+}
+
+LRESULT Combo_SetSelection(HWND combo, ComboState& s, WPARAM index)
+{
+    LRESULT result = SendTo(s.list, LB_SETCURSEL, index, 0);
+    s.reported = Selection(s);
+    UpdateField(combo, s);
+    return result == LB_ERR ? CB_ERR : result;
+}
+
+void Combo_Create(HWND combo, Window& w, ComboState& s)
+{
+    DWORD kind = Kind(w);
+    DWORD listStyle = WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_COMBOBOX;
+    if (w.style & CBS_SORT) listStyle |= LBS_SORT;
+    if (w.style & CBS_OWNERDRAWFIXED) listStyle |= LBS_OWNERDRAWFIXED;
+    if (w.style & CBS_OWNERDRAWVARIABLE) listStyle |= LBS_OWNERDRAWVARIABLE;
+    if (w.style & CBS_HASSTRINGS) listStyle |= LBS_HASSTRINGS;
+    s.droppedRect = w.rect;
+    // The owner measures the selection field of an owner-drawn combo (item -1) and its items.
+    if (w.style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) {
+        MEASUREITEMSTRUCT measure{ODT_COMBOBOX, static_cast<UINT>(w.id), static_cast<UINT>(-1), 0, s.fieldHeight, 0};
+        SendTo(w.parent, WM_MEASUREITEM, w.id, reinterpret_cast<LPARAM>(&measure));
+        if (measure.itemHeight) s.fieldHeight = measure.itemHeight;
+    }
+    LONG fieldWindowHeight = static_cast<LONG>(s.fieldHeight) + 6;
+    Window* live = PeekWindowRecord(combo);
+    if (!live) return;
+    DWORD style = w.style;
+    if (kind == CBS_SIMPLE) {
+        s.list = CreateWindowExW(0, u"ComboLBox", nullptr, WS_CHILD | WS_VISIBLE | listStyle, 0, fieldWindowHeight,
+                                 live->rect.right - live->rect.left, std::max<LONG>(0, live->rect.bottom - live->rect.top - fieldWindowHeight),
+                                 combo, reinterpret_cast<HMENU>(static_cast<uintptr_t>(kListId)), live->instance, nullptr);
+    } else {
+        live->rect.bottom = live->rect.top + fieldWindowHeight;
+        s.list = CreateWindowExW(0, u"ComboLBox", nullptr, WS_POPUP | listStyle, 0, 0, 0, 0, combo,
+                                 reinterpret_cast<HMENU>(static_cast<uintptr_t>(kListId)), live->instance, nullptr);
+    }
+    if (s.list && !(style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE))) SendTo(s.list, LB_SETITEMHEIGHT, 0, s.fieldHeight);
+    if (kind != CBS_DROPDOWNLIST && (live = PeekWindowRecord(combo))) {
+        s.edit = CreateWindowExW(0, u"Edit", nullptr, WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 0, 0,
+                                 live->rect.right - live->rect.left, fieldWindowHeight, combo,
+                                 reinterpret_cast<HMENU>(static_cast<uintptr_t>(kEditId)), live->instance, nullptr);
+    }
+}
+
+}  // namespace
+
+void Combo_ListReleased(HWND combo, bool inside)
+{
+    auto* s = StateOf<ComboState>(combo);
+    if (s) Combo_Close(combo, *s, inside);
+}
+
+LRESULT ComboBoxWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    Window* w = PeekWindowRecord(window);
+    if (!w) return 0;
+    if (message == WM_NCCREATE) w->state = std::make_unique<ComboState>();
+    auto* s = dynamic_cast<ComboState*>(w->state.get());
+    if (!s) return DefWindowProcW(window, message, wParam, lParam);
+    switch (message) {
+    case WM_CREATE: Combo_Create(window, *w, *s); return s->list ? 0 : -1;
+    // Items: the list keeps them.
+    case CB_ADDSTRING: { LRESULT r = SendTo(s->list, LB_ADDSTRING, wParam, lParam); s->reported = Selection(*s); return r; }
+    case CB_INSERTSTRING: { LRESULT r = SendTo(s->list, LB_INSERTSTRING, wParam, lParam); s->reported = Selection(*s); return r; }
+    case CB_DELETESTRING: {
+        LRESULT r = SendTo(s->list, LB_DELETESTRING, wParam, lParam);
+        s->reported = Selection(*s);
+        UpdateField(window, *s);
+        return r;
+    }
+    case CB_RESETCONTENT:
+        SendTo(s->list, LB_RESETCONTENT, 0, 0);
+        s->reported = -1;
+        UpdateField(window, *s);
+        return CB_OKAY;
+    case CB_GETCOUNT: return SendTo(s->list, LB_GETCOUNT, 0, 0);
+    case CB_GETLBTEXT: return SendTo(s->list, LB_GETTEXT, wParam, lParam);
+    case CB_GETLBTEXTLEN: return SendTo(s->list, LB_GETTEXTLEN, wParam, lParam);
+    case CB_FINDSTRING: return SendTo(s->list, LB_FINDSTRING, wParam, lParam);
+    case CB_FINDSTRINGEXACT: return SendTo(s->list, LB_FINDSTRINGEXACT, wParam, lParam);
+    case CB_GETITEMDATA: return SendTo(s->list, LB_GETITEMDATA, wParam, lParam);
+    case CB_SETITEMDATA: return SendTo(s->list, LB_SETITEMDATA, wParam, lParam);
+    case CB_GETCURSEL: return Selection(*s);
+    case CB_SETCURSEL: return Combo_SetSelection(window, *s, wParam);
+    case CB_SELECTSTRING: {
+        LRESULT found = SendTo(s->list, LB_FINDSTRING, wParam, lParam);
+        return found == LB_ERR ? CB_ERR : Combo_SetSelection(window, *s, static_cast<WPARAM>(found));
+    }
+    case CB_SETITEMHEIGHT:
+        if (static_cast<INT_PTR>(wParam) == -1) {
+            s->fieldHeight = static_cast<UINT>(lParam);
+            return 0;
+        }
+        return SendTo(s->list, LB_SETITEMHEIGHT, wParam, lParam);
+    case CB_GETITEMHEIGHT:
+        return static_cast<INT_PTR>(wParam) == -1 ? static_cast<LRESULT>(s->fieldHeight) : SendTo(s->list, LB_GETITEMHEIGHT, wParam, 0);
+    // The drop-down.
+    case CB_SHOWDROPDOWN:
+        if (wParam)
+            Combo_Drop(window, *s);
+        else
+            Combo_Close(window, *s, false);
+        return TRUE;
+    case CB_GETDROPPEDSTATE: return s->dropped ? TRUE : FALSE;
+    case CB_SETEXTENDEDUI: s->extendedUi = wParam != 0; return CB_OKAY;
+    case CB_GETEXTENDEDUI: return s->extendedUi ? TRUE : FALSE;
+    case CB_GETDROPPEDCONTROLRECT: {
+        if (!lParam) return FALSE;
+        RECT r = s->droppedRect;
+        if (Window* parent = PeekWindowRecord(w->parent)) {
+            POINT o = ClientOrigin(*parent);
+            r.left += o.x;
+            r.right += o.x;
+            r.top += o.y;
+            r.bottom += o.y;
+        }
+        *reinterpret_cast<RECT*>(lParam) = r;
+        return TRUE;
+    }
+    case CB_SETDROPPEDWIDTH: s->droppedWidth = static_cast<UINT>(wParam); return static_cast<LRESULT>(wParam);
+    case CB_GETDROPPEDWIDTH:
+        return s->droppedWidth ? static_cast<LRESULT>(s->droppedWidth) : static_cast<LRESULT>(w->rect.right - w->rect.left);
+    case CB_GETCOMBOBOXINFO: {
+        auto* info = reinterpret_cast<COMBOBOXINFO*>(lParam);
+        if (!info || info->cbSize != sizeof(COMBOBOXINFO)) return FALSE;
+        RECT client = ClientRect(*w);
+        info->rcItem = RECT{2, 2, client.right - 20, client.bottom - 2};
+        info->rcButton = RECT{client.right - 19, 1, client.right - 1, client.bottom - 1};
+        info->stateButton = 0;
+        info->hwndCombo = window;
+        info->hwndItem = s->edit ? s->edit : window;
+        info->hwndList = s->list;
+        return TRUE;
+    }
+    case CB_LIMITTEXT: return s->edit ? SendTo(s->edit, EM_LIMITTEXT, wParam, 0) : CB_ERR;
+    case CB_GETEDITSEL: return s->edit ? SendTo(s->edit, EM_GETSEL, wParam, lParam) : CB_ERR;
+    case CB_SETEDITSEL:
+        return s->edit ? (SendTo(s->edit, EM_SETSEL, static_cast<WPARAM>(static_cast<SHORT>(LOWORD(static_cast<DWORD_PTR>(lParam)))),
+                                 static_cast<SHORT>(HIWORD(static_cast<DWORD_PTR>(lParam)))), TRUE)
+                       : CB_ERR;
+    // The selection field's text.
+    case WM_SETTEXT:
+        if (s->edit) return SendTo(s->edit, WM_SETTEXT, wParam, lParam);
+        {
+            LRESULT found = SendTo(s->list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), lParam);
+            if (found == LB_ERR) return CB_ERR;
+            Combo_SetSelection(window, *s, static_cast<WPARAM>(found));
+            return TRUE;
+        }
+    case WM_GETTEXT:
+        if (s->edit) return SendTo(s->edit, WM_GETTEXT, wParam, lParam);
+        if (wParam == 0 || !lParam) return 0;
+        {
+            int sel = Selection(*s);
+            reinterpret_cast<LPWSTR>(lParam)[0] = 0;
+            if (sel < 0) return 0;
+            LRESULT length = SendTo(s->list, LB_GETTEXTLEN, static_cast<WPARAM>(sel), 0);
+            if (length < 0) return 0;
+            std::u16string text(static_cast<size_t>(length) + 1 + sizeof(ULONG_PTR), u'\0');
+            SendTo(s->list, LB_GETTEXT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(text.data()));
+            text.resize(static_cast<size_t>(length));
+            return static_cast<LRESULT>(wstr::Copy(reinterpret_cast<LPWSTR>(lParam), wParam, text));
+        }
+    case WM_GETTEXTLENGTH: {
+        if (s->edit) return SendTo(s->edit, WM_GETTEXTLENGTH, 0, 0);
+        int sel = Selection(*s);
+        return sel < 0 ? 0 : SendTo(s->list, LB_GETTEXTLEN, static_cast<WPARAM>(sel), 0);
+    }
+    // What the edit tells its combo: the user's typing, passed on as the combo's own notices.
+    case WM_COMMAND:
+        if (reinterpret_cast<HWND>(lParam) == s->edit && !s->settingEdit) {
+            if (HIWORD(static_cast<DWORD>(wParam)) == EN_UPDATE) NotifyParent(window, CBN_EDITUPDATE);
+            if (HIWORD(static_cast<DWORD>(wParam)) == EN_CHANGE) NotifyParent(window, CBN_EDITCHANGE);
+        }
+        return 0;
+    // Input.
+    case WM_LBUTTONDOWN:
+        if (!IsWindowEnabled(window)) return 0;
+        SetFocus(s->edit ? s->edit : window);
+        if (s->dropped)
+            Combo_Close(window, *s, false);
+        else
+            Combo_Drop(window, *s);
+        return 0;
+    case WM_KEYDOWN:
+        if (Combo_KeyDown(window, *w, *s, static_cast<int>(wParam))) return 0;
+        return DefWindowProcW(window, message, wParam, lParam);
+    case WM_CHAR: {
+        if (s->edit || wParam < 0x20) return 0;
+        char16_t prefix[2] = {static_cast<char16_t>(wParam), 0};
+        LRESULT found = SendTo(s->list, LB_FINDSTRING, static_cast<WPARAM>(Selection(*s)), reinterpret_cast<LPARAM>(prefix));
+        if (found == LB_ERR) return 0;
+        if (s->dropped)
+            Combo_MoveDropped(window, *s, static_cast<int>(found));
+        else
+            Combo_MoveClosed(window, *s, static_cast<int>(found));
+        return 0;
+    }
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS | (s->dropped ? DLGC_WANTALLKEYS : 0);
+    case WM_SETFOCUS:
+        InvalidateRect(window, nullptr, FALSE);
+        NotifyParent(window, CBN_SETFOCUS);
+        return 0;
+    case WM_KILLFOCUS: {
+        HWND to = reinterpret_cast<HWND>(wParam);
+        if (to == s->edit || to == s->list) return 0;
+        if (s->dropped) Combo_Close(window, *s, false);
+        if (IsWindow(window)) NotifyParent(window, CBN_KILLFOCUS);
+        return 0;
+    }
+    case WM_ENABLE:
+        if (s->edit) EnableWindow(s->edit, static_cast<BOOL>(wParam));
+        if (!wParam && s->dropped) Combo_Close(window, *s, false);
+        return 0;
+    default: return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+}  // namespace platform::ui

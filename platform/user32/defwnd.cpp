@@ -1,0 +1,54 @@
+// The default handling of messages that a window procedure passes on.
+#include "user32/win.h"
+#include "win/kernel32.h"
+#include "win/wstr.h"
+
+using platform::ui::PeekWindowRecord;
+using platform::ui::SendTo;
+using platform::ui::Window;
+
+WINBASEAPI LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    Window* w = PeekWindowRecord(window);
+    if (!w) return 0;
+    switch (message) {
+    case WM_NCCREATE: {
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        if (create && create->lpszName && !IS_INTRESOURCE(create->lpszName)) w->text = wstr::View(create->lpszName);
+        return TRUE;
+    }
+    case WM_SETTEXT:
+        w->text = lParam ? std::u16string(wstr::View(reinterpret_cast<LPCWSTR>(lParam))) : std::u16string();
+        InvalidateRect(window, nullptr, TRUE);
+        return TRUE;
+    case WM_GETTEXT: {
+        if (wParam == 0 || !lParam) return 0;
+        return static_cast<LRESULT>(wstr::Copy(reinterpret_cast<LPWSTR>(lParam), wParam, w->text));
+    }
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->text.size());
+    case WM_SETFONT:
+        w->font = reinterpret_cast<HFONT>(wParam);
+        if (LOWORD(static_cast<DWORD_PTR>(lParam))) InvalidateRect(window, nullptr, TRUE);
+        return 0;
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(w->font);
+    case WM_CLOSE: DestroyWindow(window); return 0;
+    case WM_PAINT: ValidateRect(window, nullptr); return 0;
+    case WM_ERASEBKGND: return 1;
+    // Help and context menus of a child travel up to its parent.
+    case WM_HELP:
+    case WM_CONTEXTMENU:
+        if (w->style & WS_CHILD) return SendTo(w->parent, message, message == WM_CONTEXTMENU ? wParam : 0, lParam);
+        return 0;
+    case WM_KEYDOWN:
+        if (wParam == VK_F1) {
+            HELPINFO help{sizeof(HELPINFO), HELPINFO_WINDOW, static_cast<int>(w->id), window, 0, {}};
+            GetCursorPos(&help.MousePos);
+            return SendTo(window, WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
+        }
+        return 0;
+    case WM_MOUSEWHEEL:
+        if (w->style & WS_CHILD) return SendTo(w->parent, message, wParam, lParam);
+        return 0;
+    default: return 0;
+    }
+}

@@ -1,0 +1,495 @@
+// The dialog manager: dialogs from templates (a module's resource or memory), the dialog class's
+// default procedure, modal dialog boxes whose loops the test's script drives, and the calls on
+// dialog items.
+#include <algorithm>
+#include <cstring>
+
+#include "sandbox/sandbox.h"
+#include "user32/controls.h"
+#include "user32/dialog.h"
+#include "win/kernel32.h"
+#include "win/wstr.h"
+
+namespace platform::ui {
+namespace {
+
+struct ModalState {
+    ModalScript script;
+    int depth = 0;
+};
+
+ModalState& Modal()
+{
+    static ModalState* state = [] {
+        auto* made = new ModalState;
+        OnSandboxReset([made] { made->script = nullptr; });
+        return made;
+    }();
+    return *state;
+}
+
+RECT DialogUnitsToPixels(int bx, int by, int x, int y, int cx, int cy)
+{
+    return RECT{x * bx / 4, y * by / 8, (x + cx) * bx / 4, (y + cy) * by / 8};
+}
+
+bool ReturnsValueDirectly(UINT message)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC:
+    case WM_COMPAREITEM:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsTabStop(HWND control)
+{
+    Window* c = PeekWindowRecord(control);
+    return c && (c->style & WS_TABSTOP) && (c->style & WS_VISIBLE) && !(c->style & WS_DISABLED);
+}
+
+}  // namespace
+
+LRESULT DialogWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefDlgProcW(window, message, wParam, lParam);
+}
+
+HWND CreateDialogFromRecord(HINSTANCE instance, const DialogTemplateRecord& record, HWND parent, DLGPROC procedure,
+                            LPARAM param)
+{
+    int bx, by;
+    if (record.hasFont) {
+        FontBaseUnits(record.pointSize, bx, by);
+    } else {
+        LONG units = GetDialogBaseUnits();
+        bx = LOWORD(static_cast<DWORD>(units));
+        by = HIWORD(static_cast<DWORD>(units));
+    }
+    DWORD style = record.style & ~WS_VISIBLE;
+    DWORD exStyle = record.exStyle;
+    if (style & DS_MODALFRAME) exStyle |= WS_EX_DLGMODALFRAME;
+    if (style & DS_CONTROL) {
+        style |= WS_CHILD;
+        style &= ~WS_POPUP;
+        exStyle |= WS_EX_CONTROLPARENT;
+    }
+    std::u16string className = kDialogClass;
+    if (record.windowClass.isOrdinal)
+        className = u"#" + wstr::FromAscii(std::to_string(record.windowClass.ordinal));
+    else if (!record.windowClass.empty())
+        className = record.windowClass.text;
+
+    RECT client = DialogUnitsToPixels(bx, by, record.x, record.y, record.cx, record.cy);
+    // The window around that client area: create, then grow by the frame the style gives.
+    POINT origin{client.left, client.top};
+    if (!(style & WS_CHILD) && parent) {
+        if (Window* owner = PeekWindowRecord(parent)) {
+            POINT o = ClientOrigin(*owner);
+            origin.x += o.x;
+            origin.y += o.y;
+        }
+    }
+    HWND dialog = CreateWindowExW(exStyle, className.c_str(), record.title.c_str(), style, origin.x, origin.y,
+                                  client.right - client.left, client.bottom - client.top, parent, nullptr, instance,
+                                  reinterpret_cast<LPVOID>(param));
+    Window* w = PeekWindowRecord(dialog);
+    if (!w) {
+        LogWarning("dialog: the dialog window could not be made");
+        return nullptr;
+    }
+    w->isDialog = true;
+    w->baseUnitX = bx;
+    w->baseUnitY = by;
+    w->rect.right += w->clientInset.left + w->clientInset.right;
+    w->rect.bottom += w->clientInset.top + w->clientInset.bottom;
+    if (w->extra.size() >= DWLP_USER + sizeof(LONG_PTR))
+        SetWindowLongPtrW(dialog, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(procedure));
+
+    for (size_t i = 0; i < record.items.size(); ++i) {
+        const DialogItemRecord& item = record.items[i];
+        std::u16string itemClass;
+        if (item.windowClass.isOrdinal) {
+            const char16_t* standard = StandardControlClass(item.windowClass.ordinal);
+            if (standard) itemClass = standard;
+        } else {
+            itemClass = item.windowClass.text;
+        }
+        RECT r = DialogUnitsToPixels(bx, by, item.x, item.y, item.cx, item.cy);
+        LPCWSTR title = item.title.isOrdinal ? MAKEINTRESOURCEW(item.title.ordinal) : item.title.text.c_str();
+        const void* creation = item.creationData.empty() ? nullptr : item.creationData.data();
+        HWND control = itemClass.empty() ? nullptr
+                                         : CreateWindowExW(item.exStyle | WS_EX_NOPARENTNOTIFY, itemClass.c_str(), title,
+                                                           item.style | WS_CHILD, r.left, r.top, r.right - r.left,
+                                                           r.bottom - r.top, dialog, reinterpret_cast<HMENU>(static_cast<uintptr_t>(item.id)),
+                                                           instance, const_cast<void*>(creation));
+        if (!control) {
+            LogWarning("dialog: item " + std::to_string(i) + " (id " + std::to_string(item.id) + ", class " +
+                       wstr::ToUtf8(itemClass) + ") could not be made");
+            DestroyWindow(dialog);
+            return nullptr;
+        }
+        if (!PeekWindowRecord(dialog)) return nullptr;
+    }
+    HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE);
+    LRESULT focus = SendMessageW(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param);
+    if (!IsWindow(dialog)) return nullptr;
+    if (focus && first && !(style & WS_CHILD)) SetFocus(first);
+    if (record.style & WS_VISIBLE) ShowWindow(dialog, SW_SHOW);
+    return dialog;
+}
+
+bool RunModalLoop(HWND dialog, const std::function<bool()>& ended)
+{
+    ModalState& modal = Modal();
+    ++modal.depth;
+    int quietRounds = 0;
+    bool answered = true;
+    while (IsWindow(dialog) && !ended()) {
+        MSG m;
+        if (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+            if (m.message == WM_QUIT) {
+                PostQuitMessage(static_cast<int>(m.wParam));
+                answered = false;
+                break;
+            }
+            if (!IsDialogMessageW(dialog, &m)) {
+                TranslateMessage(&m);
+                DispatchMessageW(&m);
+            }
+            quietRounds = 0;
+            continue;
+        }
+        // Idle: the script answers. A script that keeps saying it acted while nothing happens
+        // counts as no answer after a while.
+        ModalScript script = modal.script;
+        bool acted = script && script(dialog, modal.depth);
+        if (acted && ++quietRounds < 1000) continue;
+        answered = false;
+        if (!IsWindow(dialog) || ended()) break;
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
+        RunUntilIdle();
+        break;
+    }
+    --modal.depth;
+    return answered;
+}
+
+bool FindDialogResource(HINSTANCE instance, LPCWSTR name, const void*& data, size_t& size)
+{
+    return FindModuleResource(instance, name, 5 /* RT_DIALOG */, data, size);
+}
+
+bool FindModuleResource(HINSTANCE, LPCWSTR, WORD, const void*&, size_t&)
+{
+    LogNotImplemented("templates from a module's resources");
+    SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+    return false;
+}
+
+}  // namespace platform::ui
+
+using namespace platform::ui;
+
+namespace {
+
+INT_PTR RunDialogBox(HINSTANCE instance, const DialogTemplateRecord& record, HWND owner, DLGPROC procedure, LPARAM param)
+{
+    bool ownerWasEnabled = owner && IsWindowEnabled(owner);
+    if (ownerWasEnabled) EnableWindow(owner, FALSE);
+    HWND dialog = CreateDialogFromRecord(instance, record, owner, procedure, param);
+    if (!dialog) {
+        if (ownerWasEnabled) EnableWindow(owner, TRUE);
+        return -1;
+    }
+    Window* w = PeekWindowRecord(dialog);
+    if (w && !w->dialogEnded) ShowWindow(dialog, SW_SHOW);
+    auto ended = [dialog] {
+        Window* d = PeekWindowRecord(dialog);
+        return !d || d->dialogEnded;
+    };
+    RunModalLoop(dialog, ended);
+    INT_PTR result = -1;
+    if ((w = PeekWindowRecord(dialog))) {
+        if (w->dialogEnded) {
+            result = w->dialogResult;
+        } else {
+            LogWarning("modal dialog left without an answer: ended with -1");
+        }
+        DestroyWindow(dialog);
+    }
+    if (ownerWasEnabled && IsWindow(owner)) EnableWindow(owner, TRUE);
+    return result;
+}
+
+bool ReadTemplate(const void* data, size_t size, DialogTemplateRecord& record)
+{
+    std::string error;
+    if (!ReadDialogTemplate(data, size, record, error)) {
+        LogWarning("dialog template refused: " + error);
+        SetLastError(ERROR_INVALID_DIALOG_TEMPLATE);
+        return false;
+    }
+    return true;
+}
+
+// A template given in memory carries no size of its own: it is read up to this bound, which
+// no template of 65,535 items with their texts comes near.
+constexpr size_t kIndirectTemplateBound = 16u << 20;
+
+}  // namespace
+
+WINBASEAPI HWND CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTemplate, HWND parent,
+                                           DLGPROC procedure, LPARAM initParam)
+{
+    DialogTemplateRecord record;
+    if (!ReadTemplate(dialogTemplate, kIndirectTemplateBound, record)) return nullptr;
+    return CreateDialogFromRecord(instance, record, parent, procedure, initParam);
+}
+
+WINBASEAPI HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR templateName, HWND parent, DLGPROC procedure,
+                                   LPARAM initParam)
+{
+    const void* data;
+    size_t size;
+    DialogTemplateRecord record;
+    if (!FindDialogResource(instance, templateName, data, size) || !ReadTemplate(data, size, record)) return nullptr;
+    return CreateDialogFromRecord(instance, record, parent, procedure, initParam);
+}
+
+WINBASEAPI INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTemplate, HWND parent,
+                                           DLGPROC procedure, LPARAM initParam)
+{
+    DialogTemplateRecord record;
+    if (!ReadTemplate(dialogTemplate, kIndirectTemplateBound, record)) return -1;
+    return RunDialogBox(instance, record, parent, procedure, initParam);
+}
+
+WINBASEAPI INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR templateName, HWND parent, DLGPROC procedure,
+                                   LPARAM initParam)
+{
+    const void* data;
+    size_t size;
+    DialogTemplateRecord record;
+    if (!FindDialogResource(instance, templateName, data, size) || !ReadTemplate(data, size, record)) return -1;
+    return RunDialogBox(instance, record, parent, procedure, initParam);
+}
+
+WINBASEAPI BOOL EndDialog(HWND dialog, INT_PTR result)
+{
+    Window* w = FindWindowRecord(dialog);
+    if (!w) return FALSE;
+    w->dialogEnded = true;
+    w->dialogResult = result;
+    ShowWindow(dialog, SW_HIDE);
+    return TRUE;
+}
+
+WINBASEAPI LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    Window* w = PeekWindowRecord(dialog);
+    if (!w) return 0;
+    DLGPROC procedure = nullptr;
+    if (w->extra.size() >= DWLP_USER + sizeof(LONG_PTR)) {
+        procedure = reinterpret_cast<DLGPROC>(GetWindowLongPtrW(dialog, DWLP_DLGPROC));
+        SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 0);
+    }
+    INT_PTR handled = procedure ? procedure(dialog, message, wParam, lParam) : FALSE;
+    if (!(w = PeekWindowRecord(dialog))) return handled;
+    if (handled) return ReturnsValueDirectly(message) ? handled : GetWindowLongPtrW(dialog, DWLP_MSGRESULT);
+    if (ReturnsValueDirectly(message)) return 0;
+    switch (message) {
+    case WM_CLOSE:
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
+        return 0;
+    case WM_NEXTDLGCTL: {
+        HWND target = LOWORD(static_cast<DWORD_PTR>(lParam)) ? reinterpret_cast<HWND>(wParam)
+                                                            : GetNextDlgTabItem(dialog, GetFocus(), wParam ? TRUE : FALSE);
+        if (target) SetFocus(target);
+        return 0;
+    }
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(w->font);
+    default: return DefWindowProcW(dialog, message, wParam, lParam);
+    }
+}
+
+WINBASEAPI BOOL IsDialogMessageW(HWND dialog, MSG* message)
+{
+    if (!message || !IsWindow(dialog)) return FALSE;
+    if (message->hwnd != dialog && !IsChild(dialog, message->hwnd)) return FALSE;
+    if (message->message != WM_KEYDOWN) return FALSE;
+    UINT code = static_cast<UINT>(SendMessageW(message->hwnd, WM_GETDLGCODE, message->wParam, reinterpret_cast<LPARAM>(message)));
+    switch (message->wParam) {
+    case VK_TAB:
+        if (code & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) return FALSE;
+        SendMessageW(dialog, WM_NEXTDLGCTL, GetKeyState(VK_SHIFT) < 0 ? 1 : 0, 0);
+        return TRUE;
+    case VK_ESCAPE:
+        if (code & DLGC_WANTALLKEYS) return FALSE;
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
+        return TRUE;
+    case VK_RETURN:
+        if (code & DLGC_WANTALLKEYS) return FALSE;
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+WINBASEAPI HWND GetDlgItem(HWND dialog, int id)
+{
+    Window* w = FindWindowRecord(dialog);
+    if (!w) return nullptr;
+    for (HWND child : w->children) {
+        Window* c = PeekWindowRecord(child);
+        if (c && static_cast<int>(static_cast<WORD>(c->id)) == static_cast<int>(static_cast<WORD>(id)) &&
+            static_cast<int>(c->id) == id)
+            return child;
+    }
+    SetLastError(1421);  // ERROR_CONTROL_ID_NOT_FOUND
+    return nullptr;
+}
+
+WINBASEAPI int GetDlgCtrlID(HWND window)
+{
+    Window* w = FindWindowRecord(window);
+    return w && (w->style & WS_CHILD) ? static_cast<int>(w->id) : 0;
+}
+
+WINBASEAPI LRESULT SendDlgItemMessageW(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    HWND item = GetDlgItem(dialog, id);
+    return item ? SendMessageW(item, message, wParam, lParam) : 0;
+}
+
+WINBASEAPI BOOL SetDlgItemTextW(HWND dialog, int id, LPCWSTR text)
+{
+    HWND item = GetDlgItem(dialog, id);
+    return item ? SetWindowTextW(item, text) : FALSE;
+}
+
+WINBASEAPI UINT GetDlgItemTextW(HWND dialog, int id, LPWSTR text, int size)
+{
+    HWND item = GetDlgItem(dialog, id);
+    if (!item) {
+        if (text && size > 0) text[0] = 0;
+        return 0;
+    }
+    return static_cast<UINT>(GetWindowTextW(item, text, size));
+}
+
+WINBASEAPI BOOL SetDlgItemInt(HWND dialog, int id, UINT value, BOOL isSigned)
+{
+    std::string digits = isSigned ? std::to_string(static_cast<int>(value)) : std::to_string(value);
+    std::u16string text = wstr::FromAscii(digits);
+    return SetDlgItemTextW(dialog, id, text.c_str());
+}
+
+WINBASEAPI UINT GetDlgItemInt(HWND dialog, int id, BOOL* translated, BOOL isSigned)
+{
+    if (translated) *translated = FALSE;
+    WCHAR buffer[64];
+    if (!GetDlgItem(dialog, id)) return 0;
+    GetDlgItemTextW(dialog, id, buffer, 64);
+    std::u16string_view text = wstr::View(buffer);
+    while (!text.empty() && text.front() == u' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == u' ') text.remove_suffix(1);
+    bool negative = false;
+    if (isSigned && !text.empty() && (text.front() == u'-' || text.front() == u'+')) {
+        negative = text.front() == u'-';
+        text.remove_prefix(1);
+    }
+    if (text.empty()) return 0;
+    unsigned long long value = 0;
+    for (char16_t c : text) {
+        if (c < u'0' || c > u'9') return 0;
+        value = value * 10 + static_cast<unsigned>(c - u'0');
+        if (value > (isSigned ? 0x80000000ull : 0xFFFFFFFFull)) return 0;
+    }
+    if (isSigned && !negative && value > 0x7FFFFFFFull) return 0;
+    if (translated) *translated = TRUE;
+    return negative ? static_cast<UINT>(-static_cast<long long>(value)) : static_cast<UINT>(value);
+}
+
+WINBASEAPI BOOL CheckDlgButton(HWND dialog, int id, UINT check)
+{
+    HWND item = GetDlgItem(dialog, id);
+    if (!item) return FALSE;
+    SendMessageW(item, BM_SETCHECK, check, 0);
+    return TRUE;
+}
+
+WINBASEAPI UINT IsDlgButtonChecked(HWND dialog, int id)
+{
+    HWND item = GetDlgItem(dialog, id);
+    return item ? static_cast<UINT>(SendMessageW(item, BM_GETCHECK, 0, 0)) : 0;
+}
+
+WINBASEAPI BOOL CheckRadioButton(HWND dialog, int first, int last, int check)
+{
+    Window* w = FindWindowRecord(dialog);
+    if (!w) return FALSE;
+    std::vector<HWND> children = w->children;
+    for (HWND child : children) {
+        int id = GetDlgCtrlID(child);
+        if (id >= first && id <= last) SendMessageW(child, BM_SETCHECK, id == check ? BST_CHECKED : BST_UNCHECKED, 0);
+    }
+    return TRUE;
+}
+
+WINBASEAPI HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous)
+{
+    Window* w = FindWindowRecord(dialog);
+    if (!w || w->children.empty()) return nullptr;
+    const auto& list = w->children;
+    size_t n = list.size();
+    size_t start = n;
+    for (size_t i = 0; i < n; ++i)
+        if (list[i] == control) start = i;
+    for (size_t step = 1; step <= n; ++step) {
+        size_t i;
+        if (start == n)
+            i = previous ? n - step : step - 1;
+        else
+            i = previous ? (start + n - step) % n : (start + step) % n;
+        if (IsTabStop(list[i])) return list[i];
+    }
+    return nullptr;
+}
+
+WINBASEAPI HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous)
+{
+    Window* w = FindWindowRecord(dialog);
+    if (!w) return nullptr;
+    const auto& list = w->children;
+    auto it = std::find(list.begin(), list.end(), control);
+    if (it == list.end()) return nullptr;
+    size_t at = static_cast<size_t>(it - list.begin());
+    // The group runs from a control with WS_GROUP to the one before the next such control.
+    size_t begin = at;
+    while (begin > 0 && !(PeekWindowRecord(list[begin])->style & WS_GROUP)) --begin;
+    size_t end = at + 1;
+    while (end < list.size() && !(PeekWindowRecord(list[end])->style & WS_GROUP)) ++end;
+    size_t count = end - begin;
+    for (size_t step = 1; step < count; ++step) {
+        size_t i = begin + (previous ? (at - begin + count - step) % count : (at - begin + step) % count);
+        Window* c = PeekWindowRecord(list[i]);
+        if (c && (c->style & WS_VISIBLE) && !(c->style & WS_DISABLED)) return list[i];
+    }
+    return control;
+}
+
+namespace platform {
+
+void SetModalScript(ModalScript script) { ui::Modal().script = std::move(script); }
+
+}  // namespace platform

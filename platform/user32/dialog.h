@@ -1,0 +1,26 @@
+// Internal to the window manager: making a dialog's windows from a template record, and the
+// modal loop that dialog boxes and property sheets share.
+#pragma once
+
+#include <string>
+
+#include "user32/dialog_template.h"
+#include "user32/win.h"
+
+namespace platform::ui {
+
+// Creates the dialog window and its controls from a template that has been read, sends
+// WM_INITDIALOG with `param` and shows it when the template says so. `parent` is the owner of a
+// popup dialog and the parent of a child one. nullptr (with a logged reason naming the item)
+// when a control cannot be made.
+HWND CreateDialogFromRecord(HINSTANCE instance, const DialogTemplateRecord& record, HWND parent, DLGPROC procedure,
+                            LPARAM param);
+
+// The template `name` of type RT_DIALOG in `instance`'s resources: its bytes and size.
+bool FindDialogResource(HINSTANCE instance, LPCWSTR name, const void*& data, size_t& size);
+
+// Runs the queue for a modal window until `ended` says so or the window is gone; at idle the
+// test's modal script answers for `dialog`. Returns false when the loop gave up (no answer).
+bool RunModalLoop(HWND dialog, const std::function<bool()>& ended);
+
+}  // namespace platform::ui

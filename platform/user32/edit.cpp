@@ -1,0 +1,197 @@
+// Edit controls, single- and multi-line: the text lives in the window's text; typing, deleting,
+// replacing the selection and the control's own SetWindowText each report EN_UPDATE and then
+// EN_CHANGE to the parent. Read-only edits refuse typing; ES_NUMBER edits refuse anything but
+// digits; the limit refuses what goes past it with EN_MAXTEXT.
+#include <algorithm>
+
+#include "user32/controls.h"
+#include "user32/win.h"
+#include "win/wstr.h"
+
+namespace platform::ui {
+namespace {
+
+struct EditState : ControlState {
+    DWORD selStart = 0;      // selection, in UTF-16 units; start may be after end (anchor, caret)
+    DWORD selEnd = 0;
+    DWORD limit = 0x7FFFFFFE;  // EM_LIMITTEXT; 0 asks for the largest
+    bool modified = false;     // EM_GETMODIFY: changed by the user since the last reset
+    WCHAR passwordChar = 0;
+};
+
+void Edit_Changed(HWND window)
+{
+    InvalidateRect(window, nullptr, TRUE);
+    NotifyParent(window, EN_UPDATE);
+    if (IsWindow(window)) NotifyParent(window, EN_CHANGE);
+}
+
+// Replaces the selection with `text` as the user does; false when nothing could go in.
+bool Edit_ReplaceSelection(HWND window, EditState& state, std::u16string_view text, bool byUser)
+{
+    Window* w = PeekWindowRecord(window);
+    if (!w) return false;
+    size_t length = w->text.size();
+    size_t from = std::min<size_t>(std::min(state.selStart, state.selEnd), length);
+    size_t to = std::min<size_t>(std::max(state.selStart, state.selEnd), length);
+    std::u16string insert(text);
+    if (!(w->style & ES_MULTILINE)) insert.erase(std::remove(insert.begin(), insert.end(), u'\r'), insert.end());
+    if (!(w->style & ES_MULTILINE)) {
+        size_t cut = insert.find(u'\n');
+        if (cut != std::u16string::npos) insert.resize(cut);
+    }
+    size_t room = state.limit > length - (to - from) ? state.limit - (length - (to - from)) : 0;
+    bool cut = insert.size() > room;
+    if (cut) insert.resize(room);
+    if (insert.empty() && from == to) {
+        if (cut) NotifyParent(window, EN_MAXTEXT);
+        return false;
+    }
+    w->text.replace(from, to - from, insert);
+    state.selStart = state.selEnd = static_cast<DWORD>(from + insert.size());
+    if (byUser) state.modified = true;
+    Edit_Changed(window);
+    if (cut && IsWindow(window)) NotifyParent(window, EN_MAXTEXT);
+    return true;
+}
+
+void Edit_Char(HWND window, EditState& state, char16_t c)
+{
+    Window* w = PeekWindowRecord(window);
+    if (!w || (w->style & ES_READONLY)) return;
+    if (c == VK_BACK) {
+        if (state.selStart == state.selEnd) {
+            if (state.selStart == 0) return;
+            state.selStart = state.selEnd - 1;
+        }
+        Edit_ReplaceSelection(window, state, u"", true);
+        return;
+    }
+    if (c == VK_RETURN && !(w->style & ES_MULTILINE)) return;
+    if (c < 0x20 && c != VK_RETURN && c != VK_TAB) return;
+    if ((w->style & ES_NUMBER) && (c < u'0' || c > u'9')) {
+        MessageBeep(0);
+        return;
+    }
+    char16_t one = c == VK_RETURN ? u'\n' : c;
+    if (w->style & ES_UPPERCASE) one = (one >= u'a' && one <= u'z') ? static_cast<char16_t>(one - 32) : one;
+    if (w->style & ES_LOWERCASE) one = (one >= u'A' && one <= u'Z') ? static_cast<char16_t>(one + 32) : one;
+    Edit_ReplaceSelection(window, state, std::u16string_view(&one, 1), true);
+}
+
+void Edit_KeyDown(HWND window, EditState& state, int key)
+{
+    Window* w = PeekWindowRecord(window);
+    if (!w) return;
+    DWORD length = static_cast<DWORD>(w->text.size());
+    bool shift = GetKeyState(VK_SHIFT) < 0;
+    DWORD caret = state.selEnd;
+    switch (key) {
+    case VK_LEFT: caret = caret > 0 ? caret - 1 : 0; break;
+    case VK_RIGHT: caret = std::min(caret + 1, length); break;
+    case VK_HOME: caret = 0; break;
+    case VK_END: caret = length; break;
+    case VK_DELETE:
+        if (w->style & ES_READONLY) return;
+        if (state.selStart == state.selEnd) {
+            if (state.selEnd >= length) return;
+            state.selEnd++;
+        }
+        Edit_ReplaceSelection(window, state, u"", true);
+        return;
+    default: return;
+    }
+    state.selEnd = caret;
+    if (!shift) state.selStart = caret;
+}
+
+}  // namespace
+
+LRESULT EditWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    Window* w = PeekWindowRecord(window);
+    if (!w) return 0;
+    if (message == WM_NCCREATE) {
+        auto made = std::make_unique<EditState>();
+        if (w->style & ES_PASSWORD) made->passwordChar = u'*';
+        w->state = std::move(made);
+    }
+    auto* state = dynamic_cast<EditState*>(w->state.get());
+    if (!state) return DefWindowProcW(window, message, wParam, lParam);
+    switch (message) {
+    case WM_NCCREATE: {
+        LRESULT made = DefWindowProcW(window, message, wParam, lParam);
+        if (w->text.size() > state->limit) w->text.resize(state->limit);
+        return made;
+    }
+    case WM_SETTEXT: {
+        // The control's own text change: no user modification, but the parent hears of it.
+        std::u16string text = lParam ? std::u16string(wstr::View(reinterpret_cast<LPCWSTR>(lParam))) : std::u16string();
+        if (text.size() > state->limit) text.resize(state->limit);
+        w->text = text;
+        state->selStart = state->selEnd = 0;
+        state->modified = false;
+        Edit_Changed(window);
+        return TRUE;
+    }
+    case EM_GETSEL: {
+        DWORD from = std::min(state->selStart, state->selEnd), to = std::max(state->selStart, state->selEnd);
+        if (wParam) *reinterpret_cast<DWORD*>(wParam) = from;
+        if (lParam) *reinterpret_cast<DWORD*>(lParam) = to;
+        return static_cast<LRESULT>(MAKELONG(static_cast<WORD>(std::min<DWORD>(from, 0xFFFF)), static_cast<WORD>(std::min<DWORD>(to, 0xFFFF))));
+    }
+    case EM_SETSEL: {
+        DWORD length = static_cast<DWORD>(w->text.size());
+        auto start = static_cast<LONG>(wParam), end = static_cast<LONG>(lParam);
+        if (start < 0) {
+            state->selStart = state->selEnd;
+            return 0;
+        }
+        state->selStart = std::min<DWORD>(static_cast<DWORD>(start), length);
+        state->selEnd = end < 0 ? length : std::min<DWORD>(static_cast<DWORD>(end), length);
+        InvalidateRect(window, nullptr, FALSE);
+        return 0;
+    }
+    case EM_REPLACESEL:
+        if (lParam) Edit_ReplaceSelection(window, *state, wstr::View(reinterpret_cast<LPCWSTR>(lParam)), wParam != 0);
+        return 0;
+    case EM_LIMITTEXT:
+        state->limit = wParam == 0 ? 0x7FFFFFFE : static_cast<DWORD>(wParam);
+        return 0;
+    case EM_GETLIMITTEXT: return state->limit;
+    case EM_GETMODIFY: return state->modified ? TRUE : FALSE;
+    case EM_SETMODIFY: state->modified = wParam != 0; return 0;
+    case EM_SETREADONLY:
+        if (wParam)
+            w->style |= ES_READONLY;
+        else
+            w->style &= ~ES_READONLY;
+        InvalidateRect(window, nullptr, TRUE);
+        return TRUE;
+    case EM_SETPASSWORDCHAR: state->passwordChar = static_cast<WCHAR>(wParam); return 0;
+    case EM_GETPASSWORDCHAR: return state->passwordChar;
+    case WM_CHAR: Edit_Char(window, *state, static_cast<char16_t>(wParam)); return 0;
+    case WM_KEYDOWN:
+        Edit_KeyDown(window, *state, static_cast<int>(wParam));
+        return DefWindowProcW(window, message, wParam, lParam);
+    case WM_GETDLGCODE: {
+        UINT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+        if (w->style & ES_MULTILINE) code |= DLGC_WANTALLKEYS;
+        return code;
+    }
+    case WM_LBUTTONDOWN:
+        if (IsWindowEnabled(window)) SetFocus(window);
+        return 0;
+    case WM_SETFOCUS:
+        InvalidateRect(window, nullptr, FALSE);
+        NotifyParent(window, EN_SETFOCUS);
+        return 0;
+    case WM_KILLFOCUS:
+        InvalidateRect(window, nullptr, FALSE);
+        NotifyParent(window, EN_KILLFOCUS);
+        return 0;
+    default: return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+}  // namespace platform::ui

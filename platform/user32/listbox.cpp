@@ -1,0 +1,363 @@
+// List boxes, also as the dropped list of a combo box ("ComboLBox"): items with texts or with
+// item data only (owner-drawn without LBS_HASSTRINGS), sorted or in insertion order, single or
+// multiple selection, fixed or variable item heights measured by the owner.
+#include <algorithm>
+
+#include "user32/controls.h"
+#include "user32/win.h"
+#include "win/wstr.h"
+
+namespace platform::ui {
+namespace {
+
+struct ListItem {
+    std::u16string text;
+    ULONG_PTR data = 0;
+    bool selected = false;  // multiple selection only
+    UINT height = 0;        // variable-height owner-drawn lists only
+};
+
+struct ListBoxState : ControlState {
+    std::vector<ListItem> items;
+    int selection = -1;     // single selection: the selected item; multiple: the caret item
+    int top = 0;            // first visible item
+    UINT itemHeight = 16;   // fixed item height in pixels
+    bool hasStrings = true; // items carry texts (else only their data)
+    bool inCombo = false;   // the list of a combo box
+    bool tracking = false;  // a mouse button is held over the list
+};
+
+bool IsMultiple(const Window& w) { return (w.style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
+
+int ItemAt(const ListBoxState& s, int y)
+{
+    if (y < 0) return -1;
+    int index = s.top;
+    int offset = 0;
+    for (; index < static_cast<int>(s.items.size()); ++index) {
+        UINT h = s.items[static_cast<size_t>(index)].height ? s.items[static_cast<size_t>(index)].height : s.itemHeight;
+        if (y < offset + static_cast<int>(h)) return index;
+        offset += static_cast<int>(h);
+    }
+    return -1;
+}
+
+RECT ItemRect(const Window& w, const ListBoxState& s, int index)
+{
+    int offset = 0;
+    for (int i = s.top; i < index && i < static_cast<int>(s.items.size()); ++i)
+        offset += static_cast<int>(s.items[static_cast<size_t>(i)].height ? s.items[static_cast<size_t>(i)].height : s.itemHeight);
+    if (index < s.top)
+        for (int i = index; i < s.top; ++i) offset -= static_cast<int>(s.itemHeight);
+    UINT h = s.items[static_cast<size_t>(index)].height ? s.items[static_cast<size_t>(index)].height : s.itemHeight;
+    RECT client = ClientRect(w);
+    return RECT{0, offset, client.right, offset + static_cast<LONG>(h)};
+}
+
+void Measure(HWND window, ListBoxState& s, int index)
+{
+    OwnerDrawTarget target = ListBox_OwnerDrawTarget(window);
+    // A fixed-height list measures once, as its item 0.
+    MEASUREITEMSTRUCT measure{target.type, target.id, static_cast<UINT>(index < 0 ? 0 : index), 0, s.itemHeight,
+                              index >= 0 ? s.items[static_cast<size_t>(index)].data : 0};
+    SendTo(target.parent, WM_MEASUREITEM, target.id, reinterpret_cast<LPARAM>(&measure));
+    if (index >= 0 && static_cast<size_t>(index) < s.items.size())
+        s.items[static_cast<size_t>(index)].height = measure.itemHeight;
+    else
+        s.itemHeight = measure.itemHeight ? measure.itemHeight : s.itemHeight;
+}
+
+void DeleteItemNotice(HWND window, const ListItem& item, int index)
+{
+    Window* w = PeekWindowRecord(window);
+    if (!w || !(w->style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE))) return;
+    OwnerDrawTarget target = ListBox_OwnerDrawTarget(window);
+    struct DELETEITEMSTRUCT {
+        UINT CtlType, CtlID, itemID;
+        HWND hwndItem;
+        ULONG_PTR itemData;
+    } notice{target.type, target.id, static_cast<UINT>(index), target.control, item.data};
+    SendTo(target.parent, WM_DELETEITEM, target.id, reinterpret_cast<LPARAM>(&notice));
+}
+
+LRESULT ListBox_Insert(HWND window, Window& w, ListBoxState& s, int index, LPARAM value, bool sorted)
+{
+    ListItem item;
+    if (s.hasStrings) {
+        if (!value) return LB_ERR;
+        item.text = wstr::View(reinterpret_cast<LPCWSTR>(value));
+    } else {
+        item.data = static_cast<ULONG_PTR>(value);
+    }
+    int count = static_cast<int>(s.items.size());
+    if (sorted && s.hasStrings) {
+        index = 0;
+        while (index < count && wstr::CompareI(s.items[static_cast<size_t>(index)].text, item.text) <= 0) ++index;
+    } else if (index < 0 || index > count) {
+        if (index != -1) return LB_ERR;
+        index = count;
+    }
+    s.items.insert(s.items.begin() + index, item);
+    if (s.selection >= index) s.selection++;
+    if (w.style & LBS_OWNERDRAWVARIABLE) Measure(window, s, index);
+    InvalidateRect(window, nullptr, TRUE);
+    return index;
+}
+
+LRESULT ListBox_Delete(HWND window, ListBoxState& s, int index)
+{
+    if (index < 0 || index >= static_cast<int>(s.items.size())) return LB_ERR;
+    ListItem item = s.items[static_cast<size_t>(index)];
+    s.items.erase(s.items.begin() + index);
+    if (s.selection == index)
+        s.selection = -1;
+    else if (s.selection > index)
+        s.selection--;
+    if (s.top > 0 && s.top >= static_cast<int>(s.items.size())) s.top = static_cast<int>(s.items.size()) - 1;
+    DeleteItemNotice(window, item, index);
+    InvalidateRect(window, nullptr, TRUE);
+    return static_cast<LRESULT>(s.items.size());
+}
+
+void ListBox_Reset(HWND window, ListBoxState& s)
+{
+    std::vector<ListItem> items;
+    items.swap(s.items);
+    s.selection = -1;
+    s.top = 0;
+    for (size_t i = 0; i < items.size(); ++i) DeleteItemNotice(window, items[i], static_cast<int>(i));
+    InvalidateRect(window, nullptr, TRUE);
+}
+
+LRESULT ListBox_Find(const ListBoxState& s, int after, LPCWSTR text, bool exact)
+{
+    if (!s.hasStrings || !text) {
+        for (size_t n = 0; n < s.items.size(); ++n) {
+            size_t i = (static_cast<size_t>(after + 1) + n) % s.items.size();
+            if (s.items[i].data == reinterpret_cast<ULONG_PTR>(text)) return static_cast<LRESULT>(i);
+        }
+        return LB_ERR;
+    }
+    std::u16string_view wanted = wstr::View(text);
+    size_t count = s.items.size();
+    for (size_t n = 0; n < count; ++n) {
+        size_t i = (static_cast<size_t>(after < 0 ? 0 : after + 1) + n) % count;
+        std::u16string_view candidate = s.items[i].text;
+        if (exact ? wstr::EqualI(candidate, wanted)
+                  : candidate.size() >= wanted.size() && wstr::EqualI(candidate.substr(0, wanted.size()), wanted))
+            return static_cast<LRESULT>(i);
+    }
+    return LB_ERR;
+}
+
+void EnsureVisible(Window& w, ListBoxState& s, int index)
+{
+    if (index < 0) return;
+    if (index < s.top) {
+        s.top = index;
+        return;
+    }
+    int visible = std::max<int>(1, static_cast<int>(ClientRect(w).bottom / static_cast<LONG>(std::max<UINT>(1, s.itemHeight))));
+    if (index >= s.top + visible) s.top = index - visible + 1;
+}
+
+LRESULT ListBox_SetSelection(HWND window, Window& w, ListBoxState& s, int index)
+{
+    if (IsMultiple(w)) return LB_ERR;
+    if (index < -1 || index >= static_cast<int>(s.items.size())) index = -1;
+    if (s.selection != index) {
+        s.selection = index;
+        InvalidateRect(window, nullptr, TRUE);
+    }
+    EnsureVisible(w, s, index);
+    return index < 0 ? LB_ERR : index;
+}
+
+// A selection the user made: moves it and, for a list box of its own with LBS_NOTIFY, tells
+// the parent.
+void ListBox_UserSelect(HWND window, Window& w, ListBoxState& s, int index)
+{
+    if (s.items.empty()) return;
+    index = std::clamp(index, 0, static_cast<int>(s.items.size()) - 1);
+    if (IsMultiple(w)) {
+        s.selection = index;
+        s.items[static_cast<size_t>(index)].selected = !s.items[static_cast<size_t>(index)].selected;
+    } else {
+        if (s.selection == index) return;
+        ListBox_SetSelection(window, w, s, index);
+    }
+    if (!s.inCombo && (w.style & LBS_NOTIFY)) NotifyParent(window, LBN_SELCHANGE);
+}
+
+}  // namespace
+
+OwnerDrawTarget ListBox_OwnerDrawTarget(HWND list)
+{
+    Window* w = PeekWindowRecord(list);
+    OwnerDrawTarget target;
+    if (!w) return target;
+    if (w->style & LBS_COMBOBOX) {
+        Window* combo = PeekWindowRecord(w->parent);
+        if (combo) {
+            target.parent = combo->parent;
+            target.control = combo->handle;
+            target.id = static_cast<UINT>(combo->id);
+            target.type = ODT_COMBOBOX;
+            return target;
+        }
+    }
+    target.parent = w->parent;
+    target.control = list;
+    target.id = static_cast<UINT>(w->id);
+    target.type = ODT_LISTBOX;
+    return target;
+}
+
+LRESULT ListBoxWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    Window* w = PeekWindowRecord(window);
+    if (!w) return 0;
+    if (message == WM_NCCREATE) {
+        auto made = std::make_unique<ListBoxState>();
+        made->hasStrings = !(w->style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) || (w->style & LBS_HASSTRINGS);
+        made->inCombo = (w->style & LBS_COMBOBOX) != 0;
+        w->state = std::move(made);
+    }
+    auto* s = dynamic_cast<ListBoxState*>(w->state.get());
+    if (!s) return DefWindowProcW(window, message, wParam, lParam);
+    auto index = static_cast<int>(static_cast<INT_PTR>(wParam));
+    auto in = [&](int i) { return i >= 0 && i < static_cast<int>(s->items.size()); };
+    switch (message) {
+    case WM_CREATE:
+        if (w->style & LBS_OWNERDRAWFIXED) Measure(window, *s, -1);
+        return 0;
+    case LB_ADDSTRING: return ListBox_Insert(window, *w, *s, -1, lParam, (w->style & LBS_SORT) != 0);
+    case LB_INSERTSTRING: return ListBox_Insert(window, *w, *s, index, lParam, false);
+    case LB_DELETESTRING: return ListBox_Delete(window, *s, index);
+    case LB_RESETCONTENT: ListBox_Reset(window, *s); return 0;
+    case LB_GETCOUNT: return static_cast<LRESULT>(s->items.size());
+    case LB_GETCURSEL: return IsMultiple(*w) ? s->selection : (s->selection < 0 ? LB_ERR : s->selection);
+    case LB_SETCURSEL: return ListBox_SetSelection(window, *w, *s, index);
+    case LB_GETTEXT: {
+        if (!in(index) || !lParam) return LB_ERR;
+        const ListItem& item = s->items[static_cast<size_t>(index)];
+        if (!s->hasStrings) {
+            *reinterpret_cast<ULONG_PTR*>(lParam) = item.data;
+            return sizeof(ULONG_PTR);
+        }
+        std::copy(item.text.begin(), item.text.end(), reinterpret_cast<LPWSTR>(lParam));
+        reinterpret_cast<LPWSTR>(lParam)[item.text.size()] = 0;
+        return static_cast<LRESULT>(item.text.size());
+    }
+    case LB_GETTEXTLEN:
+        if (!in(index)) return LB_ERR;
+        return s->hasStrings ? static_cast<LRESULT>(s->items[static_cast<size_t>(index)].text.size()) : sizeof(ULONG_PTR);
+    case LB_FINDSTRING: return ListBox_Find(*s, index, reinterpret_cast<LPCWSTR>(lParam), false);
+    case LB_FINDSTRINGEXACT: return ListBox_Find(*s, index, reinterpret_cast<LPCWSTR>(lParam), true);
+    case LB_SELECTSTRING: {
+        LRESULT found = ListBox_Find(*s, index, reinterpret_cast<LPCWSTR>(lParam), false);
+        if (found == LB_ERR) return LB_ERR;
+        return ListBox_SetSelection(window, *w, *s, static_cast<int>(found));
+    }
+    case LB_GETITEMDATA: return in(index) ? static_cast<LRESULT>(s->items[static_cast<size_t>(index)].data) : LB_ERR;
+    case LB_SETITEMDATA:
+        if (!in(index)) return LB_ERR;
+        s->items[static_cast<size_t>(index)].data = static_cast<ULONG_PTR>(lParam);
+        return TRUE;
+    case LB_SETITEMHEIGHT:
+        if (LOWORD(static_cast<DWORD_PTR>(lParam)) == 0 || LOWORD(static_cast<DWORD_PTR>(lParam)) > 255) return LB_ERR;
+        if ((w->style & LBS_OWNERDRAWVARIABLE) && in(index))
+            s->items[static_cast<size_t>(index)].height = LOWORD(static_cast<DWORD_PTR>(lParam));
+        else
+            s->itemHeight = LOWORD(static_cast<DWORD_PTR>(lParam));
+        return 0;
+    case LB_GETITEMHEIGHT:
+        if ((w->style & LBS_OWNERDRAWVARIABLE) && in(index)) return s->items[static_cast<size_t>(index)].height;
+        return s->itemHeight;
+    case LB_GETTOPINDEX: return s->top;
+    case LB_SETTOPINDEX:
+        if (!in(index)) return LB_ERR;
+        s->top = index;
+        InvalidateRect(window, nullptr, TRUE);
+        return 0;
+    case LB_GETITEMRECT:
+        if (!in(index) || !lParam) return LB_ERR;
+        *reinterpret_cast<RECT*>(lParam) = ItemRect(*w, *s, index);
+        return 1;
+    case LB_ITEMFROMPOINT: {
+        int y = GET_Y_LPARAM(lParam);
+        int at = ItemAt(*s, y);
+        bool outside = at < 0 || !InRect(ClientRect(*w), POINT{GET_X_LPARAM(lParam), y});
+        if (at < 0) at = s->items.empty() ? 0 : static_cast<int>(s->items.size()) - 1;
+        return static_cast<LRESULT>(MAKELONG(static_cast<WORD>(at), outside ? 1 : 0));
+    }
+    case LB_SETSEL: {
+        if (!IsMultiple(*w)) return LB_ERR;
+        auto target = static_cast<int>(lParam);
+        for (size_t i = 0; i < s->items.size(); ++i)
+            if (target == -1 || static_cast<int>(i) == target) s->items[i].selected = wParam != 0;
+        return 0;
+    }
+    case LB_GETSEL:
+        if (!in(index)) return LB_ERR;
+        return IsMultiple(*w) ? (s->items[static_cast<size_t>(index)].selected ? 1 : 0) : (s->selection == index ? 1 : 0);
+    case LB_GETSELCOUNT:
+        if (!IsMultiple(*w)) return LB_ERR;
+        return std::count_if(s->items.begin(), s->items.end(), [](const ListItem& i) { return i.selected; });
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_LBUTTONDOWN: {
+        if (!IsWindowEnabled(window)) return 0;
+        if (!s->inCombo) SetFocus(window);
+        int at = ItemAt(*s, GET_Y_LPARAM(lParam));
+        s->tracking = true;
+        SetCapture(window);
+        if (at >= 0) {
+            if (s->inCombo)
+                ListBox_SetSelection(window, *w, *s, at);
+            else
+                ListBox_UserSelect(window, *w, *s, at);
+        }
+        return 0;
+    }
+    case WM_LBUTTONUP: {
+        if (!s->tracking) return 0;
+        s->tracking = false;
+        if (GetCapture() == window) ReleaseCapture();
+        if (s->inCombo) {
+            POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            Combo_ListReleased(w->parent, InRect(ClientRect(*w), at) && ItemAt(*s, at.y) >= 0);
+        }
+        return 0;
+    }
+    case WM_LBUTTONDBLCLK:
+        if (!s->inCombo && (w->style & LBS_NOTIFY)) NotifyParent(window, LBN_DBLCLK);
+        return 0;
+    case WM_KEYDOWN: {
+        int page = std::max<int>(1, static_cast<int>(ClientRect(*w).bottom / static_cast<LONG>(std::max<UINT>(1, s->itemHeight))));
+        int current = s->selection;
+        int last = static_cast<int>(s->items.size()) - 1;
+        switch (wParam) {
+        case VK_UP: ListBox_UserSelect(window, *w, *s, current < 0 ? 0 : current - 1); break;
+        case VK_DOWN: ListBox_UserSelect(window, *w, *s, current + 1); break;
+        case VK_HOME: ListBox_UserSelect(window, *w, *s, 0); break;
+        case VK_END: ListBox_UserSelect(window, *w, *s, last); break;
+        case VK_PRIOR: ListBox_UserSelect(window, *w, *s, current - page); break;
+        case VK_NEXT: ListBox_UserSelect(window, *w, *s, current + page); break;
+        default: return DefWindowProcW(window, message, wParam, lParam);
+        }
+        return 0;
+    }
+    case WM_SETFOCUS:
+        if (!s->inCombo && (w->style & LBS_NOTIFY)) NotifyParent(window, LBN_SETFOCUS);
+        return 0;
+    case WM_KILLFOCUS:
+        if (!s->inCombo && (w->style & LBS_NOTIFY)) NotifyParent(window, LBN_KILLFOCUS);
+        return 0;
+    case WM_NCDESTROY:
+        ListBox_Reset(window, *s);
+        return 0;
+    default: return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,325 @@
+// The one dispatch path of messages to window procedures, the message queue and the timers.
+// SendMessage, DispatchMessage, DefWindowProc's forwarding and CallWindowProc all reach a
+// procedure through Deliver or InvokeEntry, so the observer sees every delivery and the subclass
+// chain is walked by position, never by a procedure pointer that an out-of-order removal could
+// have made stale. Timers run on the platform's clock (GetTickCount64), which a test can fix and
+// move, so a test never sleeps.
+#include <algorithm>
+#include <deque>
+
+#include "sandbox/sandbox.h"
+#include "user32/win.h"
+#include "win/kernel32.h"
+
+namespace platform::ui {
+namespace {
+
+struct Frame {
+    HWND window;
+    unsigned serial;  // the chain entry running in this frame
+};
+
+struct Timer {
+    HWND window;
+    UINT_PTR id;
+    UINT elapse;
+    ULONGLONG due;
+    TIMERPROC procedure;
+};
+
+struct QueueState {
+    std::deque<MSG> posted;
+    std::vector<Timer> timers;
+    std::vector<Frame> frames;
+    int deliveryDepth = 0;
+    MessageObserver observer;
+    bool quit = false;
+    int quitCode = 0;
+    DWORD lastMessageTime = 0;
+    UINT_PTR nextThreadTimer = 0x7F00;
+};
+
+QueueState& Queue()
+{
+    static QueueState* state = [] {
+        auto* made = new QueueState;
+        OnSandboxReset([made] {
+            made->posted.clear();
+            made->timers.clear();
+            made->observer = nullptr;
+            made->quit = false;
+        });
+        return made;
+    }();
+    return *state;
+}
+
+LRESULT InvokeEntry(HWND window, const ProcedureEntry& entry, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    QueueState& q = Queue();
+    q.frames.push_back(Frame{window, entry.serial});
+    WNDPROC procedure = entry.procedure;
+    LRESULT result = procedure(window, message, wParam, lParam);
+    q.frames.pop_back();
+    return result;
+}
+
+bool Matches(const MSG& m, HWND window, UINT first, UINT last)
+{
+    if (window && m.hwnd != window) return false;
+    if (first == 0 && last == 0) return true;
+    return m.message >= first && m.message <= last;
+}
+
+}  // namespace
+
+LRESULT Deliver(Window& window, UINT message, WPARAM wParam, LPARAM lParam, Delivery how)
+{
+    QueueState& q = Queue();
+    HWND handle = window.handle;
+    if (q.observer) {
+        MessageEvent event{handle, message, wParam, lParam, how, q.deliveryDepth};
+        MessageObserver observer = q.observer;
+        observer(event);
+        if (!PeekWindowRecord(handle)) return 0;
+    }
+    ProcedureEntry top = window.procedures.back();
+    ++q.deliveryDepth;
+    LRESULT result = InvokeEntry(handle, top, message, wParam, lParam);
+    --q.deliveryDepth;
+    return result;
+}
+
+LRESULT SendTo(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    Window* w = PeekWindowRecord(window);
+    return w ? Deliver(*w, message, wParam, lParam, Delivery::Sent) : 0;
+}
+
+void NotifyParent(HWND control, WORD code)
+{
+    Window* w = PeekWindowRecord(control);
+    if (!w) return;
+    SendTo(w->parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(w->id), code), reinterpret_cast<LPARAM>(control));
+}
+
+LRESULT NotifyParent(HWND control, NMHDR& header)
+{
+    Window* w = PeekWindowRecord(control);
+    if (!w) return 0;
+    header.hwndFrom = control;
+    header.idFrom = w->id;
+    return SendTo(w->parent, WM_NOTIFY, w->id, reinterpret_cast<LPARAM>(&header));
+}
+
+void ForgetWindowMessages(HWND window)
+{
+    auto& posted = Queue().posted;
+    posted.erase(std::remove_if(posted.begin(), posted.end(), [window](const MSG& m) { return m.hwnd == window; }),
+                 posted.end());
+}
+
+void ForgetWindowTimers(HWND window)
+{
+    auto& timers = Queue().timers;
+    timers.erase(std::remove_if(timers.begin(), timers.end(), [window](const Timer& t) { return t.window == window; }),
+                 timers.end());
+}
+
+}  // namespace platform::ui
+
+using platform::Delivery;
+using platform::ui::Deliver;
+using platform::ui::FindWindowRecord;
+using platform::ui::PeekWindowRecord;
+using platform::ui::Queue;
+using platform::ui::Window;
+
+WINBASEAPI LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    Window* w = FindWindowRecord(window);
+    return w ? Deliver(*w, message, wParam, lParam, Delivery::Sent) : 0;
+}
+
+WINBASEAPI BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (window) {
+        Window* w = FindWindowRecord(window);
+        if (!w) return FALSE;
+        if (w->destroying) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
+        }
+    }
+    MSG m{window, message, wParam, lParam, static_cast<DWORD>(GetTickCount64()), {}};
+    GetCursorPos(&m.pt);
+    Queue().posted.push_back(m);
+    return TRUE;
+}
+
+WINBASEAPI void PostQuitMessage(int exitCode)
+{
+    Queue().quit = true;
+    Queue().quitCode = exitCode;
+}
+
+WINBASEAPI BOOL PeekMessageW(MSG* message, HWND window, UINT first, UINT last, UINT remove)
+{
+    using namespace platform::ui;
+    QueueState& q = Queue();
+    for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
+        if (!Matches(*it, window, first, last)) continue;
+        if (message) *message = *it;
+        q.lastMessageTime = it->time;
+        if (remove & PM_REMOVE) q.posted.erase(it);
+        return TRUE;
+    }
+    if (q.quit && (first == 0 && last == 0)) {
+        if (message) *message = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(q.quitCode), 0, 0, {}};
+        if (remove & PM_REMOVE) q.quit = false;
+        return TRUE;
+    }
+    // Timers whose time has come, one at a time, the earliest first.
+    ULONGLONG now = GetTickCount64();
+    Timer* due = nullptr;
+    for (Timer& t : q.timers)
+        if (t.due <= now && (!window || t.window == window) && (!due || t.due < due->due)) due = &t;
+    if (due && (first == 0 && last == 0 ? true : (WM_TIMER >= first && WM_TIMER <= last))) {
+        if (message)
+            *message = MSG{due->window, WM_TIMER, due->id, reinterpret_cast<LPARAM>(due->procedure),
+                           static_cast<DWORD>(now), {}};
+        if (remove & PM_REMOVE) due->due = now + due->elapse;
+        return TRUE;
+    }
+    return FALSE;
+}
+
+WINBASEAPI BOOL GetMessageW(MSG* message, HWND window, UINT first, UINT last)
+{
+    if (PeekMessageW(message, window, first, last, PM_REMOVE)) return message->message == WM_QUIT ? FALSE : TRUE;
+    // Nothing will ever arrive in a headless queue that is empty: end the caller's loop as if it
+    // had been told to quit, rather than wait for ever.
+    platform::ui::LogWarning("GetMessage on an empty queue: answered with WM_QUIT");
+    if (message) *message = MSG{nullptr, WM_QUIT, 0, 0, 0, {}};
+    return FALSE;
+}
+
+WINBASEAPI BOOL TranslateMessage(const MSG* message)
+{
+    return message && (message->message == WM_KEYDOWN) ? TRUE : FALSE;
+}
+
+WINBASEAPI LRESULT DispatchMessageW(const MSG* message)
+{
+    if (!message) return 0;
+    if (message->message == WM_TIMER && message->lParam) {
+        auto procedure = reinterpret_cast<TIMERPROC>(message->lParam);
+        if (message->hwnd && !PeekWindowRecord(message->hwnd)) return 0;
+        procedure(message->hwnd, WM_TIMER, message->wParam, static_cast<DWORD>(GetTickCount64()));
+        return 0;
+    }
+    if (!message->hwnd) return 0;
+    Window* w = FindWindowRecord(message->hwnd);
+    return w ? Deliver(*w, message->message, message->wParam, message->lParam, Delivery::Posted) : 0;
+}
+
+WINBASEAPI DWORD GetMessageTime() { return Queue().lastMessageTime; }
+
+WINBASEAPI LRESULT CallWindowProcW(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    using namespace platform::ui;
+    if (!procedure) return 0;
+    Window* w = PeekWindowRecord(window);
+    if (!w) return procedure(window, message, wParam, lParam);
+    QueueState& q = Queue();
+    const auto& chain = w->procedures;
+    // The entry running for this window in the innermost frame, if any.
+    const Frame* frame = nullptr;
+    for (auto it = q.frames.rbegin(); it != q.frames.rend(); ++it)
+        if (it->window == window) {
+            frame = &*it;
+            break;
+        }
+    if (frame) {
+        size_t running = chain.size();
+        for (size_t i = 0; i < chain.size(); ++i)
+            if (chain[i].serial == frame->serial) running = i;
+        if (running < chain.size() && running > 0 &&
+            (procedure == chain[running].replaced || procedure == chain[running - 1].procedure)) {
+            // The next procedure down the chain as it stands now, even when the one this entry
+            // replaced has since been removed.
+            ProcedureEntry next = chain[running - 1];
+            return InvokeEntry(window, next, message, wParam, lParam);
+        }
+    }
+    // A procedure of the chain named directly, searched from the top.
+    for (size_t i = chain.size(); i-- > 0;)
+        if (chain[i].procedure == procedure) {
+            ProcedureEntry entry = chain[i];
+            return InvokeEntry(window, entry, message, wParam, lParam);
+        }
+    return procedure(window, message, wParam, lParam);
+}
+
+WINBASEAPI UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC procedure)
+{
+    using namespace platform::ui;
+    if (window) {
+        Window* w = FindWindowRecord(window);
+        if (!w || w->destroying) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return 0;
+        }
+    }
+    QueueState& q = Queue();
+    if (!window) id = q.nextThreadTimer++;
+    elapse = std::max<UINT>(elapse, 10);
+    ULONGLONG due = GetTickCount64() + elapse;
+    for (Timer& t : q.timers)
+        if (t.window == window && t.id == id) {
+            t = Timer{window, id, elapse, due, procedure};
+            return window ? 1 : id;
+        }
+    q.timers.push_back(Timer{window, id, elapse, due, procedure});
+    return window ? (id ? id : 1) : id;
+}
+
+WINBASEAPI BOOL KillTimer(HWND window, UINT_PTR id)
+{
+    auto& timers = Queue().timers;
+    auto it = std::find_if(timers.begin(), timers.end(), [&](const platform::ui::Timer& t) { return t.window == window && t.id == id; });
+    if (it == timers.end()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    timers.erase(it);
+    return TRUE;
+}
+
+namespace platform {
+
+void SetMessageObserver(MessageObserver observer) { ui::Queue().observer = std::move(observer); }
+
+int RunUntilIdle()
+{
+    // A message that posts itself again for ever would keep a test from ending: stop after a
+    // bound and say so.
+    constexpr int kLimit = 100000;
+    int dispatched = 0;
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+        if (m.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(m.wParam));
+            break;
+        }
+        TranslateMessage(&m);
+        DispatchMessageW(&m);
+        if (++dispatched >= kLimit) {
+            ui::LogWarning("RunUntilIdle: the queue does not run dry");
+            break;
+        }
+    }
+    return dispatched;
+}
+
+}  // namespace platform

@@ -1,0 +1,123 @@
+// Internal to the window manager: the window record, the handle table, the class table and the
+// one dispatch path that every message to a window procedure takes.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "win/ui_control.h"
+#include "win/user32.h"
+
+namespace platform::ui {
+
+// State a control class keeps for each of its windows; freed with the window.
+struct ControlState {
+    virtual ~ControlState() = default;
+};
+
+struct WindowClass {
+    std::u16string name;      // as registered; looked up without regard to case
+    HINSTANCE instance = nullptr;
+    UINT style = 0;
+    WNDPROC procedure = nullptr;
+    int windowExtra = 0;      // bytes of window data (GetWindowLongPtr with index >= 0)
+    HBRUSH background = nullptr;
+    bool system = false;      // a class of the platform (button, edit, dialog, common controls)
+    ATOM atom = 0;
+    int windows = 0;          // live windows of the class
+};
+
+// One procedure in a window's subclass chain and the procedure it was told it replaced, so that
+// putting that one back removes this entry wherever it now stands.
+struct ProcedureEntry {
+    WNDPROC procedure = nullptr;
+    WNDPROC replaced = nullptr;
+    unsigned serial = 0;
+};
+
+struct Window {
+    HWND handle = nullptr;
+    WindowClass* windowClass = nullptr;
+    std::vector<ProcedureEntry> procedures;  // [0] the class's; the last is called first
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    HWND parent = nullptr;  // the parent of a child, the owner of a popup
+    std::vector<HWND> children;  // in creation order, which is also the tab order
+    HINSTANCE instance = nullptr;
+    UINT_PTR id = 0;        // GWLP_ID (a child) or the menu
+    LONG_PTR userData = 0;  // GWLP_USERDATA
+    std::vector<BYTE> extra;  // the class's window data bytes
+    std::u16string text;
+    RECT rect{};            // window rectangle in the parent's client coordinates (screen for a top-level window)
+    RECT clientInset{};     // widths of the frame on each side, so the client area is `rect` minus these
+    HFONT font = nullptr;   // WM_SETFONT as the default handling keeps it
+    bool destroying = false;  // WM_DESTROY sent: no new children, timers or posted messages
+    bool invalid = false;   // part of it needs painting
+    RECT invalidRect{};     // client coordinates
+    std::unique_ptr<ControlState> state;
+    // Dialogs only.
+    bool isDialog = false;
+    bool dialogEnded = false;
+    INT_PTR dialogResult = 0;
+    int baseUnitX = 0;      // the dialog's font's average character width, pixels
+    int baseUnitY = 0;      // and its height
+};
+
+// Finds a live window; nullptr and ERROR_INVALID_WINDOW_HANDLE for anything else.
+Window* FindWindowRecord(HWND handle);
+// Without touching the last error.
+Window* PeekWindowRecord(HWND handle);
+// Typed control state of a window of a class that made it (nullptr when the window has none or
+// another kind).
+template <typename State>
+State* StateOf(HWND handle)
+{
+    Window* w = PeekWindowRecord(handle);
+    return w ? dynamic_cast<State*>(w->state.get()) : nullptr;
+}
+
+// The class table. System classes are registered on first use of the window manager.
+WindowClass* FindClass(std::u16string_view name, HINSTANCE instance);
+WindowClass* FindClassByAtom(ATOM atom);
+void RegisterSystemClass(const char16_t* name, WNDPROC procedure, int windowExtra, UINT style = 0);
+void EnsureSystemClasses();
+
+// The dispatch path: every message reaches a window procedure through here, so the observer
+// (win/ui_control.h) sees it with its delivery and nesting depth.
+LRESULT Deliver(Window& window, UINT message, WPARAM wParam, LPARAM lParam, Delivery how);
+// Sends to a window whose handle may have gone (a notification to a parent during teardown):
+// 0 when it is not a live window.
+LRESULT SendTo(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// WM_COMMAND to the parent of a control: (id, code) and the control.
+void NotifyParent(HWND control, WORD code);
+// WM_NOTIFY to the parent of a control with the header filled in; returns the parent's answer.
+LRESULT NotifyParent(HWND control, NMHDR& header);
+
+// The queue and the timers of a destroyed window go with it.
+void ForgetWindowMessages(HWND window);
+void ForgetWindowTimers(HWND window);
+void ForgetFocusAndCapture(HWND window);
+// Tooltips drop the tools of a window that goes (comctl32).
+void ForgetToolsOf(HWND window);
+
+// Client area of a window in its own client coordinates.
+RECT ClientRect(const Window& w);
+// Top-left of a window's client area in screen coordinates.
+POINT ClientOrigin(const Window& w);
+
+// The base units (average character width, height) of a font of `points` size.
+void FontBaseUnits(int points, int& x, int& y);
+
+// A resource of a module (a dialog or menu template): its bytes and size, or false with the
+// last error set.
+bool FindModuleResource(HINSTANCE instance, LPCWSTR name, WORD type, const void*& data, size_t& size);
+
+// A logged "not implemented" for entries declared before they are built.
+void LogNotImplemented(const char* function);
+// A logged warning of the window manager (a refused template, a modal loop left unanswered).
+void LogWarning(const std::string& text);
+
+inline bool InRect(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+
+}  // namespace platform::ui

@@ -1,0 +1,133 @@
+// Tooltips: a subclassed tool shows its tip after the initial delay on the platform's clock and
+// hides it after the pop-up delay; text, place and state are readable; tracking tips go where
+// they are put; a tool whose window goes is removed, and a tooltip that goes leaves the tool
+// window's other subclasses in place.
+#include "message_sequence.h"
+#include "sandbox_fixture.h"
+#include "win/commctrl.h"
+#include "win/platform_control.h"
+
+namespace {
+
+class TooltipsTest : public testing_support::SandboxTest {
+protected:
+    void SetUp() override
+    {
+        SandboxTest::SetUp();
+        platform::SetFixedClock(kStart, 1000);
+        parent_ = ui_test::MakeParent();
+        button_ = CreateWindowExW(0, u"Button", u"Zoom", WS_CHILD | WS_VISIBLE, 10, 10, 80, 20, parent_,
+                                  reinterpret_cast<HMENU>(static_cast<uintptr_t>(1227)), nullptr, nullptr);
+        tip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0, parent_,
+                               nullptr, nullptr, nullptr);
+        ASSERT_NE(tip_, nullptr);
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        tool.hwnd = parent_;
+        tool.uId = reinterpret_cast<UINT_PTR>(button_);
+        tool.lpszText = const_cast<LPWSTR>(u"Enlarges or reduces the page");
+        ASSERT_TRUE(SendMessageW(tip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool)));
+        SendMessageW(tip_, TTM_SETDELAYTIME, TTDT_INITIAL, MAKELPARAM(200, 0));
+        SendMessageW(tip_, TTM_SETDELAYTIME, TTDT_AUTOPOP, MAKELPARAM(3000, 0));
+        SendMessageW(tip_, TTM_SETMAXTIPWIDTH, 0, 60);
+    }
+    void At(ULONGLONG tick)
+    {
+        platform::SetFixedClock(kStart, tick);
+        platform::RunUntilIdle();
+    }
+    static constexpr SYSTEMTIME kStart{2026, 12, 0, 14, 9, 0, 0, 0};
+    HWND parent_ = nullptr;
+    HWND button_ = nullptr;
+    HWND tip_ = nullptr;
+};
+
+TEST_F(TooltipsTest, TipShowsAfterTheInitialDelayAndPops)
+{
+    SetCursorPos(40, 40);
+    SendMessageW(button_, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    At(1199);
+    EXPECT_FALSE(IsWindowVisible(tip_)) << "shown before the initial delay";
+    At(1200);
+    ASSERT_TRUE(IsWindowVisible(tip_));
+    WCHAR text[64];
+    GetWindowTextW(tip_, text, 64);
+    EXPECT_EQ(std::u16string(text), u"Enlarges or reduces the page");
+    RECT r;
+    GetWindowRect(tip_, &r);
+    EXPECT_LE(r.right - r.left, 60) << "wider than the maximum tip width";
+    EXPECT_GT(r.bottom - r.top, 20) << "a long text is wrapped onto more lines";
+    EXPECT_EQ(r.left, 40);
+    EXPECT_TRUE(SendMessageW(tip_, TTM_GETCURRENTTOOLW, 0, 0));
+    At(4199);
+    EXPECT_TRUE(IsWindowVisible(tip_));
+    At(4200);
+    EXPECT_FALSE(IsWindowVisible(tip_)) << "still shown after the pop-up delay";
+    EXPECT_FALSE(SendMessageW(tip_, TTM_GETCURRENTTOOLW, 0, 0));
+}
+
+TEST_F(TooltipsTest, TrackingTipGoesWhereItIsPut)
+{
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_TRACK | TTF_ABSOLUTE;
+    tool.hwnd = parent_;
+    tool.uId = 5;
+    tool.lpszText = const_cast<LPWSTR>(u"A4");
+    ASSERT_TRUE(SendMessageW(tip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool)));
+    SendMessageW(tip_, TTM_TRACKPOSITION, 0, MAKELPARAM(100, 50));
+    SendMessageW(tip_, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
+    ASSERT_TRUE(IsWindowVisible(tip_));
+    SendMessageW(tip_, TTM_TRACKPOSITION, 0, MAKELPARAM(120, 70));
+    RECT r;
+    GetWindowRect(tip_, &r);
+    EXPECT_EQ(r.left, 120);
+    EXPECT_EQ(r.top, 70);
+    SendMessageW(tip_, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tool));
+    EXPECT_FALSE(IsWindowVisible(tip_));
+}
+
+TEST_F(TooltipsTest, ToolsGoWithTheirWindowAndTipsWithTheirOwner)
+{
+    SendMessageW(button_, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    At(1200);
+    ASSERT_TRUE(IsWindowVisible(tip_));
+    DestroyWindow(button_);
+    EXPECT_EQ(SendMessageW(tip_, TTM_GETTOOLCOUNT, 0, 0), 0);
+    EXPECT_FALSE(IsWindowVisible(tip_));
+    DestroyWindow(parent_);
+    EXPECT_FALSE(IsWindow(tip_)) << "a tooltip outlived the dialog that owns it";
+    At(99999);
+    EXPECT_EQ(platform::RunUntilIdle(), 0);
+}
+
+int g_pageSubclassCalls = 0;
+WNDPROC g_pageReplaced = nullptr;
+LRESULT CALLBACK PageSubclass(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == BM_CLICK) ++g_pageSubclassCalls;
+    return CallWindowProcW(g_pageReplaced, window, message, wParam, lParam);
+}
+
+TEST_F(TooltipsTest, TooltipLeavingKeepsThePagesSubclass)
+{
+    // The page subclasses the button after the tooltip did, then the tooltip goes first.
+    g_pageReplaced = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(button_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PageSubclass)));
+    DestroyWindow(tip_);
+    g_pageSubclassCalls = 0;
+    ui_test::Recorder recorder;
+    recorder.Watch(parent_);
+    recorder.Ignore({WM_SETFOCUS, WM_KILLFOCUS});
+    SendMessageW(button_, BM_CLICK, 0, 0);
+    EXPECT_EQ(g_pageSubclassCalls, 1);
+    ui_test::ExpectSequence(recorder, {ui_test::Command(parent_, 1227, BN_CLICKED)}, "the button still clicks");
+    // And the page's own removal leaves the button's class procedure.
+    SetWindowLongPtrW(button_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_pageReplaced));
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    GetClassInfoExW(nullptr, u"Button", &wc);
+    EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(button_, GWLP_WNDPROC)), wc.lpfnWndProc);
+}
+
+}  // namespace

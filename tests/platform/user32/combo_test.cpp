@@ -1,0 +1,173 @@
+// Combo boxes: the order of notifications of a selection made by keys and by mouse, with and
+// without the extended interface the driver's pages switch on; selections made by messages tell
+// nothing; owner-drawn combos measure through their owner and keep item data.
+#include <functional>
+
+#include "message_sequence.h"
+#include "sandbox_fixture.h"
+#include "win/platform_control.h"
+
+namespace {
+
+class ComboTest : public testing_support::SandboxTest {};
+
+constexpr UINT kId = 1138;
+
+HWND MakeCombo(HWND parent, DWORD style = CBS_DROPDOWNLIST)
+{
+    HWND combo = CreateWindowExW(0, u"ComboBox", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, 10, 10, 120, 150,
+                                 parent, reinterpret_cast<HMENU>(static_cast<uintptr_t>(kId)), nullptr, nullptr);
+    for (const char16_t* item : {u"Normal", u"Secure", u"Store", u"Proof"})
+        SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+    return combo;
+}
+
+HWND ListOf(HWND combo)
+{
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    SendMessageW(combo, CB_GETCOMBOBOXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    return info.hwndList;
+}
+
+void ClickItem(HWND combo, int index)
+{
+    HWND list = ListOf(combo);
+    RECT r;
+    SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
+    platform::ClickWindow(list, r.left + 2, r.top + 2);
+}
+
+TEST_F(ComboTest, SelectionNotificationOrderByKeysAndMouse)
+{
+    using ui_test::Command;
+    struct Case {
+        const char* name;
+        bool extendedUi;
+        std::function<void(HWND)> act;
+        std::vector<WORD> codes;  // what the parent hears, in order
+        int selection;            // afterwards
+        bool dropped;
+    };
+    const Case cases[] = {
+        {"Up in the closed combo", false, [](HWND c) { platform::PressKey(c, VK_UP); }, {CBN_SELENDOK, CBN_SELCHANGE}, 0, false},
+        {"Down in the closed combo", false, [](HWND c) { platform::PressKey(c, VK_DOWN); }, {CBN_SELENDOK, CBN_SELCHANGE}, 2, false},
+        {"Home at the first item already", false,
+         [](HWND c) {
+             SendMessageW(c, CB_SETCURSEL, 0, 0);
+             platform::PressKey(c, VK_HOME);
+         },
+         {}, 0, false},
+        {"Down drops the extended combo", true, [](HWND c) { platform::PressKey(c, VK_DOWN); }, {CBN_DROPDOWN}, 1, true},
+        {"dropped by keys, two moves, Enter", true,
+         [](HWND c) {
+             for (int key : {VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}) platform::PressKey(c, key);
+         },
+         {CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELCHANGE, CBN_SELENDOK, CBN_CLOSEUP}, 3, false},
+        {"dropped by keys, a move, Escape", true,
+         [](HWND c) {
+             for (int key : {VK_DOWN, VK_DOWN, VK_ESCAPE}) platform::PressKey(c, key);
+         },
+         {CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELENDCANCEL, CBN_CLOSEUP}, 2, false},
+        {"mouse: drop, then an item", true,
+         [](HWND c) {
+             platform::ClickWindow(c, 5, 5);
+             ClickItem(c, 3);
+         },
+         {CBN_DROPDOWN, CBN_SELENDOK, CBN_CLOSEUP, CBN_SELCHANGE}, 3, false},
+        {"mouse: drop, then the selected item", false,
+         [](HWND c) {
+             platform::ClickWindow(c, 5, 5);
+             ClickItem(c, 1);
+         },
+         {CBN_DROPDOWN, CBN_SELENDOK, CBN_CLOSEUP}, 1, false},
+        {"mouse: drop and click the combo again", false,
+         [](HWND c) {
+             platform::ClickWindow(c, 5, 5);
+             platform::ClickWindow(c, 5, 5);
+         },
+         {CBN_DROPDOWN, CBN_SELENDCANCEL, CBN_CLOSEUP}, 1, false},
+        {"CB_SETCURSEL", false, [](HWND c) { SendMessageW(c, CB_SETCURSEL, 2, 0); }, {}, 2, false},
+    };
+    for (const Case& c : cases) {
+        HWND parent = ui_test::MakeParent();
+        HWND combo = MakeCombo(parent);
+        SendMessageW(combo, CB_SETCURSEL, 1, 0);
+        SendMessageW(combo, CB_SETEXTENDEDUI, c.extendedUi, 0);
+        SetFocus(combo);
+        ui_test::Recorder recorder;
+        recorder.Watch(parent);
+        recorder.Ignore({WM_SETFOCUS, WM_KILLFOCUS});
+        c.act(combo);
+        std::vector<ui_test::Expected> expected;
+        for (WORD code : c.codes) expected.push_back(Command(parent, kId, code));
+        ui_test::ExpectSequence(recorder, expected, c.name);
+        EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), c.selection) << c.name;
+        EXPECT_EQ(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) != 0, c.dropped) << c.name;
+        EXPECT_EQ(IsWindowVisible(ListOf(combo)) != 0, c.dropped) << c.name;
+        DestroyWindow(parent);
+    }
+}
+
+TEST_F(ComboTest, DroppedListIsAComboLBoxBelowTheCombo)
+{
+    HWND parent = ui_test::MakeParent();
+    HWND combo = MakeCombo(parent);
+    HWND list = ListOf(combo);
+    WCHAR name[32];
+    GetClassNameW(list, name, 32);
+    EXPECT_EQ(std::u16string(name), u"ComboLBox");
+    SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    RECT comboRect, listRect, dropped;
+    GetWindowRect(combo, &comboRect);
+    GetWindowRect(list, &listRect);
+    SendMessageW(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+    EXPECT_EQ(listRect.top, comboRect.bottom);
+    EXPECT_EQ(listRect.left, comboRect.left);
+    // The combo with its list covers the height it was made with.
+    EXPECT_EQ(dropped.bottom - dropped.top, 150);
+    EXPECT_EQ(listRect.bottom, dropped.bottom);
+    // The list goes with its combo.
+    DestroyWindow(combo);
+    EXPECT_FALSE(IsWindow(list));
+}
+
+LRESULT CALLBACK MeasuringParent(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_MEASUREITEM) {
+        auto* m = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+        m->itemHeight = m->itemID == static_cast<UINT>(-1) ? 20 : 18;
+        return TRUE;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST_F(ComboTest, OwnerDrawnComboMeasuresThroughItsOwnerAndKeepsItemData)
+{
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = &MeasuringParent;
+    wc.lpszClassName = u"MeasuringParent";
+    RegisterClassExW(&wc);
+    HWND parent = CreateWindowExW(0, u"MeasuringParent", u"", WS_POPUP, 0, 0, 300, 300, nullptr, nullptr, nullptr, nullptr);
+    ui_test::Recorder recorder;
+    recorder.Watch(parent);
+    HWND combo = CreateWindowExW(0, u"ComboBox", u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED, 0, 0,
+                                 100, 100, parent, reinterpret_cast<HMENU>(static_cast<uintptr_t>(kId)), nullptr, nullptr);
+    ASSERT_NE(combo, nullptr);
+    ui_test::ExpectSequence(recorder,
+                            {ui_test::Sent(parent, WM_MEASUREITEM), ui_test::Sent(parent, WM_MEASUREITEM)},
+                            "an owner-drawn combo is made");
+    EXPECT_EQ(SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0), 20);
+    EXPECT_EQ(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0), 18);
+    // Without CBS_HASSTRINGS an item is its data.
+    EXPECT_EQ(SendMessageW(combo, CB_ADDSTRING, 0, 0x1111), 0);
+    EXPECT_EQ(SendMessageW(combo, CB_ADDSTRING, 0, 0x2222), 1);
+    EXPECT_EQ(SendMessageW(combo, CB_GETITEMDATA, 1, 0), 0x2222);
+    EXPECT_EQ(SendMessageW(combo, CB_SETITEMDATA, 0, 0x3333), TRUE);
+    EXPECT_EQ(SendMessageW(combo, CB_GETITEMDATA, 0, 0), 0x3333);
+    EXPECT_EQ(SendMessageW(combo, CB_GETITEMDATA, 5, 0), CB_ERR);
+    DestroyWindow(parent);
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+// Dialogs from templates in memory: the controls are made with the template's ids, classes,
+// rectangles in dialog units and states; modal loops are driven by the test's script, nested
+// ones too, and a loop nobody answers ends instead of waiting; the dialog procedure's answers
+// reach callers through DWLP_MSGRESULT.
+#include "message_sequence.h"
+#include "sandbox_fixture.h"
+#include "template_builder.h"
+#include "win/kernel32.h"
+
+namespace {
+
+class DialogTest : public testing_support::SandboxTest {};
+
+using ui_test::TemplateBuilder;
+
+std::vector<BYTE> SmallDialog()
+{
+    TemplateBuilder b(false, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 200, 100, u"Small");
+    b.Add({WS_CHILD | WS_VISIBLE | SS_LEFT, 7, 7, 70, 8, 1001, ui_test::kStatic, u"", u"Label"});
+    b.Add({WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 7, 20, 60, 14, 1002, ui_test::kEdit, u"", u""});
+    b.Add({WS_CHILD | BS_AUTOCHECKBOX | WS_TABSTOP, 7, 40, 60, 10, 1003, ui_test::kButton, u"", u"Hidden"});
+    b.Add({WS_CHILD | WS_VISIBLE | WS_DISABLED | BS_OWNERDRAW, 100, 7, 20, 20, 1004, ui_test::kButton, u"", u""});
+    b.Add({WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP, 90, 80, 50, 14, IDOK, ui_test::kButton, u"", u"OK"});
+    b.Add({WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP, 145, 80, 50, 14, IDCANCEL, ui_test::kButton, u"", u"Cancel"});
+    b.Add({WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP, 145, 60, 50, 14, 1005, ui_test::kButton, u"", u"Nested"});
+    return b.Bytes();
+}
+
+// A dialog procedure that ends with the button's id, opens a nested dialog for 1005 and keeps
+// the nested dialog's answer.
+INT_PTR g_nestedAnswer = 0;
+INT_PTR CALLBACK EndingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_INITDIALOG) {
+        SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+        return TRUE;
+    }
+    if (message == WM_COMMAND && HIWORD(static_cast<DWORD>(wParam)) == BN_CLICKED) {
+        WORD id = LOWORD(static_cast<DWORD>(wParam));
+        if (id == IDOK || id == IDCANCEL) {
+            EndDialog(dialog, id);
+            return TRUE;
+        }
+        if (id == 1005) {
+            std::vector<BYTE> inner = SmallDialog();
+            g_nestedAnswer = DialogBoxIndirectParamW(nullptr, reinterpret_cast<const DLGTEMPLATE*>(inner.data()), dialog,
+                                                     &EndingProc, 0);
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+INT_PTR CALLBACK StubbornProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG ? TRUE : FALSE; }
+
+TEST_F(DialogTest, ControlsHaveTheTemplatesIdsKindsRectanglesAndStates)
+{
+    std::vector<BYTE> bytes = SmallDialog();
+    HWND dialog = CreateDialogIndirectParamW(nullptr, reinterpret_cast<const DLGTEMPLATE*>(bytes.data()), nullptr,
+                                             &EndingProc, 77);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(GetWindowLongPtrW(dialog, DWLP_USER), 77);
+    struct Control {
+        int id;
+        const char16_t* className;
+        RECT units;  // left, top, right, bottom in dialog units
+        bool visible;
+        bool enabled;
+    };
+    const Control controls[] = {
+        {1001, u"Static", {7, 7, 77, 15}, true, true},
+        {1002, u"Edit", {7, 20, 67, 34}, true, true},
+        {1003, u"Button", {7, 40, 67, 50}, false, true},
+        {1004, u"Button", {100, 7, 120, 27}, true, false},
+        {IDOK, u"Button", {90, 80, 140, 94}, true, true},
+    };
+    for (const Control& c : controls) {
+        SCOPED_TRACE(c.id);
+        HWND item = GetDlgItem(dialog, c.id);
+        ASSERT_NE(item, nullptr);
+        WCHAR name[32];
+        GetClassNameW(item, name, 32);
+        EXPECT_EQ(std::u16string(name), c.className);
+        RECT expected = c.units;
+        ASSERT_TRUE(MapDialogRect(dialog, &expected));
+        RECT actual;
+        GetWindowRect(item, &actual);
+        POINT origin{0, 0};
+        ClientToScreen(dialog, &origin);
+        EXPECT_EQ(actual.left - origin.x, expected.left);
+        EXPECT_EQ(actual.top - origin.y, expected.top);
+        EXPECT_EQ(actual.right - origin.x, expected.right);
+        EXPECT_EQ(actual.bottom - origin.y, expected.bottom);
+        EXPECT_EQ(static_cast<bool>(GetWindowLongW(item, GWL_STYLE) & WS_VISIBLE), c.visible);
+        EXPECT_EQ(static_cast<bool>(IsWindowEnabled(item)), c.enabled);
+    }
+    WCHAR caption[32];
+    GetWindowTextW(dialog, caption, 32);
+    EXPECT_EQ(std::u16string(caption), u"Small");
+    // The first tab stop that is shown and enabled got the focus.
+    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, 1002));
+    DestroyWindow(dialog);
+}
+
+TEST_F(DialogTest, ModalLoopsFollowTheScriptNestedOnesToo)
+{
+    std::vector<std::pair<int, std::u16string>> asked;
+    platform::SetModalScript([&](HWND dialog, int depth) {
+        WCHAR caption[32];
+        GetWindowTextW(dialog, caption, 32);
+        asked.emplace_back(depth, caption);
+        // The outer dialog opens the nested one first, then says OK; the nested one cancels.
+        if (depth == 1 && g_nestedAnswer == 0) {
+            SendMessageW(GetDlgItem(dialog, 1005), BM_CLICK, 0, 0);
+        } else if (depth == 1) {
+            SendMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+        } else {
+            EXPECT_FALSE(IsWindowEnabled(GetParent(dialog))) << "the owner of a modal dialog stays enabled";
+            SendMessageW(dialog, WM_CLOSE, 0, 0);  // closing the box is cancelling it
+        }
+        return true;
+    });
+    g_nestedAnswer = 0;
+    std::vector<BYTE> bytes = SmallDialog();
+    INT_PTR answer = DialogBoxIndirectParamW(nullptr, reinterpret_cast<const DLGTEMPLATE*>(bytes.data()), nullptr, &EndingProc, 0);
+    EXPECT_EQ(answer, IDOK);
+    EXPECT_EQ(g_nestedAnswer, IDCANCEL);
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[0].first, 1);
+    EXPECT_EQ(asked[1].first, 2);
+    EXPECT_EQ(asked[2].first, 1);
+}
+
+TEST_F(DialogTest, AnUnansweredModalLoopEnds)
+{
+    std::vector<BYTE> bytes = SmallDialog();
+    // Without a script the dialog is cancelled as with Escape.
+    EXPECT_EQ(DialogBoxIndirectParamW(nullptr, reinterpret_cast<const DLGTEMPLATE*>(bytes.data()), nullptr, &EndingProc, 0),
+              IDCANCEL);
+    // A dialog that ignores the cancel ends with -1 rather than wait for ever.
+    EXPECT_EQ(DialogBoxIndirectParamW(nullptr, reinterpret_cast<const DLGTEMPLATE*>(bytes.data()), nullptr, &StubbornProc, 0),
+              -1);
+    // So does one whose script claims to act but never ends it.
+    platform::SetModalScript([](HWND, int) { return true; });
+    EXPECT_EQ(DialogBoxIndirectParamW(nullptr, reinterpret_cast<const DLGTEMPLATE*>(bytes.data()), nullptr, &StubbornProc, 0),
+              -1);
+}
+
+INT_PTR CALLBACK AnsweringProc(HWND dialog, UINT message, WPARAM, LPARAM)
+{
+    if (message == WM_NOTIFY) {
+        SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 0x1234);
+        return TRUE;
+    }
+    if (message == WM_USER) return 0x55;  // TRUE-ish, but not a message whose value is returned directly
+    return message == WM_INITDIALOG ? 0x66 : FALSE;
+}
+
+TEST_F(DialogTest, DialogProcedureAnswersThroughMsgResult)
+{
+    std::vector<BYTE> bytes = SmallDialog();
+    HWND dialog = CreateDialogIndirectParamW(nullptr, reinterpret_cast<const DLGTEMPLATE*>(bytes.data()), nullptr,
+                                             &AnsweringProc, 0);
+    ASSERT_NE(dialog, nullptr);
+    NMHDR header{dialog, 0, 0};
+    struct Case {
+        UINT message;
+        LPARAM lParam;
+        LRESULT expected;
+    };
+    const Case cases[] = {
+        {WM_NOTIFY, reinterpret_cast<LPARAM>(&header), 0x1234},  // handled: the slot's value
+        {WM_USER, 0, 0},                                         // handled without setting the slot
+        {WM_INITDIALOG, 0, 0x66},                                // returned as it is
+    };
+    for (const Case& c : cases) EXPECT_EQ(SendMessageW(dialog, c.message, 0, c.lParam), c.expected) << c.message;
+    DestroyWindow(dialog);
+}
+
+}  // namespace

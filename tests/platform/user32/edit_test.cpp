@@ -1,0 +1,84 @@
+// Edit controls: the control's own text change and the user's typing both tell the parent
+// EN_UPDATE then EN_CHANGE; what the style or the limit refuses tells it nothing but EN_MAXTEXT.
+#include <functional>
+
+#include "message_sequence.h"
+#include "sandbox_fixture.h"
+#include "win/platform_control.h"
+
+namespace {
+
+class EditTest : public testing_support::SandboxTest {};
+
+constexpr UINT kId = 1016;
+
+HWND MakeEdit(HWND parent, DWORD style)
+{
+    return CreateWindowExW(0, u"Edit", u"", WS_CHILD | WS_VISIBLE | style, 10, 10, 100, 20, parent,
+                           reinterpret_cast<HMENU>(static_cast<uintptr_t>(kId)), nullptr, nullptr);
+}
+
+std::u16string TextOf(HWND window)
+{
+    WCHAR buffer[64];
+    GetWindowTextW(window, buffer, 64);
+    return buffer;
+}
+
+TEST_F(EditTest, OwnTextChangeAndTypingReportUpdateThenChange)
+{
+    using ui_test::Command;
+    struct Case {
+        const char* name;
+        DWORD style;
+        UINT limit;  // 0: none
+        std::function<void(HWND)> act;
+        std::u16string text;
+        std::vector<WORD> codes;  // notification codes the parent hears, in order
+    };
+    const Case cases[] = {
+        {"SetWindowText", 0, 0, [](HWND e) { SetWindowTextW(e, u"Chapter"); }, u"Chapter", {EN_UPDATE, EN_CHANGE}},
+        {"SetWindowText to the same text", 0, 0, [](HWND e) { SetWindowTextW(e, u""); }, u"", {EN_UPDATE, EN_CHANGE}},
+        {"typing two characters", 0, 0, [](HWND e) { platform::TypeText(e, u"12"); }, u"12",
+         {EN_UPDATE, EN_CHANGE, EN_UPDATE, EN_CHANGE}},
+        {"a letter into a number field", ES_NUMBER, 0, [](HWND e) { platform::TypeText(e, u"a"); }, u"", {}},
+        {"typing into a read-only field", ES_READONLY, 0, [](HWND e) { platform::TypeText(e, u"1"); }, u"", {}},
+        {"typing past the limit", 0, 2, [](HWND e) { platform::TypeText(e, u"123"); }, u"12",
+         {EN_UPDATE, EN_CHANGE, EN_UPDATE, EN_CHANGE, EN_MAXTEXT}},
+        {"backspace on an empty field", 0, 0, [](HWND e) { platform::PressKey(e, VK_BACK); }, u"", {}},
+    };
+    for (const Case& c : cases) {
+        HWND parent = ui_test::MakeParent();
+        HWND edit = MakeEdit(parent, c.style);
+        if (c.limit) SendMessageW(edit, EM_LIMITTEXT, c.limit, 0);
+        ui_test::Recorder recorder;
+        recorder.Watch(parent);
+        recorder.Ignore({WM_SETFOCUS, WM_KILLFOCUS});
+        c.act(edit);
+        std::vector<ui_test::Expected> expected;
+        for (WORD code : c.codes) expected.push_back(Command(parent, kId, code));
+        ui_test::ExpectSequence(recorder, expected, c.name);
+        EXPECT_EQ(TextOf(edit), c.text) << c.name;
+        DestroyWindow(parent);
+    }
+}
+
+TEST_F(EditTest, OwnTextChangeIsNotAModification)
+{
+    HWND parent = ui_test::MakeParent();
+    HWND edit = MakeEdit(parent, 0);
+    platform::TypeText(edit, u"x");
+    EXPECT_TRUE(SendMessageW(edit, EM_GETMODIFY, 0, 0));
+    SetWindowTextW(edit, u"reset");
+    EXPECT_FALSE(SendMessageW(edit, EM_GETMODIFY, 0, 0));
+    // Replacing a selection in the middle keeps the rest.
+    SendMessageW(edit, EM_SETSEL, 1, 3);
+    SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(u"EE"));
+    EXPECT_EQ(TextOf(edit), u"rEEet");
+    DWORD from = 0, to = 0;
+    SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+    EXPECT_EQ(from, 3u);
+    EXPECT_EQ(to, 3u);
+}
+
+}  // namespace

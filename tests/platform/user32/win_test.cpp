@@ -1,0 +1,181 @@
+// The window manager's own rules: the subclass chain survives installs and removals in any
+// order, a destroyed window takes its messages and timers with it and every later call with its
+// handle fails, and destruction reaches parent and children in the documented order.
+#include <map>
+#include <string>
+
+#include "message_sequence.h"
+#include "sandbox_fixture.h"
+#include "win/kernel32.h"
+#include "win/platform_control.h"
+
+namespace {
+
+class WinTest : public testing_support::SandboxTest {};
+
+// Subclass procedures that write their letter and pass the message on to what they were told
+// they replaced, as every subclassing caller does.
+std::string g_calls;
+std::map<char, WNDPROC> g_replaced;
+
+template <char Letter>
+LRESULT Subclass(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_USER) g_calls += Letter;
+    return CallWindowProcW(g_replaced[Letter], window, message, wParam, lParam);
+}
+
+LRESULT BaseProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_USER) g_calls += '.';
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+WNDPROC ProcOf(char letter)
+{
+    switch (letter) {
+    case 'A': return &Subclass<'A'>;
+    case 'B': return &Subclass<'B'>;
+    case 'C': return &Subclass<'C'>;
+    default: return nullptr;
+    }
+}
+
+HWND MakeWindow()
+{
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = &BaseProc;
+    wc.lpszClassName = u"SubclassBase";
+    RegisterClassExW(&wc);
+    return CreateWindowExW(0, u"SubclassBase", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+}
+
+TEST_F(WinTest, SubclassChainKeepsEveryProcedureWhateverTheOrder)
+{
+    // "+X" installs X over whatever is on top; "-X" puts back what X was told it replaced.
+    struct Case {
+        const char* name;
+        std::vector<std::string> steps;
+        const char* calls;  // letters in call order; '.' is the class's procedure
+    };
+    const Case cases[] = {
+        {"nested installs", {"+A", "+B"}, "BA."},
+        {"removal in reverse order", {"+A", "+B", "-B", "-A"}, "."},
+        {"the lower one leaves first", {"+A", "+B", "-A"}, "B."},
+        {"both leave, lower first", {"+A", "+B", "-A", "-B"}, "."},
+        {"a swap under a page's subclass", {"+A", "+B", "-A", "+C", "-B"}, "C."},
+        {"middle of three leaves", {"+A", "+B", "+C", "-B"}, "CA."},
+    };
+    for (const Case& c : cases) {
+        HWND window = MakeWindow();
+        ASSERT_NE(window, nullptr);
+        for (const std::string& step : c.steps) {
+            char letter = step[1];
+            if (step[0] == '+') {
+                g_replaced[letter] = reinterpret_cast<WNDPROC>(
+                    SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ProcOf(letter))));
+            } else {
+                SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_replaced[letter]));
+            }
+        }
+        g_calls.clear();
+        SendMessageW(window, WM_USER, 0, 0);
+        EXPECT_EQ(g_calls, c.calls) << c.name;
+        DestroyWindow(window);
+    }
+}
+
+TEST_F(WinTest, DestroyedWindowTakesItsMessagesAndTimersWithIt)
+{
+    SYSTEMTIME start{2026, 12, 0, 14, 9, 0, 0, 0};
+    platform::SetFixedClock(start, 1000);
+    HWND parent = ui_test::MakeParent();
+    HWND child = CreateWindowExW(0, u"Static", u"x", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, parent, nullptr, nullptr, nullptr);
+    ASSERT_NE(child, nullptr);
+    ASSERT_NE(SetTimer(child, 7, 100, nullptr), 0u);
+    ASSERT_TRUE(PostMessageW(child, WM_USER, 1, 2));
+
+    ui_test::Recorder recorder;
+    recorder.Watch(parent);
+    recorder.Watch(child);
+    ASSERT_TRUE(DestroyWindow(parent));
+    ui_test::ExpectSequence(recorder,
+                            {ui_test::Sent(parent, WM_DESTROY), ui_test::Sent(child, WM_DESTROY),
+                             ui_test::Sent(child, WM_NCDESTROY), ui_test::Sent(parent, WM_NCDESTROY)},
+                            "destroying a parent with a child");
+
+    platform::SetFixedClock(start, 5000);
+    EXPECT_EQ(platform::RunUntilIdle(), 0) << "a posted message or timer of a destroyed window ran";
+
+    struct Call {
+        const char* name;
+        BOOL succeeded;
+    };
+    SetLastError(0);
+    const Call calls[] = {
+        {"SendMessage", static_cast<BOOL>(SendMessageW(child, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"y")))},
+        {"PostMessage", PostMessageW(child, WM_USER, 0, 0)},
+        {"SetTimer", static_cast<BOOL>(SetTimer(child, 8, 100, nullptr))},
+        {"SetWindowText", SetWindowTextW(child, u"z")},
+        {"IsWindow", IsWindow(child)},
+        {"ShowWindow", ShowWindow(parent, SW_SHOW)},
+    };
+    for (const Call& call : calls) EXPECT_FALSE(call.succeeded) << call.name;
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+}
+
+TEST_F(WinTest, TimersFireOnThePlatformClockOnly)
+{
+    SYSTEMTIME start{2026, 12, 0, 14, 9, 0, 0, 0};
+    platform::SetFixedClock(start, 1000);
+    HWND window = ui_test::MakeParent();
+    ui_test::Recorder recorder;
+    recorder.Watch(window);
+    ASSERT_NE(SetTimer(window, 3, 250, nullptr), 0u);
+
+    EXPECT_EQ(platform::RunUntilIdle(), 0) << "fired before its time";
+    platform::SetFixedClock(start, 1249);
+    EXPECT_EQ(platform::RunUntilIdle(), 0) << "fired a millisecond early";
+    platform::SetFixedClock(start, 1250);
+    EXPECT_EQ(platform::RunUntilIdle(), 1);
+    EXPECT_EQ(platform::RunUntilIdle(), 0) << "fired twice at one reading of the clock";
+    platform::SetFixedClock(start, 1500);
+    EXPECT_EQ(platform::RunUntilIdle(), 1);
+    ASSERT_TRUE(KillTimer(window, 3));
+    platform::SetFixedClock(start, 9000);
+    EXPECT_EQ(platform::RunUntilIdle(), 0) << "a killed timer fired";
+    ui_test::ExpectSequence(recorder,
+                            {ui_test::Posted(window, WM_TIMER, ui_test::kWParam, 3),
+                             ui_test::Posted(window, WM_TIMER, ui_test::kWParam, 3)},
+                            "timer 3 every 250 ms");
+}
+
+TEST_F(WinTest, WindowDataSlotsAndGeometry)
+{
+    HWND parent = ui_test::MakeParent(300, 200);
+    HWND child = CreateWindowExW(0, u"Static", u"", WS_CHILD, 10, 20, 30, 40, parent,
+                                 reinterpret_cast<HMENU>(static_cast<uintptr_t>(1234)), nullptr, nullptr);
+    EXPECT_EQ(GetDlgCtrlID(child), 1234);
+    EXPECT_EQ(GetWindowLongPtrW(child, GWLP_ID), 1234);
+    SetWindowLongPtrW(child, GWLP_USERDATA, 0x5A5A);
+    EXPECT_EQ(GetWindowLongPtrW(child, GWLP_USERDATA), 0x5A5A);
+    // Window data beyond what the class reserved is refused, never written.
+    EXPECT_EQ(SetWindowLongPtrW(child, 0, 1), 0);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_INDEX);
+
+    RECT r;
+    ASSERT_TRUE(GetWindowRect(child, &r));
+    EXPECT_EQ(r.left, 10);
+    EXPECT_EQ(r.top, 20);
+    EXPECT_EQ(r.right, 40);
+    EXPECT_EQ(r.bottom, 60);
+    POINT p{0, 0};
+    MapWindowPoints(child, parent, &p, 1);
+    EXPECT_EQ(p.x, 10);
+    EXPECT_EQ(p.y, 20);
+    EXPECT_EQ(GetParent(child), parent);
+    EXPECT_EQ(GetWindow(parent, GW_CHILD), child);
+}
+
+}  // namespace
