@@ -1,0 +1,67 @@
+// Template 200 of QELMAR_S (the first paper page, 60 controls): made headless from its template
+// by the dialog manager and destroyed again, and drawn as a picture (every control by its class
+// into the dialog's pixels, text through the packaged fonts).
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+
+#include "dialog_picture.h"
+#include "win/kernel32.h"
+#include "win/platform_control.h"
+
+namespace {
+
+INT_PTR CALLBACK QuietProcedure(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG ? TRUE : FALSE; }
+
+struct Template200 {
+    Template200()
+    {
+        platform::SetSandboxRoot((std::filesystem::temp_directory_path() / "qelmar-dialog-bench").string());
+        platform::MountDirectory(platform::kPrinterDriverDirectory, QELMAR_DRIVER_DIR);
+        module = LoadLibraryW((std::u16string(platform::kPrinterDriverDirectory) + u"\\QELMAR_S.DLL").c_str());
+        HRSRC found = module ? FindResourceW(module, MAKEINTRESOURCEW(200), RT_DIALOG) : nullptr;
+        bytes = found ? static_cast<LPCDLGTEMPLATEW>(LockResource(LoadResource(module, found))) : nullptr;
+        parent = CreateWindowExW(0, u"#32770", u"", WS_POPUP, 0, 0, 1000, 1000, nullptr, nullptr, module, nullptr);
+    }
+    HWND Make() const { return CreateDialogIndirectParamW(module, bytes, parent, &QuietProcedure, 0); }
+    HMODULE module = nullptr;
+    LPCDLGTEMPLATEW bytes = nullptr;
+    HWND parent = nullptr;
+};
+
+const Template200& Page()
+{
+    static const Template200* page = new Template200;
+    return *page;
+}
+
+void CreateTemplate200(benchmark::State& state)
+{
+    const Template200& page = Page();
+    for (auto _ : state) {
+        HWND dialog = page.Make();
+        if (!dialog) {
+            state.SkipWithError("template 200 cannot be made");
+            break;
+        }
+        DestroyWindow(dialog);
+    }
+}
+BENCHMARK(CreateTemplate200)->Unit(benchmark::kMicrosecond);
+
+void PaintTemplate200(benchmark::State& state)
+{
+    const Template200& page = Page();
+    HWND dialog = page.Make();
+    if (!dialog) {
+        state.SkipWithError("template 200 cannot be made");
+        return;
+    }
+    const LOGFONTW font = qeldialog::TemplateFont(u"MS Shell Dlg", 8, FW_NORMAL, false, DEFAULT_CHARSET);
+    for (auto _ : state) benchmark::DoNotOptimize(qeldialog::DrawDialogPicture(dialog, &font));
+    DestroyWindow(dialog);
+}
+BENCHMARK(PaintTemplate200)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
