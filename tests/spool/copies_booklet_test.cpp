@@ -212,7 +212,7 @@ TEST_F(CopiesTest, PrinterBookletNamesOnePaperEverywhere)
         EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3}));
         const std::string& header = stream_.pjlHeader;
         EXPECT_NE(header.find(std::string("@PJL SET PAPER=") + c.pjlPaper + "\r\n"), std::string::npos) << header;
-        EXPECT_NE(header.find("@PJL SET BOOKLET=ON\r\n"), std::string::npos) << header;
+        EXPECT_NE(header.find("@PJL SET LAYOUT=BOOKLET\r\n"), std::string::npos) << header;
         EXPECT_NE(header.find("@PJL SET DUPLEX=OFF\r\n"), std::string::npos) << header;
         for (const Side& side : Sides(stream_)) {
             const pclxl::Attribute* media = side.begin->Find("MediaSize");
