@@ -111,4 +111,33 @@ TEST_F(PjlPerPageTest, EveryEntryOfTheListGetsItsPerPageSetLine)
     pdev_->interSheetList = nullptr;
 }
 
+// The per-page record of "PPSParam": the media of the entry's tray as the document's tray settings
+// give it; a tab entry of a model that prints its tab texts itself counts as printed.
+TEST_F(PjlPerPageTest, PerPageRecordCarriesTheTraysMedia)
+{
+    std::vector<ISPerPage> pages = {Entry(u"2", 2), Entry(u"4", 0, 1, u"Tab")};
+    pages[0].nPaperSource = 258;  // tray 2
+    InterSheetList list{};
+    list.pageCount = static_cast<LONG>(pages.size());
+    list.pages = pages.data();
+    list.tab1.nNumberOfTab = 5;
+    pdev_->interSheetList = &list;
+    Oem().CoverMFP.bUsePerPageSet = 1;
+    Oem().PTInfoEach[1].nValue = 258;
+    Oem().PTInfoEach[1].nPaperType2 = 32000;  // no such media type: not set
+    Oem().PTInfoEach[1].nPaperPrePunched = 1;
+    g_modelRecord->PPS_HolePunch = 0;
+    const LONG setting = g_modelRecord->PPS_TabPaperSetting;
+    g_modelRecord->PPS_TabPaperSetting = 2;
+    UseHeaderTemplates({{"Embeded_1", {{"PerPageSet", "SET %s{STR(PPSIndex),5,,}=%s{STR(PPSParam),-1,,}\n"}}}});
+    // Weight and colour id 0 are the model's "not set" items; the automatic tray has plain paper.
+    EXPECT_EQ(Header(), "SET 1=PRINT,LEFT,ON,TRAY2,NOSET,NOSETTING,NOSETTING,ON,NONE,OFF,OFF,CONT,2\n"
+                        "SET 2=PRINT,LEFT,OFF,AUTO,PLAIN,NOSETTING,NOSETTING,ON,TAB5,OFF,OFF,CONT,5\n");
+    g_modelRecord->PPS_TabPaperSetting = 1;
+    EXPECT_EQ(Header().substr(0, 12), "SET 1=PRINT,");
+    EXPECT_NE(Header().find("SET 2=PRINT,"), std::string::npos);  // the inserted tab sheet is a sheet of its own
+    g_modelRecord->PPS_TabPaperSetting = setting;
+    pdev_->interSheetList = nullptr;
+}
+
 }  // namespace

@@ -110,7 +110,8 @@ void PrintOneTab(RenderPdev* pdev, const TabPaper& tab, const ISPerPage& entry, 
 {
     XlWriter& xl = pdev->xl;
     const OEMDEV& oem = pdev->currentBlock->oem;
-    const LONG tabs = std::max<LONG>(tab.nNumberOfTab, 1);
+    const LONG tabCount = tab.nNumberOfTab;  // a copy: the list's fields are packed
+    const LONG tabs = tabCount > 1 ? tabCount : 1;
     const LONG width = tab.cx - tab.ofsHorzTab;  // TW, 0.1 mm
     const LONG height = (tab.cy - ((tabs - 1) * tab.nGap + tab.nSpaceBelow + tab.nSpaceAbove) * 10) / tabs;  // TH
     if (width <= 0 || height <= 0) return;
@@ -210,7 +211,8 @@ void Xl_PrintInterSheetTexts(RenderPdev* pdev, bool ownPage, WORD copies, int pr
         xl.page.nTabEntry = static_cast<DWORD>(index);
         const int set = entry.fgUseTabPaper == 2 ? 2 : 1;
         const TabPaper& tab = set == 2 ? list->tab2 : list->tab1;
-        const LONG tabs = std::max<LONG>(tab.nNumberOfTab, 1);
+        const LONG tabCount = tab.nNumberOfTab;  // a copy: the list's fields are packed
+        const LONG tabs = tabCount > 1 ? tabCount : 1;
         const int number = entry.nTabPos > 0 ? static_cast<int>(entry.nTabPos) : static_cast<int>(LastTab(pdev, set) % tabs) + 1;
         if (ownPage) {
             // A sheet of its own: BeginPage finds the tab entry and takes its tab paper.
