@@ -308,22 +308,31 @@ WINBASEAPI BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop)
     return Run(*target, nullptr, t);
 }
 
+namespace {
+
+// The target of a transfer and, when the ROP reads one, its source; false (with the last error
+// set) for an unknown target or a source the ROP needs but that is not a device context.
+bool TransferEnds(HDC dc, HDC source, DWORD rop, Dc*& target, Source& from, const DcState*& sourceState)
+{
+    target = FindDc(dc);
+    sourceState = nullptr;
+    if (!target || (RopUsesSource(static_cast<BYTE>(rop >> 16)) && !SourceOf(source, from, sourceState))) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 WINBASEAPI BOOL StretchBlt(HDC dc, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
                            int sourceWidth, int sourceHeight, DWORD rop)
 {
     GdiGuard guard(GdiLock());
-    Dc* target = FindDc(dc);
-    if (!target) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
-    const BYTE rop3 = static_cast<BYTE>(rop >> 16);
+    Dc* target = nullptr;
     Source from;
     const DcState* sourceState = nullptr;
-    if (RopUsesSource(rop3) && !SourceOf(source, from, sourceState)) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
+    if (!TransferEnds(dc, source, rop, target, from, sourceState)) return FALSE;
     char text[128];
     LogCall(*target, Format(text, sizeof text, "StretchBlt %d %d %d %d %d %d %d %d %s", x, y, width, height, sourceX,
                             sourceY, sourceWidth, sourceHeight, RopName(rop).c_str()));
@@ -343,18 +352,10 @@ WINBASEAPI BOOL StretchBlt(HDC dc, int x, int y, int width, int height, HDC sour
 WINBASEAPI BOOL BitBlt(HDC dc, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, DWORD rop)
 {
     GdiGuard guard(GdiLock());
-    Dc* target = FindDc(dc);
-    if (!target) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
-    const BYTE rop3 = static_cast<BYTE>(rop >> 16);
+    Dc* target = nullptr;
     Source from;
     const DcState* sourceState = nullptr;
-    if (RopUsesSource(rop3) && !SourceOf(source, from, sourceState)) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
+    if (!TransferEnds(dc, source, rop, target, from, sourceState)) return FALSE;
     char text[112];
     LogCall(*target, Format(text, sizeof text, "BitBlt %d %d %d %d %d %d %s", x, y, width, height, sourceX, sourceY,
                             RopName(rop).c_str()));
