@@ -165,14 +165,21 @@ WINBASEAPI BOOL Polygon(HDC dc, const POINT* points, int count)
     });
 }
 
+// A rectangle in logical units as surface pixels: mapped to the device, then moved by the
+// context's origin on its surface.
+static RECT SurfaceRect(const Dc& d, int left, int top, int right, int bottom)
+{
+    const RECT device = ToDeviceRect(d.state, left, top, right, bottom);
+    return RECT{device.left + d.origin.x, device.top + d.origin.y, device.right + d.origin.x, device.bottom + d.origin.y};
+}
+
 WINBASEAPI BOOL Rectangle(HDC dc, int left, int top, int right, int bottom)
 {
     return WithTarget(dc, [&](Dc& d) {
         char text[64];
         std::snprintf(text, sizeof text, "Rectangle %d %d %d %d", left, top, right, bottom);
         LogCall(d, text);
-        const RECT device = ToDeviceRect(d.state, left, top, right, bottom);
-        const RECT r{device.left + d.origin.x, device.top + d.origin.y, device.right + d.origin.x, device.bottom + d.origin.y};
+        const RECT r = SurfaceRect(d, left, top, right, bottom);
         if (IsEmpty(r)) return TRUE;
         const std::vector<RECT> clip = ClipRects(d);
         Pen dcPen;
@@ -197,8 +204,7 @@ WINBASEAPI BOOL Ellipse(HDC dc, int left, int top, int right, int bottom)
         char text[64];
         std::snprintf(text, sizeof text, "Ellipse %d %d %d %d", left, top, right, bottom);
         LogCall(d, text);
-        const RECT device = ToDeviceRect(d.state, left, top, right, bottom);
-        const RECT r{device.left + d.origin.x, device.top + d.origin.y, device.right + d.origin.x, device.bottom + d.origin.y};
+        const RECT r = SurfaceRect(d, left, top, right, bottom);
         if (IsEmpty(r)) return TRUE;
         // A polygon of the ellipse through the centres of its edge pixels.
         const double cx = (r.left + r.right - 1) / 2.0, cy = (r.top + r.bottom - 1) / 2.0;
