@@ -13,6 +13,11 @@ constexpr WORD STN_CLICKED = 0;
 struct StaticState : ControlState {
     HANDLE image = nullptr;  // the icon or bitmap shown (STM_SETIMAGE, STM_SETICON)
     WORD resource = 0;       // the resource ordinal the template named for an icon or picture
+    HBITMAP loaded = nullptr;  // the picture the static loaded itself from `resource`; deleted with it
+    ~StaticState() override
+    {
+        if (loaded) DeleteObject(loaded);
+    }
 };
 
 void Static_Paint(HWND window, const StaticState& state, HDC dc, RECT r, HBRUSH background)
@@ -128,8 +133,12 @@ LRESULT StaticWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         const DWORD kind = w->style & SS_TYPEMASK;
         if (state->resource && !state->image && (kind == SS_ICON || kind == SS_BITMAP)) {
             LPCWSTR name = MAKEINTRESOURCEW(state->resource);
-            state->image = kind == SS_ICON ? static_cast<HANDLE>(LoadIconW(w->instance, name))
-                                           : static_cast<HANDLE>(LoadBitmapW(w->instance, name));
+            if (kind == SS_ICON) {
+                state->image = LoadIconW(w->instance, name);  // shared: it stays with the module
+            } else {
+                state->loaded = LoadBitmapW(w->instance, name);
+                state->image = state->loaded;
+            }
         }
         return DefWindowProcW(window, message, wParam, lParam);
     }

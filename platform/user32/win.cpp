@@ -268,10 +268,16 @@ WINBASEAPI BOOL DestroyWindow(HWND window)
     if (!w) return FALSE;
     if (w->destroying) return TRUE;
     w->destroying = true;
-    // Owned popups (tooltips of a dialog, a dropped list) go first.
+    // Owned popups go first: those of the window and those of its children (tooltips of a
+    // dialog, the dropped list of a combo box in it).
+    std::vector<HWND> owners{window};
+    for (size_t i = 0; i < owners.size(); ++i)
+        if (Window* o = PeekWindowRecord(owners[i]))
+            for (HWND child : o->children) owners.push_back(child);
     std::vector<HWND> owned;
     for (auto& [key, other] : platform::ui::Windows().windows)
-        if (other->parent == window && !(other->style & WS_CHILD)) owned.push_back(other->handle);
+        if (!(other->style & WS_CHILD) && std::find(owners.begin(), owners.end(), other->parent) != owners.end())
+            owned.push_back(other->handle);
     for (HWND o : owned) DestroyWindow(o);
     w = PeekWindowRecord(window);
     if (!w) return TRUE;
