@@ -305,6 +305,43 @@ TEST_F(WindowPaintTest, OwnerDrawnButtonHandsItsParentTheItemToDraw)
         EXPECT_EQ(ClientPixel(parent, spot.x, spot.y) == kOwnerColor, spot.owner) << spot.x << "," << spot.y;
 }
 
+TEST_F(WindowPaintTest, PictureStaticShowsTheBitmapItWasGiven)
+{
+    HWND parent = ui_test::MakeParent();
+    // An 8 x 8 picture, red.
+    HDC screen = GetDC(parent);
+    HBITMAP picture = CreateCompatibleBitmap(screen, 8, 8);
+    ReleaseDC(parent, screen);
+    HDC memory = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(memory, picture);
+    HBRUSH red = CreateSolidBrush(RGB(220, 0, 0));
+    RECT all{0, 0, 8, 8};
+    FillRect(memory, &all, red);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    DeleteObject(red);
+    struct Case {
+        const char* name;
+        DWORD style;
+        POINT inside, outside;  // a pixel on the picture and one beside it
+    };
+    const Case cases[] = {
+        {"at the top left", SS_BITMAP, {1, 1}, {20, 20}},
+        {"centred", SS_BITMAP | SS_CENTERIMAGE, {20, 20}, {1, 1}},
+    };
+    for (const Case& c : cases) {
+        HWND image = CreateWindowExW(0, u"Static", u"", WS_CHILD | WS_VISIBLE | c.style, 10, 10, 40, 40, parent, nullptr, nullptr, nullptr);
+        platform::RunUntilIdle();
+        EXPECT_EQ(ClientPixel(image, c.inside.x, c.inside.y), GetSysColor(COLOR_3DFACE)) << c.name << ": nothing before the picture";
+        SendMessageW(image, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(picture));
+        platform::RunUntilIdle();
+        EXPECT_EQ(ClientPixel(image, c.inside.x, c.inside.y), RGB(220, 0, 0)) << c.name;
+        EXPECT_EQ(ClientPixel(image, c.outside.x, c.outside.y), GetSysColor(COLOR_3DFACE)) << c.name;
+        DestroyWindow(image);
+    }
+    DeleteObject(picture);
+}
+
 TEST_F(WindowPaintTest, OwnerDrawnComboDrawsItsFieldAndDroppedItemsThroughItsParent)
 {
     WNDCLASSEXW wc{};
