@@ -52,6 +52,20 @@ bool ReturnsValueDirectly(UINT message)
     }
 }
 
+// Measured from the template's font; from its point size when the font cannot be measured;
+// the system font's units for a template without a font.
+void BaseUnitsOf(const DialogTemplateRecord& record, HFONT font, int& x, int& y)
+{
+    if (font && FontBaseUnits(font, x, y)) return;
+    if (record.hasFont) {
+        FontBaseUnits(record.pointSize, x, y);
+        return;
+    }
+    const LONG units = GetDialogBaseUnits();
+    x = LOWORD(static_cast<DWORD>(units));
+    y = HIWORD(static_cast<DWORD>(units));
+}
+
 bool IsTabStop(HWND control)
 {
     Window* c = PeekWindowRecord(control);
@@ -71,15 +85,7 @@ HWND CreateDialogFromRecord(HINSTANCE instance, const DialogTemplateRecord& reco
     // The template's font sets the dialog's units, so that its geometry fits its text.
     HFONT font = CreateTemplateFont(record);
     int bx = 0, by = 0;
-    if (!font || !FontBaseUnits(font, bx, by)) {
-        if (record.hasFont) {
-            FontBaseUnits(record.pointSize, bx, by);
-        } else {
-            LONG units = GetDialogBaseUnits();
-            bx = LOWORD(static_cast<DWORD>(units));
-            by = HIWORD(static_cast<DWORD>(units));
-        }
-    }
+    BaseUnitsOf(record, font, bx, by);
     DWORD style = record.style & ~WS_VISIBLE;
     DWORD exStyle = record.exStyle;
     if (style & DS_MODALFRAME) exStyle |= WS_EX_DLGMODALFRAME;
@@ -175,16 +181,8 @@ HFONT CreateTemplateFont(const DialogTemplateRecord& record)
 void TemplateBaseUnits(const DialogTemplateRecord& record, int& x, int& y)
 {
     HFONT font = CreateTemplateFont(record);
-    const bool measured = font && FontBaseUnits(font, x, y);
+    BaseUnitsOf(record, font, x, y);
     if (font) DeleteObject(font);
-    if (measured) return;
-    if (record.hasFont) {
-        FontBaseUnits(record.pointSize, x, y);
-        return;
-    }
-    const LONG units = GetDialogBaseUnits();
-    x = LOWORD(static_cast<DWORD>(units));
-    y = HIWORD(static_cast<DWORD>(units));
 }
 
 bool RunModalLoop(HWND dialog, const std::function<bool()>& ended)
@@ -361,7 +359,6 @@ WINBASEAPI LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM 
         FillRect(dc, &client, brush ? brush : GetSysColorBrush(COLOR_3DFACE));
         return 1;
     }
-
     case WM_CLOSE:
         SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
         return 0;
