@@ -47,7 +47,7 @@ private:
 // Output into a buffer of at least the encoder's bound, which nothing can pass: no checks.
 class DirectOutput {
 public:
-    explicit DirectOutput(BYTE* out) : out_(out) {}
+    explicit DirectOutput(BYTE* out, size_t used = 0) : out_(out), used_(used) {}
     void Put(BYTE b) { out_[used_++] = b; }
     void Put(const BYTE* bytes, size_t count)
     {
@@ -239,11 +239,84 @@ size_t DifferingRun(const BYTE* row, const BYTE* seed, size_t start, size_t leng
     return i - start;
 }
 
-template <typename Output>
-size_t DeltaRow(XlScan scan, Output& output, const BYTE* row, const BYTE* seed, size_t length)
-{
+// Where a row's DeltaRow commands go on: the next byte to look at (every byte before it that
+// differs from the seed is sent), the end of the last run sent, and the output written.
+struct DeltaProgress {
+    size_t next = 0;
     size_t previousEnd = 0;
-    size_t i = 0;
+    size_t used = 0;
+};
+
+#if defined(__SSE2__)
+constexpr size_t kDeltaWindow = 64;
+// Runs start in the first 56 bytes of a window, so that all 8 bytes a run may take are in it.
+constexpr size_t kDeltaWindowStarts = kDeltaWindow - kMaxDeltaRun;
+
+// Bit k set where row[k] and seed[k] differ, for 64 bytes.
+uint64_t DifferMask(const BYTE* row, const BYTE* seed)
+{
+    uint64_t equal = 0;
+    for (size_t k = 0; k < kDeltaWindow; k += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + k));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(seed + k));
+        equal |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)))) << k;
+    }
+    return ~equal;
+}
+
+// The commands of a row, a window of 64 bytes at a time: one mask of the bytes that differ, from
+// which each run's start and length are bit counts instead of a test per byte (a photograph's
+// runs end every few bytes, which a byte test mispredicts). A window's commands are put together
+// in a small buffer, each run copied as a whole 8 bytes, and moved out at the end of the window,
+// so that nothing is written past the commands. Stops before the last window of the row; `at`
+// says where the byte-wise loop goes on, which writes the same commands.
+void DeltaRowWindows(const BYTE* row, const BYTE* seed, size_t length, BYTE* out, DeltaProgress& at)
+{
+    // A window's most: its 64 bytes, a command for the first run and for each run after a whole
+    // 8, and the 8 bytes of the last run's copy. Commands with offset bytes go out directly.
+    BYTE stage[kDeltaWindow + kDeltaWindow / kMaxDeltaRun + 1 + kMaxDeltaRun];
+    size_t pos = at.next, previousEnd = at.previousEnd, used = at.used;
+    for (; pos + kDeltaWindow <= length;) {
+        const uint64_t differ = DifferMask(row + pos, seed + pos);
+        if (differ == 0) {
+            pos += kDeltaWindow;
+            continue;
+        }
+        size_t staged = 0;
+        uint64_t starts = differ & ((uint64_t{1} << kDeltaWindowStarts) - 1);
+        while (starts != 0) {
+            const unsigned s = static_cast<unsigned>(std::countr_zero(starts));
+            // Differing bytes from s on, at most 8 (bit 8 stops the count).
+            const unsigned count = static_cast<unsigned>(std::countr_zero(~(differ >> s) | (uint64_t{1} << kMaxDeltaRun)));
+            const size_t start = pos + s, offset = start - previousEnd;
+            if (offset < kOffsetInCommand) {
+                stage[staged++] = static_cast<BYTE>(((count - 1) << 5) | offset);
+            } else {
+                std::memcpy(out + used, stage, staged);
+                used += staged;
+                staged = 0;
+                DirectOutput command(out, used);
+                PutDeltaCommand(command, count, offset);
+                used = command.Result();
+            }
+            std::memcpy(stage + staged, row + start, kMaxDeltaRun);
+            staged += count;
+            previousEnd = start + count;
+            starts &= ~uint64_t{0} << (s + count);  // s + count <= 63
+        }
+        std::memcpy(out + used, stage, staged);
+        used += staged;
+        pos = std::max(previousEnd, pos + kDeltaWindowStarts);
+    }
+    at = {pos, previousEnd, used};
+}
+#endif
+
+template <typename Output>
+size_t DeltaRow(XlScan scan, Output& output, const BYTE* row, const BYTE* seed, size_t length, DeltaProgress from = {})
+{
+    size_t previousEnd = from.previousEnd;
+    size_t i = from.next;
     while (!output.Full()) {
         // Rows that change a lot (photographs) differ again at once: no scan for those.
         if (i == length || row[i] == seed[i]) i = FirstDifference(scan, row, seed, i, length);
@@ -295,8 +368,12 @@ size_t Xl_DeltaRowEncodeWith(XlScan scan, const BYTE* row, const BYTE* seed, BYT
 {
     if (out == nullptr || row == nullptr || seed == nullptr) return 0;
     if (capacity >= Xl_DeltaRowBound(length)) {
-        DirectOutput output(out);
-        return DeltaRow(scan, output, row, seed, length);
+        DeltaProgress at;
+#if defined(__SSE2__)
+        if (scan == XlScan::Vector) DeltaRowWindows(row, seed, length, out, at);
+#endif
+        DirectOutput output(out, at.used);
+        return DeltaRow(scan, output, row, seed, length, at);
     }
     CheckedOutput output(out, capacity);
     return DeltaRow(scan, output, row, seed, length);
