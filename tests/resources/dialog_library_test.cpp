@@ -247,14 +247,16 @@ TEST_F(DialogLibraryTest, TemplatesKeepTheConventionsTheirCodeUses)
         EXPECT_EQ(test_templates::ClassName(text->windowClass), u"EDIT");
         EXPECT_TRUE(text->style & 0x0800) << "read-only";
     }
-    // Every setting dialog with a help button can be closed with button 2 (Cancel or Close).
+    // Every setting dialog with a help button can be closed with a button: Cancel (2), or the version
+    // dialog's Close (2265), which ends it as OK does.
     for (const HeaderRow& row : kHeaders) {
         bool helpButton = (row.style & 0x2000) != 0;  // DS_CONTEXTHELP
         if (!helpButton) continue;
         SCOPED_TRACE("template " + std::to_string(row.id));
         auto t = Template(row.id, row.language);
         ASSERT_TRUE(t);
-        bool closes = std::any_of(t->items.begin(), t->items.end(), [](const auto& item) { return item.id == 2; });
+        uint32_t closeId = row.id == 186 ? 2265 : 2;
+        bool closes = std::any_of(t->items.begin(), t->items.end(), [closeId](const auto& item) { return item.id == closeId; });
         EXPECT_TRUE(closes);
     }
 }
