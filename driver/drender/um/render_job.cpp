@@ -162,9 +162,11 @@ bool Rnd_ResetJobState(RenderPdev* pdev, JobStateMode mode)
     if (mode == JobStateMode::Enable) {
         ReadCustomPaperData(pdev);
         ok = Rnd_LoadCommandTemplates(pdev);
+        Rnd_ReadColorSettingCommands(pdev);
     }
     if (mode == JobStateMode::Disable) {
         Rnd_FreeCommandTemplates(pdev);
+        Rnd_FreeColorSettingCommands(pdev);
         Rnd_ReleaseSpoolState(pdev);  // a job that never reached its end leaves no file behind
         Rnd_FreeInterSheetList(pdev);  // when QELMAR_C did not free it
         Rnd_FreeDownloadedFonts(pdev);
