@@ -313,14 +313,22 @@ TEST_F(PjlJobTest, PerPageListChangesThePerPageLinesAndThePages)
         EXPECT_NE(stream.pjlHeader.find(line), std::string::npos) << line << stream.pjlHeader;
 
     // Sheets: pages 1 and 2, the tab sheet inserted before page 3, pages 3 and 4, and page 5,
-    // itself a tab sheet.
-    std::vector<double> sizes;
+    // itself a tab sheet. Letter paper is MediaSize 0; a tab sheet goes out on the size of its
+    // A4 tab stock, tab included, in millimetres.
+    std::vector<std::string> sizes;
     int captionLines = 0;
     for (const pclxl::Operation& op : stream.operations) {
-        if (op.Name() == "BeginPage") sizes.push_back(op.Number("MediaSize"));
+        if (op.Name() == "BeginPage") {
+            const pclxl::Attribute* custom = op.Find("CustomMediaSize");
+            const pclxl::Attribute* units = op.Find("CustomMediaSizeUnits");
+            sizes.push_back(custom != nullptr && units != nullptr
+                                ? custom->value.Describe() + " " + units->value.Describe()
+                                : op.Find("MediaSize") != nullptr ? op.Find("MediaSize")->value.Describe() : "none");
+        }
         if (op.Name() == "Text") ++captionLines;
     }
-    EXPECT_EQ(sizes, (std::vector<double>{0, 0, 2, 0, 0, 2}));
+    const std::string letter = "ubyte:0", tab = "real32_xy:223,297 ubyte:1";
+    EXPECT_EQ(sizes, (std::vector<std::string>{letter, letter, tab, letter, letter, tab}));
     EXPECT_EQ(captionLines, 3);
 }
 

@@ -176,6 +176,7 @@ bool Rnd_ResetJobState(RenderPdev* pdev, JobStateMode mode)
 
 void Rnd_StartJob(RenderPdev* pdev)
 {
+    Rnd_WriteSheetOrientation(pdev);
     Rnd_DecideSpooling(pdev);
     pdev->xl.page.ptPageOriginX = 0;
     pdev->xl.page.ptPageOriginY = 0;
@@ -265,7 +266,7 @@ LONGLONG Rnd_EndJob(RenderPdev* pdev)
     pdev->sheetPageCount = 0;
     pdev->orientationLatched = 0;
     PublishPageState(pdev);
-    return pdev->currentBlock->oem.nOrientation;
+    return Rnd_RestoreDocumentOrientation(pdev);
 }
 
 int Rnd_GetPagePaperName(const ModelRecord* model, const RenderPdev* pdev, const PageSettings* page, char* key,
