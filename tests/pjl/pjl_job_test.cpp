@@ -7,6 +7,7 @@
 #include <map>
 
 #include "pjl_fixture.h"
+#include "print_settings.h"
 
 namespace {
 
@@ -330,6 +331,61 @@ TEST_F(PjlJobTest, PerPageListChangesThePerPageLinesAndThePages)
     const std::string letter = "ubyte:0", tab = "real32_xy:223,297 ubyte:1";
     EXPECT_EQ(sizes, (std::vector<std::string>{letter, letter, tab, letter, letter, tab}));
     EXPECT_EQ(captionLines, 3);
+}
+
+// A per-page list (from an application, by escape) whose tab paper has figures that do not fit
+// its own sheet: the job prints and no caption is drawn; the sound tab paper draws its caption.
+TEST_F(PjlJobTest, TabPaperWithFiguresOffItsSheetDrawsNoCaption)
+{
+    namespace fs = std::filesystem;
+    const std::string file = (fs::path(sandbox_) / "pages.txt").string();
+    std::ofstream(file) << "1 tab=1 text=\"Chapter 1\"\n";
+    qelprint::PageSettingsList list;
+    std::string error;
+    ASSERT_TRUE(qelprint::ReadPageSettingsFile(file, list, error)) << error;
+    qelprint::JobOptions options = Options();
+    options.pageSettingsFile = file;
+    Install(options);
+    EndDocPrinter(printer_);  // each case prints a job of its own
+    const std::vector<BYTE> devmode = DevMode(options);
+    struct Case {
+        const char* name;
+        void (*spoil)(TabPaper&);
+        int captionLines;
+    } cases[] = {
+        {"sound", [](TabPaper&) {}, 1},
+        {"gap longer than the sheet", [](TabPaper& t) { t.nGap = 0x7FFFFFFF; }, 0},
+        {"space above negative", [](TabPaper& t) { t.nSpaceAbove = -0x7FFFFFFF; }, 0},
+        {"more tabs than the sheet has room for", [](TabPaper& t) { t.nNumberOfTab = 0x7FFFFFFF; }, 0},
+        {"strip offset beyond the width", [](TabPaper& t) { t.ofsHorzTab = t.cx + 1; }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qelprint::PageSettingsList spoiled = list;
+        TabPaper tab = spoiled.header.tab1;
+        c.spoil(tab);
+        spoiled.header.tab1 = tab;
+        std::vector<BYTE> bytes = spoiled.EscapeBytes();
+        std::u16string document = u"tabs";
+        DOC_INFO_1W info{document.data(), nullptr, nullptr};
+        const DWORD jobId = StartDocPrinterW(printer_, 1, reinterpret_cast<BYTE*>(&info));
+        ASSERT_NE(jobId, 0u);
+        {
+            platform::engine::DriverSession session;
+            ASSERT_TRUE(Open(session, &devmode));
+            ASSERT_TRUE(session.StartDoc(document, jobId));
+            ASSERT_EQ(session.Escape(0x2000A, static_cast<ULONG>(bytes.size()), bytes.data(), 0, nullptr), 1u);
+            ASSERT_TRUE(session.PrintPage(EmptyPages(1).pages[0], 1)) << session.Error();
+            ASSERT_TRUE(session.EndDoc()) << session.Error();
+        }
+        EndDocPrinter(printer_);
+        std::ifstream in(platform::JobOutputFile(jobId), std::ios::binary);
+        const pclxl::Stream stream = pclxl::Decode({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+        ASSERT_TRUE(stream.ok()) << stream.errors.front();
+        int captionLines = 0;
+        for (const pclxl::Operation& op : stream.operations) captionLines += op.Name() == "Text";
+        EXPECT_EQ(captionLines, c.captionLines);
+    }
 }
 
 // A damaged command template file beside the driver: the driver gives no PDEV, the print command
