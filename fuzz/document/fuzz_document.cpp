@@ -1,6 +1,6 @@
 // Parses the input as a drawing-format document. A refused document names its file and line and
-// says what was expected; an accepted one has pages, and every image holds the bytes its size
-// needs.
+// says what was expected; an accepted one has pages, every hex image holds the bytes its size
+// needs and no generated pattern holds any.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -22,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const auto& page : document.pages)
         for (const auto& item : page.items)
             if (const auto* image = std::get_if<platform::engine::ImageItem>(&item.content))
-                if (image->pixels.size() != image->RowBytes() * image->rows) std::abort();
+                if (image->pixels.size() != (image->source == platform::engine::ImageSource::Hex ? image->RowBytes() * image->rows : 0))
+                    std::abort();
     return 0;
 }

@@ -203,11 +203,11 @@ std::vector<DocColor> GreyPalette(int bitsPerPixel)
     return palette;
 }
 
-// Sets the pixel at (x, y) of an image to `value` (an index, or 0xRRGGBB(AA) for 24 and 32 bpp).
-void SetPixel(ImageItem& image, int x, int y, uint32_t value)
+// Sets pixel x of a row of an image of this depth to `value` (an index, or 0xRRGGBB(AA) for 24
+// and 32 bpp); indexes are or-ed into a cleared row.
+void SetPixel(uint8_t* row, int bitsPerPixel, int x, uint32_t value)
 {
-    uint8_t* row = image.pixels.data() + static_cast<size_t>(y) * image.RowBytes();
-    switch (image.bitsPerPixel) {
+    switch (bitsPerPixel) {
     case 1: row[x / 8] |= uint8_t((value & 1) << (7 - x % 8)); break;
     case 4: row[x / 2] |= uint8_t((value & 0x0F) << (x % 2 ? 0 : 4)); break;
     case 8: row[x] = uint8_t(value); break;
@@ -220,24 +220,21 @@ void SetPixel(ImageItem& image, int x, int y, uint32_t value)
     }
 }
 
-// The generated patterns: "checker" alternates the darkest and lightest value in squares of an
-// eighth of the image; "ramp" runs from dark at the left to light at the right.
-void GeneratePattern(ImageItem& image, const std::string& name)
+// Row y of a generated pattern: "checker" alternates the darkest and lightest value in squares
+// of an eighth of the image; "ramp" runs from dark at the left to light at the right.
+void PatternRow(const ImageItem& image, int y, uint8_t* row)
 {
-    bool checker = name == "checker";
-    if (!checker && name != "ramp") throw Failure("pattern checker or ramp, got '" + name + "'");
-    image.pixels.assign(image.RowBytes() * image.rows, 0);
-    int square = std::max(1, std::min(image.columns, image.rows) / 8);
-    uint32_t levels = image.bitsPerPixel <= 8 ? (1u << image.bitsPerPixel) : 256;
-    for (int y = 0; y < image.rows; ++y) {
-        for (int x = 0; x < image.columns; ++x) {
-            uint32_t level = checker ? (((x / square + y / square) % 2) ? levels - 1 : 0)
-                                     : static_cast<uint32_t>(uint64_t(x) * (levels - 1) / std::max(1, image.columns - 1));
-            uint32_t value = level;
-            if (image.bitsPerPixel == 24) value = level << 16 | (255 - level) << 8 | 128;
-            if (image.bitsPerPixel == 32) value = (level << 24 | (255 - level) << 16 | 128u << 8 | 255);
-            SetPixel(image, x, y, value);
-        }
+    const bool checker = image.source == ImageSource::Checker;
+    std::fill(row, row + image.RowBytes(), uint8_t{0});
+    const int square = std::max(1, std::min(image.columns, image.rows) / 8);
+    const uint32_t levels = image.bitsPerPixel <= 8 ? (1u << image.bitsPerPixel) : 256;
+    for (int x = 0; x < image.columns; ++x) {
+        const uint32_t level = checker ? (((x / square + y / square) % 2) ? levels - 1 : 0)
+                                       : static_cast<uint32_t>(uint64_t(x) * (levels - 1) / std::max(1, image.columns - 1));
+        uint32_t value = level;
+        if (image.bitsPerPixel == 24) value = level << 16 | (255 - level) << 8 | 128;
+        if (image.bitsPerPixel == 32) value = (level << 24 | (255 - level) << 16 | 128u << 8 | 255);
+        SetPixel(row, image.bitsPerPixel, x, value);
     }
 }
 
@@ -549,7 +546,11 @@ void Parser::Image(DocPage& page, Statement& statement)
     if (image.bitsPerPixel <= 8) image.palette = GreyPalette(image.bitsPerPixel);
     std::string source = statement.Word("pattern or hex");
     if (source == "pattern") {
-        GeneratePattern(image, statement.Word("a pattern name (checker or ramp)"));
+        // The pixels are made row by row when the image is drawn, not held with the page.
+        const std::string name = statement.Word("a pattern name (checker or ramp)");
+        if (name == "checker") image.source = ImageSource::Checker;
+        else if (name == "ramp") image.source = ImageSource::Ramp;
+        else throw Failure("pattern checker or ramp, got '" + name + "'");
         statement.End();
     } else if (source == "hex") {
         statement.End();
@@ -765,6 +766,14 @@ bool DocumentReader::NextPage(DocPage& page, std::string& error)
         }
     }
     return more;
+}
+
+const uint8_t* ImageRow(const ImageItem& image, int y, std::vector<uint8_t>& scratch)
+{
+    if (image.source == ImageSource::Hex) return image.pixels.data() + image.RowBytes() * static_cast<size_t>(y);
+    scratch.resize(image.RowBytes());
+    PatternRow(image, y, scratch.data());
+    return scratch.data();
 }
 
 bool ParseDocument(std::string_view text, std::string_view fileName, Document& document, std::string& error)

@@ -150,8 +150,9 @@ private:
 // are, 24 bpp as blue, green, red and 32 bpp as blue, green, red, unused.
 void CopyImageRows(const ImageItem& image, SURFOBJ* bitmap)
 {
+    std::vector<uint8_t> scratch;
     for (int y = 0; y < image.rows; ++y) {
-        const uint8_t* from = image.pixels.data() + image.RowBytes() * y;
+        const uint8_t* from = ImageRow(image, y, scratch);
         BYTE* to = static_cast<BYTE*>(bitmap->pvScan0) + static_cast<ptrdiff_t>(y) * bitmap->lDelta;
         if (image.bitsPerPixel <= 8) {
             std::copy(from, from + image.RowBytes(), to);

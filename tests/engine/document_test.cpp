@@ -115,11 +115,14 @@ TEST(DocumentTest, ImagesFromHexWithPaletteAndFromPatterns)
     const auto& rgb = std::get<ImageItem>(items[1].content);
     EXPECT_EQ(rgb.pixels, (std::vector<uint8_t>{0x11, 0x22, 0x33, 0x44, 0x55, 0x66}));
     EXPECT_TRUE(rgb.palette.empty());
+    std::vector<uint8_t> scratch;
+    EXPECT_EQ(platform::engine::ImageRow(indexed, 1, scratch), indexed.pixels.data() + 2) << "hex rows are the image's own";
     const auto& checker = std::get<ImageItem>(items[2].content);
     EXPECT_EQ(checker.palette.size(), 2u) << "grey palette of an indexed image without one";
-    EXPECT_EQ(checker.pixels[0], 0x33) << "squares of two pixels: 0011 0011";
+    EXPECT_EQ(platform::engine::ImageRow(checker, 0, scratch)[0], 0x33) << "squares of two pixels: 0011 0011";
     const auto& ramp = std::get<ImageItem>(items[3].content);
-    EXPECT_EQ(ramp.pixels, (std::vector<uint8_t>{0, 85, 170, 255}));
+    const uint8_t* rampRow = platform::engine::ImageRow(ramp, 0, scratch);
+    EXPECT_EQ(std::vector<uint8_t>(rampRow, rampRow + 4), (std::vector<uint8_t>{0, 85, 170, 255}));
     const auto& text = std::get<TextItem>(items[4].content);
     EXPECT_EQ(text.font, "Sans");
     EXPECT_EQ(text.size, 12);
@@ -129,6 +132,60 @@ TEST(DocumentTest, ImagesFromHexWithPaletteAndFromPatterns)
     const auto& turned = std::get<TextItem>(items[5].content);
     EXPECT_EQ(turned.angle, 90);
     EXPECT_EQ(turned.color, platform::engine::DocColor{});
+}
+
+// Pattern images are made a row at a time when drawn: a document of many of the largest holds
+// none of their pixels, and each row is the pattern's at every depth.
+TEST(DocumentTest, PatternImagesAreMadeRowByRowWhenDrawn)
+{
+    std::string text = "qdoc 1\n";
+    for (int page = 0; page < 8; ++page) {
+        text += "page 612 792\n";
+        for (int i = 0; i < 8; ++i) text += "  image 0 0 612 792 32 8192x8192 pattern " + std::string(i % 2 ? "ramp" : "checker") + "\n";
+        text += "end\n";
+    }
+    // 64 images of 256 MB each, were their pixels made.
+    Document big = Parse(text);
+    ASSERT_EQ(big.pages.size(), 8u);
+    for (const auto& page : big.pages)
+        for (const auto& item : page.items) EXPECT_TRUE(std::get<ImageItem>(item.content).pixels.empty());
+
+    Document d = Parse(
+        "qdoc 1\n"
+        "page 612 792\n"
+        "  image 0 0 10 10 1 16x16 pattern checker\n"
+        "  image 0 0 10 10 4 3x1 pattern ramp\n"
+        "  image 0 0 10 10 8 8x8 pattern checker\n"
+        "  image 0 0 10 10 24 2x1 pattern ramp\n"
+        "  image 0 0 10 10 32 16x16 pattern checker\n"
+        "  image 0 0 10 10 32 8192x8192 pattern ramp\n"
+        "end\n");
+    struct Case {
+        size_t item;
+        int row;
+        size_t from;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {0, 0, 0, {0x33, 0x33}},                    // squares of 2 pixels, 1 bit each
+        {0, 3, 0, {0xCC, 0xCC}},                    // the next row of squares starts light
+        {1, 0, 0, {0x07, 0xF0}},                    // 0, 7, 15 of 16 levels, two pixels a byte
+        {2, 1, 0, {255, 0, 255, 0, 255, 0, 255, 0}}, // squares of one pixel
+        {3, 0, 0, {0x00, 0xFF, 0x80, 0xFF, 0x00, 0x80}},
+        {4, 2, 0, {0xFF, 0x00, 0x80, 0xFF}},        // (0, 2): a light square, RRGGBBAA
+        {4, 2, 8, {0x00, 0xFF, 0x80, 0xFF}},        // (2, 2): dark
+        {5, 8191, 4 * 8191, {0xFF, 0x00, 0x80, 0xFF}},
+        {5, 0, 4 * 4096, {0x7F, 0x80, 0x80, 0xFF}},
+    };
+    std::vector<uint8_t> scratch;
+    const auto& items = d.pages.at(0).items;
+    for (const Case& c : cases) {
+        const auto& image = std::get<ImageItem>(items.at(c.item).content);
+        const uint8_t* row = platform::engine::ImageRow(image, c.row, scratch);
+        ASSERT_GE(image.RowBytes(), c.from + c.bytes.size());
+        EXPECT_EQ(std::vector<uint8_t>(row + c.from, row + c.from + c.bytes.size()), c.bytes)
+            << "image " << c.item << " row " << c.row << " from " << c.from;
+    }
 }
 
 TEST(DocumentTest, HatchPatternAndGradientFills)

@@ -172,8 +172,8 @@ TEST(DeltaRowTest, RoundTripsOnRandomRowsAsABlock)
 }
 
 // The rows both scans are compared on: runs of every length around the 8- and 16-byte strides
-// and the 128-byte PackBits limit, alternating bytes, random bytes, and rows that differ from
-// their seed at DeltaRow's run and offset limits.
+// and the 128-byte PackBits limit, alternating bytes, photograph-like and random bytes, and rows
+// that differ from their seed at DeltaRow's run and offset limits or in most bytes.
 std::vector<std::pair<std::string, Bytes>> ScanCorpus()
 {
     std::vector<std::pair<std::string, Bytes>> rows;
@@ -192,6 +192,12 @@ std::vector<std::pair<std::string, Bytes>> ScanCorpus()
             mixed.push_back(0x02);
             rows.push_back({std::to_string(before) + " + run " + std::to_string(length), mixed});
         }
+    }
+    // Photograph-like: a slow gradient with noise, so that neighbours are equal about one time in 8.
+    for (size_t length : {80, 81, 96, 97, 200, 1000, 14880}) {
+        Bytes row(length);
+        for (size_t i = 0; i < length; ++i) row[i] = static_cast<uint8_t>(i / 60 + random() % 8);
+        rows.push_back({"photo of " + std::to_string(length), row});
     }
     for (int n = 0; n < 64; ++n) {
         Bytes row(1 + random() % 3000);
@@ -229,6 +235,11 @@ TEST(RowScanTest, VectorAndPortableScansWriteTheSameDeltaRows)
         }
         Bytes row = seed;
         for (auto& b : row) b = static_cast<uint8_t>(b + 1);
+        rows.push_back(row);
+        // Most bytes changed, one in about 8 kept: runs end every few bytes.
+        row = seed;
+        for (auto& b : row)
+            if (random() % 8 != 0) b = static_cast<uint8_t>(b + 1 + random() % 7);
         rows.push_back(row);
         for (const Bytes& changed : rows) {
             const size_t capacity = Xl_DeltaRowBound(changed.size());

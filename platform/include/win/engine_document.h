@@ -110,15 +110,26 @@ struct PathItem {
     std::optional<DocPen> stroke;
 };
 
+// Where an image's pixels come from: hex digits in the file, or a generated pattern.
+enum class ImageSource { Hex, Checker, Ramp };
+
 struct ImageItem {
     DocRect place;                 // where the image lands on the page
     int bitsPerPixel = 0;          // 1, 4, 8, 24 or 32
     int columns = 0;
     int rows = 0;
-    std::vector<uint8_t> pixels;   // rows from the top, each of RowBytes() bytes, as in the file
+    ImageSource source = ImageSource::Hex;
+    // Hex images: rows from the top, each of RowBytes() bytes, as in the file. Patterns hold no
+    // pixels (up to 8192 x 8192 from one short line); ImageRow makes their rows when drawn.
+    std::vector<uint8_t> pixels;
     std::vector<DocColor> palette; // indexed images: one colour per index
     size_t RowBytes() const { return (static_cast<size_t>(columns) * bitsPerPixel + 7) / 8; }
 };
+
+// Row y (0 at the top) of an image, RowBytes() bytes: a hex image's own, or a pattern's made
+// into `scratch`. "checker" alternates the darkest and lightest value in squares of an eighth of
+// the image; "ramp" runs from dark at the left to light at the right.
+const uint8_t* ImageRow(const ImageItem& image, int y, std::vector<uint8_t>& scratch);
 
 enum class GradientKind { Horizontal, Vertical, Triangle };
 

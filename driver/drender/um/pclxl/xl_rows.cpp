@@ -1,5 +1,6 @@
 // PackBits and DeltaRow row encoders, scanning rows a vector (SSE2) or a machine word at a time
-// for runs and differences. Both write into the caller's buffer and stop with
+// for runs and differences; the vector path takes a row 64 bytes at a time as masks of equal
+// neighbours or of changed bytes, whose bits give the chunks. Both write into the caller's buffer and stop with
 // kXlRowDoesNotFit before passing its capacity, so the caller can send the row another way.
 #include "xl_rows.h"
 
@@ -47,7 +48,7 @@ private:
 // Output into a buffer of at least the encoder's bound, which nothing can pass: no checks.
 class DirectOutput {
 public:
-    explicit DirectOutput(BYTE* out) : out_(out) {}
+    explicit DirectOutput(BYTE* out, size_t used = 0) : out_(out), used_(used) {}
     void Put(BYTE b) { out_[used_++] = b; }
     void Put(const BYTE* bytes, size_t count)
     {
@@ -197,10 +198,90 @@ size_t Xl_PackBitsEncode(BYTE* out, size_t capacity, const BYTE* row, size_t len
 
 namespace {
 
+#if defined(__SSE2__)
+constexpr size_t kPackWindow = 64;
+// Chunks start in the first 48 bytes of a window; a literal the window does not end is measured
+// the long way.
+constexpr size_t kPackWindowStarts = 48;
+// Literals are copied 16 bytes at a time: the row must go on that far past a window.
+constexpr size_t kPackCopy = 16;
+
+// Bit k set where p[k + 1] equals p[k], for k from 0 to 63 (reads p[0] to p[64]).
+uint64_t EqualNextMask(const BYTE* p)
+{
+    uint64_t equal = 0;
+    for (size_t k = 0; k < kPackWindow; k += 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k + 1));
+        equal |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, next)))) << k;
+    }
+    return equal;
+}
+
+// The chunks of a row, a window of 64 bytes at a time: one mask of the bytes equal to the next,
+// from which a chunk's kind and a literal's length are bit tests and counts instead of a test per
+// byte (a photograph's literals end every few bytes, which a byte test mispredicts). A window's
+// chunks are put together in a small buffer and moved out at its end. Stops before the last
+// windows of the row or once the output is full; returns where the byte-wise loop goes on, which
+// writes the same chunks.
+template <typename Output>
+size_t PackBitsWindows(Output& output, const BYTE* row, size_t length)
+{
+    // Chunks starting in the first 48 bytes: at most 47 + 128 bytes, a count for each chunk, and
+    // the end of the last 16-byte copy.
+    BYTE stage[kPackWindowStarts + kMaxPackBitsRun + kPackWindowStarts + kPackCopy];
+    size_t i = 0;
+    while (i + kPackWindow + 1 + kPackCopy <= length && !output.Full()) {
+        if (row[i + 1] == row[i]) {
+            // Runs need no mask (blank and text rows are runs from end to end).
+            const size_t run = EqualRun(XlScan::Vector, row + i, std::min(kMaxPackBitsRun, length - i));
+            output.Put(static_cast<BYTE>(1 - static_cast<int>(run)));
+            output.Put(row[i]);
+            i += run;
+            continue;
+        }
+        const uint64_t equalNext = EqualNextMask(row + i);
+        size_t t = 0, staged = 0;
+        while (t < kPackWindowStarts) {
+            const BYTE* p = row + i + t;
+            const size_t limit = std::min(kMaxPackBitsRun, length - i - t);
+            if ((equalNext >> t) & 1) {
+                const size_t run = EqualRun(XlScan::Vector, p, limit);
+                stage[staged] = static_cast<BYTE>(1 - static_cast<int>(run));
+                stage[staged + 1] = p[0];
+                staged += 2;
+                t += run;
+                continue;
+            }
+            // The literal ends before the first byte equal to its predecessor.
+            const uint64_t later = equalNext >> t;
+            BYTE* to = stage + staged + 1;
+            size_t run;
+            if (later != 0) {
+                run = static_cast<size_t>(std::countr_zero(later)) + 1;  // within the window
+                for (size_t c = 0; c < run; c += kPackCopy) std::memcpy(to + c, p + c, kPackCopy);
+            } else {
+                run = LiteralRun(XlScan::Vector, p, limit);
+                std::memcpy(to, p, run);
+            }
+            stage[staged] = static_cast<BYTE>(run - 1);
+            staged += 1 + run;
+            t += run;
+        }
+        output.Put(stage, staged);
+        i += t;
+    }
+    return i;
+}
+#endif
+
 template <typename Output>
 size_t PackBits(XlScan scan, Output& output, const BYTE* row, size_t length)
 {
     size_t i = 0;
+#if defined(__SSE2__)
+    if (scan == XlScan::Vector) i = PackBitsWindows(output, row, length);
+#endif
     while (i + 1 < length && !output.Full()) {
         const size_t limit = std::min(kMaxPackBitsRun, length - i);
         size_t run = 1;
@@ -239,11 +320,84 @@ size_t DifferingRun(const BYTE* row, const BYTE* seed, size_t start, size_t leng
     return i - start;
 }
 
-template <typename Output>
-size_t DeltaRow(XlScan scan, Output& output, const BYTE* row, const BYTE* seed, size_t length)
-{
+// Where a row's DeltaRow commands go on: the next byte to look at (every byte before it that
+// differs from the seed is sent), the end of the last run sent, and the output written.
+struct DeltaProgress {
+    size_t next = 0;
     size_t previousEnd = 0;
-    size_t i = 0;
+    size_t used = 0;
+};
+
+#if defined(__SSE2__)
+constexpr size_t kDeltaWindow = 64;
+// Runs start in the first 56 bytes of a window, so that all 8 bytes a run may take are in it.
+constexpr size_t kDeltaWindowStarts = kDeltaWindow - kMaxDeltaRun;
+
+// Bit k set where row[k] and seed[k] differ, for 64 bytes.
+uint64_t DifferMask(const BYTE* row, const BYTE* seed)
+{
+    uint64_t equal = 0;
+    for (size_t k = 0; k < kDeltaWindow; k += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + k));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(seed + k));
+        equal |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)))) << k;
+    }
+    return ~equal;
+}
+
+// The commands of a row, a window of 64 bytes at a time: one mask of the bytes that differ, from
+// which each run's start and length are bit counts instead of a test per byte (a photograph's
+// runs end every few bytes, which a byte test mispredicts). A window's commands are put together
+// in a small buffer, each run copied as a whole 8 bytes, and moved out at the end of the window,
+// so that nothing is written past the commands. Stops before the last window of the row; `at`
+// says where the byte-wise loop goes on, which writes the same commands.
+void DeltaRowWindows(const BYTE* row, const BYTE* seed, size_t length, BYTE* out, DeltaProgress& at)
+{
+    // A window's most: its 64 bytes, a command for the first run and for each run after a whole
+    // 8, and the 8 bytes of the last run's copy. Commands with offset bytes go out directly.
+    BYTE stage[kDeltaWindow + kDeltaWindow / kMaxDeltaRun + 1 + kMaxDeltaRun];
+    size_t pos = at.next, previousEnd = at.previousEnd, used = at.used;
+    for (; pos + kDeltaWindow <= length;) {
+        const uint64_t differ = DifferMask(row + pos, seed + pos);
+        if (differ == 0) {
+            pos += kDeltaWindow;
+            continue;
+        }
+        size_t staged = 0;
+        uint64_t starts = differ & ((uint64_t{1} << kDeltaWindowStarts) - 1);
+        while (starts != 0) {
+            const unsigned s = static_cast<unsigned>(std::countr_zero(starts));
+            // Differing bytes from s on, at most 8 (bit 8 stops the count).
+            const unsigned count = static_cast<unsigned>(std::countr_zero(~(differ >> s) | (uint64_t{1} << kMaxDeltaRun)));
+            const size_t start = pos + s, offset = start - previousEnd;
+            if (offset < kOffsetInCommand) {
+                stage[staged++] = static_cast<BYTE>(((count - 1) << 5) | offset);
+            } else {
+                std::memcpy(out + used, stage, staged);
+                used += staged;
+                staged = 0;
+                DirectOutput command(out, used);
+                PutDeltaCommand(command, count, offset);
+                used = command.Result();
+            }
+            std::memcpy(stage + staged, row + start, kMaxDeltaRun);
+            staged += count;
+            previousEnd = start + count;
+            starts &= ~uint64_t{0} << (s + count);  // s + count <= 63
+        }
+        std::memcpy(out + used, stage, staged);
+        used += staged;
+        pos = std::max(previousEnd, pos + kDeltaWindowStarts);
+    }
+    at = {pos, previousEnd, used};
+}
+#endif
+
+template <typename Output>
+size_t DeltaRow(XlScan scan, Output& output, const BYTE* row, const BYTE* seed, size_t length, DeltaProgress from = {})
+{
+    size_t previousEnd = from.previousEnd;
+    size_t i = from.next;
     while (!output.Full()) {
         // Rows that change a lot (photographs) differ again at once: no scan for those.
         if (i == length || row[i] == seed[i]) i = FirstDifference(scan, row, seed, i, length);
@@ -295,8 +449,12 @@ size_t Xl_DeltaRowEncodeWith(XlScan scan, const BYTE* row, const BYTE* seed, BYT
 {
     if (out == nullptr || row == nullptr || seed == nullptr) return 0;
     if (capacity >= Xl_DeltaRowBound(length)) {
-        DirectOutput output(out);
-        return DeltaRow(scan, output, row, seed, length);
+        DeltaProgress at;
+#if defined(__SSE2__)
+        if (scan == XlScan::Vector) DeltaRowWindows(row, seed, length, out, at);
+#endif
+        DirectOutput output(out, at.used);
+        return DeltaRow(scan, output, row, seed, length, at);
     }
     CheckedOutput output(out, capacity);
     return DeltaRow(scan, output, row, seed, length);
