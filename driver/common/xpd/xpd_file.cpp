@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <string>
+#include <unordered_map>
 
 #include "win/kernel32.h"
 #include "win/wstr.h"
@@ -93,9 +96,25 @@ XpdFile* Xpd_OpenA(LPCSTR path, DWORD) { return OpenFile(path, 0, BufferMode::Wh
 XpdFile* Xpd_OpenPath(const void* path, int pathIsWide) { return OpenFile(path, pathIsWide, BufferMode::WholeFile); }
 XpdFile* Xpd_OpenUnbuffered(LPCWSTR path) { return OpenFile(path, 1, BufferMode::FileOnly); }
 
+namespace {
+
+// Entry names (ASCII letters in lower case) to what Xpd_FindEntry answers for them.
+using EntryIndex = std::unordered_map<std::string, DWORD>;
+
+std::string LowerAscii(std::string_view name)
+{
+    std::string out(name);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+}  // namespace
+
 void Xpd_Close(XpdFile* file)
 {
     if (!file) return;
+    delete static_cast<EntryIndex*>(file->entryIndex);
     xpd_io::Close(file->file);
     std::free(file->buffer);
     std::free(file);
@@ -170,11 +189,15 @@ bool Xpd_NameEquals(LPCSTR a, LPCSTR b)
     return wstr::EqualAsciiI(a ? std::string_view(a) : std::string_view(), b ? std::string_view(b) : std::string_view());
 }
 
-DWORD Xpd_FindEntry(XpdFile* file, LPCSTR name)
+namespace {
+
+// Walks the directory chain and calls `visit` (name, answer) for each header in chain order until
+// it returns true. The walk is bounded as Xpd_FindEntry states.
+template <typename Visit>
+void WalkDirectory(XpdFile* file, Visit visit)
 {
-    if (!file || !name) return 0;
     XpdFileHead head{};
-    if (Xpd_Read(file, &head, sizeof(head), 0) != sizeof(head)) return 0;
+    if (Xpd_Read(file, &head, sizeof(head), 0) != sizeof(head)) return;
     uint64_t limit = EffectiveLimit(file, head.directoryLimit);
     // Headers that do not overlap: at most this many fit below the limit. A longer walk must
     // revisit or overlap headers, which no well-formed file does.
@@ -182,13 +205,45 @@ DWORD Xpd_FindEntry(XpdFile* file, LPCSTR name)
     DWORD offset = sizeof(XpdFileHead);
     for (uint64_t step = 0; step < maxSteps; ++step) {
         XpdEntryHeader header{};
-        if (Xpd_Read(file, &header, sizeof(header), offset) != sizeof(header)) return 0;
+        if (Xpd_Read(file, &header, sizeof(header), offset) != sizeof(header)) return;
         header.name[sizeof(header.name) - 1] = 0;
-        if (Xpd_NameEquals(header.name, name)) return offset < head.directoryLimit ? offset : 0;
-        if (header.next == 0 || header.next >= limit) return 0;
+        if (visit(header.name, offset < head.directoryLimit ? offset : 0)) return;
+        if (header.next == 0 || header.next >= limit) return;
         offset = header.next;
     }
-    return 0;
+}
+
+}  // namespace
+
+DWORD Xpd_FindEntry(XpdFile* file, LPCSTR name)
+{
+    if (!file || !name) return 0;
+    if (file->buffer) {
+        // A file in memory is looked up many times at load: its chain is walked once into an index
+        // of the first header of each name, which answers as the walk would.
+        try {
+            if (!file->entryIndex) {
+                auto index = std::make_unique<EntryIndex>();
+                WalkDirectory(file, [&index](const char* entry, DWORD answer) {
+                    index->emplace(LowerAscii(entry), answer);
+                    return false;
+                });
+                file->entryIndex = index.release();
+            }
+            const auto* index = static_cast<const EntryIndex*>(file->entryIndex);
+            const auto found = index->find(LowerAscii(name));
+            return found == index->end() ? 0 : found->second;
+        } catch (const std::bad_alloc&) {
+            // Without memory for the index the chain is walked as for a file that is not buffered.
+        }
+    }
+    DWORD result = 0;
+    WalkDirectory(file, [&](const char* entry, DWORD answer) {
+        if (!Xpd_NameEquals(entry, name)) return false;
+        result = answer;
+        return true;
+    });
+    return result;
 }
 
 BOOL Xpd_Fits(const XpdFile* file, DWORD offset, DWORD count, DWORD recordSize)

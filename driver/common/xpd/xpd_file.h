@@ -24,6 +24,7 @@ struct XpdFile {
     BYTE* buffer;    // the whole file, or nullptr: every read then goes to the file
     DWORD size;      // file size, when it could be determined
     int sizeKnown;
+    void* entryIndex;  // buffered files: entry names to offsets, made by the first lookup
 };
 
 // ---- Opening ----
