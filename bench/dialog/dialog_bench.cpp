@@ -1,6 +1,6 @@
-// Template 200 of QELMAR_S (the first paper page, 60 controls): made headless from its template
-// by the dialog manager and destroyed again, and drawn as a picture (every control by its class
-// into the dialog's pixels, text through the packaged fonts).
+// Template 200 of QELMAR_S (the first paper page, 65 controls): made headless from its template
+// by the dialog manager and destroyed again, and painted (WM_PRINT: the dialog's face and every
+// control by its own painting code into pixels, text through the packaged fonts).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -58,8 +58,7 @@ void PaintTemplate200(benchmark::State& state)
         state.SkipWithError("template 200 cannot be made");
         return;
     }
-    const LOGFONTW font = qeldialog::TemplateFont(u"MS Shell Dlg", 8, FW_NORMAL, false, DEFAULT_CHARSET);
-    for (auto _ : state) benchmark::DoNotOptimize(qeldialog::DrawDialogPicture(dialog, &font));
+    for (auto _ : state) benchmark::DoNotOptimize(qeldialog::DrawDialogPicture(dialog));
     DestroyWindow(dialog);
 }
 BENCHMARK(PaintTemplate200)->Unit(benchmark::kMicrosecond);

@@ -6,6 +6,8 @@
 #include "user32/controls.h"
 #include "user32/win.h"
 #include "win/commctrl.h"
+#include "win/gdi32.h"
+#include "win/user32_paint.h"
 #include "win/wstr.h"
 
 namespace platform::ui {
@@ -90,6 +92,48 @@ void CopyItemIn(Row& row, const LVITEMW& item, size_t columns)
     }
 }
 
+// The report view: the header's column buttons, then the rows from the top one, each text in
+// its column; selected rows on the highlight (the first column only, unless full-row select).
+void ListView_Paint(HWND window, const Window& w, const ListViewState& s, HDC dc, const RECT& client)
+{
+    FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
+    const bool enabled = !(w.style & WS_DISABLED);
+    const bool focused = GetFocus() == window;
+    LONG x = 0;
+    for (const Column& column : s.columns) {
+        RECT head{x, 0, x + column.width, kHeaderHeight};
+        DrawFrameControl(dc, &head, DFC_BUTTON, DFCS_BUTTONPUSH);
+        RECT label = head;
+        InflateRect(&label, -4, 0);
+        SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+        DrawTextW(dc, column.text.c_str(), -1, &label, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+        x += column.width;
+    }
+    LONG y = kHeaderHeight;
+    for (int i = std::max(0, s.top); i < static_cast<int>(s.rows.size()) && y < client.bottom; ++i, y += kRowHeight) {
+        const Row& row = s.rows[static_cast<size_t>(i)];
+        const bool selected = (row.state & LVIS_SELECTED) && (focused || (w.style & LVS_SHOWSELALWAYS));
+        LONG left = 0;
+        for (size_t c = 0; c < s.columns.size(); ++c) {
+            const LONG width = s.columns[c].width;
+            RECT cell{left, y, left + width, y + kRowHeight};
+            const bool marked = selected && (c == 0 || (s.extendedStyle & LVS_EX_FULLROWSELECT));
+            if (marked) FillRect(dc, &cell, GetSysColorBrush(focused ? COLOR_HIGHLIGHT : COLOR_3DFACE));
+            SetTextColor(dc, GetSysColor(marked && focused ? COLOR_HIGHLIGHTTEXT : enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
+            RECT label = cell;
+            InflateRect(&label, -4, 0);
+            if (c < row.texts.size())
+                DrawTextW(dc, row.texts[c].c_str(), -1, &label, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+            if (s.extendedStyle & LVS_EX_GRIDLINES) FrameRect(dc, &cell, GetSysColorBrush(COLOR_3DFACE));
+            left += width;
+        }
+        if (focused && (row.state & LVIS_FOCUSED)) {
+            RECT focus{0, y, std::max<LONG>(left, 1), y + kRowHeight};
+            DrawFocusRect(dc, &focus);
+        }
+    }
+}
+
 }  // namespace
 
 LRESULT ListViewWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -102,6 +146,13 @@ LRESULT ListViewWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     auto index = static_cast<int>(static_cast<INT_PTR>(wParam));
     bool validRow = index >= 0 && index < static_cast<int>(s->rows.size());
     switch (message) {
+    case WM_PAINT:
+    case WM_PRINTCLIENT:
+        return PaintControl(window, message, wParam, 0, [&](HDC dc, const RECT& client, HBRUSH) {
+            Window* live = PeekWindowRecord(window);
+            auto* state = StateOf<ListViewState>(window);
+            if (live && state) ListView_Paint(window, *live, *state, dc, client);
+        });
     case LVM_INSERTCOLUMNW: {
         const auto* c = reinterpret_cast<const LVCOLUMNW*>(lParam);
         if (!c || index < 0) return -1;

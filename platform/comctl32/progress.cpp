@@ -4,6 +4,8 @@
 #include "user32/controls.h"
 #include "user32/win.h"
 #include "win/commctrl.h"
+#include "win/gdi32.h"
+#include "win/user32_paint.h"
 
 namespace platform::ui {
 namespace {
@@ -17,6 +19,23 @@ struct ProgressState : ControlState {
 
 int Clamp(const ProgressState& s, long long v) { return static_cast<int>(std::clamp<long long>(v, s.low, std::max(s.low, s.high))); }
 
+// The sunken box with the done part filled from the left (from the bottom when vertical).
+void Progress_Paint(const Window& w, const ProgressState& s, HDC dc, const RECT& client)
+{
+    RECT box = client;
+    DrawEdge(dc, &box, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
+    FillRect(dc, &box, GetSysColorBrush(COLOR_3DFACE));
+    const int span = s.high - s.low;
+    if (span <= 0) return;
+    const long long done = std::clamp(s.position - s.low, 0, span);
+    RECT bar = box;
+    if (w.style & PBS_VERTICAL)
+        bar.top = bar.bottom - static_cast<LONG>((bar.bottom - bar.top) * done / span);
+    else
+        bar.right = bar.left + static_cast<LONG>((bar.right - bar.left) * done / span);
+    FillRect(dc, &bar, GetSysColorBrush(COLOR_HIGHLIGHT));
+}
+
 }  // namespace
 
 LRESULT ProgressWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -28,6 +47,13 @@ LRESULT ProgressWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     if (!s) return DefWindowProcW(window, message, wParam, lParam);
     int old = s->position;
     switch (message) {
+    case WM_PAINT:
+    case WM_PRINTCLIENT:
+        return PaintControl(window, message, wParam, 0, [&](HDC dc, const RECT& client, HBRUSH) {
+            Window* live = PeekWindowRecord(window);
+            auto* state = StateOf<ProgressState>(window);
+            if (live && state) Progress_Paint(*live, *state, dc, client);
+        });
     case PBM_SETRANGE:
     case PBM_SETRANGE32: {
         LRESULT previous = MAKELONG(static_cast<WORD>(s->low), static_cast<WORD>(s->high));

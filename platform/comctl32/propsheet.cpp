@@ -374,7 +374,7 @@ INT_PTR RunPropertySheet(const SheetSpec& spec)
         page.readable = ReadPageTemplate(page);
         if (page.readable) {
             int bx, by;
-            FontBaseUnits(page.record.hasFont ? page.record.pointSize : 8, bx, by);
+            TemplateBaseUnits(page.record, bx, by);
             pageWidth = std::max<LONG>(pageWidth, page.record.cx * bx / 4);
             pageHeight = std::max<LONG>(pageHeight, page.record.cy * by / 8);
         }

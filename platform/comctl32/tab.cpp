@@ -6,6 +6,8 @@
 #include "user32/controls.h"
 #include "user32/win.h"
 #include "win/commctrl.h"
+#include "win/gdi32.h"
+#include "win/user32_paint.h"
 #include "win/wstr.h"
 
 namespace platform::ui {
@@ -64,6 +66,28 @@ void Tab_CopyIn(TabItem& item, const TCITEMW* in)
     if (in->mask & TCIF_PARAM) item.param = in->lParam;
 }
 
+// The tabs in a row over the body's raised frame; the selected tab stands out over the body.
+void Tab_Paint(const Window& w, const TabState& s, HDC dc, const RECT& client)
+{
+    RECT body{client.left, client.top + kTabHeight + 2, client.right, client.bottom};
+    DrawEdge(dc, &body, EDGE_RAISED, BF_RECT | BF_SOFT);
+    const bool enabled = !(w.style & WS_DISABLED);
+    for (int i = 0; i < static_cast<int>(s.items.size()); ++i) {
+        RECT tab = TabRect(s, i);
+        const bool selected = i == s.selection;
+        if (selected) {
+            InflateRect(&tab, 2, 0);
+            tab.top -= 2;
+            tab.bottom += 1;
+        }
+        FillRect(dc, &tab, GetSysColorBrush(COLOR_3DFACE));
+        DrawEdge(dc, &tab, EDGE_RAISED, BF_LEFT | BF_TOP | BF_RIGHT | BF_SOFT);
+        SetTextColor(dc, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+        RECT label = tab;
+        DrawTextW(dc, s.items[static_cast<size_t>(i)].text.c_str(), -1, &label, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+    }
+}
+
 }  // namespace
 
 LRESULT TabWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -76,6 +100,13 @@ LRESULT TabWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     auto index = static_cast<int>(static_cast<INT_PTR>(wParam));
     bool valid = index >= 0 && index < static_cast<int>(s->items.size());
     switch (message) {
+    case WM_PAINT:
+    case WM_PRINTCLIENT:
+        return PaintControl(window, message, wParam, 0, [&](HDC dc, const RECT& client, HBRUSH) {
+            Window* live = PeekWindowRecord(window);
+            auto* state = StateOf<TabState>(window);
+            if (live && state) Tab_Paint(*live, *state, dc, client);
+        });
     case TCM_INSERTITEMW: {
         const auto* in = reinterpret_cast<const TCITEMW*>(lParam);
         if (!in || index < 0) return -1;

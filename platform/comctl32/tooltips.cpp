@@ -11,6 +11,8 @@
 #include "user32/controls.h"
 #include "user32/win.h"
 #include "win/commctrl.h"
+#include "win/gdi32.h"
+#include "win/user32_paint.h"
 #include "win/wstr.h"
 
 namespace platform::ui {
@@ -292,6 +294,21 @@ void ForgetToolsOf(HWND window)
     }
 }
 
+namespace {
+
+// The tip: its text on the info colours inside a thin frame.
+void Tooltip_Paint(const Window& w, HDC dc, const RECT& client)
+{
+    FillRect(dc, &client, GetSysColorBrush(COLOR_INFOBK));
+    FrameRect(dc, &client, GetSysColorBrush(COLOR_WINDOWFRAME));
+    SetTextColor(dc, GetSysColor(COLOR_INFOTEXT));
+    RECT label = client;
+    InflateRect(&label, -3, -2);
+    DrawTextW(dc, w.text.c_str(), -1, &label, DT_WORDBREAK | DT_EXPANDTABS | ((w.style & TTS_NOPREFIX) ? DT_NOPREFIX : 0));
+}
+
+}  // namespace
+
 LRESULT TooltipWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     Window* w = PeekWindowRecord(window);
@@ -304,6 +321,11 @@ LRESULT TooltipWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     if (!s) return DefWindowProcW(window, message, wParam, lParam);
     const auto* info = reinterpret_cast<const TTTOOLINFOW*>(lParam);
     switch (message) {
+    case WM_PAINT:
+    case WM_PRINTCLIENT:
+        return PaintControl(window, message, wParam, 0, [&](HDC dc, const RECT& client, HBRUSH) {
+            if (Window* live = PeekWindowRecord(window)) Tooltip_Paint(*live, dc, client);
+        });
     case TTM_ADDTOOLW: return Tooltip_AddTool(window, *s, info);
     case TTM_DELTOOLW: {
         int index = FindTool(*s, info);

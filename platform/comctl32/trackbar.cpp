@@ -5,6 +5,8 @@
 #include "user32/controls.h"
 #include "user32/win.h"
 #include "win/commctrl.h"
+#include "win/gdi32.h"
+#include "win/user32_paint.h"
 
 namespace platform::ui {
 namespace {
@@ -32,6 +34,32 @@ void TrackBar_Move(HWND window, TrackBarState& s, int to, WORD code)
     if (IsWindow(window)) SendTo(parent, scroll, MAKEWPARAM(TB_ENDTRACK, 0), reinterpret_cast<LPARAM>(window));
 }
 
+// The channel along the control, the thumb where the position lies in the range, and a tick
+// at each end.
+void TrackBar_Paint(const Window& w, const TrackBarState& s, HDC dc, const RECT& client, HBRUSH background)
+{
+    FillRect(dc, &client, background);
+    const bool vertical = (w.style & TBS_VERT) != 0;
+    const LONG length = vertical ? client.bottom : client.right;
+    const LONG across = vertical ? client.right : client.bottom;
+    constexpr LONG kThumb = 11, kMargin = 8;
+    const LONG middle = std::min<LONG>(across / 2, 12);
+    RECT channel = vertical ? RECT{middle - 2, kMargin, middle + 2, length - kMargin}
+                            : RECT{kMargin, middle - 2, length - kMargin, middle + 2};
+    DrawEdge(dc, &channel, EDGE_SUNKEN, BF_RECT);
+    const LONG room = length - 2 * kMargin;
+    const int span = std::max(1, s.maximum - s.minimum);
+    const LONG at = kMargin + static_cast<LONG>(static_cast<long long>(room) * (s.position - s.minimum) / span);
+    RECT thumb = vertical ? RECT{middle - 9, at - kThumb / 2, middle + 9, at + kThumb / 2 + 1}
+                          : RECT{at - kThumb / 2, middle - 9, at + kThumb / 2 + 1, middle + 9};
+    DrawEdge(dc, &thumb, EDGE_RAISED, BF_RECT | BF_MIDDLE);
+    HBRUSH ticks = GetSysColorBrush(COLOR_BTNTEXT);
+    for (LONG p : {static_cast<LONG>(kMargin), length - kMargin - 1}) {
+        RECT tick = vertical ? RECT{middle + 11, p, middle + 15, p + 1} : RECT{p, middle + 11, p + 1, middle + 15};
+        FillRect(dc, &tick, ticks);
+    }
+}
+
 }  // namespace
 
 LRESULT TrackBarWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -42,6 +70,13 @@ LRESULT TrackBarWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     auto* s = dynamic_cast<TrackBarState*>(w->state.get());
     if (!s) return DefWindowProcW(window, message, wParam, lParam);
     switch (message) {
+    case WM_PAINT:
+    case WM_PRINTCLIENT:
+        return PaintControl(window, message, wParam, WM_CTLCOLORSTATIC, [&](HDC dc, const RECT& client, HBRUSH background) {
+            Window* live = PeekWindowRecord(window);
+            auto* state = StateOf<TrackBarState>(window);
+            if (live && state) TrackBar_Paint(*live, *state, dc, client, background);
+        });
     case TBM_GETPOS: return s->position;
     case TBM_SETPOS:
         s->position = std::clamp(static_cast<int>(lParam), s->minimum, std::max(s->minimum, s->maximum));

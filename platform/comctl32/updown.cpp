@@ -10,6 +10,8 @@
 #include "user32/controls.h"
 #include "user32/win.h"
 #include "win/commctrl.h"
+#include "win/gdi32.h"
+#include "win/user32_paint.h"
 #include "win/wstr.h"
 
 namespace platform::ui {
@@ -123,6 +125,20 @@ void UpDown_SetBuddy(HWND window, UpDownState& s, HWND buddy)
     UpDown_WriteBuddy(window, s);
 }
 
+// Two arrow buttons, one above the other (side by side with UDS_HORZ).
+void UpDown_Paint(const Window& w, HDC dc, const RECT& client)
+{
+    const bool horizontal = (w.style & UDS_HORZ) != 0;
+    const UINT inactive = (w.style & WS_DISABLED) ? DFCS_INACTIVE : 0;
+    RECT first = client, second = client;
+    if (horizontal)
+        first.right = second.left = (client.left + client.right) / 2;
+    else
+        first.bottom = second.top = (client.top + client.bottom) / 2;
+    DrawFrameControl(dc, &first, DFC_SCROLL, (horizontal ? DFCS_SCROLLLEFT : DFCS_SCROLLUP) | inactive);
+    DrawFrameControl(dc, &second, DFC_SCROLL, (horizontal ? DFCS_SCROLLRIGHT : DFCS_SCROLLDOWN) | inactive);
+}
+
 }  // namespace
 
 LRESULT UpDownWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -133,6 +149,11 @@ LRESULT UpDownWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     auto* s = dynamic_cast<UpDownState*>(w->state.get());
     if (!s) return DefWindowProcW(window, message, wParam, lParam);
     switch (message) {
+    case WM_PAINT:
+    case WM_PRINTCLIENT:
+        return PaintControl(window, message, wParam, 0, [&](HDC dc, const RECT& client, HBRUSH) {
+            if (Window* live = PeekWindowRecord(window)) UpDown_Paint(*live, dc, client);
+        });
     case WM_CREATE:
         // The automatic buddy is the control made just before this one.
         if (w->style & UDS_AUTOBUDDY) UpDown_SetBuddy(window, *s, GetWindow(window, GW_HWNDPREV));

@@ -1,9 +1,11 @@
 // Transfers: the raster operations of three operands (pattern, source, target) over 0x00RRGGBB
 // values, brushes painted per pixel, and PatBlt, BitBlt, StretchBlt, MaskBlt, StretchDIBits,
 // SetDIBitsToDevice, SetPixel and GetPixel. Stretching takes the nearest source pixel.
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "gdi32/gdi_objects.h"
 #include "win/errors.h"
@@ -213,6 +215,20 @@ BOOL Run(Dc& target, const Source* source, const Transfer& t)
     const BrushPaint paint = SelectedBrush(target);
     const bool usesPattern = RopUsesPattern(fore) || RopUsesPattern(back);
     const RECT area{left, top, left + width, top + height};
+    // A solid fill of 32-bit pixels (PATCOPY, the common case of FillRect and PatBlt) writes
+    // whole rows at once.
+    if (!source && !t.mask && fore == 0xF0 && paint.brush && paint.brush->style == BS_SOLID && pixels.bitCount == 32 &&
+        !pixels.monochrome) {
+        const uint32_t colour = RgbOf(paint.brush->color) & 0xFFFFFF;
+        for (const RECT& clip : ClipRects(target)) {
+            const RECT r = Intersect(area, clip);
+            for (int y = r.top; y < r.bottom; ++y) {
+                BYTE* row = pixels.Row(y);
+                for (int x = r.left; x < r.right; ++x) std::memcpy(row + 4 * x, &colour, 4);
+            }
+        }
+        return TRUE;
+    }
     for (const RECT& clip : ClipRects(target)) {
         const RECT r = Intersect(area, clip);
         for (int y = r.top; y < r.bottom; ++y) {

@@ -1,8 +1,12 @@
 // Buttons: push buttons, check boxes, radio buttons (automatic ones uncheck the rest of their
 // group), three-state boxes, group boxes and owner-drawn buttons. A click is a press and a
 // release inside the button, by mouse or the space bar, and reports BN_CLICKED to the parent.
+#include <algorithm>
+
 #include "user32/controls.h"
 #include "user32/win.h"
+#include "win/gdi32.h"
+#include "win/user32_paint.h"
 
 namespace platform::ui {
 namespace {
@@ -98,6 +102,101 @@ UINT Button_DialogCode(const Window& w)
     }
 }
 
+void Button_Label(HDC dc, RECT r, const std::u16string& text, UINT format, bool enabled)
+{
+    if (!enabled) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+    DrawTextW(dc, text.c_str(), -1, &r, format);
+}
+
+// Paints the button as its kind and state show it; an owner-drawn button asks its parent
+// with WM_DRAWITEM.
+void Button_Paint(HWND window, const ButtonState& state, HDC dc, const RECT& client, HBRUSH background)
+{
+    Window* w = PeekWindowRecord(window);
+    if (!w) return;
+    const DWORD kind = Kind(*w);
+    const bool enabled = !(w->style & WS_DISABLED);
+    const std::u16string text = w->text;
+    UINT align = DT_LEFT;
+    if ((w->style & BS_CENTER) == BS_CENTER) align = DT_CENTER;
+    else if (w->style & BS_RIGHT) align = DT_RIGHT;
+    const UINT lines = (w->style & BS_MULTILINE) ? DT_WORDBREAK : DT_SINGLELINE | DT_VCENTER;
+    switch (kind) {
+    case BS_OWNERDRAW: {
+        DRAWITEMSTRUCT item{ODT_BUTTON, static_cast<UINT>(w->id), 0, ODA_DRAWENTIRE, 0, window, dc, client, 0};
+        if (state.pushed) item.itemState |= ODS_SELECTED;
+        if (state.focused) item.itemState |= ODS_FOCUS;
+        if (!enabled) item.itemState |= ODS_DISABLED;
+        SendTo(w->parent, WM_DRAWITEM, w->id, reinterpret_cast<LPARAM>(&item));
+        return;
+    }
+    case BS_GROUPBOX: {
+        // The frame and the caption over it; the inside is left to the controls in the group.
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(dc, &metrics);
+        RECT frame{client.left, client.top + metrics.tmHeight / 2, client.right, client.bottom};
+        DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
+        if (!text.empty()) {
+            RECT caption{client.left + 8, client.top, client.right - 8, client.top + metrics.tmHeight};
+            DrawTextW(dc, text.c_str(), -1, &caption, DT_SINGLELINE | DT_CALCRECT);
+            caption.right = std::min(caption.right + 2, client.right - 6);
+            caption.left -= 2;
+            FillRect(dc, &caption, background);
+            caption.left += 2;
+            Button_Label(dc, caption, text, DT_SINGLELINE, enabled);
+        }
+        return;
+    }
+    case BS_CHECKBOX:
+    case BS_AUTOCHECKBOX:
+    case BS_3STATE:
+    case BS_AUTO3STATE:
+    case BS_RADIOBUTTON:
+    case BS_AUTORADIOBUTTON: {
+        FillRect(dc, &client, background);
+        const bool radio = kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON;
+        const bool leftText = (w->style & BS_LEFTTEXT) != 0;
+        const int middle = (client.top + client.bottom) / 2;
+        RECT box{client.left, middle - 6, client.left + 13, middle + 7};
+        if (leftText) box = RECT{client.right - 13, middle - 6, client.right, middle + 7};
+        UINT look = radio ? DFCS_BUTTONRADIO : (state.check == BST_INDETERMINATE ? DFCS_BUTTON3STATE : DFCS_BUTTONCHECK);
+        if (state.check != BST_UNCHECKED) look |= DFCS_CHECKED;
+        if (state.pushed) look |= DFCS_PUSHED;
+        if (!enabled) look |= DFCS_INACTIVE;
+        DrawFrameControl(dc, &box, DFC_BUTTON, look);
+        RECT label = leftText ? RECT{client.left, client.top, box.left - 4, client.bottom}
+                              : RECT{box.right + 4, client.top, client.right, client.bottom};
+        Button_Label(dc, label, text, lines | align, enabled);
+        if (state.focused && !text.empty()) {
+            RECT focus = label;
+            DrawTextW(dc, text.c_str(), -1, &focus, lines | DT_CALCRECT);
+            InflateRect(&focus, 1, 1);
+            DrawFocusRect(dc, &focus);
+        }
+        return;
+    }
+    default: {
+        RECT face = client;
+        const bool isDefault = kind == BS_DEFPUSHBUTTON;
+        if (isDefault) {
+            FrameRect(dc, &face, GetSysColorBrush(COLOR_WINDOWFRAME));
+            InflateRect(&face, -1, -1);
+        }
+        DrawFrameControl(dc, &face, DFC_BUTTON, DFCS_BUTTONPUSH | (state.pushed ? DFCS_PUSHED : 0));
+        RECT label = client;
+        if (state.pushed) OffsetRect(&label, 1, 1);
+        if ((w->style & BS_CENTER) == 0) align = DT_CENTER;
+        Button_Label(dc, label, text, lines | align, enabled);
+        if (state.focused) {
+            RECT focus = face;
+            InflateRect(&focus, -3, -3);
+            DrawFocusRect(dc, &focus);
+        }
+        return;
+    }
+    }
+}
+
 }  // namespace
 
 LRESULT ButtonWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -133,6 +232,16 @@ LRESULT ButtonWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     }
     case BM_GETIMAGE: return reinterpret_cast<LRESULT>(state->image);
     case WM_GETDLGCODE: return Button_DialogCode(*w);
+    case WM_PAINT:
+    case WM_PRINTCLIENT: {
+        // Push buttons take the colours of buttons; the rest sit on their parent's face.
+        const DWORD kind = Kind(*w);
+        const UINT colors = kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON || kind == BS_OWNERDRAW
+                                ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC;
+        return PaintControl(window, message, wParam, colors, [&](HDC dc, const RECT& client, HBRUSH background) {
+            if (auto* live = StateOf<ButtonState>(window)) Button_Paint(window, *live, dc, client, background);
+        });
+    }
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
         if (Kind(*w) == BS_GROUPBOX || !IsWindowEnabled(window)) return 0;

@@ -13,6 +13,8 @@
 
 #include "user32/controls.h"
 #include "user32/win.h"
+#include "win/gdi32.h"
+#include "win/user32_paint.h"
 #include "win/wstr.h"
 
 namespace platform::ui {
@@ -205,6 +207,57 @@ void Combo_Create(HWND combo, Window& w, ComboState& s)
     }
 }
 
+// The closed combo: a sunken box with the selection field (the chosen item, or the owner's
+// drawing of it) and the drop arrow; the edit of the kinds that have one paints itself.
+void Combo_Paint(HWND window, const ComboState& s, HDC dc, const RECT& client, HBRUSH background)
+{
+    Window* w = PeekWindowRecord(window);
+    if (!w) return;
+    const bool enabled = !(w->style & WS_DISABLED);
+    RECT box = client;
+    if (Kind(*w) == CBS_SIMPLE) {
+        box.bottom = std::min<LONG>(box.bottom, static_cast<LONG>(s.fieldHeight) + 6);
+        FillRect(dc, &box, background);
+        return;
+    }
+    DrawEdge(dc, &box, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+    const int arrowWidth = GetSystemMetrics(SM_CXVSCROLL);
+    RECT arrow{std::max(box.left, box.right - arrowWidth), box.top, box.right, box.bottom};
+    RECT field{box.left, box.top, arrow.left, box.bottom};
+    FillRect(dc, &field, background);
+    DrawFrameControl(dc, &arrow, DFC_SCROLL, DFCS_SCROLLCOMBOBOX | (enabled ? 0 : DFCS_INACTIVE) | (s.dropped ? DFCS_PUSHED : 0));
+    if (Kind(*w) != CBS_DROPDOWNLIST) return;
+    InflateRect(&field, -1, -1);
+    const int selection = static_cast<int>(Selection(s));
+    const bool focused = GetFocus() == window && !s.dropped;
+    if (w->style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) {
+        UINT state = ODS_COMBOBOXEDIT;
+        if (focused) state |= ODS_SELECTED | ODS_FOCUS;
+        if (!enabled) state |= ODS_DISABLED;
+        const auto data = static_cast<ULONG_PTR>(selection >= 0 ? SendTo(s.list, LB_GETITEMDATA, static_cast<WPARAM>(selection), 0) : 0);
+        DRAWITEMSTRUCT item{ODT_COMBOBOX, static_cast<UINT>(w->id), static_cast<UINT>(selection), ODA_DRAWENTIRE, state, window, dc, field, data};
+        SendTo(w->parent, WM_DRAWITEM, w->id, reinterpret_cast<LPARAM>(&item));
+        return;
+    }
+    std::u16string text;
+    if (selection >= 0) {
+        const LRESULT length = SendTo(s.list, LB_GETTEXTLEN, static_cast<WPARAM>(selection), 0);
+        text.assign(static_cast<size_t>(std::max<LRESULT>(length, 0)) + 1, u'\0');
+        SendTo(s.list, LB_GETTEXT, static_cast<WPARAM>(selection), reinterpret_cast<LPARAM>(text.data()));
+        text.resize(wstr::Length(text.data()));
+    }
+    if (focused && selection >= 0) {
+        FillRect(dc, &field, GetSysColorBrush(COLOR_HIGHLIGHT));
+        SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+    } else if (!enabled) {
+        SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+    }
+    RECT label = field;
+    label.left += 2;
+    DrawTextW(dc, text.c_str(), -1, &label, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+    if (focused) DrawFocusRect(dc, &field);
+}
+
 }  // namespace
 
 void Combo_ListReleased(HWND combo, bool inside)
@@ -222,6 +275,19 @@ LRESULT ComboBoxWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     if (!s) return DefWindowProcW(window, message, wParam, lParam);
     switch (message) {
     case WM_CREATE: Combo_Create(window, *w, *s); return s->list ? 0 : -1;
+    case WM_SETFONT:
+        // The field's edit and the list write in the combo's font.
+        if (s->edit) SendTo(s->edit, WM_SETFONT, wParam, lParam);
+        if (s->list) SendTo(s->list, WM_SETFONT, wParam, lParam);
+        return DefWindowProcW(window, message, wParam, lParam);
+    case WM_PAINT:
+    case WM_PRINTCLIENT: {
+        // A drop-down list shows its field in a list's colours, unless it is disabled.
+        const UINT colors = (w->style & WS_DISABLED) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT;
+        return PaintControl(window, message, wParam, colors, [&](HDC dc, const RECT& client, HBRUSH background) {
+            if (auto* live = StateOf<ComboState>(window)) Combo_Paint(window, *live, dc, client, background);
+        });
+    }
     // Items: the list keeps them.
     case CB_ADDSTRING: { LRESULT r = SendTo(s->list, LB_ADDSTRING, wParam, lParam); s->reported = Selection(*s); return r; }
     case CB_INSERTSTRING: { LRESULT r = SendTo(s->list, LB_INSERTSTRING, wParam, lParam); s->reported = Selection(*s); return r; }

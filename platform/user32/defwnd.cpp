@@ -32,8 +32,6 @@ WINBASEAPI LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPAR
         return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(w->font);
     case WM_CLOSE: DestroyWindow(window); return 0;
-    case WM_PAINT: ValidateRect(window, nullptr); return 0;
-    case WM_ERASEBKGND: return 1;
     // Help and context menus of a child travel up to its parent.
     case WM_HELP:
     case WM_CONTEXTMENU:
@@ -49,6 +47,10 @@ WINBASEAPI LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPAR
     case WM_MOUSEWHEEL:
         if (w->style & WS_CHILD) return SendTo(w->parent, message, wParam, lParam);
         return 0;
-    default: return 0;
+    default: {
+        LRESULT result = 0;
+        platform::ui::DefaultPaintMessage(*w, message, wParam, lParam, result);
+        return result;
+    }
     }
 }

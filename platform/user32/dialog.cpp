@@ -7,7 +7,9 @@
 #include "sandbox/sandbox.h"
 #include "user32/controls.h"
 #include "user32/dialog.h"
+#include "win/gdi32.h"
 #include "win/kernel32.h"
+#include "win/user32_paint.h"
 #include "win/wstr.h"
 
 namespace platform::ui {
@@ -66,13 +68,17 @@ LRESULT DialogWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 HWND CreateDialogFromRecord(HINSTANCE instance, const DialogTemplateRecord& record, HWND parent, DLGPROC procedure,
                             LPARAM param)
 {
-    int bx, by;
-    if (record.hasFont) {
-        FontBaseUnits(record.pointSize, bx, by);
-    } else {
-        LONG units = GetDialogBaseUnits();
-        bx = LOWORD(static_cast<DWORD>(units));
-        by = HIWORD(static_cast<DWORD>(units));
+    // The template's font sets the dialog's units, so that its geometry fits its text.
+    HFONT font = CreateTemplateFont(record);
+    int bx = 0, by = 0;
+    if (!font || !FontBaseUnits(font, bx, by)) {
+        if (record.hasFont) {
+            FontBaseUnits(record.pointSize, bx, by);
+        } else {
+            LONG units = GetDialogBaseUnits();
+            bx = LOWORD(static_cast<DWORD>(units));
+            by = HIWORD(static_cast<DWORD>(units));
+        }
     }
     DWORD style = record.style & ~WS_VISIBLE;
     DWORD exStyle = record.exStyle;
@@ -103,10 +109,14 @@ HWND CreateDialogFromRecord(HINSTANCE instance, const DialogTemplateRecord& reco
                                   reinterpret_cast<LPVOID>(param));
     Window* w = PeekWindowRecord(dialog);
     if (!w) {
+        if (font) DeleteObject(font);
         LogWarning("dialog: the dialog window could not be made");
         return nullptr;
     }
     w->isDialog = true;
+    w->ownedFont = font;
+    if (font) SendMessageW(dialog, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    if (!(w = PeekWindowRecord(dialog))) return nullptr;
     w->baseUnitX = bx;
     w->baseUnitY = by;
     w->rect.right += w->clientInset.left + w->clientInset.right;
@@ -138,6 +148,8 @@ HWND CreateDialogFromRecord(HINSTANCE instance, const DialogTemplateRecord& reco
             return nullptr;
         }
         if (!PeekWindowRecord(dialog)) return nullptr;
+        if (font) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        if (!PeekWindowRecord(dialog)) return nullptr;
     }
     HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE);
     LRESULT focus = SendMessageW(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param);
@@ -145,6 +157,34 @@ HWND CreateDialogFromRecord(HINSTANCE instance, const DialogTemplateRecord& reco
     if (focus && first && !(style & WS_CHILD)) SetFocus(first);
     if (record.style & WS_VISIBLE) ShowWindow(dialog, SW_SHOW);
     return dialog;
+}
+
+HFONT CreateTemplateFont(const DialogTemplateRecord& record)
+{
+    if (!record.hasFont || record.face.empty()) return nullptr;
+    LOGFONTW font{};
+    const int points = record.pointSize ? record.pointSize : 8;
+    font.lfHeight = -(points * 96 + 36) / 72;
+    font.lfWeight = record.weight ? record.weight : FW_NORMAL;
+    font.lfItalic = record.italic ? 1 : 0;
+    font.lfCharSet = record.charset;
+    wstr::Copy(font.lfFaceName, LF_FACESIZE, record.face);
+    return CreateFontIndirectW(&font);
+}
+
+void TemplateBaseUnits(const DialogTemplateRecord& record, int& x, int& y)
+{
+    HFONT font = CreateTemplateFont(record);
+    const bool measured = font && FontBaseUnits(font, x, y);
+    if (font) DeleteObject(font);
+    if (measured) return;
+    if (record.hasFont) {
+        FontBaseUnits(record.pointSize, x, y);
+        return;
+    }
+    const LONG units = GetDialogBaseUnits();
+    x = LOWORD(static_cast<DWORD>(units));
+    y = HIWORD(static_cast<DWORD>(units));
 }
 
 bool RunModalLoop(HWND dialog, const std::function<bool()>& ended)
@@ -310,8 +350,18 @@ WINBASEAPI LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM 
     INT_PTR handled = procedure ? procedure(dialog, message, wParam, lParam) : FALSE;
     if (!(w = PeekWindowRecord(dialog))) return handled;
     if (handled) return ReturnsValueDirectly(message) ? handled : GetWindowLongPtrW(dialog, DWLP_MSGRESULT);
-    if (ReturnsValueDirectly(message)) return 0;
+    if (ReturnsValueDirectly(message) && (message < WM_CTLCOLOREDIT || message > WM_CTLCOLORSTATIC)) return 0;
     switch (message) {
+    case WM_ERASEBKGND: {
+        // The dialog's face in the colour its WM_CTLCOLORDLG answer gives.
+        HDC dc = reinterpret_cast<HDC>(wParam);
+        HBRUSH brush = reinterpret_cast<HBRUSH>(SendMessageW(dialog, WM_CTLCOLORDLG, wParam, reinterpret_cast<LPARAM>(dialog)));
+        if (!(w = PeekWindowRecord(dialog)) || !dc) return 0;
+        RECT client = ClientRect(*w);
+        FillRect(dc, &client, brush ? brush : GetSysColorBrush(COLOR_3DFACE));
+        return 1;
+    }
+
     case WM_CLOSE:
         SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
         return 0;

@@ -16,6 +16,13 @@ namespace platform::ui {
 HWND CreateDialogFromRecord(HINSTANCE instance, const DialogTemplateRecord& record, HWND parent, DLGPROC procedure,
                             LPARAM param);
 
+// The font a template names (DS_SETFONT): its face at its point size on a 96 dpi screen, its
+// weight, italic and character set; null for a template without a font.
+HFONT CreateTemplateFont(const DialogTemplateRecord& record);
+// The dialog base units of a template: measured from its font, or the system font's units for
+// a template without one.
+void TemplateBaseUnits(const DialogTemplateRecord& record, int& x, int& y);
+
 // The template `name` of type RT_DIALOG in `instance`'s resources: its bytes and size.
 bool FindDialogResource(HINSTANCE instance, LPCWSTR name, const void*& data, size_t& size);
 

@@ -6,6 +6,8 @@
 
 #include "user32/controls.h"
 #include "user32/win.h"
+#include "win/gdi32.h"
+#include "win/user32_paint.h"
 #include "win/wstr.h"
 
 namespace platform::ui {
@@ -105,6 +107,39 @@ void Edit_KeyDown(HWND window, EditState& state, int key)
     if (!shift) state.selStart = caret;
 }
 
+// The text (or its password characters) with the selection shown while the edit has the
+// focus: one line centred in the height, or lines broken at words for a multi-line edit.
+void Edit_Paint(HWND window, const EditState& state, HDC dc, const RECT& client, HBRUSH background)
+{
+    Window* w = PeekWindowRecord(window);
+    if (!w) return;
+    FillRect(dc, &client, background);
+    std::u16string text = w->text;
+    if (state.passwordChar) text.assign(text.size(), state.passwordChar);
+    const bool multiline = (w->style & ES_MULTILINE) != 0;
+    UINT format = DT_NOPREFIX | DT_EXPANDTABS | (multiline ? DT_WORDBREAK : DT_SINGLELINE | DT_VCENTER);
+    if (w->style & ES_CENTER) format |= DT_CENTER;
+    else if (w->style & ES_RIGHT) format |= DT_RIGHT;
+    RECT area = client;
+    InflateRect(&area, -1, 0);
+    if (w->style & WS_DISABLED) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+    const DWORD from = std::min(state.selStart, state.selEnd), to = std::max(state.selStart, state.selEnd);
+    if (multiline || GetFocus() != window || from == to || to > text.size()) {
+        DrawTextW(dc, text.c_str(), -1, &area, format);
+        return;
+    }
+    // One line with a selection: before, selected on the highlight, after.
+    SIZE before{}, selected{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(from), &before);
+    GetTextExtentPoint32W(dc, text.c_str() + from, static_cast<int>(to - from), &selected);
+    DrawTextW(dc, text.c_str(), -1, &area, format);
+    RECT mark{area.left + before.cx, area.top, area.left + before.cx + selected.cx, area.bottom};
+    FillRect(dc, &mark, GetSysColorBrush(COLOR_HIGHLIGHT));
+    SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+    const std::u16string part = text.substr(from, to - from);
+    DrawTextW(dc, part.c_str(), -1, &mark, DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER);
+}
+
 }  // namespace
 
 LRESULT EditWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -119,6 +154,14 @@ LRESULT EditWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     auto* state = dynamic_cast<EditState*>(w->state.get());
     if (!state) return DefWindowProcW(window, message, wParam, lParam);
     switch (message) {
+    case WM_PAINT:
+    case WM_PRINTCLIENT: {
+        // A read-only or disabled edit takes the colours of a static.
+        const UINT colors = (w->style & (ES_READONLY | WS_DISABLED)) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT;
+        return PaintControl(window, message, wParam, colors, [&](HDC dc, const RECT& client, HBRUSH background) {
+            if (auto* live = StateOf<EditState>(window)) Edit_Paint(window, *live, dc, client, background);
+        });
+    }
     case WM_NCCREATE: {
         LRESULT made = DefWindowProcW(window, message, wParam, lParam);
         if (w->text.size() > state->limit) w->text.resize(state->limit);

@@ -5,6 +5,8 @@
 
 #include "user32/controls.h"
 #include "user32/win.h"
+#include "win/gdi32.h"
+#include "win/user32_paint.h"
 #include "win/wstr.h"
 
 namespace platform::ui {
@@ -189,6 +191,46 @@ void ListBox_UserSelect(HWND window, Window& w, ListBoxState& s, int index)
     if (!s.inCombo && (w.style & LBS_NOTIFY)) NotifyParent(window, LBN_SELCHANGE);
 }
 
+// The visible items from the top one: selected ones on the highlight, the caret item with a
+// focus rectangle while the list has the focus; owner-drawn items by WM_DRAWITEM to the owner.
+void ListBox_Paint(HWND window, const ListBoxState& s, HDC dc, const RECT& client, HBRUSH background)
+{
+    Window* w = PeekWindowRecord(window);
+    if (!w) return;
+    FillRect(dc, &client, background);
+    const bool ownerDrawn = (w->style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
+    const bool multiple = IsMultiple(*w);
+    const bool enabled = !(w->style & WS_DISABLED);
+    const bool focused = GetFocus() == window;
+    const OwnerDrawTarget target = ListBox_OwnerDrawTarget(window);
+    const COLORREF text = GetTextColor(dc);
+    for (int i = std::max(0, s.top); i < static_cast<int>(s.items.size()); ++i) {
+        const RECT item = ItemRect(*w, s, i);
+        if (item.top >= client.bottom) break;
+        const ListItem& entry = s.items[static_cast<size_t>(i)];
+        const bool selected = multiple ? entry.selected : i == s.selection;
+        if (ownerDrawn) {
+            UINT state = 0;
+            if (selected) state |= ODS_SELECTED;
+            if (!enabled) state |= ODS_DISABLED;
+            if (focused && i == s.selection) state |= ODS_FOCUS;
+            DRAWITEMSTRUCT draw{target.type, target.id, static_cast<UINT>(i), ODA_DRAWENTIRE, state, target.control, dc, item, entry.data};
+            SendTo(target.parent, WM_DRAWITEM, target.id, reinterpret_cast<LPARAM>(&draw));
+            if (!PeekWindowRecord(window)) return;
+            continue;
+        }
+        if (selected) FillRect(dc, &item, GetSysColorBrush(COLOR_HIGHLIGHT));
+        SetTextColor(dc, selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : enabled ? text : GetSysColor(COLOR_GRAYTEXT));
+        RECT line = item;
+        line.left += 2;
+        DrawTextW(dc, entry.text.c_str(), -1, &line, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_EXPANDTABS);
+        if (focused && i == s.selection) {
+            RECT focus = item;
+            DrawFocusRect(dc, &focus);
+        }
+    }
+}
+
 }  // namespace
 
 OwnerDrawTarget ListBox_OwnerDrawTarget(HWND list)
@@ -231,6 +273,19 @@ LRESULT ListBoxWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_CREATE:
         if (w->style & LBS_OWNERDRAWFIXED) Measure(window, *s, -1);
         return 0;
+    case WM_SIZE: {
+        // Grown, the list shows as many items as fit: the top item moves back when room opens
+        // below the last one (a combo's list made tiny and sized when it drops).
+        const int visible = std::max<int>(1, static_cast<int>(ClientRect(*w).bottom / static_cast<LONG>(std::max<UINT>(1, s->itemHeight))));
+        if (!(w->style & LBS_OWNERDRAWVARIABLE))
+            s->top = std::clamp(s->top, 0, std::max(0, static_cast<int>(s->items.size()) - visible));
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    case WM_PAINT:
+    case WM_PRINTCLIENT:
+        return PaintControl(window, message, wParam, WM_CTLCOLORLISTBOX, [&](HDC dc, const RECT& client, HBRUSH background) {
+            if (auto* live = StateOf<ListBoxState>(window)) ListBox_Paint(window, *live, dc, client, background);
+        });
     case LB_ADDSTRING: return ListBox_Insert(window, *w, *s, -1, lParam, (w->style & LBS_SORT) != 0);
     case LB_INSERTSTRING: return ListBox_Insert(window, *w, *s, index, lParam, false);
     case LB_DELETESTRING: return ListBox_Delete(window, *s, index);

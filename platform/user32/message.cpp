@@ -179,6 +179,13 @@ WINBASEAPI BOOL PeekMessageW(MSG* message, HWND window, UINT first, UINT last, U
         if (remove & PM_REMOVE) q.quit = false;
         return TRUE;
     }
+    // Painting, when nothing else waits: the message stays until the window is painted.
+    if (first == 0 && last == 0 ? true : (WM_PAINT >= first && WM_PAINT <= last)) {
+        if (HWND paint = NextWindowToPaint(window)) {
+            if (message) *message = MSG{paint, WM_PAINT, 0, 0, static_cast<DWORD>(GetTickCount64()), {}};
+            return TRUE;
+        }
+    }
     // Timers whose time has come, one at a time, the earliest first.
     ULONGLONG now = GetTickCount64();
     Timer* due = nullptr;
@@ -220,7 +227,10 @@ WINBASEAPI LRESULT DispatchMessageW(const MSG* message)
     }
     if (!message->hwnd) return 0;
     Window* w = FindWindowRecord(message->hwnd);
-    return w ? Deliver(*w, message->message, message->wParam, message->lParam, Delivery::Posted) : 0;
+    if (!w) return 0;
+    const LRESULT result = Deliver(*w, message->message, message->wParam, message->lParam, Delivery::Posted);
+    if (message->message == WM_PAINT) platform::ui::FinishPaintMessage(message->hwnd);
+    return result;
 }
 
 WINBASEAPI DWORD GetMessageTime() { return Queue().lastMessageTime; }

@@ -4,6 +4,8 @@
 
 #include "user32/controls.h"
 #include "user32/win.h"
+#include "win/gdi32.h"
+#include "win/user32_paint.h"
 
 namespace platform::ui {
 namespace {
@@ -13,6 +15,30 @@ struct ScrollBarState : ControlState {
     int maximum = 100;
     int position = 0;  // SBM_SETPOS, kept inside the range
 };
+
+// Arrows at both ends, the track between them and the thumb where the position lies in the range.
+void ScrollBar_Paint(const Window& w, const ScrollBarState& s, HDC dc, const RECT& client, HBRUSH background)
+{
+    const bool vertical = (w.style & SBS_VERT) != 0;
+    const UINT inactive = (w.style & WS_DISABLED) ? DFCS_INACTIVE : 0;
+    const LONG length = vertical ? client.bottom : client.right;
+    const LONG thickness = vertical ? client.right : client.bottom;
+    const LONG arrow = std::min(thickness, length / 2);
+    RECT first = vertical ? RECT{0, 0, client.right, arrow} : RECT{0, 0, arrow, client.bottom};
+    RECT second = vertical ? RECT{0, client.bottom - arrow, client.right, client.bottom}
+                           : RECT{client.right - arrow, 0, client.right, client.bottom};
+    DrawFrameControl(dc, &first, DFC_SCROLL, (vertical ? DFCS_SCROLLUP : DFCS_SCROLLLEFT) | inactive);
+    DrawFrameControl(dc, &second, DFC_SCROLL, (vertical ? DFCS_SCROLLDOWN : DFCS_SCROLLRIGHT) | inactive);
+    RECT track = vertical ? RECT{0, arrow, client.right, client.bottom - arrow} : RECT{arrow, 0, client.right - arrow, client.bottom};
+    FillRect(dc, &track, background);
+    const LONG room = (vertical ? track.bottom - track.top : track.right - track.left) - thickness;
+    if (room <= 0 || inactive) return;
+    const int span = std::max(1, s.maximum - s.minimum);
+    const LONG at = static_cast<LONG>(static_cast<long long>(room) * (s.position - s.minimum) / span);
+    RECT thumb = vertical ? RECT{0, track.top + at, client.right, track.top + at + thickness}
+                          : RECT{track.left + at, 0, track.left + at + thickness, client.bottom};
+    DrawEdge(dc, &thumb, EDGE_RAISED, BF_RECT | BF_MIDDLE);
+}
 
 }  // namespace
 
@@ -32,6 +58,13 @@ LRESULT ScrollBarWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         return old;
     }
     case SBM_GETPOS: return s->position;
+    case WM_PAINT:
+    case WM_PRINTCLIENT:
+        return PaintControl(window, message, wParam, WM_CTLCOLORSCROLLBAR, [&](HDC dc, const RECT& client, HBRUSH background) {
+            Window* live = PeekWindowRecord(window);
+            auto* state = StateOf<ScrollBarState>(window);
+            if (live && state) ScrollBar_Paint(*live, *state, dc, client, background);
+        });
     case SBM_SETRANGE:
         s->minimum = static_cast<int>(wParam);
         s->maximum = static_cast<int>(lParam);

@@ -9,6 +9,7 @@
 #include "sandbox/sandbox.h"
 #include "user32/controls.h"
 #include "user32/win.h"
+#include "win/gdi32.h"
 #include "win/kernel32.h"
 #include "win/wstr.h"
 
@@ -58,6 +59,14 @@ Window* PeekWindowRecord(HWND handle)
     WindowTable& table = Windows();
     auto it = table.windows.find(reinterpret_cast<uintptr_t>(handle));
     return it == table.windows.end() ? nullptr : it->second.get();
+}
+
+std::vector<HWND> TopLevelWindows()
+{
+    std::vector<HWND> found;
+    for (auto& [key, w] : Windows().windows)
+        if (!(w->style & WS_CHILD)) found.push_back(w->handle);
+    return found;
 }
 
 Window* FindWindowRecord(HWND handle)
@@ -140,7 +149,10 @@ void FinishDestroy(HWND handle)
     if (Window* parent = PeekWindowRecord(w->parent)) {
         auto& list = parent->children;
         list.erase(std::remove(list.begin(), list.end(), handle), list.end());
+        // What the child covered is the parent's to paint again.
+        if ((w->style & WS_CHILD) && !parent->destroying) InvalidateRect(w->parent, &w->rect, TRUE);
     }
+    if (w->ownedFont) DeleteObject(w->ownedFont);
     w->windowClass->windows--;
     Windows().windows.erase(reinterpret_cast<uintptr_t>(handle));
 }
@@ -213,6 +225,10 @@ WINBASEAPI HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR window
     if (width == CW_USEDEFAULT) width = height = 0;
     w.rect = RECT{x, y, x + std::max(0, width), y + std::max(0, height)};
     w.clientInset = FrameInsets(style, exStyle);
+    // A new window needs painting once it shows.
+    w.invalid = true;
+    w.invalidRect = platform::ui::ClientRect(w);
+    w.eraseBackground = true;
     HWND handle = w.handle;
     table.windows.emplace(reinterpret_cast<uintptr_t>(handle), std::move(made));
     windowClass->windows++;
@@ -252,10 +268,16 @@ WINBASEAPI BOOL DestroyWindow(HWND window)
     if (!w) return FALSE;
     if (w->destroying) return TRUE;
     w->destroying = true;
-    // Owned popups (tooltips of a dialog, a dropped list) go first.
+    // Owned popups go first: those of the window and those of its children (tooltips of a
+    // dialog, the dropped list of a combo box in it).
+    std::vector<HWND> owners{window};
+    for (size_t i = 0; i < owners.size(); ++i)
+        if (Window* o = PeekWindowRecord(owners[i]))
+            for (HWND child : o->children) owners.push_back(child);
     std::vector<HWND> owned;
     for (auto& [key, other] : platform::ui::Windows().windows)
-        if (other->parent == window && !(other->style & WS_CHILD)) owned.push_back(other->handle);
+        if (!(other->style & WS_CHILD) && std::find(owners.begin(), owners.end(), other->parent) != owners.end())
+            owned.push_back(other->handle);
     for (HWND o : owned) DestroyWindow(o);
     w = PeekWindowRecord(window);
     if (!w) return TRUE;
@@ -444,7 +466,14 @@ WINBASEAPI BOOL ShowWindow(HWND window, int command)
         w->style |= WS_VISIBLE;
     else
         w->style &= ~WS_VISIBLE;
-    if (show) InvalidateRect(window, nullptr, TRUE);
+    if (show) {
+        w->frameInvalid = true;
+        InvalidateRect(window, nullptr, TRUE);
+    } else if (w->style & WS_CHILD) {
+        // What the child covered is its parent's to paint again.
+        RECT covered = w->rect;
+        InvalidateRect(w->parent, &covered, TRUE);
+    }
     return wasVisible;
 }
 
@@ -521,6 +550,10 @@ WINBASEAPI BOOL SetWindowPos(HWND window, HWND, int x, int y, int width, int hei
     }
     bool moved = r.left != w->rect.left || r.top != w->rect.top;
     bool sized = (r.right - r.left) != (w->rect.right - w->rect.left) || (r.bottom - r.top) != (w->rect.bottom - w->rect.top);
+    if ((moved || sized) && (w->style & WS_CHILD) && !(flags & SWP_NOREDRAW)) {
+        RECT covered = w->rect;
+        InvalidateRect(w->parent, &covered, TRUE);
+    }
     w->rect = r;
     if (flags & SWP_SHOWWINDOW) ShowWindow(window, SW_SHOWNA);
     if (flags & SWP_HIDEWINDOW) ShowWindow(window, SW_HIDE);
@@ -534,7 +567,10 @@ WINBASEAPI BOOL SetWindowPos(HWND window, HWND, int x, int y, int width, int hei
         POINT p{w->rect.left + w->clientInset.left, w->rect.top + w->clientInset.top};
         Deliver(*w, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y)), Delivery::Sent);
     }
-    if ((moved || sized) && !(flags & SWP_NOREDRAW)) InvalidateRect(window, nullptr, TRUE);
+    if ((moved || sized) && !(flags & SWP_NOREDRAW) && (w = PeekWindowRecord(window))) {
+        w->frameInvalid = true;
+        InvalidateRect(window, nullptr, TRUE);
+    }
     return TRUE;
 }
 
@@ -648,52 +684,3 @@ WINBASEAPI int GetSystemMetrics(int index)
     }
 }
 
-// ---- Invalidation (the painting itself is the drawing library's) ----
-
-WINBASEAPI BOOL InvalidateRect(HWND window, const RECT* rect, BOOL)
-{
-    Window* w = PeekWindowRecord(window);
-    if (!w) return window == nullptr;
-    RECT r = rect ? *rect : platform::ui::ClientRect(*w);
-    if (!w->invalid) {
-        w->invalidRect = r;
-    } else {
-        w->invalidRect.left = std::min(w->invalidRect.left, r.left);
-        w->invalidRect.top = std::min(w->invalidRect.top, r.top);
-        w->invalidRect.right = std::max(w->invalidRect.right, r.right);
-        w->invalidRect.bottom = std::max(w->invalidRect.bottom, r.bottom);
-    }
-    w->invalid = true;
-    return TRUE;
-}
-
-WINBASEAPI BOOL ValidateRect(HWND window, const RECT*)
-{
-    Window* w = FindWindowRecord(window);
-    if (!w) return FALSE;
-    w->invalid = false;
-    return TRUE;
-}
-
-WINBASEAPI BOOL GetUpdateRect(HWND window, RECT* rect, BOOL)
-{
-    Window* w = FindWindowRecord(window);
-    if (!w) return FALSE;
-    if (rect) *rect = w->invalid ? w->invalidRect : RECT{0, 0, 0, 0};
-    return w->invalid ? TRUE : FALSE;
-}
-
-WINBASEAPI BOOL UpdateWindow(HWND window)
-{
-    Window* w = FindWindowRecord(window);
-    if (!w) return FALSE;
-    if (w->invalid && (w->style & WS_VISIBLE)) Deliver(*w, WM_PAINT, 0, 0, Delivery::Sent);
-    return TRUE;
-}
-
-WINBASEAPI BOOL RedrawWindow(HWND window, const RECT* rect, void*, UINT flags)
-{
-    if (flags & RDW_INVALIDATE) InvalidateRect(window, rect, (flags & RDW_ERASE) ? TRUE : FALSE);
-    if (flags & RDW_UPDATENOW) UpdateWindow(window);
-    return PeekWindowRecord(window) ? TRUE : FALSE;
-}

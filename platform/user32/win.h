@@ -2,12 +2,17 @@
 // one dispatch path that every message to a window procedure takes.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "win/ui_control.h"
 #include "win/user32.h"
+
+namespace platform::gdi {
+class Bitmap;
+}
 
 namespace platform::ui {
 
@@ -55,6 +60,10 @@ struct Window {
     bool destroying = false;  // WM_DESTROY sent: no new children, timers or posted messages
     bool invalid = false;   // part of it needs painting
     RECT invalidRect{};     // client coordinates
+    bool eraseBackground = false;  // the next BeginPaint erases (WM_ERASEBKGND)
+    bool frameInvalid = true;      // the next BeginPaint paints the frame first (WM_NCPAINT)
+    std::shared_ptr<gdi::Bitmap> surface;  // a top-level window's pixels
+    HFONT ownedFont = nullptr;  // a dialog's font made from its template, deleted with it
     std::unique_ptr<ControlState> state;
     // Dialogs only.
     bool isDialog = false;
@@ -108,10 +117,35 @@ POINT ClientOrigin(const Window& w);
 
 // The base units (average character width, height) of a font of `points` size.
 void FontBaseUnits(int points, int& x, int& y);
+// The base units measured from a font: the average width of the Latin letters and the height
+// of a line. False when the font cannot be measured.
+bool FontBaseUnits(HFONT font, int& x, int& y);
+
+// ---- Painting (paint.cpp) ----
+// The window (visible, with its ancestors) that the queue gives WM_PAINT next: parents before
+// their children, windows in creation order. Only `filter` and its descendants when given.
+HWND NextWindowToPaint(HWND filter);
+// After a window's procedure had WM_PAINT: what it left invalid counts as painted.
+void FinishPaintMessage(HWND window);
+// The top-level windows (popups and overlapped windows) in creation order.
+std::vector<HWND> TopLevelWindows();
+// The default handling of the painting messages (WM_PAINT, WM_NCPAINT, WM_ERASEBKGND,
+// WM_PRINT, WM_CTLCOLOR*); false for any other message.
+bool DefaultPaintMessage(Window& w, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+// Paints a control: for WM_PAINT between BeginPaint and EndPaint, for WM_PRINTCLIENT into the
+// context given, with the window's font selected, text drawn on a transparent background and
+// the colours its parent chose through `colorMessage` (a WM_CTLCOLOR* message; 0 for none).
+// `draw` gets the context, the client rectangle and the background brush.
+LRESULT PaintControl(HWND window, UINT message, WPARAM wParam, UINT colorMessage,
+                     const std::function<void(HDC dc, const RECT& client, HBRUSH background)>& draw);
 
 // A resource of a module (a dialog or menu template): its bytes and size, or false with the
 // last error set.
 bool FindModuleResource(HINSTANCE instance, LPCWSTR name, WORD type, const void*& data, size_t& size);
+
+// Reads a classic menu template of `size` bytes; null (and a logged reason) when it is not the
+// classic format or an item runs past its end.
+HMENU ReadMenuTemplate(const void* data, size_t size);
 
 // A logged "not implemented" for entries declared before they are built.
 void LogNotImplemented(const char* function);

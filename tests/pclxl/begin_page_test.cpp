@@ -214,7 +214,7 @@ TEST_F(BeginPageTest, TabSheetsTakeTheTabPaperSize)
     templates.Add("BP_OutPaperSize", {{"A4", "eA4Paper"}, {"A4TAB", "120"}, {"LetterTAB", "121"}});
     UseTemplates();
     const XlInterSheetEntry entries[] = {{0, 1, "1", false}, {2, 1, " 3", true}};
-    const XlInterSheetView list{entries, 2, {kPaperA4, 1}};
+    const XlInterSheetView list{entries, 2, {kPaperA4, 1}, {2230, 2286}, {2970, 2794}};
     host.interSheet = &list;
     host.settings.bUsePerPageSet = 1;
     xl.page.nSideCount = 4;  // two sheets printed: this is page 3
@@ -228,6 +228,47 @@ TEST_F(BeginPageTest, TabSheetsTakeTheTabPaperSize)
     EXPECT_NE(BeginPageOperation().find("MediaSize=ubyte:121"), std::string::npos);
     xl.page.nTabEntry = 2;  // beyond the list
     EXPECT_NE(BeginPageOperation().find("MediaSize=ubyte:2"), std::string::npos);
+}
+
+// Tab stock stands out beyond its base paper by the tab: a tab sheet whose template value names
+// no enumerated size goes out with the stock's own size, not with the custom-paper code.
+TEST_F(BeginPageTest, TabSheetWithoutAnEnumeratedSizeTakesItsStocksSize)
+{
+    struct Case {
+        const char* value;      // the "A4TAB" template value; null: no item
+        LONG width, length;     // the stock, 0.1 mm
+        const char* expected;   // in the BeginPage operation
+    };
+    const Case cases[] = {
+        {"TabStock", 2230, 2970, "CustomMediaSize=real32_xy:223,297 CustomMediaSizeUnits=ubyte:1"},
+        {nullptr, 2230, 2970, "CustomMediaSize=real32_xy:223,297 CustomMediaSizeUnits=ubyte:1"},
+        {"TabStock", 2160, 2790, "CustomMediaSize=real32_xy:216,279 CustomMediaSizeUnits=ubyte:1"},
+        {"VDU/194_7/248_145/", 2230, 2970, " MediaSize=ubyte:50"},  // the printer's own operator sizes it
+        {"eA4Paper", 2230, 2970, " MediaSize=ubyte:2"},  // a printer that knows the stock by a value
+        {"121", 2230, 2970, " MediaSize=ubyte:121"},
+        {"TabStock", 0, 2970, " MediaSize=ubyte:50"},    // no stock size: the custom-paper code
+    };
+    host.tabPaperSetting = 2;
+    host.settings.bUsePerPageSet = 1;
+    const XlInterSheetEntry entries[] = {{1, 1, "1", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "(no item)");
+        templates = Templates();
+        if (c.value) templates.Add("BP_OutPaperSize", {{"A4", "eA4Paper"}, {"A4TAB", c.value}});
+        else templates.Add("BP_OutPaperSize", {{"A4", "eA4Paper"}});
+        UseTemplates();
+        const XlInterSheetView list{entries, 1, {kPaperA4, 1}, {c.width, 0}, {c.length, 0}};
+        host.interSheet = &list;
+        xl.page.fTabTextPage = 1;
+        xl.page.nTabEntry = 0;
+        const std::string op = BeginPageOperation();
+        EXPECT_NE(op.find(c.expected), std::string::npos) << op;
+        EXPECT_EQ(op.find(" MediaSize=") != std::string::npos, c.expected[0] == ' ') << op;
+        // The page after the tab sheet is on its own paper again.
+        xl.page.fTabTextPage = 0;
+        EXPECT_NE(BeginPageOperation().find(" MediaSize=ubyte:2"), std::string::npos);
+    }
+    host.interSheet = nullptr;
 }
 
 TEST_F(BeginPageTest, StartPageTakesTheHostsSettings)

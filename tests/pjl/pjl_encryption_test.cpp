@@ -3,11 +3,17 @@
 // value that cannot be produced whole drops its line.
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "key_fixture.h"
+#include "oemdev_checksum.h"
 #include "openssl_reference.h"
 #include "password.h"
+#include "password_fixture.h"
 #include "pjl_fixture.h"
+#include "win/platform_control.h"
 
 namespace {
 
@@ -96,6 +102,70 @@ TEST_F(PjlEncryptionTest, KeySelectionFallsBackToTheDataFileSetting)
     Rnd_GetAesKeySelection(&devOption, g_deviceOptionTable, &keyId, &subId);
     EXPECT_EQ(keyId, 2);
     EXPECT_EQ(subId, 1);
+}
+
+// The block "UI_Encryption" of the data beside QELMAR_X decides how the renderer reads the stored
+// passwords of a job. A secure-print password stored in the DES form reaches the job (re-encrypted
+// under the engine's key) only from a driver whose data says DES; the shipped data (AES) reads the
+// AES form and drops a DES one rather than send garbage. The DES model is the driver directory
+// copied with its data file's "Encryption" changed.
+TEST_F(PjlEncryptionTest, EncryptionBlockOfTheDataDecidesHowTheRendererReadsPasswords)
+{
+    struct Case {
+        const char* name;
+        const char* dataEncryption;
+        const char* storedForm;
+        bool sent;
+    } cases[] = {
+        {"DES model, DES form", "DES", "DES", true},
+        {"AES model, AES form", "AES", "AES", true},
+        {"AES model, DES form", "AES", "DES", false},
+    };
+    const std::string line = "@PJL SET HOLDPASSWORD=\"" + UpperHex(reference::StoredAes(cipher_test::ArrangedAesKeyString(20, 0), "1234")) + "\"\r\n";
+    int folder = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path host = std::filesystem::path(sandbox_) / ("encdrv" + std::to_string(folder));
+        std::filesystem::create_directories(host);
+        for (const char* file : {"QELMAR_G.DLL", "QELMAR_X.DLL", "QELMAR_U.DLL", "QELMAR_F.DLL", "QELMAR_D.XPD", "QELMAR_M.XPD", "QELMAR_K.DAT"})
+            std::filesystem::copy_file(std::filesystem::path(testing_support::DriverDirectory()) / file, host / file);
+        {
+            // The pair {"Encryption", "AES"} of the block: 32 bytes of name, then the value.
+            std::fstream data(host / "QELMAR_D.XPD", std::ios::in | std::ios::out | std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(data)), std::istreambuf_iterator<char>());
+            const std::string name("Encryption");
+            const size_t at = bytes.find(name + std::string(32 - name.size(), '\0') + "AES");
+            ASSERT_NE(at, std::string::npos);
+            data.seekp(static_cast<std::streamoff>(at + 32));
+            data.write(c.dataEncryption, 3);
+        }
+        const std::u16string mount = u"C:\\EncDrv" + std::u16string(1, char16_t(u'0' + folder++));
+        ASSERT_TRUE(platform::MountDirectory(mount, host.string()));
+
+        qelprint::JobOptions options = Options();
+        options.settings = {{"nOutputMethod", "3"}};
+        if (printer_ != nullptr) ClosePrinter(printer_);
+        Install(options);
+        platform::engine::PrintJob job = Job(options);
+        job.driverPath = mount + u"\\QELMAR_G.DLL";
+        // The password in the stored form of the case, made by this process's copy of the cipher.
+        OEMDEV& oem = reinterpret_cast<DModeBlock*>(job.devmode.data())->oem;
+        cipher_test::UseSetting(c.storedForm, 1, 0);
+        char stored[73] = "1234";
+        oem.nSecurePrintPassLen = static_cast<SHORT>(Auth_EncryptPassword(printer_, stored, sizeof stored));
+        cipher_test::UseSetting("AES", 1, 0);
+        ASSERT_GT(oem.nSecurePrintPassLen, 0);
+        std::memcpy(oem.abSecurePrintPass, stored, sizeof stored);
+        Oem_StoreChecksum(oem);
+
+        const platform::engine::PrintReport report = platform::engine::PrintDocument(EmptyPages(1), job);
+        ASSERT_TRUE(report.ok) << report.error;
+        const pclxl::Stream stream = pclxl::Decode(JobBytes());
+        ASSERT_TRUE(stream.ok()) << stream.errors.front();
+        EXPECT_NE(stream.pjlHeader.find("@PJL SET HOLDTYPE=PRIVATE\r\n"), std::string::npos) << stream.pjlHeader;
+        EXPECT_EQ(stream.pjlHeader.find(line) != std::string::npos, c.sent) << stream.pjlHeader;
+        EXPECT_EQ(stream.pjlHeader.find("HOLDPASSWORD") != std::string::npos, c.sent) << stream.pjlHeader;
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "pjl_fixture.h"
+#include "print_settings.h"
 
 namespace {
 
@@ -66,9 +67,24 @@ const std::vector<std::pair<std::string, std::string>> kBaseHeader = {
     {"smoothing", "@PJL SET SMOOTHING=OFF\r\n"},
     {"edge", "@PJL SET EDGETYPE=A\r\n"},
     {"colorsetting", "@PJL SET COLORSETTING=AUTO\r\n"},
+    // The per-object colour lines of the automatic colour setting's command set.
+    {"rgbprofile", "@PJL SET RGBPROFILE=SRGB\r\n"},
+    {"imagergb", "@PJL SET IMAGERGB=SRGB\r\n"},
+    {"imagematch", "@PJL SET IMAGEMATCH=PHOTOGRAPHIC\r\n"},
+    {"imagegray", "@PJL SET IMAGEGRAY=4COLOR\r\n"},
+    {"imagescreen", "@PJL SET IMAGESCREEN=SMOOTH\r\n"},
     {"imageedge", "@PJL SET IMAGEEDGE=OFF\r\n"},
-    {"textedge", "@PJL SET TEXTEDGE=OFF\r\n"},
-    {"graphicsedge", "@PJL SET GRAPHICSEDGE=OFF\r\n"},
+    {"textrgb", "@PJL SET TEXTRGB=SRGB\r\n"},
+    {"textmatch", "@PJL SET TEXTMATCH=VIVID\r\n"},
+    {"textgray", "@PJL SET TEXTGRAY=BLACK\r\n"},
+    {"textscreen", "@PJL SET TEXTSCREEN=DETAIL\r\n"},
+    {"textedge", "@PJL SET TEXTEDGE=ON\r\n"},
+    {"graphicsmatching", "@PJL SET GRAPHICSMATCHING=TEXT\r\n"},
+    {"graphicsrgb", "@PJL SET GRAPHICSRGB=SRGB\r\n"},
+    {"graphicsmatch", "@PJL SET GRAPHICSMATCH=VIVID\r\n"},
+    {"graphicsgray", "@PJL SET GRAPHICSGRAY=BLACKGRAY\r\n"},
+    {"graphicsscreen", "@PJL SET GRAPHICSSCREEN=DETAIL\r\n"},
+    {"graphicsedge", "@PJL SET GRAPHICSEDGE=ON\r\n"},
     {"quality", "@PJL SET QUALITYADJUST=SIMPLE\r\n"},
     {"brightness", "@PJL SET BRIGHTNESS=0\r\n"},
     {"contrast", "@PJL SET CONTRAST=0\r\n"},
@@ -298,15 +314,78 @@ TEST_F(PjlJobTest, PerPageListChangesThePerPageLinesAndThePages)
         EXPECT_NE(stream.pjlHeader.find(line), std::string::npos) << line << stream.pjlHeader;
 
     // Sheets: pages 1 and 2, the tab sheet inserted before page 3, pages 3 and 4, and page 5,
-    // itself a tab sheet.
-    std::vector<double> sizes;
+    // itself a tab sheet. Letter paper is MediaSize 0; a tab sheet goes out on the size of its
+    // A4 tab stock, tab included, in millimetres.
+    std::vector<std::string> sizes;
     int captionLines = 0;
     for (const pclxl::Operation& op : stream.operations) {
-        if (op.Name() == "BeginPage") sizes.push_back(op.Number("MediaSize"));
+        if (op.Name() == "BeginPage") {
+            const pclxl::Attribute* custom = op.Find("CustomMediaSize");
+            const pclxl::Attribute* units = op.Find("CustomMediaSizeUnits");
+            sizes.push_back(custom != nullptr && units != nullptr
+                                ? custom->value.Describe() + " " + units->value.Describe()
+                                : op.Find("MediaSize") != nullptr ? op.Find("MediaSize")->value.Describe() : "none");
+        }
         if (op.Name() == "Text") ++captionLines;
     }
-    EXPECT_EQ(sizes, (std::vector<double>{0, 0, 2, 0, 0, 2}));
+    const std::string letter = "ubyte:0", tab = "real32_xy:223,297 ubyte:1";
+    EXPECT_EQ(sizes, (std::vector<std::string>{letter, letter, tab, letter, letter, tab}));
     EXPECT_EQ(captionLines, 3);
+}
+
+// A per-page list (from an application, by escape) whose tab paper has figures that do not fit
+// its own sheet: the job prints and no caption is drawn; the sound tab paper draws its caption.
+TEST_F(PjlJobTest, TabPaperWithFiguresOffItsSheetDrawsNoCaption)
+{
+    namespace fs = std::filesystem;
+    const std::string file = (fs::path(sandbox_) / "pages.txt").string();
+    std::ofstream(file) << "1 tab=1 text=\"Chapter 1\"\n";
+    qelprint::PageSettingsList list;
+    std::string error;
+    ASSERT_TRUE(qelprint::ReadPageSettingsFile(file, list, error)) << error;
+    qelprint::JobOptions options = Options();
+    options.pageSettingsFile = file;
+    Install(options);
+    EndDocPrinter(printer_);  // each case prints a job of its own
+    const std::vector<BYTE> devmode = DevMode(options);
+    struct Case {
+        const char* name;
+        void (*spoil)(TabPaper&);
+        int captionLines;
+    } cases[] = {
+        {"sound", [](TabPaper&) {}, 1},
+        {"gap longer than the sheet", [](TabPaper& t) { t.nGap = 0x7FFFFFFF; }, 0},
+        {"space above negative", [](TabPaper& t) { t.nSpaceAbove = -0x7FFFFFFF; }, 0},
+        {"more tabs than the sheet has room for", [](TabPaper& t) { t.nNumberOfTab = 0x7FFFFFFF; }, 0},
+        {"strip offset beyond the width", [](TabPaper& t) { t.ofsHorzTab = t.cx + 1; }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qelprint::PageSettingsList spoiled = list;
+        TabPaper tab = spoiled.header.tab1;
+        c.spoil(tab);
+        spoiled.header.tab1 = tab;
+        std::vector<BYTE> bytes = spoiled.EscapeBytes();
+        std::u16string document = u"tabs";
+        DOC_INFO_1W info{document.data(), nullptr, nullptr};
+        const DWORD jobId = StartDocPrinterW(printer_, 1, reinterpret_cast<BYTE*>(&info));
+        ASSERT_NE(jobId, 0u);
+        {
+            platform::engine::DriverSession session;
+            ASSERT_TRUE(Open(session, &devmode));
+            ASSERT_TRUE(session.StartDoc(document, jobId));
+            ASSERT_EQ(session.Escape(0x2000A, static_cast<ULONG>(bytes.size()), bytes.data(), 0, nullptr), 1u);
+            ASSERT_TRUE(session.PrintPage(EmptyPages(1).pages[0], 1)) << session.Error();
+            ASSERT_TRUE(session.EndDoc()) << session.Error();
+        }
+        EndDocPrinter(printer_);
+        std::ifstream in(platform::JobOutputFile(jobId), std::ios::binary);
+        const pclxl::Stream stream = pclxl::Decode({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+        ASSERT_TRUE(stream.ok()) << stream.errors.front();
+        int captionLines = 0;
+        for (const pclxl::Operation& op : stream.operations) captionLines += op.Name() == "Text";
+        EXPECT_EQ(captionLines, c.captionLines);
+    }
 }
 
 // A damaged command template file beside the driver: the driver gives no PDEV, the print command

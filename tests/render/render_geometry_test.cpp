@@ -1,7 +1,14 @@
 // What the PDEV tells the engine about the page: GDIINFO and DEVINFO from the job's paper,
 // orientation, resolution and colour, and the surface sized to the printable page.
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "devmode/user_registry.h"
 #include "oemdev_checksum.h"
 #include "render_fixture.h"
+#include "win/platform_control.h"
 
 namespace {
 
@@ -81,6 +88,154 @@ TEST_F(RenderGeometryTest, MonochromeJobReportsOneBitPerPixel)
     EXPECT_EQ(session.GdiInfo().cBitsPixel, 1u);
     EXPECT_EQ(session.GdiInfo().ulNumColors, 256u);
     EXPECT_EQ(session.GdiInfo().ulHTOutputFormat, HT_FORMAT_1BPP);
+}
+
+// Replaces every field `from` (a key field of `keyBytes` bytes, then its value) of a compiled data
+// file by `to`; false when the file holds none.
+bool PatchDataValue(const std::filesystem::path& file, const std::string& key, size_t keyBytes, const std::string& from,
+                    const std::string& to)
+{
+    std::fstream data(file, std::ios::in | std::ios::out | std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(data)), std::istreambuf_iterator<char>());
+    const std::string field = key + std::string(keyBytes - key.size(), '\0') + from + '\0';
+    bool found = false;
+    for (size_t at = bytes.find(field); at != std::string::npos; at = bytes.find(field, at + 1)) {
+        found = true;
+        data.seekp(static_cast<std::streamoff>(at + keyBytes));
+        data.write(to.c_str(), static_cast<std::streamsize>(to.size() + 1));
+    }
+    return found;
+}
+
+// The engine's printable width limits the reported extent only on models whose custom papers it
+// limits ("CustomPaperType" TYPE2 or TYPE3), and it is the selected machine's width that counts.
+// The fixture is the driver directory copied with its model data changed: the custom paper type
+// and the machines' printable width (the model's own width stays 311.6 mm).
+TEST_F(RenderGeometryTest, MachinePrintableWidthLimitsTheExtentOfTypeTwoModels)
+{
+    // The extent across the engine: the paper's width, which a landscape page reports as its
+    // vertical extent.
+    struct Case {
+        const char* name;
+        const char* paperType;
+        const char* machineWidth;  // tenths of a millimetre
+        const char* paper;
+        bool landscape;
+        ULONG sizeAcross;  // millimetres
+        ULONG dotsAcross;  // at 600 dpi; 0: the page's own printable extent
+    } cases[] = {
+        // A3 prints 288.6 mm wide: a 250 mm engine cuts it to ((2500 x 1000 + 127) / 254) x 600 / 1000 dots.
+        {"type 2, A3 wider than the engine", "TYPE2", "2500", "A3", false, 250, 5905},
+        {"type 3, A3 wider than the engine", "TYPE3", "2500", "A3", false, 250, 5905},
+        {"type 2, A3 landscape", "TYPE2", "2500", "A3", true, 250, 5905},
+        {"type 2, A4 narrower than the engine", "TYPE2", "2500", "A4", false, 201, 0},
+        {"type 1 is never limited", "TYPE1", "2500", "A3", false, 288, 0},
+    };
+    int folder = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path host = std::filesystem::path(sandbox_) / ("widthdrv" + std::to_string(folder));
+        std::filesystem::create_directories(host);
+        for (const char* file : {"QELMAR_G.DLL", "QELMAR_X.DLL", "QELMAR_U.DLL", "QELMAR_F.DLL", "QELMAR_D.XPD", "QELMAR_M.XPD"})
+            std::filesystem::copy_file(std::filesystem::path(testing_support::DriverDirectory()) / file, host / file);
+        // "FeatureSetting" pairs have 32-byte keys; "MachineInfo" values 16-byte keys.
+        ASSERT_TRUE(PatchDataValue(host / "QELMAR_D.XPD", "CustomPaperType", 32, "TYPE1", c.paperType));
+        ASSERT_TRUE(PatchDataValue(host / "QELMAR_D.XPD", "PrintableWidth", 16, "3116", c.machineWidth));
+        const std::u16string mount = u"C:\\WidthDrv" + std::u16string(1, char16_t(u'0' + folder++));
+        ASSERT_TRUE(platform::MountDirectory(mount, host.string()));
+
+        qelprint::JobOptions options = Options();
+        options.paper = c.paper;
+        options.orientation = c.landscape ? "landscape" : "portrait";
+        std::vector<BYTE> devmode = DevMode(options);
+        platform::engine::DriverSession session;
+        ASSERT_TRUE(session.Load(mount + u"\\QELMAR_G.DLL")) << session.Error();
+        ASSERT_TRUE(session.EnablePdev(reinterpret_cast<const DEVMODEW*>(devmode.data()), printerName_, printer_)) << session.Error();
+        const GDIINFO& gdi = session.GdiInfo();
+        const ULONG size = c.landscape ? gdi.ulVertSize : gdi.ulHorzSize;
+        const LONG dots = static_cast<LONG>(c.landscape ? gdi.ulVertRes : gdi.ulHorzRes);
+        const LONG pageDots = c.landscape ? gdi.szlPhysSize.cy - 2 * gdi.ptlPhysOffset.y : gdi.szlPhysSize.cx - 2 * gdi.ptlPhysOffset.x;
+        EXPECT_EQ(size, c.sizeAcross);
+        EXPECT_EQ(dots, c.dotsAcross != 0 ? static_cast<LONG>(c.dotsAcross) : pageDots);
+    }
+}
+
+// Without EMF spooling a document is not journaled, unless something must be drawn into it at
+// print time and the system is of the NT 6 family or later: the watermark, or the tab captions of
+// the per-page list the job uses, read from the user's own lists.
+TEST_F(RenderGeometryTest, JournalIsKeptForPrintTimeDrawingFromNt6On)
+{
+    // List 2 of the process user for this printer: a tab sheet with a caption, or only a tab sheet
+    // without one, or a captioned tab whose media check flag leaves it out of the renderer's copy.
+    WCHAR driver[MAX_PATH] = {};
+    {
+        DWORD needed = 0;
+        GetPrinterDriverW(printer_, nullptr, 1, nullptr, 0, &needed);
+        std::vector<BYTE> info(needed);
+        ASSERT_TRUE(GetPrinterDriverW(printer_, nullptr, 1, info.data(), needed, &needed));
+        const std::u16string name = reinterpret_cast<const DRIVER_INFO_1W*>(info.data())->pName;
+        std::copy(name.begin(), name.end(), driver);
+    }
+    enum class List { Caption, NoCaption, CheckedCaption };
+    auto saveList = [&](List kind) {
+        InterSheetList list{};
+        ISPerPage page{};
+        page.fgUseTabPaper = 1;
+        if (kind != List::NoCaption) std::memcpy(page.szTabText, u"Chapter", sizeof u"Chapter");
+        if (kind == List::CheckedCaption) page.fgMediaChecked = 1;
+        list.pageCount = 1;
+        list.pages = &page;
+        ASSERT_TRUE(Mdl_SaveInterSheetList(nullptr, nullptr, nullptr, printerName_.c_str(), driver, 2, &list));
+    };
+    struct Case {
+        const char* name;
+        DWORD major;
+        bool watermark;
+        bool usePerPageList;
+        List list;
+        bool journaled;
+    } cases[] = {
+        {"nothing drawn at print time", 10, false, false, List::Caption, false},
+        {"watermark, NT 10", 10, true, false, List::Caption, true},
+        {"watermark, NT 5", 5, true, false, List::Caption, false},
+        {"tab caption, NT 10", 10, false, true, List::Caption, true},
+        {"tab caption, NT 5", 5, false, true, List::Caption, false},
+        {"tab sheet without caption", 10, false, true, List::NoCaption, false},
+        {"captioned tab of a checked media", 10, false, true, List::CheckedCaption, false},
+    };
+    {
+        // The printer-wide device option "EMFSpool" off, in the printer data the renderer reads.
+        DevDMode devDMode{};
+        BYTE* bytes = reinterpret_cast<BYTE*>(&devDMode);
+        for (const DevDModeChunk& chunk : kDevDModeChunks) {
+            std::u16string name(chunk.name);
+            DWORD type = 0, needed = 0;
+            ASSERT_EQ(GetPrinterDataW(printer_, name.data(), &type, bytes + chunk.offset, chunk.size, &needed), ERROR_SUCCESS);
+        }
+        devDMode.devOption.EMFSpool = 0;
+        for (const DevDModeChunk& chunk : kDevDModeChunks) {
+            std::u16string name(chunk.name);
+            ASSERT_EQ(SetPrinterDataW(printer_, name.data(), REG_BINARY, bytes + chunk.offset, chunk.size), ERROR_SUCCESS);
+        }
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        saveList(c.list);
+        platform::SystemVersion version;
+        version.major = c.major;
+        platform::SetSystemVersion(version);
+        std::vector<BYTE> devmode = DevMode(Options());
+        DModeBlock* block = reinterpret_cast<DModeBlock*>(devmode.data());
+        block->oem.bWmk = c.watermark ? 1 : 0;
+        block->oem.CoverMFP.bUsePerPageSet = c.usePerPageList ? 1 : 0;
+        block->oem.CoverMFP.nPerPageList = 2;
+        Oem_StoreChecksum(block->oem);
+        platform::engine::DriverSession session;
+        ASSERT_TRUE(Open(session, &devmode)) << session.Error();
+        ASSERT_EQ(+Pdev(session)->currentBlock->devDMode.devOption.EMFSpool, 0);
+        EXPECT_EQ((session.DevInfo().flGraphicsCaps & GCAPS_DONT_JOURNAL) == 0, c.journaled);
+    }
+    platform::SetSystemVersion({});
 }
 
 // The page clip of a page printed on its own paper is the page; on another output paper (the page

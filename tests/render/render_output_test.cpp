@@ -123,8 +123,8 @@ TEST_F(RenderTest, SpoolerFailureFailsTheCallThatSawIt)
     } cases[] = {
         {"first page", platform::WritePrinterFault::Kind::Fail, 0, "DrvSendPage", 0},
         {"zero bytes written", platform::WritePrinterFault::Kind::Short, 0, "DrvSendPage", 0},
-        // The PJL job header and the first page fill the output buffer five times.
-        {"second page", platform::WritePrinterFault::Kind::Fail, 5, "DrvSendPage", 1},
+        // The PJL job header and the first page fill the output buffer six times.
+        {"second page", platform::WritePrinterFault::Kind::Fail, 6, "DrvSendPage", 1},
     };
     Install(Options());
     for (const Case& c : cases) {

@@ -247,14 +247,16 @@ TEST_F(DialogLibraryTest, TemplatesKeepTheConventionsTheirCodeUses)
         EXPECT_EQ(test_templates::ClassName(text->windowClass), u"EDIT");
         EXPECT_TRUE(text->style & 0x0800) << "read-only";
     }
-    // Every setting dialog with a help button can be closed with button 2 (Cancel or Close).
+    // Every setting dialog with a help button can be closed with a button: Cancel (2), or the version
+    // dialog's Close (2265), which ends it as OK does.
     for (const HeaderRow& row : kHeaders) {
         bool helpButton = (row.style & 0x2000) != 0;  // DS_CONTEXTHELP
         if (!helpButton) continue;
         SCOPED_TRACE("template " + std::to_string(row.id));
         auto t = Template(row.id, row.language);
         ASSERT_TRUE(t);
-        bool closes = std::any_of(t->items.begin(), t->items.end(), [](const auto& item) { return item.id == 2; });
+        uint32_t closeId = row.id == 186 ? 2265 : 2;
+        bool closes = std::any_of(t->items.begin(), t->items.end(), [closeId](const auto& item) { return item.id == closeId; });
         EXPECT_TRUE(closes);
     }
 }
@@ -277,6 +279,8 @@ TEST_F(DialogLibraryTest, TemplatesTheUserBuiltTabCopiesHoldEveryControlOfItsCat
         {104, {1208, 2216, 1280, 2215, 1255, 3103, 3105, 3104, 1326, 3106, 3107, 1276, 2533, 1205, 1219, 1279, 1164, 1166,
                2191, 2113, 2192, 2114, 2193, 2115, 1202, 2116, 1162, 2194, 2338, 2339, 2340}},
         {187, {2263, 2264, 2261, 2262, 1218, 1880, 2501, 2527, 2528, 2592, 2591, 1865}},
+        {105, {1292, 1060, 1061, 1832, 2280, 1833, 1834, 1835, 2220, 2355, 2356, 2354, 1295, 1019, 1117, 1028, 1007, 1119,
+               1165, 1297, 1013, 3156, 3159, 3157, 3160, 3158, 1304, 1307, 1299, 2544, 1300, 1298, 2213, 1009, 1167, 1301}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("template " + std::to_string(c.id));

@@ -286,6 +286,64 @@ TEST_F(SpoolJobTest, TwoUpAndSixUpPagesStandUprightInTheirCells)
     }
 }
 
+// Under an N-up layout the job carries its sheet's orientation in the settings from its first
+// page to its end, written straight or spooled: the job header's ORIENTATION names the sheet as
+// every BeginPage does, later pages do not turn it back, and when the document ends the settings
+// hold the document's orientation again.
+TEST_F(SpoolJobTest, LayoutJobsCarryTheSheetOrientationUntilTheyEnd)
+{
+    struct Case {
+        int pagesPerSheet;
+        const char* orientation;
+        BYTE sheet;  // 1 portrait, 2 landscape
+    };
+    const Case cases[] = {
+        {1, "portrait", 1},  {1, "landscape", 2}, {2, "portrait", 2},  {2, "landscape", 1},
+        {4, "portrait", 1},  {4, "landscape", 2}, {6, "portrait", 2},  {6, "landscape", 1},
+        {9, "portrait", 1},  {9, "landscape", 2}, {16, "portrait", 1}, {16, "landscape", 2},
+    };
+    platform::engine::Document drawn;
+    std::string error;
+    const std::string page = "page 612 792\nmove 72 72\nline 300 300\nstroke #000000 1\nend\n";
+    ASSERT_TRUE(platform::engine::ParseDocument("qdoc 1\n" + page + page + page, "drawn.qdoc", drawn, error)) << error;
+    for (const Case& c : cases) {
+        for (const bool spooled : {false, true}) {
+            const std::string name = std::to_string(c.pagesPerSheet) + "-up " + c.orientation + (spooled ? " spooled" : "");
+            qelprint::JobOptions options = Options();
+            options.pagesPerSheet = c.pagesPerSheet;
+            options.orientation = c.orientation;
+            Install(options);
+            std::vector<BYTE> devmode = DevMode(options);
+            OEMDEV& settings = reinterpret_cast<DModeBlock*>(devmode.data())->oem;
+            const BYTE document = settings.nOrientation;
+            settings.bStopBlankPaper = spooled ? 1 : 0;  // spools the job
+            Oem_StoreChecksum(settings);
+            platform::engine::DriverSession session;
+            ASSERT_TRUE(Open(session, &devmode)) << session.Error();
+            RenderPdev* pdev = Pdev(session);
+            ASSERT_TRUE(session.StartDoc(u"layout", jobId_));
+            for (int p = 0; p < 3; ++p) {
+                ASSERT_TRUE(session.PrintPage(drawn.pages[p], p + 1)) << name;
+                EXPECT_EQ(pdev->currentBlock->oem.nOrientation, c.sheet) << name << ", page " << p + 1;
+            }
+            ASSERT_TRUE(session.EndDoc());
+            EXPECT_EQ(pdev->currentBlock->oem.nOrientation, document) << name;
+            session.Close();
+
+            const pclxl::Stream stream = pclxl::Decode(JobBytes());
+            ASSERT_TRUE(stream.ok()) << name;
+            EXPECT_EQ(pclxl::CheckStream(stream), std::vector<std::string>{}) << name;
+            const std::string line = std::string("@PJL SET ORIENTATION=") + (c.sheet == 2 ? "LANDSCAPE" : "PORTRAIT") + "\r\n";
+            EXPECT_NE(stream.pjlHeader.find(line), std::string::npos) << name << "\n" << stream.pjlHeader;
+            const auto begins = Named(stream, "BeginPage");
+            EXPECT_EQ(begins.size(), size_t((3 + c.pagesPerSheet - 1) / c.pagesPerSheet)) << name;
+            for (const pclxl::Operation* op : begins) EXPECT_EQ(op->Number("Orientation"), c.sheet - 1) << name;
+            ClosePrinter(printer_);
+            printer_ = nullptr;
+        }
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -161,7 +161,8 @@ LAYOUTS = {
                            ("flag1", "u8", 77), ("flag2", "u8", 78)]),
     15: ("deviceoption", 28, [KEY, TEXT]),
 }
-SPECIAL = {8: ("machine", 24), 9: ("country", 8), 10: ("pairs", 12), 11: ("range", 48), 12: ("keyvalue", 12)}
+SPECIAL = {8: ("machine", 24), 9: ("country", 8), 10: ("pairs", 12), 11: ("range", 48), 12: ("keyvalue", 12),
+           16: ("commandsets", 40)}
 
 
 def dump_description(img, out):
@@ -216,6 +217,12 @@ def dump_entry(img, header, out):
         pair_count, pairs = img.u32(items[0]), img.u32(items[0] + 8)
         for i in range(pair_count):
             out.append("  pair " + field_text(img, pairs + record * i, [("key", "chars", 0, 32), ("value", "chars", 32, value_size)]))
+    elif kind == "commandsets":
+        for item in items:
+            lines, line_at = img.u32(item + 32), img.u32(item + 36)
+            out.append("  item " + field_text(img, item, [("name", "chars", 0, 32), ("lines", "i32", 32)]))
+            for i in range(lines):
+                out.append("    line " + field_text(img, line_at + 64 * i, [("key", "chars", 0, 32), ("value", "chars", 32, 32)]))
     elif kind == "machine":
         for item in items:
             values, value_at = img.u32(item + 16), img.u32(item + 20)

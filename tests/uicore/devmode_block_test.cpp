@@ -1,6 +1,7 @@
 // The DEVMODE work block: which blocks validate, the device record stored as four printer-data
 // chunks and read back, the reset of the whole block when the stored settings are incomplete,
-// the public header rule and the announcement of a stored device record.
+// the public header rule, the announcement of a stored device record and the mending of a stored
+// DEVMODE that fails validation when the settings are stored.
 #include <cstring>
 #include <memory>
 
@@ -149,6 +150,48 @@ TEST_F(UicoreInProcessTest, StoringTheDeviceRecordAnnouncesTheChange)
     EXPECT_EQ(sent[0].message, 0x001Bu);  // WM_DEVMODECHANGE
     EXPECT_EQ(sent[0].text, printerName_);
     EXPECT_EQ(sent[0].timeout, 5000u);
+}
+
+// Storing the printer's settings mends a stored DEVMODE that fails validation: without that, every
+// later read would reset the whole block again, the device record just stored included. A valid
+// stored DEVMODE is kept as it is (only a missing device chunk is written again).
+TEST_F(UicoreInProcessTest, StoringTheSettingsReplacesAStoredDevModeThatFailsValidation)
+{
+    HANDLE printer = Open();
+    auto defaults = NewBlock();
+    ASSERT_TRUE(_UdcResetSelfDMode(defaults.get(), printer, printerName_.c_str()));
+    struct Case {
+        const char* name;
+        void (*spoil)(DModeBlock& stored);  // null: the stored DEVMODE stays valid
+        bool dropThirdChunk;
+        SHORT copiesAfter;  // 0: the defaults' copies
+    } cases[] = {
+        {"checksum off by one", [](DModeBlock& b) { b.oem.dwChecksum += 1; }, false, 0},
+        {"another driver version", [](DModeBlock& b) { b.devmode.dmDriverVersion = 0x0200; }, false, 0},
+        {"foreign private size", [](DModeBlock& b) { b.devmode.dmDriverExtra = 8992; }, false, 0},
+        {"valid, third device chunk missing", nullptr, true, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Udc_WritePrivateDevMode(defaults.get(), printer));
+        std::vector<BYTE> stored = DriverDefault();
+        BlockOf(stored).devmode.dmCopies = 7;
+        if (c.spoil) c.spoil(BlockOf(stored));
+        StorePrinterDevMode(stored);
+        if (c.dropThirdChunk) DeletePrinterDataW(printer, const_cast<LPWSTR>(kChunkNames[2]));
+
+        ASSERT_TRUE(Udc_BuildDModeBlock(nullptr, nullptr, printer, printerName_.c_str(), DMB_STOREDEV));
+
+        // A device record stored now must survive the next read.
+        auto marked = NewBlock();
+        std::memset(&marked->devDMode, 0x5A, sizeof(DevDMode));
+        ASSERT_TRUE(Udc_WritePrivateDevMode(marked.get(), printer));
+        auto read = NewBlock();
+        EXPECT_EQ(Udc_ReadPrinterDModeBlock(read.get(), printer, printerName_.c_str()), 1);
+        EXPECT_EQ(std::memcmp(&read->devDMode, &marked->devDMode, sizeof(DevDMode)), 0);
+        EXPECT_EQ(read->devmode.dmCopies, c.copiesAfter ? c.copiesAfter : defaults->devmode.dmCopies);
+        EXPECT_TRUE(Udc_ValidateDModeBlock(read.get()));
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "compiler.h"
+#include "password.h"
 #include "uicore_fixture.h"
 #include "win/advapi32.h"
 #include "win/platform_control.h"
@@ -74,16 +75,17 @@ namespace {
 // with a data file compiled for the test.
 class OwnDataTest : public uicore_test::UicoreTest {
 protected:
-    void AttachBeside(const std::string& source)
+    void AttachBeside(const std::string& source, const std::string& folderName = "ownData")
     {
-        const std::filesystem::path folder = std::filesystem::path(sandbox_) / "drive_c" / "ownData";
+        const std::filesystem::path folder = std::filesystem::path(sandbox_) / "drive_c" / folderName;
         std::filesystem::create_directories(folder);
         std::filesystem::copy_file(std::filesystem::path(testing_support::DriverDirectory()) / "QELMAR_C.DLL",
                                    folder / "QELMAR_C.DLL");
         const std::vector<uint8_t> data = xpdc::CompileText("own.xpds", source).bytes;
         std::ofstream(folder / "QELMAR_D.XPD", std::ios::binary)
             .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-        ownLibrary_ = LoadLibraryW(u"C:\\ownData\\QELMAR_C.DLL");
+        const std::u16string path = u"C:\\" + std::u16string(folderName.begin(), folderName.end()) + u"\\QELMAR_C.DLL";
+        ownLibrary_ = LoadLibraryW(path.c_str());
         ASSERT_NE(ownLibrary_, nullptr) << GetLastError();
         Udc_ProcessAttach(ownLibrary_);
         attached_ = true;
@@ -96,6 +98,40 @@ protected:
     HMODULE ownLibrary_ = nullptr;
     bool attached_ = false;
 };
+
+// QELMAR_C takes its password form from the block "UI_Encryption" of the data beside it: a DES
+// model, an AES model with the printer's own key, and data without the block, which leaves the
+// setting as it was.
+TEST_F(OwnDataTest, EncryptionBlockOfTheDataSetsThePasswordForm)
+{
+    struct Case {
+        const char* name;
+        const char* block;
+        UiEncryptionSetting expected;
+    } cases[] = {
+        {"DES model", "\"Encryption\" = \"DES\"  \"EncKeyID\" = \"5\"  \"ModelID\" = \"2\"", {kUiEncryptionDes, 5, 2}},
+        {"AES model, printer key", "\"Encryption\" = \"AES\"  \"EncKeyID\" = \"0\"  \"ModelID\" = \"0\"", {kUiEncryptionAes, 0, 0}},
+        {"no block", nullptr, {kUiEncryptionPlain, 7, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A setting no data file gives, so that a block left unread shows.
+        const UiEncryptionItem before[] = {{"Encryption", "None"}, {"EncKeyID", "7"}, {"ModelID", "3"}};
+        Auth_ReadUiEncryption(before, 3);
+        std::string source = "layout description\n";
+        if (c.block) source += std::string("entry \"UI_Encryption\" pairs { ") + c.block + " }\n";
+        AttachBeside(source, "ownData" + std::to_string(&c - cases));
+        const UiEncryptionSetting s = Auth_UiEncryption();
+        EXPECT_EQ(s.mode, c.expected.mode);
+        EXPECT_EQ(s.encKeyId, c.expected.encKeyId);
+        EXPECT_EQ(s.modelId, c.expected.modelId);
+        Udc_ProcessDetach();
+        attached_ = false;
+        FreeLibrary(ownLibrary_);
+    }
+    const UiEncryptionItem shipped[] = {{"Encryption", "AES"}, {"EncKeyID", "1"}, {"ModelID", "0"}};
+    Auth_ReadUiEncryption(shipped, 3);
+}
 
 TEST_F(OwnDataTest, VendorWordFromTheDataIsCutTo127Characters)
 {

@@ -1,5 +1,6 @@
-// qeldialog: lists the dialog templates of QELMAR_S, and draws any of them as a PNG the way the
-// headless window manager makes it (controls with their template texts and states).
+// qeldialog: lists the dialog templates of QELMAR_S, and draws any of them as a PNG: the dialog
+// is made headless by the dialog manager and paints itself (WM_PRINT), controls with their
+// template texts and states in the template's font.
 //   qeldialog [--driver-dir DIR] --list
 //   qeldialog [--driver-dir DIR] ID OUT.png
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "dialog_picture.h"
+#include "user32/dialog.h"
 #include "user32/dialog_template.h"
 #include "win/kernel32.h"
 #include "win/platform_control.h"
@@ -66,19 +68,19 @@ int Draw(HMODULE module, unsigned id, const std::string& output)
             std::fprintf(stderr, "qeldialog: template %u: %s\n", id, error.c_str());
             return 1;
         }
-        // A page template (a child dialog) is made inside a plain parent, as a property sheet would.
+        // A page template (a child dialog) is made inside a plain parent without its caption and
+        // frame, as a property sheet shows it.
         HWND parent = nullptr;
-        if (record.style & WS_CHILD)
+        if (record.style & WS_CHILD) {
             parent = CreateWindowExW(0, u"#32770", u"", WS_POPUP, 0, 0, 1000, 1000, nullptr, nullptr, module, nullptr);
-        HWND dialog = CreateDialogIndirectParamW(module, static_cast<LPCDLGTEMPLATEW>(entry->data), parent, &QuietProcedure, 0);
+            record.style &= ~(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME);
+        }
+        HWND dialog = platform::ui::CreateDialogFromRecord(module, record, parent, &QuietProcedure, 0);
         if (!dialog) {
             std::fprintf(stderr, "qeldialog: template %u: the dialog cannot be made (error %u)\n", id, GetLastError());
             return 1;
         }
-        const LOGFONTW font = qeldialog::TemplateFont(record.hasFont ? record.face.c_str() : u"MS Shell Dlg",
-                                                      record.hasFont ? record.pointSize : 8, record.weight, record.italic != 0,
-                                                      record.hasFont ? record.charset : DEFAULT_CHARSET);
-        auto picture = qeldialog::DrawDialogPicture(dialog, &font);
+        auto picture = qeldialog::DrawDialogPicture(dialog);
         DestroyWindow(dialog);
         if (parent) DestroyWindow(parent);
         if (!picture || !platform::gdi::WriteSurfacePng(*picture, output)) {

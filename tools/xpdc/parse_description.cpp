@@ -48,6 +48,7 @@ const std::vector<KindShape>& KindShapes()
           {"position", "II"}, {"frame", "I"}, {"flags", "III"}},
          {}},
         {EntryKind::DeviceOption, "deviceoption", {{"name", "T"}}, {}},
+        {EntryKind::CommandSets, "commandsets", {}, {}},
     };
     return shapes;
 }
@@ -173,7 +174,7 @@ Item ReadItem(TokenStream& tokens, const KindShape& shape)
         item.fields.push_back(text);
         return item;
     }
-    if (shape.kind == EntryKind::MachineInfo) {
+    if (shape.kind == EntryKind::MachineInfo || shape.kind == EntryKind::CommandSets) {
         item.pairs = ReadPairBlock(tokens);
         return item;
     }

@@ -16,7 +16,7 @@ namespace xpdc {
 
 enum class EntryKind {
     Text, Option, Tray, PaperSize, OutPaperSize, Resolution, TabPaper, MachineInfo, Country, Pairs,
-    Range, KeyValue, Shop, Watermark, DeviceOption,
+    Range, KeyValue, Shop, Watermark, DeviceOption, CommandSets,
 };
 
 struct Value {
@@ -49,7 +49,7 @@ struct Item {
     std::string key;
     SourcePos pos;
     std::vector<Field> fields;
-    std::vector<Pair> pairs;   // machine items
+    std::vector<Pair> pairs;   // machine items and command sets
     std::string switchName;    // the feature a switch depends on ("Resolution")
     std::vector<Case> cases;
 

@@ -31,6 +31,7 @@ uint32_t KindCode(EntryKind kind)
     case EntryKind::Shop: return 13;
     case EntryKind::Watermark: return 14;
     case EntryKind::DeviceOption: return 15;
+    case EntryKind::CommandSets: return 16;
     }
     return 0;
 }
@@ -53,6 +54,7 @@ uint32_t RecordSize(EntryKind kind)
     case EntryKind::Shop: return 20;
     case EntryKind::Watermark: return 80;
     case EntryKind::DeviceOption: return 28;
+    case EntryKind::CommandSets: return 40;
     }
     return 0;
 }
@@ -84,6 +86,7 @@ private:
     void WriteEntry(const Entry& entry, uint32_t headerAt, uint32_t next);
     void WriteItems(const Entry& entry, uint32_t headerAt);
     void WriteMachines(const Entry& entry, uint32_t headerAt);
+    void WriteCommandSets(const Entry& entry, uint32_t headerAt);
     void WritePairLike(const Entry& entry, uint32_t headerAt);
     void WriteCountry(const Entry& entry, uint32_t headerAt);
     void WriteRange(const Entry& entry, uint32_t headerAt);
@@ -349,6 +352,47 @@ void DescriptionWriter::WriteMachines(const Entry& entry, uint32_t headerAt)
     WriteItemList(headerAt, count, 0, array);
 }
 
+// Named command sets: 40-byte items {name[32]; line count; offset of the first line}, each with
+// its lines as consecutive 64-byte {key[32]; value[32]} records ("ColorSettingCommand").
+void DescriptionWriter::WriteCommandSets(const Entry& entry, uint32_t headerAt)
+{
+    if (!entry.defaultKey.empty()) throw CompileError(entry.defaultPos, "expected no default in a command set entry");
+    std::set<std::string> names;
+    for (const Item& set : entry.items) {
+        if (!names.insert(set.key).second) throw CompileError(set.pos, "expected set names that differ (\"" + set.key + "\" twice)");
+    }
+    uint32_t count = static_cast<uint32_t>(entry.items.size());
+    uint32_t array = count ? image_.Reserve(4 * count) : 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const Item& set = entry.items[i];
+        std::set<std::string> keys;
+        for (const Pair& line : set.pairs) {
+            if (!keys.insert(line.key).second) throw CompileError(line.pos, "expected line keys that differ within a set (\"" + line.key + "\" twice)");
+        }
+        RecordBuilder record(40);
+        record.Chars("name", 0, 32, set.key, set.pos);
+        record.I32("lines", 32, static_cast<int64_t>(set.pairs.size()), set.pos);
+        std::vector<RecordBuilder> lines;
+        for (const Pair& pair : set.pairs) {
+            RecordBuilder line(64);
+            line.Chars("key", 0, 32, pair.key, pair.pos);
+            line.Chars("value", 32, 32, pair.value, pair.pos);
+            lines.push_back(line);
+        }
+        uint32_t at = image_.Reserve(40);
+        uint32_t linesAt = lines.empty() ? 0 : image_.Reserve(64 * lines.size());
+        record.Link(36, linesAt);
+        record.WriteAt(image_, at);
+        image_.Put32(array + 4 * i, at);
+        report_ += "  item " + record.Listing() + "\n";
+        for (size_t k = 0; k < lines.size(); ++k) {
+            lines[k].WriteAt(image_, linesAt + static_cast<uint32_t>(64 * k));
+            report_ += "    line " + lines[k].Listing() + "\n";
+        }
+    }
+    WriteItemList(headerAt, count, 0, array);
+}
+
 // Pair lists (64-byte pairs) and key/value records (288 bytes) behind a 12-byte descriptor that
 // is the entry's single item.
 void DescriptionWriter::WritePairLike(const Entry& entry, uint32_t headerAt)
@@ -414,6 +458,7 @@ void DescriptionWriter::WriteEntry(const Entry& entry, uint32_t headerAt, uint32
     image_.Put32(headerAt + 48, next);
     switch (entry.kind) {
     case EntryKind::MachineInfo: WriteMachines(entry, headerAt); break;
+    case EntryKind::CommandSets: WriteCommandSets(entry, headerAt); break;
     case EntryKind::Pairs:
     case EntryKind::KeyValue: WritePairLike(entry, headerAt); break;
     case EntryKind::Country: WriteCountry(entry, headerAt); break;

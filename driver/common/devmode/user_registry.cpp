@@ -1,4 +1,6 @@
-// The per-user key and the per-page lists stored under it.
+// The per-user key and the per-page lists stored under it. One source, two builds: QELMAR_X's
+// (QELMAR_RENDER_REGISTRY_BUILD) reads the submitting user's lists and never creates a key there;
+// QELMAR_U's and QELMAR_C's create the keys they open.
 #include "devmode/user_registry.h"
 
 #include <algorithm>
@@ -14,6 +16,12 @@
 #include "win/wstr.h"
 
 namespace {
+
+#ifdef QELMAR_RENDER_REGISTRY_BUILD
+constexpr bool kRendererBuild = true;
+#else
+constexpr bool kRendererBuild = false;
+#endif
 
 WCHAR g_vendorWord[256] = u"VARDEN TESSORA";
 
@@ -59,6 +67,18 @@ bool PrinterAndDriverNames(HANDLE printer, std::u16string* printerName, std::u16
     LPCWSTR name = reinterpret_cast<DRIVER_INFO_1W*>(driver.data())->pName;
     *driverName = std::u16string(name ? name : u"").substr(0, 259);
     return true;
+}
+
+// The prefix under which this computer finds a printer for a job submitted from `machineName`:
+// this computer's name when the two differ (compared exactly), else none.
+std::u16string LocalPrefixFor(LPCWSTR machineName)
+{
+    if (machineName == nullptr || machineName[0] == 0) return {};
+    WCHAR local[16] = {};
+    DWORD size = 16;
+    if (!GetComputerNameW(local, &size)) return {};
+    local[15] = 0;
+    return std::u16string_view(machineName) == std::u16string_view(local) ? std::u16string() : std::u16string(local);
 }
 
 HKEY OpenCurrentUserPrinterKey(HANDLE printer)
@@ -163,10 +183,15 @@ DWORD Mdl_GetTokenUserSidText(HANDLE token, LPWSTR out, DWORD* size)
     return ERROR_SUCCESS;
 }
 
-LONG Mdl_CreateUserRegKey(const void*, DWORD, LPCWSTR subKey, HKEY* key)
+LONG Mdl_CreateUserRegKey(const void*, DWORD mode, LPCWSTR subKey, HKEY* key)
 {
     if (!key) return ERROR_INVALID_PARAMETER;
     const std::u16string sub = subKey ? subKey : u"";
+    const bool create = !kRendererBuild || mode != 0;
+    auto reach = [&](HKEY root, const std::u16string& path) -> LONG {
+        if (!create) return RegOpenKeyExW(root, path.c_str(), 0, KEY_ALL_ACCESS, key);
+        return RegCreateKeyExW(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, key, nullptr);
+    };
     HANDLE token = nullptr;
     bool haveToken = OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, FALSE, &token) != FALSE;
     if (!haveToken && GetLastError() == ERROR_NO_TOKEN) haveToken = OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token) != FALSE;
@@ -179,24 +204,25 @@ LONG Mdl_CreateUserRegKey(const void*, DWORD, LPCWSTR subKey, HKEY* key)
         if (result == ERROR_SUCCESS) {
             std::u16string path = text.data();
             if (!sub.empty()) path += u"\\" + sub;
-            return RegCreateKeyExW(HKEY_USERS, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, key, nullptr);
+            return reach(HKEY_USERS, path);
         }
     }
-    return RegCreateKeyExW(HKEY_CURRENT_USER, sub.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, key, nullptr);
+    return reach(HKEY_CURRENT_USER, sub);
 }
 
-DWORD Mdl_PrinterNameToKeyPath(LPCWSTR printerName, LPCWSTR prefix, LPWSTR out, DWORD)
+DWORD Mdl_PrinterNameToKeyPath(LPCWSTR printerName, LPCWSTR prefix, LPWSTR out, DWORD outSize)
 {
     if (!printerName || !out) return ERROR_INVALID_PARAMETER;
+    const size_t capacity = kRendererBuild ? outSize : kKeyPathChars;
     const std::u16string name = SkipBackslashes(printerName);
     std::u16string path;
     if (name.rfind(u"CSR|", 0) != 0) {
         const std::u16string pre = prefix ? prefix : u"";
         if (pre.empty() || name.rfind(pre + u"\\", 0) == 0) {
-            if (name.size() + 1 > kKeyPathChars) return ERROR_INSUFFICIENT_BUFFER;
+            if (name.size() + 1 > capacity) return ERROR_INSUFFICIENT_BUFFER;
             path = name;
         } else {
-            if (pre.size() + name.size() + 2 > kKeyPathChars) return ERROR_INSUFFICIENT_BUFFER;
+            if (pre.size() + name.size() + 2 > capacity) return ERROR_INSUFFICIENT_BUFFER;
             path = pre + u"\\" + name;
         }
         std::copy(path.begin(), path.end(), out);
@@ -208,7 +234,7 @@ DWORD Mdl_PrinterNameToKeyPath(LPCWSTR printerName, LPCWSTR prefix, LPWSTR out, 
     if (slash == std::u16string::npos) return ERROR_INVALID_PARAMETER;
     const std::u16string server = rest.substr(0, slash);
     const std::u16string printer = rest.substr(slash + 1);
-    if (server.size() + 2 > kKeyPathChars) return ERROR_INSUFFICIENT_BUFFER;
+    if (server.size() + 2 > capacity) return ERROR_INSUFFICIENT_BUFFER;
     const std::u16string keyPath = u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Print\\Providers\\Client Side Rendering Print "
                                    u"Provider\\Servers\\" + server + u"\\Printers\\" + printer;
     HKEY key = nullptr;
@@ -217,30 +243,33 @@ DWORD Mdl_PrinterNameToKeyPath(LPCWSTR printerName, LPCWSTR prefix, LPWSTR out, 
     std::copy(server.begin(), server.end(), out);
     out[server.size()] = u'\\';
     WCHAR* value = out + server.size() + 1;
-    DWORD bytes = static_cast<DWORD>(2 * kKeyPathChars - 2 * (server.size() + 1));
+    DWORD bytes = static_cast<DWORD>(2 * capacity - 2 * (server.size() + 1));
     DWORD type = 0;
     const LONG read = RegQueryValueExW(key, u"Printer Driver", nullptr, &type, reinterpret_cast<BYTE*>(value), &bytes);
     RegCloseKey(key);
-    out[kKeyPathChars - 1] = 0;
+    out[capacity - 1] = 0;
     return static_cast<DWORD>(read);
 }
 
-HKEY Mdl_OpenInterSheetListKey(const void*, DWORD, LPCWSTR, LPCWSTR printerName, LPCWSTR driverName, int listNumber)
+HKEY Mdl_OpenInterSheetListKey(const void*, LPCWSTR machineName, LPCWSTR, LPCWSTR printerName, LPCWSTR driverName, int listNumber)
 {
     WCHAR path[kKeyPathChars] = {};
     const std::u16string name = SkipBackslashes(printerName);
-    if (Mdl_PrinterNameToKeyPath(name.c_str(), nullptr, path, kKeyPathChars) != ERROR_SUCCESS) return nullptr;
+    const std::u16string prefix = kRendererBuild ? LocalPrefixFor(machineName) : std::u16string();
+    if (Mdl_PrinterNameToKeyPath(name.c_str(), prefix.empty() ? nullptr : prefix.c_str(), path, kKeyPathChars) != ERROR_SUCCESS)
+        return nullptr;
     const std::u16string subKey = u"Software\\" + std::u16string(g_vendorWord) + u"\\" + (driverName ? driverName : u"") + u"\\" +
                                   path + Format("\\InterSheetList%d", listNumber);
     HKEY key = nullptr;
     return Mdl_CreateUserRegKey(nullptr, 0, subKey.c_str(), &key) == ERROR_SUCCESS ? key : nullptr;
 }
 
-InterSheetList* Mdl_LoadInterSheetList(const void*, DWORD, LPCWSTR vendorWord, LPCWSTR printerName, LPCWSTR driverName, int listNumber)
+InterSheetList* Mdl_LoadInterSheetList(const void*, LPCWSTR machineName, LPCWSTR vendorWord, LPCWSTR printerName,
+                                       LPCWSTR driverName, int listNumber)
 {
     auto* list = static_cast<InterSheetList*>(GlobalAlloc(GPTR, sizeof(InterSheetList)));
     if (!list) return nullptr;
-    HKEY key = Mdl_OpenInterSheetListKey(nullptr, 0, vendorWord, printerName, driverName, listNumber);
+    HKEY key = Mdl_OpenInterSheetListKey(nullptr, machineName, vendorWord, printerName, driverName, listNumber);
     if (!key) return list;
     WCHAR name[17] = {};
     ReadValue(key, u"InterSheetListName", name, sizeof(name));
@@ -275,11 +304,11 @@ InterSheetList* Mdl_LoadInterSheetList(const void*, DWORD, LPCWSTR vendorWord, L
     return list;
 }
 
-BOOL Mdl_SaveInterSheetList(const void*, DWORD, LPCWSTR vendorWord, LPCWSTR printerName, LPCWSTR driverName, int listNumber,
-                            const InterSheetList* list)
+BOOL Mdl_SaveInterSheetList(const void*, LPCWSTR machineName, LPCWSTR vendorWord, LPCWSTR printerName, LPCWSTR driverName,
+                            int listNumber, const InterSheetList* list)
 {
     if (!list) return FALSE;
-    HKEY key = Mdl_OpenInterSheetListKey(nullptr, 0, vendorWord, printerName, driverName, listNumber);
+    HKEY key = Mdl_OpenInterSheetListKey(nullptr, machineName, vendorWord, printerName, driverName, listNumber);
     if (!key) return FALSE;
     WCHAR name[17] = {};
     std::memcpy(name, list->name, sizeof(name));

@@ -78,19 +78,27 @@ BOOL Mdl_ConvertSidToText(PSID sid, LPWSTR* text);
 // The SID text composed by hand, for when the system conversion is not available.
 void Mdl_ComposeSidText(const SID* sid, LPWSTR out, size_t capacity);
 // Creates or opens `subKey` (null: empty) under HKEY_USERS\<SID text of the calling thread's
-// user>, with HKEY_CURRENT_USER as fallback when no token or SID text can be had.
-LONG Mdl_CreateUserRegKey(const void* reserved1, DWORD reserved2, LPCWSTR subKey, HKEY* key);
+// user>, with HKEY_CURRENT_USER as fallback when no token or SID text can be had. QELMAR_X's build
+// reads `mode`: nonzero creates or opens, zero only opens an existing key and fails when it is
+// missing; the other builds always create or open.
+LONG Mdl_CreateUserRegKey(const void* reserved1, DWORD mode, LPCWSTR subKey, HKEY* key);
 // The registry path of a printer name (leading backslashes removed, "CSR|server\printer" mapped
-// through the client-side rendering provider's data) into `out` of kKeyPathChars characters.
+// through the client-side rendering provider's data) into `out`: kKeyPathChars characters, or in
+// QELMAR_X's build `outSize` characters.
 DWORD Mdl_PrinterNameToKeyPath(LPCWSTR printerName, LPCWSTR prefix, LPWSTR out, DWORD outSize);
-HKEY Mdl_OpenInterSheetListKey(const void* reserved1, DWORD reserved2, LPCWSTR vendorWord, LPCWSTR printerName,
+// The key of list `listNumber` of the calling user. QELMAR_X's build only opens an existing key,
+// and takes `machineName`, the computer that submitted the job: when it differs from this
+// computer's name the printer is looked up under this computer's name, as the submitting user's
+// own machine stored it (this computer\printer); the other builds ignore it and create the key.
+HKEY Mdl_OpenInterSheetListKey(const void* reserved1, LPCWSTR machineName, LPCWSTR vendorWord, LPCWSTR printerName,
                                LPCWSTR driverName, int listNumber);
 
 // Lists: load returns a new list (empty when the key cannot be opened), null when memory runs out.
-InterSheetList* Mdl_LoadInterSheetList(const void* reserved1, DWORD reserved2, LPCWSTR vendorWord, LPCWSTR printerName,
+// `machineName` goes to Mdl_OpenInterSheetListKey.
+InterSheetList* Mdl_LoadInterSheetList(const void* reserved1, LPCWSTR machineName, LPCWSTR vendorWord, LPCWSTR printerName,
                                        LPCWSTR driverName, int listNumber);
-BOOL Mdl_SaveInterSheetList(const void* reserved1, DWORD reserved2, LPCWSTR vendorWord, LPCWSTR printerName, LPCWSTR driverName,
-                            int listNumber, const InterSheetList* list);
+BOOL Mdl_SaveInterSheetList(const void* reserved1, LPCWSTR machineName, LPCWSTR vendorWord, LPCWSTR printerName,
+                            LPCWSTR driverName, int listNumber, const InterSheetList* list);
 InterSheetList* Mdl_CopyInterSheetList(const InterSheetList* list);
 void Mdl_FreeInterSheetList(InterSheetList* list);
 void Mdl_DeleteInterSheetPage(InterSheetList* list, int index);

@@ -296,6 +296,17 @@ PIN_FIELD(XpdWatermarkItem, frame, 72, 2);
 PIN_FIELD(XpdWatermarkItem, flags, 76, 3);
 static_assert(sizeof(XpdWatermarkItem) == 80);
 
+// Named command set ("ColorSettingCommand"): its lines are `lineCount` consecutive XpdPair
+// records (key, value) from `firstLine`.
+struct XpdCommandSetItem {
+    char name[32];  // ASCII, at most 31 characters
+    DWORD lineCount;
+    DWORD firstLine;
+};
+PIN_FIELD(XpdCommandSetItem, lineCount, 32, 4);
+PIN_FIELD(XpdCommandSetItem, firstLine, 36, 4);
+static_assert(sizeof(XpdCommandSetItem) == 40);
+
 #pragma pack(pop)
 
 // Record kinds the compiler writes into the entry header for its dumper (the driver reads each
@@ -317,4 +328,5 @@ enum class XpdRecordKind : DWORD {
     Shop = 13,
     Watermark = 14,
     DeviceOption = 15,
+    CommandSets = 16,
 };

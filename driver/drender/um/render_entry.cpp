@@ -3,6 +3,7 @@
 // QELMAR_G takes through QueryFunctionTblPtr.
 #include <cstring>
 
+#include "devmode/user_registry.h"
 #include "model.h"
 #include "render_ddi.h"
 #include "render_pdev.h"
@@ -82,6 +83,7 @@ bool LoadModelData()
         return false;
     }
     ReadVendorName(file);
+    Mdl_SetVendorWord(vendorWord);  // the per-user keys of the registry helpers begin with it
     Auth_ReadUiEncryptionEntry(file);
     Xpd_Close(file);
     return true;

@@ -148,6 +148,12 @@ public:
         view_.pageCount = static_cast<WORD>(count);
         view_.tabPaperSize[0] = static_cast<SHORT>(list->tab1.nPaperSize);
         view_.tabPaperSize[1] = static_cast<SHORT>(list->tab2.nPaperSize);
+        // Copies: the list's fields are packed.
+        const LONG widths[2] = {list->tab1.cx, list->tab2.cx}, lengths[2] = {list->tab1.cy, list->tab2.cy};
+        for (int i = 0; i < 2; ++i) {
+            view_.tabPaperWidth[i] = widths[i];
+            view_.tabPaperLength[i] = lengths[i];
+        }
         return &view_;
     }
     bool IsOutputSizeAsPaper() override { return Rnd_IsOutputSizeAsPaper(g_modelRecord, &Oem()) != 0; }

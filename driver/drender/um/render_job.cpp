@@ -162,9 +162,11 @@ bool Rnd_ResetJobState(RenderPdev* pdev, JobStateMode mode)
     if (mode == JobStateMode::Enable) {
         ReadCustomPaperData(pdev);
         ok = Rnd_LoadCommandTemplates(pdev);
+        Rnd_ReadColorSettingCommands(pdev);
     }
     if (mode == JobStateMode::Disable) {
         Rnd_FreeCommandTemplates(pdev);
+        Rnd_FreeColorSettingCommands(pdev);
         Rnd_ReleaseSpoolState(pdev);  // a job that never reached its end leaves no file behind
         Rnd_FreeInterSheetList(pdev);  // when QELMAR_C did not free it
         Rnd_FreeDownloadedFonts(pdev);
@@ -174,6 +176,7 @@ bool Rnd_ResetJobState(RenderPdev* pdev, JobStateMode mode)
 
 void Rnd_StartJob(RenderPdev* pdev)
 {
+    Rnd_WriteSheetOrientation(pdev);
     Rnd_DecideSpooling(pdev);
     pdev->xl.page.ptPageOriginX = 0;
     pdev->xl.page.ptPageOriginY = 0;
@@ -263,7 +266,7 @@ LONGLONG Rnd_EndJob(RenderPdev* pdev)
     pdev->sheetPageCount = 0;
     pdev->orientationLatched = 0;
     PublishPageState(pdev);
-    return pdev->currentBlock->oem.nOrientation;
+    return Rnd_RestoreDocumentOrientation(pdev);
 }
 
 int Rnd_GetPagePaperName(const ModelRecord* model, const RenderPdev* pdev, const PageSettings* page, char* key,

@@ -212,7 +212,7 @@ struct RenderPdev {
     LONG documentJobId;              // kept for the whole document (read by QELMAR_C)
     SHORT orientationLatched;
     BYTE latchedOrientation;
-    BYTE reserved_27735;
+    BYTE sheetOrientationWritten;    // layout settings hold the sheet orientation in nOrientation
     BYTE bookletMixedOrientation;    // the booklet sheet's pages differ in orientation
     BYTE reserved_27737[7];
     DWORD tabIndex;

@@ -71,18 +71,53 @@ const NupLayout* Rnd_GetNupLayout(const RenderPdev* pdev)
 
 bool Rnd_IsNupOrBooklet(const RenderPdev* pdev) { return NupValue(pdev) != 0 || Rnd_IsDriverBooklet(pdev); }
 
+namespace {
+
+// The layout row's sheet orientation for a document orientation. Every row maps portrait and
+// landscape either to themselves or to each other, so the same map leads back.
+BYTE MapOrientation(const RenderPdev* pdev, BYTE orientation)
+{
+    if (orientation != 1 && orientation != 2) return orientation;
+    const NupLayout* layout = Rnd_GetNupLayout(pdev);
+    return static_cast<BYTE>(orientation == 1 ? layout->sheetForPortrait : layout->sheetForLandscape);
+}
+
+}  // namespace
+
 BYTE Rnd_GetSheetOrientation(const RenderPdev* pdev)
 {
+    const BYTE orientation = pdev->currentBlock->oem.nOrientation;
+    if (pdev->sheetOrientationWritten != 0) return orientation;
     const NupLayout* layout = Rnd_GetNupLayout(pdev);
-    const bool portrait = pdev->currentBlock->oem.nOrientation == 1;
-    return static_cast<BYTE>(portrait ? layout->sheetForPortrait : layout->sheetForLandscape);
+    return static_cast<BYTE>(orientation == 1 ? layout->sheetForPortrait : layout->sheetForLandscape);
 }
 
 BYTE Rnd_GetDocumentOrientation(const RenderPdev* pdev)
 {
-    const BYTE orientation = pdev->currentBlock->oem.nOrientation;
-    if (!IsRotatedLayout(pdev)) return orientation;
-    return orientation == 1 ? 2 : orientation == 2 ? 1 : orientation;
+    return Rnd_DocumentOrientationOf(pdev, pdev->currentBlock->oem.nOrientation);
+}
+
+BYTE Rnd_DocumentOrientationOf(const RenderPdev* pdev, BYTE orientation)
+{
+    return pdev->sheetOrientationWritten != 0 ? MapOrientation(pdev, orientation) : orientation;
+}
+
+void Rnd_WriteSheetOrientation(RenderPdev* pdev)
+{
+    if (pdev->sheetOrientationWritten != 0) return;
+    OEMDEV* dm = Oem(pdev);
+    if (Rnd_IsNupOrBooklet(pdev)) dm->nOrientation = MapOrientation(pdev, dm->nOrientation);
+    // From here on the settings, and the page settings taken from them, hold sheet orientations
+    // under a layout (a page without layout keeps its own: its map is the identity).
+    pdev->sheetOrientationWritten = 1;
+}
+
+BYTE Rnd_RestoreDocumentOrientation(RenderPdev* pdev)
+{
+    OEMDEV* dm = Oem(pdev);
+    dm->nOrientation = Rnd_GetDocumentOrientation(pdev);
+    pdev->sheetOrientationWritten = 0;
+    return dm->nOrientation;
 }
 
 void Rnd_BeginLayoutSheet(RenderPdev* pdev)
@@ -202,10 +237,11 @@ void Rnd_SetNupCellTransform(RenderPdev* pdev, LONG pageIndex)
     // which the sheet's Orientation already turned, stands upright in its cell; only a page of
     // the sheet's own orientation lies across its cell and is turned. The square layouts turn
     // the pages whose orientation differs from the sheet's.
-    const bool turned = twoOrSix ? dm->nOrientation == pdev->latchedOrientation
-                                 : turnsOpposite && dm->nOrientation != pdev->latchedOrientation;
+    const BYTE pageOrientation = Rnd_GetDocumentOrientation(pdev);
+    const bool turned = twoOrSix ? pageOrientation == pdev->latchedOrientation
+                                 : turnsOpposite && pageOrientation != pdev->latchedOrientation;
     if (turned) {
-        const bool portraitPage = dm->nOrientation == 1;
+        const bool portraitPage = pageOrientation == 1;
         // 2-up and 6-up turn a portrait page by 90 degrees, the square layouts by -90.
         if (portraitPage == twoOrSix) {
             WriteOrigin(pdev, 0, o);

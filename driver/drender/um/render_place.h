@@ -40,8 +40,17 @@ LONG Rnd_TenthsToDots(LONG resolution, LONG tenths);
 // ---- Transforms over a PDEV (render_place.cpp, render_place_shift.cpp) ----
 
 const NupLayout* Rnd_GetNupLayout(const RenderPdev* pdev);
+// Under an N-up or booklet layout the job carries the sheet's orientation in the settings'
+// nOrientation from its start to its end (QELMAR_C and the job header see the sheet as it lies);
+// these give the sheet's and the document's orientation of the current settings either way.
 BYTE Rnd_GetSheetOrientation(const RenderPdev* pdev);
 BYTE Rnd_GetDocumentOrientation(const RenderPdev* pdev);
+// The document's orientation of a page whose settings were taken during the job.
+BYTE Rnd_DocumentOrientationOf(const RenderPdev* pdev, BYTE orientation);
+// Writes the sheet orientation into the settings (once for this PDEV's settings); at job end
+// Rnd_RestoreDocumentOrientation gives the document's back.
+void Rnd_WriteSheetOrientation(RenderPdev* pdev);
+BYTE Rnd_RestoreDocumentOrientation(RenderPdev* pdev);
 bool Rnd_IsNupOrBooklet(const RenderPdev* pdev);
 
 // Opens an N-up or booklet sheet: latches the sheet orientation (once per job), the first page's

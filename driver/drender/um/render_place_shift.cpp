@@ -163,8 +163,7 @@ int Rnd_GetImageShift(RenderPdev* pdev, OEMDEV* dm, LONG* dx, LONG* dy)
 void Rnd_GetFitScale(RenderPdev* pdev, LONG* sx, LONG* sy)
 {
     OEMDEV* dm = Oem(pdev);
-    const NupLayout* layout = Rnd_GetNupLayout(pdev);
-    const BYTE sheet = static_cast<BYTE>(dm->nOrientation == 1 ? layout->sheetForPortrait : layout->sheetForLandscape);
+    const BYTE sheet = Rnd_GetSheetOrientation(pdev);
     PageGeometry g{};
     Rnd_ComputePageGeometry(&g, dm, sheet);
     const PageGeometry& d = pdev->sheetGeometry;

@@ -110,7 +110,7 @@ void Rnd_UsePageSettings(RenderPdev* pdev, const PageSettings* settings)
     DModeBlock* block = pdev->currentBlock;
     Rnd_ApplyPageSettings(&block->oem, settings);
     BYTE reserved[16];
-    Rnd_GetDocumentGeometry(&pdev->sheetGeometry, reserved, block, block->oem.nOrientation);
+    Rnd_GetDocumentGeometry(&pdev->sheetGeometry, reserved, block, Rnd_GetDocumentOrientation(pdev));
 }
 
 int Rnd_CopySegment(RenderPdev* pdev, const SpoolSegment* segment, BYTE* buffer, size_t bufferSize, SpoolObject* target)

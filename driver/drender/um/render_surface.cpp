@@ -7,6 +7,7 @@
 
 #include "render_ddi.h"
 #include "render_job.h"
+#include "render_user_lists.h"
 
 namespace {
 
@@ -108,6 +109,15 @@ bool CreateSurface(RenderPdev* pdev)
     return true;
 }
 
+constexpr DWORD kPlatformNt = 2;  // dwPlatformId of the NT family
+
+bool IsNt6OrLater()
+{
+    OSVERSIONINFOW version{};
+    version.dwOSVersionInfoSize = sizeof version;
+    return GetVersionExW(&version) && version.dwPlatformId == kPlatformNt && version.dwMajorVersion >= 6;
+}
+
 }  // namespace
 
 DEVHTINFO Rnd_BuiltInHalftone()
@@ -182,11 +192,14 @@ void Rnd_FillDevInfo(DEVINFO* out, ULONG size, const RenderPdev* pdev)
     DEVINFO info{};
     info.flGraphicsCaps = GCAPS_BEZIERS | GCAPS_ALTERNATEFILL | GCAPS_WINDINGFILL | GCAPS_HALFTONE | GCAPS_OPAQUERECT;
     if (pdev->textFlags & 1) info.flGraphicsCaps |= GCAPS_HORIZSTRIKE;
-    // Without EMF spooling the document is not journaled, except when a watermark is drawn at
-    // print time (the platform reports a system of the NT 6 family or later). Tab texts of the
-    // per-page lists would also need it; reading those lists is not built yet.
+    // Without EMF spooling the document is not journaled, except on systems of the NT 6 family
+    // and later when something is drawn into it at print time: the watermark, or the tab captions
+    // of the user's per-page list.
     const DModeBlock* block = pdev->currentBlock;
-    if (block->devDMode.devOption.EMFSpool == 0 && block->oem.bWmk == 0) info.flGraphicsCaps |= GCAPS_DONT_JOURNAL;
+    if (block->devDMode.devOption.EMFSpool == 0) {
+        const bool drawnAtPrintTime = IsNt6OrLater() && (block->oem.bWmk != 0 || Rnd_JobListHasTabText(pdev));
+        if (!drawnAtPrintTime) info.flGraphicsCaps |= GCAPS_DONT_JOURNAL;
+    }
     info.lfDefaultFont = pdev->defaultFont;
     info.lfAnsiVarFont = pdev->ansiVariableFont;
     info.lfAnsiFixFont = pdev->ansiFixedFont;

@@ -104,18 +104,35 @@ void SetLastTab(RenderPdev* pdev, int set, int tab)
     pdev->tabIndex = set == 1 ? (pdev->tabIndex & 0xFFFF0000u) | value : (pdev->tabIndex & 0xFFFFu) | value << 16;
 }
 
+// The tab paper's figures come from the application's per-page list. A sheet with a tab strip
+// and figures (0.1 mm for the sheet and the strip offset, mm for the spaces and the gap, a tab
+// count) that lie within it; any other describes no tab, and the tab arithmetic stays within 64
+// bits.
+bool TabPaperFitsSheet(const TabPaper& tab)
+{
+    const long long cx = tab.cx, cy = tab.cy;
+    auto within = [](long long value, long long limit) { return value >= 0 && value <= limit; };
+    return cx > 0 && cy > 0 && within(tab.ofsHorzTab, cx) && within(tab.nGap * 10LL, cy) &&
+           within(tab.nSpaceAbove * 10LL, cy) && within(tab.nSpaceBelow * 10LL, cy) && tab.nNumberOfTab <= cy;
+}
+
 // The caption of one tab: the tab strip of the sheet whited out, then the caption's lines in the
 // tab, turned to run along it, in a resident font of the printer.
 void PrintOneTab(RenderPdev* pdev, const TabPaper& tab, const ISPerPage& entry, int number)
 {
     XlWriter& xl = pdev->xl;
     const OEMDEV& oem = pdev->currentBlock->oem;
+    if (!TabPaperFitsSheet(tab)) return;
     const LONG tabCount = tab.nNumberOfTab;  // a copy: the list's fields are packed
-    const LONG tabs = tabCount > 1 ? tabCount : 1;
+    const long long tabs = tabCount > 1 ? tabCount : 1;
     const LONG width = tab.cx - tab.ofsHorzTab;  // TW, 0.1 mm
-    const LONG height = (tab.cy - ((tabs - 1) * tab.nGap + tab.nSpaceBelow + tab.nSpaceAbove) * 10) / tabs;  // TH
-    if (width <= 0 || height <= 0) return;
-    const LONG top = tab.nSpaceAbove * 10 + (std::min<LONG>(number, tabs) - 1) * (height + tab.nGap * 10);
+    const long long spaces = ((tabs - 1) * tab.nGap + tab.nSpaceBelow + tab.nSpaceAbove) * 10LL;
+    const long long tabHeight = (tab.cy - spaces) / tabs;  // TH
+    if (width <= 0 || tabHeight <= 0) return;
+    const long long tabTop = tab.nSpaceAbove * 10LL + (std::min<long long>(number, tabs) - 1) * (tabHeight + tab.nGap * 10LL);
+    if (tabTop < 0 || tabTop + tabHeight > tab.cy) return;  // a tab off the sheet is not drawn
+    const LONG height = static_cast<LONG>(tabHeight);
+    const LONG top = static_cast<LONG>(tabTop);
     const bool portrait = (pdev->orientationLatched != 0 ? pdev->latchedOrientation : oem.nOrientation) != 2;
     const LONG rx = portrait ? pdev->resolutionH : pdev->resolutionV;
     const LONG ry = portrait ? pdev->resolutionV : pdev->resolutionH;

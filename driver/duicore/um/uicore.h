@@ -61,6 +61,9 @@ BOOL Udc_WritePrivateDevMode(const DModeBlock* block, HANDLE printer);
 void Udc_UpdatePublicDevMode(DModeBlock* block, HANDLE printer, LPCWSTR printerName);
 void Udc_NormalizeDModeBlock(DModeBlock* block, HANDLE printer, LPCWSTR printerName);
 extern "C" DWORD DrvDeviceCapabilities(HANDLE printer, LPWSTR deviceName, WORD capability, void* output, DEVMODEW* devmode);
+// The printer's settings, merged with `in` (DMB_MERGEIN), copied to `out` (DMB_COPYOUT,
+// DMB_FULLCOPY). DMB_STOREDEV stores the device record and, when the printer's stored DEVMODE
+// failed validation, the block's sound DEVMODE in its place. FALSE only when memory runs out.
 BOOL Udc_BuildDModeBlock(DModeBlock* out, const DEVMODEW* in, HANDLE printer, LPCWSTR printerName, DWORD flags);
 void Udc_ConsumeEasySetFirstOEMDev(HANDLE printer);
 void Udc_RecordHostProgram(OEMDEV* record);

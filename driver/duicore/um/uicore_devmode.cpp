@@ -111,6 +111,31 @@ bool PrivatePartFits(bool inputValid, const DModeBlock* work, const DEVMODEW* ou
     return in && workSize <= DeclaredSize(in);
 }
 
+// The printer's settings into the block, as Udc_ReadPrinterDModeBlock reads them; true when the
+// stored DEVMODE passed validation (whether or not the device record was whole).
+bool ReadPrinterBlock(DModeBlock* block, HANDLE printer, LPCWSTR printerName)
+{
+    std::memset(block, 0, kDevModeWithExtraSize);
+    const bool devModeValid = CopyStoredDevMode(printer, block) && Udc_ValidateDModeBlock(block);
+    if (devModeValid && ReadDeviceRecord(printer, &block->devDMode)) return true;
+    _UdcResetSelfDMode(block, printer, printerName);
+    StampAndSum(block);
+    return devModeValid;
+}
+
+// The block's DEVMODE (public part, private record and stamp, with a fresh checksum) as the
+// printer's stored DEVMODE. FALSE when the spooler refuses it.
+BOOL StorePrinterDevMode(const DModeBlock* block, HANDLE printer)
+{
+    std::unique_ptr<BYTE[]> bytes(new (std::nothrow) BYTE[kDevModeWithExtraSize]);
+    if (!bytes) return FALSE;
+    std::memcpy(bytes.get(), block, kDevModeWithExtraSize);
+    auto* copy = reinterpret_cast<DModeBlock*>(bytes.get());
+    StampAndSum(copy);
+    PRINTER_INFO_8W info{&copy->devmode};
+    return SetPrinterW(printer, 8, reinterpret_cast<LPBYTE>(&info), 0);
+}
+
 }  // namespace
 
 WORD Udc_GetDriverVersion()
@@ -149,11 +174,7 @@ extern "C" DLLEXPORT BOOL _UdcResetSelfDMode(DModeBlock* block, HANDLE printer, 
 
 int Udc_ReadPrinterDModeBlock(DModeBlock* block, HANDLE printer, LPCWSTR printerName)
 {
-    std::memset(block, 0, kDevModeWithExtraSize);
-    const bool copied = CopyStoredDevMode(printer, block);
-    if (copied && Udc_ValidateDModeBlock(block) && ReadDeviceRecord(printer, &block->devDMode)) return 1;
-    _UdcResetSelfDMode(block, printer, printerName);
-    StampAndSum(block);
+    ReadPrinterBlock(block, printer, printerName);
     return 1;
 }
 
@@ -190,7 +211,7 @@ BOOL Udc_BuildDModeBlock(DModeBlock* out, const DEVMODEW* in, HANDLE printer, LP
     std::unique_ptr<DModeBlock> work(new (std::nothrow) DModeBlock);
     if (!work) return FALSE;
     std::memset(work.get(), 0, sizeof(DModeBlock));
-    Udc_ReadPrinterDModeBlock(work.get(), printer, printerName);
+    const bool storedDevModeValid = ReadPrinterBlock(work.get(), printer, printerName);
 
     bool inputValid = true;
     if ((flags & (DMB_MERGEIN | DMB_MERGEIN_ALT)) && in) {
@@ -206,6 +227,9 @@ BOOL Udc_BuildDModeBlock(DModeBlock* out, const DEVMODEW* in, HANDLE printer, LP
     }
 
     if (flags & DMB_STOREDEV) {
+        // A stored DEVMODE that fails validation would reset the whole block at every later read,
+        // the device record stored here included: the block's sound DEVMODE replaces it.
+        if (!storedDevModeValid) StorePrinterDevMode(work.get(), printer);
         Udc_WritePrivateDevMode(work.get(), printer);
         BroadcastDevModeChange(printerName);
     }

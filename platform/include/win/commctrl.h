@@ -140,6 +140,8 @@ constexpr UINT TCN_SELCHANGING = TCN_FIRST - 2;
 
 // ---- Progress bar ----
 #define PROGRESS_CLASSW u"msctls_progress32"
+constexpr DWORD PBS_SMOOTH = 0x01;
+constexpr DWORD PBS_VERTICAL = 0x04;
 constexpr UINT PBM_SETRANGE = WM_USER + 1;
 constexpr UINT PBM_SETPOS = WM_USER + 2;
 constexpr UINT PBM_DELTAPOS = WM_USER + 3;

@@ -31,8 +31,9 @@ struct MessageEvent {
 using MessageObserver = std::function<void(const MessageEvent&)>;
 void SetMessageObserver(MessageObserver observer);
 
-// Dispatches posted messages and due timers (WM_TIMER at the platform's clock, see
-// SetFixedClock) until none is left; returns how many were dispatched.
+// Dispatches posted messages, WM_PAINT to the visible windows that need painting (parents
+// before children) and due timers (WM_TIMER at the platform's clock, see SetFixedClock) until
+// none is left; returns how many were dispatched.
 int RunUntilIdle();
 // Runs the queue to idle for a modal loop; at idle the modal script answers (below).
 

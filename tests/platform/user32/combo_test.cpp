@@ -127,9 +127,13 @@ TEST_F(ComboTest, DroppedListIsAComboLBoxBelowTheCombo)
     // The combo with its list covers the height it was made with.
     EXPECT_EQ(dropped.bottom - dropped.top, 150);
     EXPECT_EQ(listRect.bottom, dropped.bottom);
-    // The list goes with its combo.
+    // The list goes with its combo, and with the combo's parent.
     DestroyWindow(combo);
     EXPECT_FALSE(IsWindow(list));
+    HWND second = MakeCombo(parent);
+    HWND secondList = ListOf(second);
+    DestroyWindow(parent);
+    EXPECT_FALSE(IsWindow(secondList));
 }
 
 LRESULT CALLBACK MeasuringParent(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

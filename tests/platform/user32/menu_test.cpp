@@ -3,6 +3,7 @@
 // recorded.
 #include "message_sequence.h"
 #include "sandbox_fixture.h"
+#include "user32/win.h"
 
 namespace {
 
@@ -81,6 +82,23 @@ TEST_F(MenuTest, ScriptChoosesAndTheOwnerHears)
     EXPECT_EQ(shown[2].chosen, 0u);
     EXPECT_TRUE(DestroyMenu(menu));
     EXPECT_EQ(GetMenuItemCount(popup), -1) << "the pop-up outlived its menu";
+}
+
+TEST_F(MenuTest, CutShortTemplateIsRefusedAtEveryLength)
+{
+    const std::vector<BYTE> whole = ContextMenu();
+    HMENU menu = platform::ui::ReadMenuTemplate(whole.data(), whole.size());
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(GetMenuItemCount(menu), 1);
+    EXPECT_EQ(GetMenuItemCount(GetSubMenu(menu, 0)), 3);
+    DestroyMenu(menu);
+    // Each cut lands inside the header, a flag word, an id or a text; the bytes past the cut are
+    // not there at all, so a read beyond it shows under the address sanitizer.
+    for (size_t size = 0; size < whole.size(); ++size) {
+        std::vector<BYTE> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size));
+        cut.shrink_to_fit();
+        EXPECT_EQ(platform::ui::ReadMenuTemplate(cut.data(), cut.size()), nullptr) << size << " of " << whole.size() << " bytes";
+    }
 }
 
 }  // namespace

@@ -17,6 +17,8 @@ std::string Name(UINT message)
         {WM_HSCROLL, "WM_HSCROLL"}, {WM_SETFOCUS, "WM_SETFOCUS"}, {WM_KILLFOCUS, "WM_KILLFOCUS"},
         {WM_INITDIALOG, "WM_INITDIALOG"}, {WM_SHOWWINDOW, "WM_SHOWWINDOW"}, {WM_USER, "WM_USER"},
         {WM_MEASUREITEM, "WM_MEASUREITEM"}, {WM_DRAWITEM, "WM_DRAWITEM"}, {WM_HELP, "WM_HELP"},
+        {WM_PAINT, "WM_PAINT"}, {WM_NCPAINT, "WM_NCPAINT"}, {WM_ERASEBKGND, "WM_ERASEBKGND"},
+        {WM_CTLCOLORSTATIC, "WM_CTLCOLORSTATIC"}, {WM_CTLCOLORBTN, "WM_CTLCOLORBTN"},
     };
     auto it = names.find(message);
     char buffer[32];
@@ -58,6 +60,9 @@ bool Matches(const Expected& e, const Seen& s)
 }  // namespace
 
 Recorder::Recorder()
+    // Painting goes on whenever the queue runs to idle; scenarios about painting watch it.
+    : ignored_{WM_PAINT, WM_NCPAINT, WM_ERASEBKGND, WM_CTLCOLOREDIT, WM_CTLCOLORLISTBOX, WM_CTLCOLORBTN,
+               WM_CTLCOLORDLG, WM_CTLCOLORSCROLLBAR, WM_CTLCOLORSTATIC, WM_PRINT, WM_PRINTCLIENT}
 {
     platform::SetMessageObserver([this](const platform::MessageEvent& event) {
         if (!watched_.count(event.window) || ignored_.count(event.message)) return;

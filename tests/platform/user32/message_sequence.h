@@ -54,8 +54,13 @@ public:
     Recorder();
     ~Recorder();
     void Watch(HWND window) { watched_.insert(window); }
-    // Leaves out messages that do not matter to a scenario (painting, focus, text queries).
+    // Leaves out messages that do not matter to a scenario (focus, text queries). Painting
+    // messages are left out unless a scenario takes them back (Unignore).
     void Ignore(std::initializer_list<UINT> messages) { ignored_.insert(messages.begin(), messages.end()); }
+    void Unignore(std::initializer_list<UINT> messages)
+    {
+        for (UINT m : messages) ignored_.erase(m);
+    }
     void Clear() { seen_.clear(); }
     const std::vector<Seen>& seen() const { return seen_; }
 

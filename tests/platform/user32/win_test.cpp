@@ -130,6 +130,7 @@ TEST_F(WinTest, TimersFireOnThePlatformClockOnly)
     SYSTEMTIME start{2026, 12, 0, 14, 9, 0, 0, 0};
     platform::SetFixedClock(start, 1000);
     HWND window = ui_test::MakeParent();
+    platform::RunUntilIdle();  // the new window's first painting
     ui_test::Recorder recorder;
     recorder.Watch(window);
     ASSERT_NE(SetTimer(window, 3, 250, nullptr), 0u);

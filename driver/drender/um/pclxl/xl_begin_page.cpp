@@ -149,25 +149,34 @@ BYTE MediaSourceValue(const TemplateValue& tray)
     return row != nullptr ? row->value : kDefaultMediaSource;
 }
 
-BYTE MediaSizeValue(XlWriter& xl, const TemplateValue& size, int paperId, BYTE customCode)
+// The MediaSize value the size template gives; false when it gives none (the custom-paper code
+// stands in).
+bool MediaSizeValue(XlWriter& xl, const TemplateValue& size, int paperId, BYTE& value)
 {
-    if (!size.found() || size.kind == ValueKind::VendorUnique || paperId == kCustomPaperSize) return customCode;
+    if (!size.found() || size.kind == ValueKind::VendorUnique || paperId == kCustomPaperSize) return false;
     const std::string_view text = size.text();
     const size_t comma = text.find(',');
     const std::string_view head = text.substr(0, comma);
     const bool hasTail = comma != std::string_view::npos;
     const std::string_view tail = hasTail ? text.substr(comma + 1) : std::string_view();
-    if (head.size() > kMaxValuePart || tail.size() > kMaxValuePart) return customCode;
+    if (head.size() > kMaxValuePart || tail.size() > kMaxValuePart) return false;
     const bool fullBleed = hasTail && xl.host->ModelFeature(XlModelFeature::FullBleed) &&
                            xl.host->DocumentSettings().nFullBleed != 0;
     DWORD number = 0;
     if (size.kind == ValueKind::Name) {
         const MediaName* row = FindMediaName(std::begin(kMediaSizes), std::end(kMediaSizes), head);
-        if (row == nullptr) return customCode;
-        if (!fullBleed) return row->value;
-        return ToNumber(tail, number) && number <= 0xFF ? static_cast<BYTE>(number) : customCode;
+        if (row == nullptr) return false;
+        if (!fullBleed) {
+            value = row->value;
+            return true;
+        }
+        if (!ToNumber(tail, number)) return false;
+    } else if (!ToNumber(fullBleed ? tail : head, number)) {
+        return false;
     }
-    return ToNumber(fullBleed ? tail : head, number) && number <= 0xFF ? static_cast<BYTE>(number) : customCode;
+    if (number > 0xFF) return false;
+    value = static_cast<BYTE>(number);
+    return true;
 }
 
 void WritePageMode(XlWriter& xl, const XlPageSettings& page, bool modeList)
@@ -242,14 +251,19 @@ void Xl_WriteBeginPage(XlWriter& xl, XlPageSettings& page)
 
     TemplateValue tray, size, mediaType;
     bool modeList = false;
+    LONG tabWidth = 0, tabLength = 0;  // the tab stock of a tab sheet, 0.1 mm
     if (xl.beginPageTemplates != nullptr) {
         if (const char* key = host.ModelItemKey(XlModelList::InTray, page.nDefaultSource))
             tray = LookUp(xl, "BP_InTray", key);
         WriteIfVendorUnique(xl, tray);
 
         if (const XlInterSheetEntry* tab = FindTabSheetEntry(xl, doc)) {
-            const SHORT tabPaper = host.InterSheetList()->tabPaperSize[tab->fgUseTabPaper - 1];
+            const XlInterSheetView* list = host.InterSheetList();
+            const int stock = tab->fgUseTabPaper - 1;
+            const SHORT tabPaper = list->tabPaperSize[stock];
             paperId = tabPaper;
+            tabWidth = list->tabPaperWidth[stock];
+            tabLength = list->tabPaperLength[stock];
             size = LookUp(xl, "BP_OutPaperSize", tabPaper == kPaperA4 ? "A4TAB" : "LetterTAB");
         } else if (havePaperKey) {
             size = LookUp(xl, "BP_OutPaperSize", paperKey);
@@ -271,7 +285,20 @@ void Xl_WriteBeginPage(XlWriter& xl, XlPageSettings& page)
         run.UByte(MediaSourceValue(tray)).Attr(XlAttribute::MediaSource);
     }
     run.UByte(Xl_GetPageOrientation(xl, page)).Attr(XlAttribute::Orientation);
-    run.UByte(MediaSizeValue(xl, size, paperId, customCode)).Attr(XlAttribute::MediaSize);
+    BYTE mediaSize = customCode;
+    if (MediaSizeValue(xl, size, paperId, mediaSize)) {
+        run.UByte(mediaSize).Attr(XlAttribute::MediaSize);
+    } else if (tabWidth > 0 && tabLength > 0 && tabWidth <= 0xFFFF && tabLength <= 0xFFFF &&
+               !(size.found() && size.kind == ValueKind::VendorUnique)) {
+        // A tab sheet whose stock has no size of the enumeration (its tab stands out beyond the
+        // base paper) is given the stock's own size, so that the tab is not cut off.
+        run.Real32XY(static_cast<float>(tabWidth) / 10.0f, static_cast<float>(tabLength) / 10.0f)
+            .Attr(XlAttribute::CustomMediaSize)
+            .UByte(XlByte(XlMeasure::eMillimeter))
+            .Attr(XlAttribute::CustomMediaSizeUnits);
+    } else {
+        run.UByte(customCode).Attr(XlAttribute::MediaSize);
+    }
     Xl_Emit(xl, run);
 
     if (static_cast<WORD>(page.nMediaType) != xl.page.wLastMediaType) {

@@ -122,6 +122,8 @@ enum class XlAttribute : BYTE {
     PageScale = 43,
     ROP3 = 44,
     TxMode = 45,
+    CustomMediaSize = 47,
+    CustomMediaSizeUnits = 48,
     PageCopies = 49,
     SimplexPageMode = 52,
     DuplexPageMode = 53,
@@ -173,7 +175,7 @@ enum class XlAttribute : BYTE {
 };
 
 // Enumerated attribute values, named as the protocol names them.
-enum class XlMeasure : BYTE { eInch = 0 };
+enum class XlMeasure : BYTE { eInch = 0, eMillimeter = 1 };
 enum class XlErrorReport : BYTE { eErrorPage = 2 };
 enum class XlDataSource : BYTE { eDefaultDataSource = 0 };
 enum class XlDataOrg : BYTE { eBinaryLowByteFirst = 1 };

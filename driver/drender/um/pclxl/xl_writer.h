@@ -70,6 +70,8 @@ struct XlInterSheetView {
     const XlInterSheetEntry* entries;  // the list's pages
     WORD pageCount;
     SHORT tabPaperSize[2];             // nPaperSize of TabPaper 1 and 2
+    LONG tabPaperWidth[2];             // the tab stock of TabPaper 1 and 2, tab included: 0.1 mm
+    LONG tabPaperLength[2];
 };
 
 enum class XlModelList { InTray, PaperSize, OutPaperSize, MediaType };

@@ -34,6 +34,24 @@ struct ColorCommandLine {
 static_assert(sizeof(ColorCommandLine) == 64);
 unsigned Rnd_FindColorSettingItem(const ColorCommandLine* items, const char* key);
 
+// One named colour-setting command set; the array of sets ends with an entry whose name is empty,
+// each set's lines with a line whose key is empty. A set whose lines could not be read has none
+// (null).
+struct ColorCommandSet {
+    char name[32];
+    ColorCommandLine* items;
+};
+
+// ---- Colour-setting command sets (pjl_color_sets.cpp) ----
+
+// Reads "ColorSettingCommand" of QELMAR_D.XPD beside the module into the RenderPdev. A missing
+// file or entry leaves the sets null: the job header then has no set for any colour mode.
+void Rnd_ReadColorSettingCommands(RenderPdev* pdev);
+// The same from an open file (tests use it with files of their own).
+void Rnd_ReadColorSettingCommandsFrom(RenderPdev* pdev, XpdFile* file);
+// Frees the sets with their lines; the pointer is cleared.
+void Rnd_FreeColorSettingCommands(RenderPdev* pdev);
+
 // Copies a value text authored in the data files into a variable's output: at most `size` bytes,
 // converted from the active code page to UTF-8 when `utf8`; a pair of backslashes becomes CR LF.
 // Returns 1.

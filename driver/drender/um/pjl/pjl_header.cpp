@@ -10,12 +10,6 @@
 
 namespace {
 
-// One colour-setting command set: its name and its key/value items.
-struct ColorCommandSet {
-    char name[32];
-    ColorCommandLine* items;
-};
-
 const ColorCommandLine* FindColorSet(const RenderPdev* pdev, const char* name)
 {
     const auto* sets = static_cast<const ColorCommandSet*>(pdev->colorCommandSets);

@@ -1,0 +1,33 @@
+// The per-sheet context that QELMAR_C allocates for a property sheet and that every page of
+// QELMAR_U and QELMAR_D reaches through the lParam of its page record: the places of the fields
+// the pages read. The context is a block of bytes; fields are read and written by offset.
+#pragma once
+
+#include <cstddef>
+
+#include "win/types.h"
+
+namespace sheet_context {
+
+constexpr size_t kSize = 235000;
+constexpr size_t kLayoutTag = 0;             // BYTE: 0 for this layout
+constexpr size_t kPrinter = 3152;            // HANDLE
+constexpr size_t kPermission = 5760;         // LONG: nonzero when the user may change this sheet's settings
+constexpr size_t kMode = 5768;               // LONG: document 0 plain, 1 advanced, 2 user default; 3 printer sheet
+constexpr size_t kDModeBlock = 5776;         // DModeBlock*: the working block
+constexpr size_t kViewCopy = 35624;          // OEMDEV the previews draw from while a sub-dialog is open
+constexpr size_t kSubDialogOpen = 44608;     // LONG
+constexpr size_t kDefaultRecord = 44624;     // OEMDEV: the default settings offered by the pages
+constexpr size_t kBackup = 53608;            // OEMDEV: restored when a sub-dialog is cancelled
+constexpr size_t kPluginMode = 62600;        // LONG: left 0 by QELMAR_C
+constexpr size_t kPageWorkArea = 62782;      // 165,348 bytes
+constexpr size_t kPageWorkAreaSize = 165348;
+constexpr size_t kWorkAreaDeviceAddress = 200;  // char[64] within the work area
+constexpr size_t kWorkAreaSheetLists = 4534;    // ten pointers to the loaded per-page lists
+constexpr size_t kAcquiredDevInfo = 228132;  // 3,304 bytes
+constexpr size_t kAcquiredDevInfoSize = 3304;
+
+static_assert(kPageWorkArea + kPageWorkAreaSize == kAcquiredDevInfo - 2);
+static_assert(kAcquiredDevInfo + kAcquiredDevInfoSize <= kSize);
+
+}  // namespace sheet_context

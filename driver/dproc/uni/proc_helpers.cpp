@@ -1,0 +1,139 @@
+// The common helpers of QELMAR_U's pages and dialogs. Texts of the description data used as
+// formats go through the one formatter with the placeholders declared.
+#include "proc_helpers.h"
+
+#include <cstring>
+#include <vector>
+
+#include "printer_facts.h"
+#include "proc_state.h"
+#include "text_format.h"
+#include "win/wstr.h"
+
+BOOL Mdl_ShowHelp(HWND window, UINT command, ULONG_PTR data)
+{
+    WCHAR path[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameW(Ui_OwnModule(), path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return FALSE;
+    std::u16string file(path, length);
+    const size_t slash = file.find_last_of(u"\\/");
+    file.resize(slash == std::u16string::npos ? 0 : slash + 1);
+    const bool html = Mdl_IsNT6OrLater();
+    file += html ? u"QELMAR__.CHM" : u"QELMAR__.HLP";
+    if (file.size() > MAX_PATH - 1) return FALSE;
+    if (!html) return WinHelpW(window, file.c_str(), command, data);
+    constexpr UINT kHtmlHelpContext = 15;
+    if (command != HELP_CONTEXT && command != kHtmlHelpContext) return FALSE;  // context menus and others: no help
+    return HtmlHelpW(window, file.c_str(), kHtmlHelpContext, data) != nullptr;
+}
+
+void Mdl_FocusDlgItem(HWND dialog, int id)
+{
+    HWND control = GetDlgItem(dialog, id);
+    if (control && GetFocus() != control) SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
+}
+
+void Mdl_ShowWindowEnabled(HWND window, BOOL show)
+{
+    if (!window) return;
+    ShowWindow(window, show ? SW_SHOW : SW_HIDE);
+    EnableWindow(window, show);
+}
+
+void Mdl_ShowDlgItem(HWND dialog, int id, BOOL show) { Mdl_ShowWindowEnabled(GetDlgItem(dialog, id), show); }
+
+void Mdl_EnableIfVisible(HWND window, BOOL enable)
+{
+    if (!window) return;
+    if (!enable) {
+        EnableWindow(window, FALSE);
+        return;
+    }
+    // ShowWindow answers whether the window was visible before.
+    const BOOL wasVisible = ShowWindow(window, SW_SHOW);
+    if (!wasVisible) ShowWindow(window, SW_HIDE);
+    EnableWindow(window, wasVisible ? TRUE : FALSE);
+}
+
+void Mdl_SetDlgItemNumber(HWND dialog, void*, LPCSTR key, int keyLength, const DlgDispStringRow* table, int value, int id,
+                          BOOL noSign)
+{
+    if (!table || !key || keyLength < 0) return;
+    for (const DlgDispStringRow* row = table; row->ids[0] != 0 || row->key[0]; ++row) {
+        const size_t compared = std::min<size_t>(static_cast<size_t>(keyLength), sizeof row->key);
+        if (std::strncmp(row->key, key, compared) != 0) continue;
+        WCHAR format[kDisplayTextChars];
+        std::memcpy(format, row->text, sizeof format);
+        format[kDisplayTextChars - 1] = 0;
+        WCHAR text[kDisplayTextChars];
+        // Without a text of its own a signed value shows its sign: "+5", "-5" (never "+-5").
+        Txt_Format(text, kDisplayTextChars, format[0] ? format : (noSign ? u"%d" : u"%+d"), {TextFormatArg::Number(value)});
+        SetDlgItemTextW(dialog, id, text);
+        return;
+    }
+}
+
+BOOL Mdl_ShowWarningMessage(HWND owner, int captionOffset, int textOffset, void*)
+{
+    WCHAR caption[kMessageChars], text[kMessageChars];
+    // Offsets are message numbers times the slot length; one that is not a slot start reads empty.
+    auto read = [](int offset, WCHAR* out) {
+        const bool slotStart = offset >= 0 && offset % kMessageChars == 0;
+        return slotStart ? Ui_GetMessageText(MessageTable::Message, offset / kMessageChars, out, kMessageChars) : (out[0] = 0, 0);
+    };
+    if (read(captionOffset, caption) == 0 || read(textOffset, text) == 0) return FALSE;
+    MessageBoxW(owner, text, caption, MB_ICONWARNING);
+    return TRUE;
+}
+
+int Mdl_GetNupOrderKind(const OEMDEV* record)
+{
+    if (!record) return -1;
+    int n = record->bNup ? record->nNup : 0;
+    if (n >= 7 && n <= 9) n = 0;  // posters
+    if (n == 1) return record->nOrientation == 1 ? 0 : 1;
+    return n >= 2 && n <= 5 ? 2 : -1;
+}
+
+void Mdl_FormatPageNumberText(const OEMDEV* record, WCHAR* out, size_t capacity)
+{
+    if (!out || capacity == 0) return;
+    out[0] = 0;
+    if (!record) return;
+    const long long start = record->DateTimePageNo.nPN_StartNum;
+    const long long chapter = record->DateTimePageNo.nPN_ChapterNum;
+    using Arg = TextFormatArg;
+    switch (record->DateTimePageNo.bPN_PageNumFormat) {
+    case 1: Txt_Format(out, capacity, u"%d/%s", {Arg::Number(start), Arg::Text(Ui_TextSettings().pageNumberPreview)}); break;
+    case 2: Txt_Format(out, capacity, u"%d", {Arg::Number(start)}); break;
+    case 3: Txt_Format(out, capacity, u"-%d-", {Arg::Number(start)}); break;
+    case 4: Txt_Format(out, capacity, u"%d-%d", {Arg::Number(chapter), Arg::Number(start)}); break;
+    default: Txt_Format(out, capacity, u"P%d", {Arg::Number(start)}); break;
+    }
+}
+
+void Mdl_ShowPageNumberText(HWND dialog, const PageContext* context, int id)
+{
+    WCHAR text[MAX_PATH];
+    Mdl_FormatPageNumberText(Mdl_GetOEMDev(context), text, MAX_PATH);
+    SetDlgItemTextW(dialog, id, text);
+}
+
+BOOL Mdl_Cp1252ToUtf8(int sourceLength, char* out, int outSize, const char* source)
+{
+    if (!out || outSize <= 0) return FALSE;
+    if (sourceLength <= 0 || !source) return TRUE;
+    std::vector<WCHAR> wide(static_cast<size_t>(sourceLength) + 1);
+    const int units = MultiByteToWideChar(1252, MB_PRECOMPOSED, source, sourceLength, wide.data(), sourceLength);
+    if (units <= 0) return FALSE;
+    // Room for the terminator is kept inside the output.
+    std::vector<char> utf8(static_cast<size_t>(units) * 3 + 1);
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, utf8.data(), static_cast<int>(utf8.size()), nullptr, nullptr);
+    if (bytes <= 0) return FALSE;
+    // Cut at a character boundary: never leave a partial UTF-8 sequence before the terminator.
+    int keep = std::min(bytes, outSize - 1);
+    while (keep > 0 && keep < bytes && (static_cast<unsigned char>(utf8[keep]) & 0xC0) == 0x80) --keep;
+    std::memcpy(out, utf8.data(), static_cast<size_t>(keep));
+    out[keep] = 0;
+    return TRUE;
+}

@@ -1,0 +1,36 @@
+// Small operations the pages and dialogs of QELMAR_U share: the help call, showing and enabling
+// controls, numbers and page-number samples formatted from data texts, warning boxes with texts of
+// the message table, the N-up order kind and the Windows-1252 to UTF-8 conversion.
+#pragma once
+
+#include "oemdev.h"
+#include "proc_context.h"
+#include "proc_texts.h"
+#include "win/user32.h"
+
+// Help from QELMAR__.CHM (NT 6 and later: context commands only) or QELMAR__.HLP beside the library.
+BOOL Mdl_ShowHelp(HWND window, UINT command, ULONG_PTR data);
+
+void Mdl_FocusDlgItem(HWND dialog, int id);
+void Mdl_ShowDlgItem(HWND dialog, int id, BOOL show);
+void Mdl_ShowWindowEnabled(HWND window, BOOL show);
+// Enables a window only when it is visible; disabling always disables. Visibility is unchanged.
+void Mdl_EnableIfVisible(HWND window, BOOL enable);
+
+// Sets control `id` to `value` formatted with the text of the first table row whose key matches
+// `key` over `keyLength` characters ("%d", or "%+d" for a signed value, when that text is empty). The row's text is a
+// format of the data: only one number is passed to it.
+void Mdl_SetDlgItemNumber(HWND dialog, void* reserved, LPCSTR key, int keyLength, const DlgDispStringRow* table, int value,
+                          int id, BOOL noSign);
+// A warning box with caption and text from the "MessageStr" table, given as character offsets
+// (message number x 290). 1 when both texts are there and the box was shown.
+BOOL Mdl_ShowWarningMessage(HWND owner, int captionOffset, int textOffset, void* reserved);
+
+// 0 for 2-up of a portrait document, 1 for 2-up of a landscape one, 2 for 4- to 16-up, -1 otherwise.
+int Mdl_GetNupOrderKind(const OEMDEV* record);
+// The page-number sample of the record's format into `out` of `capacity` units.
+void Mdl_FormatPageNumberText(const OEMDEV* record, WCHAR* out, size_t capacity);
+void Mdl_ShowPageNumberText(HWND dialog, const PageContext* context, int id);
+
+// Windows-1252 bytes to UTF-8, always terminated within `outSize`.
+BOOL Mdl_Cp1252ToUtf8(int sourceLength, char* out, int outSize, const char* source);

@@ -1,0 +1,22 @@
+// The steps whose owners are not part of the library yet: each keeps its place in the load and
+// release order and does nothing.
+#include "proc_pending_steps.h"
+
+void Cst_ResetCachedRows() {}
+void Cst_SelectBindingEdgeFeature(const ModelRecord*, const void*) {}
+void Cst_BuildFeatureControlTable() {}
+void Cst_BindRules(const ConstraintFileHeader*, const ModelRecord*) {}
+void Cst_DestroyStopIconTips() {}
+void Cst_FreeRuleBindings() {}
+void Cst_FreeFeatureControlTable() {}
+
+void Ui_LoadEditRules(XpdFile*, const ModelRecord*) {}
+void Ui_FreeEditRules() {}
+void Ui_LoadSheetTabTips(XpdFile*) {}
+void Ui_AllocPerPageWork(LONG) {}
+void Ui_FreePerPageWork() {}
+
+void Es_LoadSprinstErrorTexts(XpdFile*) {}
+void Es_FreeSprinstErrorTexts() {}
+void Dvcx_LoadMessageTable(XpdFile*) {}
+void Dvcx_FreeMessageTable() {}

@@ -1,0 +1,69 @@
+// The process-wide state of QELMAR_U: what its entry builds at process attach, in a fixed order,
+// and releases at process detach. Pages and dialogs read it while the library is attached; nothing
+// of it is rebuilt in between.
+#pragma once
+
+#include "win/kernel32.h"
+#include "xpd/xpd_rules.h"
+
+struct MediaListColumns;
+
+// ---- The six message tables ----
+enum class MessageTable { Message, Change, Constraint, ToolTip, ViewTip, Hint };
+constexpr int kMessageTableCount = 6;
+constexpr int kMessageSlots = 999;        // message numbers 0 to 998
+constexpr int kMessageChars = 290;        // per slot, with the terminator
+constexpr DWORD kMessageTableBytes = kMessageSlots * kMessageChars * sizeof(WCHAR);
+static_assert(kMessageTableBytes == 579420);
+
+// The data-file entry of each table, in allocation (and load) order.
+const char* Ui_MessageTableEntry(MessageTable table);
+// The table's moveable block; nullptr while it is not allocated.
+HGLOBAL Ui_MessageTableHandle(MessageTable table);
+// Copies text `number` of a table into `out` (capacity units, cut and terminated). A number
+// outside 0 to 998 or an absent table reads as the empty text. Returns the length copied.
+size_t Ui_GetMessageText(MessageTable table, int number, WCHAR* out, size_t capacity);
+
+// ---- Hint rows of the hint area ----
+struct HintRow {
+    LONG hintId;          // 0 ends the table
+    LONG active;          // set while the rules collected messages for the row
+    HGLOBAL messages;     // up to 100 LONG "HintStr" numbers
+    LONG messageCount;
+    HGLOBAL layout;       // HintAreaLayout, 36 bytes
+};
+constexpr DWORD kHintMessageBytes = 400;
+constexpr DWORD kHintLayoutBytes = 36;
+// The static table: 36 rows and the end row.
+HintRow* Ui_HintRows();
+
+// ---- Sibling libraries ----
+HMODULE Ui_OwnModule();
+HMODULE Ui_ResourceLibrary();  // QELMAR_R, nullptr when it could not be loaded
+HMODULE Ui_DialogLibrary();    // QELMAR_S, nullptr when it could not be loaded
+
+// ---- The device library QELMAR_D ----
+constexpr int kDeviceSlotCount = 34;
+// Export name of slot `index` (0 to 33), in binding order.
+const char* Mdl_DeviceSlotName(int index);
+// The bound export of slot `index`; nullptr when QELMAR_D is missing or lacks it.
+FARPROC Mdl_DeviceSlot(int index);
+HMODULE Mdl_DeviceLibrary();
+void Mdl_BindDeviceLibrary(HMODULE self);
+void Mdl_UnbindDeviceLibrary();
+
+// ---- Defaults of new per-page tab sheets ----
+struct TabPaperGeometry {
+    LONG paper, width, length, tabOffset, tabCount, spaceAbove, spaceBelow, gap, textPosition;
+};
+const TabPaperGeometry& Ui_DefaultTabPaperGeometry();
+const WCHAR* Ui_DefaultTabTextFace();  // at most 31 characters
+
+// ---- The rest of the state ----
+ConstraintFileHeader* Ui_ConstraintHeader();
+MediaListColumns* Ui_MediaListColumns();
+
+// ---- Entry and description data ----
+BOOL Mdl_LibraryEntry(HINSTANCE instance, DWORD reason, LPVOID reserved);
+void Mdl_LoadDescriptionData(HMODULE self);
+void Mdl_FreeDescriptionData();

@@ -1,0 +1,62 @@
+// Hands the input to the rendering core's escape handling as a run of escapes on one PDEV, as
+// QELMAR_C and applications send them: each record is a byte choosing the escape, a 16-bit
+// little-endian length and that many bytes of input (cut at the input's end). Each input buffer
+// is a block of exactly its length, so nothing may be read beyond it. Then the records are used
+// as the job uses them: the job description is copied, the job header is written with the
+// per-page list the input left, and the tab entries of the first pages are looked up and their
+// captions printed. The PDEV is put back as it was after every input.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <memory>
+
+#include "fuzz_render_setup.h"
+#include "pjl/pjl.h"
+#include "render_escape.h"
+#include "render_tab_pages.h"
+
+namespace {
+
+namespace E = DriverEscape;
+
+// The escapes that carry a record or set a value; the steps of a job (sections, tab pages,
+// segments) and the form file handle are left to the print path.
+constexpr ULONG kEscapes[] = {
+    E::QueryEscSupport,  E::SetCopyCount,     E::GetJobInfo,      E::GetSheetOrientation, E::GetPageJobInfo,
+    E::SetWatermarkDraw, E::SetTabMode,       E::SetTabIndex,     E::SetPageOrigin,       E::SetInterSheetList,
+    E::SetPageValue,     E::FreeInterSheetList, E::SetUserSetting, E::HasInterSheetList,  E::SetTabTextPage,
+    E::SetTabState2,     E::SetTabState3,     E::SetTabProcMode,  E::SetUserAuth,         E::SetDevAuthType,
+    E::DefineStream,     E::SetJobId,         E::SetDateStamp,    E::SetFixSecurePrint,   E::CancelJobAuth,
+    E::QueryCancelAuth,  E::SetOemDevAuth,    E::SetOemDevSetting, E::SetMiddleServerAuth, E::SetDevOption,
+};
+
+constexpr int kRecordsMax = 16;
+constexpr long kPagesLooked = 3;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    platform::engine::DriverSession* session = nullptr;
+    RenderPdev* pdev = fuzz_render::OpenPdev(&session);
+    static BYTE output[kJobDescriptionSize];
+
+    size_t at = 0;
+    for (int records = 0; records < kRecordsMax && size - at >= 3; ++records) {
+        const ULONG code = kEscapes[data[at] % std::size(kEscapes)];
+        const size_t length = std::min<size_t>(data[at + 1] | data[at + 2] << 8, size - at - 3);
+        at += 3;
+        std::unique_ptr<BYTE[]> in(new BYTE[length ? length : 1]);
+        if (length) std::memcpy(in.get(), data + at, length);
+        at += length;
+        session->Escape(code, static_cast<ULONG>(length), length ? in.get() : nullptr, sizeof output, output);
+    }
+
+    Rnd_WriteJobHeader(pdev);
+    for (long page = 1; page <= kPagesLooked; ++page)
+        for (int printType = 0; printType <= 4; ++printType)
+            if (Xl_FindInterSheetEntry(pdev, printType, page) > 0) Xl_PrintInterSheetTexts(pdev, false, 1, printType, page);
+    fuzz_render::RestorePdev(pdev);
+    return 0;
+}

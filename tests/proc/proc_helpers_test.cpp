@@ -1,0 +1,190 @@
+// The common helpers of QELMAR_U's pages: system classes, the help call, controls, numbers and
+// page-number samples from data texts, warning boxes and the Windows-1252 conversion.
+#include <cstring>
+#include <string>
+
+#include "printer_facts.h"
+#include "proc_fixture.h"
+#include "proc_helpers.h"
+#include "win/ui_control.h"
+
+namespace {
+
+using proc_test::ProcTest;
+
+void SetVersion(DWORD major, DWORD minor, DWORD platformId = 2)
+{
+    platform::SystemVersion version;
+    version.major = major;
+    version.minor = minor;
+    version.platformId = platformId;
+    platform::SetSystemVersion(version);
+}
+
+TEST_F(ProcTest, OsVersionClassesAndTheNt6Test)
+{
+    const struct {
+        DWORD major, minor, platformId;
+        int expected;
+        BOOL nt6;
+    } cases[] = {
+        {4, 0, 2, 0, FALSE}, {4, 0, 1, -1, FALSE}, {5, 0, 2, 1, FALSE}, {5, 1, 2, 2, FALSE},
+        {5, 2, 2, 3, FALSE}, {6, 1, 2, 4, TRUE},   {10, 0, 2, 4, TRUE}, {3, 51, 2, -1, FALSE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.major << "." << c.minor << " platform " << c.platformId);
+        SetVersion(c.major, c.minor, c.platformId);
+        EXPECT_EQ(Mdl_GetOsVersionClass(), c.expected);
+        EXPECT_EQ(Mdl_IsNT6OrLater(), c.nt6);
+    }
+}
+
+TEST_F(ProcTest, HelpOpensTheHelpFileBesideTheLibraryForContextCommandsOnly)
+{
+    Install({});
+    platform::TakeHelpCalls();
+    using Kind = platform::HelpCall::Kind;
+    const struct {
+        DWORD major, minor;
+        UINT command;
+        bool called;
+        Kind kind;
+        const char16_t* file;
+        UINT sentCommand;
+    } cases[] = {
+        {6, 1, HELP_CONTEXT, true, Kind::HtmlHelp, u"C:\\drv\\QELMAR__.CHM", 15},
+        {6, 1, 15, true, Kind::HtmlHelp, u"C:\\drv\\QELMAR__.CHM", 15},
+        {6, 1, HELP_CONTEXTMENU, false, Kind::HtmlHelp, u"", 0},
+        {6, 1, HELP_WM_HELP, false, Kind::HtmlHelp, u"", 0},
+        {5, 1, HELP_CONTEXTMENU, true, Kind::WinHelp, u"C:\\drv\\QELMAR__.HLP", HELP_CONTEXTMENU},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.major << "." << c.minor << " command " << c.command);
+        SetVersion(c.major, c.minor);
+        Mdl_ShowHelp(nullptr, c.command, 1234);
+        const std::vector<platform::HelpCall> calls = platform::TakeHelpCalls();
+        ASSERT_EQ(calls.size(), c.called ? 1u : 0u);
+        if (!c.called) continue;
+        EXPECT_EQ(calls[0].kind, c.kind);
+        EXPECT_EQ(calls[0].file, c.file);
+        EXPECT_EQ(calls[0].command, c.sentCommand);
+        EXPECT_EQ(calls[0].data, 1234u);
+    }
+}
+
+TEST_F(ProcTest, EnableIfVisibleNeverShowsAHiddenWindow)
+{
+    HWND shown = CreateWindowExW(0, u"STATIC", u"", WS_POPUP | WS_VISIBLE | WS_DISABLED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    HWND hidden = CreateWindowExW(0, u"STATIC", u"", WS_POPUP | WS_DISABLED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    Mdl_EnableIfVisible(hidden, TRUE);
+    EXPECT_FALSE(IsWindowVisible(hidden));
+    EXPECT_FALSE(IsWindowEnabled(hidden));
+    Mdl_EnableIfVisible(shown, TRUE);
+    EXPECT_TRUE(IsWindowVisible(shown));
+    EXPECT_TRUE(IsWindowEnabled(shown));
+    Mdl_EnableIfVisible(shown, FALSE);
+    EXPECT_TRUE(IsWindowVisible(shown));
+    EXPECT_FALSE(IsWindowEnabled(shown));
+    DestroyWindow(shown);
+    DestroyWindow(hidden);
+}
+
+TEST_F(ProcTest, NumbersAreFormattedWithTheDataTextAsADeclaredFormat)
+{
+    HWND parent = CreateWindowExW(0, u"STATIC", u"", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    HWND field = CreateWindowExW(0, u"STATIC", u"", WS_CHILD, 0, 0, 50, 10, parent, reinterpret_cast<HMENU>(500), nullptr, nullptr);
+    ASSERT_NE(field, nullptr);
+    const struct {
+        const char16_t* text;
+        BOOL noSign;
+        const char16_t* expected;
+    } cases[] = {
+        {u"%d mm", FALSE, u"-5 mm"},
+        {u"", FALSE, u"-5"},  // a signed value without a text of its own: its sign once
+        {u"%s and %n", FALSE, u"%s and %n"},  // a text conversion in the data cannot read an argument
+        {u"%s %d", TRUE, u"%s -5"},
+    };
+    for (const auto& c : cases) {
+        DlgDispStringRow table[2] = {};
+        table[0].ids[0] = 500;
+        std::memcpy(table[0].text, c.text, (std::char_traits<char16_t>::length(c.text) + 1) * sizeof(WCHAR));
+        std::strcpy(table[0].key, "ShiftValue");
+        Mdl_SetDlgItemNumber(parent, nullptr, "ShiftValue", 10, table, -5, 500, c.noSign);
+        WCHAR text[64] = {};
+        GetWindowTextW(field, text, 64);
+        EXPECT_EQ(std::u16string(text), c.expected) << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text));
+    }
+    DestroyWindow(parent);
+}
+
+TEST_F(ProcTest, PageNumberSamplesAndNupOrderKinds)
+{
+    Install({});  // the shipped data's preview text is "n"
+    auto record = std::make_unique<OEMDEV>();
+    std::memset(record.get(), 0, sizeof(OEMDEV));
+    record->DateTimePageNo.nPN_StartNum = 5;
+    record->DateTimePageNo.nPN_ChapterNum = 2;
+    const struct {
+        BYTE format;
+        const char16_t* expected;
+    } formats[] = {{1, u"5/n"}, {2, u"5"}, {3, u"-5-"}, {4, u"2-5"}, {0, u"P5"}, {9, u"P5"}};
+    for (const auto& f : formats) {
+        record->DateTimePageNo.bPN_PageNumFormat = f.format;
+        WCHAR text[MAX_PATH];
+        Mdl_FormatPageNumberText(record.get(), text, MAX_PATH);
+        EXPECT_EQ(std::u16string(text), f.expected) << "format " << +f.format;
+    }
+
+    const struct {
+        BYTE on, nup, orientation;
+        int expected;
+    } kinds[] = {{1, 1, 1, 0}, {1, 1, 2, 1}, {1, 2, 1, 2}, {1, 5, 2, 2}, {1, 8, 1, -1}, {0, 2, 1, -1}, {1, 6, 1, -1}};
+    for (const auto& k : kinds) {
+        record->bNup = k.on;
+        record->nNup = k.nup;
+        record->nOrientation = k.orientation;
+        EXPECT_EQ(Mdl_GetNupOrderKind(record.get()), k.expected) << +k.on << " " << +k.nup << " " << +k.orientation;
+    }
+}
+
+TEST_F(ProcTest, WarningBoxesTakeTheirTextsFromTheMessageTable)
+{
+    Install({});
+    platform::TakeMessageBoxes();
+    EXPECT_TRUE(Mdl_ShowWarningMessage(nullptr, 1 * kMessageChars, 220 * kMessageChars, nullptr));
+    EXPECT_FALSE(Mdl_ShowWarningMessage(nullptr, 1 * kMessageChars, 9 * kMessageChars, nullptr));  // no text 9
+    EXPECT_FALSE(Mdl_ShowWarningMessage(nullptr, 1 * kMessageChars + 3, 220 * kMessageChars, nullptr));
+    const std::vector<platform::MessageBoxRecord> boxes = platform::TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, u"Printer Driver");
+    EXPECT_EQ(boxes[0].text, u"The paper length must not be smaller than the paper width.");
+    EXPECT_EQ(boxes[0].type, MB_ICONWARNING);
+}
+
+TEST_F(ProcTest, Cp1252ToUtf8KeepsTheTerminatorAndWholeCharactersInTheOutput)
+{
+    const struct {
+        const char* source;
+        int outSize;
+        BOOL result;
+        std::string expected;
+    } cases[] = {
+        {"abcd", 4, TRUE, "abc"},
+        {"\xE9\xE9" "ab", 4, TRUE, "\xC3\xA9"},  // a second e-acute would not fit whole
+        {"\x80\xE9", 16, TRUE, "\xE2\x82\xAC\xC3\xA9"},
+        {"x", 0, FALSE, ""},
+    };
+    for (const auto& c : cases) {
+        char out[16];
+        std::memset(out, '#', sizeof out);
+        EXPECT_EQ(Mdl_Cp1252ToUtf8(static_cast<int>(std::strlen(c.source)), out, c.outSize, c.source), c.result) << c.source;
+        if (c.result) {
+            EXPECT_EQ(std::string(out), c.expected) << c.source;
+        }
+    }
+    char untouched[4] = "zz";
+    EXPECT_TRUE(Mdl_Cp1252ToUtf8(0, untouched, 4, ""));
+    EXPECT_STREQ(untouched, "zz");
+}
+
+}  // namespace

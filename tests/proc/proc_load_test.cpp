@@ -1,0 +1,152 @@
+// What QELMAR_U builds when it is loaded, from a driver folder with one piece or another missing:
+// its siblings, the model, the rules, the device library's functions and the version texts; and
+// that its release leaves nothing behind.
+#include <string>
+
+#include "model.h"
+#include "proc_fixture.h"
+#include "xpd.h"
+
+namespace {
+
+using proc_test::DeviceLibrary;
+using proc_test::DriverFolder;
+using proc_test::ProcTest;
+
+int BoundSlots()
+{
+    int bound = 0;
+    for (int i = 0; i < kDeviceSlotCount; ++i) bound += Mdl_DeviceSlot(i) != nullptr;
+    return bound;
+}
+
+std::string Narrow(const WCHAR* text)
+{
+    std::string out;
+    for (; *text; ++text) out += static_cast<char>(*text);
+    return out;
+}
+
+struct AttachCase {
+    const char* name;
+    DriverFolder folder;
+    bool resources, dialogs, model, rules;
+    int slots;
+    const char* versions[6];  // driver, basic, user-interface setup, localization, command, constraint
+};
+
+TEST_F(ProcTest, AttachBuildsWhatTheFolderHoldsAndGoesOnWithoutTheRest)
+{
+    const char* kShipped[6] = {"1.3.0", "7", "4", "2", "8", "6"};
+    auto shipped = [&](int i) { return kShipped[i]; };
+    const AttachCase cases[] = {
+        {"everything", {}, true, true, true, true, 34, {shipped(0), shipped(1), shipped(2), shipped(3), shipped(4), shipped(5)}},
+        {"no QELMAR_R", {{"QELMAR_R.DLL"}}, false, true, true, true, 34, {"1.3.0", "7", "4", "2", "8", "6"}},
+        {"no QELMAR_S", {{"QELMAR_S.DLL"}}, true, false, true, true, 34, {"1.3.0", "7", "4", "2", "8", "6"}},
+        {"no QELMAR_D", {{}, DeviceLibrary::None}, true, true, true, true, 0, {"1.3.0", "7", "4", "2", "8", "6"}},
+        {"no QELMAR_D.XPD", {{"QELMAR_D.XPD"}}, true, true, false, true, 34, {"1.3.0", "6", "6", "6", "8", "6"}},
+        {"no QELMAR_C.XPD", {{"QELMAR_C.XPD"}}, true, true, true, false, 34, {"1.3.0", "7", "4", "2", "8", "5"}},
+        {"no QELMAR__.XPD", {{"QELMAR__.XPD"}}, true, true, true, true, 34, {"1.2.6", "7", "4", "2", "8", "6"}},
+        {"no QELMAR_M.XPD", {{"QELMAR_M.XPD"}}, true, true, true, true, 34, {"1.3.0", "7", "4", "2", "6", "6"}},
+        {"QELMAR_D without its dialog hook", {{}, DeviceLibrary::WithoutDlgProc}, true, true, true, true, 33,
+         {"1.3.0", "7", "4", "2", "8", "6"}},
+        {"QELMAR_U under a longer name", {{}, DeviceLibrary::All, "QELMAR_UI.DLL"}, true, true, true, true, 0,
+         {"1.3.0", "7", "4", "2", "8", "6"}},
+    };
+    for (const AttachCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Install(c.folder);
+        EXPECT_EQ(Ui_ResourceLibrary() != nullptr, c.resources);
+        EXPECT_EQ(Ui_DialogLibrary() != nullptr, c.dialogs);
+        EXPECT_EQ(g_modelRecord != nullptr, c.model);
+        EXPECT_EQ(g_deviceOptionTable != nullptr, c.model);
+        EXPECT_EQ(Ui_MediaListColumns() != nullptr, c.model);
+        EXPECT_EQ(Ui_ConstraintHeader()->ruleCount > 0, c.rules);
+        EXPECT_EQ(BoundSlots(), c.slots);
+        if (c.slots == 33) {
+            EXPECT_EQ(Mdl_DeviceSlot(13), nullptr) << Mdl_DeviceSlotName(13);
+        }
+        for (int t = 0; t < kMessageTableCount; ++t) EXPECT_NE(Ui_MessageTableHandle(static_cast<MessageTable>(t)), nullptr);
+        for (const HintRow* row = Ui_HintRows(); row->hintId; ++row) {
+            EXPECT_NE(row->messages, nullptr);
+            EXPECT_NE(row->layout, nullptr);
+        }
+        const DriverVersionTexts& v = *Mdl_VersionTexts();
+        const WCHAR* actual[6] = {v.driver, v.basic, v.uiSetup, v.localize, v.command, v.constraint};
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(Narrow(actual[i]), c.versions[i]) << "version " << i;
+
+        // The release empties every slot and table; LeakSanitizer checks that nothing stays allocated.
+        Detach();
+        EXPECT_EQ(g_modelRecord, nullptr);
+        EXPECT_EQ(g_deviceOptionTable, nullptr);
+        EXPECT_EQ(Ui_MediaListColumns(), nullptr);
+        EXPECT_EQ(Ui_ResourceLibrary(), nullptr);
+        EXPECT_EQ(Mdl_DeviceLibrary(), nullptr);
+        EXPECT_EQ(BoundSlots(), 0);
+        for (int t = 0; t < kMessageTableCount; ++t) EXPECT_EQ(Ui_MessageTableHandle(static_cast<MessageTable>(t)), nullptr);
+        for (const HintRow* row = Ui_HintRows(); row->hintId; ++row) EXPECT_EQ(row->messages, nullptr);
+        FreeLibrary(library_);
+        library_ = nullptr;
+    }
+}
+
+TEST_F(ProcTest, BoundSlotsCallTheDeviceLibrarysExportsOfTheirNames)
+{
+    Install({});
+    for (int i = 0; i < kDeviceSlotCount; ++i) {
+        auto function = reinterpret_cast<int (*)()>(Mdl_DeviceSlot(i));
+        ASSERT_NE(function, nullptr) << Mdl_DeviceSlotName(i);
+        EXPECT_EQ(function(), i + 1) << Mdl_DeviceSlotName(i);
+    }
+    // Bound once per process: a second call keeps the library it has.
+    HMODULE bound = Mdl_DeviceLibrary();
+    Mdl_BindDeviceLibrary(library_);
+    EXPECT_EQ(Mdl_DeviceLibrary(), bound);
+}
+
+TEST_F(ProcTest, StubExportsAnswerWithoutDoingAnything)
+{
+    Install({}, false);
+    EXPECT_EQ(GetProcAddressAs<int (*)()>(library_, "Popup_FaxSendToDlg")(), 2);
+    for (const char* name : {"Prc_DocCoverPageProc", "Prc_DocCoverPageProc_T2", "Prc_DocFaxProc", "Prc_DocFinishingProc_T1",
+                             "Prc_DocQualityProc", "Prc_DocQualityPrnMonoProc", "FPB_Request_Abbr", "SetChildInfo"}) {
+        auto stub = GetProcAddressAs<int (*)()>(library_, name);
+        ASSERT_NE(stub, nullptr) << name;
+        EXPECT_EQ(stub(), 0) << name;
+    }
+}
+
+TEST_F(ProcTest, TabDefaultsFollowTheModelsTabPaperOfTheLocalePaper)
+{
+    // A model with Letter tab paper on a Letter locale gets the narrow spaces; without a tab
+    // paper of the locale paper the built-in A4 geometry stays.
+    const std::string base = "layout description\nentry \"Country\" country { language 1033 }\n";
+    const std::string letterTab = "entry \"PaperSize\" paper { item \"8half11\" { name \"Letter\" id 1 size 2159 x 2794 } }\n"
+                                  "entry \"TabPaperPaperSize\" tabpaper { item \"8half11\" { name \"Letter\" id 1 layout 2286 2794 2159 } }\n";
+    struct Case {
+        const char* name;
+        std::string source;
+        TabPaperGeometry expected;
+    } cases[] = {
+        {"Letter tab paper", base + letterTab, {1, 2286, 2794, 2159, 5, 15, 15, 5, 0}},
+        {"no tab paper", base, {9, 2100, 2970, 1860, 5, 34, 34, 10, 0}},
+    };
+    platform::SetUserLocale(1033);  // English (United States): Letter
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DriverFolder folder;
+        folder.dataSource = c.source;
+        Install(folder);
+        const TabPaperGeometry& g = Ui_DefaultTabPaperGeometry();
+        EXPECT_EQ((std::vector<LONG>{g.paper, g.width, g.length, g.tabOffset, g.tabCount, g.spaceAbove, g.spaceBelow, g.gap,
+                                     g.textPosition}),
+                  (std::vector<LONG>{c.expected.paper, c.expected.width, c.expected.length, c.expected.tabOffset,
+                                     c.expected.tabCount, c.expected.spaceAbove, c.expected.spaceBelow, c.expected.gap,
+                                     c.expected.textPosition}));
+        Detach();
+        FreeLibrary(library_);
+        library_ = nullptr;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,256 @@
+// The user-interface texts QELMAR_U reads at load: control-text tables, message tables, rebuilt
+// lists, watermarks and the settings that travel with the texts; and the exports that apply a
+// table to a dialog and fetch a single text, called through the loaded library.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "model.h"
+#include "proc_fixture.h"
+#include "proc_texts.h"
+#include "template_builder.h"
+
+namespace {
+
+using proc_test::DriverFolder;
+using proc_test::ProcTest;
+
+std::u16string Text(const WCHAR* text) { return text ? std::u16string(text) : std::u16string(); }
+
+std::u16string Message(MessageTable table, int number)
+{
+    WCHAR text[kMessageChars];
+    Ui_GetMessageText(table, number, text, kMessageChars);
+    return text;
+}
+
+std::u16string RowText(const char* entry, const char* key)
+{
+    for (const DlgDispStringRow* row = Ui_DlgTextTable(entry); row && row->key[0]; ++row)
+        if (std::strcmp(row->key, key) == 0) return row->text;
+    return u"<no row>";
+}
+
+// Keys and ids of a list, in order, up to its end.
+std::vector<std::pair<std::string, LONG>> Records(void* list)
+{
+    std::vector<std::pair<std::string, LONG>> out;
+    for (int i = 0; void* record = Mdl_ListRecordAt(list, i); ++i) out.emplace_back(Mdl_ListRecordKey(record), Mdl_ListRecordId(record));
+    return out;
+}
+
+std::string Items(const std::vector<std::string>& keys)
+{
+    std::string out;
+    for (const std::string& key : keys) out += "  item \"" + key + "\" \"" + key + " text\"\n";
+    return out;
+}
+
+const std::string kLayout = "layout description\n";
+
+TEST_F(ProcTest, DataTextsFillTablesListsAndSettingsWithinTheirLimits)
+{
+    std::string source = kLayout;
+    source += "entry \"Property_0\" text {\n  item \"OK\" \"" + std::string(60, 'x') + "\"\n"
+              "  item \"EasySetDefaults\" \"Factory Set\"\n  item \"Cancel\" \"\"\n}\n";
+    source += "entry \"MessageStr\" text {\n  item \"MSG0012\" \"twelve\"\n  item \"NoDigits\" \"zero\"\n"
+              "  item \"MSG1000\" \"too high\"\n  item \"MSG4294967308\" \"wraps to twelve\"\n  item \"MSG0998\" \"last\"\n}\n";
+    source += "entry \"HintStr\" text { item \"H20\" \"hint twenty\" }\n";
+    source += "entry \"Overlay_Switch\" text {\n" + Items({"Ovl_Host_Print", "Foo", "Ovl_Nosetting"}) + "}\n";
+    source += "entry \"BindingEdge_PRN_Portrait\" text {\n" +
+              Items({"LongEdgeLeft", "ShortEdgeBottom", "LongEdgeTop", "LongEdgeRight", "ShortEdgeTop"}) + "}\n";
+    source += "entry \"ColorSetting\" text {\n" +
+              Items({"Color_Web", "Color_Custom", "Color_Mine", "Color_Auto", "Color_Doc", "Color_Photo", "Color_Presen", "Color_DTP",
+                     "Color_CAD", "Color_ICM"}) + "}\n";
+    source += "entry \"SimulationProf\" text {\n" + Items({"Simu_SWOP", "Simu_Mine", "Simu_None"}) + "}\n";
+    source += "entry \"CPE_CP_Pattern\" text {\n" + Items({"CPE_CP_Pattern3", "CPE_CP_Pattern1", "CPE_CP_Pattern7"}) + "}\n";
+    source += "entry \"Watermark\" watermark {\n";
+    for (int i = 1; i <= 25; ++i) {
+        const std::string key = i == 4 ? "WM_None" : "WM_" + std::to_string(i);
+        source += "  item \"" + key + "\" { title \"Title " + std::to_string(i) + "\" text \"T\" face \"Arial\" style 3 size 40 "
+                  "angle 30 position 5 6 frame 2 flags 1 0 1 }\n";
+    }
+    source += "}\n";
+    source += "entry \"WM_Font\" text {\n  default \"F2\"\n  item \"F1\" \"Face One\"\n  item \"F2\" \"Face Two\"\n}\n";
+    source += "entry \"RegistryKeySetting\" keyvalue { \"VendorName\" = \"First\" \"vendorname\" = \"NORDSTRAND\" }\n";
+    source += "entry \"DLManagerSetting\" keyvalue { \"DLFileName\" = \"GETIT.EXE\" }\n";
+    source += "entry \"ConsumSetting\" keyvalue { \"URL\" = \"https://shop.example/\" }\n";
+    source += "entry \"Torlume\" shop { item \"Torlume\" { text \"Order\" value \"x\" shop 1 } }\n";
+    source += "entry \"ImgShiftMFP_FrontH\" range { min -20 max 20 default 0 }\n";
+    source += "entry \"DivideFinish\" range { min 1 max 99 default 1 }\n";
+    DriverFolder folder;
+    folder.dataSource = source;
+    Install(folder);
+    ASSERT_NE(g_modelRecord, nullptr);
+
+    // A text longer than its field keeps its first 47 characters; an empty one keeps the built-in.
+    EXPECT_EQ(RowText("Property_0", "OK"), std::u16string(47, u'x'));
+    EXPECT_EQ(RowText("Property_0", "Cancel"), u"");
+    EXPECT_EQ(Text(Ui_TextSettings().easySetDefaultName), u"Factory Set");
+    EXPECT_EQ(Text(Ui_TextSettings().easySetUntitledName), u"Untitled");
+
+    // Message numbers: the first run of digits; above 998 (also when it would wrap) ignored.
+    EXPECT_EQ(Message(MessageTable::Message, 12), u"twelve");
+    EXPECT_EQ(Message(MessageTable::Message, 0), u"zero");
+    EXPECT_EQ(Message(MessageTable::Message, 998), u"last");
+    EXPECT_EQ(Message(MessageTable::Message, 999), u"");
+    EXPECT_EQ(Message(MessageTable::Hint, 20), u"hint twenty");
+    EXPECT_EQ(Message(MessageTable::ToolTip, 20), u"");
+
+    // Rebuilt lists: the entry's order, unknown keys skipped, at most what the list holds.
+    using Rows = std::vector<std::pair<std::string, LONG>>;
+    EXPECT_EQ(Records(Mdl_FindFeatureList("Overlay_Switch")), (Rows{{"Ovl_Host_Print", 2}, {"Ovl_Nosetting", 0}}));
+    EXPECT_EQ(Records(Ui_PrinterBindingEdgeList(false)),
+              (Rows{{"LongEdgeLeft", 0}, {"ShortEdgeBottom", 7}, {"LongEdgeRight", 1}, {"ShortEdgeTop", 6}}));
+    EXPECT_EQ(Records(Ui_PrinterBindingEdgeList(true)), Rows{});  // its entry is missing: left empty
+    // Profile lists: item i becomes record i with id i, whatever its key.
+    EXPECT_EQ(Records(Mdl_FindFeatureList("SimulationProf")), (Rows{{"Simu_SWOP", 0}, {"Simu_Mine", 1}, {"Simu_None", 2}}));
+    // Every key of the colour settings is taken (an unknown one with id 0), nine at most.
+    EXPECT_EQ(Records(Mdl_FindFeatureList("ColorSetting")),
+              (Rows{{"Color_Web", 5}, {"Color_Custom", 8}, {"Color_Mine", 0}, {"Color_Auto", 0}, {"Color_Doc", 1}, {"Color_Photo", 2},
+                    {"Color_Presen", 3}, {"Color_DTP", 4}, {"Color_CAD", 6}}));
+    EXPECT_EQ(Records(Mdl_FindOutsideList("CPE_CP_Pattern")),
+              (Rows{{"CPE_CP_Pattern3", 3}, {"CPE_CP_Pattern1", 1}, {"CPE_CP_Pattern7", 7}}));
+    WCHAR name[kOptionNameChars];
+    Mdl_GetListRecordName(Mdl_ListRecordAt(Mdl_FindOutsideList("CPE_CP_Pattern"), 0), name);
+    EXPECT_EQ(Text(name), u"CPE_CP_Pattern3 text");
+
+    // Watermarks: 20 items read, "WM_None" names the empty choice and takes no record.
+    const WatermarkInfo* w = Ui_DefaultWatermarks();
+    int used = 0;
+    while (used < kDefaultWatermarkCount && w[used].szKey[0]) ++used;
+    EXPECT_EQ(used, 19);
+    EXPECT_STREQ(w[3].szKey, "WM_5");
+    EXPECT_EQ(w[18].szKey, std::string("WM_20"));
+    EXPECT_EQ(Text(Ui_TextSettings().noWatermarkText), u"Title 4");
+    EXPECT_EQ(+w[0].wSize, 40);
+    EXPECT_EQ(+w[0].nAngle, 30);
+    EXPECT_EQ(+w[0].ptWmkPos.y, 6);
+    EXPECT_EQ(+w[0].bMultiStamp, 1);
+    EXPECT_EQ(+w[0].crColor, +Ui_NewWatermarkTemplate().crColor);
+    WCHAR face[32];
+    std::memcpy(face, Ui_NewWatermarkTemplate().szFontName, sizeof face);
+    EXPECT_EQ(Text(face), u"Face Two");
+
+    // Settings: the last matching record wins; the vendor word is the data's.
+    EXPECT_EQ(Text(Ui_TextSettings().vendorWord), u"NORDSTRAND");
+    EXPECT_STREQ(Ui_TextSettings().downloadManager, "GETIT.EXE");
+    EXPECT_STREQ(Ui_TextSettings().webShopAddress, "https://shop.example/");
+    EXPECT_EQ(Ui_TextSettings().webShopSwitch, 1);
+
+    // Ranges: millimetres of the image shift become tenths.
+    EXPECT_EQ(std::vector<LONG>(Ui_RangeLimits("ImgShiftMFP_FrontH"), Ui_RangeLimits("ImgShiftMFP_FrontH") + 2),
+              (std::vector<LONG>{-200, 200}));
+    EXPECT_EQ(std::vector<LONG>(Ui_RangeLimits("DivideFinish"), Ui_RangeLimits("DivideFinish") + 2), (std::vector<LONG>{1, 99}));
+}
+
+TEST_F(ProcTest, WithoutDataEveryTextKeepsItsBuiltInContent)
+{
+    Install({{"QELMAR_D.XPD"}});
+    EXPECT_EQ(Text(Ui_TextSettings().vendorWord), u"VARDEN TESSORA");
+    EXPECT_STREQ(Ui_TextSettings().downloadManager, "KESTAVIN.EXE");
+    EXPECT_EQ(Text(Ui_TextSettings().noOverlayText), u"<None>");
+    EXPECT_EQ(RowText("Property_0", "ViewPrinter"), u"");
+    EXPECT_EQ(Message(MessageTable::Message, 1), u"");
+    EXPECT_STREQ(Ui_DefaultWatermarks()[0].szKey, "WM_001");
+}
+
+TEST_F(ProcTest, ShippedDataGivesEveryMessageTableAndTheSettingsTheirTexts)
+{
+    Install({});
+    EXPECT_EQ(Message(MessageTable::Message, 1), u"Printer Driver");
+    EXPECT_EQ(Message(MessageTable::Change, 0), u"Printer Driver - Confirm Change");
+    EXPECT_EQ(Message(MessageTable::Constraint, 0), u"Printer Driver - Setting Not Available");
+    EXPECT_EQ(Message(MessageTable::ToolTip, 50).empty(), false);
+    EXPECT_EQ(Message(MessageTable::ViewTip, 151), u"Paper size: %s");
+    EXPECT_EQ(Message(MessageTable::Hint, 20).empty(), false);
+    EXPECT_EQ(Text(Ui_TextSettings().vendorWord), u"VARDEN TESSORA");
+    EXPECT_EQ(RowText("Property_0", "ViewPrinter"), u"Printer View");
+    EXPECT_EQ(Text(Ui_TextSettings().versionLabel), u"Version");
+    EXPECT_FALSE(Text(Ui_TextSettings().noticeLines[0]).empty());
+}
+
+// A dialog with a caption and the view-switch button, OK and Cancel.
+HWND MakeDialog()
+{
+    using ui_test::TemplateBuilder;
+    TemplateBuilder builder(false, WS_POPUP | WS_CAPTION, 0, 0, 200, 100, u"Template Caption");
+    builder.Add({WS_CHILD | WS_VISIBLE, 5, 5, 60, 14, 1130, 0x80, u"", u"view"})
+        .Add({WS_CHILD | WS_VISIBLE, 5, 25, 60, 14, IDOK, 0x80, u"", u"ok"})
+        .Add({WS_CHILD | WS_VISIBLE, 5, 45, 60, 14, IDCANCEL, 0x80, u"", u"cancel"});
+    static std::vector<BYTE> bytes;
+    bytes = builder.Bytes();
+    return CreateDialogIndirectParamW(nullptr, reinterpret_cast<const DLGTEMPLATE*>(bytes.data()), nullptr,
+                                      [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+}
+
+std::u16string WindowText(HWND window)
+{
+    WCHAR text[64] = {};
+    GetWindowTextW(window, text, 64);
+    return text;
+}
+
+TEST_F(ProcTest, ReplaceExportsSetControlTextsFromATable)
+{
+    Install({});
+    using Replace = int (*)(HWND, const DlgDispStringRow*);
+    auto replace = GetProcAddressAs<Replace>(library_, "ReplaceDlgDispString");
+    auto replaceCommon = GetProcAddressAs<Replace>(library_, "ReplaceDlgDispStringCmnItem");
+    ASSERT_NE(replace, nullptr);
+    ASSERT_NE(replaceCommon, nullptr);
+
+    // The loaded library's own common table: control 1130 gets "ViewPrinter", never "ViewPaper".
+    HWND dialog = MakeDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(replaceCommon(dialog, Ui_DlgTextTable("Property_0")), 1);
+    EXPECT_EQ(WindowText(GetDlgItem(dialog, 1130)), u"Printer View");
+    EXPECT_EQ(WindowText(GetDlgItem(dialog, IDOK)), u"OK");
+    EXPECT_EQ(WindowText(dialog), u"Template Caption");
+
+    // A caller's table: row 0 is the caption row; an empty text leaves the caption and controls.
+    DlgDispStringRow table[4] = {};
+    table[0].ids[0] = 300;
+    std::strcpy(table[0].key, "Dlg_Own");
+    table[1].ids[0] = IDOK;
+    table[1].ids[1] = IDCANCEL;
+    std::memcpy(table[1].text, u"Both", sizeof(u"Both"));
+    std::strcpy(table[1].key, "Both");
+    table[2].ids[0] = kTextOnlyRow;
+    std::memcpy(table[2].text, u"Elsewhere", sizeof(u"Elsewhere"));
+    std::strcpy(table[2].key, "Elsewhere");
+    EXPECT_EQ(replace(dialog, table), 1);
+    EXPECT_EQ(WindowText(dialog), u"Template Caption");
+    EXPECT_EQ(WindowText(GetDlgItem(dialog, IDOK)), u"Both");
+    EXPECT_EQ(WindowText(GetDlgItem(dialog, IDCANCEL)), u"Both");
+    std::memcpy(table[0].text, u"Own Caption", sizeof(u"Own Caption"));
+    replace(dialog, table);
+    EXPECT_EQ(WindowText(dialog), u"Own Caption");
+    DestroyWindow(dialog);
+}
+
+TEST_F(ProcTest, SetDispStringSingleReadsOneTextBesideTheCallersModule)
+{
+    Install({}, false);
+    using Single = int (*)(HINSTANCE, LPCSTR, LPCSTR, LPWSTR);
+    auto single = GetProcAddressAs<Single>(library_, "SetDispStringSingle");
+    ASSERT_NE(single, nullptr);
+    struct Case {
+        const char* entry;
+        const char* key;
+        int result;
+        std::u16string text;
+    } cases[] = {
+        {"Property_1", "prop_basic", 1, u"Basics"},
+        {"Property_1", "Prop_Nothing", 0, u"unchanged"},
+        {"No_Entry", "Prop_Basic", 0, u"unchanged"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        WCHAR out[kXpdStringChars] = u"unchanged";
+        EXPECT_EQ(single(library_, c.entry, c.key, out), c.result);
+        EXPECT_EQ(Text(out), c.text);
+    }
+}
+
+}  // namespace
