@@ -41,11 +41,12 @@ private:
     std::string what_;
 };
 
-// Splits a statement into words and quoted texts. Outside quotes a '#' followed by a blank or the
-// end of the line starts a comment; any other '#' begins a word (a colour).
-std::vector<Token> Tokenize(std::string_view line)
+// Splits a statement into words and quoted texts, replacing `tokens` (whose room is kept from
+// line to line). Outside quotes a '#' followed by a blank or the end of the line starts a
+// comment; any other '#' begins a word (a colour).
+void Tokenize(std::string_view line, std::vector<Token>& tokens)
 {
-    std::vector<Token> tokens;
+    tokens.clear();
     size_t i = 0;
     while (i < line.size()) {
         char c = line[i];
@@ -78,13 +79,13 @@ std::vector<Token> Tokenize(std::string_view line)
             i = end;
         }
     }
-    return tokens;
 }
 
-// Reads the words of one statement in order, failing with what was expected.
+// Reads the words of one statement in order, failing with what was expected. The tokens stay
+// the caller's.
 class Statement {
 public:
-    explicit Statement(std::vector<Token> tokens) : tokens_(std::move(tokens)) {}
+    explicit Statement(const std::vector<Token>& tokens) : tokens_(tokens) {}
 
     bool AtEnd() const { return next_ >= tokens_.size(); }
     const std::string& Keyword() const { return tokens_.front().text; }
@@ -156,7 +157,7 @@ public:
     }
 
 private:
-    std::vector<Token> tokens_;
+    const std::vector<Token>& tokens_;
     size_t next_ = 1;  // after the keyword
 };
 
@@ -196,6 +197,7 @@ std::vector<DocColor> GreyPalette(int bitsPerPixel)
 {
     int count = 1 << bitsPerPixel;
     std::vector<DocColor> palette;
+    palette.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         auto level = uint8_t(i * 255 / (count - 1));
         palette.push_back({level, level, level});
@@ -278,6 +280,10 @@ private:
     int pathLine_ = 0;
     std::vector<Token> pending_;   // a statement read ahead and not used
     bool havePending_ = false;
+    // The tokens of the statement in hand: outside pages, in a page, in an image's data.
+    std::vector<Token> tokens_;
+    std::vector<Token> pageTokens_;
+    std::vector<Token> dataTokens_;
 };
 
 // The next line of the text, without its line feed.
@@ -297,12 +303,12 @@ bool Parser::NextStatement(std::vector<Token>& tokens)
 {
     if (havePending_) {
         havePending_ = false;
-        tokens = std::move(pending_);
+        std::swap(tokens, pending_);
         return true;
     }
     std::string_view line;
     while (NextLine(line)) {
-        tokens = Tokenize(line);
+        Tokenize(line, tokens);
         if (!tokens.empty()) {
             if (tokens.front().quoted) throw Failure("a keyword at the start of the line");
             return true;
@@ -314,14 +320,13 @@ bool Parser::NextStatement(std::vector<Token>& tokens)
 void Parser::Begin()
 {
     Header();
-    std::vector<Token> tokens;
-    while (NextStatement(tokens)) {
-        if (!tokens.front().quoted && tokens.front().text == "page") {
-            pending_ = std::move(tokens);
+    while (NextStatement(tokens_)) {
+        if (!tokens_.front().quoted && tokens_.front().text == "page") {
+            std::swap(pending_, tokens_);
             havePending_ = true;
             return;
         }
-        Statement statement(std::move(tokens));
+        Statement statement(tokens_);
         if (statement.Keyword() != "document") throw Failure("'page' or 'document', got '" + statement.Keyword() + "'");
         name_ = statement.Quoted("a document name");
         statement.End();
@@ -330,9 +335,8 @@ void Parser::Begin()
 
 bool Parser::NextPage(DocPage& page)
 {
-    std::vector<Token> tokens;
-    while (NextStatement(tokens)) {
-        Statement statement(std::move(tokens));
+    while (NextStatement(tokens_)) {
+        Statement statement(tokens_);
         if (statement.Keyword() == "page") {
             Page(statement, page);
             ++pagesRead_;
@@ -347,12 +351,11 @@ bool Parser::NextPage(DocPage& page)
 
 void Parser::Header()
 {
-    std::vector<Token> tokens;
-    if (!NextStatement(tokens)) {
+    if (!NextStatement(tokens_)) {
         line_ = 1;
         throw Failure("'qdoc 1' as the first statement");
     }
-    Statement statement(std::move(tokens));
+    Statement statement(tokens_);
     if (statement.Keyword() != "qdoc") throw Failure("'qdoc 1' as the first statement, got '" + statement.Keyword() + "'");
     if (statement.Word("the format version 1") != "1") throw Failure("the format version 1");
     statement.End();
@@ -368,9 +371,8 @@ void Parser::Page(Statement& statement, DocPage& page)
     clip_ = DocClip{};
     path_.clear();
     figureOpen_ = false;
-    std::vector<Token> tokens;
-    while (NextStatement(tokens)) {
-        Statement inner(std::move(tokens));
+    while (NextStatement(pageTokens_)) {
+        Statement inner(pageTokens_);
         if (inner.Keyword() == "end") {
             inner.End();
             if (!path_.empty()) {
@@ -593,7 +595,7 @@ void Parser::ImageData(ImageItem& image)
     size_t expected = image.RowBytes() * image.rows;
     // Two digits a byte: no more than the rest of the text can hold is set aside.
     image.pixels.reserve(std::min(expected, (text_.size() - std::min(offset_, text_.size())) / 2));
-    std::vector<Token> tokens;
+    std::vector<Token>& tokens = dataTokens_;
     bool first = true;
     std::string_view line;
     while (true) {
@@ -605,7 +607,7 @@ void Parser::ImageData(ImageItem& image)
             if (image.pixels.size() == expected) break;
             continue;
         }
-        tokens = Tokenize(line);
+        Tokenize(line, tokens);
         if (tokens.empty()) continue;
         if (tokens.front().quoted) throw Failure("a keyword at the start of the line");
         const std::string& keyword = tokens.front().text;
@@ -615,7 +617,7 @@ void Parser::ImageData(ImageItem& image)
             line_ = lineNumber;
             break;
         }
-        Statement statement(std::move(tokens));
+        Statement statement(tokens);
         if (statement.Keyword() == "palette") {
             if (image.bitsPerPixel > 8) throw Failure("no palette for a 24 or 32 bpp image");
             image.palette.clear();
@@ -682,7 +684,10 @@ struct DocumentReader::State {
 
 DocumentReader::DocumentReader() : state_(std::make_unique<State>()) {}
 
-DocumentReader::~DocumentReader() { Close(); }
+DocumentReader::~DocumentReader()
+{
+    if (state_->mapped != nullptr) munmap(const_cast<char*>(state_->mapped), state_->mappedSize);
+}
 
 void DocumentReader::Close()
 {
