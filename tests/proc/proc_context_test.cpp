@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "devmode/doc_defaults.h"
+#include "devmode/user_registry.h"
 #include "oemdev_checksum.h"
 #include "proc_context.h"
 #include "proc_fixture.h"
+#include "proc_helpers.h"
 #include "sheet_context.h"
 #include "template_builder.h"
 #include "win/advapi32.h"
@@ -154,6 +156,36 @@ TEST_F(ProcTest, HostedLayoutOperationsChangeNothingOnASheetOfThisDriver)
     EXPECT_EQ(Mdl_SetPluginCollateItem(&sheet.page, nullptr, 1), 0);
     EXPECT_EQ(Mdl_GetPluginSheetFlags(&sheet.page), 0u);
     EXPECT_TRUE(sheet.bytes == before);
+}
+
+TEST_F(ProcTest, TabPaperTestAsksTheLoadedListTheRecordNames)
+{
+    // List 3 is loaded with a tab paper on its second page; list 4 is loaded without one.
+    std::vector<ISPerPage> withTab(2), withoutTab(2);
+    withTab[1].fgUseTabPaper = 1;
+    InterSheetList three{}, four{};
+    three.pageCount = 2;
+    three.pages = withTab.data();
+    four.pageCount = 2;
+    four.pages = withoutTab.data();
+    const struct {
+        BYTE usePerPage;
+        SHORT list;
+        BOOL expected;
+    } cases[] = {
+        {1, 3, TRUE}, {0, 3, FALSE}, {1, 4, FALSE}, {1, 5, FALSE} /* not loaded */, {1, 0, FALSE}, {1, 11, FALSE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "use " << int(c.usePerPage) << " list " << c.list);
+        Sheet sheet;
+        BYTE* lists = sheet.bytes.data() + sc::kPageWorkArea + sc::kWorkAreaSheetLists;
+        const InterSheetList* loaded[kInterSheetLists] = {nullptr, nullptr, &three, &four};
+        std::memcpy(lists, loaded, sizeof loaded);
+        sheet.block->oem.CoverMFP.bUsePerPageSet = c.usePerPage;
+        sheet.block->oem.CoverMFP.nPerPageList = c.list;
+        EXPECT_EQ(Mdl_InterSheetListUsesTabPaper(&sheet.page), c.expected);
+    }
+    EXPECT_FALSE(Mdl_InterSheetListUsesTabPaper(nullptr));
 }
 
 }  // namespace

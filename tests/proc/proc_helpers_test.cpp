@@ -6,6 +6,7 @@
 #include "printer_facts.h"
 #include "proc_fixture.h"
 #include "proc_helpers.h"
+#include "win/platform_control.h"
 #include "win/ui_control.h"
 
 namespace {
@@ -185,6 +186,32 @@ TEST_F(ProcTest, Cp1252ToUtf8KeepsTheTerminatorAndWholeCharactersInTheOutput)
     char untouched[4] = "zz";
     EXPECT_TRUE(Mdl_Cp1252ToUtf8(0, untouched, 4, ""));
     EXPECT_STREQ(untouched, "zz");
+}
+
+TEST_F(ProcTest, CountryCodeOfTheUserLocale)
+{
+    const struct {
+        DWORD locale;
+        int expected;
+    } cases[] = {{0x0409, 1}, {0x0809, 44}, {0x0411, 81}, {0x0407, 49}, {0x0C0A, 0} /* a locale the system cannot read */};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.locale);
+        platform::SetUserLocale(c.locale);
+        EXPECT_EQ(Mdl_GetUserCountryCode(), c.expected);
+    }
+}
+
+TEST_F(ProcTest, ShellOpenAsksTheShellToOpenTheTarget)
+{
+    platform::TakeHelpCalls();
+    EXPECT_TRUE(Mdl_ShellOpen(nullptr, u"https://example.invalid/shop"));
+    const std::vector<platform::HelpCall> calls = platform::TakeHelpCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].kind, platform::HelpCall::Kind::ShellExecute);
+    EXPECT_EQ(calls[0].operation, u"open");
+    EXPECT_EQ(calls[0].file, u"https://example.invalid/shop");
+    EXPECT_EQ(calls[0].parameters, u"");
+    EXPECT_EQ(calls[0].command, static_cast<UINT>(SW_SHOW));
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#include "devmode/user_registry.h"
 #include "printer_facts.h"
 #include "proc_state.h"
+#include "sheet_context.h"
 #include "text_format.h"
 #include "win/wstr.h"
 
@@ -136,4 +138,35 @@ BOOL Mdl_Cp1252ToUtf8(int sourceLength, char* out, int outSize, const char* sour
     std::memcpy(out, utf8.data(), static_cast<size_t>(keep));
     out[keep] = 0;
     return TRUE;
+}
+
+BOOL Mdl_ShellOpen(HWND owner, LPCWSTR target)
+{
+    const HINSTANCE result = ShellExecuteW(owner, u"open", target, nullptr, nullptr, SW_SHOW);
+    return reinterpret_cast<uintptr_t>(result) > 32 ? TRUE : FALSE;
+}
+
+int Mdl_GetUserCountryCode()
+{
+    WCHAR text[16] = {};
+    if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_ICOUNTRY, text, 16) <= 0) return 0;
+    int code = 0;
+    for (const WCHAR* c = text; *c >= u'0' && *c <= u'9' && code < 100000; ++c) code = code * 10 + (*c - u'0');
+    return code;
+}
+
+BOOL Mdl_InterSheetListUsesTabPaper(const PageContext* context)
+{
+    const OEMDEV* record = Mdl_GetOEMDev(context);
+    const BYTE* workArea = Mdl_GetPageWorkArea(context);
+    if (!record || !workArea || !record->CoverMFP.bUsePerPageSet) return FALSE;
+    const int number = record->CoverMFP.nPerPageList;
+    if (number < 1 || number > kInterSheetLists) return FALSE;
+    const InterSheetList* list = nullptr;
+    std::memcpy(&list, workArea + sheet_context::kWorkAreaSheetLists + (number - 1) * sizeof list, sizeof list);
+    if (!list || !list->pages) return FALSE;
+    for (LONG i = 0; i < list->pageCount && i < kMaxInterSheetPages; ++i) {
+        if (list->pages[i].fgUseTabPaper) return TRUE;
+    }
+    return FALSE;
 }

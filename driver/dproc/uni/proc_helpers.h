@@ -32,5 +32,14 @@ int Mdl_GetNupOrderKind(const OEMDEV* record);
 void Mdl_FormatPageNumberText(const OEMDEV* record, WCHAR* out, size_t capacity);
 void Mdl_ShowPageNumberText(HWND dialog, const PageContext* context, int id);
 
+// Opens a file or address with the shell's "open" verb; 1 when the shell accepted it.
+BOOL Mdl_ShellOpen(HWND owner, LPCWSTR target);
+// The telephone country code of the user's locale; 0 when it cannot be read.
+int Mdl_GetUserCountryCode();
+
+// 1 when the working record uses a per-page list, that list is loaded in the work area and one of
+// its pages is a tab paper.
+BOOL Mdl_InterSheetListUsesTabPaper(const PageContext* context);
+
 // Windows-1252 bytes to UTF-8, always terminated within `outSize`.
 BOOL Mdl_Cp1252ToUtf8(int sourceLength, char* out, int outSize, const char* source);
