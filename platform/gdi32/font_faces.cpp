@@ -231,6 +231,22 @@ int CharAdvance(const RealizedFont& font, char16_t character)
     return advance;
 }
 
+bool CharSpacing(const RealizedFont& font, char16_t character, GlyphSpacing& spacing)
+{
+    auto [face, index] = GlyphOf(font, character);
+    if (!face || !SetSize(face, font.em)) return false;
+    FT_Set_Transform(face, nullptr, nullptr);
+    if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0) return false;
+    const FT_Glyph_Metrics& metrics = face->glyph->metrics;
+    // Edges rounded outwards, so the box holds every pixel the glyph covers.
+    const long left = metrics.horiBearingX >> 6;
+    const long right = (metrics.horiBearingX + metrics.width + 63) >> 6;
+    spacing.before = static_cast<int>(left);
+    spacing.width = static_cast<int>(right - left);
+    spacing.after = CharAdvance(font, character) - spacing.before - spacing.width;
+    return true;
+}
+
 const GlyphImage* RenderGlyph(const RealizedFont& font, char16_t character)
 {
     static std::map<GlyphKey, GlyphImage>* glyphs = new std::map<GlyphKey, GlyphImage>;

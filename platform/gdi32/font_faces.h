@@ -47,6 +47,16 @@ bool RealizeLogicalFont(const LOGFONTW& logical, double scale, RealizedFont& fon
 // The advance of a character in whole pixels, as the text's extent counts it.
 int CharAdvance(const RealizedFont& font, char16_t character);
 
+// A character's horizontal metrics in whole pixels: the space before the glyph's black box, the
+// box's width and the space after it; the three add up to CharAdvance. False when the glyph
+// cannot be loaded.
+struct GlyphSpacing {
+    int before = 0;
+    int width = 0;
+    int after = 0;
+};
+bool CharSpacing(const RealizedFont& font, char16_t character, GlyphSpacing& spacing);
+
 // A glyph's coverage: `width` x `height` values 0 to 255 (0 or 255 for one-bit glyphs), placed
 // with its top-left pixel at (pen x + left, pen y - top), turned by the font's escapement.
 struct GlyphImage {

@@ -80,6 +80,10 @@ struct Font {
     LOGFONTW logical{};
 };
 
+struct Palette {
+    std::vector<PALETTEENTRY> entries;
+};
+
 // A region as disjoint rectangles (device pixels).
 struct Region {
     std::vector<RECT> rects;
@@ -136,7 +140,7 @@ struct Object {
     DWORD type = 0;
     bool stock = false;
     int selections = 0;  // how many contexts hold it selected
-    std::variant<std::monostate, Pen, Brush, Font, std::shared_ptr<Bitmap>, Region, Dc, Icon> value;
+    std::variant<std::monostate, Pen, Brush, Font, std::shared_ptr<Bitmap>, Region, Dc, Icon, Palette> value;
 };
 
 // Icons (user32/paint_icon.cpp): a new icon handle, and the system icons and cursors by their

@@ -1,5 +1,6 @@
 // GDI's handle table and the object calls: stock objects, pens, brushes, regions, selection into
 // contexts, deletion and description. Bitmaps are made in bitmap.cpp, fonts in font.cpp.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -263,8 +264,36 @@ WINBASEAPI int GetObjectW(HGDIOBJ handle, int size, LPVOID buffer)
         if (b.monochrome) record.bmWidthBytes = ((b.width + 15) / 16) * 2;
         return give(record);
     }
+    if (const Palette* palette = std::get_if<Palette>(&object->value)) return give(static_cast<WORD>(palette->entries.size()));
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
+}
+
+WINBASEAPI HPALETTE CreatePalette(const LOGPALETTE* palette)
+{
+    if (!palette || palette->palVersion != 0x300) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    Palette made;
+    made.entries.assign(palette->palPalEntry, palette->palPalEntry + palette->palNumEntries);
+    return reinterpret_cast<HPALETTE>(Add(OBJ_PAL, std::move(made)));
+}
+
+WINBASEAPI UINT GetPaletteEntries(HPALETTE handle, UINT start, UINT count, PALETTEENTRY* entries)
+{
+    GdiGuard guard(GdiLock());
+    const Palette* palette = FindAs<Palette>(handle);
+    if (!palette) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    const UINT size = static_cast<UINT>(palette->entries.size());
+    if (!entries) return size;
+    if (start >= size) return 0;
+    const UINT copied = std::min(count, size - start);
+    std::copy_n(palette->entries.begin() + start, copied, entries);
+    return copied;
 }
 
 WINBASEAPI HPEN CreatePen(int style, int width, COLORREF color)

@@ -317,6 +317,25 @@ WINBASEAPI BOOL GetCharWidth32W(HDC dc, UINT first, UINT last, INT* widths)
     });
 }
 
+WINBASEAPI BOOL GetCharABCWidthsW(HDC dc, UINT first, UINT last, ABC* widths)
+{
+    if (!widths || last < first || last > 0xFFFF) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return WithFont(dc, FALSE, [&](Dc& d, const RealizedFont& font) -> BOOL {
+        const double scale = std::fabs(ScaleX(d.state));
+        for (UINT c = first; c <= last; ++c) {
+            GlyphSpacing spacing;
+            if (!CharSpacing(font, static_cast<char16_t>(c), spacing)) return FALSE;
+            widths[c - first] = ABC{static_cast<int>(std::lround(spacing.before / scale)),
+                                    static_cast<UINT>(std::lround(spacing.width / scale)),
+                                    static_cast<int>(std::lround(spacing.after / scale))};
+        }
+        return TRUE;
+    });
+}
+
 WINBASEAPI int EnumFontFamiliesExW(HDC dc, LOGFONTW* filter, FONTENUMPROCW callback, LPARAM data, DWORD flags)
 {
     if (!callback) return 0;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "dib_palette.h"
 #include "printer_facts.h"
 #include "proc_fixture.h"
 #include "proc_helpers.h"
@@ -212,6 +213,57 @@ TEST_F(ProcTest, ShellOpenAsksTheShellToOpenTheTarget)
     EXPECT_EQ(calls[0].file, u"https://example.invalid/shop");
     EXPECT_EQ(calls[0].parameters, u"");
     EXPECT_EQ(calls[0].command, static_cast<UINT>(SW_SHOW));
+}
+
+TEST_F(ProcTest, DibPaletteTakesTheColourTableOfItsDepth)
+{
+    // A header with room for a full 256-colour table; entry i is (i, 255 - i, i / 2).
+    struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD colours[256];
+    } dib{};
+    for (int i = 0; i < 256; ++i) dib.colours[i] = RGBQUAD{static_cast<BYTE>(i / 2), static_cast<BYTE>(255 - i), static_cast<BYTE>(i), 9};
+    const struct {
+        WORD depth;
+        DWORD declared;
+        UINT entries;
+    } cases[] = {{1, 0, 2}, {4, 0, 16}, {8, 0, 256}, {8, 3, 3}, {8, 300, 256}, {24, 0, 0}, {32, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.depth << "-bit, " << c.declared << " declared");
+        dib.header.biSize = sizeof dib.header;
+        dib.header.biBitCount = c.depth;
+        dib.header.biClrUsed = c.declared;
+        HPALETTE palette = Mdl_CreateDibPalette(reinterpret_cast<const BITMAPINFO*>(&dib));
+        ASSERT_NE(palette, nullptr);
+        ASSERT_EQ(GetPaletteEntries(palette, 0, 0, nullptr), c.entries);
+        std::vector<PALETTEENTRY> entries(c.entries + 1);
+        GetPaletteEntries(palette, 0, c.entries, entries.data());
+        for (UINT i = 0; i < c.entries; ++i) {
+            EXPECT_EQ(entries[i].peRed, i);
+            EXPECT_EQ(entries[i].peGreen, 255 - i);
+            EXPECT_EQ(entries[i].peBlue, i / 2);
+            EXPECT_EQ(entries[i].peFlags, 0);
+        }
+        DeleteObject(palette);
+    }
+    EXPECT_EQ(Mdl_CreateDibPalette(nullptr), nullptr);
+}
+
+TEST_F(ProcTest, TextIsMeasurableWithTheSelectedOutlineFont)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    LOGFONTW logical{};
+    logical.lfHeight = -20;
+    std::memcpy(logical.lfFaceName, u"Arial", sizeof u"Arial");
+    HFONT font = CreateFontIndirectW(&logical);
+    HGDIOBJ old = SelectObject(dc, font);
+    EXPECT_TRUE(Mdl_CanMeasureText(dc, u"CONFIDENTIAL \u7528\u7D19", nullptr, nullptr));
+    EXPECT_TRUE(Mdl_CanMeasureText(dc, u"", nullptr, nullptr));
+    EXPECT_FALSE(Mdl_CanMeasureText(dc, nullptr, nullptr, nullptr));
+    EXPECT_FALSE(Mdl_CanMeasureText(nullptr, u"DRAFT", nullptr, nullptr));
+    SelectObject(dc, old);
+    DeleteObject(font);
+    DeleteDC(dc);
 }
 
 }  // namespace

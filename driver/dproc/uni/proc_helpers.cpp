@@ -155,6 +155,16 @@ int Mdl_GetUserCountryCode()
     return code;
 }
 
+BOOL Mdl_CanMeasureText(HDC dc, LPCWSTR text, void*, void*)
+{
+    if (!text) return FALSE;
+    for (const WCHAR* c = text; *c; ++c) {
+        ABC spacing{};
+        if (!GetCharABCWidthsW(dc, *c, *c, &spacing)) return FALSE;
+    }
+    return TRUE;
+}
+
 BOOL Mdl_InterSheetListUsesTabPaper(const PageContext* context)
 {
     const OEMDEV* record = Mdl_GetOEMDev(context);

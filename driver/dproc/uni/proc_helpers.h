@@ -6,6 +6,7 @@
 #include "oemdev.h"
 #include "proc_context.h"
 #include "proc_texts.h"
+#include "win/gdi32.h"
 #include "win/user32.h"
 
 // Help from QELMAR__.CHM (NT 6 and later: context commands only) or QELMAR__.HLP beside the library.
@@ -36,6 +37,10 @@ void Mdl_ShowPageNumberText(HWND dialog, const PageContext* context, int id);
 BOOL Mdl_ShellOpen(HWND owner, LPCWSTR target);
 // The telephone country code of the user's locale; 0 when it cannot be read.
 int Mdl_GetUserCountryCode();
+
+// 1 when the font selected into `dc` gives the spacing of every character of `text` (outline
+// fonts do); 0 at the first character it cannot measure and for a null text.
+BOOL Mdl_CanMeasureText(HDC dc, LPCWSTR text, void* reserved1, void* reserved2);
 
 // 1 when the working record uses a per-page list, that list is loaded in the work area and one of
 // its pages is a tab paper.

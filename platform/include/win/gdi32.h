@@ -235,6 +235,23 @@ struct BITMAPINFO {
     RGBQUAD bmiColors[1];
 };
 
+// ---- Palettes ----
+struct PALETTEENTRY {
+    BYTE peRed;
+    BYTE peGreen;
+    BYTE peBlue;
+    BYTE peFlags;
+};
+struct LOGPALETTE {
+    WORD palVersion;  // 0x300
+    WORD palNumEntries;
+    PALETTEENTRY palPalEntry[1];
+};
+// A logical palette of the record's entries; GetObjectW of it gives the entry count as a WORD.
+WINBASEAPI HPALETTE CreatePalette(const LOGPALETTE* palette);
+// Copies up to `count` entries from `start`; with null `entries`, the palette's entry count.
+WINBASEAPI UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY* entries);
+
 constexpr DWORD BI_RGB = 0;
 constexpr DWORD BI_BITFIELDS = 3;
 constexpr UINT DIB_RGB_COLORS = 0;
@@ -448,6 +465,15 @@ WINBASEAPI BOOL GetTextExtentExPointW(HDC dc, LPCWSTR text, int count, int maxEx
 WINBASEAPI BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* metrics);
 WINBASEAPI int GetTextFaceW(HDC dc, int count, LPWSTR face);
 WINBASEAPI BOOL GetCharWidth32W(HDC dc, UINT first, UINT last, INT* widths);
+// Per character: A the space before the glyph, B the glyph's black box width, C the space after
+// it (A + B + C is the advance). Every face offered is an outline face, so this succeeds whenever
+// the context has a font.
+struct ABC {
+    int abcA;
+    UINT abcB;
+    int abcC;
+};
+WINBASEAPI BOOL GetCharABCWidthsW(HDC dc, UINT first, UINT last, ABC* widths);
 // Lists the faces offered (the real face names, not the dialog alias "MS Shell Dlg"); a named
 // family lists only that face.
 WINBASEAPI int EnumFontFamiliesW(HDC dc, LPCWSTR family, FONTENUMPROCW callback, LPARAM data);

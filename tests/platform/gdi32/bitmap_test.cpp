@@ -102,6 +102,38 @@ TEST(BitmapTest, RefusesDibHeadersItCannotRead)
     }
 }
 
+TEST(BitmapTest, PaletteKeepsItsEntriesAndReportsTheirCount)
+{
+    struct {
+        LOGPALETTE head;
+        PALETTEENTRY more[2];
+    } record{};
+    record.head.palVersion = 0x300;
+    record.head.palNumEntries = 3;
+    record.head.palPalEntry[0] = {10, 20, 30, 0};
+    record.more[0] = {40, 50, 60, 0};
+    record.more[1] = {70, 80, 90, 0};
+    HPALETTE palette = CreatePalette(&record.head);
+    ASSERT_NE(palette, nullptr);
+    EXPECT_EQ(GetObjectType(palette), OBJ_PAL);
+    WORD count = 0;
+    EXPECT_EQ(GetObjectW(palette, sizeof count, &count), static_cast<int>(sizeof count));
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(GetPaletteEntries(palette, 0, 0, nullptr), 3u);
+    PALETTEENTRY read[4]{};
+    // From the second entry on: only the two that are there.
+    EXPECT_EQ(GetPaletteEntries(palette, 1, 4, read), 2u);
+    EXPECT_EQ(read[0].peRed, 40);
+    EXPECT_EQ(read[1].peBlue, 90);
+    EXPECT_EQ(GetPaletteEntries(palette, 3, 1, read), 0u);
+    EXPECT_TRUE(DeleteObject(palette));
+    EXPECT_EQ(GetPaletteEntries(palette, 0, 1, read), 0u);
+
+    record.head.palVersion = 0x200;
+    EXPECT_EQ(CreatePalette(&record.head), nullptr);
+    EXPECT_EQ(CreatePalette(nullptr), nullptr);
+}
+
 TEST(BitmapTest, SurfaceWrittenAsPngReadsBack)
 {
     auto surface = platform::gdi::MakePixelSurface(5, 3, RGB(10, 20, 30));

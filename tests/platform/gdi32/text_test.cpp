@@ -195,6 +195,55 @@ int CALLBACK Collect(const LOGFONTW* font, const TEXTMETRICW* metrics, DWORD typ
     return 1;
 }
 
+TEST(TextTest, AbcWidthsBoundTheDrawnGlyphAndAddUpToTheAdvance)
+{
+    const struct {
+        const char16_t* face;
+        char16_t character;
+    } cases[] = {
+        {u"Arial", u'W'}, {u"Arial", u'i'}, {u"Arial", u'.'}, {u"Times New Roman", u'j'},
+        {u"Times New Roman", u'f'}, {u"Courier New", u'A'}, {u"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF", u'\u7528'},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(wstr::ToUtf8(c.face) + " " + wstr::ToUtf8(std::u16string(1, c.character)));
+        Canvas canvas(200, 100);
+        HFONT font = Font(c.face, -48);
+        HGDIOBJ old = SelectObject(canvas.dc, font);
+        ABC abc{};
+        ASSERT_TRUE(GetCharABCWidthsW(canvas.dc, c.character, c.character, &abc));
+        INT advance = 0;
+        ASSERT_TRUE(GetCharWidth32W(canvas.dc, c.character, c.character, &advance));
+        EXPECT_EQ(abc.abcA + static_cast<int>(abc.abcB) + abc.abcC, advance);
+        EXPECT_GT(abc.abcB, 0u);
+        // The ink lies inside the black box and reaches (to a pixel) both of its edges.
+        SetBkMode(canvas.dc, TRANSPARENT);
+        ASSERT_TRUE(TextOutW(canvas.dc, 60, 10, &c.character, 1));
+        const RECT ink = InkBox(*canvas.surface);
+        const int left = 60 + abc.abcA, right = left + static_cast<int>(abc.abcB);
+        EXPECT_GE(ink.left, left);
+        EXPECT_LE(ink.left, left + 1);
+        EXPECT_LE(ink.right, right);
+        EXPECT_GE(ink.right, right - 1);
+        SelectObject(canvas.dc, old);
+        DeleteObject(font);
+    }
+    // A run of characters, one record each, as the single calls give them.
+    Canvas canvas(10, 10);
+    HFONT font = Font(u"Arial", -20);
+    HGDIOBJ old = SelectObject(canvas.dc, font);
+    ABC run[3]{}, single{};
+    ASSERT_TRUE(GetCharABCWidthsW(canvas.dc, u'a', u'c', run));
+    ASSERT_TRUE(GetCharABCWidthsW(canvas.dc, u'b', u'b', &single));
+    EXPECT_EQ(run[1].abcA, single.abcA);
+    EXPECT_EQ(run[1].abcB, single.abcB);
+    EXPECT_EQ(run[1].abcC, single.abcC);
+    EXPECT_FALSE(GetCharABCWidthsW(canvas.dc, u'c', u'a', run));
+    EXPECT_FALSE(GetCharABCWidthsW(canvas.dc, u'a', u'a', nullptr));
+    EXPECT_FALSE(GetCharABCWidthsW(nullptr, u'a', u'a', run));
+    SelectObject(canvas.dc, old);
+    DeleteObject(font);
+}
+
 TEST(TextTest, EnumerationListsTheOfferedFacesButNotTheDialogAlias)
 {
     HDC dc = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
