@@ -34,6 +34,22 @@ void TrackBar_Move(HWND window, TrackBarState& s, int to, WORD code)
     if (IsWindow(window)) SendTo(parent, scroll, MAKEWPARAM(TB_ENDTRACK, 0), reinterpret_cast<LPARAM>(window));
 }
 
+constexpr LONG kMargin = 8;  // from each end of the control to the ends of the channel
+
+// The thumb where the position lies in the range: 11 pixels along the control, 18 across.
+RECT TrackBar_Thumb(const Window& w, const TrackBarState& s, const RECT& client)
+{
+    constexpr LONG kThumb = 11;
+    const bool vertical = (w.style & TBS_VERT) != 0;
+    const LONG length = vertical ? client.bottom : client.right;
+    const LONG middle = std::min<LONG>((vertical ? client.right : client.bottom) / 2, 12);
+    const LONG room = length - 2 * kMargin;
+    const int span = std::max(1, s.maximum - s.minimum);
+    const LONG at = kMargin + static_cast<LONG>(static_cast<long long>(room) * (s.position - s.minimum) / span);
+    return vertical ? RECT{middle - 9, at - kThumb / 2, middle + 9, at + kThumb / 2 + 1}
+                    : RECT{at - kThumb / 2, middle - 9, at + kThumb / 2 + 1, middle + 9};
+}
+
 // The channel along the control, the thumb where the position lies in the range, and a tick
 // at each end.
 void TrackBar_Paint(const Window& w, const TrackBarState& s, HDC dc, const RECT& client, HBRUSH background)
@@ -41,17 +57,11 @@ void TrackBar_Paint(const Window& w, const TrackBarState& s, HDC dc, const RECT&
     FillRect(dc, &client, background);
     const bool vertical = (w.style & TBS_VERT) != 0;
     const LONG length = vertical ? client.bottom : client.right;
-    const LONG across = vertical ? client.right : client.bottom;
-    constexpr LONG kThumb = 11, kMargin = 8;
-    const LONG middle = std::min<LONG>(across / 2, 12);
+    const LONG middle = std::min<LONG>((vertical ? client.right : client.bottom) / 2, 12);
     RECT channel = vertical ? RECT{middle - 2, kMargin, middle + 2, length - kMargin}
                             : RECT{kMargin, middle - 2, length - kMargin, middle + 2};
     DrawEdge(dc, &channel, EDGE_SUNKEN, BF_RECT);
-    const LONG room = length - 2 * kMargin;
-    const int span = std::max(1, s.maximum - s.minimum);
-    const LONG at = kMargin + static_cast<LONG>(static_cast<long long>(room) * (s.position - s.minimum) / span);
-    RECT thumb = vertical ? RECT{middle - 9, at - kThumb / 2, middle + 9, at + kThumb / 2 + 1}
-                          : RECT{at - kThumb / 2, middle - 9, at + kThumb / 2 + 1, middle + 9};
+    RECT thumb = TrackBar_Thumb(w, s, client);
     DrawEdge(dc, &thumb, EDGE_RAISED, BF_RECT | BF_MIDDLE);
     HBRUSH ticks = GetSysColorBrush(COLOR_BTNTEXT);
     for (LONG p : {static_cast<LONG>(kMargin), length - kMargin - 1}) {
@@ -78,6 +88,9 @@ LRESULT TrackBarWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
             if (live && state) TrackBar_Paint(*live, *state, dc, client, background);
         });
     case TBM_GETPOS: return s->position;
+    case TBM_GETTHUMBRECT:
+        if (auto* rect = reinterpret_cast<RECT*>(lParam)) *rect = TrackBar_Thumb(*w, *s, ClientRect(*w));
+        return 0;
     case TBM_SETPOS:
         s->position = std::clamp(static_cast<int>(lParam), s->minimum, std::max(s->minimum, s->maximum));
         if (wParam) InvalidateRect(window, nullptr, FALSE);

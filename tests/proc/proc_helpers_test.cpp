@@ -7,6 +7,7 @@
 #include "printer_facts.h"
 #include "proc_fixture.h"
 #include "proc_helpers.h"
+#include "win/commctrl.h"
 #include "win/platform_control.h"
 #include "win/ui_control.h"
 
@@ -264,6 +265,38 @@ TEST_F(ProcTest, TextIsMeasurableWithTheSelectedOutlineFont)
     SelectObject(dc, old);
     DeleteObject(font);
     DeleteDC(dc);
+}
+
+TEST_F(ProcTest, SliderZeroLabelIsCentredUnderTheThumbAtZero)
+{
+    constexpr int kBar = 1201, kLabel = 1202;
+    HWND dialog = CreateWindowExW(0, u"STATIC", u"", WS_POPUP | WS_VISIBLE, 100, 100, 400, 200, nullptr, nullptr, nullptr, nullptr);
+    HWND bar = CreateWindowExW(0, TRACKBAR_CLASSW, u"", WS_CHILD | WS_VISIBLE, 40, 30, 216, 24, dialog,
+                               reinterpret_cast<HMENU>(static_cast<intptr_t>(kBar)), nullptr, nullptr);
+    SendMessageW(bar, TBM_SETRANGE, FALSE, MAKELPARAM(static_cast<WORD>(-10), static_cast<WORD>(30)));
+    SendMessageW(bar, TBM_SETPOS, TRUE, 25);
+    const struct {
+        int width;
+        LONG left;
+    } cases[] = {{30, 84}, {31, 83}, {11, 93}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        HWND label = CreateWindowExW(0, u"STATIC", u"0", WS_CHILD | WS_VISIBLE, 5, 60, c.width, 12, dialog,
+                                     reinterpret_cast<HMENU>(static_cast<intptr_t>(kLabel)), nullptr, nullptr);
+        Mdl_AlignSliderZeroLabel(dialog, nullptr, kBar, kLabel);
+        EXPECT_EQ(SendMessageW(bar, TBM_GETPOS, 0, 0), 0);
+        // Zero is a quarter along the 200-pixel channel from 8: the thumb spans 40 + 53 to 40 + 64.
+        RECT box{};
+        GetWindowRect(label, &box);
+        MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&box), 2);
+        EXPECT_EQ(box.left, c.left);
+        EXPECT_EQ(box.top, 60);
+        EXPECT_EQ(box.right - box.left, c.width);
+        EXPECT_EQ(box.bottom - box.top, 12);
+        DestroyWindow(label);
+    }
+    Mdl_AlignSliderZeroLabel(dialog, nullptr, kBar, 9999);  // no label: nothing moves, nothing breaks
+    DestroyWindow(dialog);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "proc_state.h"
 #include "sheet_context.h"
 #include "text_format.h"
+#include "win/commctrl.h"
 #include "win/wstr.h"
 
 BOOL Mdl_ShowHelp(HWND window, UINT command, ULONG_PTR data)
@@ -55,6 +56,23 @@ void Mdl_EnableIfVisible(HWND window, BOOL enable)
     const BOOL wasVisible = ShowWindow(window, SW_SHOW);
     if (!wasVisible) ShowWindow(window, SW_HIDE);
     EnableWindow(window, wasVisible ? TRUE : FALSE);
+}
+
+void Mdl_AlignSliderZeroLabel(HWND dialog, void*, int trackBarId, int labelId)
+{
+    HWND bar = GetDlgItem(dialog, trackBarId);
+    HWND label = GetDlgItem(dialog, labelId);
+    if (!bar || !label) return;
+    SendMessageW(bar, TBM_SETPOS, TRUE, 0);
+    RECT thumb{};
+    SendMessageW(bar, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+    MapWindowPoints(bar, dialog, reinterpret_cast<POINT*>(&thumb), 2);
+    RECT box{};
+    GetWindowRect(label, &box);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&box), 2);
+    const LONG thumbWidth = thumb.right - thumb.left, labelWidth = box.right - box.left;
+    const LONG left = thumb.left + (thumbWidth + 1) / 2 - (labelWidth + 1) / 2;
+    MoveWindow(label, left, box.top, labelWidth, box.bottom - box.top, FALSE);
 }
 
 void Mdl_SetDlgItemNumber(HWND dialog, void*, LPCSTR key, int keyLength, const DlgDispStringRow* table, int value, int id,

@@ -18,6 +18,10 @@ void Mdl_ShowWindowEnabled(HWND window, BOOL show);
 // Enables a window only when it is visible; disabling always disables. Visibility is unchanged.
 void Mdl_EnableIfVisible(HWND window, BOOL enable);
 
+// Moves the track bar `trackBarId` to 0 and its label `labelId` (same height and size, not
+// repainted) so that the label is centred under the thumb.
+void Mdl_AlignSliderZeroLabel(HWND dialog, void* reserved, int trackBarId, int labelId);
+
 // Sets control `id` to `value` formatted with the text of the first table row whose key matches
 // `key` over `keyLength` characters ("%d", or "%+d" for a signed value, when that text is empty). The row's text is a
 // format of the data: only one number is passed to it.

@@ -1,0 +1,82 @@
+// Track bars: the thumb rectangle the control reports is where the position lies in the range,
+// and it is where the thumb is drawn.
+#include <cstdint>
+
+#include "gdi32/surface_dc.h"
+#include "message_sequence.h"
+#include "sandbox_fixture.h"
+#include "win/commctrl.h"
+#include "win/gdi32.h"
+
+namespace {
+
+class TrackBarTest : public testing_support::SandboxTest {};
+
+// The pixel at (x, y) of a window's client area as its top-level window's pixels hold it.
+uint32_t ClientPixel(HWND window, int x, int y)
+{
+    HWND top = GetAncestor(window, GA_ROOT);
+    RECT frame{};
+    GetWindowRect(top, &frame);
+    POINT at{x, y};
+    ClientToScreen(window, &at);
+    HDC dc = GetWindowDC(top);
+    auto surface = platform::gdi::SurfaceOfDC(dc);
+    ReleaseDC(top, dc);
+    return surface ? platform::gdi::SurfacePixel(*surface, at.x - frame.left, at.y - frame.top) : 0xFFFFFFFFu;
+}
+
+TEST_F(TrackBarTest, ThumbRectangleFollowsThePositionAndIsWhereTheThumbIsDrawn)
+{
+    const struct {
+        DWORD style;
+        int minimum, maximum, position;
+        RECT thumb;
+    } cases[] = {
+        // 216 long: the channel runs from 8 to 208, 200 pixels for the range.
+        {0, -10, 10, 0, {103, 3, 114, 21}},
+        {0, -10, 10, -10, {3, 3, 14, 21}},
+        {0, -10, 10, 10, {203, 3, 214, 21}},
+        {0, 0, 100, 25, {53, 3, 64, 21}},
+        {TBS_VERT, 0, 100, 25, {3, 53, 21, 64}},
+    };
+    HWND parent = ui_test::MakeParent();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "style " << c.style << " position " << c.position);
+        const bool vertical = c.style & TBS_VERT;
+        HWND bar = CreateWindowExW(0, TRACKBAR_CLASSW, u"", WS_CHILD | WS_VISIBLE | c.style, 10, 10, vertical ? 24 : 216,
+                                   vertical ? 216 : 24, parent, nullptr, nullptr, nullptr);
+        ASSERT_NE(bar, nullptr);
+        SendMessageW(bar, TBM_SETRANGE, FALSE, MAKELPARAM(static_cast<WORD>(c.minimum), static_cast<WORD>(c.maximum)));
+        SendMessageW(bar, TBM_SETPOS, TRUE, c.position);
+        RECT thumb{};
+        SendMessageW(bar, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+        EXPECT_EQ(thumb.left, c.thumb.left);
+        EXPECT_EQ(thumb.top, c.thumb.top);
+        EXPECT_EQ(thumb.right, c.thumb.right);
+        EXPECT_EQ(thumb.bottom, c.thumb.bottom);
+
+        // Drawn: the thumb's raised edge is on its first and last pixel, the background beside them.
+        UpdateWindow(parent);
+        auto pixel = [&](int x, int y) { return ClientPixel(bar, x, y); };
+        const uint32_t background = pixel(0, 0);
+        ASSERT_NE(background, 0xFFFFFFFFu);
+        if (vertical) {
+            const int x = thumb.left + 1;
+            EXPECT_NE(pixel(x, thumb.top), background);
+            EXPECT_EQ(pixel(x, thumb.top - 1), background);
+            EXPECT_NE(pixel(x, thumb.bottom - 1), background);
+            EXPECT_EQ(pixel(x, thumb.bottom), background);
+        } else {
+            const int y = thumb.top + 1;
+            EXPECT_NE(pixel(thumb.left, y), background);
+            EXPECT_EQ(pixel(thumb.left - 1, y), background);
+            EXPECT_NE(pixel(thumb.right - 1, y), background);
+            EXPECT_EQ(pixel(thumb.right, y), background);
+        }
+        DestroyWindow(bar);
+    }
+    DestroyWindow(parent);
+}
+
+}  // namespace
