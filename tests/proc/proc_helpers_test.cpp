@@ -9,6 +9,7 @@
 #include "proc_helpers.h"
 #include "win/commctrl.h"
 #include "win/platform_control.h"
+#include "win/user32_paint.h"
 #include "win/ui_control.h"
 
 namespace {
@@ -297,6 +298,76 @@ TEST_F(ProcTest, SliderZeroLabelIsCentredUnderTheThumbAtZero)
     }
     Mdl_AlignSliderZeroLabel(dialog, nullptr, kBar, 9999);  // no label: nothing moves, nothing breaks
     DestroyWindow(dialog);
+}
+
+TEST_F(ProcTest, IconTextItemsDrawTheIconAndTheTextInTheColourOfTheirState)
+{
+    const struct {
+        const char* name;
+        int icon;
+        UINT state;
+        const char16_t* text;
+        int textColour;
+        LONG firstInk;   // the first column that is not background, from the item's left
+        LONG textFrom;   // the first column of the text's ink is at least this
+    } cases[] = {
+        {"icon and text", 32515, 0, u"Hg", COLOR_WINDOWTEXT, 0, 20},
+        {"selected", 32516, ODS_SELECTED, u"Hg", COLOR_HIGHLIGHTTEXT, 0, 20},
+        {"disabled, no icon", 0, ODS_DISABLED, u"Hg", COLOR_GRAYTEXT, 20, 20},
+        {"combo edit without icon", 0, ODS_COMBOBOXEDIT, u"Hg", COLOR_WINDOWTEXT, 4, 4},
+        {"combo edit with icon", 32515, ODS_COMBOBOXEDIT, u"Hg", COLOR_WINDOWTEXT, 0, 20},
+        {"icon alone", 32515, 0, nullptr, -1, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HDC dc = CreateCompatibleDC(nullptr);
+        BITMAPINFO info{};
+        info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 240, -40, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        void* bits = nullptr;
+        HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        ASSERT_NE(bitmap, nullptr);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        RECT all{0, 0, 240, 40};
+        // As the list does before it asks: a selected row is filled with the highlight first.
+        const COLORREF ground = (c.state & ODS_SELECTED) ? GetSysColor(COLOR_HIGHLIGHT) : RGB(255, 255, 255);
+        HBRUSH groundBrush = CreateSolidBrush(ground);
+        FillRect(dc, &all, groundBrush);
+        DeleteObject(groundBrush);
+        SetBkMode(dc, OPAQUE);
+        SetBkColor(dc, RGB(255, 0, 0));  // an opaque background would show as red
+        SetTextColor(dc, RGB(1, 2, 3));
+        DRAWITEMSTRUCT item{};
+        item.hDC = dc;
+        item.itemState = c.state;
+        item.rcItem = RECT{10, 5, 210, 25};
+        EXPECT_TRUE(Mdl_DrawIconTextItemEx(&item, c.icon, c.text));
+
+        EXPECT_EQ(GetBkMode(dc), OPAQUE);
+        EXPECT_EQ(GetTextColor(dc), c.textColour < 0 ? RGB(1, 2, 3) : GetSysColor(c.textColour));
+        LONG firstInk = -1, firstText = -1;
+        bool red = false;
+        for (LONG x = 0; x < 240; ++x)
+            for (LONG y = 0; y < 40; ++y) {
+                const COLORREF pixel = GetPixel(dc, x, y);
+                red = red || pixel == RGB(255, 0, 0);
+                if (pixel == ground) continue;
+                EXPECT_TRUE(x >= 10 && x < 210 && y >= 5 && y < 25) << x << "," << y << " " << std::hex << pixel;
+                if (firstInk < 0) firstInk = x - 10;
+                if (x >= 30 || c.icon == 0) firstText = firstText < 0 ? x - 10 : firstText;
+            }
+        EXPECT_FALSE(red);
+        EXPECT_EQ(firstInk >= c.firstInk && firstInk <= c.firstInk + 2, true) << firstInk;
+        if (c.text) {
+            EXPECT_GE(firstText, c.textFrom);
+            EXPECT_LE(firstText, c.textFrom + 3);
+        } else {
+            EXPECT_EQ(firstText, -1);
+        }
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    EXPECT_FALSE(Mdl_DrawIconTextItemEx(nullptr, 0, u"x"));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "sheet_context.h"
 #include "text_format.h"
 #include "win/commctrl.h"
+#include "win/user32_paint.h"
 #include "win/wstr.h"
 
 BOOL Mdl_ShowHelp(HWND window, UINT command, ULONG_PTR data)
@@ -74,6 +75,30 @@ void Mdl_AlignSliderZeroLabel(HWND dialog, void*, int trackBarId, int labelId)
     const LONG left = thumb.left + (thumbWidth + 1) / 2 - (labelWidth + 1) / 2;
     MoveWindow(label, left, box.top, labelWidth, box.bottom - box.top, FALSE);
 }
+
+BOOL Mdl_DrawIconTextItemEx(const DRAWITEMSTRUCT* item, int iconId, LPCWSTR text)
+{
+    if (!item) return FALSE;
+    HDC dc = item->hDC;
+    const RECT& box = item->rcItem;
+    if (iconId != 0) {
+        const int side = box.bottom - box.top;
+        if (HICON icon = LoadIconW(nullptr, MAKEINTRESOURCEW(static_cast<WORD>(iconId))))
+            DrawIconEx(dc, box.left, box.top, icon, side, side, 0, nullptr, DI_NORMAL);
+    }
+    if (!text) return TRUE;
+    const int colour = (item->itemState & ODS_SELECTED) ? COLOR_HIGHLIGHTTEXT
+                       : (item->itemState & ODS_DISABLED) ? COLOR_GRAYTEXT
+                                                          : COLOR_WINDOWTEXT;
+    SetTextColor(dc, GetSysColor(colour));
+    const int previousMode = SetBkMode(dc, TRANSPARENT);
+    const int indent = (iconId == 0 && (item->itemState & ODS_COMBOBOXEDIT)) ? 4 : 20;
+    const BOOL drawn = TextOutW(dc, box.left + indent, box.top + 1, text, static_cast<int>(wstr::Length(text)));
+    SetBkMode(dc, previousMode);
+    return drawn;
+}
+
+void Mdl_DrawIconTextItem(const DRAWITEMSTRUCT* item, int iconId, LPCWSTR text) { Mdl_DrawIconTextItemEx(item, iconId, text); }
 
 void Mdl_SetDlgItemNumber(HWND dialog, void*, LPCSTR key, int keyLength, const DlgDispStringRow* table, int value, int id,
                           BOOL noSign)

@@ -27,6 +27,14 @@ void Mdl_AlignSliderZeroLabel(HWND dialog, void* reserved, int trackBarId, int l
 // format of the data: only one number is passed to it.
 void Mdl_SetDlgItemNumber(HWND dialog, void* reserved, LPCSTR key, int keyLength, const DlgDispStringRow* table, int value,
                           int id, BOOL noSign);
+// An owner-drawn list or combo-box item: the system icon `iconId` (none for 0) in a square of the
+// item's height at its top-left corner, and `text` (none for null) transparent in the colour of
+// the item's state, 20 pixels in (4 for the edit part of a combo box without an icon). The
+// context keeps the text colour; its background mode is restored.
+void Mdl_DrawIconTextItem(const DRAWITEMSTRUCT* item, int iconId, LPCWSTR text);
+// The same; whether the text was drawn (1 without a text).
+BOOL Mdl_DrawIconTextItemEx(const DRAWITEMSTRUCT* item, int iconId, LPCWSTR text);
+
 // A warning box with caption and text from the "MessageStr" table, given as character offsets
 // (message number x 290). 1 when both texts are there and the box was shown.
 BOOL Mdl_ShowWarningMessage(HWND owner, int captionOffset, int textOffset, void* reserved);
