@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dib_palette.h"
+#include "model/device_options.h"
 #include "printer_facts.h"
 #include "proc_fixture.h"
 #include "proc_helpers.h"
@@ -368,6 +369,39 @@ TEST_F(ProcTest, IconTextItemsDrawTheIconAndTheTextInTheColourOfTheirState)
         DeleteDC(dc);
     }
     EXPECT_FALSE(Mdl_DrawIconTextItemEx(nullptr, 0, u"x"));
+}
+
+TEST_F(ProcTest, AuthenticationRowsOfTheDeviceOptionListAreRecognised)
+{
+    // Ids need not follow the table order: the row's item data is compared with each option's id.
+    DeviceOptionEntry table[5]{};
+    const struct {
+        const char* key;
+        LONG id;
+    } options[] = {{"OpMachine", 0}, {"devuserauthentication", 7}, {"DevAccountTrack", 3}, {"OpFixSecurePrint", 4}};
+    for (size_t i = 0; i < 4; ++i) {
+        std::strcpy(table[i].key, options[i].key);
+        table[i].id = options[i].id;
+    }
+    DeviceOptionEntry* const saved = g_deviceOptionTable;
+    g_deviceOptionTable = table;
+    HWND page = CreateWindowExW(0, u"STATIC", u"", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+    HWND list = CreateWindowExW(0, u"LISTBOX", u"", WS_CHILD | WS_VISIBLE, 0, 0, 200, 150, page,
+                                reinterpret_cast<HMENU>(static_cast<intptr_t>(1078)), nullptr, nullptr);
+    for (LONG data : {0, 7, 3, 4, 9}) {
+        const LRESULT row = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"option"));
+        SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(row), data);
+    }
+    EXPECT_FALSE(Mdl_IsAuthOptionSelected(page));  // no current row
+    const BOOL expected[] = {FALSE, TRUE, TRUE, FALSE, FALSE};
+    for (int row = 0; row < 5; ++row) {
+        SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+        EXPECT_EQ(Mdl_IsAuthOptionSelected(page), expected[row]) << row;
+    }
+    g_deviceOptionTable = nullptr;
+    EXPECT_FALSE(Mdl_IsAuthOptionSelected(page));
+    g_deviceOptionTable = saved;
+    DestroyWindow(page);
 }
 
 }  // namespace

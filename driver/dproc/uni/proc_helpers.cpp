@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "devmode/user_registry.h"
+#include "model/device_options.h"
+#include "xpd/xpd_file.h"
 #include "printer_facts.h"
 #include "proc_state.h"
 #include "sheet_context.h"
@@ -206,6 +208,21 @@ BOOL Mdl_CanMeasureText(HDC dc, LPCWSTR text, void*, void*)
         if (!GetCharABCWidthsW(dc, *c, *c, &spacing)) return FALSE;
     }
     return TRUE;
+}
+
+BOOL Mdl_IsAuthOptionSelected(HWND page)
+{
+    constexpr int kDeviceOptionList = 1078;
+    HWND list = GetDlgItem(page, kDeviceOptionList);
+    if (!list || !g_deviceOptionTable) return FALSE;
+    const LRESULT row = SendMessageW(list, LB_GETCURSEL, 0, 0);
+    if (row < 0) return FALSE;
+    const LRESULT data = SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(row), 0);
+    for (const DeviceOptionEntry* entry = g_deviceOptionTable; entry->key[0]; ++entry) {
+        if (entry->id != data) continue;
+        if (Xpd_NameEquals(entry->key, "DevUserAuthentication") || Xpd_NameEquals(entry->key, "DevAccountTrack")) return TRUE;
+    }
+    return FALSE;
 }
 
 BOOL Mdl_InterSheetListUsesTabPaper(const PageContext* context)

@@ -54,6 +54,10 @@ int Mdl_GetUserCountryCode();
 // fonts do); 0 at the first character it cannot measure and for a null text.
 BOOL Mdl_CanMeasureText(HDC dc, LPCWSTR text, void* reserved1, void* reserved2);
 
+// 1 when the current row of the page's device-option list carries the id of the option
+// "DevUserAuthentication" or "DevAccountTrack".
+BOOL Mdl_IsAuthOptionSelected(HWND page);
+
 // 1 when the working record uses a per-page list, that list is loaded in the work area and one of
 // its pages is a tab paper.
 BOOL Mdl_InterSheetListUsesTabPaper(const PageContext* context);
