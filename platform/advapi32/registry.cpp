@@ -83,7 +83,9 @@ std::string Folded(std::u16string_view name)
 // A visible key below `parent` (0: a hive root) by name; 0 when there is none.
 int64_t FindChild(int64_t parent, std::u16string_view name)
 {
-    Statement find("SELECT id FROM reg_keys WHERE parent = ? AND folded = ? AND session IN (0, ?)");
+    // The session is filtered on the index's rows ("+"), not looked up through it: a lookup with
+    // IN would build a temporary table (and its page cache) at every call.
+    Statement find("SELECT id FROM reg_keys WHERE parent = ? AND folded = ? AND +session IN (0, ?)");
     find.Bind(1, parent).Bind(2, Folded(name)).Bind(3, state::SessionId());
     return find.Step() ? find.Int(0) : 0;
 }

@@ -8,8 +8,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <thread>
+#include <unordered_map>
+#include <vector>
 
 #include "sandbox/sandbox.h"
 #include "win/platform_control.h"
@@ -48,8 +51,17 @@ constexpr const char* kSchema =
 // How long a process waits for another's transaction before it gives up.
 constexpr int kBusyTimeoutMs = 120000;
 
+// Prepared statements not in use, by their SQL text (looked up without copying the text).
+struct SqlHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view sql) const { return std::hash<std::string_view>{}(sql); }
+};
+using KeptStatements = std::unordered_map<std::string, std::vector<sqlite3_stmt*>, SqlHash, std::equal_to<>>;
+
 struct Connection {
     sqlite3* db = nullptr;
+    uint64_t id = 0;  // tells a statement prepared on an earlier connection from one of this
+    KeptStatements kept;
     std::string file;
     bool tried = false;  // an open was attempted in this sandbox (and failed when db is null)
     int64_t session = 0;
@@ -62,6 +74,49 @@ Connection& Current()
 {
     static Connection* connection = new Connection;
     return *connection;
+}
+
+uint64_t g_lastConnectionId = 0;
+
+// A statement of the connection for `sql`: a kept one, else freshly prepared; null when it
+// cannot be prepared.
+sqlite3_stmt* TakeStatement(Connection& c, const char* sql)
+{
+    auto found = c.kept.find(std::string_view(sql));
+    if (found != c.kept.end() && !found->second.empty()) {
+        sqlite3_stmt* statement = found->second.back();
+        found->second.pop_back();
+        return statement;
+    }
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(c.db, sql, -1, &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return nullptr;
+    }
+    return statement;
+}
+
+// Puts a statement back for the next use of its text: reset, so that it holds no read open, and
+// with its bindings cleared, so that no value of this use is seen by the next.
+void KeepStatement(Connection& c, const char* sql, sqlite3_stmt* statement)
+{
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    auto found = c.kept.find(std::string_view(sql));
+    if (found == c.kept.end()) found = c.kept.emplace(sql, std::vector<sqlite3_stmt*>()).first;
+    found->second.push_back(statement);
+}
+
+// Runs one statement of the connection to its end (the transaction statements), kept for reuse.
+bool ExecKept(Connection& c, const char* sql)
+{
+    sqlite3_stmt* statement = TakeStatement(c, sql);
+    if (statement == nullptr) return false;
+    int code;
+    while ((code = sqlite3_step(statement)) == SQLITE_ROW) {
+    }
+    KeepStatement(c, sql, statement);
+    return code == SQLITE_DONE;
 }
 
 // Waits in short steps: many processes take turns quickly, none is put off for long.
@@ -129,6 +184,9 @@ sqlite3* OpenFile(const std::string& file, int& code)
 void CloseLocked(Connection& c)
 {
     if (c.db) {
+        for (auto& [sql, statements] : c.kept)
+            for (sqlite3_stmt* statement : statements) sqlite3_finalize(statement);
+        c.kept.clear();
         // Keys that lived only as long as this connection go with it.
         sqlite3_stmt* statement = nullptr;
         if (sqlite3_prepare_v2(c.db, "DELETE FROM reg_keys WHERE session = ?", -1, &statement, nullptr) == SQLITE_OK) {
@@ -137,7 +195,8 @@ void CloseLocked(Connection& c)
         }
         sqlite3_finalize(statement);
         Exec(c.db, "DELETE FROM reg_values WHERE key NOT IN (SELECT id FROM reg_keys)");
-        sqlite3_close(c.db);
+        // A statement still in use closes the connection when it is finalized.
+        sqlite3_close_v2(c.db);
     }
     c = Connection();
 }
@@ -167,6 +226,7 @@ sqlite3* DbLocked()
         c.db = OpenFile(c.file, code);
     }
     if (c.db) {
+        c.id = ++g_lastConnectionId;
         std::random_device random;
         c.session = (static_cast<int64_t>(random()) << 31 ^ random()) | 1;
     }
@@ -181,16 +241,27 @@ std::recursive_mutex& Lock()
     return *lock;
 }
 
-Statement::Statement(const char* sql)
+Statement::Statement(const char* sql) : sql_(sql)
 {
     std::lock_guard guard(Lock());
-    if (sqlite3* db = DbLocked()) {
-        if (sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr) != SQLITE_OK) statement_ = nullptr;
+    if (DbLocked()) {
+        Connection& c = Current();
+        statement_ = TakeStatement(c, sql);
+        connection_ = c.id;
     }
     failed_ = statement_ == nullptr;
 }
 
-Statement::~Statement() { sqlite3_finalize(statement_); }
+Statement::~Statement()
+{
+    if (statement_ == nullptr) return;
+    std::lock_guard guard(Lock());
+    Connection& c = Current();
+    if (c.db && c.id == connection_)
+        KeepStatement(c, sql_, statement_);
+    else
+        sqlite3_finalize(statement_);
+}
 
 Statement& Statement::Bind(int index, int64_t value)
 {
@@ -251,7 +322,7 @@ Transaction::Transaction(Kind kind) : guard_(Lock())
         if (ok_) ++c.depth;
         return;
     }
-    if (!Exec(db, kind == Kind::Write ? "BEGIN IMMEDIATE" : "BEGIN DEFERRED")) return;
+    if (!ExecKept(c, kind == Kind::Write ? "BEGIN IMMEDIATE" : "BEGIN DEFERRED")) return;
     c.depth = 1;
     c.writing = kind == Kind::Write;
     outermost_ = true;
@@ -272,8 +343,8 @@ bool Transaction::Commit()
     c.writing = false;
     bool failed = failed_ || c.failed;
     c.failed = false;
-    if (!failed && Exec(c.db, "COMMIT")) return true;
-    Exec(c.db, "ROLLBACK");
+    if (!failed && ExecKept(c, "COMMIT")) return true;
+    ExecKept(c, "ROLLBACK");
     return false;
 }
 
@@ -289,7 +360,7 @@ Transaction::~Transaction()
     c.depth = 0;
     c.writing = false;
     c.failed = false;
-    Exec(c.db, "ROLLBACK");
+    ExecKept(c, "ROLLBACK");
 }
 
 std::string DatabaseFile()

@@ -18,7 +18,10 @@ namespace platform::state {
 // Guards this process's connection; held for the whole of a transaction.
 std::recursive_mutex& Lock();
 
-// A prepared statement of the current connection, finalized when it goes out of scope.
+// A prepared statement of the current connection. Statements are kept per connection by their SQL
+// text: one is prepared at its first use, and when a Statement goes out of scope it is reset, its
+// bindings cleared and it is kept for the next use of the same text. The kept ones are finalized
+// when the connection closes (a sandbox reset included).
 class Statement {
 public:
     explicit Statement(const char* sql);
@@ -41,6 +44,8 @@ public:
 
 private:
     sqlite3_stmt* statement_ = nullptr;
+    const char* sql_ = nullptr;
+    uint64_t connection_ = 0;  // the connection it was prepared on
     bool failed_ = false;
 };
 
