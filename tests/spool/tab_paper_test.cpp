@@ -30,18 +30,21 @@ protected:
         std::string directory = testing_support::DriverDirectory();
         if (value != nullptr) {
             const fs::path copy = fs::path(sandbox_) / (std::string("driver-") + value);
-            fs::copy(directory, copy, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-            std::ifstream in(copy / "QELMAR_D.XPD", std::ios::binary);
-            std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-            in.close();
-            const size_t key = data.find(std::string("PPS_TabPaperSetting\0", 20));
-            ASSERT_NE(key, std::string::npos);
-            const size_t field = data.find("TYPE2", key);
-            ASSERT_LT(field - key, 64u);
-            std::string text(value);
-            text.resize(5, '\0');
-            data.replace(field, 5, text);
-            std::ofstream(copy / "QELMAR_D.XPD", std::ios::binary | std::ios::trunc) << data;
+            // Made once per value: its libraries stay loaded after a session on them closes.
+            if (!fs::exists(copy)) {
+                fs::copy(directory, copy, fs::copy_options::recursive);
+                std::ifstream in(copy / "QELMAR_D.XPD", std::ios::binary);
+                std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+                in.close();
+                const size_t key = data.find(std::string("PPS_TabPaperSetting\0", 20));
+                ASSERT_NE(key, std::string::npos);
+                const size_t field = data.find("TYPE2", key);
+                ASSERT_LT(field - key, 64u);
+                std::string text(value);
+                text.resize(5, '\0');
+                data.replace(field, 5, text);
+                std::ofstream(copy / "QELMAR_D.XPD", std::ios::binary | std::ios::trunc) << data;
+            }
             directory = copy.string();
         }
         platform::MountDirectory(platform::kPrinterDriverDirectory, directory);
@@ -199,6 +202,57 @@ TEST_F(TabPaperTest, ReplayRunsTheTabStreamsOfTheMarkedPages)
         ASSERT_TRUE(session_.EndDoc());
         session_.Close();
         EXPECT_EQ(Frame(), c.frame);
+        ClosePrinter(printer_);
+        printer_ = nullptr;
+    }
+}
+
+// Inter-sheet pages captured between the pages of a document (two of them, the second while
+// the first would still wait in a spooled job) print on sheets of their own before the next page,
+// in the same sequence of sheets whether the job is written straight or spooled and replayed.
+TEST_F(TabPaperTest, CapturedInterSheetPagesPrintAtTheSamePointWhenSpooled)
+{
+    using V = std::vector<std::string>;
+    // The sheets of the job by what is on them: a document page strokes its path, a captured
+    // page carries only what was captured (the page transform reset).
+    auto sheets = [this] {
+        const pclxl::Stream stream = pclxl::Decode(JobBytes());
+        EXPECT_TRUE(stream.ok()) << (stream.errors.empty() ? "" : stream.errors.front());
+        V result;
+        bool open = false;
+        for (const pclxl::Operation& op : stream.operations) {
+            const std::string name = op.Name();
+            if (name == "BeginPage") {
+                result.emplace_back("empty");
+                open = true;
+            } else if (name == "EndPage") {
+                open = false;
+            } else if (open && name == "PaintPath") {
+                result.back() = "page";
+            } else if (open && name == "SetPageDefaultCTM" && result.back() == "empty") {
+                result.back() = "captured";
+            }
+        }
+        return result;
+    };
+    const V expected = {"page", "captured", "page", "captured", "page"};
+    const platform::engine::Document document = DrawnPages();
+    for (const bool spooled : {false, true}) {
+        SCOPED_TRACE(spooled ? "spooled" : "written straight");
+        Open("TYPE1", spooled);
+        ASSERT_TRUE(session_.StartDoc(u"tab", jobId_));
+        for (int page = 0; page < 3; ++page) {
+            if (page > 0) {
+                ASSERT_EQ(Escape(DriverEscape::SetTabProcMode, Dword(1)), 1u);
+                ASSERT_EQ(Escape(DriverEscape::BeginTabPage), 1u);
+                ASSERT_EQ(Escape(DriverEscape::SetPageDefaultCtm), 1u);
+                ASSERT_EQ(Escape(DriverEscape::EndTabPage), 1u);
+            }
+            ASSERT_TRUE(session_.PrintPage(document.pages[page], page + 1));
+        }
+        ASSERT_TRUE(session_.EndDoc());
+        session_.Close();
+        EXPECT_EQ(sheets(), expected);
         ClosePrinter(printer_);
         printer_ = nullptr;
     }

@@ -69,6 +69,7 @@ void Rnd_CopyJobDescription(const RenderPdev* pdev, BYTE* out, bool forPage)
         offsetof(RenderPdev, pageSpool),          offsetof(RenderPdev, jobSpool),
         offsetof(RenderPdev, sectionSegments),    offsetof(RenderPdev, pageSegments),
         offsetof(RenderPdev, parkedSpool),        offsetof(RenderPdev, interSheetList),
+        offsetof(RenderPdev, interSheetSegments),
         offsetof(RenderPdev, beginPageTemplates), offsetof(RenderPdev, pjlStartTemplates),
         offsetof(RenderPdev, pjlEndTemplates),    offsetof(RenderPdev, colorCommandSets),
         kWriter + offsetof(XlWriter, sink),       kWriter + offsetof(XlWriter, host),

@@ -102,7 +102,7 @@ void BeginLayoutPage(RenderPdev* pdev)
 {
     OEMDEV* dm = &pdev->currentBlock->oem;
     if (pdev->sheetPageCount % Rnd_GetNupLayout(pdev)->pages == 0) {
-        Rnd_TabStepsBeforeSheet(pdev, Rnd_PageCopies(pdev), true);
+        Rnd_TabStepsBeforeSheet(pdev, Rnd_PageCopies(pdev), kSheetWrittenStraight);
         PageSettings settings;
         Rnd_GetPageSettings(pdev, &settings);
         std::memcpy(pdev->pageSettings, &settings, sizeof settings);
@@ -199,9 +199,10 @@ void Rnd_BeginPage(RenderPdev* pdev)
     pdev->xl.dwPageContent = 0;
     Rnd_StartPageText(pdev);
     if (pdev->spoolingOn != 0) {
+        Rnd_RecordInterSheet(pdev);
         Rnd_BeginSpooledPage(pdev);
     } else if (!Rnd_IsNupOrBooklet(pdev)) {
-        Rnd_TabStepsBeforeSheet(pdev, Rnd_PageCopies(pdev), true);
+        Rnd_TabStepsBeforeSheet(pdev, Rnd_PageCopies(pdev), kSheetWrittenStraight);
         Xl_StartPage(pdev->xl);
         Rnd_TabStepsAfterBeginPage(pdev);
         pdev->sheetPageOpen = 1;

@@ -237,7 +237,10 @@ struct RenderPdev {
     SHORT currentCustomPaper;        // custom paper the custom-paper lines read: 0 the document's, 1-29 list entries
     BYTE pjlDeviceFontState[60];
     DeviceFontEntry* deviceFonts;    // the device-font table, one entry per device font
-    BYTE reserved_29912[912];
+    void* interSheetSegments;        // inter-sheet pages captured in a spooled job, kind = the page they precede
+    LONG interSheetSegmentCount;
+    LONG interSheetsReplayed;        // those printed so far in the copy being replayed
+    BYTE reserved_29928[896];
     WORD signature2;                 // 0x8940
     BYTE reserved_30826[6];
     void* beginPageTemplates;

@@ -177,6 +177,7 @@ void Rnd_ReplayJob(RenderPdev* pdev)
         // Collated copies: the whole document again, each copy from a front side.
         for (WORD copy = 0; ok && copy < repeats; ++copy) {
             if (copy > 0) StartCopyOnFrontSide(pdev, copies);
+            pdev->interSheetsReplayed = 0;
             Rnd_UsePageSettings(pdev, &Pages(pdev)[0].settings);
             if (booklet && (oem.nFrontCoverMode != 0 || c != 0) && (Rnd_HasDriverFrontCover(pdev) || c != 0))
                 ok = Rnd_ReplayBookletCovers(pdev, buffer, copies, a, c, b, d) != 0;
@@ -240,7 +241,7 @@ int Rnd_ReplayRun(RenderPdev* pdev, BYTE* buffer, WORD copies, LONG first, LONG 
             SpoolObj_Reset(static_cast<SpoolObject*>(pdev->pageSpool), 1);
             pdev->spoolingOn = 1;
         } else {
-            Rnd_TabStepsBeforeSheet(pdev, copies, false);
+            Rnd_TabStepsBeforeSheet(pdev, copies, i);
             if (layout) Rnd_BeginLayoutSheet(pdev);
             else Xl_StartPage(xl);
             Rnd_TabStepsAfterBeginPage(pdev);
@@ -314,7 +315,7 @@ int ReplayPosterSheets(RenderPdev* pdev, BYTE* buffer, WORD copies, LONG pageInd
     const bool layout = Rnd_IsNupOrBooklet(pdev);
     for (LONG row = 0; row < tiles; ++row) {
         for (LONG column = 0; column < tiles; ++column) {
-            Rnd_TabStepsBeforeSheet(pdev, copies, false);
+            Rnd_TabStepsBeforeSheet(pdev, copies, pageIndex);
             Xl_StartPage(xl);
             Rnd_TabStepsAfterBeginPage(pdev);
             if (dm.nFormLaying == 0) Rnd_ApplyOverlayIfDue(pdev);

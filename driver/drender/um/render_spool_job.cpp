@@ -194,6 +194,10 @@ void Rnd_ReleaseSpoolState(RenderPdev* pdev)
     SpoolSeg_FreeArray(Pages(pdev));
     pdev->pageSegments = nullptr;
     pdev->pageSegmentCount = 0;
+    SpoolSeg_FreeArray(static_cast<SpoolSegment*>(pdev->interSheetSegments));
+    pdev->interSheetSegments = nullptr;
+    pdev->interSheetSegmentCount = 0;
+    pdev->interSheetsReplayed = 0;
     // The page object may hold the job header until its section is closed.
     DestroyWiped(PageSpool(pdev));
     pdev->pageSpool = nullptr;
@@ -214,10 +218,13 @@ void Rnd_MoveSpoolState(RenderPdev* from, RenderPdev* to)
     to->sectionSegmentCount = from->sectionSegmentCount;
     to->pageSegments = from->pageSegments;
     to->pageSegmentCount = from->pageSegmentCount;
+    to->interSheetSegments = from->interSheetSegments;
+    to->interSheetSegmentCount = from->interSheetSegmentCount;
     to->parkedSpool = from->parkedSpool;
     to->captureActive = from->captureActive;
     to->savedSpoolingOn = from->savedSpoolingOn;
     to->overlayStreamDefined = from->overlayStreamDefined;
     from->pageSpool = from->jobSpool = from->sectionSegments = from->pageSegments = from->parkedSpool = nullptr;
-    from->sectionSegmentCount = from->pageSegmentCount = from->captureActive = 0;
+    from->interSheetSegments = nullptr;
+    from->sectionSegmentCount = from->pageSegmentCount = from->interSheetSegmentCount = from->captureActive = 0;
 }

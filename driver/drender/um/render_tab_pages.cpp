@@ -249,30 +249,83 @@ void Xl_PrintInterSheetTexts(RenderPdev* pdev, bool ownPage, WORD copies, int pr
     xl.page.nSideCount = sides;
 }
 
-void Rnd_FlushInterSheet(RenderPdev* pdev)
+namespace {
+
+// Takes the parked inter-sheet capture and leaves capture mode; null when none was captured.
+SpoolObject* TakeCapture(RenderPdev* pdev)
 {
-    if (pdev->tabFlags[kCaptureMode] == 0) return;
+    if (pdev->tabFlags[kCaptureMode] == 0) return nullptr;
     pdev->tabFlags[kCaptureMode] = 0;
     auto* capture = static_cast<SpoolObject*>(pdev->parkedSpool);
     pdev->parkedSpool = nullptr;
+    return capture;
+}
+
+// The captured bytes of an inter-sheet page, printed on a page of their own (capture mode is
+// clear, so the page is drawn directly).
+void PrintInterSheetBytes(RenderPdev* pdev, const SpoolSegment& segment)
+{
+    if (!Rnd_BeginInterSheet(pdev)) return;
+    BYTE* buffer = static_cast<BYTE*>(Rnd_AllocZeroed(kReplayBufferSize));
+    if (buffer != nullptr) Rnd_CopySegment(pdev, &segment, buffer, kReplayBufferSize, nullptr);
+    Rnd_Free(buffer);
+    Rnd_EndInterSheet(pdev);
+}
+
+// Replay: the recorded inter-sheet pages that come before the page of index `page`, each once
+// in the copy being replayed. Capture mode set by later escapes waits while they print.
+void ReplayInterSheets(RenderPdev* pdev, LONG page)
+{
+    const auto* recorded = static_cast<const SpoolSegment*>(pdev->interSheetSegments);
+    if (recorded == nullptr) return;
+    const DWORD captureMode = pdev->tabFlags[kCaptureMode];
+    pdev->tabFlags[kCaptureMode] = 0;
+    for (; pdev->interSheetsReplayed < pdev->interSheetSegmentCount; ++pdev->interSheetsReplayed) {
+        const SpoolSegment& segment = recorded[pdev->interSheetsReplayed];
+        if (segment.kind - 1 > page) break;
+        PrintInterSheetBytes(pdev, segment);
+    }
+    pdev->tabFlags[kCaptureMode] = captureMode;
+}
+
+}  // namespace
+
+void Rnd_FlushInterSheet(RenderPdev* pdev)
+{
+    SpoolObject* capture = TakeCapture(pdev);
     if (capture == nullptr) return;
-    if (Rnd_BeginInterSheet(pdev)) {
-        SpoolSegment segment;
-        PageSettings settings;
-        Rnd_GetPageSettings(pdev, &settings);
-        SpoolSeg_Init(&segment, 0, capture, &settings);
-        BYTE* buffer = static_cast<BYTE*>(Rnd_AllocZeroed(kReplayBufferSize));
-        if (buffer != nullptr) Rnd_CopySegment(pdev, &segment, buffer, kReplayBufferSize, nullptr);
-        Rnd_Free(buffer);
-        Rnd_EndInterSheet(pdev);
+    SpoolSegment segment;
+    PageSettings settings;
+    Rnd_GetPageSettings(pdev, &settings);
+    SpoolSeg_Init(&segment, 0, capture, &settings);
+    PrintInterSheetBytes(pdev, segment);
+    SpoolObj_Destroy(capture);
+}
+
+void Rnd_RecordInterSheet(RenderPdev* pdev)
+{
+    if (g_modelRecord == nullptr || g_modelRecord->PPS_TabPaperSetting != 1 || pdev->captureActive != 0) return;
+    SpoolObject* capture = TakeCapture(pdev);
+    if (capture == nullptr) return;
+    // Numbered as the page about to be recorded: a blank page that is dropped passes the capture
+    // on to the next recorded page.
+    SpoolSegment segment;
+    SpoolSeg_Init(&segment, pdev->pageSegmentCount + 1, capture, nullptr);
+    auto* recorded = static_cast<SpoolSegment*>(pdev->interSheetSegments);
+    auto* job = static_cast<SpoolObject*>(pdev->jobSpool);
+    SpoolSegment* grown = job != nullptr ? SpoolSeg_Append(recorded, pdev->interSheetSegmentCount, &segment, job) : nullptr;
+    if (grown != nullptr) {
+        pdev->interSheetSegments = grown;
+        ++pdev->interSheetSegmentCount;
     }
     SpoolObj_Destroy(capture);
 }
 
-void Rnd_TabStepsBeforeSheet(RenderPdev* pdev, WORD copies, bool flushCaptured)
+void Rnd_TabStepsBeforeSheet(RenderPdev* pdev, WORD copies, LONG replayedPage)
 {
     const LONG setting = g_modelRecord != nullptr ? g_modelRecord->PPS_TabPaperSetting : 0;
-    if (setting == 1 && flushCaptured) Rnd_FlushInterSheet(pdev);
+    if (setting == 1 && replayedPage == kSheetWrittenStraight) Rnd_FlushInterSheet(pdev);
+    if (setting == 1 && replayedPage >= 0) ReplayInterSheets(pdev, replayedPage);
     if (setting != 2) return;
     const long page = SheetPageNumber(pdev);
     Xl_PrintInterSheetTexts(pdev, true, copies, 4, page);

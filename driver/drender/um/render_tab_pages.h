@@ -5,11 +5,18 @@
 
 #include "render_pdev.h"
 
-// Before a sheet opens: switch 1 prints a captured inter-sheet page (pages written straight,
-// `flushCaptured`); switch 2 prints the sheets
-// inserted before this page (print type 4) and finds the tab entry of the page itself (print
-// types 1 and 3), so that BeginPage takes its tab paper.
-void Rnd_TabStepsBeforeSheet(RenderPdev* pdev, WORD copies, bool flushCaptured);
+// `Rnd_TabStepsBeforeSheet` of a sheet written straight (not replayed).
+constexpr LONG kSheetWrittenStraight = -1;
+// Before a sheet opens: switch 1 prints a captured inter-sheet page, written straight the parked
+// capture, in the replay those recorded before the pages up to `replayedPage` (index of the
+// sheet's first recorded page); switch 2 prints the sheets inserted before this page (print
+// type 4) and finds the tab entry of the page itself (print types 1 and 3), so that BeginPage
+// takes its tab paper.
+void Rnd_TabStepsBeforeSheet(RenderPdev* pdev, WORD copies, LONG replayedPage);
+// At the start of a page of a spooled job: switch 1 records a captured inter-sheet page in the
+// job's file ahead of the page, so that the replay prints it where a job written straight does,
+// and releases the capture so that the next one is accepted.
+void Rnd_RecordInterSheet(RenderPdev* pdev);
 // After BeginPage (switch 2): the tab-page mark is cleared.
 void Rnd_TabStepsAfterBeginPage(RenderPdev* pdev);
 // Before EndPage: switch 1 runs "TABPROC" when `tabProcDue`; switch 2 prints the captions of the
