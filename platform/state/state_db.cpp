@@ -154,6 +154,20 @@ int QuickCheck(sqlite3* db)
     return code;
 }
 
+// WAL mode, the tables and a structure check, on a freshly opened connection.
+int SetUp(sqlite3* db)
+{
+    int code = sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK) return code;
+    code = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK) return code;
+    code = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
+    if (code == SQLITE_OK) code = QuickCheck(db);
+    if (code == SQLITE_OK) code = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK) Exec(db, "ROLLBACK");
+    return code;
+}
+
 sqlite3* OpenFile(const std::string& file, int& code)
 {
     sqlite3* db = nullptr;
@@ -164,15 +178,13 @@ sqlite3* OpenFile(const std::string& file, int& code)
     }
     sqlite3_busy_handler(db, WaitBusy, nullptr);
     sqlite3_extended_result_codes(db, 0);
-    code = sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
-    if (code == SQLITE_OK) {
-        code = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        if (code == SQLITE_OK) {
-            code = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
-            if (code == SQLITE_OK) code = QuickCheck(db);
-            code = code == SQLITE_OK ? sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr)
-                                     : (Exec(db, "ROLLBACK"), code);
-        }
+    // Processes that open a new database together race to switch it to WAL and to make its
+    // tables; where waiting could deadlock SQLite answers "busy" at once instead of waiting, so
+    // the set-up is tried again within the same limit as any other wait.
+    for (int attempt = 0;; ++attempt) {
+        code = SetUp(db);
+        if (code != SQLITE_BUSY || attempt >= kBusyTimeoutMs) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     if (code != SQLITE_OK) {
         sqlite3_close(db);
