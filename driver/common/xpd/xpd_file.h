@@ -115,6 +115,25 @@ BOOL Xpd_FindKeyValue(XpdFile* file, LPCSTR entryName, LPCSTR key, XpdKeyValueRe
 // FALSE (out set to the empty string) when the offset is 0, a read fails or no terminator lies
 // within the first 291 bytes. Bytes beyond the end of the file read as zero.
 BOOL Xpd_ReadString(XpdFile* file, DWORD offset, char* out, DWORD capacity);
+
+// Walks the text items of the entry `name` and hands each, with its key, to `visit` until it
+// returns false. FALSE when the entry is missing.
+template <typename Visit>
+BOOL Xpd_VisitTextItems(XpdFile* file, LPCSTR name, Visit visit)
+{
+    XpdEntry entry;
+    if (!Xpd_OpenEntry(file, name, &entry)) return FALSE;
+    XpdTextWalk walk;
+    XpdTextItem item;
+    Xpd_BeginTextWalk(&entry, &walk);
+    while (Xpd_NextTextItem(file, &walk, &item)) {
+        char key[kXpdStringCapacity];
+        Xpd_ReadString(file, item.key, key, sizeof key);
+        if (!visit(static_cast<const char*>(key), item)) break;
+    }
+    return TRUE;
+}
+
 // UTF-16 string at `offset` into `out` of `capacity` units: cut to capacity - 1 and terminated.
 // FALSE for an empty text, offset 0 or a failed read, with `out` left untouched (a missing
 // display text keeps the caller's built-in text). A text without terminator within 291 units is

@@ -34,36 +34,24 @@ void* FindRecord(void* list, const char* key)
 
 BOOL Xpd_LoadDlgDispStrings(XpdFile* file, LPCSTR entry, DlgDispStringRow* table)
 {
-    XpdEntry found;
-    if (!table || !Xpd_OpenEntry(file, entry, &found)) return FALSE;
-    XpdTextWalk walk;
-    XpdTextItem item;
-    Xpd_BeginTextWalk(&found, &walk);
-    while (Xpd_NextTextItem(file, &walk, &item)) {
-        char key[32];
-        Xpd_ReadString(file, item.key, key, sizeof key);
+    if (!table) return FALSE;
+    return Xpd_VisitTextItems(file, entry, [&](const char* key, const XpdTextItem& item) {
         for (DlgDispStringRow* row = table; !IsTableEnd(row); ++row) {
             if (!Xpd_NameEquals(row->key, key)) continue;
             Xpd_ReadWString(file, item.text, row->text, kDisplayTextChars);
             break;
         }
-    }
-    return TRUE;
+        return true;
+    });
 }
 
 BOOL Xpd_LoadOptionNames(XpdFile* file, LPCSTR entry, void* list)
 {
-    XpdEntry found;
-    if (!list || !Xpd_OpenEntry(file, entry, &found)) return FALSE;
-    XpdTextWalk walk;
-    XpdTextItem item;
-    Xpd_BeginTextWalk(&found, &walk);
-    while (Xpd_NextTextItem(file, &walk, &item)) {
-        char key[32];
-        Xpd_ReadString(file, item.key, key, sizeof key);
+    if (!list) return FALSE;
+    return Xpd_VisitTextItems(file, entry, [&](const char* key, const XpdTextItem& item) {
         if (void* record = key[0] ? FindRecord(list, key) : nullptr) ReadRecordName(file, item.text, record);
-    }
-    return TRUE;
+        return true;
+    });
 }
 
 int Xpd_LoadOrderedOptionNames(XpdFile* file, LPCSTR entry, void* list)
@@ -108,26 +96,20 @@ BOOL Xpd_ReadRangeLimits(XpdFile* file, LPCSTR entry, LONG* minimum, LONG* maxim
 
 BOOL Xpd_LoadMessageTable(XpdFile* file, LPCSTR entry, HGLOBAL table)
 {
-    XpdEntry found;
-    if (!Xpd_OpenEntry(file, entry, &found)) return FALSE;
-    if (!table) return TRUE;  // a table that could not be allocated is skipped
-    auto* slots = static_cast<WCHAR*>(GlobalLock(table));
-    if (!slots) return TRUE;
-    XpdTextWalk walk;
-    XpdTextItem item;
-    Xpd_BeginTextWalk(&found, &walk);
-    while (Xpd_NextTextItem(file, &walk, &item)) {
-        char key[32];
-        Xpd_ReadString(file, item.key, key, sizeof key);
+    // A table that could not be allocated is skipped; the entry is still reported present.
+    auto* slots = table ? static_cast<WCHAR*>(GlobalLock(table)) : nullptr;
+    const BOOL present = Xpd_VisitTextItems(file, entry, [&](const char* key, const XpdTextItem& item) {
+        if (!slots) return false;
         // The number is the first run of digits in the key ("MSG0012" is 12); none gives 0.
         const char* digits = key;
         while (*digits && !std::isdigit(static_cast<unsigned char>(*digits))) ++digits;
         int number = 0;
         for (; std::isdigit(static_cast<unsigned char>(*digits)) && number <= kMessageSlots; ++digits)
             number = number * 10 + (*digits - '0');
-        if (number >= kMessageSlots) continue;
-        Xpd_ReadWString(file, item.text, slots + static_cast<size_t>(number) * kMessageChars, kMessageChars);
-    }
-    GlobalUnlock(table);
-    return TRUE;
+        if (number < kMessageSlots)
+            Xpd_ReadWString(file, item.text, slots + static_cast<size_t>(number) * kMessageChars, kMessageChars);
+        return true;
+    });
+    if (slots) GlobalUnlock(table);
+    return present;
 }

@@ -195,51 +195,35 @@ void LoadShopSwitch(XpdFile* file)
 // The page-number sample's preview text: item "DPE_PN_Preview_PageNum" of "DPE_PN_Preview".
 void LoadPageNumberPreview(XpdFile* file)
 {
-    XpdEntry entry;
-    if (!Xpd_OpenEntry(file, "DPE_PN_Preview", &entry)) return;
-    XpdTextWalk walk;
-    XpdTextItem item;
-    Xpd_BeginTextWalk(&entry, &walk);
-    while (Xpd_NextTextItem(file, &walk, &item)) {
-        char key[32];
-        Xpd_ReadString(file, item.key, key, sizeof key);
-        if (Xpd_NameEquals(key, "DPE_PN_Preview_PageNum")) {
-            Xpd_ReadWString(file, item.text, g_settings.pageNumberPreview, 48);
-            return;
-        }
-    }
+    Xpd_VisitTextItems(file, "DPE_PN_Preview", [&](const char* key, const XpdTextItem& item) {
+        if (!Xpd_NameEquals(key, "DPE_PN_Preview_PageNum")) return true;
+        Xpd_ReadWString(file, item.text, g_settings.pageNumberPreview, 48);
+        return false;
+    });
 }
 
 // The notice lines of the version page: items keyed "Copyright1..3" (ten characters compared).
 void LoadNoticeLines(XpdFile* file)
 {
     TakeRowText(Ui_DlgTextTable("Dlg_VersionInfo"), "Version_Driver", g_settings.versionLabel, 48);
-    XpdEntry entry;
-    if (!Xpd_OpenEntry(file, "Dlg_VersionInfo", &entry)) return;
-    XpdTextWalk walk;
-    XpdTextItem item;
-    Xpd_BeginTextWalk(&entry, &walk);
-    while (Xpd_NextTextItem(file, &walk, &item)) {
-        char key[32];
-        Xpd_ReadString(file, item.key, key, sizeof key);
+    Xpd_VisitTextItems(file, "Dlg_VersionInfo", [&](const char* key, const XpdTextItem& item) {
         for (int line = 0; line < 3; ++line) {
             const char prefix[] = {'C', 'o', 'p', 'y', 'r', 'i', 'g', 'h', 't', static_cast<char>('1' + line), 0};
             char head[11];
             CopyAscii(head, sizeof head, key);
             if (Xpd_NameEquals(head, prefix)) Xpd_ReadWString(file, item.text, g_settings.noticeLines[line], 91);
         }
-    }
+        return true;
+    });
 }
 
 // The empty overlay choice takes the text of the last item of "Overlay".
 void LoadNoOverlayText(XpdFile* file)
 {
-    XpdEntry entry;
-    if (!Xpd_OpenEntry(file, "Overlay", &entry)) return;
-    XpdTextWalk walk;
-    XpdTextItem item;
-    Xpd_BeginTextWalk(&entry, &walk);
-    while (Xpd_NextTextItem(file, &walk, &item)) Xpd_ReadWString(file, item.text, g_settings.noOverlayText, 48);
+    Xpd_VisitTextItems(file, "Overlay", [&](const char*, const XpdTextItem& item) {
+        Xpd_ReadWString(file, item.text, g_settings.noOverlayText, 48);
+        return true;
+    });
 }
 
 // ---- Load order ----
@@ -504,19 +488,12 @@ int SetDispStringSingle(HINSTANCE module, LPCSTR entry, LPCSTR key, LPWSTR out)
     XpdFile* file = Xpd_Open(path, 0);
     if (!file) return 0;
     int found = 0;
-    XpdEntry located;
-    if (Xpd_OpenEntry(file, entry, &located)) {
-        XpdTextWalk walk;
-        XpdTextItem item;
-        Xpd_BeginTextWalk(&located, &walk);
-        while (!found && Xpd_NextTextItem(file, &walk, &item)) {
-            char itemKey[kXpdStringCapacity];
-            Xpd_ReadString(file, item.key, itemKey, sizeof itemKey);
-            if (!Xpd_NameEquals(itemKey, key)) continue;
-            Xpd_ReadWString(file, item.text, out, kXpdStringChars);
-            found = 1;
-        }
-    }
+    Xpd_VisitTextItems(file, entry, [&](const char* itemKey, const XpdTextItem& item) {
+        if (!Xpd_NameEquals(itemKey, key)) return true;
+        Xpd_ReadWString(file, item.text, out, kXpdStringChars);
+        found = 1;
+        return false;
+    });
     Xpd_Close(file);
     return found;
 }
