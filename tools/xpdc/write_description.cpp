@@ -87,6 +87,8 @@ private:
     void WriteItems(const Entry& entry, uint32_t headerAt);
     void WriteMachines(const Entry& entry, uint32_t headerAt);
     void WriteCommandSets(const Entry& entry, uint32_t headerAt);
+    void WriteNamedPairLists(const Entry& entry, uint32_t headerAt, uint32_t width, const char* countLabel,
+                             const char* pairLabel);
     void WritePairLike(const Entry& entry, uint32_t headerAt);
     void WriteCountry(const Entry& entry, uint32_t headerAt);
     void WriteRange(const Entry& entry, uint32_t headerAt);
@@ -324,32 +326,7 @@ void DescriptionWriter::WriteItems(const Entry& entry, uint32_t headerAt)
 
 void DescriptionWriter::WriteMachines(const Entry& entry, uint32_t headerAt)
 {
-    uint32_t count = static_cast<uint32_t>(entry.items.size());
-    uint32_t array = count ? image_.Reserve(4 * count) : 0;
-    for (uint32_t i = 0; i < count; ++i) {
-        const Item& machine = entry.items[i];
-        RecordBuilder record(24);
-        record.Chars("name", 0, 16, machine.key, machine.pos);
-        record.I32("values", 16, static_cast<int64_t>(machine.pairs.size()), machine.pos);
-        std::vector<RecordBuilder> values;
-        for (const Pair& pair : machine.pairs) {
-            RecordBuilder value(32);
-            value.Chars("key", 0, 16, pair.key, pair.pos);
-            value.Chars("value", 16, 16, pair.value, pair.pos);
-            values.push_back(value);
-        }
-        uint32_t at = image_.Reserve(24);
-        uint32_t valuesAt = values.empty() ? 0 : image_.Reserve(32 * values.size());
-        record.Link(20, valuesAt);
-        record.WriteAt(image_, at);
-        image_.Put32(array + 4 * i, at);
-        report_ += "  item " + record.Listing() + "\n";
-        for (size_t k = 0; k < values.size(); ++k) {
-            values[k].WriteAt(image_, valuesAt + static_cast<uint32_t>(32 * k));
-            report_ += "    value " + values[k].Listing() + "\n";
-        }
-    }
-    WriteItemList(headerAt, count, 0, array);
+    WriteNamedPairLists(entry, headerAt, 16, "values", "value");
 }
 
 // Named command sets: 40-byte items {name[32]; line count; offset of the first line}, each with
@@ -361,33 +338,44 @@ void DescriptionWriter::WriteCommandSets(const Entry& entry, uint32_t headerAt)
     for (const Item& set : entry.items) {
         if (!names.insert(set.key).second) throw CompileError(set.pos, "expected set names that differ (\"" + set.key + "\" twice)");
     }
-    uint32_t count = static_cast<uint32_t>(entry.items.size());
-    uint32_t array = count ? image_.Reserve(4 * count) : 0;
-    for (uint32_t i = 0; i < count; ++i) {
-        const Item& set = entry.items[i];
+    for (const Item& set : entry.items) {
         std::set<std::string> keys;
         for (const Pair& line : set.pairs) {
             if (!keys.insert(line.key).second) throw CompileError(line.pos, "expected line keys that differ within a set (\"" + line.key + "\" twice)");
         }
-        RecordBuilder record(40);
-        record.Chars("name", 0, 32, set.key, set.pos);
-        record.I32("lines", 32, static_cast<int64_t>(set.pairs.size()), set.pos);
-        std::vector<RecordBuilder> lines;
-        for (const Pair& pair : set.pairs) {
-            RecordBuilder line(64);
-            line.Chars("key", 0, 32, pair.key, pair.pos);
-            line.Chars("value", 32, 32, pair.value, pair.pos);
-            lines.push_back(line);
+    }
+    WriteNamedPairLists(entry, headerAt, 32, "lines", "line");
+}
+
+// Items {name[width]; pair count; offset of the first pair}, each with its pairs as consecutive
+// {key[width]; value[width]} records: the machine table and the command sets.
+void DescriptionWriter::WriteNamedPairLists(const Entry& entry, uint32_t headerAt, uint32_t width, const char* countLabel,
+                                            const char* pairLabel)
+{
+    const uint32_t itemSize = width + 8, pairSize = 2 * width;
+    uint32_t count = static_cast<uint32_t>(entry.items.size());
+    uint32_t array = count ? image_.Reserve(4 * count) : 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const Item& named = entry.items[i];
+        RecordBuilder record(itemSize);
+        record.Chars("name", 0, width, named.key, named.pos);
+        record.I32(countLabel, width, static_cast<int64_t>(named.pairs.size()), named.pos);
+        std::vector<RecordBuilder> pairs;
+        for (const Pair& pair : named.pairs) {
+            RecordBuilder value(pairSize);
+            value.Chars("key", 0, width, pair.key, pair.pos);
+            value.Chars("value", width, width, pair.value, pair.pos);
+            pairs.push_back(value);
         }
-        uint32_t at = image_.Reserve(40);
-        uint32_t linesAt = lines.empty() ? 0 : image_.Reserve(64 * lines.size());
-        record.Link(36, linesAt);
+        uint32_t at = image_.Reserve(itemSize);
+        uint32_t pairsAt = pairs.empty() ? 0 : image_.Reserve(pairSize * pairs.size());
+        record.Link(width + 4, pairsAt);
         record.WriteAt(image_, at);
         image_.Put32(array + 4 * i, at);
         report_ += "  item " + record.Listing() + "\n";
-        for (size_t k = 0; k < lines.size(); ++k) {
-            lines[k].WriteAt(image_, linesAt + static_cast<uint32_t>(64 * k));
-            report_ += "    line " + lines[k].Listing() + "\n";
+        for (size_t k = 0; k < pairs.size(); ++k) {
+            pairs[k].WriteAt(image_, pairsAt + static_cast<uint32_t>(pairSize * k));
+            report_ += std::string("    ") + pairLabel + " " + pairs[k].Listing() + "\n";
         }
     }
     WriteItemList(headerAt, count, 0, array);
