@@ -41,6 +41,20 @@ TEST(OptionListIndex, NamesEveryFeatureOnce)
     EXPECT_NE(Mdl_FindFeatureList("zoom"), nullptr) << "names compare without regard to case";
 }
 
+TEST(OptionListIndex, EveryKeyOnceWithinItsList)
+{
+    // A list whose source text runs two values together without a separator names a merged key
+    // ("...Front=2DevOvlSurfacePlacement=0") and repeats the rest.
+    for (const FeatureListRow* rows : {static_cast<const FeatureListRow*>(Mdl_FeatureListIndex()), Mdl_OutsideOptionLists()})
+        for (const FeatureListRow* row = rows; row->name; ++row) {
+            if (!row->list) continue;
+            std::set<std::string> keys;
+            for (const Value& value : Values(row->list)) EXPECT_TRUE(keys.insert(value.key).second) << row->name << ": " << value;
+        }
+    EXPECT_EQ(Values(Mdl_FindFeatureList("DevOvlSurfaceSelPlacement")),
+              (std::vector<Value>{{"DevOvlSurfacePlacement", 0}, {"DevOvlSurfaceBack", 1}, {"DevOvlSurfaceFront", 2}}));
+}
+
 TEST(OptionListIndex, ListsByFeature)
 {
     const struct {

@@ -72,8 +72,7 @@ const ListSpec kIndexLists[] = {
     {"DevOvlSurfaceSelColor", RecordKind::Item, "DevOvlSurfaceDevSetting=0;DevOvlSurfaceFull=1;DevOvlSurfaceBlack=2;DevOvlSurfaceRed=3;"
      "DevOvlSurfaceGreen=4;DevOvlSurfaceBlue=5;DevOvlSurfaceYellow=6;DevOvlSurfaceMagenta=7;"
      "DevOvlSurfaceCyan=8"},
-    {"DevOvlSurfaceSelPlacement", RecordKind::Item, "DevOvlSurfacePlacement=0;DevOvlSurfaceBack=1;DevOvlSurfaceFront=2"
-     "DevOvlSurfacePlacement=0;DevOvlSurfaceBack=1;DevOvlSurfaceFront=2"},
+    {"DevOvlSurfaceSelPlacement", RecordKind::Item, "DevOvlSurfacePlacement=0;DevOvlSurfaceBack=1;DevOvlSurfaceFront=2"},
     {"DevOvlBackSelName", RecordKind::Item, "DevOvlDevSetting{01..100}=1"},
     {"DevOvlBackSelColor", RecordKind::Item, "DevOvlBackDevSetting=0;DevOvlBackFull=1;DevOvlBackBlack=2;DevOvlBackRed=3;DevOvlBackGreen=4;"
      "DevOvlBackBlue=5;DevOvlBackYellow=6;DevOvlBackMagenta=7;DevOvlBackCyan=8"},
@@ -95,8 +94,7 @@ const ListSpec kIndexLists[] = {
     {"HF_PrintPage", RecordKind::Item, "PageAllPages=0;PageNotFCover=1;PageNotFBCover=2"},
     {"HFE_SelectDevSetting", RecordKind::ItemByte, "HFE_DevSetting{01..20}=1"},
     {"HFE_PagetoPrint", RecordKind::Item, "HFE_AllPages=0;HFE_1stPageOnly=1"},
-    {"HFE_TextColor", RecordKind::Item, "HFE_Black=1;HFE_Red=2;HFE_Green=3;HFE_Blue=4;HFE_Yellow=5;HFE_Magenta=6;HFE_Cyan=7"
-     "HFE_Black=1;HFE_Red=2;HFE_Green=3;HFE_Blue=4;HFE_Yellow=5;HFE_Magenta=6;HFE_Cyan=7"},
+    {"HFE_TextColor", RecordKind::Item, "HFE_Black=1;HFE_Red=2;HFE_Green=3;HFE_Blue=4;HFE_Yellow=5;HFE_Magenta=6;HFE_Cyan=7"},
     {"HFE_HeaderPosition", RecordKind::Item, "HFE_HeaderLeft=1;HFE_HeaderCenter=2;HFE_HeaderRight=3"},
     {"HFE_FooterPosition", RecordKind::Item, "HFE_FooterLeft=1;HFE_FooterCenter=2;HFE_FooterRight=3"},
     {"CP_StampType", RecordKind::Switch, "CP_FixedStamp=0;CP_RecordStamp=1"},
@@ -127,8 +125,7 @@ const ListSpec kIndexLists[] = {
     {"ColAdj_ColorMatchType", RecordKind::Item, "CM_TypeAuto=0;CM_TypeVivid=1;CM_TypePhoto=2;CM_TypeColor=3"},
     {"ColAdj_PureBlack", RecordKind::Item, "OT_Auto=0;OT_PureBlack_OFF=1;OT_PureBlack_ON=2"},
     {"ColAdj_Screen", RecordKind::Item, "OT_ScreenAuto=0;OT_ScreenGrad=1;OT_ScreenReso=2;OT_ScreenHiReso=3"},
-    {"ColAdj_Smoothing", RecordKind::Item, "OT_SmoothAuto=0;OT_Smooth_OFF=1;OT_SmoothDark=2;OT_SmoothMedium=3;OT_SmoothLight=4"
-     "OT_SmoothAuto=0;OT_Smooth_OFF=1;OT_SmoothDark=2;OT_SmoothMedium=3;OT_SmoothLight=4"},
+    {"ColAdj_Smoothing", RecordKind::Item, "OT_SmoothAuto=0;OT_Smooth_OFF=1;OT_SmoothDark=2;OT_SmoothMedium=3;OT_SmoothLight=4"},
     {"ColAdj_MatchBalance", RecordKind::Item, "Each_MB_Auto=1;Each_MB_Text=2;Each_MB_Photo=3"},
     {"ColAdj_ScreenSmooth", RecordKind::Item, "Each_SS_Auto=1;Each_SS_Text=2;Each_SS_Photo=3"},
     {"ColAdj_RGBProf", RecordKind::Profile, "ColAdj_DeviceRGB=0;ColAdj_sRGB=1;ColAdj_AppleRGB=129;ColAdj_AdobeRGB1998=128;"
@@ -152,10 +149,8 @@ const ListSpec kIndexLists[] = {
     {"Graph_RGBProf", RecordKind::Item, "Graph_DeviceRGB=0;Graph_sRGB=1"},
     {"Graph_RGBColorMatch", RecordKind::Item, "Graph_Vivid=0;Graph_Photographic=1;Graph_Proof=2;Graph_Match=3"},
     {"Graph_RGBGray", RecordKind::Item, "Graph_4Color=0;Graph_BandG=1;Graph_BlackOnly=2"},
-    {"Graph_Halftone", RecordKind::Item, "Graph_HalftoneText=3;Graph_HalftoneImage=4;Graph_UltraDetail=0;Graph_Detail=1;Graph_Smooth=2"
-     "Graph_HalftoneText=3;Graph_HalftoneImage=4;Graph_UltraDetail=0;Graph_Detail=1;Graph_Smooth=2"},
-    {"SimulationProf", RecordKind::Item, "Simu_None=0;Simu_SWOP=1;Simu_Euroscale=2;Simu_CommercialPress=3;Simu_TOYO=4;Simu_DIC=5"
-     "Simu_None=0;Simu_SWOP=1;Simu_Euroscale=2;Simu_CommercialPress=3;Simu_TOYO=4;Simu_DIC=5"},
+    {"Graph_Halftone", RecordKind::Item, "Graph_HalftoneText=3;Graph_HalftoneImage=4;Graph_UltraDetail=0;Graph_Detail=1;Graph_Smooth=2"},
+    {"SimulationProf", RecordKind::Item, "Simu_None=0;Simu_SWOP=1;Simu_Euroscale=2;Simu_CommercialPress=3;Simu_TOYO=4;Simu_DIC=5"},
     {"DestinationProf", RecordKind::Item, "Dest_Auto=0"},
     {"Simu_CMYKGray", RecordKind::Item, "Simu_4Color=0;Simu_BandG=1;Simu_BlackOnly=2"},
     {"RGBProf", RecordKind::Item, "DeviceRGB=0;sRGB=1"},
@@ -198,8 +193,7 @@ const ListSpec kOutsideLists[] = {
     {"DPE_DateTimePosition", RecordKind::Item, "DPE_DateTimeTopLeft=1;DPE_DateTimeTop=2;DPE_DateTimeTopRight=3;DPE_DateTimeLeft=4;"
      "DPE_DateTimeCenter=5;DPE_DateTimeRight=6;DPE_DateTimeBottomLeft=7;DPE_DateTimeBottom=8;"
      "DPE_DateTimeBottomRight=9"},
-    {"DPE_PageNumSkipPages", RecordKind::Item, "DPE_PageNumSkipNoPages=0;DPE_PageNumSkip1st=1;DPE_PageNumSkip1stLast=2"
-     "DPE_PageNumSkipNoPages=0;DPE_PageNumSkip1st=1;DPE_PageNumSkip1stLast=2"},
+    {"DPE_PageNumSkipPages", RecordKind::Item, "DPE_PageNumSkipNoPages=0;DPE_PageNumSkip1st=1;DPE_PageNumSkip1stLast=2"},
     {"DPE_PageNumPrintCover", RecordKind::Item, "DPE_PageNumPrintFBCover=1;DPE_PageNumPrintBCover=2"},
     {"DPE_PageNumPosition", RecordKind::Item, "DPE_PageNumTopLeft=1;DPE_PageNumTop=2;DPE_PageNumTopRight=3;DPE_PageNumLeft=4;DPE_PageNumCenter=5;"
      "DPE_PageNumRight=6;DPE_PageNumBottomLeft=7;DPE_PageNumBottom=8;DPE_PageNumBottomRight=9"},
