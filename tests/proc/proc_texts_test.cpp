@@ -203,9 +203,13 @@ TEST_F(ProcTest, DialogRowsWithoutControlsTitleTheListColumnsAndOrderSublistsTak
         if (column->item.id == 3) EXPECT_EQ(Text(column->item.name), u"Staple column");
     }
     EXPECT_EQ(values.size(), 9u);
-    EXPECT_EQ(values[0], (std::pair<LONG, const void*>{1, g_modelRecord->PerPageListPrintTypeTable}));
-    EXPECT_EQ(values[2], (std::pair<LONG, const void*>{2, g_modelRecord->PerPageListPaperSrcTable}));
-    EXPECT_EQ(values[4], (std::pair<LONG, const void*>{3, g_modelRecord->PerPageListStapleTable}));
+    // The model record is packed: its table pointers are read by value.
+    const void* printTypes = g_modelRecord->PerPageListPrintTypeTable;
+    const void* paperSources = g_modelRecord->PerPageListPaperSrcTable;
+    const void* staples = g_modelRecord->PerPageListStapleTable;
+    EXPECT_EQ(values[0], (std::pair<LONG, const void*>{1, printTypes}));
+    EXPECT_EQ(values[2], (std::pair<LONG, const void*>{2, paperSources}));
+    EXPECT_EQ(values[4], (std::pair<LONG, const void*>{3, staples}));
     EXPECT_EQ(values[1], (std::pair<LONG, const void*>{6, Mdl_FindFeatureList("PerPageListTabPaper")}));
     EXPECT_EQ(Text(Ui_TextSettings().perPageStartRow), u"Begin");
     EXPECT_EQ(Text(Ui_TextSettings().perPageEndRow), u"");
