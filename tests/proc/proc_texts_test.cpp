@@ -227,6 +227,39 @@ TEST_F(ProcTest, DialogRowsWithoutControlsTitleTheListColumnsAndOrderSublistsTak
     EXPECT_EQ(ColumnTitle(ColumnTable::MediaList, "MediaTypeList_Tray"), u"Tray");
 }
 
+TEST_F(ProcTest, OptionNamesReachEveryListTheirEntryNames)
+{
+    // Front covers made by the driver: the index keeps the driver's list besides the printer's.
+    std::string source = kLayout + "entry \"FeatureSetting\" pairs { \"FCoverPrint\" = \"Driver\" }\n";
+    source += "entry \"FrontCover\" text {\n  item \"Blank_FCover\" \"Blank by driver\"\n"
+              "  item \"Blank_FCover_PJL\" \"Blank by printer\"\n}\n";
+    source += "entry \"DevOvlSurfaceSelName\" text { item \"DevOvlDevSetting02\" \"Second form\" }\n";
+    source += "entry \"CPE_SS_Color\" text { item \"CPE_SS_Magenta\" \"Magenta\" }\n";
+    DriverFolder folder;
+    folder.dataSource = source;
+    Install(folder);
+    ASSERT_NE(g_modelRecord, nullptr);
+    const struct {
+        void* list;
+        const char* key;
+        std::u16string name;
+    } cases[] = {
+        {Mdl_FindOutsideList("FrontCover"), "Blank_FCover_PJL", u"Blank by printer"},
+        {Mdl_FindFeatureList("FrontCover_op"), "Blank_FCover", u"Blank by driver"},
+        {Mdl_FindFeatureList("DevOvlSurfaceSelName"), "DevOvlDevSetting02", u"Second form"},
+        {Mdl_FindFeatureList("DevOvlBackSelName"), "DevOvlDevSetting02", u"Second form"},
+        {Mdl_FindOutsideList("CPE_SS_Color"), "CPE_SS_Magenta", u"Magenta"},
+        {Mdl_FindFeatureList("CPE_SS_Color"), "CPE_SS_Magenta", u"Magenta"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        ASSERT_NE(c.list, nullptr);
+        const void* record = Mdl_FindListRecordByKey(c.list, c.key);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(RecordName(record), c.name);
+    }
+}
+
 TEST_F(ProcTest, ObjectColourListsTakeTheirIdsFromTheKeyMapOfTheirObject)
 {
     std::string source = kLayout;

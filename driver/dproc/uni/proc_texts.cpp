@@ -346,6 +346,7 @@ enum class Step {
     Dialog,       // control texts into the entry's own tables
     DialogInto,   // control texts into the tables of another entry (`target`)
     Names,        // option display names of the list named like the entry
+    NamesInto,    // option display names of the list of another feature (`target`)
     ModelNames,   // option display names of a model table
     Ordered,      // an option list rebuilt in the entry's order
     Range,
@@ -400,7 +401,7 @@ const std::vector<LoadStep>& LoadOrder()
         D("Dlg_CreateOvlForm"), D("Dlg_ImportOvlForm"), S(Special::OverlayDialogTitles), D("Dlg_ManageOvlForm"),
         S(Special::OverlayFormColumns),
         D("Dlg_OverlayInfo"), S(Special::OverlayInfoLabels), S(Special::NoOverlay), N("Ovl_Pages"),
-        N("Ovl_Placement"), S(Special::OverlaySwitch), D("Dlg_DevOverlayInfo"), N("DevOvlSurfaceSelName"),
+        N("Ovl_Placement"), S(Special::OverlaySwitch), D("Dlg_DevOverlayInfo"), N("DevOvlSurfaceSelName"), {Step::NamesInto, "DevOvlSurfaceSelName", Special::None, "DevOvlBackSelName"},
         N("DevOvlSurfaceSelColor"), N("DevOvlSurfaceSelPlacement"), N("DevOvlBackSelColor"),
         N("DevOvlBackSelPlacement"), N("DevOvlPages"), D("Dlg_DevOvlDevFile"), D("Dlg_Watermark"),
         S(Special::WatermarkFaces), N("WM_Style"), N("WM_Color"), N("WM_Box"), S(Special::Watermarks), N("HF_Type"),
@@ -430,16 +431,22 @@ const std::vector<LoadStep>& LoadOrder()
     return order;
 }
 
-// The list whose display names an entry gives: a list outside the index under that name, else
-// the index's list of the feature "<entry>_op", else of the feature itself.
+// The lists whose display names an entry gives, the n-th of them: the lists outside the index
+// under that name, then the index's list of the feature "<entry>_op", else of the feature itself
+// (unless that is one of the lists before it). Covers name both their lists this way.
 void* ListOfEntry(const char* entry, int n = 0)
 {
-    if (void* list = Mdl_FindOutsideList(entry, n)) return list;
-    if (n > 0) return nullptr;
+    int outside = 0;
+    while (Mdl_FindOutsideList(entry, outside)) ++outside;
+    if (n < outside) return Mdl_FindOutsideList(entry, n);
+    if (n > outside) return nullptr;
     char feature[64];
     std::snprintf(feature, sizeof feature, "%s_op", entry);
-    if (void* list = Mdl_FindFeatureList(feature)) return list;
-    return Mdl_FindFeatureList(entry);
+    void* list = Mdl_FindFeatureList(feature);
+    if (!list) list = Mdl_FindFeatureList(entry);
+    for (int i = 0; i < outside; ++i)
+        if (Mdl_FindOutsideList(entry, i) == list) return nullptr;
+    return list;
 }
 
 void* ModelTable(const char* entry)
@@ -592,6 +599,7 @@ void Ui_LoadTexts(XpdFile* file)
         case Step::Dialog: LoadDialogTexts(file, step.entry, nullptr); break;
         case Step::DialogInto: LoadDialogTexts(file, step.entry, step.target); break;
         case Step::Names: LoadNames(file, step.entry); break;
+        case Step::NamesInto: Xpd_LoadOptionNames(file, step.entry, Mdl_FindFeatureList(step.target)); break;
         case Step::ModelNames: Xpd_LoadOptionNames(file, step.entry, ModelTable(step.entry)); break;
         case Step::Ordered: Xpd_LoadOrderedOptionNames(file, step.entry, ListOfEntry(step.entry)); break;
         case Step::Range: LoadRange(file, step.entry); break;
