@@ -21,14 +21,15 @@ constexpr DWORD kBlockMagic = 0x4B4C424D;  // "MBLK"
 void* AllocateBlock(SIZE_T bytes, bool zero)
 {
     if (bytes > (SIZE_T(1) << 40)) return nullptr;
-    auto* header = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + (bytes ? bytes : 1)));
+    // A zeroed block comes from calloc, which does not clear memory that is fresh from the system
+    // (zero already): a large block is then cleared only where it is written.
+    const SIZE_T total = sizeof(BlockHeader) + (bytes ? bytes : 1);
+    auto* header = static_cast<BlockHeader*>(zero ? std::calloc(1, total) : std::malloc(total));
     if (!header) return nullptr;
     header->size = bytes;
     header->magic = kBlockMagic;
     header->locks = 0;
-    void* data = header + 1;
-    if (zero) std::memset(data, 0, bytes);
-    return data;
+    return header + 1;
 }
 
 BlockHeader* HeaderOf(const void* block)

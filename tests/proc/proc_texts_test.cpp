@@ -144,6 +144,180 @@ TEST_F(ProcTest, DataTextsFillTablesListsAndSettingsWithinTheirLimits)
     EXPECT_EQ(std::vector<LONG>(Ui_RangeLimits("DivideFinish"), Ui_RangeLimits("DivideFinish") + 2), (std::vector<LONG>{1, 99}));
 }
 
+std::u16string RecordName(const void* record)
+{
+    WCHAR name[kOptionNameChars];
+    Mdl_GetListRecordName(record, name);
+    return name;
+}
+
+std::u16string ColumnTitle(ColumnTable table, const char* key)
+{
+    for (const ColumnTitleRow* row = Ui_ColumnTitles(table); row->key[0]; ++row)
+        if (std::strcmp(row->key, key) == 0) return row->title;
+    return u"<no column>";
+}
+
+TEST_F(ProcTest, DialogRowsWithoutControlsTitleTheListColumnsAndOrderSublistsTakeTheirNames)
+{
+    std::string source = kLayout;
+    source += "entry \"Dlg_SetNupStyle\" text {\n  item \"Nup\" \"from style\"\n  item \"NupStyle\" \"style order\"\n}\n";
+    source += "entry \"Property_2\" text { item \"NupStyle\" \"layout order\" }\n";
+    source += "entry \"Nup\" text { item \"4up\" \"Four\" }\n";
+    source += "entry \"NupStyle\" text {\n  item \"TopToBottom\" \"Downwards\"\n  item \"UpperRight_Colum\" \"Corner\"\n}\n";
+    source += "entry \"Dlg_PerPageSetting\" text {\n  item \"PerPageListStaple\" \"Staple column\"\n"
+              "  item \"PPList_PrintTypeStart\" \"Begin\"\n  item \"Dlg_PerPageSetting\" \"Caption only\"\n}\n";
+    source += "entry \"Dlg_TabPaperSettings\" text {\n  item \"TabPaperViewGap\" \"Between\"\n"
+              "  item \"PPView_TabPositionNUM\" \"Tabs\"\n}\n";
+    source += "entry \"Dlg_ManageOvlForm\" text { item \"ovlform_locationlist\" \"Where\" }\n";
+    source += "entry \"Dlg_ManageProfile\" text {\n  item \"Prof_Simulation\" \"Sim\"\n  item \"Prof_ProfNameList\" \"Named\"\n}\n";
+    source += "entry \"Dlg_PaperSourceTraySetting\" text { item \"MediaTypeList_Hole\" \"Holes\" }\n";
+    DriverFolder folder;
+    folder.dataSource = source;
+    Install(folder);
+    ASSERT_NE(g_modelRecord, nullptr);
+
+    // The N-up style table: "Property_2" is read after "Dlg_SetNupStyle" and wins for a shared key.
+    EXPECT_EQ(RowText("Dlg_SetNupStyle", "Nup"), u"from style");
+    EXPECT_EQ(RowText("Dlg_SetNupStyle", "NupStyle"), u"layout order");
+    EXPECT_EQ(RecordName(Mdl_FindListRecordByKey(Mdl_FindFeatureList("Nup_op"), "4up")), u"Four");
+    // The order sublists of each page-order kind carry the names of their keys.
+    using Rows = std::vector<std::pair<std::string, LONG>>;
+    EXPECT_EQ(Records(Ui_NupOrderList(0)), (Rows{{"LeftToRight", 0}, {"RightToLeft", 1}}));
+    EXPECT_EQ(Records(Ui_NupOrderList(1)), (Rows{{"TopToBottom", 2}, {"BottomToTop", 3}}));
+    EXPECT_EQ(Records(Ui_NupOrderList(-1)), Records(Ui_NupOrderList(0)));
+    EXPECT_EQ(RecordName(Ui_NupOrderList(1)), u"Downwards");
+    EXPECT_EQ(RecordName(Ui_NupOrderList(2) + 3), u"Corner");
+    EXPECT_EQ(RecordName(Ui_NupOrderList(0)), u"");
+
+    // Per-page list: the title and the value column of a key; the caption row titles nothing.
+    const PerPageColumnTitle* titles = Ui_PerPageColumnTitles();
+    int staple = 0;
+    while (titles[staple].key[0] && std::strcmp(titles[staple].key, "PerPageListStaple") != 0) ++staple;
+    EXPECT_EQ(Text(titles[staple].title), u"Staple column");
+    EXPECT_EQ(titles[staple].kind, 3);
+    EXPECT_EQ(Text(titles[0].title), u"No.");
+    std::vector<std::pair<LONG, const void*>> values;
+    for (const PerPageColumn* column = Ui_PerPageColumns(); column->item.key[0]; ++column) {
+        values.emplace_back(column->item.id, column->values);
+        if (column->item.id == 3) EXPECT_EQ(Text(column->item.name), u"Staple column");
+    }
+    EXPECT_EQ(values.size(), 9u);
+    // The model record is packed: its table pointers are read by value.
+    const void* printTypes = g_modelRecord->PerPageListPrintTypeTable;
+    const void* paperSources = g_modelRecord->PerPageListPaperSrcTable;
+    const void* staples = g_modelRecord->PerPageListStapleTable;
+    EXPECT_EQ(values[0], (std::pair<LONG, const void*>{1, printTypes}));
+    EXPECT_EQ(values[2], (std::pair<LONG, const void*>{2, paperSources}));
+    EXPECT_EQ(values[4], (std::pair<LONG, const void*>{3, staples}));
+    EXPECT_EQ(values[1], (std::pair<LONG, const void*>{6, Mdl_FindFeatureList("PerPageListTabPaper")}));
+    EXPECT_EQ(Text(Ui_TextSettings().perPageStartRow), u"Begin");
+    EXPECT_EQ(Text(Ui_TextSettings().perPageEndRow), u"");
+
+    // Column titles of the other list views: the data's where it has one (keys without regard to
+    // case), the built-in title elsewhere.
+    EXPECT_EQ(ColumnTitle(ColumnTable::TabPaperView, "TabPaperViewGap"), u"Between");
+    EXPECT_EQ(ColumnTitle(ColumnTable::TabPaperView, "TabPaperViewTextPos"), u"TextPostion");
+    EXPECT_EQ(Text(Ui_TextSettings().tabCountPrefix), u"Tabs");
+    EXPECT_EQ(ColumnTitle(ColumnTable::OverlayForms, "OvlForm_LocationList"), u"Where");
+    EXPECT_EQ(ColumnTitle(ColumnTable::OverlayForms, "OvlForm_FileNameList"), u"File Name");
+    EXPECT_EQ(ColumnTitle(ColumnTable::ProfileKinds, "Prof_Simulation"), u"Sim");
+    EXPECT_EQ(ColumnTitle(ColumnTable::ProfileFiles, "Prof_ProfNameList"), u"Named");
+    EXPECT_EQ(ColumnTitle(ColumnTable::MediaList, "MediaTypeList_Hole"), u"Holes");
+    EXPECT_EQ(ColumnTitle(ColumnTable::MediaList, "MediaTypeList_Tray"), u"Tray");
+}
+
+TEST_F(ProcTest, OptionNamesReachEveryListTheirEntryNames)
+{
+    // Front covers made by the driver: the index keeps the driver's list besides the printer's.
+    std::string source = kLayout + "entry \"FeatureSetting\" pairs { \"FCoverPrint\" = \"Driver\" }\n";
+    source += "entry \"FrontCover\" text {\n  item \"Blank_FCover\" \"Blank by driver\"\n"
+              "  item \"Blank_FCover_PJL\" \"Blank by printer\"\n}\n";
+    source += "entry \"DevOvlSurfaceSelName\" text { item \"DevOvlDevSetting02\" \"Second form\" }\n";
+    source += "entry \"CPE_SS_Color\" text { item \"CPE_SS_Magenta\" \"Magenta\" }\n";
+    DriverFolder folder;
+    folder.dataSource = source;
+    Install(folder);
+    ASSERT_NE(g_modelRecord, nullptr);
+    const struct {
+        void* list;
+        const char* key;
+        std::u16string name;
+    } cases[] = {
+        {Mdl_FindOutsideList("FrontCover"), "Blank_FCover_PJL", u"Blank by printer"},
+        {Mdl_FindFeatureList("FrontCover_op"), "Blank_FCover", u"Blank by driver"},
+        {Mdl_FindFeatureList("DevOvlSurfaceSelName"), "DevOvlDevSetting02", u"Second form"},
+        {Mdl_FindFeatureList("DevOvlBackSelName"), "DevOvlDevSetting02", u"Second form"},
+        {Mdl_FindOutsideList("CPE_SS_Color"), "CPE_SS_Magenta", u"Magenta"},
+        {Mdl_FindFeatureList("CPE_SS_Color"), "CPE_SS_Magenta", u"Magenta"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        ASSERT_NE(c.list, nullptr);
+        const void* record = Mdl_FindListRecordByKey(c.list, c.key);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(RecordName(record), c.name);
+    }
+}
+
+TEST_F(ProcTest, ObjectColourListsTakeTheirIdsFromTheKeyMapOfTheirObject)
+{
+    std::string source = kLayout;
+    source += "entry \"Text_RGBProf\" text {\n" +
+              Items({"Text_AdobeRGB1998", "Text_sRGB", "Text_Mine", "Text_DeviceRGB", "Text_BlueAdjust"}) + "}\n";
+    source += "entry \"Img_RGBColorMatch\" text {\n" + Items({"Img_Match", "Img_Vivid"}) + "}\n";
+    // A graphics-only key of the halftone map names nothing in the text list.
+    source += "entry \"Text_Halftone\" text {\n" + Items({"Text_Smooth", "Text_HalftoneText", "Graph_Detail"}) + "}\n";
+    source += "entry \"Graph_Halftone\" text {\n" + Items({"Graph_HalftoneImage", "Graph_Smooth"}) + "}\n";
+    source += "entry \"Graph_RGBGray\" text {\n" + Items({"Graph_4Color", "Graph_BandG", "Graph_BlackOnly", "Graph_More"}) + "}\n";
+    DriverFolder folder;
+    folder.dataSource = source;
+    Install(folder);
+    ASSERT_NE(g_modelRecord, nullptr);
+
+    using Rows = std::vector<std::pair<std::string, LONG>>;
+    // The short RGB list takes the first two items, the full list all of them.
+    EXPECT_EQ(Records(Mdl_FindFeatureList("Text_RGBProf")), (Rows{{"Text_AdobeRGB1998", 128}, {"Text_sRGB", 1}}));
+    EXPECT_EQ(Records(Ui_FullRgbSourceList(ColorObject::Text)),
+              (Rows{{"Text_AdobeRGB1998", 128}, {"Text_sRGB", 1}, {"Text_Mine", 0}, {"Text_DeviceRGB", 0}, {"Text_BlueAdjust", 141}}));
+    EXPECT_EQ(RecordName(Ui_FullRgbSourceList(ColorObject::Text) + 4), u"Text_BlueAdjust text");
+    // Without its entry the image lists keep their built-in records; the graphics ones are emptied.
+    EXPECT_EQ(Records(Mdl_FindFeatureList("Img_RGBProf")), (Rows{{"Img_DeviceRGB", 0}, {"Img_sRGB", 1}}));
+    EXPECT_EQ(Records(Ui_FullRgbSourceList(ColorObject::Image)).size(), 16u);
+    EXPECT_EQ(Records(Mdl_FindFeatureList("Graph_RGBProf")), Rows{});
+    EXPECT_EQ(Records(Ui_FullRgbSourceList(ColorObject::Graphics)), Rows{});
+    EXPECT_EQ(Records(Mdl_FindFeatureList("Img_RGBColorMatch")), (Rows{{"Img_Match", 3}, {"Img_Vivid", 0}}));
+    EXPECT_EQ(Records(Mdl_FindFeatureList("Text_Halftone")), (Rows{{"Text_Smooth", 2}, {"Text_HalftoneText", 0}, {"Graph_Detail", 0}}));
+    EXPECT_EQ(Records(Mdl_FindFeatureList("Graph_Halftone")), (Rows{{"Graph_HalftoneImage", 4}, {"Graph_Smooth", 2}}));
+    // Items beyond a list's capacity are dropped.
+    EXPECT_EQ(Records(Mdl_FindFeatureList("Graph_RGBGray")), (Rows{{"Graph_4Color", 0}, {"Graph_BandG", 1}, {"Graph_BlackOnly", 2}}));
+}
+
+TEST_F(ProcTest, ColourAdjustmentTextsFillTheTablesOfTheModelsDialogType)
+{
+    struct Case {
+        const char* setting;  // the model's "Dlg_ColorAdjust", nullptr for none
+        bool typeOneTable;
+        bool pageTables;
+    } cases[] = {{"TYPE1", true, false}, {"TYPE2", false, true}, {"Disable", false, false}, {nullptr, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting ? c.setting : "none");
+        std::string source = kLayout;
+        if (c.setting) source += "entry \"FeatureSetting\" pairs { \"Dlg_ColorAdjust\" = \"" + std::string(c.setting) + "\" }\n";
+        source += "entry \"Dlg_ColorAdjust\" text { item \"Dlg_ColorAdjust\" \"Adjust\" }\n";
+        source += "entry \"Dlg_ColorAdjust_T1\" text { item \"Dlg_ColorAdjust_T1\" \"Adjust one\" }\n";
+        DriverFolder folder;
+        folder.dataSource = source;
+        Install(folder);
+        ASSERT_NE(g_modelRecord, nullptr);
+        const bool offered = c.typeOneTable || c.pageTables;
+        EXPECT_EQ(Text(Ui_DlgTextTable("Dlg_ColorAdjust", 0)->text), c.typeOneTable ? u"Adjust" : u"");
+        for (int n = 1; n <= 6; ++n) EXPECT_EQ(Text(Ui_DlgTextTable("Dlg_ColorAdjust", n)->text), c.pageTables ? u"Adjust" : u"");
+        EXPECT_EQ(Text(Ui_DlgTextTable("Dlg_ColorAdjust_T1")->text), offered ? u"Adjust one" : u"");
+        Detach();
+    }
+}
+
 TEST_F(ProcTest, WithoutDataEveryTextKeepsItsBuiltInContent)
 {
     Install({{"QELMAR_D.XPD"}});
@@ -168,6 +342,11 @@ TEST_F(ProcTest, ShippedDataGivesEveryMessageTableAndTheSettingsTheirTexts)
     EXPECT_EQ(RowText("Property_0", "ViewPrinter"), u"Printer View");
     EXPECT_EQ(Text(Ui_TextSettings().versionLabel), u"Version");
     EXPECT_FALSE(Text(Ui_TextSettings().noticeLines[0]).empty());
+    // The dialogs' rows without controls: column titles; the model's colour adjustment type 2.
+    EXPECT_EQ(ColumnTitle(ColumnTable::MediaList, "MediaTypeList_EPN"), u"Paper Name");
+    EXPECT_EQ(Text(Ui_PerPageColumnTitles()[0].title), u"Page");
+    EXPECT_EQ(Text(Ui_DlgTextTable("Dlg_ColorAdjust", 3)->text), u"Color Adjust");
+    EXPECT_EQ(RecordName(Ui_NupOrderList(2)), u"Left then Down");
 }
 
 // A dialog with a caption and the view-switch button, OK and Cancel.

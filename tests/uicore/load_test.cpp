@@ -7,6 +7,7 @@
 
 #include "compiler.h"
 #include "password.h"
+#include "printer_facts.h"
 #include "uicore_fixture.h"
 #include "win/advapi32.h"
 #include "win/platform_control.h"
@@ -157,6 +158,35 @@ TEST_F(OwnDataTest, WithoutItsSettingsLibraryEveryStepOfItGivesUp)
     EXPECT_FALSE(Udc_ValidateDModeBlock(block.get()));
     EXPECT_EQ(DrvDeviceCapabilities(printer, printerName_.data(), 1, nullptr, nullptr), 0xFFFFFFFFu);
     EXPECT_EQ(_UduPrinterEventInitialize(printerName_.data()), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// QELMAR_C's printer name and the shared one read the same name; for a handle that gives none,
+// QELMAR_C's answers FALSE with its whole buffer cleared, the shared one FALSE with its last unit 0.
+TEST_F(UicoreInProcessTest, PrinterNameOfAHandleAnswersAsEachLibraryDid)
+{
+    HANDLE printer = Open();
+    ASSERT_NE(printer, nullptr);
+    WCHAR ours[260];
+    WCHAR shared[260];
+    std::memset(ours, 0xAB, sizeof ours);
+    EXPECT_TRUE(Udc_GetPrinterNameFromHandle(printer, ours));
+    EXPECT_TRUE(Mdl_GetPrinterName(printer, shared, 260));
+    EXPECT_EQ(std::u16string(ours), std::u16string(spool_test::kPrinter));
+    EXPECT_EQ(std::u16string(shared), std::u16string(ours));
+    EXPECT_EQ(ours[259], 0);
+
+    HANDLE invalid = reinterpret_cast<HANDLE>(static_cast<intptr_t>(0x5151));
+    std::memset(ours, 0xAB, sizeof ours);
+    std::memset(shared, 0xAB, sizeof shared);
+    EXPECT_FALSE(Udc_GetPrinterNameFromHandle(invalid, ours));
+    EXPECT_FALSE(Mdl_GetPrinterName(invalid, shared, 260));
+    for (WCHAR unit : ours) ASSERT_EQ(unit, 0);
+    EXPECT_EQ(shared[259], 0);
+    EXPECT_EQ(shared[0], 0xABAB);
 }
 
 }  // namespace

@@ -486,20 +486,22 @@ void Mdl_ApplyCoverPrintMode(const ModelRecord* model, OEMDEV& r)
     r.nFrontCoverMode = frontByDriver ? 1 : 4;
     r.nBackCoverMode = backByDriver ? 1 : 4;
     // The driver lists the index starts with are kept here, so that a row pointed at the printer
-    // list can be pointed back and the driver list stays owned.
+    // list can be pointed back and the driver list stays owned. A row that does not hold the
+    // printer list holds the driver list (also a fresh one after the lists were freed and built
+    // again), so it is taken anew each time.
     static void* frontDriverList = nullptr;
     static void* backDriverList = nullptr;
     bool frontSet = false;
     bool backSet = false;
     for (FeatureListRow* row = Mdl_FeatureListIndex(); row->name && !(frontSet && backSet); ++row) {
         if (!frontSet && Xpd_NameEquals(row->name, "FrontCover_op")) {
-            if (!frontDriverList) frontDriverList = row->list;
             void* printerList = Mdl_FindOutsideList("FrontCover");
+            if (!frontDriverList || row->list != printerList) frontDriverList = row->list;
             row->list = frontByDriver || !printerList ? frontDriverList : printerList;
             frontSet = true;
         } else if (!backSet && Xpd_NameEquals(row->name, "BackCover_op")) {
-            if (!backDriverList) backDriverList = row->list;
             void* printerList = Mdl_FindOutsideList("BackCover");
+            if (!backDriverList || row->list != printerList) backDriverList = row->list;
             row->list = backByDriver || !printerList ? backDriverList : printerList;
             backSet = true;
         }

@@ -9,6 +9,7 @@
 #include "model.h"
 #include "proc_pending_steps.h"
 #include "proc_state.h"
+#include "proc_text_lists.h"
 #include "proc_texts.h"
 #include "sibling.h"
 #include "win/wstr.h"
@@ -117,6 +118,7 @@ void ProcessDetach()
     // at its own attach): the built-in default record and lists go with it.
     Mdl_ResetDefaultOEMDev();
     Mdl_FreeFeatureLists();
+    Txt_ResetColumns();
 }
 
 }  // namespace

@@ -16,29 +16,6 @@
 #include "win/user32_paint.h"
 #include "win/wstr.h"
 
-BOOL Mdl_ShowHelp(HWND window, UINT command, ULONG_PTR data)
-{
-    WCHAR path[MAX_PATH] = {};
-    const DWORD length = GetModuleFileNameW(Ui_OwnModule(), path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return FALSE;
-    std::u16string file(path, length);
-    const size_t slash = file.find_last_of(u"\\/");
-    file.resize(slash == std::u16string::npos ? 0 : slash + 1);
-    const bool html = Mdl_IsNT6OrLater();
-    file += html ? u"QELMAR__.CHM" : u"QELMAR__.HLP";
-    if (file.size() > MAX_PATH - 1) return FALSE;
-    if (!html) return WinHelpW(window, file.c_str(), command, data);
-    constexpr UINT kHtmlHelpContext = 15;
-    if (command != HELP_CONTEXT && command != kHtmlHelpContext) return FALSE;  // context menus and others: no help
-    return HtmlHelpW(window, file.c_str(), kHtmlHelpContext, data) != nullptr;
-}
-
-void Mdl_FocusDlgItem(HWND dialog, int id)
-{
-    HWND control = GetDlgItem(dialog, id);
-    if (control && GetFocus() != control) SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
-}
-
 void Mdl_ShowWindowEnabled(HWND window, BOOL show)
 {
     if (!window) return;
@@ -77,30 +54,6 @@ void Mdl_AlignSliderZeroLabel(HWND dialog, void*, int trackBarId, int labelId)
     const LONG left = thumb.left + (thumbWidth + 1) / 2 - (labelWidth + 1) / 2;
     MoveWindow(label, left, box.top, labelWidth, box.bottom - box.top, FALSE);
 }
-
-BOOL Mdl_DrawIconTextItemEx(const DRAWITEMSTRUCT* item, int iconId, LPCWSTR text)
-{
-    if (!item) return FALSE;
-    HDC dc = item->hDC;
-    const RECT& box = item->rcItem;
-    if (iconId != 0) {
-        const int side = box.bottom - box.top;
-        if (HICON icon = LoadIconW(nullptr, MAKEINTRESOURCEW(static_cast<WORD>(iconId))))
-            DrawIconEx(dc, box.left, box.top, icon, side, side, 0, nullptr, DI_NORMAL);
-    }
-    if (!text) return TRUE;
-    const int colour = (item->itemState & ODS_SELECTED) ? COLOR_HIGHLIGHTTEXT
-                       : (item->itemState & ODS_DISABLED) ? COLOR_GRAYTEXT
-                                                          : COLOR_WINDOWTEXT;
-    SetTextColor(dc, GetSysColor(colour));
-    const int previousMode = SetBkMode(dc, TRANSPARENT);
-    const int indent = (iconId == 0 && (item->itemState & ODS_COMBOBOXEDIT)) ? 4 : 20;
-    const BOOL drawn = TextOutW(dc, box.left + indent, box.top + 1, text, static_cast<int>(wstr::Length(text)));
-    SetBkMode(dc, previousMode);
-    return drawn;
-}
-
-void Mdl_DrawIconTextItem(const DRAWITEMSTRUCT* item, int iconId, LPCWSTR text) { Mdl_DrawIconTextItemEx(item, iconId, text); }
 
 void Mdl_SetDlgItemNumber(HWND dialog, void*, LPCSTR key, int keyLength, const DlgDispStringRow* table, int value, int id,
                           BOOL noSign)

@@ -1,18 +1,17 @@
-// Small operations the pages and dialogs of QELMAR_U share: the help call, showing and enabling
-// controls, numbers and page-number samples formatted from data texts, warning boxes with texts of
-// the message table, the N-up order kind and the Windows-1252 to UTF-8 conversion.
+// Small operations the pages and dialogs of QELMAR_U share: showing and enabling controls, numbers
+// and page-number samples formatted from data texts, warning boxes with texts of the message
+// table, the N-up order kind, the Windows-1252 to UTF-8 conversion, strip-picture items, the
+// device address and the watermark font tests. The help call, the focus move and the icon items
+// are the ones every library with dialogs shares (dialog_helpers.h).
 #pragma once
 
+#include "dialog_helpers.h"
 #include "oemdev.h"
 #include "proc_context.h"
 #include "proc_texts.h"
 #include "win/gdi32.h"
 #include "win/user32.h"
 
-// Help from QELMAR__.CHM (NT 6 and later: context commands only) or QELMAR__.HLP beside the library.
-BOOL Mdl_ShowHelp(HWND window, UINT command, ULONG_PTR data);
-
-void Mdl_FocusDlgItem(HWND dialog, int id);
 void Mdl_ShowDlgItem(HWND dialog, int id, BOOL show);
 void Mdl_ShowWindowEnabled(HWND window, BOOL show);
 // Enables a window only when it is visible; disabling always disables. Visibility is unchanged.
@@ -27,13 +26,16 @@ void Mdl_AlignSliderZeroLabel(HWND dialog, void* reserved, int trackBarId, int l
 // format of the data: only one number is passed to it.
 void Mdl_SetDlgItemNumber(HWND dialog, void* reserved, LPCSTR key, int keyLength, const DlgDispStringRow* table, int value,
                           int id, BOOL noSign);
-// An owner-drawn list or combo-box item: the system icon `iconId` (none for 0) in a square of the
-// item's height at its top-left corner, and `text` (none for null) transparent in the colour of
-// the item's state, 20 pixels in (4 for the edit part of a combo box without an icon). The
-// context keeps the text colour; its background mode is restored.
-void Mdl_DrawIconTextItem(const DRAWITEMSTRUCT* item, int iconId, LPCWSTR text);
-// The same; whether the text was drawn (1 without a text).
-BOOL Mdl_DrawIconTextItemEx(const DRAWITEMSTRUCT* item, int iconId, LPCWSTR text);
+
+// An owner-drawn item with picture `index` of a vertical strip of QELMAR_R (`size` high and
+// `width` wide in the strip), stretched to a square of `size` half a dialog base unit in and
+// centred vertically, then `text` one base unit and `width` in, centred by the font's height.
+// Without a mask the image is drawn with AND, else the mask with AND and the image with XOR.
+void Mdl_DrawStripBitmapItem(const DRAWITEMSTRUCT* item, int imageId, int maskId, int index, LPCWSTR text, int size, int width);
+// The same with 32 x 32 pictures, drawn only when image and mask exist; then the first picture of
+// the overlay pair over it when both of its bitmaps exist (0: none).
+void Mdl_DrawStripBitmapOverlayItem(const DRAWITEMSTRUCT* item, int imageId, int maskId, int index, LPCWSTR text,
+                                    int overlayImageId, int overlayMaskId);
 
 // A warning box with caption and text from the "MessageStr" table, given as character offsets
 // (message number x 290). 1 when both texts are there and the box was shown.
@@ -64,3 +66,31 @@ BOOL Mdl_InterSheetListUsesTabPaper(const PageContext* context);
 
 // Windows-1252 bytes to UTF-8, always terminated within `outSize`.
 BOOL Mdl_Cp1252ToUtf8(int sourceLength, char* out, int outSize, const char* source);
+
+// ---- The device address of device queries ----
+constexpr BYTE kAddressFromPort = 0;  // DevOption address sources
+constexpr BYTE kAddressManual = 2;
+constexpr int kDeviceAddressBytes = 64;
+// By the record's address source: the address of the printer's port (64 cleared bytes when it has
+// none), or its manual address in the ANSI code page; any other source leaves `out` as it was.
+// At most 63 characters.
+void Mdl_GetDeviceAddress(void* reserved, HANDLE printer, const DevOption* devOption, char* out);
+// The sheet's device address field of the work area, from its printer and working DevOption.
+void Mdl_RefreshDeviceAddress(void* reserved, const PageContext* context);
+
+// ---- The custom paper selected on the user-paper page ----
+// The page keeps its current row of list 1547 here (-1: none).
+void Ui_SetSelectedUserPaperRow(int row);
+// The item data of that row of the dialog's list 1547; 0 without list, selection or row.
+LRESULT Mdl_GetSelectedUserPaper(HWND dialog);
+
+// ---- Font tests of the watermark pages ----
+// The page and the size of one tile of a repeated watermark, in the same units.
+struct WatermarkTiling {
+    RECT page;
+    SIZE tile;
+};
+// Whether the selected font measures the watermark text (Mdl_CanMeasureText): once for a single
+// watermark, once per tile of the repeated one (1 without a test when the page holds no tile).
+BOOL Mdl_TestWatermarkTile(HDC dc, const WatermarkTiling& tiling, LPCWSTR text);
+BOOL Mdl_TestWatermarkTiling(HDC dc, const WatermarkTiling& tiling, LPCWSTR text);

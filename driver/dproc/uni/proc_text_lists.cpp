@@ -3,6 +3,7 @@
 // the watermark faces, the default watermarks and the new-watermark template.
 #include "proc_text_lists.h"
 
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 
@@ -123,6 +124,76 @@ void ResetEdgeList(OptionListItem* list, const KeyId* map)
     }
 }
 
+// ---- N-up page orders ----
+
+constexpr KeyId kLeftRightOrders[] = {{"LeftToRight", 0}, {"RightToLeft", 1}};
+constexpr KeyId kTopBottomOrders[] = {{"TopToBottom", 2}, {"BottomToTop", 3}};
+constexpr KeyId kCornerOrders[] = {{"UpperLeft_Rows", 4}, {"UpperLeft_Colum", 5}, {"UpperRight_Rows", 6}, {"UpperRight_Colum", 7}};
+OptionListItem g_leftRightOrders[std::size(kLeftRightOrders) + 1];
+OptionListItem g_topBottomOrders[std::size(kTopBottomOrders) + 1];
+OptionListItem g_cornerOrders[std::size(kCornerOrders) + 1];
+
+// A list of `count` records with the map's keys and ids and no names, and its end record.
+void ResetKeyList(OptionListItem* list, const KeyId* map, size_t count)
+{
+    for (size_t i = 0; i <= count; ++i) list[i] = OptionListItem{};
+    for (size_t i = 0; i < count; ++i) {
+        list[i].size = sizeof(OptionListItem);
+        CopyAscii(list[i].key, sizeof list[i].key, map[i].key);
+        list[i].id = map[i].id;
+    }
+}
+
+// ---- Colours per object ----
+
+constexpr const char* kObjectPrefix[3] = {"Text_", "Img_", "Graph_"};
+constexpr int kFullRgbCapacity = 16;
+
+// A row of a key map: the id and the key without its object prefix; a graphics-only row has no
+// text and image keys.
+struct ColorKeyRow {
+    LONG id;
+    const char* suffix;
+    bool graphicsOnly = false;
+};
+constexpr ColorKeyRow kRgbSourceMap[] = {
+    {0, "DeviceRGB"},    {1, "sRGB"},          {128, "AdobeRGB1998"}, {129, "AppleRGB"}, {130, "CIERGB"},
+    {131, "ColorMatchRGB"}, {132, "NTSC1953"}, {133, "PAL"},          {134, "SMPTE_C"},  {135, "sRGB_MS"},
+    {136, "WideGamutRGB"}, {137, "SMPTE_240M"}, {138, "EFIRGB"},      {139, "sRGB_Standard"}, {140, "ProPhotoRGB"},
+    {141, "BlueAdjust"},
+};
+static_assert(std::size(kRgbSourceMap) == kFullRgbCapacity);
+constexpr ColorKeyRow kColorMatchMap[] = {{0, "Vivid"}, {1, "Photographic"}, {2, "Proof"}, {3, "Match"}};
+constexpr ColorKeyRow kHalftoneMap[] = {{0, "UltraDetail"}, {1, "Detail"}, {2, "Smooth"}, {3, "HalftoneText", true},
+                                        {4, "HalftoneImage", true}};
+constexpr ColorKeyRow kGrayMap[] = {{0, "4Color"}, {1, "BandG"}, {2, "BlackOnly"}};
+
+// One object's column of a key map, as keys with their ids.
+struct ObjectKeyMap {
+    char keys[std::size(kRgbSourceMap)][32] = {};
+    KeyId rows[std::size(kRgbSourceMap)] = {};
+    size_t count = 0;
+    ObjectKeyMap(const ColorKeyRow* map, size_t mapCount, int object)
+    {
+        for (size_t i = 0; i < mapCount; ++i) {
+            if (map[i].graphicsOnly && object != 2) continue;
+            std::snprintf(keys[count], sizeof keys[count], "%s%s", kObjectPrefix[object], map[i].suffix);
+            rows[count] = {keys[count], map[i].id};
+            ++count;
+        }
+    }
+};
+
+OptionListItem g_fullRgbSources[3][kFullRgbCapacity + 1];
+
+void ResetFullRgbSources()
+{
+    for (int object = 0; object < 3; ++object) {
+        const ObjectKeyMap map(kRgbSourceMap, std::size(kRgbSourceMap), object);
+        ResetKeyList(g_fullRgbSources[object], map.rows, map.count);
+    }
+}
+
 // ---- Watermarks ----
 
 WatermarkInfo g_watermarks[kDefaultWatermarkCount];
@@ -164,10 +235,65 @@ void Txt_ResetLists()
 {
     ResetEdgeList(g_portraitEdges, kPortraitEdges);
     ResetEdgeList(g_landscapeEdges, kLandscapeEdges);
+    ResetKeyList(g_leftRightOrders, kLeftRightOrders, std::size(kLeftRightOrders));
+    ResetKeyList(g_topBottomOrders, kTopBottomOrders, std::size(kTopBottomOrders));
+    ResetKeyList(g_cornerOrders, kCornerOrders, std::size(kCornerOrders));
+    ResetFullRgbSources();
     ResetWatermarks();
 }
 
 OptionListItem* Ui_PrinterBindingEdgeList(bool landscape) { return landscape ? g_landscapeEdges : g_portraitEdges; }
+
+OptionListItem* Ui_NupOrderList(int kind)
+{
+    if (kind == 1) return g_topBottomOrders;
+    if (kind == 2) return g_cornerOrders;
+    return g_leftRightOrders;
+}
+
+OptionListItem* Ui_FullRgbSourceList(ColorObject object) { return g_fullRgbSources[static_cast<int>(object)]; }
+
+void Txt_NameNupOrderLists()
+{
+    void* orders = Mdl_FindFeatureList("NupStyle");
+    if (!orders) return;
+    for (OptionListItem* sublist : {g_leftRightOrders, g_topBottomOrders, g_cornerOrders}) {
+        for (OptionListItem* record = sublist; record->key[0]; ++record) {
+            const void* named = Mdl_FindListRecordByKey(orders, record->key);
+            if (named) Mdl_GetListRecordName(named, record->name);
+        }
+    }
+}
+
+void Txt_LoadObjectColorLists(XpdFile* file)
+{
+    const struct {
+        const char* name;
+        const ColorKeyRow* map;
+        size_t mapCount;
+        int capacity[3];  // text, image, graphics
+    } kinds[] = {
+        {"RGBProf", kRgbSourceMap, std::size(kRgbSourceMap), {2, 2, 2}},
+        {"RGBColorMatch", kColorMatchMap, std::size(kColorMatchMap), {4, 4, 4}},
+        {"RGBGray", kGrayMap, std::size(kGrayMap), {3, 3, 3}},
+        {"Halftone", kHalftoneMap, std::size(kHalftoneMap), {3, 3, 5}},
+    };
+    // Entry order: the four kinds of the text object, then of the image and graphics objects.
+    for (int object = 0; object < 3; ++object) {
+        for (const auto& kind : kinds) {
+            char entry[32];
+            std::snprintf(entry, sizeof entry, "%s%s", kObjectPrefix[object], kind.name);
+            const ObjectKeyMap map(kind.map, kind.mapCount, object);
+            // Only the graphics RGB sources are emptied when their entry is missing.
+            const bool rgbSource = kind.map == kRgbSourceMap;
+            const bool clearWhenMissing = rgbSource && object == 2;
+            OptionListItem* list = ItemList(entry);
+            RebuildList(file, entry, list, Capacity(list, kind.capacity[object]), map.rows, map.count, true, clearWhenMissing);
+            if (rgbSource)
+                RebuildList(file, entry, g_fullRgbSources[object], kFullRgbCapacity, map.rows, map.count, true, clearWhenMissing);
+        }
+    }
+}
 WatermarkInfo* Ui_DefaultWatermarks() { return g_watermarks; }
 WatermarkInfo& Ui_NewWatermarkTemplate() { return g_newWatermark; }
 const WCHAR (*Ui_WatermarkFaces())[32] { return g_watermarkFaces; }

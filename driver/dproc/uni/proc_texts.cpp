@@ -51,6 +51,58 @@ const std::vector<TableDef>& TableDefs()
              {{kTextOnlyRow}, u"", "SaveEasySet"},
              {{kTextOnlyRow}, u"", "EditEasySet"},
          }},
+        {"Dlg_SetNupStyle",
+         {
+             {{116}, u"", "Dlg_SetNupStyle"},
+             {{1022}, u"", "Nup"},
+             {{1580}, u"", "PosterMarginLine"},
+             {{1404}, u"", "NupStyle"},
+             {{1837}, u"", "BorderLine"},
+         }},
+        {"Dlg_PerPageSetting",
+         {
+             {{137}, u"", "Dlg_PerPageSetting"},
+             {{kTextOnlyRow}, u"", "PerPageListNum"},
+             {{kTextOnlyRow}, u"", "PerPageListPrintType"},
+             {{kTextOnlyRow}, u"", "PerPageListTabPaper"},
+             {{kTextOnlyRow}, u"", "PerPageListPaperSrc"},
+             {{kTextOnlyRow}, u"", "PPSListEntryPaperName"},
+             {{kTextOnlyRow}, u"", "PerPageListStaple"},
+             {{kTextOnlyRow}, u"", "PerPageListStapleEnd"},
+             {{kTextOnlyRow}, u"", "PerPageListHolePunch"},
+             {{kTextOnlyRow}, u"", "PerPageListCaption"},
+             {{kTextOnlyRow}, u"", "PerPageListCapPos"},
+             {{kTextOnlyRow}, u"", "PPSListInsertPage"},
+             {{kTextOnlyRow}, u"", "PPList_PrintTypeStart"},
+             {{kTextOnlyRow}, u"", "PPList_PrintTypeEnd"},
+             {{kTextOnlyRow}, u"", "PPView_PrintType"},
+             {{kTextOnlyRow}, u"", "PPView_TabPosition"},
+             {{kTextOnlyRow}, u"", "PPView_PageNumber"},
+         }},
+        {"Dlg_TabPaperSettings",
+         {
+             {{140}, u"", "Dlg_TabPaperSettings"},
+             {{2498}, u"", "TabPaperType"},
+             {{3144}, u"", "TabPaperSettings"},
+             {{1631}, u"", "TabPaperListName"},
+             {{1635}, u"", "TabPaperPaper"},
+             {{1637}, u"", "TabPaperPaperSize"},
+             {{1638}, u"", "TabPaperNumofTab"},
+             {{1639}, u"", "TabPaperPositionAdj"},
+             {{1642}, u"", "TabPaperSpaceAbove"},
+             {{1647}, u"", "TabPaperSpAboveRange"},
+             {{1648}, u"", "TabPaperSpaceBelow"},
+             {{1652}, u"", "TabPaperSpBelowRange"},
+             {{1653}, u"", "TabPaperGap"},
+             {{1655}, u"", "TabPaperGapRange"},
+             {{1657}, u"", "TabPaperTextPosition"},
+             {{1660}, u"", "TabPaperTextPosRange"},
+             {{kTextOnlyRow}, u"", "TabPaperViewTopSpace"},
+             {{kTextOnlyRow}, u"", "TabPaperViewBtmSpace"},
+             {{kTextOnlyRow}, u"", "TabPaperViewGap"},
+             {{kTextOnlyRow}, u"", "TabPaperViewTextPos"},
+             {{kTextOnlyRow}, u"", "PPView_TabPositionNUM"},
+         }},
         {"Dlg_CreateOvlForm", {{{kTextOnlyRow}, u"", "Dlg_CreateOvlForm"}}},
         {"Dlg_ImportOvlForm", {{{kTextOnlyRow}, u"", "Dlg_ImportOvlForm"}}},
         {"Dlg_OverlayInfo",
@@ -64,6 +116,33 @@ const std::vector<TableDef>& TableDefs()
              {{kTextOnlyRow}, u"", "OvlInfo_Color"},
              {{kTextOnlyRow}, u"", "OvlInfo_Resolution"},
          }},
+        {"Dlg_ManageOvlForm",
+         {
+             {{127}, u"", "Dlg_ManageOvlForm"},
+             {{kTextOnlyRow}, u"", "OvlForm_FileNameList"},
+             {{kTextOnlyRow}, u"", "OvlForm_FormNameList"},
+             {{kTextOnlyRow}, u"", "OvlForm_LocationList"},
+         }},
+        // The colour adjustment: the table of a type-1 model, then the six of the other types
+        // (the dialog and its five pages), then the dialog of a type-1 model.
+        {"Dlg_ColorAdjust", {{{146}, u"", "Dlg_ColorAdjust"}}},
+        {"Dlg_ColorAdjust", {{{146}, u"", "Dlg_ColorAdjust"}}},
+        {"Dlg_ColorAdjust", {{{147}, u"", "Dlg_ColorAdjust"}}},
+        {"Dlg_ColorAdjust", {{{148}, u"", "Dlg_ColorAdjust"}}},
+        {"Dlg_ColorAdjust", {{{149}, u"", "Dlg_ColorAdjust"}}},
+        {"Dlg_ColorAdjust", {{{162}, u"", "Dlg_ColorAdjust"}}},
+        {"Dlg_ColorAdjust", {{{189}, u"", "Dlg_ColorAdjust"}}},
+        {"Dlg_ColorAdjust_T1", {{{197}, u"", "Dlg_ColorAdjust_T1"}}},
+        {"Dlg_ManageProfile",
+         {
+             {{126}, u"", "Dlg_ManageProfile"},
+             {{kTextOnlyRow}, u"", "Prof_RGBColor"},
+             {{kTextOnlyRow}, u"", "Prof_Simulation"},
+             {{kTextOnlyRow}, u"", "Prof_Destination"},
+             {{kTextOnlyRow}, u"", "Prof_FileNameList"},
+             {{kTextOnlyRow}, u"", "Prof_ProfNameList"},
+             {{kTextOnlyRow}, u"", "Prof_LocationList"},
+         }},
         {"Dlg_FontSetting",
          {
              {{kTextOnlyRow}, u"", "Dlg_FontSetting"},
@@ -73,6 +152,26 @@ const std::vector<TableDef>& TableDefs()
          {
              {{kTextOnlyRow}, u"", "Dlg_VersionInfo"},
              {{kTextOnlyRow}, u"", "Version_Driver"},
+         }},
+        {"Dlg_PaperSourceTraySetting",
+         {
+             {{155}, u"", "Dlg_PaperSourceTraySetting"},
+             {{1845}, u"", "MediaType_Info"},
+             {{kTextOnlyRow}, u"", "MediaTypeList_Tray"},
+             {{kTextOnlyRow}, u"", "MediaTypeList_Size"},
+             {{kTextOnlyRow}, u"", "MediaTypeList_Orient"},
+             {{kTextOnlyRow}, u"", "MediaTypeList_EPN"},
+             {{kTextOnlyRow}, u"", "MediaTypeList_Type"},
+             {{kTextOnlyRow}, u"", "MediaTypeList_Weight"},
+             {{kTextOnlyRow}, u"", "MediaTypeList_Color"},
+             {{kTextOnlyRow}, u"", "MediaTypeList_Hole"},
+             {{1859}, u"", "MediaType_Size"},
+             {{1861}, u"", "MediaType_Orientation"},
+             {{1005}, u"", "MediaType_Paper"},
+             {{1084}, u"", "MediaType_Weight"},
+             {{1089}, u"", "MediaType_Color"},
+             {{1097}, u"", "MediaType_Hole"},
+             {{3189}, u"", "MediaType_WeightUnitDev"},
          }},
     };
     return defs;
@@ -217,6 +316,21 @@ void LoadNoticeLines(XpdFile* file)
     });
 }
 
+// The colour adjustment texts, for a model that offers the adjustment: "Dlg_ColorAdjust" into the
+// table of its type (type 1: one table; the other types: the dialog and its five pages), then
+// "Dlg_ColorAdjust_T1" into its own.
+void LoadColorAdjustTexts(XpdFile* file)
+{
+    if (!g_modelRecord || !g_modelRecord->Dlg_ColorAdjust) return;
+    if (g_modelRecord->Dlg_ColorAdjustType == 1) {
+        Xpd_LoadDlgDispStrings(file, "Dlg_ColorAdjust", Ui_DlgTextTable("Dlg_ColorAdjust", 0));
+    } else {
+        for (int n = 1; DlgDispStringRow* table = Ui_DlgTextTable("Dlg_ColorAdjust", n); ++n)
+            Xpd_LoadDlgDispStrings(file, "Dlg_ColorAdjust", table);
+    }
+    Xpd_LoadDlgDispStrings(file, "Dlg_ColorAdjust_T1", Ui_DlgTextTable("Dlg_ColorAdjust_T1"));
+}
+
 // The empty overlay choice takes the text of the last item of "Overlay".
 void LoadNoOverlayText(XpdFile* file)
 {
@@ -232,6 +346,7 @@ enum class Step {
     Dialog,       // control texts into the entry's own tables
     DialogInto,   // control texts into the tables of another entry (`target`)
     Names,        // option display names of the list named like the entry
+    NamesInto,    // option display names of the list of another feature (`target`)
     ModelNames,   // option display names of a model table
     Ordered,      // an option list rebuilt in the entry's order
     Range,
@@ -241,7 +356,8 @@ enum class Special {
     None, EasySetNames, BindingEdges, TabPaperChoices, OverlayDialogTitles, OverlayInfoLabels, NoOverlay,
     OverlaySwitch, WatermarkFaces, Watermarks, PageNumberPreview, PrinterFontNotUse, ColorSetting, BlackLists,
     NoticeLines, ProfileLists, DeviceOptionTable, WeightUnits, MessageTables, ShopSwitch, KeyValueSettings, DateTimePageLists,
-    CopyProtectStrings,
+    CopyProtectStrings, NupOrderNames, PerPageTexts, PerPageColumnValues, TabPaperTexts, OverlayFormColumns, ColorAdjust,
+    ProfileColumns, MediaListColumns, ObjectColorLists,
 };
 struct LoadStep {
     Step kind;
@@ -266,7 +382,7 @@ const std::vector<LoadStep>& LoadOrder()
         N("ServerSetting"), N("InterimSSC"), D("Property_2"), D("Dlg_SetNupStyle"),
         {Step::DialogInto, "Property_2", Special::None, "Dlg_SetNupStyle"}, D("Dlg_SetBookletStyle"),
         D("Dlg_SetBindShift"), D("Dlg_SetImgShiftMFP"), D("Dlg_PrintPosition"), N("Nup"), N("NupStyle"),
-        S(Special::BindingEdges), N("BindingEdge_MFP"), N("BorderLine"), N("BookletBinding_Port"),
+        S(Special::NupOrderNames), S(Special::BindingEdges), N("BindingEdge_MFP"), N("BorderLine"), N("BookletBinding_Port"),
         N("BookletBinding_Land"), R("BindShift_Front"), R("BindShift_Back"), R("ImgShiftMFP_FrontH"),
         R("ImgShiftMFP_FrontV"), R("ImgShiftMFP_FrontI"), R("ImgShiftMFP_FrontO"), R("ImgShiftMFP_BackH"),
         R("ImgShiftMFP_BackV"), R("ImgShiftMFP_BackI"), R("ImgShiftMFP_BackO"), D("Property_12"),
@@ -274,16 +390,18 @@ const std::vector<LoadStep>& LoadOrder()
         {Step::ModelNames, "OutputOrder"}, R("DivideFinish"), R("TABImageShift"), D("Dlg_PerfectBinding"),
         N("PBCoverMode"), N("PBCoverTray"), R("PBSpinWidth"), D("Dlg_TABImageShift"), D("Property_3"),
         N("FrontCover"), N("BackCover"), N("SeparatePage"), R("PIFInsertPage"), R("PIBInsertPage"),
-        D("Dlg_PerPageSetting"), N("PerPageSetting"), N("PerPageListStapleEnd"), N("PerPageListHolePunch"),
+        D("Dlg_PerPageSetting"), S(Special::PerPageTexts), N("PerPageSetting"), S(Special::PerPageColumnValues),
+        N("PerPageListStapleEnd"), N("PerPageListHolePunch"),
         S(Special::TabPaperChoices), N("PerPageListTabPaper"), D("Dlg_PerPageEditListName"), D("Dlg_PerPagePunch"),
-        D("Dlg_PerPageStaple"), D("Dlg_TabPaperSettings"), N("TabPaperNumofTab"), D("Dlg_TabTextDetails"),
+        D("Dlg_PerPageStaple"), D("Dlg_TabPaperSettings"), S(Special::TabPaperTexts), N("TabPaperNumofTab"), D("Dlg_TabTextDetails"),
         N("PerPageTabPosition"), N("TabTextOrientation"), N("TabTextPositionV"), N("TabTextPositionH"),
         N("TabTextFontStyle"), N("TabIndexType"), D("Property_4"), D("Dlg_HeaderFooter"), D("Dlg_HeaderFooterEdit"),
         N("HFE_SelectDevSetting"), N("HFE_PagetoPrint"), N("HFE_TextColor"), N("HFE_HeaderPosition"),
         N("HFE_FooterPosition"), D("Dlg_NumberingEdit"), D("Dlg_CopyProtect"), D("Dlg_CopyProtectEdit"),
         D("Dlg_CreateOvlForm"), D("Dlg_ImportOvlForm"), S(Special::OverlayDialogTitles), D("Dlg_ManageOvlForm"),
+        S(Special::OverlayFormColumns),
         D("Dlg_OverlayInfo"), S(Special::OverlayInfoLabels), S(Special::NoOverlay), N("Ovl_Pages"),
-        N("Ovl_Placement"), S(Special::OverlaySwitch), D("Dlg_DevOverlayInfo"), N("DevOvlSurfaceSelName"),
+        N("Ovl_Placement"), S(Special::OverlaySwitch), D("Dlg_DevOverlayInfo"), N("DevOvlSurfaceSelName"), {Step::NamesInto, "DevOvlSurfaceSelName", Special::None, "DevOvlBackSelName"},
         N("DevOvlSurfaceSelColor"), N("DevOvlSurfaceSelPlacement"), N("DevOvlBackSelColor"),
         N("DevOvlBackSelPlacement"), N("DevOvlPages"), D("Dlg_DevOvlDevFile"), D("Dlg_Watermark"),
         S(Special::WatermarkFaces), N("WM_Style"), N("WM_Color"), N("WM_Box"), S(Special::Watermarks), N("HF_Type"),
@@ -296,32 +414,39 @@ const std::vector<LoadStep>& LoadOrder()
         N("DPE_PN_PageNumFormat"), S(Special::PageNumberPreview), D("Dlg_CPE_CP_ColorSetting"),
         D("Dlg_CPE_SS_ColorSetting"), N("CPE_CP_Color"), N("CPE_SS_Color"), S(Special::CopyProtectStrings),
         N("CPE_TextSize"), N("CPE_TextAngle"), N("CPE_CP_Effect"), N("CPE_CP_Placement"),
-        {Step::Ordered, "CPE_CP_Pattern"}, D("Dlg_DistributionNumEdit"), D("Property_6"), D("Dlg_ICM"),
-        D("Dlg_ColorSetting"), D("Dlg_ManageProfile"), D("Dlg_FontSetting"), S(Special::PrinterFontNotUse),
+        {Step::Ordered, "CPE_CP_Pattern"}, D("Dlg_DistributionNumEdit"), D("Property_6"), S(Special::ColorAdjust),
+        N("ColAdj_RGBProf"), N("ColAdj_DestinationProf"), N("ColAdj_SimulationProf"), N("ColAdj_Simu_CMYKGray"), D("Dlg_ICM"),
+        D("Dlg_ColorSetting"), D("Dlg_ManageProfile"), S(Special::ProfileColumns), D("Dlg_FontSetting"), S(Special::PrinterFontNotUse),
         S(Special::ColorSetting), N("ColAdj_EachObject"), N("ColAdj_ColorMatchType"), N("ColAdj_PureBlack"),
         N("ColAdj_Screen"), N("ColAdj_Smoothing"), N("ColAdj_MatchBalance"), N("ColAdj_ScreenSmooth"),
         N("TwoColors"), N("Pattern"), {Step::Ordered, "EdgeType_op"}, S(Special::BlackLists),
-        N("ImageCompression"), N("FontDownload"), S(Special::ProfileLists), D("Property_Other"), D("Dlg_VersionInfo"),
+        N("ImageCompression"), N("FontDownload"), S(Special::ProfileLists), S(Special::ObjectColorLists), D("Property_Other"), D("Dlg_VersionInfo"),
         D("Dlg_EntryNameSelect"), N("SelectEntryPaperName"), N("SelectViewName"), S(Special::NoticeLines),
         D("Property_13"), D("Dlg_UserAuthenticationSetting"), D("Dlg_AccountTrackSetting"),
         D("Dlg_EmailAddressSetting"), D("Property_10"), D("Dlg_PaperSourceTraySetting"),
-        D("Dlg_PaperSourceTraySetting"), D("Dlg_AcquisitionSetting"), S(Special::DeviceOptionTable),
+        S(Special::MediaListColumns), D("Dlg_PaperSourceTraySetting"), D("Dlg_AcquisitionSetting"), S(Special::DeviceOptionTable),
         N("Veltrisco"), D("Property_11"), D("Dlg_CustomPaper"), S(Special::WeightUnits),
         S(Special::MessageTables), S(Special::ShopSwitch), S(Special::KeyValueSettings),
     };
     return order;
 }
 
-// The list whose display names an entry gives: a list outside the index under that name, else
-// the index's list of the feature "<entry>_op", else of the feature itself.
+// The lists whose display names an entry gives, the n-th of them: the lists outside the index
+// under that name, then the index's list of the feature "<entry>_op", else of the feature itself
+// (unless that is one of the lists before it). Covers name both their lists this way.
 void* ListOfEntry(const char* entry, int n = 0)
 {
-    if (void* list = Mdl_FindOutsideList(entry, n)) return list;
-    if (n > 0) return nullptr;
+    int outside = 0;
+    while (Mdl_FindOutsideList(entry, outside)) ++outside;
+    if (n < outside) return Mdl_FindOutsideList(entry, n);
+    if (n > outside) return nullptr;
     char feature[64];
     std::snprintf(feature, sizeof feature, "%s_op", entry);
-    if (void* list = Mdl_FindFeatureList(feature)) return list;
-    return Mdl_FindFeatureList(entry);
+    void* list = Mdl_FindFeatureList(feature);
+    if (!list) list = Mdl_FindFeatureList(entry);
+    for (int i = 0; i < outside; ++i)
+        if (Mdl_FindOutsideList(entry, i) == list) return nullptr;
+    return list;
 }
 
 void* ModelTable(const char* entry)
@@ -404,6 +529,36 @@ void RunSpecial(XpdFile* file, Special special)
         else
             LoadNames(file, "CPE_String");
         break;
+    case Special::NupOrderNames: Txt_NameNupOrderLists(); break;
+    case Special::PerPageTexts: {
+        DlgDispStringRow* table = Ui_DlgTextTable("Dlg_PerPageSetting");
+        Txt_TakePerPageColumnTitles(table);
+        TakeRowText(table, "PPList_PrintTypeStart", g_settings.perPageStartRow, 48);
+        TakeRowText(table, "PPList_PrintTypeEnd", g_settings.perPageEndRow, 48);
+        TakeRowText(table, "PPView_PrintType", g_settings.perPagePrintType, 48);
+        TakeRowText(table, "PPView_TabPosition", g_settings.perPageTabPosition, 48);
+        TakeRowText(table, "PPView_PageNumber", g_settings.perPagePageNumber, 48);
+        break;
+    }
+    case Special::PerPageColumnValues: Txt_BindPerPageColumnValues(g_modelRecord); break;
+    case Special::TabPaperTexts: {
+        DlgDispStringRow* table = Ui_DlgTextTable("Dlg_TabPaperSettings");
+        Txt_TakeColumnTitles(table, ColumnTable::TabPaperView);
+        TakeRowText(table, "PPView_TabPositionNUM", g_settings.tabCountPrefix, 48);
+        break;
+    }
+    case Special::OverlayFormColumns: Txt_TakeColumnTitles(Ui_DlgTextTable("Dlg_ManageOvlForm"), ColumnTable::OverlayForms); break;
+    case Special::ColorAdjust: LoadColorAdjustTexts(file); break;
+    case Special::ProfileColumns: {
+        DlgDispStringRow* table = Ui_DlgTextTable("Dlg_ManageProfile");
+        Txt_TakeColumnTitles(table, ColumnTable::ProfileKinds);
+        Txt_TakeColumnTitles(table, ColumnTable::ProfileFiles);
+        break;
+    }
+    case Special::MediaListColumns:
+        Txt_TakeColumnTitles(Ui_DlgTextTable("Dlg_PaperSourceTraySetting"), ColumnTable::MediaList);
+        break;
+    case Special::ObjectColorLists: Txt_LoadObjectColorLists(file); break;
     case Special::None: break;
     }
 }
@@ -433,6 +588,7 @@ void Ui_ResetTexts()
     ResetSettings();
     for (RangeField& field : g_ranges) field.limits[0] = field.limits[1] = 0;
     Txt_ResetLists();
+    Txt_ResetColumns();
 }
 
 void Ui_LoadTexts(XpdFile* file)
@@ -443,6 +599,7 @@ void Ui_LoadTexts(XpdFile* file)
         case Step::Dialog: LoadDialogTexts(file, step.entry, nullptr); break;
         case Step::DialogInto: LoadDialogTexts(file, step.entry, step.target); break;
         case Step::Names: LoadNames(file, step.entry); break;
+        case Step::NamesInto: Xpd_LoadOptionNames(file, step.entry, Mdl_FindFeatureList(step.target)); break;
         case Step::ModelNames: Xpd_LoadOptionNames(file, step.entry, ModelTable(step.entry)); break;
         case Step::Ordered: Xpd_LoadOrderedOptionNames(file, step.entry, ListOfEntry(step.entry)); break;
         case Step::Range: LoadRange(file, step.entry); break;

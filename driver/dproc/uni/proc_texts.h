@@ -55,6 +55,40 @@ BOOL Xpd_LoadMessageTable(XpdFile* file, LPCSTR entry, HGLOBAL table);
 DlgDispStringRow* Ui_DlgTextTable(LPCSTR entry, int n = 0);
 // The printer binding-edge lists (four records and the end record each).
 OptionListItem* Ui_PrinterBindingEdgeList(bool landscape);
+// The N-up page-order list of a page-order kind (Mdl_GetNupOrderKind): 1 top/bottom orders, 2 the
+// corner orders, any other kind the left/right orders. Named like the records of "NupStyle".
+OptionListItem* Ui_NupOrderList(int kind);
+// The full RGB source lists of the text, image and graphics objects (16 records and the end
+// record); the short lists are the index's "Text_RGBProf", "Img_RGBProf" and "Graph_RGBProf".
+enum class ColorObject { Text, Image, Graphics };
+OptionListItem* Ui_FullRgbSourceList(ColorObject object);
+
+// ---- Column titles of list views ----
+struct ColumnTitleRow {
+    WCHAR title[48];
+    char key[32];
+};
+static_assert(offsetof(ColumnTitleRow, key) == 96 && sizeof(ColumnTitleRow) == 128);
+// The per-page list's own column titles, with the column kind of each.
+struct PerPageColumnTitle {
+    WCHAR title[48];
+    char key[32];
+    LONG kind;
+};
+static_assert(offsetof(PerPageColumnTitle, kind) == 128 && sizeof(PerPageColumnTitle) == 132);
+// A column of the per-page list that shows values: the id is the column kind, `values` the list
+// of the values it shows (nullptr for a column without one).
+struct PerPageColumn {
+    OptionListItem item;
+    void* values;
+};
+static_assert(offsetof(PerPageColumn, values) == 144 && sizeof(PerPageColumn) == 152);
+
+enum class ColumnTable { TabPaperView, OverlayForms, ProfileKinds, ProfileFiles, MediaList };
+// The rows of a column-title table, ended by a row with an empty key.
+const ColumnTitleRow* Ui_ColumnTitles(ColumnTable table);
+const PerPageColumnTitle* Ui_PerPageColumnTitles();  // 11 rows and the end row
+PerPageColumn* Ui_PerPageColumns();                  // 9 rows and the end row
 
 // ---- Range limits ----
 // The {minimum, maximum} of a numeric edit field by its range entry; nullptr for other names.
@@ -77,6 +111,14 @@ struct UiTextSettings {
     WCHAR createFormTitle[48];
     WCHAR importFormTitle[48];
     WCHAR overlayInfoLabels[7][48];
+    // Texts of the per-page list and its preview: the start and end rows, the print-type, tab
+    // position and page-number labels of the preview, the prefix of the tab count.
+    WCHAR perPageStartRow[48];
+    WCHAR perPageEndRow[48];
+    WCHAR perPagePrintType[48];
+    WCHAR perPageTabPosition[48];
+    WCHAR perPagePageNumber[48];
+    WCHAR tabCountPrefix[48];
 };
 const UiTextSettings& Ui_TextSettings();
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "devmode/user_registry.h"
+#include "printer_facts.h"
 #include "render_replay.h"
 #include "win/advapi32.h"
 #include "win/winspool.h"
@@ -93,16 +94,9 @@ int Rnd_GetPrinterDriverName(LPCWSTR printerName, WCHAR out[MAX_PATH])
     std::memset(out, 0, MAX_PATH * sizeof(WCHAR));
     HANDLE printer = nullptr;
     if (!OpenPrinterW(const_cast<LPWSTR>(printerName), &printer, nullptr)) return 0;
-    DWORD needed = 0;
-    GetPrinterDriverW(printer, nullptr, 1, nullptr, 0, &needed);
-    std::vector<BYTE> buffer(needed > 0 ? needed : 1);
-    const bool read = needed > 0 && GetPrinterDriverW(printer, nullptr, 1, buffer.data(), needed, &needed);
+    const BOOL read = Mdl_GetPrinterDriverName(printer, out, nullptr);
     ClosePrinter(printer);
-    if (!read) return 0;
-    const auto* info = reinterpret_cast<const DRIVER_INFO_1W*>(buffer.data());
-    if (info->pName == nullptr) return 0;
-    for (size_t i = 0; i < MAX_PATH - 1 && info->pName[i] != 0; ++i) out[i] = info->pName[i];
-    return 1;
+    return read ? 1 : 0;
 }
 
 int Rnd_BuildPrinterKeyPath(LPCWSTR vendorWord, LPCWSTR printerName, WCHAR out[kFormKeyPathChars])

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "devmode/user_registry.h"
+#include "printer_facts.h"
 #include "sibling.h"
 #include "ui_encryption_data.h"
 #include "uicore.h"
@@ -139,16 +140,8 @@ int Udc_GetOsVersionClass()
 BOOL Udc_GetPrinterNameFromHandle(HANDLE printer, WCHAR name[260])
 {
     std::memset(name, 0, 260 * sizeof(WCHAR));
-    DWORD needed = 0;
-    GetPrinterW(printer, 1, nullptr, 0, &needed);
-    if (needed == 0) return FALSE;
-    std::string buffer(needed, '\0');
-    auto* bytes = reinterpret_cast<LPBYTE>(buffer.data());
-    if (!GetPrinterW(printer, 1, bytes, needed, &needed)) return FALSE;
-    const auto* info = reinterpret_cast<const PRINTER_INFO_1W*>(bytes);
-    if (!info->pName) return FALSE;
-    wstr::Copy(name, 260, wstr::View(info->pName).substr(0, 259));
-    return TRUE;
+    // The shared reading answers TRUE for a printer that gives no name; here that is no name.
+    return Mdl_GetPrinterName(printer, name, 260) && name[0] != 0;
 }
 
 BOOL Udc_ReadExcelJobCtrl(HANDLE printer, DWORD* value)

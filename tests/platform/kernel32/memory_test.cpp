@@ -25,6 +25,28 @@ TEST(MemoryTest, GlobalAndLocalBlocksKeepSizeAndContent)
     }
 }
 
+TEST(MemoryTest, ZeroedBlocksAreZeroAlsoWhereFreedBlocksWereWritten)
+{
+    // Small and large blocks, each allocated where a block of its size was written and freed.
+    for (SIZE_T bytes : {SIZE_T(96), SIZE_T(579420)}) {
+        SCOPED_TRACE(bytes);
+        for (int round = 0; round < 3; ++round) {
+            auto* dirty = static_cast<BYTE*>(GlobalAlloc(GMEM_MOVEABLE, bytes));
+            ASSERT_NE(dirty, nullptr);
+            std::memset(dirty, 0xCD, bytes);
+            GlobalFree(dirty);
+            auto* block = static_cast<BYTE*>(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes));
+            ASSERT_NE(block, nullptr);
+            EXPECT_EQ(GlobalSize(block), bytes);
+            SIZE_T nonZero = 0;
+            for (SIZE_T i = 0; i < bytes; ++i) nonZero += block[i] != 0;
+            EXPECT_EQ(nonZero, 0u);
+            std::memset(block, 0xEF, bytes);
+            GlobalFree(block);
+        }
+    }
+}
+
 TEST(MemoryTest, PrivateHeapFreesItsBlocksWhenDestroyed)
 {
     HANDLE heap = HeapCreate(0, 0, 0);

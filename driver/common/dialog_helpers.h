@@ -1,0 +1,20 @@
+// Dialog helpers that the libraries with dialogs share (QELMAR_U and QELMAR_D): the help call,
+// moving the focus to a control, and owner-drawn items with a system icon and a text. One source,
+// compiled into each library that uses it; the help file is found beside the library's own module.
+#pragma once
+
+#include "win/gdi32.h"
+#include "win/user32.h"
+
+// Help from QELMAR__.CHM (NT 6 and later: context commands only) or QELMAR__.HLP in the directory
+// of the calling library.
+BOOL Mdl_ShowHelp(HWND window, UINT command, ULONG_PTR data);
+// Moves the focus to control `id` unless it has it.
+void Mdl_FocusDlgItem(HWND dialog, int id);
+// An owner-drawn list or combo-box item: the system icon `iconId` (none for 0) in a square of the
+// item's height at its top-left corner, and `text` (none for null) transparent in the colour of
+// the item's state, 20 pixels in (4 for the edit part of a combo box without an icon). The
+// context keeps the text colour; its background mode is restored.
+void Mdl_DrawIconTextItem(const DRAWITEMSTRUCT* item, int iconId, LPCWSTR text);
+// The same; whether the text was drawn (1 without a text).
+BOOL Mdl_DrawIconTextItemEx(const DRAWITEMSTRUCT* item, int iconId, LPCWSTR text);
