@@ -13,6 +13,8 @@ using cst_test::CstTest;
 using cst_test::RowOf;
 using cst_test::Sheet;
 
+constexpr WORD kCollate = 1014, kCopies = 1011;
+
 std::u16string W(const char* text) { return std::u16string(text, text + std::char_traits<char>::length(text)); }
 
 TEST_F(CstTest, TableHasARowPerDefinitionAndPerDeviceOption)
@@ -272,6 +274,52 @@ TEST(CstPostfix, ListsReduceOnAStackOfTwenty)
         EXPECT_EQ(run(c.codes, &failed), c.result) << c.what;
         EXPECT_EQ(failed, c.failed) << c.what;
     }
+}
+
+TEST_F(CstTest, RuleEvaluationAnswers)
+{
+    LoadRules(R"(
+rule restriction { target "Staple" when "Copies" = "3" }
+rule restriction { target "Staple" when "NoSuchFeature" = "Any" }
+rule restriction { target "Staple" when "Staple" = "NoSuchOption" }
+rule restriction { target "Staple" when "Copies" >= "0" and "Collate" = "CollateOFF" }
+rule restriction { target "Staple" when "Collate" = "CollateON" }
+rule restriction { target "Staple" when "PaperSize" = "DefaultPaper" }
+rule restriction { target "Staple" when "Copies" = "3" or "PaperSize" = "DefaultPaper" }
+)");
+    Sheet sheet;
+    HWND page = Page(200, sheet);
+    ASSERT_NE(page, nullptr);
+    sheet.oem().nCopies = 3;
+    sheet.oem().bCollate = 1;
+    sheet.oem().nPaperSize = static_cast<SHORT>(Mdl_DefaultPaperId() + 1);
+    EXPECT_EQ(DoConstraints(1, page, nullptr, 0, -1), 0);
+    struct Case {
+        const char* what;
+        int rule, count;
+        BOOL involved;
+        WORD changed;
+        int answer, truth;
+    } cases[] = {
+        {"a number field", 0, 1, FALSE, 0, kEvalDone, 1},
+        {"a feature without a row", 1, 1, FALSE, 0, kEvalNoRow, -1},
+        {"an option the row lacks", 2, 1, FALSE, 0, kEvalNoRow, -1},
+        {"both conditions", 3, 2, FALSE, 0, kEvalDone, 0},
+        {"the last condition left out counts as true", 3, 1, FALSE, 0, kEvalDone, 1},
+        {"a change the rule names", 4, 1, TRUE, kCollate, kEvalDone, 1},
+        {"a change the rule does not name", 4, 1, TRUE, kCopies, kEvalNotConcerned, -1},
+        {"another paper than the default", 5, 1, FALSE, 0, kEvalDone, 0},
+        {"the change of one of two conditions", 6, 2, TRUE, kCopies, kEvalDone, 1},
+    };
+    for (const Case& c : cases) {
+        int truth = -1;
+        EXPECT_EQ(Cst_EvalRuleConditions(page, c.changed, c.rule, c.count, c.involved, nullptr, &truth), c.answer) << c.what;
+        EXPECT_EQ(truth, c.truth) << c.what;
+    }
+    sheet.oem().nPaperSize = Mdl_DefaultPaperId();
+    int truth = -1;
+    EXPECT_EQ(Cst_EvalRuleConditions(page, 0, 5, 1, FALSE, nullptr, &truth), kEvalDone);
+    EXPECT_EQ(truth, 1);
 }
 
 TEST_F(CstTest, ValuesBindToTheFieldsTheSettingsSelect)

@@ -181,6 +181,43 @@ TEST_F(CstPassTest, FixedSettingIsAppliedAndItsControlStaysDisabled)
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(basics.page, kCollate)));
 }
 
+TEST_F(CstPassTest, RestrictionOnAFixedSettingDoesNotFire)
+{
+    LoadRules(kCollateRules);
+    Basics basics;
+    Open(basics);
+    basics.sheet.Fix(0, "JobOffset", "JobOffsetON");
+    Answer(IDYES);
+    EXPECT_EQ(ChangeCollate(basics, 0), kConstraintAccepted);
+    EXPECT_TRUE(platform::TakeMessageBoxes().empty());
+    EXPECT_EQ(basics.sheet.oem().bJobOffset, 1);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(basics.page, kJobOffset)));  // fixed, so locked
+}
+
+TEST_F(CstPassTest, ForcedValuesAreShownOnTheirControls)
+{
+    LoadRules(R"(
+rule restriction { target "Zoom" value "Zoom" = "ZoomManual" when "Collate" = "CollateOFF" }
+rule restriction { target "ZoomValue" value "ZoomValue" = "141" when "Collate" = "CollateOFF" }
+rule restriction { target "JobOffset" value "JobOffset" = "JobOffsetON" when "Collate" = "CollateOFF" }
+)");
+    Basics basics;
+    Open(basics, false);
+    OEMDEV& oem = basics.sheet.oem();
+    oem.bScaleAuto = 1;
+    oem.nScale = 100;
+    oem.bJobOffset = 0;
+    CheckRadioButton(basics.page, 1227, 1228, 1227);
+    CheckDlgButton(basics.page, kJobOffset, BST_UNCHECKED);
+    EXPECT_EQ(ChangeCollate(basics, 0), kConstraintAccepted);
+    EXPECT_EQ(oem.bScaleAuto, 0);
+    EXPECT_EQ(oem.nScale, 100);  // a number field has no options a rule could name
+    EXPECT_EQ(oem.bJobOffset, 1);
+    EXPECT_EQ(IsDlgButtonChecked(basics.page, 1227), BST_UNCHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(basics.page, 1228), BST_CHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(basics.page, kJobOffset), BST_CHECKED);
+}
+
 TEST_F(CstPassTest, PrinterSheetActsOnPrinterWideRowsOnly)
 {
     LoadRules(R"(

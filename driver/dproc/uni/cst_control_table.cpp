@@ -9,6 +9,7 @@
 
 #include "model/model_items.h"
 #include "model/option_lists.h"
+#include "cst_value_binding.h"
 #include "model/sheet_helpers.h"
 #include "win/kernel32.h"
 #include "win/wstr.h"
@@ -84,7 +85,13 @@ void Remember(RememberedRow which, int row) { g_remembered[static_cast<int>(whic
 void* ItemsOf(const FeatureControlDef& def, const ModelRecord* model, int row)
 {
     const char* f = def.feature;
-    if (def.itemsFromDeviceLib) return nullptr;  // the device library's lists are not asked at load
+    if (def.itemsFromDeviceLib) {
+        using ItemTable = void* (*)(const WCHAR* feature);
+        auto itemTable = reinterpret_cast<ItemTable>(Cst_DeviceFunction("DDProc_FeatureNameItemTable"));
+        WCHAR wide[kFeatureChars];
+        ToWide(wide, f);
+        return itemTable ? itemTable(wide) : nullptr;
+    }
     if (Is(f, "PaperSize")) {
         Remember(RememberedRow::PaperSize, row);
         g_paperSizeTwice = model && Mdl_FindItemByKey(model->OutPaperSizeTable, "PaperSizeTwice") ? TRUE : FALSE;

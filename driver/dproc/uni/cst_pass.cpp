@@ -460,6 +460,7 @@ int DoConstraints(int syncOnly, HWND dialog, HWND, WORD controlId, int deviceOpt
     state.rawOnly = Mdl_IsPrinterRawOnly(printer);
     state.nt6 = Mdl_IsNT6OrLater();
     state.connection = Mdl_IsPrinterConnection(printer);
+    state.mono = printer ? Mdl_IsMonoDriver(printer, nullptr) : FALSE;
     state.contextRecorded = TRUE;
     state.driverSheet = TRUE;
     if (controlId != 0) InvalidateRect(dialog, nullptr, FALSE);

@@ -5,6 +5,7 @@
 #include "cst_value_binding.h"
 
 #include <cstddef>
+#include <cstring>
 #include <initializer_list>
 
 #include "model/model_items.h"
@@ -427,6 +428,13 @@ using FeatureValuePtr = void* (*)(const WCHAR* feature, OEMDEV* oem, DevOption* 
 
 }  // namespace
 
+FARPROC Cst_DeviceFunction(const char* name)
+{
+    for (int i = 0; i < kDeviceSlotCount; ++i)
+        if (std::strcmp(Mdl_DeviceSlotName(i), name) == 0) return Mdl_DeviceSlot(i);
+    return nullptr;
+}
+
 void Cst_BindValues(HWND dialog, WORD changed, FeatureControlRow* table, OEMDEV* oem, DevOption* devOption, BYTE*)
 {
     if (!table) return;
@@ -469,7 +477,7 @@ void Cst_BindValues(HWND dialog, WORD changed, FeatureControlRow* table, OEMDEV*
                 if (!table[i].itemsFromDeviceLib && !table[i].deviceOptionRow) table[i].printerWide = 1;
     }
     // Rows whose lists come from the device library ask it for their field.
-    auto valuePtr = reinterpret_cast<FeatureValuePtr>(Mdl_DeviceSlot(kDeviceSlotFeatureNameValuePtr));
+    auto valuePtr = reinterpret_cast<FeatureValuePtr>(Cst_DeviceFunction("DDProc_FeatureNameValuePtr"));
     for (int i = 0; valuePtr && table[i].feature[0]; ++i) {
         FeatureControlRow& row = table[i];
         if (!row.itemsFromDeviceLib) continue;

@@ -3,11 +3,11 @@
 
 #include "cst_control_table.h"
 #include "devmode_block.h"
+#include "win/kernel32.h"
 #include "win/user32.h"
 
-// The device library's slot of DDProc_FeatureNameValuePtr and DDProc_FeatureNameItemTable.
-constexpr int kDeviceSlotFeatureNameItemTable = 14;
-constexpr int kDeviceSlotFeatureNameValuePtr = 15;
+// A function of the device library by its export name; nullptr when it is not bound.
+FARPROC Cst_DeviceFunction(const char* name);
 
 void Cst_BindValues(HWND dialog, WORD changedControl, FeatureControlRow* table, OEMDEV* oem, DevOption* devOption,
                     BYTE* workArea);
