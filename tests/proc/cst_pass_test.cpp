@@ -218,6 +218,23 @@ rule restriction { target "JobOffset" value "JobOffset" = "JobOffsetON" when "Co
     EXPECT_EQ(IsDlgButtonChecked(basics.page, kJobOffset), BST_CHECKED);
 }
 
+TEST_F(CstPassTest, ForcedDuplexChoiceIsSelectedByItsComboId)
+{
+    LoadRules(R"(rule restriction { target "DoubleSides" value "DoubleSides" = "Duplex" when "Copies" >= "0" })");
+    Sheet sheet;
+    sheet.oem().nDuplex = 1;
+    HWND page = Page(201, sheet);
+    ASSERT_NE(page, nullptr);
+    for (LPARAM comboId : {1, 3, 2}) {  // the page's own order of the choices
+        const LRESULT index = SendDlgItemMessageW(page, 1286, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"choice"));
+        SendDlgItemMessageW(page, 1286, CB_SETITEMDATA, static_cast<WPARAM>(index), comboId);
+    }
+    SendDlgItemMessageW(page, 1286, CB_SETCURSEL, 0, 0);
+    EXPECT_EQ(DoConstraints(0, page, nullptr, 0, -1), kConstraintAccepted);
+    EXPECT_EQ(sheet.oem().nDuplex, 2);
+    EXPECT_EQ(SendDlgItemMessageW(page, 1286, CB_GETCURSEL, 0, 0), 2);
+}
+
 TEST_F(CstPassTest, PrinterSheetActsOnPrinterWideRowsOnly)
 {
     LoadRules(R"(

@@ -95,6 +95,23 @@ bool SelectItemById(HWND dialog, const FeatureControlRow& row, LONG value, bool 
     return false;
 }
 
+// The 2-sided combo holds the choices' combo ids as item data: the records of the row's list map
+// a choice (id) to its combo id and tell whether the combo offers it.
+void SelectDuplexItem(HWND dialog, const FeatureControlRow& row, LONG value)
+{
+    const LRESULT count = SendDlgItemMessageW(dialog, row.controlId, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        const LRESULT comboId = SendDlgItemMessageW(dialog, row.controlId, CB_GETITEMDATA, static_cast<WPARAM>(i), 0);
+        for (int r = 0; const BYTE* record = Cst_ItemAt(row.items, r); ++r) {
+            LONG mapped = 0;
+            std::memcpy(&mapped, record + sizeof(OptionRecordHead), sizeof mapped);
+            const BYTE enabled = record[sizeof(OptionRecordHead) + sizeof(LONG)];
+            if (Cst_ItemId(record) == value && mapped == comboId && enabled)
+                SendDlgItemMessageW(dialog, row.controlId, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+        }
+    }
+}
+
 void MarkCustomPapers(FeatureControlRow& row, LONG mark)
 {
     for (int i = 0; BYTE* item = Cst_ItemAt(row.items, i); ++i)
@@ -403,6 +420,11 @@ BOOL Cst_ApplyPendingValue(HWND dialog, int rowIndex, int* fired)
     if (!Cst_DialogHas(dialog, row.controlId) || Cst_State().deviceOptionId >= 0) return clear(TRUE);
     switch (row.kind) {
     case kKindCombo:
+        if (Cst_IsFeature(row, "DoubleSides")) {
+            SelectDuplexItem(dialog, row, value);
+            return clear(TRUE);
+        }
+        [[fallthrough]];
     case kKindList:
         SelectItemById(dialog, row, value, row.kind == kKindCombo);
         return clear(TRUE);
