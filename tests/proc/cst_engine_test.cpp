@@ -402,6 +402,50 @@ TEST_F(CstTest, CustomPaperSizeIsComparedByItsOwnSize)
     table[paperRow].value = nullptr;
 }
 
+TEST_F(CstTest, UserPaperPassFindsTheCustomPaperOfTheList)
+{
+    LoadRules(R"(
+rule availability { target "InTray" value "InTray" = "InTray1" when "PaperSize" = "UserPaper" and ("UserPaper_Width" > "2970" or "UserPaper_Length" > "4320") unavailable 1 }
+)");
+    FeatureControlRow* table = Cst_ControlTable();
+    const int paperRow = RowOf("PaperSize");
+    std::vector<PaperSizeItem> papers(3);
+    for (PaperSizeItem& p : papers) p = PaperSizeItem{static_cast<LONG>(sizeof(PaperSizeItem))};
+    std::strcpy(papers[0].key, "UserPaper");
+    papers[0].id = 256;
+    std::strcpy(papers[1].key, "Poster");
+    papers[1].id = 512;
+    papers[1].width = 3000;
+    papers[1].length = 4200;
+    void* shipped = table[paperRow].items;
+    table[paperRow].items = papers.data();
+    Sheet sheet;
+    HWND page = Page(200, sheet);
+    ASSERT_NE(page, nullptr);
+    sheet.oem().sizInUserDefPaperMM.cx = 2100;  // the first pass compares the document's own size
+    sheet.oem().sizInUserDefPaperMM.cy = 2970;
+    struct Case {
+        const char* what;
+        SHORT paper;
+        LONG listsBuilt;
+        int truth;
+    } cases[] = {
+        {"a custom paper of the list, lists built", 512, 1, 1},
+        {"the same before the lists are built", 512, 0, 0},
+        {"a custom id the list lacks", 513, 1, 0},
+        {"a standard paper", 9, 1, 0},
+    };
+    for (const Case& c : cases) {
+        sheet.oem().nPaperSize = c.paper;
+        cst_work_area::Write(sheet.workArea(), cst_work_area::kPaperListsBuilt, c.listsBuilt);
+        EXPECT_EQ(DoConstraints(1, page, nullptr, 0, -1), 0);
+        int truth = -1;
+        EXPECT_EQ(Cst_EvalRuleConditions(page, 0, 0, 3, FALSE, nullptr, &truth), kEvalDone) << c.what;
+        EXPECT_EQ(truth, c.truth) << c.what;
+    }
+    table[paperRow].items = shipped;
+}
+
 TEST_F(CstTest, ShippedRulesBindEveryConditionTargetValueAndMessage)
 {
     Install(proc_test::DriverFolder{});
