@@ -235,6 +235,44 @@ TEST_F(CstPassTest, ForcedDuplexChoiceIsSelectedByItsComboId)
     EXPECT_EQ(SendDlgItemMessageW(page, 1286, CB_GETCURSEL, 0, 0), 2);
 }
 
+TEST_F(CstPassTest, MediaChangeOnTheBasicsPageForcesOneSidedPrinting)
+{
+    LoadRules(R"(
+rule restriction {
+  target "DoubleSides"
+  value "DoubleSides" = "Simplex"
+  when "MediaType" = "OHP" or "MediaType" = "Envelope"
+  message 700
+  lock
+}
+)");
+    Basics basics;
+    Open(basics);
+    OEMDEV& oem = basics.sheet.oem();
+    oem.nDefaultSource = 7;  // the automatic tray: its media are the document's
+    oem.nDuplex = 2;
+    oem.PTInfoAuto.nPaperType2 = 256;
+    EXPECT_EQ(DoConstraints(0, basics.page, nullptr, 0, -1), kConstraintAccepted);
+    EXPECT_EQ(oem.nDuplex, 2);
+    Answer(IDYES);
+    oem.PTInfoAuto.nPaperType2 = 276;  // transparency
+    EXPECT_EQ(DoConstraints(0, basics.page, nullptr, 1003, -1), kConstraintAccepted);
+    EXPECT_EQ(oem.nDuplex, 1);
+    const auto boxes = platform::TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find(u"printed on one side only"), std::u16string::npos);
+
+    // While a paper dialog that kept another tray is open, the media change belongs to that tray
+    // and does not concern a rule on another feature.
+    oem.nDuplex = 2;
+    oem.PTInfoAuto.nPaperType2 = 275;  // envelope
+    Ui_PaperDialogSavedMedia().dialogOpen = 2;
+    Ui_PaperDialogSavedMedia().tray = 257;
+    EXPECT_EQ(DoConstraints(0, basics.page, nullptr, 1003, -1), kConstraintAccepted);
+    EXPECT_EQ(oem.nDuplex, 2);
+    Ui_PaperDialogSavedMedia() = PaperDialogSavedMedia{};
+}
+
 TEST_F(CstPassTest, PrinterSheetActsOnPrinterWideRowsOnly)
 {
     LoadRules(R"(

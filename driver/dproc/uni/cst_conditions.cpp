@@ -83,6 +83,12 @@ const TrayEntryName* EntryRef(LONG selector)
 
 CstEvalState& Cst_State() { return g_state; }
 
+PaperDialogSavedMedia& Ui_PaperDialogSavedMedia()
+{
+    static PaperDialogSavedMedia saved;
+    return saved;
+}
+
 const ConstraintRule* Cst_Rules()
 {
     const ConstraintRuleSet* set = Mdl_GetConstraintRuleSet();
@@ -364,8 +370,10 @@ int Cst_EvalRuleConditions(HWND dialog, WORD changed, int ruleIndex, int conditi
             const bool dialogOpen = g_state.workArea && cst_work_area::Read(g_state.workArea, cst_work_area::kDefaultPaperDialogOpen);
             const bool mediaChange = row && (IsMediaFeature(row->feature) || (Cst_SameFeatureI(row->feature, "InTray") && dialogOpen));
             const bool entryChange = row && Cst_SameFeatureI(row->feature, "PPSListEntryPaperName");
-            if (mediaChange && g_state.oem && g_state.workArea && targetRow >= 0 && !IsMediaFeature(table[targetRow].feature) &&
-                cst_work_area::Read(g_state.workArea, cst_work_area::kSavedTray) != g_state.oem->nDefaultSource) {
+            const PaperDialogSavedMedia& saved = Ui_PaperDialogSavedMedia();
+            const bool recorded = saved.dialogOpen != 0 || dialogOpen;
+            if (mediaChange && recorded && g_state.oem && targetRow >= 0 && !IsMediaFeature(table[targetRow].feature) &&
+                saved.tray != g_state.oem->nDefaultSource) {
                 if (g_state.perPageEntryMode) g_state.trayChanged = TRUE;
                 else if (!IsEntrySelector(changed)) return kEvalNotConcerned;
             }

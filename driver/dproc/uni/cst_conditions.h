@@ -32,6 +32,18 @@ constexpr LONG kPostfixOr = 1004;
 constexpr LONG kPostfixEnd = 1017;
 constexpr int kPostfixStackDepth = 20;
 
+// The document's media as the paper dialogs kept them when they opened (they fill it while they
+// run); dialogOpen is 2 while the "Paper Setting" dialog is open, 1 for the per-tray media
+// dialog, else 0, and the saved values count only while one is open.
+struct PaperDialogSavedMedia {
+    SHORT tray = 0;
+    SHORT mediaType = 0;
+    SHORT mediaWeight = 0;
+    BYTE prePunched = 0;
+    LONG dialogOpen = 0;
+};
+PaperDialogSavedMedia& Ui_PaperDialogSavedMedia();
+
 // The process-wide evaluation state (one DoConstraints call at a time, on the UI thread).
 struct CstEvalState {
     LONG deviceOptionId = -1;

@@ -13,7 +13,6 @@ constexpr size_t kPaperListsBuilt = 4620;        // LONG: the sheet's paper list
 constexpr size_t kRecheck = 4624;                // LONG: the pages ask for a recheck of the per-page lists
 constexpr size_t kFlags = 4628;                  // LONG: 0x80 set before the engine writes a number field
 constexpr size_t kDefaultPaperDialogOpen = 4632; // LONG: the "Default Paper Setting" dialog is open
-constexpr size_t kSavedTray = 4636;              // LONG: the document's source tray before the change
 constexpr size_t kFixSettings = 4648;            // FixSettingList: the administrator-fixed settings
 constexpr LONG kFlagNumberWritten = 0x80;
 
