@@ -273,6 +273,44 @@ rule restriction {
     Ui_PaperDialogSavedMedia() = PaperDialogSavedMedia{};
 }
 
+TEST_F(CstPassTest, UnderTheDefaultPaperDialogTheSavedMediaDecide)
+{
+    LoadRules(R"(
+rule restriction { target "DoubleSides" value "DoubleSides" = "Simplex" when "MediaType" = "OHP" }
+rule restriction { target "JobOffset" value "JobOffset" = "JobOffsetOFF" when "InTray" = "InTrayAuto" }
+)");
+    struct Case {
+        const char* what;
+        LONG dialogOpen;
+        SHORT savedMedia, savedTray;
+        BYTE duplex, jobOffset;
+    } cases[] = {
+        {"the dialog closed: the current media", 0, 256, 7, 1, 0},
+        {"the saved media are plain paper", 1, 256, 7, 2, 0},
+        {"the saved media are transparencies", 1, 276, 7, 1, 0},
+        {"the tray moved: no rule on the tray", 1, 256, 257, 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sheet sheet;
+        OEMDEV& oem = sheet.oem();
+        oem.nDefaultSource = 7;
+        oem.PTInfoAuto.nPaperType2 = 276;  // transparencies now
+        oem.nDuplex = 2;
+        oem.bJobOffset = 1;
+        HWND page = Page(130, sheet);
+        ASSERT_NE(page, nullptr);
+        cst_work_area::Write(sheet.workArea(), cst_work_area::kDefaultPaperDialogOpen, c.dialogOpen);
+        Ui_PaperDialogSavedMedia().mediaType = c.savedMedia;
+        Ui_PaperDialogSavedMedia().tray = c.savedTray;
+        EXPECT_EQ(DoConstraints(0, page, nullptr, 0, -1), kConstraintAccepted);
+        EXPECT_EQ(oem.nDuplex, c.duplex);
+        EXPECT_EQ(oem.bJobOffset, c.jobOffset);
+        EXPECT_EQ(oem.PTInfoAuto.nPaperType2, 276);  // the saved value was put in only for the test
+    }
+    Ui_PaperDialogSavedMedia() = PaperDialogSavedMedia{};
+}
+
 TEST_F(CstPassTest, PrinterSheetActsOnPrinterWideRowsOnly)
 {
     LoadRules(R"(

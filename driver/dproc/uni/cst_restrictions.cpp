@@ -61,6 +61,91 @@ LONG ValueIndex(const ConstraintRule& rule, const FeatureControlRow& row)
     return Cst_OptionIndexOf(rule.value.option, row);
 }
 
+enum class Outcome { Normal, Evaluated, NoFire };
+
+bool IsMedia(const WCHAR* feature)
+{
+    return Cst_SameFeatureI(feature, "MediaType") || Cst_SameFeatureI(feature, "MediaWeight") ||
+           Cst_SameFeatureI(feature, "MediaPrePunched");
+}
+
+LONG SavedMediaOf(const WCHAR* feature)
+{
+    const PaperDialogSavedMedia& saved = Ui_PaperDialogSavedMedia();
+    if (Cst_SameFeatureI(feature, "MediaWeight")) return saved.mediaWeight;
+    if (Cst_SameFeatureI(feature, "MediaPrePunched")) return saved.prePunched;
+    return saved.mediaType;
+}
+
+// Evaluates a rule with a row's bound field holding the media the paper dialogs saved, as a
+// change of `changed`; the field is restored afterwards.
+Outcome EvalWithSaved(HWND dialog, WORD changed, int rule, int rowIndex, BOOL involved, int* truth)
+{
+    FeatureControlRow& row = Cst_ControlTable()[rowIndex];
+    if (!row.value) return Outcome::NoFire;
+    const LONG kept = Cst_LoadValue(row.value, row.widthCode);
+    Cst_StoreValue(row, row.value, SavedMediaOf(row.feature));
+    const int answer = Cst_EvalRuleConditions(dialog, changed, rule, Cst_Rules()[rule].conditionCount, involved, nullptr, truth);
+    Cst_StoreValue(row, row.value, kept);
+    return answer == kEvalDone ? Outcome::Evaluated : Outcome::NoFire;
+}
+
+// Restriction rules while the "Default Paper Setting" dialog is open over a dialog with the media
+// type combo: the document's media are judged as they were saved when the paper dialogs opened.
+Outcome EvalWithSavedMedia(HWND dialog, WORD changedControl, int r, BOOL changed, int* truth)
+{
+    const CstEvalState& state = Cst_State();
+    const ConstraintRule& rule = Cst_Rules()[r];
+    if (rule.kind != kRuleRestriction || !Cst_DialogHas(dialog, 1003) || !state.workArea || !state.oem ||
+        !cst_work_area::Read(state.workArea, cst_work_area::kDefaultPaperDialogOpen))
+        return Outcome::Normal;
+    const FeatureControlRow* table = Cst_ControlTable();
+    const int target = Cst_RuleTargetRow(FALSE, r);
+    if (target < 0) return Outcome::NoFire;
+    const PaperDialogSavedMedia& saved = Ui_PaperDialogSavedMedia();
+    const bool entry = g_modelRecord && g_modelRecord->EntryPaperName &&
+                       state.oem->TrayEntryNameSetInfo.InTaryEntryName.nEntryNameIndex != 0;
+    const bool sameTray = saved.tray == state.oem->nDefaultSource;
+    const bool trayMoved = !IsMedia(table[target].feature) && !sameTray;
+    // The dialog's row of the changed media control, evaluated with the value saved for it.
+    auto asChangeOf = [&](WORD control, const char* feature) {
+        const int row = Cst_FindChangedRow(dialog, control);
+        if (row == 0xFFFF) return Outcome::NoFire;
+        FeatureControlRow& media = Cst_ControlTable()[row];
+        if (!media.value) return Outcome::NoFire;
+        const LONG kept = Cst_LoadValue(media.value, media.widthCode);
+        WCHAR wide[kFeatureChars] = {};
+        for (int i = 0; feature[i]; ++i) wide[i] = static_cast<WCHAR>(feature[i]);
+        Cst_StoreValue(media, media.value, SavedMediaOf(wide));
+        const int answer = Cst_EvalRuleConditions(dialog, control, r, rule.conditionCount, changed, nullptr, truth);
+        Cst_StoreValue(media, media.value, kept);
+        return answer == kEvalDone ? Outcome::Evaluated : Outcome::NoFire;
+    };
+    switch (changedControl) {
+    case 0: {
+        Outcome outcome = Outcome::Normal;
+        for (int c = 0; c < rule.conditionCount; ++c) {
+            const int row = Cst_ConditionRow(r, c);
+            if (row < 0) continue;
+            if (Cst_SameFeatureI(table[row].feature, "InTray") && trayMoved) return Outcome::NoFire;
+            if (IsMedia(table[row].feature)) outcome = EvalWithSaved(dialog, changedControl, r, row, changed, truth);
+        }
+        return outcome;
+    }
+    case 1003:
+        if ((!trayMoved && !entry) || Cst_SameFeatureI(table[target].feature, "MediaType")) return Outcome::Normal;
+        return asChangeOf(1003, "MediaType");
+    case 1006: return Outcome::NoFire;
+    case 1086:
+        if ((sameTray && !entry) || Cst_SameFeatureI(table[target].feature, "MediaWeight")) return Outcome::Normal;
+        return asChangeOf(1086, "MediaWeight");
+    case 1094:
+        if ((sameTray && !entry) || Cst_SameFeatureI(table[target].feature, "MediaPrePunched")) return Outcome::Normal;
+        return asChangeOf(1094, "MediaPrePunched");
+    default: return Outcome::Normal;
+    }
+}
+
 }  // namespace
 
 BOOL Cst_EvalRestrictionRules(HWND dialog, WORD changedControl, BOOL printerSheet, int* fired, WCHAR* questionText,
@@ -79,8 +164,12 @@ BOOL Cst_EvalRestrictionRules(HWND dialog, WORD changedControl, BOOL printerShee
             // Per-page restrictions fire through the per-page list checks, which find nothing yet.
             if (kind == kRulePerPage) continue;
             int truth = 0;
-            if (Cst_EvalRuleConditions(dialog, changedControl, r, rule.conditionCount, changed, nullptr, &truth) != kEvalDone || !truth)
+            const Outcome outcome = EvalWithSavedMedia(dialog, changedControl, r, changed, &truth);
+            if (outcome == Outcome::NoFire) continue;
+            if (outcome == Outcome::Normal &&
+                (Cst_EvalRuleConditions(dialog, changedControl, r, rule.conditionCount, changed, nullptr, &truth) != kEvalDone))
                 continue;
+            if (!truth) continue;
             const int target = Cst_RuleTargetRow(printerSheet, r);
             if (target < 0) continue;
             FeatureControlRow& row = table[target];
