@@ -306,7 +306,8 @@ rule restriction { target "JobOffset" value "JobOffset" = "JobOffsetOFF" when "I
         EXPECT_EQ(DoConstraints(0, page, nullptr, 0, -1), kConstraintAccepted);
         EXPECT_EQ(oem.nDuplex, c.duplex);
         EXPECT_EQ(oem.bJobOffset, c.jobOffset);
-        EXPECT_EQ(oem.PTInfoAuto.nPaperType2, 276);  // the saved value was put in only for the test
+        const SHORT media = oem.PTInfoAuto.nPaperType2;
+        EXPECT_EQ(media, 276);  // the saved value was put in only for the evaluation
     }
     Ui_PaperDialogSavedMedia() = PaperDialogSavedMedia{};
 }
