@@ -31,6 +31,11 @@ void ProcTest::Install(const DriverFolder& folder, bool attach)
         std::ofstream(target / "QELMAR_D.XPD", std::ios::binary)
             .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
     }
+    if (!folder.ruleSource.empty()) {
+        const std::vector<uint8_t> rules = xpdc::CompileText("rules.xpds", folder.ruleSource).bytes;
+        std::ofstream(target / "QELMAR_C.XPD", std::ios::binary)
+            .write(reinterpret_cast<const char*>(rules.data()), static_cast<std::streamsize>(rules.size()));
+    }
     const std::string windowsPath = "C:\\" + folderName_ + "\\" + folder.ownName;
     const std::u16string path(windowsPath.begin(), windowsPath.end());
     library_ = LoadLibraryW(path.c_str());

@@ -20,6 +20,7 @@ struct DriverFolder {
     DeviceLibrary device = DeviceLibrary::All;
     std::string ownName = "QELMAR_U.DLL";     // the name QELMAR_U is installed under
     std::string dataSource;                   // when set: QELMAR_D.XPD compiled from this text
+    std::string ruleSource;                   // when set: QELMAR_C.XPD compiled from this text
 };
 
 class ProcTest : public spool_test::SpoolerTest {

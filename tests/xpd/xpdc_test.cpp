@@ -47,6 +47,25 @@ TEST(XpdcTest, ErrorsNameFileLineAndWhatWasExpected)
     }
 }
 
+// "A" = "1" or ("A" = "2" or ( ... )): every term is pushed before the first join.
+std::string NestedCondition(int terms)
+{
+    std::string text;
+    for (int i = 0; i < terms; ++i) text += (i ? " or (" : "") + std::string("\"A\" = \"") + std::to_string(i) + "\"";
+    return text + std::string(static_cast<size_t>(terms - 1), ')');
+}
+
+TEST(XpdcTest, ConditionsThatNeedMoreThanTwentyStackEntriesAreRefused)
+{
+    const std::string rule = "layout rules\nrule restriction { when ";
+    EXPECT_NO_THROW(xpdc::CompileText("src.xpds", rule + NestedCondition(20) + " }"));
+    EXPECT_EQ(CompileError(rule + NestedCondition(21) + " }"), "src.xpds:2: expected a condition that nests at most 20 terms deep");
+    // Twenty-one terms joined as they come need two entries only.
+    std::string flat = "\"A\" = \"0\"";
+    for (int i = 1; i < 21; ++i) flat += " or \"A\" = \"" + std::to_string(i) + "\"";
+    EXPECT_NO_THROW(xpdc::CompileText("src.xpds", rule + flat + " }"));
+}
+
 TEST(XpdcTest, ReportListsWhatWasWritten)
 {
     xpdc::CompiledFile file = xpdc::CompileText("src.xpds", "layout description\nentry \"Copies\" range { min 1 max 9999 default 1 }\n");

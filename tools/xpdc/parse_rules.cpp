@@ -11,6 +11,20 @@ namespace {
 constexpr int32_t kCodeAnd = 1003;
 constexpr int32_t kCodeOr = 1004;
 constexpr int32_t kCodeEnd = 1017;
+// The evaluator reduces a condition on a stack of this many truth values.
+constexpr int kStackDepth = 20;
+
+// The deepest stack the condition's postfix list needs.
+int StackDepth(const std::vector<int32_t>& codes)
+{
+    int depth = 0, deepest = 0;
+    for (int32_t code : codes) {
+        if (code == kCodeEnd) break;
+        depth += code == kCodeAnd || code == kCodeOr ? -1 : 1;
+        if (depth > deepest) deepest = depth;
+    }
+    return deepest;
+}
 
 const std::map<std::string, int32_t>& RuleKinds()
 {
@@ -123,6 +137,8 @@ Rule ReadRule(TokenStream& tokens)
             throw CompileError(pos, "expected target, value, when or an action (lock, message, unavailable, stopicon, evaluate)");
         }
     }
+    if (StackDepth(rule.codes) > kStackDepth)
+        throw CompileError(rule.pos, "expected a condition that nests at most " + std::to_string(kStackDepth) + " terms deep");
     rule.codes.push_back(kCodeEnd);
     return rule;
 }

@@ -2,13 +2,7 @@
 // release order and does nothing.
 #include "proc_pending_steps.h"
 
-void Cst_ResetCachedRows() {}
-void Cst_SelectBindingEdgeFeature(const ModelRecord*, const void*) {}
-void Cst_BuildFeatureControlTable() {}
-void Cst_BindRules(const ConstraintFileHeader*, const ModelRecord*) {}
 void Cst_DestroyStopIconTips() {}
-void Cst_FreeRuleBindings() {}
-void Cst_FreeFeatureControlTable() {}
 
 void Ui_LoadEditRules(XpdFile*, const ModelRecord*) {}
 void Ui_FreeEditRules() {}

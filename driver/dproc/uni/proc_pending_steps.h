@@ -6,15 +6,10 @@
 #include "model/model_record.h"
 #include "xpd/xpd_file.h"
 #include "xpd/xpd_rules.h"
+#include "cst_load.h"
 
-// Constraint engine.
-void Cst_ResetCachedRows();
-void Cst_SelectBindingEdgeFeature(const ModelRecord* model, const void* record);
-void Cst_BuildFeatureControlTable();
-void Cst_BindRules(const ConstraintFileHeader* header, const ModelRecord* model);
+// Constraint engine: the stop-icon tooltips (the rest is in cst_load.h).
 void Cst_DestroyStopIconTips();
-void Cst_FreeRuleBindings();
-void Cst_FreeFeatureControlTable();
 
 // Page framework.
 void Ui_LoadEditRules(XpdFile* file, const ModelRecord* model);

@@ -1,0 +1,95 @@
+// Test support for the constraint engine: QELMAR_U attached from a driver folder whose rule file
+// is compiled from a case's own rules, and pages made from QELMAR_S templates with a sheet
+// context (working settings, printer-wide settings, work area) in their window data.
+#pragma once
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cst_pass.h"
+#include "cst_work_area.h"
+#include "devmode/devmode_ops.h"
+#include "devmode/doc_defaults.h"
+#include "proc_context.h"
+#include "proc_fixture.h"
+#include "sheet_context.h"
+#include "win/ui_control.h"
+
+namespace cst_test {
+
+// A sheet context as the printer interface library makes it, with the library's default settings.
+struct Sheet {
+    std::vector<BYTE> bytes = std::vector<BYTE>(sheet_context::kSize);
+    std::unique_ptr<DModeBlock> block = std::make_unique<DModeBlock>();
+    PageContext page{};
+
+    explicit Sheet(bool printerSheet = false)
+    {
+        std::memset(block.get(), 0, sizeof(DModeBlock));
+        block->oem = Mdl_DefaultOEMDev();
+        block->devDMode.devOption = *Mdl_DefaultDevOption();
+        DModeBlock* pointer = block.get();
+        std::memcpy(bytes.data() + sheet_context::kDModeBlock, &pointer, sizeof pointer);
+        const LONG mode = printerSheet ? 3 : 0, permission = 1;
+        std::memcpy(bytes.data() + sheet_context::kMode, &mode, sizeof mode);
+        std::memcpy(bytes.data() + sheet_context::kPermission, &permission, sizeof permission);
+        if (printerSheet) bytes[1] = 1;  // kind 0x0100
+        page.dwSize = sizeof page;
+        page.lParam = reinterpret_cast<LPARAM>(bytes.data());
+    }
+    OEMDEV& oem() { return block->oem; }
+    DevOption& devOption() { return block->devDMode.devOption; }
+    BYTE* workArea() { return bytes.data() + sheet_context::kPageWorkArea; }
+    void Fix(int index, const char* feature, const char* option)
+    {
+        FixSettingList list;
+        std::memcpy(&list, workArea() + cst_work_area::kFixSettings, sizeof list);
+        std::strncpy(list.entry[index].key, feature, 31);
+        std::strncpy(list.entry[index].value, option, 31);
+        if (list.count <= index) list.count = index + 1;
+        std::memcpy(workArea() + cst_work_area::kFixSettings, &list, sizeof list);
+    }
+};
+
+class CstTest : public proc_test::ProcTest {
+protected:
+    // Attaches QELMAR_U with these rules (the source after "layout rules").
+    void LoadRules(const std::string& rules)
+    {
+        proc_test::DriverFolder folder;
+        folder.ruleSource = "layout rules\n" + rules;
+        Install(folder);
+    }
+    // A page from the QELMAR_S template `id`, carrying `sheet` and the id as its dialog id.
+    HWND Page(int id, Sheet& sheet)
+    {
+        HWND page = CreateDialogParamW(Ui_DialogLibrary(), MAKEINTRESOURCEW(id), nullptr,
+                                       [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+        if (!page) return nullptr;
+        SetWindowLongPtrW(page, GWLP_ID, id);
+        SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<LONG_PTR>(&sheet.page));
+        pages_.push_back(page);
+        return page;
+    }
+    void TearDown() override
+    {
+        for (HWND page : pages_) DestroyWindow(page);
+        pages_.clear();
+        platform::SetMessageBoxScript(nullptr);
+        proc_test::ProcTest::TearDown();
+    }
+    std::vector<HWND> pages_;
+};
+
+// Row of a feature (and radio item) in the table; -1 when none.
+inline int RowOf(const char* feature, const char* item = "")
+{
+    const FeatureControlRow* table = Cst_ControlTable();
+    for (int i = 0; table && table[i].feature[0]; ++i)
+        if (Cst_IsFeature(table[i], feature) && Cst_SameFeatureI(table[i].item, item)) return i;
+    return -1;
+}
+
+}  // namespace cst_test
