@@ -140,7 +140,8 @@ private:
 
 std::function<void(HWND dialog)> SheetWindowPresenter(std::string& error)
 {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    // SDL_VIDEODRIVER names a video driver of SDL's own choosing (a person's remote one, say).
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) {
         error = "no display";
         return {};
     }
