@@ -8,6 +8,7 @@
 #include "oemdev_checksum.h"
 #include "uicore_fixture.h"
 #include "uicore_sheets.h"
+#include "win/advapi32.h"
 #include "win/commctrl.h"
 #include "win/platform_control.h"
 #include "win/ui_control.h"
@@ -186,6 +187,75 @@ TEST_F(SheetTest, PrinterSheetHasTheTwoPrinterPagesAndItsHeader)
     EXPECT_EQ(host.Call(PROPSHEETUI_REASON_DESTROY), 1);
 }
 
+TEST_F(SheetTest, DocumentSheetAsksThePagesToReloadEntryPaperNames)
+{
+    DOCUMENTPROPERTYHEADER header = DocumentHeader(Open(), nullptr, nullptr, DM_PROMPT);
+    FakeHost host(&DrvDocumentPropertySheets, reinterpret_cast<LPARAM>(&header));
+    ASSERT_EQ(host.Call(PROPSHEETUI_REASON_INIT), 1);
+    const std::u16string path = u"Software\\" + std::u16string(Udc_VendorWord()) + u"\\" + spool_test::kDriver + u"\\" + printerName_;
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyW(HKEY_CURRENT_USER, path.c_str(), &key), ERROR_SUCCESS);
+    DWORD value = 0, size = sizeof value, type = 0;
+    EXPECT_EQ(RegQueryValueExW(key, u"EntryPaperNameUpdateFlag", nullptr, &type, reinterpret_cast<LPBYTE>(&value), &size), ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
+    EXPECT_EQ(value, 1u);
+    host.Call(PROPSHEETUI_REASON_DESTROY);
+}
+
+TEST_F(SheetTest, PrinterWithoutADevModeGetsTheSheetsOwn)
+{
+    platform::PrinterInstall install;
+    install.name = u"Bare Printer";
+    install.port = u"IP_192.0.2.12";
+    install.driverName = spool_test::kDriver;
+    install.driverFile = u"QELMAR_G.DLL";
+    install.dataFile = u"QELMAR_D.XPD";
+    install.configFile = u"QELMAR_C.DLL";
+    DWORD error = 0;
+    ASSERT_TRUE(platform::InstallPrinter(install, &error)) << error;
+    HANDLE printer = Open(PRINTER_ALL_ACCESS, u"Bare Printer");
+    auto level8 = [&] { return spool_test::Fetch([&](LPBYTE b, DWORD n, LPDWORD need) { return GetPrinterW(printer, 8, b, n, need); }); };
+    ASSERT_EQ(reinterpret_cast<const PRINTER_INFO_8W*>(level8().data())->pDevMode, nullptr);
+
+    DEVICEPROPERTYHEADER header{sizeof header, 0, printer, nullptr};
+    FakeHost host(&DrvDevicePropertySheets, reinterpret_cast<LPARAM>(&header));
+    ASSERT_EQ(host.Call(PROPSHEETUI_REASON_INIT), 1);
+    const auto stored = level8();
+    const auto* devmode = reinterpret_cast<const PRINTER_INFO_8W*>(stored.data())->pDevMode;
+    ASSERT_NE(devmode, nullptr);
+    EXPECT_EQ(devmode->dmDriverExtra, kDevModeDriverExtra);
+    EXPECT_EQ(reinterpret_cast<const DModeBlock*>(devmode)->stamp, kDevModeBlockStamp);
+    host.Call(PROPSHEETUI_REASON_DESTROY);
+}
+
+// PrinterProperties tests the right to change the printer by writing printer data; the pages
+// see the answer in the sheet context they reach through their page record.
+TEST_F(SheetTest, PrinterPropertiesGiveThePagesTheUsersRight)
+{
+    for (bool administrator : {true, false}) {
+        SCOPED_TRACE(administrator);
+        HANDLE printer = administrator ? Open() : UserOnlyPrinter();
+        const SheetContext* seen = nullptr;
+        DWORD permission = 99;
+        std::u16string name;
+        platform::SetModalScript([&](HWND sheet, int) {
+            HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+            const auto* record = reinterpret_cast<const PROPSHEETPAGEW*>(GetWindowLongPtrW(page, DWLP_USER));
+            if (record) {
+                seen = reinterpret_cast<const SheetContext*>(record->lParam);
+                permission = seen->permission;
+                name = seen->printerName;
+            }
+            return false;
+        });
+        EXPECT_FALSE(PrinterProperties(nullptr, printer));  // cancelled
+        ASSERT_NE(seen, nullptr);
+        EXPECT_EQ(permission, administrator ? 1u : 0u);
+        EXPECT_EQ(name, administrator ? printerName_ : u"Shared Hall Printer");
+    }
+}
+
 TEST_F(SheetTest, PageTitlesAreCutToFortySevenWholeCharacters)
 {
     struct Case {
@@ -353,6 +423,7 @@ TEST_F(UicoreTest, SheetsRunThroughThePropertySheetHost)
     struct Seen {
         std::u16string caption;
         std::vector<std::u16string> tabs;
+        LRESULT pageBrush = 0;
     } seen;
     platform::SetModalScript([&](HWND sheet, int) {
         WCHAR text[128] = {};
@@ -369,6 +440,12 @@ TEST_F(UicoreTest, SheetsRunThroughThePropertySheetHost)
             SendMessageW(tab, TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
             seen.tabs.emplace_back(text);
         }
+        // A page whose procedure QELMAR_U lacks is painted by the dialog manager: its colour
+        // answer is a brush, not the 1 of a procedure claiming every message.
+        HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+        HDC dc = GetDC(page);
+        seen.pageBrush = SendMessageW(page, WM_CTLCOLORDLG, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(page));
+        ReleaseDC(page, dc);
         SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
         return true;
     });
@@ -385,6 +462,8 @@ TEST_F(UicoreTest, SheetsRunThroughThePropertySheetHost)
     expected.insert(expected.end(), kDocumentTitles.begin(), kDocumentTitles.end());
     EXPECT_EQ(seen.tabs, expected);
     EXPECT_EQ(seen.caption, u"Properties");
+    EXPECT_NE(seen.pageBrush, 0);
+    EXPECT_NE(seen.pageBrush, 1);
 
     platform::TakeBroadcastMessages();
     seen = {};
