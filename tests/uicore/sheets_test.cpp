@@ -256,6 +256,30 @@ TEST_F(SheetTest, PrinterPropertiesGiveThePagesTheUsersRight)
     }
 }
 
+// Leaving a page makes the public DEVMODE follow the private settings the page changed.
+TEST_F(SheetTest, LeavingAPageRefreshesThePublicSettings)
+{
+    short before = 0, after = 0;
+    platform::SetModalScript([&](HWND sheet, int) {
+        HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+        const auto* record = reinterpret_cast<const PROPSHEETPAGEW*>(GetWindowLongPtrW(page, DWLP_USER));
+        if (!record) return false;
+        DModeBlock* working = reinterpret_cast<SheetContext*>(record->lParam)->working;
+        working->oem.nCopies = 7;  // as a page edits the record
+        Oem_StoreChecksum(working->oem);
+        before = working->devmode.dmCopies;
+        SendMessageW(sheet, PSM_SETCURSEL, 2, 0);
+        after = working->devmode.dmCopies;
+        return false;
+    });
+    std::vector<BYTE> out(kFullDevModeSize);
+    EXPECT_EQ(DrvDocumentProperties(nullptr, Open(), printerName_.data(), reinterpret_cast<DEVMODEW*>(out.data()), nullptr,
+                                    DM_PROMPT | DM_OUT_BUFFER),
+              CPSUI_CANCEL);
+    EXPECT_EQ(before, 1);
+    EXPECT_EQ(after, 7);
+}
+
 TEST_F(SheetTest, PageTitlesAreCutToFortySevenWholeCharacters)
 {
     struct Case {
