@@ -10,6 +10,7 @@ packages=(
   libsqlite3-dev
   libfreetype-dev fonts-dejavu-core fonts-ipafont-gothic python3-fonttools
   libpng-dev fonts-liberation2
+  libsdl2-dev
   binutils-mingw-w64-x86-64
 )
 missing=()

@@ -24,6 +24,16 @@ constexpr size_t kPageWorkArea = 62782;      // 165,348 bytes
 constexpr size_t kPageWorkAreaSize = 165348;
 constexpr size_t kWorkAreaDeviceAddress = 200;  // char[64] within the work area
 constexpr size_t kWorkAreaSheetLists = 4534;    // ten pointers to the loaded per-page lists
+// Set by QELMAR_C when the sheet starts (the rest of the work area belongs to the pages).
+constexpr size_t kWorkAreaHasMyTab = 0;                  // LONG: the sheet has a My Tab page
+constexpr size_t kWorkAreaMyTabOnly = 4;                 // LONG: the My Tab page is the only page
+constexpr size_t kWorkAreaExcelJobCtrl = 8;              // LONG: the user's Excel job-control flag
+constexpr size_t kWorkAreaHeaderFooterListSize = 12;     // DWORD
+constexpr size_t kWorkAreaHeaderFooterList = 16;         // BYTE*: the device header/footer list buffer
+constexpr size_t kWorkAreaOverlayListSize = 24;          // DWORD
+constexpr size_t kWorkAreaOverlayList = 28;              // BYTE*: the device overlay list buffer
+constexpr size_t kWorkAreaHeaderFooterListReceived = 36; // LONG
+constexpr size_t kWorkAreaOverlayListReceived = 40;      // LONG
 constexpr size_t kAcquiredDevInfo = 228132;  // 3,304 bytes
 constexpr size_t kAcquiredDevInfoSize = 3304;
 

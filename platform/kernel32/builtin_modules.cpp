@@ -32,6 +32,7 @@ const BuiltinExport kKernel32[] = {
 
 const BuiltinExport kWinspool[] = {
     {"XcvDataW", Proc(&XcvDataW)},
+    {"DocumentPropertiesW", Proc(&DocumentPropertiesW)},
 };
 
 const BuiltinExport kNetapi32[] = {

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "print_setup.h"
+#include "print_sheets.h"
 #include "win/engine_document.h"
 #include "win/kernel32.h"
 #include "win/platform_control.h"
@@ -28,6 +29,7 @@ void Usage()
 {
     std::fprintf(stderr,
                  "usage: qelprint [options] [DOCUMENT]\n"
+                 "       qelprint [--model NAME] (--preferences | --printer-properties) [--script FILE --png-dir DIR]\n"
                  "       qelprint [--sandbox DIR] [--driver-dir DIR] --list-libraries\n"
                  "Prints DOCUMENT (default %s) to a PCL XL job file.\n"
                  "  --output FILE       job file to write (default out.prn)\n"
@@ -49,6 +51,12 @@ void Usage()
                  "  --list-settings     list every named setting: type, range and value, and exit\n"
                  "  --page-settings FILE  per-page list: one page range and its settings a line\n"
                  "  --stats             print pages per second, job bytes and peak memory at the end\n"
+                 "  --preferences       open the printer's printing preferences (with the settings the options\n"
+                 "                      give); settings accepted with OK are used by the next print given\n"
+                 "                      no setting options\n"
+                 "  --printer-properties  open the printer's properties\n"
+                 "  --script FILE       play the sheet headless: clicks, keys and selections from FILE\n"
+                 "  --png-dir DIR       headless: draw every page visited as DIR/page-N.png\n"
                  "  --sandbox DIR       sandbox folder (default: $WINPLAT_SANDBOX or ~/.winplat-sandbox)\n"
                  "  --driver-dir DIR    folder holding the driver libraries and data files\n",
                  QELMAR_SAMPLE_DOCUMENT);
@@ -114,6 +122,43 @@ bool ParseCount(const char* text, int& value)
     return true;
 }
 
+// Opens a sheet of the model's printer: headless with a script, else in a window for a person.
+int RunSheetCommand(const qelprint::JobOptions& options, const std::string& driverDir, bool printerProperties,
+                    const std::string& scriptPath, const std::string& pngDirectory)
+{
+    std::string error;
+    qelprint::SheetRun run;
+    run.printerProperties = printerProperties;
+    run.pngDirectory = pngDirectory;
+    if (!scriptPath.empty() && !qelprint::ReadSheetScript(scriptPath, run.script, error)) {
+        std::fprintf(stderr, "qelprint: %s\n", error.c_str());
+        return 2;
+    }
+    if (scriptPath.empty()) {
+        run.present = qelprint::SheetWindowPresenter(error);
+        if (!run.present) {
+            std::fprintf(stderr, "qelprint: %s; give --script FILE --png-dir DIR to play the sheet headless\n", error.c_str());
+            return 1;
+        }
+    }
+    qelprint::SheetOutcome outcome;
+    const bool ran = qelprint::EnsurePrinter(options, driverDir, error) && qelprint::RunSheet(options, run, outcome, error);
+    platform::UnloadAllModules();
+    qelprint::FreeModelData();
+    if (!ran) {
+        std::fprintf(stderr, "qelprint: %s\n", error.c_str());
+        return 1;
+    }
+    for (const std::string& picture : outcome.pictures) std::printf("drew %s\n", picture.c_str());
+    const char* sheet = printerProperties ? "printer properties" : "printing preferences";
+    if (outcome.accepted)
+        std::printf("%s of norvik %s: accepted%s\n", sheet, options.model.c_str(),
+                    printerProperties ? "" : "; the next print uses these settings");
+    else
+        std::printf("%s of norvik %s: cancelled, nothing changed\n", sheet, options.model.c_str());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -125,6 +170,8 @@ int main(int argc, char** argv)
     qelprint::JobOptions options;
     bool list = false, listSettings = false, listPapers = false;
     bool stats = false;
+    bool preferences = false, printerProperties = false;
+    std::string scriptPath, pngDirectory;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -151,6 +198,10 @@ int main(int argc, char** argv)
             options.settings.push_back(assignment);
         }
         else if (arg == "--stats") stats = true;
+        else if (arg == "--preferences") preferences = true;
+        else if (arg == "--printer-properties") printerProperties = true;
+        else if (arg == "--script" && hasValue) scriptPath = argv[++i];
+        else if (arg == "--png-dir" && hasValue) pngDirectory = argv[++i];
         else if (arg == "--booklet") options.booklet = true;
         else if (arg == "--create-form" && hasValue) {
             options.overlay = "create";
@@ -194,6 +245,18 @@ int main(int argc, char** argv)
         return listed ? 0 : 1;
     }
 
+    if (preferences || printerProperties) {
+        if (preferences == printerProperties || scriptPath.empty() != pngDirectory.empty()) {
+            Usage();
+            return 2;
+        }
+        return RunSheetCommand(options, driverDir, printerProperties, scriptPath, pngDirectory);
+    }
+    // With no setting given, the settings accepted in the printing preferences are used.
+    options.useSheetSettings = qelprint::HasDefaultDocumentSettings(options);
+    std::vector<BYTE> sheetSettings;
+    const bool usesSheetSettings = options.useSheetSettings && qelprint::LoadSheetSettings(options, sheetSettings);
+
     // The document's header first; its pages are read as they print. A malformed document is
     // reported with its line and no job file is written.
     platform::engine::DocumentReader document;
@@ -219,6 +282,7 @@ int main(int argc, char** argv)
     std::printf("printed \"%s\" on norvik %s: %d page%s, %llu bytes, job %u -> %s\n", document.Name().c_str(),
                 options.model.c_str(), summary.pages, summary.pages == 1 ? "" : "s",
                 static_cast<unsigned long long>(summary.bytes), summary.jobId, output.c_str());
+    if (usesSheetSettings) std::printf("with the settings accepted in the printing preferences\n");
     if (stats)
         std::printf("%.2f pages/s (%d pages in %.3f s), %llu job bytes, %.1f MB peak memory\n",
                     seconds.count() > 0 ? summary.pages / seconds.count() : 0.0, summary.pages, seconds.count(),

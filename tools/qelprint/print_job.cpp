@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "devmode/user_registry.h"
+#include "print_sheets.h"
 #include "print_settings.h"
 #include "print_setup.h"
 #include "xpd/xpd_template_check.h"
@@ -123,6 +124,7 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
         if (model == nullptr) error = "unknown model '" + options.model + "'";
         return false;
     }
+    if (options.useSheetSettings) LoadSheetSettings(options, job.devmode);
     std::u16string printerName = PrinterName(*model);
     HANDLE printer = nullptr;
     PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};

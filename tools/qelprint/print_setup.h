@@ -44,6 +44,9 @@ struct JobOptions {
     // Named settings of the private record ("-o NAME=VALUE"), applied after the options above.
     std::vector<std::pair<std::string, std::string>> settings;
     std::string pageSettingsFile;       // a per-page list handed to the renderer by escape
+    // The settings last accepted in the printing preferences replace those built from the options
+    // (when the sandbox holds them).
+    bool useSheetSettings = false;
 };
 
 // The driver's name as the spooler knows it.

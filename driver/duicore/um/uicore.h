@@ -39,6 +39,9 @@ BOOL Udc_ReadExcelJobCtrl(HANDLE printer, DWORD* value);
 DWORD Udc_GetExcelJobCtrl(HANDLE printer);
 // Creates the user's key when needed.
 BOOL Udc_WriteExcelJobCtrl(HANDLE printer, DWORD value);
+// Creates or opens the user's key "Software\<vendor>\<driver>\<printer>" of a printer; the
+// caller closes it. FALSE when the printer's names cannot be read or the key cannot be made.
+BOOL Udc_OpenPrinterUserKey(HANDLE printer, HKEY* key);
 // The name of the printer of a handle (PRINTER_INFO_1), at most 259 characters; FALSE when it
 // cannot be had (the buffer is then empty).
 BOOL Udc_GetPrinterNameFromHandle(HANDLE printer, WCHAR name[260]);
@@ -59,6 +62,9 @@ extern "C" BOOL _UdcResetSelfDMode(DModeBlock* block, HANDLE printer, LPCWSTR pr
 int Udc_ReadPrinterDModeBlock(DModeBlock* block, HANDLE printer, LPCWSTR printerName);
 BOOL Udc_WritePrivateDevMode(const DModeBlock* block, HANDLE printer);
 void Udc_UpdatePublicDevMode(DModeBlock* block, HANDLE printer, LPCWSTR printerName);
+// Tells every top-level window that the printer's settings changed (WM_DEVMODECHANGE with the
+// printer name, 5 seconds at most, hung windows skipped).
+void Udc_BroadcastDevModeChange(LPCWSTR printerName);
 void Udc_NormalizeDModeBlock(DModeBlock* block, HANDLE printer, LPCWSTR printerName);
 extern "C" DWORD DrvDeviceCapabilities(HANDLE printer, LPWSTR deviceName, WORD capability, void* output, DEVMODEW* devmode);
 // The printer's settings, merged with `in` (DMB_MERGEIN), copied to `out` (DMB_COPYOUT,

@@ -89,13 +89,6 @@ void StampAndSum(DModeBlock* block)
     Oem_StoreChecksum(block->oem);
 }
 
-void BroadcastDevModeChange(LPCWSTR printerName)
-{
-    DWORD_PTR result = 0;
-    SendMessageTimeoutW(HWND_BROADCAST, WM_DEVMODECHANGE, 0, reinterpret_cast<LPARAM>(printerName), SMTO_ABORTIFHUNG,
-                        kBroadcastTimeout, &result);
-}
-
 void CopyPrivatePart(DModeBlock* to, const DModeBlock* from)
 {
     std::memcpy(&to->oem, &from->oem, sizeof(OEMDEV));
@@ -137,6 +130,13 @@ BOOL StorePrinterDevMode(const DModeBlock* block, HANDLE printer)
 }
 
 }  // namespace
+
+void Udc_BroadcastDevModeChange(LPCWSTR printerName)
+{
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(HWND_BROADCAST, WM_DEVMODECHANGE, 0, reinterpret_cast<LPARAM>(printerName), SMTO_ABORTIFHUNG,
+                        kBroadcastTimeout, &result);
+}
 
 WORD Udc_GetDriverVersion()
 {
@@ -231,7 +231,7 @@ BOOL Udc_BuildDModeBlock(DModeBlock* out, const DEVMODEW* in, HANDLE printer, LP
         // the device record stored here included: the block's sound DEVMODE replaces it.
         if (!storedDevModeValid) StorePrinterDevMode(work.get(), printer);
         Udc_WritePrivateDevMode(work.get(), printer);
-        BroadcastDevModeChange(printerName);
+        Udc_BroadcastDevModeChange(printerName);
     }
     // Only an output that received the whole private record gets the private fields written
     // below: a DEVMODE smaller than this driver's has no room for them.

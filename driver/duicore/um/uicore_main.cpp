@@ -168,14 +168,19 @@ DWORD Udc_GetExcelJobCtrl(HANDLE printer)
     return value;
 }
 
-BOOL Udc_WriteExcelJobCtrl(HANDLE printer, DWORD value)
+BOOL Udc_OpenPrinterUserKey(HANDLE printer, HKEY* key)
 {
+    *key = nullptr;
     std::u16string path;
     if (!UserPrinterKeyPath(printer, &path)) return FALSE;
+    return RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE,
+                           nullptr, key, nullptr) == ERROR_SUCCESS;
+}
+
+BOOL Udc_WriteExcelJobCtrl(HANDLE printer, DWORD value)
+{
     HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE,
-                        nullptr, &key, nullptr) != ERROR_SUCCESS)
-        return FALSE;
+    if (!Udc_OpenPrinterUserKey(printer, &key)) return FALSE;
     const LSTATUS status = RegSetValueExW(key, u"ExcelJobCtrl", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
     RegCloseKey(key);
     return status == ERROR_SUCCESS ? TRUE : FALSE;

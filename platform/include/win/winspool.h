@@ -147,6 +147,25 @@ WINBASEAPI BOOL ClosePrinter(HANDLE printer);
 WINBASEAPI BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD bufferSize, LPDWORD needed);
 WINBASEAPI BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD command);
 
+// ---- Document properties ----
+// fMode of DocumentPropertiesW: DM_OUT_BUFFER writes the result to `output`, DM_IN_BUFFER merges
+// `input` first, DM_PROMPT shows the printing-preferences sheet. fMode 0 answers the size of the
+// driver's full DEVMODE.
+constexpr DWORD DM_UPDATE = 1;
+constexpr DWORD DM_COPY = 2;
+constexpr DWORD DM_PROMPT = 4;
+constexpr DWORD DM_MODIFY = 8;
+constexpr DWORD DM_OUT_BUFFER = DM_COPY;
+constexpr DWORD DM_IN_PROMPT = DM_PROMPT;
+constexpr DWORD DM_IN_BUFFER = DM_MODIFY;
+constexpr DWORD DM_OUT_DEFAULT = DM_UPDATE;
+
+// Loads the printer's interface library and lets it answer (its DrvDocumentProperties); the
+// printer is `printer`, or the one named `deviceName` when `printer` is null. -1 when the printer
+// or its library cannot be had (GetLastError says why); with DM_PROMPT, IDOK or IDCANCEL.
+WINBASEAPI LONG DocumentPropertiesW(HWND window, HANDLE printer, LPWSTR deviceName, DEVMODEW* output, DEVMODEW* input,
+                                    DWORD fMode);
+
 // ---- Printer data ----
 // These return the error code (ERROR_SUCCESS, ERROR_MORE_DATA with `*needed`, ...).
 WINBASEAPI DWORD GetPrinterDataW(HANDLE printer, LPWSTR valueName, LPDWORD type, LPBYTE data, DWORD size,

@@ -1,0 +1,136 @@
+// The print command's sheets played headless: the pages a script visits drawn as PNG pictures,
+// the printer properties through the printer interface library, and scripts it refuses.
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "sandbox_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SheetCommandTest : public testing_support::SandboxTest {
+protected:
+    // Runs the print command with `arguments` in a sandbox of its own; exit status and output.
+    std::pair<int, std::string> Run(const std::string& arguments)
+    {
+        const std::string command = std::string(QELMAR_QELPRINT) + " --sandbox " + sandbox_ + "/command --driver-dir " +
+                                    testing_support::DriverDirectory() + " " + arguments + " 2>&1";
+        FILE* pipe = popen(command.c_str(), "r");
+        if (pipe == nullptr) return {-1, ""};
+        std::string text;
+        std::array<char, 256> buffer;
+        while (fgets(buffer.data(), buffer.size(), pipe) != nullptr) text += buffer.data();
+        const int status = pclose(pipe);
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+    }
+
+    std::string Script(const std::string& text, const std::string& name = "script.txt")
+    {
+        const fs::path path = fs::path(sandbox_) / name;
+        std::ofstream(path) << text;
+        return path.string();
+    }
+
+    // Width and height of a PNG picture; 0 x 0 when the file is not one.
+    static std::pair<uint32_t, uint32_t> PngSize(const fs::path& path)
+    {
+        std::ifstream file(path, std::ios::binary);
+        std::array<unsigned char, 24> head{};
+        if (!file.read(reinterpret_cast<char*>(head.data()), head.size()) || head[1] != 'P' || head[2] != 'N' || head[3] != 'G')
+            return {0, 0};
+        auto word = [&](size_t at) { return uint32_t(head[at]) << 24 | uint32_t(head[at + 1]) << 16 | uint32_t(head[at + 2]) << 8 | head[at + 3]; };
+        return {word(16), word(20)};
+    }
+};
+
+TEST_F(SheetCommandTest, PreferencesScriptDrawsEveryPageItVisits)
+{
+    const fs::path pictures = fs::path(sandbox_) / "pictures";
+    const std::string script = Script("# visit three pages, then accept\npage 2\npage 8\nok\n");
+    const auto [status, text] = Run("--preferences --script " + script + " --png-dir " + pictures.string());
+    ASSERT_EQ(status, 0) << text;
+    for (const char* name : {"page-1.png", "page-2.png", "page-8.png"}) {
+        SCOPED_TRACE(name);
+        const auto [width, height] = PngSize(pictures / name);
+        EXPECT_GT(width, 300u);
+        EXPECT_GT(height, 200u);
+        EXPECT_NE(text.find((pictures / name).string()), std::string::npos) << text;
+    }
+    EXPECT_FALSE(fs::exists(pictures / "page-3.png"));
+    EXPECT_NE(text.find("printing preferences of norvik 8840"), std::string::npos) << text;
+}
+
+TEST_F(SheetCommandTest, PrinterPropertiesRunThroughTheInterfaceLibrary)
+{
+    const fs::path pictures = fs::path(sandbox_) / "printer";
+    const auto [status, text] = Run("--model 8471 --printer-properties --script " + Script("page 2\ncancel\n") +
+                                    " --png-dir " + pictures.string());
+    ASSERT_EQ(status, 0) << text;
+    EXPECT_GT(PngSize(pictures / "page-1.png").first, 300u);
+    EXPECT_GT(PngSize(pictures / "page-2.png").first, 300u);
+    EXPECT_NE(text.find("printer properties of norvik 8471: cancelled"), std::string::npos) << text;
+}
+
+TEST_F(SheetCommandTest, ScriptsAndArgumentsItRefuses)
+{
+    struct Case {
+        std::string script;
+        std::string arguments;
+        int status;
+        std::string message;
+    } cases[] = {
+        {"page 2\nwave hand\n", "--preferences", 2, "script.txt:2: expected page, click, select"},
+        {"select 1040\n", "--preferences", 2, "script.txt:1: expected 2 arguments after select"},
+        {"page 0\n", "--preferences", 2, "script.txt:1: expected a page number from 1"},
+        {"key f13\n", "--printer-properties", 2, "script.txt:1: expected a key name"},
+        {"ok\n", "--preferences --printer-properties", 2, "usage:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        const auto [status, text] = Run(c.arguments + " --script " + Script(c.script) + " --png-dir " + sandbox_ + "/p");
+        EXPECT_EQ(status, c.status) << text;
+        EXPECT_NE(text.find(c.message), std::string::npos) << text;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Settings accepted in the printing preferences come back to the print command as an
+// application receives them, and the next print without setting options prints with them.
+TEST_F(SheetCommandTest, AcceptedPreferencesAreUsedByTheNextPrint)
+{
+    const fs::path job = fs::path(sandbox_) / "job.prn";
+    auto jobText = [&] {
+        std::ifstream file(job, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    };
+    struct Step {
+        std::string arguments;
+        const char* said;
+        bool duplex;  // the print's job header asks for two-sided printing
+    } steps[] = {
+        {"--output " + job.string() + " " + QELMAR_SAMPLE_DOCUMENT, "printed", false},
+        {"--duplex long --preferences --script " + Script("page 3\ncancel\n", "cancel.txt"), "cancelled, nothing changed", false},
+        {"--output " + job.string() + " " + QELMAR_SAMPLE_DOCUMENT, "printed", false},
+        {"--duplex long --preferences --script " + Script("page 3\nok\n", "ok.txt"), "accepted; the next print", false},
+        {"--output " + job.string() + " " + QELMAR_SAMPLE_DOCUMENT, "with the settings accepted", true},
+        {"--copies 2 --output " + job.string() + " " + QELMAR_SAMPLE_DOCUMENT, "printed", false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.arguments);
+        const bool prints = step.arguments.find("--preferences") == std::string::npos;
+        const auto [status, text] = Run(step.arguments + (prints ? "" : " --png-dir " + sandbox_ + "/p"));
+        ASSERT_EQ(status, 0) << text;
+        EXPECT_NE(text.find(step.said), std::string::npos) << text;
+        if (prints) EXPECT_EQ(jobText().find("@PJL SET DUPLEX=ON") != std::string::npos, step.duplex);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,361 @@
+// The print command's property sheets and the script that plays them headless. The sheets are
+// the driver's own, reached as an application and the printers folder reach them; the script
+// acts through the platform's simulated input and messages, as a person at the sheet would.
+#include "print_sheets.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "dialog_picture.h"
+#include "devmode_block.h"
+#include "win/advapi32.h"
+#include "win/commctrl.h"
+#include "win/kernel32.h"
+#include "win/platform_control.h"
+#include "win/prsht.h"
+#include "win/ui_control.h"
+#include "win/winspool.h"
+#include "win/wstr.h"
+
+namespace qelprint {
+namespace {
+
+constexpr char16_t kSettingsKey[] = u"Software\\QELMAR Print Command\\Sheet Settings";
+
+struct StepShape {
+    const char* verb;
+    size_t minArguments, maxArguments;
+};
+constexpr StepShape kStepShapes[] = {
+    {"page", 1, 1}, {"click", 1, 2}, {"select", 2, 2}, {"key", 1, 1}, {"type", 1, 1},
+    {"ok", 0, 0},   {"cancel", 0, 0}, {"apply", 0, 0},
+};
+
+struct KeyName {
+    const char* name;
+    int virtualKey;
+};
+constexpr KeyName kKeyNames[] = {
+    {"tab", VK_TAB},   {"enter", VK_RETURN}, {"escape", VK_ESCAPE}, {"space", VK_SPACE}, {"left", VK_LEFT},
+    {"right", VK_RIGHT}, {"up", VK_UP},      {"down", VK_DOWN},     {"home", VK_HOME},   {"end", VK_END},
+};
+
+bool ParseNumber(const std::string& text, int& value)
+{
+    if (text.empty() || text.size() > 6 || !std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+        return false;
+    value = std::stoi(text);
+    return true;
+}
+
+int VirtualKeyOf(const std::string& name)
+{
+    for (const KeyName& key : kKeyNames)
+        if (name == key.name) return key.virtualKey;
+    if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0])))
+        return std::toupper(static_cast<unsigned char>(name[0]));
+    return 0;
+}
+
+// Checks a step's arguments; "" when it is well formed, else what was expected.
+std::string CheckStep(const SheetStep& step)
+{
+    const StepShape* shape = nullptr;
+    for (const StepShape& s : kStepShapes)
+        if (step.verb == s.verb) shape = &s;
+    if (!shape) return "expected page, click, select, key, type, ok, cancel or apply";
+    if (step.arguments.size() < shape->minArguments || step.arguments.size() > shape->maxArguments)
+        return "expected " + std::to_string(shape->minArguments) +
+               (shape->maxArguments > shape->minArguments ? " or " + std::to_string(shape->maxArguments) : std::string()) +
+               " arguments after " + step.verb;
+    if (step.verb == "key") return VirtualKeyOf(step.arguments[0]) ? "" : "expected a key name";
+    if (step.verb == "type") return "";
+    int number = 0;
+    for (const std::string& argument : step.arguments)
+        if (!ParseNumber(argument, number)) return "expected a number, not '" + argument + "'";
+    if (step.verb == "page" && number < 1) return "expected a page number from 1";
+    return "";
+}
+
+int Number(const std::string& text)
+{
+    int value = 0;
+    ParseNumber(text, value);
+    return value;
+}
+
+bool IsSheet(HWND dialog) { return SendMessageW(dialog, PSM_GETTABCONTROL, 0, 0) != 0; }
+
+HWND CurrentPage(HWND dialog)
+{
+    return IsSheet(dialog) ? reinterpret_cast<HWND>(SendMessageW(dialog, PSM_GETCURRENTPAGEHWND, 0, 0)) : dialog;
+}
+
+std::u16string ClassOf(HWND window)
+{
+    WCHAR name[64] = {};
+    GetClassNameW(window, name, 64);
+    std::u16string text = name;
+    for (char16_t& c : text) c = static_cast<char16_t>(c < 128 ? std::tolower(c) : c);
+    return text;
+}
+
+HWND ControlOf(HWND dialog, int id)
+{
+    HWND page = CurrentPage(dialog);
+    if (HWND control = page ? GetDlgItem(page, id) : nullptr) return control;
+    return GetDlgItem(dialog, id);
+}
+
+// The deepest visible window at a point of `window`'s client area, with the point in its terms.
+HWND WindowAtPoint(HWND window, POINT& point)
+{
+    for (;;) {
+        HWND child = ChildWindowFromPoint(window, point);
+        if (!child || child == window) return window;
+        MapWindowPoints(window, child, &point, 1);
+        window = child;
+    }
+}
+
+void ClickCenter(HWND control)
+{
+    RECT r{};
+    GetClientRect(control, &r);
+    platform::ClickWindow(control, (r.right - r.left) / 2, (r.bottom - r.top) / 2);
+}
+
+void Select(HWND control, int index)
+{
+    const bool combo = ClassOf(control) == u"combobox";
+    SendMessageW(control, combo ? CB_SETCURSEL : LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    const WORD code = combo ? CBN_SELCHANGE : LBN_SELCHANGE;
+    SendMessageW(GetParent(control), WM_COMMAND, MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(control)), code),
+                 reinterpret_cast<LPARAM>(control));
+}
+
+void PressButton(HWND dialog, int sheetButton, int dialogId)
+{
+    if (IsSheet(dialog)) SendMessageW(dialog, PSM_PRESSBUTTON, static_cast<WPARAM>(sheetButton), 0);
+    else SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(dialogId), BN_CLICKED), 0);
+}
+
+void PlayStep(HWND dialog, const SheetStep& step)
+{
+    const auto& a = step.arguments;
+    if (step.verb == "page") {
+        SendMessageW(dialog, PSM_SETCURSEL, static_cast<WPARAM>(Number(a[0]) - 1), 0);
+    } else if (step.verb == "click" && a.size() == 2) {
+        POINT point{Number(a[0]), Number(a[1])};
+        HWND target = WindowAtPoint(dialog, point);
+        platform::ClickWindow(target, point.x, point.y);
+    } else if (step.verb == "click") {
+        if (HWND control = ControlOf(dialog, Number(a[0]))) ClickCenter(control);
+    } else if (step.verb == "select") {
+        if (HWND control = ControlOf(dialog, Number(a[0]))) Select(control, Number(a[1]));
+    } else if (step.verb == "key") {
+        if (HWND focus = GetFocus()) platform::PressKey(focus, VirtualKeyOf(a[0]));
+    } else if (step.verb == "type") {
+        if (HWND focus = GetFocus()) platform::TypeText(focus, wstr::FromUtf8(a[0]));
+    } else if (step.verb == "ok") {
+        PressButton(dialog, PSBTN_OK, IDOK);
+    } else if (step.verb == "cancel") {
+        PressButton(dialog, PSBTN_CANCEL, IDCANCEL);
+    } else if (step.verb == "apply") {
+        PressButton(dialog, PSBTN_APPLYNOW, IDOK);
+    }
+}
+
+// Plays the script at each idle of the sheet's modal loops, drawing what is shown first.
+class ScriptPlayer {
+public:
+    ScriptPlayer(const SheetRun& run, SheetOutcome& outcome) : run_(run), outcome_(outcome) {}
+
+    bool AtIdle(HWND dialog, int depth)
+    {
+        Draw(dialog, depth);
+        if (next_ >= run_.script.size()) return false;  // the script's end cancels what is open
+        PlayStep(dialog, run_.script[next_++]);
+        return true;
+    }
+
+private:
+    void Draw(HWND dialog, int depth)
+    {
+        if (run_.pngDirectory.empty()) return;
+        std::string name;
+        if (depth == 1 && IsSheet(dialog)) {
+            const LRESULT index = SendMessageW(dialog, PSM_HWNDTOINDEX, reinterpret_cast<WPARAM>(CurrentPage(dialog)), 0);
+            name = "page-" + std::to_string(index + 1) + ".png";
+        } else {
+            name = "dialog-" + std::to_string(depth) + "-" + std::to_string(GetDlgCtrlID(dialog)) + ".png";
+        }
+        auto picture = qeldialog::DrawDialogPicture(dialog);
+        const std::string path = (std::filesystem::path(run_.pngDirectory) / name).string();
+        if (!picture || !platform::gdi::WriteSurfacePng(*picture, path)) return;
+        if (std::find(outcome_.pictures.begin(), outcome_.pictures.end(), path) == outcome_.pictures.end())
+            outcome_.pictures.push_back(path);
+    }
+
+    const SheetRun& run_;
+    SheetOutcome& outcome_;
+    size_t next_ = 0;
+};
+
+std::u16string SettingsValueName(const JobOptions& options)
+{
+    const ModelVariant* model = FindModel(options.model);
+    return model ? PrinterName(*model) : std::u16string();
+}
+
+void StoreSheetSettings(const JobOptions& options, const std::vector<BYTE>& devmode)
+{
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &key,
+                        nullptr) != ERROR_SUCCESS)
+        return;
+    const std::u16string name = SettingsValueName(options);
+    RegSetValueExW(key, name.c_str(), 0, REG_BINARY, devmode.data(), static_cast<DWORD>(devmode.size()));
+    RegCloseKey(key);
+}
+
+bool RunPreferences(HANDLE printer, const JobOptions& options, const std::u16string& name, SheetOutcome& outcome,
+                    std::string& error)
+{
+    std::u16string device = name;
+    std::vector<BYTE> in(kDevModeWithExtraSize), out(kDevModeWithExtraSize);
+    // The sheet starts from the settings the options give, else from those kept from the last
+    // accepted sheet, else from the printer's own.
+    if (!HasDefaultDocumentSettings(options)) {
+        if (!BuildDevMode(options, in, error)) return false;
+    } else if (!LoadSheetSettings(options, in) &&
+               DocumentPropertiesW(nullptr, printer, device.data(), reinterpret_cast<DEVMODEW*>(in.data()), nullptr, DM_OUT_BUFFER) < 0) {
+        error = "the printer's settings cannot be read (error " + std::to_string(GetLastError()) + ")";
+        return false;
+    }
+    const LONG answer = DocumentPropertiesW(nullptr, printer, device.data(), reinterpret_cast<DEVMODEW*>(out.data()),
+                                            reinterpret_cast<DEVMODEW*>(in.data()), DM_IN_BUFFER | DM_OUT_BUFFER | DM_PROMPT);
+    if (answer < 0) {
+        error = "the printing preferences cannot be shown (error " + std::to_string(GetLastError()) + ")";
+        return false;
+    }
+    outcome.accepted = answer == IDOK;
+    if (outcome.accepted) StoreSheetSettings(options, out);
+    return true;
+}
+
+bool RunPrinterProperties(HANDLE printer, SheetOutcome& outcome, std::string& error)
+{
+    DWORD needed = 0;
+    GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(std::max<DWORD>(needed, 1));
+    if (!needed || !GetPrinterDriverW(printer, nullptr, 2, buffer.data(), needed, &needed)) {
+        error = "the printer's driver cannot be read";
+        return false;
+    }
+    const auto* driver = reinterpret_cast<const DRIVER_INFO_2W*>(buffer.data());
+    HMODULE library = driver->pConfigFile ? LoadLibraryW(driver->pConfigFile) : nullptr;
+    auto properties = library ? GetProcAddressAs<BOOL (*)(HWND, HANDLE)>(library, "PrinterProperties") : nullptr;
+    if (!properties) {
+        error = "the printer interface library cannot be loaded (error " + std::to_string(GetLastError()) + ")";
+        if (library) FreeLibrary(library);
+        return false;
+    }
+    outcome.accepted = properties(nullptr, printer) != FALSE;
+    FreeLibrary(library);
+    return true;
+}
+
+}  // namespace
+
+bool ReadSheetScript(const std::string& path, std::vector<SheetStep>& steps, std::string& error)
+{
+    std::ifstream file(path);
+    if (!file) {
+        error = path + ": cannot be read";
+        return false;
+    }
+    std::string text;
+    for (int line = 1; std::getline(file, text); ++line) {
+        if (const size_t hash = text.find('#'); hash != std::string::npos) text.erase(hash);
+        std::istringstream words(text);
+        SheetStep step;
+        step.line = line;
+        if (!(words >> step.verb)) continue;
+        if (step.verb == "type") {
+            std::string rest;
+            std::getline(words >> std::ws, rest);
+            if (!rest.empty()) step.arguments.push_back(rest);
+        } else {
+            for (std::string word; words >> word;) step.arguments.push_back(word);
+        }
+        if (std::string problem = CheckStep(step); !problem.empty()) {
+            error = path + ":" + std::to_string(line) + ": " + problem;
+            return false;
+        }
+        steps.push_back(std::move(step));
+    }
+    return true;
+}
+
+bool LoadSheetSettings(const JobOptions& options, std::vector<BYTE>& devmode)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    std::vector<BYTE> stored(kDevModeWithExtraSize);
+    DWORD size = static_cast<DWORD>(stored.size());
+    DWORD type = 0;
+    const std::u16string name = SettingsValueName(options);
+    const LSTATUS status = RegQueryValueExW(key, name.c_str(), nullptr, &type, stored.data(), &size);
+    RegCloseKey(key);
+    if (status != ERROR_SUCCESS || type != REG_BINARY || size != stored.size()) return false;
+    const auto* header = reinterpret_cast<const DEVMODEW*>(stored.data());
+    if (header->dmSize != kDevModePublicSize || header->dmDriverExtra != kDevModeDriverExtra) return false;
+    devmode = std::move(stored);
+    return true;
+}
+
+bool HasDefaultDocumentSettings(const JobOptions& options)
+{
+    const JobOptions d;
+    return options.paper == d.paper && options.copies == d.copies && options.collate == d.collate &&
+           options.duplex == d.duplex && options.orientation == d.orientation && options.color == d.color &&
+           options.pagesPerSheet == d.pagesPerSheet && options.poster == d.poster && options.booklet == d.booklet &&
+           options.overlay == d.overlay && options.settings.empty();
+}
+
+bool RunSheet(const JobOptions& options, const SheetRun& run, SheetOutcome& outcome, std::string& error)
+{
+    const ModelVariant* model = FindModel(options.model);
+    if (!model) {
+        error = "unknown model '" + options.model + "'";
+        return false;
+    }
+    std::u16string name = PrinterName(*model);
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(name.data(), &printer, &defaults)) {
+        error = "cannot open printer " + wstr::ToUtf8(name) + " (error " + std::to_string(GetLastError()) + ")";
+        return false;
+    }
+    if (!run.pngDirectory.empty()) std::filesystem::create_directories(run.pngDirectory);
+    ScriptPlayer player(run, outcome);
+    if (run.present) {
+        platform::SetModalScript([&run](HWND dialog, int) {
+            run.present(dialog);
+            return true;
+        });
+    } else {
+        platform::SetModalScript([&player](HWND dialog, int depth) { return player.AtIdle(dialog, depth); });
+    }
+    const bool ran = run.printerProperties ? RunPrinterProperties(printer, outcome, error)
+                                           : RunPreferences(printer, options, name, outcome, error);
+    platform::SetModalScript({});
+    ClosePrinter(printer);
+    return ran;
+}
+
+}  // namespace qelprint

@@ -1,0 +1,65 @@
+// The print command's property sheets: printing preferences (through DocumentPropertiesW, as an
+// application opens them) and printer properties (through the printer interface library's
+// PrinterProperties, as the printers folder opens them). Headless, a script of clicks, keys and
+// selections is played and every page visited is drawn as a PNG; the settings accepted in the
+// preferences are kept in the sandbox for the next print.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "print_setup.h"
+#include "win/user32.h"
+
+namespace qelprint {
+
+// One step of a sheet script. A script file has one step a line, "#" starts a comment:
+//   page N          show page N (1 is the first tab)
+//   click ID        click the control ID of the current page (or of the sheet: 1 OK, 2 Cancel)
+//   click X Y       click the point X, Y of the sheet's client area
+//   select ID N     choose item N (0 first) of the combo box or list box ID and tell its page
+//   key NAME        press a key in the focused control: tab, enter, escape, space, left, right,
+//                   up, down, home, end, or one letter or digit
+//   type TEXT       type TEXT into the focused control
+//   ok | cancel | apply   press that button of the sheet (or of a dialog opened from it)
+struct SheetStep {
+    std::string verb;
+    std::vector<std::string> arguments;
+    int line = 0;
+};
+// Reads a script; false with "file:line: expected ..." in `error`.
+bool ReadSheetScript(const std::string& path, std::vector<SheetStep>& steps, std::string& error);
+
+struct SheetRun {
+    bool printerProperties = false;     // else printing preferences
+    std::vector<SheetStep> script;      // headless: the steps played
+    std::string pngDirectory;           // headless: where page pictures go
+    // With a display: shows the sheet to a person (set by the window front end); otherwise the
+    // script runs headless.
+    std::function<void(HWND sheet)> present;
+};
+
+struct SheetOutcome {
+    bool accepted = false;              // OK (preferences: the DEVMODE came back and was kept)
+    std::vector<std::string> pictures;  // PNG files written, in the order first drawn
+};
+
+// Opens the sheet of the model's printer (installed already). False with `error` when the sheet
+// or the printer cannot be had.
+bool RunSheet(const JobOptions& options, const SheetRun& run, SheetOutcome& outcome, std::string& error);
+
+// The DEVMODE last accepted in the printing preferences of the model's printer; false when the
+// sandbox holds none that this driver still takes.
+bool LoadSheetSettings(const JobOptions& options, std::vector<BYTE>& devmode);
+
+// True when `options` change none of the document settings (every option at its default): the
+// print then uses the settings kept from the printing preferences.
+bool HasDefaultDocumentSettings(const JobOptions& options);
+
+// The window front end: shows the innermost dialog of a sheet in a window and turns the mouse
+// and keyboard of a person into the platform's input. Empty, with `error` set, when no display
+// can be used or the command was built without one.
+std::function<void(HWND dialog)> SheetWindowPresenter(std::string& error);
+
+}  // namespace qelprint
