@@ -1,7 +1,8 @@
 // Printing with a watermark tiled over every page: the document events draw the stamps with GDI
 // on the printer device context at the end of each page, and the renderer writes them as text.
-// Pages are a title and a few lines each, so the watermark's share of the work shows. Reports
-// pages per second and job bytes per page.
+// Pages are a title and a few lines each, so the watermark's share of the work shows; the second
+// argument switches the watermark off for comparison. Reports pages per second (wall clock) and
+// job bytes per page.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -39,7 +40,7 @@ void BM_PrintTiledWatermark(benchmark::State& state)
     platform::SetSandboxRoot(sandbox);
     std::string error;
     qelprint::JobOptions options;
-    options.settings = {{"bWmk", "1"}, {"WmkInfo.szWmkStr", "CONFIDENTIAL"}, {"WmkInfo.szFontName", "Arial"},
+    options.settings = {{"bWmk", state.range(1) ? "1" : "0"}, {"WmkInfo.szWmkStr", "CONFIDENTIAL"}, {"WmkInfo.szFontName", "Arial"},
                         {"WmkInfo.wSize", "36"}, {"WmkInfo.nAngle", "45"}, {"WmkInfo.bMultiStamp", "1"}};
     if (!qelprint::EnsurePrinter(options, QELMAR_DRIVER_DIR, error)) {
         state.SkipWithError(error.c_str());
@@ -62,6 +63,12 @@ void BM_PrintTiledWatermark(benchmark::State& state)
     state.counters["bytes_per_page"] = pages > 0 ? static_cast<double>(bytes) / static_cast<double>(pages) : 0.0;
     platform::UnloadAllModules();
 }
-BENCHMARK(BM_PrintTiledWatermark)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PrintTiledWatermark)
+    ->Args({100, 1})
+    ->Args({500, 1})
+    ->Args({500, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 }  // namespace
