@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 
+#include "model/model_items.h"
 #include "recorder.h"
 #include "uicore_fixture.h"
 #include "uicore_print.h"
@@ -87,7 +88,9 @@ TEST_F(DocumentEventTest, EachEventSendsItsEscapesInOrder)
         std::vector<int> escapes;
     };
     const Case cases[] = {
-        {DOCUMENTEVENT_STARTDOCPRE, {DRVESC_SETJOBID, Drvesc::SetDateStamp, Drvesc::SetDevOption, Drvesc::QueryCancelSetting}},
+        // The device options go back after the login step and again after the key step.
+        {DOCUMENTEVENT_STARTDOCPRE,
+         {DRVESC_SETJOBID, Drvesc::SetDateStamp, Drvesc::SetDevOption, Drvesc::SetDevOption, Drvesc::QueryCancelSetting}},
         {DOCUMENTEVENT_STARTDOCPOST, {Drvesc::QueryCancelAuth, Drvesc::QueryCancelSetting}},
         {DOCUMENTEVENT_STARTPAGE, {Drvesc::HasInterSheetList}},
         {DOCUMENTEVENT_ENDPAGE, {}},
@@ -137,6 +140,42 @@ TEST_F(DocumentEventTest, CancelledConfirmationFailsTheDocumentStart)
     // The same confirmation not wanted by the device options: the document starts.
     renderer_.Block().devDMode.devOption.PopupUserSettingDlg = 0;
     EXPECT_EQ(Event(DOCUMENTEVENT_STARTDOCPRE), DOCUMENTEVENT_SUCCESS);
+}
+
+TEST_F(DocumentEventTest, LoginWithoutItsDialogCancelsTheDocumentStart)
+{
+    // Selects `value` of device option `option` in the job's device options.
+    auto select = [&](const char* option, const char* value) {
+        const DeviceOptionEntry* entry = Mdl_FindItemByKey(g_deviceOptionTable, option);
+        ASSERT_NE(entry, nullptr) << option;
+        for (LONG i = 0; entry->values[i].key[0] != '\0'; ++i)
+            if (std::strcmp(entry->values[i].key, value) == 0) renderer_.Block().devDMode.devOption.Option[entry->id] = i;
+    };
+    DevOption& devices = renderer_.Block().devDMode.devOption;
+    struct Case {
+        const char* what;
+        const char* authentication;
+        const char* accountTrack;
+        SHORT popup;
+        int answer;
+    };
+    const Case cases[] = {
+        {"login on the printer, asked at print time", "DevUserAuthentic_Engin", "DevAccountTrack_Dis", 1, DOCUMENTEVENT_FAILURE},
+        {"account track, asked at print time", "DevUserAuthentic_Dis", "DevAccountTrack_Ena", 1, DOCUMENTEVENT_FAILURE},
+        {"login on the printer, not asked", "DevUserAuthentic_Engin", "DevAccountTrack_Dis", 0, DOCUMENTEVENT_SUCCESS},
+        {"neither", "DevUserAuthentic_Dis", "DevAccountTrack_Dis", 1, DOCUMENTEVENT_SUCCESS},
+    };
+    for (const Case& c : cases) {
+        select("DevUserAuthentication", c.authentication);
+        select("DevAccountTrack", c.accountTrack);
+        devices.PopupAuthenticDlg = c.popup;
+        EXPECT_EQ(Event(DOCUMENTEVENT_STARTDOCPRE), c.answer) << c.what;
+        const std::vector<int> codes = renderer_.Codes();
+        const bool cancelled = std::find(codes.begin(), codes.end(), Drvesc::CancelJobAuth) != codes.end();
+        EXPECT_EQ(cancelled, c.answer == DOCUMENTEVENT_FAILURE) << c.what;
+        // The user-settings confirmation is not asked once the login was cancelled.
+        EXPECT_EQ(std::find(codes.begin(), codes.end(), Drvesc::CancelJobSetting), codes.end()) << c.what;
+    }
 }
 
 TEST_F(DocumentEventTest, CancelledOutputCancelsTheSpoolerJob)

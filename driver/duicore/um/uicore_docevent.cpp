@@ -11,6 +11,7 @@
 #include "uicore_print.h"
 #include "uicore_proc.h"
 #include "win/kernel32.h"
+#include "model/model_items.h"
 #include "sibling.h"
 #include "win/advapi32.h"
 #include "win/winddiui.h"
@@ -145,6 +146,52 @@ int ConfirmUserSettings(HANDLE printer, const JobInfo& job)
     return popup(record) == 1 ? 1 : 2;
 }
 
+// User authentication switched on for the job: the model offers it and the device option is not
+// "disabled" (the middle-server value counts only where the model has middle-server login).
+bool UserAuthOn(const DevOption& devices)
+{
+    if (!g_modelRecord || !g_modelRecord->UserAuthentication) return false;
+    if (Mdl_IsDevOptionValue(&devices, g_deviceOptionTable, "DevUserAuthentication", "DevUserAuthentic_Dis")) return false;
+    if (Mdl_IsDevOptionValue(&devices, g_deviceOptionTable, "DevUserAuthentication", "DevUserAuthentic_InterSV"))
+        return g_modelRecord->InterimAuthenticSetting != 0;
+    return g_deviceOptionTable != nullptr && Mdl_FindItemByKey(g_deviceOptionTable, "DevUserAuthentication") != nullptr;
+}
+
+// The print-time login: 1 logged in or nothing to do, 2 cancelled. The login dialogs are
+// QELMAR_U's; a dialog that is wanted and missing counts as cancelled. The device test of the
+// entered login needs the device interface and is not made.
+int RunPrintAuthentication(HANDLE printer, OEMDEV& oem, DevOption& devices)
+{
+    const bool user = UserAuthOn(devices);
+    const bool account = g_modelRecord && g_modelRecord->AccountTrackSetting &&
+                         !Mdl_IsDevOptionValue(&devices, g_deviceOptionTable, "DevAccountTrack", "DevAccountTrack_Dis");
+    if (!user && !account) return 1;
+    if (!devices.PopupAuthenticDlg) return 1;
+    const bool middleServer = g_modelRecord->InterimAuthenticSetting &&
+                              Mdl_IsDevOptionValue(&devices, g_deviceOptionTable, "DevUserAuthentication", "DevUserAuthentic_InterSV");
+    using PopupProc = int (*)(void* record);
+    auto popup = Udc_BindUiProc<PopupProc>(middleServer ? "Popup_MiddleServerAuthenticDlg" : "Popup_UserAuthenticDlg");
+    if (!popup) return 2;
+    HANDLE handle = printer;
+    void* record[3] = {&oem, &devices, &handle};
+    return popup(record) == 1 ? 1 : 2;
+}
+
+// The authentication step: the login, the job's settings sent back after it, then the device
+// options. 1, 2 (cancelled) or -1 without a job description.
+int AuthenticateForJob(HANDLE printer, HDC dc)
+{
+    const JobInfo job = JobInfo::Fetch(dc);
+    if (!job.Valid()) return -1;
+    OEMDEV oem = job.Oem();
+    DevOption devices = job.Devices();
+    const int answer = RunPrintAuthentication(printer, oem, devices);
+    if (answer == 1 && std::memcmp(&oem, &job.Oem(), sizeof oem) != 0)
+        Escape(dc, Drvesc::SetOemDevAuth, sizeof oem, &oem);
+    Escape(dc, Drvesc::SetDevOption, sizeof devices, &devices);
+    return answer;
+}
+
 int StartDocPre(HANDLE printer, HDC dc)
 {
     const JobInfo job = JobInfo::Fetch(dc);
@@ -156,10 +203,16 @@ int StartDocPre(HANDLE printer, HDC dc)
     Udc_FormatDateStamp(stamp);
     Escape(dc, Drvesc::SetDateStamp, sizeof stamp, stamp);
     bool cancelled = false;
-    if (!formJob && job.Valid() && ConfirmUserSettings(printer, job) == 2) {
-        Escape(dc, Drvesc::CancelJobSetting);
-        cancelled = true;
+    if (!formJob && job.Valid()) {
+        if (AuthenticateForJob(printer, dc) == 2) {
+            Escape(dc, Drvesc::CancelJobAuth);
+            cancelled = true;
+        } else if (ConfirmUserSettings(printer, JobInfo::Fetch(dc)) == 2) {
+            Escape(dc, Drvesc::CancelJobSetting);
+            cancelled = true;
+        }
     }
+    // The device's job-encryption key is not asked for yet: the device options go back as they are.
     if (job.Valid()) {
         const JobInfo current = JobInfo::Fetch(dc);
         if (current.Valid()) Escape(dc, Drvesc::SetDevOption, sizeof(DevOption), &current.Devices());

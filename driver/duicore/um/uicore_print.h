@@ -68,6 +68,7 @@ constexpr int SetDevAuthType = 0x20016;
 constexpr int SetJobId = 0x30007;
 constexpr int SetFixSecurePrint = 0x30019;
 constexpr int SetMiddleServerAuth = 0x40005;
+constexpr int SetOemDevAuth = 0x40004;
 }  // namespace Drvesc
 
 // MulDiv as the platform's GDI does it: rounded, 64-bit intermediate; -1 for a zero divisor.
