@@ -296,7 +296,8 @@ std::vector<BYTE> Udc_PackInterSheetList(const InterSheetList* list)
 {
     if (!list) return {};
     // The count was clamped when the list was read; the size is computed in 64 bits all the same.
-    const LONG count = list->pageCount < 0 ? 0 : std::min<LONG>(list->pageCount, kMaxInterSheetPages);
+    const LONG given = list->pageCount;  // a copy: the list's fields are packed
+    const LONG count = given < 0 ? 0 : std::min<LONG>(given, kMaxInterSheetPages);
     const size_t size = kInterSheetHeaderBytes + static_cast<size_t>(count) * kInterSheetEntryBytes;
     std::vector<BYTE> record(size);
     std::memcpy(record.data(), list, kInterSheetHeaderBytes);
