@@ -119,6 +119,43 @@ TEST_F(DocumentEventTest, NotificationLibraryHearsOfEachDocument)
     EXPECT_EQ(std::string(Udc_LastDriverJobId()).size(), 26u);
 }
 
+TEST_F(DocumentEventTest, JobsFromAnotherMachineLoseTheirDeviceLoginOnOlderSystems)
+{
+    HANDLE spooler = Open();
+    std::u16string name = u"doc";
+    DOC_INFO_1W info{name.data(), nullptr, nullptr};
+    const DWORD jobId = StartDocPrinterW(spooler, 1, reinterpret_cast<BYTE*>(&info));
+    ASSERT_NE(jobId, 0u);
+    std::memcpy(renderer_.job.data() + JobDescription::kJobId, &jobId, 4);
+    auto cleared = [&] {
+        Event(DOCUMENTEVENT_STARTPAGE);
+        const std::vector<int> codes = renderer_.Codes();
+        return std::find(codes.begin(), codes.end(), Drvesc::ClearRemoteAuth) != codes.end();
+    };
+    struct Case {
+        const char* what;
+        DWORD major;
+        const char16_t* computer;  // this computer's name when the page starts
+        bool clear;
+    };
+    // The job was submitted on this computer under its default name.
+    const Case cases[] = {
+        {"NT 5, submitted here", 5, u"QELMARHOST", false},
+        {"NT 5, submitted elsewhere", 5, u"OTHERHOST", true},
+        {"NT 10, submitted elsewhere", 10, u"OTHERHOST", false},
+    };
+    for (const Case& c : cases) {
+        platform::SystemVersion version;
+        version.major = c.major;
+        platform::SetSystemVersion(version);
+        platform::SetComputerName(c.computer);
+        EXPECT_EQ(cleared(), c.clear) << c.what;
+    }
+    platform::SetSystemVersion({});
+    platform::SetComputerName(u"QELMARHOST");
+    AbortPrinter(spooler);
+}
+
 TEST_F(DocumentEventTest, DateStampIsTheLocalDate)
 {
     platform::SetFixedClock(SYSTEMTIME{2026, 12, 1, 31, 23, 30, 0, 0});
