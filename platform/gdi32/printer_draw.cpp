@@ -77,7 +77,8 @@ PathStep Quadratic(DocPoint from, DocPoint control, DocPoint to)
 void AddContour(std::vector<PathStep>& steps, const OutlineContour& contour, DocPoint origin, double degrees)
 {
     const double radians = degrees * M_PI / 180.0, c = std::cos(radians), s = std::sin(radians);
-    auto place = [&](const OutlinePoint& p) { return DocPoint{origin.x + p.x * c + p.y * s, origin.y + p.x * s - p.y * c}; };
+    // Turned counter-clockwise with y growing upward, then placed with y growing downward.
+    auto place = [&](const OutlinePoint& p) { return DocPoint{origin.x + p.x * c - p.y * s, origin.y - p.x * s - p.y * c}; };
     struct Point {
         DocPoint at;
         bool on;

@@ -82,6 +82,49 @@ TEST_F(PrinterDcTest, GdiDrawingReachesTheRendererAsPathsAndText)
     EXPECT_EQ(Count(stream, "Text"), 1u);
 }
 
+// Text between BeginPath and EndPath becomes its glyph outlines, turned with the font: a stem
+// drawn upright lies right of its origin, one of a font that runs upward lies left of it.
+TEST_F(PrinterDcTest, TextInAPathIsItsTurnedGlyphOutline)
+{
+    Install(Options());
+    const std::vector<uint8_t> job = Print(Options(), 1, [&](HDC dc) {
+        SetTextAlign(dc, TA_BASELINE);
+        for (LONG escapement : {0, 900}) {
+            HFONT font = CreateFontW(-400, 0, escapement, escapement, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, u"Arial");
+            HGDIOBJ old = SelectObject(dc, font);
+            ASSERT_TRUE(BeginPath(dc));
+            ASSERT_TRUE(TextOutW(dc, 2000, 3000, u"l", 1));
+            ASSERT_TRUE(EndPath(dc));
+            ASSERT_TRUE(StrokeAndFillPath(dc));
+            SelectObject(dc, old);
+            DeleteObject(font);
+        }
+        // A path is painted only once: nothing waits after StrokeAndFillPath.
+        EXPECT_FALSE(FillPath(dc));
+    });
+    const pclxl::Stream stream = pclxl::Decode(job);
+    ASSERT_TRUE(stream.ok()) << stream.errors.front();
+    EXPECT_EQ(Count(stream, "Text"), 0u);
+    // Each subpath's start, path by path, in the device units of the context (origin (2000, 3000)).
+    std::vector<std::vector<std::pair<double, double>>> starts(1);
+    for (const pclxl::Operation& op : stream.operations) {
+        if (op.Name() == "SetCursor") starts.back().push_back({op.Number("Point", 0), op.Number("Point", 1)});
+        if (op.Name() == "PaintPath") starts.emplace_back();
+    }
+    ASSERT_GE(starts.size(), 3u);
+    ASSERT_EQ(starts[0].size(), 1u);
+    ASSERT_EQ(starts[1].size(), 1u);
+    // Upright, the stem stands right of the origin on the baseline; turned a quarter to the left
+    // (reading upwards), the same point lies left of the origin and above it by its own x.
+    const auto [x0, y0] = starts[0][0];
+    const auto [x1, y1] = starts[1][0];
+    EXPECT_GT(x0, 2000);
+    EXPECT_LE(y0, 3001);
+    EXPECT_LE(x1, 2001);
+    EXPECT_NEAR(x1 - 2000, y0 - 3000, 2);
+    EXPECT_NEAR(3000 - y1, x0 - 2000, 2);
+}
+
 TEST_F(PrinterDcTest, DocumentEventsPutTheJobIdentifierAndDateInTheHeader)
 {
     platform::SetFixedClock(SYSTEMTIME{2026, 3, 4, 5, 10, 20, 30, 400});
