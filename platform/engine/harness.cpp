@@ -145,11 +145,33 @@ bool DriverSession::StartDoc(std::u16string_view documentName, DWORD jobId)
     return true;
 }
 
-bool DriverSession::PrintPage(const DocPage& page, int pageNumber)
+bool DriverSession::StartPage(int pageNumber)
 {
     if (!documentStarted_) return Fail("DrvStartPage", "no document in progress");
     if (!Function<PFN_DrvStartPage>(INDEX_DrvStartPage)(surface_))
         return Fail("DrvStartPage", "DrvStartPage failed" + OnPage(pageNumber) + LastErrorText());
+    return true;
+}
+
+bool DriverSession::DrawPage(const DocPage& page, int pageNumber)
+{
+    if (!documentStarted_) return Fail("DrvStartPage", "no document in progress");
+    if (Banded()) return Fail("DrvStartBanding", "drawing as it goes on a banded surface" + OnPage(pageNumber));
+    return DrawItems(page, pageNumber, POINTL{0, 0});
+}
+
+bool DriverSession::SendPage(int pageNumber)
+{
+    if (!documentStarted_) return Fail("DrvSendPage", "no document in progress");
+    if (!Function<PFN_DrvSendPage>(INDEX_DrvSendPage)(surface_))
+        return Fail("DrvSendPage", "DrvSendPage failed" + OnPage(pageNumber) + LastErrorText());
+    ++pagesSent_;
+    return true;
+}
+
+bool DriverSession::PrintPage(const DocPage& page, int pageNumber)
+{
+    if (!StartPage(pageNumber)) return false;
     if (Banded()) {
         auto startBanding = Function<PFN_DrvStartBanding>(INDEX_DrvStartBanding);
         auto nextBand = Function<PFN_DrvNextBand>(INDEX_DrvNextBand);
@@ -169,10 +191,7 @@ bool DriverSession::PrintPage(const DocPage& page, int pageNumber)
     } else if (!DrawItems(page, pageNumber, POINTL{0, 0})) {
         return false;
     }
-    if (!Function<PFN_DrvSendPage>(INDEX_DrvSendPage)(surface_))
-        return Fail("DrvSendPage", "DrvSendPage failed" + OnPage(pageNumber) + LastErrorText());
-    ++pagesSent_;
-    return true;
+    return SendPage(pageNumber);
 }
 
 bool DriverSession::EndDoc(bool abort)

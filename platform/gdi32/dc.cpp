@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "gdi32/gdi_objects.h"
+#include "gdi32/printer_dc.h"
 #include "win/errors.h"
 #include "win/kernel32.h"
 
@@ -239,11 +240,7 @@ WINBASEAPI HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR output, const v
         if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
         if (c != kDisplay[i]) display = false;
     }
-    if (!display) {
-        LogNotImplemented("CreateDCW for a printer");
-        SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-        return nullptr;
-    }
+    if (!display) return CreatePrinterDc(device, devMode);
     GdiGuard guard(GdiLock());
     Dc dc;
     dc.kind = DcKind::Screen;
@@ -269,6 +266,8 @@ WINBASEAPI HDC CreateCompatibleDC(HDC reference)
 
 WINBASEAPI BOOL DeleteDC(HDC handle)
 {
+    // A printer context ends its job and unloads its driver first, outside the lock.
+    if (auto job = PrinterJobOf(handle)) ClosePrinterDc(handle, *job);
     GdiGuard guard(GdiLock());
     Dc* dc = FindDc(handle);
     if (!dc) {
@@ -311,6 +310,7 @@ WINBASEAPI BOOL RestoreDC(HDC handle, int level)
 WINBASEAPI int GetDeviceCaps(HDC handle, int index)
 {
     return WithDc(handle, 0, [index](Dc& dc) -> int {
+        if (dc.kind == DcKind::Printer) return PrinterDeviceCaps(*dc.printer, index);
         const int width = dc.kind == DcKind::Screen || !dc.surface ? kScreenWidth : dc.surface->width;
         const int height = dc.kind == DcKind::Screen || !dc.surface ? kScreenHeight : dc.surface->height;
         const int bits = dc.surface && dc.kind == DcKind::Memory ? dc.surface->bitCount : 32;
@@ -508,6 +508,20 @@ WINBASEAPI BOOL GetWindowOrgEx(HDC dc, POINT* origin)
 {
     return WithDc(dc, FALSE, [&](Dc& d) {
         if (origin) *origin = d.state.windowOrigin;
+        return TRUE;
+    });
+}
+WINBASEAPI BOOL GetWindowExtEx(HDC dc, SIZE* extent)
+{
+    return WithDc(dc, FALSE, [&](Dc& d) {
+        if (extent) *extent = d.state.mapMode == MM_TEXT ? SIZE{1, 1} : d.state.windowExtent;
+        return TRUE;
+    });
+}
+WINBASEAPI BOOL GetViewportExtEx(HDC dc, SIZE* extent)
+{
+    return WithDc(dc, FALSE, [&](Dc& d) {
+        if (extent) *extent = d.state.mapMode == MM_TEXT ? SIZE{1, 1} : d.state.viewportExtent;
         return TRUE;
     });
 }

@@ -290,6 +290,61 @@ const GlyphImage* RenderGlyph(const RealizedFont& font, char16_t character)
     return &image;
 }
 
+bool GlyphOutline(const RealizedFont& font, char16_t character, std::vector<OutlineContour>& contours)
+{
+    contours.clear();
+    auto [face, index] = GlyphOf(font, character);
+    if (!face || !SetSize(face, font.em)) return false;
+    FT_Set_Transform(face, nullptr, nullptr);
+    if (FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return false;
+    if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return false;
+    const FT_Outline& outline = face->glyph->outline;
+    int first = 0;
+    for (int c = 0; c < outline.n_contours; ++c) {
+        const int last = outline.contours[c];
+        OutlineContour contour;
+        for (int i = first; i <= last && i < outline.n_points; ++i) {
+            // 26.6 pixels; cubic control points (not in TrueType faces) are taken as quadratic.
+            contour.push_back({outline.points[i].x / 64.0, outline.points[i].y / 64.0, (outline.tags[i] & 1) != 0});
+        }
+        if (!contour.empty()) contours.push_back(std::move(contour));
+        first = last + 1;
+    }
+    return true;
+}
+
+std::shared_ptr<const std::vector<uint8_t>> FaceImage(const RealizedFont& font)
+{
+    static auto* images = new std::map<const FaceFile*, std::shared_ptr<const std::vector<uint8_t>>>;
+    auto found = images->find(font.file);
+    if (found != images->end()) return found->second;
+    const std::string path = std::string(font.file->charSet == SHIFTJIS_CHARSET ? kIpa : kLiberation) + font.file->path;
+    std::shared_ptr<const std::vector<uint8_t>> image;
+    if (FILE* in = std::fopen(path.c_str(), "rb")) {
+        std::vector<uint8_t> bytes;
+        std::fseek(in, 0, SEEK_END);
+        const long size = std::ftell(in);
+        std::fseek(in, 0, SEEK_SET);
+        bytes.resize(size > 0 ? static_cast<size_t>(size) : 0);
+        if (!bytes.empty() && std::fread(bytes.data(), 1, bytes.size(), in) == bytes.size())
+            image = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+        std::fclose(in);
+    }
+    (*images)[font.file] = image;
+    return image;
+}
+
+bool FaceBox(const RealizedFont& font, RECT& box, UINT& unitsPerEm)
+{
+    FT_Face face = FaceOf(font.file);
+    if (!face || face->units_per_EM == 0) return false;
+    const double pixels = font.em / face->units_per_EM;
+    box = RECT{static_cast<LONG>(std::lround(face->bbox.xMin * pixels)), static_cast<LONG>(std::lround(face->bbox.yMax * pixels)),
+               static_cast<LONG>(std::lround(face->bbox.xMax * pixels)), static_cast<LONG>(std::lround(face->bbox.yMin * pixels))};
+    unitsPerEm = face->units_per_EM;
+    return true;
+}
+
 std::vector<EnumeratedFace> EnumeratedFaces()
 {
     std::vector<EnumeratedFace> faces;

@@ -3,6 +3,7 @@
 // (anti-aliased coverage, or one bit for NONANTIALIASED_QUALITY), turned for an escapement.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -67,6 +68,23 @@ struct GlyphImage {
     std::vector<BYTE> coverage;
 };
 const GlyphImage* RenderGlyph(const RealizedFont& font, char16_t character);
+
+// A glyph's outline at the font's em size, unhinted, in pixels with y growing upward from the
+// baseline origin: its contours as TrueType keeps them, each point on the curve or a quadratic
+// control point. False when the glyph cannot be loaded; a blank glyph gives no contours.
+struct OutlinePoint {
+    double x = 0;
+    double y = 0;
+    bool onCurve = true;
+};
+using OutlineContour = std::vector<OutlinePoint>;
+bool GlyphOutline(const RealizedFont& font, char16_t character, std::vector<OutlineContour>& contours);
+// The face's box over all its glyphs in pixels at the font's size (y growing upward, as the
+// face's own box) and the face's units per em.
+bool FaceBox(const RealizedFont& font, RECT& box, UINT& unitsPerEm);
+
+// The bytes of the font file the font draws with (kept for the process); null when unreadable.
+std::shared_ptr<const std::vector<uint8_t>> FaceImage(const RealizedFont& font);
 
 // Face names offered by enumeration, with what describes them.
 struct EnumeratedFace {

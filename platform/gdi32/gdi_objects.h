@@ -114,7 +114,10 @@ struct DcState {
     std::optional<Region> clip;
 };
 
-enum class DcKind { Screen, Memory, Surface };
+enum class DcKind { Screen, Memory, Surface, Printer };
+
+// A printer context's job: its driver session, document and page state (gdi32/printer_dc.h).
+struct PrinterJob;
 
 struct Dc {
     DcKind kind = DcKind::Memory;
@@ -123,6 +126,7 @@ struct Dc {
     RECT area{0, 0, 0, 0};            // surface contexts: nothing outside, in the target's pixels
     DcState state;
     std::vector<DcState> saved;
+    std::shared_ptr<PrinterJob> printer;  // printer contexts
 };
 
 // An icon or cursor: an AND mask (monochrome) and the picture XOR-ed over it (32-bit), both of

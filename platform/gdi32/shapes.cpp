@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "gdi32/gdi_objects.h"
+#include "gdi32/printer_dc.h"
 #include "win/errors.h"
 #include "win/kernel32.h"
 
@@ -105,11 +106,19 @@ BOOL WithTarget(HDC handle, Function function)
 {
     GdiGuard guard(GdiLock());
     Dc* dc = FindDc(handle);
-    if (!dc || !dc->surface) {
+    if (!dc || (!dc->surface && dc->kind != DcKind::Printer)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
     return function(*dc);
+}
+
+// Logical points of a context as its device pixels (printer contexts draw through their driver).
+std::vector<POINT> DevicePoints(const Dc& d, const POINT* points, int count)
+{
+    std::vector<POINT> device;
+    for (int i = 0; i < count; ++i) device.push_back(ToDevice(d.state, points[i].x, points[i].y));
+    return device;
 }
 
 }  // namespace
@@ -126,6 +135,11 @@ WINBASEAPI BOOL MoveToEx(HDC dc, int x, int y, POINT* previous)
 WINBASEAPI BOOL LineTo(HDC dc, int x, int y)
 {
     return WithTarget(dc, [&](Dc& d) {
+        if (d.kind == DcKind::Printer) {
+            const POINT ends[2] = {d.state.current, POINT{x, y}};
+            d.state.current = POINT{x, y};
+            return PrinterDrawFigure(d, DevicePoints(d, ends, 2), false, false, true);
+        }
         char text[64];
         std::snprintf(text, sizeof text, "LineTo %d %d %d %d", d.state.current.x, d.state.current.y, x, y);
         LogCall(d, text);
@@ -139,6 +153,7 @@ WINBASEAPI BOOL Polyline(HDC dc, const POINT* points, int count)
 {
     if (!points || count < 2) return FALSE;
     return WithTarget(dc, [&](Dc& d) {
+        if (d.kind == DcKind::Printer) return PrinterDrawFigure(d, DevicePoints(d, points, count), false, false, true);
         char text[48];
         std::snprintf(text, sizeof text, "Polyline %d", count);
         LogCall(d, text);
@@ -153,6 +168,7 @@ WINBASEAPI BOOL Polygon(HDC dc, const POINT* points, int count)
 {
     if (!points || count < 2) return FALSE;
     return WithTarget(dc, [&](Dc& d) {
+        if (d.kind == DcKind::Printer) return PrinterDrawFigure(d, DevicePoints(d, points, count), true, true, true);
         char text[48];
         std::snprintf(text, sizeof text, "Polygon %d", count);
         LogCall(d, text);
@@ -176,6 +192,10 @@ static RECT SurfaceRect(const Dc& d, int left, int top, int right, int bottom)
 WINBASEAPI BOOL Rectangle(HDC dc, int left, int top, int right, int bottom)
 {
     return WithTarget(dc, [&](Dc& d) {
+        if (d.kind == DcKind::Printer) {
+            const POINT corners[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+            return PrinterDrawFigure(d, DevicePoints(d, corners, 4), true, true, true);
+        }
         char text[64];
         std::snprintf(text, sizeof text, "Rectangle %d %d %d %d", left, top, right, bottom);
         LogCall(d, text);
@@ -201,6 +221,11 @@ WINBASEAPI BOOL Rectangle(HDC dc, int left, int top, int right, int bottom)
 WINBASEAPI BOOL Ellipse(HDC dc, int left, int top, int right, int bottom)
 {
     return WithTarget(dc, [&](Dc& d) {
+        if (d.kind == DcKind::Printer) {
+            LogNotImplemented("Ellipse on a printer context");
+            SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+            return FALSE;
+        }
         char text[64];
         std::snprintf(text, sizeof text, "Ellipse %d %d %d %d", left, top, right, bottom);
         LogCall(d, text);

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "gdi32/font_faces.h"
+#include "gdi32/printer_dc.h"
 #include "win/errors.h"
 #include "win/kernel32.h"
 #include "win/wstr.h"
@@ -170,6 +171,13 @@ WINBASEAPI BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect
         return FALSE;
     }
     return WithFont(dc, FALSE, [&](Dc& d, const RealizedFont& font) -> BOOL {
+        if (d.kind == DcKind::Printer) {
+            POINT at = ToDevice(d.state, x, y);
+            if (d.state.textAlign & TA_UPDATECP) at = ToDevice(d.state, d.state.current.x, d.state.current.y);
+            std::vector<INT> spacing;
+            for (UINT i = 0; dx && i < count; ++i) spacing.push_back(static_cast<INT>(std::lround(dx[i] * std::fabs(ScaleX(d.state)))));
+            return PrinterTextOut(d, font, at, text, count, dx ? spacing.data() : nullptr);
+        }
         if (!d.surface) return FALSE;
         char head[64];
         std::snprintf(head, sizeof head, "ExtTextOutW %d %d 0x%X \"", x, y, options);

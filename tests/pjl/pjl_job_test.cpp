@@ -317,7 +317,7 @@ TEST_F(PjlJobTest, PerPageListChangesThePerPageLinesAndThePages)
     // itself a tab sheet. Letter paper is MediaSize 0; a tab sheet goes out on the size of its
     // A4 tab stock, tab included, in millimetres.
     std::vector<std::string> sizes;
-    int captionLines = 0;
+    int captionGlyphs = 0;
     for (const pclxl::Operation& op : stream.operations) {
         if (op.Name() == "BeginPage") {
             const pclxl::Attribute* custom = op.Find("CustomMediaSize");
@@ -326,11 +326,13 @@ TEST_F(PjlJobTest, PerPageListChangesThePerPageLinesAndThePages)
                                 ? custom->value.Describe() + " " + units->value.Describe()
                                 : op.Find("MediaSize") != nullptr ? op.Find("MediaSize")->value.Describe() : "none");
         }
-        if (op.Name() == "Text") ++captionLines;
+        // Captions are drawn as glyph outlines, each glyph a path painted on its own.
+        if (op.Name() == "PaintPath") ++captionGlyphs;
     }
     const std::string letter = "ubyte:0", tab = "real32_xy:223,297 ubyte:1";
     EXPECT_EQ(sizes, (std::vector<std::string>{letter, letter, tab, letter, letter, tab}));
-    EXPECT_EQ(captionLines, 3);
+    // "Chapter 1", "Introduction" and "Chapter 2": 28 characters that are not blanks.
+    EXPECT_EQ(captionGlyphs, 28);
 }
 
 // A per-page list (from an application, by escape) whose tab paper has figures that do not fit
@@ -351,12 +353,15 @@ TEST_F(PjlJobTest, TabPaperWithFiguresOffItsSheetDrawsNoCaption)
     struct Case {
         const char* name;
         void (*spoil)(TabPaper&);
-        int captionLines;
+        int captionGlyphs;
     } cases[] = {
-        {"sound", [](TabPaper&) {}, 1},
+        {"sound", [](TabPaper&) {}, 8},  // the glyphs of "Chapter 1"
+
         {"gap longer than the sheet", [](TabPaper& t) { t.nGap = 0x7FFFFFFF; }, 0},
         {"space above negative", [](TabPaper& t) { t.nSpaceAbove = -0x7FFFFFFF; }, 0},
         {"more tabs than the sheet has room for", [](TabPaper& t) { t.nNumberOfTab = 0x7FFFFFFF; }, 0},
+        {"no tabs", [](TabPaper& t) { t.nNumberOfTab = 0; }, 0},
+        {"tabs taller than the sheet leaves no tab height", [](TabPaper& t) { t.nSpaceAbove = t.cy / 10; }, 0},
         {"strip offset beyond the width", [](TabPaper& t) { t.ofsHorzTab = t.cx + 1; }, 0},
     };
     for (const Case& c : cases) {
@@ -382,9 +387,9 @@ TEST_F(PjlJobTest, TabPaperWithFiguresOffItsSheetDrawsNoCaption)
         std::ifstream in(platform::JobOutputFile(jobId), std::ios::binary);
         const pclxl::Stream stream = pclxl::Decode({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
         ASSERT_TRUE(stream.ok()) << stream.errors.front();
-        int captionLines = 0;
-        for (const pclxl::Operation& op : stream.operations) captionLines += op.Name() == "Text";
-        EXPECT_EQ(captionLines, c.captionLines);
+        int captionGlyphs = 0;
+        for (const pclxl::Operation& op : stream.operations) captionGlyphs += op.Name() == "PaintPath";
+        EXPECT_EQ(captionGlyphs, c.captionGlyphs);
     }
 }
 

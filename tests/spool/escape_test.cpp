@@ -260,8 +260,32 @@ TEST_F(EscapeTest, TextsAreCutToTheirFields)
     std::vector<BYTE> date(9, '2');
     ASSERT_EQ(Escape(DriverEscape::SetDateStamp, date), 1u);
     EXPECT_EQ(std::string(pdev()->dateStamp), "22222222");
-    ASSERT_EQ(Escape(DriverEscape::SetFormCapture, std::vector<BYTE>(8, 0)), 1u);
-    EXPECT_EQ(pdev()->formFile, 0);
+}
+
+TEST_F(EscapeTest, FormCaptureTakesOnlyAFileOpenForWriting)
+{
+    HANDLE writable = CreateFileW(u"C:\\form.zlf", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(writable, INVALID_HANDLE_VALUE);
+    HANDLE readOnly = CreateFileW(u"C:\\form.zlf", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(readOnly, INVALID_HANDLE_VALUE);
+    const LONGLONG before = pdev()->formFile;
+    auto send = [&](LONGLONG handle) {
+        std::vector<BYTE> in(8);
+        std::memcpy(in.data(), &handle, 8);
+        return Escape(DriverEscape::SetFormCapture, in);
+    };
+    struct Case {
+        const char* what;
+        LONGLONG handle;
+    };
+    const Case refused[] = {{"none", 0}, {"invalid", -1}, {"no object", 0x7FFF1234}, {"read only", reinterpret_cast<intptr_t>(readOnly)}};
+    for (const Case& c : refused) {
+        EXPECT_EQ(send(c.handle), 0u) << c.what;
+        EXPECT_EQ(pdev()->formFile, before) << c.what;
+    }
+    EXPECT_EQ(send(reinterpret_cast<intptr_t>(writable)), 1u);
+    EXPECT_EQ(pdev()->formFile, reinterpret_cast<intptr_t>(writable));
+    CloseHandle(readOnly);
 }
 
 }  // namespace

@@ -50,6 +50,9 @@ void Usage()
                  "  -o NAME=VALUE       set a named setting of the private settings (repeatable)\n"
                  "  --list-settings     list every named setting: type, range and value, and exit\n"
                  "  --page-settings FILE  per-page list: one page range and its settings a line\n"
+                 "  --watermark TEXT    print TEXT as a watermark on every page (Arial, 72 points, grey;\n"
+                 "                      change it with -o WmkInfo.NAME=VALUE, e.g. WmkInfo.nAngle=45)\n"
+                 "  --watermark-tiled   repeat the watermark over the whole page\n"
                  "  --stats             print pages per second, job bytes and peak memory at the end\n"
                  "  --preferences       open the printer's printing preferences (with the settings the options\n"
                  "                      give); settings accepted with OK are used by the next print given\n"
@@ -172,6 +175,7 @@ int main(int argc, char** argv)
     bool stats = false;
     bool preferences = false, printerProperties = false;
     std::string scriptPath, pngDirectory;
+    std::vector<qelprint::SettingAssignment> watermark;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -197,6 +201,8 @@ int main(int argc, char** argv)
             }
             options.settings.push_back(assignment);
         }
+        else if (arg == "--watermark" && hasValue) watermark.push_back({"WmkInfo.szWmkStr", argv[++i]});
+        else if (arg == "--watermark-tiled") watermark.push_back({"WmkInfo.bMultiStamp", "1"});
         else if (arg == "--stats") stats = true;
         else if (arg == "--preferences") preferences = true;
         else if (arg == "--printer-properties") printerProperties = true;
@@ -230,6 +236,11 @@ int main(int argc, char** argv)
             Usage();
             return 2;
         }
+    }
+    if (!watermark.empty()) {
+        // The watermark's settings come before the -o assignments, which may change them.
+        watermark.insert(watermark.begin(), {{"bWmk", "1"}, {"WmkInfo.szFontName", "Arial"}});
+        options.settings.insert(options.settings.begin(), watermark.begin(), watermark.end());
     }
     if (!sandbox.empty() && !platform::SetSandboxRoot(sandbox)) {
         std::fprintf(stderr, "qelprint: cannot use sandbox %s\n", sandbox.c_str());

@@ -1,5 +1,6 @@
-// Printing a document on the sandbox printer: a spooler job, the engine harness driving QELMAR_G
-// (which forwards to the rendering core QELMAR_X), and the job's bytes copied to the output file.
+// Printing a document on the sandbox printer as an application prints: a printer device context
+// whose drawing reaches QELMAR_G (which forwards to the rendering core QELMAR_X), with the document
+// events of QELMAR_C around the job, and the job's bytes copied to the output file.
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -12,6 +13,7 @@
 #include "print_setup.h"
 #include "xpd/xpd_template_check.h"
 #include "win/engine_harness.h"
+#include "win/gdi32.h"
 #include "win/platform_control.h"
 #include "win/winspool.h"
 #include "win/wstr.h"
@@ -20,88 +22,104 @@ namespace qelprint {
 
 namespace {
 
-// Ends the spooler job and keeps its file, or cancels it.
-void EndSpoolerJob(HANDLE printer, bool keep)
-{
-    if (keep) EndDocPrinter(printer);
-    else AbortPrinter(printer);
-    ClosePrinter(printer);
-}
-
 // The next page to print, or null at the end (error empty) or at a fault in the document.
 using PageFeed = std::function<const platform::engine::DocPage*(std::string& error)>;
 
-// Sends the pages `next` gives through an open session and ends the document; a fault in the
-// document cancels the job the earlier pages began.
-platform::engine::PrintReport PrintPages(platform::engine::DriverSession& session, bool ok, const PageFeed& next)
+// What printing gave: as the engine harness reports it, with the step that failed.
+struct DcReport {
+    bool ok = false;
+    std::string failedCall;
+    std::string error;
+    DWORD lastError = 0;
+    int pagesSent = 0;
+    DWORD jobId = 0;
+};
+
+std::string LastErrorText() { return " (error " + std::to_string(GetLastError()) + ")"; }
+
+// Prints through a printer device context as an application does: CreateDCW on the printer with
+// the job's DEVMODE, StartDocW, each page between StartPage and EndPage, EndDoc; the printer
+// interface library's document events run around every step. `beforeDoc` and `afterStart` hand
+// the renderer what the command sets up itself (a form file, a per-page list) by escape.
+DcReport PrintThroughDc(const std::u16string& printerName, const std::vector<BYTE>& devmode, const std::u16string& documentName,
+                        const PageFeed& next, const platform::engine::PageProgress& progress,
+                        const std::function<bool(HDC, DcReport&)>& beforeDoc, const std::function<bool(HDC, DcReport&)>& afterStart)
 {
-    platform::engine::PrintReport report;
+    DcReport report;
+    HDC dc = CreateDCW(nullptr, printerName.c_str(), nullptr, devmode.data());
+    if (!dc) {
+        report.lastError = GetLastError();
+        report.failedCall = "CreateDCW";
+        report.error = "the printer's driver gave no device context" + LastErrorText();
+        return report;
+    }
+    if (beforeDoc && !beforeDoc(dc, report)) {
+        DeleteDC(dc);
+        return report;
+    }
+    DOCINFOW info{sizeof(DOCINFOW), documentName.c_str(), nullptr, nullptr, 0};
+    const int jobId = StartDocW(dc, &info);
+    if (jobId <= 0) {
+        report.lastError = GetLastError();
+        report.failedCall = "StartDocW";
+        report.error = report.lastError == ERROR_CANCELLED ? "the job was cancelled at its start; no job was written"
+                                                           : "the document was not started" + LastErrorText();
+        DeleteDC(dc);
+        return report;
+    }
+    report.jobId = static_cast<DWORD>(jobId);
+    bool ok = !afterStart || afterStart(dc, report);
     std::string documentError;
     for (int number = 1; ok; ++number) {
         const platform::engine::DocPage* page = next(documentError);
         if (page == nullptr) break;
-        ok = session.PrintPage(*page, number);
+        if (StartPage(dc) <= 0) {
+            report.failedCall = "StartPage";
+            report.error = "StartPage failed on page " + std::to_string(number) + LastErrorText();
+            ok = false;
+            break;
+        }
+        std::string drawError;
+        if (!platform::engine::DrawPageOnPrinterDc(dc, *page, drawError)) {
+            report.error = drawError + " on page " + std::to_string(number);
+            ok = false;
+            break;
+        }
+        if (EndPage(dc) <= 0) {
+            report.failedCall = "EndPage";
+            report.error = "EndPage failed on page " + std::to_string(number) + LastErrorText();
+            ok = false;
+            break;
+        }
+        ++report.pagesSent;
+        if (progress) progress(report.pagesSent);
     }
-    if (ok && !documentError.empty()) {
-        session.EndDoc(true);
+    if (!documentError.empty()) {
+        report.error = documentError;
         ok = false;
     }
-    ok = ok && session.EndDoc();
+    if (ok) {
+        ok = EndDoc(dc) > 0;
+        if (!ok) report.failedCall = "EndDoc", report.error = "the document did not end" + LastErrorText();
+    } else {
+        AbortDoc(dc);
+    }
+    DeleteDC(dc);
     report.ok = ok;
-    report.failedCall = documentError.empty() ? session.FailedCall() : "";
-    report.error = documentError.empty() ? session.Error() : documentError;
-    report.pagesSent = session.PagesSent();
-    session.Close();
     return report;
 }
 
-// The engine's calls for a job that records a form: as PrintDocument, with the open form file
-// handed to the renderer before the document starts.
-platform::engine::PrintReport PrintFormJob(const PageFeed& next, const platform::engine::PrintJob& job, HANDLE formFile)
-{
-    platform::engine::PrintReport report;
-    platform::engine::DriverSession session;
-    LONGLONG handle = reinterpret_cast<intptr_t>(formFile);
-    bool ok = session.Load(job.driverPath) &&
-              session.EnablePdev(reinterpret_cast<const DEVMODEW*>(job.devmode.data()), job.deviceName, job.printer) &&
-              session.EnableSurface();
-    if (ok && session.Escape(0x40001, sizeof handle, &handle, 0, nullptr) != 1) {
-        CloseHandle(formFile);
-        report.failedCall = "DrvEscape";
-        report.error = "the form file was not taken";
-        return report;
-    }
-    ok = ok && session.StartDoc(job.documentName, job.jobId);
-    return PrintPages(session, ok, next);
-}
-
-// The engine's calls for a job with a per-page list: as PrintDocument, with the list handed to the
-// renderer by the escape an application uses, once the document has started.
-platform::engine::PrintReport PrintListJob(const PageFeed& next, const platform::engine::PrintJob& job, std::vector<BYTE> list)
-{
-    platform::engine::PrintReport report;
-    platform::engine::DriverSession session;
-    constexpr ULONG kSetInterSheetList = 0x2000A;
-    bool ok = session.Load(job.driverPath) &&
-              session.EnablePdev(reinterpret_cast<const DEVMODEW*>(job.devmode.data()), job.deviceName, job.printer) &&
-              session.EnableSurface() && session.StartDoc(job.documentName, job.jobId);
-    if (ok && session.Escape(kSetInterSheetList, static_cast<ULONG>(list.size()), list.data(), 0, nullptr) != 1) {
-        report.failedCall = "DrvEscape";
-        report.error = "the renderer did not take the per-page list";
-        return report;
-    }
-    return PrintPages(session, ok, next);
-}
+constexpr int kSetFormCapture = 0x40001;
+constexpr int kSetInterSheetList = 0x2000A;
 
 // The last error DrvEnablePDEV gives when the command template file is damaged.
 constexpr DWORD kDamagedDataError = 13;
 
 // Says what is wrong with the driver's command template file, when that is why the driver gave
 // no PDEV.
-std::string DamagedTemplateFileText(const platform::engine::PrintReport& report)
+std::string DamagedTemplateFileText(const DcReport& report)
 {
-    if (report.failedCall != "DrvEnablePDEV" || report.error.find("last error " + std::to_string(kDamagedDataError)) == std::string::npos)
-        return "";
+    if (report.failedCall != "CreateDCW" || report.lastError != kDamagedDataError) return "";
     std::string path;
     if (!platform::MapWindowsPath(std::u16string(platform::kPrinterDriverDirectory) + u"\\QELMAR_M.XPD", path)) return "";
     std::ifstream file(path, std::ios::binary);
@@ -112,59 +130,53 @@ std::string DamagedTemplateFileText(const platform::engine::PrintReport& report)
     return "the driver's command template file QELMAR_M.XPD is damaged (" + reason + "); no job was written";
 }
 
-// Prints on the model's printer: `print` drives the engine for an ordinary job, `feed` gives the
-// pages of a job that records a form.
+// Prints the pages `feed` gives on the model's printer and copies the job to `outputPath`.
 bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, const std::string& outputPath,
-                    const std::function<platform::engine::PrintReport(const platform::engine::PrintJob&)>& print,
-                    const PageFeed& feed, PrintSummary& summary, std::string& error)
+                    const PageFeed& feed, const platform::engine::PageProgress& progress, PrintSummary& summary,
+                    std::string& error)
 {
     const ModelVariant* model = FindModel(options.model);
-    platform::engine::PrintJob job;
-    if (model == nullptr || !BuildDevMode(options, job.devmode, error)) {
+    std::vector<BYTE> devmode;
+    if (model == nullptr || !BuildDevMode(options, devmode, error)) {
         if (model == nullptr) error = "unknown model '" + options.model + "'";
         return false;
     }
-    if (options.useSheetSettings) LoadSheetSettings(options, job.devmode);
-    std::u16string printerName = PrinterName(*model);
-    HANDLE printer = nullptr;
-    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
-    if (!OpenPrinterW(printerName.data(), &printer, &defaults)) {
-        error = "cannot open printer " + wstr::ToUtf8(printerName) + " (error " + std::to_string(GetLastError()) + ")";
-        return false;
+    if (options.useSheetSettings) LoadSheetSettings(options, devmode);
+    const std::u16string printerName = PrinterName(*model);
+    const std::u16string documentName = wstr::FromUtf8(documentTitle);
+    PageSettingsList list;
+    if (!options.pageSettingsFile.empty() && !ReadPageSettingsFile(options.pageSettingsFile, list, error)) return false;
+    std::function<bool(HDC, DcReport&)> beforeDoc, afterStart;
+    if (options.overlay == "create") {
+        // The form file is made and registered here, and handed to the renderer before the job.
+        beforeDoc = [&](HDC dc, DcReport& report) {
+            const std::u16string keyPath = std::u16string(u"Software\\") + Mdl_VendorWord() + u"\\" + kDriverName + u"\\" + printerName;
+            HANDLE formFile = CreateFormFile(options, devmode, keyPath, report.error);
+            if (formFile == nullptr) return false;
+            LONGLONG handle = reinterpret_cast<intptr_t>(formFile);
+            if (ExtEscape(dc, kSetFormCapture, sizeof handle, reinterpret_cast<LPCSTR>(&handle), 0, nullptr) != 1) {
+                CloseHandle(formFile);
+                report.failedCall = "ExtEscape";
+                report.error = "the form file was not taken";
+                return false;
+            }
+            return true;
+        };
     }
-    std::u16string documentName = wstr::FromUtf8(documentTitle);
-    DOC_INFO_1W info{documentName.data(), nullptr, nullptr};
-    const DWORD jobId = StartDocPrinterW(printer, 1, reinterpret_cast<BYTE*>(&info));
-    if (jobId == 0) {
-        error = "the spooler refused the job (error " + std::to_string(GetLastError()) + ")";
-        ClosePrinter(printer);
-        return false;
-    }
-    job.driverPath = std::u16string(platform::kPrinterDriverDirectory) + u"\\QELMAR_G.DLL";
-    job.deviceName = printerName;
-    job.printer = printer;
-    job.documentName = documentName;
-    job.jobId = jobId;
-    platform::engine::PrintReport report;
     if (!options.pageSettingsFile.empty()) {
-        PageSettingsList list;
-        if (!ReadPageSettingsFile(options.pageSettingsFile, list, error)) {
-            EndSpoolerJob(printer, false);
-            return false;
-        }
-        report = PrintListJob(feed, job, list.EscapeBytes());
-    } else if (options.overlay == "create") {
-        const std::u16string keyPath = std::u16string(u"Software\\") + Mdl_VendorWord() + u"\\" + kDriverName + u"\\" + printerName;
-        HANDLE formFile = CreateFormFile(options, job.devmode, keyPath, error);
-        if (formFile == nullptr) {
-            EndSpoolerJob(printer, false);
-            return false;
-        }
-        report = PrintFormJob(feed, job, formFile);
-    } else {
-        report = print(job);
+        // The per-page list goes to the renderer by the escape an application uses, once the
+        // document has started.
+        afterStart = [&](HDC dc, DcReport& report) {
+            const std::vector<BYTE> bytes = list.EscapeBytes();
+            if (ExtEscape(dc, kSetInterSheetList, static_cast<int>(bytes.size()), reinterpret_cast<LPCSTR>(bytes.data()), 0, nullptr) != 1) {
+                report.failedCall = "ExtEscape";
+                report.error = "the renderer did not take the per-page list";
+                return false;
+            }
+            return true;
+        };
     }
-    EndSpoolerJob(printer, report.ok);
+    const DcReport report = PrintThroughDc(printerName, devmode, documentName, feed, progress, beforeDoc, afterStart);
     if (!report.ok) {
         // A damaged template file is named; a fault in the document names its place itself; a
         // failed call is named before what went wrong.
@@ -172,7 +184,7 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
         if (error.empty()) error = report.failedCall.empty() ? report.error : report.failedCall + ": " + report.error;
         return false;
     }
-    const std::string jobFile = platform::JobOutputFile(jobId);
+    const std::string jobFile = platform::JobOutputFile(report.jobId);
     std::error_code ec;
     std::filesystem::copy_file(jobFile, outputPath, std::filesystem::copy_options::overwrite_existing, ec);
     if (ec) {
@@ -181,7 +193,7 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
     }
     summary.pages = report.pagesSent;
     summary.bytes = std::filesystem::file_size(outputPath, ec);
-    summary.jobId = jobId;
+    summary.jobId = report.jobId;
     return true;
 }
 
@@ -192,8 +204,7 @@ bool PrintToFile(const platform::engine::Document& document, const JobOptions& o
 {
     size_t index = 0;
     auto feed = [&](std::string&) { return index < document.pages.size() ? &document.pages[index++] : nullptr; };
-    auto print = [&](const platform::engine::PrintJob& job) { return platform::engine::PrintDocument(document, job); };
-    return PrintJobToFile(document.name, options, outputPath, print, feed, summary, error);
+    return PrintJobToFile(document.name, options, outputPath, feed, {}, summary, error);
 }
 
 bool PrintToFile(platform::engine::DocumentReader& reader, const JobOptions& options, const std::string& outputPath,
@@ -201,8 +212,7 @@ bool PrintToFile(platform::engine::DocumentReader& reader, const JobOptions& opt
 {
     platform::engine::DocPage page;
     auto feed = [&](std::string& pageError) { return reader.NextPage(page, pageError) ? &page : nullptr; };
-    auto print = [&](const platform::engine::PrintJob& job) { return platform::engine::PrintDocument(reader, job, progress); };
-    return PrintJobToFile(reader.Name(), options, outputPath, print, feed, summary, error);
+    return PrintJobToFile(reader.Name(), options, outputPath, feed, progress, summary, error);
 }
 
 }  // namespace qelprint

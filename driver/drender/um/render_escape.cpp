@@ -187,9 +187,16 @@ ULONG SetFixSecurePrint(const EscapeCall& call)
     return 1;
 }
 
+// The form file the recorded pages go to: taken only when the handle is a file of this process
+// open for writing (an empty write tells), so that no other object or read-only file is written.
 ULONG SetFormCapture(const EscapeCall& call)
 {
-    std::memcpy(&call.pdev->formFile, call.in, sizeof call.pdev->formFile);
+    LONGLONG handle = 0;
+    std::memcpy(&handle, call.in, sizeof handle);
+    DWORD written = 0;
+    if (handle == 0 || handle == -1 || !WriteFile(reinterpret_cast<HANDLE>(static_cast<intptr_t>(handle)), "", 0, &written, nullptr))
+        return 0;
+    call.pdev->formFile = handle;
     return 1;
 }
 

@@ -16,6 +16,7 @@
 #include "render_escape_records.h"
 #include "render_replay.h"
 #include "render_tab_pages.h"
+#include "render_tab_caption.h"
 
 namespace {
 
@@ -117,14 +118,15 @@ bool TabPaperFitsSheet(const TabPaper& tab)
 }
 
 // The caption of one tab: the tab strip of the sheet whited out, then the caption's lines in the
-// tab, turned to run along it, in a resident font of the printer.
+// tab as the outlines of the entry's font.
 void PrintOneTab(RenderPdev* pdev, const TabPaper& tab, const ISPerPage& entry, int number)
 {
     XlWriter& xl = pdev->xl;
     const OEMDEV& oem = pdev->currentBlock->oem;
     if (!TabPaperFitsSheet(tab)) return;
     const LONG tabCount = tab.nNumberOfTab;  // a copy: the list's fields are packed
-    const long long tabs = tabCount > 1 ? tabCount : 1;
+    if (tabCount < 1) return;  // tab paper without tabs has no place for a caption
+    const long long tabs = tabCount;
     const LONG width = tab.cx - tab.ofsHorzTab;  // TW, 0.1 mm
     const long long spaces = ((tabs - 1) * tab.nGap + tab.nSpaceBelow + tab.nSpaceAbove) * 10LL;
     const long long tabHeight = (tab.cy - spaces) / tabs;  // TH
@@ -157,48 +159,14 @@ void PrintOneTab(RenderPdev* pdev, const TabPaper& tab, const ISPerPage& entry, 
     Xl_WriteSetBrushSource(xl, white, 0, 0, 0, 0, false);
     Xl_WriteRectangle(xl, &strip);
 
-    // The caption's lines (CR LF between them) in the code page of the resident font.
-    std::string lines[16];
-    int lineCount = 1;
-    for (size_t i = 0; i < 300 && entry.szTabText[i] != 0 && lineCount <= 16; ++i) {
-        const WCHAR c = entry.szTabText[i];
-        if (c == '\r') continue;
-        if (c == '\n') {
-            if (lineCount < 16) ++lineCount;
-            continue;
-        }
-        lines[lineCount - 1] += c < 0x100 ? static_cast<char>(c) : '?';
-    }
-    const LONG points = entry.dwSize >= 4 && entry.dwSize <= 72 ? static_cast<LONG>(entry.dwSize) : 12;
-    const LONG size = points * std::max(rx, ry) / 72;  // character height, dots
-    const LONG lineHeight = size * 6 / 5;
-    const LONG across = portrait ? box.right - box.left : box.bottom - box.top;
-    const LONG along = portrait ? box.bottom - box.top : box.right - box.left;
-    const LONG block = lineHeight * lineCount;
-    static constexpr char kFontName[] = "Arial           ";  // a resident font of the printer
-    Xl_WriteUByteArray(xl, reinterpret_cast<const BYTE*>(kFontName), 16);
-    Xl_Emit(xl, XlRun().Attr(XlAttribute::FontName).UInt16(static_cast<WORD>(size)).Attr(XlAttribute::CharSize)
-                    .UInt16(629).Attr(XlAttribute::SymbolSet).Op(XlOperator::SetFont));
-    // Portrait: the text runs up the tab (turned a quarter); landscape: across it.
-    Xl_WriteSetCharAngle(xl, portrait ? 90 : 0);
+    // The caption in black, its lines laid out from the tab's corner where they start: on a
+    // portrait sheet text along the tab reads upwards from the lower left corner, other text
+    // downwards from the upper right one; on a landscape sheet from the upper left or lower right.
     Xl_WriteSetBrushSource(xl, black, 0, 0, 0, 0, false);
-    for (int i = 0; i < lineCount; ++i) {
-        if (lines[i].empty()) continue;
-        const LONG length = static_cast<LONG>(lines[i].size()) * size * 11 / 20;
-        const LONG offsetAlong = std::max<LONG>((along - length) / 2, 0);
-        const LONG offsetAcross = std::max<LONG>((across - block) / 2, 0) + i * lineHeight + size * 4 / 5;
-        // Portrait: the caption reads from the bottom of the tab upwards, its first line nearest
-        // the page; landscape: it reads left to right, its first line at the top.
-        if (portrait) Xl_WriteSetCursor(xl, box.left + offsetAcross, box.bottom - offsetAlong);
-        else Xl_WriteSetCursor(xl, box.left + offsetAlong, box.top + offsetAcross);
-        // Each character advances by about half an em along the line: across the page on a
-        // landscape sheet, up it on a portrait one.
-        const WORD count = static_cast<WORD>(std::min<size_t>(lines[i].size(), 300));
-        const SHORT step = static_cast<SHORT>(std::min<LONG>(size * 11 / 20, 0x7FFF));
-        std::vector<SHORT> advance(count, portrait ? static_cast<SHORT>(-step) : step);
-        std::vector<SHORT> none(count, 0);
-        Xl_WriteText(xl, false, true, false, lines[i].data(), portrait ? none.data() : advance.data(), portrait ? advance.data() : none.data(), count);
-    }
+    const bool along = entry.nOrient == 1;
+    const POINT anchor = portrait ? (along ? POINT{box.left, box.bottom} : POINT{box.right, box.top})
+                                  : (along ? POINT{box.left, box.top} : POINT{box.right, box.bottom});
+    Xl_DrawTabCaption(xl, entry, anchor, portrait, width, height, tab.nTextPosition, rx, ry);
     Xl_WriteOperator(xl, XlOperator::PopGS);
     Rnd_ResetPageGraphicsState(pdev);
 }

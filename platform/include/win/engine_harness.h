@@ -65,6 +65,12 @@ public:
     // DrvStartPage, the page's drawing (per band on a banded surface), DrvSendPage.
     // `pageNumber` (from 1) is only used in error texts.
     bool PrintPage(const DocPage& page, int pageNumber);
+    // The same page frame in three steps, for a caller that draws as it goes (a printer device
+    // context): DrvStartPage; the items of `page` drawn at once (any number of times, each with
+    // the items drawn so far left as they are; not on a banded surface); DrvSendPage.
+    bool StartPage(int pageNumber);
+    bool DrawPage(const DocPage& page, int pageNumber);
+    bool SendPage(int pageNumber);
     bool EndDoc(bool abort = false);
     // DrvEscape on the surface (or with no surface before EnableSurface); the driver's answer.
     ULONG Escape(ULONG code, ULONG inSize, PVOID in, ULONG outSize, PVOID out);
@@ -140,6 +146,11 @@ struct PrintJob {
     std::u16string documentName;    // empty: the document's name
     DWORD jobId = 0;                // the spooler job id, given to DrvStartDoc
 };
+
+// Draws a document page's items on a printer device context between its StartPage and EndPage,
+// as an application's own drawing of the page reaches the graphics driver. False with `error`
+// set for a context that is no printer context, outside a page, or when the driver fails.
+bool DrawPageOnPrinterDc(HDC dc, const DocPage& page, std::string& error);
 
 // Called after each page the driver took, with the count of pages sent so far.
 using PageProgress = std::function<void(int pagesSent)>;

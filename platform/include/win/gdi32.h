@@ -395,6 +395,8 @@ WINBASEAPI BOOL SetViewportOrgEx(HDC dc, int x, int y, POINT* previous);
 WINBASEAPI BOOL SetViewportExtEx(HDC dc, int x, int y, SIZE* previous);
 WINBASEAPI BOOL OffsetViewportOrgEx(HDC dc, int x, int y, POINT* previous);
 WINBASEAPI BOOL GetWindowOrgEx(HDC dc, POINT* origin);
+WINBASEAPI BOOL GetWindowExtEx(HDC dc, SIZE* extent);
+WINBASEAPI BOOL GetViewportExtEx(HDC dc, SIZE* extent);
 WINBASEAPI BOOL GetViewportOrgEx(HDC dc, POINT* origin);
 WINBASEAPI BOOL LPtoDP(HDC dc, POINT* points, int count);
 WINBASEAPI BOOL DPtoLP(HDC dc, POINT* points, int count);
@@ -482,3 +484,138 @@ WINBASEAPI int EnumFontFamiliesExW(HDC dc, LOGFONTW* font, FONTENUMPROCW callbac
 // ---- Printing ----
 // > 0 the driver's answer, 0 not handled, < 0 an error.
 WINBASEAPI int ExtEscape(HDC dc, int escape, int inputSize, LPCSTR input, int outputSize, LPSTR output);
+
+// ---- Printer device contexts ----
+// CreateDCW(driver, printer name, null, DEVMODE or null) opens the printer, loads its graphics
+// driver (as the graphics engine does, through the engine's harness) and its printer interface
+// library, and enables a PDEV with the DEVMODE given or the printer's own. Drawing on the context
+// between StartPage and EndPage goes to the graphics driver as DDI calls: text as DrvTextOut,
+// shapes and paths as DrvFillPath, DrvStrokePath and DrvStrokeAndFillPath. The printer interface
+// library's DrvDocumentEvent is called in the order of an application's job: STARTDOCPRE, the
+// spooler job and DrvStartDoc, STARTDOCPOST; STARTPAGE before DrvStartPage; ENDPAGE before
+// DrvSendPage; ENDDOCPRE before and ENDDOCPOST after DrvEndDoc; DELETEDC. A STARTDOC event that
+// answers failure makes StartDocW fail with ERROR_CANCELLED and leaves no job. ExtEscape of a
+// printer context goes to the driver's DrvEscape.
+struct DOCINFOW {
+    int cbSize;
+    LPCWSTR lpszDocName;
+    LPCWSTR lpszOutput;
+    LPCWSTR lpszDatatype;
+    DWORD fwType;
+};
+// The spooler job id (> 0), or <= 0 on failure.
+WINBASEAPI int StartDocW(HDC dc, const DOCINFOW* info);
+WINBASEAPI int StartPage(HDC dc);
+WINBASEAPI int EndPage(HDC dc);
+WINBASEAPI int EndDoc(HDC dc);
+// Ends the document and removes its spooler job.
+WINBASEAPI int AbortDoc(HDC dc);
+
+// ---- Paths (printer contexts) ----
+// Between BeginPath and EndPath the shapes and text drawn on a printer context are collected as
+// one path (text as its glyph outlines) instead of being drawn; StrokeAndFillPath, FillPath and
+// StrokePath then paint it with the selected pen and brush and the fill mode, and use it up.
+WINBASEAPI BOOL BeginPath(HDC dc);
+WINBASEAPI BOOL EndPath(HDC dc);
+WINBASEAPI BOOL AbortPath(HDC dc);
+WINBASEAPI BOOL StrokeAndFillPath(HDC dc);
+WINBASEAPI BOOL FillPath(HDC dc);
+WINBASEAPI BOOL StrokePath(HDC dc);
+
+constexpr UINT PS_GEOMETRIC = 0x00010000;
+constexpr UINT PS_COSMETIC = 0x00000000;
+constexpr UINT PS_ENDCAP_ROUND = 0x00000000;
+constexpr UINT PS_ENDCAP_SQUARE = 0x00000100;
+constexpr UINT PS_ENDCAP_FLAT = 0x00000200;
+constexpr UINT PS_JOIN_ROUND = 0x00000000;
+constexpr UINT PS_JOIN_BEVEL = 0x00001000;
+constexpr UINT PS_JOIN_MITER = 0x00002000;
+// A pen of `width` logical units in the brush's colour (solid brushes); the style bits, end cap
+// and join are kept, style arrays are not offered.
+WINBASEAPI HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD styleCount, const DWORD* styles);
+
+// ---- Outline metrics and glyph outlines ----
+struct OUTLINETEXTMETRICW {
+    UINT otmSize;
+    TEXTMETRICW otmTextMetrics;
+    BYTE otmFiller;
+    PANOSE otmPanoseNumber;
+    UINT otmfsSelection;
+    UINT otmfsType;
+    int otmsCharSlopeRise;
+    int otmsCharSlopeRun;
+    int otmItalicAngle;
+    UINT otmEMSquare;
+    int otmAscent;
+    int otmDescent;
+    UINT otmLineGap;
+    UINT otmsCapEmHeight;
+    UINT otmsXHeight;
+    RECT otmrcFontBox;
+    int otmMacAscent;
+    int otmMacDescent;
+    UINT otmMacLineGap;
+    UINT otmusMinimumPPEM;
+    POINT otmptSubscriptSize;
+    POINT otmptSubscriptOffset;
+    POINT otmptSuperscriptSize;
+    POINT otmptSuperscriptOffset;
+    UINT otmsStrikeoutSize;
+    int otmsStrikeoutPosition;
+    int otmsUnderscoreSize;
+    int otmsUnderscorePosition;
+    LPSTR otmpFamilyName;
+    LPSTR otmpFaceName;
+    LPSTR otmpStyleName;
+    LPSTR otmpFullName;
+};
+PIN_FIELD(OUTLINETEXTMETRICW, otmrcFontBox, 120, 16);
+// The outline metrics of the selected font, in device units of the context; the name fields are
+// left null. With a null record, the record's size. 0 on failure.
+WINBASEAPI UINT GetOutlineTextMetricsW(HDC dc, UINT size, OUTLINETEXTMETRICW* metrics);
+
+// 16.16 fixed point: `value` the integer part (rounded down), `fract` the fraction.
+struct FIXED {
+    WORD fract;
+    SHORT value;
+};
+struct POINTFX {
+    FIXED x;
+    FIXED y;
+};
+struct MAT2 {
+    FIXED eM11;
+    FIXED eM12;
+    FIXED eM21;
+    FIXED eM22;
+};
+struct GLYPHMETRICS {
+    UINT gmBlackBoxX;
+    UINT gmBlackBoxY;
+    POINT gmptGlyphOrigin;
+    SHORT gmCellIncX;
+    SHORT gmCellIncY;
+};
+// One contour of GGO_NATIVE outline data: the header, then curve records until `cb` bytes.
+struct TTPOLYGONHEADER {
+    DWORD cb;
+    DWORD dwType;  // TT_POLYGON_TYPE
+    POINTFX pfxStart;
+};
+struct TTPOLYCURVE {
+    WORD wType;  // TT_PRIM_LINE or TT_PRIM_QSPLINE
+    WORD cpfx;
+    POINTFX apfx[1];
+};
+static_assert(sizeof(TTPOLYGONHEADER) == 16 && sizeof(POINTFX) == 8 && offsetof(TTPOLYCURVE, apfx) == 4);
+constexpr UINT GGO_METRICS = 0;
+constexpr UINT GGO_NATIVE = 2;
+constexpr DWORD TT_POLYGON_TYPE = 24;
+constexpr WORD TT_PRIM_LINE = 1;
+constexpr WORD TT_PRIM_QSPLINE = 2;
+// The outline of a character of the selected font, in device units with y growing upward from
+// the baseline, transformed by `matrix`. GGO_METRICS fills `metrics` only; GGO_NATIVE writes the
+// contours as TrueType keeps them (lines and quadratic B-splines) into `buffer`. With a null
+// buffer or size 0 the bytes needed; 0 for a character without an outline; GDI_ERROR on failure.
+WINBASEAPI DWORD GetGlyphOutlineW(HDC dc, UINT character, UINT format, GLYPHMETRICS* metrics, DWORD size, void* buffer,
+                                  const MAT2* matrix);

@@ -17,6 +17,13 @@ constexpr BYTE ANSI_CHARSET = 0;
 constexpr BYTE SYMBOL_CHARSET = 2;
 constexpr BYTE SHIFTJIS_CHARSET = 128;
 
+// A face's classification numbers (font metrics of the engine and of GDI's outline metrics).
+struct PANOSE {
+    BYTE bFamilyType, bSerifStyle, bWeight, bProportion, bContrast;
+    BYTE bStrokeVariation, bArmStyle, bLetterform, bMidline, bXHeight;
+};
+static_assert(sizeof(PANOSE) == 10);
+
 constexpr int LF_FACESIZE = 32;
 struct LOGFONTW {
     LONG lfHeight;

@@ -324,11 +324,6 @@ constexpr USHORT FM_SEL_ITALIC = 0x0001;
 constexpr USHORT FM_SEL_BOLD = 0x0020;
 constexpr USHORT FM_SEL_REGULAR = 0x0040;
 
-struct PANOSE {
-    BYTE bFamilyType, bSerifStyle, bWeight, bProportion, bContrast;
-    BYTE bStrokeVariation, bArmStyle, bLetterform, bMidline, bXHeight;
-};
-static_assert(sizeof(PANOSE) == 10);
 
 // Font metrics: a fixed part of 184 bytes, followed (at the dpwsz* offsets from its start) by the
 // zero-terminated UTF-16 names and, at dpFontSim, the simulations; cjThis covers all of it.

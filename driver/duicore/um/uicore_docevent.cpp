@@ -1,0 +1,371 @@
+// The document events: around every document, page and device context of a job, QELMAR_C hands
+// the renderer what only the printer interface knows (the driver job identifier, the date stamp,
+// the user's per-page list, the device options) through private escapes on the job's device
+// context, checks the print-time confirmations, and draws the watermark at the end of a page.
+#include <cstdio>
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "uicore.h"
+#include "uicore_print.h"
+#include "uicore_proc.h"
+#include "win/kernel32.h"
+#include "model/model_items.h"
+#include "sibling.h"
+#include "win/advapi32.h"
+#include "win/winddiui.h"
+
+namespace {
+
+constexpr ULONG kInterSheetHeaderBytes = 118;
+constexpr ULONG kInterSheetEntryBytes = 1048;
+constexpr BYTE kOutputMethodSecurePrint = 3;
+
+int Escape(HDC dc, int code, int inSize = 0, const void* in = nullptr, int outSize = 0, void* out = nullptr)
+{
+    return ExtEscape(dc, code, inSize, static_cast<LPCSTR>(in), outSize, static_cast<LPSTR>(out));
+}
+
+int SendDword(HDC dc, int code, DWORD value) { return Escape(dc, code, sizeof value, &value); }
+
+// A nonzero DWORD answer of the renderer to a question escape.
+bool Answers(HDC dc, int code)
+{
+    DWORD answer = 0;
+    return Escape(dc, code, 0, nullptr, sizeof answer, &answer) > 0 && answer != 0;
+}
+
+std::u16string DriverNameOf(HANDLE printer)
+{
+    DWORD needed = 0;
+    GetPrinterDriverW(printer, nullptr, 1, nullptr, 0, &needed);
+    if (needed == 0) return u"";
+    std::vector<BYTE> buffer(needed);
+    if (!GetPrinterDriverW(printer, nullptr, 1, buffer.data(), needed, &needed)) return u"";
+    const auto* info = reinterpret_cast<const DRIVER_INFO_1W*>(buffer.data());
+    return info->pName ? info->pName : u"";
+}
+
+// QELMAR_N, the maker's notification library beside this one, told of the job's identifier; a
+// missing library or function is skipped and its answer is not used.
+void NotifyPrint(HANDLE printer)
+{
+    using NotifyProc = int (*)(const char* driverJobId, const char* printerName);
+    WCHAR wideName[260];
+    char name[520] = {};
+    if (Udc_GetPrinterNameFromHandle(printer, wideName))
+        WideCharToMultiByte(CP_ACP, 0, wideName, -1, name, sizeof name - 1, nullptr, nullptr);
+    WCHAR path[MAX_PATH];
+    if (!Drv_SiblingPath(Drv_ModuleInstance(), u"QELMAR_N.DLL", path, MAX_PATH)) return;
+    HMODULE library = LoadLibraryW(path);
+    if (!library) return;
+    if (auto notify = GetProcAddressAs<NotifyProc>(library, "BdcSetNotifyPrint")) notify(Udc_LastDriverJobId(), name);
+    FreeLibrary(library);
+}
+
+// The remote-job check of the older systems: on Windows NT before 6.0, a job that came from
+// another machine has its device authentication switched off in the renderer.
+void CheckRemoteJob(HANDLE printer, HDC dc, const JobInfo& job)
+{
+    OSVERSIONINFOW version{};
+    version.dwOSVersionInfoSize = sizeof version;
+    if (!GetVersionExW(&version) || version.dwPlatformId != 2 || version.dwMajorVersion >= 6 || !job.Valid()) return;
+    WCHAR printerName[260];
+    if (!Udc_GetPrinterNameFromHandle(printer, printerName)) return;
+    const WCHAR* name = printerName;
+    while (*name == u'\\') ++name;
+    std::u16string key = u"System\\CurrentControlSet\\Control\\Print\\Printers\\";
+    for (; *name; ++name) key += *name == u'\\' ? u',' : *name;
+    HKEY opened = nullptr;
+    bool remote = RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &opened) == ERROR_FILE_NOT_FOUND;
+    if (opened) RegCloseKey(opened);
+    if (!remote) {
+        DWORD needed = 0;
+        const DWORD jobId = job.Read<DWORD>(JobDescription::kJobId);
+        GetJobW(printer, jobId, 1, nullptr, 0, &needed);
+        std::vector<BYTE> jobBuffer(needed ? needed : 1);
+        if (!needed || !GetJobW(printer, jobId, 1, jobBuffer.data(), needed, &needed)) return;
+        const auto* info = reinterpret_cast<const JOB_INFO_1W*>(jobBuffer.data());
+        std::u16string machine = info->pMachineName ? info->pMachineName : u"";
+        while (!machine.empty() && machine[0] == u'\\') machine.erase(0, 1);
+        needed = 0;
+        GetPrinterW(printer, 2, nullptr, 0, &needed);
+        std::vector<BYTE> printerBuffer(needed ? needed : 1);
+        std::u16string server;
+        if (needed && GetPrinterW(printer, 2, printerBuffer.data(), needed, &needed)) {
+            const auto* p = reinterpret_cast<const PRINTER_INFO_2W*>(printerBuffer.data());
+            if (p->pServerName) server = p->pServerName;
+        }
+        while (!server.empty() && server[0] == u'\\') server.erase(0, 1);
+        if (server.empty()) {
+            WCHAR computer[16] = {};
+            DWORD size = 16;
+            if (GetComputerNameW(computer, &size)) server.assign(computer, size);
+        }
+        remote = machine != server;
+    }
+    if (remote) Escape(dc, Drvesc::ClearRemoteAuth);
+}
+
+// The user's per-page list of the job, sent whole; nothing when the job uses none.
+void SendInterSheetList(HANDLE printer, HDC dc)
+{
+    const JobInfo job = JobInfo::Fetch(dc);
+    if (!job.Valid() || !job.Oem().CoverMFP.bUsePerPageSet) return;
+    WCHAR printerName[260];
+    if (!Udc_GetPrinterNameFromHandle(printer, printerName)) return;
+    const std::u16string driver = DriverNameOf(printer);
+    const int saved = SaveDC(dc);
+    InterSheetList* list = Mdl_LoadInterSheetList(nullptr, nullptr, Udc_VendorWord(), printerName, driver.c_str(),
+                                                  job.Oem().CoverMFP.nPerPageList);
+    if (list) {
+        const std::vector<BYTE> record = Udc_PackInterSheetList(list);
+        if (!record.empty()) Escape(dc, Drvesc::SetInterSheetList, static_cast<int>(record.size()), record.data());
+        Mdl_FreeInterSheetList(list);
+    }
+    if (saved) RestoreDC(dc, saved);
+}
+
+// The user-settings confirmation: 1 confirmed, 2 cancelled, 5 nothing to do. The dialog is
+// QELMAR_U's; without it a confirmation that is needed counts as cancelled.
+int ConfirmUserSettings(HANDLE printer, const JobInfo& job)
+{
+    if (!job.Valid()) return -1;
+    const DevOption& devices = job.Devices();
+    const bool forced = Udc_IsSecurePrintForcedForPrinter(g_modelRecord, &devices, g_deviceOptionTable, printer);
+    const bool needed = devices.PopupUserSettingDlg == 1 && (job.Oem().nOutputMethod == kOutputMethodSecurePrint || forced);
+    if (!needed) return 5;
+    using PopupProc = int (*)(void* record);
+    auto popup = Udc_BindUiProc<PopupProc>("Popup_UserSettingSecurityDlg");
+    if (!popup) return 2;
+    OEMDEV oem = job.Oem();
+    DevOption devOption = devices;
+    HANDLE handle = printer;
+    void* record[3] = {&oem, &devOption, &handle};
+    return popup(record) == 1 ? 1 : 2;
+}
+
+// User authentication switched on for the job: the model offers it and the device option is not
+// "disabled" (the middle-server value counts only where the model has middle-server login).
+bool UserAuthOn(const DevOption& devices)
+{
+    if (!g_modelRecord || !g_modelRecord->UserAuthentication) return false;
+    if (Mdl_IsDevOptionValue(&devices, g_deviceOptionTable, "DevUserAuthentication", "DevUserAuthentic_Dis")) return false;
+    if (Mdl_IsDevOptionValue(&devices, g_deviceOptionTable, "DevUserAuthentication", "DevUserAuthentic_InterSV"))
+        return g_modelRecord->InterimAuthenticSetting != 0;
+    return g_deviceOptionTable != nullptr && Mdl_FindItemByKey(g_deviceOptionTable, "DevUserAuthentication") != nullptr;
+}
+
+// The print-time login: 1 logged in or nothing to do, 2 cancelled. The login dialogs are
+// QELMAR_U's; a dialog that is wanted and missing counts as cancelled. The device test of the
+// entered login needs the device interface and is not made.
+int RunPrintAuthentication(HANDLE printer, OEMDEV& oem, DevOption& devices)
+{
+    const bool user = UserAuthOn(devices);
+    const bool account = g_modelRecord && g_modelRecord->AccountTrackSetting &&
+                         !Mdl_IsDevOptionValue(&devices, g_deviceOptionTable, "DevAccountTrack", "DevAccountTrack_Dis");
+    if (!user && !account) return 1;
+    if (!devices.PopupAuthenticDlg) return 1;
+    const bool middleServer = g_modelRecord->InterimAuthenticSetting &&
+                              Mdl_IsDevOptionValue(&devices, g_deviceOptionTable, "DevUserAuthentication", "DevUserAuthentic_InterSV");
+    using PopupProc = int (*)(void* record);
+    auto popup = Udc_BindUiProc<PopupProc>(middleServer ? "Popup_MiddleServerAuthenticDlg" : "Popup_UserAuthenticDlg");
+    if (!popup) return 2;
+    HANDLE handle = printer;
+    void* record[3] = {&oem, &devices, &handle};
+    return popup(record) == 1 ? 1 : 2;
+}
+
+// The authentication step: the login, the job's settings sent back after it, then the device
+// options. 1, 2 (cancelled) or -1 without a job description.
+int AuthenticateForJob(HANDLE printer, HDC dc)
+{
+    const JobInfo job = JobInfo::Fetch(dc);
+    if (!job.Valid()) return -1;
+    OEMDEV oem = job.Oem();
+    DevOption devices = job.Devices();
+    const int answer = RunPrintAuthentication(printer, oem, devices);
+    if (answer == 1 && std::memcmp(&oem, &job.Oem(), sizeof oem) != 0)
+        Escape(dc, Drvesc::SetOemDevAuth, sizeof oem, &oem);
+    Escape(dc, Drvesc::SetDevOption, sizeof devices, &devices);
+    return answer;
+}
+
+int StartDocPre(HANDLE printer, HDC dc)
+{
+    const JobInfo job = JobInfo::Fetch(dc);
+    const bool formJob = job.Valid() && Udc_IsOverlayFormJob(job.Oem());
+    CheckRemoteJob(printer, dc, job);
+    Udc_MakeDriverJobId(printer, dc);
+    NotifyPrint(printer);
+    char stamp[9];
+    Udc_FormatDateStamp(stamp);
+    Escape(dc, Drvesc::SetDateStamp, sizeof stamp, stamp);
+    bool cancelled = false;
+    if (!formJob && job.Valid()) {
+        if (AuthenticateForJob(printer, dc) == 2) {
+            Escape(dc, Drvesc::CancelJobAuth);
+            cancelled = true;
+        } else if (ConfirmUserSettings(printer, JobInfo::Fetch(dc)) == 2) {
+            Escape(dc, Drvesc::CancelJobSetting);
+            cancelled = true;
+        }
+    }
+    // The device's job-encryption key is not asked for yet: the device options go back as they are.
+    if (job.Valid()) {
+        const JobInfo current = JobInfo::Fetch(dc);
+        if (current.Valid()) Escape(dc, Drvesc::SetDevOption, sizeof(DevOption), &current.Devices());
+    }
+    Udc_SaveJobUserData(printer, dc);
+    SendInterSheetList(printer, dc);
+    return cancelled ? DOCUMENTEVENT_FAILURE : DOCUMENTEVENT_SUCCESS;
+}
+
+int StartDocPost(HANDLE printer, HDC dc, ULONG inSize, const void* in)
+{
+    DWORD jobId = 0;
+    if (in && inSize >= sizeof jobId) std::memcpy(&jobId, in, sizeof jobId);
+    if (Answers(dc, Drvesc::QueryCancelAuth) || Answers(dc, Drvesc::QueryCancelSetting)) {
+        Udc_CancelSpoolerJob(printer, jobId);
+        return DOCUMENTEVENT_FAILURE;
+    }
+    // The per-user data saved at the document's start belongs to this spooler job.
+    Udc_RecordJobUserDataOwner(printer, jobId);
+    return DOCUMENTEVENT_SUCCESS;
+}
+
+void StartPageEvent(HANDLE printer, HDC dc)
+{
+    const JobInfo job = JobInfo::Fetch(dc);
+    if (job.Valid() && job.Read<DWORD>(JobDescription::kPagesStarted) == 0) Udc_RestoreJobUserData(printer, dc, job);
+    CheckRemoteJob(printer, dc, job);
+    if (!Answers(dc, Drvesc::HasInterSheetList)) SendInterSheetList(printer, dc);
+    if (job.Valid() && Udc_IsOverlayFormJob(job.Oem())) Udc_CaptureFormFile(printer, dc, job);
+}
+
+void EndPageEvent(HDC dc)
+{
+    const JobInfo job = JobInfo::Fetch(dc);
+    if (!job.Valid()) return;
+    const OEMDEV& oem = job.Oem();
+    if (!oem.bWmk) return;
+    const bool booklet = (oem.nDuplex == 3 || oem.nDuplex == 4) && g_modelRecord && g_modelRecord->BookletPrint;
+    if (!Udc_PageGetsWatermark(oem, booklet, job.Read<WORD>(JobDescription::kSheetPageCount), job.Read<LONG>(JobDescription::kSideCount)))
+        return;
+    if (SendDword(dc, Drvesc::SetWatermarkDraw, 1) <= 0) return;
+    int width = job.Read<LONG>(JobDescription::kPrintableWidthDots);
+    int height = job.Read<LONG>(JobDescription::kPrintableHeightDots);
+    // Two and six pages on a sheet, and booklet sheets, turn the sheet against the page.
+    if ((oem.bNup && (oem.nNup == 1 || oem.nNup == 3)) || booklet) std::swap(width, height);
+    if (!Udc_DrawWatermark(dc, &oem, width, height)) SendDword(dc, Drvesc::SetWatermarkDraw, 0);
+    SendDword(dc, Drvesc::SetWatermarkDraw, 0);
+}
+
+}  // namespace
+
+JobInfo JobInfo::Fetch(HDC dc)
+{
+    JobInfo info;
+    info.bytes_.assign(kJobDescriptionBytes, 0);
+    if (Escape(dc, Drvesc::GetJobInfo, 0, nullptr, static_cast<int>(kJobDescriptionBytes), info.bytes_.data()) <= 0)
+        info.bytes_.clear();
+    return info;
+}
+
+int Udc_MulDiv(int value, int numerator, int denominator)
+{
+    if (denominator == 0) return -1;
+    const long long product = static_cast<long long>(value) * numerator;
+    const long long half = (denominator < 0 ? -denominator : denominator) / 2;
+    const long long rounded = (product < 0) == (denominator < 0) ? product + (denominator < 0 ? -half : half) : product - (denominator < 0 ? -half : half);
+    return static_cast<int>(rounded / denominator);
+}
+
+void Udc_FormatDateStamp(char out[9])
+{
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d%02d%02d", now.wYear % 10000, now.wMonth % 100, now.wDay % 100);
+    std::memcpy(out, text, 8);
+    out[8] = 0;
+}
+
+std::vector<BYTE> Udc_PackInterSheetList(const InterSheetList* list)
+{
+    if (!list) return {};
+    // The count was clamped when the list was read; the size is computed in 64 bits all the same.
+    const LONG given = list->pageCount;  // a copy: the list's fields are packed
+    const LONG count = given < 0 ? 0 : std::min<LONG>(given, kMaxInterSheetPages);
+    const size_t size = kInterSheetHeaderBytes + static_cast<size_t>(count) * kInterSheetEntryBytes;
+    std::vector<BYTE> record(size);
+    std::memcpy(record.data(), list, kInterSheetHeaderBytes);
+    std::memcpy(record.data() + offsetof(InterSheetList, pageCount), &count, sizeof count);
+    if (count > 0 && list->pages) std::memcpy(record.data() + kInterSheetHeaderBytes, list->pages, static_cast<size_t>(count) * kInterSheetEntryBytes);
+    return record;
+}
+
+bool Udc_PageGetsWatermark(const OEMDEV& oem, bool booklet, WORD sheetPageCount, LONG sideCount)
+{
+    int nup = oem.bNup ? oem.nNup : 0;
+    if (nup == 7 || nup == 8 || nup == 9) nup = 0;  // posters print one page a sheet
+    const bool first = nup != 0 || booklet ? sheetPageCount == 1 : sideCount == 0;
+    return oem.WmkInfo.bFstPg == 0 || first;
+}
+
+void Udc_CancelSpoolerJob(HANDLE printer, DWORD jobId)
+{
+    DWORD needed = 0;
+    GetPrinterW(printer, 2, nullptr, 0, &needed);
+    if (!needed) return;
+    std::vector<BYTE> buffer(needed);
+    if (!GetPrinterW(printer, 2, buffer.data(), needed, &needed)) return;
+    const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+    if (!info->pPrinterName) return;
+    std::u16string name = info->pPrinterName;
+    HANDLE own = nullptr;
+    if (!OpenPrinterW(name.data(), &own, nullptr)) return;
+    SetJobW(own, jobId, 0, nullptr, JOB_CONTROL_CANCEL);
+    ClosePrinter(own);
+}
+
+int Udc_HandleDocumentEvent(HANDLE printer, HDC dc, int event, ULONG inSize, void* in)
+{
+    switch (event) {
+    case DOCUMENTEVENT_STARTDOCPRE: return StartDocPre(printer, dc);
+    case DOCUMENTEVENT_STARTPAGE: StartPageEvent(printer, dc); break;
+    case DOCUMENTEVENT_ENDPAGE: EndPageEvent(dc); break;
+    case DOCUMENTEVENT_DELETEDC: Escape(dc, Drvesc::FreeInterSheetList); break;
+    case DOCUMENTEVENT_STARTDOCPOST: return StartDocPost(printer, dc, inSize, in);
+    default: break;
+    }
+    return DOCUMENTEVENT_SUCCESS;
+}
+
+DLLEXPORT int DrvDocumentEvent(HANDLE printer, HDC dc, int event, ULONG inSize, void* in, ULONG, void*)
+{
+    return Udc_HandleDocumentEvent(printer, dc, event, inSize, in);
+}
+
+BOOL Udc_FindTrueTypeFont(LPCWSTR faceName, LOGFONTW* font)
+{
+    struct Search {
+        LOGFONTW found;
+        bool any;
+    } search{};
+    HDC screen = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
+    if (!screen) return FALSE;
+    auto callback = [](const LOGFONTW* logical, const TEXTMETRICW*, DWORD type, LPARAM data) -> int {
+        if (!(type & TRUETYPE_FONTTYPE)) return 1;
+        auto* s = reinterpret_cast<Search*>(data);
+        s->found = *logical;
+        s->any = true;
+        return 0;
+    };
+    EnumFontFamiliesW(screen, faceName, callback, reinterpret_cast<LPARAM>(&search));
+    DeleteDC(screen);
+    if (!search.any) return FALSE;
+    *font = search.found;
+    return TRUE;
+}

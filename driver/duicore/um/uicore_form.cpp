@@ -1,0 +1,119 @@
+// Overlay form jobs at print time: the 224-byte header of a form file, and at every page start
+// of a job that records a form, the user's last chosen form file opened and handed to the
+// renderer, which appends the recorded pages behind the header and owns the handle from then on.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "uicore.h"
+#include "uicore_print.h"
+#include "win/advapi32.h"
+
+namespace {
+
+constexpr WORD kFormVersion = 2;
+constexpr size_t kFormNameAnsi = 16;
+constexpr size_t kFormNameWide = 96;
+constexpr size_t kFormNameUnits = 63;
+constexpr DWORD kFormPathBytes = 520;
+
+void Put16(std::vector<BYTE>& bytes, size_t at, DWORD value)
+{
+    bytes[at] = static_cast<BYTE>(value);
+    bytes[at + 1] = static_cast<BYTE>(value >> 8);
+}
+
+void Put32(std::vector<BYTE>& bytes, size_t at, LONG value)
+{
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<BYTE>(static_cast<DWORD>(value) >> (8 * i));
+}
+
+}  // namespace
+
+HKEY Udc_OpenUserPrinterKey(HANDLE printer)
+{
+    WCHAR printerName[260];
+    if (!Udc_GetPrinterNameFromHandle(printer, printerName)) return nullptr;
+    const WCHAR* name = printerName;
+    while (*name == u'\\') ++name;
+    WCHAR keyPath[kKeyPathChars] = {};
+    if (Mdl_PrinterNameToKeyPath(name, nullptr, keyPath, kKeyPathChars) != 0) {
+        size_t i = 0;
+        for (; name[i] && i + 1 < kKeyPathChars; ++i) keyPath[i] = name[i];
+        keyPath[i] = 0;
+    }
+    DWORD needed = 0;
+    GetPrinterDriverW(printer, nullptr, 1, nullptr, 0, &needed);
+    std::vector<BYTE> driver(needed ? needed : 1);
+    if (!needed || !GetPrinterDriverW(printer, nullptr, 1, driver.data(), needed, &needed)) return nullptr;
+    const auto* info = reinterpret_cast<const DRIVER_INFO_1W*>(driver.data());
+    std::u16string subKey = u"Software\\";
+    subKey += Udc_VendorWord();
+    subKey += u"\\";
+    subKey += info->pName ? info->pName : u"";
+    subKey += u"\\";
+    subKey += keyPath;
+    HKEY key = nullptr;
+    return Mdl_CreateUserRegKey(nullptr, 1, subKey.c_str(), &key) == ERROR_SUCCESS ? key : nullptr;
+}
+
+std::vector<BYTE> Udc_BuildFormHeader(LPCWSTR formName, const OEMDEV& oem)
+{
+    std::vector<BYTE> header(kFormHeaderBytes, 0);
+    std::memcpy(header.data(), "ZLF1", 4);
+    Put16(header, 4, kFormVersion);
+    Put16(header, 6, kFormHeaderBytes);
+    size_t length = 0;
+    while (formName && formName[length] && length < kFormNameUnits) ++length;
+    if (length > 0) {
+        char ansi[kFormNameUnits + 1] = {};
+        BOOL usedDefault = FALSE;
+        const int converted = WideCharToMultiByte(CP_ACP, 0, formName, static_cast<int>(length), ansi, kFormNameUnits, nullptr, &usedDefault);
+        if (converted > 0 && !usedDefault) {
+            std::memcpy(header.data() + kFormNameAnsi, ansi, static_cast<size_t>(converted));
+        } else {
+            // A name the ANSI code page cannot hold is kept in UTF-16.
+            for (size_t i = 0; i < length; ++i) Put16(header, kFormNameWide + 2 * i, formName[i]);
+        }
+    }
+    Put32(header, 80, oem.sizOutPaper.cx);
+    Put32(header, 84, oem.sizOutPaper.cy);
+    Put16(header, 88, oem.nColorMode == 1 ? 1 : 2);
+    Put16(header, 90, oem.nOrientation == 2 ? 2 : 1);
+    Put16(header, 92, static_cast<WORD>(oem.nResoH));
+    return header;
+}
+
+void Udc_CaptureFormFile(HANDLE printer, HDC dc, const JobInfo& job)
+{
+    const LONGLONG held = job.Read<LONGLONG>(JobDescription::kFormFile);
+    if (held != -1 && held != 0) return;
+    DWORD cancelled = 0;
+    if (ExtEscape(dc, Drvesc::QueryCancelForm, 0, nullptr, sizeof cancelled, reinterpret_cast<LPSTR>(&cancelled)) > 0 && cancelled)
+        return;
+    HKEY key = Udc_OpenUserPrinterKey(printer);
+    if (!key) return;
+    DWORD number = 0, size = sizeof number, type = 0;
+    WCHAR path[kFormPathBytes / 2 + 1] = {};
+    bool found = RegQueryValueExW(key, u"FormLastAccessed", nullptr, &type, reinterpret_cast<BYTE*>(&number), &size) == ERROR_SUCCESS &&
+                 type == REG_DWORD;
+    if (found) {
+        const std::u16string name = u"Form" + std::u16string(std::to_string(number).begin(), std::to_string(number).end());
+        size = kFormPathBytes;
+        found = RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(path), &size) == ERROR_SUCCESS && type == REG_SZ;
+    }
+    RegCloseKey(key);
+    if (!found) return;
+    // Opened as the user who prints (this thread), with no more rights than reading and writing.
+    HANDLE file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    SetFilePointer(file, static_cast<LONG>(kFormHeaderBytes), nullptr, FILE_BEGIN);
+    const LONGLONG handle = reinterpret_cast<intptr_t>(file);
+    if (ExtEscape(dc, Drvesc::SetFormCapture, sizeof handle, reinterpret_cast<LPCSTR>(&handle), 0, nullptr) <= 0) CloseHandle(file);
+}
+
+bool Udc_IsOverlayFormJob(const OEMDEV& oem)
+{
+    if (!g_modelRecord) return false;
+    return (g_modelRecord->Overlay_DlgType == 1 && oem.bCreateForm) || (g_modelRecord->Overlay_DlgType == 2 && oem.nOverlay_Switch_op == 1);
+}

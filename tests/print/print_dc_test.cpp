@@ -1,0 +1,256 @@
+// A printer device context over the built driver, as an application prints: GDI drawing reaches
+// the renderer as DDI calls, QELMAR_C's document events run around the job (the driver job
+// identifier and the date in the job header, the watermark drawn at the end of every page), and
+// a cancelled confirmation leaves no job.
+#include <algorithm>
+#include <filesystem>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "render_fixture.h"
+#include "win/gdi32.h"
+
+namespace {
+
+class PrinterDcTest : public RenderTest {
+protected:
+    // Prints `pages` pages through a printer DC of the installed printer; `draw` draws each page.
+    // The job's bytes, or empty when the document did not start.
+    std::vector<uint8_t> Print(const qelprint::JobOptions& options, int pages, const std::function<void(HDC)>& draw = {})
+    {
+        const std::vector<BYTE> devmode = DevMode(options);
+        HDC dc = CreateDCW(nullptr, printerName_.c_str(), nullptr, devmode.data());
+        EXPECT_NE(dc, nullptr) << GetLastError();
+        if (!dc) return {};
+        DOCINFOW info{sizeof(DOCINFOW), u"dc test", nullptr, nullptr, 0};
+        const int jobId = StartDocW(dc, &info);
+        startError_ = jobId > 0 ? 0 : GetLastError();
+        std::vector<uint8_t> bytes;
+        if (jobId > 0) {
+            for (int page = 0; page < pages; ++page) {
+                EXPECT_GT(StartPage(dc), 0);
+                if (draw) draw(dc);
+                EXPECT_GT(EndPage(dc), 0);
+            }
+            EXPECT_GT(EndDoc(dc), 0);
+            std::ifstream in(platform::JobOutputFile(static_cast<DWORD>(jobId)), std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        EXPECT_TRUE(DeleteDC(dc));
+        return bytes;
+    }
+    static size_t Count(const pclxl::Stream& stream, const std::string& name)
+    {
+        return static_cast<size_t>(std::count_if(stream.operations.begin(), stream.operations.end(),
+                                                 [&](const pclxl::Operation& op) { return op.Name() == name; }));
+    }
+    static qelprint::JobOptions Watermarked(const std::string& colour, bool tiled)
+    {
+        qelprint::JobOptions options = Options();
+        options.color = colour;
+        options.settings = {{"bWmk", "1"}, {"WmkInfo.szWmkStr", "DRAFT"}, {"WmkInfo.szFontName", "Arial"},
+                            {"WmkInfo.bMultiStamp", tiled ? "1" : "0"}, {"WmkInfo.wSize", "48"}, {"WmkInfo.crColor", "255"}};
+        return options;
+    }
+    DWORD startError_ = 0;
+};
+
+TEST_F(PrinterDcTest, GdiDrawingReachesTheRendererAsPathsAndText)
+{
+    Install(Options());
+    int dpi = 0;
+    const std::vector<uint8_t> job = Print(Options(), 1, [&](HDC dc) {
+        dpi = GetDeviceCaps(dc, LOGPIXELSX);
+        HBRUSH brush = CreateSolidBrush(RGB(0, 0, 255));
+        HGDIOBJ old = SelectObject(dc, brush);
+        Rectangle(dc, 300, 300, 1500, 900);
+        SelectObject(dc, old);
+        DeleteObject(brush);
+        HFONT font = CreateFontW(-200, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, u"Arial");
+        old = SelectObject(dc, font);
+        TextOutW(dc, 300, 1200, u"Hello", 5);
+        SelectObject(dc, old);
+        DeleteObject(font);
+    });
+    EXPECT_EQ(dpi, 600);
+    const pclxl::Stream stream = pclxl::Decode(job);
+    ASSERT_TRUE(stream.ok()) << stream.errors.front();
+    EXPECT_EQ(pclxl::CheckStream(stream), std::vector<std::string>{});
+    EXPECT_EQ(Count(stream, "BeginPage"), 1u);
+    EXPECT_GE(Count(stream, "PaintPath"), 1u);
+    EXPECT_EQ(Count(stream, "Text"), 1u);
+}
+
+// Text between BeginPath and EndPath becomes its glyph outlines, turned with the font: a stem
+// drawn upright lies right of its origin, one of a font that runs upward lies left of it.
+TEST_F(PrinterDcTest, TextInAPathIsItsTurnedGlyphOutline)
+{
+    Install(Options());
+    const std::vector<uint8_t> job = Print(Options(), 1, [&](HDC dc) {
+        SetTextAlign(dc, TA_BASELINE);
+        for (LONG escapement : {0, 900}) {
+            HFONT font = CreateFontW(-400, 0, escapement, escapement, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, u"Arial");
+            HGDIOBJ old = SelectObject(dc, font);
+            ASSERT_TRUE(BeginPath(dc));
+            ASSERT_TRUE(TextOutW(dc, 2000, 3000, u"l", 1));
+            ASSERT_TRUE(EndPath(dc));
+            ASSERT_TRUE(StrokeAndFillPath(dc));
+            SelectObject(dc, old);
+            DeleteObject(font);
+        }
+        // A path is painted only once: nothing waits after StrokeAndFillPath.
+        EXPECT_FALSE(FillPath(dc));
+    });
+    const pclxl::Stream stream = pclxl::Decode(job);
+    ASSERT_TRUE(stream.ok()) << stream.errors.front();
+    EXPECT_EQ(Count(stream, "Text"), 0u);
+    // Each subpath's start, path by path, in the device units of the context (origin (2000, 3000)).
+    std::vector<std::vector<std::pair<double, double>>> starts(1);
+    for (const pclxl::Operation& op : stream.operations) {
+        if (op.Name() == "SetCursor") starts.back().push_back({op.Number("Point", 0), op.Number("Point", 1)});
+        if (op.Name() == "PaintPath") starts.emplace_back();
+    }
+    ASSERT_GE(starts.size(), 3u);
+    ASSERT_EQ(starts[0].size(), 1u);
+    ASSERT_EQ(starts[1].size(), 1u);
+    // Upright, the stem stands right of the origin on the baseline; turned a quarter to the left
+    // (reading upwards), the same point lies left of the origin and above it by its own x.
+    const auto [x0, y0] = starts[0][0];
+    const auto [x1, y1] = starts[1][0];
+    EXPECT_GT(x0, 2000);
+    EXPECT_LE(y0, 3001);
+    EXPECT_LE(x1, 2001);
+    EXPECT_NEAR(x1 - 2000, y0 - 3000, 2);
+    EXPECT_NEAR(3000 - y1, x0 - 2000, 2);
+}
+
+TEST_F(PrinterDcTest, DocumentEventsPutTheJobIdentifierAndDateInTheHeader)
+{
+    platform::SetFixedClock(SYSTEMTIME{2026, 3, 4, 5, 10, 20, 30, 400});
+    Install(Options());
+    const std::vector<uint8_t> job = Print(Options(), 1);
+    const pclxl::Stream stream = pclxl::Decode(job);
+    ASSERT_TRUE(stream.ok());
+    EXPECT_NE(stream.pjlHeader.find("@PJL SET JOBDATE=20260305\r\n"), std::string::npos) << stream.pjlHeader;
+    const size_t at = stream.pjlHeader.find("DRIVERJOBID=\"");
+    ASSERT_NE(at, std::string::npos) << stream.pjlHeader;
+    const std::string identifier = stream.pjlHeader.substr(at + 13, 26);
+    // Month, day, hour, minute, second and milliseconds of the UTC time, in hex.
+    EXPECT_EQ(identifier.substr(12), "03050A141E0190");
+}
+
+TEST_F(PrinterDcTest, EveryPageGetsTheWatermarkUnlessFirstPageOnly)
+{
+    Install(Options());
+    const pclxl::Stream plain = pclxl::Decode(Print(Options(), 2));
+    ASSERT_TRUE(plain.ok());
+    EXPECT_EQ(Count(plain, "Text"), 0u);
+
+    const pclxl::Stream marked = pclxl::Decode(Print(Watermarked("color", false), 2));
+    ASSERT_TRUE(marked.ok());
+    EXPECT_EQ(pclxl::CheckStream(marked), std::vector<std::string>{});
+    // The stamp, then the blank that puts the text state back, on each page.
+    EXPECT_EQ(Count(marked, "Text"), 4u);
+
+    qelprint::JobOptions first = Watermarked("color", false);
+    first.settings.push_back({"WmkInfo.bFstPg", "1"});
+    EXPECT_EQ(Count(pclxl::Decode(Print(first, 2)), "Text"), 2u);
+
+    const pclxl::Stream tiled = pclxl::Decode(Print(Watermarked("color", true), 1));
+    EXPECT_GT(Count(tiled, "Text"), 10u);
+}
+
+TEST_F(PrinterDcTest, RedWatermarkPrintsGreyInMonochrome)
+{
+    Install(Options());
+    const pclxl::Stream stream = pclxl::Decode(Print(Watermarked("mono", false), 1));
+    ASSERT_TRUE(stream.ok());
+    // The watermark's colour is the grey of the brush or of the palette its pattern brush uses.
+    bool grey76 = false;
+    std::string listing;
+    for (const pclxl::Operation& op : stream.operations) {
+        listing += op.Describe() + "\n";
+        if (op.Name() == "SetBrushSource" && op.Find("GrayLevel") && op.Number("GrayLevel") == 76) grey76 = true;
+        if (op.Name() == "SetColorSpace" && op.Find("PaletteData") && op.Number("PaletteData") == 76) grey76 = true;
+    }
+    EXPECT_TRUE(grey76) << listing;
+}
+
+TEST_F(PrinterDcTest, CancelledConfirmationLeavesNoJob)
+{
+    Install(Options());
+    // The printer asks for the user-settings confirmation of secure print at print time; there is
+    // no dialog to confirm it with, so the job is cancelled before it begins.
+    HANDLE printer = nullptr;
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(printerName_.data(), &printer, &defaults));
+    std::u16string chunk = u"Private DevMode04";
+    DWORD type = 0, needed = 0;
+    std::vector<BYTE> bytes(760);
+    ASSERT_EQ(GetPrinterDataW(printer, chunk.data(), &type, bytes.data(), 760, &needed), 0u);
+    const size_t at = offsetof(DevDMode, devOption) + offsetof(DevOption, PopupUserSettingDlg) - 3072;
+    const SHORT on = 1;
+    std::memcpy(bytes.data() + at, &on, sizeof on);
+    ASSERT_EQ(SetPrinterDataW(printer, chunk.data(), type, bytes.data(), 760), 0u);
+    ClosePrinter(printer);
+
+    qelprint::JobOptions options = Options();
+    options.settings = {{"nOutputMethod", "3"}};
+    const DWORD before = jobId_;
+    EXPECT_TRUE(Print(options, 1).empty());
+    EXPECT_EQ(startError_, ERROR_CANCELLED);
+    // No spooler job was made for it: the next job gets the next number.
+    std::u16string name = u"next";
+    DOC_INFO_1W info{name.data(), nullptr, nullptr};
+    HANDLE again = nullptr;
+    ASSERT_TRUE(OpenPrinterW(printerName_.data(), &again, &defaults));
+    const DWORD next = StartDocPrinterW(again, 1, reinterpret_cast<BYTE*>(&info));
+    EXPECT_EQ(next, before + 1);
+    AbortPrinter(again);
+    ClosePrinter(again);
+}
+
+// Tab sheets of a per-page list printed by the renderer: each caption drawn as the outlines of its
+// face in its own tab; a caption without a tab number takes the tab after the last one drawn, so
+// after tab 4 of a five-tab set come tabs 5, 1 and 2.
+TEST_F(PrinterDcTest, TabCaptionsFollowTheLastTabDrawn)
+{
+    namespace fs = std::filesystem;
+    const std::string list = (fs::path(sandbox_) / "tabs.txt").string();
+    std::ofstream(list) << "1 tab=1 text=\"H\" tabpos=4\n"
+                           "2 tab=1 text=\"H\" tabpos=0\n"
+                           "3 tab=1 text=\"H\" tabpos=0\n"
+                           "4 tab=1 text=\"H\" tabpos=0\n";
+    qelprint::JobOptions options = Options();
+    options.pageSettingsFile = list;
+    Install(options);
+    const std::string output = (fs::path(sandbox_) / "tabs.prn").string();
+    qelprint::PrintSummary summary;
+    std::string error;
+    ASSERT_TRUE(qelprint::PrintToFile(EmptyPages(4), options, output, summary, error)) << error;
+    std::ifstream in(output, std::ios::binary);
+    const pclxl::Stream stream = pclxl::Decode({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+    ASSERT_TRUE(stream.ok()) << stream.errors.front();
+    EXPECT_EQ(pclxl::CheckStream(stream), std::vector<std::string>{});
+    // Where each page's caption starts: the first glyph's cursor, and the glyph paths painted.
+    std::vector<double> starts;
+    std::vector<int> glyphs;
+    bool inCaption = false;
+    for (const pclxl::Operation& op : stream.operations) {
+        if (op.Name() == "BeginPage") inCaption = false, glyphs.push_back(0);
+        if (op.Name() == "NewPath") inCaption = true;
+        if (op.Name() == "SetCursor" && inCaption && starts.size() < glyphs.size()) starts.push_back(op.Number("Point", 1));
+        if (op.Name() == "PaintPath" && !glyphs.empty()) ++glyphs.back();
+    }
+    ASSERT_EQ(glyphs, (std::vector<int>{1, 1, 1, 1}));
+    ASSERT_EQ(starts.size(), 4u);
+    // Tabs 4, 5, 1, 2 of one set: tab 5 one step below tab 4, tab 1 at the top, tab 2 one step below.
+    const double step = starts[1] - starts[0];
+    EXPECT_GT(step, 0);
+    EXPECT_LT(starts[2], starts[0]);
+    EXPECT_DOUBLE_EQ(starts[3] - starts[2], step);
+    EXPECT_DOUBLE_EQ(starts[0] - starts[2], 3 * step);
+}
+
+}  // namespace

@@ -1,0 +1,473 @@
+// The document events of QELMAR_C against a stand-in renderer: a device context whose escapes a
+// recorder answers as the renderer would. Each event's escapes, the cancel answers, the date
+// stamp, the per-page list, and the watermark's decisions and geometry.
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+#include "model/model_items.h"
+#include "recorder.h"
+#include "uicore_fixture.h"
+#include "uicore_print.h"
+#include "win/platform_control.h"
+#include "win/winddiui.h"
+
+namespace uicore_test {
+namespace {
+
+// Answers the private escapes from a job description of its own and records every code but the
+// job-description requests, with the size of the record sent.
+struct FakeRenderer {
+    std::vector<BYTE> job = std::vector<BYTE>(kJobDescriptionBytes, 0);
+    std::vector<std::pair<int, int>> sent;
+    std::map<int, DWORD> answers;  // question escapes and their DWORD answers
+    std::vector<BYTE> lastList;
+
+    DModeBlock& Block() { return *reinterpret_cast<DModeBlock*>(job.data() + JobDescription::kBlock); }
+    OEMDEV& Oem() { return Block().oem; }
+
+    static int Handle(void* context, int code, int inSize, LPCSTR in, int outSize, LPSTR out)
+    {
+        auto* self = static_cast<FakeRenderer*>(context);
+        if (code == Drvesc::GetJobInfo) {
+            if (outSize < static_cast<int>(kJobDescriptionBytes)) return 0;
+            std::memcpy(out, self->job.data(), kJobDescriptionBytes);
+            return 1;
+        }
+        self->sent.push_back({code, inSize});
+        if (code == Drvesc::SetInterSheetList) self->lastList.assign(in, in + inSize);
+        auto answer = self->answers.find(code);
+        if (answer != self->answers.end() && outSize >= 4) std::memcpy(out, &answer->second, 4);
+        return 1;
+    }
+
+    std::vector<int> Codes() const
+    {
+        std::vector<int> codes;
+        for (const auto& entry : sent) codes.push_back(entry.first);
+        return codes;
+    }
+};
+
+class DocumentEventTest : public UicoreInProcessTest {
+protected:
+    void SetUp() override
+    {
+        UicoreInProcessTest::SetUp();
+        const std::vector<BYTE> devmode = DriverDefault();
+        ASSERT_EQ(devmode.size(), kDevModeWithExtraSize);
+        std::memcpy(&renderer_.Block(), devmode.data(), devmode.size());
+        dc_ = CreateCompatibleDC(nullptr);
+        ASSERT_NE(dc_, nullptr);
+        platform::SetDcEscapeHandler(dc_, &FakeRenderer::Handle, &renderer_);
+        printer_ = Open();
+    }
+    void TearDown() override
+    {
+        platform::SetDcEscapeHandler(dc_, nullptr, nullptr);
+        DeleteDC(dc_);
+        UicoreInProcessTest::TearDown();
+    }
+    int Event(int event, DWORD jobId = 0)
+    {
+        renderer_.sent.clear();
+        return DrvDocumentEvent(printer_, dc_, event, event == DOCUMENTEVENT_STARTDOCPOST ? 4 : 0,
+                                event == DOCUMENTEVENT_STARTDOCPOST ? &jobId : nullptr, 0, nullptr);
+    }
+
+    FakeRenderer renderer_;
+    HDC dc_ = nullptr;
+    HANDLE printer_ = nullptr;
+};
+
+TEST_F(DocumentEventTest, EachEventSendsItsEscapesInOrder)
+{
+    renderer_.answers[Drvesc::HasInterSheetList] = 1;
+    struct Case {
+        int event;
+        std::vector<int> escapes;
+    };
+    const Case cases[] = {
+        // The device options go back after the login step and again after the key step.
+        {DOCUMENTEVENT_STARTDOCPRE,
+         {DRVESC_SETJOBID, Drvesc::SetDateStamp, Drvesc::SetDevOption, Drvesc::SetDevOption, Drvesc::QueryCancelSetting}},
+        {DOCUMENTEVENT_STARTDOCPOST, {Drvesc::QueryCancelAuth, Drvesc::QueryCancelSetting}},
+        {DOCUMENTEVENT_STARTPAGE, {Drvesc::HasInterSheetList}},
+        {DOCUMENTEVENT_ENDPAGE, {}},
+        {DOCUMENTEVENT_DELETEDC, {Drvesc::FreeInterSheetList}},
+        {DOCUMENTEVENT_ENDDOCPRE, {}},
+        {DOCUMENTEVENT_ABORTDOC, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Event(c.event), DOCUMENTEVENT_SUCCESS) << "event " << c.event;
+        EXPECT_EQ(renderer_.Codes(), c.escapes) << "event " << c.event;
+    }
+}
+
+TEST_F(DocumentEventTest, NotificationLibraryHearsOfEachDocument)
+{
+    // The notification library is not delivered with the driver: without it nothing is called.
+    RecordedEvents().clear();
+    Event(DOCUMENTEVENT_STARTDOCPRE);
+    EXPECT_TRUE(RecordedEvents().empty());
+    // A stand-in beside QELMAR_C is told the document's identifier and the printer's name.
+    ASSERT_TRUE(platform::MountDirectory(platform::kPrinterDriverDirectory, QELMAR_NOTIFY_DOUBLE_DIR));
+    Event(DOCUMENTEVENT_STARTDOCPRE);
+    platform::MountDirectory(platform::kPrinterDriverDirectory, testing_support::DriverDirectory());
+    ASSERT_EQ(RecordedEvents().size(), 1u);
+    EXPECT_EQ(RecordedEvents()[0], "BdcSetNotifyPrint " + std::string(Udc_LastDriverJobId()) + " Office Printer");
+    EXPECT_EQ(std::string(Udc_LastDriverJobId()).size(), 26u);
+}
+
+TEST_F(DocumentEventTest, JobsFromAnotherMachineLoseTheirDeviceLoginOnOlderSystems)
+{
+    HANDLE spooler = Open();
+    std::u16string name = u"doc";
+    DOC_INFO_1W info{name.data(), nullptr, nullptr};
+    const DWORD jobId = StartDocPrinterW(spooler, 1, reinterpret_cast<BYTE*>(&info));
+    ASSERT_NE(jobId, 0u);
+    std::memcpy(renderer_.job.data() + JobDescription::kJobId, &jobId, 4);
+    auto cleared = [&] {
+        Event(DOCUMENTEVENT_STARTPAGE);
+        const std::vector<int> codes = renderer_.Codes();
+        return std::find(codes.begin(), codes.end(), Drvesc::ClearRemoteAuth) != codes.end();
+    };
+    struct Case {
+        const char* what;
+        DWORD major;
+        const char16_t* computer;  // this computer's name when the page starts
+        bool clear;
+    };
+    // The job was submitted on this computer under its default name.
+    const Case cases[] = {
+        {"NT 5, submitted here", 5, u"QELMARHOST", false},
+        {"NT 5, submitted elsewhere", 5, u"OTHERHOST", true},
+        {"NT 10, submitted elsewhere", 10, u"OTHERHOST", false},
+    };
+    for (const Case& c : cases) {
+        platform::SystemVersion version;
+        version.major = c.major;
+        platform::SetSystemVersion(version);
+        platform::SetComputerName(c.computer);
+        EXPECT_EQ(cleared(), c.clear) << c.what;
+    }
+    platform::SetSystemVersion({});
+    platform::SetComputerName(u"QELMARHOST");
+    AbortPrinter(spooler);
+}
+
+TEST_F(DocumentEventTest, DateStampIsTheLocalDate)
+{
+    platform::SetFixedClock(SYSTEMTIME{2026, 12, 1, 31, 23, 30, 0, 0});
+    platform::SetLocalTimeOffset(60);  // the local date is already the next year's
+    char stamp[9];
+    Udc_FormatDateStamp(stamp);
+    EXPECT_STREQ(stamp, "20270101");
+}
+
+TEST_F(DocumentEventTest, CancelledConfirmationFailsTheDocumentStart)
+{
+    // Secure print asked for, the confirmation to be shown, and no dialog to show it: cancelled.
+    renderer_.Block().devDMode.devOption.PopupUserSettingDlg = 1;
+    renderer_.Oem().nOutputMethod = 3;
+    EXPECT_EQ(Event(DOCUMENTEVENT_STARTDOCPRE), DOCUMENTEVENT_FAILURE);
+    const std::vector<int> codes = renderer_.Codes();
+    EXPECT_NE(std::find(codes.begin(), codes.end(), Drvesc::CancelJobSetting), codes.end());
+
+    // The same confirmation not wanted by the device options: the document starts.
+    renderer_.Block().devDMode.devOption.PopupUserSettingDlg = 0;
+    EXPECT_EQ(Event(DOCUMENTEVENT_STARTDOCPRE), DOCUMENTEVENT_SUCCESS);
+}
+
+TEST_F(DocumentEventTest, LoginWithoutItsDialogCancelsTheDocumentStart)
+{
+    // Selects `value` of device option `option` in the job's device options.
+    auto select = [&](const char* option, const char* value) {
+        const DeviceOptionEntry* entry = Mdl_FindItemByKey(g_deviceOptionTable, option);
+        ASSERT_NE(entry, nullptr) << option;
+        for (LONG i = 0; entry->values[i].key[0] != '\0'; ++i)
+            if (std::strcmp(entry->values[i].key, value) == 0) renderer_.Block().devDMode.devOption.Option[entry->id] = i;
+    };
+    DevOption& devices = renderer_.Block().devDMode.devOption;
+    struct Case {
+        const char* what;
+        const char* authentication;
+        const char* accountTrack;
+        SHORT popup;
+        int answer;
+    };
+    const Case cases[] = {
+        {"login on the printer, asked at print time", "DevUserAuthentic_Engin", "DevAccountTrack_Dis", 1, DOCUMENTEVENT_FAILURE},
+        {"account track, asked at print time", "DevUserAuthentic_Dis", "DevAccountTrack_Ena", 1, DOCUMENTEVENT_FAILURE},
+        {"login on the printer, not asked", "DevUserAuthentic_Engin", "DevAccountTrack_Dis", 0, DOCUMENTEVENT_SUCCESS},
+        {"neither", "DevUserAuthentic_Dis", "DevAccountTrack_Dis", 1, DOCUMENTEVENT_SUCCESS},
+    };
+    for (const Case& c : cases) {
+        select("DevUserAuthentication", c.authentication);
+        select("DevAccountTrack", c.accountTrack);
+        devices.PopupAuthenticDlg = c.popup;
+        EXPECT_EQ(Event(DOCUMENTEVENT_STARTDOCPRE), c.answer) << c.what;
+        const std::vector<int> codes = renderer_.Codes();
+        const bool cancelled = std::find(codes.begin(), codes.end(), Drvesc::CancelJobAuth) != codes.end();
+        EXPECT_EQ(cancelled, c.answer == DOCUMENTEVENT_FAILURE) << c.what;
+        // The user-settings confirmation is not asked once the login was cancelled.
+        EXPECT_EQ(std::find(codes.begin(), codes.end(), Drvesc::CancelJobSetting), codes.end()) << c.what;
+    }
+}
+
+TEST_F(DocumentEventTest, CancelledOutputCancelsTheSpoolerJob)
+{
+    HANDLE spooler = Open();
+    std::u16string name = u"doc";
+    DOC_INFO_1W info{name.data(), nullptr, nullptr};
+    const DWORD jobId = StartDocPrinterW(spooler, 1, reinterpret_cast<BYTE*>(&info));
+    ASSERT_NE(jobId, 0u);
+    for (int question : {Drvesc::QueryCancelAuth, Drvesc::QueryCancelSetting}) {
+        renderer_.answers.clear();
+        EXPECT_EQ(Event(DOCUMENTEVENT_STARTDOCPOST, jobId), DOCUMENTEVENT_SUCCESS);
+        renderer_.answers[question] = 1;
+        EXPECT_EQ(Event(DOCUMENTEVENT_STARTDOCPOST, jobId), DOCUMENTEVENT_FAILURE) << question;
+    }
+    std::vector<BYTE> buffer(4096);
+    DWORD needed = 0;
+    ASSERT_TRUE(GetJobW(spooler, jobId, 1, buffer.data(), static_cast<DWORD>(buffer.size()), &needed));
+    EXPECT_NE(reinterpret_cast<JOB_INFO_1W*>(buffer.data())->Status & (JOB_STATUS_DELETING | JOB_STATUS_DELETED), 0u);
+}
+
+TEST_F(DocumentEventTest, PerPageListIsSentAtTheStartAndAgainWhenLost)
+{
+    InterSheetList list{};
+    std::vector<ISPerPage> pages(3);
+    for (ISPerPage& page : pages) page.szPageNumber[0] = u'2';
+    list.pageCount = 3;
+    list.pages = pages.data();
+    const std::u16string driver = spool_test::kDriver;
+    ASSERT_TRUE(Mdl_SaveInterSheetList(nullptr, nullptr, Udc_VendorWord(), printerName_.c_str(), driver.c_str(), 2, &list));
+    renderer_.Oem().CoverMFP.bUsePerPageSet = 1;
+    renderer_.Oem().CoverMFP.nPerPageList = 2;
+
+    Event(DOCUMENTEVENT_STARTDOCPRE);
+    ASSERT_EQ(renderer_.sent.back().first, Drvesc::SetInterSheetList);
+    EXPECT_EQ(renderer_.sent.back().second, 118 + 3 * 1048);
+
+    // The renderer still holds it: nothing more; it lost it: sent again.
+    renderer_.answers[Drvesc::HasInterSheetList] = 1;
+    Event(DOCUMENTEVENT_STARTPAGE);
+    EXPECT_EQ(renderer_.Codes(), std::vector<int>{Drvesc::HasInterSheetList});
+    renderer_.answers[Drvesc::HasInterSheetList] = 0;
+    Event(DOCUMENTEVENT_STARTPAGE);
+    EXPECT_EQ(renderer_.Codes(), (std::vector<int>{Drvesc::HasInterSheetList, Drvesc::SetInterSheetList}));
+
+    // Without the per-page setting in the job, no list goes.
+    renderer_.Oem().CoverMFP.bUsePerPageSet = 0;
+    Event(DOCUMENTEVENT_STARTPAGE);
+    EXPECT_EQ(renderer_.Codes(), std::vector<int>{Drvesc::HasInterSheetList});
+}
+
+TEST_F(DocumentEventTest, JobDataIsRestoredOnlyIntoTheJobItWasSavedFor)
+{
+    // A recorded user with a stored password in the job's settings.
+    OEMDEV& oem = renderer_.Oem();
+    BYTE* bytes = reinterpret_cast<BYTE*>(&oem);
+    bytes[6856] = 1;
+    const char16_t user[] = u"alice";
+    std::memcpy(bytes + 6858, user, sizeof user);
+    const BYTE stored[4] = {0x9C, 0x11, 0x7E, 0x42};  // a password in its stored (encrypted) form
+    std::memcpy(bytes + 7020, stored, sizeof stored);
+    const SHORT length = 4;
+    std::memcpy(bytes + 7102, &length, sizeof length);
+
+    auto setJob = [&](DWORD jobId, DWORD pagesStarted) {
+        std::memcpy(renderer_.job.data() + JobDescription::kJobId, &jobId, 4);
+        std::memcpy(renderer_.job.data() + JobDescription::kPagesStarted, &pagesStarted, 4);
+    };
+    renderer_.answers[Drvesc::HasInterSheetList] = 1;
+    Event(DOCUMENTEVENT_STARTDOCPRE);
+    Event(DOCUMENTEVENT_STARTDOCPOST, 41);
+    struct Case {
+        const char* what;
+        DWORD jobId;
+        DWORD pagesStarted;
+        std::vector<int> escapes;
+    };
+    const std::vector<int> restore = {Drvesc::SetUserAuth, Drvesc::SetMiddleServerAuth, Drvesc::SetUserSetting, Drvesc::SetJobId,
+                                      Drvesc::SetFixSecurePrint, Drvesc::HasInterSheetList};
+    const Case cases[] = {
+        {"first page of the job", 41, 0, restore},
+        {"a later page", 41, 3, {Drvesc::HasInterSheetList}},
+        {"first page of another job", 42, 0, {Drvesc::HasInterSheetList}},
+    };
+    for (const Case& c : cases) {
+        setJob(c.jobId, c.pagesStarted);
+        Event(DOCUMENTEVENT_STARTPAGE);
+        EXPECT_EQ(renderer_.Codes(), c.escapes) << c.what;
+    }
+    // The user record goes back with the password as it was stored, never in clear.
+    const std::vector<BYTE> record = Udc_PackUserAuth(oem);
+    EXPECT_EQ(record[0], 1);
+    EXPECT_EQ(std::memcmp(record.data() + 1, user, sizeof user), 0);
+    EXPECT_EQ(std::memcmp(record.data() + 163, stored, sizeof stored), 0);
+
+    // A document started again but not yet given its spooler job: its data belongs to no job.
+    Event(DOCUMENTEVENT_STARTDOCPRE);
+    setJob(41, 0);
+    Event(DOCUMENTEVENT_STARTPAGE);
+    EXPECT_EQ(renderer_.Codes(), std::vector<int>{Drvesc::HasInterSheetList});
+}
+
+TEST(InterSheetListRecord, CountIsClampedBeforeTheRecordIsSized)
+{
+    std::vector<ISPerPage> pages(300);
+    InterSheetList list{};
+    list.pageCount = 300;
+    list.pages = pages.data();
+    const std::vector<BYTE> record = Udc_PackInterSheetList(&list);
+    ASSERT_EQ(record.size(), 118u + 256u * 1048u);
+    LONG count = 0;
+    std::memcpy(&count, record.data() + offsetof(InterSheetList, pageCount), sizeof count);
+    EXPECT_EQ(count, 256);
+    list.pageCount = -5;
+    EXPECT_EQ(Udc_PackInterSheetList(&list).size(), 118u);
+}
+
+TEST_F(DocumentEventTest, WatermarkIsDrawnBetweenTheDrawModeEscapes)
+{
+    OEMDEV& oem = renderer_.Oem();
+    oem.bWmk = 1;
+    const char16_t text[] = u"DRAFT";
+    std::memcpy(reinterpret_cast<BYTE*>(&oem) + offsetof(OEMDEV, WmkInfo) + offsetof(WatermarkInfo, szWmkStr), text, sizeof text);
+    const char16_t face[] = u"Arial";
+    std::memcpy(reinterpret_cast<BYTE*>(&oem) + offsetof(OEMDEV, WmkInfo) + offsetof(WatermarkInfo, szFontName), face, sizeof face);
+    LONG width = 4000, height = 6000;
+    std::memcpy(renderer_.job.data() + JobDescription::kPrintableWidthDots, &width, 4);
+    std::memcpy(renderer_.job.data() + JobDescription::kPrintableHeightDots, &height, 4);
+    Event(DOCUMENTEVENT_ENDPAGE);
+    EXPECT_EQ(renderer_.sent, (std::vector<std::pair<int, int>>{{Drvesc::SetWatermarkDraw, 4}, {Drvesc::SetWatermarkDraw, 4}}));
+
+    // A face that is not installed draws nothing, and the draw mode is switched off at once.
+    const char16_t missing[] = u"No Such Face";
+    std::memcpy(reinterpret_cast<BYTE*>(&oem) + offsetof(OEMDEV, WmkInfo) + offsetof(WatermarkInfo, szFontName), missing, sizeof missing);
+    Event(DOCUMENTEVENT_ENDPAGE);
+    EXPECT_EQ(renderer_.sent.size(), 3u);
+}
+
+TEST(WatermarkPages, FirstPageOnlyByLayout)
+{
+    struct Case {
+        BYTE bNup, nNup, nDuplex;
+        bool booklet;
+        WORD sheetPages;
+        LONG sides;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {0, 1, 1, false, 0, 0, true},   // simplex, first side
+        {0, 1, 1, false, 0, 2, false},  // a later side
+        {0, 1, 2, false, 0, 1, false},  // duplex back side
+        {1, 2, 1, false, 1, 0, true},   // 4-up: first page of the sheet
+        {1, 2, 1, false, 2, 0, false},  // 4-up: second page of the sheet
+        {1, 7, 1, false, 2, 0, true},   // poster: one page a sheet, counted by sides
+        {0, 1, 3, true, 1, 6, true},    // booklet made by the driver: first page of the sheet
+    };
+    for (const Case& c : cases) {
+        OEMDEV oem{};
+        oem.bNup = c.bNup;
+        oem.nNup = c.nNup;
+        oem.nDuplex = c.nDuplex;
+        oem.WmkInfo.bFstPg = 1;
+        EXPECT_EQ(Udc_PageGetsWatermark(oem, c.booklet, c.sheetPages, c.sides), c.drawn)
+            << int(c.nNup) << " " << c.sheetPages << " " << c.sides;
+        oem.WmkInfo.bFstPg = 0;
+        EXPECT_TRUE(Udc_PageGetsWatermark(oem, c.booklet, c.sheetPages, c.sides));
+    }
+}
+
+TEST(WatermarkGeometry, RotationColourAndCentre)
+{
+    struct Turn {
+        int angle, x, y;
+        POINT expected;
+    };
+    const Turn turns[] = {
+        {0, 15, 10, {15, 10}},
+        {90, 15, 10, {10, 5}},    // (dx, dy) = (5, 0) becomes (0, -5)
+        {90, 10, 13, {13, 10}},   // (0, 3) becomes (3, 0)
+        {-90, 15, 10, {10, 15}},
+        {180, 15, 12, {5, 8}},
+    };
+    for (const Turn& t : turns) {
+        const POINT p = Udc_RotatePoint(10, 10, t.angle, t.x, t.y);
+        EXPECT_EQ(p.x, t.expected.x) << t.angle;
+        EXPECT_EQ(p.y, t.expected.y) << t.angle;
+    }
+    EXPECT_EQ(Udc_WatermarkColor(0x0000FF, 1), 0x4C4C4Cu);
+    EXPECT_EQ(Udc_WatermarkColor(0x0000FF, 2), 0x0000FFu);
+    EXPECT_EQ(Udc_WatermarkColor(0x12345678, 2), 0x345678u);
+    const POINT centre = Udc_WatermarkCentre(0, 0, 4961, 7016);
+    EXPECT_EQ(centre.x, 2480);
+    EXPECT_EQ(centre.y, 3508);
+    const POINT corner = Udc_WatermarkCentre(100, 100, 4961, 7016);
+    EXPECT_EQ(corner.x, 4960);
+    EXPECT_EQ(corner.y, 0);
+}
+
+TEST(WatermarkGeometry, TilesMeetThePageCentreAndStopBelowThePage)
+{
+    struct Case {
+        int width, height, stepX, stepY;
+    };
+    const Case cases[] = {{4961, 7016, 1500, 700}, {7016, 4961, 1333, 977}, {1000, 1000, 3000, 3000}};
+    for (const Case& c : cases) {
+        const std::vector<POINT> centres = Udc_WatermarkTileCentres(WatermarkTiling{c.stepX, c.stepY}, 0, 0, c.width, c.height);
+        bool centreFound = false;
+        for (const POINT& p : centres) {
+            centreFound = centreFound || (p.x == c.width / 2 && p.y == c.height / 2);
+            EXPECT_LT(p.y - c.stepY / 2, c.height);
+            EXPECT_LT(p.x - c.stepX / 2, c.width);
+            EXPECT_GE(p.y + c.stepY, 0);
+        }
+        EXPECT_TRUE(centreFound) << c.width << "x" << c.height;
+    }
+    // Steps: the turned tile's extent and a margin of a sixth of an inch on each side.
+    const WatermarkTiling flat = Udc_WatermarkTiling(1000, 200, 1, 10, 0, 600, 600);
+    EXPECT_EQ(flat.stepX, 1000 + 2 * 100);
+    EXPECT_EQ(flat.stepY, 200 + 2 * 100);
+    const WatermarkTiling upright = Udc_WatermarkTiling(1000, 200, 1, 10, 90, 600, 600);
+    EXPECT_EQ(upright.stepX, 200 + 2 * 100);
+    EXPECT_EQ(upright.stepY, 1000 + 2 * 100);
+}
+
+TEST(FormHeader, BytesForTheJob)
+{
+    OEMDEV oem{};
+    oem.sizOutPaper.cx = 2100;
+    oem.sizOutPaper.cy = 2970;
+    oem.nColorMode = 1;
+    oem.nOrientation = 2;
+    oem.nResoH = 600;
+    const std::vector<BYTE> header = Udc_BuildFormHeader(u"Logo", oem);
+    ASSERT_EQ(header.size(), 224u);
+    const std::vector<BYTE> head = {'Z', 'L', 'F', '1', 2, 0, 224, 0};
+    EXPECT_EQ(std::vector<BYTE>(header.begin(), header.begin() + 8), head);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(header.data() + 16)), "Logo");
+    const std::vector<BYTE> figures = {0x34, 0x08, 0, 0, 0x9A, 0x0B, 0, 0, 1, 0, 2, 0, 0x58, 0x02};
+    EXPECT_EQ(std::vector<BYTE>(header.begin() + 80, header.begin() + 94), figures);
+    EXPECT_TRUE(std::all_of(header.begin() + 96, header.end(), [](BYTE b) { return b == 0; }));
+
+    // Colour and portrait give the other kinds; a name the ANSI code page cannot hold goes in
+    // UTF-16 at 96, cut to 63 characters, and the ANSI field stays empty.
+    oem.nColorMode = 2;
+    oem.nOrientation = 1;
+    const std::u16string wide = u"\u30ED\u30B4" + std::u16string(70, u'x');
+    const std::vector<BYTE> other = Udc_BuildFormHeader(wide.c_str(), oem);
+    EXPECT_EQ(other[88], 2);
+    EXPECT_EQ(other[90], 1);
+    EXPECT_EQ(other[16], 0);
+    EXPECT_EQ(other[96], 0xED);
+    EXPECT_EQ(other[97], 0x30);
+    EXPECT_EQ(other[96 + 2 * 62], 'x');
+    EXPECT_TRUE(std::all_of(other.begin() + 96 + 2 * 63, other.end(), [](BYTE b) { return b == 0; }));
+}
+
+}  // namespace
+}  // namespace uicore_test
