@@ -10,11 +10,6 @@ void Cst_DestroyStopIconTips() {}
 void Cst_FreeRuleBindings() {}
 void Cst_FreeFeatureControlTable() {}
 
-void Ui_LoadEditRules(XpdFile*, const ModelRecord*) {}
-void Ui_FreeEditRules() {}
-void Ui_LoadSheetTabTips(XpdFile*) {}
-void Ui_AllocPerPageWork(LONG) {}
-void Ui_FreePerPageWork() {}
 
 void Es_LoadSprinstErrorTexts(XpdFile*) {}
 void Es_FreeSprinstErrorTexts() {}
