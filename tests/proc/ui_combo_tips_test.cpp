@@ -11,6 +11,7 @@
 #include "ui_common.h"
 #include "ui_hooks.h"
 #include "win/commctrl.h"
+#include "win/platform_control.h"
 #include "win/ui_control.h"
 
 namespace {
@@ -162,6 +163,35 @@ TEST_F(ComboTipTest, TheTimerShowsTheTipOfTheHighlightedItemWithItsLineBreak)
     EXPECT_EQ(Ui_ComboDropState().itemTip, nullptr);
     EXPECT_EQ(Ui_ComboDropState().timer, 0u);
     EXPECT_EQ(Ui_ComboDropState().droppedCombo, nullptr);
+}
+
+TEST_F(ComboTipTest, OnOldSystemsTheMousePointerFollowsTheKeyboardInADroppedList)
+{
+    const struct {
+        DWORD major, platformId;
+        bool follows;
+    } systems[] = {{4, 1, true}, {4, 2, true}, {5, 2, false}, {10, 2, false}};
+    for (const auto& system : systems) {
+        SCOPED_TRACE(testing::Message() << system.major << " platform " << system.platformId);
+        platform::SystemVersion version;
+        version.major = system.major;
+        version.minor = 0;
+        version.platformId = system.platformId;
+        platform::SetSystemVersion(version);
+        SendMessageW(combo_, CB_SETCURSEL, 0, 0);
+        Drop(combo_);
+        RECT list{};
+        GetWindowRect(FindWindowW(u"ComboLBox", nullptr), &list);
+        SetCursorPos(list.left + 5, list.top + 1);
+        platform::PressKey(combo_, VK_DOWN);  // CBN_SELCHANGE to the dialog
+        POINT at{};
+        GetCursorPos(&at);
+        const LONG height = static_cast<LONG>(SendMessageW(combo_, CB_GETITEMHEIGHT, 0, 0));
+        EXPECT_EQ(at.x, list.left + 5);
+        EXPECT_EQ(at.y, system.follows ? list.top + height + height / 4 : list.top + 1);
+        platform::PressKey(combo_, VK_ESCAPE);
+        platform::RunUntilIdle();
+    }
 }
 
 TEST_F(ComboTipTest, DoubleSidesTipsAreFiledUnderTheOptionValuesOfThePrintSides)
