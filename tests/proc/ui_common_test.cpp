@@ -68,6 +68,25 @@ TEST_F(ProcTest, ExportsGiveTheResourceLibraryVendorWordAndDefaultPaperKey)
     EXPECT_EQ(whole[0], 0);
 }
 
+// What QELMAR_D, QELMAR_C and QELMAR_X bind by name, through the library the loader loaded.
+TEST_F(ProcTest, TheFrameworksExportsAreBoundByNameFromTheLoadedLibrary)
+{
+    Install({});
+    ASSERT_NE(library_, nullptr);
+    for (const char* name : {"GetImgResInst", "GetCompanyName", "Prc_GetDefaultInPaperKey", "MyDialogBox",
+                             "FaxCoverSheet_PopupDialog", "IsInstalledDLManager"})
+        EXPECT_NE(GetProcAddress(library_, name), nullptr) << name;
+    EXPECT_EQ(GetProcAddressAs<INT_PTR (*)()>(library_, "FaxCoverSheet_PopupDialog")(), -1);
+    EXPECT_NE(GetProcAddressAs<HINSTANCE (*)()>(library_, "GetImgResInst")(), nullptr);
+    char key[32] = {};
+    const int needed = GetProcAddressAs<int (*)(LPSTR, int)>(library_, "Prc_GetDefaultInPaperKey")(key, sizeof key);
+    EXPECT_EQ(std::string(key), Mdl_GetLocaleDefaultPaperKey());
+    EXPECT_EQ(needed, static_cast<int>(std::strlen(key)) + 1);
+    WCHAR vendor[256] = {};
+    GetProcAddressAs<void (*)(LPWSTR, int)>(library_, "GetCompanyName")(vendor, 256);
+    EXPECT_EQ(Text(vendor), Text(Ui_TextSettings().vendorWord));
+}
+
 TEST_F(ProcTest, PerPageWorkSlotsFollowTheModelsListLengthAndAreFreedAtDetach)
 {
     Install({});  // the shipped data asks for lists of 50
