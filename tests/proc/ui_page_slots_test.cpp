@@ -186,8 +186,8 @@ TEST_F(ProcTest, ARightClickBeforeMyTabWasShownMakesItAndComesBack)
     ASSERT_GE(selected.size(), 2u);
     EXPECT_EQ(selected[0], 800);
     EXPECT_EQ(selected[1], -1);
-    ASSERT_NE(layoutContext, nullptr);
-    MyTabRecord* record = Ui_WorkAreaField<MyTabRecord*>(layoutContext, sc::kWorkAreaMyTabRecord);
+    ASSERT_NE(layoutContext, nullptr);  // the page copies of the sheet are gone now: read our own context
+    MyTabRecord* record = Ui_WorkAreaField<MyTabRecord*>(&sheet.page, sc::kWorkAreaMyTabRecord);
     EXPECT_NE(record, nullptr);
     if (record) GlobalFree(record);
 }
