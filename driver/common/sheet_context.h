@@ -25,8 +25,6 @@ constexpr size_t kPageWorkAreaSize = 165348;
 constexpr size_t kWorkAreaDeviceAddress = 200;  // char[64] within the work area
 constexpr size_t kWorkAreaSheetLists = 4534;    // ten pointers to the loaded per-page lists
 // Set by QELMAR_C when the sheet starts (the rest of the work area belongs to the pages).
-constexpr size_t kWorkAreaHasMyTab = 0;                  // LONG: the sheet has a My Tab page
-constexpr size_t kWorkAreaMyTabOnly = 4;                 // LONG: the My Tab page is the only page
 constexpr size_t kWorkAreaExcelJobCtrl = 8;              // LONG: the user's Excel job-control flag
 constexpr size_t kWorkAreaHeaderFooterListSize = 12;     // DWORD
 constexpr size_t kWorkAreaHeaderFooterList = 16;         // BYTE*: the device header/footer list buffer
@@ -34,10 +32,21 @@ constexpr size_t kWorkAreaOverlayListSize = 24;          // DWORD
 constexpr size_t kWorkAreaOverlayList = 28;              // BYTE*: the device overlay list buffer
 constexpr size_t kWorkAreaHeaderFooterListReceived = 36; // LONG
 constexpr size_t kWorkAreaOverlayListReceived = 40;      // LONG
+// The page framework's fields within the work area (pointers and handles unaligned: copy them);
+// QELMAR_C sets the two My Tab fields when the sheet starts.
+constexpr size_t kWorkAreaHasMyTab = 160000;          // LONG: the sheet includes the My Tab page
+constexpr size_t kWorkAreaMyTabOnly = 160004;         // LONG: the sheet shows My Tab alone
+constexpr size_t kWorkAreaMyTabRecord = 160008;       // MyTabRecord*, null until My Tab was created
+constexpr size_t kWorkAreaComboSubclassCount = 160016;  // LONG
+constexpr size_t kWorkAreaComboSubclassTable = 160024;  // ComboSubclassEntry*
+constexpr size_t kWorkAreaComboFitTip = 160032;       // HWND
+constexpr size_t kWorkAreaDefaultPaperOpen = 160040;  // LONG: the Default Paper Setting dialog runs
+constexpr size_t kWorkAreaMyTabSlotLists = 160048;    // six MyTabCtrlRect* of the registered pages
 constexpr size_t kAcquiredDevInfo = 228132;  // 3,304 bytes
 constexpr size_t kAcquiredDevInfoSize = 3304;
 
 static_assert(kPageWorkArea + kPageWorkAreaSize == kAcquiredDevInfo - 2);
+static_assert(kWorkAreaMyTabSlotLists + 6 * sizeof(void*) <= kPageWorkAreaSize);
 static_assert(kAcquiredDevInfo + kAcquiredDevInfoSize <= kSize);
 
 }  // namespace sheet_context

@@ -285,6 +285,17 @@ INT_PTR CALLBACK SheetProc(HWND sheet, UINT message, WPARAM wParam, LPARAM lPara
         int index = lParam ? IndexOfHandle(*s, reinterpret_cast<HPROPSHEETPAGE>(lParam)) : static_cast<int>(wParam);
         return answer(ChangePage(sheet, index));
     }
+    case PSM_SETCURSELID: {
+        // The page made from the template of that resource id (an integer template name).
+        int index = -1;
+        for (size_t i = 0; i < s->pages.size() && index < 0; ++i) {
+            const PROPSHEETPAGEW& page = s->pages[i].handle->page;
+            if (!(page.dwFlags & PSP_DLGINDIRECT) && IS_INTRESOURCE(page.pszTemplate) &&
+                reinterpret_cast<uintptr_t>(page.pszTemplate) == static_cast<uintptr_t>(lParam))
+                index = static_cast<int>(i);
+        }
+        return answer(index >= 0 && ChangePage(sheet, index));
+    }
     case PSM_ADDPAGE: return answer(AddPage(sheet, reinterpret_cast<HPROPSHEETPAGE>(lParam)));
     case PSM_REMOVEPAGE: {
         int index = lParam ? IndexOfHandle(*s, reinterpret_cast<HPROPSHEETPAGE>(lParam)) : static_cast<int>(wParam);

@@ -25,6 +25,7 @@ struct TabState : ControlState {
     std::vector<TabItem> items;
     int selection = -1;
     int focus = -1;
+    HWND tooltip = nullptr;  // TCM_SETTOOLTIPS: kept for its owner, not driven by the tab
 };
 
 RECT TabRect(const TabState& s, int index)
@@ -131,6 +132,8 @@ LRESULT TabWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         s->selection = s->focus = -1;
         return TRUE;
     case TCM_GETITEMCOUNT: return static_cast<LRESULT>(s->items.size());
+    case TCM_GETTOOLTIPS: return reinterpret_cast<LRESULT>(s->tooltip);
+    case TCM_SETTOOLTIPS: s->tooltip = reinterpret_cast<HWND>(wParam); return 0;
     case TCM_GETCURSEL: return s->selection;
     case TCM_SETCURSEL: {
         int old = s->selection;

@@ -143,6 +143,23 @@ WINBASEAPI int GetClassNameW(HWND window, LPWSTR className, int size)
     return static_cast<int>(wstr::Copy(className, static_cast<size_t>(size), w->windowClass->name));
 }
 
+// A top-level (or pop-up) window of that class (letter case ignored) and, when given, that title;
+// null when there is none. The windows keep no stacking order: a visible one is taken before a
+// hidden one (a shown pop-up lies above the hidden windows), else the first made.
+WINBASEAPI HWND FindWindowW(LPCWSTR className, LPCWSTR windowName)
+{
+    HWND hidden = nullptr;
+    for (HWND handle : platform::ui::TopLevelWindows()) {
+        platform::ui::Window* w = platform::ui::PeekWindowRecord(handle);
+        if (!w) continue;
+        if (className && !wstr::EqualI(w->windowClass->name, wstr::View(className))) continue;
+        if (windowName && w->text != wstr::View(windowName)) continue;
+        if (IsWindowVisible(handle)) return handle;
+        if (!hidden) hidden = handle;
+    }
+    return hidden;
+}
+
 namespace platform::ui {
 
 void EnsureSystemClasses()

@@ -331,6 +331,8 @@ LRESULT ComboBoxWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
             Combo_Close(window, *s, false);
         return TRUE;
     case CB_GETDROPPEDSTATE: return s->dropped ? TRUE : FALSE;
+    case CB_GETTOPINDEX: return SendTo(s->list, LB_GETTOPINDEX, 0, 0);
+    case CB_SETTOPINDEX: return SendTo(s->list, LB_SETTOPINDEX, wParam, 0);
     case CB_SETEXTENDEDUI: s->extendedUi = wParam != 0; return CB_OKAY;
     case CB_GETEXTENDEDUI: return s->extendedUi ? TRUE : FALSE;
     case CB_GETDROPPEDCONTROLRECT: {

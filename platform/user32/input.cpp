@@ -14,6 +14,7 @@ struct InputState {
     HWND capture = nullptr;
     std::array<bool, 256> keys{};
     POINT cursor{0, 0};
+    HCURSOR shape = nullptr;  // SetCursor: the cursor shape shown
 };
 
 InputState& Input()
@@ -105,7 +106,14 @@ WINBASEAPI BOOL SetCursorPos(int x, int y)
     return TRUE;
 }
 
-WINBASEAPI HCURSOR SetCursor(HCURSOR cursor) { return cursor; }
+WINBASEAPI HCURSOR SetCursor(HCURSOR cursor)
+{
+    HCURSOR previous = Input().shape;
+    Input().shape = cursor;
+    return previous;
+}
+
+WINBASEAPI HCURSOR GetCursor() { return Input().shape; }
 
 namespace platform {
 

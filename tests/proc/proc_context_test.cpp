@@ -19,25 +19,7 @@ namespace {
 using proc_test::ProcTest;
 namespace sc = sheet_context;
 
-// A sheet context with a working block, as QELMAR_C allocates it.
-struct Sheet {
-    std::vector<BYTE> bytes = std::vector<BYTE>(sc::kSize);
-    std::unique_ptr<DModeBlock> block = std::make_unique<DModeBlock>();
-    PageContext page{};
-
-    explicit Sheet(HANDLE printer = nullptr, LONG mode = 0, LONG permission = 1)
-    {
-        std::memset(block.get(), 0, sizeof(DModeBlock));
-        DModeBlock* pointer = block.get();
-        std::memcpy(bytes.data() + sc::kDModeBlock, &pointer, sizeof pointer);
-        std::memcpy(bytes.data() + sc::kPrinter, &printer, sizeof printer);
-        std::memcpy(bytes.data() + sc::kMode, &mode, sizeof mode);
-        std::memcpy(bytes.data() + sc::kPermission, &permission, sizeof permission);
-        page.dwSize = sizeof page;
-        page.lParam = reinterpret_cast<LPARAM>(bytes.data());
-    }
-    OEMDEV* At(size_t offset) { return reinterpret_cast<OEMDEV*>(bytes.data() + offset); }
-};
+using Sheet = proc_test::TestSheet;
 
 TEST_F(ProcTest, MissingAndEmptyContextsAnswerNullOrZero)
 {

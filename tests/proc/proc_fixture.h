@@ -5,13 +5,39 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "devmode_block.h"
+#include "proc_context.h"
 #include "proc_state.h"
+#include "sheet_context.h"
 #include "spool_fixture.h"
 
 namespace proc_test {
+
+// A sheet context with a working block, as QELMAR_C allocates it.
+struct TestSheet {
+    std::vector<BYTE> bytes = std::vector<BYTE>(sheet_context::kSize);
+    std::unique_ptr<DModeBlock> block = std::make_unique<DModeBlock>();
+    PageContext page{};
+
+    explicit TestSheet(HANDLE printer = nullptr, LONG mode = 0, LONG permission = 1)
+    {
+        std::memset(block.get(), 0, sizeof(DModeBlock));
+        DModeBlock* pointer = block.get();
+        std::memcpy(bytes.data() + sheet_context::kDModeBlock, &pointer, sizeof pointer);
+        std::memcpy(bytes.data() + sheet_context::kPrinter, &printer, sizeof printer);
+        std::memcpy(bytes.data() + sheet_context::kMode, &mode, sizeof mode);
+        std::memcpy(bytes.data() + sheet_context::kPermission, &permission, sizeof permission);
+        page.dwSize = sizeof page;
+        page.lParam = reinterpret_cast<LPARAM>(bytes.data());
+    }
+    OEMDEV* At(size_t offset) { return reinterpret_cast<OEMDEV*>(bytes.data() + offset); }
+};
 
 enum class DeviceLibrary { None, All, WithoutDlgProc };
 

@@ -162,7 +162,8 @@ LAYOUTS = {
     15: ("deviceoption", 28, [KEY, TEXT]),
 }
 SPECIAL = {8: ("machine", 24), 9: ("country", 8), 10: ("pairs", 12), 11: ("range", 48), 12: ("keyvalue", 12),
-           16: ("commandsets", 40)}
+           16: ("commandsets", 40), 17: ("editrule", 48)}
+EDIT_RULE_BLOCKS = ("letters", "digits", "symbols", "wide")
 
 
 def dump_description(img, out):
@@ -210,6 +211,17 @@ def dump_entry(img, header, out):
             check_chain(img, header, items, name)
     elif kind == "range":
         out.append("  range " + field_text(img, header + 64, [("min", "i32", 36), ("max", "i32", 40), ("default", "i32", 44)]))
+    elif kind == "editrule":
+        rule = header + 64
+        out.append("  rule unit=%d length=%d,%d min=%d max=%d default=%d" % tuple(img.i32(rule + 24 + 4 * i) for i in range(6)))
+        block = rule + 48
+        for index, label in enumerate(EDIT_RULE_BLOCKS):
+            block_kind, count = img.i32(block), img.u32(block + 4)
+            size = count * 2 if index == 2 else count
+            items = img.data[block + 8:block + 8 + size].hex() or "-"
+            out.append("  block %s kind=%d count=%d items=%s" % (label, block_kind, count, items))
+            block += 8 + size
+        out.append("  checks " + ",".join(str(img.i32(block + 4 * i)) for i in range(9)))
     elif kind == "country":
         out.append("  item " + field_text(img, items[0], [("language", "i32", 0)]))
     elif kind in ("pairs", "keyvalue"):

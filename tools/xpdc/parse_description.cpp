@@ -49,6 +49,12 @@ const std::vector<KindShape>& KindShapes()
          {}},
         {EntryKind::DeviceOption, "deviceoption", {{"name", "T"}}, {}},
         {EntryKind::CommandSets, "commandsets", {}, {}},
+        // The rule of an edit field; its record starts as a range record does.
+        {EntryKind::EditRule, "editrule",
+         {{"min", "I"}, {"max", "I"}, {"default", "I"}, {"unit", "I"}, {"length", "II"}, {"letters", "IS"},
+          {"digits", "IS"}, {"symbols", "IS"}, {"wide", "IS"}, {"check", "I"}, {"rangemessage", "IIII"},
+          {"lengthcheck", "IIII"}},
+         {}},
     };
     return shapes;
 }
@@ -193,7 +199,7 @@ void ReadEntryBody(TokenStream& tokens, Entry& entry)
     while (!tokens.Accept("}")) {
         if (entry.kind == EntryKind::Pairs || entry.kind == EntryKind::KeyValue) {
             entry.pairs.push_back(ReadPair(tokens));
-        } else if (entry.kind == EntryKind::Range || entry.kind == EntryKind::Country) {
+        } else if (entry.kind == EntryKind::Range || entry.kind == EntryKind::Country || entry.kind == EntryKind::EditRule) {
             entry.fields.push_back(ReadField(tokens, shape.itemFields, "in an entry of kind " + std::string(shape.name)));
         } else if (tokens.Accept("default")) {
             entry.defaultPos = tokens.Peek().pos;

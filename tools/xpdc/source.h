@@ -16,7 +16,7 @@ namespace xpdc {
 
 enum class EntryKind {
     Text, Option, Tray, PaperSize, OutPaperSize, Resolution, TabPaper, MachineInfo, Country, Pairs,
-    Range, KeyValue, Shop, Watermark, DeviceOption, CommandSets,
+    Range, KeyValue, Shop, Watermark, DeviceOption, CommandSets, EditRule,
 };
 
 struct Value {

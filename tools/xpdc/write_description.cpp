@@ -3,6 +3,7 @@
 // pooled strings. Text entries are also chained in list order.
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <optional>
 #include <set>
 
@@ -32,6 +33,7 @@ uint32_t KindCode(EntryKind kind)
     case EntryKind::Watermark: return 14;
     case EntryKind::DeviceOption: return 15;
     case EntryKind::CommandSets: return 16;
+    case EntryKind::EditRule: return 17;
     }
     return 0;
 }
@@ -55,6 +57,7 @@ uint32_t RecordSize(EntryKind kind)
     case EntryKind::Watermark: return 80;
     case EntryKind::DeviceOption: return 28;
     case EntryKind::CommandSets: return 40;
+    case EntryKind::EditRule: return 48;
     }
     return 0;
 }
@@ -63,6 +66,54 @@ std::string Lower(std::string text)
 {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
+}
+
+// An edit rule after the entry header and its item descriptor: three 12-byte parts (the last one
+// the length unit and the minimum and maximum length), the minimum and maximum value and a
+// reserved word (the place a range record keeps its default), four character blocks of kind,
+// count and items, then the check settings (20 bytes) and the length-check settings (20 bytes).
+constexpr const char* kEditRuleBlocks[4] = {"letters", "digits", "symbols", "wide"};
+constexpr int64_t kNoBound = INT32_MIN;
+
+// The bytes of block `index`'s items: 1-byte letters and digits, UTF-16 units of the other
+// characters below 256, and 2-byte code-page codes of the characters from 256 up.
+std::string EditRuleBlockItems(const Field* field, size_t index)
+{
+    if (!field) return {};
+    const std::string& text = field->values[1].text;
+    if (index != 2) {
+        if (index == 3 && text.size() % 2 != 0) throw CompileError(field->pos, "expected two code-page bytes per character in wide");
+        for (unsigned char c : text) {
+            const bool fits = index == 0 ? std::isalpha(c) != 0 : index == 1 ? std::isdigit(c) != 0 : true;
+            if (!fits) throw CompileError(field->pos, std::string("expected only characters of the class in ") + field->name);
+        }
+        return text;
+    }
+    std::string bytes;
+    for (char16_t unit : Utf8ToUtf16(text, field->pos)) {
+        if (unit >= 256 || (unit < 128 && std::isalnum(unit))) throw CompileError(field->pos, "expected only other characters below 256 in symbols");
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
+}
+
+uint32_t EditRuleSize(const Entry& entry)
+{
+    uint32_t size = 48 + 40;
+    for (size_t i = 0; i < 4; ++i) size += 8 + static_cast<uint32_t>(EditRuleBlockItems(entry.Find(kEditRuleBlocks[i]), i).size());
+    return (size + 3) & ~3u;
+}
+
+std::string HexBytes(const std::string& bytes)
+{
+    static const char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += kHex[c >> 4];
+        out += kHex[c & 15];
+    }
+    return out.empty() ? "-" : out;
 }
 
 class DescriptionWriter {
@@ -92,6 +143,7 @@ private:
     void WritePairLike(const Entry& entry, uint32_t headerAt);
     void WriteCountry(const Entry& entry, uint32_t headerAt);
     void WriteRange(const Entry& entry, uint32_t headerAt);
+    void WriteEditRule(const Entry& entry, uint32_t headerAt);
     void WriteItemList(uint32_t headerAt, uint32_t count, uint32_t defaultItem, uint32_t array);
 
     const DescriptionSource& source_;
@@ -436,6 +488,46 @@ void DescriptionWriter::WriteRange(const Entry& entry, uint32_t headerAt)
     WriteItemList(headerAt, 0, 0, 0);
 }
 
+void DescriptionWriter::WriteEditRule(const Entry& entry, uint32_t headerAt)
+{
+    auto number = [&](const char* name, size_t index, int64_t fallback) {
+        const Field* field = entry.Find(name);
+        return field ? field->values[index].number : fallback;
+    };
+    const uint32_t at = headerAt + 64;
+    const int64_t unit = number("unit", 0, 103);
+    if (unit != 101 && unit != 102 && unit != 103) throw CompileError(entry.pos, "expected unit 101 (characters), 102 (bytes) or 103 (no limit) in \"" + entry.name + "\"");
+    const int64_t values[] = {unit, number("length", 0, 0), number("length", 1, 0), number("min", 0, kNoBound), number("max", 0, kNoBound),
+                              number("default", 0, 0)};
+    for (size_t i = 0; i < 6; ++i) image_.Put32(at + 24 + 4 * static_cast<uint32_t>(i), values[i]);
+    report_ += "  rule unit=" + std::to_string(values[0]) + " length=" + std::to_string(values[1]) + "," + std::to_string(values[2]) +
+               " min=" + std::to_string(static_cast<int32_t>(values[3])) + " max=" + std::to_string(static_cast<int32_t>(values[4])) +
+               " default=" + std::to_string(values[5]) + "\n";
+    uint32_t block = at + 48;
+    for (size_t i = 0; i < 4; ++i) {
+        const Field* field = entry.Find(kEditRuleBlocks[i]);
+        const std::string items = EditRuleBlockItems(field, i);
+        const int64_t kind = field ? field->values[0].number : 0;
+        const uint32_t count = static_cast<uint32_t>(i == 2 ? items.size() / 2 : items.size());
+        image_.Put32(block, kind);
+        image_.Put32(block + 4, count);
+        image_.PutChars(block + 8, items);
+        report_ += "  block " + std::string(kEditRuleBlocks[i]) + " kind=" + std::to_string(kind) + " count=" + std::to_string(count) +
+                   " items=" + HexBytes(items) + "\n";
+        block += 8 + static_cast<uint32_t>(items.size());
+    }
+    const int64_t checks[] = {number("check", 0, 0),        number("rangemessage", 0, 0), number("rangemessage", 1, 0),
+                              number("rangemessage", 2, 0), number("rangemessage", 3, 0), number("lengthcheck", 0, 0),
+                              number("lengthcheck", 1, 0),  number("lengthcheck", 2, 0),  number("lengthcheck", 3, 0)};
+    std::string listing;
+    for (size_t i = 0; i < 9; ++i) {
+        image_.Put32(block + 4 * static_cast<uint32_t>(i), checks[i]);
+        listing += (i ? "," : "") + std::to_string(checks[i]);
+    }
+    report_ += "  checks " + listing + "\n";
+    WriteItemList(headerAt, 0, 0, 0);
+}
+
 void DescriptionWriter::WriteEntry(const Entry& entry, uint32_t headerAt, uint32_t next)
 {
     report_ += "entry \"" + EscapeAscii(entry.name) + "\" kind=" + EntryKindName(entry.kind);
@@ -451,6 +543,7 @@ void DescriptionWriter::WriteEntry(const Entry& entry, uint32_t headerAt, uint32
     case EntryKind::KeyValue: WritePairLike(entry, headerAt); break;
     case EntryKind::Country: WriteCountry(entry, headerAt); break;
     case EntryKind::Range: WriteRange(entry, headerAt); break;
+    case EntryKind::EditRule: WriteEditRule(entry, headerAt); break;
     default: WriteItems(entry, headerAt); break;
     }
 }
@@ -465,7 +558,7 @@ CompiledFile DescriptionWriter::Run()
     // The directory: head, then every entry header with its item list (and range record).
     image_.Reserve(8);
     std::vector<uint32_t> headers;
-    for (const Entry& entry : source_.entries) headers.push_back(image_.Reserve(entry.kind == EntryKind::Range ? 112 : 64));
+    for (const Entry& entry : source_.entries) headers.push_back(image_.Reserve(entry.kind == EntryKind::Range ? 112 : entry.kind == EntryKind::EditRule ? 64 + EditRuleSize(entry) : 64));
     uint32_t directoryLimit = image_.Size();
     report_ = "layout description entries=" + std::to_string(source_.entries.size()) + "\n";
     for (size_t i = 0; i < source_.entries.size(); ++i) {

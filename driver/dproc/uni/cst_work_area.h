@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "model/device_options.h"
+#include "sheet_context.h"
 #include "win/types.h"
 
 namespace cst_work_area {
@@ -12,7 +13,8 @@ namespace cst_work_area {
 constexpr size_t kPaperListsBuilt = 4620;        // LONG: the sheet's paper lists are built
 constexpr size_t kRecheck = 4624;                // LONG: the pages ask for a recheck of the per-page lists
 constexpr size_t kFlags = 4628;                  // LONG: 0x80 set before the engine writes a number field
-constexpr size_t kDefaultPaperDialogOpen = 4632; // LONG: the "Default Paper Setting" dialog is open
+// LONG: the "Default Paper Setting" dialog is open (set by the dialog's opener)
+constexpr size_t kDefaultPaperDialogOpen = sheet_context::kWorkAreaDefaultPaperOpen;
 constexpr size_t kFixSettings = 4648;            // FixSettingList: the administrator-fixed settings
 constexpr LONG kFlagNumberWritten = 0x80;
 

@@ -4,11 +4,6 @@
 
 void Cst_DestroyStopIconTips() {}
 
-void Ui_LoadEditRules(XpdFile*, const ModelRecord*) {}
-void Ui_FreeEditRules() {}
-void Ui_LoadSheetTabTips(XpdFile*) {}
-void Ui_AllocPerPageWork(LONG) {}
-void Ui_FreePerPageWork() {}
 
 void Es_LoadSprinstErrorTexts(XpdFile*) {}
 void Es_FreeSprinstErrorTexts() {}

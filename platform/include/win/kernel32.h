@@ -304,6 +304,33 @@ WINBASEAPI HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData);
 WINBASEAPI BOOL FindNextFileW(HANDLE findFile, LPWIN32_FIND_DATAW findData);
 WINBASEAPI BOOL FindClose(HANDLE findFile);
 
+// ---- Processes and debug output ----
+// No Windows program runs on this platform: CreateProcessW records the start (see
+// platform::TakeProcessStarts) and answers as a started process with no handles to close.
+// OutputDebugStringW keeps the text for the host (platform::TakeDebugOutput).
+struct STARTUPINFOW {
+    DWORD cb;
+    LPWSTR lpReserved;
+    LPWSTR lpDesktop;
+    LPWSTR lpTitle;
+    DWORD dwX, dwY, dwXSize, dwYSize, dwXCountChars, dwYCountChars, dwFillAttribute, dwFlags;
+    WORD wShowWindow;
+    WORD cbReserved2;
+    BYTE* lpReserved2;
+    HANDLE hStdInput, hStdOutput, hStdError;
+};
+struct PROCESS_INFORMATION {
+    HANDLE hProcess;
+    HANDLE hThread;
+    DWORD dwProcessId;
+    DWORD dwThreadId;
+};
+WINBASEAPI BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTRIBUTES processAttributes,
+                               LPSECURITY_ATTRIBUTES threadAttributes, BOOL inheritHandles, DWORD creationFlags,
+                               LPVOID environment, LPCWSTR currentDirectory, STARTUPINFOW* startupInfo,
+                               PROCESS_INFORMATION* processInformation);
+WINBASEAPI void OutputDebugStringW(LPCWSTR text);
+
 // ---- Temporary files ----
 WINBASEAPI DWORD GetTempPathW(DWORD bufferLength, LPWSTR buffer);
 WINBASEAPI DWORD GetTempPathA(DWORD bufferLength, LPSTR buffer);

@@ -200,4 +200,17 @@ std::vector<BroadcastMessage> TakeBroadcastMessages();
 using EscapeHandler = int (*)(void* context, int escape, int inputSize, const char* input, int outputSize, char* output);
 void SetDcEscapeHandler(HDC dc, EscapeHandler handler, void* context);
 
+// Processes the driver asked to start (CreateProcessW), oldest first; taking them clears the record.
+struct ProcessStart {
+    std::u16string application;  // lpApplicationName, empty for none
+    std::u16string commandLine;
+    BOOL inheritHandles = FALSE;
+    DWORD creationFlags = 0;
+    bool environment = false;       // an environment block was passed
+    std::u16string currentDirectory;
+};
+std::vector<ProcessStart> TakeProcessStarts();
+// Texts written with OutputDebugStringW, oldest first; taking them clears the record.
+std::vector<std::u16string> TakeDebugOutput();
+
 }  // namespace platform

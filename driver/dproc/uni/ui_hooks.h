@@ -1,0 +1,21 @@
+// What the page framework reads of parts of the library that fill it later: the tips the
+// constraint checks attach to combo items, the setting kind of the per-page settings dialog, the
+// entry-paper tip of the printer properties, the Default Paper Setting procedure and the My Tab
+// menu. Until their owners are built the
+// list is empty, the kind is 0, and the tip and the menu answer nothing.
+#pragma once
+
+#include "win/user32.h"
+
+struct ComboItemTip;
+
+// The head of the process-wide tip list; the constraint checks rebuild it at every run.
+ComboItemTip*& Ui_ComboItemTips();
+// The kind of the row selected in list 1609 of the per-page settings dialog.
+int& Ui_PerPageSettingKind();
+// The tip of the entry paper of item `index` of an entry-paper combo into `out`; 0 without one.
+BOOL Ui_EntryPaperTip(HWND dialog, int comboId, int index, WCHAR* out, int capacity);
+// The procedure of the Default Paper Setting dialog; null until it is built.
+DLGPROC Ui_DefaultPaperDlgProc();
+// Shows the My Tab menu for `control` of a page; the command that ran, 0 for none.
+int Ui_ShowMyTabMenu(HWND page, HWND control);
