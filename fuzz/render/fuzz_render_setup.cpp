@@ -50,6 +50,9 @@ FuzzPrinter MakePrinter()
     if (!mkdtemp(pattern.data())) Fail("no temporary folder");
     g_sandbox = pattern;
     platform::SetSandboxRoot(pattern);
+    // This process alone works in the sandbox: its state is kept in memory, so that the state
+    // reads of every driver call cost no file locks.
+    platform::SetStateInMemory(true);
     platform::MountDirectory(platform::kPrinterDriverDirectory, QELMAR_DRIVER_DIR);
     // Every driver library stays loaded for the life of the process: the fuzzer keeps counters in
     // each library it saw, and one unloaded after a call would take them with it. Libraries that
@@ -97,6 +100,11 @@ OpenedPdev& Opened()
 }
 
 }  // namespace
+
+// The address sanitizer holds freed blocks back in a quarantine of 256 MB by default; a driver
+// call allocates and frees megabytes, so with that default every input runs in fresh memory and
+// pays a page fault per page. A smaller quarantine still holds a freed block through many inputs.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=32"; }
 
 const FuzzPrinter& Printer()
 {

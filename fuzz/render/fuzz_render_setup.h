@@ -17,9 +17,9 @@ struct FuzzPrinter {
     std::vector<BYTE> devmode;  // the printer's DEVMODE with every per-page and finishing option usable
 };
 
-// Once per process: a sandbox of its own under the temporary folder (removed at exit), this
-// build's driver folder mounted as the spooler's, the model data of this process loaded and the
-// 8840P printer installed. Aborts when any of it fails.
+// Once per process: a sandbox of its own under the temporary folder (removed at exit) with its
+// state kept in memory, this build's driver folder mounted as the spooler's, the model data of
+// this process loaded and the 8840P printer installed. Aborts when any of it fails.
 const FuzzPrinter& Printer();
 
 // Once per process: QELMAR_G loaded and a PDEV with its surface enabled for the printer's DEVMODE

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <unordered_map>
 
 #include "advapi32/ansi_text.h"
 #include "advapi32/identity.h"
@@ -80,14 +82,68 @@ std::string Folded(std::u16string_view name)
 
 // ---- Rows of the database ----
 
+struct Value {
+    std::u16string name;
+    DWORD type = 0;
+    std::string data;
+};
+
+// Rows looked up in reading transactions, kept while the database's data version holds (no
+// change by this process or another since): one driver call opens the same keys and reads the
+// same values many times over. Used only under the state lock, which every call here holds.
+struct ReadCache {
+    uint64_t version = 0;
+    std::unordered_map<std::string, int64_t> children;             // parent id, folded name -> key id (0: none)
+    std::unordered_map<std::string, std::optional<Value>> values;  // key id, folded name -> value
+    std::unordered_map<int64_t, bool> keys;                        // key id -> it exists
+};
+
+// Entries kept at most per kind; beyond that the cache starts again (a sandbox's registry is
+// far smaller, so this only bounds a caller that walks many keys).
+constexpr size_t kCacheEntriesMax = 4096;
+
+// The cache when the current transaction may use it (emptied when the data changed); null in a
+// writing transaction, whose reads see changes not yet kept.
+ReadCache* UsableCache()
+{
+    static ReadCache* cache = new ReadCache;
+    const uint64_t version = state::DataVersion();
+    if (version == 0) return nullptr;
+    if (version != cache->version || cache->children.size() > kCacheEntriesMax ||
+        cache->values.size() > kCacheEntriesMax || cache->keys.size() > kCacheEntriesMax) {
+        cache->children.clear();
+        cache->values.clear();
+        cache->keys.clear();
+        cache->version = version;
+    }
+    return cache;
+}
+
+// A row's place in the cache: the id's 8 bytes, then the folded name.
+std::string CacheKey(int64_t id, const std::string& folded)
+{
+    std::string key(sizeof id, '\0');
+    std::memcpy(key.data(), &id, sizeof id);
+    return key += folded;
+}
+
 // A visible key below `parent` (0: a hive root) by name; 0 when there is none.
 int64_t FindChild(int64_t parent, std::u16string_view name)
 {
+    const std::string folded = Folded(name);
+    ReadCache* cache = UsableCache();
+    std::string cacheKey;
+    if (cache) {
+        cacheKey = CacheKey(parent, folded);
+        if (auto found = cache->children.find(cacheKey); found != cache->children.end()) return found->second;
+    }
     // The session is filtered on the index's rows ("+"), not looked up through it: a lookup with
     // IN would build a temporary table (and its page cache) at every call.
     Statement find("SELECT id FROM reg_keys WHERE parent = ? AND folded = ? AND +session IN (0, ?)");
-    find.Bind(1, parent).Bind(2, Folded(name)).Bind(3, state::SessionId());
-    return find.Step() ? find.Int(0) : 0;
+    find.Bind(1, parent).Bind(2, folded).Bind(3, state::SessionId());
+    const int64_t id = find.Step() ? find.Int(0) : 0;
+    if (cache && !find.Failed()) cache->children.emplace(std::move(cacheKey), id);
+    return id;
 }
 
 // Makes a key; 0 when the database refused.
@@ -103,9 +159,14 @@ int64_t AddChild(int64_t parent, std::u16string_view name, bool isVolatile)
 
 bool KeyExists(int64_t id)
 {
+    ReadCache* cache = UsableCache();
+    if (cache)
+        if (auto found = cache->keys.find(id); found != cache->keys.end()) return found->second;
     Statement find("SELECT 1 FROM reg_keys WHERE id = ?");
     find.Bind(1, id);
-    return find.Step();
+    const bool exists = find.Step();
+    if (cache && !find.Failed()) cache->keys.emplace(id, exists);
+    return exists;
 }
 
 bool KeyIsVolatile(int64_t id)
@@ -137,19 +198,28 @@ std::vector<ChildKey> Children(int64_t parent)
     return children;
 }
 
-struct Value {
-    std::u16string name;
-    DWORD type = 0;
-    std::string data;
-};
-
 bool FindValue(int64_t key, std::u16string_view name, Value& out)
 {
     if (key == 0) return false;
+    const std::string folded = Folded(name);
+    ReadCache* cache = UsableCache();
+    std::string cacheKey;
+    if (cache) {
+        cacheKey = CacheKey(key, folded);
+        if (auto found = cache->values.find(cacheKey); found != cache->values.end()) {
+            if (!found->second) return false;
+            out = *found->second;
+            return true;
+        }
+    }
     Statement find("SELECT name, type, data FROM reg_values WHERE key = ? AND folded = ?");
-    find.Bind(1, key).Bind(2, Folded(name));
-    if (!find.Step()) return false;
-    out = {BytesText(find.Bytes(0)), static_cast<DWORD>(find.Int(1)), find.Bytes(2)};
+    find.Bind(1, key).Bind(2, folded);
+    std::optional<Value> row;
+    if (find.Step()) row = Value{BytesText(find.Bytes(0)), static_cast<DWORD>(find.Int(1)), find.Bytes(2)};
+    if (find.Failed()) return false;
+    if (cache) cache->values.emplace(std::move(cacheKey), row);
+    if (!row) return false;
+    out = std::move(*row);
     return true;
 }
 

@@ -1,6 +1,7 @@
 // The sandbox's state database: one connection per process and sandbox, opened at first use and
 // closed when the sandbox changes. The file is opened only when no link stands in its place; a
-// file that is not a sound database is set aside and a fresh one made.
+// file that is not a sound database is set aside and a fresh one made. A process that asked for
+// it keeps the state in its own memory instead (a database no other connection sees).
 #include "state/state_db.h"
 
 #include <sqlite3.h>
@@ -65,10 +66,21 @@ struct Connection {
     std::string file;
     bool tried = false;  // an open was attempted in this sandbox (and failed when db is null)
     int64_t session = 0;
+    bool memory = false;  // the database lives in this process's memory: no other connection
     int depth = 0;
     bool writing = false;
+    bool open = false;    // an SQL transaction is open (a reading one in memory needs none)
     bool failed = false;  // an inner transaction failed: the outermost one rolls back
+    // The number DataVersion hands out, with what it was drawn for: the other connections'
+    // commits (PRAGMA data_version) and this connection's own changes. 0: draw a new one.
+    uint64_t version = 0;
+    int64_t sharedVersion = 0;
+    int64_t ownChanges = 0;
+    bool versionChecked = false;  // in the current outermost reading transaction
 };
+
+bool g_memoryState = false;  // guarded by Lock()
+uint64_t g_lastVersion = 0;
 
 Connection& Current()
 {
@@ -171,7 +183,8 @@ int SetUp(sqlite3* db)
 sqlite3* OpenFile(const std::string& file, int& code)
 {
     sqlite3* db = nullptr;
-    code = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | (file == ":memory:" ? 0 : SQLITE_OPEN_NOFOLLOW);
+    code = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
     if (code != SQLITE_OK) {
         sqlite3_close(db);
         return nullptr;
@@ -213,6 +226,24 @@ void CloseLocked(Connection& c)
     c = Connection();
 }
 
+// Opens the sandbox's database file (made when missing; set aside and made anew when damaged).
+sqlite3* OpenSandboxFile(Connection& c)
+{
+    std::string directory = StateDirectory("");
+    if (directory.empty()) return nullptr;
+    c.file = directory + "/state.db";
+    if (!SafeFiles(c.file)) return nullptr;
+    int code = SQLITE_OK;
+    sqlite3* db = OpenFile(c.file, code);
+    if (!db && (code == SQLITE_NOTADB || code == SQLITE_CORRUPT)) {
+        // Damaged state is not carried on: the file is kept for a look and a new one begun.
+        std::rename(c.file.c_str(), (c.file + ".damaged").c_str());
+        for (const char* companion : {"-wal", "-shm"}) unlink((c.file + companion).c_str());
+        db = OpenFile(c.file, code);
+    }
+    return db;
+}
+
 sqlite3* DbLocked()
 {
     static std::once_flag once;
@@ -225,17 +256,12 @@ sqlite3* DbLocked()
     Connection& c = Current();
     if (c.db || c.tried) return c.db;
     c.tried = true;
-    std::string directory = StateDirectory("");
-    if (directory.empty()) return nullptr;
-    c.file = directory + "/state.db";
-    if (!SafeFiles(c.file)) return nullptr;
-    int code = SQLITE_OK;
-    c.db = OpenFile(c.file, code);
-    if (!c.db && (code == SQLITE_NOTADB || code == SQLITE_CORRUPT)) {
-        // Damaged state is not carried on: the file is kept for a look and a new one begun.
-        std::rename(c.file.c_str(), (c.file + ".damaged").c_str());
-        for (const char* companion : {"-wal", "-shm"}) unlink((c.file + companion).c_str());
-        c.db = OpenFile(c.file, code);
+    if (g_memoryState) {
+        int code = SQLITE_OK;
+        c.db = OpenFile(":memory:", code);
+        c.memory = true;
+    } else {
+        c.db = OpenSandboxFile(c);
     }
     if (c.db) {
         c.id = ++g_lastConnectionId;
@@ -334,12 +360,37 @@ Transaction::Transaction(Kind kind) : guard_(Lock())
         if (ok_) ++c.depth;
         return;
     }
-    if (!ExecKept(c, kind == Kind::Write ? "BEGIN IMMEDIATE" : "BEGIN DEFERRED")) return;
+    // A database in memory has no other connection: a reading transaction needs no snapshot.
+    const bool open = kind == Kind::Write || !c.memory;
+    if (open && !ExecKept(c, kind == Kind::Write ? "BEGIN IMMEDIATE" : "BEGIN DEFERRED")) return;
     c.depth = 1;
     c.writing = kind == Kind::Write;
+    c.open = open;
+    c.versionChecked = false;
     outermost_ = true;
     ok_ = true;
 }
+
+namespace {
+
+// Ends the outermost transaction: commits it when asked and nothing failed, else rolls it back.
+bool EndOutermost(Connection& c, bool commit)
+{
+    const bool failed = c.failed;
+    // Whatever a writing transaction did, numbers handed out before it no longer hold.
+    if (c.writing) c.version = 0;
+    c.depth = 0;
+    c.writing = false;
+    c.failed = false;
+    const bool open = c.open;
+    c.open = false;
+    if (!open) return commit && !failed;
+    if (commit && !failed && ExecKept(c, "COMMIT")) return true;
+    ExecKept(c, "ROLLBACK");
+    return false;
+}
+
+}  // namespace
 
 bool Transaction::Commit()
 {
@@ -351,13 +402,7 @@ bool Transaction::Commit()
         if (failed_) c.failed = true;
         return !failed_;
     }
-    c.depth = 0;
-    c.writing = false;
-    bool failed = failed_ || c.failed;
-    c.failed = false;
-    if (!failed && ExecKept(c, "COMMIT")) return true;
-    ExecKept(c, "ROLLBACK");
-    return false;
+    return EndOutermost(c, !failed_);
 }
 
 Transaction::~Transaction()
@@ -369,10 +414,34 @@ Transaction::~Transaction()
         c.failed = true;
         return;
     }
-    c.depth = 0;
-    c.writing = false;
-    c.failed = false;
-    ExecKept(c, "ROLLBACK");
+    EndOutermost(c, false);
+}
+
+uint64_t DataVersion()
+{
+    std::lock_guard guard(Lock());
+    Connection& c = Current();
+    if (!c.db || c.depth == 0 || c.writing) return 0;
+    if (c.versionChecked) return c.version;
+    // Other connections' commits show in the snapshot this transaction reads (the pragma begins
+    // it when nothing else has); this connection's own changes show in its change count.
+    int64_t shared = 0;
+    if (!c.memory) {
+        sqlite3_stmt* statement = TakeStatement(c, "PRAGMA data_version");
+        if (statement == nullptr) return 0;
+        const bool read = sqlite3_step(statement) == SQLITE_ROW;
+        if (read) shared = sqlite3_column_int64(statement, 0);
+        KeepStatement(c, "PRAGMA data_version", statement);
+        if (!read) return 0;
+    }
+    const int64_t own = sqlite3_total_changes64(c.db);
+    if (c.version == 0 || shared != c.sharedVersion || own != c.ownChanges) {
+        c.version = ++g_lastVersion;
+        c.sharedVersion = shared;
+        c.ownChanges = own;
+    }
+    c.versionChecked = true;
+    return c.version;
 }
 
 std::string DatabaseFile()
@@ -396,3 +465,16 @@ int64_t SessionId()
 }
 
 }  // namespace platform::state
+
+namespace platform {
+
+void SetStateInMemory(bool inMemory)
+{
+    using namespace state;
+    std::lock_guard guard(Lock());
+    if (g_memoryState == inMemory) return;
+    g_memoryState = inMemory;
+    CloseLocked(Current());
+}
+
+}  // namespace platform

@@ -74,7 +74,14 @@ private:
     bool failed_ = false;
 };
 
-// The host path of the database file of the current sandbox.
+// A number for the data the current reading transaction sees. The same number comes again only
+// while neither this connection nor another process has changed the database in between, so
+// rows read under one number may be kept and used again while DataVersion still gives it.
+// 0 inside a writing transaction and outside any transaction: nothing read there may be kept.
+uint64_t DataVersion();
+
+// The host path of the database file of the current sandbox (empty while the state is kept in
+// memory).
 std::string DatabaseFile();
 // True when the database could be opened (made when missing; set aside as "<file>.damaged" and
 // made anew when it is not a sound database).

@@ -19,6 +19,12 @@ bool SetSandboxRoot(const std::string& hostDir);
 std::string SandboxRoot();
 // Folder for the platform's own state files inside the sandbox ("<root>/state/<name>").
 std::string StateDirectory(std::string_view name);
+// Keeps the sandbox's state (registry, printers, forms, the job list and job ids) in this
+// process's memory rather than in the sandbox's database file, for a process that alone works in
+// its sandbox and needs nothing kept after it ends (a fuzz target). The state held so far is
+// dropped; each sandbox set later starts with an empty one. Job files still land in the
+// sandbox's spool folder. Default: off (the database file, shared with other processes).
+void SetStateInMemory(bool inMemory);
 
 // Makes a Windows folder (such as the printer driver directory) show a host folder. Later
 // mounts of the same folder replace earlier ones; the longest matching mount wins. Only the host

@@ -1,6 +1,8 @@
 // The registry: value types and the size protocol of the queries, case-insensitive names, keys
-// that persist in the sandbox, and a state database that was damaged.
+// that persist in the sandbox, a state database that was damaged or changed by another process,
+// and state kept in memory.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstring>
 #include <filesystem>
@@ -310,6 +312,87 @@ TEST_F(RegistryTest, DamagedDatabaseIsSetAsideAndStartedAnew)
         RegCloseKey(after);
         Reload();
     }
+}
+
+// Another process changes the database between two reads of this one (here a second connection
+// to the same file, as another process has): the second read shows the change, however often the
+// rows were read before.
+TEST_F(RegistryTest, ChangesByAnotherProcessAreSeenAtTheNextRead)
+{
+    struct Change {
+        const char* what;
+        const char* sql;  // ?1: the name of the value or key it changes, as the database keeps it
+        const char16_t* name;
+        LONG error;       // of the read after the change
+        DWORD value;      // read after the change, when it succeeds
+    } changes[] = {
+        {"value changed", "UPDATE reg_values SET data = x'2A000000' WHERE name = ?1", u"Shared", ERROR_SUCCESS, 42},
+        {"value deleted", "DELETE FROM reg_values WHERE name = ?1", u"Shared", ERROR_FILE_NOT_FOUND, 0},
+        {"key deleted", "DELETE FROM reg_keys WHERE name = ?1", u"Watched", ERROR_FILE_NOT_FOUND, 0},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        HKEY key = Create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Watched");
+        SetDword(key, u"Shared", 1);
+        RegCloseKey(key);
+        DWORD value = 0;
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_EQ(ReadDword(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Watched", u"Shared", value), ERROR_SUCCESS);
+            EXPECT_EQ(value, 1u);
+        }
+
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open_v2((sandbox_ + "/state/state.db").c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        sqlite3_busy_timeout(other, 10000);
+        sqlite3_stmt* statement = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(other, change.sql, -1, &statement, nullptr), SQLITE_OK);
+        const std::u16string name = change.name;
+        sqlite3_bind_blob(statement, 1, name.data(), static_cast<int>(name.size() * 2), SQLITE_TRANSIENT);
+        EXPECT_EQ(sqlite3_step(statement), SQLITE_DONE);
+        EXPECT_EQ(sqlite3_changes(other), 1);
+        sqlite3_finalize(statement);
+        sqlite3_close(other);
+
+        value = 0;
+        EXPECT_EQ(ReadDword(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Watched", u"Shared", value), change.error);
+        if (change.error == ERROR_SUCCESS) {
+            EXPECT_EQ(value, change.value);
+        }
+        HKEY software;
+        ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE", 0, KEY_ALL_ACCESS, &software), ERROR_SUCCESS);
+        RegDeleteKeyW(software, u"Watched");
+        RegCloseKey(software);
+    }
+}
+
+// State kept in memory: the registry works as usual but nothing reaches the sandbox's database,
+// a new sandbox starts empty, and the file's state is back when the process returns to it.
+TEST_F(RegistryTest, StateInMemoryLeavesTheDatabaseFileAlone)
+{
+    HKEY key = Create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\OnFile");
+    SetDword(key, u"V", 1);
+    RegCloseKey(key);
+    struct BackToFile {
+        ~BackToFile() { platform::SetStateInMemory(false); }
+    } backToFile;
+    platform::SetStateInMemory(true);
+
+    DWORD value = 0;
+    EXPECT_EQ(ReadDword(HKEY_LOCAL_MACHINE, u"SOFTWARE\\OnFile", u"V", value), ERROR_FILE_NOT_FOUND);
+    key = Create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\InMemory");
+    SetDword(key, u"V", 2);
+    SetDword(key, u"V", 3);
+    RegCloseKey(key);
+    ASSERT_EQ(ReadDword(HKEY_LOCAL_MACHINE, u"SOFTWARE\\InMemory", u"V", value), ERROR_SUCCESS);
+    EXPECT_EQ(value, 3u);
+
+    Reload();
+    EXPECT_EQ(ReadDword(HKEY_LOCAL_MACHINE, u"SOFTWARE\\InMemory", u"V", value), ERROR_FILE_NOT_FOUND);
+
+    platform::SetStateInMemory(false);
+    EXPECT_EQ(ReadDword(HKEY_LOCAL_MACHINE, u"SOFTWARE\\InMemory", u"V", value), ERROR_FILE_NOT_FOUND);
+    ASSERT_EQ(ReadDword(HKEY_LOCAL_MACHINE, u"SOFTWARE\\OnFile", u"V", value), ERROR_SUCCESS);
+    EXPECT_EQ(value, 1u);
 }
 
 }  // namespace

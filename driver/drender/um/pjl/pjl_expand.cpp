@@ -170,31 +170,33 @@ int Rnd_ExpandTemplateLine(RenderPdev* pdev, const char* line)
 {
     if (line == nullptr) return 0;
     if (*line == '\0') return 1;
-    std::vector<char> text(kPjlValueSize, 0);
-    std::vector<unsigned char> value(kPjlValueSize, 0);
-    std::vector<char> expanded(kPjlLineSize, 0);
-    Rnd_UnquoteTemplateText(line, text.data(), static_cast<unsigned>(kPjlValueSize - 1));
+    // On the stack: a job header expands dozens of lines, and fresh heap blocks per line cost
+    // more than the expansion itself.
+    char text[kPjlValueSize] = {};
+    unsigned char value[kPjlValueSize];
+    char expanded[kPjlLineSize] = {};
+    Rnd_UnquoteTemplateText(line, text, static_cast<unsigned>(kPjlValueSize - 1));
     const bool omit = HasOmitMarker(line);
 
     size_t used = 0;
     auto append = [&](const void* bytes, size_t count) {
         if (count > kPjlLineSize - 1 - used) return false;
-        std::memcpy(expanded.data() + used, bytes, count);
+        std::memcpy(expanded + used, bytes, count);
         used += count;
         return true;
     };
     bool rawCipher = false;
-    const char* cursor = text.data();
+    const char* cursor = text;
     const char* percent = std::strchr(cursor, '%');
     while (percent != nullptr && std::strncmp(percent, "%s{", 3) == 0) {
         if (!append(cursor, static_cast<size_t>(percent - cursor))) return 0;
-        std::fill(value.begin(), value.end(), 0);
+        std::memset(value, 0, sizeof value);
         size_t length = 0;
         char mode = 0;
-        const int result = Rnd_EvalTemplateVariable(pdev, percent, value.data(), value.size(), &length, &mode);
+        const int result = Rnd_EvalTemplateVariable(pdev, percent, value, sizeof value, &length, &mode);
         if (result == 0) return 0;
         if (omit && value[0] == 0) return result;
-        if (!append(value.data(), length)) return 0;
+        if (!append(value, length)) return 0;
         const ModelRecord* model = Rnd_Model();
         rawCipher = mode != 0 && model != nullptr && model->MachineEncryption == 2;
         const char* brace = std::strchr(percent, '}');
@@ -204,12 +206,12 @@ int Rnd_ExpandTemplateLine(RenderPdev* pdev, const char* line)
     }
     if (!append(cursor, std::strlen(cursor))) return 0;
     // Raw DES cipher bytes may hold zeros: the line then counts every byte appended.
-    const size_t length = rawCipher ? used : strnlen(expanded.data(), used);
+    const size_t length = rawCipher ? used : strnlen(expanded, used);
     // Only whole PJL command lines reach the job: a line that a value or a damaged text would
     // cut, garble or split into a command of its own is left out. (Raw cipher bytes are not
     // text, so a line carrying them cannot be read this way.)
-    if (!rawCipher && Pjl_IsCommandTemplateText(line) && !Pjl_IsWellFormedCommandText(expanded.data(), length, true)) return 0;
-    Rnd_WriteOutput(pdev, expanded.data(), static_cast<int>(length));
+    if (!rawCipher && Pjl_IsCommandTemplateText(line) && !Pjl_IsWellFormedCommandText(expanded, length, true)) return 0;
+    Rnd_WriteOutput(pdev, expanded, static_cast<int>(length));
     return 1;
 }
 
