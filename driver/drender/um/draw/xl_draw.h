@@ -4,7 +4,7 @@
 // functions, their argument checks and temporary surfaces belong to the rendering core.
 #pragma once
 
-#include "pclxl_writer.h"
+#include "pclxl/pclxl_writer.h"
 #include "win/winddi.h"
 
 // The private-settings fields drawing reads (a view of the job's OEMDEV).

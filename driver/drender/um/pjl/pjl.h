@@ -8,7 +8,7 @@
 #include <cstddef>
 
 #include "model.h"
-#include "render_pdev.h"
+#include "core/render_pdev.h"
 #include "xpd.h"
 
 // ---- Templates (pjl_templates.cpp) ----

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "pjl.h"
-#include "render_job.h"
+#include "job/render_job.h"
 #include "xpd/xpd_template_check.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "pjl.h"
-#include "render_geometry.h"
+#include "place/render_geometry.h"
 #include "win/kernel32.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "pjl_header.h"
-#include "render_geometry.h"
-#include "render_job.h"
+#include "place/render_geometry.h"
+#include "job/render_job.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "password.h"
 #include "pjl.h"
-#include "render_geometry.h"
+#include "place/render_geometry.h"
 #include "win/kernel32.h"
 
 namespace {
