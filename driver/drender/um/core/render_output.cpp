@@ -5,7 +5,7 @@
 // is sent, and the calls that needed the spooler report FALSE. Nothing loops without progress.
 #include <cstring>
 
-#include "job/render_job.h"
+#include "core/render_page.h"
 #include "core/render_spool.h"
 #include "win/winspool.h"
 

@@ -4,7 +4,7 @@
 // object with the page settings that belong to it. Offsets and lengths are 64-bit.
 #pragma once
 
-#include "job/render_job.h"
+#include "core/render_page.h"
 
 namespace SpoolKind {
 constexpr WORD Memory = 1;

@@ -175,27 +175,6 @@ void ReadUserOutputSettings(RenderPdev* pdev)
 
 }  // namespace
 
-BOOL Rnd_IsValidPdev(const void* pdev)
-{
-    if (pdev == nullptr) return FALSE;
-    const auto* p = static_cast<const RenderPdev*>(pdev);
-    return p->signature == kRenderPdevSignature && p->signature2 == kRenderPdevSignature && p->size == kRenderPdevSize;
-}
-
-RenderPdev* Rnd_PdevOfHandle(DHPDEV handle)
-{
-    if (!Rnd_IsValidPdev(handle)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
-    return reinterpret_cast<RenderPdev*>(handle);
-}
-
-RenderPdev* Rnd_PdevOfSurface(SURFOBJ* surface)
-{
-    return Rnd_PdevOfHandle(surface != nullptr ? surface->dhpdev : nullptr);
-}
-
 DHPDEV DrvEnablePDEV(DEVMODEW* pdm, LPWSTR logicalAddress, ULONG patternCount, HSURF* patterns, ULONG gdiInfoSize,
                      ULONG* gdiInfo, ULONG devInfoSize, DEVINFO* devInfo, HDEV hdev, LPWSTR deviceName, HANDLE printer)
 {

@@ -111,14 +111,6 @@ ULONG Rnd_StoreInterSheetList(RenderPdev* pdev, const BYTE* in, ULONG inSize)
     return 1;
 }
 
-BOOL Rnd_FreeInterSheetList(RenderPdev* pdev)
-{
-    if (pdev->interSheetList == nullptr) return FALSE;
-    Rnd_Free(pdev->interSheetList);
-    pdev->interSheetList = nullptr;
-    return TRUE;
-}
-
 void Rnd_UnpackAuthSetting(OEMDEV* oem, const BYTE* record)
 {
     static constexpr FieldCopy kFields[] = {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "job/render_job.h"
+#include "job/render_tab_pages.h"
 
 // The job description: the PDEV copied into `out` (35,984 bytes) with the renderer's own heap
 // pointers zeroed. With `forPage`, the copy's DEVMODE pointer points into the copy and its
@@ -11,7 +12,6 @@
 void Rnd_CopyJobDescription(const RenderPdev* pdev, BYTE* out, bool forPage);
 // Header and `count` entries, count at input offset 34 (at most 256); 0 for a short record.
 ULONG Rnd_StoreInterSheetList(RenderPdev* pdev, const BYTE* in, ULONG inSize);
-BOOL Rnd_FreeInterSheetList(RenderPdev* pdev);
 // The stored password lengths of a record lie within their fields (a record that fails is refused).
 bool Rnd_AuthSettingLengthsFit(const BYTE* record);
 bool Rnd_UserAuthLengthsFit(const BYTE* record);
@@ -31,11 +31,3 @@ BOOL Rnd_SetOutputMethodIfNotFixed(BYTE* target, BYTE value, HANDLE printer);
 // The printer's forced secure print applied again after the settings changed.
 void Rnd_ApplyForcedSecurePrint(RenderPdev* pdev);
 void Rnd_ClearRemoteAuth(RenderPdev* pdev);
-
-// Tab paper and inter-sheet pages (render_escape_tab.cpp).
-BOOL Rnd_BeginSpoolSection(RenderPdev* pdev);
-BOOL Rnd_DefineTabStream(RenderPdev* pdev, const char* name);
-void Rnd_EndTabProc(RenderPdev* pdev);
-void Rnd_EndTabProcPost(RenderPdev* pdev);
-BOOL Rnd_BeginInterSheet(RenderPdev* pdev);
-void Rnd_EndInterSheet(RenderPdev* pdev);

@@ -1,7 +1,7 @@
 // Tab paper and inter-sheet pages driven by QELMAR_C's escapes: a tab stream is captured into a
 // memory spool object of its own and defined as a stored stream ("TABPROC", "TABPROCPOST"); an
 // inter-sheet page is drawn straight or captured and printed before the next document page.
-#include "escape/render_escape_records.h"
+#include "job/render_tab_pages.h"
 
 #include <cstring>
 
@@ -158,4 +158,12 @@ void Rnd_EndInterSheet(RenderPdev* pdev)
     Rnd_ResetPageGraphicsState(pdev);
     pdev->xl.page.fTabMode = 0;
     std::memcpy(&pdev->xl.page.nSideCount, pdev->interSheetState, sizeof pdev->xl.page.nSideCount);
+}
+
+BOOL Rnd_FreeInterSheetList(RenderPdev* pdev)
+{
+    if (pdev->interSheetList == nullptr) return FALSE;
+    Rnd_Free(pdev->interSheetList);
+    pdev->interSheetList = nullptr;
+    return TRUE;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/render_spool.h"
+#include "job/render_job.h"
 
 constexpr DWORD kFormHeaderV1Size = 96;
 constexpr DWORD kFormHeaderV2Size = 224;

@@ -4,82 +4,8 @@
 // the carry-over of a running job to a new PDEV, and the output buffer that feeds the spooler.
 #pragma once
 
-#include "core/render_pdev.h"
-
-// ---- Per-page settings snapshot (516 bytes, little-endian) ----
-struct PageSettings {
-    SHORT nPaperSize;
-    SHORT sizPaperCx;
-    SHORT sizPaperCy;
-    SHORT nOutPaperSize;
-    SHORT sizOutPaperCx;
-    SHORT sizOutPaperCy;
-    SHORT nMediaType;
-    SHORT nDefaultSource;
-    BYTE nOrientation;
-    BYTE reserved_17;
-    SHORT nScale;
-    BYTE nBinding;
-    BYTE bBinding;
-    SHORT nBindingUp;
-    SHORT nBindingDown;
-    BYTE bNup;
-    BYTE nNup;
-    BYTE nDuplex;
-    BYTE bRotate180;
-    BYTE nPageLayout;
-    BYTE bPageBorder;
-    BYTE bImgShift;
-    BYTE reserved_33[9];
-    BYTE bWmk;
-    BYTE reserved_43;
-    SHORT wWmkListPos;
-    BYTE wmkInfo[449];
-    BYTE stampFlags[6];  // bHeadFooter, bNumbering, nNumberingType, nNumberingDensity, nNumberingColor, nNumberingMode
-    BYTE reserved_501;
-    SHORT nNumberingStartNum;
-    BYTE bDateStamp;
-    BYTE nDateStampType;
-    BYTE nDateStampMode;
-    BYTE bPageStamp;
-    BYTE nPageStampMode;
-    BYTE reserved_509;
-    SHORT nPageStampStartPage;
-    SHORT nPageStampStartNum;
-    BYTE jobStarted;
-    BYTE tabMark;        // 255 when taken
-};
-PIN_FIELD(PageSettings, nOrientation, 16, 1);
-PIN_FIELD(PageSettings, nScale, 18, 2);
-PIN_FIELD(PageSettings, bImgShift, 32, 1);
-PIN_FIELD(PageSettings, bWmk, 42, 1);
-PIN_FIELD(PageSettings, wWmkListPos, 44, 2);
-PIN_FIELD(PageSettings, wmkInfo, 46, 449);
-PIN_FIELD(PageSettings, stampFlags, 495, 6);
-PIN_FIELD(PageSettings, nNumberingStartNum, 502, 2);
-PIN_FIELD(PageSettings, bDateStamp, 504, 1);
-PIN_FIELD(PageSettings, nPageStampStartPage, 510, 2);
-PIN_FIELD(PageSettings, jobStarted, 514, 1);
-PIN_FIELD(PageSettings, tabMark, 515, 1);
-static_assert(sizeof(PageSettings) == 516);
-
-void Rnd_GetPageSettings(const RenderPdev* pdev, PageSettings* out);
-// Writes bytes 0-32 and 42-512 of the snapshot back into `target`; nothing else changes.
-void Rnd_ApplyPageSettings(OEMDEV* target, const PageSettings* settings);
-// Key and id of the paper a page with `page` settings prints on (Rnd_GetPaperPjlName of the PDEV's
-// settings with the page's applied).
-int Rnd_GetPagePaperName(const ModelRecord* model, const RenderPdev* pdev, const PageSettings* page, char* key,
-                         LONG* paperId);
-
-// ---- Output (render_output.cpp) ----
-// Collects small writes in the output buffer, sends large ones straight to the spooler. FALSE
-// when the spooler has failed for this document (job flag 8).
-BOOL Rnd_BufferedWrite(RenderPdev* pdev, const BYTE* bytes, size_t count);
-// Sends the waiting bytes; FALSE once a spooler write has failed.
-BOOL Rnd_FlushOutputBuffer(RenderPdev* pdev);
-// The only output path of the PCL XL writer: the page spool object while spooling is on, else
-// the output buffer. Nonzero on success.
-int Rnd_WriteOutput(RenderPdev* pdev, const char* bytes, int count);
+#include "core/render_page.h"
+#include "place/render_geometry.h"
 
 // ---- Job and page layer (render_job.cpp) ----
 void Rnd_StartJob(RenderPdev* pdev);
@@ -103,10 +29,6 @@ void Rnd_CarryJobState(RenderPdev* oldPdev, RenderPdev* newPdev);
 enum class JobStateMode { Enable = 1, Disable = 2, EndDocument = 3, StartPage = 4, EnableSurface = 5, DisableSurface = 6 };
 // False only at Enable, when the command template file is damaged (the PDEV is then refused).
 bool Rnd_ResetJobState(RenderPdev* pdev, JobStateMode mode);
-
-// N-up mode of a block: 0 when off or a poster layout (7, 8, 9), else nNup.
-BYTE Rnd_GetNupMode(const DModeBlock* block);
-bool Rnd_IsDriverBooklet(const RenderPdev* pdev);
 
 // ---- The writer's connections over one PDEV (render_host.cpp) ----
 // Creates the byte sink and host the writer calls back, connects the writer inside the PDEV and

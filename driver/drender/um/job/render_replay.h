@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/render_spool.h"
+#include "job/render_job.h"
 
 // ---- Job hooks (render_spool_job.cpp) ----
 

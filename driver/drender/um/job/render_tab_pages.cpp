@@ -13,7 +13,6 @@
 #include "pclxl/xl_path.h"
 #include "pclxl/xl_session.h"
 #include "pclxl/xl_stream.h"
-#include "escape/render_escape_records.h"
 #include "job/render_replay.h"
 #include "job/render_tab_pages.h"
 

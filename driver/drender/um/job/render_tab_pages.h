@@ -34,3 +34,14 @@ int Xl_FindInterSheetEntry(RenderPdev* pdev, int printType, long page);
 // Prints the captions of every entry of the page with that print type; with `ownPage` each on a
 // sheet of its own (which does not count as a side of the document).
 void Xl_PrintInterSheetTexts(RenderPdev* pdev, bool ownPage, WORD copies, int printType, long page);
+
+// Tab paper and inter-sheet pages (render_escape_tab.cpp): the
+// streams QELMAR_C records for them, the captured inter-sheet page, and the stored inter-sheet list.
+BOOL Rnd_BeginSpoolSection(RenderPdev* pdev);
+BOOL Rnd_DefineTabStream(RenderPdev* pdev, const char* name);
+void Rnd_EndTabProc(RenderPdev* pdev);
+void Rnd_EndTabProcPost(RenderPdev* pdev);
+BOOL Rnd_BeginInterSheet(RenderPdev* pdev);
+void Rnd_EndInterSheet(RenderPdev* pdev);
+// Frees the inter-sheet list an escape stored; FALSE when there was none.
+BOOL Rnd_FreeInterSheetList(RenderPdev* pdev);

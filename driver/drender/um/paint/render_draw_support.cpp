@@ -7,7 +7,7 @@
 
 #include "model/model_record.h"
 #include "paint/render_drawing.h"
-#include "job/render_job.h"
+#include "core/render_page.h"
 #include "sibling.h"
 #include "win/kernel32.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "pjl.h"
-#include "job/render_job.h"
+#include "core/render_page.h"
 #include "xpd/xpd_template_check.h"
 
 namespace {

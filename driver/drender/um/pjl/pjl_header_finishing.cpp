@@ -5,7 +5,6 @@
 
 #include "pjl_header.h"
 #include "place/render_geometry.h"
-#include "job/render_job.h"
 
 namespace {
 

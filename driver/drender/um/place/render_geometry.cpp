@@ -338,3 +338,25 @@ int Rnd_IsFeedFlagPaper(SHORT paperId, SHORT outputPaperId)
     const PaperSizeItem* item = Mdl_FindPaperSizeItem(g_modelRecord, id);
     return item == nullptr || item->value3 != 0 ? 1 : 0;
 }
+
+int Rnd_GetPagePaperName(const ModelRecord* model, const RenderPdev* pdev, const PageSettings* page, char* key,
+                         LONG* paperId)
+{
+    OEMDEV copy;
+    std::memcpy(&copy, &pdev->currentBlock->oem, sizeof copy);
+    Rnd_ApplyPageSettings(&copy, page);
+    return Rnd_GetPaperPjlName(model, &copy, key, paperId, nullptr, nullptr);
+}
+
+BYTE Rnd_GetNupMode(const DModeBlock* block)
+{
+    const OEMDEV& oem = block->oem;
+    if (oem.bNup == 0 || oem.nNup == 7 || oem.nNup == 8 || oem.nNup == 9) return 0;
+    return oem.nNup;
+}
+
+bool Rnd_IsDriverBooklet(const RenderPdev* pdev)
+{
+    const BYTE duplex = pdev->currentBlock->oem.nDuplex;
+    return (duplex == 3 || duplex == 4) && Rnd_GetModelFlag(0) != 0;
+}

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "model.h"
-#include "core/render_pdev.h"
+#include "core/render_page.h"
 
 // The model switch by index: 0 "BookletPrint" is "Driver", 1 "ImageShiftPrint" is "Driver",
 // 2 "FCoverPrint", 3 "BCoverPrint", 4 "OHPPrint", 5 "SeparatePagePrint" (each "Driver"),
@@ -51,3 +51,12 @@ BYTE Rnd_GetBindingPosition(const ModelRecord* model, BYTE orientation, const OE
 // 1 when the output paper lets the job choose a print position: the user size, server and device
 // custom papers, papers the model does not list, and listed papers whose item allows it.
 int Rnd_IsFeedFlagPaper(SHORT paperId, SHORT outputPaperId);
+
+// Key and id of the paper a page with `page` settings prints on (Rnd_GetPaperPjlName of the PDEV's
+// settings with the page's applied).
+int Rnd_GetPagePaperName(const ModelRecord* model, const RenderPdev* pdev, const PageSettings* page, char* key,
+                         LONG* paperId);
+
+// N-up mode of a block: 0 when off or a poster layout (7, 8, 9), else nNup.
+BYTE Rnd_GetNupMode(const DModeBlock* block);
+bool Rnd_IsDriverBooklet(const RenderPdev* pdev);

@@ -4,7 +4,7 @@
 // shifts, into SetPageOrigin, SetPageRotation and SetPageScale after BeginPage.
 #pragma once
 
-#include "job/render_job.h"
+#include "place/render_geometry.h"
 
 // ---- Tables (render_place_table.cpp; no PDEV) ----
 
