@@ -6,6 +6,9 @@
 #pragma once
 
 #include "devmode_block.h"
+#include "model/model_record.h"
+#include "model/model_values.h"
+#include "oemdev_values.h"
 #include "oemdev.h"
 #include "pclxl/pclxl_writer.h"
 #include "text/device_fonts.h"
@@ -432,6 +435,11 @@ void Rnd_BuildDefaultDevModeBlock(DModeBlock* block, LPCWSTR deviceName);
 // ---- Model data held for the life of the library and of every PDEV (render_entry.cpp) ----
 BOOL Rnd_AcquireModelData();
 void Rnd_ReleaseModelData();
+// The process-wide model record, loaded with the library: every subject reads the model here.
+// Null only before the library attached or after the model data was released.
+inline const ModelRecord* Rnd_Model() { return g_modelRecord; }
+// The same record for the steps that adjust it to the selected machine (its printable width).
+inline ModelRecord* Rnd_WritableModel() { return g_modelRecord; }
 // References held on the model data (the library's own and one per live PDEV).
 LONG Rnd_ModelDataReferences();
 // Id of the model's default input paper, -1 for none.

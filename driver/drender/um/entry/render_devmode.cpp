@@ -157,7 +157,7 @@ BOOL Rnd_PrepareDevModeBlock(DModeBlock* out, const DEVMODEW* application, HANDL
         Rnd_MergeDMode(work, application, printer, printerName);
     }
     std::memcpy(out, work, sizeof *out);
-    if (Mdl_IsSecurePrintForcedForPrinter(g_modelRecord, &work->devDMode.devOption, g_deviceOptionTable, printer))
+    if (Mdl_IsSecurePrintForcedForPrinter(Rnd_Model(), &work->devDMode.devOption, g_deviceOptionTable, printer))
         out->oem.nOutputMethod = 3;
     Rnd_Free(work);
     Oem_StoreChecksum(out->oem);

@@ -90,14 +90,14 @@ void Rnd_UpdateCmnDModeArea(DModeBlock* block, LPCWSTR printerName)
     dm.dmCopies = static_cast<SHORT>(r.nCopies);
     dm.dmDefaultSource = r.nDefaultSource;
     dm.dmPrintQuality = r.nResoH;
-    dm.dmColor = g_modelRecord && g_modelRecord->dmColor == 2 ? DMCOLOR_MONOCHROME : DMCOLOR_COLOR;
+    dm.dmColor = Rnd_Model() && Rnd_Model()->dmColor == 2 ? DMCOLOR_MONOCHROME : DMCOLOR_COLOR;
     if (dm.dmFields & DM_DUPLEX) Rnd_UpdateCmnDuplex(&dm, &r);
     dm.dmYResolution = r.nResoV;
     dm.dmTTOption = 1;
     dm.dmMediaType = static_cast<DWORD>(static_cast<LONG>(r.nMediaType));
     dm.dmICMMethod = 1;
     dm.dmICMIntent = 2;
-    if (const PaperSizeItem* item = Mdl_FindPaperSizeItem(g_modelRecord, r.nPaperSize)) {
+    if (const PaperSizeItem* item = Mdl_FindPaperSizeItem(Rnd_Model(), r.nPaperSize)) {
         std::memset(dm.dmFormName, 0, sizeof dm.dmFormName);
         size_t n = 0;
         while (n < 31 && n < std::size(item->name) && item->name[n] != 0) ++n;
@@ -107,7 +107,7 @@ void Rnd_UpdateCmnDModeArea(DModeBlock* block, LPCWSTR printerName)
 
 void Rnd_MergeDMode(DModeBlock* block, const DEVMODEW* application, HANDLE printer, LPCWSTR printerName)
 {
-    ModelRecord* model = g_modelRecord;
+    ModelRecord* model = Rnd_WritableModel();
     if (block == nullptr || application == nullptr || model == nullptr) return;
     // Only the public fields the application's DEVMODE really declares are read.
     DEVMODEW in{};

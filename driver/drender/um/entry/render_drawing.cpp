@@ -120,9 +120,9 @@ BOOL DrvFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL
     const bool transparent = HatchTransparent(mix, pbo);
     Rnd_EnsureBrushRealized(pdev, pbo);
     Xl_SelectBrush(draw, pbo, 1);
-    const bool watermarkBehind = g_modelRecord != nullptr && g_modelRecord->Watermark_DrawType == 2 &&
+    const bool watermarkBehind = DrawsWatermarkBehind(Rnd_Model()) &&
                                  pdev->xl.fWatermarkDraw && host.DrawSettings().wmkBackground;
-    Xl_SelectRop(pdev->xl, watermarkBehind ? BYTE(0xA8) : ForegroundRop3(mix));
+    Xl_SelectRop(pdev->xl, watermarkBehind ? kRopWatermarkBehind : ForegroundRop3(mix));
     Xl_SelectPen(draw, nullptr, nullptr, nullptr, 0);
     Xl_WriteSetFillMode(pdev->xl, FillModeOf(flOptions));
     if (!watermarkBehind && HatchCopiedOverPage(mix, pbo)) PaintHatchOverPage(pdev, draw, ppo, pbo);

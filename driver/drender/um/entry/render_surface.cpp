@@ -135,12 +135,12 @@ void Rnd_FillGdiInfo(GDIINFO* out, ULONG size, const RenderPdev* pdev)
 {
     std::memset(out, 0, size);
     GDIINFO info{};
-    const bool portrait = pdev->orientation == 1;
+    const bool portrait = Is(pdev->orientation, PageOrientation::Portrait);
     const LONG h = portrait ? pdev->resolutionH : pdev->resolutionV;
     const LONG v = portrait ? pdev->resolutionV : pdev->resolutionH;
     const PageGeometry& g = pdev->sheetGeometry;
     const OEMDEV& oem = pdev->currentBlock->oem;
-    ModelRecord* model = g_modelRecord;
+    ModelRecord* model = Rnd_WritableModel();
     // The selected machine's printable width replaces the model's before it limits the extent.
     if (model != nullptr) Mdl_ApplyMachinePrintableWidth(model, &pdev->currentBlock->devDMode.devOption, g_deviceOptionTable);
 

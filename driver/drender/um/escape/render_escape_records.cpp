@@ -220,13 +220,13 @@ BOOL Rnd_SetOutputMethodIfNotFixed(BYTE* target, BYTE value, HANDLE printer)
 void Rnd_ApplyForcedSecurePrint(RenderPdev* pdev)
 {
     DModeBlock* block = pdev->currentBlock;
-    if (Mdl_IsSecurePrintForcedForPrinter(g_modelRecord, &block->devDMode.devOption, g_deviceOptionTable, pdev->printer))
+    if (Mdl_IsSecurePrintForcedForPrinter(Rnd_Model(), &block->devDMode.devOption, g_deviceOptionTable, pdev->printer))
         block->oem.nOutputMethod = 3;
 }
 
 void Rnd_ClearRemoteAuth(RenderPdev* pdev)
 {
-    const ModelRecord* model = g_modelRecord;
+    const ModelRecord* model = Rnd_Model();
     DevOption& devOption = pdev->currentBlock->devDMode.devOption;
     if (model == nullptr || model->EMFSpool == 0 || devOption.EMFSpool == 0) return;
     if (model->UserAuthentication != 0)

@@ -96,8 +96,8 @@ int Rnd_SheetSettingsDiffer(const RenderPdev* a, const RenderPdev* b)
     const OEMDEV& ob = b->currentBlock->oem;
     LONG idA = 0, idB = 0;
     BookletPageGeometry ga{}, gb{};
-    Rnd_GetPaperPjlName(g_modelRecord, &oa, nullptr, &idA, &ga, nullptr);
-    Rnd_GetPaperPjlName(g_modelRecord, &ob, nullptr, &idB, &gb, nullptr);
+    Rnd_GetPaperPjlName(Rnd_Model(), &oa, nullptr, &idA, &ga, nullptr);
+    Rnd_GetPaperPjlName(Rnd_Model(), &ob, nullptr, &idB, &gb, nullptr);
     if (idA != idB || ga.pageWidth != gb.pageWidth || ga.pageLength != gb.pageLength) return 1;
     if (ob.nMediaType != 256 && oa.nMediaType != ob.nMediaType) return 1;
     if (oa.nDefaultSource != ob.nDefaultSource || oa.nDuplex != ob.nDuplex) return 1;

@@ -63,7 +63,7 @@ public:
         // A booklet the printer imposes arrives as one-sided pages of the booklet page paper: the
         // printer places, turns and folds them, as the job header tells it (DUPLEX=OFF and the
         // booklet layout).
-        const bool printerBooklet = (oem.nDuplex == 3 || oem.nDuplex == 4) && !Rnd_IsDriverBooklet(pdev_);
+        const bool printerBooklet = IsBookletPrintType(oem.nDuplex) && !Rnd_IsDriverBooklet(pdev_);
         out.nDuplex = printerBooklet ? 1 : oem.nDuplex;
         out.bRotate180 = oem.bRotate180;
         return true;
@@ -77,21 +77,21 @@ public:
         copy.sizPaper.cx = page.sizPaperCx;
         copy.sizPaper.cy = page.sizPaperCy;
         LONG id = 0;
-        if (!Rnd_GetPaperPjlName(g_modelRecord, &copy, key, &id, nullptr, nullptr)) return false;
+        if (!Rnd_GetPaperPjlName(Rnd_Model(), &copy, key, &id, nullptr, nullptr)) return false;
         paperId = id;
         return true;
     }
 
     bool IsPageLongEdgeBinding(BYTE orientation) override
     {
-        return Mdl_IsLongEdgeBinding(g_modelRecord, orientation, &Oem()) != FALSE;
+        return Mdl_IsLongEdgeBinding(Rnd_Model(), orientation, &Oem()) != FALSE;
     }
 
     int DefaultPaperId() override { return Rnd_DefaultPaperId(); }
 
     const char* ModelItemKey(XlModelList list, int id) override
     {
-        const ModelRecord* model = g_modelRecord;
+        const ModelRecord* model = Rnd_Model();
         if (model == nullptr) return nullptr;
         switch (list) {
         case XlModelList::InTray: return KeyOf(Mdl_FindItemById(model->InTrayTable, id));
@@ -104,7 +104,7 @@ public:
 
     bool ModelPaperSize(int id, SHORT& width, SHORT& length) override
     {
-        const PaperSizeItem* item = Mdl_FindPaperSizeItem(g_modelRecord, id);
+        const PaperSizeItem* item = Mdl_FindPaperSizeItem(Rnd_Model(), id);
         if (item == nullptr) return false;
         width = static_cast<SHORT>(item->width);
         length = static_cast<SHORT>(item->length);
@@ -113,7 +113,7 @@ public:
 
     bool ModelFeature(XlModelFeature feature) override
     {
-        const ModelRecord* model = g_modelRecord;
+        const ModelRecord* model = Rnd_Model();
         if (model == nullptr) return false;
         switch (feature) {
         case XlModelFeature::MediaTypeDetail: return model->MediaTypeDetail != 0;
@@ -123,7 +123,7 @@ public:
         return false;
     }
 
-    int TabPaperSetting() override { return g_modelRecord ? g_modelRecord->PPS_TabPaperSetting : 0; }
+    int TabPaperSetting() override { return Rnd_Model() ? Rnd_Model()->PPS_TabPaperSetting : 0; }
 
     // The per-page list that the application handed over (escape 0x2000A), as the tab-sheet test
     // of BeginPage reads it: so a tab sheet gets the size of its tab paper.
@@ -156,12 +156,12 @@ public:
         }
         return &view_;
     }
-    bool IsOutputSizeAsPaper() override { return Rnd_IsOutputSizeAsPaper(g_modelRecord, &Oem()) != 0; }
+    bool IsOutputSizeAsPaper() override { return Rnd_IsOutputSizeAsPaper(Rnd_Model(), &Oem()) != 0; }
     // The output paper is the paper of the job's page geometry, in either orientation.
     bool PaperSizeMatchesPageGeometry() override
     {
         LONG size[2] = {};
-        if (!Rnd_GetPaperSizeAndMargins(g_modelRecord, &Oem(), size, nullptr)) return false;
+        if (!Rnd_GetPaperSizeAndMargins(Rnd_Model(), &Oem(), size, nullptr)) return false;
         const PageGeometry& g = pdev_->sheetGeometry;
         return (size[0] == g.paperWidth && size[1] == g.paperLength) || (size[0] == g.paperLength && size[1] == g.paperWidth);
     }

@@ -63,7 +63,7 @@ void WriteEndPage(RenderPdev* pdev)
 DWORD SelectedMachineFontMemory(const DModeBlock* block)
 {
     char text[17];
-    if (!Mdl_GetSelectedMachineValue(g_modelRecord, &block->devDMode.devOption, g_deviceOptionTable, "FontMemorySize", text))
+    if (!Mdl_GetSelectedMachineValue(Rnd_Model(), &block->devDMode.devOption, g_deviceOptionTable, "FontMemorySize", text))
         return 0;
     return Xl_DecimalToInt(text);
 }
@@ -170,7 +170,7 @@ void Rnd_StartJob(RenderPdev* pdev)
     if (pdev->jobHeaderWritten != 0) return;
     pdev->pageCopiesOverride = 0;
     Rnd_WriteJobHeader(pdev);
-    const ModelRecord* model = g_modelRecord;
+    const ModelRecord* model = Rnd_Model();
     Xl_WriteStreamHeader(pdev->xl, model ? model->PdlClass : 2, model ? model->PdlRevision : 1);
     Xl_WriteBeginSession(pdev->xl);
     Xl_WriteOpenDataSource(pdev->xl);
@@ -235,7 +235,7 @@ LONGLONG Rnd_EndJob(RenderPdev* pdev)
         WriteEndPage(pdev);
     }
     // The tab sheet QELMAR_C recorded to follow the last sheet.
-    if (!spooled && g_modelRecord != nullptr && g_modelRecord->PPS_TabPaperSetting == 1) Rnd_EndTabProcPost(pdev);
+    if (!spooled && UsesTabPaperSetting(Rnd_Model(), TabPaperSetting::RecordedStreams)) Rnd_EndTabProcPost(pdev);
     // The printer keeps downloaded fonts beyond the job unless they are removed.
     Rnd_RemoveDownloadedFonts(pdev);
     Xl_WriteCloseDataSource(pdev->xl);

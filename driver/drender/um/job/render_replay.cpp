@@ -210,7 +210,7 @@ int Rnd_ReplayPages(RenderPdev* pdev, BYTE* buffer, WORD copies, LONG count, LON
             ok = Rnd_ReplayRun(pdev, buffer, copies, i, j);
         } else {
             // A booklet starts on a front side.
-            if (pdev->currentBlock->oem.nDuplex != 1 && (pdev->xl.page.nSideCount & 1) != 0) {
+            if (!Is(pdev->currentBlock->oem.nDuplex, PrintType::Simplex) && (pdev->xl.page.nSideCount & 1) != 0) {
                 Xl_StartPage(pdev->xl);
                 EndSheet(pdev, copies);
             }
@@ -415,9 +415,9 @@ void Rnd_ApplyOverlayIfDue(RenderPdev* pdev)
     if (!Rnd_HasPrintWithFormRequest(pdev)) return;
     const OEMDEV& dm = pdev->currentBlock->oem;
     LONG p = static_cast<LONG>(pdev->xl.page.nSideCount);
-    if (dm.nDuplex == 1) p /= 2;
+    if (Is(dm.nDuplex, PrintType::Simplex)) p /= 2;
     p += 1;
-    if (Rnd_HasDriverFrontCover(pdev) && dm.nFrontCoverMode == 1) p -= dm.nDuplex != 1 ? 2 : 1;
+    if (Rnd_HasDriverFrontCover(pdev) && dm.nFrontCoverMode == 1) p -= !Is(dm.nDuplex, PrintType::Simplex) ? 2 : 1;
     if (p <= 0) return;
     const bool due = dm.nOverlay == 2 || (dm.nOverlay == 3 && p == 1) || (dm.nOverlay == 4 && p % 2 == 0) ||
                      (dm.nOverlay == 5 && p % 2 == 1);

@@ -99,8 +99,8 @@ int Rnd_ReplayBookletSheets(RenderPdev* pdev, BYTE* buffer, WORD copies, SpoolSe
         Rnd_UsePageSettings(pdev, &ordered[s].settings);
         OEMDEV* dm = &pdev->currentBlock->oem;
         PageSettings side = ordered[s].settings;
-        const BYTE sheet = Mdl_GetSheetOrientation(g_modelRecord, Rnd_DocumentOrientationOf(pdev, firstOrientation), dm);
-        bool turned = (pdev->xl.page.nSideCount & 1) != 0 && Mdl_IsLongEdgeBinding(g_modelRecord, sheet, dm) != 0;
+        const BYTE sheet = Mdl_GetSheetOrientation(Rnd_Model(), Rnd_DocumentOrientationOf(pdev, firstOrientation), dm);
+        bool turned = (pdev->xl.page.nSideCount & 1) != 0 && Mdl_IsLongEdgeBinding(Rnd_Model(), sheet, dm) != 0;
         if (flip || side.bRotate180 != 0) turned = !turned;
         side.bRotate180 = turned ? 1 : 0;
         side.nOrientation = sheet;  // BeginPage describes the sheet as it lies

@@ -36,14 +36,14 @@ void DestroyWiped(SpoolObject* obj)
 bool Rnd_HasCreateFormRequest(const RenderPdev* pdev)
 {
     const OEMDEV& oem = pdev->currentBlock->oem;
-    const LONG dialog = g_modelRecord != nullptr ? g_modelRecord->Overlay_DlgType : 0;
+    const LONG dialog = Rnd_Model() != nullptr ? Rnd_Model()->Overlay_DlgType : 0;
     return (dialog == 1 && oem.bCreateForm != 0) || (dialog == 2 && oem.nOverlay_Switch_op == 1);
 }
 
 bool Rnd_HasPrintWithFormRequest(const RenderPdev* pdev)
 {
     const OEMDEV& oem = pdev->currentBlock->oem;
-    const LONG dialog = g_modelRecord != nullptr ? g_modelRecord->Overlay_DlgType : 0;
+    const LONG dialog = Rnd_Model() != nullptr ? Rnd_Model()->Overlay_DlgType : 0;
     const bool asked = (dialog == 1 && oem.bOverlay != 0) || (dialog == 2 && oem.nOverlay_Switch_op == 2);
     return asked && oem.nFormListPos != -1 && !Rnd_HasCreateFormRequest(pdev);
 }

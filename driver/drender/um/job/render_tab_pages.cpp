@@ -89,7 +89,7 @@ int FindTypedTabEntry(const InterSheetList& list, long page, int from, int print
 long SheetPageNumber(const RenderPdev* pdev)
 {
     const DWORD sides = pdev->xl.page.nSideCount;
-    return static_cast<long>(pdev->currentBlock->oem.nDuplex == 2 ? sides : sides / 2) + 1;
+    return static_cast<long>(Is(pdev->currentBlock->oem.nDuplex, PrintType::Duplex) ? sides : sides / 2) + 1;
 }
 
 LONG MulDiv254(LONG value, LONG resolution) { return static_cast<LONG>(static_cast<long long>(value) * resolution / 254); }
@@ -303,7 +303,7 @@ void Rnd_FlushInterSheet(RenderPdev* pdev)
 
 void Rnd_RecordInterSheet(RenderPdev* pdev)
 {
-    if (g_modelRecord == nullptr || g_modelRecord->PPS_TabPaperSetting != 1 || pdev->captureActive != 0) return;
+    if (!UsesTabPaperSetting(Rnd_Model(), TabPaperSetting::RecordedStreams) || pdev->captureActive != 0) return;
     SpoolObject* capture = TakeCapture(pdev);
     if (capture == nullptr) return;
     // Numbered as the page about to be recorded: a blank page that is dropped passes the capture
@@ -322,7 +322,7 @@ void Rnd_RecordInterSheet(RenderPdev* pdev)
 
 void Rnd_TabStepsBeforeSheet(RenderPdev* pdev, WORD copies, LONG replayedPage)
 {
-    const LONG setting = g_modelRecord != nullptr ? g_modelRecord->PPS_TabPaperSetting : 0;
+    const LONG setting = Rnd_Model() != nullptr ? Rnd_Model()->PPS_TabPaperSetting : 0;
     if (setting == 1 && replayedPage == kSheetWrittenStraight) Rnd_FlushInterSheet(pdev);
     if (setting == 1 && replayedPage >= 0) ReplayInterSheets(pdev, replayedPage);
     if (setting != 2) return;
@@ -334,14 +334,14 @@ void Rnd_TabStepsBeforeSheet(RenderPdev* pdev, WORD copies, LONG replayedPage)
 
 void Rnd_TabStepsAfterBeginPage(RenderPdev* pdev)
 {
-    if (g_modelRecord == nullptr || g_modelRecord->PPS_TabPaperSetting != 2) return;
+    if (!UsesTabPaperSetting(Rnd_Model(), TabPaperSetting::DriverTabSheets)) return;
     pdev->xl.page.fTabTextPage = 0;
     pdev->tabFlags[0] = 0;
 }
 
 void Rnd_TabStepsBeforeEndPage(RenderPdev* pdev, bool tabProcDue)
 {
-    const LONG setting = g_modelRecord != nullptr ? g_modelRecord->PPS_TabPaperSetting : 0;
+    const LONG setting = Rnd_Model() != nullptr ? Rnd_Model()->PPS_TabPaperSetting : 0;
     if (setting == 1 && tabProcDue) Rnd_EndTabProc(pdev);
     if (setting != 2) return;
     const long page = SheetPageNumber(pdev);
@@ -351,7 +351,7 @@ void Rnd_TabStepsBeforeEndPage(RenderPdev* pdev, bool tabProcDue)
 
 void Rnd_TabStepsAfterEndPage(RenderPdev* pdev, WORD copies, bool tabProcPostDue)
 {
-    const LONG setting = g_modelRecord != nullptr ? g_modelRecord->PPS_TabPaperSetting : 0;
+    const LONG setting = Rnd_Model() != nullptr ? Rnd_Model()->PPS_TabPaperSetting : 0;
     if (setting == 1 && tabProcPostDue) Rnd_EndTabProcPost(pdev);
     if (setting != 2) return;
     // The page just ended: sheets inserted after it.

@@ -28,7 +28,7 @@ RenderDrawHost::RenderDrawHost(RenderPdev* pdev) : pdev_(pdev)
 
 XlImageJob RenderDrawHost::ImageJob()
 {
-    const ModelRecord* model = g_modelRecord;
+    const ModelRecord* model = Rnd_Model();
     XlImageJob job{pdev_->compressionMode, pdev_->jpegSampling, pdev_->jpegRatio, 2, 1, 1};
     if (model != nullptr) {
         job.protocolClass = static_cast<BYTE>(model->PdlClass);
@@ -38,14 +38,14 @@ XlImageJob RenderDrawHost::ImageJob()
     return job;
 }
 
-int RenderDrawHost::WatermarkDrawType() { return g_modelRecord != nullptr ? g_modelRecord->Watermark_DrawType : 0; }
+int RenderDrawHost::WatermarkDrawType() { return Rnd_Model() != nullptr ? Rnd_Model()->Watermark_DrawType : 0; }
 
 LONG RenderDrawHost::WatermarkPageScale() { return pdev_->pageScale; }
 
 bool RenderDrawHost::PosterLayout()
 {
     const OEMDEV& oem = pdev_->currentBlock->oem;
-    return oem.bNup && (oem.nNup == 7 || oem.nNup == 8 || oem.nNup == 9);
+    return IsPosterLayout(oem);
 }
 
 XlJpegEncodeProc RenderDrawHost::LoadJpegEncoder()

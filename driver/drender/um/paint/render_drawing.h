@@ -24,6 +24,11 @@ private:
     XlDrawSettings settings_{};
 };
 
+// ROP3 of a fill or text drawn while the model draws the watermark behind the page (DPSoa: the
+// destination ANDed with the pattern ORed with the source), so that what the page already holds
+// stays over the watermark.
+constexpr BYTE kRopWatermarkBehind = 0xA8;
+
 // The PDEV of a drawing call's surface, or null (the engine then draws, or the call fails).
 RenderPdev* Rnd_DrawingPdev(SURFOBJ* surface);
 // Marks the page drawn on; true when output is cancelled (the call then draws nothing).

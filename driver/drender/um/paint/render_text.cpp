@@ -137,7 +137,7 @@ void Rnd_StartPageText(RenderPdev* pdev)
 {
     pdev->downloadedFonts.currentFontKey = 0;
     std::memset(pdev->downloadedFonts.currentFontName, 0, sizeof pdev->downloadedFonts.currentFontName);
-    if (pdev->currentBlock->oem.nFontDownLoad == 2) Rnd_RemoveDownloadedFonts(pdev);
+    if (Is(pdev->currentBlock->oem.nFontDownLoad, FontDownload::Bitmap)) Rnd_RemoveDownloadedFonts(pdev);
 }
 
 // ---- Conversions ----

@@ -3,6 +3,7 @@
 // character attributes, SetFont, and one Text operator with the glyphs' spacing.
 #include "pclxl/xl_graphics_state.h"
 #include "pclxl/xl_path.h"
+#include "paint/render_drawing.h"
 #include "paint/render_text.h"
 #include "text/cp932_repertoire.h"
 #include "text/text_geometry.h"
@@ -181,10 +182,10 @@ void SelectAreaPaint(RenderPdev* pdev, BRUSHOBJ* brush, int mix, const RECTL& re
 void SelectTextPaint(RenderPdev* pdev, BRUSHOBJ* fore)
 {
     Rnd_SelectTextBrush(pdev, fore, 3);
-    const ModelRecord* model = g_modelRecord;
-    if (model != nullptr && model->Watermark_DrawType == 2 && pdev->watermarkDraw != 0 &&
+    const ModelRecord* model = Rnd_Model();
+    if (model != nullptr && DrawsWatermarkBehind(model) && pdev->watermarkDraw != 0 &&
         pdev->currentBlock->oem.WmkInfo.bBkGrnd != 0)
-        Xl_WriteSetROP(pdev->xl, 0xA8);
+        Xl_WriteSetROP(pdev->xl, kRopWatermarkBehind);
     else
         Xl_SelectRop(pdev->xl, 0xFC);
     Rnd_SelectNullPen(pdev, 3);
@@ -340,7 +341,7 @@ BOOL Xl_TextOut(RenderPdev* pdev, SURFOBJ*, STROBJ* so, FONTOBJ* fo, CLIPOBJ* cl
         std::vector<WORD> characters(count);
         for (WORD i = 0; i < count; ++i)
             characters[i] = glyphIndex || i >= text.size() ? WORD(glyphs[i].hg) : WORD(text[i]);
-        bitmap = oem.nFontDownLoad == 2 || font.vertical || font.kind == FontKind::Type1;
+        bitmap = Is(oem.nFontDownLoad, FontDownload::Bitmap) || font.vertical || font.kind == FontKind::Type1;
         const TrueTypeFont* trueType = bitmap ? nullptr : RealizationFont(pdev, fo, font.ifi);
         // A font without a sound image, without a format-4 'cmap' to find its glyphs by, or with a
         // glyph too long for a class 1 character, goes out as bitmaps.

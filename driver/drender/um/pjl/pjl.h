@@ -220,5 +220,3 @@ void Rnd_WriteJobHeader(RenderPdev* pdev);
 // The line "EndJob" of every "PJL_EndCommand" template named "Trailer".
 void Rnd_WriteJobTrailer(RenderPdev* pdev);
 
-// The process-wide model data the PJL reads.
-inline const ModelRecord* Rnd_Model() { return g_modelRecord; }

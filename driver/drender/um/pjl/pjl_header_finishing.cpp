@@ -67,7 +67,7 @@ void PrintPosition(const HeaderJob& job)
 }
 void Nup(const HeaderJob& job)
 {
-    if (!job.oem.bNup || job.oem.nNup == 7 || job.oem.nNup == 8 || job.oem.nNup == 9) return;
+    if (!job.oem.bNup || IsPosterNupValue(job.oem.nNup)) return;
     Hdr_Pick(job, job.oem.nNup, {{1, "2up"}, {2, "4up"}, {3, "6up"}, {4, "9up"}, {5, "16up"}}, nullptr);
 }
 void BindingEdge(const HeaderJob& job)
@@ -81,8 +81,8 @@ bool BookletInDriver(const HeaderJob& job) { return job.model.BookletPrint != 0;
 void Duplex(const HeaderJob& job)
 {
     const BYTE duplex = job.oem.nDuplex;
-    if (duplex == 1) return Hdr_Write(job, "DuplexOFF");
-    if (duplex == 3 || duplex == 4) return Hdr_Either(job, BookletInDriver(job), "DuplexON", "DuplexOFF");
+    if (Is(duplex, PrintType::Simplex)) return Hdr_Write(job, "DuplexOFF");
+    if (IsBookletPrintType(duplex)) return Hdr_Either(job, BookletInDriver(job), "DuplexON", "DuplexOFF");
     Hdr_Write(job, "DuplexON");
 }
 void Layout(const HeaderJob& job)
@@ -92,7 +92,7 @@ void Layout(const HeaderJob& job)
         return Hdr_Pick(job, o.nLayoutMode,
                         {{1, "LayoutRpt2in1"}, {2, "TwoRepeatR_L"}, {3, "TwoRepeatR_R"}, {4, "TwoRepeatR_U"}, {5, "TwoRepeatR_D"}},
                         "LayoutNormal2in1");
-    if ((o.nDuplex == 3 || o.nDuplex == 4) && !BookletInDriver(job)) return Hdr_Write(job, "LayoutBooklet4in1");
+    if (IsBookletPrintType(o.nDuplex) && !BookletInDriver(job)) return Hdr_Write(job, "LayoutBooklet4in1");
     Hdr_Either(job, o.bMusenToji != 0, "LayoutAdhesive", "LayoutNormal");
 }
 void Chapter(const HeaderJob& job)
@@ -245,7 +245,7 @@ void Tandem(const HeaderJob& j) { Switch(j, j.oem.bTandem, "TandemON", "TandemOF
 void TABImageShift(const HeaderJob& j) { Switch(j, j.oem.bTABImageShift, "TABImageShift_ON", "TABImageShift_OFF"); }
 void RectOutMode(const HeaderJob& j) { Switch(j, j.oem.bRectOutMode, "RectOutModeON", "RectOutModeOFF"); }
 void CenterErase(const HeaderJob& j) { Switch(j, j.oem.bCenterErase == 1, "CenterEraseON", "CenterEraseOFF"); }
-void Orientation(const HeaderJob& j) { Switch(j, j.oem.nOrientation == 2, "Landscape", "Portrait"); }
+void Orientation(const HeaderJob& j) { Switch(j, Is(j.oem.nOrientation, PageOrientation::Landscape), "Landscape", "Portrait"); }
 
 constexpr HeaderRuleEntry kRules[] = {
     {"InTray", WriteSame},

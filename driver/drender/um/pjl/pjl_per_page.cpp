@@ -32,7 +32,7 @@ constexpr PerPageMedia kPerPageMedia[] = {
 };
 constexpr PerPageMedia kDefaultMedia = {"", "PAPER", "NORMAL", "NONE", "OFF"};
 
-int TabPaperMode() { return Rnd_Model()->PPS_TabPaperSetting == 2 ? 2 : 1; }
+int TabPaperMode() { return UsesTabPaperSetting(Rnd_Model(), TabPaperSetting::DriverTabSheets) ? 2 : 1; }
 
 const InterSheetList* WorkingList(const RenderPdev* pdev) { return static_cast<const InterSheetList*>(pdev->perPageList); }
 
@@ -165,7 +165,7 @@ int Rnd_FormatPPSParam2(const PjlRequest& r)
     const SHORT tray = EntryTray(*e, o);
     const AllInTrayRow* row = TrayRow(tray);
     const PerPageMedia& media = MediaOf(tray, o);
-    const char* duplex = flag == 2 ? "ON" : flag == 3 ? (o.nDuplex == 1 ? "OFF" : "ON") : "OFF";
+    const char* duplex = flag == 2 ? "ON" : flag == 3 ? (Is(o.nDuplex, PrintType::Simplex) ? "OFF" : "ON") : "OFF";
     const char* pages = r.pdev->perPageRanges ? r.pdev->perPageRanges[r.pdev->perPageIndex] : "";
     char text[512];
     std::snprintf(text, sizeof text, "%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s", flag >= 1 && flag <= 3 ? "PRINT" : "BLANK",
@@ -186,7 +186,7 @@ int Rnd_FormatPerPageParams(const PjlRequest& r)
     const InterSheetList& list = *WorkingList(r.pdev);
     const DWORD p = r.pdev->perPagePrintTypes ? r.pdev->perPagePrintTypes[r.pdev->perPageIndex] : 0;
     const bool printed = (p >= 1 && p <= 3) || (e->fgUseTabPaper != 0 && model->PPS_TabPaperSetting == 2);
-    const char* duplex = p == 2 ? "ON" : p == 3 ? (o.nDuplex == 1 ? "OFF" : "ON") : "OFF";
+    const char* duplex = p == 2 ? "ON" : p == 3 ? (Is(o.nDuplex, PrintType::Simplex) ? "OFF" : "ON") : "OFF";
     const SHORT tray = EntryTray(*e, o);
     const AllInTrayRow* row = TrayRow(tray);
     // The media of the tray, unless it is an inserter tray (whose sheets are pre-printed).

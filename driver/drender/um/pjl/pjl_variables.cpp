@@ -222,8 +222,8 @@ int HolePunch(const PjlRequest& r)
 int Duplex(const PjlRequest& r)
 {
     const BYTE duplex = Oem(r).nDuplex;
-    if (duplex == 1) return Rnd_FormatText(r, "OFF");
-    if (duplex == 3 || duplex == 4) return Rnd_FormatText(r, Rnd_Model()->BookletPrint ? "ON" : "OFF");
+    if (Is(duplex, PrintType::Simplex)) return Rnd_FormatText(r, "OFF");
+    if (IsBookletPrintType(duplex)) return Rnd_FormatText(r, Rnd_Model()->BookletPrint ? "ON" : "OFF");
     return Rnd_FormatText(r, "ON");
 }
 int DivideFinish(const PjlRequest& r) { return Rnd_FormatNumber(r, static_cast<SHORT>(Oem(r).nPageLoopNum)); }

@@ -97,7 +97,7 @@ void FillGeometry(PageGeometry* out, const OEMDEV& record, const PaperSizeItem* 
 // The model's margins for `resolution`: its per-resolution record, else its 0.1 mm margins.
 void ModelResolutionMargins(LONG resolution, LONG margins[4])
 {
-    const ModelRecord* model = g_modelRecord;
+    const ModelRecord* model = Rnd_Model();
     if (model == nullptr) return;
     // The model record is packed: its arrays are copied out before they are read.
     ResolutionMargins perResolution[6];
@@ -117,7 +117,7 @@ void ModelResolutionMargins(LONG resolution, LONG margins[4])
 
 LONG Rnd_GetModelFlag(int index)
 {
-    const ModelRecord* model = g_modelRecord;
+    const ModelRecord* model = Rnd_Model();
     if (model == nullptr) return 0;
     switch (index) {
     case 0: return model->BookletPrint == kSwitchDriver;
@@ -135,7 +135,7 @@ LONG Rnd_GetModelFlag(int index)
 
 bool Rnd_IsFullBleed(const OEMDEV& record)
 {
-    return g_modelRecord != nullptr && g_modelRecord->FullBleed != 0 && record.nFullBleed != 0;
+    return Rnd_Model() != nullptr && Rnd_Model()->FullBleed != 0 && record.nFullBleed != 0;
 }
 
 void Rnd_GetResolutionMargins(const DModeBlock* block, LONG resolution, LONG margins[4])
@@ -156,14 +156,14 @@ void Rnd_GetDocumentGeometry(PageGeometry* out, void* reserved16, const DModeBlo
         margins[3] = record.rcMargin.bottom;
     }
     LONG dots[4] = {};
-    const PaperSizeItem* item = Mdl_FindPaperSizeItem(g_modelRecord, record.nPaperSize);
+    const PaperSizeItem* item = Mdl_FindPaperSizeItem(Rnd_Model(), record.nPaperSize);
     if (!fullBleed) {
         Rnd_GetResolutionMargins(block, record.nResoH, dots);
         LONG own[4];
         if (ItemMarginsInDots(item, record.nResoH, own)) std::memcpy(dots, own, sizeof own);
     }
     *out = {};
-    FillGeometry(out, record, item, record.sizPaper.cx, record.sizPaper.cy, margins, dots, orientation == 1);
+    FillGeometry(out, record, item, record.sizPaper.cx, record.sizPaper.cy, margins, dots, Is(orientation, PageOrientation::Portrait));
     if (reserved16 != nullptr) std::memset(reserved16, 0, 16);
 }
 
@@ -228,7 +228,7 @@ int Rnd_IsOutputSizeAsPaper(const ModelRecord*, const OEMDEV* record)
 
 void Rnd_ComputePageGeometry(PageGeometry* out, OEMDEV* record, DWORD orientation)
 {
-    const ModelRecord* model = g_modelRecord;
+    const ModelRecord* model = Rnd_Model();
     // A document paper the model cannot print on: the default paper is the output paper.
     if (record->nOutPaperSize == kOutputSameAsPaper2 && !IsServerOrDeviceCustom(record->nPaperSize) && model != nullptr &&
         Mdl_FindItemById(model->OutPaperSizeTable, record->nPaperSize) == nullptr && Rnd_DefaultPaperId() != -1)
@@ -250,7 +250,7 @@ void Rnd_ComputePageGeometry(PageGeometry* out, OEMDEV* record, DWORD orientatio
     if (!Rnd_IsFullBleed(*record) && !ItemMarginsInDots(item, record->nResoH, dots))
         ModelResolutionMargins(record->nResoH, dots);
     *out = {};
-    FillGeometry(out, *record, item, size[0], size[1], margins, dots, orientation == 1);
+    FillGeometry(out, *record, item, size[0], size[1], margins, dots, Is(orientation, PageOrientation::Portrait));
 }
 
 int Rnd_GetBookletPaperInfo(const ModelRecord* model, LONG paperId, BOOL useOutputSize, const OEMDEV* record, char* key,
@@ -333,9 +333,9 @@ BYTE Rnd_GetBindingPosition(const ModelRecord* model, BYTE orientation, const OE
 
 int Rnd_IsFeedFlagPaper(SHORT paperId, SHORT outputPaperId)
 {
-    const SHORT id = Mdl_ResolveOutputPaperId(g_modelRecord, paperId, outputPaperId);
+    const SHORT id = Mdl_ResolveOutputPaperId(Rnd_Model(), paperId, outputPaperId);
     if (id == kCustomPaperId || IsServerOrDeviceCustom(id)) return 1;
-    const PaperSizeItem* item = Mdl_FindPaperSizeItem(g_modelRecord, id);
+    const PaperSizeItem* item = Mdl_FindPaperSizeItem(Rnd_Model(), id);
     return item == nullptr || item->value3 != 0 ? 1 : 0;
 }
 
@@ -351,12 +351,12 @@ int Rnd_GetPagePaperName(const ModelRecord* model, const RenderPdev* pdev, const
 BYTE Rnd_GetNupMode(const DModeBlock* block)
 {
     const OEMDEV& oem = block->oem;
-    if (oem.bNup == 0 || oem.nNup == 7 || oem.nNup == 8 || oem.nNup == 9) return 0;
+    if (oem.bNup == 0 || IsPosterNupValue(oem.nNup)) return 0;
     return oem.nNup;
 }
 
 bool Rnd_IsDriverBooklet(const RenderPdev* pdev)
 {
     const BYTE duplex = pdev->currentBlock->oem.nDuplex;
-    return (duplex == 3 || duplex == 4) && Rnd_GetModelFlag(0) != 0;
+    return IsBookletPrintType(duplex) && Rnd_GetModelFlag(0) != 0;
 }

@@ -50,7 +50,7 @@ bool PlaceMixedBookletCells(RenderPdev* pdev, const PageGeometry& g)
     const BYTE order = Oem(pdev)->nBookletOrder;
     POINTL first{g.leftMarginDots, g.topMarginDots};
     POINTL second = first;
-    if (pdev->latchedOrientation == 1) {
+    if (Is(pdev->latchedOrientation, PageOrientation::Portrait)) {
         if (order != 1 && order != 4) return false;
         (order == 1 ? first : second).y += pdev->nupCellHeight;
     } else {
@@ -241,7 +241,7 @@ void Rnd_SetNupCellTransform(RenderPdev* pdev, LONG pageIndex)
     const bool turned = twoOrSix ? pageOrientation == pdev->latchedOrientation
                                  : turnsOpposite && pageOrientation != pdev->latchedOrientation;
     if (turned) {
-        const bool portraitPage = pageOrientation == 1;
+        const bool portraitPage = Is(pageOrientation, PageOrientation::Portrait);
         // 2-up and 6-up turn a portrait page by 90 degrees, the square layouts by -90.
         if (portraitPage == twoOrSix) {
             WriteOrigin(pdev, 0, o);
@@ -315,7 +315,7 @@ int Rnd_SetPageOrigin(RenderPdev* pdev, LONG pageIndex)
     OEMDEV* dm = Oem(pdev);
     const PageGeometry& doc = pdev->sheetGeometry;
     LONG x = doc.leftMarginDots, y = doc.topMarginDots;
-    const bool samePaper = Rnd_IsOutputSizeAsPaper(g_modelRecord, dm) != 0 ||
+    const bool samePaper = Rnd_IsOutputSizeAsPaper(Rnd_Model(), dm) != 0 ||
                            (dm->sizOutPaper.cx == doc.paperWidth && dm->sizOutPaper.cy == doc.paperLength);
     if (!samePaper && dm->bLayout == 0 && !Rnd_IsNupOrBooklet(pdev)) Rnd_GetReducedPageGeometry(pdev, &x, &y, nullptr, nullptr);
     LONG bx = 0, by = 0, ix = 0, iy = 0;
@@ -329,8 +329,8 @@ void Rnd_SetPageTransform(RenderPdev* pdev, LONG pageIndex)
 {
     OEMDEV* dm = Oem(pdev);
     Rnd_SetPageOrigin(pdev, pageIndex);
-    const bool booklet = (dm->nDuplex == 3 || dm->nDuplex == 4) && Rnd_GetModelFlag(0) == 0;
-    if (g_modelRecord != nullptr && g_modelRecord->BookletCentering == 1 && dm->bScaleAuto == 0 &&
+    const bool booklet = IsBookletPrintType(dm->nDuplex) && Rnd_GetModelFlag(0) == 0;
+    if (Rnd_Model() != nullptr && Rnd_Model()->BookletCentering == 1 && dm->bScaleAuto == 0 &&
         (booklet || dm->bMusenToji == 1)) {
         LONG x = 0, y = 0;
         Rnd_GetBookletCenterOrigin(pdev, &x, &y);

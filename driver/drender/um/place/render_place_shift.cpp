@@ -32,8 +32,8 @@ BYTE BindingEdge(RenderPdev* pdev, const OEMDEV* dm)
     const BYTE sheet = BindingSheet(pdev, dm);
     BYTE position = Rnd_IsNupOrBooklet(pdev) ? pdev->bindingLatch.nBinding : dm->nBinding;
     if (position == kBindingAuto) {
-        const SHORT paper = Mdl_ResolveOutputPaperId(g_modelRecord, dm->nPaperSize, dm->nOutPaperSize);
-        position = Rnd_GetAutoBindingPosition(g_modelRecord, paper, sheet, dm);
+        const SHORT paper = Mdl_ResolveOutputPaperId(Rnd_Model(), dm->nPaperSize, dm->nOutPaperSize);
+        position = Rnd_GetAutoBindingPosition(Rnd_Model(), paper, sheet, dm);
     }
     // byte 7216 of the record: nonzero when landscape pages turn by 270 degrees.
     const bool direction = reinterpret_cast<const BYTE*>(dm)[7216] == 0;
@@ -49,7 +49,7 @@ LONG BindingWidthMm(const RenderPdev* pdev, const OEMDEV* dm)
 
 BYTE Rnd_MapBindingEdge(BYTE sheet, bool direction, BYTE position)
 {
-    const bool fourBind = g_modelRecord != nullptr && g_modelRecord->BindingEdge != 0;
+    const bool fourBind = Rnd_Model() != nullptr && Rnd_Model()->BindingEdge != 0;
     return Rnd_MapBindingEdgeFor(fourBind, sheet, direction, position);
 }
 
@@ -178,7 +178,7 @@ int Rnd_GetDocPaperSizeAndMargins(RenderPdev* pdev, SHORT paperId, LONG size[2],
     const OEMDEV* dm = Oem(pdev);
     const bool server = (paperId & 0x1000) != 0 || (paperId >= 512 && paperId <= 541);
     if (!server && paperId != 256) {
-        const PaperSizeItem* item = Mdl_FindPaperSizeItem(g_modelRecord, paperId);
+        const PaperSizeItem* item = Mdl_FindPaperSizeItem(Rnd_Model(), paperId);
         if (item != nullptr) {
             size[0] = item->width;
             size[1] = item->length;
@@ -205,16 +205,16 @@ int Rnd_GetDocPaperSizeAndMargins(RenderPdev* pdev, SHORT paperId, LONG size[2],
 LONG Rnd_GetOutPaperZoom(RenderPdev* pdev)
 {
     OEMDEV* dm = Oem(pdev);
-    if (Rnd_IsOutputSizeAsPaper(g_modelRecord, dm) || !Rnd_IsNupOrBooklet(pdev)) return 100;
+    if (Rnd_IsOutputSizeAsPaper(Rnd_Model(), dm) || !Rnd_IsNupOrBooklet(pdev)) return 100;
     LONG docSize[2] = {}, docMargins[4] = {}, outSize[2] = {}, outMargins[4] = {};
     Rnd_GetDocPaperSizeAndMargins(pdev, dm->nPaperSize, docSize, docMargins);
-    Rnd_GetPaperSizeAndMargins(g_modelRecord, dm, outSize, outMargins);
+    Rnd_GetPaperSizeAndMargins(Rnd_Model(), dm, outSize, outMargins);
     const LONG docW = docSize[0] - docMargins[0] - docMargins[2], docL = docSize[1] - docMargins[1] - docMargins[3];
     if (docW <= 0 || docL <= 0) return 100;
     const LONG zw = ((outSize[0] - outMargins[0] - outMargins[2]) * 1000 / docW + 5) / 10;
     const LONG zl = ((outSize[1] - outMargins[1] - outMargins[3]) * 1000 / docL + 5) / 10;
     const LONG z = std::min(zw, zl);
-    const ModelRecord* model = g_modelRecord;
+    const ModelRecord* model = Rnd_Model();
     if (model == nullptr || z < model->ZoomMin || z > model->ZoomMax || z <= 0) return 100;
     return z;
 }
