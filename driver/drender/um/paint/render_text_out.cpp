@@ -284,12 +284,128 @@ void Rnd_FreeTrueTypeFontInfo(FONTOBJ* fo)
     fo->pvConsumer = nullptr;
 }
 
+namespace {
+
+// The font that prints a string: a device font named by the face index, else the TrueType or
+// Type 1 font of the FONTOBJ (with the device font that substitutes it, if any). False when
+// nothing prints the string (a device font without metrics, a font without IFIMETRICS, a font of
+// another kind).
+bool ChooseFont(RenderPdev* pdev, STROBJ* so, FONTOBJ* fo, DWORD codePage, bool glyphIndex, unsigned deviceCount,
+                TextFont& font)
+{
+    if (fo->iFace >= 1 && fo->iFace <= deviceCount && (fo->flFontType & FO_TYPE_DEVICE) && pdev->deviceFonts) {
+        font.kind = FontKind::Device;
+        font.deviceIndex = fo->iFace - 1;
+        font.device = &pdev->deviceFonts[font.deviceIndex];
+        font.key = fo->iUniq;
+        return font.device->metrics != nullptr;
+    }
+    if (!(fo->flFontType & FO_TYPE_TRUETYPE) && !Rnd_IsType1Font(fo, font.ifi)) return false;
+    if (font.ifi == nullptr) return false;
+    font.kind = (fo->flFontType & FO_TYPE_TRUETYPE) ? FontKind::TrueType : FontKind::Type1;
+    Xl_WideToAnsi(FamilyNameOf(font.ifi), -1, font.family, sizeof font.family, FamilyCodePage(font.ifi->jWinCharSet));
+    font.vertical = font.family[0] == '@';
+    if (font.kind == FontKind::TrueType)
+        if (const auto index = SubstituteFont(pdev, fo, so, font, codePage, glyphIndex)) {
+            font.deviceIndex = *index;
+            font.device = &pdev->deviceFonts[*index];
+        }
+    return true;
+}
+
+// A string laid out for the Text operator: its characters, glyphs, transform and spacing (x
+// advances, then y advances).
+struct TextRun {
+    std::u16string text;
+    std::vector<GLYPHPOS> glyphs;
+    WORD count = 0;
+    TextTransform transform{};
+    LONG ownEm = 0;
+    std::vector<SHORT> spacing;
+};
+
+// Lays the string out before anything of it is written. False when there is nothing to print:
+// no glyph, or spacing that does not match the glyphs.
+bool LayOutRun(RenderPdev* pdev, STROBJ* so, FONTOBJ* fo, XFORMOBJ* xo, const TextFont& font, unsigned deviceCount,
+               TextRun& run)
+{
+    const IFIMETRICS* metricsInUse = font.device != nullptr ? font.device->metrics : font.ifi;
+    run.transform = Xl_GetTextTransform(xo, metricsInUse->fwdUnitsPerEm);
+    run.ownEm = font.ifi != nullptr ? font.ifi->fwdUnitsPerEm : metricsInUse->fwdUnitsPerEm;
+    run.text = StringText(so);
+    run.glyphs = Xl_StringGlyphs(so);
+    run.count = WORD(std::min<size_t>(run.glyphs.size(), 0xFFFF));
+    run.glyphs.resize(run.count);
+    if (run.count == 0) return false;
+    const bool deviceGlyphs = font.kind == FontKind::Device;
+    const SpacingFont spacingFont{fo, deviceGlyphs ? pdev->deviceFonts : nullptr, deviceCount,
+                                  pdev->currentBlock->oem.nResoV};
+    run.spacing = Xl_GetTextSpacing(spacingFont, so, run.transform.angle);
+    return run.spacing.size() == 2u * run.count;
+}
+
+// A TrueType or Type 1 string: its characters downloaded (as outlines, or as bitmaps for bitmap
+// download, vertical and Type 1 fonts and fonts that cannot go as outlines) with the character
+// attributes, and SetFont of the downloaded font. `codes` receives the codes the Text operator
+// sends.
+void SelectDownloadedFont(RenderPdev* pdev, FONTOBJ* fo, XFORMOBJ* xo, const TextFont& font, bool glyphIndex,
+                          TextRun& run, std::vector<WORD>& codes)
+{
+    XlWriter& xl = pdev->xl;
+    const OEMDEV& oem = pdev->currentBlock->oem;
+    std::vector<WORD> characters(run.count);
+    for (WORD i = 0; i < run.count; ++i)
+        characters[i] = glyphIndex || i >= run.text.size() ? WORD(run.glyphs[i].hg) : WORD(run.text[i]);
+    bool bitmap = Is(oem.nFontDownLoad, FontDownload::Bitmap) || font.vertical || font.kind == FontKind::Type1;
+    const TrueTypeFont* trueType = bitmap ? nullptr : RealizationFont(pdev, fo, font.ifi);
+    // A font without a sound image, without a format-4 'cmap' to find its glyphs by, or with a
+    // glyph too long for a class 1 character, goes out as bitmaps.
+    if (!bitmap && (trueType == nullptr || !trueType->HasCmapFormat4() ||
+                    !Xl_TrueTypeGlyphsFit(*trueType, characters.data(), run.glyphs.data(), run.count, glyphIndex)))
+        bitmap = true;
+    if (bitmap) WriteBitmapAttributes(xl);
+    const bool bold = font.ifi->fsSelection & FM_SEL_BOLD, italic = font.ifi->fsSelection & FM_SEL_ITALIC;
+    StringDownload download{fo,
+                            {font.key, StyleCode(bold, italic), glyphIndex, bitmap, font.family},
+                            bitmap ? nullptr : trueType,
+                            font.ifi->wcDefaultChar,
+                            pdev->fontMemorySize,
+                            WORD(oem.nResoH),
+                            WORD(oem.nResoV)};
+    char downloadName[kDownloadedNameLength] = {};
+    Xl_DownloadString(xl, pdev->downloadedFonts, download, characters.data(), run.glyphs.data(), run.count, codes,
+                      downloadName);
+    if (!bitmap) {
+        const bool simBold = fo->flFontType & FO_SIM_BOLD, simItalic = fo->flFontType & FO_SIM_ITALIC;
+        WriteOutlineAttributes(xl, simBold, simItalic, run.transform);
+    }
+    WriteSetFont(pdev, reinterpret_cast<const BYTE*>(downloadName), std::strlen(downloadName),
+                 Xl_GetEmHeight(xo, run.ownEm), 0, font.key, fo);
+}
+
+// A device font (or the substitute of a TrueType font): the emulated bold and italic of its slot
+// and SetFont by its name, with '@' in front for vertical text.
+void SelectDeviceFont(RenderPdev* pdev, FONTOBJ* fo, XFORMOBJ* xo, const TextFont& font, const TextRun& run)
+{
+    const unsigned slot = font.deviceIndex % 4;
+    WriteOutlineAttributes(pdev->xl, (slot == 1 || slot == 3) && font.device->boldEmulation,
+                           (slot == 2 || slot == 3) && font.device->italicEmulation, run.transform);
+    BYTE name[16];
+    if (font.vertical) {
+        name[0] = '@';
+        std::memcpy(name + 1, font.device->xlName, 15);
+    } else {
+        std::memcpy(name, font.device->xlName, 16);
+    }
+    WriteSetFont(pdev, name, sizeof name, Xl_GetEmHeight(xo, run.ownEm), font.device->symbolSet, font.key, fo);
+}
+
+}  // namespace
+
 BOOL Xl_TextOut(RenderPdev* pdev, SURFOBJ*, STROBJ* so, FONTOBJ* fo, CLIPOBJ* clip, RECTL* extra, RECTL* opaque,
                 BRUSHOBJ* fore, BRUSHOBJ* opaqueBrush, POINTL*, MIX mix)
 {
     if (so == nullptr || fo == nullptr) return TRUE;
-    XlWriter& xl = pdev->xl;
-    const OEMDEV& oem = pdev->currentBlock->oem;
     const DWORD codePage = STROBJ_dwGetCodePage(so);
     const bool glyphIndex = (so->flAccel & SO_GLYPHINDEX_TEXTOUT) != 0;
     TextFont font;
@@ -301,97 +417,23 @@ BOOL Xl_TextOut(RenderPdev* pdev, SURFOBJ*, STROBJ* so, FONTOBJ* fo, CLIPOBJ* cl
     if (opaque != nullptr) SelectAreaPaint(pdev, opaqueBrush, int((mix >> 8) & 0xFF), *opaque);
     SelectTextPaint(pdev, fore);
 
-    // Which font prints the string.
+    // Every step that may find nothing to print runs before NewPath, so that no path is left open.
     const unsigned deviceCount = Rnd_DeviceFontCount(pdev);
-    if (fo->iFace >= 1 && fo->iFace <= deviceCount && (fo->flFontType & FO_TYPE_DEVICE) && pdev->deviceFonts) {
-        font.kind = FontKind::Device;
-        font.deviceIndex = fo->iFace - 1;
-        font.device = &pdev->deviceFonts[font.deviceIndex];
-        font.key = fo->iUniq;
-        if (font.device->metrics == nullptr) return TRUE;
-    } else if ((fo->flFontType & FO_TYPE_TRUETYPE) || Rnd_IsType1Font(fo, font.ifi)) {
-        if (font.ifi == nullptr) return TRUE;
-        font.kind = (fo->flFontType & FO_TYPE_TRUETYPE) ? FontKind::TrueType : FontKind::Type1;
-        Xl_WideToAnsi(FamilyNameOf(font.ifi), -1, font.family, sizeof font.family, FamilyCodePage(font.ifi->jWinCharSet));
-        font.vertical = font.family[0] == '@';
-        if (font.kind == FontKind::TrueType)
-            if (const auto index = SubstituteFont(pdev, fo, so, font, codePage, glyphIndex)) {
-                font.deviceIndex = *index;
-                font.device = &pdev->deviceFonts[*index];
-            }
-    } else {
-        return TRUE;
-    }
-
+    if (!ChooseFont(pdev, so, fo, codePage, glyphIndex, deviceCount, font)) return TRUE;
     XFORMOBJ* xo = FONTOBJ_pxoGetXform(fo);
     if (xo == nullptr) return TRUE;
-    const IFIMETRICS* metricsInUse = font.device != nullptr ? font.device->metrics : font.ifi;
-    const TextTransform transform = Xl_GetTextTransform(xo, metricsInUse->fwdUnitsPerEm);
-    const LONG ownEm = font.ifi != nullptr ? font.ifi->fwdUnitsPerEm : metricsInUse->fwdUnitsPerEm;
-    Xl_WriteOperator(xl, XlOperator::NewPath);
+    TextRun run;
+    if (!LayOutRun(pdev, so, fo, xo, font, deviceCount, run)) return TRUE;
 
-    const std::u16string text = StringText(so);
-    std::vector<GLYPHPOS> glyphs = Xl_StringGlyphs(so);
-    const WORD count = WORD(std::min<size_t>(glyphs.size(), 0xFFFF));
-    glyphs.resize(count);
+    Xl_WriteOperator(pdev->xl, XlOperator::NewPath);
     std::vector<WORD> codes;
-    char downloadName[kDownloadedNameLength] = {};
-    bool bitmap = false;
-    if (font.device == nullptr) {
-        std::vector<WORD> characters(count);
-        for (WORD i = 0; i < count; ++i)
-            characters[i] = glyphIndex || i >= text.size() ? WORD(glyphs[i].hg) : WORD(text[i]);
-        bitmap = Is(oem.nFontDownLoad, FontDownload::Bitmap) || font.vertical || font.kind == FontKind::Type1;
-        const TrueTypeFont* trueType = bitmap ? nullptr : RealizationFont(pdev, fo, font.ifi);
-        // A font without a sound image, without a format-4 'cmap' to find its glyphs by, or with a
-        // glyph too long for a class 1 character, goes out as bitmaps.
-        if (!bitmap && (trueType == nullptr || !trueType->HasCmapFormat4() ||
-                        !Xl_TrueTypeGlyphsFit(*trueType, characters.data(), glyphs.data(), count, glyphIndex)))
-            bitmap = true;
-        if (bitmap) WriteBitmapAttributes(xl);
-        const bool bold = font.ifi->fsSelection & FM_SEL_BOLD, italic = font.ifi->fsSelection & FM_SEL_ITALIC;
-        StringDownload download{fo,
-                                {font.key, StyleCode(bold, italic), glyphIndex, bitmap, font.family},
-                                bitmap ? nullptr : trueType,
-                                font.ifi->wcDefaultChar,
-                                pdev->fontMemorySize,
-                                WORD(oem.nResoH),
-                                WORD(oem.nResoV)};
-        Xl_DownloadString(xl, pdev->downloadedFonts, download, characters.data(), glyphs.data(), count, codes,
-                          downloadName);
-        if (!bitmap) {
-            const bool simBold = fo->flFontType & FO_SIM_BOLD, simItalic = fo->flFontType & FO_SIM_ITALIC;
-            WriteOutlineAttributes(xl, simBold, simItalic, transform);
-        }
-    } else {
-        const unsigned slot = font.deviceIndex % 4;
-        WriteOutlineAttributes(xl, (slot == 1 || slot == 3) && font.device->boldEmulation,
-                               (slot == 2 || slot == 3) && font.device->italicEmulation, transform);
-    }
-
-    const WORD charSize = Xl_GetEmHeight(xo, ownEm);
-    if (font.device != nullptr) {
-        BYTE name[16];
-        const size_t length = sizeof name;
-        if (font.vertical) {
-            name[0] = '@';
-            std::memcpy(name + 1, font.device->xlName, 15);
-        } else {
-            std::memcpy(name, font.device->xlName, 16);
-        }
-        WriteSetFont(pdev, name, length, charSize, font.device->symbolSet, font.key, fo);
-    } else {
-        WriteSetFont(pdev, reinterpret_cast<const BYTE*>(downloadName), std::strlen(downloadName), charSize, 0, font.key,
-                     fo);
-    }
-    if (count == 0) return TRUE;
-    Xl_WriteSetCursor(xl, glyphs[0].ptl.x, glyphs[0].ptl.y);
-
-    const bool deviceGlyphs = font.kind == FontKind::Device;
-    const SpacingFont spacingFont{fo, deviceGlyphs ? pdev->deviceFonts : nullptr, deviceCount, oem.nResoV};
-    const std::vector<SHORT> spacing = Xl_GetTextSpacing(spacingFont, so, transform.angle);
-    if (spacing.size() != 2u * count) return TRUE;
-    if (font.device != nullptr && text.size() >= count) WriteDeviceText(pdev, *font.device, text, spacing, count);
-    else Xl_WriteText(xl, true, false, false, codes.data(), spacing.data(), spacing.data() + count, count);
+    if (font.device == nullptr) SelectDownloadedFont(pdev, fo, xo, font, glyphIndex, run, codes);
+    else SelectDeviceFont(pdev, fo, xo, font, run);
+    Xl_WriteSetCursor(pdev->xl, run.glyphs[0].ptl.x, run.glyphs[0].ptl.y);
+    if (font.device != nullptr && run.text.size() >= run.count)
+        WriteDeviceText(pdev, *font.device, run.text, run.spacing, run.count);
+    else
+        Xl_WriteText(pdev->xl, true, false, false, codes.data(), run.spacing.data(), run.spacing.data() + run.count,
+                     run.count);
     return TRUE;
 }
