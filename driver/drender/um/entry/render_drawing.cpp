@@ -92,12 +92,10 @@ bool IsOldPresentationBackground(RenderPdev* pdev, BRUSHOBJ* brush, ROP4 rop4)
 BOOL DrvStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pbo, POINTL*,
                    LINEATTRS* plineattrs, MIX mix)
 {
-    RenderPdev* pdev = Rnd_DrawingPdev(pso);
-    if (pdev == nullptr) return FALSE;
-    if (Rnd_DrawingCancelled(pdev)) return TRUE;
-    if (!Switch(pdev, kSwitchPaths)) return FALSE;
-    RenderDrawHost host(pdev);
-    XlDraw draw{pdev->xl, host};
+    DrawingEntry entry(pso, kSwitchPaths);
+    if (const std::optional<BOOL> refusal = entry.Refusal()) return *refusal;
+    RenderPdev* pdev = entry.Pdev();
+    XlDraw& draw = entry.Draw();
     if (!Xl_SelectClip(draw, pco)) return FALSE;
     const bool transparent = HatchTransparent(mix, pbo);
     Xl_SelectBrush(draw, nullptr, 0);
@@ -110,18 +108,16 @@ BOOL DrvStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUS
 
 BOOL DrvFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL*, MIX mix, FLONG flOptions)
 {
-    RenderPdev* pdev = Rnd_DrawingPdev(pso);
-    if (pdev == nullptr) return FALSE;
-    if (Rnd_DrawingCancelled(pdev)) return TRUE;
-    if (!Switch(pdev, kSwitchPaths)) return FALSE;
-    RenderDrawHost host(pdev);
-    XlDraw draw{pdev->xl, host};
+    DrawingEntry entry(pso, kSwitchPaths);
+    if (const std::optional<BOOL> refusal = entry.Refusal()) return *refusal;
+    RenderPdev* pdev = entry.Pdev();
+    XlDraw& draw = entry.Draw();
     if (!Xl_SelectClip(draw, pco)) return FALSE;
     const bool transparent = HatchTransparent(mix, pbo);
     Rnd_EnsureBrushRealized(pdev, pbo);
     Xl_SelectBrush(draw, pbo, 1);
     const bool watermarkBehind = DrawsWatermarkBehind(Rnd_Model()) &&
-                                 pdev->xl.fWatermarkDraw && host.DrawSettings().wmkBackground;
+                                 pdev->xl.fWatermarkDraw && entry.Host().DrawSettings().wmkBackground;
     Xl_SelectRop(pdev->xl, watermarkBehind ? kRopWatermarkBehind : ForegroundRop3(mix));
     Xl_SelectPen(draw, nullptr, nullptr, nullptr, 0);
     Xl_WriteSetFillMode(pdev->xl, FillModeOf(flOptions));
@@ -156,12 +152,10 @@ BOOL DrvStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* px
 
 BOOL DrvLineTo(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, LONG x1, LONG y1, LONG x2, LONG y2, RECTL*, MIX mix)
 {
-    RenderPdev* pdev = Rnd_DrawingPdev(pso);
-    if (pdev == nullptr) return FALSE;
-    if (Rnd_DrawingCancelled(pdev)) return TRUE;
-    if (!Switch(pdev, kSwitchLineTo)) return FALSE;
-    RenderDrawHost host(pdev);
-    XlDraw draw{pdev->xl, host};
+    DrawingEntry entry(pso, kSwitchLineTo);
+    if (const std::optional<BOOL> refusal = entry.Refusal()) return *refusal;
+    RenderPdev* pdev = entry.Pdev();
+    XlDraw& draw = entry.Draw();
     if (!Xl_SelectClip(draw, pco)) return FALSE;
     Xl_SelectBrush(draw, nullptr, 0);
     Xl_SelectRop(pdev->xl, ForegroundRop3(mix));
@@ -184,12 +178,10 @@ BOOL DrvLineTo(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, LONG x1, LONG y1, LONG
 
 BOOL DrvPaint(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL*, MIX mix)
 {
-    RenderPdev* pdev = Rnd_DrawingPdev(pso);
-    if (pdev == nullptr) return FALSE;
-    if (Rnd_DrawingCancelled(pdev)) return TRUE;
-    if (!Switch(pdev, kSwitchPaths)) return FALSE;
-    RenderDrawHost host(pdev);
-    XlDraw draw{pdev->xl, host};
+    DrawingEntry entry(pso, kSwitchPaths);
+    if (const std::optional<BOOL> refusal = entry.Refusal()) return *refusal;
+    RenderPdev* pdev = entry.Pdev();
+    XlDraw& draw = entry.Draw();
     Xl_SelectClip(draw, pco);
     Rnd_EnsureBrushRealized(pdev, pbo);
     Xl_SelectBrush(draw, pbo, 1);

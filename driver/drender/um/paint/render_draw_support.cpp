@@ -68,6 +68,16 @@ RenderPdev* Rnd_DrawingPdev(SURFOBJ* surface)
     return Rnd_IsValidPdev(pdev) ? pdev : nullptr;
 }
 
+DrawingEntry::DrawingEntry(SURFOBJ* surface, DWORD requiredSwitches) : pdev_(Rnd_DrawingPdev(surface))
+{
+    if (pdev_ == nullptr) refusal_ = FALSE;
+    else if (Rnd_DrawingCancelled(pdev_)) refusal_ = TRUE;
+    else if ((pdev_->settings.drawingSwitches & requiredSwitches) != requiredSwitches) refusal_ = FALSE;
+    if (refusal_) return;
+    host_.emplace(pdev_);
+    draw_.emplace(XlDraw{pdev_->xl, *host_});
+}
+
 bool Rnd_DrawingCancelled(RenderPdev* pdev)
 {
     pdev->drawnOnPage = 1;

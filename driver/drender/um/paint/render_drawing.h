@@ -2,6 +2,8 @@
 // the mirrored copy of a source bitmap (render_draw_support.cpp).
 #pragma once
 
+#include <optional>
+
 #include "draw/xl_draw.h"
 #include "core/render_ddi.h"
 #include "core/render_pdev.h"
@@ -33,6 +35,27 @@ constexpr BYTE kRopWatermarkBehind = 0xA8;
 RenderPdev* Rnd_DrawingPdev(SURFOBJ* surface);
 // Marks the page drawn on; true when output is cancelled (the call then draws nothing).
 bool Rnd_DrawingCancelled(RenderPdev* pdev);
+// The checked context of a drawing entry that draws on its own: the PDEV of the call's surface,
+// the page marked drawn on, the entry's drawing switch on, and the drawing layer over the PDEV.
+// When the entry must not draw, Refusal() holds what it returns: FALSE without a PDEV of this
+// driver or with the switch off, TRUE (nothing drawn) when output is cancelled.
+class DrawingEntry {
+public:
+    // `requiredSwitches`: bits of the settings' drawing switches the entry needs.
+    DrawingEntry(SURFOBJ* surface, DWORD requiredSwitches);
+    std::optional<BOOL> Refusal() const { return refusal_; }
+    // Only when there is no refusal.
+    RenderPdev* Pdev() const { return pdev_; }
+    XlDraw& Draw() { return *draw_; }
+    RenderDrawHost& Host() { return *host_; }
+
+private:
+    RenderPdev* pdev_;
+    std::optional<BOOL> refusal_;
+    std::optional<RenderDrawHost> host_;
+    std::optional<XlDraw> draw_;
+};
+
 // NewPath, written by the drawing entries themselves.
 void Rnd_WriteNewPath(RenderPdev* pdev);
 
