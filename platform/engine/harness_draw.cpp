@@ -23,8 +23,7 @@ class PageDrawer {
 public:
     PageDrawer(SURFOBJ* surface, const GDIINFO& gdi, const PaletteFormat& palette, POINTL bandOrigin)
         : surface_(surface), gdi_(gdi), palette_(palette), origin_(bandOrigin)
-    {
-    }
+    {}
 
     // Points to device pixels (fractional).
     double DeviceX(double points) const { return points * gdi_.ulLogPixelsX / 72.0 - gdi_.ptlPhysOffset.x - origin_.x; }
@@ -33,7 +32,8 @@ public:
     POINTFIX Fix(const DocPoint& p) const { return {ClampToLong(DeviceX(p.x) * 16), ClampToLong(DeviceY(p.y) * 16)}; }
     RECTL Rect(const DocRect& r) const
     {
-        return {ClampToLong(DeviceX(r.left)), ClampToLong(DeviceY(r.top)), ClampToLong(DeviceX(r.right)), ClampToLong(DeviceY(r.bottom))};
+        return {ClampToLong(DeviceX(r.left)), ClampToLong(DeviceY(r.top)), ClampToLong(DeviceX(r.right)),
+                ClampToLong(DeviceY(r.bottom))};
     }
 
     std::unique_ptr<Clip> MakeItemClip(const DocClip& clip) const
@@ -59,7 +59,9 @@ public:
             switch (step.kind) {
             case FigureStep::Move: PATHOBJ_bMoveTo(path, points.front()); break;
             case FigureStep::Line: PATHOBJ_bPolyLineTo(path, points.data(), static_cast<ULONG>(points.size())); break;
-            case FigureStep::Bezier: PATHOBJ_bPolyBezierTo(path, points.data(), static_cast<ULONG>(points.size())); break;
+            case FigureStep::Bezier:
+                PATHOBJ_bPolyBezierTo(path, points.data(), static_cast<ULONG>(points.size()));
+                break;
             case FigureStep::Close: PATHOBJ_bCloseFigure(path); break;
             }
         }
@@ -76,20 +78,17 @@ public:
         la.iEndCap = ENDCAP_ROUND;
         la.eMiterLimit = 10.0f;
         bool geometric = pen.width > 0;
-        double pixelsPerUnit = gdi_.xStyleStep > 0 && gdi_.denStyleStep > 0 ? double(gdi_.denStyleStep) / gdi_.xStyleStep : 1.0;
+        double pixelsPerUnit =
+            gdi_.xStyleStep > 0 && gdi_.denStyleStep > 0 ? double(gdi_.denStyleStep) / gdi_.xStyleStep : 1.0;
         for (double length : pen.dash) {
             FLOAT_LONG value{};
-            if (geometric)
-                value.e = static_cast<FLOATL>(DeviceLength(length));
-            else
-                value.l = std::max<LONG>(1, ClampToLong(DeviceLength(length) / pixelsPerUnit));
+            if (geometric) value.e = static_cast<FLOATL>(DeviceLength(length));
+            else value.l = std::max<LONG>(1, ClampToLong(DeviceLength(length) / pixelsPerUnit));
             style.push_back(value);
         }
         la.fl = geometric ? LA_GEOMETRIC : 0;
-        if (geometric)
-            la.elWidth.e = static_cast<FLOATL>(DeviceLength(pen.width));
-        else
-            la.elWidth.l = 1;
+        if (geometric) la.elWidth.e = static_cast<FLOATL>(DeviceLength(pen.width));
+        else la.elWidth.l = 1;
         if (!style.empty()) {
             la.fl |= LA_STYLED;
             la.cstyle = static_cast<ULONG>(style.size());
@@ -198,7 +197,8 @@ struct DriverSession::ItemCall {
 bool DriverSession::Hooked(const ItemCall& call, FLONG hook, ULONG index, const char* name)
 {
     if ((call.surface->hooks & hook) && DeviceFunction(device_, index)) return true;
-    return Fail(name, std::string(name) + " is not hooked by the driver, and the engine's own drawing is not built yet" + call.where);
+    return Fail(name, std::string(name) +
+                          " is not hooked by the driver, and the engine's own drawing is not built yet" + call.where);
 }
 
 bool DriverSession::Called(const ItemCall& call, BOOL result, const char* name)
@@ -218,7 +218,11 @@ bool DriverSession::DrawItems(const DocPage& page, int pageNumber, POINTL bandOr
         std::unique_ptr<Clip> clip = drawer.MakeItemClip(item.clip);
         // A clip that leaves nothing of the surface (or of this band) draws nothing.
         if (item.clip.clipped && clip->rects.empty()) continue;
-        ItemCall call{drawer, *palette, surface, &clip->co, POINTL{0, 0},
+        ItemCall call{drawer,
+                      *palette,
+                      surface,
+                      &clip->co,
+                      POINTL{0, 0},
                       " on page " + std::to_string(pageNumber) + " (document line " + std::to_string(item.line) + ")"};
         if (!std::visit([&](const auto& content) { return DrawItem(call, content); }, item.content)) return false;
     }
@@ -249,22 +253,26 @@ bool DriverSession::DrawItem(ItemCall& call, const PathItem& path)
     bool both = fillObject && strokeBrush;
     if (both && (call.surface->hooks & HOOK_STROKEANDFILLPATH) && DeviceFunction(device_, INDEX_DrvStrokeAndFillPath)) {
         auto fn = Function<PFN_DrvStrokeAndFillPath>(INDEX_DrvStrokeAndFillPath);
-        return Called(call, fn(surface_, ppo.get(), call.clip, &xform->xo, &strokeBrush->bo, &la, fillObject,
-                               &call.brushOrigin, fillMix, fillMode),
+        return Called(call,
+                      fn(surface_, ppo.get(), call.clip, &xform->xo, &strokeBrush->bo, &la, fillObject,
+                         &call.brushOrigin, fillMix, fillMode),
                       "DrvStrokeAndFillPath");
     }
     // Without DrvStrokeAndFillPath the engine fills, then strokes.
     if (fillObject) {
         if (!Hooked(call, HOOK_FILLPATH, INDEX_DrvFillPath, "DrvFillPath")) return false;
         auto fn = Function<PFN_DrvFillPath>(INDEX_DrvFillPath);
-        if (!Called(call, fn(surface_, ppo.get(), call.clip, fillObject, &call.brushOrigin, fillMix, fillMode), "DrvFillPath"))
+        if (!Called(call, fn(surface_, ppo.get(), call.clip, fillObject, &call.brushOrigin, fillMix, fillMode),
+                    "DrvFillPath"))
             return false;
     }
     if (strokeBrush) {
         if (!Hooked(call, HOOK_STROKEPATH, INDEX_DrvStrokePath, "DrvStrokePath")) return false;
         auto fn = Function<PFN_DrvStrokePath>(INDEX_DrvStrokePath);
-        if (!Called(call, fn(surface_, ppo.get(), call.clip, &xform->xo, &strokeBrush->bo, &call.brushOrigin, &la, MIX_COPYPEN),
-                    "DrvStrokePath"))
+        if (!Called(
+                call,
+                fn(surface_, ppo.get(), call.clip, &xform->xo, &strokeBrush->bo, &call.brushOrigin, &la, MIX_COPYPEN),
+                "DrvStrokePath"))
             return false;
     }
     return true;
@@ -274,7 +282,8 @@ bool DriverSession::DrawItem(ItemCall& call, const ImageItem& image)
 {
     RECTL destination = call.drawer.Rect(image.place);
     if (destination.right <= destination.left || destination.bottom <= destination.top) return true;
-    HBITMAP bitmap = EngCreateBitmap({image.columns, image.rows}, 0, BitmapFormat(image.bitsPerPixel), BMF_TOPDOWN, nullptr);
+    HBITMAP bitmap =
+        EngCreateBitmap({image.columns, image.rows}, 0, BitmapFormat(image.bitsPerPixel), BMF_TOPDOWN, nullptr);
     if (!bitmap) return Fail("EngCreateBitmap", "no bitmap for the image" + call.where);
     SURFOBJ* source = EngLockSurface(reinterpret_cast<HSURF>(bitmap));
     CopyImageRows(image, source);
@@ -285,19 +294,23 @@ bool DriverSession::DrawItem(ItemCall& call, const ImageItem& image)
     std::unique_ptr<Xlate> xlate = MakeXlate(&sourcePalette, call.palette);
     RECTL sourceRect{0, 0, image.columns, image.rows};
     POINTL sourceOrigin{0, 0};
-    bool sameSize = destination.right - destination.left == image.columns && destination.bottom - destination.top == image.rows;
+    bool sameSize =
+        destination.right - destination.left == image.columns && destination.bottom - destination.top == image.rows;
     bool ok;
     if (sameSize) {
         ok = Hooked(call, HOOK_BITBLT, INDEX_DrvBitBlt, "DrvBitBlt") &&
-             Called(call, Function<PFN_DrvBitBlt>(INDEX_DrvBitBlt)(surface_, source, nullptr, call.clip, &xlate->xo, &destination,
-                                                             &sourceOrigin, nullptr, nullptr, nullptr, ROP4_SRCCOPY),
+             Called(call,
+                    Function<PFN_DrvBitBlt>(INDEX_DrvBitBlt)(surface_, source, nullptr, call.clip, &xlate->xo,
+                                                             &destination, &sourceOrigin, nullptr, nullptr, nullptr,
+                                                             ROP4_SRCCOPY),
                     "DrvBitBlt");
     } else {
         COLORADJUSTMENT adjustment{sizeof(COLORADJUSTMENT), 0, 0, 10000, 10000, 10000, 0, 10000, 0, 0, 0, 0};
         ok = Hooked(call, HOOK_STRETCHBLT, INDEX_DrvStretchBlt, "DrvStretchBlt") &&
-             Called(call, Function<PFN_DrvStretchBlt>(INDEX_DrvStretchBlt)(surface_, source, nullptr, call.clip, &xlate->xo, &adjustment,
-                                                                     &call.brushOrigin, &destination, &sourceRect, nullptr,
-                                                                     COLORONCOLOR),
+             Called(call,
+                    Function<PFN_DrvStretchBlt>(INDEX_DrvStretchBlt)(surface_, source, nullptr, call.clip, &xlate->xo,
+                                                                     &adjustment, &call.brushOrigin, &destination,
+                                                                     &sourceRect, nullptr, COLORONCOLOR),
                     "DrvStretchBlt");
     }
     EngUnlockSurface(source);
@@ -313,7 +326,8 @@ bool DriverSession::DrawItem(ItemCall& call, const GradientItem& gradient)
     };
     const DocColor& a = gradient.from;
     const DocColor& b = gradient.to;
-    const DocColor middle{uint8_t((a.red + b.red) / 2), uint8_t((a.green + b.green) / 2), uint8_t((a.blue + b.blue) / 2)};
+    const DocColor middle{uint8_t((a.red + b.red) / 2), uint8_t((a.green + b.green) / 2),
+                          uint8_t((a.blue + b.blue) / 2)};
     std::vector<TRIVERTEX> vertices;
     GRADIENT_RECT rect{0, 1};
     GRADIENT_TRIANGLE triangles[2] = {{0, 1, 2}, {0, 2, 3}};
@@ -330,11 +344,11 @@ bool DriverSession::DrawItem(ItemCall& call, const GradientItem& gradient)
     POINTL dither{0, 0};
     PVOID mesh = mode == GRADIENT_FILL_TRIANGLE ? static_cast<PVOID>(triangles) : static_cast<PVOID>(&rect);
     return Hooked(call, HOOK_GRADIENTFILL, INDEX_DrvGradientFill, "DrvGradientFill") &&
-        Called(call, Function<PFN_DrvGradientFill>(INDEX_DrvGradientFill)(surface_, call.clip, &xlate->xo, vertices.data(),
-                                                                     ULONG(vertices.size()), mesh,
-                                                                     mode == GRADIENT_FILL_TRIANGLE ? 2 : 1, &box,
-                                                                     &dither, mode),
-                "DrvGradientFill");
+           Called(call,
+                  Function<PFN_DrvGradientFill>(INDEX_DrvGradientFill)(
+                      surface_, call.clip, &xlate->xo, vertices.data(), ULONG(vertices.size()), mesh,
+                      mode == GRADIENT_FILL_TRIANGLE ? 2 : 1, &box, &dither, mode),
+                  "DrvGradientFill");
 }
 
 bool DriverSession::DrawItem(ItemCall& call, const TextItem& text)
@@ -349,8 +363,9 @@ bool DriverSession::DrawItem(ItemCall& call, const TextItem& text)
     std::unique_ptr<String> string = MakeString(*font, text.text, origin);
     std::unique_ptr<Brush> brush = call.drawer.SolidBrush(text.color);
     if (!Hooked(call, HOOK_TEXTOUT, INDEX_DrvTextOut, "DrvTextOut")) return false;
-    BOOL result = Function<PFN_DrvTextOut>(INDEX_DrvTextOut)(surface_, &string->so, &font->fo, call.clip, nullptr, nullptr,
-                                                             &brush->bo, &brush->bo, &call.brushOrigin, MIX_COPYPEN);
+    BOOL result =
+        Function<PFN_DrvTextOut>(INDEX_DrvTextOut)(surface_, &string->so, &font->fo, call.clip, nullptr, nullptr,
+                                                   &brush->bo, &brush->bo, &call.brushOrigin, MIX_COPYPEN);
     return Called(call, result, "DrvTextOut");
 }
 

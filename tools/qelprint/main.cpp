@@ -66,7 +66,8 @@ int ListLibraries()
         }
     }
     for (const platform::LoadedModule& m : platform::LoadedModules())
-        std::printf("%-60s references %d%s\n", wstr::ToUtf8(m.path).c_str(), m.references, m.builtin ? " (platform)" : "");
+        std::printf("%-60s references %d%s\n", wstr::ToUtf8(m.path).c_str(), m.references,
+                    m.builtin ? " (platform)" : "");
     platform::UnloadAllModules();
     return failures ? 1 : 0;
 }
@@ -149,8 +150,7 @@ int main(int argc, char** argv)
                 return 2;
             }
             options.settings.push_back(assignment);
-        }
-        else if (arg == "--stats") stats = true;
+        } else if (arg == "--stats") stats = true;
         else if (arg == "--booklet") options.booklet = true;
         else if (arg == "--create-form" && hasValue) {
             options.overlay = "create";
@@ -161,15 +161,13 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "qelprint: --form needs a form number\n");
                 return 2;
             }
-        }
-        else if ((arg == "--nup" || arg == "--poster") && hasValue) {
+        } else if ((arg == "--nup" || arg == "--poster") && hasValue) {
             int& value = arg == "--nup" ? options.pagesPerSheet : options.poster;
             if (!ParseCount(argv[++i], value)) {
                 std::fprintf(stderr, "qelprint: %s needs a number\n", arg.c_str());
                 return 2;
             }
-        }
-        else if (arg == "--copies" && hasValue) {
+        } else if (arg == "--copies" && hasValue) {
             if (!ParseCount(argv[++i], options.copies)) {
                 std::fprintf(stderr, "qelprint: --copies needs a number from 1 to 9999\n");
                 return 2;
@@ -188,7 +186,8 @@ int main(int argc, char** argv)
     if (list) return ListLibraries();
     if (listSettings || listPapers) {
         std::string error;
-        const bool listed = listSettings ? qelprint::ListSettings(options, stdout, error) : qelprint::ListPapers(options, stdout, error);
+        const bool listed = listSettings ? qelprint::ListSettings(options, stdout, error)
+                                         : qelprint::ListPapers(options, stdout, error);
         qelprint::FreeModelData();
         if (!listed) std::fprintf(stderr, "qelprint: %s\n", error.c_str());
         return listed ? 0 : 1;

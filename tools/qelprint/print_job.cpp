@@ -76,7 +76,8 @@ platform::engine::PrintReport PrintFormJob(const PageFeed& next, const platform:
 
 // The engine's calls for a job with a per-page list: as PrintDocument, with the list handed to the
 // renderer by the escape an application uses, once the document has started.
-platform::engine::PrintReport PrintListJob(const PageFeed& next, const platform::engine::PrintJob& job, std::vector<BYTE> list)
+platform::engine::PrintReport PrintListJob(const PageFeed& next, const platform::engine::PrintJob& job,
+                                           std::vector<BYTE> list)
 {
     platform::engine::PrintReport report;
     platform::engine::DriverSession session;
@@ -99,10 +100,12 @@ constexpr DWORD kDamagedDataError = 13;
 // no PDEV.
 std::string DamagedTemplateFileText(const platform::engine::PrintReport& report)
 {
-    if (report.failedCall != "DrvEnablePDEV" || report.error.find("last error " + std::to_string(kDamagedDataError)) == std::string::npos)
+    if (report.failedCall != "DrvEnablePDEV" ||
+        report.error.find("last error " + std::to_string(kDamagedDataError)) == std::string::npos)
         return "";
     std::string path;
-    if (!platform::MapWindowsPath(std::u16string(platform::kPrinterDriverDirectory) + u"\\QELMAR_M.XPD", path)) return "";
+    if (!platform::MapWindowsPath(std::u16string(platform::kPrinterDriverDirectory) + u"\\QELMAR_M.XPD", path))
+        return "";
     std::ifstream file(path, std::ios::binary);
     if (!file) return "";
     const std::vector<BYTE> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -152,7 +155,8 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
         }
         report = PrintListJob(feed, job, list.EscapeBytes());
     } else if (options.overlay == "create") {
-        const std::u16string keyPath = std::u16string(u"Software\\") + Mdl_VendorWord() + u"\\" + kDriverName + u"\\" + printerName;
+        const std::u16string keyPath =
+            std::u16string(u"Software\\") + Mdl_VendorWord() + u"\\" + kDriverName + u"\\" + printerName;
         HANDLE formFile = CreateFormFile(options, job.devmode, keyPath, error);
         if (formFile == nullptr) {
             EndSpoolerJob(printer, false);
@@ -199,7 +203,9 @@ bool PrintToFile(platform::engine::DocumentReader& reader, const JobOptions& opt
 {
     platform::engine::DocPage page;
     auto feed = [&](std::string& pageError) { return reader.NextPage(page, pageError) ? &page : nullptr; };
-    auto print = [&](const platform::engine::PrintJob& job) { return platform::engine::PrintDocument(reader, job, progress); };
+    auto print = [&](const platform::engine::PrintJob& job) {
+        return platform::engine::PrintDocument(reader, job, progress);
+    };
     return PrintJobToFile(reader.Name(), options, outputPath, print, feed, summary, error);
 }
 

@@ -48,10 +48,7 @@ bool LocaleDefaultPaperKey(char (&key)[32])
     return found;
 }
 
-void FreeModelRecords()
-{
-    Mdl_FreeModel();
-}
+void FreeModelRecords() { Mdl_FreeModel(); }
 
 // Steps 2 to 9 of loading: the model record, the default paper, the device options and the
 // vendor word, all from QELMAR_D.XPD beside this library.

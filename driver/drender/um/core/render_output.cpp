@@ -18,7 +18,8 @@ BOOL SendToSpooler(RenderPdev* pdev, const BYTE* bytes, size_t count)
     while (count > 0 && (pdev->jobFlags & JobFlag::WriteFailed) == 0) {
         const DWORD chunk = count > 0x7FFFFFFFu ? 0x7FFFFFFFu : static_cast<DWORD>(count);
         DWORD written = 0;
-        if (!WritePrinter(pdev->printer, const_cast<BYTE*>(bytes), chunk, &written) || written == 0 || written > chunk) {
+        if (!WritePrinter(pdev->printer, const_cast<BYTE*>(bytes), chunk, &written) || written == 0 ||
+            written > chunk) {
             pdev->jobFlags |= JobFlag::WriteFailed;
             break;
         }

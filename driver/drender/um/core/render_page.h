@@ -46,7 +46,7 @@ struct PageSettings {
     SHORT nPageStampStartPage;
     SHORT nPageStampStartNum;
     BYTE jobStarted;
-    BYTE tabMark;        // 255 when taken
+    BYTE tabMark;  // 255 when taken
 };
 PIN_FIELD(PageSettings, nOrientation, 16, 1);
 PIN_FIELD(PageSettings, nScale, 18, 2);

@@ -19,9 +19,9 @@
 
 // ---- Page geometry: a paper as printed ----
 struct PageGeometry {
-    LONG paperWidth;         // 0.1 mm, as oriented on the sheet
+    LONG paperWidth;  // 0.1 mm, as oriented on the sheet
     LONG paperLength;
-    LONG printableWidth;     // 0.1 mm
+    LONG printableWidth;  // 0.1 mm
     LONG printableLength;
     LONG paperWidthDots;
     LONG paperLengthDots;
@@ -34,17 +34,17 @@ static_assert(sizeof(PageGeometry) == 40);
 
 // ---- Device settings, filled once at enable time ----
 struct DeviceSettings {
-    DWORD orientation;        // 1 portrait, 2 landscape
+    DWORD orientation;  // 1 portrait, 2 landscape
     LONG resolutionH;
     LONG resolutionV;
     LONG resolutionHV;
     BYTE reserved_16[2984];
     DWORD copyCount;
-    DWORD outputCapacity;     // bytes of the output buffer
-    DWORD surfaceKind;        // 2: device-managed surface
-    DWORD surfaceFormat;      // 2: 24 bits per pixel, RGB palette
-    DWORD moduleFlags;        // 0x08: map QELMAR_F for device fonts
-    DWORD drawFlags;          // 0x2002: blits are drawn by the renderer
+    DWORD outputCapacity;  // bytes of the output buffer
+    DWORD surfaceKind;     // 2: device-managed surface
+    DWORD surfaceFormat;   // 2: 24 bits per pixel, RGB palette
+    DWORD moduleFlags;     // 0x08: map QELMAR_F for device fonts
+    DWORD drawFlags;       // 0x2002: blits are drawn by the renderer
     DWORD drawingSwitches;
     DWORD reserved_3028;
     DWORD spareBufferSizes[5];
@@ -87,23 +87,23 @@ static_assert(sizeof(SheetBindingLatch) == 20);
 class RenderCompanion;
 
 struct RenderPdev {
-    WORD signature;                  // 0x8940
+    WORD signature;  // 0x8940
     WORD reserved_2;
-    DWORD size;                      // 35,984
-    DModeBlock block;                // the job's DEVMODE block
-    DModeBlock* currentBlock;        // points at `block`
+    DWORD size;                // 35,984
+    DModeBlock block;          // the job's DEVMODE block
+    DModeBlock* currentBlock;  // points at `block`
     DeviceSettings settings;
     BYTE reserved_16124[4];
     WCHAR printerName[260];
     WCHAR logicalAddress[260];
     WCHAR documentName[260];
     BYTE reserved_17688[520];
-    DWORD jobId;                     // as the last DrvStartDoc gave it (read by QELMAR_C)
-    PageGeometry documentGeometry;   // at enable time
-    PageGeometry surfaceGeometry;    // the surface was sized from this one
-    PageGeometry sheetGeometry;      // current sheet (QELMAR_C reads its printable dots)
+    DWORD jobId;                    // as the last DrvStartDoc gave it (read by QELMAR_C)
+    PageGeometry documentGeometry;  // at enable time
+    PageGeometry surfaceGeometry;   // the surface was sized from this one
+    PageGeometry sheetGeometry;     // current sheet (QELMAR_C reads its printable dots)
     BYTE reserved_18332[16];
-    LONG surfaceParameters[6];       // min and max band count, row and band granularity, band order, flags
+    LONG surfaceParameters[6];  // min and max band count, row and band granularity, band order, flags
     LOGFONTW defaultFont;
     LOGFONTW ansiVariableFont;
     LOGFONTW ansiFixedFont;
@@ -114,14 +114,14 @@ struct RenderPdev {
     HDEV engineDevice;
     HPALETTE palette;
     HSURF surface;
-    HANDLE fontModule;               // QELMAR_F mapped with EngLoadModule
-    RenderCompanion* companion;      // the byte sink and host the PCL XL writer calls back
-    RenderPdev* self;                // DrvDisablePDEV frees the block through this
+    HANDLE fontModule;           // QELMAR_F mapped with EngLoadModule
+    RenderCompanion* companion;  // the byte sink and host the PCL XL writer calls back
+    RenderPdev* self;            // DrvDisablePDEV frees the block through this
     DWORD reserved_18744;
     BYTE reserved_18748[1024];
     DWORD orientation;
     DWORD pagesSinceEnable;
-    DWORD pagesInDocument;           // carried across DrvResetPDEV (read by QELMAR_C)
+    DWORD pagesInDocument;  // carried across DrvResetPDEV (read by QELMAR_C)
     DWORD reserved_19784;
     BYTE bandLayout[60];
     BandEntry bands[129];
@@ -136,18 +136,18 @@ struct RenderPdev {
     LONG resolutionHV;
     DWORD copyCount;
     BYTE reserved_24020[4];
-    BYTE* workBlock;                 // the work-buffer block holding the output buffer
+    BYTE* workBlock;  // the work-buffer block holding the output buffer
     BYTE reserved_24032[80];
     BYTE* outputBuffer;
     BYTE reserved_24120[44];
     DWORD outputCapacity;
     DWORD outputWaiting;
-    DWORD jobFlags;                  // JobFlag bits
+    DWORD jobFlags;  // JobFlag bits
     BYTE reserved_24176[16];
     BYTE reserved_24192[64];
-    DWORD surfaceFormat;             // surface description
+    DWORD surfaceFormat;  // surface description
     DWORD reserved_24260;
-    BYTE* surfaceBits;               // always null: the device surface has no bits
+    BYTE* surfaceBits;  // always null: the device surface has no bits
     LONG surfaceWidth;
     LONG surfaceHeight;
     LONG surfaceRowBytes;
@@ -156,10 +156,10 @@ struct RenderPdev {
     BYTE reserved_24296[2056];
     DEVHTINFO halftone;
     BYTE reserved_26484[12];
-    XlWriter xl;                     // the PCL XL writer's state; its graphics-state cache at 26528
-    DownloadedFontList downloadedFonts; // the job's downloaded fonts, current font key and name
+    XlWriter xl;                         // the PCL XL writer's state; its graphics-state cache at 26528
+    DownloadedFontList downloadedFonts;  // the job's downloaded fonts, current font key and name
     BYTE reserved_afterFonts[26860 - 26496 - sizeof(XlWriter) - sizeof(DownloadedFontList)];
-    BYTE pageSettings[516];          // the current page's snapshot
+    BYTE pageSettings[516];  // the current page's snapshot
     LONG pageContent;
     BYTE pageState[20];
     DWORD watermarkDraw;
@@ -168,25 +168,25 @@ struct RenderPdev {
     BYTE textOutputState[4];
     DWORD fontMemorySize;
     BYTE reserved_27420[4];
-    WORD sheetPageCount;             // pages placed on the current sheet (read by QELMAR_C)
+    WORD sheetPageCount;  // pages placed on the current sheet (read by QELMAR_C)
     BYTE reserved_27426[2];
     LONG sheetPageOpen;
-    POINTL nupCells[16];             // origins of the N-up cells on the sheet (dots)
+    POINTL nupCells[16];  // origins of the N-up cells on the sheet (dots)
     LONG nupCellWidth;
     LONG nupCellHeight;
-    LONG nupScale;                   // millionths; the same value as pageScale
-    LONG pageScale;                  // millionths
-    LONG nupScaledWidth;             // the placed page's size inside a cell
+    LONG nupScale;        // millionths; the same value as pageScale
+    LONG pageScale;       // millionths
+    LONG nupScaledWidth;  // the placed page's size inside a cell
     LONG nupScaledHeight;
-    LONG nupCentreX;                 // centring offsets inside a cell
+    LONG nupCentreX;  // centring offsets inside a cell
     LONG nupCentreY;
-    const BYTE* nupOrder;            // cell order of the layout in use (a static table)
+    const BYTE* nupOrder;  // cell order of the layout in use (a static table)
     LONG compressionMode;
     LONG jpegSampling;
     LONG jpegRatio;
     BYTE reserved_27612[4];
     HMODULE jpegModule;
-    LONG spoolingOn;                 // read by QELMAR_C
+    LONG spoolingOn;  // read by QELMAR_C
     LONG jobSpooled;
     void* pageSpool;
     void* jobSpool;
@@ -194,7 +194,7 @@ struct RenderPdev {
     LONG sectionSegmentCount;
     BYTE reserved_27660[4];
     void* pageSegments;
-    LONG pageSegmentCount;           // read by QELMAR_C
+    LONG pageSegmentCount;  // read by QELMAR_C
     SHORT lastMediaSource;
     SHORT lastMediaType;
     BYTE sheetPrintType;
@@ -202,60 +202,60 @@ struct RenderPdev {
     WORD lastCopies;
     BYTE printTypeSent;
     BYTE reserved_27685[3];
-    LONG sidesTotal;                 // sides printed so far, copies included
-    LONG sideCounter;                // nSideCount: two positions per sheet (read by QELMAR_C)
+    LONG sidesTotal;   // sides printed so far, copies included
+    LONG sideCounter;  // nSideCount: two positions per sheet (read by QELMAR_C)
     SHORT pageOriginX;
     SHORT pageOriginY;
     BYTE firstOrientation;
     BYTE firstRotate180;
-    BYTE jobHeaderWritten;           // the stream header of this job is out
+    BYTE jobHeaderWritten;  // the stream header of this job is out
     BYTE headerSection;
     SheetBindingLatch bindingLatch;  // binding settings of the sheet's first page
     LONG newSheet;
-    LONG documentJobId;              // kept for the whole document (read by QELMAR_C)
+    LONG documentJobId;  // kept for the whole document (read by QELMAR_C)
     SHORT orientationLatched;
     BYTE latchedOrientation;
-    BYTE sheetOrientationWritten;    // layout settings hold the sheet orientation in nOrientation
-    BYTE bookletMixedOrientation;    // the booklet sheet's pages differ in orientation
+    BYTE sheetOrientationWritten;  // layout settings hold the sheet orientation in nOrientation
+    BYTE bookletMixedOrientation;  // the booklet sheet's pages differ in orientation
     BYTE reserved_27737[7];
     DWORD tabIndex;
     BYTE reserved_27748[12];
     void* interSheetList;
     DWORD tabFlags[4];
-    LONG captureActive;              // a tab stream or inter-sheet page is being captured
-    LONG savedSpoolingOn;            // spooling flag saved across a capture
-    void* parkedSpool;               // page spool object set aside during a capture
+    LONG captureActive;    // a tab stream or inter-sheet page is being captured
+    LONG savedSpoolingOn;  // spooling flag saved across a capture
+    void* parkedSpool;     // page spool object set aside during a capture
     BYTE interSheetState[4];
     WORD pageCopiesOverride;
     char driverJobId[27];
     BYTE reserved_27833[3];
     LONG overlayStreamDefined;
     DWORD outputCancelled;
-    SHORT currentInputItem;          // middle-server answer the input-control lines read
-    SHORT skippedInputControls;      // answers of kind 5, not sent
-    LONGLONG formFile;               // -1 when none (read by QELMAR_C)
+    SHORT currentInputItem;      // middle-server answer the input-control lines read
+    SHORT skippedInputControls;  // answers of kind 5, not sent
+    LONGLONG formFile;           // -1 when none (read by QELMAR_C)
     char dateStamp[9];
     BYTE customPaperData[1976];
     BYTE reserved_29841;
-    SHORT currentCustomPaper;        // custom paper the custom-paper lines read: 0 the document's, 1-29 list entries
+    SHORT currentCustomPaper;  // custom paper the custom-paper lines read: 0 the document's, 1-29 list entries
     BYTE pjlDeviceFontState[60];
-    DeviceFontEntry* deviceFonts;    // the device-font table, one entry per device font
-    void* interSheetSegments;        // inter-sheet pages captured in a spooled job, kind = the page they precede
+    DeviceFontEntry* deviceFonts;  // the device-font table, one entry per device font
+    void* interSheetSegments;      // inter-sheet pages captured in a spooled job, kind = the page they precede
     LONG interSheetSegmentCount;
-    LONG interSheetsReplayed;        // those printed so far in the copy being replayed
+    LONG interSheetsReplayed;  // those printed so far in the copy being replayed
     BYTE reserved_29928[896];
-    WORD signature2;                 // 0x8940
+    WORD signature2;  // 0x8940
     BYTE reserved_30826[6];
     void* beginPageTemplates;
     void* pjlStartTemplates;
     void* pjlEndTemplates;
     void* colorCommandSets;
     BYTE reserved_30864[8];
-    void* perPageList;               // working copy of the per-page list, or null
-    SHORT perPageIndex;              // current entry of it
+    void* perPageList;   // working copy of the per-page list, or null
+    SHORT perPageIndex;  // current entry of it
     BYTE reserved_30882[6];
-    char** perPageRanges;            // page-range text of every entry
-    BYTE* perPagePrintTypes;         // print type of every entry
+    char** perPageRanges;     // page-range text of every entry
+    BYTE* perPagePrintTypes;  // print type of every entry
     BYTE pjlJobData[608];
     BYTE interimUi[4472];
 };

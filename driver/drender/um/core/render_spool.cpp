@@ -304,8 +304,7 @@ bool FillElement(SpoolSegment* element, const SpoolSegment* segment, SpoolObject
     *element = *segment;
     if (target == nullptr) return true;
     const ULONGLONG start = target->size;
-    if (segment->length != 0 &&
-        !SpoolObj_CopyRange(segment->store, segment->start, target, start, segment->length))
+    if (segment->length != 0 && !SpoolObj_CopyRange(segment->store, segment->start, target, start, segment->length))
         return false;
     element->store = target;
     element->start = start;

@@ -18,14 +18,14 @@ constexpr size_t kSpoolTempPathMaxChars = 246;
 constexpr size_t kSpoolPathChars = 300;
 
 struct SpoolObject {
-    WORD kind;                         // SpoolKind
+    WORD kind;                          // SpoolKind
     WCHAR folderName[kSpoolPathChars];  // file kind: the private folder holding the file
     WCHAR fileName[kSpoolPathChars];    // file kind: full path of the temporary file
-    HANDLE file;                       // file kind: open temporary file
-    BYTE** blocks;                     // memory kind: block n holds [n x 65,536, (n + 1) x 65,536)
+    HANDLE file;                        // file kind: open temporary file
+    BYTE** blocks;                      // memory kind: block n holds [n x 65,536, (n + 1) x 65,536)
     DWORD blockCount;
-    ULONGLONG capacity;                // block count x 65,536
-    ULONGLONG size;                    // highest byte written + 1
+    ULONGLONG capacity;  // block count x 65,536
+    ULONGLONG size;      // highest byte written + 1
 };
 
 // Segment kinds: a page carries its page number (1 first); sections carry these.

@@ -69,7 +69,8 @@ WORD BuildPalette(XlDraw& draw, XLATEOBJ* xlate, int bits, bool grey, BYTE* out)
 // ReadImage blocks of rows of one compression mode.
 class ImageBlocks {
 public:
-    ImageBlocks(XlWriter& xl, BYTE* buffer, size_t rowsPerBlock) : xl_(xl), buffer_(buffer), rowsPerBlock_(rowsPerBlock) {}
+    ImageBlocks(XlWriter& xl, BYTE* buffer, size_t rowsPerBlock) : xl_(xl), buffer_(buffer), rowsPerBlock_(rowsPerBlock)
+    {}
 
     void Append(const BYTE* bytes, size_t count, BYTE mode)
     {
@@ -185,8 +186,8 @@ BYTE Xl_ChooseCompression(const XlImageJob& job, LONG width, LONG height, bool n
     return mode;
 }
 
-int Xl_WriteImage(XlDraw& draw, CLIPOBJ*, SURFOBJ* source, SIZEL size, POINTL sourcePoint,
-                  const RECTL& destination, XLATEOBJ* xlate, bool noJpeg, bool gradient)
+int Xl_WriteImage(XlDraw& draw, CLIPOBJ*, SURFOBJ* source, SIZEL size, POINTL sourcePoint, const RECTL& destination,
+                  XLATEOBJ* xlate, bool noJpeg, bool gradient)
 {
     XlWriter& xl = draw.xl;
     const XlImageJob job = draw.host.ImageJob();
@@ -270,8 +271,7 @@ int Xl_WriteImage(XlDraw& draw, CLIPOBJ*, SURFOBJ* source, SIZEL size, POINTL so
             if (indexed && paletteLength > 0)
                 content = Xl_IndexedRowHasContent(xl, row.get(), padded, colorSpace, palette.get(), paletteLength,
                                                   format.formatCode, rowBits);
-            else
-                content = Xl_RowHasContent(xl, row.get(), padded, format.outputBits, rowBits);
+            else content = Xl_RowHasContent(xl, row.get(), padded, format.outputBits, rowBits);
             if (content) xl.dwPageContent |= XlContent::Image;
         }
         if (mode == kRle) {
@@ -280,8 +280,9 @@ int Xl_WriteImage(XlDraw& draw, CLIPOBJ*, SURFOBJ* source, SIZEL size, POINTL so
             else blocks.Append(compressed.get(), count, kRle);
         } else {
             const size_t capacity = compressedCapacity - 2;
-            const size_t count = index == 0 ? Xl_DeltaRowEncodeFirst(row.get(), compressed.get() + 2, capacity, plain)
-                                            : Xl_DeltaRowEncode(row.get(), seed.get(), compressed.get() + 2, capacity, plain);
+            const size_t count = index == 0
+                                     ? Xl_DeltaRowEncodeFirst(row.get(), compressed.get() + 2, capacity, plain)
+                                     : Xl_DeltaRowEncode(row.get(), seed.get(), compressed.get() + 2, capacity, plain);
             compressed[0] = BYTE(count);
             compressed[1] = BYTE(count >> 8);
             blocks.Append(compressed.get(), count + 2, kDeltaRow);

@@ -124,7 +124,8 @@ void Rnd_BuildDefaultDevModeBlock(DModeBlock* block, LPCWSTR deviceName)
 
 BOOL Rnd_ReadPrinterDevModeBlock(DModeBlock* block, HANDLE printer, LPCWSTR printerName)
 {
-    const bool stored = Rnd_GetPrinterInfo(printer, block, offsetof(DModeBlock, devDMode) - 8, PrinterInfoField::DevMode) != 0;
+    const bool stored =
+        Rnd_GetPrinterInfo(printer, block, offsetof(DModeBlock, devDMode) - 8, PrinterInfoField::DevMode) != 0;
     if (stored && Rnd_IsValidDevModeBlock(block) && ReadPrivateDevMode(printer, &block->devDMode)) return TRUE;
     if (ResetThroughInterfaceLibrary(block, printer, printerName) && Rnd_IsValidDevModeBlock(block)) return TRUE;
     Rnd_BuildDefaultDevModeBlock(block, printerName);

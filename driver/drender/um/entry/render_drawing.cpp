@@ -116,8 +116,8 @@ BOOL DrvFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL
     const bool transparent = HatchTransparent(mix, pbo);
     Rnd_EnsureBrushRealized(pdev, pbo);
     Xl_SelectBrush(draw, pbo, 1);
-    const bool watermarkBehind = DrawsWatermarkBehind(Rnd_Model()) &&
-                                 pdev->xl.fWatermarkDraw && entry.Host().DrawSettings().wmkBackground;
+    const bool watermarkBehind =
+        DrawsWatermarkBehind(Rnd_Model()) && pdev->xl.fWatermarkDraw && entry.Host().DrawSettings().wmkBackground;
     Xl_SelectRop(pdev->xl, watermarkBehind ? kRopWatermarkBehind : ForegroundRop3(mix));
     Xl_SelectPen(draw, nullptr, nullptr, nullptr, 0);
     Xl_WriteSetFillMode(pdev->xl, FillModeOf(flOptions));
@@ -131,7 +131,8 @@ BOOL DrvStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* px
 {
     RenderPdev* pdev = Rnd_DrawingPdev(pso);
     if (pdev == nullptr || (!Rnd_DrawingCancelled(pdev) && !Switch(pdev, kSwitchPaths)))
-        return EngStrokeAndFillPath(pso, ppo, pco, pxo, pboStroke, plineattrs, pboFill, pptlBrushOrg, mixFill, flOptions);
+        return EngStrokeAndFillPath(pso, ppo, pco, pxo, pboStroke, plineattrs, pboFill, pptlBrushOrg, mixFill,
+                                    flOptions);
     if (pdev->outputCancelled) return TRUE;
     RenderDrawHost host(pdev);
     XlDraw draw{pdev->xl, host};
@@ -214,4 +215,3 @@ BOOL DrvBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
     Xl_BitBltImage(draw, psoTrg, psoSrc, psoMask, pco, pxlo, prclTrg, pptlSrc, pptlMask, pbo, pptlBrush, rop4);
     return TRUE;
 }
-

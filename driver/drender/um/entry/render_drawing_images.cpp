@@ -70,8 +70,8 @@ BOOL DrawStretched(RenderPdev* pdev, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* x
     XlDraw draw{pdev->xl, host};
     const SIZEL size{sourceRect.right - sourceRect.left, sourceRect.bottom - sourceRect.top};
     POINTL point{sourceRect.left, sourceRect.top};
-    Xl_StretchBltImage(draw, clip, mirrored.get(), size, &point, &target, xlate, adjustment, halftoneOrigin, brush, rop4,
-                       false, false);
+    Xl_StretchBltImage(draw, clip, mirrored.get(), size, &point, &target, xlate, adjustment, halftoneOrigin, brush,
+                       rop4, false, false);
     return TRUE;
 }
 
@@ -200,7 +200,8 @@ BOOL DrvCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo
     RenderDrawHost host(pdev);
     XlDraw draw{pdev->xl, host};
     POINTL point = *pptlSrc;
-    Xl_StretchBltImage(draw, pco, psoSrc, size, &point, prclDest, pxlo, nullptr, nullptr, nullptr, 0xCCCC, false, false);
+    Xl_StretchBltImage(draw, pco, psoSrc, size, &point, prclDest, pxlo, nullptr, nullptr, nullptr, 0xCCCC, false,
+                       false);
     return TRUE;
 }
 
@@ -209,8 +210,8 @@ namespace {
 // The gradient's own mesh as the clip: triangles as closed three-point figures, rectangles as
 // rectangle paths; intersected with the call's clip rectangle (the bounds of a region), since
 // the picture is white outside that clip and would otherwise paint white over the page there.
-void ClipToMesh(RenderPdev* pdev, const TRIVERTEX* vertices, ULONG vertexCount, PVOID mesh, ULONG meshCount,
-                ULONG mode, const CLIPOBJ* clip)
+void ClipToMesh(RenderPdev* pdev, const TRIVERTEX* vertices, ULONG vertexCount, PVOID mesh, ULONG meshCount, ULONG mode,
+                const CLIPOBJ* clip)
 {
     XlWriter& xl = pdev->xl;
     Xl_ResetClipToPage(xl);
@@ -271,12 +272,14 @@ BOOL DrvGradientFill(SURFOBJ* psoDest, CLIPOBJ* pco, XLATEOBJ* pxlo, TRIVERTEX* 
     Offset(moved, dx, dy);
     ClipShift shift(pco, dx, dy);
     for (ULONG i = 0; pVertex != nullptr && i < nVertex; ++i) pVertex[i].x += dx, pVertex[i].y += dy;
-    const BOOL drawn = EngGradientFill(picture.get(), pco, pxlo, pVertex, nVertex, pMesh, nMesh, &moved, &dither, ulMode);
+    const BOOL drawn =
+        EngGradientFill(picture.get(), pco, pxlo, pVertex, nVertex, pMesh, nMesh, &moved, &dither, ulMode);
     for (ULONG i = 0; pVertex != nullptr && i < nVertex; ++i) pVertex[i].x -= dx, pVertex[i].y -= dy;
     shift.Restore();
 
     if (drawn) {
-        const bool sameArea = LONGLONG(size.cx) * size.cy == LONGLONG(picture.get()->sizlBitmap.cx) * picture.get()->sizlBitmap.cy;
+        const bool sameArea =
+            LONGLONG(size.cx) * size.cy == LONGLONG(picture.get()->sizlBitmap.cx) * picture.get()->sizlBitmap.cy;
         const SIZEL imageSize = sameArea ? picture.get()->sizlBitmap : size;
         RenderDrawHost host(pdev);
         XlDraw draw{pdev->xl, host};
@@ -284,8 +287,8 @@ BOOL DrvGradientFill(SURFOBJ* psoDest, CLIPOBJ* pco, XLATEOBJ* pxlo, TRIVERTEX* 
         RECTL target = extents;
         if (pVertex != nullptr && nVertex > 0) {
             ClipToMesh(pdev, pVertex, nVertex, pMesh, nMesh, ulMode, pco);
-            Xl_StretchBltImage(draw, nullptr, picture.get(), imageSize, &origin, &target, pxlo, nullptr, nullptr, nullptr,
-                               0xCCCC, true, true);
+            Xl_StretchBltImage(draw, nullptr, picture.get(), imageSize, &origin, &target, pxlo, nullptr, nullptr,
+                               nullptr, 0xCCCC, true, true);
             // The mesh clip is in force now; the next clip must be sent whatever it is.
             pdev->xl.clipCache = {};
             Xl_FreeClipPathCache(pdev->xl);
@@ -296,4 +299,3 @@ BOOL DrvGradientFill(SURFOBJ* psoDest, CLIPOBJ* pco, XLATEOBJ* pxlo, TRIVERTEX* 
     }
     return drawn;
 }
-

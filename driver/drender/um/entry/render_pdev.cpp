@@ -70,7 +70,8 @@ bool DeviceFontLibraryPath(HANDLE printer, std::u16string& path)
     return true;
 }
 
-BOOL InitPdevState(RenderPdev* pdev, const DModeBlock* block, HANDLE printer, LPCWSTR printerName, LPCWSTR logicalAddress)
+BOOL InitPdevState(RenderPdev* pdev, const DModeBlock* block, HANDLE printer, LPCWSTR printerName,
+                   LPCWSTR logicalAddress)
 {
     wstr::Copy(pdev->printerName, 260, wstr::View(printerName));
     wstr::Copy(pdev->logicalAddress, 260, wstr::View(logicalAddress));
@@ -79,7 +80,7 @@ BOOL InitPdevState(RenderPdev* pdev, const DModeBlock* block, HANDLE printer, LP
     pdev->sheetGeometry = pdev->documentGeometry;
     pdev->surfaceGeometry = pdev->documentGeometry;
 
-    const LONG bandOrder = orientation == 1               ? kBandOrderPortrait
+    const LONG bandOrder = orientation == 1             ? kBandOrderPortrait
                            : block->oem.bRotate270 == 1 ? kBandOrderLandscapeRotated
                                                         : kBandOrderLandscape;
     const LONG parameters[6] = {1, 1, 4, 1, bandOrder, 0};
@@ -137,15 +138,16 @@ void FreePdev(RenderPdev* pdev)
 
 // Reads one stored per-user value under the printer's key without creating anything. False when
 // the key or the value does not exist.
-bool ReadUserValue(const std::u16string& printerKey, LPCWSTR subKey, LPCWSTR valueName, DWORD expectedType,
-                   BYTE* data, DWORD capacity, DWORD& size)
+bool ReadUserValue(const std::u16string& printerKey, LPCWSTR subKey, LPCWSTR valueName, DWORD expectedType, BYTE* data,
+                   DWORD capacity, DWORD& size)
 {
     const std::u16string path = printerKey + subKey;
     HKEY key = nullptr;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
     DWORD type = 0;
     size = capacity;
-    const bool read = RegQueryValueExW(key, valueName, nullptr, &type, data, &size) == ERROR_SUCCESS && type == expectedType;
+    const bool read =
+        RegQueryValueExW(key, valueName, nullptr, &type, data, &size) == ERROR_SUCCESS && type == expectedType;
     RegCloseKey(key);
     return read;
 }
@@ -162,7 +164,8 @@ void ReadUserOutputSettings(RenderPdev* pdev)
     OEMDEV& oem = pdev->currentBlock->oem;
     DWORD method = 0, size = 0;
     if (ReadUserValue(printerKey, u"\\OutputMethod", u"OutputMethodValue", REG_DWORD, reinterpret_cast<BYTE*>(&method),
-                      sizeof method, size) && size == sizeof method)
+                      sizeof method, size) &&
+        size == sizeof method)
         oem.nOutputMethod = static_cast<BYTE>(method & 0xFF);
     BYTE text[62] = {};
     if (ReadUserValue(printerKey, u"\\BoxFileName", u"BoxFileNameValue", REG_SZ, text, sizeof text - 2, size))
@@ -248,7 +251,8 @@ BOOL DrvResetPDEV(DHPDEV oldHandle, DHPDEV newHandle)
     newPdev->jobFlags = oldPdev->jobFlags;
     newPdev->pagesInDocument = oldPdev->pagesInDocument;
     std::memcpy(newPdev->logicalAddress, oldPdev->logicalAddress, sizeof newPdev->logicalAddress);
-    if (oldPdev->documentName[0] != 0) std::memcpy(newPdev->documentName, oldPdev->documentName, sizeof newPdev->documentName);
+    if (oldPdev->documentName[0] != 0)
+        std::memcpy(newPdev->documentName, oldPdev->documentName, sizeof newPdev->documentName);
     if (oldPdev->jobId != 0) newPdev->jobId = oldPdev->jobId;
     newPdev->documentJobId = oldPdev->documentJobId;
     std::memcpy(newPdev->interimUi, oldPdev->interimUi, sizeof newPdev->interimUi);

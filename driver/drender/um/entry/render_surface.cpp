@@ -58,7 +58,8 @@ bool AllocWorkBuffers(RenderPdev* pdev)
 {
     if (pdev->workBlock != nullptr) return true;
     const DWORD capacity = pdev->settings.outputCapacity;
-    const DWORD region = (capacity + kOutputRegionHeader + kWorkBlockGranule - 1) / kWorkBlockGranule * kWorkBlockGranule;
+    const DWORD region =
+        (capacity + kOutputRegionHeader + kWorkBlockGranule - 1) / kWorkBlockGranule * kWorkBlockGranule;
     auto* block = static_cast<BYTE*>(Rnd_AllocZeroed(region));
     if (block == nullptr) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -126,8 +127,22 @@ DEVHTINFO Rnd_BuiltInHalftone()
     info.HTFlags = HT_FLAG_HAS_BLACK_DYE;
     info.HTPatternSize = 7;
     info.DevPelsDPI = 0;
-    info.ColorInfo = {{6810, 3050, 0},    {2260, 6550, 0},   {1810, 500, 0},   {2000, 2450, 0},   {5210, 2100, 0},
-                      {4750, 5100, 0},    {3324, 3474, 10000}, 10000, 10000, 10000, 1422, 952, 787, 495, 324, 248};
+    info.ColorInfo = {{6810, 3050, 0},
+                      {2260, 6550, 0},
+                      {1810, 500, 0},
+                      {2000, 2450, 0},
+                      {5210, 2100, 0},
+                      {4750, 5100, 0},
+                      {3324, 3474, 10000},
+                      10000,
+                      10000,
+                      10000,
+                      1422,
+                      952,
+                      787,
+                      495,
+                      324,
+                      248};
     return info;
 }
 
@@ -142,7 +157,8 @@ void Rnd_FillGdiInfo(GDIINFO* out, ULONG size, const RenderPdev* pdev)
     const OEMDEV& oem = pdev->currentBlock->oem;
     ModelRecord* model = Rnd_WritableModel();
     // The selected machine's printable width replaces the model's before it limits the extent.
-    if (model != nullptr) Mdl_ApplyMachinePrintableWidth(model, &pdev->currentBlock->devDMode.devOption, g_deviceOptionTable);
+    if (model != nullptr)
+        Mdl_ApplyMachinePrintableWidth(model, &pdev->currentBlock->devDMode.devOption, g_deviceOptionTable);
 
     info.ulVersion = 0x400;
     info.ulTechnology = DT_RASPRINTER;

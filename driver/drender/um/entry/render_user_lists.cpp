@@ -32,7 +32,8 @@ std::u16string SubmittingMachine(HANDLE printer, DWORD jobId)
 
 InterSheetList* Xl_ReadInterSheetList(LPCWSTR machineName, LPCWSTR printerName, LPCWSTR driverName, int listNumber)
 {
-    InterSheetList* list = Mdl_LoadInterSheetList(nullptr, machineName, Mdl_VendorWord(), printerName, driverName, listNumber);
+    InterSheetList* list =
+        Mdl_LoadInterSheetList(nullptr, machineName, Mdl_VendorWord(), printerName, driverName, listNumber);
     if (list == nullptr || list->pages == nullptr) return list;
     // An entry whose media the constraint check marked is not printed from the renderer's copy.
     const LONG count = list->pageCount;

@@ -95,8 +95,7 @@ ULONG SetPageValue(const EscapeCall& call)
     const BYTE value = call.in[4];
     if (index < static_cast<DWORD>(pdev->pageSegmentCount) && pdev->pageSegments != nullptr)
         static_cast<SpoolSegment*>(pdev->pageSegments)[index].settings.tabMark = value;
-    else
-        pdev->pageSettings[offsetof(PageSettings, tabMark)] = value;
+    else pdev->pageSettings[offsetof(PageSettings, tabMark)] = value;
     return 1;
 }
 
@@ -126,7 +125,8 @@ ULONG SetUserAuth(const EscapeCall& call)
 
 ULONG SetDevAuthType(const EscapeCall& call)
 {
-    return Rnd_SetDevOptionIndex(&call.pdev->currentBlock->devDMode.devOption, "DevUserAuthentication", InputDword(call));
+    return Rnd_SetDevOptionIndex(&call.pdev->currentBlock->devDMode.devOption, "DevUserAuthentication",
+                                 InputDword(call));
 }
 
 ULONG WriteOperator(const EscapeCall& call)
@@ -140,7 +140,8 @@ ULONG WriteOperator(const EscapeCall& call)
 ULONG DefineStream(const EscapeCall& call)
 {
     char name[64] = {};
-    for (ULONG i = 0; i < call.inSize && i < sizeof name - 1 && call.in[i] != 0; ++i) name[i] = static_cast<char>(call.in[i]);
+    for (ULONG i = 0; i < call.inSize && i < sizeof name - 1 && call.in[i] != 0; ++i)
+        name[i] = static_cast<char>(call.in[i]);
     return Rnd_DefineTabStream(call.pdev, name);
 }
 
@@ -182,7 +183,8 @@ ULONG RunStep(const EscapeCall& call)
 
 ULONG SetFixSecurePrint(const EscapeCall& call)
 {
-    if (InputDword(call) != 0) Rnd_SetOutputMethodIfNotFixed(&call.pdev->block.oem.nOutputMethod, 3, call.pdev->printer);
+    if (InputDword(call) != 0)
+        Rnd_SetOutputMethodIfNotFixed(&call.pdev->block.oem.nOutputMethod, 3, call.pdev->printer);
     Oem_StoreChecksum(call.pdev->block.oem);
     return 1;
 }
@@ -294,8 +296,12 @@ ULONG DrvEscape(SURFOBJ* pso, ULONG iEsc, ULONG cjIn, PVOID pvIn, ULONG cjOut, P
         if (entry.code != iEsc) continue;
         if (entry.minIn != 0 && (pvIn == nullptr || cjIn < entry.minIn)) return 0;
         if (entry.minOut != 0 && (pvOut == nullptr || cjOut < entry.minOut)) return 0;
-        const EscapeCall call{pdev, static_cast<const BYTE*>(pvIn), pvIn != nullptr ? cjIn : 0,
-                              static_cast<BYTE*>(pvOut), pvOut != nullptr ? cjOut : 0, iEsc};
+        const EscapeCall call{pdev,
+                              static_cast<const BYTE*>(pvIn),
+                              pvIn != nullptr ? cjIn : 0,
+                              static_cast<BYTE*>(pvOut),
+                              pvOut != nullptr ? cjOut : 0,
+                              iEsc};
         return entry.handle(call);
     }
     return 0;

@@ -64,15 +64,23 @@ void Rnd_CopyJobDescription(const RenderPdev* pdev, BYTE* out, bool forPage)
     std::memcpy(out, pdev, sizeof(RenderPdev));
     // The renderer's own heap blocks are no business of the reader.
     const size_t pointers[] = {
-        offsetof(RenderPdev, companion),          offsetof(RenderPdev, self),
-        offsetof(RenderPdev, workBlock),          offsetof(RenderPdev, outputBuffer),
-        offsetof(RenderPdev, pageSpool),          offsetof(RenderPdev, jobSpool),
-        offsetof(RenderPdev, sectionSegments),    offsetof(RenderPdev, pageSegments),
-        offsetof(RenderPdev, parkedSpool),        offsetof(RenderPdev, interSheetList),
+        offsetof(RenderPdev, companion),
+        offsetof(RenderPdev, self),
+        offsetof(RenderPdev, workBlock),
+        offsetof(RenderPdev, outputBuffer),
+        offsetof(RenderPdev, pageSpool),
+        offsetof(RenderPdev, jobSpool),
+        offsetof(RenderPdev, sectionSegments),
+        offsetof(RenderPdev, pageSegments),
+        offsetof(RenderPdev, parkedSpool),
+        offsetof(RenderPdev, interSheetList),
         offsetof(RenderPdev, interSheetSegments),
-        offsetof(RenderPdev, beginPageTemplates), offsetof(RenderPdev, pjlStartTemplates),
-        offsetof(RenderPdev, pjlEndTemplates),    offsetof(RenderPdev, colorCommandSets),
-        kWriter + offsetof(XlWriter, sink),       kWriter + offsetof(XlWriter, host),
+        offsetof(RenderPdev, beginPageTemplates),
+        offsetof(RenderPdev, pjlStartTemplates),
+        offsetof(RenderPdev, pjlEndTemplates),
+        offsetof(RenderPdev, colorCommandSets),
+        kWriter + offsetof(XlWriter, sink),
+        kWriter + offsetof(XlWriter, host),
         kWriter + offsetof(XlWriter, beginPageTemplates),
         kWriter + offsetof(XlWriter, gs) + offsetof(XlGraphicsState, pBrushValue),
         kWriter + offsetof(XlWriter, gs) + offsetof(XlGraphicsState, pPenValue),
@@ -124,8 +132,8 @@ void Rnd_UnpackAuthSetting(OEMDEV* oem, const BYTE* record)
 void Rnd_UnpackUserAuth(OEMDEV* oem, const BYTE* record)
 {
     static constexpr FieldCopy kFields[] = {
-        {0, 6856, 1},    {1, 6858, 160},  {163, 7020, 81}, {244, 7102, 2}, {246, 7104, 24}, {272, 7130, 73},
-        {345, 7204, 2},  {347, 1108, 2},  {349, 1110, 160}, {511, 1272, 16}, {529, 1290, 73}, {602, 1364, 2},
+        {0, 6856, 1},   {1, 6858, 160}, {163, 7020, 81},  {244, 7102, 2},  {246, 7104, 24}, {272, 7130, 73},
+        {345, 7204, 2}, {347, 1108, 2}, {349, 1110, 160}, {511, 1272, 16}, {529, 1290, 73}, {602, 1364, 2},
     };
     CopyFields(oem, record, kFields, std::size(kFields));
     for (size_t end : {7018, 7128, 1270, 1288}) TerminateWide(oem, end);
@@ -165,7 +173,8 @@ ULONG Rnd_ReplaceDevOption(RenderPdev* pdev, const BYTE* in, ULONG inSize)
     if (incoming == nullptr) return 0;
     std::memcpy(incoming, in, sizeof(DevOption));
     bool valid = incoming->OptionCount >= 0 && incoming->OptionCount <= kDevOptionSlots;
-    for (const DeviceOptionEntry* entry = g_deviceOptionTable; valid && entry != nullptr && entry->key[0] != '\0'; ++entry) {
+    for (const DeviceOptionEntry* entry = g_deviceOptionTable; valid && entry != nullptr && entry->key[0] != '\0';
+         ++entry) {
         if (entry->id < 0 || entry->id >= kDevOptionSlots || entry->values == nullptr) continue;
         LONG values = 0;
         while (entry->values[values].key[0] != '\0') ++values;

@@ -34,8 +34,8 @@ template <size_t N>
 void CopyRanges(OEMDEV& target, const OEMDEV& source, const ByteRange (&ranges)[N])
 {
     for (const ByteRange& range : ranges)
-        std::memcpy(reinterpret_cast<BYTE*>(&target) + range.first, reinterpret_cast<const BYTE*>(&source) + range.first,
-                    range.last - range.first + 1);
+        std::memcpy(reinterpret_cast<BYTE*>(&target) + range.first,
+                    reinterpret_cast<const BYTE*>(&source) + range.first, range.last - range.first + 1);
 }
 
 void CopyAuthFields(const RenderPdev* oldPdev, RenderPdev* newPdev)
@@ -46,8 +46,8 @@ void CopyAuthFields(const RenderPdev* oldPdev, RenderPdev* newPdev)
     if (oldPdev->currentBlock->devDMode.devOption.PopupAuthenticDlg != 0) CopyRanges(target, source, kPopupAuthRanges);
 }
 
-#define TAKE_FIELD(target, source, field) \
-    std::memcpy(reinterpret_cast<BYTE*>(&(target)) + offsetof(OEMDEV, field), \
+#define TAKE_FIELD(target, source, field)                                                                              \
+    std::memcpy(reinterpret_cast<BYTE*>(&(target)) + offsetof(OEMDEV, field),                                          \
                 reinterpret_cast<const BYTE*>(&(source)) + offsetof(OEMDEV, field), sizeof(OEMDEV::field))
 
 // The document keeps the old settings; only the page-level ones come from the new DEVMODE.
@@ -164,7 +164,8 @@ void Rnd_CarryJobState(RenderPdev* oldPdev, RenderPdev* newPdev)
     std::swap(newPdev->downloadedFonts, oldPdev->downloadedFonts);
     newPdev->xl.font = oldPdev->xl.font;
     CopyAuthFields(oldPdev, newPdev);
-    std::memcpy(&newPdev->currentBlock->devDMode.devOption, &oldPdev->currentBlock->devDMode.devOption, sizeof(DevOption));
+    std::memcpy(&newPdev->currentBlock->devDMode.devOption, &oldPdev->currentBlock->devDMode.devOption,
+                sizeof(DevOption));
 
     if (!newHasJobId && started) {
         KeepDocumentSettings(oldPdev->currentBlock->oem, newPdev->currentBlock->oem);

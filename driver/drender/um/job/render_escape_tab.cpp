@@ -79,7 +79,9 @@ BOOL Rnd_DefineTabStream(RenderPdev* pdev, const char* name)
             while (done < segment.length && ok) {
                 size_t got = 0;
                 const ULONGLONG left = segment.length - done;
-                ok = SpoolObj_ReadAt(capture, done, buffer, left < kReplayBufferSize ? left : kReplayBufferSize, &got) && got > 0;
+                ok =
+                    SpoolObj_ReadAt(capture, done, buffer, left < kReplayBufferSize ? left : kReplayBufferSize, &got) &&
+                    got > 0;
                 if (ok) Xl_WriteBytes(pdev->xl, buffer, got);
                 done += got;
             }

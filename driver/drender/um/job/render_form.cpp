@@ -22,7 +22,8 @@ constexpr char kFormMagic[4] = {'Z', 'L', 'F', '1'};
 
 HANDLE OpenForReading(LPCWSTR path)
 {
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     return file == INVALID_HANDLE_VALUE ? nullptr : file;
 }
 
@@ -32,7 +33,8 @@ HKEY OpenUserKey(LPCWSTR subKey)
 {
     HANDLE token = nullptr;
     bool haveToken = OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, FALSE, &token) != FALSE;
-    if (!haveToken && GetLastError() == ERROR_NO_TOKEN) haveToken = OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token) != FALSE;
+    if (!haveToken && GetLastError() == ERROR_NO_TOKEN)
+        haveToken = OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token) != FALSE;
     HKEY key = nullptr;
     if (haveToken) {
         DWORD size = 0;
@@ -109,7 +111,8 @@ int Rnd_BuildPrinterKeyPath(LPCWSTR vendorWord, LPCWSTR printerName, WCHAR out[k
 {
     WCHAR driver[MAX_PATH];
     Rnd_GetPrinterDriverName(printerName, driver);
-    std::u16string path = std::u16string(u"Software\\") + vendorWord + u"\\" + driver + u"\\" + SkipBackslashes(printerName);
+    std::u16string path =
+        std::u16string(u"Software\\") + vendorWord + u"\\" + driver + u"\\" + SkipBackslashes(printerName);
     if (path.size() > kFormKeyPathChars - 1) path.resize(kFormKeyPathChars - 1);
     std::memcpy(out, path.c_str(), (path.size() + 1) * sizeof(WCHAR));
     return 1;
@@ -120,7 +123,8 @@ int Rnd_FindRegisteredForm(LPCWSTR vendorWord, LPCWSTR printerName, int formNumb
     const std::u16string stripped = SkipBackslashes(printerName);
     WCHAR keyPath[kKeyPathChars] = {};
     std::u16string openName = stripped;
-    if (Mdl_PrinterNameToKeyPath(stripped.c_str(), nullptr, keyPath, kKeyPathChars) == ERROR_SUCCESS) openName = keyPath;
+    if (Mdl_PrinterNameToKeyPath(stripped.c_str(), nullptr, keyPath, kKeyPathChars) == ERROR_SUCCESS)
+        openName = keyPath;
     if (stripped.find(u'\\') != std::u16string::npos) openName = u"\\\\" + openName;  // a network printer
     WCHAR key[kFormKeyPathChars];
     Rnd_BuildPrinterKeyPath(vendorWord, openName.c_str(), key);
@@ -132,8 +136,9 @@ int Rnd_FindRegisteredForm(LPCWSTR vendorWord, LPCWSTR printerName, int formNumb
     for (size_t i = 0; name[i] != '\0'; ++i) valueName[i] = static_cast<WCHAR>(name[i]);
     WCHAR raw[MAX_PATH] = {};
     DWORD type = 0, size = sizeof raw;
-    const bool read = RegQueryValueExW(user, valueName, nullptr, &type, reinterpret_cast<BYTE*>(raw), &size) == ERROR_SUCCESS &&
-                      type == REG_SZ;
+    const bool read =
+        RegQueryValueExW(user, valueName, nullptr, &type, reinterpret_cast<BYTE*>(raw), &size) == ERROR_SUCCESS &&
+        type == REG_SZ;
     RegCloseKey(user);
     if (!read) return 0;
     return Rnd_CanonicalFormPath(raw, size / sizeof(WCHAR), out);
@@ -172,7 +177,8 @@ int Rnd_ReadFormData(LPCWSTR path, DWORD dataOffset, SpoolObject* obj)
     HANDLE file = OpenForReading(path);
     if (file == nullptr) return 0;
     BYTE* buffer = static_cast<BYTE*>(Rnd_AllocZeroed(kSpoolBlockSize));
-    int ok = buffer != nullptr && SetFilePointer(file, static_cast<LONG>(dataOffset), nullptr, FILE_BEGIN) == dataOffset;
+    int ok =
+        buffer != nullptr && SetFilePointer(file, static_cast<LONG>(dataOffset), nullptr, FILE_BEGIN) == dataOffset;
     ULONGLONG at = 0;
     while (ok) {
         DWORD got = 0;
@@ -213,7 +219,9 @@ int Rnd_WriteSegmentToFile(const SpoolSegment* segment, HANDLE file)
     while (ok && done < segment->length) {
         const ULONGLONG left = segment->length - done;
         size_t got = 0;
-        ok = SpoolObj_ReadAt(segment->store, segment->start + done, buffer, left < kSpoolBlockSize ? left : kSpoolBlockSize, &got) && got > 0;
+        ok = SpoolObj_ReadAt(segment->store, segment->start + done, buffer,
+                             left < kSpoolBlockSize ? left : kSpoolBlockSize, &got) &&
+             got > 0;
         DWORD written = 0;
         for (size_t put = 0; ok && put < got; put += written)
             ok = WriteFile(file, buffer + put, static_cast<DWORD>(got - put), &written, nullptr) && written > 0;

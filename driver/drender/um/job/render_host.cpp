@@ -139,7 +139,8 @@ public:
             // Page lists are digits, signs, commas and blanks: their UTF-16 units are ASCII.
             for (size_t c = 0; c < 33 && page.szPageNumber[c] != 0; ++c)
                 pageLists_[i] += page.szPageNumber[c] < 0x80 ? static_cast<char>(page.szPageNumber[c]) : '?';
-            entries_[i].fgUseTabPaper = static_cast<BYTE>(page.fgUseTabPaper == 1 || page.fgUseTabPaper == 2 ? page.fgUseTabPaper : 0);
+            entries_[i].fgUseTabPaper =
+                static_cast<BYTE>(page.fgUseTabPaper == 1 || page.fgUseTabPaper == 2 ? page.fgUseTabPaper : 0);
             entries_[i].nPrintType = static_cast<BYTE>(page.nPrintType);
             entries_[i].pageList = pageLists_[i].c_str();
             entries_[i].hasTabText = page.szTabText[0] != 0;
@@ -163,7 +164,8 @@ public:
         LONG size[2] = {};
         if (!Rnd_GetPaperSizeAndMargins(Rnd_Model(), &Oem(), size, nullptr)) return false;
         const PageGeometry& g = pdev_->sheetGeometry;
-        return (size[0] == g.paperWidth && size[1] == g.paperLength) || (size[0] == g.paperLength && size[1] == g.paperWidth);
+        return (size[0] == g.paperWidth && size[1] == g.paperLength) ||
+               (size[0] == g.paperLength && size[1] == g.paperWidth);
     }
     int OutPaperZoom() override { return Rnd_GetOutPaperZoom(pdev_); }
     XlPageGeometry JobPageGeometry() override { return Convert(pdev_->sheetGeometry); }
@@ -182,7 +184,7 @@ private:
     static XlPageGeometry Convert(const PageGeometry& g)
     {
         return {g.paperWidthDots, g.paperLengthDots, g.printableWidthDots, g.printableLengthDots,
-                g.leftMarginDots,  g.topMarginDots,   g.printableWidth,     g.printableLength};
+                g.leftMarginDots, g.topMarginDots,   g.printableWidth,     g.printableLength};
     }
 
     RenderPdev* pdev_;

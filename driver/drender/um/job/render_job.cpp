@@ -63,7 +63,8 @@ void WriteEndPage(RenderPdev* pdev)
 DWORD SelectedMachineFontMemory(const DModeBlock* block)
 {
     char text[17];
-    if (!Mdl_GetSelectedMachineValue(Rnd_Model(), &block->devDMode.devOption, g_deviceOptionTable, "FontMemorySize", text))
+    if (!Mdl_GetSelectedMachineValue(Rnd_Model(), &block->devDMode.devOption, g_deviceOptionTable, "FontMemorySize",
+                                     text))
         return 0;
     return Xl_DecimalToInt(text);
 }
@@ -154,7 +155,7 @@ bool Rnd_ResetJobState(RenderPdev* pdev, JobStateMode mode)
     if (mode == JobStateMode::Disable) {
         Rnd_FreeCommandTemplates(pdev);
         Rnd_FreeColorSettingCommands(pdev);
-        Rnd_ReleaseSpoolState(pdev);  // a job that never reached its end leaves no file behind
+        Rnd_ReleaseSpoolState(pdev);   // a job that never reached its end leaves no file behind
         Rnd_FreeInterSheetList(pdev);  // when QELMAR_C did not free it
         Rnd_FreeDownloadedFonts(pdev);
     }

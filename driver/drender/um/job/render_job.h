@@ -26,7 +26,14 @@ void Rnd_CarryJobState(RenderPdev* oldPdev, RenderPdev* newPdev);
 
 // Job-state resets of the PDEV: enable, disable, end of document, start of page, enable and
 // disable of the surface.
-enum class JobStateMode { Enable = 1, Disable = 2, EndDocument = 3, StartPage = 4, EnableSurface = 5, DisableSurface = 6 };
+enum class JobStateMode {
+    Enable = 1,
+    Disable = 2,
+    EndDocument = 3,
+    StartPage = 4,
+    EnableSurface = 5,
+    DisableSurface = 6
+};
 // False only at Enable, when the command template file is damaged (the PDEV is then refused).
 bool Rnd_ResetJobState(RenderPdev* pdev, JobStateMode mode);
 

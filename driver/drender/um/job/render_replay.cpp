@@ -161,7 +161,8 @@ void Rnd_ReplayJob(RenderPdev* pdev)
         ok = Rnd_CopySegment(pdev, &Sections(pdev)[0], buffer, kReplayBufferSize, nullptr) != 0;
         section = 1;
     }
-    if (ok && Rnd_HasPrintWithFormRequest(pdev) && Rnd_LoadRegisteredForm(pdev, static_cast<SpoolObject*>(pdev->pageSpool))) {
+    if (ok && Rnd_HasPrintWithFormRequest(pdev) &&
+        Rnd_LoadRegisteredForm(pdev, static_cast<SpoolObject*>(pdev->pageSpool))) {
         SpoolSegment form;
         SpoolSeg_Init(&form, 0, static_cast<SpoolObject*>(pdev->pageSpool), nullptr);
         char name[16];
@@ -306,7 +307,8 @@ int ReplayPosterSheets(RenderPdev* pdev, BYTE* buffer, WORD copies, LONG pageInd
     char name[16];
     std::snprintf(name, sizeof name, "P%ld", static_cast<long>(pageIndex) + 1);
     SpoolSegment collected;
-    SpoolSeg_Init(&collected, pageIndex + 1, static_cast<SpoolObject*>(pdev->pageSpool), &Pages(pdev)[pageIndex].settings);
+    SpoolSeg_Init(&collected, pageIndex + 1, static_cast<SpoolObject*>(pdev->pageSpool),
+                  &Pages(pdev)[pageIndex].settings);
     if (!Rnd_DefineStoredStream(pdev, &collected, name, buffer)) return 0;
     const OEMDEV& dm = pdev->currentBlock->oem;
     const LONG tiles = dm.nNup - 5;  // 7, 8, 9: 2 x 2, 3 x 3, 4 x 4 sheets

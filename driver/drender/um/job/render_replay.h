@@ -56,7 +56,8 @@ void Rnd_GetReplayRange(LONG count, bool driverBooklet, LONG frontMode, LONG bac
 constexpr size_t kReplayBufferSize = 65536;
 
 // Copies a segment to `target`'s end, or without a target into the output buffer.
-int Rnd_CopySegment(RenderPdev* pdev, const SpoolSegment* segment, BYTE* buffer, size_t bufferSize, SpoolObject* target);
+int Rnd_CopySegment(RenderPdev* pdev, const SpoolSegment* segment, BYTE* buffer, size_t bufferSize,
+                    SpoolObject* target);
 // Writes the segment as the stored stream `name`; 0 when it could not be read completely.
 int Rnd_DefineStoredStream(RenderPdev* pdev, const SpoolSegment* segment, const char* name, BYTE* buffer);
 void Rnd_ReplayJob(RenderPdev* pdev);

@@ -138,8 +138,8 @@ void Rnd_EndSpooledPage(RenderPdev* pdev)
         pdev->sheetPageOpen = 0;
         pdev->newSheet = 0;
     }
-    const bool record = JobSpool(pdev) != nullptr && page != nullptr &&
-                        !(Rnd_HasCreateFormRequest(pdev) && pdev->pageSegmentCount > 0);
+    const bool record =
+        JobSpool(pdev) != nullptr && page != nullptr && !(Rnd_HasCreateFormRequest(pdev) && pdev->pageSegmentCount > 0);
     if (record) {
         PageSettings settings;
         std::memcpy(&settings, pdev->pageSettings, sizeof settings);

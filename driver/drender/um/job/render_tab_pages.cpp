@@ -92,11 +92,17 @@ long SheetPageNumber(const RenderPdev* pdev)
     return static_cast<long>(Is(pdev->currentBlock->oem.nDuplex, PrintType::Duplex) ? sides : sides / 2) + 1;
 }
 
-LONG MulDiv254(LONG value, LONG resolution) { return static_cast<LONG>(static_cast<long long>(value) * resolution / 254); }
+LONG MulDiv254(LONG value, LONG resolution)
+{
+    return static_cast<LONG>(static_cast<long long>(value) * resolution / 254);
+}
 
 // The last tab number drawn of each tab set: set 1 in the low word of the tab index, set 2 in
 // its high word.
-int LastTab(const RenderPdev* pdev, int set) { return static_cast<int>(set == 1 ? pdev->tabIndex & 0xFFFF : pdev->tabIndex >> 16); }
+int LastTab(const RenderPdev* pdev, int set)
+{
+    return static_cast<int>(set == 1 ? pdev->tabIndex & 0xFFFF : pdev->tabIndex >> 16);
+}
 void SetLastTab(RenderPdev* pdev, int set, int tab)
 {
     const DWORD value = static_cast<DWORD>(tab) & 0xFFFF;
@@ -128,7 +134,8 @@ void PrintOneTab(RenderPdev* pdev, const TabPaper& tab, const ISPerPage& entry, 
     const long long spaces = ((tabs - 1) * tab.nGap + tab.nSpaceBelow + tab.nSpaceAbove) * 10LL;
     const long long tabHeight = (tab.cy - spaces) / tabs;  // TH
     if (width <= 0 || tabHeight <= 0) return;
-    const long long tabTop = tab.nSpaceAbove * 10LL + (std::min<long long>(number, tabs) - 1) * (tabHeight + tab.nGap * 10LL);
+    const long long tabTop =
+        tab.nSpaceAbove * 10LL + (std::min<long long>(number, tabs) - 1) * (tabHeight + tab.nGap * 10LL);
     if (tabTop < 0 || tabTop + tabHeight > tab.cy) return;  // a tab off the sheet is not drawn
     const LONG height = static_cast<LONG>(tabHeight);
     const LONG top = static_cast<LONG>(tabTop);
@@ -140,11 +147,15 @@ void PrintOneTab(RenderPdev* pdev, const TabPaper& tab, const ISPerPage& entry, 
     // the bottom edge and the tabs run from right to left.
     XlBox16 strip{}, box{};
     if (portrait) {
-        strip = {Xl_ClampToSInt16(MulDiv254(tab.ofsHorzTab, rx)), 0, Xl_ClampToSInt16(MulDiv254(tab.cx, rx)), Xl_ClampToSInt16(MulDiv254(tab.cy, ry))};
-        box = {strip.left, Xl_ClampToSInt16(MulDiv254(top, ry)), strip.right, Xl_ClampToSInt16(MulDiv254(top + height, ry))};
+        strip = {Xl_ClampToSInt16(MulDiv254(tab.ofsHorzTab, rx)), 0, Xl_ClampToSInt16(MulDiv254(tab.cx, rx)),
+                 Xl_ClampToSInt16(MulDiv254(tab.cy, ry))};
+        box = {strip.left, Xl_ClampToSInt16(MulDiv254(top, ry)), strip.right,
+               Xl_ClampToSInt16(MulDiv254(top + height, ry))};
     } else {
-        strip = {0, Xl_ClampToSInt16(MulDiv254(tab.ofsHorzTab, ry)), Xl_ClampToSInt16(MulDiv254(tab.cy, rx)), Xl_ClampToSInt16(MulDiv254(tab.cx, ry))};
-        box = {Xl_ClampToSInt16(MulDiv254(tab.cy - top - height, rx)), strip.top, Xl_ClampToSInt16(MulDiv254(tab.cy - top, rx)), strip.bottom};
+        strip = {0, Xl_ClampToSInt16(MulDiv254(tab.ofsHorzTab, ry)), Xl_ClampToSInt16(MulDiv254(tab.cy, rx)),
+                 Xl_ClampToSInt16(MulDiv254(tab.cx, ry))};
+        box = {Xl_ClampToSInt16(MulDiv254(tab.cy - top - height, rx)), strip.top,
+               Xl_ClampToSInt16(MulDiv254(tab.cy - top, rx)), strip.bottom};
     }
     Xl_WriteOperator(xl, XlOperator::PushGS);
     Xl_WriteOperator(xl, XlOperator::SetPageDefaultCTM);
@@ -176,8 +187,13 @@ void PrintOneTab(RenderPdev* pdev, const TabPaper& tab, const ISPerPage& entry, 
     const LONG block = lineHeight * lineCount;
     static constexpr char kFontName[] = "Arial           ";  // a resident font of the printer
     Xl_WriteUByteArray(xl, reinterpret_cast<const BYTE*>(kFontName), 16);
-    Xl_Emit(xl, XlRun().Attr(XlAttribute::FontName).UInt16(static_cast<WORD>(size)).Attr(XlAttribute::CharSize)
-                    .UInt16(629).Attr(XlAttribute::SymbolSet).Op(XlOperator::SetFont));
+    Xl_Emit(xl, XlRun()
+                    .Attr(XlAttribute::FontName)
+                    .UInt16(static_cast<WORD>(size))
+                    .Attr(XlAttribute::CharSize)
+                    .UInt16(629)
+                    .Attr(XlAttribute::SymbolSet)
+                    .Op(XlOperator::SetFont));
     // Portrait: the text runs up the tab (turned a quarter); landscape: across it.
     Xl_WriteSetCharAngle(xl, portrait ? 90 : 0);
     Xl_WriteSetBrushSource(xl, black, 0, 0, 0, 0, false);
@@ -196,7 +212,8 @@ void PrintOneTab(RenderPdev* pdev, const TabPaper& tab, const ISPerPage& entry, 
         const SHORT step = static_cast<SHORT>(std::min<LONG>(size * 11 / 20, 0x7FFF));
         std::vector<SHORT> advance(count, portrait ? static_cast<SHORT>(-step) : step);
         std::vector<SHORT> none(count, 0);
-        Xl_WriteText(xl, false, true, false, lines[i].data(), portrait ? none.data() : advance.data(), portrait ? advance.data() : none.data(), count);
+        Xl_WriteText(xl, false, true, false, lines[i].data(), portrait ? none.data() : advance.data(),
+                     portrait ? advance.data() : none.data(), count);
     }
     Xl_WriteOperator(xl, XlOperator::PopGS);
     Rnd_ResetPageGraphicsState(pdev);
@@ -221,7 +238,8 @@ void Xl_PrintInterSheetTexts(RenderPdev* pdev, bool ownPage, WORD copies, int pr
     if (list == nullptr) return;
     XlWriter& xl = pdev->xl;
     const DWORD sides = xl.page.nSideCount;
-    for (int index = FindTypedTabEntry(*list, page, 0, printType); index >= 0; index = FindTypedTabEntry(*list, page, index + 1, printType)) {
+    for (int index = FindTypedTabEntry(*list, page, 0, printType); index >= 0;
+         index = FindTypedTabEntry(*list, page, index + 1, printType)) {
         const ISPerPage& entry = list->pages[index];
         xl.page.fTabTextPage = 1;
         xl.page.nTabEntry = static_cast<DWORD>(index);
@@ -229,7 +247,8 @@ void Xl_PrintInterSheetTexts(RenderPdev* pdev, bool ownPage, WORD copies, int pr
         const TabPaper& tab = set == 2 ? list->tab2 : list->tab1;
         const LONG tabCount = tab.nNumberOfTab;  // a copy: the list's fields are packed
         const LONG tabs = tabCount > 1 ? tabCount : 1;
-        const int number = entry.nTabPos > 0 ? static_cast<int>(entry.nTabPos) : static_cast<int>(LastTab(pdev, set) % tabs) + 1;
+        const int number =
+            entry.nTabPos > 0 ? static_cast<int>(entry.nTabPos) : static_cast<int>(LastTab(pdev, set) % tabs) + 1;
         if (ownPage) {
             // A sheet of its own: BeginPage finds the tab entry and takes its tab paper.
             xl.page.fTabMode = 1;
@@ -312,7 +331,8 @@ void Rnd_RecordInterSheet(RenderPdev* pdev)
     SpoolSeg_Init(&segment, pdev->pageSegmentCount + 1, capture, nullptr);
     auto* recorded = static_cast<SpoolSegment*>(pdev->interSheetSegments);
     auto* job = static_cast<SpoolObject*>(pdev->jobSpool);
-    SpoolSegment* grown = job != nullptr ? SpoolSeg_Append(recorded, pdev->interSheetSegmentCount, &segment, job) : nullptr;
+    SpoolSegment* grown =
+        job != nullptr ? SpoolSeg_Append(recorded, pdev->interSheetSegmentCount, &segment, job) : nullptr;
     if (grown != nullptr) {
         pdev->interSheetSegments = grown;
         ++pdev->interSheetSegmentCount;

@@ -121,8 +121,7 @@ void MirrorRow(const BYTE* from, BYTE* to, LONG width, int bits)
 {
     if (bits >= 8) {
         const size_t step = size_t(bits) / 8;
-        for (LONG x = 0; x < width; ++x)
-            std::memcpy(to + size_t(width - 1 - x) * step, from + size_t(x) * step, step);
+        for (LONG x = 0; x < width; ++x) std::memcpy(to + size_t(width - 1 - x) * step, from + size_t(x) * step, step);
         return;
     }
     // Pixel by pixel, so that the padding bits stay at the row's end and the pixels keep their
@@ -220,8 +219,10 @@ bool Rnd_RealizeBrush(XlDraw& draw, RenderPdev* pdev, BRUSHOBJ* brush, SURFOBJ* 
     }
 
     // Monochrome jobs take colour patterns as 8-bit grey with an identity grey palette.
-    const int sourceBits = pattern->iBitmapFormat == BMF_16BPP ? 16 : pattern->iBitmapFormat == BMF_24BPP ? 24
-                         : pattern->iBitmapFormat == BMF_32BPP ? 32 : 0;
+    const int sourceBits = pattern->iBitmapFormat == BMF_16BPP   ? 16
+                           : pattern->iBitmapFormat == BMF_24BPP ? 24
+                           : pattern->iBitmapFormat == BMF_32BPP ? 32
+                                                                 : 0;
     const OEMDEV& oem = pdev->currentBlock->oem;
     std::unique_ptr<BYTE[]> grey;
     ULONG greyRamp[256];
@@ -237,8 +238,9 @@ bool Rnd_RealizeBrush(XlDraw& draw, RenderPdev* pdev, BRUSHOBJ* brush, SURFOBJ* 
         XlSurface to{grey.get(), width, height, pitch, 8};
         XlEngineTranslate engineTranslate(xlate);
         const bool black = oem.bPrintBlack && oem.nPrintBlack == 1 && !pdev->xl.fWatermarkDraw;
-        const bool converted = black ? Xl_ConvertBitmapPrintWithBlack(from, {width, height}, {0, 0}, &engineTranslate, to)
-                                     : Xl_ConvertBitmapToGray(from, {width, height}, {0, 0}, &engineTranslate, to);
+        const bool converted = black
+                                   ? Xl_ConvertBitmapPrintWithBlack(from, {width, height}, {0, 0}, &engineTranslate, to)
+                                   : Xl_ConvertBitmapToGray(from, {width, height}, {0, 0}, &engineTranslate, to);
         if (!converted) return false;
         view.pvScan0 = view.pvBits = grey.get();
         view.lDelta = pitch;
@@ -283,7 +285,8 @@ bool Rnd_RealizeBrush(XlDraw& draw, RenderPdev* pdev, BRUSHOBJ* brush, SURFOBJ* 
         const BYTE* first = view.lDelta < 0 ? static_cast<const BYTE*>(view.pvScan0) - ptrdiff_t(height - 1) * pitch
                                             : static_cast<const BYTE*>(view.pvScan0);
         for (LONG y = 0; y < height; ++y)
-            std::memcpy(rows + size_t(y) * rowLength, first + size_t(y) * pitch, std::min<size_t>(rowLength, size_t(pitch)));
+            std::memcpy(rows + size_t(y) * rowLength, first + size_t(y) * pitch,
+                        std::min<size_t>(rowLength, size_t(pitch)));
         record->format = bits == 1 ? 1 : bits == 4 ? 2 : 3;
         record->flags = view.lDelta > 0 ? kBrushTopDown : 0;
     }

@@ -102,8 +102,8 @@ LONG DrvQueryFontData(DHPDEV dhpdev, FONTOBJ* pfo, ULONG iMode, HGLYPH hg, GLYPH
 {
     RenderPdev* pdev = Rnd_PdevOfHandle(dhpdev);
     if (pdev == nullptr) return FD_ERROR;
-    return Xl_QueryDeviceFontData(pdev->deviceFonts, Rnd_DeviceFontCount(pdev), pdev->currentBlock->oem.nResoV, pfo, iMode,
-                                  hg, pgd, pv, cjSize);
+    return Xl_QueryDeviceFontData(pdev->deviceFonts, Rnd_DeviceFontCount(pdev), pdev->currentBlock->oem.nResoV, pfo,
+                                  iMode, hg, pgd, pv, cjSize);
 }
 
 LONG DrvQueryTrueTypeOutline(DHPDEV dhpdev, FONTOBJ*, HGLYPH, BOOL, GLYPHDATA*, ULONG, TTPOLYGONHEADER*)

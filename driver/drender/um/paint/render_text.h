@@ -5,8 +5,8 @@
 #include "core/render_pdev.h"
 #include "text/text_geometry.h"
 
-BOOL Xl_TextOut(RenderPdev* pdev, SURFOBJ* surface, STROBJ* so, FONTOBJ* fo, CLIPOBJ* clip, RECTL* extra,
-                RECTL* opaque, BRUSHOBJ* fore, BRUSHOBJ* opaqueBrush, POINTL* brushOrigin, MIX mix);
+BOOL Xl_TextOut(RenderPdev* pdev, SURFOBJ* surface, STROBJ* so, FONTOBJ* fo, CLIPOBJ* clip, RECTL* extra, RECTL* opaque,
+                BRUSHOBJ* fore, BRUSHOBJ* opaqueBrush, POINTL* brushOrigin, MIX mix);
 
 // A Type 1 font: a PostScript font type or outline technology.
 bool Rnd_IsType1Font(FONTOBJ* fo, const IFIMETRICS* ifi);

@@ -48,8 +48,8 @@ enum class FontKind { Device, TrueType, Type1 };
 
 struct TextFont {
     FontKind kind = FontKind::TrueType;
-    const IFIMETRICS* ifi = nullptr;        // the FONTOBJ's own metrics
-    DeviceFontEntry* device = nullptr;       // device font, or the substitute of a TrueType font
+    const IFIMETRICS* ifi = nullptr;    // the FONTOBJ's own metrics
+    DeviceFontEntry* device = nullptr;  // device font, or the substitute of a TrueType font
     unsigned deviceIndex = 0;
     char family[kFamilyBytes] = {};
     bool vertical = false;
@@ -113,7 +113,8 @@ std::optional<unsigned> SubstituteFont(RenderPdev* pdev, FONTOBJ* fo, STROBJ* so
                                        bool glyphIndex)
 {
     const OEMDEV& oem = pdev->currentBlock->oem;
-    const bool codePageTaken = codePage == 0 || codePage == 932 || codePage == 1252 || (font.ifi->flInfo & FM_INFO_DSIG);
+    const bool codePageTaken =
+        codePage == 0 || codePage == 932 || codePage == 1252 || (font.ifi->flInfo & FM_INFO_DSIG);
     if (oem.nTTFont != 0 || oem.SubFontEntryNum == 0 || !codePageTaken || glyphIndex) return std::nullopt;
     DWORD sum = 0;
     for (const char* c = font.family + (font.vertical ? 1 : 0); *c != 0; ++c) sum += BYTE(*c);
@@ -152,11 +153,13 @@ const TrueTypeFont* RealizationFont(RenderPdev* pdev, FONTOBJ* fo, const IFIMETR
             const FontImage bytes(image, size);
             const uint32_t directory =
                 Tt_IsCollection(bytes)
-                    ? Tt_FindCollectionFont(bytes, reinterpret_cast<const char16_t*>(FamilyNameOf(ifi)), ifi->jWinCharSet)
+                    ? Tt_FindCollectionFont(bytes, reinterpret_cast<const char16_t*>(FamilyNameOf(ifi)),
+                                            ifi->jWinCharSet)
                     : 0;
             auto*& files = pdev->downloadedFonts.trueTypeFiles;
             if (files == nullptr) files = new (std::nothrow) TrueTypeFiles;
-            std::weak_ptr<const CheckedFont>* entry = files != nullptr ? &files->checked[{image, size, directory}] : nullptr;
+            std::weak_ptr<const CheckedFont>* entry =
+                files != nullptr ? &files->checked[{image, size, directory}] : nullptr;
             info->font = entry != nullptr ? entry->lock() : nullptr;
             if (!info->font) {
                 info->font = std::make_shared<const CheckedFont>(TrueTypeFont::Open(bytes, directory));
@@ -186,8 +189,7 @@ void SelectTextPaint(RenderPdev* pdev, BRUSHOBJ* fore)
     if (model != nullptr && DrawsWatermarkBehind(model) && pdev->watermarkDraw != 0 &&
         pdev->currentBlock->oem.WmkInfo.bBkGrnd != 0)
         Xl_WriteSetROP(pdev->xl, kRopWatermarkBehind);
-    else
-        Xl_SelectRop(pdev->xl, 0xFC);
+    else Xl_SelectRop(pdev->xl, 0xFC);
     Rnd_SelectNullPen(pdev, 3);
     Xl_WriteSetFillMode(pdev->xl, 1);
 }
@@ -227,8 +229,10 @@ void WriteSetFont(RenderPdev* pdev, const BYTE* name, size_t length, WORD charSi
         Xl_WriteUByteArray(pdev->xl, name, length);
         Xl_Emit(pdev->xl, XlRun()
                               .Attr(XlAttribute::FontName)
-                              .UInt16(charSize == 0 ? 1 : charSize).Attr(XlAttribute::CharSize)
-                              .UInt16(symbolSet).Attr(XlAttribute::SymbolSet)
+                              .UInt16(charSize == 0 ? 1 : charSize)
+                              .Attr(XlAttribute::CharSize)
+                              .UInt16(symbolSet)
+                              .Attr(XlAttribute::SymbolSet)
                               .Op(XlOperator::SetFont));
         std::memcpy(list.currentFontName, padded, sizeof padded);
     }
@@ -257,7 +261,8 @@ void WriteDeviceText(RenderPdev* pdev, const DeviceFontEntry& entry, const std::
         std::vector<WORD> codes;
         for (char16_t c : text) {
             char pair[2] = {};
-            const int length = WideCharToMultiByte(932, 0, reinterpret_cast<const WCHAR*>(&c), 1, pair, 2, nullptr, nullptr);
+            const int length =
+                WideCharToMultiByte(932, 0, reinterpret_cast<const WCHAR*>(&c), 1, pair, 2, nullptr, nullptr);
             codes.push_back(length == 2 ? WORD(BYTE(pair[0]) << 8 | BYTE(pair[1])) : BYTE(pair[0]));
         }
         Xl_WriteText(xl, true, false, true, codes.data(), xs, ys, count);

@@ -150,8 +150,14 @@ int Rnd_EvalTemplateVariable(RenderPdev* pdev, const char* reference, unsigned c
     *encryptionMode = parsed.mode;
     const unsigned long requested = static_cast<unsigned long>(parsed.length);
     const size_t limit = requested < valueSize - 1 ? requested : valueSize - 1;
-    PjlRequest request{pdev, &pdev->currentBlock->oem, &pdev->currentBlock->devDMode.devOption, parsed.api ? 1 : 0,
-                       parsed.utf8, parsed.mode, reinterpret_cast<char*>(value), static_cast<unsigned>(limit)};
+    PjlRequest request{pdev,
+                       &pdev->currentBlock->oem,
+                       &pdev->currentBlock->devDMode.devOption,
+                       parsed.api ? 1 : 0,
+                       parsed.utf8,
+                       parsed.mode,
+                       reinterpret_cast<char*>(value),
+                       static_cast<unsigned>(limit)};
     const int result = Rnd_EvalNamedVariable(parsed.name, request);
     value[valueSize - 1] = 0;
     *valueLength = strnlen(reinterpret_cast<const char*>(value), valueSize);
@@ -208,7 +214,8 @@ int Rnd_ExpandTemplateLine(RenderPdev* pdev, const char* line)
     // Only whole PJL command lines reach the job: a line that a value or a damaged text would
     // cut, garble or split into a command of its own is left out. (Raw cipher bytes are not
     // text, so a line carrying them cannot be read this way.)
-    if (!rawCipher && Pjl_IsCommandTemplateText(line) && !Pjl_IsWellFormedCommandText(expanded.data(), length, true)) return 0;
+    if (!rawCipher && Pjl_IsCommandTemplateText(line) && !Pjl_IsWellFormedCommandText(expanded.data(), length, true))
+        return 0;
     Rnd_WriteOutput(pdev, expanded.data(), static_cast<int>(length));
     return 1;
 }

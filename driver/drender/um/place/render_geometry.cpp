@@ -11,10 +11,7 @@ namespace {
 constexpr LONG kSwitchDriver = 1;
 
 // 0.1 mm to dots with the rounding the engines' margin tables use.
-LONG TenthMmToDotsRounded(LONG tenthMm, LONG resolution)
-{
-    return resolution * ((tenthMm * 1000 + 127) / 254) / 1000;
-}
+LONG TenthMmToDotsRounded(LONG tenthMm, LONG resolution) { return resolution * ((tenthMm * 1000 + 127) / 254) / 1000; }
 
 // 0.1 mm to dots, truncated.
 LONG TenthMmToDots(LONG tenthMm, LONG resolution)
@@ -104,7 +101,8 @@ void ModelResolutionMargins(LONG resolution, LONG margins[4])
     LONG tenthMm[4];
     std::memcpy(perResolution, reinterpret_cast<const BYTE*>(model) + offsetof(ModelRecord, UserPaperResolutionMargins),
                 sizeof perResolution);
-    std::memcpy(tenthMm, reinterpret_cast<const BYTE*>(model) + offsetof(ModelRecord, UserPaperMargins), sizeof tenthMm);
+    std::memcpy(tenthMm, reinterpret_cast<const BYTE*>(model) + offsetof(ModelRecord, UserPaperMargins),
+                sizeof tenthMm);
     for (const ResolutionMargins& entry : perResolution)
         if (entry.resolution == resolution && resolution != 0) {
             std::memcpy(margins, entry.margins, sizeof entry.margins);
@@ -163,7 +161,8 @@ void Rnd_GetDocumentGeometry(PageGeometry* out, void* reserved16, const DModeBlo
         if (ItemMarginsInDots(item, record.nResoH, own)) std::memcpy(dots, own, sizeof own);
     }
     *out = {};
-    FillGeometry(out, record, item, record.sizPaper.cx, record.sizPaper.cy, margins, dots, Is(orientation, PageOrientation::Portrait));
+    FillGeometry(out, record, item, record.sizPaper.cx, record.sizPaper.cy, margins, dots,
+                 Is(orientation, PageOrientation::Portrait));
     if (reserved16 != nullptr) std::memset(reserved16, 0, 16);
 }
 
@@ -181,7 +180,8 @@ int Rnd_GetPaperSizeAndMargins(const ModelRecord* model, const OEMDEV* record, L
     };
     const SHORT output = record->nOutPaperSize;
     BookletPageGeometry booklet{};
-    const bool bookletApplies = output != kOutputPaperTwice && Mdl_GetBookletPageGeometry(nullptr, record, nullptr, nullptr, &booklet);
+    const bool bookletApplies =
+        output != kOutputPaperTwice && Mdl_GetBookletPageGeometry(nullptr, record, nullptr, nullptr, &booklet);
     if (bookletApplies) {
         if (size) {
             size[0] = booklet.pageWidth;
@@ -230,8 +230,9 @@ void Rnd_ComputePageGeometry(PageGeometry* out, OEMDEV* record, DWORD orientatio
 {
     const ModelRecord* model = Rnd_Model();
     // A document paper the model cannot print on: the default paper is the output paper.
-    if (record->nOutPaperSize == kOutputSameAsPaper2 && !IsServerOrDeviceCustom(record->nPaperSize) && model != nullptr &&
-        Mdl_FindItemById(model->OutPaperSizeTable, record->nPaperSize) == nullptr && Rnd_DefaultPaperId() != -1)
+    if (record->nOutPaperSize == kOutputSameAsPaper2 && !IsServerOrDeviceCustom(record->nPaperSize) &&
+        model != nullptr && Mdl_FindItemById(model->OutPaperSizeTable, record->nPaperSize) == nullptr &&
+        Rnd_DefaultPaperId() != -1)
         record->nOutPaperSize = Rnd_DefaultPaperId();
 
     LONG size[2] = {}, margins[4] = {};
@@ -240,7 +241,8 @@ void Rnd_ComputePageGeometry(PageGeometry* out, OEMDEV* record, DWORD orientatio
     BookletPageGeometry booklet{};
     const PaperSizeItem* item = nullptr;
     LONG bookletPaper = 0;
-    if (record->nOutPaperSize != kOutputPaperTwice && Mdl_GetBookletPageGeometry(nullptr, record, nullptr, nullptr, &booklet) &&
+    if (record->nOutPaperSize != kOutputPaperTwice &&
+        Mdl_GetBookletPageGeometry(nullptr, record, nullptr, nullptr, &booklet) &&
         Rnd_GetPaperPjlName(model, record, nullptr, &bookletPaper, nullptr, nullptr))
         item = Mdl_FindPaperSizeItem(model, Mdl_IsRecordSizedPaper(bookletPaper) ? kCustomPaperId : bookletPaper);
     else
@@ -294,7 +296,8 @@ int Rnd_GetPaperPjlName(const ModelRecord* model, const OEMDEV* record, char* ke
             return 1;
         }
     }
-    const bool documentPaper = output == kOutputSameAsPaper || output == kOutputSameAsPaper2 || output == kOutputPaperTwice;
+    const bool documentPaper =
+        output == kOutputSameAsPaper || output == kOutputSameAsPaper2 || output == kOutputPaperTwice;
     const LONG id = documentPaper ? record->nPaperSize : output;
     const PaperSizeItem* item = Mdl_FindPaperSizeItem(model, IsServerOrDeviceCustom(id) ? kCustomPaperId : id);
     if (item == nullptr) return 0;

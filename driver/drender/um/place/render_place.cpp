@@ -175,8 +175,8 @@ int Rnd_ComputeNupCells(RenderPdev* pdev, OEMDEV* dm)
             const LONG down = rotated ? p.paperWidthDots : p.paperLengthDots;
             const LONG scale = std::min(cellW * 10000 / across * 100, cellH * 10000 / down * 100);
             pdev->nupScale = pdev->pageScale = scale;
-            pdev->nupScaledWidth = static_cast<LONG>(
-                static_cast<LONGLONG>(rotated ? lengthPrintable : widthPrintable) * (scale / 100) / 10000);
+            pdev->nupScaledWidth = static_cast<LONG>(static_cast<LONGLONG>(rotated ? lengthPrintable : widthPrintable) *
+                                                     (scale / 100) / 10000);
             pdev->nupScaledHeight = static_cast<LONG>(
                 static_cast<LONGLONG>(rotated ? widthPrintable : lengthPrintable) * (scale / 100) / 10000);
         }
@@ -185,7 +185,8 @@ int Rnd_ComputeNupCells(RenderPdev* pdev, OEMDEV* dm)
     pdev->nupCentreY = (cellH - pdev->nupScaledHeight) / 2;
     if (Rnd_IsDriverBooklet(pdev) && pdev->bookletMixedOrientation != 0 && PlaceMixedBookletCells(pdev, g)) return 1;
     for (LONG i = 0; i < layout->pages && i < 16; ++i)
-        pdev->nupCells[i] = {g.leftMarginDots + (i % columns) * cellW, g.topMarginDots + ((i / columns) % rows) * cellH};
+        pdev->nupCells[i] = {g.leftMarginDots + (i % columns) * cellW,
+                             g.topMarginDots + ((i / columns) % rows) * cellH};
     return 1;
 }
 
@@ -283,7 +284,8 @@ int Rnd_DrawNupBorder(RenderPdev* pdev, OEMDEV* dm, LONG pageIndex)
     const BYTE black[3] = {0, 0, 0};
     Xl_WriteSetPenSource(xl, black, false);
     if (dm->bPageBorder != 2) {
-        const XlBox16 box{Xl_ClampToSInt16(left), Xl_ClampToSInt16(top), Xl_ClampToSInt16(right), Xl_ClampToSInt16(bottom)};
+        const XlBox16 box{Xl_ClampToSInt16(left), Xl_ClampToSInt16(top), Xl_ClampToSInt16(right),
+                          Xl_ClampToSInt16(bottom)};
         Xl_WriteRectangle(xl, &box);
         return 1;
     }
@@ -317,7 +319,8 @@ int Rnd_SetPageOrigin(RenderPdev* pdev, LONG pageIndex)
     LONG x = doc.leftMarginDots, y = doc.topMarginDots;
     const bool samePaper = Rnd_IsOutputSizeAsPaper(Rnd_Model(), dm) != 0 ||
                            (dm->sizOutPaper.cx == doc.paperWidth && dm->sizOutPaper.cy == doc.paperLength);
-    if (!samePaper && dm->bLayout == 0 && !Rnd_IsNupOrBooklet(pdev)) Rnd_GetReducedPageGeometry(pdev, &x, &y, nullptr, nullptr);
+    if (!samePaper && dm->bLayout == 0 && !Rnd_IsNupOrBooklet(pdev))
+        Rnd_GetReducedPageGeometry(pdev, &x, &y, nullptr, nullptr);
     LONG bx = 0, by = 0, ix = 0, iy = 0;
     Rnd_GetShiftOffsets(pdev, pageIndex, &bx, &by, &ix, &iy);
     pdev->xl.page.ptPageOriginX = Xl_ClampToSInt16(x + bx + ix);

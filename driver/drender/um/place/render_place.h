@@ -10,11 +10,11 @@
 
 struct NupLayout {
     LONG pages;
-    LONG sheetForPortrait;   // sheet orientation (1 portrait, 2 landscape) of a portrait document
+    LONG sheetForPortrait;  // sheet orientation (1 portrait, 2 landscape) of a portrait document
     LONG sheetForLandscape;
-    LONG columnsLandscape;   // columns x rows on a landscape sheet
+    LONG columnsLandscape;  // columns x rows on a landscape sheet
     LONG rowsLandscape;
-    LONG columnsPortrait;    // columns x rows on a portrait sheet
+    LONG columnsPortrait;  // columns x rows on a portrait sheet
     LONG rowsPortrait;
 };
 

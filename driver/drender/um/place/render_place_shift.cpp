@@ -116,8 +116,10 @@ LONG Rnd_GetBindingShiftScale(RenderPdev* pdev)
     PageGeometry g{};
     Rnd_ComputePageGeometry(&g, dm, BindingSheet(pdev, dm));
     if (g.printableWidth <= 0 || g.printableLength <= 0) return 1000000;
-    const LONGLONG sx = (static_cast<LONGLONG>(g.printableWidth - widthCut) * 1000000 + g.printableWidth / 2) / g.printableWidth;
-    const LONGLONG sy = (static_cast<LONGLONG>(g.printableLength - lengthCut) * 1000000 + g.printableLength / 2) / g.printableLength;
+    const LONGLONG sx =
+        (static_cast<LONGLONG>(g.printableWidth - widthCut) * 1000000 + g.printableWidth / 2) / g.printableWidth;
+    const LONGLONG sy =
+        (static_cast<LONGLONG>(g.printableLength - lengthCut) * 1000000 + g.printableLength / 2) / g.printableLength;
     return static_cast<LONG>(std::min(sx, sy));
 }
 
@@ -232,8 +234,10 @@ void Rnd_GetReducedPageGeometry(RenderPdev* pdev, LONG* x, LONG* y, LONG* width,
         const LONG f = std::min(dw, dl) / 100;
         rw = static_cast<LONG>(static_cast<LONGLONG>(d.printableWidthDots) * f / 10000);
         rh = static_cast<LONG>(static_cast<LONGLONG>(d.printableLengthDots) * f / 10000);
-        const LONG mx = static_cast<LONG>(static_cast<LONGLONG>(f) * std::max(g.leftMarginDots, RightMargin(g)) / 10000);
-        const LONG my = static_cast<LONG>(static_cast<LONGLONG>(f) * std::max(g.topMarginDots, BottomMargin(g)) / 10000);
+        const LONG mx =
+            static_cast<LONG>(static_cast<LONGLONG>(f) * std::max(g.leftMarginDots, RightMargin(g)) / 10000);
+        const LONG my =
+            static_cast<LONG>(static_cast<LONGLONG>(f) * std::max(g.topMarginDots, BottomMargin(g)) / 10000);
         rx = mx + (g.paperWidthDots - 2 * mx - rw) / 2;
         ry = my + (g.paperLengthDots - 2 * my - rh) / 2;
     }

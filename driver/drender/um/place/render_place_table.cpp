@@ -114,10 +114,17 @@ void Rnd_BindingEdgeDirection(BYTE edge, LONG* signX, LONG* signY)
     *signX = 0;
     *signY = 0;
     switch (edge) {
-    case 0: case 4: case 15: *signX = 1; break;
-    case 1: case 5: case 16: *signX = -1; break;
-    case 2: case 6: case 17: *signY = 1; break;
-    case 3: case 7: *signY = -1; break;
+    case 0:
+    case 4:
+    case 15: *signX = 1; break;
+    case 1:
+    case 5:
+    case 16: *signX = -1; break;
+    case 2:
+    case 6:
+    case 17: *signY = 1; break;
+    case 3:
+    case 7: *signY = -1; break;
     default: break;
     }
 }
