@@ -2,6 +2,8 @@
 // line attributes, translation, source bitmap) in device pixels and one hooked DDI call.
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <variant>
 
 #include "engine/engine_objects.h"
 #include "win/engine_harness.h"
@@ -21,8 +23,7 @@ class PageDrawer {
 public:
     PageDrawer(SURFOBJ* surface, const GDIINFO& gdi, const PaletteFormat& palette, POINTL bandOrigin)
         : surface_(surface), gdi_(gdi), palette_(palette), origin_(bandOrigin)
-    {
-    }
+    {}
 
     // Points to device pixels (fractional).
     double DeviceX(double points) const { return points * gdi_.ulLogPixelsX / 72.0 - gdi_.ptlPhysOffset.x - origin_.x; }
@@ -31,7 +32,8 @@ public:
     POINTFIX Fix(const DocPoint& p) const { return {ClampToLong(DeviceX(p.x) * 16), ClampToLong(DeviceY(p.y) * 16)}; }
     RECTL Rect(const DocRect& r) const
     {
-        return {ClampToLong(DeviceX(r.left)), ClampToLong(DeviceY(r.top)), ClampToLong(DeviceX(r.right)), ClampToLong(DeviceY(r.bottom))};
+        return {ClampToLong(DeviceX(r.left)), ClampToLong(DeviceY(r.top)), ClampToLong(DeviceX(r.right)),
+                ClampToLong(DeviceY(r.bottom))};
     }
 
     std::unique_ptr<Clip> MakeItemClip(const DocClip& clip) const
@@ -57,7 +59,9 @@ public:
             switch (step.kind) {
             case FigureStep::Move: PATHOBJ_bMoveTo(path, points.front()); break;
             case FigureStep::Line: PATHOBJ_bPolyLineTo(path, points.data(), static_cast<ULONG>(points.size())); break;
-            case FigureStep::Bezier: PATHOBJ_bPolyBezierTo(path, points.data(), static_cast<ULONG>(points.size())); break;
+            case FigureStep::Bezier:
+                PATHOBJ_bPolyBezierTo(path, points.data(), static_cast<ULONG>(points.size()));
+                break;
             case FigureStep::Close: PATHOBJ_bCloseFigure(path); break;
             }
         }
@@ -74,20 +78,17 @@ public:
         la.iEndCap = ENDCAP_ROUND;
         la.eMiterLimit = 10.0f;
         bool geometric = pen.width > 0;
-        double pixelsPerUnit = gdi_.xStyleStep > 0 && gdi_.denStyleStep > 0 ? double(gdi_.denStyleStep) / gdi_.xStyleStep : 1.0;
+        double pixelsPerUnit =
+            gdi_.xStyleStep > 0 && gdi_.denStyleStep > 0 ? double(gdi_.denStyleStep) / gdi_.xStyleStep : 1.0;
         for (double length : pen.dash) {
             FLOAT_LONG value{};
-            if (geometric)
-                value.e = static_cast<FLOATL>(DeviceLength(length));
-            else
-                value.l = std::max<LONG>(1, ClampToLong(DeviceLength(length) / pixelsPerUnit));
+            if (geometric) value.e = static_cast<FLOATL>(DeviceLength(length));
+            else value.l = std::max<LONG>(1, ClampToLong(DeviceLength(length) / pixelsPerUnit));
             style.push_back(value);
         }
         la.fl = geometric ? LA_GEOMETRIC : 0;
-        if (geometric)
-            la.elWidth.e = static_cast<FLOATL>(DeviceLength(pen.width));
-        else
-            la.elWidth.l = 1;
+        if (geometric) la.elWidth.e = static_cast<FLOATL>(DeviceLength(pen.width));
+        else la.elWidth.l = 1;
         if (!style.empty()) {
             la.fl |= LA_STYLED;
             la.cstyle = static_cast<ULONG>(style.size());
@@ -182,152 +183,190 @@ ULONG BitmapFormat(int bitsPerPixel)
 
 }  // namespace
 
+// What every item's drawing takes from the page: the device's conversions and palette, the
+// surface's hooks, the item's clip and its place in the document for messages.
+struct DriverSession::ItemCall {
+    PageDrawer& drawer;
+    const Palette& palette;
+    platform::engine::Surface* surface;
+    CLIPOBJ* clip;
+    POINTL brushOrigin;
+    std::string where;
+};
+
+bool DriverSession::Hooked(const ItemCall& call, FLONG hook, ULONG index, const char* name)
+{
+    if ((call.surface->hooks & hook) && DeviceFunction(device_, index)) return true;
+    return Fail(name, std::string(name) +
+                          " is not hooked by the driver, and the engine's own drawing is not built yet" + call.where);
+}
+
+bool DriverSession::Called(const ItemCall& call, BOOL result, const char* name)
+{
+    ++drawingCalls_;
+    return result ? true : Fail(name, std::string(name) + " failed" + call.where);
+}
+
 bool DriverSession::DrawItems(const DocPage& page, int pageNumber, POINTL bandOrigin)
 {
     platform::engine::Surface* surface = SurfaceFromObject(surface_);
     const Palette* palette = FindPalette(devInfo_.hpalDefault);
     if (!surface || !palette) return Fail("DrvEnableSurface", "the surface or the device palette is gone");
     PageDrawer drawer(surface_, gdiInfo_, *palette, bandOrigin);
-    POINTL brushOrigin{0, 0};
 
     for (const PageItem& item : page.items) {
-        std::string where = " on page " + std::to_string(pageNumber) + " (document line " + std::to_string(item.line) + ")";
-        // Checks that the driver hooked a call and offers it; the engine cannot draw it itself yet.
-        auto hooked = [&](FLONG hook, ULONG index, const char* name) {
-            if ((surface->hooks & hook) && DeviceFunction(device_, index)) return true;
-            return Fail(name, std::string(name) + " is not hooked by the driver, and the engine's own drawing is not built yet" + where);
-        };
-        auto called = [&](BOOL result, const char* name) {
-            ++drawingCalls_;
-            return result ? true : Fail(name, std::string(name) + " failed" + where);
-        };
         std::unique_ptr<Clip> clip = drawer.MakeItemClip(item.clip);
         // A clip that leaves nothing of the surface (or of this band) draws nothing.
         if (item.clip.clipped && clip->rects.empty()) continue;
-        CLIPOBJ* pco = &clip->co;
-
-        if (const auto* path = std::get_if<PathItem>(&item.content)) {
-            std::unique_ptr<PATHOBJ, void (*)(PATHOBJ*)> ppo(drawer.MakePath(path->steps), EngDeletePath);
-            std::unique_ptr<Xform> xform = MakeXform(XFORML{1, 0, 0, 1, 0, 0});
-            FLONG fillMode = path->rule == FillRule::Winding ? FP_WINDINGMODE : FP_ALTERNATEMODE;
-            std::vector<FLOAT_LONG> style;
-            LINEATTRS la = path->stroke ? drawer.LineAttributes(*path->stroke, style) : LINEATTRS{};
-            std::unique_ptr<Brush> strokeBrush = path->stroke ? drawer.SolidBrush(path->stroke->color) : nullptr;
-            std::unique_ptr<PatternFill> patternFill;
-            std::unique_ptr<Brush> fillBrush;
-            BRUSHOBJ* fillObject = nullptr;
-            MIX fillMix = MIX_COPYPEN;
-            if (path->fill && path->brush != FillBrush::Solid) {
-                patternFill = std::make_unique<PatternFill>(surface_, *palette, *path);
-                fillObject = patternFill->Object();
-                // A hatch leaves its gaps as they are: the background mix keeps the page.
-                if (path->brush == FillBrush::Hatch) fillMix = R2_COPYPEN | (R2_NOP << 8);
-            } else if (path->fill) {
-                fillBrush = drawer.SolidBrush(*path->fill);
-                fillObject = &fillBrush->bo;
-            }
-            bool both = fillObject && strokeBrush;
-            if (both && (surface->hooks & HOOK_STROKEANDFILLPATH) && DeviceFunction(device_, INDEX_DrvStrokeAndFillPath)) {
-                auto fn = Function<PFN_DrvStrokeAndFillPath>(INDEX_DrvStrokeAndFillPath);
-                if (!called(fn(surface_, ppo.get(), pco, &xform->xo, &strokeBrush->bo, &la, fillObject, &brushOrigin,
-                               fillMix, fillMode),
-                            "DrvStrokeAndFillPath"))
-                    return false;
-                continue;
-            }
-            // Without DrvStrokeAndFillPath the engine fills, then strokes.
-            if (fillObject) {
-                if (!hooked(HOOK_FILLPATH, INDEX_DrvFillPath, "DrvFillPath")) return false;
-                auto fn = Function<PFN_DrvFillPath>(INDEX_DrvFillPath);
-                if (!called(fn(surface_, ppo.get(), pco, fillObject, &brushOrigin, fillMix, fillMode), "DrvFillPath"))
-                    return false;
-            }
-            if (strokeBrush) {
-                if (!hooked(HOOK_STROKEPATH, INDEX_DrvStrokePath, "DrvStrokePath")) return false;
-                auto fn = Function<PFN_DrvStrokePath>(INDEX_DrvStrokePath);
-                if (!called(fn(surface_, ppo.get(), pco, &xform->xo, &strokeBrush->bo, &brushOrigin, &la, MIX_COPYPEN),
-                            "DrvStrokePath"))
-                    return false;
-            }
-        } else if (const auto* image = std::get_if<ImageItem>(&item.content)) {
-            RECTL destination = drawer.Rect(image->place);
-            if (destination.right <= destination.left || destination.bottom <= destination.top) continue;
-            HBITMAP bitmap = EngCreateBitmap({image->columns, image->rows}, 0, BitmapFormat(image->bitsPerPixel), BMF_TOPDOWN, nullptr);
-            if (!bitmap) return Fail("EngCreateBitmap", "no bitmap for the image" + where);
-            SURFOBJ* source = EngLockSurface(reinterpret_cast<HSURF>(bitmap));
-            CopyImageRows(*image, source);
-            PaletteFormat sourcePalette;
-            sourcePalette.mode = image->bitsPerPixel <= 8 ? PAL_INDEXED : PAL_BGR;
-            for (const DocColor& c : image->palette)
-                sourcePalette.entries.push_back(c.red | (ULONG(c.green) << 8) | (ULONG(c.blue) << 16));
-            std::unique_ptr<Xlate> xlate = MakeXlate(&sourcePalette, *palette);
-            RECTL sourceRect{0, 0, image->columns, image->rows};
-            POINTL sourceOrigin{0, 0};
-            bool sameSize = destination.right - destination.left == image->columns && destination.bottom - destination.top == image->rows;
-            bool ok;
-            if (sameSize) {
-                ok = hooked(HOOK_BITBLT, INDEX_DrvBitBlt, "DrvBitBlt") &&
-                     called(Function<PFN_DrvBitBlt>(INDEX_DrvBitBlt)(surface_, source, nullptr, pco, &xlate->xo, &destination,
-                                                                     &sourceOrigin, nullptr, nullptr, nullptr, ROP4_SRCCOPY),
-                            "DrvBitBlt");
-            } else {
-                COLORADJUSTMENT adjustment{sizeof(COLORADJUSTMENT), 0, 0, 10000, 10000, 10000, 0, 10000, 0, 0, 0, 0};
-                ok = hooked(HOOK_STRETCHBLT, INDEX_DrvStretchBlt, "DrvStretchBlt") &&
-                     called(Function<PFN_DrvStretchBlt>(INDEX_DrvStretchBlt)(surface_, source, nullptr, pco, &xlate->xo, &adjustment,
-                                                                             &brushOrigin, &destination, &sourceRect, nullptr,
-                                                                             COLORONCOLOR),
-                            "DrvStretchBlt");
-            }
-            EngUnlockSurface(source);
-            EngDeleteSurface(reinterpret_cast<HSURF>(bitmap));
-            if (!ok) return false;
-        } else if (const auto* gradient = std::get_if<GradientItem>(&item.content)) {
-            RECTL box = drawer.Rect(gradient->place);
-            auto vertex = [](LONG x, LONG y, const DocColor& c) {
-                return TRIVERTEX{x, y, COLOR16(c.red * 257), COLOR16(c.green * 257), COLOR16(c.blue * 257), 0};
-            };
-            const DocColor& a = gradient->from;
-            const DocColor& b = gradient->to;
-            const DocColor middle{uint8_t((a.red + b.red) / 2), uint8_t((a.green + b.green) / 2), uint8_t((a.blue + b.blue) / 2)};
-            std::vector<TRIVERTEX> vertices;
-            GRADIENT_RECT rect{0, 1};
-            GRADIENT_TRIANGLE triangles[2] = {{0, 1, 2}, {0, 2, 3}};
-            ULONG mode = GRADIENT_FILL_TRIANGLE;
-            if (gradient->kind == GradientKind::Triangle) {
-                vertices = {vertex(box.left, box.top, a), vertex(box.right, box.top, middle), vertex(box.right, box.bottom, b),
-                            vertex(box.left, box.bottom, middle)};
-            } else {
-                vertices = {vertex(box.left, box.top, a), vertex(box.right, box.bottom, b)};
-                mode = gradient->kind == GradientKind::Horizontal ? GRADIENT_FILL_RECT_H : GRADIENT_FILL_RECT_V;
-            }
-            PaletteFormat rgb;
-            std::unique_ptr<Xlate> xlate = MakeXlate(&rgb, *palette);
-            POINTL dither{0, 0};
-            PVOID mesh = mode == GRADIENT_FILL_TRIANGLE ? static_cast<PVOID>(triangles) : static_cast<PVOID>(&rect);
-            if (!hooked(HOOK_GRADIENTFILL, INDEX_DrvGradientFill, "DrvGradientFill") ||
-                !called(Function<PFN_DrvGradientFill>(INDEX_DrvGradientFill)(surface_, pco, &xlate->xo, vertices.data(),
-                                                                             ULONG(vertices.size()), mesh,
-                                                                             mode == GRADIENT_FILL_TRIANGLE ? 2 : 1, &box,
-                                                                             &dither, mode),
-                        "DrvGradientFill"))
-                return false;
-        } else if (const auto* text = std::get_if<TextItem>(&item.content)) {
-            // The run's font as the document realized it at this size and angle (kept for the
-            // whole document), the string laid out from the baseline origin, the driver's
-            // DrvTextOut.
-            std::string why;
-            Font* font = RealizeFont(*text, drawer.DeviceLength(text->size), why);
-            if (!font) return Fail("DrvTextOut", why + where);
-            POINTL origin{ClampToLong(drawer.DeviceX(text->origin.x)), ClampToLong(drawer.DeviceY(text->origin.y))};
-            std::unique_ptr<String> string = MakeString(*font, text->text, origin);
-            std::unique_ptr<Brush> brush = drawer.SolidBrush(text->color);
-            if (!hooked(HOOK_TEXTOUT, INDEX_DrvTextOut, "DrvTextOut")) return false;
-            BOOL result = Function<PFN_DrvTextOut>(INDEX_DrvTextOut)(surface_, &string->so, &font->fo, pco, nullptr, nullptr,
-                                                                     &brush->bo, &brush->bo, &brushOrigin, MIX_COPYPEN);
-            if (!called(result, "DrvTextOut")) return false;
-        }
+        ItemCall call{drawer,
+                      *palette,
+                      surface,
+                      &clip->co,
+                      POINTL{0, 0},
+                      " on page " + std::to_string(pageNumber) + " (document line " + std::to_string(item.line) + ")"};
+        if (!std::visit([&](const auto& content) { return DrawItem(call, content); }, item.content)) return false;
     }
     return true;
+}
+
+bool DriverSession::DrawItem(ItemCall& call, const PathItem& path)
+{
+    std::unique_ptr<PATHOBJ, void (*)(PATHOBJ*)> ppo(call.drawer.MakePath(path.steps), EngDeletePath);
+    std::unique_ptr<Xform> xform = MakeXform(XFORML{1, 0, 0, 1, 0, 0});
+    FLONG fillMode = path.rule == FillRule::Winding ? FP_WINDINGMODE : FP_ALTERNATEMODE;
+    std::vector<FLOAT_LONG> style;
+    LINEATTRS la = path.stroke ? call.drawer.LineAttributes(*path.stroke, style) : LINEATTRS{};
+    std::unique_ptr<Brush> strokeBrush = path.stroke ? call.drawer.SolidBrush(path.stroke->color) : nullptr;
+    std::unique_ptr<PatternFill> patternFill;
+    std::unique_ptr<Brush> fillBrush;
+    BRUSHOBJ* fillObject = nullptr;
+    MIX fillMix = MIX_COPYPEN;
+    if (path.fill && path.brush != FillBrush::Solid) {
+        patternFill = std::make_unique<PatternFill>(surface_, call.palette, path);
+        fillObject = patternFill->Object();
+        // A hatch leaves its gaps as they are: the background mix keeps the page.
+        if (path.brush == FillBrush::Hatch) fillMix = R2_COPYPEN | (R2_NOP << 8);
+    } else if (path.fill) {
+        fillBrush = call.drawer.SolidBrush(*path.fill);
+        fillObject = &fillBrush->bo;
+    }
+    bool both = fillObject && strokeBrush;
+    if (both && (call.surface->hooks & HOOK_STROKEANDFILLPATH) && DeviceFunction(device_, INDEX_DrvStrokeAndFillPath)) {
+        auto fn = Function<PFN_DrvStrokeAndFillPath>(INDEX_DrvStrokeAndFillPath);
+        return Called(call,
+                      fn(surface_, ppo.get(), call.clip, &xform->xo, &strokeBrush->bo, &la, fillObject,
+                         &call.brushOrigin, fillMix, fillMode),
+                      "DrvStrokeAndFillPath");
+    }
+    // Without DrvStrokeAndFillPath the engine fills, then strokes.
+    if (fillObject) {
+        if (!Hooked(call, HOOK_FILLPATH, INDEX_DrvFillPath, "DrvFillPath")) return false;
+        auto fn = Function<PFN_DrvFillPath>(INDEX_DrvFillPath);
+        if (!Called(call, fn(surface_, ppo.get(), call.clip, fillObject, &call.brushOrigin, fillMix, fillMode),
+                    "DrvFillPath"))
+            return false;
+    }
+    if (strokeBrush) {
+        if (!Hooked(call, HOOK_STROKEPATH, INDEX_DrvStrokePath, "DrvStrokePath")) return false;
+        auto fn = Function<PFN_DrvStrokePath>(INDEX_DrvStrokePath);
+        if (!Called(
+                call,
+                fn(surface_, ppo.get(), call.clip, &xform->xo, &strokeBrush->bo, &call.brushOrigin, &la, MIX_COPYPEN),
+                "DrvStrokePath"))
+            return false;
+    }
+    return true;
+}
+
+bool DriverSession::DrawItem(ItemCall& call, const ImageItem& image)
+{
+    RECTL destination = call.drawer.Rect(image.place);
+    if (destination.right <= destination.left || destination.bottom <= destination.top) return true;
+    HBITMAP bitmap =
+        EngCreateBitmap({image.columns, image.rows}, 0, BitmapFormat(image.bitsPerPixel), BMF_TOPDOWN, nullptr);
+    if (!bitmap) return Fail("EngCreateBitmap", "no bitmap for the image" + call.where);
+    SURFOBJ* source = EngLockSurface(reinterpret_cast<HSURF>(bitmap));
+    CopyImageRows(image, source);
+    PaletteFormat sourcePalette;
+    sourcePalette.mode = image.bitsPerPixel <= 8 ? PAL_INDEXED : PAL_BGR;
+    for (const DocColor& c : image.palette)
+        sourcePalette.entries.push_back(c.red | (ULONG(c.green) << 8) | (ULONG(c.blue) << 16));
+    std::unique_ptr<Xlate> xlate = MakeXlate(&sourcePalette, call.palette);
+    RECTL sourceRect{0, 0, image.columns, image.rows};
+    POINTL sourceOrigin{0, 0};
+    bool sameSize =
+        destination.right - destination.left == image.columns && destination.bottom - destination.top == image.rows;
+    bool ok;
+    if (sameSize) {
+        ok = Hooked(call, HOOK_BITBLT, INDEX_DrvBitBlt, "DrvBitBlt") &&
+             Called(call,
+                    Function<PFN_DrvBitBlt>(INDEX_DrvBitBlt)(surface_, source, nullptr, call.clip, &xlate->xo,
+                                                             &destination, &sourceOrigin, nullptr, nullptr, nullptr,
+                                                             ROP4_SRCCOPY),
+                    "DrvBitBlt");
+    } else {
+        COLORADJUSTMENT adjustment{sizeof(COLORADJUSTMENT), 0, 0, 10000, 10000, 10000, 0, 10000, 0, 0, 0, 0};
+        ok = Hooked(call, HOOK_STRETCHBLT, INDEX_DrvStretchBlt, "DrvStretchBlt") &&
+             Called(call,
+                    Function<PFN_DrvStretchBlt>(INDEX_DrvStretchBlt)(surface_, source, nullptr, call.clip, &xlate->xo,
+                                                                     &adjustment, &call.brushOrigin, &destination,
+                                                                     &sourceRect, nullptr, COLORONCOLOR),
+                    "DrvStretchBlt");
+    }
+    EngUnlockSurface(source);
+    EngDeleteSurface(reinterpret_cast<HSURF>(bitmap));
+    return ok;
+}
+
+bool DriverSession::DrawItem(ItemCall& call, const GradientItem& gradient)
+{
+    RECTL box = call.drawer.Rect(gradient.place);
+    auto vertex = [](LONG x, LONG y, const DocColor& c) {
+        return TRIVERTEX{x, y, COLOR16(c.red * 257), COLOR16(c.green * 257), COLOR16(c.blue * 257), 0};
+    };
+    const DocColor& a = gradient.from;
+    const DocColor& b = gradient.to;
+    const DocColor middle{uint8_t((a.red + b.red) / 2), uint8_t((a.green + b.green) / 2),
+                          uint8_t((a.blue + b.blue) / 2)};
+    std::vector<TRIVERTEX> vertices;
+    GRADIENT_RECT rect{0, 1};
+    GRADIENT_TRIANGLE triangles[2] = {{0, 1, 2}, {0, 2, 3}};
+    ULONG mode = GRADIENT_FILL_TRIANGLE;
+    if (gradient.kind == GradientKind::Triangle) {
+        vertices = {vertex(box.left, box.top, a), vertex(box.right, box.top, middle), vertex(box.right, box.bottom, b),
+                    vertex(box.left, box.bottom, middle)};
+    } else {
+        vertices = {vertex(box.left, box.top, a), vertex(box.right, box.bottom, b)};
+        mode = gradient.kind == GradientKind::Horizontal ? GRADIENT_FILL_RECT_H : GRADIENT_FILL_RECT_V;
+    }
+    PaletteFormat rgb;
+    std::unique_ptr<Xlate> xlate = MakeXlate(&rgb, call.palette);
+    POINTL dither{0, 0};
+    PVOID mesh = mode == GRADIENT_FILL_TRIANGLE ? static_cast<PVOID>(triangles) : static_cast<PVOID>(&rect);
+    return Hooked(call, HOOK_GRADIENTFILL, INDEX_DrvGradientFill, "DrvGradientFill") &&
+           Called(call,
+                  Function<PFN_DrvGradientFill>(INDEX_DrvGradientFill)(
+                      surface_, call.clip, &xlate->xo, vertices.data(), ULONG(vertices.size()), mesh,
+                      mode == GRADIENT_FILL_TRIANGLE ? 2 : 1, &box, &dither, mode),
+                  "DrvGradientFill");
+}
+
+bool DriverSession::DrawItem(ItemCall& call, const TextItem& text)
+{
+    // The run's font as the document realized it at this size and angle (kept for the
+    // whole document), the string laid out from the baseline origin, the driver's
+    // DrvTextOut.
+    std::string why;
+    Font* font = RealizeFont(text, call.drawer.DeviceLength(text.size), why);
+    if (!font) return Fail("DrvTextOut", why + call.where);
+    POINTL origin{ClampToLong(call.drawer.DeviceX(text.origin.x)), ClampToLong(call.drawer.DeviceY(text.origin.y))};
+    std::unique_ptr<String> string = MakeString(*font, text.text, origin);
+    std::unique_ptr<Brush> brush = call.drawer.SolidBrush(text.color);
+    if (!Hooked(call, HOOK_TEXTOUT, INDEX_DrvTextOut, "DrvTextOut")) return false;
+    BOOL result =
+        Function<PFN_DrvTextOut>(INDEX_DrvTextOut)(surface_, &string->so, &font->fo, call.clip, nullptr, nullptr,
+                                                   &brush->bo, &brush->bo, &call.brushOrigin, MIX_COPYPEN);
+    return Called(call, result, "DrvTextOut");
 }
 
 }  // namespace platform::engine

@@ -452,3 +452,16 @@ TEST_F(TextOutputTest, TurnedTextSetsTheCharacterAngle)
 }
 
 }  // namespace
+
+// A run with no glyph prints nothing: no path is begun for it, so that every NewPath of a page
+// of text leads to a Text.
+TEST_F(TextOutputTest, EmptyRunBeginsNoPath)
+{
+    const pclxl::Stream stream = Print(Pages({{Text(72, 100, "DejaVu Sans", 10, u"First"),
+                                               Text(72, 120, "DejaVu Sans", 10, u""),
+                                               Text(72, 140, "DejaVu Sans", 10, u"Last")}}));
+    std::vector<std::string> sequence;
+    for (const pclxl::Operation& op : stream.operations)
+        if (op.Name() == "NewPath" || op.Name() == "Text") sequence.push_back(op.Name());
+    EXPECT_EQ(sequence, (std::vector<std::string>{"NewPath", "Text", "NewPath", "Text"}));
+}

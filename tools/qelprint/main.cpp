@@ -77,7 +77,8 @@ int ListLibraries()
         }
     }
     for (const platform::LoadedModule& m : platform::LoadedModules())
-        std::printf("%-60s references %d%s\n", wstr::ToUtf8(m.path).c_str(), m.references, m.builtin ? " (platform)" : "");
+        std::printf("%-60s references %d%s\n", wstr::ToUtf8(m.path).c_str(), m.references,
+                    m.builtin ? " (platform)" : "");
     platform::UnloadAllModules();
     return failures ? 1 : 0;
 }
@@ -140,12 +141,14 @@ int RunSheetCommand(const qelprint::JobOptions& options, const std::string& driv
     if (scriptPath.empty()) {
         run.present = qelprint::SheetWindowPresenter(error);
         if (!run.present) {
-            std::fprintf(stderr, "qelprint: %s; give --script FILE --png-dir DIR to play the sheet headless\n", error.c_str());
+            std::fprintf(stderr, "qelprint: %s; give --script FILE --png-dir DIR to play the sheet headless\n",
+                         error.c_str());
             return 1;
         }
     }
     qelprint::SheetOutcome outcome;
-    const bool ran = qelprint::EnsurePrinter(options, driverDir, error) && qelprint::RunSheet(options, run, outcome, error);
+    const bool ran =
+        qelprint::EnsurePrinter(options, driverDir, error) && qelprint::RunSheet(options, run, outcome, error);
     platform::UnloadAllModules();
     qelprint::FreeModelData();
     if (!ran) {
@@ -157,8 +160,7 @@ int RunSheetCommand(const qelprint::JobOptions& options, const std::string& driv
     if (outcome.accepted)
         std::printf("%s of norvik %s: accepted%s\n", sheet, options.model.c_str(),
                     printerProperties ? "" : "; the next print uses these settings");
-    else
-        std::printf("%s of norvik %s: cancelled, nothing changed\n", sheet, options.model.c_str());
+    else std::printf("%s of norvik %s: cancelled, nothing changed\n", sheet, options.model.c_str());
     return 0;
 }
 
@@ -200,8 +202,7 @@ int main(int argc, char** argv)
                 return 2;
             }
             options.settings.push_back(assignment);
-        }
-        else if (arg == "--watermark" && hasValue) watermark.push_back({"WmkInfo.szWmkStr", argv[++i]});
+        } else if (arg == "--watermark" && hasValue) watermark.push_back({"WmkInfo.szWmkStr", argv[++i]});
         else if (arg == "--watermark-tiled") watermark.push_back({"WmkInfo.bMultiStamp", "1"});
         else if (arg == "--stats") stats = true;
         else if (arg == "--preferences") preferences = true;
@@ -218,15 +219,13 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "qelprint: --form needs a form number\n");
                 return 2;
             }
-        }
-        else if ((arg == "--nup" || arg == "--poster") && hasValue) {
+        } else if ((arg == "--nup" || arg == "--poster") && hasValue) {
             int& value = arg == "--nup" ? options.pagesPerSheet : options.poster;
             if (!ParseCount(argv[++i], value)) {
                 std::fprintf(stderr, "qelprint: %s needs a number\n", arg.c_str());
                 return 2;
             }
-        }
-        else if (arg == "--copies" && hasValue) {
+        } else if (arg == "--copies" && hasValue) {
             if (!ParseCount(argv[++i], options.copies)) {
                 std::fprintf(stderr, "qelprint: --copies needs a number from 1 to 9999\n");
                 return 2;
@@ -250,7 +249,8 @@ int main(int argc, char** argv)
     if (list) return ListLibraries();
     if (listSettings || listPapers) {
         std::string error;
-        const bool listed = listSettings ? qelprint::ListSettings(options, stdout, error) : qelprint::ListPapers(options, stdout, error);
+        const bool listed = listSettings ? qelprint::ListSettings(options, stdout, error)
+                                         : qelprint::ListPapers(options, stdout, error);
         qelprint::FreeModelData();
         if (!listed) std::fprintf(stderr, "qelprint: %s\n", error.c_str());
         return listed ? 0 : 1;

@@ -57,7 +57,8 @@ bool RegisterForm(HKEY key, const std::u16string& path, DWORD& number)
         WCHAR value[MAX_PATH] = {};
         size = sizeof value - sizeof(WCHAR);
         const std::u16string name = u"Form" + wstr::FromAscii(std::to_string(i));
-        if (RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value), &size) == ERROR_SUCCESS &&
+        if (RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value), &size) ==
+                ERROR_SUCCESS &&
             wstr::EqualI(wstr::View(value), path)) {
             number = i;
             return true;
@@ -89,11 +90,11 @@ HANDLE CreateFormFile(const JobOptions& options, const std::vector<BYTE>& devmod
     DWORD written = 0;
     HKEY key = nullptr;
     DWORD number = 0;
-    const bool ready = WriteFile(file, header.data(), kFormHeaderSize, &written, nullptr) && written == kFormHeaderSize &&
-                       Mdl_CreateUserRegKey(nullptr, 0, keyPath.c_str(), &key) == ERROR_SUCCESS &&
-                       RegisterForm(key, path, number) &&
-                       RegSetValueExW(key, u"FormLastAccessed", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
-                                      sizeof number) == ERROR_SUCCESS;
+    const bool ready =
+        WriteFile(file, header.data(), kFormHeaderSize, &written, nullptr) && written == kFormHeaderSize &&
+        Mdl_CreateUserRegKey(nullptr, 0, keyPath.c_str(), &key) == ERROR_SUCCESS && RegisterForm(key, path, number) &&
+        RegSetValueExW(key, u"FormLastAccessed", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number) ==
+            ERROR_SUCCESS;
     if (key != nullptr) RegCloseKey(key);
     if (!ready) {
         error = "cannot write or register the form file " + options.formPath;

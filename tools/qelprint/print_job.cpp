@@ -41,9 +41,11 @@ std::string LastErrorText() { return " (error " + std::to_string(GetLastError())
 // the job's DEVMODE, StartDocW, each page between StartPage and EndPage, EndDoc; the printer
 // interface library's document events run around every step. `beforeDoc` and `afterStart` hand
 // the renderer what the command sets up itself (a form file, a per-page list) by escape.
-DcReport PrintThroughDc(const std::u16string& printerName, const std::vector<BYTE>& devmode, const std::u16string& documentName,
-                        const PageFeed& next, const platform::engine::PageProgress& progress,
-                        const std::function<bool(HDC, DcReport&)>& beforeDoc, const std::function<bool(HDC, DcReport&)>& afterStart)
+DcReport PrintThroughDc(const std::u16string& printerName, const std::vector<BYTE>& devmode,
+                        const std::u16string& documentName, const PageFeed& next,
+                        const platform::engine::PageProgress& progress,
+                        const std::function<bool(HDC, DcReport&)>& beforeDoc,
+                        const std::function<bool(HDC, DcReport&)>& afterStart)
 {
     DcReport report;
     HDC dc = CreateDCW(nullptr, printerName.c_str(), nullptr, devmode.data());
@@ -121,7 +123,8 @@ std::string DamagedTemplateFileText(const DcReport& report)
 {
     if (report.failedCall != "CreateDCW" || report.lastError != kDamagedDataError) return "";
     std::string path;
-    if (!platform::MapWindowsPath(std::u16string(platform::kPrinterDriverDirectory) + u"\\QELMAR_M.XPD", path)) return "";
+    if (!platform::MapWindowsPath(std::u16string(platform::kPrinterDriverDirectory) + u"\\QELMAR_M.XPD", path))
+        return "";
     std::ifstream file(path, std::ios::binary);
     if (!file) return "";
     const std::vector<BYTE> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -150,7 +153,8 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
     if (options.overlay == "create") {
         // The form file is made and registered here, and handed to the renderer before the job.
         beforeDoc = [&](HDC dc, DcReport& report) {
-            const std::u16string keyPath = std::u16string(u"Software\\") + Mdl_VendorWord() + u"\\" + kDriverName + u"\\" + printerName;
+            const std::u16string keyPath =
+                std::u16string(u"Software\\") + Mdl_VendorWord() + u"\\" + kDriverName + u"\\" + printerName;
             HANDLE formFile = CreateFormFile(options, devmode, keyPath, report.error);
             if (formFile == nullptr) return false;
             LONGLONG handle = reinterpret_cast<intptr_t>(formFile);
@@ -168,7 +172,8 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
         // document has started.
         afterStart = [&](HDC dc, DcReport& report) {
             const std::vector<BYTE> bytes = list.EscapeBytes();
-            if (ExtEscape(dc, kSetInterSheetList, static_cast<int>(bytes.size()), reinterpret_cast<LPCSTR>(bytes.data()), 0, nullptr) != 1) {
+            if (ExtEscape(dc, kSetInterSheetList, static_cast<int>(bytes.size()),
+                          reinterpret_cast<LPCSTR>(bytes.data()), 0, nullptr) != 1) {
                 report.failedCall = "ExtEscape";
                 report.error = "the renderer did not take the per-page list";
                 return false;

@@ -39,7 +39,8 @@ void IntegerRange(const OemSettingKey& key, int64_t& low, int64_t& high)
 
 bool IsInteger(const OemSettingKey& key)
 {
-    return (key.kind == OemValueKind::Signed || key.kind == OemValueKind::Unsigned) && (key.size == 1 || key.size == 2 || key.size == 4);
+    return (key.kind == OemValueKind::Signed || key.kind == OemValueKind::Unsigned) &&
+           (key.size == 1 || key.size == 2 || key.size == 4);
 }
 
 std::string TypeText(const OemSettingKey& key)
@@ -47,10 +48,12 @@ std::string TypeText(const OemSettingKey& key)
     if (IsInteger(key)) {
         int64_t low = 0, high = 0;
         IntegerRange(key, low, high);
-        return std::string(key.kind == OemValueKind::Signed ? "integer" : "unsigned") + " " + std::to_string(low) + ".." + std::to_string(high);
+        return std::string(key.kind == OemValueKind::Signed ? "integer" : "unsigned") + " " + std::to_string(low) +
+               ".." + std::to_string(high);
     }
     if (key.kind == OemValueKind::AnsiText) return "text of at most " + std::to_string(key.size - 1) + " bytes";
-    if (key.kind == OemValueKind::WideText) return "text of at most " + std::to_string(key.size / 2 - 1) + " characters";
+    if (key.kind == OemValueKind::WideText)
+        return "text of at most " + std::to_string(key.size / 2 - 1) + " characters";
     return "bytes (" + std::to_string(key.size) + "), not settable";
 }
 
@@ -67,7 +70,10 @@ int64_t ReadInteger(const OemSettingKey& key, const BYTE* at)
 std::string ValueText(const OemSettingKey& key, const BYTE* at)
 {
     if (IsInteger(key)) return std::to_string(ReadInteger(key, at));
-    if (key.kind == OemValueKind::AnsiText) return "\"" + std::string(reinterpret_cast<const char*>(at), strnlen(reinterpret_cast<const char*>(at), key.size)) + "\"";
+    if (key.kind == OemValueKind::AnsiText)
+        return "\"" +
+               std::string(reinterpret_cast<const char*>(at), strnlen(reinterpret_cast<const char*>(at), key.size)) +
+               "\"";
     if (key.kind == OemValueKind::WideText) {
         std::u16string text;
         for (size_t i = 0; i + 1 < key.size; i += 2) {
@@ -86,7 +92,8 @@ std::string ValueText(const OemSettingKey& key, const BYTE* at)
 bool SetValue(OEMDEV& oem, const OemSettingKey& key, const std::string& value, std::string& error)
 {
     BYTE* at = reinterpret_cast<BYTE*>(&oem) + key.offset;
-    const std::string refusal = "setting " + std::string(key.name) + " takes " + TypeText(key) + "; '" + value + "' is refused";
+    const std::string refusal =
+        "setting " + std::string(key.name) + " takes " + TypeText(key) + "; '" + value + "' is refused";
     if (IsInteger(key)) {
         errno = 0;
         char* end = nullptr;
@@ -163,7 +170,8 @@ void PrintSettingsList(const OEMDEV& oem, std::FILE* out)
 {
     const BYTE* base = reinterpret_cast<const BYTE*>(&oem);
     for (const OemSettingKey& key : Oem_SettingKeys())
-        std::fprintf(out, "%-40s %-34s %s\n", key.name, TypeText(key).c_str(), ValueText(key, base + key.offset).c_str());
+        std::fprintf(out, "%-40s %-34s %s\n", key.name, TypeText(key).c_str(),
+                     ValueText(key, base + key.offset).c_str());
 }
 
 const PaperSizeItem* FindPaper(const std::string& text)
@@ -304,7 +312,8 @@ bool ApplyEntrySetting(ISPerPage& entry, const std::string& name, const std::str
         return true;
     }
     if (name == "staple") {
-        static constexpr std::pair<const char*, SHORT> kStaples[] = {{"off", 0}, {"document", 255}, {"left", 261}, {"right", 262}, {"two", 263}, {"center", 266}};
+        static constexpr std::pair<const char*, SHORT> kStaples[] = {
+            {"off", 0}, {"document", 255}, {"left", 261}, {"right", 262}, {"two", 263}, {"center", 266}};
         for (const auto& [word, code] : kStaples)
             if (value == word) {
                 entry.nStaple = code;

@@ -108,15 +108,30 @@ void FreeModelData()
     Mdl_ResetDefaultOEMDev();
 }
 
-bool BuildDevMode(const JobOptions& options, std::vector<BYTE>& devmode, std::string& error)
+namespace {
+
+// The options of a job, checked and turned into the private record's values.
+struct CheckedOptions {
+    const PaperSizeItem* paper = nullptr;
+    bool landscape = false;
+    bool mono = false;
+    int nupValue = 0;  // 0 off; 1 to 5 for 2, 4, 6, 9 and 16 pages a sheet
+    bool longEdge = false;
+    bool shortEdge = false;
+    bool createForm = false;
+    bool printForm = false;
+};
+
+// Checks every option against the model; false with `error` naming the first one refused.
+bool CheckOptions(const JobOptions& options, CheckedOptions& checked, std::string& error)
 {
     if (FindModel(options.model) == nullptr) {
         error = "unknown model '" + options.model + "' (8840, 8840P, 8471, 8471P)";
         return false;
     }
     if (!LoadModelData(error)) return false;
-    const PaperSizeItem* paper = FindPaper(options.paper);
-    if (paper == nullptr || paper->id == kCustomPaperId) {
+    checked.paper = FindPaper(options.paper);
+    if (checked.paper == nullptr || checked.paper->id == kCustomPaperId) {
         error = "unknown paper '" + options.paper + "' (--list-papers lists them)";
         return false;
     }
@@ -124,37 +139,94 @@ bool BuildDevMode(const JobOptions& options, std::vector<BYTE>& devmode, std::st
         error = "copies must be 1 to " + std::to_string(g_modelRecord->CopiesMax);
         return false;
     }
-    const bool landscape = Lower(options.orientation, "landscape");
-    if (!landscape && !Lower(options.orientation, "portrait")) {
+    checked.landscape = Lower(options.orientation, "landscape");
+    if (!checked.landscape && !Lower(options.orientation, "portrait")) {
         error = "orientation must be portrait or landscape";
         return false;
     }
-    const bool mono = Lower(options.color, "mono");
-    if (!mono && !Lower(options.color, "color")) {
+    checked.mono = Lower(options.color, "mono");
+    if (!checked.mono && !Lower(options.color, "color")) {
         error = "color must be color or mono";
         return false;
     }
     // N-up values of the private record: 2, 4, 6, 9 and 16 pages are 1 to 5; posters 7 to 9.
     static constexpr int kPagesPerSheet[] = {1, 2, 4, 6, 9, 16};
-    int nupValue = -1;
+    checked.nupValue = -1;
     for (int i = 0; i < 6; ++i)
-        if (kPagesPerSheet[i] == options.pagesPerSheet) nupValue = i;
-    if (nupValue < 0) {
+        if (kPagesPerSheet[i] == options.pagesPerSheet) checked.nupValue = i;
+    if (checked.nupValue < 0) {
         error = "pages per sheet must be 1, 2, 4, 6, 9 or 16";
         return false;
     }
-    if (options.poster < 1 || options.poster > 4 || (options.poster > 1 && nupValue != 0)) {
+    if (options.poster < 1 || options.poster > 4 || (options.poster > 1 && checked.nupValue != 0)) {
         error = "poster must be 2, 3 or 4 sheets a side, without pages per sheet";
         return false;
     }
-    const bool longEdge = Lower(options.duplex, "long"), shortEdge = Lower(options.duplex, "short");
-    if (!longEdge && !shortEdge && !Lower(options.duplex, "off")) {
+    checked.longEdge = Lower(options.duplex, "long");
+    checked.shortEdge = Lower(options.duplex, "short");
+    if (!checked.longEdge && !checked.shortEdge && !Lower(options.duplex, "off")) {
         error = "duplex must be off, long or short";
         return false;
     }
+    checked.createForm = Lower(options.overlay, "create");
+    checked.printForm = Lower(options.overlay, "print");
+    if (!checked.createForm && !checked.printForm && !Lower(options.overlay, "none")) {
+        error = "overlay must be none, create or print";
+        return false;
+    }
+    return true;
+}
 
-    // The model's defaults first, then the user's options over them; the public fields are then
-    // written from the record.
+// The model's defaults, then the checked options over them.
+void ApplyOptions(const JobOptions& options, const CheckedOptions& checked, OEMDEV& oem)
+{
+    Dm_ResetDocDMode(nullptr, &oem, nullptr, nullptr);
+    oem.nOrientation = checked.landscape ? 2 : 1;
+    const PaperSizeItem& paper = *checked.paper;
+    oem.nPaperSize = static_cast<SHORT>(paper.id);
+    oem.sizPaper.cx = static_cast<SHORT>(paper.width);
+    oem.sizPaper.cy = static_cast<SHORT>(paper.length);
+    if (paper.marginsPresent) {
+        oem.rcMargin.left = static_cast<SHORT>(paper.margins[0]);
+        oem.rcMargin.top = static_cast<SHORT>(paper.margins[1]);
+        oem.rcMargin.right = static_cast<SHORT>(paper.margins[2]);
+        oem.rcMargin.bottom = static_cast<SHORT>(paper.margins[3]);
+    }
+    oem.nCopies = static_cast<WORD>(options.copies);
+    oem.bCollate = options.collate ? 1 : 0;
+    const bool twoSided = checked.longEdge || checked.shortEdge;
+    oem.nDuplex = twoSided ? 2 : 1;
+    // Two-sided pages turn on the bound edge: the left edge is the long edge of a portrait
+    // sheet, the top edge that of a landscape one.
+    if (twoSided) oem.nBinding = checked.longEdge == checked.landscape ? kBindingTop : kBindingLeft;
+    oem.nColorMode = checked.mono ? 1 : 0;
+    if (checked.nupValue > 0) {
+        oem.bNup = 1;
+        oem.nNup = static_cast<BYTE>(checked.nupValue);
+    } else if (options.poster > 1) {
+        oem.bNup = 1;
+        oem.nNup = static_cast<BYTE>(options.poster + 5);
+    }
+    if (options.booklet) oem.nDuplex = 3;
+    if (checked.createForm) oem.nOverlay_Switch_op = 1;
+    if (checked.printForm) {
+        oem.nOverlay_Switch_op = 2;
+        oem.nFormListPos = static_cast<SHORT>(options.formNumber - 1);
+        oem.nOverlay = 2;     // every page
+        oem.nFormLaying = 0;  // under the page
+    }
+    if (!options.pageSettingsFile.empty()) oem.CoverMFP.bUsePerPageSet = 1;
+}
+
+}  // namespace
+
+bool BuildDevMode(const JobOptions& options, std::vector<BYTE>& devmode, std::string& error)
+{
+    CheckedOptions checked;
+    if (!CheckOptions(options, checked, error)) return false;
+
+    // The model's defaults first, then the user's options and named settings over them; the
+    // public fields are then written from the record.
     DModeBlock block{};
     DEVMODEW& dm = block.devmode;
     dm.dmSpecVersion = kDevModeSpecVersion;
@@ -163,45 +235,7 @@ bool BuildDevMode(const JobOptions& options, std::vector<BYTE>& devmode, std::st
     dm.dmDriverExtra = kDevModeDriverExtra;
     block.stamp = kDevModeBlockStamp;
     OEMDEV& oem = block.oem;
-    Dm_ResetDocDMode(nullptr, &oem, nullptr, nullptr);
-    oem.nOrientation = landscape ? 2 : 1;
-    oem.nPaperSize = static_cast<SHORT>(paper->id);
-    oem.sizPaper.cx = static_cast<SHORT>(paper->width);
-    oem.sizPaper.cy = static_cast<SHORT>(paper->length);
-    if (paper->marginsPresent) {
-        oem.rcMargin.left = static_cast<SHORT>(paper->margins[0]);
-        oem.rcMargin.top = static_cast<SHORT>(paper->margins[1]);
-        oem.rcMargin.right = static_cast<SHORT>(paper->margins[2]);
-        oem.rcMargin.bottom = static_cast<SHORT>(paper->margins[3]);
-    }
-    oem.nCopies = static_cast<WORD>(options.copies);
-    oem.bCollate = options.collate ? 1 : 0;
-    oem.nDuplex = longEdge || shortEdge ? 2 : 1;
-    // Two-sided pages turn on the bound edge: the left edge is the long edge of a portrait
-    // sheet, the top edge that of a landscape one.
-    if (longEdge || shortEdge) oem.nBinding = longEdge == landscape ? kBindingTop : kBindingLeft;
-    oem.nColorMode = mono ? 1 : 0;
-    if (nupValue > 0) {
-        oem.bNup = 1;
-        oem.nNup = static_cast<BYTE>(nupValue);
-    } else if (options.poster > 1) {
-        oem.bNup = 1;
-        oem.nNup = static_cast<BYTE>(options.poster + 5);
-    }
-    if (options.booklet) oem.nDuplex = 3;
-    const bool createForm = Lower(options.overlay, "create"), printForm = Lower(options.overlay, "print");
-    if (!createForm && !printForm && !Lower(options.overlay, "none")) {
-        error = "overlay must be none, create or print";
-        return false;
-    }
-    if (createForm) oem.nOverlay_Switch_op = 1;
-    if (printForm) {
-        oem.nOverlay_Switch_op = 2;
-        oem.nFormListPos = static_cast<SHORT>(options.formNumber - 1);
-        oem.nOverlay = 2;     // every page
-        oem.nFormLaying = 0;  // under the page
-    }
-    if (!options.pageSettingsFile.empty()) oem.CoverMFP.bUsePerPageSet = 1;
+    ApplyOptions(options, checked, oem);
     if (!ApplySettingAssignments(oem, options.settings, error)) return false;
     Oem_StoreChecksum(oem);
 
@@ -209,7 +243,7 @@ bool BuildDevMode(const JobOptions& options, std::vector<BYTE>& devmode, std::st
     Dm_UpdateCmnDModeArea(&dm, &oem, nullptr, nullptr, name.c_str());
     dm.dmFields |= DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES | DM_COLLATE | DM_DUPLEX | DM_COLOR;
     dm.dmCollate = options.collate ? 1 : 0;
-    dm.dmColor = mono ? DMCOLOR_MONOCHROME : DMCOLOR_COLOR;
+    dm.dmColor = checked.mono ? DMCOLOR_MONOCHROME : DMCOLOR_COLOR;
 
     const BYTE* bytes = reinterpret_cast<const BYTE*>(&block);
     devmode.assign(bytes, bytes + kDevModeWithExtraSize);
@@ -246,7 +280,8 @@ std::string StoredPrinterFault(std::u16string& name)
         DWORD type = 0, size = 0;
         std::u16string value(chunk.name);
         std::vector<BYTE> bytes(chunk.size + 1);
-        if (GetPrinterDataW(printer, value.data(), &type, bytes.data(), static_cast<DWORD>(bytes.size()), &size) != ERROR_SUCCESS ||
+        if (GetPrinterDataW(printer, value.data(), &type, bytes.data(), static_cast<DWORD>(bytes.size()), &size) !=
+                ERROR_SUCCESS ||
             type != REG_BINARY || size != chunk.size)
             fault = "has a damaged printer-wide record";
     }
@@ -290,7 +325,8 @@ bool EnsurePrinter(const JobOptions& options, const std::string& driverHostDirec
     // The printer-wide settings go in with the printer, so no other command sees it without them.
     const BYTE* bytes = reinterpret_cast<const BYTE*>(&devDMode);
     for (const DevDModeChunk& chunk : kDevDModeChunks)
-        install.printerData.push_back({u"", chunk.name, REG_BINARY, std::vector<BYTE>(bytes + chunk.offset, bytes + chunk.offset + chunk.size)});
+        install.printerData.push_back(
+            {u"", chunk.name, REG_BINARY, std::vector<BYTE>(bytes + chunk.offset, bytes + chunk.offset + chunk.size)});
 
     if (platform::PrinterExists(name)) {
         const std::string fault = StoredPrinterFault(name);
@@ -304,11 +340,12 @@ bool EnsurePrinter(const JobOptions& options, const std::string& driverHostDirec
                 error = "cannot update the printer driver (error " + std::to_string(code) + ")";
                 return false;
             }
-            std::fprintf(stderr, "qelprint: printer driver updated from %s to %s\n", installed.c_str(), driverHostDirectory.c_str());
+            std::fprintf(stderr, "qelprint: printer driver updated from %s to %s\n", installed.c_str(),
+                         driverHostDirectory.c_str());
             return true;
         }
-        std::fprintf(stderr, "qelprint: the stored printer \"%s\" %s; it is installed again\n", wstr::ToUtf8(name).c_str(),
-                     fault.c_str());
+        std::fprintf(stderr, "qelprint: the stored printer \"%s\" %s; it is installed again\n",
+                     wstr::ToUtf8(name).c_str(), fault.c_str());
         install.replaceExisting = true;
     }
     DWORD code = 0;

@@ -19,9 +19,9 @@ namespace qelprint {
 // A printer model of the family: the engine selected in the device option "OpMachine", and for
 // the P models the perfect binder installed.
 struct ModelVariant {
-    const char* name;           // "8840", "8840P", "8471", "8471P"
-    const char* machineValue;   // value key of "OpMachine"
-    bool perfectBinder;         // "OpPerfectBinder1" installed
+    const char* name;          // "8840", "8840P", "8471", "8471P"
+    const char* machineValue;  // value key of "OpMachine"
+    bool perfectBinder;        // "OpPerfectBinder1" installed
 };
 std::span<const ModelVariant> Models();
 const ModelVariant* FindModel(std::string_view name);
@@ -29,21 +29,21 @@ const ModelVariant* FindModel(std::string_view name);
 // What the user asks for. Text values are checked by BuildDevMode.
 struct JobOptions {
     std::string model = "8840";
-    std::string paper = "A4";           // key or display name of a model's paper, any letter case
+    std::string paper = "A4";  // key or display name of a model's paper, any letter case
     int copies = 1;
     bool collate = false;
-    std::string duplex = "off";         // off, long, short
+    std::string duplex = "off";            // off, long, short
     std::string orientation = "portrait";  // portrait, landscape
-    std::string color = "color";        // color, mono
-    int pagesPerSheet = 1;              // N-up: 1, 2, 4, 6, 9 or 16
-    int poster = 1;                     // one page over 2 x 2, 3 x 3 or 4 x 4 sheets: 2, 3, 4
-    bool booklet = false;               // booklet print type (imposed by the printer on these models)
-    std::string overlay = "none";       // none; create: the first page becomes a form; print: under form N
-    int formNumber = 1;                 // the registered form printed under every page
-    std::string formPath;               // create: the form file (a Windows path in the sandbox)
+    std::string color = "color";           // color, mono
+    int pagesPerSheet = 1;                 // N-up: 1, 2, 4, 6, 9 or 16
+    int poster = 1;                        // one page over 2 x 2, 3 x 3 or 4 x 4 sheets: 2, 3, 4
+    bool booklet = false;                  // booklet print type (imposed by the printer on these models)
+    std::string overlay = "none";          // none; create: the first page becomes a form; print: under form N
+    int formNumber = 1;                    // the registered form printed under every page
+    std::string formPath;                  // create: the form file (a Windows path in the sandbox)
     // Named settings of the private record ("-o NAME=VALUE"), applied after the options above.
     std::vector<std::pair<std::string, std::string>> settings;
-    std::string pageSettingsFile;       // a per-page list handed to the renderer by escape
+    std::string pageSettingsFile;  // a per-page list handed to the renderer by escape
     // The settings last accepted in the printing preferences replace those built from the options
     // (when the sandbox holds them).
     bool useSheetSettings = false;

@@ -30,8 +30,8 @@ struct StepShape {
     size_t minArguments, maxArguments;
 };
 constexpr StepShape kStepShapes[] = {
-    {"page", 1, 1}, {"click", 1, 2}, {"select", 2, 2}, {"key", 1, 1}, {"type", 1, 1},
-    {"ok", 0, 0},   {"cancel", 0, 0}, {"apply", 0, 0},
+    {"page", 1, 1}, {"click", 1, 2}, {"select", 2, 2}, {"key", 1, 1},
+    {"type", 1, 1}, {"ok", 0, 0},    {"cancel", 0, 0}, {"apply", 0, 0},
 };
 
 struct KeyName {
@@ -39,13 +39,14 @@ struct KeyName {
     int virtualKey;
 };
 constexpr KeyName kKeyNames[] = {
-    {"tab", VK_TAB},   {"enter", VK_RETURN}, {"escape", VK_ESCAPE}, {"space", VK_SPACE}, {"left", VK_LEFT},
-    {"right", VK_RIGHT}, {"up", VK_UP},      {"down", VK_DOWN},     {"home", VK_HOME},   {"end", VK_END},
+    {"tab", VK_TAB},     {"enter", VK_RETURN}, {"escape", VK_ESCAPE}, {"space", VK_SPACE}, {"left", VK_LEFT},
+    {"right", VK_RIGHT}, {"up", VK_UP},        {"down", VK_DOWN},     {"home", VK_HOME},   {"end", VK_END},
 };
 
 bool ParseNumber(const std::string& text, int& value)
 {
-    if (text.empty() || text.size() > 6 || !std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+    if (text.empty() || text.size() > 6 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
         return false;
     value = std::stoi(text);
     return true;
@@ -69,7 +70,8 @@ std::string CheckStep(const SheetStep& step)
     if (!shape) return "expected page, click, select, key, type, ok, cancel or apply";
     if (step.arguments.size() < shape->minArguments || step.arguments.size() > shape->maxArguments)
         return "expected " + std::to_string(shape->minArguments) +
-               (shape->maxArguments > shape->minArguments ? " or " + std::to_string(shape->maxArguments) : std::string()) +
+               (shape->maxArguments > shape->minArguments ? " or " + std::to_string(shape->maxArguments)
+                                                          : std::string()) +
                " arguments after " + step.verb;
     if (step.verb == "key") return VirtualKeyOf(step.arguments[0]) ? "" : "expected a key name";
     if (step.verb == "type") return "";
@@ -188,7 +190,8 @@ private:
         if (run_.pngDirectory.empty()) return;
         std::string name;
         if (depth == 1 && IsSheet(dialog)) {
-            const LRESULT index = SendMessageW(dialog, PSM_HWNDTOINDEX, reinterpret_cast<WPARAM>(CurrentPage(dialog)), 0);
+            const LRESULT index =
+                SendMessageW(dialog, PSM_HWNDTOINDEX, reinterpret_cast<WPARAM>(CurrentPage(dialog)), 0);
             name = "page-" + std::to_string(index + 1) + ".png";
         } else {
             name = "dialog-" + std::to_string(depth) + "-" + std::to_string(GetDlgCtrlID(dialog)) + ".png";
@@ -232,12 +235,14 @@ bool RunPreferences(HANDLE printer, const JobOptions& options, const std::u16str
     if (!HasDefaultDocumentSettings(options)) {
         if (!BuildDevMode(options, in, error)) return false;
     } else if (!LoadSheetSettings(options, in) &&
-               DocumentPropertiesW(nullptr, printer, device.data(), reinterpret_cast<DEVMODEW*>(in.data()), nullptr, DM_OUT_BUFFER) < 0) {
+               DocumentPropertiesW(nullptr, printer, device.data(), reinterpret_cast<DEVMODEW*>(in.data()), nullptr,
+                                   DM_OUT_BUFFER) < 0) {
         error = "the printer's settings cannot be read (error " + std::to_string(GetLastError()) + ")";
         return false;
     }
-    const LONG answer = DocumentPropertiesW(nullptr, printer, device.data(), reinterpret_cast<DEVMODEW*>(out.data()),
-                                            reinterpret_cast<DEVMODEW*>(in.data()), DM_IN_BUFFER | DM_OUT_BUFFER | DM_PROMPT);
+    const LONG answer =
+        DocumentPropertiesW(nullptr, printer, device.data(), reinterpret_cast<DEVMODEW*>(out.data()),
+                            reinterpret_cast<DEVMODEW*>(in.data()), DM_IN_BUFFER | DM_OUT_BUFFER | DM_PROMPT);
     if (answer < 0) {
         error = "the printing preferences cannot be shown (error " + std::to_string(GetLastError()) + ")";
         return false;

@@ -32,9 +32,9 @@ struct SheetStep {
 bool ReadSheetScript(const std::string& path, std::vector<SheetStep>& steps, std::string& error);
 
 struct SheetRun {
-    bool printerProperties = false;     // else printing preferences
-    std::vector<SheetStep> script;      // headless: the steps played
-    std::string pngDirectory;           // headless: where page pictures go
+    bool printerProperties = false;  // else printing preferences
+    std::vector<SheetStep> script;   // headless: the steps played
+    std::string pngDirectory;        // headless: where page pictures go
     // With a display: shows the sheet to a person (set by the window front end); otherwise the
     // script runs headless.
     std::function<void(HWND sheet)> present;

@@ -23,9 +23,9 @@ struct KeyMapping {
     int virtualKey;
 };
 constexpr KeyMapping kKeys[] = {
-    {SDLK_TAB, VK_TAB},     {SDLK_RETURN, VK_RETURN}, {SDLK_ESCAPE, VK_ESCAPE}, {SDLK_SPACE, VK_SPACE},
-    {SDLK_LEFT, VK_LEFT},   {SDLK_RIGHT, VK_RIGHT},   {SDLK_UP, VK_UP},         {SDLK_DOWN, VK_DOWN},
-    {SDLK_HOME, VK_HOME},   {SDLK_END, VK_END},       {SDLK_BACKSPACE, VK_BACK}, {SDLK_DELETE, VK_DELETE},
+    {SDLK_TAB, VK_TAB},   {SDLK_RETURN, VK_RETURN}, {SDLK_ESCAPE, VK_ESCAPE},  {SDLK_SPACE, VK_SPACE},
+    {SDLK_LEFT, VK_LEFT}, {SDLK_RIGHT, VK_RIGHT},   {SDLK_UP, VK_UP},          {SDLK_DOWN, VK_DOWN},
+    {SDLK_HOME, VK_HOME}, {SDLK_END, VK_END},       {SDLK_BACKSPACE, VK_BACK}, {SDLK_DELETE, VK_DELETE},
 };
 
 // The deepest visible window at a point of `window`'s client area, with the point in its terms.
@@ -101,9 +101,7 @@ private:
     void Handle(HWND dialog, const SDL_Event& event)
     {
         switch (event.type) {
-        case SDL_QUIT:
-            SendMessageW(dialog, WM_CLOSE, 0, 0);
-            break;
+        case SDL_QUIT: SendMessageW(dialog, WM_CLOSE, 0, 0); break;
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.button == SDL_BUTTON_LEFT) Click(dialog, event.button.x, event.button.y);
             break;
@@ -113,7 +111,8 @@ private:
                     if (HWND focus = GetFocus()) platform::PressKey(focus, key.virtualKey);
             break;
         case SDL_TEXTINPUT:
-            if (HWND focus = GetFocus(); focus && event.text.text[0] != ' ') platform::TypeText(focus, wstr::FromUtf8(event.text.text));
+            if (HWND focus = GetFocus(); focus && event.text.text[0] != ' ')
+                platform::TypeText(focus, wstr::FromUtf8(event.text.text));
             break;
         default: break;
         }

@@ -98,6 +98,17 @@ private:
         return FromPfn<Fn>(Entry(index));
     }
     bool DrawItems(const DocPage& page, int pageNumber, POINTL bandOrigin);
+    // One item's drawing: its clip, the page's conversions and where it stands in the document
+    // (harness_draw.cpp). Each returns false with the failed call recorded.
+    struct ItemCall;
+    bool DrawItem(ItemCall& call, const PathItem& path);
+    bool DrawItem(ItemCall& call, const ImageItem& image);
+    bool DrawItem(ItemCall& call, const GradientItem& gradient);
+    bool DrawItem(ItemCall& call, const TextItem& text);
+    // The driver hooked the call and offers it (the engine cannot draw it itself yet).
+    bool Hooked(const ItemCall& call, FLONG hook, ULONG index, const char* name);
+    // Counts a drawing call; false with the call recorded when it failed.
+    bool Called(const ItemCall& call, BOOL result, const char* name);
     // The document's realization of a text run's font at `emPixels`; null with `why` set when the
     // face has no file and no substitute, or the file cannot be realized.
     Font* RealizeFont(const TextItem& text, double emPixels, std::string& why);

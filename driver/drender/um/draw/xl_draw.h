@@ -4,31 +4,31 @@
 // functions, their argument checks and temporary surfaces belong to the rendering core.
 #pragma once
 
-#include "pclxl_writer.h"
+#include "pclxl/pclxl_writer.h"
 #include "win/winddi.h"
 
 // The private-settings fields drawing reads (a view of the job's OEMDEV).
 struct XlDrawSettings {
-    BYTE nColorMode;          // 1: monochrome, everything in grey levels
-    BYTE bPrintBlack;         // print with black: every colour but pure white prints black ...
-    BYTE nPrintBlack;         // ... for images and fills (1) or only where the caller asks (2)
-    BYTE bStopBlankPaper;     // "SaveBlankPaper"
+    BYTE nColorMode;       // 1: monochrome, everything in grey levels
+    BYTE bPrintBlack;      // print with black: every colour but pure white prints black ...
+    BYTE nPrintBlack;      // ... for images and fills (1) or only where the caller asks (2)
+    BYTE bStopBlankPaper;  // "SaveBlankPaper"
     BYTE bScaleAuto;
-    BYTE bOverlay;            // overlay printing and form recording (gradient print with black)
+    BYTE bOverlay;  // overlay printing and form recording (gradient print with black)
     BYTE bCreateForm;
     BYTE nOverlay_Switch_op;
-    BYTE wmkBackground;       // WmkInfo.bBkGrnd: the watermark is drawn behind the page
-    DWORD wmkColor;           // WmkInfo.crColor, red in bits 0-7
+    BYTE wmkBackground;  // WmkInfo.bBkGrnd: the watermark is drawn behind the page
+    DWORD wmkColor;      // WmkInfo.crColor, red in bits 0-7
 };
 
 // The job's image settings, fixed at job set-up.
 struct XlImageJob {
-    LONG compressionMode;     // 0 none, 1 RLE, 2 JPEG, 3 DeltaRow, -1 counted as RLE
-    LONG jpegSampling;        // 0 2x2, 1 2x1, 2 1x1
-    LONG jpegQuality;         // 1 to 100 for the encoder
-    BYTE protocolClass;       // "PDLType" of the model: DeltaRow needs class 3, or a revision
+    LONG compressionMode;  // 0 none, 1 RLE, 2 JPEG, 3 DeltaRow, -1 counted as RLE
+    LONG jpegSampling;     // 0 2x2, 1 2x1, 2 1x1
+    LONG jpegQuality;      // 1 to 100 for the encoder
+    BYTE protocolClass;    // "PDLType" of the model: DeltaRow needs class 3, or a revision
     BYTE protocolRevision;
-    BYTE overlayDialogKind;   // "Overlay_DlgType": 0, 1 (the default) or 2
+    BYTE overlayDialogKind;  // "Overlay_DlgType": 0, 1 (the default) or 2
 };
 
 // Signature of the JPEG encoder's entry (QELMAR_J's Jpeg_EncodeStart).
@@ -42,7 +42,7 @@ public:
     virtual ~XlDrawHost() = default;
     virtual const XlDrawSettings& DrawSettings();
     virtual XlImageJob ImageJob() { return {0, 0, 0, 2, 1, 1}; }
-    virtual int WatermarkDrawType() { return 0; }   // "Watermark_DrawType" of the model
+    virtual int WatermarkDrawType() { return 0; }  // "Watermark_DrawType" of the model
     // The page scale (millionths) a type-3 watermark restores after its pattern, and whether the
     // layout is a poster (no scale change then).
     virtual LONG WatermarkPageScale() { return 1000000; }
@@ -76,8 +76,8 @@ BYTE Xl_ToRelativeLinePoints(XlPoint16* points, XlPoint16 start, size_t count);
 BYTE Xl_ToRelativeBezierPoints(XlPoint16* points, XlPoint16 start, size_t count);
 
 struct PenAttributes {
-    SHORT style;       // 7 with a dash array, 1 solid
-    LONG width;        // device units
+    SHORT style;  // 7 with a dash array, 1 solid
+    LONG width;   // device units
     LONG dashCount;
     LONG dashes[20];
 };
@@ -92,17 +92,17 @@ int Xl_SelectClip(XlDraw& draw, CLIPOBJ* clip);
 
 // What DrvRealizeBrush knows of a brush.
 struct BrushDesc {
-    SHORT patternId;      // low 16 bits of the pattern surface's iUniq, -2 when that is 0
-    SHORT style;          // 0 solid, 1 null, 2 hatch, 3 pattern
+    SHORT patternId;  // low 16 bits of the pattern surface's iUniq, -2 when that is 0
+    SHORT style;      // 0 solid, 1 null, 2 hatch, 3 pattern
     DWORD color;
-    LONG hatchIndex;      // HS_* 0 to 5
+    LONG hatchIndex;  // HS_* 0 to 5
     DWORD backColor;
 };
 
 namespace XlBrushKind {
 constexpr SHORT Null = -1;
-constexpr SHORT SolidDark = 1;    // solid, near black
-constexpr SHORT Solid = 11;       // any other solid colour
+constexpr SHORT SolidDark = 1;  // solid, near black
+constexpr SHORT Solid = 11;     // any other solid colour
 constexpr SHORT Hatch = 21;
 constexpr SHORT Pattern = 22;
 }  // namespace XlBrushKind
@@ -112,8 +112,8 @@ constexpr SHORT Pattern = 22;
 struct RealizedBrush {
     DWORD valid;
     SHORT patternId;
-    SHORT kind;           // XlBrushKind
-    SHORT hatchStyle;     // 1 to 6 for hatches, 0 solid and pattern, -1 null
+    SHORT kind;        // XlBrushKind
+    SHORT hatchStyle;  // 1 to 6 for hatches, 0 solid and pattern, -1 null
     BYTE reserved_10[2];
     DWORD foreColor;
     DWORD backColor;
@@ -124,8 +124,8 @@ struct RealizedBrush {
     DWORD paletteOffset;  // from the start of the record
     LONG width;
     LONG height;
-    DWORD format;         // 1, 2, 3 (1, 4, 8 bits indexed) or 5 (24 bits RGB)
-    WORD flags;           // 0x1: rows stored top-down
+    DWORD format;  // 1, 2, 3 (1, 4, 8 bits indexed) or 5 (24 bits RGB)
+    WORD flags;    // 0x1: rows stored top-down
     BYTE reserved_46[10];
 };
 static_assert(sizeof(RealizedBrush) == 56);

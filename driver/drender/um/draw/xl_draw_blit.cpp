@@ -15,7 +15,8 @@ bool IsPatternOnlyRop(BYTE rop3)
 
 XlSurface ViewOf(SURFOBJ* surface, int bits)
 {
-    return {static_cast<BYTE*>(surface->pvScan0), surface->sizlBitmap.cx, surface->sizlBitmap.cy, surface->lDelta, bits};
+    return {static_cast<BYTE*>(surface->pvScan0), surface->sizlBitmap.cx, surface->sizlBitmap.cy, surface->lDelta,
+            bits};
 }
 
 int BitsOf(ULONG format)
@@ -206,10 +207,11 @@ int Xl_StretchBltImage(XlDraw& draw, CLIPOBJ* clip, SURFOBJ* source, SIZEL sourc
         if (reduced.get() == nullptr) return 0;
         RECTL to{0, 0, reducedSize.cx, reducedSize.cy};
         RECTL from{point.x, point.y, point.x + sourceSize.cx, point.y + sourceSize.cy};
-        if (!EngStretchBlt(reduced.get(), source, nullptr, nullptr, nullptr, colorAdjustment, halftoneOrigin, &to, &from,
-                           nullptr, COLORONCOLOR))
+        if (!EngStretchBlt(reduced.get(), source, nullptr, nullptr, nullptr, colorAdjustment, halftoneOrigin, &to,
+                           &from, nullptr, COLORONCOLOR))
             return 0;
-        return WriteSource(draw, clip, reduced.get(), reducedSize, {0, 0}, target, xlate, false, gradient, printWithBlack);
+        return WriteSource(draw, clip, reduced.get(), reducedSize, {0, 0}, target, xlate, false, gradient,
+                           printWithBlack);
     }
     return WriteSource(draw, clip, source, size, point, target, xlate, false, gradient, printWithBlack);
 }

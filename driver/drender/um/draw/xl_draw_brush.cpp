@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr WORD kBlockBytes = 65532;   // a ReadRastPattern block stays within this
+constexpr WORD kBlockBytes = 65532;  // a ReadRastPattern block stays within this
 
 // Hatch style (1 to 6) of a GDI hatch index (HS_HORIZONTAL 0 to HS_DIAGCROSS 5).
 SHORT HatchStyleOfIndex(LONG index)
@@ -79,7 +79,8 @@ int SelectHatch(XlDraw& draw, const RealizedBrush& brush, bool black)
     }
     Xl_DefineBitPattern(xl, static_cast<SHORT>(xl.gs.wPatternId), rows, 8, 8, 8);
     Xl_Emit(xl, XlRun()
-                    .SInt16(static_cast<SHORT>(xl.gs.wPatternId)).Attr(XlAttribute::PatternSelectID)
+                    .SInt16(static_cast<SHORT>(xl.gs.wPatternId))
+                    .Attr(XlAttribute::PatternSelectID)
                     .Op(XlOperator::SetBrushSource));
     xl.gs.fPatternPending = 0;
     Xl_CacheBrushSource(xl, XlKind::PatternDefined, nullptr, 0);
@@ -165,11 +166,11 @@ int SelectRasterPattern(XlDraw& draw, const RealizedBrush& brush, bool black)
             if (indexed && hasPalette)
                 content = Xl_IndexedRowHasContent(xl, row, padded, xl.gs.bColorSpace, xl.gs.pPalette, xl.gs.wPaletteLen,
                                                   static_cast<int>(brush.format), rowBits);
-            else
-                content = Xl_RowHasContent(xl, row, padded, bits, rowBits);
+            else content = Xl_RowHasContent(xl, row, padded, bits, rowBits);
         }
-        const size_t count = y == 0 ? Xl_DeltaRowEncodeFirst(row, encoded.get() + 2, Xl_DeltaRowBound(plain), plain)
-                                    : Xl_DeltaRowEncode(row, seed.get(), encoded.get() + 2, Xl_DeltaRowBound(plain), plain);
+        const size_t count =
+            y == 0 ? Xl_DeltaRowEncodeFirst(row, encoded.get() + 2, Xl_DeltaRowBound(plain), plain)
+                   : Xl_DeltaRowEncode(row, seed.get(), encoded.get() + 2, Xl_DeltaRowBound(plain), plain);
         encoded[0] = BYTE(count);
         encoded[1] = BYTE(count >> 8);
         if (blockRows == rowsPerBlock || blockUsed + count + 2 > kBlockBytes) flush();
@@ -220,9 +221,7 @@ DWORD Xl_InitRealizedBrush(XlDraw& draw, const BrushDesc& desc, RealizedBrush* b
         brush->kind = XlBrushKind::Pattern;
         brush->patternId = desc.patternId;
         break;
-    default:
-        brush->kind = XlBrushKind::SolidDark;
-        break;
+    default: brush->kind = XlBrushKind::SolidDark; break;
     }
     const bool null = desc.style == 1;
     brush->foreColor = null ? 0xFFFFFFFF : desc.color;

@@ -70,9 +70,7 @@ int Xl_SelectClip(XlDraw& draw, CLIPOBJ* clip)
         EngDeletePath(path);
         break;
     }
-    default:
-        ClipToPage(xl);
-        break;
+    default: ClipToPage(xl); break;
     }
     return 1;
 }

@@ -69,7 +69,8 @@ WORD BuildPalette(XlDraw& draw, XLATEOBJ* xlate, int bits, bool grey, BYTE* out)
 // ReadImage blocks of rows of one compression mode.
 class ImageBlocks {
 public:
-    ImageBlocks(XlWriter& xl, BYTE* buffer, size_t rowsPerBlock) : xl_(xl), buffer_(buffer), rowsPerBlock_(rowsPerBlock) {}
+    ImageBlocks(XlWriter& xl, BYTE* buffer, size_t rowsPerBlock) : xl_(xl), buffer_(buffer), rowsPerBlock_(rowsPerBlock)
+    {}
 
     void Append(const BYTE* bytes, size_t count, BYTE mode)
     {
@@ -162,6 +163,47 @@ int WriteJpegImage(XlDraw& draw, SURFOBJ* source, POINTL origin, LONG width, LON
     return result;
 }
 
+// One row of the source, from pixel `x0` on, as the image sends it: indexed rows shifted to
+// start on a byte with the bits beyond the last pixel cleared, 24-bit rows copied, other depths
+// converted to RGB through the translation.
+void ReadImageRow(const BYTE* from, LONG x0, LONG width, const ImageFormat& format, XLATEOBJ* xlate, BYTE conversion,
+                  BYTE* row)
+{
+    const size_t rowBits = size_t(width) * format.outputBits;
+    const size_t plain = (rowBits + 7) / 8;
+    if (format.sourceBits <= 8) {
+        const size_t bitOffset = size_t(x0) * format.sourceBits;
+        if (bitOffset % 8 != 0) Xl_ShiftRowBits(from + bitOffset / 8, row, rowBits, int(bitOffset % 8));
+        else std::copy(from + bitOffset / 8, from + bitOffset / 8 + plain, row);
+        // Bits beyond the last pixel are not the image's.
+        if (rowBits % 8 != 0) row[plain - 1] &= BYTE(0xFF << (8 - rowBits % 8));
+    } else if (conversion == 0) {
+        std::copy(from + size_t(x0) * 3, from + size_t(x0) * 3 + plain, row);
+    } else {
+        Xl_ConvertRowToRgb(from + size_t(x0) * format.sourceBits / 8, row, xlate, conversion, format.sourceBits, width);
+    }
+}
+
+// A padded row as PackBits, or raw when PackBits would not fit or gives nothing.
+void AppendPackBitsRow(ImageBlocks& blocks, const BYTE* row, size_t padded, BYTE* compressed)
+{
+    const size_t count = Xl_PackBitsEncode(compressed, padded, row, padded);
+    if (count == kXlRowDoesNotFit || count == 0) blocks.Append(row, padded, kNone);
+    else blocks.Append(compressed, count, kRle);
+}
+
+// A row as DeltaRow against `seed` (null for the first row), behind its 16-bit length.
+void AppendDeltaRow(ImageBlocks& blocks, const BYTE* row, const BYTE* seed, size_t plain, BYTE* compressed,
+                    size_t compressedCapacity)
+{
+    const size_t capacity = compressedCapacity - 2;
+    const size_t count = seed == nullptr ? Xl_DeltaRowEncodeFirst(row, compressed + 2, capacity, plain)
+                                         : Xl_DeltaRowEncode(row, seed, compressed + 2, capacity, plain);
+    compressed[0] = BYTE(count);
+    compressed[1] = BYTE(count >> 8);
+    blocks.Append(compressed, count + 2, kDeltaRow);
+}
+
 }  // namespace
 
 bool Xl_DeltaRowAllowed(const XlImageJob& job) { return job.protocolClass >= 3 || job.protocolRevision != 0; }
@@ -185,8 +227,8 @@ BYTE Xl_ChooseCompression(const XlImageJob& job, LONG width, LONG height, bool n
     return mode;
 }
 
-int Xl_WriteImage(XlDraw& draw, CLIPOBJ*, SURFOBJ* source, SIZEL size, POINTL sourcePoint,
-                  const RECTL& destination, XLATEOBJ* xlate, bool noJpeg, bool gradient)
+int Xl_WriteImage(XlDraw& draw, CLIPOBJ*, SURFOBJ* source, SIZEL size, POINTL sourcePoint, const RECTL& destination,
+                  XLATEOBJ* xlate, bool noJpeg, bool gradient)
 {
     XlWriter& xl = draw.xl;
     const XlImageJob job = draw.host.ImageJob();
@@ -252,40 +294,19 @@ int Xl_WriteImage(XlDraw& draw, CLIPOBJ*, SURFOBJ* source, SIZEL size, POINTL so
     const bool testBlank = draw.host.DrawSettings().bStopBlankPaper != 0;
     ImageBlocks blocks(xl, block.get(), rowsPerBlock);
     for (LONG index = 0; index < height; ++index) {
-        const BYTE* from = RowAt(source, y0 + index);
-        if (indexedDepth) {
-            const size_t bitOffset = size_t(x0) * format.sourceBits;
-            if (bitOffset % 8 != 0) Xl_ShiftRowBits(from + bitOffset / 8, row.get(), rowBits, int(bitOffset % 8));
-            else std::copy(from + bitOffset / 8, from + bitOffset / 8 + plain, row.get());
-            // Bits beyond the last pixel are not the image's.
-            if (rowBits % 8 != 0) row[plain - 1] &= BYTE(0xFF << (8 - rowBits % 8));
-        } else if (conversion == 0) {
-            std::copy(from + size_t(x0) * 3, from + size_t(x0) * 3 + plain, row.get());
-        } else {
-            Xl_ConvertRowToRgb(from + size_t(x0) * format.sourceBits / 8, row.get(), xlate, conversion,
-                               format.sourceBits, width);
-        }
+        ReadImageRow(RowAt(source, y0 + index), x0, width, format, xlate, conversion, row.get());
         if (testBlank && !(xl.dwPageContent & XlContent::Image)) {
             bool content;
             if (indexed && paletteLength > 0)
                 content = Xl_IndexedRowHasContent(xl, row.get(), padded, colorSpace, palette.get(), paletteLength,
                                                   format.formatCode, rowBits);
-            else
-                content = Xl_RowHasContent(xl, row.get(), padded, format.outputBits, rowBits);
+            else content = Xl_RowHasContent(xl, row.get(), padded, format.outputBits, rowBits);
             if (content) xl.dwPageContent |= XlContent::Image;
         }
-        if (mode == kRle) {
-            const size_t count = Xl_PackBitsEncode(compressed.get(), padded, row.get(), padded);
-            if (count == kXlRowDoesNotFit || count == 0) blocks.Append(row.get(), padded, kNone);
-            else blocks.Append(compressed.get(), count, kRle);
-        } else {
-            const size_t capacity = compressedCapacity - 2;
-            const size_t count = index == 0 ? Xl_DeltaRowEncodeFirst(row.get(), compressed.get() + 2, capacity, plain)
-                                            : Xl_DeltaRowEncode(row.get(), seed.get(), compressed.get() + 2, capacity, plain);
-            compressed[0] = BYTE(count);
-            compressed[1] = BYTE(count >> 8);
-            blocks.Append(compressed.get(), count + 2, kDeltaRow);
-        }
+        if (mode == kRle) AppendPackBitsRow(blocks, row.get(), padded, compressed.get());
+        else
+            AppendDeltaRow(blocks, row.get(), index == 0 ? nullptr : seed.get(), plain, compressed.get(),
+                           compressedCapacity);
         std::copy(row.get(), row.get() + padded, seed.get());
     }
     blocks.Flush();

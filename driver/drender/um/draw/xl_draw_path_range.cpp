@@ -60,7 +60,8 @@ std::vector<Figure> ReadFigures(PATHOBJ* path)
         ULONG i = 0;
         if ((data.flags & PD_BEGINSUBPATH) || figures.empty()) {
             figures.emplace_back();
-            if ((data.flags & PD_BEGINSUBPATH) && data.count > 0) figures.back().points.push_back(DevicePoint(data.pptfx[i++]));
+            if ((data.flags & PD_BEGINSUBPATH) && data.count > 0)
+                figures.back().points.push_back(DevicePoint(data.pptfx[i++]));
         }
         std::vector<PointD>& points = figures.back().points;
         if (data.flags & PD_BEZIERS) {

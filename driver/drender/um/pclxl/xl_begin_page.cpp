@@ -19,21 +19,32 @@ struct MediaName {
 
 // MediaSize enumeration names the templates may give, with the values sent.
 constexpr MediaName kMediaSizes[] = {
-    {"eLetterPaper", 0}, {"eLegalPaper", 1}, {"eA4Paper", 2}, {"eExecPaper", 3}, {"eLedgerPaper", 4},
-    {"eA3Paper", 5}, {"eCOM10Envelope", 6}, {"eMonarchEnvelope", 7}, {"eC5Envelope", 8}, {"eDLEnvelope", 9},
-    {"eJB4Paper", 10}, {"eJB5Paper", 11}, {"eB5Envelope", 12}, {"eJPostcard", 14}, {"eJDoublePostcard", 15},
-    {"eA5Paper", 16}, {"eA6Paper", 17}, {"eJB6Paper", 18}, {"JIS16K", 20}, {"JISExec", 21},
-    {"e4x6inchPaper", 42}, {"e11x14inchPaper", 70}, {"eDK8Paper", 140}, {"eYoukei4Paper", 151},
-    {"eA3WidePaper", 185}, {"eSPFolio", 195}, {"eEnvelopeChou3", 196}, {"eEnvelopeChou4", 197},
-    {"eKAI_32", 198}, {"eKAI_16", 199}, {"eKAI_8", 200}, {"eC6Envelope", 202}, {"eISOB5Paper", 226},
-    {"eStatementPaper", 232}, {"eFolioPaper", 233}, {"eFoolscapPaper", 234}, {"eQuartoPaper", 235},
-    {"eUSGovtLetterPaper", 239}, {"e12x18inchPaper", 246},
+    {"eLetterPaper", 0},      {"eLegalPaper", 1},
+    {"eA4Paper", 2},          {"eExecPaper", 3},
+    {"eLedgerPaper", 4},      {"eA3Paper", 5},
+    {"eCOM10Envelope", 6},    {"eMonarchEnvelope", 7},
+    {"eC5Envelope", 8},       {"eDLEnvelope", 9},
+    {"eJB4Paper", 10},        {"eJB5Paper", 11},
+    {"eB5Envelope", 12},      {"eJPostcard", 14},
+    {"eJDoublePostcard", 15}, {"eA5Paper", 16},
+    {"eA6Paper", 17},         {"eJB6Paper", 18},
+    {"JIS16K", 20},           {"JISExec", 21},
+    {"e4x6inchPaper", 42},    {"e11x14inchPaper", 70},
+    {"eDK8Paper", 140},       {"eYoukei4Paper", 151},
+    {"eA3WidePaper", 185},    {"eSPFolio", 195},
+    {"eEnvelopeChou3", 196},  {"eEnvelopeChou4", 197},
+    {"eKAI_32", 198},         {"eKAI_16", 199},
+    {"eKAI_8", 200},          {"eC6Envelope", 202},
+    {"eISOB5Paper", 226},     {"eStatementPaper", 232},
+    {"eFolioPaper", 233},     {"eFoolscapPaper", 234},
+    {"eQuartoPaper", 235},    {"eUSGovtLetterPaper", 239},
+    {"e12x18inchPaper", 246},
 };
 
 // MediaSource names; eAutoSelect is the default.
 constexpr MediaName kMediaSources[] = {
-    {"eAutoSelect", 1}, {"eManualFeed", 2}, {"eMultiPurposeTray", 3}, {"eUpperCassette", 4},
-    {"eLowerCassette", 5}, {"eEnvelopeTray", 6}, {"eThirdCassette", 7}, {"eTray5", 255},
+    {"eAutoSelect", 1},    {"eManualFeed", 2},   {"eMultiPurposeTray", 3}, {"eUpperCassette", 4},
+    {"eLowerCassette", 5}, {"eEnvelopeTray", 6}, {"eThirdCassette", 7},    {"eTray5", 255},
 };
 constexpr BYTE kDefaultMediaSource = 1;
 
@@ -57,7 +68,10 @@ bool IsCustomPaper(int id) { return (id >= 512 && id <= 541) || (id & 0x1000) !=
 enum class ValueKind { Numeric, VendorUnique, Name };
 
 // The text of a template item, bounded by its field.
-std::string_view ValueText(const BeginPageTemplateItem& item) { return {item.value, strnlen(item.value, sizeof item.value)}; }
+std::string_view ValueText(const BeginPageTemplateItem& item)
+{
+    return {item.value, strnlen(item.value, sizeof item.value)};
+}
 
 ValueKind Classify(std::string_view value)
 {
@@ -160,8 +174,8 @@ bool MediaSizeValue(XlWriter& xl, const TemplateValue& size, int paperId, BYTE& 
     const bool hasTail = comma != std::string_view::npos;
     const std::string_view tail = hasTail ? text.substr(comma + 1) : std::string_view();
     if (head.size() > kMaxValuePart || tail.size() > kMaxValuePart) return false;
-    const bool fullBleed = hasTail && xl.host->ModelFeature(XlModelFeature::FullBleed) &&
-                           xl.host->DocumentSettings().nFullBleed != 0;
+    const bool fullBleed =
+        hasTail && xl.host->ModelFeature(XlModelFeature::FullBleed) && xl.host->DocumentSettings().nFullBleed != 0;
     DWORD number = 0;
     if (size.kind == ValueKind::Name) {
         const MediaName* row = FindMediaName(std::begin(kMediaSizes), std::end(kMediaSizes), head);
@@ -191,8 +205,8 @@ void WritePageMode(XlWriter& xl, const XlPageSettings& page, bool modeList)
     }
     const bool portrait = page.nOrientation == 1;
     const bool longEdge = xl.host->IsPageLongEdgeBinding(portrait ? 1 : page.nOrientation);
-    const XlDuplexPageMode mode = portrait == longEdge ? XlDuplexPageMode::eDuplexVerticalBinding
-                                                       : XlDuplexPageMode::eDuplexHorizontalBinding;
+    const XlDuplexPageMode mode =
+        portrait == longEdge ? XlDuplexPageMode::eDuplexVerticalBinding : XlDuplexPageMode::eDuplexHorizontalBinding;
     Xl_Emit(xl, XlRun().UByte(XlByte(mode)).Attr(XlAttribute::DuplexPageMode));
 }
 

@@ -25,7 +25,7 @@ bool IsWhiteTriple(const BYTE* p)
         {255, 255, 255}, {254, 254, 254}, {255, 254, 255}, {254, 254, 255}, {255, 255, 254}, {254, 255, 254},
     };
     return std::any_of(std::begin(kWhite), std::end(kWhite),
-                       [&](const BYTE (&w)[3]) { return p[0] == w[0] && p[1] == w[1] && p[2] == w[2]; });
+                       [&](const BYTE(&w)[3]) { return p[0] == w[0] && p[1] == w[1] && p[2] == w[2]; });
 }
 
 // Tests `pixels` pixels of 16, 24 or 32 bits one at a time; an unknown depth counts as content.
@@ -185,8 +185,8 @@ bool Xl_RowHasContent(const XlWriter& xl, const BYTE* row, size_t rowBytes, int 
     return PixelsHaveContent(row, std::min(rowBits / bitsPerPixel, rowBytes / step), bitsPerPixel);
 }
 
-bool Xl_IndexedRowHasContent(const XlWriter& xl, const BYTE* row, size_t rowBytes, BYTE colorSpace,
-                             const BYTE* palette, size_t paletteBytes, int depthCode, size_t rowBits)
+bool Xl_IndexedRowHasContent(const XlWriter& xl, const BYTE* row, size_t rowBytes, BYTE colorSpace, const BYTE* palette,
+                             size_t paletteBytes, int depthCode, size_t rowBits)
 {
     if ((xl.dwPageContent & XlContent::Image) != 0) return true;
     const bool grey = colorSpace == XlByte(XlColorSpace::eGray);

@@ -55,16 +55,20 @@ void Xl_WriteSetClipIntersect(XlWriter& xl)
 void Xl_WriteSetClipRectangle(XlWriter& xl, SHORT x1, SHORT y1, SHORT x2, SHORT y2)
 {
     Xl_Emit(xl, XlRun()
-                    .SInt16Box(x1, y1, x2, y2).Attr(XlAttribute::BoundingBox)
-                    .UByte(kInterior).Attr(XlAttribute::ClipRegion)
+                    .SInt16Box(x1, y1, x2, y2)
+                    .Attr(XlAttribute::BoundingBox)
+                    .UByte(kInterior)
+                    .Attr(XlAttribute::ClipRegion)
                     .Op(XlOperator::SetClipRectangle));
 }
 
 void Xl_ClipToPageRectangle(XlWriter& xl, WORD width, WORD height)
 {
     Xl_Emit(xl, XlRun()
-                    .UInt16Box(0, 0, width, height).Attr(XlAttribute::BoundingBox)
-                    .UByte(kInterior).Attr(XlAttribute::ClipRegion)
+                    .UInt16Box(0, 0, width, height)
+                    .Attr(XlAttribute::BoundingBox)
+                    .UByte(kInterior)
+                    .Attr(XlAttribute::ClipRegion)
                     .Op(XlOperator::SetClipRectangle));
     Xl_IntersectPageClip(xl);
     xl.gs.fClipToPage = 0;
@@ -99,9 +103,11 @@ void Xl_IntersectPageClip(XlWriter& xl)
         LayoutClipSize(xl, width, height);
     }
     Xl_Emit(xl, XlRun()
-                    .UInt16Box(0, 0, width, height).Attr(XlAttribute::BoundingBox)
+                    .UInt16Box(0, 0, width, height)
+                    .Attr(XlAttribute::BoundingBox)
                     .Op(XlOperator::RectanglePath)
-                    .UByte(kInterior).Attr(XlAttribute::ClipRegion)
+                    .UByte(kInterior)
+                    .Attr(XlAttribute::ClipRegion)
                     .Op(XlOperator::SetClipIntersect));
 }
 
@@ -132,17 +138,19 @@ void Xl_GetZoomClipSize(XlWriter& xl, WORD& width, WORD& height)
         return;
     const XlPageGeometry g = xl.host->DevmodePageGeometry();
     // Fit of the document's printable area into the job's, in hundredths of a percent.
-    const LONGLONG fit = std::min(LONGLONG(g.printableWidth) * 10000 / W * 100, LONGLONG(g.printableLength) * 10000 / H * 100);
+    const LONGLONG fit =
+        std::min(LONGLONG(g.printableWidth) * 10000 / W * 100, LONGLONG(g.printableLength) * 10000 / H * 100);
     // The same as whole percentages, rounded to nearest.
-    const LONGLONG pw = (job.printableWidthTenthMm / 2 + LONGLONG(g.printableWidthTenthMm) * 100) / job.printableWidthTenthMm;
-    const LONGLONG pl = (job.printableLengthTenthMm / 2 + LONGLONG(g.printableLengthTenthMm) * 100) / job.printableLengthTenthMm;
+    const LONGLONG pw =
+        (job.printableWidthTenthMm / 2 + LONGLONG(g.printableWidthTenthMm) * 100) / job.printableWidthTenthMm;
+    const LONGLONG pl =
+        (job.printableLengthTenthMm / 2 + LONGLONG(g.printableLengthTenthMm) * 100) / job.printableLengthTenthMm;
 
     const bool booklet = doc.nDuplex == 3 || doc.nDuplex == 4;
     bool allowed = true;
     if (xl.host->ModelFeature(XlModelFeature::BookletCentering))
         allowed = !(booklet || doc.bMusenToji == 1) || xl.host->ModelFlag() == 0;
-    else
-        allowed = !booklet || xl.host->ModelFlag() == 0;
+    else allowed = !booklet || xl.host->ModelFlag() == 0;
     if (doc.bScaleAuto != 0 || std::min(pw, pl) >= doc.nScale || !allowed) return;
 
     const LONGLONG k = fit / 100;

@@ -43,8 +43,10 @@ void BeginCharIfNeeded(XlWriter& xl, const char* fontName)
 void WriteReadChar(XlWriter& xl, WORD charCode, DWORD dataSize)
 {
     Xl_Emit(xl, XlRun()
-                    .UInt16(charCode).Attr(XlAttribute::CharCode)
-                    .UInt32(dataSize).Attr(XlAttribute::CharDataSize)
+                    .UInt16(charCode)
+                    .Attr(XlAttribute::CharCode)
+                    .UInt32(dataSize)
+                    .Attr(XlAttribute::CharDataSize)
                     .Op(XlOperator::ReadChar));
     xl.font.dwFontBytes += 13;
 }
@@ -116,7 +118,8 @@ void Xl_WriteReadFontHeader(XlWriter& xl, const BYTE* data, size_t length)
     do {
         const WORD block = static_cast<WORD>(std::min(length - done, kMaxFontHeaderBlock));
         Xl_Emit(xl, XlRun()
-                        .UInt16(block).Attr(XlAttribute::FontHeaderLength)
+                        .UInt16(block)
+                        .Attr(XlAttribute::FontHeaderLength)
                         .Op(XlOperator::ReadFontHeader)
                         .DataHeaderLong(block));
         Xl_WriteBytes(xl, data + done, block);

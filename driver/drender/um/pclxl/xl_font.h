@@ -17,7 +17,7 @@ struct XlTrueTypeCharHeader {
 struct XlBitmapCharHeader {
     SHORT leftOffset;
     SHORT topOffset;
-    WORD width;      // row width the printer receives, in pixels (a multiple of 32)
+    WORD width;  // row width the printer receives, in pixels (a multiple of 32)
     WORD height;
     WORD trueWidth;  // pixels per row in the caller's bits
 };

@@ -66,10 +66,10 @@ struct DashStyle {
     SHORT lengths[6];
 };
 constexpr DashStyle kDashStyles[] = {
-    {1, 2, {60, 30}},                       // dash
-    {2, 2, {15, 30}},                       // dot
-    {3, 4, {15, 30, 60, 30}},               // dash-dot
-    {4, 6, {60, 30, 15, 30, 15, 30}},       // dash-dot-dot
+    {1, 2, {60, 30}},                  // dash
+    {2, 2, {15, 30}},                  // dot
+    {3, 4, {15, 30, 60, 30}},          // dash-dot
+    {4, 6, {60, 30, 15, 30, 15, 30}},  // dash-dot-dot
 };
 
 }  // namespace
@@ -161,8 +161,10 @@ void Xl_WriteSetColorSpace(XlWriter& xl, BYTE colorSpace, const BYTE* palette, W
     constexpr BYTE kWithPalette = XlKind::Gray;
     if (Xl_IsColorSpaceCached(xl, kWithPalette, colorSpace, palette, paletteLength)) return;
     Xl_Emit(xl, XlRun()
-                    .UByte(colorSpace).Attr(XlAttribute::ColorSpace)
-                    .UByte(XlByte(XlColorDepth::e8Bit)).Attr(XlAttribute::PaletteDepth)
+                    .UByte(colorSpace)
+                    .Attr(XlAttribute::ColorSpace)
+                    .UByte(XlByte(XlColorDepth::e8Bit))
+                    .Attr(XlAttribute::PaletteDepth)
                     .ArrayHeader(XlTag::ubyte_array, paletteLength));
     Xl_WriteBytes(xl, palette, paletteLength);
     Xl_Emit(xl, XlRun().Attr(XlAttribute::PaletteData).Op(XlOperator::SetColorSpace));
@@ -175,13 +177,14 @@ void Xl_SelectPatternBrush(XlWriter& xl, WORD patternId)
     const BYTE id[2] = {static_cast<BYTE>(patternId), static_cast<BYTE>(patternId >> 8)};
     if (Xl_IsBrushSourceCached(xl, XlKind::Pattern, id, 2)) return;
     Xl_Emit(xl, XlRun()
-                    .SInt16(static_cast<SHORT>(patternId)).Attr(XlAttribute::PatternSelectID)
+                    .SInt16(static_cast<SHORT>(patternId))
+                    .Attr(XlAttribute::PatternSelectID)
                     .Op(XlOperator::SetBrushSource));
     Xl_CacheBrushSource(xl, XlKind::Pattern, id, 2);
 }
 
-void Xl_WriteSetBrushSource(XlWriter& xl, const BYTE* color, WORD patternWidth, WORD patternHeight,
-                            WORD patternBytes, WORD patternId, bool nullBrush)
+void Xl_WriteSetBrushSource(XlWriter& xl, const BYTE* color, WORD patternWidth, WORD patternHeight, WORD patternBytes,
+                            WORD patternId, bool nullBrush)
 {
     XlGraphicsState& gs = xl.gs;
     if (nullBrush) {
@@ -209,7 +212,8 @@ void Xl_WriteSetBrushSource(XlWriter& xl, const BYTE* color, WORD patternWidth, 
         if (color == nullptr || patternBytes == 0 || patternHeight == 0) return;
         Xl_DefineBitPattern(xl, static_cast<SHORT>(patternId), color, patternBytes, patternWidth, patternHeight);
         Xl_Emit(xl, XlRun()
-                        .SInt16(static_cast<SHORT>(patternId)).Attr(XlAttribute::PatternSelectID)
+                        .SInt16(static_cast<SHORT>(patternId))
+                        .Attr(XlAttribute::PatternSelectID)
                         .Op(XlOperator::SetBrushSource));
         gs.fPatternPending = 0;
         Xl_CacheBrushSource(xl, XlKind::PatternDefined, nullptr, 0);
@@ -304,10 +308,9 @@ void Xl_WriteSetLineDash(XlWriter& xl, const SHORT* dashes, WORD count)
     if (dashes == nullptr || Xl_IsLineDashCached(xl, kDashArray, dashes, count)) return;
     Xl_Emit(xl, XlRun().ArrayHeader(XlTag::uint16_array, count));
     Xl_WriteSInt16Elements(xl, dashes, count);
-    Xl_Emit(xl, XlRun()
-                    .Attr(XlAttribute::LineDashStyle)
-                    .UInt16(0).Attr(XlAttribute::DashOffset)
-                    .Op(XlOperator::SetLineDash));
+    Xl_Emit(
+        xl,
+        XlRun().Attr(XlAttribute::LineDashStyle).UInt16(0).Attr(XlAttribute::DashOffset).Op(XlOperator::SetLineDash));
     Xl_CacheLineDash(xl, kDashArray, dashes, count);
 }
 
@@ -350,7 +353,8 @@ void Xl_WriteSetCursor(XlWriter& xl, LONG x, LONG y)
     constexpr LONG kHigh = 32767;
     if (x >= kLow && x <= kHigh && y >= kLow && y <= kHigh) {
         Xl_Emit(xl, XlRun()
-                        .SInt16XY(static_cast<SHORT>(x), static_cast<SHORT>(y)).Attr(XlAttribute::Point)
+                        .SInt16XY(static_cast<SHORT>(x), static_cast<SHORT>(y))
+                        .Attr(XlAttribute::Point)
                         .Op(XlOperator::SetCursor));
         return;
     }
@@ -358,9 +362,11 @@ void Xl_WriteSetCursor(XlWriter& xl, LONG x, LONG y)
     auto edge = [&](LONG v) { return v < kLow ? kLow : v > kHigh ? kHigh : 0; };
     const LONG cx = edge(x), cy = edge(y);
     Xl_Emit(xl, XlRun()
-                    .SInt16XY(static_cast<SHORT>(cx), static_cast<SHORT>(cy)).Attr(XlAttribute::Point)
+                    .SInt16XY(static_cast<SHORT>(cx), static_cast<SHORT>(cy))
+                    .Attr(XlAttribute::Point)
                     .Op(XlOperator::SetCursor)
-                    .SInt16XY(Xl_ClampToSInt16(static_cast<LONGLONG>(x) - cx), Xl_ClampToSInt16(static_cast<LONGLONG>(y) - cy))
+                    .SInt16XY(Xl_ClampToSInt16(static_cast<LONGLONG>(x) - cx),
+                              Xl_ClampToSInt16(static_cast<LONGLONG>(y) - cy))
                     .Attr(XlAttribute::Point)
                     .Op(XlOperator::SetCursorRel));
 }

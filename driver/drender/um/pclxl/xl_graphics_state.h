@@ -11,8 +11,8 @@ void Xl_WriteSetColorSpace(XlWriter& xl, BYTE colorSpace, const BYTE* palette, W
 // Brush source: null, a solid colour (grey level or RGB from `color`, as the document prints),
 // or a 1-bit raster pattern (patternBytes > 0 or no colour), defined under `patternId` first when
 // the current pattern is still pending.
-void Xl_WriteSetBrushSource(XlWriter& xl, const BYTE* color, WORD patternWidth, WORD patternHeight,
-                            WORD patternBytes, WORD patternId, bool nullBrush);
+void Xl_WriteSetBrushSource(XlWriter& xl, const BYTE* color, WORD patternWidth, WORD patternHeight, WORD patternBytes,
+                            WORD patternId, bool nullBrush);
 void Xl_WriteSetPenSource(XlWriter& xl, const BYTE* color, bool nullPen);
 void Xl_SelectPatternBrush(XlWriter& xl, WORD patternId);
 

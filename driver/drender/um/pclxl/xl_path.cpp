@@ -38,8 +38,10 @@ void WritePointList(XlWriter& xl, XlOperator op, WORD count, const XlPoint16* po
     const bool bytePairs = type == XlPointType::eSByte;
     const DWORD dataLength = DWORD(count) * (bytePairs ? 2 : 4);
     Xl_Emit(xl, XlRun()
-                    .UInt16(count).Attr(XlAttribute::NumberOfPoints)
-                    .UByte(XlByte(type)).Attr(XlAttribute::PointType)
+                    .UInt16(count)
+                    .Attr(XlAttribute::NumberOfPoints)
+                    .UByte(XlByte(type))
+                    .Attr(XlAttribute::PointType)
                     .Op(op)
                     .DataHeader(dataLength));
     WritePoints(xl, count, points, bytePairs);
@@ -103,7 +105,8 @@ void Xl_WriteLinePath(XlWriter& xl, WORD count, const XlPoint16* points)
 bool Xl_WriteBezierPath(XlWriter& xl, WORD count, const XlPoint16* points)
 {
     Xl_MarkPageContent(xl, XlContent::BezierPath);
-    if (points != nullptr && count != 0) WritePointList(xl, XlOperator::BezierPath, count, points, XlPointType::eSInt16);
+    if (points != nullptr && count != 0)
+        WritePointList(xl, XlOperator::BezierPath, count, points, XlPointType::eSInt16);
     return true;
 }
 
@@ -127,7 +130,8 @@ void Xl_WriteRectanglePathU16(XlWriter& xl, const XlBoxU16* box)
 {
     if (box == nullptr) return;
     Xl_Emit(xl, XlRun()
-                    .UInt16Box(box->left, box->top, box->right, box->bottom).Attr(XlAttribute::BoundingBox)
+                    .UInt16Box(box->left, box->top, box->right, box->bottom)
+                    .Attr(XlAttribute::BoundingBox)
                     .Op(XlOperator::RectanglePath));
 }
 

@@ -95,8 +95,8 @@ size_t EqualRun(XlScan scan, const BYTE* p, size_t limit)
     if (scan == XlScan::Vector) {
         const __m128i vector = _mm_set1_epi8(static_cast<char>(p[0]));
         for (; n + 16 <= limit; n += 16) {
-            const unsigned equal = static_cast<unsigned>(_mm_movemask_epi8(
-                _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n)), vector)));
+            const unsigned equal = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n)), vector)));
             if (equal != 0xFFFF) return n + static_cast<size_t>(std::countr_zero(~equal));
         }
     }
@@ -368,7 +368,8 @@ void DeltaRowWindows(const BYTE* row, const BYTE* seed, size_t length, BYTE* out
         while (starts != 0) {
             const unsigned s = static_cast<unsigned>(std::countr_zero(starts));
             // Differing bytes from s on, at most 8 (bit 8 stops the count).
-            const unsigned count = static_cast<unsigned>(std::countr_zero(~(differ >> s) | (uint64_t{1} << kMaxDeltaRun)));
+            const unsigned count =
+                static_cast<unsigned>(std::countr_zero(~(differ >> s) | (uint64_t{1} << kMaxDeltaRun)));
             const size_t start = pos + s, offset = start - previousEnd;
             if (offset < kOffsetInCommand) {
                 stage[staged++] = static_cast<BYTE>(((count - 1) << 5) | offset);

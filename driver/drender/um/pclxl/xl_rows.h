@@ -36,8 +36,8 @@ bool Xl_RowHasContent(const XlWriter& xl, const BYTE* row, size_t rowBytes, int 
 // Indexed rows: the palette decides first (all white: no content, none white: content); only a
 // mixed palette makes the pixels (depth code 1 = 1 bit, 2 = 4 bits, 3 = 8 bits) be looked at.
 // Content already on the page (image bit) answers true at once.
-bool Xl_IndexedRowHasContent(const XlWriter& xl, const BYTE* row, size_t rowBytes, BYTE colorSpace,
-                             const BYTE* palette, size_t paletteBytes, int depthCode, size_t rowBits);
+bool Xl_IndexedRowHasContent(const XlWriter& xl, const BYTE* row, size_t rowBytes, BYTE colorSpace, const BYTE* palette,
+                             size_t paletteBytes, int depthCode, size_t rowBits);
 
 // A block of pixels as the JPEG encoder takes it: rows |pitch| bytes apart from `bits`.
 struct XlPixelBlock {

@@ -18,9 +18,11 @@ static_assert(kStoredStreamHeaderLength == 16);
 
 // OpenDataSource: the default data source, binary with the low byte first.
 constexpr XlRun kOpenDataSource = XlRun()
-    .UByte(XlByte(XlDataSource::eDefaultDataSource)).Attr(XlAttribute::SourceType)
-    .UByte(XlByte(XlDataOrg::eBinaryLowByteFirst)).Attr(XlAttribute::DataOrg)
-    .Op(XlOperator::OpenDataSource);
+                                      .UByte(XlByte(XlDataSource::eDefaultDataSource))
+                                      .Attr(XlAttribute::SourceType)
+                                      .UByte(XlByte(XlDataOrg::eBinaryLowByteFirst))
+                                      .Attr(XlAttribute::DataOrg)
+                                      .Op(XlOperator::OpenDataSource);
 
 bool FieldEquals(const char* field, size_t fieldSize, const char* text)
 {
@@ -82,8 +84,10 @@ void Xl_WriteBeginSession(XlWriter& xl)
     Xl_Emit(xl, XlRun()
                     .UInt16XY(static_cast<WORD>(xl.xResolution), static_cast<WORD>(xl.yResolution))
                     .Attr(XlAttribute::UnitsPerMeasure)
-                    .UByte(XlByte(XlMeasure::eInch)).Attr(XlAttribute::Measure)
-                    .UByte(XlByte(XlErrorReport::eErrorPage)).Attr(XlAttribute::ErrorReport)
+                    .UByte(XlByte(XlMeasure::eInch))
+                    .Attr(XlAttribute::Measure)
+                    .UByte(XlByte(XlErrorReport::eErrorPage))
+                    .Attr(XlAttribute::ErrorReport)
                     .Op(XlOperator::BeginSession));
 }
 
@@ -99,10 +103,9 @@ bool Xl_WriteBeginStoredStream(XlWriter& xl, const char* name, size_t dataSize)
     }
     const DWORD length = static_cast<DWORD>(dataSize + kStoredStreamHeaderLength);
     WriteStreamNameOperator(xl, name, XlOperator::BeginStream);
-    Xl_Emit(xl, XlRun()
-                    .UInt32(length).Attr(XlAttribute::StreamDataLength)
-                    .Op(XlOperator::ReadStream)
-                    .DataHeaderLong(length));
+    Xl_Emit(
+        xl,
+        XlRun().UInt32(length).Attr(XlAttribute::StreamDataLength).Op(XlOperator::ReadStream).DataHeaderLong(length));
     Xl_WriteBytes(xl, kStoredStreamHeader, kStoredStreamHeaderLength);
     return true;
 }
@@ -133,7 +136,8 @@ void Xl_WriteEndPage(XlWriter& xl, WORD copies)
 void Xl_WriteSetPageOrigin(XlWriter& xl)
 {
     Xl_Emit(xl, XlRun()
-                    .SInt16XY(xl.page.ptPageOriginX, xl.page.ptPageOriginY).Attr(XlAttribute::PageOrigin)
+                    .SInt16XY(xl.page.ptPageOriginX, xl.page.ptPageOriginY)
+                    .Attr(XlAttribute::PageOrigin)
                     .Op(XlOperator::SetPageOrigin));
 }
 
@@ -166,10 +170,7 @@ int Xl_FindTemplateItem(const BeginPageTemplateItem* items, const char* key)
     return -1;
 }
 
-bool Xl_IsVendorUniqueText(const char* text)
-{
-    return text != nullptr && std::strncmp(text, "VDU/", 4) == 0;
-}
+bool Xl_IsVendorUniqueText(const char* text) { return text != nullptr && std::strncmp(text, "VDU/", 4) == 0; }
 
 bool Xl_WriteVendorUnique(XlWriter& xl, const char* text)
 {

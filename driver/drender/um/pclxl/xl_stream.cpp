@@ -64,15 +64,9 @@ void Xl_Emit(XlWriter& xl, const XlRun& run)
     Xl_WriteBytes(xl, run.data(), run.size());
 }
 
-void Xl_WriteUInt16Elements(XlWriter& xl, const WORD* elements, size_t count)
-{
-    WriteElements16(xl, elements, count);
-}
+void Xl_WriteUInt16Elements(XlWriter& xl, const WORD* elements, size_t count) { WriteElements16(xl, elements, count); }
 
-void Xl_WriteSInt16Elements(XlWriter& xl, const SHORT* elements, size_t count)
-{
-    WriteElements16(xl, elements, count);
-}
+void Xl_WriteSInt16Elements(XlWriter& xl, const SHORT* elements, size_t count) { WriteElements16(xl, elements, count); }
 
 void Xl_WriteUByte(XlWriter& xl, BYTE value, bool attribute)
 {
@@ -196,10 +190,7 @@ DWORD Xl_IntHypot(LONG a, LONG b)
     return static_cast<DWORD>(k);
 }
 
-SHORT Xl_ClampToSInt16(LONGLONG value)
-{
-    return static_cast<SHORT>(std::clamp<LONGLONG>(value, -32768, 32767));
-}
+SHORT Xl_ClampToSInt16(LONGLONG value) { return static_cast<SHORT>(std::clamp<LONGLONG>(value, -32768, 32767)); }
 
 bool Xl_ClipLineToDeviceRange(POINTL from, POINTL to, XlPoint16& clippedFrom, XlPoint16& clippedTo)
 {

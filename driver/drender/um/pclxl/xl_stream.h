@@ -41,8 +41,10 @@ public:
     constexpr XlRun& SInt16Box(SHORT x1, SHORT y1, SHORT x2, SHORT y2)
     {
         return Tag(XlTag::sint16_box)
-            .Put16(static_cast<WORD>(x1)).Put16(static_cast<WORD>(y1))
-            .Put16(static_cast<WORD>(x2)).Put16(static_cast<WORD>(y2));
+            .Put16(static_cast<WORD>(x1))
+            .Put16(static_cast<WORD>(y1))
+            .Put16(static_cast<WORD>(x2))
+            .Put16(static_cast<WORD>(y2));
     }
     // An array's tag and its element count (a uint16 value); the elements follow.
     constexpr XlRun& ArrayHeader(XlTag arrayTag, WORD count) { return Tag(arrayTag).UInt16(count); }

@@ -17,27 +17,27 @@ public:
 
 // The private-settings fields the writer reads (a view of the job's OEMDEV, current page).
 struct XlDocumentSettings {
-    BYTE bStopBlankPaper;   // "SaveBlankPaper": drawing writers mark the page's content
-    BYTE nColorMode;        // 1: the document prints in grey
-    BYTE nColorPattern;     // nonzero: 8 x 8 patterns are drawn four times larger
-    BYTE bNup;              // N-up on ...
-    BYTE nNup;              // ... and its mode (7, 8, 9 are posters)
-    BYTE bScaleAuto;        // fit to the output paper
-    SHORT nScale;           // zoom percentage when bScaleAuto is 0
-    BYTE nDuplex;           // print type; 3 and 4 are booklets, 2 long-edge duplex
-    BYTE bMusenToji;        // stapleless binding (booklet-like)
-    SHORT nPaperSize;       // document paper id
-    SHORT nOutPaperSize;    // output paper id; 357 means "as the document paper"
-    BYTE nFullBleed;        // the document asks for full bleed
-    BYTE bUsePerPageSet;    // CoverMFP.bUsePerPageSet: per-page settings in use
-    SHORT nAutoTrayPaperType2;   // PTInfoAuto.nPaperType2: media type of the automatic tray
-    SHORT nTrayPaperType2[10];   // PTInfoEach[n].nPaperType2 for trays 1 to 10
+    BYTE bStopBlankPaper;       // "SaveBlankPaper": drawing writers mark the page's content
+    BYTE nColorMode;            // 1: the document prints in grey
+    BYTE nColorPattern;         // nonzero: 8 x 8 patterns are drawn four times larger
+    BYTE bNup;                  // N-up on ...
+    BYTE nNup;                  // ... and its mode (7, 8, 9 are posters)
+    BYTE bScaleAuto;            // fit to the output paper
+    SHORT nScale;               // zoom percentage when bScaleAuto is 0
+    BYTE nDuplex;               // print type; 3 and 4 are booklets, 2 long-edge duplex
+    BYTE bMusenToji;            // stapleless binding (booklet-like)
+    SHORT nPaperSize;           // document paper id
+    SHORT nOutPaperSize;        // output paper id; 357 means "as the document paper"
+    BYTE nFullBleed;            // the document asks for full bleed
+    BYTE bUsePerPageSet;        // CoverMFP.bUsePerPageSet: per-page settings in use
+    SHORT nAutoTrayPaperType2;  // PTInfoAuto.nPaperType2: media type of the automatic tray
+    SHORT nTrayPaperType2[10];  // PTInfoEach[n].nPaperType2 for trays 1 to 10
 };
 
 // The snapshot of one page's settings that BeginPage and the orientation latch read.
 struct XlPageSettings {
-    SHORT nPaperSize;      // paper id
-    SHORT sizPaperCx;      // paper width and length (0.1 mm)
+    SHORT nPaperSize;  // paper id
+    SHORT sizPaperCx;  // paper width and length (0.1 mm)
     SHORT sizPaperCy;
     SHORT nMediaType;      // media type id
     SHORT nDefaultSource;  // input tray id ("InTrayAuto" 7, tray n is 256 + n)
@@ -60,17 +60,17 @@ struct XlPageGeometry {
 
 // One per-page entry of the user's inter-sheet list, as the tab-sheet test reads it.
 struct XlInterSheetEntry {
-    BYTE fgUseTabPaper;     // 0, or tab paper 1 or 2
-    BYTE nPrintType;        // 0 and 4 print the tab text on the page itself
-    const char* pageList;   // page list text; its first number names the page
-    bool hasTabText;        // the entry's tab text is not empty
+    BYTE fgUseTabPaper;    // 0, or tab paper 1 or 2
+    BYTE nPrintType;       // 0 and 4 print the tab text on the page itself
+    const char* pageList;  // page list text; its first number names the page
+    bool hasTabText;       // the entry's tab text is not empty
 };
 
 struct XlInterSheetView {
     const XlInterSheetEntry* entries;  // the list's pages
     WORD pageCount;
-    SHORT tabPaperSize[2];             // nPaperSize of TabPaper 1 and 2
-    LONG tabPaperWidth[2];             // the tab stock of TabPaper 1 and 2, tab included: 0.1 mm
+    SHORT tabPaperSize[2];  // nPaperSize of TabPaper 1 and 2
+    LONG tabPaperWidth[2];  // the tab stock of TabPaper 1 and 2, tab included: 0.1 mm
     LONG tabPaperLength[2];
 };
 
@@ -113,47 +113,47 @@ public:
 // Kinds of the brush, pen, colour-space and dash entries of the cache.
 namespace XlKind {
 constexpr BYTE Unknown = 0xFF;
-constexpr BYTE Null = 1;        // null brush or pen, solid line, colour space without palette
-constexpr BYTE Gray = 2;        // also: colour space with palette, dash array
+constexpr BYTE Null = 1;  // null brush or pen, solid line, colour space without palette
+constexpr BYTE Gray = 2;  // also: colour space with palette, dash array
 constexpr BYTE Rgb = 3;
-constexpr BYTE Pattern = 4;     // raster pattern selected
+constexpr BYTE Pattern = 4;  // raster pattern selected
 constexpr BYTE PatternDefined = 5;
 }  // namespace XlKind
 
 // What was last sent to the printer, so that unchanged state costs no bytes. Reset with
 // Xl_ResetGraphicsState at every page start and around stored sections.
 struct XlGraphicsState {
-    LONG nRop3Cache;          // ROP3 last sent, -1 unknown
-    BYTE bPatternTxMode;      // 0xFF unknown
-    BYTE bSourceTxMode;       // 0xFF unknown
-    WORD wPenWidth;           // 0xFFFF unknown
+    LONG nRop3Cache;      // ROP3 last sent, -1 unknown
+    BYTE bPatternTxMode;  // 0xFF unknown
+    BYTE bSourceTxMode;   // 0xFF unknown
+    WORD wPenWidth;       // 0xFFFF unknown
     BYTE bFillMode;
     BYTE bClipMode;
-    BYTE bLineCap;            // 0xFF unknown
-    BYTE bLineJoin;           // 0xFF unknown
-    LONG fClipToPage;         // nonzero while the clip is the printable page area
-    WORD wPatternId;          // id of the current raster pattern
-    BYTE bBrushKind;          // XlKind
-    BYTE fBrushWhite;         // the brush in force paints white (not reset)
-    LONG fPatternPending;     // the current pattern id still has to be defined
-    BYTE* pBrushValue;        // heap copy of the brush source's value bytes
+    BYTE bLineCap;         // 0xFF unknown
+    BYTE bLineJoin;        // 0xFF unknown
+    LONG fClipToPage;      // nonzero while the clip is the printable page area
+    WORD wPatternId;       // id of the current raster pattern
+    BYTE bBrushKind;       // XlKind
+    BYTE fBrushWhite;      // the brush in force paints white (not reset)
+    LONG fPatternPending;  // the current pattern id still has to be defined
+    BYTE* pBrushValue;     // heap copy of the brush source's value bytes
     WORD wBrushValueLen;
     BYTE bPenKind;
     BYTE fPenWhite;
-    BYTE bColorSpaceKind;     // Unknown, Null (no palette) or Gray (with palette)
-    BYTE bColorSpace;         // its ColorSpace value
+    BYTE bColorSpaceKind;  // Unknown, Null (no palette) or Gray (with palette)
+    BYTE bColorSpace;      // its ColorSpace value
     WORD wPenValueLen;
     BYTE* pPenValue;
-    BYTE* pPalette;           // heap copy of the palette last sent
+    BYTE* pPalette;  // heap copy of the palette last sent
     WORD wPaletteLen;
     BYTE fPaletteHasInk;
-    BYTE bDashKind;           // Unknown, Null (solid) or Gray (dash array)
-    WORD wDashValueLen;       // elements
+    BYTE bDashKind;      // Unknown, Null (solid) or Gray (dash array)
+    WORD wDashValueLen;  // elements
     BYTE reserved[2];
     SHORT* pDashValue;
-    DWORD dwBrushForeColor;   // colours of the last raster-pattern brush defined
+    DWORD dwBrushForeColor;  // colours of the last raster-pattern brush defined
     DWORD dwBrushBackColor;
-    float fCharScaleX;        // character attributes last sent
+    float fCharScaleX;  // character attributes last sent
     float fCharScaleY;
     float fCharShearX;
     float fCharShearY;
@@ -208,23 +208,23 @@ PIN_FIELD(XlFontDownloadState, dwFontBytes, 4, 4);
 
 // Page state of one job: what BeginPage and EndPage last decided. Starts zero-filled.
 struct XlPageState {
-    WORD wLastInTray;          // InTray of the last MediaSource written
-    WORD wLastMediaType;       // MediaType of the last page (written or not)
-    BYTE bLastDoubleSides;     // DoubleSides of the last page; read by EndPage
-    BYTE bLastDuplexWritten;   // DoubleSides for which the page mode was last decided
-    WORD wSheetOrientation;    // orientation of the last page, 0 before the first
-    BYTE bFirstOrientation;    // N-up and driver booklets: orientation of the first page
+    WORD wLastInTray;         // InTray of the last MediaSource written
+    WORD wLastMediaType;      // MediaType of the last page (written or not)
+    BYTE bLastDoubleSides;    // DoubleSides of the last page; read by EndPage
+    BYTE bLastDuplexWritten;  // DoubleSides for which the page mode was last decided
+    WORD wSheetOrientation;   // orientation of the last page, 0 before the first
+    BYTE bFirstOrientation;   // N-up and driver booklets: orientation of the first page
     BYTE reserved[3];
-    DWORD nSideCount;          // sides (page faces) used so far
-    DWORD nCopySideCount;      // sides used, weighted by copies
-    WORD wLastCopies;          // copies of the last EndPage
-    WORD wCopiesOverride;      // nonzero: the PageCopies of every page
-    DWORD fPageEndsSheet;      // the current page must be the last face of its sheet
-    SHORT ptPageOriginX;       // page origin for SetPageOrigin
+    DWORD nSideCount;      // sides (page faces) used so far
+    DWORD nCopySideCount;  // sides used, weighted by copies
+    WORD wLastCopies;      // copies of the last EndPage
+    WORD wCopiesOverride;  // nonzero: the PageCopies of every page
+    DWORD fPageEndsSheet;  // the current page must be the last face of its sheet
+    SHORT ptPageOriginX;   // page origin for SetPageOrigin
     SHORT ptPageOriginY;
-    DWORD fTabMode;            // tab drawing on
-    DWORD fTabTextPage;        // the page prints inter-sheet texts
-    DWORD nTabEntry;           // index of that inter-sheet entry
+    DWORD fTabMode;      // tab drawing on
+    DWORD fTabTextPage;  // the page prints inter-sheet texts
+    DWORD nTabEntry;     // index of that inter-sheet entry
 };
 PIN_FIELD(XlPageState, wLastInTray, 0, 2);
 PIN_FIELD(XlPageState, wLastMediaType, 2, 2);
@@ -260,15 +260,15 @@ struct XlClipCache {
     BYTE iFComplexity;
     BYTE iMode;
     BYTE fjOptions;
-    LONG bounds[4];     // left, top, right, bottom
+    LONG bounds[4];  // left, top, right, bottom
 };
 static_assert(sizeof(XlClipCache) == 24);
 
 // A copy of the points of every record of the last clip path, to send an equal path only once.
 struct XlClipPathCache {
-    DWORD count;        // records
-    BYTE** copies;      // per record: its points (8 bytes each), or null
-    DWORD* lengths;     // per record: bytes of its copy
+    DWORD count;     // records
+    BYTE** copies;   // per record: its points (8 bytes each), or null
+    DWORD* lengths;  // per record: bytes of its copy
 };
 static_assert(sizeof(XlClipPathCache) == 24);
 // Frees the copies and the arrays; the count becomes 0.
@@ -277,8 +277,8 @@ void Xl_FreeClipPathCache(XlWriter& xl);
 // Sticky stream status, checked by the rendering core at page end.
 enum class XlStreamStatus : DWORD {
     Ok = 0,
-    SinkFailed = 1,       // the sink refused bytes: the stream is short
-    ValueTooLong = 2,     // a value did not fit its length field and was not written
+    SinkFailed = 1,    // the sink refused bytes: the stream is short
+    ValueTooLong = 2,  // a value did not fit its length field and was not written
 };
 
 // The writer's whole state for one job.
@@ -286,16 +286,16 @@ struct XlWriter {
     XlByteSink* sink;
     XlRenderHost* host;
     const BeginPageTemplate* beginPageTemplates;  // "BeginPage" section of the model, or null
-    LONG xResolution;                              // dots per inch
+    LONG xResolution;                             // dots per inch
     LONG yResolution;
     XlGraphicsState gs;
     XlFontDownloadState font;
     XlPageState page;
-    DWORD dwPageContent;           // page-content bits of the blank-page test
+    DWORD dwPageContent;  // page-content bits of the blank-page test
     WhitePatternList whitePatterns;
-    BOOL fWatermarkDraw;           // the watermark is being drawn: nothing marks the page
-    XlStreamStatus status;         // first stream error since the last Xl_ClearStreamStatus
-    XlClipCache clipCache;         // the clip in force on the printer (cleared with the graphics state)
+    BOOL fWatermarkDraw;    // the watermark is being drawn: nothing marks the page
+    XlStreamStatus status;  // first stream error since the last Xl_ClearStreamStatus
+    XlClipCache clipCache;  // the clip in force on the printer (cleared with the graphics state)
     XlClipPathCache clipPathCache;
 };
 

@@ -8,7 +8,7 @@
 #include <cstddef>
 
 #include "model.h"
-#include "render_pdev.h"
+#include "core/render_pdev.h"
 #include "xpd.h"
 
 // ---- Templates (pjl_templates.cpp) ----
@@ -88,7 +88,8 @@ struct CustomPaperSize {
     LONG inch;
     LONG size[2];
 };
-int Rnd_GetCustomPaperPjlSize(const ModelRecord* model, const OEMDEV* oem, const CustomPaperList* list, CustomPaperSize* out);
+int Rnd_GetCustomPaperPjlSize(const ModelRecord* model, const OEMDEV* oem, const CustomPaperList* list,
+                              CustomPaperSize* out);
 
 // Appends the device custom papers of "M-CustomPaperData" behind the document's own entries.
 void Rnd_LoadDeviceCustomPapers(RenderPdev* pdev);
@@ -144,9 +145,9 @@ struct PjlRequest {
     RenderPdev* pdev;
     const OEMDEV* oem;
     const DevOption* devOption;
-    int api;   // the API form
-    int utf8;  // UTF-8 output, else the active code page
-    char mode; // cipher mode 0, 1 DES, 2 AES
+    int api;    // the API form
+    int utf8;   // UTF-8 output, else the active code page
+    char mode;  // cipher mode 0, 1 DES, 2 AES
     char* out;
     unsigned size;  // n: the bytes the value may hold
 };
@@ -219,6 +220,3 @@ int Rnd_EncryptJobString(HANDLE printer, char mode, const DevOption* devOption, 
 void Rnd_WriteJobHeader(RenderPdev* pdev);
 // The line "EndJob" of every "PJL_EndCommand" template named "Trailer".
 void Rnd_WriteJobTrailer(RenderPdev* pdev);
-
-// The process-wide model data the PJL reads.
-inline const ModelRecord* Rnd_Model() { return g_modelRecord; }

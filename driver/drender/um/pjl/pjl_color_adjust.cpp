@@ -39,7 +39,9 @@ struct OptionLines {
 };
 void EmitOption(const Context& c, const OptionLines& lines, const int8_t values[4], bool withText, bool perObject)
 {
-    auto name = [&](int8_t value) { return value > 0 && value < 6 && lines.names[value] ? lines.names[value] : lines.names[0]; };
+    auto name = [&](int8_t value) {
+        return value > 0 && value < 6 && lines.names[value] ? lines.names[value] : lines.names[0];
+    };
     const BYTE settings = c.oem.ColorAdjustMFP.nMatchSettings;
     if (settings == 0) {
         Write(c, name(values[0]));
@@ -71,7 +73,8 @@ int Rnd_EmitColorAdjustment(RenderPdev* pdev, const char* templateName, unsigned
         return EmitPerObject(c, templateName, a.nMatchSettings == 1);
     if (name == "ColAdj_ColorMatchType") {
         const int8_t types[4] = {static_cast<int8_t>(a.MatchAll.nType), static_cast<int8_t>(a.EachText.Match.nType),
-                                 static_cast<int8_t>(a.EachPhoto.Match.nType), static_cast<int8_t>(a.EachEtcType2.Match.nType)};
+                                 static_cast<int8_t>(a.EachPhoto.Match.nType),
+                                 static_cast<int8_t>(a.EachEtcType2.Match.nType)};
         EmitOption(c, {{"CM_TypeAuto", "CM_TypeVivid", "CM_TypePhoto", "CM_TypeColor"}}, types, true, true);
     } else if (name == "ColAdj_PureBlack") {
         const int8_t values[4] = {a.OthersAll.nPureBlack, a.EachText.Others.nPureBlack, a.EachPhoto.Others.nPureBlack,
@@ -83,9 +86,10 @@ int Rnd_EmitColorAdjustment(RenderPdev* pdev, const char* templateName, unsigned
         EmitOption(c, {{"OT_ScreenAuto", "OT_ScreenGrad", "OT_ScreenReso", "OT_ScreenHiRes"}}, values, true, true);
     } else if (name == "ColAdj_Smoothing") {
         // No text line: smoothing per object is for photographs and graphics, where the model allows it.
-        const int8_t values[4] = {a.OthersAll.nSmoothing, 0, a.EachPhoto.Others.nSmoothing, a.EachEtcType2.Others.nSmoothing};
-        EmitOption(c, {{"OT_SmoothAuto", "OT_Smooth_OFF", "OT_SmoothDark", "OT_SmoothMedium", "OT_SmoothLight"}}, values, false,
-                   Rnd_Model()->ColAdj_Smoothing == 1);
+        const int8_t values[4] = {a.OthersAll.nSmoothing, 0, a.EachPhoto.Others.nSmoothing,
+                                  a.EachEtcType2.Others.nSmoothing};
+        EmitOption(c, {{"OT_SmoothAuto", "OT_Smooth_OFF", "OT_SmoothDark", "OT_SmoothMedium", "OT_SmoothLight"}},
+                   values, false, Rnd_Model()->ColAdj_Smoothing == 1);
     }
     return 1;
 }

@@ -21,7 +21,8 @@ void CopyName(char (&out)[32], const char (&in)[32])
 ColorCommandLine* ReadLines(XpdFile* file, const XpdCommandSetItem& item)
 {
     if (item.lineCount != 0 && !Xpd_Fits(file, item.firstLine, item.lineCount, sizeof(XpdPair))) return nullptr;
-    auto* lines = static_cast<ColorCommandLine*>(GlobalAlloc(GPTR, (static_cast<size_t>(item.lineCount) + 1) * sizeof(ColorCommandLine)));
+    auto* lines = static_cast<ColorCommandLine*>(
+        GlobalAlloc(GPTR, (static_cast<size_t>(item.lineCount) + 1) * sizeof(ColorCommandLine)));
     if (lines == nullptr) return nullptr;
     for (DWORD i = 0; i < item.lineCount; ++i) {
         XpdPair pair{};
@@ -41,7 +42,8 @@ void Rnd_ReadColorSettingCommandsFrom(RenderPdev* pdev, XpdFile* file)
     // One set per item, never more than the file could hold: a damaged count allocates nothing.
     if (!Xpd_EntryFits(file, &entry, sizeof(XpdCommandSetItem))) return;
     const DWORD count = entry.items.count;
-    auto* sets = static_cast<ColorCommandSet*>(GlobalAlloc(GPTR, (static_cast<size_t>(count) + 1) * sizeof(ColorCommandSet)));
+    auto* sets =
+        static_cast<ColorCommandSet*>(GlobalAlloc(GPTR, (static_cast<size_t>(count) + 1) * sizeof(ColorCommandSet)));
     if (sets == nullptr) return;
     pdev->colorCommandSets = sets;
     // Sets are kept packed: the first one without a name ends the array, so an item that cannot be

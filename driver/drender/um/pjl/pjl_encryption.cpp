@@ -97,13 +97,15 @@ void Rnd_ResetPjlEncryption() { g_setting = {1, 0}; }
 LONG Rnd_GetAesKeySelection(const DevOption* devOption, const DeviceOptionEntry* table, LONG* keyId, LONG* subId)
 {
     const CipherKeyTables* tables = Auth_ProcessKeyTables();
-    return SelectKey(tables ? tables->engineAes : nullptr, tables ? tables->engineAesCount : 0, devOption, table, keyId, subId);
+    return SelectKey(tables ? tables->engineAes : nullptr, tables ? tables->engineAesCount : 0, devOption, table, keyId,
+                     subId);
 }
 
 LONG Rnd_GetDesKeySelection(const DevOption* devOption, const DeviceOptionEntry* table, LONG* keyId, LONG* subId)
 {
     const CipherKeyTables* tables = Auth_ProcessKeyTables();
-    return SelectKey(tables ? tables->engineDes : nullptr, tables ? tables->engineDesCount : 0, devOption, table, keyId, subId);
+    return SelectKey(tables ? tables->engineDes : nullptr, tables ? tables->engineDesCount : 0, devOption, table, keyId,
+                     subId);
 }
 
 int Rnd_EncryptJobString(HANDLE printer, char /*mode*/, const DevOption* devOption, const DeviceOptionEntry* /*table*/,
@@ -122,11 +124,14 @@ int Rnd_EncryptJobString(HANDLE printer, char /*mode*/, const DevOption* devOpti
         char deviceKey[73] = {};
         char keyString[kAesKeyStringLength] = {};
         bool haveKey = false;
-        if (model->EncryptionKey != 0 && devOption != nullptr && devOption->EncryptionKey != 0 && devOption->nDeviceKeyLen > 0) {
+        if (model->EncryptionKey != 0 && devOption != nullptr && devOption->EncryptionKey != 0 &&
+            devOption->nDeviceKeyLen > 0) {
             std::memcpy(deviceKey, devOption->abDeviceKey, sizeof deviceKey);
-            const uint32_t length = Auth_DecryptPassword(printer, deviceKey, static_cast<uint32_t>(devOption->nDeviceKeyLen), 73);
+            const uint32_t length =
+                Auth_DecryptPassword(printer, deviceKey, static_cast<uint32_t>(devOption->nDeviceKeyLen), 73);
             if (length > 0 && deviceKey[0] != '\0') {
-                std::memcpy(keyString, deviceKey, std::min<size_t>(strnlen(deviceKey, sizeof deviceKey), sizeof keyString));
+                std::memcpy(keyString, deviceKey,
+                            std::min<size_t>(strnlen(deviceKey, sizeof deviceKey), sizeof keyString));
                 keyId = 0;
                 haveKey = true;
             }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "pjl.h"
-#include "render_job.h"
+#include "core/render_page.h"
 #include "xpd/xpd_template_check.h"
 
 namespace {
@@ -150,8 +150,14 @@ int Rnd_EvalTemplateVariable(RenderPdev* pdev, const char* reference, unsigned c
     *encryptionMode = parsed.mode;
     const unsigned long requested = static_cast<unsigned long>(parsed.length);
     const size_t limit = requested < valueSize - 1 ? requested : valueSize - 1;
-    PjlRequest request{pdev, &pdev->currentBlock->oem, &pdev->currentBlock->devDMode.devOption, parsed.api ? 1 : 0,
-                       parsed.utf8, parsed.mode, reinterpret_cast<char*>(value), static_cast<unsigned>(limit)};
+    PjlRequest request{pdev,
+                       &pdev->currentBlock->oem,
+                       &pdev->currentBlock->devDMode.devOption,
+                       parsed.api ? 1 : 0,
+                       parsed.utf8,
+                       parsed.mode,
+                       reinterpret_cast<char*>(value),
+                       static_cast<unsigned>(limit)};
     const int result = Rnd_EvalNamedVariable(parsed.name, request);
     value[valueSize - 1] = 0;
     *valueLength = strnlen(reinterpret_cast<const char*>(value), valueSize);

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "pjl.h"
-#include "render_geometry.h"
+#include "place/render_geometry.h"
 #include "win/kernel32.h"
 
 namespace {
@@ -64,7 +64,10 @@ const char* TableText(const Item* table, LONG id, const char* missing)
 
 SHORT AutomaticTray() { return Mdl_AllInTrayTable()[0].id; }
 
-const CustomPaperList* JobCustomPapers(const PjlRequest& r) { return reinterpret_cast<const CustomPaperList*>(r.pdev->customPaperData); }
+const CustomPaperList* JobCustomPapers(const PjlRequest& r)
+{
+    return reinterpret_cast<const CustomPaperList*>(r.pdev->customPaperData);
+}
 
 // The user size of the paper printed on: the input paper's when the output paper is the document
 // paper, else the output paper's. A found size that is not that user size counts in 0.1 mm.
@@ -115,7 +118,8 @@ const PTInfo* TrayInfo(SHORT tray, const OEMDEV* oem)
 
 }  // namespace
 
-int Rnd_GetCustomPaperPjlSize(const ModelRecord* model, const OEMDEV* oem, const CustomPaperList* list, CustomPaperSize* out)
+int Rnd_GetCustomPaperPjlSize(const ModelRecord* model, const OEMDEV* oem, const CustomPaperList* list,
+                              CustomPaperSize* out)
 {
     *out = {};
     BookletPageGeometry booklet{};
@@ -133,7 +137,10 @@ int Rnd_GetCustomPaperPjlSize(const ModelRecord* model, const OEMDEV* oem, const
 }
 
 int Rnd_FormatText(const PjlRequest& r, const char* text) { return Rnd_CopyValueText(text, r.utf8, r.out, r.size); }
-int Rnd_FormatOutsideText(const PjlRequest& r, const char* text) { return Rnd_CopyText(text, r.utf8, r.out, r.size, false); }
+int Rnd_FormatOutsideText(const PjlRequest& r, const char* text)
+{
+    return Rnd_CopyText(text, r.utf8, r.out, r.size, false);
+}
 
 int Rnd_FormatNumber(const PjlRequest& r, long value)
 {
@@ -150,9 +157,18 @@ int Rnd_WideValueToText(const WCHAR* text, size_t limit, const PjlRequest& r)
     return Rnd_WideToAnsiText(text, static_cast<unsigned>(count), r.out, static_cast<int>(r.size), GetACP());
 }
 
-const char* Rnd_MediaTypeText(const ModelRecord* model, LONG id) { return TableText(model->MediaTypeTable, id, "NOSET"); }
-const char* Rnd_MediaWeightText(const ModelRecord* model, LONG id) { return TableText(model->MediaWeightTable, id, "NOSET"); }
-const char* Rnd_MediaColorText(const ModelRecord* model, LONG id) { return TableText(model->MediaColorTable, id, "NOSET"); }
+const char* Rnd_MediaTypeText(const ModelRecord* model, LONG id)
+{
+    return TableText(model->MediaTypeTable, id, "NOSET");
+}
+const char* Rnd_MediaWeightText(const ModelRecord* model, LONG id)
+{
+    return TableText(model->MediaWeightTable, id, "NOSET");
+}
+const char* Rnd_MediaColorText(const ModelRecord* model, LONG id)
+{
+    return TableText(model->MediaColorTable, id, "NOSET");
+}
 
 SHORT Rnd_GetTrayMediaWeight(SHORT tray, const OEMDEV* oem)
 {
@@ -189,7 +205,8 @@ int Rnd_FormatCustomWidthInch(const PjlRequest& r)
     if (r.api) return 0;
     LONG size[2] = {}, margins[4] = {};
     Rnd_GetPaperSizeAndMargins(Rnd_Model(), r.oem, size, margins);
-    return Rnd_FormatNumber(r, static_cast<long>(InchBounded(size[0], Rnd_Model()->UserPaper_WidthMin, Rnd_Model()->UserPaper_WidthMax)));
+    return Rnd_FormatNumber(
+        r, static_cast<long>(InchBounded(size[0], Rnd_Model()->UserPaper_WidthMin, Rnd_Model()->UserPaper_WidthMax)));
 }
 
 int Rnd_FormatCustomLengthInch(const PjlRequest& r)
@@ -197,7 +214,8 @@ int Rnd_FormatCustomLengthInch(const PjlRequest& r)
     if (r.api) return 0;
     LONG size[2] = {}, margins[4] = {};
     Rnd_GetPaperSizeAndMargins(Rnd_Model(), r.oem, size, margins);
-    return Rnd_FormatNumber(r, static_cast<long>(InchBounded(size[1], Rnd_Model()->UserPaper_LengthMin, Rnd_Model()->UserPaper_LengthMax)));
+    return Rnd_FormatNumber(
+        r, static_cast<long>(InchBounded(size[1], Rnd_Model()->UserPaper_LengthMin, Rnd_Model()->UserPaper_LengthMax)));
 }
 
 int Rnd_FormatCustomPaperNo(const PjlRequest& r)
@@ -233,7 +251,8 @@ int Rnd_FormatCustomPaperWidth(const PjlRequest& r)
         if (IsBooklet(r)) value = (entry->length / 100) / 2;
         else if (entry->inchFlag == 0) value = (LimitCustomWidth(entry->width, false) + 50) / 100;
         else value = InchWithin(entry->width, model->UserPaper_WidthMin * 100, LimitCustomWidth(0x7FFFFFFF, false));
-    } else if (CustomPaperSize custom{}; k == 0 && Rnd_GetCustomPaperPjlSize(model, r.oem, JobCustomPapers(r), &custom)) {
+    } else if (CustomPaperSize custom{};
+               k == 0 && Rnd_GetCustomPaperPjlSize(model, r.oem, JobCustomPapers(r), &custom)) {
         value = LimitCustomWidth(custom.size[0] * 100, custom.inch != 0) / 100;
     } else if (k == 0) {
         value = Oem(r).byUnitInUserDefPaper == 0 ? LimitCustomWidth(Oem(r).sizInUserDefPaperMM.cx * 100, false) / 100
@@ -254,7 +273,8 @@ int Rnd_FormatCustomPaperHeight(const PjlRequest& r)
         if (IsBooklet(r)) value = LimitCustomWidth(entry->width, false) / 100;
         else if (entry->inchFlag == 0) value = (entry->length + 50) / 100;
         else value = InchWithin(entry->length, model->UserPaper_LengthMin * 100, model->UserPaper_LengthMax * 100);
-    } else if (CustomPaperSize custom{}; k == 0 && Rnd_GetCustomPaperPjlSize(model, r.oem, JobCustomPapers(r), &custom)) {
+    } else if (CustomPaperSize custom{};
+               k == 0 && Rnd_GetCustomPaperPjlSize(model, r.oem, JobCustomPapers(r), &custom)) {
         value = IsBooklet(r) ? LimitCustomWidth(custom.size[1] * 100, false) / 100 : custom.size[1];
     } else if (k == 0) {
         value = Oem(r).byUnitInUserDefPaper == 0 ? Oem(r).sizInUserDefPaperMM.cy : Oem(r).sizInUserDefPaperIN.cy;
@@ -341,7 +361,8 @@ int Rnd_FormatSheetsOffset(const PjlRequest& r)
 {
     if (r.api) return 0;
     WORD value = 0;
-    if (Oem(r).bCollate != 0) value = Oem(r).bOffset_SortOn == 1 ? Oem(r).Offset_SortOnCopies : Oem(r).Offset_SortOnSheets;
+    if (Oem(r).bCollate != 0)
+        value = Oem(r).bOffset_SortOn == 1 ? Oem(r).Offset_SortOnCopies : Oem(r).Offset_SortOnSheets;
     else value = Oem(r).bOffset_SortOffCopiesRelay == 0 ? Oem(r).Offset_SortOffSheets : Oem(r).nCopies;
     return Rnd_FormatNumber(r, value);
 }
@@ -368,8 +389,8 @@ int Rnd_FormatStampPattern(const PjlRequest& r, bool second)
     if (second && oem.bDistributionNumber != 0) slots[i++] = "NUMBERING";
     if (second && oem.bJobNumber != 0) slots[i] = "JOBID";
     char text[96];
-    std::snprintf(text, sizeof text, "%s,%s,%s,%s,%s,%s,%s,%s", slots[0], slots[1], slots[2], slots[3], slots[4], slots[5],
-                  slots[6], slots[7]);
+    std::snprintf(text, sizeof text, "%s,%s,%s,%s,%s,%s,%s,%s", slots[0], slots[1], slots[2], slots[3], slots[4],
+                  slots[5], slots[6], slots[7]);
     return Rnd_FormatText(r, text);
 }
 

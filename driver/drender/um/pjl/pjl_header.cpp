@@ -38,18 +38,22 @@ void NonUI1(const HeaderJob& job)
 const char* LanguageLine(LONG languageId)
 {
     static constexpr std::pair<LONG, const char*> kLanguages[] = {
-        {1, "DrvLanguageArabic"},      {2, "DrvLanguageBulgarian"},  {3, "DrvLanguageCatalan"},    {5, "DrvLanguageCzech"},
-        {6, "DrvLanguageDanish"},      {7, "DrvLanguageGerman"},     {8, "DrvLanguageGreek"},      {9, "DrvLanguageUSA"},
-        {10, "DrvLanguageSpanish"},    {11, "DrvLanguageFinnish"},   {12, "DrvLanguageFrench"},    {13, "DrvLanguageHebrew"},
-        {14, "DrvLanguageHungarian"},  {15, "DrvLanguageIcelandic"}, {16, "DrvLanguageItalian"},   {17, "DrvLanguageJapanese"},
-        {18, "DrvLanguageKorean"},     {19, "DrvLanguageDutch"},     {20, "DrvLanguageNorwegian"}, {21, "DrvLanguagePolish"},
-        {22, "DrvLanguagePortuguese"}, {24, "DrvLanguageRomanian"},  {25, "DrvLanguageRussian"},   {26, "DrvLanguageCroatian"},
-        {27, "DrvLanguageSlovak"},     {29, "DrvLanguageSwedish"},   {30, "DrvLanguageThai"},      {31, "DrvLanguageTurkish"},
-        {32, "DrvLanguageUrdu"},       {33, "DrvLanguageIndonesian"}, {34, "DrvLanguageUkrainian"}, {35, "DrvLanguageBelarusian"},
-        {36, "DrvLanguageSlovenian"},  {37, "DrvLanguageEstonian"},  {38, "DrvLanguageLatvian"},   {39, "DrvLanguageLithuanian"},
-        {41, "DrvLanguagePersian"},    {42, "DrvLanguageVietnamese"}, {54, "DrvLanguageAfrikaans"}, {57, "DrvLanguageHindi"},
-        {58, "DrvLanguageMaltese"},    {62, "DrvLanguageMalay"},     {80, "DrvLanguageMongolian"}, {1028, "DrvLanguageChinese_tw"},
-        {1033, "DrvLanguageEnglishUSA"}, {2052, "DrvLanguageChinese"}, {2057, "DrvLanguageEnglishUK"},
+        {1, "DrvLanguageArabic"},     {2, "DrvLanguageBulgarian"},     {3, "DrvLanguageCatalan"},
+        {5, "DrvLanguageCzech"},      {6, "DrvLanguageDanish"},        {7, "DrvLanguageGerman"},
+        {8, "DrvLanguageGreek"},      {9, "DrvLanguageUSA"},           {10, "DrvLanguageSpanish"},
+        {11, "DrvLanguageFinnish"},   {12, "DrvLanguageFrench"},       {13, "DrvLanguageHebrew"},
+        {14, "DrvLanguageHungarian"}, {15, "DrvLanguageIcelandic"},    {16, "DrvLanguageItalian"},
+        {17, "DrvLanguageJapanese"},  {18, "DrvLanguageKorean"},       {19, "DrvLanguageDutch"},
+        {20, "DrvLanguageNorwegian"}, {21, "DrvLanguagePolish"},       {22, "DrvLanguagePortuguese"},
+        {24, "DrvLanguageRomanian"},  {25, "DrvLanguageRussian"},      {26, "DrvLanguageCroatian"},
+        {27, "DrvLanguageSlovak"},    {29, "DrvLanguageSwedish"},      {30, "DrvLanguageThai"},
+        {31, "DrvLanguageTurkish"},   {32, "DrvLanguageUrdu"},         {33, "DrvLanguageIndonesian"},
+        {34, "DrvLanguageUkrainian"}, {35, "DrvLanguageBelarusian"},   {36, "DrvLanguageSlovenian"},
+        {37, "DrvLanguageEstonian"},  {38, "DrvLanguageLatvian"},      {39, "DrvLanguageLithuanian"},
+        {41, "DrvLanguagePersian"},   {42, "DrvLanguageVietnamese"},   {54, "DrvLanguageAfrikaans"},
+        {57, "DrvLanguageHindi"},     {58, "DrvLanguageMaltese"},      {62, "DrvLanguageMalay"},
+        {80, "DrvLanguageMongolian"}, {1028, "DrvLanguageChinese_tw"}, {1033, "DrvLanguageEnglishUSA"},
+        {2052, "DrvLanguageChinese"}, {2057, "DrvLanguageEnglishUK"},
     };
     for (const auto& [id, line] : kLanguages)
         if (id == languageId) return line;
@@ -70,7 +74,10 @@ void ZqDriver(const HeaderJob& job)
     if (!job.versionOne) Hdr_Write(job, "ZqDriver");
 }
 void HostName(const HeaderJob& job) { Hdr_Write(job, "HostName"); }
-void EmailNotify(const HeaderJob& job) { Hdr_Either(job, job.oem.bEmailNotify != 0, "EmailNotifyON", "EmailNotifyOFF"); }
+void EmailNotify(const HeaderJob& job)
+{
+    Hdr_Either(job, job.oem.bEmailNotify != 0, "EmailNotifyON", "EmailNotifyOFF");
+}
 void Nothing(const HeaderJob&) {}
 
 // "Embeded_<n>": the number after the first underscore selects a per-page handler.
@@ -88,7 +95,12 @@ void Embedded(const HeaderJob& job, const char* name)
 void JobRetention(const HeaderJob& job)
 {
     Hdr_Pick(job, job.oem.nOutputMethod,
-             {{0, "NormalPrint"}, {1, "StoreJob"}, {2, "PrintHold"}, {3, "SecurePrint"}, {4, "ProofPrint"}, {5, "SaveBox"},
+             {{0, "NormalPrint"},
+              {1, "StoreJob"},
+              {2, "PrintHold"},
+              {3, "SecurePrint"},
+              {4, "ProofPrint"},
+              {5, "SaveBox"},
               {6, "SaveBoxAndPrint"}},
              nullptr);
 }
@@ -102,8 +114,14 @@ void OutputMethod(const HeaderJob& job)
         return;
     }
     Hdr_Pick(job, job.oem.nOutputMethod,
-             {{0, "NormalPrint"}, {7, "SaveBox"}, {8, "SaveBoxAndPrint"}, {9, "WaitMode"}, {10, "ProofAndPrint"},
-              {11, "TouchAndPrint"}, {12, "ProofAndPrint_1stSheet"}, {13, "HoldPrint"}},
+             {{0, "NormalPrint"},
+              {7, "SaveBox"},
+              {8, "SaveBoxAndPrint"},
+              {9, "WaitMode"},
+              {10, "ProofAndPrint"},
+              {11, "TouchAndPrint"},
+              {12, "ProofAndPrint_1stSheet"},
+              {13, "HoldPrint"}},
              nullptr);
 }
 
@@ -173,7 +191,8 @@ void UserAuthentication(const HeaderJob& job)
                      (inter && job.model.InterimAuthenticSetting == 0);
     if (job.model.UserAuthentication_M != 1 || off) {
         const BYTE method = job.oem.nOutputMethod;
-        if (method != 3 && method != 9 && method != 10 && method != 12 && method != 13) Hdr_Write(job, "UserAuthenticationOFF");
+        if (method != 3 && method != 9 && method != 10 && method != 12 && method != 13)
+            Hdr_Write(job, "UserAuthenticationOFF");
         return;
     }
     if (job.oem.bNamedUser != 1) {
@@ -226,9 +245,13 @@ HeaderRule FindRule(const char* name)
 
 void Hdr_Write(const HeaderJob& job, const char* name) { Rnd_ExpandNamedLine(job.pdev, job.lines, name); }
 
-void Hdr_Either(const HeaderJob& job, bool condition, const char* yes, const char* no) { Hdr_Write(job, condition ? yes : no); }
+void Hdr_Either(const HeaderJob& job, bool condition, const char* yes, const char* no)
+{
+    Hdr_Write(job, condition ? yes : no);
+}
 
-void Hdr_Pick(const HeaderJob& job, long value, std::initializer_list<std::pair<long, const char*>> cases, const char* otherwise)
+void Hdr_Pick(const HeaderJob& job, long value, std::initializer_list<std::pair<long, const char*>> cases,
+              const char* otherwise)
 {
     for (const auto& [key, line] : cases)
         if (key == value) return Hdr_Write(job, line);
@@ -251,8 +274,15 @@ void Rnd_WriteJobHeader(RenderPdev* pdev)
     Rnd_LoadDeviceCustomPapers(pdev);
     const auto* templates = static_cast<const CommandTemplate*>(pdev->pjlStartTemplates);
     if (templates == nullptr || templates[0].name[0] == '\0') return;
-    HeaderJob job{pdev, oem, devOption, *model, nullptr, nullptr, 0,
-                  model->HardSecurityMode != 0 && devOption.HardSecurityMode != 0, model->ZQPJLVer == 1,
+    HeaderJob job{pdev,
+                  oem,
+                  devOption,
+                  *model,
+                  nullptr,
+                  nullptr,
+                  0,
+                  model->HardSecurityMode != 0 && devOption.HardSecurityMode != 0,
+                  model->ZQPJLVer == 1,
                   FindColorSet(pdev, ColorModeName(oem.nColorMatch))};
     // The list ends at its first empty name; a template the file could not give is such a record.
     for (unsigned i = 0; templates[i].name[0] != '\0'; ++i) {

@@ -14,11 +14,11 @@ struct HeaderJob {
     OEMDEV& oem;
     const DevOption& devOption;
     const ModelRecord& model;
-    const char* templateName;   // the template being handled
-    const TemplateLine* lines;  // its lines
-    unsigned index;             // its position in the list
-    bool hardening;             // no password lines
-    bool versionOne;            // the model speaks the first PJL dialect ("ZQPJLVer" 1)
+    const char* templateName;          // the template being handled
+    const TemplateLine* lines;         // its lines
+    unsigned index;                    // its position in the list
+    bool hardening;                    // no password lines
+    bool versionOne;                   // the model speaks the first PJL dialect ("ZQPJLVer" 1)
     const ColorCommandLine* colorSet;  // the colour-setting command set of the colour mode, or null
 };
 

@@ -4,8 +4,7 @@
 #include <cstring>
 
 #include "pjl_header.h"
-#include "render_geometry.h"
-#include "render_job.h"
+#include "place/render_geometry.h"
 
 namespace {
 
@@ -23,7 +22,10 @@ void PaperArrangement(const HeaderJob& job)
     if (job.model.PaperArrangement) Hdr_Write(job, "PaperArrangement");
 }
 void TrayMapping(const HeaderJob& job) { Hdr_Write(job, "TrayMappingOFF"); }
-void TrayChain(const HeaderJob& job) { Hdr_Either(job, job.oem.nDefaultSource == AutomaticTray(), "TrayChainYES", "TrayChainNO"); }
+void TrayChain(const HeaderJob& job)
+{
+    Hdr_Either(job, job.oem.nDefaultSource == AutomaticTray(), "TrayChainYES", "TrayChainNO");
+}
 void MediaTypeCb(const HeaderJob& job)
 {
     SHORT index = 0;
@@ -33,7 +35,8 @@ void MediaPrepunched(const HeaderJob& job)
 {
     if (!job.model.MediaTypeDetail) return;
     const SHORT tray = job.oem.nDefaultSource;
-    if (tray == AutomaticTray()) return Hdr_Either(job, job.oem.PTInfoAuto.nPaperPrePunched != 0, "Punch_ON", "Punch_OFF");
+    if (tray == AutomaticTray())
+        return Hdr_Either(job, job.oem.PTInfoAuto.nPaperPrePunched != 0, "Punch_ON", "Punch_OFF");
     for (const PTInfo& info : job.oem.PTInfoEach)
         if (info.nValue == tray) return Hdr_Either(job, info.nPaperPrePunched != 0, "Punch_ON", "Punch_OFF");
 }
@@ -68,32 +71,38 @@ void PrintPosition(const HeaderJob& job)
 }
 void Nup(const HeaderJob& job)
 {
-    if (!job.oem.bNup || job.oem.nNup == 7 || job.oem.nNup == 8 || job.oem.nNup == 9) return;
+    if (!job.oem.bNup || IsPosterNupValue(job.oem.nNup)) return;
     Hdr_Pick(job, job.oem.nNup, {{1, "2up"}, {2, "4up"}, {3, "6up"}, {4, "9up"}, {5, "16up"}}, nullptr);
 }
 void BindingEdge(const HeaderJob& job)
 {
     const BYTE position = Rnd_GetBindingPosition(&job.model, job.oem.nOrientation, &job.oem);
-    Hdr_Pick(job, position, {{1, "RightBinding"}, {5, "RightBinding"}, {16, "RightBinding"}, {2, "TopBinding"}, {6, "TopBinding"},
-                             {17, "TopBinding"}},
+    Hdr_Pick(job, position,
+             {{1, "RightBinding"},
+              {5, "RightBinding"},
+              {16, "RightBinding"},
+              {2, "TopBinding"},
+              {6, "TopBinding"},
+              {17, "TopBinding"}},
              "LeftBinding");
 }
 bool BookletInDriver(const HeaderJob& job) { return job.model.BookletPrint != 0; }
 void Duplex(const HeaderJob& job)
 {
     const BYTE duplex = job.oem.nDuplex;
-    if (duplex == 1) return Hdr_Write(job, "DuplexOFF");
-    if (duplex == 3 || duplex == 4) return Hdr_Either(job, BookletInDriver(job), "DuplexON", "DuplexOFF");
+    if (Is(duplex, PrintType::Simplex)) return Hdr_Write(job, "DuplexOFF");
+    if (IsBookletPrintType(duplex)) return Hdr_Either(job, BookletInDriver(job), "DuplexON", "DuplexOFF");
     Hdr_Write(job, "DuplexON");
 }
 void Layout(const HeaderJob& job)
 {
     const OEMDEV& o = job.oem;
     if (o.bLayout)
-        return Hdr_Pick(job, o.nLayoutMode,
-                        {{1, "LayoutRpt2in1"}, {2, "TwoRepeatR_L"}, {3, "TwoRepeatR_R"}, {4, "TwoRepeatR_U"}, {5, "TwoRepeatR_D"}},
-                        "LayoutNormal2in1");
-    if ((o.nDuplex == 3 || o.nDuplex == 4) && !BookletInDriver(job)) return Hdr_Write(job, "LayoutBooklet4in1");
+        return Hdr_Pick(
+            job, o.nLayoutMode,
+            {{1, "LayoutRpt2in1"}, {2, "TwoRepeatR_L"}, {3, "TwoRepeatR_R"}, {4, "TwoRepeatR_U"}, {5, "TwoRepeatR_D"}},
+            "LayoutNormal2in1");
+    if (IsBookletPrintType(o.nDuplex) && !BookletInDriver(job)) return Hdr_Write(job, "LayoutBooklet4in1");
     Hdr_Either(job, o.bMusenToji != 0, "LayoutAdhesive", "LayoutNormal");
 }
 void Chapter(const HeaderJob& job)
@@ -106,7 +115,8 @@ void ImageShift(const HeaderJob& job)
 {
     if (job.model.ImageShiftPrint) return;
     if (!job.oem.bImgShift) return Hdr_Write(job, "ImageShiftOFF");
-    Hdr_Either(job, job.model.ImageShift_SwitchSetup && job.oem.nImgShiftSetting == 1, "ImgShiftMFP_Printer", "ImgShiftMFP_Driver");
+    Hdr_Either(job, job.model.ImageShift_SwitchSetup && job.oem.nImgShiftSetting == 1, "ImgShiftMFP_Printer",
+               "ImgShiftMFP_Driver");
 }
 void Staple(const HeaderJob& job)
 {
@@ -119,8 +129,12 @@ void Finish(const HeaderJob& job)
 {
     if (job.oem.bStaple)
         return Hdr_Pick(job, job.oem.nStapleMode,
-                        {{3, "FinishLeft1Point"}, {4, "FinishRight1Point"}, {5, "FinishAny2Point"}, {6, "FinishAny2Point"},
-                         {7, "FinishAny2Point"}, {8, "CenterStaple"}},
+                        {{3, "FinishLeft1Point"},
+                         {4, "FinishRight1Point"},
+                         {5, "FinishAny2Point"},
+                         {6, "FinishAny2Point"},
+                         {7, "FinishAny2Point"},
+                         {8, "CenterStaple"}},
                         "FinishNone");
     Hdr_Either(job, job.oem.bCenterStapleFold != 0, "CenterStaple", "FinishNone");
 }
@@ -139,10 +153,21 @@ void Folding(const HeaderJob& job)
 {
     if (job.oem.bFolding)
         return Hdr_Pick(job, job.oem.nFoldingMode,
-                        {{1, "Z_Fold2"}, {2, "Z_Fold1"}, {3, "FoldCntrFoldIn"}, {4, "HalfFoldOut"}, {5, "LetterFoldIn"},
-                         {6, "LetterFoldOut"}, {7, "ZigzagFoldIn"}, {8, "ZigzagFoldOut"}, {9, "DParallelFoldIn"},
-                         {10, "DParallelFoldOut"}, {11, "GateFoldIn"}, {12, "GateFoldOut"}, {13, "MLetterFoldIn"},
-                         {14, "MLetterFoldOut"}, {15, "MHalfFold"}},
+                        {{1, "Z_Fold2"},
+                         {2, "Z_Fold1"},
+                         {3, "FoldCntrFoldIn"},
+                         {4, "HalfFoldOut"},
+                         {5, "LetterFoldIn"},
+                         {6, "LetterFoldOut"},
+                         {7, "ZigzagFoldIn"},
+                         {8, "ZigzagFoldOut"},
+                         {9, "DParallelFoldIn"},
+                         {10, "DParallelFoldOut"},
+                         {11, "GateFoldIn"},
+                         {12, "GateFoldOut"},
+                         {13, "MLetterFoldIn"},
+                         {14, "MLetterFoldOut"},
+                         {15, "MHalfFold"}},
                         "HalfFoldIn");
     Hdr_Either(job, job.oem.bCenterStapleFold != 0, "FoldCntrFoldIn", "FoldingOFF");
 }
@@ -180,18 +205,21 @@ void Collate(const HeaderJob& job)
 }
 
 // ---- Covers and inserted sheets ----
-void Cover(const HeaderJob& job, bool on, bool driverPrints, BYTE mode, const char* blank, const char* print, const char* off)
+void Cover(const HeaderJob& job, bool on, bool driverPrints, BYTE mode, const char* blank, const char* print,
+           const char* off)
 {
     if (!on || driverPrints) return Hdr_Write(job, off);
     Hdr_Pick(job, mode, {{4, blank}, {5, print}}, off);
 }
 void FrontCover(const HeaderJob& j)
 {
-    Cover(j, j.oem.bFrontCover, j.model.FCoverPrint != 0, j.oem.nFrontCoverMode, "Blank_Fcover_PJL", "Print_Fcover_PJL", "FrontCoverOFF");
+    Cover(j, j.oem.bFrontCover, j.model.FCoverPrint != 0, j.oem.nFrontCoverMode, "Blank_Fcover_PJL", "Print_Fcover_PJL",
+          "FrontCoverOFF");
 }
 void BackCover(const HeaderJob& j)
 {
-    Cover(j, j.oem.bBackCover, j.model.BCoverPrint != 0, j.oem.nBackCoverMode, "Blank_Bcover_PJL", "Print_Bcover_PJL", "BackCoverOFF");
+    Cover(j, j.oem.bBackCover, j.model.BCoverPrint != 0, j.oem.nBackCoverMode, "Blank_Bcover_PJL", "Print_Bcover_PJL",
+          "BackCoverOFF");
 }
 void OHPInterleave(const HeaderJob& job)
 {
@@ -211,8 +239,14 @@ void Inserter(const HeaderJob& job, bool on, SHORT tray, const char* off, const 
     std::snprintf(line, sizeof line, "%s%d", prefix, number);
     Hdr_Write(job, line);
 }
-void PIFrontCover(const HeaderJob& j) { Inserter(j, j.oem.CoverMFP.bPIFCover, j.oem.CoverMFP.nPIFCoverTray, "PIFrontCoverOFF", "PIFTray"); }
-void PIBackCover(const HeaderJob& j) { Inserter(j, j.oem.CoverMFP.bPIBCover, j.oem.CoverMFP.nPIBCoverTray, "PIBackCoverOFF", "PIBTray"); }
+void PIFrontCover(const HeaderJob& j)
+{
+    Inserter(j, j.oem.CoverMFP.bPIFCover, j.oem.CoverMFP.nPIFCoverTray, "PIFrontCoverOFF", "PIFTray");
+}
+void PIBackCover(const HeaderJob& j)
+{
+    Inserter(j, j.oem.CoverMFP.bPIBCover, j.oem.CoverMFP.nPIBCoverTray, "PIBackCoverOFF", "PIBTray");
+}
 void PIFrontPage(const HeaderJob& j)
 {
     if (j.oem.CoverMFP.bPIFCover && j.oem.CoverMFP.nPIFCoverNum > 1) Hdr_Write(j, "PIFrontPage");
@@ -246,7 +280,10 @@ void Tandem(const HeaderJob& j) { Switch(j, j.oem.bTandem, "TandemON", "TandemOF
 void TABImageShift(const HeaderJob& j) { Switch(j, j.oem.bTABImageShift, "TABImageShift_ON", "TABImageShift_OFF"); }
 void RectOutMode(const HeaderJob& j) { Switch(j, j.oem.bRectOutMode, "RectOutModeON", "RectOutModeOFF"); }
 void CenterErase(const HeaderJob& j) { Switch(j, j.oem.bCenterErase == 1, "CenterEraseON", "CenterEraseOFF"); }
-void Orientation(const HeaderJob& j) { Switch(j, j.oem.nOrientation == 2, "Landscape", "Portrait"); }
+void Orientation(const HeaderJob& j)
+{
+    Switch(j, Is(j.oem.nOrientation, PageOrientation::Landscape), "Landscape", "Portrait");
+}
 
 constexpr HeaderRuleEntry kRules[] = {
     {"InTray", WriteSame},

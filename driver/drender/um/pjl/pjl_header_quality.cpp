@@ -23,13 +23,22 @@ void TwoColors(const HeaderJob& job)
 {
     if (job.oem.nColorMode != 2) return;
     Hdr_Pick(job, job.oem.nSelectTwoColors,
-             {{1, "BlackGreen"}, {2, "BlackBlue"}, {3, "BlackCyan"}, {4, "BlackMagenta"}, {5, "BlackYellow"}}, "BlackRed");
+             {{1, "BlackGreen"}, {2, "BlackBlue"}, {3, "BlackCyan"}, {4, "BlackMagenta"}, {5, "BlackYellow"}},
+             "BlackRed");
 }
 void ColorSetting(const HeaderJob& job)
 {
     Hdr_Pick(job, job.oem.nColorMatch,
-             {{0, "Color_Auto"}, {1, "Color_Doc"}, {2, "Color_Photo"}, {3, "Color_Presen"}, {4, "Color_DTP"}, {5, "Color_Web"},
-              {6, "Color_CAD"}, {7, "Color_ICM"}, {8, "Color_Custom"}, {9, "Color_Disable"}},
+             {{0, "Color_Auto"},
+              {1, "Color_Doc"},
+              {2, "Color_Photo"},
+              {3, "Color_Presen"},
+              {4, "Color_DTP"},
+              {5, "Color_Web"},
+              {6, "Color_CAD"},
+              {7, "Color_ICM"},
+              {8, "Color_Custom"},
+              {9, "Color_Disable"}},
              nullptr);
 }
 void Resolution(const HeaderJob& job)
@@ -45,8 +54,8 @@ void TonerSave(const HeaderJob& job)
 void Thinning(const HeaderJob& job)
 {
     if (!job.oem.bThinning) return Hdr_Write(job, "ThinningOFF");
-    Hdr_Pick(job, job.oem.nThinning, {{1, "ThinningLEVEL1"}, {2, "ThinningLEVEL2"}, {3, "ThinningLEVEL3"}, {4, "ThinningLEVEL4"}},
-             nullptr);
+    Hdr_Pick(job, job.oem.nThinning,
+             {{1, "ThinningLEVEL1"}, {2, "ThinningLEVEL2"}, {3, "ThinningLEVEL3"}, {4, "ThinningLEVEL4"}}, nullptr);
 }
 void ThinningArea(const HeaderJob& job)
 {
@@ -57,14 +66,19 @@ void LowDensity(const HeaderJob& job)
 {
     if (job.oem.bTonerSave || job.oem.bDraftPrint) return;
     Hdr_Pick(job, static_cast<int8_t>(job.oem.nMonoDensity),
-             {{-5, "LowDensityLevel1"}, {-4, "LowDensityLevel2"}, {-3, "LowDensityLevel3"}, {-2, "LowDensityLevel4"},
-              {-1, "LowDensityLevel5"}, {1, "LowDensityLevel7"}},
+             {{-5, "LowDensityLevel1"},
+              {-4, "LowDensityLevel2"},
+              {-3, "LowDensityLevel3"},
+              {-2, "LowDensityLevel4"},
+              {-1, "LowDensityLevel5"},
+              {1, "LowDensityLevel7"}},
              "LowDensityLevel6");
 }
 void Smoothing(const HeaderJob& job)
 {
     if (!job.oem.bSmoothing) return Hdr_Write(job, "SmoothingOFF");
-    Hdr_Pick(job, job.oem.nSmoothing, {{1, "SmoothingType1"}, {2, "SmoothingType2"}, {3, "SmoothingType3"}}, "SmoothingOFF");
+    Hdr_Pick(job, job.oem.nSmoothing, {{1, "SmoothingType1"}, {2, "SmoothingType2"}, {3, "SmoothingType3"}},
+             "SmoothingOFF");
 }
 void EdgeType(const HeaderJob& job)
 {
@@ -72,16 +86,21 @@ void EdgeType(const HeaderJob& job)
     if (!job.oem.bEdgeType) return Hdr_Write(job, "EdgeA");
     Hdr_Pick(job, job.oem.nEdgeType, {{1, "EdgeC"}, {2, "EdgeD"}}, "EdgeB");
 }
-void QualityAdjustMode(const HeaderJob& job) { Hdr_Either(job, job.oem.ColorAdjustMFP.nMatchSettings == 1, "QAM_Detail", "QAM_Simple"); }
+void QualityAdjustMode(const HeaderJob& job)
+{
+    Hdr_Either(job, job.oem.ColorAdjustMFP.nMatchSettings == 1, "QAM_Detail", "QAM_Simple");
+}
 void MatchBalance(const HeaderJob& job)
 {
     if (job.oem.ColorAdjustMFP.nMatchSettings != 1) return;
-    Hdr_Pick(job, job.oem.ColorAdjustMFP.EachEtc.nMatchBalance, {{1, "Each_MB_Auto"}, {3, "Each_MB_Photo"}}, "Each_MB_Text");
+    Hdr_Pick(job, job.oem.ColorAdjustMFP.EachEtc.nMatchBalance, {{1, "Each_MB_Auto"}, {3, "Each_MB_Photo"}},
+             "Each_MB_Text");
 }
 void ScreenSmooth(const HeaderJob& job)
 {
     if (job.oem.ColorAdjustMFP.nMatchSettings != 1) return;
-    Hdr_Pick(job, job.oem.ColorAdjustMFP.EachEtc.nScreenSmooth, {{1, "Each_SS_Auto"}, {3, "Each_SS_Photo"}}, "Each_SS_Text");
+    Hdr_Pick(job, job.oem.ColorAdjustMFP.EachEtc.nScreenSmooth, {{1, "Each_SS_Auto"}, {3, "Each_SS_Photo"}},
+             "Each_SS_Text");
 }
 void ColorAdjustment(const HeaderJob& job) { Rnd_EmitColorAdjustment(job.pdev, job.templateName, job.index); }
 
@@ -110,8 +129,10 @@ void ObjectColorCustom(const HeaderJob& job, const char* name)
     const Object objects[] = {{"Img_", o.ColorImage, o.nImageRGBColor},
                               {"Text_", o.ColorChar, o.nCharRGBColor},
                               {"Graph_", o.ColorGraphics, o.nGraphicsRGBColor}};
-    if (std::strcmp(name, "HPProfile") == 0) return Hdr_Either(job, o.nCommonRGBColor != 0, "HPProfile_sRGB", "HPProfile_None");
-    if (std::strcmp(name, "Graphics") == 0) return Hdr_Either(job, o.nColorGraphics != 0, "Graph_MatchImage", "Graph_MatchText");
+    if (std::strcmp(name, "HPProfile") == 0)
+        return Hdr_Either(job, o.nCommonRGBColor != 0, "HPProfile_sRGB", "HPProfile_None");
+    if (std::strcmp(name, "Graphics") == 0)
+        return Hdr_Either(job, o.nColorGraphics != 0, "Graph_MatchImage", "Graph_MatchText");
     for (const Object& object : objects) {
         const size_t length = std::strlen(object.prefix);
         if (std::strncmp(name, object.prefix, length) != 0) continue;
@@ -161,10 +182,19 @@ void Switch(const HeaderJob& job, bool setting, bool modelOn, const char* on, co
 {
     if (modelOn) Hdr_Either(job, setting, on, off);
 }
-void ColorSeparation(const HeaderJob& j) { Switch(j, j.oem.bColorSeparation, true, "ColorSeparationON", "ColorSeparationOFF"); }
-void Point4Character(const HeaderJob& j) { Switch(j, j.oem.bPoint4Char, true, "Point4CharacterON", "Point4CharacterOFF"); }
+void ColorSeparation(const HeaderJob& j)
+{
+    Switch(j, j.oem.bColorSeparation, true, "ColorSeparationON", "ColorSeparationOFF");
+}
+void Point4Character(const HeaderJob& j)
+{
+    Switch(j, j.oem.bPoint4Char, true, "Point4CharacterON", "Point4CharacterOFF");
+}
 void DiminBarcode(const HeaderJob& j) { Switch(j, j.oem.bDiminBarcode, true, "DiminBarcodeON", "DiminBarcodeOFF"); }
-void GlossyMode(const HeaderJob& j) { Switch(j, j.oem.bGlossyMode, j.model.GlossyMode != 0, "GlossyModeON", "GlossyModeOFF"); }
+void GlossyMode(const HeaderJob& j)
+{
+    Switch(j, j.oem.bGlossyMode, j.model.GlossyMode != 0, "GlossyModeON", "GlossyModeOFF");
+}
 
 constexpr HeaderRuleEntry kRules[] = {
     {"SelectColor", SelectColor},

@@ -17,15 +17,16 @@ bool HeaderFooterOrNumber(const HeaderJob& job)
 // The nine positions and the seven colours share their numbering across the stamp templates.
 void Position(const HeaderJob& job, long value, const char* prefix)
 {
-    static constexpr const char* kPositions[] = {"TopLeft", "TopLeft", "TopLeft", "Top", "TopRight", "Left",
-                                                  "Center", "Right", "BottomLeft", "Bottom", "BottomRight"};
+    static constexpr const char* kPositions[] = {"TopLeft", "TopLeft", "TopLeft",    "Top",    "TopRight",   "Left",
+                                                 "Center",  "Right",   "BottomLeft", "Bottom", "BottomRight"};
     char line[48];
     std::snprintf(line, sizeof line, "%s%s", prefix, value >= 2 && value <= 9 ? kPositions[value + 1] : "TopLeft");
     Hdr_Write(job, line);
 }
 void Color(const HeaderJob& job, long value, const char* prefix)
 {
-    static constexpr const char* kColors[] = {"Black", "Black", "Black", "Red", "Green", "Blue", "Yellow", "Magenta", "Cyan"};
+    static constexpr const char* kColors[] = {"Black", "Black",  "Black",   "Red", "Green",
+                                              "Blue",  "Yellow", "Magenta", "Cyan"};
     char line[48];
     std::snprintf(line, sizeof line, "%s%s", prefix, value >= 2 && value <= 7 ? kColors[value + 1] : "Black");
     Hdr_Write(job, line);
@@ -47,7 +48,8 @@ void Numbering(const HeaderJob& job)
 void PageStamp(const HeaderJob& job)
 {
     if (job.oem.bHeadFooter && job.oem.bPageStamp)
-        return Hdr_Pick(job, job.oem.nPageStampMode, {{1, "PageStampNoFrntCvr"}, {2, "PageStampNoCvr"}}, "PageStampAllPages");
+        return Hdr_Pick(job, job.oem.nPageStampMode, {{1, "PageStampNoFrntCvr"}, {2, "PageStampNoCvr"}},
+                        "PageStampAllPages");
     if (!job.versionOne) Hdr_Write(job, "PageStampNone");
 }
 void DateTime(const HeaderJob& job)
@@ -74,7 +76,8 @@ void DateTimeColor(const HeaderJob& job)
 void PageNumSkip(const HeaderJob& job)
 {
     if (job.model.DateTimePage_DlgType != 2 || !Dtp(job).bPageNo) return;
-    Hdr_Pick(job, Dtp(job).nPN_PrintCover, {{1, "DPE_PageNumSkip1st"}, {2, "DPE_PageNumSkip1stLast"}}, "DPE_PageNumSkipNoPages");
+    Hdr_Pick(job, Dtp(job).nPN_PrintCover, {{1, "DPE_PageNumSkip1st"}, {2, "DPE_PageNumSkip1stLast"}},
+             "DPE_PageNumSkipNoPages");
 }
 void PageNumber(const HeaderJob& job)
 {
@@ -148,11 +151,13 @@ void HfeColor(const HeaderJob& j)
 }
 void HeaderPosition(const HeaderJob& j)
 {
-    if (j.oem.bHeadFooter) Hdr_Pick(j, j.oem.nHFE_HeaderPos, {{2, "HFE_HeaderCenter"}, {3, "HFE_HeaderRight"}}, "HFE_HeaderLeft");
+    if (j.oem.bHeadFooter)
+        Hdr_Pick(j, j.oem.nHFE_HeaderPos, {{2, "HFE_HeaderCenter"}, {3, "HFE_HeaderRight"}}, "HFE_HeaderLeft");
 }
 void FooterPosition(const HeaderJob& j)
 {
-    if (j.oem.bHeadFooter) Hdr_Pick(j, j.oem.nHFE_FooterPos, {{2, "HFE_FooterCenter"}, {3, "HFE_FooterRight"}}, "HFE_FooterLeft");
+    if (j.oem.bHeadFooter)
+        Hdr_Pick(j, j.oem.nHFE_FooterPos, {{2, "HFE_FooterCenter"}, {3, "HFE_FooterRight"}}, "HFE_FooterLeft");
 }
 
 // ---- Copy protection ----
@@ -209,7 +214,8 @@ const DeviceOverlaySide& BackSide(const HeaderJob& j)
 }
 void OverlayColor(const HeaderJob& j, BYTE color, const char* prefix)
 {
-    static constexpr const char* kColors[] = {"DevSetting", "Full", "Black", "Red", "Green", "Blue", "Yellow", "Magenta", "Cyan"};
+    static constexpr const char* kColors[] = {"DevSetting", "Full",   "Black",   "Red", "Green",
+                                              "Blue",       "Yellow", "Magenta", "Cyan"};
     if (color > 8) return;
     char line[48];
     std::snprintf(line, sizeof line, "%s%s", prefix, kColors[color]);
@@ -257,7 +263,8 @@ void BackPlacement(const HeaderJob& j)
 }
 void OverlayPages(const HeaderJob& j)
 {
-    if (FrontPrinted(j) || BackPrinted(j)) Hdr_Pick(j, j.oem.DevOvlInfo.nDevOvlPages, {{0, "DevOvlAllPage"}, {1, "DevOvlFirstPage"}}, nullptr);
+    if (FrontPrinted(j) || BackPrinted(j))
+        Hdr_Pick(j, j.oem.DevOvlInfo.nDevOvlPages, {{0, "DevOvlAllPage"}, {1, "DevOvlFirstPage"}}, nullptr);
 }
 
 constexpr HeaderRuleEntry kRules[] = {

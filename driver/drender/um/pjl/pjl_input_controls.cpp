@@ -38,7 +38,8 @@ const BYTE* CurrentItem(const RenderPdev* pdev)
 
 // Decrypts the field at `offset` of the item (its stored length at `lengthOffset`); false when a
 // stored value does not decrypt. An empty field gives an empty text.
-bool Decrypt(const RenderPdev* pdev, const BYTE* item, size_t offset, size_t fieldSize, size_t lengthOffset, std::string& text)
+bool Decrypt(const RenderPdev* pdev, const BYTE* item, size_t offset, size_t fieldSize, size_t lengthOffset,
+             std::string& text)
 {
     text.clear();
     const SHORT length = ReadShort(item + lengthOffset);
@@ -46,7 +47,8 @@ bool Decrypt(const RenderPdev* pdev, const BYTE* item, size_t offset, size_t fie
     if (static_cast<size_t>(length) > fieldSize) return false;
     std::string buffer(fieldSize, '\0');
     std::memcpy(buffer.data(), item + offset, fieldSize);
-    const int32_t plain = Auth_DecryptCacheText(pdev->printer, buffer.data(), static_cast<uint32_t>(length), static_cast<uint32_t>(fieldSize));
+    const int32_t plain = Auth_DecryptCacheText(pdev->printer, buffer.data(), static_cast<uint32_t>(length),
+                                                static_cast<uint32_t>(fieldSize));
     if (plain <= 0) return false;
     text.assign(buffer.c_str());
     return true;

@@ -47,7 +47,8 @@ bool RangeBefore(const PageRangeRecord* a, const PageRangeRecord* b)
 }
 
 // Every record after `from` in sorted order moves up by one where it lies above (or at) s.
-void ShiftFollowing(std::vector<PageRangeRecord*>& sorted, size_t from, const PageRangeRecord* skip, LONG s, bool atOrAbove)
+void ShiftFollowing(std::vector<PageRangeRecord*>& sorted, size_t from, const PageRangeRecord* skip, LONG s,
+                    bool atOrAbove)
 {
     for (size_t k = from; k < sorted.size(); ++k) {
         PageRangeRecord* other = sorted[k];
@@ -237,7 +238,8 @@ void Rnd_BuildChapterPageList(const ISPerPage* entries, unsigned count, int mode
     for (const PagePair& pair : pairs) last = std::max({last, pair.start, pair.end});
     std::vector<bool> marked(static_cast<size_t>(last) + 1, false);
     for (const PagePair& pair : pairs)
-        for (LONG page = std::max<LONG>(pair.start, 1); page <= pair.end; ++page) marked[static_cast<size_t>(page)] = true;
+        for (LONG page = std::max<LONG>(pair.start, 1); page <= pair.end; ++page)
+            marked[static_cast<size_t>(page)] = true;
     for (const PageRangeRecord* r : sorted)
         if (r->newStart >= 1 && r->newStart <= last) marked[static_cast<size_t>(r->newStart)] = false;
     std::string text;

@@ -20,26 +20,30 @@ struct PerPageMedia {
     const char* prePrinted;
 };
 constexpr PerPageMedia kPerPageMedia[] = {
-    {"Plain", "PAPER", "NORMAL", "NONE", "OFF"},          {"Special", "SPECIAL", "NORMAL", "NONE", "OFF"},
-    {"Envelope", "ENVELOPE", "NORMAL", "NONE", "OFF"},    {"Letterhead", "LETTERHEAD", "NORMAL", "NONE", "OFF"},
-    {"OHP", "TRANSPARENCY", "NORMAL", "NONE", "OFF"},     {"SingleSided", "SINGLESIDEDONLY", "NORMAL", "NONE", "OFF"},
-    {"PlainPaper2nd", "PAPER", "NORMAL", "NONE", "ON"},   {"Thick1", "PAPER", "THICK", "NONE", "OFF"},
-    {"Thick2", "PAPER", "THICK2", "NONE", "OFF"},         {"Thick3", "PAPER", "THICK3", "NONE", "OFF"},
-    {"Thick4", "PAPER", "THICK4", "NONE", "OFF"},         {"Thick1_2nd", "PAPER", "THICK", "NONE", "ON"},
-    {"Thick2_2nd", "PAPER", "THICK2", "NONE", "ON"},      {"Thick3_2nd", "PAPER", "THICK3", "NONE", "ON"},
-    {"Thick4_2nd", "PAPER", "THICK4", "NONE", "ON"},      {"Color", "PAPER", "NORMAL", "OTHER", "OFF"},
-    {"Thick1Plus", "PAPER", "THICKPLUS", "NONE", "OFF"},  {"Thick1Plus_2nd", "PAPER", "THICKPLUS", "NONE", "ON"},
+    {"Plain", "PAPER", "NORMAL", "NONE", "OFF"},         {"Special", "SPECIAL", "NORMAL", "NONE", "OFF"},
+    {"Envelope", "ENVELOPE", "NORMAL", "NONE", "OFF"},   {"Letterhead", "LETTERHEAD", "NORMAL", "NONE", "OFF"},
+    {"OHP", "TRANSPARENCY", "NORMAL", "NONE", "OFF"},    {"SingleSided", "SINGLESIDEDONLY", "NORMAL", "NONE", "OFF"},
+    {"PlainPaper2nd", "PAPER", "NORMAL", "NONE", "ON"},  {"Thick1", "PAPER", "THICK", "NONE", "OFF"},
+    {"Thick2", "PAPER", "THICK2", "NONE", "OFF"},        {"Thick3", "PAPER", "THICK3", "NONE", "OFF"},
+    {"Thick4", "PAPER", "THICK4", "NONE", "OFF"},        {"Thick1_2nd", "PAPER", "THICK", "NONE", "ON"},
+    {"Thick2_2nd", "PAPER", "THICK2", "NONE", "ON"},     {"Thick3_2nd", "PAPER", "THICK3", "NONE", "ON"},
+    {"Thick4_2nd", "PAPER", "THICK4", "NONE", "ON"},     {"Color", "PAPER", "NORMAL", "OTHER", "OFF"},
+    {"Thick1Plus", "PAPER", "THICKPLUS", "NONE", "OFF"}, {"Thick1Plus_2nd", "PAPER", "THICKPLUS", "NONE", "ON"},
 };
 constexpr PerPageMedia kDefaultMedia = {"", "PAPER", "NORMAL", "NONE", "OFF"};
 
-int TabPaperMode() { return Rnd_Model()->PPS_TabPaperSetting == 2 ? 2 : 1; }
+int TabPaperMode() { return UsesTabPaperSetting(Rnd_Model(), TabPaperSetting::DriverTabSheets) ? 2 : 1; }
 
-const InterSheetList* WorkingList(const RenderPdev* pdev) { return static_cast<const InterSheetList*>(pdev->perPageList); }
+const InterSheetList* WorkingList(const RenderPdev* pdev)
+{
+    return static_cast<const InterSheetList*>(pdev->perPageList);
+}
 
 const ISPerPage* CurrentEntry(const RenderPdev* pdev)
 {
     const InterSheetList* list = WorkingList(pdev);
-    if (list == nullptr || list->pages == nullptr || pdev->perPageIndex < 0 || pdev->perPageIndex >= list->pageCount) return nullptr;
+    if (list == nullptr || list->pages == nullptr || pdev->perPageIndex < 0 || pdev->perPageIndex >= list->pageCount)
+        return nullptr;
     return &list->pages[pdev->perPageIndex];
 }
 
@@ -66,7 +70,10 @@ const PerPageMedia& MediaOf(SHORT tray, const OEMDEV& oem)
     return kDefaultMedia;
 }
 
-const char* StapleText(LONG mode) { return mode == 3 ? "LEFT1POINT" : mode == 4 ? "RIGHT1POINT" : mode >= 5 && mode <= 7 ? "ANY2POINT" : "OFF"; }
+const char* StapleText(LONG mode)
+{
+    return mode == 3 ? "LEFT1POINT" : mode == 4 ? "RIGHT1POINT" : mode >= 5 && mode <= 7 ? "ANY2POINT" : "OFF";
+}
 const char* EntryStaple(const ISPerPage& e, const OEMDEV& o)
 {
     if (e.nStaple == 255) return o.bCenterStapleFold ? "CENTER" : StapleText(o.bStaple ? o.nStapleMode : 0);
@@ -76,7 +83,14 @@ const char* EntryStaple(const ISPerPage& e, const OEMDEV& o)
     if (e.nStaple >= 263 && e.nStaple <= 265) return "ANY2POINT";
     return e.nStaple == 266 ? "CENTER" : "OFF";
 }
-const char* PunchText(LONG n) { return n >= 4 && n <= 6 ? "2" : n >= 7 && n <= 9 ? "3" : n >= 10 && n <= 12 ? "4" : n >= 13 && n <= 15 ? "10" : "OFF"; }
+const char* PunchText(LONG n)
+{
+    return n >= 4 && n <= 6     ? "2"
+           : n >= 7 && n <= 9   ? "3"
+           : n >= 10 && n <= 12 ? "4"
+           : n >= 13 && n <= 15 ? "10"
+                                : "OFF";
+}
 const char* EntryPunch(const ISPerPage& e, const OEMDEV& o)
 {
     if (!Rnd_Model()->PPS_HolePunch) return "OFF";
@@ -113,14 +127,14 @@ void EmitPerPage(RenderPdev* pdev, unsigned index, bool multi)
 {
     const auto* list = static_cast<const InterSheetList*>(pdev->interSheetList);
     const auto* templates = static_cast<const CommandTemplate*>(pdev->pjlStartTemplates);
-    if (!pdev->currentBlock->oem.CoverMFP.bUsePerPageSet || list == nullptr || list->pages == nullptr || list->pageCount <= 0 ||
-        templates == nullptr)
+    if (!pdev->currentBlock->oem.CoverMFP.bUsePerPageSet || list == nullptr || list->pages == nullptr ||
+        list->pageCount <= 0 || templates == nullptr)
         return;
     const unsigned count = static_cast<unsigned>(list->pageCount);
     InterSheetList header = *list;
     std::vector<ISPerPage> entries(list->pages, list->pages + count);
     std::vector<char> textBlock(static_cast<size_t>(count) * 21, 0);
-    auto* texts = reinterpret_cast<char (*)[21]>(textBlock.data());
+    auto* texts = reinterpret_cast<char(*)[21]>(textBlock.data());
     std::vector<DWORD> flags(count, 0);
     std::vector<char*> textPointers(count);
     for (unsigned i = 0; i < count; ++i) textPointers[i] = texts[i];
@@ -139,7 +153,8 @@ void EmitPerPage(RenderPdev* pdev, unsigned index, bool multi)
         Rnd_ExpandNamedLine(pdev, lines, "PerPageSet");
         if (Rnd_Model()->PPS_InsertPage) {
             if (multi) Rnd_ExpandNamedLine(pdev, lines, "PPSInsertPages");
-            else if (!entry.fgUseTabPaper && entry.nPaperSource >= firstInserter && entry.nPaperSource <= lastInserter && entry.nInsertSheets > 1)
+            else if (!entry.fgUseTabPaper && entry.nPaperSource >= firstInserter &&
+                     entry.nPaperSource <= lastInserter && entry.nInsertSheets > 1)
                 WriteFromTemplatesNamed(pdev, "PPSInsertPage", false);
         }
         if (entry.nEntryPaperNameIndex != 0) WriteFromTemplatesNamed(pdev, "PPSUserMediaName", true);
@@ -165,13 +180,13 @@ int Rnd_FormatPPSParam2(const PjlRequest& r)
     const SHORT tray = EntryTray(*e, o);
     const AllInTrayRow* row = TrayRow(tray);
     const PerPageMedia& media = MediaOf(tray, o);
-    const char* duplex = flag == 2 ? "ON" : flag == 3 ? (o.nDuplex == 1 ? "OFF" : "ON") : "OFF";
+    const char* duplex = flag == 2 ? "ON" : flag == 3 ? (Is(o.nDuplex, PrintType::Simplex) ? "OFF" : "ON") : "OFF";
     const char* pages = r.pdev->perPageRanges ? r.pdev->perPageRanges[r.pdev->perPageIndex] : "";
     char text[512];
-    std::snprintf(text, sizeof text, "%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s", flag >= 1 && flag <= 3 ? "PRINT" : "BLANK",
-                  BindingSide(o), duplex, row ? row->deviceValue : "", e->fgUseTabPaper ? "TAB" : media.kind, media.weight,
-                  media.color, "OFF", TabText(list, *e).c_str(), EntryStaple(*e, o), EntryPunch(*e, o),
-                  e->fgStapleEnd == 1 ? "END" : "CONT", pages);
+    std::snprintf(text, sizeof text, "%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s",
+                  flag >= 1 && flag <= 3 ? "PRINT" : "BLANK", BindingSide(o), duplex, row ? row->deviceValue : "",
+                  e->fgUseTabPaper ? "TAB" : media.kind, media.weight, media.color, "OFF", TabText(list, *e).c_str(),
+                  EntryStaple(*e, o), EntryPunch(*e, o), e->fgStapleEnd == 1 ? "END" : "CONT", pages);
     return Rnd_CopyValueText(text, r.utf8, r.out, r.size);
 }
 
@@ -186,7 +201,7 @@ int Rnd_FormatPerPageParams(const PjlRequest& r)
     const InterSheetList& list = *WorkingList(r.pdev);
     const DWORD p = r.pdev->perPagePrintTypes ? r.pdev->perPagePrintTypes[r.pdev->perPageIndex] : 0;
     const bool printed = (p >= 1 && p <= 3) || (e->fgUseTabPaper != 0 && model->PPS_TabPaperSetting == 2);
-    const char* duplex = p == 2 ? "ON" : p == 3 ? (o.nDuplex == 1 ? "OFF" : "ON") : "OFF";
+    const char* duplex = p == 2 ? "ON" : p == 3 ? (Is(o.nDuplex, PrintType::Simplex) ? "OFF" : "ON") : "OFF";
     const SHORT tray = EntryTray(*e, o);
     const AllInTrayRow* row = TrayRow(tray);
     // The media of the tray, unless it is an inserter tray (whose sheets are pre-printed).
@@ -215,9 +230,10 @@ int Rnd_FormatPerPageParams(const PjlRequest& r)
     const char* pages = r.pdev->perPageRanges ? r.pdev->perPageRanges[r.pdev->perPageIndex] : "";
     // Texts of the model tables may each be long: the record is built at full size and sent only
     // when it fits the value whole.
-    std::string text = std::string(printed ? "PRINT" : "BLANK") + "," + BindingSide(o) + "," + duplex + "," + (row ? row->deviceValue : "") +
-                       "," + type + "," + weight + "," + color + "," + prePunched + "," + TabText(list, *e) + "," + EntryStaple(*e, o) +
-                       "," + EntryPunch(*e, o) + "," + (e->fgStapleEnd == 1 ? "END" : "CONT") + "," + pages;
+    std::string text = std::string(printed ? "PRINT" : "BLANK") + "," + BindingSide(o) + "," + duplex + "," +
+                       (row ? row->deviceValue : "") + "," + type + "," + weight + "," + color + "," + prePunched +
+                       "," + TabText(list, *e) + "," + EntryStaple(*e, o) + "," + EntryPunch(*e, o) + "," +
+                       (e->fgStapleEnd == 1 ? "END" : "CONT") + "," + pages;
     if (text.size() > r.size) return 0;
     return Rnd_CopyValueText(text.c_str(), r.utf8, r.out, r.size);
 }
@@ -269,7 +285,8 @@ int Rnd_FormatChapterPages(const PjlRequest& r)
     WCHAR chapter[513] = {};
     std::memcpy(chapter, r.oem->szChapterPage, sizeof r.oem->szChapterPage);
     std::vector<char> text(r.size + 1, 0);
-    Rnd_BuildChapterPageList(list && list->pages ? list->pages : nullptr, list ? static_cast<unsigned>(std::max<LONG>(list->pageCount, 0)) : 0,
-                             TabPaperMode(), std::u16string(chapter), text.data(), r.size);
+    Rnd_BuildChapterPageList(list && list->pages ? list->pages : nullptr,
+                             list ? static_cast<unsigned>(std::max<LONG>(list->pageCount, 0)) : 0, TabPaperMode(),
+                             std::u16string(chapter), text.data(), r.size);
     return Rnd_CopyValueText(text.data(), r.utf8, r.out, r.size);
 }

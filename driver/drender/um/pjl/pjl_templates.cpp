@@ -96,7 +96,10 @@ unsigned Rnd_FindColorSettingItem(const ColorCommandLine* items, const char* key
     return i;
 }
 
-int Rnd_CopyValueText(const char* text, int utf8, char* out, unsigned size) { return Rnd_CopyText(text, utf8, out, size, true); }
+int Rnd_CopyValueText(const char* text, int utf8, char* out, unsigned size)
+{
+    return Rnd_CopyText(text, utf8, out, size, true);
+}
 
 int Rnd_CopyText(const char* text, int utf8, char* out, unsigned size, bool authored)
 {
@@ -109,7 +112,8 @@ int Rnd_CopyText(const char* text, int utf8, char* out, unsigned size, bool auth
         const int units = MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(strnlen(text, 511)), wide, 511);
         if (units <= 0) return 1;
         char converted[kPjlValueSize] = {};
-        Rnd_WideToUtf8Text(wide, static_cast<unsigned>(units), converted, size < sizeof converted ? static_cast<int>(size) : static_cast<int>(sizeof converted));
+        Rnd_WideToUtf8Text(wide, static_cast<unsigned>(units), converted,
+                           size < sizeof converted ? static_cast<int>(size) : static_cast<int>(sizeof converted));
         length = strnlen(converted, size < sizeof converted ? size : sizeof converted);
         if (length == 0) return 1;
         std::memcpy(out, converted, length);

@@ -24,8 +24,10 @@ int ConvertWide(const WCHAR* text, unsigned count, char* out, int size, unsigned
     const int bytes = WideCharToMultiByte(codePage, 0, text, static_cast<int>(count), work.data(),
                                           static_cast<int>(work.size()), nullptr, nullptr);
     if (bytes <= 0) return 1;
-    size_t copied = static_cast<size_t>(bytes) < static_cast<size_t>(size) ? static_cast<size_t>(bytes) : static_cast<size_t>(size);
-    if (codePage == CP_UTF8) copied = Rnd_Utf8BoundaryLength(reinterpret_cast<const unsigned char*>(work.data()), copied);
+    size_t copied =
+        static_cast<size_t>(bytes) < static_cast<size_t>(size) ? static_cast<size_t>(bytes) : static_cast<size_t>(size);
+    if (codePage == CP_UTF8)
+        copied = Rnd_Utf8BoundaryLength(reinterpret_cast<const unsigned char*>(work.data()), copied);
     std::memcpy(out, work.data(), copied);
     return 1;
 }
@@ -86,7 +88,8 @@ int Rnd_WideToJobText(const WCHAR* text, size_t limit, int utf8, unsigned char* 
 {
     const unsigned count = static_cast<unsigned>(WideLength(text, limit));
     char* target = reinterpret_cast<char*>(out);
-    return utf8 ? Rnd_WideToUtf8Text(text, count, target, size) : Rnd_WideToAnsiText(text, count, target, size, GetACP());
+    return utf8 ? Rnd_WideToUtf8Text(text, count, target, size)
+                : Rnd_WideToAnsiText(text, count, target, size, GetACP());
 }
 
 BOOL Rnd_GetJobOwner(HANDLE printer, DWORD jobId, WCHAR out[260])
@@ -124,7 +127,8 @@ int Rnd_GetHostNameText(const RenderPdev* pdev, int size, char* out, int kind)
     if (kind != 1 && kind != 2) return 0;
     WCHAR name[kNameChars] = {};
     // The name sits at an odd address inside the block: copied, never read in place.
-    std::memcpy(name, reinterpret_cast<const BYTE*>(pdev->currentBlock) + kHostNameOffset, kHostNameChars * sizeof(WCHAR));
+    std::memcpy(name, reinterpret_cast<const BYTE*>(pdev->currentBlock) + kHostNameOffset,
+                kHostNameChars * sizeof(WCHAR));
     const unsigned count = static_cast<unsigned>(WideLength(name, kHostNameChars));
     if (count == 0) return 1;
     if (kind == 1) return Rnd_WideToUtf8Text(name, count, out, size);

@@ -7,7 +7,7 @@
 
 #include "password.h"
 #include "pjl.h"
-#include "render_geometry.h"
+#include "place/render_geometry.h"
 #include "win/kernel32.h"
 
 namespace {
@@ -66,7 +66,10 @@ int DateStamp(const PjlRequest& r)
     return Rnd_FormatText(r, text);
 }
 int JobName(const PjlRequest& r) { return Wide(r, r.pdev->documentName); }
-int HostName(const PjlRequest& r) { return Rnd_GetHostNameText(r.pdev, static_cast<int>(r.size), r.out, r.utf8 ? 1 : 2); }
+int HostName(const PjlRequest& r)
+{
+    return Rnd_GetHostNameText(r.pdev, static_cast<int>(r.size), r.out, r.utf8 ? 1 : 2);
+}
 int DriverJobId(const PjlRequest& r)
 {
     char text[sizeof r.pdev->driverJobId + 1] = {};
@@ -82,7 +85,10 @@ int SecPassword(const PjlRequest& r)
 {
     return StoredPassword(r, Oem(r).abSecurePrintPass, sizeof Oem(r).abSecurePrintPass, Oem(r).nSecurePrintPassLen);
 }
-int RecipientPassword(const PjlRequest& r) { return StoredPassword(r, Oem(r).abUserPass, sizeof Oem(r).abUserPass, Oem(r).nUserPassLen); }
+int RecipientPassword(const PjlRequest& r)
+{
+    return StoredPassword(r, Oem(r).abUserPass, sizeof Oem(r).abUserPass, Oem(r).nUserPassLen);
+}
 int DepartmentPassword(const PjlRequest& r)
 {
     return StoredPassword(r, Oem(r).abDepartmentPass, sizeof Oem(r).abDepartmentPass, Oem(r).nDepartmentPassLen);
@@ -159,18 +165,38 @@ SHORT CoverTray(const PjlRequest& r, bool front)
 }
 int FCMediaType(const PjlRequest& r)
 {
-    return Rnd_FormatText(r, Rnd_MediaTypeText(Rnd_Model(), Mdl_GetTrayMediaType(nullptr, Oem(r).nFrontCoverTray, r.oem)));
+    return Rnd_FormatText(r,
+                          Rnd_MediaTypeText(Rnd_Model(), Mdl_GetTrayMediaType(nullptr, Oem(r).nFrontCoverTray, r.oem)));
 }
 int BCMediaType(const PjlRequest& r)
 {
-    return Rnd_FormatText(r, Rnd_MediaTypeText(Rnd_Model(), Mdl_GetTrayMediaType(nullptr, Oem(r).nBackCoverTray, r.oem)));
+    return Rnd_FormatText(r,
+                          Rnd_MediaTypeText(Rnd_Model(), Mdl_GetTrayMediaType(nullptr, Oem(r).nBackCoverTray, r.oem)));
 }
-int FCMediaWeight(const PjlRequest& r) { return Rnd_FormatText(r, Rnd_MediaWeightText(Rnd_Model(), Rnd_GetTrayMediaWeight(CoverTray(r, true), r.oem))); }
-int BCMediaWeight(const PjlRequest& r) { return Rnd_FormatText(r, Rnd_MediaWeightText(Rnd_Model(), Rnd_GetTrayMediaWeight(CoverTray(r, false), r.oem))); }
-int FCMediaColor(const PjlRequest& r) { return Rnd_FormatText(r, Rnd_MediaColorText(Rnd_Model(), Rnd_GetTrayMediaColor(CoverTray(r, true), r.oem))); }
-int BCMediaColor(const PjlRequest& r) { return Rnd_FormatText(r, Rnd_MediaColorText(Rnd_Model(), Rnd_GetTrayMediaColor(CoverTray(r, false), r.oem))); }
-int FCPrePunched(const PjlRequest& r) { return Rnd_FormatText(r, Rnd_GetTrayPrePunched(CoverTray(r, true), r.oem) ? "ON" : "OFF"); }
-int BCPrePunched(const PjlRequest& r) { return Rnd_FormatText(r, Rnd_GetTrayPrePunched(CoverTray(r, false), r.oem) ? "ON" : "OFF"); }
+int FCMediaWeight(const PjlRequest& r)
+{
+    return Rnd_FormatText(r, Rnd_MediaWeightText(Rnd_Model(), Rnd_GetTrayMediaWeight(CoverTray(r, true), r.oem)));
+}
+int BCMediaWeight(const PjlRequest& r)
+{
+    return Rnd_FormatText(r, Rnd_MediaWeightText(Rnd_Model(), Rnd_GetTrayMediaWeight(CoverTray(r, false), r.oem)));
+}
+int FCMediaColor(const PjlRequest& r)
+{
+    return Rnd_FormatText(r, Rnd_MediaColorText(Rnd_Model(), Rnd_GetTrayMediaColor(CoverTray(r, true), r.oem)));
+}
+int BCMediaColor(const PjlRequest& r)
+{
+    return Rnd_FormatText(r, Rnd_MediaColorText(Rnd_Model(), Rnd_GetTrayMediaColor(CoverTray(r, false), r.oem)));
+}
+int FCPrePunched(const PjlRequest& r)
+{
+    return Rnd_FormatText(r, Rnd_GetTrayPrePunched(CoverTray(r, true), r.oem) ? "ON" : "OFF");
+}
+int BCPrePunched(const PjlRequest& r)
+{
+    return Rnd_FormatText(r, Rnd_GetTrayPrePunched(CoverTray(r, false), r.oem) ? "ON" : "OFF");
+}
 
 int EntryName(const PjlRequest& r, const TrayEntryName& entry)
 {
@@ -184,8 +210,14 @@ int FrontCoverUserMediaName(const PjlRequest& r) { return EntryName(r, Oem(r).Tr
 int BackCoverUserMediaName(const PjlRequest& r) { return EntryName(r, Oem(r).TrayEntryNameSetInfo.BCTaryEntryName); }
 int PBUserMediaName(const PjlRequest& r) { return EntryName(r, Oem(r).TrayEntryNameSetInfo.PBTaryEntryName); }
 
-int PIFrontPage(const PjlRequest& r) { return Oem(r).CoverMFP.nPIFCoverNum <= 1 ? 1 : Rnd_FormatNumber(r, Oem(r).CoverMFP.nPIFCoverNum); }
-int PIBackPage(const PjlRequest& r) { return Oem(r).CoverMFP.nPIBCoverNum <= 1 ? 1 : Rnd_FormatNumber(r, Oem(r).CoverMFP.nPIBCoverNum); }
+int PIFrontPage(const PjlRequest& r)
+{
+    return Oem(r).CoverMFP.nPIFCoverNum <= 1 ? 1 : Rnd_FormatNumber(r, Oem(r).CoverMFP.nPIFCoverNum);
+}
+int PIBackPage(const PjlRequest& r)
+{
+    return Oem(r).CoverMFP.nPIBCoverNum <= 1 ? 1 : Rnd_FormatNumber(r, Oem(r).CoverMFP.nPIBCoverNum);
+}
 int PBMode(const PjlRequest& r)
 {
     static constexpr const char* kModes[] = {"BLANK", "BLANK", "1IN1", "2IN1", "3IN1"};
@@ -195,9 +227,15 @@ int PBMode(const PjlRequest& r)
 int PBDuplex(const PjlRequest& r) { return Rnd_FormatText(r, Oem(r).bCoverDuplex ? "ON" : "OFF"); }
 int PBTrim(const PjlRequest& r) { return Rnd_FormatText(r, Oem(r).bCoverTrim ? "ON" : "OFF"); }
 int PBSpin(const PjlRequest& r) { return Rnd_FormatNumber(r, static_cast<SHORT>(Oem(r).nSpinWidth_mm)); }
-int TISInfo(const PjlRequest& r) { return Oem(r).bTABImageShift == 0 ? 1 : Rnd_FormatNumber(r, static_cast<SHORT>(Oem(r).nTABWidth_mm)); }
+int TISInfo(const PjlRequest& r)
+{
+    return Oem(r).bTABImageShift == 0 ? 1 : Rnd_FormatNumber(r, static_cast<SHORT>(Oem(r).nTABWidth_mm));
+}
 template <Producer P>
-int WhenPerfectBinding(const PjlRequest& r) { return Oem(r).bPerfectBinding == 0 ? 1 : P(r); }
+int WhenPerfectBinding(const PjlRequest& r)
+{
+    return Oem(r).bPerfectBinding == 0 ? 1 : P(r);
+}
 
 // ---- Finishing and layout ----
 const char* StapleText(BYTE mode)
@@ -215,19 +253,25 @@ int Staple(const PjlRequest& r)
 int HolePunch(const PjlRequest& r)
 {
     const BYTE count = Oem(r).bPunch ? Oem(r).nPunchNum : 0;
-    const char* text = count >= 4 && count <= 6 ? "2" : count >= 7 && count <= 9 ? "3" : count >= 10 && count <= 12 ? "4"
-                     : count >= 13 && count <= 15 ? "10" : "OFF";
+    const char* text = count >= 4 && count <= 6     ? "2"
+                       : count >= 7 && count <= 9   ? "3"
+                       : count >= 10 && count <= 12 ? "4"
+                       : count >= 13 && count <= 15 ? "10"
+                                                    : "OFF";
     return Rnd_FormatText(r, text);
 }
 int Duplex(const PjlRequest& r)
 {
     const BYTE duplex = Oem(r).nDuplex;
-    if (duplex == 1) return Rnd_FormatText(r, "OFF");
-    if (duplex == 3 || duplex == 4) return Rnd_FormatText(r, Rnd_Model()->BookletPrint ? "ON" : "OFF");
+    if (Is(duplex, PrintType::Simplex)) return Rnd_FormatText(r, "OFF");
+    if (IsBookletPrintType(duplex)) return Rnd_FormatText(r, Rnd_Model()->BookletPrint ? "ON" : "OFF");
     return Rnd_FormatText(r, "ON");
 }
 int DivideFinish(const PjlRequest& r) { return Rnd_FormatNumber(r, static_cast<SHORT>(Oem(r).nPageLoopNum)); }
-int ShiftValue(const PjlRequest& r, SHORT value, BYTE direction) { return Rnd_FormatNumber(r, direction == 0 ? -value : value); }
+int ShiftValue(const PjlRequest& r, SHORT value, BYTE direction)
+{
+    return Rnd_FormatNumber(r, direction == 0 ? -value : value);
+}
 int FrontH(const PjlRequest& r) { return ShiftValue(r, Oem(r).ImgShiftFronSide.nX, Oem(r).ImgShiftFronSide.byHShift); }
 int FrontV(const PjlRequest& r) { return ShiftValue(r, Oem(r).ImgShiftFronSide.nY, Oem(r).ImgShiftFronSide.byVShift); }
 int FrontI(const PjlRequest& r) { return Rnd_FormatNumber(r, Oem(r).ImgShiftFronSide.nInterval); }
@@ -255,7 +299,10 @@ const ColorAdjustSet& ObjectSet(const PjlRequest& r, int group)
     return group == 0 ? a.EachText : group == 1 ? a.EachPhoto : a.EachEtcType2;
 }
 template <int8_t ColorMatch::*Member, int Group>
-int MatchOf(const PjlRequest& r) { return Signed(r, ObjectSet(r, Group).Match.*Member); }
+int MatchOf(const PjlRequest& r)
+{
+    return Signed(r, ObjectSet(r, Group).Match.*Member);
+}
 template <int8_t ColorBalance::*Member, int Group>
 int BalanceOf(const PjlRequest& r)
 {
@@ -268,7 +315,10 @@ int DateText(const PjlRequest& r, WORD format)
     static constexpr const char* kDates[] = {"DATE1", "DATE2", "DATE3", "DATE4", "DATE5"};
     return Rnd_FormatText(r, format >= 1 && format <= 4 ? kDates[format] : "DATE1");
 }
-int TimeText(const PjlRequest& r, WORD format) { return Rnd_FormatText(r, format == 1 ? "TIME1" : format == 2 ? "TIME2" : "OFF"); }
+int TimeText(const PjlRequest& r, WORD format)
+{
+    return Rnd_FormatText(r, format == 1 ? "TIME1" : format == 2 ? "TIME2" : "OFF");
+}
 int DPEDate(const PjlRequest& r)
 {
     if (Oem(r).DateTimePageNo.bDateTime == 0) return 0;
@@ -325,7 +375,10 @@ int CPColor(const PjlRequest& r)
 int CPDensity(const PjlRequest& r)
 {
     const SHORT density = Oem(r).bCompositeMethod ? Oem(r).nCPE_CP_Density : Oem(r).nCPE_SS_Density;
-    return Rnd_FormatText(r, density == -1 ? "DENSITYL1" : density == 1 ? "DENSITYD1" : density == 2 ? "DENSITYD2" : "DENSITYN");
+    return Rnd_FormatText(r, density == -1  ? "DENSITYL1"
+                             : density == 1 ? "DENSITYD1"
+                             : density == 2 ? "DENSITYD2"
+                                            : "DENSITYN");
 }
 int CPContrast(const PjlRequest& r)
 {
@@ -341,7 +394,10 @@ int CPAngle(const PjlRequest& r)
 
 // ---- Device overlays ----
 int OverlayFrontNo(const PjlRequest& r) { return Rnd_FormatNumber(r, Oem(r).DevOvlInfo.DevOvlSurface.nDevOvlNo); }
-int OverlayFrontDensity(const PjlRequest& r) { return Rnd_FormatNumber(r, Oem(r).DevOvlInfo.DevOvlSurface.nDevOvlDensity); }
+int OverlayFrontDensity(const PjlRequest& r)
+{
+    return Rnd_FormatNumber(r, Oem(r).DevOvlInfo.DevOvlSurface.nDevOvlDensity);
+}
 const DeviceOverlaySide& BackOverlay(const PjlRequest& r)
 {
     const DeviceOverlayInfo& info = Oem(r).DevOvlInfo;
@@ -508,13 +564,15 @@ int CustomPaperWidthM(const PjlRequest& r)
 {
     LONG size[2] = {}, margins[4] = {};
     Rnd_GetPaperSizeAndMargins(Rnd_Model(), r.oem, size, margins);
-    return Rnd_FormatNumber(r, static_cast<long>(Limited(size[0], Rnd_Model()->UserPaper_WidthMin, Rnd_Model()->UserPaper_WidthMax)));
+    return Rnd_FormatNumber(
+        r, static_cast<long>(Limited(size[0], Rnd_Model()->UserPaper_WidthMin, Rnd_Model()->UserPaper_WidthMax)));
 }
 int CustomPaperHeightM(const PjlRequest& r)
 {
     LONG size[2] = {}, margins[4] = {};
     Rnd_GetPaperSizeAndMargins(Rnd_Model(), r.oem, size, margins);
-    return Rnd_FormatNumber(r, static_cast<long>(Limited(size[1], Rnd_Model()->UserPaper_LengthMin, Rnd_Model()->UserPaper_LengthMax)));
+    return Rnd_FormatNumber(
+        r, static_cast<long>(Limited(size[1], Rnd_Model()->UserPaper_LengthMin, Rnd_Model()->UserPaper_LengthMax)));
 }
 
 }  // namespace
@@ -536,7 +594,8 @@ int Rnd_EvalNamedVariable(const char* name, const PjlRequest& request)
         // A value that goes into the line as text must not be able to end its quoted string or
         // start a command of its own; a value that is encrypted leaves as cipher text.
         const bool plain = request.mode == 0 || Rnd_Model()->MachineEncryption == 0;
-        if (variable.outside && plain) Rnd_CleanOutsideText(reinterpret_cast<unsigned char*>(request.out), strnlen(request.out, request.size));
+        if (variable.outside && plain)
+            Rnd_CleanOutsideText(reinterpret_cast<unsigned char*>(request.out), strnlen(request.out, request.size));
         return result;
     }
     return 1;  // a name the table does not know gives an empty value

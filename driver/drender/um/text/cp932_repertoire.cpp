@@ -28,7 +28,4 @@ constexpr std::array<uint32_t, 2048> kRepertoire = MakeRepertoire();
 
 }  // namespace
 
-BOOL Xl_IsCp932Char(WCHAR character)
-{
-    return (kRepertoire[character / 32] >> (character % 32)) & 1u;
-}
+BOOL Xl_IsCp932Char(WCHAR character) { return (kRepertoire[character / 32] >> (character % 32)) & 1u; }

@@ -10,10 +10,10 @@
 namespace {
 
 constexpr size_t kHeaderLength = 60;
-constexpr size_t kNameBlockText = 6;       // u32 fixed-pitch value, u16 length, then the name
+constexpr size_t kNameBlockText = 6;  // u32 fixed-pitch value, u16 length, then the name
 constexpr size_t kXlNameLength = 16;
-constexpr size_t kBoldMarkAt = 17;         // name character 17: "B" of a " B" or " BI" suffix
-constexpr size_t kItalicMarkAt = 18;       // name character 18: "I" of a "  I" or " BI" suffix
+constexpr size_t kBoldMarkAt = 17;    // name character 17: "B" of a " B" or " BI" suffix
+constexpr size_t kItalicMarkAt = 18;  // name character 18: "I" of a "  I" or " BI" suffix
 
 // Device outline fonts: not TrueType, any transform, 1 bpp, not contiguous, right-handed.
 constexpr FLONG kDeviceFontInfo = 0x82038;

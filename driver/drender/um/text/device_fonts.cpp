@@ -131,7 +131,8 @@ void FillDeviceMetrics(const DeviceFontEntry& entry, XFORMOBJ* xo, LONG resoluti
         if (descent < 0) descent = 0;
     }
     out.fxMaxDescender = RoundToPixel(TransformedLength(xo, XF_LTOFX, 0, descent));
-    POINTL in[4] = {{0, -ifi.fwdUnderscorePosition}, {0, -ifi.fwdStrikeoutPosition}, {0, ifi.fwdUnderscoreSize}, {0, 0}};
+    POINTL in[4] = {
+        {0, -ifi.fwdUnderscorePosition}, {0, -ifi.fwdStrikeoutPosition}, {0, ifi.fwdUnderscoreSize}, {0, 0}};
     POINTL mapped[4] = {};
     XFORMOBJ_bApplyXform(xo, XF_LTOL, 3, in, mapped);
     out.ptlUnderline1 = mapped[0];
@@ -210,15 +211,15 @@ void Xl_FreeDeviceFonts(DeviceFontEntry* table)
     std::free(whole);
 }
 
-
 LONG Xl_DeviceGlyphAdvance(const DeviceFontEntry& entry, HGLYPH glyph)
 {
     if (entry.metrics == nullptr) return 0;
     const IFIMETRICS& ifi = *entry.metrics;
     if (glyph <= 255 && entry.widths != nullptr) {
         const unsigned count = entry.widthTableSize / sizeof(WORD);
-        unsigned at = glyph >= ifi.chFirstChar && glyph <= ifi.chLastChar ? glyph - ifi.chFirstChar
-                                                                           : unsigned(ifi.chDefaultChar - ifi.chFirstChar);
+        unsigned at = glyph >= ifi.chFirstChar && glyph <= ifi.chLastChar
+                          ? glyph - ifi.chFirstChar
+                          : unsigned(ifi.chDefaultChar - ifi.chFirstChar);
         return at < count ? entry.widths[at] : 0;
     }
     return (ifi.flInfo & FM_INFO_DBCS_FIXED_PITCH) ? ifi.fwdMaxCharInc : ifi.fwdAveCharWidth;

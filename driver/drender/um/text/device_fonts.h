@@ -5,12 +5,12 @@
 #include "win/winddi.h"
 
 struct DeviceFontEntry {
-    IFIMETRICS* metrics;     // private copy, adjusted for a device font; null when missing
-    FD_GLYPHSET* glyphSet;   // one LocalAlloc block; null for none
-    XFORML transform;        // the font transform of the last query
-    WORD widthTableSize;     // bytes
-    WORD* widths;            // chFirstChar .. chLastChar in metric units; null for fixed pitch
-    char xlName[20];         // 16-character PCL XL name, a zero, then name bytes 17 to 19
+    IFIMETRICS* metrics;    // private copy, adjusted for a device font; null when missing
+    FD_GLYPHSET* glyphSet;  // one LocalAlloc block; null for none
+    XFORML transform;       // the font transform of the last query
+    WORD widthTableSize;    // bytes
+    WORD* widths;           // chFirstChar .. chLastChar in metric units; null for fixed pitch
+    char xlName[20];        // 16-character PCL XL name, a zero, then name bytes 17 to 19
     WORD symbolSet;
     BYTE boldEmulation;
     BYTE italicEmulation;

@@ -15,22 +15,16 @@ inline bool Font_InRange(ByteView bytes, uint64_t offset, uint64_t length)
 }
 
 // Reads at a position the caller has checked with Font_InRange.
-inline uint16_t Font_U16(ByteView bytes, size_t offset)
-{
-    return uint16_t((bytes[offset] << 8) | bytes[offset + 1]);
-}
+inline uint16_t Font_U16(ByteView bytes, size_t offset) { return uint16_t((bytes[offset] << 8) | bytes[offset + 1]); }
 
 inline uint32_t Font_U32(ByteView bytes, size_t offset)
 {
-    return (uint32_t(bytes[offset]) << 24) | (uint32_t(bytes[offset + 1]) << 16) |
-           (uint32_t(bytes[offset + 2]) << 8) | uint32_t(bytes[offset + 3]);
+    return (uint32_t(bytes[offset]) << 24) | (uint32_t(bytes[offset + 1]) << 16) | (uint32_t(bytes[offset + 2]) << 8) |
+           uint32_t(bytes[offset + 3]);
 }
 
 // Little-endian reads, for the driver's own resource records.
-inline uint16_t Font_U16LE(ByteView bytes, size_t offset)
-{
-    return uint16_t(bytes[offset] | (bytes[offset + 1] << 8));
-}
+inline uint16_t Font_U16LE(ByteView bytes, size_t offset) { return uint16_t(bytes[offset] | (bytes[offset + 1] << 8)); }
 
 inline uint32_t Font_U32LE(ByteView bytes, size_t offset)
 {

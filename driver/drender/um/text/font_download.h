@@ -15,10 +15,10 @@ constexpr size_t kDownloadedNameLength = 64;
 
 // Characters sent under one font key (bitmap font) or one style and glyph-index form (TrueType).
 struct DownloadedCharSet {
-    DWORD key;          // font key of a bitmap font; 0 for a TrueType font
-    DWORD style;        // style code of a TrueType font (0, 1, 2 or 4)
-    DWORD glyphIndex;   // TrueType: the codes are glyph indexes
-    DWORD bits[2048];   // one bit per code: code c is bit 0x80000000 >> (c % 32) of word c / 32
+    DWORD key;         // font key of a bitmap font; 0 for a TrueType font
+    DWORD style;       // style code of a TrueType font (0, 1, 2 or 4)
+    DWORD glyphIndex;  // TrueType: the codes are glyph indexes
+    DWORD bits[2048];  // one bit per code: code c is bit 0x80000000 >> (c % 32) of word c / 32
 };
 static_assert(sizeof(DownloadedCharSet) == 8204);
 
@@ -40,9 +40,9 @@ struct DownloadedFontList {
     SHORT currentFont;    // -1 when none
     SHORT currentRecord;  // -1 when none
     WORD reserved;
-    DWORD currentFontKey;            // key of the last SetFont, 0 for none
+    DWORD currentFontKey;                         // key of the last SetFont, 0 for none
     char currentFontName[kDownloadedNameLength];  // name of the last SetFont, zero-padded
-    TrueTypeFiles* trueTypeFiles;    // owned by the renderer, freed before the list
+    TrueTypeFiles* trueTypeFiles;                 // owned by the renderer, freed before the list
 };
 
 // What a realization of a downloaded font is: its key, style, glyph-index form and kind.
@@ -75,8 +75,8 @@ bool Xl_TestAndMarkChar(DownloadedFontList& list, WORD code, bool testOnly);
 
 // Font header of a downloaded font. `trueType` is the font's checked image, or null (no 'GT'
 // segment, or a bitmap font). With `sizeOnly` nothing is written and the byte estimate returned.
-DWORD Xl_WriteFontHeader(XlWriter& xl, const char* name, const TrueTypeFont* trueType, bool bitmap,
-                         WORD resolutionX, WORD resolutionY, bool sizeOnly);
+DWORD Xl_WriteFontHeader(XlWriter& xl, const char* name, const TrueTypeFont* trueType, bool bitmap, WORD resolutionX,
+                         WORD resolutionY, bool sizeOnly);
 
 // One TrueType character and, for a composite glyph, its components; returns the glyph bytes.
 // Glyph id: the code itself in glyph-index form, else the font's cmap, else `engineGlyph`.
@@ -104,6 +104,5 @@ struct StringDownload {
 // Downloads the font (once) and the string's new characters, and fills `codes` with the codes
 // the Text operator prints and `name` with the font name. `characters` are the string's codes
 // (the wide characters, or glyph indexes in glyph-index form).
-void Xl_DownloadString(XlWriter& xl, DownloadedFontList& list, const StringDownload& download,
-                       const WORD* characters, GLYPHPOS* glyphs, ULONG count, std::vector<WORD>& codes,
-                       char (&name)[kDownloadedNameLength]);
+void Xl_DownloadString(XlWriter& xl, DownloadedFontList& list, const StringDownload& download, const WORD* characters,
+                       GLYPHPOS* glyphs, ULONG count, std::vector<WORD>& codes, char (&name)[kDownloadedNameLength]);

@@ -59,15 +59,16 @@ DWORD SendGlyph(XlWriter& xl, const TrueTypeFont& font, const char* name, WORD c
 
 }  // namespace
 
-DWORD Xl_WriteFontHeader(XlWriter& xl, const char* name, const TrueTypeFont* trueType, bool bitmap,
-                         WORD resolutionX, WORD resolutionY, bool sizeOnly)
+DWORD Xl_WriteFontHeader(XlWriter& xl, const char* name, const TrueTypeFont* trueType, bool bitmap, WORD resolutionX,
+                         WORD resolutionY, bool sizeOnly)
 {
     std::vector<BYTE> segment;
     if (!bitmap && trueType != nullptr) Tt_AppendTrueTypeSegment(*trueType, segment);
     if (sizeOnly) return bitmap ? 32 : 34 + DWORD(segment.size());
 
     Xl_WriteString(xl, name);
-    Xl_Emit(xl, XlRun().Attr(XlAttribute::FontName).UByte(0).Attr(XlAttribute::FontFormat).Op(XlOperator::BeginFontHeader));
+    Xl_Emit(xl,
+            XlRun().Attr(XlAttribute::FontName).UByte(0).Attr(XlAttribute::FontFormat).Op(XlOperator::BeginFontHeader));
     xl.font.dwFontBytes += kBeginFontHeaderBytes;
 
     // Format 0, portrait, mapping 0, scaling technology, variety 0, 1,024 characters.
@@ -109,8 +110,8 @@ DWORD Xl_DownloadTrueTypeChar(XlWriter& xl, const TrueTypeFont& font, const char
     if (!font.HasCmapFormat4()) return 0;
     const uint16_t glyphId = Xl_TrueTypeGlyphId(font, code, engineGlyph, glyphIndex);
     if (glyphId >= font.NumGlyphs()) return 0;
-    DWORD bytes = SendGlyph(xl, font, name, defaultCharacter ? kComponentCode : code, glyphId, defaultCharacter,
-                            false, sizeOnly);
+    DWORD bytes =
+        SendGlyph(xl, font, name, defaultCharacter ? kComponentCode : code, glyphId, defaultCharacter, false, sizeOnly);
     // Components of a composite glyph follow as characters of their own (one level deep).
     for (const TrueTypeComponent& part : font.Components(glyphId))
         if (part.glyphId < font.NumGlyphs())
@@ -184,8 +185,8 @@ void KeepWithinBudget(XlWriter& xl, DownloadedFontList& list, const StringDownlo
     if (!Xl_IsFontDownloaded(list, download.font)) {
         estimate = Xl_WriteFontHeader(xl, name, download.trueType, download.font.bitmap, 0, 0, true) + 3;
         if (trueType)
-            estimate += Xl_DownloadTrueTypeChar(xl, *download.trueType, name, download.defaultCharacter, 0, true,
-                                                false, true);
+            estimate +=
+                Xl_DownloadTrueTypeChar(xl, *download.trueType, name, download.defaultCharacter, 0, true, false, true);
         if (uint64_t(estimate) + sent + 1 < download.budget) {
             estimate += 1;
         } else {
@@ -206,9 +207,8 @@ void KeepWithinBudget(XlWriter& xl, DownloadedFontList& list, const StringDownlo
 
 }  // namespace
 
-void Xl_DownloadString(XlWriter& xl, DownloadedFontList& list, const StringDownload& download,
-                       const WORD* characters, GLYPHPOS* glyphs, ULONG count, std::vector<WORD>& codes,
-                       char (&name)[kDownloadedNameLength])
+void Xl_DownloadString(XlWriter& xl, DownloadedFontList& list, const StringDownload& download, const WORD* characters,
+                       GLYPHPOS* glyphs, ULONG count, std::vector<WORD>& codes, char (&name)[kDownloadedNameLength])
 {
     Xl_MakeDownloadFontName(download.font, name);
     const bool bitmap = download.font.bitmap;
@@ -227,8 +227,9 @@ void Xl_DownloadString(XlWriter& xl, DownloadedFontList& list, const StringDownl
         const WORD code = characters[i];
         if (!Xl_TestAndMarkChar(list, code, false)) {
             if (bitmap) Xl_DownloadBitmapChar(xl, download.fo, glyphs[i], name, code, false);
-            else Xl_DownloadTrueTypeChar(xl, *download.trueType, name, code, glyphs[i].hg, false,
-                                         download.font.glyphIndex, false);
+            else
+                Xl_DownloadTrueTypeChar(xl, *download.trueType, name, code, glyphs[i].hg, false,
+                                        download.font.glyphIndex, false);
         }
         codes.push_back(code);
     }

@@ -1,6 +1,6 @@
 // Glyph outlines as PCL XL paths: GDI's native outline records walked contour by contour, lines
 // as relative line paths, quadratic B-splines as relative cubic Bezier paths.
-#include "glyph_outline_path.h"
+#include "text/glyph_outline_path.h"
 
 #include <cmath>
 #include <cstring>
@@ -34,7 +34,10 @@ BYTE PointType(const std::vector<XlPoint16>& offsets)
 SHORT Clamp16(long long value) { return static_cast<SHORT>(value < -32768 ? -32768 : value > 32767 ? 32767 : value); }
 
 // An offset in glyph space (y up) as a device offset (y down).
-XlPoint16 DeviceOffset(Point from, Point to) { return XlPoint16{Clamp16(to.x - from.x), Clamp16(-(static_cast<long long>(to.y) - from.y))}; }
+XlPoint16 DeviceOffset(Point from, Point to)
+{
+    return XlPoint16{Clamp16(to.x - from.x), Clamp16(-(static_cast<long long>(to.y) - from.y))};
+}
 
 }  // namespace
 

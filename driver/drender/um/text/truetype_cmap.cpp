@@ -55,7 +55,8 @@ bool TrueTypeFont::ReadCmap(const char*& problem)
             problem = "'cmap' subtable outside the table";
             return false;
         }
-        if (Font_U16(table, subtable) == 4) return ReadCmapFormat4(cmap->offset + subtable, Font_U16(table, record + 2), problem);
+        if (Font_U16(table, subtable) == 4)
+            return ReadCmapFormat4(cmap->offset + subtable, Font_U16(table, record + 2), problem);
     }
     return true;
 }
@@ -90,7 +91,8 @@ bool TrueTypeFont::ReadCmapFormat4(uint32_t subtableOffset, uint16_t encodingId,
             return false;
         }
         if (i > 0 && endCode <= Font_U16(subtable, EndCodeAt(i - 1))) segmentsSorted_ = false;
-        const uint64_t lastSlot = IdRangeOffsetAt(segCountX2, i) + uint64_t(rangeOffset) + 2 * uint64_t(endCode - startCode);
+        const uint64_t lastSlot =
+            IdRangeOffsetAt(segCountX2, i) + uint64_t(rangeOffset) + 2 * uint64_t(endCode - startCode);
         if (rangeOffset != 0 && !Font_InRange(subtable, lastSlot, 2)) {
             problem = "format-4 glyph id array slot outside the subtable";
             return false;
@@ -116,8 +118,8 @@ uint16_t TrueTypeFont::LookupSegment(uint16_t index, uint16_t code) const
 {
     const CmapSegment segment = CmapSegmentAt(index);
     if (segment.idRangeOffset == 0) return uint16_t(code + segment.idDelta);
-    const size_t slot = IdRangeOffsetAt(uint16_t(segCount_ * 2), index) + segment.idRangeOffset +
-                        2 * size_t(code - segment.startCode);
+    const size_t slot =
+        IdRangeOffsetAt(uint16_t(segCount_ * 2), index) + segment.idRangeOffset + 2 * size_t(code - segment.startCode);
     const uint16_t glyphId = Font_U16(cmapSubtable_, slot);  // inside: checked at open
     return glyphId == 0 ? 0 : uint16_t(glyphId + segment.idDelta);
 }
@@ -150,7 +152,7 @@ uint16_t TrueTypeFont::GlyphIdForCharacter(char16_t character) const
     if (character > 0x7E && cmapEncodingId_ == kEncodingShiftJis) {
         // Half-width katakana keep their single byte (0xA1-0xDF).
         code = (character >= 0xFF61 && character <= 0xFF9F) ? uint16_t(character - 0xFF61 + 0xA1)
-                                                             : MultiByteCode(character, kCodePageShiftJis);
+                                                            : MultiByteCode(character, kCodePageShiftJis);
         if (code == 0) return 0;
     } else if (character > 0x7E && cmapEncodingId_ == kEncodingWansung) {
         code = MultiByteCode(character, GetACP());

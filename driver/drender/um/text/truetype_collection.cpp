@@ -13,7 +13,7 @@ constexpr uint32_t kTagCollection = TrueTypeTag("ttcf");
 constexpr uint32_t kTagName = TrueTypeTag("name");
 constexpr size_t kCollectionHeaderLength = 12;  // tag, version, numFonts
 constexpr size_t kNameRecordLength = 12;
-constexpr size_t kFamilyNameUnits = 32;         // names are compared over at most 64 bytes
+constexpr size_t kFamilyNameUnits = 32;  // names are compared over at most 64 bytes
 
 // Character sets of the realized font, as the engine reports them.
 constexpr uint8_t ANSI_CHARSET = 0;
@@ -34,9 +34,17 @@ struct CharSetLanguage {
     uint16_t language;
 };
 constexpr std::array<CharSetLanguage, 14> kCharSetLanguages = {{
-    {ANSI_CHARSET, 0x0409}, {ANSI_CHARSET, 0x0809}, {SHIFTJIS_CHARSET, 0x0411}, {GB2312_CHARSET, 0x0804},
-    {GB2312_CHARSET, 0x1004}, {CHINESEBIG5_CHARSET, 0x0404}, {CHINESEBIG5_CHARSET, 0x0C04},
-    {CHINESEBIG5_CHARSET, 0x1404}, {JOHAB_CHARSET, 0x0412}, {HEBREW_CHARSET, 0x040D}, {RUSSIAN_CHARSET, 0x0419},
+    {ANSI_CHARSET, 0x0409},
+    {ANSI_CHARSET, 0x0809},
+    {SHIFTJIS_CHARSET, 0x0411},
+    {GB2312_CHARSET, 0x0804},
+    {GB2312_CHARSET, 0x1004},
+    {CHINESEBIG5_CHARSET, 0x0404},
+    {CHINESEBIG5_CHARSET, 0x0C04},
+    {CHINESEBIG5_CHARSET, 0x1404},
+    {JOHAB_CHARSET, 0x0412},
+    {HEBREW_CHARSET, 0x040D},
+    {RUSSIAN_CHARSET, 0x0419},
     {ARABIC_CHARSET, 0x3801},
 }};
 
@@ -78,10 +86,7 @@ bool FamilyNameMatches(const TrueTypeFont& font, const char16_t* familyName, uin
 
 }  // namespace
 
-bool Tt_IsCollection(FontImage image)
-{
-    return Font_InRange(image, 0, 4) && Font_U32(image, 0) == kTagCollection;
-}
+bool Tt_IsCollection(FontImage image) { return Font_InRange(image, 0, 4) && Font_U32(image, 0) == kTagCollection; }
 
 std::optional<uint32_t> Tt_CollectionFontCount(FontImage image)
 {

@@ -16,8 +16,8 @@ using FontImage = std::span<const uint8_t>;
 // Four-character table tag as the file stores it, read big-endian.
 constexpr uint32_t TrueTypeTag(const char (&name)[5])
 {
-    return (uint32_t(uint8_t(name[0])) << 24) | (uint32_t(uint8_t(name[1])) << 16) |
-           (uint32_t(uint8_t(name[2])) << 8) | uint32_t(uint8_t(name[3]));
+    return (uint32_t(uint8_t(name[0])) << 24) | (uint32_t(uint8_t(name[1])) << 16) | (uint32_t(uint8_t(name[2])) << 8) |
+           uint32_t(uint8_t(name[3]));
 }
 
 // Limits of what the reader accepts. A table directory holds at most a few dozen tables in real
@@ -48,8 +48,7 @@ public:
     // collection's entry for one of its fonts). Nothing is copied: the image must outlive the
     // font. Returns nothing for a font that fails a check; `problem`, when given, receives a
     // short static text naming the first failed check.
-    static std::optional<TrueTypeFont> Open(FontImage image, uint32_t directoryOffset,
-                                            const char** problem = nullptr);
+    static std::optional<TrueTypeFont> Open(FontImage image, uint32_t directoryOffset, const char** problem = nullptr);
 
     FontImage Image() const { return image_; }
     uint32_t DirectoryOffset() const { return directoryOffset_; }

@@ -1,0 +1,113 @@
+// What QELMAR_X holds before any PDEV: the model data with its use count (one reference for the
+// library, one per live PDEV), the default paper and the vendor word read at load, and the heap
+// every subject allocates from. The DDI function table is entry/render_entry.cpp's.
+#include <cstring>
+
+#include "devmode/user_registry.h"
+#include "model.h"
+#include "core/render_pdev.h"
+#include "sibling.h"
+#include "ui_encryption_data.h"
+#include "win/kernel32.h"
+#include "win/wstr.h"
+#include "xpd.h"
+
+namespace {
+
+// Process-wide state: one instance per process, no lock. Library attach and detach run under the
+// loader's lock; every other call comes on the engine's printing thread.
+LONG modelReferences = 0;
+SHORT defaultPaperId = -1;
+WCHAR vendorWord[256] = u"VARDEN TESSORA";
+
+constexpr WCHAR kModelDataFile[] = u"QELMAR_D.XPD";
+constexpr WCHAR kSettingsLibrary[] = u"QELMAR_U.DLL";
+
+// Takes the last "VendorName" record of "RegistryKeySetting" (key compared ignoring case); a
+// missing entry or record keeps the vendor word.
+void ReadVendorName(XpdFile* file)
+{
+    XpdKeyValueRecord record{};
+    if (!Xpd_FindKeyValue(file, "RegistryKeySetting", "VendorName", &record)) return;
+    std::memset(vendorWord, 0, sizeof vendorWord);
+    MultiByteToWideChar(CP_ACP, 0, record.value, -1, vendorWord, 255);
+    vendorWord[255] = 0;
+}
+
+// The locale's default paper key as QELMAR_U reports it; false when QELMAR_U or its export is
+// missing. QELMAR_U is unloaded again at once.
+bool LocaleDefaultPaperKey(char (&key)[32])
+{
+    using DefaultInPaperKeyProc = BOOL (*)(LPSTR buffer, DWORD size);
+    HMODULE settings = Drv_LoadSibling(Drv_ModuleInstance(), kSettingsLibrary);
+    if (settings == nullptr) return false;
+    auto query = GetProcAddressAs<DefaultInPaperKeyProc>(settings, "Prc_GetDefaultInPaperKey");
+    const bool found = query != nullptr && query(key, sizeof key) != FALSE;
+    FreeLibrary(settings);
+    key[sizeof key - 1] = '\0';
+    return found;
+}
+
+void FreeModelRecords() { Mdl_FreeModel(); }
+
+// Steps 2 to 9 of loading: the model record, the default paper, the device options and the
+// vendor word, all from QELMAR_D.XPD beside this library.
+bool LoadModelData()
+{
+    WCHAR path[MAX_PATH];
+    if (!Drv_SiblingPath(Drv_ModuleInstance(), kModelDataFile, path, MAX_PATH)) return false;
+    XpdFile* file = Xpd_Open(path, 0);
+    if (file == nullptr) return false;
+    g_modelRecord = Xpd_ReadModelRecord(file);
+    if (g_modelRecord == nullptr) {
+        Xpd_Close(file);
+        return false;
+    }
+    char key[32] = {};
+    const bool haveKey = LocaleDefaultPaperKey(key);
+    XpdPaperSizeItem paper{};
+    LONG paperId = -1;
+    if (Xpd_ReadPaperSizeItem(file, g_modelRecord, haveKey ? key : nullptr, &paperId, &paper))
+        defaultPaperId = static_cast<SHORT>(paperId);
+    // The built-in default DevOption completes a rebuilt DEVMODE block when the printer has none.
+    Mdl_ResetDefaultDevOption();
+    Xpd_ReadDefaultDevOption(file, haveKey ? key : nullptr);
+    g_deviceOptionTable = Xpd_ReadDeviceOptionTable(file, g_modelRecord);
+    if (g_deviceOptionTable == nullptr) {
+        Xpd_Close(file);
+        FreeModelRecords();
+        return false;
+    }
+    ReadVendorName(file);
+    Mdl_SetVendorWord(vendorWord);  // the per-user keys of the registry helpers begin with it
+    Auth_ReadUiEncryptionEntry(file);
+    Xpd_Close(file);
+    return true;
+}
+
+}  // namespace
+
+BOOL Rnd_AcquireModelData()
+{
+    if (g_modelRecord == nullptr && !LoadModelData()) return FALSE;
+    ++modelReferences;
+    return TRUE;
+}
+
+void Rnd_ReleaseModelData()
+{
+    if (modelReferences <= 0) return;
+    if (--modelReferences == 0) FreeModelRecords();
+}
+
+LONG Rnd_ModelDataReferences() { return modelReferences; }
+SHORT Rnd_DefaultPaperId() { return defaultPaperId; }
+LPCWSTR Rnd_VendorWord() { return vendorWord; }
+HMODULE Rnd_ModuleInstance() { return Drv_ModuleInstance(); }
+
+void* Rnd_AllocZeroed(size_t bytes) { return GlobalAlloc(GPTR, bytes); }
+
+void Rnd_Free(void* block)
+{
+    if (block != nullptr) GlobalFree(block);
+}

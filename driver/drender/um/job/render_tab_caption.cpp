@@ -1,0 +1,138 @@
+// Tab captions as glyph outlines: the entry's font made at its size on a screen context mapped
+// at 0.1 mm (window extent 254, viewport extent the device resolution), its lines measured
+// there, laid out in the tab by the entry's positions, and written as filled paths.
+#include "job/render_tab_caption.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "text/glyph_outline_path.h"
+#include "win/gdi32.h"
+
+namespace {
+
+LONG MulDiv254(LONG value, LONG resolution)
+{
+    return static_cast<LONG>(static_cast<long long>(value) * resolution / 254);
+}
+
+// The caption's lines, split at CR LF (a bare LF also ends a line).
+std::vector<std::u16string> CaptionLines(const ISPerPage& entry)
+{
+    std::vector<std::u16string> lines(1);
+    for (size_t i = 0; i < 301 && entry.szTabText[i] != 0; ++i) {
+        const char16_t c = entry.szTabText[i];
+        if (c == u'\r') continue;
+        if (c == u'\n') lines.emplace_back();
+        else lines.back() += c;
+    }
+    return lines;
+}
+
+// The entry's face as the caption is drawn in: an at-sign face first for text along the tab in
+// vertical writing, italic for styles 2 and 3, bold for 1 and 3.
+HFONT CaptionFont(const ISPerPage& entry, bool portrait, bool vertical)
+{
+    LOGFONTW font{};
+    const DWORD points = entry.dwSize;
+    font.lfHeight = -static_cast<LONG>(points * 254u / 72u);
+    const LONG style = entry.nStyle;
+    font.lfItalic = style == 2 || style == 3;
+    font.lfWeight = style == 1 || style == 3 ? FW_BOLD : FW_NORMAL;
+    font.lfCharSet = DEFAULT_CHARSET;
+    // The landscape rotation of 270 degrees is not taken into account: landscape pages turn by 90.
+    font.lfEscapement = portrait ? (vertical ? 900 : 2700) : (vertical ? 0 : 1800);
+    font.lfOrientation = font.lfEscapement;
+    size_t at = 0;
+    for (; at + 1 < LF_FACESIZE && entry.szFontName[at] != 0; ++at) font.lfFaceName[at] = entry.szFontName[at];
+    return CreateFontIndirectW(&font);
+}
+
+}  // namespace
+
+TabCaptionOffsets Xl_TabTextOffsets(bool vertical, LONG positionH, LONG positionV, LONG tabWidth, LONG tabHeight,
+                                    LONG widest, LONG linesHeight, LONG textPosition)
+{
+    const LONG l = tabWidth - linesHeight;
+    LONG across = positionH == 1 ? l / 2 : positionH == 2 ? (vertical ? l : 0) : (vertical ? 0 : l);
+    across += textPosition * (vertical ? 1 : -1);
+    return TabCaptionOffsets{across, Xl_TabLineOffset(vertical, positionV, tabHeight, widest)};
+}
+
+LONG Xl_TabLineOffset(bool vertical, LONG positionV, LONG widest, LONG width)
+{
+    const LONG room = widest - width;
+    if (positionV == 1) return room / 2;
+    if (positionV == 2) return vertical ? 0 : room;
+    return vertical ? room : 0;
+}
+
+POINT Xl_TurnTabPoint(bool portrait, bool vertical, bool notL270, LONG u, LONG v)
+{
+    const int index = portrait ? (vertical ? 1 : 3) : ((!vertical != !notL270) ? 2 : 0);
+    switch (index) {
+    case 1: return POINT{v, -u};
+    case 2: return POINT{-u, -v};
+    case 3: return POINT{-v, u};
+    default: return POINT{u, v};
+    }
+}
+
+int Xl_TabTextAngle(bool portrait, bool vertical, bool notL270)
+{
+    if (portrait) return vertical ? 90 : 270;
+    return (!vertical != !notL270) ? 180 : 0;
+}
+
+void Xl_DrawTabCaption(XlWriter& xl, const ISPerPage& entry, POINT anchor, bool portrait, LONG tabWidth, LONG tabHeight,
+                       LONG textPosition, LONG rx, LONG ry)
+{
+    const bool vertical = entry.nOrient == 1;
+    // A screen context of its own serves as the reference for the font's metrics and outlines.
+    HDC dc = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
+    if (!dc) return;
+    const int saved = SaveDC(dc);
+    SetMapMode(dc, MM_ANISOTROPIC);
+    SetWindowExtEx(dc, 254, 254, nullptr);
+    SetViewportExtEx(dc, rx, ry, nullptr);
+    SetWindowOrgEx(dc, 0, 0, nullptr);
+    HFONT font = CaptionFont(entry, portrait, vertical);
+    HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+    if (font) {
+        // Lines measured in 0.1 mm; an empty line takes the height of a blank.
+        const std::vector<std::u16string> lines = CaptionLines(entry);
+        std::vector<SIZE> extents;
+        LONG widest = 0, heights = 0;
+        for (const std::u16string& line : lines) {
+            SIZE size{};
+            if (line.empty()) GetTextExtentPoint32W(dc, u" ", 1, &size), size.cx = 0;
+            else GetTextExtentPoint32W(dc, line.c_str(), static_cast<int>(line.size()), &size);
+            extents.push_back(size);
+            widest = std::max(widest, size.cx);
+            heights += size.cy;
+        }
+        const LONG across = portrait ? rx : ry;
+        const LONG along = portrait ? ry : rx;
+        const LONG widestDevice = Xl_LogicalToDevice(dc, widest);
+        const TabCaptionOffsets offsets = Xl_TabTextOffsets(
+            vertical, entry.nPositionH, entry.nPositionV, MulDiv254(tabWidth, across), MulDiv254(tabHeight, along),
+            widestDevice, Xl_LogicalToDevice(dc, heights), MulDiv254(textPosition, across) * 10);
+        const int angle = Xl_TabTextAngle(portrait, vertical, true);
+        LONG v = offsets.across;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            v += Xl_LogicalToDevice(dc, extents[i].cy);
+            if (lines[i].empty()) continue;
+            const LONG u = offsets.along + Xl_TabLineOffset(vertical, entry.nPositionV, widestDevice,
+                                                            Xl_LogicalToDevice(dc, extents[i].cx));
+            const POINT turned = Xl_TurnTabPoint(portrait, vertical, true, u, v);
+            Xl_WriteGlyphOutlineText(xl, dc, reinterpret_cast<const WCHAR*>(lines[i].c_str()),
+                                     static_cast<int>(lines[i].size()), 0, angle, anchor.x + turned.x,
+                                     anchor.y + turned.y);
+        }
+        SelectObject(dc, old);
+        DeleteObject(font);
+    }
+    RestoreDC(dc, saved);
+    DeleteDC(dc);
+}
