@@ -283,4 +283,74 @@ TEST_F(CstDisplayTest, LockedControlStaysDisabledOnlyInTheDialogsOfItsRow)
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, 1018)));
 }
 
+// Three rules show the job-offset icon (one message twice), one shows the collate icon with a
+// message the other icon has too.
+constexpr const char* kIconRules = R"(
+rule restriction {
+  target "JobOffset"
+  value "JobOffset" = "JobOffsetOFF"
+  when "Collate" = "CollateOFF"
+  stopicon 401
+}
+rule restriction {
+  target "JobOffset"
+  value "JobOffset" = "JobOffsetOFF"
+  when "Collate" = "CollateOFF"
+  stopicon 402
+}
+rule restriction {
+  target "JobOffset"
+  value "JobOffset" = "JobOffsetOFF"
+  when "Collate" = "CollateOFF"
+  stopicon 401
+}
+rule restriction {
+  target "Collate"
+  value "Collate" = "CollateOFF"
+  when "Collate" = "CollateOFF"
+  stopicon 401
+}
+)";
+
+TEST_F(CstDisplayTest, IconTextsCarryTheirHeadingOnceAndEachMessageOncePerIcon)
+{
+    LoadRules(kIconRules);
+    Sheet sheet;
+    sheet.oem().bCollate = 0;
+    HWND page = Page(200, sheet);
+    ASSERT_NE(page, nullptr);
+    StoreStopIconRectExp(page);
+    CreateToolWnd(page);
+    DoConstraints(0, page, nullptr, 0, -1);
+
+    std::u16string heading = Message(MessageTable::ToolTip, 1);
+    heading.replace(heading.find(u"\\n"), 2, u" \n");
+    const std::u16string m401 = Message(MessageTable::ToolTip, 401), m402 = Message(MessageTable::ToolTip, 402);
+    const StopIconEntry* jobOffset = Cst_FindStopIcon(2242);
+    const StopIconEntry* collate = Cst_FindStopIcon(1111);
+    ASSERT_TRUE(jobOffset && collate);
+    EXPECT_TRUE(jobOffset->shown);
+    EXPECT_EQ(std::u16string(jobOffset->text), heading + m401 + u"\r\n" + m402);
+    EXPECT_EQ(std::u16string(collate->text), heading + m401);
+
+    // The icon's own tooltip window carries the text.
+    ASSERT_NE(jobOffset->tooltip, nullptr);
+    ASSERT_EQ(SendMessageW(jobOffset->tooltip, TTM_GETTOOLCOUNT, 0, 0), 1);
+    WCHAR text[kStopIconTextChars] = {};
+    TTTOOLINFOW info{};
+    info.cbSize = sizeof info;
+    SendMessageW(jobOffset->tooltip, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&info));
+    info.lpszText = text;
+    SendMessageW(jobOffset->tooltip, TTM_GETTEXTW, kStopIconTextChars, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(std::u16string(wstr::View(text)), std::u16string(jobOffset->text));
+
+    // A second evaluation starts the texts afresh.
+    DoConstraints(0, page, nullptr, 0, -1);
+    EXPECT_EQ(std::u16string(jobOffset->text), heading + m401 + u"\r\n" + m402);
+    sheet.oem().bCollate = 1;
+    DoConstraints(0, page, nullptr, 0, -1);
+    EXPECT_FALSE(jobOffset->shown);
+    EXPECT_EQ(jobOffset->text[0], 0);
+}
+
 }  // namespace

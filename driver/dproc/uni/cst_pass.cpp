@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "cst_stop_texts.h"
 #include "cst_tables.h"
 #include "cst_value_binding.h"
 #include "cst_work_area.h"
@@ -274,6 +275,8 @@ int RunPass(HWND dialog, WORD controlId, BOOL printerSheet, BOOL changed, BOOL d
     }
 
     Cst_UpdateLocksAndStopIcons(dialog, printerSheet);
+    Cst_BuildStopIconTips(dialog, controlId, printerSheet, Cst_StopIcons());
+    Cst_HandStopIconTips(dialog, Cst_StopIcons());
 
     for (HintRow* hint = Ui_HintRows(); hint->hintId; ++hint) {
         hint->active = 0;

@@ -1,0 +1,157 @@
+// Stop-icon texts: rule messages under their heading, and the built-in icons.
+#include "cst_stop_texts.h"
+
+#include <string>
+
+#include "cst_conditions.h"
+#include "cst_control_table.h"
+#include "cst_display.h"
+#include "cst_rule_binding.h"
+#include "model/model_record.h"
+#include "oemdev.h"
+#include "proc_state.h"
+#include "win/wstr.h"
+
+namespace {
+
+// The message numbers already in each icon's text, by the icon's place in the table.
+LONG g_numbers[kStopIconCount][kStopIconMessageLimit];
+int g_numberCount[kStopIconCount];
+
+std::u16string ToolText(int number)
+{
+    WCHAR text[kMessageChars];
+    Ui_GetMessageText(MessageTable::ToolTip, number, text, kMessageChars);
+    return std::u16string(wstr::View(text));
+}
+
+// Records `number` for the icon; false when the icon's text already holds it.
+bool Remember(const StopIconEntry* table, const StopIconEntry& icon, LONG number)
+{
+    const auto place = &icon - table;
+    if (place < 0 || place >= kStopIconCount) return false;
+    int& count = g_numberCount[place];
+    if (count >= kStopIconMessageLimit) return true;  // past the list no test is made
+    for (int i = 0; i < count; ++i)
+        if (g_numbers[place][i] == number) return false;
+    g_numbers[place][count++] = number;
+    return true;
+}
+
+// Appends heading `number` once per icon (its bit in the heading flags), without the heading's
+// own closing line break; with `breakFirst` a line break goes before it when the text is not empty.
+void AddHeading(StopIconEntry& icon, int number, LONG bit, bool breakFirst)
+{
+    if (icon.headingFlags & bit) return;
+    const std::u16string heading = ToolText(number);
+    if (breakFirst && icon.text[0]) Cst_AppendHintLine(icon.text, kStopIconTextChars, u"");
+    Cst_AppendHintLine(icon.text, kStopIconTextChars, heading.c_str());
+    const size_t length = wstr::LengthBounded(icon.text, kStopIconTextChars);
+    icon.text[length >= 2 ? length - 2 : 0] = 0;
+    icon.headingFlags |= bit;
+}
+
+void Add(StopIconEntry& icon, int number)
+{
+    const std::u16string text = ToolText(number);
+    Cst_AppendHintLine(icon.text, kStopIconTextChars, text.c_str());
+}
+
+void AddRuleText(StopIconEntry& icon, LONG number)
+{
+    std::u16string line;
+    if (!(icon.headingFlags & kHeadingGeneral)) {
+        line = ToolText(1);
+        line.push_back(0);
+        Cst_ConvertNewlineEscapes(line.data());
+        line.pop_back();
+        icon.headingFlags |= kHeadingGeneral;
+    }
+    line += ToolText(number);
+    Cst_AppendHintLine(icon.text, kStopIconTextChars, line.c_str());
+}
+
+}  // namespace
+
+int Cst_BuildStopIconTips(HWND dialog, WORD changedControl, BOOL printerSheet, StopIconEntry* table)
+{
+    for (int i = 0; i < kStopIconCount; ++i) g_numberCount[i] = 0;
+    const FeatureControlRow* rows = Cst_ControlTable();
+    const ConstraintRule* rules = Cst_Rules();
+    const int ruleCount = Cst_RuleCount();
+    for (LONG kind : {kRuleRestriction, kRulePerPage}) {
+        const RuleGroup* group = Cst_RuleGroup(kind);
+        for (int r = group ? group->firstRule : 0; group && r < group->firstRule + group->ruleCount && r < ruleCount; ++r) {
+            const ConstraintRule& rule = rules[r];
+            const int target = Cst_RuleTargetRow(printerSheet, r);
+            if (!rows || target < 0 || !GetDlgItem(dialog, rows[target].controlId)) continue;
+            // Rules on the columns of the per-page lists are settled by the per-page list checks.
+            bool columnCondition = false;
+            for (int c = 0; c < rule.conditionCount; ++c) {
+                const int row = Cst_ConditionRow(r, c);
+                columnCondition = columnCondition || (row >= 0 && rows[row].kind == kKindPerPageColumn);
+            }
+            if (kind == kRulePerPage && columnCondition) continue;
+            const int count = rule.target.option[0] && rule.conditionCount > 0 ? rule.conditionCount - 1 : rule.conditionCount;
+            for (int a = 0; a < rule.actionCount; ++a) {
+                if (rule.actions[a].code != kActionStopIcon) continue;
+                int truth = 0;
+                if (Cst_EvalRuleConditions(dialog, 0, r, count, FALSE, nullptr, &truth) != kEvalDone || !truth) break;
+                for (StopIconEntry* icon = table; icon->controlId; ++icon) {
+                    if (!icon->shown || icon->controlId != rows[target].stopIconId) continue;
+                    if (!GetDlgItem(dialog, icon->controlId)) continue;
+                    if (Remember(table, *icon, rule.actions[a].value)) AddRuleText(*icon, rule.actions[a].value);
+                }
+            }
+        }
+    }
+    (void)changedControl;
+    return Cst_SetFixedStopIcons(dialog, table);
+}
+
+int Cst_SetFixedStopIcons(HWND dialog, StopIconEntry* table)
+{
+    const CstEvalState& state = Cst_State();
+    const OEMDEV* oem = state.oem;
+    for (StopIconEntry* icon = table; icon->controlId; ++icon) {
+        if (!GetDlgItem(dialog, icon->controlId)) continue;
+        auto show = [&](int number) {
+            icon->shown = 1;
+            if (number >= 0) Add(*icon, number);
+        };
+        switch (icon->controlId) {
+        case 1119:
+            if (oem && oem->nColorMatch != 8) show(252);
+            break;
+        case 1399:
+            if (!oem) break;
+            show(oem->nDuplex == 1 ? 91 : oem->bBindingSame ? 90 : -1);
+            break;
+        case 2262: show(303); break;
+        case 2544:
+            if (g_modelRecord && g_modelRecord->ImageCompression && oem && oem->nColorMode == 1) {
+                icon->shown = 1;
+                AddHeading(*icon, 2, kHeadingConnection, false);
+                Add(*icon, 254);
+            }
+            break;
+        case 2264: show(302); break;
+        case 2563: show(Cst_IsControlLocked(2551, 2555, Cst_ControlTable()) ? 170 : 171); break;
+        default: break;
+        }
+    }
+    return 1;
+}
+
+void Cst_HandStopIconTips(HWND dialog, StopIconEntry* table)
+{
+    for (StopIconEntry* icon = table; icon->controlId; ++icon) {
+        if (!icon->shown || !icon->text[0]) continue;
+        HWND control = GetDlgItem(dialog, icon->controlId);
+        HWND tooltip = control ? Cst_RecreateStopIconTooltip(dialog, icon->controlId) : nullptr;
+        if (!tooltip) continue;
+        RECT client{};
+        GetClientRect(control, &client);
+        Cst_AddTooltipText(control, tooltip, icon->text, &client);
+    }
+}
