@@ -143,7 +143,7 @@ TEST_F(CstDisplayTest, PageTextFollowsTheSettingsAndItsEscapesBreakLines)
     EXPECT_EQ(Text(page, kHintTextControl), u"one\r\ntwo");
 }
 
-TEST_F(CstDisplayTest, HiddenStopIconIsMovedToNothingAndDisabled)
+TEST_F(CstDisplayTest, StopIconIsPaintedWhereStoredAndHiddenAsNothingDisabled)
 {
     Sheet sheet;
     HWND page = Page(200, sheet);
@@ -162,6 +162,24 @@ TEST_F(CstDisplayTest, HiddenStopIconIsMovedToNothingAndDisabled)
     EXPECT_EQ(shown.left, stored.left);
     EXPECT_EQ(shown.bottom, stored.bottom);
     EXPECT_TRUE(IsWindowEnabled(control));
+
+    // The balloon pair is painted over the icon's client area: its middle is no longer the
+    // button face, its corner (outside the round balloon) still is.
+    HDC dc = GetDC(control);
+    RECT client{};
+    GetClientRect(control, &client);
+    const int x = client.right / 2, y = client.bottom / 2;
+    HBITMAP image = LoadBitmapW(Ui_ResourceLibrary(), MAKEINTRESOURCEW(icon->imageBitmap));
+    ASSERT_NE(image, nullptr);
+    HDC memory = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(memory, image);
+    EXPECT_EQ(GetPixel(dc, x, y), GetPixel(memory, x, y));
+    EXPECT_NE(GetPixel(dc, x, y), GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(GetPixel(dc, 0, 0), GetSysColor(COLOR_BTNFACE));
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    DeleteObject(image);
+    ReleaseDC(control, dc);
 
     icon->shown = 0;
     ReqDrawStopInfoIconExp(page, kJobOffsetIcon, nullptr);
