@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "cst_display.h"
+#include "cst_stop_texts.h"
 #include "cst_fixture.h"
 #include "proc_state.h"
 #include "win/gdi32.h"
@@ -369,6 +370,50 @@ TEST_F(CstDisplayTest, IconTextsCarryTheirHeadingOnceAndEachMessageOncePerIcon)
     DoConstraints(0, page, nullptr, 0, -1);
     EXPECT_FALSE(jobOffset->shown);
     EXPECT_EQ(jobOffset->text[0], 0);
+}
+
+TEST_F(CstDisplayTest, ComboItemTipGoesOnlyToTheRulesOwnOption)
+{
+    LoadRules(R"(
+rule availability {
+  target "Collate"
+  value "Collate" = "CollateOFF"
+  when "JobOffset" = "JobOffsetON"
+  unavailable 1
+  stopicon 403
+}
+rule availability {
+  target "Collate"
+  value "Collate" = "CollateON"
+  when "JobOffset" = "JobOffsetON"
+  unavailable 1
+}
+)");
+    Sheet sheet;
+    sheet.oem().bJobOffset = 1;
+    HWND page = Page(200, sheet);
+    ASSERT_NE(page, nullptr);
+    DoConstraints(0, page, nullptr, 0, -1);
+    const FeatureControlRow& row = Cst_ControlTable()[cst_test::RowOf("Collate")];
+    int tips = 0, marked = 0;
+    for (int i = 0; const BYTE* item = Cst_ItemAt(row.items, i); ++i) {
+        marked += Cst_ItemMark(item) ? 1 : 0;
+        const ComboItemTip* tip = Cst_FindComboItemTip(row.controlId, Cst_ItemId(item));
+        if (std::string(Cst_ItemKey(item)) == "CollateOFF") {
+            ASSERT_NE(tip, nullptr);
+            EXPECT_EQ(std::u16string(tip->text), Message(MessageTable::ToolTip, 403));
+        } else {
+            EXPECT_EQ(tip, nullptr) << Cst_ItemKey(item);
+        }
+        tips += tip ? 1 : 0;
+    }
+    EXPECT_EQ(marked, 2);
+    EXPECT_EQ(tips, 1);
+
+    // Once the condition no longer holds, the next evaluation leaves no tips.
+    sheet.oem().bJobOffset = 0;
+    DoConstraints(0, page, nullptr, 0, -1);
+    EXPECT_EQ(Cst_ComboItemTips(), nullptr);
 }
 
 }  // namespace

@@ -275,8 +275,6 @@ int RunPass(HWND dialog, WORD controlId, BOOL printerSheet, BOOL changed, BOOL d
     }
 
     Cst_UpdateLocksAndStopIcons(dialog, printerSheet);
-    Cst_BuildStopIconTips(dialog, controlId, printerSheet, Cst_StopIcons());
-    Cst_HandStopIconTips(dialog, Cst_StopIcons());
 
     for (HintRow* hint = Ui_HintRows(); hint->hintId; ++hint) {
         hint->active = 0;
@@ -295,6 +293,8 @@ int RunPass(HWND dialog, WORD controlId, BOOL printerSheet, BOOL changed, BOOL d
     MarkAvailability(dialog, controlId, printerSheet, scratch);
     CollectHints(dialog, controlId);
     LockFixedSettings(dialog, controlId);
+    Cst_BuildStopIconTips(dialog, controlId, printerSheet, Cst_StopIcons());
+    Cst_HandStopIconTips(dialog, Cst_StopIcons());
     InvalidateRect(dialog, nullptr, FALSE);
     return result;
 }

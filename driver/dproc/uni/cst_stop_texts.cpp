@@ -1,6 +1,8 @@
 // Stop-icon texts: rule messages under their heading, and the built-in icons.
 #include "cst_stop_texts.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "cst_conditions.h"
@@ -9,6 +11,7 @@
 #include "cst_rule_binding.h"
 #include "model/model_record.h"
 #include "oemdev.h"
+#include "proc_pending_steps.h"
 #include "proc_state.h"
 #include "win/wstr.h"
 
@@ -17,12 +20,48 @@ namespace {
 // The message numbers already in each icon's text, by the icon's place in the table.
 LONG g_numbers[kStopIconCount][kStopIconMessageLimit];
 int g_numberCount[kStopIconCount];
+ComboItemTip* g_comboTips = nullptr;
 
 std::u16string ToolText(int number)
 {
     WCHAR text[kMessageChars];
     Ui_GetMessageText(MessageTable::ToolTip, number, text, kMessageChars);
     return std::u16string(wstr::View(text));
+}
+
+ComboItemTip* ComboTipFor(LONG controlId, LONG itemValue)
+{
+    for (ComboItemTip* tip = g_comboTips; tip; tip = tip->next)
+        if (tip->controlId == controlId && tip->itemValue == itemValue) return tip;
+    auto* tip = static_cast<ComboItemTip*>(std::calloc(1, sizeof(ComboItemTip)));
+    if (!tip) return nullptr;  // skipped without memory
+    tip->controlId = controlId;
+    tip->itemValue = itemValue;
+    tip->text = tip->buffer;
+    tip->next = g_comboTips;
+    g_comboTips = tip;
+    return tip;
+}
+
+bool SameKey(const char* key, const WCHAR* option)
+{
+    size_t i = 0;
+    for (; i < 32 && key[i] && option[i]; ++i)
+        if (static_cast<WCHAR>(static_cast<unsigned char>(key[i])) != option[i]) return false;
+    return i == 32 || (!key[i] && !option[i]);
+}
+
+// An availability rule that holds gives its message to the unavailable items of its own option.
+void AddComboItemTips(const ConstraintRule& rule, FeatureControlRow& row, LONG number)
+{
+    const std::u16string text = ToolText(number);
+    for (int i = 0;; ++i) {
+        BYTE* item = Cst_ItemAt(row.items, i);
+        if (!item) break;
+        if (!Cst_ItemMark(item) || !SameKey(Cst_ItemKey(item), rule.value.option)) continue;
+        if (ComboItemTip* tip = ComboTipFor(row.controlId, Cst_ItemId(item)))
+            Cst_AppendHintLine(tip->buffer, kComboItemTipChars - 1, text.c_str());
+    }
 }
 
 // Records `number` for the icon; false when the icon's text already holds it.
@@ -73,13 +112,41 @@ void AddRuleText(StopIconEntry& icon, LONG number)
 
 }  // namespace
 
+const ComboItemTip* Cst_ComboItemTips() { return g_comboTips; }
+
+const ComboItemTip* Cst_FindComboItemTip(LONG controlId, LONG itemValue)
+{
+    for (const ComboItemTip* tip = g_comboTips; tip; tip = tip->next)
+        if (tip->controlId == controlId && tip->itemValue == itemValue) return tip;
+    return nullptr;
+}
+
+void Cst_FreeComboItemTips()
+{
+    while (g_comboTips) {
+        ComboItemTip* next = g_comboTips->next;
+        std::free(g_comboTips);
+        g_comboTips = next;
+    }
+}
+
+void Cst_DestroyStopIconTips()
+{
+    for (StopIconEntry* icon = Cst_StopIcons(); icon->controlId; ++icon) {
+        if (icon->tooltip) DestroyWindow(icon->tooltip);
+        icon->tooltip = nullptr;
+    }
+    Cst_FreeComboItemTips();
+}
+
 int Cst_BuildStopIconTips(HWND dialog, WORD changedControl, BOOL printerSheet, StopIconEntry* table)
 {
     for (int i = 0; i < kStopIconCount; ++i) g_numberCount[i] = 0;
-    const FeatureControlRow* rows = Cst_ControlTable();
+    Cst_FreeComboItemTips();
+    FeatureControlRow* rows = Cst_ControlTable();
     const ConstraintRule* rules = Cst_Rules();
     const int ruleCount = Cst_RuleCount();
-    for (LONG kind : {kRuleRestriction, kRulePerPage}) {
+    for (LONG kind : {kRuleRestriction, kRuleAvailability, kRulePerPage}) {
         const RuleGroup* group = Cst_RuleGroup(kind);
         for (int r = group ? group->firstRule : 0; group && r < group->firstRule + group->ruleCount && r < ruleCount; ++r) {
             const ConstraintRule& rule = rules[r];
@@ -92,11 +159,16 @@ int Cst_BuildStopIconTips(HWND dialog, WORD changedControl, BOOL printerSheet, S
                 columnCondition = columnCondition || (row >= 0 && rows[row].kind == kKindPerPageColumn);
             }
             if (kind == kRulePerPage && columnCondition) continue;
-            const int count = rule.target.option[0] && rule.conditionCount > 0 ? rule.conditionCount - 1 : rule.conditionCount;
+            const bool lessValue = kind != kRuleAvailability && rule.target.option[0] && rule.conditionCount > 0;
+            const int count = lessValue ? rule.conditionCount - 1 : rule.conditionCount;
             for (int a = 0; a < rule.actionCount; ++a) {
                 if (rule.actions[a].code != kActionStopIcon) continue;
                 int truth = 0;
                 if (Cst_EvalRuleConditions(dialog, 0, r, count, FALSE, nullptr, &truth) != kEvalDone || !truth) break;
+                if (kind == kRuleAvailability) {
+                    AddComboItemTips(rule, rows[target], rule.actions[a].value);
+                    continue;
+                }
                 for (StopIconEntry* icon = table; icon->controlId; ++icon) {
                     if (!icon->shown || icon->controlId != rows[target].stopIconId) continue;
                     if (!GetDlgItem(dialog, icon->controlId)) continue;

@@ -2,8 +2,6 @@
 // release order and does nothing.
 #include "proc_pending_steps.h"
 
-void Cst_DestroyStopIconTips() {}
-
 void Ui_LoadEditRules(XpdFile*, const ModelRecord*) {}
 void Ui_FreeEditRules() {}
 void Ui_LoadSheetTabTips(XpdFile*) {}
