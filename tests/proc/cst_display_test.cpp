@@ -55,11 +55,6 @@ void Collect(LONG id, std::vector<LONG> numbers)
 
 class CstDisplayTest : public CstTest {
 protected:
-    void SetUp() override
-    {
-        CstTest::SetUp();
-        LoadRules("");
-    }
     void TearDown() override
     {
         for (HintRow* row = Ui_HintRows(); row->hintId; ++row) {
@@ -97,6 +92,7 @@ TEST(CstAppendHintLine, StaysWithinItsBuffer)
 
 TEST_F(CstDisplayTest, BasicsShowsTheMessagesOfHintRow200)
 {
+    LoadRules("");
     Sheet sheet;
     HWND page = Page(200, sheet);
     ASSERT_NE(page, nullptr);
@@ -123,6 +119,7 @@ TEST_F(CstDisplayTest, BasicsShowsTheMessagesOfHintRow200)
 
 TEST_F(CstDisplayTest, PageTextFollowsTheSettingsAndItsEscapesBreakLines)
 {
+    LoadRules("");
     Sheet sheet;
     HWND page = Page(200, sheet);
     ASSERT_NE(page, nullptr);
@@ -146,6 +143,7 @@ TEST_F(CstDisplayTest, PageTextFollowsTheSettingsAndItsEscapesBreakLines)
 
 TEST_F(CstDisplayTest, StopIconIsPaintedWhereStoredAndHiddenAsNothingDisabled)
 {
+    LoadRules("");
     Sheet sheet;
     HWND page = Page(200, sheet);
     ASSERT_NE(page, nullptr);
@@ -192,6 +190,7 @@ TEST_F(CstDisplayTest, StopIconIsPaintedWhereStoredAndHiddenAsNothingDisabled)
 
 TEST_F(CstDisplayTest, HintBulbIsDrawnThroughItsMask)
 {
+    LoadRules("");
     HDC screen = GetDC(nullptr);
     HDC dc = CreateCompatibleDC(screen);
     HBITMAP target = CreateBitmap(40, 40, 1, 32, nullptr);
@@ -217,6 +216,7 @@ TEST_F(CstDisplayTest, HintBulbIsDrawnThroughItsMask)
 
 TEST_F(CstDisplayTest, ToolsAreRecordedWithTheirSettingsAndTheSharedTextStaysIntact)
 {
+    LoadRules("");
     Sheet sheet;
     HWND page = Page(200, sheet);
     ASSERT_NE(page, nullptr);
@@ -253,6 +253,7 @@ TEST_F(CstDisplayTest, ToolsAreRecordedWithTheirSettingsAndTheSharedTextStaysInt
 
 TEST_F(CstDisplayTest, PreviewTipNamesTheWatermarkAndPrintsAStrayConversionAsText)
 {
+    LoadRules("");
     Sheet sheet;
     HWND page = Page(200, sheet);
     ASSERT_NE(page, nullptr);
@@ -281,6 +282,7 @@ TEST_F(CstDisplayTest, PreviewTipNamesTheWatermarkAndPrintsAStrayConversionAsTex
 
 TEST_F(CstDisplayTest, LockedControlStaysDisabledOnlyInTheDialogsOfItsRow)
 {
+    LoadRules("");
     Sheet sheet;
     HWND page = Page(200, sheet);
     ASSERT_NE(page, nullptr);

@@ -208,10 +208,10 @@ void Cst_SetHintText(HWND dialog, int control, const WCHAR* text)
     SetDlgItemTextW(dialog, control, shown.c_str());
 }
 
-HintAreaLayout* Cst_FindHintLayout(LONG hintId)
+HGLOBAL Cst_FindHintLayout(LONG hintId)
 {
     for (HintRow* row = Ui_HintRows(); row->hintId; ++row)
-        if (row->hintId == hintId && row->layout) return static_cast<HintAreaLayout*>(GlobalLock(row->layout));
+        if (row->hintId == hintId && row->layout) return row->layout;
     return nullptr;
 }
 
@@ -260,20 +260,24 @@ void Cst_MeasureHintArea(HWND dialog, HintAreaLayout* layout)
 
 void Cst_ShowHintArea(HWND dialog, LONG hintId)
 {
-    HintAreaLayout* layout = Cst_FindHintLayout(hintId);
+    HGLOBAL handle = Cst_FindHintLayout(hintId);
+    auto* layout = handle ? static_cast<HintAreaLayout*>(GlobalLock(handle)) : nullptr;
     if (!layout) return;
     Cst_MeasureHintArea(dialog, layout);
     if (HWND text = GetDlgItem(dialog, kHintTextControl)) MoveControl(text, layout->text);
     if (HWND icon = GetDlgItem(dialog, kHintIconControl)) MoveControl(icon, layout->icon);
+    GlobalUnlock(handle);
 }
 
 void Cst_HideHintArea(HWND dialog, LONG hintId)
 {
-    HintAreaLayout* layout = Cst_FindHintLayout(hintId);
+    HGLOBAL handle = Cst_FindHintLayout(hintId);
+    auto* layout = handle ? static_cast<HintAreaLayout*>(GlobalLock(handle)) : nullptr;
     if (!layout) return;
     Cst_MeasureHintArea(dialog, layout);
     if (HWND text = GetDlgItem(dialog, kHintTextControl)) MoveWindow(text, 0, 0, 0, 0, TRUE);
     if (HWND icon = GetDlgItem(dialog, kHintIconControl)) MoveWindow(icon, 0, 0, 0, 0, TRUE);
+    GlobalUnlock(handle);
 }
 
 void Cst_DispHint(HWND dialog, PageContext* context, int number, BOOL skipInMyTab)
@@ -287,6 +291,7 @@ void Cst_DispHint(HWND dialog, PageContext* context, int number, BOOL skipInMyTa
         if (const auto* list = static_cast<const LONG*>(GlobalLock(row->messages))) {
             for (LONG i = 0; i < row->messageCount && list[i] != 0; ++i)
                 Cst_AppendHintLine(text, kHintTextChars, Message(MessageTable::Hint, list[i]).c_str());
+            GlobalUnlock(row->messages);
         }
         Cst_ShowHintArea(dialog, hintId);
         Cst_SetHintText(dialog, kHintTextControl, text);

@@ -33,7 +33,7 @@ void Cst_DispHint(HWND dialog, PageContext* context, int number, BOOL skipInMyTa
 // Appends the dialog's own hint text for `hintId`; 1 when a text applies.
 BOOL Cst_GetPageHintText(HWND dialog, PageContext* context, short hintId, WCHAR* buffer);
 void Cst_SetHintText(HWND dialog, int control, const WCHAR* text);
-HintAreaLayout* Cst_FindHintLayout(LONG hintId);
+HGLOBAL Cst_FindHintLayout(LONG hintId);  // the first row of the id with a layout
 void Cst_MeasureHintArea(HWND dialog, HintAreaLayout* layout);
 void Cst_ShowHintArea(HWND dialog, LONG hintId);
 void Cst_HideHintArea(HWND dialog, LONG hintId);
