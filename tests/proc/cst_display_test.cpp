@@ -4,6 +4,9 @@
 
 #include "cst_display.h"
 #include "cst_stop_texts.h"
+#include "model/model_items.h"
+#include "model/model_record.h"
+#include "model/sheet_helpers.h"
 #include "cst_fixture.h"
 #include "proc_state.h"
 #include "win/gdi32.h"
@@ -416,6 +419,40 @@ rule availability {
     sheet.oem().bJobOffset = 0;
     DoConstraints(0, page, nullptr, 0, -1);
     EXPECT_EQ(Cst_ComboItemTips(), nullptr);
+}
+
+TEST_F(CstDisplayTest, UncollatedCopiesOnTransparenciesSwitchInterleavingOff)
+{
+    LoadRules("");
+    const OptionValueItem* ohp = Mdl_FindItemByKey(g_modelRecord->MediaTypeTable, "OHP");
+    ASSERT_NE(ohp, nullptr);
+    // A model whose driver prints the transparencies (the shipped models leave it to the printer).
+    const LONG shippedOhpPrint = g_modelRecord->OHPPrint;
+    g_modelRecord->OHPPrint = 1;
+    const struct {
+        BYTE collate;
+        WORD copies;
+        bool transparency, shown;
+    } cases[] = {{0, 2, true, true}, {1, 2, true, false}, {0, 1, true, false}, {0, 2, false, false}};
+    for (const auto& c : cases) {
+        Sheet sheet;
+        OEMDEV& oem = sheet.oem();
+        oem.nDefaultSource = kAutoTrayId;
+        const SHORT media = c.transparency ? static_cast<SHORT>(ohp->id) : 0;
+        oem.nMediaType = media;
+        oem.PTInfoAuto.nPaperType2 = media;
+        oem.bCollate = c.collate;
+        oem.nCopies = c.copies;
+        oem.bOHP = 1;
+        HWND page = Page(203, sheet);
+        ASSERT_NE(page, nullptr);
+        DoConstraints(0, page, nullptr, 0, -1);
+        const StopIconEntry* icon = Cst_FindStopIcon(1154);
+        EXPECT_EQ(icon->shown != 0, c.shown) << int(c.collate) << " " << c.copies;
+        EXPECT_EQ(oem.bOHP, c.shown ? 0 : 1);
+        EXPECT_EQ(std::u16string(icon->text), c.shown ? Message(MessageTable::ToolTip, 132) : u"");
+    }
+    g_modelRecord->OHPPrint = shippedOhpPrint;
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include "cst_control_table.h"
 #include "cst_display.h"
 #include "cst_rule_binding.h"
+#include "model/model_items.h"
 #include "model/model_record.h"
+#include "model/sheet_helpers.h"
 #include "oemdev.h"
 #include "proc_pending_steps.h"
 #include "proc_state.h"
@@ -110,6 +112,17 @@ void AddRuleText(StopIconEntry& icon, LONG number)
     Cst_AppendHintLine(icon.text, kStopIconTextChars, line.c_str());
 }
 
+// The media of the document's tray is a transparency of the model's media list.
+bool IsOhpMedia(const OEMDEV& oem)
+{
+    const SHORT media = Mdl_GetTrayMediaType(nullptr, oem.nDefaultSource, &oem);
+    for (const char* key : {"OHP", "OHP2"}) {
+        const OptionValueItem* item = Mdl_FindItemByKey(g_modelRecord->MediaTypeTable, key);
+        if (item && item->id == media) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 const ComboItemTip* Cst_ComboItemTips() { return g_comboTips; }
@@ -194,6 +207,13 @@ int Cst_SetFixedStopIcons(HWND dialog, StopIconEntry* table)
         switch (icon->controlId) {
         case 1119:
             if (oem && oem->nColorMatch != 8) show(252);
+            break;
+        case 1154:
+            if (oem && g_modelRecord && g_modelRecord->OHP_Interleave && g_modelRecord->OHPPrint && IsOhpMedia(*oem) &&
+                !oem->bCollate && oem->nCopies >= 2) {
+                show(132);
+                state.oem->bOHP = 0;  // interleaving cannot stand with uncollated copies
+            }
             break;
         case 1399:
             if (!oem) break;
