@@ -72,8 +72,8 @@ void MoveControl(HWND control, const RECT& rect)
     MoveWindow(control, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, TRUE);
 }
 
-// Draws mask (AND) then image (XOR) of a resource-library pair centred in `area` of `dc`, or over
-// the whole area when `stretch` is set.
+// Draws mask (AND) then image (XOR) of a resource-library pair into `area` of `dc`: centred at its
+// own size with `centre`, else from the area's top-left corner over the whole area.
 void DrawMaskedPair(HDC dc, const RECT& area, WORD image, WORD mask, bool centre)
 {
     HMODULE resources = Ui_ResourceLibrary();
