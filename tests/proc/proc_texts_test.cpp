@@ -336,7 +336,7 @@ TEST_F(ProcTest, ShippedDataGivesEveryMessageTableAndTheSettingsTheirTexts)
     EXPECT_EQ(Message(MessageTable::Change, 0), u"Printer Driver - Confirm Change");
     EXPECT_EQ(Message(MessageTable::Constraint, 0), u"Printer Driver - Setting Not Available");
     EXPECT_EQ(Message(MessageTable::ToolTip, 50).empty(), false);
-    EXPECT_EQ(Message(MessageTable::ViewTip, 151), u"Paper size: %s");
+    EXPECT_EQ(Message(MessageTable::ViewTip, 151), u"Watermark: %s");
     EXPECT_EQ(Message(MessageTable::Hint, 20).empty(), false);
     EXPECT_EQ(Text(Ui_TextSettings().vendorWord), u"VARDEN TESSORA");
     EXPECT_EQ(RowText("Property_0", "ViewPrinter"), u"Printer View");

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "cst_stop_texts.h"
 #include "cst_tables.h"
 #include "cst_value_binding.h"
 #include "cst_work_area.h"
@@ -292,6 +293,8 @@ int RunPass(HWND dialog, WORD controlId, BOOL printerSheet, BOOL changed, BOOL d
     MarkAvailability(dialog, controlId, printerSheet, scratch);
     CollectHints(dialog, controlId);
     LockFixedSettings(dialog, controlId);
+    Cst_BuildStopIconTips(dialog, controlId, printerSheet, Cst_StopIcons());
+    Cst_HandStopIconTips(dialog, Cst_StopIcons());
     InvalidateRect(dialog, nullptr, FALSE);
     return result;
 }

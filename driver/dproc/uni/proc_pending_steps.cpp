@@ -2,8 +2,6 @@
 // release order and does nothing.
 #include "proc_pending_steps.h"
 
-void Cst_DestroyStopIconTips() {}
-
 
 void Es_LoadSprinstErrorTexts(XpdFile*) {}
 void Es_FreeSprinstErrorTexts() {}

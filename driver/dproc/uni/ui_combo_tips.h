@@ -5,6 +5,7 @@
 // few combos a page subclasses.
 #pragma once
 
+#include "cst_stop_texts.h"
 #include "proc_context.h"
 #include "win/user32.h"
 
@@ -14,13 +15,6 @@ void Ui_KeepComboSelection(HWND dialog, WPARAM wParam, LPARAM control);
 void Ui_FollowComboSelection(HWND dialog, int id);
 void Ui_ComboTipTimerProc(HWND dialog, UINT message, UINT_PTR id, DWORD time);
 
-// The explanatory text of an option value in a combo, as the constraint checks leave them.
-struct ComboItemTip {
-    LONG controlId;
-    LONG itemValue;
-    WCHAR* text;
-    ComboItemTip* next;
-};
 
 // The print sides of the Layout page: key, option value, the code the combo items carry.
 struct PrintSideRow {

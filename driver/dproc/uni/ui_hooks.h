@@ -1,15 +1,15 @@
-// What the page framework reads of parts of the library that fill it later: the tips the
-// constraint checks attach to combo items, the setting kind of the per-page settings dialog, the
-// entry-paper tip of the printer properties, the Default Paper Setting procedure and the My Tab
-// menu. Until their owners are built the
-// list is empty, the kind is 0, and the tip and the menu answer nothing.
+// What the page framework shares with other parts of the library: the tips the constraint checks
+// attach to combo items (their list lives here), the setting kind of the per-page settings
+// dialog, the entry-paper tip of the printer properties, the Default Paper Setting procedure and
+// the My Tab menu. Until the owners of the last four are built the kind is 0, and the tip and the
+// menu answer nothing.
 #pragma once
 
 #include "win/user32.h"
 
 struct ComboItemTip;
 
-// The head of the process-wide tip list; the constraint checks rebuild it at every run.
+// The head of the process-wide tip list; the constraint checks rebuild it at every run and free it.
 ComboItemTip*& Ui_ComboItemTips();
 // The kind of the row selected in list 1609 of the per-page settings dialog.
 int& Ui_PerPageSettingKind();

@@ -1,0 +1,458 @@
+// The hint area, the stop icons and the tooltips on pages made from the dialog templates.
+#include <string>
+#include <vector>
+
+#include "cst_display.h"
+#include "cst_stop_texts.h"
+#include "model/model_items.h"
+#include "model/model_record.h"
+#include "model/sheet_helpers.h"
+#include "cst_fixture.h"
+#include "proc_state.h"
+#include "win/gdi32.h"
+#include "win/user32_paint.h"
+#include "win/wstr.h"
+
+namespace {
+
+using cst_test::CstTest;
+using cst_test::Sheet;
+
+constexpr WORD kJobOffsetIcon = 2242;
+
+std::u16string Text(HWND dialog, int control)
+{
+    WCHAR text[kHintTextChars] = {};
+    GetDlgItemTextW(dialog, control, text, kHintTextChars);
+    return std::u16string(wstr::View(text));
+}
+
+std::u16string Message(MessageTable table, int number)
+{
+    WCHAR text[kMessageChars];
+    Ui_GetMessageText(table, number, text, kMessageChars);
+    return std::u16string(wstr::View(text));
+}
+
+RECT RectIn(HWND dialog, int control)
+{
+    RECT rect{};
+    Cst_GetCtrlRectInParent(dialog, control, &rect);
+    return rect;
+}
+
+bool Empty(const RECT& r) { return r.right == r.left && r.bottom == r.top && r.left == 0 && r.top == 0; }
+
+// Marks hint row `id` as collected by the rules, with these "HintStr" numbers.
+void Collect(LONG id, std::vector<LONG> numbers)
+{
+    for (HintRow* row = Ui_HintRows(); row->hintId; ++row) {
+        if (row->hintId != id) continue;
+        auto* list = static_cast<LONG*>(GlobalLock(row->messages));
+        for (size_t i = 0; i < numbers.size(); ++i) list[i] = numbers[i];
+        GlobalUnlock(row->messages);
+        row->messageCount = static_cast<LONG>(numbers.size());
+        row->active = 1;
+    }
+}
+
+class CstDisplayTest : public CstTest {
+protected:
+    void TearDown() override
+    {
+        for (HintRow* row = Ui_HintRows(); row->hintId; ++row) {
+            row->active = 0;
+            row->messageCount = 0;
+        }
+        for (StopIconEntry* e = Cst_StopIcons(); e->controlId; ++e) e->shown = 0;
+        CstTest::TearDown();
+    }
+};
+
+TEST(CstParseConditionNumber, ReadsWholeNumbersAndTenths)
+{
+    const struct {
+        const char16_t* text;
+        int value;
+    } cases[] = {{u"12", 12}, {u"-12", -12}, {u"12.5", 125}, {u"12.", 120}, {u"-1.5", -15}, {u"0.3", 3}, {u" 7", 7}};
+    for (const auto& c : cases) {
+        std::u16string text = c.text;
+        EXPECT_EQ(Cst_ParseConditionNumber(text.data()), c.value) << wstr::ToUtf8(c.text);
+    }
+}
+
+TEST(CstAppendHintLine, StaysWithinItsBuffer)
+{
+    WCHAR buffer[8] = {};
+    Cst_AppendHintLine(buffer, 8, u"abc");
+    EXPECT_EQ(std::u16string(buffer), u"abc");  // no leading line break
+    Cst_AppendHintLine(buffer, 8, u"defgh");
+    EXPECT_EQ(std::u16string(buffer), u"abc\r\nde");
+    Cst_AppendHintLine(buffer, 8, u"xyz");  // full: nothing more, still terminated
+    EXPECT_EQ(std::u16string(buffer), u"abc\r\nde");
+    EXPECT_EQ(buffer[7], 0);
+}
+
+TEST_F(CstDisplayTest, BasicsShowsTheMessagesOfHintRow200)
+{
+    LoadRules("");
+    Sheet sheet;
+    HWND page = Page(200, sheet);
+    ASSERT_NE(page, nullptr);
+    const RECT placed = RectIn(page, kHintTextControl);
+    Collect(100, {121});  // a row of another dialog with the Basics page's number
+    Collect(200, {120, 122});
+    Cst_DispHint(page, &sheet.page, 100, TRUE);
+    EXPECT_EQ(Text(page, kHintTextControl), Message(MessageTable::Hint, 120) + u"\r\n" + Message(MessageTable::Hint, 122));
+    const RECT shown = RectIn(page, kHintTextControl);
+    EXPECT_EQ(shown.left, placed.left);
+    EXPECT_EQ(shown.right, placed.right);
+
+    // Nothing collected and no page text of its own: both controls shrink to nothing, and come
+    // back where the template put them when there is something to say again.
+    for (HintRow* row = Ui_HintRows(); row->hintId; ++row) row->active = 0;
+    Cst_DispHint(page, &sheet.page, 100, TRUE);
+    EXPECT_TRUE(Empty(RectIn(page, kHintTextControl)));
+    EXPECT_TRUE(Empty(RectIn(page, kHintIconControl)));
+    Collect(200, {120});
+    Cst_DispHint(page, &sheet.page, 100, TRUE);
+    EXPECT_EQ(RectIn(page, kHintTextControl).left, placed.left);
+    EXPECT_EQ(RectIn(page, kHintTextControl).bottom, placed.bottom);
+}
+
+TEST_F(CstDisplayTest, PageTextFollowsTheSettingsAndItsEscapesBreakLines)
+{
+    LoadRules("");
+    Sheet sheet;
+    HWND page = Page(200, sheet);
+    ASSERT_NE(page, nullptr);
+    const struct {
+        short hintId;
+        BYTE duplex;
+        std::vector<int> entries;
+    } cases[] = {{201, 3, {75}}, {201, 1, {}}, {199, 1, {54, 55}}, {3154, 1, {60}}, {9999, 1, {}}};
+    for (const auto& c : cases) {
+        sheet.oem().nDuplex = c.duplex;
+        WCHAR buffer[kHintTextChars] = {};
+        const BOOL found = Cst_GetPageHintText(page, &sheet.page, c.hintId, buffer);
+        std::u16string expected;
+        for (int n : c.entries) expected += (expected.empty() ? u"" : u"\r\n") + Message(MessageTable::Hint, n);
+        EXPECT_EQ(found, c.entries.empty() ? FALSE : TRUE) << c.hintId;
+        EXPECT_EQ(std::u16string(buffer), expected) << c.hintId;
+    }
+    Cst_SetHintText(page, kHintTextControl, u"one\\ntwo");
+    EXPECT_EQ(Text(page, kHintTextControl), u"one\r\ntwo");
+}
+
+TEST_F(CstDisplayTest, StopIconIsPaintedWhereStoredAndHiddenAsNothingDisabled)
+{
+    LoadRules("");
+    Sheet sheet;
+    HWND page = Page(200, sheet);
+    ASSERT_NE(page, nullptr);
+    StoreStopIconRectExp(page);
+    StopIconEntry* icon = Cst_FindStopIcon(kJobOffsetIcon);
+    ASSERT_NE(icon, nullptr);
+    const RECT stored = icon->rect;
+    ASSERT_GT(stored.right - stored.left, 0);
+    HWND control = GetDlgItem(page, kJobOffsetIcon);
+
+    icon->shown = 1;
+    EXPECT_EQ(ReqDrawStopInfoIconExp(page, kJobOffsetIcon, nullptr), 1);
+    EXPECT_EQ(Cst_IsStopIconHidden(kJobOffsetIcon), 0);
+    const RECT shown = RectIn(page, kJobOffsetIcon);
+    EXPECT_EQ(shown.left, stored.left);
+    EXPECT_EQ(shown.bottom, stored.bottom);
+    EXPECT_TRUE(IsWindowEnabled(control));
+
+    // The balloon pair is painted over the icon's client area: its middle is no longer the
+    // button face, its corner (outside the round balloon) still is.
+    HDC dc = GetDC(control);
+    RECT client{};
+    GetClientRect(control, &client);
+    const int x = client.right / 2, y = client.bottom / 2;
+    HBITMAP image = LoadBitmapW(Ui_ResourceLibrary(), MAKEINTRESOURCEW(icon->imageBitmap));
+    ASSERT_NE(image, nullptr);
+    HDC memory = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(memory, image);
+    EXPECT_EQ(GetPixel(dc, x, y), GetPixel(memory, x, y));
+    EXPECT_NE(GetPixel(dc, x, y), GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(GetPixel(dc, 0, 0), GetSysColor(COLOR_BTNFACE));
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    DeleteObject(image);
+    ReleaseDC(control, dc);
+
+    icon->shown = 0;
+    ReqDrawStopInfoIconExp(page, kJobOffsetIcon, nullptr);
+    EXPECT_TRUE(Empty(RectIn(page, kJobOffsetIcon)));
+    EXPECT_FALSE(IsWindowEnabled(control));
+    EXPECT_EQ(Cst_IsStopIconHidden(kJobOffsetIcon), 1);
+    EXPECT_EQ(ReqDrawStopInfoIconExp(page, 1, nullptr), 0);  // no icon of that id
+}
+
+TEST_F(CstDisplayTest, HintBulbIsDrawnThroughItsMask)
+{
+    LoadRules("");
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP target = CreateBitmap(40, 40, 1, 32, nullptr);
+    HGDIOBJ old = SelectObject(dc, target);
+    RECT all{0, 0, 40, 40};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    DRAWITEMSTRUCT item{};
+    item.hDC = dc;
+    item.rcItem = all;
+    Cst_DrawHintIcon(&item);
+    // The corners outside the 32 x 32 bulb stay white; its middle is painted.
+    EXPECT_EQ(GetPixel(dc, 1, 1), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(dc, 38, 38), RGB(255, 255, 255));
+    int painted = 0;
+    for (int y = 4; y < 36; ++y)
+        for (int x = 4; x < 36; ++x) painted += GetPixel(dc, x, y) != RGB(255, 255, 255) && GetPixel(dc, x, y) != CLR_INVALID;
+    EXPECT_GT(painted, 50);
+    SelectObject(dc, old);
+    DeleteObject(target);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+}
+
+TEST_F(CstDisplayTest, ToolsAreRecordedWithTheirSettingsAndTheSharedTextStaysIntact)
+{
+    LoadRules("");
+    Sheet sheet;
+    HWND page = Page(200, sheet);
+    ASSERT_NE(page, nullptr);
+    HWND tooltip = CreateToolWnd(page);
+    ASSERT_NE(tooltip, nullptr);
+    const std::u16string shared = Message(MessageTable::ToolTip, 1);
+    ASSERT_NE(shared.find(u"\\n"), std::u16string::npos);
+
+    HWND control = GetDlgItem(page, 1014);
+    Cst_AddCtrlTooltip(control, tooltip, 1);
+    Cst_AddCtrlTooltip(control, tooltip, -1);
+    Cst_AddCtrlTooltip(control, nullptr, 1);
+    ASSERT_EQ(SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0), 1);
+    EXPECT_EQ(Message(MessageTable::ToolTip, 1), shared);  // the table keeps its escape
+
+    WCHAR text[1024] = {};
+    TTTOOLINFOW info{};
+    info.cbSize = sizeof info;
+    info.lpszText = text;
+    ASSERT_TRUE(SendMessageW(tooltip, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&info)));
+    info.lpszText = text;
+    SendMessageW(tooltip, TTM_GETTEXTW, 1024, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(info.cbSize, 72u);
+    EXPECT_EQ(info.uFlags & TTF_SUBCLASS, TTF_SUBCLASS);
+    EXPECT_EQ(info.hwnd, control);
+    std::u16string expected = shared;
+    expected.replace(expected.find(u"\\n"), 2, u" \n");
+    EXPECT_EQ(std::u16string(wstr::View(text)), expected);
+    EXPECT_EQ(SendMessageW(tooltip, TTM_GETMAXTIPWIDTH, 0, 0), 1024);
+    EXPECT_EQ(SendMessageW(tooltip, TTM_GETDELAYTIME, TTDT_INITIAL, 0), 0);
+    EXPECT_EQ(SendMessageW(tooltip, TTM_GETDELAYTIME, TTDT_AUTOPOP, 0), 30000);
+    DestroyWindow(tooltip);
+}
+
+TEST_F(CstDisplayTest, PreviewTipNamesTheWatermarkAndPrintsAStrayConversionAsText)
+{
+    LoadRules("");
+    Sheet sheet;
+    HWND page = Page(200, sheet);
+    ASSERT_NE(page, nullptr);
+    wstr::Copy(sheet.oem().WmkInfo.szWmkTitle, 32, u"Draft %s");
+    HWND tooltip = Cst_CreateTooltipWindow(page);
+    const RECT area{1, 2, 10, 20};
+    const int numbers[] = {151};
+    Cst_AddPreviewTooltip(page, tooltip, &area, numbers, 1);
+    WCHAR text[1024] = {};
+    TTTOOLINFOW info{};
+    info.cbSize = sizeof info;
+    info.lpszText = text;
+    ASSERT_TRUE(SendMessageW(tooltip, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&info)));
+    info.lpszText = text;
+    SendMessageW(tooltip, TTM_GETTEXTW, 1024, reinterpret_cast<LPARAM>(&info));
+    std::u16string expected = Message(MessageTable::ViewTip, 151);
+    expected.replace(expected.find(u"%s"), 2, u"Draft %s");
+    EXPECT_EQ(std::u16string(wstr::View(text)), expected);
+    RECT picture{};
+    if (Cst_GetCtrlRectInParent(page, kPreviewControl, &picture)) {
+        EXPECT_EQ(info.rect.left, picture.left + 1);
+        EXPECT_EQ(info.rect.top, picture.top + 2);
+    }
+    DestroyWindow(tooltip);
+}
+
+TEST_F(CstDisplayTest, LockedControlStaysDisabledOnlyInTheDialogsOfItsRow)
+{
+    LoadRules("");
+    Sheet sheet;
+    HWND page = Page(200, sheet);
+    ASSERT_NE(page, nullptr);
+    FeatureControlRow* table = Cst_ControlTable();
+    FeatureControlRow& row = table[cst_test::RowOf("JobOffset")];
+    ASSERT_EQ(row.controlId, 1018);
+    const LONG dialog = row.dialogIds[0];
+    row.locked = 1;
+    EXPECT_EQ(Cst_IsControlLocked(dialog, 1018, table), 1);
+    EXPECT_EQ(Cst_IsControlLocked(0, 1018, table), 1);
+    EXPECT_EQ(Cst_IsControlLocked(31999, 1018, table), 0);
+    EXPECT_FALSE(Cst_EnableUnlessLocked(page, dialog, 1018, table, TRUE));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, 1018)));
+    EXPECT_TRUE(Cst_EnableUnlessLocked(page, 31999, 1018, table, TRUE));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, 1018)));
+    row.locked = 0;
+    EXPECT_TRUE(Cst_EnableUnlessLocked(page, dialog, 1018, table, TRUE));
+    EXPECT_FALSE(Cst_EnableUnlessLocked(page, dialog, 1018, table, FALSE));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, 1018)));
+}
+
+// Three rules show the job-offset icon (one message twice), one shows the collate icon with a
+// message the other icon has too.
+constexpr const char* kIconRules = R"(
+rule restriction {
+  target "JobOffset"
+  value "JobOffset" = "JobOffsetOFF"
+  when "Collate" = "CollateOFF"
+  stopicon 401
+}
+rule restriction {
+  target "JobOffset"
+  value "JobOffset" = "JobOffsetOFF"
+  when "Collate" = "CollateOFF"
+  stopicon 402
+}
+rule restriction {
+  target "JobOffset"
+  value "JobOffset" = "JobOffsetOFF"
+  when "Collate" = "CollateOFF"
+  stopicon 401
+}
+rule restriction {
+  target "Collate"
+  value "Collate" = "CollateOFF"
+  when "Collate" = "CollateOFF"
+  stopicon 401
+}
+)";
+
+TEST_F(CstDisplayTest, IconTextsCarryTheirHeadingOnceAndEachMessageOncePerIcon)
+{
+    LoadRules(kIconRules);
+    Sheet sheet;
+    sheet.oem().bCollate = 0;
+    HWND page = Page(200, sheet);
+    ASSERT_NE(page, nullptr);
+    StoreStopIconRectExp(page);
+    CreateToolWnd(page);
+    DoConstraints(0, page, nullptr, 0, -1);
+
+    std::u16string heading = Message(MessageTable::ToolTip, 1);
+    heading.replace(heading.find(u"\\n"), 2, u" \n");
+    const std::u16string m401 = Message(MessageTable::ToolTip, 401), m402 = Message(MessageTable::ToolTip, 402);
+    const StopIconEntry* jobOffset = Cst_FindStopIcon(2242);
+    const StopIconEntry* collate = Cst_FindStopIcon(1111);
+    ASSERT_TRUE(jobOffset && collate);
+    EXPECT_TRUE(jobOffset->shown);
+    EXPECT_EQ(std::u16string(jobOffset->text), heading + m401 + u"\r\n" + m402);
+    EXPECT_EQ(std::u16string(collate->text), heading + m401);
+
+    // The icon's own tooltip window carries the text.
+    ASSERT_NE(jobOffset->tooltip, nullptr);
+    ASSERT_EQ(SendMessageW(jobOffset->tooltip, TTM_GETTOOLCOUNT, 0, 0), 1);
+    WCHAR text[kStopIconTextChars] = {};
+    TTTOOLINFOW info{};
+    info.cbSize = sizeof info;
+    SendMessageW(jobOffset->tooltip, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&info));
+    info.lpszText = text;
+    SendMessageW(jobOffset->tooltip, TTM_GETTEXTW, kStopIconTextChars, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(std::u16string(wstr::View(text)), std::u16string(jobOffset->text));
+
+    // A second evaluation starts the texts afresh.
+    DoConstraints(0, page, nullptr, 0, -1);
+    EXPECT_EQ(std::u16string(jobOffset->text), heading + m401 + u"\r\n" + m402);
+    sheet.oem().bCollate = 1;
+    DoConstraints(0, page, nullptr, 0, -1);
+    EXPECT_FALSE(jobOffset->shown);
+    EXPECT_EQ(jobOffset->text[0], 0);
+}
+
+TEST_F(CstDisplayTest, ComboItemTipGoesOnlyToTheRulesOwnOption)
+{
+    LoadRules(R"(
+rule availability {
+  target "Collate"
+  value "Collate" = "CollateOFF"
+  when "JobOffset" = "JobOffsetON"
+  unavailable 1
+  stopicon 403
+}
+rule availability {
+  target "Collate"
+  value "Collate" = "CollateON"
+  when "JobOffset" = "JobOffsetON"
+  unavailable 1
+}
+)");
+    Sheet sheet;
+    sheet.oem().bJobOffset = 1;
+    HWND page = Page(200, sheet);
+    ASSERT_NE(page, nullptr);
+    DoConstraints(0, page, nullptr, 0, -1);
+    const FeatureControlRow& row = Cst_ControlTable()[cst_test::RowOf("Collate")];
+    int tips = 0, marked = 0;
+    for (int i = 0; const BYTE* item = Cst_ItemAt(row.items, i); ++i) {
+        marked += Cst_ItemMark(item) ? 1 : 0;
+        const ComboItemTip* tip = Cst_FindComboItemTip(row.controlId, Cst_ItemId(item));
+        if (std::string(Cst_ItemKey(item)) == "CollateOFF") {
+            ASSERT_NE(tip, nullptr);
+            EXPECT_EQ(std::u16string(tip->text), Message(MessageTable::ToolTip, 403));
+        } else {
+            EXPECT_EQ(tip, nullptr) << Cst_ItemKey(item);
+        }
+        tips += tip ? 1 : 0;
+    }
+    EXPECT_EQ(marked, 2);
+    EXPECT_EQ(tips, 1);
+
+    // Once the condition no longer holds, the next evaluation leaves no tips.
+    sheet.oem().bJobOffset = 0;
+    DoConstraints(0, page, nullptr, 0, -1);
+    EXPECT_EQ(Cst_ComboItemTips(), nullptr);
+}
+
+TEST_F(CstDisplayTest, UncollatedCopiesOnTransparenciesSwitchInterleavingOff)
+{
+    LoadRules("");
+    const OptionValueItem* ohp = Mdl_FindItemByKey(g_modelRecord->MediaTypeTable, "OHP");
+    ASSERT_NE(ohp, nullptr);
+    // A model whose driver prints the transparencies (the shipped models leave it to the printer).
+    const LONG shippedOhpPrint = g_modelRecord->OHPPrint;
+    g_modelRecord->OHPPrint = 1;
+    const struct {
+        BYTE collate;
+        WORD copies;
+        bool transparency, shown;
+    } cases[] = {{0, 2, true, true}, {1, 2, true, false}, {0, 1, true, false}, {0, 2, false, false}};
+    for (const auto& c : cases) {
+        Sheet sheet;
+        OEMDEV& oem = sheet.oem();
+        oem.nDefaultSource = kAutoTrayId;
+        const SHORT media = c.transparency ? static_cast<SHORT>(ohp->id) : 0;
+        oem.nMediaType = media;
+        oem.PTInfoAuto.nPaperType2 = media;
+        oem.bCollate = c.collate;
+        oem.nCopies = c.copies;
+        oem.bOHP = 1;
+        HWND page = Page(203, sheet);
+        ASSERT_NE(page, nullptr);
+        DoConstraints(0, page, nullptr, 0, -1);
+        const StopIconEntry* icon = Cst_FindStopIcon(1154);
+        EXPECT_EQ(icon->shown != 0, c.shown) << int(c.collate) << " " << c.copies;
+        EXPECT_EQ(oem.bOHP, c.shown ? 0 : 1);
+        EXPECT_EQ(std::u16string(icon->text), c.shown ? Message(MessageTable::ToolTip, 132) : u"");
+    }
+    g_modelRecord->OHPPrint = shippedOhpPrint;
+}
+
+}  // namespace
