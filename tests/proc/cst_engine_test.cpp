@@ -6,6 +6,8 @@
 
 #include "cst_fixture.h"
 #include "model.h"
+#include "proc_helpers.h"
+#include "template_builder.h"
 
 namespace {
 
@@ -488,6 +490,45 @@ TEST_F(CstTest, ShippedRulesBindEveryConditionTargetValueAndMessage)
         }
     }
     for (int kind = 0; kind < 4; ++kind) EXPECT_GT(kinds[kind], 0) << "kind " << kRuleRestriction + kind;
+}
+
+TEST_F(CstTest, PaperSizeRowsBindToTheCustomPaperSelectedInItsList)
+{
+    LoadRules("");
+    Sheet sheet;
+    ui_test::TemplateBuilder builder(false, WS_POPUP, 0, 0, 200, 100, u"Custom papers");
+    builder.Add({WS_CHILD | WS_VISIBLE, 5, 5, 80, 60, 1547, 0x83, u"", u""});
+    builder.Add({WS_CHILD | WS_VISIBLE, 100, 5, 40, 12, 1555, 0x81, u"", u""});
+    const std::vector<BYTE> bytes = builder.Bytes();
+    HWND page = CreateDialogIndirectParamW(nullptr, reinterpret_cast<const DLGTEMPLATE*>(bytes.data()), nullptr,
+                                           [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+    ASSERT_NE(page, nullptr);
+    SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<LONG_PTR>(&sheet.page));
+    BYTE paper[48] = {};
+    HWND list = GetDlgItem(page, 1547);
+    const LRESULT item = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Poster"));
+    SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(paper));
+    const FeatureControlRow* table = Cst_ControlTable();
+    const int width = RowOf("Paper_Width"), length = RowOf("Paper_Length");
+
+    const struct {
+        int selectedRow;
+        WORD changed;
+        bool bound;
+    } cases[] = {{0, 1555, true}, {0, 0, false}, {-1, 1555, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "row " << c.selectedRow << ", control " << c.changed);
+        Ui_SetSelectedUserPaperRow(c.selectedRow);
+        DoConstraints(1, page, nullptr, c.changed, -1);
+        EXPECT_EQ(table[width].value, c.bound ? paper + 40 : nullptr);
+        EXPECT_EQ(table[length].value, c.bound ? paper + 44 : nullptr);
+        if (c.bound) {
+            EXPECT_EQ(table[width].widthCode, 8);
+            EXPECT_EQ(table[length].printerWide, 1);
+        }
+    }
+    Ui_SetSelectedUserPaperRow(-1);
+    DestroyWindow(page);
 }
 
 }  // namespace

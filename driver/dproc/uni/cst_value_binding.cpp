@@ -7,8 +7,10 @@
 #include <cstddef>
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 
 #include "model/model_items.h"
+#include "proc_helpers.h"
 #include "proc_state.h"
 
 namespace {
@@ -424,6 +426,8 @@ constexpr const char* kPrinterWideControls[] = {
     "DestPrinterName_op", "CustomPaperList", "Paper_Add", "Paper_Del", "Paper_Name", "Paper_Unit",
 };
 
+constexpr int kCustomPaperList = 1547;
+
 using FeatureValuePtr = void* (*)(const WCHAR* feature, OEMDEV* oem, DevOption* devOption, int* widthCode);
 
 }  // namespace
@@ -435,7 +439,7 @@ FARPROC Cst_DeviceFunction(const char* name)
     return nullptr;
 }
 
-void Cst_BindValues(HWND dialog, WORD changed, FeatureControlRow* table, OEMDEV* oem, DevOption* devOption, BYTE*)
+void Cst_BindValues(HWND dialog, WORD changed, FeatureControlRow* table, OEMDEV* oem, DevOption* devOption, BYTE* workArea)
 {
     if (!table) return;
     for (int i = 0; table[i].feature[0]; ++i) table[i].value = nullptr;
@@ -476,6 +480,18 @@ void Cst_BindValues(HWND dialog, WORD changed, FeatureControlRow* table, OEMDEV*
             for (int i : Cst_RowsOfFeature(name))
                 if (!table[i].itemsFromDeviceLib && !table[i].deviceOptionRow) table[i].printerWide = 1;
     }
+    // On the custom-paper page a change binds the size rows to the paper selected in its list: the
+    // record's 32-bit width and length (bytes 40 and 44), a printer-wide setting.
+    if (workArea && changed != 0 && GetDlgItem(dialog, kCustomPaperList))
+        if (auto* paper = reinterpret_cast<BYTE*>(Mdl_GetSelectedUserPaper(dialog)))
+            for (const auto& [feature, offset] : {std::pair{"Paper_Width", 40}, std::pair{"Paper_Length", 44}})
+                for (int i : Cst_RowsOfFeature(feature)) {
+                    FeatureControlRow& row = table[i];
+                    if (row.itemsFromDeviceLib) continue;
+                    row.value = paper + offset;
+                    row.widthCode = 8;
+                    row.printerWide = 1;
+                }
     // Rows whose lists come from the device library ask it for their field.
     auto valuePtr = reinterpret_cast<FeatureValuePtr>(Cst_DeviceFunction("DDProc_FeatureNameValuePtr"));
     for (int i = 0; valuePtr && table[i].feature[0]; ++i) {
