@@ -10,6 +10,7 @@
 #include <sys/resource.h>
 
 #include "pageset.h"
+#include "print_loop.h"
 #include "print_setup.h"
 #include "win/engine_document.h"
 #include "win/platform_control.h"
@@ -38,20 +39,10 @@ void BM_PrintPageSet(benchmark::State& state)
         state.SkipWithError(error.c_str());
         return;
     }
-    int64_t pages = 0;
-    uint64_t bytes = 0;
-    for (auto _ : state) {
+    PrintEveryIteration(state, [&](qelprint::PrintSummary& summary, std::string& failure) {
         platform::engine::DocumentReader reader;
-        qelprint::PrintSummary summary;
-        if (!reader.Open(document, error) || !qelprint::PrintToFile(reader, options, output, summary, error)) {
-            state.SkipWithError(error.c_str());
-            break;
-        }
-        pages += summary.pages;
-        bytes += summary.bytes;
-    }
-    state.counters["pages_per_second"] = benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsRate);
-    state.counters["bytes_per_page"] = pages > 0 ? static_cast<double>(bytes) / static_cast<double>(pages) : 0.0;
+        return reader.Open(document, failure) && qelprint::PrintToFile(reader, options, output, summary, failure);
+    });
     state.counters["peak_rss_mb"] = PeakResidentMegabytes();
     platform::UnloadAllModules();
     std::filesystem::remove(document);

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "print_loop.h"
 #include "print_setup.h"
 #include "win/engine_document.h"
 #include "win/platform_control.h"
@@ -48,19 +49,9 @@ void BM_PrintTiledWatermark(benchmark::State& state)
     }
     const platform::engine::Document document = TextPages(static_cast<int>(state.range(0)));
     const std::string output = sandbox + "/watermark.prn";
-    int64_t pages = 0;
-    uint64_t bytes = 0;
-    for (auto _ : state) {
-        qelprint::PrintSummary summary;
-        if (!qelprint::PrintToFile(document, options, output, summary, error)) {
-            state.SkipWithError(error.c_str());
-            break;
-        }
-        pages += summary.pages;
-        bytes += summary.bytes;
-    }
-    state.counters["pages_per_second"] = benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsRate);
-    state.counters["bytes_per_page"] = pages > 0 ? static_cast<double>(bytes) / static_cast<double>(pages) : 0.0;
+    PrintEveryIteration(state, [&](qelprint::PrintSummary& summary, std::string& failure) {
+        return qelprint::PrintToFile(document, options, output, summary, failure);
+    });
     platform::UnloadAllModules();
 }
 BENCHMARK(BM_PrintTiledWatermark)
