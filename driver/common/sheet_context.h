@@ -24,6 +24,11 @@ constexpr size_t kPageWorkArea = 62782;      // 165,348 bytes
 constexpr size_t kPageWorkAreaSize = 165348;
 constexpr size_t kWorkAreaDeviceAddress = 200;  // char[64] within the work area
 constexpr size_t kWorkAreaSheetLists = 4534;    // ten pointers to the loaded per-page lists
+// The constraint engine's fields (the pages set the flags; the engine reads them at each call).
+constexpr size_t kWorkAreaPaperListsBuilt = 4620;  // LONG: the sheet's paper lists are built
+constexpr size_t kWorkAreaRecheck = 4624;          // LONG: the pages ask for a recheck of the per-page lists
+constexpr size_t kWorkAreaConstraintFlags = 4628;  // LONG: 0x80 set before the engine writes a number field
+constexpr size_t kWorkAreaFixSettings = 4648;      // FixSettingList: the administrator-fixed settings
 // Set by QELMAR_C when the sheet starts (the rest of the work area belongs to the pages).
 constexpr size_t kWorkAreaExcelJobCtrl = 8;              // LONG: the user's Excel job-control flag
 constexpr size_t kWorkAreaHeaderFooterListSize = 12;     // DWORD

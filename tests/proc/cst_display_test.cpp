@@ -34,6 +34,19 @@ std::u16string Message(MessageTable table, int number)
     return std::u16string(wstr::View(text));
 }
 
+// The first tool of `tooltip` into `info`, its text into `text` (`capacity` characters); false
+// when the tooltip holds no tool.
+bool FirstTool(HWND tooltip, TTTOOLINFOW& info, WCHAR* text, int capacity)
+{
+    info = {};
+    info.cbSize = sizeof info;
+    info.lpszText = text;
+    if (!SendMessageW(tooltip, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&info))) return false;
+    info.lpszText = text;
+    SendMessageW(tooltip, TTM_GETTEXTW, static_cast<WPARAM>(capacity), reinterpret_cast<LPARAM>(&info));
+    return true;
+}
+
 RECT RectIn(HWND dialog, int control)
 {
     RECT rect{};
@@ -236,12 +249,8 @@ TEST_F(CstDisplayTest, ToolsAreRecordedWithTheirSettingsAndTheSharedTextStaysInt
     EXPECT_EQ(Message(MessageTable::ToolTip, 1), shared);  // the table keeps its escape
 
     WCHAR text[1024] = {};
-    TTTOOLINFOW info{};
-    info.cbSize = sizeof info;
-    info.lpszText = text;
-    ASSERT_TRUE(SendMessageW(tooltip, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&info)));
-    info.lpszText = text;
-    SendMessageW(tooltip, TTM_GETTEXTW, 1024, reinterpret_cast<LPARAM>(&info));
+    TTTOOLINFOW info;
+    ASSERT_TRUE(FirstTool(tooltip, info, text, 1024));
     EXPECT_EQ(info.cbSize, 72u);
     EXPECT_EQ(info.uFlags & TTF_SUBCLASS, TTF_SUBCLASS);
     EXPECT_EQ(info.hwnd, control);
@@ -266,12 +275,8 @@ TEST_F(CstDisplayTest, PreviewTipNamesTheWatermarkAndPrintsAStrayConversionAsTex
     const int numbers[] = {151};
     Cst_AddPreviewTooltip(page, tooltip, &area, numbers, 1);
     WCHAR text[1024] = {};
-    TTTOOLINFOW info{};
-    info.cbSize = sizeof info;
-    info.lpszText = text;
-    ASSERT_TRUE(SendMessageW(tooltip, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&info)));
-    info.lpszText = text;
-    SendMessageW(tooltip, TTM_GETTEXTW, 1024, reinterpret_cast<LPARAM>(&info));
+    TTTOOLINFOW info;
+    ASSERT_TRUE(FirstTool(tooltip, info, text, 1024));
     std::u16string expected = Message(MessageTable::ViewTip, 151);
     expected.replace(expected.find(u"%s"), 2, u"Draft %s");
     EXPECT_EQ(std::u16string(wstr::View(text)), expected);
@@ -361,11 +366,8 @@ TEST_F(CstDisplayTest, IconTextsCarryTheirHeadingOnceAndEachMessageOncePerIcon)
     ASSERT_NE(jobOffset->tooltip, nullptr);
     ASSERT_EQ(SendMessageW(jobOffset->tooltip, TTM_GETTOOLCOUNT, 0, 0), 1);
     WCHAR text[kStopIconTextChars] = {};
-    TTTOOLINFOW info{};
-    info.cbSize = sizeof info;
-    SendMessageW(jobOffset->tooltip, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&info));
-    info.lpszText = text;
-    SendMessageW(jobOffset->tooltip, TTM_GETTEXTW, kStopIconTextChars, reinterpret_cast<LPARAM>(&info));
+    TTTOOLINFOW info;
+    FirstTool(jobOffset->tooltip, info, text, kStopIconTextChars);
     EXPECT_EQ(std::u16string(wstr::View(text)), std::u16string(jobOffset->text));
 
     // A second evaluation starts the texts afresh.

@@ -19,6 +19,21 @@ constexpr WORD kCollate = 1014, kCopies = 1011;
 
 std::u16string W(const char* text) { return std::u16string(text, text + std::char_traits<char>::length(text)); }
 
+// A paper list of `firstKey` and the custom paper `customKey` (id 512, 300 x 420 mm), ended by an
+// empty record.
+std::vector<PaperSizeItem> PaperList(const char* firstKey, LONG firstId, const char* customKey)
+{
+    std::vector<PaperSizeItem> papers(3);
+    for (PaperSizeItem& p : papers) p = PaperSizeItem{static_cast<LONG>(sizeof(PaperSizeItem))};
+    std::strcpy(papers[0].key, firstKey);
+    papers[0].id = firstId;
+    std::strcpy(papers[1].key, customKey);
+    papers[1].id = 512;
+    papers[1].width = 3000;
+    papers[1].length = 4200;
+    return papers;
+}
+
 TEST_F(CstTest, TableHasARowPerDefinitionAndPerDeviceOption)
 {
     LoadRules("");
@@ -376,14 +391,7 @@ TEST_F(CstTest, CustomPaperSizeIsComparedByItsOwnSize)
     LoadRules("");
     FeatureControlRow* table = Cst_ControlTable();
     const int paperRow = RowOf("PaperSize");
-    std::vector<PaperSizeItem> papers(3);
-    for (PaperSizeItem& p : papers) p = PaperSizeItem{static_cast<LONG>(sizeof(PaperSizeItem))};
-    std::strcpy(papers[0].key, "A4");
-    papers[0].id = 9;
-    std::strcpy(papers[1].key, "UserPaper01");
-    papers[1].id = 512;
-    papers[1].width = 3000;
-    papers[1].length = 4200;
+    std::vector<PaperSizeItem> papers = PaperList("A4", 9, "UserPaper01");
     void* shipped = table[paperRow].items;
     table[paperRow].items = papers.data();
     SHORT current = 512;
@@ -411,14 +419,7 @@ rule availability { target "InTray" value "InTray" = "InTray1" when "PaperSize" 
 )");
     FeatureControlRow* table = Cst_ControlTable();
     const int paperRow = RowOf("PaperSize");
-    std::vector<PaperSizeItem> papers(3);
-    for (PaperSizeItem& p : papers) p = PaperSizeItem{static_cast<LONG>(sizeof(PaperSizeItem))};
-    std::strcpy(papers[0].key, "UserPaper");
-    papers[0].id = 256;
-    std::strcpy(papers[1].key, "Poster");
-    papers[1].id = 512;
-    papers[1].width = 3000;
-    papers[1].length = 4200;
+    std::vector<PaperSizeItem> papers = PaperList("UserPaper", 256, "Poster");
     void* shipped = table[paperRow].items;
     table[paperRow].items = papers.data();
     Sheet sheet;

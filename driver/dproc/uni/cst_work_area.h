@@ -1,5 +1,5 @@
 // The fields of the sheet's page work area that the constraint engine reads and writes, by their
-// byte offset in the work area (the pages set the flags; the engine reads them at each call).
+// byte offset in the work area (laid out with the rest of the work area in sheet_context.h).
 #pragma once
 
 #include <cstring>
@@ -10,12 +10,12 @@
 
 namespace cst_work_area {
 
-constexpr size_t kPaperListsBuilt = 4620;        // LONG: the sheet's paper lists are built
-constexpr size_t kRecheck = 4624;                // LONG: the pages ask for a recheck of the per-page lists
-constexpr size_t kFlags = 4628;                  // LONG: 0x80 set before the engine writes a number field
+constexpr size_t kPaperListsBuilt = sheet_context::kWorkAreaPaperListsBuilt;
+constexpr size_t kRecheck = sheet_context::kWorkAreaRecheck;
+constexpr size_t kFlags = sheet_context::kWorkAreaConstraintFlags;
 // LONG: the "Default Paper Setting" dialog is open (set by the dialog's opener)
 constexpr size_t kDefaultPaperDialogOpen = sheet_context::kWorkAreaDefaultPaperOpen;
-constexpr size_t kFixSettings = 4648;            // FixSettingList: the administrator-fixed settings
+constexpr size_t kFixSettings = sheet_context::kWorkAreaFixSettings;
 constexpr LONG kFlagNumberWritten = 0x80;
 
 inline LONG Read(const BYTE* area, size_t offset)
