@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "printer_facts.h"
 #include "win/advapi32.h"
 #include "win/kernel32.h"
 #include "win/winspool.h"
@@ -116,15 +117,6 @@ bool HostOfPortName(std::u16string_view port, std::u16string* address)
     return false;
 }
 
-std::vector<BYTE> PrinterInfo(HANDLE printer, DWORD level)
-{
-    DWORD needed = 0;
-    GetPrinterW(printer, level, nullptr, 0, &needed);
-    std::vector<BYTE> buffer(needed);
-    if (!needed || !GetPrinterW(printer, level, buffer.data(), needed, &needed)) buffer.clear();
-    return buffer;
-}
-
 }  // namespace
 
 BOOL Prn_ResolvePortAddress(LPCWSTR printerName, LPCWSTR server, LPCWSTR port, char* out, int size, int* length)
@@ -135,7 +127,7 @@ BOOL Prn_ResolvePortAddress(LPCWSTR printerName, LPCWSTR server, LPCWSTR port, c
     // Port names are read only for queues that are connections to network printers.
     HANDLE printer = nullptr;
     if (!printerName || !OpenPrinterW(const_cast<LPWSTR>(printerName), &printer, nullptr)) return FALSE;
-    const std::vector<BYTE> info = PrinterInfo(printer, 5);
+    const std::vector<BYTE> info = Mdl_ReadPrinterInfo(printer, 5);
     ClosePrinter(printer);
     if (info.empty()) return FALSE;
     const auto* record = reinterpret_cast<const PRINTER_INFO_5W*>(info.data());
@@ -147,8 +139,8 @@ BOOL Prn_GetPrinterPortAddress(LPCWSTR printerName, char* out, int size, int* le
 {
     HANDLE printer = nullptr;
     if (!printerName || !OpenPrinterW(const_cast<LPWSTR>(printerName), &printer, nullptr)) return FALSE;
-    const std::vector<BYTE> server = PrinterInfo(printer, 4);
-    const std::vector<BYTE> ports = PrinterInfo(printer, 5);
+    const std::vector<BYTE> server = Mdl_ReadPrinterInfo(printer, 4);
+    const std::vector<BYTE> ports = Mdl_ReadPrinterInfo(printer, 5);
     ClosePrinter(printer);
     if (server.empty() || ports.empty()) return FALSE;
     const auto* level4 = reinterpret_cast<const PRINTER_INFO_4W*>(server.data());

@@ -13,16 +13,6 @@ namespace {
 
 constexpr DWORD kPlatformNt = 2;  // dwPlatformId of the NT family
 
-// The printer's level-n record in a buffer of its own; empty when it cannot be read.
-std::vector<BYTE> PrinterInfo(HANDLE printer, DWORD level)
-{
-    DWORD needed = 0;
-    GetPrinterW(printer, level, nullptr, 0, &needed);
-    std::vector<BYTE> buffer(needed);
-    if (!needed || !GetPrinterW(printer, level, buffer.data(), needed, &needed)) buffer.clear();
-    return buffer;
-}
-
 bool ReadVersion(OSVERSIONINFOW* version)
 {
     *version = OSVERSIONINFOW{};
@@ -32,11 +22,20 @@ bool ReadVersion(OSVERSIONINFOW* version)
 
 }  // namespace
 
+std::vector<BYTE> Mdl_ReadPrinterInfo(HANDLE printer, DWORD level)
+{
+    DWORD needed = 0;
+    GetPrinterW(printer, level, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed);
+    if (!needed || !GetPrinterW(printer, level, buffer.data(), needed, &needed)) buffer.clear();
+    return buffer;
+}
+
 BOOL Mdl_GetPrinterName(HANDLE printer, LPWSTR out, DWORD size)
 {
     if (!out || size == 0) return FALSE;
     out[size - 1] = 0;
-    const std::vector<BYTE> info = PrinterInfo(printer, 1);
+    const std::vector<BYTE> info = Mdl_ReadPrinterInfo(printer, 1);
     if (info.empty()) return FALSE;
     const auto* record = reinterpret_cast<const PRINTER_INFO_1W*>(info.data());
     wstr::Copy(out, size, record->pName ? wstr::View(record->pName) : std::u16string_view());
@@ -58,7 +57,7 @@ BOOL Mdl_GetPrinterDriverName(HANDLE printer, LPWSTR out, void*)
 
 BOOL Mdl_IsPrinterConnection(HANDLE printer)
 {
-    const std::vector<BYTE> info = PrinterInfo(printer, 2);
+    const std::vector<BYTE> info = Mdl_ReadPrinterInfo(printer, 2);
     if (info.empty()) return FALSE;
     const auto* record = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
     std::u16string name(record->pPrinterName ? wstr::View(record->pPrinterName) : std::u16string_view());
@@ -74,7 +73,7 @@ BOOL Mdl_IsPrinterConnection(HANDLE printer)
 
 BOOL Mdl_IsPrinterRawOnly(HANDLE printer)
 {
-    const std::vector<BYTE> info = PrinterInfo(printer, 2);
+    const std::vector<BYTE> info = Mdl_ReadPrinterInfo(printer, 2);
     if (info.empty()) return FALSE;
     return (reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->Attributes & PRINTER_ATTRIBUTE_RAW_ONLY) != 0;
 }

@@ -3,7 +3,12 @@
 // and the class of the running system. One source, compiled into each library that uses it.
 #pragma once
 
+#include <vector>
+
 #include "win/types.h"
+
+// The printer's level-n record in a buffer of its own; empty when it cannot be read.
+std::vector<BYTE> Mdl_ReadPrinterInfo(HANDLE printer, DWORD level);
 
 // Level-1 name of the printer, at most size - 1 characters; the buffer's last unit is set to 0
 // first. FALSE when the name cannot be read.

@@ -8,37 +8,12 @@
 #include <cstring>
 #include <vector>
 
+#include "rotation.h"
 #include "uicore_print.h"
 #include "win/gdi32.h"
 #include "win/kernel32.h"
 
 namespace {
-
-// Cosine and sine of whole degrees times 1,000,000 cut toward zero, divided by 100 before use: a
-// rotation works with factors scaled by 10,000.
-struct Trig {
-    LONG cosine;
-    LONG sine;
-};
-
-Trig TrigOf(int degrees)
-{
-    static const auto table = [] {
-        struct Table {
-            LONG cosine[360];
-            LONG sine[360];
-        } t{};
-        for (int i = 0; i < 360; ++i) {
-            // Index i stands for angle i - 180.
-            const double radians = (i - 180) * 3.14159265358979323846 / 180.0;
-            t.cosine[i] = static_cast<LONG>(std::cos(radians) * 1000000.0);
-            t.sine[i] = static_cast<LONG>(std::sin(radians) * 1000000.0);
-        }
-        return t;
-    }();
-    const int index = (((degrees + 180) % 360) + 360) % 360;
-    return Trig{table.cosine[index] / 100, table.sine[index] / 100};
-}
 
 HFONT MakeFont(const LOGFONTW& base, LONG height, LONG escapement, LONG weight)
 {
@@ -118,7 +93,7 @@ BOOL DrawFrame(HDC dc, const Stamp& s, int cx, int cy)
     std::vector<POINT> points;
     if (s.frame == 2) {
         for (int i = 0; i <= 360; ++i) {
-            const Trig t = TrigOf(i);
+            const RotationFactors t = Mdl_RotationFactors(i);
             points.push_back(Udc_RotatePoint(cx, cy, s.angle, cx + static_cast<int>(static_cast<long long>(a) * t.cosine / 10000),
                                              cy + static_cast<int>(static_cast<long long>(b) * t.sine / 10000)));
         }
@@ -137,13 +112,7 @@ BOOL DrawFrame(HDC dc, const Stamp& s, int cx, int cy)
 
 }  // namespace
 
-POINT Udc_RotatePoint(int cx, int cy, int angle, int x, int y)
-{
-    const Trig t = TrigOf(angle);
-    const long long dx = x - cx, dy = y - cy;
-    return POINT{static_cast<LONG>(cx + (dx * t.cosine + dy * t.sine) / 10000),
-                 static_cast<LONG>(cy + (dy * t.cosine - dx * t.sine) / 10000)};
-}
+POINT Udc_RotatePoint(int cx, int cy, int angle, int x, int y) { return Mdl_RotatePoint(cx, cy, angle, x, y); }
 
 BOOL Udc_DrawWatermarkStamp(HDC dc, int cx, int cy, const void* stampRecord)
 {

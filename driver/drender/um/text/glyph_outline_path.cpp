@@ -8,6 +8,7 @@
 
 #include "pclxl/xl_graphics_state.h"
 #include "pclxl/xl_path.h"
+#include "rotation.h"
 
 namespace {
 
@@ -147,20 +148,7 @@ LONG Xl_LogicalToDevice(HDC dc, LONG value)
 
 void Xl_RotatePoint(LONG cx, LONG cy, int angle, LONG x, LONG y, LONG* outX, LONG* outY)
 {
-    static const auto table = [] {
-        struct Table {
-            LONG cosine[360];
-            LONG sine[360];
-        } t{};
-        for (int i = 0; i < 360; ++i) {
-            const double radians = (i - 180) * 3.14159265358979323846 / 180.0;
-            t.cosine[i] = static_cast<LONG>(std::cos(radians) * 1000000.0) / 100;
-            t.sine[i] = static_cast<LONG>(std::sin(radians) * 1000000.0) / 100;
-        }
-        return t;
-    }();
-    const int index = (((angle + 180) % 360) + 360) % 360;
-    const long long dx = x - cx, dy = y - cy;
-    *outX = static_cast<LONG>(cx + (dx * table.cosine[index] + dy * table.sine[index]) / 10000);
-    *outY = static_cast<LONG>(cy + (dy * table.cosine[index] - dx * table.sine[index]) / 10000);
+    const POINT turned = Mdl_RotatePoint(cx, cy, angle, x, y);
+    *outX = turned.x;
+    *outY = turned.y;
 }

@@ -1,0 +1,41 @@
+// Turning points about a centre by whole degrees with fixed-point factors, so that the watermark
+// of the user interface and the captions of the renderer turn alike: the cosine and sine of the
+// angle times 1,000,000 cut toward zero, then divided by 100 (factors scaled by 10,000).
+#pragma once
+
+#include <cmath>
+
+#include "win/types.h"
+
+struct RotationFactors {
+    LONG cosine;  // times 10,000
+    LONG sine;
+};
+
+inline RotationFactors Mdl_RotationFactors(int degrees)
+{
+    static const auto table = [] {
+        struct Table {
+            LONG cosine[360];
+            LONG sine[360];
+        } t{};
+        for (int i = 0; i < 360; ++i) {
+            // Index i stands for angle i - 180.
+            const double radians = (i - 180) * 3.14159265358979323846 / 180.0;
+            t.cosine[i] = static_cast<LONG>(std::cos(radians) * 1000000.0);
+            t.sine[i] = static_cast<LONG>(std::sin(radians) * 1000000.0);
+        }
+        return t;
+    }();
+    const int index = (((degrees + 180) % 360) + 360) % 360;
+    return RotationFactors{table.cosine[index] / 100, table.sine[index] / 100};
+}
+
+// (x, y) turned about (cx, cy) by `degrees`.
+inline POINT Mdl_RotatePoint(LONG cx, LONG cy, int degrees, LONG x, LONG y)
+{
+    const RotationFactors r = Mdl_RotationFactors(degrees);
+    const long long dx = x - cx, dy = y - cy;
+    return POINT{static_cast<LONG>(cx + (dx * r.cosine + dy * r.sine) / 10000),
+                 static_cast<LONG>(cy + (dy * r.cosine - dx * r.sine) / 10000)};
+}
