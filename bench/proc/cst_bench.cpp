@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "cst_pass.h"
+#include "cst/cst_pass.h"
 #include "devmode/doc_defaults.h"
-#include "proc_state.h"
+#include "proc/proc_state.h"
 #include "sheet_context.h"
 #include "win/kernel32.h"
 #include "win/prsht.h"

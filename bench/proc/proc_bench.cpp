@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "proc_state.h"
+#include "proc/proc_state.h"
 #include "win/kernel32.h"
 #include "win/platform_control.h"
 

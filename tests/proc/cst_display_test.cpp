@@ -2,13 +2,13 @@
 #include <string>
 #include <vector>
 
-#include "cst_display.h"
-#include "cst_stop_texts.h"
+#include "cst/cst_display.h"
+#include "cst/cst_stop_texts.h"
 #include "model/model_items.h"
 #include "model/model_record.h"
 #include "model/sheet_helpers.h"
 #include "cst_fixture.h"
-#include "proc_state.h"
+#include "proc/proc_state.h"
 #include "win/gdi32.h"
 #include "win/user32_paint.h"
 #include "win/wstr.h"

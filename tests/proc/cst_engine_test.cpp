@@ -6,7 +6,7 @@
 
 #include "cst_fixture.h"
 #include "model.h"
-#include "proc_helpers.h"
+#include "proc/proc_helpers.h"
 #include "template_builder.h"
 
 namespace {

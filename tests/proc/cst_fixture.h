@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "cst_pass.h"
-#include "cst_work_area.h"
+#include "cst/cst_pass.h"
+#include "cst/cst_work_area.h"
 #include "devmode/devmode_ops.h"
 #include "devmode/doc_defaults.h"
-#include "proc_context.h"
+#include "proc/proc_context.h"
 #include "proc_fixture.h"
 #include "sheet_context.h"
 #include "win/ui_control.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "cst_fixture.h"
-#include "cst_tables.h"
+#include "cst/cst_tables.h"
 #include "model.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "devmode_block.h"
-#include "proc_context.h"
-#include "proc_state.h"
+#include "proc/proc_context.h"
+#include "proc/proc_state.h"
 #include "sheet_context.h"
 #include "spool_fixture.h"
 

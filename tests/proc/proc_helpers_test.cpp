@@ -7,7 +7,7 @@
 #include "model/device_options.h"
 #include "printer_facts.h"
 #include "proc_fixture.h"
-#include "proc_helpers.h"
+#include "proc/proc_helpers.h"
 #include "win/commctrl.h"
 #include "win/platform_control.h"
 #include "win/user32_paint.h"

@@ -10,7 +10,7 @@
 #include "model/device_options.h"
 #include "port_address.h"
 #include "proc_fixture.h"
-#include "proc_helpers.h"
+#include "proc/proc_helpers.h"
 #include "sheet_context.h"
 #include "template_builder.h"
 #include "win/advapi32.h"

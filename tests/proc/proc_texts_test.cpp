@@ -7,7 +7,7 @@
 
 #include "model.h"
 #include "proc_fixture.h"
-#include "proc_texts.h"
+#include "proc/proc_texts.h"
 #include "template_builder.h"
 
 namespace {

@@ -7,9 +7,9 @@
 
 #include "proc_fixture.h"
 #include "template_builder.h"
-#include "ui_combo_tips.h"
-#include "ui_common.h"
-#include "ui_hooks.h"
+#include "ui/ui_combo_tips.h"
+#include "ui/ui_common.h"
+#include "ui/ui_hooks.h"
 #include "win/commctrl.h"
 #include "win/platform_control.h"
 #include "win/ui_control.h"

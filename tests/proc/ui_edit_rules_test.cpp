@@ -7,7 +7,7 @@
 
 #include "model/model_record.h"
 #include "proc_fixture.h"
-#include "ui_edit_rules.h"
+#include "ui/ui_edit_rules.h"
 #include "win/commctrl.h"
 #include "win/platform_control.h"
 #include "win/ui_control.h"

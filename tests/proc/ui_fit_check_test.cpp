@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "proc_fixture.h"
-#include "ui_fit_check.h"
+#include "ui/ui_fit_check.h"
 #include "win/advapi32.h"
 #include "win/gdi32.h"
 #include "win/platform_control.h"

@@ -7,9 +7,9 @@
 
 #include "proc_fixture.h"
 #include "sheet_context.h"
-#include "ui_common.h"
-#include "ui_modal.h"
-#include "ui_page_slots.h"
+#include "ui/ui_common.h"
+#include "ui/ui_modal.h"
+#include "ui/ui_page_slots.h"
 #include "win/gdi32.h"
 #include "win/platform_control.h"
 #include "win/ui_control.h"

@@ -5,7 +5,7 @@
 
 #include "proc_fixture.h"
 #include "template_builder.h"
-#include "ui_tab_tips.h"
+#include "ui/ui_tab_tips.h"
 #include "win/commctrl.h"
 #include "win/prsht.h"
 #include "win/ui_control.h"

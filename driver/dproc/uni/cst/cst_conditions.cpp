@@ -1,0 +1,440 @@
+// Condition evaluation and values of the constraint engine.
+#include "cst/cst_conditions.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "cst/cst_work_area.h"
+#include "devmode/devmode_ops.h"
+#include "model/model_items.h"
+#include "proc/proc_state.h"
+#include "win/kernel32.h"
+
+namespace {
+
+CstEvalState g_state;
+
+bool Exact(const WCHAR* feature, const char* name)
+{
+    for (int i = 0; i < kFeatureChars; ++i) {
+        if (feature[i] != static_cast<unsigned char>(name[i])) return false;
+        if (feature[i] == 0) return true;
+    }
+    return true;
+}
+
+bool IsMediaFeature(const WCHAR* feature)
+{
+    return Cst_SameFeatureI(feature, "MediaType") || Cst_SameFeatureI(feature, "MediaWeight") ||
+           Cst_SameFeatureI(feature, "MediaPrePunched");
+}
+
+bool IsPerPageMediaFeature(const WCHAR* feature)
+{
+    return Cst_SameFeatureI(feature, "PerPageListMediaType") || Cst_SameFeatureI(feature, "PerPageListMediaWeight") ||
+           Cst_SameFeatureI(feature, "PerPageListMediaPrePunched");
+}
+
+MediaField FieldOf(const WCHAR* feature)
+{
+    if (Cst_SameFeatureI(feature, "MediaWeight")) return MediaField::Weight;
+    if (Cst_SameFeatureI(feature, "MediaPrePunched")) return MediaField::Punched;
+    return MediaField::Type;
+}
+
+bool IsEntrySelector(LONG control) { return control == 3014 || control == 3017 || control == 3020 || control == 3023; }
+
+// A number written as an option of a numeric edit row: optional sign, decimal digits.
+LONG ParseConditionNumber(const WCHAR* text)
+{
+    LONG sign = 1, value = 0;
+    int i = 0;
+    if (text[i] == '-' || text[i] == '+') sign = text[i++] == '-' ? -1 : 1;
+    for (; i < kFeatureChars && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10 + (text[i] - '0');
+    return sign * value;
+}
+
+// The custom-paper condition of the user-paper pass.
+bool UserPaperSelectionHolds(const FeatureControlRow& row)
+{
+    if (!row.value) return false;
+    const LONG current = Cst_LoadValue(row.value, row.widthCode);
+    if (!Cst_IsCustomPaperId(current)) return false;
+    for (int i = 0; BYTE* item = Cst_ItemAt(row.items, i); ++i)
+        if (Cst_ItemId(item) == current) return true;
+    return false;
+}
+
+const TrayEntryName* EntryRef(LONG selector)
+{
+    const OEMDEV* oem = g_state.oem;
+    if (!oem) return nullptr;
+    switch (selector) {
+    case 3014: return &oem->TrayEntryNameSetInfo.InTaryEntryName;
+    case 3017: return &oem->TrayEntryNameSetInfo.PBTaryEntryName;
+    case 3020: return &oem->TrayEntryNameSetInfo.FCTaryEntryName;
+    case 3023: return &oem->TrayEntryNameSetInfo.BCTaryEntryName;
+    default: return nullptr;
+    }
+}
+
+}  // namespace
+
+CstEvalState& Cst_State() { return g_state; }
+
+PaperDialogSavedMedia& Ui_PaperDialogSavedMedia()
+{
+    static PaperDialogSavedMedia saved;
+    return saved;
+}
+
+const ConstraintRule* Cst_Rules()
+{
+    const ConstraintRuleSet* set = Mdl_GetConstraintRuleSet();
+    return set ? set->rules : nullptr;
+}
+
+int Cst_RuleCount()
+{
+    const ConstraintFileHeader* header = Ui_ConstraintHeader();
+    const int count = header ? header->ruleCount : 0;
+    return Cst_Rules() && count == Cst_BoundRuleCount() ? count : 0;
+}
+
+LONG Cst_OptionIndexOf(const WCHAR* option, const FeatureControlRow& row)
+{
+    if (row.kind == kKindNumber) return ParseConditionNumber(option);
+    if (Exact(option, "DefaultPaper")) return kOptionDefaultPaper;
+    if (!row.items) return kOptionUnknown;
+    char ascii[kFeatureChars] = {};
+    for (int i = 0; i < kFeatureChars - 1 && option[i]; ++i) ascii[i] = option[i] < 0x80 ? static_cast<char>(option[i]) : '?';
+    for (int i = 0; BYTE* item = Cst_ItemAt(row.items, i); ++i)
+        if (Mdl_KeyEquals(Cst_ItemKey(item), ascii)) return i;
+    return kOptionUnknown;
+}
+
+LONG Cst_OptionValueOf(const FeatureControlRow& row, LONG index)
+{
+    if (index == kOptionNone) return kValueNone;
+    if (index == kOptionDefaultPaper) return Mdl_DefaultPaperId();
+    if (index == kOptionUnknown) return kOptionUnknown;
+    if (row.kind == kKindNumber) return index;
+    if (!row.items) return kValueNoItems;
+    const BYTE* item = Cst_ItemAt(row.items, index);
+    return item ? Cst_ItemId(item) : kOptionUnknown;
+}
+
+LONG Cst_LoadValue(const void* field, LONG widthCode)
+{
+    if (!field) return 0;
+    switch (widthCode) {
+    case 1: case 2: case 3: case 7: case 8: case 10: {
+        int32_t v;
+        std::memcpy(&v, field, sizeof v);
+        return v;
+    }
+    case 4: return *static_cast<const uint8_t*>(field);
+    case 9: return *static_cast<const int8_t*>(field);
+    case 5: {
+        int16_t v;
+        std::memcpy(&v, field, sizeof v);
+        return v;
+    }
+    case 6: {
+        uint16_t v;
+        std::memcpy(&v, field, sizeof v);
+        return v;
+    }
+    default: return 0;
+    }
+}
+
+void Cst_StoreValue(const FeatureControlRow& row, void* field, LONG value)
+{
+    if (!field) return;
+    switch (row.widthCode) {
+    case 1: case 2: case 3: case 7: case 8: {
+        const int32_t v = value;
+        std::memcpy(field, &v, sizeof v);
+        break;
+    }
+    case 4: case 9: *static_cast<uint8_t*>(field) = static_cast<uint8_t>(value); break;
+    case 5: case 6: {
+        const uint16_t v = static_cast<uint16_t>(value);
+        std::memcpy(field, &v, sizeof v);
+        break;
+    }
+    default: break;  // 10 and unknown widths are never written
+    }
+}
+
+BOOL Cst_CompareValues(LONG comparison, LONG current, LONG value)
+{
+    switch (comparison) {
+    case 1005: return current == value;
+    case 1006: return current != value;
+    case 1009: return current < value;
+    case 1010: return current > value;
+    case 1011: case 1012: return current <= value;
+    case 1013: case 1014: return current >= value;
+    default: return FALSE;
+    }
+}
+
+BOOL Cst_CompareCondition(int condition, const ConstraintRule& rule, const void* field, LONG value, const FeatureControlRow& row)
+{
+    const FixSettingList* fixed = g_state.fixedSettings;
+    if (fixed && fixed->count > 0 && rule.kind == kRuleRestriction) {
+        const int count = fixed->count < kFixSettingEntries ? fixed->count : kFixSettingEntries;
+        for (int i = 0; i < count; ++i)
+            if (Cst_SameFeatureI(rule.value.feature, fixed->entry[i].key)) return FALSE;
+    }
+    if (!field) return FALSE;
+    return Cst_CompareValues(rule.conditions[condition].comparison, Cst_LoadValue(field, row.widthCode), value);
+}
+
+int Cst_EvalPostfix(const ConstraintRule& rule, const int* truths, BOOL* failed)
+{
+    int stack[kPostfixStackDepth];
+    int depth = 0;
+    auto fail = [&] {
+        if (failed) *failed = TRUE;
+        return 0;
+    };
+    for (LONG i = 0; i < rule.codeCount && rule.codes; ++i) {
+        const LONG code = rule.codes[i];
+        if (code == kPostfixEnd) return depth > 0 ? stack[depth - 1] : fail();
+        if (code == kPostfixAnd || code == kPostfixOr) {
+            if (depth < 2) return fail();
+            const int b = stack[--depth];
+            stack[depth - 1] = code == kPostfixAnd ? (stack[depth - 1] & b) : (stack[depth - 1] | b);
+            continue;
+        }
+        if (code < 0 || code >= rule.conditionCount || depth == kPostfixStackDepth) return fail();
+        stack[depth++] = truths[code];
+    }
+    return 0;
+}
+
+int Cst_EvalPostfixPerTray(const ConstraintRule& rule, int* truths, const BYTE* trayConditions, const BYTE* trayBits,
+                           int count, BOOL* failed)
+{
+    int result = 0;
+    for (int bit : {1, 2, 4, 8, 0x80}) {
+        bool present = false;
+        for (int c = 0; c < count; ++c) {
+            if (!trayConditions[c]) continue;
+            truths[c] = (trayBits[c] & bit) ? 1 : 0;
+            present = present || (trayBits[c] & bit);
+        }
+        if (!present) continue;
+        result = Cst_EvalPostfix(rule, truths, failed);
+        if (result == 1) return 1;
+    }
+    return result;
+}
+
+BOOL Cst_TestEntryPaper(MediaField field, LONG selector, LONG comparison, LONG value, int* undetermined)
+{
+    const OEMDEV* oem = g_state.oem;
+    const TrayEntryName* ref = EntryRef(selector);
+    if (!oem || !ref || !g_modelRecord || !g_modelRecord->EntryPaperName) return comparison == kCompareNotEqual;
+    const bool inUse = selector == 3014 || (selector == 3017 && oem->bPerfectBinding) ||
+                       (selector == 3020 && oem->bFrontCover) || (selector == 3023 && oem->bBackCover);
+    if (!inUse) return FALSE;
+    if (ref->nEntryNameIndex == 0) {
+        if (undetermined) *undetermined = 1;
+        return FALSE;
+    }
+    const LONG media = field == MediaField::Type ? ref->nValueMediaType
+                       : field == MediaField::Weight ? ref->nValueMediaWeight : ref->nValueMediaPunch;
+    return media == value ? comparison != kCompareNotEqual : comparison == kCompareNotEqual;
+}
+
+int Cst_MediaTrayMask(MediaField field, LONG comparison, LONG value, int* undetermined)
+{
+    if (undetermined) *undetermined = 0;
+    if (comparison != kCompareEqual && comparison != kCompareNotEqual) return 0;
+    int bits = 0;
+    if (Cst_TestEntryPaper(field, 3014, comparison, value, undetermined)) bits |= 1;
+    if (Cst_TestEntryPaper(field, 3020, comparison, value, undetermined)) bits |= 4;
+    if (Cst_TestEntryPaper(field, 3023, comparison, value, undetermined)) bits |= 8;
+    return bits;
+}
+
+bool Cst_IsCustomPaperId(LONG id) { return (id >= 512 && id <= 541) || (id & 0x1000); }
+
+BOOL Cst_IsCustomPaperPair(int row, LONG a, LONG b)
+{
+    if (row <= 0) return FALSE;
+    if (row != Cst_RememberedRow(RememberedRow::PaperSize) && row != Cst_RememberedRow(RememberedRow::OutPaperSize)) return FALSE;
+    auto custom = [](LONG v) { return v == 256 || Cst_IsCustomPaperId(v); };
+    return custom(a) && custom(b);
+}
+
+BOOL Cst_TestCustomPaperSize(const FeatureControlRow* table, int row, LONG value, LONG comparison)
+{
+    if (!table || row <= 0) return FALSE;
+    const bool in = row == Cst_RememberedRow(RememberedRow::UserPaperWidth) || row == Cst_RememberedRow(RememberedRow::UserPaperLength);
+    const bool out = row == Cst_RememberedRow(RememberedRow::OutUserPaperWidth) || row == Cst_RememberedRow(RememberedRow::OutUserPaperLength);
+    if (!in && !out) return FALSE;
+    const bool width = row == Cst_RememberedRow(RememberedRow::UserPaperWidth) || row == Cst_RememberedRow(RememberedRow::OutUserPaperWidth);
+    const int paperRow = Cst_RememberedRow(in ? RememberedRow::PaperSize : RememberedRow::OutPaperSize);
+    if (paperRow <= 0) return FALSE;
+    const FeatureControlRow& paper = table[paperRow];
+    if (!paper.value) return FALSE;
+    const LONG current = Cst_LoadValue(paper.value, paper.widthCode);
+    if (!Cst_IsCustomPaperId(current)) return FALSE;
+    LONG size = 0;
+    for (int i = 0; BYTE* item = Cst_ItemAt(paper.items, i); ++i) {
+        if (Cst_ItemId(item) != current) continue;
+        if (in) {
+            const auto* p = reinterpret_cast<const PaperSizeItem*>(item);
+            size = width ? p->width : p->length;
+        } else {
+            const auto* p = reinterpret_cast<const OutPaperSizeItem*>(item);
+            size = width ? p->value1 : p->value2;
+        }
+        break;
+    }
+    if (size == 0) return FALSE;
+    return Cst_CompareValues(comparison, size, value);
+}
+
+bool Cst_DialogHas(HWND dialog, LONG controlId)
+{
+    if (!dialog || controlId <= 0) return false;
+    if (dialog == g_state.controlsOf) return std::binary_search(g_state.controls.begin(), g_state.controls.end(), controlId);
+    return GetDlgItem(dialog, controlId) != nullptr;
+}
+
+void Cst_TakeDialogControls(HWND dialog)
+{
+    g_state.controls.clear();
+    g_state.controlsOf = dialog;
+    for (HWND child = dialog ? GetWindow(dialog, GW_CHILD) : nullptr; child; child = GetWindow(child, GW_HWNDNEXT))
+        g_state.controls.push_back(GetDlgCtrlID(child));
+    std::sort(g_state.controls.begin(), g_state.controls.end());
+}
+
+int Cst_FindChangedRow(HWND dialog, WORD controlId)
+{
+    const FeatureControlRow* table = Cst_ControlTable();
+    if (!table) return 0xFFFF;
+    if (g_state.deviceOptionId >= 0 && g_state.selectedColumn == -2) {
+        const DeviceOptionEntry* options = g_deviceOptionTable;
+        if (!options || !options[0].key[0]) return 0xFFFF;
+        const DeviceOptionEntry* chosen = &options[0];
+        for (const DeviceOptionEntry* o = options; o->key[0]; ++o)
+            if (o->id == g_state.deviceOptionId) {
+                chosen = o;
+                break;
+            }
+        for (int i = 0; table[i].feature[0]; ++i)
+            if (Cst_SameFeatureI(table[i].feature, chosen->key)) return i;
+        return 0xFFFF;
+    }
+    const LONG dialogId = dialog ? static_cast<LONG>(GetWindowLongPtrW(dialog, GWLP_ID)) : 0;
+    for (int i = 0; table[i].feature[0]; ++i) {
+        if (table[i].controlId != controlId) continue;
+        for (LONG d : table[i].dialogIds) {
+            if (d == 0) break;
+            if (d == dialogId) return i;
+        }
+    }
+    return 0xFFFF;
+}
+
+int Cst_EvalRuleConditions(HWND dialog, WORD changed, int ruleIndex, int conditionCount, BOOL requireInvolvement,
+                           int* firstConditionRow, int* truth)
+{
+    const ConstraintRule* rules = Cst_Rules();
+    FeatureControlRow* table = Cst_ControlTable();
+    if (!rules || !table || ruleIndex < 0 || ruleIndex >= Cst_RuleCount()) return kEvalNoRow;
+    const ConstraintRule& rule = rules[ruleIndex];
+    const int total = rule.conditionCount;
+    if (conditionCount > total) conditionCount = total;
+    std::vector<int> truths(total > 0 ? total : 1);
+    std::vector<BYTE> trayConditions(total > 0 ? total : 1), trayBits(total > 0 ? total : 1);
+    const RuleBinding* binding = Cst_RuleBinding(ruleIndex);
+    bool userPaperRetry = g_state.deviceOptionId < 0 && g_state.paperListsBuilt && binding && binding->userPaper;
+    const int targetRow = binding ? binding->targetRow : -1;
+
+    bool userPaperPass = false;
+    for (;;) {
+        for (int& t : truths) t = 1;
+        if (requireInvolvement || g_state.perPageEntryMode) {
+            const int changedRow = Cst_FindChangedRow(dialog, changed);
+            const FeatureControlRow* row = changedRow != 0xFFFF ? &table[changedRow] : nullptr;
+            const bool dialogOpen = g_state.workArea && cst_work_area::Read(g_state.workArea, cst_work_area::kDefaultPaperDialogOpen);
+            const bool mediaChange = row && (IsMediaFeature(row->feature) || (Cst_SameFeatureI(row->feature, "InTray") && dialogOpen));
+            const bool entryChange = row && Cst_SameFeatureI(row->feature, "PPSListEntryPaperName");
+            const PaperDialogSavedMedia& saved = Ui_PaperDialogSavedMedia();
+            const bool recorded = saved.dialogOpen != 0 || dialogOpen;
+            if (mediaChange && recorded && g_state.oem && targetRow >= 0 && !IsMediaFeature(table[targetRow].feature) &&
+                saved.tray != g_state.oem->nDefaultSource) {
+                if (g_state.perPageEntryMode) g_state.trayChanged = TRUE;
+                else if (!IsEntrySelector(changed)) return kEvalNotConcerned;
+            }
+            if (requireInvolvement) {
+                bool concerned = false;
+                for (int c = 0; c < conditionCount && row && !concerned; ++c) {
+                    const WCHAR* feature = rule.conditions[c].feature;
+                    if (Cst_SameFeature(feature, row->feature)) concerned = true;
+                    if (g_modelRecord && g_modelRecord->EntryPaperName) {
+                        if (mediaChange && Cst_SameFeatureI(row->feature, "MediaType") &&
+                            (Cst_SameFeatureI(feature, "MediaWeight") || Cst_SameFeatureI(feature, "MediaPrePunched")) &&
+                            targetRow >= 0 && !Cst_SameFeature(table[targetRow].feature, feature))
+                            concerned = true;
+                        if (entryChange && IsPerPageMediaFeature(feature) && Cst_FindRowByFeature(feature) != 0xFFFF) concerned = true;
+                    }
+                }
+                if (!concerned) return kEvalNotConcerned;
+            }
+        }
+        // The per-tray form: media conditions answer for the entry papers of the trays in use.
+        const bool perTray = !userPaperPass && g_modelRecord && g_modelRecord->EntryPaperName && changed != 3014 &&
+                             changed != 3020 && changed != 3023 && changed != 1003 && changed != 1086 && changed != 1094 &&
+                             changed != 1610;
+        bool anyTray = false;
+        std::fill(trayConditions.begin(), trayConditions.end(), 0);
+        std::fill(trayBits.begin(), trayBits.end(), 0);
+        for (int c = 0; c < conditionCount; ++c) {
+            const ConstraintCondition& condition = rule.conditions[c];
+            const int r = binding && c < binding->conditionCount ? binding->conditionRows[c] : -1;
+            if (r < 0) return kEvalNoRow;
+            if (c == 0 && firstConditionRow) *firstConditionRow = r;
+            const FeatureControlRow& row = table[r];
+            const LONG index = condition.option[0] ? Cst_OptionIndexOf(condition.option, row) : kOptionNone;
+            if (index == kOptionUnknown) return kEvalNoRow;
+            const LONG value = Cst_OptionValueOf(row, index);
+            if (value == kValueNoItems) return kEvalNoItems;
+            if (value == kOptionUnknown) return kEvalNoRow;
+            if (userPaperPass && Cst_IsUserPaperSelection(condition)) {
+                truths[c] = UserPaperSelectionHolds(row) ? 1 : 0;
+            } else if (userPaperPass && Cst_IsUserPaperSizeCondition(condition)) {
+                truths[c] = Cst_TestCustomPaperSize(table, r, condition.option[0] ? index : kOptionNone, condition.comparison) ? 1 : 0;
+            } else if (perTray && IsMediaFeature(condition.feature)) {
+                int undetermined = 0;
+                int bits = Cst_MediaTrayMask(FieldOf(condition.feature), condition.comparison, value, &undetermined);
+                if (undetermined && Cst_CompareCondition(c, rule, row.value, value, row)) bits |= 0x80;
+                trayConditions[c] = 1;
+                trayBits[c] = static_cast<BYTE>(bits);
+                anyTray = true;
+            } else {
+                truths[c] = Cst_CompareCondition(c, rule, row.value, value, row) ? 1 : 0;
+            }
+        }
+        BOOL failed = FALSE;
+        const int result = anyTray ? Cst_EvalPostfixPerTray(rule, truths.data(), trayConditions.data(), trayBits.data(), total, &failed)
+                                   : Cst_EvalPostfix(rule, truths.data(), &failed);
+        if (failed) return kEvalNoRow;
+        if (result || !userPaperRetry) {
+            if (truth) *truth = result;
+            return kEvalDone;
+        }
+        userPaperRetry = false;
+        userPaperPass = true;
+    }
+}

@@ -1,0 +1,104 @@
+// Condition evaluation: the current value of a feature through its row's bound field, the value
+// an option name stands for, comparisons, the postfix expression that joins the conditions, and
+// whether a rule is concerned by a change at all. Also the process-wide evaluation state that
+// each DoConstraints call sets and the conflict checks read.
+#pragma once
+
+#include <vector>
+
+#include "cst/cst_rule_binding.h"
+#include "devmode_block.h"
+#include "model/device_options.h"
+#include "win/user32.h"
+
+// Special option indexes and values.
+constexpr LONG kOptionNone = 0xFFFD;        // no option named
+constexpr LONG kOptionDefaultPaper = 0xFFEF;
+constexpr LONG kOptionUnknown = 0xFFFF;     // not an item of the row, or the row has no items
+constexpr LONG kValueNone = 0xFFFC;         // the value of kOptionNone
+constexpr LONG kValueNoItems = 0xFFFE;      // the row has no item list
+
+// Answers of the evaluation.
+constexpr int kEvalDone = 110;
+constexpr int kEvalNotConcerned = 111;
+constexpr int kEvalNoRow = 0xFFFF;
+constexpr int kEvalNoItems = 0xFFFE;
+
+// Comparison codes and postfix codes.
+constexpr LONG kCompareEqual = 1005;
+constexpr LONG kCompareNotEqual = 1006;
+constexpr LONG kPostfixAnd = 1003;
+constexpr LONG kPostfixOr = 1004;
+constexpr LONG kPostfixEnd = 1017;
+constexpr int kPostfixStackDepth = 20;
+
+// The document's media as the paper dialogs kept them when they opened (they fill it while they
+// run); dialogOpen is 2 while the "Paper Setting" dialog is open, 1 for the per-tray media
+// dialog, else 0, and the saved values count only while one is open.
+struct PaperDialogSavedMedia {
+    SHORT tray = 0;
+    SHORT mediaType = 0;
+    SHORT mediaWeight = 0;
+    BYTE prePunched = 0;
+    LONG dialogOpen = 0;
+};
+PaperDialogSavedMedia& Ui_PaperDialogSavedMedia();
+
+// The process-wide evaluation state (one DoConstraints call at a time, on the UI thread).
+struct CstEvalState {
+    LONG deviceOptionId = -1;
+    LONG selectedColumn = -2;
+    LONG paperListsBuilt = 0;
+    const FixSettingList* fixedSettings = nullptr;
+    // Printer context recorded before each pass.
+    BOOL canAdminister = FALSE, rawOnly = FALSE, nt6 = FALSE, connection = FALSE, mono = FALSE;
+    BOOL contextRecorded = FALSE, driverSheet = FALSE;
+    // The records of the sheet being evaluated.
+    OEMDEV* oem = nullptr;
+    DevOption* devOption = nullptr;
+    BYTE* workArea = nullptr;
+    // Per-page entry mode and the tray-changed signal of the per-page checks.
+    BOOL perPageEntryMode = FALSE;
+    BOOL trayChanged = FALSE;
+    // The control ids of the dialog being evaluated (sorted), taken once per call.
+    HWND controlsOf = nullptr;
+    std::vector<LONG> controls;
+};
+CstEvalState& Cst_State();
+
+// The rule set of this library and its rule count (0 without rules).
+const ConstraintRule* Cst_Rules();
+int Cst_RuleCount();
+
+LONG Cst_OptionIndexOf(const WCHAR* option, const FeatureControlRow& row);
+LONG Cst_OptionValueOf(const FeatureControlRow& row, LONG index);
+LONG Cst_LoadValue(const void* field, LONG widthCode);
+void Cst_StoreValue(const FeatureControlRow& row, void* field, LONG value);
+BOOL Cst_CompareValues(LONG comparison, LONG current, LONG value);
+BOOL Cst_CompareCondition(int condition, const ConstraintRule& rule, const void* field, LONG value, const FeatureControlRow& row);
+
+// The postfix list over the truth values. A list that would overflow the stack of 20 entries or
+// pop it empty fails: *failed is set and the answer is 0.
+int Cst_EvalPostfix(const ConstraintRule& rule, const int* truths, BOOL* failed = nullptr);
+int Cst_EvalPostfixPerTray(const ConstraintRule& rule, int* truths, const BYTE* trayConditions, const BYTE* trayBits,
+                           int count, BOOL* failed = nullptr);
+
+int Cst_EvalRuleConditions(HWND dialog, WORD changedControl, int rule, int conditionCount, BOOL requireInvolvement,
+                           int* firstConditionRow, int* truth);
+
+// Entry-paper media tests and the tray masks of the per-tray form.
+enum class MediaField { Type, Weight, Punched };
+BOOL Cst_TestEntryPaper(MediaField field, LONG selector, LONG comparison, LONG value, int* undetermined);
+int Cst_MediaTrayMask(MediaField field, LONG comparison, LONG value, int* undetermined);
+
+// Custom papers (ids 512 to 541 or with bit 0x1000).
+bool Cst_IsCustomPaperId(LONG id);
+BOOL Cst_TestCustomPaperSize(const FeatureControlRow* table, int row, LONG value, LONG comparison);
+BOOL Cst_IsCustomPaperPair(int row, LONG a, LONG b);
+
+// The changed row of a dialog (0xFFFF none).
+int Cst_FindChangedRow(HWND dialog, WORD controlId);
+// Whether the dialog has a control of that id.
+bool Cst_DialogHas(HWND dialog, LONG controlId);
+// Takes the control ids of a dialog for the lookups of one call; nullptr forgets them.
+void Cst_TakeDialogControls(HWND dialog);

@@ -1,0 +1,17 @@
+// The constraint engine's load and release steps.
+#include "cst/cst_load.h"
+
+#include "cst/cst_rule_binding.h"
+
+void Cst_BuildFeatureControlTable()
+{
+    Cst_SetControlTable(Cst_BuildFeatureControlTable(Cst_ControlDefinitions(), g_deviceOptionTable, g_modelRecord));
+}
+
+void Cst_FreeFeatureControlTable() { Cst_SetControlTable(nullptr); }
+
+void Cst_BindRules(const ConstraintFileHeader* header, const ModelRecord* model)
+{
+    const ConstraintRuleSet* set = Mdl_GetConstraintRuleSet();
+    Cst_BindRules(set ? set->rules : nullptr, header ? header->ruleCount : 0, Cst_ControlTable(), model);
+}

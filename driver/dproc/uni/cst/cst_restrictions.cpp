@@ -1,0 +1,280 @@
+// Restriction questions, availability warnings, custom-paper tests and fixed settings.
+#include "cst/cst_restrictions.h"
+
+#include <vector>
+
+#include "cst/cst_tables.h"
+#include "cst/cst_work_area.h"
+#include "proc/proc_state.h"
+#include "win/wstr.h"
+
+namespace {
+
+// Message numbers collected by one call; each message goes into the text once.
+class Collected {
+public:
+    bool Has(LONG number) const
+    {
+        for (LONG n : numbers_)
+            if (n == number) return true;
+        return false;
+    }
+    void Add(LONG number) { numbers_.push_back(number); }
+    bool Empty() const { return numbers_.empty(); }
+
+private:
+    std::vector<LONG> numbers_;
+};
+
+// Appends message `number` of `table`; the first message of a text comes directly after the
+// table's heading (entry 1).
+void AppendMessage(MessageTable table, LONG number, WCHAR* text, int capacity, bool first)
+{
+    WCHAR message[kMessageChars];
+    Ui_GetMessageText(table, number, message, kMessageChars);
+    if (!first) {
+        Cst_AppendHintLine(text, capacity, message);
+        return;
+    }
+    WCHAR joined[2 * kMessageChars];
+    Ui_GetMessageText(table, 1, joined, kMessageChars);
+    Cst_ConvertNewlineEscapes(joined);
+    const size_t length = wstr::Length(joined);
+    wstr::Copy(joined + length, sizeof joined / sizeof joined[0] - length, wstr::View(message));
+    Cst_AppendHintLine(text, capacity, joined);
+}
+
+int ShowBox(WCHAR* text, MessageTable captionTable, UINT type)
+{
+    Cst_ConvertNewlineEscapes(text);
+    WCHAR caption[kMessageChars];
+    Ui_GetMessageText(captionTable, 0, caption, kMessageChars);
+    return MessageBoxW(GetActiveWindow(), text, caption, type);
+}
+
+LONG CurrentValue(const FeatureControlRow& row) { return Cst_LoadValue(row.value, row.widthCode); }
+
+// The option of a rule's value block in the target row: index, or kOptionUnknown.
+LONG ValueIndex(const ConstraintRule& rule, const FeatureControlRow& row)
+{
+    if (!rule.value.option[0]) return kOptionNone;
+    return Cst_OptionIndexOf(rule.value.option, row);
+}
+
+enum class Outcome { Normal, Evaluated, NoFire };
+
+bool IsMedia(const WCHAR* feature)
+{
+    return Cst_SameFeatureI(feature, "MediaType") || Cst_SameFeatureI(feature, "MediaWeight") ||
+           Cst_SameFeatureI(feature, "MediaPrePunched");
+}
+
+LONG SavedMediaOf(const WCHAR* feature)
+{
+    const PaperDialogSavedMedia& saved = Ui_PaperDialogSavedMedia();
+    if (Cst_SameFeatureI(feature, "MediaWeight")) return saved.mediaWeight;
+    if (Cst_SameFeatureI(feature, "MediaPrePunched")) return saved.prePunched;
+    return saved.mediaType;
+}
+
+// Evaluates a rule with a row's bound field holding the media the paper dialogs saved, as a
+// change of `changed`; the field is restored afterwards.
+Outcome EvalWithSaved(HWND dialog, WORD changed, int rule, int rowIndex, BOOL involved, int* truth)
+{
+    FeatureControlRow& row = Cst_ControlTable()[rowIndex];
+    if (!row.value) return Outcome::NoFire;
+    const LONG kept = Cst_LoadValue(row.value, row.widthCode);
+    Cst_StoreValue(row, row.value, SavedMediaOf(row.feature));
+    const int answer = Cst_EvalRuleConditions(dialog, changed, rule, Cst_Rules()[rule].conditionCount, involved, nullptr, truth);
+    Cst_StoreValue(row, row.value, kept);
+    return answer == kEvalDone ? Outcome::Evaluated : Outcome::NoFire;
+}
+
+// Restriction rules while the "Default Paper Setting" dialog is open over a dialog with the media
+// type combo: the document's media are judged as they were saved when the paper dialogs opened.
+Outcome EvalWithSavedMedia(HWND dialog, WORD changedControl, int r, BOOL changed, int* truth)
+{
+    const CstEvalState& state = Cst_State();
+    const ConstraintRule& rule = Cst_Rules()[r];
+    if (rule.kind != kRuleRestriction || !Cst_DialogHas(dialog, 1003) || !state.workArea || !state.oem ||
+        !cst_work_area::Read(state.workArea, cst_work_area::kDefaultPaperDialogOpen))
+        return Outcome::Normal;
+    const FeatureControlRow* table = Cst_ControlTable();
+    const int target = Cst_RuleTargetRow(FALSE, r);
+    if (target < 0) return Outcome::NoFire;
+    const PaperDialogSavedMedia& saved = Ui_PaperDialogSavedMedia();
+    const bool entry = g_modelRecord && g_modelRecord->EntryPaperName &&
+                       state.oem->TrayEntryNameSetInfo.InTaryEntryName.nEntryNameIndex != 0;
+    const bool sameTray = saved.tray == state.oem->nDefaultSource;
+    const bool trayMoved = !IsMedia(table[target].feature) && !sameTray;
+    // The dialog's row of the changed media control, evaluated with the value saved for it.
+    auto asChangeOf = [&](WORD control, const char* feature) {
+        const int row = Cst_FindChangedRow(dialog, control);
+        if (row == 0xFFFF) return Outcome::NoFire;
+        FeatureControlRow& media = Cst_ControlTable()[row];
+        if (!media.value) return Outcome::NoFire;
+        const LONG kept = Cst_LoadValue(media.value, media.widthCode);
+        WCHAR wide[kFeatureChars] = {};
+        for (int i = 0; feature[i]; ++i) wide[i] = static_cast<WCHAR>(feature[i]);
+        Cst_StoreValue(media, media.value, SavedMediaOf(wide));
+        const int answer = Cst_EvalRuleConditions(dialog, control, r, rule.conditionCount, changed, nullptr, truth);
+        Cst_StoreValue(media, media.value, kept);
+        return answer == kEvalDone ? Outcome::Evaluated : Outcome::NoFire;
+    };
+    switch (changedControl) {
+    case 0: {
+        Outcome outcome = Outcome::Normal;
+        for (int c = 0; c < rule.conditionCount; ++c) {
+            const int row = Cst_ConditionRow(r, c);
+            if (row < 0) continue;
+            if (Cst_SameFeatureI(table[row].feature, "InTray") && trayMoved) return Outcome::NoFire;
+            if (IsMedia(table[row].feature)) outcome = EvalWithSaved(dialog, changedControl, r, row, changed, truth);
+        }
+        return outcome;
+    }
+    case 1003:
+        if ((!trayMoved && !entry) || Cst_SameFeatureI(table[target].feature, "MediaType")) return Outcome::Normal;
+        return asChangeOf(1003, "MediaType");
+    case 1006: return Outcome::NoFire;
+    case 1086:
+        if ((sameTray && !entry) || Cst_SameFeatureI(table[target].feature, "MediaWeight")) return Outcome::Normal;
+        return asChangeOf(1086, "MediaWeight");
+    case 1094:
+        if ((sameTray && !entry) || Cst_SameFeatureI(table[target].feature, "MediaPrePunched")) return Outcome::Normal;
+        return asChangeOf(1094, "MediaPrePunched");
+    default: return Outcome::Normal;
+    }
+}
+
+}  // namespace
+
+BOOL Cst_EvalRestrictionRules(HWND dialog, WORD changedControl, BOOL printerSheet, int* fired, WCHAR* questionText,
+                              int capacity, BOOL displayConstMsg, BOOL changed)
+{
+    const ConstraintRule* rules = Cst_Rules();
+    FeatureControlRow* table = Cst_ControlTable();
+    if (!rules || !table || !fired) return FALSE;
+    Collected collected;
+    BOOL result = FALSE;
+    for (LONG kind : {kRuleRestriction, kRulePerPage}) {
+        if (kind == kRulePerPage && !changed) break;
+        const RuleGroup* group = Cst_RuleGroup(kind);
+        for (int r = group->firstRule; r < group->firstRule + group->ruleCount; ++r) {
+            const ConstraintRule& rule = rules[r];
+            // Per-page restrictions fire through the per-page list checks, which find nothing yet.
+            if (kind == kRulePerPage) continue;
+            int truth = 0;
+            const Outcome outcome = EvalWithSavedMedia(dialog, changedControl, r, changed, &truth);
+            if (outcome == Outcome::NoFire) continue;
+            if (outcome == Outcome::Normal &&
+                (Cst_EvalRuleConditions(dialog, changedControl, r, rule.conditionCount, changed, nullptr, &truth) != kEvalDone))
+                continue;
+            if (!truth) continue;
+            const int target = Cst_RuleTargetRow(printerSheet, r);
+            if (target < 0) continue;
+            FeatureControlRow& row = table[target];
+            if (!row.value || !rule.value.option[0] || !row.items) continue;
+            const LONG index = Cst_OptionIndexOf(rule.value.option, row);
+            if (index == kOptionUnknown || index == kOptionDefaultPaper) continue;
+            const LONG value = Cst_OptionValueOf(row, index);
+            if (value == CurrentValue(row)) {
+                row.pendingValue = -1;
+                continue;
+            }
+            row.pendingValue = value;
+            fired[r] = 1;
+            if (!displayConstMsg) continue;
+            for (int a = 0; a < rule.actionCount; ++a) {
+                if (rule.actions[a].code != kActionPerPageMessage) continue;
+                result = TRUE;
+                if (collected.Has(rule.actions[a].value)) continue;
+                AppendMessage(MessageTable::Change, rule.actions[a].value, questionText, capacity, collected.Empty());
+                collected.Add(rule.actions[a].value);
+            }
+        }
+    }
+    return result;
+}
+
+BOOL Cst_AskChangeQuestion(HWND, WCHAR* questionText)
+{
+    return ShowBox(questionText, MessageTable::Change, MB_YESNO | MB_ICONQUESTION) == IDNO ? FALSE : TRUE;
+}
+
+BOOL Cst_CheckAvailabilityRules(HWND dialog, WORD changedControl, BOOL printerSheet, WCHAR* warningText)
+{
+    if (changedControl == 1539) return FALSE;
+    const ConstraintRule* rules = Cst_Rules();
+    FeatureControlRow* table = Cst_ControlTable();
+    if (!rules || !table) return FALSE;
+    const int changedRow = Cst_FindChangedRow(dialog, changedControl);
+    const RuleGroup* group = Cst_RuleGroup(kRuleAvailability);
+    Collected collected;
+    BOOL result = FALSE;
+    for (int r = group->firstRule; r < group->firstRule + group->ruleCount; ++r) {
+        const ConstraintRule& rule = rules[r];
+        for (int a = 0; a < rule.actionCount; ++a) {
+            if (rule.actions[a].code != kActionUnavailable) continue;
+            const int target = Cst_RuleTargetRow(printerSheet, r);
+            if (target < 0 || target != changedRow) continue;
+            // The change itself is being checked: every condition is evaluated, involved or not.
+            int truth = 0;
+            if (Cst_EvalRuleConditions(dialog, changedControl, r, rule.conditionCount, FALSE, nullptr, &truth) != kEvalDone || !truth)
+                continue;
+            const LONG number = rule.actions[a].value;
+            result = TRUE;
+            if (collected.Has(number)) continue;
+            const FeatureControlRow& row = table[target];
+            const LONG index = ValueIndex(rule, row);
+            if (index == kOptionNone || index == kOptionUnknown) continue;
+            const LONG value = Cst_OptionValueOf(row, index);
+            const LONG current = CurrentValue(row);
+            if (value == current || Cst_IsCustomPaperPair(target, current, value)) {
+                AppendMessage(MessageTable::Constraint, number, warningText, kConstraintTextChars, collected.Empty());
+                collected.Add(number);
+            }
+        }
+    }
+    return result;
+}
+
+int Cst_WarnUnavailableOption(HWND dialog, WORD changedControl, int rowIndex, LONG optionIndex, WCHAR* warningText)
+{
+    FeatureControlRow* table = Cst_ControlTable();
+    const int changedRow = Cst_FindChangedRow(dialog, changedControl);
+    if (!table || changedRow == 0xFFFF) return 0xFFFF;
+    if (rowIndex != changedRow) return 0;
+    const FeatureControlRow& row = table[rowIndex];
+    const BYTE* item = Cst_ItemAt(row.items, optionIndex);
+    if (!item || Cst_ItemMark(item) != 1) return 0;
+    const LONG value = Cst_ItemId(item);
+    const LONG current = CurrentValue(row);
+    if (current != value && !Cst_IsCustomPaperPair(rowIndex, current, value)) return 0;
+    ShowBox(warningText, MessageTable::Constraint, MB_OK | MB_ICONWARNING);
+    return 101;
+}
+
+void Cst_ApplyFixedSettings(HWND dialog)
+{
+    const FixSettingList* fixed = Cst_State().fixedSettings;
+    FeatureControlRow* table = Cst_ControlTable();
+    if (!fixed || !table) return;
+    const int count = fixed->count < kFixSettingEntries ? fixed->count : kFixSettingEntries;
+    for (int e = 0; e < count; ++e) {
+        const FixSettingEntry& entry = fixed->entry[e];
+        WCHAR option[kFeatureChars] = {};
+        for (int i = 0; i < kFeatureChars - 1 && entry.value[i]; ++i) option[i] = static_cast<unsigned char>(entry.value[i]);
+        for (int i = 0; table[i].feature[0]; ++i) {
+            FeatureControlRow& row = table[i];
+            if (!Cst_SameFeatureI(row.feature, entry.key)) continue;
+            if (!option[0] || !row.items) continue;
+            const LONG index = Cst_OptionIndexOf(option, row);
+            if (index == kOptionUnknown || index == kOptionDefaultPaper) continue;
+            const LONG value = Cst_OptionValueOf(row, index);
+            if (!row.value || value == CurrentValue(row)) continue;
+            row.pendingValue = value;
+            int fired = 0;
+            Cst_ApplyPendingValue(dialog, i, &fired);
+        }
+    }
+}

@@ -1,0 +1,85 @@
+// Binding QELMAR_D, the device-dependent library: its 34 exports by name, once per process. A slot
+// stays empty when the library or the export is missing, and every caller tests its slot.
+#include <iterator>
+
+#include "proc/proc_state.h"
+#include "win/wstr.h"
+
+namespace {
+
+const char* const kDeviceSlotNames[] = {
+    "DrawPrinterView",
+    "MIB_IsAccessOK",
+    "MIB_IsModelOK",
+    "MIB_OptionRequest",
+    "MIB_MrkSupRequest",
+    "MIB_OverlayRequest",
+    "MIB_FreeOverlayInfo",
+    "MIB_ProfileRequest",
+    "MIB_FreeProfileInfo",
+    "GET_MrkSupItemList",
+    "DrawLogoImage",
+    "DrawLogoVersionTab",
+    "DDProc_DeviceCapabilities",
+    "DDProc_DlgProc",
+    "DDProc_FeatureNameItemTable",
+    "DDProc_FeatureNameValuePtr",
+    "DDProc_GetPrinterIPAddress",
+    "DDProc_InfinitePaperStatus",
+    "DDProc_EntryPaperNameStatus",
+    "DDProc_CheckStopEntryPaper",
+    "DDProc_CheckPPSSettingChangeCBTray",
+    "DDProc_IsEnableBdcLib",
+    "DDProc_GetPrinterInfo_MIB",
+    "DDProc_GetPrinterStatus_USB",
+    "DDProc_DeletePrinterStatus_USB",
+    "DDProc_IsSupportModel_USB",
+    "DDProc_OptionRequest_USB",
+    "DDProc_InputTrayStatus_USB",
+    "DDProc_Chk_ChangeMessage_Staple",
+    "DDProc_Chk_ChangeMessage_Punch",
+    "DDProc_Chk_AvailablePunch",
+    "DDProc_Chk_AvailableStaple",
+    "DDProc_CheckStopPBCoverTray",
+    "DDProc_lGetMaxCheckValue",
+};
+static_assert(std::size(kDeviceSlotNames) == kDeviceSlotCount);
+
+FARPROC g_slots[kDeviceSlotCount] = {};
+HMODULE g_deviceLibrary = nullptr;
+
+// QELMAR_D's path: the own file name with its last twelve characters replaced by QELMAR_D's
+// name, so it is found only while this library keeps its own twelve-character name.
+bool DeviceLibraryPath(HMODULE self, WCHAR* out)
+{
+    static constexpr char16_t kName[] = u"QELMAR_D.DLL";
+    constexpr DWORD kNameChars = 12;
+    const DWORD length = GetModuleFileNameW(self, out, MAX_PATH);
+    if (length < kNameChars || length >= MAX_PATH) return false;
+    for (DWORD i = 0; i < kNameChars; ++i) out[length - kNameChars + i] = kName[i];
+    return true;
+}
+
+}  // namespace
+
+const char* Mdl_DeviceSlotName(int index) { return index >= 0 && index < kDeviceSlotCount ? kDeviceSlotNames[index] : nullptr; }
+FARPROC Mdl_DeviceSlot(int index) { return index >= 0 && index < kDeviceSlotCount ? g_slots[index] : nullptr; }
+HMODULE Mdl_DeviceLibrary() { return g_deviceLibrary; }
+
+void Mdl_BindDeviceLibrary(HMODULE self)
+{
+    if (g_deviceLibrary) return;
+    WCHAR path[MAX_PATH];
+    if (!DeviceLibraryPath(self, path)) return;
+    HMODULE library = IsolationAwareLoadLibraryW(path);
+    if (!library) return;  // nothing recorded: a later call tries again
+    for (int i = 0; i < kDeviceSlotCount; ++i) g_slots[i] = GetProcAddress(library, kDeviceSlotNames[i]);
+    g_deviceLibrary = library;
+}
+
+void Mdl_UnbindDeviceLibrary()
+{
+    if (g_deviceLibrary) FreeLibrary(g_deviceLibrary);
+    g_deviceLibrary = nullptr;
+    for (FARPROC& slot : g_slots) slot = nullptr;
+}

@@ -1,0 +1,25 @@
+// Steps of the load and release of QELMAR_U whose tables belong to the constraint engine, the
+// page framework, the settings files and the device access. The entry calls each at its place;
+// a step does nothing until the part that owns its table is built into the library.
+#pragma once
+
+#include "model/model_record.h"
+#include "xpd/xpd_file.h"
+#include "xpd/xpd_rules.h"
+#include "cst/cst_load.h"
+
+// Constraint engine: the stop-icon tooltips (the rest is in cst_load.h).
+void Cst_DestroyStopIconTips();
+
+// Page framework.
+void Ui_LoadEditRules(XpdFile* file, const ModelRecord* model);
+void Ui_FreeEditRules();
+void Ui_LoadSheetTabTips(XpdFile* file);
+void Ui_AllocPerPageWork(LONG ruleCount);
+void Ui_FreePerPageWork();
+
+// Settings files and device access.
+void Es_LoadSprinstErrorTexts(XpdFile* file);
+void Es_FreeSprinstErrorTexts();
+void Dvcx_LoadMessageTable(XpdFile* file);
+void Dvcx_FreeMessageTable();

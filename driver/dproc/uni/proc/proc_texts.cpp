@@ -1,0 +1,656 @@
+// The user-interface texts at attach: the control-text tables and the order in which the data
+// entries fill them, the settings read with the texts, and the three exports that dialogs use.
+// The lists rebuilt from the data and the watermarks are in proc_text_lists.cpp.
+#include <cstring>
+#include <vector>
+
+#include "model.h"
+#include "proc/proc_state.h"
+#include "proc/proc_text_lists.h"
+#include "proc/proc_texts.h"
+#include "sibling.h"
+#include "win/wstr.h"
+#include "xpd.h"
+
+namespace {
+
+// ---- Control-text tables ----
+
+struct RowDef {
+    std::vector<LONG> ids;
+    const char16_t* text;  // built-in text
+    const char* key;
+};
+struct TableDef {
+    const char* entry;
+    std::vector<RowDef> rows;
+};
+
+constexpr LONG kViewSwitch = 1130;
+
+// The tables of this library, by the data entry that fills them. A dialog's table starts with its
+// caption row (template id, keyed like the entry); the common items table has none.
+const std::vector<TableDef>& TableDefs()
+{
+    static const std::vector<TableDef> defs = {
+        {"Property_0",
+         {
+             {{kViewSwitch}, u"", "ViewPrinter"},
+             {{kViewSwitch}, u"", "ViewPaper"},
+             {{kViewSwitch}, u"", "ViewCover"},
+             {{kViewSwitch}, u"", "ViewOverlay"},
+             {{kViewSwitch}, u"", "ViewWatermark"},
+             {{kViewSwitch}, u"", "ViewQuality"},
+             {{IDOK}, u"", "OK"},
+             {{IDCANCEL}, u"", "Cancel"},
+             {{1032}, u"", "Default"},
+             {{9}, u"", "Help"},
+             {{kTextOnlyRow}, u"", "EasySet"},
+             {{kTextOnlyRow}, u"", "EasySetDefaults"},
+             {{kTextOnlyRow}, u"", "EasySetUntitled"},
+             {{kTextOnlyRow}, u"", "SaveEasySet"},
+             {{kTextOnlyRow}, u"", "EditEasySet"},
+         }},
+        {"Dlg_SetNupStyle",
+         {
+             {{116}, u"", "Dlg_SetNupStyle"},
+             {{1022}, u"", "Nup"},
+             {{1580}, u"", "PosterMarginLine"},
+             {{1404}, u"", "NupStyle"},
+             {{1837}, u"", "BorderLine"},
+         }},
+        {"Dlg_PerPageSetting",
+         {
+             {{137}, u"", "Dlg_PerPageSetting"},
+             {{kTextOnlyRow}, u"", "PerPageListNum"},
+             {{kTextOnlyRow}, u"", "PerPageListPrintType"},
+             {{kTextOnlyRow}, u"", "PerPageListTabPaper"},
+             {{kTextOnlyRow}, u"", "PerPageListPaperSrc"},
+             {{kTextOnlyRow}, u"", "PPSListEntryPaperName"},
+             {{kTextOnlyRow}, u"", "PerPageListStaple"},
+             {{kTextOnlyRow}, u"", "PerPageListStapleEnd"},
+             {{kTextOnlyRow}, u"", "PerPageListHolePunch"},
+             {{kTextOnlyRow}, u"", "PerPageListCaption"},
+             {{kTextOnlyRow}, u"", "PerPageListCapPos"},
+             {{kTextOnlyRow}, u"", "PPSListInsertPage"},
+             {{kTextOnlyRow}, u"", "PPList_PrintTypeStart"},
+             {{kTextOnlyRow}, u"", "PPList_PrintTypeEnd"},
+             {{kTextOnlyRow}, u"", "PPView_PrintType"},
+             {{kTextOnlyRow}, u"", "PPView_TabPosition"},
+             {{kTextOnlyRow}, u"", "PPView_PageNumber"},
+         }},
+        {"Dlg_TabPaperSettings",
+         {
+             {{140}, u"", "Dlg_TabPaperSettings"},
+             {{2498}, u"", "TabPaperType"},
+             {{3144}, u"", "TabPaperSettings"},
+             {{1631}, u"", "TabPaperListName"},
+             {{1635}, u"", "TabPaperPaper"},
+             {{1637}, u"", "TabPaperPaperSize"},
+             {{1638}, u"", "TabPaperNumofTab"},
+             {{1639}, u"", "TabPaperPositionAdj"},
+             {{1642}, u"", "TabPaperSpaceAbove"},
+             {{1647}, u"", "TabPaperSpAboveRange"},
+             {{1648}, u"", "TabPaperSpaceBelow"},
+             {{1652}, u"", "TabPaperSpBelowRange"},
+             {{1653}, u"", "TabPaperGap"},
+             {{1655}, u"", "TabPaperGapRange"},
+             {{1657}, u"", "TabPaperTextPosition"},
+             {{1660}, u"", "TabPaperTextPosRange"},
+             {{kTextOnlyRow}, u"", "TabPaperViewTopSpace"},
+             {{kTextOnlyRow}, u"", "TabPaperViewBtmSpace"},
+             {{kTextOnlyRow}, u"", "TabPaperViewGap"},
+             {{kTextOnlyRow}, u"", "TabPaperViewTextPos"},
+             {{kTextOnlyRow}, u"", "PPView_TabPositionNUM"},
+         }},
+        {"Dlg_CreateOvlForm", {{{kTextOnlyRow}, u"", "Dlg_CreateOvlForm"}}},
+        {"Dlg_ImportOvlForm", {{{kTextOnlyRow}, u"", "Dlg_ImportOvlForm"}}},
+        {"Dlg_OverlayInfo",
+         {
+             {{119, 195}, u"", "Dlg_OverlayInfo"},
+             {{kTextOnlyRow}, u"", "OvlInfo_FormName"},
+             {{kTextOnlyRow}, u"", "OvlInfo_FileName"},
+             {{kTextOnlyRow}, u"", "OvlInfo_Folder"},
+             {{kTextOnlyRow}, u"", "OvlInfo_Paper"},
+             {{kTextOnlyRow}, u"", "OvlInfo_Orientation"},
+             {{kTextOnlyRow}, u"", "OvlInfo_Color"},
+             {{kTextOnlyRow}, u"", "OvlInfo_Resolution"},
+         }},
+        {"Dlg_ManageOvlForm",
+         {
+             {{127}, u"", "Dlg_ManageOvlForm"},
+             {{kTextOnlyRow}, u"", "OvlForm_FileNameList"},
+             {{kTextOnlyRow}, u"", "OvlForm_FormNameList"},
+             {{kTextOnlyRow}, u"", "OvlForm_LocationList"},
+         }},
+        // The colour adjustment: the table of a type-1 model, then the six of the other types
+        // (the dialog and its five pages), then the dialog of a type-1 model.
+        {"Dlg_ColorAdjust", {{{146}, u"", "Dlg_ColorAdjust"}}},
+        {"Dlg_ColorAdjust", {{{146}, u"", "Dlg_ColorAdjust"}}},
+        {"Dlg_ColorAdjust", {{{147}, u"", "Dlg_ColorAdjust"}}},
+        {"Dlg_ColorAdjust", {{{148}, u"", "Dlg_ColorAdjust"}}},
+        {"Dlg_ColorAdjust", {{{149}, u"", "Dlg_ColorAdjust"}}},
+        {"Dlg_ColorAdjust", {{{162}, u"", "Dlg_ColorAdjust"}}},
+        {"Dlg_ColorAdjust", {{{189}, u"", "Dlg_ColorAdjust"}}},
+        {"Dlg_ColorAdjust_T1", {{{197}, u"", "Dlg_ColorAdjust_T1"}}},
+        {"Dlg_ManageProfile",
+         {
+             {{126}, u"", "Dlg_ManageProfile"},
+             {{kTextOnlyRow}, u"", "Prof_RGBColor"},
+             {{kTextOnlyRow}, u"", "Prof_Simulation"},
+             {{kTextOnlyRow}, u"", "Prof_Destination"},
+             {{kTextOnlyRow}, u"", "Prof_FileNameList"},
+             {{kTextOnlyRow}, u"", "Prof_ProfNameList"},
+             {{kTextOnlyRow}, u"", "Prof_LocationList"},
+         }},
+        {"Dlg_FontSetting",
+         {
+             {{kTextOnlyRow}, u"", "Dlg_FontSetting"},
+             {{kTextOnlyRow}, u"", "PrinterFontNotUse"},
+         }},
+        {"Dlg_VersionInfo",
+         {
+             {{kTextOnlyRow}, u"", "Dlg_VersionInfo"},
+             {{kTextOnlyRow}, u"", "Version_Driver"},
+         }},
+        {"Dlg_PaperSourceTraySetting",
+         {
+             {{155}, u"", "Dlg_PaperSourceTraySetting"},
+             {{1845}, u"", "MediaType_Info"},
+             {{kTextOnlyRow}, u"", "MediaTypeList_Tray"},
+             {{kTextOnlyRow}, u"", "MediaTypeList_Size"},
+             {{kTextOnlyRow}, u"", "MediaTypeList_Orient"},
+             {{kTextOnlyRow}, u"", "MediaTypeList_EPN"},
+             {{kTextOnlyRow}, u"", "MediaTypeList_Type"},
+             {{kTextOnlyRow}, u"", "MediaTypeList_Weight"},
+             {{kTextOnlyRow}, u"", "MediaTypeList_Color"},
+             {{kTextOnlyRow}, u"", "MediaTypeList_Hole"},
+             {{1859}, u"", "MediaType_Size"},
+             {{1861}, u"", "MediaType_Orientation"},
+             {{1005}, u"", "MediaType_Paper"},
+             {{1084}, u"", "MediaType_Weight"},
+             {{1089}, u"", "MediaType_Color"},
+             {{1097}, u"", "MediaType_Hole"},
+             {{3189}, u"", "MediaType_WeightUnitDev"},
+         }},
+    };
+    return defs;
+}
+
+std::vector<std::vector<DlgDispStringRow>> g_tables;
+
+void BuildTables()
+{
+    const auto& defs = TableDefs();
+    g_tables.assign(defs.size(), {});
+    for (size_t t = 0; t < defs.size(); ++t) {
+        std::vector<DlgDispStringRow>& rows = g_tables[t];
+        rows.assign(defs[t].rows.size() + 1, DlgDispStringRow{});  // and the zeroed end row
+        for (size_t r = 0; r < defs[t].rows.size(); ++r) {
+            const RowDef& def = defs[t].rows[r];
+            for (size_t i = 0; i < def.ids.size() && i < 14; ++i) rows[r].ids[i] = def.ids[i];
+            wstr::Copy(rows[r].text, kDisplayTextChars, def.text);
+            CopyAscii(rows[r].key, sizeof rows[r].key, def.key);
+        }
+    }
+}
+
+const WCHAR* RowText(DlgDispStringRow* table, const char* key)
+{
+    for (DlgDispStringRow* row = table; row && row->key[0]; ++row)
+        if (Xpd_NameEquals(row->key, key)) return row->text;
+    return nullptr;
+}
+
+// ---- Settings read with the texts ----
+
+UiTextSettings g_settings;
+
+constexpr const char16_t* kOverlayInfoLabels[7] = {u"Overlay Name:", u"File Name:", u"Folder:", u"Paper Size:",
+                                                   u"Orientation:", u"Color:", u"Resolution:"};
+constexpr const char* kOverlayInfoKeys[7] = {"OvlInfo_FormName", "OvlInfo_FileName", "OvlInfo_Folder", "OvlInfo_Paper",
+                                             "OvlInfo_Orientation", "OvlInfo_Color", "OvlInfo_Resolution"};
+
+void ResetSettings()
+{
+    g_settings = UiTextSettings{};
+    wstr::Copy(g_settings.easySetDefaultName, 32, u"Default");
+    wstr::Copy(g_settings.easySetUntitledName, 32, u"Untitled");
+    wstr::Copy(g_settings.vendorWord, 256, u"VARDEN TESSORA");
+    std::strcpy(g_settings.downloadManager, "KESTAVIN.EXE");
+    wstr::Copy(g_settings.versionLabel, 48, u"Version");
+    wstr::Copy(g_settings.noOverlayText, 48, u"<None>");
+    wstr::Copy(g_settings.noWatermarkText, 48, u"<None>");
+    wstr::Copy(g_settings.noPrinterFontText, 48, u"<Not use>");
+    wstr::Copy(g_settings.createFormTitle, 48, u"Create New Overlay Form File");
+    wstr::Copy(g_settings.importFormTitle, 48, u"Import Overlay Form File");
+    for (int i = 0; i < 7; ++i) wstr::Copy(g_settings.overlayInfoLabels[i], 48, kOverlayInfoLabels[i]);
+}
+
+// Copies a non-empty row text into a setting of `capacity` units.
+void TakeRowText(DlgDispStringRow* table, const char* key, WCHAR* out, size_t capacity)
+{
+    const WCHAR* text = RowText(table, key);
+    if (text && text[0]) wstr::Copy(out, capacity, text);
+}
+
+// ---- Range limits ----
+
+struct RangeField {
+    const char* entry;
+    int factor;  // 10: the data gives millimetres, the limits are tenths
+    LONG limits[2];
+};
+RangeField g_ranges[] = {
+    {"BindShift_Front", 1, {}},     {"BindShift_Back", 1, {}},      {"ImgShiftMFP_FrontH", 10, {}},
+    {"ImgShiftMFP_FrontV", 10, {}}, {"ImgShiftMFP_FrontI", 10, {}}, {"ImgShiftMFP_FrontO", 10, {}},
+    {"ImgShiftMFP_BackH", 10, {}},  {"ImgShiftMFP_BackV", 10, {}},  {"ImgShiftMFP_BackI", 10, {}},
+    {"ImgShiftMFP_BackO", 10, {}},  {"DivideFinish", 1, {}},        {"TABImageShift", 1, {}},
+    {"PBSpinWidth", 1, {}},         {"PIFInsertPage", 1, {}},       {"PIBInsertPage", 1, {}},
+};
+
+RangeField* FindRange(const char* entry)
+{
+    for (RangeField& field : g_ranges)
+        if (Xpd_NameEquals(field.entry, entry)) return &field;
+    return nullptr;
+}
+
+void LoadRange(XpdFile* file, const char* entry)
+{
+    RangeField* field = FindRange(entry);
+    LONG minimum = 0, maximum = 0;
+    if (!field || !Xpd_ReadRangeLimits(file, entry, &minimum, &maximum)) return;
+    field->limits[0] = minimum * field->factor;
+    field->limits[1] = maximum * field->factor;
+}
+
+// ---- Settings entries of key/value records ----
+
+void LoadKeyValueSettings(XpdFile* file)
+{
+    XpdKeyValueRecord record;
+    if (Xpd_FindKeyValue(file, "ConsumSetting", "URL", &record)) std::strcpy(g_settings.webShopAddress, record.value);
+    if (Xpd_FindKeyValue(file, "DLManagerSetting", "DLFileName", &record)) std::strcpy(g_settings.downloadManager, record.value);
+    if (Xpd_FindKeyValue(file, "RegistryKeySetting", "VendorName", &record)) {
+        WCHAR word[256] = {};
+        if (MultiByteToWideChar(CP_ACP, 0, record.value, -1, word, 256) > 0) {
+            word[255] = 0;
+            wstr::Copy(g_settings.vendorWord, 256, word);
+        }
+    }
+}
+
+void LoadShopSwitch(XpdFile* file)
+{
+    XpdEntry entry;
+    DWORD offset = 0;
+    XpdShopItem item{};
+    if (Xpd_OpenEntry(file, "Torlume", &entry) && Xpd_ItemOffset(file, &entry, 0, &offset) &&
+        Xpd_ReadRecord(file, offset, &item, sizeof item))
+        g_settings.webShopSwitch = static_cast<BYTE>(item.shopSwitch & 0xFF);
+}
+
+// The page-number sample's preview text: item "DPE_PN_Preview_PageNum" of "DPE_PN_Preview".
+void LoadPageNumberPreview(XpdFile* file)
+{
+    Xpd_VisitTextItems(file, "DPE_PN_Preview", [&](const char* key, const XpdTextItem& item) {
+        if (!Xpd_NameEquals(key, "DPE_PN_Preview_PageNum")) return true;
+        Xpd_ReadWString(file, item.text, g_settings.pageNumberPreview, 48);
+        return false;
+    });
+}
+
+// The notice lines of the version page: items keyed "Copyright1..3" (ten characters compared).
+void LoadNoticeLines(XpdFile* file)
+{
+    TakeRowText(Ui_DlgTextTable("Dlg_VersionInfo"), "Version_Driver", g_settings.versionLabel, 48);
+    Xpd_VisitTextItems(file, "Dlg_VersionInfo", [&](const char* key, const XpdTextItem& item) {
+        for (int line = 0; line < 3; ++line) {
+            const char prefix[] = {'C', 'o', 'p', 'y', 'r', 'i', 'g', 'h', 't', static_cast<char>('1' + line), 0};
+            char head[11];
+            CopyAscii(head, sizeof head, key);
+            if (Xpd_NameEquals(head, prefix)) Xpd_ReadWString(file, item.text, g_settings.noticeLines[line], 91);
+        }
+        return true;
+    });
+}
+
+// The colour adjustment texts, for a model that offers the adjustment: "Dlg_ColorAdjust" into the
+// table of its type (type 1: one table; the other types: the dialog and its five pages), then
+// "Dlg_ColorAdjust_T1" into its own.
+void LoadColorAdjustTexts(XpdFile* file)
+{
+    if (!g_modelRecord || !g_modelRecord->Dlg_ColorAdjust) return;
+    if (g_modelRecord->Dlg_ColorAdjustType == 1) {
+        Xpd_LoadDlgDispStrings(file, "Dlg_ColorAdjust", Ui_DlgTextTable("Dlg_ColorAdjust", 0));
+    } else {
+        for (int n = 1; DlgDispStringRow* table = Ui_DlgTextTable("Dlg_ColorAdjust", n); ++n)
+            Xpd_LoadDlgDispStrings(file, "Dlg_ColorAdjust", table);
+    }
+    Xpd_LoadDlgDispStrings(file, "Dlg_ColorAdjust_T1", Ui_DlgTextTable("Dlg_ColorAdjust_T1"));
+}
+
+// The empty overlay choice takes the text of the last item of "Overlay".
+void LoadNoOverlayText(XpdFile* file)
+{
+    Xpd_VisitTextItems(file, "Overlay", [&](const char*, const XpdTextItem& item) {
+        Xpd_ReadWString(file, item.text, g_settings.noOverlayText, 48);
+        return true;
+    });
+}
+
+// ---- Load order ----
+
+enum class Step {
+    Dialog,       // control texts into the entry's own tables
+    DialogInto,   // control texts into the tables of another entry (`target`)
+    Names,        // option display names of the list named like the entry
+    NamesInto,    // option display names of the list of another feature (`target`)
+    ModelNames,   // option display names of a model table
+    Ordered,      // an option list rebuilt in the entry's order
+    Range,
+    Special,
+};
+enum class Special {
+    None, EasySetNames, BindingEdges, TabPaperChoices, OverlayDialogTitles, OverlayInfoLabels, NoOverlay,
+    OverlaySwitch, WatermarkFaces, Watermarks, PageNumberPreview, PrinterFontNotUse, ColorSetting, BlackLists,
+    NoticeLines, ProfileLists, DeviceOptionTable, WeightUnits, MessageTables, ShopSwitch, KeyValueSettings, DateTimePageLists,
+    CopyProtectStrings, NupOrderNames, PerPageTexts, PerPageColumnValues, TabPaperTexts, OverlayFormColumns, ColorAdjust,
+    ProfileColumns, MediaListColumns, ObjectColorLists,
+};
+struct LoadStep {
+    Step kind;
+    const char* entry;
+    Special special = Special::None;
+    const char* target = nullptr;
+};
+
+LoadStep D(const char* entry) { return {Step::Dialog, entry}; }
+LoadStep N(const char* entry) { return {Step::Names, entry}; }
+LoadStep R(const char* entry) { return {Step::Range, entry}; }
+LoadStep S(Special special) { return {Step::Special, nullptr, special}; }
+
+const std::vector<LoadStep>& LoadOrder()
+{
+    static const std::vector<LoadStep> order = {
+        D("Property_0"), S(Special::EasySetNames), D("Dlg_SaveEasySet"), D("Dlg_EditEasySet"), D("Dlg_EasySetOpt"),
+        D("Dlg_ImportEasySet"), D("Dlg_ExportEasySet"), D("Dlg_DefaultMediaType"), D("Property_MT1"),
+        D("Dlg_MyTab_Setting"), D("PgBar_MyTab_Waiting"), D("MyTab_Right_Menu"), D("Dlg_OffsetSetting"),
+        D("Property_1"), D("Dlg_UserPaper"), D("Dlg_MediaTypeAuto"), D("Dlg_MediaType"), D("Dlg_UserSetting"),
+        D("Dlg_AuthenticationSetting"), D("Dlg_AuthenticationSVSetting"), D("Dlg_InterimAuthenticSetting"),
+        N("ServerSetting"), N("InterimSSC"), D("Property_2"), D("Dlg_SetNupStyle"),
+        {Step::DialogInto, "Property_2", Special::None, "Dlg_SetNupStyle"}, D("Dlg_SetBookletStyle"),
+        D("Dlg_SetBindShift"), D("Dlg_SetImgShiftMFP"), D("Dlg_PrintPosition"), N("Nup"), N("NupStyle"),
+        S(Special::NupOrderNames), S(Special::BindingEdges), N("BindingEdge_MFP"), N("BorderLine"), N("BookletBinding_Port"),
+        N("BookletBinding_Land"), R("BindShift_Front"), R("BindShift_Back"), R("ImgShiftMFP_FrontH"),
+        R("ImgShiftMFP_FrontV"), R("ImgShiftMFP_FrontI"), R("ImgShiftMFP_FrontO"), R("ImgShiftMFP_BackH"),
+        R("ImgShiftMFP_BackV"), R("ImgShiftMFP_BackI"), R("ImgShiftMFP_BackO"), D("Property_12"),
+        {Step::ModelNames, "HolePunch"}, {Step::ModelNames, "Folding"}, {Step::ModelNames, "Combination"},
+        {Step::ModelNames, "OutputOrder"}, R("DivideFinish"), R("TABImageShift"), D("Dlg_PerfectBinding"),
+        N("PBCoverMode"), N("PBCoverTray"), R("PBSpinWidth"), D("Dlg_TABImageShift"), D("Property_3"),
+        N("FrontCover"), N("BackCover"), N("SeparatePage"), R("PIFInsertPage"), R("PIBInsertPage"),
+        D("Dlg_PerPageSetting"), S(Special::PerPageTexts), N("PerPageSetting"), S(Special::PerPageColumnValues),
+        N("PerPageListStapleEnd"), N("PerPageListHolePunch"),
+        S(Special::TabPaperChoices), N("PerPageListTabPaper"), D("Dlg_PerPageEditListName"), D("Dlg_PerPagePunch"),
+        D("Dlg_PerPageStaple"), D("Dlg_TabPaperSettings"), S(Special::TabPaperTexts), N("TabPaperNumofTab"), D("Dlg_TabTextDetails"),
+        N("PerPageTabPosition"), N("TabTextOrientation"), N("TabTextPositionV"), N("TabTextPositionH"),
+        N("TabTextFontStyle"), N("TabIndexType"), D("Property_4"), D("Dlg_HeaderFooter"), D("Dlg_HeaderFooterEdit"),
+        N("HFE_SelectDevSetting"), N("HFE_PagetoPrint"), N("HFE_TextColor"), N("HFE_HeaderPosition"),
+        N("HFE_FooterPosition"), D("Dlg_NumberingEdit"), D("Dlg_CopyProtect"), D("Dlg_CopyProtectEdit"),
+        D("Dlg_CreateOvlForm"), D("Dlg_ImportOvlForm"), S(Special::OverlayDialogTitles), D("Dlg_ManageOvlForm"),
+        S(Special::OverlayFormColumns),
+        D("Dlg_OverlayInfo"), S(Special::OverlayInfoLabels), S(Special::NoOverlay), N("Ovl_Pages"),
+        N("Ovl_Placement"), S(Special::OverlaySwitch), D("Dlg_DevOverlayInfo"), N("DevOvlSurfaceSelName"), {Step::NamesInto, "DevOvlSurfaceSelName", Special::None, "DevOvlBackSelName"},
+        N("DevOvlSurfaceSelColor"), N("DevOvlSurfaceSelPlacement"), N("DevOvlBackSelColor"),
+        N("DevOvlBackSelPlacement"), N("DevOvlPages"), D("Dlg_DevOvlDevFile"), D("Dlg_Watermark"),
+        S(Special::WatermarkFaces), N("WM_Style"), N("WM_Color"), N("WM_Box"), S(Special::Watermarks), N("HF_Type"),
+        N("HF_PagetoPrint"), N("HF_Color"), N("HF_DatePagetoPrint"), N("HF_PrintPage"), N("NME_Type"),
+        N("NME_PagetoPrint"), N("NME_Color"), N("CP_FixedStamp"), N("CP_RecordStamp"), N("CP_Date"), N("CP_Time"),
+        N("CP_Color"), N("CP_Pattern"), N("CP_PatternSize"), N("CP_PatternOverWrite"), N("CP_Angle"),
+        D("Dlg_DateTimeFormat"), N("DateFormat"), N("TimeFormat"), D("Dlg_DateTimePageEdit"),
+        N("DPE_DateTimePagetoPrint"), N("DPE_DateTimeColor"), N("DPE_DateTimePosition"),
+        S(Special::DateTimePageLists), N("DPE_PageNumColor"), N("DPE_PageNumPosition"), D("Dlg_PageNumStartNum"),
+        N("DPE_PN_PageNumFormat"), S(Special::PageNumberPreview), D("Dlg_CPE_CP_ColorSetting"),
+        D("Dlg_CPE_SS_ColorSetting"), N("CPE_CP_Color"), N("CPE_SS_Color"), S(Special::CopyProtectStrings),
+        N("CPE_TextSize"), N("CPE_TextAngle"), N("CPE_CP_Effect"), N("CPE_CP_Placement"),
+        {Step::Ordered, "CPE_CP_Pattern"}, D("Dlg_DistributionNumEdit"), D("Property_6"), S(Special::ColorAdjust),
+        N("ColAdj_RGBProf"), N("ColAdj_DestinationProf"), N("ColAdj_SimulationProf"), N("ColAdj_Simu_CMYKGray"), D("Dlg_ICM"),
+        D("Dlg_ColorSetting"), D("Dlg_ManageProfile"), S(Special::ProfileColumns), D("Dlg_FontSetting"), S(Special::PrinterFontNotUse),
+        S(Special::ColorSetting), N("ColAdj_EachObject"), N("ColAdj_ColorMatchType"), N("ColAdj_PureBlack"),
+        N("ColAdj_Screen"), N("ColAdj_Smoothing"), N("ColAdj_MatchBalance"), N("ColAdj_ScreenSmooth"),
+        N("TwoColors"), N("Pattern"), {Step::Ordered, "EdgeType_op"}, S(Special::BlackLists),
+        N("ImageCompression"), N("FontDownload"), S(Special::ProfileLists), S(Special::ObjectColorLists), D("Property_Other"), D("Dlg_VersionInfo"),
+        D("Dlg_EntryNameSelect"), N("SelectEntryPaperName"), N("SelectViewName"), S(Special::NoticeLines),
+        D("Property_13"), D("Dlg_UserAuthenticationSetting"), D("Dlg_AccountTrackSetting"),
+        D("Dlg_EmailAddressSetting"), D("Property_10"), D("Dlg_PaperSourceTraySetting"),
+        S(Special::MediaListColumns), D("Dlg_PaperSourceTraySetting"), D("Dlg_AcquisitionSetting"), S(Special::DeviceOptionTable),
+        N("Veltrisco"), D("Property_11"), D("Dlg_CustomPaper"), S(Special::WeightUnits),
+        S(Special::MessageTables), S(Special::ShopSwitch), S(Special::KeyValueSettings),
+    };
+    return order;
+}
+
+// The lists whose display names an entry gives, the n-th of them: the lists outside the index
+// under that name, then the index's list of the feature "<entry>_op", else of the feature itself
+// (unless that is one of the lists before it). Covers name both their lists this way.
+void* ListOfEntry(const char* entry, int n = 0)
+{
+    int outside = 0;
+    while (Mdl_FindOutsideList(entry, outside)) ++outside;
+    if (n < outside) return Mdl_FindOutsideList(entry, n);
+    if (n > outside) return nullptr;
+    char feature[64];
+    std::snprintf(feature, sizeof feature, "%s_op", entry);
+    void* list = Mdl_FindFeatureList(feature);
+    if (!list) list = Mdl_FindFeatureList(entry);
+    for (int i = 0; i < outside; ++i)
+        if (Mdl_FindOutsideList(entry, i) == list) return nullptr;
+    return list;
+}
+
+void* ModelTable(const char* entry)
+{
+    if (!g_modelRecord) return nullptr;
+    const ModelRecord& model = *g_modelRecord;
+    if (Xpd_NameEquals(entry, "HolePunch")) return model.HolePunchTable;
+    if (Xpd_NameEquals(entry, "Folding")) return model.FoldingTable;
+    if (Xpd_NameEquals(entry, "Combination")) return model.CombinationTable;
+    if (Xpd_NameEquals(entry, "OutputOrder")) return model.OutputOrderTable;
+    return nullptr;
+}
+
+void LoadDialogTexts(XpdFile* file, const char* entry, const char* target)
+{
+    for (int n = 0; DlgDispStringRow* table = Ui_DlgTextTable(target ? target : entry, n); ++n)
+        Xpd_LoadDlgDispStrings(file, entry, table);
+}
+
+void LoadNames(XpdFile* file, const char* entry)
+{
+    for (int n = 0; void* list = ListOfEntry(entry, n); ++n) Xpd_LoadOptionNames(file, entry, list);
+}
+
+void RunSpecial(XpdFile* file, Special special)
+{
+    switch (special) {
+    case Special::EasySetNames: {
+        DlgDispStringRow* common = Ui_DlgTextTable("Property_0");
+        TakeRowText(common, "EasySetDefaults", g_settings.easySetDefaultName, 32);
+        TakeRowText(common, "EasySetUntitled", g_settings.easySetUntitledName, 32);
+        break;
+    }
+    case Special::BindingEdges: Txt_LoadPrinterBindingEdges(file); break;
+    case Special::TabPaperChoices: Txt_RebuildTabPaperChoices(g_modelRecord); break;
+    case Special::OverlayDialogTitles:
+        TakeRowText(Ui_DlgTextTable("Dlg_CreateOvlForm"), "Dlg_CreateOvlForm", g_settings.createFormTitle, 48);
+        TakeRowText(Ui_DlgTextTable("Dlg_ImportOvlForm"), "Dlg_ImportOvlForm", g_settings.importFormTitle, 48);
+        break;
+    case Special::OverlayInfoLabels:
+        for (int i = 0; i < 7; ++i)
+            TakeRowText(Ui_DlgTextTable("Dlg_OverlayInfo"), kOverlayInfoKeys[i], g_settings.overlayInfoLabels[i], 48);
+        break;
+    case Special::NoOverlay: LoadNoOverlayText(file); break;
+    case Special::OverlaySwitch: Txt_LoadOverlaySwitch(file); break;
+    case Special::WatermarkFaces: Txt_LoadWatermarkFaces(file); break;
+    case Special::Watermarks: Txt_LoadWatermarks(file, g_settings.noWatermarkText); break;
+    case Special::PageNumberPreview: LoadPageNumberPreview(file); break;
+    case Special::PrinterFontNotUse:
+        TakeRowText(Ui_DlgTextTable("Dlg_FontSetting"), "PrinterFontNotUse", g_settings.noPrinterFontText, 48);
+        break;
+    case Special::ColorSetting: Txt_LoadColorSetting(file); break;
+    case Special::BlackLists: Txt_LoadBlackLists(file); break;
+    case Special::NoticeLines: LoadNoticeLines(file); break;
+    case Special::ProfileLists: Txt_LoadProfileLists(file); break;
+    case Special::DeviceOptionTable:
+        if (g_modelRecord && !g_deviceOptionTable) g_deviceOptionTable = Xpd_ReadDeviceOptionTable(file, g_modelRecord);
+        break;
+    case Special::WeightUnits:
+        Mdl_ResetWeightUnitTexts();
+        Xpd_ReadWeightUnitTexts(file, "MediaType_WeightUnit");
+        if (g_modelRecord) Xpd_ReadMediaWeightUnitTexts(file, "MediaWeight_by_Unit", g_modelRecord->MediaWeightTable);
+        break;
+    case Special::MessageTables:
+        for (int t = 0; t < kMessageTableCount; ++t) {
+            const auto table = static_cast<MessageTable>(t);
+            Xpd_LoadMessageTable(file, Ui_MessageTableEntry(table), Ui_MessageTableHandle(table));
+        }
+        break;
+    case Special::ShopSwitch: LoadShopSwitch(file); break;
+    case Special::KeyValueSettings: LoadKeyValueSettings(file); break;
+    case Special::DateTimePageLists: {
+        const bool type1 = g_modelRecord && g_modelRecord->DateTimePage_DlgType == 1;
+        LoadNames(file, type1 ? "DPE_PageNumPrintCover" : "DPE_PageNumSkipPages");
+        break;
+    }
+    case Special::CopyProtectStrings:
+        if (g_modelRecord && g_modelRecord->CopyProtect_DlgType == 3)
+            Xpd_LoadOrderedOptionNames(file, "CPE_StringTYPE3_op", ListOfEntry("CPE_StringTYPE3_op"));
+        else
+            LoadNames(file, "CPE_String");
+        break;
+    case Special::NupOrderNames: Txt_NameNupOrderLists(); break;
+    case Special::PerPageTexts: {
+        DlgDispStringRow* table = Ui_DlgTextTable("Dlg_PerPageSetting");
+        Txt_TakePerPageColumnTitles(table);
+        TakeRowText(table, "PPList_PrintTypeStart", g_settings.perPageStartRow, 48);
+        TakeRowText(table, "PPList_PrintTypeEnd", g_settings.perPageEndRow, 48);
+        TakeRowText(table, "PPView_PrintType", g_settings.perPagePrintType, 48);
+        TakeRowText(table, "PPView_TabPosition", g_settings.perPageTabPosition, 48);
+        TakeRowText(table, "PPView_PageNumber", g_settings.perPagePageNumber, 48);
+        break;
+    }
+    case Special::PerPageColumnValues: Txt_BindPerPageColumnValues(g_modelRecord); break;
+    case Special::TabPaperTexts: {
+        DlgDispStringRow* table = Ui_DlgTextTable("Dlg_TabPaperSettings");
+        Txt_TakeColumnTitles(table, ColumnTable::TabPaperView);
+        TakeRowText(table, "PPView_TabPositionNUM", g_settings.tabCountPrefix, 48);
+        break;
+    }
+    case Special::OverlayFormColumns: Txt_TakeColumnTitles(Ui_DlgTextTable("Dlg_ManageOvlForm"), ColumnTable::OverlayForms); break;
+    case Special::ColorAdjust: LoadColorAdjustTexts(file); break;
+    case Special::ProfileColumns: {
+        DlgDispStringRow* table = Ui_DlgTextTable("Dlg_ManageProfile");
+        Txt_TakeColumnTitles(table, ColumnTable::ProfileKinds);
+        Txt_TakeColumnTitles(table, ColumnTable::ProfileFiles);
+        break;
+    }
+    case Special::MediaListColumns:
+        Txt_TakeColumnTitles(Ui_DlgTextTable("Dlg_PaperSourceTraySetting"), ColumnTable::MediaList);
+        break;
+    case Special::ObjectColorLists: Txt_LoadObjectColorLists(file); break;
+    case Special::None: break;
+    }
+}
+
+}  // namespace
+
+DlgDispStringRow* Ui_DlgTextTable(LPCSTR entry, int n)
+{
+    if (g_tables.empty()) BuildTables();
+    const auto& defs = TableDefs();
+    for (size_t t = 0; t < defs.size(); ++t)
+        if (Xpd_NameEquals(defs[t].entry, entry) && n-- == 0) return g_tables[t].data();
+    return nullptr;
+}
+
+const LONG* Ui_RangeLimits(LPCSTR entry)
+{
+    const RangeField* field = FindRange(entry);
+    return field ? field->limits : nullptr;
+}
+
+const UiTextSettings& Ui_TextSettings() { return g_settings; }
+
+void Ui_ResetTexts()
+{
+    BuildTables();
+    ResetSettings();
+    for (RangeField& field : g_ranges) field.limits[0] = field.limits[1] = 0;
+    Txt_ResetLists();
+    Txt_ResetColumns();
+}
+
+void Ui_LoadTexts(XpdFile* file)
+{
+    Ui_ResetTexts();
+    for (const LoadStep& step : LoadOrder()) {
+        switch (step.kind) {
+        case Step::Dialog: LoadDialogTexts(file, step.entry, nullptr); break;
+        case Step::DialogInto: LoadDialogTexts(file, step.entry, step.target); break;
+        case Step::Names: LoadNames(file, step.entry); break;
+        case Step::NamesInto: Xpd_LoadOptionNames(file, step.entry, Mdl_FindFeatureList(step.target)); break;
+        case Step::ModelNames: Xpd_LoadOptionNames(file, step.entry, ModelTable(step.entry)); break;
+        case Step::Ordered: Xpd_LoadOrderedOptionNames(file, step.entry, ListOfEntry(step.entry)); break;
+        case Step::Range: LoadRange(file, step.entry); break;
+        case Step::Special: RunSpecial(file, step.special); break;
+        }
+    }
+}
+
+void Ui_LoadColorDestinationLists(XpdFile* file) { Txt_LoadColorDestinations(file); }
+
+// ---- Exports ----
+
+namespace {
+
+int ApplyTable(HWND dialog, const DlgDispStringRow* table, bool commonItems)
+{
+    if (!table) return 1;
+    for (int r = 0; table[r].ids[0] != 0; ++r) {
+        if (commonItems && r >= 1 && r <= 5) continue;  // the view-switch button's other texts
+        const DlgDispStringRow& row = table[r];
+        if (!row.text[0]) continue;
+        WCHAR text[kDisplayTextChars];
+        std::memcpy(text, row.text, sizeof text);
+        text[kDisplayTextChars - 1] = 0;  // a table of a caller may come unterminated
+        for (int i = 0; i < 15 && row.ids[i] != 0; ++i) {
+            if (row.ids[i] == kTextOnlyRow) continue;
+            if (r == 0 && !commonItems) SetWindowTextW(dialog, text);
+            else SetDlgItemTextW(dialog, row.ids[i], text);
+        }
+    }
+    return 1;
+}
+
+}  // namespace
+
+int ReplaceDlgDispString(HWND dialog, const DlgDispStringRow* table) { return ApplyTable(dialog, table, false); }
+int ReplaceDlgDispStringCmnItem(HWND dialog, const DlgDispStringRow* table) { return ApplyTable(dialog, table, true); }
+
+int SetDispStringSingle(HINSTANCE module, LPCSTR entry, LPCSTR key, LPWSTR out)
+{
+    WCHAR path[MAX_PATH];
+    if (!out || !Drv_SiblingPath(module, u"QELMAR_D.XPD", path, MAX_PATH)) return 0;
+    XpdFile* file = Xpd_Open(path, 0);
+    if (!file) return 0;
+    int found = 0;
+    Xpd_VisitTextItems(file, entry, [&](const char* itemKey, const XpdTextItem& item) {
+        if (!Xpd_NameEquals(itemKey, key)) return true;
+        Xpd_ReadWString(file, item.text, out, kXpdStringChars);
+        found = 1;
+        return false;
+    });
+    Xpd_Close(file);
+    return found;
+}

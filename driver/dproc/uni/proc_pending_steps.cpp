@@ -1,9 +1,0 @@
-// The steps whose owners are not part of the library yet: each keeps its place in the load and
-// release order and does nothing.
-#include "proc_pending_steps.h"
-
-
-void Es_LoadSprinstErrorTexts(XpdFile*) {}
-void Es_FreeSprinstErrorTexts() {}
-void Dvcx_LoadMessageTable(XpdFile*) {}
-void Dvcx_FreeMessageTable() {}

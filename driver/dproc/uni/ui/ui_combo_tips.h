@@ -1,0 +1,51 @@
+// One behaviour for the combo boxes of every page and dialog: the extended keyboard interface, the
+// selection kept while a list is open and restored when it is cancelled or interrupted, the tip
+// beside the highlighted item of a dropped list, and the mouse following the keyboard on old
+// systems. Besides, the tooltip that shows the whole text of an item wider than its list, for the
+// few combos a page subclasses.
+#pragma once
+
+#include "cst/cst_stop_texts.h"
+#include "proc/proc_context.h"
+#include "win/user32.h"
+
+// ---- The pre-filter every page and dialog procedure calls ----
+LRESULT Ui_DlgCommonProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+void Ui_KeepComboSelection(HWND dialog, WPARAM wParam, LPARAM control);
+void Ui_FollowComboSelection(HWND dialog, int id);
+void Ui_ComboTipTimerProc(HWND dialog, UINT message, UINT_PTR id, DWORD time);
+
+
+// The print sides of the Layout page: key, option value, the code the combo items carry.
+struct PrintSideRow {
+    const char* key;
+    LONG value;
+    LONG code;
+};
+const PrintSideRow* Ui_PrintSideTable();  // ends with a row whose key is empty
+
+// The state of the one list that can be dropped at a time (read by the tests and the entry-paper
+// tip).
+struct ComboDropState {
+    HWND droppedCombo;
+    UINT_PTR timer;
+    HWND itemTip;
+    int lastHighlighted;
+    WORD openComboId;
+    int savedSelection;
+};
+const ComboDropState& Ui_ComboDropState();
+void Ui_ResetComboDropState();
+
+// ---- The fit tip of subclassed combos ----
+struct ComboSubclassEntry {
+    LONG controlId;  // 0 while unfilled; -1 ends the table
+    WNDPROC previous;
+};
+BOOL Ui_BeginComboSubclass(const PageContext* context, HWND dialog, int count);
+BOOL Ui_SubclassCombo(const PageContext* context, HWND dialog, int controlId);
+void Ui_EndComboSubclass(const PageContext* context, HWND dialog);
+void Ui_DestroyComboTip(const PageContext* context);
+LRESULT CALLBACK Ui_ComboSubclassProc(HWND combo, UINT message, WPARAM wParam, LPARAM lParam);
+void Ui_ShowComboItemFitTip(HWND combo, HWND list, HWND tip);
+BOOL Ui_ComboItemTextFits(HWND combo, HWND list, LPCWSTR text);

@@ -1,0 +1,128 @@
+// What every property page and dialog of QELMAR_U shares besides the page-context accessors: the
+// per-page work slots of the constraint engine and the per-page list editor, texts and message
+// boxes of the "MessageStr" table, fixed-point numbers of edit fields, paper extents and the fit
+// zoom, the rules that bring orientation-dependent settings back in line after a change, the
+// watermark record checks, owner-draw painting and small string and file-name tests.
+#pragma once
+
+#include <cstring>
+
+#include "oemdev.h"
+#include "proc/proc_context.h"
+#include "win/user32.h"
+
+// ---- Exports ----
+extern "C" {
+// QELMAR_R, loaded with this library (bitmaps, icons, string tables).
+DLLEXPORT HINSTANCE GetImgResInst();
+// Clears `count` characters of `buffer` and copies the vendor word, at most count - 1 of them.
+DLLEXPORT void GetCompanyName(LPWSTR buffer, int count);
+// Length + 1 of the locale's default paper key; the key is copied (cut and terminated) when a
+// buffer and a size are given.
+DLLEXPORT int Prc_GetDefaultInPaperKey(LPSTR buffer, int size);
+}
+
+// ---- Fields of the sheet's work area (unaligned: copied in and out) ----
+template <typename T>
+T Ui_WorkAreaField(const PageContext* context, size_t offset)
+{
+    T value{};
+    if (const BYTE* area = Mdl_GetPageWorkArea(context)) std::memcpy(&value, area + offset, sizeof value);
+    return value;
+}
+template <typename T>
+void Ui_SetWorkAreaField(const PageContext* context, size_t offset, T value)
+{
+    if (BYTE* area = Mdl_GetPageWorkArea(context)) std::memcpy(area + offset, &value, sizeof value);
+}
+
+// ---- Per-page work table ----
+constexpr int kPerPageLists = 10;
+constexpr int kPerPageSlots = 256;
+constexpr DWORD kPerPageEntryBytes = 1048;
+struct PerPageWorkSlot {
+    LONG engineValue1;
+    HGLOBAL pageEntry;   // moveable, zeroed block of one per-page entry (1,048 bytes)
+    LONG* ruleResults;   // one result per constraint rule, zeroed
+    LONG engineValue2;
+};
+// Slot `slot` of list `list` (0 to 9); nullptr outside the table.
+PerPageWorkSlot* Ui_PerPageWorkSlot(int list, int slot);
+// How many slots of each list are allocated (the model's per-page list length); 0 when none.
+int Ui_PerPageWorkSlotCount();
+
+// ---- Messages ----
+constexpr int kMessageBoxChars = 290;
+// Length of a slot's text in a locked table of 999 slots; 0 above 998.
+int Ui_MessageStrLen(const WCHAR* table, int slot);
+// "MessageStr" slot into `out` (cut to count - 1), with each "\n" pair turned into a blank and a
+// line feed.
+void Ui_GetMessageStr(int slot, WCHAR* out, int count);
+BOOL Ui_HasDensityRangeMessage();
+BOOL Ui_PageListMessageTakesNumber();
+// Caption and text from "MessageStr" (the second text appended when its slot is above 0), the text
+// used as a format of two numbers or two texts; the MessageBoxW result, IDCANCEL without memory.
+int Ui_MsgBoxNum(HWND owner, int captionSlot, int textSlot, int secondTextSlot, UINT type, int number1, int number2);
+int Ui_MsgBoxStr(HWND owner, int captionSlot, int textSlot, int secondTextSlot, UINT type, LPCWSTR text1, LPCWSTR text2);
+
+// ---- Numbers and edit fields ----
+LONG Ui_ParseHundredths(LPCWSTR text);
+LONG Ui_ParseThousandths(LPCWSTR text);
+void Ui_FormatTenths(LONG value, LPWSTR out, int count);
+void Ui_FormatHundredths(LONG value, LPWSTR out, int count);
+void Ui_FormatThousandths(LONG value, LPWSTR out, int count);
+// Characters of the longer of a and b written as decimal numbers (a sign counts).
+int Ui_MaxDigits(int a, int b);
+int Ui_MaxDigitsLong(DWORD a, DWORD b);
+// Cuts `text` before the first character that is not a digit (nor "-" or "." where allowed),
+// writes the cut text to the edit and puts the caret at its end. The length of what is kept.
+int Ui_FilterNumericText(HWND dialog, int editId, LPCWSTR text, BOOL allowMinus, BOOL allowPoint);
+
+// ---- Paper and zoom (tenths of a millimetre; margins left, top, right, bottom) ----
+BOOL Ui_GetPaperExtent(const OEMDEV* record, LONG paperCode, BOOL outputSide, LONG size[2], LONG margins[4]);
+// Zoom percent that fits the printable area of the document paper on the output paper, or 100.
+LONG Ui_CalcFitZoom(const OEMDEV* record);
+
+// ---- Settings that follow the orientation (1 when the record changed) ----
+BOOL Ui_AdjustBinding(OEMDEV* record);
+BOOL Ui_AdjustSheetBinding(const PageContext* context);
+BOOL Ui_AdjustPageLayout(OEMDEV* record);
+BOOL Ui_AdjustStapleMode(const PageContext* context);
+BOOL Ui_AdjustPunchNum(OEMDEV* record);
+BOOL Ui_AdjustBookletOrder(OEMDEV* record);
+BOOL Ui_AdjustLayoutMode(OEMDEV* record);
+// The rules above on a record that is not the sheet's own (from an Easy Set or a settings file).
+BOOL Ui_AdjustDependentSettings(const PageContext* context, OEMDEV* record);
+BOOL Ui_AdjustNupForSpool(const PageContext* context);
+BOOL Ui_AdjustDuplexForSpool(const PageContext* context);
+
+// ---- Watermarks ----
+struct WatermarkOrderEntry {
+    char key[32];
+    LONG shared;
+    WCHAR name[32];
+};
+// A face that the display has no TrueType face of becomes "Arial".
+void Ui_CheckWatermarkFont(WatermarkInfo* info);
+BOOL Ui_WatermarkOrderMatches(const WatermarkOrderEntry* entry, const WatermarkInfo* info);
+void Ui_MakeWatermarkOrderEntry(WatermarkOrderEntry* out, const WatermarkInfo* info, LONG shared);
+
+// ---- Owner-draw ----
+void Ui_DrawItemFocus(const DRAWITEMSTRUCT* item);
+void Ui_FillItemBackground(const DRAWITEMSTRUCT* item);
+// Width and height of a bitmap; {0, 0} when the object is not one.
+SIZE Ui_GetBitmapSize(HBITMAP bitmap);
+
+// ---- Strings, names and the printer ----
+BOOL Ui_CanAdministerPrinter(LPCWSTR printerName);
+// Zero-filled local-heap copy with room for one character more; the caller frees it.
+LPWSTR Ui_DupString(LPCWSTR text);
+// A new local-heap text of both; `first` is freed (also when the new one cannot be had).
+LPWSTR Ui_AppendString(LPWSTR first, LPCWSTR second);
+BOOL Ui_IsShortFileName(LPCWSTR name);
+// The model's language as an upper-case code ("EN-US"; four hex digits when the table lacks it).
+// Static: overwritten by the next call.
+LPCWSTR Ui_GetLanguageCode();
+// The printer's driver name, empty on failure. Static: overwritten by the next call.
+LPCWSTR Ui_GetDriverNameOfPrinter(HANDLE printer);
+void Ui_SplitCommaPair(LPCWSTR text, LPWSTR first, LPWSTR second);

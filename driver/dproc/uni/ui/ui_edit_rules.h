@@ -1,0 +1,81 @@
+// Rules of the edit fields that the description data constrains: which characters a field takes,
+// how long its text may be, the range of its number in a length unit, and whether it is filtered
+// while the user types, checked with a message or clamped when the user leaves it. One rule per
+// field, read from the data entry of the field's name when the library is loaded.
+#pragma once
+
+#include "proc/proc_context.h"
+#include "win/user32.h"
+#include "xpd/xpd_file.h"
+
+struct ModelRecord;
+
+// Length units of the rules and of display: millimetres, tenths of a millimetre, hundredths and
+// thousandths of an inch; any other code is a plain number.
+enum EditUnit : int { kUnitMm = 1, kUnitTenthMm = 2, kUnitHundredthInch = 3, kUnitThousandthInch = 4 };
+
+constexpr LONG kEditNoBound = static_cast<LONG>(0x80000000);  // a minimum or maximum that is not set
+constexpr LONG kLengthInChars = 101, kLengthInBytes = 102, kLengthUnlimited = 103;
+constexpr LONG kBlockAllow = 106, kBlockDeny = 107;
+constexpr LONG kCheckFilter = 111, kCheckNumeric = 112, kCheckLength = 113, kCheckNever = 114;
+
+// Characters of one class: letters, digits, other characters below 256 (UTF-16 items), and
+// characters from 256 up (two bytes of their ANSI form per item; the count is in bytes).
+struct EditRuleBlock {
+    LONG kind;    // kBlockAllow, kBlockDeny, anything else: not applied
+    DWORD count;
+    BYTE* items;  // null when count is 0
+};
+
+struct EditRule {
+    BYTE reserved[24];
+    LONG lengthUnit;
+    LONG minLength;
+    LONG maxLength;
+    LONG minValue;  // in the rule's length unit; kEditNoBound: none
+    LONG maxValue;
+    LONG reserved2;
+    EditRuleBlock blocks[4];
+    LONG checkMode;
+    LONG rangeCaption;       // "MessageStr" slots
+    LONG rangeText;
+    LONG rangeFormatMetric;  // two %s: minimum, maximum
+    LONG rangeFormatInch;
+    LONG lengthCheckMode;
+    LONG lengthCaption;
+    LONG lengthText;
+    LONG lengthFormat;       // two %d: minimum, maximum length
+    LONG reserved3;
+};
+
+struct EditRuleRow {
+    char name[64];  // the field, and its data entry
+    LONG controlId;
+    EditRule* rule;  // null when the data has no entry of that name
+};
+constexpr int kEditRuleRows = 34;
+// The table: 34 rows and the empty end row.
+const EditRuleRow* Ui_EditRuleRows();
+
+void Ui_LoadEditRules(XpdFile* file, const ModelRecord* model);
+void Ui_FreeEditRules();
+
+// The rule of the first row with that control id; null when there is none.
+EditRule* Ui_FindEditRule(int controlId);
+// Converts `*value` between units in place. Rounding 1: up (lower bounds), 2: down (upper
+// bounds), other: to the nearest.
+void Ui_ConvertLengthUnit(int fromUnit, int toUnit, int rounding, int* value);
+
+void Ui_LimitEditText(HWND dialog, void* reserved, int editId, int defaultLimit);
+// The typing filter of fields checked while the user types; always 1.
+BOOL Ui_CheckEditOnChange(HWND dialog, const PageContext* context, int editId, void* reserved1, void* reserved2,
+                          void* reserved3, int maxChars);
+BOOL Ui_CheckEditRangeOnChange(HWND dialog, const PageContext* context, int editId, int numeric, int ruleUnit,
+                               int displayUnit);
+// Range label "mm [min...max]", text limit and up-down range of a field.
+void Ui_ShowEditRange(HWND dialog, void* reserved, int editId, int upDownId, int labelId, int ruleUnit, int displayUnit);
+// 0 when a message was shown and the focus went back to the field, else 1.
+BOOL Ui_CheckEditOnLeave(HWND dialog, const PageContext* context, int editId, int numeric, int ruleUnit,
+                         int displayUnit, int maxChars);
+// 1 when an imported value passes the rule of the field of that (whole) name.
+BOOL Ui_CheckImportedValue(LPCSTR fieldName, LPCWSTR value, int maxLength);

@@ -1,0 +1,62 @@
+// How a page talks to its sheet, whether it runs as its own page or inside My Tab: the
+// settings-changed notice, the message result, the My Tab record and tag, the registration of a
+// page's controls for the My Tab menu (kept per sheet), and which controls this printer model has.
+// Besides, the two constant tables of what My Tab can show: the catalogue and the page slots.
+#pragma once
+
+#include "proc/proc_context.h"
+#include "win/user32.h"
+
+// The head of the sheet's My Tab record, as the pages and the modal dialogs read it.
+constexpr DWORD kMyTabTag = 'Z' | ('Q' << 8) | ('M' << 16) | (static_cast<DWORD>('T') << 24);  // "ZQMT"
+constexpr DWORD kMyTabRebuild = 0x1, kMyTabRefreshing = 0x2, kMyTabRightClickHandled = 0x8;
+struct MyTabRecord {
+    DWORD tag;    // kMyTabTag while My Tab is the sheet's active page, else 0
+    DWORD flags;
+    HWND panel;
+    LONG clonedCount;
+    LONG usedPages;
+    LONG scrollPosition;
+    LONG scrollRange;
+    LONG scrollPage;
+    LONG contentHeight;
+    LONG defaultChanged;  // set by a page whose Default button changed a setting
+};
+
+// A registered control of a page: its id and its rectangle in the page's client coordinates.
+struct MyTabCtrlRect {
+    LONG id;  // 0 ends the list
+    RECT box;
+};
+
+// The pages My Tab can show: key (the template My Tab copies the controls from, and the key a
+// page registers under), the export name of its procedure, its control-text entry.
+struct MyTabPageSlot {
+    LONG key;  // 0 ends the table
+    const char* procedure;
+    const char* textTable;
+};
+constexpr int kMyTabSlots = 6;
+const MyTabPageSlot* Ui_MyTabPageSlots();
+// The catalogue: page key, then the ids of each group each followed by -1, -2 after the page's
+// last group; 0 ends it.
+const LONG* Ui_MyTabCatalogue();
+int Ui_FindMyTabSlot(LONG key);
+// The registered controls of slot `index` of this sheet; null when the page has not registered.
+const MyTabCtrlRect* Ui_MyTabSlotControls(const PageContext* context, int index);
+
+void Ui_NotifyPageChanged(HWND page, const PageContext* context);
+void Ui_SetPageMsgResult(HWND page, const PageContext* context);
+// With a null context the page window's own context.
+MyTabRecord* Ui_GetMyTabRecord(HWND page, const PageContext* context);
+BOOL Ui_IsInMyTab(const PageContext* context);
+BOOL Ui_HasMyTabPage(HWND page);
+
+void Ui_MyTabRegisterPage(HWND page, const PageContext* context, LONG key);
+void Ui_MyTabUnregisterPage(HWND page, const PageContext* context, LONG key);
+// 1 when a My Tab menu command ran for the control under `point` (screen, packed as in
+// WM_CONTEXTMENU); 0 lets the page show its own menu.
+BOOL Ui_MyTabPageContextMenu(HWND page, LONG key, HWND clicked, LPARAM point);
+
+// 1 when the control's feature exists on this model.
+BOOL Ui_IsControlSupported(const PageContext* context, int controlId);
