@@ -15,12 +15,7 @@ constexpr int kTrayMediaSlots = 10;
 // One installable option: the OptionListItem head with its value list (OptionListItem records
 // ending with an empty key; a value's id is its index in the list).
 struct DeviceOptionEntry {
-    LONG size;  // 152
-    char key[kOptionKeyChars];
-    LONG id;    // index of the option in the table
-    LONG flagged;
-    SHORT icon;
-    SHORT reserved;
+    OPTION_RECORD_HEAD;  // size 152; id: index of the option in the table
     WCHAR name[kOptionNameChars];
     OptionListItem* values;
 };

@@ -16,26 +16,27 @@ constexpr size_t kOptionNameChars = 48;  // UTF-16 names of the list items, at m
 constexpr size_t kShortNameChars = 32;   // UTF-16 names followed by a device value, at most 31
 constexpr size_t kDeviceValueChars = 128;
 
-// The common head of every item and value record (48 bytes).
+// The common head of every item and value record (48 bytes), spelled out at the start of each
+// record so the records stay standard-layout: their offsets can be pinned, and any record can be
+// read through OptionRecordHead. `flagged`: the owner-drawn lists show the icon only while it is
+// non-zero.
+#define OPTION_RECORD_HEAD     \
+    LONG size;                 \
+    char key[kOptionKeyChars]; \
+    LONG id;                   \
+    LONG flagged;              \
+    SHORT icon;                \
+    SHORT reserved
+
 struct OptionRecordHead {
-    LONG size;
-    char key[kOptionKeyChars];
-    LONG id;
-    LONG flagged;  // the owner-drawn lists show the icon only while this is non-zero
-    SHORT icon;
-    SHORT reserved;
+    OPTION_RECORD_HEAD;
 };
 PIN_FIELD(OptionRecordHead, id, 36, 4);
 PIN_FIELD(OptionRecordHead, icon, 44, 2);
 static_assert(sizeof(OptionRecordHead) == 48);
 
 struct OptionListItem {
-    LONG size;
-    char key[kOptionKeyChars];
-    LONG id;
-    LONG flagged;
-    SHORT icon;
-    SHORT reserved;
+    OPTION_RECORD_HEAD;
     WCHAR name[kOptionNameChars];
 };
 PIN_FIELD(OptionListItem, name, 48, 96);
@@ -43,12 +44,7 @@ static_assert(sizeof(OptionListItem) == 144);
 
 // A choice with the text the job output sends for it.
 struct OptionValueItem {
-    LONG size;
-    char key[kOptionKeyChars];
-    LONG id;
-    LONG flagged;
-    SHORT icon;
-    SHORT reserved;
+    OPTION_RECORD_HEAD;
     WCHAR name[kShortNameChars];
     char deviceValue[kDeviceValueChars];
 };
@@ -56,12 +52,7 @@ PIN_FIELD(OptionValueItem, deviceValue, 112, 128);
 static_assert(sizeof(OptionValueItem) == 240);
 
 struct OptionValueItemWide {
-    LONG size;
-    char key[kOptionKeyChars];
-    LONG id;
-    LONG flagged;
-    SHORT icon;
-    SHORT reserved;
+    OPTION_RECORD_HEAD;
     WCHAR name[kOptionNameChars];
     char deviceValue[kDeviceValueChars];
 };
@@ -71,12 +62,7 @@ static_assert(sizeof(OptionValueItemWide) == 272);
 // Staple and punch choices; `positions` holds three groups of four values, one group per feed
 // class (15, 16, 17), filled at load by Mdl_ApplyFinishPositions.
 struct FinishingOptionItem {
-    LONG size;
-    char key[kOptionKeyChars];
-    LONG id;
-    LONG flagged;
-    SHORT icon;
-    SHORT reserved;
+    OPTION_RECORD_HEAD;
     WCHAR name[kShortNameChars];
     char deviceValue[kDeviceValueChars];
     LONG positions[12];
@@ -85,12 +71,7 @@ PIN_FIELD(FinishingOptionItem, positions, 240, 48);
 static_assert(sizeof(FinishingOptionItem) == 288);
 
 struct InTrayItem {
-    LONG size;
-    char key[kOptionKeyChars];
-    LONG id;
-    LONG flagged;
-    SHORT icon;
-    SHORT reserved;
+    OPTION_RECORD_HEAD;
     WCHAR name[kShortNameChars];
     char deviceValue[kDeviceValueChars];
     BYTE reserved2[16];
@@ -98,23 +79,13 @@ struct InTrayItem {
 static_assert(sizeof(InTrayItem) == 256);
 
 struct TrayListItem {
-    LONG size;
-    char key[kOptionKeyChars];
-    LONG id;
-    LONG flagged;
-    SHORT icon;
-    SHORT reserved;
+    OPTION_RECORD_HEAD;
     WCHAR name[kShortNameChars];
 };
 static_assert(sizeof(TrayListItem) == 112);
 
 struct ResolutionItem {
-    LONG size;
-    char key[kOptionKeyChars];
-    LONG id;  // position in the table
-    LONG flagged;
-    SHORT icon;
-    SHORT reserved;
+    OPTION_RECORD_HEAD;  // id: position in the table
     WCHAR name[kShortNameChars];
     SHORT horizontalDpi;
     SHORT verticalDpi;
@@ -127,12 +98,7 @@ static_assert(sizeof(ResolutionItem) == 120);
 
 // Tab paper: paper width, paper length and tab offset of the default tab-paper geometry.
 struct TabPaperSizeItem {
-    LONG size;
-    char key[kOptionKeyChars];
-    LONG id;
-    LONG flagged;
-    SHORT icon;
-    SHORT reserved;
+    OPTION_RECORD_HEAD;
     WCHAR name[kOptionNameChars];
     LONG layout[3];
 };
@@ -140,12 +106,7 @@ PIN_FIELD(TabPaperSizeItem, layout, 144, 12);
 static_assert(sizeof(TabPaperSizeItem) == 156);
 
 struct CollateItem {
-    LONG size;
-    char key[kOptionKeyChars];
-    LONG id;
-    LONG flagged;
-    SHORT icon;
-    SHORT reserved;
+    OPTION_RECORD_HEAD;
     LONG value;
     char text1[64];
     char text2[64];
@@ -155,12 +116,7 @@ PIN_FIELD(CollateItem, text2, 116, 64);
 static_assert(sizeof(CollateItem) == 180);
 
 struct OutPaperSizeItem {
-    LONG size;
-    char key[kOptionKeyChars];
-    LONG id;
-    LONG flagged;
-    SHORT icon;
-    SHORT reserved;
+    OPTION_RECORD_HEAD;
     WCHAR name[kOptionNameChars];
     WCHAR nameCopy[kOptionNameChars];
     WCHAR altName[kOptionNameChars];     // the second view of the settings preview
@@ -181,12 +137,7 @@ static_assert(sizeof(ResolutionMargins) == 20);
 
 // A model paper; lengths in tenths of a millimetre.
 struct PaperSizeItem {
-    LONG size;
-    char key[kOptionKeyChars];
-    LONG id;
-    LONG flagged;
-    SHORT icon;
-    SHORT reserved;
+    OPTION_RECORD_HEAD;
     WCHAR name[kOptionNameChars];
     WCHAR nameCopy[kOptionNameChars];
     WCHAR altName[kOptionNameChars];
@@ -251,12 +202,7 @@ struct MediaWeightSlot {
 static_assert(sizeof(MediaWeightSlot) == 128);
 
 struct MediaWeightItem {
-    LONG size;
-    char key[kOptionKeyChars];
-    LONG id;
-    LONG flagged;
-    SHORT icon;
-    SHORT reserved;
+    OPTION_RECORD_HEAD;
     WCHAR name[kShortNameChars];  // the general name
     MediaWeightSlot units[kWeightUnitCount];
     char deviceValue[kDeviceValueChars];
