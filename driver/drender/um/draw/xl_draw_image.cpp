@@ -204,6 +204,77 @@ void AppendDeltaRow(ImageBlocks& blocks, const BYTE* row, const BYTE* seed, size
     blocks.Append(compressed, count + 2, kDeltaRow);
 }
 
+// The part of the source an image covers: the requested size from the source point, cut to the
+// bitmap (a negative source point shortens it).
+struct SourceArea {
+    LONG x0, y0, width, height;
+};
+
+SourceArea ClipSource(const SURFOBJ* source, SIZEL size, POINTL sourcePoint)
+{
+    const LONG x0 = std::max<LONG>(sourcePoint.x, 0), y0 = std::max<LONG>(sourcePoint.y, 0);
+    return {x0, y0, std::min<LONG>(size.cx + std::min<LONG>(sourcePoint.x, 0), source->sizlBitmap.cx - x0),
+            std::min<LONG>(size.cy + std::min<LONG>(sourcePoint.y, 0), source->sizlBitmap.cy - y0)};
+}
+
+// The colour space an image is sent in, with the palette of an indexed source.
+struct ImagePalette {
+    BYTE colorSpace = 0;
+    std::unique_ptr<BYTE[]> bytes;
+    WORD length = 0;
+};
+
+// Sources of 8 bits or less always go indexed: as direct pixels in RGB their rows would be a
+// third of the length the printer reads. Their palette is in the job's colour space (grey or
+// RGB); without memory for it no colour space is sent. Deeper sources are RGB.
+ImagePalette WriteColorSpace(XlDraw& draw, XLATEOBJ* xlate, const ImageFormat& format)
+{
+    ImagePalette palette;
+    if (format.sourceBits > 8) {
+        Xl_WriteSetColorSpace(draw.xl, XlByte(XlColorSpace::eRGB), nullptr, 0);
+        return palette;
+    }
+    const bool grey = draw.host.DrawSettings().nColorMode == 1;
+    palette.colorSpace = XlByte(grey ? XlColorSpace::eGray : XlColorSpace::eRGB);
+    palette.bytes.reset(new (std::nothrow) BYTE[256 * 3]);
+    if (palette.bytes) {
+        palette.length = BuildPalette(draw, xlate, format.sourceBits, grey, palette.bytes.get());
+        Xl_WriteSetColorSpace(draw.xl, palette.colorSpace, palette.bytes.get(), palette.length);
+    }
+    return palette;
+}
+
+// The buffers of the row loop: one row as sent (padded to 32 bits), the previous row as the
+// DeltaRow seed, one compressed row, and a block of rows. Raw rows fit (65532 / P) / 2 to a
+// block; compressed rows grow at most by the larger of PackBits' and DeltaRow's worst case.
+struct RowBuffers {
+    size_t rowBits = 0, padded = 0, plain = 0, rowsPerBlock = 0, compressedCapacity = 0;
+    std::unique_ptr<BYTE[]> row, seed, compressed, block;
+
+    bool Allocate(LONG width, int outputBits)
+    {
+        rowBits = size_t(width) * outputBits;
+        padded = (rowBits + 31) / 32 * 4;
+        plain = (rowBits + 7) / 8;
+        rowsPerBlock = padded < 32767 ? (65532 / padded) / 2 : 1;
+        compressedCapacity = std::max(padded * 6, Xl_DeltaRowBound(plain)) + 2;
+        row.reset(new (std::nothrow) BYTE[padded]());
+        seed.reset(new (std::nothrow) BYTE[padded]());
+        compressed.reset(new (std::nothrow) BYTE[compressedCapacity]());
+        block.reset(new (std::nothrow) BYTE[rowsPerBlock * compressedCapacity]());
+        return row && seed && compressed && block;
+    }
+};
+
+// Whether a row puts ink on the page, for the blank-page test.
+bool RowHasContent(XlWriter& xl, const RowBuffers& buffers, const ImageFormat& format, const ImagePalette& palette)
+{
+    if (format.sourceBits <= 8 && palette.length > 0)
+        return Xl_IndexedRowHasContent(xl, buffers.row.get(), buffers.padded, palette.colorSpace, palette.bytes.get(),
+                                       palette.length, format.formatCode, buffers.rowBits);
+    return Xl_RowHasContent(xl, buffers.row.get(), buffers.padded, format.outputBits, buffers.rowBits);
+}
+
 }  // namespace
 
 bool Xl_DeltaRowAllowed(const XlImageJob& job) { return job.protocolClass >= 3 || job.protocolRevision != 0; }
@@ -232,40 +303,26 @@ int Xl_WriteImage(XlDraw& draw, CLIPOBJ*, SURFOBJ* source, SIZEL size, POINTL so
 {
     XlWriter& xl = draw.xl;
     const XlImageJob job = draw.host.ImageJob();
-    const LONG x0 = std::max<LONG>(sourcePoint.x, 0), y0 = std::max<LONG>(sourcePoint.y, 0);
-    const LONG width = std::min<LONG>(size.cx + std::min<LONG>(sourcePoint.x, 0), source->sizlBitmap.cx - x0);
-    const LONG height = std::min<LONG>(size.cy + std::min<LONG>(sourcePoint.y, 0), source->sizlBitmap.cy - y0);
-    BYTE mode = Xl_ChooseCompression(job, width, height, noJpeg);
-    if (width < 1 || height < 1) return 1;
+    const SourceArea area = ClipSource(source, size, sourcePoint);
+    BYTE mode = Xl_ChooseCompression(job, area.width, area.height, noJpeg);
+    if (area.width < 1 || area.height < 1) return 1;
     ImageFormat format{};
     if (!FormatOf(source->iBitmapFormat, format)) return 0;
-    const bool indexedDepth = format.sourceBits <= 8;
-    // Sources of 8 bits or less always go indexed: as direct pixels in RGB their rows would be
-    // a third of the length the printer reads. A translation without a table gives the palette
-    // through XLATEOBJ_iXlate.
-    const bool indexed = indexedDepth;
-    const BYTE conversion = indexedDepth ? 0 : Xl_GetSourceConversion(xlate, format.sourceBits, gradient);
+    const bool indexed = format.sourceBits <= 8;
+    // A translation without a table gives an indexed source's palette through XLATEOBJ_iXlate.
+    const BYTE conversion = indexed ? 0 : Xl_GetSourceConversion(xlate, format.sourceBits, gradient);
 
     // The image always starts at its destination's top-left corner, whatever the clip: the clip
     // in force (sent by the caller) cuts it on the page. A corner beyond the sint16 range is
     // reached in steps by SetCursor.
     const POINTL cursor{destination.left, destination.top};
 
-    const bool grey = draw.host.DrawSettings().nColorMode == 1;
-    const BYTE colorSpace = XlByte(grey ? XlColorSpace::eGray : XlColorSpace::eRGB);
-    std::unique_ptr<BYTE[]> palette;
-    WORD paletteLength = 0;
-    if (indexedDepth) {
-        palette.reset(new (std::nothrow) BYTE[256 * 3]);
-        if (palette) {
-            paletteLength = BuildPalette(draw, xlate, format.sourceBits, grey, palette.get());
-            Xl_WriteSetColorSpace(xl, colorSpace, palette.get(), paletteLength);
-        }
-    } else {
-        Xl_WriteSetColorSpace(xl, XlByte(XlColorSpace::eRGB), nullptr, 0);
+    const ImagePalette palette = WriteColorSpace(draw, xlate, format);
+    if (!indexed) {
         if (mode == kJpeg && source->lDelta < 0) {
             Xl_WriteSetCursor(xl, cursor.x, cursor.y);
-            if (WriteJpegImage(draw, source, {x0, y0}, width, height, format.sourceBits, destination, conversion))
+            if (WriteJpegImage(draw, source, {area.x0, area.y0}, area.width, area.height, format.sourceBits,
+                               destination, conversion))
                 return 1;
         }
         // Direct colour is never sent uncompressed by choice.
@@ -274,40 +331,24 @@ int Xl_WriteImage(XlDraw& draw, CLIPOBJ*, SURFOBJ* source, SIZEL size, POINTL so
     // Rows are PackBits or DeltaRow; DeltaRow only where the printer's protocol has it.
     if (mode != kRle && !Xl_DeltaRowAllowed(job)) mode = kRle;
 
-    const size_t rowBits = size_t(width) * format.outputBits;
-    const size_t padded = (rowBits + 31) / 32 * 4;
-    const size_t plain = (rowBits + 7) / 8;
-    const size_t rowsPerBlock = padded < 32767 ? (65532 / padded) / 2 : 1;
-    const size_t compressedCapacity = std::max(padded * 6, Xl_DeltaRowBound(plain)) + 2;
-    std::unique_ptr<BYTE[]> row(new (std::nothrow) BYTE[padded]());
-    std::unique_ptr<BYTE[]> seed(new (std::nothrow) BYTE[padded]());
-    std::unique_ptr<BYTE[]> compressed(new (std::nothrow) BYTE[compressedCapacity]());
-    // The block holds its rows' bytes: raw rows within (65532 / P) / 2 rows, compressed rows with
-    // their growth bounded by the larger of PackBits' and DeltaRow's worst case.
-    const size_t blockCapacity = rowsPerBlock * compressedCapacity;
-    std::unique_ptr<BYTE[]> block(new (std::nothrow) BYTE[blockCapacity]());
-    if (!row || !seed || !compressed || !block) return 0;
+    RowBuffers buffers;
+    if (!buffers.Allocate(area.width, format.outputBits)) return 0;
 
     Xl_WriteSetCursor(xl, cursor.x, cursor.y);
-    Xl_WriteBeginImage(xl, static_cast<WORD>(width), static_cast<WORD>(height), format.formatCode,
+    Xl_WriteBeginImage(xl, static_cast<WORD>(area.width), static_cast<WORD>(area.height), format.formatCode,
                        XlByte(indexed ? XlColorMapping::eIndexedPixel : XlColorMapping::eDirectPixel), destination);
     const bool testBlank = draw.host.DrawSettings().bStopBlankPaper != 0;
-    ImageBlocks blocks(xl, block.get(), rowsPerBlock);
-    for (LONG index = 0; index < height; ++index) {
-        ReadImageRow(RowAt(source, y0 + index), x0, width, format, xlate, conversion, row.get());
-        if (testBlank && !(xl.dwPageContent & XlContent::Image)) {
-            bool content;
-            if (indexed && paletteLength > 0)
-                content = Xl_IndexedRowHasContent(xl, row.get(), padded, colorSpace, palette.get(), paletteLength,
-                                                  format.formatCode, rowBits);
-            else content = Xl_RowHasContent(xl, row.get(), padded, format.outputBits, rowBits);
-            if (content) xl.dwPageContent |= XlContent::Image;
-        }
-        if (mode == kRle) AppendPackBitsRow(blocks, row.get(), padded, compressed.get());
+    ImageBlocks blocks(xl, buffers.block.get(), buffers.rowsPerBlock);
+    for (LONG index = 0; index < area.height; ++index) {
+        ReadImageRow(RowAt(source, area.y0 + index), area.x0, area.width, format, xlate, conversion, buffers.row.get());
+        if (testBlank && !(xl.dwPageContent & XlContent::Image) && RowHasContent(xl, buffers, format, palette))
+            xl.dwPageContent |= XlContent::Image;
+        if (mode == kRle)
+            AppendPackBitsRow(blocks, buffers.row.get(), buffers.padded, buffers.compressed.get());
         else
-            AppendDeltaRow(blocks, row.get(), index == 0 ? nullptr : seed.get(), plain, compressed.get(),
-                           compressedCapacity);
-        std::copy(row.get(), row.get() + padded, seed.get());
+            AppendDeltaRow(blocks, buffers.row.get(), index == 0 ? nullptr : buffers.seed.get(), buffers.plain,
+                           buffers.compressed.get(), buffers.compressedCapacity);
+        std::copy(buffers.row.get(), buffers.row.get() + buffers.padded, buffers.seed.get());
     }
     blocks.Flush();
     Xl_WriteOperator(xl, XlOperator::EndImage);
