@@ -29,6 +29,15 @@ constexpr size_t kWorkAreaPaperListsBuilt = 4620;  // LONG: the sheet's paper li
 constexpr size_t kWorkAreaRecheck = 4624;          // LONG: the pages ask for a recheck of the per-page lists
 constexpr size_t kWorkAreaConstraintFlags = 4628;  // LONG: 0x80 set before the engine writes a number field
 constexpr size_t kWorkAreaFixSettings = 4648;      // FixSettingList: the administrator-fixed settings
+// SHORT each: the document and output paper sizes as they were before the Basics page's last
+// change of either (the staple and punch change checks compare with them).
+constexpr size_t kWorkAreaPreviousPaperSize = 4912;
+constexpr size_t kWorkAreaPreviousOutPaperSize = 4914;
+// LONG: the cover page enables its transparency-interleaving check box only while this is set
+// (the constraint engine sets it at each evaluation).
+constexpr size_t kWorkAreaOhpInterleaveEnabled = 4916;
+constexpr size_t kWorkAreaEntryPapers = 60000;     // LONG count, then the 257 registered-paper records
+constexpr size_t kWorkAreaEntryPapersSize = 4 + 257 * 368;
 // Set by QELMAR_C when the sheet starts (the rest of the work area belongs to the pages).
 constexpr size_t kWorkAreaExcelJobCtrl = 8;              // LONG: the user's Excel job-control flag
 constexpr size_t kWorkAreaHeaderFooterListSize = 12;     // DWORD
@@ -51,6 +60,8 @@ constexpr size_t kAcquiredDevInfo = 228132;  // 3,304 bytes
 constexpr size_t kAcquiredDevInfoSize = 3304;
 
 static_assert(kPageWorkArea + kPageWorkAreaSize == kAcquiredDevInfo - 2);
+static_assert(kWorkAreaFixSettings + 4 + 4 * 64 <= kWorkAreaPreviousPaperSize);
+static_assert(kWorkAreaEntryPapers + kWorkAreaEntryPapersSize <= kWorkAreaHasMyTab);
 static_assert(kWorkAreaMyTabSlotLists + 6 * sizeof(void*) <= kPageWorkAreaSize);
 static_assert(kAcquiredDevInfo + kAcquiredDevInfoSize <= kSize);
 

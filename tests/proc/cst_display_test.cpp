@@ -153,6 +153,28 @@ TEST_F(CstDisplayTest, PageTextFollowsTheSettingsAndItsEscapesBreakLines)
         EXPECT_EQ(found, c.entries.empty() ? FALSE : TRUE) << c.hintId;
         EXPECT_EQ(std::u16string(buffer), expected) << c.hintId;
     }
+    // Secure print fixed by the printer's setting, without the user-setting dialog (Settings pages).
+    const LONG shippedMode = g_modelRecord->FixSecurePrint;
+    g_modelRecord->FixSecurePrint = 1;
+    const struct {
+        short hintId;
+        SHORT fixed, popup;
+        bool shown;
+    } secure[] = {{157, 1, 0, true}, {208, 1, 0, true}, {157, 0, 0, false}, {208, 1, 1, false}};
+    for (const auto& c : secure) {
+        sheet.devOption().FixSecurePrint = c.fixed;
+        sheet.devOption().PopupUserSettingDlg = c.popup;
+        WCHAR buffer[kHintTextChars] = {};
+        EXPECT_EQ(Cst_GetPageHintText(page, &sheet.page, c.hintId, buffer) != 0, c.shown) << c.hintId;
+        EXPECT_EQ(std::u16string(buffer), c.shown ? Message(MessageTable::Hint, 285) : u"") << c.hintId;
+    }
+    g_modelRecord->FixSecurePrint = 2;
+    WCHAR buffer[kHintTextChars] = {};
+    sheet.devOption().FixSecurePrint = 1;
+    sheet.devOption().PopupUserSettingDlg = 0;
+    EXPECT_FALSE(Cst_GetPageHintText(page, &sheet.page, 157, buffer));
+    g_modelRecord->FixSecurePrint = shippedMode;
+
     Cst_SetHintText(page, kHintTextControl, u"one\\ntwo");
     EXPECT_EQ(Text(page, kHintTextControl), u"one\r\ntwo");
 }
@@ -452,6 +474,10 @@ TEST_F(CstDisplayTest, UncollatedCopiesOnTransparenciesSwitchInterleavingOff)
         const StopIconEntry* icon = Cst_FindStopIcon(1154);
         EXPECT_EQ(icon->shown != 0, c.shown) << int(c.collate) << " " << c.copies;
         EXPECT_EQ(oem.bOHP, c.shown ? 0 : 1);
+        // The cover page's interleaving check box is enabled only while interleaving can stand.
+        LONG enabled = -1;
+        std::memcpy(&enabled, sheet.workArea() + sheet_context::kWorkAreaOhpInterleaveEnabled, sizeof enabled);
+        EXPECT_EQ(enabled, c.shown ? 0 : 1);
         EXPECT_EQ(std::u16string(icon->text), c.shown ? Message(MessageTable::ToolTip, 132) : u"");
     }
     g_modelRecord->OHPPrint = shippedOhpPrint;

@@ -56,9 +56,10 @@ struct Sheet {
 class CstTest : public proc_test::ProcTest {
 protected:
     // Attaches QELMAR_U with these rules (the source after "layout rules").
-    void LoadRules(const std::string& rules)
+    void LoadRules(const std::string& rules, proc_test::DeviceLibrary device = proc_test::DeviceLibrary::All)
     {
         proc_test::DriverFolder folder;
+        folder.device = device;
         folder.ruleSource = "layout rules\n" + rules;
         Install(folder);
     }

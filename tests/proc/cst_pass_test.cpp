@@ -429,3 +429,66 @@ TEST_F(CstPassTest, PagesReachTheEngineThroughTheLibrarysExport)
 }
 
 }  // namespace
+
+namespace {
+
+// A rule condition on a feature that has no row leaves that condition false and the rest of the
+// rule stands; an option the row does not know is false too.
+TEST_F(CstPassTest, AvailabilityCheckLeavesOutConditionsWithoutARow)
+{
+    const struct {
+        const char* when;
+        bool warned;
+    } cases[] = {
+        {R"("JobOffset" = "JobOffsetON" or "NoSuchFeature" = "Any")", true},
+        {R"("NoSuchFeature" = "Any" or "JobOffset" = "JobOffsetON")", true},
+        {R"("JobOffset" = "JobOffsetON" and "NoSuchFeature" = "Any")", false},
+        {R"("JobOffset" = "NoSuchOption" or "JobOffset" = "JobOffsetON")", true},
+        {R"("JobOffset" = "NoSuchOption")", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        LoadRules(std::string("rule availability { target \"Collate\" value \"Collate\" = \"CollateOFF\" when ") + c.when +
+                  " unavailable 310 }");
+        Basics basics;
+        Open(basics);
+        basics.sheet.oem().bCollate = 0;
+        DoConstraints(1, basics.page, nullptr, kCollate, -1);  // binds the rows only
+        std::u16string warning(kConstraintTextChars, u'\0');
+        EXPECT_EQ(Cst_CheckAvailabilityRules(basics.page, kCollate, FALSE, warning.data()) != 0, c.warned);
+        warning.resize(std::char_traits<char16_t>::length(warning.c_str()));
+        EXPECT_EQ(warning.find(u"Booklet printing is not available") != std::u16string::npos, c.warned);
+        Detach();
+        FreeLibrary(library_);
+        library_ = nullptr;
+    }
+}
+
+// The printer context records whether the user may administer the sheet's printer.
+TEST_F(CstPassTest, AdministerRightIsRecordedFromTheSpooler)
+{
+    LoadRules("");
+    platform::PrinterInstall limited;
+    limited.name = u"Limited Printer";
+    limited.port = u"IP_192.0.2.11";
+    limited.driverName = spool_test::kDriver;
+    limited.allowedAccess = PRINTER_ACCESS_USE;
+    DWORD error = 0;
+    ASSERT_TRUE(platform::InstallPrinter(limited, &error)) << error;
+    const struct {
+        const char16_t* printer;
+        BOOL administer;
+    } cases[] = {{spool_test::kPrinter, TRUE}, {u"Limited Printer", FALSE}, {nullptr, FALSE}};
+    for (const auto& c : cases) {
+        Sheet sheet;
+        HANDLE printer = c.printer ? proc_test::ProcTest::Open(PRINTER_ACCESS_USE, c.printer) : nullptr;
+        std::memcpy(sheet.bytes.data() + sheet_context::kPrinter, &printer, sizeof printer);
+        HWND page = Page(200, sheet);
+        ASSERT_NE(page, nullptr);
+        Cst_State().canAdminister = !c.administer;
+        DoConstraints(0, page, nullptr, 0, -1);
+        EXPECT_EQ(Cst_State().canAdminister, c.administer);
+    }
+}
+
+}  // namespace

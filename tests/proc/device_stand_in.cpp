@@ -26,8 +26,60 @@ STAND_IN(DDProc_FeatureNameValuePtr, 16)
 STAND_IN(DDProc_GetPrinterIPAddress, 17)
 STAND_IN(DDProc_InfinitePaperStatus, 18)
 STAND_IN(DDProc_EntryPaperNameStatus, 19)
+#ifdef STAND_IN_SCRIPTED_RULES
+// Registered papers are refused for the trays a test names, with the message it names (0: none).
+namespace {
+struct Refusal {
+    int tray, message;
+};
+Refusal g_refusals[8];
+int g_refusalCount = 0;
+int g_entryPaperCalls = 0;
+}  // namespace
+DLLEXPORT void StandIn_RefuseEntryPaper(int tray, int message)
+{
+    if (tray == 0) g_refusalCount = 0;
+    else if (g_refusalCount < 8) g_refusals[g_refusalCount++] = {tray, message};
+    g_entryPaperCalls = 0;
+}
+DLLEXPORT int StandIn_EntryPaperCalls() { return g_entryPaperCalls; }
+DLLEXPORT int DDProc_CheckStopEntryPaper(int, int tray, int, int, int* message, unsigned char, unsigned char)
+{
+    ++g_entryPaperCalls;
+    for (int i = 0; i < g_refusalCount; ++i)
+        if (g_refusals[i].tray == tray) {
+            if (message && g_refusals[i].message) *message = g_refusals[i].message;
+            return 1;
+        }
+    return 0;
+}
+DLLEXPORT int DDProc_CheckPPSSettingChangeCBTray(int tray) { return tray >= 1001 && tray <= 1005 ? 1 : 0; }
+// The perfect-binding cover-tray rule applies with the six messages and the rule code a test names
+// (all 0: it does not apply); the tray unit allows cover trays below 9.
+namespace {
+int g_cover[7];
+}  // namespace
+DLLEXPORT void StandIn_CoverTrayRule(const int* messagesAndCode)
+{
+    for (int i = 0; i < 7; ++i) g_cover[i] = messagesAndCode[i];
+}
+DLLEXPORT int DDProc_CheckStopPBCoverTray(const void*, const void*, unsigned char, int, int, int* m1, int* m2, int* m3,
+                                          int* m4, int* m5, int* m6, int, int* code)
+{
+    bool applies = false;
+    for (int v : g_cover) applies = applies || v;
+    if (!applies) return 0;
+    int* outs[] = {m1, m2, m3, m4, m5, m6};
+    for (int i = 0; i < 6; ++i)
+        if (outs[i] && g_cover[i] > 0) *outs[i] = g_cover[i];
+    if (code) *code = g_cover[6];
+    return 1;
+}
+DLLEXPORT int DDProc_lGetMaxCheckValue(const void*, const void*) { return 9; }
+#else
 STAND_IN(DDProc_CheckStopEntryPaper, 20)
 STAND_IN(DDProc_CheckPPSSettingChangeCBTray, 21)
+#endif
 STAND_IN(DDProc_IsEnableBdcLib, 22)
 STAND_IN(DDProc_GetPrinterInfo_MIB, 23)
 STAND_IN(DDProc_GetPrinterStatus_USB, 24)
@@ -39,5 +91,7 @@ STAND_IN(DDProc_Chk_ChangeMessage_Staple, 29)
 STAND_IN(DDProc_Chk_ChangeMessage_Punch, 30)
 STAND_IN(DDProc_Chk_AvailablePunch, 31)
 STAND_IN(DDProc_Chk_AvailableStaple, 32)
+#ifndef STAND_IN_SCRIPTED_RULES
 STAND_IN(DDProc_CheckStopPBCoverTray, 33)
 STAND_IN(DDProc_lGetMaxCheckValue, 34)
+#endif

@@ -9,6 +9,7 @@
 #include "cst/cst_rule_binding.h"
 #include "devmode_block.h"
 #include "model/device_options.h"
+#include "proc/proc_context.h"
 #include "win/user32.h"
 
 // Special option indexes and values.
@@ -54,6 +55,7 @@ struct CstEvalState {
     BOOL canAdminister = FALSE, rawOnly = FALSE, nt6 = FALSE, connection = FALSE, mono = FALSE;
     BOOL contextRecorded = FALSE, driverSheet = FALSE;
     // The records of the sheet being evaluated.
+    const PageContext* context = nullptr;
     OEMDEV* oem = nullptr;
     DevOption* devOption = nullptr;
     BYTE* workArea = nullptr;

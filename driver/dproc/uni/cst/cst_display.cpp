@@ -190,6 +190,15 @@ BOOL Cst_GetPageHintText(HWND dialog, PageContext* context, short hintId, WCHAR*
         return TRUE;
     case 3154:
     case 3155: return addIfText(60);
+    case 157:
+    case 208: {
+        // Secure print fixed by the printer's setting, without the user-setting dialog.
+        const DevOption* devOption = Mdl_GetDevOption(context);
+        if (!g_modelRecord || g_modelRecord->FixSecurePrint != 1 || !devOption || devOption->FixSecurePrint != 1 ||
+            devOption->PopupUserSettingDlg != 0)
+            return FALSE;
+        return addIfText(285);
+    }
     default: return FALSE;
     }
 }

@@ -2,13 +2,19 @@
 #include "cst/cst_load.h"
 
 #include "cst/cst_rule_binding.h"
+#include "cst/cst_warnings.h"
 
 void Cst_BuildFeatureControlTable()
 {
+    Cst_ForgetLayoutItems();
     Cst_SetControlTable(Cst_BuildFeatureControlTable(Cst_ControlDefinitions(), g_deviceOptionTable, g_modelRecord));
 }
 
-void Cst_FreeFeatureControlTable() { Cst_SetControlTable(nullptr); }
+void Cst_FreeFeatureControlTable()
+{
+    Cst_ForgetLayoutItems();
+    Cst_SetControlTable(nullptr);
+}
 
 void Cst_BindRules(const ConstraintFileHeader* header, const ModelRecord* model)
 {

@@ -6,15 +6,19 @@
 #include <cstring>
 #include <vector>
 
+#include "cst/cst_corrections.h"
+#include "cst/cst_perpage.h"
 #include "cst/cst_stop_texts.h"
 #include "cst/cst_tables.h"
 #include "cst/cst_value_binding.h"
+#include "cst/cst_warnings.h"
 #include "cst/cst_work_area.h"
 #include "devmode/devmode_ops.h"
 #include "printer_facts.h"
 #include "proc/proc_context.h"
 #include "proc/proc_state.h"
 #include "sheet_context.h"
+#include "ui/ui_common.h"
 
 namespace {
 
@@ -149,6 +153,7 @@ void MarkAvailability(HWND dialog, WORD changed, BOOL printerSheet, Scratch& scr
         if (IsSpecialIndex(index)) return;
         BYTE* item = Cst_ItemAt(row.items, index);
         if (!item) return;
+        if (row.kind == kKindPerPageColumn) Cst_BindPerPageColumns(dialog, changed, table, &Ui_PerPageEditState().working);
         int truth = 0;
         if (Cst_EvalRuleConditions(dialog, changed, r, rule.conditionCount, FALSE, nullptr, &truth) != kEvalDone) return;
         size_t slot = 0;
@@ -226,6 +231,7 @@ int RunPass(HWND dialog, WORD controlId, BOOL printerSheet, BOOL changed, BOOL d
 
     if (changed) {
         const BOOL unavailable = Cst_CheckAvailabilityRules(dialog, controlId, printerSheet, scratch.warning.data());
+        const BOOL builtIn = Cst_BuildChangeWarnings(dialog, controlId, scratch.warning.data(), kConstraintTextChars, TRUE);
         if (unavailable) {
             int answer = 0;
             ForEachRule(kRuleAvailability, [&](int r, const ConstraintRule& rule) {
@@ -238,13 +244,47 @@ int RunPass(HWND dialog, WORD controlId, BOOL printerSheet, BOOL changed, BOOL d
             });
             if (answer == kConstraintWarned) return kConstraintWarned;
         }
+        if (builtIn) {
+            Cst_ConvertNewlineEscapes(scratch.warning.data());
+            WCHAR caption[kMessageChars] = {};
+            Ui_GetMessageText(MessageTable::Constraint, 0, caption, kMessageChars);
+            MessageBoxW(GetActiveWindow(), scratch.warning.data(), caption, MB_OK | MB_ICONWARNING);
+            return kConstraintWarned;
+        }
     } else {
         Cst_ApplyFixedSettings(dialog);
+        Cst_ClearLayoutOptionMarks(dialog, controlId);
+    }
+
+    // Leaving an edited per-page entry that the checks corrected: keep the correction or not.
+    if (!printerSheet && controlId == kPerPageEntryList && Cst_DialogHas(dialog, kPerPageEntryList)) {
+        PerPageEditState& edit = Ui_PerPageEditState();
+        const InterSheetList* list = Cst_PerPageList(true, edit.listShown);
+        const int entry = edit.editedEntry - 1;
+        if (list && list->pages && list->pageCount > 0 && entry >= 0 && entry < list->pageCount &&
+            Cst_EntryMark(&list->pages[entry], kEntryConflictMark) && edit.entryCorrected) {
+            if (!Cst_AskPerPageEntryChange()) return kConstraintEntryNo;
+            result = kConstraintEntryYes;
+            ForEachRule(kRulePerPage, [&](int r, const ConstraintRule&) {
+                const int target = Cst_RuleTargetRow(printerSheet, r);
+                if (target < 0) return;
+                FeatureControlRow& row = table[target];
+                if (row.kind == kKindPerPageColumn || row.pendingValue == -1) return;
+                Cst_StoreValue(row, row.value, row.pendingValue);
+                row.pendingValue = -1;
+            });
+        }
     }
 
     const BOOL needsQuestion = Cst_EvalRestrictionRules(dialog, controlId, printerSheet, scratch.fired.data(),
                                                         scratch.question.data(), kConstraintTextChars, displayConstMsg, changed);
-    if (changed && needsQuestion && !Cst_AskChangeQuestion(dialog, scratch.question.data())) {
+    std::vector<Correction> corrections;
+    BOOL hasCorrections = FALSE;
+    BOOL needsQuestion2 = FALSE;
+    if (Cst_HasChangeQuestions(dialog, controlId))
+        needsQuestion2 = Cst_BuildChangeQuestions(dialog, controlId, corrections, scratch.question.data(), kConstraintTextChars,
+                                                  displayConstMsg, &hasCorrections);
+    if (changed && (needsQuestion || needsQuestion2) && !Cst_AskChangeQuestion(dialog, scratch.question.data())) {
         for (RememberedRow which : {RememberedRow::StapleOp, RememberedRow::HolePunchOp})
             if (const int row = Cst_RememberedRow(which)) table[row].pendingValue = -1;
         if (controlId == kPerPageSwitch) {
@@ -264,6 +304,23 @@ int RunPass(HWND dialog, WORD controlId, BOOL printerSheet, BOOL changed, BOOL d
             if (target < 0) return;
             FeatureControlRow& row = table[target];
             if (row.kind == kKindPerPageColumn) {
+                // A column of the edited per-page entry takes the rule's value in the working
+                // copy and in the list shown.
+                PerPageEditState& edit = Ui_PerPageEditState();
+                if (scratch.fired[r] && row.pendingValue != -1 && controlId == kPerPageValueControl &&
+                    Cst_DialogHas(dialog, kPerPageEntryList)) {
+                    LONG width = 0;
+                    BOOL found = FALSE;
+                    if (void* field = Cst_PerPageColumnField(dialog, row, &edit.working, &width, &found); found) {
+                        FeatureControlRow column = row;
+                        column.widthCode = width;
+                        Cst_StoreValue(column, field, row.pendingValue);
+                        InterSheetList* list = Cst_PerPageList(true, edit.listShown);
+                        const int entry = edit.editedEntry - 1;
+                        if (list && list->pages && entry >= 0 && entry < list->pageCount)
+                            std::memcpy(&list->pages[entry], &edit.working, sizeof(ISPerPage));
+                    }
+                }
                 row.pendingValue = -1;
                 scratch.fired[r] = 0;
                 return;
@@ -273,6 +330,16 @@ int RunPass(HWND dialog, WORD controlId, BOOL printerSheet, BOOL changed, BOOL d
             Cst_ApplyPendingValue(dialog, target, &scratch.fired[r]);
         });
     }
+
+    if (hasCorrections) Cst_ApplyCorrections(dialog, controlId, corrections);
+    std::vector<Correction> silent;
+    BOOL hasSilent = FALSE;
+    Cst_BuildSilentCorrections(dialog, controlId, silent, &hasSilent);
+    if (hasSilent) Cst_ApplyCorrections(dialog, controlId, silent);
+
+    if (!printerSheet && (changed || (state.workArea && cst_work_area::Read(state.workArea, cst_work_area::kRecheck))) &&
+        Cst_CheckPerPageLists(dialog, controlId, TRUE) && changed)
+        Cst_ShowPerPageAdjustedInfo();
 
     Cst_UpdateLocksAndStopIcons(dialog, printerSheet);
 
@@ -292,6 +359,7 @@ int RunPass(HWND dialog, WORD controlId, BOOL printerSheet, BOOL changed, BOOL d
     }
     MarkAvailability(dialog, controlId, printerSheet, scratch);
     CollectHints(dialog, controlId);
+    Cst_BuildChangeWarnings(dialog, controlId, nullptr, 0, FALSE);
     LockFixedSettings(dialog, controlId);
     Cst_BuildStopIconTips(dialog, controlId, printerSheet, Cst_StopIcons());
     Cst_HandStopIconTips(dialog, Cst_StopIcons());
@@ -300,6 +368,32 @@ int RunPass(HWND dialog, WORD controlId, BOOL printerSheet, BOOL changed, BOOL d
 }
 
 }  // namespace
+
+bool Cst_PerPageRuleHoldsForAnEntry(HWND dialog, int r, int conditionCount)
+{
+    FeatureControlRow* table = Cst_ControlTable();
+    auto holds = [&] {
+        int truth = 0;
+        return Cst_EvalRuleConditions(dialog, 0, r, conditionCount, FALSE, nullptr, &truth) == kEvalDone && truth;
+    };
+    if (Cst_DialogHas(dialog, kPerPageEntryList)) {
+        Cst_BindPerPageColumns(dialog, 0, table, &Ui_PerPageEditState().working);
+        return holds();
+    }
+    // Elsewhere the rule holds when it holds for an entry of the list the settings select.
+    const OEMDEV* oem = Cst_State().oem;
+    const int index = oem ? oem->CoverMFP.nPerPageList - 1 : -1;
+    if (!Cst_PerPageListItem(index)) return false;
+    InterSheetList* list = Cst_PerPageList(false, index);
+    if (!list || !list->pages || list->pageCount <= 0) return false;
+    bool any = false;
+    const LONG count = list->pageCount < kMaxInterSheetPages ? list->pageCount : kMaxInterSheetPages;
+    for (LONG e = 0; e < count && !any; ++e) {
+        Cst_BindPerPageColumns(dialog, 0, table, &list->pages[e]);
+        any = holds();
+    }
+    return any;
+}
 
 int Cst_RunRuleActions(HWND dialog, int r, int targetRow, LONG optionIndex, WORD changed, int* evaluated, int* truth,
                        int* firstConditionRow)
@@ -359,10 +453,13 @@ void Cst_UpdateLocksAndStopIcons(HWND dialog, BOOL printerSheet)
                     const int row = Cst_ConditionRow(r, c);
                     columnCondition = columnCondition || (row >= 0 && table[row].kind == kKindPerPageColumn);
                 }
-                if (kind == kRulePerPage && columnCondition) continue;
                 const int count = rule.target.option[0] && rule.conditionCount > 0 ? rule.conditionCount - 1 : rule.conditionCount;
                 int truth = 0;
-                if (Cst_EvalRuleConditions(dialog, 0, r, count, FALSE, nullptr, &truth) != kEvalDone || !truth) continue;
+                if (kind == kRulePerPage && columnCondition) {
+                    if (!Cst_PerPageRuleHoldsForAnEntry(dialog, r, count)) continue;
+                } else if (Cst_EvalRuleConditions(dialog, 0, r, count, FALSE, nullptr, &truth) != kEvalDone || !truth) {
+                    continue;
+                }
                 if (state.deviceOptionId >= 0 && !(option && Cst_SameFeatureI(rule.target.feature, option->key))) continue;
                 if (code == kActionLock) entry->lock = 1;
                 else entry->icon = 1;
@@ -465,11 +562,13 @@ int DoConstraints(int syncOnly, HWND dialog, HWND, WORD controlId, int deviceOpt
     OEMDEV* oem = Mdl_GetOEMDev(context);
     DevOption* devOption = Mdl_GetDevOption(context);
     BYTE* workArea = Mdl_GetPageWorkArea(context);
+    state.context = context;
     state.oem = oem;
     state.devOption = devOption;
     state.workArea = workArea;
     if (workArea) state.paperListsBuilt = cst_work_area::Read(workArea, cst_work_area::kPaperListsBuilt);
     Cst_BindValues(dialog, controlId, table, oem, devOption, workArea);
+    if (controlId == kPerPageValueControl) Cst_BindPerPageColumns(dialog, controlId, table, &Ui_PerPageEditState().working);
     const BOOL displayConstMsg = devOption && devOption->DisplayConstMsg ? TRUE : FALSE;
     const auto* sheet = reinterpret_cast<const BYTE*>(context->lParam);
     WORD kind = 0;
@@ -482,6 +581,8 @@ int DoConstraints(int syncOnly, HWND dialog, HWND, WORD controlId, int deviceOpt
     }
     if (syncOnly) return kConstraintNothing;
     const HANDLE printer = Mdl_GetPrinterHandle(context);
+    WCHAR printerName[MAX_PATH] = {};
+    state.canAdminister = printer && Mdl_GetPrinterName(printer, printerName, MAX_PATH) ? Ui_CanAdministerPrinter(printerName) : FALSE;
     state.rawOnly = Mdl_IsPrinterRawOnly(printer);
     state.nt6 = Mdl_IsNT6OrLater();
     state.connection = Mdl_IsPrinterConnection(printer);

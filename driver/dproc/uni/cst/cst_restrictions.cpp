@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "cst/cst_perpage.h"
 #include "cst/cst_tables.h"
 #include "cst/cst_work_area.h"
 #include "proc/proc_state.h"
@@ -146,6 +147,67 @@ Outcome EvalWithSavedMedia(HWND dialog, WORD changedControl, int r, BOOL changed
     }
 }
 
+// An availability rule judged for a change of that rule's own target: a condition without a
+// row or a bound field is left out (false) rather than failing the rule, an option the row does
+// not have leaves its condition false. Media conditions answer for the entry papers of the trays
+// in use unless a media control or an entry-paper selector is the change itself; a user-paper
+// rule that does not hold is judged once more on the custom paper selected in its list.
+bool AvailabilityRuleHolds(int r, WORD changedControl)
+{
+    const ConstraintRule& rule = Cst_Rules()[r];
+    const FeatureControlRow* table = Cst_ControlTable();
+    const RuleBinding* binding = Cst_RuleBinding(r);
+    const CstEvalState& state = Cst_State();
+    const int count = rule.conditionCount > 0 ? rule.conditionCount : 0;
+    std::vector<int> truths(count ? count : 1);
+    std::vector<BYTE> trayConditions(truths.size()), trayBits(truths.size());
+    const bool trayAware = g_modelRecord && g_modelRecord->EntryPaperName && changedControl != 1003 &&
+                           changedControl != 1086 && changedControl != 1094 && changedControl != 3014 &&
+                           changedControl != 3020 && changedControl != 3023 && changedControl != 1610;
+    for (int pass = 0; pass < 2; ++pass) {
+        const bool userPaperPass = pass == 1;
+        bool anyTray = false;
+        for (int c = 0; c < count; ++c) {
+            truths[c] = 0;
+            trayConditions[c] = trayBits[c] = 0;
+            const ConstraintCondition& condition = rule.conditions[c];
+            const int rowIndex = binding && c < binding->conditionCount ? binding->conditionRows[c] : -1;
+            if (rowIndex < 0 || !table[rowIndex].value) continue;
+            const FeatureControlRow& row = table[rowIndex];
+            const LONG index = condition.option[0] ? Cst_OptionIndexOf(condition.option, row) : kOptionNone;
+            if (index == kOptionUnknown) continue;
+            const LONG value = Cst_OptionValueOf(row, index);
+            if (value == kOptionUnknown || value == kValueNoItems) continue;
+            if (userPaperPass && Cst_IsUserPaperSelection(condition)) {
+                const LONG current = Cst_LoadValue(row.value, row.widthCode);
+                for (int i = 0; Cst_IsCustomPaperId(current) && Cst_ItemAt(row.items, i); ++i)
+                    if (Cst_ItemId(Cst_ItemAt(row.items, i)) == current) truths[c] = 1;
+            } else if (userPaperPass && Cst_IsUserPaperSizeCondition(condition)) {
+                truths[c] = Cst_TestCustomPaperSize(table, rowIndex, index, condition.comparison) ? 1 : 0;
+            } else if (!userPaperPass && trayAware && IsMedia(condition.feature)) {
+                const MediaField field = Cst_SameFeatureI(condition.feature, "MediaWeight") ? MediaField::Weight
+                                         : Cst_SameFeatureI(condition.feature, "MediaPrePunched") ? MediaField::Punched
+                                                                                                  : MediaField::Type;
+                int undetermined = 0;
+                int bits = Cst_MediaTrayMask(field, condition.comparison, value, &undetermined);
+                if (undetermined && Cst_CompareCondition(c, rule, row.value, value, row)) bits |= 0x80;
+                trayConditions[c] = 1;
+                trayBits[c] = static_cast<BYTE>(bits);
+                anyTray = true;
+            } else {
+                truths[c] = Cst_CompareCondition(c, rule, row.value, value, row) ? 1 : 0;
+            }
+        }
+        BOOL failed = FALSE;
+        const int holds = anyTray ? Cst_EvalPostfixPerTray(rule, truths.data(), trayConditions.data(), trayBits.data(), count, &failed)
+                                  : Cst_EvalPostfix(rule, truths.data(), &failed);
+        if (failed) return false;
+        if (holds) return true;
+        if (userPaperPass || !(binding && binding->userPaper && state.deviceOptionId < 0 && state.paperListsBuilt)) return false;
+    }
+    return false;
+}
+
 }  // namespace
 
 BOOL Cst_EvalRestrictionRules(HWND dialog, WORD changedControl, BOOL printerSheet, int* fired, WCHAR* questionText,
@@ -161,10 +223,24 @@ BOOL Cst_EvalRestrictionRules(HWND dialog, WORD changedControl, BOOL printerShee
         const RuleGroup* group = Cst_RuleGroup(kind);
         for (int r = group->firstRule; r < group->firstRule + group->ruleCount; ++r) {
             const ConstraintRule& rule = rules[r];
-            // Per-page restrictions fire through the per-page list checks, which find nothing yet.
-            if (kind == kRulePerPage) continue;
             int truth = 0;
-            const Outcome outcome = EvalWithSavedMedia(dialog, changedControl, r, changed, &truth);
+            Outcome outcome = Outcome::Normal;
+            if (kind == kRulePerPage) {
+                // In the per-page dialog only a change of the entry's values concerns these rules;
+                // elsewhere switching per-page settings on or choosing a list runs the list checks.
+                if (Cst_DialogHas(dialog, 1539)) {
+                    if (changedControl != 1610) continue;
+                } else if (changedControl == 1159 || changedControl == 1222) {
+                    const int target = Cst_RuleTargetRow(printerSheet, r);
+                    if (target < 0 || table[target].kind == kKindPerPageColumn) continue;
+                    truth = Cst_CheckAllPerPageLists(dialog, changedControl, FALSE);
+                    outcome = Outcome::Evaluated;
+                } else {
+                    continue;
+                }
+            } else {
+                outcome = EvalWithSavedMedia(dialog, changedControl, r, changed, &truth);
+            }
             if (outcome == Outcome::NoFire) continue;
             if (outcome == Outcome::Normal &&
                 (Cst_EvalRuleConditions(dialog, changedControl, r, rule.conditionCount, changed, nullptr, &truth) != kEvalDone))
@@ -216,11 +292,11 @@ BOOL Cst_CheckAvailabilityRules(HWND dialog, WORD changedControl, BOOL printerSh
         for (int a = 0; a < rule.actionCount; ++a) {
             if (rule.actions[a].code != kActionUnavailable) continue;
             const int target = Cst_RuleTargetRow(printerSheet, r);
+            if (target >= 0 && table[target].kind == kKindPerPageColumn)
+                Cst_BindPerPageColumns(dialog, changedControl, table, &Ui_PerPageEditState().working);
             if (target < 0 || target != changedRow) continue;
             // The change itself is being checked: every condition is evaluated, involved or not.
-            int truth = 0;
-            if (Cst_EvalRuleConditions(dialog, changedControl, r, rule.conditionCount, FALSE, nullptr, &truth) != kEvalDone || !truth)
-                continue;
+            if (!AvailabilityRuleHolds(r, changedControl)) continue;
             const LONG number = rule.actions[a].value;
             result = TRUE;
             if (collected.Has(number)) continue;

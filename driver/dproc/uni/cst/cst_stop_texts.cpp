@@ -7,6 +7,7 @@
 
 #include "cst/cst_conditions.h"
 #include "cst/cst_control_table.h"
+#include "cst/cst_pass.h"
 #include "cst/cst_display.h"
 #include "cst/cst_rule_binding.h"
 #include "model/model_items.h"
@@ -15,6 +16,7 @@
 #include "oemdev.h"
 #include "proc/proc_pending_steps.h"
 #include "proc/proc_state.h"
+#include "sheet_context.h"
 #include "ui/ui_hooks.h"
 #include "win/wstr.h"
 
@@ -165,19 +167,23 @@ int Cst_BuildStopIconTips(HWND dialog, WORD changedControl, BOOL printerSheet, S
             const ConstraintRule& rule = rules[r];
             const int target = Cst_RuleTargetRow(printerSheet, r);
             if (!rows || target < 0 || !GetDlgItem(dialog, rows[target].controlId)) continue;
-            // Rules on the columns of the per-page lists are settled by the per-page list checks.
+            // Per-page rules on the columns of the per-page lists hold when they hold for an entry.
             bool columnCondition = false;
             for (int c = 0; c < rule.conditionCount; ++c) {
                 const int row = Cst_ConditionRow(r, c);
                 columnCondition = columnCondition || (row >= 0 && rows[row].kind == kKindPerPageColumn);
             }
-            if (kind == kRulePerPage && columnCondition) continue;
+            const bool perEntry = kind == kRulePerPage && columnCondition;
             const bool lessValue = kind != kRuleAvailability && rule.target.option[0] && rule.conditionCount > 0;
             const int count = lessValue ? rule.conditionCount - 1 : rule.conditionCount;
             for (int a = 0; a < rule.actionCount; ++a) {
                 if (rule.actions[a].code != kActionStopIcon) continue;
                 int truth = 0;
-                if (Cst_EvalRuleConditions(dialog, 0, r, count, FALSE, nullptr, &truth) != kEvalDone || !truth) break;
+                if (perEntry) {
+                    if (!Cst_PerPageRuleHoldsForAnEntry(dialog, r, count)) break;
+                } else if (Cst_EvalRuleConditions(dialog, 0, r, count, FALSE, nullptr, &truth) != kEvalDone || !truth) {
+                    break;
+                }
                 if (kind == kRuleAvailability) {
                     AddComboItemTips(rule, rows[target], rule.actions[a].value);
                     continue;
@@ -208,13 +214,19 @@ int Cst_SetFixedStopIcons(HWND dialog, StopIconEntry* table)
         case 1119:
             if (oem && oem->nColorMatch != 8) show(252);
             break;
-        case 1154:
-            if (oem && g_modelRecord && g_modelRecord->OHP_Interleave && g_modelRecord->OHPPrint && IsOhpMedia(*oem) &&
-                !oem->bCollate && oem->nCopies >= 2) {
+        case 1154: {
+            if (!oem || !g_modelRecord || !g_modelRecord->OHP_Interleave) break;
+            // The cover page's interleaving check box is enabled unless the row is locked.
+            const int row = Cst_FindRowByControl(1214);
+            LONG enabled = row >= 0 && Cst_ControlTable()[row].locked ? 0 : 1;
+            if (g_modelRecord->OHPPrint && IsOhpMedia(*oem) && !oem->bCollate && oem->nCopies >= 2) {
                 show(132);
+                enabled = 0;
                 state.oem->bOHP = 0;  // interleaving cannot stand with uncollated copies
             }
+            if (BYTE* area = state.workArea) std::memcpy(area + sheet_context::kWorkAreaOhpInterleaveEnabled, &enabled, sizeof enabled);
             break;
+        }
         case 1399:
             if (!oem) break;
             show(oem->nDuplex == 1 ? 91 : oem->bBindingSame ? 90 : -1);

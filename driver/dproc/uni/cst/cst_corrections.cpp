@@ -1,0 +1,498 @@
+// Change questions and corrections of the constraint engine.
+#include "cst/cst_corrections.h"
+
+#include <cstring>
+
+#include "cst/cst_device_rules.h"
+#include "cst/cst_perpage.h"
+#include "cst/cst_tables.h"
+#include "model/model_items.h"
+#include "model/sheet_helpers.h"
+#include "proc/proc_helpers.h"
+#include "proc/proc_state.h"
+#include "sheet_context.h"
+
+namespace {
+
+constexpr WORD kPerPageValueControl = 1610;
+constexpr LONG kColumnPaperSource = 2, kColumnEntryPaper = 10;
+constexpr LONG kDocumentTray = 0x7FFF;
+
+// The question text under construction: the heading goes in before the first message.
+class Question {
+public:
+    Question(WCHAR* text, int capacity) : text_(text), capacity_(capacity) {}
+    // Adds message `number` of "ChgMessageStr"; whole: the heading keeps its last two characters.
+    bool Add(LONG number, bool wholeHeading)
+    {
+        if (!text_ || number <= 0) return false;
+        WCHAR message[kMessageChars] = {};
+        Ui_GetMessageText(MessageTable::Change, number, message, kMessageChars);
+        if (!message[0]) return false;
+        if (!text_[0]) {
+            WCHAR heading[kMessageChars] = {};
+            Ui_GetMessageText(MessageTable::Change, 1, heading, kMessageChars);
+            Cst_AppendHintLine(text_, capacity_, heading);
+            if (!wholeHeading) {
+                size_t length = 0;
+                while (text_[length]) ++length;
+                text_[length >= 2 ? length - 2 : 0] = 0;
+            }
+        }
+        Cst_AppendHintLine(text_, capacity_, message);
+        return true;
+    }
+    bool Empty() const { return !text_ || !text_[0]; }
+
+private:
+    WCHAR* text_;
+    int capacity_;
+};
+
+// The change rule of a finishing item for a binding position: its question message, with the
+// replacement value in *newValue.
+LONG FinishingChange(const FinishingOptionItem* table, LONG id, LONG position, LONG* newValue)
+{
+    if (position < 15 || position > 17) return 0;
+    for (const FinishingOptionItem* item = table; item && item->key[0]; ++item) {
+        if (item->id != id) continue;
+        const LONG* group = item->positions + (position - 15) * 4;
+        if (!group[0]) return 0;
+        *newValue = group[2];
+        return group[3];
+    }
+    return 0;
+}
+
+SHORT SavedSize(size_t offset)
+{
+    const BYTE* area = Cst_State().workArea;
+    SHORT value = 0;
+    if (area) std::memcpy(&value, area + offset, sizeof value);
+    return value;
+}
+
+TrayEntryName* EntryRefOf(OEMDEV* oem, LONG control)
+{
+    switch (control) {
+    case 3014: return &oem->TrayEntryNameSetInfo.InTaryEntryName;
+    case 3017: return &oem->TrayEntryNameSetInfo.PBTaryEntryName;
+    case 3020: return &oem->TrayEntryNameSetInfo.FCTaryEntryName;
+    case 3023: return &oem->TrayEntryNameSetInfo.BCTaryEntryName;
+    default: return nullptr;
+    }
+}
+
+bool EmfSpooling()
+{
+    const CstEvalState& state = Cst_State();
+    return g_modelRecord && g_modelRecord->EMFSpool && state.devOption && state.devOption->EMFSpool;
+}
+
+bool PerPageTabPaper()
+{
+    const OEMDEV* oem = Cst_State().oem;
+    return oem && oem->CoverMFP.bUsePerPageSet && Ui_PerPageEditState().working.fgUseTabPaper;
+}
+
+bool PaperSettingDialog() { return Ui_PaperDialogSavedMedia().dialogOpen == 2; }
+
+// The registered-paper question of a selector: weight, tray and setting id of the paper it shows;
+// false when the control has none.
+struct EntryPaperAsk {
+    LONG weight = 0, tray = 0, setting = 0;
+    TrayEntryName* ref = nullptr;
+};
+bool EntryPaperOf(WORD changed, EntryPaperAsk* ask)
+{
+    const CstEvalState& state = Cst_State();
+    OEMDEV* oem = state.oem;
+    if (changed == kPerPageValueControl) {
+        if (state.selectedColumn != kColumnPaperSource || !state.workArea) return false;
+        const ISPerPage& working = Ui_PerPageEditState().working;
+        const EntryPaperRecord* record =
+            Prn_FindEntryPaper(state.workArea + sheet_context::kWorkAreaEntryPapers, working.nEntryPaperNameIndex);
+        if (!record) return false;
+        ask->weight = record->weight;
+        ask->tray = working.nPaperSource == kDocumentTray ? oem->nDefaultSource : working.nPaperSource;
+        ask->setting = kPerPageValueControl;
+        return true;
+    }
+    const struct {
+        WORD control;
+        LONG setting;
+    } kSelectors[] = {{1006, 3014}, {1311, 3020}, {1316, 3023}, {2313, 3017}};
+    for (const auto& s : kSelectors) {
+        if (s.control != changed) continue;
+        ask->ref = EntryRefOf(oem, s.setting);
+        ask->weight = ask->ref->nValueMediaWeight;
+        ask->tray = s.setting == 3014 ? oem->nDefaultSource
+                    : s.setting == 3020 ? oem->nFrontCoverTray
+                    : s.setting == 3023 ? oem->nBackCoverTray
+                                        : oem->nCoverTray;
+        ask->setting = s.setting;
+        return true;
+    }
+    return false;
+}
+
+const EntryPaperRecord* WorkingEntryPaper()
+{
+    const CstEvalState& state = Cst_State();
+    if (!state.workArea) return nullptr;
+    return Prn_FindEntryPaper(state.workArea + sheet_context::kWorkAreaEntryPapers, Ui_PerPageEditState().working.nEntryPaperNameIndex);
+}
+
+Correction RowCorrection(int row, LONG control, LONG value)
+{
+    const FeatureControlRow& r = Cst_ControlTable()[row];
+    return Correction{control, r.value, r.widthCode, value, row};
+}
+
+int RowOfControl(LONG control)
+{
+    const int row = Cst_FindRowByControl(static_cast<WORD>(control));
+    return row > 0 ? row : 0;
+}
+
+// Selects the combo item whose item data (an option record) has that id.
+bool SelectOption(HWND dialog, LONG control, LONG value, size_t idOffset)
+{
+    const LRESULT count = SendDlgItemMessageW(dialog, control, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        const LRESULT data = SendDlgItemMessageW(dialog, control, CB_GETITEMDATA, static_cast<WPARAM>(i), 0);
+        if (data == 0 || data == -1) continue;
+        const auto* record = reinterpret_cast<const BYTE*>(data);
+        LONG id = 0;
+        if (idOffset == offsetof(EntryPaperRecord, id)) {
+            SHORT shortId = 0;
+            std::memcpy(&shortId, record + idOffset, sizeof shortId);
+            id = shortId;
+        } else {
+            id = Cst_ItemId(record);
+        }
+        if (id == value) {
+            SendDlgItemMessageW(dialog, control, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+            return true;
+        }
+    }
+    return false;
+}
+
+void Store(void* field, LONG widthCode, LONG value)
+{
+    FeatureControlRow row{};
+    row.widthCode = widthCode;
+    Cst_StoreValue(row, field, value);
+}
+
+}  // namespace
+
+LONG Cst_CheckStapleChange(const ModelRecord* model, LONG stapleId, LONG bindingPosition, LONG* newValue,
+                           const PageContext* context, WORD changedControl)
+{
+    if (newValue) *newValue = 0;
+    if (!model || !newValue) return 0;
+    if (!Cst_DeviceStapleAvailable(context, changedControl, SavedSize(sheet_context::kWorkAreaPreviousPaperSize),
+                                   SavedSize(sheet_context::kWorkAreaPreviousOutPaperSize)))
+        return 0;
+    return FinishingChange(model->StapleTable, stapleId, bindingPosition, newValue);
+}
+
+LONG Cst_CheckPunchChange(const ModelRecord* model, LONG punchId, LONG bindingPosition, LONG* newValue,
+                          const PageContext* context, WORD changedControl)
+{
+    if (newValue) *newValue = 0;
+    if (!model || !newValue) return 0;
+    if (!Cst_DevicePunchAvailable(context, bindingPosition, SavedSize(sheet_context::kWorkAreaPreviousPaperSize),
+                                  SavedSize(sheet_context::kWorkAreaPreviousOutPaperSize), changedControl, g_deviceOptionTable))
+        return 0;
+    return FinishingChange(model->HolePunchTable, punchId, bindingPosition, newValue);
+}
+
+BOOL Cst_IsPunchInUse(const PageContext*)
+{
+    const OEMDEV* oem = Cst_State().oem;
+    if (!oem) return FALSE;
+    if (!(g_modelRecord && g_modelRecord->PerPageSetting && g_modelRecord->PPS_HolePunch && oem->CoverMFP.bUsePerPageSet))
+        return oem->bPunch;
+    int index = 0;
+    for (int l = 0; l < kInterSheetLists; ++l) {
+        const BYTE* item = Cst_PerPageListItem(l);
+        if (item && Cst_ItemId(item) == oem->CoverMFP.nPerPageList) {
+            index = l;
+            break;
+        }
+    }
+    const InterSheetList* list = Cst_PerPageList(false, index);
+    for (LONG e = 0; list && list->pages && e < list->pageCount && e < kMaxInterSheetPages; ++e) {
+        const SHORT punch = list->pages[e].nHolePunch;
+        if (punch == 1 || (punch == 255 && oem->bPunch)) return TRUE;
+    }
+    return oem->bPunch;
+}
+
+bool Cst_HasChangeQuestions(HWND dialog, WORD controlId)
+{
+    if (Cst_IsStapleRecheckControl(dialog, controlId)) return true;
+    switch (controlId) {
+    case 1006: case 1078: case 1081: case 1086: case 1094: case 1138: case 1149: case 1208: case 1230: case 1311:
+    case 1316: case 1610: case 2189: case 2190: case 2266: case 2304: case 2311: case 2313: case 2583: case 2585:
+        return true;
+    default: return false;
+    }
+}
+
+BOOL Cst_BuildChangeQuestions(HWND, WORD changed, std::vector<Correction>& corrections, WCHAR* questionText, int capacity,
+                              BOOL, BOOL* hasCorrections)
+{
+    if (hasCorrections) *hasCorrections = FALSE;
+    corrections.clear();
+    const CstEvalState& state = Cst_State();
+    OEMDEV* oem = state.oem;
+    FeatureControlRow* table = Cst_ControlTable();
+    if (!oem || !g_modelRecord || !table) return FALSE;
+    const ModelRecord& model = *g_modelRecord;
+    Question question(questionText, capacity);
+    BOOL result = FALSE;
+    bool counted = false;
+    auto add = [&](LONG number, bool whole = false) {
+        if (question.Add(number, whole)) {
+            result = TRUE;
+            counted = true;
+        }
+    };
+
+    // 1. Staple and punch positions that the binding edge no longer allows.
+    LONG stapleValue = 0, punchValue = 0;
+    if (changed == 1046 || oem->nBinding == 14) {
+        const LONG position = Mdl_GetBindingPosition(g_modelRecord, oem->nOrientation, oem);
+        const SHORT savedPaper = SavedSize(sheet_context::kWorkAreaPreviousPaperSize);
+        const SHORT savedOut = SavedSize(sheet_context::kWorkAreaPreviousOutPaperSize);
+        const bool plainChange = changed != 1296 && changed != 1230 && changed != 1286 && !oem->bLayout && !oem->bMusenToji &&
+                                 oem->nDuplex != 4;
+        const int stapleRow = Cst_RememberedRow(RememberedRow::StapleOp);
+        if (stapleRow > 0 && table[stapleRow].pendingValue == -1) {
+            const LONG message = Cst_CheckStapleChange(g_modelRecord, oem->nStapleMode, position, &stapleValue, state.context, changed);
+            if (!message) stapleValue = 0;
+            if (stapleValue) counted = true;
+            if (message && oem->bStaple &&
+                (!Cst_OutPaperHasPaperSizeTwice() || plainChange ||
+                 Cst_DeviceStapleChangeMessage(state.context, changed, savedPaper, savedOut) == 1))
+                add(message, true);
+        }
+        const int punchRow = Cst_RememberedRow(RememberedRow::HolePunchOp);
+        if (punchRow > 0 && table[punchRow].pendingValue == -1) {
+            const LONG message = Cst_CheckPunchChange(g_modelRecord, oem->nPunchNum, position, &punchValue, state.context, changed);
+            if (!message) punchValue = 0;
+            if (punchValue) counted = true;
+            if (message && Cst_IsPunchInUse(state.context) &&
+                (!Cst_OutPaperHasPaperSizeTwice() || plainChange ||
+                 Cst_DevicePunchChangeMessage(state.context, changed, savedPaper, savedOut) == 1))
+                add(message, true);
+        }
+    }
+
+    // 2 to 5. Printer connections: EMF spooling, overlays and secure print.
+    const bool connection = state.connection != 0;
+    const bool emf = EmfSpooling();
+    const bool overlayDialog2 = model.Overlay_DlgType == 2;
+    if (connection && !state.nt6 && changed == 2266 && emf) {
+        // Told, not counted: the silent corrections switch these off.
+        const bool kept = counted;
+        static constexpr LONG kTwoOverlays[] = {163, 164, 154}, kOneOverlay[] = {152, 153, 0};
+        for (LONG number : overlayDialog2 ? kTwoOverlays : kOneOverlay) add(number);
+        counted = kept;
+    }
+    const bool overlayConflict = oem->bWmk || PerPageTabPaper();
+    if (connection && state.nt6) {
+        if (changed == 2266 && emf) add(overlayDialog2 ? 164 : 153);
+        if ((changed == 1208 || changed == kPerPageValueControl || changed == 1149) && overlayConflict) {
+            if (overlayDialog2 && oem->nOverlay_Switch_op == 2) add(162);
+            else if (!overlayDialog2 && oem->bOverlay) add(160);
+        }
+    }
+    if (connection && !state.nt6 && question.Empty()) {
+        const bool fixedByDevOption = changed == 2583 && emf && state.devOption && state.devOption->FixSecurePrint && model.FixSecurePrint;
+        const bool fixedByOption = model.FixSecurePrint == 2 && emf && state.devOption &&
+                                   Mdl_IsDevOptionValue(state.devOption, g_deviceOptionTable, "OpFixSecurePrint", "EnaOpFixSecurePrint");
+        if (fixedByDevOption || fixedByOption) add(149);
+    }
+
+    // 6 and 7. Registered papers the device will not feed from the tray.
+    if (model.EntryPaperName) {
+        EntryPaperAsk ask;
+        if (EntryPaperOf(changed, &ask)) {
+            LONG message = 0;
+            if (Cst_DeviceRefusesEntryPaper(ask.weight, ask.tray, ask.setting, 2, &message, oem->bPerfectBinding, oem->byWeightUnitDoc))
+                add(message ? message : 640);
+        }
+        if (oem->bPerfectBinding == 1) {
+            LONG message = 0;
+            if (changed == 2304 &&
+                Cst_DeviceRefusesEntryPaper(oem->TrayEntryNameSetInfo.InTaryEntryName.nValueMediaWeight, oem->nDefaultSource, 3014,
+                                            2, &message, 1, oem->byWeightUnitDoc))
+                add(message ? message : 640);
+            const EntryPaperRecord* record = WorkingEntryPaper();
+            if (changed == kPerPageValueControl && state.selectedColumn == kColumnEntryPaper && record) {
+                const ISPerPage& working = Ui_PerPageEditState().working;
+                const LONG tray = working.nPaperSource == kDocumentTray ? oem->nDefaultSource : working.nPaperSource;
+                if (Cst_DeviceRefusesEntryPaper(record->weight, tray, kPerPageValueControl, 2, &message, 1, oem->byWeightUnitDoc))
+                    add(message ? message : 640);
+            }
+        }
+    }
+
+    // 8. The perfect-binding cover tray against the paper's weight and punching.
+    const InterSheetList* shownList = Cst_PerPageList(false, oem->CoverMFP.nPerPageList - 1);
+    const LONG highest = Cst_DeviceMaxCoverTray(g_deviceOptionTable, state.devOption ? state.devOption->Option : nullptr);
+    auto coverRule = [&](LONG kind, LONG setting, LONG* messages, LONG* code) {
+        return Cst_DeviceCoverTrayRule(state.context, shownList, oem->nCoverTray, kind, setting, messages, highest, code);
+    };
+    if (model.PerfectBinding) {
+        LONG m[6] = {};
+        auto firstOf = [&](int from) {
+            for (int i = from; i < from + 3; ++i)
+                if (m[i]) return m[i];
+            return LONG{0};
+        };
+        if (PaperSettingDialog() && changed == 1086 && coverRule(2, 1086, m, nullptr)) {
+            result = TRUE;
+            add(m[3]);
+            add(m[0]);
+        } else if (PaperSettingDialog() && changed == 1094 && coverRule(2, 1094, m, nullptr)) {
+            result = TRUE;
+            add(m[4]);
+            add(m[1]);
+        } else if (changed == 2304 && coverRule(2, 1086, m, nullptr)) {
+            result = TRUE;
+            add(firstOf(3));
+            add(firstOf(0));
+        } else if (changed == 2311 && coverRule(2, 2311, m, nullptr)) {
+            result = TRUE;
+            add(m[0]);
+        }
+    }
+
+    if (!counted) return result;
+
+    // The corrections that go with the question, in the order they are made.
+    if (stapleValue && Cst_RememberedRow(RememberedRow::StapleOp) > 0)
+        corrections.push_back(RowCorrection(Cst_RememberedRow(RememberedRow::StapleOp), 1047, stapleValue));
+    if (punchValue && Cst_RememberedRow(RememberedRow::HolePunchOp) > 0)
+        corrections.push_back(RowCorrection(Cst_RememberedRow(RememberedRow::HolePunchOp), 1050, punchValue));
+    if (connection && state.nt6 && oem->bOverlay && overlayConflict)
+        if (const int row = RowOfControl(1205)) corrections.push_back(RowCorrection(row, 1205, 0));
+    if (changed != 2266 && model.EntryPaperName) {
+        EntryPaperAsk ask;
+        if (EntryPaperOf(changed, &ask) &&
+            Cst_DeviceRefusesEntryPaper(ask.weight, ask.tray, ask.setting, 5, nullptr, oem->bPerfectBinding, oem->byWeightUnitDoc)) {
+            if (changed == kPerPageValueControl) corrections.push_back(Correction{kPerPageValueControl, &Ui_PerPageEditState().working, 5, 0, 0});
+            else corrections.push_back(Correction{ask.setting, ask.ref, 0, 0, 0});
+        }
+    }
+    if (oem->bPerfectBinding == 1 && model.EntryPaperName) {
+        if (changed == 2304 &&
+            Cst_DeviceRefusesEntryPaper(oem->TrayEntryNameSetInfo.InTaryEntryName.nValueMediaWeight, oem->nDefaultSource, 3014, 5,
+                                        nullptr, 1, oem->byWeightUnitDoc))
+            corrections.push_back(Correction{3014, &oem->TrayEntryNameSetInfo.InTaryEntryName, 0, 0, 0});
+        const EntryPaperRecord* record = WorkingEntryPaper();
+        if (changed == kPerPageValueControl && state.selectedColumn == kColumnEntryPaper && record) {
+            const ISPerPage& working = Ui_PerPageEditState().working;
+            const LONG tray = working.nPaperSource == kDocumentTray ? oem->nDefaultSource : working.nPaperSource;
+            if (Cst_DeviceRefusesEntryPaper(record->weight, tray, kPerPageValueControl, 4, nullptr, 1, oem->byWeightUnitDoc))
+                corrections.push_back(Correction{kPerPageValueControl, &Ui_PerPageEditState().working, 5, 0, 0});
+        }
+    }
+    if (model.PerfectBinding) {
+        LONG setting = 0;
+        if (PaperSettingDialog() && (changed == 1086 || changed == 1094)) setting = changed;
+        if (changed == 2304) setting = 1086;
+        LONG code = 0;
+        if (setting && coverRule(5, setting, nullptr, &code)) {
+            if (code == 14) corrections.push_back(Correction{2311, &oem->nCoverMode, 4, 1, RowOfControl(2311)});
+            corrections.push_back(Correction{2313, &oem->nCoverTray, 4, code, RowOfControl(2313)});
+        } else if (changed == 2311 && coverRule(5, 2311, nullptr, &code)) {
+            corrections.push_back(Correction{2313, &oem->nCoverTray, 4, code, RowOfControl(2313)});
+        }
+    }
+    if (hasCorrections) *hasCorrections = corrections.empty() ? FALSE : TRUE;
+    return result;
+}
+
+int Cst_BuildSilentCorrections(HWND, WORD, std::vector<Correction>& corrections, BOOL* hasCorrections)
+{
+    if (hasCorrections) *hasCorrections = FALSE;
+    corrections.clear();
+    const CstEvalState& state = Cst_State();
+    const OEMDEV* oem = state.oem;
+    if (!oem || !g_modelRecord || !Cst_ControlTable()) return 0;
+    const ModelRecord& model = *g_modelRecord;
+    auto correct = [&](LONG control) {
+        const int row = RowOfControl(control);
+        if (row && Cst_ControlTable()[row].value) corrections.push_back(RowCorrection(row, control, 0));
+    };
+    const bool connection = state.connection != 0;
+    const bool emf = EmfSpooling();
+    if (connection && !state.nt6 && emf)
+        for (LONG control : {1159, 1276, 1205}) correct(control);
+    if (connection && state.nt6 && emf) correct(1205);
+    if (model.Overlay_DlgType == 2) {
+        const LONG mode = oem->nOverlay_Switch_op;
+        const bool hostCreateUnavailable = connection && !state.nt6 && emf;
+        const bool hostPrintUnavailable =
+            connection && (emf || (state.nt6 && oem->bWmk) ||
+                           (state.nt6 && oem->CoverMFP.bUsePerPageSet && state.context && Mdl_InterSheetListUsesTabPaper(state.context)));
+        if ((mode == 1 && hostCreateUnavailable) || (mode == 2 && hostPrintUnavailable)) correct(3104);
+    }
+    if (connection && !state.nt6 && Mdl_IsFixSecurePrint(g_modelRecord, state.devOption, g_deviceOptionTable)) correct(2266);
+    if (hasCorrections) *hasCorrections = corrections.empty() ? FALSE : TRUE;
+    return 0;
+}
+
+BOOL Cst_ApplyCorrections(HWND dialog, WORD, const std::vector<Correction>& corrections)
+{
+    BOOL applied = FALSE;
+    for (const Correction& c : corrections) {
+        if (c.controlId == 0) break;
+        switch (c.controlId) {
+        case 1047: case 1050: case 1081: case 3104:
+            if (c.row == 0) return applied;
+            Store(c.field, c.widthCode, c.value);
+            SelectOption(dialog, c.controlId, c.value, 0);
+            applied = TRUE;
+            break;
+        case 1159: case 1205: case 1276: case 2189: case 2190: case 2266: case 2585:
+            if (c.row == 0) return applied;
+            Store(c.field, c.widthCode, c.value);
+            CheckDlgButton(dialog, c.controlId, static_cast<UINT>(c.value));
+            break;
+        case kPerPageValueControl: {
+            if (Cst_State().selectedColumn != kColumnPaperSource) break;
+            PerPageEditState& edit = Ui_PerPageEditState();
+            auto clear = [&](ISPerPage& entry) {
+                entry.nEntryPaperNameIndex = static_cast<SHORT>(c.value);
+                std::memset(entry.szUserMediaName, 0, sizeof entry.szUserMediaName);
+            };
+            clear(edit.working);
+            InterSheetList* list = Cst_PerPageList(true, edit.listShown);
+            if (list && list->pages && edit.editedEntry >= 1 && edit.editedEntry <= list->pageCount)
+                clear(list->pages[edit.editedEntry - 1]);
+            applied = TRUE;
+            break;
+        }
+        case 2311: case 2313:
+            if (c.field) *static_cast<BYTE*>(c.field) = static_cast<BYTE>(c.value);
+            SelectOption(dialog, c.controlId, c.value, 0);
+            applied = TRUE;
+            break;
+        case 3014: case 3017: case 3020: case 3023:
+            if (c.field) std::memset(c.field, 0, sizeof(TrayEntryName));
+            SelectOption(dialog, c.controlId, c.value, offsetof(EntryPaperRecord, id));
+            applied = TRUE;
+            break;
+        default: break;
+        }
+    }
+    return applied;
+}

@@ -1,0 +1,209 @@
+// Built-in change warnings of the constraint engine.
+#include "cst/cst_warnings.h"
+
+#include <cstring>
+
+#include "cst/cst_device_rules.h"
+#include "cst/cst_perpage.h"
+#include "cst/cst_tables.h"
+#include "model/model_items.h"
+#include "model/sheet_helpers.h"
+#include "proc/proc_helpers.h"
+#include "proc/proc_state.h"
+#include "sheet_context.h"
+
+namespace {
+
+constexpr WORD kPerPageValueControl = 1610;
+constexpr LONG kColumnStaple = 3, kColumnEntryPaper = 10;
+
+struct LayoutItems {
+    bool looked = false;
+    BYTE* items[4] = {};  // "Booklet", "2x2", "3x3", "4x4"
+};
+LayoutItems g_layout;
+
+void LookUpLayoutItems()
+{
+    if (g_layout.looked) return;
+    g_layout.items[0] = Cst_FindOptionItem(u"DoubleSides", "Booklet");
+    g_layout.items[1] = Cst_FindOptionItem(u"Nup_op", "2x2");
+    g_layout.items[2] = Cst_FindOptionItem(u"Nup_op", "3x3");
+    g_layout.items[3] = Cst_FindOptionItem(u"Nup_op", "4x4");
+    g_layout.looked = true;
+}
+
+// Appends message `number` of "CstMessageStr", after the heading when the text is empty.
+bool Add(WCHAR* text, int capacity, LONG number)
+{
+    if (!text || number <= 0) return false;
+    WCHAR message[kMessageChars] = {};
+    Ui_GetMessageText(MessageTable::Constraint, number, message, kMessageChars);
+    if (!message[0]) return false;
+    if (!text[0]) {
+        WCHAR heading[kMessageChars] = {};
+        Ui_GetMessageText(MessageTable::Constraint, 1, heading, kMessageChars);
+        Cst_AppendHintLine(text, capacity, heading);
+    }
+    Cst_AppendHintLine(text, capacity, message);
+    return true;
+}
+
+void Mark(BYTE* item)
+{
+    if (item) Cst_SetItemMark(item, 1);
+}
+
+bool IsFourEdgeBinding() { return g_modelRecord && g_modelRecord->BindingEdge == 1; }
+
+LONG FinishingMessage(const FinishingOptionItem* table, LONG id, LONG position)
+{
+    if (position < 15 || position > 17) return 0;
+    for (const FinishingOptionItem* item = table; item && item->key[0]; ++item)
+        if (item->id == id) return item->positions[(position - 15) * 4 + 1];
+    return 0;
+}
+
+const TrayEntryName* EntryRefOf(const OEMDEV* oem, WORD control)
+{
+    switch (control) {
+    case 3014: return &oem->TrayEntryNameSetInfo.InTaryEntryName;
+    case 3017: return &oem->TrayEntryNameSetInfo.PBTaryEntryName;
+    case 3020: return &oem->TrayEntryNameSetInfo.FCTaryEntryName;
+    case 3023: return &oem->TrayEntryNameSetInfo.BCTaryEntryName;
+    default: return nullptr;
+    }
+}
+
+}  // namespace
+
+BYTE* Cst_FindOptionItem(const WCHAR* feature, const char* key)
+{
+    FeatureControlRow* table = Cst_ControlTable();
+    if (!table || !feature) return nullptr;
+    char name[kFeatureChars] = {};
+    for (int i = 0; i < kFeatureChars - 1 && feature[i]; ++i) name[i] = feature[i] < 0x80 ? static_cast<char>(feature[i]) : '?';
+    for (int i = 0; table[i].feature[0]; ++i) {
+        if (!Cst_SameFeatureI(table[i].feature, name)) continue;
+        for (int k = 0; BYTE* item = Cst_ItemAt(table[i].items, k); ++k)
+            if (Mdl_KeyEquals(Cst_ItemKey(item), key)) return item;
+        return nullptr;
+    }
+    return nullptr;
+}
+
+void Cst_ForgetLayoutItems() { g_layout = LayoutItems{}; }
+
+void Cst_ClearLayoutOptionMarks(HWND, WORD)
+{
+    LookUpLayoutItems();
+    for (BYTE* item : g_layout.items)
+        if (item) Cst_SetItemMark(item, 0);
+}
+
+BOOL Cst_AppendFinishingWarning(HWND, const OEMDEV* oem, WORD changedControl, WCHAR* text, int capacity)
+{
+    if (!oem || !g_modelRecord) return FALSE;
+    const LONG position = Mdl_GetBindingPosition(g_modelRecord, oem->nOrientation, oem);
+    LONG message = 0;
+    if (changedControl == 1047) {
+        message = FinishingMessage(g_modelRecord->StapleTable, oem->nStapleMode, position);
+    } else if (changedControl == 1050) {
+        message = FinishingMessage(g_modelRecord->HolePunchTable, oem->nPunchNum, position);
+    } else if (changedControl == kPerPageValueControl && Cst_State().selectedColumn == kColumnStaple) {
+        LONG stapleId = 0;
+        if (Cst_PerPageStapleId(Ui_PerPageEditState().working.nStaple, &stapleId))
+            message = Cst_StapleFeedMessage(g_modelRecord, stapleId, position);
+    } else {
+        return FALSE;
+    }
+    return message && Add(text, capacity, message) ? TRUE : FALSE;
+}
+
+BOOL Cst_BuildChangeWarnings(HWND dialog, WORD changed, WCHAR* text, int capacity, BOOL build)
+{
+    const CstEvalState& state = Cst_State();
+    const OEMDEV* oem = state.oem;
+    if (!oem || !g_modelRecord || !Cst_ControlTable()) return FALSE;
+    const ModelRecord& model = *g_modelRecord;
+    const bool building = build && text;
+    BOOL result = FALSE;
+    auto add = [&](LONG number) {
+        if (building && Add(text, capacity, number)) result = TRUE;
+    };
+
+    // Finishing positions the binding edge forbids.
+    if (building && (changed == kPerPageValueControl || ((changed == 1047 || changed == 1050) && !IsFourEdgeBinding())) &&
+        Cst_AppendFinishingWarning(dialog, oem, changed, text, capacity))
+        result = TRUE;
+
+    // Posters need automatic zoom.
+    if (!oem->bScaleAuto) {
+        if (changed == 1025 && oem->bNup && oem->nNup >= 7 && oem->nNup <= 9 && model.Poster) add(72);
+        LookUpLayoutItems();
+        for (int i = 1; i < 4; ++i) Mark(g_layout.items[i]);
+    }
+
+    if (building && changed == kPerPageValueControl) {
+        const ISPerPage& working = Ui_PerPageEditState().working;
+        if (working.nPrintType == 4 && !(working.szPageNumber[0] == u'1' && working.szPageNumber[1] == 0)) add(140);
+        const EntryPaperRecord* record =
+            model.EntryPaperName && state.selectedColumn == kColumnEntryPaper && state.workArea
+                ? Prn_FindEntryPaper(state.workArea + sheet_context::kWorkAreaEntryPapers, working.nEntryPaperNameIndex)
+                : nullptr;
+        if (record) {
+            const LONG tray = working.nPaperSource == 0x7FFF ? oem->nDefaultSource : working.nPaperSource;
+            LONG message = 0;
+            if (Cst_DeviceRefusesEntryPaper(record->weight, tray, kPerPageValueControl, 1, &message, oem->bPerfectBinding,
+                                            oem->byWeightUnitDoc))
+                add(message ? message : Cst_DeviceCoverTrayChangesEntries(tray) == 1 ? 699 : 697);
+        }
+    }
+
+    // Host-side overlay modes a printer connection cannot offer.
+    if (model.Overlay_DlgType == 2) {
+        const bool emf = model.EMFSpool && state.devOption && state.devOption->EMFSpool;
+        auto overlayMode = [&](bool applies, const char* key, LONG mode, LONG message) {
+            if (!applies) return;
+            Mark(Cst_FindOptionItem(u"Overlay_Switch", key));
+            if (changed == 3104 && oem->nOverlay_Switch_op == mode) add(message);
+        };
+        overlayMode(!state.nt6 && state.connection && emf, "Ovl_Host_Create", 1, 141);
+        overlayMode(state.connection && emf, "Ovl_Host_Print", 2, 141);
+        overlayMode(state.nt6 && state.connection && oem->bWmk, "Ovl_Host_Print", 2, 142);
+        overlayMode(state.nt6 && state.connection && oem->CoverMFP.bUsePerPageSet && state.context &&
+                        Mdl_InterSheetListUsesTabPaper(state.context),
+                    "Ovl_Host_Print", 2, 143);
+    }
+
+    if (!building) return result;
+
+    // Registered papers of the tray and cover selectors.
+    if (const TrayEntryName* ref = EntryRefOf(oem, changed)) {
+        if (!model.EntryPaperName) return result;
+        const LONG tray = changed == 3014 ? oem->nDefaultSource
+                          : changed == 3020 ? oem->nFrontCoverTray
+                          : changed == 3023 ? oem->nBackCoverTray
+                                            : oem->nCoverTray;
+        LONG message = 0;
+        if (Cst_DeviceRefusesEntryPaper(ref->nValueMediaWeight, tray, changed, 1, &message, oem->bPerfectBinding,
+                                        oem->byWeightUnitDoc))
+            add(message ? message : changed == 3017 ? 698 : 697);
+        if (changed == 3017 && ref->nValueMediaPunch) add(737);
+    }
+
+    // Perfect-binding cover trays.
+    if (model.PerfectBinding && (changed == 2313 || changed == 2311)) {
+        const LONG highest = Cst_DeviceMaxCoverTray(g_deviceOptionTable, state.devOption ? state.devOption->Option : nullptr);
+        if (oem->nCoverTray < highest) {
+            LONG messages[6] = {};
+            const InterSheetList* shown = Cst_PerPageList(false, oem->CoverMFP.nPerPageList - 1);
+            if (Cst_DeviceCoverTrayRule(state.context, shown, oem->nCoverTray, 1, changed == 2313 ? 1086 : 2311, messages,
+                                        highest, nullptr)) {
+                result = TRUE;
+                for (int i = changed == 2313 ? 0 : 3, end = i + 3; i < end; ++i) add(messages[i]);
+            }
+        }
+    }
+    return result;
+}
