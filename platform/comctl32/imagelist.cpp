@@ -6,6 +6,8 @@
 #include "sandbox/sandbox.h"
 #include "user32/win.h"
 #include "win/commctrl.h"
+#include "win/gdi32.h"
+#include "win/user32_paint.h"
 #include "win/kernel32.h"
 
 namespace platform::ui {
@@ -92,4 +94,42 @@ WINBASEAPI BOOL ImageList_Remove(HIMAGELIST list, int index)
     else
         l->images.erase(l->images.begin() + index);
     return TRUE;
+}
+
+// The bitmap holds as many images as its width has image widths, side by side; each becomes an
+// icon of the list with its piece of the mask (none: drawn whole). Answers the first new index.
+WINBASEAPI int ImageList_Add(HIMAGELIST list, HBITMAP image, HBITMAP mask)
+{
+    platform::ui::ImageList* l = Find(list);
+    BITMAP info{};
+    if (!l || !image || GetObjectW(image, sizeof info, &info) == 0 || info.bmWidth < l->cx || info.bmHeight < l->cy)
+        return -1;
+    HDC source = CreateCompatibleDC(nullptr);
+    HDC target = CreateCompatibleDC(nullptr);
+    const int first = static_cast<int>(l->images.size());
+    for (int x = 0; x + l->cx <= info.bmWidth; x += l->cx) {
+        HBITMAP colour = CreateBitmap(l->cx, l->cy, 1, 32, nullptr);
+        HBITMAP bits = CreateBitmap(l->cx, l->cy, 1, 1, nullptr);
+        HGDIOBJ oldSource = SelectObject(source, image);
+        HGDIOBJ oldTarget = SelectObject(target, colour);
+        BitBlt(target, 0, 0, l->cx, l->cy, source, x, 0, SRCCOPY);
+        SelectObject(target, bits);
+        if (mask) {
+            SelectObject(source, mask);
+            BitBlt(target, 0, 0, l->cx, l->cy, source, x, 0, SRCCOPY);
+        } else {
+            PatBlt(target, 0, 0, l->cx, l->cy, BLACKNESS);
+        }
+        SelectObject(target, oldTarget);
+        SelectObject(source, oldSource);
+        ICONINFO made{TRUE, 0, 0, bits, colour};
+        HICON icon = CreateIconIndirect(&made);
+        DeleteObject(colour);
+        DeleteObject(bits);
+        if (!icon) break;
+        l->images.push_back(icon);
+    }
+    DeleteDC(target);
+    DeleteDC(source);
+    return static_cast<int>(l->images.size()) > first ? first : -1;
 }

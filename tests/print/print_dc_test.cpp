@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "render_fixture.h"
+#include "print_settings.h"
 #include "win/gdi32.h"
 
 namespace {
@@ -251,6 +252,124 @@ TEST_F(PrinterDcTest, TabCaptionsFollowTheLastTabDrawn)
     EXPECT_LT(starts[2], starts[0]);
     EXPECT_DOUBLE_EQ(starts[3] - starts[2], step);
     EXPECT_DOUBLE_EQ(starts[0] - starts[2], 3 * step);
+}
+
+}  // namespace
+
+namespace {
+
+// Tab captions drawn by the document events (model switch "PPS_TabPaperSetting" 1, from a copy
+// of the model data) and by the renderer (2, the shipped data), from the user's stored per-page
+// list: both put the caption's glyphs in the same place of the tab sheet.
+class TabTextModesTest : public PrinterDcTest {
+protected:
+    // Installs the printer over a copy of the driver whose model data gives `value`.
+    void InstallWithTabSetting(const char* value)
+    {
+        namespace fs = std::filesystem;
+        const fs::path copy = fs::path(sandbox_) / (std::string("driver-") + value);
+        fs::copy(testing_support::DriverDirectory(), copy, fs::copy_options::recursive);
+        std::ifstream in(copy / "QELMAR_D.XPD", std::ios::binary);
+        std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        in.close();
+        const size_t key = data.find(std::string("PPS_TabPaperSetting\0", 20));
+        ASSERT_NE(key, std::string::npos);
+        const size_t field = data.find("TYPE2", key);
+        ASSERT_LT(field - key, 64u);
+        std::string text(value);
+        text.resize(5, '\0');
+        data.replace(field, 5, text);
+        std::ofstream(copy / "QELMAR_D.XPD", std::ios::binary | std::ios::trunc) << data;
+        platform::MountDirectory(platform::kPrinterDriverDirectory, copy.string());
+        std::string error;
+        ASSERT_TRUE(qelprint::EnsurePrinter(Options(), copy.string(), error)) << error;
+        printerName_ = qelprint::PrinterName(*qelprint::FindModel(Options().model));
+    }
+
+    // The list of `lines` stored as the user's per-page list 1.
+    void StoreList(const std::string& lines)
+    {
+        const std::string path = (std::filesystem::path(sandbox_) / "tabs.txt").string();
+        std::ofstream(path) << lines;
+        qelprint::PageSettingsList list;
+        std::string error;
+        ASSERT_TRUE(qelprint::ReadPageSettingsFile(path, list, error)) << error;
+        InterSheetList head = list.header;
+        head.pageCount = static_cast<LONG>(list.entries.size());
+        head.pages = list.entries.data();
+        ASSERT_TRUE(Mdl_SaveInterSheetList(nullptr, nullptr, Mdl_VendorWord(), printerName_.c_str(),
+                                           qelprint::kDriverName, 1, &head));
+    }
+
+    // The job of `pages` pages with the stored list in use.
+    pclxl::Stream PrintTabs(int pages)
+    {
+        qelprint::JobOptions options = Options();
+        options.settings = {{"CoverMFP.bUsePerPageSet", "1"}, {"CoverMFP.nPerPageList", "1"}};
+        const std::vector<uint8_t> job = Print(options, pages, [](HDC dc) { Rectangle(dc, 600, 600, 1200, 1200); });
+        return pclxl::Decode(job);
+    }
+};
+
+// Per page of a job: the page origin moves after the tab work's SetPageDefaultCTM (each followed
+// by the opposite one) and the text runs drawn with their angle.
+struct TabPageWork {
+    std::vector<std::pair<double, double>> origins;
+    std::vector<double> textAngles;
+};
+std::vector<TabPageWork> TabWork(const pclxl::Stream& stream)
+{
+    std::vector<TabPageWork> pages;
+    bool inTab = false;
+    double angle = 0;
+    for (const pclxl::Operation& op : stream.operations) {
+        const std::string name = op.Name();
+        if (name == "BeginPage") pages.emplace_back(), inTab = false;
+        if (name == "SetPageDefaultCTM") inTab = true;
+        if (name == "SetCharAngle") angle = op.Number("CharAngle");
+        if (!inTab || pages.empty()) continue;
+        if (name == "SetPageOrigin") pages.back().origins.emplace_back(op.Number("PageOrigin", 0), op.Number("PageOrigin", 1));
+        if (name == "Text") pages.back().textAngles.push_back(angle);
+    }
+    return pages;
+}
+
+// The captions of a portrait job drawn by the document events: the tab strip whited out and the
+// caption written along the tab (90 degrees) on the page of its entry only, every origin move
+// taken back; a caption without a tab number takes the tab after the last one drawn, so after
+// tab 4 of the five-tab set come 5, 1 and 2, each one tab step from the one before.
+TEST_F(TabTextModesTest, CaptionsDrawnByTheDocumentEventsFollowTheLastTabDrawn)
+{
+    InstallWithTabSetting("TYPE1");
+    StoreList("1 tab=1 text=\"AB\" tabpos=4\n"
+              "2 tab=1 text=\"AB\" tabpos=0\n"
+              "3 tab=1 text=\"AB\" tabpos=0\n"
+              "4 tab=1 text=\"AB\" tabpos=0\n");
+    const pclxl::Stream stream = PrintTabs(5);
+    ASSERT_TRUE(stream.ok()) << stream.errors.front();
+    EXPECT_EQ(pclxl::CheckStream(stream), std::vector<std::string>{});
+    const std::vector<TabPageWork> pages = TabWork(stream);
+    ASSERT_EQ(pages.size(), 5u);
+    std::vector<double> tabMoves;
+    for (size_t page = 0; page < 4; ++page) {
+        SCOPED_TRACE(page + 1);
+        EXPECT_EQ(pages[page].textAngles, std::vector<double>{90});
+        ASSERT_EQ(pages[page].origins.size(), 4u);
+        double x = 0, y = 0;
+        for (const auto& [dx, dy] : pages[page].origins) x += dx, y += dy;
+        EXPECT_EQ(x, 0);
+        EXPECT_EQ(y, 0);
+        // The strip is reached by moving right past the document page; the caption by moving to its tab.
+        EXPECT_GT(pages[page].origins[0].first, 0);
+        tabMoves.push_back(pages[page].origins[2].second);
+    }
+    EXPECT_TRUE(pages[4].origins.empty());
+    EXPECT_TRUE(pages[4].textAngles.empty());
+    const double step = tabMoves[1] - tabMoves[0];
+    EXPECT_GT(step, 0);
+    // (Each move is rounded to whole dots on its own.)
+    EXPECT_NEAR(tabMoves[3] - tabMoves[2], step, 1);
+    EXPECT_NEAR(tabMoves[0] - tabMoves[2], 3 * step, 3);
 }
 
 }  // namespace

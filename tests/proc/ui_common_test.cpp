@@ -68,6 +68,36 @@ TEST_F(ProcTest, ExportsGiveTheResourceLibraryVendorWordAndDefaultPaperKey)
     EXPECT_EQ(whole[0], 0);
 }
 
+// The check-mark list of the settings lists: three 15 x 15 images cut from the image library's
+// strips; the My Tab menu's texts by their exact key, from the shipped data.
+TEST_F(ProcTest, CheckImagesAndMyTabMenuTextsComeFromTheLibraryAndTheData)
+{
+    Install({});
+    HIMAGELIST list = Ui_CreateCheckImageList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(ImageList_GetImageCount(list), 3);
+    int cx = 0, cy = 0;
+    ASSERT_TRUE(ImageList_GetIconSize(list, &cx, &cy));
+    EXPECT_EQ(cx, 15);
+    EXPECT_EQ(cy, 15);
+    ImageList_Destroy(list);
+
+    const struct {
+        const char* key;
+        const char16_t* text;  // null: no such item
+    } items[] = {
+        {"MRM_Help", u"What's This?"}, {"MRM_MyTab", u"My Tab"}, {"MRM_Up", u"Move Up"},
+        {"MRM_Delete", u"Remove from My Tab"}, {"mrm_up", nullptr}, {"MRM_U", nullptr}, {"", nullptr},
+    };
+    for (const auto& item : items) {
+        WCHAR text[kMyTabMenuTextChars];
+        std::memset(text, 0xAB, sizeof text);
+        EXPECT_EQ(Ui_GetMyTabMenuText(item.key, text), item.text != nullptr) << item.key;
+        if (item.text) EXPECT_EQ(Text(text), std::u16string(item.text)) << item.key;
+        else EXPECT_EQ(text[0], 0xABAB) << item.key;  // left alone
+    }
+}
+
 // What QELMAR_D, QELMAR_C and QELMAR_X bind by name, through the library the loader loaded.
 TEST_F(ProcTest, TheFrameworksExportsAreBoundByNameFromTheLoadedLibrary)
 {

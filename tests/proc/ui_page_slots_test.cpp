@@ -81,6 +81,54 @@ TEST_F(ProcTest, ChangeNoticeGoesToTheSheetOrInsideMyTabToTheRoot)
     EXPECT_EQ(Ui_GetMyTabRecord(windows.sheet, nullptr), nullptr);  // no context in that window
 }
 
+// A page becoming active runs the dependent-setting fixes it asks for and announces each change to
+// its sheet; while My Tab refreshes its pages nothing runs. The two spool rules change nothing.
+TEST_F(ProcTest, ActivatedPageFixesItsDependentSettingsUnlessMyTabRefreshes)
+{
+    TestSheet sheet;
+    PageWindows windows(&sheet.page);
+    ASSERT_NE(windows.page, nullptr);
+    OEMDEV& oem = sheet.block->oem;
+    std::vector<platform::MessageEvent> notices;
+    platform::SetMessageObserver([&](const platform::MessageEvent& e) {
+        if (e.message == PSM_CHANGED) notices.push_back(e);
+    });
+    // Two pages a sheet on a landscape sheet with a portrait page order: the layout fix takes 3.
+    auto landscapeTwoUp = [&] {
+        oem.nOrientation = 2;
+        oem.bNup = 1;
+        oem.nNup = 1;
+        oem.nPageLayout = 1;
+    };
+    MyTabRecord record{};
+    record.flags = kMyTabRefreshing;
+    Ui_SetWorkAreaField(&sheet.page, sc::kWorkAreaMyTabRecord, &record);
+    const struct {
+        DWORD flags;
+        UINT adjust;
+        BYTE layout;
+        size_t notices;
+    } cases[] = {
+        {kMyTabRefreshing, 0xFF, 1, 0},
+        {0, kAdjustNupForSpool | kAdjustDuplexForSpool, 1, 0},
+        {0, kAdjustPageLayout, 3, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.adjust);
+        landscapeTwoUp();
+        record.flags = c.flags;
+        notices.clear();
+        EXPECT_TRUE(Ui_RefreshPageOnActivate(windows.page, &sheet.page, 101, FALSE, TRUE, c.adjust));
+        EXPECT_EQ(+oem.nPageLayout, +c.layout);
+        ASSERT_EQ(notices.size(), c.notices);
+        for (const auto& notice : notices) {
+            EXPECT_EQ(notice.window, windows.sheet);
+            EXPECT_EQ(notice.wParam, reinterpret_cast<WPARAM>(windows.page));
+        }
+    }
+    platform::SetMessageObserver({});
+}
+
 TEST_F(ProcTest, RegisteredControlsAreKeptPerSheet)
 {
     Install({});

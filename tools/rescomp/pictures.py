@@ -141,6 +141,20 @@ def draw_check(c, x, y, w, h, n=0):
     c.line(x + w * 2 // 5 + 1, y + h * 4 // 5, x + w * 4 // 5 + 1, y + h // 5, GREEN)
 
 
+def draw_switches(c, x, y, w, h, n=0):
+    """Three check boxes one under the other: unavailable (grey), off (empty), on (checked)."""
+    side = w
+    for k in range(h // side):
+        top = y + k * side
+        c.fill(x + 1, top + 1, x + side - 1, top + side - 1, SILVER if k == 0 else WHITE)
+        c.frame(x + 1, top + 1, x + side - 1, top + side - 1, GREY if k == 0 else BLACK)
+        if k == 2:
+            c.line(x + 3, top + side // 2, x + side // 2 - 1, top + side - 4, BLACK)
+            c.line(x + 3, top + side // 2 + 1, x + side // 2 - 1, top + side - 3, BLACK)
+            c.line(x + side // 2 - 1, top + side - 4, x + side - 4, top + 3, BLACK)
+            c.line(x + side // 2 - 1, top + side - 3, x + side - 4, top + 4, BLACK)
+
+
 def draw_device(c, x, y, w, h, n=0):
     c.fill(x + w // 8, y + h // 3, x + w - w // 8, y + h * 5 // 6, SILVER)
     c.frame(x + w // 8, y + h // 3, x + w - w // 8, y + h * 5 // 6, BLACK)

@@ -12,6 +12,7 @@
 #include "uicore_proc.h"
 #include "win/kernel32.h"
 #include "model/model_items.h"
+#include "model/model_values.h"
 #include "sibling.h"
 #include "win/advapi32.h"
 #include "win/winddiui.h"
@@ -36,7 +37,9 @@ bool Answers(HDC dc, int code)
     return Escape(dc, code, 0, nullptr, sizeof answer, &answer) > 0 && answer != 0;
 }
 
-std::u16string DriverNameOf(HANDLE printer)
+}  // namespace
+
+std::u16string Udc_DriverNameOf(HANDLE printer)
 {
     DWORD needed = 0;
     GetPrinterDriverW(printer, nullptr, 1, nullptr, 0, &needed);
@@ -46,6 +49,8 @@ std::u16string DriverNameOf(HANDLE printer)
     const auto* info = reinterpret_cast<const DRIVER_INFO_1W*>(buffer.data());
     return info->pName ? info->pName : u"";
 }
+
+namespace {
 
 // QELMAR_N, the maker's notification library beside this one, told of the job's identifier; a
 // missing library or function is skipped and its answer is not used.
@@ -115,7 +120,7 @@ void SendInterSheetList(HANDLE printer, HDC dc)
     if (!job.Valid() || !job.Oem().CoverMFP.bUsePerPageSet) return;
     WCHAR printerName[260];
     if (!Udc_GetPrinterNameFromHandle(printer, printerName)) return;
-    const std::u16string driver = DriverNameOf(printer);
+    const std::u16string driver = Udc_DriverNameOf(printer);
     const int saved = SaveDC(dc);
     InterSheetList* list = Mdl_LoadInterSheetList(nullptr, nullptr, Udc_VendorWord(), printerName, driver.c_str(),
                                                   job.Oem().CoverMFP.nPerPageList);
@@ -242,24 +247,33 @@ void StartPageEvent(HANDLE printer, HDC dc)
     CheckRemoteJob(printer, dc, job);
     if (!Answers(dc, Drvesc::HasInterSheetList)) SendInterSheetList(printer, dc);
     if (job.Valid() && Udc_IsOverlayFormJob(job.Oem())) Udc_CaptureFormFile(printer, dc, job);
+    if (UsesTabPaperSetting(g_modelRecord, TabPaperSetting::RecordedStreams))
+        Udc_TabPaperPageEvent(printer, dc, DOCUMENTEVENT_STARTPAGE);
 }
 
-void EndPageEvent(HDC dc)
+// The watermark of a page that gets one; false when a refused escape ends the page's work.
+bool DrawPageWatermark(HDC dc, const JobInfo& job)
 {
-    const JobInfo job = JobInfo::Fetch(dc);
-    if (!job.Valid()) return;
     const OEMDEV& oem = job.Oem();
-    if (!oem.bWmk) return;
+    if (!oem.bWmk) return true;
     const bool booklet = (oem.nDuplex == 3 || oem.nDuplex == 4) && g_modelRecord && g_modelRecord->BookletPrint;
     if (!Udc_PageGetsWatermark(oem, booklet, job.Read<WORD>(JobDescription::kSheetPageCount), job.Read<LONG>(JobDescription::kSideCount)))
-        return;
-    if (SendDword(dc, Drvesc::SetWatermarkDraw, 1) <= 0) return;
+        return true;
+    if (SendDword(dc, Drvesc::SetWatermarkDraw, 1) <= 0) return false;
     int width = job.Read<LONG>(JobDescription::kPrintableWidthDots);
     int height = job.Read<LONG>(JobDescription::kPrintableHeightDots);
     // Two and six pages on a sheet, and booklet sheets, turn the sheet against the page.
     if ((oem.bNup && (oem.nNup == 1 || oem.nNup == 3)) || booklet) std::swap(width, height);
     if (!Udc_DrawWatermark(dc, &oem, width, height)) SendDword(dc, Drvesc::SetWatermarkDraw, 0);
-    SendDword(dc, Drvesc::SetWatermarkDraw, 0);
+    return SendDword(dc, Drvesc::SetWatermarkDraw, 0) > 0;
+}
+
+void EndPageEvent(HANDLE printer, HDC dc)
+{
+    const JobInfo job = JobInfo::Fetch(dc);
+    if (!job.Valid() || !DrawPageWatermark(dc, job)) return;
+    if (UsesTabPaperSetting(g_modelRecord, TabPaperSetting::RecordedStreams))
+        Udc_TabPaperPageEvent(printer, dc, DOCUMENTEVENT_ENDPAGE);
 }
 
 }  // namespace
@@ -335,7 +349,7 @@ int Udc_HandleDocumentEvent(HANDLE printer, HDC dc, int event, ULONG inSize, voi
     switch (event) {
     case DOCUMENTEVENT_STARTDOCPRE: return StartDocPre(printer, dc);
     case DOCUMENTEVENT_STARTPAGE: StartPageEvent(printer, dc); break;
-    case DOCUMENTEVENT_ENDPAGE: EndPageEvent(dc); break;
+    case DOCUMENTEVENT_ENDPAGE: EndPageEvent(printer, dc); break;
     case DOCUMENTEVENT_DELETEDC: Escape(dc, Drvesc::FreeInterSheetList); break;
     case DOCUMENTEVENT_STARTDOCPOST: return StartDocPost(printer, dc, inSize, in);
     default: break;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "devmode/user_registry.h"
@@ -140,3 +141,16 @@ std::vector<POINT> Udc_WatermarkTileCentres(const WatermarkTiling& tiling, int x
 BOOL Udc_DrawWatermarkStamp(HDC dc, int cx, int cy, const void* stamp);
 // The LOGFONTW of an installed TrueType face of that name; FALSE when there is none.
 BOOL Udc_FindTrueTypeFont(LPCWSTR faceName, LOGFONTW* font);
+
+// ---- Tab captions drawn at the page events (the model's "PPS_TabPaperSetting" 1) ----
+// The driver name of the printer's driver; empty when it cannot be had.
+std::u16string Udc_DriverNameOf(HANDLE printer);
+// At STARTPAGE and ENDPAGE: the captions of the tab sheets of the user's per-page list that
+// belong to this page, drawn on the job's device context and recorded by the renderer.
+void Udc_TabPaperPageEvent(HANDLE printer, HDC dc, int event);
+// The captions of print type `printType` on page `page` at event `event`.
+void Udc_PrintTabTexts(HDC dc, const InterSheetList* list, int event, long page, int printType);
+// The user's per-page list `listNumber` as the job's submitter stored it; null when it cannot
+// be read.
+InterSheetList* Udc_LoadJobInterSheetList(HANDLE printer, DWORD jobId, LPCWSTR vendor, LPCWSTR printerName,
+                                          LPCWSTR driverName, int listNumber);

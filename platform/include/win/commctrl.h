@@ -276,4 +276,7 @@ WINBASEAPI int ImageList_GetImageCount(HIMAGELIST list);
 WINBASEAPI BOOL ImageList_GetIconSize(HIMAGELIST list, int* cx, int* cy);
 WINBASEAPI int ImageList_ReplaceIcon(HIMAGELIST list, int index, HICON icon);
 WINBASEAPI BOOL ImageList_Remove(HIMAGELIST list, int index);
+// The images of `image` (as many as its width holds) with their masks; the first new index, -1
+// when none was added.
+WINBASEAPI int ImageList_Add(HIMAGELIST list, struct HBITMAP__* image, struct HBITMAP__* mask);
 inline int ImageList_AddIcon(HIMAGELIST list, HICON icon) { return ImageList_ReplaceIcon(list, -1, icon); }

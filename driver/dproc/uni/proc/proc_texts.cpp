@@ -143,6 +143,16 @@ const std::vector<TableDef>& TableDefs()
              {{kTextOnlyRow}, u"", "Prof_ProfNameList"},
              {{kTextOnlyRow}, u"", "Prof_LocationList"},
          }},
+        {"MyTab_Right_Menu",
+         {
+             {{901}, u"Help", "MRM_Help"},
+             {{kTextOnlyRow}, u"My Tab", "MRM_MyTab"},
+             {{902}, u"Add to Left Column", "MRM_AddLeft"},
+             {{903}, u"Add to Right Column", "MRM_AddRight"},
+             {{904}, u"Move Up", "MRM_Up"},
+             {{905}, u"Move Down", "MRM_Down"},
+             {{906}, u"Remove from My Tab", "MRM_Delete"},
+         }},
         {"Dlg_FontSetting",
          {
              {{kTextOnlyRow}, u"", "Dlg_FontSetting"},

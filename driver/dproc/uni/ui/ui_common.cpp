@@ -678,3 +678,59 @@ void Ui_SplitCommaPair(LPCWSTR text, LPWSTR first, LPWSTR second)
     for (size_t i = 0; i < comma && i < MAX_PATH - 1; ++i) first[i] = text[i];
     for (size_t i = 0; i < 95 && text[comma + 1 + i]; ++i) second[i] = text[comma + 1 + i];
 }
+
+BOOL Ui_GetMyTabMenuText(LPCSTR key, LPWSTR out)
+{
+    const DlgDispStringRow* row = Ui_DlgTextTable("MyTab_Right_Menu");
+    for (; row != nullptr && row->ids[0] != 0; ++row) {
+        if (std::strcmp(row->key, key) != 0) continue;
+        wstr::Copy(out, kMyTabMenuTextChars, row->text);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+namespace {
+
+// Rows `top` to `top + height` of `bitmap` as a bitmap of their own of `bits` bits per pixel.
+HBITMAP CutStrip(HBITMAP bitmap, int width, int top, int height, UINT bits)
+{
+    HBITMAP strip = CreateBitmap(width, height, 1, bits, nullptr);
+    HDC source = CreateCompatibleDC(nullptr);
+    HDC target = CreateCompatibleDC(nullptr);
+    HGDIOBJ oldSource = SelectObject(source, bitmap);
+    HGDIOBJ oldTarget = SelectObject(target, strip);
+    BitBlt(target, 0, 0, width, height, source, 0, top, SRCCOPY);
+    SelectObject(target, oldTarget);
+    SelectObject(source, oldSource);
+    DeleteDC(target);
+    DeleteDC(source);
+    return strip;
+}
+
+}  // namespace
+
+HIMAGELIST Ui_CreateCheckImageList()
+{
+    constexpr int kSide = 15;
+    constexpr int kImages = 3;
+    HIMAGELIST list = ImageList_Create(kSide, kSide, ILC_MASK, kImages, 0);
+    if (!list) return nullptr;
+    HINSTANCE images = GetImgResInst();
+    HBITMAP pictures = images ? LoadBitmapW(images, MAKEINTRESOURCEW(10034)) : nullptr;
+    HBITMAP masks = images ? LoadBitmapW(images, MAKEINTRESOURCEW(10035)) : nullptr;
+    BITMAP info{};
+    if (pictures && masks && GetObjectW(pictures, sizeof info, &info) != 0) {
+        const int third = info.bmHeight / kImages;
+        for (int k = 0; k < kImages && third > 0; ++k) {
+            HBITMAP picture = CutStrip(pictures, info.bmWidth, k * third, third, 32);
+            HBITMAP mask = CutStrip(masks, info.bmWidth, k * third, third, 1);
+            ImageList_Add(list, picture, mask);
+            DeleteObject(picture);
+            DeleteObject(mask);
+        }
+    }
+    if (pictures) DeleteObject(pictures);
+    if (masks) DeleteObject(masks);
+    return list;
+}

@@ -5,6 +5,8 @@
 // watermark record checks, owner-draw painting and small string and file-name tests.
 #pragma once
 
+#include "win/commctrl.h"
+
 #include <cstring>
 
 #include "oemdev.h"
@@ -126,3 +128,13 @@ LPCWSTR Ui_GetLanguageCode();
 // The printer's driver name, empty on failure. Static: overwritten by the next call.
 LPCWSTR Ui_GetDriverNameOfPrinter(HANDLE printer);
 void Ui_SplitCommaPair(LPCWSTR text, LPWSTR first, LPWSTR second);
+
+// The check-mark image list of the settings lists: three 15 x 15 images with masks cut from the
+// strips of bitmaps 10034 (pictures) and 10035 (masks) of the image library; image 1 shows a switch
+// that is off, image 2 one that is on. Empty when either bitmap is missing.
+HIMAGELIST Ui_CreateCheckImageList();
+
+// The text of the My Tab menu item `key` ("MRM_Up", ...; exact letter case) into `out` (290
+// characters); FALSE, leaving `out` alone, when the menu has no such item.
+constexpr int kMyTabMenuTextChars = 290;
+BOOL Ui_GetMyTabMenuText(LPCSTR key, LPWSTR out);

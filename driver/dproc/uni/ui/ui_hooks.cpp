@@ -18,3 +18,9 @@ BOOL Ui_EntryPaperTip(HWND, int, int, WCHAR*, int) { return FALSE; }
 int Ui_ShowMyTabMenu(HWND, HWND) { return 0; }
 
 DLGPROC Ui_DefaultPaperDlgProc() { return nullptr; }
+
+void Es_MarkSettingsUntitled(HWND, OEMDEV*) {}
+
+BOOL Es_ShownSetRestoresFinishing(const PageContext*) { return FALSE; }
+
+void Page_SetFinishPosPictures(HWND, PageContext*) {}

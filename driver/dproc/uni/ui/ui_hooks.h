@@ -5,6 +5,8 @@
 // menu answer nothing.
 #pragma once
 
+#include "oemdev.h"
+#include "proc/proc_context.h"
 #include "win/user32.h"
 
 struct ComboItemTip;
@@ -19,3 +21,10 @@ BOOL Ui_EntryPaperTip(HWND dialog, int comboId, int index, WCHAR* out, int capac
 DLGPROC Ui_DefaultPaperDlgProc();
 // Shows the My Tab menu for `control` of a page; the command that ran, 0 for none.
 int Ui_ShowMyTabMenu(HWND page, HWND control);
+// Marks the Easy Set selection "Untitled" after a setting changed, and whether the Easy Set shown
+// asks for that after a finishing fix too (its first restore flag); nothing and FALSE until the
+// Easy Set part is built.
+void Es_MarkSettingsUntitled(HWND page, OEMDEV* record);
+BOOL Es_ShownSetRestoresFinishing(const PageContext* context);
+// The staple and punch position pictures of a page; nothing until the finishing page is built.
+void Page_SetFinishPosPictures(HWND page, PageContext* context);

@@ -4,6 +4,8 @@
 
 #include <initializer_list>
 
+#include "cst/cst_display.h"
+#include "cst/cst_pass.h"
 #include "model/model_record.h"
 #include "sheet_context.h"
 #include "ui/ui_common.h"
@@ -271,5 +273,39 @@ BOOL Ui_IsControlSupported(const PageContext* context, int id)
     if (in({2591, 2592})) return FALSE;
     if (in({3010, 3014, 3020, 3023, 3100, 3101, 3102})) return On(m->EntryPaperName);
     if (in({3051})) return On(m->OffsetSetting);
+    return TRUE;
+}
+
+BOOL Ui_RefreshPageOnActivate(HWND page, PageContext* context, int pageKey, BOOL showHint, BOOL recheck, UINT adjust)
+{
+    const MyTabRecord* record = Ui_GetMyTabRecord(page, context);
+    if (record && (record->flags & kMyTabRefreshing)) return TRUE;
+    Cst_CreateStopIconTooltips(page);
+    HWND tooltip = Cst_CreateTooltipWindow(page);
+    DoConstraints(0, page, tooltip, 0, -1);
+    if (showHint) Cst_DispHint(page, context, pageKey, TRUE);
+    OEMDEV* oem = Mdl_GetOEMDev(context);
+    // The rules that change nothing on the sheet (bits 0x01 and 0x02) are not run here.
+    struct Fix {
+        UINT bit;
+        BOOL (*run)(PageContext*, OEMDEV*);
+        bool finishing;  // the Easy Set is marked only when the one shown asks for it
+    };
+    static constexpr Fix kFixes[] = {
+        {kAdjustSheetBinding, [](PageContext* c, OEMDEV*) { return Ui_AdjustSheetBinding(c); }, false},
+        {kAdjustPageLayout, [](PageContext*, OEMDEV* o) { return o ? Ui_AdjustPageLayout(o) : FALSE; }, false},
+        {kAdjustBookletOrder, [](PageContext*, OEMDEV* o) { return o ? Ui_AdjustBookletOrder(o) : FALSE; }, false},
+        {kAdjustLayoutMode, [](PageContext*, OEMDEV* o) { return o ? Ui_AdjustLayoutMode(o) : FALSE; }, false},
+        {kAdjustStapleMode, [](PageContext* c, OEMDEV*) { return Ui_AdjustStapleMode(c); }, true},
+        {kAdjustPunchNum, [](PageContext*, OEMDEV* o) { return o ? Ui_AdjustPunchNum(o) : FALSE; }, true},
+    };
+    for (const Fix& fix : kFixes) {
+        if (!(adjust & fix.bit) || !fix.run(context, oem)) continue;
+        SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
+        if (!fix.finishing || Es_ShownSetRestoresFinishing(context)) Es_MarkSettingsUntitled(page, oem);
+    }
+    if (recheck) DoConstraints(0, page, tooltip, 0, -1);
+    Page_SetFinishPosPictures(page, context);
+    if (recheck) Cst_DispHint(page, context, pageKey, TRUE);
     return TRUE;
 }

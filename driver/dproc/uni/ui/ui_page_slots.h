@@ -58,5 +58,14 @@ void Ui_MyTabUnregisterPage(HWND page, const PageContext* context, LONG key);
 // WM_CONTEXTMENU); 0 lets the page show its own menu.
 BOOL Ui_MyTabPageContextMenu(HWND page, LONG key, HWND clicked, LPARAM point);
 
+// The common work of a page becoming active on a sheet with My Tab (skipped while My Tab refreshes
+// its pages): the page's constraints checked, its hint shown with `showHint`, the dependent
+// settings fixed by the rules of `adjust` (kAdjust* bits), each change announced, the check run
+// again and the hint shown at the end with `recheck`, the finishing pictures set. Always 1.
+constexpr UINT kAdjustNupForSpool = 0x01, kAdjustDuplexForSpool = 0x02, kAdjustSheetBinding = 0x04,
+               kAdjustPageLayout = 0x08, kAdjustBookletOrder = 0x10, kAdjustLayoutMode = 0x20,
+               kAdjustStapleMode = 0x40, kAdjustPunchNum = 0x80;
+BOOL Ui_RefreshPageOnActivate(HWND page, PageContext* context, int pageKey, BOOL showHint, BOOL recheck, UINT adjust);
+
 // 1 when the control's feature exists on this model.
 BOOL Ui_IsControlSupported(const PageContext* context, int controlId);

@@ -51,40 +51,6 @@ HFONT CaptionFont(const ISPerPage& entry, bool portrait, bool vertical)
 
 }  // namespace
 
-TabCaptionOffsets Xl_TabTextOffsets(bool vertical, LONG positionH, LONG positionV, LONG tabWidth, LONG tabHeight,
-                                    LONG widest, LONG linesHeight, LONG textPosition)
-{
-    const LONG l = tabWidth - linesHeight;
-    LONG across = positionH == 1 ? l / 2 : positionH == 2 ? (vertical ? l : 0) : (vertical ? 0 : l);
-    across += textPosition * (vertical ? 1 : -1);
-    return TabCaptionOffsets{across, Xl_TabLineOffset(vertical, positionV, tabHeight, widest)};
-}
-
-LONG Xl_TabLineOffset(bool vertical, LONG positionV, LONG widest, LONG width)
-{
-    const LONG room = widest - width;
-    if (positionV == 1) return room / 2;
-    if (positionV == 2) return vertical ? 0 : room;
-    return vertical ? room : 0;
-}
-
-POINT Xl_TurnTabPoint(bool portrait, bool vertical, bool notL270, LONG u, LONG v)
-{
-    const int index = portrait ? (vertical ? 1 : 3) : ((!vertical != !notL270) ? 2 : 0);
-    switch (index) {
-    case 1: return POINT{v, -u};
-    case 2: return POINT{-u, -v};
-    case 3: return POINT{-v, u};
-    default: return POINT{u, v};
-    }
-}
-
-int Xl_TabTextAngle(bool portrait, bool vertical, bool notL270)
-{
-    if (portrait) return vertical ? 90 : 270;
-    return (!vertical != !notL270) ? 180 : 0;
-}
-
 void Xl_DrawTabCaption(XlWriter& xl, const ISPerPage& entry, POINT anchor, bool portrait, LONG tabWidth, LONG tabHeight,
                        LONG textPosition, LONG rx, LONG ry)
 {
@@ -115,17 +81,24 @@ void Xl_DrawTabCaption(XlWriter& xl, const ISPerPage& entry, POINT anchor, bool 
         const LONG across = portrait ? rx : ry;
         const LONG along = portrait ? ry : rx;
         const LONG widestDevice = Xl_LogicalToDevice(dc, widest);
-        const TabCaptionOffsets offsets = Xl_TabTextOffsets(
+        const TabTextOffsets offsets = Udc_TabTextOffsets(
             vertical, entry.nPositionH, entry.nPositionV, MulDiv254(tabWidth, across), MulDiv254(tabHeight, along),
             widestDevice, Xl_LogicalToDevice(dc, heights), MulDiv254(textPosition, across) * 10);
-        const int angle = Xl_TabTextAngle(portrait, vertical, true);
-        LONG v = offsets.across;
+        const int angle = Udc_TabTextAngle(portrait, vertical, true);
+        // Each line fills its measured cell across the lines: the glyphs stand on the baseline,
+        // the font's ascent below the cell's top, so that descenders stay within the block the
+        // layout measured (as text drawn top-aligned on the job's device context stands).
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(dc, &metrics);
+        LONG top = offsets.across;
         for (size_t i = 0; i < lines.size(); ++i) {
-            v += Xl_LogicalToDevice(dc, extents[i].cy);
+            const LONG cell = Xl_LogicalToDevice(dc, extents[i].cy);
+            const LONG v = top + (metrics.tmHeight > 0 ? static_cast<LONG>(static_cast<long long>(cell) * metrics.tmAscent / metrics.tmHeight) : cell);
+            top += cell;
             if (lines[i].empty()) continue;
-            const LONG u = offsets.along + Xl_TabLineOffset(vertical, entry.nPositionV, widestDevice,
+            const LONG u = offsets.along + Udc_TabLineOffset(vertical, entry.nPositionV, widestDevice,
                                                             Xl_LogicalToDevice(dc, extents[i].cx));
-            const POINT turned = Xl_TurnTabPoint(portrait, vertical, true, u, v);
+            const POINT turned = Udc_TurnTabPoint(portrait, vertical, true, u, v);
             Xl_WriteGlyphOutlineText(xl, dc, reinterpret_cast<const WCHAR*>(lines[i].c_str()),
                                      static_cast<int>(lines[i].size()), 0, angle, anchor.x + turned.x,
                                      anchor.y + turned.y);

@@ -16,6 +16,7 @@
 #include "job/render_replay.h"
 #include "job/render_tab_pages.h"
 #include "job/render_tab_caption.h"
+#include "tab_layout.h"
 
 namespace {
 
@@ -27,63 +28,12 @@ const InterSheetList* List(const RenderPdev* pdev)
     return list != nullptr && list->pages != nullptr && list->pageCount > 0 ? list : nullptr;
 }
 
-long ReadNumber(const WCHAR*& at, const WCHAR* end)
-{
-    while (at < end && *at == ' ') ++at;
-    const bool negative = at < end && *at == '-';
-    if (at < end && (*at == '-' || *at == '+')) ++at;
-    long value = 0;
-    for (; at < end && *at >= '0' && *at <= '9'; ++at)
-        if (value < 100000000) value = value * 10 + (*at - '0');
-    return negative ? -value : value;
-}
-
-// Whether the entry's page list ("2,4,6-10") holds the page. An item of three numbers joined by
-// hyphens ends the search: *stop is set.
-bool ListHoldsPage(const ISPerPage& entry, long page, bool* stop)
-{
-    const WCHAR* text = entry.szPageNumber;
-    const WCHAR* end = text;
-    while (end < text + 33 && *end != 0) ++end;
-    const WCHAR* at = text;
-    while (at < end) {
-        const WCHAR* itemEnd = at;
-        while (itemEnd < end && *itemEnd != ',') ++itemEnd;
-        int hyphens = 0;
-        for (const WCHAR* c = at; c < itemEnd; ++c) hyphens += *c == '-' && c != at;
-        if (hyphens > 1) {
-            *stop = true;
-            return false;
-        }
-        if (itemEnd > at) {
-            const WCHAR* cursor = at;
-            const long low = ReadNumber(cursor, itemEnd);
-            long high = low;
-            while (cursor < itemEnd && *cursor != '-') ++cursor;
-            if (cursor < itemEnd) {
-                ++cursor;
-                high = ReadNumber(cursor, itemEnd);
-            }
-            if (low <= page && page <= high) return true;
-        }
-        at = itemEnd < end ? itemEnd + 1 : end;
-    }
-    return false;
-}
-
 // The first entry from `from` on for the page with a tab set and that print type (any type when
 // negative); -1 when none.
 int FindTypedTabEntry(const InterSheetList& list, long page, int from, int printType)
 {
-    for (int i = std::max(from, 0); i < list.pageCount; ++i) {
-        const ISPerPage& entry = list.pages[i];
-        bool stop = false;
-        const bool holds = ListHoldsPage(entry, page, &stop);
-        if (stop) return -1;
-        if (!holds || entry.fgUseTabPaper == 0) continue;
-        if (printType < 0 || entry.nPrintType == printType) return i;
-    }
-    return -1;
+    int index = from;
+    return Udc_FindTabEntry(&list, page, &index, printType, false) != nullptr ? index : -1;
 }
 
 // Page number of the inter-sheet rules: sheets, or sides on a two-sided job, counted from 1.
