@@ -387,7 +387,8 @@ bool Cst_PerPageRuleHoldsForAnEntry(HWND dialog, int r, int conditionCount)
     InterSheetList* list = Cst_PerPageList(false, index);
     if (!list || !list->pages || list->pageCount <= 0) return false;
     bool any = false;
-    const LONG count = list->pageCount < kMaxInterSheetPages ? list->pageCount : kMaxInterSheetPages;
+    const LONG pages = list->pageCount;  // a packed field: read by value
+    const LONG count = pages < kMaxInterSheetPages ? pages : kMaxInterSheetPages;
     for (LONG e = 0; e < count && !any; ++e) {
         Cst_BindPerPageColumns(dialog, 0, table, &list->pages[e]);
         any = holds();

@@ -459,7 +459,8 @@ BOOL Cst_CheckAllPerPageLists(HWND dialog, WORD changedControl, BOOL reportChang
         InterSheetList* list = Cst_PerPageList(inEdit, l);
         if (!list || !list->pages) continue;
         int listHasConflict = 0;
-        const LONG count = list->pageCount < kMaxInterSheetPages ? list->pageCount : kMaxInterSheetPages;
+        const LONG pages = list->pageCount;  // a packed field: read by value
+        const LONG count = pages < kMaxInterSheetPages ? pages : kMaxInterSheetPages;
         for (LONG e = 0; e < count; ++e) {
             ISPerPage* entry = &list->pages[e];
             if (e < Ui_PerPageWorkSlotCount())

@@ -221,7 +221,7 @@ BOOL Cst_EvalRestrictionRules(HWND dialog, WORD changedControl, BOOL printerShee
     for (LONG kind : {kRuleRestriction, kRulePerPage}) {
         if (kind == kRulePerPage && !changed) break;
         const RuleGroup* group = Cst_RuleGroup(kind);
-        for (int r = group->firstRule; r < group->firstRule + group->ruleCount; ++r) {
+        for (int r = group->firstRule; r < group->firstRule + group->ruleCount && r < Cst_RuleCount(); ++r) {
             const ConstraintRule& rule = rules[r];
             int truth = 0;
             Outcome outcome = Outcome::Normal;
@@ -287,7 +287,7 @@ BOOL Cst_CheckAvailabilityRules(HWND dialog, WORD changedControl, BOOL printerSh
     const RuleGroup* group = Cst_RuleGroup(kRuleAvailability);
     Collected collected;
     BOOL result = FALSE;
-    for (int r = group->firstRule; r < group->firstRule + group->ruleCount; ++r) {
+    for (int r = group->firstRule; r < group->firstRule + group->ruleCount && r < Cst_RuleCount(); ++r) {
         const ConstraintRule& rule = rules[r];
         for (int a = 0; a < rule.actionCount; ++a) {
             if (rule.actions[a].code != kActionUnavailable) continue;

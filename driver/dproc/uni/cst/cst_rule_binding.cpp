@@ -38,6 +38,8 @@ void Cst_FreeRuleBindings()
     }
     g_bindings = nullptr;
     g_bindingCount = 0;
+    // No rules, no groups: a rule set that fails to bind leaves none of the last one's.
+    for (RuleGroup& group : g_groups.groups) group.firstRule = group.ruleCount = 0;
 }
 
 int Cst_FindRuleRow(const FeatureControlRow* table, const WCHAR* feature, const WCHAR* option, const ModelRecord* model)
