@@ -108,11 +108,12 @@ std::vector<std::string> LayersOf(const std::vector<std::string>& log)
 {
     std::vector<std::string> layers;
     for (const std::string& entry : log) {
-        const size_t at = entry.find(" bitmap ");
+        const size_t at = entry.find(kLoggedBitmap);
         if (at == std::string::npos) continue;
         const size_t ropEnd = at;
         const size_t ropStart = entry.rfind(' ', ropEnd - 1) + 1;
-        layers.push_back(entry.substr(at + 8) + " " + entry.substr(ropStart, ropEnd - ropStart));
+        layers.push_back(entry.substr(at + std::strlen(kLoggedBitmap)) + " " +
+                         entry.substr(ropStart, ropEnd - ropStart));
     }
     return layers;
 }

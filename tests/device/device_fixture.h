@@ -52,7 +52,12 @@ protected:
     std::vector<HMODULE> loaded;
 };
 
-// The "bitmap N" entries of a drawing log as "N ROP" ("305 SRCAND"), in order.
+// How the drawing log names the resource bitmap a copy came from: the entry ends with this
+// prefix and the id.
+inline constexpr const char* kLoggedBitmap = " bitmap ";
+inline std::string LoggedBitmap(int id) { return kLoggedBitmap + std::to_string(id); }
+
+// The entries of a drawing log that copy a resource bitmap, as "N ROP" ("305 SRCAND"), in order.
 std::vector<std::string> LayersOf(const std::vector<std::string>& log);
 
 }  // namespace device_testing

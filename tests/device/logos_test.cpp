@@ -70,7 +70,7 @@ TEST_F(LogoTest, TheLibraryDrawsNoPageLogoAndCopiesItsProductLogo)
     DeleteObject(logo);
     const std::string expected = "BitBlt " + std::to_string(200 - info.bmWidth / 2) + " " +
                                  std::to_string(150 - info.bmHeight / 2) + " " + std::to_string(info.bmWidth) + " " +
-                                 std::to_string(info.bmHeight) + " 0 0 SRCCOPY bitmap 502";
+                                 std::to_string(info.bmHeight) + " 0 0 SRCCOPY" + device_testing::LoggedBitmap(502);
     EXPECT_EQ(platform::gdi::TakeDrawingLog(*surface), std::vector<std::string>{expected});
     // The word-mark is on the page: some of its pixels are not white.
     int ink = 0;
@@ -100,9 +100,9 @@ TEST_F(LogoTest, WithImageAndMasksTheLogosAreDrawnMaskedAndPlaced)
     // The logo's right edge on 1074's right edge, its bottom 8 pixels above 1074.
     const std::string place = std::to_string(350 - info.bmWidth) + " " + std::to_string(200 - 8 - info.bmHeight) + " " +
                               std::to_string(info.bmWidth) + " " + std::to_string(info.bmHeight) + " 0 0 ";
-    EXPECT_EQ(
-        platform::gdi::TakeDrawingLog(*surface),
-        (std::vector<std::string>{"BitBlt " + place + "SRCPAINT bitmap 501", "BitBlt " + place + "SRCAND bitmap 500"}));
+    EXPECT_EQ(platform::gdi::TakeDrawingLog(*surface),
+              (std::vector<std::string>{"BitBlt " + place + "SRCPAINT" + device_testing::LoggedBitmap(501),
+                                        "BitBlt " + place + "SRCAND" + device_testing::LoggedBitmap(500)}));
 
     // Another page kind moves nothing.
     MoveWindow(GetDlgItem(page, 1301), 20, 40, 120, 30, FALSE);

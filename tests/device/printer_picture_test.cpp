@@ -122,8 +122,8 @@ TEST_F(PrinterPictureTest, LayersAreCentredOnTheAreaAndShiftedRight)
                                                  {"OpPIInTrayUnit", "OpPIInTrayUnit1"}});
     const std::vector<std::string> log = ComposeLog(Request(&options, false));
     ASSERT_EQ(log.size(), 7u);
-    EXPECT_EQ(log.front(), "BitBlt 41 30 559 140 0 0 SRCAND bitmap 101");
-    EXPECT_EQ(log.back(), "BitBlt -12 30 664 140 0 0 SRCAND bitmap 541");
+    EXPECT_EQ(log.front(), "BitBlt 41 30 559 140 0 0 SRCAND" + device_testing::LoggedBitmap(101));
+    EXPECT_EQ(log.back(), "BitBlt -12 30 664 140 0 0 SRCAND" + device_testing::LoggedBitmap(541));
 
     HDC memory = CreateCompatibleDC(nullptr);
     HBITMAP canvas = CreateCompatibleBitmap(memory, 400, 300);
@@ -132,7 +132,7 @@ TEST_F(PrinterPictureTest, LayersAreCentredOnTheAreaAndShiftedRight)
     Dev_ComposePrinterPicture(memory, RECT{-50, 10, 350, 301}, bare, Dev_SummariseInstalledOptions(bare));
     // Centre (-50 + 200, 10 + 145): x = 150 - 279 + 20, y = 155 - 70.
     EXPECT_EQ(platform::gdi::TakeDrawingLog(memory),
-              (std::vector<std::string>{"BitBlt -109 85 559 140 0 0 SRCAND bitmap 101"}));
+              (std::vector<std::string>{"BitBlt -109 85 559 140 0 0 SRCAND" + device_testing::LoggedBitmap(101)}));
     SelectObject(memory, old);
     DeleteObject(canvas);
     DeleteDC(memory);
