@@ -290,6 +290,14 @@ bool SourceOf(HDC handle, Source& source, const DcState*& state)
     return true;
 }
 
+// The log's name of a transfer's source: " bitmap N" for a bitmap loaded from resource N, else
+// nothing, so that a test can tell which picture was drawn where.
+std::string SourceName(const Source& source)
+{
+    if (!source.bitmap || source.bitmap->resourceId == 0) return {};
+    return " bitmap " + std::to_string(source.bitmap->resourceId);
+}
+
 char* Format(char* text, size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
 char* Format(char* text, size_t size, const char* format, ...)
 {
@@ -351,7 +359,8 @@ WINBASEAPI BOOL StretchBlt(HDC dc, int x, int y, int width, int height, HDC sour
     if (!TransferEnds(dc, source, rop, target, from, sourceState)) return FALSE;
     char text[128];
     LogCall(*target, Format(text, sizeof text, "StretchBlt %d %d %d %d %d %d %d %d %s", x, y, width, height, sourceX,
-                            sourceY, sourceWidth, sourceHeight, RopName(rop).c_str()));
+                            sourceY, sourceWidth, sourceHeight, RopName(rop).c_str()) +
+                         SourceName(from));
     Transfer t{};
     DeviceBox(target->state, x, y, width, height, t.x, t.y, t.width, t.height);
     if (sourceState)
@@ -374,7 +383,8 @@ WINBASEAPI BOOL BitBlt(HDC dc, int x, int y, int width, int height, HDC source, 
     if (!TransferEnds(dc, source, rop, target, from, sourceState)) return FALSE;
     char text[112];
     LogCall(*target, Format(text, sizeof text, "BitBlt %d %d %d %d %d %d %s", x, y, width, height, sourceX, sourceY,
-                            RopName(rop).c_str()));
+                            RopName(rop).c_str()) +
+                         SourceName(from));
     Transfer t{};
     DeviceBox(target->state, x, y, width, height, t.x, t.y, t.width, t.height);
     if (sourceState) {

@@ -41,6 +41,9 @@ public:
     std::vector<RGBQUAD> colours;
     std::vector<BYTE> rows;
     std::vector<std::string> log;
+    // The id of the module's bitmap resource it was loaded from (LoadBitmapW, LoadImageW by an
+    // integer id); 0 for any other bitmap. Copies and transfers from it name it in their log.
+    int resourceId = 0;
 
     uint32_t Get(int x, int y) const;
     void Set(int x, int y, uint32_t rgb);
