@@ -300,6 +300,12 @@ char* Format(char* text, size_t size, const char* format, ...)
     return text;
 }
 
+// " #<id>" for a source bitmap loaded from a resource, so that a log names the picture it copies.
+std::string SourceName(const Source& from)
+{
+    return from.bitmap && from.bitmap->resourceId ? " #" + std::to_string(from.bitmap->resourceId) : std::string();
+}
+
 }  // namespace
 
 WINBASEAPI BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop)
@@ -351,7 +357,8 @@ WINBASEAPI BOOL StretchBlt(HDC dc, int x, int y, int width, int height, HDC sour
     if (!TransferEnds(dc, source, rop, target, from, sourceState)) return FALSE;
     char text[128];
     LogCall(*target, Format(text, sizeof text, "StretchBlt %d %d %d %d %d %d %d %d %s", x, y, width, height, sourceX,
-                            sourceY, sourceWidth, sourceHeight, RopName(rop).c_str()));
+                            sourceY, sourceWidth, sourceHeight, RopName(rop).c_str()) +
+                         SourceName(from));
     Transfer t{};
     DeviceBox(target->state, x, y, width, height, t.x, t.y, t.width, t.height);
     if (sourceState)
@@ -374,7 +381,8 @@ WINBASEAPI BOOL BitBlt(HDC dc, int x, int y, int width, int height, HDC source, 
     if (!TransferEnds(dc, source, rop, target, from, sourceState)) return FALSE;
     char text[112];
     LogCall(*target, Format(text, sizeof text, "BitBlt %d %d %d %d %d %d %s", x, y, width, height, sourceX, sourceY,
-                            RopName(rop).c_str()));
+                            RopName(rop).c_str()) +
+                         SourceName(from));
     Transfer t{};
     DeviceBox(target->state, x, y, width, height, t.x, t.y, t.width, t.height);
     if (sourceState) {

@@ -41,6 +41,7 @@ public:
     std::vector<RGBQUAD> colours;
     std::vector<BYTE> rows;
     std::vector<std::string> log;
+    int resourceId = 0;  // the bitmap resource it was loaded from (LoadBitmapW, LoadImageW); 0 for none
 
     uint32_t Get(int x, int y) const;
     void Set(int x, int y, uint32_t rgb);

@@ -42,10 +42,17 @@ BOOL ReleaseSurfaceDC(HDC dc);
 std::shared_ptr<PixelSurface> SurfaceOfDC(HDC dc);
 
 // The drawing calls made into a surface or bitmap since the last take, oldest first: the
-// call's name and its arguments as the caller gave them, such as "BitBlt 10 10 32 32 0 0 SRCAND".
+// call's name and its arguments as the caller gave them, such as "BitBlt 10 10 32 32 0 0 SRCAND",
+// followed by " #<id>" when the source is a bitmap loaded from resource <id>.
 std::vector<std::string> TakeDrawingLog(PixelSurface& surface);
 // The log of the surface or bitmap that `dc` draws into.
 std::vector<std::string> TakeDrawingLog(HDC dc);
+
+// Records the drawing calls into every surface and bitmap, also those deleted afterwards (a
+// picture composed in a memory bitmap and copied once), from now on; off stops and clears it.
+// The entries are those of the logs above, in the order of the calls.
+void RecordAllDrawing(bool on);
+std::vector<std::string> TakeRecordedDrawing();
 
 // Writes the surface (or the part `area` of it, cut to the surface) as an 8-bit RGB PNG file.
 // False when the file cannot be written or the area is empty.
