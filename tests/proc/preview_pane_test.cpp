@@ -3,12 +3,15 @@
 // library with the scroll offset, and the addresses "Printer Info" opens.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
 
 #include "cst_fixture.h"
+#include "gdi32/surface_dc.h"
 #include "model.h"
 #include "preview/preview_overrides.h"
 #include "preview/preview_pane.h"
@@ -355,6 +358,35 @@ TEST_F(PreviewPaneTest, PrinterInfoOpensOnlyAHostAddress)
         EXPECT_EQ(calls[0].operation, u"open");
         EXPECT_EQ(calls[0].file, c.opened) << c.address;
     }
+}
+
+// The quality view's picture by colour matching: an unknown value shows the picture of 7; each
+// known value its own. With QELMAR_PREVIEW_PNG_DIR set the views are written there as PNGs.
+TEST_F(PreviewPaneTest, QualityViewShowsTheColourMatchingPicture)
+{
+    const RECT item{0, 0, 220, 200};
+    auto paint = [&](int colorMatch) {
+        Sheet& sheet = NewSheet();
+        sheet.oem().nColorMatch = static_cast<BYTE>(colorMatch);
+        HWND page = OpenPage(sheet, 196);
+        HDC dc = CreateCompatibleDC(nullptr);
+        HBITMAP bitmap = CreateBitmap(item.right, item.bottom, 1, 32, nullptr);
+        HGDIOBJ previous = SelectObject(dc, bitmap);
+        Ui_DrawPreview(196, page, dc, &item, &sheet.page, 0);
+        std::vector<uint32_t> pixels = platform::gdi::SurfacePixels(*platform::gdi::SurfaceOfDC(dc));
+        if (const char* folder = std::getenv("QELMAR_PREVIEW_PNG_DIR"))
+            platform::gdi::WriteSurfacePng(*platform::gdi::SurfaceOfDC(dc),
+                                           std::string(folder) + "/quality-" + std::to_string(colorMatch) + ".png");
+        SelectObject(dc, previous);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+        return pixels;
+    };
+    const std::vector<uint32_t> seven = paint(7);
+    EXPECT_NE(std::count(seven.begin(), seven.end(), 0xFFFFFFu), static_cast<long>(seven.size())) << "a picture is drawn";
+    EXPECT_EQ(paint(0), seven) << "an unknown value shows 371/372";
+    EXPECT_EQ(paint(200), seven);
+    EXPECT_NE(paint(2), seven) << "389/390";
 }
 
 }  // namespace
