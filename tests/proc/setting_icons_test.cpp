@@ -171,7 +171,7 @@ TEST_F(SettingIconsTest, OutputMethodStacksItsPicturesWithTandemUnderneath)
             for (const std::string& call : Icon(3, 3, picture, mask)) expected.push_back(call);
         ASSERT_GE(painted.blits.size(), expected.size()) << c.name;
         EXPECT_EQ(std::vector<std::string>(painted.blits.begin(), painted.blits.begin() + expected.size()), expected) << c.name;
-        ASSERT_FALSE(painted.tips.empty()) << c.name;
+        ASSERT_EQ(painted.tips.size(), 2u) << c.name;  // and the cover cell's
         EXPECT_EQ(painted.tips[0], Tip(c.hints)) << c.name;
     }
 }
@@ -206,7 +206,7 @@ TEST_F(SettingIconsTest, FoldingCellShowsModeTrimAndCentreStapleAndTipsOverItsIc
         const std::vector<std::string> expected = Icon(167, 3, c.picture, c.picture + 1);  // row 0, column 4
         ASSERT_GE(painted.blits.size(), 2u) << c.name;
         EXPECT_EQ(std::vector<std::string>(painted.blits.begin(), painted.blits.begin() + 2), expected) << c.name;
-        ASSERT_FALSE(painted.tips.empty()) << c.name;
+        ASSERT_EQ(painted.tips.size(), 2u) << c.name;
         EXPECT_EQ(painted.tips[0], Tip(c.hints)) << c.name;
         EXPECT_EQ(painted.tipAreas[0].right - painted.tipAreas[0].left, 39) << "the icon's area, not the cell's";
         EXPECT_EQ(painted.tipAreas[0].bottom - painted.tipAreas[0].top, 34) << c.name;
@@ -256,6 +256,39 @@ TEST_F(SettingIconsTest, ShippedModelFillsEveryCellButTheTwoEmptyOnesFromTheSett
         EXPECT_EQ(found->layers.back().picture, e.top) << e.row << "," << e.column;
         EXPECT_EQ(found->hints, std::vector<int>(e.hints)) << e.row << "," << e.column;
     }
+}
+
+TEST_F(SettingIconsTest, EachCellKeepsOneTipThatARepaintReplaces)
+{
+    Sheet& sheet = NewSheet();
+    HWND page = Page(200, sheet);
+    HWND tooltip = Cst_CreateTooltipWindow(page);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateBitmap(kPanel.right, kPanel.bottom, 1, 32, nullptr);
+    HGDIOBJ previous = SelectObject(dc, bitmap);
+    sheet.oem().bImgShift = 0;
+    Ui_DrawSettingIcons(dc, &kPanel, page, tooltip);
+    sheet.oem().bImgShift = 1;
+    Ui_DrawSettingIcons(dc, &kPanel, page, tooltip);
+    EXPECT_EQ(SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0), static_cast<LRESULT>(Ui_SettingIconCells(&sheet.page).size()));
+    bool shiftOn = false, shiftOff = false;
+    for (int i = 0; i < SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0); ++i) {
+        WCHAR text[1024] = {};
+        TTTOOLINFOW info{};
+        info.cbSize = sizeof info;
+        info.lpszText = text;
+        SendMessageW(tooltip, TTM_ENUMTOOLSW, i, reinterpret_cast<LPARAM>(&info));
+        info.lpszText = text;
+        SendMessageW(tooltip, TTM_GETTEXTW, 1024, reinterpret_cast<LPARAM>(&info));
+        shiftOn = shiftOn || std::u16string(wstr::View(text)) == Tip({21});
+        shiftOff = shiftOff || std::u16string(wstr::View(text)) == Tip({20});
+    }
+    EXPECT_TRUE(shiftOn);
+    EXPECT_FALSE(shiftOff) << "the first paint's tip was replaced";
+    SelectObject(dc, previous);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    DestroyWindow(tooltip);
 }
 
 TEST_F(SettingIconsTest, HeaderFooterCellFollowsTheDeviceList)
