@@ -56,13 +56,30 @@ constexpr size_t kWorkAreaComboSubclassTable = 160024;  // ComboSubclassEntry*
 constexpr size_t kWorkAreaComboFitTip = 160032;       // HWND
 constexpr size_t kWorkAreaDefaultPaperOpen = 160040;  // LONG: the Default Paper Setting dialog runs
 constexpr size_t kWorkAreaMyTabSlotLists = 160048;    // six MyTabCtrlRect* of the registered pages
+// The preview pane's fields: the view each sheet shows, the device address of "Printer Info",
+// the subclassed preview controls with the printer view's shared scroll positions, and the
+// override slots of the previews (preview/preview_overrides.h).
+constexpr size_t kWorkAreaPrinterView = 161000;            // LONG: 1 = the printer view is shown
+constexpr size_t kWorkAreaDeviceAddressFetched = 161004;   // LONG: the device address was read
+constexpr size_t kWorkAreaPreviewSubclassCount = 161008;   // LONG: entries used, at most 31
+constexpr size_t kWorkAreaPreviewScrollSet = 161012;       // LONG: the scroll positions were set
+constexpr size_t kWorkAreaPreviewScrollX = 161016;         // LONG
+constexpr size_t kWorkAreaPreviewScrollY = 161020;         // LONG
+constexpr size_t kWorkAreaPrinterViewOverrides = 161024;   // 9 slots of 5 bytes
+constexpr size_t kWorkAreaPaperViewOverrides = 161072;     // 18 slots of 9 bytes
+constexpr size_t kWorkAreaPreviewSubclassTable = 161240;   // 31 entries {page, control, procedure}
+constexpr size_t kWorkAreaHeaderFooterNoPresets = 161984;  // LONG: the device list has no presets
 constexpr size_t kAcquiredDevInfo = 228132;  // 3,304 bytes
 constexpr size_t kAcquiredDevInfoSize = 3304;
 
 static_assert(kPageWorkArea + kPageWorkAreaSize == kAcquiredDevInfo - 2);
 static_assert(kWorkAreaFixSettings + 4 + 4 * 64 <= kWorkAreaPreviousPaperSize);
 static_assert(kWorkAreaEntryPapers + kWorkAreaEntryPapersSize <= kWorkAreaHasMyTab);
-static_assert(kWorkAreaMyTabSlotLists + 6 * sizeof(void*) <= kPageWorkAreaSize);
+static_assert(kWorkAreaMyTabSlotLists + 6 * sizeof(void*) <= kWorkAreaPrinterView);
+static_assert(kWorkAreaPrinterViewOverrides + 9 * 5 <= kWorkAreaPaperViewOverrides);
+static_assert(kWorkAreaPaperViewOverrides + 18 * 9 <= kWorkAreaPreviewSubclassTable);
+static_assert(kWorkAreaPreviewSubclassTable + 31 * 3 * sizeof(void*) <= kWorkAreaHeaderFooterNoPresets);
+static_assert(kWorkAreaHeaderFooterNoPresets + 4 <= kPageWorkAreaSize);
 static_assert(kAcquiredDevInfo + kAcquiredDevInfoSize <= kSize);
 
 }  // namespace sheet_context

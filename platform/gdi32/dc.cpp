@@ -90,8 +90,39 @@ std::vector<std::string> TakeDrawingLog(HDC handle)
     return TakeDrawingLog(*dc->surface);
 }
 
+namespace {
+
+// The process-wide record of drawing calls into every surface and bitmap, while it is on.
+struct DrawingRecord {
+    bool on = false;
+    std::vector<std::string> calls;
+};
+DrawingRecord& Record()
+{
+    static DrawingRecord* record = new DrawingRecord;
+    return *record;
+}
+
+}  // namespace
+
+void RecordAllDrawing(bool on)
+{
+    GdiGuard guard(GdiLock());
+    Record().on = on;
+    Record().calls.clear();
+}
+
+std::vector<std::string> TakeRecordedDrawing()
+{
+    GdiGuard guard(GdiLock());
+    std::vector<std::string> taken;
+    taken.swap(Record().calls);
+    return taken;
+}
+
 void LogCall(Dc& dc, const std::string& entry)
 {
+    if (Record().on && dc.surface) Record().calls.push_back(entry);
     // The log is for looking at, not a recording of every pixel: it keeps the latest calls.
     constexpr size_t kMaxEntries = 4096;
     if (!dc.surface) return;

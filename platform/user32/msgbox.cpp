@@ -1,5 +1,14 @@
-// Message boxes, help and shell calls. Nothing is shown or opened: a message box is answered
-// by the test's script (or its default button) and recorded; help and shell calls are recorded.
+// Message boxes, help and shell calls. Nothing is shown: a message box is answered by the test's
+// script (or its default button) and recorded; help and shell calls are recorded, and a web
+// address opened with the shell goes to the configured address handler, if any.
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
 #include "sandbox/sandbox.h"
 #include "user32/win.h"
 #include "win/kernel32.h"
@@ -12,6 +21,8 @@ struct Records {
     MessageBoxScript script;
     std::vector<MessageBoxRecord> boxes;
     std::vector<HelpCall> help;
+    bool handlerSet = false;  // SetUrlHandler was called since the last reset
+    std::string urlHandler;
 };
 
 Records& Recorded()
@@ -35,6 +46,39 @@ std::vector<int> Buttons(UINT type)
     case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
     default: return {IDOK};
     }
+}
+
+constexpr uintptr_t kNoAssociation = 31;  // SE_ERR_NOASSOC: nothing could open the file
+
+// The program that opens web addresses: the one a test or tool set, else $WINPLAT_URL_HANDLER.
+std::string UrlHandler()
+{
+    if (Recorded().handlerSet) return Recorded().urlHandler;
+    const char* fromEnvironment = std::getenv("WINPLAT_URL_HANDLER");
+    return fromEnvironment ? fromEnvironment : "";
+}
+
+bool IsWebAddress(std::u16string_view file)
+{
+    return file.substr(0, 7) == u"http://" || file.substr(0, 8) == u"https://";
+}
+
+// Runs the handler with the address as its one argument, never through a shell, and waits for it
+// (a handler hands the address on and returns). False when it cannot be started or fails.
+bool RunUrlHandler(const std::string& handler, std::u16string_view address)
+{
+    std::string url;
+    for (char16_t c : address) {
+        if (c < 0x21 || c > 0x7E) return false;  // an address is printable ASCII without blanks
+        url += static_cast<char>(c);
+    }
+    char* argv[] = {const_cast<char*>(handler.c_str()), url.data(), nullptr};
+    pid_t child = 0;
+    if (posix_spawnp(&child, handler.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0)
+        if (errno != EINTR) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace
@@ -114,6 +158,10 @@ WINBASEAPI HINSTANCE ShellExecuteW(HWND window, LPCWSTR operation, LPCWSTR file,
     call.parameters = wstr::View(parameters);
     call.command = static_cast<UINT>(show);
     Recorded().help.push_back(call);
+    const std::string handler = platform::ui::UrlHandler();
+    if (!handler.empty() && call.operation == u"open" && platform::ui::IsWebAddress(call.file) &&
+        !platform::ui::RunUrlHandler(handler, call.file))
+        return reinterpret_cast<HINSTANCE>(platform::ui::kNoAssociation);
     // Above 32: the call succeeded.
     return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(42));
 }
@@ -127,6 +175,12 @@ std::vector<MessageBoxRecord> TakeMessageBoxes()
     std::vector<MessageBoxRecord> taken;
     taken.swap(ui::Recorded().boxes);
     return taken;
+}
+
+void SetUrlHandler(std::string program)
+{
+    ui::Recorded().handlerSet = true;
+    ui::Recorded().urlHandler = std::move(program);
 }
 
 std::vector<HelpCall> TakeHelpCalls()

@@ -130,6 +130,7 @@ HBITMAP LoadBitmapResource(HINSTANCE instance, LPCWSTR name, int width, int heig
     }
     const bool monochrome = (flags & LR_MONOCHROME) || dib.picture->bitCount == 1;
     std::shared_ptr<Bitmap> copy = DeviceCopy(*dib.picture, monochrome, width, height);
+    if (!copy) return nullptr;
     copy->resourceId = resourceId;
     return AddBitmap(std::move(copy));
 }

@@ -88,3 +88,39 @@ LRESULT ScrollBarWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 }
 
 }  // namespace platform::ui
+
+using platform::ui::Window;
+
+WINBASEAPI int SetScrollInfo(HWND window, int bar, const SCROLLINFO* info, BOOL redraw)
+{
+    Window* w = platform::ui::FindWindowRecord(window);
+    if (!w || !info || info->cbSize != sizeof(SCROLLINFO) || (bar != SB_HORZ && bar != SB_VERT)) return 0;
+    Window::ScrollBar& b = w->scrollBars[bar];
+    if (info->fMask & SIF_RANGE) {
+        b.minimum = info->nMin;
+        b.maximum = std::max(info->nMin, info->nMax);
+    }
+    if (info->fMask & SIF_PAGE) b.page = info->nPage;
+    const long long span = static_cast<long long>(b.maximum) - b.minimum + 1;
+    if (b.page > span) b.page = static_cast<UINT>(span);
+    if (info->fMask & SIF_POS) b.position = info->nPos;
+    const long long last = std::max<long long>(b.minimum, b.maximum - std::max<long long>(static_cast<long long>(b.page) - 1, 0));
+    b.position = static_cast<int>(std::clamp<long long>(b.position, b.minimum, last));
+    if (redraw) InvalidateRect(window, nullptr, FALSE);
+    return b.position;
+}
+
+WINBASEAPI BOOL GetScrollInfo(HWND window, int bar, SCROLLINFO* info)
+{
+    Window* w = platform::ui::FindWindowRecord(window);
+    if (!w || !info || info->cbSize != sizeof(SCROLLINFO) || (bar != SB_HORZ && bar != SB_VERT)) return FALSE;
+    const Window::ScrollBar& b = w->scrollBars[bar];
+    if (info->fMask & SIF_RANGE) {
+        info->nMin = b.minimum;
+        info->nMax = b.maximum;
+    }
+    if (info->fMask & SIF_PAGE) info->nPage = b.page;
+    if (info->fMask & SIF_POS) info->nPos = b.position;
+    if (info->fMask & SIF_TRACKPOS) info->nTrackPos = b.position;
+    return TRUE;
+}

@@ -71,6 +71,12 @@ struct Window {
     INT_PTR dialogResult = 0;
     int baseUnitX = 0;      // the dialog's font's average character width, pixels
     int baseUnitY = 0;      // and its height
+    // The window's own scroll bars (SetScrollInfo), horizontal then vertical.
+    struct ScrollBar {
+        int minimum = 0, maximum = 0, position = 0, trackPosition = 0;
+        UINT page = 0;
+    };
+    ScrollBar scrollBars[2];
 };
 
 // Finds a live window; nullptr and ERROR_INVALID_WINDOW_HANDLE for anything else.

@@ -1,11 +1,32 @@
 // A stand-in for QELMAR_D with the 34 exports QELMAR_U binds by name (optionally without the
 // dialog hook), each answering a number of its own so that a test can tell the slots apart.
+// DrawPrinterView also copies what it was given into the record a test hands it.
+#include <cstring>
+
+#include "stand_in_capture.h"
+#include "win/gdi32.h"
 #include "win/types.h"
 
 #define STAND_IN(name, answer) \
     DLLEXPORT int name() { return answer; }
 
-STAND_IN(DrawPrinterView, 1)
+namespace {
+PrinterViewCapture* g_capture = nullptr;
+}
+
+// Until a test hands it a record, the arguments are not looked at (a test may call it bare).
+DLLEXPORT void StandIn_CapturePrinterView(PrinterViewCapture* capture) { g_capture = capture; }
+
+DLLEXPORT int DrawPrinterView(HDC dc, const RECT* rect, const unsigned char* request)
+{
+    if (g_capture) {
+        ++g_capture->calls;
+        g_capture->rect = *rect;
+        std::memcpy(g_capture->request, request, sizeof g_capture->request);
+        GetViewportOrgEx(dc, &g_capture->viewport);
+    }
+    return 1;
+}
 STAND_IN(MIB_IsAccessOK, 2)
 STAND_IN(MIB_IsModelOK, 3)
 STAND_IN(MIB_OptionRequest, 4)

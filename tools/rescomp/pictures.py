@@ -10,7 +10,9 @@ A picture list has one line per run of ids ('#' starts a comment):
     cursor ID  DRAWING
 
 IDS is an id or a range FIRST-LAST; SIZE is WIDTHxHEIGHT; BITS is 1, 4, 8 or 24 (icons also 32).
-With "pairs" the run alternates image and mask (image first); with "masks" every id is a mask.
+With "pairs" the run alternates image and mask (image first); with "masks" every id is a mask;
+with "panel" (the settings icon panel) each id draws its own picture, and the ids that are masks
+(the id after its picture, or a mask shared by several pictures) are told by panel_role.
 A mask is black where its image draws and white elsewhere, so that drawing the mask with AND and
 then the image with XOR puts the drawing over any background; an image of a pair is black outside
 its drawing. A strip drawing (its height a multiple of its width) holds square pictures one under
@@ -351,6 +353,242 @@ def draw_hand(c, x, y, w, h, n=0):
     c.fill(x + w // 4, y + h // 2, x + w * 3 // 4, y + h * 7 // 8, BLACK)
 
 
+# ---- the settings icon panel: one pictogram per feature state, 39 x 34 ----
+def _panel_sheet(c, x, y, w, h, fill=WHITE):
+    c.fill(x, y, x + w, y + h, fill)
+    c.frame(x, y, x + w, y + h, BLACK)
+
+
+def _panel_off(c, x, y, w, h):
+    """A red stroke across the picture: the feature is off."""
+    c.line(x + 4, y + h - 4, x + w - 5, y + 3, RED)
+    c.line(x + 5, y + h - 4, x + w - 4, y + 3, RED)
+
+
+def _panel_printer(c, x, y, w, h, accent=GREEN):
+    c.fill(x + 6, y + 12, x + w - 6, y + h - 6, SILVER)
+    c.frame(x + 6, y + 12, x + w - 6, y + h - 6, BLACK)
+    _panel_sheet(c, x + 11, y + 4, w - 22, 9)
+    c.fill(x + w - 12, y + 16, x + w - 9, y + 18, accent)
+    _panel_sheet(c, x + 11, y + h - 10, w - 22, 4)
+
+
+def _panel_page(c, x, y, w, h, colour=GREY):
+    """A portrait page with text lines, in the middle of the icon."""
+    _panel_sheet(c, x + 11, y + 3, 17, 28)
+    for ly in range(y + 12, y + 28, 4):
+        c.line(x + 14, ly, x + 24, ly, colour)
+
+
+def _panel_folding(c, x, y, w, h, rid):
+    """A folded sheet seen from its edge, with the folding mode's number."""
+    profiles = {829: [(6, 8), (20, 26), (33, 8)], 831: [(6, 26), (20, 8), (33, 26)],
+                841: [(6, 8), (24, 8), (12, 20), (30, 20)], 843: [(6, 20), (24, 20), (12, 8), (30, 8)],
+                845: [(6, 10), (20, 24), (33, 10)], 847: [(6, 8), (18, 26), (28, 8), (33, 26)],
+                849: [(8, 8), (30, 8), (12, 16), (30, 24)], 851: [(6, 8), (30, 8), (30, 24), (10, 24)],
+                853: [(6, 8), (20, 26), (33, 8)], 855: [(6, 8), (20, 26), (33, 8)],
+                857: [(6, 8), (16, 26), (24, 8), (33, 26)], 859: [(6, 26), (16, 8), (26, 26), (33, 14)],
+                861: [(6, 8), (33, 17), (6, 26)], 863: [(6, 8), (14, 26), (22, 8), (30, 26)],
+                865: [(6, 17), (14, 8), (26, 8), (33, 17)]}
+    modes = {829: 9, 831: 10, 841: 11, 843: 12, 845: 0, 847: 4, 849: 5, 851: 6, 853: 15, 855: 15, 857: 13,
+             859: 14, 861: 1, 863: 7, 865: 8}
+    c.fill(x + 1, y + 1, x + w - 1, y + h - 1, WHITE)
+    points = profiles.get(rid, [(6, 17), (33, 17)])
+    for (ax, ay), (bx, by) in zip(points, points[1:]):
+        c.line(x + ax, y + ay, x + bx, y + by, NAVY)
+        c.line(x + ax, y + ay + 1, x + bx, y + by + 1, NAVY)
+    if modes.get(rid):
+        c.text(x + 2, y + h - 7, str(modes[rid]), RED)
+    if rid == 855:
+        c.line(x + w - 5, y + 4, x + w - 5, y + h - 4, RED)  # the trimmed edge
+
+
+def _panel_centre_staple(c, x, y, w, h, rid):
+    _panel_sheet(c, x + 6, y + 4, w - 12, h - 8)
+    c.line(x + w // 2, y + 4, x + w // 2, y + h - 5, GREY)
+    if rid in (837, 839):
+        for sy in (y + 10, y + h - 12):
+            c.fill(x + w // 2 - 1, sy, x + w // 2 + 2, sy + 3, BLACK)
+    if rid == 839:
+        c.line(x + w - 7, y + 4, x + w - 7, y + h - 5, RED)
+
+
+def _panel_people(c, x, y, w, h, colour):
+    c.disc(x + 13, y + 10, 5, OLIVE)
+    c.disc(x + 13, y + 30, 10, colour)
+
+
+def draw_panel(c, x, y, w, h, n=0):
+    """The picture of resource id n; a shared mask (898, 906) is the outline all its pictures fill."""
+    rid = n
+    if rid == 801:                                  # creating an overlay form
+        _panel_page(c, x, y, w, h, RED)
+        c.frame(x + 13, y + 5, x + 26, y + 29, RED)
+    elif rid in (803, 805, 807, 809, 1086):         # output method on the printer
+        _panel_printer(c, x, y, w, h)
+        if rid == 805:                               # hold: two pause bars
+            c.fill(x + 16, y + 16, x + 18, y + 24, NAVY)
+            c.fill(x + 21, y + 16, x + 23, y + 24, NAVY)
+        elif rid == 807:                             # sample: one proof copy
+            c.text(x + 18, y + 15, "1", NAVY, 2)
+        elif rid == 809:                             # locked: a padlock
+            c.frame(x + 16, y + 14, x + 23, y + 19, NAVY)
+            c.fill(x + 15, y + 18, x + 24, y + 25, YELLOW)
+            c.frame(x + 15, y + 18, x + 24, y + 25, BLACK)
+        elif rid == 1086:                            # proof and print: a check mark
+            draw_check(c, x + 12, y + 13, 14, 12)
+    elif rid in (811, 815):                          # a document box, over the printer
+        c.fill(x + w - 16, y + 1, x + w - 1, y + 12, OLIVE)
+        c.frame(x + w - 16, y + 1, x + w - 1, y + 12, BLACK)
+        c.line(x + w - 16, y + 5, x + w - 2, y + 5, BLACK)
+        if rid == 815:
+            c.fill(x + w - 6, y + 7, x + w - 3, y + 10, GREEN)
+    elif rid == 813:                                 # tandem: a second printer behind
+        c.fill(x + 1, y + 8, x + 12, y + h - 10, GREY)
+        c.frame(x + 1, y + 8, x + 12, y + h - 10, BLACK)
+    elif rid in (817, 819):                          # image shift
+        _panel_sheet(c, x + 11, y + 3, 17, 28)
+        dx = 4 if rid == 819 else 0
+        c.fill(x + 14 + dx, y + 8, x + 25 + dx, y + 26, BLUE if rid == 819 else GREY)
+        if rid == 819:
+            draw_arrow(c, x + 1, y + 12, 9, 10, 0)
+        else:
+            _panel_off(c, x, y, w, h)
+    elif rid in (821, 823):                          # chapters: sheets with a divider
+        for k in range(3):
+            _panel_sheet(c, x + 8 + k * 4, y + 4 + k * 3, 17, 24)
+        if rid == 823:
+            c.fill(x + 26, y + 12, x + 33, y + 16, RED)
+        else:
+            _panel_off(c, x, y, w, h)
+    elif rid in (825, 827):                          # divided output: two stacks
+        for k in range(2):
+            for j in range(3):
+                _panel_sheet(c, x + 4 + k * 17 + j, y + 8 + j * 3, 13, 18)
+        if rid == 825:
+            _panel_off(c, x, y, w, h)
+        else:
+            c.text(x + 8, y + 2, "1", RED)
+            c.text(x + 25, y + 2, "2", RED)
+    elif rid in (829, 831, 841, 843, 845, 847, 849, 851, 853, 855, 857, 859, 861, 863, 865):
+        _panel_folding(c, x, y, w, h, rid)
+    elif rid in (833, 837, 839):
+        _panel_centre_staple(c, x, y, w, h, rid)
+        if rid == 833:
+            _panel_off(c, x, y, w, h)
+    elif rid in (871, 873, 875):                     # the cover cell's base: the document
+        _panel_sheet(c, x + 12, y + 6, 16, 22)
+        _panel_sheet(c, x + 10, y + 8, 16, 22)
+        if rid == 875:
+            for ly in range(y + 12, y + 28, 4):
+                c.line(x + 12, ly, x + 23, ly, TEAL)
+        elif rid == 871:
+            _panel_off(c, x, y, w, h)
+    elif rid in (867, 869):                          # back cover: behind, coloured
+        c.fill(x + 14, y + 4, x + 30, y + 26, BLUE if rid == 867 else CYAN)
+        c.frame(x + 14, y + 4, x + 30, y + 26, BLACK)
+    elif rid in (877, 879):                          # front cover: in front, coloured
+        c.fill(x + 8, y + 10, x + 24, y + 32, BLUE if rid == 877 else CYAN)
+        c.frame(x + 8, y + 10, x + 24, y + 32, BLACK)
+        if rid == 877:
+            c.line(x + 11, y + 15, x + 20, y + 15, WHITE)
+    elif rid in (881, 883):                          # post-inserter covers: a tray edge
+        yy = y + 1 if rid == 881 else y + h - 4
+        c.fill(x + 2, yy, x + w - 2, yy + 3, YELLOW)
+        c.frame(x + 2, yy, x + w - 2, yy + 3, BLACK)
+    elif rid in (897, 898, 899, 900):                # transparencies with interleaved sheets
+        _panel_sheet(c, x + 6, y + 4, w - 12, h - 8, CYAN)
+        if rid in (897, 900):
+            c.fill(x + 9, y + 14, x + w - 9, y + 19, WHITE)
+            c.frame(x + 9, y + 14, x + w - 9, y + 19, BLACK)
+            if rid == 900:
+                c.line(x + 11, y + 16, x + w - 12, y + 16, BLUE)
+        elif rid == 899:                             # inside the outline of the shared mask
+            c.line(x + 8, y + h - 6, x + w - 9, y + 5, RED)
+    elif rid in (906, 907, 908, 909):                # watermark
+        _panel_sheet(c, x + 9, y + 2, 21, 30)
+        if rid != 906:
+            colour = GREY if rid == 907 else (SILVER if rid == 909 else NAVY)
+            c.text(x + 14, y + 10, "A", colour, 3)
+            if rid == 907:                           # inside the outline of the shared mask
+                c.line(x + 10, y + 30, x + 28, y + 4, RED)
+    elif rid in (948, 950):                          # user authentication
+        _panel_people(c, x, y, w, h, NAVY)
+        c.disc(x + 28, y + 22, 4, OLIVE)
+        c.fill(x + 28, y + 21, x + 36, y + 24, OLIVE)
+        if rid == 948:
+            _panel_off(c, x, y, w, h)
+    elif rid in (952, 954):                          # account tracking
+        _panel_people(c, x, y, w, h, TEAL)
+        _panel_sheet(c, x + 24, y + 8, 12, 16)
+        for ly in (y + 12, y + 16, y + 20):
+            c.line(x + 26, ly, x + 33, ly, BLACK)
+        if rid == 952:
+            _panel_off(c, x, y, w, h)
+    elif rid in (956, 11108, 11110):                 # copy protection: a hidden pattern
+        _panel_sheet(c, x + 9, y + 2, 21, 30)
+        if rid != 956:
+            for py in range(y + 5, y + 30, 3):
+                for px in range(x + 12 + (py // 3) % 2, x + 28, 3):
+                    c.put(px, py, GREY)
+            c.text(x + 14, y + 11, "A", MAGENTA if rid == 11110 else RED, 3)
+        else:
+            _panel_off(c, x, y, w, h)
+    elif 11112 <= rid <= 11122:                      # overlay: off, creating or on; with a watermark
+        kind = (rid - 11112) // 2                    # 0 off, 1 on, 2 creating, then the same with a watermark
+        _panel_sheet(c, x + 9, y + 2, 21, 30)
+        if kind >= 3:
+            c.text(x + 15, y + 12, "A", SILVER, 3)
+        state = kind % 3
+        if state != 0:
+            c.frame(x + 12, y + 5, x + 27, y + 29, RED if state == 1 else MAGENTA)
+            c.frame(x + 13, y + 6, x + 26, y + 28, RED if state == 1 else MAGENTA)
+        if state == 2:
+            c.line(x + 28, y + 26, x + 36, y + 18, DARK_RED)  # the pen that draws the form
+        if state == 0:
+            _panel_off(c, x, y, w, h)
+    elif 11124 <= rid <= 11131:                      # date/time and page-number stamps
+        _panel_sheet(c, x + 9, y + 2, 21, 30)
+        date = rid in (11128, 11130)
+        page = rid in (11124, 11128)
+        if date:
+            c.disc(x + 15, y + 9, 4, NAVY)
+            c.line(x + 15, y + 9, x + 15, y + 6, WHITE)
+            c.line(x + 15, y + 9, x + 17, y + 9, WHITE)
+        if page:
+            c.text(x + 22, y + 24, "1", RED)
+        if not date and not page:
+            _panel_off(c, x, y, w, h)
+    elif 11132 <= rid <= 11139:                      # header and footer bars
+        _panel_sheet(c, x + 9, y + 2, 21, 30)
+        for ly in range(y + 11, y + 24, 3):
+            c.line(x + 12, ly, x + 26, ly, GREY)
+        if rid in (11136, 11138):
+            c.fill(x + 11, y + 4, x + 28, y + 8, BLUE)
+        if rid in (11134, 11138):
+            c.fill(x + 11, y + 26, x + 28, y + 30, BLUE)
+        if rid == 11132:
+            _panel_off(c, x, y, w, h)
+    else:
+        draw_summary(c, x, y, w, h, rid)
+
+
+# The panel's masks: every picture's own mask is the id after it, except the shared ones.
+PANEL_SHARED_MASKS = {898: 897, 906: 908}
+
+
+def panel_role(rid):
+    """'mask' or 'image' for an id of a panel run, and the id whose drawing a mask outlines."""
+    if rid in PANEL_SHARED_MASKS:
+        return "mask", PANEL_SHARED_MASKS[rid]
+    if rid in (900, 908):
+        return "image", rid
+    first = 948 if 948 <= rid <= 957 else (801 if rid < 1000 else rid - rid % 2)
+    if 1086 <= rid <= 1087:
+        first = 1086
+    return ("mask", rid - 1) if (rid - first) % 2 else ("image", rid)
+
+
 DRAWINGS = {name[5:]: f for name, f in globals().items() if name.startswith("draw_")}
 
 
@@ -508,14 +746,18 @@ def main():
                 if bits is None:
                     raise ListError(f"{where}: expected 1, 4, 8 or 24 bits, not {fields[3]}")
                 layout = fields[5] if len(fields) == 6 else "plain"
-                if layout not in ("plain", "pairs", "masks"):
-                    raise ListError(f"{where}: expected pairs or masks, not {layout}")
+                if layout not in ("plain", "pairs", "masks", "panel"):
+                    raise ListError(f"{where}: expected pairs, masks or panel, not {layout}")
                 for n, rid in enumerate(ids):
                     if ("bitmap", rid) in seen:
                         raise ListError(f"{where}: expected a new id, bitmap {rid} is at {seen[('bitmap', rid)]}")
                     seen[("bitmap", rid)] = where
-                    role = {"plain": "plain", "masks": "mask"}.get(layout) or ("image" if n % 2 == 0 else "mask")
-                    canvas = draw(fields[4], width, height, where, rid if layout == "plain" else n // 2 + rid)
+                    if layout == "panel":
+                        role, drawn = panel_role(rid)
+                        canvas = draw(fields[4], width, height, where, drawn)
+                    else:
+                        role = {"plain": "plain", "masks": "mask"}.get(layout) or ("image" if n % 2 == 0 else "mask")
+                        canvas = draw(fields[4], width, height, where, rid if layout == "plain" else n // 2 + rid)
                     file_bits = 1 if role == "mask" else bits
                     name = f"bitmap_{rid}.bmp"
                     with open(os.path.join(pictures_dir, name), "wb") as out:

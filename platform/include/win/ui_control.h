@@ -71,6 +71,11 @@ struct HelpCall {
     std::u16string parameters;
 };
 std::vector<HelpCall> TakeHelpCalls();
+// The program ShellExecuteW starts for the verb "open" of an "http://" or "https://" address,
+// with the address as its only argument (never through a shell); the call fails (31) when the
+// address holds a blank or a character outside printable ASCII, or the program fails. Empty:
+// addresses are only recorded. Default, and after a sandbox reset: $WINPLAT_URL_HANDLER.
+void SetUrlHandler(std::string program);
 
 // Menus shown with TrackPopupMenu answer with this command id (0: dismissed); each showing is
 // recorded with the ids of its items.

@@ -1,7 +1,13 @@
 // Message boxes are answered by the script with one of the box's own buttons (or the default
-// button without a script) and recorded; help and shell calls are recorded, nothing opens.
+// button without a script) and recorded; help and shell calls are recorded, and only a web address
+// reaches the address handler, as one argument.
+#include <sys/stat.h>
+
+#include <cstdio>
+
 #include "message_sequence.h"
 #include "sandbox_fixture.h"
+#include "win/wstr.h"
 
 namespace {
 
@@ -55,3 +61,57 @@ TEST_F(MsgBoxTest, HelpAndShellCallsAreRecorded)
 }
 
 }  // namespace
+
+namespace {
+
+// A handler that writes how many arguments it got and the first one, each on a line.
+std::string WriteRecordingHandler(const std::string& folder)
+{
+    const std::string script = folder + "/url-handler.sh", out = folder + "/url-handler.out";
+    FILE* file = std::fopen(script.c_str(), "w");
+    std::fprintf(file, "#!/bin/sh\nprintf '%%s\\n%%s\\n' \"$#\" \"$1\" > '%s'\n", out.c_str());
+    std::fclose(file);
+    chmod(script.c_str(), 0755);
+    return script;
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::string text;
+    if (FILE* file = std::fopen(path.c_str(), "r")) {
+        char buffer[512];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+        std::fclose(file);
+    }
+    return text;
+}
+
+}  // namespace
+
+TEST_F(MsgBoxTest, WebAddressesGoToTheHandlerAsOneArgumentNeverThroughAShell)
+{
+    platform::SetUrlHandler(WriteRecordingHandler(sandbox_));
+    const std::string out = sandbox_ + "/url-handler.out";
+    struct Case {
+        const char16_t* file;
+        bool opened;     // the handler ran and the call succeeded
+        const char* argument;
+    };
+    const Case cases[] = {
+        {u"http://192.0.2.10/", true, "http://192.0.2.10/"},
+        // Shell syntax stays text: one argument, nothing run.
+        {u"http://$(touch${IFS}x)`id`;exit/", true, "http://$(touch${IFS}x)`id`;exit/"},
+        {u"http://a b/", false, nullptr},        // a blank would end the address
+        {u"C:\\Docs\\manual.pdf", true, nullptr}, // not a web address: only recorded
+    };
+    for (const Case& c : cases) {
+        std::remove(out.c_str());
+        const auto result = reinterpret_cast<uintptr_t>(ShellExecuteW(nullptr, u"open", c.file, nullptr, nullptr, SW_SHOW));
+        EXPECT_EQ(result > 32, c.opened) << wstr::ToUtf8(c.file);
+        EXPECT_EQ(ReadAll(out), c.argument ? std::string("1\n") + c.argument + "\n" : "") << wstr::ToUtf8(c.file);
+    }
+    platform::SetUrlHandler("/nonexistent/handler");
+    EXPECT_LE(reinterpret_cast<uintptr_t>(ShellExecuteW(nullptr, u"open", u"http://printer/", nullptr, nullptr, SW_SHOW)), 32u);
+    EXPECT_EQ(platform::TakeHelpCalls().size(), std::size(cases) + 1);
+}

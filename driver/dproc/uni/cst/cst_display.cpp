@@ -1,6 +1,7 @@
 // The hint area, the stop icons and the tooltips of the constraint engine.
 #include "cst/cst_display.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -408,7 +409,7 @@ void Cst_ShowInfoIconAt(HWND dialog, int controlId, const DRAWITEMSTRUCT* item, 
     PaintPair(control, client, 198, 199);
 }
 
-void Cst_AddTooltipText(HWND owner, HWND tooltip, const WCHAR* text, const RECT* rect)
+void Cst_AddTooltipText(HWND owner, HWND tooltip, const WCHAR* text, const RECT* rect, UINT_PTR id)
 {
     if (!tooltip) return;
     std::u16string copy(wstr::View(text));
@@ -419,9 +420,10 @@ void Cst_AddTooltipText(HWND owner, HWND tooltip, const WCHAR* text, const RECT*
     info.cbSize = sizeof info;
     info.uFlags = TTF_SUBCLASS;
     info.hwnd = owner;
-    info.uId = 0;
+    info.uId = id;
     if (rect) info.rect = *rect;
     info.lpszText = copy.data();
+    if (id) SendMessageW(tooltip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&info));
     SendMessageW(tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
     SendMessageW(tooltip, TTM_SETDELAYTIME, TTDT_INITIAL, 0);
     SendMessageW(tooltip, TTM_SETDELAYTIME, TTDT_AUTOPOP, kTooltipAutoPop);
@@ -461,7 +463,10 @@ void Cst_AddPreviewTooltip(HWND page, HWND tooltip, const RECT* area, const int*
             Cst_AppendHintLine(text.data(), capacity, entry.c_str());
         }
     }
-    Cst_AddTooltipText(page, tooltip, text.c_str(), &moved);
+    // One tool per area (the panel adds one per cell at every paint): its id is its place.
+    const UINT_PTR id = (UINT_PTR{1} << 40) | (static_cast<UINT_PTR>(static_cast<uint16_t>(moved.left)) << 16) |
+                        static_cast<uint16_t>(moved.top);
+    Cst_AddTooltipText(page, tooltip, text.c_str(), &moved, id);
 }
 
 void DispHintControl(HWND dialog, PageContext* context, int number) { Cst_DispHint(dialog, context, number, TRUE); }

@@ -53,7 +53,9 @@ void Cst_ShowInfoIconAt(HWND dialog, int controlId, const DRAWITEMSTRUCT* item, 
 BOOL Cst_GetCtrlClientRect(HWND dialog, int controlId, RECT* out);
 
 // Tooltips.
-void Cst_AddTooltipText(HWND owner, HWND tooltip, const WCHAR* text, const RECT* rect);
+// Adds `text` as the tool `id` of `owner` over `rect`; a tool of that owner and id already there is
+// replaced, so that tips added again at every paint stay one per area.
+void Cst_AddTooltipText(HWND owner, HWND tooltip, const WCHAR* text, const RECT* rect, UINT_PTR id = 0);
 void Cst_AddCtrlTooltip(HWND control, HWND tooltip, int number);
 void Cst_AddPreviewTooltip(HWND page, HWND tooltip, const RECT* area, const int* numbers, int count);
 

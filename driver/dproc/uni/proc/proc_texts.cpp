@@ -41,6 +41,7 @@ const std::vector<TableDef>& TableDefs()
              {{kViewSwitch}, u"", "ViewOverlay"},
              {{kViewSwitch}, u"", "ViewWatermark"},
              {{kViewSwitch}, u"", "ViewQuality"},
+             {{1201}, u"", "PrinterInfoBT"},
              {{IDOK}, u"", "OK"},
              {{IDCANCEL}, u"", "Cancel"},
              {{1032}, u"", "Default"},
