@@ -48,6 +48,12 @@ std::vector<std::string> TakeDrawingLog(PixelSurface& surface);
 // The log of the surface or bitmap that `dc` draws into.
 std::vector<std::string> TakeDrawingLog(HDC dc);
 
+// Records the drawing calls into every surface and bitmap, also those deleted afterwards (a
+// picture composed in a memory bitmap and copied once), from now on; off stops and clears it.
+// The entries are those of the logs above, in the order of the calls.
+void RecordAllDrawing(bool on);
+std::vector<std::string> TakeRecordedDrawing();
+
 // Writes the surface (or the part `area` of it, cut to the surface) as an 8-bit RGB PNG file.
 // False when the file cannot be written or the area is empty.
 bool WriteSurfacePng(const PixelSurface& surface, const std::string& path, const RECT* area = nullptr);

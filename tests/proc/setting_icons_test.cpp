@@ -116,7 +116,7 @@ protected:
     static std::vector<std::string> Icon(int x, int y, int picture, int mask)
     {
         const std::string at = "StretchBlt " + std::to_string(x) + " " + std::to_string(y) + " 39 34 0 0 39 34 ";
-        return {at + "SRCAND #" + std::to_string(mask), at + "SRCINVERT #" + std::to_string(picture)};
+        return {at + "SRCAND bitmap " + std::to_string(mask), at + "SRCINVERT bitmap " + std::to_string(picture)};
     }
 };
 
