@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "gdi32/gdi_objects.h"
 #include "win/errors.h"
@@ -300,6 +301,13 @@ char* Format(char* text, size_t size, const char* format, ...)
     return text;
 }
 
+// " bitmap=<id>" for a source loaded from a bitmap resource, so that a log names the pictures a
+// composition copied; empty otherwise.
+std::string ResourceNote(const Bitmap* source)
+{
+    return source && source->resourceId ? " bitmap=" + std::to_string(source->resourceId) : std::string();
+}
+
 }  // namespace
 
 WINBASEAPI BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop)
@@ -351,7 +359,8 @@ WINBASEAPI BOOL StretchBlt(HDC dc, int x, int y, int width, int height, HDC sour
     if (!TransferEnds(dc, source, rop, target, from, sourceState)) return FALSE;
     char text[128];
     LogCall(*target, Format(text, sizeof text, "StretchBlt %d %d %d %d %d %d %d %d %s", x, y, width, height, sourceX,
-                            sourceY, sourceWidth, sourceHeight, RopName(rop).c_str()));
+                            sourceY, sourceWidth, sourceHeight, RopName(rop).c_str()) +
+                         ResourceNote(sourceState ? from.bitmap : nullptr));
     Transfer t{};
     DeviceBox(target->state, x, y, width, height, t.x, t.y, t.width, t.height);
     if (sourceState)
@@ -374,7 +383,7 @@ WINBASEAPI BOOL BitBlt(HDC dc, int x, int y, int width, int height, HDC source, 
     if (!TransferEnds(dc, source, rop, target, from, sourceState)) return FALSE;
     char text[112];
     LogCall(*target, Format(text, sizeof text, "BitBlt %d %d %d %d %d %d %s", x, y, width, height, sourceX, sourceY,
-                            RopName(rop).c_str()));
+                            RopName(rop).c_str()) + ResourceNote(sourceState ? from.bitmap : nullptr));
     Transfer t{};
     DeviceBox(target->state, x, y, width, height, t.x, t.y, t.width, t.height);
     if (sourceState) {

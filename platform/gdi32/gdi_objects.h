@@ -41,6 +41,9 @@ public:
     std::vector<RGBQUAD> colours;
     std::vector<BYTE> rows;
     std::vector<std::string> log;
+    // The bitmap resource it was loaded from (LoadBitmapW, LoadImageW), 0 for any other bitmap;
+    // a copy from it names the resource in the drawing log.
+    int resourceId = 0;
 
     uint32_t Get(int x, int y) const;
     void Set(int x, int y, uint32_t rgb);

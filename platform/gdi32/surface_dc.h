@@ -42,7 +42,8 @@ BOOL ReleaseSurfaceDC(HDC dc);
 std::shared_ptr<PixelSurface> SurfaceOfDC(HDC dc);
 
 // The drawing calls made into a surface or bitmap since the last take, oldest first: the
-// call's name and its arguments as the caller gave them, such as "BitBlt 10 10 32 32 0 0 SRCAND".
+// call's name and its arguments as the caller gave them, such as "BitBlt 10 10 32 32 0 0 SRCAND";
+// a copy from a bitmap loaded from a resource ends with its id ("... SRCAND bitmap=214").
 std::vector<std::string> TakeDrawingLog(PixelSurface& surface);
 // The log of the surface or bitmap that `dc` draws into.
 std::vector<std::string> TakeDrawingLog(HDC dc);

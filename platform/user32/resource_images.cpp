@@ -122,10 +122,16 @@ HBITMAP LoadBitmapResource(HINSTANCE instance, LPCWSTR name, int width, int heig
         SetLastError(ERROR_INVALID_DATA);
         return nullptr;
     }
+    const int resourceId = IS_INTRESOURCE(name) ? static_cast<int>(reinterpret_cast<uintptr_t>(name)) : 0;
     // A DIB section keeps the resource's own format.
-    if ((flags & LR_CREATEDIBSECTION) && width <= 0 && height <= 0 && !(flags & LR_MONOCHROME)) return AddBitmap(dib.picture);
+    if ((flags & LR_CREATEDIBSECTION) && width <= 0 && height <= 0 && !(flags & LR_MONOCHROME)) {
+        dib.picture->resourceId = resourceId;
+        return AddBitmap(dib.picture);
+    }
     const bool monochrome = (flags & LR_MONOCHROME) || dib.picture->bitCount == 1;
-    return AddBitmap(DeviceCopy(*dib.picture, monochrome, width, height));
+    std::shared_ptr<Bitmap> copy = DeviceCopy(*dib.picture, monochrome, width, height);
+    copy->resourceId = resourceId;
+    return AddBitmap(copy);
 }
 
 // The entry of an icon or cursor group nearest the size asked for (32 x 32 when none is), more

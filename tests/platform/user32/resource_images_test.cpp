@@ -77,6 +77,11 @@ TEST_F(ResourceImagesTest, HintBulbShowsThroughItsMaskOverTheDialogFace)
             }
         }
     EXPECT_GT(shown, 100) << "the bulb covers part of its square";
+    // The drawing log names the resources the copies came from.
+    const std::vector<std::string> log = platform::gdi::TakeDrawingLog(*surface);
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0], "BitBlt 4 4 32 32 0 0 SRCAND bitmap=411");
+    EXPECT_EQ(log[1], "BitBlt 4 4 32 32 0 0 SRCINVERT bitmap=410");
     SelectObject(memory, old);
     DeleteDC(memory);
     DeleteDC(window);

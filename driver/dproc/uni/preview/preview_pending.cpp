@@ -5,7 +5,4 @@
 void Ui_PreviewMsgHandler(int, HWND, UINT, WPARAM, LPARAM) {}
 void Ui_DrawPreview(int, HWND, HDC, const RECT*, PageContext*, int) {}
 void Ui_EnablePrinterInfoButton(HWND, PageContext*) {}
-void Ui_DrawPaperView(HDC, const RECT*, PageContext*, int) {}
-void Ui_DrawPaperPreview(const OEMDEV*, HDC, const RECT*, PageContext*, int) {}
-void Ui_DrawSunkenFrame(HDC, const RECT*) {}
 void Ui_DrawSettingIcons(HDC, const RECT*, HWND, HWND) {}
