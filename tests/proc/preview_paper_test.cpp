@@ -585,6 +585,32 @@ TEST_F(PaperViewTest, APairMissingItsMaskDrawsNothingAndTheOtherLayersStillDraw)
 
 }
 
+TEST_F(PaperViewTest, TheReducedPreviewOfAListEntryDrawsItsOwnRecordStraightOntoTheDc)
+{
+    OEMDEV entry;
+    std::memcpy(&entry, &record(), sizeof entry);
+    entry.bStaple = 1;
+    entry.nStapleMode = 5;
+    entry.bPunch = 1;
+    entry.nBinding = 15;
+    entry.nPunchNum = 5;  // replaced by its left-edge value for the drawing only
+    entry.nDuplex = 2;
+    record().nOrientation = 2;  // the sheet's own settings are not what is drawn
+    OEMDEV before;
+    std::memcpy(&before, &entry, sizeof before);
+    const RECT item{10, 10, 150, 200};
+    for (const int full : {0, 1}) {
+        SCOPED_TRACE(full);
+        const std::vector<Copy> copies = Layer([&](HDC dc) { Ui_DrawPaperPreview(&entry, dc, &item, &sheet_.page, full); });
+        EXPECT_TRUE(Has(copies, 213));  // portrait, from the entry
+        EXPECT_TRUE(Has(copies, 9998));
+        EXPECT_TRUE(Has(copies, 10010));
+        EXPECT_EQ(Has(copies, 11008), full == 1);  // the duplex edge only in the full picture
+        EXPECT_EQ(Has(copies, 437), full == 1);    // and the binding edge
+        EXPECT_EQ(std::memcmp(&before, &entry, sizeof before), 0);
+    }
+}
+
 // Pictures of the paper view for a person to look at: written as PNG files into the folder named
 // by QELMAR_PREVIEW_PNG_DIR when it is set. Each setting shows a picture of its own.
 TEST_F(PaperViewTest, EverySettingOfTheSamplesShowsAPictureOfItsOwn)
