@@ -534,26 +534,28 @@ TEST_F(PaperViewTest, WatermarkTurnedBy45DegreesRunsDownToTheRightThroughTheCell
 TEST_F(PaperViewTest, HeldOldValuesShowWhileAChangeIsTestedAndTheRecordStaysAsSet)
 {
     OEMDEV& r = record();
-    Ui_HoldPaperViewValue(&sheet_.page, kSlotOrientation, &r);  // portrait held
-    r.nOrientation = 2;                                          // the value under test
+    Ui_HoldPreviewValue(&sheet_.page, PaperViewSlot::Orientation);  // portrait held
+    r.nOrientation = 2;                                              // the value under test
     std::vector<Copy> copies = Paint();
     EXPECT_TRUE(Has(copies, 213));
     EXPECT_FALSE(Has(copies, 215));
     Ui_DrawPaperView(dc_, &item_, &sheet_.page, 0);
     EXPECT_EQ(+r.nOrientation, 2);
-    Ui_ReleasePaperViewValue(&sheet_.page, kSlotOrientation);
+    EXPECT_TRUE(Ui_IsPreviewValueHeld(&sheet_.page, PaperViewSlot::Orientation));
+    Ui_ReleasePreviewValue(&sheet_.page, PaperViewSlot::Orientation);
+    EXPECT_FALSE(Ui_IsPreviewValueHeld(&sheet_.page, PaperViewSlot::Orientation));
     copies = Paint();
     EXPECT_TRUE(Has(copies, 215));
 
     // The custom-size slots hold both dimensions.
     r.sizInUserDefPaperIN = {8500, 11000};
-    Ui_HoldPaperViewValue(&sheet_.page, kSlotInUserPaperIN, &r);
+    Ui_HoldPreviewValue(&sheet_.page, PaperViewSlot::InUserPaperIN);
     r.sizInUserDefPaperIN = {1, 2};
     OEMDEV patched = r;
     Ui_ApplyPaperViewOverrides(&sheet_.page, &patched);
     EXPECT_EQ(patched.sizInUserDefPaperIN.cx, 8500);
     EXPECT_EQ(patched.sizInUserDefPaperIN.cy, 11000);
-    Ui_ReleasePaperViewValue(&sheet_.page, kSlotInUserPaperIN);
+    Ui_ReleasePreviewValue(&sheet_.page, PaperViewSlot::InUserPaperIN);
 }
 
 TEST_F(PaperViewTest, TheViewIsCopiedToThePaneOnceAndShowsWhatTheLayersDrew)

@@ -11,6 +11,8 @@ struct SlotField {
     size_t width;
 };
 
+constexpr int kPaperViewSlots = static_cast<int>(PaperViewSlot::Count);
+constexpr size_t kPaperViewSlotBytes = 1 + 8;
 constexpr SlotField kPaperViewFields[kPaperViewSlots] = {
     {offsetof(OEMDEV, nOrientation), sizeof(OEMDEV::nOrientation)},
     {offsetof(OEMDEV, nPaperSize), sizeof(OEMDEV::nPaperSize)},
@@ -34,8 +36,9 @@ constexpr SlotField kPaperViewFields[kPaperViewSlots] = {
 static_assert(sizeof(OEMDEV::sizInUserDefPaperIN) == 8 && sizeof(OEMDEV::sizInUserDefPaperMM) == 4);
 static_assert(kWorkAreaPaperViewOverrides + kPaperViewSlots * kPaperViewSlotBytes <= sheet_context::kPageWorkAreaSize);
 
-BYTE* SlotAt(const PageContext* context, int slot)
+BYTE* SlotAt(const PageContext* context, PaperViewSlot which)
 {
+    const int slot = static_cast<int>(which);
     if (slot < 0 || slot >= kPaperViewSlots) return nullptr;
     BYTE* area = Mdl_GetPageWorkArea(context);
     return area ? area + kWorkAreaPaperViewOverrides + slot * kPaperViewSlotBytes : nullptr;
@@ -43,26 +46,33 @@ BYTE* SlotAt(const PageContext* context, int slot)
 
 }  // namespace
 
-void Ui_HoldPaperViewValue(const PageContext* context, int slot, const OEMDEV* record)
+void Ui_HoldPreviewValue(const PageContext* context, PaperViewSlot slot)
 {
     BYTE* at = SlotAt(context, slot);
+    const OEMDEV* record = Mdl_GetOEMDev(context);
     if (!at || !record) return;
-    const SlotField field = kPaperViewFields[slot];
+    const SlotField field = kPaperViewFields[static_cast<int>(slot)];
     std::memset(at, 0, kPaperViewSlotBytes);
     std::memcpy(at + 1, reinterpret_cast<const BYTE*>(record) + field.offset, field.width);
     at[0] = 1;
 }
 
-void Ui_ReleasePaperViewValue(const PageContext* context, int slot)
+void Ui_ReleasePreviewValue(const PageContext* context, PaperViewSlot slot)
 {
     if (BYTE* at = SlotAt(context, slot)) std::memset(at, 0, kPaperViewSlotBytes);
+}
+
+bool Ui_IsPreviewValueHeld(const PageContext* context, PaperViewSlot slot)
+{
+    const BYTE* at = SlotAt(context, slot);
+    return at && at[0];
 }
 
 void Ui_ApplyPaperViewOverrides(const PageContext* context, OEMDEV* record)
 {
     if (!record) return;
     for (int slot = 0; slot < kPaperViewSlots; ++slot) {
-        const BYTE* at = SlotAt(context, slot);
+        const BYTE* at = SlotAt(context, static_cast<PaperViewSlot>(slot));
         if (!at || !at[0]) continue;
         const SlotField field = kPaperViewFields[slot];
         std::memcpy(reinterpret_cast<BYTE*>(record) + field.offset, at + 1, field.width);
