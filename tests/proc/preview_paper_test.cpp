@@ -529,6 +529,13 @@ TEST_F(PaperViewTest, WatermarkTurnedBy45DegreesRunsDownToTheRightThroughTheCell
     std::sscanf(centred[0].c_str(), "ExtTextOutW %d %d", &x0, &y0);
     EXPECT_EQ(x1 - x0, (frame.right - frame.left) / 3);
     EXPECT_EQ(y1, y0);
+
+    // Angles beyond a turn either way still turn the text by the table.
+    for (const SHORT angle : {SHORT(-800), SHORT(725), SHORT(-32768), SHORT(32767)}) {
+        r.WmkInfo.nAngle = angle;
+        Ui_DrawWatermarkText(dc_, &frame, &r, 0);
+        EXPECT_EQ(platform::gdi::TakeDrawingLog(dc_).size(), 1u) << angle;
+    }
 }
 
 TEST_F(PaperViewTest, HeldOldValuesShowWhileAChangeIsTestedAndTheRecordStaysAsSet)

@@ -147,7 +147,9 @@ void Ui_FitTextWithEllipsis(HDC dc, WCHAR* text, int length, int fullWidth, int 
     SIZE dots{};
     GetTextExtentPoint32W(dc, kDots, 3, &dots);
     const int room = available - dots.cx;
-    int n = length > 0 && fullWidth > 0 ? static_cast<int>(static_cast<long long>(room) * 100 / (static_cast<long long>(fullWidth) * 100 / length)) : 0;
+    // Estimate from the average width of a character, then try shorter texts.
+    const long long perCharacter = length > 0 ? static_cast<long long>(fullWidth) * 100 / length : 0;
+    int n = perCharacter > 0 ? static_cast<int>(static_cast<long long>(room) * 100 / perCharacter) : length;
     if (n > length) n = length;
     int keep = 0;
     for (int tries = 0, k = n; tries < n && k > 0; ++tries, --k) {

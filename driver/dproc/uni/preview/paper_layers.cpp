@@ -249,7 +249,9 @@ void Ui_DrawWatermarkText(HDC dc, const RECT* frame, const OEMDEV* record, int a
     const BYTE grey = static_cast<BYTE>((red * 30 + green * 59 + blue * 11) / 100);
     static constexpr char16_t kText[] = u"********";
     constexpr int kTextLength = 8;
-    const int e = escapement > 3600 ? escapement % 3600 : escapement;
+    // The tables' row; an angle beyond one turn either way (a stored record may hold any value)
+    // is brought into the tables' range rather than read outside them.
+    const int e = escapement >= 0 && escapement <= 3600 ? escapement : (escapement % 3600 + 3600) % 3600;
     const int s = Ui_SineTable()[e], c = Ui_CosineTable()[e];
     SetBkMode(dc, TRANSPARENT);
     for (int p = 0; p < count; ++p) {
