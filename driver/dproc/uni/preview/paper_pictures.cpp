@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "model/model_record.h"
+#include "oemdev_values.h"
 #include "preview/paper_draw.h"
 #include "ui/ui_common.h"
 #include "win/user32_paint.h"
@@ -47,9 +48,9 @@ PaperFacts Ui_GetPaperFacts(const OEMDEV* record)
 {
     PaperFacts facts;
     if (!record) return facts;
-    facts.poster = record->bNup && record->nNup >= 7 && record->nNup <= 9;
+    facts.poster = IsPosterLayout(*record);
     facts.nup = record->bNup && !facts.poster ? record->nNup : 0;
-    facts.booklet = record->nDuplex == 3 || record->nDuplex == 4;
+    facts.booklet = IsBookletPrintType(record->nDuplex);
     facts.driverBooklet = facts.booklet && g_modelRecord && g_modelRecord->BookletPrint == 1;
     facts.layoutTurn = record->bLayout && record->nLayoutMode <= 5;
     return facts;
@@ -60,9 +61,11 @@ int Ui_GetSheetFlag(const OEMDEV* record)
     if (!record) return 0;
     const PaperFacts facts = Ui_GetPaperFacts(record);
     const bool turning = facts.nup == 1 || facts.nup == 3;
-    if (facts.booklet) return (record->nOrientation == 1) != turning;
-    if (facts.poster) return record->nOrientation == 2;
-    return ((record->nOrientation == 2) != turning) != facts.layoutTurn;
+    const bool portrait = Is(record->nOrientation, PageOrientation::Portrait);
+    const bool landscape = Is(record->nOrientation, PageOrientation::Landscape);
+    if (facts.booklet) return portrait != turning;
+    if (facts.poster) return landscape;
+    return (landscape != turning) != facts.layoutTurn;
 }
 
 bool Ui_IsLayoutSplit(const OEMDEV* record, int a)
