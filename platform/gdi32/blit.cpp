@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "gdi32/gdi_objects.h"
 #include "win/errors.h"
@@ -306,6 +307,13 @@ char* Format(char* text, size_t size, const char* format, ...)
     std::vsnprintf(text, size, format, arguments);
     va_end(arguments);
     return text;
+}
+
+// " bitmap=<id>" for a source loaded from a bitmap resource, so that a log names the pictures a
+// composition copied; empty otherwise.
+std::string ResourceNote(const Bitmap* source)
+{
+    return source && source->resourceId ? " bitmap=" + std::to_string(source->resourceId) : std::string();
 }
 
 }  // namespace

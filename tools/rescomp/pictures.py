@@ -10,9 +10,13 @@ A picture list has one line per run of ids ('#' starts a comment):
     cursor ID  DRAWING
 
 IDS is an id or a range FIRST-LAST; SIZE is WIDTHxHEIGHT; BITS is 1, 4, 8 or 24 (icons also 32).
-With "pairs" the run alternates image and mask (image first); with "masks" every id is a mask;
-with "panel" (the settings icon panel) each id draws its own picture, and the ids that are masks
-(the id after its picture, or a mask shared by several pictures) are told by panel_role.
+With "pairs" the run alternates image and mask (image first), with "mpairs" mask and image (mask
+first); with "masks" every id is a mask; with "ink" every id is a black drawing on white, for
+drawing with AND alone; with "panel" (the settings icon panel) each id draws its own picture, and
+the ids that are masks (the id after its picture, or a mask shared by several pictures) are told
+by panel_role. SIZE may be a comma-separated list that the ids of the run take in turn. A drawing
+learns the id of the picture it draws (the image's id for both halves of a pair) as
+canvas.picture_id.
 A mask is black where its image draws and white elsewhere, so that drawing the mask with AND and
 then the image with XOR puts the drawing over any background; an image of a pair is black outside
 its drawing. A strip drawing (its height a multiple of its width) holds square pictures one under
@@ -45,8 +49,9 @@ GLYPHS = {
 class Canvas:
     """Pixels as colour tuples (None is 'not drawn'), origin top left."""
 
-    def __init__(self, width, height):
+    def __init__(self, width, height, picture_id=0):
         self.width, self.height = width, height
+        self.picture_id = picture_id
         self.pixels = [[None] * width for _ in range(height)]
 
     def put(self, x, y, colour):
@@ -194,9 +199,10 @@ def draw_balloon(c, x, y, w, h, n=0):
 
 
 def draw_dither(c, x, y, w, h, n=0):
+    # Dark enough for white text and a white sheet to stand out on it.
     for py in range(y, y + h):
         for px in range(x, x + w):
-            c.put(px, py, GREY if (px + py) % 2 else WHITE)
+            c.put(px, py, BLACK if px % 2 == 0 and py % 2 == 0 else GREY)
 
 
 def draw_chart(c, x, y, w, h, n=0):
@@ -587,6 +593,349 @@ def panel_role(rid):
     if 1086 <= rid <= 1087:
         first = 1086
     return ("mask", rid - 1) if (rid - first) % 2 else ("image", rid)
+# ---- the paper view's pictures: each learns what it shows from its id (canvas.picture_id) ----
+def _grid(nup, landscape):
+    """Columns and rows of an N-up arrangement (1 2-up .. 5 16-up) on a landscape or portrait area."""
+    return {1: (2, 1) if landscape else (1, 2), 2: (2, 2), 3: (3, 2) if landscape else (2, 3),
+            4: (3, 3), 5: (4, 4)}.get(nup, (1, 1))
+
+
+def _mini_page(c, x0, y0, x1, y1, zoom, turned):
+    """One document page: a header bar, a picture and lines of text; zoom 1 enlarged, 2 reduced."""
+    c.fill(x0, y0, x1, y1, WHITE)
+    c.frame(x0, y0, x1, y1, GREY)
+    w, h = x1 - x0, y1 - y0
+    if w < 6 or h < 6:
+        return
+    if zoom == 2:  # reduced: the contents take the upper-left part of the page
+        cw, ch = w * 3 // 5, h * 3 // 5
+    elif zoom == 1:  # enlarged: the contents run over the page's edges
+        cw, ch = w * 3 // 2, h * 3 // 2
+    else:
+        cw, ch = w, h
+    m = max(1, min(w, h) // 8)
+    inner = []
+    for y in range(ch):
+        yy = (y1 - 1 - y) if turned else (y0 + y)
+        inner.append(yy)
+    def put_row(dy, xa, xb, colour):
+        yy = (y1 - 1 - dy) if turned else (y0 + dy)
+        if y0 < yy < y1 - 1:
+            for dx in range(xa, xb):
+                xx = (x1 - 1 - dx) if turned else (x0 + dx)
+                if x0 < xx < x1 - 1:
+                    c.put(xx, yy, colour)
+    bar = max(1, ch // 8)
+    for dy in range(m, m + bar):
+        put_row(dy, m, cw - m, NAVY)
+    pic_w, pic_h = max(1, cw // 3), max(1, ch // 5)
+    for dy in range(m + bar + 2, m + bar + 2 + pic_h):
+        put_row(dy, m, m + pic_w, TEAL)
+    step = 3 if ch > 30 else 2
+    for dy in range(m + bar + 2, ch - m, step):
+        start = m + pic_w + 2 if dy < m + bar + 2 + pic_h else m
+        put_row(dy, start, cw - m, BLACK if zoom == 1 else GREY)
+
+
+def _content_of(pid):
+    """(nup, row, zoom column) of a page-content picture."""
+    if 259 <= pid <= 294:
+        base = 259 if pid < 271 else 271 if pid < 283 else 283
+        column = {259: 0, 271: 2, 283: 1}[base]
+        return (pid - base) // 2, (pid - base) % 2, column
+    off = pid - 659
+    return off // 18, off % 18 // 3 + 2, off % 3
+
+
+def draw_content(c, x, y, w, h, n=0):
+    nup, row, zoom = _content_of(c.picture_id)
+    c.fill(x, y, x + w, y + h, WHITE)
+    fx, fy, fw, fh = x + 4, y + 4, w - 8, h - 8
+    landscape = w > h
+    if row <= 1:
+        halves = [(fx, fy, fw, fh, False)]
+    else:
+        turned_half = {4: 0, 5: 1, 6: 0, 7: 1}.get(row, -1)
+        if landscape:
+            halves = [(fx, fy, fw // 2, fh, turned_half == 0), (fx + fw // 2, fy, fw - fw // 2, fh, turned_half == 1)]
+        else:
+            halves = [(fx, fy, fw, fh // 2, turned_half == 0), (fx, fy + fh // 2, fw, fh - fh // 2, turned_half == 1)]
+    for hx, hy, hw, hh, turned in halves:
+        cols, rows = _grid(nup, hw > hh)
+        for j in range(rows):
+            for i in range(cols):
+                x0, x1 = hx + hw * i // cols, hx + hw * (i + 1) // cols
+                y0, y1 = hy + hh * j // rows, hy + hh * (j + 1) // rows
+                _mini_page(c, x0 + 1, y0 + 1, x1 - 1, y1 - 1, zoom, turned)
+
+
+def draw_sheetpic(c, x, y, w, h, n=0):
+    """A sheet of paper with its shadow of 4 pixels at the right and bottom."""
+    c.fill(x + 4, y + 4, x + w, y + h, GREY)
+    c.fill(x, y, x + w - 4, y + h - 4, WHITE)
+    c.frame(x, y, x + w - 4, y + h - 4, BLACK)
+
+
+def draw_poster(c, x, y, w, h, n=0):
+    """A sheet divided into the tiles of a poster; the margin-line kind shows each tile's margin."""
+    pid = c.picture_id
+    tiles = {9977: 2, 9979: 3, 9981: 4, 9983: 2, 9985: 3, 9987: 4, 530: 2, 532: 3, 534: 4, 536: 2, 538: 3, 540: 4}.get(pid, 2)
+    margins = pid < 1000
+    draw_sheetpic(c, x, y, w, h)
+    pw, ph = w - 4, h - 4
+    for k in range(1, tiles):
+        tx, ty = x + pw * k // tiles, y + ph * k // tiles
+        for yy in range(y + 1, y + ph - 1):
+            if yy % 4 < 2:
+                c.put(tx, yy, RED)
+        for xx in range(x + 1, x + pw - 1):
+            if xx % 4 < 2:
+                c.put(xx, ty, RED)
+    if margins:
+        for j in range(tiles):
+            for i in range(tiles):
+                x0, x1 = x + pw * i // tiles, x + pw * (i + 1) // tiles
+                y0, y1 = y + ph * j // tiles, y + ph * (j + 1) // tiles
+                c.frame(x0 + 3, y0 + 3, x1 - 3, y1 - 3, SILVER)
+
+
+def draw_book(c, x, y, w, h, n=0):
+    """A sheet with the cover of an adhesive-bound book beside or below it."""
+    pid = c.picture_id
+    dx, dy = {9968: (30, 0), 9972: (0, 30), 9974: (10, 30)}.get(pid, (0, 30))
+    if dx:
+        c.fill(x + w - dx, y, x + w, y + h, DARK_RED)
+        c.frame(x + w - dx, y, x + w, y + h, BLACK)
+        c.line(x + w - dx + 3, y + 2, x + w - dx + 3, y + h - 3, YELLOW)
+    if dy:
+        c.fill(x, y + h - dy, x + w, y + h, DARK_RED)
+        c.frame(x, y + h - dy, x + w, y + h, BLACK)
+        c.line(x + 2, y + h - dy + 3, x + w - 3, y + h - dy + 3, YELLOW)
+    c.fill(x, y, x + w - dx, y + h - dy, WHITE)
+    c.frame(x, y, x + w - dx, y + h - dy, BLACK)
+
+
+def draw_frame(c, x, y, w, h, n=0):
+    """The frame the pages are laid into; the kinds of a two-part layout show the split too."""
+    c.frame(x, y, x + w, y + h, BLACK)
+    if c.picture_id == 348:
+        c.line(x + w // 2, y, x + w // 2, y + h - 1, BLACK)
+    elif c.picture_id == 350:
+        c.line(x, y + h // 2, x + w - 1, y + h // 2, BLACK)
+
+
+def _lines_of(pid):
+    """(nup, landscape sheet, split into halves) of a page-divider picture."""
+    if pid in (297, 298):
+        return 1, pid == 297, False
+    if 299 <= pid <= 306:
+        return (pid - 297) // 2 + 1, pid % 2 == 1, False
+    if pid == 334:
+        return 1, True, True
+    if pid == 337:
+        return 1, False, True
+    return (pid - 337) // 2 + 1, pid % 2 == 1, True
+
+
+def draw_lines_nup(c, x, y, w, h, n=0):
+    """The lines between the pages of an N-up arrangement (of each half of a layout)."""
+    nup, landscape, split = _lines_of(c.picture_id)
+    if w == 1 or h == 1:
+        c.fill(x, y, x + w, y + h, BLACK)
+        return
+    if split:
+        halves = [(x, y, w // 2, h), (x + w // 2, y, w - w // 2, h)] if landscape else \
+                 [(x, y, w, h // 2), (x, y + h // 2, w, h - h // 2)]
+    else:
+        halves = [(x, y, w, h)]
+    for hx, hy, hw, hh in halves:
+        cols, rows = _grid(nup, hw > hh)
+        for i in range(1, cols):
+            c.line(hx + hw * i // cols, hy + 1, hx + hw * i // cols, hy + hh - 2, BLACK)
+        for j in range(1, rows):
+            c.line(hx + 1, hy + hh * j // rows, hx + hw - 2, hy + hh * j // rows, BLACK)
+
+
+def draw_form(c, x, y, w, h, n=0):
+    """An overlay form: a dashed border, a logo box and ruled lines."""
+    colour = PURPLE
+    for xx in range(x + 2, x + w - 2):
+        if xx % 4 < 2:
+            c.put(xx, y + 2, colour)
+            c.put(xx, y + h - 3, colour)
+    for yy in range(y + 2, y + h - 2):
+        if yy % 4 < 2:
+            c.put(x + 2, yy, colour)
+            c.put(x + w - 3, yy, colour)
+    bw, bh = max(4, w // 4), max(4, h // 6)
+    c.fill(x + 5, y + 5, x + 5 + bw, y + 5 + bh, colour)
+    c.disc(x + 5 + bw // 2, y + 5 + bh // 2, min(bw, bh) / 3, WHITE)
+    for k in (1, 2):
+        ly = y + h - 4 - k * max(3, h // 10)
+        c.line(x + w // 2, ly, x + w - 6, ly, colour)
+
+
+_UPRIGHT = {307: 1, 309: 2, 311: 3, 313: 4, 315: 5, 317: 6, 319: 7, 321: 9, 323: 13, 325: 16, 491: 8, 493: 10,
+            495: 11, 497: 12, 499: 17, 501: 18, 503: 20, 505: 29, 507: 32}
+_UPSIDE = {509: 1, 511: 2, 513: 3, 515: 4, 517: 5, 519: 6, 521: 7, 523: 9, 525: 13, 527: 16}
+
+
+def draw_badge(c, x, y, w, h, n=0):
+    """A page-number badge: white digits on a navy box, turned upside down for a turned half."""
+    pid = c.picture_id
+    number = _UPRIGHT.get(pid) or _UPSIDE.get(pid, 0)
+    c.fill(x, y, x + w, y + h, NAVY)
+    digits = Canvas(w, h)
+    text = str(number)
+    width = 4 * 2 * len(text) - 2
+    digits.text((w - width) // 2, (h - 10) // 2, text, WHITE, 2)
+    for yy in range(h):
+        for xx in range(w):
+            p = digits.pixels[yy][xx]
+            if p is not None:
+                if pid in _UPSIDE:
+                    c.put(x + w - 1 - xx, y + h - 1 - yy, p)
+                else:
+                    c.put(x + xx, y + yy, p)
+
+
+def draw_bindstrip(c, x, y, w, h, n=0):
+    """The binding edge: a dark band along the edge that is bound."""
+    c.fill(x, y, x + w, y + h, OLIVE)
+    if w > h:
+        c.line(x, y, x + w - 1, y, BLACK)
+    else:
+        c.line(x, y, x, y + h - 1, BLACK)
+
+
+def draw_punch(c, x, y, w, h, n=0):
+    """Punch holes along an edge: two, three, four or many, by the strip's group."""
+    pid = c.picture_id
+    groups = {10008: 2, 10010: 2, 10020: 2, 10022: 2, 10012: 3, 10014: 3, 10024: 3, 10026: 3,
+              10016: 4, 10018: 4, 10028: 4, 10030: 4}
+    holes = groups.get(pid, 0)
+    length = max(w, h)
+    if holes == 0:  # many small holes along the whole edge
+        positions = list(range(6, length - 5, 7))
+        radius = 1.6
+    else:
+        span = length * (holes - 1) // (holes + 2)
+        positions = [length // 2 - span // 2 + span * k // max(1, holes - 1) for k in range(holes)] if holes > 1 else [length // 2]
+        radius = 2.6
+    for p in positions:
+        cx, cy = (x + p, y + h / 2 - 0.5) if w > h else (x + w / 2 - 0.5, y + p)
+        c.disc(cx, cy, radius, BLACK)
+        c.disc(cx, cy, radius - 1.2, GREY)
+
+
+def _staple(c, x0, y0, x1, y1):
+    c.line(x0, y0, x1, y1, BLACK)
+    if abs(x1 - x0) >= abs(y1 - y0):
+        c.line(x0, y0 + 1, x1, y1 + 1, GREY)
+    else:
+        c.line(x0 + 1, y0, x1 + 1, y1, GREY)
+
+
+def draw_staple(c, x, y, w, h, n=0):
+    """Staples: one across a corner, or two along an edge (or across the middle for a fold)."""
+    pid = c.picture_id
+    if pid in (9988, 9990):  # one staple at the top-left corner
+        _staple(c, x + 3, y + 10, x + 10, y + 3)
+        _staple(c, x + 4, y + 10, x + 11, y + 3)
+    elif pid in (9992, 9994):  # one staple at the top-right corner
+        _staple(c, x + w - 11, y + 3, x + w - 4, y + 10)
+        _staple(c, x + w - 12, y + 3, x + w - 5, y + 10)
+    elif w > h:  # two staples along a horizontal line
+        for k in (1, 2):
+            cx = x + w * k // 3
+            _staple(c, cx - 5, y + h // 2 - 1, cx + 5, y + h // 2 - 1)
+    else:  # two staples along a vertical line
+        for k in (1, 2):
+            cy = y + h * k // 3
+            _staple(c, x + w // 2 - 1, cy - 5, x + w // 2 - 1, cy + 5)
+
+
+def draw_duplex(c, x, y, w, h, n=0):
+    """The edge a two-sided sheet turns over: a dotted line with a turning arrow in its middle."""
+    if w > h:
+        for xx in range(x + 2, x + w - 2):
+            if xx % 3 == 0:
+                c.put(xx, y + h // 2, TEAL)
+        cx = x + w // 2
+        for k in range(-4, 5):
+            c.put(cx + k, y + h // 2 - 3 + (k * k) // 6, TEAL)
+        c.triangle([(cx + 3, y + h // 2 - 3), (cx + 7, y + h // 2 - 1), (cx + 4, y + h // 2 + 2)], TEAL)
+    else:
+        for yy in range(y + 2, y + h - 2):
+            if yy % 3 == 0:
+                c.put(x + w // 2, yy, TEAL)
+        cy = y + h // 2
+        for k in range(-4, 5):
+            c.put(x + w // 2 - 3 + (k * k) // 6, cy + k, TEAL)
+        c.triangle([(x + w // 2 - 3, cy + 3), (x + w // 2 - 1, cy + 7), (x + w // 2 + 2, cy + 4)], TEAL)
+
+
+def draw_hatch(c, x, y, w, h, n=0):
+    """Diagonal hatching over the half of a booklet sheet that is printed on."""
+    for d in range(-h, w, 5):
+        c.line(x + d, y + h - 1, x + d + h - 1, y, SILVER)
+
+
+def draw_fold(c, x, y, w, h, n=0):
+    """A dashed fold line."""
+    if w >= h:
+        for xx in range(x, x + w):
+            if xx % 6 < 4:
+                c.line(xx, y, xx, y + h - 1, BLACK)
+    else:
+        for yy in range(y, y + h):
+            if yy % 6 < 4:
+                c.line(x, yy, x + w - 1, yy, BLACK)
+
+
+def draw_bookicon(c, x, y, w, h, n=0):
+    """A small booklet with its spine at one side, with staples, a fold, or both."""
+    pid = c.picture_id
+    for first, direction in ((11032, 0), (11040, 1), (11024, 2), (11054, 3)):
+        if first <= pid < first + 8:
+            state = (pid - first) // 2
+            break
+    else:
+        direction, state = 0, 0
+    c.fill(x + 3, y + 3, x + w - 3, y + h - 3, WHITE)
+    c.frame(x + 3, y + 3, x + w - 3, y + h - 3, BLACK)
+    spine = {0: ((x + 3, y + 3), (x + 3, y + h - 4)), 1: ((x + w - 4, y + 3), (x + w - 4, y + h - 4)),
+             2: ((x + 3, y + 3), (x + w - 4, y + 3)), 3: ((x + 3, y + h - 4), (x + w - 4, y + h - 4))}[direction]
+    (ax, ay), (bx, by) = spine
+    c.line(ax, ay, bx, by, NAVY)
+    c.line(ax + (1 if direction == 0 else -1 if direction == 1 else 0), ay + (1 if direction == 2 else -1 if direction == 3 else 0),
+           bx + (1 if direction == 0 else -1 if direction == 1 else 0), by + (1 if direction == 2 else -1 if direction == 3 else 0), NAVY)
+    for ly in range(y + 9, y + h - 7, 4):
+        c.line(x + 8, ly, x + w - 9, ly, GREY)
+    if state in (1, 3):  # staples on the spine
+        for k in (1, 2):
+            if direction in (0, 1):
+                sy = y + h * k // 3
+                c.fill(ax - 1, sy - 3, ax + 2, sy + 4, RED)
+            else:
+                sx = x + w * k // 3
+                c.fill(sx - 3, ay - 1, sx + 4, ay + 2, RED)
+    if state in (2, 3):  # a fold: a dashed line across the middle and an arrow
+        if direction in (0, 1):
+            for yy in range(y + 4, y + h - 4, 3):
+                c.put(x + w // 2, yy, RED)
+        else:
+            for xx in range(x + 4, x + w - 4, 3):
+                c.put(xx, y + h // 2, RED)
+        c.triangle([(x + w - 10, y + h - 10), (x + w - 4, y + h - 10), (x + w - 7, y + h - 5)], RED)
+
+
+def draw_twocolor(c, x, y, w, h, n=0):
+    """The colour pair of two-colour printing: black and the second colour."""
+    second = {9956: RED, 9958: BLUE, 9960: GREEN, 9962: MAGENTA, 9964: CYAN, 9966: YELLOW}.get(c.picture_id, RED)
+    c.fill(x + 1, y + 1, x + w // 2, y + h - 1, BLACK)
+    c.fill(x + w // 2, y + 1, x + w - 1, y + h - 1, second)
+    c.frame(x + 1, y + 1, x + w - 1, y + h - 1, GREY)
 
 
 DRAWINGS = {name[5:]: f for name, f in globals().items() if name.startswith("draw_")}
@@ -596,11 +945,11 @@ class ListError(Exception):
     pass
 
 
-def draw(drawing, width, height, where, index=0):
+def draw(drawing, width, height, where, index=0, picture_id=0):
     """A canvas with the drawing; a strip (height a multiple of width > 1) holds square pictures."""
     if drawing not in DRAWINGS:
         raise ListError(f"{where}: expected a drawing ({', '.join(sorted(DRAWINGS))}), not {drawing}")
-    canvas = Canvas(width, height)
+    canvas = Canvas(width, height, picture_id)
     f = DRAWINGS[drawing]
     if height > width > 1 and height % width == 0 and height // width >= 2 and width >= 16:
         for k in range(height // width):
@@ -671,6 +1020,8 @@ def picture_rows(canvas, role):
             rows.append([BLACK if p is not None else WHITE for p in row])
         elif role == "image":
             rows.append([p if p is not None else BLACK for p in row])
+        elif role == "ink":
+            rows.append([BLACK if p is not None else WHITE for p in row])
         else:
             rows.append([p if p is not None else SILVER for p in row])
     return rows
@@ -741,24 +1092,31 @@ def main():
                 if len(fields) not in (5, 6):
                     raise ListError(f"{where}: expected bitmap IDS SIZE BITS DRAWING [pairs | masks]")
                 ids = parse_ids(fields[1], where)
-                width, height = parse_size(fields[2], where)
+                sizes = [parse_size(size, where) for size in fields[2].split(",")]
                 bits = int(fields[3]) if fields[3] in ("1", "4", "8", "24") else None
                 if bits is None:
                     raise ListError(f"{where}: expected 1, 4, 8 or 24 bits, not {fields[3]}")
                 layout = fields[5] if len(fields) == 6 else "plain"
-                if layout not in ("plain", "pairs", "masks", "panel"):
-                    raise ListError(f"{where}: expected pairs, masks or panel, not {layout}")
+                if layout not in ("plain", "pairs", "mpairs", "masks", "ink", "panel"):
+                    raise ListError(f"{where}: expected pairs, mpairs, masks, ink or panel, not {layout}")
                 for n, rid in enumerate(ids):
                     if ("bitmap", rid) in seen:
                         raise ListError(f"{where}: expected a new id, bitmap {rid} is at {seen[('bitmap', rid)]}")
                     seen[("bitmap", rid)] = where
+                    width, height = sizes[n % len(sizes)]
                     if layout == "panel":
-                        role, drawn = panel_role(rid)
-                        canvas = draw(fields[4], width, height, where, drawn)
+                        role, picture_id = panel_role(rid)
+                        canvas = draw(fields[4], width, height, where, picture_id, picture_id)
                     else:
-                        role = {"plain": "plain", "masks": "mask"}.get(layout) or ("image" if n % 2 == 0 else "mask")
-                        canvas = draw(fields[4], width, height, where, rid if layout == "plain" else n // 2 + rid)
-                    file_bits = 1 if role == "mask" else bits
+                        if layout == "mpairs":
+                            role, picture_id = ("mask", rid + 1) if n % 2 == 0 else ("image", rid)
+                        elif layout == "pairs":
+                            role, picture_id = ("image", rid) if n % 2 == 0 else ("mask", rid - 1)
+                        else:
+                            role, picture_id = {"plain": "plain", "masks": "mask", "ink": "ink"}[layout], rid
+                        index = rid if layout in ("plain", "ink") else n // 2 + rid
+                        canvas = draw(fields[4], width, height, where, index, picture_id)
+                    file_bits = 1 if role in ("mask", "ink") else bits
                     name = f"bitmap_{rid}.bmp"
                     with open(os.path.join(pictures_dir, name), "wb") as out:
                         out.write(bmp_file(width, height, file_bits, picture_rows(canvas, role)))

@@ -2,6 +2,3 @@
 // call them work before the pictures land.
 #include "preview/preview.h"
 
-void Ui_DrawPaperView(HDC, const RECT*, PageContext*, int) {}
-void Ui_DrawPaperPreview(const OEMDEV*, HDC, const RECT*, PageContext*, int) {}
-void Ui_DrawSunkenFrame(HDC, const RECT*) {}

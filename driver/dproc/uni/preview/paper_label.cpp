@@ -1,0 +1,204 @@
+// The label of the paper view: the document paper, an arrow, the output paper, and the number of
+// copies, in white over the top of the pane; with the helpers that name papers and format sizes.
+#include <cstdio>
+#include <string>
+
+#include "model/model_items.h"
+#include "model/model_record.h"
+#include "model/paper_lookup.h"
+#include "preview/paper_draw.h"
+#include "win/wstr.h"
+
+namespace {
+
+constexpr int kNameChars = 260;
+constexpr int kCustomPaper = 256;
+
+bool IsUserPaper(int id) { return (id >= 512 && id <= 541) || (id & 0x1000) != 0; }
+
+std::u16string Ascii(const char* text) { return wstr::FromAscii(text); }
+
+// The size of a custom paper in tenths of a millimetre (the record's own values).
+void CustomSize(const OEMDEV* record, bool output, LONG size[2])
+{
+    const SizeI16 mm = output ? record->sizOutUserDefPaperMM : record->sizInUserDefPaperMM;
+    size[0] = mm.cx;
+    size[1] = mm.cy;
+}
+
+// "name (WxHmm)" or "name (WxH\")" for custom and user papers.
+std::u16string WithSize(const std::u16string& name, int id, BYTE unit, const OEMDEV* record, bool output)
+{
+    LONG size[2] = {0, 0};
+    if (id == kCustomPaper) CustomSize(record, output, size);
+    WCHAR width[64], length[64];
+    if (unit == 0) {
+        Ui_FormatQuotient(size[0], 10, width);
+        Ui_FormatQuotient(size[1], 10, length);
+        return name + u" (" + wstr::View(width).data() + u"x" + wstr::View(length).data() + u"mm)";
+    }
+    const bool thousandths = g_modelRecord && g_modelRecord->PaperSizeFigureMFP;
+    const int divisor = thousandths ? 1000 : 100;
+    LONG inches[2];
+    if (id == kCustomPaper) {
+        const SizeI32 in = output ? record->sizOutUserDefPaperIN : record->sizInUserDefPaperIN;
+        inches[0] = in.cx;
+        inches[1] = in.cy;
+    } else {
+        // From tenths of a millimetre: up at the model's minimum, down at its maximum, so that the
+        // figure shown stays within the limits; to the nearest otherwise.
+        const bool limited = id >= 512 && id <= 541 && g_modelRecord;
+        const LONG minimum[2] = {limited ? g_modelRecord->UserPaper_WidthMin : -1, limited ? g_modelRecord->UserPaper_LengthMin : -1};
+        const LONG maximum[2] = {limited ? g_modelRecord->UserPaper_WidthMax : -1, limited ? g_modelRecord->UserPaper_LengthMax : -1};
+        for (int i = 0; i < 2; ++i) {
+            const LONG r = size[i] == minimum[i] ? 253 : size[i] == maximum[i] ? 0 : 127;
+            inches[i] = (size[i] * divisor + r) / 254;
+        }
+    }
+    Ui_FormatQuotient(inches[0], divisor, width);
+    Ui_FormatQuotient(inches[1], divisor, length);
+    return name + u" (" + wstr::View(width).data() + u"x" + wstr::View(length).data() + u"\")";
+}
+
+std::u16string PaperLine(PageContext* context, const OEMDEV* record, bool output)
+{
+    int id = output ? record->nOutPaperSize : record->nPaperSize;
+    int kind = output ? 3 : 1;
+    if (output && (id == kOutputSameAsPaper || id == kOutputSameAsPaper2)) return PaperLine(context, record, false);
+    if (output && id == kOutputPaperTwice) id = Mdl_ResolveOutputPaperId(g_modelRecord, record->nPaperSize, static_cast<SHORT>(id));
+    WCHAR name[kNameChars] = {};
+    BYTE unit = 0;
+    Ui_GetPaperNameAndUnit(id, context, name, kind, &unit);
+    if (output && name[0] == 0 && id == kCustomPaper) Ui_GetPaperNameAndUnit(id, context, name, 1, &unit);
+    std::u16string text(wstr::View(name));
+    if (id == kCustomPaper || IsUserPaper(id)) text = WithSize(text, id, unit, record, output);
+    return text;
+}
+
+// Draws `text` at (x, y), shortened with "..." when it reaches the right edge.
+void DrawLine(HDC dc, std::u16string text, int x, int y, const RECT& inner)
+{
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    const int available = inner.right - 2 * x;
+    if (extent.cx >= available && !text.empty()) {
+        text.resize(text.size() + 4);
+        Ui_FitTextWithEllipsis(dc, text.data(), static_cast<int>(wstr::Length(text.c_str())), extent.cx, available);
+    }
+    const int length = static_cast<int>(wstr::Length(text.c_str()));
+    ExtTextOutW(dc, x, y, ETO_CLIPPED, &inner, text.c_str(), length, nullptr);
+}
+
+}  // namespace
+
+void Ui_FormatQuotient(int value, int divisor, WCHAR out[64])
+{
+    char text[64];
+    if (divisor <= 0) divisor = 1;
+    int length = std::snprintf(text, sizeof text, "%d", value / divisor);
+    if (divisor >= 2) {
+        int digits = 0;
+        for (long long power = 1; power < divisor; power *= 10) ++digits;
+        char format[16];
+        std::snprintf(format, sizeof format, "%%0%dd", digits);
+        char fraction[32];
+        const int remainder = value % divisor;
+        std::snprintf(fraction, sizeof fraction, format, remainder < 0 ? -remainder : remainder);
+        int end = static_cast<int>(std::char_traits<char>::length(fraction));
+        while (end > 0 && fraction[end - 1] == '0') --end;
+        fraction[end] = 0;
+        if (end > 0 && length >= 0) std::snprintf(text + length, sizeof text - static_cast<size_t>(length), ".%s", fraction);
+    }
+    wstr::Copy(out, 64, Ascii(text));
+}
+
+void Ui_GetPaperNameAndUnit(int paperId, PageContext*, WCHAR out[260], int kind, BYTE* unit)
+{
+    out[0] = 0;
+    if (unit) *unit = 0;
+    // User papers are named by the sheet's paper list, which the pane does not hold: no name.
+    if (IsUserPaper(paperId)) return;
+    const ModelRecord* model = g_modelRecord;
+    if (!model) return;
+    if (kind == 1 || kind == 4) {
+        for (const PaperSizeItem* item = model->PaperSizeTable; item && item->key[0]; ++item) {
+            const WCHAR* name = kind == 1 ? item->altName : item->name;
+            if (name[0] == 0) break;
+            if (item->id == paperId) {
+                wstr::Copy(out, kNameChars, wstr::View(name));
+                break;
+            }
+        }
+    } else {
+        for (const OutPaperSizeItem* item = model->OutPaperSizeTable; item && item->key[0]; ++item) {
+            const WCHAR* name = kind == 2 ? item->name : item->altName;
+            if (name[0] == 0) break;
+            if (item->id == paperId) {
+                wstr::Copy(out, kNameChars, wstr::View(name));
+                break;
+            }
+        }
+    }
+}
+
+void Ui_FitTextWithEllipsis(HDC dc, WCHAR* text, int length, int fullWidth, int available)
+{
+    static constexpr char16_t kDots[] = u"...";
+    SIZE dots{};
+    GetTextExtentPoint32W(dc, kDots, 3, &dots);
+    const int room = available - dots.cx;
+    // Estimate from the average width of a character, then try shorter texts.
+    const long long perCharacter = length > 0 ? static_cast<long long>(fullWidth) * 100 / length : 0;
+    int n = perCharacter > 0 ? static_cast<int>(static_cast<long long>(room) * 100 / perCharacter) : length;
+    if (n > length) n = length;
+    int keep = 0;
+    for (int tries = 0, k = n; tries < n && k > 0; ++tries, --k) {
+        SIZE extent{};
+        GetTextExtentPoint32W(dc, text, k, &extent);
+        if (extent.cx <= room) {
+            keep = k;
+            break;
+        }
+    }
+    for (int i = 0; i < 3; ++i) text[keep + i] = kDots[i];
+    text[keep + 3] = 0;
+}
+
+void Ui_DrawPaperLabel(HDC dc, const RECT* inner, PageContext* context, const LOGFONTW* logical, int fromSnapshot)
+{
+    const OEMDEV* record = Ui_PaperViewRecord(context, fromSnapshot);
+    if (!inner || !record || !logical) return;
+    const int saved = SaveDC(dc);
+    HFONT font = CreateFontIndirectW(logical);
+    if (font) SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(255, 255, 255));
+    const int x = inner->left + 2, y = inner->top + 2;
+    DrawLine(dc, PaperLine(context, record, false), x, y, *inner);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    const int h = metrics.tmHeight;
+    SIZE letter{};
+    GetTextExtentPoint32W(dc, u"X", 1, &letter);
+    // A white triangle pointing down from the first line to the second.
+    const int left = x + letter.cx / 4 + h / 4, top = y + h + h / 4, right = x + letter.cx / 4 + h - h / 4;
+    const int bottom = y + 2 * h - h / 4;
+    HPEN pen = CreatePen(PS_SOLID, 0, RGB(255, 255, 255));
+    HGDIOBJ previousPen = SelectObject(dc, pen);
+    HGDIOBJ previousBrush = SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    const POINT corners[3] = {{left, top}, {left + (right - left) / 2, bottom}, {right, top}};
+    Polygon(dc, corners, 3);
+    SelectObject(dc, previousBrush);
+    SelectObject(dc, previousPen);
+    DeleteObject(pen);
+    DrawLine(dc, PaperLine(context, record, true), x, y + 2 * h, *inner);
+    char copies[16];
+    std::snprintf(copies, sizeof copies, "x%d", record->nCopies);
+    const std::u16string count = Ascii(copies);
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, count.c_str(), static_cast<int>(count.size()), &extent);
+    ExtTextOutW(dc, inner->right - extent.cx - 2, inner->bottom - extent.cy - 2, ETO_CLIPPED, inner, count.c_str(),
+                static_cast<int>(count.size()), nullptr);
+    RestoreDC(dc, saved);
+    if (font) DeleteObject(font);
+}
