@@ -309,13 +309,6 @@ char* Format(char* text, size_t size, const char* format, ...)
     return text;
 }
 
-// " bitmap=<id>" for a source loaded from a bitmap resource, so that a log names the pictures a
-// composition copied; empty otherwise.
-std::string ResourceNote(const Bitmap* source)
-{
-    return source && source->resourceId ? " bitmap=" + std::to_string(source->resourceId) : std::string();
-}
-
 }  // namespace
 
 WINBASEAPI BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop)

@@ -37,14 +37,14 @@ struct Copy {
 
 std::ostream& operator<<(std::ostream& out, const Copy& c) { return out << c.id << " at " << c.x << "," << c.y << " " << c.rop; }
 
-// The copies of library pictures in a drawing log ("BitBlt x y w h sx sy ROP bitmap=ID").
+// The copies of library pictures in a drawing log ("BitBlt x y w h sx sy ROP bitmap ID").
 std::vector<Copy> Copies(const std::vector<std::string>& log)
 {
     std::vector<Copy> copies;
     for (const std::string& entry : log) {
         int x, y, w, h, sx, sy, id;
         char rop[32];
-        if (std::sscanf(entry.c_str(), "BitBlt %d %d %d %d %d %d %31s bitmap=%d", &x, &y, &w, &h, &sx, &sy, rop, &id) == 8)
+        if (std::sscanf(entry.c_str(), "BitBlt %d %d %d %d %d %d %31s bitmap %d", &x, &y, &w, &h, &sx, &sy, rop, &id) == 8)
             copies.push_back({id, x, y, rop});
     }
     return copies;
