@@ -69,7 +69,8 @@ bool Udc_PageListHolds(const ISPerPage& entry, long page, bool* stop)
 const ISPerPage* Udc_FindPageListEntry(const InterSheetList* list, int from, long page, int* index)
 {
     if (list == nullptr || list->pages == nullptr) return nullptr;
-    const LONG count = std::min<LONG>(list->pageCount, kMaxInterSheetPages);
+    const LONG given = list->pageCount;  // a copy: the list's fields are packed
+    const LONG count = std::min<LONG>(given, kMaxInterSheetPages);
     for (int i = std::max(from, 0); i < count; ++i) {
         bool stop = false;
         const bool holds = Udc_PageListHolds(list->pages[i], page, &stop);

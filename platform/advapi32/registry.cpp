@@ -2,7 +2,8 @@
 // hive, HKEY_USERS holds one hive per known user (named by the user's identifier text), and
 // HKEY_CURRENT_USER is the hive of the user the calling thread acts as, so values written while
 // impersonating land in the impersonated user's hive. HKEY_CLASSES_ROOT is the machine's
-// "SOFTWARE\Classes". The 32-bit view (KEY_WOW64_32KEY) shows the same keys.
+// "SOFTWARE\Classes". The 32-bit view (KEY_WOW64_32KEY) of HKEY_LOCAL_MACHINE\SOFTWARE is its
+// "Wow6432Node" subkey; the other keys look the same in both views.
 // Every call is one transaction: a change is stored before the call returns, and other processes
 // using the sandbox see it at their next call. Volatile keys belong to this process's connection
 // and go with it.
@@ -445,6 +446,11 @@ LONG OpenKey(HKEY key, std::u16string_view subKey, REGSAM desired, bool create, 
     *result = nullptr;
     std::vector<std::u16string> parts;
     if (LONG error = SplitPath(subKey, parts)) return error;
+    // The 32-bit view of the machine's software key: a path below it that does not name the
+    // view's own key already goes there.
+    if ((desired & KEY_WOW64_32KEY) && IsPredefined(key, 0x80000002u) && !parts.empty() &&
+        Folded(parts[0]) == Folded(u"Software") && (parts.size() < 2 || Folded(parts[1]) != Folded(u"Wow6432Node")))
+        parts.insert(parts.begin() + 1, u"Wow6432Node");
     Location found;
     bool created = false;
     LONG error = InTransaction(create ? Transaction::Kind::Write : Transaction::Kind::Read, [&]() -> LONG {

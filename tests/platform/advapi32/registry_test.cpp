@@ -204,7 +204,7 @@ TEST_F(RegistryTest, EnumeratesAndDeletesKeys)
 
 TEST_F(RegistryTest, GetValueChecksTypeAndTerminatesTexts)
 {
-    HKEY key = Create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\App Paths\\Tool.exe", KEY_ALL_ACCESS | KEY_WOW64_32KEY);
+    HKEY key = Create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\App Paths\\Tool.exe", KEY_ALL_ACCESS);
     // Stored without its terminator, as some writers do.
     ASSERT_EQ(RegSetValueExW(key, u"Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(u"C:\\Tool"), 14), ERROR_SUCCESS);
     RegCloseKey(key);
@@ -223,6 +223,41 @@ TEST_F(RegistryTest, GetValueChecksTypeAndTerminatesTexts)
     EXPECT_EQ(RegGetValueW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\App Paths\\Tool.exe", u"Path", RRF_RT_ANY, &type, path, &size),
               ERROR_MORE_DATA);
     EXPECT_EQ(size, 16u);
+}
+
+// The 32-bit view of the machine's software key is its "Wow6432Node" subkey: a key made in that view
+// is found there and not in the 64-bit view; a path that names the view's key already is taken
+// as it stands; other hives and the 64-bit view are not moved.
+TEST_F(RegistryTest, The32BitViewOfTheMachinesSoftwareKeyIsItsWow6432Node)
+{
+    const struct {
+        HKEY root;
+        const char16_t* made;
+        REGSAM view;
+        const char16_t* foundAt;
+        const char16_t* absentAt;  // null: nothing to check
+    } cases[] = {
+        {HKEY_LOCAL_MACHINE, u"Software\\Maker\\A", KEY_WOW64_32KEY, u"SOFTWARE\\Wow6432Node\\Maker\\A", u"Software\\Maker\\A"},
+        {HKEY_LOCAL_MACHINE, u"software\\wow6432node\\Maker\\B", KEY_WOW64_32KEY, u"Software\\Wow6432Node\\Maker\\B",
+         u"Software\\Wow6432Node\\Wow6432Node\\Maker\\B"},
+        {HKEY_LOCAL_MACHINE, u"Software\\Maker\\C", KEY_WOW64_64KEY, u"Software\\Maker\\C", u"Software\\Wow6432Node\\Maker\\C"},
+        {HKEY_LOCAL_MACHINE, u"System\\Maker\\D", KEY_WOW64_32KEY, u"System\\Maker\\D", nullptr},
+        {HKEY_CURRENT_USER, u"Software\\Maker\\E", KEY_WOW64_32KEY, u"Software\\Maker\\E", u"Software\\Wow6432Node\\Maker\\E"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.made, c.made + std::char_traits<char16_t>::length(c.made)));
+        HKEY key = Create(c.root, c.made, KEY_ALL_ACCESS | c.view);
+        SetDword(key, u"Mark", 7);
+        RegCloseKey(key);
+        DWORD value = 0;
+        EXPECT_EQ(ReadDword(c.root, c.foundAt, u"Mark", value), ERROR_SUCCESS);
+        EXPECT_EQ(value, 7u);
+        if (c.absentAt) EXPECT_EQ(ReadDword(c.root, c.absentAt, u"Mark", value), ERROR_FILE_NOT_FOUND);
+        // The same view finds it again by the path it was made with.
+        HKEY again = nullptr;
+        EXPECT_EQ(RegOpenKeyExW(c.root, c.made, 0, KEY_READ | c.view, &again), ERROR_SUCCESS);
+        if (again) RegCloseKey(again);
+    }
 }
 
 TEST_F(RegistryTest, AnsiFormsConvertTexts)
