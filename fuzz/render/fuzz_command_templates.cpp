@@ -10,6 +10,14 @@
 #include "pjl/pjl.h"
 #include "xpd/xpd_template_check.h"
 
+// The sandbox, printer and PDEV are made before the first input, so that no input's run carries
+// them.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzz_render::OpenPdev();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     RenderPdev* pdev = fuzz_render::OpenPdev();

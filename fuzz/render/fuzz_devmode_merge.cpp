@@ -35,6 +35,15 @@ ConvertDevModeProc Convert()
 
 }  // namespace
 
+// The sandbox, printer and libraries are made before the first input, so that no input's run
+// carries them.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzz_render::Printer();
+    Convert();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const ConvertDevModeProc convert = Convert();

@@ -36,6 +36,14 @@ constexpr long kPagesLooked = 3;
 
 }  // namespace
 
+// The sandbox, printer and PDEV are made before the first input, so that no input's run carries
+// them.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzz_render::OpenPdev();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     platform::engine::DriverSession* session = nullptr;

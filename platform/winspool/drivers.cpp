@@ -18,25 +18,28 @@ std::u16string InDriverDirectory(const std::u16string& file)
 }
 
 // The driver of an open printer; ERROR_UNKNOWN_PRINTER_DRIVER when it is not registered.
-DWORD ReadDriver(HANDLE printer, std::u16string_view environment, DriverRecord& out)
+DWORD ReadDriver(HANDLE printer, std::u16string_view environment, std::shared_ptr<const DriverRecord>& out)
 {
     auto handle = FindPrinter(printer);
     if (!handle) return ERROR_INVALID_HANDLE;
     if (!environment.empty() && !wstr::EqualI(environment, kPrinterEnvironment)) return ERROR_UNKNOWN_PRINTER_DRIVER;
-    RegKey printerKey;
-    if (OpenPrinterKey(handle->name, u"", false, printerKey) != ERROR_SUCCESS) return ERROR_INVALID_HANDLE;
-    out.name = ReadText(printerKey.get(), u"Printer Driver");
-    std::u16string path = std::u16string(kDriversKey) + u"\\" + out.name;
-    RegKey driver;
-    if (out.name.empty() || RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, driver.out()) != ERROR_SUCCESS)
-        return ERROR_UNKNOWN_PRINTER_DRIVER;
-    out.driverFile = InDriverDirectory(ReadText(driver.get(), u"Driver"));
-    out.dataFile = InDriverDirectory(ReadText(driver.get(), u"Data File"));
-    out.configFile = InDriverDirectory(ReadText(driver.get(), u"Configuration File"));
-    out.helpFile = InDriverDirectory(ReadText(driver.get(), u"Help File"));
-    out.monitor = ReadText(driver.get(), u"Monitor");
-    out.dependentFiles = ReadTextList(driver.get(), u"Dependent Files");
-    return ERROR_SUCCESS;
+    static auto* kept = new KeptRecords<DriverRecord>;
+    return kept->Get(handle->name, out, [&](DriverRecord& read) -> DWORD {
+        RegKey printerKey;
+        if (OpenPrinterKey(handle->name, u"", false, printerKey) != ERROR_SUCCESS) return ERROR_INVALID_HANDLE;
+        read.name = ReadText(printerKey.get(), u"Printer Driver");
+        std::u16string path = std::u16string(kDriversKey) + u"\\" + read.name;
+        RegKey driver;
+        if (read.name.empty() || RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, driver.out()) != ERROR_SUCCESS)
+            return ERROR_UNKNOWN_PRINTER_DRIVER;
+        read.driverFile = InDriverDirectory(ReadText(driver.get(), u"Driver"));
+        read.dataFile = InDriverDirectory(ReadText(driver.get(), u"Data File"));
+        read.configFile = InDriverDirectory(ReadText(driver.get(), u"Configuration File"));
+        read.helpFile = InDriverDirectory(ReadText(driver.get(), u"Help File"));
+        read.monitor = ReadText(driver.get(), u"Monitor");
+        read.dependentFiles = ReadTextList(driver.get(), u"Dependent Files");
+        return ERROR_SUCCESS;
+    });
 }
 
 // DRIVER_INFO_1/2/3 in their wide (`Text`) or ANSI (`AnsiText`) form: the two forms share one
@@ -90,13 +93,13 @@ BOOL GetPrinterDriverW(HANDLE printer, LPWSTR environment, DWORD level, LPBYTE b
                        LPDWORD needed)
 {
     std::lock_guard guard(spool::Lock());
-    spool::DriverRecord driver;
+    std::shared_ptr<const spool::DriverRecord> driver;
     if (DWORD error = spool::ReadDriver(printer, wstr::View(environment), driver)) {
         SetLastError(error);
         return FALSE;
     }
     return spool::PackDriver<DRIVER_INFO_1W, DRIVER_INFO_2W, DRIVER_INFO_3W>(
-        driver, level, buffer, bufferSize, needed,
+        *driver, level, buffer, bufferSize, needed,
         [](spool::Packer& p, std::u16string_view text) { return p.Text(text); },
         [](spool::Packer& p, const std::vector<std::u16string>& list) { return p.TextList(list); });
 }
@@ -105,14 +108,14 @@ BOOL GetPrinterDriverA(HANDLE printer, LPSTR environment, DWORD level, LPBYTE bu
                        LPDWORD needed)
 {
     std::lock_guard guard(spool::Lock());
-    spool::DriverRecord driver;
+    std::shared_ptr<const spool::DriverRecord> driver;
     std::u16string wideEnvironment = environment ? wstr::FromAscii(environment) : std::u16string();
     if (DWORD error = spool::ReadDriver(printer, wideEnvironment, driver)) {
         SetLastError(error);
         return FALSE;
     }
     return spool::PackDriver<DRIVER_INFO_1A, DRIVER_INFO_2A, DRIVER_INFO_3A>(
-        driver, level, buffer, bufferSize, needed,
+        *driver, level, buffer, bufferSize, needed,
         [](spool::Packer& p, std::u16string_view text) { return p.AnsiText(text); },
         [](spool::Packer& p, const std::vector<std::u16string>& list) { return p.AnsiTextList(list); });
 }

@@ -81,7 +81,7 @@ bool DecodeUserForm(const std::u16string& name, const std::vector<BYTE>& bytes, 
     return true;
 }
 
-std::vector<Form> AllForms()
+std::vector<Form> ReadForms()
 {
     std::vector<Form> forms;
     for (const BuiltinForm& f : kBuiltinForms) forms.push_back({f.name, FORM_BUILTIN, {f.width, f.height}, {0, 0, f.width, f.height}});
@@ -97,6 +97,18 @@ std::vector<Form> AllForms()
         if (result == ERROR_SUCCESS && DecodeUserForm(formName, ReadBytes(key.get(), formName.c_str()), form))
             forms.push_back(form);
     }
+    return forms;
+}
+
+// The built-in forms and the users' forms, in the order the spooler lists them.
+std::shared_ptr<const std::vector<Form>> AllForms()
+{
+    static auto* kept = new KeptRecords<std::vector<Form>>;
+    std::shared_ptr<const std::vector<Form>> forms;
+    kept->Get(u"", forms, [](std::vector<Form>& read) -> DWORD {
+        read = ReadForms();
+        return ERROR_SUCCESS;
+    });
     return forms;
 }
 
@@ -160,9 +172,9 @@ BOOL EnumFormsW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD bufferSize, LP
     if (level != 1) return spool::Result(ERROR_INVALID_LEVEL);
     if (!returned) return spool::Result(ERROR_INVALID_PARAMETER);
     *returned = 0;
-    std::vector<spool::Form> forms = spool::AllForms();
-    if (!spool::PackForms(forms, buffer, bufferSize, needed)) return FALSE;
-    *returned = static_cast<DWORD>(forms.size());
+    const auto forms = spool::AllForms();
+    if (!spool::PackForms(*forms, buffer, bufferSize, needed)) return FALSE;
+    *returned = static_cast<DWORD>(forms->size());
     return TRUE;
 }
 
@@ -171,7 +183,8 @@ BOOL GetFormW(HANDLE printer, LPWSTR formName, DWORD level, LPBYTE buffer, DWORD
     std::lock_guard guard(spool::Lock());
     if (!spool::FindPrinter(printer, true)) return FALSE;
     if (level != 1) return spool::Result(ERROR_INVALID_LEVEL);
-    for (const spool::Form& form : spool::AllForms())
+    const auto forms = spool::AllForms();
+    for (const spool::Form& form : *forms)
         if (wstr::EqualI(form.name, wstr::View(formName))) return spool::PackForms({form}, buffer, bufferSize, needed);
     return spool::Result(ERROR_INVALID_FORM_NAME);
 }
@@ -181,7 +194,8 @@ BOOL AddFormW(HANDLE printer, DWORD level, LPBYTE form)
     std::lock_guard guard(spool::Lock());
     FORM_INFO_1W info;
     if (DWORD error = spool::ChangeableForm(printer, level, form, info)) return spool::Result(error);
-    for (const spool::Form& existing : spool::AllForms())
+    const auto forms = spool::AllForms();
+    for (const spool::Form& existing : *forms)
         if (wstr::EqualI(existing.name, wstr::View(info.pName))) return spool::Result(ERROR_FILE_EXISTS);
     return spool::Result(spool::StoreForm(info));
 }
@@ -194,7 +208,8 @@ BOOL SetFormW(HANDLE printer, LPWSTR formName, DWORD level, LPBYTE form)
     std::u16string_view name = wstr::View(formName);
     if (spool::FindBuiltin(name)) return spool::Result(ERROR_INVALID_PARAMETER);
     if (!wstr::EqualI(name, wstr::View(info.pName))) return spool::Result(ERROR_INVALID_PARAMETER);
-    for (const spool::Form& existing : spool::AllForms())
+    const auto forms = spool::AllForms();
+    for (const spool::Form& existing : *forms)
         if (wstr::EqualI(existing.name, name)) return spool::Result(spool::StoreForm(info));
     return spool::Result(ERROR_INVALID_FORM_NAME);
 }

@@ -7,6 +7,13 @@
 namespace platform::spooler {
 namespace {
 
+// A printer data value as read: the error of the read, else its type and bytes.
+struct StoredValue {
+    DWORD error = ERROR_SUCCESS;
+    DWORD type = REG_NONE;
+    std::vector<BYTE> bytes;
+};
+
 DWORD GetData(HANDLE printer, std::u16string_view keyName, LPCWSTR valueName, LPDWORD type, LPBYTE data, DWORD size,
               LPDWORD needed)
 {
@@ -14,15 +21,30 @@ DWORD GetData(HANDLE printer, std::u16string_view keyName, LPCWSTR valueName, LP
     auto handle = FindPrinter(printer);
     if (!handle) return ERROR_INVALID_HANDLE;
     if (!needed || keyName.empty()) return ERROR_INVALID_PARAMETER;
-    RegKey key;
-    if (OpenPrinterKey(handle->name, keyName, false, key) != ERROR_SUCCESS) return ERROR_FILE_NOT_FOUND;
-    DWORD valueType = REG_NONE, valueSize = 0;
-    if (LONG error = RegQueryValueExW(key.get(), valueName, nullptr, &valueType, nullptr, &valueSize)) return error;
-    *needed = valueSize;
-    if (type) *type = valueType;
-    if (!data || size < valueSize) return ERROR_MORE_DATA;
-    DWORD copied = size;
-    return RegQueryValueExW(key.get(), valueName, nullptr, nullptr, data, &copied);
+    static auto* kept = new KeptRecords<StoredValue>;
+    std::u16string name = handle->name + u'\0' + std::u16string(keyName) + u'\0';
+    if (valueName) name += wstr::View(valueName);
+    std::shared_ptr<const StoredValue> value;
+    kept->Get(name, value, [&](StoredValue& read) -> DWORD {
+        RegKey key;
+        if (OpenPrinterKey(handle->name, keyName, false, key) != ERROR_SUCCESS) {
+            read.error = ERROR_FILE_NOT_FOUND;
+            return ERROR_SUCCESS;
+        }
+        DWORD valueSize = 0;
+        read.error = RegQueryValueExW(key.get(), valueName, nullptr, &read.type, nullptr, &valueSize);
+        if (read.error != ERROR_SUCCESS) return ERROR_SUCCESS;
+        read.bytes.resize(valueSize);
+        read.error = RegQueryValueExW(key.get(), valueName, nullptr, nullptr, read.bytes.data(), &valueSize);
+        read.bytes.resize(valueSize);
+        return ERROR_SUCCESS;
+    });
+    if (value->error != ERROR_SUCCESS) return value->error;
+    *needed = static_cast<DWORD>(value->bytes.size());
+    if (type) *type = value->type;
+    if (!data || size < value->bytes.size()) return ERROR_MORE_DATA;
+    if (!value->bytes.empty()) std::memcpy(data, value->bytes.data(), value->bytes.size());
+    return ERROR_SUCCESS;
 }
 
 // Opens the printer's data key for a change, after checking the handle may change it.

@@ -7,6 +7,7 @@
 // MountDirectory); nothing stored in the sandbox picks it.
 
 #include "advapi32/ansi_text.h"
+#include "advapi32/identity.h"
 #include "sandbox/sandbox.h"
 #include "state/state_db.h"
 #include "winspool/spooler.h"
@@ -425,9 +426,18 @@ BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD bufferSize, L
     std::lock_guard guard(spool::Lock());
     auto handle = spool::FindPrinter(printer);
     if (!handle) return FALSE;
-    spool::RegKey key;
-    if (spool::OpenPrinterKey(handle->name, u"", false, key) != ERROR_SUCCESS) return spool::Fail(ERROR_INVALID_HANDLE);
-    return spool::PackPrinter(spool::ReadPrinter(key.get(), handle->name), level, buffer, bufferSize, needed);
+    // The record holds the user's own DEVMODE: it is kept per user.
+    static auto* kept = new spool::KeptRecords<spool::PrinterRecord>;
+    std::shared_ptr<const spool::PrinterRecord> record;
+    const std::u16string name = platform::EffectiveUserSid() + u'\0' + handle->name;
+    DWORD error = kept->Get(name, record, [&](spool::PrinterRecord& out) -> DWORD {
+        spool::RegKey key;
+        if (spool::OpenPrinterKey(handle->name, u"", false, key) != ERROR_SUCCESS) return ERROR_INVALID_HANDLE;
+        out = spool::ReadPrinter(key.get(), handle->name);
+        return ERROR_SUCCESS;
+    });
+    if (error) return spool::Fail(error);
+    return spool::PackPrinter(*record, level, buffer, bufferSize, needed);
 }
 
 BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD command)

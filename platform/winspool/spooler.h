@@ -4,13 +4,17 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kernel32/handles.h"
+#include "state/state_db.h"
 #include "win/advapi32.h"
 #include "win/winspool.h"
 
@@ -134,6 +138,44 @@ void PutRecord(BYTE* records, size_t index, const Record& record)
 {
     std::memcpy(records + index * sizeof(Record), &record, sizeof(Record));
 }
+
+// Records the spooler reads from the state (a printer's fields, its driver, the forms list, a
+// printer data value), kept by a name while the database's data version holds: a driver call asks
+// for the same records many times over, and each read is many registry calls. A record is read in
+// one reading transaction; inside a writing transaction nothing is kept (its reads may be rolled
+// back). A change by this process or another shows at the next read. Used under Lock().
+template <typename Record>
+class KeptRecords {
+public:
+    // The record for `name`: the kept one, else the one `read(Record&)` reads (an error other
+    // than ERROR_SUCCESS is handed back and nothing is kept).
+    template <typename Read>
+    DWORD Get(std::u16string_view name, std::shared_ptr<const Record>& out, Read&& read)
+    {
+        state::Transaction transaction(state::Transaction::Kind::Read);
+        const uint64_t version = transaction.Ok() ? state::DataVersion() : 0;
+        if (version != version_ || records_.size() >= kRecordsMax) {
+            records_.clear();
+            version_ = version;
+        }
+        if (version != 0)
+            if (auto found = records_.find(name); found != records_.end()) {
+                out = found->second;
+                return ERROR_SUCCESS;
+            }
+        auto record = std::make_shared<Record>();
+        if (DWORD error = read(*record)) return error;
+        if (version != 0) records_.emplace(std::u16string(name), record);
+        out = std::move(record);
+        return ERROR_SUCCESS;
+    }
+
+private:
+    // Far more than a sandbox holds; only bounds a caller that walks many names.
+    static constexpr size_t kRecordsMax = 1024;
+    uint64_t version_ = 0;
+    std::map<std::u16string, std::shared_ptr<const Record>, std::less<>> records_;
+};
 
 // Jobs (jobs.cpp): the number of unfinished jobs of a printer, and ending a handle's open
 // document when the handle is closed.

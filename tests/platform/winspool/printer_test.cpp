@@ -1,7 +1,10 @@
 // Printers: install and open with access checks, GetPrinter/SetPrinter levels and their buffer
 // protocol, the printer's DEVMODE with its private part, and the driver's files.
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "spool_fixture.h"
 #include "win/advapi32.h"
@@ -298,6 +301,89 @@ TEST_F(PrinterTest, NamesWithPathCharactersStayInTheSandbox)
     }
     bad.name = std::u16string(221, u'p');
     EXPECT_FALSE(platform::InstallPrinter(bad));
+}
+
+// The spooler keeps the records it read while the state is unchanged. Another process changes a
+// row between two reads of this one (here a second connection to the sandbox's database, as
+// another process has): the next read of each record shows the change, however often it was
+// read before.
+TEST_F(PrinterTest, RecordsChangedByAnotherProcessAreSeenAtTheNextRead)
+{
+    HANDLE printer = Open();
+    std::u16string formName = u"Kept Form";
+    FORM_INFO_1W form{0, formName.data(), {100000, 120000}, {0, 0, 100000, 120000}};
+    ASSERT_TRUE(AddFormW(printer, 1, reinterpret_cast<LPBYTE>(&form))) << GetLastError();
+    DWORD probe = 1;
+    std::u16string probeName = u"Probe";
+    ASSERT_EQ(SetPrinterDataW(printer, probeName.data(), REG_DWORD, reinterpret_cast<LPBYTE>(&probe), sizeof probe),
+              ERROR_SUCCESS);
+
+    auto textBytes = [](std::u16string_view text) {
+        std::vector<BYTE> bytes((text.size() + 1) * 2, 0);
+        std::memcpy(bytes.data(), text.data(), text.size() * 2);
+        return bytes;
+    };
+    auto port = [&] {
+        auto info = Fetch([&](LPBYTE b, DWORD s, LPDWORD n) { return GetPrinterW(printer, 2, b, s, n); });
+        return std::u16string(reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pPortName);
+    };
+    auto helpFile = [&] {
+        auto info = Fetch([&](LPBYTE b, DWORD s, LPDWORD n) { return GetPrinterDriverW(printer, nullptr, 3, b, s, n); });
+        std::u16string path = reinterpret_cast<const DRIVER_INFO_3W*>(info.data())->pHelpFile;
+        return path.substr(path.rfind(u'\\') + 1);
+    };
+    auto probeValue = [&] {
+        DWORD value = 0, type = 0, needed = 0;
+        EXPECT_EQ(GetPrinterDataW(printer, probeName.data(), &type, reinterpret_cast<LPBYTE>(&value), sizeof value, &needed),
+                  ERROR_SUCCESS);
+        return std::u16string(1, static_cast<char16_t>(u'0' + value));
+    };
+    auto formWidth = [&] {
+        DWORD returned = 0;
+        auto all = Fetch([&](LPBYTE b, DWORD s, LPDWORD n) { return EnumFormsW(printer, 1, b, s, n, &returned); });
+        auto forms = reinterpret_cast<const FORM_INFO_1W*>(all.data());
+        for (DWORD i = 0; i < returned; ++i)
+            if (formName == forms[i].pName) return std::u16string(1, static_cast<char16_t>(u'0' + forms[i].Size.cx / 50000));
+        return std::u16string(u"none");
+    };
+    LONG numbers[6] = {150000, 120000, 0, 0, 150000, 120000};
+    std::vector<BYTE> widerForm(sizeof numbers);
+    std::memcpy(widerForm.data(), numbers, sizeof numbers);
+    const DWORD two = 2;
+    std::vector<BYTE> probeTwo(sizeof two);
+    std::memcpy(probeTwo.data(), &two, sizeof two);
+
+    struct Change {
+        const char* what;
+        std::function<std::u16string()> read;
+        const char16_t* value;  // the name of the registry value another process changes
+        std::vector<BYTE> data;
+        std::u16string before, after;
+    } changes[] = {
+        {"printer's port (GetPrinterW)", port, u"Port", textBytes(u"IP_192.0.2.99"), u"IP_192.0.2.10", u"IP_192.0.2.99"},
+        {"driver's help file (GetPrinterDriverW)", helpFile, u"Help File", textBytes(u"OTHER.CHM"), u"QELMAR__.CHM", u"OTHER.CHM"},
+        {"printer data (GetPrinterDataW)", probeValue, u"Probe", probeTwo, u"1", u"2"},
+        {"user form (EnumFormsW)", formWidth, u"Kept Form", widerForm, u"2", u"3"},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(change.read(), change.before);
+
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open_v2((sandbox_ + "/state/state.db").c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        sqlite3_busy_timeout(other, 10000);
+        sqlite3_stmt* statement = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(other, "UPDATE reg_values SET data = ?2 WHERE name = ?1", -1, &statement, nullptr), SQLITE_OK);
+        const std::u16string name = change.value;
+        sqlite3_bind_blob(statement, 1, name.data(), static_cast<int>(name.size() * 2), SQLITE_TRANSIENT);
+        sqlite3_bind_blob(statement, 2, change.data.data(), static_cast<int>(change.data.size()), SQLITE_TRANSIENT);
+        EXPECT_EQ(sqlite3_step(statement), SQLITE_DONE);
+        EXPECT_EQ(sqlite3_changes(other), 1);
+        sqlite3_finalize(statement);
+        sqlite3_close(other);
+
+        EXPECT_EQ(change.read(), change.after);
+    }
 }
 
 }  // namespace
