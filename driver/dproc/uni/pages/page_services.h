@@ -5,6 +5,7 @@
 // that does nothing (a dialog procedure there closes its dialog as cancelled at once).
 #pragma once
 
+#include "model/model_items.h"
 #include "oemdev.h"
 #include "proc/proc_context.h"
 #include "win/user32.h"
@@ -30,6 +31,17 @@ void Prn_MarkEntryPaperAvailability(HWND page, PageContext* context, int tray, i
 void Prn_SelectMediaTypeCombo(HWND page, PageContext* context, int comboId);
 BOOL Prn_DrawEntryPaperItem(HWND page, const DRAWITEMSTRUCT* item);
 void Prn_EnableMediaTypeControls(HWND page, PageContext* context);
+
+// ---- The sheet's paper lists as the pages read them ----
+// Entries of the paper list (`output`: of the output-paper list); 0 before the lists are built.
+int Page_PaperCount(const PageContext* context, bool output);
+// Entry `index`: its option head (id, warning word, icon, name); null outside the list.
+const OptionListItem* Page_PaperItem(const PageContext* context, bool output, int index);
+// Width and length (0.1 mm) of entry `index`; FALSE outside the list.
+BOOL Page_PaperExtent(const PageContext* context, bool output, int index, LONG* width, LONG* length);
+// Width and length (0.1 mm) of the user or device custom paper `id` of the sheet's copy of the
+// custom papers (the device ones only with `withDevice`); FALSE when it has none of that id.
+BOOL Page_CustomPaperExtent(const PageContext* context, LONG id, BOOL withDevice, LONG* width, LONG* length);
 
 // ---- My Tab ----
 // The activation work of a page on a sheet with My Tab: the check over the page, the hint (when
