@@ -29,6 +29,12 @@ constexpr size_t kWorkAreaPaperListsBuilt = 4620;  // LONG: the sheet's paper li
 constexpr size_t kWorkAreaRecheck = 4624;          // LONG: the pages ask for a recheck of the per-page lists
 constexpr size_t kWorkAreaConstraintFlags = 4628;  // LONG: 0x80 set before the engine writes a number field
 constexpr size_t kWorkAreaFixSettings = 4648;      // FixSettingList: the administrator-fixed settings
+// The sheet's paper lists (pointers unaligned: copy them).
+constexpr size_t kWorkAreaCustomPaperData = 5000;   // CustomPaperData (1,976 bytes): the sheet's copy
+constexpr size_t kWorkAreaPaperList = 6976;         // PaperListEntry*
+constexpr size_t kWorkAreaPaperListCount = 6984;    // LONG
+constexpr size_t kWorkAreaOutPaperList = 6988;      // PaperListEntry*
+constexpr size_t kWorkAreaOutPaperListCount = 6996; // LONG
 // Set by QELMAR_C when the sheet starts (the rest of the work area belongs to the pages).
 constexpr size_t kWorkAreaExcelJobCtrl = 8;              // LONG: the user's Excel job-control flag
 constexpr size_t kWorkAreaHeaderFooterListSize = 12;     // DWORD
