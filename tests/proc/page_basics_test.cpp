@@ -166,6 +166,22 @@ TEST_F(BasicsTest, CopiesBeyondTheSpinRangeStoreTheSpinPositionAndLeavingShowsTh
     g_modelRecord->CopiesMax = copiesMax;
 }
 
+TEST_F(BasicsTest, StartingThePageKeepsZoomAndCopiesAndShowsThem)
+{
+    Load();
+    Sheet sheet;
+    sheet.oem().bScaleAuto = 0;
+    sheet.oem().nScale = 150;
+    sheet.oem().nCopies = 3;
+    HWND page = Open(sheet);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(sheet.oem().nScale, 150) << "the spins' set-up is not a user's edit";
+    EXPECT_EQ(sheet.oem().nCopies, 3);
+    EXPECT_EQ(Text(page, 1033), u"150");
+    EXPECT_EQ(Text(page, kCopies), u"3");
+    Close();
+}
+
 TEST_F(BasicsTest, AnEditWhileThePageRefillsIsNotChecked)
 {
     Load(kCopiesRules);

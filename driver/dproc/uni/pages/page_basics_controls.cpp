@@ -147,6 +147,7 @@ LRESULT ZoomManual(HWND page, PageContext* context)
 
 LRESULT ZoomEdited(HWND page, PageContext* context)
 {
+    if (Page_IsStarting(page)) return TRUE;  // the spin's set-up, not a value of the settings
     const SHORT before = Settings(context).nScale;
     ReadZoom(page, context);
     if (Settings(context).nScale != before) Page_SendNotices(page, context);
@@ -170,6 +171,7 @@ LRESULT ZoomLeft(HWND page, PageContext* context)
 
 LRESULT CopiesEdited(HWND page, PageContext* context)
 {
+    if (Page_IsStarting(page)) return TRUE;  // the spin's set-up, not a value of the settings
     OEMDEV& settings = Settings(context);
     const WORD before = settings.nCopies;
     if (!ReadCopies(page, context)) return TRUE;

@@ -39,6 +39,7 @@ using DrawLogoImageProc = void (*)(HDC, HWND, RECT*, WORD);
 struct PageWindowState {
     HWND tooltip = nullptr;
     bool refilling = false;
+    bool starting = false;
     std::map<int, bool> enterToggles;
 };
 
@@ -104,7 +105,11 @@ LRESULT InitDialog(const DocPageDescriptor& d, HWND page, PageContext* context)
         Cst_StoreStopIconRect(page, Cst_StopIcons());
     }
     Cst_DispHint(page, context, d.key, 1);
-    return d.init ? d.init(page, context) : 0;
+    if (!d.init) return 0;
+    State(page).starting = true;
+    const LRESULT result = d.init(page, context);
+    State(page).starting = false;
+    return result;
 }
 
 LRESULT KillActive(const DocPageDescriptor& d, HWND page, PageContext* context)
@@ -270,6 +275,12 @@ bool Page_IsRefilling(HWND page)
 {
     auto found = States().find(page);
     return found != States().end() && found->second.refilling;
+}
+
+bool Page_IsStarting(HWND page)
+{
+    auto found = States().find(page);
+    return found != States().end() && found->second.starting;
 }
 
 void Page_SetRefilling(HWND page, bool refilling) { State(page).refilling = refilling; }

@@ -73,6 +73,8 @@ void Page_SetStepObserver(std::function<void(PageStep, UINT message)> observer);
 // with the window at WM_DESTROY.
 HWND Page_Tooltip(HWND page);
 bool Page_IsRefilling(HWND page);
+// True while the page's own start runs: edit notices its set-up causes are not the user's.
+bool Page_IsStarting(HWND page);
 void Page_SetRefilling(HWND page, bool refilling);
 // The Enter-key toggle of a combo whose selection opens a dialog: while Enter is held down, every
 // second selection notice is skipped (true), so that one key press opens the dialog once.
