@@ -104,9 +104,10 @@ TEST_F(BasicsPaperTest, TheCustomSizeIsTheLastItemAndAnUnknownPaperFallsBackToTh
     const auto* last = reinterpret_cast<const PaperSizeItem*>(SendDlgItemMessageW(
         page, kPaperSize, CB_GETITEMDATA, static_cast<WPARAM>(SendDlgItemMessageW(page, kPaperSize, CB_GETCOUNT, 0, 0) - 1), 0));
     EXPECT_EQ(last, &g_modelRecord->PaperSizeTable[custom]);
-    Close();
+    // The sheet's own list back before the page frees it.
     std::memcpy(area + sheet_context::kWorkAreaPaperList, &saved, sizeof saved);
     std::memcpy(area + sheet_context::kWorkAreaPaperListCount, &count, sizeof count);
+    Close();
 }
 
 TEST_F(BasicsPaperTest, OutputPaperGeometryFollowsTheListPaperAndPutsTwoSideBySideFor358)

@@ -3,6 +3,8 @@
 // its pictures, icons and list items.
 #include "pages/page_basics.h"
 
+#include <cstring>
+
 #include "cst/cst_display.h"
 #include "cst/cst_pass.h"
 #include "cst/cst_tables.h"
@@ -46,6 +48,16 @@ const DWORD kHelpIds[] = {
 static_assert(sizeof(kHelpIds) / sizeof(DWORD) == 2 * 66 + 2);
 
 const LONG kTipCombos[] = {kOutputMethod, 0};
+
+// The administrator-fixed settings of the sheet, copied out of the work area (where the list is
+// not aligned for its numbers).
+FixSettingList FixedSettings(PageContext* context)
+{
+    FixSettingList list{};
+    if (const FixSettingList* stored = cst_work_area::FixSettings(Mdl_GetPageWorkArea(context)))
+        std::memcpy(&list, stored, sizeof list);
+    return list;
+}
 
 // Disabled when the user may not change document settings.
 const int kNoRightsList[] = {1235, 1123, 1130, 1131, 1132, 1133, 1134, 1001, 1000, 1036, 1040, 1063, 1020, 1023, 1005,
@@ -287,10 +299,10 @@ LRESULT Default(HWND page, PageContext* context)
     if (TakeDefault(settings->bScaleAuto, d.bScaleAuto)) changed = true;
     if (!settings->bScaleAuto && TakeDefault(settings->nScale, d.nScale)) changed = true;
     const DevOption* devOption = Mdl_GetDevOption(context);
-    const FixSettingList* fixed = cst_work_area::FixSettings(Mdl_GetPageWorkArea(context));
+    const FixSettingList fixed = FixedSettings(context);
     if (Present(page, kOutputMethod) &&
-        !Mdl_IsSecurePrintForced(g_modelRecord, devOption, g_deviceOptionTable, fixed) &&
-        !Mdl_IsFixedSetting(fixed, "OutputMethod") && TakeDefault(settings->nOutputMethod, d.nOutputMethod))
+        !Mdl_IsSecurePrintForced(g_modelRecord, devOption, g_deviceOptionTable, &fixed) &&
+        !Mdl_IsFixedSetting(&fixed, "OutputMethod") && TakeDefault(settings->nOutputMethod, d.nOutputMethod))
         changed = true;
     if (Present(page, kPaperOption) && TakeDefault(settings->bPaperOption1, d.bPaperOption1)) changed = true;
 
@@ -413,8 +425,8 @@ void EnableControls(HWND page, PageContext* context)
         Mdl_EnableIfVisible(GetDlgItem(page, kAuthentication), TRUE);
 
     if (model && model->JobRetention == 1) {
-        const FixSettingList* fixed = cst_work_area::FixSettings(Mdl_GetPageWorkArea(context));
-        const BOOL forced = Mdl_IsSecurePrintForced(model, devOption, g_deviceOptionTable, fixed);
+        const FixSettingList fixed = FixedSettings(context);
+        const BOOL forced = Mdl_IsSecurePrintForced(model, devOption, g_deviceOptionTable, &fixed);
         Mdl_EnableIfVisible(GetDlgItem(page, kOutputMethod),
                             !Cst_IsControlLocked(kPageKey, kOutputMethod, Cst_ControlTable()) && !forced);
     }

@@ -205,6 +205,7 @@ LRESULT OwnSwitch(const DocPageDescriptor& d, HWND page, UINT message, WPARAM wP
     case WM_INITDIALOG: return InitDialog(d, page, context);
     case WM_DESTROY:
         Ui_MyTabUnregisterPage(page, context, d.key);
+        if (d.tipCombos) Ui_EndComboSubclass(context, page);  // a sheet closed without leaving the page
         if (d.destroy) d.destroy(page, context);
         ForgetState(page);
         return 0;
@@ -237,7 +238,9 @@ LRESULT OwnSwitch(const DocPageDescriptor& d, HWND page, UINT message, WPARAM wP
 
 LRESULT Page_Route(const DocPageDescriptor& d, HWND page, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    // Steps 1 to 3 see every message, also those the hook takes over.
+    // Steps 1 to 3 see every message, also those the hook takes over. The page record is the
+    // window's from the start, so that its lists are freed also when the hook took the start.
+    if (message == WM_INITDIALOG && lParam) SetWindowLongPtrW(page, DWLP_USER, lParam);
     if (message == WM_INITDIALOG) {
         Report(PageStep::TabTips, message);
         Ui_InitSheetTabTips(page);
