@@ -38,6 +38,12 @@ constexpr size_t kWorkAreaPreviousOutPaperSize = 4914;
 constexpr size_t kWorkAreaOhpInterleaveEnabled = 4916;
 constexpr size_t kWorkAreaEntryPapers = 60000;     // LONG count, then the 257 registered-paper records
 constexpr size_t kWorkAreaEntryPapersSize = 4 + 257 * 368;
+// The sheet's paper lists (pointers unaligned: copy them).
+constexpr size_t kWorkAreaCustomPaperData = 5000;   // CustomPaperData (1,976 bytes): the sheet's copy
+constexpr size_t kWorkAreaPaperList = 6976;         // PaperListEntry*
+constexpr size_t kWorkAreaPaperListCount = 6984;    // LONG
+constexpr size_t kWorkAreaOutPaperList = 6988;      // PaperListEntry*
+constexpr size_t kWorkAreaOutPaperListCount = 6996; // LONG
 // Set by QELMAR_C when the sheet starts (the rest of the work area belongs to the pages).
 constexpr size_t kWorkAreaExcelJobCtrl = 8;              // LONG: the user's Excel job-control flag
 constexpr size_t kWorkAreaHeaderFooterListSize = 12;     // DWORD
@@ -69,17 +75,24 @@ constexpr size_t kWorkAreaPrinterViewOverrides = 161024;   // 9 slots of 5 bytes
 constexpr size_t kWorkAreaPaperViewOverrides = 161072;     // 18 slots of 9 bytes
 constexpr size_t kWorkAreaPreviewSubclassTable = 161240;   // 31 entries {page, control, procedure}
 constexpr size_t kWorkAreaHeaderFooterNoPresets = 161984;  // LONG: the device list has no presets
+// The document pages' fields.
+constexpr size_t kWorkAreaValidating = 162000;            // LONG: a page is reading its controls back on leaving
+constexpr size_t kWorkAreaLastNupBeforePoster = 162004;   // LONG: the N-up before a poster was chosen, + 1 (0: none)
+constexpr size_t kWorkAreaAutoTrayForDefaultPaper = 162008;  // LONG: the Default Paper Setting dialog edits tray 7
 constexpr size_t kAcquiredDevInfo = 228132;  // 3,304 bytes
 constexpr size_t kAcquiredDevInfoSize = 3304;
 
 static_assert(kPageWorkArea + kPageWorkAreaSize == kAcquiredDevInfo - 2);
 static_assert(kWorkAreaFixSettings + 4 + 4 * 64 <= kWorkAreaPreviousPaperSize);
+static_assert(kWorkAreaOhpInterleaveEnabled + 4 <= kWorkAreaCustomPaperData);
+static_assert(kWorkAreaOutPaperListCount + 4 <= kWorkAreaEntryPapers);
 static_assert(kWorkAreaEntryPapers + kWorkAreaEntryPapersSize <= kWorkAreaHasMyTab);
 static_assert(kWorkAreaMyTabSlotLists + 6 * sizeof(void*) <= kWorkAreaPrinterView);
 static_assert(kWorkAreaPrinterViewOverrides + 9 * 5 <= kWorkAreaPaperViewOverrides);
 static_assert(kWorkAreaPaperViewOverrides + 18 * 9 <= kWorkAreaPreviewSubclassTable);
 static_assert(kWorkAreaPreviewSubclassTable + 31 * 3 * sizeof(void*) <= kWorkAreaHeaderFooterNoPresets);
-static_assert(kWorkAreaHeaderFooterNoPresets + 4 <= kPageWorkAreaSize);
+static_assert(kWorkAreaHeaderFooterNoPresets + 4 <= kWorkAreaValidating);
+static_assert(kWorkAreaAutoTrayForDefaultPaper + 4 <= kPageWorkAreaSize);
 static_assert(kAcquiredDevInfo + kAcquiredDevInfoSize <= kSize);
 
 }  // namespace sheet_context

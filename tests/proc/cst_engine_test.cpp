@@ -137,6 +137,8 @@ TEST_F(CstTest, GroupIndexHoldsEachRunOfKinds)
     }
     EXPECT_FALSE(Cst_BindRules(nullptr, 3, Cst_ControlTable(), g_modelRecord));
     EXPECT_EQ(Cst_BoundRuleCount(), 0);
+    // No group of the rules before is left to index a file without rules.
+    for (const RuleGroup& group : Cst_RuleGroups().groups) EXPECT_EQ(group.ruleCount, 0) << group.kind;
     EXPECT_EQ(Cst_ConditionRow(0, 0), -1);
     // A rule set that does not bind leaves no group of the last one.
     for (const RuleGroup& group : Cst_RuleGroups().groups) EXPECT_EQ(group.ruleCount, 0) << group.kind;

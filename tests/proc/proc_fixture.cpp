@@ -24,6 +24,7 @@ void ProcTest::Install(const DriverFolder& folder, bool attach)
     if (folder.device != DeviceLibrary::None) {
         const char* kind = folder.device == DeviceLibrary::All              ? "device_all"
                            : folder.device == DeviceLibrary::ScriptedRules ? "device_rules"
+                           : folder.device == DeviceLibrary::HookTakesInit ? "device_hook_takes_init"
                                                                            : "device_no_dlgproc";
         fs::copy_file(fs::path(QELMAR_DEVICE_STAND_IN_DIR) / kind / "QELMAR_D.DLL", target / "QELMAR_D.DLL",
                       fs::copy_options::overwrite_existing);

@@ -189,7 +189,8 @@ BOOL Prn_ReadCustomPaperData(HANDLE printer, CustomPaperData* out)
     CustomPaperData data{};
     DWORD type = 0;
     DWORD needed = 0;
-    if (GetPrinterDataW(printer, valueName.data(), &type, reinterpret_cast<BYTE*>(&data), sizeof(data), &needed) != ERROR_SUCCESS)
+    if (GetPrinterDataW(printer, valueName.data(), &type, reinterpret_cast<BYTE*>(&data), sizeof(data), &needed) != ERROR_SUCCESS ||
+        needed != sizeof(data))
         return FALSE;
     data.count = static_cast<SHORT>(std::clamp<int>(data.count, 0, 29));
     for (CustomPaperEntry& entry : data.entry) entry.name[19] = 0;

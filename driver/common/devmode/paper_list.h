@@ -20,14 +20,15 @@ struct CustomPaperEntry {
     SHORT flag;
 };
 struct CustomPaperData {
-    SHORT count;
-    SHORT reserved;
+    SHORT count;        // user papers, first
+    SHORT deviceCount;  // device custom papers, after them
     CustomPaperEntry entry[29];
 };
 #pragma pack(pop)
 static_assert(sizeof(CustomPaperEntry) == 68 && sizeof(CustomPaperData) == 1976);
 
-// Zero-fills `out` and reads "CustomPaperData"; FALSE when the value cannot be read whole. The
+// Zero-fills `out` and reads "CustomPaperData"; FALSE when the value cannot be read whole or is
+// not exactly 1,976 bytes long (then `out` stays zero). The
 // count is clamped to the 29 entries the value holds and the names are terminated.
 BOOL Prn_ReadCustomPaperData(HANDLE printer, CustomPaperData* out);
 // TRUE when a spooler form may be offered as a paper: its size lies within the model's user-paper

@@ -135,3 +135,17 @@ void Ui_ApplyPaperViewOverrides(const PageContext* context, OEMDEV* record)
 {
     Apply(context, kPaperBlock, Index(PaperViewSlot::Count), record);
 }
+
+void Ui_HoldPreviewField(const PageContext* context, size_t offset)
+{
+    for (size_t i = 0; i < std::size(kPrinterViewFields); ++i)
+        if (kPrinterViewFields[i].offset == offset) Hold(context, kPrinterBlock, i);
+    for (size_t i = 0; i < std::size(kPaperViewFields); ++i)
+        if (kPaperViewFields[i].offset == offset) Hold(context, kPaperBlock, i);
+}
+
+void Ui_ReleasePreviewValues(const PageContext* context)
+{
+    for (size_t i = 0; i < std::size(kPrinterViewFields); ++i) Release(context, kPrinterBlock, i);
+    for (size_t i = 0; i < std::size(kPaperViewFields); ++i) Release(context, kPaperBlock, i);
+}

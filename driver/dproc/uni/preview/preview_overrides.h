@@ -4,6 +4,8 @@
 // view the second; each applies the active slots to a copy of the record it draws from.
 #pragma once
 
+#include <cstddef>
+
 #include "oemdev.h"
 #include "proc/proc_context.h"
 
@@ -29,6 +31,13 @@ void Ui_ReleasePreviewValue(const PageContext* context, PaperViewSlot slot);
 // Whether the slot holds a value now.
 bool Ui_IsPreviewValueHeld(const PageContext* context, PrinterViewSlot slot);
 bool Ui_IsPreviewValueHeld(const PageContext* context, PaperViewSlot slot);
+
+// Holds the slot of the working record's field at `offset` in OEMDEV, in whichever view has one
+// (the input tray, say, only in the printer view); a field no view shows is not held.
+void Ui_HoldPreviewField(const PageContext* context, size_t offset);
+#define UI_PREVIEW_OVERRIDE(context, field) Ui_HoldPreviewField((context), offsetof(OEMDEV, field))
+// Releases every slot of both views (a change handler is done with its check).
+void Ui_ReleasePreviewValues(const PageContext* context);
 
 // Writes the held value of every active slot of the block into `record` (a copy of the working
 // record the view draws from); inactive slots leave their fields as they are.

@@ -1,0 +1,444 @@
+// The frame of the Basics page: its descriptor and procedure, the start (ranges, hidden controls),
+// the activation refresh, the leave check's order, Default, the enable state and the drawing of
+// its pictures, icons and list items.
+#include "pages/page_basics.h"
+
+#include <cstring>
+
+#include "cst/cst_display.h"
+#include "cst/cst_pass.h"
+#include "cst/cst_tables.h"
+#include "cst/cst_work_area.h"
+#include "model.h"
+#include "model/device_options.h"
+#include "pages/page_services.h"
+#include "preview/preview.h"
+#include "printer_facts.h"
+#include "proc/proc_helpers.h"
+#include "proc/proc_state.h"
+#include "sheet_context.h"
+#include "ui/ui_combo_tips.h"
+#include "ui/ui_common.h"
+#include "ui/ui_page_slots.h"
+#include "win/commctrl.h"
+#include "win/gdi32.h"
+#include "win/kernel32.h"
+#include "win/user32_paint.h"
+
+namespace sc = sheet_context;
+
+namespace basics {
+namespace {
+
+const PageMeasureRow kMeasure[] = {
+    {kPaperSize, 16}, {kMedia, 16}, {kTray, 16}, {kOutPaperSize, 16}, {kEntryPaper, 16}, {kOutputMethod, 32}, {0, 0},
+};
+
+// {control, help id}; help id -1: none.
+const DWORD kHelpIds[] = {
+    1199, DWORD(-1), 1235, DWORD(-1), 1123, DWORD(-1), 1069, DWORD(-1), 1135, DWORD(-1), 1074, DWORD(-1),
+    1015, DWORD(-1), 1016, DWORD(-1), 1131, 9570, 1132, 9570, 1133, 9580, 1134, 9590, 1140, 1110, 1136, 1110,
+    1138, 1110, 1285, 1130, 2170, 1132, 2504, 1132, 1063, 1010, 1211, 1010, 1020, 1020, 1023, 1030, 1001, 1040,
+    1000, 1040, 1141, 1050, 1036, 1050, 1040, 1050, 2500, 1055, 1178, 1060, 1115, 1060, 1227, 1060, 1228, 1060,
+    1033, 1060, 1206, 1060, 1067, 1060, 1064, 1090, 1011, 1090, 1012, 1090, 1126, 1090, 1111, 1100, 1203, 1100,
+    1014, 1100, 1145, 1140, 1018, 1140, 2242, 1140, 3051, 1145, 1005, 1080, 1003, 1080, 1108, 1080, 1110, 1070,
+    1008, 1070, 1006, 1070, 3070, 1075, 3102, 1075, 3014, 1075, 1898, 1160, 1287, 1150, 1195, 1135, 1193, 1135,
+    1196, 1136, 1194, 1136, 1201, 9520, 3010, 9810, 1032, 9510, 1130, 11000, 3150, 9800, 0, 0,
+};
+static_assert(sizeof(kHelpIds) / sizeof(DWORD) == 2 * 66 + 2);
+
+const LONG kTipCombos[] = {kOutputMethod, 0};
+
+// The administrator-fixed settings of the sheet, copied out of the work area (where the list is
+// not aligned for its numbers).
+FixSettingList FixedSettings(PageContext* context)
+{
+    FixSettingList list{};
+    if (const FixSettingList* stored = cst_work_area::FixSettings(Mdl_GetPageWorkArea(context)))
+        std::memcpy(&list, stored, sizeof list);
+    return list;
+}
+
+// Disabled when the user may not change document settings.
+const int kNoRightsList[] = {1235, 1123, 1130, 1131, 1132, 1133, 1134, 1001, 1000, 1036, 1040, 1063, 1020, 1023, 1005,
+                             1003, 1008, 1006, 1064, 1011, 1012, 1126, 1014, 1018, 3051, 1178, 1227, 1228, 1033, 1206,
+                             1067, 1136, 1138, 1032};
+
+const int kStopIcons[] = {1110, 1111, 1115, 1140, 1195, 1196, 2242, 2260, 2504, 2600, 3070};
+
+const PageReadBack kReadBacks[] = {
+    {ReadPaperSize, kPaperSize},  {ReadOutPaperSize, kOutPaperSize}, {ReadZoomMode, 0}, {ReadZoom, kZoom},
+    {ReadOrientation, 0},         {ReadMediaOnLeave, kMedia},        {ReadTray, kTray}, {ReadCopies, kCopies},
+    {ReadCollate, 0},             {ReadOutputMethod, 0},             {ReadPaperOption, 0}, {ReadFullBleed, 0},
+    {nullptr, 0},
+};
+
+void DisableNoRightsList(HWND page)
+{
+    for (int id : kNoRightsList) EnableWindow(GetDlgItem(page, id), FALSE);
+}
+
+void HideUnsupported(HWND page, PageContext* context)
+{
+    const ModelRecord* model = g_modelRecord;
+    const auto hideIfUnsupported = [&](int id) {
+        if (!Ui_IsControlSupported(context, id)) Mdl_ShowDlgItem(page, id, FALSE);
+    };
+    const auto showBySupport = [&](int id) { Mdl_ShowDlgItem(page, id, Ui_IsControlSupported(context, id)); };
+    hideIfUnsupported(kPaperOption);
+    hideIfUnsupported(kPaperOptionIcon);
+    if (model && !model->EntryPaperName)
+        for (int id : {kEntryNameSelect, kEntryPaperLabel, kEntryPaper}) Mdl_ShowDlgItem(page, id, FALSE);
+    for (int id : {kEntryNameSelect, kEntryPaperLabel, kEntryPaper}) hideIfUnsupported(id);
+    if (model && !model->DefMediaType_DocPaper1) Mdl_ShowDlgItem(page, kDefaultPaperType, FALSE);
+    showBySupport(kMediaLabel);
+    showBySupport(kMedia);
+    for (int id : {kJobOffsetIcon, kJobOffsetPicture, kJobOffset}) hideIfUnsupported(id);
+    showBySupport(kOffsetSetting);
+    hideIfUnsupported(kMediaInfoIcon);
+    showBySupport(kMediaInfoIcon);
+    for (int id : {kAuthenticationIcon, kAuthentication, kOutputMethodIcon, kOutputMethodLabel, kOutputMethod,
+                   kUserSetting, kCollateIcon, kCollatePicture, kCollate})
+        hideIfUnsupported(id);
+    const BOOL fullBleed = model && model->FullBleed;
+    Mdl_ShowDlgItem(page, kFullBleed, fullBleed);
+    Mdl_ShowDlgItem(page, kFullBleedIcon, fullBleed);
+}
+
+LRESULT Init(HWND page, PageContext* context)
+{
+    InitRanges(page, context);
+    if (!Mdl_CanChangeDocSettings(context)) DisableNoRightsList(page);
+    HideUnsupported(page, context);
+    Ui_SetWorkAreaField<LONG>(context, sc::kWorkAreaComboSubclassCount, 0);
+    Ui_SetWorkAreaField<void*>(context, sc::kWorkAreaComboSubclassTable, nullptr);
+    return 0;
+}
+
+// The six rules that bring settings in line with the spool mode and the orientation.
+void RunDependentFixes(HWND page, PageContext* context)
+{
+    OEMDEV* settings = Mdl_GetOEMDev(context);
+    const bool changed[] = {
+        Ui_AdjustNupForSpool(context) != 0,  Ui_AdjustDuplexForSpool(context) != 0,
+        Ui_AdjustSheetBinding(context) != 0, Ui_AdjustPageLayout(settings) != 0,
+        Ui_AdjustBookletOrder(settings) != 0, Ui_AdjustLayoutMode(settings) != 0,
+    };
+    for (bool c : changed)
+        if (c) Page_SendNotices(page, context);
+}
+
+LRESULT Default(HWND page, PageContext* context);
+
+LRESULT Command(HWND page, PageContext* context, DWORD key, LPARAM lParam)
+{
+    bool handled = false;
+    LRESULT result = PaperCommand(page, context, key, lParam, &handled);
+    if (handled) return result;
+    result = ControlCommand(page, context, key, lParam, &handled);
+    if (handled) return result;
+    if (key == (static_cast<DWORD>(BN_CLICKED) << 16 | kDefault)) return Default(page, context);
+    return FALSE;
+}
+
+// A picture pair of QELMAR_R centred at the top of an owner-drawn button.
+void DrawPicture(const DRAWITEMSTRUCT* item, WORD image, WORD mask)
+{
+    HMODULE resources = Ui_ResourceLibrary();
+    if (!resources) return;
+    HBITMAP imageBitmap = LoadBitmapW(resources, MAKEINTRESOURCEW(image));
+    HBITMAP maskBitmap = LoadBitmapW(resources, MAKEINTRESOURCEW(mask));
+    if (imageBitmap && maskBitmap) {
+        const SIZE size = Ui_GetBitmapSize(imageBitmap);
+        const int x = item->rcItem.left + (item->rcItem.right - item->rcItem.left - size.cx) / 2;
+        HDC memory = CreateCompatibleDC(item->hDC);
+        HGDIOBJ old = SelectObject(memory, maskBitmap);
+        BitBlt(item->hDC, x, item->rcItem.top, size.cx, size.cy, memory, 0, 0, SRCAND);
+        SelectObject(memory, imageBitmap);
+        BitBlt(item->hDC, x, item->rcItem.top, size.cx, size.cy, memory, 0, 0, SRCINVERT);
+        SelectObject(memory, old);
+        DeleteDC(memory);
+    }
+    if (imageBitmap) DeleteObject(imageBitmap);
+    if (maskBitmap) DeleteObject(maskBitmap);
+}
+
+// The strip of an output method's picture by its option id.
+int OutputMethodStrip(LONG id)
+{
+    switch (id) {
+    case 3: return 769;
+    case 7: return 771;
+    case 8: return 773;
+    case 9: return 775;
+    case 10: return 777;
+    case 11: return 781;
+    case 12: return 11141;
+    case 13: return 11143;
+    default: return 767;
+    }
+}
+
+BOOL DrawOutputMethodItem(const DRAWITEMSTRUCT* item)
+{
+    if (item->itemID == static_cast<UINT>(-1)) {
+        Ui_DrawItemFocus(item);
+        return TRUE;
+    }
+    const auto* record = reinterpret_cast<const OptionValueItemWide*>(item->itemData);
+    if (!record || record == reinterpret_cast<const OptionValueItemWide*>(CB_ERR)) return FALSE;
+    if (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
+        Ui_FillItemBackground(item);
+        const int strip = OutputMethodStrip(record->id);
+        Mdl_DrawStripBitmapOverlayItem(item, strip, strip + 1, 0, record->name, record->flagged ? 779 : 0,
+                                       record->flagged ? 780 : 0);
+    }
+    if ((item->itemAction & ODA_FOCUS) || ((item->itemState & ODS_FOCUS) && GetFocus() == item->hwndItem))
+        Ui_DrawItemFocus(item);
+    return TRUE;
+}
+
+BOOL DrawItem(HWND page, PageContext* context, const DRAWITEMSTRUCT* item)
+{
+    if (!item) return FALSE;
+    const OEMDEV* settings = Mdl_GetOEMDev(context);
+    switch (item->CtlID) {
+    case kHintIcon: Cst_DrawHintIcon(item); return TRUE;
+    case kIconPanel: Ui_DrawSettingIcons(item->hDC, &item->rcItem, page, Page_Tooltip(page)); return TRUE;
+    case kPreview:
+        Ui_DrawPreview(kPageKey, page, item->hDC, &item->rcItem, context, Mdl_IsSubDialogOpen(context) ? 0x10000 : 0);
+        return TRUE;
+    case kMediaInfoIcon: DrawPicture(item, 198, 199); return TRUE;
+    case kOrientationPicture:
+        if (settings && settings->nOrientation == 2)
+            DrawPicture(item, 408, 409);
+        else
+            DrawPicture(item, 192, 193);
+        return TRUE;
+    case kOutPaperPicture: DrawPicture(item, 431, 432); return TRUE;
+    case kCollatePicture:
+        if (settings && settings->bCollate)
+            DrawPicture(item, 194, 195);
+        else
+            DrawPicture(item, 196, 197);
+        return TRUE;
+    case kJobOffsetPicture:
+        if (settings && settings->bJobOffset)
+            DrawPicture(item, 6073, 6074);
+        else
+            DrawPicture(item, 6075, 6076);
+        return TRUE;
+    case kOutputMethod: return DrawOutputMethodItem(item);
+    default: break;
+    }
+    for (int id : kStopIcons)
+        if (static_cast<UINT>(id) == item->CtlID) {
+            Cst_ReqDrawStopInfoIcon(page, id, item, Cst_StopIcons());
+            return TRUE;
+        }
+    return DrawPaperItem(page, context, item);
+}
+
+void Apply(HWND, PageContext* context) { UpdatePaperGeometry(context); }
+
+// ---- Default ----
+
+template <typename T>
+bool TakeDefault(T& field, const T& value)
+{
+    if (field == value) return false;
+    field = value;
+    return true;
+}
+
+// A control of the page that this model shows (hidden ones keep their fields).
+bool Present(HWND page, int id)
+{
+    HWND control = GetDlgItem(page, id);
+    return control && (GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE);
+}
+
+LRESULT Default(HWND page, PageContext* context)
+{
+    OEMDEV* settings = Mdl_GetOEMDev(context);
+    const OEMDEV* defaults = Mdl_GetDefaultOEMDev(context);
+    if (!settings || !defaults) return TRUE;
+    Mdl_FocusDlgItem(page, kDefault);
+    const OEMDEV d = *defaults;
+    const LONG scaleBefore = settings->nScale;
+    bool changed = false;
+    if (Present(page, kFullBleed) && TakeDefault(settings->nFullBleed, d.nFullBleed)) changed = true;
+    if (Present(page, kEntryPaper) && Prn_ClearEntryPaperRef(&settings->TrayEntryNameSetInfo.InTaryEntryName))
+        changed = true;
+    if (Present(page, kPaperSize) && TakeDefault(settings->nPaperSize, d.nPaperSize)) changed = true;
+    if (Present(page, kOutPaperSize) && TakeDefault(settings->nOutPaperSize, d.nOutPaperSize)) changed = true;
+    if (TakeDefault(settings->byUnitInUserDefPaper, d.byUnitInUserDefPaper)) changed = true;
+    if (TakeDefault(settings->byUnitOutUserDefPaper, d.byUnitOutUserDefPaper)) changed = true;
+    if (Present(page, kTray) && TakeDefault(settings->nDefaultSource, d.nDefaultSource)) changed = true;
+    if (Present(page, kMedia) && TakeDefault(settings->nMediaType, d.nMediaType)) changed = true;
+    if (Present(page, kCopies)) {
+        BOOL translated = FALSE;
+        const UINT shown = GetDlgItemInt(page, kCopies, &translated, FALSE);
+        if (TakeDefault(settings->nCopies, d.nCopies) || !translated || shown != settings->nCopies) {
+            changed = true;
+            ShowCopies(page, settings);
+        }
+    }
+    if (Present(page, kCollate) && TakeDefault(settings->bCollate, d.bCollate)) {
+        changed = true;
+        Page_Repaint(page, kCollatePicture);
+    }
+    if (Present(page, kJobOffset) && TakeDefault(settings->bJobOffset, d.bJobOffset)) {
+        changed = true;
+        Page_Repaint(page, kJobOffsetPicture);
+    }
+    if (TakeDefault(settings->nOrientation, d.nOrientation)) {
+        changed = true;
+        AdjustAfterOrientation(page, context);
+    }
+    if (TakeDefault(settings->bScaleAuto, d.bScaleAuto)) changed = true;
+    if (!settings->bScaleAuto && TakeDefault(settings->nScale, d.nScale)) changed = true;
+    const DevOption* devOption = Mdl_GetDevOption(context);
+    const FixSettingList fixed = FixedSettings(context);
+    if (Present(page, kOutputMethod) &&
+        !Mdl_IsSecurePrintForced(g_modelRecord, devOption, g_deviceOptionTable, &fixed) &&
+        !Mdl_IsFixedSetting(&fixed, "OutputMethod") && TakeDefault(settings->nOutputMethod, d.nOutputMethod))
+        changed = true;
+    if (Present(page, kPaperOption) && TakeDefault(settings->bPaperOption1, d.bPaperOption1)) changed = true;
+
+    if (changed) {
+        Ui_AdjustStapleMode(context);
+        Ui_AdjustPunchNum(settings);
+        DoConstraints(0, page, Page_Tooltip(page), 0, -1);
+        Ui_AdjustSheetBinding(context);
+        Ui_AdjustPageLayout(settings);
+        Prn_MarkEntryPaperAvailability(page, context, settings->nDefaultSource, kEntryPaper, settings->bPerfectBinding);
+        Cst_DispHint(page, context, kPageKey, 1);
+    }
+    if (settings->bScaleAuto) {
+        const LONG fit = Ui_CalcFitZoom(settings);
+        if (fit > 0 && fit != settings->nScale) settings->nScale = static_cast<SHORT>(fit);
+    }
+    FillPaperControls(page, context, true);
+    SelectPaperControls(page, context, true);
+    SelectControls(page, context);
+    if (changed || settings->nScale != scaleBefore) {
+        Page_SendNotices(page, context);
+        if (MyTabRecord* record = Ui_GetMyTabRecord(page, context)) record->defaultChanged = 1;
+    }
+    EnableControls(page, context);
+    Page_Repaint(page, 0);
+    return TRUE;
+}
+
+}  // namespace
+
+const DocPageDescriptor& Descriptor()
+{
+    static const DocPageDescriptor descriptor = [] {
+        DocPageDescriptor d{};
+        d.key = kPageKey;
+        d.templateId = 200;
+        d.logoKind = 1;
+        d.helpContext = 1000;
+        d.order = PageStepOrder::PreviewFirst;
+        d.commonPreFilter = true;
+        d.initChecks = true;
+        d.measureScope = MeasureScope::ComboBoxes;
+        d.measure = kMeasure;
+        d.helpIds = kHelpIds;
+        d.textTable = "Property_1";
+        d.tipCombos = kTipCombos;
+        d.validates = true;
+        d.readBacks = kReadBacks;
+        d.init = Init;
+        d.setActive = SetActive;
+        d.apply = Apply;
+        d.command = Command;
+        d.drawItem = DrawItem;
+        d.enable = EnableControls;
+        return d;
+    }();
+    return descriptor;
+}
+
+LRESULT SetActive(HWND page, PageContext* context)
+{
+    OEMDEV* settings = Mdl_GetOEMDev(context);
+    if (!settings) return 0;
+    Page_SetRefilling(page, true);
+    Page_FocusTabControl(page);
+    const bool withMyTab = Ui_HasMyTabPage(page) != 0;
+    if (!withMyTab) {
+        DoConstraints(0, page, Page_Tooltip(page), 0, -1);
+        Prn_MarkEntryPaperAvailability(page, context, settings->nDefaultSource, kEntryPaper, settings->bPerfectBinding);
+        Cst_DispHint(page, context, kPageKey, 1);
+        StoreTrayMediaType(settings);
+    } else {
+        Ui_RefreshPageOnActivate(page, context, kPageKey, TRUE, FALSE, 0x3F);
+    }
+    FillPaperControls(page, context, !withMyTab);
+    FillOutputMethods(page);
+    SelectPaperControls(page, context, !withMyTab);
+    SelectControls(page, context);
+    if (!withMyTab) RunDependentFixes(page, context);
+    EnableControls(page, context);
+    Page_SetRefilling(page, false);
+    Ui_BeginComboSubclass(context, page, 1);
+    Ui_SubclassCombo(context, page, kOutputMethod);
+    return 0;
+}
+
+void Refresh(HWND page, PageContext* context)
+{
+    SetActive(page, context);
+    EnableControls(page, context);
+}
+
+void EnableControls(HWND page, PageContext* context)
+{
+    const OEMDEV* settings = Mdl_GetOEMDev(context);
+    const ModelRecord* model = g_modelRecord;
+    if (!settings) return;
+    const BOOL manual = !settings->bScaleAuto;
+    Mdl_EnableIfVisible(GetDlgItem(page, kZoom), manual);
+    Mdl_EnableIfVisible(GetDlgItem(page, kZoomSpin), manual);
+    Prn_EnableMediaTypeControls(page, context);
+    Ui_EnablePrinterInfoButton(page, context);
+
+    const DevOption* devOption = Mdl_GetDevOption(context);
+    OSVERSIONINFOW version{};
+    version.dwOSVersionInfoSize = sizeof version;
+    GetVersionExW(&version);
+    bool authenticationOff = false;
+    if (version.dwMajorVersion < 6 && model && model->EMFSpool && devOption && devOption->EMFSpool &&
+        Mdl_IsPrinterConnection(Mdl_GetPrinterHandle(context))) {
+        const DeviceOptionEntry* table = g_deviceOptionTable;
+        authenticationOff = Mdl_IsDevOptionValue(devOption, table, "DevUserAuthentication", "DevUserAuthentic_Engin") ||
+                            Mdl_IsDevOptionValue(devOption, table, "DevUserAuthentication", "DevUserAuthentic_GeneralSV") ||
+                            Mdl_IsDevOptionValue(devOption, table, "DevUserAuthentication", "DevUserAuthentic_InterSV") ||
+                            Mdl_IsDevOptionValue(devOption, table, "DevAccountTrack", "DevAccountTrack_Ena");
+    }
+    if (authenticationOff)
+        EnableWindow(GetDlgItem(page, kAuthentication), FALSE);
+    else
+        Mdl_EnableIfVisible(GetDlgItem(page, kAuthentication), TRUE);
+
+    if (model && model->JobRetention == 1) {
+        const FixSettingList fixed = FixedSettings(context);
+        const BOOL forced = Mdl_IsSecurePrintForced(model, devOption, g_deviceOptionTable, &fixed);
+        Mdl_EnableIfVisible(GetDlgItem(page, kOutputMethod),
+                            !Cst_IsControlLocked(kPageKey, kOutputMethod, Cst_ControlTable()) && !forced);
+    }
+    if (model && model->OffsetSetting)
+        Mdl_EnableIfVisible(GetDlgItem(page, kOffsetSetting), IsDlgButtonChecked(page, kJobOffset) == BST_CHECKED);
+    Mdl_EnableIfVisible(GetDlgItem(page, kEntryNameSelect), TRUE);
+    if (!Mdl_CanChangeDocSettings(context)) DisableNoRightsList(page);
+}
+
+}  // namespace basics
+
+INT_PTR CALLBACK Prc_DocPaper1Proc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return Page_Route(basics::Descriptor(), page, message, wParam, lParam);
+}
