@@ -13,7 +13,6 @@ INT_PTR CancelAtStart(HWND dialog, UINT message)
 }  // namespace
 
 void Es_EasySetComboProc(HWND, UINT, WPARAM, LPARAM) {}
-void Es_MarkSettingsUntitled(HWND, OEMDEV*) {}
 void Prn_RunPageInitChecks(HWND, PageContext*) {}
 void Prn_FillEntryPaperCombo(HWND dialog, PageContext*, int comboId) { SendDlgItemMessageW(dialog, comboId, CB_RESETCONTENT, 0, 0); }
 void Prn_SelectEntryPaperCombo(HWND, int, const EntryPaperRef*) {}
@@ -23,7 +22,6 @@ void Prn_MarkEntryPaperAvailability(HWND, PageContext*, int, int, BOOL) {}
 void Prn_SelectMediaTypeCombo(HWND, PageContext*, int) {}
 BOOL Prn_DrawEntryPaperItem(HWND, const DRAWITEMSTRUCT*) { return FALSE; }
 void Prn_EnableMediaTypeControls(HWND, PageContext*) {}
-void Ui_RefreshPageOnActivate(HWND, PageContext*, LONG, BOOL, BOOL, DWORD) {}
 INT_PTR CALLBACK Dlg_UserPaperProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
 INT_PTR CALLBACK Dlg_UserSettingProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
 INT_PTR CALLBACK Dlg_OffsetSettingProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }

@@ -1,22 +1,21 @@
 // What the document pages call of other parts of the library that are built with their own
 // subjects: the Easy Set group, the sheet's paper lists, the checks a page runs once per sheet, the
-// activation refresh of a sheet with My Tab, the entry-paper controls and the detail dialogs the
-// pages open. Each is declared here once; until its part lands, page_pending.cpp holds a body
+// entry-paper controls and the detail dialogs the pages open. Each is declared here once; until its part lands, page_pending.cpp holds a body
 // that does nothing (a dialog procedure there closes its dialog as cancelled at once).
 #pragma once
 
 #include "model/model_items.h"
 #include "oemdev.h"
 #include "proc/proc_context.h"
+#include "ui/ui_hooks.h"
+#include "ui/ui_page_slots.h"
 #include "win/user32.h"
 
 // The entry paper chosen for a paper source (its id, name, media type, weight, colour, punching).
 using EntryPaperRef = TrayEntryName;
 
-// ---- Easy Set ----
+// ---- Easy Set (its untitled mark with the framework's hooks, ui/ui_hooks.h) ----
 void Es_EasySetComboProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
-// Marks the settings as no longer equal to a saved Easy Set.
-void Es_MarkSettingsUntitled(HWND page, OEMDEV* settings);
 
 // ---- Printer properties ----
 // Builds the sheet's paper and output-paper lists once per sheet; frees them with the sheet.
@@ -42,12 +41,6 @@ BOOL Page_PaperExtent(const PageContext* context, bool output, int index, LONG* 
 // Width and length (0.1 mm) of the user or device custom paper `id` of the sheet's copy of the
 // custom papers (the device ones only with `withDevice`); FALSE when it has none of that id.
 BOOL Page_CustomPaperExtent(const PageContext* context, LONG id, BOOL withDevice, LONG* width, LONG* length);
-
-// ---- My Tab ----
-// The activation work of a page on a sheet with My Tab: the check over the page, the hint (when
-// `showHint`) and the dependent-setting fixes named by `fixFlags`.
-void Ui_RefreshPageOnActivate(HWND page, PageContext* context, LONG pageKey, BOOL showHint, BOOL recheck,
-                              DWORD fixFlags);
 
 // ---- Detail dialogs opened from the pages (parameter: the PageContext) ----
 INT_PTR CALLBACK Dlg_UserPaperProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);       // 151

@@ -51,7 +51,6 @@ const std::vector<TableDef>& TableDefs()
              {{kTextOnlyRow}, u"", "EasySetUntitled"},
              {{kTextOnlyRow}, u"", "SaveEasySet"},
              {{kTextOnlyRow}, u"", "EditEasySet"},
-             {{1201}, u"", "PrinterInfoBT"},
              {{3150}, u"", "DefaultMediaType"},
              {{3010}, u"", "EntryNameSelect"},
          }},
