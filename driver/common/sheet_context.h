@@ -53,11 +53,19 @@ constexpr size_t kWorkAreaComboSubclassTable = 160024;  // ComboSubclassEntry*
 constexpr size_t kWorkAreaComboFitTip = 160032;       // HWND
 constexpr size_t kWorkAreaDefaultPaperOpen = 160040;  // LONG: the Default Paper Setting dialog runs
 constexpr size_t kWorkAreaMyTabSlotLists = 160048;    // six MyTabCtrlRect* of the registered pages
+// The document pages' fields within the work area.
+constexpr size_t kWorkAreaValidating = 161000;        // LONG: a page is reading its controls back on leaving
+constexpr size_t kWorkAreaLastNupBeforePoster = 161004;  // LONG: the N-up before a poster was chosen, + 1 (0: none)
+constexpr size_t kWorkAreaPreviewOverride = 161008;   // PreviewOverride (200 bytes)
+constexpr size_t kWorkAreaPreviousPaperSize = 161208;     // LONG: the document size before the last change
+constexpr size_t kWorkAreaPreviousOutPaperSize = 161212;  // LONG: the output size before the last change
+constexpr size_t kWorkAreaAutoTrayForDefaultPaper = 161216;  // LONG: the Default Paper Setting dialog edits tray 7
 constexpr size_t kAcquiredDevInfo = 228132;  // 3,304 bytes
 constexpr size_t kAcquiredDevInfoSize = 3304;
 
 static_assert(kPageWorkArea + kPageWorkAreaSize == kAcquiredDevInfo - 2);
 static_assert(kWorkAreaMyTabSlotLists + 6 * sizeof(void*) <= kPageWorkAreaSize);
+static_assert(kWorkAreaAutoTrayForDefaultPaper + 4 <= kPageWorkAreaSize);
 static_assert(kAcquiredDevInfo + kAcquiredDevInfoSize <= kSize);
 
 }  // namespace sheet_context

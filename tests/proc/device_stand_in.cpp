@@ -1,5 +1,5 @@
 // A stand-in for QELMAR_D with the 34 exports QELMAR_U binds by name (optionally without the
-// dialog hook), each answering a number of its own so that a test can tell the slots apart.
+// dialog hook, or with a hook that takes over the start of a page), each answering a number of its own so that a test can tell the slots apart.
 #include "win/types.h"
 
 #define STAND_IN(name, answer) \
@@ -18,7 +18,15 @@ STAND_IN(GET_MrkSupItemList, 10)
 STAND_IN(DrawLogoImage, 11)
 STAND_IN(DrawLogoVersionTab, 12)
 STAND_IN(DDProc_DeviceCapabilities, 13)
-#ifndef STAND_IN_WITHOUT_DLGPROC
+#if defined(STAND_IN_HOOK_TAKES_INIT)
+// A hook that takes over the start of every page (WM_INITDIALOG) and answers 77.
+DLLEXPORT long long DDProc_DlgProc(int, void*, unsigned message, unsigned long long, long long, int* handled)
+{
+    if (message != 0x0110) return 0;
+    *handled = 1;
+    return 77;
+}
+#elif !defined(STAND_IN_WITHOUT_DLGPROC)
 STAND_IN(DDProc_DlgProc, 14)
 #endif
 STAND_IN(DDProc_FeatureNameItemTable, 15)

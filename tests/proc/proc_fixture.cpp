@@ -22,7 +22,9 @@ void ProcTest::Install(const DriverFolder& folder, bool attach)
         if (!folder.omitted.count(name)) fs::copy_file(source / name, target / name, fs::copy_options::overwrite_existing);
     fs::copy_file(source / "QELMAR_U.DLL", target / folder.ownName, fs::copy_options::overwrite_existing);
     if (folder.device != DeviceLibrary::None) {
-        const char* kind = folder.device == DeviceLibrary::All ? "device_all" : "device_no_dlgproc";
+        const char* kind = folder.device == DeviceLibrary::All              ? "device_all"
+                           : folder.device == DeviceLibrary::HookTakesInit ? "device_hook_takes_init"
+                                                                           : "device_no_dlgproc";
         fs::copy_file(fs::path(QELMAR_DEVICE_STAND_IN_DIR) / kind / "QELMAR_D.DLL", target / "QELMAR_D.DLL",
                       fs::copy_options::overwrite_existing);
     }

@@ -39,7 +39,7 @@ struct TestSheet {
     OEMDEV* At(size_t offset) { return reinterpret_cast<OEMDEV*>(bytes.data() + offset); }
 };
 
-enum class DeviceLibrary { None, All, WithoutDlgProc };
+enum class DeviceLibrary { None, All, WithoutDlgProc, HookTakesInit };
 
 struct DriverFolder {
     std::set<std::string> omitted;            // files of the driver directory left out

@@ -1,0 +1,31 @@
+// Services of the pages whose parts are not built yet: each does nothing, and each dialog closes
+// as cancelled when it starts, so that the pages run before these land. The part that builds one
+// deletes its line here.
+#include "pages/page_services.h"
+
+namespace {
+INT_PTR CancelAtStart(HWND dialog, UINT message)
+{
+    if (message != WM_INITDIALOG) return FALSE;
+    EndDialog(dialog, IDCANCEL);
+    return TRUE;
+}
+}  // namespace
+
+void Es_EasySetComboProc(HWND, UINT, WPARAM, LPARAM) {}
+void Es_MarkSettingsUntitled(HWND, OEMDEV*) {}
+void Prn_RunPageInitChecks(HWND, PageContext*) {}
+void Prn_FillEntryPaperCombo(HWND dialog, PageContext*, int comboId) { SendDlgItemMessageW(dialog, comboId, CB_RESETCONTENT, 0, 0); }
+void Prn_SelectEntryPaperCombo(HWND, int, const EntryPaperRef*) {}
+BOOL Prn_GetEntryPaperComboSel(HWND, int, EntryPaperRef*) { return FALSE; }
+int Prn_ClearEntryPaperRef(EntryPaperRef*) { return 0; }
+void Prn_MarkEntryPaperAvailability(HWND, PageContext*, int, int, BOOL) {}
+void Prn_SelectMediaTypeCombo(HWND, PageContext*, int) {}
+BOOL Prn_DrawEntryPaperItem(HWND, const DRAWITEMSTRUCT*) { return FALSE; }
+void Prn_EnableMediaTypeControls(HWND, PageContext*) {}
+void Ui_RefreshPageOnActivate(HWND, PageContext*, LONG, BOOL, BOOL, DWORD) {}
+INT_PTR CALLBACK Dlg_UserPaperProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
+INT_PTR CALLBACK Dlg_UserSettingProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
+INT_PTR CALLBACK Dlg_OffsetSettingProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
+INT_PTR CALLBACK Dlg_EntryNameSelectProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
+INT_PTR CALLBACK Auth_DepartmentDlgProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }

@@ -1,0 +1,126 @@
+// The skeleton every document page follows: one routing of each message through the shared
+// handlers and the device library's hook in a fixed order, the common steps of a page's start,
+// activation, leave check and apply, and the change cycle by which a control writes one setting
+// (keep, check, refuse or accept, notices). The page files give a descriptor and their handlers.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <initializer_list>
+
+#include "oemdev.h"
+#include "proc/proc_context.h"
+#include "win/user32.h"
+
+// Private message that asks a page to subclass its tip combo boxes again (the Easy Set edit
+// dialog replaced the sheet's subclassing).
+constexpr UINT kPageResubclassCombos = 1125;
+
+// The order of the preview pane and the paper lists in the routing of every message.
+enum class PageStepOrder { PreviewFirst, PaperListsFirst };
+// Which controls the page's WM_MEASUREITEM answers for.
+enum class MeasureScope { None, ComboBoxes, AnyControl };
+
+struct PageMeasureRow {
+    LONG controlId;  // 0 ends the table
+    LONG itemHeight;
+};
+
+// A read-back of the leave check: FALSE keeps the user on the page with the focus on
+// `focusControl` (0: the routine placed the focus itself, or none moves).
+struct PageReadBack {
+    BOOL (*read)(HWND page, PageContext* context);  // null ends the table
+    LONG focusControl;
+};
+
+struct DocPageDescriptor {
+    LONG key;              // the page key the shared handlers and the hook know the page by
+    WORD templateId;
+    WORD logoKind;         // passed to the device library's logo picture
+    DWORD helpContext;     // help at PSN_HELP
+    PageStepOrder order;
+    bool commonPreFilter;  // the combo-box pre-filter of every dialog
+    bool initChecks;       // the once-per-sheet checks at WM_INITDIALOG
+    MeasureScope measureScope;
+    const PageMeasureRow* measure;
+    const DWORD* helpIds;  // {control id, help id} pairs for WM_HELP and WM_CONTEXTMENU, 0 ends
+    const char* textTable; // the page's control-text table by its data entry
+    const LONG* tipCombos; // combos with a fit tip, subclassed again by kPageResubclassCombos; 0 ends
+    bool validates;        // the leave check shows range messages
+    const PageReadBack* readBacks;
+    // The text-fit check before help: true when it ran, and help is skipped (null: help only).
+    bool (*fitCheck)(HWND page, PageContext* context);
+
+    // The page's own handlers; any may be null.
+    LRESULT (*init)(HWND page, PageContext* context);  // after the common start; its result is returned
+    LRESULT (*setActive)(HWND page, PageContext* context);
+    void (*apply)(HWND page, PageContext* context);
+    LRESULT (*command)(HWND page, PageContext* context, DWORD key, LPARAM lParam);
+    BOOL (*drawItem)(HWND page, PageContext* context, const DRAWITEMSTRUCT* item);
+    void (*destroy)(HWND page, PageContext* context);
+    void (*enable)(HWND page, PageContext* context);  // the enable state, after every change
+};
+
+// The page procedure's body for every message.
+LRESULT Page_Route(const DocPageDescriptor& page, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The shared steps of the routing, reported as they run (for tests of the order): "tab tips",
+// "easy set", "preview", "paper lists", "hook", "pre-filter", "init checks", "page".
+enum class PageStep { TabTips, EasySet, Preview, PaperLists, Hook, PreFilter, InitChecks, Page };
+void Page_SetStepObserver(std::function<void(PageStep, UINT message)> observer);
+
+// The state a page keeps for its own window (two sheets in one process do not share it); it goes
+// with the window at WM_DESTROY.
+HWND Page_Tooltip(HWND page);
+bool Page_IsRefilling(HWND page);
+void Page_SetRefilling(HWND page, bool refilling);
+// The Enter-key toggle of a combo whose selection opens a dialog: while Enter is held down, every
+// second selection notice is skipped (true), so that one key press opens the dialog once.
+bool Page_SkipEnterRepeat(HWND page, int comboId);
+// Number of page windows with state (for tests).
+size_t Page_StateCount();
+
+// The sheet's N-up value of before a poster was chosen; -1 when none.
+LONG Page_LastNupBeforePoster(const PageContext* context);
+void Page_SetLastNupBeforePoster(const PageContext* context, LONG nup);
+bool Page_IsValidating(const PageContext* context);
+
+// ---- The change cycle ----
+// A field of the working settings: of the OEMDEV or of the standard DEVMODEW mirror.
+struct SettingField {
+    bool devmode;
+    WORD offset;
+    WORD size;
+};
+#define PAGE_OEM_FIELD(name) SettingField{false, offsetof(OEMDEV, name), sizeof(OEMDEV::name)}
+#define PAGE_DM_FIELD(name) SettingField{true, offsetof(DEVMODEW, name), sizeof(DEVMODEW::name)}
+
+struct SettingChange {
+    WORD controlId;
+    std::initializer_list<SettingField> fields;  // kept before, restored on refusal, compared after
+    std::initializer_list<SettingField> previewFields;  // OEMDEV fields shown old during the check
+    // Reads the control into the settings; FALSE ends the cycle (the routine has restored).
+    std::function<BOOL(HWND, PageContext*)> read;
+    // Shows the settings in the control again after a refusal.
+    std::function<void(HWND, PageContext*)> reselect;
+    // Runs after acceptance when the fields changed, before the notices.
+    std::function<void(HWND, PageContext*)> beforeNotices;
+    int pictureControl = 0;  // owner-drawn picture repainted with the page
+};
+struct ChangeOutcome {
+    bool read = false;     // the read-back took the value
+    bool refused = false;  // the check refused it: the old values are back
+    bool changed = false;  // the fields differ from before
+};
+// One change of a control: keep, preview override, read, check (100 and 101 refuse), clear the
+// override, hint, notices when changed, enable state and repaint.
+ChangeOutcome Page_ChangeSetting(const DocPageDescriptor& page, HWND window, PageContext* context,
+                                 const SettingChange& change);
+// The settings-changed notice and the Easy Set untitled mark.
+void Page_SendNotices(HWND page, PageContext* context);
+// Invalidates the picture control (when given) and the page.
+void Page_Repaint(HWND page, int pictureControl);
+// A detail dialog between the sheet's sub-dialog-open marks; OK (1) sends the notices. The result.
+INT_PTR Page_RunDetailDialog(HWND page, PageContext* context, int templateId, DLGPROC procedure);
+// The focus to the sheet's tab control, as every page does when it becomes active.
+void Page_FocusTabControl(HWND page);
