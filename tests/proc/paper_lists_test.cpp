@@ -101,7 +101,9 @@ protected:
     {
         std::u16string text = name;
         FORM_INFO_1W form{FORM_USER, text.data(), {cx, cy}, {0, 0, cx, cy}};
-        if (!AddFormW(printer_, 1, reinterpret_cast<BYTE*>(&form))) ASSERT_EQ(GetLastError(), ERROR_FILE_EXISTS);
+        if (!AddFormW(printer_, 1, reinterpret_cast<BYTE*>(&form))) {
+            ASSERT_EQ(GetLastError(), ERROR_FILE_EXISTS);
+        }
     }
     BOOL Build()
     {
