@@ -298,7 +298,6 @@ LRESULT ChangeCheck(HWND page, PageContext* context, const CheckChange& c)
     change.reselect = [&](HWND p, PageContext*) { Check(p, c.control, s->*c.field); };
     change.pictureControl = c.repaint ? kPreview : 0;
     Page_ChangeSetting(Descriptor(), page, context, change);
-    if (!c.repaint) return TRUE;
     return TRUE;
 }
 
