@@ -1,7 +1,8 @@
 // The Quality page driven through its procedure on template 205: the resolution controls that a
 // single resolution hides, the lists read back on leaving (a combo without a selection keeps its
 // field), a resolution change with the values its record gives, the enable state of the level,
-// object, print-black and compression controls, and Default over hidden controls.
+// object, print-black and compression controls, and Default over hidden controls (notified only when
+// something differed).
 #include <cstring>
 #include <deque>
 #include <string>
@@ -148,7 +149,7 @@ TEST_F(QualityTest, LevelObjectPrintBlackAndCompressionFollowTheirSwitches)
     }
 }
 
-TEST_F(QualityTest, DefaultResetsHiddenFieldsAsWell)
+TEST_F(QualityTest, DefaultResetsHiddenFieldsAsWellAndNotifiesOnlyWhenSomethingDiffered)
 {
     Sheet& sheet = NewSheet();
     OEMDEV& s = sheet.oem();
@@ -162,7 +163,16 @@ TEST_F(QualityTest, DefaultResetsHiddenFieldsAsWell)
     HWND page = Open(sheet);
     ASSERT_NE(page, nullptr);
     ASSERT_FALSE(Shown(page, kDraft));
+    size_t notices = 0;
+    platform::SetMessageObserver([&](const platform::MessageEvent& e) {
+        if (e.message == PSM_CHANGED && e.window == frame_) ++notices;
+    });
     Command(page, kDefault, BN_CLICKED);
+    const size_t firstNotices = notices;
+    Command(page, kDefault, BN_CLICKED);  // nothing differs any more: no change notice
+    platform::SetMessageObserver({});
+    EXPECT_EQ(firstNotices, 1u);
+    EXPECT_EQ(notices, firstNotices);
     EXPECT_EQ(s.bDraftPrint, defaults.bDraftPrint);
     EXPECT_EQ(s.byResolution, defaults.byResolution);
     EXPECT_EQ(s.nResoH, defaults.nResoH);
