@@ -25,7 +25,7 @@ protected:
     void SetUp() override
     {
         CstTest::SetUp();
-        LoadRules("");
+        Install(proc_test::DriverFolder{});  // the shipped data and rules
     }
     HWND Open(Sheet& sheet)
     {
