@@ -100,6 +100,8 @@ protected:
         return CreateDialogParamW(
             Ui_DialogLibrary(), MAKEINTRESOURCEW(200), frame_,
             [](HWND page, UINT message, WPARAM wParam, LPARAM lParam) -> INT_PTR {
+                // The sheet host keeps the page's context before the page sees WM_INITDIALOG.
+                if (message == WM_INITDIALOG) SetWindowLongPtrW(page, DWLP_USER, lParam);
                 HWND frame = GetParent(page);
                 const auto* d = reinterpret_cast<const DocPageDescriptor*>(GetWindowLongPtrW(frame, GWLP_USERDATA));
                 return d ? Page_Route(*d, page, message, wParam, lParam) : FALSE;

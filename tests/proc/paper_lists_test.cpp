@@ -101,7 +101,9 @@ protected:
     {
         std::u16string text = name;
         FORM_INFO_1W form{FORM_USER, text.data(), {cx, cy}, {0, 0, cx, cy}};
-        if (!AddFormW(printer_, 1, reinterpret_cast<BYTE*>(&form))) ASSERT_EQ(GetLastError(), ERROR_FILE_EXISTS);
+        if (!AddFormW(printer_, 1, reinterpret_cast<BYTE*>(&form))) {
+            ASSERT_EQ(GetLastError(), ERROR_FILE_EXISTS);
+        }
     }
     BOOL Build()
     {
@@ -199,8 +201,10 @@ TEST_F(PaperListsTest, ListsHoldModelUserDeviceAndServerPapersInOrderAndAreHooke
     EXPECT_EQ(table[RowOf("OutPaperSize")].items, out);
     EXPECT_EQ(cst_work_area::Read(sheet_.workArea(), cst_work_area::kPaperListsBuilt), 1);
     Prn_FreePaperLists(page_, 0);
-    EXPECT_EQ(table[RowOf("PaperSize")].items, g_modelRecord->PaperSizeTable);
-    EXPECT_EQ(table[RowOf("OutPaperSize")].items, g_modelRecord->OutPaperSizeTable);
+    void* const modelPapers = g_modelRecord->PaperSizeTable;  // the record is packed: read by value
+    void* const modelOutPapers = g_modelRecord->OutPaperSizeTable;
+    EXPECT_EQ(table[RowOf("PaperSize")].items, modelPapers);
+    EXPECT_EQ(table[RowOf("OutPaperSize")].items, modelOutPapers);
     EXPECT_EQ(List(&count), nullptr);
     EXPECT_EQ(count, 0);
     EXPECT_EQ(cst_work_area::Read(sheet_.workArea(), cst_work_area::kPaperListsBuilt), 0);
@@ -325,7 +329,8 @@ TEST_F(PaperListsTest, WithoutAWorkAreaNothingIsBuiltAndTheRowsKeepTheModelTable
     HWND bare = Page(kBasicsTemplate, sheet_);
     SetWindowLongPtrW(bare, DWLP_USER, 0);
     Prn_FreePaperLists(bare, 0);
-    EXPECT_EQ(Cst_ControlTable()[RowOf("PaperSize")].items, g_modelRecord->PaperSizeTable);
+    void* const modelPapers = g_modelRecord->PaperSizeTable;  // the record is packed: read by value
+    EXPECT_EQ(Cst_ControlTable()[RowOf("PaperSize")].items, modelPapers);
 }
 
 }  // namespace

@@ -154,6 +154,22 @@ const std::vector<TableDef>& TableDefs()
          }},
         // The colour adjustment: the table of a type-1 model, then the six of the other types
         // (the dialog and its five pages), then the dialog of a type-1 model.
+        // The Quality page.
+        {"Property_6",
+         {
+             {{205}, u"", "Prop_Quality"},
+             {{2344}, u"", "Smoothing"},
+             {{1009}, u"", "Dnst_TonerSave"},
+             {{2350}, u"", "Dnst_DraftPrint"},
+             {{1295}, u"", "ColorAdjustment"},
+             {{1165}, u"", "Resolution"},
+             {{1304}, u"", "Pattern"},
+             {{1299}, u"", "ImageCompression"},
+             {{2352}, u"", "Thinning"},
+             {{3193}, u"", "ThinningArea"},
+             {{2355}, u"", "PrintWithBlack"},
+             {{1301}, u"", "FontSetting"},
+         }},
         {"Dlg_ColorAdjust", {{{146}, u"", "Dlg_ColorAdjust"}}},
         {"Dlg_ColorAdjust", {{{146}, u"", "Dlg_ColorAdjust"}}},
         {"Dlg_ColorAdjust", {{{147}, u"", "Dlg_ColorAdjust"}}},

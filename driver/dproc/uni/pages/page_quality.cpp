@@ -1,0 +1,547 @@
+// The Quality page: its descriptor and procedure, the controls it hides by the model, the lists it
+// fills and selects at activation, the change handlers, the read-back on leaving, Default, the
+// enable state and the drawing of its pictures.
+#include "pages/page_quality.h"
+
+#include "cst/cst_control_table.h"
+#include "cst/cst_display.h"
+#include "cst/cst_pass.h"
+#include "cst/cst_tables.h"
+#include "model.h"
+#include "model/option_lists.h"
+#include "model/sheet_helpers.h"
+#include "pages/page_services.h"
+#include "preview/preview.h"
+#include "proc/proc_helpers.h"
+#include "proc/proc_state.h"
+#include "sheet_context.h"
+#include "ui/ui_common.h"
+#include "ui/ui_modal.h"
+#include "ui/ui_page_slots.h"
+#include "win/commctrl.h"
+
+namespace sc = sheet_context;
+
+namespace quality {
+namespace {
+
+constexpr WORD kClicked = BN_CLICKED;
+constexpr WORD kSelected = CBN_SELENDOK;
+constexpr SHORT kAutoTray = 7;
+constexpr int kMediaTypeCombo = 1003;
+
+const DWORD kHelpIds[] = {
+    1199, DWORD(-1), 1236, DWORD(-1), 1123, DWORD(-1), 1069, DWORD(-1), 1135, DWORD(-1), 1074, DWORD(-1),
+    1015, DWORD(-1), 1016, DWORD(-1), 1131, 9570, 1132, 9570, 1133, 9580, 1134, 9590, 1292, 6010, 1060, 6010,
+    1061, 6010, 1832, 6500, 1833, 6500, 1834, 6510, 1835, 6510, 1295, 6020, 1117, 6030, 1019, 6030, 1028, 6030,
+    1119, 6040, 1007, 6040, 1165, 6050, 1297, 6050, 1013, 6050, 1167, 6082, 1009, 6082, 2257, 6061, 2256, 6061,
+    2259, 6062, 2258, 6062, 1168, 6070, 1310, 6070, 1299, 6080, 1300, 6080, 2544, 6080, 1301, 6090, 1129, 6100,
+    1304, 6110, 1307, 6110, 2213, 6120, 1298, 6120, 2343, 6084, 2344, 6084, 2345, 6084, 2354, 6081, 2355, 6081,
+    2356, 6081, 2349, 6083, 2350, 6083, 2351, 6085, 2352, 6085, 2353, 6085, 3193, 6085, 3192, 6085, 1201, 9520,
+    1130, 11000, 1032, 9510, 3150, 9800, 0, 0,
+};
+static_assert(sizeof(kHelpIds) / sizeof(DWORD) == 2 * 62 + 2);
+
+const PageMeasureRow kMeasure[] = {
+    {kResolution, 16}, {kCompression, 16}, {kPattern, 16}, {kSmoothingLevel, 16}, {kThinningLevel, 16},
+    {kPrintBlackOption, 16}, {0, 0},
+};
+
+// Disabled when the user may not change document settings.
+const int kNoRightsList[] = {1236, 1123, 1130, 1131, 1132, 1133, 1134, 2344, 2345, 1009, 2350, 1165, 1013,
+                             1304, 1307, 1299, 1300, 2352, 2353, 2355, 2356, 1032, 3193, 3192};
+
+const int kStopIcons[] = {kTonerSaveIcon, kResolutionIcon, kSmoothingIcon, kDraftIcon, kThinningIcon,
+                          kPrintBlackIcon, kCompressionIcon};
+
+bool On(LONG modelSwitch) { return modelSwitch != 0; }
+
+// The model's switches that show the page's groups (a model that is not loaded shows none).
+struct Switches {
+    bool smoothing = false, smoothingLevels = false, tonerSave = false, draft = false, thinning = false,
+         thinningLevels = false, thinningArea = false, pattern = false, compression = false;
+};
+
+Switches ModelSwitches()
+{
+    Switches s;
+    const ModelRecord* m = g_modelRecord;
+    if (!m) return s;
+    s.smoothing = On(m->Smoothing);
+    s.smoothingLevels = s.smoothing && On(m->Smoothing_op);
+    s.tonerSave = On(m->Dnst_TonerSave);
+    s.draft = On(m->Dnst_DraftPrint);
+    s.thinning = On(m->Thinning);
+    s.thinningLevels = s.thinning && On(m->Thinning_op);
+    s.thinningArea = s.thinning && On(m->ThinningArea);
+    s.pattern = On(m->PatternQuality);
+    s.compression = On(m->ImageCompression);
+    return s;
+}
+
+// ---- Combo boxes of option records ----
+
+const void* SmoothingItems() { return g_modelRecord ? g_modelRecord->Smoothing_opTable : nullptr; }
+const void* ThinningItems() { return g_modelRecord ? g_modelRecord->Thinning_opTable : nullptr; }
+const void* ThinningAreaItems() { return g_modelRecord ? g_modelRecord->ThinningAreaTable : nullptr; }
+const void* ResolutionItems() { return g_modelRecord ? g_modelRecord->ResolutionTable : nullptr; }
+const void* PatternItems() { return Mdl_FindFeatureList("Pattern"); }
+const void* CompressionItems() { return Mdl_FindFeatureList("ImageCompression"); }
+const void* PrintBlackItems() { return Mdl_FindFeatureList("PrintWithBlack_op"); }
+
+// Resets the combo and adds every record in table order, the record as item data.
+void FillCombo(HWND page, int comboId, const void* items)
+{
+    HWND combo = GetDlgItem(page, comboId);
+    if (!combo) return;
+    SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+    for (int i = 0; BYTE* record = Cst_ItemAt(const_cast<void*>(items), i); ++i) {
+        const auto* head = reinterpret_cast<const OptionListItem*>(record);
+        const LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(head->name));
+        if (at >= 0) SendMessageW(combo, CB_SETITEMDATA, at, reinterpret_cast<LPARAM>(record));
+    }
+}
+
+// Selects the item whose record's id is `value`; none when no item has it.
+void SelectCombo(HWND page, int comboId, LONG value)
+{
+    HWND combo = GetDlgItem(page, comboId);
+    if (!combo) return;
+    const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        const auto data = SendMessageW(combo, CB_GETITEMDATA, i, 0);
+        if (data == CB_ERR || !data) continue;
+        if (Cst_ItemId(reinterpret_cast<const BYTE*>(data)) == value) {
+            SendMessageW(combo, CB_SETCURSEL, i, 0);
+            return;
+        }
+    }
+    SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+}
+
+// The selected item's record; null when nothing is selected.
+const BYTE* SelectedRecord(HWND page, int comboId)
+{
+    HWND combo = GetDlgItem(page, comboId);
+    if (!combo) return nullptr;
+    const LRESULT at = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+    if (at < 0) return nullptr;
+    const auto data = SendMessageW(combo, CB_GETITEMDATA, at, 0);
+    return data == CB_ERR || !data ? nullptr : reinterpret_cast<const BYTE*>(data);
+}
+
+// Stores the selected item's id into a byte field; FALSE (field unchanged) without a selection.
+BOOL ReadCombo(HWND page, int comboId, BYTE& field)
+{
+    const BYTE* record = SelectedRecord(page, comboId);
+    if (!record) return FALSE;
+    field = static_cast<BYTE>(Cst_ItemId(record));
+    return TRUE;
+}
+
+// The resolution and the three values its record gives.
+BOOL ReadResolution(HWND page, OEMDEV& s)
+{
+    const BYTE* record = SelectedRecord(page, kResolution);
+    if (!record) return FALSE;
+    const auto* resolution = reinterpret_cast<const ResolutionItem*>(record);
+    s.byResolution = static_cast<BYTE>(resolution->id);
+    s.nResoH = resolution->horizontalDpi;
+    s.nResoV = resolution->verticalDpi;
+    s.nBitsPixel = resolution->bitsPerPixel;
+    return TRUE;
+}
+
+void Check(HWND page, int id, BYTE value)
+{
+    if (GetDlgItem(page, id)) CheckDlgButton(page, id, value ? BST_CHECKED : BST_UNCHECKED);
+}
+
+BOOL ReadCheck(HWND page, int id, BYTE& field)
+{
+    if (!GetDlgItem(page, id)) return FALSE;
+    field = IsDlgButtonChecked(page, id) == BST_CHECKED ? 1 : 0;
+    return TRUE;
+}
+
+// Fills the lists (when `fill`) and shows the settings in every control the model shows.
+void ShowSettings(HWND page, const OEMDEV& s, bool fill)
+{
+    const Switches on = ModelSwitches();
+    if (on.smoothing) {
+        Check(page, kSmoothing, s.bSmoothing);
+        if (on.smoothingLevels) {
+            if (fill) FillCombo(page, kSmoothingLevel, SmoothingItems());
+            SelectCombo(page, kSmoothingLevel, s.nSmoothing);
+        }
+    }
+    if (on.draft) Check(page, kDraft, s.bDraftPrint);
+    if (on.tonerSave) Check(page, kTonerSave, s.bTonerSave);
+    if (on.thinning) {
+        Check(page, kThinning, s.bThinning);
+        if (on.thinningLevels) {
+            if (fill) FillCombo(page, kThinningLevel, ThinningItems());
+            SelectCombo(page, kThinningLevel, s.nThinning);
+        }
+        if (on.thinningArea) {
+            if (fill) FillCombo(page, kThinningArea, ThinningAreaItems());
+            SelectCombo(page, kThinningArea, s.nThinningArea);
+        }
+    }
+    if (on.pattern) {
+        if (fill) FillCombo(page, kPattern, PatternItems());
+        SelectCombo(page, kPattern, s.nColorPattern);
+    }
+    if (on.compression) {
+        if (fill) FillCombo(page, kCompression, CompressionItems());
+        SelectCombo(page, kCompression, s.nCompressMode);
+    }
+    if (fill) {
+        FillCombo(page, kResolution, ResolutionItems());
+        FillCombo(page, kPrintBlackOption, PrintBlackItems());
+    }
+    SelectCombo(page, kResolution, s.byResolution);
+    Check(page, kPrintBlack, s.bPrintBlack);
+    SelectCombo(page, kPrintBlackOption, s.nPrintBlack);
+}
+
+// ---- Start, activation and leaving ----
+
+LRESULT Init(HWND page, PageContext* context)
+{
+    const auto hideIfUnsupported = [&](int id) {
+        if (!Ui_IsControlSupported(context, id)) Mdl_ShowDlgItem(page, id, FALSE);
+    };
+    for (int id : {kColorAdjustment, kTonerSave, kTonerSaveIcon, kDraft, kDraftIcon, kSmoothing, kSmoothingIcon,
+                   kSmoothingLevel})
+        hideIfUnsupported(id);
+    if (!Ui_IsControlSupported(context, kResolution))
+        for (int id : {kResolutionIcon, kResolutionLabel, kResolution}) Mdl_ShowDlgItem(page, id, FALSE);
+    for (int id : {kThinning, kThinningIcon, kThinningLevel, kPatternLabel, kPattern, kCompressionLabel, kCompression,
+                   kCompressionIcon, kPrintBlack, kPrintBlackOption, kFontSetting})
+        hideIfUnsupported(id);
+    const ModelRecord* model = g_modelRecord;
+    if (!model || !model->DefMediaType_Quality) Mdl_ShowDlgItem(page, kDefaultPaperType, FALSE);
+    if (!model || !model->ThinningArea)
+        for (int id : {kThinningArea, kThinningAreaLabel}) Mdl_ShowDlgItem(page, id, FALSE);
+    return 0;
+}
+
+LRESULT SetActive(HWND page, PageContext* context)
+{
+    OEMDEV* settings = Mdl_GetOEMDev(context);
+    if (!settings) return 0;
+    Page_FocusTabControl(page);
+    if (Ui_HasMyTabPage(page)) {
+        Ui_RefreshPageOnActivate(page, context, kPageKey, TRUE, TRUE, 3);
+    } else {
+        DoConstraints(0, page, Page_Tooltip(page), 0, -1);
+        Cst_DispHint(page, context, kPageKey, 1);
+        if (Ui_AdjustNupForSpool(context)) Page_SendNotices(page, context);
+        if (Ui_AdjustDuplexForSpool(context)) Page_SendNotices(page, context);
+        DoConstraints(0, page, Page_Tooltip(page), 0, -1);
+        Cst_DispHint(page, context, kPageKey, 1);
+    }
+    ShowSettings(page, *settings, true);
+    EnableControls(page, context);
+    return 0;
+}
+
+// Every shown control back into the settings; a combo without a selection keeps its field.
+BOOL ReadAll(HWND page, PageContext* context)
+{
+    OEMDEV* settings = Mdl_GetOEMDev(context);
+    if (!settings) return TRUE;
+    OEMDEV& s = *settings;
+    const Switches on = ModelSwitches();
+    if (on.smoothing) {
+        ReadCheck(page, kSmoothing, s.bSmoothing);
+        if (on.smoothingLevels) ReadCombo(page, kSmoothingLevel, s.nSmoothing);
+    }
+    if (on.draft) ReadCheck(page, kDraft, s.bDraftPrint);
+    if (on.tonerSave) ReadCheck(page, kTonerSave, s.bTonerSave);
+    if (on.thinning) {
+        ReadCheck(page, kThinning, s.bThinning);
+        if (on.thinningLevels) ReadCombo(page, kThinningLevel, s.nThinning);
+        if (on.thinningArea) ReadCombo(page, kThinningArea, s.nThinningArea);
+    }
+    if (on.pattern) ReadCombo(page, kPattern, s.nColorPattern);
+    if (on.compression) ReadCombo(page, kCompression, s.nCompressMode);
+    ReadResolution(page, s);
+    ReadCheck(page, kPrintBlack, s.bPrintBlack);
+    ReadCombo(page, kPrintBlackOption, s.nPrintBlack);
+    return TRUE;
+}
+
+const PageReadBack kReadBacks[] = {{ReadAll, 0}, {nullptr, 0}};
+
+// ---- Changes ----
+
+struct CheckChange {
+    int control;
+    BYTE OEMDEV::*field;
+    SettingField setting;
+    bool repaint;
+};
+
+struct ComboChange {
+    int control;
+    BYTE OEMDEV::*field;
+    SettingField setting;
+};
+
+LRESULT ChangeCheck(HWND page, PageContext* context, const CheckChange& c)
+{
+    OEMDEV* s = Mdl_GetOEMDev(context);
+    SettingChange change{static_cast<WORD>(c.control), {c.setting}, {}, {}, {}, {}};
+    change.read = [&](HWND p, PageContext*) { return ReadCheck(p, c.control, s->*c.field); };
+    change.reselect = [&](HWND p, PageContext*) { Check(p, c.control, s->*c.field); };
+    change.pictureControl = c.repaint ? kPreview : 0;
+    Page_ChangeSetting(Descriptor(), page, context, change);
+    return TRUE;
+}
+
+LRESULT ChangeCombo(HWND page, PageContext* context, const ComboChange& c)
+{
+    OEMDEV* s = Mdl_GetOEMDev(context);
+    SettingChange change{static_cast<WORD>(c.control), {c.setting}, {}, {}, {}, {}};
+    change.read = [&](HWND p, PageContext*) { return ReadCombo(p, c.control, s->*c.field); };
+    change.reselect = [&](HWND p, PageContext*) { SelectCombo(p, c.control, s->*c.field); };
+    Page_ChangeSetting(Descriptor(), page, context, change);
+    return TRUE;
+}
+
+LRESULT ChangeResolution(HWND page, PageContext* context)
+{
+    OEMDEV* s = Mdl_GetOEMDev(context);
+    SettingChange change{kResolution,
+                         {PAGE_OEM_FIELD(byResolution), PAGE_OEM_FIELD(nResoH), PAGE_OEM_FIELD(nResoV),
+                          PAGE_OEM_FIELD(nBitsPixel)},
+                         {}, {}, {}, {}};
+    change.read = [&](HWND p, PageContext*) { return ReadResolution(p, *s); };
+    change.reselect = [&](HWND p, PageContext*) { SelectCombo(p, kResolution, s->byResolution); };
+    Page_ChangeSetting(Descriptor(), page, context, change);
+    return TRUE;
+}
+
+// A detail dialog of the page; OK refreshes the enable state (and the picture when asked).
+LRESULT RunDialog(HWND page, PageContext* context, int templateId, DLGPROC procedure, bool repaint)
+{
+    if (Page_RunDetailDialog(page, context, templateId, procedure) == IDOK) EnableControls(page, context);
+    if (repaint) Page_Repaint(page, kPreview);
+    return TRUE;
+}
+
+LRESULT DefaultPaperType(HWND page, PageContext* context)
+{
+    Ui_SetWorkAreaField<LONG>(context, sc::kWorkAreaAutoTrayForDefaultPaper, 0);
+    if (Ui_ShowDefaultPaperDlg(page, context) != 1) return TRUE;
+    OEMDEV* s = Mdl_GetOEMDev(context);
+    const ModelRecord* model = g_modelRecord;
+    if (s && model && !model->MediaTypeDetail) {
+        Prn_SelectMediaTypeCombo(page, context, kMediaTypeCombo);
+        const BYTE index = Mdl_GetTrayInfoIndex(nullptr, s->nDefaultSource, s);
+        if (s->nDefaultSource != kAutoTray && index <= 9) s->nMediaType = s->PTInfoEach[index].nPaperType2;
+    }
+    Page_SendNotices(page, context);
+    EnableControls(page, context);
+    return TRUE;
+}
+
+LRESULT Default(HWND page, PageContext* context);
+
+LRESULT Command(HWND page, PageContext* context, DWORD key, LPARAM)
+{
+    const WORD code = HIWORD(key);
+    const WORD id = LOWORD(key);
+    const CheckChange checks[] = {
+        {kSmoothing, &OEMDEV::bSmoothing, PAGE_OEM_FIELD(bSmoothing), true},
+        {kDraft, &OEMDEV::bDraftPrint, PAGE_OEM_FIELD(bDraftPrint), true},
+        {kTonerSave, &OEMDEV::bTonerSave, PAGE_OEM_FIELD(bTonerSave), true},
+        {kThinning, &OEMDEV::bThinning, PAGE_OEM_FIELD(bThinning), true},
+        {kPrintBlack, &OEMDEV::bPrintBlack, PAGE_OEM_FIELD(bPrintBlack), true},
+    };
+    const ComboChange combos[] = {
+        {kSmoothingLevel, &OEMDEV::nSmoothing, PAGE_OEM_FIELD(nSmoothing)},
+        {kPattern, &OEMDEV::nColorPattern, PAGE_OEM_FIELD(nColorPattern)},
+        {kCompression, &OEMDEV::nCompressMode, PAGE_OEM_FIELD(nCompressMode)},
+        {kThinningLevel, &OEMDEV::nThinning, PAGE_OEM_FIELD(nThinning)},
+        {kThinningArea, &OEMDEV::nThinningArea, PAGE_OEM_FIELD(nThinningArea)},
+        {kPrintBlackOption, &OEMDEV::nPrintBlack, PAGE_OEM_FIELD(nPrintBlack)},
+    };
+    if (code == kClicked) {
+        for (const CheckChange& c : checks)
+            if (c.control == id) return ChangeCheck(page, context, c);
+        switch (id) {
+        case kColorAdjustment: return RunDialog(page, context, kColorAdjustmentDialog, Dlg_ColorAdjustProc, true);
+        case kFontSetting: return RunDialog(page, context, kFontSettingDialog, Dlg_FontSettingProc, false);
+        case kDefaultPaperType: return DefaultPaperType(page, context);
+        case kDefault: return Default(page, context);
+        default: return FALSE;
+        }
+    }
+    if (code == kSelected) {
+        if (id == kResolution) return ChangeResolution(page, context);
+        for (const ComboChange& c : combos)
+            if (c.control == id) return ChangeCombo(page, context, c);
+    }
+    return FALSE;
+}
+
+// ---- Default ----
+
+template <typename T>
+bool TakeDefault(T& field, const T& value)
+{
+    if (field == value) return false;
+    field = value;
+    return true;
+}
+
+LRESULT Default(HWND page, PageContext* context)
+{
+    OEMDEV* settings = Mdl_GetOEMDev(context);
+    const OEMDEV* defaults = Mdl_GetDefaultOEMDev(context);
+    if (!settings || !defaults) return TRUE;
+    Mdl_FocusDlgItem(page, kDefault);
+    const OEMDEV d = *defaults;
+    OEMDEV& s = *settings;
+    bool changed = false;
+    // Hidden controls' fields are reset as well: the settings must equal the defaults afterwards.
+    changed |= TakeDefault(s.bSmoothing, d.bSmoothing);
+    changed |= TakeDefault(s.nSmoothing, d.nSmoothing);
+    changed |= TakeDefault(s.bDraftPrint, d.bDraftPrint);
+    if (s.byResolution != d.byResolution || s.nResoH != d.nResoH || s.nResoV != d.nResoV || s.nBitsPixel != d.nBitsPixel) {
+        s.byResolution = d.byResolution;
+        s.nResoH = d.nResoH;
+        s.nResoV = d.nResoV;
+        s.nBitsPixel = d.nBitsPixel;
+        changed = true;
+    }
+    changed |= TakeDefault(s.bTonerSave, d.bTonerSave);
+    if (s.nCompressMode != d.nCompressMode || s.nJpegCompressRatio != d.nJpegCompressRatio ||
+        s.nJpegSamplingRate != d.nJpegSamplingRate) {
+        s.nCompressMode = d.nCompressMode;
+        s.nJpegCompressRatio = d.nJpegCompressRatio;
+        s.nJpegSamplingRate = d.nJpegSamplingRate;
+        changed = true;
+    }
+    changed |= TakeDefault(s.nColorPattern, d.nColorPattern);
+    changed |= TakeDefault(s.bThinning, d.bThinning);
+    changed |= TakeDefault(s.nThinning, d.nThinning);
+    changed |= TakeDefault(s.nThinningArea, d.nThinningArea);
+    changed |= TakeDefault(s.bPrintBlack, d.bPrintBlack);
+    changed |= TakeDefault(s.nPrintBlack, d.nPrintBlack);
+    if (changed) {
+        DoConstraints(0, page, Page_Tooltip(page), 0, -1);
+        Cst_DispHint(page, context, kPageKey, 1);
+        Page_SendNotices(page, context);
+        if (MyTabRecord* record = Ui_GetMyTabRecord(page, context)) record->defaultChanged = 1;
+    }
+    ShowSettings(page, s, false);
+    EnableControls(page, context);
+    Page_Repaint(page, kPreview);
+    return TRUE;
+}
+
+// ---- Drawing ----
+
+BOOL DrawComboItem(const DRAWITEMSTRUCT* item)
+{
+    if (item->itemID == static_cast<UINT>(-1)) return TRUE;
+    const auto* record = reinterpret_cast<const OptionListItem*>(item->itemData);
+    if (!record || item->itemData == static_cast<ULONG_PTR>(CB_ERR)) return FALSE;
+    if (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
+        Ui_FillItemBackground(item);
+        Mdl_DrawIconTextItem(item, record->flagged ? record->icon : 0, record->name);
+    }
+    if ((item->itemAction & ODA_FOCUS) || ((item->itemState & ODS_FOCUS) && GetFocus() == item->hwndItem))
+        Ui_DrawItemFocus(item);
+    return TRUE;
+}
+
+BOOL DrawItem(HWND page, PageContext* context, const DRAWITEMSTRUCT* item)
+{
+    if (!item) return FALSE;
+    switch (item->CtlID) {
+    case kHintIcon: Cst_DrawHintIcon(item); return TRUE;
+    case kIconPanel: Ui_DrawSettingIcons(item->hDC, &item->rcItem, page, Page_Tooltip(page)); return TRUE;
+    case kPreview:
+        Ui_DrawPreview(kPageKey, page, item->hDC, &item->rcItem, context, Mdl_IsSubDialogOpen(context) ? 0x10000 : 0);
+        return TRUE;
+    case kResolution:
+    case kCompression:
+    case kPattern:
+    case kSmoothingLevel:
+    case kThinningLevel:
+    case kPrintBlackOption: return DrawComboItem(item);
+    default: break;
+    }
+    for (int id : kStopIcons)
+        if (static_cast<UINT>(id) == item->CtlID) {
+            Cst_ReqDrawStopInfoIcon(page, id, item, Cst_StopIcons());
+            return TRUE;
+        }
+    return FALSE;
+}
+
+// A combo of the page enabled by a switch, but never with a single choice.
+void EnableLevels(HWND page, int comboId, BYTE on)
+{
+    const LRESULT count = SendDlgItemMessageW(page, comboId, CB_GETCOUNT, 0, 0);
+    Mdl_EnableIfVisible(GetDlgItem(page, comboId), on && count != 1);
+}
+
+}  // namespace
+
+void EnableControls(HWND page, PageContext* context)
+{
+    const OEMDEV* settings = Mdl_GetOEMDev(context);
+    if (!settings) return;
+    const Switches on = ModelSwitches();
+    if (on.smoothingLevels) EnableLevels(page, kSmoothingLevel, settings->bSmoothing);
+    if (on.thinningLevels) EnableLevels(page, kThinningLevel, settings->bThinning);
+    if (on.thinningArea)
+        for (int id : {kThinningArea, kThinningAreaLabel}) Mdl_EnableIfVisible(GetDlgItem(page, id), settings->bThinning);
+    Mdl_EnableIfVisible(GetDlgItem(page, kPrintBlackOption), settings->bPrintBlack);
+    const BOOL compression = !(on.compression && settings->nColorMode == 1);
+    for (int id : {kCompressionLabel, kCompression}) Mdl_EnableIfVisible(GetDlgItem(page, id), compression);
+    Ui_EnablePrinterInfoButton(page, context);
+    Prn_EnableMediaTypeControls(page, context);
+    if (!Mdl_CanChangeDocSettings(context))
+        for (int id : kNoRightsList) EnableWindow(GetDlgItem(page, id), FALSE);
+}
+
+const DocPageDescriptor& Descriptor()
+{
+    static const DocPageDescriptor descriptor = [] {
+        DocPageDescriptor d{};
+        d.key = kPageKey;
+        d.templateId = 205;
+        d.logoKind = 6;
+        d.helpContext = 6000;
+        d.order = PageStepOrder::PaperListsFirst;
+        d.commonPreFilter = true;
+        d.initChecks = true;
+        d.measureScope = MeasureScope::AnyControl;
+        d.measure = kMeasure;
+        d.helpIds = kHelpIds;
+        d.textTable = "Property_6";
+        d.validates = false;
+        d.readBacks = kReadBacks;
+        d.init = Init;
+        d.setActive = SetActive;
+        d.command = Command;
+        d.drawItem = DrawItem;
+        d.enable = EnableControls;
+        return d;
+    }();
+    return descriptor;
+}
+
+}  // namespace quality
+
+INT_PTR CALLBACK Prc_DocQualityMonoProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return Page_Route(quality::Descriptor(), page, message, wParam, lParam);
+}
