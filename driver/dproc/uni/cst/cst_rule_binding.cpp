@@ -73,8 +73,6 @@ BOOL Cst_IsUserPaperSizeCondition(const ConstraintCondition& c)
 BOOL Cst_BindRules(const ConstraintRule* rules, int ruleCount, FeatureControlRow* table, const ModelRecord* model)
 {
     Cst_FreeRuleBindings();
-    // A file without rules leaves no group of an earlier file behind.
-    for (RuleGroup& group : g_groups.groups) group.firstRule = group.ruleCount = 0;
     if (!rules || ruleCount <= 0 || !table) return FALSE;
     g_bindings = static_cast<RuleBinding*>(LocalAlloc(LMEM_FIXED | LMEM_ZEROINIT, sizeof(RuleBinding) * ruleCount));
     if (!g_bindings) return FALSE;
