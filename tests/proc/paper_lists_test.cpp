@@ -8,6 +8,8 @@
 
 #include "cst_fixture.h"
 #include "papers/paper_lists.h"
+#include "preview/paper_draw.h"
+#include "gdi32/surface_dc.h"
 #include "win/advapi32.h"
 
 namespace {
@@ -331,6 +333,47 @@ TEST_F(PaperListsTest, WithoutAWorkAreaNothingIsBuiltAndTheRowsKeepTheModelTable
     Prn_FreePaperLists(bare, 0);
     void* const modelPapers = g_modelRecord->PaperSizeTable;  // the record is packed: read by value
     EXPECT_EQ(Cst_ControlTable()[RowOf("PaperSize")].items, modelPapers);
+}
+
+// The paper view's label names a user paper by the sheet's list, with its size in the unit of its
+// entry; the custom size takes the unit of the settings.
+TEST_F(PaperListsTest, PaperViewLabelNamesUserPapersFromTheSheetsList)
+{
+    CustomPaperData papers{};
+    papers.count = 2;
+    papers.entry[0] = UserPaper(u"Mine", 200000, 250000, 512);  // measured in inches
+    papers.entry[1] = UserPaper(u"Metric", 150000, 200000, 513);
+    papers.entry[1].flag = 0;
+    SetData(u"CustomPaperData", &papers, sizeof papers);
+    ASSERT_TRUE(Build());
+    struct Case {
+        SHORT paper;
+        BYTE unit;  // of the custom size in the settings
+        const char* expected;
+    } cases[] = {
+        {512, 0, "\"Mine (7.874x9.843\")\""},
+        {513, 1, "\"Metric (150x200mm)\""},
+        {256, 0, "mm)\""},
+        {256, 1, "\")\""},
+    };
+    auto surface = platform::gdi::MakePixelSurface(240, 218);
+    HDC dc = platform::gdi::CreateSurfaceDC(surface, POINT{0, 0}, RECT{0, 0, 240, 218});
+    const RECT item{0, 0, 240, 218};
+    LOGFONTW font{};
+    GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
+    for (const Case& c : cases) {
+        sheet_.oem().nPaperSize = c.paper;
+        sheet_.oem().byUnitInUserDefPaper = c.unit;
+        Ui_ComposePaperView(dc, &item, &sheet_.page, &sheet_.oem(), 0, &font);
+        std::string first;
+        for (const std::string& entry : platform::gdi::TakeDrawingLog(dc))
+            if (entry.rfind("ExtTextOutW", 0) == 0) {
+                first = entry;
+                break;
+            }
+        EXPECT_NE(first.find(c.expected), std::string::npos) << c.paper << " " << int(c.unit) << ": " << first;
+    }
+    DeleteDC(dc);
 }
 
 }  // namespace

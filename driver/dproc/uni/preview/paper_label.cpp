@@ -6,6 +6,7 @@
 #include "model/model_items.h"
 #include "model/model_record.h"
 #include "model/paper_lookup.h"
+#include "papers/paper_lists.h"
 #include "preview/paper_draw.h"
 #include "win/wstr.h"
 
@@ -18,19 +19,43 @@ bool IsUserPaper(int id) { return (id >= 512 && id <= 541) || (id & 0x1000) != 0
 
 std::u16string Ascii(const char* text) { return wstr::FromAscii(text); }
 
-// The size of a custom paper in tenths of a millimetre (the record's own values).
-void CustomSize(const OEMDEV* record, bool output, LONG size[2])
+// The entry of a user paper in the sheet's document paper list (the pane names user papers by it).
+const PaperListEntry* UserPaperEntry(const PageContext* context, int id)
 {
-    const SizeI16 mm = output ? record->sizOutUserDefPaperMM : record->sizInUserDefPaperMM;
-    size[0] = mm.cx;
-    size[1] = mm.cy;
+    int count = 0;
+    const PaperListEntry* list = Prn_SheetPaperList(Mdl_GetPageWorkArea(context), &count);
+    for (int i = 0; list && i < count; ++i)
+        if (list[i].paperCode == id) return &list[i];
+    return nullptr;
+}
+
+// A user paper's side from 0.1 mm (or, on thousandths models, from micrometres when the list has
+// them) to inches in units of 1 / divisor: up at the model's minimum, down at its maximum, so that
+// the figure shown stays within the limits; to the nearest otherwise. Server forms have no limits.
+LONG UserPaperInches(LONG tenths, LONG micro, int divisor, LONG minimum, LONG maximum, bool limited)
+{
+    const bool atMinimum = limited && (micro ? micro <= minimum * 100 : tenths == minimum);
+    const bool atMaximum = limited && (micro ? micro >= maximum * 100 : tenths == maximum);
+    if (divisor == 1000 && micro && !atMinimum && !atMaximum) return (micro * 10 + 127) / 254;
+    const LONG r = atMinimum ? 253 : atMaximum ? 0 : 127;
+    return (tenths * divisor + r) / 254;
 }
 
 // "name (WxHmm)" or "name (WxH\")" for custom and user papers.
-std::u16string WithSize(const std::u16string& name, int id, BYTE unit, const OEMDEV* record, bool output)
+std::u16string WithSize(const std::u16string& name, int id, BYTE unit, PageContext* context, const OEMDEV* record,
+                        bool output)
 {
-    LONG size[2] = {0, 0};
-    if (id == kCustomPaper) CustomSize(record, output, size);
+    LONG size[2] = {0, 0}, micro[2] = {0, 0};
+    if (id == kCustomPaper) {
+        const SizeI16 mm = output ? record->sizOutUserDefPaperMM : record->sizInUserDefPaperMM;
+        size[0] = mm.cx;
+        size[1] = mm.cy;
+    } else if (const PaperListEntry* entry = UserPaperEntry(context, id)) {
+        size[0] = entry->width;
+        size[1] = entry->length;
+        micro[0] = entry->widthMicro;
+        micro[1] = entry->lengthMicro;
+    }
     WCHAR width[64], length[64];
     if (unit == 0) {
         Ui_FormatQuotient(size[0], 10, width);
@@ -45,15 +70,11 @@ std::u16string WithSize(const std::u16string& name, int id, BYTE unit, const OEM
         inches[0] = in.cx;
         inches[1] = in.cy;
     } else {
-        // From tenths of a millimetre: up at the model's minimum, down at its maximum, so that the
-        // figure shown stays within the limits; to the nearest otherwise.
         const bool limited = id >= 512 && id <= 541 && g_modelRecord;
-        const LONG minimum[2] = {limited ? g_modelRecord->UserPaper_WidthMin : -1, limited ? g_modelRecord->UserPaper_LengthMin : -1};
-        const LONG maximum[2] = {limited ? g_modelRecord->UserPaper_WidthMax : -1, limited ? g_modelRecord->UserPaper_LengthMax : -1};
-        for (int i = 0; i < 2; ++i) {
-            const LONG r = size[i] == minimum[i] ? 253 : size[i] == maximum[i] ? 0 : 127;
-            inches[i] = (size[i] * divisor + r) / 254;
-        }
+        inches[0] = UserPaperInches(size[0], micro[0], divisor, limited ? g_modelRecord->UserPaper_WidthMin : 0,
+                                    limited ? g_modelRecord->UserPaper_WidthMax : 0, limited);
+        inches[1] = UserPaperInches(size[1], micro[1], divisor, limited ? g_modelRecord->UserPaper_LengthMin : 0,
+                                    limited ? g_modelRecord->UserPaper_LengthMax : 0, limited);
     }
     Ui_FormatQuotient(inches[0], divisor, width);
     Ui_FormatQuotient(inches[1], divisor, length);
@@ -71,7 +92,7 @@ std::u16string PaperLine(PageContext* context, const OEMDEV* record, bool output
     Ui_GetPaperNameAndUnit(id, context, name, kind, &unit);
     if (output && name[0] == 0 && id == kCustomPaper) Ui_GetPaperNameAndUnit(id, context, name, 1, &unit);
     std::u16string text(wstr::View(name));
-    if (id == kCustomPaper || IsUserPaper(id)) text = WithSize(text, id, unit, record, output);
+    if (id == kCustomPaper || IsUserPaper(id)) text = WithSize(text, id, unit, context, record, output);
     return text;
 }
 
@@ -112,12 +133,21 @@ void Ui_FormatQuotient(int value, int divisor, WCHAR out[64])
     wstr::Copy(out, 64, Ascii(text));
 }
 
-void Ui_GetPaperNameAndUnit(int paperId, PageContext*, WCHAR out[260], int kind, BYTE* unit)
+void Ui_GetPaperNameAndUnit(int paperId, PageContext* context, WCHAR out[260], int kind, BYTE* unit)
 {
     out[0] = 0;
     if (unit) *unit = 0;
-    // User papers are named by the sheet's paper list, which the pane does not hold: no name.
-    if (IsUserPaper(paperId)) return;
+    // User papers are named by the sheet's document paper list, whatever the kind; the unit is
+    // the entry's inch flag.
+    if (IsUserPaper(paperId)) {
+        if (const PaperListEntry* entry = UserPaperEntry(context, paperId)) {
+            wstr::Copy(out, kNameChars, wstr::View(entry->item.name));
+            if (unit) *unit = entry->unit != 0;
+        }
+        return;
+    }
+    if (const OEMDEV* record = Mdl_GetOEMDev(context); record && unit)
+        *unit = kind == 1 || kind == 4 ? record->byUnitInUserDefPaper : record->byUnitOutUserDefPaper;
     const ModelRecord* model = g_modelRecord;
     if (!model) return;
     if (kind == 1 || kind == 4) {
