@@ -66,10 +66,12 @@ bool UserPaperSelectionHolds(const FeatureControlRow& row)
     return false;
 }
 
-const TrayEntryName* EntryRef(LONG selector)
+}  // namespace
+
+CstEvalState& Cst_State() { return g_state; }
+
+TrayEntryName* Cst_EntryPaperRef(OEMDEV* oem, LONG selector)
 {
-    const OEMDEV* oem = g_state.oem;
-    if (!oem) return nullptr;
     switch (selector) {
     case 3014: return &oem->TrayEntryNameSetInfo.InTaryEntryName;
     case 3017: return &oem->TrayEntryNameSetInfo.PBTaryEntryName;
@@ -78,10 +80,6 @@ const TrayEntryName* EntryRef(LONG selector)
     default: return nullptr;
     }
 }
-
-}  // namespace
-
-CstEvalState& Cst_State() { return g_state; }
 
 PaperDialogSavedMedia& Ui_PaperDialogSavedMedia()
 {
@@ -238,7 +236,7 @@ int Cst_EvalPostfixPerTray(const ConstraintRule& rule, int* truths, const BYTE* 
 BOOL Cst_TestEntryPaper(MediaField field, LONG selector, LONG comparison, LONG value, int* undetermined)
 {
     const OEMDEV* oem = g_state.oem;
-    const TrayEntryName* ref = EntryRef(selector);
+    const TrayEntryName* ref = g_state.oem ? Cst_EntryPaperRef(g_state.oem, selector) : nullptr;
     if (!oem || !ref || !g_modelRecord || !g_modelRecord->EntryPaperName) return comparison == kCompareNotEqual;
     const bool inUse = selector == 3014 || (selector == 3017 && oem->bPerfectBinding) ||
                        (selector == 3020 && oem->bFrontCover) || (selector == 3023 && oem->bBackCover);

@@ -45,6 +45,14 @@ struct PaperDialogSavedMedia {
 };
 PaperDialogSavedMedia& Ui_PaperDialogSavedMedia();
 
+// The entry paper chosen for the tray of an entry-paper selector (3014 input tray, 3017 perfect
+// binding, 3020 front cover, 3023 back cover); null for any other control.
+TrayEntryName* Cst_EntryPaperRef(OEMDEV* oem, LONG selector);
+inline const TrayEntryName* Cst_EntryPaperRef(const OEMDEV* oem, LONG selector)
+{
+    return Cst_EntryPaperRef(const_cast<OEMDEV*>(oem), selector);
+}
+
 // The process-wide evaluation state (one DoConstraints call at a time, on the UI thread).
 struct CstEvalState {
     LONG deviceOptionId = -1;

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "cst/cst_conditions.h"
 #include "cst/cst_device_rules.h"
 #include "cst/cst_perpage.h"
 #include "cst/cst_tables.h"
@@ -72,17 +73,6 @@ SHORT SavedSize(size_t offset)
     return value;
 }
 
-TrayEntryName* EntryRefOf(OEMDEV* oem, LONG control)
-{
-    switch (control) {
-    case 3014: return &oem->TrayEntryNameSetInfo.InTaryEntryName;
-    case 3017: return &oem->TrayEntryNameSetInfo.PBTaryEntryName;
-    case 3020: return &oem->TrayEntryNameSetInfo.FCTaryEntryName;
-    case 3023: return &oem->TrayEntryNameSetInfo.BCTaryEntryName;
-    default: return nullptr;
-    }
-}
-
 bool EmfSpooling()
 {
     const CstEvalState& state = Cst_State();
@@ -124,7 +114,7 @@ bool EntryPaperOf(WORD changed, EntryPaperAsk* ask)
     } kSelectors[] = {{1006, 3014}, {1311, 3020}, {1316, 3023}, {2313, 3017}};
     for (const auto& s : kSelectors) {
         if (s.control != changed) continue;
-        ask->ref = EntryRefOf(oem, s.setting);
+        ask->ref = Cst_EntryPaperRef(oem, s.setting);
         ask->weight = ask->ref->nValueMediaWeight;
         ask->tray = s.setting == 3014 ? oem->nDefaultSource
                     : s.setting == 3020 ? oem->nFrontCoverTray

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "cst/cst_conditions.h"
 #include "cst/cst_device_rules.h"
 #include "cst/cst_perpage.h"
 #include "cst/cst_tables.h"
@@ -62,17 +63,6 @@ LONG FinishingMessage(const FinishingOptionItem* table, LONG id, LONG position)
     for (const FinishingOptionItem* item = table; item && item->key[0]; ++item)
         if (item->id == id) return item->positions[(position - 15) * 4 + 1];
     return 0;
-}
-
-const TrayEntryName* EntryRefOf(const OEMDEV* oem, WORD control)
-{
-    switch (control) {
-    case 3014: return &oem->TrayEntryNameSetInfo.InTaryEntryName;
-    case 3017: return &oem->TrayEntryNameSetInfo.PBTaryEntryName;
-    case 3020: return &oem->TrayEntryNameSetInfo.FCTaryEntryName;
-    case 3023: return &oem->TrayEntryNameSetInfo.BCTaryEntryName;
-    default: return nullptr;
-    }
 }
 
 }  // namespace
@@ -179,7 +169,7 @@ BOOL Cst_BuildChangeWarnings(HWND dialog, WORD changed, WCHAR* text, int capacit
     if (!building) return result;
 
     // Registered papers of the tray and cover selectors.
-    if (const TrayEntryName* ref = EntryRefOf(oem, changed)) {
+    if (const TrayEntryName* ref = Cst_EntryPaperRef(oem, changed)) {
         if (!model.EntryPaperName) return result;
         const LONG tray = changed == 3014 ? oem->nDefaultSource
                           : changed == 3020 ? oem->nFrontCoverTray
