@@ -26,22 +26,7 @@ public:
     // Adds message `number` of "ChgMessageStr"; whole: the heading keeps its last two characters.
     bool Add(LONG number, bool wholeHeading)
     {
-        if (!text_ || number <= 0) return false;
-        WCHAR message[kMessageChars] = {};
-        Ui_GetMessageText(MessageTable::Change, number, message, kMessageChars);
-        if (!message[0]) return false;
-        if (!text_[0]) {
-            WCHAR heading[kMessageChars] = {};
-            Ui_GetMessageText(MessageTable::Change, 1, heading, kMessageChars);
-            Cst_AppendHintLine(text_, capacity_, heading);
-            if (!wholeHeading) {
-                size_t length = 0;
-                while (text_[length]) ++length;
-                text_[length >= 2 ? length - 2 : 0] = 0;
-            }
-        }
-        Cst_AppendHintLine(text_, capacity_, message);
-        return true;
+        return Cst_AppendMessage(text_, capacity_, MessageTable::Change, number, wholeHeading ? 0 : 2);
     }
     bool Empty() const { return !text_ || !text_[0]; }
 

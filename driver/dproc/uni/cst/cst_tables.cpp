@@ -98,3 +98,20 @@ void Cst_ConvertNewlineEscapes(WCHAR* text)
             ++p;
         }
 }
+
+bool Cst_AppendMessage(WCHAR* text, int capacity, MessageTable table, LONG number, int headingCut)
+{
+    if (!text || number <= 0) return false;
+    WCHAR message[kMessageChars] = {};
+    Ui_GetMessageText(table, number, message, kMessageChars);
+    if (!message[0]) return false;
+    if (!text[0]) {
+        WCHAR heading[kMessageChars] = {};
+        Ui_GetMessageText(table, 1, heading, kMessageChars);
+        Cst_AppendHintLine(text, capacity, heading);
+        const size_t length = wstr::LengthBounded(text, static_cast<size_t>(capacity));
+        text[length >= static_cast<size_t>(headingCut) ? length - headingCut : 0] = 0;
+    }
+    Cst_AppendHintLine(text, capacity, message);
+    return true;
+}

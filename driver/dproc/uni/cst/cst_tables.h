@@ -2,6 +2,7 @@
 // the text helpers that join and format the engine's messages.
 #pragma once
 
+#include "proc/proc_state.h"
 #include "win/user32.h"
 
 constexpr int kStopIconCount = 163;
@@ -25,5 +26,9 @@ StopIconEntry* Cst_FindStopIcon(LONG controlId);
 // Appends `text` to `buffer` (capacity in characters), CR LF between parts; never past
 // capacity - 1 characters.
 void Cst_AppendHintLine(WCHAR* buffer, int capacity, const WCHAR* text);
+// Appends message `number` of `table` as a line of `text`, after the table's heading (its message
+// 1, with `headingCut` characters taken off its end) when `text` is empty. False, adding nothing,
+// when the message has no text.
+bool Cst_AppendMessage(WCHAR* text, int capacity, MessageTable table, LONG number, int headingCut = 0);
 // Turns each two-character escape backslash-n into a blank and a line feed, in place.
 void Cst_ConvertNewlineEscapes(WCHAR* text);

@@ -37,17 +37,7 @@ void LookUpLayoutItems()
 // Appends message `number` of "CstMessageStr", after the heading when the text is empty.
 bool Add(WCHAR* text, int capacity, LONG number)
 {
-    if (!text || number <= 0) return false;
-    WCHAR message[kMessageChars] = {};
-    Ui_GetMessageText(MessageTable::Constraint, number, message, kMessageChars);
-    if (!message[0]) return false;
-    if (!text[0]) {
-        WCHAR heading[kMessageChars] = {};
-        Ui_GetMessageText(MessageTable::Constraint, 1, heading, kMessageChars);
-        Cst_AppendHintLine(text, capacity, heading);
-    }
-    Cst_AppendHintLine(text, capacity, message);
-    return true;
+    return Cst_AppendMessage(text, capacity, MessageTable::Constraint, number);
 }
 
 void Mark(BYTE* item)
