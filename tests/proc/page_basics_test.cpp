@@ -20,7 +20,7 @@ using cst_test::CstTest;
 using cst_test::Sheet;
 
 constexpr WORD kCopies = 1011, kCopiesSpin = 1012, kCopiesRange = 1126, kZoomGroup = 1178, kZoomManual = 1228,
-               kZoomAuto = 1227, kOutputMethod = 1138, kDefault = 1032;
+               kZoomAuto = 1227, kDefault = 1032;
 
 // More than one copy forces collate on, with a question.
 constexpr const char* kCopiesRules = R"(

@@ -10,7 +10,7 @@
 #include "proc/proc_context.h"
 #include "win/user32.h"
 
-extern "C" DLLEXPORT INT_PTR CALLBACK Prc_DocPaper1Proc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+DLLEXPORT INT_PTR CALLBACK Prc_DocPaper1Proc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 
 namespace basics {
 

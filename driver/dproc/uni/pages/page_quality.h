@@ -8,7 +8,7 @@
 #include "proc/proc_context.h"
 #include "win/user32.h"
 
-extern "C" DLLEXPORT INT_PTR CALLBACK Prc_DocQualityMonoProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+DLLEXPORT INT_PTR CALLBACK Prc_DocQualityMonoProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 
 namespace quality {
 
