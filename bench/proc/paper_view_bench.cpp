@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_sheet.h"
 #include "devmode/doc_defaults.h"
 #include "preview/preview.h"
 #include "proc/proc_state.h"
@@ -24,21 +25,11 @@ namespace {
 
 void PaintPaperView(benchmark::State& state, bool busy)
 {
-    platform::SetSandboxRoot((std::filesystem::temp_directory_path() / "qelmar-paper-bench").string());
-    platform::MountDirectory(platform::kPrinterDriverDirectory, QELMAR_DRIVER_DIR);
-    const std::u16string path = std::u16string(platform::kPrinterDriverDirectory) + u"\\QELMAR_U.DLL";
-    HMODULE library = LoadLibraryW(path.c_str());
-    if (!library) {
-        state.SkipWithError("QELMAR_U cannot be loaded");
-        return;
-    }
-    Mdl_LibraryEntry(library, DLL_PROCESS_ATTACH, nullptr);
-    std::vector<BYTE> sheet(sheet_context::kSize);
-    auto block = std::make_unique<DModeBlock>();
-    std::memset(block.get(), 0, sizeof(DModeBlock));
-    block->oem = Mdl_DefaultOEMDev();
+    bench_sheet::AttachedLibrary library(state, "qelmar-paper-bench");
+    if (!library.loaded()) return;
+    bench_sheet::Sheet sheet;
     if (busy) {
-        OEMDEV& r = block->oem;
+        OEMDEV& r = sheet.block->oem;
         r.nDuplex = 3;
         r.bNup = 1;
         r.nNup = 2;
@@ -48,23 +39,16 @@ void PaintPaperView(benchmark::State& state, bool busy)
         r.bWmk = 1;
         r.WmkInfo.nAngle = 45;
     }
-    DModeBlock* pointer = block.get();
-    std::memcpy(sheet.data() + sheet_context::kDModeBlock, &pointer, sizeof pointer);
-    PROPSHEETPAGEW page{};
-    page.dwSize = sizeof page;
-    page.lParam = reinterpret_cast<LPARAM>(sheet.data());
     HDC screen = GetDC(nullptr);
     HDC pane = CreateCompatibleDC(screen);
     HBITMAP bitmap = CreateCompatibleBitmap(screen, 240, 218);
     HGDIOBJ previous = SelectObject(pane, bitmap);
     const RECT item{0, 0, 240, 218};
-    for (auto _ : state) Ui_DrawPaperView(pane, &item, &page, 0);
+    for (auto _ : state) Ui_DrawPaperView(pane, &item, &sheet.page, 0);
     SelectObject(pane, previous);
     DeleteObject(bitmap);
     DeleteDC(pane);
     ReleaseDC(nullptr, screen);
-    Mdl_LibraryEntry(library, DLL_PROCESS_DETACH, nullptr);
-    FreeLibrary(library);
 }
 
 BENCHMARK_CAPTURE(PaintPaperView, PortraitPage, false)->Unit(benchmark::kMicrosecond);
