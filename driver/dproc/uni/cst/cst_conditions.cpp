@@ -24,12 +24,6 @@ bool Exact(const WCHAR* feature, const char* name)
     return true;
 }
 
-bool IsMediaFeature(const WCHAR* feature)
-{
-    return Cst_SameFeatureI(feature, "MediaType") || Cst_SameFeatureI(feature, "MediaWeight") ||
-           Cst_SameFeatureI(feature, "MediaPrePunched");
-}
-
 bool IsPerPageMediaFeature(const WCHAR* feature)
 {
     return Cst_SameFeatureI(feature, "PerPageListMediaType") || Cst_SameFeatureI(feature, "PerPageListMediaWeight") ||
@@ -69,6 +63,40 @@ bool UserPaperSelectionHolds(const FeatureControlRow& row)
 }  // namespace
 
 CstEvalState& Cst_State() { return g_state; }
+
+bool Cst_IsMediaFeature(const WCHAR* feature)
+{
+    return Cst_SameFeatureI(feature, "MediaType") || Cst_SameFeatureI(feature, "MediaWeight") ||
+           Cst_SameFeatureI(feature, "MediaPrePunched");
+}
+
+bool Cst_ConditionsPerTray(WORD changed)
+{
+    return g_modelRecord && g_modelRecord->EntryPaperName && changed != 3014 && changed != 3020 && changed != 3023 &&
+           changed != 1003 && changed != 1086 && changed != 1094 && changed != 1610;
+}
+
+ConditionAnswer Cst_AnswerCondition(const ConstraintRule& rule, int c, const FeatureControlRow* table, int rowIndex,
+                                    LONG index, LONG value, bool userPaperPass, bool perTray)
+{
+    const ConstraintCondition& condition = rule.conditions[c];
+    const FeatureControlRow& row = table[rowIndex];
+    ConditionAnswer answer;
+    if (userPaperPass && Cst_IsUserPaperSelection(condition)) {
+        answer.truth = UserPaperSelectionHolds(row) ? 1 : 0;
+    } else if (userPaperPass && Cst_IsUserPaperSizeCondition(condition)) {
+        answer.truth = Cst_TestCustomPaperSize(table, rowIndex, index, condition.comparison) ? 1 : 0;
+    } else if (perTray && Cst_IsMediaFeature(condition.feature)) {
+        int undetermined = 0;
+        int bits = Cst_MediaTrayMask(FieldOf(condition.feature), condition.comparison, value, &undetermined);
+        if (undetermined && Cst_CompareCondition(c, rule, row.value, value, row)) bits |= 0x80;
+        answer.trayCondition = 1;
+        answer.trayBits = static_cast<BYTE>(bits);
+    } else {
+        answer.truth = Cst_CompareCondition(c, rule, row.value, value, row) ? 1 : 0;
+    }
+    return answer;
+}
 
 TrayEntryName* Cst_EntryPaperRef(OEMDEV* oem, LONG selector)
 {
@@ -366,11 +394,11 @@ int Cst_EvalRuleConditions(HWND dialog, WORD changed, int ruleIndex, int conditi
             const int changedRow = Cst_FindChangedRow(dialog, changed);
             const FeatureControlRow* row = changedRow != 0xFFFF ? &table[changedRow] : nullptr;
             const bool dialogOpen = g_state.workArea && cst_work_area::Read(g_state.workArea, cst_work_area::kDefaultPaperDialogOpen);
-            const bool mediaChange = row && (IsMediaFeature(row->feature) || (Cst_SameFeatureI(row->feature, "InTray") && dialogOpen));
+            const bool mediaChange = row && (Cst_IsMediaFeature(row->feature) || (Cst_SameFeatureI(row->feature, "InTray") && dialogOpen));
             const bool entryChange = row && Cst_SameFeatureI(row->feature, "PPSListEntryPaperName");
             const PaperDialogSavedMedia& saved = Ui_PaperDialogSavedMedia();
             const bool recorded = saved.dialogOpen != 0 || dialogOpen;
-            if (mediaChange && recorded && g_state.oem && targetRow >= 0 && !IsMediaFeature(table[targetRow].feature) &&
+            if (mediaChange && recorded && g_state.oem && targetRow >= 0 && !Cst_IsMediaFeature(table[targetRow].feature) &&
                 saved.tray != g_state.oem->nDefaultSource) {
                 if (g_state.perPageEntryMode) g_state.trayChanged = TRUE;
                 else if (!IsEntrySelector(changed)) return kEvalNotConcerned;
@@ -392,12 +420,8 @@ int Cst_EvalRuleConditions(HWND dialog, WORD changed, int ruleIndex, int conditi
             }
         }
         // The per-tray form: media conditions answer for the entry papers of the trays in use.
-        const bool perTray = !userPaperPass && g_modelRecord && g_modelRecord->EntryPaperName && changed != 3014 &&
-                             changed != 3020 && changed != 3023 && changed != 1003 && changed != 1086 && changed != 1094 &&
-                             changed != 1610;
+        const bool perTray = !userPaperPass && Cst_ConditionsPerTray(changed);
         bool anyTray = false;
-        std::fill(trayConditions.begin(), trayConditions.end(), 0);
-        std::fill(trayBits.begin(), trayBits.end(), 0);
         for (int c = 0; c < conditionCount; ++c) {
             const ConstraintCondition& condition = rule.conditions[c];
             const int r = binding && c < binding->conditionCount ? binding->conditionRows[c] : -1;
@@ -409,20 +433,11 @@ int Cst_EvalRuleConditions(HWND dialog, WORD changed, int ruleIndex, int conditi
             const LONG value = Cst_OptionValueOf(row, index);
             if (value == kValueNoItems) return kEvalNoItems;
             if (value == kOptionUnknown) return kEvalNoRow;
-            if (userPaperPass && Cst_IsUserPaperSelection(condition)) {
-                truths[c] = UserPaperSelectionHolds(row) ? 1 : 0;
-            } else if (userPaperPass && Cst_IsUserPaperSizeCondition(condition)) {
-                truths[c] = Cst_TestCustomPaperSize(table, r, condition.option[0] ? index : kOptionNone, condition.comparison) ? 1 : 0;
-            } else if (perTray && IsMediaFeature(condition.feature)) {
-                int undetermined = 0;
-                int bits = Cst_MediaTrayMask(FieldOf(condition.feature), condition.comparison, value, &undetermined);
-                if (undetermined && Cst_CompareCondition(c, rule, row.value, value, row)) bits |= 0x80;
-                trayConditions[c] = 1;
-                trayBits[c] = static_cast<BYTE>(bits);
-                anyTray = true;
-            } else {
-                truths[c] = Cst_CompareCondition(c, rule, row.value, value, row) ? 1 : 0;
-            }
+            const ConditionAnswer answer = Cst_AnswerCondition(rule, c, table, r, index, value, userPaperPass, perTray);
+            truths[c] = answer.truth;
+            trayConditions[c] = answer.trayCondition;
+            trayBits[c] = answer.trayBits;
+            anyTray = anyTray || answer.trayCondition;
         }
         BOOL failed = FALSE;
         const int result = anyTray ? Cst_EvalPostfixPerTray(rule, truths.data(), trayConditions.data(), trayBits.data(), total, &failed)

@@ -96,6 +96,24 @@ int Cst_EvalPostfixPerTray(const ConstraintRule& rule, int* truths, const BYTE* 
 int Cst_EvalRuleConditions(HWND dialog, WORD changedControl, int rule, int conditionCount, BOOL requireInvolvement,
                            int* firstConditionRow, int* truth);
 
+// Whether media conditions of a rule answer per tray (for the entry papers of the trays in use):
+// on models with entry papers, unless the change is itself a media control, an entry-paper
+// selector or the per-page value combo.
+bool Cst_ConditionsPerTray(WORD changedControl);
+// The media features whose conditions have a per-tray form.
+bool Cst_IsMediaFeature(const WCHAR* feature);
+// The answer of condition `c` of `rule` on its row (`rowIndex` of `table`) whose present value is
+// `value` (option index `index`): its truth, or, for a media condition in the per-tray form, the
+// mask of the trays it holds for (`trayCondition` set). The user-paper pass judges the custom
+// paper selected in the rule's list instead.
+struct ConditionAnswer {
+    int truth = 0;
+    BYTE trayCondition = 0;
+    BYTE trayBits = 0;
+};
+ConditionAnswer Cst_AnswerCondition(const ConstraintRule& rule, int c, const FeatureControlRow* table, int rowIndex,
+                                    LONG index, LONG value, bool userPaperPass, bool perTray);
+
 // Entry-paper media tests and the tray masks of the per-tray form.
 enum class MediaField { Type, Weight, Punched };
 BOOL Cst_TestEntryPaper(MediaField field, LONG selector, LONG comparison, LONG value, int* undetermined);

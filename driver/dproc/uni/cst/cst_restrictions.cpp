@@ -64,12 +64,6 @@ LONG ValueIndex(const ConstraintRule& rule, const FeatureControlRow& row)
 
 enum class Outcome { Normal, Evaluated, NoFire };
 
-bool IsMedia(const WCHAR* feature)
-{
-    return Cst_SameFeatureI(feature, "MediaType") || Cst_SameFeatureI(feature, "MediaWeight") ||
-           Cst_SameFeatureI(feature, "MediaPrePunched");
-}
-
 LONG SavedMediaOf(const WCHAR* feature)
 {
     const PaperDialogSavedMedia& saved = Ui_PaperDialogSavedMedia();
@@ -107,7 +101,7 @@ Outcome EvalWithSavedMedia(HWND dialog, WORD changedControl, int r, BOOL changed
     const bool entry = g_modelRecord && g_modelRecord->EntryPaperName &&
                        state.oem->TrayEntryNameSetInfo.InTaryEntryName.nEntryNameIndex != 0;
     const bool sameTray = saved.tray == state.oem->nDefaultSource;
-    const bool trayMoved = !IsMedia(table[target].feature) && !sameTray;
+    const bool trayMoved = !Cst_IsMediaFeature(table[target].feature) && !sameTray;
     // The dialog's row of the changed media control, evaluated with the value saved for it.
     auto asChangeOf = [&](WORD control, const char* feature) {
         const int row = Cst_FindChangedRow(dialog, control);
@@ -129,7 +123,7 @@ Outcome EvalWithSavedMedia(HWND dialog, WORD changedControl, int r, BOOL changed
             const int row = Cst_ConditionRow(r, c);
             if (row < 0) continue;
             if (Cst_SameFeatureI(table[row].feature, "InTray") && trayMoved) return Outcome::NoFire;
-            if (IsMedia(table[row].feature)) outcome = EvalWithSaved(dialog, changedControl, r, row, changed, truth);
+            if (Cst_IsMediaFeature(table[row].feature)) outcome = EvalWithSaved(dialog, changedControl, r, row, changed, truth);
         }
         return outcome;
     }
@@ -161,9 +155,7 @@ bool AvailabilityRuleHolds(int r, WORD changedControl)
     const int count = rule.conditionCount > 0 ? rule.conditionCount : 0;
     std::vector<int> truths(count ? count : 1);
     std::vector<BYTE> trayConditions(truths.size()), trayBits(truths.size());
-    const bool trayAware = g_modelRecord && g_modelRecord->EntryPaperName && changedControl != 1003 &&
-                           changedControl != 1086 && changedControl != 1094 && changedControl != 3014 &&
-                           changedControl != 3020 && changedControl != 3023 && changedControl != 1610;
+    const bool trayAware = Cst_ConditionsPerTray(changedControl);
     for (int pass = 0; pass < 2; ++pass) {
         const bool userPaperPass = pass == 1;
         bool anyTray = false;
@@ -178,25 +170,12 @@ bool AvailabilityRuleHolds(int r, WORD changedControl)
             if (index == kOptionUnknown) continue;
             const LONG value = Cst_OptionValueOf(row, index);
             if (value == kOptionUnknown || value == kValueNoItems) continue;
-            if (userPaperPass && Cst_IsUserPaperSelection(condition)) {
-                const LONG current = Cst_LoadValue(row.value, row.widthCode);
-                for (int i = 0; Cst_IsCustomPaperId(current) && Cst_ItemAt(row.items, i); ++i)
-                    if (Cst_ItemId(Cst_ItemAt(row.items, i)) == current) truths[c] = 1;
-            } else if (userPaperPass && Cst_IsUserPaperSizeCondition(condition)) {
-                truths[c] = Cst_TestCustomPaperSize(table, rowIndex, index, condition.comparison) ? 1 : 0;
-            } else if (!userPaperPass && trayAware && IsMedia(condition.feature)) {
-                const MediaField field = Cst_SameFeatureI(condition.feature, "MediaWeight") ? MediaField::Weight
-                                         : Cst_SameFeatureI(condition.feature, "MediaPrePunched") ? MediaField::Punched
-                                                                                                  : MediaField::Type;
-                int undetermined = 0;
-                int bits = Cst_MediaTrayMask(field, condition.comparison, value, &undetermined);
-                if (undetermined && Cst_CompareCondition(c, rule, row.value, value, row)) bits |= 0x80;
-                trayConditions[c] = 1;
-                trayBits[c] = static_cast<BYTE>(bits);
-                anyTray = true;
-            } else {
-                truths[c] = Cst_CompareCondition(c, rule, row.value, value, row) ? 1 : 0;
-            }
+            const ConditionAnswer answer =
+                Cst_AnswerCondition(rule, c, table, rowIndex, index, value, userPaperPass, !userPaperPass && trayAware);
+            truths[c] = answer.truth;
+            trayConditions[c] = answer.trayCondition;
+            trayBits[c] = answer.trayBits;
+            anyTray = anyTray || answer.trayCondition;
         }
         BOOL failed = FALSE;
         const int holds = anyTray ? Cst_EvalPostfixPerTray(rule, truths.data(), trayConditions.data(), trayBits.data(), count, &failed)
