@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "cst_fixture.h"
+#include "page_fixture.h"
 #include "model.h"
 #include "pages/page_basics.h"
 #include "papers/paper_lists.h"
@@ -13,33 +13,11 @@
 
 namespace {
 
-using cst_test::CstTest;
 using cst_test::Sheet;
 
-class BasicsPaperTest : public CstTest {
+class BasicsPaperTest : public page_test::PageTest {
 protected:
-    HWND Open(Sheet& sheet)
-    {
-        frame_ = CreateWindowExW(0, u"STATIC", u"", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
-        HWND page = CreateDialogParamW(Ui_DialogLibrary(), MAKEINTRESOURCEW(200), frame_, Prc_DocPaper1Proc,
-                                       reinterpret_cast<LPARAM>(&sheet.page));
-        PSHNOTIFY notify{};
-        notify.hdr.hwndFrom = frame_;
-        notify.hdr.code = PSN_SETACTIVE;
-        if (page) SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&notify));
-        return page;
-    }
-    void Close()
-    {
-        if (frame_) DestroyWindow(frame_);
-        frame_ = nullptr;
-    }
-    void TearDown() override
-    {
-        Close();
-        CstTest::TearDown();
-    }
-    HWND frame_ = nullptr;
+    HWND Open(Sheet& sheet) { return OpenPage(200, Prc_DocPaper1Proc, sheet); }
 };
 
 // Ids of the paper group.

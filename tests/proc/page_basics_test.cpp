@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cst_fixture.h"
+#include "page_fixture.h"
 #include "model.h"
 #include "pages/page_basics.h"
 #include "proc/proc_texts.h"
@@ -16,7 +16,6 @@
 
 namespace {
 
-using cst_test::CstTest;
 using cst_test::Sheet;
 
 constexpr WORD kCopies = 1011, kCopiesSpin = 1012, kCopiesRange = 1126, kZoomGroup = 1178, kZoomManual = 1228,
@@ -39,49 +38,19 @@ std::u16string Text(HWND page, int id)
     return std::u16string(buffer);
 }
 
-class BasicsTest : public CstTest {
+class BasicsTest : public page_test::PageTest {
 protected:
     void SetUp() override
     {
-        CstTest::SetUp();
+        PageTest::SetUp();
         platform::SetMessageBoxScript([this](const platform::MessageBoxRecord& box) {
             boxes_.push_back(box);
             return answer_;
         });
     }
     void Load(const std::string& rules = "") { LoadRules(rules); }
-    HWND Open(Sheet& sheet)
-    {
-        frame_ = CreateWindowExW(0, u"STATIC", u"", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
-        HWND page = CreateDialogParamW(Ui_DialogLibrary(), MAKEINTRESOURCEW(200), frame_, Prc_DocPaper1Proc,
-                                       reinterpret_cast<LPARAM>(&sheet.page));
-        if (page) Notify(page, PSN_SETACTIVE);
-        return page;
-    }
-    LRESULT Notify(HWND page, UINT code)
-    {
-        PSHNOTIFY notify{};
-        notify.hdr.hwndFrom = frame_;
-        notify.hdr.code = code;
-        return SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&notify));
-    }
-    // Closes the page while its sheet still exists.
-    void Close()
-    {
-        if (frame_) DestroyWindow(frame_);
-        frame_ = nullptr;
-    }
-    void Click(HWND page, int id)
-    {
-        SendMessageW(page, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(page, id)));
-    }
-    void TearDown() override
-    {
-        if (frame_) DestroyWindow(frame_);
-        frame_ = nullptr;
-        CstTest::TearDown();
-    }
-    HWND frame_ = nullptr;
+    HWND Open(Sheet& sheet) { return OpenPage(200, Prc_DocPaper1Proc, sheet); }
+    void Click(HWND page, int id) { Command(page, id, BN_CLICKED); }
     std::vector<platform::MessageBoxRecord> boxes_;
     int answer_ = IDYES;
 };

@@ -7,7 +7,7 @@
 #include <deque>
 #include <string>
 
-#include "cst_fixture.h"
+#include "page_fixture.h"
 #include "model.h"
 #include "pages/page_quality.h"
 #include "ui/ui_common.h"
@@ -16,55 +16,25 @@
 
 namespace {
 
-using cst_test::CstTest;
 using cst_test::Sheet;
 using namespace quality;
 
-class QualityTest : public CstTest {
+class QualityTest : public page_test::PageTest {
 protected:
     void SetUp() override
     {
-        CstTest::SetUp();
+        PageTest::SetUp();
         Install(proc_test::DriverFolder{});  // the shipped data and rules
     }
-    HWND Open(Sheet& sheet)
-    {
-        frame_ = CreateWindowExW(0, u"STATIC", u"", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
-        HWND page = CreateDialogParamW(Ui_DialogLibrary(), MAKEINTRESOURCEW(205), frame_, Prc_DocQualityMonoProc,
-                                       reinterpret_cast<LPARAM>(&sheet.page));
-        if (page) Notify(page, PSN_SETACTIVE);
-        return page;
-    }
-    LRESULT Notify(HWND page, UINT code)
-    {
-        PSHNOTIFY notify{};
-        notify.hdr.hwndFrom = frame_;
-        notify.hdr.code = code;
-        return SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&notify));
-    }
-    void Command(HWND page, int id, WORD code)
-    {
-        SendMessageW(page, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(GetDlgItem(page, id)));
-    }
+    HWND Open(Sheet& sheet) { return OpenPage(205, Prc_DocQualityMonoProc, sheet); }
     void Choose(HWND page, int id, int index)
     {
         SendDlgItemMessageW(page, id, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
         Command(page, id, CBN_SELENDOK);
     }
-    void TearDown() override
-    {
-        Close();
-        CstTest::TearDown();
-    }
     // A sheet that outlives the page windows made on it (they are destroyed in TearDown).
     Sheet& NewSheet() { return sheets_.emplace_back(); }
-    void Close()
-    {
-        if (frame_) DestroyWindow(frame_);
-        frame_ = nullptr;
-    }
     std::deque<Sheet> sheets_;
-    HWND frame_ = nullptr;
 };
 
 bool Shown(HWND page, int id)
