@@ -93,4 +93,25 @@ inline int RowOf(const char* feature, const char* item = "")
     return -1;
 }
 
+// Rules of the collate and job-offset check boxes: collate off forces job offset off, with a
+// question; job offset on makes "Collate off" unavailable (only in kCollateUnavailable).
+inline constexpr const char* kCollateRules = R"(
+rule restriction {
+  target "JobOffset"
+  value "JobOffset" = "JobOffsetOFF"
+  when "Collate" = "CollateOFF"
+  message 73
+  lock
+  stopicon 5
+}
+)";
+inline constexpr const char* kCollateUnavailable = R"(
+rule availability {
+  target "Collate"
+  value "Collate" = "CollateOFF"
+  when "JobOffset" = "JobOffsetON"
+  unavailable 1
+}
+)";
+
 }  // namespace cst_test

@@ -14,26 +14,8 @@ using cst_test::CstTest;
 using cst_test::RowOf;
 using cst_test::Sheet;
 
-// Collate off forces job offset off (with a question), and job offset on makes "Collate off"
-// unavailable.
-constexpr const char* kCollateRules = R"(
-rule restriction {
-  target "JobOffset"
-  value "JobOffset" = "JobOffsetOFF"
-  when "Collate" = "CollateOFF"
-  message 73
-  lock
-  stopicon 5
-}
-)";
-constexpr const char* kCollateUnavailable = R"(
-rule availability {
-  target "Collate"
-  value "Collate" = "CollateOFF"
-  when "JobOffset" = "JobOffsetON"
-  unavailable 1
-}
-)";
+using cst_test::kCollateRules;
+using cst_test::kCollateUnavailable;
 
 constexpr WORD kCollate = 1014, kJobOffset = 1018, kCopies = 1011, kJobOffsetIcon = 2242;
 

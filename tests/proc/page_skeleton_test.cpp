@@ -16,26 +16,8 @@ using cst_test::Sheet;
 using proc_test::DeviceLibrary;
 using proc_test::DriverFolder;
 
-// Collate off forces job offset off, with a question; job offset on makes "Collate off"
-// unavailable (only in kCollateUnavailable).
-constexpr const char* kCollateRules = R"(
-rule restriction {
-  target "JobOffset"
-  value "JobOffset" = "JobOffsetOFF"
-  when "Collate" = "CollateOFF"
-  message 73
-  lock
-  stopicon 5
-}
-)";
-constexpr const char* kCollateUnavailable = R"(
-rule availability {
-  target "Collate"
-  value "Collate" = "CollateOFF"
-  when "JobOffset" = "JobOffsetON"
-  unavailable 1
-}
-)";
+using cst_test::kCollateRules;
+using cst_test::kCollateUnavailable;
 
 constexpr WORD kCollate = 1014, kCopies = 1011;
 
