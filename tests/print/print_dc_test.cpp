@@ -268,18 +268,7 @@ protected:
     {
         namespace fs = std::filesystem;
         const fs::path copy = fs::path(sandbox_) / (std::string("driver-") + value);
-        fs::copy(testing_support::DriverDirectory(), copy, fs::copy_options::recursive);
-        std::ifstream in(copy / "QELMAR_D.XPD", std::ios::binary);
-        std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        in.close();
-        const size_t key = data.find(std::string("PPS_TabPaperSetting\0", 20));
-        ASSERT_NE(key, std::string::npos);
-        const size_t field = data.find("TYPE2", key);
-        ASSERT_LT(field - key, 64u);
-        std::string text(value);
-        text.resize(5, '\0');
-        data.replace(field, 5, text);
-        std::ofstream(copy / "QELMAR_D.XPD", std::ios::binary | std::ios::trunc) << data;
+        ASSERT_TRUE(testing_support::CopyDriverWithTabSetting(copy.string(), value));
         platform::MountDirectory(platform::kPrinterDriverDirectory, copy.string());
         std::string error;
         ASSERT_TRUE(qelprint::EnsurePrinter(Options(), copy.string(), error)) << error;

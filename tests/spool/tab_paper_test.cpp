@@ -32,18 +32,7 @@ protected:
             const fs::path copy = fs::path(sandbox_) / (std::string("driver-") + value);
             // Made once per value: its libraries stay loaded after a session on them closes.
             if (!fs::exists(copy)) {
-                fs::copy(directory, copy, fs::copy_options::recursive);
-                std::ifstream in(copy / "QELMAR_D.XPD", std::ios::binary);
-                std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-                in.close();
-                const size_t key = data.find(std::string("PPS_TabPaperSetting\0", 20));
-                ASSERT_NE(key, std::string::npos);
-                const size_t field = data.find("TYPE2", key);
-                ASSERT_LT(field - key, 64u);
-                std::string text(value);
-                text.resize(5, '\0');
-                data.replace(field, 5, text);
-                std::ofstream(copy / "QELMAR_D.XPD", std::ios::binary | std::ios::trunc) << data;
+                ASSERT_TRUE(testing_support::CopyDriverWithTabSetting(copy.string(), value));
             }
             directory = copy.string();
         }

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "win/platform_control.h"
 
@@ -20,6 +22,28 @@ std::string MakeFreshSandbox()
 }
 
 std::string DriverDirectory() { return QELMAR_DRIVER_DIR; }
+
+bool CopyDriverWithTabSetting(const std::string& copy, const char* value)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::copy(DriverDirectory(), copy, fs::copy_options::recursive, error);
+    if (error) return false;
+    const fs::path file = fs::path(copy) / "QELMAR_D.XPD";
+    std::ifstream in(file, std::ios::binary);
+    std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    in.close();
+    const size_t key = data.find(std::string("PPS_TabPaperSetting\0", 20));
+    if (key == std::string::npos) return false;
+    const size_t field = data.find("TYPE2", key);
+    if (field == std::string::npos || field - key >= 64) return false;
+    std::string text(value);
+    text.resize(5, '\0');
+    data.replace(field, 5, text);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << data;
+    return static_cast<bool>(out);
+}
 
 void SandboxTest::SetUp()
 {

@@ -14,6 +14,11 @@ std::string MakeFreshSandbox();
 // The folder with the driver libraries and compiled data files of this build.
 std::string DriverDirectory();
 
+// Copies the driver directory to `copy` with the model's "PPS_TabPaperSetting" set to `value`
+// (for example "TYPE0"; the shipped data says "TYPE2"). False when the copy cannot be made or the
+// data file has no such setting.
+bool CopyDriverWithTabSetting(const std::string& copy, const char* value);
+
 class SandboxTest : public ::testing::Test {
 protected:
     void SetUp() override;
