@@ -149,7 +149,7 @@ LRESULT Notify(const DocPageDescriptor& d, HWND page, PageContext* context, cons
         Mdl_CallApplyNow(context, nullptr, 6);
         return 0;
     case PSN_HELP: return Help(d, page, context);
-    default: return 0;
+    default: return d.notify ? d.notify(page, context, header) : 0;
     }
 }
 

@@ -59,6 +59,8 @@ struct DocPageDescriptor {
     BOOL (*drawItem)(HWND page, PageContext* context, const DRAWITEMSTRUCT* item);
     void (*destroy)(HWND page, PageContext* context);
     void (*enable)(HWND page, PageContext* context);  // the enable state, after every change
+    // A notice of one of the page's controls (an up-down step); its answer is the message's.
+    LRESULT (*notify)(HWND page, PageContext* context, const NMHDR* header);
 };
 
 // The page procedure's body for every message.

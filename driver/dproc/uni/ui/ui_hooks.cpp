@@ -22,5 +22,3 @@ DLGPROC Ui_DefaultPaperDlgProc() { return nullptr; }
 void Es_MarkSettingsUntitled(HWND, OEMDEV*) {}
 
 BOOL Es_ShownSetRestoresFinishing(const PageContext*) { return FALSE; }
-
-void Page_SetFinishPosPictures(HWND, PageContext*) {}

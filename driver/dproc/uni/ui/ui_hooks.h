@@ -26,5 +26,8 @@ int Ui_ShowMyTabMenu(HWND page, HWND control);
 // Easy Set part is built.
 void Es_MarkSettingsUntitled(HWND page, OEMDEV* record);
 BOOL Es_ShownSetRestoresFinishing(const PageContext* context);
-// The staple and punch position pictures of a page; nothing until the finishing page is built.
+// Marks the staple and punch choices of the model whose position conflicts with the binding edge
+// of the settings (their warning icon shows), and repaints the page. Built with the Finishing page.
 void Page_SetFinishPosPictures(HWND page, PageContext* context);
+// Clears those marks (at every activation of a page, before the binding is looked at again).
+void Page_ClearFinishPosPictures();

@@ -280,6 +280,7 @@ BOOL Ui_RefreshPageOnActivate(HWND page, PageContext* context, int pageKey, BOOL
 {
     const MyTabRecord* record = Ui_GetMyTabRecord(page, context);
     if (record && (record->flags & kMyTabRefreshing)) return TRUE;
+    Page_ClearFinishPosPictures();
     Cst_CreateStopIconTooltips(page);
     HWND tooltip = Cst_CreateTooltipWindow(page);
     DoConstraints(0, page, tooltip, 0, -1);

@@ -1,0 +1,435 @@
+// The frame of the Finishing page: its descriptor and procedure, the start (hidden controls, the
+// division count's range), the activation refresh, the leave check, Default, the enable state, the
+// drawing of its list items and pictures, the text-fit report, and the warning marks of the staple
+// and punch positions that conflict with the binding edge.
+#include "pages/page_finishing.h"
+
+#include <cstring>
+#include <iterator>
+
+#include "cst/cst_control_table.h"
+#include "cst/cst_display.h"
+#include "cst/cst_pass.h"
+#include "cst/cst_tables.h"
+#include "model.h"
+#include "model/sheet_helpers.h"
+#include "pages/page_services.h"
+#include "preview/preview.h"
+#include "proc/proc_helpers.h"
+#include "proc/proc_state.h"
+#include "proc/proc_texts.h"
+#include "sheet_context.h"
+#include "text_format.h"
+#include "ui/ui_common.h"
+#include "ui/ui_combo_tips.h"
+#include "ui/ui_hooks.h"
+#include "ui/ui_page_slots.h"
+#include "win/commctrl.h"
+
+namespace finishing {
+namespace {
+
+const PageMeasureRow kMeasure[] = {
+    {kStapleMode, 16}, {kPunchNum, 16}, {kOutputOrder, 16}, {kOutTray, 16}, {kArrangement, 16}, {kFoldMode, 32}, {0, 0},
+};
+
+// {control, help id}; help id -1: none.
+const DWORD kHelpIds[] = {
+    1199, DWORD(-1), 1235, DWORD(-1), 1123, DWORD(-1), 1131, 9570, 1132, 9570, 1133, 9580, 1134, 9590,
+    1069, DWORD(-1), 1026, 12190, 1047, 12190, 1029, 12200, 1050, 12200, 1780, 12210, 1781, 12215, 1037, 12220,
+    1053, 12220, 1044, 12240, 1135, DWORD(-1), 1182, 12250, 1021, 12260, 1184, 12260, 1185, 12260, 1186, 12270,
+    1177, 12280, 1179, 12280, 1142, 12290, 1144, 12290, 1183, 12300, 1055, 12310, 2304, 12330, 2305, 12340,
+    1074, DWORD(-1), 1015, DWORD(-1), 1016, DWORD(-1), 1201, 9520, 3010, 9810, 1130, 11000, 2117, 12320,
+    2118, 12320, 1032, 9510, 3150, 9800, 0, 0,
+};
+static_assert(std::size(kHelpIds) == 2 * 41 + 2);
+
+// The combos whose items get a fit tip, subclassed again at every activation.
+const LONG kTipCombos[] = {kFoldMode, kOutTray, kOutputOrder, 0};
+
+// Disabled when the user may not change document settings.
+const int kNoRightsList[] = {1235, 1123, 1130, 1131, 1132, 1133, 1134, 1026, 1047, 1029, 1050, 1780, 1781, 1037, 1053,
+                             1044, 1182, 1021, 1184, 1186, 1177, 1179, 1142, 1144, 1183, 1055, 2304, 2117, 2118, 1032};
+
+const int kStopIcons[] = {2197, 2198, 2199, 2200, 2201, 2202, 2203, 2204, 2205, 2206, 2207, 2208, 2303};
+
+// Hidden one by one when the model does not support them.
+const int kModelControls[] = {
+    kStaple, kStapleMode, kStapleIcon, kPunch, kPunchNum, kPunchIcon, kCenterStaple, kCenterStapleIcon, kCenterErase,
+    kCenterEraseIcon, kFold, kFoldMode, kFoldIcon, kTrim, kTrimIcon, kDivideIcon, kDivide, kDivideLabel,
+    kDivideCount, kDivideSpin, kDivideRange, kOutTrayLabel, kOutTray, kOutTrayIcon, kOutputOrderLabel, kOutputOrder,
+    kOutputOrderIcon, kPile, kPileIcon, kTandem, kTandemIcon, kPerfectBinding, kPerfectBindingSetting,
+    kPerfectBindingIcon, kArrangementLabel, kArrangement, kArrangementIcon,
+};
+
+bool ArrangementOn() { return g_modelRecord && g_modelRecord->PaperArrangement; }
+
+// The model's table behind a combo of the page; null for other controls or without a model.
+const void* ComboItems(int comboId)
+{
+    const ModelRecord* m = g_modelRecord;
+    if (!m) return nullptr;
+    switch (comboId) {
+    case kStapleMode: return m->StapleTable;
+    case kPunchNum: return m->HolePunchTable;
+    case kFoldMode: return m->FoldingTable;
+    case kOutTray: return m->OutputTrayTable;
+    case kOutputOrder: return m->OutputOrderTable;
+    case kArrangement: return m->PaperArrangementTable;
+    default: return nullptr;
+    }
+}
+
+// Resets the combo and adds every record in table order, the record as item data.
+void FillCombo(HWND page, int comboId)
+{
+    HWND combo = GetDlgItem(page, comboId);
+    if (!combo) return;
+    SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+    void* items = const_cast<void*>(ComboItems(comboId));
+    for (int i = 0; BYTE* record = Cst_ItemAt(items, i); ++i) {
+        const auto* head = reinterpret_cast<const OptionListItem*>(record);
+        const LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(head->name));
+        if (at >= 0) SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(record));
+    }
+    if (comboId == kFoldMode) {
+        SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), 32);
+        SendMessageW(combo, CB_SETITEMHEIGHT, 0, 32);
+    }
+}
+
+// Whether a control is part of the page as the model shows it (a hidden control is not read back).
+bool Shown(HWND page, int id)
+{
+    HWND control = GetDlgItem(page, id);
+    return control && (GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE);
+}
+
+// The text of the page's text-table row of `key`; null when the table or row is missing.
+const WCHAR* RowText(const char* key)
+{
+    for (const DlgDispStringRow* row = Ui_DlgTextTable("Property_12"); row && row->key[0]; ++row)
+        if (std::strcmp(row->key, key) == 0) return row->text;
+    return nullptr;
+}
+
+// ---- Start, activation and leaving ----
+
+LRESULT Init(HWND page, PageContext* context)
+{
+    const DivideRange range = DivideLimits();
+    SendDlgItemMessageW(page, kDivideCount, EM_LIMITTEXT,
+                        static_cast<WPARAM>(Ui_MaxDigits(range.minimum, range.maximum)), 0);
+    if (HWND spin = GetDlgItem(page, kDivideSpin)) {
+        SendMessageW(spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(GetDlgItem(page, kDivideCount)), 0);
+        if (SendMessageW(spin, UDM_GETBASE, 0, 0) != 10) SendMessageW(spin, UDM_SETBASE, 10, 0);
+        SendMessageW(spin, UDM_SETRANGE, 0,
+                     MAKELONG(static_cast<WORD>(range.maximum), static_cast<WORD>(range.minimum)));
+    }
+    // The range box's text from the data is a format of the two limits.
+    WCHAR text[kDisplayTextChars * 2];
+    const WCHAR* format = RowText("DivideFinishRange");
+    Txt_Format(text, std::size(text), format && format[0] ? format : u"[%d-%d]",
+               {TextFormatArg::Number(range.minimum), TextFormatArg::Number(range.maximum)});
+    SetDlgItemTextW(page, kDivideRange, text);
+
+    for (int id : kModelControls)
+        if (!Ui_IsControlSupported(context, id)) Mdl_ShowDlgItem(page, id, FALSE);
+    const ModelRecord* model = g_modelRecord;
+    if (!model || !model->DefMediaType_Finish) Mdl_ShowDlgItem(page, kDefaultPaperType, FALSE);
+    if (!model || !model->EntryPaperName || !model->PerfectBinding) Mdl_ShowDlgItem(page, kEntryNameSelect, FALSE);
+    Ui_SetWorkAreaField<LONG>(context, sheet_context::kWorkAreaComboSubclassCount, 0);
+    Ui_SetWorkAreaField<void*>(context, sheet_context::kWorkAreaComboSubclassTable, nullptr);
+    return 0;
+}
+
+// A finishing fix that changed the settings: the sheet hears of it; the Easy Set is marked only
+// when the one shown restores finishing (`finishing`), else always.
+void AnnounceFix(HWND page, PageContext* context, bool finishing)
+{
+    SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
+    if (!finishing || Es_ShownSetRestoresFinishing(context)) Es_MarkSettingsUntitled(page, Mdl_GetOEMDev(context));
+}
+
+void Resubclass(HWND page, PageContext* context)
+{
+    Ui_BeginComboSubclass(context, page, static_cast<int>(std::size(kTipCombos) - 1));
+    for (const LONG* id = kTipCombos; *id; ++id) Ui_SubclassCombo(context, page, *id);
+}
+
+// The read-back of a combo: its selected record's id into the field; a missing or hidden combo
+// has nothing to read, a shown one without a selection keeps the user on the page.
+template <int Combo, typename Field, Field OEMDEV::*Member>
+BOOL ReadBackCombo(HWND page, PageContext* context)
+{
+    OEMDEV* settings = Mdl_GetOEMDev(context);
+    if (!settings || !Shown(page, Combo)) return TRUE;
+    LONG value = 0;
+    if (!ReadCombo(page, Combo, value)) return FALSE;
+    settings->*Member = static_cast<Field>(value);
+    return TRUE;
+}
+
+BOOL ReadBackPerfectBinding(HWND page, PageContext* context)
+{
+    OEMDEV* settings = Mdl_GetOEMDev(context);
+    if (settings && GetDlgItem(page, kPerfectBinding))
+        settings->bPerfectBinding = IsDlgButtonChecked(page, kPerfectBinding) == BST_CHECKED ? 1 : 0;
+    return TRUE;
+}
+
+const PageReadBack kReadBacks[] = {
+    {ReadBackCombo<kStapleMode, BYTE, &OEMDEV::nStapleMode>, kStapleMode},
+    {ReadBackCombo<kPunchNum, BYTE, &OEMDEV::nPunchNum>, kPunchNum},
+    {ReadBackCombo<kOutTray, SHORT, &OEMDEV::nOutBin>, kOutTray},
+    {ReadBackCombo<kOutputOrder, BYTE, &OEMDEV::nOutputMode>, kOutputOrder},
+    {ReadBackCombo<kFoldMode, BYTE, &OEMDEV::nFoldingMode>, kFoldMode},
+    {ReadDivideCount, kDivideCount},
+    {ReadBackPerfectBinding, kPerfectBinding},
+    {nullptr, 0},
+};
+
+// ---- Drawing ----
+
+BOOL DrawComboItem(const DRAWITEMSTRUCT* item, bool fold)
+{
+    const bool real = item->itemID != static_cast<UINT>(-1);
+    const auto* record = reinterpret_cast<const OptionListItem*>(item->itemData);
+    const bool hasData = record && item->itemData != static_cast<ULONG_PTR>(CB_ERR);
+    if (real && (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) {
+        Ui_FillItemBackground(item);
+        if (hasData && fold) {
+            const FoldPicture picture = FoldPictureOf(record->id);
+            Mdl_DrawStripBitmapItem(item, picture.image, picture.mask, 0, record->name, 32, 32);
+        } else if (hasData) {
+            Mdl_DrawIconTextItem(item, record->flagged ? record->icon : 0, record->name);
+        }
+    }
+    if (!real || (item->itemAction & ODA_FOCUS) || ((item->itemState & ODS_FOCUS) && GetFocus() == item->hwndItem))
+        Ui_DrawItemFocus(item);
+    return TRUE;
+}
+
+BOOL DrawItem(HWND page, PageContext* context, const DRAWITEMSTRUCT* item)
+{
+    if (!item) return FALSE;
+    switch (item->CtlID) {
+    case kHintIcon: Cst_DrawHintIcon(item); return TRUE;
+    case kIconPanel: Ui_DrawSettingIcons(item->hDC, &item->rcItem, page, Page_Tooltip(page)); return TRUE;
+    case kPreview:
+        Ui_DrawPreview(kPageKey, page, item->hDC, &item->rcItem, context, Mdl_IsSubDialogOpen(context) ? 0x10000 : 0);
+        return TRUE;
+    case kStapleMode:
+    case kPunchNum:
+    case kOutputOrder:
+    case kOutTray:
+    case kArrangement: return DrawComboItem(item, false);
+    case kFoldMode: return DrawComboItem(item, true);
+    default: break;
+    }
+    for (int id : kStopIcons)
+        if (static_cast<UINT>(id) == item->CtlID) {
+            Cst_ReqDrawStopInfoIcon(page, id, item, Cst_StopIcons());
+            return TRUE;
+        }
+    return FALSE;
+}
+
+}  // namespace
+
+FoldPicture FoldPictureOf(LONG foldId)
+{
+    static constexpr FoldPicture kPictures[] = {
+        {1002, 1003}, {1002, 1003}, {988, 979}, {990, 991}, {992, 993}, {994, 995}, {1004, 1005}, {1006, 999},
+        {980, 981},   {982, 983},   {984, 985}, {986, 987}, {998, 989}, {1000, 1001}, {996, 997},
+    };
+    if (foldId >= 1 && foldId <= 15) return kPictures[foldId - 1];
+    return {178, 180};
+}
+
+DivideRange DivideLimits()
+{
+    const LONG* limits = Ui_RangeLimits("DivideFinish");
+    if (!limits || (limits[0] == 0 && limits[1] == 0)) return {1, 9999};
+    return {limits[0], limits[1]};
+}
+
+void CheckBox(HWND page, int id, BYTE value)
+{
+    if (GetDlgItem(page, id)) CheckDlgButton(page, id, value ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void SelectCombo(HWND page, int comboId, LONG value)
+{
+    HWND combo = GetDlgItem(page, comboId);
+    if (!combo) return;
+    const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        const auto data = SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0);
+        if (data == CB_ERR || !data) continue;
+        if (Cst_ItemId(reinterpret_cast<const BYTE*>(data)) == value) {
+            SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+            return;
+        }
+    }
+    SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+}
+
+BOOL ReadCombo(HWND page, int comboId, LONG& value)
+{
+    HWND combo = GetDlgItem(page, comboId);
+    if (!combo) return FALSE;
+    const LRESULT at = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+    if (at < 0) return FALSE;
+    const auto data = SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(at), 0);
+    if (data == CB_ERR || !data) return FALSE;
+    value = Cst_ItemId(reinterpret_cast<const BYTE*>(data));
+    return TRUE;
+}
+
+void ShowSettings(HWND page, PageContext* context)
+{
+    const OEMDEV* settings = Mdl_GetOEMDev(context);
+    if (!settings) return;
+    const OEMDEV& s = *settings;
+    CheckBox(page, kStaple, s.bStaple);
+    SelectCombo(page, kStapleMode, s.nStapleMode);
+    CheckBox(page, kCenterStaple, s.bCenterStapleFold);
+    CheckBox(page, kPunch, s.bPunch);
+    SelectCombo(page, kPunchNum, s.nPunchNum);
+    CheckBox(page, kFold, s.bFolding);
+    SelectCombo(page, kFoldMode, s.nFoldingMode);
+    CheckBox(page, kCenterErase, s.bCenterErase);
+    CheckBox(page, kTrim, s.bTrim);
+    CheckBox(page, kDivide, s.bPageLoop);
+    ShowDivideCount(page, s);
+    SelectCombo(page, kOutTray, s.nOutBin);
+    SelectCombo(page, kOutputOrder, s.nOutputMode);
+    if (ArrangementOn()) SelectCombo(page, kArrangement, s.bPaperArrangement);
+    CheckBox(page, kPile, s.bPileMode);
+    CheckBox(page, kTandem, s.bTandem);
+    CheckBox(page, kPerfectBinding, s.bPerfectBinding);
+}
+
+LRESULT SetActive(HWND page, PageContext* context)
+{
+    OEMDEV* settings = Mdl_GetOEMDev(context);
+    if (!settings) return 0;
+    Page_SetRefilling(page, true);
+    Page_FocusTabControl(page);
+    if (Ui_HasMyTabPage(page)) {
+        Ui_RefreshPageOnActivate(page, context, kPageKey, FALSE, TRUE, 0xC3);
+    } else {
+        Page_ClearFinishPosPictures();
+        DoConstraints(0, page, Page_Tooltip(page), 0, -1);
+        if (Ui_AdjustNupForSpool(context)) AnnounceFix(page, context, false);
+        if (Ui_AdjustDuplexForSpool(context)) AnnounceFix(page, context, false);
+        if (Ui_AdjustStapleMode(context)) AnnounceFix(page, context, true);
+        if (Ui_AdjustPunchNum(settings)) AnnounceFix(page, context, true);
+        DoConstraints(0, page, Page_Tooltip(page), 0, -1);
+        Page_SetFinishPosPictures(page, context);
+        Cst_DispHint(page, context, kPageKey, 1);
+    }
+    for (int id : {kStapleMode, kPunchNum, kFoldMode, kOutTray, kOutputOrder}) FillCombo(page, id);
+    if (ArrangementOn()) FillCombo(page, kArrangement);
+    ShowSettings(page, context);
+    Page_EnableFinishingControls(page, context);
+    Page_SetRefilling(page, false);
+    Resubclass(page, context);
+    return 0;
+}
+
+const DocPageDescriptor& Descriptor()
+{
+    static const DocPageDescriptor descriptor = [] {
+        DocPageDescriptor d{};
+        d.key = kPageKey;
+        d.templateId = 202;
+        d.logoKind = 2;
+        d.helpContext = 12001;
+        d.order = PageStepOrder::PaperListsFirst;
+        d.commonPreFilter = true;
+        d.initChecks = true;
+        d.measureScope = MeasureScope::AnyControl;
+        d.measure = kMeasure;
+        d.helpIds = kHelpIds;
+        d.textTable = "Property_12";
+        d.tipCombos = kTipCombos;
+        d.validates = true;
+        d.readBacks = kReadBacks;
+        d.fitCheck = FitCheck;
+        d.init = Init;
+        d.setActive = SetActive;
+        d.command = Command;
+        d.drawItem = DrawItem;
+        d.enable = Page_EnableFinishingControls;
+        d.notify = Notify;
+        return d;
+    }();
+    return descriptor;
+}
+
+}  // namespace finishing
+
+using namespace finishing;
+
+void Page_EnableFinishingControls(HWND page, PageContext* context)
+{
+    const OEMDEV* settings = Mdl_GetOEMDev(context);
+    if (!settings) return;
+    const auto enable = [&](int id, BOOL on) { Mdl_EnableIfVisible(GetDlgItem(page, id), on); };
+    enable(kStapleMode, settings->bStaple);
+    enable(kPunchNum, settings->bPunch);
+    enable(kFoldMode, settings->bFolding);
+    for (int id : {kDivideLabel, kDivideCount, kDivideRange}) enable(id, settings->bPageLoop);
+    if (settings->bPerfectBinding)
+        enable(kPerfectBindingSetting, TRUE);
+    else
+        EnableWindow(GetDlgItem(page, kPerfectBindingSetting), FALSE);
+    Ui_EnablePrinterInfoButton(page, context);
+    Prn_EnableMediaTypeControls(page, context);
+    enable(kEntryNameSelect, TRUE);
+    if (!Mdl_CanChangeDocSettings(context))
+        for (int id : kNoRightsList) EnableWindow(GetDlgItem(page, id), FALSE);
+}
+
+namespace {
+
+// Calls `mark` for every staple and punch choice of the model with the group of its positions
+// that belongs to the binding `position` (null when the position is none of the three edges).
+template <typename Mark>
+void ForEachPosition(BYTE position, Mark mark)
+{
+    const ModelRecord* model = g_modelRecord;
+    if (!model) return;
+    const int group = position >= kBindingLeft && position <= kBindingTop ? position - kBindingLeft : -1;
+    for (FinishingOptionItem* table : {model->StapleTable, model->HolePunchTable})
+        for (FinishingOptionItem* item = table; item && item->key[0]; ++item)
+            mark(*item, group < 0 ? nullptr : item->positions + 4 * group);
+}
+
+}  // namespace
+
+void Page_ClearFinishPosPictures()
+{
+    ForEachPosition(0, [](FinishingOptionItem& item, const LONG*) { item.flagged = 0; });
+}
+
+void Page_SetFinishPosPictures(HWND page, PageContext* context)
+{
+    const ModelRecord* model = g_modelRecord;
+    const OEMDEV* settings = Mdl_GetOEMDev(context);
+    if (!model || !settings) return;
+    const BYTE position = Mdl_GetBindingPosition(model, settings->nOrientation, settings);
+    // Four-edge binding finishers take every position on every edge.
+    if (model->BindingEdge) return;
+    ForEachPosition(position, [](FinishingOptionItem& item, const LONG* group) {
+        if (group) item.flagged |= group[0];
+    });
+    if (page) InvalidateRect(page, nullptr, TRUE);
+}
+
+INT_PTR CALLBACK Prc_DocFinishingProc_T2(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return Page_Route(finishing::Descriptor(), page, message, wParam, lParam);
+}
