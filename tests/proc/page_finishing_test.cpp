@@ -1,8 +1,8 @@
 // The Finishing page driven through its procedure on template 202: the warning marks of the staple
-// positions that conflict with the binding edge, the division count repaired when neither
-// stapling nor divided output needs it, a count typed out of range (kept while typing, refused on
-// leaving), the spin's steps at its bounds, the lists read back on leaving, Default, and the
-// pictures of the fold list.
+// positions that conflict with the binding edge (redone by every page's activation refresh), the
+// division count repaired when neither stapling nor divided output needs it, a count typed out of
+// range (kept while typing, refused on leaving), the spin's steps at its bounds, the lists read
+// back on leaving, Default, and the pictures of the fold list.
 #include <deque>
 #include <string>
 #include <vector>
@@ -13,6 +13,7 @@
 #include "page_fixture.h"
 #include "pages/page_finishing.h"
 #include "ui/ui_hooks.h"
+#include "ui/ui_page_slots.h"
 #include "win/commctrl.h"
 #include "win/prsht.h"
 
@@ -113,6 +114,21 @@ TEST_F(FinishingTest, StaplePositionsAgainstTheBindingEdgeShowTheWarningMark)
         Close();
     }
     g_modelRecord->BindingEdge = fourEdges;
+    Page_ClearFinishPosPictures();
+}
+
+TEST_F(FinishingTest, TheActivationRefreshOfAnyPageRedoesTheMarksForItsBinding)
+{
+    const FinishingOptionItem* twoLeft = StapleItem("TwoStaplesLeft");
+    ASSERT_NE(twoLeft, nullptr);
+    Sheet& sheet = NewSheet();
+    HWND page = Page(201, sheet);  // another page of the sheet refreshes the marks as well
+    ASSERT_NE(page, nullptr);
+    for (BYTE binding : {kBindingRight, kBindingLeft, kBindingRight}) {
+        sheet.oem().nBinding = binding;
+        EXPECT_TRUE(Ui_RefreshPageOnActivate(page, &sheet.page, 101, FALSE, TRUE, 0));
+        EXPECT_EQ(twoLeft->flagged != 0, binding == kBindingRight) << int(binding);
+    }
     Page_ClearFinishPosPictures();
 }
 

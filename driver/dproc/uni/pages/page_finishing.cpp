@@ -18,7 +18,6 @@
 #include "proc/proc_helpers.h"
 #include "proc/proc_state.h"
 #include "proc/proc_texts.h"
-#include "sheet_context.h"
 #include "text_format.h"
 #include "ui/ui_common.h"
 #include "ui/ui_combo_tips.h"
@@ -138,8 +137,8 @@ LRESULT Init(HWND page, PageContext* context)
     const ModelRecord* model = g_modelRecord;
     if (!model || !model->DefMediaType_Finish) Mdl_ShowDlgItem(page, kDefaultPaperType, FALSE);
     if (!model || !model->EntryPaperName || !model->PerfectBinding) Mdl_ShowDlgItem(page, kEntryNameSelect, FALSE);
-    Ui_SetWorkAreaField<LONG>(context, sheet_context::kWorkAreaComboSubclassCount, 0);
-    Ui_SetWorkAreaField<void*>(context, sheet_context::kWorkAreaComboSubclassTable, nullptr);
+    // The sheet's combo-subclass table is left as it is: a table there belongs to the page that
+    // made it and is freed when that page is left or closed.
     return 0;
 }
 
