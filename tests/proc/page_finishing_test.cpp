@@ -15,6 +15,7 @@
 #include "ui/ui_hooks.h"
 #include "ui/ui_page_slots.h"
 #include "win/commctrl.h"
+#include "win/gdi32.h"
 #include "win/prsht.h"
 
 namespace {
@@ -114,6 +115,50 @@ TEST_F(FinishingTest, StaplePositionsAgainstTheBindingEdgeShowTheWarningMark)
         Close();
     }
     g_modelRecord->BindingEdge = fourEdges;
+    Page_ClearFinishPosPictures();
+}
+
+// The pixels of a list item of `combo` drawn by the page for `record`.
+std::vector<COLORREF> DrawnItem(HWND page, int combo, const void* record)
+{
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP target = CreateBitmap(160, 16, 1, 32, nullptr);
+    HGDIOBJ old = SelectObject(dc, target);
+    DRAWITEMSTRUCT item{};
+    item.CtlType = ODT_COMBOBOX;
+    item.CtlID = static_cast<UINT>(combo);
+    item.itemID = 0;
+    item.itemAction = ODA_DRAWENTIRE;
+    item.hwndItem = GetDlgItem(page, combo);
+    item.hDC = dc;
+    item.rcItem = RECT{0, 0, 160, 16};
+    item.itemData = reinterpret_cast<ULONG_PTR>(record);
+    SendMessageW(page, WM_DRAWITEM, static_cast<WPARAM>(combo), reinterpret_cast<LPARAM>(&item));
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 160; ++x) pixels.push_back(GetPixel(dc, x, y));
+    SelectObject(dc, old);
+    DeleteObject(target);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+TEST_F(FinishingTest, AMarkedStaplePositionIsDrawnWithTheWarningIcon)
+{
+    auto* twoLeft = const_cast<FinishingOptionItem*>(StapleItem("TwoStaplesLeft"));
+    ASSERT_NE(twoLeft, nullptr);
+    Sheet& sheet = NewSheet();
+    sheet.oem().nBinding = kBindingRight;
+    HWND page = Open(sheet);
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(twoLeft->flagged, 0);
+    EXPECT_EQ(twoLeft->icon, kOptionIcon);
+    const std::vector<COLORREF> marked = DrawnItem(page, kStapleMode, twoLeft);
+    twoLeft->flagged = 0;
+    const std::vector<COLORREF> plain = DrawnItem(page, kStapleMode, twoLeft);
+    EXPECT_NE(marked, plain);
     Page_ClearFinishPosPictures();
 }
 
