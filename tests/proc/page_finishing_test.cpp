@@ -302,7 +302,9 @@ TEST_F(FinishingTest, LeavingKeepsThePageOnAShownListWithoutAChoice)
         SetWindowLongPtrW(page, DWLP_MSGRESULT, 0);
         EXPECT_EQ(Notify(page, PSN_KILLACTIVE) != 0, c.kept) << c.combo;
         EXPECT_EQ(GetWindowLongPtrW(page, DWLP_MSGRESULT) != 0, c.kept) << c.combo;
-        if (c.kept) EXPECT_EQ(GetFocus(), GetDlgItem(page, c.combo));
+        if (c.kept) {
+            EXPECT_EQ(GetFocus(), GetDlgItem(page, c.combo));
+        }
         // A list without a choice keeps its setting.
         EXPECT_EQ(sheet.oem().nStapleMode, before.nStapleMode);
         EXPECT_EQ(sheet.oem().nOutBin, before.nOutBin);

@@ -265,8 +265,7 @@ TEST_F(SheetTest, LeavingAPageRefreshesThePublicSettings)
         const auto* record = reinterpret_cast<const PROPSHEETPAGEW*>(GetWindowLongPtrW(page, DWLP_USER));
         if (!record) return false;
         DModeBlock* working = reinterpret_cast<SheetContext*>(record->lParam)->working;
-        working->oem.nCopies = 7;  // as a page edits the record
-        Oem_StoreChecksum(working->oem);
+        working->oem.nCopies = 7;  // as a page edits the record: the checksum is left behind
         before = working->devmode.dmCopies;
         SendMessageW(sheet, PSM_SETCURSEL, 2, 0);
         after = working->devmode.dmCopies;
@@ -278,6 +277,44 @@ TEST_F(SheetTest, LeavingAPageRefreshesThePublicSettings)
               CPSUI_CANCEL);
     EXPECT_EQ(before, 1);
     EXPECT_EQ(after, 7);
+}
+
+// A change made on a real page survives leaving the page and reaches the caller's DEVMODE when
+// the sheet is accepted: the pages edit the working record without its checksum, and nothing on the
+// way may take that record for a damaged one.
+TEST_F(SheetTest, AChangeOnAPageReachesTheCallerWhenTheSheetIsAccepted)
+{
+    constexpr int kLandscape = 1023, kPortrait = 1020;
+    struct Case {
+        const char* name;
+        int button;
+        short orientation;
+    } cases[] = {{"landscape", kLandscape, DMORIENT_LANDSCAPE}, {"portrait", kPortrait, DMORIENT_PORTRAIT}};
+    for (const Case& c : cases) {
+        bool clicked = false;
+        platform::SetModalScript([&](HWND sheet, int) {
+            for (WPARAM index = 0; !clicked && SendMessageW(sheet, PSM_SETCURSEL, index, 0); ++index) {
+                HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+                if (HWND button = GetDlgItem(page, c.button)) {
+                    SendMessageW(button, BM_CLICK, 0, 0);
+                    clicked = true;
+                }
+            }
+            SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+            return false;
+        });
+        std::vector<BYTE> out(kFullDevModeSize);
+        EXPECT_EQ(DrvDocumentProperties(nullptr, Open(), printerName_.data(), reinterpret_cast<DEVMODEW*>(out.data()),
+                                        nullptr, DM_PROMPT | DM_OUT_BUFFER),
+                  CPSUI_OK)
+            << c.name;
+        platform::SetModalScript(nullptr);
+        EXPECT_TRUE(clicked) << c.name;
+        const auto* block = reinterpret_cast<const DModeBlock*>(out.data());
+        EXPECT_EQ(block->devmode.dmOrientation, c.orientation) << c.name;
+        EXPECT_EQ(block->oem.nOrientation, c.orientation) << c.name;
+        EXPECT_TRUE(Oem_IsValidRecord(block->oem)) << c.name;
+    }
 }
 
 TEST_F(SheetTest, PageTitlesAreCutToFortySevenWholeCharacters)

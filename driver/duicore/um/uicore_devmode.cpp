@@ -191,6 +191,9 @@ BOOL Udc_WritePrivateDevMode(const DModeBlock* block, HANDLE printer)
 
 void Udc_UpdatePublicDevMode(DModeBlock* block, HANDLE printer, LPCWSTR printerName)
 {
+    // The pages edit the sheet's working record in place and leave its checksum behind; the
+    // record is sealed again first, or QELMAR_U would take it for a damaged one and reset it.
+    Oem_StoreChecksum(block->oem);
     ApplyPublicHeader(&block->devmode, printer);
     SetPrinterHandle(block, printer);
     if (auto update = Udc_BindUiProc<PrcUpdateCmnDModeAreaProc>("Prc_UpdateCmnDModeArea"))
