@@ -55,25 +55,39 @@ void CentreControl(HWND window, int id, LONG clientWidth)
     MoveWindow(control, (clientWidth - width) / 2, r.top, width, r.bottom - r.top, FALSE);
 }
 
+// The device library's logo centred above the driver's name.
+void DrawLogo(HWND window, HDC dc)
+{
+    auto draw = reinterpret_cast<DrawLogoVersionTabProc>(Mdl_DeviceSlot(kSlotDrawLogoVersionTab));
+    if (!draw) return;
+    RECT client, name{};
+    GetClientRect(window, &client);
+    if (HWND control = GetDlgItem(window, kDriverName)) {
+        GetWindowRect(control, &name);
+        MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&name), 2);
+    }
+    draw(dc, window, (client.right - client.left) / 2, name.top / 2);
+}
+
 LRESULT Paint(HWND window)
 {
     ShowWindow(GetDlgItem(window, kLogo), SW_HIDE);
-    RECT client;
-    GetClientRect(window, &client);
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
-    if (auto draw = reinterpret_cast<DrawLogoVersionTabProc>(Mdl_DeviceSlot(kSlotDrawLogoVersionTab))) {
-        RECT name{};
-        if (HWND control = GetDlgItem(window, kDriverName)) {
-            GetWindowRect(control, &name);
-            MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&name), 2);
-        }
-        draw(dc, window, (client.right - client.left) / 2, name.top / 2);
-    }
+    DrawLogo(window, dc);
     EndPaint(window, &paint);
+    RECT client;
+    GetClientRect(window, &client);
     for (int id : {kDriverName, kDriverVersion, kVersionBox, kNotice1, kNotice2, kNotice3})
         CentreControl(window, id, client.right - client.left);
     return TRUE;
+}
+
+// A picture of the window taken into another context shows the logo as well.
+LRESULT PrintClient(HWND window, HDC dc)
+{
+    DrawLogo(window, dc);
+    return 0;
 }
 
 }  // namespace
@@ -149,6 +163,7 @@ INT_PTR CALLBACK Page_VersionDlgProc(HWND dialog, UINT message, WPARAM wParam, L
         return TRUE;
     }
     case WM_PAINT: return version::Paint(dialog);
+    case WM_PRINTCLIENT: return version::PrintClient(dialog, reinterpret_cast<HDC>(wParam));
     case WM_HELP:
         if (const auto* info = reinterpret_cast<const HELPINFO*>(lParam))
             Mdl_ShowHelp(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP,
@@ -183,6 +198,7 @@ INT_PTR CALLBACK Prc_DocVersionProc(HWND page, UINT message, WPARAM wParam, LPAR
         return 0;
     }
     case WM_PAINT: return version::Paint(page);
+    case WM_PRINTCLIENT: return version::PrintClient(page, reinterpret_cast<HDC>(wParam));
     case WM_NOTIFY: {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
         if (!header) return 0;
