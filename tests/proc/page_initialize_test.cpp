@@ -1,8 +1,8 @@
 // The Initialize page driven through its procedure on template 161, with its three dialogs run
 // from its buttons: the access number's leave check, the enable state of the setting buttons, the
 // passwords that reach the settings only encrypted (and nothing at all when they cannot be), the
-// user name cut to 80 characters, the e-mail dialog's refusals and Cancel, which puts the settings
-// back as they were.
+// user name cut to 80 characters, the user type shown by the radios, the e-mail dialog's refusals
+// and Cancel, which puts the settings back as they were, and Default without a change notice.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -289,6 +289,58 @@ TEST_F(InitializeTest, TheEmailDialogRefusesAndCancelPutsTheSettingsBack)
         }
         // A refused address was cancelled by the script: the address from before is back.
         EXPECT_EQ(std::u16string(sheet.oem().szEmailAddress), c.result == IDOK ? c.typed : u"before@example.com");
+        Close();
+    }
+}
+
+TEST_F(InitializeTest, DefaultTakesTheAccessNumberAndSwitchesWithoutANotice)
+{
+    Sheet& sheet = NewSheet();
+    const OEMDEV defaults = sheet.oem();
+    std::strcpy(sheet.oem().szAccessNumber, "4321");
+    sheet.oem().bUserAuthentication = defaults.bUserAuthentication ? 0 : 1;
+    sheet.oem().bAccountTrackOn = defaults.bAccountTrackOn ? 0 : 1;
+    HWND page = Open(sheet);
+    ASSERT_NE(page, nullptr);
+    size_t notices = 0;
+    platform::SetMessageObserver([&](const platform::MessageEvent& e) {
+        if (e.message == PSM_CHANGED && e.window == frame_) ++notices;
+    });
+    Click(page, kDefault);
+    platform::SetMessageObserver({});
+    EXPECT_EQ(notices, 0u);
+    EXPECT_EQ(std::string(sheet.oem().szAccessNumber), std::string(defaults.szAccessNumber));
+    EXPECT_EQ(sheet.oem().bUserAuthentication, defaults.bUserAuthentication);
+    EXPECT_EQ(sheet.oem().bAccountTrackOn, defaults.bAccountTrackOn);
+    WCHAR shown[8] = {};
+    GetDlgItemTextW(page, kAccessNumber, shown, 8);
+    EXPECT_EQ(wstr::ToUtf8(shown), std::string(defaults.szAccessNumber));
+}
+
+TEST_F(InitializeTest, TheUserTypeOfTheRecordSetsTheRadiosAndTheEdits)
+{
+    const struct {
+        BYTE type;
+        UINT publicUser, recordedUser;
+        bool editsEnabled;
+    } cases[] = {
+        {0, BST_CHECKED, BST_UNCHECKED, false},
+        {1, BST_UNCHECKED, BST_CHECKED, true},
+        {2, BST_UNCHECKED, BST_UNCHECKED, true},  // neither button stands for it: both left alone
+    };
+    for (const auto& c : cases) {
+        Sheet& sheet = NewSheet();
+        sheet.oem().bUserAuthentication = 1;
+        sheet.oem().bNamedUser = c.type;
+        HWND page = Open(sheet);
+        ASSERT_NE(page, nullptr);
+        RunDialog(page, kUserAuthSetting, [&](HWND d) {
+            EXPECT_EQ(IsDlgButtonChecked(d, kPublicUser), c.publicUser) << int(c.type);
+            EXPECT_EQ(IsDlgButtonChecked(d, kRecordedUser), c.recordedUser) << int(c.type);
+            EXPECT_EQ(Enabled(d, kUserName), c.editsEnabled) << int(c.type);
+            EXPECT_EQ(Enabled(d, kUserPassword), c.editsEnabled) << int(c.type);
+        }, IDCANCEL);
+        EXPECT_EQ(sheet.oem().bNamedUser, c.type) << "Cancel keeps the record";
         Close();
     }
 }
