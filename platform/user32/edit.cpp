@@ -19,7 +19,32 @@ struct EditState : ControlState {
     DWORD limit = 0x7FFFFFFE;  // EM_LIMITTEXT; 0 asks for the largest
     bool modified = false;     // EM_GETMODIFY: changed by the user since the last reset
     WCHAR passwordChar = 0;
+    int tabStop = 0;  // EM_SETTABSTOPS: the distance of the tab stops in dialog units; 0 the default
 };
+
+// The text with each tab replaced by blanks up to the next stop of `stop` pixels, line by line.
+std::u16string ExpandTabStops(HDC dc, const std::u16string& text, int stop)
+{
+    std::u16string expanded, line;
+    SIZE blank{};
+    GetTextExtentPoint32W(dc, u" ", 1, &blank);
+    const LONG blankWidth = std::max<LONG>(1, blank.cx);
+    for (char16_t c : text) {
+        if (c == u'\n' || c == u'\r') {
+            expanded += line;
+            expanded.push_back(c);
+            line.clear();
+        } else if (c != u'\t') {
+            line.push_back(c);
+        } else {
+            SIZE size{};
+            GetTextExtentPoint32W(dc, line.c_str(), static_cast<int>(line.size()), &size);
+            const LONG next = (size.cx / stop + 1) * stop;
+            line.append(static_cast<size_t>(std::max<LONG>(1, (next - size.cx + blankWidth - 1) / blankWidth)), u' ');
+        }
+    }
+    return expanded + line;
+}
 
 void Edit_Changed(HWND window)
 {
@@ -116,6 +141,12 @@ void Edit_Paint(HWND window, const EditState& state, HDC dc, const RECT& client,
     FillRect(dc, &client, background);
     std::u16string text = w->text;
     if (state.passwordChar) text.assign(text.size(), state.passwordChar);
+    if (state.tabStop > 0) {
+        // Dialog units across: a quarter of the font's average character width.
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(dc, &metrics);
+        text = ExpandTabStops(dc, text, std::max<int>(1, state.tabStop * std::max<LONG>(1, metrics.tmAveCharWidth) / 4));
+    }
     const bool multiline = (w->style & ES_MULTILINE) != 0;
     UINT format = DT_NOPREFIX | DT_EXPANDTABS | (multiline ? DT_WORDBREAK : DT_SINGLELINE | DT_VCENTER);
     if (w->style & ES_CENTER) format |= DT_CENTER;
@@ -213,6 +244,13 @@ LRESULT EditWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return TRUE;
     case EM_SETPASSWORDCHAR: state->passwordChar = static_cast<WCHAR>(wParam); return 0;
     case EM_GETPASSWORDCHAR: return state->passwordChar;
+    case EM_SETTABSTOPS: {
+        // One stop sets their distance; none restores the default. Several stops keep the first.
+        const auto* stops = reinterpret_cast<const INT*>(lParam);
+        state->tabStop = wParam >= 1 && stops ? std::max(0, stops[0]) : 0;
+        InvalidateRect(window, nullptr, TRUE);
+        return TRUE;
+    }
     case WM_CHAR: Edit_Char(window, *state, static_cast<char16_t>(wParam)); return 0;
     case WM_KEYDOWN:
         Edit_KeyDown(window, *state, static_cast<int>(wParam));

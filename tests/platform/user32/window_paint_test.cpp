@@ -2,9 +2,11 @@
 // (parents first) and the window is valid afterwards; controls draw their state into their
 // top-level window's pixels; an owner-drawn button hands its parent a DRAWITEMSTRUCT for its
 // own context; WM_PRINT draws the same picture into another context; a dialog's template font
-// goes to every control and sets its base units.
+// goes to every control and sets its base units; an edit lines its text up at the tab stop it is given.
 #include <algorithm>
+#include <cstdlib>
 #include <map>
+#include <vector>
 
 #include "gdi32/surface_dc.h"
 #include "message_sequence.h"
@@ -470,6 +472,51 @@ TEST_F(WindowPaintTest, TemplateFontReachesEveryControlAndSetsTheBaseUnits)
         GetClientRect(GetDlgItem(dialog, 1010), &label);
         EXPECT_GE(label.bottom, metrics.tmHeight) << c.points;
         DestroyWindow(dialog);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The rightmost dark column of each text line of a window's client area (lines are runs of rows
+// with dark pixels).
+std::vector<LONG> LineEnds(HWND window, const RECT& r)
+{
+    std::vector<LONG> ends;
+    bool inLine = false;
+    for (LONG y = r.top; y < r.bottom; ++y) {
+        LONG right = -1;
+        for (LONG x = r.left; x < r.right; ++x)
+            if (Luma(ClientPixel(window, x, y)) < 600) right = x;
+        if (right < 0) {
+            inLine = false;
+            continue;
+        }
+        if (!inLine) ends.push_back(right);
+        ends.back() = std::max(ends.back(), right);
+        inLine = true;
+    }
+    return ends;
+}
+
+TEST_F(WindowPaintTest, AnEditsTabStopLinesUpTheTextAfterItsTabs)
+{
+    for (bool setStop : {true, false}) {
+        HWND top = MakeProbe(nullptr, 0, 0, 400, 120);
+        HWND edit = CreateWindowExW(0, u"Edit", u"a\tX\r\nlonger label\tX", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_READONLY,
+                                    0, 0, 380, 100, top, nullptr, nullptr, nullptr);
+        const INT stop = 100;  // dialog units: well past the longer label
+        if (setStop) EXPECT_TRUE(SendMessageW(edit, EM_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop)));
+        platform::RunUntilIdle();
+        const std::vector<LONG> ends = LineEnds(edit, RECT{0, 0, 380, 100});
+        ASSERT_EQ(ends.size(), 2u);
+        // Tabs become blanks: an X stands at most a blank's width after its stop.
+        if (setStop)
+            EXPECT_LE(std::abs(ends[0] - ends[1]), 3) << "both X at the one stop";
+        else
+            EXPECT_GT(std::abs(ends[0] - ends[1]), 10) << "the default stops every eight characters";
+        DestroyWindow(top);
     }
 }
 

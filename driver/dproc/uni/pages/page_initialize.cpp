@@ -1,0 +1,328 @@
+// The Initialize page: its descriptor and procedure, the controls shown by the model, activation,
+// the access number and its leave check, the three switches, the dialog buttons, Default and the
+// enable state; with the e-mail address rules the Other page shares.
+#include "pages/page_initialize.h"
+
+#include <cstring>
+
+#include "cst/cst_display.h"
+#include "cst/cst_pass.h"
+#include "cst/cst_tables.h"
+#include "model.h"
+#include "pages/page_services.h"
+#include "preview/preview.h"
+#include "proc/proc_helpers.h"
+#include "proc/proc_state.h"
+#include "ui/ui_common.h"
+#include "ui/ui_page_slots.h"
+#include "win/kernel32.h"
+
+// ---- E-mail address rules ----
+
+bool Page_IsSafeAddressText(LPCWSTR text)
+{
+    for (; text && *text; ++text)
+        if (*text < 0x20 || *text == 0x7F || *text == u'"') return false;
+    return true;
+}
+
+BOOL Page_IsValidEmailAddress(LPCWSTR text)
+{
+    if (!text || !text[0]) return TRUE;
+    if (!Page_IsSafeAddressText(text)) return FALSE;
+    char ansi[kAnsiAddressBytes + 2] = {};
+    if (WideCharToMultiByte(CP_ACP, 0, text, -1, ansi, kAnsiAddressBytes + 1, nullptr, nullptr) <= 0) return TRUE;
+    const int bytes = static_cast<int>(strnlen(ansi, kAnsiAddressBytes + 1));
+    int ats = 0;
+    for (int i = 0; i < bytes; ++i) {
+        const BYTE c = static_cast<BYTE>(ansi[i]);
+        if (IsDBCSLeadByte(c)) {
+            ++i;  // the pair's second byte is never an at sign
+            continue;
+        }
+        if (c != '@') continue;
+        if (i == 0 || i == bytes - 1 || ats == 1) return FALSE;
+        ++ats;
+    }
+    return ats == 1;
+}
+
+bool Page_FitAddressToAnsiBytes(HWND edit)
+{
+    WCHAR text[kAnsiAddressBytes + 1] = {};
+    GetWindowTextW(edit, text, kAnsiAddressBytes + 1);
+    char ansi[2 * kAnsiAddressBytes + 2] = {};
+    const int bytes = WideCharToMultiByte(CP_ACP, 0, text, -1, ansi, sizeof ansi - 1, nullptr, nullptr) - 1;
+    if (bytes <= kAnsiAddressBytes) return false;
+    // A cut inside a double-byte character would leave half of it: cut before it.
+    int keep = kAnsiAddressBytes;
+    for (int i = 0; i < kAnsiAddressBytes; ++i)
+        if (IsDBCSLeadByte(static_cast<BYTE>(ansi[i]))) {
+            if (i == kAnsiAddressBytes - 1) keep = kAnsiAddressBytes - 1;
+            ++i;
+        }
+    ansi[keep] = 0;
+    WCHAR cut[kAnsiAddressBytes + 1] = {};
+    MultiByteToWideChar(CP_ACP, 0, ansi, -1, cut, kAnsiAddressBytes + 1);
+    if (!cut[0]) return false;
+    DWORD start = 0, end = 0;
+    SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    SetWindowTextW(edit, cut);
+    SendMessageW(edit, EM_SETSEL, start, end);
+    return true;
+}
+
+// ---- Check box 1218, shared with the Other page ----
+
+void Page_SetEmailNotifyCheck(HWND page, PageContext* context)
+{
+    const OEMDEV* s = Mdl_GetOEMDev(context);
+    if (!s || !GetDlgItem(page, initialize::kEmailNotify)) return;
+    CheckDlgButton(page, initialize::kEmailNotify, s->bEmailNotify ? BST_CHECKED : BST_UNCHECKED);
+}
+
+int Page_GetEmailNotifyCheck(HWND page, PageContext* context)
+{
+    OEMDEV* s = Mdl_GetOEMDev(context);
+    if (!s || !GetDlgItem(page, initialize::kEmailNotify)) return 0;
+    s->bEmailNotify = IsDlgButtonChecked(page, initialize::kEmailNotify) == BST_CHECKED ? 1 : 0;
+    return 1;
+}
+
+// ---- Access number ----
+
+bool Page_IsAcceptableAccessNumber(const char* text)
+{
+    const size_t length = strnlen(text, 5);
+    if (length == 0) return true;
+    if (length != 4) return false;
+    int value = 0;
+    for (size_t i = 0; i < 4; ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+        value = value * 10 + (text[i] - '0');
+    }
+    return value >= 2 && value <= 9999;
+}
+
+int Page_CheckAccessNumber(HWND page, PageContext* context)
+{
+    OEMDEV* s = Mdl_GetOEMDev(context);
+    HWND edit = GetDlgItem(page, initialize::kAccessNumber);
+    if (!edit || !s) return 1;
+    WCHAR text[5] = {};
+    GetWindowTextW(edit, text, 5);
+    char ansi[8] = {};
+    WideCharToMultiByte(CP_ACP, 0, text, -1, ansi, 5, nullptr, nullptr);
+    std::memset(s->szAccessNumber, 0, sizeof s->szAccessNumber);
+    std::memcpy(s->szAccessNumber, ansi, strnlen(ansi, 4));
+    if (!Page_IsValidating(context) || Page_IsAcceptableAccessNumber(s->szAccessNumber)) return 1;
+    Ui_MsgBoxNum(page, 1, 2, 246, MB_ICONWARNING, 2, 9999);
+    return 0;
+}
+
+namespace initialize {
+namespace {
+
+const DWORD kHelpIds[] = {
+    1199, DWORD(-1), 1235, DWORD(-1), 1123, DWORD(-1), 1131, 9570, 1132, 9570, 1133, 9580, 1134, 9590,
+    1069, DWORD(-1), 1866, 13010, 1867, 13020, 1229, 13030, 1220, 13040, 1868, 13050, 1875, 13050, 1869, 13050,
+    1218, 13060, 1233, 13070, 1135, DWORD(-1), 1865, 13080, 1074, DWORD(-1), 1015, DWORD(-1), 1016, DWORD(-1),
+    1201, 9520, 1130, 11000, 1032, 9510, 0, 0,
+};
+
+const int kNoRightsList[] = {1235, 1123, 1130, 1201, 1132, 1133, 1134, 1866, 1867, 1229, 1220, 1875, 1218, 1233, 1865, 1032};
+const int kModelControls[] = {1866, 1867, 1229, 1220, 1868, 1875, 1869, 1218, 1233};
+
+void DisableNoRights(HWND page, PageContext* context)
+{
+    if (!Mdl_CanChangeDocSettings(context))
+        for (int id : kNoRightsList) EnableWindow(GetDlgItem(page, id), FALSE);
+}
+
+void Check(HWND page, int id, BYTE value)
+{
+    if (GetDlgItem(page, id)) CheckDlgButton(page, id, value ? BST_CHECKED : BST_UNCHECKED);
+}
+
+BOOL ReadCheck(HWND page, int id, BYTE& field)
+{
+    if (!GetDlgItem(page, id)) return TRUE;
+    field = IsDlgButtonChecked(page, id) == BST_CHECKED ? 1 : 0;
+    return TRUE;
+}
+
+void ShowAccessNumber(HWND page, const OEMDEV& s)
+{
+    HWND edit = GetDlgItem(page, kAccessNumber);
+    if (!edit) return;
+    char ansi[sizeof s.szAccessNumber + 1] = {};
+    std::memcpy(ansi, s.szAccessNumber, sizeof s.szAccessNumber);
+    WCHAR text[8] = {};
+    MultiByteToWideChar(CP_ACP, 0, ansi, -1, text, 8);
+    SetWindowTextW(edit, text);
+}
+
+void ShowSettings(HWND page, PageContext* context, const OEMDEV& s)
+{
+    ShowAccessNumber(page, s);
+    Check(page, kUserAuth, s.bUserAuthentication);
+    Check(page, kAccountTrack, s.bAccountTrackOn);
+    Page_SetEmailNotifyCheck(page, context);
+}
+
+LRESULT Init(HWND page, PageContext* context)
+{
+    SendDlgItemMessageW(page, kAccessNumber, EM_LIMITTEXT, 4, 0);
+    for (int id : kModelControls) {
+        const BOOL supported = Ui_IsControlSupported(context, id);
+        Mdl_ShowDlgItem(page, id, supported);
+        EnableWindow(GetDlgItem(page, id), supported);
+    }
+    DisableNoRights(page, context);
+    Page_EnableInitializeControls(page, context);
+    return 0;
+}
+
+LRESULT SetActive(HWND page, PageContext* context)
+{
+    const OEMDEV* settings = Mdl_GetOEMDev(context);
+    if (!settings) return 0;
+    Page_FocusTabControl(page);
+    DoConstraints(0, page, Page_Tooltip(page), 0, -1);
+    Cst_DispHint(page, context, kPageKey, 1);
+    ShowSettings(page, context, *settings);
+    Page_EnableInitializeControls(page, context);
+    return 0;
+}
+
+// The leave check: a refused access number keeps the user on the page, with the focus on it.
+BOOL ReadBack(HWND page, PageContext* context)
+{
+    OEMDEV* s = Mdl_GetOEMDev(context);
+    if (!s) return TRUE;
+    if (!Page_CheckAccessNumber(page, context)) return FALSE;
+    ReadCheck(page, kUserAuth, s->bUserAuthentication);
+    ReadCheck(page, kAccountTrack, s->bAccountTrackOn);
+    Page_GetEmailNotifyCheck(page, context);
+    return TRUE;
+}
+
+const PageReadBack kReadBacks[] = {{ReadBack, kAccessNumber}, {nullptr, 0}};
+
+LRESULT ChangeCheck(HWND page, PageContext* context, int id, BYTE OEMDEV::*field, SettingField setting)
+{
+    OEMDEV* s = Mdl_GetOEMDev(context);
+    SettingChange change{static_cast<WORD>(id), {setting}, {}, {}, {}, {}};
+    change.read = [&](HWND p, PageContext*) { return ReadCheck(p, id, s->*field); };
+    change.reselect = [&](HWND p, PageContext*) { Check(p, id, s->*field); };
+    Page_ChangeSetting(Descriptor(), page, context, change);
+    return TRUE;
+}
+
+LRESULT ChangeAccessNumber(HWND page, PageContext* context)
+{
+    OEMDEV* s = Mdl_GetOEMDev(context);
+    char before[sizeof s->szAccessNumber];
+    std::memcpy(before, s->szAccessNumber, sizeof before);
+    Page_CheckAccessNumber(page, context);
+    if (std::memcmp(before, s->szAccessNumber, sizeof before) != 0) Page_SendNotices(page, context);
+    return TRUE;
+}
+
+LRESULT Default(HWND page, PageContext* context)
+{
+    OEMDEV* settings = Mdl_GetOEMDev(context);
+    const OEMDEV* defaults = Mdl_GetDefaultOEMDev(context);
+    if (!settings || !defaults) return TRUE;
+    Mdl_FocusDlgItem(page, kDefault);
+    std::memcpy(settings->szAccessNumber, defaults->szAccessNumber, sizeof settings->szAccessNumber);
+    settings->bUserAuthentication = defaults->bUserAuthentication;
+    settings->bAccountTrackOn = defaults->bAccountTrackOn;
+    settings->bEmailNotify = defaults->bEmailNotify;
+    ShowSettings(page, context, *settings);
+    Page_EnableInitializeControls(page, context);
+    Page_Repaint(page, kPreview);
+    return TRUE;
+}
+
+LRESULT Command(HWND page, PageContext* context, DWORD key, LPARAM)
+{
+    const WORD code = HIWORD(key);
+    const WORD id = LOWORD(key);
+    if (id == kAccessNumber && code == EN_CHANGE) return ChangeAccessNumber(page, context);
+    if (code != BN_CLICKED) return FALSE;
+    switch (id) {
+    case kUserAuth:
+        return ChangeCheck(page, context, id, &OEMDEV::bUserAuthentication, PAGE_OEM_FIELD(bUserAuthentication));
+    case kAccountTrack: return ChangeCheck(page, context, id, &OEMDEV::bAccountTrackOn, PAGE_OEM_FIELD(bAccountTrackOn));
+    case kEmailNotify: return ChangeCheck(page, context, id, &OEMDEV::bEmailNotify, PAGE_OEM_FIELD(bEmailNotify));
+    case kUserAuthSetting: Page_RunDetailDialog(page, context, kUserAuthDialog, Page_UserAuthSettingProc); return TRUE;
+    case kEmailSetting: Page_RunDetailDialog(page, context, kEmailDialog, Page_EmailAddressSettingProc); return TRUE;
+    case kAccountTrackSetting:
+        Page_RunDetailDialog(page, context, kAccountTrackDialog, Page_AccountTrackSettingProc);
+        return TRUE;
+    case kVersion: return TRUE;
+    case kDefault: return Default(page, context);
+    default: return FALSE;
+    }
+}
+
+BOOL DrawItem(HWND page, PageContext* context, const DRAWITEMSTRUCT* item)
+{
+    if (!item) return FALSE;
+    switch (item->CtlID) {
+    case kHintIcon: Cst_DrawHintIcon(item); return TRUE;
+    case kIconPanel: Ui_DrawSettingIcons(item->hDC, &item->rcItem, page, Page_Tooltip(page)); return TRUE;
+    case kPreview:
+        Ui_DrawPreview(kPageKey, page, item->hDC, &item->rcItem, context, Mdl_IsSubDialogOpen(context) ? 0x10000 : 0);
+        return TRUE;
+    default: return FALSE;
+    }
+}
+
+}  // namespace
+
+const DocPageDescriptor& Descriptor()
+{
+    static const DocPageDescriptor descriptor = [] {
+        DocPageDescriptor d{};
+        d.key = kPageKey;
+        d.templateId = 161;
+        d.logoKind = 6;
+        d.helpContext = 13000;
+        d.order = PageStepOrder::PaperListsFirst;
+        d.commonPreFilter = false;
+        d.initChecks = true;
+        d.measureScope = MeasureScope::None;
+        d.helpIds = kHelpIds;
+        d.textTable = "Property_13";
+        d.validates = true;
+        d.readBacks = kReadBacks;
+        d.init = Init;
+        d.setActive = SetActive;
+        d.command = Command;
+        d.drawItem = DrawItem;
+        d.enable = Page_EnableInitializeControls;
+        return d;
+    }();
+    return descriptor;
+}
+
+}  // namespace initialize
+
+void Page_EnableInitializeControls(HWND page, PageContext* context)
+{
+    using namespace initialize;
+    const OEMDEV* s = Mdl_GetOEMDev(context);
+    if (!s) return;
+    Mdl_EnableIfVisible(GetDlgItem(page, kUserAuthSetting), s->bUserAuthentication != 0);
+    for (int id : {kAccountTrackSetting, kAccessNumber}) Mdl_EnableIfVisible(GetDlgItem(page, id), s->bAccountTrackOn != 0);
+    Mdl_EnableIfVisible(GetDlgItem(page, kEmailSetting), s->bEmailNotify != 0);
+    Ui_EnablePrinterInfoButton(page, context);
+    DisableNoRights(page, context);
+}
+
+INT_PTR CALLBACK Prc_DocInitializeProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return Page_Route(initialize::Descriptor(), page, message, wParam, lParam);
+}
