@@ -164,8 +164,9 @@ TEST_F(QualityTest, TheChosenResolutionIsNamedByTheWatermarkIcon)
     ASSERT_NE(page, nullptr);
     const ResolutionItem& fine = g_modelRecord->ResolutionTable[1];
     Choose(page, kResolution, 1);
-    EXPECT_EQ(g_modelRecord->QualityResolutionH, fine.horizontalDpi);
-    EXPECT_EQ(g_modelRecord->QualityResolutionV, fine.verticalDpi);
+    const LONG kept[2] = {g_modelRecord->QualityResolutionH, g_modelRecord->QualityResolutionV};
+    EXPECT_EQ(kept[0], fine.horizontalDpi);
+    EXPECT_EQ(kept[1], fine.verticalDpi);
 
     HWND stamp = Page(204, sheet);
     ASSERT_NE(stamp, nullptr);

@@ -183,9 +183,8 @@ void Udc_CaptureFormFile(HANDLE printer, HDC dc, const JobInfo& job)
     bool found = RegQueryValueExW(key, u"FormLastAccessed", nullptr, &type, reinterpret_cast<BYTE*>(&number), &size) == ERROR_SUCCESS &&
                  type == REG_DWORD;
     if (found) {
-        const std::u16string name = u"Form" + std::u16string(std::to_string(number).begin(), std::to_string(number).end());
         size = kFormPathBytes;
-        found = RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(path), &size) == ERROR_SUCCESS && type == REG_SZ;
+        found = RegQueryValueExW(key, FormValueName(number).c_str(), nullptr, &type, reinterpret_cast<BYTE*>(path), &size) == ERROR_SUCCESS && type == REG_SZ;
     }
     RegCloseKey(key);
     if (!found) return;
