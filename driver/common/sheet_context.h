@@ -79,6 +79,12 @@ constexpr size_t kWorkAreaHeaderFooterNoPresets = 161984;  // LONG: the device l
 constexpr size_t kWorkAreaValidating = 162000;            // LONG: a page is reading its controls back on leaving
 constexpr size_t kWorkAreaLastNupBeforePoster = 162004;   // LONG: the N-up before a poster was chosen, + 1 (0: none)
 constexpr size_t kWorkAreaAutoTrayForDefaultPaper = 162008;  // LONG: the Default Paper Setting dialog edits tray 7
+// What the printer told the sheet when its device information was read (set by the page that
+// reads it; 0 until then). The hint area asks for a read while these are 0.
+constexpr size_t kWorkAreaDeviceInfoAcquired = 163500;  // LONG: the device information was asked for
+constexpr size_t kWorkAreaDeviceOptionsRead = 163504;   // LONG: the installed options came back
+// Three LONGs: the custom papers, the trays and the media types the printer reported.
+constexpr size_t kWorkAreaDevicePaperCounts = 163508;
 constexpr size_t kAcquiredDevInfo = 228132;  // 3,304 bytes
 constexpr size_t kAcquiredDevInfoSize = 3304;
 
@@ -93,6 +99,8 @@ static_assert(kWorkAreaPaperViewOverrides + 18 * 9 <= kWorkAreaPreviewSubclassTa
 static_assert(kWorkAreaPreviewSubclassTable + 31 * 3 * sizeof(void*) <= kWorkAreaHeaderFooterNoPresets);
 static_assert(kWorkAreaHeaderFooterNoPresets + 4 <= kWorkAreaValidating);
 static_assert(kWorkAreaAutoTrayForDefaultPaper + 4 <= kPageWorkAreaSize);
+static_assert(kWorkAreaAutoTrayForDefaultPaper + 4 <= kWorkAreaDeviceInfoAcquired);
+static_assert(kWorkAreaDevicePaperCounts + 3 * 4 <= 163600);
 static_assert(kAcquiredDevInfo + kAcquiredDevInfoSize <= kSize);
 
 }  // namespace sheet_context

@@ -6,7 +6,10 @@
 #include <filesystem>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
+#include <set>
 
 #include "render_fixture.h"
 #include "print_settings.h"
@@ -359,6 +362,54 @@ TEST_F(TabTextModesTest, CaptionsDrawnByTheDocumentEventsFollowTheLastTabDrawn)
     // (Each move is rounded to whole dots on its own.)
     EXPECT_NEAR(tabMoves[3] - tabMoves[2], step, 1);
     EXPECT_NEAR(tabMoves[0] - tabMoves[2], 3 * step, 3);
+}
+
+// Two pages on a sheet: the caption of the sheet's first page is recorded as a stream that runs
+// at the sheet's end. The fonts it downloads exist only inside it: a font is never removed before
+// the printer was given it, nor given twice (the printer refuses both and prints an error page).
+TEST_F(TabTextModesTest, TwoUpCaptionStreamKeepsItsFontsToItself)
+{
+    InstallWithTabSetting("TYPE1");
+    StoreList("1 tab=1 text=\"AB\" tabpos=2\n");
+    qelprint::JobOptions options = Options();
+    options.pagesPerSheet = 2;
+    options.settings = {{"CoverMFP.bUsePerPageSet", "1"}, {"CoverMFP.nPerPageList", "1"}};
+    const pclxl::Stream stream =
+        pclxl::Decode(Print(options, 4, [](HDC dc) { Rectangle(dc, 600, 600, 1200, 1200); }));
+    ASSERT_TRUE(stream.ok()) << stream.errors.front();
+    std::map<std::string, std::vector<pclxl::Operation>> streams;
+    std::set<std::string> fonts;
+    std::string streamName;
+    int executed = 0;
+    std::function<void(const std::vector<pclxl::Operation>&, const std::string&)> run =
+        [&](const std::vector<pclxl::Operation>& operations, const std::string& where) {
+            for (const pclxl::Operation& op : operations) {
+                const std::string name = op.Name();
+                const pclxl::Attribute* fontName = op.Find("FontName");
+                const std::string font = fontName ? fontName->value.Text() : "";
+                if (name == "BeginFontHeader") {
+                    EXPECT_TRUE(fonts.insert(font).second) << where << " gives " << font << " twice";
+                }
+                if (name == "RemoveFont") {
+                    EXPECT_EQ(fonts.erase(font), 1u) << where << " removes " << font << " before it was given";
+                }
+                const pclxl::Attribute* streamAttribute = op.Find("StreamName");
+                const std::string stored = streamAttribute ? streamAttribute->value.Text() : "";
+                if (name == "BeginStream") streamName = stored;
+                if (name == "ReadStream" && op.hasData) {
+                    const pclxl::Stream body = pclxl::Decode(op.data);
+                    ASSERT_TRUE(body.ok()) << body.errors.front();
+                    streams[streamName] = body.operations;
+                }
+                if (name == "ExecStream") {
+                    ++executed;
+                    run(streams[stored], "stream " + stored);
+                }
+            }
+        };
+    run(stream.operations, "the job");
+    EXPECT_EQ(streams.count("TABPROC"), 1u);
+    EXPECT_EQ(executed, 1);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include "model/sheet_helpers.h"
 #include "cst_fixture.h"
 #include "proc/proc_state.h"
+#include "ui/ui_entry_checks.h"
+#include "win/commctrl.h"
 #include "win/gdi32.h"
 #include "win/user32_paint.h"
 #include "win/wstr.h"
@@ -481,6 +483,158 @@ TEST_F(CstDisplayTest, UncollatedCopiesOnTransparenciesSwitchInterleavingOff)
         EXPECT_EQ(std::u16string(icon->text), c.shown ? Message(MessageTable::ToolTip, 132) : u"");
     }
     g_modelRecord->OHPPrint = shippedOhpPrint;
+}
+
+// Replaces "ToolChipStr" entry `number` in the loaded table (a crafted data text).
+void SetToolText(int number, const std::u16string& text)
+{
+    auto* slots = static_cast<WCHAR*>(GlobalLock(Ui_MessageTableHandle(MessageTable::ToolTip)));
+    ASSERT_NE(slots, nullptr);
+    wstr::Copy(slots + static_cast<size_t>(number) * kMessageChars, kMessageChars, text);
+    GlobalUnlock(Ui_MessageTableHandle(MessageTable::ToolTip));
+}
+
+TEST_F(CstDisplayTest, WatermarkIconNamesTheQualityResolutionOnlyWhenBothAreKnown)
+{
+    LoadRules("");
+    Sheet sheet;
+    HWND page = Page(204, sheet);
+    ASSERT_NE(page, nullptr);
+    const struct {
+        LONG h, v;
+        std::u16string format, shown;  // shown: the icon's text, empty when hidden
+    } cases[] = {
+        {600, 1200, u"The watermark is printed at %d x %d dpi.", u"The watermark is printed at 600 x 1200 dpi."},
+        {0, 600, u"%d x %d", u""},
+        {600, -1, u"%d x %d", u""},
+        {600, 600, u"", u""},
+        // A stray conversion in the data prints as it stands and reads no argument.
+        {300, 300, u"%d x %d with %s", u"300 x 300 with %s"},
+    };
+    for (const auto& c : cases) {
+        g_modelRecord->QualityResolutionH = c.h;
+        g_modelRecord->QualityResolutionV = c.v;
+        SetToolText(164, c.format);
+        DoConstraints(0, page, nullptr, 0, -1);
+        const StopIconEntry* icon = Cst_FindStopIcon(2216);
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->shown != 0, !c.shown.empty()) << c.h << " " << c.v;
+        EXPECT_EQ(std::u16string(icon->text), c.shown) << c.h << " " << c.v;
+    }
+}
+
+// The hints that read what the printer reported and the sheet's custom-paper count.
+TEST_F(CstDisplayTest, DeviceAndCustomPaperHintsFollowTheWorkArea)
+{
+    LoadRules("");
+    Sheet sheet;
+    HWND dialog = Page(210, sheet);  // holds the paper-name field 1553
+    ASSERT_NE(dialog, nullptr);
+    const struct {
+        short hintId;
+        LONG optionsRead;
+        LONG reported[3];
+        SHORT customPapers;
+        const char16_t* paperName;
+        int entry;  // 0: no text
+    } cases[] = {
+        {204, 0, {}, 0, u"", 150},
+        {204, 1, {}, 0, u"", 0},
+        {2287, 0, {0, 0, 0}, 0, u"", 261},
+        {2287, 0, {0, 0, 2}, 0, u"", 262},
+        {2287, 0, {3, 0, 0}, 0, u"", 262},
+        {210, 0, {}, 2, u"", 291},
+        {210, 0, {}, 2, u"Mine", 0},
+        {210, 0, {}, 0, u"", 0},
+        {2225, 0, {}, 8, u"", 290},
+        {2225, 0, {}, 9, u"", 0},
+    };
+    for (const auto& c : cases) {
+        BYTE* area = sheet.workArea();
+        cst_work_area::Write(area, cst_work_area::kDeviceOptionsRead, c.optionsRead);
+        for (int i = 0; i < 3; ++i) cst_work_area::Write(area, cst_work_area::kDevicePaperCounts + 4 * i, c.reported[i]);
+        std::memcpy(area + cst_work_area::kCustomPaperCount, &c.customPapers, sizeof c.customPapers);
+        SetDlgItemTextW(dialog, 1553, c.paperName);
+        WCHAR buffer[kHintTextChars] = {};
+        const BOOL found = Cst_GetPageHintText(dialog, &sheet.page, c.hintId, buffer);
+        EXPECT_EQ(found != 0, c.entry != 0) << c.hintId;
+        EXPECT_EQ(std::u16string(buffer), c.entry ? Message(MessageTable::Hint, c.entry) : u"") << c.hintId;
+    }
+}
+
+// The file-name hints of the colour-profile (template 126) and overlay-form (template 127)
+// management dialogs: an empty name, a name that must be 8.3, and a name and location that
+// another entry, registered or available, already has.
+TEST_F(CstDisplayTest, FileEntryHintsCatchEmptyLongAndDuplicateNames)
+{
+    LoadRules("");
+    struct Dialog {
+        int templateId, hintId, nameEdit, registered, available;
+        bool profile;
+        BOOL (*unique)(HWND);
+    };
+    const Dialog dialogs[] = {
+        {126, 2286, 1543, 1538, 1533, true, Ui_IsProfileEntryUnique},
+        {127, 2517, 1572, 1568, 1563, false, Ui_IsFormEntryUnique},
+    };
+    using Rows = std::vector<std::pair<const char16_t*, const char16_t*>>;  // file name, location
+    const struct {
+        const char16_t* name;
+        LONG naming;
+        Rows registered;
+        int selected;  // row of the registered list, -1 none
+        Rows available;
+        int entry;  // 0: no text
+    } cases[] = {
+        {u"", 1, {{u"", u"Host"}}, 0, {}, 202},
+        {u"LONGNAME1.ZLF", 2, {{u"", u"Host"}}, 0, {}, 203},
+        {u"LONGNAME1.ZLF", 1, {{u"", u"Host"}}, 0, {}, 0},
+        {u"LOGO.ZLF", 2, {{u"LOGO.ZLF", u"Host"}}, 0, {}, 0},  // the entry's own row
+        {u"logo.zlf", 1, {{u"LOGO.ZLF", u"host"}, {u"x", u"Host"}}, 1, {}, 204},
+        {u"logo.zlf", 1, {{u"LOGO.ZLF", u"Device"}, {u"x", u"Host"}}, 1, {}, 0},
+        {u"Logo.zlf", 1, {{u"x", u"Host"}}, 0, {{u"A.ZLF", u"Host"}, {u"LOGO.ZLF", u"HOST"}}, 204},
+        {u"Logo.zlf", 1, {{u"LOGO.ZLF", u"Host"}, {u"x", u"Host"}}, -1, {{u"LOGO.ZLF", u"Host"}}, 0},
+    };
+    const LONG overlayNaming = g_modelRecord->PrinterOverlay_FileName;
+    const LONG profileNaming = g_modelRecord->ColorProfile_FileName;
+    for (const Dialog& d : dialogs) {
+        for (const auto& c : cases) {
+            Sheet sheet;
+            HWND dialog = Page(d.templateId, sheet);
+            ASSERT_NE(dialog, nullptr) << d.templateId;
+            auto fill = [&](int id, const Rows& rows, int selected) {
+                HWND list = GetDlgItem(dialog, id);
+                ASSERT_NE(list, nullptr) << id;
+                for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+                    std::u16string file = rows[r].first, location = rows[r].second;
+                    LVITEMW item{};
+                    item.mask = LVIF_TEXT | LVIF_STATE;
+                    item.iItem = r;
+                    item.pszText = file.data();
+                    item.state = item.stateMask = r == selected ? LVIS_SELECTED : 0;
+                    SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+                    item.iSubItem = 2;
+                    item.pszText = location.data();
+                    SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(r), reinterpret_cast<LPARAM>(&item));
+                }
+            };
+            fill(d.registered, c.registered, c.selected);
+            fill(d.available, c.available, -1);
+            SetDlgItemTextW(dialog, d.nameEdit, c.name);
+            if (d.profile) g_modelRecord->ColorProfile_FileName = c.naming;
+            else g_modelRecord->PrinterOverlay_FileName = c.naming;
+            WCHAR buffer[kHintTextChars] = {};
+            const BOOL found = Cst_GetPageHintText(dialog, &sheet.page, static_cast<short>(d.hintId), buffer);
+            const std::string where = std::to_string(d.templateId) + " " + wstr::ToUtf8(c.name);
+            EXPECT_EQ(found != 0, c.entry != 0) << where;
+            EXPECT_EQ(std::u16string(buffer), c.entry ? Message(MessageTable::Hint, c.entry) : u"") << where;
+            if (c.name[0]) EXPECT_EQ(d.unique(dialog) == 0, c.entry == 204) << where;
+            DestroyWindow(dialog);
+            pages_.pop_back();
+        }
+    }
+    g_modelRecord->PrinterOverlay_FileName = overlayNaming;
+    g_modelRecord->ColorProfile_FileName = profileNaming;
 }
 
 }  // namespace

@@ -9,10 +9,14 @@
 
 #include "page_fixture.h"
 #include "model.h"
+#include "cst/cst_pass.h"
+#include "cst/cst_tables.h"
 #include "pages/page_quality.h"
+#include "proc/proc_state.h"
 #include "ui/ui_common.h"
 #include "win/commctrl.h"
 #include "win/prsht.h"
+#include "win/wstr.h"
 
 namespace {
 
@@ -150,6 +154,29 @@ TEST_F(QualityTest, DefaultResetsHiddenFieldsAsWellAndNotifiesOnlyWhenSomethingD
     EXPECT_EQ(s.nPrintBlack, defaults.nPrintBlack);
     EXPECT_EQ(IsDlgButtonChecked(page, kPrintBlack), defaults.bPrintBlack ? BST_CHECKED : BST_UNCHECKED);
     EXPECT_EQ(SendDlgItemMessageW(page, kResolution, CB_GETCURSEL, 0, 0), defaults.byResolution);
+}
+
+// The resolution chosen here is named by the watermark's stop icon on the Stamp page.
+TEST_F(QualityTest, TheChosenResolutionIsNamedByTheWatermarkIcon)
+{
+    Sheet& sheet = NewSheet();
+    HWND page = Open(sheet);
+    ASSERT_NE(page, nullptr);
+    const ResolutionItem& fine = g_modelRecord->ResolutionTable[1];
+    Choose(page, kResolution, 1);
+    const LONG kept[2] = {g_modelRecord->QualityResolutionH, g_modelRecord->QualityResolutionV};
+    EXPECT_EQ(kept[0], fine.horizontalDpi);
+    EXPECT_EQ(kept[1], fine.verticalDpi);
+
+    HWND stamp = Page(204, sheet);
+    ASSERT_NE(stamp, nullptr);
+    DoConstraints(0, stamp, nullptr, 0, -1);
+    const StopIconEntry* icon = Cst_FindStopIcon(2216);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_TRUE(icon->shown);
+    const std::u16string dpi = std::u16string(wstr::FromAscii(std::to_string(fine.horizontalDpi))) + u" x " +
+                               std::u16string(wstr::FromAscii(std::to_string(fine.verticalDpi))) + u" dpi";
+    EXPECT_NE(std::u16string(icon->text).find(dpi), std::u16string::npos) << wstr::ToUtf8(icon->text);
 }
 
 }  // namespace

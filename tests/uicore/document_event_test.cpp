@@ -3,13 +3,17 @@
 // stamp, the per-page list, and the watermark's decisions and geometry.
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 
 #include "model/model_items.h"
 #include "recorder.h"
 #include "uicore_fixture.h"
 #include "uicore_print.h"
+#include "win/advapi32.h"
 #include "win/platform_control.h"
+#include "win/wstr.h"
 #include "win/winddiui.h"
 
 namespace uicore_test {
@@ -22,6 +26,7 @@ struct FakeRenderer {
     std::vector<std::pair<int, int>> sent;
     std::map<int, DWORD> answers;  // question escapes and their DWORD answers
     std::vector<BYTE> lastList;
+    LONGLONG formFile = 0;  // the form file handed over, for the test to close
 
     DModeBlock& Block() { return *reinterpret_cast<DModeBlock*>(job.data() + JobDescription::kBlock); }
     OEMDEV& Oem() { return Block().oem; }
@@ -36,6 +41,7 @@ struct FakeRenderer {
         }
         self->sent.push_back({code, inSize});
         if (code == Drvesc::SetInterSheetList) self->lastList.assign(in, in + inSize);
+        if (code == Drvesc::SetFormCapture && inSize == sizeof self->formFile) std::memcpy(&self->formFile, in, inSize);
         auto answer = self->answers.find(code);
         if (answer != self->answers.end() && outSize >= 4) std::memcpy(out, &answer->second, 4);
         return 1;
@@ -232,6 +238,98 @@ TEST_F(DocumentEventTest, CancelledOutputCancelsTheSpoolerJob)
     DWORD needed = 0;
     ASSERT_TRUE(GetJobW(spooler, jobId, 1, buffer.data(), static_cast<DWORD>(buffer.size()), &needed));
     EXPECT_NE(reinterpret_cast<JOB_INFO_1W*>(buffer.data())->Status & (JOB_STATUS_DELETING | JOB_STATUS_DELETED), 0u);
+}
+
+// A job that records an overlay form asks QELMAR_U for its new form file when it starts: the file
+// is created with its header and registered as the user's last form, which the page start hands
+// to the renderer; a file chosen again keeps its number; a cancelled choice cancels the job.
+TEST_F(DocumentEventTest, FormJobAsksForItsFileAndRegistersIt)
+{
+    const LONG dialogType = g_modelRecord->Overlay_DlgType;
+    g_modelRecord->Overlay_DlgType = 1;
+    renderer_.Oem().bCreateForm = 1;
+    HANDLE spooler = Open();
+    std::u16string document = u"form";
+    DOC_INFO_1W info{document.data(), nullptr, nullptr};
+    const DWORD jobId = StartDocPrinterW(spooler, 1, reinterpret_cast<BYTE*>(&info));
+    ASSERT_NE(jobId, 0u);
+    HKEY key = Udc_OpenUserPrinterKey(printer_);
+    ASSERT_NE(key, nullptr);
+    auto number = [&](const char16_t* name) {
+        DWORD value = 0, size = sizeof value, type = 0;
+        return RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) == ERROR_SUCCESS
+                   ? static_cast<long>(value)
+                   : -1L;
+    };
+    auto text = [&](const char16_t* name) {
+        WCHAR value[261] = {};
+        DWORD size = 520, type = 0;
+        RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
+        return std::u16string(wstr::View(value));
+    };
+    // The form a former job recorded into.
+    const DWORD former = 7;
+    ASSERT_EQ(RegSetValueExW(key, u"FormLastAccessed", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&former), 4), 0);
+
+    // Without GetFormFileName the job goes on without a form file.
+    EXPECT_EQ(Event(DOCUMENTEVENT_STARTDOCPOST, jobId), DOCUMENTEVENT_SUCCESS);
+    EXPECT_EQ(renderer_.Codes(), (std::vector<int>{Drvesc::QueryCancelAuth, Drvesc::QueryCancelSetting}));
+    EXPECT_EQ(number(u"FormLastAccessed"), -1);
+
+    // QELMAR_C keeps the QELMAR_U it loaded: attached afresh, it finds the stand-in instead.
+    Udc_ProcessDetach();
+    Udc_ProcessAttach(library_);
+    g_modelRecord->Overlay_DlgType = 1;
+    ASSERT_TRUE(platform::MountDirectory(platform::kPrinterDriverDirectory, QELMAR_FORM_DOUBLE_DIR));
+    RecordedEvents().clear();
+    ScriptedReplies() = {"C:\\Logo.ZLF|Logo", "c:\\LOGO.zlf|Logo", "C:\\Second.ZLF|Second", "cancel"};
+    const struct {
+        long count, last;
+        const char16_t* registered;  // the value "Form<last>"
+    } chosen[] = {{1, 1, u"C:\\Logo.ZLF"}, {1, 1, u"C:\\Logo.ZLF"}, {2, 2, u"C:\\Second.ZLF"}};
+    for (const auto& c : chosen) {
+        EXPECT_EQ(Event(DOCUMENTEVENT_STARTDOCPOST, jobId), DOCUMENTEVENT_SUCCESS);
+        EXPECT_EQ(number(u"FormCount"), c.count);
+        EXPECT_EQ(number(u"FormLastAccessed"), c.last);
+        EXPECT_EQ(text((u"Form" + wstr::FromAscii(std::to_string(c.last))).c_str()), c.registered);
+    }
+    ASSERT_EQ(RecordedEvents().size(), 3u);
+    const std::string request = RecordedEvents()[0];
+    const std::string expected = "GetFormFileName import=0 vendor=" + wstr::ToUtf8(Udc_VendorWord()) + " printer=Office Printer driver=";
+    EXPECT_EQ(request.substr(0, expected.size()), expected);
+    EXPECT_GT(request.size(), expected.size()) << "the driver's name";
+
+    // The file holds the form's header, and the next page start hands it to the renderer.
+    std::string host;
+    ASSERT_TRUE(platform::MapWindowsPath(u"C:\\Logo.ZLF", host));
+    std::ifstream file(host, std::ios::binary);
+    const std::vector<BYTE> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(bytes, Udc_BuildFormHeader(u"Logo", renderer_.Oem()));
+    const LONGLONG none = -1;
+    std::memcpy(renderer_.job.data() + JobDescription::kFormFile, &none, sizeof none);
+    Event(DOCUMENTEVENT_STARTPAGE);
+    const std::vector<std::pair<int, int>> capture = {{Drvesc::QueryCancelForm, 0}, {Drvesc::SetFormCapture, 8}};
+    EXPECT_TRUE(std::search(renderer_.sent.begin(), renderer_.sent.end(), capture.begin(), capture.end()) !=
+                renderer_.sent.end());
+    ASSERT_NE(renderer_.formFile, 0);
+    CloseHandle(reinterpret_cast<HANDLE>(static_cast<intptr_t>(renderer_.formFile)));
+
+    // Cancelled: the renderer's output and the spooler job are cancelled, and no later page start
+    // opens a form file.
+    EXPECT_EQ(Event(DOCUMENTEVENT_STARTDOCPOST, jobId), DOCUMENTEVENT_FAILURE);
+    EXPECT_EQ(renderer_.Codes().back(), Drvesc::CancelJobForm);
+    EXPECT_EQ(number(u"FormLastAccessed"), -1);
+    Event(DOCUMENTEVENT_STARTPAGE);
+    const std::vector<int> later = renderer_.Codes();
+    EXPECT_EQ(std::count(later.begin(), later.end(), Drvesc::SetFormCapture), 0);
+    std::vector<BYTE> buffer(4096);
+    DWORD needed = 0;
+    ASSERT_TRUE(GetJobW(spooler, jobId, 1, buffer.data(), static_cast<DWORD>(buffer.size()), &needed));
+    EXPECT_NE(reinterpret_cast<JOB_INFO_1W*>(buffer.data())->Status & (JOB_STATUS_DELETING | JOB_STATUS_DELETED), 0u);
+
+    platform::MountDirectory(platform::kPrinterDriverDirectory, testing_support::DriverDirectory());
+    RegCloseKey(key);
+    g_modelRecord->Overlay_DlgType = dialogType;
 }
 
 TEST_F(DocumentEventTest, PerPageListIsSentAtTheStartAndAgainWhenLost)

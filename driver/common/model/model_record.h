@@ -278,6 +278,10 @@ struct ModelRecord {
     OptionListItem* ThinningAreaTable;
     LONG CPE_StartNumberMax;
     LONG CPE_StartNumberMin;
+    // The horizontal and vertical resolution (dpi) that the Quality page last chose; 0 until it
+    // chose one. The watermark's stop icon names them.
+    LONG QualityResolutionH;
+    LONG QualityResolutionV;
 };
 
 #pragma pack(pop)
@@ -316,7 +320,8 @@ PIN_FIELD(ModelRecord, SelectColorTable, 1265, 8);
 PIN_FIELD(ModelRecord, ThinningArea, 1273, 4);
 PIN_FIELD(ModelRecord, ThinningAreaTable, 1277, 8);
 PIN_FIELD(ModelRecord, CPE_StartNumberMin, 1289, 4);
-static_assert(sizeof(ModelRecord) == 1293);
+PIN_FIELD(ModelRecord, QualityResolutionV, 1297, 4);
+static_assert(sizeof(ModelRecord) == 1301);
 
 // The model record of this library: nullptr before the build and after the free.
 extern ModelRecord* g_modelRecord;

@@ -237,6 +237,10 @@ int StartDocPost(HANDLE printer, HDC dc, ULONG inSize, const void* in)
     }
     // The per-user data saved at the document's start belongs to this spooler job.
     Udc_RecordJobUserDataOwner(printer, jobId);
+    // A form job without the form file it records into is not started.
+    const JobInfo job = JobInfo::Fetch(dc);
+    if (job.Valid() && Udc_IsOverlayFormJob(job.Oem()) && !Udc_StartFormFile(printer, dc, job, jobId))
+        return DOCUMENTEVENT_FAILURE;
     return DOCUMENTEVENT_SUCCESS;
 }
 

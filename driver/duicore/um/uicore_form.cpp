@@ -1,13 +1,18 @@
-// Overlay form jobs at print time: the 224-byte header of a form file, and at every page start
-// of a job that records a form, the user's last chosen form file opened and handed to the
-// renderer, which appends the recorded pages behind the header and owns the handle from then on.
+// Overlay form jobs at print time: at the document start the new form file asked for, created
+// with its 224-byte header and registered; at every page start of a job that records a form, the
+// user's last chosen form file opened and handed to the renderer, which appends the recorded
+// pages behind the header and owns the handle from then on.
 #include <algorithm>
 #include <cstring>
 #include <string>
 
+#include "form_file_request.h"
 #include "uicore.h"
 #include "uicore_print.h"
+#include "uicore_proc.h"
 #include "win/advapi32.h"
+#include "win/user32.h"
+#include "win/wstr.h"
 
 namespace {
 
@@ -28,7 +33,87 @@ void Put32(std::vector<BYTE>& bytes, size_t at, LONG value)
     for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<BYTE>(static_cast<DWORD>(value) >> (8 * i));
 }
 
+std::u16string FormValueName(DWORD number) { return u"Form" + wstr::FromAscii(std::to_string(number)); }
+
+// The number under which `path` is registered among the user's forms, added as the next one
+// when it is not; 0 when the registry cannot be read or written. A user without forms yet has
+// no "FormCount": that counts as none registered.
+DWORD RegisterForm(HKEY key, const std::u16string& path)
+{
+    DWORD count = 0, size = sizeof count, type = 0;
+    const LONG read = RegQueryValueExW(key, u"FormCount", nullptr, &type, reinterpret_cast<BYTE*>(&count), &size);
+    if (read == ERROR_FILE_NOT_FOUND) {
+        count = 0;
+    } else if (read != ERROR_SUCCESS || type != REG_DWORD) {
+        return 0;
+    }
+    DWORD number = 0;
+    for (DWORD n = 1; n <= count && !number; ++n) {
+        WCHAR value[kFormPathBytes / 2 + 1] = {};
+        size = kFormPathBytes;
+        if (RegQueryValueExW(key, FormValueName(n).c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value), &size) ==
+                ERROR_SUCCESS &&
+            type == REG_SZ && wstr::EqualI(wstr::View(value), path))
+            number = n;
+    }
+    if (!number) {
+        number = count + 1;
+        // Written with its terminator, so that a reader with a buffer of the value's size gets
+        // a terminated path.
+        if (RegSetValueExW(key, FormValueName(number).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+                           static_cast<DWORD>((path.size() + 1) * sizeof(WCHAR))) != ERROR_SUCCESS)
+            return 0;
+        count = number;
+    }
+    if (RegSetValueExW(key, u"FormLastAccessed", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number) !=
+            ERROR_SUCCESS ||
+        RegSetValueExW(key, u"FormCount", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), sizeof count) != ERROR_SUCCESS)
+        return 0;
+    return number;
+}
+
 }  // namespace
+
+bool Udc_StartFormFile(HANDLE printer, HDC dc, const JobInfo& job, DWORD jobId)
+{
+    // The form a former job recorded into is never the one this job records into.
+    if (HKEY key = Udc_OpenUserPrinterKey(printer)) {
+        RegDeleteValueW(key, u"FormLastAccessed");
+        RegCloseKey(key);
+    }
+    const auto getFormFileName = Udc_BindUiProc<GetFormFileNameProc>("GetFormFileName");
+    if (!getFormFileName) return true;
+    WCHAR printerName[260] = {};
+    Udc_GetPrinterNameFromHandle(printer, printerName);
+    const std::u16string driverName = Udc_DriverNameOf(printer);
+    FormFileRequest request{};
+    request.import = 0;
+    request.vendor = Udc_VendorWord();
+    request.printerName = printerName;
+    request.driverName = driverName.c_str();
+    request.owner = GetActiveWindow();
+    if (!getFormFileName(&request)) {
+        ExtEscape(dc, Drvesc::CancelJobForm, 0, nullptr, 0, nullptr);
+        Udc_CancelSpoolerJob(printer, jobId);
+        return false;
+    }
+    request.path[259] = 0;
+    request.formName[63] = 0;
+    const std::u16string path(wstr::View(request.path));
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return true;
+    HKEY key = Udc_OpenUserPrinterKey(printer);
+    const DWORD number = key ? RegisterForm(key, path) : 0;
+    if (key) RegCloseKey(key);
+    if (number) {
+        const std::vector<BYTE> header = Udc_BuildFormHeader(request.formName, job.Oem());
+        DWORD written = 0;
+        WriteFile(file, header.data(), static_cast<DWORD>(header.size()), &written, nullptr);
+    }
+    CloseHandle(file);
+    return true;
+}
 
 HKEY Udc_OpenUserPrinterKey(HANDLE printer)
 {
@@ -98,9 +183,8 @@ void Udc_CaptureFormFile(HANDLE printer, HDC dc, const JobInfo& job)
     bool found = RegQueryValueExW(key, u"FormLastAccessed", nullptr, &type, reinterpret_cast<BYTE*>(&number), &size) == ERROR_SUCCESS &&
                  type == REG_DWORD;
     if (found) {
-        const std::u16string name = u"Form" + std::u16string(std::to_string(number).begin(), std::to_string(number).end());
         size = kFormPathBytes;
-        found = RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(path), &size) == ERROR_SUCCESS && type == REG_SZ;
+        found = RegQueryValueExW(key, FormValueName(number).c_str(), nullptr, &type, reinterpret_cast<BYTE*>(path), &size) == ERROR_SUCCESS && type == REG_SZ;
     }
     RegCloseKey(key);
     if (!found) return;

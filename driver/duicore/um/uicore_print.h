@@ -118,6 +118,12 @@ bool Udc_IsOverlayFormJob(const OEMDEV& oem);
 // page when every character converts, else in UTF-16), the output paper size, the colour and
 // orientation kinds and the resolution of the job.
 std::vector<BYTE> Udc_BuildFormHeader(LPCWSTR formName, const OEMDEV& oem);
+// At the document start of a form job (after the spooler job `jobId` exists): the user's last
+// form forgotten, QELMAR_U's GetFormFileName asked for a new form file, the file created with
+// its header and registered as the user's last form. false only when the user cancelled: the
+// renderer's output and the spooler job are then cancelled. Without GetFormFileName, or when
+// the file cannot be created or registered, the job goes on without a form file.
+bool Udc_StartFormFile(HANDLE printer, HDC dc, const JobInfo& job, DWORD jobId);
 // At a page start of a form job, while the renderer holds no form file and its output is not
 // cancelled: the user's last chosen form file, opened and placed after its header, handed over.
 void Udc_CaptureFormFile(HANDLE printer, HDC dc, const JobInfo& job);

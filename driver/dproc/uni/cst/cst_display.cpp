@@ -12,6 +12,8 @@
 #include "proc/proc_helpers.h"
 #include "proc/proc_state.h"
 #include "text_format.h"
+#include "ui/ui_common.h"
+#include "ui/ui_entry_checks.h"
 #include "win/gdi32.h"
 #include "win/user32_paint.h"
 #include "win/wstr.h"
@@ -121,6 +123,17 @@ void PaintPair(HWND control, const RECT& area, WORD image, WORD mask)
     ReleaseDC(control, dc);
 }
 
+// The hint of a file-name entry: "HintStr" 202 while the name is empty, 203 when it must be an 8.3
+// name and is not, 204 when another entry has the same name and location; 0 when it is fine.
+int FileEntryHint(HWND dialog, int nameEdit, LONG namingType, BOOL (*isUnique)(HWND))
+{
+    WCHAR name[261] = {};
+    GetDlgItemTextW(dialog, nameEdit, name, 261);
+    if (!name[0]) return 202;
+    if (namingType == 2 && !Ui_IsShortFileName(name)) return 203;
+    return isUnique(dialog) ? 0 : 204;
+}
+
 }  // namespace
 
 int Cst_ParseConditionNumber(WCHAR* text)
@@ -188,6 +201,43 @@ BOOL Cst_GetPageHintText(HWND dialog, PageContext* context, short hintId, WCHAR*
         return TRUE;
     case 2516:
         add(SendDlgItemMessageW(dialog, 1563, LVM_GETITEMCOUNT, 0, 0) > 0 ? 201 : 200);
+        return TRUE;
+    case 2286:
+    case 2517: {
+        const bool profile = hintId == 2286;
+        const LONG naming = !g_modelRecord ? 0
+                            : profile     ? g_modelRecord->ColorProfile_FileName
+                                          : g_modelRecord->PrinterOverlay_FileName;
+        const int number = FileEntryHint(dialog, profile ? 1543 : 1572, naming,
+                                         profile ? Ui_IsProfileEntryUnique : Ui_IsFormEntryUnique);
+        if (!number) return FALSE;
+        add(number);
+        return TRUE;
+    }
+    case 204:
+        // The installed options have not come back from the printer yet.
+        if (area && cst_work_area::Read(area, cst_work_area::kDeviceOptionsRead)) return FALSE;
+        add(150);
+        return TRUE;
+    case 2287: {
+        // Nothing reported by the printer yet: ask for a read; else ask for a choice.
+        bool reported = false;
+        for (size_t i = 0; area && i < 3; ++i)
+            reported = reported || cst_work_area::Read(area, cst_work_area::kDevicePaperCounts + 4 * i) != 0;
+        add(reported ? 262 : 261);
+        return TRUE;
+    }
+    case 210: {
+        if (!area || cst_work_area::ReadShort(area, cst_work_area::kCustomPaperCount) <= 0) return FALSE;
+        WCHAR name[2] = {};
+        GetDlgItemTextW(dialog, 1553, name, 2);
+        if (name[0]) return FALSE;
+        add(291);
+        return TRUE;
+    }
+    case 2225:
+        if (area && cst_work_area::ReadShort(area, cst_work_area::kCustomPaperCount) >= 9) return FALSE;
+        add(290);
         return TRUE;
     case 3154:
     case 3155: return addIfText(60);

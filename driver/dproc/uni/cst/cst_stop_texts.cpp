@@ -17,6 +17,7 @@
 #include "proc/proc_pending_steps.h"
 #include "proc/proc_state.h"
 #include "sheet_context.h"
+#include "text_format.h"
 #include "ui/ui_hooks.h"
 #include "win/wstr.h"
 
@@ -231,6 +232,18 @@ int Cst_SetFixedStopIcons(HWND dialog, StopIconEntry* table)
             if (!oem) break;
             show(oem->nDuplex == 1 ? 91 : oem->bBindingSame ? 90 : -1);
             break;
+        case 2216: {
+            // The resolution the Quality page chose, in the data's own words.
+            const LONG h = g_modelRecord ? g_modelRecord->QualityResolutionH : 0;
+            const LONG v = g_modelRecord ? g_modelRecord->QualityResolutionV : 0;
+            const std::u16string format = ToolText(164);
+            if (h <= 0 || v <= 0 || format.empty()) break;
+            WCHAR text[kMessageChars];
+            Txt_Format(text, kMessageChars, format.c_str(), {TextFormatArg::Number(h), TextFormatArg::Number(v)});
+            icon->shown = 1;
+            Cst_AppendHintLine(icon->text, kStopIconTextChars, text);
+            break;
+        }
         case 2262: show(303); break;
         case 2544:
             if (g_modelRecord && g_modelRecord->ImageCompression && oem && oem->nColorMode == 1) {

@@ -17,10 +17,22 @@ constexpr size_t kFlags = sheet_context::kWorkAreaConstraintFlags;
 constexpr size_t kDefaultPaperDialogOpen = sheet_context::kWorkAreaDefaultPaperOpen;
 constexpr size_t kFixSettings = sheet_context::kWorkAreaFixSettings;
 constexpr LONG kFlagNumberWritten = 0x80;
+// SHORT: the user papers of the sheet's "CustomPaperData" copy (its first field), which the
+// custom paper dialog edits.
+constexpr size_t kCustomPaperCount = sheet_context::kWorkAreaCustomPaperData;
+constexpr size_t kDeviceOptionsRead = sheet_context::kWorkAreaDeviceOptionsRead;
+constexpr size_t kDevicePaperCounts = sheet_context::kWorkAreaDevicePaperCounts;
 
 inline LONG Read(const BYTE* area, size_t offset)
 {
     LONG value;
+    std::memcpy(&value, area + offset, sizeof value);
+    return value;
+}
+
+inline SHORT ReadShort(const BYTE* area, size_t offset)
+{
+    SHORT value;
     std::memcpy(&value, area + offset, sizeof value);
     return value;
 }

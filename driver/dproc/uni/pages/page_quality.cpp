@@ -149,6 +149,11 @@ BOOL ReadResolution(HWND page, OEMDEV& s)
     s.nResoH = resolution->horizontalDpi;
     s.nResoV = resolution->verticalDpi;
     s.nBitsPixel = resolution->bitsPerPixel;
+    // The watermark's stop icon on the Stamp page names the resolution chosen here.
+    if (g_modelRecord) {
+        g_modelRecord->QualityResolutionH = resolution->horizontalDpi;
+        g_modelRecord->QualityResolutionV = resolution->verticalDpi;
+    }
     return TRUE;
 }
 

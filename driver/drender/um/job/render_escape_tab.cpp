@@ -64,6 +64,9 @@ BOOL Rnd_BeginSpoolSection(RenderPdev* pdev)
 BOOL Rnd_DefineTabStream(RenderPdev* pdev, const char* name)
 {
     if (pdev->captureActive == 0) return FALSE;
+    // Fonts downloaded while recording exist only inside the stream: it removes them itself, so
+    // that the page never removes a font the printer has not been given yet (the stream runs later).
+    Rnd_RemoveDownloadedFonts(pdev);
     SpoolObject* capture = EndCapture(pdev);
     PageSettings settings;
     Rnd_GetPageSettings(pdev, &settings);
