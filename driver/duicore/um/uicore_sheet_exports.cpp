@@ -111,6 +111,7 @@ LONG FillInfoHeader(LPARAM lParam, LPCWSTR title)
 // a fresh checksum of the private record.
 void WriteBackDocument(SheetContext* context, const DOCUMENTPROPERTYHEADER* header)
 {
+    Oem_StoreChecksum(context->working->oem);  // the pages' edits of the sheet's own record
     Udc_UpdatePublicDevMode(context->working, context->printer, header->pszPrinterName);
     auto* out = reinterpret_cast<BYTE*>(header->pdmOut);
     const auto* working = reinterpret_cast<const BYTE*>(context->working);
@@ -126,6 +127,7 @@ void WriteBackDocument(SheetContext* context, const DOCUMENTPROPERTYHEADER* head
 // The printer-wide settings stored, applications told, and the printer published again.
 void WriteBackPrinter(SheetContext* context, const DEVICEPROPERTYHEADER* header)
 {
+    Oem_StoreChecksum(context->working->oem);  // the pages' edits of the sheet's own record
     Udc_UpdatePublicDevMode(context->working, context->printer, header->pszPrinterName);
     Udc_WritePrivateDevMode(context->working, context->printer);
     Udc_BroadcastDevModeChange(context->printerName);

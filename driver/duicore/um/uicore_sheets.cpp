@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "oemdev_checksum.h"
 #include "printer_facts.h"
 #include "sibling.h"
 #include "uicore_proc.h"
@@ -293,7 +294,10 @@ INT_PTR Udc_PageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LP
     const auto* header = reinterpret_cast<const NMHDR*>(lParam);
     if (!context || !header) return answer;
     if (header->code == PSN_KILLACTIVE) {
-        // The public DEVMODE follows the private settings whenever the user leaves a page.
+        // The public DEVMODE follows the private settings whenever the user leaves a page. The pages
+        // edit the sheet's own working record in place: its checksum is brought up to date first,
+        // so that their changes are not taken for a damaged record and reset.
+        Oem_StoreChecksum(context->working->oem);
         Udc_UpdatePublicDevMode(context->working, context->printer, context->printerName);
     } else if (header->code == PSN_APPLY && context->pageCount > 0 && context->pfnComPropSheet) {
         context->pfnComPropSheet(context->hComPropSheet, CPSFUNC_SET_RESULT, context->compstuiPages[0], CPSUI_OK);
