@@ -53,3 +53,24 @@ INT_PTR CALLBACK Dlg_FontSettingProc(HWND dialog, UINT message, WPARAM wParam, L
 
 // ---- Finishing page ----
 INT_PTR CALLBACK Dlg_PerfectBindingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);  // 2309
+// ---- Layout page ----
+// Detail dialogs opened from the Layout page (parameter: the PageContext).
+INT_PTR CALLBACK Dlg_NupStyleProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);        // 116
+INT_PTR CALLBACK Dlg_BindingMarginProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);   // 117
+INT_PTR CALLBACK Dlg_ImageShiftProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);      // 136
+INT_PTR CALLBACK Dlg_BookletSettingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);  // 134
+INT_PTR CALLBACK Dlg_PrintPositionProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);   // 163
+INT_PTR CALLBACK Dlg_TabImageShiftProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);   // 2322
+// One page-range field ("2,4,6-10", at most kPageRangeTextChars characters with the terminator),
+// checked against the limits last set and, when sound, written back sorted and merged. On
+// kPageRangeOverlap `overlap` receives the pages listed twice as a page-range text, allocated with
+// GlobalAlloc (the caller frees it with GlobalFree); otherwise it is null.
+constexpr int kPageRangeTextChars = 512;
+enum PageRangeResult : int {
+    kPageRangeOk = 0, kPageRangeBadArgument = 2, kPageRangeNoMemory = 4, kPageRangeOverlap = 5,
+    kPageRangeAboveMaximum = 6, kPageRangeLeadingZero = 7, kPageRangeEmptyNumber = 8,
+    kPageRangeBadCharacter = 9, kPageRangeBadComma = 10, kPageRangeTwoHyphens = 11,
+    kPageRangeTooManyPages = 12,
+};
+void Dlg_SetPageRangeLimits(unsigned maxPage, unsigned maxTotal);
+int Dlg_NormalizePageRange(WCHAR* text, WCHAR** overlap);

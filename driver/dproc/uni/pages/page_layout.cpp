@@ -1,0 +1,879 @@
+// The frame of the Layout page: its descriptor and procedure, the controls it hides by the model,
+// the four picture combos it fills at activation, the leave check with the derived fields and the
+// duplex mirror, Default, the enable state and the drawing of its pictures.
+#include "pages/page_layout.h"
+
+#include <cstring>
+
+#include "cst/cst_control_table.h"
+#include "cst/cst_display.h"
+#include "cst/cst_pass.h"
+#include "cst/cst_tables.h"
+#include "model.h"
+#include "model/model_values.h"
+#include "model/option_lists.h"
+#include "model/paper_lookup.h"
+#include "model/sheet_helpers.h"
+#include "pages/page_services.h"
+#include "preview/preview.h"
+#include "printer_facts.h"
+#include "proc/proc_helpers.h"
+#include "proc/proc_state.h"
+#include "proc/proc_texts.h"
+#include "sheet_context.h"
+#include "ui/ui_combo_tips.h"
+#include "ui/ui_common.h"
+#include "ui/ui_page_slots.h"
+#include "win/commctrl.h"
+
+namespace sc = sheet_context;
+
+namespace layout {
+namespace {
+
+constexpr LONG kPictureItemHeight = 32;
+
+const PageMeasureRow kMeasure[] = {
+    {kNupList, kPictureItemHeight}, {kLayoutMode, kPictureItemHeight}, {kBindingEdge, kPictureItemHeight},
+    {kDuplex, kPictureItemHeight}, {0, 0},
+};
+
+// {control, help id}; help id -1: none.
+const DWORD kHelpIds[] = {
+    1199, DWORD(-1), 1235, DWORD(-1), 1123, DWORD(-1), 1131, 9570, 1132, 9570, 1133, 9580, 1134, 9590,
+    1069, DWORD(-1), 1112, 2010, 1779, 2025, 1025, 2020, 1296, 2010, 1031, 2010, 1124, 2030, 1125, 2030,
+    1289, 2040, 1290, 2050, 2279, 2050, 2211, 2500, 1294, 2500, 1147, 2500, 1035, 2500, 1135, DWORD(-1),
+    1065, 2060, 1113, 2060, 1286, 2060, 1230, 2555, 1074, DWORD(-1), 1128, 2510, 1049, 2520, 1046, 2520,
+    2223, 2520, 1288, 2530, 1052, 2532, 2224, 2530, 2212, 2540, 1291, 2540, 1212, 2542, 1204, 2550,
+    2306, 12350, 2307, 12360, 1015, DWORD(-1), 1016, DWORD(-1), 1201, 9520, 3010, 9810, 1130, 11000,
+    1032, 9510, 3150, 9800, 0, 0,
+};
+static_assert(sizeof(kHelpIds) / sizeof(DWORD) == 2 * 48 + 2);
+
+const LONG kTipCombos[] = {kDuplex, 0};
+
+// Disabled when the user may not change document settings.
+const int kNoRightsList[] = {1235, 1123, 1130, 1131, 1132, 1133, 1134, 1779, 1025, 1065, 1286, 1230,
+                             1049, 1046, 1288, 1289, 1290, 1291, 1204, 1294, 1035, 1147, 2306, 1032};
+
+const int kStopIcons[] = {kNupIcon,         kDuplexIcon,       kNupListIcon,   kAdhesiveIcon,
+                          kCombinationIcon, kChapterIcon,      kImageShiftIcon, kBindingEdgeIcon,
+                          kBindingMarginIcon, kSaveBlankIcon,  kPrintPositionIcon};
+
+constexpr LONG kPosterFirst = 7, kPosterLast = 9;
+bool IsPoster(LONG nup) { return nup >= kPosterFirst && nup <= kPosterLast; }
+
+void DisableNoRightsList(HWND page)
+{
+    for (int id : kNoRightsList) EnableWindow(GetDlgItem(page, id), FALSE);
+}
+
+bool Exists(HWND page, int id) { return GetDlgItem(page, id) != nullptr; }
+
+bool Shown(HWND page, int id)
+{
+    HWND control = GetDlgItem(page, id);
+    return control && (GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE);
+}
+
+void Check(HWND page, int id, BYTE value)
+{
+    if (Exists(page, id)) CheckDlgButton(page, id, value ? BST_CHECKED : BST_UNCHECKED);
+}
+
+// Reads a check box into a 0/1 field; a control the template lacks leaves the field.
+void ReadCheck(HWND page, int id, BYTE& field)
+{
+    if (Exists(page, id)) field = IsDlgButtonChecked(page, id) == BST_CHECKED ? 1 : 0;
+}
+
+// ---- Combo boxes ----
+
+void ResetCombo(HWND combo)
+{
+    SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+    SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), kPictureItemHeight);
+}
+
+void AddItem(HWND combo, const void* record)
+{
+    WCHAR name[kOptionNameChars];
+    Mdl_GetListRecordName(record, name);
+    const LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+    if (at < 0) return;
+    SendMessageW(combo, CB_SETITEMDATA, at, reinterpret_cast<LPARAM>(record));
+    SendMessageW(combo, CB_SETITEMHEIGHT, at, kPictureItemHeight);
+}
+
+// The static binding items of a model without four-edge binding, named after the model's items.
+OptionListItem g_bindingItems[4];
+
+void FillDuplexList(HWND page)
+{
+    HWND combo = GetDlgItem(page, kDuplex);
+    if (!combo) return;
+    ResetCombo(combo);
+    const ModelRecord* model = g_modelRecord;
+    if (!model) return;
+    for (OptionListItem* item = model->DoubleSidesTable; item && item->key[0]; ++item) AddItem(combo, item);
+}
+
+// Keys of the layout modes shown for each sheet orientation.
+const char* const kLayoutKeysUpright[] = {"TwoInOne", "TwoRepeat", "TwoRepeatR_U", "TwoRepeatR_D"};
+const char* const kLayoutKeysOther[] = {"TwoInOne", "TwoRepeat", "TwoRepeatR_L", "TwoRepeatR_R"};
+
+// ---- The leave check ----
+
+BOOL ReadNup(HWND page, PageContext* context)
+{
+    ReadCheck(page, kNup, Mdl_GetOEMDev(context)->bNup);
+    return TRUE;
+}
+
+BOOL ReadNupList(HWND page, PageContext* context)
+{
+    if (!Exists(page, kNupList)) return TRUE;
+    const LONG id = SelectedId(page, kNupList);
+    if (id < 0) return FALSE;
+    OEMDEV& s = *Mdl_GetOEMDev(context);
+    s.nNup = static_cast<BYTE>(id);
+    s.byPosterPages = IsPoster(id) ? static_cast<BYTE>(id - 5) : 1;
+    return TRUE;
+}
+
+void RefitZoom(OEMDEV& s)
+{
+    if (!s.bScaleAuto) return;
+    const LONG fit = Ui_CalcFitZoom(&s);
+    if (fit > 0) s.nScale = static_cast<SHORT>(fit);
+}
+
+BOOL ReadCombination(HWND page, PageContext* context)
+{
+    OEMDEV& s = *Mdl_GetOEMDev(context);
+    ReadCheck(page, kCombination, s.bLayout);
+    RefitZoom(s);
+    return TRUE;
+}
+
+// A combo the model hides has nothing to read: its field stays.
+BOOL ReadLayoutMode(HWND page, PageContext* context)
+{
+    if (!Shown(page, kLayoutMode)) return TRUE;
+    const LONG id = SelectedId(page, kLayoutMode);
+    if (id < 0) return FALSE;
+    Mdl_GetOEMDev(context)->nLayoutMode = static_cast<BYTE>(id);
+    return TRUE;
+}
+
+BOOL ReadDuplex(HWND page, PageContext* context)
+{
+    if (!Exists(page, kDuplex)) return TRUE;
+    const LONG id = SelectedId(page, kDuplex);
+    if (id < 0) return FALSE;
+    Mdl_GetOEMDev(context)->nDuplex = static_cast<BYTE>(id);
+    MirrorDuplex(context);
+    return TRUE;
+}
+
+BOOL ReadBindingEdge(HWND page, PageContext* context)
+{
+    if (!Exists(page, kBindingEdge)) return TRUE;
+    OEMDEV& s = *Mdl_GetOEMDev(context);
+    const LONG id = SelectedId(page, kBindingEdge);
+    if (id < 0) return s.nDuplex == 3 || s.nDuplex == 4;
+    s.nBinding = static_cast<BYTE>(id);
+    return TRUE;
+}
+
+BOOL ReadChecks(HWND page, PageContext* context)
+{
+    OEMDEV& s = *Mdl_GetOEMDev(context);
+    ReadCheck(page, kBindingMargin, s.bBinding);
+    ReadCheck(page, kRotate180, s.bRotate180);
+    ReadCheck(page, kSaveBlank, s.bStopBlankPaper);
+    ReadCheck(page, kChapter, s.bChapterMode);
+    ReadCheck(page, kImageShift, s.bImgShift);
+    return TRUE;
+}
+
+BOOL ReadChapterPages(HWND page, PageContext* context)
+{
+    if (!Exists(page, kChapterPages) || !Mdl_GetOEMDev(context)->bChapterMode) return TRUE;
+    return CheckChapterPages(page, context);
+}
+
+// After every read-back succeeded: the chapter list and the fields the job takes from the
+// settings the detail dialogs edit.
+BOOL WriteDerivedFields(HWND page, PageContext* context)
+{
+    OEMDEV& s = *Mdl_GetOEMDev(context);
+    if (HWND edit = GetDlgItem(page, kChapterPages)) {
+        WCHAR text[kChapterChars] = {};
+        GetWindowTextW(edit, text, kChapterChars);
+        Mdl_SetWideField(s.szChapterPage, kChapterChars, text);
+    }
+    s.byNupPages = 1;
+    s.byBookletOrder = 1;
+    s.bNupBorder = 0;
+    s.bPosterBorder = 0;
+    if (s.bNup && s.nNup != 0 && !IsPoster(s.nNup)) s.bNupBorder = s.bNupBorder_ui != 0;
+    if (Mdl_GetOsVersionClass() >= 1) {
+        if (BookletByDriver(s)) {
+            s.byNupPages = 0;
+            s.byBookletOrder = s.nBookletOrder;
+            s.bNupBorder = s.bBookletBorder != 0;
+        } else {
+            s.byNupPages = 1;
+            s.byBookletOrder = 1;
+        }
+        if (s.bNup && IsPoster(s.nNup)) {
+            const BYTE margins = s.nPosterMarginLine ? 1 : 0;
+            s.bPosterBorder = margins;
+            s.bNupBorder = margins ? 2 : 0;
+        }
+    }
+    return TRUE;
+}
+
+const PageReadBack kReadBacks[] = {
+    {ReadNup, 0},           {ReadNupList, kNupList},         {ReadCombination, 0},
+    {ReadLayoutMode, kLayoutMode}, {ReadDuplex, kDuplex},   {ReadBindingEdge, kBindingEdge},
+    {ReadChecks, 0},        {ReadChapterPages, kChapterPages}, {WriteDerivedFields, 0},
+    {nullptr, 0},
+};
+
+// ---- Start and activation ----
+
+LRESULT Init(HWND page, PageContext* context)
+{
+    const auto hideIfUnsupported = [&](int id) {
+        if (!Ui_IsControlSupported(context, id)) Mdl_ShowDlgItem(page, id, FALSE);
+    };
+    for (int id : {kSaveBlank, kSaveBlankIcon, kCombination, kCombinationIcon, kLayoutMode, kChapter, kChapterIcon,
+                   kChapterPages, kChapterExample, kAdhesive, kAdhesiveIcon, kBooklet, kBindingMargin, kMarginSetting,
+                   kBindingMarginIcon, kImageShift, kShiftSetting, kImageShiftIcon, kTabImageShift, kTabShiftSetting})
+        hideIfUnsupported(id);
+    if (!Ui_IsControlSupported(context, kPrintPosition)) {
+        Mdl_ShowDlgItem(page, kPrintPosition, FALSE);
+        Mdl_ShowDlgItem(page, kPrintPositionIcon, FALSE);
+    }
+    const ModelRecord* model = g_modelRecord;
+    if (!model || !model->DefMediaType_DocPaper2) Mdl_ShowDlgItem(page, kDefaultPaperType, FALSE);
+    if (!Mdl_CanChangeDocSettings(context)) DisableNoRightsList(page);
+    Ui_SetWorkAreaField<LONG>(context, sc::kWorkAreaComboSubclassCount, 0);
+    Ui_SetWorkAreaField<void*>(context, sc::kWorkAreaComboSubclassTable, nullptr);
+    return 0;
+}
+
+// The rules that bring the layout in line with the spool mode and the other settings; each that
+// changed something is announced.
+void RunDependentFixes(HWND page, PageContext* context)
+{
+    OEMDEV* s = Mdl_GetOEMDev(context);
+    const bool changed[] = {
+        Ui_AdjustNupForSpool(context) != 0,  Ui_AdjustDuplexForSpool(context) != 0,
+        Ui_AdjustSheetBinding(context) != 0, Ui_AdjustPageLayout(s) != 0,
+        Ui_AdjustBookletOrder(s) != 0,       Ui_AdjustLayoutMode(s) != 0,
+    };
+    for (bool c : changed)
+        if (c) Page_SendNotices(page, context);
+}
+
+void SetChapterLimit(HWND page)
+{
+    const ModelRecord* model = g_modelRecord;
+    const LONG count = model ? model->ChapterMaxCnt : 0;
+    const LONG limit = count >= 31 && count <= 99 && 5 * count >= 160 ? 5 * count : 160;
+    SendDlgItemMessageW(page, kChapterPages, EM_LIMITTEXT, static_cast<WPARAM>(limit), 0);
+}
+
+void ShowSettings(HWND page, PageContext* context)
+{
+    const OEMDEV& s = *Mdl_GetOEMDev(context);
+    Check(page, kNup, s.bNup);
+    SelectById(page, kNupList, s.nNup);
+    Check(page, kCombination, s.bLayout);
+    SelectById(page, kLayoutMode, s.nLayoutMode);
+    SelectById(page, kDuplex, s.nDuplex);
+    Check(page, kAdhesive, s.bMusenToji);
+    SelectBindingEdge(page, context);
+    Check(page, kBindingMargin, s.bBinding);
+    Check(page, kRotate180, s.bRotate180);
+    Check(page, kSaveBlank, s.bStopBlankPaper);
+    Check(page, kImageShift, s.bImgShift);
+    Check(page, kChapter, s.bChapterMode);
+    const MyTabRecord* record = Ui_GetMyTabRecord(page, context);
+    if (Exists(page, kChapterPages) && !(record && (record->flags & kMyTabRefreshing))) {
+        WCHAR text[kChapterChars];
+        Mdl_GetWideField(s.szChapterPage, kChapterChars, text);
+        SetDlgItemTextW(page, kChapterPages, text);
+    }
+    Check(page, kTabImageShift, s.bTABImageShift);
+}
+
+// ---- Default ----
+
+template <typename T>
+bool TakeDefault(T& field, const T& value)
+{
+    if (field == value) return false;
+    field = value;
+    return true;
+}
+
+LRESULT Default(HWND page, PageContext* context)
+{
+    OEMDEV* settings = Mdl_GetOEMDev(context);
+    const OEMDEV* defaults = Mdl_GetDefaultOEMDev(context);
+    if (!settings || !defaults) return TRUE;
+    Mdl_FocusDlgItem(page, kDefault);
+    const OEMDEV d = *defaults;
+    OEMDEV& s = *settings;
+    bool changed = false;
+
+    if (d.bNup == s.bNup) {
+        if (Exists(page, kNupList) && s.nNup != d.nNup) {
+            s.nNup = d.nNup;
+            s.byNupPages = d.byNupPages;
+            SelectById(page, kNupList, s.nNup);
+            changed = true;
+        }
+    } else if (Exists(page, kNup)) {
+        s.bNup = d.bNup;
+        s.nNup = d.nNup;
+        s.byNupPages = d.byNupPages;
+        Check(page, kNup, s.bNup);
+        SelectById(page, kNupList, s.nNup);
+        changed = true;
+    }
+    if (Exists(page, kCombination) && TakeDefault(s.bLayout, d.bLayout)) {
+        Check(page, kCombination, s.bLayout);
+        changed = true;
+    }
+    const BYTE layoutMode = s.nLayoutMode;
+    s.nLayoutMode = d.nLayoutMode;
+    Ui_AdjustLayoutMode(&s);
+    if (s.nLayoutMode != layoutMode) {
+        changed = true;
+        if (Exists(page, kLayoutMode)) {
+            FillLayoutModes(page, context);
+            SelectById(page, kLayoutMode, s.nLayoutMode);
+        }
+    }
+    if (Exists(page, kDuplex) && TakeDefault(s.nDuplex, d.nDuplex)) {
+        SelectById(page, kDuplex, s.nDuplex);
+        MirrorDuplex(context);
+        changed = true;
+    }
+    if (Exists(page, kAdhesive) && TakeDefault(s.bMusenToji, d.bMusenToji)) {
+        Check(page, kAdhesive, s.bMusenToji);
+        changed = true;
+    }
+    if (Exists(page, kBindingMargin) && TakeDefault(s.bBinding, d.bBinding)) {
+        Check(page, kBindingMargin, s.bBinding);
+        changed = true;
+    }
+    const BYTE binding = s.nBinding;
+    s.nBinding = d.nBinding;
+    Ui_AdjustBinding(&s);
+    if (s.nBinding != binding) {
+        changed = true;
+        if (Exists(page, kBindingEdge)) {
+            FillBindingEdges(page, context);
+            SelectBindingEdge(page, context);
+        }
+    }
+    const struct {
+        int control;
+        BYTE OEMDEV::*field;
+    } checks[] = {
+        {kRotate180, &OEMDEV::bRotate180}, {kSaveBlank, &OEMDEV::bStopBlankPaper}, {kImageShift, &OEMDEV::bImgShift},
+    };
+    for (const auto& c : checks)
+        if (Exists(page, c.control) && TakeDefault(s.*c.field, d.*c.field)) {
+            Check(page, c.control, s.*c.field);
+            changed = true;
+        }
+    changed |= TakeDefault(s.byBindingUnit, d.byBindingUnit);
+    changed |= TakeDefault(s.byImageShiftUnit, d.byImageShiftUnit);
+    if (Exists(page, kChapter) && TakeDefault(s.bChapterMode, d.bChapterMode)) {
+        Check(page, kChapter, s.bChapterMode);
+        changed = true;
+    }
+    if (Exists(page, kChapterPages)) {
+        WCHAR shown[kChapterChars] = {}, wanted[kChapterChars];
+        GetDlgItemTextW(page, kChapterPages, shown, kChapterChars);
+        Mdl_GetWideField(d.szChapterPage, kChapterChars, wanted);
+        if (std::u16string(shown) != std::u16string(wanted)) {
+            Mdl_SetWideField(s.szChapterPage, kChapterChars, wanted);
+            SetDlgItemTextW(page, kChapterPages, wanted);
+            changed = true;
+        }
+    }
+    if (Exists(page, kTabImageShift) && TakeDefault(s.bTABImageShift, d.bTABImageShift)) {
+        Check(page, kTabImageShift, s.bTABImageShift);
+        changed = true;
+    }
+    if (Mdl_GetOsVersionClass() >= 1 && Exists(page, kNupList)) {
+        changed |= TakeDefault(s.byNupPages, d.byNupPages);
+        SelectById(page, kNupList, s.nNup);
+        changed |= TakeDefault(s.byBookletOrder, BYTE{1});
+        changed |= TakeDefault(s.bNupBorder, BYTE{0});
+        changed |= TakeDefault(s.bPosterBorder, d.bPosterBorder);
+    }
+
+    if (changed) {
+        Ui_AdjustStapleMode(context);
+        Ui_AdjustPunchNum(&s);
+        DoConstraints(0, page, Page_Tooltip(page), 0, -1);
+        Ui_AdjustStapleMode(context);
+        Ui_AdjustPunchNum(&s);
+        Cst_DispHint(page, context, kPageKey, 1);
+        Page_SendNotices(page, context);
+        if (MyTabRecord* record = Ui_GetMyTabRecord(page, context)) record->defaultChanged = 1;
+    }
+    Page_EnableLayoutControls(page, context);
+    Page_Repaint(page, kPreview);
+    return TRUE;
+}
+
+// ---- Drawing ----
+
+// The constraint mark of the binding item `id` in the list the constraint engine checks.
+bool BindingItemMarked(LONG id)
+{
+    const int row = Cst_BindingEdgeRow();
+    const FeatureControlRow* table = Cst_ControlTable();
+    if (row < 0 || !table) return false;
+    void* items = table[row].items;
+    for (int i = 0; BYTE* item = Cst_ItemAt(items, i); ++i)
+        if (Cst_ItemId(item) == id) return Cst_ItemMark(item) != 0;
+    return false;
+}
+
+LONG EffectiveNup(const OEMDEV& s)
+{
+    if (!s.bNup) return 0;
+    return IsPoster(s.nNup) ? 0 : s.nNup;
+}
+
+int NupPicture(const OEMDEV& s, LONG id)
+{
+    const int side = s.nOrientation == 1 ? 0 : 1;
+    if (id >= 0 && id <= 5) return 2 * id + side;
+    if (IsPoster(id)) {
+        const bool marked = Page_NupListHasNoPoster() == 0 && s.bNup;
+        return 2 * ((marked ? 11 : 8) + (id - kPosterFirst)) + side;
+    }
+    return 0;
+}
+
+int BindingPicture(const OEMDEV& s, LONG id)
+{
+    const ModelRecord* model = g_modelRecord;
+    const BYTE sheet = Mdl_GetSheetOrientation(model, s.nOrientation, &s);
+    if (id == 14) {
+        const SHORT paper = Mdl_ResolveOutputPaperId(model, s.nPaperSize, s.nOutPaperSize);
+        id = Mdl_GetAutoBindingPosition(model, static_cast<WORD>(paper), sheet, &s);
+    }
+    const bool portrait = s.nOrientation == 1;
+    const LONG nup = EffectiveNup(s);
+    const bool oneOrThree = nup == 1 || nup == 3;
+    switch (id) {
+    case 0: return 0;
+    case 1: return 1;
+    case 2: return 4;
+    case 3: return 5;
+    case 4: return 6;
+    case 5: return 7;
+    case 6: return 2;
+    case 7: return 3;
+    case 15: return sheet == 1 ? 0 : 6;
+    case 16: return sheet == 1 ? 1 : 7;
+    case 17: return sheet == 1 ? 2 : 4;
+    case 10: return (portrait && oneOrThree) || (!portrait && !oneOrThree) ? 4 : 0;
+    case 11: return (portrait && oneOrThree) || (!portrait && !oneOrThree) ? 6 : 2;
+    default: return 0;
+    }
+}
+
+// The "Booklet_Noreduction" item of the duplex list carries the constraint mark.
+bool BookletWithoutReductionMarked()
+{
+    void* list = Mdl_FindFeatureList("DoubleSides");
+    for (int i = 0; BYTE* item = Cst_ItemAt(list, i); ++i)
+        if (Mdl_KeyEquals(Cst_ItemKey(item), "Booklet_Noreduction")) return Cst_ItemMark(item) != 0;
+    return false;
+}
+
+BOOL DrawComboItem(HWND, PageContext* context, const DRAWITEMSTRUCT* item)
+{
+    const OEMDEV* settings = Mdl_GetOEMDev(context);
+    const bool focus = (item->itemAction & ODA_FOCUS) ||
+                       ((item->itemState & ODS_FOCUS) && GetFocus() == item->hwndItem);
+    if (item->itemID == static_cast<UINT>(-1)) {
+        Ui_DrawItemFocus(item);
+        return TRUE;
+    }
+    const auto* record = reinterpret_cast<const BYTE*>(item->itemData);
+    if (!record || item->itemData == static_cast<ULONG_PTR>(CB_ERR) || !settings) return FALSE;
+    const OEMDEV& s = *settings;
+    if (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
+        Ui_FillItemBackground(item);
+        WCHAR name[kOptionNameChars];
+        Mdl_GetListRecordName(record, name);
+        const LONG id = Cst_ItemId(record);
+        switch (item->CtlID) {
+        case kNupList: Mdl_DrawStripBitmapItem(item, 6050, 6051, NupPicture(s, id), name, 32, 32); break;
+        case kBindingEdge: {
+            const bool simplex = s.nDuplex == 1;
+            const bool marked = BindingItemMarked(id);
+            Mdl_DrawStripBitmapOverlayItem(item, simplex ? 6069 : 6071, simplex ? 6070 : 6072, BindingPicture(s, id), name,
+                                           marked ? 779 : 0, marked ? 780 : 0);
+            break;
+        }
+        case kDuplex: {
+            BYTE orientation = Mdl_GetSheetOrientation(g_modelRecord, s.nOrientation, &s);
+            if (BookletByDriver(s)) {
+                const LONG nup = EffectiveNup(s);
+                if (nup == 0 || nup == 2 || nup == 4 || nup == 5) orientation = orientation == 1 ? 2 : 1;
+            }
+            int index = 0;
+            if (id == 2) index = 1;
+            if (id == 3) index = Page_DuplexListHasNoBooklet() == 0 ? 3 : 2;
+            if (id == 4) index = BookletWithoutReductionMarked() ? 3 : 2;
+            const bool turned = orientation == 2;
+            Mdl_DrawStripBitmapItem(item, turned ? 449 : 451, turned ? 450 : 452, index, name, 32, 32);
+            break;
+        }
+        case kLayoutMode: {
+            const bool upright = Mdl_GetSheetOrientation(g_modelRecord, s.nOrientation, &s) == 1;
+            int image = 178, mask = 180;
+            switch (id) {
+            case 0: image = upright ? 965 : 963; mask = image + 1; break;
+            case 1: image = upright ? 973 : 967; mask = image + 1; break;
+            case 2: image = 969; mask = 970; break;
+            case 3: image = 971; mask = 972; break;
+            case 4: image = 978; mask = 977; break;
+            case 5: image = 975; mask = 976; break;
+            default: break;
+            }
+            Mdl_DrawStripBitmapItem(item, image, mask, 0, name, 32, 32);
+            break;
+        }
+        default: break;
+        }
+    }
+    if (focus) Ui_DrawItemFocus(item);
+    return TRUE;
+}
+
+BOOL DrawItem(HWND page, PageContext* context, const DRAWITEMSTRUCT* item)
+{
+    if (!item) return FALSE;
+    switch (item->CtlID) {
+    case kHintIcon: Cst_DrawHintIcon(item); return TRUE;
+    case kIconPanel: Ui_DrawSettingIcons(item->hDC, &item->rcItem, page, Page_Tooltip(page)); return TRUE;
+    case kPreview:
+        Ui_DrawPreview(kPageKey, page, item->hDC, &item->rcItem, context, Mdl_IsSubDialogOpen(context) ? 0x10000 : 0);
+        return TRUE;
+    case kNupList:
+    case kLayoutMode:
+    case kBindingEdge:
+    case kDuplex: return DrawComboItem(page, context, item);
+    default: break;
+    }
+    for (int id : kStopIcons)
+        if (static_cast<UINT>(id) == item->CtlID) {
+            Cst_ReqDrawStopInfoIcon(page, id, item, Cst_StopIcons());
+            return TRUE;
+        }
+    return FALSE;
+}
+
+LRESULT Route(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // Other notices than the page protocol's leave the no-rights controls disabled.
+    if (message == WM_NOTIFY && lParam) {
+        const UINT code = reinterpret_cast<const NMHDR*>(lParam)->code;
+        if (code != PSN_SETACTIVE && code != PSN_KILLACTIVE && code != PSN_APPLY && code != PSN_HELP) {
+            const LRESULT result = Page_Route(Descriptor(), page, message, wParam, lParam);
+            PageContext* context = Mdl_GetPageContext(page);
+            if (context && Mdl_GetOEMDev(context) && !Mdl_CanChangeDocSettings(context)) DisableNoRightsList(page);
+            return result;
+        }
+    }
+    if (message == WM_DESTROY) {
+        Page_Route(Descriptor(), page, message, wParam, lParam);
+        return TRUE;
+    }
+    return Page_Route(Descriptor(), page, message, wParam, lParam);
+}
+
+}  // namespace
+
+LRESULT RestoreDefaults(HWND page, PageContext* context) { return Default(page, context); }
+
+// ---- Lists shared with the change handlers ----
+
+void FillNupList(HWND page, PageContext* context)
+{
+    HWND combo = GetDlgItem(page, kNupList);
+    if (!combo) return;
+    ResetCombo(combo);
+    void* list = Mdl_GetNupItemList(context);
+    const bool posters = g_modelRecord && g_modelRecord->Poster;
+    for (int i = 0; void* record = Mdl_ListRecordAt(list, i); ++i)
+        if (posters || !IsPoster(Mdl_ListRecordId(record))) AddItem(combo, record);
+}
+
+void FillLayoutModes(HWND page, PageContext* context)
+{
+    HWND combo = GetDlgItem(page, kLayoutMode);
+    if (!combo) return;
+    ResetCombo(combo);
+    const ModelRecord* model = g_modelRecord;
+    const OEMDEV* s = Mdl_GetOEMDev(context);
+    if (!model || !s) return;
+    const bool upright = Mdl_GetSheetOrientation(model, s->nOrientation, s) == 1;
+    for (OptionValueItem* item = model->CombinationTable; item && item->key[0]; ++item) {
+        bool listed = false;
+        for (const char* key : upright ? kLayoutKeysUpright : kLayoutKeysOther) listed |= std::strcmp(item->key, key) == 0;
+        if (listed) AddItem(combo, item);
+    }
+}
+
+void FillBindingEdges(HWND page, PageContext* context)
+{
+    HWND combo = GetDlgItem(page, kBindingEdge);
+    if (!combo) return;
+    ResetCombo(combo);
+    const ModelRecord* model = g_modelRecord;
+    const OEMDEV* s = Mdl_GetOEMDev(context);
+    if (!model || !s) return;
+    if (model->BindingEdge) {
+        const int landscape = Mdl_IsSheetLandscape(s);
+        if (landscape < 0) {
+            EnableWindow(combo, FALSE);
+            return;
+        }
+        for (OptionListItem* item = Ui_PrinterBindingEdgeList(landscape == 1); item && item->key[0]; ++item)
+            AddItem(combo, item);
+        Mdl_EnableIfVisible(combo, TRUE);
+        return;
+    }
+    const OptionListItem* statics = Mdl_BindingPositionTable();
+    int used = 0;
+    for (const OptionListItem* mfp = model->BindingEdge_MFPTable; mfp && mfp->key[0] && used < 4; ++mfp)
+        for (const OptionListItem* st = statics; st && st->key[0]; ++st) {
+            if (!Mdl_KeyEquals(st->key, mfp->key)) continue;
+            OptionListItem& item = g_bindingItems[used++];
+            item = *st;
+            WCHAR name[kOptionNameChars];
+            Mdl_GetListRecordName(mfp, name);
+            Mdl_SetListRecordName(&item, name);
+            AddItem(combo, &item);
+            break;
+        }
+}
+
+void SelectById(HWND page, int comboId, LONG id)
+{
+    HWND combo = GetDlgItem(page, comboId);
+    if (!combo) return;
+    const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        const auto data = SendMessageW(combo, CB_GETITEMDATA, i, 0);
+        if (data == CB_ERR || !data) continue;
+        if (Cst_ItemId(reinterpret_cast<const BYTE*>(data)) == id) {
+            SendMessageW(combo, CB_SETCURSEL, i, 0);
+            return;
+        }
+    }
+    SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+}
+
+LONG SelectedId(HWND page, int comboId)
+{
+    HWND combo = GetDlgItem(page, comboId);
+    if (!combo) return -1;
+    const LRESULT at = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+    if (at < 0) return -1;
+    const auto data = SendMessageW(combo, CB_GETITEMDATA, at, 0);
+    if (data == CB_ERR || !data) return -1;
+    return Cst_ItemId(reinterpret_cast<const BYTE*>(data));
+}
+
+void SelectBindingEdge(HWND page, PageContext* context)
+{
+    HWND combo = GetDlgItem(page, kBindingEdge);
+    OEMDEV* s = Mdl_GetOEMDev(context);
+    if (!combo || !s) return;
+    const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        const auto data = SendMessageW(combo, CB_GETITEMDATA, i, 0);
+        if (data != CB_ERR && data && Cst_ItemId(reinterpret_cast<const BYTE*>(data)) == s->nBinding) {
+            SendMessageW(combo, CB_SETCURSEL, i, 0);
+            return;
+        }
+    }
+    if (count <= 0) return;
+    LRESULT at = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+    if (at < 0) {
+        at = 0;
+        SendMessageW(combo, CB_SETCURSEL, 0, 0);
+    }
+    const auto data = SendMessageW(combo, CB_GETITEMDATA, at, 0);
+    if (data != CB_ERR && data) s->nBinding = static_cast<BYTE>(Cst_ItemId(reinterpret_cast<const BYTE*>(data)));
+}
+
+bool BookletByDriver(const OEMDEV& settings)
+{
+    return (settings.nDuplex == 3 || settings.nDuplex == 4) && BookletsByDriver(g_modelRecord);
+}
+
+void MirrorDuplex(PageContext* context)
+{
+    OEMDEV& s = *Mdl_GetOEMDev(context);
+    DEVMODEW* dm = Mdl_GetCmnDMode(context);
+    const bool excelHeld = Mdl_IsExcelHost() && Ui_WorkAreaField<LONG>(context, sc::kWorkAreaExcelJobCtrl) != 0;
+    if (dm && !excelHeld) {
+        const ModelRecord* model = g_modelRecord;
+        const bool booklet = s.nDuplex == 3 || s.nDuplex == 4;
+        const bool adhesive = model && model->AdhesiveBind && s.bMusenToji;
+        if (s.nDuplex == 1)
+            dm->dmDuplex = DMDUP_SIMPLEX;
+        else if ((booklet && !BookletsByDriver(model)) || adhesive)
+            dm->dmDuplex = DMDUP_VERTICAL;
+        else if (s.nDuplex == 2 || booklet)
+            dm->dmDuplex = Mdl_IsLongEdgeBinding(model, s.nOrientation, &s) ? DMDUP_VERTICAL : DMDUP_HORIZONTAL;
+    }
+    RefitZoom(s);
+}
+
+int ChapterMaxPages()
+{
+    const LONG count = g_modelRecord ? g_modelRecord->ChapterMaxCnt : 0;
+    return count >= 31 && count <= 99 ? static_cast<int>(count) : 30;
+}
+
+const DocPageDescriptor& Descriptor()
+{
+    static const DocPageDescriptor descriptor = [] {
+        DocPageDescriptor d{};
+        d.key = kPageKey;
+        d.templateId = 201;
+        d.logoKind = 2;
+        d.helpContext = 2000;
+        d.order = PageStepOrder::PaperListsFirst;
+        d.commonPreFilter = true;
+        d.initChecks = true;
+        d.measureScope = MeasureScope::ComboBoxes;
+        d.measure = kMeasure;
+        d.helpIds = kHelpIds;
+        d.textTable = "Property_2";
+        d.tipCombos = kTipCombos;
+        d.validates = true;
+        d.readBacks = kReadBacks;
+        d.fitCheck = FitCheck;
+        d.init = Init;
+        d.setActive = Page_LayoutSetActive;
+        d.command = Command;
+        d.drawItem = DrawItem;
+        d.enable = Page_EnableLayoutControls;
+        return d;
+    }();
+    return descriptor;
+}
+
+}  // namespace layout
+
+using namespace layout;
+
+int Page_NupListHasNoPoster()
+{
+    void* list = Mdl_FindFeatureList("Nup_op");  // the N-up list the constraint engine marks
+    for (int i = 0; BYTE* item = Cst_ItemAt(list, i); ++i) {
+        const char* key = Cst_ItemKey(item);
+        const bool poster = Mdl_KeyEquals(key, "2x2") || Mdl_KeyEquals(key, "3x3") || Mdl_KeyEquals(key, "4x4");
+        if (poster && Cst_ItemMark(item)) return 0;
+    }
+    return 1;
+}
+
+int Page_DuplexListHasNoBooklet()
+{
+    void* list = Mdl_FindFeatureList("DoubleSides");
+    for (int i = 0; BYTE* item = Cst_ItemAt(list, i); ++i)
+        if (Mdl_KeyEquals(Cst_ItemKey(item), "Booklet") && Cst_ItemMark(item)) return 0;
+    return 1;
+}
+
+LRESULT Page_LayoutSetActive(HWND page, PageContext* context)
+{
+    OEMDEV* settings = Mdl_GetOEMDev(context);
+    if (!settings) return 0;
+    Page_SetRefilling(page, true);
+    Page_FocusTabControl(page);
+    if (Ui_HasMyTabPage(page)) {
+        Ui_RefreshPageOnActivate(page, context, kPageKey, FALSE, TRUE, 0x3F);
+    } else {
+        DoConstraints(0, page, Page_Tooltip(page), 0, -1);
+        RunDependentFixes(page, context);
+        DoConstraints(0, page, Page_Tooltip(page), 0, -1);
+        Cst_DispHint(page, context, kPageKey, 1);
+    }
+    FillNupList(page, context);
+    FillLayoutModes(page, context);
+    FillDuplexList(page);
+    FillBindingEdges(page, context);
+    SetChapterLimit(page);
+    ShowSettings(page, context);
+    Page_EnableLayoutControls(page, context);
+    Page_SetRefilling(page, false);
+    Ui_BeginComboSubclass(context, page, 3);
+    Ui_SubclassCombo(context, page, kDuplex);
+    return 0;
+}
+
+void Page_EnableLayoutControls(HWND page, PageContext* context)
+{
+    OEMDEV* settings = Mdl_GetOEMDev(context);
+    if (!settings) return;
+    OEMDEV& s = *settings;
+    const auto enable = [page](int id, bool on) { Mdl_EnableIfVisible(GetDlgItem(page, id), on ? TRUE : FALSE); };
+    const auto disable = [page](int id) { EnableWindow(GetDlgItem(page, id), FALSE); };
+    enable(kNupStyle, s.bNup);
+    enable(kNupList, s.bNup);
+    const ModelRecord* model = g_modelRecord;
+    if (BookletByDriver(s)) {
+        // The driver's booklet places the pages itself: no binding edge or margin of their own.
+        if (model && model->BindingShift && s.bBinding) {
+            Check(page, kBindingMargin, 0);
+            s.bBinding = 0;
+        }
+        for (int id : {kBindingMargin, kBindingEdge, kMarginSetting, kBindingLabel}) disable(id);
+        enable(kBooklet, true);
+    } else {
+        for (int id : {kBindingEdge, kMarginSetting, kBindingLabel}) enable(id, true);
+        disable(kBooklet);
+    }
+    enable(kLayoutMode, s.bLayout);
+    if (!s.bBinding || BookletByDriver(s))
+        disable(kMarginSetting);
+    else
+        enable(kMarginSetting, true);
+    enable(kShiftSetting, s.bImgShift);
+    enable(kChapterPages, s.bChapterMode);
+    enable(kChapterExample, s.bChapterMode);
+    enable(kTabShiftSetting, s.bTABImageShift);
+    Ui_EnablePrinterInfoButton(page, context);
+    Prn_EnableMediaTypeControls(page, context);
+    if (!Mdl_CanChangeDocSettings(context)) DisableNoRightsList(page);
+}
+
+INT_PTR CALLBACK Prc_DocPaper2Proc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return Route(page, message, wParam, lParam);
+}
