@@ -59,6 +59,9 @@ struct DocPageDescriptor {
     BOOL (*drawItem)(HWND page, PageContext* context, const DRAWITEMSTRUCT* item);
     void (*destroy)(HWND page, PageContext* context);
     void (*enable)(HWND page, PageContext* context);  // the enable state, after every change
+    // The right-click menu of a page that has no controls in My Tab: nonzero when a command ran
+    // (null: the My Tab menu of the page's registered controls). Help opens when it answers 0.
+    BOOL (*contextMenu)(HWND page, HWND clicked, LPARAM point);
 };
 
 // The page procedure's body for every message.
