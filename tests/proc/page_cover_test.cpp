@@ -14,6 +14,7 @@
 #include "pages/page_skeleton.h"
 #include "sheet_context.h"
 #include "win/commctrl.h"
+#include "win/platform_control.h"
 #include "win/prsht.h"
 
 namespace {
@@ -289,6 +290,33 @@ TEST_F(CoverTest, DefaultResetsTheCoversAndShowsThem)
     EXPECT_EQ(IsDlgButtonChecked(page, kFrontCover), defaults.bFrontCover ? BST_CHECKED : BST_UNCHECKED);
     EXPECT_EQ(GetDlgItemInt(page, kBackPage, nullptr, FALSE), static_cast<UINT>(defaults.CoverMFP.nPIBCoverNum));
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, kBackPage))) << "the back inserter cover is off again";
+}
+
+// The page has no controls in My Tab: a right-click on a sheet with My Tab opens help at once,
+// without showing My Tab first as the pages with My Tab controls do.
+TEST_F(CoverTest, ARightClickOpensHelpWithoutVisitingMyTab)
+{
+    Sheet& sheet = NewSheet();
+    const LONG hasMyTab = 1;
+    std::memcpy(sheet.workArea() + sheet_context::kWorkAreaHasMyTab, &hasMyTab, sizeof hasMyTab);
+    HWND page = Open(sheet);
+    ASSERT_NE(page, nullptr);
+    size_t pageSwitches = 0;
+    platform::SystemVersion older;  // a system whose help shows context-menu help
+    older.major = 5;
+    older.minor = 1;
+    older.platformId = 2;
+    platform::SetSystemVersion(older);
+    platform::TakeHelpCalls();
+    platform::SetMessageObserver([&](const platform::MessageEvent& e) {
+        if (e.window == frame_ && (e.message == PSM_SETCURSELID || e.message == PSM_SETCURSEL)) ++pageSwitches;
+    });
+    SendMessageW(page, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(GetDlgItem(page, kFrontCover)), MAKELPARAM(10, 10));
+    platform::SetMessageObserver({});
+    EXPECT_EQ(pageSwitches, 0u);
+    const auto calls = platform::TakeHelpCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].command, static_cast<UINT>(HELP_CONTEXTMENU));
 }
 
 // Ten loaded per-page lists in the sheet's work area, each with two entries.
