@@ -107,6 +107,7 @@ TEST_F(CoverTest, ModelSwitchesHideTheirGroups)
             ASSERT_NE(page, nullptr);
             for (int id : c.hidden) EXPECT_EQ(Shown(page, id), on != 0) << id;
             EXPECT_TRUE(Shown(page, kFrontCover));
+            EXPECT_EQ(Notify(page, PSN_KILLACTIVE), FALSE) << "hidden insert page edits never keep the user";
             Close();
             g_modelRecord->*c.modelSwitch = kept;
         }

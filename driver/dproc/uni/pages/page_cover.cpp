@@ -313,9 +313,11 @@ void ShowSettings(HWND page, const OEMDEV& s)
         Check(page, kInserterBack, s.CoverMFP.bPIBCover);
         SelectCombo(page, kInserterFrontTray, s.CoverMFP.nPIFCoverTray);
         SelectCombo(page, kInserterBackTray, s.CoverMFP.nPIBCoverTray);
-        ShowInsertPage(page, kFrontPage, kFrontPageSpin, s.CoverMFP.nPIFCoverNum);
-        ShowInsertPage(page, kBackPage, kBackPageSpin, s.CoverMFP.nPIBCoverNum);
     }
+    // The numbers go into their edits whatever the inserter switch says: an edit left with its
+    // set-up text would hold a number the user never gave and refuse the page's leaving.
+    ShowInsertPage(page, kFrontPage, kFrontPageSpin, s.CoverMFP.nPIFCoverNum);
+    ShowInsertPage(page, kBackPage, kBackPageSpin, s.CoverMFP.nPIBCoverNum);
 }
 
 // ---- Leaving ----
@@ -324,7 +326,9 @@ void ShowSettings(HWND page, const OEMDEV& s)
 BOOL ReadInsertPage(HWND page, PageContext* context, bool front)
 {
     const int editId = front ? kFrontPage : kBackPage;
-    if (!GetDlgItem(page, editId)) return TRUE;
+    // An edit the model hides shows no number of the user's and cannot keep the user on the page.
+    HWND edit = GetDlgItem(page, editId);
+    if (!edit || !(GetWindowLongW(edit, GWL_STYLE) & WS_VISIBLE)) return TRUE;
     OEMDEV* s = Mdl_GetOEMDev(context);
     if (!s) return TRUE;
     const Range range = InsertPageRange(front);
