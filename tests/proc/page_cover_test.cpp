@@ -158,12 +158,12 @@ TEST_F(CoverTest, InABookletTheFrontCoverTrayIsCopiedToTheBackCoverTray)
         HWND page = Open(sheet);
         ASSERT_NE(page, nullptr);
         Choose(page, kFrontTray, front);
-        EXPECT_EQ(s.nFrontCoverTray, front);
-        EXPECT_EQ(s.nBackCoverTray, c.copied ? front : back);
+        EXPECT_EQ(+s.nFrontCoverTray, front);
+        EXPECT_EQ(+s.nBackCoverTray, c.copied ? front : back);
         const auto* shown = reinterpret_cast<const OptionListItem*>(SendDlgItemMessageW(
             page, kBackTray, CB_GETITEMDATA, SendDlgItemMessageW(page, kBackTray, CB_GETCURSEL, 0, 0), 0));
         ASSERT_NE(shown, nullptr);
-        EXPECT_EQ(static_cast<SHORT>(shown->id), s.nBackCoverTray);
+        EXPECT_EQ(static_cast<SHORT>(shown->id), +s.nBackCoverTray);
         Close();
     }
 }
@@ -173,29 +173,33 @@ TEST_F(CoverTest, UncheckingAnInserterCoverResetsAnOutOfRangeInsertPage)
     const struct {
         const char* name;
         int box, edit;
-        SHORT CoverInsertion::*number;
+        bool front;
         UINT typed;
         SHORT expected;  // -1: the default's
     } cases[] = {
-        {"front out of range", kInserterFront, kFrontPage, &CoverInsertion::nPIFCoverNum, 99, -1},
-        {"front in range", kInserterFront, kFrontPage, &CoverInsertion::nPIFCoverNum, 7, 7},
-        {"back out of range", kInserterBack, kBackPage, &CoverInsertion::nPIBCoverNum, 0, -1},
-        {"back in range", kInserterBack, kBackPage, &CoverInsertion::nPIBCoverNum, 20, 20},
+        {"front out of range", kInserterFront, kFrontPage, true, 99, -1},
+        {"front in range", kInserterFront, kFrontPage, true, 7, 7},
+        {"back out of range", kInserterBack, kBackPage, false, 0, -1},
+        {"back in range", kInserterBack, kBackPage, false, 20, 20},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Sheet& sheet = NewSheet();
         OEMDEV& s = sheet.oem();
-        const SHORT fallback = s.CoverMFP.*c.number;
+        // The record is packed: its numbers are read by name, into values.
+        const auto number = [&s, front = c.front]() -> SHORT {
+            return front ? s.CoverMFP.nPIFCoverNum : s.CoverMFP.nPIBCoverNum;
+        };
+        const SHORT fallback = number();
         s.CoverMFP.bPIFCover = s.CoverMFP.bPIBCover = 1;
         HWND page = Open(sheet);
         ASSERT_NE(page, nullptr);
         SetDlgItemInt(page, c.edit, c.typed, FALSE);
         Command(page, c.edit, EN_CHANGE);
-        EXPECT_EQ(s.CoverMFP.*c.number, static_cast<SHORT>(c.typed)) << "typed numbers are stored unchecked";
+        EXPECT_EQ(number(), static_cast<SHORT>(c.typed)) << "typed numbers are stored unchecked";
         Click(page, c.box, false);
         const SHORT expected = c.expected < 0 ? fallback : c.expected;
-        EXPECT_EQ(s.CoverMFP.*c.number, expected);
+        EXPECT_EQ(number(), expected);
         EXPECT_EQ(GetDlgItemInt(page, c.edit, nullptr, FALSE), static_cast<UINT>(expected));
         Close();
     }
@@ -228,8 +232,8 @@ TEST_F(CoverTest, LeavingWithAnInsertPageOutOfRangeKeepsTheUserOnThePage)
             platform::RunUntilIdle();
             EXPECT_EQ(GetFocus(), GetDlgItem(page, c.focus));
         } else {
-            EXPECT_EQ(sheet.oem().CoverMFP.nPIFCoverNum, 5);
-            EXPECT_EQ(sheet.oem().CoverMFP.nPIBCoverNum, 6);
+            EXPECT_EQ(+sheet.oem().CoverMFP.nPIFCoverNum, 5);
+            EXPECT_EQ(+sheet.oem().CoverMFP.nPIBCoverNum, 6);
         }
         EXPECT_FALSE(Page_IsValidating(&sheet.page));
         Close();
@@ -258,10 +262,10 @@ TEST_F(CoverTest, DefaultClearsBothEntryPapersAndNotifiesOnlyWhenOneWasSet)
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(Notices([&] { Command(page, kDefault, BN_CLICKED); }), c.notices);
         for (const TrayEntryName* reference : {&papers.FCTaryEntryName, &papers.BCTaryEntryName}) {
-            EXPECT_EQ(reference->nEntryNameIndex, 0);
-            EXPECT_EQ(reference->szValueEntryName[0], 0);
-            EXPECT_EQ(reference->nValueMediaType, 0);
-            EXPECT_EQ(reference->nValueTray, 258) << "the tray it belongs to stays";
+            EXPECT_EQ(+reference->nEntryNameIndex, 0);
+            EXPECT_EQ(+reference->szValueEntryName[0], 0);
+            EXPECT_EQ(+reference->nValueMediaType, 0);
+            EXPECT_EQ(+reference->nValueTray, 258) << "the tray it belongs to stays";
         }
         EXPECT_EQ(Notices([&] { Command(page, kDefault, BN_CLICKED); }), 0u) << "nothing differs any more";
         Close();
@@ -283,11 +287,11 @@ TEST_F(CoverTest, DefaultResetsTheCoversAndShowsThem)
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(Notices([&] { Command(page, kDefault, BN_CLICKED); }), 1u);
     EXPECT_EQ(s.bFrontCover, defaults.bFrontCover);
-    EXPECT_EQ(s.nFrontCoverTray, defaults.nFrontCoverTray);
+    EXPECT_EQ(+s.nFrontCoverTray, +defaults.nFrontCoverTray);
     EXPECT_EQ(s.bOHP, defaults.bOHP);
     EXPECT_EQ(s.CoverMFP.bPIBCover, defaults.CoverMFP.bPIBCover);
-    EXPECT_EQ(s.CoverMFP.nPIBCoverNum, defaults.CoverMFP.nPIBCoverNum);
-    EXPECT_EQ(s.CoverMFP.nPerPageList, defaults.CoverMFP.nPerPageList);
+    EXPECT_EQ(+s.CoverMFP.nPIBCoverNum, +defaults.CoverMFP.nPIBCoverNum);
+    EXPECT_EQ(+s.CoverMFP.nPerPageList, +defaults.CoverMFP.nPerPageList);
     EXPECT_EQ(IsDlgButtonChecked(page, kFrontCover), defaults.bFrontCover ? BST_CHECKED : BST_UNCHECKED);
     EXPECT_EQ(GetDlgItemInt(page, kBackPage, nullptr, FALSE), static_cast<UINT>(defaults.CoverMFP.nPIBCoverNum));
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, kBackPage))) << "the back inserter cover is off again";
