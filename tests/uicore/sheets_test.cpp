@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "devmode/user_registry.h"
 #include "oemdev_checksum.h"
 #include "uicore_fixture.h"
 #include "uicore_sheets.h"
@@ -163,6 +164,27 @@ TEST_F(SheetTest, MyTabPageShowsIcon920OfTheTemplateLibrary)
     ASSERT_EQ(host.pages.size(), 1u);
     EXPECT_EQ(host.pages[0].hIcon, LoadIconW(host.pages[0].hInstance, MAKEINTRESOURCEW(920)));
     host.Call(PROPSHEETUI_REASON_DESTROY);
+}
+
+// The sheet's per-page lists are the Cover Page's to free; a sheet closed without that page ever
+// shown frees them with its context (the sanitizer build's leak check fails otherwise).
+TEST_F(SheetTest, ASheetClosedWithoutItsCoverPageShownFreesThePerPageLists)
+{
+    DOCUMENTPROPERTYHEADER header = DocumentHeader(Open(), nullptr, nullptr, 0);
+    FakeHost host(&DrvDocumentPropertySheets, reinterpret_cast<LPARAM>(&header));
+    ASSERT_EQ(host.Call(PROPSHEETUI_REASON_INIT), 1);
+    SheetContext* context = host.Context();
+    ASSERT_NE(context, nullptr);
+    ISPerPage entries[3]{};
+    InterSheetList list{};
+    list.pageCount = 3;
+    list.pages = entries;
+    for (int i = 0; i < kInterSheetLists; i += 3) {  // lists 1, 4, 7 and 10; the others never loaded
+        InterSheetList* copy = Mdl_CopyInterSheetList(&list);
+        ASSERT_NE(copy, nullptr);
+        std::memcpy(context->workArea + sheet_context::kWorkAreaSheetLists + i * sizeof copy, &copy, sizeof copy);
+    }
+    EXPECT_EQ(host.Call(PROPSHEETUI_REASON_DESTROY), 1);
 }
 
 TEST_F(SheetTest, PrinterSheetHasTheTwoPrinterPagesAndItsHeader)

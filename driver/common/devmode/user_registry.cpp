@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model.h"
+#include "sheet_context.h"
 #include "win/errors.h"
 #include "win/kernel32.h"
 #include "win/winspool.h"
@@ -363,6 +364,20 @@ void Mdl_DeleteInterSheetPage(InterSheetList* list, int index)
     ISPerPage* pages = list->pages;
     std::memmove(&pages[index], &pages[index + 1], sizeof(ISPerPage) * static_cast<size_t>(list->pageCount - index - 1));
     list->pageCount = list->pageCount - 1;
+}
+
+void Mdl_FreeSheetInterSheetLists(BYTE* workArea)
+{
+    if (!workArea) return;
+    for (int i = 0; i < kInterSheetLists; ++i) {
+        BYTE* slot = workArea + sheet_context::kWorkAreaSheetLists + i * sizeof(InterSheetList*);
+        InterSheetList* list = nullptr;
+        std::memcpy(&list, slot, sizeof list);
+        if (!list) continue;
+        Mdl_FreeInterSheetList(list);
+        list = nullptr;
+        std::memcpy(slot, &list, sizeof list);
+    }
 }
 
 int Mdl_ReadExcelJobCtrl(HANDLE printer, LPCWSTR)

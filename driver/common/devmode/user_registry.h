@@ -102,6 +102,10 @@ BOOL Mdl_SaveInterSheetList(const void* reserved1, LPCWSTR machineName, LPCWSTR 
 InterSheetList* Mdl_CopyInterSheetList(const InterSheetList* list);
 void Mdl_FreeInterSheetList(InterSheetList* list);
 void Mdl_DeleteInterSheetPage(InterSheetList* list, int index);
+// Frees the ten per-page lists whose pointers a sheet's page work area keeps (at
+// sheet_context::kWorkAreaSheetLists) and clears each pointer; unset pointers are skipped, so a
+// second call frees nothing. Nothing for a null area.
+void Mdl_FreeSheetInterSheetLists(BYTE* workArea);
 
 // The user's "ExcelJobCtrl" under HKEY_CURRENT_USER\Software\<vendor>\<driver>\<printer>; the
 // model default when the key or value is missing. Writing never creates the key.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "devmode/user_registry.h"
 #include "printer_facts.h"
 #include "sibling.h"
 #include "uicore_proc.h"
@@ -209,6 +210,7 @@ void Udc_ResetSheetWorkState(SheetContext* context, bool create)
     if (!create) {
         FreeDeviceList(context, sc::kWorkAreaHeaderFooterListSize, sc::kWorkAreaHeaderFooterList);
         FreeDeviceList(context, sc::kWorkAreaOverlayListSize, sc::kWorkAreaOverlayList);
+        Mdl_FreeSheetInterSheetLists(context->workArea);
     }
     context->subDialogOpen = 0;
     std::memset(&context->defaultRecord, 0, sizeof(OEMDEV));
@@ -262,6 +264,9 @@ void Udc_DestroySheetContext(SheetContext* context)
     if (!context) return;
     FreeDeviceList(context, sc::kWorkAreaHeaderFooterListSize, sc::kWorkAreaHeaderFooterList);
     FreeDeviceList(context, sc::kWorkAreaOverlayListSize, sc::kWorkAreaOverlayList);
+    // The Cover Page frees the per-page lists when it goes; a sheet closed without it ever shown
+    // (or whose page the device hook ended) leaves them to this.
+    Mdl_FreeSheetInterSheetLists(context->workArea);
     HeapDestroy(context->heap);
 }
 

@@ -17,7 +17,6 @@ void Prn_RunPageInitChecks(HWND, PageContext*) {}
 void Prn_FillEntryPaperCombo(HWND dialog, PageContext*, int comboId) { SendDlgItemMessageW(dialog, comboId, CB_RESETCONTENT, 0, 0); }
 void Prn_SelectEntryPaperCombo(HWND, int, const EntryPaperRef*) {}
 BOOL Prn_GetEntryPaperComboSel(HWND, int, EntryPaperRef*) { return FALSE; }
-int Prn_ClearEntryPaperRef(EntryPaperRef*) { return 0; }
 void Prn_MarkEntryPaperAvailability(HWND, PageContext*, int, int, BOOL) {}
 void Prn_SelectMediaTypeCombo(HWND, PageContext*, int) {}
 BOOL Prn_DrawEntryPaperItem(HWND, const DRAWITEMSTRUCT*) { return FALSE; }
@@ -39,3 +38,5 @@ INT_PTR CALLBACK Dlg_ImageShiftProc(HWND dialog, UINT message, WPARAM, LPARAM) {
 INT_PTR CALLBACK Dlg_BookletSettingProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
 INT_PTR CALLBACK Dlg_PrintPositionProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
 INT_PTR CALLBACK Dlg_TabImageShiftProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
+// ---- Cover Page ----
+INT_PTR CALLBACK Dlg_PerPageSettingProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }

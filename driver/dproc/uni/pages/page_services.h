@@ -74,3 +74,5 @@ enum PageRangeResult : int {
 };
 void Dlg_SetPageRangeLimits(unsigned maxPage, unsigned maxTotal);
 int Dlg_NormalizePageRange(WCHAR* text, WCHAR** overlap);
+// ---- Cover Page ----
+INT_PTR CALLBACK Dlg_PerPageSettingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);  // 2297

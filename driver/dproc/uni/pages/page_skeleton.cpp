@@ -219,7 +219,8 @@ LRESULT OwnSwitch(const DocPageDescriptor& d, HWND page, UINT message, WPARAM wP
             Mdl_ShowHelp(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, reinterpret_cast<ULONG_PTR>(d.helpIds));
         return TRUE;
     case WM_CONTEXTMENU:
-        if (!Ui_MyTabPageContextMenu(page, d.key, reinterpret_cast<HWND>(wParam), lParam))
+        if (d.contextMenu ? !d.contextMenu(page, reinterpret_cast<HWND>(wParam), lParam)
+                          : !Ui_MyTabPageContextMenu(page, d.key, reinterpret_cast<HWND>(wParam), lParam))
             Mdl_ShowHelp(reinterpret_cast<HWND>(wParam), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(d.helpIds));
         return TRUE;
     case WM_COMMAND:

@@ -61,6 +61,9 @@ struct DocPageDescriptor {
     void (*enable)(HWND page, PageContext* context);  // the enable state, after every change
     // A notice of one of the page's controls (an up-down step); its answer is the message's.
     LRESULT (*notify)(HWND page, PageContext* context, const NMHDR* header);
+    // The right-click menu of a page that has no controls in My Tab: nonzero when a command ran
+    // (null: the My Tab menu of the page's registered controls). Help opens when it answers 0.
+    BOOL (*contextMenu)(HWND page, HWND clicked, LPARAM point);
 };
 
 // The page procedure's body for every message.
