@@ -242,7 +242,7 @@ TEST_F(StampTest, LeavingInHostFormPrintingWithoutAFormIsRefusedWithItsMessage)
 
 // A device overlay list as the device request writes it: overlay 5 "Logo" (A4, long edge first,
 // black, 600 dpi, dated), overlay 7 with words the tables do not know and no date, and entries
-// numbered 0 and 101 that are ignored.
+// numbered 0 and 101 that are ignored; overlay 9 has a name longer than a row holds.
 std::vector<BYTE> DeviceList()
 {
     std::vector<BYTE> bytes(sizeof(DeviceOverlayList));
@@ -263,7 +263,9 @@ std::vector<BYTE> DeviceList()
     put(list->entries[1], 7, "Stamp", "Letterish", "Sideways", "Gold", 0, "Dpi1200");
     put(list->entries[2], 0, "Zero", "A4", "Sef", "Black", 0, "Dpi600x600");
     put(list->entries[3], 101, "Beyond", "A4", "Sef", "Black", 0, "Dpi600x600");
-    list->count = 4;
+    put(list->entries[4], 9, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "A4", "Sef", "Black", 0,
+        "Dpi600x600");
+    list->count = 5;
     return bytes;
 }
 
@@ -308,6 +310,8 @@ TEST_F(StampTest, DeviceOverlayRowsMarkReportedOverlaysAndTheSummaryFollowsTheMo
         EXPECT_EQ(Text(row.date), r.date);
         EXPECT_EQ(Text(row.resolution), r.resolution);
     }
+
+    EXPECT_EQ(Text(rows[8].name), u"*ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrst");  // 46 of the name
 
     // Device printing: the summary stands in the list's place and names both sides.
     EXPECT_TRUE(Shown(page, kDevOverlaySummary));

@@ -579,8 +579,9 @@ void FillDevOverlayRows(PageContext* context)
         row.present = 1;
         char name[sizeof e.name + 1] = {};
         std::memcpy(name, e.name, sizeof e.name);
-        WCHAR wide[kDevOverlayTextChars + 1] = {};
-        MultiByteToWideChar(CP_UTF8, 0, name, -1, wide, kDevOverlayTextChars - 2);
+        WCHAR wide[sizeof e.name + 1] = {};
+        MultiByteToWideChar(CP_UTF8, 0, name, -1, wide, static_cast<int>(sizeof e.name));
+        wide[kDevOverlayTextChars - 2] = 0;  // "*" and at most 46 characters of the name
         Txt_Format(row.name, kDevOverlayTextChars, u"*%s", {TextFormatArg::Text(wide)});
         KeywordDisplay(kPapers, e.paper, sizeof e.paper, row.paper);
         KeywordDisplay(kOrientations, e.orientation, sizeof e.orientation, row.orientation);
