@@ -73,7 +73,17 @@ bool Shown(HWND page, int id)
     return control && (GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE);
 }
 
-std::u16string Text(const WCHAR* text) { return std::u16string(text); }
+// A text of a record that may sit unaligned in the packed settings.
+std::u16string Text(const void* text)
+{
+    std::u16string out;
+    for (const BYTE* at = static_cast<const BYTE*>(text);; at += sizeof(WCHAR)) {
+        WCHAR c;
+        std::memcpy(&c, at, sizeof c);
+        if (!c) return out;
+        out += c;
+    }
+}
 
 std::u16string ItemText(HWND page, int id)
 {
@@ -124,9 +134,10 @@ TEST_F(StampTest, AChoiceWhoseRecordVanishedFallsBackToTheFirstWatermark)
     ChooseListItem(page, kWatermarkList, 1);
     ASSERT_EQ(s.wWmkListPos, 1);
     const SheetWatermarks lists = Ui_GetSheetWatermarks(&sheet.page);
-    lists.shared[3].szKey[0] = 'x';  // entry 3 names a record the list no longer has
+    ASSERT_GE(lists.sharedCount, 3);
+    lists.shared[2].szKey[0] = 'x';  // entry 2 names a record the list no longer has
     notices_ = 0;
-    ChooseListItem(page, kWatermarkList, 3);
+    ChooseListItem(page, kWatermarkList, 2);
     EXPECT_EQ(s.wWmkListPos, 0);
     EXPECT_EQ(Text(s.WmkInfo.szWmkTitle), Text(lists.shared[0].szWmkTitle));
     EXPECT_EQ(SendDlgItemMessageW(page, kWatermarkList, LB_GETCURSEL, 0, 0), 0);
@@ -416,8 +427,9 @@ TEST_F(SyncWatermarkTest, TheCurrentWatermarkFollowsTheListsAndItsPosition)
     const char16_t* const titles[] = {u"Draft", u"Copy", u"Secret"};
     for (int i = 0; i < 3; ++i) {
         std::snprintf(shared[i].szKey, 32, "WM_%03d", i + 1);
-        std::memcpy(shared[i].szWmkTitle, titles[i], 8 * sizeof(WCHAR));
-        std::memcpy(shared[i].szWmkStr, titles[i], 8 * sizeof(WCHAR));
+        const size_t bytes = (std::char_traits<char16_t>::length(titles[i]) + 1) * sizeof(WCHAR);
+        std::memcpy(shared[i].szWmkTitle, titles[i], bytes);
+        std::memcpy(shared[i].szWmkStr, titles[i], bytes);
         std::memcpy(shared[i].szFontName, u"Arial", 6 * sizeof(WCHAR));
         shared[i].wSize = 72;
     }

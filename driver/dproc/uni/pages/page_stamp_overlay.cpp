@@ -65,10 +65,13 @@ bool SameAsciiI(const char* a, const char* b, size_t count)
     return true;
 }
 
-bool SameTextI(const WCHAR* a, const WCHAR* b, size_t count)
+// Compared without letter case; the texts may sit unaligned in the packed settings record.
+bool SameTextI(const void* a, const void* b, size_t count)
 {
     for (size_t i = 0; i < count; ++i) {
-        WCHAR x = a[i], y = b[i];
+        WCHAR x, y;
+        std::memcpy(&x, static_cast<const BYTE*>(a) + i * sizeof(WCHAR), sizeof x);
+        std::memcpy(&y, static_cast<const BYTE*>(b) + i * sizeof(WCHAR), sizeof y);
         if (x >= u'a' && x <= u'z') x = static_cast<WCHAR>(x - 32);
         if (y >= u'a' && y <= u'z') y = static_cast<WCHAR>(y - 32);
         if (x != y) return false;
@@ -520,7 +523,9 @@ BOOL TakeFormSelection(HWND page, PageContext* context)
     const auto data = SendMessageW(list, LB_GETITEMDATA, selection, 0);
     if (data && data != LB_ERR) {
         const auto* entry = reinterpret_cast<const DeviceFormEntry*>(data);
-        AnsiToWide(entry->name, kFormNameChars, s->szOvlFname_PS, kFormNameChars + 1);
+        WCHAR name[kFormNameChars + 1];
+        AnsiToWide(entry->name, kFormNameChars, name, kFormNameChars + 1);
+        std::memcpy(s->szOvlFname_PS, name, sizeof name);
         s->dwOvlSrcType = static_cast<DWORD>(entry->formNumber);
     } else {
         std::memset(s->szOvlFname_PS, 0, sizeof s->szOvlFname_PS);

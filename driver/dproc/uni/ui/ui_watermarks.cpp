@@ -23,21 +23,27 @@ const WatermarkInfo* ListOf(const SheetWatermarks& lists, const WatermarkOrderEn
     return entry.shared ? lists.shared : lists.user;
 }
 
-template <size_t N>
-bool SameText(const WCHAR (&a)[N], const WCHAR (&b)[N])
+// Texts of the packed records compared up to their end, read without assuming their alignment.
+bool SameText(const void* a, const void* b, size_t count)
 {
-    for (size_t i = 0; i < N; ++i) {
-        if (a[i] != b[i]) return false;
-        if (!a[i]) return true;
+    const BYTE* x = static_cast<const BYTE*>(a);
+    const BYTE* y = static_cast<const BYTE*>(b);
+    for (size_t i = 0; i < count; ++i) {
+        WCHAR p, q;
+        std::memcpy(&p, x + i * sizeof(WCHAR), sizeof p);
+        std::memcpy(&q, y + i * sizeof(WCHAR), sizeof q);
+        if (p != q) return false;
+        if (!p) return true;
     }
     return true;
 }
+#define SAME_TEXT(a, b) SameText((a), (b), sizeof(a) / sizeof(WCHAR))
 
 // Two records name the same watermark as it prints; the three placement flags do not count.
 bool SameWatermark(const WatermarkInfo& a, const WatermarkInfo& b)
 {
-    return std::strncmp(a.szKey, b.szKey, sizeof a.szKey) == 0 && SameText(a.szWmkTitle, b.szWmkTitle) &&
-           SameText(a.szWmkStr, b.szWmkStr) && SameText(a.szFontName, b.szFontName) && a.nStyle == b.nStyle &&
+    return std::strncmp(a.szKey, b.szKey, sizeof a.szKey) == 0 && SAME_TEXT(a.szWmkTitle, b.szWmkTitle) &&
+           SAME_TEXT(a.szWmkStr, b.szWmkStr) && SAME_TEXT(a.szFontName, b.szFontName) && a.nStyle == b.nStyle &&
            a.wSize == b.wSize && a.crColor == b.crColor && a.nAngle == b.nAngle && a.ptWmkPos.x == b.ptWmkPos.x &&
            a.ptWmkPos.y == b.ptWmkPos.y && a.ptStrPOS.x == b.ptStrPOS.x && a.ptStrPOS.y == b.ptStrPOS.y &&
            a.wFrame == b.wFrame;
@@ -209,7 +215,7 @@ void FontNameList::Add(LPCWSTR fullName, const LOGFONTW& font)
     for (int i = 0; i < 64 && fullName[i]; ++i) name[i] = fullName[i];
     Node** tail = &head_;
     for (; *tail; tail = &(*tail)->next)
-        if (SameText((*tail)->name, name)) return;
+        if (SAME_TEXT((*tail)->name, name)) return;
     *tail = new Node{};
     std::memcpy((*tail)->name, name, sizeof name);
     (*tail)->font = font;
