@@ -85,6 +85,25 @@ constexpr size_t kWorkAreaDeviceInfoAcquired = 163500;  // LONG: the device info
 constexpr size_t kWorkAreaDeviceOptionsRead = 163504;   // LONG: the installed options came back
 // Three LONGs: the custom papers, the trays and the media types the printer reported.
 constexpr size_t kWorkAreaDevicePaperCounts = 163508;
+// The Stamp/Composition page's fields (pointers unaligned: copy them): the sheet's watermark
+// lists (display order, printer-wide, the user's own), the watermark preview and the font list
+// with the number of Stamp pages that use them, the watermark dialog's custom colours, the overlay
+// form lists, the form the overlay dialog starts from and the device overlay rows.
+constexpr size_t kWorkAreaWatermarkOrderCount = 162300;   // LONG
+constexpr size_t kWorkAreaWatermarkOrder = 162304;        // WatermarkOrderEntry*
+constexpr size_t kWorkAreaSharedWatermarkCount = 162312;  // LONG
+constexpr size_t kWorkAreaSharedWatermarks = 162316;      // WatermarkInfo*
+constexpr size_t kWorkAreaUserWatermarkCount = 162324;    // LONG
+constexpr size_t kWorkAreaUserWatermarks = 162328;        // WatermarkInfo*
+constexpr size_t kWorkAreaWatermarkPreview = 162336;      // WatermarkPreview*
+constexpr size_t kWorkAreaStampPageCount = 162344;        // LONG: Stamp pages that use the two below
+constexpr size_t kWorkAreaFontNameList = 162348;          // FontNameList*
+constexpr size_t kWorkAreaWatermarkListsOwned = 162356;   // LONG: the Stamp page loaded the watermark lists
+constexpr size_t kWorkAreaCustomColors = 162360;          // COLORREF[16]
+constexpr size_t kWorkAreaFormList = 162424;              // FormList*
+constexpr size_t kWorkAreaDeviceFormList = 162432;        // DeviceFormList*
+constexpr size_t kWorkAreaCurrentForm = 162440;           // void*: the form the overlay dialog starts from
+constexpr size_t kWorkAreaDevOverlayRows = 162448;        // DevOverlayRow[100]*
 constexpr size_t kAcquiredDevInfo = 228132;  // 3,304 bytes
 constexpr size_t kAcquiredDevInfoSize = 3304;
 
@@ -101,6 +120,7 @@ static_assert(kWorkAreaHeaderFooterNoPresets + 4 <= kWorkAreaValidating);
 static_assert(kWorkAreaAutoTrayForDefaultPaper + 4 <= kPageWorkAreaSize);
 static_assert(kWorkAreaAutoTrayForDefaultPaper + 4 <= kWorkAreaDeviceInfoAcquired);
 static_assert(kWorkAreaDevicePaperCounts + 3 * 4 <= 163600);
+static_assert(kWorkAreaDevOverlayRows + sizeof(void*) <= 162500);
 static_assert(kAcquiredDevInfo + kAcquiredDevInfoSize <= kSize);
 
 }  // namespace sheet_context

@@ -40,3 +40,19 @@ INT_PTR CALLBACK Dlg_PrintPositionProc(HWND dialog, UINT message, WPARAM, LPARAM
 INT_PTR CALLBACK Dlg_TabImageShiftProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
 // ---- Cover Page ----
 INT_PTR CALLBACK Dlg_PerPageSettingProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
+// ---- Stamp/Composition page ----
+BOOL Ovl_ReadFormHeader(LPCWSTR, OverlayFormHeader*) { return FALSE; }
+BOOL Ovl_SaveFormList(FormList*) { return FALSE; }
+BOOL DVCX_Request_HeaderFooter(BOOL, HWND, HANDLE, OEMDEV*, const char*, BOOL, DWORD, BYTE*, DWORD*, BYTE*, int*) { return FALSE; }
+BOOL DVCX_Request_OverlayList(BOOL, HWND, HANDLE, OEMDEV*, const char*, BOOL, DWORD, BYTE*, DWORD*, BYTE*, int*) { return FALSE; }
+BOOL Auth_IsMiddleServerAuth(const PageContext*) { return FALSE; }
+void Prn_LoadDeviceHeaderFooters(HWND, PageContext*) {}
+BOOL Auth_DrawMarkedComboItem(void*, const DRAWITEMSTRUCT*) { return FALSE; }
+INT_PTR CALLBACK Wm_EditDlgProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
+INT_PTR CALLBACK Ovl_FormDlgProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
+INT_PTR CALLBACK Ovl_DeviceOverlayDlgProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
+INT_PTR CALLBACK Stamp_HeaderFooterDlgProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
+INT_PTR CALLBACK Stamp_DateTimePageDlgProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
+INT_PTR CALLBACK Stamp_NumberingDlgProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
+INT_PTR CALLBACK Stamp_CopyProtectDlgProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
+INT_PTR CALLBACK Stamp_CopyProtectEditDlgProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }

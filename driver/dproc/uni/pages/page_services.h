@@ -76,3 +76,78 @@ void Dlg_SetPageRangeLimits(unsigned maxPage, unsigned maxTotal);
 int Dlg_NormalizePageRange(WCHAR* text, WCHAR** overlap);
 // ---- Cover Page ----
 INT_PTR CALLBACK Dlg_PerPageSettingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);  // 2297
+// ---- Stamp/Composition page: overlay forms, device lists and the stamp dialogs ----
+// An overlay form file's header as the form list keeps it: the ANSI description and the UTF-16
+// description of the version-2 block.
+struct OverlayFormHeader {
+    char description[65];
+    WCHAR descriptionW[65];
+};
+struct FormListNode {
+    WCHAR path[260];
+    OverlayFormHeader header;
+    FormListNode* next;
+};
+// The user's registered overlay form files (stored as "Form%d" values from 1, with "FormCount").
+struct FormList {
+    LONG iniMode;          // stored in an INI file instead of the registry
+    WCHAR iniPath[260];
+    FormListNode* first;
+};
+// The forms stored in the device.
+struct DeviceFormEntry {
+    char name[41];
+    char comment[65];
+    LONG registered;
+    LONG formNumber;       // where it is kept: an id of "OvlForm_Location"
+    DeviceFormEntry* next;
+};
+struct DeviceFormList {
+    DeviceFormEntry* first;
+};
+// The device's overlay list as the device request writes it into the sheet's buffer.
+#pragma pack(push, 1)
+struct DeviceOverlayEntry {
+    BYTE number;           // 1 to 100
+    BYTE present;
+    char name[94];         // UTF-8
+    char paper[32];
+    char orientation[8];
+    char color[16];
+    SHORT year;
+    char month[4];
+    char day[4];
+    char resolution[22];
+};
+struct DeviceOverlayList {
+    SHORT count;
+    SHORT reserved;
+    DeviceOverlayEntry entries[100];
+};
+#pragma pack(pop)
+static_assert(sizeof(DeviceOverlayEntry) == 184 && sizeof(DeviceOverlayList) == 18404);
+
+// The file exists and starts with a valid overlay form header (written to `header`).
+BOOL Ovl_ReadFormHeader(LPCWSTR path, OverlayFormHeader* header);
+// Writes the list's forms back as "Form%d" and "FormCount".
+BOOL Ovl_SaveFormList(FormList* list);
+// Device requests: the device's header/footer presets and overlay list into `buffer`.
+BOOL DVCX_Request_HeaderFooter(BOOL showErrors, HWND owner, HANDLE printer, OEMDEV* settings, const char* address,
+                               BOOL middleServer, DWORD bufferSize, BYTE* buffer, DWORD* needed, BYTE* workArea,
+                               int* errorShown);
+BOOL DVCX_Request_OverlayList(BOOL showErrors, HWND owner, HANDLE printer, OEMDEV* settings, const char* address,
+                              BOOL middleServer, DWORD bufferSize, BYTE* buffer, DWORD* needed, BYTE* workArea,
+                              int* errorShown);
+BOOL Auth_IsMiddleServerAuth(const PageContext* context);
+// The device header/footer list of the work area into the twenty presets.
+void Prn_LoadDeviceHeaderFooters(HWND page, PageContext* context);
+// A header/footer preset item: icon when flagged, a mark for presets registered in the device.
+BOOL Auth_DrawMarkedComboItem(void* reserved, const DRAWITEMSTRUCT* item);
+INT_PTR CALLBACK Wm_EditDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);                // 111
+INT_PTR CALLBACK Ovl_FormDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);               // 119, 195
+INT_PTR CALLBACK Ovl_DeviceOverlayDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);      // 3108
+INT_PTR CALLBACK Stamp_HeaderFooterDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);     // 143
+INT_PTR CALLBACK Stamp_DateTimePageDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);     // 191, 2055
+INT_PTR CALLBACK Stamp_NumberingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);        // 193
+INT_PTR CALLBACK Stamp_CopyProtectDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);      // 2124
+INT_PTR CALLBACK Stamp_CopyProtectEditDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);  // 198

@@ -1,7 +1,9 @@
 // The user-interface texts at attach: the control-text tables and the order in which the data
 // entries fill them, the settings read with the texts, and the three exports that dialogs use.
 // The lists rebuilt from the data and the watermarks are in proc_text_lists.cpp.
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "model.h"
@@ -209,6 +211,65 @@ const std::vector<TableDef>& TableDefs()
              {{kTextOnlyRow}, u"", "OvlInfo_Color"},
              {{kTextOnlyRow}, u"", "OvlInfo_Resolution"},
          }},
+        // The Stamp/Composition page (templates 204 and 104) with its twenty header/footer presets.
+        {"Property_4",
+         [] {
+             std::vector<RowDef> rows = {
+                 {{204, 104}, u"", "Prop_WatermarksForms"},
+                 {{1208}, u"", "Watermark"},
+                 {{1255}, u"", "WM_AddEdit"},
+                 {{1276}, u"", "Ovl_Create"},
+                 {{1205}, u"", "Overlay"},
+                 {{1279}, u"", "Ovl_Info"},
+                 {{3103}, u"", "Overlay_Switch"},
+                 {{3107}, u"", "Ovl_hostDevice_Info"},
+                 {{1164}, u"", "CopyProtect"},
+                 {{1166}, u"", "CopyProtectDetail"},
+                 {{2113}, u"", "DateTime"},
+                 {{2114}, u"", "PageNumber"},
+                 {{2115}, u"", "DateTimePageDetail"},
+                 {{1202}, u"", "HeaderFooter"},
+                 {{1162}, u"", "HeaderFooterDetail"},
+                 {{2338}, u"", "Numbering"},
+                 {{2339}, u"", "NumberingDetail"},
+             };
+             static const char* const kPresets[] = {
+                 "HFE_DevSetting01", "HFE_DevSetting02", "HFE_DevSetting03", "HFE_DevSetting04", "HFE_DevSetting05",
+                 "HFE_DevSetting06", "HFE_DevSetting07", "HFE_DevSetting08", "HFE_DevSetting09", "HFE_DevSetting10",
+                 "HFE_DevSetting11", "HFE_DevSetting12", "HFE_DevSetting13", "HFE_DevSetting14", "HFE_DevSetting15",
+                 "HFE_DevSetting16", "HFE_DevSetting17", "HFE_DevSetting18", "HFE_DevSetting19", "HFE_DevSetting20"};
+             for (const char* key : kPresets) rows.push_back({{kTextOnlyRow}, u"", key});
+             return rows;
+         }()},
+        // The device overlay dialog: its caption, the default names of the hundred device overlays,
+        // the attribute texts of the device's keywords and the summary labels.
+        {"Dlg_DevOverlayInfo",
+         [] {
+             std::vector<RowDef> rows = {{{3108}, u"", "Dlg_DevOverlayInfo"}};
+             static std::vector<std::string> names = [] {
+                 std::vector<std::string> keys;
+                 for (int n = 1; n <= 100; ++n) {
+                     char key[32];
+                     std::snprintf(key, sizeof key, "DevOvlDevSetting%02d", n);
+                     keys.push_back(key);
+                 }
+                 return keys;
+             }();
+             for (const std::string& key : names) rows.push_back({{kTextOnlyRow}, u"", key.c_str()});
+             static const char* const kTexts[] = {
+                 "DevOvlDVCX_A3", "DevOvlDVCX_B4", "DevOvlDVCX_A4", "DevOvlDVCX_B5", "DevOvlDVCX_A5", "DevOvlDVCX_B6",
+                 "DevOvlDVCX_A6", "DevOvlDVCX_8x13", "DevOvlDVCX_8qtr13", "DevOvlDVCX_8half13",
+                 "DevOvlDVCX_220330mm", "DevOvlDVCX_8half13half", "DevOvlDVCX_8hq13qtr", "DevOvlDVCX_11x17inch",
+                 "DevOvlDVCX_8half14", "DevOvlDVCX_8half11", "DevOvlDVCX_7qtr10half", "DevOvlDVCX_5half8half",
+                 "DevOvlDVCX_JpnPostcard", "DevOvlDVCX_4x6Postcard", "DevOvlDVCX_8K", "DevOvlDVCX_16K",
+                 "DevOvlDVCX_E_Size", "DevOvlDVCX_L_Sise", "DevOvlDVCX_9cm13cm", "DevOvlDVCX_10cm15cm",
+                 "DevOvlDVCX_13cm18cm", "DevOvlDVCX_4x6inch", "DevOvlDVCX_3x5inch", "DevOvlDVCX__2qtr13qtr1",
+                 "DevOvlDVCX_UserPaper", "DevOvlDVCX_Portrait", "DevOvlDVCX_Landscape", "DevOvlDVCX_Black",
+                 "DevOvlDVCX_FullColor", "DevOvlDVCX_600dpi", "DevOvl_Unknown", "DevOvl_OFF", "DevOvlSurface",
+                 "DevOvlBack"};
+             for (const char* key : kTexts) rows.push_back({{kTextOnlyRow}, u"", key});
+             return rows;
+         }()},
         {"Dlg_ManageOvlForm",
          {
              {{127}, u"", "Dlg_ManageOvlForm"},

@@ -1,0 +1,90 @@
+// The sheet's watermark state that the pages and the watermark dialog share: the three watermark
+// lists of the work area (display order, printer-wide, the user's own), the bookkeeping that keeps
+// the current watermark of a settings record in step with them, the watermark preview's drawing
+// state and the list of TrueType faces offered for the watermark font. Storing the lists is left
+// to the watermark dialog; drawing the preview to the preview pane.
+#pragma once
+
+#include "oemdev.h"
+#include "proc/proc_context.h"
+#include "ui/ui_common.h"
+#include "win/gdi32.h"
+
+// ---- The sheet's watermark lists ----
+struct SheetWatermarks {
+    LONG orderCount = 0;
+    WatermarkOrderEntry* order = nullptr;
+    LONG sharedCount = 0;
+    WatermarkInfo* shared = nullptr;
+    LONG userCount = 0;
+    WatermarkInfo* user = nullptr;
+};
+SheetWatermarks Ui_GetSheetWatermarks(const PageContext* context);
+void Ui_SetSheetWatermarks(const PageContext* context, const SheetWatermarks& lists);
+// When the sheet has no display-order list yet: the printer-wide list becomes the built-in
+// watermarks (those with a key, each after the face check), the user's list stays empty and the
+// display order lists the printer-wide ones in order. The lists made here are freed by
+// Ui_FreeSheetWatermarks; lists that another part of the library put there are left alone.
+void Ui_LoadSheetWatermarks(const PageContext* context);
+void Ui_FreeSheetWatermarks(const PageContext* context);
+// The first record of the list that `entry` names (printer-wide or the user's) that matches it;
+// null when none does.
+const WatermarkInfo* Ui_FindOrderedWatermark(const PageContext* context, const WatermarkOrderEntry* entry);
+
+// Keeps `WmkInfo` and `wWmkListPos` of `record` in step with the sheet's lists: with the watermark
+// on, the first display-order entry whose list holds a record equal to the current one (after the
+// face check of both; the background, first-page and repeat flags are not compared) becomes the
+// position; otherwise the record at the position (0 when the position is past the list) is taken.
+// Nothing changes when the list is empty or no record matches.
+void Ui_SyncCurrentWatermark(const PageContext* context, OEMDEV* record);
+
+// ---- The watermark preview ----
+struct WatermarkPreview {
+    LONG pageWidth;              // 0.1 mm
+    LONG pageLength;
+    LONG pageWidthHundredths;    // 1/100 inch
+    LONG pageLengthHundredths;
+    LONG pageWidthPoints;
+    LONG pageLengthPoints;
+    LONG reserved[6];            // cleared with every page geometry
+    WatermarkInfo record;        // text, font, colour, position and frame drawn
+};
+// The sheet's preview; null when no Stamp page has made one.
+WatermarkPreview* Ui_GetWatermarkPreview(const PageContext* context);
+// The page fields from a page of `width` x `length` (0.1 mm).
+void Wm_SetPreviewPage(WatermarkPreview* preview, LONG width, LONG length);
+// Text, font, colour, position and frame of the record; nothing for a null preview or record.
+void Wm_SetPreviewFromRecord(WatermarkPreview* preview, const WatermarkInfo* record);
+
+// ---- The faces offered for the watermark font ----
+class FontNameList {
+public:
+    struct Node {
+        WCHAR name[65];  // full name, at most 64 characters
+        LOGFONTW font;
+        Node* next;
+    };
+    FontNameList() = default;
+    FontNameList(const FontNameList&) = delete;
+    FontNameList& operator=(const FontNameList&) = delete;
+    virtual ~FontNameList();
+    const Node* First() const { return head_; }
+    int Count() const;
+    // Appends a face unless its full name (cut to 64 characters) is in the list already.
+    void Add(LPCWSTR fullName, const LOGFONTW& font);
+
+private:
+    Node* head_ = nullptr;
+};
+void Wm_AddFontName(FontNameList* list, LPCWSTR fullName, const LOGFONTW* font);
+FontNameList* Ui_GetFontNameList(const PageContext* context);
+
+// ---- What a Stamp page window holds of the sheet ----
+// At a Stamp page's start: the font list (the TrueType faces of `dc` whose names do not start with
+// "@", "&" or "$") and the preview are made by the first page that finds none; the custom colours
+// become white; the page is counted. At its end the count drops and the last page frees them, so
+// that a page closed first (the page or its copy in My Tab) never leaves the other with a freed
+// list or preview. The count (Ui_StampPageCount) also tells the page when to free its own rows.
+void Ui_AttachStampPage(const PageContext* context, HDC dc);
+void Ui_DetachStampPage(const PageContext* context);
+LONG Ui_StampPageCount(const PageContext* context);
