@@ -11,6 +11,8 @@
 #include <cstring>
 #include <memory>
 
+#include <sanitizer/asan_interface.h>
+
 #include "fuzz_render_setup.h"
 #include "win/kernel32.h"
 #include "win/platform_control.h"
@@ -57,9 +59,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::memcpy(&dmSize, header + offsetof(DEVMODEW, dmSize), sizeof dmSize);
     std::memcpy(&dmDriverExtra, header + offsetof(DEVMODEW, dmDriverExtra), sizeof dmDriverExtra);
     const size_t declared = std::max<size_t>(kHeader, static_cast<size_t>(dmSize) + dmDriverExtra);
-    std::unique_ptr<BYTE[]> buffer(new BYTE[declared]());
-    std::memcpy(buffer.get(), data, std::min(size, declared));
-    auto* application = reinterpret_cast<DEVMODEW*>(buffer.get());
+    // The DEVMODE lies at the start of an arena that stays mapped from input to input (a fresh
+    // block of up to 128 KB per input would be mapped and faulted in each time); every byte past
+    // the declared size is poisoned, so a read beyond it is reported as on a block of its own.
+    alignas(16) static BYTE arena[std::size_t{0xFFFF} * 2];
+    ASAN_UNPOISON_MEMORY_REGION(arena, sizeof arena);
+    const size_t copied = std::min(size, declared);
+    std::memcpy(arena, data, copied);
+    std::memset(arena + copied, 0, declared - copied);
+    ASAN_POISON_MEMORY_REGION(arena + declared, sizeof arena - declared);
+    auto* application = reinterpret_cast<DEVMODEW*>(arena);
 
     // The spooler's output: exactly the size asked for, zeroed, as a fresh buffer reads.
     std::unique_ptr<BYTE[]> output(new BYTE[kDevModeWithExtraSize]());

@@ -5,6 +5,7 @@
 // read in memory, as the reader holds a file it could load whole.
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 #include "fuzz_input_file.h"
 #include "xpd.h"

@@ -1,4 +1,4 @@
-// Fuzz target of the constraint rule loader: the input is a whole rule file. A loaded rule set
+// Fuzz target of the constraint rule loader: the input is a whole rule file, read in memory. A loaded rule set
 // must keep every rule's runs inside its pools; a refused file leaves the empty rule set.
 #include <cstdint>
 #include <cstdlib>
@@ -10,7 +10,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     ConstraintFileHeader header{};
-    Mdl_LoadConstraintFileFrom(fuzz_xpd::WriteInput(data, size), &header);
+    XpdFile* file = fuzz_xpd::OpenInMemory(data, size);
+    Mdl_LoadConstraintRulesFrom(file, &header);
+    Xpd_Close(file);
     const ConstraintRuleSet* set = Mdl_GetConstraintRuleSet();
     if (header.ruleCount < 0) std::abort();
     if (header.ruleCount > 0) {

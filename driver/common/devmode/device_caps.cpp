@@ -117,19 +117,21 @@ int Mdl_GetPrintRatePPM(const DevDMode* devDMode, DWORD* rate)
 DWORD Mdl_GetPaperCapability(const DEVMODEW* devmode, const OEMDEV* record, const DevDMode* devDMode, const void* reserved,
                              WORD capability, void* output)
 {
-    const int count = Mdl_CountPapers(devmode, record, devDMode, reserved);
+    // One reading of the list answers every entry's question.
+    const PaperListSnapshot papers(record, devDMode);
+    const int count = papers.Count();
     if (!output) return static_cast<DWORD>(count);
     for (int i = 0; i < count; ++i) {
         if (capability == kPapers) {
-            const WORD id = static_cast<WORD>(Mdl_GetPaperIdAt(devmode, record, devDMode, reserved, i));
+            const WORD id = static_cast<WORD>(papers.IdAt(i));
             std::memcpy(static_cast<BYTE*>(output) + 2 * i, &id, 2);
         } else if (capability == kPaperSize) {
             LONG size[2] = {};
-            Mdl_GetPaperSize(devmode, record, devDMode, reserved, i, size);
+            papers.Describe(i, nullptr, 0, size);
             std::memcpy(static_cast<BYTE*>(output) + 8 * i, size, 8);
         } else {
             WCHAR name[kNameSlot] = {};
-            Mdl_GetPaperName(devmode, record, devDMode, reserved, i, name, kNameSlot);
+            papers.Describe(i, name, kNameSlot, nullptr);
             std::memcpy(static_cast<BYTE*>(output) + sizeof(name) * i, name, sizeof(name));
         }
     }

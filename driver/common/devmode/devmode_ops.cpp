@@ -47,12 +47,13 @@ int FindPaperBySize(const ModelRecord* model, LONG width, LONG length)
 
 void MergePaper(const DEVMODEW& in, OEMDEV* r, const DevDMode* devDMode, const ModelRecord* model)
 {
+    const PaperListSnapshot papers(r, devDMode);
     int index = -1;
     if (in.dmPaperSize == 0) {
         index = FindPaperBySize(model, in.dmPaperWidth, in.dmPaperLength);
-        if (index < 0) index = Mdl_FindPaperIndex(nullptr, r, devDMode, nullptr, kCustomPaperId);
+        if (index < 0) index = papers.Find(kCustomPaperId);
     } else {
-        index = Mdl_FindPaperIndex(nullptr, r, devDMode, nullptr, in.dmPaperSize);
+        index = papers.Find(in.dmPaperSize);
     }
     if (index < 0) return;
     if (in.dmPaperSize == r->nPaperSize && in.dmPaperSize != kCustomPaperId) return;
@@ -63,7 +64,7 @@ void MergePaper(const DEVMODEW& in, OEMDEV* r, const DevDMode* devDMode, const M
         r->nPaperSize = static_cast<SHORT>(bySize >= 0 ? model->PaperSizeTable[bySize].id : kCustomPaperId);
     }
     LONG size[2] = {r->sizPaper.cx, r->sizPaper.cy};
-    Mdl_GetPaperSize(nullptr, r, devDMode, nullptr, index, size);
+    papers.Describe(index, nullptr, 0, size);
     if (r->nPaperSize == kCustomPaperId) {
         const LONG widthMin = model->UserPaper_WidthMin;
         const LONG lengthMin = model->UserPaper_LengthMin;
@@ -462,7 +463,8 @@ void UpdatePublicFields(DEVMODEW* dm, const OEMDEV* r, const DevDMode* devDMode,
         std::memset(dm->dmDeviceName, 0, sizeof(dm->dmDeviceName));
         std::memcpy(dm->dmDeviceName, printerName, n * sizeof(WCHAR));
     }
-    const int index = Mdl_FindPaperIndex(dm, r, devDMode, nullptr, r->nPaperSize);
+    const PaperListSnapshot papers(r, devDMode);
+    const int index = papers.Find(r->nPaperSize);
     dm->dmOrientation = r->nOrientation;
     dm->dmPaperSize = r->nPaperSize;
     dm->dmPaperLength = r->sizPaper.cy;
@@ -492,7 +494,7 @@ void UpdatePublicFields(DEVMODEW* dm, const OEMDEV* r, const DevDMode* devDMode,
         dm->dmFields &= ~DM_FORMNAME;
     } else {
         WCHAR name[CCHFORMNAME] = {};
-        Mdl_GetPaperName(dm, r, devDMode, nullptr, index, name, CCHFORMNAME);
+        papers.Describe(index, name, CCHFORMNAME, nullptr);
         std::memcpy(dm->dmFormName, name, sizeof(name));
     }
 }

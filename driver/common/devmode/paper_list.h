@@ -4,10 +4,17 @@
 // print server's forms. Positions in this list are what every operation here calls an index.
 #pragma once
 
+#include <cstdint>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
 #include "devmode_block.h"
+#include "model/device_options.h"
 #include "oemdev.h"
 #include "win/types.h"
 #include "win/winspool.h"
+
 
 // The user's registered papers, printer data "CustomPaperData" (1,976 bytes).
 #pragma pack(push, 1)
@@ -36,6 +43,51 @@ BOOL Prn_ReadCustomPaperData(HANDLE printer, CustomPaperData* out);
 // and its name is neither a model paper's nor a registered paper's. *withinLimits (when given) is
 // set to 1 when the size lies within the limits.
 BOOL Prn_IsServerFormUsable(const CustomPaperData* papers, const FORM_INFO_1W* form, int* withinLimits);
+
+// Prn_IsServerFormUsable for many forms against one model and one set of registered papers: the
+// model's paper names and sizes and the registered names are gathered once, so that each form is
+// answered without a walk over the model's paper table. The model is g_modelRecord at
+// construction; `papers` must outlive the filter.
+class ServerFormFilter {
+public:
+    explicit ServerFormFilter(const CustomPaperData* papers);
+    bool Usable(const FORM_INFO_1W& form, int* withinLimits) const;
+
+private:
+    const ModelRecord* model_;
+    std::unordered_set<std::u16string_view> modelNames_;  // each cut at kOptionNameChars characters
+    std::unordered_set<uint64_t> modelSizes_;             // width and length in 0.001 mm, one key
+    std::unordered_set<std::u16string_view> paperNames_;  // the registered papers', cut at 20
+};
+
+// One reading of the list: the two printer data values and the spooler's forms taken once, for
+// an operation that asks several questions of the same list. `record` names the printer (hPrinter)
+// and holds the custom size; `devDMode` (or nullptr: no spooler forms) says whether the forms
+// take part. Positions and answers are those of the Mdl_ functions below, which each read one.
+class PaperListSnapshot {
+public:
+    PaperListSnapshot(const OEMDEV* record, const DevDMode* devDMode);
+    int Count() const;
+    // The paper id at `index`; the record's nPaperSize beyond the list.
+    int IdAt(int index) const;
+    // The index of the paper with that id, or -1.
+    int Find(int paperId) const;
+    // Name (at most maxChars - 1 characters and a terminator) and size (0.1 mm) of entry `index`,
+    // each when asked for; false (outputs untouched) when the entry cannot be found.
+    bool Describe(int index, WCHAR* name, int maxChars, LONG size[2]) const;
+    // The position in "M-CustomPaperData" of entry `index`, or -1.
+    int DevicePositionAt(int index) const;
+
+private:
+    const OEMDEV* record_;
+    int models_ = 0;
+    int users_ = 0;
+    int devices_ = 0;
+    CustomPaperData user_{};
+    DeviceCustomPaperData device_{};
+    std::vector<BYTE> formBuffer_;
+    std::vector<DWORD> accepted_;  // spooler positions (0-based) of the accepted forms
+};
 
 // All take the DEVMODE (ignored), the OEMDEV whose hPrinter names the printer, the DevDMode or
 // nullptr (no spooler forms), and a reserved argument (ignored). The model is g_modelRecord.

@@ -144,11 +144,16 @@ void Mdl_SetEmptyConstraintRules(ConstraintFileHeader* header)
 void Mdl_LoadConstraintFileFrom(LPCWSTR path, ConstraintFileHeader* header)
 {
     if (!header) return;
-    FreeRuleSet();
     XpdFile* file = Xpd_Open(path, 0);
-    bool loaded = file && LoadRules(file, header);
+    Mdl_LoadConstraintRulesFrom(file, header);
     Xpd_Close(file);
-    if (!loaded) Mdl_SetEmptyConstraintRules(header);
+}
+
+void Mdl_LoadConstraintRulesFrom(XpdFile* file, ConstraintFileHeader* header)
+{
+    if (!header) return;
+    FreeRuleSet();
+    if (!file || !LoadRules(file, header)) Mdl_SetEmptyConstraintRules(header);
 }
 
 void Mdl_LoadConstraintFile(HMODULE self, ConstraintFileHeader* header)

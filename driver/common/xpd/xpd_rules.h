@@ -7,6 +7,8 @@
 
 #include "win/types.h"
 
+struct XpdFile;
+
 #pragma pack(push, 1)
 
 struct ConstraintFileHeader {
@@ -103,6 +105,8 @@ const ConstraintRuleSet* Mdl_GetConstraintRuleSet();
 void Mdl_LoadConstraintFile(HMODULE self, ConstraintFileHeader* header);
 // The same from a given path.
 void Mdl_LoadConstraintFileFrom(LPCWSTR path, ConstraintFileHeader* header);
+// The same from an open data file (null: the empty rule set), which stays open.
+void Mdl_LoadConstraintRulesFrom(XpdFile* file, ConstraintFileHeader* header);
 // Frees the rule array and the pools that exist and zeroes the header.
 void Mdl_FreeConstraintRules(ConstraintFileHeader* header);
 // Frees what is loaded and installs the empty rule set (count 0, one zeroed record per block);

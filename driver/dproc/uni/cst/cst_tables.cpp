@@ -5,15 +5,6 @@
 
 namespace {
 
-StopIconEntry MakeIcon(LONG id, WORD image, WORD mask)
-{
-    StopIconEntry entry{};
-    entry.controlId = id;
-    entry.imageBitmap = image;
-    entry.maskBitmap = mask;
-    return entry;
-}
-
 struct IconIds {
     LONG id;
     WORD image, mask;
@@ -49,11 +40,16 @@ constexpr IconIds kIcons[kStopIconCount] = {
     {2600, 198, 199},
 };
 
+// The table starts zeroed (the end entry stays so); only each entry's ids are written, so that the
+// 8 KB text of an entry is not copied or touched until an icon text is stored in it.
 StopIconEntry* BuildIcons()
 {
     static StopIconEntry table[kStopIconCount + 1];
-    for (int i = 0; i < kStopIconCount; ++i) table[i] = MakeIcon(kIcons[i].id, kIcons[i].image, kIcons[i].mask);
-    table[kStopIconCount] = StopIconEntry{};
+    for (int i = 0; i < kStopIconCount; ++i) {
+        table[i].controlId = kIcons[i].id;
+        table[i].imageBitmap = kIcons[i].image;
+        table[i].maskBitmap = kIcons[i].mask;
+    }
     return table;
 }
 

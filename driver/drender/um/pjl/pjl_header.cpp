@@ -4,6 +4,8 @@
 // holds the walk, the job frame, output method, storage and authentication; the other rules
 // live in pjl_header_quality.cpp and pjl_header_finishing.cpp.
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 #include "pjl_header.h"
 #include "pclxl/xl_stream.h"
@@ -232,13 +234,20 @@ constexpr HeaderRuleEntry kJobRules[] = {
     {"NonUI2", NonUI2},
 };
 
+// Every rule by its template name, indexed once: a job header looks up each of its templates,
+// and a walk over the tables would compare the name with every rule. Where two groups name the
+// same template, the first group's rule stands (job, quality, finishing, stamps).
 HeaderRule FindRule(const char* name)
 {
-    for (const HeaderRuleEntry& entry : kJobRules)
-        if (std::strcmp(entry.name, name) == 0) return entry.rule;
-    if (HeaderRule rule = Hdr_FindQualityRule(name)) return rule;
-    if (HeaderRule rule = Hdr_FindFinishingRule(name)) return rule;
-    return Hdr_FindStampRule(name);
+    static const std::unordered_map<std::string_view, HeaderRule> index = [] {
+        std::unordered_map<std::string_view, HeaderRule> made;
+        for (const std::span<const HeaderRuleEntry> group :
+             {std::span<const HeaderRuleEntry>(kJobRules), Hdr_QualityRules(), Hdr_FinishingRules(), Hdr_StampRules()})
+            for (const HeaderRuleEntry& entry : group) made.emplace(entry.name, entry.rule);
+        return made;
+    }();
+    const auto found = index.find(name);
+    return found != index.end() ? found->second : nullptr;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <span>
 #include <utility>
 
 #include "pjl.h"
@@ -37,10 +38,10 @@ struct HeaderRuleEntry {
     const char* name;
     HeaderRule rule;
 };
-// The rule of a template name, or null.
-HeaderRule Hdr_FindQualityRule(const char* name);
-HeaderRule Hdr_FindFinishingRule(const char* name);
-HeaderRule Hdr_FindStampRule(const char* name);
+// The rules of the template names of each group.
+std::span<const HeaderRuleEntry> Hdr_QualityRules();
+std::span<const HeaderRuleEntry> Hdr_FinishingRules();
+std::span<const HeaderRuleEntry> Hdr_StampRules();
 
 // Per-page handlers ("Embeded_1", "Embeded_2") and colour adjustment handlers ("ColAdj_...").
 void Rnd_EmitPerPageSets(RenderPdev* pdev, unsigned index);

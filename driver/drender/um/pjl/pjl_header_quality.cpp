@@ -247,9 +247,4 @@ constexpr HeaderRuleEntry kRules[] = {
 
 }  // namespace
 
-HeaderRule Hdr_FindQualityRule(const char* name)
-{
-    for (const HeaderRuleEntry& entry : kRules)
-        if (std::strcmp(entry.name, name) == 0) return entry.rule;
-    return nullptr;
-}
+std::span<const HeaderRuleEntry> Hdr_QualityRules() { return kRules; }

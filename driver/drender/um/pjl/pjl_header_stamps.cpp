@@ -316,9 +316,4 @@ constexpr HeaderRuleEntry kRules[] = {
 
 }  // namespace
 
-HeaderRule Hdr_FindStampRule(const char* name)
-{
-    for (const HeaderRuleEntry& entry : kRules)
-        if (std::strcmp(entry.name, name) == 0) return entry.rule;
-    return nullptr;
-}
+std::span<const HeaderRuleEntry> Hdr_StampRules() { return kRules; }
