@@ -79,6 +79,9 @@ constexpr size_t kWorkAreaHeaderFooterNoPresets = 161984;  // LONG: the device l
 constexpr size_t kWorkAreaValidating = 162000;            // LONG: a page is reading its controls back on leaving
 constexpr size_t kWorkAreaLastNupBeforePoster = 162004;   // LONG: the N-up before a poster was chosen, + 1 (0: none)
 constexpr size_t kWorkAreaAutoTrayForDefaultPaper = 162008;  // LONG: the Default Paper Setting dialog edits tray 7
+// My Tab's fields (pointers and handles unaligned: copy them).
+constexpr size_t kWorkAreaMyTabTooltip = 162700;  // HWND: the My Tab page's tooltip window
+constexpr size_t kWorkAreaMyTabWaiting = 162708;  // HWND: the waiting box while the panel is rebuilt
 constexpr size_t kAcquiredDevInfo = 228132;  // 3,304 bytes
 constexpr size_t kAcquiredDevInfoSize = 3304;
 

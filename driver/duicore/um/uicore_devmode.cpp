@@ -191,6 +191,9 @@ BOOL Udc_WritePrivateDevMode(const DModeBlock* block, HANDLE printer)
 
 void Udc_UpdatePublicDevMode(DModeBlock* block, HANDLE printer, LPCWSTR printerName)
 {
+    // The sheet's own working record, which its pages edit in place: its checksum follows their
+    // edits, so that the update does not take it for a damaged record and reset it.
+    Oem_StoreChecksum(block->oem);
     ApplyPublicHeader(&block->devmode, printer);
     SetPrinterHandle(block, printer);
     if (auto update = Udc_BindUiProc<PrcUpdateCmnDModeAreaProc>("Prc_UpdateCmnDModeArea"))
