@@ -141,6 +141,9 @@ void InitEditDialog(HWND dialog, PageContext* context)
         for (int id : {kToLeft, kToRight, kUp, kDown, kAcross})
             if (HWND button = GetDlgItem(dialog, id))
                 SetWindowLongW(button, GWL_STYLE, (GetWindowLongW(button, GWL_STYLE) & ~0xF) | BS_PUSHBUTTON);
+    // The lists stay children of the dialog: the two statics over the tabs' display areas would
+    // only hide the tabs.
+    for (int id : {kCatalogueFrame, kColumnFrame}) ShowWindow(GetDlgItem(dialog, id), SW_HIDE);
     Ui_FillMyTabEditLists(dialog, SheetRecord(context), TRUE);
 }
 
