@@ -495,8 +495,10 @@ void Ui_DrawIconButton(HWND dialog, int id, const DRAWITEMSTRUCT* item, int icon
     FillRect(item->hDC, &box, GetSysColorBrush(COLOR_BTNFACE));
     DrawEdge(item->hDC, &box, (item->itemState & ODS_SELECTED) ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
     RECT inner{box.left + 3, box.top + 3, box.right - 2, box.bottom - 2};
-    if (HICON icon = static_cast<HICON>(LoadImageW(Ui_DialogLibrary(), MAKEINTRESOURCEW(iconId), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR)))
+    if (HICON icon = static_cast<HICON>(LoadImageW(Ui_DialogLibrary(), MAKEINTRESOURCEW(iconId), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR))) {
         DrawIconEx(item->hDC, inner.left, inner.top + (inner.bottom - inner.top - 16) / 2, icon, 16, 16, 0, nullptr, DI_NORMAL);
+        DestroyIcon(icon);
+    }
     WCHAR text[64] = {};
     GetDlgItemTextW(dialog, id, text, 64);
     RECT label{inner.left + 16, inner.top, inner.right, inner.bottom};

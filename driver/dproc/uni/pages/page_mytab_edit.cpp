@@ -4,6 +4,7 @@
 // on its lists and writes the chosen list only at OK, the menu changes it at once.
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "dialog_helpers.h"
@@ -27,7 +28,7 @@ namespace {
 enum EditControl : int {
     kCatalogueTabs = 843, kCatalogueFrame = 851, kCatalogue = 822, kToLeft = 827, kToRight = 828,
     kColumnTabs = 844, kColumnFrame = 852, kLeftList = 824, kRightList = 826, kUp = 830, kDown = 831,
-    kAcross = 838, kDelete = 829, kHelpButton = 9,
+    kAcross = 838, kDelete = 829, kHelpButton = 9, kLeftColumnIcon = 845, kRightColumnIcon = 846,
 };
 constexpr int kLeftIcon = 925, kRightIcon = 926;
 constexpr UINT kItemHeight = 13;
@@ -144,6 +145,10 @@ void InitEditDialog(HWND dialog, PageContext* context)
     // The lists stay children of the dialog: the two statics over the tabs' display areas would
     // only hide the tabs.
     for (int id : {kCatalogueFrame, kColumnFrame}) ShowWindow(GetDlgItem(dialog, id), SW_HIDE);
+    // The column icons beside the column labels.
+    for (const auto& [id, icon] : {std::pair{kLeftColumnIcon, kLeftIcon}, std::pair{kRightColumnIcon, kRightIcon}})
+        if (HANDLE picture = LoadImageW(Ui_DialogLibrary(), MAKEINTRESOURCEW(icon), IMAGE_ICON, 14, 11, LR_SHARED))
+            SendDlgItemMessageW(dialog, id, STM_SETICON, reinterpret_cast<WPARAM>(picture), 0);
     Ui_FillMyTabEditLists(dialog, SheetRecord(context), TRUE);
 }
 
@@ -447,9 +452,11 @@ void Ui_DrawMyTabCatalogueItem(HWND dialog, const DRAWITEMSTRUCT* item)
         const LONG base = LOWORD(GetDialogBaseUnits());
         const RECT& box = item->rcItem;
         if (icon)
-            if (HICON picture = static_cast<HICON>(LoadImageW(Ui_DialogLibrary(), MAKEINTRESOURCEW(icon), IMAGE_ICON, 14, 11, LR_DEFAULTCOLOR)))
+            if (HICON picture = static_cast<HICON>(LoadImageW(Ui_DialogLibrary(), MAKEINTRESOURCEW(icon), IMAGE_ICON, 14, 11, LR_DEFAULTCOLOR))) {
                 DrawIconEx(item->hDC, box.left + base / 2, box.top + (box.bottom - box.top - 11) / 2 + 2, picture, 14, 11, 0,
                            nullptr, DI_NORMAL);
+                DestroyIcon(picture);
+            }
         RECT label = box;
         label.left += (base & ~1) + 16;
         DrawTextW(item->hDC, text, -1, &label, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
