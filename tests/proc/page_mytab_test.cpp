@@ -758,7 +758,11 @@ TEST_F(MyTabTest, TrackingScrollsThePanelAndTabbingBringsAGroupIntoView)
     SendMessageW(page, WM_VSCROLL, MAKEWPARAM(SB_TOP, 0), reinterpret_cast<LPARAM>(bar));
     ASSERT_EQ(record->scrollPosition, 0);
 
-    // Tabbing into the copies group, partly below the panel.
+    // Clicking into the copies group, partly below the panel, does not scroll; tabbing into it does.
+    platform::ClickWindow(copies, 2, 2);
+    EXPECT_EQ(GetFocus(), copies);
+    EXPECT_EQ(record->scrollPosition, 0);
+    SetFocus(GetDlgItem(record->panel, 1020));
     SetFocus(copies);
     RECT panel;
     GetClientRect(record->panel, &panel);
