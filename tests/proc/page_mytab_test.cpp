@@ -229,7 +229,7 @@ TEST_F(MyTabTest, AStoredListIsTakenOnlyInItsForm)
         SCOPED_TRACE(c.what);
         Sheet& sheet = NewSheet();
         std::vector<BYTE> value(c.stored.size() * 4);
-        std::memcpy(value.data(), c.stored.data(), value.size());
+        if (!value.empty()) std::memcpy(value.data(), c.stored.data(), value.size());
         if (c.halfIntegerOfZeros) value.insert(value.end(), 2, 0);
         if (!value.empty()) Ui_WriteMyTabValue(&sheet.page, value.data(), static_cast<DWORD>(value.size()), 0);
         OpenMyTab(sheet);
@@ -250,6 +250,9 @@ TEST_F(MyTabTest, DefaultsStandInTheirColumnsByPosition)
         {R"("MyTab_Right1" = "1064" "mytab_left1" = "1001" "MyTab_Left0" = "1063")", {1063, 1001, kSep, 1064}},
         {R"("MyTab_Left5" = "1063" "MyTab_Left1" = "1001" "MyTab_Left1" = "1008")", {1063, 1008, 1001, kSep}},
     };
+    Detach();  // each case attaches its own data
+    FreeLibrary(library_);
+    library_ = nullptr;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.items);
         proc_test::DriverFolder folder;
@@ -264,6 +267,8 @@ TEST_F(MyTabTest, DefaultsStandInTheirColumnsByPosition)
         EXPECT_EQ(std::vector<LONG>(record->chosen, record->chosen + end), c.expected);
         Ui_FreeMyTabRecord(record);
         Detach();
+        FreeLibrary(library_);
+        library_ = nullptr;
     }
 }
 
