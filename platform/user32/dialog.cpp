@@ -90,8 +90,9 @@ HWND CreateDialogFromRecord(HINSTANCE instance, const DialogTemplateRecord& reco
     DWORD exStyle = record.exStyle;
     if (style & DS_MODALFRAME) exStyle |= WS_EX_DLGMODALFRAME;
     if (style & DS_CONTROL) {
+        // A dialog made to sit inside another has no caption or system menu of its own.
         style |= WS_CHILD;
-        style &= ~WS_POPUP;
+        style &= ~(WS_POPUP | WS_CAPTION | WS_SYSMENU);
         exStyle |= WS_EX_CONTROLPARENT;
     }
     std::u16string className = kDialogClass;

@@ -283,6 +283,8 @@ TEST_F(SheetTest, LeavingAPageRefreshesThePublicSettings)
 {
     short before = 0, after = 0;
     platform::SetModalScript([&](HWND sheet, int) {
+        // The Quality page shows no copies of its own (My Tab, the first page, may show them).
+        SendMessageW(sheet, PSM_SETCURSELID, 0, 205);
         HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
         const auto* record = reinterpret_cast<const PROPSHEETPAGEW*>(GetWindowLongPtrW(page, DWLP_USER));
         if (!record) return false;

@@ -177,4 +177,25 @@ TEST_F(DialogTest, DialogProcedureAnswersThroughMsgResult)
     DestroyWindow(dialog);
 }
 
+// A dialog made to sit inside another (DS_CONTROL) is a child without a caption of its own, even
+// when its template asks for one: its client area is its whole window.
+TEST_F(DialogTest, AControlDialogHasNoCaption)
+{
+    HWND parent = CreateWindowExW(0, u"STATIC", u"", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
+    TemplateBuilder b(false, WS_CHILD | WS_VISIBLE | WS_CAPTION | DS_CONTROL | DS_SETFONT, 0, 0, 100, 50, u"");
+    const std::vector<BYTE> bytes = b.Bytes();
+    HWND panel = CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()), parent,
+                                            StubbornProc, 0);
+    ASSERT_NE(panel, nullptr);
+    const LONG style = GetWindowLongW(panel, GWL_STYLE);
+    EXPECT_EQ(style & WS_CAPTION, 0);
+    EXPECT_NE(style & WS_CHILD, 0);
+    RECT window, client;
+    GetWindowRect(panel, &window);
+    GetClientRect(panel, &client);
+    EXPECT_EQ(client.bottom, window.bottom - window.top);
+    EXPECT_EQ(client.right, window.right - window.left);
+    DestroyWindow(parent);
+}
+
 }  // namespace

@@ -14,6 +14,7 @@
 #include "text_format.h"
 #include "ui/ui_common.h"
 #include "ui/ui_entry_checks.h"
+#include "ui/ui_page_slots.h"
 #include "win/gdi32.h"
 #include "win/user32_paint.h"
 #include "win/wstr.h"
@@ -342,7 +343,8 @@ void Cst_HideHintArea(HWND dialog, LONG hintId)
 
 void Cst_DispHint(HWND dialog, PageContext* context, int number, BOOL skipInMyTab)
 {
-    (void)skipInMyTab;  // the My Tab page keeps no hint area of its own yet
+    // Inside My Tab the hint area is the panel's information panel: the pages leave it alone.
+    if (skipInMyTab && Ui_IsInMyTab(context)) return;
     const LONG hintId = HintRowId(number);
     WCHAR text[kHintTextChars] = {};
     const BOOL pageText = Cst_GetPageHintText(dialog, context, static_cast<short>(hintId), text);

@@ -67,9 +67,10 @@ const int kNoRightsList[] = {1235, 1123, 1130, 1131, 1132, 1133, 1134, 1001, 100
 const int kStopIcons[] = {1110, 1111, 1115, 1140, 1195, 1196, 2242, 2260, 2504, 2600, 3070};
 
 const PageReadBack kReadBacks[] = {
-    {ReadPaperSize, kPaperSize},  {ReadOutPaperSize, kOutPaperSize}, {ReadZoomMode, 0}, {ReadZoom, kZoom},
-    {ReadOrientation, 0},         {ReadMediaOnLeave, kMedia},        {ReadTray, kTray}, {ReadCopies, kCopies},
-    {ReadCollate, 0},             {ReadOutputMethod, 0},             {ReadPaperOption, 0}, {ReadFullBleed, 0},
+    {ReadPaperSize, kPaperSize},       {ReadOutPaperSize, kOutPaperSize}, {ReadZoomMode, 0, kZoomAuto},
+    {ReadZoom, kZoom},                 {ReadOrientation, 0, kPortrait},   {ReadMediaOnLeave, kMedia},
+    {ReadTray, kTray},                 {ReadCopies, kCopies},             {ReadCollate, 0, kCollate},
+    {ReadOutputMethod, 0, kOutputMethod}, {ReadPaperOption, 0, kPaperOption}, {ReadFullBleed, 0, kFullBleed},
     {nullptr, 0},
 };
 

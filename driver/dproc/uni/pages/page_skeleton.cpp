@@ -117,6 +117,8 @@ LRESULT KillActive(const DocPageDescriptor& d, HWND page, PageContext* context)
     if (d.validates) Ui_SetWorkAreaField<LONG>(context, sc::kWorkAreaValidating, 1);
     BOOL keepPage = FALSE;
     for (const PageReadBack* r = d.readBacks; r && r->read; ++r) {
+        const LONG shown = r->control ? r->control : r->focusControl;
+        if (shown && !GetDlgItem(page, shown)) continue;
         if (r->read(page, context)) continue;
         if (r->focusControl && d.validates)
             if (HWND control = GetDlgItem(page, r->focusControl); control && GetFocus() != control)

@@ -28,9 +28,12 @@ struct PageMeasureRow {
 
 // A read-back of the leave check: FALSE keeps the user on the page with the focus on
 // `focusControl` (0: the routine placed the focus itself, or none moves).
+// A read-back is skipped when the window lacks its control (`control`, else `focusControl`): inside
+// My Tab only the chosen groups of a page are there, and a control that is not there says nothing.
 struct PageReadBack {
     BOOL (*read)(HWND page, PageContext* context);  // null ends the table
     LONG focusControl;
+    LONG control = 0;
 };
 
 struct DocPageDescriptor {

@@ -283,6 +283,7 @@ const std::vector<TableDef>& TableDefs()
         {"Property_6",
          {
              {{205}, u"", "Prop_Quality"},
+             {{105}, u"", "MyTab_Quality"},  // the page's name in the My Tab catalogue
              {{2344}, u"", "Smoothing"},
              {{1009}, u"", "Dnst_TonerSave"},
              {{2350}, u"", "Dnst_DraftPrint"},
@@ -312,6 +313,32 @@ const std::vector<TableDef>& TableDefs()
              {{kTextOnlyRow}, u"", "Prof_FileNameList"},
              {{kTextOnlyRow}, u"", "Prof_ProfNameList"},
              {{kTextOnlyRow}, u"", "Prof_LocationList"},
+         }},
+        // My Tab: the page with its panel, the edit dialog and the waiting box.
+        {"Property_MT1",
+         {
+             {{800}, u"My Tab", "Prop_MyTab1"},
+             {{811}, u"", "MyTab_Edit"},
+             {{813}, u"", "MyTab_MoreInfo"},
+             {{814}, u"", "MyTab_NotShow"},
+         }},
+        {"Dlg_MyTab_Setting",
+         {
+             {{820}, u"", "Dlg_MyTab_Setting"},
+             {{821}, u"", "MyTabSet_List"},
+             {{827}, u"", "MyTabSet_ToLeft"},
+             {{828}, u"", "MyTabSet_ToRight"},
+             {{823}, u"", "MyTabSet_Left"},
+             {{825}, u"", "MyTabSet_Right"},
+             {{830}, u"", "MyTabSet_Up"},
+             {{831}, u"", "MyTabSet_Down"},
+             {{838}, u"", "MyTabSet_Move"},
+             {{829}, u"", "MyTabSet_Delete"},
+         }},
+        {"PgBar_MyTab_Waiting",
+         {
+             {{840}, u"", "PgBar_MyTab_Waiting"},
+             {{841}, u"", "PgBar_MyTab_Text"},
          }},
         {"MyTab_Right_Menu",
          {

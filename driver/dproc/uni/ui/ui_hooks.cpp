@@ -15,8 +15,6 @@ int& Ui_PerPageSettingKind()
 
 BOOL Ui_EntryPaperTip(HWND, int, int, WCHAR*, int) { return FALSE; }
 
-int Ui_ShowMyTabMenu(HWND, HWND) { return 0; }
-
 DLGPROC Ui_DefaultPaperDlgProc() { return nullptr; }
 
 void Es_MarkSettingsUntitled(HWND, OEMDEV*) {}

@@ -1,8 +1,8 @@
 // What the page framework shares with other parts of the library: the tips the constraint checks
 // attach to combo items (their list lives here), the setting kind of the per-page settings
 // dialog, the entry-paper tip of the printer properties, the Default Paper Setting procedure and
-// the My Tab menu. Until the owners of the last four are built the kind is 0, and the tip and the
-// menu answer nothing.
+// the My Tab menu (pages/page_mytab_edit.cpp). Until the owners of the others are built the kind
+// is 0, and the tip answers nothing.
 #pragma once
 
 #include "oemdev.h"
@@ -19,8 +19,10 @@ int& Ui_PerPageSettingKind();
 BOOL Ui_EntryPaperTip(HWND dialog, int comboId, int index, WCHAR* out, int capacity);
 // The procedure of the Default Paper Setting dialog; null until it is built.
 DLGPROC Ui_DefaultPaperDlgProc();
-// Shows the My Tab menu for `control` of a page; the command that ran, 0 for none.
-int Ui_ShowMyTabMenu(HWND page, HWND control);
+// Shows the My Tab menu for `control` (owned by `owner`) at the screen point packed as in
+// WM_CONTEXTMENU (-1: the keyboard, beside the control); 1 when the menu was shown or a command
+// ran, 0 when no menu was offered (the caller shows its help menu instead).
+int Ui_ShowMyTabMenu(HWND owner, HWND control, LPARAM point = -1);
 // Marks the Easy Set selection "Untitled" after a setting changed, and whether the Easy Set shown
 // asks for that after a finishing fix too (its first restore flag); nothing and FALSE until the
 // Easy Set part is built.

@@ -188,7 +188,7 @@ BOOL Ui_MyTabPageContextMenu(HWND page, LONG key, HWND clicked, LPARAM point)
                 break;
             }
     }
-    return Ui_ShowMyTabMenu(page, target) != 0;
+    return Ui_ShowMyTabMenu(page, target, point) != 0;
 }
 
 BOOL Ui_IsControlSupported(const PageContext* context, int id)

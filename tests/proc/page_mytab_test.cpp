@@ -1,0 +1,847 @@
+// My Tab driven through its page procedure on template 800 with the shipped data: where the copied
+// groups land on the panel (offsets, right-aligned groups, the space of a member the model lacks),
+// the chosen list in the per-user store (its form, its defaults, its value bytes), the page set,
+// the handing of messages to the pages (fixture pages), the menu's list commands, the edit dialog,
+// scrolling, and the template walk over a cut template.
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "model/model_record.h"
+#include "page_fixture.h"
+#include "pages/page_mytab.h"
+#include "proc/proc_texts.h"
+#include "sheet_context.h"
+#include "template_builder.h"
+#include "devmode/user_registry.h"
+#include "ui/ui_common.h"
+#include "ui/ui_hooks.h"
+#include "win/advapi32.h"
+#include "win/commctrl.h"
+#include "win/prsht.h"
+#include "win/ui_control.h"
+
+namespace {
+
+using cst_test::Sheet;
+namespace sc = sheet_context;
+
+constexpr LONG kSep = -1;
+
+class MyTabTest : public page_test::PageTest {
+protected:
+    void SetUp() override
+    {
+        PageTest::SetUp();
+        Install(proc_test::DriverFolder{});  // the shipped data
+    }
+    void TearDown() override
+    {
+        Ui_SetMyTabProcedureLookup(nullptr);
+        platform::SetModalScript(nullptr);
+        platform::SetMenuScript(nullptr);
+        PageTest::TearDown();
+    }
+    // A sheet of the test printer that includes My Tab; it outlives the page windows made on it.
+    Sheet& NewSheet(HANDLE printer = nullptr)
+    {
+        Sheet& sheet = sheets_.emplace_back();
+        if (!printer) printer = Open();
+        std::memcpy(sheet.bytes.data() + sc::kPrinter, &printer, sizeof printer);
+        Ui_SetWorkAreaField<LONG>(&sheet.page, sc::kWorkAreaHasMyTab, 1);
+        return sheet;
+    }
+    // Stores the chosen list (and the information panel's state) before My Tab opens.
+    void Store(Sheet& sheet, const std::vector<LONG>& list, LONG info = 1)
+    {
+        Ui_WriteMyTabValue(&sheet.page, reinterpret_cast<const BYTE*>(list.data()), static_cast<DWORD>(list.size() * 4), 0);
+        Ui_WriteMyTabValue(&sheet.page, reinterpret_cast<const BYTE*>(&info), sizeof info, 1);
+    }
+    HWND OpenMyTab(Sheet& sheet) { return OpenPage(800, Prc_DocMyTabProc, sheet); }
+    static MyTabRecord* Record(Sheet& sheet) { return Ui_WorkAreaField<MyTabRecord*>(&sheet.page, sc::kWorkAreaMyTabRecord); }
+    static std::vector<LONG> Chosen(Sheet& sheet)
+    {
+        const MyTabRecord* record = Record(sheet);
+        const int end = Ui_MyTabListEnd(record);
+        return end < 0 ? std::vector<LONG>{} : std::vector<LONG>(record->chosen, record->chosen + end);
+    }
+    std::deque<Sheet> sheets_;
+};
+
+RECT InPanel(HWND panel, HWND control)
+{
+    RECT box{};
+    GetWindowRect(control, &box);
+    MapWindowPoints(nullptr, panel, reinterpret_cast<POINT*>(&box), 2);
+    return box;
+}
+
+RECT Units(HWND panel, RECT box)
+{
+    MapDialogRect(panel, &box);
+    return box;
+}
+
+std::string Text(const RECT& r)
+{
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," + std::to_string(r.bottom);
+}
+
+std::vector<LONG> StoredList(const PageContext* context)
+{
+    DWORD size = 0;
+    BYTE* bytes = Ui_ReadMyTabValue(context, &size, 0);
+    std::vector<LONG> list(size / 4);
+    if (bytes) std::memcpy(list.data(), bytes, list.size() * 4);
+    if (bytes) GlobalFree(bytes);
+    return list;
+}
+
+// ---- Placement ----
+
+TEST_F(MyTabTest, ChosenGroupsLandAtTheirDialogUnitRectangles)
+{
+    struct Place {
+        LONG id;
+        RECT units;  // in the panel, dialog units
+    };
+    const struct {
+        const char* what;
+        std::vector<LONG> chosen;
+        bool offsetSetting;  // the model has the Offset Setting button (3051)
+        std::vector<Place> places;
+    } cases[] = {
+        {"group and per-group offsets, two columns",
+         {1018, 1063, kSep, 1064, 1014, 0},
+         true,
+         {{1018, {63, 10, 113, 20}}, {2242, {4, 10, 18, 24}}, {1145, {19, 7, 54, 29}}, {3051, {63, 22, 131, 36}},
+          {1063, {17, 40, 132, 76}}, {1020, {49, 51, 129, 61}}, {1064, {149, 5, 264, 13}}, {1126, {195, 18, 245, 26}},
+          {2260, {134, 9, 148, 23}}, {1014, {195, 42, 260, 52}}, {1111, {136, 37, 150, 51}}}},
+        {"a member the model lacks gives its space back",
+         {1018, 1063, kSep, 0},
+         false,
+         {{1018, {63, 10, 113, 20}}, {3051, {63, 15, 131, 29}}, {1063, {17, 33, 132, 69}}}},
+        {"first-group-only offsets and a right-aligned group",
+         {1009, 1298, kSep, 1295, 0},
+         true,
+         {{1009, {17, 10, 126, 20}}, {1167, {1, 10, 15, 24}}, {1298, {17, 28, 126, 38}}, {1295, {155, 5, 264, 19}}}},
+        {"the first-group-only offset applies to the first group only",
+         {1298, kSep, 1009, 0},
+         true,
+         {{1298, {17, 10, 126, 20}}, {1009, {149, 10, 258, 20}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_modelRecord->OffsetSetting = c.offsetSetting ? 1 : 0;
+        Sheet& sheet = NewSheet();
+        Store(sheet, c.chosen);
+        HWND page = OpenMyTab(sheet);
+        ASSERT_NE(page, nullptr);
+        const MyTabRecord* record = Record(sheet);
+        ASSERT_NE(record, nullptr);
+        for (const Place& place : c.places) {
+            HWND control = GetDlgItem(record->panel, place.id);
+            ASSERT_NE(control, nullptr) << place.id;
+            EXPECT_EQ(Text(InPanel(record->panel, control)), Text(Units(record->panel, place.units))) << place.id;
+        }
+        Close();
+    }
+}
+
+TEST_F(MyTabTest, HeadsWithoutAGroupMakeNoControlsAndQualityControlsAreAnsweredByNoPage)
+{
+    Sheet& sheet = NewSheet();
+    Store(sheet, {9999, kSep, 1299, 0});
+    OpenMyTab(sheet);
+    MyTabRecord* record = Record(sheet);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(GetDlgItem(record->panel, 9999), nullptr);
+    EXPECT_EQ(record->usedPages, 1);
+    ASSERT_NE(GetDlgItem(record->panel, 1300), nullptr);
+    EXPECT_EQ(Ui_DispatchMyTabMessage(record->panel, WM_COMMAND, MAKEWPARAM(1300, CBN_SELENDOK), 0, &sheet.page), 0);
+    EXPECT_EQ(SendDlgItemMessageW(record->panel, 1300, CB_GETCOUNT, 0, 0), 0);
+}
+
+TEST_F(MyTabTest, TheInformationPanelMovesTheGroupsDownUnlessHidden)
+{
+    for (LONG info : {0, 1}) {
+        SCOPED_TRACE(info);
+        Sheet& sheet = NewSheet();
+        Store(sheet, {1064, kSep, 0}, info);
+        HWND page = OpenMyTab(sheet);
+        const MyTabRecord* record = Record(sheet);
+        ASSERT_NE(record, nullptr);
+        const LONG top = info ? 5 : 73;
+        EXPECT_EQ(Text(InPanel(record->panel, GetDlgItem(record->panel, 1064))),
+                  Text(Units(record->panel, {17, top, 132, top + 8})));
+        EXPECT_EQ(IsWindowVisible(GetDlgItem(record->panel, mytab::kHintText)) != 0, info == 0);
+        EXPECT_EQ(record->infoFrame.bottom > record->infoFrame.top, info == 0);
+        (void)page;
+        Close();
+    }
+}
+
+// ---- The stored list ----
+
+TEST_F(MyTabTest, TheChosenListIsStoredAsLittleEndianIntegersUnderThePrintersKey)
+{
+    Sheet& sheet = NewSheet();
+    Store(sheet, {0x7FFFFFFF, kSep, 0});
+    OpenMyTab(sheet);
+    MyTabRecord* record = Record(sheet);
+    ASSERT_NE(record, nullptr);
+    const LONG list[] = {1063, 1001, kSep, 1064, 0};
+    std::memcpy(record->chosen, list, sizeof list);
+    Ui_SaveMyTabList(&sheet.page);
+    const std::u16string path = u"Software\\" + std::u16string(Mdl_VendorWord()) + u"\\Test PCL XL Driver\\Office Printer";
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
+    BYTE bytes[64] = {};
+    DWORD size = sizeof bytes, type = 0;
+    ASSERT_EQ(RegQueryValueExW(key, u"MyTabData", nullptr, &type, bytes, &size), ERROR_SUCCESS);
+    RegCloseKey(key);
+    const BYTE expected[] = {0x27, 0x04, 0, 0, 0xE9, 0x03, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x28, 0x04, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(type, REG_BINARY);
+    EXPECT_EQ(std::vector<BYTE>(bytes, bytes + size), std::vector<BYTE>(std::begin(expected), std::end(expected)));
+}
+
+TEST_F(MyTabTest, AStoredListIsTakenOnlyInItsForm)
+{
+    const std::vector<LONG> defaults = {1063, 1001, 1036, 1008, kSep, 1064, 1014, 1136, 1026};
+    const struct {
+        const char* what;
+        std::vector<LONG> stored;  // empty: no value
+        bool halfIntegerOfZeros;   // the value ends with two zero bytes
+        std::vector<LONG> expected;
+    } cases[] = {
+        {"no value", {}, false, defaults},
+        {"well formed", {1063, kSep, 1064, 0}, false, {1063, kSep, 1064}},
+        {"without a separator", {1063, 1001, 0}, false, defaults},
+        {"with two separators", {1063, kSep, kSep, 0}, false, defaults},
+        {"without an end", {1063, kSep, 1064}, false, defaults},
+        {"an end that is not a whole integer", {1063, kSep, 1064}, true, defaults},
+        {"a repeated head counts once", {1063, 1063, kSep, 1064, 1063, 0}, false, {1063, kSep, 1064}},
+        {"a head the model lacks is kept", {9999, kSep, 0}, false, {9999, kSep}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sheet& sheet = NewSheet();
+        std::vector<BYTE> value(c.stored.size() * 4);
+        if (!value.empty()) std::memcpy(value.data(), c.stored.data(), value.size());
+        if (c.halfIntegerOfZeros) value.insert(value.end(), 2, 0);
+        if (!value.empty()) Ui_WriteMyTabValue(&sheet.page, value.data(), static_cast<DWORD>(value.size()), 0);
+        OpenMyTab(sheet);
+        ASSERT_NE(Record(sheet), nullptr);
+        EXPECT_EQ(Chosen(sheet), c.expected);
+        Close();
+    }
+}
+
+TEST_F(MyTabTest, DefaultsStandInTheirColumnsByPosition)
+{
+    const struct {
+        const char* items;
+        std::vector<LONG> expected;
+    } cases[] = {
+        {"", {kSep}},
+        {R"("MyTab_Left1" = "1063" "MyTab_Left2" = "1001" "MyTab_Right1" = "1064")", {1063, 1001, kSep, 1064}},
+        {R"("MyTab_Right1" = "1064" "mytab_left1" = "1001" "MyTab_Left0" = "1063")", {1063, 1001, kSep, 1064}},
+        {R"("MyTab_Left5" = "1063" "MyTab_Left1" = "1001" "MyTab_Left1" = "1008")", {1063, 1008, 1001, kSep}},
+    };
+    Detach();  // each case attaches its own data
+    FreeLibrary(library_);
+    library_ = nullptr;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.items);
+        proc_test::DriverFolder folder;
+        folder.dataSource = std::string("layout description\nentry \"FeatureSetting\" pairs {\n") + c.items + "\n}\n";
+        Install(folder);
+        MyTabRecord* record = Ui_NewMyTabRecord();
+        Sheet sheet;
+        Ui_BuildMyTabCatalogue(&sheet.page, record);
+        Ui_LoadMyTabDefaults(record);
+        const int end = Ui_MyTabListEnd(record);
+        ASSERT_GE(end, 0);
+        EXPECT_EQ(std::vector<LONG>(record->chosen, record->chosen + end), c.expected);
+        Ui_FreeMyTabRecord(record);
+        Detach();
+        FreeLibrary(library_);
+        library_ = nullptr;
+    }
+}
+
+TEST_F(MyTabTest, TheCheckBoxIsWrittenOnlyWhenTheSheetIsApplied)
+{
+    Sheet& sheet = NewSheet();
+    Store(sheet, {kSep, 0}, 0);
+    HWND page = OpenMyTab(sheet);
+    HWND panel = Record(sheet)->panel;
+    CheckDlgButton(panel, mytab::kDontShow, BST_CHECKED);
+    SendMessageW(panel, WM_COMMAND, MAKEWPARAM(mytab::kDontShow, BN_CLICKED), 0);
+    auto info = [&] {
+        DWORD size = 0;
+        BYTE* bytes = Ui_ReadMyTabValue(&sheet.page, &size, 1);
+        LONG value = -1;
+        if (bytes && size == 4) std::memcpy(&value, bytes, 4);
+        if (bytes) GlobalFree(bytes);
+        return value;
+    };
+    EXPECT_EQ(info(), 0);
+    Notify(page, PSN_APPLY);
+    EXPECT_EQ(info(), 1);
+}
+
+TEST_F(MyTabTest, ThePrinterNameStaysOneKeyName)
+{
+    platform::PrinterInstall install;
+    install.name = u"Up/../Down";
+    install.port = u"IP_192.0.2.11";
+    install.driverName = spool_test::kDriver;
+    install.driverHostDirectory = testing_support::DriverDirectory();
+    install.driverFile = u"QELMAR_G.DLL";
+    install.dataFile = u"QELMAR_D.XPD";
+    install.configFile = u"QELMAR_C.DLL";
+    install.dependentFiles = {u"QELMAR_U.DLL"};
+    ASSERT_TRUE(platform::InstallPrinter(install));
+    Sheet& sheet = NewSheet(Open(PRINTER_ALL_ACCESS, u"Up/../Down"));
+    Store(sheet, {1063, kSep, 0});
+    WCHAR path[kKeyPathChars];
+    ASSERT_TRUE(Ui_GetMyTabRegPath(&sheet.page, path));
+    const std::u16string driverKey = u"Software\\" + std::u16string(Mdl_VendorWord()) + u"\\Test PCL XL Driver";
+    EXPECT_EQ(std::u16string(path), driverKey + u"\\Up/../Down");
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, (driverKey + u"\\Down").c_str(), 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(StoredList(&sheet.page), (std::vector<LONG>{1063, kSep, 0}));
+}
+
+// ---- The page set ----
+
+TEST_F(MyTabTest, ThePageSetDecidesTheEditButtonAndTheMenu)
+{
+    platform::PrinterInstall install;
+    install.name = u"Desk Printer";
+    install.port = u"IP_192.0.2.12";
+    install.driverName = spool_test::kDriver;
+    install.driverHostDirectory = testing_support::DriverDirectory();
+    install.driverFile = u"QELMAR_G.DLL";
+    install.dataFile = u"QELMAR_D.XPD";
+    install.configFile = u"QELMAR_C.DLL";
+    install.dependentFiles = {u"QELMAR_U.DLL"};
+    install.allowedAccess = 0x00020008;  // use, not administer
+    ASSERT_TRUE(platform::InstallPrinter(install));
+    const struct {
+        const char* what;
+        bool administrator;
+        BYTE open, edit, openUser, editUser;
+        bool editing;
+    } cases[] = {
+        {"administrator, on and on", true, 1, 1, 0, 0, true},
+        {"administrator, on and only", true, 1, 2, 0, 0, true},
+        {"administrator, only and on", true, 2, 1, 1, 1, false},
+        {"administrator, only and only", true, 2, 2, 0, 0, true},
+        {"administrator, on and off", true, 1, 0, 1, 1, false},
+        {"user: the user switches count", false, 1, 1, 1, 0, false},
+        {"user, on and on", false, 0, 0, 1, 1, true},
+    };
+    platform::SetMenuScript([](HMENU, HWND) { return 0u; });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ModelRecord& m = *g_modelRecord;
+        m.MyTab_Open = c.open;
+        m.MyTab_Edit = c.edit;
+        m.MyTab_Open_User = c.openUser;
+        m.MyTab_Edit_User = c.editUser;
+        Sheet& sheet = NewSheet(c.administrator ? nullptr : Open(PRINTER_ACCESS_USE, u"Desk Printer"));
+        Store(sheet, {1064, kSep, 0});
+        HWND page = OpenMyTab(sheet);
+        const MyTabRecord* record = Record(sheet);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(IsWindowVisible(GetDlgItem(page, mytab::kEdit)) != 0, c.editing);
+        platform::TakeMenuShowings();
+        EXPECT_EQ(Ui_ShowMyTabMenu(record->panel, GetDlgItem(record->panel, 1011)), c.editing ? 1 : 0);
+        EXPECT_EQ(platform::TakeMenuShowings().size(), c.editing ? 1u : 0u);
+        Close();
+    }
+}
+
+// ---- Handing messages to the pages ----
+
+struct Call {
+    int page;
+    UINT message;
+    WPARAM wParam;
+};
+std::vector<Call> g_calls;
+LRESULT g_answer[2] = {1, 1};
+bool g_refuseLeaving = false;
+WNDPROC g_comboPrevious = nullptr;
+int g_subclassSeen = 0;
+
+LRESULT CALLBACK PageSubclass(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_USER + 7) ++g_subclassSeen;
+    return CallWindowProcW(g_comboPrevious, window, message, wParam, lParam);
+}
+
+template <int N>
+INT_PTR CALLBACK FixturePage(HWND panel, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    g_calls.push_back({N, message, wParam});
+    if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == PSN_KILLACTIVE) {
+        if (!g_refuseLeaving) return 0;
+        SetWindowLongPtrW(GetParent(panel), DWLP_MSGRESULT, 1);
+        return 1;
+    }
+    if (N == 0 && message == WM_COMMAND && LOWORD(wParam) == 1) {  // subclasses combo 1000
+        g_comboPrevious = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(GetDlgItem(panel, 1000), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PageSubclass)));
+        return 1;
+    }
+    if (N == 0 && message == WM_COMMAND && LOWORD(wParam) == 3) {  // a notice to the panel first, then as 1
+        SendMessageW(panel, WM_COMMAND, 4, 0);
+        return FixturePage<0>(panel, WM_COMMAND, 1, lParam);
+    }
+    if (N == 0 && message == WM_COMMAND && LOWORD(wParam) == 2) {  // takes its procedure off again
+        SetWindowLongPtrW(GetDlgItem(panel, 1000), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_comboPrevious));
+        return 1;
+    }
+    return message == WM_COMMAND ? g_answer[N] : 0;
+}
+
+DLGPROC FixtureLookup(LONG key) { return key == 200 ? FixturePage<0> : key == 105 ? FixturePage<1> : nullptr; }
+
+std::vector<int> PagesCalled(UINT message)
+{
+    std::vector<int> pages;
+    for (const Call& call : g_calls)
+        if (call.message == message) pages.push_back(call.page);
+    return pages;
+}
+
+TEST_F(MyTabTest, CommandsReachThePagesUntilOneAnswersExceptDefault)
+{
+    Ui_SetMyTabProcedureLookup(FixtureLookup);
+    Sheet& sheet = NewSheet();
+    Store(sheet, {1001, kSep, 1299, 0});  // Basics first, then Quality
+    OpenMyTab(sheet);
+    HWND panel = Record(sheet)->panel;
+    const struct {
+        WORD id;
+        LRESULT firstAnswers;
+        std::vector<int> reached;
+    } cases[] = {{1000, 1, {0}}, {1000, 0, {0, 1}}, {1032, 1, {0, 1}}, {1032, 0, {0, 1}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        g_answer[0] = c.firstAnswers;
+        g_calls.clear();
+        Ui_DispatchMyTabMessage(panel, WM_COMMAND, MAKEWPARAM(c.id, 0), 0, &sheet.page);
+        EXPECT_EQ(PagesCalled(WM_COMMAND), c.reached);
+    }
+    g_answer[0] = 1;
+}
+
+TEST_F(MyTabTest, APageThatRefusesLeavingKeepsMyTabActive)
+{
+    Ui_SetMyTabProcedureLookup(FixtureLookup);
+    for (bool refuse : {false, true}) {
+        SCOPED_TRACE(refuse);
+        g_refuseLeaving = refuse;
+        Sheet& sheet = NewSheet();
+        Store(sheet, {1001, kSep, 1299, 0});
+        HWND page = OpenMyTab(sheet);
+        ASSERT_EQ(Record(sheet)->tag, kMyTabTag);
+        g_calls.clear();
+        Notify(page, PSN_KILLACTIVE);
+        EXPECT_EQ(PagesCalled(WM_NOTIFY), (refuse ? std::vector<int>{0} : std::vector<int>{0, 1}));
+        EXPECT_EQ(Record(sheet)->tag, refuse ? kMyTabTag : 0u);
+        Close();
+    }
+    g_refuseLeaving = false;
+}
+
+TEST_F(MyTabTest, APagesOwnProcedureOnACopiedControlStaysInTheChain)
+{
+    Ui_SetMyTabProcedureLookup(FixtureLookup);
+    Sheet& sheet = NewSheet();
+    Store(sheet, {1001, kSep, 0});
+    OpenMyTab(sheet);
+    HWND panel = Record(sheet)->panel;
+    HWND combo = GetDlgItem(panel, 1000);
+    ASSERT_NE(combo, nullptr);
+    const auto own = reinterpret_cast<LONG_PTR>(&Ui_MyTabCtrlProc);
+    ASSERT_EQ(GetWindowLongPtrW(combo, GWLP_WNDPROC), own);
+    g_subclassSeen = 0;
+    Ui_DispatchMyTabMessage(panel, WM_COMMAND, 1, 0, &sheet.page);  // the page subclasses the combo
+    EXPECT_EQ(GetWindowLongPtrW(combo, GWLP_WNDPROC), own);
+    SendMessageW(combo, WM_USER + 7, 0, 0);
+    EXPECT_EQ(g_subclassSeen, 1);
+    Ui_DispatchMyTabMessage(panel, WM_COMMAND, 2, 0, &sheet.page);  // and takes it off again
+    EXPECT_EQ(GetWindowLongPtrW(combo, GWLP_WNDPROC), own);
+    SendMessageW(combo, WM_USER + 7, 0, 0);
+    EXPECT_EQ(g_subclassSeen, 1);
+    // The same after a message the page sent to the panel in between (handed on, nested).
+    Ui_DispatchMyTabMessage(panel, WM_COMMAND, 3, 0, &sheet.page);
+    EXPECT_EQ(GetWindowLongPtrW(combo, GWLP_WNDPROC), own);
+    SendMessageW(combo, WM_USER + 7, 0, 0);
+    EXPECT_EQ(g_subclassSeen, 2);
+    Ui_DispatchMyTabMessage(panel, WM_COMMAND, 2, 0, &sheet.page);
+}
+
+TEST_F(MyTabTest, TheTagIsClearedWhileTheEditDialogRuns)
+{
+    Sheet& sheet = NewSheet();
+    Store(sheet, {1063, kSep, 0});
+    HWND page = OpenMyTab(sheet);
+    ASSERT_EQ(Record(sheet)->tag, kMyTabTag);
+    DWORD during = 1;
+    platform::SetModalScript([&](HWND, int) {
+        during = Record(sheet)->tag;
+        return false;
+    });
+    Command(page, mytab::kEdit, BN_CLICKED);
+    EXPECT_EQ(during, 0u);
+    EXPECT_EQ(Record(sheet)->tag, kMyTabTag);
+}
+
+TEST_F(MyTabTest, TwoMyTabPagesKeepTheirOwnHelpPairsAndOffsets)
+{
+    Sheet& first = NewSheet();
+    Sheet& second = NewSheet();
+    // The two sheets are of one printer and user: each reads the list stored last before it opens.
+    Store(first, {1295, kSep, 0});
+    HWND firstPage = OpenMyTab(first);
+    const HWND firstFrame = frame_;
+    frame_ = nullptr;
+    Store(second, {1063, kSep, 0});
+    OpenMyTab(second);
+    const MyTabRecord* a = Record(first);
+    const MyTabRecord* b = Record(second);
+    ASSERT_TRUE(a && b && a->helpPairs && b->helpPairs);
+    auto helped = [](const MyTabRecord* record, DWORD id) {
+        for (const DWORD* pair = record->helpPairs; pair[0]; pair += 2)
+            if (pair[0] == id) return true;
+        return false;
+    };
+    EXPECT_TRUE(helped(a, 1295) && !helped(a, 1063));
+    EXPECT_TRUE(helped(b, 1063) && !helped(b, 1295));
+    EXPECT_NE(a->rightAligned[0], 0);
+    EXPECT_EQ(b->rightAligned[0], 0);
+    DestroyWindow(firstFrame);  // the first sheet closes; the second keeps its state
+    EXPECT_EQ(Record(first), nullptr);
+    EXPECT_TRUE(helped(Record(second), 1063));
+    (void)firstPage;
+}
+
+// ---- The menu ----
+
+TEST_F(MyTabTest, MenuCommandsChangeTheChosenList)
+{
+    const struct {
+        const char* what;
+        std::vector<LONG> chosen;
+        LONG control;  // a control of the group acted on
+        UINT command;
+        std::vector<LONG> expected;
+    } cases[] = {
+        {"to left, from the right column", {1063, kSep, 1064, 1014, 0}, 1011, 902, {1063, 1064, kSep, 1014}},
+        {"to left, already there", {1063, 1064, kSep, 0}, 1011, 902, {1063, 1064, kSep}},
+        {"to right, from the left column", {1063, 1064, kSep, 1014, 0}, 1020, 903, {1064, kSep, 1014, 1063}},
+        {"up, the first", {1063, 1064, kSep, 0}, 1020, 904, {1063, 1064, kSep}},
+        {"up, the first of the right column", {1063, kSep, 1064, 0}, 1011, 904, {1063, kSep, 1064}},
+        {"up", {1063, 1064, kSep, 0}, 1011, 904, {1064, 1063, kSep}},
+        {"down, the last of the left column", {1063, 1064, kSep, 1014, 0}, 1011, 905, {1063, 1064, kSep, 1014}},
+        {"down, the last", {1063, kSep, 1064, 0}, 1011, 905, {1063, kSep, 1064}},
+        {"down", {1063, kSep, 1064, 1014, 0}, 1011, 905, {1063, kSep, 1014, 1064}},
+        {"delete", {1063, kSep, 1064, 1014, 0}, 1011, 906, {1063, kSep, 1014}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sheet& sheet = NewSheet();
+        Store(sheet, c.chosen);
+        OpenMyTab(sheet);
+        HWND panel = Record(sheet)->panel;
+        platform::SetMenuScript([&](HMENU, HWND) { return c.command; });
+        EXPECT_EQ(Ui_ShowMyTabMenu(panel, GetDlgItem(panel, c.control)), 1);
+        EXPECT_EQ(Chosen(sheet), c.expected);
+        std::vector<LONG> stored = c.expected;
+        stored.push_back(0);
+        const bool changed = c.expected.size() + 1 != c.chosen.size() ||
+                             !std::equal(c.expected.begin(), c.expected.end(), c.chosen.begin());
+        EXPECT_EQ(StoredList(&sheet.page), changed ? stored : c.chosen);
+        EXPECT_EQ((Record(sheet)->flags & kMyTabRebuild) != 0, changed);
+        Record(sheet)->flags &= ~kMyTabRebuild;
+        Close();
+    }
+}
+
+TEST_F(MyTabTest, OutsideMyTabTheMenuOffersOnlyTheTwoAddCommands)
+{
+    Sheet& sheet = NewSheet();
+    Store(sheet, {1064, kSep, 0});
+    OpenMyTab(sheet);
+    MyTabRecord* record = Record(sheet);
+    platform::SetMenuScript([](HMENU, HWND) { return 0u; });
+    for (DWORD tag : {kMyTabTag, DWORD(0)}) {
+        SCOPED_TRACE(tag);
+        record->tag = tag;
+        platform::TakeMenuShowings();
+        EXPECT_EQ(Ui_ShowMyTabMenu(record->panel, GetDlgItem(record->panel, 1011)), 1);
+        const auto shown = platform::TakeMenuShowings();
+        ASSERT_EQ(shown.size(), 1u);
+        std::vector<UINT> commands;
+        for (UINT id : shown[0].ids)
+            if (id >= 902 && id <= 906) commands.push_back(id);
+        EXPECT_EQ(commands, (tag ? std::vector<UINT>{902, 903, 904, 905, 906} : std::vector<UINT>{902, 903}));
+    }
+    // A control outside the catalogue gets no menu.
+    EXPECT_EQ(Ui_ShowMyTabMenu(record->panel, GetDlgItem(record->panel, mytab::kMoreInfo)), 0);
+}
+
+TEST_F(MyTabTest, APanelMenuCommandRebuildsThePanelAndKeepsTheRecord)
+{
+    Sheet& sheet = NewSheet();
+    Store(sheet, {1063, kSep, 1064, 0});
+    HWND page = OpenMyTab(sheet);
+    MyTabRecord* record = Record(sheet);
+    HWND panel = record->panel;
+    platform::SetMenuScript([](HMENU, HWND) { return 906u; });
+    HWND radio = GetDlgItem(panel, 1020);
+    RECT box;
+    GetWindowRect(radio, &box);
+    SendMessageW(panel, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(radio), MAKELPARAM(box.left + 1, box.top + 1));
+    EXPECT_EQ(Record(sheet), record);
+    EXPECT_EQ(record->panel, panel);
+    EXPECT_EQ(record->flags & kMyTabRebuild, 0u);
+    EXPECT_EQ(Chosen(sheet), (std::vector<LONG>{kSep, 1064}));
+    EXPECT_EQ(GetDlgItem(panel, 1020), nullptr);
+    EXPECT_NE(GetDlgItem(panel, 1011), nullptr);
+    (void)page;
+}
+
+// ---- The edit dialog ----
+
+TEST_F(MyTabTest, TheEditDialogMovesItemsAndSavesAtOk)
+{
+    Sheet& sheet = NewSheet();
+    Store(sheet, {1063, 1001, kSep, 1064, 0});
+    HWND page = OpenMyTab(sheet);
+    std::vector<std::vector<LONG>> seen;
+    auto columns = [](HWND dialog) {
+        std::vector<LONG> out;
+        for (int list : {824, 826}) {
+            const LRESULT n = SendDlgItemMessageW(dialog, list, LB_GETCOUNT, 0, 0);
+            for (LRESULT i = 0; i < n; ++i)
+                out.push_back(static_cast<LONG>(SendDlgItemMessageW(dialog, list, LB_GETITEMDATA, static_cast<WPARAM>(i), 0)));
+            if (list == 824) out.push_back(kSep);
+        }
+        return out;
+    };
+    platform::SetModalScript([&](HWND dialog, int) {
+        seen.push_back(columns(dialog));
+        SendDlgItemMessageW(dialog, 824, LB_SETCURSEL, 0, 0);  // the first up: nothing
+        EXPECT_FALSE(Ui_MoveMyTabListItem(dialog, 824, 824, -1));
+        SendDlgItemMessageW(dialog, 824, LB_SETCURSEL, 1, 0);  // the last down: nothing
+        EXPECT_FALSE(Ui_MoveMyTabListItem(dialog, 824, 824, 1));
+        SendMessageW(dialog, WM_COMMAND, 830, 0);  // up
+        seen.push_back(columns(dialog));
+        // Adding a group already in a column does nothing, but the catalogue's selection moves on.
+        auto indexOf = [&](LONG head) {
+            const LRESULT count = SendDlgItemMessageW(dialog, 822, LB_GETCOUNT, 0, 0);
+            for (LRESULT i = 0; i < count; ++i)
+                if (SendDlgItemMessageW(dialog, 822, LB_GETITEMDATA, static_cast<WPARAM>(i), 0) == head) return i;
+            return LRESULT(-1);
+        };
+        const LRESULT orientation = indexOf(1063);
+        EXPECT_GE(orientation, 0);
+        SendDlgItemMessageW(dialog, 822, LB_SETCURSEL, static_cast<WPARAM>(orientation), 0);
+        SendMessageW(dialog, WM_COMMAND, 828, 0);
+        EXPECT_EQ(SendDlgItemMessageW(dialog, 822, LB_GETCURSEL, 0, 0), orientation + 1);
+        SendDlgItemMessageW(dialog, 822, LB_SETCURSEL, static_cast<WPARAM>(indexOf(1036)), 0);
+        SendMessageW(dialog, WM_COMMAND, 828, 0);  // a group not in My Tab goes to the right
+        seen.push_back(columns(dialog));
+        SendMessageW(dialog, WM_COMMAND, IDOK, 0);
+        return true;
+    });
+    Command(page, mytab::kEdit, BN_CLICKED);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0], (std::vector<LONG>{1063, 1001, kSep, 1064}));
+    EXPECT_EQ(seen[1], (std::vector<LONG>{1001, 1063, kSep, 1064}));
+    EXPECT_EQ(seen[2], (std::vector<LONG>{1001, 1063, kSep, 1064, 1036}));
+    EXPECT_EQ(Chosen(sheet), seen[2]);
+    std::vector<LONG> stored = seen[2];
+    stored.push_back(0);
+    EXPECT_EQ(StoredList(&sheet.page), stored);
+    EXPECT_NE(GetDlgItem(Record(sheet)->panel, static_cast<int>(seen[2][4])), nullptr);  // the panel was rebuilt
+}
+
+TEST_F(MyTabTest, DefaultThenCancelLeavesTheStoredList)
+{
+    Sheet& sheet = NewSheet();
+    Store(sheet, {1063, kSep, 0});
+    HWND page = OpenMyTab(sheet);
+    LRESULT leftAfterDefault = 0;
+    platform::SetModalScript([&](HWND dialog, int) {
+        SendMessageW(dialog, WM_COMMAND, 1032, 0);
+        leftAfterDefault = SendDlgItemMessageW(dialog, 824, LB_GETCOUNT, 0, 0);
+        return false;
+    });
+    Command(page, mytab::kEdit, BN_CLICKED);
+    EXPECT_EQ(leftAfterDefault, 4);
+    EXPECT_EQ(StoredList(&sheet.page), (std::vector<LONG>{1063, kSep, 0}));
+    EXPECT_EQ(Chosen(sheet), (std::vector<LONG>{1063, kSep}));
+}
+
+TEST_F(MyTabTest, GroupNamesLoseTheirAccessKeysAndTheZoomNameTakesTheRange)
+{
+    DlgDispStringRow* table = Ui_DlgTextTable("Property_1");
+    ASSERT_NE(table, nullptr);
+    DlgDispStringRow* zoom = nullptr;
+    for (DlgDispStringRow* row = table; row->ids[0]; ++row)
+        if (row->ids[0] == 1178) zoom = row;
+    ASSERT_NE(zoom, nullptr);
+    auto number = [](LONG value) {
+        const std::string text = std::to_string(value);
+        return std::u16string(text.begin(), text.end());
+    };
+    const std::u16string range = u"[" + number(g_modelRecord->ZoomMin) + u"-";
+    const struct {
+        const char16_t* text;
+        std::u16string expected;
+    } cases[] = {
+        {u"&Zoom [%d-%d%%]", u"Zoom " + range + number(g_modelRecord->ZoomMax) + u"%]"},
+        {u"Zoom %s", u"Zoom %s"},  // a text conversion is printed as it stands
+    };
+    WCHAR kept[48];
+    std::memcpy(kept, zoom->text, sizeof kept);
+    for (const auto& c : cases) {
+        std::memset(zoom->text, 0, sizeof zoom->text);
+        std::memcpy(zoom->text, c.text, std::char_traits<char16_t>::length(c.text) * 2);
+        WCHAR name[48];
+        ASSERT_TRUE(Ui_GetMyTabGroupName(1178, name));
+        EXPECT_EQ(std::u16string(name), c.expected);
+    }
+    std::memcpy(zoom->text, kept, sizeof kept);
+    WCHAR name[48];
+    EXPECT_FALSE(Ui_GetMyTabGroupName(1898, name));  // no text row: not listed
+}
+
+// ---- Scrolling ----
+
+TEST_F(MyTabTest, TheScrollBarAppearsForContentTallerThanThePanel)
+{
+    Sheet& sheet = NewSheet();
+    Store(sheet, {kSep, 0});
+    HWND page = OpenMyTab(sheet);
+    MyTabRecord* record = Record(sheet);
+    for (LONG height : {195, 196}) {
+        SCOPED_TRACE(height);
+        record->contentHeight = height;
+        Ui_SetMyTabScrollRange(record->panel, record);
+        EXPECT_EQ(IsWindowVisible(GetDlgItem(page, mytab::kScrollBar)) != 0, height == 196);
+    }
+    EXPECT_EQ(record->scrollPage, Units(record->panel, {0, 0, 0, 195}).bottom);
+    EXPECT_EQ(record->scrollRange, Units(record->panel, {0, 0, 0, 198}).bottom);
+}
+
+TEST_F(MyTabTest, TrackingScrollsThePanelAndTabbingBringsAGroupIntoView)
+{
+    Sheet& sheet = NewSheet();
+    Store(sheet, {1063, 1001, 1036, 1178, 1008, 1064, kSep, 0});
+    HWND page = OpenMyTab(sheet);
+    MyTabRecord* record = Record(sheet);
+    HWND bar = GetDlgItem(page, mytab::kScrollBar);
+    ASSERT_TRUE(IsWindowVisible(bar));
+    HWND copies = GetDlgItem(record->panel, 1011);
+    const RECT before = InPanel(record->panel, copies);
+    SendMessageW(page, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 10), reinterpret_cast<LPARAM>(bar));
+    EXPECT_EQ(record->scrollPosition, 0);
+    SendMessageW(page, WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 10), reinterpret_cast<LPARAM>(bar));
+    EXPECT_EQ(record->scrollPosition, 10);
+    EXPECT_EQ(InPanel(record->panel, copies).top, before.top - 10);
+    SendMessageW(page, WM_VSCROLL, MAKEWPARAM(SB_TOP, 0), reinterpret_cast<LPARAM>(bar));
+    ASSERT_EQ(record->scrollPosition, 0);
+
+    // Clicking into the copies group, partly below the panel, does not scroll; tabbing into it does.
+    platform::ClickWindow(copies, 2, 2);
+    EXPECT_EQ(GetFocus(), copies);
+    EXPECT_EQ(record->scrollPosition, 0);
+    SetFocus(GetDlgItem(record->panel, 1020));
+    SetFocus(copies);
+    RECT panel;
+    GetClientRect(record->panel, &panel);
+    MapWindowPoints(record->panel, nullptr, reinterpret_cast<POINT*>(&panel), 2);
+    LONG lowest = 0;
+    for (int id : {1064, 1011, 1012, 1126, 2260}) {
+        RECT box;
+        GetWindowRect(GetDlgItem(record->panel, id), &box);
+        lowest = std::max(lowest, box.bottom);
+    }
+    EXPECT_GT(record->scrollPosition, 0);
+    EXPECT_EQ(lowest, panel.bottom - 4);
+}
+
+// Leaving My Tab reads back only the controls it shows: a setting whose control is not copied
+// keeps its value, and a missing validated field does not keep the user on My Tab.
+TEST_F(MyTabTest, LeavingReadsBackOnlyTheCopiedControls)
+{
+    Sheet& sheet = NewSheet();
+    sheet.oem().nOrientation = 2;
+    sheet.oem().nFullBleed = 1;
+    sheet.oem().bCollate = 1;
+    Store(sheet, {kSep, 1064, 0});
+    HWND page = OpenMyTab(sheet);
+    ASSERT_NE(Record(sheet), nullptr);
+    Notify(page, PSN_KILLACTIVE);
+    EXPECT_TRUE(platform::TakeMessageBoxes().empty());
+    EXPECT_NE(GetWindowLongPtrW(page, DWLP_MSGRESULT), 1);
+    EXPECT_EQ(Record(sheet)->tag, 0u);
+    EXPECT_EQ(sheet.oem().nOrientation, 2);
+    EXPECT_EQ(sheet.oem().nFullBleed, 1);
+    EXPECT_EQ(sheet.oem().bCollate, 1);
+}
+
+// ---- The template walk ----
+
+TEST_F(MyTabTest, TheTemplateWalkStaysInsideTheTemplate)
+{
+    ui_test::TemplateBuilder page(false, WS_CHILD | DS_SETFONT, 0, 0, 200, 100, u"Page");
+    page.Add({WS_CHILD | BS_AUTOCHECKBOX, 10, 10, 80, 10, 1014, 0x80, u"", u"Collate"})
+        .Add({WS_CHILD, 10, 30, 20, 14, 1111, 0, u"msctls_hotkey32", u""})
+        .Add({WS_CHILD, 10, 50, 20, 14, 1203, 0, u"SysListView32", u""})
+        .Add({WS_CHILD | BS_AUTOCHECKBOX, 10, 70, 80, 10, 1018, 0x80, u"", u"Offset"});
+    std::vector<BYTE> bytes = page.Bytes();
+    const LONG chosen[] = {1063, kSep, 1014, 0};
+    const struct {
+        const char* what;
+        size_t cut;  // bytes taken off the end
+        std::vector<std::pair<LONG, WORD>> linked;  // id and class code of each linked entry
+    } cases[] = {
+        {"whole", 0, {{1014, 0x80}, {1111, 148}, {1203, 0}, {1018, 0x80}}},
+        {"the last item cut", 6, {{1014, 0x80}, {1111, 148}, {1203, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<BYTE> copy(bytes.begin(), bytes.end() - static_cast<long>(c.cut));
+        MyTabRecord record{};
+        record.chosen = const_cast<LONG*>(chosen);
+        record.chosenCapacity = 4;
+        MyTabTemplateTable templates{};
+        templates.count = 1;
+        templates.pages[0] = {copy.data(), static_cast<DWORD>(copy.size())};
+        std::vector<BYTE> block(sizeof(MyTabCloneTable) + 4 * sizeof(MyTabClone));
+        auto* clones = reinterpret_cast<MyTabCloneTable*>(block.data());
+        clones->count = clones->capacity = 4;
+        const LONG ids[] = {1014, 1111, 1203, 1018};
+        for (int i = 0; i < 4; ++i) clones->entries[i].id = ids[i];
+        Ui_PrepareMyTabTemplates(&record, &templates, clones);
+        std::vector<std::pair<LONG, WORD>> linked;
+        for (int i = 0; i < 4; ++i)
+            if (clones->entries[i].linked) linked.emplace_back(clones->entries[i].id, clones->entries[i].classCode);
+        EXPECT_EQ(linked, c.linked);
+        EXPECT_EQ(clones->entries[0].placement, kPlacementHead | kPlacementRight);
+    }
+}
+
+}  // namespace
