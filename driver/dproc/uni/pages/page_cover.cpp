@@ -135,11 +135,6 @@ const BYTE* SelectedRecord(HWND page, int comboId)
     return data == CB_ERR || !data ? nullptr : reinterpret_cast<const BYTE*>(data);
 }
 
-void Check(HWND page, int id, LONG value)
-{
-    if (GetDlgItem(page, id)) CheckDlgButton(page, id, value ? BST_CHECKED : BST_UNCHECKED);
-}
-
 Range InsertPageRange(bool front)
 {
     const LONG* limits = Ui_RangeLimits(front ? "PIFInsertPage" : "PIBInsertPage");
@@ -293,24 +288,24 @@ void ShowSettings(HWND page, const OEMDEV& s)
     if (on.inserter)
         for (int id : {kInserterFrontTray, kInserterBackTray}) FillCombo(page, id);
 
-    Check(page, kFrontCover, s.bFrontCover);
+    Page_SetCheck(page, kFrontCover, s.bFrontCover);
     SelectCombo(page, kFrontMode, s.nFrontCoverMode);
     SelectCombo(page, kFrontTray, s.nFrontCoverTray);
-    Check(page, kBackCover, s.bBackCover);
+    Page_SetCheck(page, kBackCover, s.bBackCover);
     SelectCombo(page, kBackMode, s.nBackCoverMode);
     SelectCombo(page, kBackTray, s.nBackCoverTray);
     if (on.ohp) {
-        Check(page, kOhp, s.bOHP);
+        Page_SetCheck(page, kOhp, s.bOHP);
         SelectCombo(page, kOhpMode, s.nOHPMode);
         SelectCombo(page, kOhpTray, s.nOHPTray);
     }
     if (on.perPage) {
-        Check(page, kPerPage, s.CoverMFP.bUsePerPageSet);
+        Page_SetCheck(page, kPerPage, s.CoverMFP.bUsePerPageSet);
         SelectCombo(page, kPerPageList, s.CoverMFP.nPerPageList);
     }
     if (on.inserter) {
-        Check(page, kInserterFront, s.CoverMFP.bPIFCover);
-        Check(page, kInserterBack, s.CoverMFP.bPIBCover);
+        Page_SetCheck(page, kInserterFront, s.CoverMFP.bPIFCover);
+        Page_SetCheck(page, kInserterBack, s.CoverMFP.bPIBCover);
         SelectCombo(page, kInserterFrontTray, s.CoverMFP.nPIFCoverTray);
         SelectCombo(page, kInserterBackTray, s.CoverMFP.nPIBCoverTray);
     }

@@ -26,7 +26,6 @@ namespace sc = sheet_context;
 namespace cover::parts {
 namespace {
 
-constexpr SHORT kAutoTray = 7;
 constexpr int kMediaTypeCombo = 1003;
 
 bool Checked(HWND page, int id) { return IsDlgButtonChecked(page, id) == BST_CHECKED; }
@@ -51,7 +50,7 @@ ChangeOutcome ChangeCheck(HWND page, PageContext* context, int id, SettingField 
         SetFieldValue(*s, field, Checked(p, id) ? 1 : 0);
         return TRUE;
     };
-    change.reselect = [&](HWND p, PageContext*) { Check(p, id, FieldValue(*s, field)); };
+    change.reselect = [&](HWND p, PageContext*) { Page_SetCheck(p, id, FieldValue(*s, field)); };
     return Page_ChangeSetting(Descriptor(), page, context, change);
 }
 
@@ -227,8 +226,8 @@ LRESULT PerPageEditor(HWND page, PageContext* context)
         const OEMDEV* s = Mdl_GetOEMDev(context);
         FillCombo(page, kPerPageList);
         SelectCombo(page, kPerPageList, s->CoverMFP.nPerPageList);
-        Check(page, kFrontCover, s->bFrontCover);
-        Check(page, kInserterFront, s->CoverMFP.bPIFCover);
+        Page_SetCheck(page, kFrontCover, s->bFrontCover);
+        Page_SetCheck(page, kInserterFront, s->CoverMFP.bPIFCover);
         Page_SendNotices(page, context);
         DoConstraints(0, page, Page_Tooltip(page), 0, -1);
         EnableControls(page, context);
@@ -258,17 +257,7 @@ LRESULT EntryNameSelect(HWND page, PageContext* context)
 
 LRESULT DefaultPaperType(HWND page, PageContext* context)
 {
-    Ui_SetWorkAreaField<LONG>(context, sc::kWorkAreaAutoTrayForDefaultPaper, 0);
-    if (Ui_ShowDefaultPaperDlg(page, context) == 1) {
-        OEMDEV* s = Mdl_GetOEMDev(context);
-        const ModelRecord* model = g_modelRecord;
-        if (s && model && !model->MediaTypeDetail) {
-            Prn_SelectMediaTypeCombo(page, context, kMediaTypeCombo);
-            const BYTE index = Mdl_GetTrayInfoIndex(nullptr, s->nDefaultSource, s);
-            if (s->nDefaultSource != kAutoTray && index <= 9) s->nMediaType = s->PTInfoEach[index].nPaperType2;
-        }
-        Page_SendNotices(page, context);
-    }
+    Page_RunDefaultPaperDialog(page, context, kMediaTypeCombo);
     SetActive(page, context);
     EnableControls(page, context);
     return TRUE;
@@ -294,7 +283,7 @@ bool TakeDefaults(HWND page, OEMDEV& s, const OEMDEV& d, std::initializer_list<D
         SetFieldValue(s, row.field, value);
         changed = true;
         switch (row.shown) {
-        case Shown::Check: Check(page, row.control, value); break;
+        case Shown::Check: Page_SetCheck(page, row.control, value); break;
         case Shown::Combo: SelectCombo(page, row.control, value); break;
         case Shown::InsertPage:
             ShowInsertPage(page, row.control, row.control == kFrontPage ? kFrontPageSpin : kBackPageSpin, value);
@@ -376,7 +365,7 @@ LRESULT Clicked(HWND page, PageContext* context, int id)
     case kPerPage:
         // The per-page list may have switched the front cover: show it again.
         ChangeCheck(page, context, id, COVER_MFP_FIELD(bUsePerPageSet), {},
-                    [s](HWND p, PageContext*) { Check(p, kFrontCover, s->bFrontCover); });
+                    [s](HWND p, PageContext*) { Page_SetCheck(p, kFrontCover, s->bFrontCover); });
         RepaintControl(page, kPerPageList);
         return TRUE;
     case kInserterFront: return InserterCover(page, context, true);

@@ -36,8 +36,6 @@ void SelectCombo(HWND page, int comboId, LONG value);
 // The selected item's record; null without a selection.
 const BYTE* SelectedRecord(HWND page, int comboId);
 
-void Check(HWND page, int id, LONG value);
-
 // The insert page numbers a front (or back) post-inserter cover may take.
 struct Range {
     LONG minimum, maximum;

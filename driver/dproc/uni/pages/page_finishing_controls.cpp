@@ -21,7 +21,6 @@
 namespace finishing {
 namespace {
 
-constexpr SHORT kAutoTray = 7;
 constexpr int kMediaTypeCombo = 1003;
 
 constexpr DWORD Key(WORD code, int id) { return static_cast<DWORD>(code) << 16 | static_cast<WORD>(id); }
@@ -268,18 +267,7 @@ LRESULT EntryNameSelect(HWND page, PageContext* context)
 
 LRESULT DefaultPaperType(HWND page, PageContext* context)
 {
-    Ui_SetWorkAreaField<LONG>(context, sheet_context::kWorkAreaAutoTrayForDefaultPaper, 0);
-    if (Ui_ShowDefaultPaperDlg(page, context) == IDOK) {
-        OEMDEV& s = Settings(context);
-        const ModelRecord* model = g_modelRecord;
-        if (model && !model->MediaTypeDetail) {
-            Prn_SelectMediaTypeCombo(page, context, kMediaTypeCombo);
-            const BYTE index = Mdl_GetTrayInfoIndex(nullptr, s.nDefaultSource, &s);
-            if (s.nDefaultSource != kAutoTray && index <= 9) s.nMediaType = s.PTInfoEach[index].nPaperType2;
-        }
-        Page_SendNotices(page, context);
-        Page_EnableFinishingControls(page, context);
-    }
+    if (Page_RunDefaultPaperDialog(page, context, kMediaTypeCombo)) Page_EnableFinishingControls(page, context);
     SetActive(page, context);
     return TRUE;
 }

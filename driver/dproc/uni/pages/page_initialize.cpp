@@ -139,18 +139,6 @@ void DisableNoRights(HWND page, PageContext* context)
         for (int id : kNoRightsList) EnableWindow(GetDlgItem(page, id), FALSE);
 }
 
-void Check(HWND page, int id, BYTE value)
-{
-    if (GetDlgItem(page, id)) CheckDlgButton(page, id, value ? BST_CHECKED : BST_UNCHECKED);
-}
-
-BOOL ReadCheck(HWND page, int id, BYTE& field)
-{
-    if (!GetDlgItem(page, id)) return TRUE;
-    field = IsDlgButtonChecked(page, id) == BST_CHECKED ? 1 : 0;
-    return TRUE;
-}
-
 void ShowAccessNumber(HWND page, const OEMDEV& s)
 {
     HWND edit = GetDlgItem(page, kAccessNumber);
@@ -165,8 +153,8 @@ void ShowAccessNumber(HWND page, const OEMDEV& s)
 void ShowSettings(HWND page, PageContext* context, const OEMDEV& s)
 {
     ShowAccessNumber(page, s);
-    Check(page, kUserAuth, s.bUserAuthentication);
-    Check(page, kAccountTrack, s.bAccountTrackOn);
+    Page_SetCheck(page, kUserAuth, s.bUserAuthentication);
+    Page_SetCheck(page, kAccountTrack, s.bAccountTrackOn);
     Page_SetEmailNotifyCheck(page, context);
 }
 
@@ -201,8 +189,8 @@ BOOL ReadBack(HWND page, PageContext* context)
     OEMDEV* s = Mdl_GetOEMDev(context);
     if (!s) return TRUE;
     if (!Page_CheckAccessNumber(page, context)) return FALSE;
-    ReadCheck(page, kUserAuth, s->bUserAuthentication);
-    ReadCheck(page, kAccountTrack, s->bAccountTrackOn);
+    Page_ReadCheck(page, kUserAuth, s->bUserAuthentication);
+    Page_ReadCheck(page, kAccountTrack, s->bAccountTrackOn);
     Page_GetEmailNotifyCheck(page, context);
     return TRUE;
 }
@@ -213,8 +201,8 @@ LRESULT ChangeCheck(HWND page, PageContext* context, int id, BYTE OEMDEV::*field
 {
     OEMDEV* s = Mdl_GetOEMDev(context);
     SettingChange change{static_cast<WORD>(id), {setting}, {}, {}, {}, {}};
-    change.read = [&](HWND p, PageContext*) { return ReadCheck(p, id, s->*field); };
-    change.reselect = [&](HWND p, PageContext*) { Check(p, id, s->*field); };
+    change.read = [&](HWND p, PageContext*) { return Page_ReadCheck(p, id, s->*field); };
+    change.reselect = [&](HWND p, PageContext*) { Page_SetCheck(p, id, s->*field); };
     Page_ChangeSetting(Descriptor(), page, context, change);
     return TRUE;
 }

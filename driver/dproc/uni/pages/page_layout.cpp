@@ -76,17 +76,6 @@ bool Shown(HWND page, int id)
     return control && (GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE);
 }
 
-void Check(HWND page, int id, BYTE value)
-{
-    if (Exists(page, id)) CheckDlgButton(page, id, value ? BST_CHECKED : BST_UNCHECKED);
-}
-
-// Reads a check box into a 0/1 field; a control the template lacks leaves the field.
-void ReadCheck(HWND page, int id, BYTE& field)
-{
-    if (Exists(page, id)) field = IsDlgButtonChecked(page, id) == BST_CHECKED ? 1 : 0;
-}
-
 // ---- Combo boxes ----
 
 void ResetCombo(HWND combo)
@@ -126,7 +115,7 @@ const char* const kLayoutKeysOther[] = {"TwoInOne", "TwoRepeat", "TwoRepeatR_L",
 
 BOOL ReadNup(HWND page, PageContext* context)
 {
-    ReadCheck(page, kNup, Mdl_GetOEMDev(context)->bNup);
+    Page_ReadCheck(page, kNup, Mdl_GetOEMDev(context)->bNup);
     return TRUE;
 }
 
@@ -151,7 +140,7 @@ void RefitZoom(OEMDEV& s)
 BOOL ReadCombination(HWND page, PageContext* context)
 {
     OEMDEV& s = *Mdl_GetOEMDev(context);
-    ReadCheck(page, kCombination, s.bLayout);
+    Page_ReadCheck(page, kCombination, s.bLayout);
     RefitZoom(s);
     return TRUE;
 }
@@ -189,11 +178,11 @@ BOOL ReadBindingEdge(HWND page, PageContext* context)
 BOOL ReadChecks(HWND page, PageContext* context)
 {
     OEMDEV& s = *Mdl_GetOEMDev(context);
-    ReadCheck(page, kBindingMargin, s.bBinding);
-    ReadCheck(page, kRotate180, s.bRotate180);
-    ReadCheck(page, kSaveBlank, s.bStopBlankPaper);
-    ReadCheck(page, kChapter, s.bChapterMode);
-    ReadCheck(page, kImageShift, s.bImgShift);
+    Page_ReadCheck(page, kBindingMargin, s.bBinding);
+    Page_ReadCheck(page, kRotate180, s.bRotate180);
+    Page_ReadCheck(page, kSaveBlank, s.bStopBlankPaper);
+    Page_ReadCheck(page, kChapter, s.bChapterMode);
+    Page_ReadCheck(page, kImageShift, s.bImgShift);
     return TRUE;
 }
 
@@ -291,25 +280,25 @@ void SetChapterLimit(HWND page)
 void ShowSettings(HWND page, PageContext* context)
 {
     const OEMDEV& s = *Mdl_GetOEMDev(context);
-    Check(page, kNup, s.bNup);
+    Page_SetCheck(page, kNup, s.bNup);
     SelectById(page, kNupList, s.nNup);
-    Check(page, kCombination, s.bLayout);
+    Page_SetCheck(page, kCombination, s.bLayout);
     SelectById(page, kLayoutMode, s.nLayoutMode);
     SelectById(page, kDuplex, s.nDuplex);
-    Check(page, kAdhesive, s.bMusenToji);
+    Page_SetCheck(page, kAdhesive, s.bMusenToji);
     SelectBindingEdge(page, context);
-    Check(page, kBindingMargin, s.bBinding);
-    Check(page, kRotate180, s.bRotate180);
-    Check(page, kSaveBlank, s.bStopBlankPaper);
-    Check(page, kImageShift, s.bImgShift);
-    Check(page, kChapter, s.bChapterMode);
+    Page_SetCheck(page, kBindingMargin, s.bBinding);
+    Page_SetCheck(page, kRotate180, s.bRotate180);
+    Page_SetCheck(page, kSaveBlank, s.bStopBlankPaper);
+    Page_SetCheck(page, kImageShift, s.bImgShift);
+    Page_SetCheck(page, kChapter, s.bChapterMode);
     const MyTabRecord* record = Ui_GetMyTabRecord(page, context);
     if (Exists(page, kChapterPages) && !(record && (record->flags & kMyTabRefreshing))) {
         WCHAR text[kChapterChars];
         Mdl_GetWideField(s.szChapterPage, kChapterChars, text);
         SetDlgItemTextW(page, kChapterPages, text);
     }
-    Check(page, kTabImageShift, s.bTABImageShift);
+    Page_SetCheck(page, kTabImageShift, s.bTABImageShift);
 }
 
 // ---- Default ----
@@ -343,12 +332,12 @@ LRESULT Default(HWND page, PageContext* context)
         s.bNup = d.bNup;
         s.nNup = d.nNup;
         s.byNupPages = d.byNupPages;
-        Check(page, kNup, s.bNup);
+        Page_SetCheck(page, kNup, s.bNup);
         SelectById(page, kNupList, s.nNup);
         changed = true;
     }
     if (Exists(page, kCombination) && TakeDefault(s.bLayout, d.bLayout)) {
-        Check(page, kCombination, s.bLayout);
+        Page_SetCheck(page, kCombination, s.bLayout);
         changed = true;
     }
     const BYTE layoutMode = s.nLayoutMode;
@@ -367,11 +356,11 @@ LRESULT Default(HWND page, PageContext* context)
         changed = true;
     }
     if (Exists(page, kAdhesive) && TakeDefault(s.bMusenToji, d.bMusenToji)) {
-        Check(page, kAdhesive, s.bMusenToji);
+        Page_SetCheck(page, kAdhesive, s.bMusenToji);
         changed = true;
     }
     if (Exists(page, kBindingMargin) && TakeDefault(s.bBinding, d.bBinding)) {
-        Check(page, kBindingMargin, s.bBinding);
+        Page_SetCheck(page, kBindingMargin, s.bBinding);
         changed = true;
     }
     const BYTE binding = s.nBinding;
@@ -392,13 +381,13 @@ LRESULT Default(HWND page, PageContext* context)
     };
     for (const auto& c : checks)
         if (Exists(page, c.control) && TakeDefault(s.*c.field, d.*c.field)) {
-            Check(page, c.control, s.*c.field);
+            Page_SetCheck(page, c.control, s.*c.field);
             changed = true;
         }
     changed |= TakeDefault(s.byBindingUnit, d.byBindingUnit);
     changed |= TakeDefault(s.byImageShiftUnit, d.byImageShiftUnit);
     if (Exists(page, kChapter) && TakeDefault(s.bChapterMode, d.bChapterMode)) {
-        Check(page, kChapter, s.bChapterMode);
+        Page_SetCheck(page, kChapter, s.bChapterMode);
         changed = true;
     }
     if (Exists(page, kChapterPages)) {
@@ -412,7 +401,7 @@ LRESULT Default(HWND page, PageContext* context)
         }
     }
     if (Exists(page, kTabImageShift) && TakeDefault(s.bTABImageShift, d.bTABImageShift)) {
-        Check(page, kTabImageShift, s.bTABImageShift);
+        Page_SetCheck(page, kTabImageShift, s.bTABImageShift);
         changed = true;
     }
     if (Mdl_GetOsVersionClass() >= 1 && Exists(page, kNupList)) {
@@ -850,7 +839,7 @@ void Page_EnableLayoutControls(HWND page, PageContext* context)
     if (BookletByDriver(s)) {
         // The driver's booklet places the pages itself: no binding edge or margin of their own.
         if (model && model->BindingShift && s.bBinding) {
-            Check(page, kBindingMargin, 0);
+            Page_SetCheck(page, kBindingMargin, 0);
             s.bBinding = 0;
         }
         for (int id : {kBindingMargin, kBindingEdge, kMarginSetting, kBindingLabel}) disable(id);

@@ -29,7 +29,6 @@ namespace layout {
 namespace {
 
 constexpr DWORD Key(WORD notification, int id) { return static_cast<DWORD>(notification) << 16 | static_cast<WORD>(id); }
-constexpr SHORT kAutoTray = 7;
 constexpr int kMediaTypeCombo = 1003;
 constexpr unsigned kLargestPage = 9999;
 // The ANSI form of the chapter list: its bytes, with the terminator.
@@ -38,18 +37,6 @@ constexpr int kChapterBytes = 512;
 OEMDEV& Settings(PageContext* context) { return *Mdl_GetOEMDev(context); }
 
 bool IsPoster(LONG nup) { return nup >= 7 && nup <= 9; }
-
-void Check(HWND page, int id, BYTE value)
-{
-    if (GetDlgItem(page, id)) CheckDlgButton(page, id, value ? BST_CHECKED : BST_UNCHECKED);
-}
-
-BOOL ReadCheck(HWND page, int id, BYTE& field)
-{
-    if (!GetDlgItem(page, id)) return FALSE;
-    field = IsDlgButtonChecked(page, id) == BST_CHECKED ? 1 : 0;
-    return TRUE;
-}
 
 // The check that the other settings of the page still agree, after a control's own check.
 void PageCheck(HWND page, PageContext* context)
@@ -89,8 +76,8 @@ LRESULT ChangeCheck(HWND page, PageContext* context, const CheckChange& c)
 {
     OEMDEV& s = Settings(context);
     SettingChange change{static_cast<WORD>(c.control), {c.setting}, {}, {}, {}, {}};
-    change.read = [&](HWND p, PageContext*) { return ReadCheck(p, c.control, s.*c.field); };
-    change.reselect = [&](HWND p, PageContext*) { Check(p, c.control, s.*c.field); };
+    change.read = [&](HWND p, PageContext*) { return Page_ReadCheck(p, c.control, s.*c.field); };
+    change.reselect = [&](HWND p, PageContext*) { Page_SetCheck(p, c.control, s.*c.field); };
     change.pictureControl = kPreview;
     Page_ChangeSetting(Descriptor(), page, context, change);
     return TRUE;
@@ -120,7 +107,7 @@ LRESULT ChangeNup(HWND page, PageContext* context)
     SettingChange change{kNup, {PAGE_OEM_FIELD(bNup), PAGE_OEM_FIELD(nNup)}, {PAGE_OEM_FIELD(bNup)}, {}, {}, {}};
     change.read = [&](HWND p, PageContext* c) {
         const BYTE before = s.bNup;
-        ReadCheck(p, kNup, s.bNup);
+        Page_ReadCheck(p, kNup, s.bNup);
         const ModelRecord* model = g_modelRecord;
         if (s.bNup && !s.bScaleAuto && IsPoster(s.nNup) && model && model->Poster) {
             if (AskPoster(c)) {
@@ -128,13 +115,13 @@ LRESULT ChangeNup(HWND page, PageContext* context)
                 SelectById(p, kNupList, s.nNup);
             } else {
                 s.bNup = before;
-                Check(p, kNup, s.bNup);
+                Page_SetCheck(p, kNup, s.bNup);
             }
         }
         return TRUE;
     };
     change.reselect = [&](HWND p, PageContext*) {
-        Check(p, kNup, s.bNup);
+        Page_SetCheck(p, kNup, s.bNup);
         SelectById(p, kNupList, s.nNup);
     };
     change.beforeNotices = [&](HWND p, PageContext* c) {
@@ -186,11 +173,11 @@ LRESULT ChangeCombination(HWND page, PageContext* context)
     SettingChange change{kCombination, {PAGE_OEM_FIELD(bLayout), PAGE_OEM_FIELD(nScale)}, {PAGE_OEM_FIELD(bLayout)},
                          {}, {}, {}};
     change.read = [&](HWND p, PageContext*) {
-        ReadCheck(p, kCombination, s.bLayout);
+        Page_ReadCheck(p, kCombination, s.bLayout);
         RefitZoom(s);
         return TRUE;
     };
-    change.reselect = [&](HWND p, PageContext*) { Check(p, kCombination, s.bLayout); };
+    change.reselect = [&](HWND p, PageContext*) { Page_SetCheck(p, kCombination, s.bLayout); };
     change.beforeNotices = [&](HWND p, PageContext* c) {
         Ui_AdjustLayoutMode(&s);
         RefillLayoutModes(p, c);
@@ -280,14 +267,14 @@ LRESULT ChangeFinishingCheck(HWND page, PageContext* context, int id, bool pageC
                                  {PAGE_OEM_FIELD(bMusenToji), PAGE_OEM_FIELD(nScale), PAGE_DM_FIELD(dmDuplex)},
                                  {}, {}, {}, {}};
     adhesiveChange.read = [&](HWND p, PageContext* c) {
-        ReadCheck(p, kAdhesive, s.bMusenToji);
+        Page_ReadCheck(p, kAdhesive, s.bMusenToji);
         MirrorDuplex(c);
         return TRUE;
     };
-    adhesiveChange.reselect = [&](HWND p, PageContext*) { Check(p, kAdhesive, s.bMusenToji); };
+    adhesiveChange.reselect = [&](HWND p, PageContext*) { Page_SetCheck(p, kAdhesive, s.bMusenToji); };
     SettingChange tabChange{kTabImageShift, {PAGE_OEM_FIELD(bTABImageShift)}, {}, {}, {}, {}};
-    tabChange.read = [&](HWND p, PageContext*) { return ReadCheck(p, kTabImageShift, s.bTABImageShift); };
-    tabChange.reselect = [&](HWND p, PageContext*) { Check(p, kTabImageShift, s.bTABImageShift); };
+    tabChange.read = [&](HWND p, PageContext*) { return Page_ReadCheck(p, kTabImageShift, s.bTABImageShift); };
+    tabChange.reselect = [&](HWND p, PageContext*) { Page_SetCheck(p, kTabImageShift, s.bTABImageShift); };
     SettingChange& change = adhesive ? adhesiveChange : tabChange;
     change.pictureControl = kPreview;
     const ChangeOutcome outcome = Page_ChangeSetting(Descriptor(), page, context, change);
@@ -369,16 +356,7 @@ LRESULT NupStyleDialog(HWND page, PageContext* context)
 
 LRESULT DefaultPaperType(HWND page, PageContext* context)
 {
-    Ui_SetWorkAreaField<LONG>(context, sc::kWorkAreaAutoTrayForDefaultPaper, 0);
-    if (Ui_ShowDefaultPaperDlg(page, context) != 1) return TRUE;
-    OEMDEV& s = Settings(context);
-    const ModelRecord* model = g_modelRecord;
-    if (model && !model->MediaTypeDetail) {
-        Prn_SelectMediaTypeCombo(page, context, kMediaTypeCombo);
-        const BYTE index = Mdl_GetTrayInfoIndex(nullptr, s.nDefaultSource, &s);
-        if (s.nDefaultSource != kAutoTray && index <= 9) s.nMediaType = s.PTInfoEach[index].nPaperType2;
-    }
-    Page_SendNotices(page, context);
+    if (!Page_RunDefaultPaperDialog(page, context, kMediaTypeCombo)) return TRUE;
     Page_LayoutSetActive(page, context);
     Page_EnableLayoutControls(page, context);
     return TRUE;

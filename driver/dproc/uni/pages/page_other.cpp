@@ -89,10 +89,6 @@ bool Exists(HWND page, int id) { return GetDlgItem(page, id) != nullptr; }
 LONG ExcelJobCtrl(const PageContext* context) { return Ui_WorkAreaField<LONG>(context, sc::kWorkAreaExcelJobCtrl); }
 void SetExcelJobCtrl(const PageContext* context, LONG value) { Ui_SetWorkAreaField<LONG>(context, sc::kWorkAreaExcelJobCtrl, value); }
 
-void Check(HWND page, int id, bool on)
-{
-    if (Exists(page, id)) CheckDlgButton(page, id, on ? BST_CHECKED : BST_UNCHECKED);
-}
 bool Checked(HWND page, int id) { return IsDlgButtonChecked(page, id) == BST_CHECKED; }
 
 void ShowAddress(HWND page, const OEMDEV& s)
@@ -197,10 +193,10 @@ LRESULT Init(HWND page, PageContext* context)
 
 void ShowSettings(HWND page, PageContext* context, const OEMDEV& s)
 {
-    Check(page, kPresentationJob, s.bPPTRmvWhiteBkg != 0);
-    Check(page, kRectOutMode, s.bRectOutMode != 0);
-    Check(page, kTwoColor, s.b2ColorGradation != 0);
-    Check(page, kExcelJob, ExcelJobCtrl(context) != 0);
+    Page_SetCheck(page, kPresentationJob, s.bPPTRmvWhiteBkg != 0);
+    Page_SetCheck(page, kRectOutMode, s.bRectOutMode != 0);
+    Page_SetCheck(page, kTwoColor, s.b2ColorGradation != 0);
+    Page_SetCheck(page, kExcelJob, ExcelJobCtrl(context) != 0);
     Page_SetEmailNotifyCheck(page, context);
     ShowAddress(page, s);
 }
@@ -264,7 +260,7 @@ LRESULT ChangeSwitch(HWND page, PageContext* context, int id, SettingField field
         write(*s, Checked(p, id));
         return TRUE;
     };
-    change.reselect = [&](HWND p, PageContext*) { Check(p, id, read(*s)); };
+    change.reselect = [&](HWND p, PageContext*) { Page_SetCheck(p, id, read(*s)); };
     change.pictureControl = kPreview;
     Page_ChangeSetting(Descriptor(), page, context, change);
     return TRUE;
@@ -339,17 +335,17 @@ LRESULT Default(HWND page, PageContext* context)
     bool settingsChanged = false, changed = false;
     if (Exists(page, kPresentationJob) && s.bPPTRmvWhiteBkg != d.bPPTRmvWhiteBkg) {
         s.bPPTRmvWhiteBkg = d.bPPTRmvWhiteBkg;
-        Check(page, kPresentationJob, s.bPPTRmvWhiteBkg != 0);
+        Page_SetCheck(page, kPresentationJob, s.bPPTRmvWhiteBkg != 0);
         settingsChanged = true;
     }
     if (Exists(page, kRectOutMode) && s.bRectOutMode != d.bRectOutMode) {
         s.bRectOutMode = d.bRectOutMode;
-        Check(page, kRectOutMode, s.bRectOutMode != 0);
+        Page_SetCheck(page, kRectOutMode, s.bRectOutMode != 0);
         settingsChanged = true;
     }
     if (s.b2ColorGradation != d.b2ColorGradation) {
         s.b2ColorGradation = d.b2ColorGradation;
-        Check(page, kTwoColor, s.b2ColorGradation != 0);
+        Page_SetCheck(page, kTwoColor, s.b2ColorGradation != 0);
         settingsChanged = true;
     }
     changed = settingsChanged;
@@ -357,7 +353,7 @@ LRESULT Default(HWND page, PageContext* context)
         const LONG excel = DefaultExcelJobCtrl(context);
         if (excel != ExcelJobCtrl(context)) {
             SetExcelJobCtrl(context, excel);
-            Check(page, kExcelJob, excel != 0);
+            Page_SetCheck(page, kExcelJob, excel != 0);
             changed = true;
         }
     }

@@ -27,7 +27,6 @@ namespace {
 
 constexpr WORD kClicked = BN_CLICKED;
 constexpr WORD kSelected = CBN_SELENDOK;
-constexpr SHORT kAutoTray = 7;
 constexpr int kMediaTypeCombo = 1003;
 
 const DWORD kHelpIds[] = {
@@ -157,33 +156,21 @@ BOOL ReadResolution(HWND page, OEMDEV& s)
     return TRUE;
 }
 
-void Check(HWND page, int id, BYTE value)
-{
-    if (GetDlgItem(page, id)) CheckDlgButton(page, id, value ? BST_CHECKED : BST_UNCHECKED);
-}
-
-BOOL ReadCheck(HWND page, int id, BYTE& field)
-{
-    if (!GetDlgItem(page, id)) return FALSE;
-    field = IsDlgButtonChecked(page, id) == BST_CHECKED ? 1 : 0;
-    return TRUE;
-}
-
 // Fills the lists (when `fill`) and shows the settings in every control the model shows.
 void ShowSettings(HWND page, const OEMDEV& s, bool fill)
 {
     const Switches on = ModelSwitches();
     if (on.smoothing) {
-        Check(page, kSmoothing, s.bSmoothing);
+        Page_SetCheck(page, kSmoothing, s.bSmoothing);
         if (on.smoothingLevels) {
             if (fill) FillCombo(page, kSmoothingLevel, SmoothingItems());
             SelectCombo(page, kSmoothingLevel, s.nSmoothing);
         }
     }
-    if (on.draft) Check(page, kDraft, s.bDraftPrint);
-    if (on.tonerSave) Check(page, kTonerSave, s.bTonerSave);
+    if (on.draft) Page_SetCheck(page, kDraft, s.bDraftPrint);
+    if (on.tonerSave) Page_SetCheck(page, kTonerSave, s.bTonerSave);
     if (on.thinning) {
-        Check(page, kThinning, s.bThinning);
+        Page_SetCheck(page, kThinning, s.bThinning);
         if (on.thinningLevels) {
             if (fill) FillCombo(page, kThinningLevel, ThinningItems());
             SelectCombo(page, kThinningLevel, s.nThinning);
@@ -206,7 +193,7 @@ void ShowSettings(HWND page, const OEMDEV& s, bool fill)
         FillCombo(page, kPrintBlackOption, PrintBlackItems());
     }
     SelectCombo(page, kResolution, s.byResolution);
-    Check(page, kPrintBlack, s.bPrintBlack);
+    Page_SetCheck(page, kPrintBlack, s.bPrintBlack);
     SelectCombo(page, kPrintBlackOption, s.nPrintBlack);
 }
 
@@ -260,20 +247,20 @@ BOOL ReadAll(HWND page, PageContext* context)
     OEMDEV& s = *settings;
     const Switches on = ModelSwitches();
     if (on.smoothing) {
-        ReadCheck(page, kSmoothing, s.bSmoothing);
+        Page_ReadCheck(page, kSmoothing, s.bSmoothing);
         if (on.smoothingLevels) ReadCombo(page, kSmoothingLevel, s.nSmoothing);
     }
-    if (on.draft) ReadCheck(page, kDraft, s.bDraftPrint);
-    if (on.tonerSave) ReadCheck(page, kTonerSave, s.bTonerSave);
+    if (on.draft) Page_ReadCheck(page, kDraft, s.bDraftPrint);
+    if (on.tonerSave) Page_ReadCheck(page, kTonerSave, s.bTonerSave);
     if (on.thinning) {
-        ReadCheck(page, kThinning, s.bThinning);
+        Page_ReadCheck(page, kThinning, s.bThinning);
         if (on.thinningLevels) ReadCombo(page, kThinningLevel, s.nThinning);
         if (on.thinningArea) ReadCombo(page, kThinningArea, s.nThinningArea);
     }
     if (on.pattern) ReadCombo(page, kPattern, s.nColorPattern);
     if (on.compression) ReadCombo(page, kCompression, s.nCompressMode);
     ReadResolution(page, s);
-    ReadCheck(page, kPrintBlack, s.bPrintBlack);
+    Page_ReadCheck(page, kPrintBlack, s.bPrintBlack);
     ReadCombo(page, kPrintBlackOption, s.nPrintBlack);
     return TRUE;
 }
@@ -299,8 +286,8 @@ LRESULT ChangeCheck(HWND page, PageContext* context, const CheckChange& c)
 {
     OEMDEV* s = Mdl_GetOEMDev(context);
     SettingChange change{static_cast<WORD>(c.control), {c.setting}, {}, {}, {}, {}};
-    change.read = [&](HWND p, PageContext*) { return ReadCheck(p, c.control, s->*c.field); };
-    change.reselect = [&](HWND p, PageContext*) { Check(p, c.control, s->*c.field); };
+    change.read = [&](HWND p, PageContext*) { return Page_ReadCheck(p, c.control, s->*c.field); };
+    change.reselect = [&](HWND p, PageContext*) { Page_SetCheck(p, c.control, s->*c.field); };
     change.pictureControl = c.repaint ? kPreview : 0;
     Page_ChangeSetting(Descriptor(), page, context, change);
     return TRUE;
@@ -339,16 +326,7 @@ LRESULT RunDialog(HWND page, PageContext* context, int templateId, DLGPROC proce
 
 LRESULT DefaultPaperType(HWND page, PageContext* context)
 {
-    Ui_SetWorkAreaField<LONG>(context, sc::kWorkAreaAutoTrayForDefaultPaper, 0);
-    if (Ui_ShowDefaultPaperDlg(page, context) != 1) return TRUE;
-    OEMDEV* s = Mdl_GetOEMDev(context);
-    const ModelRecord* model = g_modelRecord;
-    if (s && model && !model->MediaTypeDetail) {
-        Prn_SelectMediaTypeCombo(page, context, kMediaTypeCombo);
-        const BYTE index = Mdl_GetTrayInfoIndex(nullptr, s->nDefaultSource, s);
-        if (s->nDefaultSource != kAutoTray && index <= 9) s->nMediaType = s->PTInfoEach[index].nPaperType2;
-    }
-    Page_SendNotices(page, context);
+    if (!Page_RunDefaultPaperDialog(page, context, kMediaTypeCombo)) return TRUE;
     EnableControls(page, context);
     return TRUE;
 }

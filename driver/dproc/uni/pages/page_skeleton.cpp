@@ -12,6 +12,8 @@
 #include "cst/cst_pass.h"
 #include "cst/cst_tables.h"
 #include "dialog_helpers.h"
+#include "model.h"
+#include "model/sheet_helpers.h"
 #include "pages/page_services.h"
 #include "preview/preview.h"
 #include "proc/proc_state.h"
@@ -404,4 +406,32 @@ void Page_FocusTabControl(HWND page)
     HWND sheet = GetParent(page);
     if (HWND tab = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0)))
         PostMessageW(sheet, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(tab), TRUE);
+}
+
+void Page_SetCheck(HWND page, int id, LONG value)
+{
+    if (GetDlgItem(page, id)) CheckDlgButton(page, id, value ? BST_CHECKED : BST_UNCHECKED);
+}
+
+BOOL Page_ReadCheck(HWND page, int id, BYTE& field)
+{
+    if (!GetDlgItem(page, id)) return FALSE;
+    field = IsDlgButtonChecked(page, id) == BST_CHECKED ? 1 : 0;
+    return TRUE;
+}
+
+bool Page_RunDefaultPaperDialog(HWND page, PageContext* context, int mediaTypeCombo)
+{
+    constexpr SHORT kAutoTray = 7;
+    Ui_SetWorkAreaField<LONG>(context, sheet_context::kWorkAreaAutoTrayForDefaultPaper, 0);
+    if (Ui_ShowDefaultPaperDlg(page, context) != IDOK) return false;
+    OEMDEV* s = Mdl_GetOEMDev(context);
+    const ModelRecord* model = g_modelRecord;
+    if (s && model && !model->MediaTypeDetail) {
+        Prn_SelectMediaTypeCombo(page, context, mediaTypeCombo);
+        const BYTE index = Mdl_GetTrayInfoIndex(nullptr, s->nDefaultSource, s);
+        if (s->nDefaultSource != kAutoTray && index <= 9) s->nMediaType = s->PTInfoEach[index].nPaperType2;
+    }
+    Page_SendNotices(page, context);
+    return true;
 }

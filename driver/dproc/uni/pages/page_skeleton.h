@@ -132,5 +132,14 @@ void Page_SendNotices(HWND page, PageContext* context);
 void Page_Repaint(HWND page, int pictureControl);
 // A detail dialog between the sheet's sub-dialog-open marks; OK (1) sends the notices. The result.
 INT_PTR Page_RunDetailDialog(HWND page, PageContext* context, int templateId, DLGPROC procedure);
+// A check box of the page shown from a setting (nonzero: checked); a control the template lacks is
+// left alone.
+void Page_SetCheck(HWND page, int id, LONG value);
+// A check box read into a 0/1 field; FALSE, with the field left, when the template lacks it.
+BOOL Page_ReadCheck(HWND page, int id, BYTE& field);
+// The Default Paper Setting dialog from a page's button (the media type combo `mediaTypeCombo`
+// follows an accepted dialog, with the chosen tray's media type unless the tray is automatic, and
+// the notices are sent). True when the dialog was accepted.
+bool Page_RunDefaultPaperDialog(HWND page, PageContext* context, int mediaTypeCombo);
 // The focus to the sheet's tab control, as every page does when it becomes active.
 void Page_FocusTabControl(HWND page);

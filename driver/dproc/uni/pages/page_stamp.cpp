@@ -38,7 +38,6 @@ namespace stamp {
 namespace {
 
 constexpr WORD kClicked = BN_CLICKED;
-constexpr SHORT kAutoTray = 7;
 constexpr int kMediaTypeCombo = 1003;
 constexpr int kHeaderFooterPresets = 20;
 // The device header/footer buffer must hold the whole answer of the request.
@@ -77,18 +76,6 @@ bool IsNumberModel()
 {
     const ModelRecord* m = Model();
     return m && On(m->HeaderFooterNumberIsNumber);
-}
-
-void Check(HWND page, int id, BYTE value)
-{
-    if (GetDlgItem(page, id)) CheckDlgButton(page, id, value ? BST_CHECKED : BST_UNCHECKED);
-}
-
-BOOL ReadCheck(HWND page, int id, BYTE& field)
-{
-    if (!GetDlgItem(page, id)) return FALSE;
-    field = IsDlgButtonChecked(page, id) == BST_CHECKED ? 1 : 0;
-    return TRUE;
 }
 
 void Enable(HWND page, int id, BOOL enable) { Mdl_EnableIfVisible(GetDlgItem(page, id), enable); }
@@ -305,19 +292,19 @@ LRESULT SetActive(HWND page, PageContext* context)
     }
     UpdatePreviewPage(context);
     FillWatermarkList(page, context);
-    Check(page, kWatermark, s->bWmk);
+    Page_SetCheck(page, kWatermark, s->bWmk);
     SelectListWatermark(page, context);
-    Check(page, kHeaderFooter, s->bHeadFooter);
-    Check(page, kCopyProtect, s->bCopyProtect);
-    Check(page, kNumbering, s->bNumbering);
+    Page_SetCheck(page, kHeaderFooter, s->bHeadFooter);
+    Page_SetCheck(page, kCopyProtect, s->bCopyProtect);
+    Page_SetCheck(page, kNumbering, s->bNumbering);
     FillFormList(page, context);
     SelectFormList(page, context);
     if (ModelOverlayKind() == OverlayKind::HostAndDevice) FillOverlayModeCombo(page);
     FillOverlayCombos(page);
     FillHeaderFooterPresets(page);
     SelectOverlayControls(page, *s);
-    Check(page, kDateTime, s->DateTimePageNo.bDateTime);
-    Check(page, kPageNumber, s->DateTimePageNo.bPageNo);
+    Page_SetCheck(page, kDateTime, s->DateTimePageNo.bDateTime);
+    Page_SetCheck(page, kPageNumber, s->DateTimePageNo.bPageNo);
     SelectHeaderFooterPreset(page, s->nHFE_DevSetting);
     EnableControls(page, context);
     ShowDevOverlaySummary(page, context);
@@ -335,8 +322,8 @@ ChangeOutcome ChangeCheck(HWND page, PageContext* context, int control, BYTE& fi
                           std::function<void(HWND, PageContext*)> after = {})
 {
     SettingChange change{static_cast<WORD>(control), {setting}, {}, {}, {}, {}};
-    change.read = [&](HWND p, PageContext*) { return ReadCheck(p, control, field); };
-    change.reselect = [&](HWND p, PageContext*) { Check(p, control, field); };
+    change.read = [&](HWND p, PageContext*) { return Page_ReadCheck(p, control, field); };
+    change.reselect = [&](HWND p, PageContext*) { Page_SetCheck(p, control, field); };
     change.beforeNotices = std::move(after);
     return Page_ChangeSetting(Descriptor(), page, context, change);
 }
@@ -348,11 +335,11 @@ LRESULT ChangeWatermark(HWND page, PageContext* context)
                          {}, {}, {}, {}};
     // Switching off keeps the chosen watermark; switching on takes the list's selection.
     change.read = [&](HWND p, PageContext* c) {
-        if (!ReadCheck(p, kWatermark, s->bWmk)) return FALSE;
+        if (!Page_ReadCheck(p, kWatermark, s->bWmk)) return FALSE;
         if (s->bWmk) TakeListWatermark(p, c);
         return TRUE;
     };
-    change.reselect = [&](HWND p, PageContext*) { Check(p, kWatermark, s->bWmk); };
+    change.reselect = [&](HWND p, PageContext*) { Page_SetCheck(p, kWatermark, s->bWmk); };
     change.beforeNotices = [](HWND p, PageContext* c) { UpdatePreview(p, c); };
     Page_ChangeSetting(Descriptor(), page, context, change);
     return TRUE;
@@ -424,8 +411,8 @@ LRESULT ChangeHeaderFooter(HWND page, PageContext* context)
 {
     OEMDEV* s = Mdl_GetOEMDev(context);
     SettingChange change{kHeaderFooter, {PAGE_OEM_FIELD(bHeadFooter)}, {}, {}, {}, {}};
-    change.read = [&](HWND p, PageContext*) { return ReadCheck(p, kHeaderFooter, s->bHeadFooter); };
-    change.reselect = [&](HWND p, PageContext*) { Check(p, kHeaderFooter, s->bHeadFooter); };
+    change.read = [&](HWND p, PageContext*) { return Page_ReadCheck(p, kHeaderFooter, s->bHeadFooter); };
+    change.reselect = [&](HWND p, PageContext*) { Page_SetCheck(p, kHeaderFooter, s->bHeadFooter); };
     change.beforeNotices = [s](HWND p, PageContext* c) {
         const DevOption* option = Mdl_GetDevOption(c);
         if (s->bHeadFooter && option && option->AutoAcquisition &&
@@ -487,8 +474,8 @@ LRESULT DateTimeDialog(HWND page, PageContext* context)
     const OEMDEV* s = Mdl_GetOEMDev(context);
     return StampDialog(page, context, type1 ? kDateTimeDialog1 : kDateTimeDialog, Stamp_DateTimePageDlgProc,
                        [&] {
-                           Check(page, kDateTime, s->DateTimePageNo.bDateTime);
-                           Check(page, kPageNumber, s->DateTimePageNo.bPageNo);
+                           Page_SetCheck(page, kDateTime, s->DateTimePageNo.bDateTime);
+                           Page_SetCheck(page, kPageNumber, s->DateTimePageNo.bPageNo);
                            EnableControls(page, context);
                        },
                        true);
@@ -496,16 +483,7 @@ LRESULT DateTimeDialog(HWND page, PageContext* context)
 
 LRESULT DefaultPaperType(HWND page, PageContext* context)
 {
-    Ui_SetWorkAreaField<LONG>(context, sc::kWorkAreaAutoTrayForDefaultPaper, 0);
-    if (Ui_ShowDefaultPaperDlg(page, context) != 1) return TRUE;
-    OEMDEV* s = Mdl_GetOEMDev(context);
-    const ModelRecord* model = Model();
-    if (s && model && !model->MediaTypeDetail) {
-        Prn_SelectMediaTypeCombo(page, context, kMediaTypeCombo);
-        const BYTE index = Mdl_GetTrayInfoIndex(nullptr, s->nDefaultSource, s);
-        if (s->nDefaultSource != kAutoTray && index <= 9) s->nMediaType = s->PTInfoEach[index].nPaperType2;
-    }
-    Page_SendNotices(page, context);
+    if (!Page_RunDefaultPaperDialog(page, context, kMediaTypeCombo)) return TRUE;
     SetActive(page, context);
     EnableControls(page, context);
     return TRUE;
@@ -626,17 +604,17 @@ LRESULT Default(HWND page, PageContext* context)
     changed |= TakeDefault(s.bCopyProtect, d.bCopyProtect);
     RestoreBuiltInWatermarks(page, context);
     FillWatermarkList(page, context);
-    Check(page, kWatermark, s.bWmk);
+    Page_SetCheck(page, kWatermark, s.bWmk);
     SelectListWatermark(page, context);
-    Check(page, kHeaderFooter, s.bHeadFooter);
-    Check(page, kCopyProtect, s.bCopyProtect);
-    Check(page, kNumbering, s.bNumbering);
+    Page_SetCheck(page, kHeaderFooter, s.bHeadFooter);
+    Page_SetCheck(page, kCopyProtect, s.bCopyProtect);
+    Page_SetCheck(page, kNumbering, s.bNumbering);
     SelectHeaderFooterPreset(page, s.nHFE_DevSetting);
     changed |= DefaultOverlay(page, context, d);
     changed |= TakeDefault(s.DateTimePageNo.bDateTime, d.DateTimePageNo.bDateTime);
     changed |= TakeDefault(s.DateTimePageNo.bPageNo, d.DateTimePageNo.bPageNo);
-    Check(page, kDateTime, s.DateTimePageNo.bDateTime);
-    Check(page, kPageNumber, s.DateTimePageNo.bPageNo);
+    Page_SetCheck(page, kDateTime, s.DateTimePageNo.bDateTime);
+    Page_SetCheck(page, kPageNumber, s.DateTimePageNo.bPageNo);
     if (changed) {
         DoConstraints(0, page, Page_Tooltip(page), 0, -1);
         Cst_DispHint(page, context, kPageKey, 1);

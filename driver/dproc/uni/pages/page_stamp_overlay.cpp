@@ -189,18 +189,6 @@ BOOL ReadComboId(HWND page, int comboId, BYTE& field)
     return TRUE;
 }
 
-void Check(HWND page, int id, BYTE value)
-{
-    if (GetDlgItem(page, id)) CheckDlgButton(page, id, value ? BST_CHECKED : BST_UNCHECKED);
-}
-
-BOOL ReadCheck(HWND page, int id, BYTE& field)
-{
-    if (!GetDlgItem(page, id)) return FALSE;
-    field = IsDlgButtonChecked(page, id) == BST_CHECKED ? 1 : 0;
-    return TRUE;
-}
-
 // ---- Device overlay texts ----
 
 struct KeywordText {
@@ -261,7 +249,7 @@ LRESULT ChangeOverlay(HWND page, PageContext* context)
                          {}, {}, {}, {}};
     change.read = [&](HWND p, PageContext* c) {
         const BYTE was = s->bOverlay;
-        if (!ReadCheck(p, kOverlay, s->bOverlay)) return FALSE;
+        if (!Page_ReadCheck(p, kOverlay, s->bOverlay)) return FALSE;
         if (!was && s->bOverlay && !FormListEmpty(c)) {
             if (s->nFormListPos == -1) {
                 s->nFormListPos = 0;
@@ -272,7 +260,7 @@ LRESULT ChangeOverlay(HWND page, PageContext* context)
         return TRUE;
     };
     change.reselect = [&](HWND p, PageContext*) {
-        Check(p, kOverlay, s->bOverlay);
+        Page_SetCheck(p, kOverlay, s->bOverlay);
         SendDlgItemMessageW(p, kFormList, LB_SETCURSEL, static_cast<WPARAM>(s->nFormListPos), 0);
     };
     change.pictureControl = kPreview;
@@ -357,8 +345,8 @@ LRESULT OverlayInformation(HWND page, PageContext* context)
     if (result != IDOK) return TRUE;
     FillFormList(page, context);
     if (FormListEmpty(context)) {
-        Check(page, kOverlay, 0);
-        if (OEMDEV* w = Mdl_GetOEMDev(context)) ReadCheck(page, kOverlay, w->bOverlay);
+        Page_SetCheck(page, kOverlay, 0);
+        if (OEMDEV* w = Mdl_GetOEMDev(context)) Page_ReadCheck(page, kOverlay, w->bOverlay);
     }
     SelectFormList(page, context);
     if (HostKind(kind))
@@ -550,8 +538,8 @@ void SelectOverlayControls(HWND page, const OEMDEV& s)
     SelectComboById(page, kOverlayPages, s.nOverlay);
     SelectComboById(page, kFormLayering, s.nFormLaying);
     SelectComboById(page, kOverlayMode, s.nOverlay_Switch_op);
-    Check(page, kOverlay, s.bOverlay);
-    Check(page, kCreateForm, s.bCreateForm);
+    Page_SetCheck(page, kOverlay, s.bOverlay);
+    Page_SetCheck(page, kCreateForm, s.bCreateForm);
 }
 
 // ---- Device overlay rows and summary ----
@@ -742,11 +730,11 @@ bool DefaultOverlay(HWND page, PageContext* context, const OEMDEV& d)
         if (s.nOverlay != d.nOverlay) s.nOverlay = d.nOverlay, changed = true;
         if (s.nFormLaying != d.nFormLaying) s.nFormLaying = d.nFormLaying, changed = true;
         if (s.bCreateForm != d.bCreateForm) s.bCreateForm = d.bCreateForm, changed = true;
-        Check(page, kOverlay, s.bOverlay);
+        Page_SetCheck(page, kOverlay, s.bOverlay);
         SelectFormList(page, context);
         SelectComboById(page, kOverlayPages, s.nOverlay);
         SelectComboById(page, kFormLayering, s.nFormLaying);
-        Check(page, kCreateForm, s.bCreateForm);
+        Page_SetCheck(page, kCreateForm, s.bCreateForm);
     } else {
         if (!SameTextI(s.szOvlFname_PS, d.szOvlFname_PS, kFormNameChars + 1)) {
             std::memset(s.szOvlFname_PS, 0, sizeof s.szOvlFname_PS);
@@ -754,7 +742,7 @@ bool DefaultOverlay(HWND page, PageContext* context, const OEMDEV& d)
             changed = true;
         }
         if (s.nOverlay != d.nOverlay) s.nOverlay = d.nOverlay, changed = true;
-        Check(page, kOverlay, s.bOverlay);
+        Page_SetCheck(page, kOverlay, s.bOverlay);
         SelectFormList(page, context);
         SelectComboById(page, kOverlayPages, s.nOverlay);
     }
@@ -772,8 +760,8 @@ LRESULT OverlayCommand(HWND page, PageContext* context, DWORD key, bool* handled
         case kOverlay: return ChangeOverlay(page, context);
         case kCreateForm: {
             SettingChange change{kCreateForm, {PAGE_OEM_FIELD(bCreateForm)}, {}, {}, {}, {}};
-            change.read = [&](HWND p, PageContext*) { return ReadCheck(p, kCreateForm, s->bCreateForm); };
-            change.reselect = [&](HWND p, PageContext*) { Check(p, kCreateForm, s->bCreateForm); };
+            change.read = [&](HWND p, PageContext*) { return Page_ReadCheck(p, kCreateForm, s->bCreateForm); };
+            change.reselect = [&](HWND p, PageContext*) { Page_SetCheck(p, kCreateForm, s->bCreateForm); };
             change.pictureControl = kPreview;
             Page_ChangeSetting(Descriptor(), page, context, change);
             return TRUE;
