@@ -38,11 +38,12 @@ void ReadVendorName(XpdFile* file)
 // missing. QELMAR_U is unloaded again at once.
 bool LocaleDefaultPaperKey(char (&key)[32])
 {
-    using DefaultInPaperKeyProc = BOOL (*)(LPSTR buffer, DWORD size);
+    // The export's own type: QELMAR_U defines it as int (LPSTR, int).
+    using DefaultInPaperKeyProc = int (*)(LPSTR buffer, int size);
     HMODULE settings = Drv_LoadSibling(Drv_ModuleInstance(), kSettingsLibrary);
     if (settings == nullptr) return false;
     auto query = GetProcAddressAs<DefaultInPaperKeyProc>(settings, "Prc_GetDefaultInPaperKey");
-    const bool found = query != nullptr && query(key, sizeof key) != FALSE;
+    const bool found = query != nullptr && query(key, static_cast<int>(sizeof key)) != 0;
     FreeLibrary(settings);
     key[sizeof key - 1] = '\0';
     return found;
