@@ -258,14 +258,7 @@ LRESULT Command(HWND page, PageContext* context, DWORD key, LPARAM)
 BOOL DrawItem(HWND page, PageContext* context, const DRAWITEMSTRUCT* item)
 {
     if (!item) return FALSE;
-    switch (item->CtlID) {
-    case kHintIcon: Cst_DrawHintIcon(item); return TRUE;
-    case kIconPanel: Ui_DrawSettingIcons(item->hDC, &item->rcItem, page, Page_Tooltip(page)); return TRUE;
-    case kPreview:
-        Ui_DrawPreview(kPageKey, page, item->hDC, &item->rcItem, context, Mdl_IsSubDialogOpen(context) ? 0x10000 : 0);
-        return TRUE;
-    default: return FALSE;
-    }
+    return Page_DrawSharedItem(page, context, kPageKey, kPreview, {}, item);
 }
 
 }  // namespace

@@ -447,11 +447,6 @@ BOOL DrawItem(HWND page, PageContext* context, const DRAWITEMSTRUCT* item)
 {
     if (!item) return FALSE;
     switch (item->CtlID) {
-    case kHintIcon: Cst_DrawHintIcon(item); return TRUE;
-    case kIconPanel: Ui_DrawSettingIcons(item->hDC, &item->rcItem, page, Page_Tooltip(page)); return TRUE;
-    case kPreview:
-        Ui_DrawPreview(kPageKey, page, item->hDC, &item->rcItem, context, Mdl_IsSubDialogOpen(context) ? 0x10000 : 0);
-        return TRUE;
     case kResolution:
     case kCompression:
     case kPattern:
@@ -460,11 +455,7 @@ BOOL DrawItem(HWND page, PageContext* context, const DRAWITEMSTRUCT* item)
     case kPrintBlackOption: return DrawComboItem(item);
     default: break;
     }
-    for (int id : kStopIcons)
-        if (static_cast<UINT>(id) == item->CtlID) {
-            Cst_ReqDrawStopInfoIcon(page, id, item, Cst_StopIcons());
-            return TRUE;
-        }
+    if (Page_DrawSharedItem(page, context, kPageKey, kPreview, kStopIcons, item)) return TRUE;
     return FALSE;
 }
 

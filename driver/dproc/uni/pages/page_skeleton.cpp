@@ -435,3 +435,27 @@ bool Page_RunDefaultPaperDialog(HWND page, PageContext* context, int mediaTypeCo
     Page_SendNotices(page, context);
     return true;
 }
+
+BOOL Page_DrawSharedItem(HWND page, PageContext* context, LONG pageKey, int previewId,
+                         std::span<const int> stopIcons, const DRAWITEMSTRUCT* item)
+{
+    constexpr UINT kHintIcon = 1015, kIconPanel = 1123;
+    if (item->CtlID == kHintIcon) {
+        Cst_DrawHintIcon(item);
+        return TRUE;
+    }
+    if (item->CtlID == kIconPanel) {
+        Ui_DrawSettingIcons(item->hDC, &item->rcItem, page, Page_Tooltip(page));
+        return TRUE;
+    }
+    if (item->CtlID == static_cast<UINT>(previewId)) {
+        Ui_DrawPreview(pageKey, page, item->hDC, &item->rcItem, context, Mdl_IsSubDialogOpen(context) ? 0x10000 : 0);
+        return TRUE;
+    }
+    for (int id : stopIcons)
+        if (static_cast<UINT>(id) == item->CtlID) {
+            Cst_ReqDrawStopInfoIcon(page, id, item, Cst_StopIcons());
+            return TRUE;
+        }
+    return FALSE;
+}

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <functional>
 #include <initializer_list>
+#include <span>
 
 #include "oemdev.h"
 #include "proc/proc_context.h"
@@ -141,5 +142,9 @@ BOOL Page_ReadCheck(HWND page, int id, BYTE& field);
 // follows an accepted dialog, with the chosen tray's media type unless the tray is automatic, and
 // the notices are sent). True when the dialog was accepted.
 bool Page_RunDefaultPaperDialog(HWND page, PageContext* context, int mediaTypeCombo);
+// The owner-drawn parts every document page has: the hint icon, the settings icon panel, the
+// preview pane (`previewId`) and the page's stop icons. FALSE when `item` is none of them.
+BOOL Page_DrawSharedItem(HWND page, PageContext* context, LONG pageKey, int previewId,
+                         std::span<const int> stopIcons, const DRAWITEMSTRUCT* item);
 // The focus to the sheet's tab control, as every page does when it becomes active.
 void Page_FocusTabControl(HWND page);
