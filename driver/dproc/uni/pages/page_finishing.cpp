@@ -244,27 +244,6 @@ DivideRange DivideLimits()
     return {limits[0], limits[1]};
 }
 
-void CheckBox(HWND page, int id, BYTE value)
-{
-    if (GetDlgItem(page, id)) CheckDlgButton(page, id, value ? BST_CHECKED : BST_UNCHECKED);
-}
-
-void SelectCombo(HWND page, int comboId, LONG value)
-{
-    HWND combo = GetDlgItem(page, comboId);
-    if (!combo) return;
-    const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < count; ++i) {
-        const auto data = SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0);
-        if (data == CB_ERR || !data) continue;
-        if (Cst_ItemId(reinterpret_cast<const BYTE*>(data)) == value) {
-            SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
-            return;
-        }
-    }
-    SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-}
-
 BOOL ReadCombo(HWND page, int comboId, LONG& value)
 {
     HWND combo = GetDlgItem(page, comboId);
@@ -282,23 +261,23 @@ void ShowSettings(HWND page, PageContext* context)
     const OEMDEV* settings = Mdl_GetOEMDev(context);
     if (!settings) return;
     const OEMDEV& s = *settings;
-    CheckBox(page, kStaple, s.bStaple);
-    SelectCombo(page, kStapleMode, s.nStapleMode);
-    CheckBox(page, kCenterStaple, s.bCenterStapleFold);
-    CheckBox(page, kPunch, s.bPunch);
-    SelectCombo(page, kPunchNum, s.nPunchNum);
-    CheckBox(page, kFold, s.bFolding);
-    SelectCombo(page, kFoldMode, s.nFoldingMode);
-    CheckBox(page, kCenterErase, s.bCenterErase);
-    CheckBox(page, kTrim, s.bTrim);
-    CheckBox(page, kDivide, s.bPageLoop);
+    Page_SetCheck(page, kStaple, s.bStaple);
+    Page_SelectComboItem(page, kStapleMode, s.nStapleMode);
+    Page_SetCheck(page, kCenterStaple, s.bCenterStapleFold);
+    Page_SetCheck(page, kPunch, s.bPunch);
+    Page_SelectComboItem(page, kPunchNum, s.nPunchNum);
+    Page_SetCheck(page, kFold, s.bFolding);
+    Page_SelectComboItem(page, kFoldMode, s.nFoldingMode);
+    Page_SetCheck(page, kCenterErase, s.bCenterErase);
+    Page_SetCheck(page, kTrim, s.bTrim);
+    Page_SetCheck(page, kDivide, s.bPageLoop);
     ShowDivideCount(page, s);
-    SelectCombo(page, kOutTray, s.nOutBin);
-    SelectCombo(page, kOutputOrder, s.nOutputMode);
-    if (ArrangementOn()) SelectCombo(page, kArrangement, s.bPaperArrangement);
-    CheckBox(page, kPile, s.bPileMode);
-    CheckBox(page, kTandem, s.bTandem);
-    CheckBox(page, kPerfectBinding, s.bPerfectBinding);
+    Page_SelectComboItem(page, kOutTray, s.nOutBin);
+    Page_SelectComboItem(page, kOutputOrder, s.nOutputMode);
+    if (ArrangementOn()) Page_SelectComboItem(page, kArrangement, s.bPaperArrangement);
+    Page_SetCheck(page, kPile, s.bPileMode);
+    Page_SetCheck(page, kTandem, s.bTandem);
+    Page_SetCheck(page, kPerfectBinding, s.bPerfectBinding);
 }
 
 LRESULT SetActive(HWND page, PageContext* context)

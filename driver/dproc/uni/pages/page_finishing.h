@@ -65,9 +65,6 @@ FoldPicture FoldPictureOf(LONG foldId);
 // Shows the settings in every control of the page (the arrangement combo only with its switch).
 void ShowSettings(HWND page, PageContext* context);
 void ShowDivideCount(HWND page, const OEMDEV& settings);
-// Selects the item of a combo whose record's id is `value`; none when no item has it.
-void SelectCombo(HWND page, int comboId, LONG value);
-void CheckBox(HWND page, int id, BYTE value);
 // Reads the selected record's id of a combo into `value`; FALSE (unchanged) without a selection.
 BOOL ReadCombo(HWND page, int comboId, LONG& value);
 BOOL ReadDivideCount(HWND page, PageContext* context);

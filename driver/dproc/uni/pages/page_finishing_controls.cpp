@@ -81,9 +81,9 @@ void ShowField(HWND page, PageContext* context, const ControlField& c)
 {
     const LONG value = FieldValue(Settings(context), c.field);
     if (c.combo)
-        SelectCombo(page, c.control, value);
+        Page_SelectComboItem(page, c.control, value);
     else
-        CheckBox(page, c.control, static_cast<BYTE>(value));
+        Page_SetCheck(page, c.control, static_cast<BYTE>(value));
 }
 
 // Sets the spin's position without it rewriting the text of its edit: the edit keeps what the

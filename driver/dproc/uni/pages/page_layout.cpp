@@ -281,10 +281,10 @@ void ShowSettings(HWND page, PageContext* context)
 {
     const OEMDEV& s = *Mdl_GetOEMDev(context);
     Page_SetCheck(page, kNup, s.bNup);
-    SelectById(page, kNupList, s.nNup);
+    Page_SelectComboItem(page, kNupList, s.nNup);
     Page_SetCheck(page, kCombination, s.bLayout);
-    SelectById(page, kLayoutMode, s.nLayoutMode);
-    SelectById(page, kDuplex, s.nDuplex);
+    Page_SelectComboItem(page, kLayoutMode, s.nLayoutMode);
+    Page_SelectComboItem(page, kDuplex, s.nDuplex);
     Page_SetCheck(page, kAdhesive, s.bMusenToji);
     SelectBindingEdge(page, context);
     Page_SetCheck(page, kBindingMargin, s.bBinding);
@@ -325,7 +325,7 @@ LRESULT Default(HWND page, PageContext* context)
         if (Exists(page, kNupList) && s.nNup != d.nNup) {
             s.nNup = d.nNup;
             s.byNupPages = d.byNupPages;
-            SelectById(page, kNupList, s.nNup);
+            Page_SelectComboItem(page, kNupList, s.nNup);
             changed = true;
         }
     } else if (Exists(page, kNup)) {
@@ -333,7 +333,7 @@ LRESULT Default(HWND page, PageContext* context)
         s.nNup = d.nNup;
         s.byNupPages = d.byNupPages;
         Page_SetCheck(page, kNup, s.bNup);
-        SelectById(page, kNupList, s.nNup);
+        Page_SelectComboItem(page, kNupList, s.nNup);
         changed = true;
     }
     if (Exists(page, kCombination) && TakeDefault(s.bLayout, d.bLayout)) {
@@ -347,11 +347,11 @@ LRESULT Default(HWND page, PageContext* context)
         changed = true;
         if (Exists(page, kLayoutMode)) {
             FillLayoutModes(page, context);
-            SelectById(page, kLayoutMode, s.nLayoutMode);
+            Page_SelectComboItem(page, kLayoutMode, s.nLayoutMode);
         }
     }
     if (Exists(page, kDuplex) && TakeDefault(s.nDuplex, d.nDuplex)) {
-        SelectById(page, kDuplex, s.nDuplex);
+        Page_SelectComboItem(page, kDuplex, s.nDuplex);
         MirrorDuplex(context);
         changed = true;
     }
@@ -406,7 +406,7 @@ LRESULT Default(HWND page, PageContext* context)
     }
     if (Mdl_GetOsVersionClass() >= 1 && Exists(page, kNupList)) {
         changed |= TakeDefault(s.byNupPages, d.byNupPages);
-        SelectById(page, kNupList, s.nNup);
+        Page_SelectComboItem(page, kNupList, s.nNup);
         changed |= TakeDefault(s.byBookletOrder, BYTE{1});
         changed |= TakeDefault(s.bNupBorder, BYTE{0});
         changed |= TakeDefault(s.bPosterBorder, d.bPosterBorder);
@@ -656,22 +656,6 @@ void FillBindingEdges(HWND page, PageContext* context)
             AddItem(combo, &item);
             break;
         }
-}
-
-void SelectById(HWND page, int comboId, LONG id)
-{
-    HWND combo = GetDlgItem(page, comboId);
-    if (!combo) return;
-    const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < count; ++i) {
-        const auto data = SendMessageW(combo, CB_GETITEMDATA, i, 0);
-        if (data == CB_ERR || !data) continue;
-        if (Cst_ItemId(reinterpret_cast<const BYTE*>(data)) == id) {
-            SendMessageW(combo, CB_SETCURSEL, i, 0);
-            return;
-        }
-    }
-    SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
 }
 
 LONG SelectedId(HWND page, int comboId)

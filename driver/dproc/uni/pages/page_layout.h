@@ -61,7 +61,6 @@ const DocPageDescriptor& Descriptor();
 void FillNupList(HWND page, PageContext* context);
 void FillLayoutModes(HWND page, PageContext* context);
 void FillBindingEdges(HWND page, PageContext* context);
-void SelectById(HWND page, int comboId, LONG id);
 void SelectBindingEdge(HWND page, PageContext* context);
 // The selected item's id; -1 when nothing is selected or the item has no data.
 LONG SelectedId(HWND page, int comboId);

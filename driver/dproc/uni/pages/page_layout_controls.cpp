@@ -48,7 +48,7 @@ void PageCheck(HWND page, PageContext* context)
 void RefillLayoutModes(HWND page, PageContext* context)
 {
     FillLayoutModes(page, context);
-    SelectById(page, kLayoutMode, Settings(context).nLayoutMode);
+    Page_SelectComboItem(page, kLayoutMode, Settings(context).nLayoutMode);
 }
 
 void RefillBindingEdges(HWND page, PageContext* context)
@@ -112,7 +112,7 @@ LRESULT ChangeNup(HWND page, PageContext* context)
         if (s.bNup && !s.bScaleAuto && IsPoster(s.nNup) && model && model->Poster) {
             if (AskPoster(c)) {
                 s.nNup = 1;
-                SelectById(p, kNupList, s.nNup);
+                Page_SelectComboItem(p, kNupList, s.nNup);
             } else {
                 s.bNup = before;
                 Page_SetCheck(p, kNup, s.bNup);
@@ -122,7 +122,7 @@ LRESULT ChangeNup(HWND page, PageContext* context)
     };
     change.reselect = [&](HWND p, PageContext*) {
         Page_SetCheck(p, kNup, s.bNup);
-        SelectById(p, kNupList, s.nNup);
+        Page_SelectComboItem(p, kNupList, s.nNup);
     };
     change.beforeNotices = [&](HWND p, PageContext* c) {
         Ui_AdjustSheetBinding(c);
@@ -151,7 +151,7 @@ LRESULT ChangeNupList(HWND page, PageContext* context)
         Ui_AdjustPageLayout(&s);
         return TRUE;
     };
-    change.reselect = [&](HWND p, PageContext*) { SelectById(p, kNupList, s.nNup); };
+    change.reselect = [&](HWND p, PageContext*) { Page_SelectComboItem(p, kNupList, s.nNup); };
     change.beforeNotices = [&](HWND p, PageContext* c) {
         Ui_AdjustSheetBinding(c);
         Ui_AdjustPageLayout(&s);
@@ -199,7 +199,7 @@ LRESULT ChangeLayoutMode(HWND page, PageContext* context)
         s.nLayoutMode = static_cast<BYTE>(id);
         return TRUE;
     };
-    change.reselect = [&](HWND p, PageContext*) { SelectById(p, kLayoutMode, s.nLayoutMode); };
+    change.reselect = [&](HWND p, PageContext*) { Page_SelectComboItem(p, kLayoutMode, s.nLayoutMode); };
     change.pictureControl = kPreview;
     Page_ChangeSetting(Descriptor(), page, context, change);
     return TRUE;
@@ -218,7 +218,7 @@ LRESULT ChangeDuplex(HWND page, PageContext* context)
         MirrorDuplex(c);
         return TRUE;
     };
-    change.reselect = [&](HWND p, PageContext*) { SelectById(p, kDuplex, s.nDuplex); };
+    change.reselect = [&](HWND p, PageContext*) { Page_SelectComboItem(p, kDuplex, s.nDuplex); };
     change.beforeNotices = [&](HWND p, PageContext* c) {
         Ui_AdjustSheetBinding(c);
         RefillBindingEdges(p, c);
@@ -247,7 +247,7 @@ LRESULT ChangeBindingEdge(HWND page, PageContext* context)
         s.nBinding = static_cast<BYTE>(id);
         return TRUE;
     };
-    change.reselect = [&](HWND p, PageContext*) { SelectById(p, kBindingEdge, s.nBinding); };
+    change.reselect = [&](HWND p, PageContext*) { Page_SelectComboItem(p, kBindingEdge, s.nBinding); };
     change.beforeNotices = [&](HWND, PageContext* c) {
         Ui_AdjustStapleMode(c);
         Ui_AdjustPunchNum(&s);
@@ -340,14 +340,14 @@ LRESULT NupStyleDialog(HWND page, PageContext* context)
     Cst_CreateStopIconTooltips(page);
     if (result == IDOK) {
         Page_LayoutSetActive(page, context);
-        SelectById(page, kNupList, Settings(context).nNup);
+        Page_SelectComboItem(page, kNupList, Settings(context).nNup);
         ChangeNupList(page, context);
         FillBindingEdges(page, context);
         Ui_AdjustSheetBinding(context);
         SelectBindingEdge(page, context);
         Page_SendNotices(page, context);
     } else {
-        SelectById(page, kNupList, Settings(context).nNup);
+        Page_SelectComboItem(page, kNupList, Settings(context).nNup);
         DoConstraints(0, page, Page_Tooltip(page), 0, -1);
     }
     AfterDialog(page, context);

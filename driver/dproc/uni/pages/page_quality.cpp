@@ -101,38 +101,10 @@ void FillCombo(HWND page, int comboId, const void* items)
     }
 }
 
-// Selects the item whose record's id is `value`; none when no item has it.
-void SelectCombo(HWND page, int comboId, LONG value)
-{
-    HWND combo = GetDlgItem(page, comboId);
-    if (!combo) return;
-    const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < count; ++i) {
-        const auto data = SendMessageW(combo, CB_GETITEMDATA, i, 0);
-        if (data == CB_ERR || !data) continue;
-        if (Cst_ItemId(reinterpret_cast<const BYTE*>(data)) == value) {
-            SendMessageW(combo, CB_SETCURSEL, i, 0);
-            return;
-        }
-    }
-    SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-}
-
-// The selected item's record; null when nothing is selected.
-const BYTE* SelectedRecord(HWND page, int comboId)
-{
-    HWND combo = GetDlgItem(page, comboId);
-    if (!combo) return nullptr;
-    const LRESULT at = SendMessageW(combo, CB_GETCURSEL, 0, 0);
-    if (at < 0) return nullptr;
-    const auto data = SendMessageW(combo, CB_GETITEMDATA, at, 0);
-    return data == CB_ERR || !data ? nullptr : reinterpret_cast<const BYTE*>(data);
-}
-
 // Stores the selected item's id into a byte field; FALSE (field unchanged) without a selection.
 BOOL ReadCombo(HWND page, int comboId, BYTE& field)
 {
-    const BYTE* record = SelectedRecord(page, comboId);
+    const BYTE* record = Page_SelectedComboRecord(page, comboId);
     if (!record) return FALSE;
     field = static_cast<BYTE>(Cst_ItemId(record));
     return TRUE;
@@ -141,7 +113,7 @@ BOOL ReadCombo(HWND page, int comboId, BYTE& field)
 // The resolution and the three values its record gives.
 BOOL ReadResolution(HWND page, OEMDEV& s)
 {
-    const BYTE* record = SelectedRecord(page, kResolution);
+    const BYTE* record = Page_SelectedComboRecord(page, kResolution);
     if (!record) return FALSE;
     const auto* resolution = reinterpret_cast<const ResolutionItem*>(record);
     s.byResolution = static_cast<BYTE>(resolution->id);
@@ -164,7 +136,7 @@ void ShowSettings(HWND page, const OEMDEV& s, bool fill)
         Page_SetCheck(page, kSmoothing, s.bSmoothing);
         if (on.smoothingLevels) {
             if (fill) FillCombo(page, kSmoothingLevel, SmoothingItems());
-            SelectCombo(page, kSmoothingLevel, s.nSmoothing);
+            Page_SelectComboItem(page, kSmoothingLevel, s.nSmoothing);
         }
     }
     if (on.draft) Page_SetCheck(page, kDraft, s.bDraftPrint);
@@ -173,28 +145,28 @@ void ShowSettings(HWND page, const OEMDEV& s, bool fill)
         Page_SetCheck(page, kThinning, s.bThinning);
         if (on.thinningLevels) {
             if (fill) FillCombo(page, kThinningLevel, ThinningItems());
-            SelectCombo(page, kThinningLevel, s.nThinning);
+            Page_SelectComboItem(page, kThinningLevel, s.nThinning);
         }
         if (on.thinningArea) {
             if (fill) FillCombo(page, kThinningArea, ThinningAreaItems());
-            SelectCombo(page, kThinningArea, s.nThinningArea);
+            Page_SelectComboItem(page, kThinningArea, s.nThinningArea);
         }
     }
     if (on.pattern) {
         if (fill) FillCombo(page, kPattern, PatternItems());
-        SelectCombo(page, kPattern, s.nColorPattern);
+        Page_SelectComboItem(page, kPattern, s.nColorPattern);
     }
     if (on.compression) {
         if (fill) FillCombo(page, kCompression, CompressionItems());
-        SelectCombo(page, kCompression, s.nCompressMode);
+        Page_SelectComboItem(page, kCompression, s.nCompressMode);
     }
     if (fill) {
         FillCombo(page, kResolution, ResolutionItems());
         FillCombo(page, kPrintBlackOption, PrintBlackItems());
     }
-    SelectCombo(page, kResolution, s.byResolution);
+    Page_SelectComboItem(page, kResolution, s.byResolution);
     Page_SetCheck(page, kPrintBlack, s.bPrintBlack);
-    SelectCombo(page, kPrintBlackOption, s.nPrintBlack);
+    Page_SelectComboItem(page, kPrintBlackOption, s.nPrintBlack);
 }
 
 // ---- Start, activation and leaving ----
@@ -298,7 +270,7 @@ LRESULT ChangeCombo(HWND page, PageContext* context, const ComboChange& c)
     OEMDEV* s = Mdl_GetOEMDev(context);
     SettingChange change{static_cast<WORD>(c.control), {c.setting}, {}, {}, {}, {}};
     change.read = [&](HWND p, PageContext*) { return ReadCombo(p, c.control, s->*c.field); };
-    change.reselect = [&](HWND p, PageContext*) { SelectCombo(p, c.control, s->*c.field); };
+    change.reselect = [&](HWND p, PageContext*) { Page_SelectComboItem(p, c.control, s->*c.field); };
     Page_ChangeSetting(Descriptor(), page, context, change);
     return TRUE;
 }
@@ -311,7 +283,7 @@ LRESULT ChangeResolution(HWND page, PageContext* context)
                           PAGE_OEM_FIELD(nBitsPixel)},
                          {}, {}, {}, {}};
     change.read = [&](HWND p, PageContext*) { return ReadResolution(p, *s); };
-    change.reselect = [&](HWND p, PageContext*) { SelectCombo(p, kResolution, s->byResolution); };
+    change.reselect = [&](HWND p, PageContext*) { Page_SelectComboItem(p, kResolution, s->byResolution); };
     Page_ChangeSetting(Descriptor(), page, context, change);
     return TRUE;
 }

@@ -459,3 +459,29 @@ BOOL Page_DrawSharedItem(HWND page, PageContext* context, LONG pageKey, int prev
         }
     return FALSE;
 }
+
+void Page_SelectComboItem(HWND page, int comboId, LONG value)
+{
+    HWND combo = GetDlgItem(page, comboId);
+    if (!combo) return;
+    const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        const auto data = SendMessageW(combo, CB_GETITEMDATA, i, 0);
+        if (data == CB_ERR || !data) continue;
+        if (Cst_ItemId(reinterpret_cast<const BYTE*>(data)) == value) {
+            SendMessageW(combo, CB_SETCURSEL, i, 0);
+            return;
+        }
+    }
+    SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+}
+
+const BYTE* Page_SelectedComboRecord(HWND page, int comboId)
+{
+    HWND combo = GetDlgItem(page, comboId);
+    if (!combo) return nullptr;
+    const LRESULT at = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+    if (at < 0) return nullptr;
+    const auto data = SendMessageW(combo, CB_GETITEMDATA, at, 0);
+    return data == CB_ERR || !data ? nullptr : reinterpret_cast<const BYTE*>(data);
+}

@@ -146,5 +146,10 @@ bool Page_RunDefaultPaperDialog(HWND page, PageContext* context, int mediaTypeCo
 // preview pane (`previewId`) and the page's stop icons. FALSE when `item` is none of them.
 BOOL Page_DrawSharedItem(HWND page, PageContext* context, LONG pageKey, int previewId,
                          std::span<const int> stopIcons, const DRAWITEMSTRUCT* item);
+// Selects the item of combo `comboId` whose record's id is `value`; none when no item has it.
+// Nothing when the page lacks the combo.
+void Page_SelectComboItem(HWND page, int comboId, LONG value);
+// The record of the combo's selected item; null without a selection or without the combo.
+const BYTE* Page_SelectedComboRecord(HWND page, int comboId);
 // The focus to the sheet's tab control, as every page does when it becomes active.
 void Page_FocusTabControl(HWND page);
