@@ -2,6 +2,7 @@
 // read as bytes: a record inside a DEVMODE may start at any address.
 #include "oemdev_checksum.h"
 
+#include <bit>
 #include <cstring>
 
 #include "win/errors.h"
@@ -57,7 +58,20 @@ const BYTE* FindRecordBytes(const DEVMODEW* devmode)
 
 }  // namespace
 
-DWORD Es_OEMDevChecksum(const OEMDEV& record) { return Oem_ChecksumOfBytes(BytesOf(record)); }
+// Oem_ChecksumOfBytes with one 4-byte load per word: the sum is taken for every record read,
+// checked or stored, often several times per call.
+DWORD Es_OEMDevChecksum(const OEMDEV& record)
+{
+    if constexpr (std::endian::native != std::endian::little) return Oem_ChecksumOfBytes(BytesOf(record));
+    const BYTE* bytes = BytesOf(record);
+    DWORD sum = 0;
+    for (size_t word = 0; word < kOemChecksumWords; ++word) {
+        DWORD value;
+        std::memcpy(&value, bytes + word * 4, sizeof value);
+        sum += value;
+    }
+    return sum;
+}
 
 void Oem_StoreChecksum(OEMDEV& record) { record.dwChecksum = Es_OEMDevChecksum(record); }
 

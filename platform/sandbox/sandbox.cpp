@@ -30,6 +30,11 @@ struct SandboxState {
     std::string root;
     std::vector<Mount> mounts;
     std::vector<std::function<void()>> listeners;
+    uint64_t generation = 0;  // counts changes of the root and the mounts
+    // The last answer of HostToWindowsPath: modules ask for their own path at every call.
+    std::string lastHostPath;
+    std::u16string lastWindowsPath;
+    uint64_t lastGeneration = ~uint64_t{0};
 };
 
 SandboxState& State()
@@ -135,6 +140,7 @@ void EnsureRootLocked(SandboxState& s)
 {
     if (!s.root.empty()) return;
     s.root = DefaultRoot();
+    ++s.generation;
     std::error_code ec;
     std::filesystem::create_directories(s.root + "/drive_c", ec);
 }
@@ -153,6 +159,7 @@ bool SetSandboxRoot(const std::string& hostDir)
         s.root = std::filesystem::absolute(hostDir).lexically_normal().string();
         if (s.root.size() > 1 && s.root.back() == '/') s.root.pop_back();
         s.mounts.clear();
+        ++s.generation;
         listeners = s.listeners;
     }
     for (auto& listener : listeners) listener();
@@ -202,6 +209,7 @@ bool MountDirectory(std::u16string_view windowsDir, const std::string& hostDir)
     };
     s.mounts.erase(std::remove_if(s.mounts.begin(), s.mounts.end(), same), s.mounts.end());
     s.mounts.push_back({parts, host, IsDriverDirectory(parts)});
+    ++s.generation;
     return true;
 }
 
@@ -263,6 +271,10 @@ bool MapWindowsPathFor(std::u16string_view windowsPath, PathUse use, std::string
 
 std::u16string HostToWindowsPath(const std::string& hostPath)
 {
+    SandboxState& s = State();
+    std::lock_guard guard(s.lock);
+    EnsureRootLocked(s);
+    if (s.lastGeneration == s.generation && s.lastHostPath == hostPath) return s.lastWindowsPath;
     std::string path = std::filesystem::path(hostPath).lexically_normal().string();
     std::u16string best;
     size_t bestLength = 0;
@@ -284,17 +296,16 @@ std::u16string HostToWindowsPath(const std::string& hostPath)
         best = out;
         bestLength = host.size();
     };
-    {
-        SandboxState& s = State();
-        std::lock_guard guard(s.lock);
-        EnsureRootLocked(s);
-        consider({u"C:"}, s.root + "/drive_c");
-        for (const Mount& m : s.mounts) consider(m.windowsComponents, m.hostDir);
+    consider({u"C:"}, s.root + "/drive_c");
+    for (const Mount& m : s.mounts) consider(m.windowsComponents, m.hostDir);
+    if (best.empty()) {
+        best = u"Z:";
+        for (char16_t c : wstr::FromUtf8(path)) best += (c == u'/') ? u'\\' : c;
     }
-    if (!best.empty()) return best;
-    std::u16string out = u"Z:";
-    for (char16_t c : wstr::FromUtf8(path)) out += (c == u'/') ? u'\\' : c;
-    return out;
+    s.lastHostPath = hostPath;
+    s.lastWindowsPath = best;
+    s.lastGeneration = s.generation;
+    return best;
 }
 
 }  // namespace platform

@@ -38,6 +38,17 @@ std::u16string_view NameCut(const WCHAR* text, size_t capacity)
     return {text, n};
 }
 
+// FNV-1a over a name's units.
+uint64_t NameHash(std::u16string_view name)
+{
+    uint64_t hash = 0xCBF29CE484222325u;
+    for (char16_t unit : name) {
+        hash ^= unit;
+        hash *= 0x100000001B3u;
+    }
+    return hash;
+}
+
 uint64_t SizeKey(LONG width, LONG length)
 {
     return static_cast<uint64_t>(static_cast<uint32_t>(width)) << 32 | static_cast<uint32_t>(length);
@@ -63,35 +74,48 @@ void MultiByteToWide(const char* text, WCHAR* out)
 
 }  // namespace
 
-PaperListSnapshot::PaperListSnapshot(const OEMDEV* record, const DevDMode* devDMode) : record_(record)
+PaperListSnapshot::PaperListSnapshot(const OEMDEV* record, const DevDMode* devDMode)
+    : record_(record), devDMode_(devDMode), models_(g_modelRecord ? Mdl_CountItems(g_modelRecord->PaperSizeTable) : 0)
 {
-    const ModelRecord* model = g_modelRecord;
-    models_ = model ? Mdl_CountItems(model->PaperSizeTable) : 0;
-    HANDLE printer = PrinterOf(record);
-    if (printer && Prn_ReadCustomPaperData(printer, &user_)) users_ = user_.count;
-    if (model && model->SetCustomPaper_Device && printer && Mdl_ReadDeviceCustomPaperData(printer, &device_) == 0)
-        devices_ = device_.count;
-    if (devDMode && devDMode->devOption.UseServerForm && printer) {
-        DWORD count = 0;
-        formBuffer_ = EnumForms(printer, &count);
-        const auto* forms = reinterpret_cast<const FORM_INFO_1W*>(formBuffer_.data());
-        const ServerFormFilter filter(users_ ? &user_ : nullptr);
-        for (DWORD i = 0; i < count; ++i)
-            if (filter.Usable(forms[i], nullptr)) accepted_.push_back(i);
-    }
 }
 
-int PaperListSnapshot::Count() const { return models_ + users_ + devices_ + static_cast<int>(accepted_.size()); }
+const PaperListSnapshot::BeyondModel& PaperListSnapshot::Beyond() const
+{
+    if (beyond_) return *beyond_;
+    BeyondModel& read = beyond_.emplace();
+    const ModelRecord* model = g_modelRecord;
+    HANDLE printer = PrinterOf(record_);
+    if (printer && Prn_ReadCustomPaperData(printer, &read.user)) read.users = read.user.count;
+    if (model && model->SetCustomPaper_Device && printer && Mdl_ReadDeviceCustomPaperData(printer, &read.device) == 0)
+        read.devices = read.device.count;
+    if (devDMode_ && devDMode_->devOption.UseServerForm && printer) {
+        DWORD count = 0;
+        read.formBuffer = EnumForms(printer, &count);
+        const auto* forms = reinterpret_cast<const FORM_INFO_1W*>(read.formBuffer.data());
+        const ServerFormFilter filter(read.users ? &read.user : nullptr);
+        for (DWORD i = 0; i < count; ++i)
+            if (filter.Usable(forms[i], nullptr)) read.accepted.push_back(i);
+    }
+    return read;
+}
+
+int PaperListSnapshot::Count() const
+{
+    const BeyondModel& beyond = Beyond();
+    return models_ + beyond.users + beyond.devices + static_cast<int>(beyond.accepted.size());
+}
 
 int PaperListSnapshot::IdAt(int index) const
 {
     if (index >= 0 && index < models_) return g_modelRecord->PaperSizeTable[index].id;
+    const BeyondModel& beyond = Beyond();
     index -= models_;
-    if (index >= 0 && index < users_) return user_.entry[index].paperCode;
-    index -= users_;
-    if (index >= 0 && index < devices_) return device_.entry[index].paperId;
-    index -= devices_;
-    if (index >= 0 && index < static_cast<int>(accepted_.size())) return kServerFormBit | static_cast<int>(accepted_[index] + 1);
+    if (index >= 0 && index < beyond.users) return beyond.user.entry[index].paperCode;
+    index -= beyond.users;
+    if (index >= 0 && index < beyond.devices) return beyond.device.entry[index].paperId;
+    index -= beyond.devices;
+    if (index >= 0 && index < static_cast<int>(beyond.accepted.size()))
+        return kServerFormBit | static_cast<int>(beyond.accepted[index] + 1);
     return record_ ? record_->nPaperSize : 0;
 }
 
@@ -99,29 +123,44 @@ int PaperListSnapshot::Find(int paperId) const
 {
     for (int i = 0; i < models_; ++i)
         if (g_modelRecord->PaperSizeTable[i].id == paperId) return i;
+    const BeyondModel& beyond = Beyond();
     const bool deviceSwitch = g_modelRecord && g_modelRecord->SetCustomPaper_Device;
     if (deviceSwitch && paperId >= kFirstDeviceCustomPaperId && paperId <= kLastUserPaperId) {
-        for (int i = 0; i < devices_; ++i)
-            if (device_.entry[i].paperId == paperId) return models_ + users_ + i;
+        for (int i = 0; i < beyond.devices; ++i)
+            if (beyond.device.entry[i].paperId == paperId) return models_ + beyond.users + i;
         return -1;
     }
     if (paperId >= kFirstUserPaperId && paperId <= kLastUserPaperId) {
-        for (int i = 0; i < users_; ++i)
-            if (user_.entry[i].paperCode == paperId) return models_ + i;
+        for (int i = 0; i < beyond.users; ++i)
+            if (beyond.user.entry[i].paperCode == paperId) return models_ + i;
     }
-    for (size_t i = 0; i < accepted_.size(); ++i)
-        if ((kServerFormBit | static_cast<int>(accepted_[i] + 1)) == paperId)
-            return models_ + users_ + devices_ + static_cast<int>(i);
+    for (size_t i = 0; i < beyond.accepted.size(); ++i)
+        if ((kServerFormBit | static_cast<int>(beyond.accepted[i] + 1)) == paperId)
+            return models_ + beyond.users + beyond.devices + static_cast<int>(i);
     return -1;
 }
 
 bool PaperListSnapshot::Describe(int index, WCHAR* name, int maxChars, LONG size[2]) const
 {
     const int id = IdAt(index);
+    if (index >= 0 && index < models_) {
+        const PaperSizeItem& item = g_modelRecord->PaperSizeTable[index];
+        if (name) CopyName(item.name, kOptionNameChars, name, maxChars);
+        if (size) {
+            size[0] = item.width;
+            size[1] = item.length;
+            if (item.id == kCustomPaperId && record_) {
+                size[0] = record_->sizInUserDefPaperMM.cx;
+                size[1] = record_->sizInUserDefPaperMM.cy;
+            }
+        }
+        return true;
+    }
+    const BeyondModel& beyond = Beyond();
     const bool deviceSwitch = g_modelRecord && g_modelRecord->SetCustomPaper_Device;
     if (id & kServerFormBit) {
-        const auto* forms = reinterpret_cast<const FORM_INFO_1W*>(formBuffer_.data());
-        for (DWORD position : accepted_) {
+        const auto* forms = reinterpret_cast<const FORM_INFO_1W*>(beyond.formBuffer.data());
+        for (DWORD position : beyond.accepted) {
             if ((kServerFormBit | static_cast<int>(position + 1)) != id) continue;
             if (name) CopyName(forms[position].pName ? forms[position].pName : u"", 0x7FFFFFFF, name, maxChars);
             if (size) size[0] = forms[position].Size.cx / 100, size[1] = forms[position].Size.cy / 100;
@@ -130,9 +169,9 @@ bool PaperListSnapshot::Describe(int index, WCHAR* name, int maxChars, LONG size
         return false;
     }
     if (deviceSwitch && id >= kFirstDeviceCustomPaperId && id <= kLastUserPaperId) {
-        const int position = index - models_ - users_;
-        if (position < 0 || position >= devices_) return false;
-        const DeviceCustomPaperEntry& entry = device_.entry[position];
+        const int position = index - models_ - beyond.users;
+        if (position < 0 || position >= beyond.devices) return false;
+        const DeviceCustomPaperEntry& entry = beyond.device.entry[position];
         if (name) {
             WCHAR wide[52] = {};
             MultiByteToWide(entry.name, wide);
@@ -142,8 +181,8 @@ bool PaperListSnapshot::Describe(int index, WCHAR* name, int maxChars, LONG size
         return true;
     }
     if (id >= kFirstUserPaperId && id <= kLastUserPaperId) {
-        for (int i = 0; i < users_; ++i) {
-            const CustomPaperEntry& entry = user_.entry[i];
+        for (int i = 0; i < beyond.users; ++i) {
+            const CustomPaperEntry& entry = beyond.user.entry[i];
             if (entry.paperCode != id) continue;
             if (name) CopyName(entry.name, 20, name, maxChars);
             if (size) size[0] = static_cast<SHORT>(entry.width / 100), size[1] = static_cast<SHORT>(entry.length / 100);
@@ -151,24 +190,14 @@ bool PaperListSnapshot::Describe(int index, WCHAR* name, int maxChars, LONG size
         }
         return false;
     }
-    if (index < 0 || index >= models_) return false;
-    const PaperSizeItem& item = g_modelRecord->PaperSizeTable[index];
-    if (name) CopyName(item.name, kOptionNameChars, name, maxChars);
-    if (size) {
-        size[0] = item.width;
-        size[1] = item.length;
-        if (item.id == kCustomPaperId && record_) {
-            size[0] = record_->sizInUserDefPaperMM.cx;
-            size[1] = record_->sizInUserDefPaperMM.cy;
-        }
-    }
-    return true;
+    return false;
 }
 
 int PaperListSnapshot::DevicePositionAt(int index) const
 {
-    const int position = index - models_ - users_;
-    return position >= 0 && position < devices_ ? position : -1;
+    const BeyondModel& beyond = Beyond();
+    const int position = index - models_ - beyond.users;
+    return position >= 0 && position < beyond.devices ? position : -1;
 }
 
 BOOL Prn_ReadCustomPaperData(HANDLE printer, CustomPaperData* out)
@@ -190,12 +219,35 @@ BOOL Prn_ReadCustomPaperData(HANDLE printer, CustomPaperData* out)
 
 ServerFormFilter::ServerFormFilter(const CustomPaperData* papers) : model_(g_modelRecord)
 {
-    for (int i = 0; model_ && model_->PaperSizeTable && model_->PaperSizeTable[i].key[0]; ++i) {
+    const int modelPapers = model_ ? Mdl_CountItems(model_->PaperSizeTable) : 0;
+    modelSizes_.reserve(modelPapers);
+    modelNames_.reserve(modelPapers);
+    for (int i = 0; i < modelPapers; ++i) {
         const PaperSizeItem& item = model_->PaperSizeTable[i];
-        modelSizes_.insert(SizeKey(item.width * 100, item.length * 100));
-        modelNames_.insert(NameCut(item.name, kOptionNameChars));
+        modelSizes_.push_back(SizeKey(item.width * 100, item.length * 100));
+        const std::u16string_view name = NameCut(item.name, kOptionNameChars);
+        modelNames_.push_back({NameHash(name), name});
     }
-    for (int i = 0; papers && i < papers->count; ++i) paperNames_.insert(NameCut(papers->entry[i].name, 20));
+    const int registered = papers ? std::clamp<int>(papers->count, 0, 29) : 0;
+    paperNames_.reserve(registered);
+    for (int i = 0; i < registered; ++i) {
+        const std::u16string_view name = NameCut(papers->entry[i].name, 20);
+        paperNames_.push_back({NameHash(name), name});
+    }
+    const auto byHash = [](const HashedName& a, const HashedName& b) { return a.hash < b.hash; };
+    std::sort(modelNames_.begin(), modelNames_.end(), byHash);
+    std::sort(paperNames_.begin(), paperNames_.end(), byHash);
+    std::sort(modelSizes_.begin(), modelSizes_.end());
+}
+
+bool ServerFormFilter::Contains(const std::vector<HashedName>& names, std::u16string_view name)
+{
+    const uint64_t hash = NameHash(name);
+    auto at = std::lower_bound(names.begin(), names.end(), hash,
+                               [](const HashedName& entry, uint64_t value) { return entry.hash < value; });
+    for (; at != names.end() && at->hash == hash; ++at)
+        if (at->name == name) return true;
+    return false;
 }
 
 bool ServerFormFilter::Usable(const FORM_INFO_1W& form, int* withinLimits) const
@@ -206,10 +258,10 @@ bool ServerFormFilter::Usable(const FORM_INFO_1W& form, int* withinLimits) const
     const bool inLimits = cx >= model_->UserPaperMinWidth * 100 && cx <= model_->UserPaperMaxWidth * 100 &&
                           cy >= model_->UserPaperMinLength * 100 && cy <= model_->UserPaperMaxLength * 100;
     if (withinLimits) *withinLimits = inLimits ? 1 : 0;
-    if (form.pName && modelNames_.contains(NameCut(form.pName, kOptionNameChars))) return false;
-    if (!inLimits && !modelSizes_.contains(SizeKey(cx, cy))) return false;
+    if (form.pName && Contains(modelNames_, NameCut(form.pName, kOptionNameChars))) return false;
+    if (!inLimits && !std::binary_search(modelSizes_.begin(), modelSizes_.end(), SizeKey(cx, cy))) return false;
     if (model_->Paper_L_LargerThan_W && cx > cy) return false;
-    if (form.pName && paperNames_.contains(NameCut(form.pName, 20))) return false;
+    if (form.pName && Contains(paperNames_, NameCut(form.pName, 20))) return false;
     return true;
 }
 

@@ -5,8 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "devmode_block.h"
@@ -54,16 +54,26 @@ public:
     bool Usable(const FORM_INFO_1W& form, int* withinLimits) const;
 
 private:
+    // A name cut as the checks compare it, with its hash: the name lists are sorted by hash, so
+    // that a form's name is found by a binary search and one comparison.
+    struct HashedName {
+        uint64_t hash;
+        std::u16string_view name;
+    };
+    static bool Contains(const std::vector<HashedName>& names, std::u16string_view name);
+
     const ModelRecord* model_;
-    std::unordered_set<std::u16string_view> modelNames_;  // each cut at kOptionNameChars characters
-    std::unordered_set<uint64_t> modelSizes_;             // width and length in 0.001 mm, one key
-    std::unordered_set<std::u16string_view> paperNames_;  // the registered papers', cut at 20
+    std::vector<HashedName> modelNames_;  // each cut at kOptionNameChars characters
+    std::vector<uint64_t> modelSizes_;    // width and length in 0.001 mm, one key; sorted
+    std::vector<HashedName> paperNames_;  // the registered papers', cut at 20
 };
 
 // One reading of the list: the two printer data values and the spooler's forms taken once, for
-// an operation that asks several questions of the same list. `record` names the printer (hPrinter)
-// and holds the custom size; `devDMode` (or nullptr: no spooler forms) says whether the forms
-// take part. Positions and answers are those of the Mdl_ functions below, which each read one.
+// an operation that asks several questions of the same list. They are read at the first question
+// that looks beyond the model's papers (most questions are about a model paper and need none of
+// them). `record` names the printer (hPrinter) and holds the custom size; `devDMode` (or nullptr:
+// no spooler forms) says whether the forms take part. Positions and answers are those of the Mdl_
+// functions below, which each read one.
 class PaperListSnapshot {
 public:
     PaperListSnapshot(const OEMDEV* record, const DevDMode* devDMode);
@@ -79,14 +89,21 @@ public:
     int DevicePositionAt(int index) const;
 
 private:
+    // The papers after the model's, read once (value-initialised: all zero and empty).
+    struct BeyondModel {
+        int users;
+        int devices;
+        CustomPaperData user;
+        DeviceCustomPaperData device;
+        std::vector<BYTE> formBuffer;
+        std::vector<DWORD> accepted;  // spooler positions (0-based) of the accepted forms
+    };
+    const BeyondModel& Beyond() const;
+
     const OEMDEV* record_;
+    const DevDMode* devDMode_;
     int models_ = 0;
-    int users_ = 0;
-    int devices_ = 0;
-    CustomPaperData user_{};
-    DeviceCustomPaperData device_{};
-    std::vector<BYTE> formBuffer_;
-    std::vector<DWORD> accepted_;  // spooler positions (0-based) of the accepted forms
+    mutable std::optional<BeyondModel> beyond_;
 };
 
 // All take the DEVMODE (ignored), the OEMDEV whose hPrinter names the printer, the DevDMode or

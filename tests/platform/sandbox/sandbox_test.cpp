@@ -24,6 +24,21 @@ TEST_F(SandboxPathTest, WindowsPathsMapIntoTheSandboxAndBack)
     EXPECT_EQ(platform::HostToWindowsPath(host), u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\QELMAR_X.DLL");
 }
 
+TEST_F(SandboxPathTest, AHostPathIsMappedAfreshWhenTheMountsOrTheRootChange)
+{
+    const std::string folder = sandbox_ + "-elsewhere";
+    std::filesystem::create_directories(folder);
+    const std::string host = folder + "/tool.dll";
+    EXPECT_EQ(platform::HostToWindowsPath(host).substr(0, 2), u"Z:") << "outside the sandbox and its mounts";
+    ASSERT_TRUE(platform::MountDirectory(u"C:\\Tools", folder));
+    EXPECT_EQ(platform::HostToWindowsPath(host), u"C:\\Tools\\tool.dll");
+    ASSERT_TRUE(platform::SetSandboxRoot(folder));
+    EXPECT_EQ(platform::HostToWindowsPath(host).substr(0, 2), u"Z:") << "a new root starts without mounts";
+    EXPECT_EQ(platform::HostToWindowsPath(folder + "/drive_c/tool.dll"), u"C:\\tool.dll");
+    ASSERT_TRUE(platform::SetSandboxRoot(sandbox_));
+    std::filesystem::remove_all(folder);
+}
+
 TEST_F(SandboxPathTest, PathsThatWouldLeaveTheSandboxAreRefused)
 {
     struct Case {
