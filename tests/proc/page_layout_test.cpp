@@ -244,6 +244,30 @@ TEST_F(LayoutTest, TheNupListHoldsThePostersOnlyOnAPosterModel)
     }
 }
 
+TEST_F(LayoutTest, TheLayoutModeListHoldsTheShippedModesOfTheSheetOrientation)
+{
+    LoadRules("");
+    const ModelSwitch engine(&ModelRecord::Engine2in1, 1);
+    std::vector<LONG> seen[2];
+    for (int i = 0; i < 2; ++i) {
+        Sheet sheet;
+        sheet.oem().nOrientation = static_cast<SHORT>(i + 1);
+        sheet.oem().bLayout = 1;
+        HWND page = Open(sheet);
+        ASSERT_NE(page, nullptr);
+        const LRESULT count = SendDlgItemMessageW(page, kLayoutMode, CB_GETCOUNT, 0, 0);
+        for (LRESULT item = 0; item < count; ++item) {
+            const auto* head = reinterpret_cast<const OptionRecordHead*>(SendDlgItemMessageW(page, kLayoutMode, CB_GETITEMDATA, item, 0));
+            seen[i].push_back(head ? head->id : -1);
+        }
+        Close();
+    }
+    // Combination and repeat in either orientation; the rotated repeats by the way the sheet turns.
+    const std::vector<LONG> sideways = {0, 1, 2, 3}, upright = {0, 1, 4, 5};
+    EXPECT_TRUE((seen[0] == sideways && seen[1] == upright) || (seen[0] == upright && seen[1] == sideways))
+        << seen[0].size() << " and " << seen[1].size() << " items";
+}
+
 TEST_F(LayoutTest, DefaultRestoresTheLayoutButKeepsTheMargins)
 {
     LoadRules("");
