@@ -67,17 +67,22 @@ std::u16string BytesText(std::string_view bytes)
     return out;
 }
 
-// A name as it is compared: ASCII letters folded, each unit big-endian, so that byte order is
-// the order of CompareI.
-std::string Folded(std::u16string_view name)
+// Appends a name as it is compared: ASCII letters folded, each unit big-endian, so that byte
+// order is the order of CompareI.
+void AppendFolded(std::u16string_view name, std::string& out)
 {
-    std::string out;
-    out.reserve(name.size() * 2);
     for (char16_t c : name) {
         if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
         out.push_back(static_cast<char>(c >> 8));
         out.push_back(static_cast<char>(c & 0xFF));
     }
+}
+
+std::string Folded(std::u16string_view name)
+{
+    std::string out;
+    out.reserve(name.size() * 2);
+    AppendFolded(name, out);
     return out;
 }
 
@@ -120,30 +125,33 @@ ReadCache* UsableCache()
     return cache;
 }
 
-// A row's place in the cache: the id's 8 bytes, then the folded name.
-std::string CacheKey(int64_t id, const std::string& folded)
+// A row's place in the cache: the id's 8 bytes, then the folded name. Built in one buffer kept
+// for the thread (each registry call looks up several), so that a hit costs no allocation.
+const std::string& CacheKey(int64_t id, std::u16string_view name)
 {
-    std::string key(sizeof id, '\0');
+    thread_local std::string key;
+    key.assign(sizeof id, '\0');
     std::memcpy(key.data(), &id, sizeof id);
-    return key += folded;
+    AppendFolded(name, key);
+    return key;
 }
+
+// The folded name inside a cache key.
+std::string_view FoldedOf(const std::string& cacheKey) { return std::string_view(cacheKey).substr(sizeof(int64_t)); }
 
 // A visible key below `parent` (0: a hive root) by name; 0 when there is none.
 int64_t FindChild(int64_t parent, std::u16string_view name)
 {
-    const std::string folded = Folded(name);
     ReadCache* cache = UsableCache();
-    std::string cacheKey;
-    if (cache) {
-        cacheKey = CacheKey(parent, folded);
+    const std::string& cacheKey = CacheKey(parent, name);
+    if (cache)
         if (auto found = cache->children.find(cacheKey); found != cache->children.end()) return found->second;
-    }
     // The session is filtered on the index's rows ("+"), not looked up through it: a lookup with
     // IN would build a temporary table (and its page cache) at every call.
     Statement find("SELECT id FROM reg_keys WHERE parent = ? AND folded = ? AND +session IN (0, ?)");
-    find.Bind(1, parent).Bind(2, folded).Bind(3, state::SessionId());
+    find.Bind(1, parent).Bind(2, FoldedOf(cacheKey)).Bind(3, state::SessionId());
     const int64_t id = find.Step() ? find.Int(0) : 0;
-    if (cache && !find.Failed()) cache->children.emplace(std::move(cacheKey), id);
+    if (cache && !find.Failed()) cache->children.emplace(cacheKey, id);
     return id;
 }
 
@@ -199,29 +207,28 @@ std::vector<ChildKey> Children(int64_t parent)
     return children;
 }
 
-bool FindValue(int64_t key, std::u16string_view name, Value& out)
+// The value of a key by name, or null when there is none. The row lies in the cache or in
+// `storage` and stays valid until the next lookup.
+const Value* FindValue(int64_t key, std::u16string_view name, Value& storage)
 {
-    if (key == 0) return false;
-    const std::string folded = Folded(name);
+    if (key == 0) return nullptr;
     ReadCache* cache = UsableCache();
-    std::string cacheKey;
-    if (cache) {
-        cacheKey = CacheKey(key, folded);
-        if (auto found = cache->values.find(cacheKey); found != cache->values.end()) {
-            if (!found->second) return false;
-            out = *found->second;
-            return true;
-        }
-    }
+    const std::string& cacheKey = CacheKey(key, name);
+    if (cache)
+        if (auto found = cache->values.find(cacheKey); found != cache->values.end())
+            return found->second ? &*found->second : nullptr;
     Statement find("SELECT name, type, data FROM reg_values WHERE key = ? AND folded = ?");
-    find.Bind(1, key).Bind(2, folded);
+    find.Bind(1, key).Bind(2, FoldedOf(cacheKey));
     std::optional<Value> row;
     if (find.Step()) row = Value{BytesText(find.Bytes(0)), static_cast<DWORD>(find.Int(1)), find.Bytes(2)};
-    if (find.Failed()) return false;
-    if (cache) cache->values.emplace(std::move(cacheKey), row);
-    if (!row) return false;
-    out = std::move(*row);
-    return true;
+    if (find.Failed()) return nullptr;
+    if (cache) {
+        const std::optional<Value>& kept = cache->values.emplace(cacheKey, std::move(row)).first->second;
+        return kept ? &*kept : nullptr;
+    }
+    if (!row) return nullptr;
+    storage = std::move(*row);
+    return &storage;
 }
 
 std::vector<Value> Values(int64_t key)
@@ -321,12 +328,13 @@ LONG Resolve(HKEY key, Location& out, bool writing)
     return ERROR_SUCCESS;
 }
 
-// Splits "a\b\c" into its names; a leading or doubled backslash is a bad path, a trailing one
-// is ignored.
-LONG SplitPath(std::u16string_view path, std::vector<std::u16string>& parts)
+// Splits "a\b\c" into its names (views into `path`); a leading or doubled backslash is a bad
+// path, a trailing one is ignored.
+LONG SplitPath(std::u16string_view path, std::vector<std::u16string_view>& parts)
 {
     parts.clear();
     if (!path.empty() && path.front() == u'\\') return ERROR_BAD_PATHNAME;
+    parts.reserve(std::count(path.begin(), path.end(), u'\\') + 2);
     while (!path.empty()) {
         size_t end = path.find(u'\\');
         std::u16string_view part = path.substr(0, end);
@@ -351,7 +359,7 @@ REGSAM GrantedAccess(REGSAM desired)
 
 // Walks from `start` along `parts`; with `create`, missing keys are made (volatile ones when
 // asked, and below a volatile key). `created` tells whether the last key was new.
-LONG Walk(Location start, const std::vector<std::u16string>& parts, bool create, bool isVolatile, Location& out,
+LONG Walk(Location start, const std::vector<std::u16string_view>& parts, bool create, bool isVolatile, Location& out,
           bool& created)
 {
     created = false;
@@ -444,7 +452,7 @@ LONG OpenKey(HKEY key, std::u16string_view subKey, REGSAM desired, bool create, 
 {
     if (!result) return ERROR_INVALID_PARAMETER;
     *result = nullptr;
-    std::vector<std::u16string> parts;
+    std::vector<std::u16string_view> parts;
     if (LONG error = SplitPath(subKey, parts)) return error;
     // The 32-bit view of the machine's software key: a path below it that does not name the
     // view's own key already goes there.
@@ -490,10 +498,11 @@ LONG WithKey(HKEY key, REGSAM need, Transaction::Kind kind, Work&& work)
 LONG QueryValue(HKEY key, std::u16string_view name, LPDWORD type, LPBYTE data, LPDWORD size, bool ansi)
 {
     return WithKey(key, KEY_QUERY_VALUE, Transaction::Kind::Read, [&](Location& at) -> LONG {
-        Value value;
-        if (at.IsUsersRoot() || !FindValue(at.key, name, value)) return ERROR_FILE_NOT_FOUND;
-        if (ansi && IsText(value.type)) return CopyOut(WideToAnsi(BytesText(value.data)), value.type, type, data, size);
-        return CopyOut(value.data, value.type, type, data, size);
+        Value storage;
+        const Value* value = at.IsUsersRoot() ? nullptr : FindValue(at.key, name, storage);
+        if (!value) return ERROR_FILE_NOT_FOUND;
+        if (ansi && IsText(value->type)) return CopyOut(WideToAnsi(BytesText(value->data)), value->type, type, data, size);
+        return CopyOut(value->data, value->type, type, data, size);
     });
 }
 
@@ -526,12 +535,12 @@ LONG DeleteValue(HKEY key, std::u16string_view name)
 
 LONG DeleteKey(HKEY key, std::u16string_view subKey)
 {
-    std::vector<std::u16string> parts;
+    std::vector<std::u16string_view> parts;
     if (LONG error = SplitPath(subKey, parts)) return error;
     if (parts.empty()) return ERROR_INVALID_PARAMETER;
     return WithKey(key, 0, Transaction::Kind::Write, [&](Location& at) -> LONG {
         if (at.IsUsersRoot() && parts.size() == 1) return ERROR_ACCESS_DENIED;
-        std::vector<std::u16string> parentPath(parts.begin(), parts.end() - 1);
+        std::vector<std::u16string_view> parentPath(parts.begin(), parts.end() - 1);
         Location parent;
         bool created;
         if (LONG error = Walk(at, parentPath, false, false, parent, created)) return error;
@@ -726,8 +735,8 @@ LSTATUS RegGetValueW(HKEY key, LPCWSTR subKey, LPCWSTR valueName, DWORD flags, L
     }
     LONG result = reg::WithKey(opened, KEY_QUERY_VALUE, reg::Transaction::Kind::Read, [&](reg::Location& at) -> LONG {
         reg::Value stored;
-        if (at.IsUsersRoot() || !reg::FindValue(at.key, wstr::View(valueName), stored)) return ERROR_FILE_NOT_FOUND;
-        const reg::Value* value = &stored;
+        const reg::Value* value = at.IsUsersRoot() ? nullptr : reg::FindValue(at.key, wstr::View(valueName), stored);
+        if (!value) return ERROR_FILE_NOT_FOUND;
         static const DWORD kTypeFlags[] = {RRF_RT_REG_NONE, RRF_RT_REG_SZ, RRF_RT_REG_EXPAND_SZ, RRF_RT_REG_BINARY,
                                            RRF_RT_REG_DWORD, 0, 0, RRF_RT_REG_MULTI_SZ, 0, 0, 0, RRF_RT_REG_QWORD};
         DWORD typeFlag = value->type < std::size(kTypeFlags) ? kTypeFlags[value->type] : 0;

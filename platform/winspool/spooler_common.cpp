@@ -41,6 +41,12 @@ LONG OpenPrinterKey(std::u16string_view printerName, std::u16string_view below, 
 {
     if (printerName.empty()) return ERROR_INVALID_PRINTER_NAME;
     std::u16string path = std::u16string(kPrintersKey) + u"\\" + PrinterKeyName(printerName);
+    if (below.empty() && !create) {
+        // The printer's own key: one opening, as every handle of the printer asks for it.
+        return RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_ALL_ACCESS, key.out()) == ERROR_SUCCESS
+                   ? ERROR_SUCCESS
+                   : ERROR_INVALID_PRINTER_NAME;
+    }
     RegKey printerKey;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_ALL_ACCESS, printerKey.out()) != ERROR_SUCCESS)
         return ERROR_INVALID_PRINTER_NAME;
