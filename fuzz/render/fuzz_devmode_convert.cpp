@@ -3,7 +3,7 @@
 // converted DEVMODE must carry this driver's header and sizes.
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
+#include <cstring>
 #include <string>
 
 #include "fuzz_devmode_input.h"
@@ -44,9 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const ConvertDevModeProc convert = Convert();
     DEVMODEW* application = fuzz_render::ApplicationDevMode(data, size);
 
-    // The spooler's output: exactly the size asked for, zeroed, as a fresh buffer reads.
-    std::unique_ptr<BYTE[]> output(new BYTE[kDevModeWithExtraSize]());
-    auto* out = reinterpret_cast<DEVMODEW*>(output.get());
+    // The spooler's output: exactly the size asked for (a write beyond it reaches the array's
+    // red zone), zeroed, as a fresh buffer reads.
+    alignas(16) static BYTE output[kDevModeWithExtraSize];
+    std::memset(output, 0, sizeof output);
+    auto* out = reinterpret_cast<DEVMODEW*>(output);
     LONG outSize = static_cast<LONG>(kDevModeWithExtraSize);
     std::u16string name = fuzz_render::Printer().name;
     if (convert(name.data(), application, out, &outSize, CDM_CONVERT) &&
