@@ -96,11 +96,20 @@ std::shared_ptr<Bitmap> DeviceCopy(const Bitmap& dib, bool monochrome, int width
     if (monochrome) {
         copy = std::make_shared<Bitmap>(w, h, 1, true, std::vector<RGBQUAD>{{0, 0, 0, 0}, {255, 255, 255, 0}});
         copy->monochrome = true;
-    } else {
-        copy = std::make_shared<Bitmap>(w, h, 32, true);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) copy->Set(x, y, dib.Get(x * dib.width / w, y * dib.height / h));
+        return copy;
     }
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) copy->Set(x, y, dib.Get(x * dib.width / w, y * dib.height / h));
+    // 32-bit top-down rows take each pixel's 0x00RRGGBB value as it is.
+    copy = std::make_shared<Bitmap>(w, h, 32, true);
+    for (int y = 0; y < h; ++y) {
+        BYTE* row = copy->Row(y);
+        const int sy = y * dib.height / h;
+        for (int x = 0; x < w; ++x) {
+            const uint32_t v = dib.Get(x * dib.width / w, sy);
+            std::memcpy(row + 4 * x, &v, 4);
+        }
+    }
     return copy;
 }
 
