@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <tuple>
+#include <vector>
 
 #include "gdi32/gdi_objects.h"
 #include "win/errors.h"
@@ -100,13 +101,20 @@ std::shared_ptr<Bitmap> DeviceCopy(const Bitmap& dib, bool monochrome, int width
             for (int x = 0; x < w; ++x) copy->Set(x, y, dib.Get(x * dib.width / w, y * dib.height / h));
         return copy;
     }
-    // 32-bit top-down rows take each pixel's 0x00RRGGBB value as it is.
+    // 32-bit top-down rows take each pixel's 0x00RRGGBB value as it is; the source column of
+    // each target column is worked out once.
     copy = std::make_shared<Bitmap>(w, h, 32, true);
+    std::vector<int> columns(static_cast<size_t>(w));
+    for (int x = 0; x < w; ++x) columns[static_cast<size_t>(x)] = x * dib.width / w;
     for (int y = 0; y < h; ++y) {
         BYTE* row = copy->Row(y);
         const int sy = y * dib.height / h;
+        const BYTE* from = dib.Row(sy);
         for (int x = 0; x < w; ++x) {
-            const uint32_t v = dib.Get(x * dib.width / w, sy);
+            const int sx = columns[static_cast<size_t>(x)];
+            uint32_t v;
+            if (dib.bitCount == 24) v = (uint32_t{from[3 * sx + 2]} << 16) | (uint32_t{from[3 * sx + 1]} << 8) | from[3 * sx];
+            else v = dib.Get(sx, sy);
             std::memcpy(row + 4 * x, &v, 4);
         }
     }

@@ -37,7 +37,7 @@ BOOL Xpd_LoadDlgDispStrings(XpdFile* file, LPCSTR entry, DlgDispStringRow* table
     if (!table) return FALSE;
     return Xpd_VisitTextItems(file, entry, [&](const char* key, const XpdTextItem& item) {
         for (DlgDispStringRow* row = table; !IsTableEnd(row); ++row) {
-            if (!Xpd_NameEquals(row->key, key)) continue;
+            if (!Mdl_KeyEquals(row->key, key)) continue;
             Xpd_ReadWString(file, item.text, row->text, kDisplayTextChars);
             break;
         }
