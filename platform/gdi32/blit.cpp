@@ -244,6 +244,8 @@ BOOL Run(Dc& target, const Source* source, const Transfer& t)
     if (!t.mask && !usesPattern && pixels.bitCount == 32 && !pixels.monochrome) {
         const Bitmap* from = source && RopUsesSource(fore) ? source->bitmap : nullptr;
         const bool direct = from && from->bitCount == 32 && !from->monochrome;
+        // Unstretched and unmirrored, the nearest source column is the target's own offset.
+        const bool sameWidth = sourceWidth == width && !mirrorX;
         const uint32_t setColour = RgbOf(target.state.bkColor), clearColour = RgbOf(target.state.textColor);
         for (const RECT& clip : ClipRects(target)) {
             const RECT r = Intersect(area, clip);
@@ -255,7 +257,7 @@ BOOL Run(Dc& target, const Source* source, const Transfer& t)
                 for (int x = r.left; x < r.right; ++x) {
                     uint32_t s = 0;
                     if (from) {
-                        const int bx = sourceColumnOf(x) + source->origin.x;
+                        const int bx = (sameWidth ? sourceLeft + (x - left) : sourceColumnOf(x)) + source->origin.x;
                         if (bx < 0 || bx >= from->width) continue;
                         if (direct) {
                             std::memcpy(&s, sourceRow + 4 * bx, 4);
