@@ -1,8 +1,8 @@
 // The printing preferences of a sandbox printer opened headless through the driver, as an
-// application opens them: the sheet made with its first page (Basics) started, activated and
-// painted, then cancelled; and the same with changes on Basics (the collate check box clicked, each
-// click running the page's change cycle and repainting the page). The second reports changes per
-// second beside the time of one run.
+// application opens them: the sheet made with its first page started, activated and painted, then
+// cancelled; and the same with Basics shown and changed (the collate check box clicked, each click
+// running the page's change cycle and repainting the page). The second reports changes per second
+// beside the time of one run.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -54,7 +54,9 @@ void BM_BasicsChanges(benchmark::State& state)
     if (!Prepare(state, options)) return;
     qelprint::SheetRun run;
     const int changes = static_cast<int>(state.range(0));
-    for (int i = 0; i < changes; ++i) run.script.push_back({"click", {"1014"}, i + 1});
+    // The sheet may open on another page (My Tab); the clicks go to Basics' own check box.
+    run.script.push_back({"page", {"2"}, 1});
+    for (int i = 0; i < changes; ++i) run.script.push_back({"click", {"1014"}, i + 2});
     Run(state, run, options);
     state.SetItemsProcessed(state.iterations() * changes);
     platform::UnloadAllModules();

@@ -116,19 +116,31 @@ void Bitmap::Set(int x, int y, uint32_t rgb)
 std::shared_ptr<PixelSurface> MakePixelSurface(int width, int height, COLORREF fill)
 {
     auto surface = std::make_shared<Bitmap>(std::max(width, 1), std::max(height, 1), 32, true);
-    const uint32_t rgb = RgbOf(fill);
-    for (int y = 0; y < surface->height; ++y)
-        for (int x = 0; x < surface->width; ++x) surface->Set(x, y, rgb);
+    // 32-bit rows have no padding: the pixels are one run of 0x00RRGGBB values.
+    const uint32_t rgb = RgbOf(fill) & 0xFFFFFF;
+    if (rgb != 0) {
+        BYTE* pixels = surface->rows.data();
+        const size_t count = surface->rows.size() / 4;
+        for (size_t i = 0; i < count; ++i) std::memcpy(pixels + 4 * i, &rgb, 4);
+    }
     return surface;
 }
 
 void ResizePixelSurface(PixelSurface& surface, int width, int height, COLORREF fill)
 {
     Bitmap resized(std::max(width, 1), std::max(height, 1), 32, true);
-    const uint32_t rgb = RgbOf(fill);
-    for (int y = 0; y < resized.height; ++y)
-        for (int x = 0; x < resized.width; ++x)
-            resized.Set(x, y, x < surface.width && y < surface.height ? surface.Get(x, y) : rgb);
+    const uint32_t rgb = RgbOf(fill) & 0xFFFFFF;
+    const int kept = std::min(surface.width, resized.width);
+    for (int y = 0; y < resized.height; ++y) {
+        BYTE* row = resized.Row(y);
+        int x = 0;
+        if (y < surface.height)
+            for (; x < kept; ++x) {
+                const uint32_t v = surface.Get(x, y);
+                std::memcpy(row + 4 * x, &v, 4);
+            }
+        for (; x < resized.width; ++x) std::memcpy(row + 4 * x, &rgb, 4);
+    }
     resized.log = std::move(surface.log);
     surface = std::move(resized);
 }

@@ -230,15 +230,57 @@ BOOL Run(Dc& target, const Source* source, const Transfer& t)
         }
         return TRUE;
     }
+    const auto sourceRowOf = [&](int y) {
+        const int j = mirrorY ? height - 1 - (y - top) : y - top;
+        return sourceTop + static_cast<int>((static_cast<int64_t>(j) * 2 + 1) * sourceHeight / (2 * height));
+    };
+    const auto sourceColumnOf = [&](int x) {
+        const int i = mirrorX ? width - 1 - (x - left) : x - left;
+        return sourceLeft + static_cast<int>((static_cast<int64_t>(i) * 2 + 1) * sourceWidth / (2 * width));
+    };
+    // Without a mask or a pattern into 32-bit colour pixels (the copies that draw controls, icons
+    // and pictures), each row is read and written in place, pixel by pixel in the same order as
+    // below, so that a copy within one bitmap reads what the general loop reads.
+    if (!t.mask && !usesPattern && pixels.bitCount == 32 && !pixels.monochrome) {
+        const Bitmap* from = source && RopUsesSource(fore) ? source->bitmap : nullptr;
+        const bool direct = from && from->bitCount == 32 && !from->monochrome;
+        // Unstretched and unmirrored, the nearest source column is the target's own offset.
+        const bool sameWidth = sourceWidth == width && !mirrorX;
+        const uint32_t setColour = RgbOf(target.state.bkColor), clearColour = RgbOf(target.state.textColor);
+        for (const RECT& clip : ClipRects(target)) {
+            const RECT r = Intersect(area, clip);
+            for (int y = r.top; y < r.bottom; ++y) {
+                const int by = from ? sourceRowOf(y) + source->origin.y : 0;
+                if (from && (by < 0 || by >= from->height)) continue;
+                const BYTE* sourceRow = direct ? from->Row(by) : nullptr;
+                BYTE* row = pixels.Row(y);
+                for (int x = r.left; x < r.right; ++x) {
+                    uint32_t s = 0;
+                    if (from) {
+                        const int bx = (sameWidth ? sourceLeft + (x - left) : sourceColumnOf(x)) + source->origin.x;
+                        if (bx < 0 || bx >= from->width) continue;
+                        if (direct) {
+                            std::memcpy(&s, sourceRow + 4 * bx, 4);
+                            s &= 0xFFFFFF;
+                        } else {
+                            s = from->Get(bx, by);
+                            if (from->monochrome) s = s ? setColour : clearColour;
+                        }
+                    }
+                    uint32_t d;
+                    std::memcpy(&d, row + 4 * x, 4);
+                    const uint32_t v = (fore == 0xCC ? s : ApplyRop3(fore, 0, s, d & 0xFFFFFF)) & 0xFFFFFF;
+                    std::memcpy(row + 4 * x, &v, 4);
+                }
+            }
+        }
+        return TRUE;
+    }
     for (const RECT& clip : ClipRects(target)) {
         const RECT r = Intersect(area, clip);
         for (int y = r.top; y < r.bottom; ++y) {
-            int j = y - top;
-            if (mirrorY) j = height - 1 - j;
-            const int sy = sourceTop + static_cast<int>((static_cast<int64_t>(j) * 2 + 1) * sourceHeight / (2 * height));
+            const int sy = sourceRowOf(y);
             for (int x = r.left; x < r.right; ++x) {
-                int i = x - left;
-                if (mirrorX) i = width - 1 - i;
                 BYTE rop = fore;
                 if (t.mask) {
                     const int mx = t.maskX + (x - left), my = t.maskY + (y - top);
@@ -247,7 +289,7 @@ BOOL Run(Dc& target, const Source* source, const Transfer& t)
                 }
                 uint32_t s = 0;
                 if (source && RopUsesSource(rop)) {
-                    const int sx = sourceLeft + static_cast<int>((static_cast<int64_t>(i) * 2 + 1) * sourceWidth / (2 * width));
+                    const int sx = sourceColumnOf(x);
                     const int bx = sx + source->origin.x, by = sy + source->origin.y;
                     if (bx < 0 || by < 0 || bx >= source->bitmap->width || by >= source->bitmap->height) continue;
                     s = source->bitmap->Get(bx, by);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <tuple>
+#include <vector>
 
 #include "gdi32/gdi_objects.h"
 #include "win/errors.h"
@@ -96,11 +97,38 @@ std::shared_ptr<Bitmap> DeviceCopy(const Bitmap& dib, bool monochrome, int width
     if (monochrome) {
         copy = std::make_shared<Bitmap>(w, h, 1, true, std::vector<RGBQUAD>{{0, 0, 0, 0}, {255, 255, 255, 0}});
         copy->monochrome = true;
-    } else {
-        copy = std::make_shared<Bitmap>(w, h, 32, true);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) copy->Set(x, y, dib.Get(x * dib.width / w, y * dib.height / h));
+        return copy;
     }
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) copy->Set(x, y, dib.Get(x * dib.width / w, y * dib.height / h));
+    // 32-bit top-down rows take each pixel's 0x00RRGGBB value as it is; the source column of
+    // each target column is worked out once.
+    copy = std::make_shared<Bitmap>(w, h, 32, true);
+    std::vector<int> columns(static_cast<size_t>(w));
+    for (int x = 0; x < w; ++x) columns[static_cast<size_t>(x)] = x * dib.width / w;
+    // A palette picture's colours as pixel values, indexes past its table black (as Get reads them).
+    uint32_t palette[256] = {};
+    const bool indexed = dib.bitCount == 1 || dib.bitCount == 4 || dib.bitCount == 8;
+    if (indexed)
+        for (size_t i = 0; i < dib.colours.size() && i < 256; ++i)
+            palette[i] = (uint32_t{dib.colours[i].rgbRed} << 16) | (uint32_t{dib.colours[i].rgbGreen} << 8) | dib.colours[i].rgbBlue;
+    for (int y = 0; y < h; ++y) {
+        BYTE* row = copy->Row(y);
+        const int sy = y * dib.height / h;
+        const BYTE* from = dib.Row(sy);
+        for (int x = 0; x < w; ++x) {
+            const int sx = columns[static_cast<size_t>(x)];
+            uint32_t v;
+            switch (dib.bitCount) {
+            case 1: v = palette[(from[sx >> 3] >> (7 - (sx & 7))) & 1]; break;
+            case 4: v = palette[(from[sx >> 1] >> ((sx & 1) ? 0 : 4)) & 0xF]; break;
+            case 8: v = palette[from[sx]]; break;
+            case 24: v = (uint32_t{from[3 * sx + 2]} << 16) | (uint32_t{from[3 * sx + 1]} << 8) | from[3 * sx]; break;
+            default: v = dib.Get(sx, sy); break;
+            }
+            std::memcpy(row + 4 * x, &v, 4);
+        }
+    }
     return copy;
 }
 

@@ -224,3 +224,26 @@ entry "MachineInfo" machine {
 }
 
 }  // namespace
+
+namespace {
+
+// Keys of the data file match whole, ASCII letter case ignored; a null key is empty.
+TEST(ModelKeyTest, WholeKeysMatchWithAsciiLetterCaseIgnored)
+{
+    const struct {
+        const char* a;
+        const char* b;
+        bool equal;
+    } cases[] = {
+        {"Collate", "collate", true},    {"NUpDirection", "NUPDIRECTION", true}, {"Collate", "Collate2", false},
+        {"Collat", "Collate", false},    {"", "", true},                         {nullptr, "", true},
+        {nullptr, "A", false},           {"A", nullptr, false},                  {"[", "{", false},
+        {"@Key", "`key", false},         {"Z_1", "z_1", true},                   {"\xC4rger", "\xE4rger", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Mdl_KeyEquals(c.a, c.b), c.equal) << (c.a ? c.a : "(null)") << " / " << (c.b ? c.b : "(null)");
+        EXPECT_EQ(Mdl_KeyEquals(c.b, c.a), c.equal) << (c.b ? c.b : "(null)") << " / " << (c.a ? c.a : "(null)");
+    }
+}
+
+}  // namespace

@@ -2,9 +2,11 @@
 // the lists whose values are easy to get wrong, and the lists outside the index.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <set>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 #include "model_fixture.h"
@@ -85,6 +87,29 @@ TEST(OptionListIndex, ListsByFeature)
         ASSERT_NE(list, nullptr) << c.feature;
         EXPECT_EQ(Mdl_ListRecordSize(list), c.recordSize) << c.feature;
         EXPECT_EQ(Values(list), c.values) << c.feature;
+    }
+}
+
+TEST(OptionListIndex, EveryRowIsFoundByItsNameInAnyLetterCase)
+{
+    auto changeCase = [](std::string name, bool upper) {
+        for (char& c : name) c = static_cast<char>(upper ? std::toupper(static_cast<unsigned char>(c)) : std::tolower(static_cast<unsigned char>(c)));
+        return name;
+    };
+    // Built twice: after the lists are freed, the next use builds them and their names afresh.
+    for (int round = 0; round < 2; ++round) {
+        const FeatureListRow* index = Mdl_FeatureListIndex();
+        for (const FeatureListRow* row = index; row->name; ++row) {
+            // The first row of a name answers, as a walk from the top finds it.
+            const FeatureListRow* first = index;
+            while (strcasecmp(first->name, row->name) != 0) ++first;
+            for (bool upper : {false, true})
+                EXPECT_EQ(Mdl_FindFeatureList(changeCase(row->name, upper).c_str()), first->list) << row->name << " round " << round;
+        }
+        for (const char* unknown : {"", "JobOffse", "JobOffsetX", "Job Offset", "JobOffset\n"})
+            EXPECT_EQ(Mdl_FindFeatureList(unknown), nullptr) << unknown;
+        EXPECT_EQ(Mdl_FindFeatureList(nullptr), nullptr);
+        Mdl_FreeFeatureLists();
     }
 }
 

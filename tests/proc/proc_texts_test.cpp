@@ -52,7 +52,8 @@ TEST_F(ProcTest, DataTextsFillTablesListsAndSettingsWithinTheirLimits)
 {
     std::string source = kLayout;
     source += "entry \"Property_0\" text {\n  item \"OK\" \"" + std::string(60, 'x') + "\"\n"
-              "  item \"EasySetDefaults\" \"Factory Set\"\n  item \"Cancel\" \"\"\n}\n";
+              "  item \"EasySetDefaults\" \"Factory Set\"\n  item \"Cancel\" \"\"\n  item \"help\" \"Guide\"\n"
+              "  item \"DEFAULT\" \"Standard\"\n  item \"NoSuchRow\" \"nowhere\"\n}\n";
     source += "entry \"MessageStr\" text {\n  item \"MSG0012\" \"twelve\"\n  item \"NoDigits\" \"zero\"\n"
               "  item \"MSG1000\" \"too high\"\n  item \"MSG4294967308\" \"wraps to twelve\"\n  item \"MSG0998\" \"last\"\n}\n";
     source += "entry \"HintStr\" text { item \"H20\" \"hint twenty\" }\n";
@@ -86,6 +87,9 @@ TEST_F(ProcTest, DataTextsFillTablesListsAndSettingsWithinTheirLimits)
     // A text longer than its field keeps its first 47 characters; an empty one keeps the built-in.
     EXPECT_EQ(RowText("Property_0", "OK"), std::u16string(47, u'x'));
     EXPECT_EQ(RowText("Property_0", "Cancel"), u"");
+    // An item finds its row whatever the letter case of its key; an item without a row is left.
+    EXPECT_EQ(RowText("Property_0", "Help"), u"Guide");
+    EXPECT_EQ(RowText("Property_0", "Default"), u"Standard");
     EXPECT_EQ(Text(Ui_TextSettings().easySetDefaultName), u"Factory Set");
     EXPECT_EQ(Text(Ui_TextSettings().easySetUntitledName), u"Untitled");
 

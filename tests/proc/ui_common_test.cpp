@@ -136,11 +136,14 @@ TEST_F(ProcTest, PerPageWorkSlotsFollowTheModelsListLengthAndAreFreedAtDetach)
     GlobalUnlock(Ui_PerPageWorkSlot(9, 0)->pageEntry);
     EXPECT_EQ(Ui_PerPageWorkSlot(10, 0), nullptr);
     EXPECT_EQ(Ui_PerPageWorkSlot(0, 256), nullptr);
+    // A slot past the lists' length that the engine wrote is cleared with the others.
+    Ui_PerPageWorkSlot(3, 200)->engineValue2 = 7;
 
     Detach();
     EXPECT_EQ(Ui_PerPageWorkSlotCount(), 0);
     EXPECT_EQ(Ui_PerPageWorkSlot(0, 0)->pageEntry, nullptr);
     EXPECT_EQ(Ui_PerPageWorkSlot(0, 0)->ruleResults, nullptr);
+    EXPECT_EQ(Ui_PerPageWorkSlot(3, 200)->engineValue2, 0);
 }
 
 TEST_F(ProcTest, MessageBoxesFormatTheDataTextWithTheDeclaredValuesOnly)

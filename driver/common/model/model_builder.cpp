@@ -18,7 +18,19 @@ bool Mdl_IsUiBuild()
 #endif
 }
 
-bool Mdl_KeyEquals(const char* a, const char* b) { return Xpd_NameEquals(a, b); }
+bool Mdl_KeyEquals(const char* a, const char* b)
+{
+    // The answer of Xpd_NameEquals (a null text is empty), walking both texts once instead of
+    // measuring them first: most keys compared differ in their first letters.
+    auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (!a) a = "";
+    if (!b) b = "";
+    for (;; ++a, ++b) {
+        const char x = fold(*a);
+        if (x != fold(*b)) return false;
+        if (x == 0) return true;
+    }
+}
 
 void Mdl_CopyText(char* field, size_t capacity, std::string_view text)
 {

@@ -217,7 +217,7 @@ template <size_t N>
 void ApplyRuleKeys(ModelRecord* model, const RuleKey (&keys)[N], const XpdPair& pair)
 {
     for (const RuleKey& entry : keys)
-        if (Xpd_NameEquals(pair.key, entry.key)) SetField(model, entry.offset, ApplyRule(entry.rule, pair.value));
+        if (Mdl_KeyEquals(pair.key, entry.key)) SetField(model, entry.offset, ApplyRule(entry.rule, pair.value));
 }
 
 BYTE TabPermission(const char* value)

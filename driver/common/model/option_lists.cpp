@@ -4,6 +4,7 @@
 #include "model/option_lists.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -163,6 +164,49 @@ FeatureListRow g_index[kFeatureListCount + 1];
 // reachable until the process ends.
 FeatureListRow g_outside[kOutsideRowCapacity];
 
+// The index rows by name, letter case ignored: slot i holds row + 1 of a name whose folded hash
+// probes to i (0 is an empty slot). Only the first row of a name is entered, so a lookup answers
+// the row a walk from the top would find. The rows' names never change once built; their lists
+// may, so a lookup reads the row's list when it is asked.
+constexpr size_t kNameSlots = 1024;  // a power of two, over four times the index rows
+static_assert(kNameSlots > 4 * (kFeatureListCount + 1));
+int g_nameSlots[kNameSlots];
+
+char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+bool EqualFolded(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+    return true;
+}
+
+size_t FoldedHash(std::string_view name)
+{
+    uint32_t hash = 2166136261u;
+    for (char c : name) hash = (hash ^ static_cast<unsigned char>(FoldAscii(c))) * 16777619u;
+    return hash & (kNameSlots - 1);
+}
+
+// The slot of `name`'s row, or the empty slot where it would go.
+int* NameSlot(std::string_view name)
+{
+    for (size_t slot = FoldedHash(name);; slot = (slot + 1) & (kNameSlots - 1)) {
+        int& entry = g_nameSlots[slot];
+        if (entry == 0 || EqualFolded(g_index[entry - 1].name, name)) return &entry;
+    }
+}
+
+void IndexNames()
+{
+    std::memset(g_nameSlots, 0, sizeof g_nameSlots);
+    for (int row = 0; g_index[row].name; ++row) {
+        int* slot = NameSlot(g_index[row].name);
+        if (*slot == 0) *slot = row + 1;
+    }
+}
+
 void BuildLists()
 {
     int row = 0;
@@ -182,6 +226,7 @@ void BuildLists()
         if (std::strcmp(kOutsideLists[i].name, "CPE_StringTYPE3_op") == 0) g_outside[outside++] = {"CPE_String", list};
     }
     g_outside[outside] = {nullptr, nullptr};
+    IndexNames();
 }
 
 void EnsureLists()
@@ -197,6 +242,7 @@ void Mdl_FreeFeatureLists()
     g_builtCount = 0;
     std::memset(g_index, 0, sizeof g_index);
     std::memset(g_outside, 0, sizeof g_outside);
+    std::memset(g_nameSlots, 0, sizeof g_nameSlots);
 }
 
 FeatureListRow* Mdl_FeatureListIndex()
@@ -208,9 +254,8 @@ FeatureListRow* Mdl_FeatureListIndex()
 void* Mdl_FindFeatureList(const char* feature)
 {
     EnsureLists();
-    for (const FeatureListRow* row = g_index; row->name; ++row)
-        if (Xpd_NameEquals(row->name, feature)) return row->list;
-    return nullptr;
+    const int entry = *NameSlot(feature ? std::string_view(feature) : std::string_view());
+    return entry ? g_index[entry - 1].list : nullptr;
 }
 
 const FeatureListRow* Mdl_OutsideOptionLists()

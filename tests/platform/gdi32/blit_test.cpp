@@ -190,6 +190,34 @@ TEST(BlitTest, StretchScalesAndMirrorsByNearestPixel)
     }
 }
 
+TEST(BlitTest, PixelsWhoseSourceLiesOutsideTheSourceBitmapKeepTheTarget)
+{
+    // Source 2 x 2: red, blue / green, black. Target 3 x 3 white; the copy reaches past the
+    // source's edges by the offset given, and only the pixels read from the source change.
+    struct Case {
+        const char* name;
+        int sourceX, sourceY;
+        DWORD rop;
+        std::vector<COLORREF> expected;  // rows top-down
+    };
+    const Case cases[] = {
+        {"left and top", -1, -1, SRCCOPY, {kWhite, kWhite, kWhite, kWhite, kRed, kBlue, kWhite, kGreen, kBlack}},
+        {"right and bottom", 1, 1, SRCCOPY, {kBlack, kWhite, kWhite, kWhite, kWhite, kWhite, kWhite, kWhite, kWhite}},
+        {"inverted, left", -2, 0, SRCINVERT, {kWhite, kWhite, RGB(0, 255, 255), kWhite, kWhite, RGB(255, 0, 255), kWhite, kWhite, kWhite}},
+    };
+    for (const Case& c : cases) {
+        MemoryPicture source(2, 2, kRed);
+        SetPixel(source.dc, 1, 0, kBlue);
+        SetPixel(source.dc, 0, 1, kGreen);
+        SetPixel(source.dc, 1, 1, kBlack);
+        MemoryPicture target(3, 3, kWhite);
+        ASSERT_TRUE(BitBlt(target.dc, 0, 0, 3, 3, source.dc, c.sourceX, c.sourceY, c.rop)) << c.name;
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 3; ++x)
+                EXPECT_EQ(GetPixel(target.dc, x, y), c.expected[static_cast<size_t>(y * 3 + x)]) << c.name << " " << x << "," << y;
+    }
+}
+
 TEST(BlitTest, MaskBltTakesTheForegroundOperationWhereTheMaskIsSet)
 {
     MemoryPicture source(3, 1, kRed);

@@ -423,7 +423,7 @@ void Cst_UpdateLocksAndStopIcons(HWND dialog, BOOL printerSheet)
         if (!Cst_DialogHas(dialog, icon->controlId)) continue;
         icon->shown = 0;
         icon->headingFlags = 0;
-        icon->text[0] = 0;
+        if (icon->text[0]) icon->text[0] = 0;  // a text never written is left unwritten
     }
     struct Touched {
         int row;

@@ -40,16 +40,19 @@ constexpr IconIds kIcons[kStopIconCount] = {
     {2600, 198, 199},
 };
 
-// The table starts zeroed (the end entry stays so); only each entry's ids are written, so that the
-// 8 KB text of an entry is not copied or touched until an icon text is stored in it.
+// The table starts zeroed (the end entry stays so but for its text); only each entry's ids and
+// text are written, so that the 8 KB text of an entry is not touched until an icon text is
+// stored in it.
 StopIconEntry* BuildIcons()
 {
     static StopIconEntry table[kStopIconCount + 1];
+    static WCHAR texts[kStopIconCount + 1][kStopIconTextChars];
     for (int i = 0; i < kStopIconCount; ++i) {
         table[i].controlId = kIcons[i].id;
         table[i].imageBitmap = kIcons[i].image;
         table[i].maskBitmap = kIcons[i].mask;
     }
+    for (int i = 0; i <= kStopIconCount; ++i) table[i].text = texts[i];
     return table;
 }
 

@@ -16,7 +16,9 @@ struct StopIconEntry {
     LONG shown;
     LONG headingFlags;
     HWND tooltip;
-    WCHAR text[kStopIconTextChars];
+    // The icon's tooltip text, kStopIconTextChars characters of its own. The texts lie apart from
+    // the entries, so that a walk over the entries reads a few pages, not one page per entry.
+    WCHAR* text;
 };
 
 // The process-wide table: 163 entries and the end entry.

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "model.h"
@@ -14,6 +17,15 @@
 namespace {
 
 bool IsTableEnd(const DlgDispStringRow* row) { return row->key[0] == 0; }
+
+// A key with its ASCII letters in lower case: two keys name the same item when these are equal.
+std::string FoldedKey(std::string_view key)
+{
+    std::string folded(key);
+    for (char& c : folded)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    return folded;
+}
 
 // The display name of a list record of any size, replaced only when the data text is not empty.
 void ReadRecordName(XpdFile* file, DWORD textOffset, void* record)
@@ -35,12 +47,14 @@ void* FindRecord(void* list, const char* key)
 BOOL Xpd_LoadDlgDispStrings(XpdFile* file, LPCSTR entry, DlgDispStringRow* table)
 {
     if (!table) return FALSE;
+    // Each item's text goes to the first row of its key: the rows are found by key once, not
+    // walked for every item.
+    std::unordered_map<std::string, DlgDispStringRow*> rows;
+    for (DlgDispStringRow* row = table; !IsTableEnd(row); ++row)
+        rows.emplace(FoldedKey(std::string_view(row->key, strnlen(row->key, sizeof row->key))), row);
     return Xpd_VisitTextItems(file, entry, [&](const char* key, const XpdTextItem& item) {
-        for (DlgDispStringRow* row = table; !IsTableEnd(row); ++row) {
-            if (!Xpd_NameEquals(row->key, key)) continue;
-            Xpd_ReadWString(file, item.text, row->text, kDisplayTextChars);
-            break;
-        }
+        const auto found = rows.find(FoldedKey(key ? std::string_view(key) : std::string_view()));
+        if (found != rows.end()) Xpd_ReadWString(file, item.text, found->second->text, kDisplayTextChars);
         return true;
     });
 }

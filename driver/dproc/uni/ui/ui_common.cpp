@@ -2,6 +2,7 @@
 // formats go through the one formatter with their placeholders declared.
 #include "ui/ui_common.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -48,6 +49,9 @@ namespace {
 
 PerPageWorkSlot g_perPageWork[kPerPageLists][kPerPageSlots];
 int g_perPageSlotCount = 0;
+// Slots at and past this index of every list were never handed out or filled: they are still
+// zero, and freeing leaves them unread (the table's later pages are never touched).
+int g_perPageSlotsUsed = 0;
 
 }  // namespace
 
@@ -66,22 +70,26 @@ void Ui_AllocPerPageWork(LONG ruleCount)
                 static_cast<LONG*>(GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, (rules ? rules : 1) * sizeof(LONG)));
         }
     g_perPageSlotCount = count;
+    g_perPageSlotsUsed = std::max(g_perPageSlotsUsed, count);
 }
 
 void Ui_FreePerPageWork()
 {
     for (auto& list : g_perPageWork)
-        for (PerPageWorkSlot& slot : list) {
+        for (int i = 0; i < g_perPageSlotsUsed; ++i) {
+            PerPageWorkSlot& slot = list[i];
             if (slot.pageEntry) GlobalFree(slot.pageEntry);
             if (slot.ruleResults) GlobalFree(slot.ruleResults);
             slot = {};
         }
     g_perPageSlotCount = 0;
+    g_perPageSlotsUsed = 0;
 }
 
 PerPageWorkSlot* Ui_PerPageWorkSlot(int list, int slot)
 {
     if (list < 0 || list >= kPerPageLists || slot < 0 || slot >= kPerPageSlots) return nullptr;
+    g_perPageSlotsUsed = std::max(g_perPageSlotsUsed, slot + 1);
     return &g_perPageWork[list][slot];
 }
 
