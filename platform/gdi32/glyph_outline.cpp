@@ -143,7 +143,7 @@ WINBASEAPI DWORD GetGlyphOutlineW(HDC handle, UINT character, UINT format, GLYPH
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return GDI_ERROR;
     }
-    std::memcpy(buffer, native.data(), needed);
+    if (needed) std::memcpy(buffer, native.data(), needed);  // a glyph without contours has no data
     return needed;
 }
 

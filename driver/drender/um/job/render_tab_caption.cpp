@@ -81,9 +81,13 @@ void Xl_DrawTabCaption(XlWriter& xl, const ISPerPage& entry, POINT anchor, bool 
         const LONG across = portrait ? rx : ry;
         const LONG along = portrait ? ry : rx;
         const LONG widestDevice = Xl_LogicalToDevice(dc, widest);
-        const TabTextOffsets offsets = Udc_TabTextOffsets(
-            vertical, entry.nPositionH, entry.nPositionV, MulDiv254(tabWidth, across), MulDiv254(tabHeight, along),
-            widestDevice, Xl_LogicalToDevice(dc, heights), MulDiv254(textPosition, across) * 10);
+        // The text position (millimetres, from the stored list) in device units, held to the
+        // page's coordinate range: a wild value would overflow here and in the layout's sums.
+        const LONG textOffset =
+            static_cast<LONG>(std::clamp<long long>(static_cast<long long>(MulDiv254(textPosition, across)) * 10, -32767, 32767));
+        const TabTextOffsets offsets = Udc_TabTextOffsets(vertical, entry.nPositionH, entry.nPositionV,
+                                                          MulDiv254(tabWidth, across), MulDiv254(tabHeight, along),
+                                                          widestDevice, Xl_LogicalToDevice(dc, heights), textOffset);
         const int angle = Udc_TabTextAngle(portrait, vertical, true);
         // Each line fills its measured cell across the lines: the glyphs stand on the baseline,
         // the font's ascent below the cell's top, so that descenders stay within the block the
