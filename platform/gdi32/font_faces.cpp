@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <optional>
 #include <tuple>
 #include <cstdio>
 
@@ -231,19 +233,38 @@ int CharAdvance(const RealizedFont& font, char16_t character)
     return advance;
 }
 
-bool CharSpacing(const RealizedFont& font, char16_t character, GlyphSpacing& spacing)
+namespace {
+
+// A glyph's box and side bearings, read from the face; nothing when it cannot be loaded.
+std::optional<GlyphSpacing> MeasureSpacing(const RealizedFont& font, char16_t character)
 {
     auto [face, index] = GlyphOf(font, character);
-    if (!face || !SetSize(face, font.em)) return false;
+    if (!face || !SetSize(face, font.em)) return std::nullopt;
     FT_Set_Transform(face, nullptr, nullptr);
-    if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0) return false;
+    if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0) return std::nullopt;
     const FT_Glyph_Metrics& metrics = face->glyph->metrics;
     // Edges rounded outwards, so the box holds every pixel the glyph covers.
     const long left = metrics.horiBearingX >> 6;
     const long right = (metrics.horiBearingX + metrics.width + 63) >> 6;
+    GlyphSpacing spacing;
     spacing.before = static_cast<int>(left);
     spacing.width = static_cast<int>(right - left);
     spacing.after = CharAdvance(font, character) - spacing.before - spacing.width;
+    return spacing;
+}
+
+}  // namespace
+
+bool CharSpacing(const RealizedFont& font, char16_t character, GlyphSpacing& spacing)
+{
+    // Kept per face, size and character, as the advances: text is measured glyph by glyph, again
+    // and again.
+    static std::map<GlyphKey, std::optional<GlyphSpacing>>* spacings = new std::map<GlyphKey, std::optional<GlyphSpacing>>;
+    const GlyphKey key{font.file, std::lround(font.em * 64), 0, false, character};
+    auto found = spacings->find(key);
+    if (found == spacings->end()) found = spacings->emplace(key, MeasureSpacing(font, character)).first;
+    if (!found->second) return false;
+    spacing = *found->second;
     return true;
 }
 
