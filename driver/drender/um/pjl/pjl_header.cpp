@@ -300,7 +300,8 @@ void Rnd_WriteJobHeader(RenderPdev* pdev)
         if (job.lines == nullptr) continue;
         const char* name = templates[i].name;
         job.templateName = name;
-        if (std::strncmp(name, "Embeded", 7) == 0) {
+        // The first byte is compared before the prefix: few templates start with it.
+        if (name[0] == 'E' && std::strncmp(name, "Embeded", 7) == 0) {
             Embedded(job, name);
             continue;
         }

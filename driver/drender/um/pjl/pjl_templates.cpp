@@ -80,11 +80,12 @@ void Rnd_FreeCommandTemplates(RenderPdev* pdev)
     pdev->xl.beginPageTemplates = nullptr;
 }
 
+// The searches by name compare a row's first byte before its whole name: most rows differ there.
 unsigned Rnd_FindTemplate(const TemplateLine* lines, const char* name)
 {
     unsigned i = 0;
     for (; lines[i].name[0] != '\0'; ++i)
-        if (std::strcmp(lines[i].name, name) == 0) return i;
+        if (lines[i].name[0] == name[0] && std::strcmp(lines[i].name, name) == 0) return i;
     return i;
 }
 
@@ -92,7 +93,7 @@ unsigned Rnd_FindColorSettingItem(const ColorCommandLine* items, const char* key
 {
     unsigned i = 0;
     for (; items[i].key[0] != '\0'; ++i)
-        if (std::strncmp(items[i].key, key, sizeof items[i].key) == 0) return i;
+        if (items[i].key[0] == key[0] && std::strncmp(items[i].key, key, sizeof items[i].key) == 0) return i;
     return i;
 }
 
