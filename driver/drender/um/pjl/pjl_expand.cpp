@@ -147,12 +147,16 @@ int Rnd_EvalTemplateVariable(RenderPdev* pdev, const char* reference, unsigned c
                              size_t* valueLength, char* encryptionMode)
 {
     *valueLength = 0;
+    value[0] = 0;
     if (std::strncmp(reference, "%s{", 3) != 0) return 1;
     Reference parsed{};
     if (!ParseReference(reference, parsed)) return 0;
     *encryptionMode = parsed.mode;
     const unsigned long requested = static_cast<unsigned long>(parsed.length);
     const size_t limit = requested < valueSize - 1 ? requested : valueSize - 1;
+    // The value is cleared as far as it is read: up to its terminator after the room a variable
+    // may fill, or whole for a value the cipher works on.
+    std::memset(value, 0, parsed.mode != 0 ? valueSize : limit + 1);
     PjlRequest request{pdev,
                        &pdev->currentBlock->oem,
                        &pdev->currentBlock->devDMode.devOption,
@@ -200,7 +204,6 @@ int Rnd_ExpandTemplateLine(RenderPdev* pdev, const char* line)
     const char* percent = std::strchr(cursor, '%');
     while (percent != nullptr && std::strncmp(percent, "%s{", 3) == 0) {
         if (!append(cursor, static_cast<size_t>(percent - cursor))) return 0;
-        std::memset(value, 0, sizeof value);
         size_t length = 0;
         char mode = 0;
         const int result = Rnd_EvalTemplateVariable(pdev, percent, value, sizeof value, &length, &mode);

@@ -109,10 +109,11 @@ int Rnd_CopyText(const char* text, int utf8, char* out, unsigned size, bool auth
         length = strnlen(text, size);
         std::memcpy(out, text, length);
     } else {
-        WCHAR wide[512] = {};
+        // Only what the conversions write is read: neither room is cleared first.
+        WCHAR wide[512];
         const int units = MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(strnlen(text, 511)), wide, 511);
         if (units <= 0) return 1;
-        char converted[kPjlValueSize] = {};
+        char converted[kPjlValueSize];
         Rnd_WideToUtf8Text(wide, static_cast<unsigned>(units), converted,
                            size < sizeof converted ? static_cast<int>(size) : static_cast<int>(sizeof converted));
         length = strnlen(converted, size < sizeof converted ? size : sizeof converted);
