@@ -5,12 +5,11 @@
 // the length its count states, which also catches a count or link changed by damage.
 #include "xpd/xpd_template_check.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <set>
 #include <string_view>
-#include <vector>
 
 #include "xpd/xpd_templates.h"
 
@@ -191,14 +190,13 @@ struct Checker {
         const uint32_t directoryEnd = U32(data + 4);
         if (directoryEnd < 8 + sizeof(XpdSectionEntry) || directoryEnd > size) return Fail("directory end " + std::to_string(directoryEnd) + " outside the file");
         uint32_t at = 8;
-        std::vector<std::string_view> seen;
+        std::set<std::string_view> seen;  // views into the file: no name is copied
         while (at < directoryEnd) {
             if (!Fits(directoryEnd, at, sizeof(XpdSectionEntry))) return Fail("a section entry runs past the directory end");
             const BYTE* entry = data + at;
             std::string_view name;
             if (!ReadName(entry, name)) return Fail("section entry at offset " + std::to_string(at) + " has no readable name");
-            if (std::find(seen.begin(), seen.end(), name) != seen.end()) return Fail(SectionWhere(name) + " stands twice in the directory");
-            seen.push_back(name);
+            if (!seen.insert(name).second) return Fail(SectionWhere(name) + " stands twice in the directory");
             bool ok = true;
             if (name == "Version") ok = CheckVersionSection(entry);
             else if (name == "PJL_Encryption") ok = CheckPairSection(name, entry);
