@@ -34,6 +34,9 @@ TEST_F(PjlLineTest, LinesAreWrittenUnquotedWithTheirEscapesAndValues)
         {R"(%s{STR(Copies),5,,)", "", 0},                // no closing brace
         {R"(%s{STR(ABCDEFGHIJKLMNOPQRSTUVWXYZ012345),5,,})", "", 0},  // a name of 32 characters
         {R"(%s{STR(Copies),1234,,})", "", 0},            // a length field of four characters
+        {R"("A=%s{STR(Copies),0,,}/OMIT")", "A=/OMIT", 1},  // a marker inside the quotes is text
+        {R"("A=\"%s{STR(Copies),0,,}\""/OMIT)", "", 1},     // escaped quotes do not close the text
+        {R"(AB\)", "AB", 1},                               // a last lone backslash adds nothing
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

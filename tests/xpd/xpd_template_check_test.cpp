@@ -78,6 +78,9 @@ TEST(TemplateFileCheck, DamagedFilesAreRefusedWithTheirReason)
          [](auto& f) { const size_t line = Find(f, std::string("CollateOFF\0", 11)); Put32(f, line + 32, Get32(f, line + 32) - 1); },
          "not terminated"},
         {"control byte in a line text", [](auto& f) { f[Find(f, "@PJL SET COLLATE=OFF") + 9] = 0x0A; }, "control byte 0x0A"},
+        {"DEL in a line text", [](auto& f) { f[Find(f, "@PJL SET COLLATE=OFF") + 9] = 0x7F; }, "control byte 0x7F"},
+        {"NUL in a line text", [](auto& f) { f[Find(f, "@PJL SET COLLATE=OFF") + 9] = 0x00; }, "control byte 0x00"},
+        {"space in a line name", [](auto& f) { f[Find(f, std::string("CollateOFF\0", 11)) + 7] = ' '; }, "has no readable name"},
         {"escape turned into a letter", [](auto& f) { Replace(f, "COLLATE=OFF\\r", "COLLATE=OFFXr"); }, "whole PJL command lines"},
         {"command word damaged", [](auto& f) { Replace(f, "@PJL JOB", "@PJL JO@"); }, "whole PJL command lines"},
         {"SET damaged", [](auto& f) { Replace(f, "@PJL SET STAPLE=OFF", "@PJL SE  STAPLE=OFF"); }, "whole PJL command lines"},
@@ -86,6 +89,8 @@ TEST(TemplateFileCheck, DamagedFilesAreRefusedWithTheirReason)
         {"language switch missing", [](auto& f) { Replace(f, std::string("EnterLang\0", 10), std::string("EnterLanX\0", 10)); },
          "no line \"EnterLang\""},
         {"job end missing", [](auto& f) { Replace(f, std::string("Trailer\0", 8), std::string("Trailex\0", 8)); }, "no line \"EndJob\""},
+        {"job start in a template of another name", [](auto& f) { Replace(f, std::string("NonUI1\0", 7), std::string("NonUIx\0", 7)); },
+         "no line \"StartJob\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -118,13 +123,51 @@ TEST(TemplateFileCheck, ExpandedLinesMustBeWholePjlCommands)
         {"@PJL SET JOBNAME=\"x\r\n@PJL SET HOLD=ON\"\r\n", false},
         {"@PJL SET A=1\r\nSTRAY\r\n", false},
         {"@PJL SET A=\x07\r\n", false},                       // control byte in a value
+        {"@PJL SET A=\x7F\r\n", false},                       // DEL in a value
         {"", false},
+        {"@PJL\r\n", true},                                   // a line without a command
+        {"@PJL DEFAULT LANG_2=FR\r\n", true},
+        {"@PJL ECHO an \"odd quote\r\n", true},                // free text
+        {"@PJL set A=1\r\n", false},                          // words are upper case
+        {"@PJL SET A=1\r", false},                             // CR without LF at the end
+        {"@PJL SET A=1\r@PJL SET B=2\r\n", false},            // a lone CR inside
+        {"@PJL SET\r\n", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(Pjl_IsWellFormedCommandText(c.text, std::strlen(c.text), false), c.wellFormed);
     }
     EXPECT_TRUE(Pjl_IsWellFormedCommandText("", 0, true));
+    // A NUL inside the text (as a "\x00" escape gives) is no text byte.
+    for (const std::string& text : {std::string("@PJL SET A=1\r\n\0@PJL SET B=2\r\n", 30), std::string("@PJL SET A=\0\r\n", 15)}) {
+        SCOPED_TRACE(text.size());
+        EXPECT_FALSE(Pjl_IsWellFormedCommandText(text.data(), text.size(), false));
+    }
+}
+
+TEST(TemplateFileCheck, TemplateTextsResolveToTheBytesTheySend)
+{
+    struct Case {
+        const char* text;
+        const char* resolved;
+        bool closed;
+    } cases[] = {
+        {R"("@PJL SET A=\"%s{STR(X),5,,}\"\r\n"/OMIT)", "@PJL SET A=\"0\"\r\n", true},
+        {R"(@PJL\x20JOB\x1b)", "@PJL JOB\x1B", true},
+        {R"(50% %s done)", "50% %s done", true},                      // no reference
+        {R"(%s{STR(X),5,,}%s{STR(Y),5,,}!)", "00!", true},
+        {R"(A=%s{STR(X),5,,)", "", false},                           // a reference not closed
+        {R"(AB\)", "AB\\", true},                                   // a last backslash stands
+        {R"(A\x4)", "Ax4", true},                                    // a cut escape gives its letter
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string out = "left over";
+        EXPECT_EQ(Pjl_ResolveTemplateText(c.text, std::strlen(c.text), out), c.closed);
+        if (c.closed) {
+            EXPECT_EQ(out, c.resolved);
+        }
+    }
 }
 
 }  // namespace

@@ -30,12 +30,14 @@ bool Xpd_CheckTemplateFile(const BYTE* data, size_t size, std::string& reason);
 // True when `text` (bytes as they are sent, escapes resolved) is a sequence of whole, well-formed
 // PJL command lines: each "@PJL", a known command word with its operands in printable ASCII, and
 // CR LF; the universal exit (ESC "%-12345X") may stand before the first and after the last
-// line. `allowEmpty` accepts an empty text (a line that expanded to nothing).
+// line. `allowEmpty` accepts an empty text (a line that expanded to nothing). `text[length]` must
+// be a NUL (as after a C string or a std::string's data): the text is scanned with the C
+// library's span functions.
 bool Pjl_IsWellFormedCommandText(const char* text, size_t length, bool allowEmpty);
 
 // The bytes a template text sends with the value "0" in place of each variable reference: its
 // escapes (\r \n \" \\ \xNN) resolved, its quotes and "/OMIT" marker dropped. False when a
-// reference is not closed.
+// reference is not closed. `text[length]` must be a NUL, as after every text of the file.
 bool Pjl_ResolveTemplateText(const char* text, size_t length, std::string& out);
 
 // True when a template text is written as PJL (it starts with "@PJL" or the universal exit, after

@@ -2,6 +2,7 @@
 // ("%s{kind(name),length,encoding,cipher}") replaced by its value, the "/OMIT" marker honoured,
 // and the line written to the job. A line is written whole or not at all: a failing variable, a
 // value that cannot be produced whole or a line that outgrows its room writes nothing.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -21,25 +22,25 @@ int HexDigit(char c)
     return 0;
 }
 
-// The raw text after the closing quote of a line ("" when the text runs to the end).
+// The raw text after the closing quote of a line ("" when the text runs to the end). The runs
+// between quotes and escapes are skipped with the C library's span function.
 const char* AfterClosingQuote(const char* line)
 {
     const char* at = line;
     if (*at == '"') ++at;
-    while (*at != '\0') {
+    for (;;) {
+        at += std::strcspn(at, "\"\\");
         if (*at == '"') return at + 1;
-        if (*at == '\\') {
-            if (at[1] == '\0') break;
-            at += (at[1] == 'x' || at[1] == 'X') && at[2] != '\0' && at[3] != '\0' ? 4 : 2;
-            continue;
-        }
-        ++at;
+        if (*at == '\0' || at[1] == '\0') break;
+        at += (at[1] == 'x' || at[1] == 'X') && at[2] != '\0' && at[3] != '\0' ? 4 : 2;
     }
     return at + std::strlen(at);
 }
 
 bool HasOmitMarker(const char* line)
 {
+    // The marker stands after the closing quote; a line without its text anywhere has none.
+    if (std::strstr(line, "/OMIT") == nullptr) return false;
     const char* slash = std::strchr(AfterClosingQuote(line), '/');
     return slash != nullptr && std::strncmp(slash, "/OMIT", 5) == 0;
 }
@@ -121,11 +122,13 @@ unsigned Rnd_UnquoteTemplateText(const char* source, char* destination, unsigned
     unsigned count = 0;
     const char* at = source;
     if (*at == '"') ++at;
-    while (count < capacity && *at != '\0' && *at != '"') {
-        if (*at != '\\') {
-            destination[count++] = *at++;
-            continue;
-        }
+    while (count < capacity) {
+        // The plain run up to the next escape, quote or the end is copied whole.
+        const size_t run = std::min<size_t>(std::strcspn(at, "\\\""), capacity - count);
+        std::memcpy(destination + count, at, run);
+        count += static_cast<unsigned>(run);
+        at += run;
+        if (count == capacity || *at != '\\') break;
         const char next = at[1];
         if (next == '\0') break;
         if (next == 'x') {
@@ -144,12 +147,16 @@ int Rnd_EvalTemplateVariable(RenderPdev* pdev, const char* reference, unsigned c
                              size_t* valueLength, char* encryptionMode)
 {
     *valueLength = 0;
+    value[0] = 0;
     if (std::strncmp(reference, "%s{", 3) != 0) return 1;
     Reference parsed{};
     if (!ParseReference(reference, parsed)) return 0;
     *encryptionMode = parsed.mode;
     const unsigned long requested = static_cast<unsigned long>(parsed.length);
     const size_t limit = requested < valueSize - 1 ? requested : valueSize - 1;
+    // The value is cleared as far as it is read: up to its terminator after the room a variable
+    // may fill, or whole for a value the cipher works on.
+    std::memset(value, 0, parsed.mode != 0 ? valueSize : limit + 1);
     PjlRequest request{pdev,
                        &pdev->currentBlock->oem,
                        &pdev->currentBlock->devDMode.devOption,
@@ -177,11 +184,12 @@ int Rnd_ExpandTemplateLine(RenderPdev* pdev, const char* line)
     if (line == nullptr) return 0;
     if (*line == '\0') return 1;
     // On the stack: a job header expands dozens of lines, and fresh heap blocks per line cost
-    // more than the expansion itself.
-    char text[kPjlValueSize] = {};
+    // more than the expansion itself. Only what is written is read: the texts are terminated
+    // where they end rather than cleared whole.
+    char text[kPjlValueSize];
     unsigned char value[kPjlValueSize];
-    char expanded[kPjlLineSize] = {};
-    Rnd_UnquoteTemplateText(line, text, static_cast<unsigned>(kPjlValueSize - 1));
+    char expanded[kPjlLineSize];
+    text[Rnd_UnquoteTemplateText(line, text, static_cast<unsigned>(kPjlValueSize - 1))] = '\0';
     const bool omit = HasOmitMarker(line);
 
     size_t used = 0;
@@ -196,7 +204,6 @@ int Rnd_ExpandTemplateLine(RenderPdev* pdev, const char* line)
     const char* percent = std::strchr(cursor, '%');
     while (percent != nullptr && std::strncmp(percent, "%s{", 3) == 0) {
         if (!append(cursor, static_cast<size_t>(percent - cursor))) return 0;
-        std::memset(value, 0, sizeof value);
         size_t length = 0;
         char mode = 0;
         const int result = Rnd_EvalTemplateVariable(pdev, percent, value, sizeof value, &length, &mode);
@@ -211,6 +218,7 @@ int Rnd_ExpandTemplateLine(RenderPdev* pdev, const char* line)
         percent = std::strchr(cursor, '%');
     }
     if (!append(cursor, std::strlen(cursor))) return 0;
+    expanded[used] = '\0';
     // Raw DES cipher bytes may hold zeros: the line then counts every byte appended.
     const size_t length = rawCipher ? used : strnlen(expanded, used);
     // Only whole PJL command lines reach the job: a line that a value or a damaged text would

@@ -3,9 +3,10 @@
 // settings; the data file decides which commands exist, their order and their texts. This file
 // holds the walk, the job frame, output method, storage and authentication; the other rules
 // live in pjl_header_quality.cpp and pjl_header_finishing.cpp.
+#include <array>
 #include <cstring>
+#include <functional>
 #include <string_view>
-#include <unordered_map>
 
 #include "pjl_header.h"
 #include "pclxl/xl_stream.h"
@@ -236,18 +237,45 @@ constexpr HeaderRuleEntry kJobRules[] = {
 
 // Every rule by its template name, indexed once: a job header looks up each of its templates,
 // and a walk over the tables would compare the name with every rule. Where two groups name the
-// same template, the first group's rule stands (job, quality, finishing, stamps).
-HeaderRule FindRule(const char* name)
-{
-    static const std::unordered_map<std::string_view, HeaderRule> index = [] {
-        std::unordered_map<std::string_view, HeaderRule> made;
+// same template, the first group's rule stands (job, quality, finishing, stamps). The index is
+// an open-addressed table on the name's hash, so a lookup hashes the name once and compares it
+// with the one or two names standing where the hash points.
+class RuleIndex {
+public:
+    RuleIndex()
+    {
         for (const std::span<const HeaderRuleEntry> group :
              {std::span<const HeaderRuleEntry>(kJobRules), Hdr_QualityRules(), Hdr_FinishingRules(), Hdr_StampRules()})
-            for (const HeaderRuleEntry& entry : group) made.emplace(entry.name, entry.rule);
-        return made;
-    }();
-    const auto found = index.find(name);
-    return found != index.end() ? found->second : nullptr;
+            for (const HeaderRuleEntry& entry : group) {
+                Slot& slot = slots_[SlotOf(entry.name)];
+                if (slot.rule == nullptr) slot = Slot{entry.name, entry.rule};
+            }
+    }
+
+    HeaderRule Find(std::string_view name) const { return slots_[SlotOf(name)].rule; }
+
+private:
+    struct Slot {
+        std::string_view name;
+        HeaderRule rule = nullptr;
+    };
+    static constexpr size_t kSlots = 1024;  // well over twice the rules, so the runs stay short
+
+    // The slot holding `name`, or the empty slot where it would go.
+    size_t SlotOf(std::string_view name) const
+    {
+        size_t at = std::hash<std::string_view>{}(name) % kSlots;
+        while (slots_[at].rule != nullptr && slots_[at].name != name) at = (at + 1) % kSlots;
+        return at;
+    }
+
+    std::array<Slot, kSlots> slots_{};
+};
+
+HeaderRule FindRule(const char* name)
+{
+    static const RuleIndex index;
+    return index.Find(name);
 }
 
 }  // namespace
@@ -300,7 +328,8 @@ void Rnd_WriteJobHeader(RenderPdev* pdev)
         if (job.lines == nullptr) continue;
         const char* name = templates[i].name;
         job.templateName = name;
-        if (std::strncmp(name, "Embeded", 7) == 0) {
+        // The first byte is compared before the prefix: few templates start with it.
+        if (name[0] == 'E' && std::strncmp(name, "Embeded", 7) == 0) {
             Embedded(job, name);
             continue;
         }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -116,7 +117,8 @@ void WriteFromTemplatesNamed(RenderPdev* pdev, const char* name, bool everyOne)
 {
     const auto* templates = static_cast<const CommandTemplate*>(pdev->pjlStartTemplates);
     for (unsigned i = 0; templates != nullptr && templates[i].name[0] != '\0'; ++i) {
-        if (std::strcmp(templates[i].name, name) != 0) continue;
+        // The first byte is compared before the name: the list is walked for every entry.
+        if (templates[i].name[0] != name[0] || std::strcmp(templates[i].name, name) != 0) continue;
         Rnd_ExpandNamedLine(pdev, static_cast<const TemplateLine*>(templates[i].lines), name);
         if (!everyOne) return;
     }
@@ -228,12 +230,19 @@ int Rnd_FormatPerPageParams(const PjlRequest& r)
         prePunched = info->nPaperPrePunched != 0 ? "ON" : "OFF";
     }
     const char* pages = r.pdev->perPageRanges ? r.pdev->perPageRanges[r.pdev->perPageIndex] : "";
-    // Texts of the model tables may each be long: the record is built at full size and sent only
-    // when it fits the value whole.
-    std::string text = std::string(printed ? "PRINT" : "BLANK") + "," + BindingSide(o) + "," + duplex + "," +
-                       (row ? row->deviceValue : "") + "," + type + "," + weight + "," + color + "," + prePunched +
-                       "," + TabText(list, *e) + "," + EntryStaple(*e, o) + "," + EntryPunch(*e, o) + "," +
-                       (e->fgStapleEnd == 1 ? "END" : "CONT") + "," + pages;
+    // Texts of the model tables may each be long: the record is built at full size (in one
+    // string, its fields appended in turn) and sent only when it fits the value whole.
+    const std::string tab = TabText(list, *e);
+    std::string text;
+    text.reserve(256);
+    bool leading = true;
+    for (const char* field : {printed ? "PRINT" : "BLANK", BindingSide(o), duplex, row ? row->deviceValue : "", type, weight,
+                              color, prePunched, tab.c_str(), EntryStaple(*e, o), EntryPunch(*e, o),
+                              e->fgStapleEnd == 1 ? "END" : "CONT", pages}) {
+        if (!leading) text += ',';
+        text += field;
+        leading = false;
+    }
     if (text.size() > r.size) return 0;
     return Rnd_CopyValueText(text.c_str(), r.utf8, r.out, r.size);
 }

@@ -80,11 +80,12 @@ void Rnd_FreeCommandTemplates(RenderPdev* pdev)
     pdev->xl.beginPageTemplates = nullptr;
 }
 
+// The searches by name compare a row's first byte before its whole name: most rows differ there.
 unsigned Rnd_FindTemplate(const TemplateLine* lines, const char* name)
 {
     unsigned i = 0;
     for (; lines[i].name[0] != '\0'; ++i)
-        if (std::strcmp(lines[i].name, name) == 0) return i;
+        if (lines[i].name[0] == name[0] && std::strcmp(lines[i].name, name) == 0) return i;
     return i;
 }
 
@@ -92,7 +93,7 @@ unsigned Rnd_FindColorSettingItem(const ColorCommandLine* items, const char* key
 {
     unsigned i = 0;
     for (; items[i].key[0] != '\0'; ++i)
-        if (std::strncmp(items[i].key, key, sizeof items[i].key) == 0) return i;
+        if (items[i].key[0] == key[0] && std::strncmp(items[i].key, key, sizeof items[i].key) == 0) return i;
     return i;
 }
 
@@ -108,10 +109,11 @@ int Rnd_CopyText(const char* text, int utf8, char* out, unsigned size, bool auth
         length = strnlen(text, size);
         std::memcpy(out, text, length);
     } else {
-        WCHAR wide[512] = {};
+        // Only what the conversions write is read: neither room is cleared first.
+        WCHAR wide[512];
         const int units = MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(strnlen(text, 511)), wide, 511);
         if (units <= 0) return 1;
-        char converted[kPjlValueSize] = {};
+        char converted[kPjlValueSize];
         Rnd_WideToUtf8Text(wide, static_cast<unsigned>(units), converted,
                            size < sizeof converted ? static_cast<int>(size) : static_cast<int>(sizeof converted));
         length = strnlen(converted, size < sizeof converted ? size : sizeof converted);

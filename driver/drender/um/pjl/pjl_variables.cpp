@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <unordered_map>
 
 #include "password.h"
 #include "pjl.h"
@@ -575,28 +576,53 @@ int CustomPaperHeightM(const PjlRequest& r)
         r, static_cast<long>(Limited(size[1], Rnd_Model()->UserPaper_LengthMin, Rnd_Model()->UserPaper_LengthMax)));
 }
 
+// The names evaluated by their prefix (the per-page indexes and the middle server's answers) are
+// not in the table, so the table is asked first.
+constexpr bool HoldsNoPrefixedName()
+{
+    for (const Variable& variable : kVariables) {
+        const std::string_view name = variable.name;
+        if (name.starts_with("PPSIndex") || name.starts_with("Inp") || name == "InterimScreenID") return false;
+    }
+    return true;
+}
+static_assert(HoldsNoPrefixedName());
+
+// Every variable by its name, indexed once: a job header evaluates dozens of references, and a
+// walk over the table would compare each name with every row.
+const Variable* FindVariable(const char* name)
+{
+    static const std::unordered_map<std::string_view, const Variable*> index = [] {
+        std::unordered_map<std::string_view, const Variable*> made;
+        for (const Variable& variable : kVariables) made.emplace(variable.name, &variable);
+        return made;
+    }();
+    const auto found = index.find(name);
+    return found != index.end() ? found->second : nullptr;
+}
+
 }  // namespace
 
 int Rnd_EvalNamedVariable(const char* name, const PjlRequest& request)
 {
     if (Rnd_Model() == nullptr) return 1;
-    if (std::strncmp(name, "PPSIndex", 8) == 0) return Rnd_FormatPPSIndex(request, name);
-    if (std::strncmp(name, "Inp", 3) == 0 || std::strcmp(name, "InterimScreenID") == 0) {
-        // Answers of a server: cleaned like every text from outside the driver.
-        const int result = Rnd_FormatInputVariable(name, request);
-        Rnd_CleanOutsideText(reinterpret_cast<unsigned char*>(request.out), strnlen(request.out, request.size));
-        return result;
-    }
-    for (const Variable& variable : kVariables) {
-        if (std::strcmp(variable.name, name) != 0) continue;
-        if ((variable.form == Form::Api) != (request.api != 0)) return 0;
-        const int result = variable.produce(request);
-        // A value that goes into the line as text must not be able to end its quoted string or
-        // start a command of its own; a value that is encrypted leaves as cipher text.
-        const bool plain = request.mode == 0 || Rnd_Model()->MachineEncryption == 0;
-        if (variable.outside && plain)
+    const Variable* variable = FindVariable(name);
+    if (variable == nullptr) {
+        if (std::strncmp(name, "PPSIndex", 8) == 0) return Rnd_FormatPPSIndex(request, name);
+        if (std::strncmp(name, "Inp", 3) == 0 || std::strcmp(name, "InterimScreenID") == 0) {
+            // Answers of a server: cleaned like every text from outside the driver.
+            const int result = Rnd_FormatInputVariable(name, request);
             Rnd_CleanOutsideText(reinterpret_cast<unsigned char*>(request.out), strnlen(request.out, request.size));
-        return result;
+            return result;
+        }
+        return 1;  // a name the table does not know gives an empty value
     }
-    return 1;  // a name the table does not know gives an empty value
+    if ((variable->form == Form::Api) != (request.api != 0)) return 0;
+    const int result = variable->produce(request);
+    // A value that goes into the line as text must not be able to end its quoted string or
+    // start a command of its own; a value that is encrypted leaves as cipher text.
+    const bool plain = request.mode == 0 || Rnd_Model()->MachineEncryption == 0;
+    if (variable->outside && plain)
+        Rnd_CleanOutsideText(reinterpret_cast<unsigned char*>(request.out), strnlen(request.out, request.size));
+    return result;
 }
