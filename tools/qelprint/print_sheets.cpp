@@ -231,18 +231,16 @@ bool RunPreferences(HANDLE printer, const JobOptions& options, const std::u16str
     std::u16string device = name;
     std::vector<BYTE> in(kDevModeWithExtraSize), out(kDevModeWithExtraSize);
     // The sheet starts from the settings the options give, else from those kept from the last
-    // accepted sheet, else from the printer's own.
+    // accepted sheet, else (no input at all) from the printer's own.
+    bool hasInput = true;
     if (!HasDefaultDocumentSettings(options)) {
         if (!BuildDevMode(options, in, error)) return false;
-    } else if (!LoadSheetSettings(options, in) &&
-               DocumentPropertiesW(nullptr, printer, device.data(), reinterpret_cast<DEVMODEW*>(in.data()), nullptr,
-                                   DM_OUT_BUFFER) < 0) {
-        error = "the printer's settings cannot be read (error " + std::to_string(GetLastError()) + ")";
-        return false;
+    } else {
+        hasInput = LoadSheetSettings(options, in);
     }
-    const LONG answer =
-        DocumentPropertiesW(nullptr, printer, device.data(), reinterpret_cast<DEVMODEW*>(out.data()),
-                            reinterpret_cast<DEVMODEW*>(in.data()), DM_IN_BUFFER | DM_OUT_BUFFER | DM_PROMPT);
+    const LONG answer = DocumentPropertiesW(nullptr, printer, device.data(), reinterpret_cast<DEVMODEW*>(out.data()),
+                                            hasInput ? reinterpret_cast<DEVMODEW*>(in.data()) : nullptr,
+                                            (hasInput ? DM_IN_BUFFER : 0) | DM_OUT_BUFFER | DM_PROMPT);
     if (answer < 0) {
         error = "the printing preferences cannot be shown (error " + std::to_string(GetLastError()) + ")";
         return false;
