@@ -74,11 +74,6 @@ const PageReadBack kReadBacks[] = {
     {nullptr, 0},
 };
 
-void DisableNoRightsList(HWND page)
-{
-    for (int id : kNoRightsList) EnableWindow(GetDlgItem(page, id), FALSE);
-}
-
 void HideUnsupported(HWND page, PageContext* context)
 {
     const ModelRecord* model = g_modelRecord;
@@ -109,7 +104,7 @@ void HideUnsupported(HWND page, PageContext* context)
 LRESULT Init(HWND page, PageContext* context)
 {
     InitRanges(page, context);
-    if (!Mdl_CanChangeDocSettings(context)) DisableNoRightsList(page);
+    Page_DisableWithoutRights(page, context, kNoRightsList);
     HideUnsupported(page, context);
     Ui_SetWorkAreaField<LONG>(context, sc::kWorkAreaComboSubclassCount, 0);
     Ui_SetWorkAreaField<void*>(context, sc::kWorkAreaComboSubclassTable, nullptr);
@@ -425,7 +420,7 @@ void EnableControls(HWND page, PageContext* context)
     if (model && model->OffsetSetting)
         Mdl_EnableIfVisible(GetDlgItem(page, kOffsetSetting), IsDlgButtonChecked(page, kJobOffset) == BST_CHECKED);
     Mdl_EnableIfVisible(GetDlgItem(page, kEntryNameSelect), TRUE);
-    if (!Mdl_CanChangeDocSettings(context)) DisableNoRightsList(page);
+    Page_DisableWithoutRights(page, context, kNoRightsList);
 }
 
 }  // namespace basics

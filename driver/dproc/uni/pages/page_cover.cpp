@@ -125,16 +125,6 @@ void SelectCombo(HWND page, int comboId, LONG value)
     SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
 }
 
-const BYTE* SelectedRecord(HWND page, int comboId)
-{
-    HWND combo = GetDlgItem(page, comboId);
-    if (!combo) return nullptr;
-    const LRESULT at = SendMessageW(combo, CB_GETCURSEL, 0, 0);
-    if (at < 0) return nullptr;
-    const LRESULT data = SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(at), 0);
-    return data == CB_ERR || !data ? nullptr : reinterpret_cast<const BYTE*>(data);
-}
-
 Range InsertPageRange(bool front)
 {
     const LONG* limits = Ui_RangeLimits(front ? "PIFInsertPage" : "PIBInsertPage");
@@ -480,8 +470,7 @@ void EnableControls(HWND page, PageContext* context)
     Ui_EnablePrinterInfoButton(page, context);
     Prn_EnableMediaTypeControls(page, context);
     Enable(page, kEntryNameSelect, true);
-    if (!Mdl_CanChangeDocSettings(context))
-        for (int id : kNoRightsList) EnableWindow(GetDlgItem(page, id), FALSE);
+    Page_DisableWithoutRights(page, context, kNoRightsList);
 }
 
 LRESULT SetActive(HWND page, PageContext* context)

@@ -61,7 +61,7 @@ ChangeOutcome ChangeCombo(HWND page, PageContext* context, int id, SettingField 
     OEMDEV* s = Mdl_GetOEMDev(context);
     SettingChange change{static_cast<WORD>(id), {field}, preview, {}, {}, std::move(beforeNotices)};
     change.read = [&](HWND p, PageContext*) {
-        const BYTE* record = SelectedRecord(p, id);
+        const BYTE* record = Page_SelectedComboRecord(p, id);
         if (!record) return FALSE;
         SetFieldValue(*s, field, Cst_ItemId(record));
         return TRUE;
@@ -130,7 +130,7 @@ LRESULT PerPageList(HWND page, PageContext* context)
     const SettingField field = COVER_MFP_FIELD(nPerPageList);
     SettingChange change{kPerPageList, {field}, {}, {}, {}, {}};
     change.read = [&](HWND p, PageContext*) {
-        const BYTE* record = SelectedRecord(p, kPerPageList);
+        const BYTE* record = Page_SelectedComboRecord(p, kPerPageList);
         if (!record) return FALSE;
         SetFieldValue(*s, field, Cst_ItemId(record));
         Ui_PerPageEditState().listShown = FieldValue(*s, field) - 1;

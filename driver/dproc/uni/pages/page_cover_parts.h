@@ -33,8 +33,6 @@ const void* ComboItems(int comboId);
 void FillCombo(HWND page, int comboId);
 // Selects the item whose id is `value`; none when no item has it. Nothing without the control.
 void SelectCombo(HWND page, int comboId, LONG value);
-// The selected item's record; null without a selection.
-const BYTE* SelectedRecord(HWND page, int comboId);
 
 // The insert page numbers a front (or back) post-inserter cover may take.
 struct Range {

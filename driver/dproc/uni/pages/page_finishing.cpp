@@ -358,8 +358,7 @@ void Page_EnableFinishingControls(HWND page, PageContext* context)
     Ui_EnablePrinterInfoButton(page, context);
     Prn_EnableMediaTypeControls(page, context);
     enable(kEntryNameSelect, TRUE);
-    if (!Mdl_CanChangeDocSettings(context))
-        for (int id : kNoRightsList) EnableWindow(GetDlgItem(page, id), FALSE);
+    Page_DisableWithoutRights(page, context, kNoRightsList);
 }
 
 namespace {

@@ -133,12 +133,6 @@ const DWORD kHelpIds[] = {
 const int kNoRightsList[] = {1235, 1123, 1130, 1201, 1132, 1133, 1134, 1866, 1867, 1229, 1220, 1875, 1218, 1233, 1865, 1032};
 const int kModelControls[] = {1866, 1867, 1229, 1220, 1868, 1875, 1869, 1218, 1233};
 
-void DisableNoRights(HWND page, PageContext* context)
-{
-    if (!Mdl_CanChangeDocSettings(context))
-        for (int id : kNoRightsList) EnableWindow(GetDlgItem(page, id), FALSE);
-}
-
 void ShowAccessNumber(HWND page, const OEMDEV& s)
 {
     HWND edit = GetDlgItem(page, kAccessNumber);
@@ -166,7 +160,7 @@ LRESULT Init(HWND page, PageContext* context)
         Mdl_ShowDlgItem(page, id, supported);
         EnableWindow(GetDlgItem(page, id), supported);
     }
-    DisableNoRights(page, context);
+    Page_DisableWithoutRights(page, context, kNoRightsList);
     Page_EnableInitializeControls(page, context);
     return 0;
 }
@@ -300,7 +294,7 @@ void Page_EnableInitializeControls(HWND page, PageContext* context)
     for (int id : {kAccountTrackSetting, kAccessNumber}) Mdl_EnableIfVisible(GetDlgItem(page, id), s->bAccountTrackOn != 0);
     Mdl_EnableIfVisible(GetDlgItem(page, kEmailSetting), s->bEmailNotify != 0);
     Ui_EnablePrinterInfoButton(page, context);
-    DisableNoRights(page, context);
+    Page_DisableWithoutRights(page, context, kNoRightsList);
 }
 
 INT_PTR CALLBACK Prc_DocInitializeProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)

@@ -13,6 +13,7 @@
 #include "cst/cst_tables.h"
 #include "pages/page_initialize.h"
 #include "pages/page_other.h"
+#include "pages/page_skeleton.h"
 #include "password.h"
 #include "proc/proc_helpers.h"
 #include "proc/proc_state.h"
@@ -105,12 +106,6 @@ struct DialogKind {
     bool (*command)(HWND dialog, PageContext* context, WORD id, WORD code);
 };
 
-void DisableNoRights(const DialogKind& kind, HWND dialog, PageContext* context)
-{
-    if (!Mdl_CanChangeDocSettings(context))
-        for (int id : kind.noRights) EnableWindow(GetDlgItem(dialog, id), FALSE);
-}
-
 INT_PTR Frame(const DialogKind& kind, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     LRESULT hooked = 0;
@@ -130,7 +125,7 @@ INT_PTR Frame(const DialogKind& kind, HWND dialog, UINT message, WPARAM wParam, 
         OEMDEV* backup = Mdl_GetOEMDevBackup(context);
         if (settings && backup) std::memcpy(backup, settings, sizeof *backup);
         if (settings) kind.fill(dialog, context);
-        DisableNoRights(kind, dialog, context);
+        Page_DisableWithoutRights(dialog, context, kind.noRights);
         return TRUE;
     }
     case WM_DESTROY: {

@@ -63,11 +63,6 @@ const int kStopIcons[] = {kNupIcon,         kDuplexIcon,       kNupListIcon,   k
 constexpr LONG kPosterFirst = 7, kPosterLast = 9;
 bool IsPoster(LONG nup) { return nup >= kPosterFirst && nup <= kPosterLast; }
 
-void DisableNoRightsList(HWND page)
-{
-    for (int id : kNoRightsList) EnableWindow(GetDlgItem(page, id), FALSE);
-}
-
 bool Exists(HWND page, int id) { return GetDlgItem(page, id) != nullptr; }
 
 bool Shown(HWND page, int id)
@@ -249,7 +244,7 @@ LRESULT Init(HWND page, PageContext* context)
     }
     const ModelRecord* model = g_modelRecord;
     if (!model || !model->DefMediaType_DocPaper2) Mdl_ShowDlgItem(page, kDefaultPaperType, FALSE);
-    if (!Mdl_CanChangeDocSettings(context)) DisableNoRightsList(page);
+    Page_DisableWithoutRights(page, context, kNoRightsList);
     Ui_SetWorkAreaField<LONG>(context, sc::kWorkAreaComboSubclassCount, 0);
     Ui_SetWorkAreaField<void*>(context, sc::kWorkAreaComboSubclassTable, nullptr);
     return 0;
@@ -580,7 +575,7 @@ LRESULT Route(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
         if (code != PSN_SETACTIVE && code != PSN_KILLACTIVE && code != PSN_APPLY && code != PSN_HELP) {
             const LRESULT result = Page_Route(Descriptor(), page, message, wParam, lParam);
             PageContext* context = Mdl_GetPageContext(page);
-            if (context && Mdl_GetOEMDev(context) && !Mdl_CanChangeDocSettings(context)) DisableNoRightsList(page);
+            if (context && Mdl_GetOEMDev(context)) Page_DisableWithoutRights(page, context, kNoRightsList);
             return result;
         }
     }
@@ -834,7 +829,7 @@ void Page_EnableLayoutControls(HWND page, PageContext* context)
     enable(kTabShiftSetting, s.bTABImageShift);
     Ui_EnablePrinterInfoButton(page, context);
     Prn_EnableMediaTypeControls(page, context);
-    if (!Mdl_CanChangeDocSettings(context)) DisableNoRightsList(page);
+    Page_DisableWithoutRights(page, context, kNoRightsList);
 }
 
 INT_PTR CALLBACK Prc_DocPaper2Proc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)

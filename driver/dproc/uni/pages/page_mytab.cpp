@@ -79,12 +79,6 @@ void ApplyTexts(HWND dialog, const char* table)
     if (DlgDispStringRow* own = Ui_DlgTextTable(table)) ReplaceDlgDispString(dialog, own);
 }
 
-void DisableWithoutRights(HWND page, const PageContext* context)
-{
-    if (Mdl_CanChangeDocSettings(context)) return;
-    for (int id : kNoRightsList) EnableWindow(GetDlgItem(page, id), FALSE);
-}
-
 bool HasHelpPair(const DWORD* pairs, int id)
 {
     for (const DWORD* pair = pairs; pair && pair[0]; pair += 2)
@@ -114,7 +108,7 @@ LRESULT InitPage(HWND page, PageContext* context)
     if (earlier && IsWindow(earlier)) DestroyWindow(earlier);
     Ui_SetWorkAreaField(context, sc::kWorkAreaMyTabTooltip, Cst_CreateTooltipWindow(page));
     Ui_MyTabPanelControl(page, context, FALSE, TRUE);
-    DisableWithoutRights(page, context);
+    Page_DisableWithoutRights(page, context, kNoRightsList);
     const MyTabRecord* record = SheetRecord(context);
     if (Ui_GetMyTabPageSet(page) && record && record->pageSet && !Ui_MyTabEditingAllowed(*record->pageSet)) {
         Mdl_ShowDlgItem(page, kEdit, FALSE);
@@ -148,7 +142,7 @@ LRESULT PageNotify(HWND page, PageContext* context, WPARAM wParam, LPARAM lParam
         if (record->flags & kMyTabRebuild) Ui_MyTabPanelControl(page, context, TRUE, FALSE);
         Page_FocusTabControl(page);
         Ui_EnablePrinterInfoButton(page, context);
-        DisableWithoutRights(page, context);
+        Page_DisableWithoutRights(page, context, kNoRightsList);
     }
     if (header->code == PSN_KILLACTIVE) SetWindowLongPtrW(page, DWLP_MSGRESULT, 0);
     record = SheetRecord(context);

@@ -155,8 +155,7 @@ LRESULT Init(HWND page, PageContext* context)
 {
     const OEMDEV* settings = Mdl_GetOEMDev(context);
     const bool inMyTab = Ui_IsInMyTab(context) != 0;
-    if (!Mdl_CanChangeDocSettings(context))
-        for (int id : kNoRightsList) EnableWindow(GetDlgItem(page, id), FALSE);
+    Page_DisableWithoutRights(page, context, kNoRightsList);
     const auto hidePairIfUnsupported = [&](int box, int icon) {
         if (Ui_IsControlSupported(context, box)) return;
         Mdl_ShowDlgItem(page, box, FALSE);
@@ -451,8 +450,7 @@ void EnableControls(HWND page, PageContext* context)
 {
     Ui_EnablePrinterInfoButton(page, context);
     if (EmailModel()) Mdl_EnableIfVisible(GetDlgItem(page, kEmailAddress), Checked(page, kEmailNotify));
-    if (!Mdl_CanChangeDocSettings(context))
-        for (int id : kNoRightsList) EnableWindow(GetDlgItem(page, id), FALSE);
+    Page_DisableWithoutRights(page, context, kNoRightsList);
     // The job-control boxes of the two office applications are never offered to the user.
     for (int id : {kExcelJob, kPresentationJob}) EnableWindow(GetDlgItem(page, id), FALSE);
 }

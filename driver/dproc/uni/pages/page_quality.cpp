@@ -454,8 +454,7 @@ void EnableControls(HWND page, PageContext* context)
     for (int id : {kCompressionLabel, kCompression}) Mdl_EnableIfVisible(GetDlgItem(page, id), compression);
     Ui_EnablePrinterInfoButton(page, context);
     Prn_EnableMediaTypeControls(page, context);
-    if (!Mdl_CanChangeDocSettings(context))
-        for (int id : kNoRightsList) EnableWindow(GetDlgItem(page, id), FALSE);
+    Page_DisableWithoutRights(page, context, kNoRightsList);
 }
 
 const DocPageDescriptor& Descriptor()

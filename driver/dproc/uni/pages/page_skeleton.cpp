@@ -401,6 +401,12 @@ INT_PTR Page_RunDetailDialog(HWND page, PageContext* context, int templateId, DL
     return result;
 }
 
+void Page_DisableWithoutRights(HWND page, const PageContext* context, std::span<const int> controls)
+{
+    if (Mdl_CanChangeDocSettings(context)) return;
+    for (int id : controls) EnableWindow(GetDlgItem(page, id), FALSE);
+}
+
 void Page_FocusTabControl(HWND page)
 {
     HWND sheet = GetParent(page);

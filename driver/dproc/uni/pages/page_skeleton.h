@@ -151,5 +151,7 @@ BOOL Page_DrawSharedItem(HWND page, PageContext* context, LONG pageKey, int prev
 void Page_SelectComboItem(HWND page, int comboId, LONG value);
 // The record of the combo's selected item; null without a selection or without the combo.
 const BYTE* Page_SelectedComboRecord(HWND page, int comboId);
+// Greys out `controls` when the user may not change the document's settings.
+void Page_DisableWithoutRights(HWND page, const PageContext* context, std::span<const int> controls);
 // The focus to the sheet's tab control, as every page does when it becomes active.
 void Page_FocusTabControl(HWND page);

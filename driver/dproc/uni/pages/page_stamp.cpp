@@ -779,8 +779,7 @@ void EnableControls(HWND page, PageContext* context)
     Enable(page, kCopyProtectSetting, s.bCopyProtect);
     Enable(page, kDateTimeSetting, s.DateTimePageNo.bDateTime || s.DateTimePageNo.bPageNo);
     if (IsNumberModel()) Enable(page, kNumberingSetting, s.bNumbering);
-    if (!Mdl_CanChangeDocSettings(context))
-        for (int id : kNoRightsList) EnableWindow(GetDlgItem(page, id), FALSE);
+    Page_DisableWithoutRights(page, context, kNoRightsList);
 }
 
 const DocPageDescriptor& Descriptor()
