@@ -311,15 +311,24 @@ const GlyphImage* RenderGlyph(const RealizedFont& font, char16_t character)
     return &image;
 }
 
-bool GlyphOutline(const RealizedFont& font, char16_t character, std::vector<OutlineContour>& contours)
+const std::vector<OutlineContour>* GlyphOutline(const RealizedFont& font, char16_t character)
 {
-    contours.clear();
+    // Text drawn as outlines asks for each glyph twice (its size, then its data) and for the same
+    // few glyphs again and again. The kept outlines are let go when they grow past a bound: sizes
+    // and characters come from the documents.
+    constexpr size_t kKeptMax = 4096;
+    static auto* outlines = new std::map<GlyphKey, std::optional<std::vector<OutlineContour>>>;
+    const GlyphKey key{font.file, std::lround(font.em * 64), 0, false, character};
+    if (auto found = outlines->find(key); found != outlines->end()) return found->second ? &*found->second : nullptr;
+    if (outlines->size() >= kKeptMax) outlines->clear();
+    std::optional<std::vector<OutlineContour>>& kept = (*outlines)[key];
     auto [face, index] = GlyphOf(font, character);
-    if (!face || !SetSize(face, font.em)) return false;
+    if (!face || !SetSize(face, font.em)) return nullptr;
     FT_Set_Transform(face, nullptr, nullptr);
-    if (FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return false;
-    if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return false;
+    if (FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return nullptr;
+    if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return nullptr;
     const FT_Outline& outline = face->glyph->outline;
+    std::vector<OutlineContour>& contours = kept.emplace();
     int first = 0;
     for (int c = 0; c < outline.n_contours; ++c) {
         const int last = outline.contours[c];
@@ -331,7 +340,7 @@ bool GlyphOutline(const RealizedFont& font, char16_t character, std::vector<Outl
         if (!contour.empty()) contours.push_back(std::move(contour));
         first = last + 1;
     }
-    return true;
+    return &contours;
 }
 
 std::shared_ptr<const std::vector<uint8_t>> FaceImage(const RealizedFont& font)

@@ -71,14 +71,15 @@ const GlyphImage* RenderGlyph(const RealizedFont& font, char16_t character);
 
 // A glyph's outline at the font's em size, unhinted, in pixels with y growing upward from the
 // baseline origin: its contours as TrueType keeps them, each point on the curve or a quadratic
-// control point. False when the glyph cannot be loaded; a blank glyph gives no contours.
+// control point. Null when the glyph cannot be loaded; a blank glyph gives no contours. Outlines
+// are kept per face, size and character: the answer stays valid until the next call.
 struct OutlinePoint {
     double x = 0;
     double y = 0;
     bool onCurve = true;
 };
 using OutlineContour = std::vector<OutlinePoint>;
-bool GlyphOutline(const RealizedFont& font, char16_t character, std::vector<OutlineContour>& contours);
+const std::vector<OutlineContour>* GlyphOutline(const RealizedFont& font, char16_t character);
 // The face's box over all its glyphs in pixels at the font's size (y growing upward, as the
 // face's own box) and the face's units per em.
 bool FaceBox(const RealizedFont& font, RECT& box, UINT& unitsPerEm);

@@ -90,6 +90,70 @@ void AppendContour(std::vector<BYTE>& out, const std::vector<NativePoint>& point
 
 using namespace platform::gdi;
 
+namespace {
+
+// A glyph's answer in native form: its records and metrics, for the font, character and matrix
+// it was made for.
+struct NativeGlyph {
+    const FaceFile* file = nullptr;
+    double em = 0;
+    double escapement = 0;
+    char16_t character = 0;
+    MAT2 matrix{};
+    GLYPHMETRICS metrics{};
+    std::vector<BYTE> records;
+
+    bool IsFor(const RealizedFont& font, char16_t ch, const MAT2& m) const
+    {
+        return file == font.file && em == font.em && escapement == font.escapement && character == ch &&
+               std::memcmp(&matrix, &m, sizeof m) == 0;
+    }
+};
+
+// Makes the answer for a glyph; false when it cannot be loaded.
+bool MakeNativeGlyph(const RealizedFont& font, char16_t ch, const MAT2& matrix, NativeGlyph& out)
+{
+    const std::vector<OutlineContour>* contours = GlyphOutline(font, ch);
+    if (!contours) return false;
+    out.file = font.file;
+    out.em = font.em;
+    out.escapement = font.escapement;
+    out.character = ch;
+    out.matrix = matrix;
+    out.records.clear();
+    // The glyph turned by the font's escapement, then by the caller's matrix.
+    const double radians = font.escapement * M_PI / 180.0, c = std::cos(radians), s = std::sin(radians);
+    const double m11 = FromFixed(matrix.eM11), m12 = FromFixed(matrix.eM12), m21 = FromFixed(matrix.eM21), m22 = FromFixed(matrix.eM22);
+    double minX = 0, maxX = 0, minY = 0, maxY = 0;
+    bool any = false;
+    std::vector<NativePoint> points;
+    for (const OutlineContour& contour : *contours) {
+        points.clear();
+        for (const OutlinePoint& p : contour) {
+            const double x = p.x * c - p.y * s, y = p.x * s + p.y * c;
+            const NativePoint q{m11 * x + m21 * y, m12 * x + m22 * y, p.onCurve};
+            points.push_back(q);
+            minX = any ? std::min(minX, q.x) : q.x;
+            maxX = any ? std::max(maxX, q.x) : q.x;
+            minY = any ? std::min(minY, q.y) : q.y;
+            maxY = any ? std::max(maxY, q.y) : q.y;
+            any = true;
+        }
+        AppendContour(out.records, points);
+    }
+    const double advance = CharAdvance(font, ch);
+    GLYPHMETRICS& metrics = out.metrics;
+    metrics = GLYPHMETRICS{};
+    metrics.gmBlackBoxX = any ? static_cast<UINT>(std::ceil(maxX) - std::floor(minX)) : 1;
+    metrics.gmBlackBoxY = any ? static_cast<UINT>(std::ceil(maxY) - std::floor(minY)) : 1;
+    metrics.gmptGlyphOrigin = POINT{any ? static_cast<LONG>(std::floor(minX)) : 0, any ? static_cast<LONG>(std::ceil(maxY)) : 0};
+    metrics.gmCellIncX = static_cast<SHORT>(std::lround(advance * c));
+    metrics.gmCellIncY = static_cast<SHORT>(std::lround(advance * s));
+    return true;
+}
+
+}  // namespace
+
 WINBASEAPI DWORD GetGlyphOutlineW(HDC handle, UINT character, UINT format, GLYPHMETRICS* metrics, DWORD size, void* buffer,
                                   const MAT2* matrix)
 {
@@ -105,45 +169,19 @@ WINBASEAPI DWORD GetGlyphOutlineW(HDC handle, UINT character, UINT format, GLYPH
         return GDI_ERROR;
     }
     const char16_t ch = static_cast<char16_t>(character);
-    std::vector<OutlineContour> contours;
-    if (!GlyphOutline(font, ch, contours)) return GDI_ERROR;
-    // The glyph turned by the font's escapement, then by the caller's matrix.
-    const double radians = font.escapement * M_PI / 180.0, c = std::cos(radians), s = std::sin(radians);
-    const double m11 = FromFixed(matrix->eM11), m12 = FromFixed(matrix->eM12), m21 = FromFixed(matrix->eM21), m22 = FromFixed(matrix->eM22);
-    double minX = 0, maxX = 0, minY = 0, maxY = 0;
-    bool any = false;
-    std::vector<BYTE> native;
-    for (const OutlineContour& contour : contours) {
-        std::vector<NativePoint> points;
-        for (const OutlinePoint& p : contour) {
-            const double x = p.x * c - p.y * s, y = p.x * s + p.y * c;
-            const NativePoint q{m11 * x + m21 * y, m12 * x + m22 * y, p.onCurve};
-            points.push_back(q);
-            minX = any ? std::min(minX, q.x) : q.x;
-            maxX = any ? std::max(maxX, q.x) : q.x;
-            minY = any ? std::min(minY, q.y) : q.y;
-            maxY = any ? std::max(maxY, q.y) : q.y;
-            any = true;
-        }
-        AppendContour(native, points);
-    }
-    if (metrics) {
-        const double advance = CharAdvance(font, ch);
-        *metrics = GLYPHMETRICS{};
-        metrics->gmBlackBoxX = any ? static_cast<UINT>(std::ceil(maxX) - std::floor(minX)) : 1;
-        metrics->gmBlackBoxY = any ? static_cast<UINT>(std::ceil(maxY) - std::floor(minY)) : 1;
-        metrics->gmptGlyphOrigin = POINT{any ? static_cast<LONG>(std::floor(minX)) : 0, any ? static_cast<LONG>(std::ceil(maxY)) : 0};
-        metrics->gmCellIncX = static_cast<SHORT>(std::lround(advance * c));
-        metrics->gmCellIncY = static_cast<SHORT>(std::lround(advance * s));
-    }
+    // Callers ask for a glyph's size and then for its data: the last answer is kept for the second
+    // question (under the drawing lock, like everything of the drawing state).
+    static NativeGlyph* last = new NativeGlyph;
+    if (!last->IsFor(font, ch, *matrix) && !MakeNativeGlyph(font, ch, *matrix, *last)) return GDI_ERROR;
+    if (metrics) *metrics = last->metrics;
     if (format == GGO_METRICS) return 0;
-    const DWORD needed = static_cast<DWORD>(native.size());
+    const DWORD needed = static_cast<DWORD>(last->records.size());
     if (!buffer || size == 0) return needed;
     if (size < needed) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return GDI_ERROR;
     }
-    if (needed) std::memcpy(buffer, native.data(), needed);  // a glyph without contours has no data
+    if (needed) std::memcpy(buffer, last->records.data(), needed);  // a glyph without contours has no data
     return needed;
 }
 

@@ -162,9 +162,8 @@ BOOL PrinterTextOut(Dc& dc, const RealizedFont& font, POINT at, LPCWSTR text, UI
     if (job.pathOpen) {
         double pen = 0;
         for (UINT i = 0; i < count; ++i) {
-            std::vector<OutlineContour> contours;
-            if (GlyphOutline(font, text[i], contours))
-                for (const OutlineContour& contour : contours)
+            if (const std::vector<OutlineContour>* contours = GlyphOutline(font, text[i]))
+                for (const OutlineContour& contour : *contours)
                     if (!contour.empty()) AddContour(job.path, contour, DocPoint{origin.x + pen * c, origin.y - pen * s}, font.escapement);
             pen += advances[i];
         }

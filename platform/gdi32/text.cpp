@@ -135,8 +135,6 @@ std::string LogText(LPCWSTR text, int count)
     return wstr::ToUtf8(std::u16string_view(text ? text : u"", text ? static_cast<size_t>(count) : 0));
 }
 
-int TextCount(LPCWSTR text, int count) { return count < 0 ? static_cast<int>(wstr::Length(text)) : count; }
-
 }  // namespace
 
 WINBASEAPI HFONT CreateFontIndirectW(const LOGFONTW* logical)

@@ -47,6 +47,30 @@ TEST_F(PjlLineTest, LinesAreWrittenUnquotedWithTheirEscapesAndValues)
     EXPECT_EQ(Rnd_ExpandTemplateLine(pdev_.get(), nullptr), 0);
 }
 
+TEST_F(PjlLineTest, EachExpansionReadsTheLineAndItsValuesAsTheyAreThen)
+{
+    // A line record changed in place (a template read again into the same room) and values that
+    // change between jobs: every expansion writes what stands there at that moment.
+    TemplateLine lines[2] = {};
+    std::strcpy(lines[0].name, "Copies");
+    std::strcpy(lines[0].text, R"(@PJL SET QTY=%s{STR(Copies),5,,}\r\n)");
+    Oem().nCopies = 3;
+    EXPECT_EQ(Rnd_ExpandNamedLine(pdev_.get(), lines, "Copies"), 1);
+    EXPECT_EQ(Written(), "@PJL SET QTY=3\r\n");
+    Oem().nCopies = 12;
+    Rnd_ExpandNamedLine(pdev_.get(), lines, "Copies");
+    EXPECT_EQ(Written(), "@PJL SET QTY=12\r\n");
+    std::strcpy(lines[0].text, R"(@PJL SET DUPLEX=OFF\r\n)");
+    Rnd_ExpandNamedLine(pdev_.get(), lines, "Copies");
+    EXPECT_EQ(Written(), "@PJL SET DUPLEX=OFF\r\n");
+    // A text that is no whole command line is left out at every expansion, not only the first.
+    std::strcpy(lines[0].text, R"(@PJL SET DUPLEX=OFF)");
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(Rnd_ExpandNamedLine(pdev_.get(), lines, "Copies"), 0);
+        EXPECT_EQ(Written(), "");
+    }
+}
+
 TEST_F(PjlLineTest, AuthoredValuesTurnPairsOfBackslashesIntoLineEnds)
 {
     struct Case {

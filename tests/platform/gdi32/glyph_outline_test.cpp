@@ -108,6 +108,33 @@ TEST_F(GlyphOutlineTest, BufferSizeIsAskedFirstAndChecked)
     EXPECT_EQ(GetGlyphOutlineW(dc_, u'A', GGO_NATIVE, &metrics, 0, nullptr, nullptr), GDI_ERROR);
 }
 
+TEST_F(GlyphOutlineTest, EachAnswerIsForTheGlyphSizeAndMatrixAsked)
+{
+    Select(-200);
+    const std::vector<BYTE> l = Outline(u'l');
+    const std::vector<BYTE> o = Outline(u'o');
+    ASSERT_FALSE(l.empty());
+    ASSERT_NE(l, o);
+    // Sizes asked for two glyphs before the data of the first.
+    GLYPHMETRICS metrics{};
+    const DWORD lSize = GetGlyphOutlineW(dc_, u'l', GGO_NATIVE, &metrics, 0, nullptr, &kIdentity);
+    const DWORD oSize = GetGlyphOutlineW(dc_, u'o', GGO_NATIVE, &metrics, 0, nullptr, &kIdentity);
+    EXPECT_EQ(oSize, o.size());
+    std::vector<BYTE> again(lSize);
+    ASSERT_EQ(GetGlyphOutlineW(dc_, u'l', GGO_NATIVE, &metrics, lSize, again.data(), &kIdentity), l.size());
+    EXPECT_EQ(again, l);
+    // Another size or another matrix gives another outline of the same glyph.
+    GLYPHMETRICS big{}, small{}, wide{};
+    Outline(u'l', &big);
+    Select(-100);
+    Outline(u'l', &small);
+    EXPECT_LT(small.gmBlackBoxY * 3, big.gmBlackBoxY * 2);
+    const MAT2 doubleWidth{{0, 2}, {0, 0}, {0, 0}, {0, 1}};
+    ASSERT_NE(GetGlyphOutlineW(dc_, u'l', GGO_METRICS, &wide, 0, nullptr, &doubleWidth), GDI_ERROR);
+    EXPECT_GE(wide.gmBlackBoxX, small.gmBlackBoxX * 2 - 1);
+    EXPECT_EQ(wide.gmBlackBoxY, small.gmBlackBoxY);
+}
+
 TEST_F(GlyphOutlineTest, EscapementTurnsTheGlyph)
 {
     GLYPHMETRICS upright{}, turned{};

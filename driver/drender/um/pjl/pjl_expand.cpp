@@ -5,7 +5,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <string>
+#include <string_view>
 #include <strings.h>
+#include <unordered_map>
 #include <vector>
 
 #include "pjl.h"
@@ -52,7 +56,6 @@ struct Reference {
     long length;
     int utf8;
     char mode;
-    const char* end;  // the closing brace
 };
 
 bool ParseReference(const char* text, Reference& out)
@@ -81,7 +84,6 @@ bool ParseReference(const char* text, Reference& out)
     out.utf8 = strncasecmp(comma2 + 1, "UTF8", 4) == 0 ? 1 : 0;
     out.mode = strncasecmp(comma3 + 1, "DES", 3) == 0 ? 1 : strncasecmp(comma3 + 1, "AES", 3) == 0 ? 2 : 0;
     if (out.mode == 1) out.length = 72;
-    out.end = brace;
     return true;
 }
 
@@ -143,14 +145,12 @@ unsigned Rnd_UnquoteTemplateText(const char* source, char* destination, unsigned
     return count;
 }
 
-int Rnd_EvalTemplateVariable(RenderPdev* pdev, const char* reference, unsigned char* value, size_t valueSize,
-                             size_t* valueLength, char* encryptionMode)
+namespace {
+
+// The value of a parsed reference (see Rnd_EvalTemplateVariable).
+int EvalReference(RenderPdev* pdev, const Reference& parsed, unsigned char* value, size_t valueSize, size_t* valueLength,
+                  char* encryptionMode)
 {
-    *valueLength = 0;
-    value[0] = 0;
-    if (std::strncmp(reference, "%s{", 3) != 0) return 1;
-    Reference parsed{};
-    if (!ParseReference(reference, parsed)) return 0;
     *encryptionMode = parsed.mode;
     const unsigned long requested = static_cast<unsigned long>(parsed.length);
     const size_t limit = requested < valueSize - 1 ? requested : valueSize - 1;
@@ -179,19 +179,118 @@ int Rnd_EvalTemplateVariable(RenderPdev* pdev, const char* reference, unsigned c
     return result;
 }
 
+}  // namespace
+
+int Rnd_EvalTemplateVariable(RenderPdev* pdev, const char* reference, unsigned char* value, size_t valueSize,
+                             size_t* valueLength, char* encryptionMode)
+{
+    *valueLength = 0;
+    value[0] = 0;
+    if (std::strncmp(reference, "%s{", 3) != 0) return 1;
+    Reference parsed{};
+    if (!ParseReference(reference, parsed)) return 0;
+    return EvalReference(pdev, parsed, value, valueSize, valueLength, encryptionMode);
+}
+
+namespace {
+
+// A template line made ready for expansion: its bytes with the quotes and escapes resolved (up
+// to a resolved NUL, where the expansion stops reading them) and what the expansion needs to
+// know of the line besides. A line without variables always expands to those bytes alone, so
+// it is checked here, once.
+// A variable reference of a line: where its "%" stands in the text, where the text goes on
+// after it (past the first "}" from there), and its parts when they could be read.
+struct PreparedReference {
+    size_t at = 0;
+    size_t resume = std::string::npos;  // npos: the reference is never closed
+    bool readable = false;
+    Reference parts{};
+};
+
+struct PreparedLine {
+    std::string text;
+    bool omit = false;      // "/OMIT": a variable with an empty value drops the line
+    bool command = false;   // written as PJL: what it expands to must be whole command lines
+    bool constant = false;  // no variable reference: `text` is what goes out
+    bool sendable = false;  // a constant line passes the check
+    // The references the expansion replaces: one after the other from the first "%", for as
+    // long as each "%" starts one.
+    std::vector<PreparedReference> references;
+};
+
+void Prepare(const char* line, PreparedLine& out)
+{
+    char text[kPjlValueSize];
+    const unsigned length = Rnd_UnquoteTemplateText(line, text, static_cast<unsigned>(kPjlValueSize - 1));
+    out.text.assign(text, strnlen(text, length));
+    out.omit = HasOmitMarker(line);
+    out.command = Pjl_IsCommandTemplateText(line);
+    const char* const base = out.text.c_str();
+    const char* percent = std::strchr(base, '%');
+    while (percent != nullptr && std::strncmp(percent, "%s{", 3) == 0) {
+        PreparedReference& reference = out.references.emplace_back();
+        reference.at = static_cast<size_t>(percent - base);
+        reference.readable = ParseReference(percent, reference.parts);
+        const char* brace = std::strchr(percent, '}');
+        if (brace == nullptr) break;
+        reference.resume = static_cast<size_t>(brace + 1 - base);
+        percent = std::strchr(brace + 1, '%');
+    }
+    out.constant = out.references.empty();
+    out.sendable = out.constant && (!out.command || Pjl_IsWellFormedCommandText(base, out.text.size(), true));
+}
+
+// Template lines prepared once per text: every job header expands the same hundred lines, and a
+// per-page set its lines again for each entry. The texts themselves are the keys, so a template
+// changed or freed and another read in its place is never served an old preparation. Entries
+// stay until the library is unloaded (an entry handed out is never moved or removed); past
+// kPreparedLinesMax texts (only damaged or fuzzed files have that many) a line is prepared for
+// its one expansion.
+class PreparedLines {
+public:
+    const PreparedLine& Find(const char* line, PreparedLine& own)
+    {
+        const std::string_view key(line);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (auto found = lines_.find(key); found != lines_.end()) return found->second;
+        }
+        Prepare(line, own);
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (lines_.size() >= kPreparedLinesMax) return own;
+        return lines_.emplace(std::string(key), std::move(own)).first->second;
+    }
+
+private:
+    static constexpr size_t kPreparedLinesMax = 4096;
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    std::mutex mutex_;
+    std::unordered_map<std::string, PreparedLine, Hash, std::equal_to<>> lines_;
+};
+
+PreparedLines g_preparedLines;
+
+}  // namespace
+
 int Rnd_ExpandTemplateLine(RenderPdev* pdev, const char* line)
 {
     if (line == nullptr) return 0;
     if (*line == '\0') return 1;
+    PreparedLine own;
+    const PreparedLine& prepared = g_preparedLines.Find(line, own);
+    if (prepared.constant) {
+        if (!prepared.sendable) return 0;
+        Rnd_WriteOutput(pdev, prepared.text.data(), static_cast<int>(prepared.text.size()));
+        return 1;
+    }
     // On the stack: a job header expands dozens of lines, and fresh heap blocks per line cost
     // more than the expansion itself. Only what is written is read: the texts are terminated
     // where they end rather than cleared whole.
-    char text[kPjlValueSize];
     unsigned char value[kPjlValueSize];
     char expanded[kPjlLineSize];
-    text[Rnd_UnquoteTemplateText(line, text, static_cast<unsigned>(kPjlValueSize - 1))] = '\0';
-    const bool omit = HasOmitMarker(line);
-
     size_t used = 0;
     auto append = [&](const void* bytes, size_t count) {
         if (count > kPjlLineSize - 1 - used) return false;
@@ -200,31 +299,29 @@ int Rnd_ExpandTemplateLine(RenderPdev* pdev, const char* line)
         return true;
     };
     bool rawCipher = false;
-    const char* cursor = text;
-    const char* percent = std::strchr(cursor, '%');
-    while (percent != nullptr && std::strncmp(percent, "%s{", 3) == 0) {
-        if (!append(cursor, static_cast<size_t>(percent - cursor))) return 0;
+    const char* const text = prepared.text.c_str();
+    size_t cursor = 0;
+    for (const PreparedReference& reference : prepared.references) {
+        if (!append(text + cursor, reference.at - cursor) || !reference.readable) return 0;
         size_t length = 0;
         char mode = 0;
-        const int result = Rnd_EvalTemplateVariable(pdev, percent, value, sizeof value, &length, &mode);
+        const int result = EvalReference(pdev, reference.parts, value, sizeof value, &length, &mode);
         if (result == 0) return 0;
-        if (omit && value[0] == 0) return result;
+        if (prepared.omit && value[0] == 0) return result;
         if (!append(value, length)) return 0;
         const ModelRecord* model = Rnd_Model();
         rawCipher = mode != 0 && model != nullptr && model->MachineEncryption == 2;
-        const char* brace = std::strchr(percent, '}');
-        if (brace == nullptr) return 0;
-        cursor = brace + 1;
-        percent = std::strchr(cursor, '%');
+        if (reference.resume == std::string::npos) return 0;
+        cursor = reference.resume;
     }
-    if (!append(cursor, std::strlen(cursor))) return 0;
+    if (!append(text + cursor, prepared.text.size() - cursor)) return 0;
     expanded[used] = '\0';
     // Raw DES cipher bytes may hold zeros: the line then counts every byte appended.
     const size_t length = rawCipher ? used : strnlen(expanded, used);
     // Only whole PJL command lines reach the job: a line that a value or a damaged text would
     // cut, garble or split into a command of its own is left out. (Raw cipher bytes are not
     // text, so a line carrying them cannot be read this way.)
-    if (!rawCipher && Pjl_IsCommandTemplateText(line) && !Pjl_IsWellFormedCommandText(expanded, length, true)) return 0;
+    if (!rawCipher && prepared.command && !Pjl_IsWellFormedCommandText(expanded, length, true)) return 0;
     Rnd_WriteOutput(pdev, expanded, static_cast<int>(length));
     return 1;
 }
