@@ -22,10 +22,13 @@ DWORD GetData(HANDLE printer, std::u16string_view keyName, LPCWSTR valueName, LP
     if (!handle) return ERROR_INVALID_HANDLE;
     if (!needed || keyName.empty()) return ERROR_INVALID_PARAMETER;
     static auto* kept = new KeptRecords<StoredValue>;
-    std::u16string name = handle->name + u'\0' + std::u16string(keyName) + u'\0';
-    if (valueName) name += wstr::View(valueName);
+    // The record's name is built in one kept buffer (under the spooler's lock): drivers read
+    // printer data at nearly every call.
+    static auto* name = new std::u16string;
+    name->assign(handle->name).append(1, u'\0').append(keyName).append(1, u'\0');
+    if (valueName) name->append(wstr::View(valueName));
     std::shared_ptr<const StoredValue> value;
-    kept->Get(name, value, [&](StoredValue& read) -> DWORD {
+    kept->Get(*name, value, [&](StoredValue& read) -> DWORD {
         RegKey key;
         if (OpenPrinterKey(handle->name, keyName, false, key) != ERROR_SUCCESS) {
             read.error = ERROR_FILE_NOT_FOUND;
