@@ -194,10 +194,6 @@ int Rnd_EvalTemplateVariable(RenderPdev* pdev, const char* reference, unsigned c
 
 namespace {
 
-// A template line made ready for expansion: its bytes with the quotes and escapes resolved (up
-// to a resolved NUL, where the expansion stops reading them) and what the expansion needs to
-// know of the line besides. A line without variables always expands to those bytes alone, so
-// it is checked here, once.
 // A variable reference of a line: where its "%" stands in the text, where the text goes on
 // after it (past the first "}" from there), and its parts when they could be read.
 struct PreparedReference {
@@ -207,6 +203,10 @@ struct PreparedReference {
     Reference parts{};
 };
 
+// A template line made ready for expansion: its bytes with the quotes and escapes resolved (up
+// to a resolved NUL, where the expansion stops reading them) and what the expansion needs to
+// know of the line besides. A line without variables always expands to those bytes alone, so
+// it is checked here, once.
 struct PreparedLine {
     std::string text;
     bool omit = false;      // "/OMIT": a variable with an empty value drops the line
