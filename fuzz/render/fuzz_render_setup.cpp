@@ -8,6 +8,8 @@
 #include <memory>
 #include <string_view>
 
+#include <sanitizer/lsan_interface.h>
+
 #include "print_setup.h"
 #include "render_escape_records.h"
 #include "win/kernel32.h"
@@ -35,6 +37,17 @@ void CleanUp()
     std::abort();
 }
 
+// The set-up's blocks are held for the life of the process. The driver libraries' model records
+// keep their tables in packed fields at odd offsets, where the leak checker finds no pointer, so
+// a check during fuzzing (libFuzzer makes one after an input that allocates more than it frees,
+// as a cache filling does) would report them: what the set-up allocates is not counted.
+struct SetUpAllocations {
+    SetUpAllocations() { __lsan_disable(); }
+    ~SetUpAllocations() { __lsan_enable(); }
+    SetUpAllocations(const SetUpAllocations&) = delete;
+    SetUpAllocations& operator=(const SetUpAllocations&) = delete;
+};
+
 qelprint::JobOptions Options()
 {
     qelprint::JobOptions options;
@@ -46,6 +59,7 @@ qelprint::JobOptions Options()
 
 FuzzPrinter MakePrinter()
 {
+    const SetUpAllocations setUp;
     std::string pattern = (std::filesystem::temp_directory_path() / "render-fuzz-XXXXXX").string();
     if (!mkdtemp(pattern.data())) Fail("no temporary folder");
     g_sandbox = pattern;
@@ -82,6 +96,7 @@ struct OpenedPdev {
 OpenedPdev& Opened()
 {
     static OpenedPdev opened = [] {
+        const SetUpAllocations setUp;
         const FuzzPrinter& printer = Printer();
         OpenedPdev made;
         made.session = std::make_unique<platform::engine::DriverSession>();

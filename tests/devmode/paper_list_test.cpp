@@ -1,7 +1,9 @@
 // The paper list: model papers, the user's registered papers, the device's custom papers and the
 // accepted spooler forms, in that order, answered alike by every operation.
+#include <cstddef>
 #include <cstring>
 
+#include "devmode/devmode_ops.h"
 #include "devmode/paper_list.h"
 #include "devmode_fixture.h"
 #include "win/advapi32.h"
@@ -63,6 +65,29 @@ TEST_F(PaperListTest, UserPapersFollowTheModelAndDuplicateCodesTakeTheFirst)
     papers.count = 500;  // a count beyond the value's 29 entries is cut
     SetData(u"CustomPaperData", &papers, sizeof(papers));
     EXPECT_EQ(Mdl_CountPapers(nullptr, &record_, nullptr, nullptr), models_ + 29);
+}
+
+TEST_F(PaperListTest, AnApplicationChoosingAUserPaperGetsTheUserPaperMargins)
+{
+    // A paper past the model's own takes the model's user-paper margins, which the packed model
+    // record keeps at an odd offset (read as a whole value there, the sanitizer build stops).
+    CustomPaperData papers{};
+    papers.count = 1;
+    std::memcpy(papers.entry[0].name, u"Mine", 10);
+    papers.entry[0].width = 100000;
+    papers.entry[0].length = 200000;
+    papers.entry[0].paperCode = 512;
+    SetData(u"CustomPaperData", &papers, sizeof(papers));
+    auto block = FreshBlock();
+    block->oem.hPrinter = record_.hPrinter;
+    DEVMODEW in = Incoming(DM_PAPERSIZE);
+    in.dmPaperSize = 512;
+    Dm_MergeDMode(&block->devmode, &block->oem, nullptr, &in, nullptr, nullptr);
+    EXPECT_EQ(+block->oem.nPaperSize, 512);
+    LONG margins[4];
+    std::memcpy(margins, reinterpret_cast<const BYTE*>(g_modelRecord) + offsetof(ModelRecord, UserPaperMargins), sizeof margins);
+    EXPECT_EQ(+block->oem.rcMargin.left, static_cast<SHORT>(margins[0]));
+    EXPECT_EQ(+block->oem.rcMargin.bottom, static_cast<SHORT>(margins[3]));
 }
 
 TEST_F(PaperListTest, DeviceCustomPapersAndFormsKeepTheirPlaces)

@@ -38,12 +38,15 @@ TEST_F(PjlLineTest, LinesAreWrittenUnquotedWithTheirEscapesAndValues)
         {R"("A=\"%s{STR(Copies),0,,}\""/OMIT)", "", 1},     // escaped quotes do not close the text
         {R"(AB\)", "AB", 1},                               // a last lone backslash adds nothing
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
-        int result = -1;
-        EXPECT_EQ(Expand(c.line, &result), c.written);
-        EXPECT_EQ(result, c.result);
-    }
+    // A text is expanded as it stands the first time and from its prepared form after that:
+    // both give the same.
+    for (int round = 1; round <= 3; ++round)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.line << " (expansion " << round << ")");
+            int result = -1;
+            EXPECT_EQ(Expand(c.line, &result), c.written);
+            EXPECT_EQ(result, c.result);
+        }
     EXPECT_EQ(Rnd_ExpandTemplateLine(pdev_.get(), nullptr), 0);
 }
 

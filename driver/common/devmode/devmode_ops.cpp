@@ -72,7 +72,11 @@ void MergePaper(const DEVMODEW& in, OEMDEV* r, const DevDMode* devDMode, const M
         size[1] = std::clamp<LONG>(in.dmPaperLength, lengthMin, std::max<LONG>(lengthMin, model->UserPaper_LengthMax));
     }
     const int models = Mdl_CountItems(model->PaperSizeTable);
-    const LONG* margins = index < models ? model->PaperSizeTable[index].margins : model->UserPaperMargins;
+    // The user paper's margins lie at an odd offset of the packed model record: copied bytewise.
+    LONG margins[4];
+    const void* source = index < models ? static_cast<const void*>(model->PaperSizeTable[index].margins)
+                                        : reinterpret_cast<const BYTE*>(model) + offsetof(ModelRecord, UserPaperMargins);
+    std::memcpy(margins, source, sizeof margins);
     r->sizPaper.cx = static_cast<SHORT>(size[0]);
     r->sizPaper.cy = static_cast<SHORT>(size[1]);
     r->rcMargin.left = static_cast<SHORT>(margins[0]);

@@ -196,79 +196,110 @@ namespace {
 
 // A variable reference of a line: where its "%" stands in the text, where the text goes on
 // after it (past the first "}" from there), and its parts when they could be read.
-struct PreparedReference {
+struct LineReference {
     size_t at = 0;
     size_t resume = std::string::npos;  // npos: the reference is never closed
     bool readable = false;
     Reference parts{};
 };
 
-// A template line made ready for expansion: its bytes with the quotes and escapes resolved (up
-// to a resolved NUL, where the expansion stops reading them) and what the expansion needs to
-// know of the line besides. A line without variables always expands to those bytes alone, so
-// it is checked here, once.
+// Reads the reference whose "%" stands at `percent` in `text`. Returns where the next reference
+// may start: null when this one is the last (it is never closed).
+const char* ReadLineReference(const char* text, const char* percent, LineReference& out)
+{
+    out.at = static_cast<size_t>(percent - text);
+    out.readable = ParseReference(percent, out.parts);
+    const char* brace = std::strchr(percent, '}');
+    if (brace == nullptr) {
+        out.resume = std::string::npos;
+        return nullptr;
+    }
+    out.resume = static_cast<size_t>(brace + 1 - text);
+    return brace + 1;
+}
+
+// The expansion replaces references from the first "%" on for as long as each "%" starts one.
+const char* NextReferenceStart(const char* from)
+{
+    const char* percent = from != nullptr ? std::strchr(from, '%') : nullptr;
+    return percent != nullptr && std::strncmp(percent, "%s{", 3) == 0 ? percent : nullptr;
+}
+
+// What the expansion reads of a template line: its bytes with the quotes and escapes resolved
+// (up to a resolved NUL, where the expansion stops reading them) and what it needs to know of
+// the line besides. A line without variables always expands to those bytes alone.
+struct LineFacts {
+    bool omit = false;     // "/OMIT": a variable with an empty value drops the line
+    bool command = false;  // written as PJL: what it expands to must be whole command lines
+};
+
+// A line prepared once: its references read and, without any, its check made.
 struct PreparedLine {
     std::string text;
-    bool omit = false;      // "/OMIT": a variable with an empty value drops the line
-    bool command = false;   // written as PJL: what it expands to must be whole command lines
-    bool constant = false;  // no variable reference: `text` is what goes out
-    bool sendable = false;  // a constant line passes the check
-    // The references the expansion replaces: one after the other from the first "%", for as
-    // long as each "%" starts one.
-    std::vector<PreparedReference> references;
+    LineFacts facts;
+    std::vector<LineReference> references;
+    bool sendable = false;  // a line without references passes the check
 };
+
+// Resolves a line's text into `text` (kPjlValueSize bytes); returns its length.
+size_t ResolveLine(const char* line, char* text, LineFacts& facts)
+{
+    const unsigned length = Rnd_UnquoteTemplateText(line, text, static_cast<unsigned>(kPjlValueSize - 1));
+    text[length] = '\0';
+    facts.omit = HasOmitMarker(line);
+    facts.command = Pjl_IsCommandTemplateText(line);
+    return strnlen(text, length);
+}
 
 void Prepare(const char* line, PreparedLine& out)
 {
     char text[kPjlValueSize];
-    const unsigned length = Rnd_UnquoteTemplateText(line, text, static_cast<unsigned>(kPjlValueSize - 1));
-    out.text.assign(text, strnlen(text, length));
-    out.omit = HasOmitMarker(line);
-    out.command = Pjl_IsCommandTemplateText(line);
+    out.text.assign(text, ResolveLine(line, text, out.facts));
     const char* const base = out.text.c_str();
-    const char* percent = std::strchr(base, '%');
-    while (percent != nullptr && std::strncmp(percent, "%s{", 3) == 0) {
-        PreparedReference& reference = out.references.emplace_back();
-        reference.at = static_cast<size_t>(percent - base);
-        reference.readable = ParseReference(percent, reference.parts);
-        const char* brace = std::strchr(percent, '}');
-        if (brace == nullptr) break;
-        reference.resume = static_cast<size_t>(brace + 1 - base);
-        percent = std::strchr(brace + 1, '%');
-    }
-    out.constant = out.references.empty();
-    out.sendable = out.constant && (!out.command || Pjl_IsWellFormedCommandText(base, out.text.size(), true));
+    for (const char* percent = NextReferenceStart(base); percent != nullptr;)
+        percent = NextReferenceStart(ReadLineReference(base, percent, out.references.emplace_back()));
+    out.sendable = out.references.empty() &&
+                   (!out.facts.command || Pjl_IsWellFormedCommandText(base, out.text.size(), true));
 }
 
 // Template lines prepared once per text: every job header expands the same hundred lines, and a
-// per-page set its lines again for each entry. The texts themselves are the keys, so a template
-// changed or freed and another read in its place is never served an old preparation. Entries
-// stay until the library is unloaded (an entry handed out is never moved or removed); past
-// kPreparedLinesMax texts (only damaged or fuzzed files have that many) a line is prepared for
-// its one expansion.
+// per-page set its lines again for each entry. A text is prepared when it comes a second time
+// (a line seen once, as in a damaged or fuzzed file, is expanded as it stands, without the
+// cost of keeping it). The texts themselves are the keys, so a template changed or freed and
+// another read in its place is never served an old preparation. Entries stay until the
+// library is unloaded (an entry handed out is never moved or removed), at most
+// kPreparedLinesMax of them.
 class PreparedLines {
 public:
-    const PreparedLine& Find(const char* line, PreparedLine& own)
+    // The prepared line of that text, or null when it is not kept.
+    const PreparedLine* Find(const char* line)
     {
         const std::string_view key(line);
+        const size_t hash = std::hash<std::string_view>{}(key);
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            if (auto found = lines_.find(key); found != lines_.end()) return found->second;
+            if (auto found = lines_.find(key); found != lines_.end()) return &found->second;
+            size_t& seen = seen_[hash % kSeenSlots];
+            const bool again = seen == hash;
+            seen = hash;
+            if (!again || lines_.size() >= kPreparedLinesMax) return nullptr;
         }
-        Prepare(line, own);
+        PreparedLine prepared;
+        Prepare(line, prepared);
         std::lock_guard<std::mutex> lock(mutex_);
-        if (lines_.size() >= kPreparedLinesMax) return own;
-        return lines_.emplace(std::string(key), std::move(own)).first->second;
+        return &lines_.emplace(std::string(key), std::move(prepared)).first->second;
     }
 
 private:
     static constexpr size_t kPreparedLinesMax = 4096;
+    static constexpr size_t kSeenSlots = 4096;
     struct Hash {
         using is_transparent = void;
         size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
     };
     std::mutex mutex_;
     std::unordered_map<std::string, PreparedLine, Hash, std::equal_to<>> lines_;
+    size_t seen_[kSeenSlots] = {};  // hash of the last text seen and not kept, per slot
 };
 
 PreparedLines g_preparedLines;
@@ -279,16 +310,26 @@ int Rnd_ExpandTemplateLine(RenderPdev* pdev, const char* line)
 {
     if (line == nullptr) return 0;
     if (*line == '\0') return 1;
-    PreparedLine own;
-    const PreparedLine& prepared = g_preparedLines.Find(line, own);
-    if (prepared.constant) {
-        if (!prepared.sendable) return 0;
-        Rnd_WriteOutput(pdev, prepared.text.data(), static_cast<int>(prepared.text.size()));
+    const PreparedLine* prepared = g_preparedLines.Find(line);
+    if (prepared != nullptr && prepared->references.empty()) {
+        if (!prepared->sendable) return 0;
+        Rnd_WriteOutput(pdev, prepared->text.data(), static_cast<int>(prepared->text.size()));
         return 1;
     }
     // On the stack: a job header expands dozens of lines, and fresh heap blocks per line cost
     // more than the expansion itself. Only what is written is read: the texts are terminated
     // where they end rather than cleared whole.
+    char own[kPjlValueSize];
+    LineFacts ownFacts;
+    const char* text = own;
+    size_t textLength = 0;
+    if (prepared != nullptr) {
+        text = prepared->text.c_str();
+        textLength = prepared->text.size();
+    } else {
+        textLength = ResolveLine(line, own, ownFacts);
+    }
+    const LineFacts& facts = prepared != nullptr ? prepared->facts : ownFacts;
     unsigned char value[kPjlValueSize];
     char expanded[kPjlLineSize];
     size_t used = 0;
@@ -298,30 +339,39 @@ int Rnd_ExpandTemplateLine(RenderPdev* pdev, const char* line)
         used += count;
         return true;
     };
+    // The references come from the prepared line, or are read from the text as they come.
+    size_t next = 0;
+    const char* percent = prepared != nullptr ? nullptr : NextReferenceStart(text);
+    LineReference read;
+    auto nextReference = [&]() -> const LineReference* {
+        if (prepared != nullptr) return next < prepared->references.size() ? &prepared->references[next++] : nullptr;
+        if (percent == nullptr) return nullptr;
+        percent = NextReferenceStart(ReadLineReference(text, percent, read));
+        return &read;
+    };
     bool rawCipher = false;
-    const char* const text = prepared.text.c_str();
     size_t cursor = 0;
-    for (const PreparedReference& reference : prepared.references) {
-        if (!append(text + cursor, reference.at - cursor) || !reference.readable) return 0;
+    while (const LineReference* reference = nextReference()) {
+        if (!append(text + cursor, reference->at - cursor) || !reference->readable) return 0;
         size_t length = 0;
         char mode = 0;
-        const int result = EvalReference(pdev, reference.parts, value, sizeof value, &length, &mode);
+        const int result = EvalReference(pdev, reference->parts, value, sizeof value, &length, &mode);
         if (result == 0) return 0;
-        if (prepared.omit && value[0] == 0) return result;
+        if (facts.omit && value[0] == 0) return result;
         if (!append(value, length)) return 0;
         const ModelRecord* model = Rnd_Model();
         rawCipher = mode != 0 && model != nullptr && model->MachineEncryption == 2;
-        if (reference.resume == std::string::npos) return 0;
-        cursor = reference.resume;
+        if (reference->resume == std::string::npos) return 0;
+        cursor = reference->resume;
     }
-    if (!append(text + cursor, prepared.text.size() - cursor)) return 0;
+    if (!append(text + cursor, textLength - cursor)) return 0;
     expanded[used] = '\0';
     // Raw DES cipher bytes may hold zeros: the line then counts every byte appended.
     const size_t length = rawCipher ? used : strnlen(expanded, used);
     // Only whole PJL command lines reach the job: a line that a value or a damaged text would
     // cut, garble or split into a command of its own is left out. (Raw cipher bytes are not
     // text, so a line carrying them cannot be read this way.)
-    if (!rawCipher && prepared.command && !Pjl_IsWellFormedCommandText(expanded, length, true)) return 0;
+    if (!rawCipher && facts.command && !Pjl_IsWellFormedCommandText(expanded, length, true)) return 0;
     Rnd_WriteOutput(pdev, expanded, static_cast<int>(length));
     return 1;
 }
