@@ -37,7 +37,6 @@ bool ResourceBytes(HINSTANCE instance, LPCWSTR name, LPCWSTR type, Bytes& bytes)
 }
 
 WORD ReadWord(const BYTE* p) { return static_cast<WORD>(p[0] | (p[1] << 8)); }
-DWORD ReadDword(const BYTE* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<DWORD>(p[3]) << 24); }
 
 // A DIB as stored in a resource: header, colour table, rows. For icons the header's height
 // counts the picture and its AND mask (`iconHalves`): the picture is the lower half of the

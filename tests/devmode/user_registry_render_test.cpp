@@ -50,7 +50,9 @@ TEST_F(UserRegistryRenderTest, KeyPathFitsTheCallersBuffer)
         WCHAR out[kKeyPathChars];
         std::fill(std::begin(out), std::end(out), u'#');
         EXPECT_EQ(Mdl_PrinterNameToKeyPath(c.name, c.prefix, out, c.size), c.result);
-        if (c.path != nullptr) EXPECT_EQ(std::u16string(out), c.path);
+        if (c.path != nullptr) {
+            EXPECT_EQ(std::u16string(out), c.path);
+        }
         EXPECT_EQ(out[c.size], u'#');  // nothing written past the buffer
     }
 }

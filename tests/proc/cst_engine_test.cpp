@@ -481,17 +481,27 @@ TEST_F(CstTest, ShippedRulesBindEveryConditionTargetValueAndMessage)
         }
         const int target = Cst_RuleTargetRow(FALSE, r);
         ASSERT_GE(target, 0);
-        if (rule.value.option[0]) EXPECT_NE(Cst_OptionIndexOf(rule.value.option, table[target]), kOptionUnknown);
+        if (rule.value.option[0]) {
+            EXPECT_NE(Cst_OptionIndexOf(rule.value.option, table[target]), kOptionUnknown);
+        }
         // Every rule can be evaluated against the default settings.
         int truth = -1;
         EXPECT_EQ(Cst_EvalRuleConditions(page, 0, r, rule.conditionCount, FALSE, nullptr, &truth), kEvalDone);
         EXPECT_NE(truth, -1);
         for (int a = 0; a < rule.actionCount; ++a) {
             const ConstraintAction& action = rule.actions[a];
-            if (action.code == kActionPerPageMessage) EXPECT_TRUE(text(MessageTable::Change, action.value)) << action.value;
-            if (action.code == kActionUnavailable) EXPECT_TRUE(text(MessageTable::Constraint, action.value)) << action.value;
-            if (action.code == kActionStopIcon) EXPECT_TRUE(text(MessageTable::ToolTip, action.value)) << action.value;
-            if (action.code == kActionEvaluate) EXPECT_TRUE(text(MessageTable::Hint, action.value)) << action.value;
+            if (action.code == kActionPerPageMessage) {
+                EXPECT_TRUE(text(MessageTable::Change, action.value)) << action.value;
+            }
+            if (action.code == kActionUnavailable) {
+                EXPECT_TRUE(text(MessageTable::Constraint, action.value)) << action.value;
+            }
+            if (action.code == kActionStopIcon) {
+                EXPECT_TRUE(text(MessageTable::ToolTip, action.value)) << action.value;
+            }
+            if (action.code == kActionEvaluate) {
+                EXPECT_TRUE(text(MessageTable::Hint, action.value)) << action.value;
+            }
         }
     }
     for (int kind = 0; kind < 4; ++kind) EXPECT_GT(kinds[kind], 0) << "kind " << kRuleRestriction + kind;

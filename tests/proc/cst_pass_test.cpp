@@ -98,7 +98,9 @@ TEST_F(CstPassTest, QuestionDecidesWhetherTheForcedChangeIsMade)
         const bool applied = c.jobOffset == 0;
         EXPECT_EQ(IsDlgButtonChecked(basics.page, kJobOffset), applied ? BST_UNCHECKED : BST_CHECKED);
         EXPECT_EQ(IsWindowEnabled(GetDlgItem(basics.page, kJobOffset)) == 0, applied);
-        if (c.result == kConstraintAccepted) EXPECT_EQ(Cst_FindStopIcon(kJobOffsetIcon)->shown, 1);
+        if (c.result == kConstraintAccepted) {
+            EXPECT_EQ(Cst_FindStopIcon(kJobOffsetIcon)->shown, 1);
+        }
     }
 }
 

@@ -204,7 +204,9 @@ TEST_F(ProcTest, DialogRowsWithoutControlsTitleTheListColumnsAndOrderSublistsTak
     std::vector<std::pair<LONG, const void*>> values;
     for (const PerPageColumn* column = Ui_PerPageColumns(); column->item.key[0]; ++column) {
         values.emplace_back(column->item.id, column->values);
-        if (column->item.id == 3) EXPECT_EQ(Text(column->item.name), u"Staple column");
+        if (column->item.id == 3) {
+            EXPECT_EQ(Text(column->item.name), u"Staple column");
+        }
     }
     EXPECT_EQ(values.size(), 9u);
     // The model record is packed: its table pointers are read by value.

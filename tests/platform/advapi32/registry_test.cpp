@@ -252,7 +252,9 @@ TEST_F(RegistryTest, The32BitViewOfTheMachinesSoftwareKeyIsItsWow6432Node)
         DWORD value = 0;
         EXPECT_EQ(ReadDword(c.root, c.foundAt, u"Mark", value), ERROR_SUCCESS);
         EXPECT_EQ(value, 7u);
-        if (c.absentAt) EXPECT_EQ(ReadDword(c.root, c.absentAt, u"Mark", value), ERROR_FILE_NOT_FOUND);
+        if (c.absentAt) {
+            EXPECT_EQ(ReadDword(c.root, c.absentAt, u"Mark", value), ERROR_FILE_NOT_FOUND);
+        }
         // The same view finds it again by the path it was made with.
         HKEY again = nullptr;
         EXPECT_EQ(RegOpenKeyExW(c.root, c.made, 0, KEY_READ | c.view, &again), ERROR_SUCCESS);

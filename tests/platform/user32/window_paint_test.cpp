@@ -391,7 +391,9 @@ TEST_F(WindowPaintTest, OwnerDrawnComboDrawsItsFieldAndDroppedItemsThroughItsPar
         EXPECT_EQ(listed[i].itemData, data[i]) << i;
         EXPECT_EQ((listed[i].itemState & ODS_SELECTED) != 0, i == 1) << i;
         EXPECT_EQ(listed[i].hwndItem, combo) << i;
-        if (i > 0) EXPECT_EQ(listed[i].rcItem.top, listed[i - 1].rcItem.bottom) << i;
+        if (i > 0) {
+            EXPECT_EQ(listed[i].rcItem.top, listed[i - 1].rcItem.bottom) << i;
+        }
     }
 }
 
@@ -507,7 +509,9 @@ TEST_F(WindowPaintTest, AnEditsTabStopLinesUpTheTextAfterItsTabs)
         HWND edit = CreateWindowExW(0, u"Edit", u"a\tX\r\nlonger label\tX", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_READONLY,
                                     0, 0, 380, 100, top, nullptr, nullptr, nullptr);
         const INT stop = 100;  // dialog units: well past the longer label
-        if (setStop) EXPECT_TRUE(SendMessageW(edit, EM_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop)));
+        if (setStop) {
+            EXPECT_TRUE(SendMessageW(edit, EM_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop)));
+        }
         platform::RunUntilIdle();
         const std::vector<LONG> ends = LineEnds(edit, RECT{0, 0, 380, 100});
         ASSERT_EQ(ends.size(), 2u);
