@@ -628,7 +628,9 @@ TEST_F(CstDisplayTest, FileEntryHintsCatchEmptyLongAndDuplicateNames)
             const std::string where = std::to_string(d.templateId) + " " + wstr::ToUtf8(c.name);
             EXPECT_EQ(found != 0, c.entry != 0) << where;
             EXPECT_EQ(std::u16string(buffer), c.entry ? Message(MessageTable::Hint, c.entry) : u"") << where;
-            if (c.name[0]) EXPECT_EQ(d.unique(dialog) == 0, c.entry == 204) << where;
+            if (c.name[0]) {
+                EXPECT_EQ(d.unique(dialog) == 0, c.entry == 204) << where;
+            }
             DestroyWindow(dialog);
             pages_.pop_back();
         }

@@ -281,7 +281,9 @@ TEST_F(PaperViewTest, SheetsOfPostersAndAdhesiveBindingAndSheetsNotDrawn)
         EXPECT_LT(mask - copies.data(), picture - copies.data());
         EXPECT_EQ(mask->rop, "SRCAND");
         // The poster's contents are laid over the tiles with AND.
-        if (c.nupValue) EXPECT_EQ(Find(copies, a ? 259 : 260)->rop, "SRCAND");
+        if (c.nupValue) {
+            EXPECT_EQ(Find(copies, a ? 259 : 260)->rop, "SRCAND");
+        }
     }
 }
 
@@ -647,7 +649,9 @@ TEST_F(PaperViewTest, EverySettingOfTheSamplesShowsAPictureOfItsOwn)
         const std::vector<uint32_t> pixels = platform::gdi::SurfacePixels(*surface_);
         for (const auto& other : shown) EXPECT_FALSE(other == pixels);
         shown.push_back(pixels);
-        if (folder) EXPECT_TRUE(platform::gdi::WriteSurfacePng(*surface_, std::string(folder) + "/" + sample.name + ".png"));
+        if (folder) {
+            EXPECT_TRUE(platform::gdi::WriteSurfacePng(*surface_, std::string(folder) + "/" + sample.name + ".png"));
+        }
     }
 }
 

@@ -114,8 +114,12 @@ TEST_F(ProcTest, ShippedDataGivesEveryFieldItsRuleAndKeepsTheRangesOfTheSharedEn
         const EditRule& rule = *row->rule;
         EXPECT_TRUE(rule.lengthUnit >= kLengthInChars && rule.lengthUnit <= kLengthUnlimited) << row->name;
         EXPECT_TRUE(rule.checkMode == kCheckFilter || rule.checkMode == kCheckNumeric) << row->name;
-        if (rule.checkMode == kCheckNumeric) EXPECT_NE(rule.rangeText, 0) << row->name;
-        if (rule.lengthCheckMode == kCheckLength) EXPECT_NE(rule.lengthFormat, 0) << row->name;
+        if (rule.checkMode == kCheckNumeric) {
+            EXPECT_NE(rule.rangeText, 0) << row->name;
+        }
+        if (rule.lengthCheckMode == kCheckLength) {
+            EXPECT_NE(rule.lengthFormat, 0) << row->name;
+        }
     }
     EXPECT_EQ(rows, kEditRuleRows);
     const EditRule* copies = Ui_FindEditRule(1011);

@@ -66,7 +66,9 @@ TEST(UiFitCheck, ReportLinesSayWhetherTheTextFitsItsUsableWidth)
         Ui_ClipTestReport(c.kind, c.label, c.control, c.text, c.margin, c.extra, u"Print", c.report);
         const auto lines = platform::TakeDebugOutput();
         ASSERT_EQ(lines.size(), c.line ? 1u : 0u) << c.control << " " << c.text << " report " << c.report;
-        if (c.line) EXPECT_EQ(lines[0], c.line);
+        if (c.line) {
+            EXPECT_EQ(lines[0], c.line);
+        }
     }
     Ui_ClipTestBanner(u"Layout Tab", 1);
     Ui_ClipTestBanner(u"Layout Tab", 0);

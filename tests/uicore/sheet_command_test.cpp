@@ -129,7 +129,9 @@ TEST_F(SheetCommandTest, AcceptedPreferencesAreUsedByTheNextPrint)
         const auto [status, text] = Run(step.arguments + (prints ? "" : " --png-dir " + sandbox_ + "/p"));
         ASSERT_EQ(status, 0) << text;
         EXPECT_NE(text.find(step.said), std::string::npos) << text;
-        if (prints) EXPECT_EQ(jobText().find("@PJL SET DUPLEX=ON") != std::string::npos, step.duplex);
+        if (prints) {
+            EXPECT_EQ(jobText().find("@PJL SET DUPLEX=ON") != std::string::npos, step.duplex);
+        }
     }
 }
 
