@@ -158,7 +158,7 @@ BOOL Udc_ValidateDModeBlock(const DModeBlock* block)
     return record.dwChecksum == Es_OEMDevChecksum(record) ? TRUE : FALSE;
 }
 
-extern "C" DLLEXPORT BOOL _UdcResetSelfDMode(DModeBlock* block, HANDLE printer, LPCWSTR printerName)
+DLLEXPORT BOOL _UdcResetSelfDMode(DModeBlock* block, HANDLE printer, LPCWSTR printerName)
 {
     if (!block) return FALSE;
     std::memset(&block->devmode, 0, sizeof(DEVMODEW));

@@ -78,7 +78,7 @@ void MarkUserModeDriver(HANDLE printer)
 
 }  // namespace
 
-extern "C" DLLEXPORT int _UduPrinterEventInitialize(LPWSTR printerName)
+DLLEXPORT int _UduPrinterEventInitialize(LPWSTR printerName)
 {
     RunSettingsSetup(printerName);
     HANDLE printer = OpenWithAllAccess(printerName);

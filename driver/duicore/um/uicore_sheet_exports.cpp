@@ -195,7 +195,7 @@ void WritePrinter(SheetContext* context, LPARAM header)
 
 }  // namespace
 
-extern "C" DLLEXPORT LONG DrvDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam)
+DLLEXPORT LONG DrvDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam)
 {
     auto* header = reinterpret_cast<DOCUMENTPROPERTYHEADER*>(info ? info->lParamInit : lParam);
     if (!header) return -1;
@@ -226,7 +226,7 @@ extern "C" DLLEXPORT LONG DrvDocumentPropertySheets(PROPSHEETUI_INFO* info, LPAR
     }
 }
 
-extern "C" DLLEXPORT LONG DrvDevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam)
+DLLEXPORT LONG DrvDevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam)
 {
     if (!info || !info->lParamInit) return -1;
     auto* header = reinterpret_cast<DEVICEPROPERTYHEADER*>(info->lParamInit);
@@ -252,7 +252,7 @@ extern "C" DLLEXPORT LONG DrvDevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM
     }
 }
 
-extern "C" DLLEXPORT LONG DrvDocumentProperties(HWND parent, HANDLE printer, LPWSTR deviceName, DEVMODEW* out,
+DLLEXPORT LONG DrvDocumentProperties(HWND parent, HANDLE printer, LPWSTR deviceName, DEVMODEW* out,
                                                 DEVMODEW* in, DWORD fMode)
 {
     if (fMode == 0) return kFullDevModeSize;
@@ -271,13 +271,13 @@ extern "C" DLLEXPORT LONG DrvDocumentProperties(HWND parent, HANDLE printer, LPW
     return result;
 }
 
-extern "C" DLLEXPORT LONG DrvAdvancedDocumentProperties(HWND parent, HANDLE printer, LPWSTR deviceName, DEVMODEW* out,
+DLLEXPORT LONG DrvAdvancedDocumentProperties(HWND parent, HANDLE printer, LPWSTR deviceName, DEVMODEW* out,
                                                         DEVMODEW* in)
 {
     return DrvDocumentProperties(parent, printer, deviceName, out, in, kAdvancedFMode);
 }
 
-extern "C" DLLEXPORT BOOL PrinterProperties(HWND parent, HANDLE printer)
+DLLEXPORT BOOL PrinterProperties(HWND parent, HANDLE printer)
 {
     DEVICEPROPERTYHEADER header{sizeof header, 0, printer, nullptr};
     // Writing printer data is the test of the right to change the printer's settings.

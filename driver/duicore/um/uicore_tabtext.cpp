@@ -39,7 +39,6 @@ constexpr int kEscEndTabPage = 0x30013;
 constexpr size_t kSpooledPages = 27672;    // LONG
 constexpr size_t kTabIndex = 27744;        // DWORD: last tab drawn
 constexpr size_t kTabTextPage = 27768;     // DWORD
-constexpr size_t kTabProcState = 27772;    // DWORD: "TABPROC" defined
 constexpr size_t kTabPostState = 27776;    // DWORD: "TABPROCPOST" defined
 constexpr size_t kRecording = 27784;       // LONG: a stream is being recorded
 

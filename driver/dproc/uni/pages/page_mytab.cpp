@@ -42,7 +42,7 @@ constexpr int kSlotDlgProc = 13;
 using DeviceDlgProc = LRESULT (*)(int pageKey, HWND, UINT, WPARAM, LPARAM, int* handled);
 using DrawLogoImageProc = void (*)(HDC, HWND, RECT*, WORD);
 constexpr int kPreviewKey = 100;
-constexpr int kPreview = 1235, kIconPanel = 1123, kPrinterFigure = 1130;
+constexpr int kPreview = 1235, kIconPanel = 1123;
 constexpr int kLineStep = 20;
 constexpr UINT kRefreshNotice = static_cast<UINT>(-200);  // PSN_SETACTIVE
 
