@@ -6,6 +6,7 @@
 #include "model/device_options.h"
 #include "model/media_lists.h"
 #include "model/model_build.h"
+#include "win/wstr.h"
 
 ModelRecord* g_modelRecord = nullptr;
 
@@ -22,12 +23,11 @@ bool Mdl_KeyEquals(const char* a, const char* b)
 {
     // The answer of Xpd_NameEquals (a null text is empty), walking both texts once instead of
     // measuring them first: most keys compared differ in their first letters.
-    auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
     if (!a) a = "";
     if (!b) b = "";
     for (;; ++a, ++b) {
-        const char x = fold(*a);
-        if (x != fold(*b)) return false;
+        const char x = wstr::LowerAscii(*a);
+        if (x != wstr::LowerAscii(*b)) return false;
         if (x == 0) return true;
     }
 }

@@ -14,6 +14,7 @@
 
 #include "model/model_build.h"
 #include "model/option_list_specs.h"
+#include "win/wstr.h"
 
 namespace {
 
@@ -172,20 +173,10 @@ constexpr size_t kNameSlots = 1024;  // a power of two, over four times the inde
 static_assert(kNameSlots > 4 * (kFeatureListCount + 1));
 int g_nameSlots[kNameSlots];
 
-char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
-bool EqualFolded(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-    return true;
-}
-
 size_t FoldedHash(std::string_view name)
 {
     uint32_t hash = 2166136261u;
-    for (char c : name) hash = (hash ^ static_cast<unsigned char>(FoldAscii(c))) * 16777619u;
+    for (char c : name) hash = (hash ^ static_cast<unsigned char>(wstr::LowerAscii(c))) * 16777619u;
     return hash & (kNameSlots - 1);
 }
 
@@ -194,7 +185,7 @@ int* NameSlot(std::string_view name)
 {
     for (size_t slot = FoldedHash(name);; slot = (slot + 1) & (kNameSlots - 1)) {
         int& entry = g_nameSlots[slot];
-        if (entry == 0 || EqualFolded(g_index[entry - 1].name, name)) return &entry;
+        if (entry == 0 || wstr::EqualAsciiI(g_index[entry - 1].name, name)) return &entry;
     }
 }
 

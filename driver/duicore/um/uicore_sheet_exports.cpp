@@ -252,8 +252,8 @@ DLLEXPORT LONG DrvDevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam)
     }
 }
 
-DLLEXPORT LONG DrvDocumentProperties(HWND parent, HANDLE printer, LPWSTR deviceName, DEVMODEW* out,
-                                                DEVMODEW* in, DWORD fMode)
+DLLEXPORT LONG DrvDocumentProperties(HWND parent, HANDLE printer, LPWSTR deviceName, DEVMODEW* out, DEVMODEW* in,
+                                     DWORD fMode)
 {
     if (fMode == 0) return kFullDevModeSize;
     if (((fMode & DM_OUT_BUFFER) && !out) || ((fMode & DM_IN_BUFFER) && !in)) {
@@ -272,7 +272,7 @@ DLLEXPORT LONG DrvDocumentProperties(HWND parent, HANDLE printer, LPWSTR deviceN
 }
 
 DLLEXPORT LONG DrvAdvancedDocumentProperties(HWND parent, HANDLE printer, LPWSTR deviceName, DEVMODEW* out,
-                                                        DEVMODEW* in)
+                                             DEVMODEW* in)
 {
     return DrvDocumentProperties(parent, printer, deviceName, out, in, kAdvancedFMode);
 }

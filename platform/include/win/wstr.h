@@ -23,6 +23,8 @@ size_t CopyAscii(char* destination, size_t capacity, std::string_view source);
 int CompareI(std::u16string_view a, std::u16string_view b);
 bool EqualI(std::u16string_view a, std::u16string_view b);
 bool EqualAsciiI(std::string_view a, std::string_view b);
+// An ASCII letter in lower case; every other byte as it is.
+inline char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
 // The text with its ASCII letters in upper case (a key for case-insensitive lookups).
 std::u16string UpperAscii(std::u16string_view text);
 

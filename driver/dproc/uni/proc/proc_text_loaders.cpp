@@ -12,6 +12,7 @@
 #include "model.h"
 #include "proc/proc_state.h"
 #include "proc/proc_texts.h"
+#include "win/wstr.h"
 #include "xpd.h"
 
 namespace {
@@ -21,9 +22,8 @@ bool IsTableEnd(const DlgDispStringRow* row) { return row->key[0] == 0; }
 // A key with its ASCII letters in lower case: two keys name the same item when these are equal.
 std::string FoldedKey(std::string_view key)
 {
-    std::string folded(key);
-    for (char& c : folded)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    std::string folded(key.size(), '\0');
+    std::transform(key.begin(), key.end(), folded.begin(), wstr::LowerAscii);
     return folded;
 }
 
