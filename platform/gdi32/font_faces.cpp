@@ -112,13 +112,16 @@ FT_Library Library()
     return library;
 }
 
-// The FreeType face of a file, opened once; null when the file is missing.
+// The FreeType face of a file, opened once; null when the file is missing. Faces are found by
+// their table entry first (every glyph and measure asks), then by path, which entries share.
 FT_Face FaceOf(const FaceFile* file)
 {
-    static std::map<std::string, LoadedFace>* loaded = new std::map<std::string, LoadedFace>;
+    static auto* byEntry = new std::map<const FaceFile*, FT_Face>;
+    if (auto found = byEntry->find(file); found != byEntry->end()) return found->second;
+    static auto* loaded = new std::map<std::string, LoadedFace>;
     const std::string path = std::string(file->charSet == SHIFTJIS_CHARSET ? kIpa : kLiberation) + file->path;
     auto found = loaded->find(path);
-    if (found != loaded->end()) return found->second.face;
+    if (found != loaded->end()) return (*byEntry)[file] = found->second.face;
     LoadedFace& entry = (*loaded)[path];
     if (FILE* in = std::fopen(path.c_str(), "rb")) {
         std::fseek(in, 0, SEEK_END);
@@ -132,7 +135,7 @@ FT_Face FaceOf(const FaceFile* file)
             entry.face = nullptr;
     }
     if (!entry.face) std::fprintf(stderr, "winplat: gdi32: font file %s cannot be read\n", path.c_str());
-    return entry.face;
+    return (*byEntry)[file] = entry.face;
 }
 
 bool SetSize(FT_Face face, double em) { return FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(em * 64)), 72, 72) == 0; }
@@ -165,7 +168,9 @@ struct GlyphKey {
 
 }  // namespace
 
-bool RealizeLogicalFont(const LOGFONTW& logical, double scale, RealizedFont& font)
+namespace {
+
+bool RealizeLogicalFontOnce(const LOGFONTW& logical, double scale, RealizedFont& font)
 {
     std::u16string name(wstr::View(logical.lfFaceName).substr(0, LF_FACESIZE - 1));
     if (!name.empty() && name[0] == u'@') name.erase(0, 1);
@@ -208,6 +213,28 @@ bool RealizeLogicalFont(const LOGFONTW& logical, double scale, RealizedFont& fon
     font.charSet = logical.lfCharSet == DEFAULT_CHARSET ? family[0].charSet : logical.lfCharSet;
     font.pitchAndFamily = family[0].pitchAndFamily;
     return true;
+}
+
+}  // namespace
+
+bool RealizeLogicalFont(const LOGFONTW& logical, double scale, RealizedFont& font)
+{
+    // Text is measured and drawn call by call with the same font selected: the last font realised
+    // on this thread is kept with the logical font and scale it was made from.
+    struct Last {
+        LOGFONTW logical{};
+        double scale = -1;
+        bool realized = false;
+        RealizedFont font;
+    };
+    thread_local Last last;
+    if (last.scale != scale || std::memcmp(&last.logical, &logical, sizeof logical) != 0) {
+        last.logical = logical;
+        last.scale = scale;
+        last.realized = RealizeLogicalFontOnce(logical, scale, last.font);
+    }
+    if (last.realized) font = last.font;
+    return last.realized;
 }
 
 bool RealizeFont(const Dc& dc, RealizedFont& font)

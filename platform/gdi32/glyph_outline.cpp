@@ -1,8 +1,11 @@
 // Outline metrics and glyph outlines of the selected font, from the face's TrueType outlines
 // through FreeType: GetGlyphOutlineW in its native form (lines and quadratic B-splines in 16.16
 // fixed point, y growing upward) and GetOutlineTextMetricsW.
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <tuple>
 
 #include "gdi32/font_faces.h"
 #include "win/errors.h"
@@ -92,22 +95,31 @@ using namespace platform::gdi;
 
 namespace {
 
-// A glyph's answer in native form: its records and metrics, for the font, character and matrix
-// it was made for.
+// What a glyph's answer in native form is made for: the font's face, size (in 64ths, as the
+// outlines are kept) and escapement (in tenths of a degree, as fonts give it), the character and
+// the caller's matrix.
+struct NativeKey {
+    const FaceFile* file;
+    long em64;
+    long angle10;
+    char16_t character;
+    std::array<BYTE, sizeof(MAT2)> matrix;
+
+    NativeKey(const RealizedFont& font, char16_t ch, const MAT2& m)
+        : file(font.file), em64(std::lround(font.em * 64)), angle10(std::lround(font.escapement * 10)), character(ch)
+    {
+        std::memcpy(matrix.data(), &m, sizeof m);
+    }
+    bool operator<(const NativeKey& o) const
+    {
+        return std::tie(file, em64, angle10, character, matrix) < std::tie(o.file, o.em64, o.angle10, o.character, o.matrix);
+    }
+};
+
+// A glyph's answer in native form: its records and metrics.
 struct NativeGlyph {
-    const FaceFile* file = nullptr;
-    double em = 0;
-    double escapement = 0;
-    char16_t character = 0;
-    MAT2 matrix{};
     GLYPHMETRICS metrics{};
     std::vector<BYTE> records;
-
-    bool IsFor(const RealizedFont& font, char16_t ch, const MAT2& m) const
-    {
-        return file == font.file && em == font.em && escapement == font.escapement && character == ch &&
-               std::memcmp(&matrix, &m, sizeof m) == 0;
-    }
 };
 
 // Makes the answer for a glyph; false when it cannot be loaded.
@@ -115,12 +127,6 @@ bool MakeNativeGlyph(const RealizedFont& font, char16_t ch, const MAT2& matrix, 
 {
     const std::vector<OutlineContour>* contours = GlyphOutline(font, ch);
     if (!contours) return false;
-    out.file = font.file;
-    out.em = font.em;
-    out.escapement = font.escapement;
-    out.character = ch;
-    out.matrix = matrix;
-    out.records.clear();
     // The glyph turned by the font's escapement, then by the caller's matrix.
     const double radians = font.escapement * M_PI / 180.0, c = std::cos(radians), s = std::sin(radians);
     const double m11 = FromFixed(matrix.eM11), m12 = FromFixed(matrix.eM12), m21 = FromFixed(matrix.eM21), m22 = FromFixed(matrix.eM22);
@@ -169,19 +175,29 @@ WINBASEAPI DWORD GetGlyphOutlineW(HDC handle, UINT character, UINT format, GLYPH
         return GDI_ERROR;
     }
     const char16_t ch = static_cast<char16_t>(character);
-    // Callers ask for a glyph's size and then for its data: the last answer is kept for the second
-    // question (under the drawing lock, like everything of the drawing state).
-    static NativeGlyph* last = new NativeGlyph;
-    if (!last->IsFor(font, ch, *matrix) && !MakeNativeGlyph(font, ch, *matrix, *last)) return GDI_ERROR;
-    if (metrics) *metrics = last->metrics;
+    // Callers ask for a glyph's size and then for its data, and for the same few glyphs again and
+    // again: the answers are kept (under the drawing lock, like everything of the drawing state),
+    // and let go when they grow past a bound, as the outlines they are made from.
+    constexpr size_t kKeptMax = 1024;
+    static auto* kept = new std::map<NativeKey, NativeGlyph>;
+    const NativeKey key(font, ch, *matrix);
+    auto found = kept->find(key);
+    if (found == kept->end()) {
+        NativeGlyph made;
+        if (!MakeNativeGlyph(font, ch, *matrix, made)) return GDI_ERROR;
+        if (kept->size() >= kKeptMax) kept->clear();
+        found = kept->emplace(key, std::move(made)).first;
+    }
+    const NativeGlyph& glyph = found->second;
+    if (metrics) *metrics = glyph.metrics;
     if (format == GGO_METRICS) return 0;
-    const DWORD needed = static_cast<DWORD>(last->records.size());
+    const DWORD needed = static_cast<DWORD>(glyph.records.size());
     if (!buffer || size == 0) return needed;
     if (size < needed) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return GDI_ERROR;
     }
-    if (needed) std::memcpy(buffer, last->records.data(), needed);  // a glyph without contours has no data
+    if (needed) std::memcpy(buffer, glyph.records.data(), needed);  // a glyph without contours has no data
     return needed;
 }
 

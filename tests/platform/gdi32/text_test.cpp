@@ -102,6 +102,51 @@ TEST(TextTest, FacesMapToPackagedFontsWithConsistentMetrics)
     }
 }
 
+// Fonts are realised call by call: fonts that differ in one field only, selected in turn (and
+// the first again), each give their own metrics and measure.
+TEST(TextTest, EachFontSelectedInTurnIsMeasuredAsItself)
+{
+    Canvas canvas(10, 10);
+    HFONT small = Font(u"Arial", -16);
+    HFONT large = Font(u"Arial", -32);
+    LOGFONTW boldLogical{};
+    boldLogical.lfHeight = -16;
+    boldLogical.lfWeight = FW_BOLD;
+    boldLogical.lfCharSet = DEFAULT_CHARSET;
+    wstr::Copy(boldLogical.lfFaceName, LF_FACESIZE, u"Arial");
+    HFONT bold = CreateFontIndirectW(&boldLogical);
+    HFONT mono = Font(u"Courier New", -16);
+    struct Measure {
+        LONG height;
+        LONG weight;
+        LONG width;
+    };
+    auto measure = [&](HFONT font) {
+        HGDIOBJ old = SelectObject(canvas.dc, font);
+        TEXTMETRICW metrics{};
+        SIZE extent{};
+        EXPECT_TRUE(GetTextMetricsW(canvas.dc, &metrics));
+        EXPECT_TRUE(GetTextExtentPoint32W(canvas.dc, u"iiii", 4, &extent));
+        SelectObject(canvas.dc, old);
+        return Measure{metrics.tmHeight, metrics.tmWeight, extent.cx};
+    };
+    const Measure first = measure(small);
+    const Measure twice = measure(large);
+    const Measure heavy = measure(bold);
+    const Measure fixed = measure(mono);
+    const Measure again = measure(small);
+    EXPECT_GE(twice.height, 2 * first.height - 1);
+    EXPECT_GT(twice.width, first.width);
+    EXPECT_EQ(first.weight, FW_NORMAL);
+    EXPECT_EQ(heavy.weight, FW_BOLD);
+    EXPECT_EQ(heavy.height, first.height);
+    EXPECT_GT(fixed.width, first.width);  // "i" is as wide as any letter in a fixed-pitch face
+    EXPECT_EQ(again.height, first.height);
+    EXPECT_EQ(again.weight, first.weight);
+    EXPECT_EQ(again.width, first.width);
+    for (HFONT font : {small, large, bold, mono}) DeleteObject(font);
+}
+
 TEST(TextTest, EscapementTurnsTheTextCounterClockwise)
 {
     const char16_t text[] = u"Draft copy";

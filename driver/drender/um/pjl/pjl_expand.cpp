@@ -235,6 +235,7 @@ struct LineFacts {
 
 // A line prepared once: its references read and, without any, its check made.
 struct PreparedLine {
+    std::string source;  // the template line it was prepared from
     std::string text;
     LineFacts facts;
     std::vector<LineReference> references;
@@ -266,8 +267,9 @@ void Prepare(const char* line, PreparedLine& out)
 // per-page set its lines again for each entry. A text is prepared when it comes a second time
 // (a line seen once, as in a damaged or fuzzed file, is expanded as it stands, without the
 // cost of keeping it). The texts themselves are the keys, so a template changed or freed and
-// another read in its place is never served an old preparation. Entries stay until the
-// library is unloaded (an entry handed out is never moved or removed), at most
+// another read in its place is never served an old preparation. The preparations are found by
+// the text's hash and then compared whole; of two texts of one hash, the first is kept. Entries
+// stay until the library is unloaded (an entry handed out is never moved or removed), at most
 // kPreparedLinesMax of them.
 class PreparedLines {
 public:
@@ -278,27 +280,30 @@ public:
         const size_t hash = std::hash<std::string_view>{}(key);
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            if (auto found = lines_.find(key); found != lines_.end()) return &found->second;
+            if (auto found = lines_.find(hash); found != lines_.end())
+                return found->second.source == key ? &found->second : nullptr;
             size_t& seen = seen_[hash % kSeenSlots];
             const bool again = seen == hash;
             seen = hash;
             if (!again || lines_.size() >= kPreparedLinesMax) return nullptr;
         }
         PreparedLine prepared;
+        prepared.source = key;
         Prepare(line, prepared);
         std::lock_guard<std::mutex> lock(mutex_);
-        return &lines_.emplace(std::string(key), std::move(prepared)).first->second;
+        const PreparedLine& kept = lines_.emplace(hash, std::move(prepared)).first->second;
+        return kept.source == key ? &kept : nullptr;
     }
 
 private:
     static constexpr size_t kPreparedLinesMax = 4096;
     static constexpr size_t kSeenSlots = 4096;
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    // The hashes are already spread: each is its own bucket hash.
+    struct SameHash {
+        size_t operator()(size_t hash) const { return hash; }
     };
     std::mutex mutex_;
-    std::unordered_map<std::string, PreparedLine, Hash, std::equal_to<>> lines_;
+    std::unordered_map<size_t, PreparedLine, SameHash> lines_;
     size_t seen_[kSeenSlots] = {};  // hash of the last text seen and not kept, per slot
 };
 

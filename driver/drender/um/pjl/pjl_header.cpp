@@ -238,8 +238,8 @@ constexpr HeaderRuleEntry kJobRules[] = {
 // Every rule by its template name, indexed once: a job header looks up each of its templates,
 // and a walk over the tables would compare the name with every rule. Where two groups name the
 // same template, the first group's rule stands (job, quality, finishing, stamps). The index is
-// an open-addressed table on the name's hash, so a lookup hashes the name once and compares it
-// with the one or two names standing where the hash points.
+// an open-addressed table on the name's hash, so a lookup hashes the name once and compares its
+// name only with a name of the same hash.
 class RuleIndex {
 public:
     RuleIndex()
@@ -247,25 +247,30 @@ public:
         for (const std::span<const HeaderRuleEntry> group :
              {std::span<const HeaderRuleEntry>(kJobRules), Hdr_QualityRules(), Hdr_FinishingRules(), Hdr_StampRules()})
             for (const HeaderRuleEntry& entry : group) {
-                Slot& slot = slots_[SlotOf(entry.name)];
-                if (slot.rule == nullptr) slot = Slot{entry.name, entry.rule};
+                const size_t hash = std::hash<std::string_view>{}(entry.name);
+                Slot& slot = slots_[SlotOf(entry.name, hash)];
+                if (slot.rule == nullptr) slot = Slot{entry.name, hash, entry.rule};
             }
     }
 
-    HeaderRule Find(std::string_view name) const { return slots_[SlotOf(name)].rule; }
+    HeaderRule Find(std::string_view name) const
+    {
+        return slots_[SlotOf(name, std::hash<std::string_view>{}(name))].rule;
+    }
 
 private:
     struct Slot {
         std::string_view name;
+        size_t hash = 0;
         HeaderRule rule = nullptr;
     };
     static constexpr size_t kSlots = 1024;  // well over twice the rules, so the runs stay short
 
-    // The slot holding `name`, or the empty slot where it would go.
-    size_t SlotOf(std::string_view name) const
+    // The slot holding `name` (of that hash), or the empty slot where it would go.
+    size_t SlotOf(std::string_view name, size_t hash) const
     {
-        size_t at = std::hash<std::string_view>{}(name) % kSlots;
-        while (slots_[at].rule != nullptr && slots_[at].name != name) at = (at + 1) % kSlots;
+        size_t at = hash % kSlots;
+        while (slots_[at].rule != nullptr && (slots_[at].hash != hash || slots_[at].name != name)) at = (at + 1) % kSlots;
         return at;
     }
 

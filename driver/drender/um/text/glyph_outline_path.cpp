@@ -46,6 +46,8 @@ int Xl_WriteGlyphPath(XlWriter& xl, const BYTE* outline, DWORD size, LONG baseli
 {
     DWORD at = 0;
     bool any = false;
+    // One list of offsets serves every record of the glyph.
+    std::vector<XlPoint16> offsets;
     while (at + sizeof(TTPOLYGONHEADER) <= size) {
         TTPOLYGONHEADER header;
         std::memcpy(&header, outline + at, sizeof header);
@@ -63,11 +65,12 @@ int Xl_WriteGlyphPath(XlWriter& xl, const BYTE* outline, DWORD size, LONG baseli
             std::memcpy(&count, outline + record + 2, 2);
             const DWORD pointsAt = record + 4;
             if (count == 0 || pointsAt + count * sizeof(POINTFX) > end) return 0;
-            std::vector<Point> q(count);
-            for (WORD i = 0; i < count; ++i) q[i] = ReadPoint(outline + pointsAt + i * sizeof(POINTFX));
-            std::vector<XlPoint16> offsets;
+            const auto point = [&](WORD i) { return ReadPoint(outline + pointsAt + i * sizeof(POINTFX)); };
+            offsets.clear();
             if (type == TT_PRIM_LINE) {
-                for (const Point& p : q) {
+                offsets.reserve(count);
+                for (WORD i = 0; i < count; ++i) {
+                    const Point p = point(i);
                     offsets.push_back(DeviceOffset(current, p));
                     current = p;
                 }
@@ -75,10 +78,11 @@ int Xl_WriteGlyphPath(XlWriter& xl, const BYTE* outline, DWORD size, LONG baseli
             } else if (type == TT_PRIM_QSPLINE && count >= 2) {
                 // n points give n - 1 cubic curves: between two control points the curve passes
                 // through their midpoint. Each term is an integer quotient cut toward zero.
+                offsets.reserve(3 * (count - 1));
                 for (WORD i = 0; i + 1 < count; ++i) {
-                    const Point c = q[i];
+                    const Point c = point(i);
                     const bool last = i + 2 == count;
-                    const Point next = q[i + 1];
+                    const Point next = point(i + 1);
                     const Point ends = last ? next : Point{(c.x + next.x) / 2, (c.y + next.y) / 2};
                     const Point c1{2 * c.x / 3 + current.x / 3, 2 * c.y / 3 + current.y / 3};
                     const Point c2 = last ? Point{2 * c.x / 3 + next.x / 3, 2 * c.y / 3 + next.y / 3}
