@@ -154,19 +154,12 @@ std::pair<FT_Face, FT_UInt> GlyphOf(const RealizedFont& font, char16_t character
     return {face, index};
 }
 
-struct GlyphKey {
-    const FaceFile* file;
-    long em64;
-    long angle10;
-    bool monochrome;
-    char16_t character;
-    bool operator<(const GlyphKey& o) const
-    {
-        return std::tie(file, em64, angle10, monochrome, character) < std::tie(o.file, o.em64, o.angle10, o.monochrome, o.character);
-    }
-};
-
 }  // namespace
+
+GlyphKey UprightGlyphKey(const RealizedFont& font, char16_t character)
+{
+    return GlyphKey{font.file, std::lround(font.em * 64), 0, false, character};
+}
 
 namespace {
 
@@ -247,7 +240,7 @@ bool RealizeFont(const Dc& dc, RealizedFont& font)
 int CharAdvance(const RealizedFont& font, char16_t character)
 {
     static std::map<GlyphKey, int>* advances = new std::map<GlyphKey, int>;
-    const GlyphKey key{font.file, std::lround(font.em * 64), 0, false, character};
+    const GlyphKey key = UprightGlyphKey(font, character);
     auto found = advances->find(key);
     if (found != advances->end()) return found->second;
     auto [face, index] = GlyphOf(font, character);
@@ -287,7 +280,7 @@ bool CharSpacing(const RealizedFont& font, char16_t character, GlyphSpacing& spa
     // Kept per face, size and character, as the advances: text is measured glyph by glyph, again
     // and again.
     static std::map<GlyphKey, std::optional<GlyphSpacing>>* spacings = new std::map<GlyphKey, std::optional<GlyphSpacing>>;
-    const GlyphKey key{font.file, std::lround(font.em * 64), 0, false, character};
+    const GlyphKey key = UprightGlyphKey(font, character);
     auto found = spacings->find(key);
     if (found == spacings->end()) found = spacings->emplace(key, MeasureSpacing(font, character)).first;
     if (!found->second) return false;
@@ -345,7 +338,7 @@ const std::vector<OutlineContour>* GlyphOutline(const RealizedFont& font, char16
     // and characters come from the documents.
     constexpr size_t kKeptMax = 4096;
     static auto* outlines = new std::map<GlyphKey, std::optional<std::vector<OutlineContour>>>;
-    const GlyphKey key{font.file, std::lround(font.em * 64), 0, false, character};
+    const GlyphKey key = UprightGlyphKey(font, character);
     if (auto found = outlines->find(key); found != outlines->end()) return found->second ? &*found->second : nullptr;
     if (outlines->size() >= kKeptMax) outlines->clear();
     std::optional<std::vector<OutlineContour>>& kept = (*outlines)[key];

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "gdi32/gdi_objects.h"
@@ -57,6 +58,22 @@ struct GlyphSpacing {
     int after = 0;
 };
 bool CharSpacing(const RealizedFont& font, char16_t character, GlyphSpacing& spacing);
+
+// What a kept glyph answer is made for: the face, the size in 64ths of a pixel, the turn in
+// tenths of a degree, one-bit rendering and the character.
+struct GlyphKey {
+    const FaceFile* file;
+    long em64;
+    long angle10;
+    bool monochrome;
+    char16_t character;
+    bool operator<(const GlyphKey& o) const
+    {
+        return std::tie(file, em64, angle10, monochrome, character) < std::tie(o.file, o.em64, o.angle10, o.monochrome, o.character);
+    }
+};
+// The key of a glyph of `font` upright and anti-aliased, as measures and outlines are kept.
+GlyphKey UprightGlyphKey(const RealizedFont& font, char16_t character);
 
 // A glyph's coverage: `width` x `height` values 0 to 255 (0 or 255 for one-bit glyphs), placed
 // with its top-left pixel at (pen x + left, pen y - top), turned by the font's escapement.

@@ -95,25 +95,18 @@ using namespace platform::gdi;
 
 namespace {
 
-// What a glyph's answer in native form is made for: the font's face, size (in 64ths, as the
-// outlines are kept) and escapement (in tenths of a degree, as fonts give it), the character and
-// the caller's matrix.
+// What a glyph's answer in native form is made for: the glyph at the font's face, size and
+// escapement, and the caller's matrix.
 struct NativeKey {
-    const FaceFile* file;
-    long em64;
-    long angle10;
-    char16_t character;
+    GlyphKey glyph;
     std::array<BYTE, sizeof(MAT2)> matrix;
 
-    NativeKey(const RealizedFont& font, char16_t ch, const MAT2& m)
-        : file(font.file), em64(std::lround(font.em * 64)), angle10(std::lround(font.escapement * 10)), character(ch)
+    NativeKey(const RealizedFont& font, char16_t ch, const MAT2& m) : glyph(UprightGlyphKey(font, ch)), matrix{}
     {
+        glyph.angle10 = std::lround(font.escapement * 10);
         std::memcpy(matrix.data(), &m, sizeof m);
     }
-    bool operator<(const NativeKey& o) const
-    {
-        return std::tie(file, em64, angle10, character, matrix) < std::tie(o.file, o.em64, o.angle10, o.character, o.matrix);
-    }
+    bool operator<(const NativeKey& o) const { return std::tie(glyph, matrix) < std::tie(o.glyph, o.matrix); }
 };
 
 // A glyph's answer in native form: its records and metrics.
