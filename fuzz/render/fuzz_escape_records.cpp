@@ -10,6 +10,7 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <vector>
 
 #include "fuzz_render_setup.h"
 #include "pjl/pjl.h"
@@ -38,8 +39,22 @@ constexpr long kPagesLooked = 3;
 
 // The sandbox, printer and PDEV are made before the first input, so that no input's run carries
 // them.
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+//
+// An input costs from a tenth of a millisecond (a job header alone) to several milliseconds (tab
+// captions on every page looked at, each character drawn as an outline), so the run asks
+// libFuzzer to weigh its choice of inputs by their run time: mutations go where they are cheap,
+// and the slow inputs are still chosen, less often. The option goes first, so that one given on
+// the command line overrides it ("-entropic_scale_per_exec_time=0" makes a run repeatable from
+// its seed again).
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    static std::vector<char*> arguments;
+    static char scaleByRunTime[] = "-entropic_scale_per_exec_time=1";
+    arguments.assign(*argv, *argv + *argc);
+    arguments.insert(arguments.begin() + 1, scaleByRunTime);
+    arguments.push_back(nullptr);
+    *argc = static_cast<int>(arguments.size()) - 1;
+    *argv = arguments.data();
     fuzz_render::OpenPdev();
     return 0;
 }
