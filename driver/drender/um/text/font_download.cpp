@@ -152,9 +152,10 @@ void Xl_MakeDownloadFontName(const DownloadFontIdentity& font, char (&out)[kDown
 {
     const unsigned form = font.bitmap ? 2 : font.glyphIndex ? 1 : 0;
     const unsigned style = font.style % 10;
-    std::snprintf(out, sizeof out, "BP%08lu%u%u%.*s", static_cast<unsigned long>(font.key), style, form,
-                  int(kDownloadedNameLength), font.familyName != nullptr ? font.familyName : "");
-    out[kDownloadedNameLength - 1] = 0;
+    const int prefix = std::snprintf(out, sizeof out, "BP%08lu%u%u", static_cast<unsigned long>(font.key), style, form);
+    // The family name takes the room that is left: a long one is cut at the end of the name.
+    if (prefix >= 0 && size_t(prefix) < sizeof out - 1 && font.familyName != nullptr)
+        std::snprintf(out + prefix, sizeof out - size_t(prefix), "%s", font.familyName);
 }
 
 bool Xl_IsFontDownloaded(const DownloadedFontList& list, const DownloadFontIdentity& font)
