@@ -4,7 +4,8 @@
 // is a block of exactly its length, so nothing may be read beyond it. Then the records are used
 // as the job uses them: the job description is copied, the job header is written with the
 // per-page list the input left, and the tab entries of the first pages are looked up and their
-// captions printed. The PDEV is put back as it was after every input.
+// captions printed (once for all inputs that leave the PDEV as it was opened). The PDEV is put
+// back as it was after every input.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -76,10 +77,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         session->Escape(code, static_cast<ULONG>(length), length ? in.get() : nullptr, sizeof output, output);
     }
 
-    Rnd_WriteJobHeader(pdev);
-    for (long page = 1; page <= kPagesLooked; ++page)
-        for (int printType = 0; printType <= 4; ++printType)
-            if (Xl_FindInterSheetEntry(pdev, printType, page) > 0) Xl_PrintInterSheetTexts(pdev, false, 1, printType, page);
+    // Records that were all refused leave the PDEV as it was opened, and the header and captions
+    // read nothing else an escape can change: they would be written exactly as for the first such
+    // input, which wrote them. About a third of the inputs are of that kind, and the header is
+    // most of an input's run.
+    static bool wroteForOpenedPdev = false;
+    const bool asOpened = fuzz_render::IsAsOpened(pdev);
+    if (!asOpened || !wroteForOpenedPdev) {
+        wroteForOpenedPdev = wroteForOpenedPdev || asOpened;
+        Rnd_WriteJobHeader(pdev);
+        for (long page = 1; page <= kPagesLooked; ++page)
+            for (int printType = 0; printType <= 4; ++printType)
+                if (Xl_FindInterSheetEntry(pdev, printType, page) > 0)
+                    Xl_PrintInterSheetTexts(pdev, false, 1, printType, page);
+    }
     fuzz_render::RestorePdev(pdev);
     return 0;
 }

@@ -140,4 +140,9 @@ void RestorePdev(RenderPdev* pdev)
     std::memcpy(static_cast<void*>(pdev), Opened().snapshot.get(), sizeof(RenderPdev));
 }
 
+bool IsAsOpened(const RenderPdev* pdev)
+{
+    return std::memcmp(pdev, Opened().snapshot.get(), sizeof(RenderPdev)) == 0;
+}
+
 }  // namespace fuzz_render

@@ -31,4 +31,7 @@ RenderPdev* OpenPdev(platform::engine::DriverSession** session = nullptr);
 // the input left behind is freed, so the next input starts from the same state.
 void RestorePdev(RenderPdev* pdev);
 
+// True when every byte of the PDEV is as OpenPdev left it (as after RestorePdev).
+bool IsAsOpened(const RenderPdev* pdev);
+
 }  // namespace fuzz_render
