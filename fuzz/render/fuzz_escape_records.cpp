@@ -36,6 +36,16 @@ constexpr ULONG kEscapes[] = {
 constexpr int kRecordsMax = 16;
 constexpr long kPagesLooked = 3;
 
+// What the job makes of the records: the header with the per-page list they left, and the
+// captions of the tab entries of the first pages.
+void WriteHeaderAndCaptions(RenderPdev* pdev)
+{
+    Rnd_WriteJobHeader(pdev);
+    for (long page = 1; page <= kPagesLooked; ++page)
+        for (int printType = 0; printType <= 4; ++printType)
+            if (Xl_FindInterSheetEntry(pdev, printType, page) > 0) Xl_PrintInterSheetTexts(pdev, false, 1, printType, page);
+}
+
 }  // namespace
 
 // The sandbox, printer and PDEV are made before the first input, so that no input's run carries
@@ -83,14 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // most of an input's run.
     static bool wroteForOpenedPdev = false;
     const bool asOpened = fuzz_render::IsAsOpened(pdev);
-    if (!asOpened || !wroteForOpenedPdev) {
-        wroteForOpenedPdev = wroteForOpenedPdev || asOpened;
-        Rnd_WriteJobHeader(pdev);
-        for (long page = 1; page <= kPagesLooked; ++page)
-            for (int printType = 0; printType <= 4; ++printType)
-                if (Xl_FindInterSheetEntry(pdev, printType, page) > 0)
-                    Xl_PrintInterSheetTexts(pdev, false, 1, printType, page);
-    }
+    if (!asOpened || !wroteForOpenedPdev) WriteHeaderAndCaptions(pdev);
+    wroteForOpenedPdev = wroteForOpenedPdev || asOpened;
     fuzz_render::RestorePdev(pdev);
     return 0;
 }
