@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ clang libclang-rt-14-dev python3
+  cmake ninja-build ccache g++ clang libclang-rt-14-dev python3
   libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev
   libjpeg-turbo-progs
@@ -22,4 +22,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The compiler cache holds the normal, sanitizer and fuzzing builds of a checkout or two.
+if command -v ccache >/dev/null 2>&1; then
+  ccache --max-size=24G >/dev/null
 fi
