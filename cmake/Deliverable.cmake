@@ -1,19 +1,28 @@
 # qelmar_deliverable(<letter> <source>...): one of the ten driver libraries, named QELMAR_<letter>.DLL,
-# placed in the driver directory. It links only the platform layer; the shared driver sources are
-# compiled into each library that needs them, so every library has its own copy of them.
-# Symbols are hidden unless exported with DLLEXPORT, so the copies never bind across libraries.
+# placed in the driver directory. Its sources are compiled once, into the static library
+# QELMAR_<letter>_code, whose objects make the deliverable and which the tests link for the
+# library's internals; what the sources need is linked to QELMAR_<letter>_code. A deliverable links
+# only the platform layer and the driver's static libraries, so every library has its own copy of
+# the shared driver code. Symbols are hidden unless exported with DLLEXPORT, so the copies never
+# bind across libraries.
 function(qelmar_deliverable letter)
   set(target QELMAR_${letter})
-  add_library(${target} SHARED ${ARGN})
+  set(code ${target}_code)
+  add_library(${code} STATIC ${ARGN})
+  set_target_properties(${code} PROPERTIES
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    POSITION_INDEPENDENT_CODE ON)
+  target_include_directories(${code} PUBLIC ${PROJECT_SOURCE_DIR}/driver/common ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${code} PUBLIC winplat)
+  # Every object of the code library, and the libraries it links after them.
+  add_library(${target} SHARED $<TARGET_OBJECTS:${code}>)
+  target_link_libraries(${target} PRIVATE ${code})
   set_target_properties(${target} PROPERTIES
     PREFIX ""
     OUTPUT_NAME "QELMAR_${letter}"
     SUFFIX ".DLL"
-    LIBRARY_OUTPUT_DIRECTORY ${QELMAR_DRIVER_DIR}
-    CXX_VISIBILITY_PRESET hidden
-    VISIBILITY_INLINES_HIDDEN ON)
-  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/driver/common ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(${target} PRIVATE winplat)
+    LIBRARY_OUTPUT_DIRECTORY ${QELMAR_DRIVER_DIR})
   target_link_options(${target} PRIVATE -Wl,-Bsymbolic)
   # Every symbol must resolve at link time, except in the fuzzing build, where clang leaves the
   # sanitizer runtime to the executable that loads the library.
@@ -27,6 +36,9 @@ endfunction()
 # driver directory at hand and a sandbox of their own under the build tree.
 function(qelmar_test name)
   add_executable(${name} ${ARGN})
+  # A test's own sources are assertions and set-up around the code under test, which its libraries
+  # bring optimised: unoptimised they compile in about half the time and run as fast.
+  target_compile_options(${name} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O0>)
   target_link_libraries(${name} PRIVATE winplat GTest::gtest GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
   target_compile_definitions(${name} PRIVATE

@@ -36,6 +36,11 @@ function(qelmar_resources target script)
     VERBATIM)
   # The assembler file embeds the blob; rebuild it when the blob changes.
   set_source_files_properties(${out}/resources.S PROPERTIES OBJECT_DEPENDS ${out}/resources.bin)
-  target_sources(${target} PRIVATE ${out}/resources.S ${out}/resources.inc)
-  target_include_directories(${target} PRIVATE ${out})
+  # A deliverable's resources belong with its sources, in its code library.
+  set(owner ${target})
+  if(TARGET ${target}_code)
+    set(owner ${target}_code)
+  endif()
+  target_sources(${owner} PRIVATE ${out}/resources.S ${out}/resources.inc)
+  target_include_directories(${owner} PRIVATE ${out})
 endfunction()

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the main job: the print command prints the sample document through the
-# driver loaded from the build into out/sample.prn.
+# driver loaded from the build into out/sample.prn. Only the print command and what it loads (the
+# ten libraries and their data files) are built, not the tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j "$(nproc)"
+cmake --build build -j "$(nproc)" --target qelprint
 mkdir -p out
 ./build/tools/qelprint/qelprint --sandbox out/sandbox --output out/sample.prn data/documents/sample.qdoc
 # The same document in the layouts the driver places itself: four pages per sheet, a poster over

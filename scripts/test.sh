@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up, builds and passes every test: the normal build, then the same tests under the address
-# and undefined-behaviour sanitizers.
+# and undefined-behaviour sanitizers, then the fuzz targets for a bounded time each.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -15,17 +15,10 @@ cmake --build build-sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 
-# Fuzz targets: built with clang's libFuzzer and run for a bounded time on their seed corpora.
+# Fuzz targets: built with clang's libFuzzer (the targets and what they link, nothing else) and run
+# side by side, as many at once as there are cores, each for a bounded time on its seed corpus.
 if ls fuzz/*/CMakeLists.txt >/dev/null 2>&1; then
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQELMAR_FUZZERS=ON -DQELMAR_BENCHMARKS=OFF
-  cmake --build build-fuzz -j "$jobs"
-  for target in build-fuzz/fuzz/*/fuzz_*; do
-    [ -x "$target" ] || continue
-    name=$(basename "$target"); name=${name#fuzz_}
-    work=$(mktemp -d)
-    cp -r "fuzz/corpus/$name/." "$work/" 2>/dev/null || true
-    echo "fuzz: $name"
-    "$target" -max_total_time="${FUZZ_SECONDS:-30}" -rss_limit_mb=2048 -timeout=10 "$work"
-    rm -rf "$work"
-  done
+  cmake --build build-fuzz -j "$jobs" --target fuzzers
+  FUZZ_SECONDS="${FUZZ_SECONDS:-30}" bash scripts/fuzz.sh build-fuzz "$jobs"
 fi

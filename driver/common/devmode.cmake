@@ -9,11 +9,14 @@ add_library(common_devmode STATIC
 )
 target_include_directories(common_devmode PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(common_devmode PUBLIC common_settings common_xpd winplat PRIVATE drivercommon)
-# The per-user registry with the per-page lists: one source, two builds. QELMAR_X's build
-# (common_user_registry_render, for a consumer whose property QELMAR_REGISTRY_BUILD is "render")
-# reads the submitting user's lists and never creates a key; the others link common_user_registry.
-foreach(lib common_user_registry common_user_registry_render)
-  add_library(${lib} STATIC ${CMAKE_CURRENT_LIST_DIR}/devmode/user_registry.cpp)
+# The per-user registry with the per-page lists. QELMAR_X's use (a library whose property
+# QELMAR_REGISTRY_BUILD is "render") reads the submitting user's lists and never creates a key: the
+# one-line source that says so comes after the registry on the link line.
+add_library(common_user_registry STATIC ${CMAKE_CURRENT_LIST_DIR}/devmode/user_registry.cpp)
+foreach(build render ui)
+  add_library(common_user_registry_${build} STATIC ${CMAKE_CURRENT_LIST_DIR}/devmode/user_registry_${build}.cpp)
+endforeach()
+foreach(lib common_user_registry common_user_registry_render common_user_registry_ui)
   target_include_directories(${lib} PUBLIC ${CMAKE_CURRENT_LIST_DIR})
   target_link_libraries(${lib} PUBLIC common_settings common_xpd winplat PRIVATE drivercommon)
   set_target_properties(${lib} PROPERTIES
@@ -21,13 +24,10 @@ foreach(lib common_user_registry common_user_registry_render)
     VISIBILITY_INLINES_HIDDEN ON
     POSITION_INDEPENDENT_CODE ON)
 endforeach()
-target_compile_definitions(common_user_registry_render PRIVATE QELMAR_RENDER_REGISTRY_BUILD)
-target_link_libraries(common_devmode INTERFACE
-  "$<IF:$<STREQUAL:$<TARGET_PROPERTY:QELMAR_REGISTRY_BUILD>,render>,common_user_registry_render,common_user_registry>")
-# The model build comes after these sources on the link line: QELMAR_U's build for a consumer whose
-# property QELMAR_MODEL_BUILD is "ui", the common build for the others.
-target_link_libraries(common_devmode INTERFACE
-  "$<IF:$<STREQUAL:$<TARGET_PROPERTY:QELMAR_MODEL_BUILD>,ui>,common_model_ui,common_model>")
+target_link_libraries(common_user_registry INTERFACE
+  "$<IF:$<STREQUAL:$<TARGET_PROPERTY:QELMAR_REGISTRY_BUILD>,render>,common_user_registry_render,common_user_registry_ui>")
+# The model comes after these sources on the link line.
+target_link_libraries(common_devmode INTERFACE common_user_registry common_model)
 set_target_properties(common_devmode PROPERTIES
   CXX_VISIBILITY_PRESET hidden
   VISIBILITY_INLINES_HIDDEN ON

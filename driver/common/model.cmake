@@ -1,6 +1,7 @@
-# The printer model built from QELMAR_D.XPD, compiled into each library that needs it (each keeps
-# its own copy: hidden visibility). QELMAR_U's build (common_model_ui) alone knows the switch value
-# "Enable_JALocale" and the binding ids of "BindingEdge_MFP"; the others link common_model.
+# The printer model built from QELMAR_D.XPD, linked into each library that needs it (each keeps its
+# own copy: hidden visibility). QELMAR_U's build alone knows the switch value "Enable_JALocale" and
+# the binding ids of "BindingEdge_MFP": a library whose property QELMAR_MODEL_BUILD is "ui" links
+# the one-line source that says so after the model, the others the one that says not.
 set(common_model_sources
   ${CMAKE_CURRENT_LIST_DIR}/model/model_builder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/model/model_switches.cpp
@@ -17,8 +18,11 @@ set(common_model_sources
   ${CMAKE_CURRENT_LIST_DIR}/model/device_options.cpp
   ${CMAKE_CURRENT_LIST_DIR}/model/printer_settings.cpp
 )
-foreach(lib common_model common_model_ui)
-  add_library(${lib} STATIC ${common_model_sources})
+add_library(common_model STATIC ${common_model_sources})
+foreach(build ui common)
+  add_library(common_model_${build}_build STATIC ${CMAKE_CURRENT_LIST_DIR}/model/model_${build}_build.cpp)
+endforeach()
+foreach(lib common_model common_model_ui_build common_model_common_build)
   target_include_directories(${lib} PUBLIC ${CMAKE_CURRENT_LIST_DIR})
   target_link_libraries(${lib} PUBLIC common_xpd winplat)
   set_target_properties(${lib} PROPERTIES
@@ -26,4 +30,5 @@ foreach(lib common_model common_model_ui)
     VISIBILITY_INLINES_HIDDEN ON
     POSITION_INDEPENDENT_CODE ON)
 endforeach()
-target_compile_definitions(common_model_ui PRIVATE QELMAR_MODEL_UI_BUILD)
+target_link_libraries(common_model INTERFACE
+  "$<IF:$<STREQUAL:$<TARGET_PROPERTY:QELMAR_MODEL_BUILD>,ui>,common_model_ui_build,common_model_common_build>")

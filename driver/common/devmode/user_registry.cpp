@@ -1,6 +1,6 @@
-// The per-user key and the per-page lists stored under it. One source, two builds: QELMAR_X's
-// (QELMAR_RENDER_REGISTRY_BUILD) reads the submitting user's lists and never creates a key there;
-// QELMAR_U's and QELMAR_C's create the keys they open.
+// The per-user key and the per-page lists stored under it. QELMAR_X's build (Mdl_IsRendererRegistry
+// answers TRUE) reads the submitting user's lists and never creates a key there; QELMAR_U's and
+// QELMAR_C's create the keys they open.
 #include "devmode/user_registry.h"
 
 #include <algorithm>
@@ -17,12 +17,6 @@
 #include "win/wstr.h"
 
 namespace {
-
-#ifdef QELMAR_RENDER_REGISTRY_BUILD
-constexpr bool kRendererBuild = true;
-#else
-constexpr bool kRendererBuild = false;
-#endif
 
 WCHAR g_vendorWord[256] = u"VARDEN TESSORA";
 
@@ -188,7 +182,7 @@ LONG Mdl_CreateUserRegKey(const void*, DWORD mode, LPCWSTR subKey, HKEY* key)
 {
     if (!key) return ERROR_INVALID_PARAMETER;
     const std::u16string sub = subKey ? subKey : u"";
-    const bool create = !kRendererBuild || mode != 0;
+    const bool create = !Mdl_IsRendererRegistry() || mode != 0;
     auto reach = [&](HKEY root, const std::u16string& path) -> LONG {
         if (!create) return RegOpenKeyExW(root, path.c_str(), 0, KEY_ALL_ACCESS, key);
         return RegCreateKeyExW(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, key, nullptr);
@@ -214,7 +208,7 @@ LONG Mdl_CreateUserRegKey(const void*, DWORD mode, LPCWSTR subKey, HKEY* key)
 DWORD Mdl_PrinterNameToKeyPath(LPCWSTR printerName, LPCWSTR prefix, LPWSTR out, DWORD outSize)
 {
     if (!printerName || !out) return ERROR_INVALID_PARAMETER;
-    const size_t capacity = kRendererBuild ? outSize : kKeyPathChars;
+    const size_t capacity = Mdl_IsRendererRegistry() ? outSize : kKeyPathChars;
     const std::u16string name = SkipBackslashes(printerName);
     std::u16string path;
     if (name.rfind(u"CSR|", 0) != 0) {
@@ -256,7 +250,7 @@ HKEY Mdl_OpenInterSheetListKey(const void*, LPCWSTR machineName, LPCWSTR, LPCWST
 {
     WCHAR path[kKeyPathChars] = {};
     const std::u16string name = SkipBackslashes(printerName);
-    const std::u16string prefix = kRendererBuild ? LocalPrefixFor(machineName) : std::u16string();
+    const std::u16string prefix = Mdl_IsRendererRegistry() ? LocalPrefixFor(machineName) : std::u16string();
     if (Mdl_PrinterNameToKeyPath(name.c_str(), prefix.empty() ? nullptr : prefix.c_str(), path, kKeyPathChars) != ERROR_SUCCESS)
         return nullptr;
     const std::u16string subKey = u"Software\\" + std::u16string(g_vendorWord) + u"\\" + (driverName ? driverName : u"") + u"\\" +

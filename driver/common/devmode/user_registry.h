@@ -14,6 +14,11 @@ constexpr DWORD kKeyPathChars = 260;
 constexpr int kInterSheetLists = 10;
 constexpr LONG kMaxInterSheetPages = 256;  // "ISPageListNum" is never taken beyond this
 
+// TRUE in QELMAR_X's build, which reads the submitting user's lists and never creates a key; the
+// answer comes from one of two one-line sources (user_registry_render.cpp, user_registry_ui.cpp),
+// linked by the library's build.
+bool Mdl_IsRendererRegistry();
+
 // The process-wide vendor word (built-in "VARDEN TESSORA"); at most 255 characters.
 LPCWSTR Mdl_VendorWord();
 void Mdl_SetVendorWord(LPCWSTR word);

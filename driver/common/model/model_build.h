@@ -7,8 +7,9 @@
 #include "model/model_record.h"
 #include "xpd/xpd_file.h"
 
-// TRUE in the build compiled into QELMAR_U (QELMAR_MODEL_UI_BUILD), which alone knows the switch
-// value "Enable_JALocale" and the binding ids of "BindingEdge_MFP".
+// TRUE in QELMAR_U's build of the model, which alone knows the switch value "Enable_JALocale" and
+// the binding ids of "BindingEdge_MFP". The answer comes from one of two one-line sources
+// (model_ui_build.cpp, model_common_build.cpp), linked by the library's build.
 bool Mdl_IsUiBuild();
 
 // Feature switches: the three groups of "FeatureSetting" with their defaults.

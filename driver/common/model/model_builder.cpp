@@ -10,15 +10,6 @@
 
 ModelRecord* g_modelRecord = nullptr;
 
-bool Mdl_IsUiBuild()
-{
-#ifdef QELMAR_MODEL_UI_BUILD
-    return true;
-#else
-    return false;
-#endif
-}
-
 bool Mdl_KeyEquals(const char* a, const char* b)
 {
     // The answer of Xpd_NameEquals (a null text is empty), walking both texts once instead of
