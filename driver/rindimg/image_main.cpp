@@ -9,7 +9,7 @@
 // The resource bytes (an embedded blob) and kModuleResources, a const table with internal linkage.
 #include "resources.inc"
 
-DLLEXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
+DLLEXPORT BOOL DllInitialize(HINSTANCE instance, DWORD reason, LPVOID reserved)
 {
     if (reason == DLL_PROCESS_ATTACH) Drv_SetModuleInstance(instance);
     return TRUE;

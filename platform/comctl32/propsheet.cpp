@@ -395,9 +395,16 @@ INT_PTR RunPropertySheet(const SheetSpec& spec)
     s.tab = CreateWindowExW(0, u"SysTabControl32", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, tabRect.left, tabRect.top,
                             tabRect.right - tabRect.left, tabRect.bottom - tabRect.top, sheet,
                             reinterpret_cast<HMENU>(static_cast<uintptr_t>(IDC_PROPSHEET_TAB)), nullptr, nullptr);
+    for (size_t i = 0; i < s.pages.size(); ++i) AddTab(sheet, s, s.pages[i], static_cast<int>(i));
     s.pageArea = tabRect;
     SendMessageW(s.tab, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&s.pageArea));
-    for (size_t i = 0; i < s.pages.size(); ++i) AddTab(sheet, s, s.pages[i], static_cast<int>(i));
+    // Tabs that take more than one row push the pages down: the strip grows by those rows.
+    if (const LONG missing = pageHeight - (s.pageArea.bottom - s.pageArea.top); missing > 0) {
+        tabRect.bottom += missing;
+        s.pageArea.bottom += missing;
+        SetWindowPos(s.tab, nullptr, 0, 0, tabRect.right - tabRect.left, tabRect.bottom - tabRect.top,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 
     bool help = spec.hasHelp;
     for (const SheetPage& page : s.pages) help = help || (page.handle->page.dwFlags & PSP_HASHELP);

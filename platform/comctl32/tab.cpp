@@ -1,6 +1,7 @@
-// Tab controls: a row of tabs, one selected. A click or an arrow key asks the parent with
-// TCN_SELCHANGING (a nonzero answer keeps the tab), selects and tells it TCN_SELCHANGE;
-// TCM_SETCURSEL selects without asking.
+// Tab controls: tabs as wide as their captions in the control's font (else its parent's) plus
+// padding, laid out in rows that wrap when a row is full, one tab selected. A click or an arrow
+// key asks the parent with TCN_SELCHANGING (a nonzero answer keeps the tab), selects and tells it
+// TCN_SELCHANGE; TCM_SETCURSEL selects without asking.
 #include <algorithm>
 
 #include "user32/controls.h"
@@ -14,6 +15,7 @@ namespace platform::ui {
 namespace {
 
 constexpr LONG kTabHeight = 20;
+constexpr LONG kTabPadding = 6;  // on either side of a caption
 
 struct TabItem {
     std::u16string text;
@@ -28,12 +30,48 @@ struct TabState : ControlState {
     HWND tooltip = nullptr;  // TCM_SETTOOLTIPS: kept for its owner, not driven by the tab
 };
 
-RECT TabRect(const TabState& s, int index)
+// The font the captions are drawn in: the control's own, else its parent's (null: the default).
+HFONT TabFont(const Window& w)
 {
-    LONG x = 2;
-    for (int i = 0; i < index; ++i) x += static_cast<LONG>(s.items[static_cast<size_t>(i)].text.size()) * 6 + 12;
-    LONG width = static_cast<LONG>(s.items[static_cast<size_t>(index)].text.size()) * 6 + 12;
-    return RECT{x, 2, x + width, 2 + kTabHeight};
+    if (w.font) return w.font;
+    return (w.style & WS_CHILD) ? reinterpret_cast<HFONT>(SendMessageW(w.parent, WM_GETFONT, 0, 0)) : nullptr;
+}
+
+// The tabs' rectangles: each as wide as its caption plus padding, left to right, a new row below
+// when the next tab would pass the control's right edge.
+std::vector<RECT> TabLayout(const Window& w, const TabState& s)
+{
+    std::vector<RECT> rects;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HFONT font = TabFont(w);
+    HGDIOBJ old = dc && font ? SelectObject(dc, font) : nullptr;
+    const LONG right = ClientRect(w).right - 2;
+    LONG x = 2, y = 2;
+    for (const TabItem& item : s.items) {
+        SIZE size{static_cast<LONG>(item.text.size()) * 6, 0};
+        if (dc) GetTextExtentPoint32W(dc, item.text.c_str(), static_cast<int>(item.text.size()), &size);
+        const LONG width = size.cx + 2 * kTabPadding;
+        if (x > 2 && x + width > right) {
+            x = 2;
+            y += kTabHeight;
+        }
+        rects.push_back(RECT{x, y, x + width, y + kTabHeight});
+        x += width;
+    }
+    if (dc) {
+        if (old) SelectObject(dc, old);
+        DeleteDC(dc);
+    }
+    return rects;
+}
+
+// The number of rows the tabs take (one when there are none).
+LONG TabRows(const std::vector<RECT>& rects) { return rects.empty() ? 1 : (rects.back().top - 2) / kTabHeight + 1; }
+
+RECT TabRect(const Window& w, const TabState& s, int index)
+{
+    const std::vector<RECT> rects = TabLayout(w, s);
+    return index >= 0 && index < static_cast<int>(rects.size()) ? rects[static_cast<size_t>(index)] : RECT{};
 }
 
 void Tab_UserSelect(HWND window, TabState& s, int index)
@@ -67,14 +105,17 @@ void Tab_CopyIn(TabItem& item, const TCITEMW* in)
     if (in->mask & TCIF_PARAM) item.param = in->lParam;
 }
 
-// The tabs in a row over the body's raised frame; the selected tab stands out over the body.
+// The tabs in their rows over the body's raised frame; the selected tab stands out over the body.
 void Tab_Paint(const Window& w, const TabState& s, HDC dc, const RECT& client)
 {
-    RECT body{client.left, client.top + kTabHeight + 2, client.right, client.bottom};
+    const std::vector<RECT> rects = TabLayout(w, s);
+    RECT body{client.left, client.top + TabRows(rects) * kTabHeight + 2, client.right, client.bottom};
     DrawEdge(dc, &body, EDGE_RAISED, BF_RECT | BF_SOFT);
     const bool enabled = !(w.style & WS_DISABLED);
+    if (!w.font)
+        if (HFONT font = TabFont(w)) SelectObject(dc, font);
     for (int i = 0; i < static_cast<int>(s.items.size()); ++i) {
-        RECT tab = TabRect(s, i);
+        RECT tab = rects[static_cast<size_t>(i)];
         const bool selected = i == s.selection;
         if (selected) {
             InflateRect(&tab, 2, 0);
@@ -154,13 +195,14 @@ LRESULT TabWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return TRUE;
     case TCM_GETITEMRECT:
         if (!valid || !lParam) return FALSE;
-        *reinterpret_cast<RECT*>(lParam) = TabRect(*s, index);
+        *reinterpret_cast<RECT*>(lParam) = TabRect(*w, *s, index);
         return TRUE;
+    case TCM_GETROWCOUNT: return TabRows(TabLayout(*w, *s));
     case TCM_ADJUSTRECT: {
         auto* r = reinterpret_cast<RECT*>(lParam);
         if (!r) return 0;
         // TRUE: from a display area to the control's rectangle; FALSE: the other way.
-        LONG top = kTabHeight + 2 + 2, side = 4;
+        LONG top = TabRows(TabLayout(*w, *s)) * kTabHeight + 2 + 2, side = 4;
         if (wParam) {
             r->left -= side;
             r->top -= top;
@@ -177,7 +219,7 @@ LRESULT TabWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONDOWN: {
         POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         for (int i = 0; i < static_cast<int>(s->items.size()); ++i)
-            if (InRect(TabRect(*s, i), at)) {
+            if (InRect(TabRect(*w, *s, i), at)) {
                 Tab_UserSelect(window, *s, i);
                 break;
             }

@@ -114,6 +114,15 @@ HMODULE LoadBuiltin(const platform::BuiltinModule& builtin)
     return AsHandle(raw);
 }
 
+// A library's entry function, found by the name it exports: "DllMain", or "DllInitialize" for the
+// libraries that name their entry so.
+DllEntryProc EntryOf(void* library)
+{
+    for (const char* name : {"DllMain", "DllInitialize"})
+        if (void* entry = dlsym(library, name)) return reinterpret_cast<DllEntryProc>(entry);
+    return nullptr;
+}
+
 HMODULE LoadFromHost(const std::u16string& windowsPath, const std::string& hostPath)
 {
     if (Module* loaded = FindByHostPath(hostPath)) {
@@ -133,7 +142,7 @@ HMODULE LoadFromHost(const std::u16string& windowsPath, const std::string& hostP
     m->windowsPath = windowsPath;
     m->hostPath = hostPath;
     m->library = library;
-    m->entry = reinterpret_cast<DllEntryProc>(dlsym(library, "DllMain"));
+    m->entry = EntryOf(library);
     m->references = 1;
     Module* raw = m.get();
     TheLoader().modules.push_back(std::move(m));

@@ -32,6 +32,13 @@ WINBASEAPI LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPAR
         return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(w->font);
     case WM_CLOSE: DestroyWindow(window); return 0;
+    // Releasing the right button asks for the window's context menu, at the cursor on the screen.
+    case WM_RBUTTONUP: {
+        POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        ClientToScreen(window, &at);
+        return SendTo(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window),
+                      MAKELPARAM(static_cast<WORD>(at.x), static_cast<WORD>(at.y)));
+    }
     // Help and context menus of a child travel up to its parent.
     case WM_HELP:
     case WM_CONTEXTMENU:

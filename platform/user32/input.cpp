@@ -3,7 +3,9 @@
 
 #include "sandbox/sandbox.h"
 #include "user32/win.h"
+#include "win/commctrl.h"
 #include "win/kernel32.h"
+#include "win/wstr.h"
 
 namespace platform::ui {
 namespace {
@@ -158,6 +160,66 @@ void ClickWindow(HWND window, int clientX, int clientY)
     ScreenToClient(target, &local);
     if (IsWindow(target))
         SendMessageW(target, WM_LBUTTONUP, 0, MAKELPARAM(static_cast<WORD>(local.x), static_cast<WORD>(local.y)));
+}
+
+void RightClickWindow(HWND window, int clientX, int clientY)
+{
+    POINT screen{clientX, clientY};
+    ClientToScreen(window, &screen);
+    SetCursorPos(screen.x, screen.y);
+    const LPARAM at = MAKELPARAM(static_cast<WORD>(clientX), static_cast<WORD>(clientY));
+    SetKeyDown(VK_RBUTTON, true);
+    constexpr WPARAM kRightButtonDown = 0x0002;  // the button state of WM_RBUTTONDOWN
+    SendMessageW(window, WM_RBUTTONDOWN, kRightButtonDown, at);
+    SetKeyDown(VK_RBUTTON, false);
+    if (IsWindow(window)) SendMessageW(window, WM_RBUTTONUP, 0, at);
+}
+
+namespace {
+
+// Windows that let the mouse through to what lies under them, as the system's hit test does: a
+// group box everywhere (to the controls it frames), a tab control away from its tabs (to the page
+// shown in its body). `at` is in the window's client coordinates.
+bool PassesTheMouseOn(HWND window, POINT at)
+{
+    WCHAR name[32] = {};
+    GetClassNameW(window, name, 32);
+    if (wstr::EqualI(wstr::View(name), u"Button")) return (GetWindowLongW(window, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX;
+    if (!wstr::EqualI(wstr::View(name), u"SysTabControl32")) return false;
+    const int count = static_cast<int>(SendMessageW(window, TCM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        RECT tab{};
+        if (SendMessageW(window, TCM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&tab)) && at.x >= tab.left &&
+            at.x < tab.right && at.y >= tab.top && at.y < tab.bottom)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+HWND WindowUnderMouse(HWND window, POINT& point)
+{
+    for (;;) {
+        HWND hit = nullptr;
+        POINT local{};
+        for (HWND child = GetWindow(window, GW_CHILD); child && !hit; child = GetWindow(child, GW_HWNDNEXT)) {
+            if (!IsWindowVisible(child) || !IsWindowEnabled(child)) continue;
+            RECT box{};
+            GetWindowRect(child, &box);
+            POINT at = point;
+            MapWindowPoints(window, nullptr, &at, 1);
+            if (at.x < box.left || at.x >= box.right || at.y < box.top || at.y >= box.bottom) continue;
+            POINT inside = point;
+            MapWindowPoints(window, child, &inside, 1);
+            if (PassesTheMouseOn(child, inside)) continue;
+            hit = child;
+            local = inside;
+        }
+        if (!hit) return window;
+        window = hit;
+        point = local;
+    }
 }
 
 }  // namespace platform

@@ -66,7 +66,8 @@ RECT Intersection(const RECT& a, const RECT& b)
 
 // A context over `w`'s client area (client) or whole window, in its top-level window's pixels:
 // clipped to the window, to its ancestors' client areas, to `part` (window or client
-// coordinates, as the context's origin) when given, and leaving out its visible children.
+// coordinates, as the context's origin) when given, and leaving out its visible children when it
+// clips them (WS_CLIPCHILDREN); otherwise it draws under them, and they paint after it.
 HDC AreaDC(Window& w, bool client, const RECT* part)
 {
     Window* top = TopLevel(&w);
@@ -86,6 +87,7 @@ HDC AreaDC(Window& w, bool client, const RECT* part)
     }
     HDC dc = gdi::CreateSurfaceDC(SurfaceOf(*top), origin, clip);
     if (!dc) return nullptr;
+    if (!(w.style & WS_CLIPCHILDREN)) return dc;
     const LONG dx = client ? 0 : w.clientInset.left, dy = client ? 0 : w.clientInset.top;
     for (HWND child : w.children) {
         Window* c = PeekWindowRecord(child);
@@ -178,6 +180,19 @@ void SetInvalid(Window& w, const RECT* rect, bool erase)
     }
     w.invalid = true;
     if (erase) w.eraseBackground = true;
+    // A window that does not clip its children paints under them: the children it covers paint
+    // again after it.
+    if (w.style & WS_CLIPCHILDREN) return;
+    for (HWND child : w.children) {
+        Window* c = PeekWindowRecord(child);
+        if (!c || !(c->style & WS_CHILD) || !(c->style & WS_VISIBLE)) continue;
+        const RECT covered = Intersection(r, c->rect);
+        if (covered.right <= covered.left || covered.bottom <= covered.top) continue;
+        RECT inChild{covered.left - c->rect.left - c->clientInset.left, covered.top - c->rect.top - c->clientInset.top,
+                     covered.right - c->rect.left - c->clientInset.left, covered.bottom - c->rect.top - c->clientInset.top};
+        c->frameInvalid = true;
+        SetInvalid(*c, &inChild, true);
+    }
 }
 
 void SetInvalidTree(Window& w, bool erase)

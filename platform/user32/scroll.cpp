@@ -1,5 +1,6 @@
-// Scroll bar controls: a range and a position; a click before or after the middle asks the
-// parent to scroll a line (WM_VSCROLL or WM_HSCROLL with the control), then ends the scroll.
+// Scroll bar controls: a range, a page and a position (SetScrollInfo and GetScrollInfo with SB_CTL
+// reach them as the control's own scroll information); a click before or after the middle asks
+// the parent to scroll a line (WM_VSCROLL or WM_HSCROLL with the control), then ends the scroll.
 #include <algorithm>
 
 #include "user32/controls.h"
@@ -13,8 +14,21 @@ namespace {
 struct ScrollBarState : ControlState {
     int minimum = 0;   // SBM_SETRANGE
     int maximum = 100;
-    int position = 0;  // SBM_SETPOS, kept inside the range
+    UINT page = 0;     // the part of the range one view shows (0: none given)
+    int position = 0;  // SBM_SETPOS, kept inside the range less the page
 };
+
+// The last position the range allows with the page shown.
+int LastPosition(const ScrollBarState& s)
+{
+    const long long last = static_cast<long long>(s.maximum) - std::max<long long>(static_cast<long long>(s.page) - 1, 0);
+    return static_cast<int>(std::max<long long>(s.minimum, last));
+}
+
+int ClampPosition(const ScrollBarState& s, long long position)
+{
+    return static_cast<int>(std::clamp<long long>(position, s.minimum, LastPosition(s)));
+}
 
 // Arrows at both ends, the track between them and the thumb where the position lies in the range.
 void ScrollBar_Paint(const Window& w, const ScrollBarState& s, HDC dc, const RECT& client, HBRUSH background)
@@ -33,7 +47,7 @@ void ScrollBar_Paint(const Window& w, const ScrollBarState& s, HDC dc, const REC
     FillRect(dc, &track, background);
     const LONG room = (vertical ? track.bottom - track.top : track.right - track.left) - thickness;
     if (room <= 0 || inactive) return;
-    const int span = std::max(1, s.maximum - s.minimum);
+    const int span = std::max(1, LastPosition(s) - s.minimum);
     const LONG at = static_cast<LONG>(static_cast<long long>(room) * (s.position - s.minimum) / span);
     RECT thumb = vertical ? RECT{0, track.top + at, client.right, track.top + at + thickness}
                           : RECT{track.left + at, 0, track.left + at + thickness, client.bottom};
@@ -53,9 +67,36 @@ LRESULT ScrollBarWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     switch (message) {
     case SBM_SETPOS: {
         int old = s->position;
-        s->position = std::clamp(static_cast<int>(wParam), s->minimum, std::max(s->minimum, s->maximum));
+        s->position = ClampPosition(*s, static_cast<int>(wParam));
         if (lParam) InvalidateRect(window, nullptr, FALSE);
         return old;
+    }
+    case SBM_SETSCROLLINFO: {
+        const auto* info = reinterpret_cast<const SCROLLINFO*>(lParam);
+        if (!info || info->cbSize != sizeof(SCROLLINFO)) return 0;
+        if (info->fMask & SIF_RANGE) {
+            s->minimum = info->nMin;
+            s->maximum = std::max(info->nMin, info->nMax);
+        }
+        if (info->fMask & SIF_PAGE) {
+            const long long span = static_cast<long long>(s->maximum) - s->minimum + 1;
+            s->page = static_cast<UINT>(std::min<long long>(info->nPage, span));
+        }
+        s->position = ClampPosition(*s, (info->fMask & SIF_POS) ? info->nPos : s->position);
+        if (wParam) InvalidateRect(window, nullptr, FALSE);
+        return s->position;
+    }
+    case SBM_GETSCROLLINFO: {
+        auto* info = reinterpret_cast<SCROLLINFO*>(lParam);
+        if (!info || info->cbSize != sizeof(SCROLLINFO)) return FALSE;
+        if (info->fMask & SIF_RANGE) {
+            info->nMin = s->minimum;
+            info->nMax = s->maximum;
+        }
+        if (info->fMask & SIF_PAGE) info->nPage = s->page;
+        if (info->fMask & SIF_POS) info->nPos = s->position;
+        if (info->fMask & SIF_TRACKPOS) info->nTrackPos = s->position;
+        return TRUE;
     }
     case SBM_GETPOS: return s->position;
     case WM_PAINT:
@@ -68,7 +109,7 @@ LRESULT ScrollBarWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case SBM_SETRANGE:
         s->minimum = static_cast<int>(wParam);
         s->maximum = static_cast<int>(lParam);
-        s->position = std::clamp(s->position, s->minimum, std::max(s->minimum, s->maximum));
+        s->position = ClampPosition(*s, s->position);
         return s->position;
     case SBM_GETRANGE:
         if (wParam) *reinterpret_cast<int*>(wParam) = s->minimum;
@@ -94,7 +135,10 @@ using platform::ui::Window;
 WINBASEAPI int SetScrollInfo(HWND window, int bar, const SCROLLINFO* info, BOOL redraw)
 {
     Window* w = platform::ui::FindWindowRecord(window);
-    if (!w || !info || info->cbSize != sizeof(SCROLLINFO) || (bar != SB_HORZ && bar != SB_VERT)) return 0;
+    if (!w || !info || info->cbSize != sizeof(SCROLLINFO)) return 0;
+    // SB_CTL: the scroll-bar control's own range, page and position.
+    if (bar == SB_CTL) return static_cast<int>(SendMessageW(window, SBM_SETSCROLLINFO, redraw, reinterpret_cast<LPARAM>(info)));
+    if (bar != SB_HORZ && bar != SB_VERT) return 0;
     Window::ScrollBar& b = w->scrollBars[bar];
     if (info->fMask & SIF_RANGE) {
         b.minimum = info->nMin;
@@ -113,7 +157,9 @@ WINBASEAPI int SetScrollInfo(HWND window, int bar, const SCROLLINFO* info, BOOL 
 WINBASEAPI BOOL GetScrollInfo(HWND window, int bar, SCROLLINFO* info)
 {
     Window* w = platform::ui::FindWindowRecord(window);
-    if (!w || !info || info->cbSize != sizeof(SCROLLINFO) || (bar != SB_HORZ && bar != SB_VERT)) return FALSE;
+    if (!w || !info || info->cbSize != sizeof(SCROLLINFO)) return FALSE;
+    if (bar == SB_CTL) return SendMessageW(window, SBM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(info)) != 0;
+    if (bar != SB_HORZ && bar != SB_VERT) return FALSE;
     const Window::ScrollBar& b = w->scrollBars[bar];
     if (info->fMask & SIF_RANGE) {
         info->nMin = b.minimum;

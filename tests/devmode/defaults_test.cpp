@@ -48,7 +48,7 @@ const Expected kDriverDefaults[] = {
     {"sizOutPaper.cx", 2100},    {"sizOutPaper.cy", 2970},       {"sizInUserDefPaperMM.cx", 2100},
     {"sizInUserDefPaperIN.cx", 8268}, {"sizInUserDefPaperIN.cy", 11693}, {"sizOutUserDefPaperIN.cy", 11693},
     {"sizServerPaper.cx", 2100}, {"sizServerPaper.cy", 2970},   {"nMediaType", 256},
-    {"PTInfoAuto.nPaperPrePunched", 1}, {"PTInfoEach[0].nValue", 257}, {"PTInfoEach[0].nPaperType2", 256},
+    {"PTInfoAuto.nPaperPrePunched", 0}, {"PTInfoEach[0].nValue", 257}, {"PTInfoEach[0].nPaperType2", 256},
     {"PTInfoEach[0].nPaperWeight", 257}, {"PTInfoEach[6].nValue", 1000}, {"PTInfoEach[7].nValue", 4},
     {"PTInfoEach[8].nValue", 0}, {"nCopies", 1},                {"bCollate", 1},
     {"nScale", 100},             {"nBinding", 14},               {"bBindingSame", 1},

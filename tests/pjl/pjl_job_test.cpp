@@ -106,7 +106,7 @@ const std::vector<std::pair<std::string, std::string>> kBaseHeader = {
     {"traymedia", "@PJL SET TRAYMEDIA=PLAIN\r\n"},
     {"weight", "@PJL SET MEDIAWEIGHT=NOSETTING\r\n"},
     {"mediacolor", "@PJL SET MEDIACOLOR=NOSETTING\r\n"},
-    {"prepunched", "@PJL SET MEDIAPREPUNCHED=ON\r\n"},
+    {"prepunched", "@PJL SET MEDIAPREPUNCHED=OFF\r\n"},
     {"glossy", "@PJL SET GLOSSYMODE=OFF\r\n"},
     {"duplex", "@PJL SET DUPLEX=OFF\r\n"},
     {"binding", "@PJL SET BINDING=LEFTEDGE\r\n"},
@@ -166,6 +166,7 @@ TEST_F(PjlJobTest, HeaderAndTrailerOfEachModelFollowTheSettings)
         int copies;
         bool collate;
         std::map<std::string, std::string> changes;
+        std::vector<std::pair<std::string, std::string>> settings = {};
     } cases[] = {
         {"8840", "A4", "off", "portrait", "color", 1, false, {}},
         {"8840P", "A4", "long", "portrait", "color", 1, false, {{"duplex", "@PJL SET DUPLEX=ON\r\n"}}},
@@ -175,6 +176,9 @@ TEST_F(PjlJobTest, HeaderAndTrailerOfEachModelFollowTheSettings)
         {"8471P", "8half11", "off", "portrait", "mono", 3, true,
          {{"color", "@PJL SET RENDERMODE=GRAYSCALE\r\n"}, {"colormode", "@PJL SET COLORMODE=BLACK\r\n"}, {"collate", "@PJL SET COLLATE=ON\r\n"},
           {"paper", "@PJL SET PAPER=LETTER\r\n"}}},
+        // The printer hears of pre-punched paper only when the tray's paper is pre-punched.
+        {"8840", "A4", "off", "portrait", "color", 1, false, {{"prepunched", "@PJL SET MEDIAPREPUNCHED=ON\r\n"}},
+         {{"PTInfoAuto.nPaperPrePunched", "1"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.model);
@@ -185,6 +189,7 @@ TEST_F(PjlJobTest, HeaderAndTrailerOfEachModelFollowTheSettings)
         options.color = c.color;
         options.copies = c.copies;
         options.collate = c.collate;
+        options.settings = c.settings;
         const pclxl::Stream stream = PrintJob(options);
         ASSERT_TRUE(stream.ok()) << stream.errors.front();
         EXPECT_EQ(stream.pjlHeader, HeaderWith(c.changes));
@@ -308,9 +313,9 @@ TEST_F(PjlJobTest, PerPageListChangesThePerPageLinesAndThePages)
     const pclxl::Stream stream = pclxl::Decode({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
     ASSERT_TRUE(stream.ok()) << stream.errors.front();
 
-    for (const char* line : {"@PJL SET PERPAGESET1=\"PRINT,LEFT,OFF,TRAY2,PLAIN,NOSETTING,NOSETTING,ON,NONE,OFF,OFF,CONT,2\"\r\n",
-                             "@PJL SET PERPAGESET2=\"PRINT,LEFT,OFF,AUTO,PLAIN,NOSETTING,NOSETTING,ON,TAB5,OFF,OFF,CONT,3\"\r\n",
-                             "@PJL SET PERPAGESET3=\"PRINT,LEFT,OFF,AUTO,PLAIN,NOSETTING,NOSETTING,ON,TAB5,RIGHT1POINT,OFF,END,6\"\r\n"})
+    for (const char* line : {"@PJL SET PERPAGESET1=\"PRINT,LEFT,OFF,TRAY2,PLAIN,NOSETTING,NOSETTING,OFF,NONE,OFF,OFF,CONT,2\"\r\n",
+                             "@PJL SET PERPAGESET2=\"PRINT,LEFT,OFF,AUTO,PLAIN,NOSETTING,NOSETTING,OFF,TAB5,OFF,OFF,CONT,3\"\r\n",
+                             "@PJL SET PERPAGESET3=\"PRINT,LEFT,OFF,AUTO,PLAIN,NOSETTING,NOSETTING,OFF,TAB5,RIGHT1POINT,OFF,END,6\"\r\n"})
         EXPECT_NE(stream.pjlHeader.find(line), std::string::npos) << line << stream.pjlHeader;
 
     // Sheets: pages 1 and 2, the tab sheet inserted before page 3, pages 3 and 4, and page 5,

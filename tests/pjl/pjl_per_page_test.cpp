@@ -130,9 +130,10 @@ TEST_F(PjlPerPageTest, PerPageRecordCarriesTheTraysMedia)
     const LONG setting = g_modelRecord->PPS_TabPaperSetting;
     g_modelRecord->PPS_TabPaperSetting = 2;
     UseHeaderTemplates({{"Embeded_1", {{"PerPageSet", "SET %s{STR(PPSIndex),5,,}=%s{STR(PPSParam),-1,,}\n"}}}});
-    // Weight and colour id 0 are the model's "not set" items; the automatic tray has plain paper.
+    // Weight and colour id 0 are the model's "not set" items; the automatic tray has plain paper
+    // that is not pre-punched.
     EXPECT_EQ(Header(), "SET 1=PRINT,LEFT,ON,TRAY2,NOSET,NOSETTING,NOSETTING,ON,NONE,OFF,OFF,CONT,2\n"
-                        "SET 2=PRINT,LEFT,OFF,AUTO,PLAIN,NOSETTING,NOSETTING,ON,TAB5,OFF,OFF,CONT,5\n");
+                        "SET 2=PRINT,LEFT,OFF,AUTO,PLAIN,NOSETTING,NOSETTING,OFF,TAB5,OFF,OFF,CONT,5\n");
     g_modelRecord->PPS_TabPaperSetting = 1;
     EXPECT_EQ(Header().substr(0, 12), "SET 1=PRINT,");
     EXPECT_NE(Header().find("SET 2=PRINT,"), std::string::npos);  // the inserted tab sheet is a sheet of its own

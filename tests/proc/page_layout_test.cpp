@@ -244,6 +244,42 @@ TEST_F(LayoutTest, TheNupListHoldsThePostersOnlyOnAPosterModel)
     }
 }
 
+// Choosing a poster while 2-sided is on: the rule forces 1-sided and locks the 2-sided combo. The
+// combo shows 1-sided, and leaving the page reads back 1-sided, not the choice the combo had.
+TEST_F(LayoutTest, AForcedOneSidedChoiceReachesTheDuplexComboAndSurvivesLeaving)
+{
+    LoadRules(R"(
+rule restriction {
+  target "DoubleSides"
+  value "DoubleSides" = "Simplex"
+  when "Nup" = "NupON" and ("Nup_op" = "2x2" or "Nup_op" = "3x3" or "Nup_op" = "4x4")
+  message 707
+  lock
+}
+)");
+    const ModelSwitch poster(&ModelRecord::Poster, 1);
+    Sheet sheet;
+    sheet.oem().nDuplex = 2;
+    sheet.oem().bNup = 1;
+    sheet.oem().nNup = 2;
+    sheet.devOption().DisplayConstMsg = 1;
+    HWND page = Open(sheet);
+    ASSERT_NE(page, nullptr);
+    const auto shownDuplex = [&] {
+        const LRESULT at = SendDlgItemMessageW(page, kDuplex, CB_GETCURSEL, 0, 0);
+        const auto* item = reinterpret_cast<const OptionRecordHead*>(SendDlgItemMessageW(page, kDuplex, CB_GETITEMDATA, at, 0));
+        return at >= 0 && item ? item->id : -1;
+    };
+    ASSERT_EQ(shownDuplex(), 2);
+    ASSERT_TRUE(Choose(page, kNupList, 7));  // a poster over 2 x 2 sheets
+    EXPECT_EQ(sheet.oem().nDuplex, 1);
+    EXPECT_EQ(shownDuplex(), 1) << "the combo shows the forced choice";
+    EXPECT_FALSE(Enabled(page, kDuplex));
+    EXPECT_EQ(Notify(page, PSN_KILLACTIVE), FALSE);
+    EXPECT_EQ(sheet.oem().nDuplex, 1) << "leaving the page reads the combo back";
+    Close();
+}
+
 TEST_F(LayoutTest, TheLayoutModeListHoldsTheShippedModesOfTheSheetOrientation)
 {
     LoadRules("");

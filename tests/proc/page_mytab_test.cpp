@@ -782,6 +782,41 @@ TEST_F(MyTabTest, TrackingScrollsThePanelAndTabbingBringsAGroupIntoView)
     EXPECT_EQ(lowest, panel.bottom - 4);
 }
 
+// The scroll bar keeps the range, page and position My Tab gives it, and its thumb follows the
+// panel however it was scrolled: a click on the bar, tracking, the ends.
+TEST_F(MyTabTest, TheScrollBarsThumbFollowsThePanel)
+{
+    Sheet& sheet = NewSheet();
+    Store(sheet, {1063, 1001, 1036, 1178, 1008, 1064, kSep, 0});
+    HWND page = OpenMyTab(sheet);
+    MyTabRecord* record = Record(sheet);
+    HWND bar = GetDlgItem(page, mytab::kScrollBar);
+    ASSERT_TRUE(IsWindowVisible(bar));
+    const auto barInfo = [bar] {
+        SCROLLINFO info{sizeof info, SIF_ALL, 0, 0, 0, 0, 0};
+        EXPECT_TRUE(GetScrollInfo(bar, SB_CTL, &info));
+        return info;
+    };
+    SCROLLINFO info = barInfo();
+    EXPECT_EQ(info.nMin, 0);
+    EXPECT_EQ(info.nMax, record->scrollRange);
+    EXPECT_EQ(info.nPage, static_cast<UINT>(record->scrollPage));
+    EXPECT_EQ(info.nPos, 0);
+
+    RECT box;
+    GetClientRect(bar, &box);
+    platform::ClickWindow(bar, box.right / 2, box.bottom - 2);  // below the middle: a line down
+    EXPECT_GT(record->scrollPosition, 0);
+    EXPECT_EQ(barInfo().nPos, record->scrollPosition);
+    SendMessageW(page, WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 25), reinterpret_cast<LPARAM>(bar));
+    EXPECT_EQ(barInfo().nPos, 25);
+    SendMessageW(page, WM_VSCROLL, MAKEWPARAM(SB_BOTTOM, 0), reinterpret_cast<LPARAM>(bar));
+    EXPECT_EQ(record->scrollPosition, record->scrollRange - record->scrollPage);
+    EXPECT_EQ(barInfo().nPos, record->scrollPosition);
+    SendMessageW(page, WM_VSCROLL, MAKEWPARAM(SB_TOP, 0), reinterpret_cast<LPARAM>(bar));
+    EXPECT_EQ(barInfo().nPos, 0);
+}
+
 // Leaving My Tab reads back only the controls it shows: a setting whose control is not copied
 // keeps its value, and a missing validated field does not keep the user on My Tab.
 TEST_F(MyTabTest, LeavingReadsBackOnlyTheCopiedControls)

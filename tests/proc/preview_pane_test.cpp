@@ -310,6 +310,38 @@ TEST_F(PreviewPaneTest, PrinterViewIsDrawnByTheDeviceLibraryOverTheScrolledCanva
     DeleteDC(dc);
 }
 
+// A control drawn into its parent's picture (WM_PRINT of the page) gets a context whose origin is
+// the control's place on the page: the printer view scrolls from that origin and leaves it as found.
+TEST_F(PreviewPaneTest, PrinterViewScrollsFromTheOriginInForceAndPutsItBack)
+{
+    auto capture = reinterpret_cast<CapturePrinterViewFunction>(GetProcAddress(Mdl_DeviceLibrary(), "StandIn_CapturePrinterView"));
+    ASSERT_NE(capture, nullptr);
+    PrinterViewCapture seen;
+    capture(&seen);
+    Sheet& sheet = NewSheet();
+    HWND page = OpenPage(sheet, kBasics);
+    Click(kBasics, page, kViewButton);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateBitmap(400, 400, 1, 32, nullptr);
+    HGDIOBJ previous = SelectObject(dc, bitmap);
+    const RECT item{0, 0, 220, 300};
+    for (POINT place : {POINT{0, 0}, POINT{10, 10}, POINT{287, 54}}) {
+        SCOPED_TRACE(std::to_string(place.x) + "," + std::to_string(place.y));
+        SetViewportOrgEx(dc, place.x, place.y, nullptr);
+        Ui_DrawPreview(kBasics, page, dc, &item, &sheet.page, 0);
+        EXPECT_EQ(seen.viewport.x, place.x - 191) << "the scroll position (600 - 218) / 2 from the control's place";
+        EXPECT_EQ(seen.viewport.y, place.y);
+        POINT origin{};
+        GetViewportOrgEx(dc, &origin);
+        EXPECT_EQ(origin.x, place.x);
+        EXPECT_EQ(origin.y, place.y);
+    }
+    capture(nullptr);
+    SelectObject(dc, previous);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+}
+
 TEST_F(PreviewPaneTest, PrinterInfoOpensOnlyAHostAddress)
 {
     struct Case {

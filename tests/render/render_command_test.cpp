@@ -1,8 +1,10 @@
 // The print command: it prints the sample document to a job file with a summary, a malformed
 // document gets its file and line named and no job file, and a long document prints in flat
 // memory.
+#include <pty.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -29,6 +31,32 @@ CommandResult RunCommand(const std::string& arguments)
     std::array<char, 256> buffer;
     while (fgets(buffer.data(), buffer.size(), pipe) != nullptr) result.output += buffer.data();
     const int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+// Runs the command with a terminal as its standard streams, as a person at a console runs it, and
+// returns what the terminal received.
+CommandResult RunOnTerminal(const std::string& arguments)
+{
+    CommandResult result;
+    int terminal = -1;
+    const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (child < 0) return result;
+    if (child == 0) {
+        const std::string command = std::string(QELMAR_QELPRINT) + " " + arguments;
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::array<char, 4096> buffer;
+    for (;;) {
+        const ssize_t got = read(terminal, buffer.data(), buffer.size());
+        if (got <= 0) break;  // the terminal reports an error once the command closed its side
+        result.output.append(buffer.data(), static_cast<size_t>(got));
+    }
+    close(terminal);
+    int status = 0;
+    waitpid(child, &status, 0);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
 }
@@ -105,6 +133,27 @@ TEST_F(PrintCommandTest, ALongDocumentPrintsInFlatMemory)
     rusage children{};
     getrusage(RUSAGE_CHILDREN, &children);
     EXPECT_LT(children.ru_maxrss, 64 * 1024) << "kilobytes at the peak of the largest command run";
+}
+
+// On a terminal the progress line is rewritten at most ten times a second; it ends showing the
+// job's page count however quickly the last pages went out.
+TEST_F(PrintCommandTest, ProgressLineOnATerminalEndsOnThePageCount)
+{
+    const std::filesystem::path document = std::filesystem::path(sandbox_) / "blank.qdoc";
+    {
+        std::ofstream out(document);
+        out << "qdoc 1\n";
+        for (int page = 0; page < 200; ++page) out << "page 612 792\nend\n";
+    }
+    const std::filesystem::path output = std::filesystem::path(sandbox_) / "blank.prn";
+    const CommandResult result = RunOnTerminal(Arguments(document.string(), output));
+    ASSERT_EQ(result.status, 0) << result.output;
+    const size_t summary = result.output.find("printed \"");
+    ASSERT_NE(summary, std::string::npos) << result.output;
+    const std::string progress = result.output.substr(0, summary);
+    const size_t last = progress.rfind("qelprint: ");
+    ASSERT_NE(last, std::string::npos) << result.output;
+    EXPECT_EQ(progress.substr(last), "qelprint: 200 pages\r\n") << "the terminal received: " << progress;
 }
 
 TEST_F(PrintCommandTest, UnknownOptionValueIsRefusedWithoutAJobFile)

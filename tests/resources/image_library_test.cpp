@@ -93,7 +93,8 @@ TEST_F(ImageLibraryTest, BitmapsHaveTheSizesTheirCallersCutThemBy)
         {"hint bulb image", 410, 32, 32, false},
         {"hint bulb mask", 411, 32, 32, true},
         {"grey dither", 204, 204, 200, false},
-        {"combo strip of five document pictures", 180, 32, 160, false},
+        {"combo strip of five document pictures", 178, 32, 160, false},
+        {"its mask, named with it by the cover pages", 180, 32, 160, true},
         {"strip of 28 pictures", 6050, 32, 896, false},
         {"strip of 16 pictures", 5190, 32, 512, false},
         {"strip of 18 pictures", 1064, 32, 576, false},
@@ -138,8 +139,21 @@ TEST_F(ImageLibraryTest, EveryIdOfTheListIsABitmap)
 TEST_F(ImageLibraryTest, ImageAndMaskPairsDrawOverAnyBackground)
 {
     // Where the mask is white (AND keeps the background) the image must be black (XOR changes
-    // nothing); checked over every pixel of the hint bulb and the two stop icons.
-    for (auto [image, mask] : {std::pair<WORD, WORD>{410, 411}, {198, 199}, {403, 404}}) {
+    // nothing); checked over every pixel of each image and mask the pages and dialogs draw
+    // together, in the order they name them: the hint bulb, the stop icons, the combo-box strips
+    // (cover modes 178/180 and 181/182), the paper page's orientation and collate pictures, the
+    // layout modes (978 over 977) and the fold modes, some of whose masks are not the next id.
+    const std::pair<WORD, WORD> pairs[] = {
+        {410, 411},   {198, 199},   {403, 404},   {405, 406},   {202, 203},   {178, 180},   {181, 182},
+        {183, 184},   {185, 186},   {192, 193},   {408, 409},   {194, 195},   {196, 197},   {431, 432},
+        {449, 450},   {451, 452},   {482, 483},   {767, 768},   {769, 770},   {771, 772},   {773, 774},
+        {775, 776},   {777, 778},   {779, 780},   {781, 782},   {963, 964},   {965, 966},   {967, 968},
+        {969, 970},   {971, 972},   {973, 974},   {975, 976},   {978, 977},   {1002, 1003}, {988, 979},
+        {990, 991},   {992, 993},   {994, 995},   {1004, 1005}, {1006, 999},  {980, 981},   {982, 983},
+        {984, 985},   {986, 987},   {998, 989},   {1000, 1001}, {996, 997},   {6050, 6051}, {6069, 6070},
+        {6071, 6072}, {6073, 6074}, {6075, 6076}, {11141, 11142}, {11143, 11144},
+    };
+    for (auto [image, mask] : pairs) {
         SCOPED_TRACE("pair " + std::to_string(image) + "/" + std::to_string(mask));
         std::vector<uint8_t> i = Bytes(RT_BITMAP, image);
         std::vector<uint8_t> m = Bytes(RT_BITMAP, mask);

@@ -84,7 +84,8 @@ TEST_F(SheetCommandTest, ScriptsAndArgumentsItRefuses)
         int status;
         std::string message;
     } cases[] = {
-        {"page 2\nwave hand\n", "--preferences", 2, "script.txt:2: expected page, click, select"},
+        {"page 2\nwave hand\n", "--preferences", 2, "script.txt:2: expected page, click, rclick, select"},
+        {"rclick\n", "--preferences", 2, "script.txt:1: expected 1 or 2 arguments after rclick"},
         {"select 1040\n", "--preferences", 2, "script.txt:1: expected 2 arguments after select"},
         {"page 0\n", "--preferences", 2, "script.txt:1: expected a page number from 1"},
         {"key f13\n", "--printer-properties", 2, "script.txt:1: expected a key name"},

@@ -2,6 +2,7 @@
 // DEVMODE queries without a sheet, the write-back of an accepted sheet into the caller's DEVMODE
 // and into the printer, the checks of the sheet context, and whole sheets run by the platform's
 // property-sheet host.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "win/ui_control.h"
 #include "win/user32.h"
 #include "win/user32_paint.h"
+#include "win/wstr.h"
 
 namespace {
 
@@ -339,6 +341,63 @@ TEST_F(SheetTest, AChangeOnAPageReachesTheCallerWhenTheSheetIsAccepted)
         EXPECT_EQ(block->oem.nOrientation, c.orientation) << c.name;
         EXPECT_TRUE(Oem_IsValidRecord(block->oem)) << c.name;
     }
+}
+
+// Every tab of the document sheet is as wide as its caption in the font the strip draws it in,
+// no two tabs share pixels, none reaches past the strip (a full row wraps), and the pages sit
+// below the last row of tabs.
+TEST_F(SheetTest, TabCaptionsHaveTheRoomOfTheirTextOnTheStrip)
+{
+    int checked = 0;
+    platform::SetModalScript([&](HWND sheet, int) {
+        HWND tab = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+        if (!tab) return false;
+        RECT strip{};
+        GetClientRect(tab, &strip);
+        HDC dc = GetDC(tab);
+        HFONT font = reinterpret_cast<HFONT>(SendMessageW(tab, WM_GETFONT, 0, 0));
+        if (!font) font = reinterpret_cast<HFONT>(SendMessageW(sheet, WM_GETFONT, 0, 0));
+        if (font) SelectObject(dc, font);
+        std::vector<RECT> tabs;
+        LONG lowest = 0;
+        const int count = static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            WCHAR caption[64] = {};
+            TCITEMW item{};
+            item.mask = TCIF_TEXT;
+            item.pszText = caption;
+            item.cchTextMax = 64;
+            SendMessageW(tab, TCM_GETITEMW, i, reinterpret_cast<LPARAM>(&item));
+            RECT r{};
+            SendMessageW(tab, TCM_GETITEMRECT, i, reinterpret_cast<LPARAM>(&r));
+            SIZE text{};
+            GetTextExtentPoint32W(dc, caption, static_cast<int>(std::u16string_view(caption).size()), &text);
+            const std::string name = wstr::ToUtf8(caption);
+            EXPECT_GE(r.right - r.left, text.cx + 8) << name << ": the caption and some room either side";
+            EXPECT_GE(r.left, strip.left) << name;
+            EXPECT_LE(r.right, strip.right) << name;
+            for (const RECT& other : tabs) {
+                const bool apart = r.right <= other.left || other.right <= r.left || r.bottom <= other.top || other.bottom <= r.top;
+                EXPECT_TRUE(apart) << name << " overlaps another tab";
+            }
+            tabs.push_back(r);
+            lowest = std::max(lowest, r.bottom);
+            ++checked;
+        }
+        ReleaseDC(tab, dc);
+        // The page's top edge in the strip's terms lies below every tab.
+        HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+        RECT pageBox{};
+        GetWindowRect(page, &pageBox);
+        MapWindowPoints(nullptr, tab, reinterpret_cast<POINT*>(&pageBox), 2);
+        EXPECT_GE(pageBox.top, lowest);
+        return false;
+    });
+    std::vector<BYTE> out(kFullDevModeSize);
+    DrvDocumentProperties(nullptr, Open(), printerName_.data(), reinterpret_cast<DEVMODEW*>(out.data()), nullptr,
+                          DM_PROMPT | DM_OUT_BUFFER);
+    platform::SetModalScript(nullptr);
+    EXPECT_GE(checked, 8) << "My Tab and the seven document pages";
 }
 
 TEST_F(SheetTest, PageTitlesAreCutToFortySevenWholeCharacters)

@@ -17,4 +17,22 @@ std::shared_ptr<platform::gdi::PixelSurface> DrawDialogPicture(HWND dialog)
     return surface;
 }
 
+std::shared_ptr<platform::gdi::PixelSurface> ShownWindowPicture(HWND window)
+{
+    RECT r{};
+    if (!IsWindow(window) || !GetWindowRect(window, &r)) return nullptr;
+    if (!IsWindowVisible(window) || (GetWindowLongW(window, GWL_STYLE) & WS_CHILD)) return DrawDialogPicture(window);
+    HDC own = GetWindowDC(window);
+    if (!own) return DrawDialogPicture(window);
+    const LONG width = r.right - r.left, height = r.bottom - r.top;
+    auto copy = platform::gdi::MakePixelSurface(width, height, GetSysColor(COLOR_3DFACE));
+    HDC dc = platform::gdi::CreateSurfaceDC(copy, POINT{0, 0}, RECT{0, 0, width, height});
+    if (dc) {
+        BitBlt(dc, 0, 0, width, height, own, 0, 0, SRCCOPY);
+        platform::gdi::ReleaseSurfaceDC(dc);
+    }
+    ReleaseDC(window, own);
+    return dc ? copy : nullptr;
+}
+
 }  // namespace qeldialog

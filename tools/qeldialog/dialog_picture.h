@@ -13,4 +13,10 @@ namespace qeldialog {
 // The whole window (frame and caption included) as pixels; null for a window that is not there.
 std::shared_ptr<platform::gdi::PixelSurface> DrawDialogPicture(HWND dialog);
 
+// What a shown top-level window shows: a copy of its own pixels as painting left them (a picture
+// for the print command's sheets, taken once the queue ran idle), with whatever its procedures
+// drew through their own contexts outside WM_PAINT. A window that is not shown, or a child, is
+// drawn as DrawDialogPicture draws it; null for a window that is not there.
+std::shared_ptr<platform::gdi::PixelSurface> ShownWindowPicture(HWND window);
+
 }  // namespace qeldialog

@@ -58,7 +58,7 @@ void Usage()
                  "                      give); settings accepted with OK are used by the next print given\n"
                  "                      no setting options\n"
                  "  --printer-properties  open the printer's properties\n"
-                 "  --script FILE       play the sheet headless: clicks, keys and selections from FILE\n"
+                 "  --script FILE       play the sheet headless: clicks, right clicks, keys and selections from FILE\n"
                  "  --png-dir DIR       headless: draw every page visited as DIR/page-N.png\n"
                  "  --sandbox DIR       sandbox folder (default: $WINPLAT_SANDBOX or ~/.winplat-sandbox)\n"
                  "  --driver-dir DIR    folder holding the driver libraries and data files\n",
@@ -84,28 +84,40 @@ int ListLibraries()
 }
 
 // Pages done, on one line of standard error rewritten at most ten times a second; only when it is
-// a terminal, so that logs and pipes get no progress lines.
+// a terminal, so that logs and pipes get no progress lines. The line ends on the final count: the
+// job's total when it printed, else the last page sent, drawn even when the last rewrite was skipped.
 class Progress {
 public:
     Progress() : shown_(isatty(STDERR_FILENO) == 1) {}
     void Page(int pagesSent)
     {
         if (!shown_) return;
+        sent_ = pagesSent;
         const auto now = std::chrono::steady_clock::now();
         if (pagesSent > 1 && now - last_ < std::chrono::milliseconds(100)) return;
         last_ = now;
-        std::fprintf(stderr, "\rqelprint: %d page%s", pagesSent, pagesSent == 1 ? "" : "s");
-        written_ = true;
+        Draw(pagesSent);
     }
-    void End()
+    // `total` is the job's page count, or a negative number when the job did not print.
+    void End(int total)
     {
-        if (written_) std::fputc('\n', stderr);
-        written_ = false;
+        if (!shown_ || sent_ == 0) return;
+        const int count = total >= 0 ? total : sent_;
+        if (count != drawn_) Draw(count);
+        std::fputc('\n', stderr);
+        sent_ = drawn_ = 0;
     }
 
 private:
+    void Draw(int count)
+    {
+        std::fprintf(stderr, "\rqelprint: %d page%s", count, count == 1 ? "" : "s");
+        drawn_ = count;
+    }
+
     bool shown_;
-    bool written_ = false;
+    int sent_ = 0;   // pages sent so far
+    int drawn_ = 0;  // the count the line shows
     std::chrono::steady_clock::time_point last_{};
 };
 
@@ -283,7 +295,7 @@ int main(int argc, char** argv)
                          qelprint::PrintToFile(document, options, output, summary, error,
                                                [&](int pagesSent) { progress.Page(pagesSent); });
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-    progress.End();
+    progress.End(printed ? summary.pages : -1);
     platform::UnloadAllModules();
     qelprint::FreeModelData();
     if (!printed) {

@@ -30,7 +30,7 @@ struct StepShape {
     size_t minArguments, maxArguments;
 };
 constexpr StepShape kStepShapes[] = {
-    {"page", 1, 1}, {"click", 1, 2}, {"select", 2, 2}, {"key", 1, 1},
+    {"page", 1, 1}, {"click", 1, 2}, {"rclick", 1, 2}, {"select", 2, 2}, {"key", 1, 1},
     {"type", 1, 1}, {"ok", 0, 0},    {"cancel", 0, 0}, {"apply", 0, 0},
 };
 
@@ -67,7 +67,7 @@ std::string CheckStep(const SheetStep& step)
     const StepShape* shape = nullptr;
     for (const StepShape& s : kStepShapes)
         if (step.verb == s.verb) shape = &s;
-    if (!shape) return "expected page, click, select, key, type, ok, cancel or apply";
+    if (!shape) return "expected page, click, rclick, select, key, type, ok, cancel or apply";
     if (step.arguments.size() < shape->minArguments || step.arguments.size() > shape->maxArguments)
         return "expected " + std::to_string(shape->minArguments) +
                (shape->maxArguments > shape->minArguments ? " or " + std::to_string(shape->maxArguments)
@@ -112,31 +112,45 @@ HWND ControlOf(HWND dialog, int id)
     return GetDlgItem(dialog, id);
 }
 
-// The deepest visible window at a point of `window`'s client area, with the point in its terms.
-HWND WindowAtPoint(HWND window, POINT& point)
-{
-    for (;;) {
-        HWND child = ChildWindowFromPoint(window, point);
-        if (!child || child == window) return window;
-        MapWindowPoints(window, child, &point, 1);
-        window = child;
-    }
-}
-
-void ClickCenter(HWND control)
+void ClickCenter(HWND control, bool right)
 {
     RECT r{};
     GetClientRect(control, &r);
-    platform::ClickWindow(control, (r.right - r.left) / 2, (r.bottom - r.top) / 2);
+    const int x = (r.right - r.left) / 2, y = (r.bottom - r.top) / 2;
+    if (right) platform::RightClickWindow(control, x, y);
+    else platform::ClickWindow(control, x, y);
 }
 
+// A click at a point of the dialog lands where a mouse's would.
+void ClickAt(HWND dialog, int x, int y, bool right)
+{
+    POINT point{x, y};
+    HWND target = platform::WindowUnderMouse(dialog, point);
+    if (right) platform::RightClickWindow(target, point.x, point.y);
+    else platform::ClickWindow(target, point.x, point.y);
+}
+
+// A choice made with the mouse: a combo box opens its list, changes the selection, takes it and
+// closes, telling its parent each step; a list box tells of the changed selection.
 void Select(HWND control, int index)
 {
     const bool combo = ClassOf(control) == u"combobox";
-    SendMessageW(control, combo ? CB_SETCURSEL : LB_SETCURSEL, static_cast<WPARAM>(index), 0);
-    const WORD code = combo ? CBN_SELCHANGE : LBN_SELCHANGE;
-    SendMessageW(GetParent(control), WM_COMMAND, MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(control)), code),
-                 reinterpret_cast<LPARAM>(control));
+    const HWND parent = GetParent(control);
+    const WORD id = static_cast<WORD>(GetDlgCtrlID(control));
+    const auto notify = [&](WORD code) {
+        if (IsWindow(control))
+            SendMessageW(parent, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(control));
+    };
+    if (!combo) {
+        SendMessageW(control, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+        notify(LBN_SELCHANGE);
+        return;
+    }
+    notify(CBN_DROPDOWN);
+    if (IsWindow(control)) SendMessageW(control, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    notify(CBN_SELCHANGE);
+    notify(CBN_SELENDOK);
+    notify(CBN_CLOSEUP);
 }
 
 void PressButton(HWND dialog, int sheetButton, int dialogId)
@@ -150,12 +164,10 @@ void PlayStep(HWND dialog, const SheetStep& step)
     const auto& a = step.arguments;
     if (step.verb == "page") {
         SendMessageW(dialog, PSM_SETCURSEL, static_cast<WPARAM>(Number(a[0]) - 1), 0);
-    } else if (step.verb == "click" && a.size() == 2) {
-        POINT point{Number(a[0]), Number(a[1])};
-        HWND target = WindowAtPoint(dialog, point);
-        platform::ClickWindow(target, point.x, point.y);
-    } else if (step.verb == "click") {
-        if (HWND control = ControlOf(dialog, Number(a[0]))) ClickCenter(control);
+    } else if ((step.verb == "click" || step.verb == "rclick") && a.size() == 2) {
+        ClickAt(dialog, Number(a[0]), Number(a[1]), step.verb == "rclick");
+    } else if (step.verb == "click" || step.verb == "rclick") {
+        if (HWND control = ControlOf(dialog, Number(a[0]))) ClickCenter(control, step.verb == "rclick");
     } else if (step.verb == "select") {
         if (HWND control = ControlOf(dialog, Number(a[0]))) Select(control, Number(a[1]));
     } else if (step.verb == "key") {
@@ -196,7 +208,7 @@ private:
         } else {
             name = "dialog-" + std::to_string(depth) + "-" + std::to_string(GetDlgCtrlID(dialog)) + ".png";
         }
-        auto picture = qeldialog::DrawDialogPicture(dialog);
+        auto picture = qeldialog::ShownWindowPicture(dialog);
         const std::string path = (std::filesystem::path(run_.pngDirectory) / name).string();
         if (!picture || !platform::gdi::WriteSurfacePng(*picture, path)) return;
         if (std::find(outcome_.pictures.begin(), outcome_.pictures.end(), path) == outcome_.pictures.end())

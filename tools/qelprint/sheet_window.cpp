@@ -1,6 +1,6 @@
 // The window front end of the print command's sheets: the innermost dialog of a sheet is drawn by
 // its own painting code into the platform's pixels, which are copied into an SDL2 window; the
-// person's mouse clicks and keys go back as the platform's simulated input. Called at every idle
+// person's mouse clicks (left and right) and keys go back as the platform's simulated input. Called at every idle
 // of the sheet's modal loops, so the dialogs run exactly as headless.
 #include <SDL.h>
 
@@ -27,17 +27,6 @@ constexpr KeyMapping kKeys[] = {
     {SDLK_LEFT, VK_LEFT}, {SDLK_RIGHT, VK_RIGHT},   {SDLK_UP, VK_UP},          {SDLK_DOWN, VK_DOWN},
     {SDLK_HOME, VK_HOME}, {SDLK_END, VK_END},       {SDLK_BACKSPACE, VK_BACK}, {SDLK_DELETE, VK_DELETE},
 };
-
-// The deepest visible window at a point of `window`'s client area, with the point in its terms.
-HWND WindowAt(HWND window, POINT& point)
-{
-    for (;;) {
-        HWND child = ChildWindowFromPoint(window, point);
-        if (!child || child == window) return window;
-        MapWindowPoints(window, child, &point, 1);
-        window = child;
-    }
-}
 
 class SheetWindow {
 public:
@@ -78,7 +67,7 @@ public:
 private:
     void Draw(HWND dialog)
     {
-        auto picture = qeldialog::DrawDialogPicture(dialog);
+        auto picture = qeldialog::ShownWindowPicture(dialog);
         if (!picture) return;
         const int width = platform::gdi::SurfaceWidth(*picture), height = platform::gdi::SurfaceHeight(*picture);
         if (width != width_ || height != height_) {
@@ -103,7 +92,8 @@ private:
         switch (event.type) {
         case SDL_QUIT: SendMessageW(dialog, WM_CLOSE, 0, 0); break;
         case SDL_MOUSEBUTTONDOWN:
-            if (event.button.button == SDL_BUTTON_LEFT) Click(dialog, event.button.x, event.button.y);
+            if (event.button.button == SDL_BUTTON_LEFT || event.button.button == SDL_BUTTON_RIGHT)
+                Click(dialog, event.button.x, event.button.y, event.button.button == SDL_BUTTON_RIGHT);
             break;
         case SDL_KEYDOWN:
             for (const KeyMapping& key : kKeys)
@@ -119,14 +109,15 @@ private:
     }
 
     // A point of the picture (which includes the frame) made a point of the dialog's client area.
-    void Click(HWND dialog, int x, int y)
+    void Click(HWND dialog, int x, int y, bool right)
     {
         RECT window{};
         GetWindowRect(dialog, &window);
         POINT point{window.left + x, window.top + y};
         ScreenToClient(dialog, &point);
-        HWND target = WindowAt(dialog, point);
-        platform::ClickWindow(target, point.x, point.y);
+        HWND target = platform::WindowUnderMouse(dialog, point);
+        if (right) platform::RightClickWindow(target, point.x, point.y);
+        else platform::ClickWindow(target, point.x, point.y);
     }
 
     SDL_Window* window_ = nullptr;

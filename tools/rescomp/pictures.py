@@ -11,7 +11,8 @@ A picture list has one line per run of ids ('#' starts a comment):
 
 IDS is an id or a range FIRST-LAST; SIZE is WIDTHxHEIGHT; BITS is 1, 4, 8 or 24 (icons also 32).
 With "pairs" the run alternates image and mask (image first), with "mpairs" mask and image (mask
-first); with "masks" every id is a mask; with "ink" every id is a black drawing on white, for
+first); "image" makes an image whose mask is not the id after it, and "mask:ID" the mask of image ID
+(drawn with the same drawing and size); with "masks" every id is a mask; with "ink" every id is a black drawing on white, for
 drawing with AND alone; with "panel" (the settings icon panel) each id draws its own picture, and
 the ids that are masks (the id after its picture, or a mask shared by several pictures) are told
 by panel_role. SIZE may be a comma-separated list that the ids of the run take in turn. A drawing
@@ -1097,8 +1098,13 @@ def main():
                 if bits is None:
                     raise ListError(f"{where}: expected 1, 4, 8 or 24 bits, not {fields[3]}")
                 layout = fields[5] if len(fields) == 6 else "plain"
-                if layout not in ("plain", "pairs", "mpairs", "masks", "ink", "panel"):
-                    raise ListError(f"{where}: expected pairs, mpairs, masks, ink or panel, not {layout}")
+                mask_of = None
+                if layout.startswith("mask:"):
+                    if not layout[5:].isdigit():
+                        raise ListError(f"{where}: expected mask:ID, not {layout}")
+                    layout, mask_of = "mask", int(layout[5:])
+                if layout not in ("plain", "pairs", "mpairs", "masks", "ink", "panel", "image", "mask"):
+                    raise ListError(f"{where}: expected pairs, mpairs, image, mask:ID, masks, ink or panel, not {layout}")
                 for n, rid in enumerate(ids):
                     if ("bitmap", rid) in seen:
                         raise ListError(f"{where}: expected a new id, bitmap {rid} is at {seen[('bitmap', rid)]}")
@@ -1112,9 +1118,15 @@ def main():
                             role, picture_id = ("mask", rid + 1) if n % 2 == 0 else ("image", rid)
                         elif layout == "pairs":
                             role, picture_id = ("image", rid) if n % 2 == 0 else ("mask", rid - 1)
+                        elif layout == "mask":
+                            role, picture_id = "mask", mask_of
                         else:
-                            role, picture_id = {"plain": "plain", "masks": "mask", "ink": "ink"}[layout], rid
-                        index = rid if layout in ("plain", "ink") else n // 2 + rid
+                            role, picture_id = {"plain": "plain", "masks": "mask", "ink": "ink", "image": "image"}[layout], rid
+                        # Both halves of a pair draw the same picture, so that the mask outlines its image.
+                        if layout in ("pairs", "mpairs"):
+                            index = ids[0] + n // 2
+                        else:
+                            index = picture_id
                         canvas = draw(fields[4], width, height, where, index, picture_id)
                     file_bits = 1 if role in ("mask", "ink") else bits
                     name = f"bitmap_{rid}.bmp"

@@ -95,6 +95,14 @@ std::vector<MenuShowing> TakeMenuShowings();
 void PressKey(HWND window, int virtualKey);
 void SetKeyDown(int virtualKey, bool down);
 void ClickWindow(HWND window, int clientX, int clientY);
+// A right click: WM_RBUTTONDOWN and WM_RBUTTONUP with the cursor at the point; the window's
+// default handling of the button's release asks for its context menu (WM_CONTEXTMENU).
+void RightClickWindow(HWND window, int clientX, int clientY);
+// The window a mouse at `point` of `window`'s client area reaches: the deepest visible, enabled
+// child under it (a group box lets the mouse through to what it frames, a tab control away from
+// its tabs to the page in its body), else `window`; `point`
+// is changed into that window's client coordinates.
+HWND WindowUnderMouse(HWND window, POINT& point);
 // Types text into a window as WM_CHAR messages.
 void TypeText(HWND window, std::u16string_view text);
 

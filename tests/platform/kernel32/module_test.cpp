@@ -57,6 +57,24 @@ TEST_F(ModuleTest, AttachAnsweringFalseRefusesTheLoad)
     EXPECT_TRUE(platform::LoadedModules().empty());
 }
 
+// The loader calls a library's entry by the name the library exports it under, at attach and
+// detach, and a FALSE answer refuses the load whatever the entry's name.
+TEST_F(ModuleTest, EntryExportedAsDllInitializeRunsAtAttachAndDetach)
+{
+    HMODULE module = LoadLibraryW(Fixture(u"TESTLIB_I.DLL").c_str());
+    ASSERT_NE(module, nullptr) << GetLastError();
+    EXPECT_EQ(GetProcAddress(module, "DllMain"), nullptr);
+    EXPECT_TRUE(FreeLibrary(module));
+    EXPECT_EQ(RecordedEvents(), (std::vector<std::string>{"TESTLIB_I attach", "TESTLIB_I detach"}));
+
+    RecordedEvents().clear();
+    SetLastError(0);
+    EXPECT_EQ(LoadLibraryW(Fixture(u"TESTLIB_J.DLL").c_str()), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_DLL_INIT_FAILED);
+    EXPECT_EQ(RecordedEvents(), (std::vector<std::string>{"TESTLIB_J attach", "TESTLIB_J detach"}));
+    EXPECT_TRUE(platform::LoadedModules().empty());
+}
+
 TEST_F(ModuleTest, ReferenceCountsAndDetachOrder)
 {
     HMODULE b = LoadLibraryW(Fixture(u"TESTLIB_B.DLL").c_str());
@@ -138,12 +156,21 @@ TEST_F(ModuleTest, PlatformLibrariesLoadByBareNameOrSystemPath)
 
 TEST_F(ModuleTest, EveryDeliverableLoadsFromTheDriverDirectory)
 {
-    for (const char16_t* name : {u"QELMAR_G.DLL", u"QELMAR_X.DLL", u"QELMAR_C.DLL", u"QELMAR_U.DLL", u"QELMAR_D.DLL",
-                                 u"QELMAR_J.DLL", u"QELMAR_F.DLL", u"QELMAR_R.DLL", u"QELMAR_S.DLL", u"QELMAR_W.DLL"}) {
-        std::u16string path = std::u16string(platform::kPrinterDriverDirectory) + u"\\" + name;
+    // The two resource libraries name their entry DllInitialize, the others DllMain.
+    const struct {
+        const char16_t* name;
+        const char* entry;
+    } libraries[] = {{u"QELMAR_G.DLL", "DllMain"}, {u"QELMAR_X.DLL", "DllMain"},       {u"QELMAR_C.DLL", "DllMain"},
+                     {u"QELMAR_U.DLL", "DllMain"}, {u"QELMAR_D.DLL", "DllMain"},       {u"QELMAR_J.DLL", "DllMain"},
+                     {u"QELMAR_F.DLL", "DllMain"}, {u"QELMAR_R.DLL", "DllInitialize"}, {u"QELMAR_S.DLL", "DllInitialize"},
+                     {u"QELMAR_W.DLL", "DllMain"}};
+    for (const auto& library : libraries) {
+        std::u16string path = std::u16string(platform::kPrinterDriverDirectory) + u"\\" + library.name;
         HMODULE module = LoadLibraryW(path.c_str());
-        EXPECT_NE(module, nullptr) << wstr::ToUtf8(name) << " error " << GetLastError();
-        EXPECT_NE(GetProcAddress(module, "DllMain"), nullptr);
+        EXPECT_NE(module, nullptr) << wstr::ToUtf8(library.name) << " error " << GetLastError();
+        EXPECT_NE(GetProcAddress(module, library.entry), nullptr) << wstr::ToUtf8(library.name);
+        const char* other = std::string_view(library.entry) == "DllMain" ? "DllInitialize" : "DllMain";
+        EXPECT_EQ(GetProcAddress(module, other), nullptr) << wstr::ToUtf8(library.name);
     }
 }
 

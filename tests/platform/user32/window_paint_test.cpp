@@ -124,7 +124,7 @@ TEST_F(WindowPaintTest, InvalidationGivesOnePaintWhenIdleAndLeavesTheWindowValid
 
 TEST_F(WindowPaintTest, ParentsPaintBeforeChildrenAndUpdateWindowPaintsAtOnce)
 {
-    HWND top = MakeProbe(nullptr, 0, 0, 200, 100);
+    HWND top = MakeProbe(nullptr, 0, 0, 200, 100, WS_VISIBLE | WS_CLIPCHILDREN);
     HWND first = MakeProbe(top, 10, 10, 50, 30);
     HWND second = MakeProbe(top, 70, 10, 50, 30);
     ui_test::Recorder recorder;
@@ -142,6 +142,30 @@ TEST_F(WindowPaintTest, ParentsPaintBeforeChildrenAndUpdateWindowPaintsAtOnce)
     recorder.Clear();
     platform::RunUntilIdle();
     ui_test::ExpectSequence(recorder, {}, "nothing left after UpdateWindow");
+}
+
+// A parent that does not clip its children paints under them: what it paints again, the children
+// it covers paint again after it, so that a group box's inside or an owner-drawn picture's
+// corners never keep what was there before. A clipping parent leaves its children alone.
+TEST_F(WindowPaintTest, AParentThatDoesNotClipItsChildrenHasThemPaintAgainAfterIt)
+{
+    for (DWORD clip : {DWORD{0}, WS_CLIPCHILDREN}) {
+        SCOPED_TRACE(clip ? "clipping" : "not clipping");
+        HWND top = MakeProbe(nullptr, 0, 0, 200, 100, WS_VISIBLE | clip);
+        HWND inside = MakeProbe(top, 10, 10, 50, 30);
+        HWND beside = MakeProbe(top, 120, 10, 50, 30);
+        platform::RunUntilIdle();
+        ui_test::Recorder recorder;
+        recorder.Unignore({WM_PAINT});
+        for (HWND w : {top, inside, beside}) recorder.Watch(w);
+        const RECT part{0, 0, 100, 100};  // covers `inside` only
+        InvalidateRect(top, &part, TRUE);
+        UpdateWindow(top);
+        std::vector<ui_test::Expected> painted = {ui_test::Sent(top, WM_PAINT)};
+        if (!clip) painted.push_back(ui_test::Sent(inside, WM_PAINT));
+        ui_test::ExpectSequence(recorder, painted, "UpdateWindow");
+        DestroyWindow(top);
+    }
 }
 
 // A procedure that answers WM_PAINT without BeginPaint: the window counts as painted, so the

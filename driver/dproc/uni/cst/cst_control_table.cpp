@@ -336,6 +336,17 @@ LONG Cst_ItemId(const BYTE* item)
     return id;
 }
 
+bool Cst_ItemDataId(LRESULT data, LONG* id)
+{
+    if (data == 0 || data == -1) return false;
+    if (static_cast<ULONG_PTR>(data) < 0x10000) {
+        *id = static_cast<LONG>(data);
+        return true;
+    }
+    *id = Cst_ItemId(reinterpret_cast<const BYTE*>(data));
+    return true;
+}
+
 void Cst_SetItemMark(BYTE* item, LONG mark) { std::memcpy(item + offsetof(OptionRecordHead, flagged), &mark, sizeof mark); }
 
 LONG Cst_ItemMark(const BYTE* item)

@@ -103,6 +103,10 @@ int Cst_ItemCount(const void* items);
 BYTE* Cst_ItemAt(void* items, int index);  // nullptr at or past the end
 const char* Cst_ItemKey(const BYTE* item);
 LONG Cst_ItemId(const BYTE* item);
+// The option id a combo or list item stands for, from its item data: an option record's id, or
+// the id itself where a control keeps plain ids (values below 0x10000, where no record lies).
+// False for an item without data (0 or CB_ERR).
+bool Cst_ItemDataId(LRESULT data, LONG* id);
 // The unavailable mark (1 = not available) is the record's flagged field.
 void Cst_SetItemMark(BYTE* item, LONG mark);
 LONG Cst_ItemMark(const BYTE* item);

@@ -137,14 +137,13 @@ bool SelectOption(HWND dialog, LONG control, LONG value, size_t idOffset)
     for (LRESULT i = 0; i < count; ++i) {
         const LRESULT data = SendDlgItemMessageW(dialog, control, CB_GETITEMDATA, static_cast<WPARAM>(i), 0);
         if (data == 0 || data == -1) continue;
-        const auto* record = reinterpret_cast<const BYTE*>(data);
         LONG id = 0;
         if (idOffset == offsetof(EntryPaperRecord, id)) {
             SHORT shortId = 0;
-            std::memcpy(&shortId, record + idOffset, sizeof shortId);
+            std::memcpy(&shortId, reinterpret_cast<const BYTE*>(data) + idOffset, sizeof shortId);
             id = shortId;
         } else {
-            id = Cst_ItemId(record);
+            Cst_ItemDataId(data, &id);
         }
         if (id == value) {
             SendDlgItemMessageW(dialog, control, CB_SETCURSEL, static_cast<WPARAM>(i), 0);

@@ -82,7 +82,8 @@ void SetControlEnabled(HWND dialog, LONG controlId, bool enable, WORD changed)
     if (controlId == changed) SetFocus(dialog);
 }
 
-// Selects the combo or list item whose item data (an option record) carries `value` as id.
+// Selects the combo or list item whose item data (an option record, or a plain id) carries
+// `value` as id.
 bool SelectItemById(HWND dialog, const FeatureControlRow& row, LONG value, bool combo)
 {
     const UINT getCount = combo ? CB_GETCOUNT : LB_GETCOUNT;
@@ -91,8 +92,9 @@ bool SelectItemById(HWND dialog, const FeatureControlRow& row, LONG value, bool 
     const LRESULT count = SendDlgItemMessageW(dialog, row.controlId, getCount, 0, 0);
     for (LRESULT i = 0; i < count; ++i) {
         const LRESULT data = SendDlgItemMessageW(dialog, row.controlId, getData, static_cast<WPARAM>(i), 0);
-        if (data == 0 || data == -1) continue;
-        if (Cst_ItemId(reinterpret_cast<const BYTE*>(data)) == value) {
+        LONG id = 0;
+        if (!Cst_ItemDataId(data, &id)) continue;
+        if (id == value) {
             SendDlgItemMessageW(dialog, row.controlId, setSel, static_cast<WPARAM>(i), 0);
             return true;
         }
@@ -100,13 +102,16 @@ bool SelectItemById(HWND dialog, const FeatureControlRow& row, LONG value, bool 
     return false;
 }
 
-// The 2-sided combo holds the choices' combo ids as item data: the records of the row's list map
-// a choice (id) to its combo id and tell whether the combo offers it.
+// The records of the 2-sided row's list map a choice (id) to its combo id and tell whether the
+// combo offers it; a combo item's id is that of the record its item data points at (the Layout
+// page keeps the model's list items there), or the plain id a control keeps.
 void SelectDuplexItem(HWND dialog, const FeatureControlRow& row, LONG value)
 {
     const LRESULT count = SendDlgItemMessageW(dialog, row.controlId, CB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < count; ++i) {
-        const LRESULT comboId = SendDlgItemMessageW(dialog, row.controlId, CB_GETITEMDATA, static_cast<WPARAM>(i), 0);
+        LONG comboId = 0;
+        if (!Cst_ItemDataId(SendDlgItemMessageW(dialog, row.controlId, CB_GETITEMDATA, static_cast<WPARAM>(i), 0), &comboId))
+            continue;
         for (int r = 0; const BYTE* record = Cst_ItemAt(row.items, r); ++r) {
             LONG mapped = 0;
             std::memcpy(&mapped, record + sizeof(OptionRecordHead), sizeof mapped);

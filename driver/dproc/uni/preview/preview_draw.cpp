@@ -58,20 +58,22 @@ void DrawPrinterView(int pageKey, HWND page, HDC dc, const RECT* item, PageConte
     const auto draw = reinterpret_cast<DrawPrinterViewFunction>(Mdl_DeviceSlot(kDrawPrinterViewSlot));
     if (!draw) return;
     PrinterViewRequest request{};
+    // The scroll position moves the drawing from the origin in force (a control drawn into its
+    // parent's picture has its own position there), which is put back afterwards.
     bool moved = false;
+    POINT origin{};
     if (HWND control = Ui_GetPreviewControl(pageKey, page)) {
         SCROLLINFO horizontal{sizeof horizontal, SIF_POS, 0, 0, 0, 0, 0}, vertical = horizontal;
         GetScrollInfo(control, SB_HORZ, &horizontal);
         GetScrollInfo(control, SB_VERT, &vertical);
-        SetViewportOrgEx(dc, -horizontal.nPos, -vertical.nPos, nullptr);
-        moved = true;
+        moved = OffsetViewportOrgEx(dc, -horizontal.nPos, -vertical.nPos, &origin) != FALSE;
     }
     const RECT inner{item->left + 2, item->top + 2, item->right - 2, item->bottom - 2};
     Ui_BuildPrinterViewRequest(IsPrinterSheetPage(pageKey) ? 0 : 1, context, &request);
     RECT drawing{inner.left, inner.top, inner.left + std::max<LONG>(kPrinterCanvasWidth, inner.right - inner.left),
                  inner.bottom - inner.top < 0 ? inner.top : inner.bottom};
     draw(dc, &drawing, &request);
-    if (moved) SetViewportOrgEx(dc, 0, 0, nullptr);
+    if (moved) SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
     Ui_DrawSunkenFrame(dc, item);
 }
 

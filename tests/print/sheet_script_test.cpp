@@ -1,0 +1,163 @@
+// The print command's sheet script played on the real printing preferences, as a person's mouse
+// would: a choice in a combo box is told to the page as a mouse choice is, a click over a radio
+// button inside a group box reaches the button, and a right click opens a page's menu.
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "devmode_block.h"
+#include "dialog_picture.h"
+#include "print_sheets.h"
+#include "render_fixture.h"
+#include "win/prsht.h"
+#include "win/user32_paint.h"
+#include "win/ui_control.h"
+#include "win/wstr.h"
+
+namespace {
+
+using qelprint::SheetOutcome;
+
+class SheetScriptTest : public RenderTest {
+protected:
+    // Plays `script` on the 8840's printing preferences; the settings accepted, if any.
+    bool Play(const std::string& script, SheetOutcome& outcome, std::vector<BYTE>& accepted)
+    {
+        const qelprint::JobOptions options = Options();
+        std::string error;
+        EXPECT_TRUE(qelprint::EnsurePrinter(options, testing_support::DriverDirectory(), error)) << error;
+        const std::string path = (std::filesystem::path(sandbox_) / "script.txt").string();
+        std::ofstream(path) << script;
+        qelprint::SheetRun run;
+        EXPECT_TRUE(qelprint::ReadSheetScript(path, run.script, error)) << error;
+        if (!qelprint::RunSheet(options, run, outcome, error)) {
+            ADD_FAILURE() << error;
+            return false;
+        }
+        return !outcome.accepted || qelprint::LoadSheetSettings(options, accepted);
+    }
+    static const OEMDEV& Oem(const std::vector<BYTE>& devmode) { return reinterpret_cast<const DModeBlock*>(devmode.data())->oem; }
+
+    // Opens the preferences, turns to the page `pageIndex` and, once the queue ran idle again,
+    // lets `look` read the sheet and the page as shown; the sheet is then cancelled.
+    void LookAt(int pageIndex, const std::function<void(HWND sheet, HWND page)>& look,
+                const qelprint::JobOptions& options = Options())
+    {
+        std::string error;
+        ASSERT_TRUE(qelprint::EnsurePrinter(options, testing_support::DriverDirectory(), error)) << error;
+        qelprint::SheetRun run;
+        int idles = 0;
+        run.present = [&](HWND sheet) {
+            ++idles;
+            if (idles == 1) {
+                SendMessageW(sheet, PSM_SETCURSEL, static_cast<WPARAM>(pageIndex), 0);
+                return;
+            }
+            if (idles == 2) look(sheet, reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)));
+            SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+        };
+        SheetOutcome outcome;
+        ASSERT_TRUE(qelprint::RunSheet(options, run, outcome, error)) << error;
+        EXPECT_GE(idles, 2);
+    }
+    // The middle of `window` in the sheet's client coordinates, as "X Y".
+    static std::string MiddleIn(HWND sheet, HWND window)
+    {
+        RECT box{};
+        GetWindowRect(window, &box);
+        POINT middle{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+        ScreenToClient(sheet, &middle);
+        return std::to_string(middle.x) + " " + std::to_string(middle.y);
+    }
+};
+
+// "select" on the Layout page's 2-sided combo, then OK: the page acted on the choice.
+TEST_F(SheetScriptTest, ASelectionIsAChoiceThePageActsOn)
+{
+    SheetOutcome outcome;
+    std::vector<BYTE> accepted;
+    ASSERT_TRUE(Play("page 3\nselect 1286 1\nok\n", outcome, accepted));
+    ASSERT_TRUE(outcome.accepted);
+    EXPECT_EQ(Oem(accepted).nDuplex, 2) << "2-Sided";
+}
+
+// A click at the landscape button of the Basics page, which lies inside the orientation group
+// box, chooses landscape.
+TEST_F(SheetScriptTest, AClickInsideAGroupBoxReachesTheButtonUnderIt)
+{
+    constexpr int kLandscape = 1023;
+    std::string at;
+    bool framed = false;
+    LookAt(1, [&](HWND sheet, HWND page) {
+        HWND button = GetDlgItem(page, kLandscape);
+        ASSERT_NE(button, nullptr);
+        at = MiddleIn(sheet, button);
+        RECT inner{};
+        GetWindowRect(button, &inner);
+        for (HWND child = GetWindow(page, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            RECT outer{};
+            GetWindowRect(child, &outer);
+            framed = framed || ((GetWindowLongW(child, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX && outer.left <= inner.left &&
+                                outer.top <= inner.top && outer.right >= inner.right && outer.bottom >= inner.bottom);
+        }
+    });
+    ASSERT_TRUE(framed) << "the landscape button lies inside a group box";
+    SheetOutcome outcome;
+    std::vector<BYTE> accepted;
+    ASSERT_TRUE(Play("page 2\nclick " + at + "\nok\n", outcome, accepted));
+    ASSERT_TRUE(outcome.accepted);
+    EXPECT_EQ(Oem(accepted).nOrientation, 2) << "landscape";
+}
+
+// A right click on a control of My Tab's panel opens the panel's menu for that control's group.
+TEST_F(SheetScriptTest, ARightClickOpensThePagesMenu)
+{
+    std::string at;
+    LookAt(0, [&](HWND sheet, HWND page) {
+        // The panel is the page's child window that holds the chosen groups' controls; the first
+        // shown combo box among them is right-clicked.
+        for (HWND panel = GetWindow(page, GW_CHILD); panel && at.empty(); panel = GetWindow(panel, GW_HWNDNEXT))
+            for (HWND control = GetWindow(panel, GW_CHILD); control && at.empty(); control = GetWindow(control, GW_HWNDNEXT)) {
+                WCHAR name[16] = {};
+                GetClassNameW(control, name, 16);
+                if (IsWindowVisible(control) && IsWindowEnabled(control) && wstr::View(name) == u"ComboBox")
+                    at = MiddleIn(sheet, control);
+            }
+    });
+    ASSERT_FALSE(at.empty()) << "My Tab shows a combo box of a group";
+    platform::TakeMenuShowings();
+    SheetOutcome outcome;
+    std::vector<BYTE> accepted;
+    ASSERT_TRUE(Play("page 1\nrclick " + at + "\ncancel\n", outcome, accepted));
+    EXPECT_FALSE(outcome.accepted);
+    EXPECT_EQ(platform::TakeMenuShowings().size(), 1u);
+}
+
+// A poster with 2-sided printing asked for: the Layout page shows the stop icon beside the
+// 2-sided combo, which its procedure draws through its own context. The picture the print
+// command takes of the sheet shows it as the window does.
+TEST_F(SheetScriptTest, ThePictureOfAPageShowsItsStopIcons)
+{
+    constexpr int kDuplexStopIcon = 1113;
+    qelprint::JobOptions options = Options();
+    options.poster = 2;
+    options.duplex = "long";
+    LookAt(2, [&](HWND sheet, HWND page) {
+        HWND icon = GetDlgItem(page, kDuplexStopIcon);
+        ASSERT_NE(icon, nullptr);
+        ASSERT_TRUE(IsWindowVisible(icon));
+        RECT frame{}, box{};
+        GetWindowRect(sheet, &frame);
+        GetWindowRect(icon, &box);
+        const auto picture = qeldialog::ShownWindowPicture(sheet);
+        ASSERT_NE(picture, nullptr);
+        const COLORREF face = GetSysColor(COLOR_3DFACE);
+        int drawn = 0;
+        for (LONG y = box.top; y < box.bottom; ++y)
+            for (LONG x = box.left; x < box.right; ++x)
+                drawn += platform::gdi::SurfacePixel(*picture, x - frame.left, y - frame.top) != face;
+        EXPECT_GT(drawn, (box.right - box.left) * (box.bottom - box.top) / 4) << "the stop icon's balloon";
+    }, options);
+}
+
+}  // namespace
