@@ -55,8 +55,23 @@ struct CatalogueTab {
     std::vector<LONG> heads;  // the groups listed under the tab
 };
 
-// Page by page of the filtered catalogue: the first entry with a name (the page key, else a group
-// head) labels the tab and is not listed; a group whose head has no name is skipped.
+// The caption of the page of key `key` (the first row of its text table, without its mnemonic
+// marks); false when the key has no page slot or its table no caption.
+bool PageCaption(LONG key, WCHAR* out)
+{
+    const int slot = Ui_FindMyTabSlot(key);
+    if (slot < 0) return false;
+    const DlgDispStringRow* table = Ui_DlgTextTable(Ui_MyTabPageSlots()[slot].textTable);
+    if (!table || table[0].ids[0] == 0 || !table[0].text[0]) return false;
+    std::memcpy(out, table[0].text, kDisplayTextChars * sizeof(WCHAR));
+    out[kDisplayTextChars - 1] = 0;
+    RemoveAmpersands(out);
+    return true;
+}
+
+// Page by page of the filtered catalogue: the page key's name labels the tab, else the page's
+// caption, so that every group of the page is listed; a page with neither is labelled by its
+// first named group, which is then not listed. A group whose head has no name is skipped.
 std::vector<CatalogueTab> CatalogueTabs(const MyTabRecord* record)
 {
     std::vector<CatalogueTab> tabs;
@@ -64,7 +79,7 @@ std::vector<CatalogueTab> CatalogueTabs(const MyTabRecord* record)
     const LONG* at = record->catalogue;
     while (*at != 0) {
         CatalogueTab tab{};
-        bool labelled = Ui_GetMyTabGroupName(*at, tab.label) != FALSE;
+        bool labelled = Ui_GetMyTabGroupName(*at, tab.label) != FALSE || PageCaption(*at, tab.label);
         ++at;
         while (*at != kPageEnd && *at != 0) {
             const LONG head = *at;
