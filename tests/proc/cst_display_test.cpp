@@ -737,3 +737,33 @@ TEST_F(CstDisplayTest, BuiltInIconsReadTheirSettingsAndTheModel)
         std::memcpy(g_modelRecord, shippedModel.data(), sizeof(ModelRecord));
     }
 }
+
+// The evaluation itself moves a stop icon to its place and enables it when its condition holds,
+// and hides it again when it no longer does: no WM_DRAWITEM from the page is needed.
+TEST_F(CstDisplayTest, TheEvaluationShowsAndHidesTheIconsItself)
+{
+    LoadRules("");
+    const LONG shipped = g_modelRecord->PaperSourceTraySetting;
+    g_modelRecord->PaperSourceTraySetting = 1;
+    Sheet sheet;
+    HWND page = Page(200, sheet);
+    ASSERT_NE(page, nullptr);
+    StoreStopIconRectExp(page);
+    const RECT stored = Cst_FindStopIcon(1108)->rect;
+    ASSERT_GT(stored.right - stored.left, 0);
+    HWND control = GetDlgItem(page, 1108);
+    for (SHORT tray : {SHORT{1}, kAutoTrayId, SHORT{1}}) {
+        sheet.oem().nDefaultSource = tray;
+        DoConstraints(0, page, nullptr, 0, -1);
+        const bool shown = tray != kAutoTrayId;
+        const RECT now = RectIn(page, 1108);
+        if (shown) {
+            EXPECT_EQ(now.left, stored.left) << tray;
+            EXPECT_EQ(now.bottom, stored.bottom) << tray;
+        } else {
+            EXPECT_TRUE(Empty(now)) << tray;
+        }
+        EXPECT_EQ(IsWindowEnabled(control) != 0, shown) << tray;
+    }
+    g_modelRecord->PaperSourceTraySetting = shipped;
+}
