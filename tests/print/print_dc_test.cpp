@@ -412,4 +412,52 @@ TEST_F(TabTextModesTest, TwoUpCaptionStreamKeepsItsFontsToItself)
     EXPECT_EQ(executed, 1);
 }
 
+// The renderer's captions (the shipped data's "PPS_TabPaperSetting" 2) on a landscape sheet: the
+// origin first moves past the tab strip (down the sheet, or up it when the sheet is turned by 270
+// degrees), then to the tab, whose step counts from the sheet's far end unless the sheet is
+// turned by 270 degrees; every move is taken back and the caption is painted as outlines.
+TEST_F(TabTextModesTest, RendererCaptionsFollowTheLandscapeRotation)
+{
+    std::string error;
+    ASSERT_TRUE(qelprint::EnsurePrinter(Options(), testing_support::DriverDirectory(), error)) << error;
+    printerName_ = qelprint::PrinterName(*qelprint::FindModel(Options().model));
+    StoreList("1 tab=1 text=\"AB\" tabpos=1\n");
+    for (const char* rotate270 : {"0", "1"}) {
+        SCOPED_TRACE(std::string("bRotate270 ") + rotate270);
+        qelprint::JobOptions options = Options();
+        options.settings = {{"CoverMFP.bUsePerPageSet", "1"}, {"CoverMFP.nPerPageList", "1"}, {"nOrientation", "2"},
+                            {"bRotate270", rotate270}};
+        const pclxl::Stream stream =
+            pclxl::Decode(Print(options, 1, [](HDC dc) { Rectangle(dc, 600, 600, 1200, 1200); }));
+        ASSERT_TRUE(stream.ok()) << stream.errors.front();
+        EXPECT_EQ(pclxl::CheckStream(stream), std::vector<std::string>{});
+        const std::vector<TabPageWork> pages = TabWork(stream);
+        ASSERT_EQ(pages.size(), 1u);
+        ASSERT_EQ(pages[0].origins.size(), 4u);
+        double x = 0, y = 0;
+        for (const auto& [dx, dy] : pages[0].origins) x += dx, y += dy;
+        EXPECT_EQ(x, 0);
+        EXPECT_EQ(y, 0);
+        const bool turned270 = rotate270[0] == '1';
+        const auto [stripX, stripY] = pages[0].origins[0];
+        const auto [tabX, tabY] = pages[0].origins[2];
+        EXPECT_EQ(stripX, 0);
+        if (turned270) {
+            EXPECT_LT(stripY, 0);
+            EXPECT_EQ(tabX, 0) << "tab 1 stands at the sheet's start";
+        } else {
+            EXPECT_GT(stripY, 0);
+            EXPECT_GT(tabX, 0) << "tab 1 stands at the sheet's far end";
+        }
+        EXPECT_EQ(tabY, stripY);
+        int painted = 0;
+        bool inTab = false;
+        for (const pclxl::Operation& op : stream.operations) {
+            inTab = inTab || op.Name() == "SetPageDefaultCTM";
+            painted += inTab && op.Name() == "PaintPath";
+        }
+        EXPECT_GE(painted, 2) << "the white strip and the caption";
+    }
+}
+
 }  // namespace
