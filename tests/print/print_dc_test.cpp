@@ -450,13 +450,15 @@ TEST_F(TabTextModesTest, RendererCaptionsFollowTheLandscapeRotation)
             EXPECT_GT(tabX, 0) << "tab 1 stands at the sheet's far end";
         }
         EXPECT_EQ(tabY, stripY);
-        int painted = 0;
+        int strips = 0, painted = 0;
         bool inTab = false;
         for (const pclxl::Operation& op : stream.operations) {
             inTab = inTab || op.Name() == "SetPageDefaultCTM";
+            strips += inTab && op.Name() == "Rectangle";
             painted += inTab && op.Name() == "PaintPath";
         }
-        EXPECT_GE(painted, 2) << "the white strip and the caption";
+        EXPECT_EQ(strips, 1) << "the white strip";
+        EXPECT_EQ(painted, 1) << "the caption's outlines";
     }
 }
 
