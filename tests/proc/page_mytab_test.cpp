@@ -737,6 +737,62 @@ TEST_F(MyTabTest, EveryGroupOfEveryPageCanBeAdded)
     EXPECT_EQ(added, static_cast<int>(named.size()));  // the one group already in My Tab stays once
 }
 
+namespace {
+
+// Whether a pixel of the 16 x 16 square at 5 pixels from the button's left edge, vertically
+// centred, differs from the button face: the icon was drawn there.
+bool IconDrawnOn(HWND button)
+{
+    RedrawWindow(button, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    RECT client{};
+    GetClientRect(button, &client);
+    HDC dc = GetDC(button);
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    bool drawn = false;
+    const int top = (client.bottom - 16) / 2;
+    for (int y = top; y < top + 16 && !drawn; ++y)
+        for (int x = 5; x < 21 && !drawn; ++x) drawn = GetPixel(dc, x, y) != face;
+    ReleaseDC(button, dc);
+    return drawn;
+}
+
+}  // namespace
+
+// On a current system the icon buttons are push buttons that draw their icon through custom
+// draw: My Tab's Edit button and the edit dialog's move buttons. The dialog's My Tab tab shows
+// the Edit icon from an image list that goes with the dialog.
+TEST_F(MyTabTest, IconButtonsAreCustomDrawnAndTheColumnTabHasItsIcon)
+{
+    Sheet& sheet = NewSheet();
+    Store(sheet, {1063, kSep, 0});
+    HWND page = OpenMyTab(sheet);
+    HWND edit = GetDlgItem(page, mytab::kEdit);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(GetWindowLongW(edit, GWL_STYLE) & 0xF, BS_PUSHBUTTON);
+    EXPECT_TRUE(IconDrawnOn(edit)) << "Edit";
+    HIMAGELIST images = nullptr;
+    platform::SetModalScript([&](HWND dialog, int) {
+        for (int id : {827, 828, 830, 831, 838}) {
+            HWND button = GetDlgItem(dialog, id);
+            EXPECT_NE(button, nullptr) << id;
+            if (!button) continue;
+            EXPECT_EQ(GetWindowLongW(button, GWL_STYLE) & 0xF, BS_PUSHBUTTON) << id;
+            EXPECT_TRUE(IconDrawnOn(button)) << id;
+        }
+        images = reinterpret_cast<HIMAGELIST>(SendDlgItemMessageW(dialog, 844, TCM_GETIMAGELIST, 0, 0));
+        EXPECT_EQ(ImageList_GetImageCount(images), 1);
+        TCITEMW item{};
+        item.mask = TCIF_IMAGE;
+        SendDlgItemMessageW(dialog, 844, TCM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        EXPECT_EQ(item.iImage, 0);
+        return false;
+    });
+    Command(page, mytab::kEdit, BN_CLICKED);
+    ASSERT_NE(images, nullptr);
+    int cx = 0, cy = 0;
+    EXPECT_FALSE(ImageList_GetIconSize(images, &cx, &cy)) << "the list is destroyed with the dialog";
+}
+
 TEST_F(MyTabTest, DefaultThenCancelLeavesTheStoredList)
 {
     Sheet& sheet = NewSheet();
