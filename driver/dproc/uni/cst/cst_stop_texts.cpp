@@ -269,9 +269,10 @@ void SetOverlayIcon(StopIconEntry& icon, const CstEvalState& state)
         }
         if (icon.text[0]) Cst_AppendHintLine(icon.text, kStopIconTextChars, u"");
     }
+    // The forms of the model's kind; with a kind other than host (1) or device (0) forms the
+    // forms count as missing.
     const LONG kind = g_modelRecord ? g_modelRecord->Overlay_DlgType : 1;
-    if (kind != 0 && kind != 1) return;  // forms count as missing for other kinds: nothing to name
-    if (!state.context || stamp::FormListEmpty(state.context)) {
+    if ((kind != 0 && kind != 1) || !state.context || stamp::FormListEmpty(state.context)) {
         icon.shown = 1;
         Add(icon, 158);
     } else if (BookletsByDriver(g_modelRecord) && oem && (oem->nDuplex == 3 || oem->nDuplex == 4)) {
