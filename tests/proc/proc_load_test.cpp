@@ -4,6 +4,7 @@
 #include <string>
 
 #include "devmode/devmode_ops.h"
+#include "devmode/doc_defaults.h"
 #include "devmode_block.h"
 #include "model.h"
 #include "proc_fixture.h"
