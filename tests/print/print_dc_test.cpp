@@ -450,12 +450,12 @@ TEST_F(TabTextModesTest, RendererCaptionsFollowTheLandscapeRotation)
             EXPECT_GT(tabX, 0) << "tab 1 stands at the sheet's far end";
         }
         EXPECT_EQ(tabY, stripY);
+        // The tab work starts at the page's last SetPageDefaultCTM.
         int strips = 0, painted = 0;
-        bool inTab = false;
         for (const pclxl::Operation& op : stream.operations) {
-            inTab = inTab || op.Name() == "SetPageDefaultCTM";
-            strips += inTab && op.Name() == "Rectangle";
-            painted += inTab && op.Name() == "PaintPath";
+            if (op.Name() == "SetPageDefaultCTM") strips = painted = 0;
+            strips += op.Name() == "Rectangle";
+            painted += op.Name() == "PaintPath";
         }
         EXPECT_EQ(strips, 1) << "the white strip";
         EXPECT_EQ(painted, 1) << "the caption's outlines";
