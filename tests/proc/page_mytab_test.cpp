@@ -20,6 +20,7 @@
 #include "ui/ui_hooks.h"
 #include "win/advapi32.h"
 #include "win/commctrl.h"
+#include "win/gdi32.h"
 #include "win/prsht.h"
 #include "win/ui_control.h"
 
