@@ -23,6 +23,7 @@
 #include "win/gdi32.h"
 #include "win/prsht.h"
 #include "win/ui_control.h"
+#include "win/user32_paint.h"
 
 namespace {
 
