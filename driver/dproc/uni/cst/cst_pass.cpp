@@ -20,6 +20,7 @@
 #include "proc/proc_state.h"
 #include "sheet_context.h"
 #include "ui/ui_common.h"
+#include "ui/ui_page_slots.h"
 
 namespace {
 
@@ -364,9 +365,12 @@ int RunPass(HWND dialog, WORD controlId, BOOL printerSheet, BOOL changed, BOOL d
     LockFixedSettings(dialog, controlId);
     Cst_BuildStopIconTips(dialog, controlId, printerSheet, Cst_StopIcons());
     // Each icon is moved, enabled and painted (or hidden) here: a page whose own procedure
-    // draws no icon at WM_DRAWITEM shows the pass's answer all the same.
-    for (const StopIconEntry* icon = Cst_StopIcons(); icon->controlId; ++icon)
-        if (GetDlgItem(dialog, icon->controlId)) Cst_ReqDrawStopInfoIcon(dialog, icon->controlId, nullptr, Cst_StopIcons());
+    // draws no icon at WM_DRAWITEM shows the pass's answer all the same. Inside My Tab the icons
+    // keep the places of the panel's layout: the stored places are those of the pages' own
+    // dialogs, which the panel does not share.
+    if (!Ui_IsInMyTab(state.context))
+        for (const StopIconEntry* icon = Cst_StopIcons(); icon->controlId; ++icon)
+            if (GetDlgItem(dialog, icon->controlId)) Cst_ReqDrawStopInfoIcon(dialog, icon->controlId, nullptr, Cst_StopIcons());
     Cst_HandStopIconTips(dialog, Cst_StopIcons());
     InvalidateRect(dialog, nullptr, FALSE);
     return result;
