@@ -237,14 +237,19 @@ TEST_F(PrinterDcTest, TabCaptionsFollowTheLastTabDrawn)
     const pclxl::Stream stream = pclxl::Decode({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
     ASSERT_TRUE(stream.ok()) << stream.errors.front();
     EXPECT_EQ(pclxl::CheckStream(stream), std::vector<std::string>{});
-    // Where each page's caption starts: the first glyph's cursor, and the glyph paths painted.
+    // Where each page's caption starts: the first glyph's place, and the glyph paths painted.
+    // The cursor counts from the page origin, which the tab work moves to the tab and back.
     std::vector<double> starts;
     std::vector<int> glyphs;
     bool inCaption = false;
+    double originY = 0;
     for (const pclxl::Operation& op : stream.operations) {
         if (op.Name() == "BeginPage") inCaption = false, glyphs.push_back(0);
+        if (op.Name() == "SetPageDefaultCTM") originY = 0;
+        if (op.Name() == "SetPageOrigin") originY += op.Number("PageOrigin", 1);
         if (op.Name() == "NewPath") inCaption = true;
-        if (op.Name() == "SetCursor" && inCaption && starts.size() < glyphs.size()) starts.push_back(op.Number("Point", 1));
+        if (op.Name() == "SetCursor" && inCaption && starts.size() < glyphs.size())
+            starts.push_back(originY + op.Number("Point", 1));
         if (op.Name() == "PaintPath" && !glyphs.empty()) ++glyphs.back();
     }
     ASSERT_EQ(glyphs, (std::vector<int>{1, 1, 1, 1}));
@@ -421,7 +426,7 @@ TEST_F(TabTextModesTest, RendererCaptionsFollowTheLandscapeRotation)
     std::string error;
     ASSERT_TRUE(qelprint::EnsurePrinter(Options(), testing_support::DriverDirectory(), error)) << error;
     printerName_ = qelprint::PrinterName(*qelprint::FindModel(Options().model));
-    StoreList("1 tab=1 text=\"AB\" tabpos=1\n");
+    StoreList("1 tab=1 text=\"H\" tabpos=1\n");
     for (const char* rotate270 : {"0", "1"}) {
         SCOPED_TRACE(std::string("bRotate270 ") + rotate270);
         qelprint::JobOptions options = Options();

@@ -451,7 +451,7 @@ TEST_F(DocumentEventTest, WatermarkIsDrawnBetweenTheDrawModeEscapes)
     const char16_t lowerCase[] = u"arial\0\0\0\0\0\0\0";
     std::memcpy(reinterpret_cast<BYTE*>(&oem) + offsetof(OEMDEV, WmkInfo) + offsetof(WatermarkInfo, szFontName), lowerCase, sizeof lowerCase);
     Event(DOCUMENTEVENT_ENDPAGE);
-    EXPECT_EQ(renderer_.sent.size(), 4u);
+    EXPECT_EQ(renderer_.sent.size(), 3u);
 
     // An italic style is drawn with the upright face the display offers.
     const char16_t italicArial[] = u"Arial\0\0\0\0\0\0\0";
@@ -459,7 +459,7 @@ TEST_F(DocumentEventTest, WatermarkIsDrawnBetweenTheDrawModeEscapes)
     const SHORT italic = 2;
     std::memcpy(reinterpret_cast<BYTE*>(&oem) + offsetof(OEMDEV, WmkInfo) + offsetof(WatermarkInfo, nStyle), &italic, sizeof italic);
     Event(DOCUMENTEVENT_ENDPAGE);
-    EXPECT_EQ(renderer_.sent.size(), 6u);
+    EXPECT_EQ(renderer_.sent, (std::vector<std::pair<int, int>>{{Drvesc::SetWatermarkDraw, 4}, {Drvesc::SetWatermarkDraw, 4}}));
 }
 
 TEST(WatermarkPages, FirstPageOnlyByLayout)

@@ -77,7 +77,9 @@ struct FakeHost {
     }
 };
 
-const std::vector<LONG> kDocumentPages = {200, 201, 202, 203, 204, 205, 206};
+// The shipped model's overlays are host forms and device overlays: its Stamp/Composition page is
+// the variant with the overlay mode combo (104).
+const std::vector<LONG> kDocumentPages = {200, 201, 202, 203, 104, 205, 206};
 const std::vector<std::u16string> kDocumentTitles = {u"Basics", u"Layout", u"Finishing", u"Cover Page",
                                                      u"Watermarks/Forms", u"Quality", u"Other"};
 
@@ -175,7 +177,7 @@ TEST_F(SheetTest, StampPageTemplateFollowsTheOverlayKind)
         FakeHost host(&DrvDocumentPropertySheets, reinterpret_cast<LPARAM>(&header));
         ASSERT_EQ(host.Call(PROPSHEETUI_REASON_INIT), 1);
         std::vector<LONG> expected = kDocumentPages;
-        std::replace(expected.begin(), expected.end(), LONG{204}, c.stampTemplate);
+        std::replace(expected.begin(), expected.end(), LONG{104}, c.stampTemplate);
         EXPECT_EQ(host.Templates(), expected);
         EXPECT_EQ(host.titles, kDocumentTitles);
         EXPECT_EQ(host.Call(PROPSHEETUI_REASON_DESTROY), 1);
