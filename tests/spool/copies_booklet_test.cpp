@@ -3,6 +3,9 @@
 // repeat each page; a booklet the printer imposes arrives as one-sided pages whose paper the job
 // header, every BeginPage and the page geometry name alike; a booklet the driver imposes prints
 // its cover sheet and then its body sheets in booklet order.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -225,25 +228,22 @@ TEST_F(CopiesTest, PrinterBookletNamesOnePaperEverywhere)
     }
 }
 
-// The drawing of each page (path operations only, so that where a page is placed does not count)
-// on each side of `stream`, in the order drawn.
-std::vector<std::vector<std::string>> PagesPerSide(const pclxl::Stream& stream)
+// The width of each bar painted on each side of `stream` (the first relative line of its path, in
+// device units), in the order painted.
+std::vector<std::vector<int>> BarWidthsPerSide(const pclxl::Stream& stream)
 {
-    std::vector<std::vector<std::string>> sides;
-    std::string page;
-    bool open = false;
+    std::vector<std::vector<int>> sides;
+    bool open = false, measured = false;
     for (const pclxl::Operation& op : stream.operations) {
         const std::string name = op.Name();
-        if (name == "BeginPage") sides.emplace_back(), open = true, page.clear();
+        if (name == "BeginPage") sides.emplace_back(), open = true;
         if (name == "EndPage") open = false;
         if (!open) continue;
-        if (name == "NewPath" || name == "MoveTo" || name == "LinePath" || name == "CloseSubPath") {
-            page += name + "\n";
-            page.append(op.data.begin(), op.data.end());
-        }
-        if (name == "PaintPath") {
-            sides.back().push_back(page);
-            page.clear();
+        if (name == "NewPath") measured = false;
+        if (name == "LineRelPath" && !measured && op.data.size() >= 2) {
+            // Points of type sint16, little-endian: the first one runs along the bar's width.
+            sides.back().push_back(static_cast<int16_t>(op.data[0] | op.data[1] << 8));
+            measured = true;
         }
     }
     return sides;
@@ -252,43 +252,35 @@ std::vector<std::vector<std::string>> PagesPerSide(const pclxl::Stream& stream)
 // A model whose booklets and covers the driver imposes: front and back covers of two pages each
 // take pages 1, 2, 5 and 6 of a 6-page job onto the cover sheet, printed first; pages 3 and 4
 // form the body, padded with two blank cells, outer cells first (order 1: last, first, second,
-// last but one on each sheet).
+// last but one on each sheet). Page n draws a bar n times as wide as page 1's.
 TEST_F(CopiesTest, DriverBookletPrintsTheCoverSheetThenTheImposedBody)
 {
     const std::string copy = (std::filesystem::path(sandbox_) / "driver-booklet").string();
     ASSERT_TRUE(testing_support::CopyDriverWithFeatureValues(
         copy, {{"BookletPrint", "Printer", "Driver"}, {"FCoverPrint", "Printer", "Driver"}, {"BCoverPrint", "Printer", "Driver"}}));
     platform::MountDirectory(platform::kPrinterDriverDirectory, copy);
-
-    // Each page's drawing, from the same pages printed one per side.
-    qelprint::JobOptions plain = Options();
-    Install(plain, copy);
-    platform::engine::PrintReport report = platform::engine::PrintDocument(NumberedPages(6), Job(plain));
-    ASSERT_TRUE(report.ok) << report.failedCall << ": " << report.error;
-    std::map<std::string, int> pageOf;
-    for (const std::vector<std::string>& side : PagesPerSide(pclxl::Decode(JobBytes())))
-        for (const std::string& drawing : side) pageOf.emplace(drawing, static_cast<int>(pageOf.size()) + 1);
-    ASSERT_EQ(pageOf.size(), 6u);
-    ClosePrinter(printer_);
-    printer_ = nullptr;
-
     qelprint::JobOptions options = Options();
     options.booklet = true;
     options.settings = {{"bFrontCover", "1"}, {"nFrontCoverMode", "3"}, {"bBackCover", "1"}, {"nBackCoverMode", "3"},
                         {"nBookletOrder", "1"}};
     Install(options, copy);
-    report = platform::engine::PrintDocument(NumberedPages(6), Job(options));
+    const platform::engine::PrintReport report = platform::engine::PrintDocument(NumberedPages(6), Job(options));
     ASSERT_TRUE(report.ok) << report.failedCall << ": " << report.error;
     const pclxl::Stream stream = pclxl::Decode(JobBytes());
     ASSERT_TRUE(stream.ok()) << stream.errors.front();
     EXPECT_EQ(pclxl::CheckStream(stream), std::vector<std::string>{});
-    std::vector<std::vector<int>> sides;
-    for (const std::vector<std::string>& side : PagesPerSide(stream)) {
-        sides.emplace_back();
-        for (const std::string& drawing : side) sides.back().push_back(pageOf.count(drawing) ? pageOf[drawing] : 0);
+    const std::vector<std::vector<int>> widths = BarWidthsPerSide(stream);
+    int unit = 0;
+    for (const auto& side : widths)
+        for (int width : side) unit = unit == 0 ? width : std::min(unit, width);
+    ASSERT_GT(unit, 0);
+    std::vector<std::vector<int>> pages;
+    for (const auto& side : widths) {
+        pages.emplace_back();
+        for (int width : side) pages.back().push_back(static_cast<int>(std::lround(static_cast<double>(width) / unit)));
     }
     // Cover sheet (6, 1) and (2, 5); body (blank, 3) and (4, blank).
-    EXPECT_EQ(sides, (std::vector<std::vector<int>>{{6, 1}, {2, 5}, {3}, {4}}));
+    EXPECT_EQ(pages, (std::vector<std::vector<int>>{{6, 1}, {2, 5}, {3}, {4}}));
 }
 
 }  // namespace
