@@ -12,6 +12,7 @@ set(common_model_sources
   ${CMAKE_CURRENT_LIST_DIR}/model/model_finishing.cpp
   ${CMAKE_CURRENT_LIST_DIR}/model/paper_lookup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/model/sheet_helpers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/model/truetype_lookup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/model/media_lists.cpp
   ${CMAKE_CURRENT_LIST_DIR}/model/option_lists.cpp
   ${CMAKE_CURRENT_LIST_DIR}/model/option_lists_data.cpp

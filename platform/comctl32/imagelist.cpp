@@ -1,5 +1,5 @@
-// Image lists: numbered images of one size. The list keeps the icons it is given; drawing them
-// is the drawing library's.
+// Image lists: numbered images of one size. The list keeps the icons it is given and draws them
+// through the drawing library's icon drawing.
 #include <map>
 #include <memory>
 
@@ -83,6 +83,13 @@ WINBASEAPI int ImageList_ReplaceIcon(HIMAGELIST list, int index, HICON icon)
     }
     l->images[static_cast<size_t>(index)] = icon;
     return index;
+}
+
+WINBASEAPI BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT)
+{
+    platform::ui::ImageList* l = Find(list);
+    if (!l || index < 0 || index >= static_cast<int>(l->images.size())) return FALSE;
+    return DrawIconEx(dc, x, y, l->images[static_cast<size_t>(index)], l->cx, l->cy, 0, nullptr, DI_NORMAL);
 }
 
 WINBASEAPI BOOL ImageList_Remove(HIMAGELIST list, int index)

@@ -28,7 +28,16 @@ struct TabState : ControlState {
     int selection = -1;
     int focus = -1;
     HWND tooltip = nullptr;  // TCM_SETTOOLTIPS: kept for its owner, not driven by the tab
+    HIMAGELIST images = nullptr;  // TCM_SETIMAGELIST: the owner's list; an item's image is drawn before its text
 };
+
+// The width of an item's image and the gap after it (0 without an image).
+LONG ImageRoom(const TabState& s, const TabItem& item)
+{
+    int cx = 0, cy = 0;
+    if (!s.images || item.image < 0 || !ImageList_GetIconSize(s.images, &cx, &cy)) return 0;
+    return cx + 3;
+}
 
 // The font the captions are drawn in: the control's own, else its parent's (null: the default).
 HFONT TabFont(const Window& w)
@@ -37,8 +46,8 @@ HFONT TabFont(const Window& w)
     return (w.style & WS_CHILD) ? reinterpret_cast<HFONT>(SendMessageW(w.parent, WM_GETFONT, 0, 0)) : nullptr;
 }
 
-// The tabs' rectangles: each as wide as its caption plus padding, left to right, a new row below
-// when the next tab would pass the control's right edge.
+// The tabs' rectangles: each as wide as its image and caption plus padding, left to right, a new
+// row below when the next tab would pass the control's right edge.
 std::vector<RECT> TabLayout(const Window& w, const TabState& s)
 {
     std::vector<RECT> rects;
@@ -50,7 +59,7 @@ std::vector<RECT> TabLayout(const Window& w, const TabState& s)
     for (const TabItem& item : s.items) {
         SIZE size{static_cast<LONG>(item.text.size()) * 6, 0};
         if (dc) GetTextExtentPoint32W(dc, item.text.c_str(), static_cast<int>(item.text.size()), &size);
-        const LONG width = size.cx + 2 * kTabPadding;
+        const LONG width = size.cx + 2 * kTabPadding + ImageRoom(s, item);
         if (x > 2 && x + width > right) {
             x = 2;
             y += kTabHeight;
@@ -126,7 +135,14 @@ void Tab_Paint(const Window& w, const TabState& s, HDC dc, const RECT& client)
         DrawEdge(dc, &tab, EDGE_RAISED, BF_LEFT | BF_TOP | BF_RIGHT | BF_SOFT);
         SetTextColor(dc, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
         RECT label = tab;
-        DrawTextW(dc, s.items[static_cast<size_t>(i)].text.c_str(), -1, &label, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+        const TabItem& item = s.items[static_cast<size_t>(i)];
+        if (const LONG room = ImageRoom(s, item)) {
+            int cx = 0, cy = 0;
+            ImageList_GetIconSize(s.images, &cx, &cy);
+            ImageList_Draw(s.images, item.image, dc, tab.left + 6, (tab.top + tab.bottom - cy) / 2, ILD_NORMAL);
+            label.left += room;
+        }
+        DrawTextW(dc, item.text.c_str(), -1, &label, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
     }
 }
 
@@ -173,6 +189,13 @@ LRESULT TabWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         s->selection = s->focus = -1;
         return TRUE;
     case TCM_GETITEMCOUNT: return static_cast<LRESULT>(s->items.size());
+    case TCM_GETIMAGELIST: return reinterpret_cast<LRESULT>(s->images);
+    case TCM_SETIMAGELIST: {
+        HIMAGELIST old = s->images;
+        s->images = reinterpret_cast<HIMAGELIST>(lParam);
+        InvalidateRect(window, nullptr, TRUE);
+        return reinterpret_cast<LRESULT>(old);
+    }
     case TCM_GETTOOLTIPS: return reinterpret_cast<LRESULT>(s->tooltip);
     case TCM_SETTOOLTIPS: s->tooltip = reinterpret_cast<HWND>(wParam); return 0;
     case TCM_GETCURSEL: return s->selection;

@@ -1,10 +1,12 @@
 // Buttons: push buttons, check boxes, radio buttons (automatic ones uncheck the rest of their
 // group), three-state boxes, group boxes and owner-drawn buttons. A click is a press and a
 // release inside the button, by mouse or the space bar, and reports BN_CLICKED to the parent.
+// Push buttons offer their parent custom draw (NM_CUSTOMDRAW) over the painted face.
 #include <algorithm>
 
 #include "user32/controls.h"
 #include "user32/win.h"
+#include "win/commctrl.h"
 #include "win/gdi32.h"
 #include "win/user32_paint.h"
 
@@ -183,6 +185,15 @@ void Button_Paint(HWND window, const ButtonState& state, HDC dc, const RECT& cli
             InflateRect(&face, -1, -1);
         }
         DrawFrameControl(dc, &face, DFC_BUTTON, DFCS_BUTTONPUSH | (state.pushed ? DFCS_PUSHED : 0));
+        // Over the face, the parent may draw the content itself (custom draw).
+        NMCUSTOMDRAW draw{};
+        draw.hdr = NMHDR{window, static_cast<UINT_PTR>(w->id), NM_CUSTOMDRAW};
+        draw.dwDrawStage = CDDS_PREPAINT;
+        draw.hdc = dc;
+        draw.rc = client;
+        draw.uItemState = (state.pushed ? CDIS_SELECTED : 0u) | (state.focused ? CDIS_FOCUS : 0u) | (enabled ? 0u : CDIS_DISABLED);
+        const LRESULT wanted = SendTo(w->parent, WM_NOTIFY, w->id, reinterpret_cast<LPARAM>(&draw));
+        if (wanted & CDRF_SKIPDEFAULT) return;
         RECT label = client;
         if (state.pushed) OffsetRect(&label, 1, 1);
         if ((w->style & BS_CENTER) == 0) align = DT_CENTER;
@@ -191,6 +202,10 @@ void Button_Paint(HWND window, const ButtonState& state, HDC dc, const RECT& cli
             RECT focus = face;
             InflateRect(&focus, -3, -3);
             DrawFocusRect(dc, &focus);
+        }
+        if (wanted & CDRF_NOTIFYPOSTPAINT) {
+            draw.dwDrawStage = CDDS_POSTPAINT;
+            SendTo(w->parent, WM_NOTIFY, w->id, reinterpret_cast<LPARAM>(&draw));
         }
         return;
     }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "model_fixture.h"
+#include "win/user32.h"
 
 namespace {
 
@@ -95,6 +96,20 @@ entry "MediaWeight_by_Unit" text { item "W1_g_m2" "64-80 g/m2" item "W1_kg_Bx100
     EXPECT_EQ(Narrow(Mdl_GetMediaWeightText(light, 11)), "Light");
     EXPECT_EQ(Narrow(Mdl_FindWeightUnitText(model->WeightUnitDevTable, 3)), "kg [B]");
     EXPECT_EQ(Mdl_FindWeightUnitText(model->WeightUnitDevTable, 4), nullptr);
+    // The Default Paper dialog's explanation line (3187) shows the unit's text; a unit without one
+    // leaves the line as it was.
+    HWND dialog = CreateWindowExW(0, u"STATIC", u"", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+    HWND line = CreateWindowExW(0, u"STATIC", u"before", WS_CHILD, 0, 0, 280, 8, dialog,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(3187)), nullptr, nullptr);
+    ASSERT_NE(line, nullptr);
+    WCHAR shown[48] = {};
+    Mdl_ShowWeightUnitText(dialog, 4, nullptr, model->WeightUnitDevTable);
+    GetWindowTextW(line, shown, 48);
+    EXPECT_EQ(Narrow(shown), "before");
+    Mdl_ShowWeightUnitText(dialog, 3, nullptr, model->WeightUnitDevTable);
+    GetWindowTextW(line, shown, 48);
+    EXPECT_EQ(Narrow(shown), "kg [B]");
+    DestroyWindow(dialog);
     model->MediaType_WeightUnit = 0;
     EXPECT_EQ(Narrow(Mdl_GetMediaWeightText(light, 3)), "Light") << "with the switch off, the general name";
     EXPECT_EQ(Mdl_FindWeightUnitText(model->WeightUnitDevTable, 3), nullptr);

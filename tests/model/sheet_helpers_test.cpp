@@ -1,9 +1,11 @@
 // Sheet orientation, binding positions, long-edge binding, tray media, inch conversions and the
-// spreadsheet host test.
+// spreadsheet host test, and the TrueType face lookup.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
+#include "model/truetype_lookup.h"
 #include "model_fixture.h"
 
 namespace {
@@ -181,3 +183,76 @@ TEST(SheetHost, SpreadsheetHostByFileName)
 }
 
 }  // namespace
+
+// The enumeration callback over the fonts one face offers: in the first pass only the wanted
+// italic style of exactly that name passes, in the second any style of it; other font types and
+// names that differ in letter case never pass.
+TEST(TrueTypeLookup, CallbackTakesTheFirstFontThatPasses)
+{
+    auto font = [](const char16_t* name, BYTE italic) {
+        LOGFONTW f{};
+        for (int i = 0; name[i]; ++i) f.lfFaceName[i] = name[i];
+        f.lfItalic = italic;
+        f.lfWeight = FW_BOLD;
+        return f;
+    };
+    struct Case {
+        const char* what;
+        LOGFONTW offered;
+        DWORD type;
+        INT matchItalic;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"same style and name", font(u"Arial", 1), TRUETYPE_FONTTYPE, 1, true},
+        {"other style in the first pass", font(u"Arial", 0), TRUETYPE_FONTTYPE, 1, false},
+        {"other style in the second pass", font(u"Arial", 0), TRUETYPE_FONTTYPE, 0, true},
+        {"not a TrueType font", font(u"Arial", 1), DEVICE_FONTTYPE, 0, false},
+        {"name in other letter case", font(u"ARIAL", 1), TRUETYPE_FONTTYPE, 0, false},
+        {"longer name", font(u"Arial Black", 1), TRUETYPE_FONTTYPE, 0, false},
+    };
+    for (const Case& c : cases) {
+        TrueTypeFaceSearch search{};
+        search.font = font(u"Arial", 1);
+        search.font.lfWeight = 0;
+        search.found = 1;  // left from an earlier font: cleared by each call
+        search.matchItalic = c.matchItalic;
+        const int more = Mdl_FontEnumTrueType(&c.offered, nullptr, c.type, reinterpret_cast<LPARAM>(&search));
+        EXPECT_EQ(search.found, c.taken ? 1 : 0) << c.what;
+        EXPECT_EQ(more, c.taken ? 0 : 1) << c.what;
+        if (c.taken) {
+            EXPECT_EQ(search.font.lfWeight, FW_BOLD) << c.what;
+        }
+    }
+}
+
+// The display offers each face upright only: an italic request finds it in the second pass and
+// still says italic; width and weight are left to the font mapper.
+TEST(TrueTypeLookup, FaceFoundOnTheDisplayByExactName)
+{
+    HDC dc = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    struct Case {
+        const char16_t* face;
+        BYTE italic;
+        bool found;
+    };
+    const Case cases[] = {{u"Arial", 0, true}, {u"Arial", 1, true}, {u"Times New Roman", 1, true},
+                          {u"arial", 0, false}, {u"No Such Face", 0, false}};
+    for (const Case& c : cases) {
+        LOGFONTW out{};
+        out.lfHeight = 77;
+        const std::u16string face = c.face;
+        const std::string name(face.begin(), face.end());
+        ASSERT_EQ(Mdl_FindTrueTypeFont(dc, nullptr, c.face, c.italic, &out), c.found ? TRUE : FALSE) << name;
+        if (!c.found) {
+            EXPECT_EQ(out.lfHeight, 77) << name << ": left untouched";
+            continue;
+        }
+        EXPECT_EQ(std::u16string(out.lfFaceName), face) << name;
+        EXPECT_EQ(out.lfItalic, c.italic) << name;
+        EXPECT_EQ(out.lfWeight, 0) << name;
+        EXPECT_EQ(out.lfWidth, 0) << name;
+    }
+    DeleteDC(dc);
+}

@@ -237,14 +237,19 @@ TEST_F(PrinterDcTest, TabCaptionsFollowTheLastTabDrawn)
     const pclxl::Stream stream = pclxl::Decode({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
     ASSERT_TRUE(stream.ok()) << stream.errors.front();
     EXPECT_EQ(pclxl::CheckStream(stream), std::vector<std::string>{});
-    // Where each page's caption starts: the first glyph's cursor, and the glyph paths painted.
+    // Where each page's caption starts: the first glyph's place, and the glyph paths painted.
+    // The cursor counts from the page origin, which the tab work moves to the tab and back.
     std::vector<double> starts;
     std::vector<int> glyphs;
     bool inCaption = false;
+    double originY = 0;
     for (const pclxl::Operation& op : stream.operations) {
         if (op.Name() == "BeginPage") inCaption = false, glyphs.push_back(0);
+        if (op.Name() == "SetPageDefaultCTM") originY = 0;
+        if (op.Name() == "SetPageOrigin") originY += op.Number("PageOrigin", 1);
         if (op.Name() == "NewPath") inCaption = true;
-        if (op.Name() == "SetCursor" && inCaption && starts.size() < glyphs.size()) starts.push_back(op.Number("Point", 1));
+        if (op.Name() == "SetCursor" && inCaption && starts.size() < glyphs.size())
+            starts.push_back(originY + op.Number("Point", 1));
         if (op.Name() == "PaintPath" && !glyphs.empty()) ++glyphs.back();
     }
     ASSERT_EQ(glyphs, (std::vector<int>{1, 1, 1, 1}));
@@ -410,6 +415,56 @@ TEST_F(TabTextModesTest, TwoUpCaptionStreamKeepsItsFontsToItself)
     run(stream.operations, "the job");
     EXPECT_EQ(streams.count("TABPROC"), 1u);
     EXPECT_EQ(executed, 1);
+}
+
+// The renderer's captions (the shipped data's "PPS_TabPaperSetting" 2) on a landscape sheet: the
+// origin first moves past the tab strip (down the sheet, or up it when the sheet is turned by 270
+// degrees), then to the tab, whose step counts from the sheet's far end unless the sheet is
+// turned by 270 degrees; every move is taken back and the caption is painted as outlines.
+TEST_F(TabTextModesTest, RendererCaptionsFollowTheLandscapeRotation)
+{
+    std::string error;
+    ASSERT_TRUE(qelprint::EnsurePrinter(Options(), testing_support::DriverDirectory(), error)) << error;
+    printerName_ = qelprint::PrinterName(*qelprint::FindModel(Options().model));
+    StoreList("1 tab=1 text=\"H\" tabpos=1\n");
+    for (const char* rotate270 : {"0", "1"}) {
+        SCOPED_TRACE(std::string("bRotate270 ") + rotate270);
+        qelprint::JobOptions options = Options();
+        options.settings = {{"CoverMFP.bUsePerPageSet", "1"}, {"CoverMFP.nPerPageList", "1"}, {"nOrientation", "2"},
+                            {"bRotate270", rotate270}};
+        const pclxl::Stream stream =
+            pclxl::Decode(Print(options, 1, [](HDC dc) { Rectangle(dc, 600, 600, 1200, 1200); }));
+        ASSERT_TRUE(stream.ok()) << stream.errors.front();
+        EXPECT_EQ(pclxl::CheckStream(stream), std::vector<std::string>{});
+        const std::vector<TabPageWork> pages = TabWork(stream);
+        ASSERT_EQ(pages.size(), 1u);
+        ASSERT_EQ(pages[0].origins.size(), 4u);
+        double x = 0, y = 0;
+        for (const auto& [dx, dy] : pages[0].origins) x += dx, y += dy;
+        EXPECT_EQ(x, 0);
+        EXPECT_EQ(y, 0);
+        const bool turned270 = rotate270[0] == '1';
+        const auto [stripX, stripY] = pages[0].origins[0];
+        const auto [tabX, tabY] = pages[0].origins[2];
+        EXPECT_EQ(stripX, 0);
+        if (turned270) {
+            EXPECT_LT(stripY, 0);
+            EXPECT_EQ(tabX, 0) << "tab 1 stands at the sheet's start";
+        } else {
+            EXPECT_GT(stripY, 0);
+            EXPECT_GT(tabX, 0) << "tab 1 stands at the sheet's far end";
+        }
+        EXPECT_EQ(tabY, stripY);
+        // The tab work starts at the page's last SetPageDefaultCTM.
+        int strips = 0, painted = 0;
+        for (const pclxl::Operation& op : stream.operations) {
+            if (op.Name() == "SetPageDefaultCTM") strips = painted = 0;
+            strips += op.Name() == "Rectangle";
+            painted += op.Name() == "PaintPath";
+        }
+        EXPECT_EQ(strips, 1) << "the white strip";
+        EXPECT_EQ(painted, 1) << "the caption's outlines";
+    }
 }
 
 }  // namespace

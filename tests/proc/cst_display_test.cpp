@@ -1,4 +1,6 @@
 // The hint area, the stop icons and the tooltips on pages made from the dialog templates.
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "model/sheet_helpers.h"
 #include "cst_fixture.h"
 #include "proc/proc_state.h"
+#include "sheet_context.h"
 #include "ui/ui_entry_checks.h"
 #include "win/commctrl.h"
 #include "win/gdi32.h"
@@ -640,3 +643,127 @@ TEST_F(CstDisplayTest, FileEntryHintsCatchEmptyLongAndDuplicateNames)
 }
 
 }  // namespace
+
+namespace {
+
+// "ToolChipStr" heading `number` as an icon's text carries it: without its own closing line break.
+std::u16string Heading(int number)
+{
+    std::u16string heading = Message(MessageTable::ToolTip, number);
+    heading.resize(heading.size() >= 2 ? heading.size() - 2 : 0);
+    return heading;
+}
+
+}  // namespace
+
+// Built-in icons on the pages that carry them, on a local printer of a current system: each
+// shows with its message where the settings, the model's switches and the sheet call for it, and
+// stays hidden where one of them does not.
+TEST_F(CstDisplayTest, BuiltInIconsReadTheirSettingsAndTheModel)
+{
+    LoadRules("");
+    std::vector<BYTE> shippedModel(sizeof(ModelRecord));
+    std::memcpy(shippedModel.data(), g_modelRecord, sizeof(ModelRecord));
+    const auto m = [](int number) { return Message(MessageTable::ToolTip, number); };
+    struct Case {
+        const char* what;
+        int page;
+        WORD icon;
+        std::function<void(ModelRecord&, Sheet&, HWND)> set;
+        std::u16string text;  // empty: the icon stays hidden
+    };
+    const Case cases[] = {
+        {"tray chosen on a model that sets the tray's paper", 200, 1108,
+         [](ModelRecord& model, Sheet& sheet, HWND) { model.PaperSourceTraySetting = 1, sheet.oem().nDefaultSource = 1; }, m(42)},
+        {"automatic tray", 200, 1108,
+         [](ModelRecord& model, Sheet& sheet, HWND) { model.PaperSourceTraySetting = 1, sheet.oem().nDefaultSource = kAutoTrayId; }, u""},
+        {"no registered paper enabled", 200, 3070, [](ModelRecord& model, Sheet&, HWND) { model.EntryPaperName = 1; }, m(669)},
+        {"a registered paper enabled", 203, 3071,
+         [](ModelRecord& model, Sheet& sheet, HWND) { model.EntryPaperName = 1, sheet.oem().abEntryPaperEnable[31] = 0x80; }, u""},
+        {"back cover of a booklet", 203, 1153,
+         [](ModelRecord& model, Sheet& sheet, HWND) {
+             model.BCoverPrint = 1;
+             sheet.oem().nDuplex = 3, sheet.oem().bFrontCover = 1, sheet.oem().bBackCover = 1;
+         },
+         m(131)},
+        {"back cover without front cover", 203, 1153,
+         [](ModelRecord& model, Sheet& sheet, HWND) {
+             model.BCoverPrint = 1;
+             sheet.oem().nDuplex = 3, sheet.oem().bFrontCover = 0, sheet.oem().bBackCover = 1;
+         },
+         u""},
+        {"binding edge of a driver booklet", 201, 2223,
+         [](ModelRecord& model, Sheet& sheet, HWND) { model.BookletPrint = 1, sheet.oem().nDuplex = 4; }, m(73)},
+        {"binding margin of a driver booklet", 201, 2224,
+         [](ModelRecord& model, Sheet& sheet, HWND) { model.BookletPrint = 1, sheet.oem().nDuplex = 3; }, m(74)},
+        {"binding margin of a printer booklet", 201, 2224,
+         [](ModelRecord& model, Sheet& sheet, HWND) { model.BookletPrint = 0, sheet.oem().nDuplex = 3; }, u""},
+        {"device never reached", 207, 2222, [](ModelRecord&, Sheet& sheet, HWND) { sheet.devOption().Veltrisco = 0; }, m(282)},
+        {"device address known", 207, 2222,
+         [](ModelRecord&, Sheet& sheet, HWND) {
+             sheet.devOption().Veltrisco = 0;
+             std::memcpy(sheet.workArea() + sheet_context::kWorkAreaDeviceAddress, "10.0.0.9", 9);
+         },
+         u""},
+        {"user-setting pop-up on a local printer", 208, 2535, [](ModelRecord&, Sheet&, HWND) {}, Heading(3) + u"\r\n" + m(315)},
+        {"overlay without forms", 204, 1219, [](ModelRecord& model, Sheet&, HWND) { model.Overlay_DlgType = 1; }, m(158)},
+        {"user-paper list full", 210, 1548,
+         [](ModelRecord& model, Sheet&, HWND page) {
+             model.SetCustomPaper_Device = 0;
+             for (int i = 0; i < 9; ++i) SendDlgItemMessageW(page, 1547, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Paper"));
+         },
+         m(292)},
+        {"device papers do not fill the user-paper list", 210, 1548,
+         [](ModelRecord& model, Sheet&, HWND page) {
+             model.SetCustomPaper_Device = 1;
+             for (int i = 0; i < 9; ++i) {
+                 const LRESULT at = SendDlgItemMessageW(page, 1547, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Paper"));
+                 SendDlgItemMessageW(page, 1547, LB_SETITEMDATA, static_cast<WPARAM>(at), i == 0 ? 530 : 256);
+             }
+         },
+         u""},
+    };
+    for (const Case& c : cases) {
+        Sheet sheet;
+        HWND page = Page(c.page, sheet);
+        ASSERT_NE(page, nullptr) << c.what;
+        ASSERT_NE(GetDlgItem(page, c.icon), nullptr) << c.what;
+        c.set(*g_modelRecord, sheet, page);
+        DoConstraints(0, page, nullptr, 0, -1);
+        const StopIconEntry* icon = Cst_FindStopIcon(c.icon);
+        ASSERT_NE(icon, nullptr) << c.what;
+        EXPECT_EQ(icon->shown != 0, !c.text.empty()) << c.what;
+        EXPECT_EQ(std::u16string(icon->text), c.text) << c.what;
+        std::memcpy(g_modelRecord, shippedModel.data(), sizeof(ModelRecord));
+    }
+}
+
+// The evaluation itself moves a stop icon to its place and enables it when its condition holds,
+// and hides it again when it no longer does: no WM_DRAWITEM from the page is needed.
+TEST_F(CstDisplayTest, TheEvaluationShowsAndHidesTheIconsItself)
+{
+    LoadRules("");
+    const LONG shipped = g_modelRecord->PaperSourceTraySetting;
+    g_modelRecord->PaperSourceTraySetting = 1;
+    Sheet sheet;
+    HWND page = Page(200, sheet);
+    ASSERT_NE(page, nullptr);
+    StoreStopIconRectExp(page);
+    const RECT stored = Cst_FindStopIcon(1108)->rect;
+    ASSERT_GT(stored.right - stored.left, 0);
+    HWND control = GetDlgItem(page, 1108);
+    for (SHORT tray : {SHORT{1}, kAutoTrayId, SHORT{1}}) {
+        sheet.oem().nDefaultSource = tray;
+        DoConstraints(0, page, nullptr, 0, -1);
+        const bool shown = tray != kAutoTrayId;
+        const RECT now = RectIn(page, 1108);
+        if (shown) {
+            EXPECT_EQ(now.left, stored.left) << tray;
+            EXPECT_EQ(now.bottom, stored.bottom) << tray;
+        } else {
+            EXPECT_TRUE(Empty(now)) << tray;
+        }
+        EXPECT_EQ(IsWindowEnabled(control) != 0, shown) << tray;
+    }
+    g_modelRecord->PaperSourceTraySetting = shipped;
+}

@@ -38,7 +38,27 @@ STAND_IN(MIB_FreeProfileInfo, 9)
 STAND_IN(GET_MrkSupItemList, 10)
 STAND_IN(DrawLogoImage, 11)
 STAND_IN(DrawLogoVersionTab, 12)
+#ifdef STAND_IN_SCRIPTED_RULES
+// Answers the one capability a test names with the answer it names (capability 0: none).
+namespace {
+unsigned short g_capability = 0;
+unsigned g_capabilityAnswer = 0;
+}  // namespace
+DLLEXPORT void StandIn_AnswerCapability(unsigned short capability, unsigned answer)
+{
+    g_capability = capability;
+    g_capabilityAnswer = answer;
+}
+DLLEXPORT int DDProc_DeviceCapabilities(const void*, const void*, const void*, const void*, unsigned short capability,
+                                        void*, unsigned* result)
+{
+    if (capability == 0 || capability != g_capability) return 0;
+    *result = g_capabilityAnswer;
+    return 1;
+}
+#else
 STAND_IN(DDProc_DeviceCapabilities, 13)
+#endif
 #if defined(STAND_IN_HOOK_TAKES_INIT)
 // A hook that takes over the start of every page (WM_INITDIALOG) and answers 77.
 DLLEXPORT long long DDProc_DlgProc(int, void*, unsigned message, unsigned long long, long long, int* handled)

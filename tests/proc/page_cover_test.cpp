@@ -7,6 +7,7 @@
 #include <deque>
 #include <string>
 
+#include "cst/cst_tables.h"
 #include "devmode/user_registry.h"
 #include "model.h"
 #include "page_fixture.h"
@@ -119,8 +120,10 @@ TEST_F(CoverTest, WithoutTheInterleaveModeTheTrayGroupTakesTheModeCombosPlace)
     g_modelRecord->OHP_Interleave = 1;
     HWND page = Open(NewSheet());
     ASSERT_NE(page, nullptr);
+    // A stop icon stands at its place only while shown: its place is the one the page stored.
+    const auto iconPlace = [] { return static_cast<int>(Cst_FindStopIcon(kOhpTrayIcon)->rect.top); };
     const int modeTop = Top(page, kOhpMode);
-    const int labelTop = Top(page, kOhpTrayLabel), comboTop = Top(page, kOhpTray), iconTop = Top(page, kOhpTrayIcon);
+    const int labelTop = Top(page, kOhpTrayLabel), comboTop = Top(page, kOhpTray), iconTop = iconPlace();
     EXPECT_TRUE(Shown(page, kOhpMode));
     Close();
 
@@ -134,7 +137,7 @@ TEST_F(CoverTest, WithoutTheInterleaveModeTheTrayGroupTakesTheModeCombosPlace)
     const int moved = labelTop - modeTop;
     EXPECT_EQ(Top(page, kOhpTrayLabel), modeTop);
     EXPECT_EQ(Top(page, kOhpTray), comboTop - moved);
-    EXPECT_EQ(Top(page, kOhpTrayIcon), iconTop - moved);
+    EXPECT_EQ(iconPlace(), iconTop - moved);
 }
 
 TEST_F(CoverTest, InABookletTheFrontCoverTrayIsCopiedToTheBackCoverTray)

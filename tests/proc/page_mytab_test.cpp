@@ -20,8 +20,10 @@
 #include "ui/ui_hooks.h"
 #include "win/advapi32.h"
 #include "win/commctrl.h"
+#include "win/gdi32.h"
 #include "win/prsht.h"
 #include "win/ui_control.h"
+#include "win/user32_paint.h"
 
 namespace {
 
@@ -674,6 +676,123 @@ TEST_F(MyTabTest, TheEditDialogMovesItemsAndSavesAtOk)
     stored.push_back(0);
     EXPECT_EQ(StoredList(&sheet.page), stored);
     EXPECT_NE(GetDlgItem(Record(sheet)->panel, static_cast<int>(seen[2][4])), nullptr);  // the panel was rebuilt
+}
+
+// Every named group of every page of the catalogue stands under its page's tab and can be added
+// to My Tab: a page whose key has no name of its own is labelled by its caption, not by its first
+// group (so Pages per Sheet, Staple and Watermark are offered as well).
+TEST_F(MyTabTest, EveryGroupOfEveryPageCanBeAdded)
+{
+    Sheet& sheet = NewSheet();
+    Store(sheet, {1063, kSep, 0});
+    HWND page = OpenMyTab(sheet);
+    const MyTabRecord* record = Record(sheet);
+    ASSERT_NE(record, nullptr);
+    ASSERT_NE(record->catalogue, nullptr);
+    // The catalogue: page key, then each group's ids ended by -1, -2 after the page's last group.
+    std::vector<LONG> named;
+    int pages = 0;
+    for (const LONG* at = record->catalogue; *at != 0; ++pages) {
+        ++at;  // the page key
+        while (*at != -2 && *at != 0) {
+            WCHAR name[kDisplayTextChars];
+            if (Ui_GetMyTabGroupName(*at, name)) named.push_back(*at);
+            while (*at != -1 && *at != 0) ++at;
+            if (*at == -1) ++at;
+        }
+        if (*at == -2) ++at;
+    }
+    ASSERT_GT(named.size(), 0u);
+    std::vector<LONG> offered;
+    std::vector<std::u16string> labels;
+    int added = 0;
+    platform::SetModalScript([&](HWND dialog, int) {
+        HWND tabs = GetDlgItem(dialog, 843);
+        const LRESULT count = SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0);
+        for (LRESULT t = 0; t < count; ++t) {
+            WCHAR label[kDisplayTextChars] = {};
+            TCITEMW item{};
+            item.mask = TCIF_TEXT;
+            item.pszText = label;
+            item.cchTextMax = kDisplayTextChars;
+            SendMessageW(tabs, TCM_GETITEMW, static_cast<WPARAM>(t), reinterpret_cast<LPARAM>(&item));
+            labels.push_back(std::u16string(label));
+            SendMessageW(tabs, TCM_SETCURSEL, static_cast<WPARAM>(t), 0);
+            NMHDR change{tabs, 843, TCN_SELCHANGE};
+            SendMessageW(dialog, WM_NOTIFY, 843, reinterpret_cast<LPARAM>(&change));
+            const LRESULT items = SendDlgItemMessageW(dialog, 822, LB_GETCOUNT, 0, 0);
+            for (LRESULT i = 0; i < items; ++i) {
+                offered.push_back(static_cast<LONG>(SendDlgItemMessageW(dialog, 822, LB_GETITEMDATA, static_cast<WPARAM>(i), 0)));
+                SendDlgItemMessageW(dialog, 822, LB_SETCURSEL, static_cast<WPARAM>(i), 0);
+                SendMessageW(dialog, WM_COMMAND, 828, 0);
+            }
+        }
+        added = static_cast<int>(SendDlgItemMessageW(dialog, 824, LB_GETCOUNT, 0, 0) +
+                                 SendDlgItemMessageW(dialog, 826, LB_GETCOUNT, 0, 0));
+        return false;
+    });
+    Command(page, mytab::kEdit, BN_CLICKED);
+    EXPECT_EQ(static_cast<int>(labels.size()), pages);
+    for (const char16_t* caption : {u"Layout", u"Finishing", u"Watermarks/Forms"})
+        EXPECT_NE(std::find(labels.begin(), labels.end(), caption), labels.end());
+    EXPECT_EQ(offered, named);
+    EXPECT_EQ(added, static_cast<int>(named.size()));  // the one group already in My Tab stays once
+}
+
+namespace {
+
+// Whether a pixel of the 16 x 16 square at 5 pixels from the button's left edge, vertically
+// centred, differs from the button face: the icon was drawn there.
+bool IconDrawnOn(HWND button)
+{
+    RedrawWindow(button, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    RECT client{};
+    GetClientRect(button, &client);
+    HDC dc = GetDC(button);
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    bool drawn = false;
+    const int top = (client.bottom - 16) / 2;
+    for (int y = top; y < top + 16 && !drawn; ++y)
+        for (int x = 5; x < 21 && !drawn; ++x) drawn = GetPixel(dc, x, y) != face;
+    ReleaseDC(button, dc);
+    return drawn;
+}
+
+}  // namespace
+
+// On a current system the icon buttons are push buttons that draw their icon through custom
+// draw: My Tab's Edit button and the edit dialog's move buttons. The dialog's My Tab tab shows
+// the Edit icon from an image list that goes with the dialog.
+TEST_F(MyTabTest, IconButtonsAreCustomDrawnAndTheColumnTabHasItsIcon)
+{
+    Sheet& sheet = NewSheet();
+    Store(sheet, {1063, kSep, 0});
+    HWND page = OpenMyTab(sheet);
+    HWND edit = GetDlgItem(page, mytab::kEdit);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(GetWindowLongW(edit, GWL_STYLE) & 0xF, BS_PUSHBUTTON);
+    EXPECT_TRUE(IconDrawnOn(edit)) << "Edit";
+    HIMAGELIST images = nullptr;
+    platform::SetModalScript([&](HWND dialog, int) {
+        for (int id : {827, 828, 830, 831, 838}) {
+            HWND button = GetDlgItem(dialog, id);
+            EXPECT_NE(button, nullptr) << id;
+            if (!button) continue;
+            EXPECT_EQ(GetWindowLongW(button, GWL_STYLE) & 0xF, BS_PUSHBUTTON) << id;
+            EXPECT_TRUE(IconDrawnOn(button)) << id;
+        }
+        images = reinterpret_cast<HIMAGELIST>(SendDlgItemMessageW(dialog, 844, TCM_GETIMAGELIST, 0, 0));
+        EXPECT_EQ(ImageList_GetImageCount(images), 1);
+        TCITEMW item{};
+        item.mask = TCIF_IMAGE;
+        SendDlgItemMessageW(dialog, 844, TCM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        EXPECT_EQ(item.iImage, 0);
+        return false;
+    });
+    Command(page, mytab::kEdit, BN_CLICKED);
+    ASSERT_NE(images, nullptr);
+    int cx = 0, cy = 0;
+    EXPECT_FALSE(ImageList_GetIconSize(images, &cx, &cy)) << "the list is destroyed with the dialog";
 }
 
 TEST_F(MyTabTest, DefaultThenCancelLeavesTheStoredList)

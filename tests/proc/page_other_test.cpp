@@ -241,6 +241,37 @@ TEST_F(OtherTest, TheVersionDialogShowsTheDriverAndTheLinesOfItsTable)
     EXPECT_EQ(Mdl_IsSubDialogOpen(&sheet.page), 0);
 }
 
+// The Version page, as an application's property sheet shows it (template 106 with the exported
+// procedure): the driver line and the notice lines of the dialog, from the page's own table.
+TEST_F(OtherTest, TheVersionPageShowsTheVersionTextsInAPropertySheet)
+{
+    Sheet& sheet = NewSheet();
+    PROPSHEETPAGEW page{};
+    page.dwSize = sizeof page;
+    page.hInstance = Ui_DialogLibrary();
+    page.pszTemplate = MAKEINTRESOURCEW(106);
+    page.pfnDlgProc = Prc_DocVersionProc;
+    page.lParam = reinterpret_cast<LPARAM>(&sheet.page);
+    PROPSHEETHEADERW header{};
+    header.dwSize = sizeof header;
+    header.dwFlags = PSH_PROPSHEETPAGE;
+    header.nPages = 1;
+    header.ppsp = &page;
+    std::u16string driverLine, notice;
+    platform::SetModalScript([&](HWND frame, int) {
+        HWND shown = reinterpret_cast<HWND>(SendMessageW(frame, PSM_GETCURRENTPAGEHWND, 0, 0));
+        driverLine = Text(shown, version::kDriverVersion);
+        notice = Text(shown, version::kNotice1);
+        return false;
+    });
+    PropertySheetW(&header);
+    platform::SetModalScript({});
+    const DriverVersionTexts* v = Mdl_VersionTexts();
+    EXPECT_EQ(driverLine, u"Version " + std::u16string(v->driver));
+    EXPECT_EQ(notice, std::u16string(Ui_TextSettings().noticeLines[0]));
+    EXPECT_FALSE(driverLine.empty());
+}
+
 TEST_F(OtherTest, LabelsInsideMyTabAreCutKeepingAParenthesisedAccelerator)
 {
     const auto oneUnitEach = [](const std::u16string& text) { return static_cast<int>(text.size()); };

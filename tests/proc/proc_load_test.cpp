@@ -1,8 +1,11 @@
 // What QELMAR_U builds when it is loaded, from a driver folder with one piece or another missing:
 // its siblings, the model, the rules, the device library's functions and the version texts; and
-// that its release leaves nothing behind.
+// that its release leaves nothing behind; device capabilities that the device library answers.
 #include <string>
 
+#include "devmode/devmode_ops.h"
+#include "devmode/doc_defaults.h"
+#include "devmode_block.h"
 #include "model.h"
 #include "proc_fixture.h"
 #include "xpd.h"
@@ -150,3 +153,35 @@ TEST_F(ProcTest, TabDefaultsFollowTheModelsTabPaperOfTheLocalePaper)
 }
 
 }  // namespace
+
+DLLEXPORT DWORD Prc_DeviceCapabilities(const DEVMODEW* devmode, const OEMDEV* record, const DevDMode* devDMode, void* reserved,
+                                       WORD capability, void* output);
+
+namespace {
+
+DWORD DeviceCapabilities(WORD capability)
+{
+    DModeBlock block{};
+    block.oem = Mdl_DefaultOEMDev();
+    block.devDMode.devOption = *Mdl_DefaultDevOption();
+    Dm_ResetDocDMode(&block.devmode, &block.oem, nullptr, nullptr);
+    return Prc_DeviceCapabilities(&block.devmode, &block.oem, &block.devDMode, nullptr, capability, nullptr);
+}
+
+}  // namespace
+
+// Device capabilities go to the device library first; what it leaves is answered from the model.
+TEST_F(ProcTest, DeviceCapabilitiesAskTheDeviceLibraryFirst)
+{
+    constexpr WORD kDuplex = 7, kCollate = 22;
+    DriverFolder folder;
+    folder.device = DeviceLibrary::ScriptedRules;
+    Install(folder);
+    auto answer = reinterpret_cast<void (*)(unsigned short, unsigned)>(GetProcAddress(Mdl_DeviceLibrary(), "StandIn_AnswerCapability"));
+    ASSERT_NE(answer, nullptr);
+    answer(kDuplex, 0);  // the device has no duplex unit
+    EXPECT_EQ(DeviceCapabilities(kDuplex), 0u);
+    EXPECT_EQ(DeviceCapabilities(kCollate), 1u);
+    answer(0, 0);
+    EXPECT_EQ(DeviceCapabilities(kDuplex), 1u);
+}

@@ -54,11 +54,12 @@ protected:
         return options;
     }
 
-    // Installs the model's printer and opens it with a spooler job started.
-    void Install(const qelprint::JobOptions& options)
+    // Installs the model's printer (from the driver folder `directory`, the build's by default)
+    // and opens it with a spooler job started.
+    void Install(const qelprint::JobOptions& options, const std::string& directory = testing_support::DriverDirectory())
     {
         std::string error;
-        ASSERT_TRUE(qelprint::EnsurePrinter(options, testing_support::DriverDirectory(), error)) << error;
+        ASSERT_TRUE(qelprint::EnsurePrinter(options, directory, error)) << error;
         printerName_ = qelprint::PrinterName(*qelprint::FindModel(options.model));
         PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
         ASSERT_TRUE(OpenPrinterW(printerName_.data(), &printer_, &defaults)) << GetLastError();

@@ -1,7 +1,12 @@
 // Whole jobs through QELMAR_G and the rendering core, read back page by page: collated copies
 // repeat the document (one PageCopies each, no copy count in the job header), uncollated copies
 // repeat each page; a booklet the printer imposes arrives as one-sided pages whose paper the job
-// header, every BeginPage and the page geometry name alike.
+// header, every BeginPage and the page geometry name alike; a booklet the driver imposes prints
+// its cover sheet and then its body sheets in booklet order.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -221,6 +226,61 @@ TEST_F(CopiesTest, PrinterBookletNamesOnePaperEverywhere)
             EXPECT_EQ(side.begin->Find("DuplexPageMode"), nullptr);
         }
     }
+}
+
+// The width of each bar painted on each side of `stream` (the first relative line of its path, in
+// device units), in the order painted.
+std::vector<std::vector<int>> BarWidthsPerSide(const pclxl::Stream& stream)
+{
+    std::vector<std::vector<int>> sides;
+    bool open = false, measured = false;
+    for (const pclxl::Operation& op : stream.operations) {
+        const std::string name = op.Name();
+        if (name == "BeginPage") sides.emplace_back(), open = true;
+        if (name == "EndPage") open = false;
+        if (!open) continue;
+        if (name == "NewPath") measured = false;
+        if (name == "LineRelPath" && !measured && op.data.size() >= 2) {
+            // Points of type sint16, little-endian: the first one runs along the bar's width.
+            sides.back().push_back(static_cast<int16_t>(op.data[0] | op.data[1] << 8));
+            measured = true;
+        }
+    }
+    return sides;
+}
+
+// A model whose booklets and covers the driver imposes: front and back covers of two pages each
+// take pages 1, 2, 5 and 6 of a 6-page job onto the cover sheet, printed first; pages 3 and 4
+// form the body, padded with two blank cells, outer cells first (order 1: last, first, second,
+// last but one on each sheet). Page n draws a bar n times as wide as page 1's.
+TEST_F(CopiesTest, DriverBookletPrintsTheCoverSheetThenTheImposedBody)
+{
+    const std::string copy = (std::filesystem::path(sandbox_) / "driver-booklet").string();
+    ASSERT_TRUE(testing_support::CopyDriverWithFeatureValues(
+        copy, {{"BookletPrint", "Printer", "Driver"}, {"FCoverPrint", "Printer", "Driver"}, {"BCoverPrint", "Printer", "Driver"}}));
+    platform::MountDirectory(platform::kPrinterDriverDirectory, copy);
+    qelprint::JobOptions options = Options();
+    options.booklet = true;
+    options.settings = {{"bFrontCover", "1"}, {"nFrontCoverMode", "3"}, {"bBackCover", "1"}, {"nBackCoverMode", "3"},
+                        {"nBookletOrder", "1"}};
+    Install(options, copy);
+    const platform::engine::PrintReport report = platform::engine::PrintDocument(NumberedPages(6), Job(options));
+    ASSERT_TRUE(report.ok) << report.failedCall << ": " << report.error;
+    const pclxl::Stream stream = pclxl::Decode(JobBytes());
+    ASSERT_TRUE(stream.ok()) << stream.errors.front();
+    EXPECT_EQ(pclxl::CheckStream(stream), std::vector<std::string>{});
+    const std::vector<std::vector<int>> widths = BarWidthsPerSide(stream);
+    int unit = 0;
+    for (const auto& side : widths)
+        for (int width : side) unit = unit == 0 ? width : std::min(unit, width);
+    ASSERT_GT(unit, 0);
+    std::vector<std::vector<int>> pages;
+    for (const auto& side : widths) {
+        pages.emplace_back();
+        for (int width : side) pages.back().push_back(static_cast<int>(std::lround(static_cast<double>(width) / unit)));
+    }
+    // Cover sheet (6, 1) and (2, 5); body (blank, 3) and (4, blank).
+    EXPECT_EQ(pages, (std::vector<std::vector<int>>{{6, 1}, {2, 5}, {3}, {4}}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "win/platform_control.h"
 
@@ -23,7 +24,7 @@ std::string MakeFreshSandbox()
 
 std::string DriverDirectory() { return QELMAR_DRIVER_DIR; }
 
-bool CopyDriverWithTabSetting(const std::string& copy, const char* value)
+bool CopyDriverWithFeatureValues(const std::string& copy, const std::vector<FeatureValueChange>& changes)
 {
     namespace fs = std::filesystem;
     std::error_code error;
@@ -33,16 +34,26 @@ bool CopyDriverWithTabSetting(const std::string& copy, const char* value)
     std::ifstream in(file, std::ios::binary);
     std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     in.close();
-    const size_t key = data.find(std::string("PPS_TabPaperSetting\0", 20));
-    if (key == std::string::npos) return false;
-    const size_t field = data.find("TYPE2", key);
-    if (field == std::string::npos || field - key >= 64) return false;
-    std::string text(value);
-    text.resize(5, '\0');
-    data.replace(field, 5, text);
+    for (const FeatureValueChange& change : changes) {
+        // The compiled pair: the key's field, then the value's field within 64 bytes of it.
+        const size_t key = data.find(std::string(change.key) + '\0');
+        if (key == std::string::npos) return false;
+        const size_t field = data.find(change.from, key);
+        const std::string to(change.to);
+        const size_t length = std::string(change.from).size();
+        if (field == std::string::npos || field - key >= 64 || to.size() > length) return false;
+        std::string text = to;
+        text.resize(length, '\0');
+        data.replace(field, length, text);
+    }
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out << data;
     return static_cast<bool>(out);
+}
+
+bool CopyDriverWithTabSetting(const std::string& copy, const char* value)
+{
+    return CopyDriverWithFeatureValues(copy, {{"PPS_TabPaperSetting", "TYPE2", value}});
 }
 
 void SandboxTest::SetUp()

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -18,6 +19,14 @@ std::string DriverDirectory();
 // (for example "TYPE0"; the shipped data says "TYPE2"). False when the copy cannot be made or the
 // data file has no such setting.
 bool CopyDriverWithTabSetting(const std::string& copy, const char* value);
+// A copy of the driver directory at `copy` whose model data gives each feature key another value
+// (no longer than the value it replaces); false when a key or value is not found.
+struct FeatureValueChange {
+    const char* key;
+    const char* from;
+    const char* to;
+};
+bool CopyDriverWithFeatureValues(const std::string& copy, const std::vector<FeatureValueChange>& changes);
 
 class SandboxTest : public ::testing::Test {
 protected:

@@ -111,6 +111,47 @@ TEST_F(ConvertTest, PrivateSettingsAreTakenOnlyFromAValidDevMode)
     EXPECT_EQ(Oem_CheckRecord(BlockOf(fromBroken).oem), OemRecordFault::None);
 }
 
+// An application that turns the page and changes the paper gets the settings that follow them:
+// an automatic zoom refitted to the output paper (an A4 document on A3 output is enlarged by about
+// 141 percent), the booklet page order and the layout mode of a landscape sheet. A fixed zoom is
+// kept.
+TEST_F(ConvertTest, NewPaperAndOrientationBringTheDependentSettingsAlong)
+{
+    struct Case {
+        const char* what;
+        BYTE scaleAuto;
+        bool refitted;
+    } cases[] = {{"automatic zoom", 1, true}, {"fixed zoom", 0, false}};
+    for (const Case& c : cases) {
+        std::vector<BYTE> in = DriverDefault();
+        OEMDEV& oem = BlockOf(in).oem;
+        oem.nPaperSize = 8;  // A3 document
+        oem.nOutPaperSize = 8;
+        oem.bScaleAuto = c.scaleAuto;
+        oem.nScale = 100;
+        oem.nOrientation = 1;
+        oem.nBookletOrder = 1;  // left to right, portrait
+        oem.nLayoutMode = 4;    // a portrait sheet's mode
+        Oem_StoreChecksum(oem);
+        DEVMODEW& dm = BlockOf(in).devmode;
+        dm.dmFields |= DM_ORIENTATION | DM_PAPERSIZE;
+        dm.dmOrientation = 2;
+        dm.dmPaperSize = 9;  // A4
+        std::vector<BYTE> out = Convert(in, std::vector<BYTE>(kDevModeBytes));
+        const OEMDEV& merged = BlockOf(out).oem;
+        EXPECT_EQ(+merged.nPaperSize, 9) << c.what;
+        EXPECT_EQ(+merged.nOrientation, 2) << c.what;
+        if (c.refitted) {
+            EXPECT_NEAR(merged.nScale, 141, 3) << c.what;
+        } else {
+            EXPECT_EQ(+merged.nScale, 100) << c.what;
+        }
+        EXPECT_EQ(+merged.nBookletOrder, 3) << c.what;
+        EXPECT_EQ(+merged.nLayoutMode, 2) << c.what;
+        EXPECT_EQ(Oem_CheckRecord(merged), OemRecordFault::None) << c.what;
+    }
+}
+
 TEST_F(ConvertTest, OutputThatCannotHoldTheRecordGetsOnlyThePublicPart)
 {
     // Another driver's DEVMODE: the public part with a short private part of its own.

@@ -442,11 +442,24 @@ TEST_F(DocumentEventTest, WatermarkIsDrawnBetweenTheDrawModeEscapes)
     Event(DOCUMENTEVENT_ENDPAGE);
     EXPECT_EQ(renderer_.sent, (std::vector<std::pair<int, int>>{{Drvesc::SetWatermarkDraw, 4}, {Drvesc::SetWatermarkDraw, 4}}));
 
-    // A face that is not installed draws nothing, and the draw mode is switched off at once.
+    // A face that is not installed draws nothing, and the draw mode is switched off at once; a
+    // face's name must be given as the face spells it.
     const char16_t missing[] = u"No Such Face";
     std::memcpy(reinterpret_cast<BYTE*>(&oem) + offsetof(OEMDEV, WmkInfo) + offsetof(WatermarkInfo, szFontName), missing, sizeof missing);
     Event(DOCUMENTEVENT_ENDPAGE);
     EXPECT_EQ(renderer_.sent.size(), 3u);
+    const char16_t lowerCase[] = u"arial\0\0\0\0\0\0\0";
+    std::memcpy(reinterpret_cast<BYTE*>(&oem) + offsetof(OEMDEV, WmkInfo) + offsetof(WatermarkInfo, szFontName), lowerCase, sizeof lowerCase);
+    Event(DOCUMENTEVENT_ENDPAGE);
+    EXPECT_EQ(renderer_.sent.size(), 3u);
+
+    // An italic style is drawn with the upright face the display offers.
+    const char16_t italicArial[] = u"Arial\0\0\0\0\0\0\0";
+    std::memcpy(reinterpret_cast<BYTE*>(&oem) + offsetof(OEMDEV, WmkInfo) + offsetof(WatermarkInfo, szFontName), italicArial, sizeof italicArial);
+    const SHORT italic = 2;
+    std::memcpy(reinterpret_cast<BYTE*>(&oem) + offsetof(OEMDEV, WmkInfo) + offsetof(WatermarkInfo, nStyle), &italic, sizeof italic);
+    Event(DOCUMENTEVENT_ENDPAGE);
+    EXPECT_EQ(renderer_.sent, (std::vector<std::pair<int, int>>{{Drvesc::SetWatermarkDraw, 4}, {Drvesc::SetWatermarkDraw, 4}}));
 }
 
 TEST(WatermarkPages, FirstPageOnlyByLayout)

@@ -78,7 +78,9 @@ struct FakeHost {
     }
 };
 
-const std::vector<LONG> kDocumentPages = {200, 201, 202, 203, 204, 205, 206};
+// The shipped model's overlays are host forms and device overlays: its Stamp/Composition page is
+// the variant with the overlay mode combo (104).
+const std::vector<LONG> kDocumentPages = {200, 201, 202, 203, 104, 205, 206};
 const std::vector<std::u16string> kDocumentTitles = {u"Basics", u"Layout", u"Finishing", u"Cover Page",
                                                      u"Watermarks/Forms", u"Quality", u"Other"};
 
@@ -155,6 +157,33 @@ TEST_F(SheetTest, DocumentPagesFollowTheMyTabModeOfTheUsersRights)
         EXPECT_EQ(context->permission, 1u);  // using is enough to change one's own document settings
         EXPECT_EQ(host.Call(PROPSHEETUI_REASON_DESTROY), 1);
     }
+}
+
+// The Stamp/Composition page of a model whose overlays are host forms and device overlays is the
+// variant with the overlay mode combo and the device overlay summary; other models keep the page
+// with the overlay check box. Its title is the same.
+TEST_F(SheetTest, StampPageTemplateFollowsTheOverlayKind)
+{
+    ASSERT_NE(g_modelRecord, nullptr);
+    const LONG shippedKind = g_modelRecord->Overlay_DlgType;
+    g_modelRecord->MyTab_Open = 0;
+    const struct {
+        LONG kind;
+        LONG stampTemplate;
+    } cases[] = {{0, 204}, {1, 204}, {2, 104}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        g_modelRecord->Overlay_DlgType = c.kind;
+        DOCUMENTPROPERTYHEADER header{sizeof header, 0, Open(), printerName_.data(), nullptr, nullptr, 0, 0};
+        FakeHost host(&DrvDocumentPropertySheets, reinterpret_cast<LPARAM>(&header));
+        ASSERT_EQ(host.Call(PROPSHEETUI_REASON_INIT), 1);
+        std::vector<LONG> expected = kDocumentPages;
+        std::replace(expected.begin(), expected.end(), LONG{104}, c.stampTemplate);
+        EXPECT_EQ(host.Templates(), expected);
+        EXPECT_EQ(host.titles, kDocumentTitles);
+        EXPECT_EQ(host.Call(PROPSHEETUI_REASON_DESTROY), 1);
+    }
+    g_modelRecord->Overlay_DlgType = shippedKind;
 }
 
 TEST_F(SheetTest, MyTabPageShowsIcon920OfTheTemplateLibrary)

@@ -45,7 +45,8 @@ int FindPaperBySize(const ModelRecord* model, LONG width, LONG length)
     return -1;
 }
 
-void MergePaper(const DEVMODEW& in, OEMDEV* r, const DevDMode* devDMode, const ModelRecord* model)
+void MergePaper(const DEVMODEW& in, OEMDEV* r, const DevDMode* devDMode, const ModelRecord* model,
+                const MergeAdjustments* adjustments)
 {
     const PaperListSnapshot papers(r, devDMode);
     int index = -1;
@@ -83,6 +84,7 @@ void MergePaper(const DEVMODEW& in, OEMDEV* r, const DevDMode* devDMode, const M
     r->rcMargin.top = static_cast<SHORT>(margins[1]);
     r->rcMargin.right = static_cast<SHORT>(margins[2]);
     r->rcMargin.bottom = static_cast<SHORT>(margins[3]);
+    if (r->bScaleAuto && adjustments && adjustments->fitZoom) r->nScale = static_cast<decltype(r->nScale)>(adjustments->fitZoom(r));
     if (r->nOutPaperSize == kOutputSameAsPaper || r->nOutPaperSize == kOutputSameAsPaper2) {
         r->sizOutPaper.cx = r->sizPaper.cx;
         r->sizOutPaper.cy = r->sizPaper.cy;
@@ -505,7 +507,7 @@ void UpdatePublicFields(DEVMODEW* dm, const OEMDEV* r, const DevDMode* devDMode,
 }  // namespace
 
 void Dm_MergeDMode(DEVMODEW* dst, OEMDEV* r, const void* reserved, const DEVMODEW* inDevmode, LPCWSTR printerName,
-                   const DevOption* devOption)
+                   const DevOption* devOption, const MergeAdjustments* adjustments)
 {
     const ModelRecord* model = g_modelRecord;
     if (!r || !inDevmode || !model) return;
@@ -517,7 +519,7 @@ void Dm_MergeDMode(DEVMODEW* dst, OEMDEV* r, const void* reserved, const DEVMODE
 
     if ((in.dmFields & DM_ORIENTATION) && (in.dmOrientation == 1 || in.dmOrientation == 2))
         r->nOrientation = static_cast<BYTE>(in.dmOrientation);
-    if (in.dmFields & DM_PAPERSIZE) MergePaper(in, r, devDMode.get(), model);
+    if (in.dmFields & DM_PAPERSIZE) MergePaper(in, r, devDMode.get(), model, adjustments);
     if ((in.dmFields & DM_MEDIATYPE) && IsInTable(model->MediaTypeTable, static_cast<LONG>(in.dmMediaType)))
         r->nMediaType = static_cast<SHORT>(in.dmMediaType);
     if (in.dmFields & DM_COPIES) r->nCopies = static_cast<WORD>(std::max<int>(1, std::min<int>(in.dmCopies, model->CopiesMax)));
@@ -526,6 +528,7 @@ void Dm_MergeDMode(DEVMODEW* dst, OEMDEV* r, const void* reserved, const DEVMODE
     if (in.dmFields & (DM_PRINTQUALITY | DM_YRESOLUTION)) MergeResolution(in, r, model);
     MergeDuplex(in, r, model, printerName);
     if (dst && (in.dmFields & DM_COLLATE) && (in.dmCollate == 0 || in.dmCollate == 1)) dst->dmCollate = in.dmCollate;
+    if (adjustments && adjustments->alignDependents) adjustments->alignDependents(r);
     Oem_StoreChecksum(*r);
     Dm_UpdateCmnDModeArea(dst, r, devDMode.get(), reserved, printerName);
 }

@@ -65,9 +65,17 @@ int Dm_ResetDocDMode(DEVMODEW* devmode, OEMDEV* record, const void* reserved, LP
 int Dm_ResetDevDMode(DevDMode* devDMode);
 void Dm_UpdateCmnDModeArea(DEVMODEW* devmode, const OEMDEV* record, const DevDMode* devDMode, const void* reserved,
                            LPCWSTR printerName);
+// What the user-interface library adds to a merge: the zoom that fits the document paper on the
+// output paper, taken when the zoom is automatic and the paper changed, and the settings that
+// follow the orientation and layout (binding, page order, booklet order, layout mode), brought in
+// line once the incoming fields are in. A null member is skipped.
+struct MergeAdjustments {
+    LONG (*fitZoom)(const OEMDEV* record);
+    void (*alignDependents)(OEMDEV* record);
+};
 // Folds the public fields of `in` (read within its own dmSize) into `record`, then updates `dst`.
 void Dm_MergeDMode(DEVMODEW* dst, OEMDEV* record, const void* reserved, const DEVMODEW* in, LPCWSTR printerName,
-                   const DevOption* devOption);
+                   const DevOption* devOption, const MergeAdjustments* adjustments = nullptr);
 
 // Opens the printer by name for a call (nullptr for a null or unknown name).
 HANDLE Dm_OpenPrinter(LPCWSTR printerName);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "model/model_build.h"
+#include "win/user32.h"
 
 namespace {
 
@@ -224,4 +225,10 @@ const WCHAR* Mdl_FindWeightUnitText(const OptionListItem* units, int unit)
         break;
     }
     return text;
+}
+
+void Mdl_ShowWeightUnitText(HWND dialog, BYTE unit, const void*, const OptionListItem* units)
+{
+    constexpr int kWeightUnitExplanation = 3187;
+    if (const WCHAR* text = Mdl_FindWeightUnitText(units, unit)) SetDlgItemTextW(dialog, kWeightUnitExplanation, text);
 }

@@ -67,3 +67,5 @@ const WCHAR* Mdl_GetMediaWeightText(const MediaWeightItem* weight, int unit);
 // the key of the `units` value with id `unit`. nullptr when the model's "MediaType_WeightUnit"
 // switch is off, the list is nullptr or nothing matches.
 const WCHAR* Mdl_FindWeightUnitText(const OptionListItem* units, int unit);
+// Shows that text in control 3187 of `dialog`; leaves the control alone when there is none.
+void Mdl_ShowWeightUnitText(HWND dialog, BYTE unit, const void* reserved, const OptionListItem* units);

@@ -365,25 +365,3 @@ DLLEXPORT int DrvDocumentEvent(HANDLE printer, HDC dc, int event, ULONG inSize, 
 {
     return Udc_HandleDocumentEvent(printer, dc, event, inSize, in);
 }
-
-BOOL Udc_FindTrueTypeFont(LPCWSTR faceName, LOGFONTW* font)
-{
-    struct Search {
-        LOGFONTW found;
-        bool any;
-    } search{};
-    HDC screen = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
-    if (!screen) return FALSE;
-    auto callback = [](const LOGFONTW* logical, const TEXTMETRICW*, DWORD type, LPARAM data) -> int {
-        if (!(type & TRUETYPE_FONTTYPE)) return 1;
-        auto* s = reinterpret_cast<Search*>(data);
-        s->found = *logical;
-        s->any = true;
-        return 0;
-    };
-    EnumFontFamiliesW(screen, faceName, callback, reinterpret_cast<LPARAM>(&search));
-    DeleteDC(screen);
-    if (!search.any) return FALSE;
-    *font = search.found;
-    return TRUE;
-}

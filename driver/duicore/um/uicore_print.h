@@ -145,8 +145,6 @@ WatermarkTiling Udc_WatermarkTiling(int textWidth, int textHeight, int frame, in
 // The stamp centres of a tiled watermark, row by row.
 std::vector<POINT> Udc_WatermarkTileCentres(const WatermarkTiling& tiling, int xPercent, int yPercent, int width, int height);
 BOOL Udc_DrawWatermarkStamp(HDC dc, int cx, int cy, const void* stamp);
-// The LOGFONTW of an installed TrueType face of that name; FALSE when there is none.
-BOOL Udc_FindTrueTypeFont(LPCWSTR faceName, LOGFONTW* font);
 
 // ---- Tab captions drawn at the page events (the model's "PPS_TabPaperSetting" 1) ----
 // The driver name of the printer's driver; empty when it cannot be had.

@@ -12,6 +12,7 @@
 #include "model/paper_lookup.h"
 #include "tab_layout.h"
 #include "uicore.h"
+#include "model/truetype_lookup.h"
 #include "uicore_print.h"
 #include "win/winddiui.h"
 #include "win/winspool.h"
@@ -167,9 +168,9 @@ void DrawTabText(HDC dc, const TabGeometry& geometry, const TabPaper& tab, const
     if (entry.nOrient == 2) {
         WCHAR atFace[LF_FACESIZE] = {u'@'};
         for (size_t i = 0; i + 2 < LF_FACESIZE && face[i] != 0; ++i) atFace[i + 1] = face[i];
-        found = Udc_FindTrueTypeFont(atFace, &font);
+        found = Mdl_FindTrueTypeFont(dc, nullptr, atFace, italic ? 1 : 0, &font);
     }
-    if (!found) found = Udc_FindTrueTypeFont(face, &font);
+    if (!found) found = Mdl_FindTrueTypeFont(dc, nullptr, face, italic ? 1 : 0, &font);
     if (found) {
         if (bold) font.lfWeight = FW_BOLD;
     } else {

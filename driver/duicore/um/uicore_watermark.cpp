@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "rotation.h"
+#include "model/truetype_lookup.h"
 #include "uicore_print.h"
 #include "win/gdi32.h"
 #include "win/kernel32.h"
@@ -171,11 +172,10 @@ BOOL Udc_DrawWatermark(HDC dc, const OEMDEV* dm, int pageWidth, int pageHeight)
     WCHAR faceName[LF_FACESIZE] = {};
     for (int i = 0; i < LF_FACESIZE - 1 && wmk.szFontName[i]; ++i) faceName[i] = wmk.szFontName[i];
     const bool italic = wmk.nStyle == 2 || wmk.nStyle == 4;
-    if (!Udc_FindTrueTypeFont(faceName, &face)) {
+    if (!Mdl_FindTrueTypeFont(dc, nullptr, faceName, italic ? 1 : 0, &face)) {
         RestoreDC(dc, saved);
         return FALSE;
     }
-    face.lfItalic = italic ? 1 : 0;
     const LONG height = -Udc_MulDiv(wmk.wSize, dm->nResoV, 72);
     const LONG escapement = wmk.nAngle * 10;
     const bool bold = wmk.nStyle == 3 || wmk.nStyle == 4;

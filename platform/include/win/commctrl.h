@@ -10,6 +10,27 @@ constexpr UINT CCM_FIRST = 0x2000;
 constexpr UINT NM_FIRST = 0;
 constexpr UINT NM_CLICK = NM_FIRST - 2;
 constexpr UINT NM_DBLCLK = NM_FIRST - 3;
+constexpr UINT NM_CUSTOMDRAW = NM_FIRST - 12;
+
+// ---- Custom draw: a control asks its parent at the stages of its painting ----
+constexpr DWORD CDDS_PREPAINT = 0x00000001;
+constexpr DWORD CDDS_POSTPAINT = 0x00000002;
+constexpr LRESULT CDRF_DODEFAULT = 0x00000000;
+constexpr LRESULT CDRF_SKIPDEFAULT = 0x00000004;
+constexpr LRESULT CDRF_NOTIFYPOSTPAINT = 0x00000010;
+constexpr UINT CDIS_SELECTED = 0x0001;
+constexpr UINT CDIS_DISABLED = 0x0004;
+constexpr UINT CDIS_FOCUS = 0x0010;
+struct NMCUSTOMDRAW {
+    NMHDR hdr;
+    DWORD dwDrawStage;
+    HDC hdc;
+    RECT rc;
+    DWORD_PTR dwItemSpec;
+    UINT uItemState;
+    LPARAM lItemlParam;
+};
+static_assert(sizeof(NMCUSTOMDRAW) == 80);
 
 // ---- Up-down ----
 #define UPDOWN_CLASSW u"msctls_updown32"
@@ -122,6 +143,8 @@ struct TCITEMW {
     LPARAM lParam;
 };
 constexpr UINT TCM_FIRST = 0x1300;
+constexpr UINT TCM_GETIMAGELIST = TCM_FIRST + 2;
+constexpr UINT TCM_SETIMAGELIST = TCM_FIRST + 3;
 constexpr UINT TCM_GETITEMCOUNT = TCM_FIRST + 4;
 constexpr UINT TCM_DELETEITEM = TCM_FIRST + 8;
 constexpr UINT TCM_DELETEALLITEMS = TCM_FIRST + 9;
@@ -281,3 +304,6 @@ WINBASEAPI BOOL ImageList_Remove(HIMAGELIST list, int index);
 // when none was added.
 WINBASEAPI int ImageList_Add(HIMAGELIST list, struct HBITMAP__* image, struct HBITMAP__* mask);
 inline int ImageList_AddIcon(HIMAGELIST list, HICON icon) { return ImageList_ReplaceIcon(list, -1, icon); }
+constexpr UINT ILD_NORMAL = 0x0000;
+// Draws image `index` at its size with its mask; FALSE for an unknown list or index.
+WINBASEAPI BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT style);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cst/cst_corrections.h"
+#include "cst/cst_display.h"
 #include "cst/cst_perpage.h"
 #include "cst/cst_stop_texts.h"
 #include "cst/cst_tables.h"
@@ -19,6 +20,7 @@
 #include "proc/proc_state.h"
 #include "sheet_context.h"
 #include "ui/ui_common.h"
+#include "ui/ui_page_slots.h"
 
 namespace {
 
@@ -367,6 +369,13 @@ int RunPass(HWND dialog, WORD controlId, BOOL printerSheet, BOOL changed, BOOL d
     Cst_BuildChangeWarnings(dialog, controlId, nullptr, 0, FALSE);
     LockFixedSettings(dialog, controlId);
     Cst_BuildStopIconTips(dialog, controlId, printerSheet, Cst_StopIcons());
+    // Each icon is moved, enabled and painted (or hidden) here: a page whose own procedure
+    // draws no icon at WM_DRAWITEM shows the pass's answer all the same. Inside My Tab the icons
+    // keep the places of the panel's layout: the stored places are those of the pages' own
+    // dialogs, which the panel does not share.
+    if (!Ui_IsInMyTab(state.context))
+        for (const StopIconEntry* icon = Cst_StopIcons(); icon->controlId; ++icon)
+            if (GetDlgItem(dialog, icon->controlId)) Cst_ReqDrawStopInfoIcon(dialog, icon->controlId, nullptr, Cst_StopIcons());
     Cst_HandStopIconTips(dialog, Cst_StopIcons());
     InvalidateRect(dialog, nullptr, FALSE);
     return result;

@@ -1,4 +1,5 @@
-// Stop-icon texts: rule messages under their heading, and the built-in icons.
+// Stop-icon texts: rule messages under their heading, and the built-in icons with the settings,
+// printer context and model switches each reads.
 #include "cst/cst_stop_texts.h"
 
 #include <cstdlib>
@@ -10,15 +11,21 @@
 #include "cst/cst_pass.h"
 #include "cst/cst_display.h"
 #include "cst/cst_rule_binding.h"
+#include "model/device_options.h"
 #include "model/model_items.h"
 #include "model/model_record.h"
+#include "model/model_values.h"
 #include "model/sheet_helpers.h"
 #include "oemdev.h"
+#include "pages/page_stamp.h"
+#include "proc/proc_helpers.h"
 #include "proc/proc_pending_steps.h"
 #include "proc/proc_state.h"
 #include "sheet_context.h"
 #include "text_format.h"
+#include "ui/ui_dlmanager.h"
 #include "ui/ui_hooks.h"
+#include "win/kernel32.h"
 #include "win/wstr.h"
 
 namespace {
@@ -126,6 +133,154 @@ bool IsOhpMedia(const OEMDEV& oem)
     return false;
 }
 
+constexpr LONG kHeadingLocal = 0x4;         // heading 3
+constexpr LONG kHeadingEmfConnection = 0x20; // heading 6
+constexpr LONG kHeadingEmfLocal = 0x40;      // heading 7
+constexpr LONG kHeadingOutputMethod = 0x80;  // heading 8
+constexpr LONG kHeadingSecurePrint = 0x100;  // heading 9
+
+bool HasText(int number) { return !ToolText(number).empty(); }
+
+// Windows NT 5.2 with service pack 2.0, of any product type.
+bool IsVersion52Sp2()
+{
+    OSVERSIONINFOEXW version{};
+    version.dwOSVersionInfoSize = sizeof version;
+    if (!GetVersionExW(reinterpret_cast<LPOSVERSIONINFOW>(&version))) return false;
+    return version.dwMajorVersion == 5 && version.dwMinorVersion == 2 && version.wServicePackMajor == 2 &&
+           version.wServicePackMinor == 0;
+}
+
+// The printer's spooler records the job as EMF: the model can, and the printer is set so.
+bool EmfSpooling(const CstEvalState& state)
+{
+    return g_modelRecord && g_modelRecord->EMFSpool && state.devOption && state.devOption->EMFSpool;
+}
+
+// A printer connection on a system before NT 6: the spooler of the server renders the job.
+bool OldConnection(const CstEvalState& state) { return !state.nt6 && state.connection; }
+
+// The spreadsheet program prints and the user keeps its jobs under the Excel job control.
+bool ExcelJobControlled(const CstEvalState& state)
+{
+    LONG control = 0;
+    if (state.workArea) std::memcpy(&control, state.workArea + sheet_context::kWorkAreaExcelJobCtrl, sizeof control);
+    return control == 1 && Mdl_IsExcelHost();
+}
+
+// The N-up list offers "Booklet" but the engine marked it unavailable.
+bool BookletItemMarked()
+{
+    FeatureControlRow* rows = Cst_ControlTable();
+    if (!rows) return false;
+    for (int row : Cst_RowsOfFeature("Nup_op"))
+        for (int i = 0; BYTE* item = Cst_ItemAt(rows[row].items, i); ++i)
+            if (std::strcmp(Cst_ItemKey(item), "Booklet") == 0 && Cst_ItemMark(item)) return true;
+    return false;
+}
+
+bool RowLocked(const WCHAR* feature)
+{
+    const int row = Cst_FindRowByFeature(feature);
+    return row >= 0 && Cst_ControlTable()[row].locked;
+}
+
+// The message of an authentication or user-setting icon under the heading that names where the
+// setting cannot be made: on a local printer, or on a connection before NT 6.
+void AddPlaceHeadedText(StopIconEntry& icon, const CstEvalState& state, int number)
+{
+    if (!HasText(number)) return;
+    icon.shown = 1;
+    if (!state.connection) AddHeading(icon, 3, kHeadingLocal, false);
+    else if (!state.nt6) AddHeading(icon, 2, kHeadingConnection, false);
+    Add(icon, number);
+}
+
+// The user-paper list holds as many papers as it can (nine); papers the device keeps in the
+// codes 521 to 541 do not count on models that register custom papers at the device.
+bool UserPaperListFull(HWND dialog)
+{
+    HWND list = GetDlgItem(dialog, 1547);
+    if (!list) return false;
+    const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+    if (count == LB_ERR) return false;
+    if (!g_modelRecord || !g_modelRecord->SetCustomPaper_Device) return count == 9;
+    int counted = 0;
+    for (LRESULT i = 0; i < count; ++i) {
+        const LRESULT code = SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(i), 0);
+        if (code < 521 || code > 541) ++counted;
+    }
+    return counted == 9;
+}
+
+bool NoEntryPaperEnabled(const OEMDEV& oem)
+{
+    for (BYTE bits : oem.abEntryPaperEnable)
+        if (bits) return false;
+    return true;
+}
+
+// The EMF spooling icon: what EMF spooling withholds, and on an old connection what the server's
+// rendering withholds from secure print.
+void SetEmfSpoolingIcon(StopIconEntry& icon, const CstEvalState& state)
+{
+    const ModelRecord* model = g_modelRecord;
+    if (!model || !model->EMFSpool) return;
+    const bool parts[4] = {true, true, model->UserAuthentication != 0, model->AccountTrackSetting != 0};
+    size_t length = 0;
+    for (int i = 0; i < 4; ++i)
+        if (parts[i]) length += ToolText(316 + i).size();
+    if (length != 0) {
+        icon.shown = 1;
+        if (OldConnection(state)) AddHeading(icon, 6, kHeadingEmfConnection, false);
+        else if (!state.connection) AddHeading(icon, 7, kHeadingEmfLocal, false);
+        for (int i = 0; i < 4; ++i)
+            if (parts[i] && HasText(316 + i)) Add(icon, 316 + i);
+    }
+    if (!OldConnection(state)) return;
+    auto part = [&](bool holds, int heading, LONG bit, int number) {
+        if (!holds || !HasText(number)) return;
+        icon.shown = 1;
+        AddHeading(icon, heading, bit, true);
+        Add(icon, number);
+    };
+    part(true, 9, kHeadingSecurePrint, 329);
+    part(model->FixSecurePrint == 1 && state.devOption && state.devOption->FixSecurePrint, 1, kHeadingGeneral, 326);
+    part(model->FixSecurePrint == 2 && state.devOption &&
+             Mdl_IsDevOptionValue(state.devOption, g_deviceOptionTable, "OpFixSecurePrint", "EnaOpFixSecurePrint"),
+         1, kHeadingGeneral, 327);
+}
+
+// The overlay icon: what a connection withholds from overlays, then the forms the overlay needs.
+void SetOverlayIcon(StopIconEntry& icon, const CstEvalState& state)
+{
+    const OEMDEV* oem = state.oem;
+    auto part = [&](int number) {
+        if (!HasText(number)) return;
+        icon.shown = 1;
+        AddHeading(icon, 1, kHeadingGeneral, false);
+        Add(icon, number);
+    };
+    if (state.connection) {
+        if (EmfSpooling(state)) part(304);
+        if (state.nt6 && oem) {
+            if (oem->bWmk) part(312);
+            if (oem->CoverMFP.bUsePerPageSet && Mdl_InterSheetListUsesTabPaper(state.context)) part(313);
+        }
+        if (icon.text[0]) Cst_AppendHintLine(icon.text, kStopIconTextChars, u"");
+    }
+    // The forms of the model's kind; with a kind other than host (1) or device (0) forms the
+    // forms count as missing.
+    const LONG kind = g_modelRecord ? g_modelRecord->Overlay_DlgType : 1;
+    if ((kind != 0 && kind != 1) || !state.context || stamp::FormListEmpty(state.context)) {
+        icon.shown = 1;
+        Add(icon, 158);
+    } else if (BookletsByDriver(g_modelRecord) && oem && (oem->nDuplex == 3 || oem->nDuplex == 4)) {
+        icon.shown = 1;
+        Add(icon, 157);
+    }
+}
+
 }  // namespace
 
 const ComboItemTip* Cst_ComboItemTips() { return Ui_ComboItemTips(); }
@@ -201,6 +356,151 @@ int Cst_BuildStopIconTips(HWND dialog, WORD changedControl, BOOL printerSheet, S
     return Cst_SetFixedStopIcons(dialog, table);
 }
 
+namespace {
+
+// The built-in icons whose conditions read the printer, the host and the model's switches.
+void SetMoreFixedStopIcon(HWND dialog, StopIconEntry& icon, const CstEvalState& state)
+{
+    const ModelRecord* model = g_modelRecord;
+    const OEMDEV* oem = state.oem;
+    if (!model || !oem) return;
+    auto show = [&](int number) {
+        icon.shown = 1;
+        if (number >= 0) Add(icon, number);
+    };
+    const bool booklet = oem->nDuplex == 3 || oem->nDuplex == 4;
+    switch (icon.controlId) {
+    case 1108:
+        if (model->PaperSourceTraySetting && oem->nDefaultSource != kAutoTrayId) show(42);
+        break;
+    case 1140:
+        if (OldConnection(state) && EmfSpooling(state) && HasText(315)) {
+            icon.shown = 1;
+            AddHeading(icon, 8, kHeadingOutputMethod, true);
+            Add(icon, 315);
+        }
+        break;
+    case 1153:
+        if (model->BCoverPrint && !BookletItemMarked() && booklet && oem->bFrontCover && oem->bBackCover) show(131);
+        break;
+    case 1192:
+        if (model->PrinterOverlay_DLMgr && model->Overlay_DlgType != 1 && model->Overlay_DlgType != 2 &&
+            !IsInstalledDLManager())
+            show(205);
+        break;
+    case 1219: SetOverlayIcon(icon, state); break;
+    case 1297:
+        if (!RowLocked(u"Resolution") && ExcelJobControlled(state)) show(253);
+        break;
+    case 1425:
+        show(oem->nDuplex == 1 ? 101 : oem->bImgShiftBackAuto ? 100 : -1);
+        break;
+    case 1530:
+        if (!IsInstalledDLManager()) show(205);
+        break;
+    case 1548:
+        if (UserPaperListFull(dialog)) show(292);
+        break;
+    case 2214:
+        if (OldConnection(state) && EmfSpooling(state)) {
+            icon.shown = 1;
+            AddHeading(icon, 1, kHeadingGeneral, false);
+            Add(icon, 304);
+        }
+        break;
+    case 2220:
+        if (Mdl_FindItemByKey(model->SelectColorTable, "2Color") && oem->nColorMode != 2) show(250);
+        break;
+    case 2221:
+        if (oem->ColorAdjustMFP.nMatchSettings == 1 && oem->ColorAdjustMFP.nMatchType == 0) show(270);
+        break;
+    case 2222:
+        if (state.devOption && state.devOption->Veltrisco == 0 &&
+            (!state.workArea || state.workArea[sheet_context::kWorkAreaDeviceAddress] == 0))
+            show(282);
+        break;
+    case 2223:
+    case 2224:
+        if (!BookletItemMarked() && booklet && BookletsByDriver(model)) show(icon.controlId == 2223 ? 73 : 74);
+        break;
+    case 2260:
+        if (ExcelJobControlled(state)) show(41);
+        break;
+    case 2501:
+        if (model->EmailNotify && IsWindowEnabled(GetDlgItem(dialog, 1218))) show(301);
+        break;
+    case 2502:
+        if (Mdl_IsAuthOptionSelected(dialog)) AddPlaceHeadedText(icon, state, 315);
+        break;
+    case 2503: SetEmfSpoolingIcon(icon, state); break;
+    case 2504: {
+        const DevOption* options = state.devOption;
+        const bool authentication =
+            options && (Mdl_IsDevOptionValue(options, g_deviceOptionTable, "DevUserAuthentication", "DevUserAuthentic_Engin") ||
+                        Mdl_IsDevOptionValue(options, g_deviceOptionTable, "DevUserAuthentication", "DevUserAuthentic_GeneralSV") ||
+                        Mdl_IsDevOptionValue(options, g_deviceOptionTable, "DevUserAuthentication", "DevUserAuthentic_InterSV") ||
+                        Mdl_IsDevOptionValue(options, g_deviceOptionTable, "DevAccountTrack", "DevAccountTrack_Ena"));
+        if (OldConnection(state) && EmfSpooling(state) && authentication && HasText(315)) {
+            icon.shown = 1;
+            AddHeading(icon, 2, kHeadingConnection, false);
+            Add(icon, 315);
+        }
+        break;
+    }
+    case 2532:
+        if (!state.nt6 && IsVersion52Sp2() && model->PerPageSetting && model->PPS_TabPaper && model->EMFSpool &&
+            state.devOption && !state.devOption->EMFSpool) {
+            icon.shown = 1;
+            if (HasText(311)) Add(icon, 311);
+            if (!state.connection && HasText(315)) {
+                AddHeading(icon, 1, kHeadingGeneral, false);
+                Add(icon, 315);
+            }
+        }
+        break;
+    case 2533:
+        if (OldConnection(state) && model->Overlay && EmfSpooling(state) && HasText(304)) {
+            icon.shown = 1;
+            AddHeading(icon, 1, kHeadingGeneral, false);
+            Add(icon, 304);
+        }
+        break;
+    case 2534:
+        if (model->VerifyAuthentic) AddPlaceHeadedText(icon, state, 315);
+        break;
+    case 2535: AddPlaceHeadedText(icon, state, 315); break;
+    case 2586:
+        if (model->EMFSpool) AddPlaceHeadedText(icon, state, 315);
+        break;
+    case 2587:
+        if (model->PopupUserSettingDlg && state.devOption && state.devOption->PopupUserSettingDlg) show(55);
+        break;
+    case 3070:
+    case 3071:
+    case 3072:
+        if (model->EntryPaperName && NoEntryPaperEnabled(*oem)) show(669);
+        break;
+    case 3073:
+        if (!model->EntryPaperName) break;
+        if (oem->nCoverTray >= 9 && oem->nCoverTray <= 14) {
+            icon.shown = 1;
+            AddHeading(icon, 1, kHeadingGeneral, false);
+            Add(icon, 668);
+        } else if (NoEntryPaperEnabled(*oem)) {
+            show(669);
+        }
+        break;
+    case 3105:
+        if (model->Overlay_DlgType != 2 || oem->nOverlay_Switch_op != stamp::kOverlayModeHostPrint) break;
+        if (!BookletsByDriver(model) && !state.mono && oem->nColorMode == 1) show(155);
+        if (!state.context || stamp::FormListEmpty(state.context)) show(323);
+        break;
+    default: break;
+    }
+}
+
+}  // namespace
+
 int Cst_SetFixedStopIcons(HWND dialog, StopIconEntry* table)
 {
     const CstEvalState& state = Cst_State();
@@ -254,7 +554,7 @@ int Cst_SetFixedStopIcons(HWND dialog, StopIconEntry* table)
             break;
         case 2264: show(302); break;
         case 2563: show(Cst_IsControlLocked(2551, 2555, Cst_ControlTable()) ? 170 : 171); break;
-        default: break;
+        default: SetMoreFixedStopIcon(dialog, *icon, state); break;
         }
     }
     return 1;

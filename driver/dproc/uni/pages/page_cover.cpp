@@ -261,7 +261,10 @@ LRESULT Init(HWND page, PageContext* context)
         for (int id : {kEntryNameSelect, kFrontEntryLabel, kFrontEntry, kBackEntryLabel, kBackEntry})
             Mdl_ShowDlgItem(page, id, FALSE);
     if (!on.defaultPaperType) Mdl_ShowDlgItem(page, kDefaultPaperType, FALSE);
-    if (on.ohp && !on.ohpMode && !Ui_IsInMyTab(context)) MoveOhpTrayUp(page);
+    if (on.ohp && !on.ohpMode && !Ui_IsInMyTab(context)) {
+        MoveOhpTrayUp(page);
+        Cst_StoreStopIconRect(page, Cst_StopIcons());  // the moved icon's place
+    }
     return 0;
 }
 

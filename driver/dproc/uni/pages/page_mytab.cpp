@@ -149,6 +149,14 @@ LRESULT PageNotify(HWND page, PageContext* context, WPARAM wParam, LPARAM lParam
     const LRESULT result = record && record->panel ? Prc_DocMyTabChildProc(record->panel, WM_NOTIFY, wParam, lParam) : 0;
     record = SheetRecord(context);
     if (header->code == PSN_KILLACTIVE && record && GetWindowLongPtrW(page, DWLP_MSGRESULT) != 1) record->tag = 0;
+    if (result == 0 && header->code == NM_CUSTOMDRAW && header->idFrom == static_cast<UINT_PTR>(kEdit)) {
+        const auto* draw = reinterpret_cast<const NMCUSTOMDRAW*>(lParam);
+        if (draw->dwDrawStage == CDDS_PREPAINT) {
+            Ui_CustomDrawIconButton(draw, 5, kEditCustomDrawIcon);
+            SetWindowLongPtrW(page, DWLP_MSGRESULT, CDRF_SKIPDEFAULT);
+            return 1;
+        }
+    }
     return result;
 }
 
@@ -190,7 +198,7 @@ LRESULT PageDrawItem(HWND page, PageContext* context, const DRAWITEMSTRUCT* item
 {
     if (!item) return 0;
     switch (item->CtlID) {
-    case kEdit: Ui_DrawIconButton(page, kEdit, item, 920); return 1;
+    case kEdit: Ui_DrawIconButton(page, kEdit, item, kEditIcon); return 1;
     case kIconPanel:
         Ui_DrawSettingIcons(item->hDC, &item->rcItem, page, Ui_WorkAreaField<HWND>(context, sc::kWorkAreaMyTabTooltip));
         return 1;
@@ -503,6 +511,30 @@ void Ui_DrawIconButton(HWND dialog, int id, const DRAWITEMSTRUCT* item, int icon
         RECT focus{box.left + 3, box.top + 3, box.right - 3, box.bottom - 3};
         DrawFocusRect(item->hDC, &focus);
     }
+}
+
+int Ui_CustomDrawIconButton(const NMCUSTOMDRAW* draw, int x, int iconId)
+{
+    if (!draw || !draw->hdc) return 1;
+    const RECT box = draw->rc;
+    if (HICON icon = static_cast<HICON>(LoadImageW(Ui_DialogLibrary(), MAKEINTRESOURCEW(iconId), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR))) {
+        DrawIconEx(draw->hdc, box.left + x, box.top + (box.bottom - box.top - 16) / 2, icon, 16, 16, 0, nullptr, DI_NORMAL);
+        DestroyIcon(icon);
+    }
+    WCHAR text[64] = {};
+    GetWindowTextW(draw->hdr.hwndFrom, text, 64);
+    RECT label{box.left + x + 16, box.top, box.right, box.bottom};
+    const int mode = SetBkMode(draw->hdc, TRANSPARENT);
+    const COLORREF color =
+        SetTextColor(draw->hdc, GetSysColor((draw->uItemState & CDIS_DISABLED) ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
+    DrawTextW(draw->hdc, text, -1, &label, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    SetTextColor(draw->hdc, color);
+    SetBkMode(draw->hdc, mode);
+    if (draw->uItemState & CDIS_FOCUS) {
+        RECT focus{box.left + 3, box.top + 3, box.right - 3, box.bottom - 3};
+        DrawFocusRect(draw->hdc, &focus);
+    }
+    return 1;
 }
 
 INT_PTR CALLBACK Prc_DocMyTabProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)

@@ -8,6 +8,7 @@
 
 #include "proc/proc_context.h"
 #include "ui/ui_page_slots.h"
+#include "win/commctrl.h"
 #include "win/user32.h"
 
 DLLEXPORT INT_PTR CALLBACK Prc_DocMyTabProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
@@ -19,6 +20,9 @@ namespace mytab {
 // Templates and controls.
 constexpr int kPageTemplate = 800, kPanelTemplate = 802, kEditTemplate = 820, kWaitingTemplate = 840;
 constexpr int kMenu = 900;
+// Icons of QELMAR_S: the Edit button owner-drawn (920, also the image of the edit dialog's My Tab
+// tab) and custom-drawn (927).
+constexpr int kEditIcon = 920, kEditCustomDrawIcon = 927;
 enum Control : int {
     kScrollBar = 836, kPanelArea = 1878, kTopLine = 1069, kEdit = 811, kDefault = 1032,
     kSeparator = 1135, kInfoGroup = 812, kHintIcon = 1015, kHintText = 1016, kMoreInfo = 813, kDontShow = 814,
@@ -115,6 +119,10 @@ void Ui_SetMyTabScrollRange(HWND panel, MyTabRecord* record);
 void Ui_FillMyTabProgress(HWND box, LONG count);
 // An owner-drawn push button with a 16 x 16 icon of the dialog library left of its text.
 void Ui_DrawIconButton(HWND dialog, int id, const DRAWITEMSTRUCT* item, int iconId);
+// A custom-drawn push button's content over its face: icon `iconId` of QELMAR_S at `x` pixels from
+// the left, vertically centred, the button's text centred beside it and the focus rectangle.
+// Always 1.
+int Ui_CustomDrawIconButton(const NMCUSTOMDRAW* draw, int x, int iconId);
 
 // ---- The edit dialog and the menu ----
 INT_PTR CALLBACK Ui_MyTabEditDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

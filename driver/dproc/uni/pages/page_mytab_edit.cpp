@@ -55,8 +55,23 @@ struct CatalogueTab {
     std::vector<LONG> heads;  // the groups listed under the tab
 };
 
-// Page by page of the filtered catalogue: the first entry with a name (the page key, else a group
-// head) labels the tab and is not listed; a group whose head has no name is skipped.
+// The caption of the page of key `key` (the first row of its text table, without its mnemonic
+// marks); false when the key has no page slot or its table no caption.
+bool PageCaption(LONG key, WCHAR* out)
+{
+    const int slot = Ui_FindMyTabSlot(key);
+    if (slot < 0) return false;
+    const DlgDispStringRow* table = Ui_DlgTextTable(Ui_MyTabPageSlots()[slot].textTable);
+    if (!table || table[0].ids[0] == 0 || !table[0].text[0]) return false;
+    std::memcpy(out, table[0].text, kDisplayTextChars * sizeof(WCHAR));
+    out[kDisplayTextChars - 1] = 0;
+    RemoveAmpersands(out);
+    return true;
+}
+
+// Page by page of the filtered catalogue: the page key's name labels the tab, else the page's
+// caption, so that every group of the page is listed; a page with neither is labelled by its
+// first named group, which is then not listed. A group whose head has no name is skipped.
 std::vector<CatalogueTab> CatalogueTabs(const MyTabRecord* record)
 {
     std::vector<CatalogueTab> tabs;
@@ -64,7 +79,7 @@ std::vector<CatalogueTab> CatalogueTabs(const MyTabRecord* record)
     const LONG* at = record->catalogue;
     while (*at != 0) {
         CatalogueTab tab{};
-        bool labelled = Ui_GetMyTabGroupName(*at, tab.label) != FALSE;
+        bool labelled = Ui_GetMyTabGroupName(*at, tab.label) != FALSE || PageCaption(*at, tab.label);
         ++at;
         while (*at != kPageEnd && *at != 0) {
             const LONG head = *at;
@@ -131,6 +146,20 @@ void WriteChosen(MyTabRecord* record, HWND left, HWND right)
         if (list == left) record->chosen[at++] = kSeparatorEntry;
     }
     record->chosen[at] = 0;
+}
+
+// The icon of the dialog's icon buttons (owner-drawn before Windows XP, custom-drawn after); 0
+// for any other control.
+int IconOfButton(int id)
+{
+    switch (id) {
+    case kToLeft:
+    case kToRight:
+    case kDown: return 922;
+    case kUp: return 921;
+    case kAcross: return 923;
+    default: return 0;
+    }
 }
 
 void InitEditDialog(HWND dialog, PageContext* context)
@@ -351,9 +380,17 @@ void Ui_FillMyTabEditLists(HWND dialog, MyTabRecord* record, BOOL first)
     if (first) {
         HWND columns = GetDlgItem(dialog, kColumnTabs);
         SendMessageW(columns, TCM_DELETEALLITEMS, 0, 0);
+        // The My Tab tab shows the Edit button's icon; the dialog frees the list when it goes.
+        if (!SendMessageW(columns, TCM_GETIMAGELIST, 0, 0))
+            if (HIMAGELIST images = ImageList_Create(16, 16, ILC_MASK, 1, 0)) {
+                HICON icon = static_cast<HICON>(LoadImageW(Ui_DialogLibrary(), MAKEINTRESOURCEW(kEditIcon), IMAGE_ICON, 16, 16, LR_SHARED));
+                if (icon) ImageList_AddIcon(images, icon);
+                SendMessageW(columns, TCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images));
+            }
         const DlgDispStringRow* own = Ui_DlgTextTable("Property_MT1");
         TCITEMW item{};
-        item.mask = TCIF_TEXT;
+        item.mask = TCIF_TEXT | TCIF_IMAGE;
+        item.iImage = 0;
         WCHAR label[kDisplayTextChars] = {};
         if (own) std::memcpy(label, own[0].text, sizeof label);
         label[kDisplayTextChars - 1] = 0;
@@ -470,11 +507,23 @@ INT_PTR CALLBACK Ui_MyTabEditDlgProc(HWND dialog, UINT message, WPARAM wParam, L
     switch (message) {
     case WM_INITDIALOG: InitEditDialog(dialog, reinterpret_cast<PageContext*>(lParam)); return TRUE;
     case WM_COMMAND: return EditCommand(dialog, wParam);
-    case WM_NOTIFY:
-        if (const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-            header && header->idFrom == kCatalogueTabs && header->code == TCN_SELCHANGE)
-            Ui_FillMyTabCatalogueList(dialog);
+    case WM_NOTIFY: {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (header && header->idFrom == kCatalogueTabs && header->code == TCN_SELCHANGE) Ui_FillMyTabCatalogueList(dialog);
+        if (header && header->code == NM_CUSTOMDRAW) {
+            const auto* draw = reinterpret_cast<const NMCUSTOMDRAW*>(lParam);
+            const int icon = IconOfButton(static_cast<int>(header->idFrom));
+            if (icon != 0 && draw->dwDrawStage == CDDS_PREPAINT) {
+                Ui_CustomDrawIconButton(draw, 5, icon);
+                SetWindowLongPtrW(dialog, DWLP_MSGRESULT, CDRF_SKIPDEFAULT);
+            }
+        }
         return TRUE;
+    }
+    case WM_DESTROY:
+        if (HWND columns = GetDlgItem(dialog, kColumnTabs))
+            if (auto images = reinterpret_cast<HIMAGELIST>(SendMessageW(columns, TCM_SETIMAGELIST, 0, 0))) ImageList_Destroy(images);
+        return FALSE;
     case WM_MEASUREITEM:
         if (auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam); item && item->CtlID == kCatalogue) {
             item->itemHeight = kItemHeight;
@@ -488,15 +537,10 @@ INT_PTR CALLBACK Ui_MyTabEditDlgProc(HWND dialog, UINT message, WPARAM wParam, L
             Ui_DrawMyTabCatalogueItem(dialog, item);
             return TRUE;
         }
-        static constexpr struct {
-            int id, icon;
-        } kIconButtons[] = {{kToLeft, 922}, {kToRight, 922}, {kDown, 922}, {kUp, 921}, {kAcross, 923}};
-        for (const auto& button : kIconButtons)
-            if (static_cast<UINT>(button.id) == item->CtlID) {
-                Ui_DrawIconButton(dialog, button.id, item, button.icon);
-                return TRUE;
-            }
-        return FALSE;
+        const int icon = IconOfButton(static_cast<int>(item->CtlID));
+        if (icon == 0) return FALSE;
+        Ui_DrawIconButton(dialog, static_cast<int>(item->CtlID), item, icon);
+        return TRUE;
     }
     case WM_HELP:
         if (const auto* info = reinterpret_cast<const HELPINFO*>(lParam))

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "pages/page_services.h"
 #include "preview/preview_pane.h"
 #include "proc/proc_helpers.h"
 #include "proc/proc_texts.h"
@@ -185,6 +186,9 @@ void Ui_PreviewMsgHandler(int pageKey, HWND page, UINT msg, WPARAM wParam, LPARA
             Mdl_RefreshDeviceAddress(nullptr, context);
             Ui_SetWorkAreaField<LONG>(context, sc::kWorkAreaDeviceAddressFetched, 1);
         }
+        // The device's header/footer names stand in the presets before any page shows them.
+        if (g_modelRecord && g_modelRecord->HeaderFooterNumberIsHeaderFooter)
+            Prn_LoadDeviceHeaderFooters(page, const_cast<PageContext*>(context));
         break;
     }
     case WM_COMMAND: {

@@ -2,6 +2,7 @@
 // stays empty when the library or the export is missing, and every caller tests its slot.
 #include <iterator>
 
+#include "devmode/device_caps.h"
 #include "proc/proc_state.h"
 #include "win/wstr.h"
 
@@ -45,6 +46,8 @@ const char* const kDeviceSlotNames[] = {
 };
 static_assert(std::size(kDeviceSlotNames) == kDeviceSlotCount);
 
+constexpr int kDeviceCapabilitiesSlot = 12;  // "DDProc_DeviceCapabilities"
+
 FARPROC g_slots[kDeviceSlotCount] = {};
 HMODULE g_deviceLibrary = nullptr;
 
@@ -75,10 +78,13 @@ void Mdl_BindDeviceLibrary(HMODULE self)
     if (!library) return;  // nothing recorded: a later call tries again
     for (int i = 0; i < kDeviceSlotCount; ++i) g_slots[i] = GetProcAddress(library, kDeviceSlotNames[i]);
     g_deviceLibrary = library;
+    // Device capabilities ask QELMAR_D first: it knows the trays, duplex unit and stapler installed.
+    Mdl_SetDeviceCapabilitiesHook(reinterpret_cast<DeviceCapabilitiesHook>(g_slots[kDeviceCapabilitiesSlot]));
 }
 
 void Mdl_UnbindDeviceLibrary()
 {
+    Mdl_SetDeviceCapabilitiesHook(nullptr);
     if (g_deviceLibrary) FreeLibrary(g_deviceLibrary);
     g_deviceLibrary = nullptr;
     for (FARPROC& slot : g_slots) slot = nullptr;

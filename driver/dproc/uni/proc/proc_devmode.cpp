@@ -6,6 +6,7 @@
 #include "devmode/doc_defaults.h"
 #include "model.h"
 #include "oemdev_checksum.h"
+#include "ui/ui_common.h"
 
 namespace {
 
@@ -45,7 +46,16 @@ DLLEXPORT void Prc_MergeDMode(DEVMODEW* dst, OEMDEV* record, void* reserved, con
                               const DevOption* devOption)
 {
     EnsureValidRecord(record, printerName);
-    Dm_MergeDMode(dst, record, reserved, in, printerName, devOption);
+    static constexpr MergeAdjustments kAdjustments{
+        Ui_CalcFitZoom,
+        [](OEMDEV* r) {
+            Ui_AdjustBinding(r);
+            Ui_AdjustPageLayout(r);
+            Ui_AdjustBookletOrder(r);
+            Ui_AdjustLayoutMode(r);
+        },
+    };
+    Dm_MergeDMode(dst, record, reserved, in, printerName, devOption, &kAdjustments);
 }
 
 DLLEXPORT void Prc_NormalizeDMode(DEVMODEW*, OEMDEV*, void*, LPCWSTR) {}

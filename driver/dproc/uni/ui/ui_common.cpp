@@ -11,6 +11,7 @@
 #include "model/model_record.h"
 #include "model/paper_lookup.h"
 #include "model/sheet_helpers.h"
+#include "model/truetype_lookup.h"
 #include "printer_facts.h"
 #include "proc/proc_helpers.h"
 #include "proc/proc_pending_steps.h"
@@ -474,29 +475,15 @@ BOOL Ui_AdjustDuplexForSpool(const PageContext*) { return FALSE; }
 
 // ---- Watermarks ----
 
-namespace {
-
-int CALLBACK NoteTrueType(const LOGFONTW*, const TEXTMETRICW*, DWORD fontType, LPARAM data)
-{
-    if (fontType & TRUETYPE_FONTTYPE) {
-        *reinterpret_cast<bool*>(data) = true;
-        return 0;
-    }
-    return 1;
-}
-
-}  // namespace
-
 void Ui_CheckWatermarkFont(WatermarkInfo* info)
 {
     if (!info) return;
     bool found = false;
     if (HDC dc = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr)) {
+        WCHAR face[LF_FACESIZE + 1] = {};
+        for (size_t i = 0; i < LF_FACESIZE && info->szFontName[i]; ++i) face[i] = info->szFontName[i];
         LOGFONTW font{};
-        font.lfCharSet = DEFAULT_CHARSET;
-        size_t i = 0;
-        for (; i < 31 && info->szFontName[i]; ++i) font.lfFaceName[i] = info->szFontName[i];
-        if (i > 0) EnumFontFamiliesExW(dc, &font, NoteTrueType, reinterpret_cast<LPARAM>(&found), 0);
+        found = face[0] != 0 && Mdl_FindTrueTypeFont(dc, nullptr, face, 0, &font);
         DeleteDC(dc);
     }
     if (found) return;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "model/truetype_lookup.h"
 #include "text/glyph_outline_path.h"
 #include "win/gdi32.h"
 
@@ -30,29 +31,44 @@ std::vector<std::u16string> CaptionLines(const ISPerPage& entry)
     return lines;
 }
 
-// The entry's face as the caption is drawn in: an at-sign face first for text along the tab in
-// vertical writing, italic for styles 2 and 3, bold for 1 and 3.
-HFONT CaptionFont(const ISPerPage& entry, bool portrait, bool vertical)
+// The entry's face as the caption is drawn in: italic for styles 2 and 3, bold for 1 and 3; for
+// text across the tab (orientation 2) the face's vertical-writing variant "@face" when the
+// screen offers it. A face the screen lacks is asked for by name alone.
+HFONT CaptionFont(HDC dc, const ISPerPage& entry, bool portrait, bool notL270)
 {
+    const LONG style = entry.nStyle;
+    const bool italic = style == 2 || style == 3, bold = style == 1 || style == 3;
+    WCHAR face[LF_FACESIZE] = {};
+    for (size_t i = 0; i + 1 < LF_FACESIZE && entry.szFontName[i] != 0; ++i) face[i] = entry.szFontName[i];
     LOGFONTW font{};
+    bool found = false;
+    if (entry.nOrient == 2) {
+        WCHAR atFace[LF_FACESIZE] = {u'@'};
+        for (size_t i = 0; i + 2 < LF_FACESIZE && face[i] != 0; ++i) atFace[i + 1] = face[i];
+        found = Mdl_FindTrueTypeFont(dc, nullptr, atFace, italic ? 1 : 0, &font);
+    }
+    if (!found) found = Mdl_FindTrueTypeFont(dc, nullptr, face, italic ? 1 : 0, &font);
+    if (found) {
+        if (bold) font.lfWeight = FW_BOLD;
+    } else {
+        font = LOGFONTW{};
+        font.lfItalic = italic;
+        font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+        std::copy(face, face + LF_FACESIZE, font.lfFaceName);
+    }
     const DWORD points = entry.dwSize;
     font.lfHeight = -static_cast<LONG>(points * 254u / 72u);
-    const LONG style = entry.nStyle;
-    font.lfItalic = style == 2 || style == 3;
-    font.lfWeight = style == 1 || style == 3 ? FW_BOLD : FW_NORMAL;
-    font.lfCharSet = DEFAULT_CHARSET;
-    // The landscape rotation of 270 degrees is not taken into account: landscape pages turn by 90.
-    font.lfEscapement = portrait ? (vertical ? 900 : 2700) : (vertical ? 0 : 1800);
+    font.lfWidth = 0;
+    const bool vertical = entry.nOrient == 1;
+    font.lfEscapement = portrait ? (vertical ? 900 : 2700) : (vertical != !notL270 ? 0 : 1800);
     font.lfOrientation = font.lfEscapement;
-    size_t at = 0;
-    for (; at + 1 < LF_FACESIZE && entry.szFontName[at] != 0; ++at) font.lfFaceName[at] = entry.szFontName[at];
     return CreateFontIndirectW(&font);
 }
 
 }  // namespace
 
 void Xl_DrawTabCaption(XlWriter& xl, const ISPerPage& entry, POINT anchor, bool portrait, LONG tabWidth, LONG tabHeight,
-                       LONG textPosition, LONG rx, LONG ry)
+                       LONG textPosition, LONG rx, LONG ry, bool notL270)
 {
     const bool vertical = entry.nOrient == 1;
     // A screen context of its own serves as the reference for the font's metrics and outlines.
@@ -63,7 +79,7 @@ void Xl_DrawTabCaption(XlWriter& xl, const ISPerPage& entry, POINT anchor, bool 
     SetWindowExtEx(dc, 254, 254, nullptr);
     SetViewportExtEx(dc, rx, ry, nullptr);
     SetWindowOrgEx(dc, 0, 0, nullptr);
-    HFONT font = CaptionFont(entry, portrait, vertical);
+    HFONT font = CaptionFont(dc, entry, portrait, notL270);
     HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
     if (font) {
         // Lines measured in 0.1 mm; an empty line takes the height of a blank.
@@ -88,7 +104,7 @@ void Xl_DrawTabCaption(XlWriter& xl, const ISPerPage& entry, POINT anchor, bool 
         const TabTextOffsets offsets = Udc_TabTextOffsets(vertical, entry.nPositionH, entry.nPositionV,
                                                           MulDiv254(tabWidth, across), MulDiv254(tabHeight, along),
                                                           widestDevice, Xl_LogicalToDevice(dc, heights), textOffset);
-        const int angle = Udc_TabTextAngle(portrait, vertical, true);
+        const int angle = Udc_TabTextAngle(portrait, vertical, notL270);
         // Each line fills its measured cell across the lines: the glyphs stand on the baseline,
         // the font's ascent below the cell's top, so that descenders stay within the block the
         // layout measured (as text drawn top-aligned on the job's device context stands).
@@ -102,7 +118,7 @@ void Xl_DrawTabCaption(XlWriter& xl, const ISPerPage& entry, POINT anchor, bool 
             if (lines[i].empty()) continue;
             const LONG u = offsets.along + Udc_TabLineOffset(vertical, entry.nPositionV, widestDevice,
                                                             Xl_LogicalToDevice(dc, extents[i].cx));
-            const POINT turned = Udc_TurnTabPoint(portrait, vertical, true, u, v);
+            const POINT turned = Udc_TurnTabPoint(portrait, vertical, notL270, u, v);
             Xl_WriteGlyphOutlineText(xl, dc, reinterpret_cast<const WCHAR*>(lines[i].c_str()),
                                      static_cast<int>(lines[i].size()), 0, angle, anchor.x + turned.x,
                                      anchor.y + turned.y);

@@ -7,10 +7,10 @@
 #include "pclxl/xl_writer.h"
 #include "tab_layout.h"
 
-// Draws the entry's caption with its anchor at `anchor` (device units): on a portrait sheet the
-// tab's lower left corner for orientation 1, its upper right one otherwise; on a landscape sheet
-// the upper left and lower right corners. `tabWidth` and `tabHeight` are 0.1 mm, the resolutions
-// dots per inch across (rx) and down (ry) the sheet. Without a screen device context nothing is
-// drawn.
+// Draws the entry's caption with its anchor at `anchor` (device units), the tab's text corner
+// that Udc_TabPosition gives. `tabWidth` and `tabHeight` are 0.1 mm, the resolutions dots per inch
+// across (rx) and down (ry) the sheet; `notL270` is false for a landscape sheet turned by 270
+// degrees. The face is the entry's TrueType face (its vertical-writing "@" face first for text
+// across the tab), else the face name alone. Without a screen device context nothing is drawn.
 void Xl_DrawTabCaption(XlWriter& xl, const ISPerPage& entry, POINT anchor, bool portrait, LONG tabWidth, LONG tabHeight,
-                       LONG textPosition, LONG rx, LONG ry);
+                       LONG textPosition, LONG rx, LONG ry, bool notL270 = true);

@@ -16,6 +16,7 @@
 #include "job/render_replay.h"
 #include "job/render_tab_pages.h"
 #include "job/render_tab_caption.h"
+#include "model/paper_lookup.h"
 #include "tab_layout.h"
 
 namespace {
@@ -60,74 +61,78 @@ void SetLastTab(RenderPdev* pdev, int set, int tab)
     pdev->tabIndex = set == 1 ? (pdev->tabIndex & 0xFFFF0000u) | value : (pdev->tabIndex & 0xFFFFu) | value << 16;
 }
 
-// The tab paper's figures come from the application's per-page list. A sheet with a tab strip
-// and figures (0.1 mm for the sheet and the strip offset, mm for the spaces and the gap, a tab
-// count) that lie within it; any other describes no tab, and the tab arithmetic stays within 64
-// bits.
-bool TabPaperFitsSheet(const TabPaper& tab)
+// A relative move of the page origin (device units): each move is followed by the opposite one.
+void MoveOrigin(RenderPdev* pdev, LONG dx, LONG dy)
 {
-    const long long cx = tab.cx, cy = tab.cy;
-    auto within = [](long long value, long long limit) { return value >= 0 && value <= limit; };
-    return cx > 0 && cy > 0 && within(tab.ofsHorzTab, cx) && within(tab.nGap * 10LL, cy) &&
-           within(tab.nSpaceAbove * 10LL, cy) && within(tab.nSpaceBelow * 10LL, cy) && tab.nNumberOfTab <= cy;
+    pdev->pageOriginX = pdev->xl.page.ptPageOriginX = Xl_ClampToSInt16(dx);
+    pdev->pageOriginY = pdev->xl.page.ptPageOriginY = Xl_ClampToSInt16(dy);
+    Xl_WriteSetPageOrigin(pdev->xl);
 }
 
-// The caption of one tab: the tab strip of the sheet whited out, then the caption's lines in the
-// tab as the outlines of the entry's font.
+// The tab strip of the sheet in white, from the device point `p0`: on a portrait sheet the strip
+// across the tabs' width at the right edge, on a landscape sheet at the bottom (top with the
+// landscape rotation of 270 degrees), the length of the paper.
+void WhiteOutTabStrip(RenderPdev* pdev, POINT p0, const TabPaper& tab, const TabGeometry& geometry, bool portrait,
+                      bool notL270, LONG rx, LONG ry)
+{
+    XlWriter& xl = pdev->xl;
+    const LONG length = pdev->currentBlock->oem.sizPaper.cy;
+    const POINT a1 = Udc_TabPosition(tab, geometry, 1, portrait, notL270, false);
+    const BYTE white[3] = {255, 255, 255};
+    Xl_WriteSetPenSource(xl, nullptr, true);
+    Xl_WriteSetBrushSource(xl, white, 0, 0, 0, 0, false);
+    XlBox16 strip{};
+    if (portrait) {
+        strip = {Xl_ClampToSInt16(p0.x + MulDiv254(a1.x - 1, rx)), Xl_ClampToSInt16(p0.y),
+                 Xl_ClampToSInt16(p0.x + MulDiv254(a1.x - geometry.width, rx)), Xl_ClampToSInt16(p0.y + MulDiv254(length, ry))};
+    } else {
+        strip = {Xl_ClampToSInt16(p0.x), Xl_ClampToSInt16(p0.y + MulDiv254(a1.y + (notL270 ? -1 : 1), ry)),
+                 Xl_ClampToSInt16(p0.x + MulDiv254(length, rx)),
+                 Xl_ClampToSInt16(p0.y + MulDiv254(a1.y + (notL270 ? -geometry.width : geometry.width), ry))};
+    }
+    Xl_WriteRectangle(xl, &strip);
+}
+
+// The caption of tab `number` of `tab`: the tab strip whited out, then the caption's lines in the
+// tab as the outlines of the entry's font. The shift S moves the origin past the tab strip and
+// the paper's side margins, the offset O to the tab's text corner, and the step B to the tab;
+// the caption's own point then falls on the tab's anchor (as the printer interface draws it).
 void PrintOneTab(RenderPdev* pdev, const TabPaper& tab, const ISPerPage& entry, int number)
 {
     XlWriter& xl = pdev->xl;
     const OEMDEV& oem = pdev->currentBlock->oem;
-    if (!TabPaperFitsSheet(tab)) return;
-    const LONG tabCount = tab.nNumberOfTab;  // a copy: the list's fields are packed
-    if (tabCount < 1) return;                // tab paper without tabs has no place for a caption
-    const long long tabs = tabCount;
-    const LONG width = tab.cx - tab.ofsHorzTab;  // TW, 0.1 mm
-    const long long spaces = ((tabs - 1) * tab.nGap + tab.nSpaceBelow + tab.nSpaceAbove) * 10LL;
-    const long long tabHeight = (tab.cy - spaces) / tabs;  // TH
-    if (width <= 0 || tabHeight <= 0) return;
-    const long long tabTop =
-        tab.nSpaceAbove * 10LL + (std::min<long long>(number, tabs) - 1) * (tabHeight + tab.nGap * 10LL);
-    if (tabTop < 0 || tabTop + tabHeight > tab.cy) return;  // a tab off the sheet is not drawn
-    const LONG height = static_cast<LONG>(tabHeight);
-    const LONG top = static_cast<LONG>(tabTop);
+    TabGeometry geometry;
+    if (!Udc_TabGeometry(tab, &geometry)) return;
     const bool portrait = (pdev->orientationLatched != 0 ? pdev->latchedOrientation : oem.nOrientation) != 2;
+    const bool notL270 = oem.bRotate270 != 1;
     const LONG rx = portrait ? pdev->resolutionH : pdev->resolutionV;
     const LONG ry = portrait ? pdev->resolutionV : pdev->resolutionH;
-    // Strip and tab boxes in device units: on a portrait sheet the strip is the right edge from
-    // the tab offset on and the tabs stand one under the other; on a landscape sheet the strip is
-    // the bottom edge and the tabs run from right to left.
-    XlBox16 strip{}, box{};
-    if (portrait) {
-        strip = {Xl_ClampToSInt16(MulDiv254(tab.ofsHorzTab, rx)), 0, Xl_ClampToSInt16(MulDiv254(tab.cx, rx)),
-                 Xl_ClampToSInt16(MulDiv254(tab.cy, ry))};
-        box = {strip.left, Xl_ClampToSInt16(MulDiv254(top, ry)), strip.right,
-               Xl_ClampToSInt16(MulDiv254(top + height, ry))};
-    } else {
-        strip = {0, Xl_ClampToSInt16(MulDiv254(tab.ofsHorzTab, ry)), Xl_ClampToSInt16(MulDiv254(tab.cy, rx)),
-                 Xl_ClampToSInt16(MulDiv254(tab.cx, ry))};
-        box = {Xl_ClampToSInt16(MulDiv254(tab.cy - top - height, rx)), strip.top,
-               Xl_ClampToSInt16(MulDiv254(tab.cy - top, rx)), strip.bottom};
-    }
-    Xl_WriteOperator(xl, XlOperator::PushGS);
+    SHORT paperId = oem.nOutPaperSize;
+    if (paperId == 356 || paperId == 357) paperId = oem.nPaperSize;
+    LONG x0 = geometry.width;
+    if (const PaperSizeItem* paper = Mdl_FindPaperSizeItem(Rnd_Model(), paperId)) x0 += paper->margins[0] + paper->margins[2];
+    const POINT shift = portrait ? POINT{x0, 0} : POINT{0, notL270 ? x0 : -x0};
+    const POINT offset = portrait ? POINT{0, geometry.height} : POINT{geometry.height, 0};
+
     Xl_WriteOperator(xl, XlOperator::SetPageDefaultCTM);
     Xl_WriteOperator(xl, XlOperator::SetClipToPage);
     Xl_WriteSetColorSpace(xl, oem.nColorMode == 1 ? 1 : 2, nullptr, 0);
     Xl_SelectRop(xl, 252);
-    const BYTE white[3] = {255, 255, 255}, black[3] = {0, 0, 0};
-    Xl_WriteSetPenSource(xl, nullptr, true);
-    Xl_WriteSetBrushSource(xl, white, 0, 0, 0, 0, false);
-    Xl_WriteRectangle(xl, &strip);
+    MoveOrigin(pdev, MulDiv254(shift.x, rx), MulDiv254(shift.y, ry));
+    WhiteOutTabStrip(pdev, POINT{MulDiv254(-offset.x - shift.x, rx), MulDiv254(-shift.y - offset.y, ry)}, tab, geometry,
+                     portrait, notL270, rx, ry);
+    MoveOrigin(pdev, MulDiv254(-shift.x, rx), MulDiv254(-shift.y, ry));
 
-    // The caption in black, its lines laid out from the tab's corner where they start: on a
-    // portrait sheet text along the tab reads upwards from the lower left corner, other text
-    // downwards from the upper right one; on a landscape sheet from the upper left or lower right.
+    const int d = std::clamp<int>(number, 1, static_cast<int>(geometry.count));
+    const POINT a = Udc_TabPosition(tab, geometry, d, portrait, notL270, entry.nOrient == 1);
+    const POINT b = portrait ? POINT{0, (d - 1) * geometry.step}
+                             : POINT{(notL270 ? geometry.count - d : d - 1) * geometry.step, 0};
+    MoveOrigin(pdev, MulDiv254(shift.x + b.x, rx), MulDiv254(shift.y + b.y, ry));
+    const BYTE black[3] = {0, 0, 0};
     Xl_WriteSetBrushSource(xl, black, 0, 0, 0, 0, false);
-    const bool along = entry.nOrient == 1;
-    const POINT anchor = portrait ? (along ? POINT{box.left, box.bottom} : POINT{box.right, box.top})
-                                  : (along ? POINT{box.left, box.top} : POINT{box.right, box.bottom});
-    Xl_DrawTabCaption(xl, entry, anchor, portrait, width, height, tab.nTextPosition, rx, ry);
-    Xl_WriteOperator(xl, XlOperator::PopGS);
+    const POINT at{MulDiv254(a.x - b.x - offset.x - shift.x, rx), MulDiv254(a.y - b.y - offset.y - shift.y, ry)};
+    Xl_DrawTabCaption(xl, entry, at, portrait, geometry.width, geometry.height, tab.nTextPosition, rx, ry, notL270);
+    MoveOrigin(pdev, MulDiv254(-(shift.x + b.x), rx), MulDiv254(-shift.y - b.y, ry));
     Rnd_ResetPageGraphicsState(pdev);
 }
 
