@@ -1,6 +1,7 @@
 // Jobs: a document started on a printer handle becomes a job whose bytes go straight into a file,
-// the DOC_INFO output file when one is named (a Windows path inside the sandbox), else
-// "state/spool/job-<id>.prn", created exclusively so that no job ever writes over another's.
+// the DOC_INFO output file when one is named (a Windows path inside the sandbox), else a file the
+// host handed over for it (SetNextJobOutput), else "state/spool/job-<id>.prn", created
+// exclusively so that no job ever writes over another's.
 // Jobs are remembered for the rest of the run (finished ones too, so GetJob and the host can
 // still find them). Ids come from the sandbox's state database, one transaction each, and are
 // never handed out twice: every process using the sandbox draws from the same counter, and a
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <map>
+#include <utility>
 
 #include "advapi32/ansi_text.h"
 #include "advapi32/identity.h"
@@ -37,12 +39,20 @@ struct Job {
     std::vector<BYTE> devMode;
     std::string outputFile;
     int fd = -1;
+    bool hostFile = false;  // the file was handed over by the host, which keeps it
+};
+
+// A file the host handed over for the next document.
+struct HostOutput {
+    int fd = -1;
+    std::string path;
 };
 
 struct JobState {
     std::map<DWORD, std::shared_ptr<Job>> jobs;
     WritePrinterFault fault;
     DWORD writesSeen = 0;
+    HostOutput nextOutput;
 };
 
 JobState& State()
@@ -64,6 +74,7 @@ void RegisterReset()
         OnSandboxReset([] {
             std::lock_guard guard(Lock());
             for (auto& entry : State().jobs) CloseFile(*entry.second);
+            if (State().nextOutput.fd >= 0) close(State().nextOutput.fd);
             State() = JobState();
         });
     });
@@ -170,6 +181,13 @@ std::u16string MachineName()
 // is the caller's to replace; the spool folder's own job files are only ever made new.
 DWORD OpenOutput(Job& job, LPCWSTR outputFile, const std::string& spool)
 {
+    HostOutput& handed = State().nextOutput;
+    if (!(outputFile && *outputFile) && handed.fd >= 0) {
+        job.fd = std::exchange(handed.fd, -1);
+        job.outputFile = std::move(handed.path);
+        job.hostFile = true;
+        return ERROR_SUCCESS;
+    }
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW;
     if (outputFile && *outputFile) {
         DWORD error = ERROR_INVALID_NAME;
@@ -360,6 +378,17 @@ std::string JobOutputFile(DWORD jobId)
     return job ? job->outputFile : std::string();
 }
 
+int SetNextJobOutput(int fd, std::string hostPath)
+{
+    std::lock_guard guard(spooler::Lock());
+    spooler::RegisterReset();
+    spooler::HostOutput& handed = spooler::State().nextOutput;
+    const int untaken = handed.fd;
+    handed.fd = fd;
+    handed.path = fd >= 0 ? std::move(hostPath) : std::string();
+    return untaken;
+}
+
 void SetWritePrinterFault(const WritePrinterFault& fault)
 {
     std::lock_guard guard(spooler::Lock());
@@ -451,7 +480,7 @@ BOOL AbortPrinter(HANDLE printer)
     auto job = spool::OpenDocument(printer, &handle);
     if (!job) return FALSE;
     spool::CloseFile(*job);
-    unlink(job->outputFile.c_str());
+    if (!job->hostFile) unlink(job->outputFile.c_str());
     job->status = JOB_STATUS_DELETED;
     spool::UpdateListedJob(*job);
     handle->documentJob = 0;

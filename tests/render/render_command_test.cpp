@@ -84,6 +84,24 @@ TEST_F(PrintCommandTest, PrintsTheSampleDocumentToAJobFile)
     EXPECT_EQ(pclxl::CheckStream(stream), std::vector<std::string>{});
 }
 
+// The job is written into the output while the document is read: an output that is the document,
+// by its own name or another, is refused and the document left whole.
+TEST_F(PrintCommandTest, OutputThatIsTheDocumentIsRefused)
+{
+    const std::filesystem::path document = std::filesystem::path(sandbox_) / "own.qdoc";
+    std::filesystem::copy_file(QELMAR_SAMPLE_DOCUMENT, document);
+    const std::filesystem::path link = std::filesystem::path(sandbox_) / "link.prn";
+    std::filesystem::create_symlink(document, link);
+    const auto size = std::filesystem::file_size(document);
+    for (const std::filesystem::path& output : {document, link}) {
+        SCOPED_TRACE(output.string());
+        const CommandResult result = RunCommand(Arguments(document.string(), output));
+        EXPECT_EQ(result.status, 1);
+        EXPECT_NE(result.output.find("is the document being printed"), std::string::npos) << result.output;
+        EXPECT_EQ(std::filesystem::file_size(document), size);
+    }
+}
+
 TEST_F(PrintCommandTest, MalformedDocumentIsReportedWithItsLineAndPrintsNothing)
 {
     const std::filesystem::path document = std::filesystem::path(sandbox_) / "broken.qdoc";

@@ -122,7 +122,8 @@ protected:
     }
 
     // Every command succeeded; every printed one has a new id, its own document in its own
-    // output, and that output is the job file the spooler kept.
+    // output, and that output is the job file the spooler lists, written once: the spool folder
+    // holds no copy of it.
     void ExpectOwnJobs(const std::vector<Command>& commands, std::set<DWORD>& ids)
     {
         for (const Command& command : commands) {
@@ -133,10 +134,28 @@ protected:
             EXPECT_TRUE(ids.insert(command.jobId).second) << "job id " << command.jobId << " handed out twice";
             const std::string output = ReadAll(command.output);
             EXPECT_NE(output.find(command.document), std::string::npos) << "the output holds another document";
-            const fs::path jobFile = fs::path(shared_) / "state/spool" / ("job-" + std::to_string(command.jobId) + ".prn");
-            EXPECT_TRUE(fs::exists(jobFile)) << jobFile;
-            EXPECT_EQ(ReadAll(jobFile), output);
+            EXPECT_EQ(ListedJobFile(command.jobId), command.output.string());
+            const fs::path spoolCopy = fs::path(shared_) / "state/spool" / ("job-" + std::to_string(command.jobId) + ".prn");
+            EXPECT_FALSE(fs::exists(spoolCopy)) << spoolCopy;
         }
+    }
+
+    // The file the sandbox's job list names for a job; empty when the job is not listed.
+    std::string ListedJobFile(DWORD jobId)
+    {
+        sqlite3* db = nullptr;
+        std::string file;
+        if (sqlite3_open_v2((shared_ + "/state/state.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* query = nullptr;
+            if (sqlite3_prepare_v2(db, "SELECT file FROM jobs WHERE id = ?", -1, &query, nullptr) == SQLITE_OK) {
+                sqlite3_bind_int64(query, 1, jobId);
+                if (sqlite3_step(query) == SQLITE_ROW)
+                    file = reinterpret_cast<const char*>(sqlite3_column_text(query, 0));
+            }
+            sqlite3_finalize(query);
+        }
+        sqlite3_close(db);
+        return file;
     }
 
     // The database passes its full check and lists every job id handed out.

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "print_settings.h"
@@ -286,6 +287,12 @@ int main(int argc, char** argv)
     std::string error;
     if (!document.Open(documentPath, error)) {
         std::fprintf(stderr, "qelprint: %s\n", error.c_str());
+        return 1;
+    }
+    // The job is written into the output as the pages are read: a document that is its own output
+    // would be emptied under the reader.
+    if (std::error_code ec; std::filesystem::equivalent(documentPath, output, ec)) {
+        std::fprintf(stderr, "qelprint: %s is the document being printed; give another --output\n", output.c_str());
         return 1;
     }
     qelprint::PrintSummary summary;

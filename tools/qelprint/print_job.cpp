@@ -1,6 +1,13 @@
 // Printing a document on the sandbox printer as an application prints: a printer device context
 // whose drawing reaches QELMAR_G (which forwards to the rendering core QELMAR_X), with the document
-// events of QELMAR_C around the job, and the job's bytes copied to the output file.
+// events of QELMAR_C around the job, and the job's bytes written into the output file as the
+// driver writes them.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -133,7 +140,8 @@ std::string DamagedTemplateFileText(const DcReport& report)
     return "the driver's command template file QELMAR_M.XPD is damaged (" + reason + "); no job was written";
 }
 
-// Prints the pages `feed` gives on the model's printer and copies the job to `outputPath`.
+// Prints the pages `feed` gives on the model's printer into `outputPath`. A print that fails
+// leaves no output file (a file that was there before is gone as well).
 bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, const std::string& outputPath,
                     const PageFeed& feed, const platform::engine::PageProgress& progress, PrintSummary& summary,
                     std::string& error)
@@ -181,23 +189,33 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
             return true;
         };
     }
+    // The spooler writes the job straight into the output and lists the job with that file, so
+    // that its bytes are written once.
+    const int output = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (output < 0) {
+        error = "cannot write " + outputPath + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat outputStatus {};
+    const bool regularFile = fstat(output, &outputStatus) == 0 && S_ISREG(outputStatus.st_mode);
+    std::error_code ec;
+    const std::filesystem::path listedPath = std::filesystem::absolute(outputPath, ec);
+    platform::SetNextJobOutput(output, ec ? outputPath : listedPath.string());
     const DcReport report = PrintThroughDc(printerName, devmode, documentName, feed, progress, beforeDoc, afterStart);
+    // A document that never started leaves the file with the command.
+    if (const int untaken = platform::SetNextJobOutput(-1, {}); untaken >= 0) close(untaken);
     if (!report.ok) {
+        // What a failed job wrote is no job a printer should be sent; a device or pipe is left as it is.
+        if (regularFile) unlink(outputPath.c_str());
         // A damaged template file is named; a fault in the document names its place itself; a
         // failed call is named before what went wrong.
         error = DamagedTemplateFileText(report);
         if (error.empty()) error = report.failedCall.empty() ? report.error : report.failedCall + ": " + report.error;
         return false;
     }
-    const std::string jobFile = platform::JobOutputFile(report.jobId);
-    std::error_code ec;
-    std::filesystem::copy_file(jobFile, outputPath, std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec) {
-        error = "cannot write " + outputPath + ": " + ec.message();
-        return false;
-    }
     summary.pages = report.pagesSent;
-    summary.bytes = std::filesystem::file_size(outputPath, ec);
+    summary.bytes = regularFile ? std::filesystem::file_size(outputPath, ec) : 0;
+    if (ec) summary.bytes = 0;
     summary.jobId = report.jobId;
     return true;
 }

@@ -157,6 +157,16 @@ std::string InstalledDriverDirectory(std::u16string_view driverName);
 // Host path of the file that holds a job's bytes; empty for an unknown job.
 std::string JobOutputFile(DWORD jobId);
 
+// Hands the spooler a file the host opened for writing (the print command's output), so that a
+// job is written once, where it is wanted: the next document started in this process that names
+// no output file writes its bytes into `fd` instead of a job file of the spool folder. The job is
+// listed and answered for as any other, with `hostPath` as its file; the spooler owns the
+// descriptor once a document has taken it and closes it when the job ends. An aborted job leaves
+// the host's file where it is: it is the host's to remove. Returns the descriptor handed before
+// that no document took (-1 when there is none), which is the caller's again; give -1 to take it
+// back. Dropped (and closed) by SetSandboxRoot.
+int SetNextJobOutput(int fd, std::string hostPath);
+
 // Makes WritePrinter misbehave, for tests of how callers handle it. After `afterWrites` calls
 // that behave normally, each call either fails (FALSE, `error`, nothing written) or writes at
 // most `maxBytes` and reports that count with TRUE. Reset by Kind::None and by SetSandboxRoot.

@@ -1,5 +1,8 @@
 // Jobs: a document's bytes land in its file, GetJob/SetJob see and change the job, and a failed
 // or short write is reported as such.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -218,6 +221,53 @@ TEST_F(JobsTest, AbortRemovesWhatTheJobWrote)
     ClosePrinter(printer);
     opened_.clear();
     EXPECT_EQ(Contents(platform::JobOutputFile(kept)), "kept");
+}
+
+// A file the host opened takes the bytes of the next document that names no file of its own; the
+// job is listed with it and no job file of the spool folder is made. An aborted job leaves the
+// host's file to the host.
+TEST_F(JobsTest, FileHandedOverByTheHostTakesTheNextJob)
+{
+    const std::string folder = sandbox_ + "/host";
+    std::filesystem::create_directories(folder);
+    std::string named;
+    ASSERT_TRUE(platform::MapWindowsPath(u"C:\\Out", named));
+    std::filesystem::create_directories(named);
+    HANDLE printer = Open(PRINTER_ACCESS_USE);
+    struct Case {
+        const char* name;
+        const char16_t* documentOutput;  // the document's own output file, if any
+        bool abort;
+        const char* kept;                // what the host's file holds afterwards
+    } cases[] = {
+        {"finished", nullptr, false, "whole job"},
+        {"aborted", nullptr, true, "whole job"},
+        {"a document naming its own file", u"C:\\Out\\own.prn", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder + "/" + c.name + ".prn";
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(platform::SetNextJobOutput(fd, path), -1);
+        DWORD job = Start(printer, u"Handed", c.documentOutput);
+        ASSERT_NE(job, 0u) << GetLastError();
+        ASSERT_TRUE(Write(printer, "whole job"));
+        ASSERT_TRUE(c.abort ? AbortPrinter(printer) : EndDocPrinter(printer));
+        const int untaken = platform::SetNextJobOutput(-1, {});
+        if (c.documentOutput) {
+            EXPECT_EQ(untaken, fd);
+            EXPECT_EQ(platform::JobOutputFile(job), named + "/own.prn");
+            close(untaken);
+        } else {
+            EXPECT_EQ(untaken, -1);
+            EXPECT_EQ(platform::JobOutputFile(job), path);
+            auto info = Fetch([&](LPBYTE b, DWORD s, LPDWORD n) { return GetJobW(printer, job, 2, b, s, n); });
+            EXPECT_EQ(reinterpret_cast<JOB_INFO_2W*>(info.data())->Size, 9u);
+        }
+        EXPECT_EQ(Contents(path), c.kept);
+        EXPECT_FALSE(std::filesystem::exists(sandbox_ + "/state/spool/job-" + std::to_string(job) + ".prn"));
+    }
 }
 
 TEST_F(JobsTest, AnsiDocumentStarts)

@@ -1,0 +1,169 @@
+// The window that shows the printing preferences to a person, opened through the sheet as the
+// print command opens it, on SDL's offscreen video driver: where the window lies on displays of
+// three sizes, for the sheet and for a dialog one of its pages opens.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+#include "print_sheets.h"
+#include "sandbox_fixture.h"
+#include "sheet_window.h"
+#include "win/prsht.h"
+#include "win/ui_control.h"
+
+namespace qelprint {
+
+std::ostream& operator<<(std::ostream& out, const ScreenRect& r)
+{
+    return out << r.width << "x" << r.height << "+" << r.x << "+" << r.y;
+}
+
+}  // namespace qelprint
+
+namespace {
+
+using qelprint::ScreenRect;
+
+constexpr int kBasicsPage = 1;                   // index of the page with the paper-type button
+constexpr int kDefaultPaperTypeButton = 3150;    // opens the default paper setting dialog
+
+// What the window showed for one dialog: the dialog's own size (its frame included) and where
+// the window was.
+struct Shown {
+    HWND dialog = nullptr;
+    int width = 0, height = 0;
+    ScreenRect window;
+};
+
+// A dialog that fits the area opens centred on it at its own size; one that does not opens at the
+// area's top-left corner, scaled down whole to fit.
+void ExpectPlaced(const Shown& shown, const ScreenRect& area)
+{
+    const ScreenRect& w = shown.window;
+    SCOPED_TRACE(testing::Message() << "dialog " << shown.width << "x" << shown.height << ", window " << w);
+    EXPECT_GE(w.x, area.x);
+    EXPECT_GE(w.y, area.y);
+    EXPECT_LE(w.x + w.width, area.x + area.width);
+    EXPECT_LE(w.y + w.height, area.y + area.height);
+    if (shown.width <= area.width && shown.height <= area.height) {
+        EXPECT_EQ(w.width, shown.width);
+        EXPECT_EQ(w.height, shown.height);
+        EXPECT_EQ(w.x - area.x, (area.width - shown.width) / 2);
+        EXPECT_EQ(w.y - area.y, (area.height - shown.height) / 2);
+    } else {
+        EXPECT_EQ(w.x, area.x);
+        EXPECT_EQ(w.y, area.y);
+        // As large as the area allows with the dialog's proportions, to a pixel.
+        const double scale = std::min(static_cast<double>(area.width) / shown.width,
+                                      static_cast<double>(area.height) / shown.height);
+        EXPECT_NEAR(w.width, shown.width * scale, 1.0);
+        EXPECT_NEAR(w.height, shown.height * scale, 1.0);
+    }
+}
+
+class SheetWindowTest : public testing_support::SandboxTest {
+protected:
+    void SetUp() override
+    {
+        SandboxTest::SetUp();
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        options_.model = "8840P";
+        std::string error;
+        ASSERT_TRUE(qelprint::EnsurePrinter(options_, testing_support::DriverDirectory(), error)) << error;
+    }
+    void TearDown() override
+    {
+        SandboxTest::TearDown();
+        qelprint::FreeModelData();
+    }
+
+    // Opens the printing preferences in `window`, shows Basics, opens the default paper setting
+    // dialog from it, cancels that and then the sheet; what the window showed at each step.
+    std::vector<Shown> Play(qelprint::SheetWindow& window)
+    {
+        std::vector<Shown> shown;
+        int step = 0;
+        qelprint::SheetRun run;
+        run.present = [&](HWND dialog) {
+            window.Present(dialog);
+            RECT r{};
+            GetWindowRect(dialog, &r);
+            shown.push_back({dialog, r.right - r.left, r.bottom - r.top, window.Rectangle()});
+            switch (step++) {
+            case 0: SendMessageW(dialog, PSM_SETCURSEL, kBasicsPage, 0); break;
+            case 1: {
+                HWND page = reinterpret_cast<HWND>(SendMessageW(dialog, PSM_GETCURRENTPAGEHWND, 0, 0));
+                if (HWND button = page ? GetDlgItem(page, kDefaultPaperTypeButton) : nullptr)
+                    platform::ClickWindow(button, 4, 4);
+                break;
+            }
+            case 2: SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); break;
+            default: SendMessageW(dialog, PSM_PRESSBUTTON, PSBTN_CANCEL, 0); break;
+            }
+        };
+        qelprint::SheetOutcome outcome;
+        std::string error;
+        EXPECT_TRUE(qelprint::RunSheet(options_, run, outcome, error)) << error;
+        EXPECT_FALSE(outcome.accepted);
+        return shown;
+    }
+
+    qelprint::JobOptions options_;
+};
+
+TEST_F(SheetWindowTest, OpensOnTheUsableAreaOfDisplaysOfThreeSizes)
+{
+    struct Display {
+        const char* name;
+        std::optional<ScreenRect> area;  // none: the offscreen driver's own display, as SDL reports it
+    } displays[] = {
+        {"the video driver's own display", std::nullopt},
+        // The sheet fits; the taller paper dialog does not.
+        {"1280 x 720 with a panel of 48 at the top", ScreenRect{0, 48, 1280, 672}},
+        // Neither fits; the display lies right of another.
+        {"800 x 600 right of a first display", ScreenRect{1920, 0, 800, 600}},
+    };
+    for (const Display& display : displays) {
+        SCOPED_TRACE(display.name);
+        qelprint::SheetWindow::UsableArea usable;
+        if (display.area)
+            usable = [&display](int, ScreenRect& area) {
+                area = *display.area;
+                return true;
+            };
+        qelprint::SheetWindow window(usable);
+        std::string error;
+        ASSERT_TRUE(window.Open(error)) << error;
+        ScreenRect area = display.area.value_or(ScreenRect{});
+        if (!display.area) {
+            SDL_Rect bounds{};
+            ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &bounds), 0) << SDL_GetError();
+            area = {bounds.x, bounds.y, bounds.w, bounds.h};
+        }
+        EXPECT_EQ(window.Rectangle(), ScreenRect{}) << "shown before there is anything to show";
+
+        const std::vector<Shown> shown = Play(window);
+        ASSERT_GE(shown.size(), 4u);
+        const Shown& sheet = shown[0];
+        const Shown& dialog = shown[2];
+        ASSERT_NE(dialog.dialog, sheet.dialog) << "the paper dialog did not open";
+        ASSERT_TRUE(dialog.height > sheet.height && dialog.width < sheet.width)
+            << "this table expects the paper dialog narrower and taller than the sheet";
+        {
+            SCOPED_TRACE("the sheet");
+            ExpectPlaced(sheet, area);
+        }
+        {
+            SCOPED_TRACE("the dialog its page opened");
+            ExpectPlaced(dialog, area);
+        }
+        // Back to the sheet once the dialog closed: where it was, as large as it was.
+        EXPECT_EQ(shown[3].dialog, sheet.dialog);
+        EXPECT_EQ(shown[3].window, sheet.window);
+    }
+}
+
+}  // namespace

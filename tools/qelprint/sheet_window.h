@@ -1,0 +1,75 @@
+// The SDL2 window that shows the innermost dialog of a sheet to a person: where it opens on the
+// display and how large, the dialog's pixels copied into it, and the person's input handed back
+// to the platform. Built only where SDL2 is found; SheetWindowPresenter (print_sheets.h) is its
+// entry for the print command.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "win/user32.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
+
+namespace qelprint {
+
+// A rectangle in the display's coordinates, in pixels.
+struct ScreenRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    friend bool operator==(const ScreenRect&, const ScreenRect&) = default;
+};
+
+class SheetWindow {
+public:
+    // The usable area of display `display` (SDL's index): the screen less the panels and docks
+    // of the desktop. False when it cannot be had.
+    using UsableArea = std::function<bool(int display, ScreenRect& area)>;
+
+    // `usableArea` empty: the area as the video driver reports it.
+    explicit SheetWindow(UsableArea usableArea = {});
+    ~SheetWindow();
+    SheetWindow(const SheetWindow&) = delete;
+    SheetWindow& operator=(const SheetWindow&) = delete;
+
+    // Starts SDL's video and makes the window, hidden until the first dialog is shown; false
+    // with `error` when no display or window can be had.
+    bool Open(std::string& error);
+
+    // One frame: `dialog` drawn, the person's input handed on. A dialog shown for the first time
+    // opens centred on the usable area of the display the window is on, as large as the
+    // dialog's picture (its frame included). Where the picture is larger than the area, the
+    // window opens at the area's top-left corner as large as the area allows and the picture is
+    // scaled down into it, so that every control stays in reach. A dialog shown again (the
+    // sheet once a dialog it opened has closed) comes back where it was.
+    void Present(HWND dialog);
+
+    // The window's rectangle on the display (the part SDL draws in, without the window manager's
+    // decorations); empty before the first dialog is shown.
+    ScreenRect Rectangle() const;
+
+private:
+    void Draw(HWND dialog);
+    void Place(HWND dialog, int width, int height);
+    ScreenRect Area();
+    void Handle(HWND dialog, const SDL_Event& event);
+    void Click(HWND dialog, int x, int y, bool right);
+
+    UsableArea usableArea_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    HWND shown_ = nullptr;          // the dialog the window shows now
+    int width_ = 0, height_ = 0;    // its picture's size
+    int borders_[4] = {};           // the window manager's decorations (top, left, bottom, right) it was placed with
+    struct Placed {
+        ScreenRect window;
+        int width = 0, height = 0;  // the dialog's picture then
+    };
+    std::map<HWND, Placed> places_;  // where each dialog still open, not shown now, was shown last
+};
+
+}  // namespace qelprint
