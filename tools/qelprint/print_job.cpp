@@ -35,7 +35,13 @@ struct DcReport {
     DWORD jobId = 0;
 };
 
-std::string LastErrorText() { return " (error " + std::to_string(GetLastError()) + ")"; }
+// The last error as the command reports it; a full disk is named, as it is the user's to mend.
+std::string LastErrorText()
+{
+    const DWORD error = GetLastError();
+    if (error == ERROR_DISK_FULL) return ": the disk is full (error " + std::to_string(error) + ")";
+    return " (error " + std::to_string(error) + ")";
+}
 
 // Prints through a printer device context as an application does: CreateDCW on the printer with
 // the job's DEVMODE, StartDocW, each page between StartPage and EndPage, EndDoc; the printer

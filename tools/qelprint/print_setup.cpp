@@ -329,6 +329,13 @@ bool EnsurePrinter(const JobOptions& options, const std::string& driverHostDirec
             {u"", chunk.name, REG_BINARY, std::vector<BYTE>(bytes + chunk.offset, bytes + chunk.offset + chunk.size)});
 
     if (platform::PrinterExists(name)) {
+        // A driver file named by the stored registration is a file of the driver folder; one that
+        // names anything else is refused before any library is loaded.
+        if (platform::DriverFileFault file; platform::FindDriverFileFault(kDriverName, file)) {
+            error = "the installed driver's value \"" + wstr::ToUtf8(file.valueName) + "\" is \"" +
+                    wstr::ToUtf8(file.value) + "\", not a file name in the driver folder; nothing is loaded from it";
+            return false;
+        }
         const std::string fault = StoredPrinterFault(name);
         if (fault.empty()) {
             const std::string installed = platform::InstalledDriverDirectory(kDriverName);

@@ -152,6 +152,15 @@ bool PrinterExists(std::u16string_view name);
 bool UpdatePrinterDriver(const PrinterInstall& install, DWORD* error = nullptr);
 // The host folder the driver was last installed from ("" when unknown).
 std::string InstalledDriverDirectory(std::u16string_view driverName);
+// A value of a driver's registration ("Driver", "Data File", "Configuration File", "Help File")
+// that is not a plain file name, such as "..\\evil.dll". The spooler reports no files of such
+// a driver (GetPrinterDriver fails with ERROR_INVALID_NAME), so nothing outside the driver
+// directory is loaded in its name. False when every value is plain or the driver is unknown.
+struct DriverFileFault {
+    std::u16string valueName;
+    std::u16string value;
+};
+bool FindDriverFileFault(std::u16string_view driverName, DriverFileFault& fault);
 
 
 // Host path of the file that holds a job's bytes; empty for an unknown job.
