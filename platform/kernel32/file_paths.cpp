@@ -28,6 +28,31 @@ bool MapPathOrFail(LPCWSTR windowsPath, std::string& hostPath, PathUse use)
     return true;
 }
 
+bool OpenPathOrFail(LPCWSTR windowsPath, BeneathPath& path, PathUse use)
+{
+    if (!windowsPath) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    if (*windowsPath == u'\0') {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return false;
+    }
+    DWORD error = ERROR_INVALID_NAME;
+    if (!OpenBeneath(wstr::View(windowsPath), use, path, &error)) {
+        SetLastError(error);
+        return false;
+    }
+    return true;
+}
+
+bool PinPathOrFail(LPCWSTR windowsPath, BeneathPath& path, std::string& pinned, PathUse use)
+{
+    if (!OpenPathOrFail(windowsPath, path, use)) return false;
+    pinned = path.PinnedPath();
+    return true;
+}
+
 DWORD ErrorFromErrno(int error, const std::string& hostPath)
 {
     switch (error) {

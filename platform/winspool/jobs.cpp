@@ -38,6 +38,7 @@ struct Job {
     SYSTEMTIME submitted{};
     std::vector<BYTE> devMode;
     std::string outputFile;
+    BeneathPath outputPlace;  // a named output file's folder and name in the sandbox
     int fd = -1;
 };
 
@@ -195,14 +196,15 @@ DWORD OpenOutput(Job& job, LPCWSTR outputFile, const std::string& spool)
 {
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW;
     if (outputFile && *outputFile) {
+        // Opened through its folder beneath the sandbox, so no link swapped in leads it outside.
         DWORD error = ERROR_INVALID_NAME;
-        if (!MapWindowsPathFor(wstr::View(outputFile), PathUse::Change, job.outputFile, &error)) return error;
-        flags |= O_TRUNC;
+        if (!OpenBeneath(wstr::View(outputFile), PathUse::Change, job.outputPlace, &error)) return error;
+        job.outputFile = job.outputPlace.HostPath();
+        job.fd = openat(job.outputPlace.Folder(), job.outputPlace.Name().c_str(), flags | O_TRUNC, 0644);
     } else {
         job.outputFile = spool + "/job-" + std::to_string(job.id) + ".prn";
-        flags |= O_EXCL;
+        job.fd = open(job.outputFile.c_str(), flags | O_EXCL, 0644);
     }
-    job.fd = open(job.outputFile.c_str(), flags, 0644);
     if (job.fd >= 0) return ERROR_SUCCESS;
     if (errno == EEXIST) return ERROR_FILE_EXISTS;
     return errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED;
@@ -486,7 +488,8 @@ BOOL AbortPrinter(HANDLE printer)
     auto job = spool::OpenDocument(printer, &handle);
     if (!job) return FALSE;
     spool::CloseFile(*job);
-    unlink(job->outputFile.c_str());
+    if (job->outputPlace.Folder() >= 0) unlinkat(job->outputPlace.Folder(), job->outputPlace.Name().c_str(), 0);
+    else unlink(job->outputFile.c_str());
     job->status = JOB_STATUS_DELETED | (job->status & JOB_STATUS_ERROR);
     spool::UpdateListedJob(*job);
     handle->documentJob = 0;
