@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <regex>
@@ -61,7 +62,7 @@ struct Outcome {
 };
 
 class SandboxFaultTest : public testing_support::SandboxTest {
-protected:
+public:
     void SetUp() override
     {
         SandboxTest::SetUp();
@@ -112,6 +113,40 @@ protected:
         int raw = 0;
         if (pid > 0 && waitpid(pid, &raw, 0) == pid) outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
         return outcome;
+    }
+
+    // Starts a print of the sample document into `root` in the background; its process id.
+    pid_t StartPrint(const fs::path& root)
+    {
+        const std::string output = (fs::path(sandbox_) / "background.prn").string();
+        std::vector<std::string> args = {QELMAR_QELPRINT, "--sandbox", root.string(), "--driver-dir",
+                                         testing_support::DriverDirectory(), "--output", output};
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        return pid;
+    }
+
+    // A print killed while it writes its job (job `jobId`), as a crash ends it: its connection to
+    // the state database is never closed.
+    void CrashDuringPrint(const fs::path& root, DWORD jobId)
+    {
+        const pid_t pid = StartPrint(root);
+        ASSERT_GT(pid, 0);
+        const fs::path jobFile = root / "state/spool" / ("job-" + std::to_string(jobId) + ".prn");
+        for (int i = 0; i < 20000 && !fs::exists(jobFile); ++i) usleep(500);
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        ASSERT_TRUE(fs::exists(jobFile)) << "the print never started its job";
+        ASSERT_TRUE(fs::exists(root / "state/state.db-wal"));
     }
 
     // A print of the sample document into `root`, installing its printer; asserts it printed.
@@ -346,6 +381,100 @@ TEST_F(SandboxFaultTest, GradientFillIsBoundedByTheClip)
         EXPECT_LE(op.Number("DestinationSize", 0), 210 * 600 / 72 + 2) << op.Describe();
     }
     EXPECT_EQ(images, 1);
+}
+
+// After an install, accepted preferences and two prints, the database file alone holds every
+// table and row: each command closed its connection, so nothing stays only in the log.
+TEST_F(SandboxFaultTest, StateDatabaseFileAloneHoldsTheStateAfterTheCommandsEnd)
+{
+    const fs::path root = fs::path(sandbox_) / "whole";
+    Install(root);
+    const Outcome accepted = Run(root, {"--preferences", "--script", Script("ok\n"), "--png-dir",
+                                        (fs::path(sandbox_) / "pictures").string()});
+    ASSERT_EQ(accepted.status, 0) << accepted.text;
+    for (int i = 0; i < 2; ++i) ASSERT_EQ(Run(root, {"--output", (fs::path(sandbox_) / "whole.prn").string()}).status, 0);
+    EXPECT_FALSE(fs::exists(root / "state/state.db-wal"));
+    // The file by itself, copied away from any log.
+    const fs::path alone = fs::path(sandbox_) / "alone";
+    fs::create_directories(alone / "state");
+    fs::copy_file(root / "state/state.db", alone / "state/state.db");
+    EXPECT_EQ(JobStatuses(alone).size(), 3u);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((alone / "state/state.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* keys = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM reg_values", -1, &keys, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(keys), SQLITE_ROW);
+    EXPECT_GT(sqlite3_column_int64(keys, 0), 10);
+    sqlite3_finalize(keys);
+    sqlite3_close(db);
+}
+
+// Each kind of damage is found when the next command opens the database: the file is set aside
+// with a message and the command goes on with a fresh one that is sound.
+TEST_F(SandboxFaultTest, DamagedDatabasesAreSetAsideWithAMessage)
+{
+    struct Case {
+        const char* what;
+        std::function<void(SandboxFaultTest& test, const fs::path& root)> damage;
+        const char* fault;  // in the message
+    } cases[] = {
+        {"header",
+         [](SandboxFaultTest&, const fs::path& root) {
+             std::fstream file(root / "state/state.db", std::ios::in | std::ios::out | std::ios::binary);
+             file.write("not a database!!", 16);
+         },
+         "file is not a database"},
+        {"free-list",
+         [](SandboxFaultTest&, const fs::path& root) {
+             std::fstream file(root / "state/state.db", std::ios::in | std::ios::out | std::ios::binary);
+             file.seekp(32);
+             const char trunk[8] = {0, 0, 0x27, 0x0F, 0, 0, 0, 3};  // page 9999, 3 pages
+             file.write(trunk, sizeof trunk);
+         },
+         "freelist"},
+        {"index",
+         [](SandboxFaultTest&, const fs::path& root) {
+             Sql(root, "PRAGMA writable_schema=ON; UPDATE sqlite_master SET sql='CREATE UNIQUE INDEX reg_keys_by_name "
+                       "ON reg_keys(parent, name, session)' WHERE name='reg_keys_by_name'");
+         },
+         "missing from index reg_keys_by_name"},
+        {"log lost after a crash",
+         [](SandboxFaultTest& test, const fs::path& root) {
+             test.CrashDuringPrint(root, 2);
+             fs::remove(root / "state/state.db-wal");
+         },
+         "write-ahead log is missing"},
+        {"log cut after a crash",
+         [](SandboxFaultTest& test, const fs::path& root) {
+             test.CrashDuringPrint(root, 2);
+             fs::resize_file(root / "state/state.db-wal", fs::file_size(root / "state/state.db-wal") / 2);
+         },
+         "write-ahead log is cut short"},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path root = fs::path(sandbox_) / ("damaged-" + std::to_string(index++));
+        Install(root);
+        c.damage(*this, root);
+        const Outcome outcome = Run(root, {"--output", (fs::path(sandbox_) / "damaged.prn").string()});
+        EXPECT_EQ(outcome.status, 0) << outcome.text;
+        EXPECT_NE(outcome.text.find("state database " + (root / "state/state.db").string() + " is damaged ("),
+                  std::string::npos) << outcome.text;
+        EXPECT_NE(outcome.text.find(c.fault), std::string::npos) << outcome.text;
+        EXPECT_NE(outcome.text.find("set aside as"), std::string::npos) << outcome.text;
+        EXPECT_TRUE(fs::exists(root / "state/state.db.damaged"));
+        // The fresh database is sound and lists the new job.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2((root / "state/state.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt* check = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
+        EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok");
+        sqlite3_finalize(check);
+        sqlite3_close(db);
+        EXPECT_EQ(JobStatuses(root).size(), 1u);
+    }
 }
 
 }  // namespace

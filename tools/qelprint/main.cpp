@@ -126,6 +126,12 @@ bool ParseCount(const char* text, int& value)
     return true;
 }
 
+// Tells what happened to the sandbox's state during the command (a damaged database set aside).
+void ReportStateEvents()
+{
+    for (const std::string& report : platform::TakeStateReports()) std::fprintf(stderr, "qelprint: %s\n", report.c_str());
+}
+
 // Opens a sheet of the model's printer: headless with a script, else in a window for a person.
 int RunSheetCommand(const qelprint::JobOptions& options, const std::string& driverDir, bool printerProperties,
                     const std::string& scriptPath, const std::string& pngDirectory)
@@ -150,6 +156,7 @@ int RunSheetCommand(const qelprint::JobOptions& options, const std::string& driv
     const bool ran =
         qelprint::EnsurePrinter(options, driverDir, error) && qelprint::RunSheet(options, run, outcome, error);
     platform::UnloadAllModules();
+    ReportStateEvents();
     qelprint::FreeModelData();
     if (!ran) {
         std::fprintf(stderr, "qelprint: %s\n", error.c_str());
@@ -285,6 +292,7 @@ int main(int argc, char** argv)
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
     progress.End();
     platform::UnloadAllModules();
+    ReportStateEvents();
     qelprint::FreeModelData();
     if (!printed) {
         std::fprintf(stderr, "qelprint: %s\n", error.c_str());

@@ -25,6 +25,9 @@ std::string StateDirectory(std::string_view name);
 // dropped; each sandbox set later starts with an empty one. Job files still land in the
 // sandbox's spool folder. Default: off (the database file, shared with other processes).
 void SetStateInMemory(bool inMemory);
+// What happened to the sandbox's state that the user should hear of, oldest first (such as a
+// damaged database set aside); taking them clears the record.
+std::vector<std::string> TakeStateReports();
 
 // Makes a Windows folder (such as the printer driver directory) show a host folder. Later
 // mounts of the same folder replace earlier ones; the longest matching mount wins. Only the host
