@@ -254,6 +254,7 @@ WINBASEAPI int EndPage(HDC dc)
     job->pageStarted = false;
     SetLastError(ERROR_SUCCESS);
     if (!job->session.SendPage(job->pagesStarted)) return DriverStepFailed(*job);
+    platform::spooler::CountPrintedPage(job->jobId);
     return 1;
 }
 

@@ -356,6 +356,12 @@ DWORD ApplyJobFields(Job& job, LPCWSTR document, LPCWSTR user, LPCWSTR statusTex
 
 }  // namespace
 
+void CountPrintedPage(DWORD jobId)
+{
+    std::lock_guard guard(Lock());
+    if (auto job = FindJob(jobId); job && job->fd >= 0) ++job->totalPages;
+}
+
 DWORD JobWriteError(DWORD jobId)
 {
     std::lock_guard guard(Lock());

@@ -383,6 +383,28 @@ TEST_F(SandboxFaultTest, GradientFillIsBoundedByTheClip)
     EXPECT_EQ(images, 1);
 }
 
+// A finished job's record in the job list carries the pages it printed.
+TEST_F(SandboxFaultTest, FinishedJobRecordsItsPages)
+{
+    std::ifstream sample(QELMAR_SAMPLE_DOCUMENT);
+    int64_t pages = 0;
+    for (std::string line; std::getline(sample, line);) pages += line.rfind("page ", 0) == 0 ? 1 : 0;
+    ASSERT_GT(pages, 1);
+    const fs::path root = fs::path(sandbox_) / "pages";
+    const Outcome outcome = Run(root, {"--output", (fs::path(sandbox_) / "pages.prn").string()});
+    ASSERT_EQ(outcome.status, 0) << outcome.text;
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((root / "state/state.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* row = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT pages, status FROM jobs WHERE id = ?", -1, &row, nullptr), SQLITE_OK);
+    sqlite3_bind_int64(row, 1, JobIdOf(outcome.text));
+    ASSERT_EQ(sqlite3_step(row), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int64(row, 0), pages);
+    EXPECT_EQ(sqlite3_column_int64(row, 1) & JOB_STATUS_PRINTED, JOB_STATUS_PRINTED);
+    sqlite3_finalize(row);
+    sqlite3_close(db);
+}
+
 // After an install, accepted preferences and two prints, the database file alone holds every
 // table and row: each command closed its connection, so nothing stays only in the log.
 TEST_F(SandboxFaultTest, StateDatabaseFileAloneHoldsTheStateAfterTheCommandsEnd)
