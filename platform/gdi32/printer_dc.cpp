@@ -114,9 +114,14 @@ HDC CreatePrinterDc(LPCWSTR printerName, const void* devMode)
         devmode = PrinterDevMode(job->printer);
     }
     if (!configPath.empty()) {
+        // The printer's interface library runs the document events (the job's identifier, the
+        // watermark): a printer whose library cannot be loaded gives no device context.
         job->interfaceLibrary = LoadLibraryW(configPath.c_str());
-        if (job->interfaceLibrary)
-            job->documentEvent = GetProcAddressAs<PFN_DrvDocumentEvent>(job->interfaceLibrary, "DrvDocumentEvent");
+        if (!job->interfaceLibrary) {
+            const DWORD error = GetLastError();
+            return fail(error ? error : ERROR_MOD_NOT_FOUND);
+        }
+        job->documentEvent = GetProcAddressAs<PFN_DrvDocumentEvent>(job->interfaceLibrary, "DrvDocumentEvent");
     }
     const auto* pdm = devmode.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(devmode.data());
     if (!job->session.Load(driverPath) || !job->session.EnablePdev(pdm, job->printerName, job->printer) ||

@@ -383,6 +383,47 @@ TEST_F(SandboxFaultTest, GradientFillIsBoundedByTheClip)
     EXPECT_EQ(images, 1);
 }
 
+// A driver folder whose printer library is missing or broken: the print and the sheet are refused
+// naming the file and why, and no job is written without the document events.
+TEST_F(SandboxFaultTest, MissingOrBrokenPrinterLibrariesAreNamed)
+{
+    struct Case {
+        const char* file;
+        bool broken;  // garbage in its place, else missing
+        bool sheet;
+        const char* message;
+    } cases[] = {
+        {"QELMAR_C.DLL", false, false, "the printer's library QELMAR_C.DLL is missing from the driver folder "},
+        {"QELMAR_C.DLL", true, false, "the printer's library QELMAR_C.DLL cannot be loaded: it is not a library for this system"},
+        {"QELMAR_G.DLL", false, false, "the printer's library QELMAR_G.DLL is missing from the driver folder "},
+        {"QELMAR_C.DLL", false, true, "the printer's library QELMAR_C.DLL is missing from the driver folder "},
+    };
+    const fs::path driver = fs::path(sandbox_) / "driver";
+    fs::create_directories(driver);
+    for (const auto& entry : fs::directory_iterator(testing_support::DriverDirectory()))
+        if (entry.is_regular_file() && entry.path().filename().string().rfind("QELMAR_", 0) == 0)
+            fs::copy_file(entry.path(), driver / entry.path().filename());
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.broken ? " broken" : " missing") + (c.sheet ? " (sheet)" : " (print)"));
+        const fs::path root = fs::path(sandbox_) / ("library-" + std::to_string(index++));
+        const fs::path output = fs::path(sandbox_) / "library.prn";
+        Install(root);
+        const fs::path kept = fs::path(sandbox_) / "kept.dll";
+        fs::rename(driver / c.file, kept);
+        if (c.broken) std::ofstream(driver / c.file) << "not a library";
+        const Outcome outcome =
+            c.sheet ? Run(root, {"--driver-dir", driver.string(), "--printer-properties", "--script", Script("cancel\n"),
+                                 "--png-dir", (fs::path(sandbox_) / "pictures").string()})
+                    : Run(root, {"--driver-dir", driver.string(), "--output", output.string()});
+        fs::remove(driver / c.file);
+        fs::rename(kept, driver / c.file);
+        EXPECT_EQ(outcome.status, 1) << outcome.text;
+        EXPECT_NE(outcome.text.find(c.message), std::string::npos) << outcome.text;
+        if (!c.sheet) EXPECT_FALSE(fs::exists(output));
+    }
+}
+
 // A finished job's record in the job list carries the pages it printed.
 TEST_F(SandboxFaultTest, FinishedJobRecordsItsPages)
 {

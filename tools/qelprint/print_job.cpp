@@ -192,6 +192,10 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
         // A damaged template file is named; a fault in the document names its place itself; a
         // failed call is named before what went wrong.
         error = DamagedTemplateFileText(report);
+        if (error.empty() && report.failedCall == "CreateDCW") {
+            error = DriverLibraryFault(options);
+            if (!error.empty()) error += "; no job was written";
+        }
         if (error.empty()) error = report.failedCall.empty() ? report.error : report.failedCall + ": " + report.error;
         return false;
     }

@@ -370,6 +370,9 @@ bool RunSheet(const JobOptions& options, const SheetRun& run, SheetOutcome& outc
                                            : RunPreferences(printer, options, name, outcome, error);
     platform::SetModalScript({});
     ClosePrinter(printer);
+    // A sheet that could not open for want of a library says which and why.
+    if (!ran)
+        if (std::string fault = DriverLibraryFault(options); !fault.empty()) error = fault;
     return ran;
 }
 
