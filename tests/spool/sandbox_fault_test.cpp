@@ -424,6 +424,19 @@ TEST_F(SandboxFaultTest, MissingOrBrokenPrinterLibrariesAreNamed)
     }
 }
 
+// A picture folder that cannot be made (its parent is a file) ends the sheet command with a
+// message, not with an uncaught error.
+TEST_F(SandboxFaultTest, PictureFolderThatCannotBeMadeIsAnError)
+{
+    const fs::path file = fs::path(sandbox_) / "a-file";
+    std::ofstream(file) << "x";
+    const Outcome outcome = Run(fs::path(sandbox_) / "pictures-root",
+                                {"--preferences", "--script", Script("ok\n"), "--png-dir", (file / "pictures").string()});
+    EXPECT_EQ(outcome.status, 1) << outcome.text;
+    EXPECT_NE(outcome.text.find("cannot make the picture folder " + (file / "pictures").string()), std::string::npos)
+        << outcome.text;
+}
+
 // A finished job's record in the job list carries the pages it printed.
 TEST_F(SandboxFaultTest, FinishedJobRecordsItsPages)
 {
