@@ -377,6 +377,34 @@ bool OpenBeneath(std::u16string_view windowsPath, PathUse use, BeneathPath& out,
     return true;
 }
 
+bool OpenStateFile(std::string_view folderName, std::string_view file, BeneathPath& out)
+{
+    std::string host = SandboxRoot();
+    int folder = open(host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return false;
+    for (const std::string& name : {std::string("state"), std::string(folderName)}) {
+        if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
+            close(folder);
+            return false;
+        }
+        const int writable = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (writable >= 0) {
+            mkdirat(writable, name.c_str(), 0777);
+            close(writable);
+        }
+        const int next = OpenFolderBelow(folder, name);
+        close(folder);
+        if (next < 0) return false;
+        folder = next;
+        host += "/" + name;
+    }
+    out = BeneathPath();
+    out.folder_ = folder;
+    out.name_ = std::string(file);
+    out.hostPath_ = host + "/" + std::string(file);
+    return true;
+}
+
 bool MapWindowsPathFor(std::u16string_view windowsPath, PathUse use, std::string& hostPath, DWORD* error)
 {
     std::vector<std::u16string> parts;

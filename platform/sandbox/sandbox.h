@@ -45,6 +45,7 @@ public:
 
 private:
     friend bool OpenBeneath(std::u16string_view, PathUse, BeneathPath&, DWORD*);
+    friend bool OpenStateFile(std::string_view, std::string_view, BeneathPath&);
     int folder_ = -1;
     std::string name_;
     std::string hostPath_;
@@ -54,5 +55,10 @@ private:
 // does, and with ERROR_PATH_NOT_FOUND when a folder on the way is missing (ERROR_ACCESS_DENIED
 // when it is a link or not a folder); a last component that is a link is refused too.
 bool OpenBeneath(std::u16string_view windowsPath, PathUse use, BeneathPath& out, DWORD* error);
+
+// The file `file` of the platform's state folder `folder` ("<root>/state/<folder>"), its folders
+// made when missing and opened one by one from the sandbox's folder without following a link.
+// False when a folder cannot be made or is not a plain folder.
+bool OpenStateFile(std::string_view folder, std::string_view file, BeneathPath& out);
 
 }  // namespace platform

@@ -202,8 +202,10 @@ DWORD OpenOutput(Job& job, LPCWSTR outputFile, const std::string& spool)
         job.outputFile = job.outputPlace.HostPath();
         job.fd = openat(job.outputPlace.Folder(), job.outputPlace.Name().c_str(), flags | O_TRUNC, 0644);
     } else {
-        job.outputFile = spool + "/job-" + std::to_string(job.id) + ".prn";
-        job.fd = open(job.outputFile.c_str(), flags | O_EXCL, 0644);
+        // Made exclusively in the spool folder, reached without following a link.
+        if (!OpenStateFile("spool", "job-" + std::to_string(job.id) + ".prn", job.outputPlace)) return ERROR_ACCESS_DENIED;
+        job.outputFile = job.outputPlace.HostPath();
+        job.fd = openat(job.outputPlace.Folder(), job.outputPlace.Name().c_str(), flags | O_EXCL, 0644);
     }
     if (job.fd >= 0) return ERROR_SUCCESS;
     if (errno == EEXIST) return ERROR_FILE_EXISTS;

@@ -18,6 +18,7 @@
 #include "sandbox_fixture.h"
 #include "win/kernel32.h"
 #include "win/platform_control.h"
+#include "win/winspool.h"
 
 namespace {
 
@@ -38,10 +39,11 @@ protected:
 
     // Runs `operation` `rounds` times while another thread keeps trading drive_c/Forms and the
     // link; the folder is back in place at the end.
-    void WhileSwapping(int rounds, const std::function<void(int)>& operation)
+    void WhileSwapping(int rounds, const std::function<void(int)>& operation, const std::string& swapped = "drive_c/Forms")
     {
-        const std::string folder = (fs::path(sandbox_) / "drive_c/Forms").string();
-        const std::string link = (fs::path(sandbox_) / "drive_c/FormsLink").string();
+        const std::string folder = (fs::path(sandbox_) / swapped).string();
+        const std::string link = folder + "Link";
+        if (!fs::is_symlink(link)) fs::create_symlink(outside_, link);
         std::atomic<bool> stop{false};
         std::atomic<int> swaps{0};
         std::thread swapper([&] {
@@ -105,6 +107,37 @@ TEST_F(SandboxRaceTest, NoOperationBeneathASwappedFolderReachesOutside)
         WhileSwapping(3000, c.operation);
         ExpectOutsideUntouched();
     }
+}
+
+// The spooler's job files, made in the sandbox's own spool folder while it is swapped for a link.
+TEST_F(SandboxRaceTest, JobFilesAreMadeOnlyInTheSpoolFolder)
+{
+    platform::PrinterInstall install;
+    install.name = u"Race Printer";
+    install.port = u"FILE:";
+    install.driverName = u"Race Driver";
+    install.driverFile = u"QELMAR_G.DLL";
+    ASSERT_TRUE(platform::InstallPrinter(install));
+    std::u16string name = install.name;
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    HANDLE printer = nullptr;
+    ASSERT_TRUE(OpenPrinterW(name.data(), &printer, &defaults));
+    std::u16string document = u"race";
+    DOC_INFO_1W info{document.data(), nullptr, nullptr};
+    // The spool folder exists once a first job was made.
+    ASSERT_NE(StartDocPrinterW(printer, 1, reinterpret_cast<BYTE*>(&info)), 0u);
+    EndDocPrinter(printer);
+    WhileSwapping(
+        300,
+        [&](int) {
+            if (StartDocPrinterW(printer, 1, reinterpret_cast<BYTE*>(&info)) == 0) return;
+            DWORD written = 0;
+            WritePrinter(printer, const_cast<char*>("job"), 3, &written);
+            EndDocPrinter(printer);
+        },
+        "state/spool");
+    ClosePrinter(printer);
+    ExpectOutsideUntouched();
 }
 
 }  // namespace
