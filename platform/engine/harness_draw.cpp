@@ -18,6 +18,11 @@ LONG ClampToLong(double value)
     return static_cast<LONG>(std::lround(value));
 }
 
+RECTL Intersect(const RECTL& a, const RECTL& b)
+{
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+}
+
 // Everything one page's drawing needs from the session, and the conversions into device space.
 class PageDrawer {
 public:
@@ -343,11 +348,16 @@ bool DriverSession::DrawItem(ItemCall& call, const GradientItem& gradient)
     std::unique_ptr<Xlate> xlate = MakeXlate(&rgb, call.palette);
     POINTL dither{0, 0};
     PVOID mesh = mode == GRADIENT_FILL_TRIANGLE ? static_cast<PVOID>(triangles) : static_cast<PVOID>(&rect);
+    // The extents are where the fill paints: the mesh's box within the clip and the surface, so
+    // that a driver drawing the extents into a bitmap works for what shows, not for the whole shape.
+    RECTL extents = Intersect(box, RECTL{0, 0, surface_->sizlBitmap.cx, surface_->sizlBitmap.cy});
+    if (call.clip->iDComplexity != DC_TRIVIAL) extents = Intersect(extents, call.clip->rclBounds);
+    if (extents.right <= extents.left || extents.bottom <= extents.top) return true;
     return Hooked(call, HOOK_GRADIENTFILL, INDEX_DrvGradientFill, "DrvGradientFill") &&
            Called(call,
                   Function<PFN_DrvGradientFill>(INDEX_DrvGradientFill)(
                       surface_, call.clip, &xlate->xo, vertices.data(), ULONG(vertices.size()), mesh,
-                      mode == GRADIENT_FILL_TRIANGLE ? 2 : 1, &box, &dither, mode),
+                      mode == GRADIENT_FILL_TRIANGLE ? 2 : 1, &extents, &dither, mode),
                   "DrvGradientFill");
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "win/errors.h"
+#include "winspool/spooler.h"
 #include "win/kernel32.h"
 #include "win/platform_control.h"
 #include "win/winspool.h"
@@ -66,6 +67,16 @@ int Failed(DWORD error)
     return SP_ERROR;
 }
 
+// Why the driver failed a step that sends the job: a write the job's file did not take (a full
+// disk) whenever there was one, since the driver stops sending after it; else the last error the
+// driver left, else an invalid parameter.
+int DriverStepFailed(const PrinterJob& job)
+{
+    DWORD error = platform::spooler::JobWriteError(job.jobId);
+    if (error == ERROR_SUCCESS) error = GetLastError();
+    return Failed(error != ERROR_SUCCESS ? error : ERROR_INVALID_PARAMETER);
+}
+
 }  // namespace
 
 std::shared_ptr<PrinterJob> PrinterJobOf(HDC handle)
@@ -103,9 +114,14 @@ HDC CreatePrinterDc(LPCWSTR printerName, const void* devMode)
         devmode = PrinterDevMode(job->printer);
     }
     if (!configPath.empty()) {
+        // The printer's interface library runs the document events (the job's identifier, the
+        // watermark): a printer whose library cannot be loaded gives no device context.
         job->interfaceLibrary = LoadLibraryW(configPath.c_str());
-        if (job->interfaceLibrary)
-            job->documentEvent = GetProcAddressAs<PFN_DrvDocumentEvent>(job->interfaceLibrary, "DrvDocumentEvent");
+        if (!job->interfaceLibrary) {
+            const DWORD error = GetLastError();
+            return fail(error ? error : ERROR_MOD_NOT_FOUND);
+        }
+        job->documentEvent = GetProcAddressAs<PFN_DrvDocumentEvent>(job->interfaceLibrary, "DrvDocumentEvent");
     }
     const auto* pdm = devmode.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(devmode.data());
     if (!job->session.Load(driverPath) || !job->session.EnablePdev(pdm, job->printerName, job->printer) ||
@@ -227,7 +243,8 @@ WINBASEAPI int StartPage(HDC dc)
     if (!job) return Failed(ERROR_INVALID_HANDLE);
     if (!job->documentStarted || job->pageStarted) return Failed(ERROR_INVALID_PARAMETER);
     if (DocumentEvent(*job, dc, DOCUMENTEVENT_STARTPAGE, 0, nullptr) == DOCUMENTEVENT_FAILURE) return Failed(ERROR_CANCELLED);
-    if (!job->session.StartPage(job->pagesStarted + 1)) return Failed(ERROR_INVALID_PARAMETER);
+    SetLastError(ERROR_SUCCESS);
+    if (!job->session.StartPage(job->pagesStarted + 1)) return DriverStepFailed(*job);
     ++job->pagesStarted;
     job->pageStarted = true;
     return 1;
@@ -240,7 +257,9 @@ WINBASEAPI int EndPage(HDC dc)
     if (!job->pageStarted) return Failed(ERROR_INVALID_PARAMETER);
     DocumentEvent(*job, dc, DOCUMENTEVENT_ENDPAGE, 0, nullptr);
     job->pageStarted = false;
-    if (!job->session.SendPage(job->pagesStarted)) return Failed(ERROR_INVALID_PARAMETER);
+    SetLastError(ERROR_SUCCESS);
+    if (!job->session.SendPage(job->pagesStarted)) return DriverStepFailed(*job);
+    platform::spooler::CountPrintedPage(job->jobId);
     return 1;
 }
 
@@ -252,11 +271,14 @@ WINBASEAPI int EndDoc(HDC dc)
     if (job->pageStarted) EndPage(dc);
     DocumentEvent(*job, dc, DOCUMENTEVENT_ENDDOCPRE, 0, nullptr);
     job->documentStarted = false;
+    SetLastError(ERROR_SUCCESS);
     const bool ended = job->session.EndDoc(false);
+    const DWORD writeError = platform::spooler::JobWriteError(job->jobId);
+    const DWORD error = ended ? ERROR_SUCCESS : writeError != ERROR_SUCCESS ? writeError : GetLastError();
     if (ended) EndDocPrinter(job->printer);
     else AbortPrinter(job->printer);
     DocumentEvent(*job, dc, DOCUMENTEVENT_ENDDOCPOST, 0, nullptr);
-    return ended ? 1 : Failed(ERROR_INVALID_PARAMETER);
+    return ended ? 1 : Failed(error != ERROR_SUCCESS ? error : ERROR_INVALID_PARAMETER);
 }
 
 WINBASEAPI int AbortDoc(HDC dc)

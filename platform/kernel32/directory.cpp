@@ -1,5 +1,6 @@
 // Operations on named files and folders in the sandbox: delete, create and remove folders,
-// attributes, move and copy. Every name goes through the sandbox mapping first.
+// attributes, move and copy. Every name's folder is opened beneath the sandbox first, and the
+// operation reaches the name through that open folder, never following a link.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -79,8 +80,9 @@ BOOL CopyContents(const std::string& source, const std::string& target, bool fai
 
 BOOL DeleteFileW(LPCWSTR fileName)
 {
+    platform::BeneathPath pathPlace;
     std::string path;
-    if (!platform::MapPathOrFail(fileName, path, platform::PathUse::Change)) return FALSE;
+    if (!platform::PinPathOrFail(fileName, pathPlace, path, platform::PathUse::Change)) return FALSE;
     struct stat info;
     if (lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return Fail(ERROR_ACCESS_DENIED);
     if (unlink(path.c_str()) != 0) return platform::FailFromErrno(path);
@@ -89,8 +91,9 @@ BOOL DeleteFileW(LPCWSTR fileName)
 
 BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES security)
 {
+    platform::BeneathPath pathPlace;
     std::string path;
-    if (!platform::MapPathOrFail(pathName, path, platform::PathUse::Change)) return FALSE;
+    if (!platform::PinPathOrFail(pathName, pathPlace, path, platform::PathUse::Change)) return FALSE;
     // A security descriptor stands for one that grants access to the creator only.
     const bool ownerOnly = security != nullptr && security->lpSecurityDescriptor != nullptr;
     if (mkdir(path.c_str(), ownerOnly ? 0700 : 0777) != 0) {
@@ -103,9 +106,10 @@ BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES security)
 
 BOOL RemoveDirectoryW(LPCWSTR pathName)
 {
+    platform::BeneathPath pathPlace;
     std::string path;
-    if (!platform::MapPathOrFail(pathName, path, platform::PathUse::Change)) return FALSE;
-    if (IsDriveRoot(path)) return Fail(ERROR_ACCESS_DENIED);
+    if (!platform::PinPathOrFail(pathName, pathPlace, path, platform::PathUse::Change)) return FALSE;
+    if (IsDriveRoot(pathPlace.HostPath())) return Fail(ERROR_ACCESS_DENIED);
     if (rmdir(path.c_str()) != 0) {
         if (errno == ENOTDIR) return Fail(ERROR_DIRECTORY);
         if (errno == EEXIST) return Fail(ERROR_DIR_NOT_EMPTY);
@@ -116,10 +120,11 @@ BOOL RemoveDirectoryW(LPCWSTR pathName)
 
 DWORD GetFileAttributesW(LPCWSTR fileName)
 {
+    platform::BeneathPath pathPlace;
     std::string path;
-    if (!platform::MapPathOrFail(fileName, path)) return INVALID_FILE_ATTRIBUTES;
+    if (!platform::PinPathOrFail(fileName, pathPlace, path)) return INVALID_FILE_ATTRIBUTES;
     struct stat info;
-    if (stat(path.c_str(), &info) != 0) {
+    if (lstat(path.c_str(), &info) != 0) {
         platform::FailFromErrno(path);
         return INVALID_FILE_ATTRIBUTES;
     }
@@ -131,9 +136,10 @@ BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags)
     constexpr DWORD kKnownFlags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH;
     // Moves at the next restart have no meaning for a process that is its own system.
     if (flags & ~kKnownFlags) return Fail(ERROR_INVALID_PARAMETER);
+    platform::BeneathPath sourcePlace, targetPlace;
     std::string source, target;
-    if (!platform::MapPathOrFail(existingFileName, source, platform::PathUse::Change) ||
-        !platform::MapPathOrFail(newFileName, target, platform::PathUse::Change))
+    if (!platform::PinPathOrFail(existingFileName, sourcePlace, source, platform::PathUse::Change) ||
+        !platform::PinPathOrFail(newFileName, targetPlace, target, platform::PathUse::Change))
         return FALSE;
     struct stat sourceInfo, targetInfo;
     if (lstat(source.c_str(), &sourceInfo) != 0) return platform::FailFromErrno(source);
@@ -154,13 +160,14 @@ BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags)
 
 BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists)
 {
+    platform::BeneathPath sourcePlace, targetPlace;
     std::string source, target;
-    if (!platform::MapPathOrFail(existingFileName, source) || !platform::MapPathOrFail(newFileName, target, platform::PathUse::Change))
+    if (!platform::PinPathOrFail(existingFileName, sourcePlace, source) || !platform::PinPathOrFail(newFileName, targetPlace, target, platform::PathUse::Change))
         return FALSE;
     struct stat sourceInfo, targetInfo;
-    if (stat(source.c_str(), &sourceInfo) != 0) return platform::FailFromErrno(source);
+    if (lstat(source.c_str(), &sourceInfo) != 0) return platform::FailFromErrno(source);
     if (S_ISDIR(sourceInfo.st_mode)) return Fail(ERROR_ACCESS_DENIED);
-    if (stat(target.c_str(), &targetInfo) == 0) {
+    if (lstat(target.c_str(), &targetInfo) == 0) {
         if (failIfExists) return Fail(ERROR_FILE_EXISTS);
         if (S_ISDIR(targetInfo.st_mode)) return Fail(ERROR_ACCESS_DENIED);
         // Copying a file onto itself would truncate it before reading: refused, data kept.

@@ -17,18 +17,18 @@ namespace {
 
 class FileObject : public KernelObject {
 public:
-    FileObject(int descriptor, std::string hostPath, bool canRead, bool canWrite, bool deleteOnClose)
-        : descriptor_(descriptor), hostPath_(std::move(hostPath)), canRead_(canRead), canWrite_(canWrite),
+    FileObject(int descriptor, BeneathPath path, bool canRead, bool canWrite, bool deleteOnClose)
+        : descriptor_(descriptor), path_(std::move(path)), canRead_(canRead), canWrite_(canWrite),
           deleteOnClose_(deleteOnClose)
     {
     }
     ~FileObject() override
     {
         close(descriptor_);
-        if (deleteOnClose_) unlink(hostPath_.c_str());
+        if (deleteOnClose_) unlinkat(path_.Folder(), path_.Name().c_str(), 0);
     }
     int Descriptor() const { return descriptor_; }
-    const std::string& HostPath() const { return hostPath_; }
+    const std::string& HostPath() const { return path_.HostPath(); }
     bool CanRead() const { return canRead_; }
     bool CanWrite() const { return canWrite_; }
     // Serialises the seek-then-transfer steps of calls sharing this handle.
@@ -36,7 +36,7 @@ public:
 
 private:
     int descriptor_;  // owned host descriptor
-    std::string hostPath_;  // for FILE_FLAG_DELETE_ON_CLOSE and error messages
+    BeneathPath path_;  // its folder and name, for FILE_FLAG_DELETE_ON_CLOSE and error messages
     bool canRead_;
     bool canWrite_;
     bool deleteOnClose_;  // unlink when the last reference goes
@@ -62,25 +62,28 @@ bool WantsWrite(DWORD access) { return access & (GENERIC_WRITE | GENERIC_ALL | F
 
 // Opens the host file for a creation disposition. `existed` tells whether the file was there
 // before (CREATE_ALWAYS and OPEN_ALWAYS report that through ERROR_ALREADY_EXISTS).
-int OpenForDisposition(const std::string& path, int accessFlags, DWORD disposition, bool& existed)
+int OpenForDisposition(const BeneathPath& file, int accessFlags, DWORD disposition, bool& existed)
 {
-    // The last component is never followed either: a link there is refused (ELOOP).
+    // Opened in its folder; the last component is never followed either: a link there is
+    // refused (ELOOP).
+    const int folder = file.Folder();
+    const char* name = file.Name().c_str();
     const int base = accessFlags | O_CLOEXEC | O_NOFOLLOW;
     existed = true;
     switch (disposition) {
-    case CREATE_NEW: existed = false; return open(path.c_str(), base | O_CREAT | O_EXCL, 0666);
-    case OPEN_EXISTING: return open(path.c_str(), base);
-    case TRUNCATE_EXISTING: return open(path.c_str(), base | O_TRUNC);
+    case CREATE_NEW: existed = false; return openat(folder, name, base | O_CREAT | O_EXCL, 0666);
+    case OPEN_EXISTING: return openat(folder, name, base);
+    case TRUNCATE_EXISTING: return openat(folder, name, base | O_TRUNC);
     case CREATE_ALWAYS:
     case OPEN_ALWAYS:
         // Create exclusively first, so that "did it exist" is answered without a race.
         for (int attempt = 0; attempt < 4; ++attempt) {
-            int descriptor = open(path.c_str(), base | O_CREAT | O_EXCL, 0666);
+            int descriptor = openat(folder, name, base | O_CREAT | O_EXCL, 0666);
             if (descriptor >= 0 || errno != EEXIST) {
                 existed = false;
                 return descriptor;
             }
-            descriptor = open(path.c_str(), base | (disposition == CREATE_ALWAYS ? O_TRUNC : 0));
+            descriptor = openat(folder, name, base | (disposition == CREATE_ALWAYS ? O_TRUNC : 0));
             if (descriptor >= 0 || errno != ENOENT) return descriptor;
         }
         return -1;
@@ -127,18 +130,18 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
     bool canRead = platform::WantsRead(desiredAccess);
     bool canWrite = platform::WantsWrite(desiredAccess);
     if (creationDisposition == TRUNCATE_EXISTING && !canWrite) return platform::FailHandle(ERROR_INVALID_PARAMETER);
-    std::string hostPath;
+    platform::BeneathPath path;
     // Opening to write, or with a disposition that may make the file, is a change.
     const bool change = canWrite || creationDisposition != OPEN_EXISTING || (flagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE);
-    if (!platform::MapPathOrFail(fileName, hostPath, change ? platform::PathUse::Change : platform::PathUse::Read))
+    if (!platform::OpenPathOrFail(fileName, path, change ? platform::PathUse::Change : platform::PathUse::Read))
         return INVALID_HANDLE_VALUE;
 
     // Access 0 asks only about the file; it is opened for reading on the host.
     int accessFlags = canRead && canWrite ? O_RDWR : canWrite ? O_WRONLY : O_RDONLY;
     bool existed = false;
-    int descriptor = platform::OpenForDisposition(hostPath, accessFlags, creationDisposition, existed);
+    int descriptor = platform::OpenForDisposition(path, accessFlags, creationDisposition, existed);
     if (descriptor < 0) {
-        DWORD error = platform::ErrorFromErrno(errno, hostPath);
+        DWORD error = platform::ErrorFromErrno(errno, path.HostPath());
         // An existing file under CREATE_NEW is ERROR_FILE_EXISTS; a folder is refused.
         return platform::FailHandle(error);
     }
@@ -149,7 +152,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
     }
     bool deleteOnClose = flagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE;
     HANDLE handle = platform::AddHandle(
-        std::make_shared<FileObject>(descriptor, hostPath, canRead, canWrite, deleteOnClose));
+        std::make_shared<FileObject>(descriptor, std::move(path), canRead, canWrite, deleteOnClose));
     bool reportExisting = existed && (creationDisposition == CREATE_ALWAYS || creationDisposition == OPEN_ALWAYS);
     SetLastError(reportExisting ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
     return handle;

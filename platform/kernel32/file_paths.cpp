@@ -28,6 +28,31 @@ bool MapPathOrFail(LPCWSTR windowsPath, std::string& hostPath, PathUse use)
     return true;
 }
 
+bool OpenPathOrFail(LPCWSTR windowsPath, BeneathPath& path, PathUse use)
+{
+    if (!windowsPath) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    if (*windowsPath == u'\0') {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return false;
+    }
+    DWORD error = ERROR_INVALID_NAME;
+    if (!OpenBeneath(wstr::View(windowsPath), use, path, &error)) {
+        SetLastError(error);
+        return false;
+    }
+    return true;
+}
+
+bool PinPathOrFail(LPCWSTR windowsPath, BeneathPath& path, std::string& pinned, PathUse use)
+{
+    if (!OpenPathOrFail(windowsPath, path, use)) return false;
+    pinned = path.PinnedPath();
+    return true;
+}
+
 DWORD ErrorFromErrno(int error, const std::string& hostPath)
 {
     switch (error) {
@@ -41,7 +66,8 @@ DWORD ErrorFromErrno(int error, const std::string& hostPath)
     case EEXIST: return ERROR_FILE_EXISTS;
     case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
     case ENOSPC:
-    case EDQUOT: return ERROR_DISK_FULL;
+    case EDQUOT:
+    case EFBIG: return ERROR_DISK_FULL;
     case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
     case EXDEV: return ERROR_NOT_SAME_DEVICE;
     case EBUSY:

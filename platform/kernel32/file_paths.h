@@ -16,6 +16,12 @@ namespace platform {
 // returns false; nothing outside the sandbox can come back, no link below it is followed, and a
 // path mapped for a change is never one in the spooler's driver folder.
 bool MapPathOrFail(LPCWSTR windowsPath, std::string& hostPath, PathUse use = PathUse::Read);
+// Opens the folder of a Windows path beneath the sandbox (see OpenBeneath), with the same errors
+// as MapPathOrFail set on failure; the file operation then goes through that folder.
+bool OpenPathOrFail(LPCWSTR windowsPath, BeneathPath& path, PathUse use = PathUse::Read);
+// As OpenPathOrFail, with `pinned` the host path through the opened folder (valid while `path`
+// lives), for the calls that take a path.
+bool PinPathOrFail(LPCWSTR windowsPath, BeneathPath& path, std::string& pinned, PathUse use = PathUse::Read);
 
 // The Windows error for a failed host call on `hostPath`: a missing file is ERROR_FILE_NOT_FOUND
 // when its folder exists and ERROR_PATH_NOT_FOUND when it does not.

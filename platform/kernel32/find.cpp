@@ -2,6 +2,8 @@
 // the wildcards * and ? in the last component. The matching entries are taken when the search
 // starts, in name order, so a listing is repeatable.
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -101,12 +103,17 @@ HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData)
     if (cut == std::u16string_view::npos) return platform::FailHandle(ERROR_INVALID_NAME);
     std::u16string folderPath(full.substr(0, cut + 1));
     std::u16string_view pattern = full.substr(cut + 1);
+    platform::BeneathPath place;
     std::string folder;
-    if (!platform::MapPathOrFail(folderPath.c_str(), folder)) return INVALID_HANDLE_VALUE;
+    if (!platform::PinPathOrFail(folderPath.c_str(), place, folder)) return INVALID_HANDLE_VALUE;
     if (pattern.empty()) return platform::FailHandle(ERROR_FILE_NOT_FOUND);
 
-    DIR* listing = opendir(folder.c_str());
-    if (!listing) return platform::FailHandle(ERROR_PATH_NOT_FOUND);
+    const int listed = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    DIR* listing = listed >= 0 ? fdopendir(listed) : nullptr;
+    if (!listing) {
+        if (listed >= 0) close(listed);
+        return platform::FailHandle(ERROR_PATH_NOT_FOUND);
+    }
     std::vector<std::pair<std::u16string, std::string>> names;  // Windows name, host name
     while (dirent* entry = readdir(listing)) {
         std::string hostName = entry->d_name;

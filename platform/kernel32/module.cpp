@@ -1,10 +1,13 @@
 // Module loading over dlopen: Windows paths resolved through the sandbox, reference counts, the
 // library entry function called after load (attach) and before unload (detach), and the
-// platform's own stand-in system libraries offered as built-in modules.
+// platform's own stand-in system libraries offered as built-in modules. A system library name
+// (a bare name, or a file in the system directory) is answered only by a built-in module, never
+// by a file the sandbox holds.
 #include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 
@@ -171,23 +174,26 @@ HMODULE LoadFromHost(const std::u16string& windowsPath, const std::string& hostP
 HMODULE LoadByWindowsPath(std::u16string_view windowsPath)
 {
     std::u16string_view base = BaseName(windowsPath);
-    // A path in the system directory naming one of the platform's own libraries is that library.
-    if (const platform::BuiltinModule* builtin = platform::FindBuiltinModule(base)) {
-        std::u16string dir(windowsPath.substr(0, windowsPath.size() - base.size()));
-        while (!dir.empty() && (dir.back() == u'\\' || dir.back() == u'/')) dir.pop_back();
-        if (wstr::EqualI(dir, platform::kSystemDirectory)) return LoadBuiltin(*builtin);
-    }
     std::string host;
     DWORD error = 0;
     if (!platform::MapWindowsPath(windowsPath, host, &error)) {
         SetLastError(error == ERROR_ACCESS_DENIED ? ERROR_ACCESS_DENIED : ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
+    // The system directory holds only the platform's own libraries: a name there is one of them
+    // or nothing, whatever file the sandbox keeps under that name.
+    std::string systemHost;
+    if (platform::MapWindowsPath(platform::kSystemDirectory, systemHost) &&
+        wstr::EqualI(wstr::FromUtf8(std::filesystem::path(host).parent_path().string()), wstr::FromUtf8(systemHost))) {
+        if (const platform::BuiltinModule* builtin = platform::FindBuiltinModule(base)) return LoadBuiltin(*builtin);
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
     return LoadFromHost(platform::HostToWindowsPath(host), host);
 }
 
-// A bare name: a module already loaded under that name, a built-in library, or the file in the
-// system directory.
+// A bare name: a module already loaded under that name or a built-in library. No file is looked
+// for: a bare name is a system library's, and those are the platform's own.
 HMODULE LoadByBareName(std::u16string_view name)
 {
     std::u16string fileName(name);
@@ -197,7 +203,8 @@ HMODULE LoadByBareName(std::u16string_view name)
         return AsHandle(loaded);
     }
     if (const platform::BuiltinModule* builtin = platform::FindBuiltinModule(fileName)) return LoadBuiltin(*builtin);
-    return LoadByWindowsPath(std::u16string(platform::kSystemDirectory) + u"\\" + fileName);
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
 }
 
 DWORD CopyOut(std::u16string_view text, LPWSTR buffer, DWORD size)

@@ -22,10 +22,9 @@ constexpr char16_t kTempPath[] = u"C:\\Windows\\Temp\\";
 // Makes sure the sandbox has its temporary folder, as a Windows installation always has.
 void EnsureTempFolder()
 {
-    std::string host;
-    if (!platform::MapWindowsPath(kTempPath, host)) return;
-    std::error_code error;
-    std::filesystem::create_directories(host, error);
+    // Made folder by folder beneath the sandbox, as any folder the driver makes.
+    CreateDirectoryW(u"C:\\Windows", nullptr);
+    CreateDirectoryW(kTempPath, nullptr);
 }
 
 // Copies `text` and its NUL when `capacity` units hold them and returns its length; otherwise
@@ -64,8 +63,9 @@ UINT CreateUniqueFile(std::u16string_view folder, std::u16string_view prefix, un
     for (unsigned tries = 0; tries < 0xFFFF; ++tries, number = number % 0xFFFF + 1) {
         name = TempName(folder, prefix, number);
         if (name.size() >= MAX_PATH) return Fail(ERROR_BUFFER_OVERFLOW);
+        platform::BeneathPath place;
         std::string host;
-        if (!platform::MapPathOrFail(name.c_str(), host, platform::PathUse::Change)) return 0;
+        if (!platform::PinPathOrFail(name.c_str(), place, host, platform::PathUse::Change)) return 0;
         int descriptor = open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (descriptor >= 0) {
             close(descriptor);
@@ -104,10 +104,11 @@ UINT GetTempFileNameW(LPCWSTR pathName, LPCWSTR prefixString, UINT unique, LPWST
         wstr::Copy(tempFileName, MAX_PATH, name);
         return unique;
     }
+    platform::BeneathPath place;
     std::string hostFolder;
-    if (!platform::MapPathOrFail(pathName, hostFolder)) return 0;
+    if (!platform::PinPathOrFail(pathName, place, hostFolder)) return 0;
     struct stat info;
-    if (stat(hostFolder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return Fail(ERROR_DIRECTORY);
+    if (lstat(hostFolder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return Fail(ERROR_DIRECTORY);
     // Numbers start from the tick count, so a stopped clock gives the same names every run.
     unsigned start = GetTickCount() & 0xFFFF;
     UINT number = CreateUniqueFile(folder, prefix, start == 0 ? 1 : start, name);

@@ -4,9 +4,15 @@
 // folders of the platform's state are made one by one, each checked to be a plain folder.
 #include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <utility>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -218,16 +224,20 @@ bool MapWindowsPath(std::u16string_view windowsPath, std::string& hostPath, DWOR
     return MapWindowsPathFor(windowsPath, PathUse::Read, hostPath, error);
 }
 
-bool MapWindowsPathFor(std::u16string_view windowsPath, PathUse use, std::string& hostPath, DWORD* error)
+namespace {
+
+// The host folder a Windows path starts from (the sandbox's drive or the longest mount that
+// holds it), its components and how many of them the folder stands for. Fails with the error of
+// a malformed path, an unknown drive or a change in the read-only driver folder.
+bool SelectBase(std::u16string_view windowsPath, PathUse use, std::vector<std::u16string>& parts, std::string& base,
+                size_t& used, DWORD* error)
 {
-    std::vector<std::u16string> parts;
     DWORD code = 0;
     if (!SplitWindowsPath(windowsPath, parts, code)) {
         if (error) *error = code;
         return false;
     }
-    std::string base;
-    size_t used = 0;
+    used = 0;
     bool readOnly = false;
     {
         SandboxState& s = State();
@@ -256,6 +266,151 @@ bool MapWindowsPathFor(std::u16string_view windowsPath, PathUse use, std::string
         if (error) *error = ERROR_ACCESS_DENIED;
         return false;
     }
+    return true;
+}
+
+// Opens one folder below `folder` with no link followed: through openat2 confined beneath the
+// folder where the kernel has it, else openat with O_NOFOLLOW (a link then fails as not a folder).
+int OpenFolderBelow(int folder, const std::string& name)
+{
+    static std::atomic<bool> noOpenat2{false};
+    if (!noOpenat2.load(std::memory_order_relaxed)) {
+        open_how how{};
+        how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW;
+        how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+        const long fd = syscall(SYS_openat2, folder, name.c_str(), &how, sizeof how);
+        if (fd >= 0 || (errno != ENOSYS && errno != EPERM)) return static_cast<int>(fd);
+        noOpenat2.store(true, std::memory_order_relaxed);
+    }
+    return openat(folder, name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+}
+
+// The host name in `folder` of a component: the entry of that name, else the one that matches it
+// without regard to case, else the name itself (for a file still to be made).
+std::string HostNameIn(int folder, const std::u16string& component)
+{
+    std::string name = wstr::ToUtf8(component);
+    struct stat info;
+    if (fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) return name;
+    const int listing = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) return name;
+    DIR* d = fdopendir(listing);
+    if (!d) {
+        close(listing);
+        return name;
+    }
+    std::string found = name;
+    while (dirent* e = readdir(d)) {
+        if (wstr::EqualI(wstr::FromUtf8(e->d_name), component)) {
+            found = e->d_name;
+            break;
+        }
+    }
+    closedir(d);
+    return found;
+}
+
+}  // namespace
+
+BeneathPath::BeneathPath(BeneathPath&& other) noexcept
+    : folder_(std::exchange(other.folder_, -1)), name_(std::move(other.name_)), hostPath_(std::move(other.hostPath_))
+{
+}
+
+BeneathPath& BeneathPath::operator=(BeneathPath&& other) noexcept
+{
+    if (this != &other) {
+        if (folder_ >= 0) close(folder_);
+        folder_ = std::exchange(other.folder_, -1);
+        name_ = std::move(other.name_);
+        hostPath_ = std::move(other.hostPath_);
+    }
+    return *this;
+}
+
+BeneathPath::~BeneathPath()
+{
+    if (folder_ >= 0) close(folder_);
+}
+
+std::string BeneathPath::PinnedPath() const { return "/proc/self/fd/" + std::to_string(folder_) + "/" + name_; }
+
+bool OpenBeneath(std::u16string_view windowsPath, PathUse use, BeneathPath& out, DWORD* error)
+{
+    std::vector<std::u16string> parts;
+    std::string base;
+    size_t used = 0;
+    if (!SelectBase(windowsPath, use, parts, base, used, error)) return false;
+    auto fail = [&](DWORD code) {
+        if (error) *error = code;
+        return false;
+    };
+    // The sandbox's or the mount's own folder is the host's choice; below it nothing is followed.
+    int folder = open(base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return fail(ERROR_PATH_NOT_FOUND);
+    std::string host = base;
+    std::string name = ".";
+    for (size_t i = used; i < parts.size(); ++i) {
+        name = HostNameIn(folder, parts[i]);
+        if (i + 1 == parts.size()) break;
+        const int next = OpenFolderBelow(folder, name);
+        if (next < 0) {
+            struct stat info;
+            const bool exists = fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+            close(folder);
+            return fail(!exists ? ERROR_PATH_NOT_FOUND : S_ISDIR(info.st_mode) || S_ISLNK(info.st_mode) ? ERROR_ACCESS_DENIED
+                                                                                                      : ERROR_PATH_NOT_FOUND);
+        }
+        close(folder);
+        folder = next;
+        host += "/" + name;
+    }
+    struct stat info;
+    if (name != "." && fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode)) {
+        close(folder);
+        return fail(ERROR_ACCESS_DENIED);
+    }
+    out = BeneathPath();
+    out.folder_ = folder;
+    out.name_ = name;
+    out.hostPath_ = name == "." ? host : host + "/" + name;
+    return true;
+}
+
+bool OpenStateFile(std::string_view folderName, std::string_view file, BeneathPath& out)
+{
+    std::string host = SandboxRoot();
+    int folder = open(host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return false;
+    for (const std::string& name : {std::string("state"), std::string(folderName)}) {
+        if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
+            close(folder);
+            return false;
+        }
+        const int writable = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (writable >= 0) {
+            mkdirat(writable, name.c_str(), 0777);
+            close(writable);
+        }
+        const int next = OpenFolderBelow(folder, name);
+        close(folder);
+        if (next < 0) return false;
+        folder = next;
+        host += "/" + name;
+    }
+    out = BeneathPath();
+    out.folder_ = folder;
+    out.name_ = std::string(file);
+    out.hostPath_ = host + "/" + std::string(file);
+    return true;
+}
+
+bool MapWindowsPathFor(std::u16string_view windowsPath, PathUse use, std::string& hostPath, DWORD* error)
+{
+    std::vector<std::u16string> parts;
+    std::string base;
+    size_t used = 0;
+    if (!SelectBase(windowsPath, use, parts, base, used, error)) return false;
     std::string host = base;
     for (size_t i = used; i < parts.size(); ++i) {
         bool isLink = false;

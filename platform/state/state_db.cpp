@@ -4,15 +4,18 @@
 // it keeps the state in its own memory instead (a database no other connection sees).
 #include "state/state_db.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "sandbox/sandbox.h"
@@ -71,6 +74,7 @@ struct Connection {
     bool writing = false;
     bool open = false;    // an SQL transaction is open (a reading one in memory needs none)
     bool failed = false;  // an inner transaction failed: the outermost one rolls back
+    bool suspect = false; // a statement met a constraint error or damage: checked at the transaction's end
     // The number DataVersion hands out, with what it was drawn for: the other connections'
     // commits (PRAGMA data_version) and this connection's own changes. 0: draw a new one.
     uint64_t version = 0;
@@ -150,38 +154,73 @@ bool SafeFiles(const std::string& file)
            PlainOrAbsent(file + "-journal");
 }
 
-// SQLITE_CORRUPT unless the database's structure checks out.
-int QuickCheck(sqlite3* db)
+// Databases up to this size get the full check (indexes against their tables) at every open;
+// larger ones the structure check, unless they are opened after a crash.
+constexpr int64_t kFullCheckBytes = 16 << 20;
+
+// One number a query answers; -1 when it cannot be read.
+int64_t QueryNumber(sqlite3* db, const char* sql)
 {
     sqlite3_stmt* statement = nullptr;
-    int code = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &statement, nullptr);
+    int64_t value = -1;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
+        value = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    return value;
+}
+
+// SQLITE_CORRUPT, with the first fault in `fault`, unless the database checks out: `full` checks
+// every index against its table (integrity_check), else only the structure (quick_check).
+int CheckDatabase(sqlite3* db, bool full, std::string& fault)
+{
+    sqlite3_stmt* statement = nullptr;
+    int code = sqlite3_prepare_v2(db, full ? "PRAGMA integrity_check(1)" : "PRAGMA quick_check(1)", -1, &statement, nullptr);
     if (code == SQLITE_OK) {
         code = sqlite3_step(statement);
         if (code == SQLITE_ROW) {
             const unsigned char* text = sqlite3_column_text(statement, 0);
-            code = text && std::string_view(reinterpret_cast<const char*>(text)) == "ok" ? SQLITE_OK : SQLITE_CORRUPT;
+            const std::string answer = text ? reinterpret_cast<const char*>(text) : "";
+            code = answer == "ok" ? SQLITE_OK : SQLITE_CORRUPT;
+            if (code != SQLITE_OK) fault = answer;
         }
     }
     sqlite3_finalize(statement);
+    if (code != SQLITE_OK && code != SQLITE_BUSY && fault.empty()) fault = sqlite3_errstr(code);
     return code;
 }
 
-// WAL mode, the tables and a structure check, on a freshly opened connection.
-int SetUp(sqlite3* db)
+// The tables (made in the main file before it switches to its write-ahead log, so that the file
+// always holds them) and a check, on a freshly opened connection. A file with pages but without
+// the tables lost them with its write-ahead log. `afterCrash`: a log was left behind.
+int SetUp(sqlite3* db, const std::string& file, bool afterCrash, std::string& fault)
 {
-    int code = sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+    int code = sqlite3_exec(db, "PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
     if (code != SQLITE_OK) return code;
     code = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (code != SQLITE_OK) return code;
-    code = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
-    if (code == SQLITE_OK) code = QuickCheck(db);
+    const int64_t tables = QueryNumber(db, "SELECT count(*) FROM sqlite_master");
+    const int64_t pages = QueryNumber(db, "PRAGMA page_count");
+    struct stat info;
+    const bool holdsPages = file != ":memory:" && stat(file.c_str(), &info) == 0 && info.st_size > 0;
+    if (tables == 0 && holdsPages) {
+        fault = "its tables are missing: its write-ahead log was lost or cut";
+        code = SQLITE_CORRUPT;
+    }
+    if (code == SQLITE_OK) code = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
+    if (code == SQLITE_OK) {
+        const int64_t bytes = pages * QueryNumber(db, "PRAGMA page_size");
+        code = CheckDatabase(db, afterCrash || bytes <= kFullCheckBytes, fault);
+    }
     if (code == SQLITE_OK) code = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     if (code != SQLITE_OK) Exec(db, "ROLLBACK");
+    if (code == SQLITE_OK) code = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     return code;
 }
 
-sqlite3* OpenFile(const std::string& file, int& code)
+sqlite3* OpenFile(const std::string& file, int& code, std::string& fault)
 {
+    // A write-ahead log left behind by a process that did not close its connection (a crash).
+    const bool afterCrash = file != ":memory:" && access((file + "-wal").c_str(), F_OK) == 0;
     sqlite3* db = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | (file == ":memory:" ? 0 : SQLITE_OPEN_NOFOLLOW);
     code = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
@@ -195,7 +234,8 @@ sqlite3* OpenFile(const std::string& file, int& code)
     // tables; where waiting could deadlock SQLite answers "busy" at once instead of waiting, so
     // the set-up is tried again within the same limit as any other wait.
     for (int attempt = 0;; ++attempt) {
-        code = SetUp(db);
+        fault.clear();
+        code = SetUp(db, file, afterCrash, fault);
         if (code != SQLITE_BUSY || attempt >= kBusyTimeoutMs) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -226,6 +266,79 @@ void CloseLocked(Connection& c)
     c = Connection();
 }
 
+std::vector<std::string> g_reports;  // guarded by Lock()
+
+// A write-ahead log that a process ended without closing (a crash) left behind, then lost or cut:
+// the shared-memory index still counts its frames, and the log file is gone or shorter than they
+// need. Looked at under a shared lock on the index's "in use" byte, which a process closing the
+// database holds exclusively while it removes the log and the index; when that lock is not to be
+// had, nothing is concluded. The fault in `fault`.
+bool LogLostOrCut(const std::string& file, std::string& fault)
+{
+    const int index = open((file + "-shm").c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (index < 0) return false;
+    struct flock inUse{};
+    inUse.l_type = F_RDLCK;
+    inUse.l_whence = SEEK_SET;
+    inUse.l_start = 128;  // the byte SQLite locks while a connection uses the index
+    inUse.l_len = 1;
+    bool lost = false;
+    unsigned char header[48];
+    if (fcntl(index, F_SETLK, &inUse) == 0 && pread(index, header, sizeof header, 0) == ssize_t(sizeof header) &&
+        header[12] != 0) {
+        uint32_t frames = 0;
+        uint16_t pageSize = 0;
+        std::memcpy(&frames, header + 16, sizeof frames);
+        std::memcpy(&pageSize, header + 14, sizeof pageSize);
+        const uint64_t page = pageSize == 1 ? 65536 : pageSize;
+        struct stat log;
+        if (frames > 0 && stat((file + "-wal").c_str(), &log) != 0) {
+            fault = "its write-ahead log is missing";
+            lost = true;
+        } else if (frames > 0 && uint64_t(log.st_size) < 32 + uint64_t(frames) * (24 + page)) {
+            fault = "its write-ahead log is cut short";
+            lost = true;
+        }
+    }
+    close(index);  // drops the lock
+    return lost;
+}
+
+// Damaged state is not carried on: the file is kept for a look (with its log) and reported, and
+// a new one is begun at the next use.
+void SetAside(const std::string& file, const std::string& fault)
+{
+    std::rename(file.c_str(), (file + ".damaged").c_str());
+    std::rename((file + "-wal").c_str(), (file + ".damaged-wal").c_str());
+    unlink((file + "-shm").c_str());
+    g_reports.push_back("the sandbox's state database " + file + " is damaged (" + fault + "); it was set aside as " +
+                        file + ".damaged and a new one begun: printers, settings and the job list start afresh");
+}
+
+// A database in a sandbox that cannot be written (its folder or file read-only): opened to read
+// only, as a file nobody changes, so that what it holds can still be used and every write fails.
+sqlite3* OpenReadOnly(const std::string& file)
+{
+    std::string uri = "file:";
+    for (char ch : file) {
+        if (ch == '%' || ch == '?' || ch == '#') {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(ch));
+            uri += escaped;
+        } else {
+            uri += ch;
+        }
+    }
+    uri += "?immutable=1";
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOFOLLOW, nullptr) != SQLITE_OK ||
+        QueryNumber(db, "SELECT count(*) FROM sqlite_master") <= 0) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    return db;
+}
+
 // Opens the sandbox's database file (made when missing; set aside and made anew when damaged).
 sqlite3* OpenSandboxFile(Connection& c)
 {
@@ -234,13 +347,15 @@ sqlite3* OpenSandboxFile(Connection& c)
     c.file = directory + "/state.db";
     if (!SafeFiles(c.file)) return nullptr;
     int code = SQLITE_OK;
-    sqlite3* db = OpenFile(c.file, code);
+    std::string fault;
+    if (LogLostOrCut(c.file, fault)) SetAside(c.file, fault);
+    sqlite3* db = OpenFile(c.file, code, fault);
     if (!db && (code == SQLITE_NOTADB || code == SQLITE_CORRUPT)) {
-        // Damaged state is not carried on: the file is kept for a look and a new one begun.
-        std::rename(c.file.c_str(), (c.file + ".damaged").c_str());
-        for (const char* companion : {"-wal", "-shm"}) unlink((c.file + companion).c_str());
-        db = OpenFile(c.file, code);
+        SetAside(c.file, fault.empty() ? sqlite3_errstr(code) : fault);
+        db = OpenFile(c.file, code, fault);
     }
+    if (!db && (code == SQLITE_READONLY || code == SQLITE_CANTOPEN) && access(c.file.c_str(), F_OK) == 0)
+        db = OpenReadOnly(c.file);
     return db;
 }
 
@@ -258,7 +373,8 @@ sqlite3* DbLocked()
     c.tried = true;
     if (g_memoryState) {
         int code = SQLITE_OK;
-        c.db = OpenFile(":memory:", code);
+        std::string fault;
+        c.db = OpenFile(":memory:", code, fault);
         c.memory = true;
     } else {
         c.db = OpenSandboxFile(c);
@@ -270,6 +386,16 @@ sqlite3* DbLocked()
     }
     return c.db;
 }
+
+// At process end (and when the platform library is unloaded) the connection is closed, so that
+// SQLite moves the write-ahead log into the database file: the file alone then holds the state.
+struct CloseAtEnd {
+    ~CloseAtEnd()
+    {
+        std::unique_lock guard(Lock(), std::try_to_lock);
+        if (guard.owns_lock()) CloseLocked(Current());
+    }
+} g_closeAtEnd;
 
 }  // namespace
 
@@ -325,6 +451,12 @@ bool Statement::Step()
     int code = sqlite3_step(statement_);
     if (code == SQLITE_ROW) return true;
     if (code != SQLITE_DONE) failed_ = true;
+    // The platform's statements never break a constraint of a sound database: an index that no
+    // longer matches its table does.
+    if (code == SQLITE_CONSTRAINT || code == SQLITE_CORRUPT) {
+        std::lock_guard guard(Lock());
+        Current().suspect = true;
+    }
     return false;
 }
 
@@ -384,10 +516,20 @@ bool EndOutermost(Connection& c, bool commit)
     c.failed = false;
     const bool open = c.open;
     c.open = false;
-    if (!open) return commit && !failed;
-    if (commit && !failed && ExecKept(c, "COMMIT")) return true;
-    ExecKept(c, "ROLLBACK");
-    return false;
+    bool done = !open ? commit && !failed : commit && !failed && ExecKept(c, "COMMIT");
+    if (open && !done) ExecKept(c, "ROLLBACK");
+    if (c.suspect && !c.memory) {
+        // After a constraint error the whole database is checked, and set aside when damaged.
+        c.suspect = false;
+        std::string fault;
+        if (CheckDatabase(c.db, true, fault) == SQLITE_CORRUPT) {
+            const std::string file = c.file;
+            CloseLocked(c);
+            SetAside(file, fault);
+            done = false;
+        }
+    }
+    return done;
 }
 
 }  // namespace
@@ -467,6 +609,12 @@ int64_t SessionId()
 }  // namespace platform::state
 
 namespace platform {
+
+std::vector<std::string> TakeStateReports()
+{
+    std::lock_guard guard(state::Lock());
+    return std::exchange(state::g_reports, {});
+}
 
 void SetStateInMemory(bool inMemory)
 {

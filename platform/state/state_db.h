@@ -84,7 +84,11 @@ uint64_t DataVersion();
 // memory).
 std::string DatabaseFile();
 // True when the database could be opened (made when missing; set aside as "<file>.damaged" and
-// made anew when it is not a sound database).
+// made anew when it is not a sound database, reported through TakeStateReports). A database is
+// not sound when a check finds a fault (the full check at an open after a crash and for a small
+// file, and after any constraint error) or when its file has pages but no tables (they were in a
+// write-ahead log that was lost or cut). The connection is closed at process end, so the file
+// alone holds the state after a clean end.
 bool Available();
 // The id of this process's connection, for keys that live only as long as it.
 int64_t SessionId();

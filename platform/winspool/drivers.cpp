@@ -17,6 +17,32 @@ std::u16string InDriverDirectory(const std::u16string& file)
     return file.empty() ? file : std::u16string(kPrinterDriverDirectory) + u"\\" + file;
 }
 
+// The values of a driver's registration that name its files in the driver directory.
+constexpr const char16_t* kDriverFileValues[] = {u"Driver", u"Data File", u"Configuration File", u"Help File"};
+
+// A file name alone: no folder, drive or stream part, and not "." or "..". Stored data names a
+// driver file only by such a name, which is then looked up in the driver directory.
+bool IsPlainFileName(std::u16string_view name)
+{
+    if (name == u"." || name == u"..") return false;
+    for (char16_t c : name)
+        if (c < 0x20 || c == u'\\' || c == u'/' || c == u':') return false;
+    return true;
+}
+
+// The first file value of an open driver key that is not a plain file name; false when none is.
+bool FindDriverFileFault(HKEY driver, DriverFileFault& fault)
+{
+    for (const char16_t* value : kDriverFileValues) {
+        std::u16string text = ReadText(driver, value);
+        if (!IsPlainFileName(text)) {
+            fault = {value, std::move(text)};
+            return true;
+        }
+    }
+    return false;
+}
+
 // The driver of an open printer; ERROR_UNKNOWN_PRINTER_DRIVER when it is not registered.
 DWORD ReadDriver(HANDLE printer, std::u16string_view environment, std::shared_ptr<const DriverRecord>& out)
 {
@@ -32,6 +58,10 @@ DWORD ReadDriver(HANDLE printer, std::u16string_view environment, std::shared_pt
         RegKey driver;
         if (read.name.empty() || RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, driver.out()) != ERROR_SUCCESS)
             return ERROR_UNKNOWN_PRINTER_DRIVER;
+        // A value that points outside the driver directory makes the registration unusable: no
+        // path is built from it, so no file elsewhere can be loaded as the driver's.
+        DriverFileFault fault;
+        if (FindDriverFileFault(driver.get(), fault)) return ERROR_INVALID_NAME;
         read.driverFile = InDriverDirectory(ReadText(driver.get(), u"Driver"));
         read.dataFile = InDriverDirectory(ReadText(driver.get(), u"Data File"));
         read.configFile = InDriverDirectory(ReadText(driver.get(), u"Configuration File"));
@@ -86,6 +116,19 @@ BOOL PackDriver(const DriverRecord& d, DWORD level, LPBYTE buffer, DWORD size, L
 
 }  // namespace
 }  // namespace platform::spooler
+
+namespace platform {
+
+bool FindDriverFileFault(std::u16string_view driverName, DriverFileFault& fault)
+{
+    std::u16string path = std::u16string(spooler::kDriversKey) + u"\\" + std::u16string(driverName);
+    spooler::RegKey driver;
+    if (driverName.empty() || RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, driver.out()) != ERROR_SUCCESS)
+        return false;
+    return spooler::FindDriverFileFault(driver.get(), fault);
+}
+
+}  // namespace platform
 
 namespace spool = platform::spooler;
 

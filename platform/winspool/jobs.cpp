@@ -4,8 +4,9 @@
 // exclusively so that no job ever writes over another's.
 // Jobs are remembered for the rest of the run (finished ones too, so GetJob and the host can
 // still find them). Ids come from the sandbox's state database, one transaction each, and are
-// never handed out twice: every process using the sandbox draws from the same counter, and a
-// counter that was lost starts above every job file present. The database also lists the jobs.
+// never handed out twice while in use: every process using the sandbox draws from the same
+// counter, a counter that was lost starts above every job file present, and past the last id the
+// smallest id that no listed job and no job file uses comes next. The database also lists the jobs.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -35,9 +36,11 @@ struct Job {
     DWORD totalPages = 0;
     DWORD pagesPrinted = 0;
     uint64_t size = 0;
+    DWORD writeError = 0;  // of the first write the file did not take
     SYSTEMTIME submitted{};
     std::vector<BYTE> devMode;
     std::string outputFile;
+    BeneathPath outputPlace;  // a named output file's folder and name in the sandbox
     int fd = -1;
     bool hostFile = false;  // the file was handed over by the host, which keeps it
 };
@@ -103,8 +106,28 @@ uint64_t HighestJobFile(const std::string& spool)
     return highest;
 }
 
+// The largest job id: StartDoc hands the id back as a positive int.
+constexpr uint64_t kLastJobId = 0x7FFFFFFF;
+
+// The smallest id from `floor` up that no listed job and no job file uses; 0 when none is free.
+uint64_t SmallestFreeJobId(const std::string& spool, uint64_t floor)
+{
+    while (floor <= kLastJobId) {
+        state::Statement free("SELECT MIN(c) FROM (SELECT ?1 AS c UNION ALL SELECT id + 1 FROM jobs WHERE id >= ?1) "
+                              "WHERE c <= ?2 AND c NOT IN (SELECT id FROM jobs)");
+        free.Bind(1, static_cast<int64_t>(floor)).Bind(2, static_cast<int64_t>(kLastJobId));
+        if (!free.Step()) return 0;
+        const uint64_t candidate = static_cast<uint64_t>(free.Int(0));
+        if (candidate == 0) return 0;
+        if (access((spool + "/job-" + std::to_string(candidate) + ".prn").c_str(), F_OK) != 0) return candidate;
+        floor = candidate + 1;
+    }
+    return 0;
+}
+
 // Takes the next job id and lists the job, in one transaction; 0 when the state cannot be
-// written. The id is above the counter, every listed job and every job file present.
+// written or every id is in use. The id is above the counter, every listed job and every job
+// file present; past the last id, ids go on from the smallest one free.
 DWORD TakeJobId(const Job& job, const std::string& spool)
 {
     state::Transaction transaction(state::Transaction::Kind::Write);
@@ -115,7 +138,8 @@ DWORD TakeJobId(const Job& job, const std::string& spool)
     state::Statement listed("SELECT COALESCE(MAX(id), 0) FROM jobs");
     if (listed.Step()) next = std::max<uint64_t>(next, static_cast<uint64_t>(listed.Int(0)) + 1);
     next = std::max<uint64_t>(next, HighestJobFile(spool) + 1);
-    if (next > 0xFFFFFFFFull) return 0;  // ids are never reused, so they run out rather than wrap
+    if (next > kLastJobId) next = SmallestFreeJobId(spool, 1);
+    if (next == 0) return 0;
     state::Statement store("INSERT INTO counters(name, value) VALUES ('NextJobId', ?) "
                            "ON CONFLICT(name) DO UPDATE SET value = excluded.value");
     store.Bind(1, static_cast<int64_t>(next + 1));
@@ -190,14 +214,17 @@ DWORD OpenOutput(Job& job, LPCWSTR outputFile, const std::string& spool)
     }
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW;
     if (outputFile && *outputFile) {
+        // Opened through its folder beneath the sandbox, so no link swapped in leads it outside.
         DWORD error = ERROR_INVALID_NAME;
-        if (!MapWindowsPathFor(wstr::View(outputFile), PathUse::Change, job.outputFile, &error)) return error;
-        flags |= O_TRUNC;
+        if (!OpenBeneath(wstr::View(outputFile), PathUse::Change, job.outputPlace, &error)) return error;
+        job.outputFile = job.outputPlace.HostPath();
+        job.fd = openat(job.outputPlace.Folder(), job.outputPlace.Name().c_str(), flags | O_TRUNC, 0644);
     } else {
-        job.outputFile = spool + "/job-" + std::to_string(job.id) + ".prn";
-        flags |= O_EXCL;
+        // Made exclusively in the spool folder, reached without following a link.
+        if (!OpenStateFile("spool", "job-" + std::to_string(job.id) + ".prn", job.outputPlace)) return ERROR_ACCESS_DENIED;
+        job.outputFile = job.outputPlace.HostPath();
+        job.fd = openat(job.outputPlace.Folder(), job.outputPlace.Name().c_str(), flags | O_EXCL, 0644);
     }
-    job.fd = open(job.outputFile.c_str(), flags, 0644);
     if (job.fd >= 0) return ERROR_SUCCESS;
     if (errno == EEXIST) return ERROR_FILE_EXISTS;
     return errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED;
@@ -248,7 +275,8 @@ DWORD WriteAll(int fd, const BYTE* data, DWORD size, DWORD& written)
     while (written < size) {
         ssize_t n = write(fd, data + written, size - written);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return errno == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT;
+        // No room left for the file, on the disk, in the quota or under the file-size limit.
+        if (n <= 0) return errno == ENOSPC || errno == EDQUOT || errno == EFBIG ? ERROR_DISK_FULL : ERROR_WRITE_FAULT;
         written += static_cast<DWORD>(n);
     }
     return ERROR_SUCCESS;
@@ -347,6 +375,19 @@ DWORD ApplyJobFields(Job& job, LPCWSTR document, LPCWSTR user, LPCWSTR statusTex
 }
 
 }  // namespace
+
+void CountPrintedPage(DWORD jobId)
+{
+    std::lock_guard guard(Lock());
+    if (auto job = FindJob(jobId); job && job->fd >= 0) ++job->totalPages;
+}
+
+DWORD JobWriteError(DWORD jobId)
+{
+    std::lock_guard guard(Lock());
+    auto job = FindJob(jobId);
+    return job ? job->writeError : 0;
+}
 
 DWORD UnfinishedJobs(std::u16string_view printerName)
 {
@@ -461,7 +502,11 @@ BOOL WritePrinter(HANDLE printer, LPVOID buffer, DWORD bufferSize, LPDWORD writt
     DWORD error = spool::WriteAll(job->fd, static_cast<const BYTE*>(buffer), size, count);
     job->size += count;
     *written = count;
-    return error == ERROR_SUCCESS ? TRUE : spool::Fail(error);
+    if (error == ERROR_SUCCESS) return TRUE;
+    // The job's file misses bytes: whatever happens to the job now, it has failed.
+    job->status |= JOB_STATUS_ERROR;
+    if (job->writeError == 0) job->writeError = error;
+    return spool::Fail(error);
 }
 
 BOOL EndDocPrinter(HANDLE printer)
@@ -480,8 +525,11 @@ BOOL AbortPrinter(HANDLE printer)
     auto job = spool::OpenDocument(printer, &handle);
     if (!job) return FALSE;
     spool::CloseFile(*job);
-    if (!job->hostFile) unlink(job->outputFile.c_str());
-    job->status = JOB_STATUS_DELETED;
+    if (!job->hostFile) {
+        if (job->outputPlace.Folder() >= 0) unlinkat(job->outputPlace.Folder(), job->outputPlace.Name().c_str(), 0);
+        else unlink(job->outputFile.c_str());
+    }
+    job->status = JOB_STATUS_DELETED | (job->status & JOB_STATUS_ERROR);
     spool::UpdateListedJob(*job);
     handle->documentJob = 0;
     return TRUE;

@@ -179,6 +179,10 @@ private:
 
 // Jobs (jobs.cpp): the number of unfinished jobs of a printer, and ending a handle's open
 // document when the handle is closed.
+// Counts a page the printer device context sent into a job (the job record carries the pages).
+void CountPrintedPage(DWORD jobId);
+// The error of the first write a job's file did not take (a full disk); 0 while every write went in.
+DWORD JobWriteError(DWORD jobId);
 DWORD UnfinishedJobs(std::u16string_view printerName);
 void EndOpenDocument(PrinterHandle& handle);
 

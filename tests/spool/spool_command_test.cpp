@@ -101,4 +101,24 @@ TEST_F(SpoolCommandTest, LayoutValuesOutsideTheirListsAreRefused)
     }
 }
 
+TEST_F(SpoolCommandTest, PageListsThatNameNoPagesAreRefusedWithTheirLine)
+{
+    const char* const lists[] = {"0", "-", "5-1", ",,,", "1-4294967297", "3,", "2-", "0-4", "1--3"};
+    const std::filesystem::path output = std::filesystem::path(sandbox_) / "pages.prn";
+    const std::filesystem::path file = std::filesystem::path(sandbox_) / "pages.txt";
+    for (const char* list : lists) {
+        SCOPED_TRACE(list);
+        std::ofstream(file) << "# per-page settings\n2,4 duplex=on\n" << list << " duplex=on\n";
+        const auto [status, text] = Run("--page-settings " + file.string(), output);
+        EXPECT_NE(status, 0) << text;
+        EXPECT_NE(text.find(file.string() + ":3: expected a page list such as 3 or 2,4,6-10"), std::string::npos) << text;
+        EXPECT_NE(text.find(std::string("not '") + list + "'"), std::string::npos) << text;
+        EXPECT_FALSE(std::filesystem::exists(output));
+    }
+    // The accepted forms still print.
+    std::ofstream(file) << "1 duplex=on\n2,4,6-8 duplex=on\n";
+    const auto [status, text] = Run("--page-settings " + file.string(), output);
+    EXPECT_EQ(status, 0) << text;
+}
+
 }  // namespace

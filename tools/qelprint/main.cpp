@@ -139,6 +139,12 @@ bool ParseCount(const char* text, int& value)
     return true;
 }
 
+// Tells what happened to the sandbox's state during the command (a damaged database set aside).
+void ReportStateEvents()
+{
+    for (const std::string& report : platform::TakeStateReports()) std::fprintf(stderr, "qelprint: %s\n", report.c_str());
+}
+
 // Opens a sheet of the model's printer: headless with a script, else in a window for a person.
 int RunSheetCommand(const qelprint::JobOptions& options, const std::string& driverDir, bool printerProperties,
                     const std::string& scriptPath, const std::string& pngDirectory)
@@ -163,6 +169,7 @@ int RunSheetCommand(const qelprint::JobOptions& options, const std::string& driv
     const bool ran =
         qelprint::EnsurePrinter(options, driverDir, error) && qelprint::RunSheet(options, run, outcome, error);
     platform::UnloadAllModules();
+    ReportStateEvents();
     qelprint::FreeModelData();
     if (!ran) {
         std::fprintf(stderr, "qelprint: %s\n", error.c_str());
@@ -304,6 +311,7 @@ int main(int argc, char** argv)
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
     progress.End(printed ? summary.pages : -1);
     platform::UnloadAllModules();
+    ReportStateEvents();
     qelprint::FreeModelData();
     if (!printed) {
         std::fprintf(stderr, "qelprint: %s\n", error.c_str());

@@ -42,7 +42,13 @@ struct DcReport {
     DWORD jobId = 0;
 };
 
-std::string LastErrorText() { return " (error " + std::to_string(GetLastError()) + ")"; }
+// The last error as the command reports it; a full disk is named, as it is the user's to mend.
+std::string LastErrorText()
+{
+    const DWORD error = GetLastError();
+    if (error == ERROR_DISK_FULL) return ": the disk is full (error " + std::to_string(error) + ")";
+    return " (error " + std::to_string(error) + ")";
+}
 
 // Prints through a printer device context as an application does: CreateDCW on the printer with
 // the job's DEVMODE, StartDocW, each page between StartPage and EndPage, EndDoc; the printer
@@ -210,6 +216,10 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
         // A damaged template file is named; a fault in the document names its place itself; a
         // failed call is named before what went wrong.
         error = DamagedTemplateFileText(report);
+        if (error.empty() && report.failedCall == "CreateDCW") {
+            error = DriverLibraryFault(options);
+            if (!error.empty()) error += "; no job was written";
+        }
         if (error.empty()) error = report.failedCall.empty() ? report.error : report.failedCall + ": " + report.error;
         return false;
     }

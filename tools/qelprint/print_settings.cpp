@@ -226,6 +226,37 @@ std::vector<BYTE> PageSettingsList::EscapeBytes() const
 namespace {
 
 // Splits a settings line into words; a double-quoted value may hold blanks.
+// The highest page a list names: pages are counted in signed 32 bits where the list is used.
+constexpr unsigned long kLastPage = 0x7FFFFFFF;
+
+// A page of a list: decimal digits naming a page from 1 to the last.
+bool ReadPage(const std::string& text, unsigned long& page)
+{
+    if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    page = std::strtoul(text.c_str(), nullptr, 10);
+    return page >= 1 && page <= kLastPage;
+}
+
+// A page list as the per-page settings take it: items separated by single commas, each a page or
+// a range FIRST-LAST whose first page is not above its last.
+bool IsPageList(const std::string& list)
+{
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = list.find(',', start);
+        const std::string item = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        const size_t hyphen = item.find('-');
+        unsigned long first = 0, last = 0;
+        if (hyphen == std::string::npos) {
+            if (!ReadPage(item, first)) return false;
+        } else if (!ReadPage(item.substr(0, hyphen), first) || !ReadPage(item.substr(hyphen + 1), last) || first > last) {
+            return false;
+        }
+        if (comma == std::string::npos) return true;
+        start = comma + 1;
+    }
+}
+
 bool SplitWords(const std::string& line, std::vector<std::string>& words)
 {
     std::string word;
@@ -389,8 +420,9 @@ bool ReadPageSettingsFile(const std::string& path, PageSettingsList& out, std::s
             return false;
         }
         if (words.empty()) continue;
-        if (words[0].find_first_not_of("0123456789,- ") != std::string::npos || words[0].size() > 32) {
-            error = where + "expected a page list such as 3 or 2,4,6-10, not '" + words[0] + "'";
+        if (words[0].size() > 32 || !IsPageList(words[0])) {
+            error = where + "expected a page list such as 3 or 2,4,6-10 (pages from 1, a range's first page not above " +
+                    "its last), not '" + words[0] + "'";
             return false;
         }
         ISPerPage entry{};

@@ -297,6 +297,56 @@ bool SameFolder(const std::string& a, const std::string& b)
 
 }  // namespace
 
+std::string DriverLibraryFault(const JobOptions& options)
+{
+    const ModelVariant* model = FindModel(options.model);
+    if (model == nullptr) return "";
+    std::u16string name = PrinterName(*model);
+    HANDLE printer = nullptr;
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
+    if (!OpenPrinterW(name.data(), &printer, &defaults)) return "";
+    DWORD needed = 0;
+    GetPrinterDriverW(printer, nullptr, 3, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(std::max<DWORD>(needed, 1));
+    std::vector<std::u16string> libraries;
+    if (needed != 0 && GetPrinterDriverW(printer, nullptr, 3, buffer.data(), needed, &needed)) {
+        const auto* info = reinterpret_cast<const DRIVER_INFO_3W*>(buffer.data());
+        if (info->pDriverPath) libraries.push_back(info->pDriverPath);
+        if (info->pConfigFile) libraries.push_back(info->pConfigFile);
+        for (const char16_t* file = info->pDependentFiles; file && *file; file += std::u16string_view(file).size() + 1) {
+            const std::u16string_view dependent(file);
+            if (dependent.size() > 4 && wstr::EqualI(dependent.substr(dependent.size() - 4), u".DLL"))
+                libraries.push_back(std::u16string(platform::kPrinterDriverDirectory) + u"\\" + std::u16string(dependent));
+        }
+    }
+    ClosePrinter(printer);
+    auto fileName = [](const std::u16string& path) { return wstr::ToUtf8(path.substr(path.find_last_of(u'\\') + 1)); };
+    // A missing file is named first: the others may fail only because they load it.
+    for (const std::u16string& library : libraries) {
+        std::string host;
+        std::error_code ec;
+        if (platform::MapWindowsPath(library, host) && !std::filesystem::exists(host, ec))
+            return "the printer's library " + fileName(library) + " is missing from the driver folder " +
+                   std::filesystem::path(host).parent_path().string();
+    }
+    for (const std::u16string& library : libraries) {
+        HMODULE module = LoadLibraryW(library.c_str());
+        if (module != nullptr) {
+            FreeLibrary(module);
+            continue;
+        }
+        const DWORD error = GetLastError();
+        const char* why = error == ERROR_BAD_FORMAT         ? "it is not a library for this system"
+                          : error == ERROR_DLL_INIT_FAILED  ? "it refused to start"
+                          : error == ERROR_MOD_NOT_FOUND    ? "a library it needs is missing"
+                          : error == ERROR_PROC_NOT_FOUND   ? "it lacks a function the driver calls"
+                                                            : "it cannot be read";
+        return "the printer's library " + fileName(library) + " cannot be loaded: " + why + " (error " +
+               std::to_string(error) + ")";
+    }
+    return "";
+}
+
 bool EnsurePrinter(const JobOptions& options, const std::string& driverHostDirectory, std::string& error)
 {
     const ModelVariant* model = FindModel(options.model);
@@ -329,6 +379,13 @@ bool EnsurePrinter(const JobOptions& options, const std::string& driverHostDirec
             {u"", chunk.name, REG_BINARY, std::vector<BYTE>(bytes + chunk.offset, bytes + chunk.offset + chunk.size)});
 
     if (platform::PrinterExists(name)) {
+        // A driver file named by the stored registration is a file of the driver folder; one that
+        // names anything else is refused before any library is loaded.
+        if (platform::DriverFileFault file; platform::FindDriverFileFault(kDriverName, file)) {
+            error = "the installed driver's value \"" + wstr::ToUtf8(file.valueName) + "\" is \"" +
+                    wstr::ToUtf8(file.value) + "\", not a file name in the driver folder; nothing is loaded from it";
+            return false;
+        }
         const std::string fault = StoredPrinterFault(name);
         if (fault.empty()) {
             const std::string installed = platform::InstalledDriverDirectory(kDriverName);

@@ -66,6 +66,10 @@ bool BuildDevMode(const JobOptions& options, std::vector<BYTE>& devmode, std::st
 // settings) unless the sandbox has it already. `driverHostDirectory` holds the built driver.
 bool EnsurePrinter(const JobOptions& options, const std::string& driverHostDirectory, std::string& error);
 
+// When a library of the model's printer (its driver, its configuration library or one they load)
+// is missing or cannot be loaded, which file and why; empty otherwise.
+std::string DriverLibraryFault(const JobOptions& options);
+
 struct PrintSummary {
     int pages = 0;
     uint64_t bytes = 0;

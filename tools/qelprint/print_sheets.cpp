@@ -226,15 +226,17 @@ std::u16string SettingsValueName(const JobOptions& options)
     return model ? PrinterName(*model) : std::u16string();
 }
 
-void StoreSheetSettings(const JobOptions& options, const std::vector<BYTE>& devmode)
+// Keeps the accepted settings for the next print; the registry's error when they were not kept.
+LSTATUS StoreSheetSettings(const JobOptions& options, const std::vector<BYTE>& devmode)
 {
     HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &key,
-                        nullptr) != ERROR_SUCCESS)
-        return;
+    LSTATUS status = RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
+                                     nullptr, &key, nullptr);
+    if (status != ERROR_SUCCESS) return status;
     const std::u16string name = SettingsValueName(options);
-    RegSetValueExW(key, name.c_str(), 0, REG_BINARY, devmode.data(), static_cast<DWORD>(devmode.size()));
+    status = RegSetValueExW(key, name.c_str(), 0, REG_BINARY, devmode.data(), static_cast<DWORD>(devmode.size()));
     RegCloseKey(key);
+    return status;
 }
 
 bool RunPreferences(HANDLE printer, const JobOptions& options, const std::u16string& name, SheetOutcome& outcome,
@@ -258,7 +260,13 @@ bool RunPreferences(HANDLE printer, const JobOptions& options, const std::u16str
         return false;
     }
     outcome.accepted = answer == IDOK;
-    if (outcome.accepted) StoreSheetSettings(options, out);
+    if (!outcome.accepted) return true;
+    // Accepted settings that were not kept are an error: the next print would not use them.
+    if (const LSTATUS status = StoreSheetSettings(options, out); status != ERROR_SUCCESS) {
+        error = "the accepted settings were not stored (error " + std::to_string(status) +
+                "); the next print does not use them";
+        return false;
+    }
     return true;
 }
 
@@ -356,7 +364,11 @@ bool RunSheet(const JobOptions& options, const SheetRun& run, SheetOutcome& outc
         error = "cannot open printer " + wstr::ToUtf8(name) + " (error " + std::to_string(GetLastError()) + ")";
         return false;
     }
-    if (!run.pngDirectory.empty()) std::filesystem::create_directories(run.pngDirectory);
+    if (std::error_code ec; !run.pngDirectory.empty() && (std::filesystem::create_directories(run.pngDirectory, ec), ec)) {
+        error = "cannot make the picture folder " + run.pngDirectory + ": " + ec.message();
+        ClosePrinter(printer);
+        return false;
+    }
     ScriptPlayer player(run, outcome);
     if (run.present) {
         platform::SetModalScript([&run](HWND dialog, int) {
@@ -370,6 +382,9 @@ bool RunSheet(const JobOptions& options, const SheetRun& run, SheetOutcome& outc
                                            : RunPreferences(printer, options, name, outcome, error);
     platform::SetModalScript({});
     ClosePrinter(printer);
+    // A sheet that could not open for want of a library says which and why.
+    if (!ran)
+        if (std::string fault = DriverLibraryFault(options); !fault.empty()) error = fault;
     return ran;
 }
 

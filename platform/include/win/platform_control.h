@@ -25,6 +25,9 @@ std::string StateDirectory(std::string_view name);
 // dropped; each sandbox set later starts with an empty one. Job files still land in the
 // sandbox's spool folder. Default: off (the database file, shared with other processes).
 void SetStateInMemory(bool inMemory);
+// What happened to the sandbox's state that the user should hear of, oldest first (such as a
+// damaged database set aside); taking them clears the record.
+std::vector<std::string> TakeStateReports();
 
 // Makes a Windows folder (such as the printer driver directory) show a host folder. Later
 // mounts of the same folder replace earlier ones; the longest matching mount wins. Only the host
@@ -152,6 +155,15 @@ bool PrinterExists(std::u16string_view name);
 bool UpdatePrinterDriver(const PrinterInstall& install, DWORD* error = nullptr);
 // The host folder the driver was last installed from ("" when unknown).
 std::string InstalledDriverDirectory(std::u16string_view driverName);
+// A value of a driver's registration ("Driver", "Data File", "Configuration File", "Help File")
+// that is not a plain file name, such as "..\\evil.dll". The spooler reports no files of such
+// a driver (GetPrinterDriver fails with ERROR_INVALID_NAME), so nothing outside the driver
+// directory is loaded in its name. False when every value is plain or the driver is unknown.
+struct DriverFileFault {
+    std::u16string valueName;
+    std::u16string value;
+};
+bool FindDriverFileFault(std::u16string_view driverName, DriverFileFault& fault);
 
 
 // Host path of the file that holds a job's bytes; empty for an unknown job.

@@ -1,0 +1,51 @@
+// A gradient far wider than the page under a small clip: a triangle gradient 14,401 x 220 points
+// clipped to 210 x 170 points, printed as the command prints it. What the fill costs should follow
+// the clip, not the shape: reports pages per second, job bytes per page and the process's peak
+// resident memory (run it alone to read that for this page).
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <sys/resource.h>
+
+#include "print_loop.h"
+#include "print_setup.h"
+#include "win/engine_document.h"
+#include "win/platform_control.h"
+
+namespace {
+
+double PeakResidentMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void BM_ClippedWideGradient(benchmark::State& state)
+{
+    const std::string sandbox = std::string(QELMAR_BENCH_SANDBOX) + "-gradient";
+    std::filesystem::remove_all(sandbox);
+    std::filesystem::create_directories(sandbox);
+    platform::SetSandboxRoot(sandbox);
+    const std::string document = sandbox + "/gradient.qdoc";
+    const std::string output = sandbox + "/gradient.prn";
+    std::ofstream(document) << "qdoc 1\ndocument \"Clipped gradient\"\npage 612 792\n  clip rect 100 100 310 270\n"
+                            << "  gradient -7000 80 7401 300 #ff0000 #0000ff triangle\nend\n";
+    std::string error;
+    qelprint::JobOptions options;
+    if (!qelprint::EnsurePrinter(options, QELMAR_DRIVER_DIR, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    PrintEveryIteration(state, [&](qelprint::PrintSummary& summary, std::string& failure) {
+        platform::engine::DocumentReader reader;
+        return reader.Open(document, failure) && qelprint::PrintToFile(reader, options, output, summary, failure);
+    });
+    state.counters["peak_rss_mb"] = PeakResidentMegabytes();
+    platform::UnloadAllModules();
+}
+BENCHMARK(BM_ClippedWideGradient)->Unit(benchmark::kMillisecond);
+
+}  // namespace

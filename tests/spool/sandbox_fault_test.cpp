@@ -1,0 +1,556 @@
+// The print command and its sheets where the sandbox works against them: a library planted where
+// a system library would be, driver files that stored data names outside the driver folder, a
+// read-only sandbox, a full disk, an oversized gradient and a job list holding the last ids. No
+// code the sandbox holds runs, and each fault gets an answer that names it.
+#include <fcntl.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "pclxl_reader.h"
+#include "print_setup.h"
+#include "sandbox_fixture.h"
+#include "win/advapi32.h"
+#include "win/platform_control.h"
+#include "win/winspool.h"
+#include "win/wstr.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char16_t kDriversKey[] = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Environments\\Windows x64\\Drivers\\Version-3";
+
+std::string ReadAll(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every file below `dir` with its bytes.
+std::map<std::string, std::string> Snapshot(const fs::path& dir)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(dir))
+        if (entry.is_regular_file()) files[entry.path().string()] = ReadAll(entry.path());
+    return files;
+}
+
+// How the command runs: its own sandbox's file-size limit, and as an unprivileged user (so that
+// permissions hold also where the tests run as root).
+struct RunLimits {
+    std::optional<rlim_t> fileSize;
+    bool unprivileged = false;
+};
+
+struct Outcome {
+    int status = -1;
+    std::string text;  // standard output and error
+};
+
+class SandboxFaultTest : public testing_support::SandboxTest {
+public:
+    void SetUp() override
+    {
+        SandboxTest::SetUp();
+        marker_ = fs::path(sandbox_) / "planted-marker";
+        setenv("QELMAR_PLANTED_MARKER", marker_.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        unsetenv("QELMAR_PLANTED_MARKER");
+        std::error_code ec;
+        for (const auto& entry : fs::recursive_directory_iterator(sandbox_, ec))
+            fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+        SandboxTest::TearDown();
+    }
+
+    // Runs the print command on sandbox `root` with `arguments`.
+    Outcome Run(const fs::path& root, std::vector<std::string> arguments, const RunLimits& limits = {})
+    {
+        std::vector<std::string> args = {QELMAR_QELPRINT, "--sandbox", root.string(), "--driver-dir",
+                                         testing_support::DriverDirectory()};
+        args.insert(args.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        int pipeEnds[2];
+        if (pipe(pipeEnds) != 0) return {};
+        const pid_t pid = fork();
+        if (pid == 0) {
+            dup2(pipeEnds[1], 1);
+            dup2(pipeEnds[1], 2);
+            close(pipeEnds[0]);
+            close(pipeEnds[1]);
+            if (limits.fileSize) {
+                // A write past the limit then fails with EFBIG rather than ending the process.
+                signal(SIGXFSZ, SIG_IGN);
+                rlimit limit{*limits.fileSize, *limits.fileSize};
+                setrlimit(RLIMIT_FSIZE, &limit);
+            }
+            if (limits.unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        close(pipeEnds[1]);
+        Outcome outcome;
+        char buffer[512];
+        for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) outcome.text.append(buffer, size_t(n));
+        close(pipeEnds[0]);
+        int raw = 0;
+        if (pid > 0 && waitpid(pid, &raw, 0) == pid) outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+        return outcome;
+    }
+
+    // Starts a print of the sample document into `root` in the background; its process id.
+    pid_t StartPrint(const fs::path& root)
+    {
+        const std::string output = (fs::path(sandbox_) / "background.prn").string();
+        std::vector<std::string> args = {QELMAR_QELPRINT, "--sandbox", root.string(), "--driver-dir",
+                                         testing_support::DriverDirectory(), "--output", output};
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        return pid;
+    }
+
+    // A print killed while it writes its job (job `jobId`), as a crash ends it: its connection to
+    // the state database is never closed.
+    void CrashDuringPrint(const fs::path& root, DWORD jobId)
+    {
+        const pid_t pid = StartPrint(root);
+        ASSERT_GT(pid, 0);
+        const fs::path jobFile = root / "state/spool" / ("job-" + std::to_string(jobId) + ".prn");
+        for (int i = 0; i < 20000 && !fs::exists(jobFile); ++i) usleep(500);
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        ASSERT_TRUE(fs::exists(jobFile)) << "the print never started its job";
+        ASSERT_TRUE(fs::exists(root / "state/state.db-wal"));
+    }
+
+    // A print of the sample document into `root`, installing its printer; asserts it printed.
+    void Install(const fs::path& root)
+    {
+        const Outcome first = Run(root, {"--output", (fs::path(sandbox_) / "install.prn").string()});
+        ASSERT_EQ(first.status, 0) << first.text;
+    }
+
+    Outcome PropertiesSheet(const fs::path& root)
+    {
+        return Run(root, {"--printer-properties", "--script", Script("cancel\n"), "--png-dir",
+                          (fs::path(sandbox_) / "pictures").string()});
+    }
+
+    std::string Script(const std::string& text)
+    {
+        const fs::path path = fs::path(sandbox_) / "script.txt";
+        std::ofstream(path) << text;
+        return path.string();
+    }
+
+    // Puts the planted library at `relative` below the sandbox's drive C:.
+    void Plant(const fs::path& root, const std::string& relative)
+    {
+        const fs::path where = root / "drive_c" / relative;
+        fs::create_directories(where.parent_path());
+        fs::copy_file(QELMAR_PLANTED_LIBRARY, where, fs::copy_options::overwrite_existing);
+    }
+
+    // Runs `sql` on the sandbox's state database from outside the platform.
+    static void Sql(const fs::path& root, const std::string& sql)
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((root / "state/state.db").c_str(), &db), SQLITE_OK);
+        sqlite3_busy_timeout(db, 10000);
+        char* message = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK) << (message ? message : "");
+        sqlite3_free(message);
+        sqlite3_close(db);
+    }
+
+    // The job list's rows as id -> status.
+    static std::map<int64_t, int64_t> JobStatuses(const fs::path& root)
+    {
+        std::map<int64_t, int64_t> jobs;
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2((root / "state/state.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* rows = nullptr;
+            if (sqlite3_prepare_v2(db, "SELECT id, status FROM jobs", -1, &rows, nullptr) == SQLITE_OK)
+                while (sqlite3_step(rows) == SQLITE_ROW) jobs[sqlite3_column_int64(rows, 0)] = sqlite3_column_int64(rows, 1);
+            sqlite3_finalize(rows);
+        }
+        sqlite3_close(db);
+        return jobs;
+    }
+
+    static DWORD JobIdOf(const std::string& text)
+    {
+        std::smatch match;
+        return std::regex_search(text, match, std::regex(", job ([0-9]+) -> ")) ? std::stoul(match[1]) : 0;
+    }
+
+    fs::path marker_;
+};
+
+TEST_F(SandboxFaultTest, LibraryPlantedAsASystemLibraryNeverRuns)
+{
+    struct Case {
+        const char* planted;
+        bool sheet;  // the printer-properties sheet, else a print
+    } cases[] = {
+        {"Windows/System32/UxTheme.dll", false},
+        {"Windows/System32/UxTheme.dll", true},
+        {"windows/system32/uxtheme.dll", false},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.planted) + (c.sheet ? " (sheet)" : " (print)"));
+        const fs::path root = fs::path(sandbox_) / ("planted-" + std::to_string(index++));
+        Plant(root, c.planted);
+        const Outcome outcome =
+            c.sheet ? PropertiesSheet(root) : Run(root, {"--output", (fs::path(sandbox_) / "planted.prn").string()});
+        EXPECT_EQ(outcome.status, 0) << outcome.text;
+        EXPECT_FALSE(fs::exists(marker_)) << "the planted library ran";
+        fs::remove(marker_);
+    }
+}
+
+TEST_F(SandboxFaultTest, DriverFilesNamedOutsideTheDriverFolderAreRefused)
+{
+    struct Case {
+        const char16_t* valueName;
+        const char16_t* value;
+        const char* planted;  // where the value leads, below drive C:
+        bool sheet;
+    } cases[] = {
+        {u"Configuration File", u"..\\..\\..\\evil.dll", "Windows/System32/spool/evil.dll", false},
+        {u"Configuration File", u"..\\..\\..\\evil.dll", "Windows/System32/spool/evil.dll", true},
+        {u"Driver", u"..\\..\\..\\evil.dll", "Windows/System32/spool/evil.dll", false},
+        {u"Configuration File", u"C:\\evil.dll", "evil.dll", false},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        const std::string value = wstr::ToUtf8(c.value);
+        SCOPED_TRACE(wstr::ToUtf8(c.valueName) + " = " + value + (c.sheet ? " (sheet)" : " (print)"));
+        const fs::path root = fs::path(sandbox_) / ("driver-" + std::to_string(index++));
+        Install(root);
+        Plant(root, c.planted);
+        ASSERT_TRUE(platform::SetSandboxRoot(root.string()));
+        const std::u16string key = std::u16string(kDriversKey) + u"\\" + qelprint::kDriverName;
+        HKEY driver = nullptr;
+        ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_ALL_ACCESS, &driver), ERROR_SUCCESS);
+        const std::u16string text = c.value;
+        ASSERT_EQ(RegSetValueExW(driver, c.valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                                 DWORD((text.size() + 1) * sizeof(char16_t))),
+                  ERROR_SUCCESS);
+        RegCloseKey(driver);
+        platform::SetSandboxRoot(sandbox_);
+
+        const Outcome outcome =
+            c.sheet ? PropertiesSheet(root) : Run(root, {"--output", (fs::path(sandbox_) / "evil.prn").string()});
+        EXPECT_EQ(outcome.status, 1) << outcome.text;
+        EXPECT_NE(outcome.text.find("\"" + wstr::ToUtf8(c.valueName) + "\""), std::string::npos) << outcome.text;
+        EXPECT_NE(outcome.text.find(value), std::string::npos) << outcome.text;
+        EXPECT_FALSE(fs::exists(marker_)) << "a library outside the driver folder ran";
+        fs::remove(marker_);
+    }
+}
+
+TEST_F(SandboxFaultTest, SettingsThatCannotBeStoredInAReadOnlySandboxAreAnError)
+{
+    const fs::path root = fs::path(sandbox_) / "readonly";
+    Install(root);
+    const fs::path pictures = fs::path(sandbox_) / "pictures";
+    fs::create_directories(pictures);
+    fs::permissions(pictures, fs::perms::all);
+    const std::string script = Script("ok\n");
+    fs::permissions(sandbox_, fs::perms::all);  // the unprivileged command reaches its files
+    fs::permissions(script, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        fs::permissions(entry.path(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+    fs::permissions(root, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    const auto before = Snapshot(root);
+
+    RunLimits limits;
+    limits.unprivileged = true;
+    const Outcome outcome = Run(root, {"--preferences", "--script", script, "--png-dir", pictures.string()}, limits);
+    EXPECT_NE(outcome.status, 0) << outcome.text;
+    EXPECT_NE(outcome.text.find("not stored"), std::string::npos) << outcome.text;
+    EXPECT_EQ(outcome.text.find("the next print uses these settings"), std::string::npos) << outcome.text;
+    EXPECT_EQ(Snapshot(root), before) << "something was written into the read-only sandbox";
+}
+
+TEST_F(SandboxFaultTest, FullDiskStopsThePrintNamingItAndLeavesNoJobFile)
+{
+    const fs::path root = fs::path(sandbox_) / "full";
+    Install(root);
+    const fs::path output = fs::path(sandbox_) / "full.prn";
+    const auto spooledBefore = Snapshot(root / "state/spool");
+
+    // The sample document's job is above 2 MB; the disk takes 1 MB of any one file.
+    RunLimits limits;
+    limits.fileSize = 1 << 20;
+    const Outcome full = Run(root, {"--output", output.string()}, limits);
+    EXPECT_EQ(full.status, 1) << full.text;
+    EXPECT_NE(full.text.find("the disk is full (error 112)"), std::string::npos) << full.text;
+    EXPECT_FALSE(fs::exists(output));
+    EXPECT_EQ(Snapshot(root / "state/spool"), spooledBefore) << "a partial job file stayed";
+    const auto jobs = JobStatuses(root);
+    ASSERT_EQ(jobs.size(), 2u);
+    const int64_t failedStatus = jobs.rbegin()->second;
+    EXPECT_EQ(failedStatus & JOB_STATUS_ERROR, JOB_STATUS_ERROR) << failedStatus;
+    EXPECT_EQ(failedStatus & JOB_STATUS_PRINTED, 0) << failedStatus;
+
+    const Outcome freed = Run(root, {"--output", output.string()});
+    EXPECT_EQ(freed.status, 0) << freed.text;
+    EXPECT_TRUE(fs::exists(output));
+}
+
+TEST_F(SandboxFaultTest, JobIdsGoOnFromTheSmallestFreeIdPastTheLast)
+{
+    struct Case {
+        std::vector<int64_t> listed;     // beside job 1 of the installing print
+        std::vector<int64_t> jobFiles;   // job files left in the spool folder
+        DWORD expected;
+    } cases[] = {
+        {{4294967295}, {}, 2},
+        {{2147483647}, {}, 2},
+        {{2, 3, 4294967295}, {4}, 5},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(index);
+        const fs::path root = fs::path(sandbox_) / ("ids-" + std::to_string(index++));
+        Install(root);
+        for (int64_t id : c.listed)
+            Sql(root, "INSERT INTO jobs(id, printer, document, user, file, status) VALUES (" + std::to_string(id) +
+                          ", 'norvik 8840', 'earlier', 'PrintUser', '', 128)");
+        for (int64_t id : c.jobFiles) std::ofstream(root / "state/spool" / ("job-" + std::to_string(id) + ".prn")) << "x";
+        for (DWORD next : {c.expected, c.expected + 1}) {
+            const Outcome outcome = Run(root, {"--output", (fs::path(sandbox_) / "ids.prn").string()});
+            ASSERT_EQ(outcome.status, 0) << outcome.text;
+            EXPECT_EQ(JobIdOf(outcome.text), next) << outcome.text;
+        }
+    }
+}
+
+// A triangle gradient 14,401 points wide under a clip of 210 x 170 points: the image the driver
+// sends covers the clip, not the shape.
+TEST_F(SandboxFaultTest, GradientFillIsBoundedByTheClip)
+{
+    const fs::path document = fs::path(sandbox_) / "gradient.qdoc";
+    std::ofstream(document) << "qdoc 1\ndocument \"Gradient\"\npage 612 792\n  clip rect 100 100 310 270\n"
+                            << "  gradient -7000 80 7401 300 #ff0000 #0000ff triangle\nend\n";
+    const fs::path output = fs::path(sandbox_) / "gradient.prn";
+    const Outcome outcome = Run(fs::path(sandbox_) / "gradient", {"--output", output.string(), document.string()});
+    ASSERT_EQ(outcome.status, 0) << outcome.text;
+    const std::string bytes = ReadAll(output);
+    const pclxl::Stream stream = pclxl::Decode(pclxl::Bytes(bytes.begin(), bytes.end()));
+    ASSERT_TRUE(stream.ok()) << stream.errors.front();
+    EXPECT_EQ(pclxl::CheckStream(stream), std::vector<std::string>{});
+    int images = 0;
+    for (const pclxl::Operation& op : stream.operations) {
+        if (op.Name() != "BeginImage") continue;
+        ++images;
+        // 210 x 170 points at 600 dots an inch, a pixel more for rounding at each edge.
+        EXPECT_LE(op.Number("SourceWidth"), 210 * 600 / 72 + 2) << op.Describe();
+        EXPECT_LE(op.Number("SourceHeight"), 170 * 600 / 72 + 2) << op.Describe();
+        EXPECT_LE(op.Number("DestinationSize", 0), 210 * 600 / 72 + 2) << op.Describe();
+    }
+    EXPECT_EQ(images, 1);
+}
+
+// A driver folder whose printer library is missing or broken: the print and the sheet are refused
+// naming the file and why, and no job is written without the document events.
+TEST_F(SandboxFaultTest, MissingOrBrokenPrinterLibrariesAreNamed)
+{
+    struct Case {
+        const char* file;
+        bool broken;  // garbage in its place, else missing
+        bool sheet;
+        const char* message;
+    } cases[] = {
+        {"QELMAR_C.DLL", false, false, "the printer's library QELMAR_C.DLL is missing from the driver folder "},
+        {"QELMAR_C.DLL", true, false, "the printer's library QELMAR_C.DLL cannot be loaded: it is not a library for this system"},
+        {"QELMAR_G.DLL", false, false, "the printer's library QELMAR_G.DLL is missing from the driver folder "},
+        {"QELMAR_C.DLL", false, true, "the printer's library QELMAR_C.DLL is missing from the driver folder "},
+    };
+    const fs::path driver = fs::path(sandbox_) / "driver";
+    fs::create_directories(driver);
+    for (const auto& entry : fs::directory_iterator(testing_support::DriverDirectory()))
+        if (entry.is_regular_file() && entry.path().filename().string().rfind("QELMAR_", 0) == 0)
+            fs::copy_file(entry.path(), driver / entry.path().filename());
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.broken ? " broken" : " missing") + (c.sheet ? " (sheet)" : " (print)"));
+        const fs::path root = fs::path(sandbox_) / ("library-" + std::to_string(index++));
+        const fs::path output = fs::path(sandbox_) / "library.prn";
+        Install(root);
+        const fs::path kept = fs::path(sandbox_) / "kept.dll";
+        fs::rename(driver / c.file, kept);
+        if (c.broken) std::ofstream(driver / c.file) << "not a library";
+        const Outcome outcome =
+            c.sheet ? Run(root, {"--driver-dir", driver.string(), "--printer-properties", "--script", Script("cancel\n"),
+                                 "--png-dir", (fs::path(sandbox_) / "pictures").string()})
+                    : Run(root, {"--driver-dir", driver.string(), "--output", output.string()});
+        fs::remove(driver / c.file);
+        fs::rename(kept, driver / c.file);
+        EXPECT_EQ(outcome.status, 1) << outcome.text;
+        EXPECT_NE(outcome.text.find(c.message), std::string::npos) << outcome.text;
+        if (!c.sheet) EXPECT_FALSE(fs::exists(output));
+    }
+}
+
+// A picture folder that cannot be made (its parent is a file) ends the sheet command with a
+// message, not with an uncaught error.
+TEST_F(SandboxFaultTest, PictureFolderThatCannotBeMadeIsAnError)
+{
+    const fs::path file = fs::path(sandbox_) / "a-file";
+    std::ofstream(file) << "x";
+    const Outcome outcome = Run(fs::path(sandbox_) / "pictures-root",
+                                {"--preferences", "--script", Script("ok\n"), "--png-dir", (file / "pictures").string()});
+    EXPECT_EQ(outcome.status, 1) << outcome.text;
+    EXPECT_NE(outcome.text.find("cannot make the picture folder " + (file / "pictures").string()), std::string::npos)
+        << outcome.text;
+}
+
+// A finished job's record in the job list carries the pages it printed.
+TEST_F(SandboxFaultTest, FinishedJobRecordsItsPages)
+{
+    std::ifstream sample(QELMAR_SAMPLE_DOCUMENT);
+    int64_t pages = 0;
+    for (std::string line; std::getline(sample, line);) pages += line.rfind("page ", 0) == 0 ? 1 : 0;
+    ASSERT_GT(pages, 1);
+    const fs::path root = fs::path(sandbox_) / "pages";
+    const Outcome outcome = Run(root, {"--output", (fs::path(sandbox_) / "pages.prn").string()});
+    ASSERT_EQ(outcome.status, 0) << outcome.text;
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((root / "state/state.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* row = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT pages, status FROM jobs WHERE id = ?", -1, &row, nullptr), SQLITE_OK);
+    sqlite3_bind_int64(row, 1, JobIdOf(outcome.text));
+    ASSERT_EQ(sqlite3_step(row), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int64(row, 0), pages);
+    EXPECT_EQ(sqlite3_column_int64(row, 1) & JOB_STATUS_PRINTED, JOB_STATUS_PRINTED);
+    sqlite3_finalize(row);
+    sqlite3_close(db);
+}
+
+// After an install, accepted preferences and two prints, the database file alone holds every
+// table and row: each command closed its connection, so nothing stays only in the log.
+TEST_F(SandboxFaultTest, StateDatabaseFileAloneHoldsTheStateAfterTheCommandsEnd)
+{
+    const fs::path root = fs::path(sandbox_) / "whole";
+    Install(root);
+    const Outcome accepted = Run(root, {"--preferences", "--script", Script("ok\n"), "--png-dir",
+                                        (fs::path(sandbox_) / "pictures").string()});
+    ASSERT_EQ(accepted.status, 0) << accepted.text;
+    for (int i = 0; i < 2; ++i) ASSERT_EQ(Run(root, {"--output", (fs::path(sandbox_) / "whole.prn").string()}).status, 0);
+    EXPECT_FALSE(fs::exists(root / "state/state.db-wal"));
+    // The file by itself, copied away from any log.
+    const fs::path alone = fs::path(sandbox_) / "alone";
+    fs::create_directories(alone / "state");
+    fs::copy_file(root / "state/state.db", alone / "state/state.db");
+    EXPECT_EQ(JobStatuses(alone).size(), 3u);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((alone / "state/state.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* keys = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM reg_values", -1, &keys, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(keys), SQLITE_ROW);
+    EXPECT_GT(sqlite3_column_int64(keys, 0), 10);
+    sqlite3_finalize(keys);
+    sqlite3_close(db);
+}
+
+// Each kind of damage is found when the next command opens the database: the file is set aside
+// with a message and the command goes on with a fresh one that is sound.
+TEST_F(SandboxFaultTest, DamagedDatabasesAreSetAsideWithAMessage)
+{
+    struct Case {
+        const char* what;
+        std::function<void(SandboxFaultTest& test, const fs::path& root)> damage;
+        const char* fault;  // in the message
+    } cases[] = {
+        {"header",
+         [](SandboxFaultTest&, const fs::path& root) {
+             std::fstream file(root / "state/state.db", std::ios::in | std::ios::out | std::ios::binary);
+             file.write("not a database!!", 16);
+         },
+         "file is not a database"},
+        {"free-list",
+         [](SandboxFaultTest&, const fs::path& root) {
+             std::fstream file(root / "state/state.db", std::ios::in | std::ios::out | std::ios::binary);
+             file.seekp(32);
+             const char trunk[8] = {0, 0, 0x27, 0x0F, 0, 0, 0, 3};  // page 9999, 3 pages
+             file.write(trunk, sizeof trunk);
+         },
+         "freelist"},
+        {"index",
+         [](SandboxFaultTest&, const fs::path& root) {
+             Sql(root, "PRAGMA writable_schema=ON; UPDATE sqlite_master SET sql='CREATE UNIQUE INDEX reg_keys_by_name "
+                       "ON reg_keys(parent, name, session)' WHERE name='reg_keys_by_name'");
+         },
+         "missing from index reg_keys_by_name"},
+        {"log lost after a crash",
+         [](SandboxFaultTest& test, const fs::path& root) {
+             test.CrashDuringPrint(root, 2);
+             fs::remove(root / "state/state.db-wal");
+         },
+         "write-ahead log is missing"},
+        {"log cut after a crash",
+         [](SandboxFaultTest& test, const fs::path& root) {
+             test.CrashDuringPrint(root, 2);
+             fs::resize_file(root / "state/state.db-wal", fs::file_size(root / "state/state.db-wal") / 2);
+         },
+         "write-ahead log is cut short"},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path root = fs::path(sandbox_) / ("damaged-" + std::to_string(index++));
+        Install(root);
+        c.damage(*this, root);
+        const Outcome outcome = Run(root, {"--output", (fs::path(sandbox_) / "damaged.prn").string()});
+        EXPECT_EQ(outcome.status, 0) << outcome.text;
+        EXPECT_NE(outcome.text.find("state database " + (root / "state/state.db").string() + " is damaged ("),
+                  std::string::npos) << outcome.text;
+        EXPECT_NE(outcome.text.find(c.fault), std::string::npos) << outcome.text;
+        EXPECT_NE(outcome.text.find("set aside as"), std::string::npos) << outcome.text;
+        EXPECT_TRUE(fs::exists(root / "state/state.db.damaged"));
+        // The fresh database is sound and lists the new job.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2((root / "state/state.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt* check = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
+        EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok");
+        sqlite3_finalize(check);
+        sqlite3_close(db);
+        EXPECT_EQ(JobStatuses(root).size(), 1u);
+    }
+}
+
+}  // namespace
