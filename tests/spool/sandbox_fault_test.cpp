@@ -135,17 +135,24 @@ public:
         return pid;
     }
 
-    // A print killed while it writes its job (job `jobId`), as a crash ends it: its connection to
-    // the state database is never closed.
-    void CrashDuringPrint(const fs::path& root, DWORD jobId)
+    // A print killed while it writes its job, as a crash ends it: its connection to the state
+    // database is never closed. The job's bytes go straight into the command's output file.
+    void CrashDuringPrint(const fs::path& root)
     {
         const pid_t pid = StartPrint(root);
         ASSERT_GT(pid, 0);
-        const fs::path jobFile = root / "state/spool" / ("job-" + std::to_string(jobId) + ".prn");
-        for (int i = 0; i < 20000 && !fs::exists(jobFile); ++i) usleep(500);
+        const fs::path output = fs::path(sandbox_) / "background.prn";
+        std::error_code error;
+        auto started = [&] {
+            // Its job under way, with the job's record written to the log and not yet checkpointed.
+            const fs::path log = root / "state/state.db-wal";
+            return fs::exists(output, error) && fs::file_size(output, error) > 0 && fs::exists(log, error) &&
+                   fs::file_size(log, error) > 32;
+        };
+        for (int i = 0; i < 20000 && !started(); ++i) usleep(500);
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
-        ASSERT_TRUE(fs::exists(jobFile)) << "the print never started its job";
+        ASSERT_TRUE(started()) << "the print never started its job";
         ASSERT_TRUE(fs::exists(root / "state/state.db-wal"));
     }
 
@@ -516,13 +523,13 @@ TEST_F(SandboxFaultTest, DamagedDatabasesAreSetAsideWithAMessage)
          "missing from index reg_keys_by_name"},
         {"log lost after a crash",
          [](SandboxFaultTest& test, const fs::path& root) {
-             test.CrashDuringPrint(root, 2);
+             test.CrashDuringPrint(root);
              fs::remove(root / "state/state.db-wal");
          },
          "write-ahead log is missing"},
         {"log cut after a crash",
          [](SandboxFaultTest& test, const fs::path& root) {
-             test.CrashDuringPrint(root, 2);
+             test.CrashDuringPrint(root);
              fs::resize_file(root / "state/state.db-wal", fs::file_size(root / "state/state.db-wal") / 2);
          },
          "write-ahead log is cut short"},
