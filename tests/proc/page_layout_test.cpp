@@ -16,6 +16,16 @@
 
 namespace {
 
+// The option id of a combo item whose data is an option record (-1 for none). The records lie
+// packed in the model's tables, at any address, so the head is read bytewise.
+LONG ItemOptionId(LRESULT data)
+{
+    if (!data) return -1;
+    OptionRecordHead head{};
+    std::memcpy(&head, reinterpret_cast<const void*>(data), sizeof head);
+    return head.id;
+}
+
 using cst_test::Sheet;
 using namespace layout;
 
@@ -69,8 +79,7 @@ protected:
     {
         const LRESULT count = SendDlgItemMessageW(page, comboId, CB_GETCOUNT, 0, 0);
         for (LRESULT i = 0; i < count; ++i) {
-            const auto* item = reinterpret_cast<const OptionRecordHead*>(SendDlgItemMessageW(page, comboId, CB_GETITEMDATA, i, 0));
-            if (!item || item->id != id) continue;
+            if (ItemOptionId(SendDlgItemMessageW(page, comboId, CB_GETITEMDATA, i, 0)) != id) continue;
             SendDlgItemMessageW(page, comboId, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
             Command(page, comboId, CBN_SELENDOK);
             return true;
@@ -267,8 +276,7 @@ rule restriction {
     ASSERT_NE(page, nullptr);
     const auto shownDuplex = [&] {
         const LRESULT at = SendDlgItemMessageW(page, kDuplex, CB_GETCURSEL, 0, 0);
-        const auto* item = reinterpret_cast<const OptionRecordHead*>(SendDlgItemMessageW(page, kDuplex, CB_GETITEMDATA, at, 0));
-        return at >= 0 && item ? item->id : -1;
+        return at >= 0 ? ItemOptionId(SendDlgItemMessageW(page, kDuplex, CB_GETITEMDATA, at, 0)) : -1;
     };
     ASSERT_EQ(shownDuplex(), 2);
     ASSERT_TRUE(Choose(page, kNupList, 7));  // a poster over 2 x 2 sheets
@@ -293,8 +301,7 @@ TEST_F(LayoutTest, TheLayoutModeListHoldsTheShippedModesOfTheSheetOrientation)
         ASSERT_NE(page, nullptr);
         const LRESULT count = SendDlgItemMessageW(page, kLayoutMode, CB_GETCOUNT, 0, 0);
         for (LRESULT item = 0; item < count; ++item) {
-            const auto* head = reinterpret_cast<const OptionRecordHead*>(SendDlgItemMessageW(page, kLayoutMode, CB_GETITEMDATA, item, 0));
-            seen[i].push_back(head ? head->id : -1);
+            seen[i].push_back(ItemOptionId(SendDlgItemMessageW(page, kLayoutMode, CB_GETITEMDATA, item, 0)));
         }
         Close();
     }

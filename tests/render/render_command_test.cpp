@@ -133,6 +133,10 @@ TEST_F(PrintCommandTest, ALongDocumentPrintsInFlatMemory)
 {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer's shadow memory and quarantine make resident memory no measure here";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the address sanitizer's shadow memory and quarantine make resident memory no measure here";
+#endif
 #endif
     const std::filesystem::path document = std::filesystem::path(sandbox_) / "long.qdoc";
     pageset::PageSetOptions set;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -135,8 +136,23 @@ public:
         return pid;
     }
 
+    // The frames the log's shared-memory index counts, and the page size (0 when unreadable).
+    static uint32_t LogFrames(const fs::path& root, uint32_t* pageSize = nullptr)
+    {
+        std::ifstream index(root / "state/state.db-shm", std::ios::binary);
+        unsigned char header[48] = {};
+        if (!index.read(reinterpret_cast<char*>(header), sizeof header)) return 0;
+        uint32_t frames = 0;
+        uint16_t page = 0;
+        std::memcpy(&frames, header + 16, sizeof frames);
+        std::memcpy(&page, header + 14, sizeof page);
+        if (pageSize) *pageSize = page == 1 ? 65536 : page;
+        return frames;
+    }
+
     // A print killed while it writes its job, as a crash ends it: its connection to the state
-    // database is never closed. The job's bytes go straight into the command's output file.
+    // database is never closed, and the log holds frames not yet checkpointed. The job's bytes go
+    // straight into the command's output file.
     void CrashDuringPrint(const fs::path& root)
     {
         const pid_t pid = StartPrint(root);
@@ -144,10 +160,7 @@ public:
         const fs::path output = fs::path(sandbox_) / "background.prn";
         std::error_code error;
         auto started = [&] {
-            // Its job under way, with the job's record written to the log and not yet checkpointed.
-            const fs::path log = root / "state/state.db-wal";
-            return fs::exists(output, error) && fs::file_size(output, error) > 0 && fs::exists(log, error) &&
-                   fs::file_size(log, error) > 32;
+            return fs::exists(output, error) && fs::file_size(output, error) > 0 && LogFrames(root) > 0;
         };
         for (int i = 0; i < 20000 && !started(); ++i) usleep(500);
         kill(pid, SIGKILL);
@@ -530,7 +543,10 @@ TEST_F(SandboxFaultTest, DamagedDatabasesAreSetAsideWithAMessage)
         {"log cut after a crash",
          [](SandboxFaultTest& test, const fs::path& root) {
              test.CrashDuringPrint(root);
-             fs::resize_file(root / "state/state.db-wal", fs::file_size(root / "state/state.db-wal") / 2);
+             // Its last frame lost.
+             uint32_t page = 0;
+             const uint32_t frames = LogFrames(root, &page);
+             fs::resize_file(root / "state/state.db-wal", 32 + uint64_t(frames - 1) * (24 + page));
          },
          "write-ahead log is cut short"},
     };

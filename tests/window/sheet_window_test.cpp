@@ -14,6 +14,17 @@
 #include "win/prsht.h"
 #include "win/ui_control.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define SHEET_WINDOW_TEST_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SHEET_WINDOW_TEST_LEAK_CHECK 1
+#endif
+#endif
+#ifdef SHEET_WINDOW_TEST_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace qelprint {
 
 std::ostream& operator<<(std::ostream& out, const ScreenRect& r)
@@ -66,6 +77,22 @@ void ExpectPlaced(const Shown& shown, const ScreenRect& area)
 
 class SheetWindowTest : public testing_support::SandboxTest {
 protected:
+    // The display libraries SDL's offscreen driver loads for each window keep blocks to the end of
+    // the process and are unloaded before the leak check could name them, so the check passes over
+    // what this suite allocates; the same sheets run headless, leak-checked, in the sheet tests.
+    static void SetUpTestSuite()
+    {
+#ifdef SHEET_WINDOW_TEST_LEAK_CHECK
+        __lsan_disable();
+#endif
+    }
+    static void TearDownTestSuite()
+    {
+#ifdef SHEET_WINDOW_TEST_LEAK_CHECK
+        __lsan_enable();
+#endif
+    }
+
     void SetUp() override
     {
         SandboxTest::SetUp();
