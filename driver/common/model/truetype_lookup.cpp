@@ -1,6 +1,7 @@
 // TrueType face lookup by exact name, italic style first.
 #include "model/truetype_lookup.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 int CALLBACK Mdl_FontEnumTrueType(const LOGFONTW* font, const TEXTMETRICW*, DWORD fontType, LPARAM data)
@@ -41,4 +42,35 @@ BOOL Mdl_FindTrueTypeFont(HDC dc, const void*, LPCWSTR faceName, BYTE italic, LO
     out->lfWeight = 0;
     out->lfItalic = italic;
     return TRUE;
+}
+
+LOGFONTW Mdl_TabCaptionFont(HDC dc, const ISPerPage& entry, bool portrait, bool notL270)
+{
+    const LONG style = entry.nStyle;
+    const bool italic = style == 2 || style == 3, bold = style == 1 || style == 3;
+    WCHAR face[LF_FACESIZE] = {};
+    for (size_t i = 0; i + 1 < LF_FACESIZE && entry.szFontName[i] != 0; ++i) face[i] = entry.szFontName[i];
+    LOGFONTW font{};
+    bool found = false;
+    if (entry.nOrient == 2) {
+        WCHAR atFace[LF_FACESIZE] = {u'@'};
+        for (size_t i = 0; i + 2 < LF_FACESIZE && face[i] != 0; ++i) atFace[i + 1] = face[i];
+        found = Mdl_FindTrueTypeFont(dc, nullptr, atFace, italic ? 1 : 0, &font);
+    }
+    if (!found) found = Mdl_FindTrueTypeFont(dc, nullptr, face, italic ? 1 : 0, &font);
+    if (found) {
+        if (bold) font.lfWeight = FW_BOLD;
+    } else {
+        font = LOGFONTW{};
+        font.lfItalic = italic;
+        font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+        std::copy(face, face + LF_FACESIZE, font.lfFaceName);
+    }
+    const DWORD points = entry.dwSize;
+    font.lfHeight = -static_cast<LONG>(points * 254u / 72u);
+    font.lfWidth = 0;
+    const bool vertical = entry.nOrient == 1;
+    font.lfEscapement = portrait ? (vertical ? 900 : 2700) : (vertical != !notL270 ? 0 : 1800);
+    font.lfOrientation = font.lfEscapement;
+    return font;
 }

@@ -2,6 +2,7 @@
 // print-time tab captions and the renderer's tab captions choose it. Nothing here creates a font.
 #pragma once
 
+#include "devmode/user_registry.h"
 #include "win/gdi32.h"
 #include "win/types.h"
 
@@ -24,3 +25,10 @@ int CALLBACK Mdl_FontEnumTrueType(const LOGFONTW* font, const TEXTMETRICW* metri
 // same italic style first, then any. `out` then holds that face with lfWidth and lfWeight 0 (the
 // font mapper's defaults) and lfItalic = `italic`; it is left untouched on FALSE.
 BOOL Mdl_FindTrueTypeFont(HDC dc, const void* ignored, LPCWSTR faceName, BYTE italic, LOGFONTW* out);
+
+// The font a tab caption of `entry` is drawn in, in device units of 254 per inch: its face,
+// italic for styles 2 and 3, bold for 1 and 3; for text across the tab (orientation 2) the face's
+// vertical-writing variant "@face" when `dc` offers it, and a face `dc` lacks asked for by name
+// alone. Turned for the sheet: text along the tab reads upward on a portrait sheet, across it
+// downward; on a landscape sheet by the L270 rotation (`notL270` FALSE) as well.
+LOGFONTW Mdl_TabCaptionFont(HDC dc, const ISPerPage& entry, bool portrait, bool notL270);

@@ -31,37 +31,10 @@ std::vector<std::u16string> CaptionLines(const ISPerPage& entry)
     return lines;
 }
 
-// The entry's face as the caption is drawn in: italic for styles 2 and 3, bold for 1 and 3; for
-// text across the tab (orientation 2) the face's vertical-writing variant "@face" when the
-// screen offers it. A face the screen lacks is asked for by name alone.
+// The entry's caption font, as QELMAR_C's print-time tab text chooses it.
 HFONT CaptionFont(HDC dc, const ISPerPage& entry, bool portrait, bool notL270)
 {
-    const LONG style = entry.nStyle;
-    const bool italic = style == 2 || style == 3, bold = style == 1 || style == 3;
-    WCHAR face[LF_FACESIZE] = {};
-    for (size_t i = 0; i + 1 < LF_FACESIZE && entry.szFontName[i] != 0; ++i) face[i] = entry.szFontName[i];
-    LOGFONTW font{};
-    bool found = false;
-    if (entry.nOrient == 2) {
-        WCHAR atFace[LF_FACESIZE] = {u'@'};
-        for (size_t i = 0; i + 2 < LF_FACESIZE && face[i] != 0; ++i) atFace[i + 1] = face[i];
-        found = Mdl_FindTrueTypeFont(dc, nullptr, atFace, italic ? 1 : 0, &font);
-    }
-    if (!found) found = Mdl_FindTrueTypeFont(dc, nullptr, face, italic ? 1 : 0, &font);
-    if (found) {
-        if (bold) font.lfWeight = FW_BOLD;
-    } else {
-        font = LOGFONTW{};
-        font.lfItalic = italic;
-        font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
-        std::copy(face, face + LF_FACESIZE, font.lfFaceName);
-    }
-    const DWORD points = entry.dwSize;
-    font.lfHeight = -static_cast<LONG>(points * 254u / 72u);
-    font.lfWidth = 0;
-    const bool vertical = entry.nOrient == 1;
-    font.lfEscapement = portrait ? (vertical ? 900 : 2700) : (vertical != !notL270 ? 0 : 1800);
-    font.lfOrientation = font.lfEscapement;
+    const LOGFONTW font = Mdl_TabCaptionFont(dc, entry, portrait, notL270);
     return CreateFontIndirectW(&font);
 }
 
