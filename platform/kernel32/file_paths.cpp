@@ -10,7 +10,11 @@
 
 namespace platform {
 
-bool MapPathOrFail(LPCWSTR windowsPath, std::string& hostPath, PathUse use)
+namespace {
+
+// FALSE with the error Windows gives for a missing (invalid parameter) or empty (path not found)
+// path.
+bool PathGiven(LPCWSTR windowsPath)
 {
     if (!windowsPath) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -20,6 +24,14 @@ bool MapPathOrFail(LPCWSTR windowsPath, std::string& hostPath, PathUse use)
         SetLastError(ERROR_PATH_NOT_FOUND);
         return false;
     }
+    return true;
+}
+
+}  // namespace
+
+bool MapPathOrFail(LPCWSTR windowsPath, std::string& hostPath, PathUse use)
+{
+    if (!PathGiven(windowsPath)) return false;
     DWORD error = ERROR_INVALID_NAME;
     if (!MapWindowsPathFor(wstr::View(windowsPath), use, hostPath, &error)) {
         SetLastError(error);
@@ -30,14 +42,7 @@ bool MapPathOrFail(LPCWSTR windowsPath, std::string& hostPath, PathUse use)
 
 bool OpenPathOrFail(LPCWSTR windowsPath, BeneathPath& path, PathUse use)
 {
-    if (!windowsPath) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return false;
-    }
-    if (*windowsPath == u'\0') {
-        SetLastError(ERROR_PATH_NOT_FOUND);
-        return false;
-    }
+    if (!PathGiven(windowsPath)) return false;
     DWORD error = ERROR_INVALID_NAME;
     if (!OpenBeneath(wstr::View(windowsPath), use, path, &error)) {
         SetLastError(error);
