@@ -4,10 +4,20 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <cstdint>
 #include <string>
 
 #include "print_setup.h"
+
+// The process's peak resident memory so far, in megabytes.
+inline double PeakResidentMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
 
 // `printOnce(summary, error)` prints one job and answers whether it succeeded; a failure ends the
 // benchmark with its error.

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include <sys/resource.h>
 
 #include "print_loop.h"
 #include "print_setup.h"
@@ -15,13 +14,6 @@
 #include "win/platform_control.h"
 
 namespace {
-
-double PeakResidentMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
 
 void BM_ClippedWideGradient(benchmark::State& state)
 {

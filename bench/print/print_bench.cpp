@@ -7,7 +7,6 @@
 
 #include <filesystem>
 
-#include <sys/resource.h>
 
 #include "pageset.h"
 #include "print_loop.h"
@@ -16,13 +15,6 @@
 #include "win/platform_control.h"
 
 namespace {
-
-double PeakResidentMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
 
 void BM_PrintPageSet(benchmark::State& state)
 {
