@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 
-
 #include "print_loop.h"
 #include "print_setup.h"
 #include "win/engine_document.h"

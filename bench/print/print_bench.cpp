@@ -7,7 +7,6 @@
 
 #include <filesystem>
 
-
 #include "pageset.h"
 #include "print_loop.h"
 #include "print_setup.h"
