@@ -4,6 +4,8 @@
 // (a bare name, or a file in the system directory) is answered only by a built-in module, never
 // by a file the sandbox holds.
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <mutex>
 
 #include "kernel32/builtin_modules.h"
+#include "sandbox/sandbox.h"
 #include "win/kernel32.h"
 #include "win/platform_control.h"
 #include "win/wstr.h"
@@ -22,6 +25,7 @@ struct Module {
     std::u16string windowsPath;   // as GetModuleFileNameW reports it
     std::string hostPath;         // file that was opened; empty for built-in modules
     void* library = nullptr;      // dlopen handle; nullptr for built-in modules
+    int file = -1;                // the library file as opened, kept while it is loaded
     const platform::BuiltinModule* builtin = nullptr;
     DllEntryProc entry = nullptr;
     int references = 0;
@@ -99,6 +103,7 @@ void Discard(Module* m)
     auto it = std::find_if(loader.modules.begin(), loader.modules.end(), [m](auto& p) { return p.get() == m; });
     if (it != loader.modules.end()) loader.modules.erase(it);
     if (library) dlclose(library);
+    if (m->file >= 0) close(m->file);
 }
 
 HMODULE LoadBuiltin(const platform::BuiltinModule& builtin)
@@ -126,25 +131,55 @@ DllEntryProc EntryOf(void* library)
     return nullptr;
 }
 
-HMODULE LoadFromHost(const std::u16string& windowsPath, const std::string& hostPath)
+// Opens the library file of a Windows path beneath the sandbox, no link followed at any step: a
+// regular file, or -1 with the last error set.
+int OpenLibraryFile(std::u16string_view windowsPath, platform::BeneathPath& place)
 {
+    DWORD error = 0;
+    if (!platform::OpenBeneath(windowsPath, platform::PathUse::Read, place, &error)) {
+        SetLastError(error == ERROR_ACCESS_DENIED ? ERROR_ACCESS_DENIED : ERROR_MOD_NOT_FOUND);
+        return -1;
+    }
+    const int file = openat(place.Folder(), place.Name().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (file < 0) {
+        SetLastError(errno == ELOOP || errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_MOD_NOT_FOUND);
+        return -1;
+    }
+    struct stat info;
+    if (fstat(file, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(file);
+        SetLastError(ERROR_BAD_FORMAT);
+        return -1;
+    }
+    return file;
+}
+
+HMODULE LoadFromHost(std::u16string_view windowsPath)
+{
+    platform::BeneathPath place;
+    const int file = OpenLibraryFile(windowsPath, place);
+    if (file < 0) return nullptr;
+    const std::string& hostPath = place.HostPath();
     if (Module* loaded = FindByHostPath(hostPath)) {
+        close(file);
         ++loaded->references;
         return AsHandle(loaded);
     }
-    if (access(hostPath.c_str(), R_OK) != 0) {
-        SetLastError(ERROR_MOD_NOT_FOUND);
-        return nullptr;
-    }
-    void* library = dlopen(hostPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // The file opened above is the one loaded: the loader reads it through the descriptor, so no
+    // folder swapped for a link after the open can put another file in its place. The path names
+    // the process by its id so that a symbolizer run as a child process can read it too.
+    const std::string pinned = "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(file);
+    void* library = dlopen(pinned.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library) {
+        close(file);
         SetLastError(ERROR_BAD_FORMAT);
         return nullptr;
     }
     auto m = std::make_unique<Module>();
-    m->windowsPath = windowsPath;
+    m->windowsPath = platform::HostToWindowsPath(hostPath);
     m->hostPath = hostPath;
     m->library = library;
+    m->file = file;
     m->entry = EntryOf(library);
     m->references = 1;
     Module* raw = m.get();
@@ -189,7 +224,7 @@ HMODULE LoadByWindowsPath(std::u16string_view windowsPath)
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
-    return LoadFromHost(platform::HostToWindowsPath(host), host);
+    return LoadFromHost(windowsPath);
 }
 
 // A bare name: a module already loaded under that name or a built-in library. No file is looked

@@ -109,6 +109,21 @@ TEST_F(SandboxRaceTest, NoOperationBeneathASwappedFolderReachesOutside)
     }
 }
 
+// A library loaded from beneath a folder that is swapped for a link to an outside folder holding
+// a library of the same name: only the file opened beneath the sandbox is ever loaded, so the
+// outside one never runs.
+TEST_F(SandboxRaceTest, LibrariesLoadOnlyFromBeneathASwappedFolder)
+{
+    const fs::path marker = fs::path(sandbox_) / "planted.txt";
+    setenv("QELMAR_PLANTED_MARKER", marker.c_str(), 1);
+    fs::copy_file(QELMAR_PLANTED_LIBRARY, outside_ / "PLUGIN.DLL");
+    WhileSwapping(300, [](int) {
+        if (HMODULE library = LoadLibraryW(u"C:\\Forms\\PLUGIN.DLL")) FreeLibrary(library);
+    });
+    unsetenv("QELMAR_PLANTED_MARKER");
+    EXPECT_FALSE(fs::exists(marker)) << "the library outside the sandbox was loaded";
+}
+
 // The spooler's job files, made in the sandbox's own spool folder while it is swapped for a link.
 TEST_F(SandboxRaceTest, JobFilesAreMadeOnlyInTheSpoolFolder)
 {
