@@ -25,16 +25,28 @@ struct Module {
     std::u16string windowsPath;   // as GetModuleFileNameW reports it
     std::string hostPath;         // file that was opened; empty for built-in modules
     void* library = nullptr;      // dlopen handle; nullptr for built-in modules
-    int file = -1;                // the library file as opened, kept while it is loaded
+    int file = -1;                // the library file as opened, kept while it is loaded; -1 for a
+                                  // resident library, whose descriptor the loader keeps
     const platform::BuiltinModule* builtin = nullptr;
     DllEntryProc entry = nullptr;
     int references = 0;
     bool attaching = false;       // inside its attach call (loads of it then only count)
 };
 
+// A library the dynamic loader keeps after its last close (one marked so, or holding a symbol the
+// loader must keep unique): the loader knows it by the descriptor path it was loaded under, so
+// that descriptor stays open for the life of the process and the path never comes to name
+// another file.
+struct Resident {
+    dev_t device;
+    ino_t inode;
+    int file;
+};
+
 struct Loader {
     std::recursive_mutex lock;
     std::vector<std::unique_ptr<Module>> modules;  // in the order their attach completed
+    std::vector<Resident> resident;
 };
 
 Loader& TheLoader()
@@ -95,15 +107,30 @@ HMODULE AsHandle(Module* m) { return reinterpret_cast<HMODULE>(m); }
 
 bool HasDirectory(std::u16string_view name) { return name.find_first_of(u"\\/") != std::u16string_view::npos; }
 
+// The path through which the dynamic loader reads an opened library file. It names the process by
+// its id so that a symbolizer run as a child process can read it too.
+std::string PinnedPath(int file) { return "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(file); }
+
 // Removes a module that failed or finished, closing its library.
 void Discard(Module* m)
 {
     Loader& loader = TheLoader();
     void* library = m->library;
+    const int file = m->file;
     auto it = std::find_if(loader.modules.begin(), loader.modules.end(), [m](auto& p) { return p.get() == m; });
     if (it != loader.modules.end()) loader.modules.erase(it);
     if (library) dlclose(library);
-    if (m->file >= 0) close(m->file);
+    if (file < 0) return;
+    // Still there after the close: the descriptor is kept so that its path keeps naming this file.
+    if (void* kept = dlopen(PinnedPath(file).c_str(), RTLD_LAZY | RTLD_NOLOAD)) {
+        dlclose(kept);
+        struct stat info;
+        if (fstat(file, &info) == 0) {
+            loader.resident.push_back({info.st_dev, info.st_ino, file});
+            return;
+        }
+    }
+    close(file);
 }
 
 HMODULE LoadBuiltin(const platform::BuiltinModule& builtin)
@@ -154,10 +181,20 @@ int OpenLibraryFile(std::u16string_view windowsPath, platform::BeneathPath& plac
     return file;
 }
 
+// A file the dynamic loader still keeps from an earlier load: its descriptor, else -1.
+int ResidentFile(int file)
+{
+    struct stat info;
+    if (fstat(file, &info) != 0) return -1;
+    for (const Resident& kept : TheLoader().resident)
+        if (kept.device == info.st_dev && kept.inode == info.st_ino) return kept.file;
+    return -1;
+}
+
 HMODULE LoadFromHost(std::u16string_view windowsPath)
 {
     platform::BeneathPath place;
-    const int file = OpenLibraryFile(windowsPath, place);
+    int file = OpenLibraryFile(windowsPath, place);
     if (file < 0) return nullptr;
     const std::string& hostPath = place.HostPath();
     if (Module* loaded = FindByHostPath(hostPath)) {
@@ -166,12 +203,16 @@ HMODULE LoadFromHost(std::u16string_view windowsPath)
         return AsHandle(loaded);
     }
     // The file opened above is the one loaded: the loader reads it through the descriptor, so no
-    // folder swapped for a link after the open can put another file in its place. The path names
-    // the process by its id so that a symbolizer run as a child process can read it too.
-    const std::string pinned = "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(file);
-    void* library = dlopen(pinned.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
+    // folder swapped for a link after the open can put another file in its place. A file the
+    // loader still keeps is reached again through the descriptor it was first loaded under.
+    const int resident = ResidentFile(file);
+    if (resident >= 0) {
         close(file);
+        file = -1;
+    }
+    void* library = dlopen(PinnedPath(resident >= 0 ? resident : file).c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        if (file >= 0) close(file);
         SetLastError(ERROR_BAD_FORMAT);
         return nullptr;
     }

@@ -103,6 +103,32 @@ TEST_F(ModuleTest, UnloadAllDetachesInReverseLoadOrder)
     EXPECT_EQ(RecordedEvents(), (std::vector<std::string>{"TESTLIB_A detach", "TESTLIB_B detach"}));
 }
 
+// A library is read through the descriptor of the file the loader opened. One the dynamic loader
+// keeps after its last close must not answer for the next library loaded (whose file may get the
+// same descriptor number), and loads again when asked for.
+TEST_F(ModuleTest, LibraryKeptAfterItsLastCloseAnswersOnlyForItself)
+{
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        HMODULE kept = LoadLibraryW(Fixture(u"TESTLIB_K.DLL").c_str());
+        ASSERT_NE(kept, nullptr) << GetLastError();
+        auto keptValue = GetProcAddressAs<int (*)()>(kept, "TestLib_Value");
+        ASSERT_NE(keptValue, nullptr);
+        EXPECT_EQ(keptValue(), 7);
+        ASSERT_TRUE(FreeLibrary(kept));
+
+        HMODULE b = LoadLibraryW(Fixture(u"TESTLIB_B.DLL").c_str());
+        ASSERT_NE(b, nullptr) << GetLastError();
+        auto value = GetProcAddressAs<int (*)()>(b, "TestLib_Value");
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(value(), 42) << "the library kept after its close answered for TESTLIB_B";
+        ASSERT_TRUE(FreeLibrary(b));
+    }
+    EXPECT_EQ(RecordedEvents(), (std::vector<std::string>{"TESTLIB_K attach", "TESTLIB_K detach", "TESTLIB_B attach",
+                                                          "TESTLIB_B detach", "TESTLIB_K attach", "TESTLIB_K detach",
+                                                          "TESTLIB_B attach", "TESTLIB_B detach"}));
+}
+
 TEST_F(ModuleTest, MissingLibrariesExportsAndEscapingPathsFailWithErrors)
 {
     struct Case {
