@@ -37,8 +37,13 @@ endfunction()
 function(qelmar_test name)
   add_executable(${name} ${ARGN})
   # A test's own sources are assertions and set-up around the code under test, which its libraries
-  # bring optimised: unoptimised they compile in about half the time and run as fast.
-  target_compile_options(${name} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O0>)
+  # bring optimised: unoptimised they compile in about half the time and run as fast. In the
+  # fuzzing build they also go without the fuzzer's coverage, which only the fuzz targets read.
+  target_compile_options(${name} PRIVATE -O0)
+  if(QELMAR_FUZZERS)
+    target_compile_options(${name} PRIVATE
+      -fno-sanitize-coverage=inline-8bit-counters,indirect-calls,trace-cmp,pc-table)
+  endif()
   target_link_libraries(${name} PRIVATE winplat GTest::gtest GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
   target_compile_definitions(${name} PRIVATE
