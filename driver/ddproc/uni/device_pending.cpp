@@ -1,0 +1,49 @@
+// Exports of QELMAR_D whose device conversations are not built yet: the MIB queries need the
+// platform's socket layer, the bidirectional entries the device-communication library binding,
+// the USB entries the status job. Each answers failure (0 or null) with ERROR_NOT_SUPPORTED, so
+// that callers treat the device as not answering. Each stub goes as its body is built.
+#include "snmp_layer.h"
+#include "win/errors.h"
+
+namespace {
+
+BOOL NotYet()
+{
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return FALSE;
+}
+void* NoList()
+{
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return nullptr;
+}
+
+}  // namespace
+
+DLLEXPORT BOOL MIB_IsAccessOK(LPCSTR) { return NotYet(); }
+DLLEXPORT BOOL MIB_OptionRequest(LPCSTR, int, void*) { return NotYet(); }
+DLLEXPORT BOOL MIB_MrkSupRequest(LPCSTR, int, void*) { return NotYet(); }
+DLLEXPORT void* MIB_OverlayRequest(LPCSTR, int) { return NoList(); }
+DLLEXPORT void* MIB_ProfileRequest(LPCSTR) { return NoList(); }
+DLLEXPORT const void* GET_MrkSupItemList() { return NoList(); }
+DLLEXPORT const void* MIB_ModelCheckInfo() { return NoList(); }
+DLLEXPORT const void* MIB_OptionReqInfo() { return NoList(); }
+
+DLLEXPORT BOOL DDProc_IsEnableBdcLib() { return NotYet(); }
+DLLEXPORT BOOL DDProc_EntryPaperNameStatus(LPCSTR, int*, void*) { return NotYet(); }
+DLLEXPORT BOOL DDProc_InfinitePaperStatus(LPCSTR, int*, void*) { return NotYet(); }
+DLLEXPORT void* DDProc_GetPrinterStatus_USB(HANDLE) { return NoList(); }
+DLLEXPORT void DDProc_DeletePrinterStatus_USB(void*) {}
+DLLEXPORT BOOL DDProc_IsSupportModel_USB(HANDLE, void*) { return NotYet(); }
+DLLEXPORT BOOL DDProc_OptionRequest_USB(HANDLE, void*, int, void*) { return NotYet(); }
+DLLEXPORT BOOL DDProc_InputTrayStatus_USB(HANDLE, void*, int, void*) { return NotYet(); }
+
+DLLEXPORT BOOL DDProc_GetPrinterInfo_MIB(LPCSTR address, int* modelFlag, int, void*, int, void*)
+{
+    if (modelFlag) *modelFlag = 0;
+    if (!address) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return NotYet();
+}
