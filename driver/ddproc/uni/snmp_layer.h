@@ -34,6 +34,8 @@ const SnmpFunctionTable& Dev_SnmpFunctions();
 BOOL Dev_SnmpStrToOid(LPCSTR text, AsnObjectIdentifier* oid);
 int Dev_SnmpRequest(SnmpSessionHandle session, BYTE pduType, SnmpVarBindList* list, LONG* errorStatus, LONG* errorIndex);
 BOOL Dev_SnmpClose(SnmpSessionHandle session);
+// The agent's UDP port (161; 0 restores it). Tests point the client at a responder elsewhere.
+void Dev_SetSnmpAgentPort(USHORT port);
 SnmpSessionHandle Dev_SnmpOpen(LPCSTR agent, LPCSTR community, int timeoutMs, int retries);
 void Dev_SnmpVarBindListFree(SnmpVarBindList* list);
 void Dev_SnmpVarBindFree(SnmpVarBind* binding);
