@@ -1,6 +1,5 @@
-// Exports of QELMAR_D whose device conversations are not built yet: the MIB queries need the
-// platform's socket layer, the bidirectional entries the device-communication library binding,
-// the USB entries the status job. Each answers failure (0 or null) with ERROR_NOT_SUPPORTED, so
+// Exports of QELMAR_D whose device conversations are not built yet: the bidirectional entries
+// need the device-communication library binding, the USB entries the status job. Each answers failure (0 or null) with ERROR_NOT_SUPPORTED, so
 // that callers treat the device as not answering. Each stub goes as its body is built.
 #include "snmp_layer.h"
 #include "win/errors.h"
@@ -20,14 +19,6 @@ void* NoList()
 
 }  // namespace
 
-DLLEXPORT BOOL MIB_IsAccessOK(LPCSTR) { return NotYet(); }
-DLLEXPORT BOOL MIB_OptionRequest(LPCSTR, int, void*) { return NotYet(); }
-DLLEXPORT BOOL MIB_MrkSupRequest(LPCSTR, int, void*) { return NotYet(); }
-DLLEXPORT void* MIB_OverlayRequest(LPCSTR, int) { return NoList(); }
-DLLEXPORT void* MIB_ProfileRequest(LPCSTR) { return NoList(); }
-DLLEXPORT const void* GET_MrkSupItemList() { return NoList(); }
-DLLEXPORT const void* MIB_ModelCheckInfo() { return NoList(); }
-DLLEXPORT const void* MIB_OptionReqInfo() { return NoList(); }
 
 DLLEXPORT BOOL DDProc_IsEnableBdcLib() { return NotYet(); }
 DLLEXPORT BOOL DDProc_EntryPaperNameStatus(LPCSTR, int*, void*) { return NotYet(); }

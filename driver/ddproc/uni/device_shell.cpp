@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "mib_queries.h"
 #include "port_address.h"
 #include "sibling.h"
 #include "snmp_layer.h"
@@ -28,6 +29,10 @@ void Ddd_LoadDialogTables(HMODULE self)
     if (!file) return;
     g_modelRecord = Xpd_ReadModelRecord(file);
     if (g_modelRecord) g_mediaListColumns = Mdl_CreateMediaListColumns(file, g_modelRecord);
+    // The SNMP read community's default and the vendor name of the driver's registry key.
+    XpdKeyValueRecord record{};
+    if (Xpd_FindKeyValue(file, "SnmpSetting", "ReadCommunity", &record)) Dev_SetDefaultReadCommunity(record.value);
+    if (Xpd_FindKeyValue(file, "RegistryKeySetting", "VendorName", &record)) Dev_SetVendorName(record.value);
     Xpd_Close(file);
 }
 
