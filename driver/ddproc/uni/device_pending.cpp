@@ -1,5 +1,5 @@
-// Exports of QELMAR_D whose device conversations are not built yet: the bidirectional entries
-// need the device-communication library binding, the USB entries the status job. Each answers failure (0 or null) with ERROR_NOT_SUPPORTED, so
+// Exports of QELMAR_D whose device conversations are not built yet: the entry-paper lists and the
+// USB status job. Each answers failure (0 or null) with ERROR_NOT_SUPPORTED, so
 // that callers treat the device as not answering. Each stub goes as its body is built.
 #include "snmp_layer.h"
 #include "win/errors.h"
@@ -19,8 +19,6 @@ void* NoList()
 
 }  // namespace
 
-
-DLLEXPORT BOOL DDProc_IsEnableBdcLib() { return NotYet(); }
 DLLEXPORT BOOL DDProc_EntryPaperNameStatus(LPCSTR, int*, void*) { return NotYet(); }
 DLLEXPORT BOOL DDProc_InfinitePaperStatus(LPCSTR, int*, void*) { return NotYet(); }
 DLLEXPORT void* DDProc_GetPrinterStatus_USB(HANDLE) { return NoList(); }
@@ -28,13 +26,3 @@ DLLEXPORT void DDProc_DeletePrinterStatus_USB(void*) {}
 DLLEXPORT BOOL DDProc_IsSupportModel_USB(HANDLE, void*) { return NotYet(); }
 DLLEXPORT BOOL DDProc_OptionRequest_USB(HANDLE, void*, int, void*) { return NotYet(); }
 DLLEXPORT BOOL DDProc_InputTrayStatus_USB(HANDLE, void*, int, void*) { return NotYet(); }
-
-DLLEXPORT BOOL DDProc_GetPrinterInfo_MIB(LPCSTR address, int* modelFlag, int, void*, int, void*)
-{
-    if (modelFlag) *modelFlag = 0;
-    if (!address) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    return NotYet();
-}
