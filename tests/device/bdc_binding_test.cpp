@@ -268,4 +268,58 @@ TEST_F(BdcTest, AnOverlongListIsCutToItsCap)
     EXPECT_STREQ(item.value, "OpStaplerUnit1");
 }
 
+TEST_F(BdcTest, RegisteredPapersAreListedOnceByName)
+{
+    Install(Bdc::Full);
+    BdcStandInScript s{};
+    s.entryPapers[0] = {11, u"A", 1, 34, 4, 1};
+    s.entryPapers[1] = {12, u"B", 500, 500, 500, 500};
+    s.entryPapers[2] = {13, u"A", 24, 0, 1, 0};
+    s.entryPaperCount = 3;
+    Script(s);
+    DeviceEntryPaperName papers[256] = {};
+    std::strcpy(papers[1].mediaType, "kept");
+    int count = -1;
+    using Call = BOOL (*)(LPCSTR, int*, DeviceEntryPaperName*);
+    auto names = GetProcAddressAs<Call>(device, "DDProc_EntryPaperNameStatus");
+    ASSERT_EQ(names("192.0.2.7", &count, papers), TRUE);
+    ASSERT_EQ(count, 2);
+    EXPECT_STREQ(papers[0].id, "11");
+    EXPECT_EQ(std::u16string(papers[0].name), u"A");
+    EXPECT_STREQ(papers[0].mediaType, "Plain");
+    EXPECT_STREQ(papers[0].weight, "Weight92_130");
+    EXPECT_STREQ(papers[0].colour, "Pink");
+    EXPECT_STREQ(papers[0].punch, "Punch_ON");
+    EXPECT_STREQ(papers[1].id, "12");
+    EXPECT_STREQ(papers[1].mediaType, "kept") << "a code in no table leaves the caller's field";
+    EXPECT_EQ(CallLog(), "BdcGetDevEntryPaperName BdcGetDevEntryPaperName ") << "no other query is made";
+    EXPECT_EQ(names("192.0.2.7", nullptr, papers), FALSE);
+}
+
+TEST_F(BdcTest, CustomPapersFillTheCapacityGiven)
+{
+    Install(Bdc::Full);
+    BdcStandInScript s{};
+    s.customPaperCount = 25;
+    Script(s);
+    DeviceCustomPaper papers[21] = {};
+    papers[20].order = 99;
+    int count = 20;
+    using Call = BOOL (*)(LPCSTR, int*, DeviceCustomPaper*);
+    auto custom = GetProcAddressAs<Call>(device, "DDProc_InfinitePaperStatus");
+    ASSERT_EQ(custom("192.0.2.7", &count, papers), TRUE);
+    EXPECT_EQ(count, 20);
+    EXPECT_STREQ(papers[19].name, "Custom 20");
+    EXPECT_EQ(papers[19].value1, 190);
+    EXPECT_EQ(papers[19].value2, 191);
+    EXPECT_EQ(papers[19].order, 19);
+    EXPECT_EQ(papers[20].order, 99) << "nothing beyond the capacity";
+
+    s.customPaperCount = 0;
+    Script(s);
+    count = 20;
+    EXPECT_EQ(custom("192.0.2.7", &count, papers), TRUE) << "a failed list still answers";
+    EXPECT_EQ(count, 0);
+}
+
 }  // namespace

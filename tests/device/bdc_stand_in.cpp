@@ -128,16 +128,39 @@ DLLEXPORT int BdcGetDevFinisherInfo(const void* d, int* count, int*, void* recor
                 [](unsigned char* record, int i) { Put32(record + 136, g_script.finisherCapabilities[i]); });
 }
 
+DLLEXPORT int BdcGetDevEntryPaperName(const void* d, int* count, int*, void* records)
+{
+    Log("BdcGetDevEntryPaperName", d);
+    return List(count, records, g_script.entryPaperCount, 280, [](unsigned char* record, int i) {
+        const BdcStandInEntryPaper& p = g_script.entryPapers[i];
+        Put32(record + 4, p.id);
+        std::memcpy(record + 8, p.name, 256);
+        Put32(record + 264, p.mediaType);
+        Put32(record + 268, p.weight);
+        Put32(record + 272, p.colour);
+        Put32(record + 276, p.punch);
+    });
+}
+#ifndef STAND_IN_WITHOUT_CUSTOM_PAPER
+DLLEXPORT int BdcGetDevEntryCustomPaper(const void* d, int* count, int*, void* records)
+{
+    Log("BdcGetDevEntryCustomPaper", d);
+    return List(count, records, g_script.customPaperCount, 144, [](unsigned char* record, int i) {
+        const std::string name = "Custom " + std::to_string(i + 1);
+        std::memcpy(record + 8, name.c_str(), name.size() + 1);
+        Put32(record + 4, i);
+        Put32(record + 136, 10 * i);
+        Put32(record + 140, 10 * i + 1);
+    });
+}
+#endif
+
 // The functions QELMAR_D binds but never calls.
 #define NEVER_CALLED(name) \
     DLLEXPORT int name() { Log(#name, nullptr); return -1; }
 NEVER_CALLED(BdcGetDevIpAddress)
 NEVER_CALLED(BdcGetDevName)
 NEVER_CALLED(BdcGetDevInputTrayInfo)
-NEVER_CALLED(BdcGetDevEntryPaperName)
-#ifndef STAND_IN_WITHOUT_CUSTOM_PAPER
-NEVER_CALLED(BdcGetDevEntryCustomPaper)
-#endif
 NEVER_CALLED(BdcGetDevStatus)
 NEVER_CALLED(BdcBeginDevEventNotify)
 NEVER_CALLED(BdcEndDevEventNotify)

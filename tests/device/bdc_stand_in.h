@@ -17,6 +17,11 @@ struct BdcStandInTray {
     char16_t name[128];
     char entryPaper[128];
 };
+struct BdcStandInEntryPaper {
+    int32_t id;
+    char16_t name[128];
+    int32_t mediaType, weight, colour, punch;
+};
 struct BdcStandInScript {
     char model1[256];
     char model2[64];
@@ -31,4 +36,7 @@ struct BdcStandInScript {
     BdcStandInTray trays[8];
     int finisherCount;
     int32_t finisherCapabilities[4];
+    int entryPaperCount;
+    BdcStandInEntryPaper entryPapers[8];
+    int customPaperCount;  // records "Custom 1" ... with order i and values 10 i, 10 i + 1
 };

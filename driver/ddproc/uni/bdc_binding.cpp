@@ -445,3 +445,102 @@ DLLEXPORT BOOL DDProc_GetPrinterInfo_MIB(LPCSTR address, int* modelFlag, int opt
     Dev_BdcCloseSession(session);
     return TRUE;
 }
+
+namespace {
+
+constexpr size_t kEntryPaperRecord = 280;
+constexpr size_t kCustomPaperRecord = 144;
+constexpr int kMaxEntryPapers = 256;
+constexpr Code kEntryMediaTypes[] = {{1, "Plain"},    {24, "Fine"},     {65, "OHP"},         {88, "CoatedA"}, {89, "CoatedB"},
+                                     {97, "BookNews"}, {98, "Embossed"}, {99, "BlankInsert"}, {-1, "None"}};
+constexpr Code kEntryWeights[] = {{18, "Weight40_49"},  {17, "Weight50_61"},   {0, "Weight62_71"},    {33, "Weight72_91"},
+                                  {34, "Weight92_130"}, {35, "Weight131_161"}, {36, "Weight162_209"}, {37, "Weight210_244"},
+                                  {38, "Weight245_300"}, {65, "Weight301_350"}, {-1, "None"}};
+constexpr Code kEntryColours[] = {{1, "White"}, {2, "Clear"}, {3, "Yellow"}, {4, "Pink"}, {5, "Blue"}, {6, "Green"}, {-1, "None"}};
+constexpr Code kEntryPunches[] = {{0, "Punch_OFF"}, {1, "Punch_ON"}, {-1, "None"}};
+
+// A keyword from its table; a code in no row leaves the caller's field.
+template <size_t N, size_t M>
+void PutKnown(char (&out)[N], const Code (&table)[M], int32_t code)
+{
+    if (const char* keyword = Look(table, code)) CopyKeyword(out, keyword);
+}
+
+// A session for the entry-paper lists: opened without asking the device anything else.
+BdcSession* OpenForLists(LPCSTR address)
+{
+    WCHAR path[MAX_PATH];
+    if (!Dev_BdcLibraryPath(Drv_ModuleInstance(), path)) return nullptr;
+    return Dev_BdcOpenSession(address, path);
+}
+
+}  // namespace
+
+BOOL Dev_BdcEntryPaperNames(LPCSTR address, int* count, DeviceEntryPaperName* papers)
+{
+    if (!address || !count || !papers) return FALSE;
+    BdcSession* session = OpenForLists(address);
+    if (!session) return FALSE;
+    std::vector<BYTE> records;
+    int32_t available = 0;
+    AskList(session, records, available, kEntryPaperRecord, [session](int* asked, void* buffer) {
+        int status = session->statusSeed;
+        return Bound<ListCall>(session, kGetDevEntryPaperName)(&session->descriptor, asked, &status, buffer);
+    });
+    int written = 0;
+    for (int32_t r = 0; r < available && written < kMaxEntryPapers; ++r) {
+        const BYTE* record = records.data() + static_cast<size_t>(r) * kEntryPaperRecord;
+        WCHAR name[128];
+        std::memcpy(name, record + 8, sizeof name);
+        name[127] = 0;
+        bool seen = false;
+        for (int w = 0; w < written && !seen; ++w) seen = std::u16string_view(papers[w].name) == std::u16string_view(name);
+        if (seen) continue;
+        DeviceEntryPaperName& paper = papers[written++];
+        CopyKeyword(paper.id, std::to_string(I32(record, 4)));
+        std::memcpy(paper.name, name, sizeof paper.name);
+        PutKnown(paper.mediaType, kEntryMediaTypes, I32(record, 264));
+        PutKnown(paper.weight, kEntryWeights, I32(record, 268));
+        PutKnown(paper.colour, kEntryColours, I32(record, 272));
+        PutKnown(paper.punch, kEntryPunches, I32(record, 276));
+    }
+    *count = written;
+    Dev_BdcCloseSession(session);
+    return TRUE;
+}
+
+BOOL Dev_BdcInfinitePapers(LPCSTR address, int* count, DeviceCustomPaper* papers)
+{
+    if (!address || !count || !papers) return FALSE;
+    const int capacity = *count > 0 ? *count : 0;
+    BdcSession* session = OpenForLists(address);
+    if (!session) return FALSE;
+    std::vector<BYTE> records;
+    int32_t available = 0;
+    AskList(session, records, available, kCustomPaperRecord, [session](int* asked, void* buffer) {
+        int status = session->statusSeed;
+        return Bound<ListCall>(session, kGetDevEntryCustomPaper)(&session->descriptor, asked, &status, buffer);
+    });
+    int written = 0;
+    for (int32_t r = 0; r < available && written < capacity; ++r) {
+        const BYTE* record = records.data() + static_cast<size_t>(r) * kCustomPaperRecord;
+        DeviceCustomPaper& paper = papers[written++];
+        CopyKeyword(paper.name, Field(record, 8, 127));
+        paper.value1 = I32(record, 136);
+        paper.value2 = I32(record, 140);
+        paper.order = I32(record, 4);
+    }
+    *count = written;
+    Dev_BdcCloseSession(session);
+    return TRUE;
+}
+
+DLLEXPORT BOOL DDProc_EntryPaperNameStatus(LPCSTR address, int* count, DeviceEntryPaperName* papers)
+{
+    return Dev_BdcEntryPaperNames(address, count, papers);
+}
+
+DLLEXPORT BOOL DDProc_InfinitePaperStatus(LPCSTR address, int* count, DeviceCustomPaper* papers)
+{
+    return Dev_BdcInfinitePapers(address, count, papers);
+}

@@ -43,6 +43,23 @@ struct TrayMediaStatus {
     char entryPaperName[128];
 };
 
+// A paper registered on the device, as the entry-paper query hands it back.
+struct DeviceEntryPaperName {
+    char id[16];
+    WCHAR name[128];
+    char mediaType[32];
+    char weight[32];
+    char colour[32];
+    char punch[32];
+};
+// A custom (endless-size) paper registered on the device.
+struct DeviceCustomPaper {
+    char name[128];
+    int32_t value1;
+    int32_t value2;
+    int32_t order;
+};
+
 struct BdcSession {
     BdcFunctionTable functions{};
     int32_t statusSeed = 1;
@@ -76,3 +93,7 @@ void Dev_BdcAskLists(BdcSession* session);
 BOOL Dev_BdcIsSupportedModel(const BdcSession* session);
 void Dev_BdcMapOptions(const BdcSession* session, int count, OptionRequestItem* items);
 void Dev_BdcMapTrays(const BdcSession* session, int count, TrayMediaStatus* trays);
+// The device's registered papers (each name once, at most 256) and custom papers (at most the
+// capacity *count holds on entry).
+BOOL Dev_BdcEntryPaperNames(LPCSTR address, int* count, DeviceEntryPaperName* papers);
+BOOL Dev_BdcInfinitePapers(LPCSTR address, int* count, DeviceCustomPaper* papers);

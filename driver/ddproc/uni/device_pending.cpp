@@ -1,6 +1,6 @@
-// Exports of QELMAR_D whose device conversations are not built yet: the entry-paper lists and the
-// USB status job. Each answers failure (0 or null) with ERROR_NOT_SUPPORTED, so
-// that callers treat the device as not answering. Each stub goes as its body is built.
+// Exports of QELMAR_D whose device conversation is not built yet: the USB status job. Each
+// answers failure (0 or null) with ERROR_NOT_SUPPORTED, so that callers treat the device as not
+// answering. Each stub goes as its body is built.
 #include "snmp_layer.h"
 #include "win/errors.h"
 
@@ -19,8 +19,6 @@ void* NoList()
 
 }  // namespace
 
-DLLEXPORT BOOL DDProc_EntryPaperNameStatus(LPCSTR, int*, void*) { return NotYet(); }
-DLLEXPORT BOOL DDProc_InfinitePaperStatus(LPCSTR, int*, void*) { return NotYet(); }
 DLLEXPORT void* DDProc_GetPrinterStatus_USB(HANDLE) { return NoList(); }
 DLLEXPORT void DDProc_DeletePrinterStatus_USB(void*) {}
 DLLEXPORT BOOL DDProc_IsSupportModel_USB(HANDLE, void*) { return NotYet(); }
