@@ -8,6 +8,7 @@
 
 #include "bdc_binding.h"
 #include "bdc_stand_in.h"
+#include "device_fixture.h"
 #include "sandbox_fixture.h"
 #include "win/errors.h"
 #include "win/kernel32.h"
@@ -303,23 +304,37 @@ TEST_F(BdcTest, CustomPapersFillTheCapacityGiven)
     s.customPaperCount = 25;
     Script(s);
     DeviceCustomPaper papers[21] = {};
-    papers[20].order = 99;
+    papers[20].displayOrder = 99;
     int count = 20;
     using Call = BOOL (*)(LPCSTR, int*, DeviceCustomPaper*);
     auto custom = GetProcAddressAs<Call>(device, "DDProc_InfinitePaperStatus");
     ASSERT_EQ(custom("192.0.2.7", &count, papers), TRUE);
     EXPECT_EQ(count, 20);
     EXPECT_STREQ(papers[19].name, "Custom 20");
-    EXPECT_EQ(papers[19].value1, 190);
-    EXPECT_EQ(papers[19].value2, 191);
-    EXPECT_EQ(papers[19].order, 19);
-    EXPECT_EQ(papers[20].order, 99) << "nothing beyond the capacity";
+    EXPECT_EQ(papers[19].length, 190);
+    EXPECT_EQ(papers[19].width, 191);
+    EXPECT_EQ(papers[19].displayOrder, 19);
+    EXPECT_EQ(papers[20].displayOrder, 99) << "nothing beyond the capacity";
 
     s.customPaperCount = 0;
     Script(s);
     count = 20;
     EXPECT_EQ(custom("192.0.2.7", &count, papers), TRUE) << "a failed list still answers";
     EXPECT_EQ(count, 0);
+}
+
+// A folder with QELMAR_D and its data but without the template library: the library still
+// attaches, the SNMP layer is the built-in client and the model is read.
+TEST_F(BdcTest, TheLibraryAttachesWithoutItsTemplateLibrary)
+{
+    Install(Bdc::None, "bare");
+    int anything = 0;
+    EXPECT_EQ(GetProcAddressAs<BOOL (*)(const void*)>(device, "MIB_IsModelOK")(&anything), TRUE);
+    auto staple = GetProcAddressAs<int (*)(const PROPSHEETPAGEW*, int, int, int)>(device, "DDProc_Chk_AvailableStaple");
+    device_testing::RuleSheet sheet;
+    ASSERT_TRUE(sheet.UsePaper("JpnPostcard"));
+    sheet.oem().nOutPaperSize = 357;  // output as the document's paper
+    EXPECT_EQ(staple(sheet.Context(), 1000, 0, 0), 0) << "the postcard rule needs the model's paper table";
 }
 
 }  // namespace

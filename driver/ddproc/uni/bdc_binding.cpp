@@ -526,9 +526,9 @@ BOOL Dev_BdcInfinitePapers(LPCSTR address, int* count, DeviceCustomPaper* papers
         const BYTE* record = records.data() + static_cast<size_t>(r) * kCustomPaperRecord;
         DeviceCustomPaper& paper = papers[written++];
         CopyKeyword(paper.name, Field(record, 8, 127));
-        paper.value1 = I32(record, 136);
-        paper.value2 = I32(record, 140);
-        paper.order = I32(record, 4);
+        paper.length = I32(record, 136);
+        paper.width = I32(record, 140);
+        paper.displayOrder = I32(record, 4);
     }
     *count = written;
     Dev_BdcCloseSession(session);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "mib_queries.h"
+#include "model.h"
 #include "win/kernel32.h"
 
 constexpr int kBdcFunctionCount = 24;
@@ -51,13 +52,6 @@ struct DeviceEntryPaperName {
     char weight[32];
     char colour[32];
     char punch[32];
-};
-// A custom (endless-size) paper registered on the device.
-struct DeviceCustomPaper {
-    char name[128];
-    int32_t value1;
-    int32_t value2;
-    int32_t order;
 };
 
 struct BdcSession {
