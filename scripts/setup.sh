@@ -12,6 +12,7 @@ packages=(
   libpng-dev fonts-liberation2
   libsdl2-dev
   binutils-mingw-w64-x86-64
+  snmpd snmp
 )
 missing=()
 for p in "${packages[@]}"; do

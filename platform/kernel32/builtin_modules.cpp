@@ -8,6 +8,7 @@
 #include "win/compstui.h"
 #include "win/kernel32.h"
 #include "win/netapi32.h"
+#include "win/winsock2.h"
 #include "win/winspool.h"
 #include "win/wstr.h"
 
@@ -56,6 +57,51 @@ const BuiltinExport kCompstui[] = {
     {"CommonPropertySheetUIW", Proc(&CommonPropertySheetUIW)},
 };
 
+// clang-format off
+// Windows Sockets 1.1 and 2: WSOCK32.DLL offers the calls of the first version by the same names.
+#define WINSOCK_COMMON_EXPORTS \
+    {"WSAStartup", Proc(&WSAStartup)}, \
+    {"WSACleanup", Proc(&WSACleanup)}, \
+    {"WSAGetLastError", Proc(&WSAGetLastError)}, \
+    {"WSASetLastError", Proc(&WSASetLastError)}, \
+    {"socket", Proc(&socket)}, \
+    {"closesocket", Proc(&closesocket)}, \
+    {"bind", Proc(&bind)}, \
+    {"connect", Proc(&connect)}, \
+    {"listen", Proc(&listen)}, \
+    {"accept", Proc(&accept)}, \
+    {"shutdown", Proc(&shutdown)}, \
+    {"send", Proc(&send)}, \
+    {"sendto", Proc(&sendto)}, \
+    {"recv", Proc(&recv)}, \
+    {"recvfrom", Proc(&recvfrom)}, \
+    {"getsockname", Proc(&getsockname)}, \
+    {"getpeername", Proc(&getpeername)}, \
+    {"setsockopt", Proc(&setsockopt)}, \
+    {"getsockopt", Proc(&getsockopt)}, \
+    {"ioctlsocket", Proc(static_cast<int (*)(SOCKET, long, ULONG*)>(&ioctlsocket))}, \
+    {"select", Proc(static_cast<int (*)(int, fd_set*, fd_set*, fd_set*, const timeval*)>(&select))}, \
+    {"__WSAFDIsSet", Proc(&__WSAFDIsSet)}, \
+    {"gethostbyname", Proc(&gethostbyname)}, \
+    {"inet_addr", Proc(&inet_addr)}, \
+    {"inet_ntoa", Proc(&inet_ntoa)}, \
+    {"htons", Proc(&htons)}, \
+    {"ntohs", Proc(&ntohs)}, \
+    {"htonl", Proc(&htonl)}, \
+    {"ntohl", Proc(&ntohl)}
+
+const BuiltinExport kWs2_32[] = {
+    WINSOCK_COMMON_EXPORTS,
+    {"getaddrinfo", Proc(&getaddrinfo)},
+    {"freeaddrinfo", Proc(&freeaddrinfo)},
+};
+
+const BuiltinExport kWsock32[] = {
+    WINSOCK_COMMON_EXPORTS,
+};
+// clang-format on
+#undef WINSOCK_COMMON_EXPORTS
+
 // Libraries the driver only needs to be able to load (their functions are reached otherwise).
 const BuiltinModule kModules[] = {
     {u"KERNEL32.DLL", kKernel32, std::size(kKernel32)},
@@ -63,8 +109,8 @@ const BuiltinModule kModules[] = {
     {u"NETAPI32.DLL", kNetapi32, std::size(kNetapi32)},
     {u"WINSPOOL.DRV", kWinspool, std::size(kWinspool)},
     {u"COMPSTUI.DLL", kCompstui, std::size(kCompstui)},
-    {u"WS2_32.DLL", nullptr, 0},
-    {u"WSOCK32.DLL", nullptr, 0},
+    {u"WS2_32.DLL", kWs2_32, std::size(kWs2_32)},
+    {u"WSOCK32.DLL", kWsock32, std::size(kWsock32)},
 };
 
 }  // namespace

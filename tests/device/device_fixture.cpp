@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "sheet_context.h"
 #include "sibling.h"
+#include "xpd/xpd_file.h"
 #include "win/kernel32.h"
 #include "win/platform_control.h"
 
@@ -79,6 +81,42 @@ void SetOutBinMark(PrinterViewRequest& request, int mark)
 void SetPostInserterMark(PrinterViewRequest& request, int mark)
 {
     Pvr_Set<int32_t>(request, offsetof(PrinterViewRequest, bPITrayMark) + static_cast<size_t>(mark - 1) * 4, 1);
+}
+
+RuleSheet::RuleSheet()
+    : sheet_(new BYTE[sheet_context::kSize]()), block_(std::make_unique<DModeBlock>())
+{
+    std::memset(block_.get(), 0, sizeof(DModeBlock));
+    DModeBlock* block = block_.get();
+    std::memcpy(sheet_.get() + sheet_context::kDModeBlock, &block, sizeof block);
+    page_.dwSize = sizeof page_;
+    page_.lParam = reinterpret_cast<LPARAM>(sheet_.get());
+}
+
+bool RuleSheet::UsePaper(const char* key)
+{
+    const int id = ShippedPaperId(key);
+    oem().nPaperSize = static_cast<SHORT>(id);
+    return id != 0;
+}
+
+int ShippedPaperId(const char* key, bool output)
+{
+    const std::u16string path = std::u16string(platform::kPrinterDriverDirectory) + u"\\QELMAR_D.XPD";
+    XpdFile* file = Xpd_Open(path.c_str(), 0);
+    if (!file) return 0;
+    ModelRecord* model = Xpd_ReadModelRecord(file);
+    Xpd_Close(file);
+    int id = 0;
+    if (model && !output) {
+        for (const PaperSizeItem* item = model->PaperSizeTable; item && item->id != 0; ++item)
+            if (std::strcmp(item->key, key) == 0) id = id ? id : item->id;
+    } else if (model) {
+        for (const OutPaperSizeItem* item = model->OutPaperSizeTable; item && item->id != 0; ++item)
+            if (std::strcmp(item->key, key) == 0) id = id ? id : item->id;
+    }
+    Mdl_FreeModelRecordTables(model);
+    return id;
 }
 
 void DeviceLibraryTest::SetUp()

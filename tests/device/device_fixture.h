@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "devmode_block.h"
 #include "model/device_options.h"
 #include "printer_view_request.h"
 #include "sandbox_fixture.h"
+#include "win/prsht.h"
 
 namespace device_testing {
 
@@ -41,6 +43,26 @@ PrinterViewRequest Request(const DeviceOptions* options, bool showSelection);
 void SetInTray(PrinterViewRequest& request, const char* key);
 void SetOutBinMark(PrinterViewRequest& request, int mark);
 void SetPostInserterMark(PrinterViewRequest& request, int mark);
+
+// A sheet as QELMAR_C hands it to the pages: the page record, the sheet's bytes and its working
+// block, all zero until a test sets fields.
+class RuleSheet {
+public:
+    RuleSheet();
+    const PROPSHEETPAGEW* Context() const { return &page_; }
+    OEMDEV& oem() { return block_->oem; }
+    DevOption& devOption() { return block_->devDMode.devOption; }
+    // Sets the document paper to the shipped model's paper of `key`; false when it has none.
+    bool UsePaper(const char* key);
+
+private:
+    std::unique_ptr<BYTE[]> sheet_;
+    std::unique_ptr<DModeBlock> block_;
+    PROPSHEETPAGEW page_{};
+};
+
+// The id of the shipped model's paper (or output paper) keyed `key`; 0 when there is none.
+int ShippedPaperId(const char* key, bool output = false);
 
 class DeviceLibraryTest : public testing_support::SandboxTest {
 protected:

@@ -152,4 +152,54 @@ TEST_F(CstWarningsTest, RefusedRegisteredPapersAreWarnedAbout)
     }
 }
 
+// The same selectors against the driver's own QELMAR_D: the weight of the registered paper and
+// the tray it is fed from decide, and the message carries the document's weight unit.
+TEST_F(CstWarningsTest, TheDeviceLibrarysEntryPaperRulesReachTheWarnings)
+{
+    LoadRules("", proc_test::DeviceLibrary::Real);
+    const struct {
+        const char* what;
+        WORD control;
+        int page;
+        SHORT tray;
+        SHORT weight;
+        BYTE punched, unit;
+        std::initializer_list<int> messages;
+    } cases[] = {
+        {"per-page entry, tray of the per-page list", 1610, 137, 1003, 257, 0, 0, {699}},
+        {"per-page entry, side tray, heaviest weight", 1610, 137, 259, 267, 0, 1, {657}},
+        {"per-page entry, side tray, second heaviest", 1610, 137, 259, 266, 0, 0, {}},
+        {"input tray, second heaviest", 3014, 200, 1, 266, 0, 3, {717}},
+        {"input tray, automatic tray", 3014, 200, 7, 267, 0, 0, {}},
+        {"perfect-binding cover, other weight", 3017, 200, 2, 300, 0, 2, {705}},
+        {"perfect-binding cover, allowed weight, pre-punched", 3017, 200, 2, 262, 1, 0, {737}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sheet sheet;
+        OEMDEV& oem = sheet.oem();
+        oem.byWeightUnitDoc = c.unit;
+        const LONG count = 1;
+        const SHORT id = 1;
+        BYTE* papers = sheet.workArea() + sheet_context::kWorkAreaEntryPapers;
+        std::memcpy(papers, &count, sizeof count);
+        std::memcpy(papers + 4 + sizeof(EntryPaperRecord) + offsetof(EntryPaperRecord, id), &id, sizeof id);
+        std::memcpy(papers + 4 + sizeof(EntryPaperRecord) + offsetof(EntryPaperRecord, weight), &c.weight, sizeof c.weight);
+        PerPageEditState& edit = Ui_PerPageEditState();
+        edit.working = ISPerPage{};
+        edit.working.nPaperSource = c.tray;
+        edit.working.nEntryPaperNameIndex = 1;
+        oem.nDefaultSource = c.tray;
+        oem.nCoverTray = static_cast<BYTE>(c.tray);
+        oem.TrayEntryNameSetInfo.InTaryEntryName.nValueMediaWeight = c.weight;
+        oem.TrayEntryNameSetInfo.PBTaryEntryName.nValueMediaWeight = c.weight;
+        oem.TrayEntryNameSetInfo.PBTaryEntryName.nValueMediaPunch = c.punched;
+        HWND page = Page(c.page, sheet);
+        ASSERT_NE(page, nullptr);
+        Cst_State().selectedColumn = 10;
+        const bool refused = c.messages.size() > 0;
+        EXPECT_EQ(Change(page, c.control, refused ? kConstraintWarned : kConstraintAccepted), refused ? Warning(c.messages) : u"");
+    }
+}
+
 }  // namespace

@@ -39,7 +39,8 @@ struct TestSheet {
     OEMDEV* At(size_t offset) { return reinterpret_cast<OEMDEV*>(bytes.data() + offset); }
 };
 
-enum class DeviceLibrary { None, All, WithoutDlgProc, ScriptedRules, HookTakesInit };
+// Real: the driver's own QELMAR_D; the others are stand-ins.
+enum class DeviceLibrary { None, All, WithoutDlgProc, ScriptedRules, HookTakesInit, Real };
 
 struct DriverFolder {
     std::set<std::string> omitted;            // files of the driver directory left out

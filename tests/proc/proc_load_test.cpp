@@ -53,7 +53,8 @@ TEST_F(ProcTest, AttachBuildsWhatTheFolderHoldsAndGoesOnWithoutTheRest)
         {"no QELMAR_M.XPD", {{"QELMAR_M.XPD"}}, true, true, true, true, 34, {"1.3.0", "7", "4", "2", "6", "6"}},
         {"QELMAR_D without its dialog hook", {{}, DeviceLibrary::WithoutDlgProc}, true, true, true, true, 33,
          {"1.3.0", "7", "4", "2", "8", "6"}},
-        {"QELMAR_U under a longer name", {{}, DeviceLibrary::All, "QELMAR_UI.DLL"}, true, true, true, true, 0,
+        // QELMAR_D is found in the own folder whatever QELMAR_U's file is called.
+        {"QELMAR_U under a longer name", {{}, DeviceLibrary::All, "QELMAR_UI.DLL"}, true, true, true, true, 34,
          {"1.3.0", "7", "4", "2", "8", "6"}},
     };
     for (const AttachCase& c : cases) {

@@ -1,5 +1,6 @@
 // Library entry of QELMAR_D, the device-dependent procedures, and the table through which the
 // platform's resource calls find its bitmaps (compiled from device.rc at build time).
+#include "device_shell.h"
 #include "sibling.h"
 
 #include "win/kernel32.h"
@@ -9,9 +10,12 @@
 // The resource bytes (an embedded blob) and kModuleResources, a const table with internal linkage.
 #include "resources.inc"
 
-DLLEXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
+// Every reason answers TRUE: a missing template library or description data only disables the
+// features that need them.
+DLLEXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID)
 {
-    if (reason == DLL_PROCESS_ATTACH) Drv_SetModuleInstance(instance);
+    if (reason == DLL_PROCESS_ATTACH) Dev_ProcessAttach(instance);
+    else if (reason == DLL_PROCESS_DETACH) Dev_ProcessDetach();
     return TRUE;
 }
 

@@ -40,7 +40,7 @@ namespace {
 constexpr int kSlotDrawLogoImage = 10;
 constexpr int kSlotDlgProc = 13;
 using DeviceDlgProc = LRESULT (*)(int pageKey, HWND, UINT, WPARAM, LPARAM, int* handled);
-using DrawLogoImageProc = void (*)(HDC, HWND, RECT*, WORD);
+using DrawLogoImageProc = BOOL (*)(HDC, HWND, RECT*, int);
 constexpr int kPreviewKey = 100;
 constexpr int kPreview = 1235, kIconPanel = 1123;
 constexpr int kLineStep = 20;

@@ -36,7 +36,7 @@ namespace {
 constexpr int kSlotDrawLogoImage = 10;
 constexpr int kSlotDlgProc = 13;
 using DeviceDlgProc = LRESULT (*)(int pageKey, HWND, UINT, WPARAM, LPARAM, int* handled);
-using DrawLogoImageProc = void (*)(HDC, HWND, RECT*, WORD);
+using DrawLogoImageProc = BOOL (*)(HDC, HWND, RECT*, int);
 
 struct PageWindowState {
     HWND tooltip = nullptr;

@@ -4,6 +4,7 @@
 
 #include "devmode/device_caps.h"
 #include "proc/proc_state.h"
+#include "sibling.h"
 #include "win/wstr.h"
 
 namespace {
@@ -51,18 +52,6 @@ constexpr int kDeviceCapabilitiesSlot = 12;  // "DDProc_DeviceCapabilities"
 FARPROC g_slots[kDeviceSlotCount] = {};
 HMODULE g_deviceLibrary = nullptr;
 
-// QELMAR_D's path: the own file name with its last twelve characters replaced by QELMAR_D's
-// name, so it is found only while this library keeps its own twelve-character name.
-bool DeviceLibraryPath(HMODULE self, WCHAR* out)
-{
-    static constexpr char16_t kName[] = u"QELMAR_D.DLL";
-    constexpr DWORD kNameChars = 12;
-    const DWORD length = GetModuleFileNameW(self, out, MAX_PATH);
-    if (length < kNameChars || length >= MAX_PATH) return false;
-    for (DWORD i = 0; i < kNameChars; ++i) out[length - kNameChars + i] = kName[i];
-    return true;
-}
-
 }  // namespace
 
 const char* Mdl_DeviceSlotName(int index) { return index >= 0 && index < kDeviceSlotCount ? kDeviceSlotNames[index] : nullptr; }
@@ -72,9 +61,8 @@ HMODULE Mdl_DeviceLibrary() { return g_deviceLibrary; }
 void Mdl_BindDeviceLibrary(HMODULE self)
 {
     if (g_deviceLibrary) return;
-    WCHAR path[MAX_PATH];
-    if (!DeviceLibraryPath(self, path)) return;
-    HMODULE library = IsolationAwareLoadLibraryW(path);
+    // QELMAR_D lies in this library's own folder, whatever this library's file is called.
+    HMODULE library = Drv_LoadSibling(self, u"QELMAR_D.DLL");
     if (!library) return;  // nothing recorded: a later call tries again
     for (int i = 0; i < kDeviceSlotCount; ++i) g_slots[i] = GetProcAddress(library, kDeviceSlotNames[i]);
     g_deviceLibrary = library;

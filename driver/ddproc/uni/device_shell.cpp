@@ -1,0 +1,105 @@
+// Attach and detach of QELMAR_D, the dialog hook, the printer-address query and the exports that
+// only answer 0.
+#include "device_shell.h"
+
+#include <cstring>
+
+#include "mib_queries.h"
+#include "port_address.h"
+#include "sibling.h"
+#include "snmp_layer.h"
+#include "xpd/xpd_file.h"
+
+namespace {
+
+HMODULE g_templateLibrary = nullptr;
+MediaListColumns* g_mediaListColumns = nullptr;
+
+}  // namespace
+
+HMODULE Dev_TemplateLibrary() { return g_templateLibrary; }
+MediaListColumns* Dev_MediaListColumns() { return g_mediaListColumns; }
+
+void Ddd_LoadDialogTables(HMODULE self)
+{
+    Ddd_FreeDialogTables();
+    WCHAR path[MAX_PATH];
+    if (!Drv_SiblingPath(self, u"QELMAR_D.XPD", path, MAX_PATH)) return;
+    XpdFile* file = Xpd_Open(path, 0);
+    if (!file) return;
+    g_modelRecord = Xpd_ReadModelRecord(file);
+    if (g_modelRecord) g_mediaListColumns = Mdl_CreateMediaListColumns(file, g_modelRecord);
+    // The SNMP read community's default and the vendor name of the driver's registry key.
+    XpdKeyValueRecord record{};
+    if (Xpd_FindKeyValue(file, "SnmpSetting", "ReadCommunity", &record)) Dev_SetDefaultReadCommunity(record.value);
+    if (Xpd_FindKeyValue(file, "RegistryKeySetting", "VendorName", &record)) Dev_SetVendorName(record.value);
+    Xpd_Close(file);
+}
+
+void Ddd_FreeDialogTables()
+{
+    Mdl_FreeModelRecord(nullptr);
+    g_modelRecord = nullptr;
+    Mdl_FreeMediaListColumns(g_mediaListColumns);
+    g_mediaListColumns = nullptr;
+}
+
+LRESULT Ddd_DispatchDlgProc(int, HWND, UINT, WPARAM, LPARAM, int*) { return 0; }
+
+void Dev_ProcessAttach(HMODULE self)
+{
+    Drv_SetModuleInstance(self);
+    Dev_LoadSnmpLayer();
+    g_templateLibrary = Drv_LoadSibling(self, u"QELMAR_S.DLL");
+    Ddd_LoadDialogTables(self);
+}
+
+void Dev_ProcessDetach()
+{
+    Dev_UnloadSnmpLayer();
+    if (g_templateLibrary) FreeLibrary(g_templateLibrary);
+    g_templateLibrary = nullptr;
+    Ddd_FreeDialogTables();
+}
+
+DLLEXPORT LRESULT DDProc_DlgProc(int dialogId, HWND window, UINT message, WPARAM wParam, LPARAM lParam, int* handled)
+{
+    return Ddd_DispatchDlgProc(dialogId, window, message, wParam, lParam, handled);
+}
+
+// This library adds no feature-name item table, no feature-name value table and no child data.
+namespace {
+int NothingToAdd() { return 0; }
+}  // namespace
+DLLEXPORT int DDProc_FeatureNameItemTable() { return NothingToAdd(); }
+DLLEXPORT int DDProc_FeatureNameValuePtr() { return NothingToAdd(); }
+DLLEXPORT int SetChildInfo() { return NothingToAdd(); }
+
+DLLEXPORT BOOL DDProc_GetPrinterIPAddress(LPCWSTR printerName, const DevOption* devOption, char* out, DWORD size,
+                                          UINT* needed)
+{
+    if (!devOption) return FALSE;
+    if (devOption->CustomAcquisition == 0) {
+        int length = 0;
+        const int capacity = size > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(size);
+        if (!Prn_GetPrinterPortAddress(printerName, out, capacity, &length)) return FALSE;
+        // The port's address did not fit: the caller learns the size instead of an empty text.
+        if (!out || length > capacity) {
+            if (needed) *needed = static_cast<UINT>(length);
+            return FALSE;
+        }
+        return TRUE;
+    }
+    WCHAR address[65];
+    std::memcpy(address, devOption->IPAddress, sizeof devOption->IPAddress);
+    address[64] = 0;
+    if (address[0] == 0) return FALSE;
+    const UINT codePage = GetACP();
+    const int required = WideCharToMultiByte(codePage, 0, address, -1, nullptr, 0, nullptr, nullptr);
+    if (required <= 0) return FALSE;
+    if (!out || size < static_cast<DWORD>(required)) {
+        if (needed) *needed = static_cast<UINT>(required);
+        return FALSE;
+    }
+    return WideCharToMultiByte(codePage, 0, address, -1, out, static_cast<int>(size), nullptr, nullptr) > 0;
+}

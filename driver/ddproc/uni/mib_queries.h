@@ -1,0 +1,80 @@
+// The records the MIB exports of QELMAR_D share with their callers, and the read-community
+// setting the SNMP sessions open with.
+#pragma once
+
+#include <cstdint>
+
+#include "win/gdi32.h"
+#include "win/types.h"
+
+struct OptionRequestItem {
+    char feature[32];  // in: a device-option key such as "OpInTrayUnit"
+    char value[32];    // out: the value keyword; all zero when nothing matched
+};
+
+struct OptionRequestValue {
+    char value[32];
+    char oid[256];  // empty: the default value, taken without asking
+    char suffix[32];
+    int32_t kind;   // 0 exists, 1 number, 2 text, 3 object identifier
+    char operand[256];
+};
+
+struct OptionRequestRow {
+    char feature[32];
+    int32_t count;
+    const OptionRequestValue* values;
+};
+
+struct OptionRequestTable {
+    int32_t count;
+    const OptionRequestRow* rows;
+};
+
+struct ConsumableRow {
+    char name[32];
+    int32_t kind;  // 1 percentage, 2 state, 3 not asked, 0 failed, 999 the end
+    int32_t enabled;
+    int32_t stateFlag;
+    char suffix[32];
+    COLORREF colour;
+};
+
+struct ConsumableItem {
+    char name[32];
+    int32_t kind;
+    int32_t value;
+    COLORREF colour;
+};
+
+struct MibOverlayRecord {
+    char description[128];
+    char name[128];
+    char storage[32];
+};
+struct MibOverlayList {
+    int32_t count;
+    MibOverlayRecord* records;
+};
+
+struct MibProfileRecord {
+    char description[128];
+    char name[128];
+    char storage[32];
+    int32_t kind;
+};
+struct MibProfileList {
+    struct {
+        int32_t count;
+        MibProfileRecord* records;
+    } lists[3];
+};
+
+constexpr size_t kReadCommunityChars = 31;
+// Sets the read community's default (from the description data; "tamrok" until then).
+void Dev_SetDefaultReadCommunity(const char* community);
+// The read community: the machine-wide value "SnmpReadCommunity" of the driver's key
+// (HKEY_LOCAL_MACHINE\SOFTWARE\<vendor name>) when it is set, else the default. Never logged.
+void Dev_ReadCommunity(char (&out)[kReadCommunityChars + 1]);
+// The vendor name that names the driver's key.
+void Dev_SetVendorName(const char* vendor);

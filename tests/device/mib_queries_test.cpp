@@ -1,0 +1,303 @@
+// QELMAR_D's MIB queries against a real SNMP agent: net-snmp's snmpd started in the foreground on a
+// free loopback port with the printer of snmpd_printer.conf, and stopped by its pid. The tests are
+// skipped when snmpd is not installed.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <netinet/in.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "mib_queries.h"
+#include "model.h"
+#include "sandbox_fixture.h"
+#include "snmp_layer.h"
+#include "win/advapi32.h"
+#include "win/errors.h"
+
+extern char** environ;
+
+DLLEXPORT BOOL MIB_IsAccessOK(LPCSTR host);
+DLLEXPORT BOOL MIB_OptionRequest(LPCSTR host, int count, OptionRequestItem* items);
+DLLEXPORT BOOL MIB_MrkSupRequest(LPCSTR host, int count, ConsumableItem* items);
+DLLEXPORT MibOverlayList* MIB_OverlayRequest(LPCSTR host, int set);
+DLLEXPORT MibProfileList* MIB_ProfileRequest(LPCSTR host);
+DLLEXPORT void MIB_FreeOverlayInfo(void* list);
+DLLEXPORT void MIB_FreeProfileInfo(void* list);
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A free UDP port of the loopback interface, as the host reports it.
+int FreeLoopbackPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    ::sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::socklen_t length = sizeof address;
+    int port = 0;
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<::sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(fd, reinterpret_cast<::sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    if (fd >= 0) ::close(fd);
+    return port;
+}
+
+int g_agents = 0;
+
+int RunQuietly(const std::vector<std::string>& arguments, const std::vector<std::string>& environment)
+{
+    std::vector<char*> argv, envp;
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", 1, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", 1, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? pid : -1;
+}
+
+class SnmpAgent {
+public:
+    SnmpAgent()
+    {
+        if (!fs::exists(kDaemon)) return;
+        folder_ = fs::temp_directory_path() / ("qelmar_snmpd_" + std::to_string(getpid()) + "_" + std::to_string(++g_agents));
+        fs::create_directories(folder_ / "state");
+        port_ = FreeLoopbackPort();
+        environment_ = {"SNMP_PERSISTENT_DIR=" + (folder_ / "state").string(), "SNMPCONFPATH=" + folder_.string(), "MIBS=",
+                        "MIBDIRS=" + folder_.string()};
+        pid_ = RunQuietly({kDaemon, "-f", "-r", "-Lf", (folder_ / "log").string(), "-C", "-c", QELMAR_SNMPD_CONFIG, "-I",
+                           "-smux,hr_storage,hr_device,hr_disk,hr_filesys,hr_network,hr_other,hr_print,hr_proc,hr_swrun",
+                           "udp:127.0.0.1:" + std::to_string(port_)},
+                          environment_);
+        // Ready once snmpget reads the configured system description.
+        for (int attempt = 0; attempt < 100 && pid_ > 0 && !ready_; ++attempt) {
+            const int get = RunQuietly({"/usr/bin/snmpget", "-v1", "-c", "tamrok", "-t", "1", "-r", "0",
+                                        "127.0.0.1:" + std::to_string(port_), ".1.3.6.1.2.1.1.1.0"},
+                                       environment_);
+            int status = 0;
+            if (get > 0) waitpid(get, &status, 0);
+            ready_ = get > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            if (!ready_) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    ~SnmpAgent()
+    {
+        Stop();
+        std::error_code ignored;
+        if (!folder_.empty()) fs::remove_all(folder_, ignored);
+    }
+    void Stop()
+    {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+    bool Installed() const { return fs::exists(kDaemon); }
+    bool Ready() const { return ready_; }
+    USHORT Port() const { return static_cast<USHORT>(port_); }
+
+private:
+    static constexpr const char* kDaemon = "/usr/sbin/snmpd";
+    fs::path folder_;
+    std::vector<std::string> environment_;
+    int port_ = 0;
+    pid_t pid_ = -1;
+    bool ready_ = false;
+};
+
+class MibQueryTest : public testing_support::SandboxTest {
+protected:
+    static void SetUpTestSuite() { agent = new SnmpAgent; }
+    static void TearDownTestSuite()
+    {
+        delete agent;
+        agent = nullptr;
+    }
+    void SetUp() override
+    {
+        SandboxTest::SetUp();
+        if (!agent->Installed()) GTEST_SKIP() << "snmpd is not installed (Debian package snmpd): the agent tests are skipped";
+        ASSERT_TRUE(agent->Ready()) << "snmpd did not answer on its port";
+        Dev_LoadSnmpLayer();
+        Dev_SetSnmpAgentPort(agent->Port());
+        Dev_SetDefaultReadCommunity("tamrok");
+        Dev_SetVendorName("VARDEN TESSORA");
+    }
+    void TearDown() override
+    {
+        Dev_SetSnmpAgentPort(0);
+        SandboxTest::TearDown();
+    }
+    static SnmpAgent* agent;
+};
+SnmpAgent* MibQueryTest::agent = nullptr;
+
+TEST_F(MibQueryTest, TheDeviceAnswersByAddressAndByName)
+{
+    for (const char* host : {"127.0.0.1", "localhost"}) EXPECT_EQ(MIB_IsAccessOK(host), TRUE) << host;
+    SetLastError(0);
+    EXPECT_EQ(MIB_IsAccessOK(""), FALSE);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+}
+
+TEST_F(MibQueryTest, OptionKeywordsFollowTheAgentsObjects)
+{
+    const struct {
+        const char* feature;
+        const char* value;
+    } cases[] = {
+        {"OpMachine", "OpMachine2"},      {"opmemory", "512MB"},          {"OpHDD", "EnaOpHDD"},
+        {"OpMemoryCard1", "DisOpMemoryCard1"}, {"OpInTray2", "EnaOpInTray2"}, {"OpInTray3", "DisOpInTray3"},
+        {"OpInTray4", "EnaOpInTray4"},    {"OpDuplex", "DisOpDuplex"},    {"OpOutTray1", "EnaOpOutTray1"},
+        {"OpOutTray2", "DisOpOutTray2"},  {"OpNoSuchOption", ""},
+    };
+    std::vector<OptionRequestItem> items(std::size(cases));
+    for (size_t i = 0; i < items.size(); ++i) {
+        std::strcpy(items[i].feature, cases[i].feature);
+        std::memset(items[i].value, 'x', sizeof items[i].value);
+    }
+    ASSERT_EQ(MIB_OptionRequest("127.0.0.1", static_cast<int>(items.size()), items.data()), TRUE);
+    for (size_t i = 0; i < items.size(); ++i) {
+        EXPECT_STREQ(items[i].value, cases[i].value) << cases[i].feature;
+        EXPECT_EQ(items[i].value[31], 0) << cases[i].feature;
+    }
+}
+
+TEST_F(MibQueryTest, SupplyLevelsAndStatesAreReadOrCleared)
+{
+    const struct {
+        const char* name;
+        int kind, value;
+        COLORREF colour;
+    } cases[] = {
+        {"Consumable1", 0, 0, 0},         {"Consumable2", 1, 25, 0x00FFFF00}, {"Consumable3", 1, 100, 0x00FF00FF},
+        {"Consumable4", 0, 0, 0},         {"Consumable5", 0, 0, 0},           {"Consumable6", 3, 0, 0},
+        {"consumable11", 2, 3, 0},
+    };
+    std::vector<ConsumableItem> items(std::size(cases));
+    for (size_t i = 0; i < items.size(); ++i) {
+        std::strcpy(items[i].name, cases[i].name);
+        items[i].kind = items[i].value = 77;
+    }
+    ASSERT_EQ(MIB_MrkSupRequest("127.0.0.1", static_cast<int>(items.size()), items.data()), TRUE);
+    for (size_t i = 0; i < items.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(items[i].kind, cases[i].kind);
+        EXPECT_EQ(items[i].value, cases[i].value);
+        EXPECT_EQ(items[i].colour, cases[i].colour);
+    }
+    ConsumableItem unknown[2] = {};
+    std::strcpy(unknown[0].name, "Consumable2");
+    std::strcpy(unknown[1].name, "Toner");
+    EXPECT_EQ(MIB_MrkSupRequest("127.0.0.1", 2, unknown), FALSE);
+    EXPECT_EQ(unknown[0].value, 25) << "the items before the unknown name keep their answers";
+}
+
+TEST_F(MibQueryTest, OverlaySetsHoldTheFormsOfTheirStorage)
+{
+    const struct {
+        int set;
+        std::vector<std::string> names, descriptions;
+    } cases[] = {{0, {"FORM-A", "FORM-C"}, {"Letterhead", "Delivery note"}}, {1, {"FORM-B"}, {"Invoice"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.set);
+        MibOverlayList* list = MIB_OverlayRequest("127.0.0.1", c.set);
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->count, static_cast<int32_t>(c.names.size()));
+        for (int32_t i = 0; i < list->count; ++i) {
+            EXPECT_EQ(list->records[i].name, c.names[i]);
+            EXPECT_EQ(list->records[i].description, c.descriptions[i]);
+            EXPECT_STREQ(list->records[i].storage, "OvlForm_HDD");
+        }
+        MIB_FreeOverlayInfo(list);
+    }
+    SetLastError(0);
+    EXPECT_EQ(MIB_OverlayRequest("127.0.0.1", 2), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+}
+
+TEST_F(MibQueryTest, DeviceLinkProfilesAreListedOnlyWhenTheModelUsesThem)
+{
+    auto* model = static_cast<ModelRecord*>(std::calloc(1, sizeof(ModelRecord)));
+    ModelRecord* saved = g_modelRecord;
+    g_modelRecord = model;
+    const struct {
+        LONG useDeviceLink;
+        std::vector<std::string> lists[3];
+    } cases[] = {
+        {1, {{"P-RGB", "P-Link"}, {"P-Link", "P-Out"}, {"P-Out"}}},
+        {0, {{"P-RGB"}, {"P-Out"}, {"P-Out"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.useDeviceLink);
+        model->UseDeviceLinkProfile = c.useDeviceLink;
+        MibProfileList* list = MIB_ProfileRequest("127.0.0.1");
+        ASSERT_NE(list, nullptr);
+        for (int l = 0; l < 3; ++l) {
+            std::vector<std::string> names;
+            for (int32_t i = 0; i < list->lists[l].count; ++i) names.push_back(list->lists[l].records[i].name);
+            EXPECT_EQ(names, c.lists[l]) << "list " << l + 1;
+        }
+        ASSERT_GE(list->lists[0].count, 1);
+        EXPECT_STREQ(list->lists[0].records[0].storage, "Prof_HDD");
+        EXPECT_EQ(list->lists[0].records[0].kind, 6);
+        EXPECT_STREQ(list->lists[0].records[0].description, "Office RGB");
+        MIB_FreeProfileInfo(list);
+    }
+    g_modelRecord = saved;
+    std::free(model);
+}
+
+TEST_F(MibQueryTest, TheCommunityIsASettingTheMachinesRegistryOverrides)
+{
+    Dev_SetDefaultReadCommunity("public");
+    SetLastError(0);
+    EXPECT_EQ(MIB_IsAccessOK("127.0.0.1"), FALSE) << "the agent does not answer another community";
+    EXPECT_EQ(GetLastError(), 4102u);
+
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\VARDEN TESSORA", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                              nullptr),
+              ERROR_SUCCESS);
+    const char16_t value[] = u"tamrok";
+    ASSERT_EQ(RegSetValueExW(key, u"SnmpReadCommunity", 0, REG_SZ, reinterpret_cast<const BYTE*>(value), sizeof value),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(MIB_IsAccessOK("127.0.0.1"), TRUE) << "the registry's community";
+}
+
+TEST_F(MibQueryTest, AStoppedAgentHangsNothing)
+{
+    SnmpAgent stopped;
+    ASSERT_TRUE(stopped.Ready());
+    Dev_SetSnmpAgentPort(stopped.Port());
+    stopped.Stop();
+    OptionRequestItem item{};
+    std::strcpy(item.feature, "OpInTray2");
+    EXPECT_EQ(MIB_IsAccessOK("127.0.0.1"), FALSE);
+    EXPECT_EQ(MIB_OptionRequest("127.0.0.1", 1, &item), TRUE);
+    EXPECT_STREQ(item.value, "") << "no answer leaves the value empty";
+    EXPECT_EQ(MIB_OverlayRequest("127.0.0.1", 0), nullptr);
+}
+
+}  // namespace
