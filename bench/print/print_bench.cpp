@@ -41,3 +41,33 @@ void BM_PrintPageSet(benchmark::State& state)
 BENCHMARK(BM_PrintPageSet)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
+
+namespace {
+
+// Reading alone: every page of the set read from its file, nothing printed.
+void BM_ReadPageSet(benchmark::State& state)
+{
+    std::filesystem::create_directories(QELMAR_BENCH_SANDBOX);
+    const std::string document = std::string(QELMAR_BENCH_SANDBOX) + "/read.qdoc";
+    pageset::PageSetOptions set;
+    set.pages = static_cast<int>(state.range(0));
+    std::string error;
+    if (!pageset::WritePageSetFile(document, set, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    int64_t pages = 0;
+    for (auto _ : state) {
+        platform::engine::DocumentReader reader;
+        platform::engine::DocPage page;
+        if (!reader.Open(document, error)) break;
+        while (reader.NextPage(page, error)) ++pages;
+        if (!error.empty()) break;
+    }
+    if (!error.empty()) state.SkipWithError(error.c_str());
+    state.counters["pages_per_second"] = benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsRate);
+    std::filesystem::remove(document);
+}
+BENCHMARK(BM_ReadPageSet)->Arg(200)->Unit(benchmark::kMillisecond);
+
+}  // namespace

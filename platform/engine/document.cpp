@@ -2,13 +2,15 @@
 // line, checked as it is read, with the first fault reported as "<file>:<line>: expected ...".
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <optional>
 #include <sstream>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -170,26 +172,82 @@ constexpr std::array<uint8_t, 256> kHexValue = [] {
     return table;
 }();
 
-bool IsHexPairs(std::string_view digits)
+// Hex digits are checked and decoded eight characters at a time in a 64-bit word (one byte a
+// character, the first character in the lowest byte) where the machine is little-endian, one
+// character at a time elsewhere and for the tail.
+constexpr bool kWordAtATime = std::endian::native == std::endian::little;
+constexpr uint64_t kEachByte = 0x0101010101010101ull;
+
+uint64_t LoadWord(const char* p)
 {
-    if (digits.size() % 2 != 0) return false;
-    for (char c : digits)
-        if (kHexValue[static_cast<unsigned char>(c)] == 0xFF) return false;
-    return true;
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
 }
 
-// Appends the bytes of a word of hex digit pairs to `bytes`, refusing more than `limit` bytes in
-// all (the image's size) and any word that is not pairs of hex digits.
-void AppendHexBytes(std::string_view digits, std::vector<uint8_t>& bytes, size_t limit, int imageLine)
+// The high bit of each byte of `word` that is not a hex digit ('0'-'9', 'a'-'f', 'A'-'F').
+uint64_t NonHexBytes(uint64_t word)
 {
-    if (!IsHexPairs(digits)) throw Failure("pairs of hex digits, got '" + std::string(digits) + "'");
+    const uint64_t high = 0x80 * kEachByte;
+    const uint64_t low7 = word & ~high;  // adding below to 7-bit bytes never carries into the next
+    const uint64_t digit = (low7 + (0x80 - '0') * kEachByte) & ~(low7 + (0x7F - '9') * kEachByte);
+    const uint64_t lower = low7 | 0x20 * kEachByte;
+    const uint64_t letter = (lower + (0x80 - 'a') * kEachByte) & ~(lower + (0x7F - 'f') * kEachByte);
+    return ~((digit | letter) & ~word) & high;
+}
+
+// How many characters at the start of `text` are hex digits.
+size_t HexDigitRun(std::string_view text)
+{
+    size_t i = 0;
+    if constexpr (kWordAtATime) {
+        for (; i + 8 <= text.size(); i += 8) {
+            const uint64_t bad = NonHexBytes(LoadWord(text.data() + i));
+            if (bad != 0) return i + static_cast<size_t>(std::countr_zero(bad)) / 8;
+        }
+    }
+    while (i < text.size() && kHexValue[static_cast<unsigned char>(text[i])] != 0xFF) ++i;
+    return i;
+}
+
+// Decodes `digits` (pairs of hex digits, already checked) into `out`.
+void DecodeHexDigits(std::string_view digits, uint8_t* out)
+{
+    const char* in = digits.data();
+    size_t i = 0;
+    if constexpr (kWordAtATime) {
+        for (; i + 16 <= digits.size(); i += 16, out += 8) {
+            uint64_t packed[2];
+            for (int half = 0; half < 2; ++half) {
+                const uint64_t word = LoadWord(in + i + 8 * half);
+                // A digit's value is its low four bits, plus 9 for a letter (the bit 0x40 set).
+                const uint64_t nibbles = (word & 0x0F * kEachByte) + ((word >> 6) & kEachByte) * 9;
+                // Each even byte takes the next byte as its low half; the odd bytes are dropped.
+                uint64_t bytes = ((nibbles << 4) | (nibbles >> 8)) & 0x00FF00FF00FF00FFull;
+                bytes = (bytes | bytes >> 8) & 0x0000FFFF0000FFFFull;
+                packed[half] = (bytes | bytes >> 16) & 0xFFFFFFFFull;
+            }
+            const uint64_t eight = packed[0] | packed[1] << 32;
+            std::memcpy(out, &eight, sizeof eight);
+        }
+    }
+    const auto* rest = reinterpret_cast<const unsigned char*>(in);
+    for (; i < digits.size(); i += 2) *out++ = uint8_t(kHexValue[rest[i]] << 4 | kHexValue[rest[i + 1]]);
+}
+
+bool IsHexPairs(std::string_view digits) { return digits.size() % 2 == 0 && HexDigitRun(digits) == digits.size(); }
+
+// Appends the bytes of a word of hex digit pairs to `bytes`, refusing more than `limit` bytes in
+// all (the image's size) and any word that is not pairs of hex digits (`allDigits`: the caller
+// found only hex digits in it).
+void AppendHexBytes(std::string_view digits, std::vector<uint8_t>& bytes, size_t limit, int imageLine, bool allDigits = false)
+{
+    if (allDigits ? digits.size() % 2 != 0 : !IsHexPairs(digits)) throw Failure("pairs of hex digits, got '" + std::string(digits) + "'");
     if (bytes.size() + digits.size() / 2 > limit)
         throw Failure(std::to_string(limit) + " bytes of image data for the image on line " + std::to_string(imageLine) + ", got more");
     const size_t start = bytes.size();
     bytes.resize(start + digits.size() / 2);
-    uint8_t* out = bytes.data() + start;
-    const auto* in = reinterpret_cast<const unsigned char*>(digits.data());
-    for (size_t i = 0; i < digits.size(); i += 2) *out++ = uint8_t(kHexValue[in[i]] << 4 | kHexValue[in[i + 1]]);
+    DecodeHexDigits(digits, bytes.data() + start);
 }
 
 // Grey levels from black (index 0) to white, the palette of an indexed image that gives none.
@@ -240,21 +298,36 @@ void PatternRow(const ImageItem& image, int y, uint8_t* row)
     }
 }
 
+// Bytes read from a file at a time, and the room of the buffer they go into: a line of up to
+// the longest allowed, plus one character to tell it is longer, plus one read.
+constexpr size_t kReadSize = size_t{256} << 10;
+constexpr size_t kBufferSize = kMaxLineLength + 1 + kReadSize;
+
 class Parser {
 public:
-    explicit Parser(std::string_view text) : text_(text) {}
+    // Reads `text`, which the caller keeps alive.
+    explicit Parser(std::string_view text) : text_(text), total_(text.size()) {}
+    // Reads the open file `descriptor` (of `size` bytes when opened) through one buffer that is
+    // refilled as the lines are used: the caller keeps the descriptor open while reading.
+    Parser(int descriptor, size_t size) : total_(size), descriptor_(descriptor), buffer_(new char[kBufferSize]) {}
 
     // Reads the header and the statements before the first page.
     void Begin();
     // Reads the next page into `page`; false after the last one.
     bool NextPage(DocPage& page);
     int Line() const { return line_; }
-    size_t Offset() const { return offset_; }
     const std::optional<std::string>& Name() const { return name_; }
     int PagesRead() const { return pagesRead_; }
 
 private:
     bool NextLine(std::string_view& line);
+    // Gives back the line NextLine returned last, to be read again.
+    void UnreadLine();
+    // Moves the text not yet read to the start of the buffer when room is short and reads more
+    // of the file behind it; false at the end of the file (or for text given whole).
+    bool Refill();
+    // Bytes of the text after those read so far.
+    size_t Remaining() const { return total_ - std::min(total_, before_ + offset_); }
     bool NextStatement(std::vector<Token>& tokens);
     void Header();
     void Page(Statement& statement, DocPage& page);
@@ -268,8 +341,15 @@ private:
     void Text(DocPage& page, Statement& statement);
     PageItem Item(int line) const { return {line, clip_, {}}; }
 
-    std::string_view text_;
-    size_t offset_ = 0;
+    std::string_view text_;        // the text at hand: all of it, or the buffer's part
+    size_t offset_ = 0;            // in text_
+    size_t total_ = 0;             // the whole text's size
+    size_t before_ = 0;            // bytes of the file before text_
+    int descriptor_ = -1;
+    std::unique_ptr<char[]> buffer_;
+    bool fileEnded_ = false;
+    size_t lastLineStart_ = 0;     // in text_
+    int lastLine_ = 0;
     int line_ = 0;
     std::optional<std::string> name_;  // the "document" statement
     int pagesRead_ = 0;
@@ -289,13 +369,64 @@ private:
 // The next line of the text, without its line feed.
 bool Parser::NextLine(std::string_view& line)
 {
-    if (offset_ >= text_.size()) return false;
-    size_t end = text_.find('\n', offset_);
-    if (end == std::string_view::npos) end = text_.size();
+    if (offset_ >= text_.size() && !Refill()) return false;
+    size_t searched = offset_;
+    size_t end = std::string_view::npos;
+    while (true) {
+        end = text_.find('\n', searched);
+        if (end != std::string_view::npos) break;
+        if (text_.size() - offset_ > kMaxLineLength) {
+            // Too long whatever follows: refused without reading on.
+            ++line_;
+            throw Failure("a line of at most 1048576 characters");
+        }
+        const size_t scanned = text_.size() - offset_;
+        if (!Refill()) {
+            end = text_.size();
+            break;
+        }
+        searched = offset_ + scanned;
+    }
+    lastLineStart_ = offset_;
+    lastLine_ = line_;
     line = text_.substr(offset_, end - offset_);
     offset_ = end + 1;
     ++line_;
     if (line.size() > kMaxLineLength) throw Failure("a line of at most 1048576 characters");
+    return true;
+}
+
+void Parser::UnreadLine()
+{
+    offset_ = lastLineStart_;
+    line_ = lastLine_;
+}
+
+bool Parser::Refill()
+{
+    if (descriptor_ < 0 || fileEnded_) return false;
+    char* buffer = buffer_.get();
+    const size_t kept = offset_ < text_.size() ? text_.size() - offset_ : 0;
+    size_t start = text_.data() == nullptr ? 0 : static_cast<size_t>(text_.data() - buffer);
+    if (kBufferSize - (start + text_.size()) < kReadSize) {
+        // The unread text goes to the front; what was read before it is never read again.
+        if (kept > 0) std::memmove(buffer, text_.data() + offset_, kept);
+        before_ += text_.size() - kept;
+        text_ = std::string_view(buffer, kept);
+        offset_ = 0;
+        start = 0;
+    }
+    const size_t end = start + text_.size();
+    ssize_t got = 0;
+    do {
+        got = read(descriptor_, buffer + end, kReadSize);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) throw Failure("the rest of the file, which could not be read");
+    if (got == 0) {
+        fileEnded_ = true;
+        return false;
+    }
+    text_ = std::string_view(buffer + start, text_.size() + static_cast<size_t>(got));
     return true;
 }
 
@@ -580,9 +711,11 @@ bool Parser::HexLine(std::string_view line, ImageItem& image, size_t expected, i
             continue;
         }
         if (line[i] == '#' && (i + 1 == line.size() || blank(line[i + 1]))) break;
-        size_t end = i;
+        // A word ends at a blank; a word of hex digits is found by its digits alone.
+        const size_t digitsEnd = i + HexDigitRun(line.substr(i));
+        size_t end = digitsEnd;
         while (end < line.size() && !blank(line[end])) ++end;
-        AppendHexBytes(line.substr(i, end - i), image.pixels, expected, imageLine);
+        AppendHexBytes(line.substr(i, end - i), image.pixels, expected, imageLine, end == digitsEnd);
         i = end;
     }
     return true;
@@ -594,13 +727,11 @@ void Parser::ImageData(ImageItem& image)
     int imageLine = line_;
     size_t expected = image.RowBytes() * image.rows;
     // Two digits a byte: no more than the rest of the text can hold is set aside.
-    image.pixels.reserve(std::min(expected, (text_.size() - std::min(offset_, text_.size())) / 2));
+    image.pixels.reserve(std::min(expected, Remaining() / 2));
     std::vector<Token>& tokens = dataTokens_;
     bool first = true;
     std::string_view line;
     while (true) {
-        const size_t lineStart = offset_;
-        const int lineNumber = line_;
         if (!NextLine(line)) break;
         if (HexLine(line, image, expected, imageLine)) {
             first = false;
@@ -613,8 +744,7 @@ void Parser::ImageData(ImageItem& image)
         const std::string& keyword = tokens.front().text;
         if (keyword != "hex" && !(first && keyword == "palette")) {
             // The statement after the data belongs to the page: read it again from there.
-            offset_ = lineStart;
-            line_ = lineNumber;
+            UnreadLine();
             break;
         }
         Statement statement(tokens);
@@ -675,9 +805,7 @@ bool ReadAllPages(DocumentReader& reader, Document& document, std::string& error
 
 struct DocumentReader::State {
     std::string fileName;
-    const char* mapped = nullptr;   // the file's mapping, null when reading a caller's text
-    size_t mappedSize = 0;
-    size_t released = 0;            // bytes at the start of the mapping handed back already
+    int descriptor = -1;            // the file read, -1 when reading a caller's text
     std::optional<Parser> parser;
     bool failed = false;
 };
@@ -686,20 +814,25 @@ DocumentReader::DocumentReader() : state_(std::make_unique<State>()) {}
 
 DocumentReader::~DocumentReader()
 {
-    if (state_->mapped != nullptr) munmap(const_cast<char*>(state_->mapped), state_->mappedSize);
+    if (state_->descriptor >= 0) close(state_->descriptor);
 }
 
 void DocumentReader::Close()
 {
-    if (state_->mapped != nullptr) munmap(const_cast<char*>(state_->mapped), state_->mappedSize);
+    if (state_->descriptor >= 0) close(state_->descriptor);
     state_ = std::make_unique<State>();
 }
 
 bool DocumentReader::Start(std::string_view text, std::string_view fileName, std::string& error)
 {
+    state_->parser.emplace(text);
+    return Begin(fileName, error);
+}
+
+bool DocumentReader::Begin(std::string_view fileName, std::string& error)
+{
     State& state = *state_;
     state.fileName = std::string(fileName);
-    state.parser.emplace(text);
     try {
         state.parser->Begin();
     } catch (const Failure& failure) {
@@ -721,20 +854,11 @@ bool DocumentReader::Open(const std::string& hostPath, std::string& error)
         error = hostPath + ": cannot read";
         return false;
     }
-    const size_t size = static_cast<size_t>(status.st_size);
-    if (size > 0) {
-        void* mapping = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, descriptor, 0);
-        if (mapping == MAP_FAILED) {
-            close(descriptor);
-            error = hostPath + ": cannot read";
-            return false;
-        }
-        madvise(mapping, size, MADV_SEQUENTIAL);
-        state_->mapped = static_cast<const char*>(mapping);
-        state_->mappedSize = size;
-    }
-    close(descriptor);
-    return Start(std::string_view(state_->mapped, size), hostPath.substr(hostPath.find_last_of('/') + 1), error);
+    // Read front to back once: the system reads ahead and need not keep what was read.
+    posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
+    state_->descriptor = descriptor;
+    state_->parser.emplace(descriptor, static_cast<size_t>(status.st_size));
+    return Begin(hostPath.substr(hostPath.find_last_of('/') + 1), error);
 }
 
 const std::string& DocumentReader::Name() const
@@ -759,16 +883,6 @@ bool DocumentReader::NextPage(DocPage& page, std::string& error)
         state.failed = true;
         error = state.fileName + ":" + std::to_string(state.parser->Line()) + ": expected " + failure.what();
         return false;
-    }
-    // The text behind the reader is never read again: its pages of the mapping go back to the
-    // system, so that a long document costs no more memory than one page of it.
-    if (state.mapped != nullptr) {
-        static const size_t kSystemPage = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-        const size_t done = std::min(state.parser->Offset(), state.mappedSize) / kSystemPage * kSystemPage;
-        if (done > state.released) {
-            madvise(const_cast<char*>(state.mapped) + state.released, done - state.released, MADV_DONTNEED);
-            state.released = done;
-        }
     }
     return more;
 }

@@ -158,11 +158,27 @@ Xform* XformFromObject(XFORMOBJ* xo);
 
 // ---- Fonts and strings ----
 // A TrueType font file the engine knows by face name (see font_files.cpp), read whole.
+// The bytes of a font file, read-only, kept alive by whoever owns them (a mapping of the file,
+// or the image a document carries) for as long as the view is held.
+class FontBytes {
+public:
+    FontBytes() = default;
+    FontBytes(const BYTE* data, size_t size, std::shared_ptr<const void> owner)
+        : data_(data), size_(size), owner_(std::move(owner)) {}
+    const BYTE* data() const { return data_; }
+    size_t size() const { return size_; }
+
+private:
+    const BYTE* data_ = nullptr;
+    size_t size_ = 0;
+    std::shared_ptr<const void> owner_;
+};
+
 struct FontFile {
     std::string faceName;         // the name documents use, reported as the family name
     BYTE charSet = 0;             // ANSI_CHARSET or SHIFTJIS_CHARSET
     BYTE familyClass = 0;         // FF_* bits of jWinPitchAndFamily
-    std::vector<BYTE> image;      // what FONTOBJ_pvTrueTypeFontFile hands out
+    FontBytes image;              // what FONTOBJ_pvTrueTypeFontFile hands out
 };
 // The file of a face name, shared by every realization; nullptr for an unknown name or a file
 // that cannot be read.
@@ -172,7 +188,7 @@ std::shared_ptr<const FontFile> OpenFontFile(const std::string& faceName);
 // when no face at all can be read.
 std::shared_ptr<const FontFile> SubstituteFontFile(const std::string& faceName, const std::u16string& text);
 // A font file a document carries: a Western sans-serif font under the face name.
-std::shared_ptr<const FontFile> DocumentFontFile(const std::string& faceName, const std::vector<uint8_t>& image);
+std::shared_ptr<const FontFile> DocumentFontFile(const std::string& faceName, std::shared_ptr<const std::vector<uint8_t>> image);
 
 // One realization of a font at a size: the FONTOBJ, its metrics and transform, and the glyphs
 // rendered so far (bits and outlines, kept until the font goes).

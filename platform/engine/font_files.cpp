@@ -1,9 +1,13 @@
 // The fonts the engine knows: a small table from the face names documents use to freely
 // licensed TrueType files of the Debian font packages (fonts-dejavu-core for Latin text,
-// fonts-ipafont-gothic for Japanese), each file read once and shared.
-#include <fstream>
-#include <iterator>
+// fonts-ipafont-gothic for Japanese), each file mapped once and shared: only the parts a
+// driver reads are ever read from the disk.
 #include <mutex>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/engine_objects.h"
 
@@ -48,6 +52,29 @@ bool HasJapanese(const std::u16string& text)
     return false;
 }
 
+// A read-only mapping of a whole file, unmapped with its last holder; false when the file cannot
+// be opened, no bytes for an empty file.
+bool MapFile(const char* path, FontBytes& bytes)
+{
+    const int descriptor = open(path, O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return false;
+    struct stat status {};
+    void* mapping = MAP_FAILED;
+    size_t size = 0;
+    if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
+        size = static_cast<size_t>(status.st_size);
+        mapping = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, descriptor, 0);
+    }
+    close(descriptor);
+    if (mapping == MAP_FAILED) {
+        bytes = {};
+        return true;
+    }
+    std::shared_ptr<const void> owner(mapping, [size](const void* at) { munmap(const_cast<void*>(at), size); });
+    bytes = FontBytes(static_cast<const BYTE*>(mapping), size, std::move(owner));
+    return true;
+}
+
 }  // namespace
 
 std::shared_ptr<const FontFile> SubstituteFontFile(const std::string& faceName, const std::u16string& text)
@@ -71,26 +98,27 @@ std::shared_ptr<const FontFile> OpenFontFile(const std::string& faceName)
     if (auto found = opened.find(faceName); found != opened.end()) return found->second;
     for (const KnownFont& known : kKnownFonts) {
         if (faceName != known.faceName) continue;
-        std::ifstream in(known.path, std::ios::binary);
-        if (!in) return nullptr;
+        FontBytes image;
+        if (!MapFile(known.path, image)) return nullptr;
         auto file = std::make_shared<FontFile>();
         file->faceName = faceName;
         file->charSet = known.charSet;
         file->familyClass = known.familyClass;
-        file->image.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        file->image = std::move(image);
         opened[faceName] = file;
         return file;
     }
     return nullptr;
 }
 
-std::shared_ptr<const FontFile> DocumentFontFile(const std::string& faceName, const std::vector<uint8_t>& image)
+std::shared_ptr<const FontFile> DocumentFontFile(const std::string& faceName, std::shared_ptr<const std::vector<uint8_t>> image)
 {
     auto file = std::make_shared<FontFile>();
     file->faceName = faceName;
     file->charSet = ANSI_CHARSET;
     file->familyClass = FF_SWISS;
-    file->image.assign(image.begin(), image.end());
+    // The document's image itself, not a copy of it.
+    if (image) file->image = FontBytes(image->data(), image->size(), image);
     return file;
 }
 

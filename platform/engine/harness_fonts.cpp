@@ -16,7 +16,7 @@ Font* DriverSession::RealizeFont(const TextItem& text, double emPixels, std::str
     std::shared_ptr<const FontFile> file;
     if (text.fontImage) {
         auto& carried = fonts_->carried[{text.fontImage.get(), text.font}];
-        if (!carried.second) carried = {text.fontImage, DocumentFontFile(text.font, *text.fontImage)};
+        if (!carried.second) carried = {text.fontImage, DocumentFontFile(text.font, text.fontImage)};
         file = carried.second;
     } else {
         file = OpenFontFile(text.font);

@@ -54,6 +54,16 @@ HDC CreateSurfaceDC(std::shared_ptr<PixelSurface> surface, POINT origin, const R
     return AddDc(std::move(dc));
 }
 
+HDC AddPrinterDc(std::shared_ptr<PrinterJob> job)
+{
+    GdiGuard guard(GdiLock());
+    Dc dc;
+    dc.kind = DcKind::Printer;
+    dc.state = DefaultState(nullptr);
+    dc.printer = std::move(job);
+    return AddDc(std::move(dc));
+}
+
 BOOL SetSurfaceDCArea(HDC handle, POINT origin, const RECT& clip)
 {
     GdiGuard guard(GdiLock());

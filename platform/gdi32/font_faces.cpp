@@ -98,10 +98,6 @@ const FaceFile* FamilyOf(std::u16string_view name, BYTE charSet, BYTE pitchAndFa
     return kSans;
 }
 
-struct LoadedFace {
-    FT_Face face = nullptr;
-    std::vector<FT_Byte> image;
-};
 
 FT_Library Library()
 {
@@ -112,30 +108,22 @@ FT_Library Library()
     return library;
 }
 
-// The FreeType face of a file, opened once; null when the file is missing. Faces are found by
-// their table entry first (every glyph and measure asks), then by path, which entries share.
+// The FreeType face of a file, opened once a process from its path; null when the file is
+// missing. FreeType reads the file's header and tables as they are asked for, not the whole
+// file. Faces are found by their table entry first (every glyph and measure asks), then by path,
+// which entries share.
 FT_Face FaceOf(const FaceFile* file)
 {
     static auto* byEntry = new std::map<const FaceFile*, FT_Face>;
     if (auto found = byEntry->find(file); found != byEntry->end()) return found->second;
-    static auto* loaded = new std::map<std::string, LoadedFace>;
+    static auto* opened = new std::map<std::string, FT_Face>;
     const std::string path = std::string(file->charSet == SHIFTJIS_CHARSET ? kIpa : kLiberation) + file->path;
-    auto found = loaded->find(path);
-    if (found != loaded->end()) return (*byEntry)[file] = found->second.face;
-    LoadedFace& entry = (*loaded)[path];
-    if (FILE* in = std::fopen(path.c_str(), "rb")) {
-        std::fseek(in, 0, SEEK_END);
-        const long size = std::ftell(in);
-        std::fseek(in, 0, SEEK_SET);
-        entry.image.resize(size > 0 ? static_cast<size_t>(size) : 0);
-        const bool read = !entry.image.empty() && std::fread(entry.image.data(), 1, entry.image.size(), in) == entry.image.size();
-        std::fclose(in);
-        if (read && Library() &&
-            FT_New_Memory_Face(Library(), entry.image.data(), static_cast<FT_Long>(entry.image.size()), 0, &entry.face) != 0)
-            entry.face = nullptr;
-    }
-    if (!entry.face) std::fprintf(stderr, "winplat: gdi32: font file %s cannot be read\n", path.c_str());
-    return (*byEntry)[file] = entry.face;
+    auto found = opened->find(path);
+    if (found != opened->end()) return (*byEntry)[file] = found->second;
+    FT_Face& face = (*opened)[path];
+    if (!Library() || FT_New_Face(Library(), path.c_str(), 0, &face) != 0) face = nullptr;
+    if (!face) std::fprintf(stderr, "winplat: gdi32: font file %s cannot be read\n", path.c_str());
+    return (*byEntry)[file] = face;
 }
 
 bool SetSize(FT_Face face, double em) { return FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(em * 64)), 72, 72) == 0; }

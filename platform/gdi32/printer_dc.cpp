@@ -129,17 +129,8 @@ HDC CreatePrinterDc(LPCWSTR printerName, const void* devMode)
         const DWORD error = GetLastError();
         return fail(error ? error : ERROR_INVALID_PARAMETER);
     }
-    HDC handle = nullptr;
-    {
-        GdiGuard guard(GdiLock());
-        HDC screen = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
-        Dc* dc = FindDc(screen);
-        if (!dc) return fail(ERROR_NOT_ENOUGH_MEMORY);
-        dc->kind = DcKind::Printer;
-        dc->surface = nullptr;
-        dc->printer = job;
-        handle = screen;
-    }
+    HDC handle = AddPrinterDc(job);
+    if (!handle) return fail(ERROR_NOT_ENOUGH_MEMORY);
     SetDcEscapeHandler(handle, &Escape, job.get());
     return handle;
 }

@@ -34,6 +34,8 @@ struct PrinterJob {
 // The job of a printer context; null for another context.
 std::shared_ptr<PrinterJob> PrinterJobOf(HDC dc);
 HDC CreatePrinterDc(LPCWSTR printerName, const void* devMode);
+// Adds a context of the printer job: no pixels of its own, its drawing goes to the driver.
+HDC AddPrinterDc(std::shared_ptr<PrinterJob> job);
 // Ends what is open (an unfinished document is aborted), sends DELETEDC and unloads the driver.
 void ClosePrinterDc(HDC dc, PrinterJob& job);
 int PrinterDeviceCaps(const PrinterJob& job, int index);

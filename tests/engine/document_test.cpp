@@ -329,6 +329,140 @@ TEST(DocumentTest, TheReaderGivesOnePageAtATimeAndStopsAtTheFirstFault)
     }
 }
 
+// Hex data is decoded many digits at a time: every byte value in either letter case comes out
+// as written, and a word with any character that is not a hex digit, wherever it stands in the
+// word, is refused with the word.
+TEST(DocumentTest, HexWordsDecodeEveryByteAndRefuseAnyOtherCharacter)
+{
+    std::string lower, upper;
+    std::vector<uint8_t> all;
+    for (int value = 0; value < 256; ++value) {
+        char pair[3];
+        std::snprintf(pair, sizeof pair, "%02x", value);
+        lower += pair;
+        std::snprintf(pair, sizeof pair, "%02X", value);
+        upper += pair;
+        all.push_back(static_cast<uint8_t>(value));
+    }
+    const std::string image = "qdoc 1\npage 612 792\nimage 0 0 10 10 8 256x2 hex\n";
+    // One word a row, and the same rows split into words of 1 to 17 bytes.
+    std::string split;
+    for (size_t at = 0, width = 1; at < lower.size(); at += 2 * width, width = width % 17 + 1)
+        split += "hex " + lower.substr(at, 2 * width) + "\n";
+    for (const std::string& rows : {"hex " + lower + "\nhex\t" + upper + "\n", split + split}) {
+        Document d = Parse(image + rows + "end\n");
+        const auto& pixels = std::get<ImageItem>(d.pages.at(0).items.at(0).content).pixels;
+        ASSERT_EQ(pixels.size(), 512u);
+        EXPECT_EQ(std::vector<uint8_t>(pixels.begin(), pixels.begin() + 256), all);
+        EXPECT_EQ(std::vector<uint8_t>(pixels.begin() + 256, pixels.end()), all);
+    }
+
+    // Characters next to the digits and letters in the character set, and bytes whose lower
+    // seven bits are a digit or a letter.
+    const char strangers[] = {'/', ':', '@', 'G', '`', 'g', '\x00', '\x80', '\xb0', '\xb9', '\xc1', '\xe6', '\xff', '#'};
+    const std::string digits = "0123456789abcdefABCDEF0123456789abcdef0a";  // 40 digits
+    for (char stranger : strangers) {
+        for (size_t at : {size_t{0}, size_t{1}, size_t{7}, size_t{8}, size_t{15}, size_t{16}, size_t{33}, size_t{39}}) {
+            std::string word = digits;
+            word[at] = stranger;
+            Document document;
+            std::string error;
+            const std::string text = "qdoc 1\npage 612 792\nimage 0 0 10 10 8 20x1 hex\nhex " + word + "\nend\n";
+            EXPECT_FALSE(platform::engine::ParseDocument(text, "t.qdoc", document, error)) << int(stranger) << " at " << at;
+            EXPECT_EQ(error, "t.qdoc:4: expected pairs of hex digits, got '" + word + "'") << int(stranger) << " at " << at;
+        }
+    }
+    // An odd count of digits, long or short.
+    for (const std::string word : {digits.substr(0, 39), digits.substr(0, 17), std::string("a")}) {
+        Document document;
+        std::string error;
+        EXPECT_FALSE(platform::engine::ParseDocument(image + "hex " + word + "\nend\n", "t.qdoc", document, error));
+        EXPECT_EQ(error, "t.qdoc:4: expected pairs of hex digits, got '" + word + "'");
+    }
+}
+
+// A file is read in pieces: lines that cross from one piece to the next, image data running over
+// several pieces, the statement after image data at a piece's edge and a last line without a line
+// feed read as from the text given whole, and a line over 1048576 characters is refused with its
+// number wherever it starts.
+TEST(DocumentTest, AFileReadInPiecesReadsAsTheWholeText)
+{
+    const std::string path = ::testing::TempDir() + "/pieces.qdoc";
+    auto write = [&](const std::string& text) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    };
+    auto readAll = [&](int& pages, std::vector<std::vector<uint8_t>>& images, std::string& error) {
+        platform::engine::DocumentReader reader;
+        pages = 0;
+        images.clear();
+        if (!reader.Open(path, error)) return;
+        platform::engine::DocPage page;
+        while (reader.NextPage(page, error)) {
+            ++pages;
+            for (const auto& item : page.items)
+                if (const auto* image = std::get_if<ImageItem>(&item.content)) images.push_back(image->pixels);
+        }
+    };
+    // A 1000 x 100 grey image whose byte at row y, column x is (x + y) % 256.
+    std::vector<uint8_t> pixels;
+    std::string hexRows;
+    for (int y = 0; y < 100; ++y) {
+        hexRows += "hex ";
+        for (int x = 0; x < 1000; ++x) {
+            char pair[3];
+            std::snprintf(pair, sizeof pair, "%02x", (x + y) % 256);
+            hexRows += pair;
+            pixels.push_back(static_cast<uint8_t>((x + y) % 256));
+        }
+        hexRows += "\n";
+    }
+    const std::string page = "page 612 792\nimage 0 0 10 10 8 1000x100 hex\n" + hexRows + "move 1 1\nline 2 2\nstroke #000000 1\nend\n";
+    // Pages of 200 KB after comment lines of lengths that shift them against the pieces.
+    for (size_t shift : {size_t{0}, size_t{1}, size_t{2001}, size_t{100000}, size_t{262143}}) {
+        std::string text = "qdoc 1\n# " + std::string(shift, 'x') + "\n";
+        for (int i = 0; i < 7; ++i) text += page;
+        for (const bool lastFeed : {true, false}) {
+            write(lastFeed ? text : text.substr(0, text.size() - 1));
+            int pages = 0;
+            std::vector<std::vector<uint8_t>> images;
+            std::string error;
+            readAll(pages, images, error);
+            EXPECT_EQ(error, "") << shift;
+            EXPECT_EQ(pages, 7) << shift;
+            ASSERT_EQ(images.size(), 7u) << shift;
+            for (const auto& image : images) EXPECT_TRUE(image == pixels) << shift;
+        }
+    }
+
+    // The longest line allowed is read; one character more is refused on its own line.
+    const std::string head = "qdoc 1\npage 612 792\nend\n";
+    struct Case {
+        size_t before;   // bytes of short lines before the long one
+        size_t length;
+        const char* error;
+    };
+    const Case cases[] = {
+        {0, 1048576, ""},
+        {0, 1048577, "pieces.qdoc:4: expected a line of at most 1048576 characters"},
+        {300000, 1048576, ""},
+        {300000, 1048577, "pieces.qdoc:100004: expected a line of at most 1048576 characters"},
+        {300000, 3000000, "pieces.qdoc:100004: expected a line of at most 1048576 characters"},
+    };
+    for (const Case& c : cases) {
+        std::string text = head;
+        for (size_t i = 0; i < c.before / 3; ++i) text += "# \n";
+        text += "#" + std::string(c.length - 1, ' ') + "\npage 10 10\nend\n";
+        write(text);
+        int pages = 0;
+        std::vector<std::vector<uint8_t>> images;
+        std::string error;
+        readAll(pages, images, error);
+        EXPECT_EQ(error, c.error) << c.before << " " << c.length;
+        EXPECT_EQ(pages, *c.error ? 1 : 2) << c.before << " " << c.length;
+    }
+    std::remove(path.c_str());
+}
+
 TEST(DocumentTest, TheSampleDocumentParses)
 {
     Document document;

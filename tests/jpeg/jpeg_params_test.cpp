@@ -128,6 +128,67 @@ TEST(JpegParamsTest, LargestImageWithShortSourceFailsSafely)
     }
 }
 
+// One pass's stream: a fill pass into a buffer of `capacity` bytes made right after a size pass
+// of another image, so that nothing of a size pass of this image can stand in for the encoding.
+std::vector<uint8_t> FillPassAlone(const SourceImage& image, int quality, int sampling, uint32_t capacity)
+{
+    const SourceImage other = MakeImage(16, 16, 8, false, Grey128);
+    JpegEncodeParams sizing = other.Params(50, 0);
+    EXPECT_EQ(jpeg::EncodeImage(sizing, kJpegSizePass), jpeg::kOk);
+    std::vector<uint8_t> output(capacity);
+    JpegEncodeParams params = image.Params(quality, sampling);
+    params.outputBuffer = output.data();
+    params.outputSize = capacity;
+    EXPECT_EQ(jpeg::EncodeImage(params, kJpegFillPass), jpeg::kOk);
+    output.resize(params.outputSize);
+    return output;
+}
+
+// The two passes as a caller makes them (size, then fill) give the same stream as a fill pass
+// made on its own, for each depth and sampling; and a fill pass after pixels, quality or
+// sampling changed since the size pass gives the stream of what it is given now.
+TEST(JpegParamsTest, TheTwoPassesGiveTheStreamOfTheImageTheFillPassIsGiven)
+{
+    const struct {
+        int bitsPerPixel;
+        bool blueFirst;
+        int sampling;
+    } cases[] = {{8, false, 0}, {16, true, 0}, {24, false, 0}, {24, true, 1}, {24, false, 2}, {32, true, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bitsPerPixel << " bits, sampling " << c.sampling);
+        SourceImage image = MakeImage(70, 37, c.bitsPerPixel, c.blueFirst, PhotoLikePixel);
+        const std::vector<uint8_t> alone = FillPassAlone(image, 90, c.sampling, 1 << 20);
+        ASSERT_FALSE(alone.empty());
+
+        JpegEncodeParams params = image.Params(90, c.sampling);
+        ASSERT_EQ(jpeg::EncodeImage(params, kJpegSizePass), jpeg::kOk);
+        EXPECT_EQ(params.outputSize, alone.size());
+        std::vector<uint8_t> output(params.outputSize);
+        params.outputBuffer = output.data();
+        ASSERT_EQ(jpeg::EncodeImage(params, kJpegFillPass), jpeg::kOk);
+        EXPECT_EQ(output, alone);
+
+        // Changed between the passes: one pixel byte in the middle, the quality, the sampling.
+        for (int change = 0; change < 3; ++change) {
+            SCOPED_TRACE(testing::Message() << "change " << change);
+            SourceImage changed = image;
+            JpegEncodeParams sized = changed.Params(90, c.sampling);
+            ASSERT_EQ(jpeg::EncodeImage(sized, kJpegSizePass), jpeg::kOk);
+            int quality = 90, sampling = c.sampling;
+            if (change == 0) changed.bytes[changed.bytes.size() / 2] ^= 0x55;
+            if (change == 1) quality = 60;
+            if (change == 2) sampling = c.sampling == 0 ? 2 : 0;
+            std::vector<uint8_t> filled(1 << 20);
+            JpegEncodeParams fill = changed.Params(quality, sampling);
+            fill.outputBuffer = filled.data();
+            fill.outputSize = static_cast<UINT>(filled.size());
+            ASSERT_EQ(jpeg::EncodeImage(fill, kJpegFillPass), jpeg::kOk);
+            filled.resize(fill.outputSize);
+            EXPECT_EQ(filled, FillPassAlone(changed, quality, sampling, 1 << 20));
+        }
+    }
+}
+
 // The fill pass never writes past its capacity. A buffer of exactly the size pass's count is
 // filled; one byte less fails with output size 0 and the byte after the capacity untouched.
 TEST(JpegParamsTest, FillPassKeepsWithinItsCapacity)

@@ -2,9 +2,12 @@
 // its own painting code into the platform's pixels, which are copied into an SDL2 window; the
 // person's mouse clicks (left and right) and keys go back as the platform's simulated input.
 // Called at every idle of the sheet's modal loops, so the dialogs run exactly as headless.
+// SDL (and the many libraries it brings) is loaded when the first window opens, not when the
+// command starts: a print never waits for it.
 #include "sheet_window.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -20,6 +23,101 @@ namespace qelprint {
 namespace {
 
 constexpr Uint32 kFrameMilliseconds = 15;
+
+// The SDL functions the window calls, from the library loaded at the first Open.
+struct SdlFunctions {
+    decltype(&::SDL_CreateRenderer) CreateRenderer;
+    decltype(&::SDL_CreateTexture) CreateTexture;
+    decltype(&::SDL_CreateWindow) CreateWindow;
+    decltype(&::SDL_Delay) Delay;
+    decltype(&::SDL_DestroyRenderer) DestroyRenderer;
+    decltype(&::SDL_DestroyTexture) DestroyTexture;
+    decltype(&::SDL_DestroyWindow) DestroyWindow;
+    decltype(&::SDL_GetDisplayBounds) GetDisplayBounds;
+    decltype(&::SDL_GetDisplayUsableBounds) GetDisplayUsableBounds;
+    decltype(&::SDL_GetError) GetError;
+    decltype(&::SDL_GetWindowBordersSize) GetWindowBordersSize;
+    decltype(&::SDL_GetWindowDisplayIndex) GetWindowDisplayIndex;
+    decltype(&::SDL_GetWindowFlags) GetWindowFlags;
+    decltype(&::SDL_GetWindowPosition) GetWindowPosition;
+    decltype(&::SDL_GetWindowSize) GetWindowSize;
+    decltype(&::SDL_InitSubSystem) InitSubSystem;
+    decltype(&::SDL_PollEvent) PollEvent;
+    decltype(&::SDL_QuitSubSystem) QuitSubSystem;
+    decltype(&::SDL_RenderClear) RenderClear;
+    decltype(&::SDL_RenderCopy) RenderCopy;
+    decltype(&::SDL_RenderPresent) RenderPresent;
+    decltype(&::SDL_RenderSetLogicalSize) RenderSetLogicalSize;
+    decltype(&::SDL_SetHint) SetHint;
+    decltype(&::SDL_SetWindowPosition) SetWindowPosition;
+    decltype(&::SDL_SetWindowSize) SetWindowSize;
+    decltype(&::SDL_SetWindowTitle) SetWindowTitle;
+    decltype(&::SDL_ShowWindow) ShowWindow;
+    decltype(&::SDL_StartTextInput) StartTextInput;
+    decltype(&::SDL_UpdateTexture) UpdateTexture;
+};
+
+SdlFunctions g_sdl{};
+bool g_sdlLoaded = false;
+
+const SdlFunctions& Sdl() { return g_sdl; }
+
+template <typename Function>
+bool Load(void* library, const char* name, Function& function)
+{
+    function = reinterpret_cast<Function>(dlsym(library, name));
+    return function != nullptr;
+}
+
+// Loads SDL once a process; false with `error` when it cannot be had. The library stays loaded.
+bool LoadSdl(std::string& error)
+{
+    if (g_sdlLoaded) return true;
+    void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        const char* why = dlerror();
+        error = std::string("no window can be opened (SDL2 cannot be loaded: ") + (why ? why : "unknown") + ")";
+        return false;
+    }
+    SdlFunctions table{};
+    const bool complete = true
+        && Load(library, "SDL_CreateRenderer", table.CreateRenderer)
+        && Load(library, "SDL_CreateTexture", table.CreateTexture)
+        && Load(library, "SDL_CreateWindow", table.CreateWindow)
+        && Load(library, "SDL_Delay", table.Delay)
+        && Load(library, "SDL_DestroyRenderer", table.DestroyRenderer)
+        && Load(library, "SDL_DestroyTexture", table.DestroyTexture)
+        && Load(library, "SDL_DestroyWindow", table.DestroyWindow)
+        && Load(library, "SDL_GetDisplayBounds", table.GetDisplayBounds)
+        && Load(library, "SDL_GetDisplayUsableBounds", table.GetDisplayUsableBounds)
+        && Load(library, "SDL_GetError", table.GetError)
+        && Load(library, "SDL_GetWindowBordersSize", table.GetWindowBordersSize)
+        && Load(library, "SDL_GetWindowDisplayIndex", table.GetWindowDisplayIndex)
+        && Load(library, "SDL_GetWindowFlags", table.GetWindowFlags)
+        && Load(library, "SDL_GetWindowPosition", table.GetWindowPosition)
+        && Load(library, "SDL_GetWindowSize", table.GetWindowSize)
+        && Load(library, "SDL_InitSubSystem", table.InitSubSystem)
+        && Load(library, "SDL_PollEvent", table.PollEvent)
+        && Load(library, "SDL_QuitSubSystem", table.QuitSubSystem)
+        && Load(library, "SDL_RenderClear", table.RenderClear)
+        && Load(library, "SDL_RenderCopy", table.RenderCopy)
+        && Load(library, "SDL_RenderPresent", table.RenderPresent)
+        && Load(library, "SDL_RenderSetLogicalSize", table.RenderSetLogicalSize)
+        && Load(library, "SDL_SetHint", table.SetHint)
+        && Load(library, "SDL_SetWindowPosition", table.SetWindowPosition)
+        && Load(library, "SDL_SetWindowSize", table.SetWindowSize)
+        && Load(library, "SDL_SetWindowTitle", table.SetWindowTitle)
+        && Load(library, "SDL_ShowWindow", table.ShowWindow)
+        && Load(library, "SDL_StartTextInput", table.StartTextInput)
+        && Load(library, "SDL_UpdateTexture", table.UpdateTexture);
+    if (!complete) {
+        error = "no window can be opened (the SDL2 library lacks a function the window uses)";
+        return false;
+    }
+    g_sdl = table;
+    g_sdlLoaded = true;
+    return true;
+}
 
 struct KeyMapping {
     SDL_Keycode key;
@@ -37,36 +135,39 @@ SheetWindow::SheetWindow(UsableArea usableArea) : usableArea_(std::move(usableAr
 
 SheetWindow::~SheetWindow()
 {
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    if (window_) SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (!videoStarted_) return;
+    if (texture_) Sdl().DestroyTexture(texture_);
+    if (renderer_) Sdl().DestroyRenderer(renderer_);
+    if (window_) Sdl().DestroyWindow(window_);
+    Sdl().QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 bool SheetWindow::Open(std::string& error)
 {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = std::string("no display can be used (") + SDL_GetError() + ")";
+    if (!LoadSdl(error)) return false;
+    if (Sdl().InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("no display can be used (") + Sdl().GetError() + ")";
         return false;
     }
+    videoStarted_ = true;
     // A picture larger than the screen is scaled down smoothly rather than by dropping pixels.
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    Sdl().SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     // Hidden until the first dialog's size is known, so that it appears where it belongs.
-    window_ = SDL_CreateWindow("qelprint", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1, 1, SDL_WINDOW_HIDDEN);
-    renderer_ = window_ ? SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+    window_ = Sdl().CreateWindow("qelprint", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1, 1, SDL_WINDOW_HIDDEN);
+    renderer_ = window_ ? Sdl().CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE) : nullptr;
     if (!renderer_) {
-        error = std::string("no window can be opened (") + SDL_GetError() + ")";
+        error = std::string("no window can be opened (") + Sdl().GetError() + ")";
         return false;
     }
-    SDL_StartTextInput();
+    Sdl().StartTextInput();
     return true;
 }
 
 void SheetWindow::Present(HWND dialog)
 {
     Draw(dialog);
-    for (SDL_Event event; SDL_PollEvent(&event);) Handle(dialog, event);
-    SDL_Delay(kFrameMilliseconds);
+    for (SDL_Event event; Sdl().PollEvent(&event);) Handle(dialog, event);
+    Sdl().Delay(kFrameMilliseconds);
     // Keeps the modal loop from taking a quiet person for a script that gave up.
     if (IsWindow(dialog)) PostMessageW(dialog, WM_NULL, 0, 0);
 }
@@ -74,9 +175,9 @@ void SheetWindow::Present(HWND dialog)
 ScreenRect SheetWindow::Rectangle() const
 {
     ScreenRect r;
-    if (!window_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN)) return r;
-    SDL_GetWindowPosition(window_, &r.x, &r.y);
-    SDL_GetWindowSize(window_, &r.width, &r.height);
+    if (!window_ || (Sdl().GetWindowFlags(window_) & SDL_WINDOW_HIDDEN)) return r;
+    Sdl().GetWindowPosition(window_, &r.x, &r.y);
+    Sdl().GetWindowSize(window_, &r.width, &r.height);
     return r;
 }
 
@@ -87,17 +188,17 @@ void SheetWindow::Draw(HWND dialog)
     const int width = platform::gdi::SurfaceWidth(*picture), height = platform::gdi::SurfaceHeight(*picture);
     if (dialog != shown_ || width != width_ || height != height_) {
         if (width != width_ || height != height_) {
-            if (texture_) SDL_DestroyTexture(texture_);
-            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
+            if (texture_) Sdl().DestroyTexture(texture_);
+            texture_ = Sdl().CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
             // Clicks arrive in the picture's pixels whatever the window's size.
-            SDL_RenderSetLogicalSize(renderer_, width, height);
+            Sdl().RenderSetLogicalSize(renderer_, width, height);
         }
         Place(dialog, width, height);
     } else {
         // The window manager's decorations become known only once it has framed the window; a
         // window placed without them may reach past the area by their size.
         int top = 0, left = 0, bottom = 0, right = 0;
-        if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 &&
+        if (Sdl().GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 &&
             (top != borders_[0] || left != borders_[1] || bottom != borders_[2] || right != borders_[3])) {
             places_.erase(dialog);
             Place(dialog, width, height);
@@ -105,12 +206,12 @@ void SheetWindow::Draw(HWND dialog)
     }
     WCHAR caption[256] = {};
     GetWindowTextW(dialog, caption, 256);
-    SDL_SetWindowTitle(window_, wstr::ToUtf8(caption).c_str());
+    Sdl().SetWindowTitle(window_, wstr::ToUtf8(caption).c_str());
     const std::vector<uint32_t> pixels = platform::gdi::SurfacePixels(*picture);
-    SDL_UpdateTexture(texture_, nullptr, pixels.data(), width * 4);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
+    Sdl().UpdateTexture(texture_, nullptr, pixels.data(), width * 4);
+    Sdl().RenderClear(renderer_);
+    Sdl().RenderCopy(renderer_, texture_, nullptr, nullptr);
+    Sdl().RenderPresent(renderer_);
 }
 
 void SheetWindow::Place(HWND dialog, int width, int height)
@@ -124,7 +225,7 @@ void SheetWindow::Place(HWND dialog, int width, int height)
     height_ = height;
 
     int top = 0, left = 0, bottom = 0, right = 0;
-    if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
+    if (Sdl().GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
     borders_[0] = top, borders_[1] = left, borders_[2] = bottom, borders_[3] = right;
 
     ScreenRect place;
@@ -146,20 +247,20 @@ void SheetWindow::Place(HWND dialog, int width, int height)
         }
     }
     if (before != places_.end()) places_.erase(before);
-    SDL_SetWindowSize(window_, place.width, place.height);
-    SDL_SetWindowPosition(window_, place.x, place.y);
-    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN) SDL_ShowWindow(window_);
+    Sdl().SetWindowSize(window_, place.width, place.height);
+    Sdl().SetWindowPosition(window_, place.x, place.y);
+    if (Sdl().GetWindowFlags(window_) & SDL_WINDOW_HIDDEN) Sdl().ShowWindow(window_);
 }
 
 ScreenRect SheetWindow::Area()
 {
-    const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+    const int display = std::max(0, Sdl().GetWindowDisplayIndex(window_));
     ScreenRect area;
     if (usableArea_) {
         if (usableArea_(display, area)) return area;
     } else {
         SDL_Rect r{};
-        if (SDL_GetDisplayUsableBounds(display, &r) == 0 || SDL_GetDisplayBounds(display, &r) == 0)
+        if (Sdl().GetDisplayUsableBounds(display, &r) == 0 || Sdl().GetDisplayBounds(display, &r) == 0)
             return {r.x, r.y, r.w, r.h};
     }
     // Nothing known of the display: the window as large as the picture at its origin.

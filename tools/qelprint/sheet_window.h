@@ -59,6 +59,7 @@ private:
     void Click(HWND dialog, int x, int y, bool right);
 
     UsableArea usableArea_;
+    bool videoStarted_ = false;  // SDL loaded and its video started by Open
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;

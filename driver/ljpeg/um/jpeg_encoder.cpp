@@ -2,6 +2,12 @@
 // runs the stages in stream order, collecting the failure value of the stage that stops it.
 #include "jpeg_encoder.h"
 
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
+
+#include "jpeg_code_path.h"
 #include "jpeg_color.h"
 #include "jpeg_fdct.h"
 #include "jpeg_frame.h"
@@ -106,6 +112,111 @@ private:
     MarkerWriter markers_;
 };
 
+// The stream a size pass made, kept for the fill pass of the same image that follows it, so
+// that the two calls a caller makes for one image encode it once.
+struct KeptStream {
+    bool valid = false;         // a stream waits for its fill pass
+    JpegEncodeParams params{};  // what was encoded; the output fields are not part of it
+    CodePath path = CodePath::Portable;
+    uint64_t digest = 0;        // of the source bytes
+    size_t size = 0;
+    // The buffer, kept from image to image while the library stays loaded, so that its pages are
+    // not set aside and handed back for every image.
+    std::unique_ptr<uint8_t[]> bytes;
+    uint64_t capacity = 0;
+};
+
+std::mutex& KeptLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+KeptStream& Kept()
+{
+    static KeptStream kept;
+    return kept;
+}
+
+// Streams are kept for images of up to this many source bytes (the buffer is set aside at that
+// size plus room for the markers; only the pages the stream fills are used).
+constexpr uint64_t kKeepLimit = uint64_t{96} << 20;
+constexpr uint64_t kMarkerRoom = 64 << 10;
+
+bool SameImage(const JpegEncodeParams& a, const JpegEncodeParams& b)
+{
+    return a.sourcePixels == b.sourcePixels && a.sourceBytes == b.sourceBytes && a.width == b.width &&
+           a.height == b.height && a.rowStep == b.rowStep && a.bitsPerPixel == b.bitsPerPixel && a.quality == b.quality &&
+           a.sampling == b.sampling && (a.colorOrder == 1) == (b.colorOrder == 1);
+}
+
+// A digest of the source bytes, eight at a time in four lanes: a change of any one word always
+// changes it, so pixels changed between the two passes are encoded afresh.
+uint64_t SourceDigest(const uint8_t* bytes, size_t size)
+{
+    constexpr uint64_t kOdd = 0x9E3779B97F4A7C15ull;
+    uint64_t lanes[4] = {1, 2, 3, 4};
+    size_t i = 0;
+    for (; i + 32 <= size; i += 32) {
+        for (int lane = 0; lane < 4; ++lane) {
+            uint64_t word;
+            std::memcpy(&word, bytes + i + 8 * lane, sizeof word);
+            lanes[lane] = (lanes[lane] ^ word) * kOdd;
+            lanes[lane] ^= lanes[lane] >> 29;
+        }
+    }
+    uint64_t tail = size;
+    for (; i < size; ++i) tail = (tail ^ bytes[i]) * kOdd;
+    uint64_t digest = tail;
+    for (uint64_t lane : lanes) digest = (digest ^ (lane >> 32)) * kOdd + lane;
+    return digest;
+}
+
+// Size pass: encodes into a buffer that is kept for the fill pass; false (nothing kept) when the
+// image is too large to keep or its stream does not come out, and the pass is made as before.
+bool EncodeAndKeep(JpegEncodeParams& params, const FrameLayout& layout)
+{
+    if (params.sourcePixels == nullptr || params.sourceBytes > kKeepLimit) return false;
+    const uint64_t channels = params.bitsPerPixel == 8 ? 1 : 3;
+    const uint64_t capacity = uint64_t(layout.mcusPerRow) * layout.mcuWidth * layout.mcuRows * layout.mcuHeight * channels + kMarkerRoom;
+    if (capacity > kKeepLimit + kMarkerRoom) return false;
+    std::lock_guard<std::mutex> guard(KeptLock());
+    KeptStream& kept = Kept();
+    kept.valid = false;
+    if (kept.capacity < capacity) {
+        kept.bytes.reset();
+        kept.capacity = 0;
+        kept.bytes.reset(new (std::nothrow) uint8_t[capacity]);
+        if (!kept.bytes) return false;
+        kept.capacity = capacity;
+    }
+    ByteSink sink = ByteSink::Memory(kept.bytes.get(), static_cast<uint32_t>(capacity));
+    if (StreamWriter(params, layout, sink).Write() != kOk) return false;
+    kept.valid = true;
+    kept.params = params;
+    kept.path = ActiveCodePath();
+    kept.digest = SourceDigest(params.sourcePixels, params.sourceBytes);
+    kept.size = static_cast<size_t>(sink.Position());
+    params.outputSize = static_cast<UINT>(kept.size);
+    return true;
+}
+
+// Fill pass: copies the kept stream when it was made from this image with these parameters and
+// fits the caller's buffer; the kept stream is used once.
+bool FillFromKept(JpegEncodeParams& params)
+{
+    std::lock_guard<std::mutex> guard(KeptLock());
+    KeptStream& kept = Kept();
+    if (!kept.valid || !SameImage(kept.params, params) || kept.path != ActiveCodePath() || params.outputSize < kept.size ||
+        params.outputBuffer == nullptr)
+        return false;
+    if (SourceDigest(params.sourcePixels, params.sourceBytes) != kept.digest) return false;
+    std::memcpy(params.outputBuffer, kept.bytes.get(), kept.size);
+    params.outputSize = static_cast<UINT>(kept.size);
+    kept.valid = false;
+    return true;
+}
+
 }  // namespace
 
 ResultCode ValidateParams(const JpegEncodeParams& params, int pass)
@@ -127,6 +238,7 @@ ResultCode EncodeImage(JpegEncodeParams& params, int pass)
 
     const FrameLayout layout = MakeFrameLayout(params.width, params.height, params.bitsPerPixel == 8,
                                                static_cast<Sampling>(params.sampling));
+    if (pass == kJpegSizePass ? EncodeAndKeep(params, layout) : FillFromKept(params)) return kOk;
     ByteSink sink = pass == kJpegSizePass ? ByteSink::Counting() : ByteSink::Memory(params.outputBuffer, params.outputSize);
     const ResultCode failure = StreamWriter(params, layout, sink).Write();
     if (failure != kOk) {

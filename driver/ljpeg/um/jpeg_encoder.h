@@ -14,7 +14,9 @@ ResultCode ValidateParams(const JpegEncodeParams& params, int pass);
 
 // Encodes `params` in `pass` (kJpegSizePass or kJpegFillPass). Returns kOk with outputSize set to
 // the bytes needed or written; a refusal code with the record unchanged; or kEncodeFailed with the
-// failing stage's values and outputSize 0. Uses no heap memory.
+// failing stage's values and outputSize 0. The size pass keeps the stream it made (for images of
+// up to 96 MiB of source), and a fill pass for the same pixels and parameters that follows copies
+// it instead of encoding again: the output is the same either way.
 ResultCode EncodeImage(JpegEncodeParams& params, int pass);
 
 }  // namespace jpeg

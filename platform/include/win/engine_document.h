@@ -181,7 +181,8 @@ public:
     DocumentReader(const DocumentReader&) = delete;
     DocumentReader& operator=(const DocumentReader&) = delete;
 
-    // Maps a host file and reads the statements before the first page. A file that cannot be read
+    // Opens a host file and reads the statements before the first page; the file is read in
+    // pieces as the pages are, so that a long document costs no more memory than a page of it. A file that cannot be read
     // fails with "<path>: cannot read"; a wrong header with "<file name>:<line>: expected ...".
     bool Open(const std::string& hostPath, std::string& error);
     // As Open, over text the caller keeps alive while the reader reads it.
@@ -196,6 +197,8 @@ public:
     void Close();
 
 private:
+    bool Begin(std::string_view fileName, std::string& error);
+
     struct State;
     std::unique_ptr<State> state_;
 };

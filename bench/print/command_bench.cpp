@@ -1,0 +1,140 @@
+// The print command as a person runs it, one process a run: pages per second of the benchmark
+// page set (20 and 200 pages, fixed costs included), the fixed cost of a blank one-page job and
+// of --list-libraries, and a run that only prints the usage (the process's own start and end).
+// QELMAR_BENCH_QELPRINT and QELMAR_BENCH_DRIVER_DIR (environment variables) name another build's
+// command and driver directory to measure side by side with this one (with LD_LIBRARY_PATH
+// naming its platform library).
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "pageset.h"
+
+extern char** environ;
+
+namespace {
+
+const std::string kScratch = QELMAR_BENCH_SANDBOX;
+
+std::string FromEnvironment(const char* name, const std::string& otherwise)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? value : otherwise;
+}
+
+std::string Command() { return FromEnvironment("QELMAR_BENCH_QELPRINT", QELMAR_QELPRINT); }
+
+// The driver directory and a sandbox of this command's own.
+std::vector<std::string> Setup()
+{
+    const std::string driverDir = FromEnvironment("QELMAR_BENCH_DRIVER_DIR", QELMAR_DRIVER_DIR);
+    return {"--driver-dir", driverDir, "--sandbox", kScratch + "/sandbox-" + std::to_string(std::hash<std::string>{}(Command() + driverDir))};
+}
+
+// Runs the command with `args` (output to /dev/null); its exit status, -1 if it did not run.
+int Run(const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    const std::string command = Command();
+    argv.push_back(const_cast<char*>(command.c_str()));
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, command.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+std::string PageSet(int pages)
+{
+    const std::string path = kScratch + "/pages-" + std::to_string(pages) + ".qdoc";
+    if (!std::filesystem::exists(path)) {
+        pageset::PageSetOptions set;
+        set.pages = pages;
+        std::string error;
+        if (!pageset::WritePageSetFile(path, set, error)) return {};
+    }
+    return path;
+}
+
+std::string BlankPage()
+{
+    const std::string path = kScratch + "/blank.qdoc";
+    if (FILE* file = std::fopen(path.c_str(), "w")) {
+        std::fputs("qdoc 1\npage 595 842\nend\n", file);
+        std::fclose(file);
+    }
+    return path;
+}
+
+// Times `args` once a benchmark iteration, after one run that installs the printer.
+void Runs(benchmark::State& state, const std::vector<std::string>& args, int expectedStatus, int pages)
+{
+    if (Run(args) != expectedStatus) {
+        state.SkipWithError(("the command failed: " + Command()).c_str());
+        return;
+    }
+    for (auto _ : state) {
+        if (Run(args) != expectedStatus) {
+            state.SkipWithError("the command failed");
+            break;
+        }
+    }
+    if (pages > 0)
+        state.counters["pages_per_second"] =
+            benchmark::Counter(static_cast<double>(pages) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+std::vector<std::string> PrintArgs(const std::string& document)
+{
+    std::vector<std::string> args = Setup();
+    args.insert(args.end(), {"--output", kScratch + "/job.prn", document});
+    return args;
+}
+
+void BM_CommandPageSet(benchmark::State& state)
+{
+    std::filesystem::create_directories(kScratch);
+    const int pages = static_cast<int>(state.range(0));
+    const std::string document = PageSet(pages);
+    Runs(state, PrintArgs(document), 0, pages);
+}
+BENCHMARK(BM_CommandPageSet)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+void BM_CommandBlankPage(benchmark::State& state)
+{
+    std::filesystem::create_directories(kScratch);
+    Runs(state, PrintArgs(BlankPage()), 0, 0);
+}
+BENCHMARK(BM_CommandBlankPage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CommandListLibraries(benchmark::State& state)
+{
+    std::filesystem::create_directories(kScratch);
+    std::vector<std::string> args = Setup();
+    args.push_back("--list-libraries");
+    Runs(state, args, 0, 0);
+}
+BENCHMARK(BM_CommandListLibraries)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// An unknown option: the command prints its usage and ends with status 2.
+void BM_CommandUsageOnly(benchmark::State& state) { Runs(state, {"--no-such-option"}, 2, 0); }
+BENCHMARK(BM_CommandUsageOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
