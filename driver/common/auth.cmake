@@ -3,6 +3,7 @@
 # QELMAR_U and QELMAR_C (each its own copy, hidden visibility), so both keep the same bytes.
 add_library(common_auth STATIC
   ${CMAKE_CURRENT_LIST_DIR}/auth/auth_settings.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/auth/auth_cache.cpp
 )
 target_include_directories(common_auth PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(common_auth PUBLIC common_devmode common_cipher common_xpd winplat PRIVATE drivercommon)
