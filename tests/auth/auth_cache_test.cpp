@@ -46,23 +46,23 @@ MiddleServerItem& AddItem(MiddleServerSetting& form, BYTE kind, const char* key)
 std::unique_ptr<MiddleServerSetting> FormOfEveryKind()
 {
     auto form = EmptyForm();
-    MiddleServerItem& text = AddItem(*form, kFormText, "user");
+    MiddleServerItem& text = AddItem(*form, kFormItemText, "user");
     Put(text.text.defaultText, "guest");
     text.text.editStyle = 2;
     text.text.charClass = 3;
     text.text.minLength = 4;
     text.text.reserved = 5;
-    MiddleServerItem& number = AddItem(*form, kFormNumber, "copies");
+    MiddleServerItem& number = AddItem(*form, kFormItemNumber, "copies");
     number.number.defaultValue = -42;
     number.number.editStyle = 1;
     number.number.flag = 9;
     number.number.minimum = -100;
     number.number.maximum = 100000;
-    MiddleServerItem& choice = AddItem(*form, kFormChoice, "colour");
+    MiddleServerItem& choice = AddItem(*form, kFormItemChoice, "colour");
     choice.choice.defaultFirst = 1;
     Put(choice.choice.first, "Yes");
     Put(choice.choice.second, "No");
-    MiddleServerItem& date = AddItem(*form, kFormDateTime, "when");
+    MiddleServerItem& date = AddItem(*form, kFormItemDateTime, "when");
     date.date.year = 2026;
     Put(date.date.month, "12");
     Put(date.date.day, "16");
@@ -71,9 +71,9 @@ std::unique_ptr<MiddleServerSetting> FormOfEveryKind()
     Put(date.date.zoneHours, "+9");
     Put(date.date.zoneMinutes, "30");
     date.date.dateKind = 4;
-    MiddleServerItem& fixed = AddItem(*form, kFormFixedText, "notice");
+    MiddleServerItem& fixed = AddItem(*form, kFormItemFixedText, "notice");
     Put(fixed.fixed.text, "Printing is charged to your department.");
-    MiddleServerItem& list = AddItem(*form, kFormList, "site");
+    MiddleServerItem& list = AddItem(*form, kFormItemList, "site");
     Put(list.list.defaultKey, "b");
     list.list.flag = 1;
     list.list.list.count = 2;
@@ -81,7 +81,7 @@ std::unique_ptr<MiddleServerSetting> FormOfEveryKind()
     Put(list.list.list.entries[0].text, "Building A");
     Put(list.list.list.entries[1].key, "b");
     Put(list.list.list.entries[1].text, "Building B");
-    MiddleServerItem& hidden = AddItem(*form, kFormHiddenList, "route");
+    MiddleServerItem& hidden = AddItem(*form, kFormItemHiddenList, "route");
     hidden.hiddenList.flag = 2;
     Put(hidden.hiddenList.keys[0], "r1");
     Put(hidden.hiddenList.keys[19], "r20");
@@ -89,9 +89,9 @@ std::unique_ptr<MiddleServerSetting> FormOfEveryKind()
     hidden.hiddenList.list.count = 1;
     Put(hidden.hiddenList.list.entries[0].key, "x");
     Put(hidden.hiddenList.list.entries[0].text, "Route X");
-    for (BYTE kind : {kFormText9, kFormText10}) {
-        MiddleServerItem& item = AddItem(*form, kind, kind == kFormText9 ? "mail" : "phone");
-        FormText9Spec& spec = kind == kFormText9 ? item.text9 : item.text10;
+    for (BYTE kind : {kFormItemText9, kFormItemText10}) {
+        MiddleServerItem& item = AddItem(*form, kind, kind == kFormItemText9 ? "mail" : "phone");
+        FormText9Spec& spec = kind == kFormItemText9 ? item.text9 : item.text10;
         Put(spec.defaultText, "someone@example.org");
         spec.flag = 7;
         Put(spec.text32, "thirty-two");
@@ -143,7 +143,7 @@ TEST_F(AuthTest, CacheLayoutHoldsHeaderAndNumbersInPlaceAndNoTextInClear)
     EXPECT_EQ(count, 10);
     // Item 1 is the number: kind at 435, minimum and maximum at 476 and 480.
     const BYTE* number = cache.data() + 56 + 5464;
-    EXPECT_EQ(number[435], kFormNumber);
+    EXPECT_EQ(number[435], kFormItemNumber);
     LONG minimum = 0, maximum = 0;
     std::memcpy(&minimum, number + 476, 4);
     std::memcpy(&maximum, number + 480, 4);
@@ -158,7 +158,7 @@ TEST_F(AuthTest, CacheLayoutHoldsHeaderAndNumbersInPlaceAndNoTextInClear)
 TEST_F(AuthTest, TextsFillingTheirFieldComeBackCutByOne)
 {
     auto form = EmptyForm();
-    MiddleServerItem& item = AddItem(*form, kFormList, "k");
+    MiddleServerItem& item = AddItem(*form, kFormItemList, "k");
     std::memset(item.label, 'L', sizeof item.label);
     std::memset(item.key, 'K', sizeof item.key);
     std::memset(item.note8, 'N', sizeof item.note8);
@@ -193,7 +193,7 @@ TEST_F(AuthTest, ReceivedCountsAreKeptAndBoundedBeforeUse)
     for (const CountCase& c : kCounts) {
         auto form = EmptyForm();
         for (int i = 0; i < 12; ++i) {
-            MiddleServerItem& item = AddItem(*form, kFormList, ("k" + std::to_string(i)).c_str());
+            MiddleServerItem& item = AddItem(*form, kFormItemList, ("k" + std::to_string(i)).c_str());
             item.list.list.count = c.listCount;
             for (int j = 0; j < 20; ++j) Put(item.list.list.entries[j].key, ("e" + std::to_string(j)).c_str());
         }
@@ -297,7 +297,7 @@ TEST_F(AuthTest, DefaultDateAnswersAreClampedAndCarryTheZoneForms)
 {
     for (const DateCase& c : kDates) {
         auto form = EmptyForm();
-        MiddleServerItem& item = AddItem(*form, kFormDateTime, "when");
+        MiddleServerItem& item = AddItem(*form, kFormItemDateTime, "when");
         item.date.year = c.year;
         Put(item.date.month, c.month);
         Put(item.date.day, c.day);
@@ -373,10 +373,10 @@ TEST_F(AuthTest, AnswerIsFoundByKindAndWholeKey)
     ASSERT_EQ(Auth_ReadInterimUITmp(printer_, &answers), TRUE);
     EXPECT_EQ(Auth_FindAnswer(&form->items[1], &answers), &answers.answers[1]);
     MiddleServerItem other = form->items[1];
-    other.kind = kFormText;  // same key, other kind
+    other.kind = kFormItemText;  // same key, other kind
     EXPECT_EQ(Auth_FindAnswer(&other, &answers), nullptr);
     Put(other.key, "COPIES");
-    other.kind = kFormNumber;
+    other.kind = kFormItemNumber;
     EXPECT_EQ(Auth_FindAnswer(&other, &answers), nullptr);
 }
 

@@ -127,26 +127,26 @@ void PackItem(HANDLE printer, ControlInfoItem& to, const MiddleServerItem& from)
     to.inputMode = from.inputMode;
     to.kind = from.kind;
     switch (from.kind) {
-    case kFormText:
+    case kFormItemText:
         Seal(printer, to.u.text.text, from.text.defaultText, sizeof from.text.defaultText);
         to.u.text.editStyle = from.text.editStyle;
         to.u.text.charClass = from.text.charClass;
         to.u.text.minLength = from.text.minLength;
         to.u.text.reserved = from.text.reserved;
         break;
-    case kFormNumber:
+    case kFormItemNumber:
         SealNumber(printer, to.u.number.value, from.number.defaultValue);
         to.u.number.editStyle = from.number.editStyle;
         to.u.number.flag = from.number.flag;
         to.u.number.minimum = from.number.minimum;
         to.u.number.maximum = from.number.maximum;
         break;
-    case kFormChoice:
+    case kFormItemChoice:
         SealNumber(printer, to.u.choice.value, from.choice.defaultFirst);
         Seal(printer, to.u.choice.first, from.choice.first, sizeof from.choice.first);
         Seal(printer, to.u.choice.second, from.choice.second, sizeof from.choice.second);
         break;
-    case kFormDateTime: {
+    case kFormItemDateTime: {
         char year[16] = {};
         std::snprintf(year, sizeof year, "%d", from.date.year);
         const char* texts[7] = {year, from.date.month, from.date.day, from.date.hour, from.date.minute, from.date.zoneHours, from.date.zoneMinutes};
@@ -157,23 +157,23 @@ void PackItem(HANDLE printer, ControlInfoItem& to, const MiddleServerItem& from)
         to.u.date.noDefaults = from.date.noDefaults;
         break;
     }
-    case kFormFixedText:
+    case kFormItemFixedText:
         Seal(printer, to.u.text.text, from.fixed.text, sizeof from.fixed.text);
         break;
-    case kFormList:
+    case kFormItemList:
         Seal(printer, to.u.list.defaultKey, from.list.defaultKey, sizeof from.list.defaultKey);
         to.u.list.flag = from.list.flag;
         PackEntries(printer, to.u.list.list, from.list.list);
         break;
-    case kFormHiddenList:
+    case kFormItemHiddenList:
         to.u.hiddenList.flag = from.hiddenList.flag;
         for (int j = 0; j < kMaxListEntries; ++j)
             SealSlot(printer, to.u.hiddenList.keys[j], 49, &to.u.hiddenList.keyLengths[j], from.hiddenList.keys[j], 32);
         to.u.hiddenList.flag2 = from.hiddenList.flag2;
         PackEntries(printer, to.u.hiddenList.list, from.hiddenList.list);
         break;
-    case kFormText9: PackText9(printer, to.u.text9, from.text9); break;
-    case kFormText10: PackText9(printer, to.u.text9, from.text10); break;
+    case kFormItemText9: PackText9(printer, to.u.text9, from.text9); break;
+    case kFormItemText10: PackText9(printer, to.u.text9, from.text10); break;
     default: break;
     }
 }
@@ -189,26 +189,26 @@ void UnpackItem(HANDLE printer, MiddleServerItem& to, const ControlInfoItem& fro
     to.inputMode = from.inputMode;
     to.kind = from.kind;
     switch (from.kind) {
-    case kFormText:
+    case kFormItemText:
         Open(printer, from.u.text.text, to.text.defaultText, sizeof to.text.defaultText);
         to.text.editStyle = from.u.text.editStyle;
         to.text.charClass = from.u.text.charClass;
         to.text.minLength = from.u.text.minLength;
         to.text.reserved = from.u.text.reserved;
         break;
-    case kFormNumber:
+    case kFormItemNumber:
         to.number.defaultValue = static_cast<LONG>(OpenNumber(printer, from.u.number.value));
         to.number.editStyle = from.u.number.editStyle;
         to.number.flag = from.u.number.flag;
         to.number.minimum = from.u.number.minimum;
         to.number.maximum = from.u.number.maximum;
         break;
-    case kFormChoice:
+    case kFormItemChoice:
         to.choice.defaultFirst = OpenNumber(printer, from.u.choice.value) != 0 ? 1 : 0;
         Open(printer, from.u.choice.first, to.choice.first, sizeof to.choice.first);
         Open(printer, from.u.choice.second, to.choice.second, sizeof to.choice.second);
         break;
-    case kFormDateTime: {
+    case kFormItemDateTime: {
         char year[18] = {};
         OpenSlot(printer, from.u.date.slots[0].bytes, 17, from.u.date.slots[0].length, year, sizeof year);
         to.date.year = static_cast<SHORT>(std::atoi(year));
@@ -218,23 +218,23 @@ void UnpackItem(HANDLE printer, MiddleServerItem& to, const ControlInfoItem& fro
         to.date.noDefaults = from.u.date.noDefaults;
         break;
     }
-    case kFormFixedText:
+    case kFormItemFixedText:
         Open(printer, from.u.text.text, to.fixed.text, sizeof to.fixed.text);
         break;
-    case kFormList:
+    case kFormItemList:
         Open(printer, from.u.list.defaultKey, to.list.defaultKey, sizeof to.list.defaultKey);
         to.list.flag = from.u.list.flag;
         UnpackEntries(printer, to.list.list, from.u.list.list);
         break;
-    case kFormHiddenList:
+    case kFormItemHiddenList:
         to.hiddenList.flag = from.u.hiddenList.flag;
         for (int j = 0; j < kMaxListEntries; ++j)
             OpenSlot(printer, from.u.hiddenList.keys[j], 49, from.u.hiddenList.keyLengths[j], to.hiddenList.keys[j], 32);
         to.hiddenList.flag2 = from.u.hiddenList.flag2;
         UnpackEntries(printer, to.hiddenList.list, from.u.hiddenList.list);
         break;
-    case kFormText9: UnpackText9(printer, to.text9, from.u.text9); break;
-    case kFormText10: UnpackText9(printer, to.text10, from.u.text9); break;
+    case kFormItemText9: UnpackText9(printer, to.text9, from.u.text9); break;
+    case kFormItemText10: UnpackText9(printer, to.text10, from.u.text9); break;
     default: break;
     }
 }
@@ -384,14 +384,14 @@ BOOL Auth_BuildItemNodes(const MiddleServerSetting* setting, ItemNode** head)
         node->label = item.label;
         node->item = &item;
         switch (item.kind) {
-        case kFormText: node->spec = &item.text; break;
-        case kFormNumber: node->spec = &item.number; break;
-        case kFormChoice: node->spec = &item.choice; break;
-        case kFormDateTime: node->spec = &item.date; break;
-        case kFormFixedText: node->spec = &item.fixed; break;
-        case kFormList: node->spec = &item.list; break;
-        case kFormText9: node->spec = &item.text9; break;
-        case kFormText10: node->spec = &item.text10; break;
+        case kFormItemText: node->spec = &item.text; break;
+        case kFormItemNumber: node->spec = &item.number; break;
+        case kFormItemChoice: node->spec = &item.choice; break;
+        case kFormItemDateTime: node->spec = &item.date; break;
+        case kFormItemFixedText: node->spec = &item.fixed; break;
+        case kFormItemList: node->spec = &item.list; break;
+        case kFormItemText9: node->spec = &item.text9; break;
+        case kFormItemText10: node->spec = &item.text10; break;
         default: node->spec = nullptr; break;
         }
         *tail = node;
@@ -417,14 +417,14 @@ BOOL Auth_BuildDefaultAnswers(HANDLE printer, const ItemNode* node, InterimAnswe
     std::memcpy(out->key, item.key, sizeof out->key);
     out->kind = item.kind;
     switch (item.kind) {
-    case kFormText: Seal(printer, out->u.text, item.text.defaultText, sizeof item.text.defaultText); break;
-    case kFormText9: Seal(printer, out->u.text, item.text9.defaultText, sizeof item.text9.defaultText); break;
-    case kFormText10: Seal(printer, out->u.text, item.text10.defaultText, sizeof item.text10.defaultText); break;
-    case kFormNumber: SealNumber(printer, out->u.number, item.number.defaultValue); break;
-    case kFormChoice: SealInt(printer, out->u.number, item.choice.defaultFirst); break;
-    case kFormDateTime: DefaultDate(printer, out->u.date, item.date); break;
-    case kFormFixedText: Seal(printer, out->u.text, item.fixed.text, sizeof item.fixed.text); break;
-    case kFormList: {
+    case kFormItemText: Seal(printer, out->u.text, item.text.defaultText, sizeof item.text.defaultText); break;
+    case kFormItemText9: Seal(printer, out->u.text, item.text9.defaultText, sizeof item.text9.defaultText); break;
+    case kFormItemText10: Seal(printer, out->u.text, item.text10.defaultText, sizeof item.text10.defaultText); break;
+    case kFormItemNumber: SealNumber(printer, out->u.number, item.number.defaultValue); break;
+    case kFormItemChoice: SealInt(printer, out->u.number, item.choice.defaultFirst); break;
+    case kFormItemDateTime: DefaultDate(printer, out->u.date, item.date); break;
+    case kFormItemFixedText: Seal(printer, out->u.text, item.fixed.text, sizeof item.fixed.text); break;
+    case kFormItemList: {
         const int n = std::min<int>(item.list.list.count, kMaxListEntries);
         for (int j = 0; j < n; ++j) {
             const FormListEntry& entry = item.list.list.entries[j];

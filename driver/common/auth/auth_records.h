@@ -58,15 +58,15 @@ static_assert(offsetof(AuthSettingRecord, boxNumber) == 526);
 // ---- The middle server's login form, as QELMAR_O fills it ----
 
 enum : BYTE {
-    kFormText = 1,
-    kFormNumber = 2,
-    kFormChoice = 3,
-    kFormDateTime = 4,
-    kFormFixedText = 5,
-    kFormList = 6,
-    kFormHiddenList = 7,
-    kFormText9 = 9,
-    kFormText10 = 10,
+    kFormItemText = 1,
+    kFormItemNumber = 2,
+    kFormItemChoice = 3,
+    kFormItemDateTime = 4,
+    kFormItemFixedText = 5,
+    kFormItemList = 6,
+    kFormItemHiddenList = 7,
+    kFormItemText9 = 9,
+    kFormItemText10 = 10,
 };
 
 struct FormListEntry {
@@ -382,7 +382,7 @@ struct DeviceOverlayEntry {
     char name[32];        // UTF-8
     char paper[32];
     char orientation[32];
-    char colour[32];
+    char color[32];
     BYTE reserved;
     SHORT year;
     char month[8];

@@ -4,6 +4,7 @@
 // that does nothing (a dialog procedure there closes its dialog as cancelled at once).
 #pragma once
 
+#include "auth/auth_records.h"
 #include "model/model_items.h"
 #include "oemdev.h"
 #include "proc/proc_context.h"
@@ -105,27 +106,7 @@ struct DeviceFormEntry {
 struct DeviceFormList {
     DeviceFormEntry* first;
 };
-// The device's overlay list as the device request writes it into the sheet's buffer.
-#pragma pack(push, 1)
-struct DeviceOverlayEntry {
-    BYTE number;           // 1 to 100
-    BYTE present;
-    char name[94];         // UTF-8
-    char paper[32];
-    char orientation[8];
-    char color[16];
-    SHORT year;
-    char month[4];
-    char day[4];
-    char resolution[22];
-};
-struct DeviceOverlayList {
-    SHORT count;
-    SHORT reserved;
-    DeviceOverlayEntry entries[100];
-};
-#pragma pack(pop)
-static_assert(sizeof(DeviceOverlayEntry) == 184 && sizeof(DeviceOverlayList) == 18404);
+// The device's overlay list as the device request writes it into the sheet's buffer: auth_records.h.
 
 // The file exists and starts with a valid overlay form header (written to `header`).
 BOOL Ovl_ReadFormHeader(LPCWSTR path, OverlayFormHeader* header);
