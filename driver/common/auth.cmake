@@ -5,6 +5,7 @@ add_library(common_auth STATIC
   ${CMAKE_CURRENT_LIST_DIR}/auth/auth_settings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/auth/auth_cache.cpp
   ${CMAKE_CURRENT_LIST_DIR}/auth/personal_info.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/auth/dvcx_messages.cpp
 )
 target_include_directories(common_auth PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(common_auth PUBLIC common_devmode common_cipher common_xpd winplat PRIVATE drivercommon)
