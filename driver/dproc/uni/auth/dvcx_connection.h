@@ -77,6 +77,14 @@ DLLEXPORT DvcxSession* DVCX_Hidden_StartupAndConnect(HANDLE printer, OEMDEV* dev
 DLLEXPORT BOOL DVCX_AccessWarmUp();
 DLLEXPORT DWORD DVCX_Sizeof_HeaderFooter();
 DLLEXPORT DWORD DVCX_Sizeof_OverlayList();
+// The device's header/footer list or overlay list into the caller's buffer (`needed` gets its
+// size); the work area is not used here.
+DLLEXPORT BOOL DVCX_Request_HeaderFooter(BOOL showErrors, HWND owner, HANDLE printer, OEMDEV* settings, const char* address,
+                                         BOOL middleServer, DWORD bufferSize, BYTE* buffer, DWORD* needed, BYTE* workArea,
+                                         int* errorShown);
+DLLEXPORT BOOL DVCX_Request_OverlayList(BOOL showErrors, HWND owner, HANDLE printer, OEMDEV* settings, const char* address,
+                                        BOOL middleServer, DWORD bufferSize, BYTE* buffer, DWORD* needed, BYTE* workArea,
+                                        int* errorShown);
 DLLEXPORT BOOL DVCX_Request_Data(int showErrors, HWND owner, HANDLE printer, OEMDEV* dev, const char* deviceAddress,
                                  int useSavedAnswers, DvcxDataRequest* request, BYTE* workArea);
 }
