@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "auth/auth_cache.h"
+#include "auth/auth_options.h"
 #include "auth/auth_settings.h"
 #include "auth/dvcx_connection.h"
 #include "auth/dvcx_messages.h"
@@ -457,6 +458,68 @@ TEST_F(ConnectionTest, OverlayListIsAskedForOneHundredFormsFromTheFirst)
     bool asked = false;
     for (const std::string& line : Log()) asked = asked || line == "DVCXGetFileInfo 9 0 1 100 0";
     EXPECT_TRUE(asked);
+}
+
+// Selects a value of "DevUserAuthentication" in `devOption` by its key.
+void SelectUserAuthentication(DevOption& devOption, const char* valueKey)
+{
+    DeviceOptionEntry* entry = Mdl_FindItemByKey(g_deviceOptionTable, "DevUserAuthentication");
+    ASSERT_NE(entry, nullptr);
+    for (LONG i = 0; entry->values && entry->values[i].key[0]; ++i)
+        if (std::strcmp(entry->values[i].key, valueKey) == 0) {
+            devOption.Option[entry->id] = i;
+            return;
+        }
+    FAIL() << valueKey;
+}
+
+struct AuthOptionCase {
+    const char* value;
+    LONG userAuthentication;
+    LONG middleServerSwitch;
+    BOOL userAuthOn;
+    BOOL middleServer;
+};
+const AuthOptionCase kAuthOptions[] = {
+    {"DevUserAuthentic_Dis", 1, 1, FALSE, FALSE},
+    {"DevUserAuthentic_Engin", 1, 1, TRUE, FALSE},
+    {"DevUserAuthentic_GeneralSV", 1, 1, TRUE, FALSE},
+    {"DevUserAuthentic_InterSV", 1, 1, TRUE, TRUE},
+    {"DevUserAuthentic_InterSV", 1, 0, FALSE, FALSE},
+    {"DevUserAuthentic_Engin", 0, 1, FALSE, FALSE},
+};
+
+TEST_F(ConnectionTest, AuthenticationKindFollowsModelSwitchesAndDeviceOption)
+{
+    InstallWith("qelmar_o_all");
+    ASSERT_NE(g_modelRecord, nullptr);
+    const LONG savedUser = g_modelRecord->UserAuthentication, savedMiddle = g_modelRecord->InterimAuthenticSetting;
+    for (const AuthOptionCase& c : kAuthOptions) {
+        DevOption devOption = *Mdl_DefaultDevOption();
+        SelectUserAuthentication(devOption, c.value);
+        g_modelRecord->UserAuthentication = c.userAuthentication;
+        g_modelRecord->InterimAuthenticSetting = c.middleServerSwitch;
+        EXPECT_EQ(Auth_IsUserAuthOn(g_modelRecord, &devOption, g_deviceOptionTable), c.userAuthOn) << c.value;
+        EXPECT_EQ(Auth_IsMiddleServerAuth(nullptr, &devOption, g_deviceOptionTable), c.middleServer) << c.value;
+    }
+    g_modelRecord->UserAuthentication = savedUser;
+    g_modelRecord->InterimAuthenticSetting = savedMiddle;
+}
+
+TEST_F(ConnectionTest, AcquisitionAddressFollowsTheAddressSource)
+{
+    InstallWith("qelmar_o_all");
+    DevOption devOption{};
+    const char16_t manual[] = u"10.20.30.40";
+    std::memcpy(devOption.IPAddress, manual, sizeof manual);
+    const std::pair<BYTE, const char*> cases[] = {{2, "10.20.30.40"}, {1, ""}, {0, "192.0.2.10"}};
+    for (auto [source, address] : cases) {
+        devOption.CustomAcquisition = source;
+        char out[260];
+        std::memset(out, 'x', sizeof out);
+        Prn_GetAcquisitionAddress(printer_, &devOption, out, nullptr);
+        EXPECT_STREQ(out, address) << +source;
+    }
 }
 
 }  // namespace
