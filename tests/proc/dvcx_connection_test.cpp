@@ -12,6 +12,7 @@
 #include "auth/auth_cache.h"
 #include "auth/auth_options.h"
 #include "auth/auth_settings.h"
+#include "auth/device_header_footers.h"
 #include "auth/dvcx_connection.h"
 #include "auth/dvcx_messages.h"
 #include "key_file.h"
@@ -519,6 +520,63 @@ TEST_F(ConnectionTest, AcquisitionAddressFollowsTheAddressSource)
         std::memset(out, 'x', sizeof out);
         Prn_GetAcquisitionAddress(printer_, &devOption, out, nullptr);
         EXPECT_STREQ(out, address) << +source;
+    }
+}
+
+template <size_t N>
+void Put(char (&field)[N], const char* text)
+{
+    std::memset(field, 0, N);
+    std::strncpy(field, text, N - 1);
+}
+
+struct FormatCase {
+    const char* date;
+    const char* time;
+    SHORT dateFormat;
+    SHORT timeFormat;
+};
+const FormatCase kFormats[] = {
+    {"Date1", "Time1", 0, 1}, {"Date5", "Time2", 4, 2}, {"Date6", "Time3", 0, 0}, {"date2", "time1", 0, 0}, {"", "", 0, 0},
+};
+
+TEST(DeviceHeaderFooters, RegisteredEntriesAreConvertedAndOthersLeftAbsent)
+{
+    auto list = std::make_unique<DeviceHeaderFooterList>();
+    for (const FormatCase& c : kFormats) {
+        std::memset(list.get(), 0, sizeof *list);
+        list->count = 3;
+        for (int i = 0; i < 3; ++i) {
+            DeviceHeaderFooterEntry& e = list->entries[i];
+            Put(e.registered, i == 1 ? "Off" : "On");
+            Put(e.name, i == 0 ? "B\xC3\xBCro" : "Second");
+            Put(e.dateFormat, c.date);
+            Put(e.timeFormat, c.time);
+            Put(e.header, "Head");
+            Put(e.headerSwitches[2], "On");
+            Put(e.footerSwitches[0], "on");
+        }
+        DeviceHeaderFooterSetting table[kMaxDeviceHeaderFooters] = {};
+        table[1].present = 1;
+        EXPECT_TRUE(Prn_ConvertDeviceHeaderFooters(list.get(), table));
+        EXPECT_EQ(table[0].present, 1);
+        EXPECT_EQ(table[1].present, 0);
+        EXPECT_EQ(table[2].present, 1);
+        EXPECT_EQ(std::u16string(table[0].name), u"B\u00FCro");
+        EXPECT_EQ(table[0].dateFormat, c.dateFormat) << c.date;
+        EXPECT_EQ(table[0].timeFormat, c.timeFormat) << c.time;
+        EXPECT_EQ(std::u16string(table[2].header), u"Head");
+        EXPECT_EQ(table[2].headerSwitches[2], 1);
+        EXPECT_EQ(table[2].headerSwitches[0], 0);
+        EXPECT_EQ(table[2].footerSwitches[0], 0);  // "on" is not "On"
+    }
+    // A count beyond twenty converts twenty; none or a negative one offers no presets.
+    list->count = 300;
+    DeviceHeaderFooterSetting table[kMaxDeviceHeaderFooters] = {};
+    EXPECT_TRUE(Prn_ConvertDeviceHeaderFooters(list.get(), table));
+    for (SHORT count : {0, -4}) {
+        list->count = count;
+        EXPECT_FALSE(Prn_ConvertDeviceHeaderFooters(list.get(), table));
     }
 }
 
