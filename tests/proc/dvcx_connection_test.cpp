@@ -15,6 +15,7 @@
 #include "auth/device_header_footers.h"
 #include "auth/dvcx_connection.h"
 #include "auth/dvcx_messages.h"
+#include "compiler.h"
 #include "key_file.h"
 #include "key_store.h"
 #include "model.h"
@@ -521,6 +522,56 @@ TEST_F(ConnectionTest, AcquisitionAddressFollowsTheAddressSource)
         Prn_GetAcquisitionAddress(printer_, &devOption, out, nullptr);
         EXPECT_STREQ(out, address) << +source;
     }
+}
+
+// The table loaded from a data file of only the given "MessageStr" items.
+class MessageTableTest : public testing_support::SandboxTest {
+protected:
+    void TearDown() override
+    {
+        Dvcx_FreeMessageTable();
+        SandboxTest::TearDown();
+    }
+    BOOL Load(const std::string& items)
+    {
+        const std::vector<uint8_t> data = xpdc::CompileText("messages.xpds", "layout description\nentry \"MessageStr\" text {\n" + items + "}\n").bytes;
+        const fs::path path = fs::path(sandbox_) / "drive_c" / "messages.xpd";
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+        XpdFile* file = Xpd_Open(u"C:\\messages.xpd", 0);
+        EXPECT_NE(file, nullptr);
+        const BOOL loaded = Dvcx_LoadMessageTable(file);
+        Xpd_Close(file);
+        return loaded;
+    }
+};
+
+TEST_F(MessageTableTest, ItemNumbersStartAtTheFirstDigitAndAMissingTextFallsBackTo424)
+{
+    ASSERT_TRUE(Load("  item \"Msg0427\" \"wrong password\"\n"
+                     "  item \"AuthMessage\" \"no number\"\n"
+                     "  item \"X424\" \"unknown error\"\n"
+                     "  item \"A8b\" \"caption\"\n"));
+    EXPECT_EQ(std::u16string(Dvcx_GetResultMessage(4, "AuthIllegalPassword")), u"wrong password");
+    // 422 is missing: an unknown error shows 424, as does a code without any text.
+    EXPECT_EQ(std::u16string(Dvcx_GetResultMessage(4, "SomethingElse")), u"unknown error");
+    EXPECT_EQ(std::u16string(Dvcx_GetResultMessage(0, nullptr)), u"unknown error");
+    EXPECT_EQ(std::u16string(Dvcx_GetMessageById(8)), u"caption");
+    EXPECT_EQ(Dvcx_GetMessageById(0), nullptr);
+}
+
+TEST_F(MessageTableTest, MissingBlockLoadsNothing)
+{
+    const std::vector<uint8_t> data = xpdc::CompileText("other.xpds", "layout description\nentry \"OtherStr\" text {\n  item \"M420\" \"x\"\n}\n").bytes;
+    const fs::path path = fs::path(sandbox_) / "drive_c" / "other.xpd";
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    ASSERT_TRUE(Load("  item \"M420\" \"done\"\n"));
+    XpdFile* file = Xpd_Open(u"C:\\other.xpd", 0);
+    ASSERT_NE(file, nullptr);
+    EXPECT_FALSE(Dvcx_LoadMessageTable(file));
+    Xpd_Close(file);
+    EXPECT_EQ(Dvcx_GetMessageById(420), nullptr);
 }
 
 template <size_t N>
