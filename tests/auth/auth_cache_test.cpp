@@ -91,14 +91,14 @@ std::unique_ptr<MiddleServerSetting> FormOfEveryKind()
     Put(hidden.hiddenList.list.entries[0].text, "Route X");
     for (BYTE kind : {kFormItemText9, kFormItemText10}) {
         MiddleServerItem& item = AddItem(*form, kind, kind == kFormItemText9 ? "mail" : "phone");
-        FormText9Spec& spec = kind == kFormItemText9 ? item.text9 : item.text10;
-        Put(spec.defaultText, "someone@example.org");
-        spec.flag = 7;
-        Put(spec.text32, "thirty-two");
-        Put(spec.text16, "sixteen");
-        spec.charClass = 2;
-        spec.minLength = 6;
-        spec.reserved = 8;
+        FormText9Def& kindRecord = kind == kFormItemText9 ? item.text9 : item.text10;
+        Put(kindRecord.defaultText, "someone@example.org");
+        kindRecord.flag = 7;
+        Put(kindRecord.text32, "thirty-two");
+        Put(kindRecord.text16, "sixteen");
+        kindRecord.charClass = 2;
+        kindRecord.minLength = 6;
+        kindRecord.reserved = 8;
     }
     AddItem(*form, 8, "unknown");
     return form;
@@ -392,7 +392,7 @@ TEST_F(AuthTest, ItemNodesPointAtEachKindsSubRecord)
         const BYTE* item = reinterpret_cast<const BYTE*>(&form->items[i]);
         EXPECT_EQ(node->kind, form->items[i].kind);
         EXPECT_EQ(static_cast<const void*>(node->label), item + 1);
-        EXPECT_EQ(node->spec, offsets[i] ? item + offsets[i] : nullptr) << i;
+        EXPECT_EQ(node->kindRecord, offsets[i] ? item + offsets[i] : nullptr) << i;
     }
     EXPECT_EQ(i, 10);
     Auth_FreeItemNodes(head);

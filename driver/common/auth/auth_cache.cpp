@@ -94,7 +94,7 @@ void UnpackEntries(HANDLE printer, FormEntryList& to, const CiEntryList& from)
     }
 }
 
-void PackText9(HANDLE printer, CiText9& to, const FormText9Spec& from)
+void PackText9(HANDLE printer, CiText9& to, const FormText9Def& from)
 {
     Seal(printer, to.text, from.defaultText, sizeof from.defaultText);
     to.flag = from.flag;
@@ -105,7 +105,7 @@ void PackText9(HANDLE printer, CiText9& to, const FormText9Spec& from)
     to.lastByte = from.reserved;
 }
 
-void UnpackText9(HANDLE printer, FormText9Spec& to, const CiText9& from)
+void UnpackText9(HANDLE printer, FormText9Def& to, const CiText9& from)
 {
     Open(printer, from.text, to.defaultText, sizeof to.defaultText);
     to.flag = from.flag;
@@ -275,7 +275,7 @@ void SealInt(HANDLE printer, EncText<N, P>& to, int value)
 
 void SealDateSlot(HANDLE printer, char* bytes, SHORT* length, const char* text) { SealSlot(printer, bytes, 17, length, text, 16); }
 
-void DefaultDate(HANDLE printer, AnswerDate& to, const FormDateSpec& from)
+void DefaultDate(HANDLE printer, AnswerDate& to, const FormDateDef& from)
 {
     to.dateKind = from.dateKind;
     if (from.noDefaults == 1) return;  // all seven texts stay empty
@@ -384,15 +384,15 @@ BOOL Auth_BuildItemNodes(const MiddleServerSetting* setting, ItemNode** head)
         node->label = item.label;
         node->item = &item;
         switch (item.kind) {
-        case kFormItemText: node->spec = &item.text; break;
-        case kFormItemNumber: node->spec = &item.number; break;
-        case kFormItemChoice: node->spec = &item.choice; break;
-        case kFormItemDateTime: node->spec = &item.date; break;
-        case kFormItemFixedText: node->spec = &item.fixed; break;
-        case kFormItemList: node->spec = &item.list; break;
-        case kFormItemText9: node->spec = &item.text9; break;
-        case kFormItemText10: node->spec = &item.text10; break;
-        default: node->spec = nullptr; break;
+        case kFormItemText: node->kindRecord = &item.text; break;
+        case kFormItemNumber: node->kindRecord = &item.number; break;
+        case kFormItemChoice: node->kindRecord = &item.choice; break;
+        case kFormItemDateTime: node->kindRecord = &item.date; break;
+        case kFormItemFixedText: node->kindRecord = &item.fixed; break;
+        case kFormItemList: node->kindRecord = &item.list; break;
+        case kFormItemText9: node->kindRecord = &item.text9; break;
+        case kFormItemText10: node->kindRecord = &item.text10; break;
+        default: node->kindRecord = nullptr; break;
         }
         *tail = node;
         tail = &node->next;

@@ -13,7 +13,7 @@ struct ItemNode {
     int controlIds[3];
     const char* label;
     const MiddleServerItem* item;
-    const void* spec;
+    const void* kindRecord;
     ItemNode* next;
 };
 

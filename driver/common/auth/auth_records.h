@@ -78,14 +78,14 @@ struct FormEntryList {
     BYTE count;  // at most 20 are read
     FormListEntry entries[kMaxListEntries];
 };
-struct FormTextSpec {     // kinds 1 at 364
+struct FormTextDef {     // kinds 1 at 364
     char defaultText[256];
     BYTE editStyle;       // 1 normal, 2 password, other: no edit field
     BYTE charClass;       // 2 printable ASCII, 3 letters and digits, other any
     BYTE minLength;
     BYTE reserved;
 };
-struct FormNumberSpec {   // kind 2 at 624
+struct FormNumberDef {   // kind 2 at 624
     LONG defaultValue;
     BYTE editStyle;
     BYTE flag;
@@ -93,13 +93,13 @@ struct FormNumberSpec {   // kind 2 at 624
     LONG minimum;
     LONG maximum;
 };
-struct FormChoiceSpec {   // kind 3 at 640
+struct FormChoiceDef {   // kind 3 at 640
     BYTE defaultFirst;    // nonzero = the first choice
     char first[32];
     char second[32];
     BYTE reserved;
 };
-struct FormDateSpec {     // kind 4 at 706
+struct FormDateDef {     // kind 4 at 706
     SHORT year;
     char month[8];
     char day[8];
@@ -110,21 +110,21 @@ struct FormDateSpec {     // kind 4 at 706
     BYTE dateKind;        // 1 date and time, 2 date, 3 time, 4 date, time and zone
     BYTE noDefaults;      // 1 = no default values
 };
-struct FormFixedSpec {    // kind 5 at 758
+struct FormFixedDef {    // kind 5 at 758
     char text[256];
 };
-struct FormListSpec {     // kind 6 at 1014
+struct FormListDef {     // kind 6 at 1014
     char defaultKey[32];
     BYTE flag;
     FormEntryList list;
 };
-struct FormHiddenListSpec {  // kind 7 at 4408
+struct FormHiddenListDef {  // kind 7 at 4408
     BYTE flag;
     char keys[kMaxListEntries][32];
     BYTE flag2;
     FormEntryList list;
 };
-struct FormText9Spec {    // kinds 9 (8411) and 10 (8719)
+struct FormText9Def {    // kinds 9 (8411) and 10 (8719)
     char defaultText[256];
     BYTE flag;
     char text32[32];
@@ -143,15 +143,15 @@ struct MiddleServerItem {
     BYTE inputMode;       // 2 hidden, 3 required, 4 read-only
     char note8[8];
     BYTE kind;
-    FormTextSpec text;
-    FormNumberSpec number;
-    FormChoiceSpec choice;
-    FormDateSpec date;
-    FormFixedSpec fixed;
-    FormListSpec list;
-    FormHiddenListSpec hiddenList;
-    FormText9Spec text9;
-    FormText9Spec text10;
+    FormTextDef text;
+    FormNumberDef number;
+    FormChoiceDef choice;
+    FormDateDef date;
+    FormFixedDef fixed;
+    FormListDef list;
+    FormHiddenListDef hiddenList;
+    FormText9Def text9;
+    FormText9Def text10;
     BYTE reserved;
 };
 static_assert(sizeof(MiddleServerItem) == 9028);
@@ -159,11 +159,11 @@ static_assert(offsetof(MiddleServerItem, key) == 321 && offsetof(MiddleServerIte
 static_assert(offsetof(MiddleServerItem, text) == 364 && offsetof(MiddleServerItem, number) == 624);
 static_assert(offsetof(MiddleServerItem, choice) == 640 && offsetof(MiddleServerItem, date) == 706);
 static_assert(offsetof(MiddleServerItem, fixed) == 758 && offsetof(MiddleServerItem, list) == 1014);
-static_assert(offsetof(MiddleServerItem, list) + offsetof(FormListSpec, list) == 1047);
+static_assert(offsetof(MiddleServerItem, list) + offsetof(FormListDef, list) == 1047);
 static_assert(offsetof(MiddleServerItem, hiddenList) == 4408);
-static_assert(offsetof(MiddleServerItem, hiddenList) + offsetof(FormHiddenListSpec, flag2) == 5049);
+static_assert(offsetof(MiddleServerItem, hiddenList) + offsetof(FormHiddenListDef, flag2) == 5049);
 static_assert(offsetof(MiddleServerItem, text9) == 8411 && offsetof(MiddleServerItem, text10) == 8719);
-static_assert(offsetof(MiddleServerItem, text9) + offsetof(FormText9Spec, charClass) == 8716);
+static_assert(offsetof(MiddleServerItem, text9) + offsetof(FormText9Def, charClass) == 8716);
 
 struct MiddleServerSetting {
     char serverName[32];
