@@ -178,6 +178,11 @@ TEST_F(ConnectionTest, HiddenLoginReturnsTheConnectionWithItsFailure)
     EXPECT_EQ(Auth_TestLogin(library_, printer_, kAddress, &dev, errorName, nullptr, 0), 4);
     EXPECT_STREQ(errorName, "AuthIllegalPassword");
     EXPECT_EQ(Auth_TestLogin(library_, printer_, "", &dev, errorName, nullptr, 0), 1);
+    // An unreachable device gives no connection: 1, which shows the unknown-error message.
+    Scenario("[*]\n[192.0.2.10]\ncheck_refused = 1\n");
+    const LONG code = Auth_TestLogin(library_, printer_, kAddress, &dev, errorName, nullptr, 0);
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(std::u16string(Dvcx_GetResultMessage(code, errorName)), u"An unknown error occurred.");
 }
 
 TEST_F(ConnectionTest, TwoConnectionsShareOneLoadAndTheLastCloseFreesIt)
