@@ -253,7 +253,7 @@ TEST_F(StampTest, LeavingInHostFormPrintingWithoutAFormIsRefusedWithItsMessage)
 
 // A device overlay list as the device request writes it: overlay 5 "Logo" (A4, long edge first,
 // black, 600 dpi, dated), overlay 7 with words the tables do not know and no date, and entries
-// numbered 0 and 101 that are ignored; overlay 9 has a name longer than a row holds.
+// numbered 0 and 101 that are ignored; overlay 9 has a name that fills its whole field.
 std::vector<BYTE> DeviceList()
 {
     std::vector<BYTE> bytes(sizeof(DeviceOverlayList));
@@ -274,8 +274,8 @@ std::vector<BYTE> DeviceList()
     put(list->entries[1], 7, "Stamp", "Letterish", "Sideways", "Gold", 0, "Dpi1200");
     put(list->entries[2], 0, "Zero", "A4", "Sef", "Black", 0, "Dpi600x600");
     put(list->entries[3], 101, "Beyond", "A4", "Sef", "Black", 0, "Dpi600x600");
-    put(list->entries[4], 9, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "A4", "Sef", "Black", 0,
-        "Dpi600x600");
+    put(list->entries[4], 9, "", "A4", "Sef", "Black", 0, "Dpi600x600");
+    std::memcpy(list->entries[4].name, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdef", 32);  // fills the field, no NUL
     list->count = 5;
     return bytes;
 }
@@ -322,7 +322,7 @@ TEST_F(StampTest, DeviceOverlayRowsMarkReportedOverlaysAndTheSummaryFollowsTheMo
         EXPECT_EQ(Text(row.resolution), r.resolution);
     }
 
-    EXPECT_EQ(Text(rows[8].name), u"*ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrst");  // 46 of the name
+    EXPECT_EQ(Text(rows[8].name), u"*ABCDEFGHIJKLMNOPQRSTUVWXYZabcdef");  // the whole 32-byte name
 
     // Device printing: the summary stands in the list's place and names both sides.
     EXPECT_TRUE(Shown(page, kDevOverlaySummary));

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <map>
 
+#include "auth/auth_settings.h"
 #include "model/model_items.h"
 #include "recorder.h"
 #include "uicore_fixture.h"
@@ -26,6 +27,7 @@ struct FakeRenderer {
     std::vector<std::pair<int, int>> sent;
     std::map<int, DWORD> answers;  // question escapes and their DWORD answers
     std::vector<BYTE> lastList;
+    std::map<int, std::vector<BYTE>> payloads;  // the last record sent with each code
     LONGLONG formFile = 0;  // the form file handed over, for the test to close
 
     DModeBlock& Block() { return *reinterpret_cast<DModeBlock*>(job.data() + JobDescription::kBlock); }
@@ -41,6 +43,7 @@ struct FakeRenderer {
         }
         self->sent.push_back({code, inSize});
         if (code == Drvesc::SetInterSheetList) self->lastList.assign(in, in + inSize);
+        if (in && inSize > 0) self->payloads[code].assign(in, in + inSize);
         if (code == Drvesc::SetFormCapture && inSize == sizeof self->formFile) std::memcpy(&self->formFile, in, inSize);
         auto answer = self->answers.find(code);
         if (answer != self->answers.end() && outSize >= 4) std::memcpy(out, &answer->second, 4);
@@ -411,6 +414,42 @@ TEST_F(DocumentEventTest, JobDataIsRestoredOnlyIntoTheJobItWasSavedFor)
     setJob(41, 0);
     Event(DOCUMENTEVENT_STARTPAGE);
     EXPECT_EQ(renderer_.Codes(), std::vector<int>{Drvesc::HasInterSheetList});
+}
+
+// The job's settings record carries output method, box file name and box number, and the
+// middle-server answers that go with the job are the user's working copy.
+TEST_F(DocumentEventTest, JobDataCarriesOutputSettingsAndTheUsersAnswers)
+{
+    OEMDEV& oem = renderer_.Oem();
+    oem.nOutputMethod = 3;
+    const char16_t box[] = u"Quarterly";
+    std::memcpy(oem.szBoxFileName, box, sizeof box);
+    const char16_t number[] = u"0042";
+    std::memcpy(oem.szBoxNumber, number, sizeof number);
+    InterimUI answers{};
+    answers.renewalFlag = 0x01020304;
+    std::memcpy(answers.serverName, "ms-1", 5);
+    answers.answerCount = 1;
+    std::memcpy(answers.answers[0].key, "dept", 5);
+    answers.answers[0].kind = 1;
+    ASSERT_EQ(Auth_WriteInterimUITmp(printer_, &answers), 0);
+
+    renderer_.answers[Drvesc::HasInterSheetList] = 1;
+    Event(DOCUMENTEVENT_STARTDOCPRE);
+    Event(DOCUMENTEVENT_STARTDOCPOST, 41);
+    const DWORD jobId = 41, pagesStarted = 0;
+    std::memcpy(renderer_.job.data() + JobDescription::kJobId, &jobId, 4);
+    std::memcpy(renderer_.job.data() + JobDescription::kPagesStarted, &pagesStarted, 4);
+    Event(DOCUMENTEVENT_STARTPAGE);
+
+    const std::vector<BYTE>& setting = renderer_.payloads[Drvesc::SetUserSetting];
+    ASSERT_EQ(setting.size(), 560u);
+    EXPECT_EQ(setting[462], 3);
+    EXPECT_EQ(std::memcmp(setting.data() + 464, box, sizeof box), 0);
+    EXPECT_EQ(std::memcmp(setting.data() + 526, number, sizeof number), 0);
+    const std::vector<BYTE>& sentAnswers = renderer_.payloads[Drvesc::SetMiddleServerAuth];
+    ASSERT_EQ(sentAnswers.size(), sizeof answers);
+    EXPECT_EQ(std::memcmp(sentAnswers.data(), &answers, sizeof answers), 0);
 }
 
 TEST(InterSheetListRecord, CountIsClampedBeforeTheRecordIsSized)

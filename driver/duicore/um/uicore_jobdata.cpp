@@ -7,7 +7,9 @@
 #include <iterator>
 #include <string>
 
+#include "auth/auth_settings.h"
 #include "model/model_items.h"
+#include "secret.h"
 #include "uicore.h"
 #include "uicore_print.h"
 #include "win/advapi32.h"
@@ -23,10 +25,6 @@ struct FieldCopy {
 constexpr FieldCopy kUserAuthFields[] = {
     {0, 6856, 1},   {1, 6858, 160},   {163, 7020, 81}, {244, 7102, 2},  {246, 7104, 24}, {272, 7130, 73},
     {345, 7204, 2}, {347, 1108, 2},   {349, 1110, 160}, {511, 1272, 16}, {529, 1290, 73}, {602, 1364, 2},
-};
-constexpr FieldCopy kAuthSettingFields[] = {
-    {0, 6856, 1},   {2, 6858, 162}, {164, 7020, 81}, {246, 7102, 2}, {248, 7104, 26}, {274, 7130, 73},
-    {348, 7204, 2}, {350, 1108, 2}, {352, 604, 34},  {386, 638, 73}, {460, 712, 2},
 };
 
 template <size_t N>
@@ -79,7 +77,15 @@ constexpr char16_t kOwnerJob[] = u"UserAuthJobId";
 }  // namespace
 
 std::vector<BYTE> Udc_PackUserAuth(const OEMDEV& oem) { return Pack(oem, kUserAuthBytes, kUserAuthFields); }
-std::vector<BYTE> Udc_PackAuthSetting(const OEMDEV& oem) { return Pack(oem, kAuthSettingBytes, kAuthSettingFields); }
+std::vector<BYTE> Udc_PackAuthSetting(const OEMDEV& oem)
+{
+    AuthSettingRecord record{};
+    Auth_PackStoredSetting(&record, &oem);
+    const BYTE* bytes = reinterpret_cast<const BYTE*>(&record);
+    std::vector<BYTE> packed(bytes, bytes + sizeof record);
+    Auth_WipeRecord(&record);
+    return packed;
+}
 
 void Udc_SaveJobUserData(HANDLE printer, HDC dc)
 {
@@ -91,9 +97,11 @@ void Udc_SaveJobUserData(HANDLE printer, HDC dc)
     WriteDword(key, kOwnerJob, 0);
     const std::vector<BYTE> userAuth = Udc_PackUserAuth(job.Oem());
     WriteBinary(key, u"UserAuth", userAuth.data(), userAuth.size());
-    // The middle-server answers of the user are not kept by this driver yet: zero bytes.
-    const std::vector<BYTE> interim(kInterimUiBytes, 0);
-    const bool interimWritten = WriteBinary(key, u"UserAuth_MiddleServer", interim.data(), interim.size()) == ERROR_SUCCESS;
+    // The user's working copy of the middle-server answers; zero bytes when there is none.
+    InterimUI interim{};
+    if (!Auth_ReadInterimUITmp(printer, &interim)) std::memset(&interim, 0, sizeof interim);
+    const bool interimWritten = WriteBinary(key, u"UserAuth_MiddleServer", &interim, sizeof interim) == ERROR_SUCCESS;
+    Auth_WipeSecret(&interim, sizeof interim);
     const bool authWritten = interimWritten || ReadExactly(key, u"UserAuth", kUserAuthBytes).size() == kUserAuthBytes;
     WriteDword(key, u"UserAuthSet", authWritten ? 1 : 0);
     DWORD cancelled = 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "auth/dvcx_messages.h"
 #include "devmode/user_registry.h"
 #include "printer_facts.h"
 #include "sibling.h"
@@ -106,6 +107,7 @@ BOOL Udc_LoadDescriptionData()
     ReadVendorWord(file);
     Mdl_SetVendorWord(vendorWord);
     Auth_ReadUiEncryptionEntry(file);
+    Dvcx_LoadMessageTable(file);
     Mdl_FreeMediaListColumns(mediaListColumns);
     mediaListColumns = Mdl_CreateMediaListColumns(file, g_modelRecord);
     Xpd_Close(file);
@@ -116,6 +118,7 @@ void Udc_FreeDescriptionData()
 {
     Mdl_FreeMediaListColumns(mediaListColumns);
     mediaListColumns = nullptr;
+    Dvcx_FreeMessageTable();
     Mdl_FreeModel();
     Mdl_ResetDefaultDevOption();
 }

@@ -4,6 +4,7 @@
 // that does nothing (a dialog procedure there closes its dialog as cancelled at once).
 #pragma once
 
+#include "auth/auth_records.h"
 #include "model/model_items.h"
 #include "oemdev.h"
 #include "proc/proc_context.h"
@@ -105,37 +106,17 @@ struct DeviceFormEntry {
 struct DeviceFormList {
     DeviceFormEntry* first;
 };
-// The device's overlay list as the device request writes it into the sheet's buffer.
-#pragma pack(push, 1)
-struct DeviceOverlayEntry {
-    BYTE number;           // 1 to 100
-    BYTE present;
-    char name[94];         // UTF-8
-    char paper[32];
-    char orientation[8];
-    char color[16];
-    SHORT year;
-    char month[4];
-    char day[4];
-    char resolution[22];
-};
-struct DeviceOverlayList {
-    SHORT count;
-    SHORT reserved;
-    DeviceOverlayEntry entries[100];
-};
-#pragma pack(pop)
-static_assert(sizeof(DeviceOverlayEntry) == 184 && sizeof(DeviceOverlayList) == 18404);
+// The device's overlay list as the device request writes it into the sheet's buffer: auth_records.h.
 
 // The file exists and starts with a valid overlay form header (written to `header`).
 BOOL Ovl_ReadFormHeader(LPCWSTR path, OverlayFormHeader* header);
 // Writes the list's forms back as "Form%d" and "FormCount".
 BOOL Ovl_SaveFormList(FormList* list);
 // Device requests: the device's header/footer presets and overlay list into `buffer`.
-BOOL DVCX_Request_HeaderFooter(BOOL showErrors, HWND owner, HANDLE printer, OEMDEV* settings, const char* address,
+extern "C" DLLEXPORT BOOL DVCX_Request_HeaderFooter(BOOL showErrors, HWND owner, HANDLE printer, OEMDEV* settings, const char* address,
                                BOOL middleServer, DWORD bufferSize, BYTE* buffer, DWORD* needed, BYTE* workArea,
                                int* errorShown);
-BOOL DVCX_Request_OverlayList(BOOL showErrors, HWND owner, HANDLE printer, OEMDEV* settings, const char* address,
+extern "C" DLLEXPORT BOOL DVCX_Request_OverlayList(BOOL showErrors, HWND owner, HANDLE printer, OEMDEV* settings, const char* address,
                               BOOL middleServer, DWORD bufferSize, BYTE* buffer, DWORD* needed, BYTE* workArea,
                               int* errorShown);
 BOOL Auth_IsMiddleServerAuth(const PageContext* context);

@@ -1,6 +1,7 @@
 // The overlay group of the Stamp/Composition page: the start-up check of the selected host form,
 // the form list, the overlay mode and the two overlay combos, the device overlay rows with their
 // summary, the command handlers, the leave check and the overlay part of Default.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -573,8 +574,8 @@ void FillDevOverlayRows(PageContext* context)
         char name[sizeof e.name + 1] = {};
         std::memcpy(name, e.name, sizeof e.name);
         WCHAR wide[sizeof e.name + 1] = {};
-        MultiByteToWideChar(CP_UTF8, 0, name, -1, wide, static_cast<int>(sizeof e.name));
-        wide[kDevOverlayTextChars - 2] = 0;  // "*" and at most 46 characters of the name
+        MultiByteToWideChar(CP_UTF8, 0, name, -1, wide, static_cast<int>(sizeof e.name + 1));
+        wide[std::min<size_t>(kDevOverlayTextChars - 2, sizeof e.name)] = 0;  // "*" and at most 46 characters
         Txt_Format(row.name, kDevOverlayTextChars, u"*%s", {TextFormatArg::Text(wide)});
         KeywordDisplay(kPapers, e.paper, sizeof e.paper, row.paper);
         KeywordDisplay(kOrientations, e.orientation, sizeof e.orientation, row.orientation);

@@ -5,5 +5,3 @@
 
 void Es_LoadSprinstErrorTexts(XpdFile*) {}
 void Es_FreeSprinstErrorTexts() {}
-void Dvcx_LoadMessageTable(XpdFile*) {}
-void Dvcx_FreeMessageTable() {}

@@ -21,5 +21,4 @@ void Ui_FreePerPageWork();
 // Settings files and device access.
 void Es_LoadSprinstErrorTexts(XpdFile* file);
 void Es_FreeSprinstErrorTexts();
-void Dvcx_LoadMessageTable(XpdFile* file);
-void Dvcx_FreeMessageTable();
+#include "auth/dvcx_messages.h"  // Dvcx_LoadMessageTable, Dvcx_FreeMessageTable
