@@ -151,7 +151,7 @@ protected:
         ofn.lpstrDefExt = u"zlf";
         ofn.Flags = OFN_EXPLORER | OFN_ENABLEHOOK | OFN_ENABLETEMPLATE | OFN_HIDEREADONLY | flags;
         ofn.lpfnHook = &Hook;
-        ofn.lpTemplateName = MAKEINTRESOURCEW(101);
+        ofn.lpTemplateName = MAKEINTRESOURCEW(108);
         return ofn;
     }
     // Plays the actions at the dialog's idles; the script's end cancels.
