@@ -365,10 +365,11 @@ WINBASEAPI BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop)
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    char text[96];
-    LogCall(*target, Format(text, sizeof text, "PatBlt %d %d %d %d %s", x, y, width, height, RopName(rop).c_str()));
     Transfer t{};
     DeviceBox(target->state, x, y, width, height, t.x, t.y, t.width, t.height);
+    if (target->recording) return RecordPatBlt(*target, RECT{t.x, t.y, t.x + t.width, t.y + t.height}, rop) ? TRUE : FALSE;
+    char text[96];
+    LogCall(*target, Format(text, sizeof text, "PatBlt %d %d %d %d %s", x, y, width, height, RopName(rop).c_str()));
     t.sourceWidth = t.width;
     t.sourceHeight = t.height;
     t.rop4 = rop;
@@ -388,6 +389,35 @@ bool TransferEnds(HDC dc, HDC source, DWORD rop, Dc*& target, Source& from, cons
         return false;
     }
     return true;
+}
+
+// A recording context keeps a transfer with a copy of the source pixels it reads (the source
+// may change or go before the drawing is played); a transfer without a source is a fill.
+BOOL RecordTransfer(Dc& target, const Source* source, const Transfer& t)
+{
+    const RECT box{t.x, t.y, t.x + t.width, t.y + t.height};
+    if (!source) return RecordPatBlt(target, box, t.rop4) ? TRUE : FALSE;
+    const int width = std::abs(t.sourceWidth), height = std::abs(t.sourceHeight);
+    if (width == 0 || height == 0) return TRUE;
+    if (!BitmapSizeAllowed(width, height, 32)) return FALSE;
+    auto copy = std::make_shared<Bitmap>(width, height, 32, true);
+    Dc holder;
+    holder.surface = copy;
+    holder.area = RECT{0, 0, width, height};
+    holder.state.textColor = target.state.textColor;
+    holder.state.bkColor = target.state.bkColor;
+    Transfer read{};
+    read.x = 0;
+    read.y = 0;
+    read.width = width;
+    read.height = height;
+    read.sourceX = std::min(t.sourceX, t.sourceX + t.sourceWidth);
+    read.sourceY = std::min(t.sourceY, t.sourceY + t.sourceHeight);
+    read.sourceWidth = width;
+    read.sourceHeight = height;
+    read.rop4 = SRCCOPY;
+    Run(holder, source, read);
+    return RecordPixels(target, box, std::move(copy), t.rop4) ? TRUE : FALSE;
 }
 
 }  // namespace
@@ -414,6 +444,7 @@ WINBASEAPI BOOL StretchBlt(HDC dc, int x, int y, int width, int height, HDC sour
         t.sourceHeight = t.height;
     }
     t.rop4 = rop;
+    if (target->recording) return RecordTransfer(*target, sourceState ? &from : nullptr, t);
     return Run(*target, sourceState ? &from : nullptr, t);
 }
 
@@ -439,6 +470,7 @@ WINBASEAPI BOOL BitBlt(HDC dc, int x, int y, int width, int height, HDC source, 
     t.sourceWidth = t.width;
     t.sourceHeight = t.height;
     t.rop4 = rop;
+    if (target->recording) return RecordTransfer(*target, sourceState ? &from : nullptr, t);
     return Run(*target, sourceState ? &from : nullptr, t);
 }
 
@@ -514,6 +546,8 @@ WINBASEAPI int StretchDIBits(HDC dc, int x, int y, int width, int height, int so
     t.sourceWidth = sourceWidth;
     t.sourceHeight = sourceHeight;
     t.rop4 = rop;
+    if (target->recording)
+        return RecordTransfer(*target, RopUsesSource(static_cast<BYTE>(rop >> 16)) ? &from : nullptr, t) ? dib->height : 0;
     return Run(*target, &from, t) ? dib->height : 0;
 }
 
@@ -535,6 +569,7 @@ WINBASEAPI COLORREF SetPixel(HDC dc, int x, int y, COLORREF color)
     Dc* target = FindDc(dc);
     if (!target || !target->surface) return CLR_INVALID;
     const POINT p = ToDevice(target->state, x, y);
+    if (target->recording) return RecordPixel(*target, p, color) ? color : CLR_INVALID;
     const int px = p.x + target->origin.x, py = p.y + target->origin.y;
     if (!Inside(ClipRects(*target), px, py)) return CLR_INVALID;
     Bitmap& pixels = *target->surface;

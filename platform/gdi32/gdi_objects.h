@@ -121,6 +121,8 @@ enum class DcKind { Screen, Memory, Surface, Printer };
 
 // A printer context's job: its driver session, document and page state (gdi32/printer_dc.h).
 struct PrinterJob;
+// A recording context's drawing so far (gdi32/metafile.cpp).
+struct Recording;
 
 struct Dc {
     DcKind kind = DcKind::Memory;
@@ -130,6 +132,7 @@ struct Dc {
     DcState state;
     std::vector<DcState> saved;
     std::shared_ptr<PrinterJob> printer;  // printer contexts
+    std::shared_ptr<Recording> recording;  // recording contexts: drawing is kept, not drawn
 };
 
 // An icon or cursor: an AND mask (monochrome) and the picture XOR-ed over it (32-bit), both of
@@ -172,6 +175,18 @@ std::shared_ptr<Bitmap> ScreenSurface();
 constexpr int kScreenWidth = 1280;
 constexpr int kScreenHeight = 1024;
 constexpr int kScreenDpi = 96;
+
+// ---- Recording contexts (gdi32/metafile.cpp) ----
+// Each keeps a drawing call of a recording context with the context's pens, brush, font,
+// colours and modes as they are at the call, in the context's device pixels; false (nothing
+// kept) for a context that does not record.
+enum class FigureKind { Line, Polyline, Polygon, Rectangle, Ellipse };
+bool RecordFigure(Dc& dc, FigureKind kind, std::vector<POINT> devicePoints);
+bool RecordPatBlt(Dc& dc, const RECT& deviceBox, DWORD rop);
+bool RecordPixels(Dc& dc, const RECT& deviceBox, std::shared_ptr<Bitmap> pixels, DWORD rop);
+bool RecordText(Dc& dc, POINT deviceAt, UINT options, const RECT* deviceRect, std::u16string text,
+                std::vector<int> deviceDx);
+bool RecordPixel(Dc& dc, POINT deviceAt, COLORREF color);
 
 // Appends to the log of the bitmap `dc` draws into.
 void LogCall(Dc& dc, const std::string& entry);

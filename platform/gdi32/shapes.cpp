@@ -135,6 +135,11 @@ WINBASEAPI BOOL MoveToEx(HDC dc, int x, int y, POINT* previous)
 WINBASEAPI BOOL LineTo(HDC dc, int x, int y)
 {
     return WithTarget(dc, [&](Dc& d) {
+        if (d.recording) {
+            const POINT from = ToDevice(d.state, d.state.current.x, d.state.current.y);
+            d.state.current = POINT{x, y};
+            return RecordFigure(d, FigureKind::Line, {from, ToDevice(d.state, x, y)}) ? TRUE : FALSE;
+        }
         if (d.kind == DcKind::Printer) {
             const POINT ends[2] = {d.state.current, POINT{x, y}};
             d.state.current = POINT{x, y};
@@ -153,6 +158,7 @@ WINBASEAPI BOOL Polyline(HDC dc, const POINT* points, int count)
 {
     if (!points || count < 2) return FALSE;
     return WithTarget(dc, [&](Dc& d) {
+        if (d.recording) return RecordFigure(d, FigureKind::Polyline, DevicePoints(d, points, count)) ? TRUE : FALSE;
         if (d.kind == DcKind::Printer) return PrinterDrawFigure(d, DevicePoints(d, points, count), false, false, true);
         char text[48];
         std::snprintf(text, sizeof text, "Polyline %d", count);
@@ -168,6 +174,7 @@ WINBASEAPI BOOL Polygon(HDC dc, const POINT* points, int count)
 {
     if (!points || count < 2) return FALSE;
     return WithTarget(dc, [&](Dc& d) {
+        if (d.recording) return RecordFigure(d, FigureKind::Polygon, DevicePoints(d, points, count)) ? TRUE : FALSE;
         if (d.kind == DcKind::Printer) return PrinterDrawFigure(d, DevicePoints(d, points, count), true, true, true);
         char text[48];
         std::snprintf(text, sizeof text, "Polygon %d", count);
@@ -189,9 +196,17 @@ static RECT SurfaceRect(const Dc& d, int left, int top, int right, int bottom)
     return RECT{device.left + d.origin.x, device.top + d.origin.y, device.right + d.origin.x, device.bottom + d.origin.y};
 }
 
+// A figure given by its bounding box, kept by a recording context as its two device corners.
+static bool RecordBox(Dc& d, FigureKind kind, int left, int top, int right, int bottom)
+{
+    const RECT r = ToDeviceRect(d.state, left, top, right, bottom);
+    return RecordFigure(d, kind, {POINT{r.left, r.top}, POINT{r.right, r.bottom}});
+}
+
 WINBASEAPI BOOL Rectangle(HDC dc, int left, int top, int right, int bottom)
 {
     return WithTarget(dc, [&](Dc& d) {
+        if (d.recording) return RecordBox(d, FigureKind::Rectangle, left, top, right, bottom) ? TRUE : FALSE;
         if (d.kind == DcKind::Printer) {
             const POINT corners[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
             return PrinterDrawFigure(d, DevicePoints(d, corners, 4), true, true, true);
@@ -221,6 +236,7 @@ WINBASEAPI BOOL Rectangle(HDC dc, int left, int top, int right, int bottom)
 WINBASEAPI BOOL Ellipse(HDC dc, int left, int top, int right, int bottom)
 {
     return WithTarget(dc, [&](Dc& d) {
+        if (d.recording) return RecordBox(d, FigureKind::Ellipse, left, top, right, bottom) ? TRUE : FALSE;
         if (d.kind == DcKind::Printer) {
             LogNotImplemented("Ellipse on a printer context");
             SetLastError(ERROR_CALL_NOT_IMPLEMENTED);

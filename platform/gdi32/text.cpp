@@ -176,6 +176,15 @@ WINBASEAPI BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect
             for (UINT i = 0; dx && i < count; ++i) spacing.push_back(static_cast<INT>(std::lround(dx[i] * std::fabs(ScaleX(d.state)))));
             return PrinterTextOut(d, font, at, text, count, dx ? spacing.data() : nullptr);
         }
+        if (d.recording) {
+            POINT at = ToDevice(d.state, x, y);
+            if (d.state.textAlign & TA_UPDATECP) at = ToDevice(d.state, d.state.current.x, d.state.current.y);
+            RECT box{};
+            if (rect) box = ToDeviceRect(d.state, rect->left, rect->top, rect->right, rect->bottom);
+            std::vector<int> spacing;
+            for (UINT i = 0; dx && i < count; ++i) spacing.push_back(static_cast<int>(std::lround(dx[i] * std::fabs(ScaleX(d.state)))));
+            return RecordText(d, at, options, rect ? &box : nullptr, count ? std::u16string(text, count) : std::u16string(), std::move(spacing)) ? TRUE : FALSE;
+        }
         if (!d.surface) return FALSE;
         char head[64];
         std::snprintf(head, sizeof head, "ExtTextOutW %d %d 0x%X \"", x, y, options);

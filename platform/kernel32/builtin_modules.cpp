@@ -5,6 +5,7 @@
 
 #include "kernel32/builtin_modules.h"
 #include "win/advapi32.h"
+#include "win/commdlg.h"
 #include "win/compstui.h"
 #include "win/kernel32.h"
 #include "win/netapi32.h"
@@ -29,6 +30,13 @@ const BuiltinExport kKernel32[] = {
     {"GetProcAddress", Proc(&GetProcAddress)},
     {"GetLocalTime", Proc(&GetLocalTime)},
     {"GetSystemTime", Proc(&GetSystemTime)},
+    {"GetPrivateProfileStringW", Proc(&GetPrivateProfileStringW)},
+    {"GetPrivateProfileStringA", Proc(&GetPrivateProfileStringA)},
+    {"GetPrivateProfileIntW", Proc(&GetPrivateProfileIntW)},
+    {"GetPrivateProfileIntA", Proc(&GetPrivateProfileIntA)},
+    {"GetPrivateProfileSectionW", Proc(&GetPrivateProfileSectionW)},
+    {"WritePrivateProfileStringW", Proc(&WritePrivateProfileStringW)},
+    {"WritePrivateProfileStringA", Proc(&WritePrivateProfileStringA)},
 };
 
 const BuiltinExport kWinspool[] = {
@@ -102,6 +110,12 @@ const BuiltinExport kWsock32[] = {
 // clang-format on
 #undef WINSOCK_COMMON_EXPORTS
 
+const BuiltinExport kComdlg32[] = {
+    {"GetOpenFileNameW", Proc(&GetOpenFileNameW)},
+    {"GetSaveFileNameW", Proc(&GetSaveFileNameW)},
+    {"CommDlgExtendedError", Proc(&CommDlgExtendedError)},
+};
+
 // Libraries the driver only needs to be able to load (their functions are reached otherwise).
 const BuiltinModule kModules[] = {
     {u"KERNEL32.DLL", kKernel32, std::size(kKernel32)},
@@ -109,6 +123,7 @@ const BuiltinModule kModules[] = {
     {u"NETAPI32.DLL", kNetapi32, std::size(kNetapi32)},
     {u"WINSPOOL.DRV", kWinspool, std::size(kWinspool)},
     {u"COMPSTUI.DLL", kCompstui, std::size(kCompstui)},
+    {u"COMDLG32.DLL", kComdlg32, std::size(kComdlg32)},
     {u"WS2_32.DLL", kWs2_32, std::size(kWs2_32)},
     {u"WSOCK32.DLL", kWsock32, std::size(kWsock32)},
 };

@@ -327,6 +327,18 @@ WINBASEAPI INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR templateName, HWN
     return RunDialogBox(instance, record, parent, procedure, initParam);
 }
 
+namespace platform::ui {
+
+bool DialogHasEnded(HWND dialog, INT_PTR& result)
+{
+    Window* w = PeekWindowRecord(dialog);
+    if (!w || !w->dialogEnded) return false;
+    result = w->dialogResult;
+    return true;
+}
+
+}  // namespace platform::ui
+
 WINBASEAPI BOOL EndDialog(HWND dialog, INT_PTR result)
 {
     Window* w = FindWindowRecord(dialog);

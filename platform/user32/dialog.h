@@ -30,4 +30,7 @@ bool FindDialogResource(HINSTANCE instance, LPCWSTR name, const void*& data, siz
 // test's modal script answers for `dialog`. Returns false when the loop gave up (no answer).
 bool RunModalLoop(HWND dialog, const std::function<bool()>& ended);
 
+// Whether EndDialog was called for the dialog, with the result it was given.
+bool DialogHasEnded(HWND dialog, INT_PTR& result);
+
 }  // namespace platform::ui

@@ -59,7 +59,8 @@ void Usage()
                  "                      give); settings accepted with OK are used by the next print given\n"
                  "                      no setting options\n"
                  "  --printer-properties  open the printer's properties\n"
-                 "  --script FILE       play the sheet headless: clicks, right clicks, keys and selections from FILE\n"
+                 "  --script FILE       play the sheet headless: clicks, right clicks, keys, selections and file\n"
+                 "                      dialog answers (file PATH, cancel) from FILE\n"
                  "  --png-dir DIR       headless: draw every page visited as DIR/page-N.png\n"
                  "  --sandbox DIR       sandbox folder (default: $WINPLAT_SANDBOX or ~/.winplat-sandbox)\n"
                  "  --driver-dir DIR    folder holding the driver libraries and data files\n",

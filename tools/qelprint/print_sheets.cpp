@@ -13,6 +13,7 @@
 #include "devmode_block.h"
 #include "win/advapi32.h"
 #include "win/commctrl.h"
+#include "win/commdlg.h"
 #include "win/kernel32.h"
 #include "win/platform_control.h"
 #include "win/prsht.h"
@@ -31,7 +32,7 @@ struct StepShape {
 };
 constexpr StepShape kStepShapes[] = {
     {"page", 1, 1}, {"click", 1, 2}, {"rclick", 1, 2}, {"select", 2, 2}, {"key", 1, 1},
-    {"type", 1, 1}, {"ok", 0, 0},    {"cancel", 0, 0}, {"apply", 0, 0},
+    {"type", 1, 1}, {"ok", 0, 0},    {"cancel", 0, 0}, {"apply", 0, 0}, {"file", 1, 1},
 };
 
 struct KeyName {
@@ -67,14 +68,14 @@ std::string CheckStep(const SheetStep& step)
     const StepShape* shape = nullptr;
     for (const StepShape& s : kStepShapes)
         if (step.verb == s.verb) shape = &s;
-    if (!shape) return "expected page, click, rclick, select, key, type, ok, cancel or apply";
+    if (!shape) return "expected page, click, rclick, select, key, type, ok, cancel, apply or file";
     if (step.arguments.size() < shape->minArguments || step.arguments.size() > shape->maxArguments)
         return "expected " + std::to_string(shape->minArguments) +
                (shape->maxArguments > shape->minArguments ? " or " + std::to_string(shape->maxArguments)
                                                           : std::string()) +
                " arguments after " + step.verb;
     if (step.verb == "key") return VirtualKeyOf(step.arguments[0]) ? "" : "expected a key name";
-    if (step.verb == "type") return "";
+    if (step.verb == "type" || step.verb == "file") return "";
     int number = 0;
     for (const std::string& argument : step.arguments)
         if (!ParseNumber(argument, number)) return "expected a number, not '" + argument + "'";
@@ -159,7 +160,19 @@ void PressButton(HWND dialog, int sheetButton, int dialogId)
     else SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(dialogId), BN_CLICKED), 0);
 }
 
-void PlayStep(HWND dialog, const SheetStep& step)
+// A file dialog's answer: the path into its file name box, then its OK button, as a person
+// typing the name and pressing Enter.
+void AnswerFileDialog(HWND dialog, const std::string& path)
+{
+    HWND name = GetDlgItem(dialog, edt1);
+    if (!name) return;
+    SetWindowTextW(name, wstr::FromUtf8(path).c_str());
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+}
+
+}  // namespace
+
+void PlaySheetStep(HWND dialog, const SheetStep& step)
 {
     const auto& a = step.arguments;
     if (step.verb == "page") {
@@ -180,8 +193,12 @@ void PlayStep(HWND dialog, const SheetStep& step)
         PressButton(dialog, PSBTN_CANCEL, IDCANCEL);
     } else if (step.verb == "apply") {
         PressButton(dialog, PSBTN_APPLYNOW, IDOK);
+    } else if (step.verb == "file") {
+        AnswerFileDialog(dialog, a[0]);
     }
 }
+
+namespace {
 
 // Plays the script at each idle of the sheet's modal loops, drawing what is shown first.
 class ScriptPlayer {
@@ -192,7 +209,7 @@ public:
     {
         Draw(dialog, depth);
         if (next_ >= run_.script.size()) return false;  // the script's end cancels what is open
-        PlayStep(dialog, run_.script[next_++]);
+        PlaySheetStep(dialog, run_.script[next_++]);
         return true;
     }
 
@@ -308,7 +325,7 @@ bool ReadSheetScript(const std::string& path, std::vector<SheetStep>& steps, std
         SheetStep step;
         step.line = line;
         if (!(words >> step.verb)) continue;
-        if (step.verb == "type") {
+        if (step.verb == "type" || step.verb == "file") {
             std::string rest;
             std::getline(words >> std::ws, rest);
             if (!rest.empty()) step.arguments.push_back(rest);

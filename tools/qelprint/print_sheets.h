@@ -23,6 +23,8 @@ namespace qelprint {
 //                   up, down, home, end, or one letter or digit
 //   type TEXT       type TEXT into the focused control
 //   ok | cancel | apply   press that button of the sheet (or of a dialog opened from it)
+//   file PATH       answer an open or save dialog with PATH (the rest of the line), as a name
+//                   typed into it and OK; "cancel" closes it without a file
 struct SheetStep {
     std::string verb;
     std::vector<std::string> arguments;
@@ -30,6 +32,8 @@ struct SheetStep {
 };
 // Reads a script; false with "file:line: expected ..." in `error`.
 bool ReadSheetScript(const std::string& path, std::vector<SheetStep>& steps, std::string& error);
+// Plays one step on the innermost dialog open (a sheet, or a dialog opened from it).
+void PlaySheetStep(HWND dialog, const SheetStep& step);
 
 struct SheetRun {
     bool printerProperties = false;  // else printing preferences

@@ -14,6 +14,7 @@ using HPEN = struct HPEN__*;
 using HBRUSH = struct HBRUSH__*;
 using HFONT = struct HFONT__*;
 using HRGN = struct HRGN__*;
+using HENHMETAFILE = struct HENHMETAFILE__*;
 using COLORREF = DWORD;
 
 constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b)
@@ -515,6 +516,18 @@ WINBASEAPI int AbortDoc(HDC dc);
 // Between BeginPath and EndPath the shapes and text drawn on a printer context are collected as
 // one path (text as its glyph outlines) instead of being drawn; StrokeAndFillPath, FillPath and
 // StrokePath then paint it with the selected pen and brush and the fill mode, and use it up.
+// ---- Recorded drawing ----
+// A recording context keeps the lines, figures, fills, text, pixels and bitmap transfers drawn
+// into it, each with the pen, brush, font, colours and modes selected at the time (copies: the
+// objects may be deleted before the drawing is played). The frame is in 0.01 mm of the reference
+// context (the screen when null); without one, the drawing's own bounds. Playing maps the frame
+// onto the target rectangle (logical units of the target), scaling coordinates, pen widths,
+// fonts and pictures. The file name is not used: the drawing stays in memory.
+WINBASEAPI HDC CreateEnhMetaFileW(HDC reference, LPCWSTR fileName, const RECT* frame, LPCWSTR description);
+WINBASEAPI HENHMETAFILE CloseEnhMetaFile(HDC dc);
+WINBASEAPI BOOL PlayEnhMetaFile(HDC dc, HENHMETAFILE metafile, const RECT* rect);
+WINBASEAPI BOOL DeleteEnhMetaFile(HENHMETAFILE metafile);
+
 WINBASEAPI BOOL BeginPath(HDC dc);
 WINBASEAPI BOOL EndPath(HDC dc);
 WINBASEAPI BOOL AbortPath(HDC dc);

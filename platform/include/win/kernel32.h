@@ -331,6 +331,22 @@ WINBASEAPI BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSE
                                PROCESS_INFORMATION* processInformation);
 WINBASEAPI void OutputDebugStringW(LPCWSTR text);
 
+// ---- Profile files ----
+// A file name without a folder is one in the Windows folder; a null one is "win.ini". Sections and
+// keys are found ignoring case. A null section lists the section names, a null key the section's
+// key names (each ended by a null, the list by one more; cut to the buffer, answering size - 2).
+// A value cut to the buffer answers size - 1. Writing a null value removes the key, a null key
+// the section.
+WINBASEAPI DWORD GetPrivateProfileStringW(
+    LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR buffer, DWORD size, LPCWSTR fileName);
+WINBASEAPI DWORD GetPrivateProfileStringA(
+    LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, DWORD size, LPCSTR fileName);
+WINBASEAPI UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT defaultValue, LPCWSTR fileName);
+WINBASEAPI UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName);
+WINBASEAPI DWORD GetPrivateProfileSectionW(LPCWSTR section, LPWSTR buffer, DWORD size, LPCWSTR fileName);
+WINBASEAPI BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR fileName);
+WINBASEAPI BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName);
+
 // ---- Temporary files ----
 WINBASEAPI DWORD GetTempPathW(DWORD bufferLength, LPWSTR buffer);
 WINBASEAPI DWORD GetTempPathA(DWORD bufferLength, LPSTR buffer);
