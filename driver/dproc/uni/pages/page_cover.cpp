@@ -17,6 +17,7 @@
 #include "model.h"
 #include "model/model_values.h"
 #include "model/option_lists.h"
+#include "mytab/page_mytab.h"
 #include "pages/page_cover_parts.h"
 #include "pages/page_services.h"
 #include "preview/preview.h"
@@ -27,7 +28,6 @@
 #include "sheet_context.h"
 #include "text_format.h"
 #include "ui/ui_common.h"
-#include "ui/ui_hooks.h"
 #include "ui/ui_page_slots.h"
 #include "win/commctrl.h"
 

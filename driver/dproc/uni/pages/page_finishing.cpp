@@ -21,7 +21,6 @@
 #include "text_format.h"
 #include "ui/ui_common.h"
 #include "ui/ui_combo_tips.h"
-#include "ui/ui_hooks.h"
 #include "ui/ui_page_slots.h"
 #include "win/commctrl.h"
 

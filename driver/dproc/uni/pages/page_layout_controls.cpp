@@ -17,7 +17,6 @@
 #include "sheet_context.h"
 #include "ui/ui_combo_tips.h"
 #include "ui/ui_common.h"
-#include "ui/ui_hooks.h"
 #include "ui/ui_modal.h"
 #include "ui/ui_page_slots.h"
 #include "win/commctrl.h"

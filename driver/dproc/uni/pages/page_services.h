@@ -7,15 +7,26 @@
 #include "model/model_items.h"
 #include "oemdev.h"
 #include "proc/proc_context.h"
-#include "ui/ui_hooks.h"
 #include "ui/ui_page_slots.h"
 #include "win/user32.h"
 
 // The entry paper chosen for a paper source (its id, name, media type, weight, colour, punching).
 using EntryPaperRef = TrayEntryName;
 
-// ---- Easy Set (its untitled mark with the framework's hooks, ui/ui_hooks.h) ----
+// ---- Easy Set ----
 void Es_EasySetComboProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+// Marks the Easy Set selection "Untitled" after a setting changed, and whether the Easy Set shown
+// asks for that after a finishing fix too (its first restore flag); nothing and FALSE until the
+// Easy Set part is built.
+void Es_MarkSettingsUntitled(HWND page, OEMDEV* record);
+BOOL Es_ShownSetRestoresFinishing(const PageContext* context);
+
+// ---- Finishing position marks (built with the Finishing page) ----
+// Marks the staple and punch choices of the model whose position conflicts with the binding edge
+// of the settings (their warning icon shows), and repaints the page.
+void Page_SetFinishPosPictures(HWND page, PageContext* context);
+// Clears those marks (at every activation of a page, before the binding is looked at again).
+void Page_ClearFinishPosPictures();
 
 // ---- Printer properties ----
 // Builds the sheet's paper and output-paper lists once per sheet; frees them with the sheet.

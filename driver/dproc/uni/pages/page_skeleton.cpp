@@ -14,6 +14,7 @@
 #include "dialog_helpers.h"
 #include "model.h"
 #include "model/sheet_helpers.h"
+#include "mytab/page_mytab.h"
 #include "pages/page_services.h"
 #include "preview/preview.h"
 #include "proc/proc_state.h"
@@ -241,12 +242,24 @@ LRESULT OwnSwitch(const DocPageDescriptor& d, HWND page, UINT message, WPARAM wP
 
 }  // namespace
 
+void Page_RegisterHooks()
+{
+    PageHooks hooks;
+    hooks.clearFinishPictures = Page_ClearFinishPosPictures;
+    hooks.setFinishPictures = Page_SetFinishPosPictures;
+    hooks.shownSetRestoresFinishing = Es_ShownSetRestoresFinishing;
+    hooks.markSettingsUntitled = Es_MarkSettingsUntitled;
+    hooks.showMyTabMenu = Ui_ShowMyTabMenu;
+    Ui_RegisterPageHooks(hooks);
+}
+
 LRESULT Page_Route(const DocPageDescriptor& d, HWND page, UINT message, WPARAM wParam, LPARAM lParam)
 {
     // Steps 1 to 3 see every message, also those the hook takes over. The page record is the
     // window's from the start, so that its lists are freed also when the hook took the start.
     if (message == WM_INITDIALOG && lParam) SetWindowLongPtrW(page, DWLP_USER, lParam);
     if (message == WM_INITDIALOG) {
+        Page_RegisterHooks();
         Report(PageStep::TabTips, message);
         Ui_InitSheetTabTips(page);
     }

@@ -8,7 +8,7 @@
 #include "devmode/user_registry.h"
 #include "dialog_helpers.h"
 #include "pages/page_basics.h"
-#include "pages/page_mytab.h"
+#include "mytab/page_mytab.h"
 #include "pages/page_services.h"
 #include "pages/page_skeleton.h"
 #include "preview/preview.h"
@@ -541,6 +541,7 @@ INT_PTR CALLBACK Prc_DocMyTabProc(HWND page, UINT message, WPARAM wParam, LPARAM
 {
     if (message == WM_INITDIALOG) {
         if (lParam) SetWindowLongPtrW(page, DWLP_USER, lParam);
+        Page_RegisterHooks();
         Ui_InitSheetTabTips(page);
     }
     Es_EasySetComboProc(page, message, wParam, lParam);
