@@ -296,7 +296,7 @@ LRESULT Default(HWND page, PageContext* context)
     if (changed) {
         Ui_AdjustStapleMode(context);
         Ui_AdjustPunchNum(settings);
-        DoConstraints(0, page, Page_Tooltip(page), 0, -1);
+        Page_CheckConstraints(page);
         Ui_AdjustSheetBinding(context);
         Ui_AdjustPageLayout(settings);
         Prn_MarkEntryPaperAvailability(page, context, settings->nDefaultSource, kEntryPaper, settings->bPerfectBinding);
@@ -322,30 +322,28 @@ LRESULT Default(HWND page, PageContext* context)
 
 const DocPageDescriptor& Descriptor()
 {
-    static const DocPageDescriptor descriptor = [] {
-        DocPageDescriptor d{};
-        d.key = kPageKey;
-        d.templateId = 200;
-        d.logoKind = 1;
-        d.helpContext = 1000;
-        d.order = PageStepOrder::PreviewFirst;
-        d.commonPreFilter = true;
-        d.initChecks = true;
-        d.measureScope = MeasureScope::ComboBoxes;
-        d.measure = kMeasure;
-        d.helpIds = kHelpIds;
-        d.textTable = "Property_1";
-        d.tipCombos = kTipCombos;
-        d.validates = true;
-        d.readBacks = kReadBacks;
-        d.init = Init;
-        d.setActive = SetActive;
-        d.apply = Apply;
-        d.command = Command;
-        d.drawItem = DrawItem;
-        d.enable = EnableControls;
-        return d;
-    }();
+    static const DocPageDescriptor descriptor{
+        .key = kPageKey,
+        .templateId = 200,
+        .logoKind = 1,
+        .helpContext = 1000,
+        .order = PageStepOrder::PreviewFirst,
+        .commonPreFilter = true,
+        .initChecks = true,
+        .measureScope = MeasureScope::ComboBoxes,
+        .measure = kMeasure,
+        .helpIds = kHelpIds,
+        .textTable = "Property_1",
+        .tipCombos = kTipCombos,
+        .validates = true,
+        .readBacks = kReadBacks,
+        .init = Init,
+        .setActive = SetActive,
+        .apply = Apply,
+        .command = Command,
+        .drawItem = DrawItem,
+        .enable = EnableControls,
+    };
     return descriptor;
 }
 
@@ -357,7 +355,7 @@ LRESULT SetActive(HWND page, PageContext* context)
     Page_FocusTabControl(page);
     const bool withMyTab = Ui_HasMyTabPage(page) != 0;
     if (!withMyTab) {
-        DoConstraints(0, page, Page_Tooltip(page), 0, -1);
+        Page_CheckConstraints(page);
         Prn_MarkEntryPaperAvailability(page, context, settings->nDefaultSource, kEntryPaper, settings->bPerfectBinding);
         Cst_DispHint(page, context, kPageKey, 1);
         StoreTrayMediaType(settings);

@@ -485,7 +485,7 @@ LRESULT SetActive(HWND page, PageContext* context)
         Ui_RefreshPageOnActivate(page, context, kPageKey, TRUE, TRUE, kAdjustNupForSpool | kAdjustDuplexForSpool);
         ShowSettings(page, *settings);
     } else {
-        DoConstraints(0, page, Page_Tooltip(page), 0, -1);
+        Page_CheckConstraints(page);
         Prn_MarkEntryPaperAvailability(page, context, settings->nFrontCoverTray, kFrontEntry, settings->bPerfectBinding);
         Prn_MarkEntryPaperAvailability(page, context, settings->nBackCoverTray, kBackEntry, settings->bPerfectBinding);
         Cst_DispHint(page, context, kPageKey, 1);
@@ -493,7 +493,7 @@ LRESULT SetActive(HWND page, PageContext* context)
         RefreshEntryPapers(page, context);
         if (Ui_AdjustNupForSpool(context)) Page_SendNotices(page, context);
         if (Ui_AdjustDuplexForSpool(context)) Page_SendNotices(page, context);
-        DoConstraints(0, page, Page_Tooltip(page), 0, -1);
+        Page_CheckConstraints(page);
         Cst_DispHint(page, context, kPageKey, 1);
     }
     EnableControls(page, context);
@@ -502,30 +502,28 @@ LRESULT SetActive(HWND page, PageContext* context)
 
 const DocPageDescriptor& Descriptor()
 {
-    static const DocPageDescriptor descriptor = [] {
-        DocPageDescriptor d{};
-        d.key = kPageKey;
-        d.templateId = 203;
-        d.logoKind = 3;
-        d.helpContext = 3002;
-        d.order = PageStepOrder::PaperListsFirst;
-        d.commonPreFilter = true;
-        d.initChecks = false;
-        d.measureScope = MeasureScope::AnyControl;
-        d.measure = kMeasure;
-        d.helpIds = kHelpIds;
-        d.textTable = "Property_3";
-        d.validates = true;
-        d.readBacks = kReadBacks;
-        d.init = Init;
-        d.setActive = SetActive;
-        d.command = parts::Command;
-        d.drawItem = DrawItem;
-        d.destroy = Destroy;
-        d.enable = EnableControls;
-        d.contextMenu = ContextMenu;
-        return d;
-    }();
+    static const DocPageDescriptor descriptor{
+        .key = kPageKey,
+        .templateId = 203,
+        .logoKind = 3,
+        .helpContext = 3002,
+        .order = PageStepOrder::PaperListsFirst,
+        .commonPreFilter = true,
+        .initChecks = false,
+        .measureScope = MeasureScope::AnyControl,
+        .measure = kMeasure,
+        .helpIds = kHelpIds,
+        .textTable = "Property_3",
+        .validates = true,
+        .readBacks = kReadBacks,
+        .init = Init,
+        .setActive = SetActive,
+        .command = parts::Command,
+        .drawItem = DrawItem,
+        .destroy = Destroy,
+        .enable = EnableControls,
+        .contextMenu = ContextMenu,
+    };
     return descriptor;
 }
 

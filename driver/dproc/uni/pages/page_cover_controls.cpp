@@ -86,7 +86,7 @@ void ResetInsertPage(HWND page, PageContext* context, bool front)
     const SettingField field = front ? COVER_MFP_FIELD(nPIFCoverNum) : COVER_MFP_FIELD(nPIBCoverNum);
     SetFieldValue(*s, field, FieldValue(*defaults, field));
     ShowInsertPage(page, edit, front ? kFrontPageSpin : kBackPageSpin, FieldValue(*s, field));
-    DoConstraints(0, page, Page_Tooltip(page), 0, -1);
+    Page_CheckConstraints(page);
     Page_SetFinishPosPictures(page, context);
     Cst_DispHint(page, context, kPageKey, 1);
     Page_SendNotices(page, context);
@@ -228,7 +228,7 @@ LRESULT PerPageEditor(HWND page, PageContext* context)
         Page_SetCheck(page, kFrontCover, s->bFrontCover);
         Page_SetCheck(page, kInserterFront, s->CoverMFP.bPIFCover);
         Page_SendNotices(page, context);
-        DoConstraints(0, page, Page_Tooltip(page), 0, -1);
+        Page_CheckConstraints(page);
         EnableControls(page, context);
     }
     Page_Repaint(page, kPreview);
@@ -333,7 +333,7 @@ LRESULT Default(HWND page, PageContext* context)
                              {kFrontPage, COVER_MFP_FIELD(nPIFCoverNum), Shown::InsertPage},
                              {kBackPage, COVER_MFP_FIELD(nPIBCoverNum), Shown::InsertPage}});
     if (changed) {
-        DoConstraints(0, page, Page_Tooltip(page), 0, -1);
+        Page_CheckConstraints(page);
         Prn_MarkEntryPaperAvailability(page, context, s.nFrontCoverTray, kFrontEntry, s.bPerfectBinding);
         Prn_MarkEntryPaperAvailability(page, context, s.nBackCoverTray, kBackEntry, s.bPerfectBinding);
         Cst_DispHint(page, context, kPageKey, 1);

@@ -289,12 +289,12 @@ LRESULT SetActive(HWND page, PageContext* context)
         Ui_RefreshPageOnActivate(page, context, kPageKey, FALSE, TRUE, 0xC3);
     } else {
         Page_ClearFinishPosPictures();
-        DoConstraints(0, page, Page_Tooltip(page), 0, -1);
+        Page_CheckConstraints(page);
         if (Ui_AdjustNupForSpool(context)) AnnounceFix(page, context, false);
         if (Ui_AdjustDuplexForSpool(context)) AnnounceFix(page, context, false);
         if (Ui_AdjustStapleMode(context)) AnnounceFix(page, context, true);
         if (Ui_AdjustPunchNum(settings)) AnnounceFix(page, context, true);
-        DoConstraints(0, page, Page_Tooltip(page), 0, -1);
+        Page_CheckConstraints(page);
         Page_SetFinishPosPictures(page, context);
         Cst_DispHint(page, context, kPageKey, 1);
     }
@@ -309,31 +309,29 @@ LRESULT SetActive(HWND page, PageContext* context)
 
 const DocPageDescriptor& Descriptor()
 {
-    static const DocPageDescriptor descriptor = [] {
-        DocPageDescriptor d{};
-        d.key = kPageKey;
-        d.templateId = 202;
-        d.logoKind = 2;
-        d.helpContext = 12001;
-        d.order = PageStepOrder::PaperListsFirst;
-        d.commonPreFilter = true;
-        d.initChecks = true;
-        d.measureScope = MeasureScope::AnyControl;
-        d.measure = kMeasure;
-        d.helpIds = kHelpIds;
-        d.textTable = "Property_12";
-        d.tipCombos = kTipCombos;
-        d.validates = true;
-        d.readBacks = kReadBacks;
-        d.fitCheck = FitCheck;
-        d.init = Init;
-        d.setActive = SetActive;
-        d.command = Command;
-        d.drawItem = DrawItem;
-        d.enable = Page_EnableFinishingControls;
-        d.notify = Notify;
-        return d;
-    }();
+    static const DocPageDescriptor descriptor{
+        .key = kPageKey,
+        .templateId = 202,
+        .logoKind = 2,
+        .helpContext = 12001,
+        .order = PageStepOrder::PaperListsFirst,
+        .commonPreFilter = true,
+        .initChecks = true,
+        .measureScope = MeasureScope::AnyControl,
+        .measure = kMeasure,
+        .helpIds = kHelpIds,
+        .textTable = "Property_12",
+        .tipCombos = kTipCombos,
+        .validates = true,
+        .readBacks = kReadBacks,
+        .fitCheck = FitCheck,
+        .init = Init,
+        .setActive = SetActive,
+        .command = Command,
+        .drawItem = DrawItem,
+        .enable = Page_EnableFinishingControls,
+        .notify = Notify,
+    };
     return descriptor;
 }
 

@@ -119,7 +119,7 @@ void RepairDivideCount(HWND page, PageContext* context)
     if (!defaults || (s.nPageLoopNum >= range.minimum && s.nPageLoopNum <= range.maximum)) return;
     s.nPageLoopNum = defaults->nPageLoopNum;
     ShowDivideCount(page, s);
-    DoConstraints(0, page, Page_Tooltip(page), 0, -1);
+    Page_CheckConstraints(page);
     Page_SetFinishPosPictures(page, context);
     Cst_DispHint(page, context, kPageKey, 1);
     Page_SendNotices(page, context);
@@ -230,7 +230,7 @@ LRESULT Default(HWND page, PageContext* context)
     }
     for (int id : {kOutTray, kOutputOrder, kPile, kTandem, kPerfectBinding, kArrangement}) takeById(id);
     if (changed) {
-        DoConstraints(0, page, Page_Tooltip(page), 0, -1);
+        Page_CheckConstraints(page);
         Page_SetFinishPosPictures(page, context);
         Cst_DispHint(page, context, kPageKey, 1);
         Page_SendNotices(page, context);

@@ -410,7 +410,7 @@ LRESULT Default(HWND page, PageContext* context)
     if (changed) {
         Ui_AdjustStapleMode(context);
         Ui_AdjustPunchNum(&s);
-        DoConstraints(0, page, Page_Tooltip(page), 0, -1);
+        Page_CheckConstraints(page);
         Ui_AdjustStapleMode(context);
         Ui_AdjustPunchNum(&s);
         Cst_DispHint(page, context, kPageKey, 1);
@@ -719,30 +719,28 @@ int ChapterMaxPages()
 
 const DocPageDescriptor& Descriptor()
 {
-    static const DocPageDescriptor descriptor = [] {
-        DocPageDescriptor d{};
-        d.key = kPageKey;
-        d.templateId = 201;
-        d.logoKind = 2;
-        d.helpContext = 2000;
-        d.order = PageStepOrder::PaperListsFirst;
-        d.commonPreFilter = true;
-        d.initChecks = true;
-        d.measureScope = MeasureScope::ComboBoxes;
-        d.measure = kMeasure;
-        d.helpIds = kHelpIds;
-        d.textTable = "Property_2";
-        d.tipCombos = kTipCombos;
-        d.validates = true;
-        d.readBacks = kReadBacks;
-        d.fitCheck = FitCheck;
-        d.init = Init;
-        d.setActive = Page_LayoutSetActive;
-        d.command = Command;
-        d.drawItem = DrawItem;
-        d.enable = Page_EnableLayoutControls;
-        return d;
-    }();
+    static const DocPageDescriptor descriptor{
+        .key = kPageKey,
+        .templateId = 201,
+        .logoKind = 2,
+        .helpContext = 2000,
+        .order = PageStepOrder::PaperListsFirst,
+        .commonPreFilter = true,
+        .initChecks = true,
+        .measureScope = MeasureScope::ComboBoxes,
+        .measure = kMeasure,
+        .helpIds = kHelpIds,
+        .textTable = "Property_2",
+        .tipCombos = kTipCombos,
+        .validates = true,
+        .readBacks = kReadBacks,
+        .fitCheck = FitCheck,
+        .init = Init,
+        .setActive = Page_LayoutSetActive,
+        .command = Command,
+        .drawItem = DrawItem,
+        .enable = Page_EnableLayoutControls,
+    };
     return descriptor;
 }
 
@@ -778,9 +776,9 @@ LRESULT Page_LayoutSetActive(HWND page, PageContext* context)
     if (Ui_HasMyTabPage(page)) {
         Ui_RefreshPageOnActivate(page, context, kPageKey, FALSE, TRUE, 0x3F);
     } else {
-        DoConstraints(0, page, Page_Tooltip(page), 0, -1);
+        Page_CheckConstraints(page);
         RunDependentFixes(page, context);
-        DoConstraints(0, page, Page_Tooltip(page), 0, -1);
+        Page_CheckConstraints(page);
         Cst_DispHint(page, context, kPageKey, 1);
     }
     FillNupList(page, context);

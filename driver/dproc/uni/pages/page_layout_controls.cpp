@@ -40,7 +40,7 @@ bool IsPoster(LONG nup) { return nup >= 7 && nup <= 9; }
 // The check that the other settings of the page still agree, after a control's own check.
 void PageCheck(HWND page, PageContext* context)
 {
-    DoConstraints(0, page, Page_Tooltip(page), 0, -1);
+    Page_CheckConstraints(page);
     Cst_DispHint(page, context, kPageKey, 1);
 }
 
@@ -347,7 +347,7 @@ LRESULT NupStyleDialog(HWND page, PageContext* context)
         Page_SendNotices(page, context);
     } else {
         Page_SelectComboItem(page, kNupList, Settings(context).nNup);
-        DoConstraints(0, page, Page_Tooltip(page), 0, -1);
+        Page_CheckConstraints(page);
     }
     AfterDialog(page, context);
     return TRUE;

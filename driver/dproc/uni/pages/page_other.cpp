@@ -208,7 +208,7 @@ LRESULT SetActive(HWND page, PageContext* context)
     if (Ui_HasMyTabPage(page)) {
         Ui_RefreshPageOnActivate(page, context, kPageKey, TRUE, FALSE, 3);
     } else {
-        DoConstraints(0, page, Page_Tooltip(page), 0, -1);
+        Page_CheckConstraints(page);
         Cst_DispHint(page, context, kPageKey, 1);
         if (Ui_AdjustNupForSpool(context)) Page_SendNotices(page, context);
         if (Ui_AdjustDuplexForSpool(context)) Page_SendNotices(page, context);
@@ -371,7 +371,7 @@ LRESULT Default(HWND page, PageContext* context)
         }
     }
     if (changed) {
-        DoConstraints(0, page, Page_Tooltip(page), 0, -1);
+        Page_CheckConstraints(page);
         Cst_DispHint(page, context, kPageKey, 1);
         Ui_NotifyPageChanged(page, context);
         if (MyTabRecord* record = Ui_GetMyTabRecord(page, context)) record->defaultChanged = 1;
@@ -457,28 +457,26 @@ void EnableControls(HWND page, PageContext* context)
 
 const DocPageDescriptor& Descriptor()
 {
-    static const DocPageDescriptor descriptor = [] {
-        DocPageDescriptor d{};
-        d.key = kPageKey;
-        d.templateId = 206;
-        d.logoKind = 1;
-        d.helpContext = 9200;
-        d.order = PageStepOrder::PreviewFirst;
-        d.commonPreFilter = true;
-        d.initChecks = true;
-        d.measureScope = MeasureScope::None;
-        d.helpIds = kHelpIds;
-        d.textTable = "Property_Other";
-        d.validates = true;
-        d.readBacks = kReadBacks;
-        d.init = Init;
-        d.setActive = SetActive;
-        d.apply = Apply;
-        d.command = Command;
-        d.drawItem = DrawItem;
-        d.enable = EnableControls;
-        return d;
-    }();
+    static const DocPageDescriptor descriptor{
+        .key = kPageKey,
+        .templateId = 206,
+        .logoKind = 1,
+        .helpContext = 9200,
+        .order = PageStepOrder::PreviewFirst,
+        .commonPreFilter = true,
+        .initChecks = true,
+        .measureScope = MeasureScope::None,
+        .helpIds = kHelpIds,
+        .textTable = "Property_Other",
+        .validates = true,
+        .readBacks = kReadBacks,
+        .init = Init,
+        .setActive = SetActive,
+        .apply = Apply,
+        .command = Command,
+        .drawItem = DrawItem,
+        .enable = EnableControls,
+    };
     return descriptor;
 }
 

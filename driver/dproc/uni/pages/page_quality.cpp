@@ -199,11 +199,11 @@ LRESULT SetActive(HWND page, PageContext* context)
     if (Ui_HasMyTabPage(page)) {
         Ui_RefreshPageOnActivate(page, context, kPageKey, TRUE, TRUE, 3);
     } else {
-        DoConstraints(0, page, Page_Tooltip(page), 0, -1);
+        Page_CheckConstraints(page);
         Cst_DispHint(page, context, kPageKey, 1);
         if (Ui_AdjustNupForSpool(context)) Page_SendNotices(page, context);
         if (Ui_AdjustDuplexForSpool(context)) Page_SendNotices(page, context);
-        DoConstraints(0, page, Page_Tooltip(page), 0, -1);
+        Page_CheckConstraints(page);
         Cst_DispHint(page, context, kPageKey, 1);
     }
     ShowSettings(page, *settings, true);
@@ -388,7 +388,7 @@ LRESULT Default(HWND page, PageContext* context)
     changed |= TakeDefault(s.bPrintBlack, d.bPrintBlack);
     changed |= TakeDefault(s.nPrintBlack, d.nPrintBlack);
     if (changed) {
-        DoConstraints(0, page, Page_Tooltip(page), 0, -1);
+        Page_CheckConstraints(page);
         Cst_DispHint(page, context, kPageKey, 1);
         Page_SendNotices(page, context);
         if (MyTabRecord* record = Ui_GetMyTabRecord(page, context)) record->defaultChanged = 1;
@@ -459,28 +459,26 @@ void EnableControls(HWND page, PageContext* context)
 
 const DocPageDescriptor& Descriptor()
 {
-    static const DocPageDescriptor descriptor = [] {
-        DocPageDescriptor d{};
-        d.key = kPageKey;
-        d.templateId = 205;
-        d.logoKind = 6;
-        d.helpContext = 6000;
-        d.order = PageStepOrder::PaperListsFirst;
-        d.commonPreFilter = true;
-        d.initChecks = true;
-        d.measureScope = MeasureScope::AnyControl;
-        d.measure = kMeasure;
-        d.helpIds = kHelpIds;
-        d.textTable = "Property_6";
-        d.validates = false;
-        d.readBacks = kReadBacks;
-        d.init = Init;
-        d.setActive = SetActive;
-        d.command = Command;
-        d.drawItem = DrawItem;
-        d.enable = EnableControls;
-        return d;
-    }();
+    static const DocPageDescriptor descriptor{
+        .key = kPageKey,
+        .templateId = 205,
+        .logoKind = 6,
+        .helpContext = 6000,
+        .order = PageStepOrder::PaperListsFirst,
+        .commonPreFilter = true,
+        .initChecks = true,
+        .measureScope = MeasureScope::AnyControl,
+        .measure = kMeasure,
+        .helpIds = kHelpIds,
+        .textTable = "Property_6",
+        .validates = false,
+        .readBacks = kReadBacks,
+        .init = Init,
+        .setActive = SetActive,
+        .command = Command,
+        .drawItem = DrawItem,
+        .enable = EnableControls,
+    };
     return descriptor;
 }
 

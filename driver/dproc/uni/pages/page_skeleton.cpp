@@ -292,6 +292,8 @@ HWND Page_Tooltip(HWND page)
     return found == States().end() ? nullptr : found->second.tooltip;
 }
 
+int Page_CheckConstraints(HWND page) { return DoConstraints(0, page, Page_Tooltip(page), 0, -1); }
+
 bool Page_IsRefilling(HWND page)
 {
     auto found = States().find(page);

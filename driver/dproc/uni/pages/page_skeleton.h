@@ -85,6 +85,9 @@ void Page_SetStepObserver(std::function<void(PageStep, UINT message)> observer);
 // The state a page keeps for its own window (two sheets in one process do not share it); it goes
 // with the window at WM_DESTROY.
 HWND Page_Tooltip(HWND page);
+// The constraint check of the whole page (no control changed) with the page's tooltip; the check's
+// result.
+int Page_CheckConstraints(HWND page);
 bool Page_IsRefilling(HWND page);
 // True while the page's own start runs: edit notices its set-up causes are not the user's.
 bool Page_IsStarting(HWND page);

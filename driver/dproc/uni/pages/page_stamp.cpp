@@ -282,11 +282,11 @@ LRESULT SetActive(HWND page, PageContext* context)
     if (Ui_HasMyTabPage(page)) {
         Ui_RefreshPageOnActivate(page, context, kPageKey, TRUE, TRUE, 3);
     } else {
-        DoConstraints(0, page, Page_Tooltip(page), 0, -1);
+        Page_CheckConstraints(page);
         Cst_DispHint(page, context, kPageKey, 1);
         if (Ui_AdjustNupForSpool(context)) Page_SendNotices(page, context);
         if (Ui_AdjustDuplexForSpool(context)) Page_SendNotices(page, context);
-        DoConstraints(0, page, Page_Tooltip(page), 0, -1);
+        Page_CheckConstraints(page);
         Cst_DispHint(page, context, kPageKey, 1);
     }
     UpdatePreviewPage(context);
@@ -615,7 +615,7 @@ LRESULT Default(HWND page, PageContext* context)
     Page_SetCheck(page, kDateTime, s.DateTimePageNo.bDateTime);
     Page_SetCheck(page, kPageNumber, s.DateTimePageNo.bPageNo);
     if (changed) {
-        DoConstraints(0, page, Page_Tooltip(page), 0, -1);
+        Page_CheckConstraints(page);
         Cst_DispHint(page, context, kPageKey, 1);
         Page_SendNotices(page, context);
         if (MyTabRecord* record = Ui_GetMyTabRecord(page, context)) record->defaultChanged = 1;
@@ -783,30 +783,28 @@ void EnableControls(HWND page, PageContext* context)
 
 const DocPageDescriptor& Descriptor()
 {
-    static const DocPageDescriptor descriptor = [] {
-        DocPageDescriptor d{};
-        d.key = kPageKey;
-        d.templateId = 204;
-        d.logoKind = 4;
-        d.helpContext = 4000;
-        d.order = PageStepOrder::PaperListsFirst;
-        d.commonPreFilter = true;
-        d.initChecks = true;
-        d.measureScope = MeasureScope::ComboBoxes;
-        d.measure = kMeasure;
-        d.helpIds = kHelpIds;
-        d.textTable = "Property_4";
-        d.validates = true;
-        d.readBacks = kReadBacks;
-        d.fitCheck = FitCheck;
-        d.init = Init;
-        d.setActive = SetActive;
-        d.command = Command;
-        d.drawItem = DrawItem;
-        d.destroy = Destroy;
-        d.enable = EnableControls;
-        return d;
-    }();
+    static const DocPageDescriptor descriptor{
+        .key = kPageKey,
+        .templateId = 204,
+        .logoKind = 4,
+        .helpContext = 4000,
+        .order = PageStepOrder::PaperListsFirst,
+        .commonPreFilter = true,
+        .initChecks = true,
+        .measureScope = MeasureScope::ComboBoxes,
+        .measure = kMeasure,
+        .helpIds = kHelpIds,
+        .textTable = "Property_4",
+        .validates = true,
+        .readBacks = kReadBacks,
+        .fitCheck = FitCheck,
+        .init = Init,
+        .setActive = SetActive,
+        .command = Command,
+        .drawItem = DrawItem,
+        .destroy = Destroy,
+        .enable = EnableControls,
+    };
     return descriptor;
 }
 
