@@ -230,21 +230,6 @@ void Apply(HWND, PageContext* context) { UpdatePaperGeometry(context); }
 
 // ---- Default ----
 
-template <typename T>
-bool TakeDefault(T& field, const T& value)
-{
-    if (field == value) return false;
-    field = value;
-    return true;
-}
-
-// A control of the page that this model shows (hidden ones keep their fields).
-bool Present(HWND page, int id)
-{
-    HWND control = GetDlgItem(page, id);
-    return control && (GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE);
-}
-
 LRESULT Default(HWND page, PageContext* context)
 {
     OEMDEV* settings = Mdl_GetOEMDev(context);
@@ -254,44 +239,44 @@ LRESULT Default(HWND page, PageContext* context)
     const OEMDEV d = *defaults;
     const LONG scaleBefore = settings->nScale;
     bool changed = false;
-    if (Present(page, kFullBleed) && TakeDefault(settings->nFullBleed, d.nFullBleed)) changed = true;
-    if (Present(page, kEntryPaper) && Prn_ClearEntryPaperRef(&settings->TrayEntryNameSetInfo.InTaryEntryName))
+    if (Page_Shown(page, kFullBleed) && Page_TakeDefault(settings->nFullBleed, d.nFullBleed)) changed = true;
+    if (Page_Shown(page, kEntryPaper) && Prn_ClearEntryPaperRef(&settings->TrayEntryNameSetInfo.InTaryEntryName))
         changed = true;
-    if (Present(page, kPaperSize) && TakeDefault(settings->nPaperSize, d.nPaperSize)) changed = true;
-    if (Present(page, kOutPaperSize) && TakeDefault(settings->nOutPaperSize, d.nOutPaperSize)) changed = true;
-    if (TakeDefault(settings->byUnitInUserDefPaper, d.byUnitInUserDefPaper)) changed = true;
-    if (TakeDefault(settings->byUnitOutUserDefPaper, d.byUnitOutUserDefPaper)) changed = true;
-    if (Present(page, kTray) && TakeDefault(settings->nDefaultSource, d.nDefaultSource)) changed = true;
-    if (Present(page, kMedia) && TakeDefault(settings->nMediaType, d.nMediaType)) changed = true;
-    if (Present(page, kCopies)) {
+    if (Page_Shown(page, kPaperSize) && Page_TakeDefault(settings->nPaperSize, d.nPaperSize)) changed = true;
+    if (Page_Shown(page, kOutPaperSize) && Page_TakeDefault(settings->nOutPaperSize, d.nOutPaperSize)) changed = true;
+    if (Page_TakeDefault(settings->byUnitInUserDefPaper, d.byUnitInUserDefPaper)) changed = true;
+    if (Page_TakeDefault(settings->byUnitOutUserDefPaper, d.byUnitOutUserDefPaper)) changed = true;
+    if (Page_Shown(page, kTray) && Page_TakeDefault(settings->nDefaultSource, d.nDefaultSource)) changed = true;
+    if (Page_Shown(page, kMedia) && Page_TakeDefault(settings->nMediaType, d.nMediaType)) changed = true;
+    if (Page_Shown(page, kCopies)) {
         BOOL translated = FALSE;
         const UINT shown = GetDlgItemInt(page, kCopies, &translated, FALSE);
-        if (TakeDefault(settings->nCopies, d.nCopies) || !translated || shown != settings->nCopies) {
+        if (Page_TakeDefault(settings->nCopies, d.nCopies) || !translated || shown != settings->nCopies) {
             changed = true;
             ShowCopies(page, settings);
         }
     }
-    if (Present(page, kCollate) && TakeDefault(settings->bCollate, d.bCollate)) {
+    if (Page_Shown(page, kCollate) && Page_TakeDefault(settings->bCollate, d.bCollate)) {
         changed = true;
         Page_Repaint(page, kCollatePicture);
     }
-    if (Present(page, kJobOffset) && TakeDefault(settings->bJobOffset, d.bJobOffset)) {
+    if (Page_Shown(page, kJobOffset) && Page_TakeDefault(settings->bJobOffset, d.bJobOffset)) {
         changed = true;
         Page_Repaint(page, kJobOffsetPicture);
     }
-    if (TakeDefault(settings->nOrientation, d.nOrientation)) {
+    if (Page_TakeDefault(settings->nOrientation, d.nOrientation)) {
         changed = true;
         AdjustAfterOrientation(page, context);
     }
-    if (TakeDefault(settings->bScaleAuto, d.bScaleAuto)) changed = true;
-    if (!settings->bScaleAuto && TakeDefault(settings->nScale, d.nScale)) changed = true;
+    if (Page_TakeDefault(settings->bScaleAuto, d.bScaleAuto)) changed = true;
+    if (!settings->bScaleAuto && Page_TakeDefault(settings->nScale, d.nScale)) changed = true;
     const DevOption* devOption = Mdl_GetDevOption(context);
     const FixSettingList fixed = FixedSettings(context);
-    if (Present(page, kOutputMethod) &&
+    if (Page_Shown(page, kOutputMethod) &&
         !Mdl_IsSecurePrintForced(g_modelRecord, devOption, g_deviceOptionTable, &fixed) &&
-        !Mdl_IsFixedSetting(&fixed, "OutputMethod") && TakeDefault(settings->nOutputMethod, d.nOutputMethod))
+        !Mdl_IsFixedSetting(&fixed, "OutputMethod") && Page_TakeDefault(settings->nOutputMethod, d.nOutputMethod))
         changed = true;
-    if (Present(page, kPaperOption) && TakeDefault(settings->bPaperOption1, d.bPaperOption1)) changed = true;
+    if (Page_Shown(page, kPaperOption) && Page_TakeDefault(settings->bPaperOption1, d.bPaperOption1)) changed = true;
 
     if (changed) {
         Ui_AdjustStapleMode(context);

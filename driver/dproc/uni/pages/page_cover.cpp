@@ -51,26 +51,6 @@ Switches ModelSwitches()
     return s;
 }
 
-LONG FieldValue(const OEMDEV& settings, const SettingField& field)
-{
-    const BYTE* at = reinterpret_cast<const BYTE*>(&settings) + field.offset;
-    if (field.size == 1) return *at;
-    SHORT value = 0;
-    std::memcpy(&value, at, sizeof value);
-    return value;
-}
-
-void SetFieldValue(OEMDEV& settings, const SettingField& field, LONG value)
-{
-    BYTE* at = reinterpret_cast<BYTE*>(&settings) + field.offset;
-    if (field.size == 1) {
-        *at = static_cast<BYTE>(value);
-        return;
-    }
-    const SHORT narrow = static_cast<SHORT>(value);
-    std::memcpy(at, &narrow, sizeof narrow);
-}
-
 const void* ComboItems(int comboId)
 {
     const ModelRecord* m = g_modelRecord;
@@ -326,7 +306,7 @@ BOOL ReadInsertPage(HWND page, PageContext* context, bool front)
         Ui_MsgBoxNum(page, 1, 2, 54, MB_ICONWARNING, range.minimum, range.maximum);
         return FALSE;
     }
-    SetFieldValue(*s, front ? COVER_MFP_FIELD(nPIFCoverNum) : COVER_MFP_FIELD(nPIBCoverNum), static_cast<LONG>(number));
+    Page_SetFieldValue(*s, front ? COVER_MFP_FIELD(nPIFCoverNum) : COVER_MFP_FIELD(nPIBCoverNum), static_cast<LONG>(number));
     return TRUE;
 }
 

@@ -96,21 +96,6 @@ void FillCombo(HWND page, int comboId)
     }
 }
 
-// Whether a control is part of the page as the model shows it (a hidden control is not read back).
-bool Shown(HWND page, int id)
-{
-    HWND control = GetDlgItem(page, id);
-    return control && (GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE);
-}
-
-// The text of the page's text-table row of `key`; null when the table or row is missing.
-const WCHAR* RowText(const char* key)
-{
-    for (const DlgDispStringRow* row = Ui_DlgTextTable("Property_12"); row && row->key[0]; ++row)
-        if (std::strcmp(row->key, key) == 0) return row->text;
-    return nullptr;
-}
-
 // ---- Start, activation and leaving ----
 
 LRESULT Init(HWND page, PageContext* context)
@@ -126,7 +111,7 @@ LRESULT Init(HWND page, PageContext* context)
     }
     // The range box's text from the data is a format of the two limits.
     WCHAR text[kDisplayTextChars * 2];
-    const WCHAR* format = RowText("DivideFinishRange");
+    const WCHAR* format = Page_RowText("Property_12", "DivideFinishRange");
     Txt_Format(text, std::size(text), format && format[0] ? format : u"[%d-%d]",
                {TextFormatArg::Number(range.minimum), TextFormatArg::Number(range.maximum)});
     SetDlgItemTextW(page, kDivideRange, text);
@@ -161,7 +146,7 @@ template <int Combo, typename Field, Field OEMDEV::*Member>
 BOOL ReadBackCombo(HWND page, PageContext* context)
 {
     OEMDEV* settings = Mdl_GetOEMDev(context);
-    if (!settings || !Shown(page, Combo)) return TRUE;
+    if (!settings || !Page_Shown(page, Combo)) return TRUE;
     LONG value = 0;
     if (!ReadCombo(page, Combo, value)) return FALSE;
     settings->*Member = static_cast<Field>(value);

@@ -27,7 +27,6 @@ namespace sc = sheet_context;
 namespace layout {
 namespace {
 
-constexpr DWORD Key(WORD notification, int id) { return static_cast<DWORD>(notification) << 16 | static_cast<WORD>(id); }
 constexpr int kMediaTypeCombo = 1003;
 constexpr unsigned kLargestPage = 9999;
 // The ANSI form of the chapter list: its bytes, with the terminator.
@@ -430,24 +429,24 @@ LRESULT Command(HWND page, PageContext* context, DWORD key, LPARAM)
         for (const CheckChange& c : checks)
             if (c.control == LOWORD(key)) return ChangeCheck(page, context, c);
     switch (key) {
-    case Key(BN_CLICKED, kNup): return ChangeNup(page, context);
-    case Key(CBN_SELENDOK, kNupList): return ChangeNupList(page, context);
-    case Key(BN_CLICKED, kCombination): return ChangeCombination(page, context);
-    case Key(CBN_SELENDOK, kLayoutMode): return ChangeLayoutMode(page, context);
-    case Key(CBN_SELENDOK, kDuplex): return ChangeDuplex(page, context);
-    case Key(CBN_CLOSEUP, kDuplex): Ui_DestroyComboTip(context); return TRUE;
-    case Key(CBN_SELENDOK, kBindingEdge): return ChangeBindingEdge(page, context);
-    case Key(BN_CLICKED, kAdhesive): return ChangeFinishingCheck(page, context, kAdhesive, true);
-    case Key(BN_CLICKED, kTabImageShift): return ChangeFinishingCheck(page, context, kTabImageShift, false);
-    case Key(EN_UPDATE, kChapterPages): return ChapterTyped(page, context);
-    case Key(BN_CLICKED, kNupStyle): return NupStyleDialog(page, context);
-    case Key(BN_CLICKED, kMarginSetting): return RunDialog(page, context, kBindingMarginDialog, Dlg_BindingMarginProc);
-    case Key(BN_CLICKED, kShiftSetting): return RunDialog(page, context, kImageShiftDialog, Dlg_ImageShiftProc);
-    case Key(BN_CLICKED, kBooklet): return RunDialog(page, context, kBookletDialog, Dlg_BookletSettingProc);
-    case Key(BN_CLICKED, kPrintPosition): return RunDialog(page, context, kPrintPositionDialog, Dlg_PrintPositionProc);
-    case Key(BN_CLICKED, kTabShiftSetting): return TabImageShiftDialog(page, context);
-    case Key(BN_CLICKED, kDefaultPaperType): return DefaultPaperType(page, context);
-    case Key(BN_CLICKED, kDefault): return RestoreDefaults(page, context);
+    case Page_Key(BN_CLICKED, kNup): return ChangeNup(page, context);
+    case Page_Key(CBN_SELENDOK, kNupList): return ChangeNupList(page, context);
+    case Page_Key(BN_CLICKED, kCombination): return ChangeCombination(page, context);
+    case Page_Key(CBN_SELENDOK, kLayoutMode): return ChangeLayoutMode(page, context);
+    case Page_Key(CBN_SELENDOK, kDuplex): return ChangeDuplex(page, context);
+    case Page_Key(CBN_CLOSEUP, kDuplex): Ui_DestroyComboTip(context); return TRUE;
+    case Page_Key(CBN_SELENDOK, kBindingEdge): return ChangeBindingEdge(page, context);
+    case Page_Key(BN_CLICKED, kAdhesive): return ChangeFinishingCheck(page, context, kAdhesive, true);
+    case Page_Key(BN_CLICKED, kTabImageShift): return ChangeFinishingCheck(page, context, kTabImageShift, false);
+    case Page_Key(EN_UPDATE, kChapterPages): return ChapterTyped(page, context);
+    case Page_Key(BN_CLICKED, kNupStyle): return NupStyleDialog(page, context);
+    case Page_Key(BN_CLICKED, kMarginSetting): return RunDialog(page, context, kBindingMarginDialog, Dlg_BindingMarginProc);
+    case Page_Key(BN_CLICKED, kShiftSetting): return RunDialog(page, context, kImageShiftDialog, Dlg_ImageShiftProc);
+    case Page_Key(BN_CLICKED, kBooklet): return RunDialog(page, context, kBookletDialog, Dlg_BookletSettingProc);
+    case Page_Key(BN_CLICKED, kPrintPosition): return RunDialog(page, context, kPrintPositionDialog, Dlg_PrintPositionProc);
+    case Page_Key(BN_CLICKED, kTabShiftSetting): return TabImageShiftDialog(page, context);
+    case Page_Key(BN_CLICKED, kDefaultPaperType): return DefaultPaperType(page, context);
+    case Page_Key(BN_CLICKED, kDefault): return RestoreDefaults(page, context);
     default: return FALSE;
     }
 }

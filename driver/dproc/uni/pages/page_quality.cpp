@@ -345,14 +345,6 @@ LRESULT Command(HWND page, PageContext* context, DWORD key, LPARAM)
 
 // ---- Default ----
 
-template <typename T>
-bool TakeDefault(T& field, const T& value)
-{
-    if (field == value) return false;
-    field = value;
-    return true;
-}
-
 LRESULT Default(HWND page, PageContext* context)
 {
     OEMDEV* settings = Mdl_GetOEMDev(context);
@@ -363,9 +355,9 @@ LRESULT Default(HWND page, PageContext* context)
     OEMDEV& s = *settings;
     bool changed = false;
     // Hidden controls' fields are reset as well: the settings must equal the defaults afterwards.
-    changed |= TakeDefault(s.bSmoothing, d.bSmoothing);
-    changed |= TakeDefault(s.nSmoothing, d.nSmoothing);
-    changed |= TakeDefault(s.bDraftPrint, d.bDraftPrint);
+    changed |= Page_TakeDefault(s.bSmoothing, d.bSmoothing);
+    changed |= Page_TakeDefault(s.nSmoothing, d.nSmoothing);
+    changed |= Page_TakeDefault(s.bDraftPrint, d.bDraftPrint);
     if (s.byResolution != d.byResolution || s.nResoH != d.nResoH || s.nResoV != d.nResoV || s.nBitsPixel != d.nBitsPixel) {
         s.byResolution = d.byResolution;
         s.nResoH = d.nResoH;
@@ -373,7 +365,7 @@ LRESULT Default(HWND page, PageContext* context)
         s.nBitsPixel = d.nBitsPixel;
         changed = true;
     }
-    changed |= TakeDefault(s.bTonerSave, d.bTonerSave);
+    changed |= Page_TakeDefault(s.bTonerSave, d.bTonerSave);
     if (s.nCompressMode != d.nCompressMode || s.nJpegCompressRatio != d.nJpegCompressRatio ||
         s.nJpegSamplingRate != d.nJpegSamplingRate) {
         s.nCompressMode = d.nCompressMode;
@@ -381,12 +373,12 @@ LRESULT Default(HWND page, PageContext* context)
         s.nJpegSamplingRate = d.nJpegSamplingRate;
         changed = true;
     }
-    changed |= TakeDefault(s.nColorPattern, d.nColorPattern);
-    changed |= TakeDefault(s.bThinning, d.bThinning);
-    changed |= TakeDefault(s.nThinning, d.nThinning);
-    changed |= TakeDefault(s.nThinningArea, d.nThinningArea);
-    changed |= TakeDefault(s.bPrintBlack, d.bPrintBlack);
-    changed |= TakeDefault(s.nPrintBlack, d.nPrintBlack);
+    changed |= Page_TakeDefault(s.nColorPattern, d.nColorPattern);
+    changed |= Page_TakeDefault(s.bThinning, d.bThinning);
+    changed |= Page_TakeDefault(s.nThinning, d.nThinning);
+    changed |= Page_TakeDefault(s.nThinningArea, d.nThinningArea);
+    changed |= Page_TakeDefault(s.bPrintBlack, d.bPrintBlack);
+    changed |= Page_TakeDefault(s.nPrintBlack, d.nPrintBlack);
     if (changed) {
         Page_CheckConstraints(page);
         Cst_DispHint(page, context, kPageKey, 1);

@@ -1,14 +1,46 @@
-// What the document pages call of other parts of the library that are built with their own
+// What the document pages share: the small steps every page repeats (the command key of its
+// switch, whether a control is there or shown, a row of a text table, a field of the settings,
+// taking a default), and what they call of other parts of the library that are built with their own
 // subjects: the Easy Set group, the sheet's paper lists, the checks a page runs once per sheet, the
-// entry-paper controls and the detail dialogs the pages open. Each is declared here once; until its part lands, page_pending.cpp holds a body
-// that does nothing (a dialog procedure there closes its dialog as cancelled at once).
+// entry-paper controls and the detail dialogs the pages open. Each of the latter is declared here
+// once; until its part lands, page_pending.cpp holds a body that does nothing (a dialog procedure
+// there closes its dialog as cancelled at once).
 #pragma once
+
+#include <cstring>
+#include <type_traits>
 
 #include "model/model_items.h"
 #include "oemdev.h"
+#include "pages/page_skeleton.h"
 #include "proc/proc_context.h"
 #include "ui/ui_page_slots.h"
 #include "win/user32.h"
+
+// ---- What every page repeats ----
+// The key of a WM_COMMAND message in a page's command switch: the notification code in the high
+// word, the control id in the low word.
+constexpr DWORD Page_Key(WORD code, int id) { return static_cast<DWORD>(code) << 16 | static_cast<WORD>(id); }
+// Whether the page's window has the control (inside My Tab only the chosen groups are there).
+bool Page_Exists(HWND page, int id);
+// Whether the control is there and shown: a control the model hides keeps its field and is not
+// read back.
+bool Page_Shown(HWND page, int id);
+// The text of row `key` of the control-text table of data entry `table` (row names compared as the
+// description data compares names, without regard to case); null when the table or row is missing.
+const WCHAR* Page_RowText(const char* table, const char* key);
+// The value of a byte or 16-bit field of the settings, and its store (cut to the field's size).
+LONG Page_FieldValue(const OEMDEV& settings, const SettingField& field);
+void Page_SetFieldValue(OEMDEV& settings, const SettingField& field, LONG value);
+// A setting of Default: the field takes the default value; true when it differed.
+template <typename T>
+bool Page_TakeDefault(T& field, const T& value)
+{
+    static_assert(std::is_trivially_copyable_v<T>);
+    if (std::memcmp(&field, &value, sizeof field) == 0) return false;
+    field = value;
+    return true;
+}
 
 // The entry paper chosen for a paper source (its id, name, media type, weight, colour, punching).
 using EntryPaperRef = TrayEntryName;

@@ -26,6 +26,7 @@
 #include "ui/ui_page_slots.h"
 #include "preview/preview_overrides.h"
 #include "ui/ui_tab_tips.h"
+#include "xpd/xpd_file.h"
 #include "win/commctrl.h"
 #include "win/prsht.h"
 
@@ -290,6 +291,43 @@ HWND Page_Tooltip(HWND page)
 {
     auto found = States().find(page);
     return found == States().end() ? nullptr : found->second.tooltip;
+}
+
+// ---- What every page repeats ----
+
+bool Page_Exists(HWND page, int id) { return GetDlgItem(page, id) != nullptr; }
+
+bool Page_Shown(HWND page, int id)
+{
+    HWND control = GetDlgItem(page, id);
+    return control && (GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE);
+}
+
+const WCHAR* Page_RowText(const char* table, const char* key)
+{
+    for (const DlgDispStringRow* row = Ui_DlgTextTable(table); row && row->key[0]; ++row)
+        if (Xpd_NameEquals(row->key, key)) return row->text;
+    return nullptr;
+}
+
+LONG Page_FieldValue(const OEMDEV& settings, const SettingField& field)
+{
+    const BYTE* at = reinterpret_cast<const BYTE*>(&settings) + field.offset;
+    if (field.size == 1) return *at;
+    SHORT value = 0;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+void Page_SetFieldValue(OEMDEV& settings, const SettingField& field, LONG value)
+{
+    BYTE* at = reinterpret_cast<BYTE*>(&settings) + field.offset;
+    if (field.size == 1) {
+        *at = static_cast<BYTE>(value);
+        return;
+    }
+    const SHORT narrow = static_cast<SHORT>(value);
+    std::memcpy(at, &narrow, sizeof narrow);
 }
 
 int Page_CheckConstraints(HWND page) { return DoConstraints(0, page, Page_Tooltip(page), 0, -1); }

@@ -547,14 +547,6 @@ LRESULT Command(HWND page, PageContext* context, DWORD key, LPARAM)
 
 // ---- Default ----
 
-template <typename T>
-bool TakeDefault(T& field, const T& value)
-{
-    if (std::memcmp(&field, &value, sizeof field) == 0) return false;
-    field = value;
-    return true;
-}
-
 // The sheet's copies of changed built-in watermarks become the built-in ones again (nothing is
 // stored); the display order follows them.
 void RestoreBuiltInWatermarks(HWND page, PageContext* context)
@@ -591,16 +583,16 @@ LRESULT Default(HWND page, PageContext* context)
     Mdl_FocusDlgItem(page, kDefault);
     const OEMDEV d = *defaults;
     OEMDEV& s = *settings;
-    bool changed = TakeDefault(s.bWmk, d.bWmk);
+    bool changed = Page_TakeDefault(s.bWmk, d.bWmk);
     if (s.wWmkListPos != d.wWmkListPos) {
         s.wWmkListPos = d.wWmkListPos;
-        TakeDefault(s.WmkInfo, d.WmkInfo);
+        Page_TakeDefault(s.WmkInfo, d.WmkInfo);
         changed = true;
     }
-    changed |= TakeDefault(s.bHeadFooter, d.bHeadFooter);
-    changed |= TakeDefault(s.bNumbering, d.bNumbering);
-    changed |= TakeDefault(s.nHFE_DevSetting, d.nHFE_DevSetting);
-    changed |= TakeDefault(s.bCopyProtect, d.bCopyProtect);
+    changed |= Page_TakeDefault(s.bHeadFooter, d.bHeadFooter);
+    changed |= Page_TakeDefault(s.bNumbering, d.bNumbering);
+    changed |= Page_TakeDefault(s.nHFE_DevSetting, d.nHFE_DevSetting);
+    changed |= Page_TakeDefault(s.bCopyProtect, d.bCopyProtect);
     RestoreBuiltInWatermarks(page, context);
     FillWatermarkList(page, context);
     Page_SetCheck(page, kWatermark, s.bWmk);
@@ -610,8 +602,8 @@ LRESULT Default(HWND page, PageContext* context)
     Page_SetCheck(page, kNumbering, s.bNumbering);
     SelectHeaderFooterPreset(page, s.nHFE_DevSetting);
     changed |= DefaultOverlay(page, context, d);
-    changed |= TakeDefault(s.DateTimePageNo.bDateTime, d.DateTimePageNo.bDateTime);
-    changed |= TakeDefault(s.DateTimePageNo.bPageNo, d.DateTimePageNo.bPageNo);
+    changed |= Page_TakeDefault(s.DateTimePageNo.bDateTime, d.DateTimePageNo.bDateTime);
+    changed |= Page_TakeDefault(s.DateTimePageNo.bPageNo, d.DateTimePageNo.bPageNo);
     Page_SetCheck(page, kDateTime, s.DateTimePageNo.bDateTime);
     Page_SetCheck(page, kPageNumber, s.DateTimePageNo.bPageNo);
     if (changed) {
