@@ -108,28 +108,19 @@ LRESULT ZoomMode(HWND page, PageContext* context, int id)
 
 bool IsPosterNup(const OEMDEV& settings) { return settings.bNup && settings.nNup >= 7 && settings.nNup <= 9; }
 
+// The change question's text of a manual zoom over a poster layout.
+constexpr int kManualZoomOverPosterText = 73;
+
 LRESULT ZoomManual(HWND page, PageContext* context)
 {
     OEMDEV& settings = Settings(context);
     const ModelRecord* model = g_modelRecord;
     if (IsPosterNup(settings) && model && model->Poster) {
-        const DevOption* devOption = Mdl_GetDevOption(context);
-        if (devOption && devOption->DisplayConstMsg) {
-            WCHAR caption[kMessageChars], text[2 * kMessageChars], second[kMessageChars];
-            Ui_GetMessageText(MessageTable::Change, 0, caption, kMessageChars);
-            Ui_GetMessageText(MessageTable::Change, 1, text, kMessageChars);
-            Ui_GetMessageText(MessageTable::Change, 73, second, kMessageChars);
-            size_t length = 0;
-            while (text[length]) ++length;
-            for (size_t i = 0; second[i] && length + 1 < 2 * kMessageChars; ++i) text[length++] = second[i];
-            text[length] = 0;
-            Cst_ConvertNewlineEscapes(text);
-            if (MessageBoxW(page, text, caption, MB_ICONQUESTION | MB_YESNO) == IDNO) {
-                CheckDlgButton(page, kZoomAuto, BST_CHECKED);
-                CheckDlgButton(page, kZoomManual, BST_UNCHECKED);
-                SetFocus(GetDlgItem(page, kZoomAuto));
-                return TRUE;
-            }
+        if (!Page_AskChangeQuestion(page, context, kManualZoomOverPosterText)) {
+            CheckDlgButton(page, kZoomAuto, BST_CHECKED);
+            CheckDlgButton(page, kZoomManual, BST_UNCHECKED);
+            SetFocus(GetDlgItem(page, kZoomAuto));
+            return TRUE;
         }
         if (Page_LastNupBeforePoster(context) != -1) settings.bNup = 0;
     }

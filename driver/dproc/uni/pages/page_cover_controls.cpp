@@ -332,14 +332,11 @@ LRESULT Default(HWND page, PageContext* context)
                              {kInserterBackTray, COVER_MFP_FIELD(nPIBCoverTray), Shown::Combo},
                              {kFrontPage, COVER_MFP_FIELD(nPIFCoverNum), Shown::InsertPage},
                              {kBackPage, COVER_MFP_FIELD(nPIBCoverNum), Shown::InsertPage}});
-    if (changed) {
-        Page_CheckConstraints(page);
-        Prn_MarkEntryPaperAvailability(page, context, s.nFrontCoverTray, kFrontEntry, s.bPerfectBinding);
-        Prn_MarkEntryPaperAvailability(page, context, s.nBackCoverTray, kBackEntry, s.bPerfectBinding);
-        Cst_DispHint(page, context, kPageKey, 1);
-        Page_SendNotices(page, context);
-        if (MyTabRecord* record = Ui_GetMyTabRecord(page, context)) record->defaultChanged = 1;
-    }
+    if (changed)
+        Page_AnnounceDefault(page, context, kPageKey, [&] {
+            Prn_MarkEntryPaperAvailability(page, context, s.nFrontCoverTray, kFrontEntry, s.bPerfectBinding);
+            Prn_MarkEntryPaperAvailability(page, context, s.nBackCoverTray, kBackEntry, s.bPerfectBinding);
+        });
     EnableControls(page, context);
     Page_Repaint(page, kPreview);
     return TRUE;

@@ -207,13 +207,7 @@ LRESULT Default(HWND page, PageContext* context)
         changed = true;
     }
     for (int id : {kOutTray, kOutputOrder, kPile, kTandem, kPerfectBinding, kArrangement}) takeById(id);
-    if (changed) {
-        Page_CheckConstraints(page);
-        Page_SetFinishPosPictures(page, context);
-        Cst_DispHint(page, context, kPageKey, 1);
-        Page_SendNotices(page, context);
-        if (MyTabRecord* record = Ui_GetMyTabRecord(page, context)) record->defaultChanged = 1;
-    }
+    if (changed) Page_AnnounceDefault(page, context, kPageKey, [&] { Page_SetFinishPosPictures(page, context); });
     Page_EnableFinishingControls(page, context);
     Page_Repaint(page, kPreview);
     return TRUE;

@@ -315,10 +315,9 @@ LRESULT Default(HWND page, PageContext* context)
         Page_SelectComboItem(page, kNupList, s.nNup);
         changed = true;
     }
-    if (Page_Exists(page, kCombination) && Page_TakeDefault(s.bLayout, d.bLayout)) {
-        Page_SetCheck(page, kCombination, s.bLayout);
-        changed = true;
-    }
+    // The check boxes before the layout mode and the binding edge are put in line with the sheet:
+    // the sheet's orientation follows the combination.
+    for (const CheckRow& row : kCheckRows) changed |= Page_DefaultCheck(page, s, d, row.check);
     const BYTE layoutMode = s.nLayoutMode;
     s.nLayoutMode = d.nLayoutMode;
     Ui_AdjustLayoutMode(&s);
@@ -334,14 +333,6 @@ LRESULT Default(HWND page, PageContext* context)
         MirrorDuplex(context);
         changed = true;
     }
-    if (Page_Exists(page, kAdhesive) && Page_TakeDefault(s.bMusenToji, d.bMusenToji)) {
-        Page_SetCheck(page, kAdhesive, s.bMusenToji);
-        changed = true;
-    }
-    if (Page_Exists(page, kBindingMargin) && Page_TakeDefault(s.bBinding, d.bBinding)) {
-        Page_SetCheck(page, kBindingMargin, s.bBinding);
-        changed = true;
-    }
     const BYTE binding = s.nBinding;
     s.nBinding = d.nBinding;
     Ui_AdjustBinding(&s);
@@ -352,23 +343,8 @@ LRESULT Default(HWND page, PageContext* context)
             SelectBindingEdge(page, context);
         }
     }
-    const struct {
-        int control;
-        BYTE OEMDEV::*field;
-    } checks[] = {
-        {kRotate180, &OEMDEV::bRotate180}, {kSaveBlank, &OEMDEV::bStopBlankPaper}, {kImageShift, &OEMDEV::bImgShift},
-    };
-    for (const auto& c : checks)
-        if (Page_Exists(page, c.control) && Page_TakeDefault(s.*c.field, d.*c.field)) {
-            Page_SetCheck(page, c.control, s.*c.field);
-            changed = true;
-        }
     changed |= Page_TakeDefault(s.byBindingUnit, d.byBindingUnit);
     changed |= Page_TakeDefault(s.byImageShiftUnit, d.byImageShiftUnit);
-    if (Page_Exists(page, kChapter) && Page_TakeDefault(s.bChapterMode, d.bChapterMode)) {
-        Page_SetCheck(page, kChapter, s.bChapterMode);
-        changed = true;
-    }
     if (Page_Exists(page, kChapterPages)) {
         WCHAR shown[kChapterChars] = {}, wanted[kChapterChars];
         GetDlgItemTextW(page, kChapterPages, shown, kChapterChars);
@@ -379,10 +355,6 @@ LRESULT Default(HWND page, PageContext* context)
             changed = true;
         }
     }
-    if (Page_Exists(page, kTabImageShift) && Page_TakeDefault(s.bTABImageShift, d.bTABImageShift)) {
-        Page_SetCheck(page, kTabImageShift, s.bTABImageShift);
-        changed = true;
-    }
     if (Mdl_GetOsVersionClass() >= 1 && Page_Exists(page, kNupList)) {
         changed |= Page_TakeDefault(s.byNupPages, d.byNupPages);
         Page_SelectComboItem(page, kNupList, s.nNup);
@@ -392,14 +364,12 @@ LRESULT Default(HWND page, PageContext* context)
     }
 
     if (changed) {
-        Ui_AdjustStapleMode(context);
-        Ui_AdjustPunchNum(&s);
-        Page_CheckConstraints(page);
-        Ui_AdjustStapleMode(context);
-        Ui_AdjustPunchNum(&s);
-        Cst_DispHint(page, context, kPageKey, 1);
-        Page_SendNotices(page, context);
-        if (MyTabRecord* record = Ui_GetMyTabRecord(page, context)) record->defaultChanged = 1;
+        const auto adjustFinishing = [&] {
+            Ui_AdjustStapleMode(context);
+            Ui_AdjustPunchNum(&s);
+        };
+        adjustFinishing();
+        Page_AnnounceDefault(page, context, kPageKey, adjustFinishing);
     }
     Page_EnableLayoutControls(page, context);
     Page_Repaint(page, kPreview);

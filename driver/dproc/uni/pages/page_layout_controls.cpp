@@ -64,16 +64,11 @@ void RefitZoom(OEMDEV& s)
 
 // ---- Check boxes ----
 
-struct CheckChange {
-    int control;
-    BYTE OEMDEV::*field;
-    SettingField setting;
-};
-
-LRESULT ChangeCheck(HWND page, PageContext* context, const CheckChange& c)
+LRESULT ChangeCheck(HWND page, PageContext* context, const CheckRow& row)
 {
     OEMDEV& s = Settings(context);
-    SettingChange change{static_cast<WORD>(c.control), {c.setting}, {}, {}, {}, {}};
+    const PageCheckRow& c = row.check;
+    SettingChange change{static_cast<WORD>(c.control), {row.setting}, {}, {}, {}, {}};
     change.read = [&](HWND p, PageContext*) { return Page_ReadCheck(p, c.control, s.*c.field); };
     change.reselect = [&](HWND p, PageContext*) { Page_SetCheck(p, c.control, s.*c.field); };
     change.pictureControl = kPreview;
@@ -85,18 +80,8 @@ LRESULT ChangeCheck(HWND page, PageContext* context, const CheckChange& c)
 // N-up off.
 bool AskPoster(PageContext* context)
 {
-    const DevOption* devOption = Mdl_GetDevOption(context);
-    if (!devOption || !devOption->DisplayConstMsg) return true;
-    WCHAR caption[kMessageChars], text[2 * kMessageChars], second[kMessageChars];
-    Ui_GetMessageText(MessageTable::Change, 0, caption, kMessageChars);
-    Ui_GetMessageText(MessageTable::Change, 1, text, kMessageChars);
-    Ui_GetMessageText(MessageTable::Change, 74, second, kMessageChars);
-    size_t length = 0;
-    while (text[length]) ++length;
-    for (size_t i = 0; second[i] && length + 1 < 2 * kMessageChars; ++i) text[length++] = second[i];
-    text[length] = 0;
-    Cst_ConvertNewlineEscapes(text);
-    return MessageBoxW(GetActiveWindow(), text, caption, MB_ICONQUESTION | MB_YESNO) != IDNO;
+    constexpr int kPosterOverManualZoomText = 74;
+    return Page_AskChangeQuestion(GetActiveWindow(), context, kPosterOverManualZoomText);
 }
 
 LRESULT ChangeNup(HWND page, PageContext* context)
@@ -418,16 +403,9 @@ BOOL CheckChapterPages(HWND page, PageContext* context)
 
 LRESULT Command(HWND page, PageContext* context, DWORD key, LPARAM)
 {
-    const CheckChange checks[] = {
-        {kBindingMargin, &OEMDEV::bBinding, PAGE_OEM_FIELD(bBinding)},
-        {kRotate180, &OEMDEV::bRotate180, PAGE_OEM_FIELD(bRotate180)},
-        {kSaveBlank, &OEMDEV::bStopBlankPaper, PAGE_OEM_FIELD(bStopBlankPaper)},
-        {kChapter, &OEMDEV::bChapterMode, PAGE_OEM_FIELD(bChapterMode)},
-        {kImageShift, &OEMDEV::bImgShift, PAGE_OEM_FIELD(bImgShift)},
-    };
     if (HIWORD(key) == BN_CLICKED)
-        for (const CheckChange& c : checks)
-            if (c.control == LOWORD(key)) return ChangeCheck(page, context, c);
+        for (const CheckRow& row : kCheckRows)
+            if (row.plain && row.check.control == LOWORD(key)) return ChangeCheck(page, context, row);
     switch (key) {
     case Page_Key(BN_CLICKED, kNup): return ChangeNup(page, context);
     case Page_Key(CBN_SELENDOK, kNupList): return ChangeNupList(page, context);

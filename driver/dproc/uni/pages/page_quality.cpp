@@ -379,12 +379,7 @@ LRESULT Default(HWND page, PageContext* context)
     changed |= Page_TakeDefault(s.nThinningArea, d.nThinningArea);
     changed |= Page_TakeDefault(s.bPrintBlack, d.bPrintBlack);
     changed |= Page_TakeDefault(s.nPrintBlack, d.nPrintBlack);
-    if (changed) {
-        Page_CheckConstraints(page);
-        Cst_DispHint(page, context, kPageKey, 1);
-        Page_SendNotices(page, context);
-        if (MyTabRecord* record = Ui_GetMyTabRecord(page, context)) record->defaultChanged = 1;
-    }
+    if (changed) Page_AnnounceDefault(page, context, kPageKey);
     ShowSettings(page, s, false);
     EnableControls(page, context);
     Page_Repaint(page, kPreview);

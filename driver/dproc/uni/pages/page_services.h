@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstring>
+#include <functional>
+#include <span>
 #include <type_traits>
 
 #include "model/model_items.h"
@@ -32,6 +34,11 @@ const WCHAR* Page_RowText(const char* table, const char* key);
 // The value of a byte or 16-bit field of the settings, and its store (cut to the field's size).
 LONG Page_FieldValue(const OEMDEV& settings, const SettingField& field);
 void Page_SetFieldValue(OEMDEV& settings, const SettingField& field, LONG value);
+// The change question of a choice that undoes another setting, when the device options ask for
+// change messages: the heading (text 0 of the change messages) as the caption, text 1 followed by
+// text `secondText` as the question, with Yes and No. True when the question is not asked or the
+// answer is Yes.
+bool Page_AskChangeQuestion(HWND owner, const PageContext* context, int secondText);
 // A setting of Default: the field takes the default value; true when it differed.
 template <typename T>
 bool Page_TakeDefault(T& field, const T& value)
@@ -41,6 +48,19 @@ bool Page_TakeDefault(T& field, const T& value)
     field = value;
     return true;
 }
+
+// A check box of a page and the 0/1 setting it shows.
+struct PageCheckRow {
+    int control;
+    BYTE OEMDEV::*field;
+};
+// Default of a page's check box: when the window has it, its setting takes the default value and
+// the box shows it. True when the setting changed.
+bool Page_DefaultCheck(HWND page, OEMDEV& settings, const OEMDEV& defaults, const PageCheckRow& row);
+// The end of a page's Default after a setting changed: the whole page checked, `afterCheck` (the
+// marks the check sets anew; may be null), the page's hint shown, the notices sent and My Tab told
+// that Default changed a setting.
+void Page_AnnounceDefault(HWND page, PageContext* context, LONG pageKey, const std::function<void()>& afterCheck = {});
 
 // The entry paper chosen for a paper source (its id, name, media type, weight, colour, punching).
 using EntryPaperRef = TrayEntryName;

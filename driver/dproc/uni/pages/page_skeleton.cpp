@@ -330,6 +330,38 @@ void Page_SetFieldValue(OEMDEV& settings, const SettingField& field, LONG value)
     std::memcpy(at, &narrow, sizeof narrow);
 }
 
+bool Page_AskChangeQuestion(HWND owner, const PageContext* context, int secondText)
+{
+    const DevOption* devOption = Mdl_GetDevOption(context);
+    if (!devOption || !devOption->DisplayConstMsg) return true;
+    WCHAR caption[kMessageChars], text[2 * kMessageChars], second[kMessageChars];
+    Ui_GetMessageText(MessageTable::Change, 0, caption, kMessageChars);
+    Ui_GetMessageText(MessageTable::Change, 1, text, kMessageChars);
+    Ui_GetMessageText(MessageTable::Change, secondText, second, kMessageChars);
+    size_t length = 0;
+    while (text[length]) ++length;
+    for (size_t i = 0; second[i] && length + 1 < 2 * kMessageChars; ++i) text[length++] = second[i];
+    text[length] = 0;
+    Cst_ConvertNewlineEscapes(text);
+    return MessageBoxW(owner, text, caption, MB_ICONQUESTION | MB_YESNO) != IDNO;
+}
+
+bool Page_DefaultCheck(HWND page, OEMDEV& settings, const OEMDEV& defaults, const PageCheckRow& row)
+{
+    if (!Page_Exists(page, row.control) || !Page_TakeDefault(settings.*row.field, defaults.*row.field)) return false;
+    Page_SetCheck(page, row.control, settings.*row.field);
+    return true;
+}
+
+void Page_AnnounceDefault(HWND page, PageContext* context, LONG pageKey, const std::function<void()>& afterCheck)
+{
+    Page_CheckConstraints(page);
+    if (afterCheck) afterCheck();
+    Cst_DispHint(page, context, pageKey, 1);
+    Page_SendNotices(page, context);
+    if (MyTabRecord* record = Ui_GetMyTabRecord(page, context)) record->defaultChanged = 1;
+}
+
 int Page_CheckConstraints(HWND page) { return DoConstraints(0, page, Page_Tooltip(page), 0, -1); }
 
 bool Page_IsRefilling(HWND page)

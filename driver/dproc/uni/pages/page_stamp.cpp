@@ -606,12 +606,7 @@ LRESULT Default(HWND page, PageContext* context)
     changed |= Page_TakeDefault(s.DateTimePageNo.bPageNo, d.DateTimePageNo.bPageNo);
     Page_SetCheck(page, kDateTime, s.DateTimePageNo.bDateTime);
     Page_SetCheck(page, kPageNumber, s.DateTimePageNo.bPageNo);
-    if (changed) {
-        Page_CheckConstraints(page);
-        Cst_DispHint(page, context, kPageKey, 1);
-        Page_SendNotices(page, context);
-        if (MyTabRecord* record = Ui_GetMyTabRecord(page, context)) record->defaultChanged = 1;
-    }
+    if (changed) Page_AnnounceDefault(page, context, kPageKey);
     EnableControls(page, context);
     Page_Repaint(page, kPreview);
     if (!Ui_IsInMyTab(context) || changed) UpdatePreview(page, context);
