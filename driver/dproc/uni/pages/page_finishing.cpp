@@ -83,13 +83,7 @@ void FillCombo(HWND page, int comboId)
 {
     HWND combo = GetDlgItem(page, comboId);
     if (!combo) return;
-    SendMessageW(combo, CB_RESETCONTENT, 0, 0);
-    void* items = const_cast<void*>(ComboItems(comboId));
-    for (int i = 0; BYTE* record = Cst_ItemAt(items, i); ++i) {
-        const auto* head = reinterpret_cast<const OptionListItem*>(record);
-        const LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(head->name));
-        if (at >= 0) SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(record));
-    }
+    Page_FillCombo(page, comboId, ComboItems(comboId));
     if (comboId == kFoldMode) {
         SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), 32);
         SendMessageW(combo, CB_SETITEMHEIGHT, 0, 32);

@@ -88,19 +88,6 @@ const void* PatternItems() { return Mdl_FindFeatureList("Pattern"); }
 const void* CompressionItems() { return Mdl_FindFeatureList("ImageCompression"); }
 const void* PrintBlackItems() { return Mdl_FindFeatureList("PrintWithBlack_op"); }
 
-// Resets the combo and adds every record in table order, the record as item data.
-void FillCombo(HWND page, int comboId, const void* items)
-{
-    HWND combo = GetDlgItem(page, comboId);
-    if (!combo) return;
-    SendMessageW(combo, CB_RESETCONTENT, 0, 0);
-    for (int i = 0; BYTE* record = Cst_ItemAt(const_cast<void*>(items), i); ++i) {
-        const auto* head = reinterpret_cast<const OptionListItem*>(record);
-        const LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(head->name));
-        if (at >= 0) SendMessageW(combo, CB_SETITEMDATA, at, reinterpret_cast<LPARAM>(record));
-    }
-}
-
 // Stores the selected item's id into a byte field; FALSE (field unchanged) without a selection.
 BOOL ReadCombo(HWND page, int comboId, BYTE& field)
 {
@@ -135,7 +122,7 @@ void ShowSettings(HWND page, const OEMDEV& s, bool fill)
     if (on.smoothing) {
         Page_SetCheck(page, kSmoothing, s.bSmoothing);
         if (on.smoothingLevels) {
-            if (fill) FillCombo(page, kSmoothingLevel, SmoothingItems());
+            if (fill) Page_FillCombo(page, kSmoothingLevel, SmoothingItems());
             Page_SelectComboItem(page, kSmoothingLevel, s.nSmoothing);
         }
     }
@@ -144,25 +131,25 @@ void ShowSettings(HWND page, const OEMDEV& s, bool fill)
     if (on.thinning) {
         Page_SetCheck(page, kThinning, s.bThinning);
         if (on.thinningLevels) {
-            if (fill) FillCombo(page, kThinningLevel, ThinningItems());
+            if (fill) Page_FillCombo(page, kThinningLevel, ThinningItems());
             Page_SelectComboItem(page, kThinningLevel, s.nThinning);
         }
         if (on.thinningArea) {
-            if (fill) FillCombo(page, kThinningArea, ThinningAreaItems());
+            if (fill) Page_FillCombo(page, kThinningArea, ThinningAreaItems());
             Page_SelectComboItem(page, kThinningArea, s.nThinningArea);
         }
     }
     if (on.pattern) {
-        if (fill) FillCombo(page, kPattern, PatternItems());
+        if (fill) Page_FillCombo(page, kPattern, PatternItems());
         Page_SelectComboItem(page, kPattern, s.nColorPattern);
     }
     if (on.compression) {
-        if (fill) FillCombo(page, kCompression, CompressionItems());
+        if (fill) Page_FillCombo(page, kCompression, CompressionItems());
         Page_SelectComboItem(page, kCompression, s.nCompressMode);
     }
     if (fill) {
-        FillCombo(page, kResolution, ResolutionItems());
-        FillCombo(page, kPrintBlackOption, PrintBlackItems());
+        Page_FillCombo(page, kResolution, ResolutionItems());
+        Page_FillCombo(page, kPrintBlackOption, PrintBlackItems());
     }
     Page_SelectComboItem(page, kResolution, s.byResolution);
     Page_SetCheck(page, kPrintBlack, s.bPrintBlack);

@@ -49,6 +49,9 @@ bool Page_TakeDefault(T& field, const T& value)
     return true;
 }
 
+// Resets combo `comboId` (nothing when the page lacks it) and adds every record of the option list
+// `items` in list order: the record's name as the item's text, the record as its data.
+void Page_FillCombo(HWND page, int comboId, const void* items);
 // A check box of a page and the 0/1 setting it shows.
 struct PageCheckRow {
     int control;

@@ -346,6 +346,18 @@ bool Page_AskChangeQuestion(HWND owner, const PageContext* context, int secondTe
     return MessageBoxW(owner, text, caption, MB_ICONQUESTION | MB_YESNO) != IDNO;
 }
 
+void Page_FillCombo(HWND page, int comboId, const void* items)
+{
+    HWND combo = GetDlgItem(page, comboId);
+    if (!combo) return;
+    SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+    for (int i = 0; BYTE* record = Cst_ItemAt(const_cast<void*>(items), i); ++i) {
+        const auto* head = reinterpret_cast<const OptionListItem*>(record);
+        const LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(head->name));
+        if (at >= 0) SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(record));
+    }
+}
+
 bool Page_DefaultCheck(HWND page, OEMDEV& settings, const OEMDEV& defaults, const PageCheckRow& row)
 {
     if (!Page_Exists(page, row.control) || !Page_TakeDefault(settings.*row.field, defaults.*row.field)) return false;
