@@ -541,7 +541,6 @@ INT_PTR CALLBACK Prc_DocMyTabProc(HWND page, UINT message, WPARAM wParam, LPARAM
 {
     if (message == WM_INITDIALOG) {
         if (lParam) SetWindowLongPtrW(page, DWLP_USER, lParam);
-        Page_RegisterHooks();
         Ui_InitSheetTabTips(page);
     }
     Es_EasySetComboProc(page, message, wParam, lParam);

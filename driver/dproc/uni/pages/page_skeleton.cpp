@@ -17,6 +17,7 @@
 #include "mytab/page_mytab.h"
 #include "pages/page_services.h"
 #include "preview/preview.h"
+#include "proc/proc_pending_steps.h"
 #include "proc/proc_state.h"
 #include "proc/proc_texts.h"
 #include "sheet_context.h"
@@ -260,7 +261,6 @@ LRESULT Page_Route(const DocPageDescriptor& d, HWND page, UINT message, WPARAM w
     // window's from the start, so that its lists are freed also when the hook took the start.
     if (message == WM_INITDIALOG && lParam) SetWindowLongPtrW(page, DWLP_USER, lParam);
     if (message == WM_INITDIALOG) {
-        Page_RegisterHooks();
         Report(PageStep::TabTips, message);
         Ui_InitSheetTabTips(page);
     }

@@ -72,10 +72,6 @@ struct DocPageDescriptor {
     BOOL (*contextMenu)(HWND page, HWND clicked, LPARAM point);
 };
 
-// Hands the page framework the services of the pages it calls back (ui/ui_page_slots.h
-// PageHooks). Every page and My Tab does so at its start.
-void Page_RegisterHooks();
-
 // The page procedure's body for every message.
 LRESULT Page_Route(const DocPageDescriptor& page, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

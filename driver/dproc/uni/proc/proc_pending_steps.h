@@ -12,7 +12,9 @@
 // Constraint engine: the stop-icon tooltips (the rest is in cst_load.h).
 void Cst_DestroyStopIconTips();
 
-// Page framework.
+// Page framework. The pages hand the framework the services it calls back (ui/ui_page_slots.h
+// PageHooks) at attach, before any page or activation runs.
+void Page_RegisterHooks();
 void Ui_LoadEditRules(XpdFile* file, const ModelRecord* model);
 void Ui_FreeEditRules();
 void Ui_LoadSheetTabTips(XpdFile* file);
