@@ -133,7 +133,7 @@ LRESULT Command(HWND page, PageContext* context, DWORD key, LPARAM lParam)
     if (handled) return result;
     result = ControlCommand(page, context, key, lParam, &handled);
     if (handled) return result;
-    if (key == (static_cast<DWORD>(BN_CLICKED) << 16 | kDefault)) return Default(page, context);
+    if (key == Page_Key(BN_CLICKED, kDefault)) return Default(page, context);
     return FALSE;
 }
 
@@ -238,16 +238,22 @@ LRESULT Default(HWND page, PageContext* context)
     Mdl_FocusDlgItem(page, kDefault);
     const OEMDEV d = *defaults;
     const LONG scaleBefore = settings->nScale;
+    // The settings of the controls the model shows (a hidden control keeps its field).
+    const struct {
+        int control;
+        SettingField field;
+    } shownRows[] = {
+        {kFullBleed, PAGE_OEM_FIELD(nFullBleed)}, {kPaperSize, PAGE_OEM_FIELD(nPaperSize)},
+        {kOutPaperSize, PAGE_OEM_FIELD(nOutPaperSize)}, {kTray, PAGE_OEM_FIELD(nDefaultSource)},
+        {kMedia, PAGE_OEM_FIELD(nMediaType)}, {kPaperOption, PAGE_OEM_FIELD(bPaperOption1)},
+    };
     bool changed = false;
-    if (Page_Shown(page, kFullBleed) && Page_TakeDefault(settings->nFullBleed, d.nFullBleed)) changed = true;
+    for (const auto& row : shownRows)
+        if (Page_Shown(page, row.control)) changed |= Page_TakeDefaultField(*settings, d, row.field);
     if (Page_Shown(page, kEntryPaper) && Prn_ClearEntryPaperRef(&settings->TrayEntryNameSetInfo.InTaryEntryName))
         changed = true;
-    if (Page_Shown(page, kPaperSize) && Page_TakeDefault(settings->nPaperSize, d.nPaperSize)) changed = true;
-    if (Page_Shown(page, kOutPaperSize) && Page_TakeDefault(settings->nOutPaperSize, d.nOutPaperSize)) changed = true;
-    if (Page_TakeDefault(settings->byUnitInUserDefPaper, d.byUnitInUserDefPaper)) changed = true;
-    if (Page_TakeDefault(settings->byUnitOutUserDefPaper, d.byUnitOutUserDefPaper)) changed = true;
-    if (Page_Shown(page, kTray) && Page_TakeDefault(settings->nDefaultSource, d.nDefaultSource)) changed = true;
-    if (Page_Shown(page, kMedia) && Page_TakeDefault(settings->nMediaType, d.nMediaType)) changed = true;
+    changed |= Page_TakeDefault(settings->byUnitInUserDefPaper, d.byUnitInUserDefPaper);
+    changed |= Page_TakeDefault(settings->byUnitOutUserDefPaper, d.byUnitOutUserDefPaper);
     if (Page_Shown(page, kCopies)) {
         BOOL translated = FALSE;
         const UINT shown = GetDlgItemInt(page, kCopies, &translated, FALSE);
@@ -276,7 +282,6 @@ LRESULT Default(HWND page, PageContext* context)
         !Mdl_IsSecurePrintForced(g_modelRecord, devOption, g_deviceOptionTable, &fixed) &&
         !Mdl_IsFixedSetting(&fixed, "OutputMethod") && Page_TakeDefault(settings->nOutputMethod, d.nOutputMethod))
         changed = true;
-    if (Page_Shown(page, kPaperOption) && Page_TakeDefault(settings->bPaperOption1, d.bPaperOption1)) changed = true;
 
     if (changed) {
         Ui_AdjustStapleMode(context);

@@ -52,6 +52,9 @@ bool Page_TakeDefault(T& field, const T& value)
 // Resets combo `comboId` (nothing when the page lacks it) and adds every record of the option list
 // `items` in list order: the record's name as the item's text, the record as its data.
 void Page_FillCombo(HWND page, int comboId, const void* items);
+// Default of one field of the working settings (of the OEMDEV): it takes the default value; true
+// when it differed.
+bool Page_TakeDefaultField(OEMDEV& settings, const OEMDEV& defaults, const SettingField& field);
 // A check box of a page and the 0/1 setting it shows.
 struct PageCheckRow {
     int control;

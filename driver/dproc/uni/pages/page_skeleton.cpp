@@ -358,6 +358,15 @@ void Page_FillCombo(HWND page, int comboId, const void* items)
     }
 }
 
+bool Page_TakeDefaultField(OEMDEV& settings, const OEMDEV& defaults, const SettingField& field)
+{
+    BYTE* at = reinterpret_cast<BYTE*>(&settings) + field.offset;
+    const BYTE* value = reinterpret_cast<const BYTE*>(&defaults) + field.offset;
+    if (std::memcmp(at, value, field.size) == 0) return false;
+    std::memcpy(at, value, field.size);
+    return true;
+}
+
 bool Page_DefaultCheck(HWND page, OEMDEV& settings, const OEMDEV& defaults, const PageCheckRow& row)
 {
     if (!Page_Exists(page, row.control) || !Page_TakeDefault(settings.*row.field, defaults.*row.field)) return false;
