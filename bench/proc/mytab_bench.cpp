@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_sheet.h"
-#include "pages/page_mytab.h"
+#include "mytab/page_mytab.h"
 #include "proc/proc_state.h"
 #include "sheet_context.h"
 #include "ui/ui_common.h"

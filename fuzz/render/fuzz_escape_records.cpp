@@ -15,7 +15,7 @@
 
 #include "fuzz_render_setup.h"
 #include "pjl/pjl.h"
-#include "render_escape.h"
+#include "driver_escape.h"
 #include "render_tab_pages.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "cst_fixture.h"
 #include "proc/proc_state.h"
 #include "sheet_context.h"
-#include "ui/ui_entry_checks.h"
+#include "proc/proc_entry_checks.h"
 #include "win/commctrl.h"
 #include "win/gdi32.h"
 #include "win/user32_paint.h"

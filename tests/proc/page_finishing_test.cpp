@@ -12,7 +12,7 @@
 #include "model/sheet_helpers.h"
 #include "page_fixture.h"
 #include "pages/page_finishing.h"
-#include "ui/ui_hooks.h"
+#include "pages/page_services.h"
 #include "ui/ui_page_slots.h"
 #include "win/commctrl.h"
 #include "win/gdi32.h"

@@ -349,6 +349,39 @@ TEST_F(LayoutTest, DefaultRestoresTheLayoutButKeepsTheMargins)
     Close();  // while its sheet still exists
 }
 
+// Each check box of the page on its own: Default takes its setting back, shows it and tells the
+// sheet; a box the window lacks leaves its setting alone.
+TEST_F(LayoutTest, DefaultTakesEachCheckBoxBackAndShowsIt)
+{
+    LoadRules("");
+    const struct {
+        int control;
+        BYTE OEMDEV::*field;
+    } cases[] = {
+        {kCombination, &OEMDEV::bLayout},  {kAdhesive, &OEMDEV::bMusenToji},   {kBindingMargin, &OEMDEV::bBinding},
+        {kRotate180, &OEMDEV::bRotate180}, {kSaveBlank, &OEMDEV::bStopBlankPaper}, {kImageShift, &OEMDEV::bImgShift},
+        {kChapter, &OEMDEV::bChapterMode}, {kTabImageShift, &OEMDEV::bTABImageShift},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.control);
+        Sheet sheet;
+        const OEMDEV defaults = *Mdl_GetDefaultOEMDev(&sheet.page);
+        const BYTE other = defaults.*c.field ? 0 : 1;
+        HWND page = Open(sheet);
+        ASSERT_NE(page, nullptr);
+        sheet.oem().*c.field = other;
+        Page_SetCheck(page, c.control, other);
+        const bool there = GetDlgItem(page, c.control) != nullptr;
+        const size_t notices = Notices([&] { Click(page, kDefault); });
+        EXPECT_EQ(sheet.oem().*c.field, there ? defaults.*c.field : other);
+        if (there) {
+            EXPECT_EQ(IsDlgButtonChecked(page, c.control), defaults.*c.field ? BST_CHECKED : BST_UNCHECKED);
+            EXPECT_GE(notices, 1u);
+        }
+        Close();
+    }
+}
+
 TEST_F(LayoutTest, ARefusedChangeRestoresTheCheckAndSendsNoNotice)
 {
     LoadRules(kBlankPaperRules);

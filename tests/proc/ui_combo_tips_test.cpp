@@ -9,7 +9,6 @@
 #include "template_builder.h"
 #include "ui/ui_combo_tips.h"
 #include "ui/ui_common.h"
-#include "ui/ui_hooks.h"
 #include "win/commctrl.h"
 #include "win/platform_control.h"
 #include "win/ui_control.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "proc_fixture.h"
-#include "ui/ui_dlmanager.h"
+#include "proc/proc_dlmanager.h"
 #include "win/advapi32.h"
 #include "win/kernel32.h"
 #include "win/platform_control.h"

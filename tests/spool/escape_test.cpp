@@ -9,7 +9,7 @@
 #include "model/device_options.h"
 #include "model/model_items.h"
 #include "oemdev_checksum.h"
-#include "render_escape.h"
+#include "driver_escape.h"
 #include "render_fixture.h"
 #include "render_spool.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "devmode/user_registry.h"
-#include "render_escape.h"
+#include "driver_escape.h"
 #include "render_fixture.h"
 #include "win/advapi32.h"
 

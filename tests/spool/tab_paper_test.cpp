@@ -9,7 +9,7 @@
 #include <iterator>
 
 #include "oemdev_checksum.h"
-#include "render_escape.h"
+#include "driver_escape.h"
 #include "render_fixture.h"
 
 namespace {

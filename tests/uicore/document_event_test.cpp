@@ -23,7 +23,7 @@ namespace {
 // Answers the private escapes from a job description of its own and records every code but the
 // job-description requests, with the size of the record sent.
 struct FakeRenderer {
-    std::vector<BYTE> job = std::vector<BYTE>(kJobDescriptionBytes, 0);
+    std::vector<BYTE> job = std::vector<BYTE>(kJobDescriptionSize, 0);
     std::vector<std::pair<int, int>> sent;
     std::map<int, DWORD> answers;  // question escapes and their DWORD answers
     std::vector<BYTE> lastList;
@@ -36,15 +36,15 @@ struct FakeRenderer {
     static int Handle(void* context, int code, int inSize, LPCSTR in, int outSize, LPSTR out)
     {
         auto* self = static_cast<FakeRenderer*>(context);
-        if (code == Drvesc::GetJobInfo) {
-            if (outSize < static_cast<int>(kJobDescriptionBytes)) return 0;
-            std::memcpy(out, self->job.data(), kJobDescriptionBytes);
+        if (code == DriverEscape::GetJobInfo) {
+            if (outSize < static_cast<int>(kJobDescriptionSize)) return 0;
+            std::memcpy(out, self->job.data(), kJobDescriptionSize);
             return 1;
         }
         self->sent.push_back({code, inSize});
-        if (code == Drvesc::SetInterSheetList) self->lastList.assign(in, in + inSize);
+        if (code == DriverEscape::SetInterSheetList) self->lastList.assign(in, in + inSize);
         if (in && inSize > 0) self->payloads[code].assign(in, in + inSize);
-        if (code == Drvesc::SetFormCapture && inSize == sizeof self->formFile) std::memcpy(&self->formFile, in, inSize);
+        if (code == DriverEscape::SetFormCapture && inSize == sizeof self->formFile) std::memcpy(&self->formFile, in, inSize);
         auto answer = self->answers.find(code);
         if (answer != self->answers.end() && outSize >= 4) std::memcpy(out, &answer->second, 4);
         return 1;
@@ -91,7 +91,7 @@ protected:
 
 TEST_F(DocumentEventTest, EachEventSendsItsEscapesInOrder)
 {
-    renderer_.answers[Drvesc::HasInterSheetList] = 1;
+    renderer_.answers[DriverEscape::HasInterSheetList] = 1;
     struct Case {
         int event;
         std::vector<int> escapes;
@@ -99,11 +99,11 @@ TEST_F(DocumentEventTest, EachEventSendsItsEscapesInOrder)
     const Case cases[] = {
         // The device options go back after the login step and again after the key step.
         {DOCUMENTEVENT_STARTDOCPRE,
-         {DRVESC_SETJOBID, Drvesc::SetDateStamp, Drvesc::SetDevOption, Drvesc::SetDevOption, Drvesc::QueryCancelSetting}},
-        {DOCUMENTEVENT_STARTDOCPOST, {Drvesc::QueryCancelAuth, Drvesc::QueryCancelSetting}},
-        {DOCUMENTEVENT_STARTPAGE, {Drvesc::HasInterSheetList}},
+         {DRVESC_SETJOBID, DriverEscape::SetDateStamp, DriverEscape::SetDevOption, DriverEscape::SetDevOption, DriverEscape::QueryCancelSetting}},
+        {DOCUMENTEVENT_STARTDOCPOST, {DriverEscape::QueryCancelAuth, DriverEscape::QueryCancelSetting}},
+        {DOCUMENTEVENT_STARTPAGE, {DriverEscape::HasInterSheetList}},
         {DOCUMENTEVENT_ENDPAGE, {}},
-        {DOCUMENTEVENT_DELETEDC, {Drvesc::FreeInterSheetList}},
+        {DOCUMENTEVENT_DELETEDC, {DriverEscape::FreeInterSheetList}},
         {DOCUMENTEVENT_ENDDOCPRE, {}},
         {DOCUMENTEVENT_ABORTDOC, {}},
     };
@@ -139,7 +139,7 @@ TEST_F(DocumentEventTest, JobsFromAnotherMachineLoseTheirDeviceLoginOnOlderSyste
     auto cleared = [&] {
         Event(DOCUMENTEVENT_STARTPAGE);
         const std::vector<int> codes = renderer_.Codes();
-        return std::find(codes.begin(), codes.end(), Drvesc::ClearRemoteAuth) != codes.end();
+        return std::find(codes.begin(), codes.end(), DriverEscape::ClearRemoteAuth) != codes.end();
     };
     struct Case {
         const char* what;
@@ -181,7 +181,7 @@ TEST_F(DocumentEventTest, CancelledConfirmationFailsTheDocumentStart)
     renderer_.Oem().nOutputMethod = 3;
     EXPECT_EQ(Event(DOCUMENTEVENT_STARTDOCPRE), DOCUMENTEVENT_FAILURE);
     const std::vector<int> codes = renderer_.Codes();
-    EXPECT_NE(std::find(codes.begin(), codes.end(), Drvesc::CancelJobSetting), codes.end());
+    EXPECT_NE(std::find(codes.begin(), codes.end(), DriverEscape::CancelJobSetting), codes.end());
 
     // The same confirmation not wanted by the device options: the document starts.
     renderer_.Block().devDMode.devOption.PopupUserSettingDlg = 0;
@@ -217,10 +217,10 @@ TEST_F(DocumentEventTest, LoginWithoutItsDialogCancelsTheDocumentStart)
         devices.PopupAuthenticDlg = c.popup;
         EXPECT_EQ(Event(DOCUMENTEVENT_STARTDOCPRE), c.answer) << c.what;
         const std::vector<int> codes = renderer_.Codes();
-        const bool cancelled = std::find(codes.begin(), codes.end(), Drvesc::CancelJobAuth) != codes.end();
+        const bool cancelled = std::find(codes.begin(), codes.end(), DriverEscape::CancelJobAuth) != codes.end();
         EXPECT_EQ(cancelled, c.answer == DOCUMENTEVENT_FAILURE) << c.what;
         // The user-settings confirmation is not asked once the login was cancelled.
-        EXPECT_EQ(std::find(codes.begin(), codes.end(), Drvesc::CancelJobSetting), codes.end()) << c.what;
+        EXPECT_EQ(std::find(codes.begin(), codes.end(), DriverEscape::CancelJobSetting), codes.end()) << c.what;
     }
 }
 
@@ -231,7 +231,7 @@ TEST_F(DocumentEventTest, CancelledOutputCancelsTheSpoolerJob)
     DOC_INFO_1W info{name.data(), nullptr, nullptr};
     const DWORD jobId = StartDocPrinterW(spooler, 1, reinterpret_cast<BYTE*>(&info));
     ASSERT_NE(jobId, 0u);
-    for (int question : {Drvesc::QueryCancelAuth, Drvesc::QueryCancelSetting}) {
+    for (int question : {DriverEscape::QueryCancelAuth, DriverEscape::QueryCancelSetting}) {
         renderer_.answers.clear();
         EXPECT_EQ(Event(DOCUMENTEVENT_STARTDOCPOST, jobId), DOCUMENTEVENT_SUCCESS);
         renderer_.answers[question] = 1;
@@ -276,7 +276,7 @@ TEST_F(DocumentEventTest, FormJobAsksForItsFileAndRegistersIt)
 
     // Without GetFormFileName the job goes on without a form file.
     EXPECT_EQ(Event(DOCUMENTEVENT_STARTDOCPOST, jobId), DOCUMENTEVENT_SUCCESS);
-    EXPECT_EQ(renderer_.Codes(), (std::vector<int>{Drvesc::QueryCancelAuth, Drvesc::QueryCancelSetting}));
+    EXPECT_EQ(renderer_.Codes(), (std::vector<int>{DriverEscape::QueryCancelAuth, DriverEscape::QueryCancelSetting}));
     EXPECT_EQ(number(u"FormLastAccessed"), -1);
 
     // QELMAR_C keeps the QELMAR_U it loaded: attached afresh, it finds the stand-in instead.
@@ -311,7 +311,7 @@ TEST_F(DocumentEventTest, FormJobAsksForItsFileAndRegistersIt)
     const LONGLONG none = -1;
     std::memcpy(renderer_.job.data() + JobDescription::kFormFile, &none, sizeof none);
     Event(DOCUMENTEVENT_STARTPAGE);
-    const std::vector<std::pair<int, int>> capture = {{Drvesc::QueryCancelForm, 0}, {Drvesc::SetFormCapture, 8}};
+    const std::vector<std::pair<int, int>> capture = {{DriverEscape::QueryCancelForm, 0}, {DriverEscape::SetFormCapture, 8}};
     EXPECT_TRUE(std::search(renderer_.sent.begin(), renderer_.sent.end(), capture.begin(), capture.end()) !=
                 renderer_.sent.end());
     ASSERT_NE(renderer_.formFile, 0);
@@ -320,11 +320,11 @@ TEST_F(DocumentEventTest, FormJobAsksForItsFileAndRegistersIt)
     // Cancelled: the renderer's output and the spooler job are cancelled, and no later page start
     // opens a form file.
     EXPECT_EQ(Event(DOCUMENTEVENT_STARTDOCPOST, jobId), DOCUMENTEVENT_FAILURE);
-    EXPECT_EQ(renderer_.Codes().back(), Drvesc::CancelJobForm);
+    EXPECT_EQ(renderer_.Codes().back(), DriverEscape::CancelJobForm);
     EXPECT_EQ(number(u"FormLastAccessed"), -1);
     Event(DOCUMENTEVENT_STARTPAGE);
     const std::vector<int> later = renderer_.Codes();
-    EXPECT_EQ(std::count(later.begin(), later.end(), Drvesc::SetFormCapture), 0);
+    EXPECT_EQ(std::count(later.begin(), later.end(), DriverEscape::SetFormCapture), 0);
     std::vector<BYTE> buffer(4096);
     DWORD needed = 0;
     ASSERT_TRUE(GetJobW(spooler, jobId, 1, buffer.data(), static_cast<DWORD>(buffer.size()), &needed));
@@ -348,21 +348,21 @@ TEST_F(DocumentEventTest, PerPageListIsSentAtTheStartAndAgainWhenLost)
     renderer_.Oem().CoverMFP.nPerPageList = 2;
 
     Event(DOCUMENTEVENT_STARTDOCPRE);
-    ASSERT_EQ(renderer_.sent.back().first, Drvesc::SetInterSheetList);
+    ASSERT_EQ(renderer_.sent.back().first, DriverEscape::SetInterSheetList);
     EXPECT_EQ(renderer_.sent.back().second, 118 + 3 * 1048);
 
     // The renderer still holds it: nothing more; it lost it: sent again.
-    renderer_.answers[Drvesc::HasInterSheetList] = 1;
+    renderer_.answers[DriverEscape::HasInterSheetList] = 1;
     Event(DOCUMENTEVENT_STARTPAGE);
-    EXPECT_EQ(renderer_.Codes(), std::vector<int>{Drvesc::HasInterSheetList});
-    renderer_.answers[Drvesc::HasInterSheetList] = 0;
+    EXPECT_EQ(renderer_.Codes(), std::vector<int>{DriverEscape::HasInterSheetList});
+    renderer_.answers[DriverEscape::HasInterSheetList] = 0;
     Event(DOCUMENTEVENT_STARTPAGE);
-    EXPECT_EQ(renderer_.Codes(), (std::vector<int>{Drvesc::HasInterSheetList, Drvesc::SetInterSheetList}));
+    EXPECT_EQ(renderer_.Codes(), (std::vector<int>{DriverEscape::HasInterSheetList, DriverEscape::SetInterSheetList}));
 
     // Without the per-page setting in the job, no list goes.
     renderer_.Oem().CoverMFP.bUsePerPageSet = 0;
     Event(DOCUMENTEVENT_STARTPAGE);
-    EXPECT_EQ(renderer_.Codes(), std::vector<int>{Drvesc::HasInterSheetList});
+    EXPECT_EQ(renderer_.Codes(), std::vector<int>{DriverEscape::HasInterSheetList});
 }
 
 TEST_F(DocumentEventTest, JobDataIsRestoredOnlyIntoTheJobItWasSavedFor)
@@ -382,7 +382,7 @@ TEST_F(DocumentEventTest, JobDataIsRestoredOnlyIntoTheJobItWasSavedFor)
         std::memcpy(renderer_.job.data() + JobDescription::kJobId, &jobId, 4);
         std::memcpy(renderer_.job.data() + JobDescription::kPagesStarted, &pagesStarted, 4);
     };
-    renderer_.answers[Drvesc::HasInterSheetList] = 1;
+    renderer_.answers[DriverEscape::HasInterSheetList] = 1;
     Event(DOCUMENTEVENT_STARTDOCPRE);
     Event(DOCUMENTEVENT_STARTDOCPOST, 41);
     struct Case {
@@ -391,12 +391,12 @@ TEST_F(DocumentEventTest, JobDataIsRestoredOnlyIntoTheJobItWasSavedFor)
         DWORD pagesStarted;
         std::vector<int> escapes;
     };
-    const std::vector<int> restore = {Drvesc::SetUserAuth, Drvesc::SetMiddleServerAuth, Drvesc::SetUserSetting, Drvesc::SetJobId,
-                                      Drvesc::SetFixSecurePrint, Drvesc::HasInterSheetList};
+    const std::vector<int> restore = {DriverEscape::SetUserAuth, DriverEscape::SetMiddleServerAuth, DriverEscape::SetUserSetting, DriverEscape::SetJobId,
+                                      DriverEscape::SetFixSecurePrint, DriverEscape::HasInterSheetList};
     const Case cases[] = {
         {"first page of the job", 41, 0, restore},
-        {"a later page", 41, 3, {Drvesc::HasInterSheetList}},
-        {"first page of another job", 42, 0, {Drvesc::HasInterSheetList}},
+        {"a later page", 41, 3, {DriverEscape::HasInterSheetList}},
+        {"first page of another job", 42, 0, {DriverEscape::HasInterSheetList}},
     };
     for (const Case& c : cases) {
         setJob(c.jobId, c.pagesStarted);
@@ -413,7 +413,7 @@ TEST_F(DocumentEventTest, JobDataIsRestoredOnlyIntoTheJobItWasSavedFor)
     Event(DOCUMENTEVENT_STARTDOCPRE);
     setJob(41, 0);
     Event(DOCUMENTEVENT_STARTPAGE);
-    EXPECT_EQ(renderer_.Codes(), std::vector<int>{Drvesc::HasInterSheetList});
+    EXPECT_EQ(renderer_.Codes(), std::vector<int>{DriverEscape::HasInterSheetList});
 }
 
 // The job's settings record carries output method, box file name and box number, and the
@@ -434,7 +434,7 @@ TEST_F(DocumentEventTest, JobDataCarriesOutputSettingsAndTheUsersAnswers)
     answers.answers[0].kind = 1;
     ASSERT_EQ(Auth_WriteInterimUITmp(printer_, &answers), 0);
 
-    renderer_.answers[Drvesc::HasInterSheetList] = 1;
+    renderer_.answers[DriverEscape::HasInterSheetList] = 1;
     Event(DOCUMENTEVENT_STARTDOCPRE);
     Event(DOCUMENTEVENT_STARTDOCPOST, 41);
     const DWORD jobId = 41, pagesStarted = 0;
@@ -442,12 +442,12 @@ TEST_F(DocumentEventTest, JobDataCarriesOutputSettingsAndTheUsersAnswers)
     std::memcpy(renderer_.job.data() + JobDescription::kPagesStarted, &pagesStarted, 4);
     Event(DOCUMENTEVENT_STARTPAGE);
 
-    const std::vector<BYTE>& setting = renderer_.payloads[Drvesc::SetUserSetting];
+    const std::vector<BYTE>& setting = renderer_.payloads[DriverEscape::SetUserSetting];
     ASSERT_EQ(setting.size(), 560u);
     EXPECT_EQ(setting[462], 3);
     EXPECT_EQ(std::memcmp(setting.data() + 464, box, sizeof box), 0);
     EXPECT_EQ(std::memcmp(setting.data() + 526, number, sizeof number), 0);
-    const std::vector<BYTE>& sentAnswers = renderer_.payloads[Drvesc::SetMiddleServerAuth];
+    const std::vector<BYTE>& sentAnswers = renderer_.payloads[DriverEscape::SetMiddleServerAuth];
     ASSERT_EQ(sentAnswers.size(), sizeof answers);
     EXPECT_EQ(std::memcmp(sentAnswers.data(), &answers, sizeof answers), 0);
 }
@@ -479,7 +479,7 @@ TEST_F(DocumentEventTest, WatermarkIsDrawnBetweenTheDrawModeEscapes)
     std::memcpy(renderer_.job.data() + JobDescription::kPrintableWidthDots, &width, 4);
     std::memcpy(renderer_.job.data() + JobDescription::kPrintableHeightDots, &height, 4);
     Event(DOCUMENTEVENT_ENDPAGE);
-    EXPECT_EQ(renderer_.sent, (std::vector<std::pair<int, int>>{{Drvesc::SetWatermarkDraw, 4}, {Drvesc::SetWatermarkDraw, 4}}));
+    EXPECT_EQ(renderer_.sent, (std::vector<std::pair<int, int>>{{DriverEscape::SetWatermarkDraw, 4}, {DriverEscape::SetWatermarkDraw, 4}}));
 
     // A face that is not installed draws nothing, and the draw mode is switched off at once; a
     // face's name must be given as the face spells it.
@@ -498,7 +498,7 @@ TEST_F(DocumentEventTest, WatermarkIsDrawnBetweenTheDrawModeEscapes)
     const SHORT italic = 2;
     std::memcpy(reinterpret_cast<BYTE*>(&oem) + offsetof(OEMDEV, WmkInfo) + offsetof(WatermarkInfo, nStyle), &italic, sizeof italic);
     Event(DOCUMENTEVENT_ENDPAGE);
-    EXPECT_EQ(renderer_.sent, (std::vector<std::pair<int, int>>{{Drvesc::SetWatermarkDraw, 4}, {Drvesc::SetWatermarkDraw, 4}}));
+    EXPECT_EQ(renderer_.sent, (std::vector<std::pair<int, int>>{{DriverEscape::SetWatermarkDraw, 4}, {DriverEscape::SetWatermarkDraw, 4}}));
 }
 
 TEST(WatermarkPages, FirstPageOnlyByLayout)

@@ -110,7 +110,7 @@ void CheckRemoteJob(HANDLE printer, HDC dc, const JobInfo& job)
         }
         remote = machine != server;
     }
-    if (remote) Escape(dc, Drvesc::ClearRemoteAuth);
+    if (remote) Escape(dc, DriverEscape::ClearRemoteAuth);
 }
 
 // The user's per-page list of the job, sent whole; nothing when the job uses none.
@@ -126,7 +126,7 @@ void SendInterSheetList(HANDLE printer, HDC dc)
                                                   job.Oem().CoverMFP.nPerPageList);
     if (list) {
         const std::vector<BYTE> record = Udc_PackInterSheetList(list);
-        if (!record.empty()) Escape(dc, Drvesc::SetInterSheetList, static_cast<int>(record.size()), record.data());
+        if (!record.empty()) Escape(dc, DriverEscape::SetInterSheetList, static_cast<int>(record.size()), record.data());
         Mdl_FreeInterSheetList(list);
     }
     if (saved) RestoreDC(dc, saved);
@@ -192,8 +192,8 @@ int AuthenticateForJob(HANDLE printer, HDC dc)
     DevOption devices = job.Devices();
     const int answer = RunPrintAuthentication(printer, oem, devices);
     if (answer == 1 && std::memcmp(&oem, &job.Oem(), sizeof oem) != 0)
-        Escape(dc, Drvesc::SetOemDevAuth, sizeof oem, &oem);
-    Escape(dc, Drvesc::SetDevOption, sizeof devices, &devices);
+        Escape(dc, DriverEscape::SetOemDevAuth, sizeof oem, &oem);
+    Escape(dc, DriverEscape::SetDevOption, sizeof devices, &devices);
     return answer;
 }
 
@@ -206,21 +206,21 @@ int StartDocPre(HANDLE printer, HDC dc)
     NotifyPrint(printer);
     char stamp[9];
     Udc_FormatDateStamp(stamp);
-    Escape(dc, Drvesc::SetDateStamp, sizeof stamp, stamp);
+    Escape(dc, DriverEscape::SetDateStamp, sizeof stamp, stamp);
     bool cancelled = false;
     if (!formJob && job.Valid()) {
         if (AuthenticateForJob(printer, dc) == 2) {
-            Escape(dc, Drvesc::CancelJobAuth);
+            Escape(dc, DriverEscape::CancelJobAuth);
             cancelled = true;
         } else if (ConfirmUserSettings(printer, JobInfo::Fetch(dc)) == 2) {
-            Escape(dc, Drvesc::CancelJobSetting);
+            Escape(dc, DriverEscape::CancelJobSetting);
             cancelled = true;
         }
     }
     // The device's job-encryption key is not asked for yet: the device options go back as they are.
     if (job.Valid()) {
         const JobInfo current = JobInfo::Fetch(dc);
-        if (current.Valid()) Escape(dc, Drvesc::SetDevOption, sizeof(DevOption), &current.Devices());
+        if (current.Valid()) Escape(dc, DriverEscape::SetDevOption, sizeof(DevOption), &current.Devices());
     }
     Udc_SaveJobUserData(printer, dc);
     SendInterSheetList(printer, dc);
@@ -231,7 +231,7 @@ int StartDocPost(HANDLE printer, HDC dc, ULONG inSize, const void* in)
 {
     DWORD jobId = 0;
     if (in && inSize >= sizeof jobId) std::memcpy(&jobId, in, sizeof jobId);
-    if (Answers(dc, Drvesc::QueryCancelAuth) || Answers(dc, Drvesc::QueryCancelSetting)) {
+    if (Answers(dc, DriverEscape::QueryCancelAuth) || Answers(dc, DriverEscape::QueryCancelSetting)) {
         Udc_CancelSpoolerJob(printer, jobId);
         return DOCUMENTEVENT_FAILURE;
     }
@@ -249,7 +249,7 @@ void StartPageEvent(HANDLE printer, HDC dc)
     const JobInfo job = JobInfo::Fetch(dc);
     if (job.Valid() && job.Read<DWORD>(JobDescription::kPagesStarted) == 0) Udc_RestoreJobUserData(printer, dc, job);
     CheckRemoteJob(printer, dc, job);
-    if (!Answers(dc, Drvesc::HasInterSheetList)) SendInterSheetList(printer, dc);
+    if (!Answers(dc, DriverEscape::HasInterSheetList)) SendInterSheetList(printer, dc);
     if (job.Valid() && Udc_IsOverlayFormJob(job.Oem())) Udc_CaptureFormFile(printer, dc, job);
     if (UsesTabPaperSetting(g_modelRecord, TabPaperSetting::RecordedStreams))
         Udc_TabPaperPageEvent(printer, dc, DOCUMENTEVENT_STARTPAGE);
@@ -263,13 +263,13 @@ bool DrawPageWatermark(HDC dc, const JobInfo& job)
     const bool booklet = (oem.nDuplex == 3 || oem.nDuplex == 4) && g_modelRecord && g_modelRecord->BookletPrint;
     if (!Udc_PageGetsWatermark(oem, booklet, job.Read<WORD>(JobDescription::kSheetPageCount), job.Read<LONG>(JobDescription::kSideCount)))
         return true;
-    if (SendDword(dc, Drvesc::SetWatermarkDraw, 1) <= 0) return false;
+    if (SendDword(dc, DriverEscape::SetWatermarkDraw, 1) <= 0) return false;
     int width = job.Read<LONG>(JobDescription::kPrintableWidthDots);
     int height = job.Read<LONG>(JobDescription::kPrintableHeightDots);
     // Two and six pages on a sheet, and booklet sheets, turn the sheet against the page.
     if ((oem.bNup && (oem.nNup == 1 || oem.nNup == 3)) || booklet) std::swap(width, height);
-    if (!Udc_DrawWatermark(dc, &oem, width, height)) SendDword(dc, Drvesc::SetWatermarkDraw, 0);
-    return SendDword(dc, Drvesc::SetWatermarkDraw, 0) > 0;
+    if (!Udc_DrawWatermark(dc, &oem, width, height)) SendDword(dc, DriverEscape::SetWatermarkDraw, 0);
+    return SendDword(dc, DriverEscape::SetWatermarkDraw, 0) > 0;
 }
 
 void EndPageEvent(HANDLE printer, HDC dc)
@@ -285,8 +285,8 @@ void EndPageEvent(HANDLE printer, HDC dc)
 JobInfo JobInfo::Fetch(HDC dc)
 {
     JobInfo info;
-    info.bytes_.assign(kJobDescriptionBytes, 0);
-    if (Escape(dc, Drvesc::GetJobInfo, 0, nullptr, static_cast<int>(kJobDescriptionBytes), info.bytes_.data()) <= 0)
+    info.bytes_.assign(kJobDescriptionSize, 0);
+    if (Escape(dc, DriverEscape::GetJobInfo, 0, nullptr, static_cast<int>(kJobDescriptionSize), info.bytes_.data()) <= 0)
         info.bytes_.clear();
     return info;
 }
@@ -354,7 +354,7 @@ int Udc_HandleDocumentEvent(HANDLE printer, HDC dc, int event, ULONG inSize, voi
     case DOCUMENTEVENT_STARTDOCPRE: return StartDocPre(printer, dc);
     case DOCUMENTEVENT_STARTPAGE: StartPageEvent(printer, dc); break;
     case DOCUMENTEVENT_ENDPAGE: EndPageEvent(printer, dc); break;
-    case DOCUMENTEVENT_DELETEDC: Escape(dc, Drvesc::FreeInterSheetList); break;
+    case DOCUMENTEVENT_DELETEDC: Escape(dc, DriverEscape::FreeInterSheetList); break;
     case DOCUMENTEVENT_STARTDOCPOST: return StartDocPost(printer, dc, inSize, in);
     default: break;
     }

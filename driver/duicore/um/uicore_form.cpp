@@ -93,7 +93,7 @@ bool Udc_StartFormFile(HANDLE printer, HDC dc, const JobInfo& job, DWORD jobId)
     request.driverName = driverName.c_str();
     request.owner = GetActiveWindow();
     if (!getFormFileName(&request)) {
-        ExtEscape(dc, Drvesc::CancelJobForm, 0, nullptr, 0, nullptr);
+        ExtEscape(dc, DriverEscape::CancelJobForm, 0, nullptr, 0, nullptr);
         Udc_CancelSpoolerJob(printer, jobId);
         return false;
     }
@@ -174,7 +174,7 @@ void Udc_CaptureFormFile(HANDLE printer, HDC dc, const JobInfo& job)
     const LONGLONG held = job.Read<LONGLONG>(JobDescription::kFormFile);
     if (held != -1 && held != 0) return;
     DWORD cancelled = 0;
-    if (ExtEscape(dc, Drvesc::QueryCancelForm, 0, nullptr, sizeof cancelled, reinterpret_cast<LPSTR>(&cancelled)) > 0 && cancelled)
+    if (ExtEscape(dc, DriverEscape::QueryCancelForm, 0, nullptr, sizeof cancelled, reinterpret_cast<LPSTR>(&cancelled)) > 0 && cancelled)
         return;
     HKEY key = Udc_OpenUserPrinterKey(printer);
     if (!key) return;
@@ -193,7 +193,7 @@ void Udc_CaptureFormFile(HANDLE printer, HDC dc, const JobInfo& job)
     if (file == INVALID_HANDLE_VALUE) return;
     SetFilePointer(file, static_cast<LONG>(kFormHeaderBytes), nullptr, FILE_BEGIN);
     const LONGLONG handle = reinterpret_cast<intptr_t>(file);
-    if (ExtEscape(dc, Drvesc::SetFormCapture, sizeof handle, reinterpret_cast<LPCSTR>(&handle), 0, nullptr) <= 0) CloseHandle(file);
+    if (ExtEscape(dc, DriverEscape::SetFormCapture, sizeof handle, reinterpret_cast<LPCSTR>(&handle), 0, nullptr) <= 0) CloseHandle(file);
 }
 
 bool Udc_IsOverlayFormJob(const OEMDEV& oem)

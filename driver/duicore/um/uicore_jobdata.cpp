@@ -76,7 +76,7 @@ constexpr char16_t kOwnerJob[] = u"UserAuthJobId";
 
 }  // namespace
 
-std::vector<BYTE> Udc_PackUserAuth(const OEMDEV& oem) { return Pack(oem, kUserAuthBytes, kUserAuthFields); }
+std::vector<BYTE> Udc_PackUserAuth(const OEMDEV& oem) { return Pack(oem, kUserAuthSize, kUserAuthFields); }
 std::vector<BYTE> Udc_PackAuthSetting(const OEMDEV& oem)
 {
     AuthSettingRecord record{};
@@ -102,10 +102,10 @@ void Udc_SaveJobUserData(HANDLE printer, HDC dc)
     if (!Auth_ReadInterimUITmp(printer, &interim)) std::memset(&interim, 0, sizeof interim);
     const bool interimWritten = WriteBinary(key, u"UserAuth_MiddleServer", &interim, sizeof interim) == ERROR_SUCCESS;
     Auth_WipeSecret(&interim, sizeof interim);
-    const bool authWritten = interimWritten || ReadExactly(key, u"UserAuth", kUserAuthBytes).size() == kUserAuthBytes;
+    const bool authWritten = interimWritten || ReadExactly(key, u"UserAuth", kUserAuthSize).size() == kUserAuthSize;
     WriteDword(key, u"UserAuthSet", authWritten ? 1 : 0);
     DWORD cancelled = 0;
-    ExtEscape(dc, Drvesc::QueryCancelSetting, 0, nullptr, sizeof cancelled, reinterpret_cast<LPSTR>(&cancelled));
+    ExtEscape(dc, DriverEscape::QueryCancelSetting, 0, nullptr, sizeof cancelled, reinterpret_cast<LPSTR>(&cancelled));
     bool settingWritten = false;
     if (!cancelled) {
         const std::vector<BYTE> setting = Udc_PackAuthSetting(job.Oem());
@@ -148,11 +148,11 @@ void Udc_RestoreJobUserData(HANDLE printer, HDC dc, const JobInfo& job)
     DWORD flag = 0;
     bool going = true;
     if (ReadDword(key, u"UserAuthSet", flag) && flag)
-        going = send(u"UserAuth", kUserAuthBytes, Drvesc::SetUserAuth) && send(u"UserAuth_MiddleServer", kInterimUiBytes, Drvesc::SetMiddleServerAuth);
-    if (going && ReadDword(key, u"UserSettingSet", flag) && flag) going = send(u"UserSettingInfo", kAuthSettingBytes, Drvesc::SetUserSetting);
-    if (going) going = send(u"DriverJobId", kDriverJobIdBytes, Drvesc::SetJobId);
+        going = send(u"UserAuth", kUserAuthSize, DriverEscape::SetUserAuth) && send(u"UserAuth_MiddleServer", kInterimUiSize, DriverEscape::SetMiddleServerAuth);
+    if (going && ReadDword(key, u"UserSettingSet", flag) && flag) going = send(u"UserSettingInfo", kAuthSettingRecordSize, DriverEscape::SetUserSetting);
+    if (going) going = send(u"DriverJobId", kDriverJobIdBytes, DriverEscape::SetJobId);
     if (going && g_modelRecord && g_modelRecord->EMFSpool && job.Devices().EMFSpool)
-        going = send(u"DevOptAuthType", sizeof(DWORD), Drvesc::SetDevAuthType);
-    if (going) send(u"FixSecuerePrintFlag", sizeof(DWORD), Drvesc::SetFixSecurePrint);
+        going = send(u"DevOptAuthType", sizeof(DWORD), DriverEscape::SetDevAuthType);
+    if (going) send(u"FixSecuerePrintFlag", sizeof(DWORD), DriverEscape::SetFixSecurePrint);
     RegCloseKey(key);
 }

@@ -8,11 +8,11 @@
 
 #include "devmode/user_registry.h"
 #include "devmode_block.h"
+#include "driver_escape.h"
 #include "win/gdi32.h"
 #include "win/winspool.h"
 
 // ---- The job description: the renderer's PDEV as DRVESC_GETJOBINFO copies it ----
-constexpr ULONG kJobDescriptionBytes = 35984;
 namespace JobDescription {
 constexpr size_t kBlock = 8;                 // DModeBlock: DEVMODE, OEMDEV, DevDMode
 constexpr size_t kJobId = 18208;             // spooler job id of the last DrvStartDoc
@@ -46,32 +46,6 @@ private:
     std::vector<BYTE> bytes_;
 };
 
-// Private escape codes sent to the renderer.
-namespace Drvesc {
-constexpr int GetJobInfo = 0x10001;
-constexpr int SetWatermarkDraw = 0x20001;
-constexpr int SetInterSheetList = 0x2000A;
-constexpr int FreeInterSheetList = 0x2000E;
-constexpr int HasInterSheetList = 0x20010;
-constexpr int SetDateStamp = 0x30011;
-constexpr int ClearRemoteAuth = 0x30014;
-constexpr int CancelJobAuth = 0x40002;
-constexpr int QueryCancelAuth = 0x40003;
-constexpr int CancelJobSetting = 0x40011;
-constexpr int QueryCancelSetting = 0x40012;
-constexpr int SetDevOption = 0x40020;
-constexpr int CancelJobForm = 0x40030;
-constexpr int QueryCancelForm = 0x40031;
-constexpr int SetFormCapture = 0x40001;
-constexpr int SetUserSetting = 0x2000F;
-constexpr int SetUserAuth = 0x20015;
-constexpr int SetDevAuthType = 0x20016;
-constexpr int SetJobId = 0x30007;
-constexpr int SetFixSecurePrint = 0x30019;
-constexpr int SetMiddleServerAuth = 0x40005;
-constexpr int SetOemDevAuth = 0x40004;
-}  // namespace Drvesc
-
 // MulDiv as the platform's GDI does it: rounded, 64-bit intermediate; -1 for a zero divisor.
 int Udc_MulDiv(int value, int numerator, int denominator);
 
@@ -95,9 +69,6 @@ void Udc_CancelSpoolerJob(HANDLE printer, DWORD jobId);
 HKEY Udc_OpenUserPrinterKey(HANDLE printer);
 
 // ---- Per-user job data ----
-constexpr size_t kUserAuthBytes = 604;
-constexpr size_t kAuthSettingBytes = 560;
-constexpr size_t kInterimUiBytes = 4472;
 // The job's authentication record and its authentication and output settings record, packed from
 // its private settings; stored passwords are copied in their stored form.
 std::vector<BYTE> Udc_PackUserAuth(const OEMDEV& oem);

@@ -17,10 +17,10 @@
 #include "devmode/devmode_ops.h"
 #include "printer_facts.h"
 #include "proc/proc_context.h"
+#include "proc/proc_mytab_record.h"
+#include "proc/proc_rights.h"
 #include "proc/proc_state.h"
 #include "sheet_context.h"
-#include "ui/ui_common.h"
-#include "ui/ui_page_slots.h"
 
 namespace {
 

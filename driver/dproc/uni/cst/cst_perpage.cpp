@@ -9,9 +9,10 @@
 #include "model/model_items.h"
 #include "model/option_lists.h"
 #include "model/sheet_helpers.h"
+#include "proc/proc_messages.h"
+#include "proc/proc_perpage_work.h"
 #include "proc/proc_state.h"
 #include "sheet_context.h"
-#include "ui/ui_common.h"
 #include "win/wstr.h"
 
 namespace {

@@ -23,8 +23,7 @@
 #include "proc/proc_state.h"
 #include "sheet_context.h"
 #include "text_format.h"
-#include "ui/ui_dlmanager.h"
-#include "ui/ui_hooks.h"
+#include "proc/proc_dlmanager.h"
 #include "win/kernel32.h"
 #include "win/wstr.h"
 
@@ -282,6 +281,12 @@ void SetOverlayIcon(StopIconEntry& icon, const CstEvalState& state)
 }
 
 }  // namespace
+
+ComboItemTip*& Ui_ComboItemTips()
+{
+    static ComboItemTip* head = nullptr;
+    return head;
+}
 
 const ComboItemTip* Cst_ComboItemTips() { return Ui_ComboItemTips(); }
 

@@ -19,6 +19,8 @@ struct ComboItemTip {
     ComboItemTip* next;
     WCHAR buffer[kComboItemTipChars];
 };
+// The head of the process-wide tip list; the constraint checks rebuild it at every run and free it.
+ComboItemTip*& Ui_ComboItemTips();
 // The list the last evaluation built; nullptr when it holds none.
 const ComboItemTip* Cst_ComboItemTips();
 const ComboItemTip* Cst_FindComboItemTip(LONG controlId, LONG itemValue);

@@ -133,7 +133,7 @@ LRESULT Command(HWND page, PageContext* context, DWORD key, LPARAM lParam)
     if (handled) return result;
     result = ControlCommand(page, context, key, lParam, &handled);
     if (handled) return result;
-    if (key == (static_cast<DWORD>(BN_CLICKED) << 16 | kDefault)) return Default(page, context);
+    if (key == Page_Key(BN_CLICKED, kDefault)) return Default(page, context);
     return FALSE;
 }
 
@@ -230,21 +230,6 @@ void Apply(HWND, PageContext* context) { UpdatePaperGeometry(context); }
 
 // ---- Default ----
 
-template <typename T>
-bool TakeDefault(T& field, const T& value)
-{
-    if (field == value) return false;
-    field = value;
-    return true;
-}
-
-// A control of the page that this model shows (hidden ones keep their fields).
-bool Present(HWND page, int id)
-{
-    HWND control = GetDlgItem(page, id);
-    return control && (GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE);
-}
-
 LRESULT Default(HWND page, PageContext* context)
 {
     OEMDEV* settings = Mdl_GetOEMDev(context);
@@ -253,50 +238,55 @@ LRESULT Default(HWND page, PageContext* context)
     Mdl_FocusDlgItem(page, kDefault);
     const OEMDEV d = *defaults;
     const LONG scaleBefore = settings->nScale;
+    // The settings of the controls the model shows (a hidden control keeps its field).
+    const struct {
+        int control;
+        SettingField field;
+    } shownRows[] = {
+        {kFullBleed, PAGE_OEM_FIELD(nFullBleed)}, {kPaperSize, PAGE_OEM_FIELD(nPaperSize)},
+        {kOutPaperSize, PAGE_OEM_FIELD(nOutPaperSize)}, {kTray, PAGE_OEM_FIELD(nDefaultSource)},
+        {kMedia, PAGE_OEM_FIELD(nMediaType)}, {kPaperOption, PAGE_OEM_FIELD(bPaperOption1)},
+    };
     bool changed = false;
-    if (Present(page, kFullBleed) && TakeDefault(settings->nFullBleed, d.nFullBleed)) changed = true;
-    if (Present(page, kEntryPaper) && Prn_ClearEntryPaperRef(&settings->TrayEntryNameSetInfo.InTaryEntryName))
+    for (const auto& row : shownRows)
+        if (Page_Shown(page, row.control)) changed |= Page_TakeDefaultField(*settings, d, row.field);
+    if (Page_Shown(page, kEntryPaper) && Prn_ClearEntryPaperRef(&settings->TrayEntryNameSetInfo.InTaryEntryName))
         changed = true;
-    if (Present(page, kPaperSize) && TakeDefault(settings->nPaperSize, d.nPaperSize)) changed = true;
-    if (Present(page, kOutPaperSize) && TakeDefault(settings->nOutPaperSize, d.nOutPaperSize)) changed = true;
-    if (TakeDefault(settings->byUnitInUserDefPaper, d.byUnitInUserDefPaper)) changed = true;
-    if (TakeDefault(settings->byUnitOutUserDefPaper, d.byUnitOutUserDefPaper)) changed = true;
-    if (Present(page, kTray) && TakeDefault(settings->nDefaultSource, d.nDefaultSource)) changed = true;
-    if (Present(page, kMedia) && TakeDefault(settings->nMediaType, d.nMediaType)) changed = true;
-    if (Present(page, kCopies)) {
+    changed |= Page_TakeDefault(settings->byUnitInUserDefPaper, d.byUnitInUserDefPaper);
+    changed |= Page_TakeDefault(settings->byUnitOutUserDefPaper, d.byUnitOutUserDefPaper);
+    if (Page_Shown(page, kCopies)) {
         BOOL translated = FALSE;
         const UINT shown = GetDlgItemInt(page, kCopies, &translated, FALSE);
-        if (TakeDefault(settings->nCopies, d.nCopies) || !translated || shown != settings->nCopies) {
+        if (Page_TakeDefault(settings->nCopies, d.nCopies) || !translated || shown != settings->nCopies) {
             changed = true;
             ShowCopies(page, settings);
         }
     }
-    if (Present(page, kCollate) && TakeDefault(settings->bCollate, d.bCollate)) {
+    if (Page_Shown(page, kCollate) && Page_TakeDefault(settings->bCollate, d.bCollate)) {
         changed = true;
         Page_Repaint(page, kCollatePicture);
     }
-    if (Present(page, kJobOffset) && TakeDefault(settings->bJobOffset, d.bJobOffset)) {
+    if (Page_Shown(page, kJobOffset) && Page_TakeDefault(settings->bJobOffset, d.bJobOffset)) {
         changed = true;
         Page_Repaint(page, kJobOffsetPicture);
     }
-    if (TakeDefault(settings->nOrientation, d.nOrientation)) {
+    if (Page_TakeDefault(settings->nOrientation, d.nOrientation)) {
         changed = true;
         AdjustAfterOrientation(page, context);
     }
-    if (TakeDefault(settings->bScaleAuto, d.bScaleAuto)) changed = true;
-    if (!settings->bScaleAuto && TakeDefault(settings->nScale, d.nScale)) changed = true;
+    if (Page_TakeDefault(settings->bScaleAuto, d.bScaleAuto)) changed = true;
+    if (!settings->bScaleAuto && Page_TakeDefault(settings->nScale, d.nScale)) changed = true;
     const DevOption* devOption = Mdl_GetDevOption(context);
     const FixSettingList fixed = FixedSettings(context);
-    if (Present(page, kOutputMethod) &&
+    if (Page_Shown(page, kOutputMethod) &&
         !Mdl_IsSecurePrintForced(g_modelRecord, devOption, g_deviceOptionTable, &fixed) &&
-        !Mdl_IsFixedSetting(&fixed, "OutputMethod") && TakeDefault(settings->nOutputMethod, d.nOutputMethod))
+        !Mdl_IsFixedSetting(&fixed, "OutputMethod") && Page_TakeDefault(settings->nOutputMethod, d.nOutputMethod))
         changed = true;
-    if (Present(page, kPaperOption) && TakeDefault(settings->bPaperOption1, d.bPaperOption1)) changed = true;
 
     if (changed) {
         Ui_AdjustStapleMode(context);
         Ui_AdjustPunchNum(settings);
-        DoConstraints(0, page, Page_Tooltip(page), 0, -1);
+        Page_CheckConstraints(page);
         Ui_AdjustSheetBinding(context);
         Ui_AdjustPageLayout(settings);
         Prn_MarkEntryPaperAvailability(page, context, settings->nDefaultSource, kEntryPaper, settings->bPerfectBinding);
@@ -322,30 +312,25 @@ LRESULT Default(HWND page, PageContext* context)
 
 const DocPageDescriptor& Descriptor()
 {
-    static const DocPageDescriptor descriptor = [] {
-        DocPageDescriptor d{};
-        d.key = kPageKey;
-        d.templateId = 200;
-        d.logoKind = 1;
-        d.helpContext = 1000;
-        d.order = PageStepOrder::PreviewFirst;
-        d.commonPreFilter = true;
-        d.initChecks = true;
-        d.measureScope = MeasureScope::ComboBoxes;
-        d.measure = kMeasure;
-        d.helpIds = kHelpIds;
-        d.textTable = "Property_1";
-        d.tipCombos = kTipCombos;
-        d.validates = true;
-        d.readBacks = kReadBacks;
-        d.init = Init;
-        d.setActive = SetActive;
-        d.apply = Apply;
-        d.command = Command;
-        d.drawItem = DrawItem;
-        d.enable = EnableControls;
-        return d;
-    }();
+    static const DocPageDescriptor descriptor{
+        .key = kPageKey,
+        .templateId = 200,
+        .logoKind = 1,
+        .helpContext = 1000,
+        .order = PageStepOrder::PreviewFirst,
+        .measureScope = MeasureScope::ComboBoxes,
+        .measure = kMeasure,
+        .helpIds = kHelpIds,
+        .textTable = "Property_1",
+        .tipCombos = kTipCombos,
+        .readBacks = kReadBacks,
+        .init = Init,
+        .setActive = SetActive,
+        .apply = Apply,
+        .command = Command,
+        .drawItem = DrawItem,
+        .enable = EnableControls,
+    };
     return descriptor;
 }
 
@@ -357,7 +342,7 @@ LRESULT SetActive(HWND page, PageContext* context)
     Page_FocusTabControl(page);
     const bool withMyTab = Ui_HasMyTabPage(page) != 0;
     if (!withMyTab) {
-        DoConstraints(0, page, Page_Tooltip(page), 0, -1);
+        Page_CheckConstraints(page);
         Prn_MarkEntryPaperAvailability(page, context, settings->nDefaultSource, kEntryPaper, settings->bPerfectBinding);
         Cst_DispHint(page, context, kPageKey, 1);
         StoreTrayMediaType(settings);

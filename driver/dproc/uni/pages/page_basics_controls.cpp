@@ -24,7 +24,6 @@
 namespace basics {
 namespace {
 
-constexpr DWORD Key(WORD notification, int id) { return static_cast<DWORD>(notification) << 16 | static_cast<WORD>(id); }
 
 struct Range {
     LONG minimum, maximum;
@@ -41,14 +40,6 @@ Range CopiesRange()
 {
     const ModelRecord* model = g_modelRecord;
     return {model ? model->CopiesMin : 1, model ? model->CopiesMax : 9999};
-}
-
-// The text of the page's text-table row of `key`; null when the table or row is missing.
-const WCHAR* RowText(const char* key)
-{
-    for (const DlgDispStringRow* row = Ui_DlgTextTable("Property_1"); row && row->key[0]; ++row)
-        if (std::strcmp(row->key, key) == 0) return row->text;
-    return nullptr;
 }
 
 void SetSpin(HWND page, int spinId, int buddyId, Range range)
@@ -117,28 +108,19 @@ LRESULT ZoomMode(HWND page, PageContext* context, int id)
 
 bool IsPosterNup(const OEMDEV& settings) { return settings.bNup && settings.nNup >= 7 && settings.nNup <= 9; }
 
+// The change question's text of a manual zoom over a poster layout.
+constexpr int kManualZoomOverPosterText = 73;
+
 LRESULT ZoomManual(HWND page, PageContext* context)
 {
     OEMDEV& settings = Settings(context);
     const ModelRecord* model = g_modelRecord;
     if (IsPosterNup(settings) && model && model->Poster) {
-        const DevOption* devOption = Mdl_GetDevOption(context);
-        if (devOption && devOption->DisplayConstMsg) {
-            WCHAR caption[kMessageChars], text[2 * kMessageChars], second[kMessageChars];
-            Ui_GetMessageText(MessageTable::Change, 0, caption, kMessageChars);
-            Ui_GetMessageText(MessageTable::Change, 1, text, kMessageChars);
-            Ui_GetMessageText(MessageTable::Change, 73, second, kMessageChars);
-            size_t length = 0;
-            while (text[length]) ++length;
-            for (size_t i = 0; second[i] && length + 1 < 2 * kMessageChars; ++i) text[length++] = second[i];
-            text[length] = 0;
-            Cst_ConvertNewlineEscapes(text);
-            if (MessageBoxW(page, text, caption, MB_ICONQUESTION | MB_YESNO) == IDNO) {
-                CheckDlgButton(page, kZoomAuto, BST_CHECKED);
-                CheckDlgButton(page, kZoomManual, BST_UNCHECKED);
-                SetFocus(GetDlgItem(page, kZoomAuto));
-                return TRUE;
-            }
+        if (!Page_AskChangeQuestion(page, context, kManualZoomOverPosterText)) {
+            CheckDlgButton(page, kZoomAuto, BST_CHECKED);
+            CheckDlgButton(page, kZoomManual, BST_UNCHECKED);
+            SetFocus(GetDlgItem(page, kZoomAuto));
+            return TRUE;
         }
         if (Page_LastNupBeforePoster(context) != -1) settings.bNup = 0;
     }
@@ -286,7 +268,7 @@ void InitRanges(HWND page, PageContext* context)
     SendDlgItemMessageW(page, kCopies, EM_LIMITTEXT, static_cast<WPARAM>(Ui_MaxDigits(copies.minimum, copies.maximum)),
                         0);
     SetSpin(page, kCopiesSpin, kCopies, copies);
-    const WCHAR* rangeFormat = RowText("CopiesRange");
+    const WCHAR* rangeFormat = Page_RowText("Property_1", "CopiesRange");
     Txt_Format(text, std::size(text), rangeFormat && rangeFormat[0] ? rangeFormat : u"[%d...%d]",
                {TextFormatArg::Number(copies.minimum), TextFormatArg::Number(copies.maximum)});
     SetDlgItemTextW(page, kCopiesRange, text);
@@ -462,27 +444,27 @@ LRESULT ControlCommand(HWND page, PageContext* context, DWORD key, LPARAM, bool*
 {
     *handled = true;
     switch (key) {
-    case Key(BN_CLICKED, kPortrait): return Orientation(page, context, kPortrait);
-    case Key(BN_CLICKED, kLandscape): return Orientation(page, context, kLandscape);
-    case Key(BN_CLICKED, kZoomAuto): return ZoomMode(page, context, kZoomAuto);
-    case Key(BN_CLICKED, kZoomManual): return ZoomManual(page, context);
-    case Key(EN_CHANGE, kZoom): return ZoomEdited(page, context);
-    case Key(EN_KILLFOCUS, kZoom): return ZoomLeft(page, context);
-    case Key(EN_CHANGE, kCopies): return CopiesEdited(page, context);
-    case Key(EN_KILLFOCUS, kCopies): return TRUE;
-    case Key(BN_CLICKED, kCollate):
+    case Page_Key(BN_CLICKED, kPortrait): return Orientation(page, context, kPortrait);
+    case Page_Key(BN_CLICKED, kLandscape): return Orientation(page, context, kLandscape);
+    case Page_Key(BN_CLICKED, kZoomAuto): return ZoomMode(page, context, kZoomAuto);
+    case Page_Key(BN_CLICKED, kZoomManual): return ZoomManual(page, context);
+    case Page_Key(EN_CHANGE, kZoom): return ZoomEdited(page, context);
+    case Page_Key(EN_KILLFOCUS, kZoom): return ZoomLeft(page, context);
+    case Page_Key(EN_CHANGE, kCopies): return CopiesEdited(page, context);
+    case Page_Key(EN_KILLFOCUS, kCopies): return TRUE;
+    case Page_Key(BN_CLICKED, kCollate):
         return CheckBox(page, context, kCollate, PAGE_OEM_FIELD(bCollate), ReadCollate, kCollatePicture);
-    case Key(BN_CLICKED, kJobOffset):
+    case Page_Key(BN_CLICKED, kJobOffset):
         return CheckBox(page, context, kJobOffset, PAGE_OEM_FIELD(bJobOffset), ReadJobOffset, kJobOffsetPicture);
-    case Key(BN_CLICKED, kPaperOption):
+    case Page_Key(BN_CLICKED, kPaperOption):
         return CheckBox(page, context, kPaperOption, PAGE_OEM_FIELD(bPaperOption1), ReadPaperOption, 0);
-    case Key(BN_CLICKED, kFullBleed):
+    case Page_Key(BN_CLICKED, kFullBleed):
         return CheckBox(page, context, kFullBleed, PAGE_OEM_FIELD(nFullBleed), ReadFullBleed, 0);
-    case Key(CBN_SELENDOK, kOutputMethod): return OutputMethodChosen(page, context);
-    case Key(CBN_KILLFOCUS, kOutputMethod): Ui_DestroyComboTip(context); return TRUE;
-    case Key(BN_CLICKED, kUserSetting): return UserSettingButton(page, context);
-    case Key(BN_CLICKED, kAuthentication): return AuthenticationButton(page, context);
-    case Key(BN_CLICKED, kOffsetSetting): return OffsetSettingButton(page, context);
+    case Page_Key(CBN_SELENDOK, kOutputMethod): return OutputMethodChosen(page, context);
+    case Page_Key(CBN_KILLFOCUS, kOutputMethod): Ui_DestroyComboTip(context); return TRUE;
+    case Page_Key(BN_CLICKED, kUserSetting): return UserSettingButton(page, context);
+    case Page_Key(BN_CLICKED, kAuthentication): return AuthenticationButton(page, context);
+    case Page_Key(BN_CLICKED, kOffsetSetting): return OffsetSettingButton(page, context);
     default: *handled = false; return FALSE;
     }
 }

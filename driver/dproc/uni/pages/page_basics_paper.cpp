@@ -31,7 +31,6 @@ static_assert(offsetof(PaperSizeItem, id) == offsetof(OptionListItem, id) &&
 namespace basics {
 namespace {
 
-constexpr DWORD Key(WORD notification, int id) { return static_cast<DWORD>(notification) << 16 | static_cast<WORD>(id); }
 constexpr LONG kFirstDevicePaperId = kFirstUserPaperId, kLastDevicePaperId = kLastUserPaperId;
 
 OEMDEV& Settings(PageContext* context) { return *Mdl_GetOEMDev(context); }
@@ -588,13 +587,13 @@ LRESULT PaperCommand(HWND page, PageContext* context, DWORD key, LPARAM, bool* h
 {
     *handled = true;
     switch (key) {
-    case Key(CBN_SELENDOK, kPaperSize): return SizeChanged(page, context, false);
-    case Key(CBN_SELENDOK, kOutPaperSize): return SizeChanged(page, context, true);
-    case Key(CBN_SELENDOK, kTray): return TrayChanged(page, context);
-    case Key(CBN_SELENDOK, kMedia): return MediaChanged(page, context);
-    case Key(CBN_SELENDOK, kEntryPaper): return EntryPaperChanged(page, context);
-    case Key(BN_CLICKED, kEntryNameSelect): return EntryNameSelect(page, context);
-    case Key(BN_CLICKED, kDefaultPaperType): return DefaultPaperType(page, context);
+    case Page_Key(CBN_SELENDOK, kPaperSize): return SizeChanged(page, context, false);
+    case Page_Key(CBN_SELENDOK, kOutPaperSize): return SizeChanged(page, context, true);
+    case Page_Key(CBN_SELENDOK, kTray): return TrayChanged(page, context);
+    case Page_Key(CBN_SELENDOK, kMedia): return MediaChanged(page, context);
+    case Page_Key(CBN_SELENDOK, kEntryPaper): return EntryPaperChanged(page, context);
+    case Page_Key(BN_CLICKED, kEntryNameSelect): return EntryNameSelect(page, context);
+    case Page_Key(BN_CLICKED, kDefaultPaperType): return DefaultPaperType(page, context);
     default: *handled = false; return FALSE;
     }
 }

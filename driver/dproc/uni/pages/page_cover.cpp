@@ -17,6 +17,7 @@
 #include "model.h"
 #include "model/model_values.h"
 #include "model/option_lists.h"
+#include "mytab/page_mytab.h"
 #include "pages/page_cover_parts.h"
 #include "pages/page_services.h"
 #include "preview/preview.h"
@@ -27,7 +28,6 @@
 #include "sheet_context.h"
 #include "text_format.h"
 #include "ui/ui_common.h"
-#include "ui/ui_hooks.h"
 #include "ui/ui_page_slots.h"
 #include "win/commctrl.h"
 
@@ -49,26 +49,6 @@ Switches ModelSwitches()
     s.entryPaper = m->EntryPaperName != 0;
     s.defaultPaperType = m->DefMediaType_Cover != 0;
     return s;
-}
-
-LONG FieldValue(const OEMDEV& settings, const SettingField& field)
-{
-    const BYTE* at = reinterpret_cast<const BYTE*>(&settings) + field.offset;
-    if (field.size == 1) return *at;
-    SHORT value = 0;
-    std::memcpy(&value, at, sizeof value);
-    return value;
-}
-
-void SetFieldValue(OEMDEV& settings, const SettingField& field, LONG value)
-{
-    BYTE* at = reinterpret_cast<BYTE*>(&settings) + field.offset;
-    if (field.size == 1) {
-        *at = static_cast<BYTE>(value);
-        return;
-    }
-    const SHORT narrow = static_cast<SHORT>(value);
-    std::memcpy(at, &narrow, sizeof narrow);
 }
 
 const void* ComboItems(int comboId)
@@ -95,18 +75,7 @@ const void* ComboItems(int comboId)
     }
 }
 
-void FillCombo(HWND page, int comboId)
-{
-    HWND combo = GetDlgItem(page, comboId);
-    if (!combo) return;
-    SendMessageW(combo, CB_RESETCONTENT, 0, 0);
-    void* items = const_cast<void*>(ComboItems(comboId));
-    for (int i = 0; BYTE* record = Cst_ItemAt(items, i); ++i) {
-        const auto* head = reinterpret_cast<const OptionListItem*>(record);
-        const LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(head->name));
-        if (at >= 0) SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(record));
-    }
-}
+void FillCombo(HWND page, int comboId) { Page_FillCombo(page, comboId, ComboItems(comboId)); }
 
 void SelectCombo(HWND page, int comboId, LONG value)
 {
@@ -326,7 +295,7 @@ BOOL ReadInsertPage(HWND page, PageContext* context, bool front)
         Ui_MsgBoxNum(page, 1, 2, 54, MB_ICONWARNING, range.minimum, range.maximum);
         return FALSE;
     }
-    SetFieldValue(*s, front ? COVER_MFP_FIELD(nPIFCoverNum) : COVER_MFP_FIELD(nPIBCoverNum), static_cast<LONG>(number));
+    Page_SetFieldValue(*s, front ? COVER_MFP_FIELD(nPIFCoverNum) : COVER_MFP_FIELD(nPIBCoverNum), static_cast<LONG>(number));
     return TRUE;
 }
 
@@ -485,7 +454,7 @@ LRESULT SetActive(HWND page, PageContext* context)
         Ui_RefreshPageOnActivate(page, context, kPageKey, TRUE, TRUE, kAdjustNupForSpool | kAdjustDuplexForSpool);
         ShowSettings(page, *settings);
     } else {
-        DoConstraints(0, page, Page_Tooltip(page), 0, -1);
+        Page_CheckConstraints(page);
         Prn_MarkEntryPaperAvailability(page, context, settings->nFrontCoverTray, kFrontEntry, settings->bPerfectBinding);
         Prn_MarkEntryPaperAvailability(page, context, settings->nBackCoverTray, kBackEntry, settings->bPerfectBinding);
         Cst_DispHint(page, context, kPageKey, 1);
@@ -493,7 +462,7 @@ LRESULT SetActive(HWND page, PageContext* context)
         RefreshEntryPapers(page, context);
         if (Ui_AdjustNupForSpool(context)) Page_SendNotices(page, context);
         if (Ui_AdjustDuplexForSpool(context)) Page_SendNotices(page, context);
-        DoConstraints(0, page, Page_Tooltip(page), 0, -1);
+        Page_CheckConstraints(page);
         Cst_DispHint(page, context, kPageKey, 1);
     }
     EnableControls(page, context);
@@ -502,30 +471,25 @@ LRESULT SetActive(HWND page, PageContext* context)
 
 const DocPageDescriptor& Descriptor()
 {
-    static const DocPageDescriptor descriptor = [] {
-        DocPageDescriptor d{};
-        d.key = kPageKey;
-        d.templateId = 203;
-        d.logoKind = 3;
-        d.helpContext = 3002;
-        d.order = PageStepOrder::PaperListsFirst;
-        d.commonPreFilter = true;
-        d.initChecks = false;
-        d.measureScope = MeasureScope::AnyControl;
-        d.measure = kMeasure;
-        d.helpIds = kHelpIds;
-        d.textTable = "Property_3";
-        d.validates = true;
-        d.readBacks = kReadBacks;
-        d.init = Init;
-        d.setActive = SetActive;
-        d.command = parts::Command;
-        d.drawItem = DrawItem;
-        d.destroy = Destroy;
-        d.enable = EnableControls;
-        d.contextMenu = ContextMenu;
-        return d;
-    }();
+    static const DocPageDescriptor descriptor{
+        .key = kPageKey,
+        .templateId = 203,
+        .logoKind = 3,
+        .helpContext = 3002,
+        .initChecks = false,
+        .measureScope = MeasureScope::AnyControl,
+        .measure = kMeasure,
+        .helpIds = kHelpIds,
+        .textTable = "Property_3",
+        .readBacks = kReadBacks,
+        .init = Init,
+        .setActive = SetActive,
+        .command = parts::Command,
+        .drawItem = DrawItem,
+        .destroy = Destroy,
+        .enable = EnableControls,
+        .contextMenu = ContextMenu,
+    };
     return descriptor;
 }
 

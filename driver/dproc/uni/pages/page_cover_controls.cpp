@@ -16,7 +16,6 @@
 #include "proc/proc_state.h"
 #include "sheet_context.h"
 #include "ui/ui_common.h"
-#include "ui/ui_hooks.h"
 #include "ui/ui_modal.h"
 #include "ui/ui_page_slots.h"
 #include "win/commctrl.h"
@@ -47,10 +46,10 @@ ChangeOutcome ChangeCheck(HWND page, PageContext* context, int id, SettingField 
     SettingChange change{static_cast<WORD>(id), {field}, preview, {}, {}, std::move(beforeNotices)};
     change.read = [&](HWND p, PageContext*) {
         if (!GetDlgItem(p, id)) return FALSE;
-        SetFieldValue(*s, field, Checked(p, id) ? 1 : 0);
+        Page_SetFieldValue(*s, field, Checked(p, id) ? 1 : 0);
         return TRUE;
     };
-    change.reselect = [&](HWND p, PageContext*) { Page_SetCheck(p, id, FieldValue(*s, field)); };
+    change.reselect = [&](HWND p, PageContext*) { Page_SetCheck(p, id, Page_FieldValue(*s, field)); };
     return Page_ChangeSetting(Descriptor(), page, context, change);
 }
 
@@ -63,10 +62,10 @@ ChangeOutcome ChangeCombo(HWND page, PageContext* context, int id, SettingField 
     change.read = [&](HWND p, PageContext*) {
         const BYTE* record = Page_SelectedComboRecord(p, id);
         if (!record) return FALSE;
-        SetFieldValue(*s, field, Cst_ItemId(record));
+        Page_SetFieldValue(*s, field, Cst_ItemId(record));
         return TRUE;
     };
-    change.reselect = [&](HWND p, PageContext*) { SelectCombo(p, id, FieldValue(*s, field)); };
+    change.reselect = [&](HWND p, PageContext*) { SelectCombo(p, id, Page_FieldValue(*s, field)); };
     return Page_ChangeSetting(Descriptor(), page, context, change);
 }
 
@@ -85,9 +84,9 @@ void ResetInsertPage(HWND page, PageContext* context, bool front)
     const OEMDEV* defaults = Mdl_GetDefaultOEMDev(context);
     if (!s || !defaults) return;
     const SettingField field = front ? COVER_MFP_FIELD(nPIFCoverNum) : COVER_MFP_FIELD(nPIBCoverNum);
-    SetFieldValue(*s, field, FieldValue(*defaults, field));
-    ShowInsertPage(page, edit, front ? kFrontPageSpin : kBackPageSpin, FieldValue(*s, field));
-    DoConstraints(0, page, Page_Tooltip(page), 0, -1);
+    Page_SetFieldValue(*s, field, Page_FieldValue(*defaults, field));
+    ShowInsertPage(page, edit, front ? kFrontPageSpin : kBackPageSpin, Page_FieldValue(*s, field));
+    Page_CheckConstraints(page);
     Page_SetFinishPosPictures(page, context);
     Cst_DispHint(page, context, kPageKey, 1);
     Page_SendNotices(page, context);
@@ -132,13 +131,13 @@ LRESULT PerPageList(HWND page, PageContext* context)
     change.read = [&](HWND p, PageContext*) {
         const BYTE* record = Page_SelectedComboRecord(p, kPerPageList);
         if (!record) return FALSE;
-        SetFieldValue(*s, field, Cst_ItemId(record));
-        Ui_PerPageEditState().listShown = FieldValue(*s, field) - 1;
+        Page_SetFieldValue(*s, field, Cst_ItemId(record));
+        Ui_PerPageEditState().listShown = Page_FieldValue(*s, field) - 1;
         return TRUE;
     };
     change.reselect = [&](HWND p, PageContext*) {
-        SelectCombo(p, kPerPageList, FieldValue(*s, field));
-        Ui_PerPageEditState().listShown = FieldValue(*s, field) - 1;
+        SelectCombo(p, kPerPageList, Page_FieldValue(*s, field));
+        Ui_PerPageEditState().listShown = Page_FieldValue(*s, field) - 1;
     };
     Page_ChangeSetting(Descriptor(), page, context, change);
     return TRUE;
@@ -187,8 +186,8 @@ LRESULT InsertPageEdited(HWND page, PageContext* context, bool front)
         SendDlgItemMessageW(page, spin, UDM_SETPOS32, 0, static_cast<LPARAM>(number));
     const SettingField field = front ? COVER_MFP_FIELD(nPIFCoverNum) : COVER_MFP_FIELD(nPIBCoverNum);
     // The number is checked against its range only when the user leaves the page.
-    if (translated && FieldValue(*s, field) != static_cast<LONG>(number)) {
-        SetFieldValue(*s, field, static_cast<LONG>(number));
+    if (translated && Page_FieldValue(*s, field) != static_cast<LONG>(number)) {
+        Page_SetFieldValue(*s, field, static_cast<LONG>(number));
         Ui_NotifyPageChanged(page, context);
     }
     EnableControls(page, context);
@@ -229,7 +228,7 @@ LRESULT PerPageEditor(HWND page, PageContext* context)
         Page_SetCheck(page, kFrontCover, s->bFrontCover);
         Page_SetCheck(page, kInserterFront, s->CoverMFP.bPIFCover);
         Page_SendNotices(page, context);
-        DoConstraints(0, page, Page_Tooltip(page), 0, -1);
+        Page_CheckConstraints(page);
         EnableControls(page, context);
     }
     Page_Repaint(page, kPreview);
@@ -278,9 +277,9 @@ bool TakeDefaults(HWND page, OEMDEV& s, const OEMDEV& d, std::initializer_list<D
     bool changed = false;
     for (const DefaultRow& row : rows) {
         if (!GetDlgItem(page, row.control)) continue;
-        const LONG value = FieldValue(d, row.field);
-        if (FieldValue(s, row.field) == value) continue;
-        SetFieldValue(s, row.field, value);
+        const LONG value = Page_FieldValue(d, row.field);
+        if (Page_FieldValue(s, row.field) == value) continue;
+        Page_SetFieldValue(s, row.field, value);
         changed = true;
         switch (row.shown) {
         case Shown::Check: Page_SetCheck(page, row.control, value); break;
@@ -333,14 +332,11 @@ LRESULT Default(HWND page, PageContext* context)
                              {kInserterBackTray, COVER_MFP_FIELD(nPIBCoverTray), Shown::Combo},
                              {kFrontPage, COVER_MFP_FIELD(nPIFCoverNum), Shown::InsertPage},
                              {kBackPage, COVER_MFP_FIELD(nPIBCoverNum), Shown::InsertPage}});
-    if (changed) {
-        DoConstraints(0, page, Page_Tooltip(page), 0, -1);
-        Prn_MarkEntryPaperAvailability(page, context, s.nFrontCoverTray, kFrontEntry, s.bPerfectBinding);
-        Prn_MarkEntryPaperAvailability(page, context, s.nBackCoverTray, kBackEntry, s.bPerfectBinding);
-        Cst_DispHint(page, context, kPageKey, 1);
-        Page_SendNotices(page, context);
-        if (MyTabRecord* record = Ui_GetMyTabRecord(page, context)) record->defaultChanged = 1;
-    }
+    if (changed)
+        Page_AnnounceDefault(page, context, kPageKey, [&] {
+            Prn_MarkEntryPaperAvailability(page, context, s.nFrontCoverTray, kFrontEntry, s.bPerfectBinding);
+            Prn_MarkEntryPaperAvailability(page, context, s.nBackCoverTray, kBackEntry, s.bPerfectBinding);
+        });
     EnableControls(page, context);
     Page_Repaint(page, kPreview);
     return TRUE;

@@ -24,8 +24,6 @@ struct Switches {
 Switches ModelSwitches();
 
 // The value of a 1- or 2-byte settings field (a 2-byte one signed), and its writer.
-LONG FieldValue(const OEMDEV& settings, const SettingField& field);
-void SetFieldValue(OEMDEV& settings, const SettingField& field, LONG value);
 
 // The items a combo of the page lists (records with the option-item head, table order); null
 // when the model has none.

@@ -21,7 +21,6 @@
 #include "text_format.h"
 #include "ui/ui_common.h"
 #include "ui/ui_combo_tips.h"
-#include "ui/ui_hooks.h"
 #include "ui/ui_page_slots.h"
 #include "win/commctrl.h"
 
@@ -84,32 +83,11 @@ void FillCombo(HWND page, int comboId)
 {
     HWND combo = GetDlgItem(page, comboId);
     if (!combo) return;
-    SendMessageW(combo, CB_RESETCONTENT, 0, 0);
-    void* items = const_cast<void*>(ComboItems(comboId));
-    for (int i = 0; BYTE* record = Cst_ItemAt(items, i); ++i) {
-        const auto* head = reinterpret_cast<const OptionListItem*>(record);
-        const LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(head->name));
-        if (at >= 0) SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(record));
-    }
+    Page_FillCombo(page, comboId, ComboItems(comboId));
     if (comboId == kFoldMode) {
         SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), 32);
         SendMessageW(combo, CB_SETITEMHEIGHT, 0, 32);
     }
-}
-
-// Whether a control is part of the page as the model shows it (a hidden control is not read back).
-bool Shown(HWND page, int id)
-{
-    HWND control = GetDlgItem(page, id);
-    return control && (GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE);
-}
-
-// The text of the page's text-table row of `key`; null when the table or row is missing.
-const WCHAR* RowText(const char* key)
-{
-    for (const DlgDispStringRow* row = Ui_DlgTextTable("Property_12"); row && row->key[0]; ++row)
-        if (std::strcmp(row->key, key) == 0) return row->text;
-    return nullptr;
 }
 
 // ---- Start, activation and leaving ----
@@ -127,7 +105,7 @@ LRESULT Init(HWND page, PageContext* context)
     }
     // The range box's text from the data is a format of the two limits.
     WCHAR text[kDisplayTextChars * 2];
-    const WCHAR* format = RowText("DivideFinishRange");
+    const WCHAR* format = Page_RowText("Property_12", "DivideFinishRange");
     Txt_Format(text, std::size(text), format && format[0] ? format : u"[%d-%d]",
                {TextFormatArg::Number(range.minimum), TextFormatArg::Number(range.maximum)});
     SetDlgItemTextW(page, kDivideRange, text);
@@ -162,7 +140,7 @@ template <int Combo, typename Field, Field OEMDEV::*Member>
 BOOL ReadBackCombo(HWND page, PageContext* context)
 {
     OEMDEV* settings = Mdl_GetOEMDev(context);
-    if (!settings || !Shown(page, Combo)) return TRUE;
+    if (!settings || !Page_Shown(page, Combo)) return TRUE;
     LONG value = 0;
     if (!ReadCombo(page, Combo, value)) return FALSE;
     settings->*Member = static_cast<Field>(value);
@@ -290,12 +268,12 @@ LRESULT SetActive(HWND page, PageContext* context)
         Ui_RefreshPageOnActivate(page, context, kPageKey, FALSE, TRUE, 0xC3);
     } else {
         Page_ClearFinishPosPictures();
-        DoConstraints(0, page, Page_Tooltip(page), 0, -1);
+        Page_CheckConstraints(page);
         if (Ui_AdjustNupForSpool(context)) AnnounceFix(page, context, false);
         if (Ui_AdjustDuplexForSpool(context)) AnnounceFix(page, context, false);
         if (Ui_AdjustStapleMode(context)) AnnounceFix(page, context, true);
         if (Ui_AdjustPunchNum(settings)) AnnounceFix(page, context, true);
-        DoConstraints(0, page, Page_Tooltip(page), 0, -1);
+        Page_CheckConstraints(page);
         Page_SetFinishPosPictures(page, context);
         Cst_DispHint(page, context, kPageKey, 1);
     }
@@ -310,31 +288,25 @@ LRESULT SetActive(HWND page, PageContext* context)
 
 const DocPageDescriptor& Descriptor()
 {
-    static const DocPageDescriptor descriptor = [] {
-        DocPageDescriptor d{};
-        d.key = kPageKey;
-        d.templateId = 202;
-        d.logoKind = 2;
-        d.helpContext = 12001;
-        d.order = PageStepOrder::PaperListsFirst;
-        d.commonPreFilter = true;
-        d.initChecks = true;
-        d.measureScope = MeasureScope::AnyControl;
-        d.measure = kMeasure;
-        d.helpIds = kHelpIds;
-        d.textTable = "Property_12";
-        d.tipCombos = kTipCombos;
-        d.validates = true;
-        d.readBacks = kReadBacks;
-        d.fitCheck = FitCheck;
-        d.init = Init;
-        d.setActive = SetActive;
-        d.command = Command;
-        d.drawItem = DrawItem;
-        d.enable = Page_EnableFinishingControls;
-        d.notify = Notify;
-        return d;
-    }();
+    static const DocPageDescriptor descriptor{
+        .key = kPageKey,
+        .templateId = 202,
+        .logoKind = 2,
+        .helpContext = 12001,
+        .measureScope = MeasureScope::AnyControl,
+        .measure = kMeasure,
+        .helpIds = kHelpIds,
+        .textTable = "Property_12",
+        .tipCombos = kTipCombos,
+        .readBacks = kReadBacks,
+        .fitCheck = FitCheck,
+        .init = Init,
+        .setActive = SetActive,
+        .command = Command,
+        .drawItem = DrawItem,
+        .enable = Page_EnableFinishingControls,
+        .notify = Notify,
+    };
     return descriptor;
 }
 

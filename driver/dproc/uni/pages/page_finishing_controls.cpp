@@ -13,7 +13,6 @@
 #include "sheet_context.h"
 #include "ui/ui_combo_tips.h"
 #include "ui/ui_common.h"
-#include "ui/ui_hooks.h"
 #include "ui/ui_modal.h"
 #include "ui/ui_page_slots.h"
 #include "win/commctrl.h"
@@ -23,30 +22,8 @@ namespace {
 
 constexpr int kMediaTypeCombo = 1003;
 
-constexpr DWORD Key(WORD code, int id) { return static_cast<DWORD>(code) << 16 | static_cast<WORD>(id); }
 
 OEMDEV& Settings(PageContext* context) { return *Mdl_GetOEMDev(context); }
-
-// The value of a byte or 16-bit field of the settings.
-LONG FieldValue(const OEMDEV& s, const SettingField& f)
-{
-    const BYTE* at = reinterpret_cast<const BYTE*>(&s) + f.offset;
-    if (f.size == 1) return *at;
-    SHORT value;
-    std::memcpy(&value, at, sizeof value);
-    return value;
-}
-
-void SetFieldValue(OEMDEV& s, const SettingField& f, LONG value)
-{
-    BYTE* at = reinterpret_cast<BYTE*>(&s) + f.offset;
-    if (f.size == 1) {
-        *at = static_cast<BYTE>(value);
-        return;
-    }
-    const SHORT narrow = static_cast<SHORT>(value);
-    std::memcpy(at, &narrow, sizeof narrow);
-}
 
 // A control and the setting it writes; `preview`: the preview keeps showing the old value while
 // the change is checked.
@@ -79,7 +56,7 @@ const ControlField kControls[] = {
 // Shows a field in its control again (after a refusal or Default).
 void ShowField(HWND page, PageContext* context, const ControlField& c)
 {
-    const LONG value = FieldValue(Settings(context), c.field);
+    const LONG value = Page_FieldValue(Settings(context), c.field);
     if (c.combo)
         Page_SelectComboItem(page, c.control, value);
     else
@@ -120,7 +97,7 @@ void RepairDivideCount(HWND page, PageContext* context)
     if (!defaults || (s.nPageLoopNum >= range.minimum && s.nPageLoopNum <= range.maximum)) return;
     s.nPageLoopNum = defaults->nPageLoopNum;
     ShowDivideCount(page, s);
-    DoConstraints(0, page, Page_Tooltip(page), 0, -1);
+    Page_CheckConstraints(page);
     Page_SetFinishPosPictures(page, context);
     Cst_DispHint(page, context, kPageKey, 1);
     Page_SendNotices(page, context);
@@ -136,11 +113,11 @@ LRESULT Change(HWND page, PageContext* context, const ControlField& c)
         if (c.combo) {
             LONG value = 0;
             if (!ReadCombo(p, c.control, value)) return FALSE;
-            SetFieldValue(s, c.field, value);
+            Page_SetFieldValue(s, c.field, value);
             return TRUE;
         }
         if (!GetDlgItem(p, c.control)) return FALSE;
-        SetFieldValue(s, c.field, IsDlgButtonChecked(p, c.control) == BST_CHECKED ? 1 : 0);
+        Page_SetFieldValue(s, c.field, IsDlgButtonChecked(p, c.control) == BST_CHECKED ? 1 : 0);
         if (c.control == kDivide && !s.bPageLoop) RepairDivideCount(p, ctx);
         return TRUE;
     };
@@ -204,9 +181,9 @@ LRESULT Default(HWND page, PageContext* context)
     bool changed = false;
     const auto take = [&](const ControlField& c) {
         if (!GetDlgItem(page, c.control)) return;
-        const LONG value = FieldValue(*defaults, c.field);
-        if (FieldValue(s, c.field) != value) {
-            SetFieldValue(s, c.field, value);
+        const LONG value = Page_FieldValue(*defaults, c.field);
+        if (Page_FieldValue(s, c.field) != value) {
+            Page_SetFieldValue(s, c.field, value);
             ShowField(page, context, c);
             changed = true;
         }
@@ -230,13 +207,7 @@ LRESULT Default(HWND page, PageContext* context)
         changed = true;
     }
     for (int id : {kOutTray, kOutputOrder, kPile, kTandem, kPerfectBinding, kArrangement}) takeById(id);
-    if (changed) {
-        DoConstraints(0, page, Page_Tooltip(page), 0, -1);
-        Page_SetFinishPosPictures(page, context);
-        Cst_DispHint(page, context, kPageKey, 1);
-        Page_SendNotices(page, context);
-        if (MyTabRecord* record = Ui_GetMyTabRecord(page, context)) record->defaultChanged = 1;
-    }
+    if (changed) Page_AnnounceDefault(page, context, kPageKey, [&] { Page_SetFinishPosPictures(page, context); });
     Page_EnableFinishingControls(page, context);
     Page_Repaint(page, kPreview);
     return TRUE;
@@ -325,15 +296,15 @@ LRESULT Command(HWND page, PageContext* context, DWORD key, LPARAM)
             if (c.control == id && c.combo == (code == CBN_SELENDOK)) return Change(page, context, c);
     }
     switch (key) {
-    case Key(EN_CHANGE, kDivideCount): return DivideEdited(page, context);
-    case Key(EN_KILLFOCUS, kDivideCount): return DivideLeft(page, context);
-    case Key(BN_CLICKED, kDefault): return Default(page, context);
-    case Key(BN_CLICKED, kPerfectBindingSetting): return PerfectBindingSetting(page, context);
-    case Key(BN_CLICKED, kEntryNameSelect): return EntryNameSelect(page, context);
-    case Key(BN_CLICKED, kDefaultPaperType): return DefaultPaperType(page, context);
-    case Key(CBN_CLOSEUP, kFoldMode):
-    case Key(CBN_CLOSEUP, kOutputOrder):
-    case Key(CBN_CLOSEUP, kOutTray): Ui_DestroyComboTip(context); return TRUE;
+    case Page_Key(EN_CHANGE, kDivideCount): return DivideEdited(page, context);
+    case Page_Key(EN_KILLFOCUS, kDivideCount): return DivideLeft(page, context);
+    case Page_Key(BN_CLICKED, kDefault): return Default(page, context);
+    case Page_Key(BN_CLICKED, kPerfectBindingSetting): return PerfectBindingSetting(page, context);
+    case Page_Key(BN_CLICKED, kEntryNameSelect): return EntryNameSelect(page, context);
+    case Page_Key(BN_CLICKED, kDefaultPaperType): return DefaultPaperType(page, context);
+    case Page_Key(CBN_CLOSEUP, kFoldMode):
+    case Page_Key(CBN_CLOSEUP, kOutputOrder):
+    case Page_Key(CBN_CLOSEUP, kOutTray): Ui_DestroyComboTip(context); return TRUE;
     default: return FALSE;
     }
 }

@@ -170,7 +170,7 @@ LRESULT SetActive(HWND page, PageContext* context)
     const OEMDEV* settings = Mdl_GetOEMDev(context);
     if (!settings) return 0;
     Page_FocusTabControl(page);
-    DoConstraints(0, page, Page_Tooltip(page), 0, -1);
+    Page_CheckConstraints(page);
     Cst_DispHint(page, context, kPageKey, 1);
     ShowSettings(page, context, *settings);
     Page_EnableInitializeControls(page, context);
@@ -259,27 +259,22 @@ BOOL DrawItem(HWND page, PageContext* context, const DRAWITEMSTRUCT* item)
 
 const DocPageDescriptor& Descriptor()
 {
-    static const DocPageDescriptor descriptor = [] {
-        DocPageDescriptor d{};
-        d.key = kPageKey;
-        d.templateId = 161;
-        d.logoKind = 6;
-        d.helpContext = 13000;
-        d.order = PageStepOrder::PaperListsFirst;
-        d.commonPreFilter = false;
-        d.initChecks = true;
-        d.measureScope = MeasureScope::None;
-        d.helpIds = kHelpIds;
-        d.textTable = "Property_13";
-        d.validates = true;
-        d.readBacks = kReadBacks;
-        d.init = Init;
-        d.setActive = SetActive;
-        d.command = Command;
-        d.drawItem = DrawItem;
-        d.enable = Page_EnableInitializeControls;
-        return d;
-    }();
+    static const DocPageDescriptor descriptor{
+        .key = kPageKey,
+        .templateId = 161,
+        .logoKind = 6,
+        .helpContext = 13000,
+        .commonPreFilter = false,
+        .measureScope = MeasureScope::None,
+        .helpIds = kHelpIds,
+        .textTable = "Property_13",
+        .readBacks = kReadBacks,
+        .init = Init,
+        .setActive = SetActive,
+        .command = Command,
+        .drawItem = DrawItem,
+        .enable = Page_EnableInitializeControls,
+    };
     return descriptor;
 }
 

@@ -63,14 +63,6 @@ const int kStopIcons[] = {kNupIcon,         kDuplexIcon,       kNupListIcon,   k
 constexpr LONG kPosterFirst = 7, kPosterLast = 9;
 bool IsPoster(LONG nup) { return nup >= kPosterFirst && nup <= kPosterLast; }
 
-bool Exists(HWND page, int id) { return GetDlgItem(page, id) != nullptr; }
-
-bool Shown(HWND page, int id)
-{
-    HWND control = GetDlgItem(page, id);
-    return control && (GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE);
-}
-
 // ---- Combo boxes ----
 
 void ResetCombo(HWND combo)
@@ -116,7 +108,7 @@ BOOL ReadNup(HWND page, PageContext* context)
 
 BOOL ReadNupList(HWND page, PageContext* context)
 {
-    if (!Exists(page, kNupList)) return TRUE;
+    if (!Page_Exists(page, kNupList)) return TRUE;
     const LONG id = SelectedId(page, kNupList);
     if (id < 0) return FALSE;
     OEMDEV& s = *Mdl_GetOEMDev(context);
@@ -143,7 +135,7 @@ BOOL ReadCombination(HWND page, PageContext* context)
 // A combo the model hides has nothing to read: its field stays.
 BOOL ReadLayoutMode(HWND page, PageContext* context)
 {
-    if (!Shown(page, kLayoutMode)) return TRUE;
+    if (!Page_Shown(page, kLayoutMode)) return TRUE;
     const LONG id = SelectedId(page, kLayoutMode);
     if (id < 0) return FALSE;
     Mdl_GetOEMDev(context)->nLayoutMode = static_cast<BYTE>(id);
@@ -152,7 +144,7 @@ BOOL ReadLayoutMode(HWND page, PageContext* context)
 
 BOOL ReadDuplex(HWND page, PageContext* context)
 {
-    if (!Exists(page, kDuplex)) return TRUE;
+    if (!Page_Exists(page, kDuplex)) return TRUE;
     const LONG id = SelectedId(page, kDuplex);
     if (id < 0) return FALSE;
     Mdl_GetOEMDev(context)->nDuplex = static_cast<BYTE>(id);
@@ -162,7 +154,7 @@ BOOL ReadDuplex(HWND page, PageContext* context)
 
 BOOL ReadBindingEdge(HWND page, PageContext* context)
 {
-    if (!Exists(page, kBindingEdge)) return TRUE;
+    if (!Page_Exists(page, kBindingEdge)) return TRUE;
     OEMDEV& s = *Mdl_GetOEMDev(context);
     const LONG id = SelectedId(page, kBindingEdge);
     if (id < 0) return s.nDuplex == 3 || s.nDuplex == 4;
@@ -183,7 +175,7 @@ BOOL ReadChecks(HWND page, PageContext* context)
 
 BOOL ReadChapterPages(HWND page, PageContext* context)
 {
-    if (!Exists(page, kChapterPages) || !Mdl_GetOEMDev(context)->bChapterMode) return TRUE;
+    if (!Page_Exists(page, kChapterPages) || !Mdl_GetOEMDev(context)->bChapterMode) return TRUE;
     return CheckChapterPages(page, context);
 }
 
@@ -288,7 +280,7 @@ void ShowSettings(HWND page, PageContext* context)
     Page_SetCheck(page, kImageShift, s.bImgShift);
     Page_SetCheck(page, kChapter, s.bChapterMode);
     const MyTabRecord* record = Ui_GetMyTabRecord(page, context);
-    if (Exists(page, kChapterPages) && !(record && (record->flags & kMyTabRefreshing))) {
+    if (Page_Exists(page, kChapterPages) && !(record && (record->flags & kMyTabRefreshing))) {
         WCHAR text[kChapterChars];
         Mdl_GetWideField(s.szChapterPage, kChapterChars, text);
         SetDlgItemTextW(page, kChapterPages, text);
@@ -297,14 +289,6 @@ void ShowSettings(HWND page, PageContext* context)
 }
 
 // ---- Default ----
-
-template <typename T>
-bool TakeDefault(T& field, const T& value)
-{
-    if (field == value) return false;
-    field = value;
-    return true;
-}
 
 LRESULT Default(HWND page, PageContext* context)
 {
@@ -317,13 +301,13 @@ LRESULT Default(HWND page, PageContext* context)
     bool changed = false;
 
     if (d.bNup == s.bNup) {
-        if (Exists(page, kNupList) && s.nNup != d.nNup) {
+        if (Page_Exists(page, kNupList) && s.nNup != d.nNup) {
             s.nNup = d.nNup;
             s.byNupPages = d.byNupPages;
             Page_SelectComboItem(page, kNupList, s.nNup);
             changed = true;
         }
-    } else if (Exists(page, kNup)) {
+    } else if (Page_Exists(page, kNup)) {
         s.bNup = d.bNup;
         s.nNup = d.nNup;
         s.byNupPages = d.byNupPages;
@@ -331,31 +315,22 @@ LRESULT Default(HWND page, PageContext* context)
         Page_SelectComboItem(page, kNupList, s.nNup);
         changed = true;
     }
-    if (Exists(page, kCombination) && TakeDefault(s.bLayout, d.bLayout)) {
-        Page_SetCheck(page, kCombination, s.bLayout);
-        changed = true;
-    }
+    // The check boxes before the layout mode and the binding edge are put in line with the sheet:
+    // the sheet's orientation follows the combination.
+    for (const CheckRow& row : kCheckRows) changed |= Page_DefaultCheck(page, s, d, row.check);
     const BYTE layoutMode = s.nLayoutMode;
     s.nLayoutMode = d.nLayoutMode;
     Ui_AdjustLayoutMode(&s);
     if (s.nLayoutMode != layoutMode) {
         changed = true;
-        if (Exists(page, kLayoutMode)) {
+        if (Page_Exists(page, kLayoutMode)) {
             FillLayoutModes(page, context);
             Page_SelectComboItem(page, kLayoutMode, s.nLayoutMode);
         }
     }
-    if (Exists(page, kDuplex) && TakeDefault(s.nDuplex, d.nDuplex)) {
+    if (Page_Exists(page, kDuplex) && Page_TakeDefault(s.nDuplex, d.nDuplex)) {
         Page_SelectComboItem(page, kDuplex, s.nDuplex);
         MirrorDuplex(context);
-        changed = true;
-    }
-    if (Exists(page, kAdhesive) && TakeDefault(s.bMusenToji, d.bMusenToji)) {
-        Page_SetCheck(page, kAdhesive, s.bMusenToji);
-        changed = true;
-    }
-    if (Exists(page, kBindingMargin) && TakeDefault(s.bBinding, d.bBinding)) {
-        Page_SetCheck(page, kBindingMargin, s.bBinding);
         changed = true;
     }
     const BYTE binding = s.nBinding;
@@ -363,29 +338,14 @@ LRESULT Default(HWND page, PageContext* context)
     Ui_AdjustBinding(&s);
     if (s.nBinding != binding) {
         changed = true;
-        if (Exists(page, kBindingEdge)) {
+        if (Page_Exists(page, kBindingEdge)) {
             FillBindingEdges(page, context);
             SelectBindingEdge(page, context);
         }
     }
-    const struct {
-        int control;
-        BYTE OEMDEV::*field;
-    } checks[] = {
-        {kRotate180, &OEMDEV::bRotate180}, {kSaveBlank, &OEMDEV::bStopBlankPaper}, {kImageShift, &OEMDEV::bImgShift},
-    };
-    for (const auto& c : checks)
-        if (Exists(page, c.control) && TakeDefault(s.*c.field, d.*c.field)) {
-            Page_SetCheck(page, c.control, s.*c.field);
-            changed = true;
-        }
-    changed |= TakeDefault(s.byBindingUnit, d.byBindingUnit);
-    changed |= TakeDefault(s.byImageShiftUnit, d.byImageShiftUnit);
-    if (Exists(page, kChapter) && TakeDefault(s.bChapterMode, d.bChapterMode)) {
-        Page_SetCheck(page, kChapter, s.bChapterMode);
-        changed = true;
-    }
-    if (Exists(page, kChapterPages)) {
+    changed |= Page_TakeDefault(s.byBindingUnit, d.byBindingUnit);
+    changed |= Page_TakeDefault(s.byImageShiftUnit, d.byImageShiftUnit);
+    if (Page_Exists(page, kChapterPages)) {
         WCHAR shown[kChapterChars] = {}, wanted[kChapterChars];
         GetDlgItemTextW(page, kChapterPages, shown, kChapterChars);
         Mdl_GetWideField(d.szChapterPage, kChapterChars, wanted);
@@ -395,27 +355,21 @@ LRESULT Default(HWND page, PageContext* context)
             changed = true;
         }
     }
-    if (Exists(page, kTabImageShift) && TakeDefault(s.bTABImageShift, d.bTABImageShift)) {
-        Page_SetCheck(page, kTabImageShift, s.bTABImageShift);
-        changed = true;
-    }
-    if (Mdl_GetOsVersionClass() >= 1 && Exists(page, kNupList)) {
-        changed |= TakeDefault(s.byNupPages, d.byNupPages);
+    if (Mdl_GetOsVersionClass() >= 1 && Page_Exists(page, kNupList)) {
+        changed |= Page_TakeDefault(s.byNupPages, d.byNupPages);
         Page_SelectComboItem(page, kNupList, s.nNup);
-        changed |= TakeDefault(s.byBookletOrder, BYTE{1});
-        changed |= TakeDefault(s.bNupBorder, BYTE{0});
-        changed |= TakeDefault(s.bPosterBorder, d.bPosterBorder);
+        changed |= Page_TakeDefault(s.byBookletOrder, BYTE{1});
+        changed |= Page_TakeDefault(s.bNupBorder, BYTE{0});
+        changed |= Page_TakeDefault(s.bPosterBorder, d.bPosterBorder);
     }
 
     if (changed) {
-        Ui_AdjustStapleMode(context);
-        Ui_AdjustPunchNum(&s);
-        DoConstraints(0, page, Page_Tooltip(page), 0, -1);
-        Ui_AdjustStapleMode(context);
-        Ui_AdjustPunchNum(&s);
-        Cst_DispHint(page, context, kPageKey, 1);
-        Page_SendNotices(page, context);
-        if (MyTabRecord* record = Ui_GetMyTabRecord(page, context)) record->defaultChanged = 1;
+        const auto adjustFinishing = [&] {
+            Ui_AdjustStapleMode(context);
+            Ui_AdjustPunchNum(&s);
+        };
+        adjustFinishing();
+        Page_AnnounceDefault(page, context, kPageKey, adjustFinishing);
     }
     Page_EnableLayoutControls(page, context);
     Page_Repaint(page, kPreview);
@@ -719,30 +673,24 @@ int ChapterMaxPages()
 
 const DocPageDescriptor& Descriptor()
 {
-    static const DocPageDescriptor descriptor = [] {
-        DocPageDescriptor d{};
-        d.key = kPageKey;
-        d.templateId = 201;
-        d.logoKind = 2;
-        d.helpContext = 2000;
-        d.order = PageStepOrder::PaperListsFirst;
-        d.commonPreFilter = true;
-        d.initChecks = true;
-        d.measureScope = MeasureScope::ComboBoxes;
-        d.measure = kMeasure;
-        d.helpIds = kHelpIds;
-        d.textTable = "Property_2";
-        d.tipCombos = kTipCombos;
-        d.validates = true;
-        d.readBacks = kReadBacks;
-        d.fitCheck = FitCheck;
-        d.init = Init;
-        d.setActive = Page_LayoutSetActive;
-        d.command = Command;
-        d.drawItem = DrawItem;
-        d.enable = Page_EnableLayoutControls;
-        return d;
-    }();
+    static const DocPageDescriptor descriptor{
+        .key = kPageKey,
+        .templateId = 201,
+        .logoKind = 2,
+        .helpContext = 2000,
+        .measureScope = MeasureScope::ComboBoxes,
+        .measure = kMeasure,
+        .helpIds = kHelpIds,
+        .textTable = "Property_2",
+        .tipCombos = kTipCombos,
+        .readBacks = kReadBacks,
+        .fitCheck = FitCheck,
+        .init = Init,
+        .setActive = Page_LayoutSetActive,
+        .command = Command,
+        .drawItem = DrawItem,
+        .enable = Page_EnableLayoutControls,
+    };
     return descriptor;
 }
 
@@ -778,9 +726,9 @@ LRESULT Page_LayoutSetActive(HWND page, PageContext* context)
     if (Ui_HasMyTabPage(page)) {
         Ui_RefreshPageOnActivate(page, context, kPageKey, FALSE, TRUE, 0x3F);
     } else {
-        DoConstraints(0, page, Page_Tooltip(page), 0, -1);
+        Page_CheckConstraints(page);
         RunDependentFixes(page, context);
-        DoConstraints(0, page, Page_Tooltip(page), 0, -1);
+        Page_CheckConstraints(page);
         Cst_DispHint(page, context, kPageKey, 1);
     }
     FillNupList(page, context);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "oemdev.h"
+#include "pages/page_services.h"
 #include "pages/page_skeleton.h"
 #include "proc/proc_context.h"
 #include "win/user32.h"
@@ -55,6 +56,24 @@ constexpr int kNupStyleDialog = 116, kBindingMarginDialog = 117, kImageShiftDial
 constexpr int kChapterChars = 512;
 
 const DocPageDescriptor& Descriptor();
+
+// The page's check boxes in the order Default takes them; `plain`: a click is the plain change
+// cycle of its one setting (the others have handlers of their own).
+struct CheckRow {
+    PageCheckRow check;
+    SettingField setting;
+    bool plain;
+};
+inline const CheckRow kCheckRows[] = {
+    {{kCombination, &OEMDEV::bLayout}, PAGE_OEM_FIELD(bLayout), false},
+    {{kAdhesive, &OEMDEV::bMusenToji}, PAGE_OEM_FIELD(bMusenToji), false},
+    {{kBindingMargin, &OEMDEV::bBinding}, PAGE_OEM_FIELD(bBinding), true},
+    {{kRotate180, &OEMDEV::bRotate180}, PAGE_OEM_FIELD(bRotate180), true},
+    {{kSaveBlank, &OEMDEV::bStopBlankPaper}, PAGE_OEM_FIELD(bStopBlankPaper), true},
+    {{kImageShift, &OEMDEV::bImgShift}, PAGE_OEM_FIELD(bImgShift), true},
+    {{kChapter, &OEMDEV::bChapterMode}, PAGE_OEM_FIELD(bChapterMode), true},
+    {{kTabImageShift, &OEMDEV::bTABImageShift}, PAGE_OEM_FIELD(bTABImageShift), false},
+};
 
 // ---- page_layout.cpp ----
 // The combo refills and selections the change handlers repeat.

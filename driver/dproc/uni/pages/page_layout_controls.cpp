@@ -17,7 +17,6 @@
 #include "sheet_context.h"
 #include "ui/ui_combo_tips.h"
 #include "ui/ui_common.h"
-#include "ui/ui_hooks.h"
 #include "ui/ui_modal.h"
 #include "ui/ui_page_slots.h"
 #include "win/commctrl.h"
@@ -28,7 +27,6 @@ namespace sc = sheet_context;
 namespace layout {
 namespace {
 
-constexpr DWORD Key(WORD notification, int id) { return static_cast<DWORD>(notification) << 16 | static_cast<WORD>(id); }
 constexpr int kMediaTypeCombo = 1003;
 constexpr unsigned kLargestPage = 9999;
 // The ANSI form of the chapter list: its bytes, with the terminator.
@@ -41,7 +39,7 @@ bool IsPoster(LONG nup) { return nup >= 7 && nup <= 9; }
 // The check that the other settings of the page still agree, after a control's own check.
 void PageCheck(HWND page, PageContext* context)
 {
-    DoConstraints(0, page, Page_Tooltip(page), 0, -1);
+    Page_CheckConstraints(page);
     Cst_DispHint(page, context, kPageKey, 1);
 }
 
@@ -66,16 +64,11 @@ void RefitZoom(OEMDEV& s)
 
 // ---- Check boxes ----
 
-struct CheckChange {
-    int control;
-    BYTE OEMDEV::*field;
-    SettingField setting;
-};
-
-LRESULT ChangeCheck(HWND page, PageContext* context, const CheckChange& c)
+LRESULT ChangeCheck(HWND page, PageContext* context, const CheckRow& row)
 {
     OEMDEV& s = Settings(context);
-    SettingChange change{static_cast<WORD>(c.control), {c.setting}, {}, {}, {}, {}};
+    const PageCheckRow& c = row.check;
+    SettingChange change{static_cast<WORD>(c.control), {row.setting}, {}, {}, {}, {}};
     change.read = [&](HWND p, PageContext*) { return Page_ReadCheck(p, c.control, s.*c.field); };
     change.reselect = [&](HWND p, PageContext*) { Page_SetCheck(p, c.control, s.*c.field); };
     change.pictureControl = kPreview;
@@ -87,18 +80,8 @@ LRESULT ChangeCheck(HWND page, PageContext* context, const CheckChange& c)
 // N-up off.
 bool AskPoster(PageContext* context)
 {
-    const DevOption* devOption = Mdl_GetDevOption(context);
-    if (!devOption || !devOption->DisplayConstMsg) return true;
-    WCHAR caption[kMessageChars], text[2 * kMessageChars], second[kMessageChars];
-    Ui_GetMessageText(MessageTable::Change, 0, caption, kMessageChars);
-    Ui_GetMessageText(MessageTable::Change, 1, text, kMessageChars);
-    Ui_GetMessageText(MessageTable::Change, 74, second, kMessageChars);
-    size_t length = 0;
-    while (text[length]) ++length;
-    for (size_t i = 0; second[i] && length + 1 < 2 * kMessageChars; ++i) text[length++] = second[i];
-    text[length] = 0;
-    Cst_ConvertNewlineEscapes(text);
-    return MessageBoxW(GetActiveWindow(), text, caption, MB_ICONQUESTION | MB_YESNO) != IDNO;
+    constexpr int kPosterOverManualZoomText = 74;
+    return Page_AskChangeQuestion(GetActiveWindow(), context, kPosterOverManualZoomText);
 }
 
 LRESULT ChangeNup(HWND page, PageContext* context)
@@ -348,7 +331,7 @@ LRESULT NupStyleDialog(HWND page, PageContext* context)
         Page_SendNotices(page, context);
     } else {
         Page_SelectComboItem(page, kNupList, Settings(context).nNup);
-        DoConstraints(0, page, Page_Tooltip(page), 0, -1);
+        Page_CheckConstraints(page);
     }
     AfterDialog(page, context);
     return TRUE;
@@ -420,35 +403,28 @@ BOOL CheckChapterPages(HWND page, PageContext* context)
 
 LRESULT Command(HWND page, PageContext* context, DWORD key, LPARAM)
 {
-    const CheckChange checks[] = {
-        {kBindingMargin, &OEMDEV::bBinding, PAGE_OEM_FIELD(bBinding)},
-        {kRotate180, &OEMDEV::bRotate180, PAGE_OEM_FIELD(bRotate180)},
-        {kSaveBlank, &OEMDEV::bStopBlankPaper, PAGE_OEM_FIELD(bStopBlankPaper)},
-        {kChapter, &OEMDEV::bChapterMode, PAGE_OEM_FIELD(bChapterMode)},
-        {kImageShift, &OEMDEV::bImgShift, PAGE_OEM_FIELD(bImgShift)},
-    };
     if (HIWORD(key) == BN_CLICKED)
-        for (const CheckChange& c : checks)
-            if (c.control == LOWORD(key)) return ChangeCheck(page, context, c);
+        for (const CheckRow& row : kCheckRows)
+            if (row.plain && row.check.control == LOWORD(key)) return ChangeCheck(page, context, row);
     switch (key) {
-    case Key(BN_CLICKED, kNup): return ChangeNup(page, context);
-    case Key(CBN_SELENDOK, kNupList): return ChangeNupList(page, context);
-    case Key(BN_CLICKED, kCombination): return ChangeCombination(page, context);
-    case Key(CBN_SELENDOK, kLayoutMode): return ChangeLayoutMode(page, context);
-    case Key(CBN_SELENDOK, kDuplex): return ChangeDuplex(page, context);
-    case Key(CBN_CLOSEUP, kDuplex): Ui_DestroyComboTip(context); return TRUE;
-    case Key(CBN_SELENDOK, kBindingEdge): return ChangeBindingEdge(page, context);
-    case Key(BN_CLICKED, kAdhesive): return ChangeFinishingCheck(page, context, kAdhesive, true);
-    case Key(BN_CLICKED, kTabImageShift): return ChangeFinishingCheck(page, context, kTabImageShift, false);
-    case Key(EN_UPDATE, kChapterPages): return ChapterTyped(page, context);
-    case Key(BN_CLICKED, kNupStyle): return NupStyleDialog(page, context);
-    case Key(BN_CLICKED, kMarginSetting): return RunDialog(page, context, kBindingMarginDialog, Dlg_BindingMarginProc);
-    case Key(BN_CLICKED, kShiftSetting): return RunDialog(page, context, kImageShiftDialog, Dlg_ImageShiftProc);
-    case Key(BN_CLICKED, kBooklet): return RunDialog(page, context, kBookletDialog, Dlg_BookletSettingProc);
-    case Key(BN_CLICKED, kPrintPosition): return RunDialog(page, context, kPrintPositionDialog, Dlg_PrintPositionProc);
-    case Key(BN_CLICKED, kTabShiftSetting): return TabImageShiftDialog(page, context);
-    case Key(BN_CLICKED, kDefaultPaperType): return DefaultPaperType(page, context);
-    case Key(BN_CLICKED, kDefault): return RestoreDefaults(page, context);
+    case Page_Key(BN_CLICKED, kNup): return ChangeNup(page, context);
+    case Page_Key(CBN_SELENDOK, kNupList): return ChangeNupList(page, context);
+    case Page_Key(BN_CLICKED, kCombination): return ChangeCombination(page, context);
+    case Page_Key(CBN_SELENDOK, kLayoutMode): return ChangeLayoutMode(page, context);
+    case Page_Key(CBN_SELENDOK, kDuplex): return ChangeDuplex(page, context);
+    case Page_Key(CBN_CLOSEUP, kDuplex): Ui_DestroyComboTip(context); return TRUE;
+    case Page_Key(CBN_SELENDOK, kBindingEdge): return ChangeBindingEdge(page, context);
+    case Page_Key(BN_CLICKED, kAdhesive): return ChangeFinishingCheck(page, context, kAdhesive, true);
+    case Page_Key(BN_CLICKED, kTabImageShift): return ChangeFinishingCheck(page, context, kTabImageShift, false);
+    case Page_Key(EN_UPDATE, kChapterPages): return ChapterTyped(page, context);
+    case Page_Key(BN_CLICKED, kNupStyle): return NupStyleDialog(page, context);
+    case Page_Key(BN_CLICKED, kMarginSetting): return RunDialog(page, context, kBindingMarginDialog, Dlg_BindingMarginProc);
+    case Page_Key(BN_CLICKED, kShiftSetting): return RunDialog(page, context, kImageShiftDialog, Dlg_ImageShiftProc);
+    case Page_Key(BN_CLICKED, kBooklet): return RunDialog(page, context, kBookletDialog, Dlg_BookletSettingProc);
+    case Page_Key(BN_CLICKED, kPrintPosition): return RunDialog(page, context, kPrintPositionDialog, Dlg_PrintPositionProc);
+    case Page_Key(BN_CLICKED, kTabShiftSetting): return TabImageShiftDialog(page, context);
+    case Page_Key(BN_CLICKED, kDefaultPaperType): return DefaultPaperType(page, context);
+    case Page_Key(BN_CLICKED, kDefault): return RestoreDefaults(page, context);
     default: return FALSE;
     }
 }

@@ -84,7 +84,6 @@ const int kShortenedLabels[] = {kExcelJob, kPresentationJob, kEmailNotify, kRect
 const int kStopIcons[] = {kPresentationJobIcon, kExcelJobIcon, kEmailNotifyIcon, kRectOutModeIcon, kTwoColorIcon};
 
 bool EmailModel() { return g_modelRecord && g_modelRecord->EmailNotify != 0; }
-bool Exists(HWND page, int id) { return GetDlgItem(page, id) != nullptr; }
 
 LONG ExcelJobCtrl(const PageContext* context) { return Ui_WorkAreaField<LONG>(context, sc::kWorkAreaExcelJobCtrl); }
 void SetExcelJobCtrl(const PageContext* context, LONG value) { Ui_SetWorkAreaField<LONG>(context, sc::kWorkAreaExcelJobCtrl, value); }
@@ -93,7 +92,7 @@ bool Checked(HWND page, int id) { return IsDlgButtonChecked(page, id) == BST_CHE
 
 void ShowAddress(HWND page, const OEMDEV& s)
 {
-    if (Exists(page, kEmailAddress)) SetDlgItemTextW(page, kEmailAddress, s.szEmailAddress);
+    if (Page_Exists(page, kEmailAddress)) SetDlgItemTextW(page, kEmailAddress, s.szEmailAddress);
 }
 
 // The edit's text (at most 128 characters) into the settings' address.
@@ -163,7 +162,7 @@ LRESULT Init(HWND page, PageContext* context)
     };
     hidePairIfUnsupported(kExcelJob, kExcelJobIcon);
     hidePairIfUnsupported(kPresentationJob, kPresentationJobIcon);
-    if (Exists(page, kEntryPaperName))
+    if (Page_Exists(page, kEntryPaperName))
         Mdl_ShowDlgItem(page, kEntryPaperName, g_modelRecord && g_modelRecord->EntryPaperName != 0);
     hidePairIfUnsupported(kRectOutMode, kRectOutModeIcon);
     hidePairIfUnsupported(kTwoColor, kTwoColorIcon);
@@ -208,7 +207,7 @@ LRESULT SetActive(HWND page, PageContext* context)
     if (Ui_HasMyTabPage(page)) {
         Ui_RefreshPageOnActivate(page, context, kPageKey, TRUE, FALSE, 3);
     } else {
-        DoConstraints(0, page, Page_Tooltip(page), 0, -1);
+        Page_CheckConstraints(page);
         Cst_DispHint(page, context, kPageKey, 1);
         if (Ui_AdjustNupForSpool(context)) Page_SendNotices(page, context);
         if (Ui_AdjustDuplexForSpool(context)) Page_SendNotices(page, context);
@@ -222,9 +221,9 @@ LRESULT SetActive(HWND page, PageContext* context)
 BOOL ReadEmail(HWND page, PageContext* context)
 {
     OEMDEV* settings = Mdl_GetOEMDev(context);
-    if (!settings || !Exists(page, kEmailNotify)) return TRUE;
+    if (!settings || !Page_Exists(page, kEmailNotify)) return TRUE;
     Page_GetEmailNotifyCheck(page, context);
-    if (Exists(page, kEmailAddress)) ReadAddress(page, *settings);
+    if (Page_Exists(page, kEmailAddress)) ReadAddress(page, *settings);
     const bool empty = settings->szEmailAddress[0] == 0;
     if ((!settings->bEmailNotify || !empty) && Page_IsValidMailAddress(settings->szEmailAddress)) return TRUE;
     if (!empty)
@@ -332,12 +331,12 @@ LRESULT Default(HWND page, PageContext* context)
     OEMDEV& s = *settings;
     const OEMDEV& d = *defaults;
     bool settingsChanged = false, changed = false;
-    if (Exists(page, kPresentationJob) && s.bPPTRmvWhiteBkg != d.bPPTRmvWhiteBkg) {
+    if (Page_Exists(page, kPresentationJob) && s.bPPTRmvWhiteBkg != d.bPPTRmvWhiteBkg) {
         s.bPPTRmvWhiteBkg = d.bPPTRmvWhiteBkg;
         Page_SetCheck(page, kPresentationJob, s.bPPTRmvWhiteBkg != 0);
         settingsChanged = true;
     }
-    if (Exists(page, kRectOutMode) && s.bRectOutMode != d.bRectOutMode) {
+    if (Page_Exists(page, kRectOutMode) && s.bRectOutMode != d.bRectOutMode) {
         s.bRectOutMode = d.bRectOutMode;
         Page_SetCheck(page, kRectOutMode, s.bRectOutMode != 0);
         settingsChanged = true;
@@ -348,7 +347,7 @@ LRESULT Default(HWND page, PageContext* context)
         settingsChanged = true;
     }
     changed = settingsChanged;
-    if (Page_IsExplorerProcess() && Exists(page, kExcelJob)) {
+    if (Page_IsExplorerProcess() && Page_Exists(page, kExcelJob)) {
         const LONG excel = DefaultExcelJobCtrl(context);
         if (excel != ExcelJobCtrl(context)) {
             SetExcelJobCtrl(context, excel);
@@ -356,12 +355,12 @@ LRESULT Default(HWND page, PageContext* context)
             changed = true;
         }
     }
-    if (Exists(page, kEmailNotify) && s.bEmailNotify != d.bEmailNotify) {
+    if (Page_Exists(page, kEmailNotify) && s.bEmailNotify != d.bEmailNotify) {
         s.bEmailNotify = d.bEmailNotify;
         Page_SetEmailNotifyCheck(page, context);
         changed = true;
     }
-    if (Exists(page, kEmailAddress)) {
+    if (Page_Exists(page, kEmailAddress)) {
         WCHAR shown[kAddressChars + 1] = {};
         GetDlgItemTextW(page, kEmailAddress, shown, kAddressChars + 1);
         if (!wstr::EqualI(wstr::View(shown), wstr::View(d.szEmailAddress))) {
@@ -371,7 +370,7 @@ LRESULT Default(HWND page, PageContext* context)
         }
     }
     if (changed) {
-        DoConstraints(0, page, Page_Tooltip(page), 0, -1);
+        Page_CheckConstraints(page);
         Cst_DispHint(page, context, kPageKey, 1);
         Ui_NotifyPageChanged(page, context);
         if (MyTabRecord* record = Ui_GetMyTabRecord(page, context)) record->defaultChanged = 1;
@@ -457,28 +456,23 @@ void EnableControls(HWND page, PageContext* context)
 
 const DocPageDescriptor& Descriptor()
 {
-    static const DocPageDescriptor descriptor = [] {
-        DocPageDescriptor d{};
-        d.key = kPageKey;
-        d.templateId = 206;
-        d.logoKind = 1;
-        d.helpContext = 9200;
-        d.order = PageStepOrder::PreviewFirst;
-        d.commonPreFilter = true;
-        d.initChecks = true;
-        d.measureScope = MeasureScope::None;
-        d.helpIds = kHelpIds;
-        d.textTable = "Property_Other";
-        d.validates = true;
-        d.readBacks = kReadBacks;
-        d.init = Init;
-        d.setActive = SetActive;
-        d.apply = Apply;
-        d.command = Command;
-        d.drawItem = DrawItem;
-        d.enable = EnableControls;
-        return d;
-    }();
+    static const DocPageDescriptor descriptor{
+        .key = kPageKey,
+        .templateId = 206,
+        .logoKind = 1,
+        .helpContext = 9200,
+        .order = PageStepOrder::PreviewFirst,
+        .measureScope = MeasureScope::None,
+        .helpIds = kHelpIds,
+        .textTable = "Property_Other",
+        .readBacks = kReadBacks,
+        .init = Init,
+        .setActive = SetActive,
+        .apply = Apply,
+        .command = Command,
+        .drawItem = DrawItem,
+        .enable = EnableControls,
+    };
     return descriptor;
 }
 

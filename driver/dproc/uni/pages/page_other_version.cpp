@@ -36,13 +36,6 @@ const DWORD kDialogHelpIds[] = {1224, DWORD(-1), 1225, DWORD(-1), 1226, DWORD(-1
 const DWORD kPageHelpIds[] = {1224, DWORD(-1), 1225, DWORD(-1), 1226, DWORD(-1), 1170, DWORD(-1), 1171, DWORD(-1),
                               1172, DWORD(-1), 1174, DWORD(-1), 0, 0};
 
-const WCHAR* RowText(const char* table, const char* key)
-{
-    for (DlgDispStringRow* row = Ui_DlgTextTable(table); row && row->key[0]; ++row)
-        if (wstr::EqualAsciiI(row->key, key)) return row->text;
-    return nullptr;
-}
-
 // Centres the control horizontally in the client area, keeping its top and size.
 void CentreControl(HWND window, int id, LONG clientWidth)
 {
@@ -104,7 +97,7 @@ std::u16string VersionBoxText(const char* table, int* longestLabel)
     std::u16string text;
     int longest = 0;
     for (const auto& line : lines) {
-        const WCHAR* label = RowText(table, line.key);
+        const WCHAR* label = Page_RowText(table, line.key);
         if (!label) continue;
         const std::u16string name(label);
         if (static_cast<int>(name.size()) > longest) longest = static_cast<int>(name.size());
@@ -121,7 +114,7 @@ void FillTexts(HWND dialog, PageContext* context, const char* table)
     Mdl_GetPrinterDriverName(Mdl_GetPrinterHandle(context), driverName, nullptr);
     SetDlgItemTextW(dialog, kDriverName, driverName);
 
-    const WCHAR* labelRow = RowText("Dlg_VersionInfo", "Version_Driver");
+    const WCHAR* labelRow = Page_RowText("Dlg_VersionInfo", "Version_Driver");
     std::u16string line = labelRow && labelRow[0] ? std::u16string(labelRow) : std::u16string(u"Version");
     line = line.substr(0, kDriverLineChars);
     if (static_cast<int>(line.size()) < kDriverLineChars) line += u' ';

@@ -13,6 +13,8 @@ INT_PTR CancelAtStart(HWND dialog, UINT message)
 }  // namespace
 
 void Es_EasySetComboProc(HWND, UINT, WPARAM, LPARAM) {}
+void Es_MarkSettingsUntitled(HWND, OEMDEV*) {}
+BOOL Es_ShownSetRestoresFinishing(const PageContext*) { return FALSE; }
 void Prn_RunPageInitChecks(HWND, PageContext*) {}
 void Prn_FillEntryPaperCombo(HWND dialog, PageContext*, int comboId) { SendDlgItemMessageW(dialog, comboId, CB_RESETCONTENT, 0, 0); }
 void Prn_SelectEntryPaperCombo(HWND, int, const EntryPaperRef*) {}

@@ -88,19 +88,6 @@ const void* PatternItems() { return Mdl_FindFeatureList("Pattern"); }
 const void* CompressionItems() { return Mdl_FindFeatureList("ImageCompression"); }
 const void* PrintBlackItems() { return Mdl_FindFeatureList("PrintWithBlack_op"); }
 
-// Resets the combo and adds every record in table order, the record as item data.
-void FillCombo(HWND page, int comboId, const void* items)
-{
-    HWND combo = GetDlgItem(page, comboId);
-    if (!combo) return;
-    SendMessageW(combo, CB_RESETCONTENT, 0, 0);
-    for (int i = 0; BYTE* record = Cst_ItemAt(const_cast<void*>(items), i); ++i) {
-        const auto* head = reinterpret_cast<const OptionListItem*>(record);
-        const LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(head->name));
-        if (at >= 0) SendMessageW(combo, CB_SETITEMDATA, at, reinterpret_cast<LPARAM>(record));
-    }
-}
-
 // Stores the selected item's id into a byte field; FALSE (field unchanged) without a selection.
 BOOL ReadCombo(HWND page, int comboId, BYTE& field)
 {
@@ -135,7 +122,7 @@ void ShowSettings(HWND page, const OEMDEV& s, bool fill)
     if (on.smoothing) {
         Page_SetCheck(page, kSmoothing, s.bSmoothing);
         if (on.smoothingLevels) {
-            if (fill) FillCombo(page, kSmoothingLevel, SmoothingItems());
+            if (fill) Page_FillCombo(page, kSmoothingLevel, SmoothingItems());
             Page_SelectComboItem(page, kSmoothingLevel, s.nSmoothing);
         }
     }
@@ -144,25 +131,25 @@ void ShowSettings(HWND page, const OEMDEV& s, bool fill)
     if (on.thinning) {
         Page_SetCheck(page, kThinning, s.bThinning);
         if (on.thinningLevels) {
-            if (fill) FillCombo(page, kThinningLevel, ThinningItems());
+            if (fill) Page_FillCombo(page, kThinningLevel, ThinningItems());
             Page_SelectComboItem(page, kThinningLevel, s.nThinning);
         }
         if (on.thinningArea) {
-            if (fill) FillCombo(page, kThinningArea, ThinningAreaItems());
+            if (fill) Page_FillCombo(page, kThinningArea, ThinningAreaItems());
             Page_SelectComboItem(page, kThinningArea, s.nThinningArea);
         }
     }
     if (on.pattern) {
-        if (fill) FillCombo(page, kPattern, PatternItems());
+        if (fill) Page_FillCombo(page, kPattern, PatternItems());
         Page_SelectComboItem(page, kPattern, s.nColorPattern);
     }
     if (on.compression) {
-        if (fill) FillCombo(page, kCompression, CompressionItems());
+        if (fill) Page_FillCombo(page, kCompression, CompressionItems());
         Page_SelectComboItem(page, kCompression, s.nCompressMode);
     }
     if (fill) {
-        FillCombo(page, kResolution, ResolutionItems());
-        FillCombo(page, kPrintBlackOption, PrintBlackItems());
+        Page_FillCombo(page, kResolution, ResolutionItems());
+        Page_FillCombo(page, kPrintBlackOption, PrintBlackItems());
     }
     Page_SelectComboItem(page, kResolution, s.byResolution);
     Page_SetCheck(page, kPrintBlack, s.bPrintBlack);
@@ -199,11 +186,11 @@ LRESULT SetActive(HWND page, PageContext* context)
     if (Ui_HasMyTabPage(page)) {
         Ui_RefreshPageOnActivate(page, context, kPageKey, TRUE, TRUE, 3);
     } else {
-        DoConstraints(0, page, Page_Tooltip(page), 0, -1);
+        Page_CheckConstraints(page);
         Cst_DispHint(page, context, kPageKey, 1);
         if (Ui_AdjustNupForSpool(context)) Page_SendNotices(page, context);
         if (Ui_AdjustDuplexForSpool(context)) Page_SendNotices(page, context);
-        DoConstraints(0, page, Page_Tooltip(page), 0, -1);
+        Page_CheckConstraints(page);
         Cst_DispHint(page, context, kPageKey, 1);
     }
     ShowSettings(page, *settings, true);
@@ -345,14 +332,6 @@ LRESULT Command(HWND page, PageContext* context, DWORD key, LPARAM)
 
 // ---- Default ----
 
-template <typename T>
-bool TakeDefault(T& field, const T& value)
-{
-    if (field == value) return false;
-    field = value;
-    return true;
-}
-
 LRESULT Default(HWND page, PageContext* context)
 {
     OEMDEV* settings = Mdl_GetOEMDev(context);
@@ -363,9 +342,9 @@ LRESULT Default(HWND page, PageContext* context)
     OEMDEV& s = *settings;
     bool changed = false;
     // Hidden controls' fields are reset as well: the settings must equal the defaults afterwards.
-    changed |= TakeDefault(s.bSmoothing, d.bSmoothing);
-    changed |= TakeDefault(s.nSmoothing, d.nSmoothing);
-    changed |= TakeDefault(s.bDraftPrint, d.bDraftPrint);
+    changed |= Page_TakeDefault(s.bSmoothing, d.bSmoothing);
+    changed |= Page_TakeDefault(s.nSmoothing, d.nSmoothing);
+    changed |= Page_TakeDefault(s.bDraftPrint, d.bDraftPrint);
     if (s.byResolution != d.byResolution || s.nResoH != d.nResoH || s.nResoV != d.nResoV || s.nBitsPixel != d.nBitsPixel) {
         s.byResolution = d.byResolution;
         s.nResoH = d.nResoH;
@@ -373,7 +352,7 @@ LRESULT Default(HWND page, PageContext* context)
         s.nBitsPixel = d.nBitsPixel;
         changed = true;
     }
-    changed |= TakeDefault(s.bTonerSave, d.bTonerSave);
+    changed |= Page_TakeDefault(s.bTonerSave, d.bTonerSave);
     if (s.nCompressMode != d.nCompressMode || s.nJpegCompressRatio != d.nJpegCompressRatio ||
         s.nJpegSamplingRate != d.nJpegSamplingRate) {
         s.nCompressMode = d.nCompressMode;
@@ -381,18 +360,13 @@ LRESULT Default(HWND page, PageContext* context)
         s.nJpegSamplingRate = d.nJpegSamplingRate;
         changed = true;
     }
-    changed |= TakeDefault(s.nColorPattern, d.nColorPattern);
-    changed |= TakeDefault(s.bThinning, d.bThinning);
-    changed |= TakeDefault(s.nThinning, d.nThinning);
-    changed |= TakeDefault(s.nThinningArea, d.nThinningArea);
-    changed |= TakeDefault(s.bPrintBlack, d.bPrintBlack);
-    changed |= TakeDefault(s.nPrintBlack, d.nPrintBlack);
-    if (changed) {
-        DoConstraints(0, page, Page_Tooltip(page), 0, -1);
-        Cst_DispHint(page, context, kPageKey, 1);
-        Page_SendNotices(page, context);
-        if (MyTabRecord* record = Ui_GetMyTabRecord(page, context)) record->defaultChanged = 1;
-    }
+    changed |= Page_TakeDefault(s.nColorPattern, d.nColorPattern);
+    changed |= Page_TakeDefault(s.bThinning, d.bThinning);
+    changed |= Page_TakeDefault(s.nThinning, d.nThinning);
+    changed |= Page_TakeDefault(s.nThinningArea, d.nThinningArea);
+    changed |= Page_TakeDefault(s.bPrintBlack, d.bPrintBlack);
+    changed |= Page_TakeDefault(s.nPrintBlack, d.nPrintBlack);
+    if (changed) Page_AnnounceDefault(page, context, kPageKey);
     ShowSettings(page, s, false);
     EnableControls(page, context);
     Page_Repaint(page, kPreview);
@@ -459,28 +433,23 @@ void EnableControls(HWND page, PageContext* context)
 
 const DocPageDescriptor& Descriptor()
 {
-    static const DocPageDescriptor descriptor = [] {
-        DocPageDescriptor d{};
-        d.key = kPageKey;
-        d.templateId = 205;
-        d.logoKind = 6;
-        d.helpContext = 6000;
-        d.order = PageStepOrder::PaperListsFirst;
-        d.commonPreFilter = true;
-        d.initChecks = true;
-        d.measureScope = MeasureScope::AnyControl;
-        d.measure = kMeasure;
-        d.helpIds = kHelpIds;
-        d.textTable = "Property_6";
-        d.validates = false;
-        d.readBacks = kReadBacks;
-        d.init = Init;
-        d.setActive = SetActive;
-        d.command = Command;
-        d.drawItem = DrawItem;
-        d.enable = EnableControls;
-        return d;
-    }();
+    static const DocPageDescriptor descriptor{
+        .key = kPageKey,
+        .templateId = 205,
+        .logoKind = 6,
+        .helpContext = 6000,
+        .measureScope = MeasureScope::AnyControl,
+        .measure = kMeasure,
+        .helpIds = kHelpIds,
+        .textTable = "Property_6",
+        .validates = false,
+        .readBacks = kReadBacks,
+        .init = Init,
+        .setActive = SetActive,
+        .command = Command,
+        .drawItem = DrawItem,
+        .enable = EnableControls,
+    };
     return descriptor;
 }
 

@@ -1,22 +1,91 @@
-// What the document pages call of other parts of the library that are built with their own
+// What the document pages share: the small steps every page repeats (the command key of its
+// switch, whether a control is there or shown, a row of a text table, a field of the settings,
+// taking a default), and what they call of other parts of the library that are built with their own
 // subjects: the Easy Set group, the sheet's paper lists, the checks a page runs once per sheet, the
-// entry-paper controls and the detail dialogs the pages open. Each is declared here once; until its part lands, page_pending.cpp holds a body
-// that does nothing (a dialog procedure there closes its dialog as cancelled at once).
+// entry-paper controls and the detail dialogs the pages open. Each of the latter is declared here
+// once; until its part lands, page_pending.cpp holds a body that does nothing (a dialog procedure
+// there closes its dialog as cancelled at once).
 #pragma once
+
+#include <cstring>
+#include <functional>
+#include <span>
+#include <type_traits>
 
 #include "auth/auth_records.h"
 #include "model/model_items.h"
 #include "oemdev.h"
+#include "pages/page_skeleton.h"
 #include "proc/proc_context.h"
-#include "ui/ui_hooks.h"
 #include "ui/ui_page_slots.h"
 #include "win/user32.h"
+
+// ---- What every page repeats ----
+// The key of a WM_COMMAND message in a page's command switch: the notification code in the high
+// word, the control id in the low word.
+constexpr DWORD Page_Key(WORD code, int id) { return static_cast<DWORD>(code) << 16 | static_cast<WORD>(id); }
+// Whether the page's window has the control (inside My Tab only the chosen groups are there).
+bool Page_Exists(HWND page, int id);
+// Whether the control is there and shown: a control the model hides keeps its field and is not
+// read back.
+bool Page_Shown(HWND page, int id);
+// The text of row `key` of the control-text table of data entry `table` (row names compared as the
+// description data compares names, without regard to case); null when the table or row is missing.
+const WCHAR* Page_RowText(const char* table, const char* key);
+// The value of a byte or 16-bit field of the settings, and its store (cut to the field's size).
+LONG Page_FieldValue(const OEMDEV& settings, const SettingField& field);
+void Page_SetFieldValue(OEMDEV& settings, const SettingField& field, LONG value);
+// The change question of a choice that undoes another setting, when the device options ask for
+// change messages: the heading (text 0 of the change messages) as the caption, text 1 followed by
+// text `secondText` as the question, with Yes and No. True when the question is not asked or the
+// answer is Yes.
+bool Page_AskChangeQuestion(HWND owner, const PageContext* context, int secondText);
+// A setting of Default: the field takes the default value; true when it differed.
+template <typename T>
+bool Page_TakeDefault(T& field, const T& value)
+{
+    static_assert(std::is_trivially_copyable_v<T>);
+    if (std::memcmp(&field, &value, sizeof field) == 0) return false;
+    field = value;
+    return true;
+}
+
+// Resets combo `comboId` (nothing when the page lacks it) and adds every record of the option list
+// `items` in list order: the record's name as the item's text, the record as its data.
+void Page_FillCombo(HWND page, int comboId, const void* items);
+// Default of one field of the working settings (of the OEMDEV): it takes the default value; true
+// when it differed.
+bool Page_TakeDefaultField(OEMDEV& settings, const OEMDEV& defaults, const SettingField& field);
+// A check box of a page and the 0/1 setting it shows.
+struct PageCheckRow {
+    int control;
+    BYTE OEMDEV::*field;
+};
+// Default of a page's check box: when the window has it, its setting takes the default value and
+// the box shows it. True when the setting changed.
+bool Page_DefaultCheck(HWND page, OEMDEV& settings, const OEMDEV& defaults, const PageCheckRow& row);
+// The end of a page's Default after a setting changed: the whole page checked, `afterCheck` (the
+// marks the check sets anew; may be null), the page's hint shown, the notices sent and My Tab told
+// that Default changed a setting.
+void Page_AnnounceDefault(HWND page, PageContext* context, LONG pageKey, const std::function<void()>& afterCheck = {});
 
 // The entry paper chosen for a paper source (its id, name, media type, weight, colour, punching).
 using EntryPaperRef = TrayEntryName;
 
-// ---- Easy Set (its untitled mark with the framework's hooks, ui/ui_hooks.h) ----
+// ---- Easy Set ----
 void Es_EasySetComboProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+// Marks the Easy Set selection "Untitled" after a setting changed, and whether the Easy Set shown
+// asks for that after a finishing fix too (its first restore flag); nothing and FALSE until the
+// Easy Set part is built.
+void Es_MarkSettingsUntitled(HWND page, OEMDEV* record);
+BOOL Es_ShownSetRestoresFinishing(const PageContext* context);
+
+// ---- Finishing position marks (built with the Finishing page) ----
+// Marks the staple and punch choices of the model whose position conflicts with the binding edge
+// of the settings (their warning icon shows), and repaints the page.
+void Page_SetFinishPosPictures(HWND page, PageContext* context);
+// Clears those marks (at every activation of a page, before the binding is looked at again).
+void Page_ClearFinishPosPictures();
 
 // ---- Printer properties ----
 // Builds the sheet's paper and output-paper lists once per sheet; frees them with the sheet.

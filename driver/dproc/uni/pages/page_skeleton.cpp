@@ -14,8 +14,10 @@
 #include "dialog_helpers.h"
 #include "model.h"
 #include "model/sheet_helpers.h"
+#include "mytab/page_mytab.h"
 #include "pages/page_services.h"
 #include "preview/preview.h"
+#include "proc/proc_pending_steps.h"
 #include "proc/proc_state.h"
 #include "proc/proc_texts.h"
 #include "sheet_context.h"
@@ -25,6 +27,7 @@
 #include "ui/ui_page_slots.h"
 #include "preview/preview_overrides.h"
 #include "ui/ui_tab_tips.h"
+#include "xpd/xpd_file.h"
 #include "win/commctrl.h"
 #include "win/prsht.h"
 
@@ -241,6 +244,17 @@ LRESULT OwnSwitch(const DocPageDescriptor& d, HWND page, UINT message, WPARAM wP
 
 }  // namespace
 
+void Page_RegisterHooks()
+{
+    PageHooks hooks;
+    hooks.clearFinishPictures = Page_ClearFinishPosPictures;
+    hooks.setFinishPictures = Page_SetFinishPosPictures;
+    hooks.shownSetRestoresFinishing = Es_ShownSetRestoresFinishing;
+    hooks.markSettingsUntitled = Es_MarkSettingsUntitled;
+    hooks.showMyTabMenu = Ui_ShowMyTabMenu;
+    Ui_RegisterPageHooks(hooks);
+}
+
 LRESULT Page_Route(const DocPageDescriptor& d, HWND page, UINT message, WPARAM wParam, LPARAM lParam)
 {
     // Steps 1 to 3 see every message, also those the hook takes over. The page record is the
@@ -278,6 +292,98 @@ HWND Page_Tooltip(HWND page)
     auto found = States().find(page);
     return found == States().end() ? nullptr : found->second.tooltip;
 }
+
+// ---- What every page repeats ----
+
+bool Page_Exists(HWND page, int id) { return GetDlgItem(page, id) != nullptr; }
+
+bool Page_Shown(HWND page, int id)
+{
+    HWND control = GetDlgItem(page, id);
+    return control && (GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE);
+}
+
+const WCHAR* Page_RowText(const char* table, const char* key)
+{
+    for (const DlgDispStringRow* row = Ui_DlgTextTable(table); row && row->key[0]; ++row)
+        if (Xpd_NameEquals(row->key, key)) return row->text;
+    return nullptr;
+}
+
+LONG Page_FieldValue(const OEMDEV& settings, const SettingField& field)
+{
+    const BYTE* at = reinterpret_cast<const BYTE*>(&settings) + field.offset;
+    if (field.size == 1) return *at;
+    SHORT value = 0;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+void Page_SetFieldValue(OEMDEV& settings, const SettingField& field, LONG value)
+{
+    BYTE* at = reinterpret_cast<BYTE*>(&settings) + field.offset;
+    if (field.size == 1) {
+        *at = static_cast<BYTE>(value);
+        return;
+    }
+    const SHORT narrow = static_cast<SHORT>(value);
+    std::memcpy(at, &narrow, sizeof narrow);
+}
+
+bool Page_AskChangeQuestion(HWND owner, const PageContext* context, int secondText)
+{
+    const DevOption* devOption = Mdl_GetDevOption(context);
+    if (!devOption || !devOption->DisplayConstMsg) return true;
+    WCHAR caption[kMessageChars], text[2 * kMessageChars], second[kMessageChars];
+    Ui_GetMessageText(MessageTable::Change, 0, caption, kMessageChars);
+    Ui_GetMessageText(MessageTable::Change, 1, text, kMessageChars);
+    Ui_GetMessageText(MessageTable::Change, secondText, second, kMessageChars);
+    size_t length = 0;
+    while (text[length]) ++length;
+    for (size_t i = 0; second[i] && length + 1 < 2 * kMessageChars; ++i) text[length++] = second[i];
+    text[length] = 0;
+    Cst_ConvertNewlineEscapes(text);
+    return MessageBoxW(owner, text, caption, MB_ICONQUESTION | MB_YESNO) != IDNO;
+}
+
+void Page_FillCombo(HWND page, int comboId, const void* items)
+{
+    HWND combo = GetDlgItem(page, comboId);
+    if (!combo) return;
+    SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+    for (int i = 0; BYTE* record = Cst_ItemAt(const_cast<void*>(items), i); ++i) {
+        const auto* head = reinterpret_cast<const OptionListItem*>(record);
+        const LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(head->name));
+        if (at >= 0) SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(record));
+    }
+}
+
+bool Page_TakeDefaultField(OEMDEV& settings, const OEMDEV& defaults, const SettingField& field)
+{
+    BYTE* at = reinterpret_cast<BYTE*>(&settings) + field.offset;
+    const BYTE* value = reinterpret_cast<const BYTE*>(&defaults) + field.offset;
+    if (std::memcmp(at, value, field.size) == 0) return false;
+    std::memcpy(at, value, field.size);
+    return true;
+}
+
+bool Page_DefaultCheck(HWND page, OEMDEV& settings, const OEMDEV& defaults, const PageCheckRow& row)
+{
+    if (!Page_Exists(page, row.control) || !Page_TakeDefault(settings.*row.field, defaults.*row.field)) return false;
+    Page_SetCheck(page, row.control, settings.*row.field);
+    return true;
+}
+
+void Page_AnnounceDefault(HWND page, PageContext* context, LONG pageKey, const std::function<void()>& afterCheck)
+{
+    Page_CheckConstraints(page);
+    if (afterCheck) afterCheck();
+    Cst_DispHint(page, context, pageKey, 1);
+    Page_SendNotices(page, context);
+    if (MyTabRecord* record = Ui_GetMyTabRecord(page, context)) record->defaultChanged = 1;
+}
+
+int Page_CheckConstraints(HWND page) { return DoConstraints(0, page, Page_Tooltip(page), 0, -1); }
 
 bool Page_IsRefilling(HWND page)
 {

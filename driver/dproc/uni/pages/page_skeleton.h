@@ -37,20 +37,22 @@ struct PageReadBack {
     LONG control = 0;
 };
 
+// A page states what departs from the common case: the paper lists before the preview, the
+// pre-filter and the once-per-sheet checks run, the leave check shows range messages.
 struct DocPageDescriptor {
     LONG key;              // the page key the shared handlers and the hook know the page by
     WORD templateId;
     WORD logoKind;         // passed to the device library's logo picture
     DWORD helpContext;     // help at PSN_HELP
-    PageStepOrder order;
-    bool commonPreFilter;  // the combo-box pre-filter of every dialog
-    bool initChecks;       // the once-per-sheet checks at WM_INITDIALOG
+    PageStepOrder order = PageStepOrder::PaperListsFirst;
+    bool commonPreFilter = true;  // the combo-box pre-filter of every dialog
+    bool initChecks = true;       // the once-per-sheet checks at WM_INITDIALOG
     MeasureScope measureScope;
     const PageMeasureRow* measure;
     const DWORD* helpIds;  // {control id, help id} pairs for WM_HELP and WM_CONTEXTMENU, 0 ends
     const char* textTable; // the page's control-text table by its data entry
     const LONG* tipCombos; // combos with a fit tip, subclassed again by kPageResubclassCombos; 0 ends
-    bool validates;        // the leave check shows range messages
+    bool validates = true;        // the leave check shows range messages
     const PageReadBack* readBacks;
     // The text-fit check before help: true when it ran, and help is skipped (null: help only).
     bool (*fitCheck)(HWND page, PageContext* context);
@@ -81,6 +83,9 @@ void Page_SetStepObserver(std::function<void(PageStep, UINT message)> observer);
 // The state a page keeps for its own window (two sheets in one process do not share it); it goes
 // with the window at WM_DESTROY.
 HWND Page_Tooltip(HWND page);
+// The constraint check of the whole page (no control changed) with the page's tooltip; the check's
+// result.
+int Page_CheckConstraints(HWND page);
 bool Page_IsRefilling(HWND page);
 // True while the page's own start runs: edit notices its set-up causes are not the user's.
 bool Page_IsStarting(HWND page);

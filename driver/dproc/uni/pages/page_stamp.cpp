@@ -21,8 +21,7 @@
 #include "sheet_context.h"
 #include "text_format.h"
 #include "ui/ui_common.h"
-#include "ui/ui_dlmanager.h"
-#include "ui/ui_hooks.h"
+#include "proc/proc_dlmanager.h"
 #include "ui/ui_modal.h"
 #include "ui/ui_page_slots.h"
 #include "ui/ui_watermarks.h"
@@ -283,11 +282,11 @@ LRESULT SetActive(HWND page, PageContext* context)
     if (Ui_HasMyTabPage(page)) {
         Ui_RefreshPageOnActivate(page, context, kPageKey, TRUE, TRUE, 3);
     } else {
-        DoConstraints(0, page, Page_Tooltip(page), 0, -1);
+        Page_CheckConstraints(page);
         Cst_DispHint(page, context, kPageKey, 1);
         if (Ui_AdjustNupForSpool(context)) Page_SendNotices(page, context);
         if (Ui_AdjustDuplexForSpool(context)) Page_SendNotices(page, context);
-        DoConstraints(0, page, Page_Tooltip(page), 0, -1);
+        Page_CheckConstraints(page);
         Cst_DispHint(page, context, kPageKey, 1);
     }
     UpdatePreviewPage(context);
@@ -548,14 +547,6 @@ LRESULT Command(HWND page, PageContext* context, DWORD key, LPARAM)
 
 // ---- Default ----
 
-template <typename T>
-bool TakeDefault(T& field, const T& value)
-{
-    if (std::memcmp(&field, &value, sizeof field) == 0) return false;
-    field = value;
-    return true;
-}
-
 // The sheet's copies of changed built-in watermarks become the built-in ones again (nothing is
 // stored); the display order follows them.
 void RestoreBuiltInWatermarks(HWND page, PageContext* context)
@@ -592,16 +583,16 @@ LRESULT Default(HWND page, PageContext* context)
     Mdl_FocusDlgItem(page, kDefault);
     const OEMDEV d = *defaults;
     OEMDEV& s = *settings;
-    bool changed = TakeDefault(s.bWmk, d.bWmk);
+    bool changed = Page_TakeDefault(s.bWmk, d.bWmk);
     if (s.wWmkListPos != d.wWmkListPos) {
         s.wWmkListPos = d.wWmkListPos;
-        TakeDefault(s.WmkInfo, d.WmkInfo);
+        Page_TakeDefault(s.WmkInfo, d.WmkInfo);
         changed = true;
     }
-    changed |= TakeDefault(s.bHeadFooter, d.bHeadFooter);
-    changed |= TakeDefault(s.bNumbering, d.bNumbering);
-    changed |= TakeDefault(s.nHFE_DevSetting, d.nHFE_DevSetting);
-    changed |= TakeDefault(s.bCopyProtect, d.bCopyProtect);
+    changed |= Page_TakeDefault(s.bHeadFooter, d.bHeadFooter);
+    changed |= Page_TakeDefault(s.bNumbering, d.bNumbering);
+    changed |= Page_TakeDefault(s.nHFE_DevSetting, d.nHFE_DevSetting);
+    changed |= Page_TakeDefault(s.bCopyProtect, d.bCopyProtect);
     RestoreBuiltInWatermarks(page, context);
     FillWatermarkList(page, context);
     Page_SetCheck(page, kWatermark, s.bWmk);
@@ -611,16 +602,11 @@ LRESULT Default(HWND page, PageContext* context)
     Page_SetCheck(page, kNumbering, s.bNumbering);
     SelectHeaderFooterPreset(page, s.nHFE_DevSetting);
     changed |= DefaultOverlay(page, context, d);
-    changed |= TakeDefault(s.DateTimePageNo.bDateTime, d.DateTimePageNo.bDateTime);
-    changed |= TakeDefault(s.DateTimePageNo.bPageNo, d.DateTimePageNo.bPageNo);
+    changed |= Page_TakeDefault(s.DateTimePageNo.bDateTime, d.DateTimePageNo.bDateTime);
+    changed |= Page_TakeDefault(s.DateTimePageNo.bPageNo, d.DateTimePageNo.bPageNo);
     Page_SetCheck(page, kDateTime, s.DateTimePageNo.bDateTime);
     Page_SetCheck(page, kPageNumber, s.DateTimePageNo.bPageNo);
-    if (changed) {
-        DoConstraints(0, page, Page_Tooltip(page), 0, -1);
-        Cst_DispHint(page, context, kPageKey, 1);
-        Page_SendNotices(page, context);
-        if (MyTabRecord* record = Ui_GetMyTabRecord(page, context)) record->defaultChanged = 1;
-    }
+    if (changed) Page_AnnounceDefault(page, context, kPageKey);
     EnableControls(page, context);
     Page_Repaint(page, kPreview);
     if (!Ui_IsInMyTab(context) || changed) UpdatePreview(page, context);
@@ -784,30 +770,24 @@ void EnableControls(HWND page, PageContext* context)
 
 const DocPageDescriptor& Descriptor()
 {
-    static const DocPageDescriptor descriptor = [] {
-        DocPageDescriptor d{};
-        d.key = kPageKey;
-        d.templateId = 204;
-        d.logoKind = 4;
-        d.helpContext = 4000;
-        d.order = PageStepOrder::PaperListsFirst;
-        d.commonPreFilter = true;
-        d.initChecks = true;
-        d.measureScope = MeasureScope::ComboBoxes;
-        d.measure = kMeasure;
-        d.helpIds = kHelpIds;
-        d.textTable = "Property_4";
-        d.validates = true;
-        d.readBacks = kReadBacks;
-        d.fitCheck = FitCheck;
-        d.init = Init;
-        d.setActive = SetActive;
-        d.command = Command;
-        d.drawItem = DrawItem;
-        d.destroy = Destroy;
-        d.enable = EnableControls;
-        return d;
-    }();
+    static const DocPageDescriptor descriptor{
+        .key = kPageKey,
+        .templateId = 204,
+        .logoKind = 4,
+        .helpContext = 4000,
+        .measureScope = MeasureScope::ComboBoxes,
+        .measure = kMeasure,
+        .helpIds = kHelpIds,
+        .textTable = "Property_4",
+        .readBacks = kReadBacks,
+        .fitCheck = FitCheck,
+        .init = Init,
+        .setActive = SetActive,
+        .command = Command,
+        .drawItem = DrawItem,
+        .destroy = Destroy,
+        .enable = EnableControls,
+    };
     return descriptor;
 }
 

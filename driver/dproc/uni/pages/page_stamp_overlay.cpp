@@ -354,7 +354,7 @@ LRESULT OverlayInformation(HWND page, PageContext* context)
         EnableControls(page, context);
     else
         TakeFormSelection(page, context);
-    DoConstraints(0, page, Page_Tooltip(page), 0, -1);
+    Page_CheckConstraints(page);
     Cst_DispHint(page, context, kPageKey, 1);
     Page_SendNotices(page, context);
     EnableControls(page, context);

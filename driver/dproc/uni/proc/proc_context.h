@@ -4,6 +4,8 @@
 // null or 0; the hosted plug-in layout is not built, so its operations answer 0 and change nothing.
 #pragma once
 
+#include <cstring>
+
 #include "devmode_block.h"
 #include "win/prsht.h"
 #include "win/user32.h"
@@ -49,3 +51,17 @@ BOOL Mdl_SelectDrvOptItemParam(const PageContext* context, LONG dmPubId, ULONG_P
 BOOL Mdl_SetNupItemSelNt4(const PageContext* context, void* reserved, LONG selection);
 BOOL Mdl_SelectCustomFormItem(const PageContext* context);
 BOOL Mdl_SetPluginCollateItem(const PageContext* context, void* reserved, LONG collate);
+
+// ---- Fields of the sheet's work area (unaligned: copied in and out) ----
+template <typename T>
+T Ui_WorkAreaField(const PageContext* context, size_t offset)
+{
+    T value{};
+    if (const BYTE* area = Mdl_GetPageWorkArea(context)) std::memcpy(&value, area + offset, sizeof value);
+    return value;
+}
+template <typename T>
+void Ui_SetWorkAreaField(const PageContext* context, size_t offset, T value)
+{
+    if (BYTE* area = Mdl_GetPageWorkArea(context)) std::memcpy(area + offset, &value, sizeof value);
+}

@@ -85,6 +85,7 @@ void ProcessAttach(HINSTANCE instance)
     Mdl_LoadConstraintFile(instance, &g_constraintHeader);
     Mdl_BindDeviceLibrary(instance);
     Ui_AllocPerPageWork(g_constraintHeader.ruleCount);
+    Page_RegisterHooks();
     Cst_BuildFeatureControlTable();
     Cst_SelectBindingEdgeFeature(g_modelRecord, &Mdl_DefaultOEMDev());
     Cst_BindRules(&g_constraintHeader, g_modelRecord);

@@ -7,16 +7,17 @@
 #include "xpd/xpd_file.h"
 #include "xpd/xpd_rules.h"
 #include "cst/cst_load.h"
+#include "proc/proc_perpage_work.h"
 
 // Constraint engine: the stop-icon tooltips (the rest is in cst_load.h).
 void Cst_DestroyStopIconTips();
 
-// Page framework.
+// Page framework. The pages hand the framework the services it calls back (ui/ui_page_slots.h
+// PageHooks) at attach, before any page or activation runs.
+void Page_RegisterHooks();
 void Ui_LoadEditRules(XpdFile* file, const ModelRecord* model);
 void Ui_FreeEditRules();
 void Ui_LoadSheetTabTips(XpdFile* file);
-void Ui_AllocPerPageWork(LONG ruleCount);
-void Ui_FreePerPageWork();
 
 // Settings files and device access.
 void Es_LoadSprinstErrorTexts(XpdFile* file);

@@ -8,7 +8,7 @@
 #include "proc/proc_state.h"
 #include "sheet_context.h"
 #include "ui/ui_common.h"
-#include "ui/ui_hooks.h"
+#include "cst/cst_stop_texts.h"
 #include "win/commctrl.h"
 #include "win/gdi32.h"
 #include "win/kernel32.h"
@@ -104,6 +104,18 @@ void BreakLines(WCHAR* text)
 
 const PrintSideRow* Ui_PrintSideTable() { return kPrintSides; }
 const ComboDropState& Ui_ComboDropState() { return g_drop; }
+
+namespace {
+EntryPaperTipHook g_entryPaperTip = nullptr;
+}  // namespace
+
+int& Ui_PerPageSettingKind()
+{
+    static int kind = 0;
+    return kind;
+}
+
+void Ui_SetEntryPaperTipHook(EntryPaperTipHook hook) { g_entryPaperTip = hook; }
 void Ui_ResetComboDropState()
 {
     HideItemTip();
@@ -233,7 +245,7 @@ void Ui_ComboTipTimerProc(HWND dialog, UINT, UINT_PTR, DWORD)
         if (id == kPerPageSettingCombo && Ui_PerPageSettingKind() != kEntryPaperSettingKind) return HideItemTip();
         if (highlighted < static_cast<int>(SendMessageW(combo, CB_GETTOPINDEX, 0, 0))) return HideItemTip();
         std::memset(paperTip, 0, sizeof paperTip);
-        text = Ui_EntryPaperTip(dialog, id, highlighted, paperTip, 256) ? paperTip : nullptr;
+        text = g_entryPaperTip && g_entryPaperTip(dialog, id, highlighted, paperTip, 256) ? paperTip : nullptr;
     }
     if (!text || !text[0]) return HideItemTip();
 

@@ -14,6 +14,12 @@ LRESULT Ui_DlgCommonProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
 void Ui_KeepComboSelection(HWND dialog, WPARAM wParam, LPARAM control);
 void Ui_FollowComboSelection(HWND dialog, int id);
 void Ui_ComboTipTimerProc(HWND dialog, UINT message, UINT_PTR id, DWORD time);
+// The kind of the row selected in list 1609 of the per-page settings dialog.
+int& Ui_PerPageSettingKind();
+// The tip of the entry paper of item `index` of an entry-paper combo into `out`; 0 without one.
+// The printer properties register it; until then the entry-paper combos show no item tip.
+using EntryPaperTipHook = BOOL (*)(HWND dialog, int comboId, int index, WCHAR* out, int capacity);
+void Ui_SetEntryPaperTipHook(EntryPaperTipHook hook);
 
 
 // The print sides of the Layout page: key, option value, the code the combo items carry.

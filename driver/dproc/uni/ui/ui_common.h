@@ -1,16 +1,19 @@
-// What every property page and dialog of QELMAR_U shares besides the page-context accessors: the
-// per-page work slots of the constraint engine and the per-page list editor, texts and message
-// boxes of the "MessageStr" table, fixed-point numbers of edit fields, paper extents and the fit
-// zoom, the rules that bring orientation-dependent settings back in line after a change, the
-// watermark record checks, owner-draw painting and small string and file-name tests.
+// What every property page and dialog of QELMAR_U shares besides the page-context accessors:
+// fixed-point numbers of edit fields, paper extents and the fit zoom, the rules that bring
+// orientation-dependent settings back in line after a change, the watermark record checks,
+// owner-draw painting and the names the pages show. Beneath them, and shared with the constraint
+// engine: the per-page work slots, the texts and message boxes of the "MessageStr" table, the
+// rights check and the string helpers (proc/).
 #pragma once
 
 #include "win/commctrl.h"
 
-#include <cstring>
-
 #include "oemdev.h"
 #include "proc/proc_context.h"
+#include "proc/proc_messages.h"
+#include "proc/proc_perpage_work.h"
+#include "proc/proc_rights.h"
+#include "proc/proc_strings.h"
 #include "win/user32.h"
 
 // ---- Exports ----
@@ -23,49 +26,6 @@ DLLEXPORT void GetCompanyName(LPWSTR buffer, int count);
 // buffer and a size are given.
 DLLEXPORT int Prc_GetDefaultInPaperKey(LPSTR buffer, int size);
 }
-
-// ---- Fields of the sheet's work area (unaligned: copied in and out) ----
-template <typename T>
-T Ui_WorkAreaField(const PageContext* context, size_t offset)
-{
-    T value{};
-    if (const BYTE* area = Mdl_GetPageWorkArea(context)) std::memcpy(&value, area + offset, sizeof value);
-    return value;
-}
-template <typename T>
-void Ui_SetWorkAreaField(const PageContext* context, size_t offset, T value)
-{
-    if (BYTE* area = Mdl_GetPageWorkArea(context)) std::memcpy(area + offset, &value, sizeof value);
-}
-
-// ---- Per-page work table ----
-constexpr int kPerPageLists = 10;
-constexpr int kPerPageSlots = 256;
-constexpr DWORD kPerPageEntryBytes = 1048;
-struct PerPageWorkSlot {
-    LONG engineValue1;
-    HGLOBAL pageEntry;   // moveable, zeroed block of one per-page entry (1,048 bytes)
-    LONG* ruleResults;   // one result per constraint rule, zeroed
-    LONG engineValue2;
-};
-// Slot `slot` of list `list` (0 to 9); nullptr outside the table.
-PerPageWorkSlot* Ui_PerPageWorkSlot(int list, int slot);
-// How many slots of each list are allocated (the model's per-page list length); 0 when none.
-int Ui_PerPageWorkSlotCount();
-
-// ---- Messages ----
-constexpr int kMessageBoxChars = 290;
-// Length of a slot's text in a locked table of 999 slots; 0 above 998.
-int Ui_MessageStrLen(const WCHAR* table, int slot);
-// "MessageStr" slot into `out` (cut to count - 1), with each "\n" pair turned into a blank and a
-// line feed.
-void Ui_GetMessageStr(int slot, WCHAR* out, int count);
-BOOL Ui_HasDensityRangeMessage();
-BOOL Ui_PageListMessageTakesNumber();
-// Caption and text from "MessageStr" (the second text appended when its slot is above 0), the text
-// used as a format of two numbers or two texts; the MessageBoxW result, IDCANCEL without memory.
-int Ui_MsgBoxNum(HWND owner, int captionSlot, int textSlot, int secondTextSlot, UINT type, int number1, int number2);
-int Ui_MsgBoxStr(HWND owner, int captionSlot, int textSlot, int secondTextSlot, UINT type, LPCWSTR text1, LPCWSTR text2);
 
 // ---- Numbers and edit fields ----
 LONG Ui_ParseHundredths(LPCWSTR text);
@@ -116,18 +76,11 @@ void Ui_FillItemBackground(const DRAWITEMSTRUCT* item);
 SIZE Ui_GetBitmapSize(HBITMAP bitmap);
 
 // ---- Strings, names and the printer ----
-BOOL Ui_CanAdministerPrinter(LPCWSTR printerName);
-// Zero-filled local-heap copy with room for one character more; the caller frees it.
-LPWSTR Ui_DupString(LPCWSTR text);
-// A new local-heap text of both; `first` is freed (also when the new one cannot be had).
-LPWSTR Ui_AppendString(LPWSTR first, LPCWSTR second);
-BOOL Ui_IsShortFileName(LPCWSTR name);
 // The model's language as an upper-case code ("EN-US"; four hex digits when the table lacks it).
 // Static: overwritten by the next call.
 LPCWSTR Ui_GetLanguageCode();
 // The printer's driver name, empty on failure. Static: overwritten by the next call.
 LPCWSTR Ui_GetDriverNameOfPrinter(HANDLE printer);
-void Ui_SplitCommaPair(LPCWSTR text, LPWSTR first, LPWSTR second);
 
 // The check-mark image list of the settings lists: three 15 x 15 images with masks cut from the
 // strips of bitmaps 10034 (pictures) and 10035 (masks) of the image library; image 1 shows a switch

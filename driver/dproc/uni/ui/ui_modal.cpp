@@ -7,7 +7,6 @@
 #include "proc/proc_state.h"
 #include "sheet_context.h"
 #include "ui/ui_common.h"
-#include "ui/ui_hooks.h"
 #include "ui/ui_page_slots.h"
 #include "win/gdi32.h"
 #include "win/kernel32.h"
@@ -221,12 +220,18 @@ INT_PTR MyDialogBox(HINSTANCE module, HWND owner, int templateId, DLGPROC proced
 
 INT_PTR FaxCoverSheet_PopupDialog() { return -1; }
 
+namespace {
+DLGPROC g_defaultPaperProc = nullptr;
+}  // namespace
+
+void Ui_SetDefaultPaperDlgProc(DLGPROC procedure) { g_defaultPaperProc = procedure; }
+
 INT_PTR Ui_ShowDefaultPaperDlg(HWND owner, const PageContext* context)
 {
     OEMDEV* record = Mdl_GetOEMDev(context);
     const SHORT source = record ? record->nDefaultSource : 0;
     Ui_SetWorkAreaField<LONG>(context, sc::kWorkAreaDefaultPaperOpen, 1);
-    DLGPROC procedure = Ui_DefaultPaperDlgProc();
+    DLGPROC procedure = g_defaultPaperProc;
     const INT_PTR result = MyDialogBox(Ui_DialogLibrary(), owner, kDefaultPaperTemplate,
                                        procedure ? procedure : DefaultPaperStandIn, reinterpret_cast<LPARAM>(context));
     if (record) record->nDefaultSource = source;

@@ -9,7 +9,6 @@
 #include "model/model_record.h"
 #include "sheet_context.h"
 #include "ui/ui_common.h"
-#include "ui/ui_hooks.h"
 #include "win/commctrl.h"
 #include "win/prsht.h"
 
@@ -81,7 +80,11 @@ int RegistrationSlot(HWND page, const PageContext* context, LONG key)
 
 bool On(LONG value) { return value != 0; }
 
+PageHooks g_hooks;
+
 }  // namespace
+
+void Ui_RegisterPageHooks(const PageHooks& hooks) { g_hooks = hooks; }
 
 const MyTabPageSlot* Ui_MyTabPageSlots() { return kSlots; }
 const LONG* Ui_MyTabCatalogue() { return kCatalogue; }
@@ -97,25 +100,6 @@ const MyTabCtrlRect* Ui_MyTabSlotControls(const PageContext* context, int index)
 {
     if (index < 0 || index >= kMyTabSlots) return nullptr;
     return SlotList(context, index);
-}
-
-MyTabRecord* Ui_GetMyTabRecord(HWND page, const PageContext* context)
-{
-    if (!context) context = reinterpret_cast<const PageContext*>(GetWindowLongPtrW(page, DWLP_USER));
-    if (!context) return nullptr;
-    return Ui_WorkAreaField<MyTabRecord*>(context, sc::kWorkAreaMyTabRecord);
-}
-
-BOOL Ui_IsInMyTab(const PageContext* context)
-{
-    const MyTabRecord* record = context ? Ui_WorkAreaField<MyTabRecord*>(context, sc::kWorkAreaMyTabRecord) : nullptr;
-    return record && record->tag != 0;
-}
-
-BOOL Ui_HasMyTabPage(HWND page)
-{
-    const auto* context = reinterpret_cast<const PageContext*>(GetWindowLongPtrW(page, DWLP_USER));
-    return context && Ui_WorkAreaField<LONG>(context, sc::kWorkAreaHasMyTab) != 0;
 }
 
 void Ui_NotifyPageChanged(HWND page, const PageContext* context)
@@ -188,7 +172,7 @@ BOOL Ui_MyTabPageContextMenu(HWND page, LONG key, HWND clicked, LPARAM point)
                 break;
             }
     }
-    return Ui_ShowMyTabMenu(page, target, point) != 0;
+    return g_hooks.showMyTabMenu && g_hooks.showMyTabMenu(page, target, point) != 0;
 }
 
 BOOL Ui_IsControlSupported(const PageContext* context, int id)
@@ -280,7 +264,7 @@ BOOL Ui_RefreshPageOnActivate(HWND page, PageContext* context, int pageKey, BOOL
 {
     const MyTabRecord* record = Ui_GetMyTabRecord(page, context);
     if (record && (record->flags & kMyTabRefreshing)) return TRUE;
-    Page_ClearFinishPosPictures();
+    if (g_hooks.clearFinishPictures) g_hooks.clearFinishPictures();
     Cst_CreateStopIconTooltips(page);
     HWND tooltip = Cst_CreateTooltipWindow(page);
     DoConstraints(0, page, tooltip, 0, -1);
@@ -303,10 +287,11 @@ BOOL Ui_RefreshPageOnActivate(HWND page, PageContext* context, int pageKey, BOOL
     for (const Fix& fix : kFixes) {
         if (!(adjust & fix.bit) || !fix.run(context, oem)) continue;
         SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
-        if (!fix.finishing || Es_ShownSetRestoresFinishing(context)) Es_MarkSettingsUntitled(page, oem);
+        const bool mark = !fix.finishing || (g_hooks.shownSetRestoresFinishing && g_hooks.shownSetRestoresFinishing(context));
+        if (mark && g_hooks.markSettingsUntitled) g_hooks.markSettingsUntitled(page, oem);
     }
     if (recheck) DoConstraints(0, page, tooltip, 0, -1);
-    Page_SetFinishPosPictures(page, context);
+    if (g_hooks.setFinishPictures) g_hooks.setFinishPictures(page, context);
     if (recheck) Cst_DispHint(page, context, pageKey, TRUE);
     return TRUE;
 }

@@ -5,41 +5,8 @@
 #pragma once
 
 #include "proc/proc_context.h"
+#include "proc/proc_mytab_record.h"
 #include "win/user32.h"
-
-// The head of the sheet's My Tab record, as the pages and the modal dialogs read it.
-constexpr DWORD kMyTabTag = 'Z' | ('Q' << 8) | ('M' << 16) | (static_cast<DWORD>('T') << 24);  // "ZQMT"
-constexpr DWORD kMyTabRebuild = 0x1, kMyTabRefreshing = 0x2, kMyTabRightClickHandled = 0x8;
-struct MyTabPageSlot;
-struct MyTabRecord {
-    DWORD tag;    // kMyTabTag while My Tab is the sheet's active page, else 0
-    DWORD flags;
-    HWND panel;
-    LONG clonedCount;
-    LONG usedPages;
-    LONG scrollPosition;
-    LONG scrollRange;
-    LONG scrollPage;
-    LONG contentHeight;
-    LONG defaultChanged;  // set by a page whose Default button changed a setting
-    // The panel's working state (pages/page_mytab.h).
-    struct MyTabTemplateTable* templates;
-    const MyTabPageSlot** usedSlots;
-    LONG* catalogue;
-    LONG* chosen;
-    struct MyTabCloneTable* clones;
-    HWND* controls;
-    WNDPROC* savedProcedures;
-    struct MyTabPageSet* pageSet;
-    // Kept per sheet, so that two My Tab pages open in one process never share them.
-    LONG chosenCapacity;
-    LONG scrollStep;          // the page step of the scroll bar, pixels
-    DWORD* helpPairs;         // {control id, help id} pairs of the panel, 0 ends
-    LONG rightAligned[3];     // the computed dx of the right-aligned groups, + 1 (0: not yet)
-    BOOL buttonDown;          // a left mouse button press on a copied control is under way
-    RECT infoFrame;           // the information panel's frame in the panel (dialog pixels), empty without
-    LONG dispatchDepth;       // messages being handed to the pages, nested ones counted
-};
 
 // A registered control of a page: its id and its rectangle in the page's client coordinates.
 struct MyTabCtrlRect {
@@ -65,10 +32,6 @@ const MyTabCtrlRect* Ui_MyTabSlotControls(const PageContext* context, int index)
 
 void Ui_NotifyPageChanged(HWND page, const PageContext* context);
 void Ui_SetPageMsgResult(HWND page, const PageContext* context);
-// With a null context the page window's own context.
-MyTabRecord* Ui_GetMyTabRecord(HWND page, const PageContext* context);
-BOOL Ui_IsInMyTab(const PageContext* context);
-BOOL Ui_HasMyTabPage(HWND page);
 
 void Ui_MyTabRegisterPage(HWND page, const PageContext* context, LONG key);
 void Ui_MyTabUnregisterPage(HWND page, const PageContext* context, LONG key);
@@ -84,6 +47,19 @@ constexpr UINT kAdjustNupForSpool = 0x01, kAdjustDuplexForSpool = 0x02, kAdjustS
                kAdjustPageLayout = 0x08, kAdjustBookletOrder = 0x10, kAdjustLayoutMode = 0x20,
                kAdjustStapleMode = 0x40, kAdjustPunchNum = 0x80;
 BOOL Ui_RefreshPageOnActivate(HWND page, PageContext* context, int pageKey, BOOL showHint, BOOL recheck, UINT adjust);
+
+// What the activation above and the My Tab menu of a page take from the parts built on this layer:
+// the finishing page's marks of staple and punch positions that conflict with the binding edge,
+// the Easy Set's untitled mark, and My Tab's menu. The page framework registers them before a
+// page's first message; a hook not registered does nothing (the menu answers 0).
+struct PageHooks {
+    void (*clearFinishPictures)() = nullptr;
+    void (*setFinishPictures)(HWND page, PageContext* context) = nullptr;
+    BOOL (*shownSetRestoresFinishing)(const PageContext* context) = nullptr;
+    void (*markSettingsUntitled)(HWND page, OEMDEV* record) = nullptr;
+    int (*showMyTabMenu)(HWND owner, HWND control, LPARAM point) = nullptr;
+};
+void Ui_RegisterPageHooks(const PageHooks& hooks);
 
 // 1 when the control's feature exists on this model.
 BOOL Ui_IsControlSupported(const PageContext* context, int controlId);

@@ -8,7 +8,7 @@
 #include "pclxl/xl_session.h"
 #include "pclxl/xl_stream.h"
 #include "core/render_ddi.h"
-#include "escape/render_escape.h"
+#include "driver_escape.h"
 #include "escape/render_escape_records.h"
 #include "place/render_place.h"
 #include "job/render_replay.h"

@@ -12,7 +12,7 @@
 #include "model/device_options.h"
 #include "model/model_items.h"
 #include "oemdev_checksum.h"
-#include "escape/render_escape.h"
+#include "driver_escape.h"
 #include "core/render_spool.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The private escapes between the printer interface entry QELMAR_C and the renderer: the codes
 // and the sizes of the records they carry. QELMAR_C sends them through ExtEscape on the job's
-// printer DC; they arrive at DrvEscape (render_escape.cpp).
+// printer DC; the renderer answers them at DrvEscape. Both sides take the codes from here.
 #pragma once
 
 #include "win/types.h"

@@ -8,7 +8,7 @@
 #include "devmode/user_registry.h"
 #include "dialog_helpers.h"
 #include "pages/page_basics.h"
-#include "pages/page_mytab.h"
+#include "mytab/page_mytab.h"
 #include "pages/page_services.h"
 #include "pages/page_skeleton.h"
 #include "preview/preview.h"

@@ -1,6 +1,6 @@
 // The download-manager tool: its path from the App Paths registration, and its start as a
 // program of its own (no command line to parse, no shell).
-#include "ui/ui_dlmanager.h"
+#include "proc/proc_dlmanager.h"
 
 #include <cstring>
 #include <string>

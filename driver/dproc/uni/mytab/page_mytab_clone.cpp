@@ -10,7 +10,7 @@
 
 #include "oemdev.h"
 #include "pages/page_basics.h"
-#include "pages/page_mytab.h"
+#include "mytab/page_mytab.h"
 #include "proc/proc_state.h"
 #include "sheet_context.h"
 #include "ui/ui_common.h"

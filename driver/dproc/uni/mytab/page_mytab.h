@@ -15,6 +15,11 @@ DLLEXPORT INT_PTR CALLBACK Prc_DocMyTabProc(HWND page, UINT message, WPARAM wPar
 DLLEXPORT INT_PTR CALLBACK Prc_DocMyTabChildProc(HWND panel, UINT message, WPARAM wParam, LPARAM lParam);
 DLLEXPORT INT_PTR CALLBACK Prc_DocMyTabWaitingProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam);
 
+// Shows the My Tab menu for `control` (owned by `owner`) at the screen point packed as in
+// WM_CONTEXTMENU (-1: the keyboard, beside the control); 1 when the menu was shown or a command
+// ran, 0 when no menu was offered (the caller shows its help menu instead).
+int Ui_ShowMyTabMenu(HWND owner, HWND control, LPARAM point = -1);
+
 namespace mytab {
 
 // Templates and controls.

@@ -9,7 +9,7 @@
 
 #include "devmode/user_registry.h"
 #include "model/model_record.h"
-#include "pages/page_mytab.h"
+#include "mytab/page_mytab.h"
 #include "printer_facts.h"
 #include "proc/proc_state.h"
 #include "sheet_context.h"

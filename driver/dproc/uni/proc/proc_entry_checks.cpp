@@ -1,5 +1,5 @@
 // The duplicate checks of the file-management dialogs, on their list views and name edits.
-#include "ui/ui_entry_checks.h"
+#include "proc/proc_entry_checks.h"
 
 #include "win/commctrl.h"
 #include "win/kernel32.h"
