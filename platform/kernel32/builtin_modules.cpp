@@ -8,6 +8,8 @@
 #include "win/compstui.h"
 #include "win/kernel32.h"
 #include "win/netapi32.h"
+#include "win/shlwapi.h"
+#include "win/uxtheme.h"
 #include "win/winspool.h"
 #include "win/wstr.h"
 
@@ -56,6 +58,15 @@ const BuiltinExport kCompstui[] = {
     {"CommonPropertySheetUIW", Proc(&CommonPropertySheetUIW)},
 };
 
+const BuiltinExport kShlwapi[] = {
+    {"ColorRGBToHLS", Proc(&ColorRGBToHLS)},
+    {"ColorHLSToRGB", Proc(&ColorHLSToRGB)},
+};
+
+const BuiltinExport kUxtheme[] = {
+    {"EnableThemeDialogTexture", Proc(&EnableThemeDialogTexture)},
+};
+
 // Libraries the driver only needs to be able to load (their functions are reached otherwise).
 const BuiltinModule kModules[] = {
     {u"KERNEL32.DLL", kKernel32, std::size(kKernel32)},
@@ -63,6 +74,8 @@ const BuiltinModule kModules[] = {
     {u"NETAPI32.DLL", kNetapi32, std::size(kNetapi32)},
     {u"WINSPOOL.DRV", kWinspool, std::size(kWinspool)},
     {u"COMPSTUI.DLL", kCompstui, std::size(kCompstui)},
+    {u"SHLWAPI.DLL", kShlwapi, std::size(kShlwapi)},
+    {u"UXTHEME.DLL", kUxtheme, std::size(kUxtheme)},
     {u"WS2_32.DLL", nullptr, 0},
     {u"WSOCK32.DLL", nullptr, 0},
 };

@@ -251,6 +251,10 @@ struct LOGPALETTE {
 WINBASEAPI HPALETTE CreatePalette(const LOGPALETTE* palette);
 // Copies up to `count` entries from `start`; with null `entries`, the palette's entry count.
 WINBASEAPI UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY* entries);
+// The display is true colour (no RC_PALETTE, SIZEPALETTE 0): selecting a palette hands back the
+// one selected before (the stock DEFAULT_PALETTE at first), realizing it maps no entries (0).
+WINBASEAPI HPALETTE SelectPalette(HDC dc, HPALETTE palette, BOOL forceBackground);
+WINBASEAPI UINT RealizePalette(HDC dc);
 
 constexpr DWORD BI_RGB = 0;
 constexpr DWORD BI_BITFIELDS = 3;
