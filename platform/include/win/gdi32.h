@@ -352,6 +352,7 @@ constexpr int PHYSICALOFFSETX = 112;
 constexpr int PHYSICALOFFSETY = 113;
 constexpr int DT_RASDISPLAY = 1;
 constexpr int RC_BITBLT = 0x0001;
+constexpr int RC_PALETTE = 0x0100;  // a palette device; the display is not one
 constexpr int RC_STRETCHBLT = 0x0800;
 constexpr int RC_DI_BITMAP = 0x0080;
 
