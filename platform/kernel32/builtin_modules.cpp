@@ -8,8 +8,10 @@
 #include "win/compstui.h"
 #include "win/kernel32.h"
 #include "win/netapi32.h"
+#include "win/setupapi.h"
 #include "win/shlwapi.h"
 #include "win/uxtheme.h"
+#include "win/wininet.h"
 #include "win/winspool.h"
 #include "win/wstr.h"
 
@@ -67,6 +69,18 @@ const BuiltinExport kUxtheme[] = {
     {"EnableThemeDialogTexture", Proc(&EnableThemeDialogTexture)},
 };
 
+const BuiltinExport kWininet[] = {
+    {"InternetCrackUrlW", Proc(&InternetCrackUrlW)},
+};
+
+const BuiltinExport kSetupapi[] = {
+    {"SetupDiGetClassDevsW", Proc(&SetupDiGetClassDevsW)},
+    {"SetupDiEnumDeviceInfo", Proc(&SetupDiEnumDeviceInfo)},
+    {"SetupDiGetDeviceRegistryPropertyW", Proc(&SetupDiGetDeviceRegistryPropertyW)},
+    {"SetupDiOpenDevRegKey", Proc(&SetupDiOpenDevRegKey)},
+    {"SetupDiDestroyDeviceInfoList", Proc(&SetupDiDestroyDeviceInfoList)},
+};
+
 // Libraries the driver only needs to be able to load (their functions are reached otherwise).
 const BuiltinModule kModules[] = {
     {u"KERNEL32.DLL", kKernel32, std::size(kKernel32)},
@@ -76,6 +90,8 @@ const BuiltinModule kModules[] = {
     {u"COMPSTUI.DLL", kCompstui, std::size(kCompstui)},
     {u"SHLWAPI.DLL", kShlwapi, std::size(kShlwapi)},
     {u"UXTHEME.DLL", kUxtheme, std::size(kUxtheme)},
+    {u"WININET.DLL", kWininet, std::size(kWininet)},
+    {u"SETUPAPI.DLL", kSetupapi, std::size(kSetupapi)},
     {u"WS2_32.DLL", nullptr, 0},
     {u"WSOCK32.DLL", nullptr, 0},
 };
