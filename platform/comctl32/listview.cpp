@@ -21,10 +21,10 @@ namespace {
 
 constexpr LONG kRowHeight = 17;
 constexpr LONG kHeaderHeight = 20;
-constexpr int kBitmapMargin = 6;  // a header's space on either side of a title's image
-constexpr LONG kLabelInset = 4;   // a cell's text from the cell's edges
+constexpr int kBitmapMargin = 6;       // a header's space on either side of a title's image
+constexpr LONG kLabelInset = 4;        // a cell's text from the cell's edges
 constexpr LONG kStateImageWidth = 16;  // the check box (or state image) before a row's label
-constexpr LONG kIndentUnit = 16;  // one level of indent when the list has no small images
+constexpr LONG kIndentUnit = 16;       // one level of indent when the list has no small images
 
 // ---- Header ----
 
@@ -93,10 +93,11 @@ void Header_Paint(const HeaderState& s, HDC dc, const RECT& client)
         if (item.width <= 0) continue;
         DrawFrameControl(dc, &face, DFC_BUTTON, DFCS_BUTTONPUSH);
         RECT label{face.left + s.bitmapMargin, face.top, face.right - s.bitmapMargin, face.bottom};
-        const bool image = hasImages && (item.format & HDF_IMAGE) && item.image >= 0 &&
-                           item.image < ImageList_GetImageCount(s.images);
-        UINT align = (item.format & HDF_JUSTIFYMASK) == HDF_RIGHT ? DT_RIGHT
-                     : (item.format & HDF_JUSTIFYMASK) == HDF_CENTER ? DT_CENTER : DT_LEFT;
+        const bool image =
+            hasImages && (item.format & HDF_IMAGE) && item.image >= 0 && item.image < ImageList_GetImageCount(s.images);
+        UINT align = (item.format & HDF_JUSTIFYMASK) == HDF_RIGHT    ? DT_RIGHT
+                     : (item.format & HDF_JUSTIFYMASK) == HDF_CENTER ? DT_CENTER
+                                                                     : DT_LEFT;
         SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
         const LONG imageTop = face.top + (face.bottom - face.top - cy) / 2;
         if (image && !(item.format & HDF_BITMAP_ON_RIGHT)) {
@@ -110,13 +111,16 @@ void Header_Paint(const HeaderState& s, HDC dc, const RECT& client)
             const LONG room = std::max<LONG>(0, label.right - label.left - cx - s.bitmapMargin);
             const LONG textWidth = std::min<LONG>(extent.cx, room);
             RECT text{label.left, label.top, label.left + room, label.bottom};
-            DrawTextW(dc, item.text.c_str(), -1, &text, align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
-            const LONG textLeft = align == DT_RIGHT ? text.right - textWidth
-                                  : align == DT_CENTER ? text.left + (room - textWidth) / 2 : text.left;
+            DrawTextW(dc, item.text.c_str(), -1, &text,
+                      align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+            const LONG textLeft = align == DT_RIGHT    ? text.right - textWidth
+                                  : align == DT_CENTER ? text.left + (room - textWidth) / 2
+                                                       : text.left;
             ImageList_Draw(s.images, item.image, dc, textLeft + textWidth + s.bitmapMargin, imageTop, ILD_TRANSPARENT);
             continue;
         }
-        DrawTextW(dc, item.text.c_str(), -1, &label, align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+        DrawTextW(dc, item.text.c_str(), -1, &label,
+                  align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
     }
     if (x < client.right) {
         RECT rest{x, 0, client.right, client.bottom};
@@ -197,9 +201,9 @@ LRESULT Header_ButtonUp(HWND window, HeaderState& s, LPARAM lParam)
 struct Row {
     std::vector<std::u16string> texts;  // one per column; the first is the item's own text
     LPARAM param = 0;
-    UINT state = 0;                     // LVIS_SELECTED, LVIS_FOCUSED, the state image index
+    UINT state = 0;  // LVIS_SELECTED, LVIS_FOCUSED, the state image index
     int image = -1;
-    int indent = 0;                     // in widths of a small image
+    int indent = 0;  // in widths of a small image
 };
 
 struct ListViewState : ControlState {
@@ -247,7 +251,10 @@ LeadParts LeadOf(const ListViewState& s, const Row& row)
     return lead;
 }
 
-LONG RowTop(const Window& w, const ListViewState& s, int index) { return HeaderHeight(w) + (index - s.top) * s.rowHeight; }
+LONG RowTop(const Window& w, const ListViewState& s, int index)
+{
+    return HeaderHeight(w) + (index - s.top) * s.rowHeight;
+}
 
 int RowAt(const Window& w, const ListViewState& s, LONG y)
 {
@@ -348,7 +355,8 @@ struct TextDC {
     LONG Width(std::u16string_view text) const
     {
         SIZE extent{};
-        if (!dc || text.empty() || !GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &extent)) return 0;
+        if (!dc || text.empty() || !GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &extent))
+            return 0;
         return extent.cx;
     }
     HWND window;
@@ -375,7 +383,8 @@ LRESULT CustomDraw(HWND window, NMLVCUSTOMDRAW& draw, DWORD stage)
 
 // One cell of a row, its label on its background colour. Column 0 starts with the row's state
 // image (a check box unless the list has state images), the indent and its small image.
-void PaintCell(const ListViewState& s, const Row& row, size_t column, HDC dc, const RECT& cell, const RowColours& colours)
+void PaintCell(const ListViewState& s, const Row& row, size_t column, HDC dc, const RECT& cell,
+               const RowColours& colours)
 {
     RECT label = cell;
     if (column == 0) {
@@ -410,19 +419,22 @@ void PaintCell(const ListViewState& s, const Row& row, size_t column, HDC dc, co
     SetTextColor(dc, colours.text);
     InflateRect(&label, -kLabelInset, 0);
     if (column < row.texts.size())
-        DrawTextW(dc, row.texts[column].c_str(), -1, &label, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+        DrawTextW(dc, row.texts[column].c_str(), -1, &label,
+                  DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
     if (s.extendedStyle & LVS_EX_GRIDLINES) FrameRect(dc, &cell, GetSysColorBrush(COLOR_3DFACE));
 }
 
 // An owner-drawn row: the parent draws the whole row (all columns) with WM_DRAWITEM.
-void PaintOwnerDrawnRow(HWND window, const Window& w, const Row& row, int index, HDC dc, const RECT& bounds, bool focused)
+void PaintOwnerDrawnRow(HWND window, const Window& w, const Row& row, int index, HDC dc, const RECT& bounds,
+                        bool focused)
 {
     UINT state = 0;
     if (row.state & LVIS_SELECTED) state |= ODS_SELECTED;
     if (focused && (row.state & LVIS_FOCUSED)) state |= ODS_FOCUS;
     if (w.style & WS_DISABLED) state |= ODS_DISABLED;
-    DRAWITEMSTRUCT draw{ODT_LISTVIEW, static_cast<UINT>(w.id), static_cast<UINT>(index), ODA_DRAWENTIRE, state, window,
-                        dc, bounds, static_cast<ULONG_PTR>(row.param)};
+    DRAWITEMSTRUCT draw{
+        ODT_LISTVIEW, static_cast<UINT>(w.id),          static_cast<UINT>(index), ODA_DRAWENTIRE, state, window, dc,
+        bounds,       static_cast<ULONG_PTR>(row.param)};
     const int saved = SaveDC(dc);
     SendTo(w.parent, WM_DRAWITEM, w.id, reinterpret_cast<LPARAM>(&draw));
     RestoreDC(dc, saved);
@@ -461,8 +473,10 @@ void ListView_Paint(HWND window, HDC dc, const RECT& client)
         owner.parent = parent;
         owner.style = style;
         LONG y = headerHeight;
-        for (int i = top; i < static_cast<int>(rows.size()) && y < client.bottom && IsWindow(window); ++i, y += rowHeight)
-            PaintOwnerDrawnRow(window, owner, rows[static_cast<size_t>(i)], i, dc, RECT{0, y, rowWidth, y + rowHeight}, focused);
+        for (int i = top; i < static_cast<int>(rows.size()) && y < client.bottom && IsWindow(window);
+             ++i, y += rowHeight)
+            PaintOwnerDrawnRow(window, owner, rows[static_cast<size_t>(i)], i, dc, RECT{0, y, rowWidth, y + rowHeight},
+                               focused);
         return;
     }
 
@@ -477,7 +491,9 @@ void ListView_Paint(HWND window, HDC dc, const RECT& client)
         const bool selected = (row.state & LVIS_SELECTED) && (focused || (style & LVS_SHOWSELALWAYS));
         // Selected cells show the highlight (a grey one while the list has no focus); the parent
         // may give the row, or one cell, colours of its own.
-        const RowColours marked{GetSysColor(focused ? COLOR_HIGHLIGHTTEXT : enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT),
+        const RowColours marked{GetSysColor(focused   ? COLOR_HIGHLIGHTTEXT
+                                            : enabled ? COLOR_WINDOWTEXT
+                                                      : COLOR_GRAYTEXT),
                                 GetSysColor(focused ? COLOR_HIGHLIGHT : COLOR_3DFACE)};
         const RowColours plain{GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT), GetSysColor(COLOR_WINDOW)};
         const RowColours offered = selected ? marked : plain;
@@ -486,7 +502,8 @@ void ListView_Paint(HWND window, HDC dc, const RECT& client)
         if (whole & CDRF_NOTIFYITEMDRAW) {
             draw.nmcd.rc = RECT{0, y, rowWidth, y + rowHeight};
             draw.nmcd.dwItemSpec = static_cast<DWORD_PTR>(i);
-            draw.nmcd.uItemState = (selected ? CDIS_SELECTED : 0u) | (focused && (row.state & LVIS_FOCUSED) ? CDIS_FOCUS : 0u) |
+            draw.nmcd.uItemState = (selected ? CDIS_SELECTED : 0u) |
+                                   (focused && (row.state & LVIS_FOCUSED) ? CDIS_FOCUS : 0u) |
                                    (enabled ? 0u : CDIS_DISABLED);
             draw.nmcd.lItemlParam = row.param;
             draw.clrText = offered.text;
@@ -514,7 +531,8 @@ void ListView_Paint(HWND window, HDC dc, const RECT& client)
             const bool isMarked = selected && (c == 0 || (view.extendedStyle & LVS_EX_FULLROWSELECT));
             const RowColours& base = isMarked ? marked : plain;
             const RowColours colours{cellChosen.text != offered.text ? cellChosen.text : base.text,
-                                     cellChosen.background != offered.background ? cellChosen.background : base.background};
+                                     cellChosen.background != offered.background ? cellChosen.background
+                                                                                 : base.background};
             PaintCell(view, row, c, dc, cell, colours);
         }
         if (focused && (row.state & LVIS_FOCUSED)) {
@@ -578,7 +596,8 @@ LRESULT ListView_InsertColumn(HWND window, ListViewState& s, int index, LPARAM l
     index = std::min(index, static_cast<int>(header->items.size()));
     HDITEMW item{};
     item.mask = HDI_FORMAT | HDI_WIDTH;
-    item.fmt = HDF_STRING | ((c->mask & LVCF_FMT) ? (c->fmt & (LVCFMT_JUSTIFYMASK | LVCFMT_IMAGE | LVCFMT_BITMAP_ON_RIGHT)) : 0);
+    item.fmt = HDF_STRING |
+               ((c->mask & LVCF_FMT) ? (c->fmt & (LVCFMT_JUSTIFYMASK | LVCFMT_IMAGE | LVCFMT_BITMAP_ON_RIGHT)) : 0);
     item.cxy = (c->mask & LVCF_WIDTH) ? c->cx : 60;
     if ((c->mask & LVCF_TEXT) && c->pszText) {
         item.mask |= HDI_TEXT;
@@ -588,10 +607,12 @@ LRESULT ListView_InsertColumn(HWND window, ListViewState& s, int index, LPARAM l
         item.mask |= HDI_IMAGE;
         item.iImage = c->iImage;
     }
-    index = static_cast<int>(SendMessageW(s.header, HDM_INSERTITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item)));
+    index = static_cast<int>(
+        SendMessageW(s.header, HDM_INSERTITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item)));
     if (index < 0) return -1;
     for (Row& row : s.rows)
-        if (static_cast<size_t>(index) <= row.texts.size() && index > 0) row.texts.insert(row.texts.begin() + index, u"");
+        if (static_cast<size_t>(index) <= row.texts.size() && index > 0)
+            row.texts.insert(row.texts.begin() + index, u"");
     InvalidateRect(window, nullptr, TRUE);
     return index;
 }
@@ -644,7 +665,8 @@ LRESULT ListView_SetColumn(HWND window, const ListViewState& s, int index, LPARA
         item.mask |= HDI_IMAGE;
         item.iImage = c->iImage;
     }
-    const LRESULT done = SendMessageW(s.header, HDM_SETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+    const LRESULT done =
+        SendMessageW(s.header, HDM_SETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
     InvalidateRect(window, nullptr, TRUE);
     return done;
 }
@@ -667,7 +689,8 @@ int AutosizeWidth(HWND window, const ListViewState& s, size_t column, bool useHe
     const int margin = header ? header->bitmapMargin : kBitmapMargin;
     LONG title = text.Width(columns[column].text) + 2 * margin;
     int cx = 0, cy = 0;
-    if (header && (columns[column].format & HDF_IMAGE) && header->images && ImageList_GetIconSize(header->images, &cx, &cy))
+    if (header && (columns[column].format & HDF_IMAGE) && header->images &&
+        ImageList_GetIconSize(header->images, &cx, &cy))
         title += cx + margin;
     widest = std::max(widest, title);
     if (column + 1 == columns.size()) {
@@ -697,7 +720,9 @@ LRESULT ListView_SetColumnWidth(HWND window, const ListViewState& s, int index, 
 LRESULT ListView_GetColumnWidth(const ListViewState& s, int index)
 {
     const HeaderState* header = HeaderOf(s);
-    return header && index >= 0 && index < static_cast<int>(header->items.size()) ? header->items[static_cast<size_t>(index)].width : 0;
+    return header && index >= 0 && index < static_cast<int>(header->items.size())
+               ? header->items[static_cast<size_t>(index)].width
+               : 0;
 }
 
 LRESULT ListView_InsertItem(HWND window, ListViewState& s, LPARAM lParam)
@@ -723,7 +748,8 @@ LRESULT ListView_SetItem(HWND window, ListViewState& s, LPARAM lParam)
     CopyItemIn(s.rows[static_cast<size_t>(item->iItem)], rest, ColumnsOf(s).size());
     InvalidateRect(window, nullptr, TRUE);
     // A state change is asked and told as LVM_SETITEMSTATE's is.
-    if ((item->mask & LVIF_STATE) && item->iSubItem == 0) return SetStateOf(window, item->iItem, item->state, item->stateMask);
+    if ((item->mask & LVIF_STATE) && item->iSubItem == 0)
+        return SetStateOf(window, item->iItem, item->state, item->stateMask);
     return TRUE;
 }
 
@@ -756,10 +782,12 @@ LRESULT ListView_GetItem(const ListViewState& s, LPARAM lParam)
 LRESULT ListView_GetItemText(const ListViewState& s, int index, LPARAM lParam)
 {
     auto* item = reinterpret_cast<LVITEMW*>(lParam);
-    if (!item || index < 0 || index >= static_cast<int>(s.rows.size()) || !item->pszText || item->cchTextMax <= 0) return 0;
+    if (!item || index < 0 || index >= static_cast<int>(s.rows.size()) || !item->pszText || item->cchTextMax <= 0)
+        return 0;
     const Row& row = s.rows[static_cast<size_t>(index)];
     size_t sub = static_cast<size_t>(std::max(0, item->iSubItem));
-    return static_cast<LRESULT>(wstr::Copy(item->pszText, static_cast<size_t>(item->cchTextMax), sub < row.texts.size() ? row.texts[sub] : u""));
+    return static_cast<LRESULT>(wstr::Copy(item->pszText, static_cast<size_t>(item->cchTextMax),
+                                           sub < row.texts.size() ? row.texts[sub] : u""));
 }
 
 // LVN_DELETEITEM for a row about to go; false when the list went meanwhile.
@@ -829,7 +857,8 @@ LRESULT ListView_SetItemState(HWND window, int index, LPARAM lParam)
 LRESULT ListView_EnsureVisible(const Window& w, ListViewState& s, int index)
 {
     if (index < 0 || index >= static_cast<int>(s.rows.size())) return FALSE;
-    int visible = std::max<int>(1, static_cast<int>((ClientRect(w).bottom - HeaderHeight(w)) / std::max<LONG>(1, s.rowHeight)));
+    int visible =
+        std::max<int>(1, static_cast<int>((ClientRect(w).bottom - HeaderHeight(w)) / std::max<LONG>(1, s.rowHeight)));
     if (index < s.top) s.top = index;
     if (index >= s.top + visible) s.top = index - visible + 1;
     return TRUE;
@@ -924,8 +953,7 @@ LRESULT ListView_ButtonDown(HWND window, const Window& w, ListViewState& s, LPAR
     const LONG x = GET_X_LPARAM(lParam);
     if (row >= 0 && (live->extendedStyle & LVS_EX_CHECKBOXES) && x >= 0 && x < kStateImageWidth)
         ToggleCheck(window, *live, row);
-    else if (row >= 0)
-        Pick(window, *live, row);
+    else if (row >= 0) Pick(window, *live, row);
     (void)s;
     if (IsWindow(window)) {
         NMHDR click{};
@@ -1041,7 +1069,8 @@ LRESULT ListViewWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     case WM_DESTROY: return ListView_Destroy(window, *s, wParam, lParam);
     case WM_PAINT:
     case WM_PRINTCLIENT:
-        return PaintControl(window, message, wParam, 0, [&](HDC dc, const RECT& client, HBRUSH) { ListView_Paint(window, dc, client); });
+        return PaintControl(window, message, wParam, 0,
+                            [&](HDC dc, const RECT& client, HBRUSH) { ListView_Paint(window, dc, client); });
     case WM_NOTIFY: return ListView_Notify(window, *s, wParam, lParam);
     case LVM_GETHEADER: return reinterpret_cast<LRESULT>(s->header);
     case LVM_INSERTCOLUMNW: return ListView_InsertColumn(window, *s, index, lParam);
@@ -1065,10 +1094,12 @@ LRESULT ListViewWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
                    ? static_cast<LRESULT>(s->rows[static_cast<size_t>(index)].state & static_cast<UINT>(lParam))
                    : 0;
     case LVM_GETSELECTEDCOUNT:
-        return std::count_if(s->rows.begin(), s->rows.end(), [](const Row& r) { return (r.state & LVIS_SELECTED) != 0; });
+        return std::count_if(s->rows.begin(), s->rows.end(),
+                             [](const Row& r) { return (r.state & LVIS_SELECTED) != 0; });
     case LVM_ENSUREVISIBLE: return ListView_EnsureVisible(*w, *s, index);
     case LVM_GETTOPINDEX: return s->top;
-    case LVM_GETCOUNTPERPAGE: return std::max<LONG>(0, (ClientRect(*w).bottom - HeaderHeight(*w)) / std::max<LONG>(1, s->rowHeight));
+    case LVM_GETCOUNTPERPAGE:
+        return std::max<LONG>(0, (ClientRect(*w).bottom - HeaderHeight(*w)) / std::max<LONG>(1, s->rowHeight));
     case LVM_GETITEMRECT: return ListView_GetItemRect(*w, *s, index, lParam);
     case LVM_SETEXTENDEDLISTVIEWSTYLE: return ListView_SetExtendedStyle(window, *s, wParam, lParam);
     case LVM_GETEXTENDEDLISTVIEWSTYLE: return s->extendedStyle;

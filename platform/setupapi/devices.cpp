@@ -93,7 +93,8 @@ std::u16string ReadText(HKEY key, const char16_t* name)
     WCHAR text[128] = {};
     DWORD size = sizeof text - sizeof(WCHAR);
     DWORD type = 0;
-    if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text), &size) != ERROR_SUCCESS || type != REG_SZ)
+    if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text), &size) != ERROR_SUCCESS ||
+        type != REG_SZ)
         return u"";
     return std::u16string(text, size / sizeof(WCHAR)).c_str();
 }
@@ -162,7 +163,8 @@ WINBASEAPI HDEVINFO SetupDiGetClassDevsW(const GUID* classGuid, LPCWSTR enumerat
                     found.enumerator = bus;
                     found.path = bus + u"\\" + device + u"\\" + instance;
                     const bool hasClass = ParseGuid(ReadText(instanceKey.get(), u"ClassGUID"), found.classGuid);
-                    if (!allClasses && (!hasClass || std::memcmp(&found.classGuid, classGuid, sizeof(GUID)) != 0)) continue;
+                    if (!allClasses && (!hasClass || std::memcmp(&found.classGuid, classGuid, sizeof(GUID)) != 0))
+                        continue;
                     list->devices.push_back(std::move(found));
                 }
             }
@@ -216,7 +218,8 @@ WINBASEAPI BOOL SetupDiGetDeviceRegistryPropertyW(HDEVINFO handle, SP_DEVINFO_DA
     return TRUE;
 }
 
-WINBASEAPI HKEY SetupDiOpenDevRegKey(HDEVINFO handle, SP_DEVINFO_DATA* data, DWORD scope, DWORD, DWORD keyType, REGSAM access)
+WINBASEAPI HKEY SetupDiOpenDevRegKey(HDEVINFO handle, SP_DEVINFO_DATA* data, DWORD scope, DWORD, DWORD keyType,
+                                     REGSAM access)
 {
     auto fail = [](DWORD error) {
         SetLastError(error);

@@ -52,15 +52,18 @@ WINBASEAPI void ColorRGBToHLS(COLORREF rgb, WORD* hue, WORD* luminance, WORD* sa
 
 WINBASEAPI COLORREF ColorHLSToRGB(WORD hue, WORD luminance, WORD saturation)
 {
-    const int h = std::min<int>(hue, kHlsMax), l = std::min<int>(luminance, kHlsMax), s = std::min<int>(saturation, kHlsMax);
+    const int h = std::min<int>(hue, kHlsMax), l = std::min<int>(luminance, kHlsMax),
+              s = std::min<int>(saturation, kHlsMax);
     if (s == 0) {
         const auto grey = static_cast<BYTE>((l * kRgbMax + kHlsMax / 2) / kHlsMax);
         return RGB(grey, grey, grey);
     }
-    const int high = l <= kHlsMax / 2 ? (l * (kHlsMax + s) + kHlsMax / 2) / kHlsMax : l + s - (l * s + kHlsMax / 2) / kHlsMax;
+    const int high =
+        l <= kHlsMax / 2 ? (l * (kHlsMax + s) + kHlsMax / 2) / kHlsMax : l + s - (l * s + kHlsMax / 2) / kHlsMax;
     const int low = 2 * l - high;
     auto channel = [&](int at) {
-        return static_cast<BYTE>(std::clamp((HueToChannel(low, high, at) * kRgbMax + kHlsMax / 2) / kHlsMax, 0, kRgbMax));
+        return static_cast<BYTE>(
+            std::clamp((HueToChannel(low, high, at) * kRgbMax + kHlsMax / 2) / kHlsMax, 0, kRgbMax));
     };
     return RGB(channel(h + kHlsMax / 3), channel(h), channel(h - kHlsMax / 3));
 }

@@ -13,9 +13,8 @@ struct Scheme {
     INTERNET_PORT port;
 };
 constexpr Scheme kSchemes[] = {
-    {u"http", INTERNET_SCHEME_HTTP, 80},     {u"https", INTERNET_SCHEME_HTTPS, 443},
-    {u"ftp", INTERNET_SCHEME_FTP, 21},       {u"gopher", INTERNET_SCHEME_GOPHER, 70},
-    {u"file", INTERNET_SCHEME_FILE, 0},      {u"news", INTERNET_SCHEME_NEWS, 0},
+    {u"http", INTERNET_SCHEME_HTTP, 80},     {u"https", INTERNET_SCHEME_HTTPS, 443}, {u"ftp", INTERNET_SCHEME_FTP, 21},
+    {u"gopher", INTERNET_SCHEME_GOPHER, 70}, {u"file", INTERNET_SCHEME_FILE, 0},     {u"news", INTERNET_SCHEME_NEWS, 0},
     {u"mailto", INTERNET_SCHEME_MAILTO, 0},
 };
 
@@ -69,7 +68,8 @@ bool Give(std::u16string_view url, const Part& part, bool decode, LPWSTR& buffer
         length = static_cast<DWORD>(part.length);
         return true;
     }
-    const std::u16string text = decode ? Decode(url.substr(part.at, part.length)) : std::u16string(url.substr(part.at, part.length));
+    const std::u16string text =
+        decode ? Decode(url.substr(part.at, part.length)) : std::u16string(url.substr(part.at, part.length));
     if (text.size() + 1 > length) {
         length = static_cast<DWORD>(text.size() + 1);
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
@@ -95,7 +95,8 @@ WINBASEAPI BOOL InternetCrackUrlW(LPCWSTR urlText, DWORD urlLength, DWORD flags,
         if (wstr::EqualI(known.name, url.substr(0, colon))) scheme = &known;
     if (!scheme) return Fail(ERROR_INTERNET_UNRECOGNIZED_SCHEME);
 
-    Part schemePart{0, colon}, user{colon + 1, 0}, password{colon + 1, 0}, host{colon + 1, 0}, path{colon + 1, 0}, extra{};
+    Part schemePart{0, colon}, user{colon + 1, 0}, password{colon + 1, 0}, host{colon + 1, 0}, path{colon + 1, 0},
+        extra{};
     INTERNET_PORT port = scheme->port;
     size_t rest = colon + 1;
     if (url.substr(rest, 2) == u"//") {

@@ -183,6 +183,7 @@ constexpr BYTE ANTIALIASED_QUALITY = 4;
 constexpr BYTE TMPF_FIXED_PITCH = 0x01;
 constexpr BYTE TMPF_VECTOR = 0x02;
 constexpr BYTE TMPF_TRUETYPE = 0x04;
+constexpr BYTE TMPF_DEVICE = 0x08;
 
 // Pens and brushes.
 constexpr UINT PS_SOLID = 0;

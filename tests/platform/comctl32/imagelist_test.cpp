@@ -48,8 +48,9 @@ TEST_F(ImageListTest, DrawingPutsTheImageAtItsSizeOrCutToTheSizeAsked)
     for (const auto& c : cases) {
         auto surface = platform::gdi::MakePixelSurface(20, 20, RGB(255, 255, 255));
         HDC dc = platform::gdi::CreateSurfaceDC(surface, POINT{0, 0}, RECT{0, 0, 20, 20});
-        const BOOL drawn = c.cx < 0 ? ImageList_Draw(list, c.index, dc, 4, 4, ILD_NORMAL)
-                                    : ImageList_DrawEx(list, c.index, dc, 4, 4, c.cx, c.cy, CLR_NONE, CLR_DEFAULT, ILD_NORMAL);
+        const BOOL drawn =
+            c.cx < 0 ? ImageList_Draw(list, c.index, dc, 4, 4, ILD_NORMAL)
+                     : ImageList_DrawEx(list, c.index, dc, 4, 4, c.cx, c.cy, CLR_NONE, CLR_DEFAULT, ILD_NORMAL);
         EXPECT_TRUE(drawn) << c.name;
         for (int y = 0; y < 20; ++y)
             for (int x = 0; x < 20; ++x) {

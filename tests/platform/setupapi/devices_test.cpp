@@ -15,13 +15,14 @@ namespace {
 class DevicesTest : public testing_support::SandboxTest {
 protected:
     // A device instance below the Enum key with its values, and a device key when `port` is given.
-    static void AddDevice(const std::u16string& path, const std::u16string& classGuid, const std::u16string& description,
-                          const std::u16string& port = u"")
+    static void AddDevice(const std::u16string& path, const std::u16string& classGuid,
+                          const std::u16string& description, const std::u16string& port = u"")
     {
         HKEY key = nullptr;
         const std::u16string full = u"SYSTEM\\CurrentControlSet\\Enum\\" + path;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, full.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-                  ERROR_SUCCESS);
+        ASSERT_EQ(
+            RegCreateKeyExW(HKEY_LOCAL_MACHINE, full.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
         SetText(key, u"ClassGUID", classGuid);
         SetText(key, u"DeviceDesc", description);
         RegCloseKey(key);

@@ -35,16 +35,11 @@ TEST_F(ShellColorTest, KnownColoursHaveTheirHueLuminanceAndSaturationAndComeBack
         COLORREF rgb;
         WORD hue, luminance, saturation;
     } cases[] = {
-        {"red", RGB(255, 0, 0), 0, 120, 240},
-        {"yellow", RGB(255, 255, 0), 40, 120, 240},
-        {"green", RGB(0, 255, 0), 80, 120, 240},
-        {"cyan", RGB(0, 255, 255), 120, 120, 240},
-        {"blue", RGB(0, 0, 255), 160, 120, 240},
-        {"magenta", RGB(255, 0, 255), 200, 120, 240},
-        {"dark green", RGB(0, 128, 0), 80, 60, 240},
-        {"orange", RGB(255, 128, 0), 20, 120, 240},
-        {"black", RGB(0, 0, 0), 160, 0, 0},
-        {"white", RGB(255, 255, 255), 160, 240, 0},
+        {"red", RGB(255, 0, 0), 0, 120, 240},        {"yellow", RGB(255, 255, 0), 40, 120, 240},
+        {"green", RGB(0, 255, 0), 80, 120, 240},     {"cyan", RGB(0, 255, 255), 120, 120, 240},
+        {"blue", RGB(0, 0, 255), 160, 120, 240},     {"magenta", RGB(255, 0, 255), 200, 120, 240},
+        {"dark green", RGB(0, 128, 0), 80, 60, 240}, {"orange", RGB(255, 128, 0), 20, 120, 240},
+        {"black", RGB(0, 0, 0), 160, 0, 0},          {"white", RGB(255, 255, 255), 160, 240, 0},
         {"grey", RGB(128, 128, 128), 160, 120, 0},
     };
     for (const auto& c : cases) {

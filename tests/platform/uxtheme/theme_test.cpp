@@ -17,7 +17,8 @@ TEST_F(ThemeTest, TheTabTextureIsAcceptedAndChangesNothing)
     ASSERT_NE(module, nullptr);
     auto texture = GetProcAddressAs<TextureProc>(module, "EnableThemeDialogTexture");
     ASSERT_NE(texture, nullptr);
-    HWND page = CreateWindowExW(0, u"#32770", u"", WS_POPUP | WS_VISIBLE, 0, 0, 60, 40, nullptr, nullptr, nullptr, nullptr);
+    HWND page =
+        CreateWindowExW(0, u"#32770", u"", WS_POPUP | WS_VISIBLE, 0, 0, 60, 40, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(page, nullptr);
     UpdateWindow(page);
     HDC dc = GetDC(page);

@@ -72,10 +72,10 @@ TEST_F(CrackUrlTest, LocationUrlsSplitIntoTheirParts)
         INTERNET_PORT port;
         std::u16string host, user, password, path, extra;
     } cases[] = {
-        {"a device's location", u"http://192.0.2.10:5357/a1b2c3d4-0000/", INTERNET_SCHEME_HTTP, 5357, u"192.0.2.10", u"", u"",
-         u"/a1b2c3d4-0000/", u""},
-        {"the scheme's own port", u"https://printer.example/status?page=2#top", INTERNET_SCHEME_HTTPS, 443, u"printer.example",
-         u"", u"", u"/status", u"?page=2#top"},
+        {"a device's location", u"http://192.0.2.10:5357/a1b2c3d4-0000/", INTERNET_SCHEME_HTTP, 5357, u"192.0.2.10",
+         u"", u"", u"/a1b2c3d4-0000/", u""},
+        {"the scheme's own port", u"https://printer.example/status?page=2#top", INTERNET_SCHEME_HTTPS, 443,
+         u"printer.example", u"", u"", u"/status", u"?page=2#top"},
         {"no path", u"HTTP://printer", INTERNET_SCHEME_HTTP, 80, u"printer", u"", u"", u"", u""},
         {"an IPv6 host", u"http://[fe80::1%254]:80/x", INTERNET_SCHEME_HTTP, 80, u"fe80::1%4", u"", u"", u"/x", u""},
         {"user and password", u"ftp://admin:se%20cret@192.0.2.7/dir", INTERNET_SCHEME_FTP, 21, u"192.0.2.7", u"admin",
