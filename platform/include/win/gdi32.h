@@ -483,7 +483,9 @@ struct ABC {
 };
 WINBASEAPI BOOL GetCharABCWidthsW(HDC dc, UINT first, UINT last, ABC* widths);
 // Lists the faces offered (the real face names, not the dialog alias "MS Shell Dlg"); a named
-// family lists only that face.
+// family lists only that face. A printer context lists its driver's own fonts first
+// (DEVICE_FONTTYPE); the TrueType faces follow (TRUETYPE_FONTTYPE), each Japanese face with its
+// vertical-writing form ("@" before the name) after it.
 WINBASEAPI int EnumFontFamiliesW(HDC dc, LPCWSTR family, FONTENUMPROCW callback, LPARAM data);
 WINBASEAPI int EnumFontFamiliesExW(HDC dc, LOGFONTW* font, FONTENUMPROCW callback, LPARAM data, DWORD flags);
 
