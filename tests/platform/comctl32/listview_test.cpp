@@ -1,6 +1,8 @@
 // Report list views: a click selects one row in a single-selection view, each change asked with
 // LVN_ITEMCHANGING and told with LVN_ITEMCHANGED; a refused change keeps the state; texts of
-// every column and item data are kept per row.
+// every column and item data are kept per row. Sorting by the parent's comparison, column clicks
+// through the header's buttons, header image flags, owner-drawn rows, custom draw stages, the
+// notices of deleted rows and keys, check boxes, indent and column autosize.
 #include <algorithm>
 #include <functional>
 #include <map>
