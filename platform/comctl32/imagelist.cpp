@@ -1,5 +1,6 @@
 // Image lists: numbered images of one size. The list keeps the icons it is given and draws them
 // through the drawing library's icon drawing.
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -90,6 +91,22 @@ WINBASEAPI BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y,
     platform::ui::ImageList* l = Find(list);
     if (!l || index < 0 || index >= static_cast<int>(l->images.size())) return FALSE;
     return DrawIconEx(dc, x, y, l->images[static_cast<size_t>(index)], l->cx, l->cy, 0, nullptr, DI_NORMAL);
+}
+
+// Only the part of the image within cx by cy from its top left shows (0 or less: the image's own
+// size), as the image list of Windows cuts rather than scales.
+WINBASEAPI BOOL ImageList_DrawEx(HIMAGELIST list, int index, HDC dc, int x, int y, int cx, int cy, COLORREF, COLORREF, UINT)
+{
+    platform::ui::ImageList* l = Find(list);
+    if (!l || index < 0 || index >= static_cast<int>(l->images.size())) return FALSE;
+    const int width = cx > 0 ? std::min(cx, l->cx) : l->cx;
+    const int height = cy > 0 ? std::min(cy, l->cy) : l->cy;
+    const int saved = SaveDC(dc);
+    if (!saved) return FALSE;
+    IntersectClipRect(dc, x, y, x + width, y + height);
+    const BOOL drawn = DrawIconEx(dc, x, y, l->images[static_cast<size_t>(index)], l->cx, l->cy, 0, nullptr, DI_NORMAL);
+    RestoreDC(dc, saved);
+    return drawn;
 }
 
 WINBASEAPI BOOL ImageList_Remove(HIMAGELIST list, int index)

@@ -146,6 +146,122 @@ void Tab_Paint(const Window& w, const TabState& s, HDC dc, const RECT& client)
     }
 }
 
+// ---- Message handlers ----
+
+bool ValidTab(const TabState& s, int index) { return index >= 0 && index < static_cast<int>(s.items.size()); }
+
+LRESULT Tab_PaintMessage(HWND window, UINT message, WPARAM wParam)
+{
+    return PaintControl(window, message, wParam, 0, [&](HDC dc, const RECT& client, HBRUSH) {
+        Window* live = PeekWindowRecord(window);
+        auto* state = StateOf<TabState>(window);
+        if (live && state) Tab_Paint(*live, *state, dc, client);
+    });
+}
+
+// A tab inserted before the selected one moves the selection with it; the first tab is selected.
+LRESULT Tab_Insert(HWND window, TabState& s, int index, LPARAM lParam)
+{
+    const auto* in = reinterpret_cast<const TCITEMW*>(lParam);
+    if (!in || index < 0) return -1;
+    index = std::min(index, static_cast<int>(s.items.size()));
+    TabItem item;
+    Tab_CopyIn(item, in);
+    s.items.insert(s.items.begin() + index, item);
+    if (s.selection >= index) s.selection++;
+    if (s.selection < 0) s.selection = 0;
+    InvalidateRect(window, nullptr, TRUE);
+    return index;
+}
+
+LRESULT Tab_Delete(HWND window, TabState& s, int index)
+{
+    if (!ValidTab(s, index)) return FALSE;
+    s.items.erase(s.items.begin() + index);
+    if (s.selection == index) s.selection = -1;
+    else if (s.selection > index) s.selection--;
+    InvalidateRect(window, nullptr, TRUE);
+    return TRUE;
+}
+
+LRESULT Tab_DeleteAll(TabState& s)
+{
+    s.items.clear();
+    s.selection = s.focus = -1;
+    return TRUE;
+}
+
+LRESULT Tab_SetImageList(HWND window, TabState& s, LPARAM lParam)
+{
+    HIMAGELIST old = s.images;
+    s.images = reinterpret_cast<HIMAGELIST>(lParam);
+    InvalidateRect(window, nullptr, TRUE);
+    return reinterpret_cast<LRESULT>(old);
+}
+
+LRESULT Tab_SetSelection(HWND window, TabState& s, int index)
+{
+    int old = s.selection;
+    if (!ValidTab(s, index)) return -1;
+    s.selection = s.focus = index;
+    InvalidateRect(window, nullptr, TRUE);
+    return old;
+}
+
+LRESULT Tab_SetItem(HWND window, TabState& s, int index, LPARAM lParam)
+{
+    if (!ValidTab(s, index) || !lParam) return FALSE;
+    Tab_CopyIn(s.items[static_cast<size_t>(index)], reinterpret_cast<const TCITEMW*>(lParam));
+    InvalidateRect(window, nullptr, TRUE);
+    return TRUE;
+}
+
+LRESULT Tab_GetItemRect(const Window& w, const TabState& s, int index, LPARAM lParam)
+{
+    if (!ValidTab(s, index) || !lParam) return FALSE;
+    *reinterpret_cast<RECT*>(lParam) = TabRect(w, s, index);
+    return TRUE;
+}
+
+// TRUE: from a display area to the control's rectangle; FALSE: the other way.
+LRESULT Tab_AdjustRect(const Window& w, const TabState& s, WPARAM wParam, LPARAM lParam)
+{
+    auto* r = reinterpret_cast<RECT*>(lParam);
+    if (!r) return 0;
+    LONG top = TabRows(TabLayout(w, s)) * kTabHeight + 2 + 2, side = 4;
+    if (wParam) {
+        r->left -= side;
+        r->top -= top;
+        r->right += side;
+        r->bottom += side;
+    } else {
+        r->left += side;
+        r->top += top;
+        r->right -= side;
+        r->bottom -= side;
+    }
+    return 0;
+}
+
+LRESULT Tab_ButtonDown(HWND window, const Window& w, TabState& s, LPARAM lParam)
+{
+    POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    for (int i = 0; i < static_cast<int>(s.items.size()); ++i)
+        if (InRect(TabRect(w, s, i), at)) {
+            Tab_UserSelect(window, s, i);
+            break;
+        }
+    return 0;
+}
+
+LRESULT Tab_KeyDown(HWND window, TabState& s, WPARAM wParam, LPARAM lParam)
+{
+    if (wParam == VK_LEFT) Tab_UserSelect(window, s, s.selection - 1);
+    else if (wParam == VK_RIGHT) Tab_UserSelect(window, s, s.selection + 1);
+    else return DefWindowProcW(window, WM_KEYDOWN, wParam, lParam);
+    return 0;
+}
+
 }  // namespace
 
 LRESULT TabWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -156,103 +272,30 @@ LRESULT TabWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     auto* s = dynamic_cast<TabState*>(w->state.get());
     if (!s) return DefWindowProcW(window, message, wParam, lParam);
     auto index = static_cast<int>(static_cast<INT_PTR>(wParam));
-    bool valid = index >= 0 && index < static_cast<int>(s->items.size());
     switch (message) {
     case WM_PAINT:
-    case WM_PRINTCLIENT:
-        return PaintControl(window, message, wParam, 0, [&](HDC dc, const RECT& client, HBRUSH) {
-            Window* live = PeekWindowRecord(window);
-            auto* state = StateOf<TabState>(window);
-            if (live && state) Tab_Paint(*live, *state, dc, client);
-        });
-    case TCM_INSERTITEMW: {
-        const auto* in = reinterpret_cast<const TCITEMW*>(lParam);
-        if (!in || index < 0) return -1;
-        index = std::min(index, static_cast<int>(s->items.size()));
-        TabItem item;
-        Tab_CopyIn(item, in);
-        s->items.insert(s->items.begin() + index, item);
-        if (s->selection >= index) s->selection++;
-        if (s->selection < 0) s->selection = 0;
-        InvalidateRect(window, nullptr, TRUE);
-        return index;
-    }
-    case TCM_DELETEITEM:
-        if (!valid) return FALSE;
-        s->items.erase(s->items.begin() + index);
-        if (s->selection == index) s->selection = -1;
-        else if (s->selection > index) s->selection--;
-        InvalidateRect(window, nullptr, TRUE);
-        return TRUE;
-    case TCM_DELETEALLITEMS:
-        s->items.clear();
-        s->selection = s->focus = -1;
-        return TRUE;
+    case WM_PRINTCLIENT: return Tab_PaintMessage(window, message, wParam);
+    case TCM_INSERTITEMW: return Tab_Insert(window, *s, index, lParam);
+    case TCM_DELETEITEM: return Tab_Delete(window, *s, index);
+    case TCM_DELETEALLITEMS: return Tab_DeleteAll(*s);
     case TCM_GETITEMCOUNT: return static_cast<LRESULT>(s->items.size());
     case TCM_GETIMAGELIST: return reinterpret_cast<LRESULT>(s->images);
-    case TCM_SETIMAGELIST: {
-        HIMAGELIST old = s->images;
-        s->images = reinterpret_cast<HIMAGELIST>(lParam);
-        InvalidateRect(window, nullptr, TRUE);
-        return reinterpret_cast<LRESULT>(old);
-    }
+    case TCM_SETIMAGELIST: return Tab_SetImageList(window, *s, lParam);
     case TCM_GETTOOLTIPS: return reinterpret_cast<LRESULT>(s->tooltip);
     case TCM_SETTOOLTIPS: s->tooltip = reinterpret_cast<HWND>(wParam); return 0;
     case TCM_GETCURSEL: return s->selection;
-    case TCM_SETCURSEL: {
-        int old = s->selection;
-        if (!valid) return -1;
-        s->selection = s->focus = index;
-        InvalidateRect(window, nullptr, TRUE);
-        return old;
-    }
+    case TCM_SETCURSEL: return Tab_SetSelection(window, *s, index);
     case TCM_GETCURFOCUS: return s->focus;
     case TCM_SETCURFOCUS:
-        if (valid) Tab_UserSelect(window, *s, index);
+        if (ValidTab(*s, index)) Tab_UserSelect(window, *s, index);
         return 0;
-    case TCM_GETITEMW: return valid && Tab_CopyOut(s->items[static_cast<size_t>(index)], reinterpret_cast<TCITEMW*>(lParam));
-    case TCM_SETITEMW:
-        if (!valid || !lParam) return FALSE;
-        Tab_CopyIn(s->items[static_cast<size_t>(index)], reinterpret_cast<const TCITEMW*>(lParam));
-        InvalidateRect(window, nullptr, TRUE);
-        return TRUE;
-    case TCM_GETITEMRECT:
-        if (!valid || !lParam) return FALSE;
-        *reinterpret_cast<RECT*>(lParam) = TabRect(*w, *s, index);
-        return TRUE;
+    case TCM_GETITEMW: return ValidTab(*s, index) && Tab_CopyOut(s->items[static_cast<size_t>(index)], reinterpret_cast<TCITEMW*>(lParam));
+    case TCM_SETITEMW: return Tab_SetItem(window, *s, index, lParam);
+    case TCM_GETITEMRECT: return Tab_GetItemRect(*w, *s, index, lParam);
     case TCM_GETROWCOUNT: return TabRows(TabLayout(*w, *s));
-    case TCM_ADJUSTRECT: {
-        auto* r = reinterpret_cast<RECT*>(lParam);
-        if (!r) return 0;
-        // TRUE: from a display area to the control's rectangle; FALSE: the other way.
-        LONG top = TabRows(TabLayout(*w, *s)) * kTabHeight + 2 + 2, side = 4;
-        if (wParam) {
-            r->left -= side;
-            r->top -= top;
-            r->right += side;
-            r->bottom += side;
-        } else {
-            r->left += side;
-            r->top += top;
-            r->right -= side;
-            r->bottom -= side;
-        }
-        return 0;
-    }
-    case WM_LBUTTONDOWN: {
-        POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        for (int i = 0; i < static_cast<int>(s->items.size()); ++i)
-            if (InRect(TabRect(*w, *s, i), at)) {
-                Tab_UserSelect(window, *s, i);
-                break;
-            }
-        return 0;
-    }
-    case WM_KEYDOWN:
-        if (wParam == VK_LEFT) Tab_UserSelect(window, *s, s->selection - 1);
-        else if (wParam == VK_RIGHT) Tab_UserSelect(window, *s, s->selection + 1);
-        else return DefWindowProcW(window, message, wParam, lParam);
-        return 0;
+    case TCM_ADJUSTRECT: return Tab_AdjustRect(*w, *s, wParam, lParam);
+    case WM_LBUTTONDOWN: return Tab_ButtonDown(window, *w, *s, lParam);
+    case WM_KEYDOWN: return Tab_KeyDown(window, *s, wParam, lParam);
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
     default: return DefWindowProcW(window, message, wParam, lParam);
     }

@@ -307,6 +307,163 @@ void Tooltip_Paint(const Window& w, HDC dc, const RECT& client)
     DrawTextW(dc, w.text.c_str(), -1, &label, DT_WORDBREAK | DT_EXPANDTABS | ((w.style & TTS_NOPREFIX) ? DT_NOPREFIX : 0));
 }
 
+// ---- Message handlers ----
+
+LRESULT Tooltip_DelTool(HWND window, TooltipState& s, const TTTOOLINFOW* info)
+{
+    int index = FindTool(s, info);
+    if (index >= 0) RemoveTool(window, s, index);
+    return 0;
+}
+
+LRESULT Tooltip_GetToolInfo(const TooltipState& s, const TTTOOLINFOW* info, LPARAM lParam)
+{
+    int index = FindTool(s, info);
+    return index >= 0 && CopyToolOut(s.tools[static_cast<size_t>(index)], reinterpret_cast<TTTOOLINFOW*>(lParam));
+}
+
+LRESULT Tooltip_GetCurrentTool(const TooltipState& s, LPARAM lParam)
+{
+    if (s.shown < 0) return FALSE;
+    if (lParam) CopyToolOut(s.tools[static_cast<size_t>(s.shown)], reinterpret_cast<TTTOOLINFOW*>(lParam));
+    return TRUE;
+}
+
+// TTM_SETTOOLINFOW changes a tool's rectangle and text, TTM_NEWTOOLRECTW only its rectangle,
+// TTM_UPDATETIPTEXTW only its text (shown at once when the tool's tip is up).
+LRESULT Tooltip_ChangeTool(HWND window, TooltipState& s, UINT message, const TTTOOLINFOW* info)
+{
+    int index = FindTool(s, info);
+    if (index < 0) return 0;
+    Tool& t = s.tools[static_cast<size_t>(index)];
+    if (message != TTM_UPDATETIPTEXTW) t.rect = info->rect;
+    if (message != TTM_NEWTOOLRECTW) {
+        t.textCallback = info->lpszText == LPSTR_TEXTCALLBACKW;
+        t.text = !t.textCallback && info->lpszText && !IS_INTRESOURCE(info->lpszText) ? std::u16string(wstr::View(info->lpszText))
+                                                                                         : std::u16string();
+        if (s.shown == index) SetWindowTextW(window, ToolText(window, t).c_str());
+    }
+    return 0;
+}
+
+LRESULT Tooltip_GetText(HWND window, const TooltipState& s, const TTTOOLINFOW* info, WPARAM wParam, LPARAM lParam)
+{
+    int index = FindTool(s, info);
+    auto* out = reinterpret_cast<TTTOOLINFOW*>(lParam);
+    if (index < 0 || !out || !out->lpszText) return 0;
+    std::u16string text = ToolText(window, s.tools[static_cast<size_t>(index)]);
+    size_t room = wParam ? static_cast<size_t>(wParam) : 80;
+    return static_cast<LRESULT>(wstr::Copy(out->lpszText, room, text));
+}
+
+LRESULT Tooltip_Activate(HWND window, TooltipState& s, WPARAM wParam)
+{
+    s.active = wParam != 0;
+    if (!s.active) Hide(window, s);
+    return 0;
+}
+
+LRESULT Tooltip_SetMaxWidth(TooltipState& s, LPARAM lParam)
+{
+    int old = s.maxWidth;
+    s.maxWidth = static_cast<int>(lParam);
+    return old;
+}
+
+// A delay in milliseconds; a negative one puts back the default. TTDT_AUTOMATIC sets all three
+// from the initial delay.
+LRESULT Tooltip_SetDelayTime(TooltipState& s, WPARAM wParam, LPARAM lParam)
+{
+    int value = static_cast<int>(static_cast<SHORT>(LOWORD(static_cast<DWORD_PTR>(lParam))));
+    switch (static_cast<int>(wParam)) {
+    case TTDT_AUTOMATIC:
+        s.initial = value < 0 ? 500 : value;
+        s.autopop = value < 0 ? 5000 : value * 10;
+        s.reshow = value < 0 ? 100 : value / 5;
+        break;
+    case TTDT_INITIAL: s.initial = value < 0 ? 500 : value; break;
+    case TTDT_AUTOPOP: s.autopop = value < 0 ? 5000 : value; break;
+    case TTDT_RESHOW: s.reshow = value < 0 ? 100 : value; break;
+    default: break;
+    }
+    return 0;
+}
+
+LRESULT Tooltip_GetDelayTime(const TooltipState& s, WPARAM wParam)
+{
+    switch (static_cast<int>(wParam)) {
+    case TTDT_INITIAL: return s.initial;
+    case TTDT_AUTOPOP: return s.autopop;
+    case TTDT_RESHOW: return s.reshow;
+    default: return -1;
+    }
+}
+
+LRESULT Tooltip_TrackActivate(HWND window, TooltipState& s, const TTTOOLINFOW* info, WPARAM wParam)
+{
+    int index = FindTool(s, info);
+    if (!wParam) {
+        s.tracking = false;
+        Hide(window, s);
+        return 0;
+    }
+    if (index < 0) return 0;
+    s.tracking = true;
+    Show(window, s, index, s.trackAt);
+    return 0;
+}
+
+LRESULT Tooltip_TrackPosition(HWND window, TooltipState& s, LPARAM lParam)
+{
+    s.trackAt = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    if (s.tracking && s.shown >= 0) SetWindowPos(window, nullptr, s.trackAt.x, s.trackAt.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return 0;
+}
+
+// The tool waiting for its tip shows it now, below the cursor.
+LRESULT Tooltip_Popup(HWND window, TooltipState& s)
+{
+    if (s.pending >= 0) {
+        POINT at;
+        GetCursorPos(&at);
+        Show(window, s, s.pending, POINT{at.x, at.y + 20});
+    }
+    return 0;
+}
+
+// The initial delay has passed (the tip shows and its time to pop starts) or the tip's time is up.
+LRESULT Tooltip_Timer(HWND window, TooltipState* s, WPARAM wParam)
+{
+    if (wParam == kShowTimer) {
+        KillTimer(window, kShowTimer);
+        if (s->pending >= 0) {
+            POINT at;
+            GetCursorPos(&at);
+            int tool = s->pending;
+            s->pending = -1;
+            Show(window, *s, tool, POINT{at.x, at.y + 20});
+            if ((s = StateOf<TooltipState>(window)) && s->shown >= 0) SetTimer(window, kPopTimer, static_cast<UINT>(s->autopop), nullptr);
+        }
+    } else if (wParam == kPopTimer) {
+        Hide(window, *s);
+    }
+    return 0;
+}
+
+LRESULT Tooltip_Destroy(HWND window, TooltipState& s)
+{
+    Hide(window, s);
+    while (!s.tools.empty()) RemoveTool(window, s, static_cast<int>(s.tools.size()) - 1);
+    return 0;
+}
+
+LRESULT Tooltip_NcDestroy(HWND window)
+{
+    auto& live = LiveTooltips();
+    live.erase(std::remove(live.begin(), live.end(), window), live.end());
+    return 0;
+}
+
 }  // namespace
 
 LRESULT TooltipWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -327,129 +484,32 @@ LRESULT TooltipWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
             if (Window* live = PeekWindowRecord(window)) Tooltip_Paint(*live, dc, client);
         });
     case TTM_ADDTOOLW: return Tooltip_AddTool(window, *s, info);
-    case TTM_DELTOOLW: {
-        int index = FindTool(*s, info);
-        if (index >= 0) RemoveTool(window, *s, index);
-        return 0;
-    }
+    case TTM_DELTOOLW: return Tooltip_DelTool(window, *s, info);
     case TTM_GETTOOLCOUNT: return static_cast<LRESULT>(s->tools.size());
-    case TTM_GETTOOLINFOW: {
-        int index = FindTool(*s, info);
-        return index >= 0 && CopyToolOut(s->tools[static_cast<size_t>(index)], reinterpret_cast<TTTOOLINFOW*>(lParam));
-    }
+    case TTM_GETTOOLINFOW: return Tooltip_GetToolInfo(*s, info, lParam);
     case TTM_ENUMTOOLSW:
         return wParam < s->tools.size() && CopyToolOut(s->tools[wParam], reinterpret_cast<TTTOOLINFOW*>(lParam));
-    case TTM_GETCURRENTTOOLW:
-        if (s->shown < 0) return FALSE;
-        if (lParam) CopyToolOut(s->tools[static_cast<size_t>(s->shown)], reinterpret_cast<TTTOOLINFOW*>(lParam));
-        return TRUE;
+    case TTM_GETCURRENTTOOLW: return Tooltip_GetCurrentTool(*s, lParam);
     case TTM_SETTOOLINFOW:
     case TTM_NEWTOOLRECTW:
-    case TTM_UPDATETIPTEXTW: {
-        int index = FindTool(*s, info);
-        if (index < 0) return 0;
-        Tool& t = s->tools[static_cast<size_t>(index)];
-        if (message != TTM_UPDATETIPTEXTW) t.rect = info->rect;
-        if (message != TTM_NEWTOOLRECTW) {
-            t.textCallback = info->lpszText == LPSTR_TEXTCALLBACKW;
-            t.text = !t.textCallback && info->lpszText && !IS_INTRESOURCE(info->lpszText) ? std::u16string(wstr::View(info->lpszText))
-                                                                                             : std::u16string();
-            if (s->shown == index) SetWindowTextW(window, ToolText(window, t).c_str());
-        }
-        return 0;
-    }
-    case TTM_GETTEXTW: {
-        int index = FindTool(*s, info);
-        auto* out = reinterpret_cast<TTTOOLINFOW*>(lParam);
-        if (index < 0 || !out || !out->lpszText) return 0;
-        std::u16string text = ToolText(window, s->tools[static_cast<size_t>(index)]);
-        size_t room = wParam ? static_cast<size_t>(wParam) : 80;
-        return static_cast<LRESULT>(wstr::Copy(out->lpszText, room, text));
-    }
-    case TTM_ACTIVATE:
-        s->active = wParam != 0;
-        if (!s->active) Hide(window, *s);
-        return 0;
-    case TTM_SETMAXTIPWIDTH: {
-        int old = s->maxWidth;
-        s->maxWidth = static_cast<int>(lParam);
-        return old;
-    }
+    case TTM_UPDATETIPTEXTW: return Tooltip_ChangeTool(window, *s, message, info);
+    case TTM_GETTEXTW: return Tooltip_GetText(window, *s, info, wParam, lParam);
+    case TTM_ACTIVATE: return Tooltip_Activate(window, *s, wParam);
+    case TTM_SETMAXTIPWIDTH: return Tooltip_SetMaxWidth(*s, lParam);
     case TTM_GETMAXTIPWIDTH: return s->maxWidth;
-    case TTM_SETDELAYTIME: {
-        int value = static_cast<int>(static_cast<SHORT>(LOWORD(static_cast<DWORD_PTR>(lParam))));
-        switch (static_cast<int>(wParam)) {
-        case TTDT_AUTOMATIC:
-            s->initial = value < 0 ? 500 : value;
-            s->autopop = value < 0 ? 5000 : value * 10;
-            s->reshow = value < 0 ? 100 : value / 5;
-            break;
-        case TTDT_INITIAL: s->initial = value < 0 ? 500 : value; break;
-        case TTDT_AUTOPOP: s->autopop = value < 0 ? 5000 : value; break;
-        case TTDT_RESHOW: s->reshow = value < 0 ? 100 : value; break;
-        default: break;
-        }
-        return 0;
-    }
-    case TTM_GETDELAYTIME:
-        switch (static_cast<int>(wParam)) {
-        case TTDT_INITIAL: return s->initial;
-        case TTDT_AUTOPOP: return s->autopop;
-        case TTDT_RESHOW: return s->reshow;
-        default: return -1;
-        }
+    case TTM_SETDELAYTIME: return Tooltip_SetDelayTime(*s, wParam, lParam);
+    case TTM_GETDELAYTIME: return Tooltip_GetDelayTime(*s, wParam);
     case TTM_RELAYEVENT:
         if (lParam) Relay(window, *s, *reinterpret_cast<const MSG*>(lParam));
         return 0;
-    case TTM_TRACKACTIVATE: {
-        int index = FindTool(*s, info);
-        if (!wParam) {
-            s->tracking = false;
-            Hide(window, *s);
-            return 0;
-        }
-        if (index < 0) return 0;
-        s->tracking = true;
-        Show(window, *s, index, s->trackAt);
-        return 0;
-    }
-    case TTM_TRACKPOSITION:
-        s->trackAt = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        if (s->tracking && s->shown >= 0) SetWindowPos(window, nullptr, s->trackAt.x, s->trackAt.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        return 0;
+    case TTM_TRACKACTIVATE: return Tooltip_TrackActivate(window, *s, info, wParam);
+    case TTM_TRACKPOSITION: return Tooltip_TrackPosition(window, *s, lParam);
     case TTM_POP: Hide(window, *s); return 0;
     case TTM_POPUP:
-    case TTM_UPDATE:
-        if (s->pending >= 0) {
-            POINT at;
-            GetCursorPos(&at);
-            Show(window, *s, s->pending, POINT{at.x, at.y + 20});
-        }
-        return 0;
-    case WM_TIMER:
-        if (wParam == kShowTimer) {
-            KillTimer(window, kShowTimer);
-            if (s->pending >= 0) {
-                POINT at;
-                GetCursorPos(&at);
-                int tool = s->pending;
-                s->pending = -1;
-                Show(window, *s, tool, POINT{at.x, at.y + 20});
-                if ((s = StateOf<TooltipState>(window)) && s->shown >= 0) SetTimer(window, kPopTimer, static_cast<UINT>(s->autopop), nullptr);
-            }
-        } else if (wParam == kPopTimer) {
-            Hide(window, *s);
-        }
-        return 0;
-    case WM_DESTROY:
-        Hide(window, *s);
-        while (!s->tools.empty()) RemoveTool(window, *s, static_cast<int>(s->tools.size()) - 1);
-        return 0;
-    case WM_NCDESTROY: {
-        auto& live = LiveTooltips();
-        live.erase(std::remove(live.begin(), live.end(), window), live.end());
-        return 0;
-    }
+    case TTM_UPDATE: return Tooltip_Popup(window, *s);
+    case WM_TIMER: return Tooltip_Timer(window, s, wParam);
+    case WM_DESTROY: return Tooltip_Destroy(window, *s);
+    case WM_NCDESTROY: return Tooltip_NcDestroy(window);
     default: return DefWindowProcW(window, message, wParam, lParam);
     }
 }

@@ -1,5 +1,6 @@
 // Track bars: a position in a range; clicks and keys move it by a page or a line and report
-// WM_HSCROLL (WM_VSCROLL for TBS_VERT) to the parent, ending with TB_ENDTRACK.
+// WM_HSCROLL (WM_VSCROLL for TBS_VERT) to the parent, ending with TB_ENDTRACK. The parent may
+// draw the whole control or its parts itself (custom draw).
 #include <algorithm>
 
 #include "user32/controls.h"
@@ -50,24 +51,63 @@ RECT TrackBar_Thumb(const Window& w, const TrackBarState& s, const RECT& client)
                     : RECT{at - kThumb / 2, middle - 9, at + kThumb / 2 + 1, middle + 9};
 }
 
-// The channel along the control, the thumb where the position lies in the range, and a tick
-// at each end.
-void TrackBar_Paint(const Window& w, const TrackBarState& s, HDC dc, const RECT& client, HBRUSH background)
+// Asks the parent at one stage of custom draw; the drawing context is the track bar's again after.
+LRESULT TrackBar_CustomDraw(HWND window, NMCUSTOMDRAW& draw, DWORD stage, DWORD_PTR part, const RECT& area)
 {
-    FillRect(dc, &client, background);
+    draw.hdr.code = NM_CUSTOMDRAW;
+    draw.dwDrawStage = stage;
+    draw.dwItemSpec = part;
+    draw.rc = area;
+    const int saved = SaveDC(draw.hdc);
+    const LRESULT answer = NotifyParent(window, draw.hdr);
+    RestoreDC(draw.hdc, saved);
+    return answer;
+}
+
+// The channel along the control, a tick at each end, and the thumb where the position lies in
+// the range. The parent is offered custom draw of the whole and, when it asks, of each part
+// (channel, tics, thumb, in the order they are painted).
+void TrackBar_Paint(HWND window, const Window& w, const TrackBarState& s, HDC dc, const RECT& client, HBRUSH background)
+{
     const bool vertical = (w.style & TBS_VERT) != 0;
     const LONG length = vertical ? client.bottom : client.right;
     const LONG middle = std::min<LONG>((vertical ? client.right : client.bottom) / 2, 12);
-    RECT channel = vertical ? RECT{middle - 2, kMargin, middle + 2, length - kMargin}
-                            : RECT{kMargin, middle - 2, length - kMargin, middle + 2};
-    DrawEdge(dc, &channel, EDGE_SUNKEN, BF_RECT);
-    RECT thumb = TrackBar_Thumb(w, s, client);
-    DrawEdge(dc, &thumb, EDGE_RAISED, BF_RECT | BF_MIDDLE);
-    HBRUSH ticks = GetSysColorBrush(COLOR_BTNTEXT);
-    for (LONG p : {static_cast<LONG>(kMargin), length - kMargin - 1}) {
-        RECT tick = vertical ? RECT{middle + 11, p, middle + 15, p + 1} : RECT{p, middle + 11, p + 1, middle + 15};
-        FillRect(dc, &tick, ticks);
+    const RECT channel = vertical ? RECT{middle - 2, kMargin, middle + 2, length - kMargin}
+                                  : RECT{kMargin, middle - 2, length - kMargin, middle + 2};
+    const RECT thumb = TrackBar_Thumb(w, s, client);
+    const RECT tics = vertical ? RECT{middle + 11, kMargin, middle + 15, length - kMargin}
+                               : RECT{kMargin, middle + 11, length - kMargin, middle + 15};
+    NMCUSTOMDRAW draw{};
+    draw.hdc = dc;
+    draw.uItemState = (GetFocus() == window ? CDIS_FOCUS : 0u) | ((w.style & WS_DISABLED) ? CDIS_DISABLED : 0u);
+    const LRESULT whole = TrackBar_CustomDraw(window, draw, CDDS_PREPAINT, 0, client);
+    if (whole & CDRF_SKIPDEFAULT) return;
+    FillRect(dc, &client, background);
+    struct Part {
+        DWORD_PTR spec;
+        RECT area;
+    };
+    const Part parts[] = {{TBCD_CHANNEL, channel}, {TBCD_TICS, tics}, {TBCD_THUMB, thumb}};
+    for (const Part& part : parts) {
+        LRESULT item = CDRF_DODEFAULT;
+        if (whole & CDRF_NOTIFYITEMDRAW) item = TrackBar_CustomDraw(window, draw, CDDS_ITEMPREPAINT, part.spec, part.area);
+        if (!(item & CDRF_SKIPDEFAULT)) {
+            RECT area = part.area;
+            if (part.spec == TBCD_CHANNEL) {
+                DrawEdge(dc, &area, EDGE_SUNKEN, BF_RECT);
+            } else if (part.spec == TBCD_THUMB) {
+                DrawEdge(dc, &area, EDGE_RAISED, BF_RECT | BF_MIDDLE);
+            } else {
+                HBRUSH ticks = GetSysColorBrush(COLOR_BTNTEXT);
+                for (LONG p : {static_cast<LONG>(kMargin), length - kMargin - 1}) {
+                    RECT tick = vertical ? RECT{middle + 11, p, middle + 15, p + 1} : RECT{p, middle + 11, p + 1, middle + 15};
+                    FillRect(dc, &tick, ticks);
+                }
+            }
+        }
+        if (item & CDRF_NOTIFYPOSTPAINT) TrackBar_CustomDraw(window, draw, CDDS_ITEMPOSTPAINT, part.spec, part.area);
     }
+    if (whole & CDRF_NOTIFYPOSTPAINT) TrackBar_CustomDraw(window, draw, CDDS_POSTPAINT, 0, client);
 }
 
 }  // namespace
@@ -85,7 +125,7 @@ LRESULT TrackBarWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         return PaintControl(window, message, wParam, WM_CTLCOLORSTATIC, [&](HDC dc, const RECT& client, HBRUSH background) {
             Window* live = PeekWindowRecord(window);
             auto* state = StateOf<TrackBarState>(window);
-            if (live && state) TrackBar_Paint(*live, *state, dc, client, background);
+            if (live && state) TrackBar_Paint(window, *live, *state, dc, client, background);
         });
     case TBM_GETPOS: return s->position;
     case TBM_GETTHUMBRECT:

@@ -32,6 +32,19 @@ bool DriverSession::Fail(std::string call, std::string what)
 
 PFN DriverSession::Entry(ULONG index) const { return DeviceFunction(device_, index); }
 
+const IFIMETRICS* DriverSession::DeviceFont(ULONG face) const
+{
+    if (!pdev_ || face < 1 || face > devInfo_.cFonts) return nullptr;
+    auto query = Function<PFN_DrvQueryFont>(INDEX_DrvQueryFont);
+    ULONG_PTR id = 0;
+    const IFIMETRICS* metrics = query ? query(pdev_, 0, face, &id) : nullptr;
+    // A record too short to hold its own fields or its family name is not used.
+    if (!metrics || metrics->cjThis < sizeof(IFIMETRICS) || metrics->dpwszFamilyName <= 0 ||
+        static_cast<ULONG>(metrics->dpwszFamilyName) >= metrics->cjThis)
+        return nullptr;
+    return metrics;
+}
+
 bool DriverSession::Banded() const
 {
     platform::engine::Surface* surface = SurfaceFromObject(surface_);

@@ -20,13 +20,15 @@ DcState DefaultState(HBITMAP bitmap)
     state.brush = reinterpret_cast<HBRUSH>(StockObject(WHITE_BRUSH));
     state.font = reinterpret_cast<HFONT>(StockObject(SYSTEM_FONT));
     state.bitmap = bitmap;
+    state.palette = reinterpret_cast<HPALETTE>(StockObject(DEFAULT_PALETTE));
     return state;
 }
 
 void CountSelections(const DcState& state, int delta)
 {
     for (HGDIOBJ handle : {reinterpret_cast<HGDIOBJ>(state.pen), reinterpret_cast<HGDIOBJ>(state.brush),
-                           reinterpret_cast<HGDIOBJ>(state.font), reinterpret_cast<HGDIOBJ>(state.bitmap)})
+                           reinterpret_cast<HGDIOBJ>(state.font), reinterpret_cast<HGDIOBJ>(state.bitmap),
+                           reinterpret_cast<HGDIOBJ>(state.palette)})
         if (Object* object = FindObject(handle)) object->selections += delta;
 }
 

@@ -97,6 +97,7 @@ struct DcState {
     HBRUSH brush = nullptr;
     HFONT font = nullptr;
     HBITMAP bitmap = nullptr;  // memory contexts
+    HPALETTE palette = nullptr;  // SelectPalette; null: the default palette
     COLORREF textColor = RGB(0, 0, 0);
     COLORREF bkColor = RGB(255, 255, 255);
     int bkMode = OPAQUE;

@@ -111,6 +111,14 @@ std::map<int, HGDIOBJ>& StockTable()
         (*made)[DEFAULT_GUI_FONT] = AddObject(MakeStock(OBJ_FONT, Font{StockFont(u"MS Shell Dlg", -11, VARIABLE_PITCH | FF_SWISS)}));
         (*made)[DC_BRUSH] = AddObject(MakeStock(OBJ_BRUSH, brush(RGB(255, 255, 255))));
         (*made)[DC_PEN] = AddObject(MakeStock(OBJ_PEN, Pen{PS_SOLID, 0, RGB(0, 0, 0)}));
+        // The twenty static colours every context starts with.
+        Palette standard;
+        const BYTE colours[20][3] = {{0, 0, 0},       {128, 0, 0},     {0, 128, 0},     {128, 128, 0},   {0, 0, 128},
+                                     {128, 0, 128},   {0, 128, 128},   {192, 192, 192}, {192, 220, 192}, {166, 202, 240},
+                                     {255, 251, 240}, {160, 160, 164}, {128, 128, 128}, {255, 0, 0},     {0, 255, 0},
+                                     {255, 255, 0},   {0, 0, 255},     {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};
+        for (const auto& c : colours) standard.entries.push_back(PALETTEENTRY{c[0], c[1], c[2], 0});
+        (*made)[DEFAULT_PALETTE] = AddObject(MakeStock(OBJ_PAL, standard));
         // A 1 x 1 monochrome bitmap: what a fresh memory context holds.
         auto one = std::make_shared<Bitmap>(1, 1, 1, false, std::vector<RGBQUAD>{{0, 0, 0, 0}, {255, 255, 255, 0}});
         one->monochrome = true;
@@ -294,6 +302,36 @@ WINBASEAPI UINT GetPaletteEntries(HPALETTE handle, UINT start, UINT count, PALET
     const UINT copied = std::min(count, size - start);
     std::copy_n(palette->entries.begin() + start, copied, entries);
     return copied;
+}
+
+// The display is true colour and has no system palette: a context keeps the logical palette
+// selected into it (the default palette at first) and hands back the one it replaces, and
+// realizing maps no entries, since colours are drawn as they are.
+WINBASEAPI HPALETTE SelectPalette(HDC dc, HPALETTE palette, BOOL)
+{
+    GdiGuard guard(GdiLock());
+    Dc* context = FindDc(dc);
+    Object* object = FindObject(palette);
+    if (!context || !object || object->type != OBJ_PAL) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    HPALETTE previous = context->state.palette ? context->state.palette : reinterpret_cast<HPALETTE>(StockObject(DEFAULT_PALETTE));
+    if (previous == palette) return previous;
+    if (Object* old = FindObject(context->state.palette)) --old->selections;
+    ++object->selections;
+    context->state.palette = palette;
+    return previous;
+}
+
+WINBASEAPI UINT RealizePalette(HDC dc)
+{
+    GdiGuard guard(GdiLock());
+    if (!FindDc(dc)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return GDI_ERROR;
+    }
+    return 0;
 }
 
 WINBASEAPI HPEN CreatePen(int style, int width, COLORREF color)

@@ -1,7 +1,6 @@
 // Fonts as objects and text: creating fonts, drawing text at an escapement with its alignment,
 // background and lines, measuring it, the metrics of the selected font, and the faces enumerated.
 #include <algorithm>
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <tuple>
@@ -351,50 +350,126 @@ WINBASEAPI BOOL GetCharABCWidthsW(HDC dc, UINT first, UINT last, ABC* widths)
     });
 }
 
+namespace {
+
+// One face as enumeration reports it, with its kind (TRUETYPE_FONTTYPE, DEVICE_FONTTYPE).
+struct ReportedFace {
+    ENUMLOGFONTEXW logical{};
+    NEWTEXTMETRICEXW metrics{};
+    DWORD type = TRUETYPE_FONTTYPE;
+};
+
+// A face of the platform's font files: its logical font at a default size and its metrics.
+ReportedFace TrueTypeFace(const std::u16string& name, BYTE charSet, BYTE pitchAndFamily)
+{
+    ReportedFace face;
+    LOGFONTW& logical = face.logical.elfLogFont;
+    logical.lfHeight = 16;
+    logical.lfWeight = FW_NORMAL;
+    logical.lfCharSet = charSet;
+    logical.lfOutPrecision = 3;  // OUT_STROKE_PRECIS
+    logical.lfClipPrecision = 2;  // CLIP_STROKE_PRECIS
+    logical.lfQuality = 1;  // DRAFT_QUALITY
+    logical.lfPitchAndFamily = pitchAndFamily;
+    wstr::Copy(logical.lfFaceName, LF_FACESIZE, name);
+    wstr::Copy(face.logical.elfFullName, LF_FULLFACESIZE, name);
+    wstr::Copy(face.logical.elfStyle, LF_FACESIZE, u"Regular");
+    wstr::Copy(face.logical.elfScript, LF_FACESIZE, charSet == SHIFTJIS_CHARSET ? u"Japanese" : u"Western");
+    RealizedFont realized;
+    if (RealizeLogicalFont(logical, 1.0, realized)) {
+        TEXTMETRICW m;
+        FillMetrics(realized, m);
+        static_assert(sizeof(TEXTMETRICW) <= sizeof(NEWTEXTMETRICW));
+        std::memcpy(&face.metrics.ntmTm, &m, sizeof m);
+        face.metrics.ntmTm.ntmSizeEM = 2048;
+        face.metrics.ntmTm.ntmCellHeight = static_cast<UINT>(m.tmHeight);
+        face.metrics.ntmTm.ntmAvgWidth = static_cast<UINT>(m.tmAveCharWidth);
+    }
+    face.type = TRUETYPE_FONTTYPE;
+    return face;
+}
+
+// A printer's own font as its driver describes it; the printer draws its characters.
+ReportedFace DeviceFace(const IFIMETRICS& ifi)
+{
+    ReportedFace face;
+    const auto* base = reinterpret_cast<const BYTE*>(&ifi);
+    const size_t room = (ifi.cjThis - static_cast<ULONG>(ifi.dpwszFamilyName)) / sizeof(char16_t);
+    std::u16string name;
+    for (size_t i = 0; i < room; ++i) {
+        char16_t c;
+        std::memcpy(&c, base + ifi.dpwszFamilyName + i * sizeof(char16_t), sizeof c);
+        if (c == 0) break;
+        name.push_back(c);
+    }
+    LOGFONTW& logical = face.logical.elfLogFont;
+    logical.lfHeight = ifi.fwdWinAscender + ifi.fwdWinDescender;
+    logical.lfWidth = ifi.fwdAveCharWidth;
+    logical.lfWeight = ifi.usWinWeight;
+    logical.lfItalic = (ifi.fsSelection & 0x0001) ? 1 : 0;  // FM_SEL_ITALIC
+    logical.lfCharSet = ifi.jWinCharSet;
+    logical.lfOutPrecision = 2;  // OUT_STRING_PRECIS
+    logical.lfClipPrecision = 1;  // CLIP_CHARACTER_PRECIS
+    logical.lfQuality = 1;  // DRAFT_QUALITY
+    logical.lfPitchAndFamily = ifi.jWinPitchAndFamily;
+    wstr::Copy(logical.lfFaceName, LF_FACESIZE, name);
+    wstr::Copy(face.logical.elfFullName, LF_FULLFACESIZE, name);
+    wstr::Copy(face.logical.elfStyle, LF_FACESIZE, u"Regular");
+    wstr::Copy(face.logical.elfScript, LF_FACESIZE, ifi.jWinCharSet == SHIFTJIS_CHARSET ? u"Japanese" : u"Western");
+    NEWTEXTMETRICW& m = face.metrics.ntmTm;
+    m.tmAscent = ifi.fwdWinAscender;
+    m.tmDescent = ifi.fwdWinDescender;
+    m.tmHeight = m.tmAscent + m.tmDescent;
+    m.tmAveCharWidth = ifi.fwdAveCharWidth;
+    m.tmMaxCharWidth = ifi.fwdMaxCharInc;
+    m.tmWeight = ifi.usWinWeight;
+    m.tmItalic = logical.lfItalic;
+    m.tmCharSet = ifi.jWinCharSet;
+    m.tmDigitizedAspectX = m.tmDigitizedAspectY = 300;
+    // The pitch bit as TEXTMETRIC has it (set for a variable pitch), and a device font.
+    m.tmPitchAndFamily = static_cast<BYTE>((ifi.jWinPitchAndFamily & 0xF0) | ((ifi.jWinPitchAndFamily & 0x03) == FIXED_PITCH ? 0 : TMPF_FIXED_PITCH) |
+                                           TMPF_DEVICE);
+    m.ntmSizeEM = static_cast<UINT>(std::max<SHORT>(ifi.fwdUnitsPerEm, 1));
+    m.ntmCellHeight = static_cast<UINT>(m.tmHeight);
+    m.ntmAvgWidth = static_cast<UINT>(m.tmAveCharWidth);
+    face.type = DEVICE_FONTTYPE;
+    return face;
+}
+
+}  // namespace
+
+// The faces a context offers: a printer's own fonts first (DEVICE_FONTTYPE), then the TrueType
+// faces of the font files, each Japanese face followed by its vertical-writing form ("@" before
+// its name). A face name in the filter picks that face; a character set other than
+// DEFAULT_CHARSET picks the faces of that set.
 WINBASEAPI int EnumFontFamiliesExW(HDC dc, LOGFONTW* filter, FONTENUMPROCW callback, LPARAM data, DWORD flags)
 {
     if (!callback) return 0;
+    std::u16string family = filter ? std::u16string(wstr::View(filter->lfFaceName).substr(0, LF_FACESIZE - 1)) : u"";
+    const BYTE charSet = filter ? filter->lfCharSet : DEFAULT_CHARSET;
+    std::vector<ReportedFace> faces;
     {
         GdiGuard guard(GdiLock());
         if (!FindDc(dc)) {
             SetLastError(ERROR_INVALID_HANDLE);
             return 0;
         }
-    }
-    std::u16string family = filter ? std::u16string(wstr::View(filter->lfFaceName).substr(0, LF_FACESIZE - 1)) : u"";
-    const BYTE charSet = filter ? filter->lfCharSet : DEFAULT_CHARSET;
-    int result = 1;
-    for (const EnumeratedFace& face : EnumeratedFaces()) {
-        if (!family.empty() && !wstr::EqualI(family, face.name)) continue;
-        if (charSet != DEFAULT_CHARSET && charSet != face.charSet) continue;
-        ENUMLOGFONTEXW logical{};
-        logical.elfLogFont.lfHeight = 16;
-        logical.elfLogFont.lfWeight = FW_NORMAL;
-        logical.elfLogFont.lfCharSet = face.charSet;
-        logical.elfLogFont.lfOutPrecision = 3;  // OUT_STROKE_PRECIS
-        logical.elfLogFont.lfClipPrecision = 2;  // CLIP_STROKE_PRECIS
-        logical.elfLogFont.lfQuality = 1;  // DRAFT_QUALITY
-        logical.elfLogFont.lfPitchAndFamily = face.pitchAndFamily;
-        wstr::Copy(logical.elfLogFont.lfFaceName, LF_FACESIZE, face.name);
-        wstr::Copy(logical.elfFullName, LF_FULLFACESIZE, face.name);
-        wstr::Copy(logical.elfStyle, LF_FACESIZE, u"Regular");
-        wstr::Copy(logical.elfScript, LF_FACESIZE, face.charSet == SHIFTJIS_CHARSET ? u"Japanese" : u"Western");
-        NEWTEXTMETRICEXW metrics{};
-        RealizedFont realized;
-        {
-            GdiGuard guard(GdiLock());
-            if (RealizeLogicalFont(logical.elfLogFont, 1.0, realized)) {
-                TEXTMETRICW m;
-                FillMetrics(realized, m);
-                static_assert(sizeof(TEXTMETRICW) <= sizeof(NEWTEXTMETRICW));
-                std::memcpy(&metrics.ntmTm, &m, sizeof m);
-                metrics.ntmTm.ntmSizeEM = 2048;
-                metrics.ntmTm.ntmCellHeight = static_cast<UINT>(m.tmHeight);
-                metrics.ntmTm.ntmAvgWidth = static_cast<UINT>(m.tmAveCharWidth);
-            }
+        if (auto job = PrinterJobOf(dc)) {
+            for (ULONG i = 1; i <= job->session.DevInfo().cFonts; ++i)
+                if (const IFIMETRICS* ifi = job->session.DeviceFont(i)) faces.push_back(DeviceFace(*ifi));
         }
+        for (const EnumeratedFace& face : EnumeratedFaces()) {
+            faces.push_back(TrueTypeFace(face.name, face.charSet, face.pitchAndFamily));
+            if (face.charSet == SHIFTJIS_CHARSET) faces.push_back(TrueTypeFace(u"@" + face.name, face.charSet, face.pitchAndFamily));
+        }
+    }
+    (void)flags;
+    int result = 1;
+    for (ReportedFace& face : faces) {
+        if (!family.empty() && !wstr::EqualI(family, wstr::View(face.logical.elfLogFont.lfFaceName))) continue;
+        if (charSet != DEFAULT_CHARSET && charSet != face.logical.elfLogFont.lfCharSet) continue;
         // The callback runs without GDI's lock: it may draw or enumerate again.
-        result = callback(&logical.elfLogFont, reinterpret_cast<const TEXTMETRICW*>(&metrics), TRUETYPE_FONTTYPE, data);
+        result = callback(&face.logical.elfLogFont, reinterpret_cast<const TEXTMETRICW*>(&face.metrics), face.type, data);
         if (result == 0) break;
     }
     return result;

@@ -10,6 +10,10 @@
 #include "win/kernel32.h"
 #include "win/netapi32.h"
 #include "win/winsock2.h"
+#include "win/setupapi.h"
+#include "win/shlwapi.h"
+#include "win/uxtheme.h"
+#include "win/wininet.h"
 #include "win/winspool.h"
 #include "win/wstr.h"
 
@@ -116,6 +120,27 @@ const BuiltinExport kComdlg32[] = {
     {"CommDlgExtendedError", Proc(&CommDlgExtendedError)},
 };
 
+const BuiltinExport kShlwapi[] = {
+    {"ColorRGBToHLS", Proc(&ColorRGBToHLS)},
+    {"ColorHLSToRGB", Proc(&ColorHLSToRGB)},
+};
+
+const BuiltinExport kUxtheme[] = {
+    {"EnableThemeDialogTexture", Proc(&EnableThemeDialogTexture)},
+};
+
+const BuiltinExport kWininet[] = {
+    {"InternetCrackUrlW", Proc(&InternetCrackUrlW)},
+};
+
+const BuiltinExport kSetupapi[] = {
+    {"SetupDiGetClassDevsW", Proc(&SetupDiGetClassDevsW)},
+    {"SetupDiEnumDeviceInfo", Proc(&SetupDiEnumDeviceInfo)},
+    {"SetupDiGetDeviceRegistryPropertyW", Proc(&SetupDiGetDeviceRegistryPropertyW)},
+    {"SetupDiOpenDevRegKey", Proc(&SetupDiOpenDevRegKey)},
+    {"SetupDiDestroyDeviceInfoList", Proc(&SetupDiDestroyDeviceInfoList)},
+};
+
 // Libraries the driver only needs to be able to load (their functions are reached otherwise).
 const BuiltinModule kModules[] = {
     {u"KERNEL32.DLL", kKernel32, std::size(kKernel32)},
@@ -126,6 +151,12 @@ const BuiltinModule kModules[] = {
     {u"COMDLG32.DLL", kComdlg32, std::size(kComdlg32)},
     {u"WS2_32.DLL", kWs2_32, std::size(kWs2_32)},
     {u"WSOCK32.DLL", kWsock32, std::size(kWsock32)},
+    {u"SHLWAPI.DLL", kShlwapi, std::size(kShlwapi)},
+    {u"UXTHEME.DLL", kUxtheme, std::size(kUxtheme)},
+    {u"WININET.DLL", kWininet, std::size(kWininet)},
+    {u"SETUPAPI.DLL", kSetupapi, std::size(kSetupapi)},
+    {u"WS2_32.DLL", nullptr, 0},
+    {u"WSOCK32.DLL", nullptr, 0},
 };
 
 }  // namespace

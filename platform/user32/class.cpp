@@ -181,6 +181,7 @@ void EnsureSystemClasses()
     RegisterSystemClass(u"msctls_progress32", &ProgressWindowProc, 0);
     RegisterSystemClass(u"msctls_trackbar32", &TrackBarWindowProc, 0);
     RegisterSystemClass(u"SysListView32", &ListViewWindowProc, 0);
+    RegisterSystemClass(u"SysHeader32", &HeaderWindowProc, 0);
 }
 
 }  // namespace platform::ui

@@ -258,6 +258,209 @@ void Combo_Paint(HWND window, const ComboState& s, HDC dc, const RECT& client, H
     if (focused) DrawFocusRect(dc, &field);
 }
 
+// ---- Message handlers ----
+
+LRESULT Combo_SetFont(HWND window, const ComboState& s, WPARAM wParam, LPARAM lParam)
+{
+    // The field's edit and the list write in the combo's font.
+    if (s.edit) SendTo(s.edit, WM_SETFONT, wParam, lParam);
+    if (s.list) SendTo(s.list, WM_SETFONT, wParam, lParam);
+    return DefWindowProcW(window, WM_SETFONT, wParam, lParam);
+}
+
+LRESULT Combo_PaintMessage(HWND window, const Window& w, UINT message, WPARAM wParam)
+{
+    // A drop-down list shows its field in a list's colours, unless it is disabled.
+    const UINT colors = (w.style & WS_DISABLED) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT;
+    return PaintControl(window, message, wParam, colors, [&](HDC dc, const RECT& client, HBRUSH background) {
+        if (auto* live = StateOf<ComboState>(window)) Combo_Paint(window, *live, dc, client, background);
+    });
+}
+
+// Items: the list keeps them; the selection the combo last reported follows.
+LRESULT Combo_AddItem(ComboState& s, UINT listMessage, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT r = SendTo(s.list, listMessage, wParam, lParam);
+    s.reported = Selection(s);
+    return r;
+}
+
+LRESULT Combo_DeleteString(HWND window, ComboState& s, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT r = SendTo(s.list, LB_DELETESTRING, wParam, lParam);
+    s.reported = Selection(s);
+    UpdateField(window, s);
+    return r;
+}
+
+LRESULT Combo_ResetContent(HWND window, ComboState& s)
+{
+    SendTo(s.list, LB_RESETCONTENT, 0, 0);
+    s.reported = -1;
+    UpdateField(window, s);
+    return CB_OKAY;
+}
+
+LRESULT Combo_SelectString(HWND window, ComboState& s, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT found = SendTo(s.list, LB_FINDSTRING, wParam, lParam);
+    return found == LB_ERR ? CB_ERR : Combo_SetSelection(window, s, static_cast<WPARAM>(found));
+}
+
+LRESULT Combo_SetItemHeight(ComboState& s, WPARAM wParam, LPARAM lParam)
+{
+    if (static_cast<INT_PTR>(wParam) == -1) {
+        s.fieldHeight = static_cast<UINT>(lParam);
+        return 0;
+    }
+    return SendTo(s.list, LB_SETITEMHEIGHT, wParam, lParam);
+}
+
+LRESULT Combo_GetItemHeight(const ComboState& s, WPARAM wParam)
+{
+    return static_cast<INT_PTR>(wParam) == -1 ? static_cast<LRESULT>(s.fieldHeight) : SendTo(s.list, LB_GETITEMHEIGHT, wParam, 0);
+}
+
+LRESULT Combo_ShowDropDown(HWND window, ComboState& s, WPARAM wParam)
+{
+    if (wParam)
+        Combo_Drop(window, s);
+    else
+        Combo_Close(window, s, false);
+    return TRUE;
+}
+
+LRESULT Combo_GetDroppedControlRect(const Window& w, const ComboState& s, LPARAM lParam)
+{
+    if (!lParam) return FALSE;
+    RECT r = s.droppedRect;
+    if (Window* parent = PeekWindowRecord(w.parent)) {
+        POINT o = ClientOrigin(*parent);
+        r.left += o.x;
+        r.right += o.x;
+        r.top += o.y;
+        r.bottom += o.y;
+    }
+    *reinterpret_cast<RECT*>(lParam) = r;
+    return TRUE;
+}
+
+LRESULT Combo_GetDroppedWidth(const Window& w, const ComboState& s)
+{
+    return s.droppedWidth ? static_cast<LRESULT>(s.droppedWidth) : static_cast<LRESULT>(w.rect.right - w.rect.left);
+}
+
+LRESULT Combo_GetInfo(HWND window, const Window& w, const ComboState& s, LPARAM lParam)
+{
+    auto* info = reinterpret_cast<COMBOBOXINFO*>(lParam);
+    if (!info || info->cbSize != sizeof(COMBOBOXINFO)) return FALSE;
+    RECT client = ClientRect(w);
+    info->rcItem = RECT{2, 2, client.right - 20, client.bottom - 2};
+    info->rcButton = RECT{client.right - 19, 1, client.right - 1, client.bottom - 1};
+    info->stateButton = 0;
+    info->hwndCombo = window;
+    info->hwndItem = s.edit ? s.edit : window;
+    info->hwndList = s.list;
+    return TRUE;
+}
+
+LRESULT Combo_SetEditSelection(const ComboState& s, LPARAM lParam)
+{
+    return s.edit ? (SendTo(s.edit, EM_SETSEL, static_cast<WPARAM>(static_cast<SHORT>(LOWORD(static_cast<DWORD_PTR>(lParam)))),
+                            static_cast<SHORT>(HIWORD(static_cast<DWORD_PTR>(lParam)))), TRUE)
+                  : CB_ERR;
+}
+
+// The selection field's text: the edit's, or the list's item of that text.
+LRESULT Combo_SetText(HWND window, ComboState& s, WPARAM wParam, LPARAM lParam)
+{
+    if (s.edit) return SendTo(s.edit, WM_SETTEXT, wParam, lParam);
+    LRESULT found = SendTo(s.list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), lParam);
+    if (found == LB_ERR) return CB_ERR;
+    Combo_SetSelection(window, s, static_cast<WPARAM>(found));
+    return TRUE;
+}
+
+LRESULT Combo_GetText(const ComboState& s, WPARAM wParam, LPARAM lParam)
+{
+    if (s.edit) return SendTo(s.edit, WM_GETTEXT, wParam, lParam);
+    if (wParam == 0 || !lParam) return 0;
+    int sel = Selection(s);
+    reinterpret_cast<LPWSTR>(lParam)[0] = 0;
+    if (sel < 0) return 0;
+    LRESULT length = SendTo(s.list, LB_GETTEXTLEN, static_cast<WPARAM>(sel), 0);
+    if (length < 0) return 0;
+    std::u16string text(static_cast<size_t>(length) + 1 + sizeof(ULONG_PTR), u'\0');
+    SendTo(s.list, LB_GETTEXT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<size_t>(length));
+    return static_cast<LRESULT>(wstr::Copy(reinterpret_cast<LPWSTR>(lParam), wParam, text));
+}
+
+LRESULT Combo_GetTextLength(const ComboState& s)
+{
+    if (s.edit) return SendTo(s.edit, WM_GETTEXTLENGTH, 0, 0);
+    int sel = Selection(s);
+    return sel < 0 ? 0 : SendTo(s.list, LB_GETTEXTLEN, static_cast<WPARAM>(sel), 0);
+}
+
+// What the edit tells its combo: the user's typing, passed on as the combo's own notices.
+LRESULT Combo_Command(HWND window, const ComboState& s, WPARAM wParam, LPARAM lParam)
+{
+    if (reinterpret_cast<HWND>(lParam) == s.edit && !s.settingEdit) {
+        if (HIWORD(static_cast<DWORD>(wParam)) == EN_UPDATE) NotifyParent(window, CBN_EDITUPDATE);
+        if (HIWORD(static_cast<DWORD>(wParam)) == EN_CHANGE) NotifyParent(window, CBN_EDITCHANGE);
+    }
+    return 0;
+}
+
+LRESULT Combo_ButtonDown(HWND window, ComboState& s)
+{
+    if (!IsWindowEnabled(window)) return 0;
+    SetFocus(s.edit ? s.edit : window);
+    if (s.dropped)
+        Combo_Close(window, s, false);
+    else
+        Combo_Drop(window, s);
+    return 0;
+}
+
+// A character picks the next item that starts with it (a list without an edit only).
+LRESULT Combo_Char(HWND window, ComboState& s, WPARAM wParam)
+{
+    if (s.edit || wParam < 0x20) return 0;
+    char16_t prefix[2] = {static_cast<char16_t>(wParam), 0};
+    LRESULT found = SendTo(s.list, LB_FINDSTRING, static_cast<WPARAM>(Selection(s)), reinterpret_cast<LPARAM>(prefix));
+    if (found == LB_ERR) return 0;
+    if (s.dropped)
+        Combo_MoveDropped(window, s, static_cast<int>(found));
+    else
+        Combo_MoveClosed(window, s, static_cast<int>(found));
+    return 0;
+}
+
+LRESULT Combo_SetFocus(HWND window)
+{
+    InvalidateRect(window, nullptr, FALSE);
+    NotifyParent(window, CBN_SETFOCUS);
+    return 0;
+}
+
+LRESULT Combo_KillFocus(HWND window, ComboState& s, WPARAM wParam)
+{
+    HWND to = reinterpret_cast<HWND>(wParam);
+    if (to == s.edit || to == s.list) return 0;
+    if (s.dropped) Combo_Close(window, s, false);
+    if (IsWindow(window)) NotifyParent(window, CBN_KILLFOCUS);
+    return 0;
+}
+
+LRESULT Combo_Enable(HWND window, ComboState& s, WPARAM wParam)
+{
+    if (s.edit) EnableWindow(s.edit, static_cast<BOOL>(wParam));
+    if (!wParam && s.dropped) Combo_Close(window, s, false);
+    return 0;
+}
+
 }  // namespace
 
 void Combo_ListReleased(HWND combo, bool inside)
@@ -275,33 +478,13 @@ LRESULT ComboBoxWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     if (!s) return DefWindowProcW(window, message, wParam, lParam);
     switch (message) {
     case WM_CREATE: Combo_Create(window, *w, *s); return s->list ? 0 : -1;
-    case WM_SETFONT:
-        // The field's edit and the list write in the combo's font.
-        if (s->edit) SendTo(s->edit, WM_SETFONT, wParam, lParam);
-        if (s->list) SendTo(s->list, WM_SETFONT, wParam, lParam);
-        return DefWindowProcW(window, message, wParam, lParam);
+    case WM_SETFONT: return Combo_SetFont(window, *s, wParam, lParam);
     case WM_PAINT:
-    case WM_PRINTCLIENT: {
-        // A drop-down list shows its field in a list's colours, unless it is disabled.
-        const UINT colors = (w->style & WS_DISABLED) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT;
-        return PaintControl(window, message, wParam, colors, [&](HDC dc, const RECT& client, HBRUSH background) {
-            if (auto* live = StateOf<ComboState>(window)) Combo_Paint(window, *live, dc, client, background);
-        });
-    }
-    // Items: the list keeps them.
-    case CB_ADDSTRING: { LRESULT r = SendTo(s->list, LB_ADDSTRING, wParam, lParam); s->reported = Selection(*s); return r; }
-    case CB_INSERTSTRING: { LRESULT r = SendTo(s->list, LB_INSERTSTRING, wParam, lParam); s->reported = Selection(*s); return r; }
-    case CB_DELETESTRING: {
-        LRESULT r = SendTo(s->list, LB_DELETESTRING, wParam, lParam);
-        s->reported = Selection(*s);
-        UpdateField(window, *s);
-        return r;
-    }
-    case CB_RESETCONTENT:
-        SendTo(s->list, LB_RESETCONTENT, 0, 0);
-        s->reported = -1;
-        UpdateField(window, *s);
-        return CB_OKAY;
+    case WM_PRINTCLIENT: return Combo_PaintMessage(window, *w, message, wParam);
+    case CB_ADDSTRING: return Combo_AddItem(*s, LB_ADDSTRING, wParam, lParam);
+    case CB_INSERTSTRING: return Combo_AddItem(*s, LB_INSERTSTRING, wParam, lParam);
+    case CB_DELETESTRING: return Combo_DeleteString(window, *s, wParam, lParam);
+    case CB_RESETCONTENT: return Combo_ResetContent(window, *s);
     case CB_GETCOUNT: return SendTo(s->list, LB_GETCOUNT, 0, 0);
     case CB_GETLBTEXT: return SendTo(s->list, LB_GETTEXT, wParam, lParam);
     case CB_GETLBTEXTLEN: return SendTo(s->list, LB_GETTEXTLEN, wParam, lParam);
@@ -311,138 +494,35 @@ LRESULT ComboBoxWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     case CB_SETITEMDATA: return SendTo(s->list, LB_SETITEMDATA, wParam, lParam);
     case CB_GETCURSEL: return Selection(*s);
     case CB_SETCURSEL: return Combo_SetSelection(window, *s, wParam);
-    case CB_SELECTSTRING: {
-        LRESULT found = SendTo(s->list, LB_FINDSTRING, wParam, lParam);
-        return found == LB_ERR ? CB_ERR : Combo_SetSelection(window, *s, static_cast<WPARAM>(found));
-    }
-    case CB_SETITEMHEIGHT:
-        if (static_cast<INT_PTR>(wParam) == -1) {
-            s->fieldHeight = static_cast<UINT>(lParam);
-            return 0;
-        }
-        return SendTo(s->list, LB_SETITEMHEIGHT, wParam, lParam);
-    case CB_GETITEMHEIGHT:
-        return static_cast<INT_PTR>(wParam) == -1 ? static_cast<LRESULT>(s->fieldHeight) : SendTo(s->list, LB_GETITEMHEIGHT, wParam, 0);
-    // The drop-down.
-    case CB_SHOWDROPDOWN:
-        if (wParam)
-            Combo_Drop(window, *s);
-        else
-            Combo_Close(window, *s, false);
-        return TRUE;
+    case CB_SELECTSTRING: return Combo_SelectString(window, *s, wParam, lParam);
+    case CB_SETITEMHEIGHT: return Combo_SetItemHeight(*s, wParam, lParam);
+    case CB_GETITEMHEIGHT: return Combo_GetItemHeight(*s, wParam);
+    case CB_SHOWDROPDOWN: return Combo_ShowDropDown(window, *s, wParam);
     case CB_GETDROPPEDSTATE: return s->dropped ? TRUE : FALSE;
     case CB_GETTOPINDEX: return SendTo(s->list, LB_GETTOPINDEX, 0, 0);
     case CB_SETTOPINDEX: return SendTo(s->list, LB_SETTOPINDEX, wParam, 0);
     case CB_SETEXTENDEDUI: s->extendedUi = wParam != 0; return CB_OKAY;
     case CB_GETEXTENDEDUI: return s->extendedUi ? TRUE : FALSE;
-    case CB_GETDROPPEDCONTROLRECT: {
-        if (!lParam) return FALSE;
-        RECT r = s->droppedRect;
-        if (Window* parent = PeekWindowRecord(w->parent)) {
-            POINT o = ClientOrigin(*parent);
-            r.left += o.x;
-            r.right += o.x;
-            r.top += o.y;
-            r.bottom += o.y;
-        }
-        *reinterpret_cast<RECT*>(lParam) = r;
-        return TRUE;
-    }
+    case CB_GETDROPPEDCONTROLRECT: return Combo_GetDroppedControlRect(*w, *s, lParam);
     case CB_SETDROPPEDWIDTH: s->droppedWidth = static_cast<UINT>(wParam); return static_cast<LRESULT>(wParam);
-    case CB_GETDROPPEDWIDTH:
-        return s->droppedWidth ? static_cast<LRESULT>(s->droppedWidth) : static_cast<LRESULT>(w->rect.right - w->rect.left);
-    case CB_GETCOMBOBOXINFO: {
-        auto* info = reinterpret_cast<COMBOBOXINFO*>(lParam);
-        if (!info || info->cbSize != sizeof(COMBOBOXINFO)) return FALSE;
-        RECT client = ClientRect(*w);
-        info->rcItem = RECT{2, 2, client.right - 20, client.bottom - 2};
-        info->rcButton = RECT{client.right - 19, 1, client.right - 1, client.bottom - 1};
-        info->stateButton = 0;
-        info->hwndCombo = window;
-        info->hwndItem = s->edit ? s->edit : window;
-        info->hwndList = s->list;
-        return TRUE;
-    }
+    case CB_GETDROPPEDWIDTH: return Combo_GetDroppedWidth(*w, *s);
+    case CB_GETCOMBOBOXINFO: return Combo_GetInfo(window, *w, *s, lParam);
     case CB_LIMITTEXT: return s->edit ? SendTo(s->edit, EM_LIMITTEXT, wParam, 0) : CB_ERR;
     case CB_GETEDITSEL: return s->edit ? SendTo(s->edit, EM_GETSEL, wParam, lParam) : CB_ERR;
-    case CB_SETEDITSEL:
-        return s->edit ? (SendTo(s->edit, EM_SETSEL, static_cast<WPARAM>(static_cast<SHORT>(LOWORD(static_cast<DWORD_PTR>(lParam)))),
-                                 static_cast<SHORT>(HIWORD(static_cast<DWORD_PTR>(lParam)))), TRUE)
-                       : CB_ERR;
-    // The selection field's text.
-    case WM_SETTEXT:
-        if (s->edit) return SendTo(s->edit, WM_SETTEXT, wParam, lParam);
-        {
-            LRESULT found = SendTo(s->list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), lParam);
-            if (found == LB_ERR) return CB_ERR;
-            Combo_SetSelection(window, *s, static_cast<WPARAM>(found));
-            return TRUE;
-        }
-    case WM_GETTEXT:
-        if (s->edit) return SendTo(s->edit, WM_GETTEXT, wParam, lParam);
-        if (wParam == 0 || !lParam) return 0;
-        {
-            int sel = Selection(*s);
-            reinterpret_cast<LPWSTR>(lParam)[0] = 0;
-            if (sel < 0) return 0;
-            LRESULT length = SendTo(s->list, LB_GETTEXTLEN, static_cast<WPARAM>(sel), 0);
-            if (length < 0) return 0;
-            std::u16string text(static_cast<size_t>(length) + 1 + sizeof(ULONG_PTR), u'\0');
-            SendTo(s->list, LB_GETTEXT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(text.data()));
-            text.resize(static_cast<size_t>(length));
-            return static_cast<LRESULT>(wstr::Copy(reinterpret_cast<LPWSTR>(lParam), wParam, text));
-        }
-    case WM_GETTEXTLENGTH: {
-        if (s->edit) return SendTo(s->edit, WM_GETTEXTLENGTH, 0, 0);
-        int sel = Selection(*s);
-        return sel < 0 ? 0 : SendTo(s->list, LB_GETTEXTLEN, static_cast<WPARAM>(sel), 0);
-    }
-    // What the edit tells its combo: the user's typing, passed on as the combo's own notices.
-    case WM_COMMAND:
-        if (reinterpret_cast<HWND>(lParam) == s->edit && !s->settingEdit) {
-            if (HIWORD(static_cast<DWORD>(wParam)) == EN_UPDATE) NotifyParent(window, CBN_EDITUPDATE);
-            if (HIWORD(static_cast<DWORD>(wParam)) == EN_CHANGE) NotifyParent(window, CBN_EDITCHANGE);
-        }
-        return 0;
-    // Input.
-    case WM_LBUTTONDOWN:
-        if (!IsWindowEnabled(window)) return 0;
-        SetFocus(s->edit ? s->edit : window);
-        if (s->dropped)
-            Combo_Close(window, *s, false);
-        else
-            Combo_Drop(window, *s);
-        return 0;
+    case CB_SETEDITSEL: return Combo_SetEditSelection(*s, lParam);
+    case WM_SETTEXT: return Combo_SetText(window, *s, wParam, lParam);
+    case WM_GETTEXT: return Combo_GetText(*s, wParam, lParam);
+    case WM_GETTEXTLENGTH: return Combo_GetTextLength(*s);
+    case WM_COMMAND: return Combo_Command(window, *s, wParam, lParam);
+    case WM_LBUTTONDOWN: return Combo_ButtonDown(window, *s);
     case WM_KEYDOWN:
         if (Combo_KeyDown(window, *w, *s, static_cast<int>(wParam))) return 0;
         return DefWindowProcW(window, message, wParam, lParam);
-    case WM_CHAR: {
-        if (s->edit || wParam < 0x20) return 0;
-        char16_t prefix[2] = {static_cast<char16_t>(wParam), 0};
-        LRESULT found = SendTo(s->list, LB_FINDSTRING, static_cast<WPARAM>(Selection(*s)), reinterpret_cast<LPARAM>(prefix));
-        if (found == LB_ERR) return 0;
-        if (s->dropped)
-            Combo_MoveDropped(window, *s, static_cast<int>(found));
-        else
-            Combo_MoveClosed(window, *s, static_cast<int>(found));
-        return 0;
-    }
+    case WM_CHAR: return Combo_Char(window, *s, wParam);
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS | (s->dropped ? DLGC_WANTALLKEYS : 0);
-    case WM_SETFOCUS:
-        InvalidateRect(window, nullptr, FALSE);
-        NotifyParent(window, CBN_SETFOCUS);
-        return 0;
-    case WM_KILLFOCUS: {
-        HWND to = reinterpret_cast<HWND>(wParam);
-        if (to == s->edit || to == s->list) return 0;
-        if (s->dropped) Combo_Close(window, *s, false);
-        if (IsWindow(window)) NotifyParent(window, CBN_KILLFOCUS);
-        return 0;
-    }
-    case WM_ENABLE:
-        if (s->edit) EnableWindow(s->edit, static_cast<BOOL>(wParam));
-        if (!wParam && s->dropped) Combo_Close(window, *s, false);
-        return 0;
+    case WM_SETFOCUS: return Combo_SetFocus(window);
+    case WM_KILLFOCUS: return Combo_KillFocus(window, *s, wParam);
+    case WM_ENABLE: return Combo_Enable(window, *s, wParam);
     default: return DefWindowProcW(window, message, wParam, lParam);
     }
 }

@@ -20,6 +20,7 @@ LRESULT TabWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT ProgressWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT TrackBarWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT ListViewWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT HeaderWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The dialog class's name as templates and CreateWindow name it.
 constexpr char16_t kDialogClass[] = u"#32770";

@@ -171,6 +171,94 @@ void Edit_Paint(HWND window, const EditState& state, HDC dc, const RECT& client,
     DrawTextW(dc, part.c_str(), -1, &mark, DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER);
 }
 
+// ---- Message handlers ----
+
+LRESULT Edit_PaintMessage(HWND window, const Window& w, UINT message, WPARAM wParam)
+{
+    // A read-only or disabled edit takes the colours of a static.
+    const UINT colors = (w.style & (ES_READONLY | WS_DISABLED)) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT;
+    return PaintControl(window, message, wParam, colors, [&](HDC dc, const RECT& client, HBRUSH background) {
+        if (auto* live = StateOf<EditState>(window)) Edit_Paint(window, *live, dc, client, background);
+    });
+}
+
+// The text a window is made with is cut to the limit.
+LRESULT Edit_NcCreate(HWND window, Window& w, const EditState& state, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT made = DefWindowProcW(window, WM_NCCREATE, wParam, lParam);
+    if (w.text.size() > state.limit) w.text.resize(state.limit);
+    return made;
+}
+
+// The control's own text change: no user modification, but the parent hears of it.
+LRESULT Edit_SetText(HWND window, Window& w, EditState& state, LPARAM lParam)
+{
+    std::u16string text = lParam ? std::u16string(wstr::View(reinterpret_cast<LPCWSTR>(lParam))) : std::u16string();
+    if (text.size() > state.limit) text.resize(state.limit);
+    w.text = text;
+    state.selStart = state.selEnd = 0;
+    state.modified = false;
+    Edit_Changed(window);
+    return TRUE;
+}
+
+LRESULT Edit_GetSelection(const EditState& state, WPARAM wParam, LPARAM lParam)
+{
+    DWORD from = std::min(state.selStart, state.selEnd), to = std::max(state.selStart, state.selEnd);
+    if (wParam) *reinterpret_cast<DWORD*>(wParam) = from;
+    if (lParam) *reinterpret_cast<DWORD*>(lParam) = to;
+    return static_cast<LRESULT>(MAKELONG(static_cast<WORD>(std::min<DWORD>(from, 0xFFFF)), static_cast<WORD>(std::min<DWORD>(to, 0xFFFF))));
+}
+
+// A negative start removes the selection; a negative end selects to the end.
+LRESULT Edit_SetSelection(HWND window, const Window& w, EditState& state, WPARAM wParam, LPARAM lParam)
+{
+    DWORD length = static_cast<DWORD>(w.text.size());
+    auto start = static_cast<LONG>(wParam), end = static_cast<LONG>(lParam);
+    if (start < 0) {
+        state.selStart = state.selEnd;
+        return 0;
+    }
+    state.selStart = std::min<DWORD>(static_cast<DWORD>(start), length);
+    state.selEnd = end < 0 ? length : std::min<DWORD>(static_cast<DWORD>(end), length);
+    InvalidateRect(window, nullptr, FALSE);
+    return 0;
+}
+
+LRESULT Edit_SetReadOnly(HWND window, Window& w, WPARAM wParam)
+{
+    if (wParam)
+        w.style |= ES_READONLY;
+    else
+        w.style &= ~ES_READONLY;
+    InvalidateRect(window, nullptr, TRUE);
+    return TRUE;
+}
+
+// One stop sets their distance; none restores the default. Several stops keep the first.
+LRESULT Edit_SetTabStops(HWND window, EditState& state, WPARAM wParam, LPARAM lParam)
+{
+    const auto* stops = reinterpret_cast<const INT*>(lParam);
+    state.tabStop = wParam >= 1 && stops ? std::max(0, stops[0]) : 0;
+    InvalidateRect(window, nullptr, TRUE);
+    return TRUE;
+}
+
+LRESULT Edit_DialogCode(const Window& w)
+{
+    UINT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+    if (w.style & ES_MULTILINE) code |= DLGC_WANTALLKEYS;
+    return code;
+}
+
+// Gaining or losing the focus repaints the caret and selection and tells the parent.
+LRESULT Edit_Focus(HWND window, WORD code)
+{
+    InvalidateRect(window, nullptr, FALSE);
+    NotifyParent(window, code);
+    return 0;
+}
+
 }  // namespace
 
 LRESULT EditWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -186,46 +274,11 @@ LRESULT EditWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     if (!state) return DefWindowProcW(window, message, wParam, lParam);
     switch (message) {
     case WM_PAINT:
-    case WM_PRINTCLIENT: {
-        // A read-only or disabled edit takes the colours of a static.
-        const UINT colors = (w->style & (ES_READONLY | WS_DISABLED)) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT;
-        return PaintControl(window, message, wParam, colors, [&](HDC dc, const RECT& client, HBRUSH background) {
-            if (auto* live = StateOf<EditState>(window)) Edit_Paint(window, *live, dc, client, background);
-        });
-    }
-    case WM_NCCREATE: {
-        LRESULT made = DefWindowProcW(window, message, wParam, lParam);
-        if (w->text.size() > state->limit) w->text.resize(state->limit);
-        return made;
-    }
-    case WM_SETTEXT: {
-        // The control's own text change: no user modification, but the parent hears of it.
-        std::u16string text = lParam ? std::u16string(wstr::View(reinterpret_cast<LPCWSTR>(lParam))) : std::u16string();
-        if (text.size() > state->limit) text.resize(state->limit);
-        w->text = text;
-        state->selStart = state->selEnd = 0;
-        state->modified = false;
-        Edit_Changed(window);
-        return TRUE;
-    }
-    case EM_GETSEL: {
-        DWORD from = std::min(state->selStart, state->selEnd), to = std::max(state->selStart, state->selEnd);
-        if (wParam) *reinterpret_cast<DWORD*>(wParam) = from;
-        if (lParam) *reinterpret_cast<DWORD*>(lParam) = to;
-        return static_cast<LRESULT>(MAKELONG(static_cast<WORD>(std::min<DWORD>(from, 0xFFFF)), static_cast<WORD>(std::min<DWORD>(to, 0xFFFF))));
-    }
-    case EM_SETSEL: {
-        DWORD length = static_cast<DWORD>(w->text.size());
-        auto start = static_cast<LONG>(wParam), end = static_cast<LONG>(lParam);
-        if (start < 0) {
-            state->selStart = state->selEnd;
-            return 0;
-        }
-        state->selStart = std::min<DWORD>(static_cast<DWORD>(start), length);
-        state->selEnd = end < 0 ? length : std::min<DWORD>(static_cast<DWORD>(end), length);
-        InvalidateRect(window, nullptr, FALSE);
-        return 0;
-    }
+    case WM_PRINTCLIENT: return Edit_PaintMessage(window, *w, message, wParam);
+    case WM_NCCREATE: return Edit_NcCreate(window, *w, *state, wParam, lParam);
+    case WM_SETTEXT: return Edit_SetText(window, *w, *state, lParam);
+    case EM_GETSEL: return Edit_GetSelection(*state, wParam, lParam);
+    case EM_SETSEL: return Edit_SetSelection(window, *w, *state, wParam, lParam);
     case EM_REPLACESEL:
         if (lParam) Edit_ReplaceSelection(window, *state, wstr::View(reinterpret_cast<LPCWSTR>(lParam)), wParam != 0);
         return 0;
@@ -235,42 +288,20 @@ LRESULT EditWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case EM_GETLIMITTEXT: return state->limit;
     case EM_GETMODIFY: return state->modified ? TRUE : FALSE;
     case EM_SETMODIFY: state->modified = wParam != 0; return 0;
-    case EM_SETREADONLY:
-        if (wParam)
-            w->style |= ES_READONLY;
-        else
-            w->style &= ~ES_READONLY;
-        InvalidateRect(window, nullptr, TRUE);
-        return TRUE;
+    case EM_SETREADONLY: return Edit_SetReadOnly(window, *w, wParam);
     case EM_SETPASSWORDCHAR: state->passwordChar = static_cast<WCHAR>(wParam); return 0;
     case EM_GETPASSWORDCHAR: return state->passwordChar;
-    case EM_SETTABSTOPS: {
-        // One stop sets their distance; none restores the default. Several stops keep the first.
-        const auto* stops = reinterpret_cast<const INT*>(lParam);
-        state->tabStop = wParam >= 1 && stops ? std::max(0, stops[0]) : 0;
-        InvalidateRect(window, nullptr, TRUE);
-        return TRUE;
-    }
+    case EM_SETTABSTOPS: return Edit_SetTabStops(window, *state, wParam, lParam);
     case WM_CHAR: Edit_Char(window, *state, static_cast<char16_t>(wParam)); return 0;
     case WM_KEYDOWN:
         Edit_KeyDown(window, *state, static_cast<int>(wParam));
         return DefWindowProcW(window, message, wParam, lParam);
-    case WM_GETDLGCODE: {
-        UINT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-        if (w->style & ES_MULTILINE) code |= DLGC_WANTALLKEYS;
-        return code;
-    }
+    case WM_GETDLGCODE: return Edit_DialogCode(*w);
     case WM_LBUTTONDOWN:
         if (IsWindowEnabled(window)) SetFocus(window);
         return 0;
-    case WM_SETFOCUS:
-        InvalidateRect(window, nullptr, FALSE);
-        NotifyParent(window, EN_SETFOCUS);
-        return 0;
-    case WM_KILLFOCUS:
-        InvalidateRect(window, nullptr, FALSE);
-        NotifyParent(window, EN_KILLFOCUS);
-        return 0;
+    case WM_SETFOCUS: return Edit_Focus(window, EN_SETFOCUS);
+    case WM_KILLFOCUS: return Edit_Focus(window, EN_KILLFOCUS);
     default: return DefWindowProcW(window, message, wParam, lParam);
     }
 }

@@ -231,6 +231,174 @@ void ListBox_Paint(HWND window, const ListBoxState& s, HDC dc, const RECT& clien
     }
 }
 
+// ---- Message handlers ----
+
+bool InRange(const ListBoxState& s, int index) { return index >= 0 && index < static_cast<int>(s.items.size()); }
+
+// Grown, the list shows as many items as fit: the top item moves back when room opens below the
+// last one (a combo's list made tiny and sized when it drops).
+LRESULT ListBox_Size(HWND window, const Window& w, ListBoxState& s, WPARAM wParam, LPARAM lParam)
+{
+    const int visible = std::max<int>(1, static_cast<int>(ClientRect(w).bottom / static_cast<LONG>(std::max<UINT>(1, s.itemHeight))));
+    if (!(w.style & LBS_OWNERDRAWVARIABLE))
+        s.top = std::clamp(s.top, 0, std::max(0, static_cast<int>(s.items.size()) - visible));
+    return DefWindowProcW(window, WM_SIZE, wParam, lParam);
+}
+
+LRESULT ListBox_PaintMessage(HWND window, UINT message, WPARAM wParam)
+{
+    return PaintControl(window, message, wParam, WM_CTLCOLORLISTBOX, [&](HDC dc, const RECT& client, HBRUSH background) {
+        if (auto* live = StateOf<ListBoxState>(window)) ListBox_Paint(window, *live, dc, client, background);
+    });
+}
+
+// An item's text, or its data for a list without strings.
+LRESULT ListBox_GetText(const ListBoxState& s, int index, LPARAM lParam)
+{
+    if (!InRange(s, index) || !lParam) return LB_ERR;
+    const ListItem& item = s.items[static_cast<size_t>(index)];
+    if (!s.hasStrings) {
+        *reinterpret_cast<ULONG_PTR*>(lParam) = item.data;
+        return sizeof(ULONG_PTR);
+    }
+    std::copy(item.text.begin(), item.text.end(), reinterpret_cast<LPWSTR>(lParam));
+    reinterpret_cast<LPWSTR>(lParam)[item.text.size()] = 0;
+    return static_cast<LRESULT>(item.text.size());
+}
+
+LRESULT ListBox_GetTextLength(const ListBoxState& s, int index)
+{
+    if (!InRange(s, index)) return LB_ERR;
+    return s.hasStrings ? static_cast<LRESULT>(s.items[static_cast<size_t>(index)].text.size()) : sizeof(ULONG_PTR);
+}
+
+LRESULT ListBox_SelectString(HWND window, Window& w, ListBoxState& s, int index, LPARAM lParam)
+{
+    LRESULT found = ListBox_Find(s, index, reinterpret_cast<LPCWSTR>(lParam), false);
+    if (found == LB_ERR) return LB_ERR;
+    return ListBox_SetSelection(window, w, s, static_cast<int>(found));
+}
+
+LRESULT ListBox_SetItemData(ListBoxState& s, int index, LPARAM lParam)
+{
+    if (!InRange(s, index)) return LB_ERR;
+    s.items[static_cast<size_t>(index)].data = static_cast<ULONG_PTR>(lParam);
+    return TRUE;
+}
+
+LRESULT ListBox_SetItemHeight(const Window& w, ListBoxState& s, int index, LPARAM lParam)
+{
+    if (LOWORD(static_cast<DWORD_PTR>(lParam)) == 0 || LOWORD(static_cast<DWORD_PTR>(lParam)) > 255) return LB_ERR;
+    if ((w.style & LBS_OWNERDRAWVARIABLE) && InRange(s, index))
+        s.items[static_cast<size_t>(index)].height = LOWORD(static_cast<DWORD_PTR>(lParam));
+    else
+        s.itemHeight = LOWORD(static_cast<DWORD_PTR>(lParam));
+    return 0;
+}
+
+LRESULT ListBox_GetItemHeight(const Window& w, const ListBoxState& s, int index)
+{
+    if ((w.style & LBS_OWNERDRAWVARIABLE) && InRange(s, index)) return s.items[static_cast<size_t>(index)].height;
+    return s.itemHeight;
+}
+
+LRESULT ListBox_SetTopIndex(HWND window, ListBoxState& s, int index)
+{
+    if (!InRange(s, index)) return LB_ERR;
+    s.top = index;
+    InvalidateRect(window, nullptr, TRUE);
+    return 0;
+}
+
+LRESULT ListBox_GetItemRect(const Window& w, const ListBoxState& s, int index, LPARAM lParam)
+{
+    if (!InRange(s, index) || !lParam) return LB_ERR;
+    *reinterpret_cast<RECT*>(lParam) = ItemRect(w, s, index);
+    return 1;
+}
+
+LRESULT ListBox_ItemFromPoint(const Window& w, const ListBoxState& s, LPARAM lParam)
+{
+    int y = GET_Y_LPARAM(lParam);
+    int at = ItemAt(s, y);
+    bool outside = at < 0 || !InRect(ClientRect(w), POINT{GET_X_LPARAM(lParam), y});
+    if (at < 0) at = s.items.empty() ? 0 : static_cast<int>(s.items.size()) - 1;
+    return static_cast<LRESULT>(MAKELONG(static_cast<WORD>(at), outside ? 1 : 0));
+}
+
+LRESULT ListBox_SetSel(const Window& w, ListBoxState& s, WPARAM wParam, LPARAM lParam)
+{
+    if (!IsMultiple(w)) return LB_ERR;
+    auto target = static_cast<int>(lParam);
+    for (size_t i = 0; i < s.items.size(); ++i)
+        if (target == -1 || static_cast<int>(i) == target) s.items[i].selected = wParam != 0;
+    return 0;
+}
+
+LRESULT ListBox_GetSel(const Window& w, const ListBoxState& s, int index)
+{
+    if (!InRange(s, index)) return LB_ERR;
+    return IsMultiple(w) ? (s.items[static_cast<size_t>(index)].selected ? 1 : 0) : (s.selection == index ? 1 : 0);
+}
+
+LRESULT ListBox_GetSelCount(const Window& w, const ListBoxState& s)
+{
+    if (!IsMultiple(w)) return LB_ERR;
+    return std::count_if(s.items.begin(), s.items.end(), [](const ListItem& i) { return i.selected; });
+}
+
+LRESULT ListBox_ButtonDown(HWND window, Window& w, ListBoxState& s, LPARAM lParam)
+{
+    if (!IsWindowEnabled(window)) return 0;
+    if (!s.inCombo) SetFocus(window);
+    int at = ItemAt(s, GET_Y_LPARAM(lParam));
+    s.tracking = true;
+    SetCapture(window);
+    if (at >= 0) {
+        if (s.inCombo)
+            ListBox_SetSelection(window, w, s, at);
+        else
+            ListBox_UserSelect(window, w, s, at);
+    }
+    return 0;
+}
+
+LRESULT ListBox_ButtonUp(HWND window, const Window& w, ListBoxState& s, LPARAM lParam)
+{
+    if (!s.tracking) return 0;
+    s.tracking = false;
+    if (GetCapture() == window) ReleaseCapture();
+    if (s.inCombo) {
+        POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        Combo_ListReleased(w.parent, InRect(ClientRect(w), at) && ItemAt(s, at.y) >= 0);
+    }
+    return 0;
+}
+
+LRESULT ListBox_KeyDown(HWND window, Window& w, ListBoxState& s, WPARAM wParam, LPARAM lParam)
+{
+    int page = std::max<int>(1, static_cast<int>(ClientRect(w).bottom / static_cast<LONG>(std::max<UINT>(1, s.itemHeight))));
+    int current = s.selection;
+    int last = static_cast<int>(s.items.size()) - 1;
+    switch (wParam) {
+    case VK_UP: ListBox_UserSelect(window, w, s, current < 0 ? 0 : current - 1); break;
+    case VK_DOWN: ListBox_UserSelect(window, w, s, current + 1); break;
+    case VK_HOME: ListBox_UserSelect(window, w, s, 0); break;
+    case VK_END: ListBox_UserSelect(window, w, s, last); break;
+    case VK_PRIOR: ListBox_UserSelect(window, w, s, current - page); break;
+    case VK_NEXT: ListBox_UserSelect(window, w, s, current + page); break;
+    default: return DefWindowProcW(window, WM_KEYDOWN, wParam, lParam);
+    }
+    return 0;
+}
+
+// Focus changes and double clicks reach the parent of a list with LBS_NOTIFY (not a combo's).
+LRESULT ListBox_Tell(HWND window, const Window& w, const ListBoxState& s, WORD code)
+{
+    if (!s.inCombo && (w.style & LBS_NOTIFY)) NotifyParent(window, code);
+    return 0;
+}
+
 }  // namespace
 
 OwnerDrawTarget ListBox_OwnerDrawTarget(HWND list)
@@ -268,24 +436,13 @@ LRESULT ListBoxWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     auto* s = dynamic_cast<ListBoxState*>(w->state.get());
     if (!s) return DefWindowProcW(window, message, wParam, lParam);
     auto index = static_cast<int>(static_cast<INT_PTR>(wParam));
-    auto in = [&](int i) { return i >= 0 && i < static_cast<int>(s->items.size()); };
     switch (message) {
     case WM_CREATE:
         if (w->style & LBS_OWNERDRAWFIXED) Measure(window, *s, -1);
         return 0;
-    case WM_SIZE: {
-        // Grown, the list shows as many items as fit: the top item moves back when room opens
-        // below the last one (a combo's list made tiny and sized when it drops).
-        const int visible = std::max<int>(1, static_cast<int>(ClientRect(*w).bottom / static_cast<LONG>(std::max<UINT>(1, s->itemHeight))));
-        if (!(w->style & LBS_OWNERDRAWVARIABLE))
-            s->top = std::clamp(s->top, 0, std::max(0, static_cast<int>(s->items.size()) - visible));
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
+    case WM_SIZE: return ListBox_Size(window, *w, *s, wParam, lParam);
     case WM_PAINT:
-    case WM_PRINTCLIENT:
-        return PaintControl(window, message, wParam, WM_CTLCOLORLISTBOX, [&](HDC dc, const RECT& client, HBRUSH background) {
-            if (auto* live = StateOf<ListBoxState>(window)) ListBox_Paint(window, *live, dc, client, background);
-        });
+    case WM_PRINTCLIENT: return ListBox_PaintMessage(window, message, wParam);
     case LB_ADDSTRING: return ListBox_Insert(window, *w, *s, -1, lParam, (w->style & LBS_SORT) != 0);
     case LB_INSERTSTRING: return ListBox_Insert(window, *w, *s, index, lParam, false);
     case LB_DELETESTRING: return ListBox_Delete(window, *s, index);
@@ -293,121 +450,29 @@ LRESULT ListBoxWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case LB_GETCOUNT: return static_cast<LRESULT>(s->items.size());
     case LB_GETCURSEL: return IsMultiple(*w) ? s->selection : (s->selection < 0 ? LB_ERR : s->selection);
     case LB_SETCURSEL: return ListBox_SetSelection(window, *w, *s, index);
-    case LB_GETTEXT: {
-        if (!in(index) || !lParam) return LB_ERR;
-        const ListItem& item = s->items[static_cast<size_t>(index)];
-        if (!s->hasStrings) {
-            *reinterpret_cast<ULONG_PTR*>(lParam) = item.data;
-            return sizeof(ULONG_PTR);
-        }
-        std::copy(item.text.begin(), item.text.end(), reinterpret_cast<LPWSTR>(lParam));
-        reinterpret_cast<LPWSTR>(lParam)[item.text.size()] = 0;
-        return static_cast<LRESULT>(item.text.size());
-    }
-    case LB_GETTEXTLEN:
-        if (!in(index)) return LB_ERR;
-        return s->hasStrings ? static_cast<LRESULT>(s->items[static_cast<size_t>(index)].text.size()) : sizeof(ULONG_PTR);
+    case LB_GETTEXT: return ListBox_GetText(*s, index, lParam);
+    case LB_GETTEXTLEN: return ListBox_GetTextLength(*s, index);
     case LB_FINDSTRING: return ListBox_Find(*s, index, reinterpret_cast<LPCWSTR>(lParam), false);
     case LB_FINDSTRINGEXACT: return ListBox_Find(*s, index, reinterpret_cast<LPCWSTR>(lParam), true);
-    case LB_SELECTSTRING: {
-        LRESULT found = ListBox_Find(*s, index, reinterpret_cast<LPCWSTR>(lParam), false);
-        if (found == LB_ERR) return LB_ERR;
-        return ListBox_SetSelection(window, *w, *s, static_cast<int>(found));
-    }
-    case LB_GETITEMDATA: return in(index) ? static_cast<LRESULT>(s->items[static_cast<size_t>(index)].data) : LB_ERR;
-    case LB_SETITEMDATA:
-        if (!in(index)) return LB_ERR;
-        s->items[static_cast<size_t>(index)].data = static_cast<ULONG_PTR>(lParam);
-        return TRUE;
-    case LB_SETITEMHEIGHT:
-        if (LOWORD(static_cast<DWORD_PTR>(lParam)) == 0 || LOWORD(static_cast<DWORD_PTR>(lParam)) > 255) return LB_ERR;
-        if ((w->style & LBS_OWNERDRAWVARIABLE) && in(index))
-            s->items[static_cast<size_t>(index)].height = LOWORD(static_cast<DWORD_PTR>(lParam));
-        else
-            s->itemHeight = LOWORD(static_cast<DWORD_PTR>(lParam));
-        return 0;
-    case LB_GETITEMHEIGHT:
-        if ((w->style & LBS_OWNERDRAWVARIABLE) && in(index)) return s->items[static_cast<size_t>(index)].height;
-        return s->itemHeight;
+    case LB_SELECTSTRING: return ListBox_SelectString(window, *w, *s, index, lParam);
+    case LB_GETITEMDATA: return InRange(*s, index) ? static_cast<LRESULT>(s->items[static_cast<size_t>(index)].data) : LB_ERR;
+    case LB_SETITEMDATA: return ListBox_SetItemData(*s, index, lParam);
+    case LB_SETITEMHEIGHT: return ListBox_SetItemHeight(*w, *s, index, lParam);
+    case LB_GETITEMHEIGHT: return ListBox_GetItemHeight(*w, *s, index);
     case LB_GETTOPINDEX: return s->top;
-    case LB_SETTOPINDEX:
-        if (!in(index)) return LB_ERR;
-        s->top = index;
-        InvalidateRect(window, nullptr, TRUE);
-        return 0;
-    case LB_GETITEMRECT:
-        if (!in(index) || !lParam) return LB_ERR;
-        *reinterpret_cast<RECT*>(lParam) = ItemRect(*w, *s, index);
-        return 1;
-    case LB_ITEMFROMPOINT: {
-        int y = GET_Y_LPARAM(lParam);
-        int at = ItemAt(*s, y);
-        bool outside = at < 0 || !InRect(ClientRect(*w), POINT{GET_X_LPARAM(lParam), y});
-        if (at < 0) at = s->items.empty() ? 0 : static_cast<int>(s->items.size()) - 1;
-        return static_cast<LRESULT>(MAKELONG(static_cast<WORD>(at), outside ? 1 : 0));
-    }
-    case LB_SETSEL: {
-        if (!IsMultiple(*w)) return LB_ERR;
-        auto target = static_cast<int>(lParam);
-        for (size_t i = 0; i < s->items.size(); ++i)
-            if (target == -1 || static_cast<int>(i) == target) s->items[i].selected = wParam != 0;
-        return 0;
-    }
-    case LB_GETSEL:
-        if (!in(index)) return LB_ERR;
-        return IsMultiple(*w) ? (s->items[static_cast<size_t>(index)].selected ? 1 : 0) : (s->selection == index ? 1 : 0);
-    case LB_GETSELCOUNT:
-        if (!IsMultiple(*w)) return LB_ERR;
-        return std::count_if(s->items.begin(), s->items.end(), [](const ListItem& i) { return i.selected; });
+    case LB_SETTOPINDEX: return ListBox_SetTopIndex(window, *s, index);
+    case LB_GETITEMRECT: return ListBox_GetItemRect(*w, *s, index, lParam);
+    case LB_ITEMFROMPOINT: return ListBox_ItemFromPoint(*w, *s, lParam);
+    case LB_SETSEL: return ListBox_SetSel(*w, *s, wParam, lParam);
+    case LB_GETSEL: return ListBox_GetSel(*w, *s, index);
+    case LB_GETSELCOUNT: return ListBox_GetSelCount(*w, *s);
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_LBUTTONDOWN: {
-        if (!IsWindowEnabled(window)) return 0;
-        if (!s->inCombo) SetFocus(window);
-        int at = ItemAt(*s, GET_Y_LPARAM(lParam));
-        s->tracking = true;
-        SetCapture(window);
-        if (at >= 0) {
-            if (s->inCombo)
-                ListBox_SetSelection(window, *w, *s, at);
-            else
-                ListBox_UserSelect(window, *w, *s, at);
-        }
-        return 0;
-    }
-    case WM_LBUTTONUP: {
-        if (!s->tracking) return 0;
-        s->tracking = false;
-        if (GetCapture() == window) ReleaseCapture();
-        if (s->inCombo) {
-            POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-            Combo_ListReleased(w->parent, InRect(ClientRect(*w), at) && ItemAt(*s, at.y) >= 0);
-        }
-        return 0;
-    }
-    case WM_LBUTTONDBLCLK:
-        if (!s->inCombo && (w->style & LBS_NOTIFY)) NotifyParent(window, LBN_DBLCLK);
-        return 0;
-    case WM_KEYDOWN: {
-        int page = std::max<int>(1, static_cast<int>(ClientRect(*w).bottom / static_cast<LONG>(std::max<UINT>(1, s->itemHeight))));
-        int current = s->selection;
-        int last = static_cast<int>(s->items.size()) - 1;
-        switch (wParam) {
-        case VK_UP: ListBox_UserSelect(window, *w, *s, current < 0 ? 0 : current - 1); break;
-        case VK_DOWN: ListBox_UserSelect(window, *w, *s, current + 1); break;
-        case VK_HOME: ListBox_UserSelect(window, *w, *s, 0); break;
-        case VK_END: ListBox_UserSelect(window, *w, *s, last); break;
-        case VK_PRIOR: ListBox_UserSelect(window, *w, *s, current - page); break;
-        case VK_NEXT: ListBox_UserSelect(window, *w, *s, current + page); break;
-        default: return DefWindowProcW(window, message, wParam, lParam);
-        }
-        return 0;
-    }
-    case WM_SETFOCUS:
-        if (!s->inCombo && (w->style & LBS_NOTIFY)) NotifyParent(window, LBN_SETFOCUS);
-        return 0;
-    case WM_KILLFOCUS:
-        if (!s->inCombo && (w->style & LBS_NOTIFY)) NotifyParent(window, LBN_KILLFOCUS);
-        return 0;
+    case WM_LBUTTONDOWN: return ListBox_ButtonDown(window, *w, *s, lParam);
+    case WM_LBUTTONUP: return ListBox_ButtonUp(window, *w, *s, lParam);
+    case WM_LBUTTONDBLCLK: return ListBox_Tell(window, *w, *s, LBN_DBLCLK);
+    case WM_KEYDOWN: return ListBox_KeyDown(window, *w, *s, wParam, lParam);
+    case WM_SETFOCUS: return ListBox_Tell(window, *w, *s, LBN_SETFOCUS);
+    case WM_KILLFOCUS: return ListBox_Tell(window, *w, *s, LBN_KILLFOCUS);
     case WM_NCDESTROY:
         ListBox_Reset(window, *s);
         return 0;

@@ -533,10 +533,16 @@ WINBASEAPI BOOL GetClientRect(HWND window, RECT* rect)
     return TRUE;
 }
 
-WINBASEAPI BOOL SetWindowPos(HWND window, HWND, int x, int y, int width, int height, UINT flags)
+WINBASEAPI BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags)
 {
     Window* w = FindWindowRecord(window);
     if (!w) return FALSE;
+    // A top-level window put above all others stays there (WS_EX_TOPMOST) until it is put
+    // among the others again; the place of a child among its siblings is kept as it is.
+    if (!(flags & SWP_NOZORDER) && !(w->style & WS_CHILD)) {
+        if (insertAfter == HWND_TOPMOST) w->exStyle |= WS_EX_TOPMOST;
+        if (insertAfter == HWND_NOTOPMOST) w->exStyle &= ~WS_EX_TOPMOST;
+    }
     RECT r = w->rect;
     if (!(flags & SWP_NOMOVE)) {
         r.right = x + (r.right - r.left);
@@ -667,6 +673,18 @@ WINBASEAPI LONG GetDialogBaseUnits()
 {
     // The system font's units: 8 by 16 pixels.
     return static_cast<LONG>(MAKELONG(8, 16));
+}
+
+// The work area is the whole screen: the sandbox's desktop has no task bar.
+WINBASEAPI BOOL SystemParametersInfoW(UINT action, UINT, PVOID value, UINT)
+{
+    if (action == SPI_GETWORKAREA && value) {
+        RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+        std::memcpy(value, &area, sizeof area);
+        return TRUE;
+    }
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
 }
 
 WINBASEAPI int GetSystemMetrics(int index)

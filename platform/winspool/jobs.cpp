@@ -282,54 +282,99 @@ DWORD WriteAll(int fd, const BYTE* data, DWORD size, DWORD& written)
     return ERROR_SUCCESS;
 }
 
+// Writes record `index` of a level 1 or 2 list: the job at `position` in its printer's queue.
+void PackJobRecord(Packer& p, BYTE* records, size_t index, const Job& job, DWORD level, DWORD position)
+{
+    auto textOrNull = [&p](const std::u16string& text) { return text.empty() ? nullptr : p.Text(text); };
+    if (level == 1) {
+        JOB_INFO_1W info{};
+        info.JobId = job.id;
+        info.pPrinterName = p.Text(job.printer);
+        info.pMachineName = p.Text(job.machine);
+        info.pUserName = p.Text(job.user);
+        info.pDocument = p.Text(job.document);
+        info.pDatatype = p.Text(job.datatype);
+        info.pStatus = textOrNull(job.statusText);
+        info.Status = job.status;
+        info.Priority = job.priority;
+        info.Position = position;
+        info.TotalPages = job.totalPages;
+        info.PagesPrinted = job.pagesPrinted;
+        info.Submitted = job.submitted;
+        PutRecord(records, index, info);
+        return;
+    }
+    JOB_INFO_2W info{};
+    info.JobId = job.id;
+    info.pPrinterName = p.Text(job.printer);
+    info.pMachineName = p.Text(job.machine);
+    info.pUserName = p.Text(job.user);
+    info.pDocument = p.Text(job.document);
+    info.pNotifyName = p.Text(job.user);
+    info.pDatatype = p.Text(job.datatype);
+    info.pPrintProcessor = p.Text(u"winprint");
+    info.pParameters = p.Text(u"");
+    info.pDriverName = p.Text(job.driver);
+    info.pDevMode = job.devMode.empty() ? nullptr : static_cast<LPDEVMODEW>(p.Block(job.devMode));
+    info.pStatus = textOrNull(job.statusText);
+    info.Status = job.status;
+    info.Priority = job.priority;
+    info.Position = position;
+    info.TotalPages = job.totalPages;
+    info.Size = static_cast<DWORD>(std::min<uint64_t>(job.size, 0xFFFFFFFFu));
+    info.Submitted = job.submitted;
+    info.PagesPrinted = job.pagesPrinted;
+    PutRecord(records, index, info);
+}
+
+size_t JobRecordSize(DWORD level) { return level == 1 ? sizeof(JOB_INFO_1W) : sizeof(JOB_INFO_2W); }
+
 BOOL PackJob(const Job& job, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed)
 {
-    auto textOrNull = [](Packer& p, const std::u16string& text) { return text.empty() ? nullptr : p.Text(text); };
-    if (level == 1) {
-        return PackInto(buffer, size, needed, sizeof(JOB_INFO_1W), [&](Packer& p, BYTE* records) {
-            JOB_INFO_1W info{};
-            info.JobId = job.id;
-            info.pPrinterName = p.Text(job.printer);
-            info.pMachineName = p.Text(job.machine);
-            info.pUserName = p.Text(job.user);
-            info.pDocument = p.Text(job.document);
-            info.pDatatype = p.Text(job.datatype);
-            info.pStatus = textOrNull(p, job.statusText);
-            info.Status = job.status;
-            info.Priority = job.priority;
-            info.Position = 1;
-            info.TotalPages = job.totalPages;
-            info.PagesPrinted = job.pagesPrinted;
-            info.Submitted = job.submitted;
-            PutRecord(records, 0, info);
-        });
+    if (level != 1 && level != 2) return Fail(ERROR_INVALID_LEVEL);
+    return PackInto(buffer, size, needed, JobRecordSize(level),
+                    [&](Packer& p, BYTE* records) { PackJobRecord(p, records, 0, job, level, 1); });
+}
+
+// The jobs waiting in a printer's queue, oldest first, from the job list every process shares:
+// those still being written or printed. A printed job leaves the queue unless the printer keeps
+// printed jobs; a deleted one always leaves it. Jobs of this process come with all their fields;
+// those of other processes with what the list keeps (the rest as their documents are started).
+std::vector<std::shared_ptr<Job>> QueuedJobs(const std::u16string& printer)
+{
+    bool keepPrinted = false;
+    {
+        RegKey key;
+        if (OpenPrinterKey(printer, u"", false, key) == ERROR_SUCCESS)
+            keepPrinted = (ReadNumber(key.get(), u"Attributes", 0) & PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS) != 0;
     }
-    if (level == 2) {
-        return PackInto(buffer, size, needed, sizeof(JOB_INFO_2W), [&](Packer& p, BYTE* records) {
-            JOB_INFO_2W info{};
-            info.JobId = job.id;
-            info.pPrinterName = p.Text(job.printer);
-            info.pMachineName = p.Text(job.machine);
-            info.pUserName = p.Text(job.user);
-            info.pDocument = p.Text(job.document);
-            info.pNotifyName = p.Text(job.user);
-            info.pDatatype = p.Text(job.datatype);
-            info.pPrintProcessor = p.Text(u"winprint");
-            info.pParameters = p.Text(u"");
-            info.pDriverName = p.Text(job.driver);
-            info.pDevMode = job.devMode.empty() ? nullptr : static_cast<LPDEVMODEW>(p.Block(job.devMode));
-            info.pStatus = textOrNull(p, job.statusText);
-            info.Status = job.status;
-            info.Priority = job.priority;
-            info.Position = 1;
-            info.TotalPages = job.totalPages;
-            info.Size = static_cast<DWORD>(std::min<uint64_t>(job.size, 0xFFFFFFFFu));
-            info.Submitted = job.submitted;
-            info.PagesPrinted = job.pagesPrinted;
-            PutRecord(records, 0, info);
-        });
+    std::vector<std::shared_ptr<Job>> queue;
+    state::Transaction transaction(state::Transaction::Kind::Read);
+    if (!transaction.Ok()) return queue;
+    state::Statement listed("SELECT id, printer, document, user, status, pages, size FROM jobs ORDER BY id");
+    while (listed.Step()) {
+        const std::u16string name = wstr::FromUtf8(listed.Bytes(1));
+        if (!wstr::EqualI(name, printer)) continue;
+        const auto id = static_cast<DWORD>(listed.Int(0));
+        std::shared_ptr<Job> job = FindJob(id);
+        if (!job) {
+            job = std::make_shared<Job>();
+            job->id = id;
+            job->printer = name;
+            job->document = wstr::FromUtf8(listed.Bytes(2));
+            job->user = wstr::FromUtf8(listed.Bytes(3));
+            job->status = static_cast<DWORD>(listed.Int(4));
+            job->totalPages = static_cast<DWORD>(listed.Int(5));
+            job->size = static_cast<uint64_t>(listed.Int(6));
+            job->machine = MachineName();
+            job->datatype = u"RAW";
+            if (job->status & JOB_STATUS_PRINTED) job->pagesPrinted = job->totalPages;
+        }
+        if (job->status & JOB_STATUS_DELETED) continue;
+        if ((job->status & JOB_STATUS_PRINTED) && !keepPrinted) continue;
+        queue.push_back(std::move(job));
     }
-    return Fail(ERROR_INVALID_LEVEL);
+    return queue;
 }
 
 // The job a handle names: it must belong to the handle's printer.
@@ -541,6 +586,33 @@ BOOL GetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD buff
     auto job = spool::JobOfPrinter(printer, jobId);
     if (!job) return FALSE;
     return spool::PackJob(*job, level, buffer, bufferSize, needed);
+}
+
+// `count` jobs of the printer's queue from position `first` (0 is the first job), as level 1 or 2
+// records; none past the queue's end.
+BOOL EnumJobsW(HANDLE printer, DWORD first, DWORD count, DWORD level, LPBYTE buffer, DWORD bufferSize, LPDWORD needed,
+               LPDWORD returned)
+{
+    std::lock_guard guard(spool::Lock());
+    spool::RegisterReset();
+    auto handle = spool::FindPrinter(printer);
+    if (!handle) return FALSE;
+    if (level != 1 && level != 2) return spool::Fail(ERROR_INVALID_LEVEL);
+    if (!needed || !returned) return spool::Fail(ERROR_INVALID_PARAMETER);
+    *returned = 0;
+    const std::vector<std::shared_ptr<spool::Job>> queue = spool::QueuedJobs(handle->name);
+    const size_t from = std::min<size_t>(first, queue.size());
+    const size_t taken = std::min<size_t>(count, queue.size() - from);
+    if (taken == 0) {
+        *needed = 0;
+        return TRUE;
+    }
+    const BOOL packed = spool::PackInto(buffer, bufferSize, needed, taken * spool::JobRecordSize(level), [&](spool::Packer& p, BYTE* records) {
+        for (size_t i = 0; i < taken; ++i)
+            spool::PackJobRecord(p, records, i, *queue[from + i], level, static_cast<DWORD>(from + i + 1));
+    });
+    if (packed) *returned = static_cast<DWORD>(taken);
+    return packed;
 }
 
 BOOL SetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE info, DWORD command)

@@ -2,10 +2,12 @@
 // banding, the unwinding after each kind of failure, the drawing calls chosen for paths and
 // images, a ResetDC between pages, and the sample document.
 #include <algorithm>
+#include <cstring>
 
 #include "fakedriver.h"
 #include "sandbox_fixture.h"
 #include "win/engine_harness.h"
+#include "win/gdi32.h"
 #include "win/platform_control.h"
 
 namespace {
@@ -308,6 +310,102 @@ TEST_F(HarnessTest, TheSampleDocumentPrintsEveryPage)
     PrintReport report = Print(document);
     EXPECT_TRUE(report.ok) << report.error;
     EXPECT_EQ(report.pagesSent, static_cast<int>(document.pages.size()));
+}
+
+// An IFIMETRICS record with its family name after it; `nameAt` moves the name's offset.
+std::vector<BYTE> DeviceFontRecord(const std::u16string& family, LONG nameAt = sizeof(IFIMETRICS))
+{
+    std::vector<BYTE> bytes(sizeof(IFIMETRICS) + (family.size() + 1) * sizeof(char16_t));
+    IFIMETRICS metrics{};
+    metrics.cjThis = static_cast<ULONG>(bytes.size());
+    metrics.dpwszFamilyName = nameAt;
+    metrics.fwdUnitsPerEm = 1000;
+    std::memcpy(bytes.data(), &metrics, sizeof metrics);
+    std::memcpy(bytes.data() + sizeof(IFIMETRICS), family.c_str(), (family.size() + 1) * sizeof(char16_t));
+    return bytes;
+}
+
+// The device fonts a driver describes are asked for by face number, 1 to DEVINFO's count; a face
+// outside the count, or a record whose name lies outside it, is not used.
+TEST_F(HarnessTest, DeviceFontsAreTheFacesTheDriverCounts)
+{
+    state_->deviceFonts = {DeviceFontRecord(u"Courier"), DeviceFontRecord(u"Letter Gothic"),
+                           DeviceFontRecord(u"Broken", 100000)};
+    platform::engine::DriverSession session;
+    ASSERT_TRUE(session.Load(kDriver)) << session.Error();
+    EXPECT_EQ(session.DeviceFont(1), nullptr) << "no PDEV yet";
+    ASSERT_TRUE(session.EnablePdev(reinterpret_cast<DEVMODEW*>(devmode_.data()), u"P", nullptr)) << session.Error();
+    ASSERT_EQ(session.DevInfo().cFonts, 3u);
+    const struct {
+        ULONG face;
+        const char16_t* family;  // null: none given
+    } cases[] = {{0, nullptr}, {1, u"Courier"}, {2, u"Letter Gothic"}, {3, nullptr}, {4, nullptr}};
+    for (const auto& c : cases) {
+        const IFIMETRICS* metrics = session.DeviceFont(c.face);
+        ASSERT_EQ(metrics != nullptr, c.family != nullptr) << "face " << c.face;
+        if (metrics)
+            EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(reinterpret_cast<const BYTE*>(metrics) +
+                                                                       metrics->dpwszFamilyName)),
+                      c.family);
+    }
+}
+
+// A printer context over a driver with device fonts: font enumeration offers them first, as
+// device fonts with the driver's character set and pitch, then the TrueType faces.
+TEST_F(HarnessTest, APrinterContextOffersTheDriversFontsAsDeviceFonts)
+{
+    auto withLook = [](std::vector<BYTE> record, BYTE charSet, BYTE pitchAndFamily) {
+        auto* metrics = reinterpret_cast<IFIMETRICS*>(record.data());
+        metrics->jWinCharSet = charSet;
+        metrics->jWinPitchAndFamily = pitchAndFamily;
+        metrics->fwdWinAscender = 750;
+        metrics->fwdWinDescender = 250;
+        return record;
+    };
+    state_->deviceFonts = {withLook(DeviceFontRecord(u"Courier"), ANSI_CHARSET, FIXED_PITCH | FF_MODERN),
+                           withLook(DeviceFontRecord(u"Mincho"), SHIFTJIS_CHARSET, FIXED_PITCH | FF_ROMAN)};
+    platform::PrinterInstall install;
+    install.name = u"Fake Printer";
+    install.port = u"FILE:";
+    install.driverName = u"Fake Driver";
+    install.driverHostDirectory = QELMAR_FAKEDRIVER_DIR;
+    install.driverFile = u"FAKEDRV.DLL";
+    DWORD error = 0;
+    ASSERT_TRUE(platform::InstallPrinter(install, &error)) << error;
+    HDC dc = CreateDCW(nullptr, u"Fake Printer", nullptr, devmode_.data());
+    ASSERT_NE(dc, nullptr) << GetLastError();
+    struct Face {
+        std::u16string name;
+        DWORD type;
+        BYTE charSet, pitch;
+    };
+    std::vector<Face> faces;
+    auto collect = [](const LOGFONTW* font, const TEXTMETRICW* metrics, DWORD type, LPARAM data) -> int {
+        reinterpret_cast<std::vector<Face>*>(data)->push_back(
+            Face{font->lfFaceName, type, font->lfCharSet, metrics->tmPitchAndFamily});
+        return 1;
+    };
+    EnumFontFamiliesExW(dc, nullptr, collect, reinterpret_cast<LPARAM>(&faces), 0);
+    ASSERT_GE(faces.size(), 3u);
+    EXPECT_EQ(faces[0].name, u"Courier");
+    EXPECT_EQ(faces[0].type, DEVICE_FONTTYPE);
+    EXPECT_EQ(faces[0].charSet, ANSI_CHARSET);
+    // TEXTMETRIC's pitch bit is set for a variable pitch: clear for these fixed-pitch faces.
+    EXPECT_EQ(faces[0].pitch & TMPF_FIXED_PITCH, 0);
+    EXPECT_EQ(faces[0].pitch & TMPF_DEVICE, TMPF_DEVICE);
+    EXPECT_EQ(faces[1].name, u"Mincho");
+    EXPECT_EQ(faces[1].type, DEVICE_FONTTYPE);
+    EXPECT_EQ(faces[1].charSet, SHIFTJIS_CHARSET);
+    EXPECT_EQ(faces[2].type, TRUETYPE_FONTTYPE);
+    // By name, and by character set.
+    LOGFONTW filter{};
+    filter.lfCharSet = DEFAULT_CHARSET;
+    std::u16string(u"courier").copy(filter.lfFaceName, 7);
+    std::vector<Face> named;
+    EnumFontFamiliesExW(dc, &filter, collect, reinterpret_cast<LPARAM>(&named), 0);
+    ASSERT_EQ(named.size(), 1u);
+    EXPECT_EQ(named[0].type, DEVICE_FONTTYPE);
+    EXPECT_TRUE(DeleteDC(dc));
 }
 
 }  // namespace

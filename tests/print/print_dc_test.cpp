@@ -14,6 +14,7 @@
 #include "render_fixture.h"
 #include "print_settings.h"
 #include "win/gdi32.h"
+#include "win/wstr.h"
 
 namespace {
 
@@ -59,6 +60,33 @@ protected:
     }
     DWORD startError_ = 0;
 };
+
+// The faces a printer context offers: the renderer reports no device fonts of its own (its
+// DEVINFO counts none), so the TrueType faces are listed, each Japanese one with its vertical
+// form, and none of them as a device font.
+TEST_F(PrinterDcTest, FontEnumerationOffersTheTrueTypeFacesAndTheirVerticalForms)
+{
+    Install(Options());
+    const std::vector<BYTE> devmode = DevMode(Options());
+    HDC dc = CreateDCW(nullptr, printerName_.c_str(), nullptr, devmode.data());
+    ASSERT_NE(dc, nullptr) << GetLastError();
+    std::vector<std::pair<std::u16string, DWORD>> faces;
+    EnumFontFamiliesExW(
+        dc, nullptr,
+        [](const LOGFONTW* font, const TEXTMETRICW*, DWORD type, LPARAM data) -> int {
+            reinterpret_cast<std::vector<std::pair<std::u16string, DWORD>>*>(data)->emplace_back(font->lfFaceName, type);
+            return 1;
+        },
+        reinterpret_cast<LPARAM>(&faces), 0);
+    ASSERT_FALSE(faces.empty());
+    for (const auto& [name, type] : faces) EXPECT_EQ(type, TRUETYPE_FONTTYPE) << wstr::ToUtf8(name);
+    const std::u16string mincho = u"\uFF2D\uFF33 \u660E\u671D";
+    const auto at = std::find_if(faces.begin(), faces.end(), [&](const auto& face) { return face.first == mincho; });
+    ASSERT_NE(at, faces.end());
+    ASSERT_NE(at + 1, faces.end());
+    EXPECT_EQ((at + 1)->first, u"@" + mincho);
+    EXPECT_TRUE(DeleteDC(dc));
+}
 
 TEST_F(PrinterDcTest, GdiDrawingReachesTheRendererAsPathsAndText)
 {

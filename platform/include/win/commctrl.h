@@ -2,6 +2,7 @@
 // image lists. Window procedures live in the platform; the driver creates them by class name.
 #pragma once
 
+#include "win/gdi32.h"
 #include "win/user32.h"
 
 constexpr UINT CCM_FIRST = 0x2000;
@@ -13,14 +14,32 @@ constexpr UINT NM_DBLCLK = NM_FIRST - 3;
 constexpr UINT NM_CUSTOMDRAW = NM_FIRST - 12;
 
 // ---- Custom draw: a control asks its parent at the stages of its painting ----
+// The whole control is announced first (CDDS_PREPAINT); its answer decides whether each item is
+// announced (CDRF_NOTIFYITEMDRAW), whether the control paints at all (CDRF_SKIPDEFAULT) and
+// whether the parent hears again when it is done (CDRF_NOTIFYPOSTPAINT). Item answers work the
+// same way one level down; a list view's items may ask for their columns (CDRF_NOTIFYSUBITEMDRAW).
 constexpr DWORD CDDS_PREPAINT = 0x00000001;
 constexpr DWORD CDDS_POSTPAINT = 0x00000002;
+constexpr DWORD CDDS_PREERASE = 0x00000003;
+constexpr DWORD CDDS_POSTERASE = 0x00000004;
+constexpr DWORD CDDS_ITEM = 0x00010000;
+constexpr DWORD CDDS_ITEMPREPAINT = CDDS_ITEM | CDDS_PREPAINT;
+constexpr DWORD CDDS_ITEMPOSTPAINT = CDDS_ITEM | CDDS_POSTPAINT;
+constexpr DWORD CDDS_SUBITEM = 0x00020000;
 constexpr LRESULT CDRF_DODEFAULT = 0x00000000;
+constexpr LRESULT CDRF_NEWFONT = 0x00000002;
 constexpr LRESULT CDRF_SKIPDEFAULT = 0x00000004;
 constexpr LRESULT CDRF_NOTIFYPOSTPAINT = 0x00000010;
+constexpr LRESULT CDRF_NOTIFYITEMDRAW = 0x00000020;
+constexpr LRESULT CDRF_NOTIFYSUBITEMDRAW = 0x00000020;
+constexpr LRESULT CDRF_NOTIFYPOSTERASE = 0x00000040;
 constexpr UINT CDIS_SELECTED = 0x0001;
+constexpr UINT CDIS_GRAYED = 0x0002;
 constexpr UINT CDIS_DISABLED = 0x0004;
+constexpr UINT CDIS_CHECKED = 0x0008;
 constexpr UINT CDIS_FOCUS = 0x0010;
+constexpr UINT CDIS_DEFAULT = 0x0020;
+constexpr UINT CDIS_HOT = 0x0040;
 struct NMCUSTOMDRAW {
     NMHDR hdr;
     DWORD dwDrawStage;
@@ -31,6 +50,9 @@ struct NMCUSTOMDRAW {
     LPARAM lItemlParam;
 };
 static_assert(sizeof(NMCUSTOMDRAW) == 80);
+// A colour answer that leaves the control's own colour in place.
+constexpr COLORREF CLR_NONE = 0xFFFFFFFF;
+constexpr COLORREF CLR_DEFAULT = 0xFF000000;
 
 // ---- Up-down ----
 #define UPDOWN_CLASSW u"msctls_updown32"
@@ -192,6 +214,10 @@ constexpr UINT TBM_GETPAGESIZE = WM_USER + 22;
 constexpr UINT TBM_SETLINESIZE = WM_USER + 23;
 constexpr UINT TBM_GETLINESIZE = WM_USER + 24;
 constexpr UINT TBM_GETTHUMBRECT = WM_USER + 25;  // lParam: RECT* in the control's client coordinates
+// Custom draw of a track bar names its parts in dwItemSpec.
+constexpr DWORD_PTR TBCD_TICS = 0x0001;
+constexpr DWORD_PTR TBCD_THUMB = 0x0002;
+constexpr DWORD_PTR TBCD_CHANNEL = 0x0003;
 constexpr WORD TB_LINEUP = 0;
 constexpr WORD TB_LINEDOWN = 1;
 constexpr WORD TB_PAGEUP = 2;
@@ -199,22 +225,101 @@ constexpr WORD TB_PAGEDOWN = 3;
 constexpr WORD TB_THUMBPOSITION = 4;
 constexpr WORD TB_ENDTRACK = 8;
 
+// ---- Header control (the column titles of a report list view) ----
+#define WC_HEADERW u"SysHeader32"
+constexpr DWORD HDS_HORZ = 0x0000;
+constexpr DWORD HDS_BUTTONS = 0x0002;  // titles are buttons that report clicks
+constexpr DWORD HDS_HIDDEN = 0x0008;
+constexpr UINT HDI_WIDTH = 0x0001;
+constexpr UINT HDI_TEXT = 0x0002;
+constexpr UINT HDI_FORMAT = 0x0004;
+constexpr UINT HDI_LPARAM = 0x0008;
+constexpr UINT HDI_BITMAP = 0x0010;
+constexpr UINT HDI_IMAGE = 0x0020;
+constexpr UINT HDI_ORDER = 0x0080;
+constexpr int HDF_LEFT = 0x0000;
+constexpr int HDF_RIGHT = 0x0001;
+constexpr int HDF_CENTER = 0x0002;
+constexpr int HDF_JUSTIFYMASK = 0x0003;
+constexpr int HDF_SORTDOWN = 0x0200;
+constexpr int HDF_SORTUP = 0x0400;
+constexpr int HDF_IMAGE = 0x0800;            // the item shows image iImage of the header's image list
+constexpr int HDF_BITMAP_ON_RIGHT = 0x1000;  // the image stands right of the text
+constexpr int HDF_BITMAP = 0x2000;
+constexpr int HDF_STRING = 0x4000;
+constexpr int HDF_OWNERDRAW = 0x8000;
+struct HDITEMW {
+    UINT mask;
+    int cxy;
+    LPWSTR pszText;
+    struct HBITMAP__* hbm;
+    int cchTextMax;
+    int fmt;
+    LPARAM lParam;
+    int iImage;
+    int iOrder;
+    UINT type;
+    void* pvFilter;
+    UINT state;
+};
+static_assert(sizeof(HDITEMW) == 72);
+constexpr UINT HDM_FIRST = 0x1200;
+constexpr UINT HDM_GETITEMCOUNT = HDM_FIRST + 0;
+constexpr UINT HDM_DELETEITEM = HDM_FIRST + 2;
+constexpr UINT HDM_GETITEMRECT = HDM_FIRST + 7;
+constexpr UINT HDM_SETIMAGELIST = HDM_FIRST + 8;
+constexpr UINT HDM_GETIMAGELIST = HDM_FIRST + 9;
+constexpr UINT HDM_INSERTITEMW = HDM_FIRST + 10;
+constexpr UINT HDM_GETITEMW = HDM_FIRST + 11;
+constexpr UINT HDM_SETITEMW = HDM_FIRST + 12;
+constexpr UINT HDM_SETBITMAPMARGIN = HDM_FIRST + 20;
+constexpr UINT HDM_GETBITMAPMARGIN = HDM_FIRST + 21;
+constexpr UINT HDN_FIRST = static_cast<UINT>(-300);
+constexpr UINT HDN_ITEMCLICKW = HDN_FIRST - 22;
+struct NMHEADERW {
+    NMHDR hdr;
+    int iItem;
+    int iButton;
+    HDITEMW* pitem;
+};
+
 // ---- List view (report view) ----
 #define WC_LISTVIEWW u"SysListView32"
 constexpr DWORD LVS_REPORT = 0x0001;
 constexpr DWORD LVS_SINGLESEL = 0x0004;
 constexpr DWORD LVS_SHOWSELALWAYS = 0x0008;
+constexpr DWORD LVS_OWNERDRAWFIXED = 0x0400;  // the parent draws each row (WM_DRAWITEM)
+constexpr DWORD LVS_NOCOLUMNHEADER = 0x4000;
 constexpr DWORD LVS_NOSORTHEADER = 0x8000;
+constexpr UINT ODT_LISTVIEW = 102;
 constexpr UINT LVIF_TEXT = 0x0001;
 constexpr UINT LVIF_IMAGE = 0x0002;
 constexpr UINT LVIF_PARAM = 0x0004;
 constexpr UINT LVIF_STATE = 0x0008;
+constexpr UINT LVIF_INDENT = 0x0010;
 constexpr UINT LVIS_FOCUSED = 0x0001;
 constexpr UINT LVIS_SELECTED = 0x0002;
+constexpr UINT LVIS_STATEIMAGEMASK = 0xF000;  // the state image's index, from 1; 0 for none
+constexpr UINT INDEXTOSTATEIMAGEMASK(UINT index) { return index << 12; }
+constexpr int LVSIL_NORMAL = 0;
+constexpr int LVSIL_SMALL = 1;
+constexpr int LVSIL_STATE = 2;
+// LVM_SETCOLUMNWIDTH: as wide as the widest text of the column, or that and its title (the last
+// column takes the rest of the list's width).
+constexpr int LVSCW_AUTOSIZE = -1;
+constexpr int LVSCW_AUTOSIZE_USEHEADER = -2;
+constexpr int LVCFMT_LEFT = 0x0000;
+constexpr int LVCFMT_RIGHT = 0x0001;
+constexpr int LVCFMT_CENTER = 0x0002;
+constexpr int LVCFMT_JUSTIFYMASK = 0x0003;
+constexpr int LVCFMT_IMAGE = 0x0800;
+constexpr int LVCFMT_BITMAP_ON_RIGHT = 0x1000;
 constexpr UINT LVCF_FMT = 0x0001;
 constexpr UINT LVCF_WIDTH = 0x0002;
 constexpr UINT LVCF_TEXT = 0x0004;
 constexpr UINT LVCF_SUBITEM = 0x0008;
+constexpr UINT LVCF_IMAGE = 0x0010;
+constexpr UINT LVCF_ORDER = 0x0020;
 constexpr int LVNI_ALL = 0x0000;
 constexpr int LVNI_FOCUSED = 0x0001;
 constexpr int LVNI_SELECTED = 0x0002;
@@ -258,19 +363,55 @@ struct NMLISTVIEW {
     POINT ptAction;
     LPARAM lParam;
 };
+// The comparison LVM_SORTITEMS calls with the item data of two rows and its own value:
+// negative when the first row goes first, positive when the second does.
+using PFNLVCOMPARE = int (*)(LPARAM first, LPARAM second, LPARAM sortValue);
+struct NMLVCUSTOMDRAW {
+    NMCUSTOMDRAW nmcd;
+    COLORREF clrText;    // the row's text colour; the parent may change it at CDDS_ITEMPREPAINT
+    COLORREF clrTextBk;  // and its background
+    int iSubItem;
+    DWORD dwItemType;
+    COLORREF clrFace;
+    int iIconEffect;
+    int iIconPhase;
+    int iPartId;
+    int iStateId;
+    RECT rcText;
+    UINT uAlign;
+};
+#pragma pack(push, 1)
+struct NMLVKEYDOWN {
+    NMHDR hdr;
+    WORD wVKey;
+    UINT flags;
+};
+#pragma pack(pop)
 constexpr UINT LVM_FIRST = 0x1000;
+constexpr UINT LVM_GETIMAGELIST = LVM_FIRST + 2;
 constexpr UINT LVM_SETIMAGELIST = LVM_FIRST + 3;
 constexpr UINT LVM_GETITEMCOUNT = LVM_FIRST + 4;
 constexpr UINT LVM_DELETEITEM = LVM_FIRST + 8;
 constexpr UINT LVM_DELETEALLITEMS = LVM_FIRST + 9;
 constexpr UINT LVM_GETNEXTITEM = LVM_FIRST + 12;
+constexpr UINT LVM_GETITEMRECT = LVM_FIRST + 14;  // lParam: RECT* whose left names the part (LVIR_BOUNDS)
 constexpr UINT LVM_ENSUREVISIBLE = LVM_FIRST + 19;
 constexpr UINT LVM_DELETECOLUMN = LVM_FIRST + 28;
 constexpr UINT LVM_GETCOLUMNWIDTH = LVM_FIRST + 29;
 constexpr UINT LVM_SETCOLUMNWIDTH = LVM_FIRST + 30;
+constexpr UINT LVM_GETHEADER = LVM_FIRST + 31;
+constexpr UINT LVM_GETTOPINDEX = LVM_FIRST + 39;
+constexpr UINT LVM_GETCOUNTPERPAGE = LVM_FIRST + 40;
 constexpr UINT LVM_SETITEMSTATE = LVM_FIRST + 43;
 constexpr UINT LVM_GETITEMSTATE = LVM_FIRST + 44;
+constexpr UINT LVM_SORTITEMS = LVM_FIRST + 48;
 constexpr UINT LVM_GETSELECTEDCOUNT = LVM_FIRST + 50;
+constexpr UINT LVM_GETSTRINGWIDTHW = LVM_FIRST + 87;
+constexpr UINT LVM_GETCOLUMNW = LVM_FIRST + 95;
+constexpr UINT LVM_SETCOLUMNW = LVM_FIRST + 96;
+constexpr int LVIR_BOUNDS = 0;
+constexpr int LVIR_ICON = 1;
+constexpr int LVIR_LABEL = 2;
 constexpr UINT LVM_SETEXTENDEDLISTVIEWSTYLE = LVM_FIRST + 54;
 constexpr UINT LVM_GETEXTENDEDLISTVIEWSTYLE = LVM_FIRST + 55;
 constexpr UINT LVM_GETITEMW = LVM_FIRST + 75;
@@ -285,6 +426,11 @@ constexpr DWORD LVS_EX_FULLROWSELECT = 0x00000020;
 constexpr UINT LVN_FIRST = static_cast<UINT>(-100);
 constexpr UINT LVN_ITEMCHANGING = LVN_FIRST - 0;
 constexpr UINT LVN_ITEMCHANGED = LVN_FIRST - 1;
+constexpr UINT LVN_INSERTITEM = LVN_FIRST - 2;
+constexpr UINT LVN_DELETEITEM = LVN_FIRST - 3;
+constexpr UINT LVN_DELETEALLITEMS = LVN_FIRST - 4;  // a nonzero answer spares the LVN_DELETEITEM of each row
+constexpr UINT LVN_COLUMNCLICK = LVN_FIRST - 8;
+constexpr UINT LVN_KEYDOWN = LVN_FIRST - 55;
 
 // ---- Image lists ----
 using HIMAGELIST = struct HIMAGELIST__*;
@@ -307,3 +453,13 @@ inline int ImageList_AddIcon(HIMAGELIST list, HICON icon) { return ImageList_Rep
 constexpr UINT ILD_NORMAL = 0x0000;
 // Draws image `index` at its size with its mask; FALSE for an unknown list or index.
 WINBASEAPI BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT style);
+constexpr UINT ILD_TRANSPARENT = 0x0001;
+constexpr UINT ILD_MASK = 0x0010;
+constexpr UINT ILD_BLEND25 = 0x0002;
+constexpr UINT ILD_BLEND50 = 0x0004;
+constexpr UINT ILD_SELECTED = ILD_BLEND50;
+constexpr UINT ILD_FOCUS = ILD_BLEND25;
+// As ImageList_Draw, cut to cx by cy pixels from the image's top left (0: the image's own size);
+// the background and foreground colours are taken and not used (the images keep their masks).
+WINBASEAPI BOOL ImageList_DrawEx(HIMAGELIST list, int index, HDC dc, int x, int y, int cx, int cy, COLORREF background,
+                                 COLORREF foreground, UINT style);

@@ -74,6 +74,9 @@ public:
     bool EndDoc(bool abort = false);
     // DrvEscape on the surface (or with no surface before EnableSurface); the driver's answer.
     ULONG Escape(ULONG code, ULONG inSize, PVOID in, ULONG outSize, PVOID out);
+    // The metrics of device font `face` (1 to DevInfo().cFonts) as DrvQueryFont gives them; null
+    // without a PDEV, for another face, or when the driver has no such call.
+    const IFIMETRICS* DeviceFont(ULONG face) const;
     void Close();
 
     const std::string& FailedCall() const { return failedCall_; }

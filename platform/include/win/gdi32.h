@@ -184,6 +184,7 @@ constexpr BYTE ANTIALIASED_QUALITY = 4;
 constexpr BYTE TMPF_FIXED_PITCH = 0x01;
 constexpr BYTE TMPF_VECTOR = 0x02;
 constexpr BYTE TMPF_TRUETYPE = 0x04;
+constexpr BYTE TMPF_DEVICE = 0x08;
 
 // Pens and brushes.
 constexpr UINT PS_SOLID = 0;
@@ -252,6 +253,10 @@ struct LOGPALETTE {
 WINBASEAPI HPALETTE CreatePalette(const LOGPALETTE* palette);
 // Copies up to `count` entries from `start`; with null `entries`, the palette's entry count.
 WINBASEAPI UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY* entries);
+// The display is true colour (no RC_PALETTE, SIZEPALETTE 0): selecting a palette hands back the
+// one selected before (the stock DEFAULT_PALETTE at first), realizing it maps no entries (0).
+WINBASEAPI HPALETTE SelectPalette(HDC dc, HPALETTE palette, BOOL forceBackground);
+WINBASEAPI UINT RealizePalette(HDC dc);
 
 constexpr DWORD BI_RGB = 0;
 constexpr DWORD BI_BITFIELDS = 3;
@@ -349,6 +354,7 @@ constexpr int PHYSICALOFFSETX = 112;
 constexpr int PHYSICALOFFSETY = 113;
 constexpr int DT_RASDISPLAY = 1;
 constexpr int RC_BITBLT = 0x0001;
+constexpr int RC_PALETTE = 0x0100;  // a palette device; the display is not one
 constexpr int RC_STRETCHBLT = 0x0800;
 constexpr int RC_DI_BITMAP = 0x0080;
 
@@ -478,7 +484,9 @@ struct ABC {
 };
 WINBASEAPI BOOL GetCharABCWidthsW(HDC dc, UINT first, UINT last, ABC* widths);
 // Lists the faces offered (the real face names, not the dialog alias "MS Shell Dlg"); a named
-// family lists only that face.
+// family lists only that face. A printer context lists its driver's own fonts first
+// (DEVICE_FONTTYPE); the TrueType faces follow (TRUETYPE_FONTTYPE), each Japanese face with its
+// vertical-writing form ("@" before the name) after it.
 WINBASEAPI int EnumFontFamiliesW(HDC dc, LPCWSTR family, FONTENUMPROCW callback, LPARAM data);
 WINBASEAPI int EnumFontFamiliesExW(HDC dc, LOGFONTW* font, FONTENUMPROCW callback, LPARAM data, DWORD flags);
 

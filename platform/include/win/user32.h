@@ -243,6 +243,9 @@ constexpr UINT SWP_NOACTIVATE = 0x0010;
 constexpr UINT SWP_SHOWWINDOW = 0x0040;
 constexpr UINT SWP_HIDEWINDOW = 0x0080;
 #define HWND_TOP (static_cast<HWND>(nullptr))
+#define HWND_BOTTOM (reinterpret_cast<HWND>(static_cast<intptr_t>(1)))
+#define HWND_TOPMOST (reinterpret_cast<HWND>(static_cast<intptr_t>(-1)))
+#define HWND_NOTOPMOST (reinterpret_cast<HWND>(static_cast<intptr_t>(-2)))
 WINBASEAPI int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count);
 WINBASEAPI BOOL ScreenToClient(HWND window, POINT* point);
 WINBASEAPI BOOL ClientToScreen(HWND window, POINT* point);
@@ -251,6 +254,10 @@ WINBASEAPI HWND ChildWindowFromPoint(HWND parent, POINT point);
 WINBASEAPI BOOL MapDialogRect(HWND dialog, RECT* rect);
 WINBASEAPI LONG GetDialogBaseUnits();
 WINBASEAPI int GetSystemMetrics(int index);
+// SPI_GETWORKAREA: the part of the screen windows may use, a RECT at `value`. Other actions
+// fail with ERROR_INVALID_PARAMETER.
+constexpr UINT SPI_GETWORKAREA = 0x0030;
+WINBASEAPI BOOL SystemParametersInfoW(UINT action, UINT number, PVOID value, UINT update);
 constexpr int SM_CXSCREEN = 0;
 constexpr int SM_CYSCREEN = 1;
 constexpr int SM_CXVSCROLL = 2;

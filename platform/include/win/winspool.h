@@ -350,6 +350,12 @@ PIN_FIELD(JOB_INFO_2W, Submitted, 132, 16);
 PIN_FIELD(JOB_INFO_2W, PagesPrinted, 152, 4);
 
 WINBASEAPI BOOL GetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD bufferSize, LPDWORD needed);
+// The jobs waiting in the printer's queue (being written or printed; printed ones too when the
+// printer keeps them), `count` of them from position `first`, as JOB_INFO_1W or JOB_INFO_2W
+// records with their texts after them. A buffer too small: FALSE, ERROR_INSUFFICIENT_BUFFER and
+// the size needed.
+WINBASEAPI BOOL EnumJobsW(HANDLE printer, DWORD first, DWORD count, DWORD level, LPBYTE buffer, DWORD bufferSize,
+                          LPDWORD needed, LPDWORD returned);
 // Level 0 runs `command` only; levels 1 and 2 change the document name, user name, status text,
 // priority and total pages of the record.
 WINBASEAPI BOOL SetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE info, DWORD command);

@@ -1,12 +1,16 @@
 // Track bars: the thumb rectangle the control reports is where the position lies in the range,
-// and it is where the thumb is drawn.
+// and it is where the thumb is drawn; the parent's custom draw answers decide which stages and
+// parts it hears of and which parts the control leaves to it.
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "gdi32/surface_dc.h"
 #include "message_sequence.h"
 #include "sandbox_fixture.h"
 #include "win/commctrl.h"
 #include "win/gdi32.h"
+#include "win/user32_paint.h"
 
 namespace {
 
@@ -77,6 +81,80 @@ TEST_F(TrackBarTest, ThumbRectangleFollowsThePositionAndIsWhereTheThumbIsDrawn)
         DestroyWindow(bar);
     }
     DestroyWindow(parent);
+}
+
+// The stages (and parts) a parent hears of, and the answers it gives: to CDDS_PREPAINT, and to
+// CDDS_ITEMPREPAINT of each part.
+struct DrawLog {
+    std::vector<std::pair<DWORD, DWORD_PTR>> stages;
+    LRESULT whole = 0;
+    LRESULT part = 0;
+};
+DrawLog* g_drawLog = nullptr;
+
+LRESULT CALLBACK CustomDrawParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NOTIFY && g_drawLog && reinterpret_cast<const NMHDR*>(lParam)->code == NM_CUSTOMDRAW) {
+        const auto& draw = *reinterpret_cast<const NMCUSTOMDRAW*>(lParam);
+        g_drawLog->stages.emplace_back(draw.dwDrawStage, draw.dwItemSpec);
+        return draw.dwDrawStage == CDDS_PREPAINT ? g_drawLog->whole : draw.dwDrawStage == CDDS_ITEMPREPAINT ? g_drawLog->part : 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST_F(TrackBarTest, CustomDrawStagesAndPartsFollowTheParentsAnswers)
+{
+    using Stages = std::vector<std::pair<DWORD, DWORD_PTR>>;
+    const struct {
+        const char* name;
+        LRESULT whole, part;
+        Stages expected;
+        bool thumbDrawn;
+    } cases[] = {
+        {"nothing asked", CDRF_DODEFAULT, 0, {{CDDS_PREPAINT, 0}}, true},
+        {"parts", CDRF_NOTIFYITEMDRAW, CDRF_DODEFAULT,
+         {{CDDS_PREPAINT, 0}, {CDDS_ITEMPREPAINT, TBCD_CHANNEL}, {CDDS_ITEMPREPAINT, TBCD_TICS}, {CDDS_ITEMPREPAINT, TBCD_THUMB}},
+         true},
+        {"parts and after", CDRF_NOTIFYITEMDRAW | CDRF_NOTIFYPOSTPAINT, CDRF_NOTIFYPOSTPAINT,
+         {{CDDS_PREPAINT, 0},
+          {CDDS_ITEMPREPAINT, TBCD_CHANNEL},
+          {CDDS_ITEMPOSTPAINT, TBCD_CHANNEL},
+          {CDDS_ITEMPREPAINT, TBCD_TICS},
+          {CDDS_ITEMPOSTPAINT, TBCD_TICS},
+          {CDDS_ITEMPREPAINT, TBCD_THUMB},
+          {CDDS_ITEMPOSTPAINT, TBCD_THUMB},
+          {CDDS_POSTPAINT, 0}},
+         true},
+        {"parts left to the parent", CDRF_NOTIFYITEMDRAW, CDRF_SKIPDEFAULT,
+         {{CDDS_PREPAINT, 0}, {CDDS_ITEMPREPAINT, TBCD_CHANNEL}, {CDDS_ITEMPREPAINT, TBCD_TICS}, {CDDS_ITEMPREPAINT, TBCD_THUMB}},
+         false},
+    };
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = &CustomDrawParentProc;
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_3DFACE + 1));
+    wc.lpszClassName = u"TrackBarDrawParent";
+    RegisterClassExW(&wc);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawLog log;
+        log.whole = c.whole;
+        log.part = c.part;
+        g_drawLog = &log;
+        HWND parent = CreateWindowExW(0, u"TrackBarDrawParent", u"", WS_POPUP | WS_VISIBLE, 0, 0, 300, 100, nullptr,
+                                      nullptr, nullptr, nullptr);
+        HWND bar = CreateWindowExW(0, TRACKBAR_CLASSW, u"", WS_CHILD | WS_VISIBLE, 10, 10, 216, 24, parent, nullptr, nullptr,
+                                   nullptr);
+        SendMessageW(bar, TBM_SETPOS, TRUE, 50);
+        UpdateWindow(parent);
+        EXPECT_EQ(log.stages, c.expected);
+        RECT thumb{};
+        SendMessageW(bar, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+        // The thumb's raised face differs from the background around it only when drawn.
+        EXPECT_EQ(ClientPixel(bar, thumb.left, thumb.top + 1) != ClientPixel(bar, 0, 0), c.thumbDrawn);
+        g_drawLog = nullptr;
+        DestroyWindow(parent);
+    }
 }
 
 }  // namespace

@@ -314,4 +314,40 @@ TEST(TextTest, EnumerationListsTheOfferedFacesButNotTheDialogAlias)
     DeleteDC(dc);
 }
 
+TEST(TextTest, EachJapaneseFaceIsAlsoOfferedInItsVerticalForm)
+{
+    HDC dc = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
+    Enumerated all;
+    EnumFontFamiliesW(dc, nullptr, &Collect, reinterpret_cast<LPARAM>(&all));
+    const std::u16string gothic = u"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF";
+    const auto at = std::find(all.faces.begin(), all.faces.end(), gothic);
+    ASSERT_NE(at, all.faces.end());
+    ASSERT_NE(at + 1, all.faces.end());
+    EXPECT_EQ(*(at + 1), u"@" + gothic) << "the vertical form follows its face";
+    EXPECT_EQ(std::count(all.faces.begin(), all.faces.end(), u"@Arial"), 0) << "a Latin face has none";
+    for (DWORD type : all.types) EXPECT_EQ(type, TRUETYPE_FONTTYPE) << "the display's faces are all TrueType";
+
+    // Asked for by name, with the character set it writes.
+    struct Found {
+        std::vector<std::u16string> faces;
+        BYTE charSet = 0;
+    } vertical;
+    LOGFONTW filter{};
+    filter.lfCharSet = DEFAULT_CHARSET;
+    const std::u16string name = u"@" + gothic;
+    name.copy(filter.lfFaceName, name.size());
+    EnumFontFamiliesExW(
+        dc, &filter,
+        [](const LOGFONTW* font, const TEXTMETRICW* metrics, DWORD, LPARAM data) -> int {
+            auto* found = reinterpret_cast<Found*>(data);
+            found->faces.emplace_back(font->lfFaceName);
+            found->charSet = metrics->tmCharSet;
+            return 1;
+        },
+        reinterpret_cast<LPARAM>(&vertical), 0);
+    EXPECT_EQ(vertical.faces, std::vector<std::u16string>{name});
+    EXPECT_EQ(vertical.charSet, SHIFTJIS_CHARSET);
+    DeleteDC(dc);
+}
+
 }  // namespace

@@ -1,8 +1,13 @@
 // Buttons: a click is a press and a release inside; automatic check boxes and radio buttons
 // change their state before the parent hears BN_CLICKED; a radio button unchecks the rest of
-// its group only; a disabled button does nothing.
+// its group only; a disabled button does nothing; a push button's custom draw stages follow the
+// parent's answers.
+#include <utility>
+#include <vector>
+
 #include "message_sequence.h"
 #include "sandbox_fixture.h"
+#include "win/commctrl.h"
 #include "win/platform_control.h"
 
 namespace {
@@ -63,6 +68,61 @@ TEST_F(ButtonTest, PressReleasedOutsideOrDisabledDoesNotClick)
     EnableWindow(button, TRUE);
     SendMessageW(button, BM_CLICK, 0, 0);
     ui_test::ExpectSequence(recorder, {ui_test::Command(parent, 1133, BN_CLICKED)}, "BM_CLICK");
+}
+
+// The stages a parent hears of a push button's custom draw, and its answer to CDDS_PREPAINT.
+struct ButtonDrawLog {
+    std::vector<DWORD> stages;
+    std::vector<UINT> states;
+    LRESULT answer = 0;
+};
+ButtonDrawLog* g_buttonDraw = nullptr;
+
+LRESULT CALLBACK ButtonDrawParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NOTIFY && g_buttonDraw && reinterpret_cast<const NMHDR*>(lParam)->code == NM_CUSTOMDRAW) {
+        const auto& draw = *reinterpret_cast<const NMCUSTOMDRAW*>(lParam);
+        g_buttonDraw->stages.push_back(draw.dwDrawStage);
+        g_buttonDraw->states.push_back(draw.uItemState);
+        return draw.dwDrawStage == CDDS_PREPAINT ? g_buttonDraw->answer : 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST_F(ButtonTest, PushButtonCustomDrawStagesFollowTheParentsAnswer)
+{
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = &ButtonDrawParentProc;
+    wc.lpszClassName = u"ButtonDrawParent";
+    RegisterClassExW(&wc);
+    const struct {
+        const char* name;
+        LRESULT answer;
+        DWORD style;
+        std::vector<DWORD> stages;
+        UINT state;  // of the notice
+    } cases[] = {
+        {"default drawing", CDRF_DODEFAULT, 0, {CDDS_PREPAINT}, 0},
+        {"told after", CDRF_NOTIFYPOSTPAINT, 0, {CDDS_PREPAINT, CDDS_POSTPAINT}, 0},
+        {"drawn by the parent", CDRF_SKIPDEFAULT | CDRF_NOTIFYPOSTPAINT, 0, {CDDS_PREPAINT}, 0},
+        {"disabled", CDRF_DODEFAULT, WS_DISABLED, {CDDS_PREPAINT}, CDIS_DISABLED},
+    };
+    for (const auto& c : cases) {
+        ButtonDrawLog log;
+        log.answer = c.answer;
+        g_buttonDraw = &log;
+        HWND parent = CreateWindowExW(0, u"ButtonDrawParent", u"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr,
+                                      nullptr, nullptr);
+        CreateWindowExW(0, u"Button", u"Edit", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | c.style, 10, 10, 70, 24, parent,
+                        reinterpret_cast<HMENU>(static_cast<uintptr_t>(811)), nullptr, nullptr);
+        UpdateWindow(parent);
+        EXPECT_EQ(log.stages, c.stages) << c.name;
+        ASSERT_FALSE(log.states.empty()) << c.name;
+        EXPECT_EQ(log.states[0], c.state) << c.name;
+        g_buttonDraw = nullptr;
+        DestroyWindow(parent);
+    }
 }
 
 }  // namespace

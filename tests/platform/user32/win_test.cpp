@@ -180,3 +180,50 @@ TEST_F(WinTest, WindowDataSlotsAndGeometry)
 }
 
 }  // namespace
+
+namespace {
+
+class WindowPlaceTest : public testing_support::SandboxTest {};
+
+TEST_F(WindowPlaceTest, TopmostIsKeptUntilTheWindowIsPutAmongTheOthersAgain)
+{
+    HWND top = CreateWindowExW(0, u"Static", u"top", WS_POPUP, 10, 20, 100, 50, nullptr, nullptr, nullptr, nullptr);
+    HWND child = CreateWindowExW(0, u"Static", u"child", WS_CHILD, 0, 0, 10, 10, top, nullptr, nullptr, nullptr);
+    auto topmost = [](HWND window) { return (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; };
+    const struct {
+        const char* name;
+        HWND window;
+        HWND after;
+        UINT flags;
+        bool topmost;
+    } steps[] = {
+        {"put on top of all", top, HWND_TOPMOST, SWP_NOMOVE | SWP_NOSIZE, true},
+        {"a move that leaves the order", top, HWND_NOTOPMOST, SWP_NOZORDER | SWP_NOSIZE, true},
+        {"put on top among the others", top, HWND_TOP, SWP_NOMOVE | SWP_NOSIZE, true},
+        {"put among the others", top, HWND_NOTOPMOST, SWP_NOMOVE | SWP_NOSIZE, false},
+        {"a child", child, HWND_TOPMOST, SWP_NOMOVE | SWP_NOSIZE, false},
+    };
+    for (const auto& step : steps) {
+        EXPECT_TRUE(SetWindowPos(step.window, step.after, 30, 40, 0, 0, step.flags)) << step.name;
+        EXPECT_EQ(topmost(step.window), step.topmost) << step.name;
+    }
+    RECT r{};
+    GetWindowRect(top, &r);
+    EXPECT_EQ(r.left, 30);  // moved once, by the step that kept the order
+    EXPECT_EQ(r.top, 40);
+    EXPECT_EQ(r.right - r.left, 100);
+    DestroyWindow(top);
+}
+
+TEST_F(WindowPlaceTest, TheWorkAreaIsTheScreen)
+{
+    RECT area{-1, -1, -1, -1};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0));
+    EXPECT_EQ(area.left, 0);
+    EXPECT_EQ(area.top, 0);
+    EXPECT_EQ(area.right, GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_EQ(area.bottom, GetSystemMetrics(SM_CYSCREEN));
+    EXPECT_FALSE(SystemParametersInfoW(SPI_GETWORKAREA, 0, nullptr, 0));
+}
+
+}  // namespace

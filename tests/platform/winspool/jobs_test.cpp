@@ -283,4 +283,118 @@ TEST_F(JobsTest, AnsiDocumentStarts)
     EXPECT_EQ(std::u16string(reinterpret_cast<JOB_INFO_1W*>(record.data())->pDocument), u"Ansi document");
 }
 
+// The queue as EnumJobsW lists it: jobs being written, oldest first, at their positions; a
+// printed job leaves unless the printer keeps printed jobs.
+TEST_F(JobsTest, EnumJobsListsTheQueueBeforeAndAfterAPrint)
+{
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "keeps printed jobs" : "printed jobs leave");
+        platform::PrinterInstall install;
+        install.name = keep ? u"Keeping Printer" : u"Plain Printer";
+        install.port = u"FILE:";
+        install.driverName = spool_test::kDriver;
+        install.driverHostDirectory = testing_support::DriverDirectory();
+        install.driverFile = u"QELMAR_G.DLL";
+        install.dataFile = u"QELMAR_D.XPD";
+        install.configFile = u"QELMAR_C.DLL";
+        install.attributes = PRINTER_ATTRIBUTE_LOCAL | (keep ? PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS : 0);
+        DWORD error = 0;
+        ASSERT_TRUE(platform::InstallPrinter(install, &error)) << error;
+        HANDLE first = Open(PRINTER_ACCESS_USE, install.name.c_str());
+        HANDLE second = Open(PRINTER_ACCESS_USE, install.name.c_str());
+        HANDLE other = Open(PRINTER_ACCESS_USE);  // another printer's job is not in this queue
+
+        // An empty queue: nothing to list, and no buffer needed (so "is a job waiting?" is no).
+        DWORD needed = 99, returned = 99;
+        EXPECT_TRUE(EnumJobsW(first, 0, 1, 1, nullptr, 0, &needed, &returned));
+        EXPECT_EQ(needed, 0u);
+        EXPECT_EQ(returned, 0u);
+
+        const DWORD a = Start(first, u"Invoice");
+        const DWORD b = Start(second, u"Letter");
+        ASSERT_NE(Start(other, u"Elsewhere"), 0u);
+        ASSERT_TRUE(Write(first, "0123456789"));
+        // Is a job waiting? The first job does not fit in no buffer.
+        EXPECT_FALSE(EnumJobsW(first, 0, 1, 1, nullptr, 0, &needed, &returned));
+        EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+        EXPECT_EQ(returned, 0u);
+
+        for (const DWORD level : {1u, 2u}) {
+            ASSERT_FALSE(EnumJobsW(first, 0, 10, level, nullptr, 0, &needed, &returned));
+            std::vector<BYTE> buffer(needed);
+            ASSERT_TRUE(EnumJobsW(first, 0, 10, level, buffer.data(), needed, &needed, &returned)) << GetLastError();
+            ASSERT_EQ(returned, 2u);
+            if (level == 1) {
+                const auto* jobs = reinterpret_cast<const JOB_INFO_1W*>(buffer.data());
+                EXPECT_EQ(jobs[0].JobId, a);
+                EXPECT_EQ(std::u16string(jobs[0].pDocument), u"Invoice");
+                EXPECT_EQ(jobs[0].Position, 1u);
+                EXPECT_EQ(jobs[1].JobId, b);
+                EXPECT_EQ(std::u16string(jobs[1].pDocument), u"Letter");
+                EXPECT_EQ(jobs[1].Position, 2u);
+                EXPECT_EQ(std::u16string(jobs[1].pPrinterName), install.name);
+                EXPECT_TRUE(jobs[0].Status & JOB_STATUS_SPOOLING);
+            } else {
+                const auto* jobs = reinterpret_cast<const JOB_INFO_2W*>(buffer.data());
+                EXPECT_EQ(jobs[0].JobId, a);
+                EXPECT_EQ(jobs[0].Size, 10u);
+                EXPECT_EQ(std::u16string(jobs[0].pDatatype), u"RAW");
+                EXPECT_EQ(std::u16string(jobs[1].pUserName), u"PrintUser");
+            }
+        }
+        // From the second position on.
+        std::vector<BYTE> one(1024);
+        ASSERT_TRUE(EnumJobsW(first, 1, 5, 1, one.data(), 1024, &needed, &returned));
+        ASSERT_EQ(returned, 1u);
+        EXPECT_EQ(reinterpret_cast<const JOB_INFO_1W*>(one.data())->JobId, b);
+        EXPECT_EQ(reinterpret_cast<const JOB_INFO_1W*>(one.data())->Position, 2u);
+
+        // The first job printed, the second cancelled.
+        ASSERT_TRUE(EndDocPrinter(first));
+        ASSERT_TRUE(AbortPrinter(second));
+        ASSERT_TRUE(EndDocPrinter(other));
+        std::vector<BYTE> after(2048);
+        ASSERT_TRUE(EnumJobsW(first, 0, 10, 1, after.data(), 2048, &needed, &returned)) << GetLastError();
+        ASSERT_EQ(returned, keep ? 1u : 0u);
+        if (keep) {
+            const auto& kept = *reinterpret_cast<const JOB_INFO_1W*>(after.data());
+            EXPECT_EQ(kept.JobId, a);
+            EXPECT_TRUE(kept.Status & JOB_STATUS_PRINTED);
+        }
+    }
+}
+
+TEST_F(JobsTest, EnumJobsReadsTheListSharedByEveryProcess)
+{
+    HANDLE printer = Open(PRINTER_ACCESS_USE);
+    const DWORD job = Start(printer, u"Left by another run");
+    ASSERT_NE(job, 0u);
+    ASSERT_TRUE(Write(printer, "abc"));
+    opened_.clear();
+    Reload();  // this process forgets its jobs; the list still has the one being written
+    HANDLE again = Open(PRINTER_ACCESS_USE);
+    DWORD needed = 0, returned = 0;
+    std::vector<BYTE> buffer(2048);
+    ASSERT_TRUE(EnumJobsW(again, 0, 10, 2, buffer.data(), 2048, &needed, &returned)) << GetLastError();
+    ASSERT_EQ(returned, 1u);
+    const auto& listed = *reinterpret_cast<const JOB_INFO_2W*>(buffer.data());
+    EXPECT_EQ(listed.JobId, job);
+    EXPECT_EQ(std::u16string(listed.pDocument), u"Left by another run");
+    EXPECT_EQ(std::u16string(listed.pPrinterName), spool_test::kPrinter);
+    EXPECT_EQ(std::u16string(listed.pUserName), u"PrintUser");
+    EXPECT_EQ(listed.Position, 1u);
+}
+
+TEST_F(JobsTest, EnumJobsRefusesWhatItCannotAnswer)
+{
+    HANDLE printer = Open(PRINTER_ACCESS_USE);
+    DWORD needed = 0, returned = 0;
+    EXPECT_FALSE(EnumJobsW(printer, 0, 1, 3, nullptr, 0, &needed, &returned));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_LEVEL);
+    EXPECT_FALSE(EnumJobsW(printer, 0, 1, 1, nullptr, 0, nullptr, &returned));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_FALSE(EnumJobsW(nullptr, 0, 1, 1, nullptr, 0, &needed, &returned));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
 }  // namespace
