@@ -531,6 +531,8 @@ BOOL Es_GetAnsiTextValue(const SettingsText* document, LPCWSTR section, LPCWSTR 
     if (field == nullptr || size == 0) return Fail(ERROR_INVALID_PARAMETER);
     WCHAR wide[kMaxKeyOrValue + 1] = {};
     if (!Es_GetTextValue(document, section, key, wide, kMaxKeyOrValue + 1)) return FALSE;
+    // The whole field is cleared first, so that no byte of an earlier, longer text stays behind.
+    std::memset(field, 0, size);
     if (WideCharToMultiByte(CP_ACP, 0, wide, -1, field, static_cast<int>(size), nullptr, nullptr) == 0) {
         // Keep the field a terminated text even when the value did not fit.
         DWORD error = GetLastError();
