@@ -9,11 +9,11 @@
 #include "win/compstui.h"
 #include "win/kernel32.h"
 #include "win/netapi32.h"
-#include "win/winsock2.h"
 #include "win/setupapi.h"
 #include "win/shlwapi.h"
 #include "win/uxtheme.h"
 #include "win/wininet.h"
+#include "win/winsock2.h"
 #include "win/winspool.h"
 #include "win/wstr.h"
 
