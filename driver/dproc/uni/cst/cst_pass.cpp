@@ -8,6 +8,7 @@
 
 #include "cst/cst_corrections.h"
 #include "cst/cst_display.h"
+#include "cst/cst_engine.h"
 #include "cst/cst_perpage.h"
 #include "cst/cst_stop_texts.h"
 #include "cst/cst_tables.h"
@@ -28,8 +29,6 @@ constexpr WORD kPerPageValueControl = 1610;
 constexpr WORD kPerPageEntryList = 1539;
 constexpr WORD kPerPageSwitch = 1159;
 constexpr WORD kPrinterSheetKind = 0x0100;
-
-FixSettingList g_fixedCopy;
 
 // Scratch of one pass, taken before anything is changed.
 struct Scratch {
@@ -585,14 +584,15 @@ int DoConstraints(int syncOnly, HWND dialog, HWND, WORD controlId, int deviceOpt
     Cst_BindValues(dialog, controlId, table, oem, devOption, workArea);
     if (controlId == kPerPageValueControl) Cst_BindPerPageColumns(dialog, controlId, table, &Ui_PerPageEditState().working);
     const BOOL displayConstMsg = devOption && devOption->DisplayConstMsg ? TRUE : FALSE;
-    const auto* sheet = reinterpret_cast<const BYTE*>(context->lParam);
+    const auto* sheetBytes = reinterpret_cast<const BYTE*>(context->lParam);
     WORD kind = 0;
-    if (sheet) std::memcpy(&kind, sheet, sizeof kind);
+    if (sheetBytes) std::memcpy(&kind, sheetBytes, sizeof kind);
     const BOOL printerSheet = kind == kPrinterSheetKind;
     state.fixedSettings = nullptr;
     if (workArea) {
-        std::memcpy(&g_fixedCopy, workArea + cst_work_area::kFixSettings, sizeof g_fixedCopy);
-        state.fixedSettings = &g_fixedCopy;
+        FixSettingList& fixed = Cst_Engine().fixedCopy;
+        std::memcpy(&fixed, workArea + cst_work_area::kFixSettings, sizeof fixed);
+        state.fixedSettings = &fixed;
     }
     if (syncOnly) return kConstraintNothing;
     const HANDLE printer = Mdl_GetPrinterHandle(context);

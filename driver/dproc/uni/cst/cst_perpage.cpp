@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cst/cst_device_rules.h"
+#include "cst/cst_engine.h"
 #include "cst/cst_tables.h"
 #include "cst/cst_work_area.h"
 #include "model/model_items.h"
@@ -23,13 +24,12 @@ constexpr WORD kPerPageListChoice = 1222;
 constexpr LONG kDocumentTray = 0x7FFF;
 constexpr LONG kStapleAsDocument = 255;
 
-PerPageEditState g_edit;
 
 bool InEditDialog(HWND dialog) { return Cst_DialogHas(dialog, kPerPageEntryList); }
 
 bool IsEdited(bool inEdit, int listIndex, int entryIndex)
 {
-    return inEdit && listIndex == g_edit.listShown && entryIndex + 1 == g_edit.editedEntry;
+    return inEdit && listIndex == Ui_PerPageEditState().listShown && entryIndex + 1 == Ui_PerPageEditState().editedEntry;
 }
 
 LONG EntryPaperTray(const ISPerPage* entry, const OEMDEV* oem)
@@ -89,7 +89,7 @@ bool WorkingStillHolds(const FeatureControlRow& row, const ISPerPage* entry)
     const auto* base = reinterpret_cast<const BYTE*>(entry);
     const auto* field = static_cast<const BYTE*>(row.value);
     if (!field || field < base || field >= base + sizeof(ISPerPage)) return false;
-    const auto* working = reinterpret_cast<const BYTE*>(&g_edit.working) + (field - base);
+    const auto* working = reinterpret_cast<const BYTE*>(&Ui_PerPageEditState().working) + (field - base);
     return std::memcmp(working, field, WidthBytes(row.widthCode)) == 0;
 }
 
@@ -150,7 +150,7 @@ void CorrectEntry(ISPerPage* entry, bool inEdit, int* listHasConflict, int listI
         if (IsEdited(inEdit, listIndex, entryIndex)) {
             Cst_SetEntryMark(entry, kEntryConflictMark, 1);
             if (workingHolds) {
-                g_edit.entryCorrected = 1;
+                Ui_PerPageEditState().entryCorrected = 1;
                 writeCopy();
             }
         }
@@ -162,7 +162,7 @@ void CorrectEntry(ISPerPage* entry, bool inEdit, int* listHasConflict, int listI
 
 }  // namespace
 
-PerPageEditState& Ui_PerPageEditState() { return g_edit; }
+PerPageEditState& Ui_PerPageEditState() { return Cst_Engine().perPageEdit; }
 
 EntryPaperRecord* Prn_FindEntryPaper(BYTE* list, SHORT id)
 {
@@ -195,7 +195,7 @@ void Cst_SetEntryMark(ISPerPage* entry, size_t offset, SHORT value)
 InterSheetList* Cst_PerPageList(bool inEditDialog, int index)
 {
     if (index < 0 || index >= kInterSheetLists) return nullptr;
-    if (inEditDialog) return g_edit.lists[index];
+    if (inEditDialog) return Ui_PerPageEditState().lists[index];
     const BYTE* area = Cst_State().workArea;
     if (!area) return nullptr;
     InterSheetList* list = nullptr;
@@ -346,7 +346,7 @@ BOOL Cst_CheckPerPageDevice(HWND dialog, WORD changedControl, int checkKind, ISP
         SHORT current = entry->nStaple;
         if (column.value) current = static_cast<SHORT>(Cst_LoadValue(column.value, column.widthCode));
         if (current == value) return FALSE;
-        const bool holds = g_edit.working.nStaple == entry->nStaple;
+        const bool holds = Ui_PerPageEditState().working.nStaple == entry->nStaple;
         CorrectEntry(entry, inEdit, listHasConflict, listIndex, entryIndex, slot, &column, value, holds);
         if (!inEdit && (changedControl == kPerPageSwitch || Cst_IsStapleRecheckControl(dialog, changedControl))) result = TRUE;
         slot.AddMessage(message);
@@ -355,7 +355,7 @@ BOOL Cst_CheckPerPageDevice(HWND dialog, WORD changedControl, int checkKind, ISP
     if (checkKind != 10 || !oem || !g_modelRecord || !g_modelRecord->EntryPaperName) return FALSE;
     const EntryPaperRecord* record = Prn_FindEntryPaper(SheetEntryPapers(), entry->nEntryPaperNameIndex);
     if (!record) return FALSE;
-    const bool workingHasPaper = g_edit.working.nEntryPaperNameIndex != 0;
+    const bool workingHasPaper = Ui_PerPageEditState().working.nEntryPaperNameIndex != 0;
     auto refuse = [&](LONG tray, BYTE perfectBinding, std::initializer_list<WORD> reportFor) {
         LONG device = 0;
         if (!Cst_DeviceRefusesEntryPaper(record->weight, tray, kPerPageValueControl, 3, &device, perfectBinding,
@@ -413,7 +413,7 @@ BOOL Cst_CheckPerPageEntry(HWND dialog, WORD changedControl, ISPerPage* entry, B
                 if (edited) {
                     Cst_SetEntryMark(entry, kEntryConflictMark, 1);
                     if (WorkingStillHolds(row, entry)) {
-                        g_edit.entryCorrected = 1;
+                        Ui_PerPageEditState().entryCorrected = 1;
                         WriteCopyColumn(row, entry, slot.copy, value);
                     }
                 }
@@ -427,7 +427,7 @@ BOOL Cst_CheckPerPageEntry(HWND dialog, WORD changedControl, ISPerPage* entry, B
                 if (listHasConflict) *listHasConflict = 1;
                 if (edited) {
                     Cst_SetEntryMark(entry, kEntryConflictMark, 1);
-                    g_edit.entryCorrected = 1;
+                    Ui_PerPageEditState().entryCorrected = 1;
                 }
             } else {
                 MarkCorrected(entry, listIndex, slot);
@@ -472,10 +472,10 @@ BOOL Cst_CheckAllPerPageLists(HWND dialog, WORD changedControl, BOOL reportChang
             Cst_SetEntryMark(entry, kEntryConflictMark, 0);
             Cst_SetEntryMark(entry, kEntryRefusalMark, 0);
             if (IsEdited(inEdit, l, static_cast<int>(e))) {
-                Cst_SetEntryMark(&g_edit.working, kEntryConflictMark, 0);
-                Cst_SetEntryMark(&g_edit.working, kEntryRefusalMark, 0);
-                g_edit.entryCorrected = 0;
-                g_edit.entryRefused = 0;
+                Cst_SetEntryMark(&Ui_PerPageEditState().working, kEntryConflictMark, 0);
+                Cst_SetEntryMark(&Ui_PerPageEditState().working, kEntryRefusalMark, 0);
+                Ui_PerPageEditState().entryCorrected = 0;
+                Ui_PerPageEditState().entryRefused = 0;
             }
             const int index = static_cast<int>(e);
             if (Cst_CheckPerPageEntry(dialog, changedControl, entry, inEdit, &listHasConflict, index, l, reportChange,
@@ -518,8 +518,8 @@ BOOL Cst_AskPerPageEntryChange()
     append(line);
     const size_t headLength = wstr::Length(line);
     if (!(headLength >= 2 && line[headLength - 2] == u'\\' && line[headLength - 1] == u'n')) append(u"\n");
-    const int listIndex = g_edit.listShown;
-    const int entryIndex = g_edit.editedEntry - 1;
+    const int listIndex = Ui_PerPageEditState().listShown;
+    const int entryIndex = Ui_PerPageEditState().editedEntry - 1;
     PerPageWorkSlot* slot = entryIndex >= 0 && entryIndex < Ui_PerPageWorkSlotCount() ? Ui_PerPageWorkSlot(listIndex, entryIndex) : nullptr;
     for (LONG i = 0; slot && slot->ruleResults && i < slot->engineValue2 && wstr::Length(text) < kChars - 1; ++i) {
         Ui_GetMessageText(MessageTable::Change, slot->ruleResults[i], line, kMessageChars);
@@ -533,8 +533,8 @@ BOOL Cst_AskPerPageEntryChange()
     InterSheetList* list = Cst_PerPageList(true, listIndex);
     if (list && list->pages && entryIndex >= 0 && entryIndex < list->pageCount)
         Cst_SetEntryMark(&list->pages[entryIndex], kEntryRefusalMark, 1);
-    Cst_SetEntryMark(&g_edit.working, kEntryRefusalMark, 1);
-    g_edit.entryRefused = 1;
+    Cst_SetEntryMark(&Ui_PerPageEditState().working, kEntryRefusalMark, 1);
+    Ui_PerPageEditState().entryRefused = 1;
     return FALSE;
 }
 

@@ -8,8 +8,9 @@
 
 #include "cst/cst_conditions.h"
 #include "cst/cst_control_table.h"
-#include "cst/cst_pass.h"
 #include "cst/cst_display.h"
+#include "cst/cst_engine.h"
+#include "cst/cst_pass.h"
 #include "cst/cst_rule_binding.h"
 #include "model/device_options.h"
 #include "model/model_items.h"
@@ -30,9 +31,6 @@
 
 namespace {
 
-// The message numbers already in each icon's text, by the icon's place in the table.
-LONG g_numbers[kStopIconCount][kStopIconMessageLimit];
-int g_numberCount[kStopIconCount];
 
 std::u16string ToolText(int number)
 {
@@ -79,13 +77,14 @@ void AddComboItemTips(const ConstraintRule& rule, FeatureControlRow& row, LONG n
 // Records `number` for the icon; false when the icon's text already holds it.
 bool Remember(const StopIconEntry* table, const StopIconEntry& icon, LONG number)
 {
+    CstEngine& engine = Cst_Engine();
     const auto place = &icon - table;
     if (place < 0 || place >= kStopIconCount) return false;
-    int& count = g_numberCount[place];
+    int& count = engine.stopNumberCount[place];
     if (count >= kStopIconMessageLimit) return true;  // past the list no test is made
     for (int i = 0; i < count; ++i)
-        if (g_numbers[place][i] == number) return false;
-    g_numbers[place][count++] = number;
+        if (engine.stopNumbers[place][i] == number) return false;
+    engine.stopNumbers[place][count++] = number;
     return true;
 }
 
@@ -312,7 +311,7 @@ void Cst_DestroyStopIconTips()
 
 int Cst_BuildStopIconTips(HWND dialog, WORD changedControl, BOOL printerSheet, StopIconEntry* table)
 {
-    for (int i = 0; i < kStopIconCount; ++i) g_numberCount[i] = 0;
+    for (int i = 0; i < kStopIconCount; ++i) Cst_Engine().stopNumberCount[i] = 0;
     Cst_FreeComboItemTips();
     FeatureControlRow* rows = Cst_ControlTable();
     const ConstraintRule* rules = Cst_Rules();

@@ -5,6 +5,7 @@
 
 #include "cst/cst_conditions.h"
 #include "cst/cst_device_rules.h"
+#include "cst/cst_engine.h"
 #include "cst/cst_perpage.h"
 #include "cst/cst_tables.h"
 #include "model/model_items.h"
@@ -18,20 +19,16 @@ namespace {
 constexpr WORD kPerPageValueControl = 1610;
 constexpr LONG kColumnStaple = 3, kColumnEntryPaper = 10;
 
-struct LayoutItems {
-    bool looked = false;
-    BYTE* items[4] = {};  // "Booklet", "2x2", "3x3", "4x4"
-};
-LayoutItems g_layout;
 
 void LookUpLayoutItems()
 {
-    if (g_layout.looked) return;
-    g_layout.items[0] = Cst_FindOptionItem(u"DoubleSides", "Booklet");
-    g_layout.items[1] = Cst_FindOptionItem(u"Nup_op", "2x2");
-    g_layout.items[2] = Cst_FindOptionItem(u"Nup_op", "3x3");
-    g_layout.items[3] = Cst_FindOptionItem(u"Nup_op", "4x4");
-    g_layout.looked = true;
+    CstEngine::LayoutItems& layout = Cst_Engine().layout;
+    if (layout.looked) return;
+    layout.items[0] = Cst_FindOptionItem(u"DoubleSides", "Booklet");
+    layout.items[1] = Cst_FindOptionItem(u"Nup_op", "2x2");
+    layout.items[2] = Cst_FindOptionItem(u"Nup_op", "3x3");
+    layout.items[3] = Cst_FindOptionItem(u"Nup_op", "4x4");
+    layout.looked = true;
 }
 
 // Appends message `number` of "CstMessageStr", after the heading when the text is empty.
@@ -72,12 +69,12 @@ BYTE* Cst_FindOptionItem(const WCHAR* feature, const char* key)
     return nullptr;
 }
 
-void Cst_ForgetLayoutItems() { g_layout = LayoutItems{}; }
+void Cst_ForgetLayoutItems() { Cst_Engine().layout = CstEngine::LayoutItems{}; }
 
 void Cst_ClearLayoutOptionMarks(HWND, WORD)
 {
     LookUpLayoutItems();
-    for (BYTE* item : g_layout.items)
+    for (BYTE* item : Cst_Engine().layout.items)
         if (item) Cst_SetItemMark(item, 0);
 }
 
@@ -121,7 +118,7 @@ BOOL Cst_BuildChangeWarnings(HWND dialog, WORD changed, WCHAR* text, int capacit
     if (!oem->bScaleAuto) {
         if (changed == 1025 && oem->bNup && oem->nNup >= 7 && oem->nNup <= 9 && model.Poster) add(72);
         LookUpLayoutItems();
-        for (int i = 1; i < 4; ++i) Mark(g_layout.items[i]);
+        for (int i = 1; i < 4; ++i) Mark(Cst_Engine().layout.items[i]);
     }
 
     if (building && changed == kPerPageValueControl) {
