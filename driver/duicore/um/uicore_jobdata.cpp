@@ -108,7 +108,7 @@ void Udc_SaveJobUserData(HANDLE printer, HDC dc)
     WriteDword(key, u"DevOptAuthType", static_cast<DWORD>(DeviceAuthType(job.Devices())));
     const DevOption devices = job.Devices();
     WriteDword(key, u"FixSecuerePrintFlag",
-               Udc_IsSecurePrintForcedForPrinter(g_modelRecord, &devices, g_deviceOptionTable, printer) ? 1 : 0);
+               Udc_IsSecurePrintForcedForPrinter(Udc_Model(), &devices, g_deviceOptionTable, printer) ? 1 : 0);
     RegCloseKey(key);
 }
 
@@ -143,7 +143,7 @@ void Udc_RestoreJobUserData(HANDLE printer, HDC dc, const JobInfo& job)
         going = send(u"UserAuth", kUserAuthBytes, Drvesc::SetUserAuth) && send(u"UserAuth_MiddleServer", kInterimUiBytes, Drvesc::SetMiddleServerAuth);
     if (going && ReadDword(key, u"UserSettingSet", flag) && flag) going = send(u"UserSettingInfo", kAuthSettingBytes, Drvesc::SetUserSetting);
     if (going) going = send(u"DriverJobId", kDriverJobIdBytes, Drvesc::SetJobId);
-    if (going && g_modelRecord && g_modelRecord->EMFSpool && job.Devices().EMFSpool)
+    if (going && Udc_Model() && Udc_Model()->EMFSpool && job.Devices().EMFSpool)
         going = send(u"DevOptAuthType", sizeof(DWORD), Drvesc::SetDevAuthType);
     if (going) send(u"FixSecuerePrintFlag", sizeof(DWORD), Drvesc::SetFixSecurePrint);
     RegCloseKey(key);

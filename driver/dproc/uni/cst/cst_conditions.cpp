@@ -71,7 +71,7 @@ bool Cst_IsMediaFeature(const WCHAR* feature)
 
 bool Cst_ConditionsPerTray(WORD changed)
 {
-    return g_modelRecord && g_modelRecord->EntryPaperName && changed != 3014 && changed != 3020 && changed != 3023 &&
+    return Ui_Model() && Ui_Model()->EntryPaperName && changed != 3014 && changed != 3020 && changed != 3023 &&
            changed != 1003 && changed != 1086 && changed != 1094 && changed != 1610;
 }
 
@@ -260,7 +260,7 @@ BOOL Cst_TestEntryPaper(MediaField field, LONG selector, LONG comparison, LONG v
 {
     const OEMDEV* oem = Cst_State().oem;
     const TrayEntryName* ref = Cst_State().oem ? Cst_EntryPaperRef(Cst_State().oem, selector) : nullptr;
-    if (!oem || !ref || !g_modelRecord || !g_modelRecord->EntryPaperName) return comparison == kCompareNotEqual;
+    if (!oem || !ref || !Ui_Model() || !Ui_Model()->EntryPaperName) return comparison == kCompareNotEqual;
     const bool inUse = selector == 3014 || (selector == 3017 && oem->bPerfectBinding) ||
                        (selector == 3020 && oem->bFrontCover) || (selector == 3023 && oem->bBackCover);
     if (!inUse) return FALSE;
@@ -403,7 +403,7 @@ int Cst_EvalRuleConditions(HWND dialog, WORD changed, int ruleIndex, int conditi
                 for (int c = 0; c < conditionCount && row && !concerned; ++c) {
                     const WCHAR* feature = rule.conditions[c].feature;
                     if (Cst_SameFeature(feature, row->feature)) concerned = true;
-                    if (g_modelRecord && g_modelRecord->EntryPaperName) {
+                    if (Ui_Model() && Ui_Model()->EntryPaperName) {
                         if (mediaChange && Cst_SameFeatureI(row->feature, "MediaType") &&
                             (Cst_SameFeatureI(feature, "MediaWeight") || Cst_SameFeatureI(feature, "MediaPrePunched")) &&
                             targetRow >= 0 && !Cst_SameFeature(table[targetRow].feature, feature))

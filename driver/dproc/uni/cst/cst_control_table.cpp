@@ -12,6 +12,7 @@
 #include "model/model_items.h"
 #include "model/option_lists.h"
 #include "model/sheet_helpers.h"
+#include "proc/proc_state.h"
 #include "win/kernel32.h"
 #include "win/wstr.h"
 
@@ -281,7 +282,7 @@ BOOL Cst_SetBindingEdgeFeature(const char* name)
         ToWide(r.feature, canonical);
         if (canonical == kPortraitEdge) r.items = g_printerPortraitEdges;
         else if (canonical == kLandscapeEdge) r.items = g_printerLandscapeEdges;
-        else r.items = g_modelRecord ? g_modelRecord->BindingEdge_MFPTable : nullptr;
+        else r.items = Ui_Model() ? Ui_Model()->BindingEdge_MFPTable : nullptr;
     }
     return TRUE;
 }

@@ -61,7 +61,7 @@ SHORT SavedSize(size_t offset)
 bool EmfSpooling()
 {
     const CstEvalState& state = Cst_State();
-    return g_modelRecord && g_modelRecord->EMFSpool && state.devOption && state.devOption->EMFSpool;
+    return Ui_Model() && Ui_Model()->EMFSpool && state.devOption && state.devOption->EMFSpool;
 }
 
 bool PerPageTabPaper()
@@ -188,7 +188,7 @@ BOOL Cst_IsPunchInUse(const PageContext*)
 {
     const OEMDEV* oem = Cst_State().oem;
     if (!oem) return FALSE;
-    if (!(g_modelRecord && g_modelRecord->PerPageSetting && g_modelRecord->PPS_HolePunch && oem->CoverMFP.bUsePerPageSet))
+    if (!(Ui_Model() && Ui_Model()->PerPageSetting && Ui_Model()->PPS_HolePunch && oem->CoverMFP.bUsePerPageSet))
         return oem->bPunch;
     int index = 0;
     for (int l = 0; l < kInterSheetLists; ++l) {
@@ -225,8 +225,8 @@ BOOL Cst_BuildChangeQuestions(HWND, WORD changed, std::vector<Correction>& corre
     const CstEvalState& state = Cst_State();
     OEMDEV* oem = state.oem;
     FeatureControlRow* table = Cst_ControlTable();
-    if (!oem || !g_modelRecord || !table) return FALSE;
-    const ModelRecord& model = *g_modelRecord;
+    if (!oem || !Ui_Model() || !table) return FALSE;
+    const ModelRecord& model = *Ui_Model();
     Question question(questionText, capacity);
     BOOL result = FALSE;
     bool counted = false;
@@ -240,14 +240,14 @@ BOOL Cst_BuildChangeQuestions(HWND, WORD changed, std::vector<Correction>& corre
     // 1. Staple and punch positions that the binding edge no longer allows.
     LONG stapleValue = 0, punchValue = 0;
     if (changed == 1046 || oem->nBinding == 14) {
-        const LONG position = Mdl_GetBindingPosition(g_modelRecord, oem->nOrientation, oem);
+        const LONG position = Mdl_GetBindingPosition(Ui_Model(), oem->nOrientation, oem);
         const SHORT savedPaper = SavedSize(sheet_context::kWorkAreaPreviousPaperSize);
         const SHORT savedOut = SavedSize(sheet_context::kWorkAreaPreviousOutPaperSize);
         const bool plainChange = changed != 1296 && changed != 1230 && changed != 1286 && !oem->bLayout && !oem->bMusenToji &&
                                  oem->nDuplex != 4;
         const int stapleRow = Cst_RememberedRow(RememberedRow::StapleOp);
         if (stapleRow > 0 && table[stapleRow].pendingValue == -1) {
-            const LONG message = Cst_CheckStapleChange(g_modelRecord, oem->nStapleMode, position, &stapleValue, state.context, changed);
+            const LONG message = Cst_CheckStapleChange(Ui_Model(), oem->nStapleMode, position, &stapleValue, state.context, changed);
             if (!message) stapleValue = 0;
             if (stapleValue) counted = true;
             if (message && oem->bStaple &&
@@ -257,7 +257,7 @@ BOOL Cst_BuildChangeQuestions(HWND, WORD changed, std::vector<Correction>& corre
         }
         const int punchRow = Cst_RememberedRow(RememberedRow::HolePunchOp);
         if (punchRow > 0 && table[punchRow].pendingValue == -1) {
-            const LONG message = Cst_CheckPunchChange(g_modelRecord, oem->nPunchNum, position, &punchValue, state.context, changed);
+            const LONG message = Cst_CheckPunchChange(Ui_Model(), oem->nPunchNum, position, &punchValue, state.context, changed);
             if (!message) punchValue = 0;
             if (punchValue) counted = true;
             if (message && Cst_IsPunchInUse(state.context) &&
@@ -400,8 +400,8 @@ int Cst_BuildSilentCorrections(HWND, WORD, std::vector<Correction>& corrections,
     corrections.clear();
     const CstEvalState& state = Cst_State();
     const OEMDEV* oem = state.oem;
-    if (!oem || !g_modelRecord || !Cst_ControlTable()) return 0;
-    const ModelRecord& model = *g_modelRecord;
+    if (!oem || !Ui_Model() || !Cst_ControlTable()) return 0;
+    const ModelRecord& model = *Ui_Model();
     auto correct = [&](LONG control) {
         const int row = RowOfControl(control);
         if (row && Cst_ControlTable()[row].value) corrections.push_back(RowCorrection(row, control, 0));
@@ -419,7 +419,7 @@ int Cst_BuildSilentCorrections(HWND, WORD, std::vector<Correction>& corrections,
                            (state.nt6 && oem->CoverMFP.bUsePerPageSet && state.context && Mdl_InterSheetListUsesTabPaper(state.context)));
         if ((mode == 1 && hostCreateUnavailable) || (mode == 2 && hostPrintUnavailable)) correct(3104);
     }
-    if (connection && !state.nt6 && Mdl_IsFixSecurePrint(g_modelRecord, state.devOption, g_deviceOptionTable)) correct(2266);
+    if (connection && !state.nt6 && Mdl_IsFixSecurePrint(Ui_Model(), state.devOption, g_deviceOptionTable)) correct(2266);
     if (hasCorrections) *hasCorrections = corrections.empty() ? FALSE : TRUE;
     return 0;
 }

@@ -227,7 +227,7 @@ int RunPass(HWND dialog, WORD controlId, BOOL printerSheet, BOOL changed, BOOL d
     int result = kConstraintAccepted;
     if (controlId != kPerPageValueControl && controlId != kPerPageEntryList) state.selectedColumn = -2;
 
-    if (g_modelRecord && g_modelRecord->Overlay_DlgType == 2) {
+    if (Ui_Model() && Ui_Model()->Overlay_DlgType == 2) {
         const int row = Cst_FindRowByFeature(u"Overlay_Switch");
         if (row != 0xFFFF) {
             ClearItemMark(table[row], "Ovl_Host_Create");
@@ -565,6 +565,8 @@ BOOL Cst_ApplyPendingValue(HWND dialog, int rowIndex, int* fired)
 
 int DoConstraints(int syncOnly, HWND dialog, HWND, WORD controlId, int deviceOptionId)
 {
+    // The call works on the engine of the dialog's sheet.
+    CstSheetScope sheetEngine(dialog);
     CstEvalState& state = Cst_State();
     state.paperListsBuilt = 0;
     state.deviceOptionId = deviceOptionId < 0 ? -1 : deviceOptionId;

@@ -120,7 +120,7 @@ bool ConditionOnChangedControl(int r, WORD changedControl)
 int BindingPosition()
 {
     const OEMDEV* oem = Cst_State().oem;
-    return oem && g_modelRecord ? Mdl_GetBindingPosition(g_modelRecord, oem->nOrientation, oem) : 0;
+    return oem && Ui_Model() ? Mdl_GetBindingPosition(Ui_Model(), oem->nOrientation, oem) : 0;
 }
 
 bool PerPageSetOn()
@@ -241,7 +241,7 @@ void* Cst_PerPageColumnField(HWND, const FeatureControlRow& row, ISPerPage* entr
         }
     const bool media = Cst_IsFeature(row, "PerPageListMediaType") || Cst_IsFeature(row, "PerPageListMediaWeight") ||
                        Cst_IsFeature(row, "PerPageListMediaPrePunched");
-    if (media && g_modelRecord && g_modelRecord->EntryPaperName) {
+    if (media && Ui_Model() && Ui_Model()->EntryPaperName) {
         SHORT id = 0;
         std::memcpy(&id, reinterpret_cast<BYTE*>(entry) + offsetof(ISPerPage, nEntryPaperNameIndex), sizeof id);
         if (EntryPaperRecord* record = id != -1 ? Prn_FindEntryPaper(SheetEntryPapers(), id) : nullptr) {
@@ -301,7 +301,7 @@ LONG Cst_StapleFeedMessage(const ModelRecord* model, LONG stapleId, LONG binding
 
 BOOL Cst_IsStapleRecheckControl(HWND, WORD controlId)
 {
-    if (g_modelRecord && g_modelRecord->BindingEdge == 1) return FALSE;  // "4Bind"
+    if (Ui_Model() && Ui_Model()->BindingEdge == 1) return FALSE;  // "4Bind"
     switch (controlId) {
     case 1000: case 1020: case 1023: case 1025: case 1040: case 1046: case 1296: case 1779: return TRUE;
     default: return FALSE;
@@ -315,7 +315,7 @@ BOOL Cst_PerPageDeviceRule(HWND, int checkKind, const ISPerPage* entry, LONG* me
     if (!PerPageSetOn() || !entry) return FALSE;
     if (checkKind == 3) {
         LONG stapleId = 0;
-        if (!Cst_PerPageStapleId(entry->nStaple, &stapleId) || !Cst_StapleFeedMessage(g_modelRecord, stapleId, BindingPosition()))
+        if (!Cst_PerPageStapleId(entry->nStaple, &stapleId) || !Cst_StapleFeedMessage(Ui_Model(), stapleId, BindingPosition()))
             return FALSE;
         if (messageNo) *messageNo = 148;
         if (value) *value = kStapleAsDocument;
@@ -352,7 +352,7 @@ BOOL Cst_CheckPerPageDevice(HWND dialog, WORD changedControl, int checkKind, ISP
         slot.AddMessage(message);
         return result;
     }
-    if (checkKind != 10 || !oem || !g_modelRecord || !g_modelRecord->EntryPaperName) return FALSE;
+    if (checkKind != 10 || !oem || !Ui_Model() || !Ui_Model()->EntryPaperName) return FALSE;
     const EntryPaperRecord* record = Prn_FindEntryPaper(SheetEntryPapers(), entry->nEntryPaperNameIndex);
     if (!record) return FALSE;
     const bool workingHasPaper = Ui_PerPageEditState().working.nEntryPaperNameIndex != 0;
@@ -482,11 +482,11 @@ BOOL Cst_CheckAllPerPageLists(HWND dialog, WORD changedControl, BOOL reportChang
                                       &stapleColumnSet))
                 result = TRUE;
             // A staple column that a rule corrected is not judged again by the device check.
-            if (g_modelRecord && g_modelRecord->PPS_Staple && !stapleColumnSet &&
+            if (Ui_Model() && Ui_Model()->PPS_Staple && !stapleColumnSet &&
                 Cst_CheckPerPageDevice(dialog, changedControl, 3, entry, inEdit, &listHasConflict, index, l))
                 result = TRUE;
             stapleColumnSet = 0;
-            if (g_modelRecord && g_modelRecord->EntryPaperName &&
+            if (Ui_Model() && Ui_Model()->EntryPaperName &&
                 Cst_CheckPerPageDevice(dialog, changedControl, 10, entry, inEdit, &listHasConflict, index, l))
                 result = TRUE;
         }

@@ -42,7 +42,7 @@ void Mark(BYTE* item)
     if (item) Cst_SetItemMark(item, 1);
 }
 
-bool IsFourEdgeBinding() { return g_modelRecord && g_modelRecord->BindingEdge == 1; }
+bool IsFourEdgeBinding() { return Ui_Model() && Ui_Model()->BindingEdge == 1; }
 
 LONG FinishingMessage(const FinishingOptionItem* table, LONG id, LONG position)
 {
@@ -80,17 +80,17 @@ void Cst_ClearLayoutOptionMarks(HWND, WORD)
 
 BOOL Cst_AppendFinishingWarning(HWND, const OEMDEV* oem, WORD changedControl, WCHAR* text, int capacity)
 {
-    if (!oem || !g_modelRecord) return FALSE;
-    const LONG position = Mdl_GetBindingPosition(g_modelRecord, oem->nOrientation, oem);
+    if (!oem || !Ui_Model()) return FALSE;
+    const LONG position = Mdl_GetBindingPosition(Ui_Model(), oem->nOrientation, oem);
     LONG message = 0;
     if (changedControl == 1047) {
-        message = FinishingMessage(g_modelRecord->StapleTable, oem->nStapleMode, position);
+        message = FinishingMessage(Ui_Model()->StapleTable, oem->nStapleMode, position);
     } else if (changedControl == 1050) {
-        message = FinishingMessage(g_modelRecord->HolePunchTable, oem->nPunchNum, position);
+        message = FinishingMessage(Ui_Model()->HolePunchTable, oem->nPunchNum, position);
     } else if (changedControl == kPerPageValueControl && Cst_State().selectedColumn == kColumnStaple) {
         LONG stapleId = 0;
         if (Cst_PerPageStapleId(Ui_PerPageEditState().working.nStaple, &stapleId))
-            message = Cst_StapleFeedMessage(g_modelRecord, stapleId, position);
+            message = Cst_StapleFeedMessage(Ui_Model(), stapleId, position);
     } else {
         return FALSE;
     }
@@ -101,8 +101,8 @@ BOOL Cst_BuildChangeWarnings(HWND dialog, WORD changed, WCHAR* text, int capacit
 {
     const CstEvalState& state = Cst_State();
     const OEMDEV* oem = state.oem;
-    if (!oem || !g_modelRecord || !Cst_ControlTable()) return FALSE;
-    const ModelRecord& model = *g_modelRecord;
+    if (!oem || !Ui_Model() || !Cst_ControlTable()) return FALSE;
+    const ModelRecord& model = *Ui_Model();
     const bool building = build && text;
     BOOL result = FALSE;
     auto add = [&](LONG number) {

@@ -6,18 +6,19 @@
 #include "cst/cst_display.h"
 #include "cst/cst_pass.h"
 #include "cst/cst_tables.h"
-#include "ui/ui_modal.h"
+#include "cst/cst_work_area.h"
 #include "model.h"
+#include "oemdev_values.h"
 #include "pages/page_basics.h"
 #include "pages/page_services.h"
 #include "proc/proc_helpers.h"
 #include "proc/proc_state.h"
 #include "proc/proc_texts.h"
 #include "sheet_context.h"
-#include "cst/cst_work_area.h"
 #include "text_format.h"
 #include "ui/ui_combo_tips.h"
 #include "ui/ui_common.h"
+#include "ui/ui_modal.h"
 #include "ui/ui_page_slots.h"
 #include "win/commctrl.h"
 
@@ -115,13 +116,12 @@ LRESULT ZoomMode(HWND page, PageContext* context, int id)
     return TRUE;
 }
 
-bool IsPosterNup(const OEMDEV& settings) { return settings.bNup && settings.nNup >= 7 && settings.nNup <= 9; }
 
 LRESULT ZoomManual(HWND page, PageContext* context)
 {
     OEMDEV& settings = Settings(context);
     const ModelRecord* model = g_modelRecord;
-    if (IsPosterNup(settings) && model && model->Poster) {
+    if (IsPosterLayout(settings) && model && model->Poster) {
         const DevOption* devOption = Mdl_GetDevOption(context);
         if (devOption && devOption->DisplayConstMsg) {
             WCHAR caption[kMessageChars], text[2 * kMessageChars], second[kMessageChars];

@@ -14,6 +14,7 @@
 #include "model/option_lists.h"
 #include "model/paper_lookup.h"
 #include "model/sheet_helpers.h"
+#include "oemdev_values.h"
 #include "pages/page_services.h"
 #include "preview/preview.h"
 #include "printer_facts.h"
@@ -61,7 +62,6 @@ const int kStopIcons[] = {kNupIcon,         kDuplexIcon,       kNupListIcon,   k
                           kBindingMarginIcon, kSaveBlankIcon,  kPrintPositionIcon};
 
 constexpr LONG kPosterFirst = 7, kPosterLast = 9;
-bool IsPoster(LONG nup) { return nup >= kPosterFirst && nup <= kPosterLast; }
 
 bool Exists(HWND page, int id) { return GetDlgItem(page, id) != nullptr; }
 
@@ -121,7 +121,7 @@ BOOL ReadNupList(HWND page, PageContext* context)
     if (id < 0) return FALSE;
     OEMDEV& s = *Mdl_GetOEMDev(context);
     s.nNup = static_cast<BYTE>(id);
-    s.byPosterPages = IsPoster(id) ? static_cast<BYTE>(id - 5) : 1;
+    s.byPosterPages = IsPosterNupValue(id) ? static_cast<BYTE>(id - 5) : 1;
     return TRUE;
 }
 
@@ -165,7 +165,7 @@ BOOL ReadBindingEdge(HWND page, PageContext* context)
     if (!Exists(page, kBindingEdge)) return TRUE;
     OEMDEV& s = *Mdl_GetOEMDev(context);
     const LONG id = SelectedId(page, kBindingEdge);
-    if (id < 0) return s.nDuplex == 3 || s.nDuplex == 4;
+    if (id < 0) return IsBookletPrintType(s.nDuplex);
     s.nBinding = static_cast<BYTE>(id);
     return TRUE;
 }
@@ -201,7 +201,7 @@ BOOL WriteDerivedFields(HWND page, PageContext* context)
     s.byBookletOrder = 1;
     s.bNupBorder = 0;
     s.bPosterBorder = 0;
-    if (s.bNup && s.nNup != 0 && !IsPoster(s.nNup)) s.bNupBorder = s.bNupBorder_ui != 0;
+    if (s.bNup && s.nNup != 0 && !IsPosterNupValue(s.nNup)) s.bNupBorder = s.bNupBorder_ui != 0;
     if (Mdl_GetOsVersionClass() >= 1) {
         if (BookletByDriver(s)) {
             s.byNupPages = 0;
@@ -211,7 +211,7 @@ BOOL WriteDerivedFields(HWND page, PageContext* context)
             s.byNupPages = 1;
             s.byBookletOrder = 1;
         }
-        if (s.bNup && IsPoster(s.nNup)) {
+        if (s.bNup && IsPosterNupValue(s.nNup)) {
             const BYTE margins = s.nPosterMarginLine ? 1 : 0;
             s.bPosterBorder = margins;
             s.bNupBorder = margins ? 2 : 0;
@@ -439,14 +439,14 @@ bool BindingItemMarked(LONG id)
 LONG EffectiveNup(const OEMDEV& s)
 {
     if (!s.bNup) return 0;
-    return IsPoster(s.nNup) ? 0 : s.nNup;
+    return IsPosterNupValue(s.nNup) ? 0 : s.nNup;
 }
 
 int NupPicture(const OEMDEV& s, LONG id)
 {
     const int side = s.nOrientation == 1 ? 0 : 1;
     if (id >= 0 && id <= 5) return 2 * id + side;
-    if (IsPoster(id)) {
+    if (IsPosterNupValue(id)) {
         const bool marked = Page_NupListHasNoPoster() == 0 && s.bNup;
         return 2 * ((marked ? 11 : 8) + (id - kPosterFirst)) + side;
     }
@@ -600,7 +600,7 @@ void FillNupList(HWND page, PageContext* context)
     void* list = Mdl_GetNupItemList(context);
     const bool posters = g_modelRecord && g_modelRecord->Poster;
     for (int i = 0; void* record = Mdl_ListRecordAt(list, i); ++i)
-        if (posters || !IsPoster(Mdl_ListRecordId(record))) AddItem(combo, record);
+        if (posters || !IsPosterNupValue(Mdl_ListRecordId(record))) AddItem(combo, record);
 }
 
 void FillLayoutModes(HWND page, PageContext* context)
@@ -689,7 +689,7 @@ void SelectBindingEdge(HWND page, PageContext* context)
 
 bool BookletByDriver(const OEMDEV& settings)
 {
-    return (settings.nDuplex == 3 || settings.nDuplex == 4) && BookletsByDriver(g_modelRecord);
+    return IsBookletPrintType(settings.nDuplex) && BookletsByDriver(g_modelRecord);
 }
 
 void MirrorDuplex(PageContext* context)
@@ -699,7 +699,7 @@ void MirrorDuplex(PageContext* context)
     const bool excelHeld = Mdl_IsExcelHost() && Ui_WorkAreaField<LONG>(context, sc::kWorkAreaExcelJobCtrl) != 0;
     if (dm && !excelHeld) {
         const ModelRecord* model = g_modelRecord;
-        const bool booklet = s.nDuplex == 3 || s.nDuplex == 4;
+        const bool booklet = IsBookletPrintType(s.nDuplex);
         const bool adhesive = model && model->AdhesiveBind && s.bMusenToji;
         if (s.nDuplex == 1)
             dm->dmDuplex = DMDUP_SIMPLEX;

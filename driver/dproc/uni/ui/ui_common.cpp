@@ -61,7 +61,7 @@ int g_perPageSlotsUsed = 0;
 void Ui_AllocPerPageWork(LONG ruleCount)
 {
     Ui_FreePerPageWork();
-    int count = g_modelRecord ? g_modelRecord->PPS_LVEditLines : 20;
+    int count = Ui_Model() ? Ui_Model()->PPS_LVEditLines : 20;
     count = count < 20 ? 20 : count > kPerPageSlots ? kPerPageSlots : count;
     const size_t rules = ruleCount > 0 ? static_cast<size_t>(ruleCount) : 0;
     for (auto& list : g_perPageWork)
@@ -288,7 +288,7 @@ int Ui_FilterNumericText(HWND dialog, int editId, LPCWSTR text, BOOL allowMinus,
 BOOL Ui_GetPaperExtent(const OEMDEV* record, LONG paperCode, BOOL outputSide, LONG size[2], LONG margins[4])
 {
     if (!record || !size || !margins) return FALSE;
-    const ModelRecord* model = g_modelRecord;
+    const ModelRecord* model = Ui_Model();
     const bool custom = paperCode == kCustomPaperId;
     const bool recordSized = (paperCode & kServerFormBit) != 0 || (paperCode >= kFirstUserPaperId && paperCode <= kLastUserPaperId);
     if (custom || recordSized) {
@@ -341,7 +341,7 @@ LONG Ui_CalcFitZoom(const OEMDEV* record)
     const LONG across = MulDivRounded(outputSize[0] - outputMargins[0] - outputMargins[2], 100, documentWidth);
     const LONG down = MulDivRounded(outputSize[1] - outputMargins[1] - outputMargins[3], 100, documentLength);
     const LONG zoom = across < down ? across : down;
-    const ModelRecord* model = g_modelRecord;
+    const ModelRecord* model = Ui_Model();
     if (!model || zoom < model->ZoomMin || zoom > model->ZoomMax) return 100;
     return zoom;
 }
@@ -378,7 +378,7 @@ BOOL Ui_AdjustBinding(OEMDEV* record)
 {
     if (!record) return FALSE;
     const BYTE binding = record->nBinding;
-    if (!g_modelRecord || !g_modelRecord->BindingEdge) {
+    if (!Ui_Model() || !Ui_Model()->BindingEdge) {
         if (binding >= kBindingAuto && binding <= kBindingTop) return FALSE;
         return Store(record->nBinding, kBindingAuto);
     }
@@ -394,7 +394,7 @@ BOOL Ui_AdjustBinding(OEMDEV* record)
 BOOL Ui_AdjustSheetBinding(const PageContext* context)
 {
     OEMDEV* record = Mdl_GetOEMDev(context);
-    if (!record || !g_modelRecord || !g_modelRecord->BindingEdge) return FALSE;
+    if (!record || !Ui_Model() || !Ui_Model()->BindingEdge) return FALSE;
     return Ui_AdjustBinding(record);
 }
 
@@ -413,14 +413,14 @@ BOOL Ui_AdjustPageLayout(OEMDEV* record)
 BOOL Ui_AdjustStapleMode(const PageContext* context)
 {
     OEMDEV* record = Mdl_GetOEMDev(context);
-    if (!record || !g_modelRecord) return FALSE;
-    return AdjustFinishing(g_modelRecord, record, record->nStapleMode, g_modelRecord->StapleTable);
+    if (!record || !Ui_Model()) return FALSE;
+    return AdjustFinishing(Ui_Model(), record, record->nStapleMode, Ui_Model()->StapleTable);
 }
 
 BOOL Ui_AdjustPunchNum(OEMDEV* record)
 {
-    if (!record || !g_modelRecord) return FALSE;
-    return AdjustFinishing(g_modelRecord, record, record->nPunchNum, g_modelRecord->HolePunchTable);
+    if (!record || !Ui_Model()) return FALSE;
+    return AdjustFinishing(Ui_Model(), record, record->nPunchNum, Ui_Model()->HolePunchTable);
 }
 
 BOOL Ui_AdjustBookletOrder(OEMDEV* record)
@@ -439,7 +439,7 @@ BOOL Ui_AdjustBookletOrder(OEMDEV* record)
 BOOL Ui_AdjustLayoutMode(OEMDEV* record)
 {
     if (!record) return FALSE;
-    const BYTE sheet = Mdl_GetSheetOrientation(g_modelRecord, record->nOrientation, record);
+    const BYTE sheet = Mdl_GetSheetOrientation(Ui_Model(), record->nOrientation, record);
     const BYTE mode = record->nLayoutMode;
     if (sheet == 1) return mode == 2 || mode == 3 ? Store(record->nLayoutMode, mode + 2) : FALSE;
     return mode == 4 || mode == 5 ? Store(record->nLayoutMode, mode - 2) : FALSE;
@@ -627,7 +627,7 @@ WCHAR g_driverName[MAX_PATH];
 
 LPCWSTR Ui_GetLanguageCode()
 {
-    const LONG id = g_modelRecord ? g_modelRecord->LangId : 0;
+    const LONG id = Ui_Model() ? Ui_Model()->LangId : 0;
     char code[16] = {};
     const char* known = nullptr;
     for (const LanguageCode& entry : kLanguageCodes)
