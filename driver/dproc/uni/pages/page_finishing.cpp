@@ -287,7 +287,8 @@ LRESULT SetActive(HWND page, PageContext* context)
     Page_SetRefilling(page, true);
     Page_FocusTabControl(page);
     if (Ui_HasMyTabPage(page)) {
-        Ui_RefreshPageOnActivate(page, context, kPageKey, FALSE, TRUE, 0xC3);
+        Ui_RefreshPageOnActivate(page, context, kPageKey, FALSE, TRUE,
+                                 kAdjustNupForSpool | kAdjustDuplexForSpool | kAdjustStapleMode | kAdjustPunchNum);
     } else {
         Page_ClearFinishPosPictures();
         DoConstraints(0, page, Page_Tooltip(page), 0, -1);
