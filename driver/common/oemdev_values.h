@@ -4,6 +4,7 @@
 #pragma once
 
 #include "oemdev.h"
+#include "oemdev_values.h"
 
 // `nOrientation`.
 enum class PageOrientation : BYTE { Portrait = 1, Landscape = 2 };
@@ -23,11 +24,56 @@ constexpr bool Is(long long field, PageOrientation value) { return field == stat
 constexpr bool Is(long long field, PrintType value) { return field == static_cast<BYTE>(value); }
 constexpr bool Is(long long field, FontDownload value) { return field == static_cast<BYTE>(value); }
 
-constexpr bool IsPosterNupValue(BYTE nNup) { return nNup >= kPosterNupFirst && nNup <= kPosterNupLast; }
+constexpr bool IsPosterNupValue(long long nNup) { return nNup >= kPosterNupFirst && nNup <= kPosterNupLast; }
 // N-up on with a poster value.
 inline bool IsPosterLayout(const OEMDEV& oem) { return oem.bNup != 0 && IsPosterNupValue(oem.nNup); }
 // Print type 3 or 4.
-constexpr bool IsBookletPrintType(BYTE nDuplex)
+constexpr bool IsBookletPrintType(long long nDuplex)
 {
     return Is(nDuplex, PrintType::Booklet) || Is(nDuplex, PrintType::BookletNoReduction);
+}
+
+// `nStapleMode`, the staple position id of the model's "Staple" table: one staple at the left or at
+// the right, two staples (5 to 7, along either edge) or the centre staple of a booklet.
+enum class StapleMode : BYTE { LeftOnePoint = 3, RightOnePoint = 4, TwoPointFirst = 5, TwoPointLast = 7, Center = 8 };
+constexpr bool Is(long long field, StapleMode value) { return field == static_cast<BYTE>(value); }
+constexpr bool IsTwoPointStaple(long long mode)
+{
+    return mode >= static_cast<BYTE>(StapleMode::TwoPointFirst) && mode <= static_cast<BYTE>(StapleMode::TwoPointLast);
+}
+// A staple mode in the job's PJL: "LEFT1POINT", "RIGHT1POINT", "ANY2POINT", any other "OFF".
+constexpr const char* StapleText(long long mode)
+{
+    return Is(mode, StapleMode::LeftOnePoint)    ? "LEFT1POINT"
+           : Is(mode, StapleMode::RightOnePoint) ? "RIGHT1POINT"
+           : IsTwoPointStaple(mode)              ? "ANY2POINT"
+                                                 : "OFF";
+}
+
+// `nPunchNum`, the punch id of the model's "HolePunch" table: 4 to 6 punch two holes, 7 to 9
+// three, 10 to 12 four and 13 to 15 a row of holes; the job header also reads the short ids 1, 2
+// and 3 as two, three and four holes.
+enum class PunchHoles { None, Two, Three, Four, Row };
+constexpr PunchHoles PunchHolesOf(long long id)
+{
+    return id >= 4 && id <= 6     ? PunchHoles::Two
+           : id >= 7 && id <= 9   ? PunchHoles::Three
+           : id >= 10 && id <= 12 ? PunchHoles::Four
+           : id >= 13 && id <= 15 ? PunchHoles::Row
+                                  : PunchHoles::None;
+}
+constexpr PunchHoles PunchHolesOfHeaderId(long long id)
+{
+    return id == 1 ? PunchHoles::Two : id == 2 ? PunchHoles::Three : id == 3 ? PunchHoles::Four : PunchHolesOf(id);
+}
+// A punch id in the job's PJL: the number of holes ("10" for a row), any other "OFF".
+constexpr const char* PunchText(long long id)
+{
+    switch (PunchHolesOf(id)) {
+    case PunchHoles::Two: return "2";
+    case PunchHoles::Three: return "3";
+    case PunchHoles::Four: return "4";
+    case PunchHoles::Row: return "10";
+    default: return "OFF";
+    }
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 
 #include "win/types.h"
 
@@ -107,6 +108,14 @@ constexpr size_t kWorkAreaDevOverlayRows = 162448;        // DevOverlayRow[100]*
 // My Tab's fields (pointers and handles unaligned: copy them).
 constexpr size_t kWorkAreaMyTabTooltip = 162700;  // HWND: the My Tab page's tooltip window
 constexpr size_t kWorkAreaMyTabWaiting = 162708;  // HWND: the waiting box while the panel is rebuilt
+// An object the sheet owns, made by a library the sheet's pages run in and released with the
+// sheet: the object and the function that releases it (pointers unaligned: copy them).
+struct SheetOwnedObject {
+    void* object;
+    void (*release)(void*);
+};
+// SheetOwnedObject: the sheet's constraint engine, made at its first evaluation.
+constexpr size_t kWorkAreaConstraintEngine = 163600;
 constexpr size_t kAcquiredDevInfo = 228132;  // 3,304 bytes
 constexpr size_t kAcquiredDevInfoSize = 3304;
 
@@ -125,5 +134,17 @@ static_assert(kWorkAreaAutoTrayForDefaultPaper + 4 <= kWorkAreaDeviceInfoAcquire
 static_assert(kWorkAreaDevicePaperCounts + 3 * 4 <= 163600);
 static_assert(kWorkAreaDevOverlayRows + sizeof(void*) <= 162500);
 static_assert(kAcquiredDevInfo + kAcquiredDevInfoSize <= kSize);
+static_assert(kWorkAreaDevicePaperCounts + 3 * 4 <= kWorkAreaConstraintEngine);
+static_assert(kWorkAreaConstraintEngine + sizeof(SheetOwnedObject) <= kPageWorkAreaSize);
+
+// Releases the object kept at `offset` of the work area and clears its place.
+inline void ReleaseOwnedObject(BYTE* workArea, size_t offset)
+{
+    if (!workArea) return;
+    SheetOwnedObject owned;
+    std::memcpy(&owned, workArea + offset, sizeof owned);
+    std::memset(workArea + offset, 0, sizeof owned);
+    if (owned.object && owned.release) owned.release(owned.object);
+}
 
 }  // namespace sheet_context

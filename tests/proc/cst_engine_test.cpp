@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cst_fixture.h"
+#include "cst/cst_engine.h"
 #include "model.h"
 #include "proc/proc_helpers.h"
 #include "template_builder.h"
@@ -347,6 +348,7 @@ TEST_F(CstTest, ValuesBindToTheFieldsTheSettingsSelect)
 {
     LoadRules("");
     Sheet sheet;
+    CstSheetScope served(&sheet.page);  // read and written as the sheet's own dialogs do
     HWND page = Page(200, sheet);
     ASSERT_NE(page, nullptr);
     const FeatureControlRow* table = Cst_ControlTable();
@@ -511,6 +513,7 @@ TEST_F(CstTest, PaperSizeRowsBindToTheCustomPaperSelectedInItsList)
 {
     LoadRules("");
     Sheet sheet;
+    CstSheetScope served(&sheet.page);  // read and written as the sheet's own dialogs do
     ui_test::TemplateBuilder builder(false, WS_POPUP, 0, 0, 200, 100, u"Custom papers");
     builder.Add({WS_CHILD | WS_VISIBLE, 5, 5, 80, 60, 1547, 0x83, u"", u""});
     builder.Add({WS_CHILD | WS_VISIBLE, 100, 5, 40, 12, 1555, 0x81, u"", u""});

@@ -39,6 +39,10 @@ struct Sheet {
         page.dwSize = sizeof page;
         page.lParam = reinterpret_cast<LPARAM>(bytes.data());
     }
+    Sheet(const Sheet&) = delete;
+    Sheet& operator=(const Sheet&) = delete;
+    // The sheet releases what it owns when it goes, as the printer interface library does.
+    ~Sheet() { sheet_context::ReleaseOwnedObject(workArea(), sheet_context::kWorkAreaConstraintEngine); }
     OEMDEV& oem() { return block->oem; }
     DevOption& devOption() { return block->devDMode.devOption; }
     BYTE* workArea() { return bytes.data() + sheet_context::kPageWorkArea; }

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "cst_fixture.h"
+#include "cst/cst_display.h"
+#include "cst/cst_engine.h"
 #include "cst/cst_tables.h"
 #include "model.h"
 
@@ -150,6 +152,40 @@ TEST_F(CstPassTest, WholePageEvaluationAsksNothingAndAppliesTheRules)
     EXPECT_EQ(Cst_FindStopIcon(kJobOffsetIcon)->shown, 0);
 }
 
+// Two sheets open at once, one with collate off (job offset locked by the rule) and one with
+// collate on: what the engine kept for each (the locks its pages read when they enable their
+// controls, the settings its last evaluation worked on) stays each sheet's own, whichever sheet was
+// evaluated last, and a call for one sheet made inside the other's gives the outer its own back.
+TEST_F(CstPassTest, TwoSheetsOpenAtOnceKeepTheirOwnEngineState)
+{
+    LoadRules(kCollateRules);
+    Basics locked, free;
+    Open(locked);
+    Open(free);
+    locked.sheet.oem().bCollate = 0;
+    Answer(IDNO);
+    const struct {
+        Basics* evaluatedFirst;
+        Basics* evaluatedLast;
+    } orders[] = {{&locked, &free}, {&free, &locked}};
+    for (const auto& order : orders) {
+        EXPECT_EQ(DoConstraints(0, order.evaluatedFirst->page, nullptr, 0, -1), kConstraintAccepted);
+        EXPECT_EQ(DoConstraints(0, order.evaluatedLast->page, nullptr, 0, -1), kConstraintAccepted);
+        for (Basics* sheet : {&locked, &free}) {
+            CstSheetScope served(&sheet->sheet.page);
+            EXPECT_EQ(Cst_IsControlLocked(200, kJobOffset, Cst_ControlTable()) != 0, sheet == &locked);
+            EXPECT_EQ(Cst_State().oem, &sheet->sheet.oem());
+        }
+    }
+    CstSheetScope outer(&locked.sheet.page);
+    {
+        CstSheetScope inner(&free.sheet.page);
+        EXPECT_EQ(Cst_State().oem, &free.sheet.oem());
+    }
+    EXPECT_EQ(Cst_State().oem, &locked.sheet.oem());
+    EXPECT_NE(Cst_IsControlLocked(200, kJobOffset, Cst_ControlTable()), 0);
+}
+
 TEST_F(CstPassTest, FixedSettingIsAppliedAndItsControlStaysDisabled)
 {
     LoadRules(kCollateRules);
@@ -277,6 +313,7 @@ rule restriction { target "JobOffset" value "JobOffset" = "JobOffsetOFF" when "I
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Sheet sheet;
+        CstSheetScope served(&sheet.page);  // read and written as the sheet's own dialogs do
         OEMDEV& oem = sheet.oem();
         oem.nDefaultSource = 7;
         oem.PTInfoAuto.nPaperType2 = 276;  // transparencies now
@@ -322,6 +359,7 @@ rule restriction { target "OpPunchKit" when "Copies" >= "0" lock }
 rule restriction { target "OpSaddleKit" when "Copies" >= "0" lock }
 )");
     Sheet sheet(true);
+    CstSheetScope served(&sheet.page);  // read and written as the sheet's own dialogs do
     HWND page = Page(156, sheet);
     ASSERT_NE(page, nullptr);
     const FeatureControlRow* table = Cst_ControlTable();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cst_fixture.h"
+#include "cst/cst_engine.h"
 #include "cst/cst_perpage.h"
 #include "model.h"
 #include "ui/ui_common.h"
@@ -288,6 +289,7 @@ rule perpage {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
         Sheet sheet;
+        CstSheetScope served(&sheet.page);  // read and written as the sheet's own dialogs do
         sheet.oem().bJobOffset = 1;
         List shown({Entry(261), Entry(255)});
         PerPageEditState& edit = Ui_PerPageEditState();

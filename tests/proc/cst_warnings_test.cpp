@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cst_fixture.h"
+#include "cst/cst_engine.h"
 #include "cst/cst_perpage.h"
 #include "cst/cst_warnings.h"
 #include "model.h"
@@ -91,6 +92,7 @@ TEST_F(CstWarningsTest, PrintTypeFourOnlyOnTheFirstPage)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.pages, c.pages + std::char_traits<char16_t>::length(c.pages)));
         Sheet sheet;
+        CstSheetScope served(&sheet.page);  // read and written as the sheet's own dialogs do
         PerPageEditState& edit = Ui_PerPageEditState();
         edit.working = ISPerPage{};
         edit.working.nPrintType = c.printType;
@@ -131,6 +133,7 @@ TEST_F(CstWarningsTest, RefusedRegisteredPapersAreWarnedAbout)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Sheet sheet;
+        CstSheetScope served(&sheet.page);  // read and written as the sheet's own dialogs do
         OEMDEV& oem = sheet.oem();
         const LONG count = 1;
         const SHORT id = 1;

@@ -14,6 +14,7 @@
 #include "devmode/user_registry.h"
 #include "model.h"
 #include "oemdev_checksum.h"
+#include "oemdev_values.h"
 #include "win/kernel32.h"
 #include "win/winspool.h"
 
@@ -123,7 +124,7 @@ BOOL Dm_IsExcelHostRecord(const OEMDEV* r)
 
 void Dm_MergeDuplex(const DEVMODEW& in, OEMDEV* r, const ModelRecord* model, BOOL excelJob)
 {
-    const bool special = (model->BookletPrint != 1 && (r->nDuplex == 3 || r->nDuplex == 4)) || (model->AdhesiveBind && r->bMusenToji);
+    const bool special = (model->BookletPrint != 1 && IsBookletPrintType(r->nDuplex)) || (model->AdhesiveBind && r->bMusenToji);
     if (excelJob) {
         if (special) Mdl_AdjustBindingToOEMOrientation(r);
         return;
@@ -133,7 +134,7 @@ void Dm_MergeDuplex(const DEVMODEW& in, OEMDEV* r, const ModelRecord* model, BOO
     if (special) {
         if (!twoSided) r->nDuplex = 1;
         else Mdl_AdjustBindingToOrientation(r, &in);
-    } else if (r->nDuplex == 3 || r->nDuplex == 4) {
+    } else if (IsBookletPrintType(r->nDuplex)) {
         // a booklet the driver makes stays a booklet
     } else {
         r->nDuplex = twoSided ? 2 : 1;
@@ -292,7 +293,7 @@ BOOL Mdl_SetCmnDuplex(DEVMODEW* devmode, const OEMDEV* r)
 {
     const SHORT before = devmode->dmDuplex;
     if (r->nDuplex == 1) devmode->dmDuplex = 1;
-    else if (r->nDuplex == 3 || r->nDuplex == 4 || r->bMusenToji) devmode->dmDuplex = 2;
+    else if (IsBookletPrintType(r->nDuplex) || r->bMusenToji) devmode->dmDuplex = 2;
     else if (r->nDuplex == 2) devmode->dmDuplex = Mdl_IsLongEdgeBinding(g_modelRecord, r->nOrientation, r) ? 2 : 3;
     return devmode->dmDuplex != before;
 }
@@ -303,14 +304,14 @@ BOOL Mdl_UpdateCmnDuplex(DEVMODEW* devmode, const OEMDEV* r, BOOL fromDefault, c
     if (fromDefault && defaultRecord) {
         const OEMDEV* d = defaultRecord;
         if (d->nDuplex == 2 && Mdl_IsLongEdgeBinding(g_modelRecord, d->nOrientation, d)) devmode->dmDuplex = 2;
-        else if (d->nDuplex == 3 || d->nDuplex == 4 || d->bMusenToji) devmode->dmDuplex = 2;
+        else if (IsBookletPrintType(d->nDuplex) || d->bMusenToji) devmode->dmDuplex = 2;
         else if (d->nDuplex == 2) devmode->dmDuplex = 3;
         else devmode->dmDuplex = 1;
     } else if (!g_modelRecord || !g_modelRecord->BindingEdge) {
         return Mdl_SetCmnDuplex(devmode, r);
     } else {
         if (r->nDuplex == 2 && Mdl_IsLongEdgeBinding(g_modelRecord, r->nOrientation, r)) devmode->dmDuplex = 2;
-        else if (r->nDuplex == 3 || r->nDuplex == 4) devmode->dmDuplex = 2;
+        else if (IsBookletPrintType(r->nDuplex)) devmode->dmDuplex = 2;
         else if (r->nDuplex == 2) devmode->dmDuplex = 3;
         else devmode->dmDuplex = 1;
     }

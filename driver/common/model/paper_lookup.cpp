@@ -1,5 +1,6 @@
 // Paper lookups on the model's paper table and the paper fields of OEMDEV.
 #include "model/paper_lookup.h"
+#include "oemdev_values.h"
 
 #include <cstring>
 
@@ -97,7 +98,7 @@ BOOL Mdl_FillBookletPageGeometry(const ModelRecord* model, LONG paperId, BOOL us
 BOOL Mdl_GetBookletPageGeometry(const void*, const OEMDEV* record, const void*, const void*, BookletPageGeometry* out)
 {
     if (!record) return FALSE;
-    bool printerBooklet = g_modelRecord && g_modelRecord->BookletPrint == 0 && (record->nDuplex == 3 || record->nDuplex == 4);
+    bool printerBooklet = g_modelRecord && g_modelRecord->BookletPrint == 0 && IsBookletPrintType(record->nDuplex);
     if (!printerBooklet && !record->bLayout && !record->bMusenToji) return FALSE;
     SHORT outputId = record->nOutPaperSize;
     SHORT paper = Mdl_ResolveOutputPaperId(g_modelRecord, record->nPaperSize, outputId);

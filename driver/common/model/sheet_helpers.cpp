@@ -2,6 +2,7 @@
 #include "model/sheet_helpers.h"
 
 #include "model/paper_lookup.h"
+#include "oemdev_values.h"
 #include "win/kernel32.h"
 #include "win/wstr.h"
 
@@ -9,13 +10,11 @@ namespace {
 
 BYTE Turn(SHORT orientation) { return orientation == 1 ? 2 : 1; }
 BYTE Keep(SHORT orientation) { return orientation == 1 ? 1 : 2; }
-bool IsBooklet(const OEMDEV* record) { return record->nDuplex == 3 || record->nDuplex == 4; }
-bool IsPoster(BYTE nup) { return nup == 7 || nup == 8 || nup == 9; }
 
 // The N-up code that decides the orientation; posters and N-up off count as 0.
 int NupCode(const OEMDEV* record)
 {
-    if (!record->bNup || IsPoster(record->nNup)) return 0;
+    if (!record->bNup || IsPosterNupValue(record->nNup)) return 0;
     return record->nNup;
 }
 
@@ -27,13 +26,13 @@ int Mdl_MmToInch1000(int tenthsOfMm) { return static_cast<int>((tenthsOfMm * 100
 
 BYTE Mdl_GetSheetOrientation(const ModelRecord* model, SHORT orientation, const OEMDEV* record)
 {
-    if (model && model->BookletPrint == 1 && IsBooklet(record)) return Turn(orientation);
+    if (model && model->BookletPrint == 1 && IsBookletPrintType(record->nDuplex)) return Turn(orientation);
     int n = NupCode(record);
     BYTE sheet = 0;
     if (n == 1 || n == 3) sheet = Turn(orientation);          // two or six pages per sheet
     else if (n == 0 || n == 2 || n == 4 || n == 5) sheet = Keep(orientation);
     else return static_cast<BYTE>(orientation);
-    if (record->bNup && IsPoster(record->nNup)) return sheet;
+    if (IsPosterLayout(*record)) return sheet;
     return record->bLayout ? Turn(sheet) : sheet;
 }
 
@@ -41,7 +40,7 @@ BYTE Mdl_GetAutoBindingPosition(const ModelRecord* model, WORD paperId, BYTE she
 {
     LONG paper = paperId;
     if (Mdl_IsRecordSizedPaper(paper)) paper = kCustomPaperId;
-    bool printerBooklet = IsBooklet(record) && !(model && model->BookletPrint == 1);
+    bool printerBooklet = IsBookletPrintType(record->nDuplex) && !(model && model->BookletPrint == 1);
     bool adhesive = record->bMusenToji && model && model->AdhesiveBind;
     if (printerBooklet || adhesive) return sheetOrientation == 1 ? kBindingLeft : kBindingTop;
     const PaperSizeItem* item = Mdl_FindPaperSizeItem(model, paper);

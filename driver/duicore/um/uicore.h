@@ -10,6 +10,10 @@
 // ---- Load-time data and siblings ----
 constexpr size_t kVendorWordUnits = 128;
 
+// The model record of the description data (nullptr without it): the one way this library reads
+// the model. Only the load and release steps write it.
+inline const ModelRecord* Udc_Model() { return g_modelRecord; }
+
 // What the library's entry does at process attach and detach.
 void Udc_ProcessAttach(HINSTANCE instance);
 void Udc_ProcessDetach();

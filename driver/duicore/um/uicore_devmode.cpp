@@ -34,7 +34,7 @@ void SetPrinterHandle(DModeBlock* block, HANDLE printer)
 // duplex field hidden from Excel when the user chose the Excel job control.
 void ApplyModelHeaderRules(DEVMODEW* devmode, HANDLE printer, bool setFields)
 {
-    if (g_modelRecord && g_modelRecord->CopiesMax == 1) {
+    if (Udc_Model() && Udc_Model()->CopiesMax == 1) {
         devmode->dmCollate = 0;
         devmode->dmFields = setFields ? 0x200BF0F : devmode->dmFields | DM_COLLATE;
     }
@@ -250,7 +250,7 @@ BOOL Udc_BuildDModeBlock(DModeBlock* out, const DEVMODEW* in, HANDLE printer, LP
         outputHoldsRecord = true;
     }
     if (out && outputHoldsRecord) {
-        if (Udc_IsSecurePrintForcedForPrinter(g_modelRecord, &work->devDMode.devOption, g_deviceOptionTable, printer))
+        if (Udc_IsSecurePrintForcedForPrinter(Udc_Model(), &work->devDMode.devOption, g_deviceOptionTable, printer))
             out->oem.nOutputMethod = 3;
         Udc_RecordHostProgram(&out->oem);
         Oem_StoreChecksum(out->oem);

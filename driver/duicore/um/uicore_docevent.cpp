@@ -7,14 +7,15 @@
 #include <cstring>
 #include <string>
 
+#include "model/model_items.h"
+#include "model/model_values.h"
+#include "oemdev_values.h"
+#include "sibling.h"
 #include "uicore.h"
 #include "uicore_print.h"
 #include "uicore_proc.h"
-#include "win/kernel32.h"
-#include "model/model_items.h"
-#include "model/model_values.h"
-#include "sibling.h"
 #include "win/advapi32.h"
+#include "win/kernel32.h"
 #include "win/winddiui.h"
 
 namespace {
@@ -138,7 +139,7 @@ int ConfirmUserSettings(HANDLE printer, const JobInfo& job)
 {
     if (!job.Valid()) return -1;
     const DevOption& devices = job.Devices();
-    const bool forced = Udc_IsSecurePrintForcedForPrinter(g_modelRecord, &devices, g_deviceOptionTable, printer);
+    const bool forced = Udc_IsSecurePrintForcedForPrinter(Udc_Model(), &devices, g_deviceOptionTable, printer);
     const bool needed = devices.PopupUserSettingDlg == 1 && (job.Oem().nOutputMethod == kOutputMethodSecurePrint || forced);
     if (!needed) return 5;
     using PopupProc = int (*)(void* record);
@@ -155,10 +156,10 @@ int ConfirmUserSettings(HANDLE printer, const JobInfo& job)
 // "disabled" (the middle-server value counts only where the model has middle-server login).
 bool UserAuthOn(const DevOption& devices)
 {
-    if (!g_modelRecord || !g_modelRecord->UserAuthentication) return false;
+    if (!Udc_Model() || !Udc_Model()->UserAuthentication) return false;
     if (Mdl_IsDevOptionValue(&devices, g_deviceOptionTable, "DevUserAuthentication", "DevUserAuthentic_Dis")) return false;
     if (Mdl_IsDevOptionValue(&devices, g_deviceOptionTable, "DevUserAuthentication", "DevUserAuthentic_InterSV"))
-        return g_modelRecord->InterimAuthenticSetting != 0;
+        return Udc_Model()->InterimAuthenticSetting != 0;
     return g_deviceOptionTable != nullptr && Mdl_FindItemByKey(g_deviceOptionTable, "DevUserAuthentication") != nullptr;
 }
 
@@ -168,11 +169,11 @@ bool UserAuthOn(const DevOption& devices)
 int RunPrintAuthentication(HANDLE printer, OEMDEV& oem, DevOption& devices)
 {
     const bool user = UserAuthOn(devices);
-    const bool account = g_modelRecord && g_modelRecord->AccountTrackSetting &&
+    const bool account = Udc_Model() && Udc_Model()->AccountTrackSetting &&
                          !Mdl_IsDevOptionValue(&devices, g_deviceOptionTable, "DevAccountTrack", "DevAccountTrack_Dis");
     if (!user && !account) return 1;
     if (!devices.PopupAuthenticDlg) return 1;
-    const bool middleServer = g_modelRecord->InterimAuthenticSetting &&
+    const bool middleServer = Udc_Model()->InterimAuthenticSetting &&
                               Mdl_IsDevOptionValue(&devices, g_deviceOptionTable, "DevUserAuthentication", "DevUserAuthentic_InterSV");
     using PopupProc = int (*)(void* record);
     auto popup = Udc_BindUiProc<PopupProc>(middleServer ? "Popup_MiddleServerAuthenticDlg" : "Popup_UserAuthenticDlg");
@@ -251,7 +252,7 @@ void StartPageEvent(HANDLE printer, HDC dc)
     CheckRemoteJob(printer, dc, job);
     if (!Answers(dc, DriverEscape::HasInterSheetList)) SendInterSheetList(printer, dc);
     if (job.Valid() && Udc_IsOverlayFormJob(job.Oem())) Udc_CaptureFormFile(printer, dc, job);
-    if (UsesTabPaperSetting(g_modelRecord, TabPaperSetting::RecordedStreams))
+    if (UsesTabPaperSetting(Udc_Model(), TabPaperSetting::RecordedStreams))
         Udc_TabPaperPageEvent(printer, dc, DOCUMENTEVENT_STARTPAGE);
 }
 
@@ -260,7 +261,7 @@ bool DrawPageWatermark(HDC dc, const JobInfo& job)
 {
     const OEMDEV& oem = job.Oem();
     if (!oem.bWmk) return true;
-    const bool booklet = (oem.nDuplex == 3 || oem.nDuplex == 4) && g_modelRecord && g_modelRecord->BookletPrint;
+    const bool booklet = IsBookletPrintType(oem.nDuplex) && Udc_Model() && Udc_Model()->BookletPrint;
     if (!Udc_PageGetsWatermark(oem, booklet, job.Read<WORD>(JobDescription::kSheetPageCount), job.Read<LONG>(JobDescription::kSideCount)))
         return true;
     if (SendDword(dc, DriverEscape::SetWatermarkDraw, 1) <= 0) return false;
@@ -276,7 +277,7 @@ void EndPageEvent(HANDLE printer, HDC dc)
 {
     const JobInfo job = JobInfo::Fetch(dc);
     if (!job.Valid() || !DrawPageWatermark(dc, job)) return;
-    if (UsesTabPaperSetting(g_modelRecord, TabPaperSetting::RecordedStreams))
+    if (UsesTabPaperSetting(Udc_Model(), TabPaperSetting::RecordedStreams))
         Udc_TabPaperPageEvent(printer, dc, DOCUMENTEVENT_ENDPAGE);
 }
 

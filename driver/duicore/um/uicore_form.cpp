@@ -198,6 +198,6 @@ void Udc_CaptureFormFile(HANDLE printer, HDC dc, const JobInfo& job)
 
 bool Udc_IsOverlayFormJob(const OEMDEV& oem)
 {
-    if (!g_modelRecord) return false;
-    return (g_modelRecord->Overlay_DlgType == 1 && oem.bCreateForm) || (g_modelRecord->Overlay_DlgType == 2 && oem.nOverlay_Switch_op == 1);
+    if (!Udc_Model()) return false;
+    return (Udc_Model()->Overlay_DlgType == 1 && oem.bCreateForm) || (Udc_Model()->Overlay_DlgType == 2 && oem.nOverlay_Switch_op == 1);
 }

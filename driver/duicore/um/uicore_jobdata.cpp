@@ -116,7 +116,7 @@ void Udc_SaveJobUserData(HANDLE printer, HDC dc)
     WriteDword(key, u"DevOptAuthType", static_cast<DWORD>(DeviceAuthType(job.Devices())));
     const DevOption devices = job.Devices();
     WriteDword(key, u"FixSecuerePrintFlag",
-               Udc_IsSecurePrintForcedForPrinter(g_modelRecord, &devices, g_deviceOptionTable, printer) ? 1 : 0);
+               Udc_IsSecurePrintForcedForPrinter(Udc_Model(), &devices, g_deviceOptionTable, printer) ? 1 : 0);
     RegCloseKey(key);
 }
 
@@ -151,7 +151,7 @@ void Udc_RestoreJobUserData(HANDLE printer, HDC dc, const JobInfo& job)
         going = send(u"UserAuth", kUserAuthSize, DriverEscape::SetUserAuth) && send(u"UserAuth_MiddleServer", kInterimUiSize, DriverEscape::SetMiddleServerAuth);
     if (going && ReadDword(key, u"UserSettingSet", flag) && flag) going = send(u"UserSettingInfo", kAuthSettingRecordSize, DriverEscape::SetUserSetting);
     if (going) going = send(u"DriverJobId", kDriverJobIdBytes, DriverEscape::SetJobId);
-    if (going && g_modelRecord && g_modelRecord->EMFSpool && job.Devices().EMFSpool)
+    if (going && Udc_Model() && Udc_Model()->EMFSpool && job.Devices().EMFSpool)
         going = send(u"DevOptAuthType", sizeof(DWORD), DriverEscape::SetDevAuthType);
     if (going) send(u"FixSecuerePrintFlag", sizeof(DWORD), DriverEscape::SetFixSecurePrint);
     RegCloseKey(key);

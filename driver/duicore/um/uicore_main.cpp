@@ -76,7 +76,7 @@ bool UserPrinterKeyPath(HANDLE printer, std::u16string* path)
     return path->size() < 520;
 }
 
-DWORD ModelDefaultExcelJobCtrl() { return g_modelRecord ? static_cast<DWORD>(g_modelRecord->DefaultExcelJobCtrl) : 0; }
+DWORD ModelDefaultExcelJobCtrl() { return Udc_Model() ? static_cast<DWORD>(Udc_Model()->DefaultExcelJobCtrl) : 0; }
 
 }  // namespace
 
@@ -109,7 +109,7 @@ BOOL Udc_LoadDescriptionData()
     Auth_ReadUiEncryptionEntry(file);
     Dvcx_LoadMessageTable(file);
     Mdl_FreeMediaListColumns(mediaListColumns);
-    mediaListColumns = Mdl_CreateMediaListColumns(file, g_modelRecord);
+    mediaListColumns = Mdl_CreateMediaListColumns(file, Udc_Model());
     Xpd_Close(file);
     return TRUE;
 }

@@ -62,7 +62,7 @@ constexpr LONG kOverlayKindHostAndDevice = 2;
 
 LONG StampTemplate()
 {
-    return g_modelRecord && g_modelRecord->Overlay_DlgType == kOverlayKindHostAndDevice ? kStampDeviceOverlayTemplate
+    return Udc_Model() && Udc_Model()->Overlay_DlgType == kOverlayKindHostAndDevice ? kStampDeviceOverlayTemplate
                                                                                         : kStampTemplate;
 }
 
@@ -176,11 +176,11 @@ void Udc_CopyPageTitle(WCHAR title[kPageTitleUnits], LPCWSTR text)
 
 int Udc_MyTabMode(HANDLE printer, LPCWSTR printerName)
 {
-    if (!g_modelRecord) return 0;
+    if (!Udc_Model()) return 0;
     BYTE value = 0;
-    if (Mdl_IsPrinterConnection(printer)) value = g_modelRecord->MyTab_Open_Client;
-    else if (CanAdministerPrinter(printerName)) value = g_modelRecord->MyTab_Open;
-    else value = g_modelRecord->MyTab_Open_User;
+    if (Mdl_IsPrinterConnection(printer)) value = Udc_Model()->MyTab_Open_Client;
+    else if (CanAdministerPrinter(printerName)) value = Udc_Model()->MyTab_Open;
+    else value = Udc_Model()->MyTab_Open_User;
     return value == 1 || value == 2 ? value : 0;
 }
 
@@ -225,6 +225,7 @@ void Udc_ResetSheetWorkState(SheetContext* context, bool create)
         FreeDeviceList(context, sc::kWorkAreaHeaderFooterListSize, sc::kWorkAreaHeaderFooterList);
         FreeDeviceList(context, sc::kWorkAreaOverlayListSize, sc::kWorkAreaOverlayList);
         Mdl_FreeSheetInterSheetLists(context->workArea);
+        sc::ReleaseOwnedObject(context->workArea, sc::kWorkAreaConstraintEngine);
     }
     context->subDialogOpen = 0;
     std::memset(&context->defaultRecord, 0, sizeof(OEMDEV));
@@ -281,6 +282,7 @@ void Udc_DestroySheetContext(SheetContext* context)
     // The Cover Page frees the per-page lists when it goes; a sheet closed without it ever shown
     // (or whose page the device hook ended) leaves them to this.
     Mdl_FreeSheetInterSheetLists(context->workArea);
+    sc::ReleaseOwnedObject(context->workArea, sc::kWorkAreaConstraintEngine);
     HeapDestroy(context->heap);
 }
 

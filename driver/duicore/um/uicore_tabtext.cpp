@@ -186,7 +186,7 @@ void DrawPageEntries(TabJob& job, const JobInfo& info, long page, int type, int 
     SHORT paperId = job.oem.nOutPaperSize;
     if (paperId == 356 || paperId == 357) paperId = job.oem.nPaperSize;
     LONG x0 = geometry.width;
-    if (const PaperSizeItem* paper = Mdl_FindPaperSizeItem(g_modelRecord, paperId)) x0 += paper->margins[0] + paper->margins[2];
+    if (const PaperSizeItem* paper = Mdl_FindPaperSizeItem(Udc_Model(), paperId)) x0 += paper->margins[0] + paper->margins[2];
     const POINT shift = portrait ? POINT{x0, 0} : POINT{0, notL270 ? x0 : -x0};
     const POINT offset = portrait ? POINT{0, geometry.height} : POINT{geometry.height, 0};
 

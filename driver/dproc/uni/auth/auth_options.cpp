@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "port_address.h"
+#include "proc/proc_state.h"
 #include "win/kernel32.h"
 #include "win/winspool.h"
 
@@ -19,7 +20,7 @@ BOOL Auth_IsUserAuthOn(const ModelRecord* model, const DevOption* devOption, con
 
 BOOL Auth_IsMiddleServerAuth(const void*, const DevOption* devOption, const DeviceOptionEntry* table)
 {
-    if (!g_modelRecord || !g_modelRecord->InterimAuthenticSetting) return FALSE;
+    if (!Ui_Model() || !Ui_Model()->InterimAuthenticSetting) return FALSE;
     return Mdl_IsDevOptionValue(devOption, table, "DevUserAuthentication", "DevUserAuthentic_InterSV");
 }
 

@@ -65,7 +65,7 @@ void Keep(DvcxSession* session, DWORD code)
     session->errorName = ErrorDetail(session, code);
 }
 
-bool ModelHasMiddleServer() { return g_modelRecord && g_modelRecord->InterimAuthenticSetting != 0; }
+bool ModelHasMiddleServer() { return Ui_Model() && Ui_Model()->InterimAuthenticSetting != 0; }
 
 // A text of at most `limit` bytes that ends on a character boundary.
 void CutUtf8(std::string& text, size_t limit)

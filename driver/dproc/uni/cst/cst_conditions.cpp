@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "cst/cst_engine.h"
 #include "cst/cst_work_area.h"
 #include "devmode/devmode_ops.h"
 #include "model/model_items.h"
@@ -12,8 +13,6 @@
 #include "win/kernel32.h"
 
 namespace {
-
-CstEvalState g_state;
 
 bool Exact(const WCHAR* feature, const char* name)
 {
@@ -62,7 +61,7 @@ bool UserPaperSelectionHolds(const FeatureControlRow& row)
 
 }  // namespace
 
-CstEvalState& Cst_State() { return g_state; }
+CstEvalState& Cst_State() { return Cst_Engine().eval; }
 
 bool Cst_IsMediaFeature(const WCHAR* feature)
 {
@@ -72,7 +71,7 @@ bool Cst_IsMediaFeature(const WCHAR* feature)
 
 bool Cst_ConditionsPerTray(WORD changed)
 {
-    return g_modelRecord && g_modelRecord->EntryPaperName && changed != 3014 && changed != 3020 && changed != 3023 &&
+    return Ui_Model() && Ui_Model()->EntryPaperName && changed != 3014 && changed != 3020 && changed != 3023 &&
            changed != 1003 && changed != 1086 && changed != 1094 && changed != 1610;
 }
 
@@ -109,11 +108,7 @@ TrayEntryName* Cst_EntryPaperRef(OEMDEV* oem, LONG selector)
     }
 }
 
-PaperDialogSavedMedia& Ui_PaperDialogSavedMedia()
-{
-    static PaperDialogSavedMedia saved;
-    return saved;
-}
+PaperDialogSavedMedia& Ui_PaperDialogSavedMedia() { return Cst_Engine().paperDialogMedia; }
 
 const ConstraintRule* Cst_Rules()
 {
@@ -210,7 +205,7 @@ BOOL Cst_CompareValues(LONG comparison, LONG current, LONG value)
 
 BOOL Cst_CompareCondition(int condition, const ConstraintRule& rule, const void* field, LONG value, const FeatureControlRow& row)
 {
-    const FixSettingList* fixed = g_state.fixedSettings;
+    const FixSettingList* fixed = Cst_State().fixedSettings;
     if (fixed && fixed->count > 0 && rule.kind == kRuleRestriction) {
         const int count = fixed->count < kFixSettingEntries ? fixed->count : kFixSettingEntries;
         for (int i = 0; i < count; ++i)
@@ -263,9 +258,9 @@ int Cst_EvalPostfixPerTray(const ConstraintRule& rule, int* truths, const BYTE* 
 
 BOOL Cst_TestEntryPaper(MediaField field, LONG selector, LONG comparison, LONG value, int* undetermined)
 {
-    const OEMDEV* oem = g_state.oem;
-    const TrayEntryName* ref = g_state.oem ? Cst_EntryPaperRef(g_state.oem, selector) : nullptr;
-    if (!oem || !ref || !g_modelRecord || !g_modelRecord->EntryPaperName) return comparison == kCompareNotEqual;
+    const OEMDEV* oem = Cst_State().oem;
+    const TrayEntryName* ref = Cst_State().oem ? Cst_EntryPaperRef(Cst_State().oem, selector) : nullptr;
+    if (!oem || !ref || !Ui_Model() || !Ui_Model()->EntryPaperName) return comparison == kCompareNotEqual;
     const bool inUse = selector == 3014 || (selector == 3017 && oem->bPerfectBinding) ||
                        (selector == 3020 && oem->bFrontCover) || (selector == 3023 && oem->bBackCover);
     if (!inUse) return FALSE;
@@ -331,29 +326,29 @@ BOOL Cst_TestCustomPaperSize(const FeatureControlRow* table, int row, LONG value
 bool Cst_DialogHas(HWND dialog, LONG controlId)
 {
     if (!dialog || controlId <= 0) return false;
-    if (dialog == g_state.controlsOf) return std::binary_search(g_state.controls.begin(), g_state.controls.end(), controlId);
+    if (dialog == Cst_State().controlsOf) return std::binary_search(Cst_State().controls.begin(), Cst_State().controls.end(), controlId);
     return GetDlgItem(dialog, controlId) != nullptr;
 }
 
 void Cst_TakeDialogControls(HWND dialog)
 {
-    g_state.controls.clear();
-    g_state.controlsOf = dialog;
+    Cst_State().controls.clear();
+    Cst_State().controlsOf = dialog;
     for (HWND child = dialog ? GetWindow(dialog, GW_CHILD) : nullptr; child; child = GetWindow(child, GW_HWNDNEXT))
-        g_state.controls.push_back(GetDlgCtrlID(child));
-    std::sort(g_state.controls.begin(), g_state.controls.end());
+        Cst_State().controls.push_back(GetDlgCtrlID(child));
+    std::sort(Cst_State().controls.begin(), Cst_State().controls.end());
 }
 
 int Cst_FindChangedRow(HWND dialog, WORD controlId)
 {
     const FeatureControlRow* table = Cst_ControlTable();
     if (!table) return 0xFFFF;
-    if (g_state.deviceOptionId >= 0 && g_state.selectedColumn == -2) {
+    if (Cst_State().deviceOptionId >= 0 && Cst_State().selectedColumn == -2) {
         const DeviceOptionEntry* options = g_deviceOptionTable;
         if (!options || !options[0].key[0]) return 0xFFFF;
         const DeviceOptionEntry* chosen = &options[0];
         for (const DeviceOptionEntry* o = options; o->key[0]; ++o)
-            if (o->id == g_state.deviceOptionId) {
+            if (o->id == Cst_State().deviceOptionId) {
                 chosen = o;
                 break;
             }
@@ -384,23 +379,23 @@ int Cst_EvalRuleConditions(HWND dialog, WORD changed, int ruleIndex, int conditi
     std::vector<int> truths(total > 0 ? total : 1);
     std::vector<BYTE> trayConditions(total > 0 ? total : 1), trayBits(total > 0 ? total : 1);
     const RuleBinding* binding = Cst_RuleBinding(ruleIndex);
-    bool userPaperRetry = g_state.deviceOptionId < 0 && g_state.paperListsBuilt && binding && binding->userPaper;
+    bool userPaperRetry = Cst_State().deviceOptionId < 0 && Cst_State().paperListsBuilt && binding && binding->userPaper;
     const int targetRow = binding ? binding->targetRow : -1;
 
     bool userPaperPass = false;
     for (;;) {
         for (int& t : truths) t = 1;
-        if (requireInvolvement || g_state.perPageEntryMode) {
+        if (requireInvolvement || Cst_State().perPageEntryMode) {
             const int changedRow = Cst_FindChangedRow(dialog, changed);
             const FeatureControlRow* row = changedRow != 0xFFFF ? &table[changedRow] : nullptr;
-            const bool dialogOpen = g_state.workArea && cst_work_area::Read(g_state.workArea, cst_work_area::kDefaultPaperDialogOpen);
+            const bool dialogOpen = Cst_State().workArea && cst_work_area::Read(Cst_State().workArea, cst_work_area::kDefaultPaperDialogOpen);
             const bool mediaChange = row && (Cst_IsMediaFeature(row->feature) || (Cst_SameFeatureI(row->feature, "InTray") && dialogOpen));
             const bool entryChange = row && Cst_SameFeatureI(row->feature, "PPSListEntryPaperName");
             const PaperDialogSavedMedia& saved = Ui_PaperDialogSavedMedia();
             const bool recorded = saved.dialogOpen != 0 || dialogOpen;
-            if (mediaChange && recorded && g_state.oem && targetRow >= 0 && !Cst_IsMediaFeature(table[targetRow].feature) &&
-                saved.tray != g_state.oem->nDefaultSource) {
-                if (g_state.perPageEntryMode) g_state.trayChanged = TRUE;
+            if (mediaChange && recorded && Cst_State().oem && targetRow >= 0 && !Cst_IsMediaFeature(table[targetRow].feature) &&
+                saved.tray != Cst_State().oem->nDefaultSource) {
+                if (Cst_State().perPageEntryMode) Cst_State().trayChanged = TRUE;
                 else if (!IsEntrySelector(changed)) return kEvalNotConcerned;
             }
             if (requireInvolvement) {
@@ -408,7 +403,7 @@ int Cst_EvalRuleConditions(HWND dialog, WORD changed, int ruleIndex, int conditi
                 for (int c = 0; c < conditionCount && row && !concerned; ++c) {
                     const WCHAR* feature = rule.conditions[c].feature;
                     if (Cst_SameFeature(feature, row->feature)) concerned = true;
-                    if (g_modelRecord && g_modelRecord->EntryPaperName) {
+                    if (Ui_Model() && Ui_Model()->EntryPaperName) {
                         if (mediaChange && Cst_SameFeatureI(row->feature, "MediaType") &&
                             (Cst_SameFeatureI(feature, "MediaWeight") || Cst_SameFeatureI(feature, "MediaPrePunched")) &&
                             targetRow >= 0 && !Cst_SameFeature(table[targetRow].feature, feature))

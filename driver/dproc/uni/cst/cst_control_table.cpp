@@ -7,23 +7,19 @@
 #include <unordered_map>
 #include <vector>
 
+#include "cst/cst_engine.h"
+#include "cst/cst_value_binding.h"
 #include "model/model_items.h"
 #include "model/option_lists.h"
-#include "cst/cst_value_binding.h"
 #include "model/sheet_helpers.h"
+#include "proc/proc_state.h"
 #include "win/kernel32.h"
 #include "win/wstr.h"
 
 namespace {
 
-FeatureControlRow* g_table = nullptr;
-int g_remembered[static_cast<int>(RememberedRow::Count)] = {};
-int g_bindingEdgeRow = -1;  // -1: not searched yet
-BOOL g_paperSizeTwice = FALSE;
 // Rows by feature (upper-case ASCII), made at the first lookup after the table or a row's
 // feature changed.
-std::unordered_map<std::string, std::vector<int>> g_rowsByFeature;
-bool g_indexValid = false;
 const std::vector<int> kNoRows;
 
 template <typename Char>
@@ -79,7 +75,7 @@ bool HasDialog(const FeatureControlDef& def, LONG id)
     return false;
 }
 
-void Remember(RememberedRow which, int row) { g_remembered[static_cast<int>(which)] = row; }
+void Remember(RememberedRow which, int row) { Cst_Engine().remembered[static_cast<int>(which)] = row; }
 
 // The option list of a definition's row; the first rule that names its feature decides.
 void* ItemsOf(const FeatureControlDef& def, const ModelRecord* model, int row)
@@ -94,7 +90,7 @@ void* ItemsOf(const FeatureControlDef& def, const ModelRecord* model, int row)
     }
     if (Is(f, "PaperSize")) {
         Remember(RememberedRow::PaperSize, row);
-        g_paperSizeTwice = model && Mdl_FindItemByKey(model->OutPaperSizeTable, "PaperSizeTwice") ? TRUE : FALSE;
+        Cst_Engine().paperSizeTwice = model && Mdl_FindItemByKey(model->OutPaperSizeTable, "PaperSizeTwice") ? TRUE : FALSE;
         return model ? model->PaperSizeTable : nullptr;
     }
     if (Is(f, "OutPaperSize")) {
@@ -226,43 +222,47 @@ FeatureControlRow* Cst_BuildFeatureControlTable(FeatureControlDef* definitions, 
     return table;
 }
 
-FeatureControlRow* Cst_ControlTable() { return g_table; }
+FeatureControlRow* Cst_ControlTable() { return Cst_Engine().table; }
 
 void Cst_SetControlTable(FeatureControlRow* table)
 {
-    if (g_table && g_table != table) GlobalFree(static_cast<HGLOBAL>(static_cast<void*>(g_table)));
-    g_table = table;
-    g_bindingEdgeRow = -1;
-    g_indexValid = false;
+    CstEngine& engine = Cst_Engine();
+    if (engine.table && engine.table != table) GlobalFree(static_cast<HGLOBAL>(static_cast<void*>(engine.table)));
+    engine.table = table;
+    engine.bindingEdgeRow = -1;
+    engine.indexValid = false;
 }
 
 const std::vector<int>& Cst_RowsOfFeature(const char* feature)
 {
-    if (!g_table) return kNoRows;
-    if (!g_indexValid) {
-        g_rowsByFeature.clear();
-        for (int i = 0; g_table[i].feature[0]; ++i) g_rowsByFeature[UpperKey(g_table[i].feature)].push_back(i);
-        g_indexValid = true;
+    CstEngine& engine = Cst_Engine();
+    if (!engine.table) return kNoRows;
+    if (!engine.indexValid) {
+        engine.rowsByFeature.clear();
+        for (int i = 0; engine.table[i].feature[0]; ++i) engine.rowsByFeature[UpperKey(engine.table[i].feature)].push_back(i);
+        engine.indexValid = true;
     }
-    const auto found = g_rowsByFeature.find(UpperKey(feature));
-    return found == g_rowsByFeature.end() ? kNoRows : found->second;
+    const auto found = engine.rowsByFeature.find(UpperKey(feature));
+    return found == engine.rowsByFeature.end() ? kNoRows : found->second;
 }
 
 void Cst_ResetCachedRows()
 {
-    for (int& row : g_remembered) row = 0;
-    g_bindingEdgeRow = -1;
-    g_paperSizeTwice = FALSE;
+    CstEngine& engine = Cst_Engine();
+    for (int& row : engine.remembered) row = 0;
+    engine.bindingEdgeRow = -1;
+    engine.paperSizeTwice = FALSE;
 }
 
-int Cst_RememberedRow(RememberedRow which) { return g_remembered[static_cast<int>(which)]; }
-BOOL Cst_OutPaperHasPaperSizeTwice() { return g_paperSizeTwice; }
+int Cst_RememberedRow(RememberedRow which) { return Cst_Engine().remembered[static_cast<int>(which)]; }
+BOOL Cst_OutPaperHasPaperSizeTwice() { return Cst_Engine().paperSizeTwice; }
 
 int Cst_BindingEdgeRow()
 {
-    if (!g_table) return -1;
-    if (g_bindingEdgeRow < 0) g_bindingEdgeRow = Cst_FindRowByControl(kBindingEdgeControl);
-    return g_bindingEdgeRow;
+    CstEngine& engine = Cst_Engine();
+    if (!engine.table) return -1;
+    if (engine.bindingEdgeRow < 0) engine.bindingEdgeRow = Cst_FindRowByControl(kBindingEdgeControl);
+    return engine.bindingEdgeRow;
 }
 
 BOOL Cst_SetBindingEdgeFeature(const char* name)
@@ -277,12 +277,12 @@ BOOL Cst_SetBindingEdgeFeature(const char* name)
     }
     const int row = Cst_BindingEdgeRow();
     if (row >= 0) {
-        FeatureControlRow& r = g_table[row];
-        if (!Cst_SameFeatureI(r.feature, canonical)) g_indexValid = false;
+        FeatureControlRow& r = Cst_Engine().table[row];
+        if (!Cst_SameFeatureI(r.feature, canonical)) Cst_Engine().indexValid = false;
         ToWide(r.feature, canonical);
         if (canonical == kPortraitEdge) r.items = g_printerPortraitEdges;
         else if (canonical == kLandscapeEdge) r.items = g_printerLandscapeEdges;
-        else r.items = g_modelRecord ? g_modelRecord->BindingEdge_MFPTable : nullptr;
+        else r.items = Ui_Model() ? Ui_Model()->BindingEdge_MFPTable : nullptr;
     }
     return TRUE;
 }
@@ -296,15 +296,17 @@ BOOL Cst_SelectBindingEdgeFeature(const ModelRecord* model, const OEMDEV* record
 
 int Cst_FindRowByControl(WORD controlId)
 {
-    for (int i = 0; g_table && g_table[i].feature[0]; ++i)
-        if (g_table[i].controlId == controlId) return i;
+    const FeatureControlRow* table = Cst_Engine().table;
+    for (int i = 0; table && table[i].feature[0]; ++i)
+        if (table[i].controlId == controlId) return i;
     return -1;
 }
 
 int Cst_FindRowByFeature(const WCHAR* feature)
 {
-    for (int i = 0; g_table && feature && g_table[i].feature[0]; ++i)
-        if (Cst_SameFeature(g_table[i].feature, feature)) return i;
+    const FeatureControlRow* table = Cst_Engine().table;
+    for (int i = 0; table && feature && table[i].feature[0]; ++i)
+        if (Cst_SameFeature(table[i].feature, feature)) return i;
     return 0xFFFF;
 }
 

@@ -61,7 +61,7 @@ SHORT SavedSize(size_t offset)
 bool EmfSpooling()
 {
     const CstEvalState& state = Cst_State();
-    return g_modelRecord && g_modelRecord->EMFSpool && state.devOption && state.devOption->EMFSpool;
+    return Ui_Model() && Ui_Model()->EMFSpool && state.devOption && state.devOption->EMFSpool;
 }
 
 bool PerPageTabPaper()
@@ -188,7 +188,7 @@ BOOL Cst_IsPunchInUse(const PageContext*)
 {
     const OEMDEV* oem = Cst_State().oem;
     if (!oem) return FALSE;
-    if (!(g_modelRecord && g_modelRecord->PerPageSetting && g_modelRecord->PPS_HolePunch && oem->CoverMFP.bUsePerPageSet))
+    if (!(Ui_Model() && Ui_Model()->PerPageSetting && Ui_Model()->PPS_HolePunch && oem->CoverMFP.bUsePerPageSet))
         return oem->bPunch;
     int index = 0;
     for (int l = 0; l < kInterSheetLists; ++l) {
@@ -217,6 +217,203 @@ bool Cst_HasChangeQuestions(HWND dialog, WORD controlId)
     }
 }
 
+namespace {
+
+// The change questions of one change, step by step, with what the steps share: the question
+// text, whether a message was added, whether a correction goes with the question, and the
+// staple and punch values the binding edge asks for.
+struct ChangeQuestionPass {
+    const CstEvalState& state;
+    OEMDEV* oem;
+    FeatureControlRow* table;
+    const ModelRecord& model;
+    WORD changed;
+    Question question;
+    BOOL result = FALSE;
+    bool counted = false;
+    LONG stapleValue = 0, punchValue = 0;
+    bool connection = false, emf = false, overlayDialog2 = false, overlayConflict = false;
+    const InterSheetList* shownList = nullptr;
+    LONG highest = 0;
+
+    void Add(LONG number, bool whole = false)
+    {
+        if (question.Add(number, whole)) {
+            result = TRUE;
+            counted = true;
+        }
+    }
+    BOOL CoverRule(LONG kind, LONG setting, LONG* messages, LONG* code) const
+    {
+        return Cst_DeviceCoverTrayRule(state.context, shownList, oem->nCoverTray, kind, setting, messages, highest, code);
+    }
+
+    // 1. Staple and punch positions that the binding edge no longer allows.
+    void AskFinishingAtTheBindingEdge()
+    {
+        if (changed == 1046 || oem->nBinding == 14) {
+            const LONG position = Mdl_GetBindingPosition(Ui_Model(), oem->nOrientation, oem);
+            const SHORT savedPaper = SavedSize(sheet_context::kWorkAreaPreviousPaperSize);
+            const SHORT savedOut = SavedSize(sheet_context::kWorkAreaPreviousOutPaperSize);
+            const bool plainChange = changed != 1296 && changed != 1230 && changed != 1286 && !oem->bLayout && !oem->bMusenToji &&
+                                     oem->nDuplex != 4;
+            const int stapleRow = Cst_RememberedRow(RememberedRow::StapleOp);
+            if (stapleRow > 0 && table[stapleRow].pendingValue == -1) {
+                const LONG message = Cst_CheckStapleChange(Ui_Model(), oem->nStapleMode, position, &stapleValue, state.context, changed);
+                if (!message) stapleValue = 0;
+                if (stapleValue) counted = true;
+                if (message && oem->bStaple &&
+                    (!Cst_OutPaperHasPaperSizeTwice() || plainChange ||
+                     Cst_DeviceStapleChangeMessage(state.context, changed, savedPaper, savedOut) == 1))
+                    Add(message, true);
+            }
+            const int punchRow = Cst_RememberedRow(RememberedRow::HolePunchOp);
+            if (punchRow > 0 && table[punchRow].pendingValue == -1) {
+                const LONG message = Cst_CheckPunchChange(Ui_Model(), oem->nPunchNum, position, &punchValue, state.context, changed);
+                if (!message) punchValue = 0;
+                if (punchValue) counted = true;
+                if (message && Cst_IsPunchInUse(state.context) &&
+                    (!Cst_OutPaperHasPaperSizeTwice() || plainChange ||
+                     Cst_DevicePunchChangeMessage(state.context, changed, savedPaper, savedOut) == 1))
+                    Add(message, true);
+            }
+        }
+    }
+
+    // 2 to 5. Printer connections: EMF spooling, overlays and secure print.
+    void AskConnectionConflicts()
+    {
+        connection = state.connection != 0;
+        emf = EmfSpooling();
+        overlayDialog2 = model.Overlay_DlgType == 2;
+        if (connection && !state.nt6 && changed == 2266 && emf) {
+            // Told, not counted: the silent corrections switch these off.
+            const bool kept = counted;
+            static constexpr LONG kTwoOverlays[] = {163, 164, 154}, kOneOverlay[] = {152, 153, 0};
+            for (LONG number : overlayDialog2 ? kTwoOverlays : kOneOverlay) Add(number);
+            counted = kept;
+        }
+        overlayConflict = oem->bWmk || PerPageTabPaper();
+        if (connection && state.nt6) {
+            if (changed == 2266 && emf) Add(overlayDialog2 ? 164 : 153);
+            if ((changed == 1208 || changed == kPerPageValueControl || changed == 1149) && overlayConflict) {
+                if (overlayDialog2 && oem->nOverlay_Switch_op == 2) Add(162);
+                else if (!overlayDialog2 && oem->bOverlay) Add(160);
+            }
+        }
+        if (connection && !state.nt6 && question.Empty()) {
+            const bool fixedByDevOption = changed == 2583 && emf && state.devOption && state.devOption->FixSecurePrint && model.FixSecurePrint;
+            const bool fixedByOption = model.FixSecurePrint == 2 && emf && state.devOption &&
+                                       Mdl_IsDevOptionValue(state.devOption, g_deviceOptionTable, "OpFixSecurePrint", "EnaOpFixSecurePrint");
+            if (fixedByDevOption || fixedByOption) Add(149);
+        }
+    }
+
+    // 6 and 7. Registered papers the device will not feed from the tray.
+    void AskEntryPapers()
+    {
+        if (model.EntryPaperName) {
+            EntryPaperAsk ask;
+            if (EntryPaperOf(changed, &ask)) {
+                LONG message = 0;
+                if (Cst_DeviceRefusesEntryPaper(ask.weight, ask.tray, ask.setting, 2, &message, oem->bPerfectBinding, oem->byWeightUnitDoc))
+                    Add(message ? message : 640);
+            }
+            if (oem->bPerfectBinding == 1) {
+                LONG message = 0;
+                if (changed == 2304 &&
+                    Cst_DeviceRefusesEntryPaper(oem->TrayEntryNameSetInfo.InTaryEntryName.nValueMediaWeight, oem->nDefaultSource, 3014,
+                                                2, &message, 1, oem->byWeightUnitDoc))
+                    Add(message ? message : 640);
+                const EntryPaperRecord* record = WorkingEntryPaper();
+                if (changed == kPerPageValueControl && state.selectedColumn == kColumnEntryPaper && record) {
+                    const ISPerPage& working = Ui_PerPageEditState().working;
+                    const LONG tray = working.nPaperSource == kDocumentTray ? oem->nDefaultSource : working.nPaperSource;
+                    if (Cst_DeviceRefusesEntryPaper(record->weight, tray, kPerPageValueControl, 2, &message, 1, oem->byWeightUnitDoc))
+                        Add(message ? message : 640);
+                }
+            }
+        }
+    }
+
+    // 8. The perfect-binding cover tray against the paper's weight and punching.
+    void AskCoverTray()
+    {
+        shownList = Cst_PerPageList(false, oem->CoverMFP.nPerPageList - 1);
+        highest = Cst_DeviceMaxCoverTray(g_deviceOptionTable, state.devOption ? state.devOption->Option : nullptr);
+        if (model.PerfectBinding) {
+            LONG m[6] = {};
+            auto firstOf = [&](int from) {
+                for (int i = from; i < from + 3; ++i)
+                    if (m[i]) return m[i];
+                return LONG{0};
+            };
+            if (PaperSettingDialog() && changed == 1086 && CoverRule(2, 1086, m, nullptr)) {
+                result = TRUE;
+                Add(m[3]);
+                Add(m[0]);
+            } else if (PaperSettingDialog() && changed == 1094 && CoverRule(2, 1094, m, nullptr)) {
+                result = TRUE;
+                Add(m[4]);
+                Add(m[1]);
+            } else if (changed == 2304 && CoverRule(2, 1086, m, nullptr)) {
+                result = TRUE;
+                Add(firstOf(3));
+                Add(firstOf(0));
+            } else if (changed == 2311 && CoverRule(2, 2311, m, nullptr)) {
+                result = TRUE;
+                Add(m[0]);
+            }
+        }
+    }
+
+    // The corrections that go with the question, in the order they are made.
+    void CollectCorrections(std::vector<Correction>& corrections)
+    {
+        if (stapleValue && Cst_RememberedRow(RememberedRow::StapleOp) > 0)
+            corrections.push_back(RowCorrection(Cst_RememberedRow(RememberedRow::StapleOp), 1047, stapleValue));
+        if (punchValue && Cst_RememberedRow(RememberedRow::HolePunchOp) > 0)
+            corrections.push_back(RowCorrection(Cst_RememberedRow(RememberedRow::HolePunchOp), 1050, punchValue));
+        if (connection && state.nt6 && oem->bOverlay && overlayConflict)
+            if (const int row = RowOfControl(1205)) corrections.push_back(RowCorrection(row, 1205, 0));
+        if (changed != 2266 && model.EntryPaperName) {
+            EntryPaperAsk ask;
+            if (EntryPaperOf(changed, &ask) &&
+                Cst_DeviceRefusesEntryPaper(ask.weight, ask.tray, ask.setting, 5, nullptr, oem->bPerfectBinding, oem->byWeightUnitDoc)) {
+                if (changed == kPerPageValueControl) corrections.push_back(Correction{kPerPageValueControl, &Ui_PerPageEditState().working, 5, 0, 0});
+                else corrections.push_back(Correction{ask.setting, ask.ref, 0, 0, 0});
+            }
+        }
+        if (oem->bPerfectBinding == 1 && model.EntryPaperName) {
+            if (changed == 2304 &&
+                Cst_DeviceRefusesEntryPaper(oem->TrayEntryNameSetInfo.InTaryEntryName.nValueMediaWeight, oem->nDefaultSource, 3014, 5,
+                                            nullptr, 1, oem->byWeightUnitDoc))
+                corrections.push_back(Correction{3014, &oem->TrayEntryNameSetInfo.InTaryEntryName, 0, 0, 0});
+            const EntryPaperRecord* record = WorkingEntryPaper();
+            if (changed == kPerPageValueControl && state.selectedColumn == kColumnEntryPaper && record) {
+                const ISPerPage& working = Ui_PerPageEditState().working;
+                const LONG tray = working.nPaperSource == kDocumentTray ? oem->nDefaultSource : working.nPaperSource;
+                if (Cst_DeviceRefusesEntryPaper(record->weight, tray, kPerPageValueControl, 4, nullptr, 1, oem->byWeightUnitDoc))
+                    corrections.push_back(Correction{kPerPageValueControl, &Ui_PerPageEditState().working, 5, 0, 0});
+            }
+        }
+        if (model.PerfectBinding) {
+            LONG setting = 0;
+            if (PaperSettingDialog() && (changed == 1086 || changed == 1094)) setting = changed;
+            if (changed == 2304) setting = 1086;
+            LONG code = 0;
+            if (setting && CoverRule(5, setting, nullptr, &code)) {
+                if (code == 14) corrections.push_back(Correction{2311, &oem->nCoverMode, 4, 1, RowOfControl(2311)});
+                corrections.push_back(Correction{2313, &oem->nCoverTray, 4, code, RowOfControl(2313)});
+            } else if (changed == 2311 && CoverRule(5, 2311, nullptr, &code)) {
+                corrections.push_back(Correction{2313, &oem->nCoverTray, 4, code, RowOfControl(2313)});
+            }
+        }
+    }
+};
+
+}  // namespace
+
 BOOL Cst_BuildChangeQuestions(HWND, WORD changed, std::vector<Correction>& corrections, WCHAR* questionText, int capacity,
                               BOOL, BOOL* hasCorrections)
 {
@@ -225,173 +422,16 @@ BOOL Cst_BuildChangeQuestions(HWND, WORD changed, std::vector<Correction>& corre
     const CstEvalState& state = Cst_State();
     OEMDEV* oem = state.oem;
     FeatureControlRow* table = Cst_ControlTable();
-    if (!oem || !g_modelRecord || !table) return FALSE;
-    const ModelRecord& model = *g_modelRecord;
-    Question question(questionText, capacity);
-    BOOL result = FALSE;
-    bool counted = false;
-    auto add = [&](LONG number, bool whole = false) {
-        if (question.Add(number, whole)) {
-            result = TRUE;
-            counted = true;
-        }
-    };
-
-    // 1. Staple and punch positions that the binding edge no longer allows.
-    LONG stapleValue = 0, punchValue = 0;
-    if (changed == 1046 || oem->nBinding == 14) {
-        const LONG position = Mdl_GetBindingPosition(g_modelRecord, oem->nOrientation, oem);
-        const SHORT savedPaper = SavedSize(sheet_context::kWorkAreaPreviousPaperSize);
-        const SHORT savedOut = SavedSize(sheet_context::kWorkAreaPreviousOutPaperSize);
-        const bool plainChange = changed != 1296 && changed != 1230 && changed != 1286 && !oem->bLayout && !oem->bMusenToji &&
-                                 oem->nDuplex != 4;
-        const int stapleRow = Cst_RememberedRow(RememberedRow::StapleOp);
-        if (stapleRow > 0 && table[stapleRow].pendingValue == -1) {
-            const LONG message = Cst_CheckStapleChange(g_modelRecord, oem->nStapleMode, position, &stapleValue, state.context, changed);
-            if (!message) stapleValue = 0;
-            if (stapleValue) counted = true;
-            if (message && oem->bStaple &&
-                (!Cst_OutPaperHasPaperSizeTwice() || plainChange ||
-                 Cst_DeviceStapleChangeMessage(state.context, changed, savedPaper, savedOut) == 1))
-                add(message, true);
-        }
-        const int punchRow = Cst_RememberedRow(RememberedRow::HolePunchOp);
-        if (punchRow > 0 && table[punchRow].pendingValue == -1) {
-            const LONG message = Cst_CheckPunchChange(g_modelRecord, oem->nPunchNum, position, &punchValue, state.context, changed);
-            if (!message) punchValue = 0;
-            if (punchValue) counted = true;
-            if (message && Cst_IsPunchInUse(state.context) &&
-                (!Cst_OutPaperHasPaperSizeTwice() || plainChange ||
-                 Cst_DevicePunchChangeMessage(state.context, changed, savedPaper, savedOut) == 1))
-                add(message, true);
-        }
-    }
-
-    // 2 to 5. Printer connections: EMF spooling, overlays and secure print.
-    const bool connection = state.connection != 0;
-    const bool emf = EmfSpooling();
-    const bool overlayDialog2 = model.Overlay_DlgType == 2;
-    if (connection && !state.nt6 && changed == 2266 && emf) {
-        // Told, not counted: the silent corrections switch these off.
-        const bool kept = counted;
-        static constexpr LONG kTwoOverlays[] = {163, 164, 154}, kOneOverlay[] = {152, 153, 0};
-        for (LONG number : overlayDialog2 ? kTwoOverlays : kOneOverlay) add(number);
-        counted = kept;
-    }
-    const bool overlayConflict = oem->bWmk || PerPageTabPaper();
-    if (connection && state.nt6) {
-        if (changed == 2266 && emf) add(overlayDialog2 ? 164 : 153);
-        if ((changed == 1208 || changed == kPerPageValueControl || changed == 1149) && overlayConflict) {
-            if (overlayDialog2 && oem->nOverlay_Switch_op == 2) add(162);
-            else if (!overlayDialog2 && oem->bOverlay) add(160);
-        }
-    }
-    if (connection && !state.nt6 && question.Empty()) {
-        const bool fixedByDevOption = changed == 2583 && emf && state.devOption && state.devOption->FixSecurePrint && model.FixSecurePrint;
-        const bool fixedByOption = model.FixSecurePrint == 2 && emf && state.devOption &&
-                                   Mdl_IsDevOptionValue(state.devOption, g_deviceOptionTable, "OpFixSecurePrint", "EnaOpFixSecurePrint");
-        if (fixedByDevOption || fixedByOption) add(149);
-    }
-
-    // 6 and 7. Registered papers the device will not feed from the tray.
-    if (model.EntryPaperName) {
-        EntryPaperAsk ask;
-        if (EntryPaperOf(changed, &ask)) {
-            LONG message = 0;
-            if (Cst_DeviceRefusesEntryPaper(ask.weight, ask.tray, ask.setting, 2, &message, oem->bPerfectBinding, oem->byWeightUnitDoc))
-                add(message ? message : 640);
-        }
-        if (oem->bPerfectBinding == 1) {
-            LONG message = 0;
-            if (changed == 2304 &&
-                Cst_DeviceRefusesEntryPaper(oem->TrayEntryNameSetInfo.InTaryEntryName.nValueMediaWeight, oem->nDefaultSource, 3014,
-                                            2, &message, 1, oem->byWeightUnitDoc))
-                add(message ? message : 640);
-            const EntryPaperRecord* record = WorkingEntryPaper();
-            if (changed == kPerPageValueControl && state.selectedColumn == kColumnEntryPaper && record) {
-                const ISPerPage& working = Ui_PerPageEditState().working;
-                const LONG tray = working.nPaperSource == kDocumentTray ? oem->nDefaultSource : working.nPaperSource;
-                if (Cst_DeviceRefusesEntryPaper(record->weight, tray, kPerPageValueControl, 2, &message, 1, oem->byWeightUnitDoc))
-                    add(message ? message : 640);
-            }
-        }
-    }
-
-    // 8. The perfect-binding cover tray against the paper's weight and punching.
-    const InterSheetList* shownList = Cst_PerPageList(false, oem->CoverMFP.nPerPageList - 1);
-    const LONG highest = Cst_DeviceMaxCoverTray(g_deviceOptionTable, state.devOption ? state.devOption->Option : nullptr);
-    auto coverRule = [&](LONG kind, LONG setting, LONG* messages, LONG* code) {
-        return Cst_DeviceCoverTrayRule(state.context, shownList, oem->nCoverTray, kind, setting, messages, highest, code);
-    };
-    if (model.PerfectBinding) {
-        LONG m[6] = {};
-        auto firstOf = [&](int from) {
-            for (int i = from; i < from + 3; ++i)
-                if (m[i]) return m[i];
-            return LONG{0};
-        };
-        if (PaperSettingDialog() && changed == 1086 && coverRule(2, 1086, m, nullptr)) {
-            result = TRUE;
-            add(m[3]);
-            add(m[0]);
-        } else if (PaperSettingDialog() && changed == 1094 && coverRule(2, 1094, m, nullptr)) {
-            result = TRUE;
-            add(m[4]);
-            add(m[1]);
-        } else if (changed == 2304 && coverRule(2, 1086, m, nullptr)) {
-            result = TRUE;
-            add(firstOf(3));
-            add(firstOf(0));
-        } else if (changed == 2311 && coverRule(2, 2311, m, nullptr)) {
-            result = TRUE;
-            add(m[0]);
-        }
-    }
-
-    if (!counted) return result;
-
-    // The corrections that go with the question, in the order they are made.
-    if (stapleValue && Cst_RememberedRow(RememberedRow::StapleOp) > 0)
-        corrections.push_back(RowCorrection(Cst_RememberedRow(RememberedRow::StapleOp), 1047, stapleValue));
-    if (punchValue && Cst_RememberedRow(RememberedRow::HolePunchOp) > 0)
-        corrections.push_back(RowCorrection(Cst_RememberedRow(RememberedRow::HolePunchOp), 1050, punchValue));
-    if (connection && state.nt6 && oem->bOverlay && overlayConflict)
-        if (const int row = RowOfControl(1205)) corrections.push_back(RowCorrection(row, 1205, 0));
-    if (changed != 2266 && model.EntryPaperName) {
-        EntryPaperAsk ask;
-        if (EntryPaperOf(changed, &ask) &&
-            Cst_DeviceRefusesEntryPaper(ask.weight, ask.tray, ask.setting, 5, nullptr, oem->bPerfectBinding, oem->byWeightUnitDoc)) {
-            if (changed == kPerPageValueControl) corrections.push_back(Correction{kPerPageValueControl, &Ui_PerPageEditState().working, 5, 0, 0});
-            else corrections.push_back(Correction{ask.setting, ask.ref, 0, 0, 0});
-        }
-    }
-    if (oem->bPerfectBinding == 1 && model.EntryPaperName) {
-        if (changed == 2304 &&
-            Cst_DeviceRefusesEntryPaper(oem->TrayEntryNameSetInfo.InTaryEntryName.nValueMediaWeight, oem->nDefaultSource, 3014, 5,
-                                        nullptr, 1, oem->byWeightUnitDoc))
-            corrections.push_back(Correction{3014, &oem->TrayEntryNameSetInfo.InTaryEntryName, 0, 0, 0});
-        const EntryPaperRecord* record = WorkingEntryPaper();
-        if (changed == kPerPageValueControl && state.selectedColumn == kColumnEntryPaper && record) {
-            const ISPerPage& working = Ui_PerPageEditState().working;
-            const LONG tray = working.nPaperSource == kDocumentTray ? oem->nDefaultSource : working.nPaperSource;
-            if (Cst_DeviceRefusesEntryPaper(record->weight, tray, kPerPageValueControl, 4, nullptr, 1, oem->byWeightUnitDoc))
-                corrections.push_back(Correction{kPerPageValueControl, &Ui_PerPageEditState().working, 5, 0, 0});
-        }
-    }
-    if (model.PerfectBinding) {
-        LONG setting = 0;
-        if (PaperSettingDialog() && (changed == 1086 || changed == 1094)) setting = changed;
-        if (changed == 2304) setting = 1086;
-        LONG code = 0;
-        if (setting && coverRule(5, setting, nullptr, &code)) {
-            if (code == 14) corrections.push_back(Correction{2311, &oem->nCoverMode, 4, 1, RowOfControl(2311)});
-            corrections.push_back(Correction{2313, &oem->nCoverTray, 4, code, RowOfControl(2313)});
-        } else if (changed == 2311 && coverRule(5, 2311, nullptr, &code)) {
-            corrections.push_back(Correction{2313, &oem->nCoverTray, 4, code, RowOfControl(2313)});
-        }
-    }
+    if (!oem || !Ui_Model() || !table) return FALSE;
+    ChangeQuestionPass pass{state, oem, table, *Ui_Model(), changed, Question(questionText, capacity)};
+    pass.AskFinishingAtTheBindingEdge();
+    pass.AskConnectionConflicts();
+    pass.AskEntryPapers();
+    pass.AskCoverTray();
+    if (!pass.counted) return pass.result;
+    pass.CollectCorrections(corrections);
     if (hasCorrections) *hasCorrections = corrections.empty() ? FALSE : TRUE;
-    return result;
+    return pass.result;
 }
 
 int Cst_BuildSilentCorrections(HWND, WORD, std::vector<Correction>& corrections, BOOL* hasCorrections)
@@ -400,8 +440,8 @@ int Cst_BuildSilentCorrections(HWND, WORD, std::vector<Correction>& corrections,
     corrections.clear();
     const CstEvalState& state = Cst_State();
     const OEMDEV* oem = state.oem;
-    if (!oem || !g_modelRecord || !Cst_ControlTable()) return 0;
-    const ModelRecord& model = *g_modelRecord;
+    if (!oem || !Ui_Model() || !Cst_ControlTable()) return 0;
+    const ModelRecord& model = *Ui_Model();
     auto correct = [&](LONG control) {
         const int row = RowOfControl(control);
         if (row && Cst_ControlTable()[row].value) corrections.push_back(RowCorrection(row, control, 0));
@@ -419,7 +459,7 @@ int Cst_BuildSilentCorrections(HWND, WORD, std::vector<Correction>& corrections,
                            (state.nt6 && oem->CoverMFP.bUsePerPageSet && state.context && Mdl_InterSheetListUsesTabPaper(state.context)));
         if ((mode == 1 && hostCreateUnavailable) || (mode == 2 && hostPrintUnavailable)) correct(3104);
     }
-    if (connection && !state.nt6 && Mdl_IsFixSecurePrint(g_modelRecord, state.devOption, g_deviceOptionTable)) correct(2266);
+    if (connection && !state.nt6 && Mdl_IsFixSecurePrint(Ui_Model(), state.devOption, g_deviceOptionTable)) correct(2266);
     if (hasCorrections) *hasCorrections = corrections.empty() ? FALSE : TRUE;
     return 0;
 }

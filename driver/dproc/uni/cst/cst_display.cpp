@@ -59,7 +59,7 @@ LONG HintSearchId(LONG hintId)
     case 2287: return 126;
     case 2225: return 210;
     case 2516:
-    case 2517: return g_modelRecord && g_modelRecord->PrinterOverlay_MgrType == 2 ? 194 : 127;
+    case 2517: return Ui_Model() && Ui_Model()->PrinterOverlay_MgrType == 2 ? 194 : 127;
     default: return hintId;
     }
 }
@@ -206,9 +206,9 @@ BOOL Cst_GetPageHintText(HWND dialog, PageContext* context, short hintId, WCHAR*
     case 2286:
     case 2517: {
         const bool profile = hintId == 2286;
-        const LONG naming = !g_modelRecord ? 0
-                            : profile     ? g_modelRecord->ColorProfile_FileName
-                                          : g_modelRecord->PrinterOverlay_FileName;
+        const LONG naming = !Ui_Model() ? 0
+                            : profile     ? Ui_Model()->ColorProfile_FileName
+                                          : Ui_Model()->PrinterOverlay_FileName;
         const int number = FileEntryHint(dialog, profile ? 1543 : 1572, naming,
                                          profile ? Ui_IsProfileEntryUnique : Ui_IsFormEntryUnique);
         if (!number) return FALSE;
@@ -246,7 +246,7 @@ BOOL Cst_GetPageHintText(HWND dialog, PageContext* context, short hintId, WCHAR*
     case 208: {
         // Secure print fixed by the printer's setting, without the user-setting dialog.
         const DevOption* devOption = Mdl_GetDevOption(context);
-        if (!g_modelRecord || g_modelRecord->FixSecurePrint != 1 || !devOption || devOption->FixSecurePrint != 1 ||
+        if (!Ui_Model() || Ui_Model()->FixSecurePrint != 1 || !devOption || devOption->FixSecurePrint != 1 ||
             devOption->PopupUserSettingDlg != 0)
             return FALSE;
         return addIfText(285);

@@ -3,11 +3,12 @@
 
 #include "cst/cst_rule_binding.h"
 #include "cst/cst_warnings.h"
+#include "proc/proc_state.h"
 
 void Cst_BuildFeatureControlTable()
 {
     Cst_ForgetLayoutItems();
-    Cst_SetControlTable(Cst_BuildFeatureControlTable(Cst_ControlDefinitions(), g_deviceOptionTable, g_modelRecord));
+    Cst_SetControlTable(Cst_BuildFeatureControlTable(Cst_ControlDefinitions(), g_deviceOptionTable, Ui_Model()));
 }
 
 void Cst_FreeFeatureControlTable()

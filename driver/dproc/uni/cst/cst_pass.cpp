@@ -8,6 +8,7 @@
 
 #include "cst/cst_corrections.h"
 #include "cst/cst_display.h"
+#include "cst/cst_engine.h"
 #include "cst/cst_perpage.h"
 #include "cst/cst_stop_texts.h"
 #include "cst/cst_tables.h"
@@ -28,8 +29,6 @@ constexpr WORD kPerPageValueControl = 1610;
 constexpr WORD kPerPageEntryList = 1539;
 constexpr WORD kPerPageSwitch = 1159;
 constexpr WORD kPrinterSheetKind = 0x0100;
-
-FixSettingList g_fixedCopy;
 
 // Scratch of one pass, taken before anything is changed.
 struct Scratch {
@@ -221,98 +220,95 @@ void LockFixedSettings(HWND dialog, WORD changed)
     }
 }
 
-int RunPass(HWND dialog, WORD controlId, BOOL printerSheet, BOOL changed, BOOL displayConstMsg, Scratch& scratch)
+// Clears the "not available" marks of the host overlay choices on models whose overlay dialog
+// offers both host and device overlays: the rules do not restrict them.
+void ClearHostOverlayMarks(FeatureControlRow* table)
+{
+    if (!Ui_Model() || Ui_Model()->Overlay_DlgType != 2) return;
+    const int row = Cst_FindRowByFeature(u"Overlay_Switch");
+    if (row == 0xFFFF) return;
+    ClearItemMark(table[row], "Ovl_Host_Create");
+    ClearItemMark(table[row], "Ovl_Host_Print");
+}
+
+// A change the user made: refused with a warning when it chose an option the rules made
+// unavailable or a built-in warning applies (kConstraintWarned); 0 lets the pass go on.
+int RefuseUnavailableChange(HWND dialog, WORD controlId, BOOL printerSheet, Scratch& scratch)
 {
     FeatureControlRow* table = Cst_ControlTable();
-    CstEvalState& state = Cst_State();
-    int result = kConstraintAccepted;
-    if (controlId != kPerPageValueControl && controlId != kPerPageEntryList) state.selectedColumn = -2;
-
-    if (g_modelRecord && g_modelRecord->Overlay_DlgType == 2) {
-        const int row = Cst_FindRowByFeature(u"Overlay_Switch");
-        if (row != 0xFFFF) {
-            ClearItemMark(table[row], "Ovl_Host_Create");
-            ClearItemMark(table[row], "Ovl_Host_Print");
-        }
+    const BOOL unavailable = Cst_CheckAvailabilityRules(dialog, controlId, printerSheet, scratch.warning.data());
+    const BOOL builtIn = Cst_BuildChangeWarnings(dialog, controlId, scratch.warning.data(), kConstraintTextChars, TRUE);
+    if (unavailable) {
+        int answer = 0;
+        ForEachRule(kRuleAvailability, [&](int r, const ConstraintRule& rule) {
+            if (answer == kConstraintWarned) return;
+            const int target = Cst_RuleTargetRow(printerSheet, r);
+            if (target < 0) return;
+            const LONG index = RuleValueIndex(rule, table[target]);
+            if (IsSpecialIndex(index)) return;
+            answer = Cst_WarnUnavailableOption(dialog, controlId, target, index, scratch.warning.data());
+        });
+        if (answer == kConstraintWarned) return kConstraintWarned;
     }
-
-    if (changed) {
-        const BOOL unavailable = Cst_CheckAvailabilityRules(dialog, controlId, printerSheet, scratch.warning.data());
-        const BOOL builtIn = Cst_BuildChangeWarnings(dialog, controlId, scratch.warning.data(), kConstraintTextChars, TRUE);
-        if (unavailable) {
-            int answer = 0;
-            ForEachRule(kRuleAvailability, [&](int r, const ConstraintRule& rule) {
-                if (answer == kConstraintWarned) return;
-                const int target = Cst_RuleTargetRow(printerSheet, r);
-                if (target < 0) return;
-                const LONG index = RuleValueIndex(rule, table[target]);
-                if (IsSpecialIndex(index)) return;
-                answer = Cst_WarnUnavailableOption(dialog, controlId, target, index, scratch.warning.data());
-            });
-            if (answer == kConstraintWarned) return kConstraintWarned;
-        }
-        if (builtIn) {
-            Cst_ConvertNewlineEscapes(scratch.warning.data());
-            WCHAR caption[kMessageChars] = {};
-            Ui_GetMessageText(MessageTable::Constraint, 0, caption, kMessageChars);
-            MessageBoxW(GetActiveWindow(), scratch.warning.data(), caption, MB_OK | MB_ICONWARNING);
-            return kConstraintWarned;
-        }
-    } else {
-        Cst_ApplyFixedSettings(dialog);
-        Cst_ClearLayoutOptionMarks(dialog, controlId);
+    if (builtIn) {
+        Cst_ConvertNewlineEscapes(scratch.warning.data());
+        WCHAR caption[kMessageChars] = {};
+        Ui_GetMessageText(MessageTable::Constraint, 0, caption, kMessageChars);
+        MessageBoxW(GetActiveWindow(), scratch.warning.data(), caption, MB_OK | MB_ICONWARNING);
+        return kConstraintWarned;
     }
+    return 0;
+}
 
-    // Leaving an edited per-page entry that the checks corrected: keep the correction or not.
-    if (!printerSheet && controlId == kPerPageEntryList && Cst_DialogHas(dialog, kPerPageEntryList)) {
-        PerPageEditState& edit = Ui_PerPageEditState();
-        const InterSheetList* list = Cst_PerPageList(true, edit.listShown);
-        const int entry = edit.editedEntry - 1;
-        if (list && list->pages && list->pageCount > 0 && entry >= 0 && entry < list->pageCount &&
-            Cst_EntryMark(&list->pages[entry], kEntryConflictMark) && edit.entryCorrected) {
-            if (!Cst_AskPerPageEntryChange()) return kConstraintEntryNo;
-            result = kConstraintEntryYes;
-            ForEachRule(kRulePerPage, [&](int r, const ConstraintRule&) {
-                const int target = Cst_RuleTargetRow(printerSheet, r);
-                if (target < 0) return;
-                FeatureControlRow& row = table[target];
-                if (row.kind == kKindPerPageColumn || row.pendingValue == -1) return;
-                Cst_StoreValue(row, row.value, row.pendingValue);
-                row.pendingValue = -1;
-            });
-        }
-    }
+// Leaving an edited per-page entry that the checks corrected: the user keeps the correction
+// (kConstraintEntryYes, the pending values stored) or not (kConstraintEntryNo); `result` else.
+int SettleLeftPerPageEntry(HWND dialog, WORD controlId, BOOL printerSheet, int result)
+{
+    if (printerSheet || controlId != kPerPageEntryList || !Cst_DialogHas(dialog, kPerPageEntryList)) return result;
+    FeatureControlRow* table = Cst_ControlTable();
+    PerPageEditState& edit = Ui_PerPageEditState();
+    const InterSheetList* list = Cst_PerPageList(true, edit.listShown);
+    const int entry = edit.editedEntry - 1;
+    if (!(list && list->pages && list->pageCount > 0 && entry >= 0 && entry < list->pageCount &&
+          Cst_EntryMark(&list->pages[entry], kEntryConflictMark) && edit.entryCorrected))
+        return result;
+    if (!Cst_AskPerPageEntryChange()) return kConstraintEntryNo;
+    ForEachRule(kRulePerPage, [&](int r, const ConstraintRule&) {
+        const int target = Cst_RuleTargetRow(printerSheet, r);
+        if (target < 0) return;
+        FeatureControlRow& row = table[target];
+        if (row.kind == kKindPerPageColumn || row.pendingValue == -1) return;
+        Cst_StoreValue(row, row.value, row.pendingValue);
+        row.pendingValue = -1;
+    });
+    return kConstraintEntryYes;
+}
 
-    const BOOL needsQuestion = Cst_EvalRestrictionRules(dialog, controlId, printerSheet, scratch.fired.data(),
-                                                        scratch.question.data(), kConstraintTextChars, displayConstMsg, changed);
-    std::vector<Correction> corrections;
-    BOOL hasCorrections = FALSE;
-    BOOL needsQuestion2 = FALSE;
-    if (Cst_HasChangeQuestions(dialog, controlId))
-        needsQuestion2 = Cst_BuildChangeQuestions(dialog, controlId, corrections, scratch.question.data(), kConstraintTextChars,
-                                                  displayConstMsg, &hasCorrections);
-    if (changed && (needsQuestion || needsQuestion2) && !Cst_AskChangeQuestion(dialog, scratch.question.data())) {
-        for (RememberedRow which : {RememberedRow::StapleOp, RememberedRow::HolePunchOp})
-            if (const int row = Cst_RememberedRow(which)) table[row].pendingValue = -1;
-        if (controlId == kPerPageSwitch) {
-            const int row = Cst_FindRowByFeature(u"PerPageSetting_op");
-            if (row != 0xFFFF && table[row].value) {
-                const LONG current = Cst_LoadValue(table[row].value, table[row].widthCode);
-                for (int i = 0; BYTE* item = Cst_ItemAt(table[row].items, i); ++i)
-                    if (Cst_ItemId(item) == current) Cst_SetItemMark(item, 0);
-            }
-        }
-        return kConstraintQuestionNo;
-    }
+// The user answered No to the change question: nothing the rules would force is kept.
+void DropForcedChanges(WORD controlId)
+{
+    FeatureControlRow* table = Cst_ControlTable();
+    for (RememberedRow which : {RememberedRow::StapleOp, RememberedRow::HolePunchOp})
+        if (const int row = Cst_RememberedRow(which)) table[row].pendingValue = -1;
+    if (controlId != kPerPageSwitch) return;
+    const int row = Cst_FindRowByFeature(u"PerPageSetting_op");
+    if (row == 0xFFFF || !table[row].value) return;
+    const LONG current = Cst_LoadValue(table[row].value, table[row].widthCode);
+    for (int i = 0; BYTE* item = Cst_ItemAt(table[row].items, i); ++i)
+        if (Cst_ItemId(item) == current) Cst_SetItemMark(item, 0);
+}
 
+// The values of the restriction and per-page rules that fired are stored (a per-page column takes
+// its value in the edited entry's working copy and in the list shown).
+void ApplyFiredRules(HWND dialog, WORD controlId, BOOL printerSheet, Scratch& scratch)
+{
+    FeatureControlRow* table = Cst_ControlTable();
     for (LONG kind : {kRuleRestriction, kRulePerPage}) {
         ForEachRule(kind, [&](int r, const ConstraintRule& rule) {
             const int target = Cst_RuleTargetRow(printerSheet, r);
             if (target < 0) return;
             FeatureControlRow& row = table[target];
             if (row.kind == kKindPerPageColumn) {
-                // A column of the edited per-page entry takes the rule's value in the working
-                // copy and in the list shown.
                 PerPageEditState& edit = Ui_PerPageEditState();
                 if (scratch.fired[r] && row.pendingValue != -1 && controlId == kPerPageValueControl &&
                     Cst_DialogHas(dialog, kPerPageEntryList)) {
@@ -337,19 +333,14 @@ int RunPass(HWND dialog, WORD controlId, BOOL printerSheet, BOOL changed, BOOL d
             Cst_ApplyPendingValue(dialog, target, &scratch.fired[r]);
         });
     }
+}
 
-    if (hasCorrections) Cst_ApplyCorrections(dialog, controlId, corrections);
-    std::vector<Correction> silent;
-    BOOL hasSilent = FALSE;
-    Cst_BuildSilentCorrections(dialog, controlId, silent, &hasSilent);
-    if (hasSilent) Cst_ApplyCorrections(dialog, controlId, silent);
-
-    if (!printerSheet && (changed || (state.workArea && cst_work_area::Read(state.workArea, cst_work_area::kRecheck))) &&
-        Cst_CheckPerPageLists(dialog, controlId, TRUE) && changed)
-        Cst_ShowPerPageAdjustedInfo();
-
+// What the dialog shows of the rules after the pass: locks, the rules' lock actions, unavailable
+// marks, hints, built-in warnings, fixed settings and the stop icons with their tips.
+void ShowRulesState(HWND dialog, WORD controlId, BOOL printerSheet, Scratch& scratch)
+{
+    const FeatureControlRow* table = Cst_ControlTable();
     Cst_UpdateLocksAndStopIcons(dialog, printerSheet);
-
     for (HintRow* hint = Ui_HintRows(); hint->hintId; ++hint) {
         hint->active = 0;
         hint->messageCount = 0;
@@ -373,11 +364,62 @@ int RunPass(HWND dialog, WORD controlId, BOOL printerSheet, BOOL changed, BOOL d
     // draws no icon at WM_DRAWITEM shows the pass's answer all the same. Inside My Tab the icons
     // keep the places of the panel's layout: the stored places are those of the pages' own
     // dialogs, which the panel does not share.
-    if (!Ui_IsInMyTab(state.context))
+    if (!Ui_IsInMyTab(Cst_State().context))
         for (const StopIconEntry* icon = Cst_StopIcons(); icon->controlId; ++icon)
             if (GetDlgItem(dialog, icon->controlId)) Cst_ReqDrawStopInfoIcon(dialog, icon->controlId, nullptr, Cst_StopIcons());
     Cst_HandStopIconTips(dialog, Cst_StopIcons());
     InvalidateRect(dialog, nullptr, FALSE);
+}
+
+// One pass over the rules for a change of `controlId` (0: the whole dialog):
+//   1. a change to an unavailable option, or one a built-in warning refuses, is refused;
+//      without a change the fixed settings are applied and the layout marks cleared;
+//   2. leaving a corrected per-page entry asks whether the correction is kept;
+//   3. the restriction rules and the change questions are evaluated and, for a change, the user
+//      is asked once before anything is forced; No leaves the settings as they were;
+//   4. the fired rules' values, the corrections asked about and the silent corrections are
+//      stored, and the per-page lists are checked again;
+//   5. the dialog is brought up to date with the rules' answer.
+int RunPass(HWND dialog, WORD controlId, BOOL printerSheet, BOOL changed, BOOL displayConstMsg, Scratch& scratch)
+{
+    CstEvalState& state = Cst_State();
+    if (controlId != kPerPageValueControl && controlId != kPerPageEntryList) state.selectedColumn = -2;
+    ClearHostOverlayMarks(Cst_ControlTable());
+
+    if (changed) {
+        if (const int refused = RefuseUnavailableChange(dialog, controlId, printerSheet, scratch)) return refused;
+    } else {
+        Cst_ApplyFixedSettings(dialog);
+        Cst_ClearLayoutOptionMarks(dialog, controlId);
+    }
+
+    const int result = SettleLeftPerPageEntry(dialog, controlId, printerSheet, kConstraintAccepted);
+    if (result == kConstraintEntryNo) return result;
+
+    const BOOL needsQuestion = Cst_EvalRestrictionRules(dialog, controlId, printerSheet, scratch.fired.data(),
+                                                        scratch.question.data(), kConstraintTextChars, displayConstMsg, changed);
+    std::vector<Correction> corrections;
+    BOOL hasCorrections = FALSE;
+    BOOL needsQuestion2 = FALSE;
+    if (Cst_HasChangeQuestions(dialog, controlId))
+        needsQuestion2 = Cst_BuildChangeQuestions(dialog, controlId, corrections, scratch.question.data(), kConstraintTextChars,
+                                                  displayConstMsg, &hasCorrections);
+    if (changed && (needsQuestion || needsQuestion2) && !Cst_AskChangeQuestion(dialog, scratch.question.data())) {
+        DropForcedChanges(controlId);
+        return kConstraintQuestionNo;
+    }
+
+    ApplyFiredRules(dialog, controlId, printerSheet, scratch);
+    if (hasCorrections) Cst_ApplyCorrections(dialog, controlId, corrections);
+    std::vector<Correction> silent;
+    BOOL hasSilent = FALSE;
+    Cst_BuildSilentCorrections(dialog, controlId, silent, &hasSilent);
+    if (hasSilent) Cst_ApplyCorrections(dialog, controlId, silent);
+    if (!printerSheet && (changed || (state.workArea && cst_work_area::Read(state.workArea, cst_work_area::kRecheck))) &&
+        Cst_CheckPerPageLists(dialog, controlId, TRUE) && changed)
+        Cst_ShowPerPageAdjustedInfo();
+
+    ShowRulesState(dialog, controlId, printerSheet, scratch);
     return result;
 }
 
@@ -566,6 +608,8 @@ BOOL Cst_ApplyPendingValue(HWND dialog, int rowIndex, int* fired)
 
 int DoConstraints(int syncOnly, HWND dialog, HWND, WORD controlId, int deviceOptionId)
 {
+    // The call works on the engine of the dialog's sheet.
+    CstSheetScope sheetEngine(dialog);
     CstEvalState& state = Cst_State();
     state.paperListsBuilt = 0;
     state.deviceOptionId = deviceOptionId < 0 ? -1 : deviceOptionId;
@@ -585,14 +629,15 @@ int DoConstraints(int syncOnly, HWND dialog, HWND, WORD controlId, int deviceOpt
     Cst_BindValues(dialog, controlId, table, oem, devOption, workArea);
     if (controlId == kPerPageValueControl) Cst_BindPerPageColumns(dialog, controlId, table, &Ui_PerPageEditState().working);
     const BOOL displayConstMsg = devOption && devOption->DisplayConstMsg ? TRUE : FALSE;
-    const auto* sheet = reinterpret_cast<const BYTE*>(context->lParam);
+    const auto* sheetBytes = reinterpret_cast<const BYTE*>(context->lParam);
     WORD kind = 0;
-    if (sheet) std::memcpy(&kind, sheet, sizeof kind);
+    if (sheetBytes) std::memcpy(&kind, sheetBytes, sizeof kind);
     const BOOL printerSheet = kind == kPrinterSheetKind;
     state.fixedSettings = nullptr;
     if (workArea) {
-        std::memcpy(&g_fixedCopy, workArea + cst_work_area::kFixSettings, sizeof g_fixedCopy);
-        state.fixedSettings = &g_fixedCopy;
+        FixSettingList& fixed = Cst_Engine().fixedCopy;
+        std::memcpy(&fixed, workArea + cst_work_area::kFixSettings, sizeof fixed);
+        state.fixedSettings = &fixed;
     }
     if (syncOnly) return kConstraintNothing;
     const HANDLE printer = Mdl_GetPrinterHandle(context);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cst/cst_device_rules.h"
+#include "cst/cst_engine.h"
 #include "cst/cst_tables.h"
 #include "cst/cst_work_area.h"
 #include "model/model_items.h"
@@ -24,13 +25,12 @@ constexpr WORD kPerPageListChoice = 1222;
 constexpr LONG kDocumentTray = 0x7FFF;
 constexpr LONG kStapleAsDocument = 255;
 
-PerPageEditState g_edit;
 
 bool InEditDialog(HWND dialog) { return Cst_DialogHas(dialog, kPerPageEntryList); }
 
 bool IsEdited(bool inEdit, int listIndex, int entryIndex)
 {
-    return inEdit && listIndex == g_edit.listShown && entryIndex + 1 == g_edit.editedEntry;
+    return inEdit && listIndex == Ui_PerPageEditState().listShown && entryIndex + 1 == Ui_PerPageEditState().editedEntry;
 }
 
 LONG EntryPaperTray(const ISPerPage* entry, const OEMDEV* oem)
@@ -90,7 +90,7 @@ bool WorkingStillHolds(const FeatureControlRow& row, const ISPerPage* entry)
     const auto* base = reinterpret_cast<const BYTE*>(entry);
     const auto* field = static_cast<const BYTE*>(row.value);
     if (!field || field < base || field >= base + sizeof(ISPerPage)) return false;
-    const auto* working = reinterpret_cast<const BYTE*>(&g_edit.working) + (field - base);
+    const auto* working = reinterpret_cast<const BYTE*>(&Ui_PerPageEditState().working) + (field - base);
     return std::memcmp(working, field, WidthBytes(row.widthCode)) == 0;
 }
 
@@ -121,7 +121,7 @@ bool ConditionOnChangedControl(int r, WORD changedControl)
 int BindingPosition()
 {
     const OEMDEV* oem = Cst_State().oem;
-    return oem && g_modelRecord ? Mdl_GetBindingPosition(g_modelRecord, oem->nOrientation, oem) : 0;
+    return oem && Ui_Model() ? Mdl_GetBindingPosition(Ui_Model(), oem->nOrientation, oem) : 0;
 }
 
 bool PerPageSetOn()
@@ -151,7 +151,7 @@ void CorrectEntry(ISPerPage* entry, bool inEdit, int* listHasConflict, int listI
         if (IsEdited(inEdit, listIndex, entryIndex)) {
             Cst_SetEntryMark(entry, kEntryConflictMark, 1);
             if (workingHolds) {
-                g_edit.entryCorrected = 1;
+                Ui_PerPageEditState().entryCorrected = 1;
                 writeCopy();
             }
         }
@@ -163,7 +163,7 @@ void CorrectEntry(ISPerPage* entry, bool inEdit, int* listHasConflict, int listI
 
 }  // namespace
 
-PerPageEditState& Ui_PerPageEditState() { return g_edit; }
+PerPageEditState& Ui_PerPageEditState() { return Cst_Engine().perPageEdit; }
 
 EntryPaperRecord* Prn_FindEntryPaper(BYTE* list, SHORT id)
 {
@@ -196,7 +196,7 @@ void Cst_SetEntryMark(ISPerPage* entry, size_t offset, SHORT value)
 InterSheetList* Cst_PerPageList(bool inEditDialog, int index)
 {
     if (index < 0 || index >= kInterSheetLists) return nullptr;
-    if (inEditDialog) return g_edit.lists[index];
+    if (inEditDialog) return Ui_PerPageEditState().lists[index];
     const BYTE* area = Cst_State().workArea;
     if (!area) return nullptr;
     InterSheetList* list = nullptr;
@@ -242,7 +242,7 @@ void* Cst_PerPageColumnField(HWND, const FeatureControlRow& row, ISPerPage* entr
         }
     const bool media = Cst_IsFeature(row, "PerPageListMediaType") || Cst_IsFeature(row, "PerPageListMediaWeight") ||
                        Cst_IsFeature(row, "PerPageListMediaPrePunched");
-    if (media && g_modelRecord && g_modelRecord->EntryPaperName) {
+    if (media && Ui_Model() && Ui_Model()->EntryPaperName) {
         SHORT id = 0;
         std::memcpy(&id, reinterpret_cast<BYTE*>(entry) + offsetof(ISPerPage, nEntryPaperNameIndex), sizeof id);
         if (EntryPaperRecord* record = id != -1 ? Prn_FindEntryPaper(SheetEntryPapers(), id) : nullptr) {
@@ -302,7 +302,7 @@ LONG Cst_StapleFeedMessage(const ModelRecord* model, LONG stapleId, LONG binding
 
 BOOL Cst_IsStapleRecheckControl(HWND, WORD controlId)
 {
-    if (g_modelRecord && g_modelRecord->BindingEdge == 1) return FALSE;  // "4Bind"
+    if (Ui_Model() && Ui_Model()->BindingEdge == 1) return FALSE;  // "4Bind"
     switch (controlId) {
     case 1000: case 1020: case 1023: case 1025: case 1040: case 1046: case 1296: case 1779: return TRUE;
     default: return FALSE;
@@ -316,7 +316,7 @@ BOOL Cst_PerPageDeviceRule(HWND, int checkKind, const ISPerPage* entry, LONG* me
     if (!PerPageSetOn() || !entry) return FALSE;
     if (checkKind == 3) {
         LONG stapleId = 0;
-        if (!Cst_PerPageStapleId(entry->nStaple, &stapleId) || !Cst_StapleFeedMessage(g_modelRecord, stapleId, BindingPosition()))
+        if (!Cst_PerPageStapleId(entry->nStaple, &stapleId) || !Cst_StapleFeedMessage(Ui_Model(), stapleId, BindingPosition()))
             return FALSE;
         if (messageNo) *messageNo = 148;
         if (value) *value = kStapleAsDocument;
@@ -347,16 +347,16 @@ BOOL Cst_CheckPerPageDevice(HWND dialog, WORD changedControl, int checkKind, ISP
         SHORT current = entry->nStaple;
         if (column.value) current = static_cast<SHORT>(Cst_LoadValue(column.value, column.widthCode));
         if (current == value) return FALSE;
-        const bool holds = g_edit.working.nStaple == entry->nStaple;
+        const bool holds = Ui_PerPageEditState().working.nStaple == entry->nStaple;
         CorrectEntry(entry, inEdit, listHasConflict, listIndex, entryIndex, slot, &column, value, holds);
         if (!inEdit && (changedControl == kPerPageSwitch || Cst_IsStapleRecheckControl(dialog, changedControl))) result = TRUE;
         slot.AddMessage(message);
         return result;
     }
-    if (checkKind != 10 || !oem || !g_modelRecord || !g_modelRecord->EntryPaperName) return FALSE;
+    if (checkKind != 10 || !oem || !Ui_Model() || !Ui_Model()->EntryPaperName) return FALSE;
     const EntryPaperRecord* record = Prn_FindEntryPaper(SheetEntryPapers(), entry->nEntryPaperNameIndex);
     if (!record) return FALSE;
-    const bool workingHasPaper = g_edit.working.nEntryPaperNameIndex != 0;
+    const bool workingHasPaper = Ui_PerPageEditState().working.nEntryPaperNameIndex != 0;
     auto refuse = [&](LONG tray, BYTE perfectBinding, std::initializer_list<WORD> reportFor) {
         LONG device = 0;
         if (!Cst_DeviceRefusesEntryPaper(record->weight, tray, kPerPageValueControl, 3, &device, perfectBinding,
@@ -414,7 +414,7 @@ BOOL Cst_CheckPerPageEntry(HWND dialog, WORD changedControl, ISPerPage* entry, B
                 if (edited) {
                     Cst_SetEntryMark(entry, kEntryConflictMark, 1);
                     if (WorkingStillHolds(row, entry)) {
-                        g_edit.entryCorrected = 1;
+                        Ui_PerPageEditState().entryCorrected = 1;
                         WriteCopyColumn(row, entry, slot.copy, value);
                     }
                 }
@@ -428,7 +428,7 @@ BOOL Cst_CheckPerPageEntry(HWND dialog, WORD changedControl, ISPerPage* entry, B
                 if (listHasConflict) *listHasConflict = 1;
                 if (edited) {
                     Cst_SetEntryMark(entry, kEntryConflictMark, 1);
-                    g_edit.entryCorrected = 1;
+                    Ui_PerPageEditState().entryCorrected = 1;
                 }
             } else {
                 MarkCorrected(entry, listIndex, slot);
@@ -473,21 +473,21 @@ BOOL Cst_CheckAllPerPageLists(HWND dialog, WORD changedControl, BOOL reportChang
             Cst_SetEntryMark(entry, kEntryConflictMark, 0);
             Cst_SetEntryMark(entry, kEntryRefusalMark, 0);
             if (IsEdited(inEdit, l, static_cast<int>(e))) {
-                Cst_SetEntryMark(&g_edit.working, kEntryConflictMark, 0);
-                Cst_SetEntryMark(&g_edit.working, kEntryRefusalMark, 0);
-                g_edit.entryCorrected = 0;
-                g_edit.entryRefused = 0;
+                Cst_SetEntryMark(&Ui_PerPageEditState().working, kEntryConflictMark, 0);
+                Cst_SetEntryMark(&Ui_PerPageEditState().working, kEntryRefusalMark, 0);
+                Ui_PerPageEditState().entryCorrected = 0;
+                Ui_PerPageEditState().entryRefused = 0;
             }
             const int index = static_cast<int>(e);
             if (Cst_CheckPerPageEntry(dialog, changedControl, entry, inEdit, &listHasConflict, index, l, reportChange,
                                       &stapleColumnSet))
                 result = TRUE;
             // A staple column that a rule corrected is not judged again by the device check.
-            if (g_modelRecord && g_modelRecord->PPS_Staple && !stapleColumnSet &&
+            if (Ui_Model() && Ui_Model()->PPS_Staple && !stapleColumnSet &&
                 Cst_CheckPerPageDevice(dialog, changedControl, 3, entry, inEdit, &listHasConflict, index, l))
                 result = TRUE;
             stapleColumnSet = 0;
-            if (g_modelRecord && g_modelRecord->EntryPaperName &&
+            if (Ui_Model() && Ui_Model()->EntryPaperName &&
                 Cst_CheckPerPageDevice(dialog, changedControl, 10, entry, inEdit, &listHasConflict, index, l))
                 result = TRUE;
         }
@@ -519,8 +519,8 @@ BOOL Cst_AskPerPageEntryChange()
     append(line);
     const size_t headLength = wstr::Length(line);
     if (!(headLength >= 2 && line[headLength - 2] == u'\\' && line[headLength - 1] == u'n')) append(u"\n");
-    const int listIndex = g_edit.listShown;
-    const int entryIndex = g_edit.editedEntry - 1;
+    const int listIndex = Ui_PerPageEditState().listShown;
+    const int entryIndex = Ui_PerPageEditState().editedEntry - 1;
     PerPageWorkSlot* slot = entryIndex >= 0 && entryIndex < Ui_PerPageWorkSlotCount() ? Ui_PerPageWorkSlot(listIndex, entryIndex) : nullptr;
     for (LONG i = 0; slot && slot->ruleResults && i < slot->engineValue2 && wstr::Length(text) < kChars - 1; ++i) {
         Ui_GetMessageText(MessageTable::Change, slot->ruleResults[i], line, kMessageChars);
@@ -534,8 +534,8 @@ BOOL Cst_AskPerPageEntryChange()
     InterSheetList* list = Cst_PerPageList(true, listIndex);
     if (list && list->pages && entryIndex >= 0 && entryIndex < list->pageCount)
         Cst_SetEntryMark(&list->pages[entryIndex], kEntryRefusalMark, 1);
-    Cst_SetEntryMark(&g_edit.working, kEntryRefusalMark, 1);
-    g_edit.entryRefused = 1;
+    Cst_SetEntryMark(&Ui_PerPageEditState().working, kEntryRefusalMark, 1);
+    Ui_PerPageEditState().entryRefused = 1;
     return FALSE;
 }
 

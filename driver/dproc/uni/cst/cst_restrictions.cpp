@@ -98,7 +98,7 @@ Outcome EvalWithSavedMedia(HWND dialog, WORD changedControl, int r, BOOL changed
     const int target = Cst_RuleTargetRow(FALSE, r);
     if (target < 0) return Outcome::NoFire;
     const PaperDialogSavedMedia& saved = Ui_PaperDialogSavedMedia();
-    const bool entry = g_modelRecord && g_modelRecord->EntryPaperName &&
+    const bool entry = Ui_Model() && Ui_Model()->EntryPaperName &&
                        state.oem->TrayEntryNameSetInfo.InTaryEntryName.nEntryNameIndex != 0;
     const bool sameTray = saved.tray == state.oem->nDefaultSource;
     const bool trayMoved = !Cst_IsMediaFeature(table[target].feature) && !sameTray;

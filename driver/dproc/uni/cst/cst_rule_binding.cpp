@@ -1,13 +1,11 @@
 // Rule binding at load and its accessors.
 #include "cst/cst_rule_binding.h"
 
+#include "cst/cst_engine.h"
 #include "win/kernel32.h"
 
 namespace {
 
-RuleBinding* g_bindings = nullptr;
-int g_bindingCount = 0;
-RuleGroupIndex g_groups = {{{kRuleRestriction, 0, 0}, {kRuleAvailability, 0, 0}, {kRuleHint, 0, 0}, {kRulePerPage, 0, 0}}};
 
 bool Empty(const WCHAR* text) { return !text || text[0] == 0; }
 
@@ -31,15 +29,16 @@ bool UserPaperTarget(const ConstraintRule& rule)
 
 void Cst_FreeRuleBindings()
 {
-    if (g_bindings) {
-        for (int i = 0; i < g_bindingCount; ++i)
-            if (g_bindings[i].conditionRows) LocalFree(g_bindings[i].conditionRows);
-        LocalFree(g_bindings);
+    CstEngine& engine = Cst_Engine();
+    if (engine.bindings) {
+        for (int i = 0; i < engine.bindingCount; ++i)
+            if (engine.bindings[i].conditionRows) LocalFree(engine.bindings[i].conditionRows);
+        LocalFree(engine.bindings);
     }
-    g_bindings = nullptr;
-    g_bindingCount = 0;
+    engine.bindings = nullptr;
+    engine.bindingCount = 0;
     // No rules, no groups: a rule set that fails to bind leaves none of the last one's.
-    for (RuleGroup& group : g_groups.groups) group.firstRule = group.ruleCount = 0;
+    for (RuleGroup& group : engine.groups.groups) group.firstRule = group.ruleCount = 0;
 }
 
 int Cst_FindRuleRow(const FeatureControlRow* table, const WCHAR* feature, const WCHAR* option, const ModelRecord* model)
@@ -72,23 +71,24 @@ BOOL Cst_IsUserPaperSizeCondition(const ConstraintCondition& c)
 
 BOOL Cst_BindRules(const ConstraintRule* rules, int ruleCount, FeatureControlRow* table, const ModelRecord* model)
 {
+    CstEngine& engine = Cst_Engine();
     Cst_FreeRuleBindings();
     if (!rules || ruleCount <= 0 || !table) return FALSE;
-    g_bindings = static_cast<RuleBinding*>(LocalAlloc(LMEM_FIXED | LMEM_ZEROINIT, sizeof(RuleBinding) * ruleCount));
-    if (!g_bindings) return FALSE;
-    g_bindingCount = ruleCount;
+    engine.bindings = static_cast<RuleBinding*>(LocalAlloc(LMEM_FIXED | LMEM_ZEROINIT, sizeof(RuleBinding) * ruleCount));
+    if (!engine.bindings) return FALSE;
+    engine.bindingCount = ruleCount;
     for (int r = 0; r < ruleCount; ++r) {
-        g_bindings[r].conditionCount = rules[r].conditionCount;
-        g_bindings[r].conditionRows =
+        engine.bindings[r].conditionCount = rules[r].conditionCount;
+        engine.bindings[r].conditionRows =
             static_cast<LONG*>(LocalAlloc(LMEM_FIXED | LMEM_ZEROINIT, sizeof(LONG) * (rules[r].conditionCount ? rules[r].conditionCount : 1)));
-        if (!g_bindings[r].conditionRows) {
+        if (!engine.bindings[r].conditionRows) {
             Cst_FreeRuleBindings();
             return FALSE;
         }
     }
     for (int r = 0; r < ruleCount; ++r) {
         const ConstraintRule& rule = rules[r];
-        RuleBinding& binding = g_bindings[r];
+        RuleBinding& binding = engine.bindings[r];
         for (int c = 0; c < rule.conditionCount && !binding.userPaper; ++c)
             if (Cst_IsUserPaperSelection(rule.conditions[c]) || Cst_IsUserPaperSizeCondition(rule.conditions[c])) binding.userPaper = 1;
         if (UserPaperTarget(rule)) binding.userPaper = 1;
@@ -107,7 +107,7 @@ BOOL Cst_BindRules(const ConstraintRule* rules, int ruleCount, FeatureControlRow
     }
     // The index by kind: each run of rules of one kind is one group; a kind outside the four
     // ends the grouping.
-    for (RuleGroup& group : g_groups.groups) group.firstRule = group.ruleCount = 0;
+    for (RuleGroup& group : engine.groups.groups) group.firstRule = group.ruleCount = 0;
     RuleGroup* current = nullptr;
     LONG currentKind = 1019;
     for (int r = 0; r < ruleCount; ++r) {
@@ -123,21 +123,26 @@ BOOL Cst_BindRules(const ConstraintRule* rules, int ruleCount, FeatureControlRow
     return TRUE;
 }
 
-const RuleGroupIndex& Cst_RuleGroups() { return g_groups; }
+const RuleGroupIndex& Cst_RuleGroups() { return Cst_Engine().groups; }
 
 const RuleGroup* Cst_RuleGroup(LONG kind)
 {
-    for (const RuleGroup& group : g_groups.groups)
+    for (const RuleGroup& group : Cst_Engine().groups.groups)
         if (group.kind == kind) return &group;
     return nullptr;
 }
 
-int Cst_BoundRuleCount() { return g_bindings ? g_bindingCount : 0; }
+int Cst_BoundRuleCount()
+{
+    const CstEngine& engine = Cst_Engine();
+    return engine.bindings ? engine.bindingCount : 0;
+}
 
 const RuleBinding* Cst_RuleBinding(int rule)
 {
-    if (!g_bindings || rule < 0 || rule >= g_bindingCount) return nullptr;
-    return &g_bindings[rule];
+    CstEngine& engine = Cst_Engine();
+    if (!engine.bindings || rule < 0 || rule >= engine.bindingCount) return nullptr;
+    return &engine.bindings[rule];
 }
 
 int Cst_ConditionRow(int rule, int condition)

@@ -8,8 +8,9 @@
 
 #include "cst/cst_conditions.h"
 #include "cst/cst_control_table.h"
-#include "cst/cst_pass.h"
 #include "cst/cst_display.h"
+#include "cst/cst_engine.h"
+#include "cst/cst_pass.h"
 #include "cst/cst_rule_binding.h"
 #include "model/device_options.h"
 #include "model/model_items.h"
@@ -17,6 +18,7 @@
 #include "model/model_values.h"
 #include "model/sheet_helpers.h"
 #include "oemdev.h"
+#include "oemdev_values.h"
 #include "pages/page_stamp.h"
 #include "proc/proc_helpers.h"
 #include "proc/proc_pending_steps.h"
@@ -29,9 +31,6 @@
 
 namespace {
 
-// The message numbers already in each icon's text, by the icon's place in the table.
-LONG g_numbers[kStopIconCount][kStopIconMessageLimit];
-int g_numberCount[kStopIconCount];
 
 std::u16string ToolText(int number)
 {
@@ -78,13 +77,14 @@ void AddComboItemTips(const ConstraintRule& rule, FeatureControlRow& row, LONG n
 // Records `number` for the icon; false when the icon's text already holds it.
 bool Remember(const StopIconEntry* table, const StopIconEntry& icon, LONG number)
 {
+    CstEngine& engine = Cst_Engine();
     const auto place = &icon - table;
     if (place < 0 || place >= kStopIconCount) return false;
-    int& count = g_numberCount[place];
+    int& count = engine.stopNumberCount[place];
     if (count >= kStopIconMessageLimit) return true;  // past the list no test is made
     for (int i = 0; i < count; ++i)
-        if (g_numbers[place][i] == number) return false;
-    g_numbers[place][count++] = number;
+        if (engine.stopNumbers[place][i] == number) return false;
+    engine.stopNumbers[place][count++] = number;
     return true;
 }
 
@@ -126,7 +126,7 @@ bool IsOhpMedia(const OEMDEV& oem)
 {
     const SHORT media = Mdl_GetTrayMediaType(nullptr, oem.nDefaultSource, &oem);
     for (const char* key : {"OHP", "OHP2"}) {
-        const OptionValueItem* item = Mdl_FindItemByKey(g_modelRecord->MediaTypeTable, key);
+        const OptionValueItem* item = Mdl_FindItemByKey(Ui_Model()->MediaTypeTable, key);
         if (item && item->id == media) return true;
     }
     return false;
@@ -153,7 +153,7 @@ bool IsVersion52Sp2()
 // The printer's spooler records the job as EMF: the model can, and the printer is set so.
 bool EmfSpooling(const CstEvalState& state)
 {
-    return g_modelRecord && g_modelRecord->EMFSpool && state.devOption && state.devOption->EMFSpool;
+    return Ui_Model() && Ui_Model()->EMFSpool && state.devOption && state.devOption->EMFSpool;
 }
 
 // A printer connection on a system before NT 6: the spooler of the server renders the job.
@@ -203,7 +203,7 @@ bool UserPaperListFull(HWND dialog)
     if (!list) return false;
     const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
     if (count == LB_ERR) return false;
-    if (!g_modelRecord || !g_modelRecord->SetCustomPaper_Device) return count == 9;
+    if (!Ui_Model() || !Ui_Model()->SetCustomPaper_Device) return count == 9;
     int counted = 0;
     for (LRESULT i = 0; i < count; ++i) {
         const LRESULT code = SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(i), 0);
@@ -223,7 +223,7 @@ bool NoEntryPaperEnabled(const OEMDEV& oem)
 // rendering withholds from secure print.
 void SetEmfSpoolingIcon(StopIconEntry& icon, const CstEvalState& state)
 {
-    const ModelRecord* model = g_modelRecord;
+    const ModelRecord* model = Ui_Model();
     if (!model || !model->EMFSpool) return;
     const bool parts[4] = {true, true, model->UserAuthentication != 0, model->AccountTrackSetting != 0};
     size_t length = 0;
@@ -270,11 +270,11 @@ void SetOverlayIcon(StopIconEntry& icon, const CstEvalState& state)
     }
     // The forms of the model's kind; with a kind other than host (1) or device (0) forms the
     // forms count as missing.
-    const LONG kind = g_modelRecord ? g_modelRecord->Overlay_DlgType : 1;
+    const LONG kind = Ui_Model() ? Ui_Model()->Overlay_DlgType : 1;
     if ((kind != 0 && kind != 1) || !state.context || stamp::FormListEmpty(state.context)) {
         icon.shown = 1;
         Add(icon, 158);
-    } else if (BookletsByDriver(g_modelRecord) && oem && (oem->nDuplex == 3 || oem->nDuplex == 4)) {
+    } else if (BookletsByDriver(Ui_Model()) && oem && IsBookletPrintType(oem->nDuplex)) {
         icon.shown = 1;
         Add(icon, 157);
     }
@@ -317,7 +317,7 @@ void Cst_DestroyStopIconTips()
 
 int Cst_BuildStopIconTips(HWND dialog, WORD changedControl, BOOL printerSheet, StopIconEntry* table)
 {
-    for (int i = 0; i < kStopIconCount; ++i) g_numberCount[i] = 0;
+    for (int i = 0; i < kStopIconCount; ++i) Cst_Engine().stopNumberCount[i] = 0;
     Cst_FreeComboItemTips();
     FeatureControlRow* rows = Cst_ControlTable();
     const ConstraintRule* rules = Cst_Rules();
@@ -366,14 +366,14 @@ namespace {
 // The built-in icons whose conditions read the printer, the host and the model's switches.
 void SetMoreFixedStopIcon(HWND dialog, StopIconEntry& icon, const CstEvalState& state)
 {
-    const ModelRecord* model = g_modelRecord;
+    const ModelRecord* model = Ui_Model();
     const OEMDEV* oem = state.oem;
     if (!model || !oem) return;
     auto show = [&](int number) {
         icon.shown = 1;
         if (number >= 0) Add(icon, number);
     };
-    const bool booklet = oem->nDuplex == 3 || oem->nDuplex == 4;
+    const bool booklet = IsBookletPrintType(oem->nDuplex);
     switch (icon.controlId) {
     case 1108:
         if (model->PaperSourceTraySetting && oem->nDefaultSource != kAutoTrayId) show(42);
@@ -521,11 +521,11 @@ int Cst_SetFixedStopIcons(HWND dialog, StopIconEntry* table)
             if (oem && oem->nColorMatch != 8) show(252);
             break;
         case 1154: {
-            if (!oem || !g_modelRecord || !g_modelRecord->OHP_Interleave) break;
+            if (!oem || !Ui_Model() || !Ui_Model()->OHP_Interleave) break;
             // The cover page's interleaving check box is enabled unless the row is locked.
             const int row = Cst_FindRowByControl(1214);
             LONG enabled = row >= 0 && Cst_ControlTable()[row].locked ? 0 : 1;
-            if (g_modelRecord->OHPPrint && IsOhpMedia(*oem) && !oem->bCollate && oem->nCopies >= 2) {
+            if (Ui_Model()->OHPPrint && IsOhpMedia(*oem) && !oem->bCollate && oem->nCopies >= 2) {
                 show(132);
                 enabled = 0;
                 state.oem->bOHP = 0;  // interleaving cannot stand with uncollated copies
@@ -539,8 +539,8 @@ int Cst_SetFixedStopIcons(HWND dialog, StopIconEntry* table)
             break;
         case 2216: {
             // The resolution the Quality page chose, in the data's own words.
-            const LONG h = g_modelRecord ? g_modelRecord->QualityResolutionH : 0;
-            const LONG v = g_modelRecord ? g_modelRecord->QualityResolutionV : 0;
+            const LONG h = Ui_Model() ? Ui_Model()->QualityResolutionH : 0;
+            const LONG v = Ui_Model() ? Ui_Model()->QualityResolutionV : 0;
             const std::u16string format = ToolText(164);
             if (h <= 0 || v <= 0 || format.empty()) break;
             WCHAR text[kMessageChars];
@@ -551,7 +551,7 @@ int Cst_SetFixedStopIcons(HWND dialog, StopIconEntry* table)
         }
         case 2262: show(303); break;
         case 2544:
-            if (g_modelRecord && g_modelRecord->ImageCompression && oem && oem->nColorMode == 1) {
+            if (Ui_Model() && Ui_Model()->ImageCompression && oem && oem->nColorMode == 1) {
                 icon->shown = 1;
                 AddHeading(*icon, 2, kHeadingConnection, false);
                 Add(*icon, 254);

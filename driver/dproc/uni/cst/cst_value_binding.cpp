@@ -443,7 +443,7 @@ void Cst_BindValues(HWND dialog, WORD changed, FeatureControlRow* table, OEMDEV*
 {
     if (!table) return;
     for (int i = 0; table[i].feature[0]; ++i) table[i].value = nullptr;
-    const ModelRecord* model = g_modelRecord;
+    const ModelRecord* model = Ui_Model();
     if (model && model->BindingEdge && oem) Cst_SelectBindingEdgeFeature(model, oem);
     if (oem) {
         const Binder bind{table, reinterpret_cast<BYTE*>(oem)};

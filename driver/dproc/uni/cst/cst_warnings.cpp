@@ -5,6 +5,7 @@
 
 #include "cst/cst_conditions.h"
 #include "cst/cst_device_rules.h"
+#include "cst/cst_engine.h"
 #include "cst/cst_perpage.h"
 #include "cst/cst_tables.h"
 #include "model/model_items.h"
@@ -18,20 +19,16 @@ namespace {
 constexpr WORD kPerPageValueControl = 1610;
 constexpr LONG kColumnStaple = 3, kColumnEntryPaper = 10;
 
-struct LayoutItems {
-    bool looked = false;
-    BYTE* items[4] = {};  // "Booklet", "2x2", "3x3", "4x4"
-};
-LayoutItems g_layout;
 
 void LookUpLayoutItems()
 {
-    if (g_layout.looked) return;
-    g_layout.items[0] = Cst_FindOptionItem(u"DoubleSides", "Booklet");
-    g_layout.items[1] = Cst_FindOptionItem(u"Nup_op", "2x2");
-    g_layout.items[2] = Cst_FindOptionItem(u"Nup_op", "3x3");
-    g_layout.items[3] = Cst_FindOptionItem(u"Nup_op", "4x4");
-    g_layout.looked = true;
+    CstEngine::LayoutItems& layout = Cst_Engine().layout;
+    if (layout.looked) return;
+    layout.items[0] = Cst_FindOptionItem(u"DoubleSides", "Booklet");
+    layout.items[1] = Cst_FindOptionItem(u"Nup_op", "2x2");
+    layout.items[2] = Cst_FindOptionItem(u"Nup_op", "3x3");
+    layout.items[3] = Cst_FindOptionItem(u"Nup_op", "4x4");
+    layout.looked = true;
 }
 
 // Appends message `number` of "CstMessageStr", after the heading when the text is empty.
@@ -45,7 +42,7 @@ void Mark(BYTE* item)
     if (item) Cst_SetItemMark(item, 1);
 }
 
-bool IsFourEdgeBinding() { return g_modelRecord && g_modelRecord->BindingEdge == 1; }
+bool IsFourEdgeBinding() { return Ui_Model() && Ui_Model()->BindingEdge == 1; }
 
 LONG FinishingMessage(const FinishingOptionItem* table, LONG id, LONG position)
 {
@@ -72,28 +69,28 @@ BYTE* Cst_FindOptionItem(const WCHAR* feature, const char* key)
     return nullptr;
 }
 
-void Cst_ForgetLayoutItems() { g_layout = LayoutItems{}; }
+void Cst_ForgetLayoutItems() { Cst_Engine().layout = CstEngine::LayoutItems{}; }
 
 void Cst_ClearLayoutOptionMarks(HWND, WORD)
 {
     LookUpLayoutItems();
-    for (BYTE* item : g_layout.items)
+    for (BYTE* item : Cst_Engine().layout.items)
         if (item) Cst_SetItemMark(item, 0);
 }
 
 BOOL Cst_AppendFinishingWarning(HWND, const OEMDEV* oem, WORD changedControl, WCHAR* text, int capacity)
 {
-    if (!oem || !g_modelRecord) return FALSE;
-    const LONG position = Mdl_GetBindingPosition(g_modelRecord, oem->nOrientation, oem);
+    if (!oem || !Ui_Model()) return FALSE;
+    const LONG position = Mdl_GetBindingPosition(Ui_Model(), oem->nOrientation, oem);
     LONG message = 0;
     if (changedControl == 1047) {
-        message = FinishingMessage(g_modelRecord->StapleTable, oem->nStapleMode, position);
+        message = FinishingMessage(Ui_Model()->StapleTable, oem->nStapleMode, position);
     } else if (changedControl == 1050) {
-        message = FinishingMessage(g_modelRecord->HolePunchTable, oem->nPunchNum, position);
+        message = FinishingMessage(Ui_Model()->HolePunchTable, oem->nPunchNum, position);
     } else if (changedControl == kPerPageValueControl && Cst_State().selectedColumn == kColumnStaple) {
         LONG stapleId = 0;
         if (Cst_PerPageStapleId(Ui_PerPageEditState().working.nStaple, &stapleId))
-            message = Cst_StapleFeedMessage(g_modelRecord, stapleId, position);
+            message = Cst_StapleFeedMessage(Ui_Model(), stapleId, position);
     } else {
         return FALSE;
     }
@@ -104,8 +101,8 @@ BOOL Cst_BuildChangeWarnings(HWND dialog, WORD changed, WCHAR* text, int capacit
 {
     const CstEvalState& state = Cst_State();
     const OEMDEV* oem = state.oem;
-    if (!oem || !g_modelRecord || !Cst_ControlTable()) return FALSE;
-    const ModelRecord& model = *g_modelRecord;
+    if (!oem || !Ui_Model() || !Cst_ControlTable()) return FALSE;
+    const ModelRecord& model = *Ui_Model();
     const bool building = build && text;
     BOOL result = FALSE;
     auto add = [&](LONG number) {
@@ -121,7 +118,7 @@ BOOL Cst_BuildChangeWarnings(HWND dialog, WORD changed, WCHAR* text, int capacit
     if (!oem->bScaleAuto) {
         if (changed == 1025 && oem->bNup && oem->nNup >= 7 && oem->nNup <= 9 && model.Poster) add(72);
         LookUpLayoutItems();
-        for (int i = 1; i < 4; ++i) Mark(g_layout.items[i]);
+        for (int i = 1; i < 4; ++i) Mark(Cst_Engine().layout.items[i]);
     }
 
     if (building && changed == kPerPageValueControl) {

@@ -356,7 +356,7 @@ BOOL Ui_GetMyTabGroupName(LONG head, WCHAR* out)
             text[kDisplayTextChars - 1] = 0;
             RemoveAmpersands(text);
             if (head == kZoomHead) {
-                const ModelRecord* m = g_modelRecord;
+                const ModelRecord* m = Ui_Model();
                 Txt_Format(out, kDisplayTextChars, text,
                            {TextFormatArg::Number(m ? m->ZoomMin : 0), TextFormatArg::Number(m ? m->ZoomMax : 0)});
             } else if (head == kDateHead && table[r + 1].ids[0] == kDateSecond && table[r + 1].text[0]) {

@@ -298,7 +298,7 @@ BOOL Ui_GetMyTabPageSet(HWND page)
     if (!record->pageSet) record->pageSet = Allocate<MyTabPageSet>(1);
     if (!record->pageSet) return FALSE;
     const auto* context = reinterpret_cast<const PageContext*>(GetWindowLongPtrW(page, DWLP_USER));
-    const ModelRecord* m = g_modelRecord;
+    const ModelRecord* m = Ui_Model();
     MyTabPageSet set{};
     if (m) {
         HANDLE printer = Mdl_GetPrinterHandle(context);

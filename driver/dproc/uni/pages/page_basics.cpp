@@ -76,7 +76,7 @@ const PageReadBack kReadBacks[] = {
 
 void HideUnsupported(HWND page, PageContext* context)
 {
-    const ModelRecord* model = g_modelRecord;
+    const ModelRecord* model = Ui_Model();
     const auto hideIfUnsupported = [&](int id) {
         if (!Ui_IsControlSupported(context, id)) Mdl_ShowDlgItem(page, id, FALSE);
     };
@@ -279,7 +279,7 @@ LRESULT Default(HWND page, PageContext* context)
     const DevOption* devOption = Mdl_GetDevOption(context);
     const FixSettingList fixed = FixedSettings(context);
     if (Page_Shown(page, kOutputMethod) &&
-        !Mdl_IsSecurePrintForced(g_modelRecord, devOption, g_deviceOptionTable, &fixed) &&
+        !Mdl_IsSecurePrintForced(Ui_Model(), devOption, g_deviceOptionTable, &fixed) &&
         !Mdl_IsFixedSetting(&fixed, "OutputMethod") && Page_TakeDefault(settings->nOutputMethod, d.nOutputMethod))
         changed = true;
 
@@ -370,7 +370,7 @@ void Refresh(HWND page, PageContext* context)
 void EnableControls(HWND page, PageContext* context)
 {
     const OEMDEV* settings = Mdl_GetOEMDev(context);
-    const ModelRecord* model = g_modelRecord;
+    const ModelRecord* model = Ui_Model();
     if (!settings) return;
     const BOOL manual = !settings->bScaleAuto;
     Mdl_EnableIfVisible(GetDlgItem(page, kZoom), manual);

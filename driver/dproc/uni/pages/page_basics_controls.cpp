@@ -6,18 +6,19 @@
 #include "cst/cst_display.h"
 #include "cst/cst_pass.h"
 #include "cst/cst_tables.h"
-#include "ui/ui_modal.h"
+#include "cst/cst_work_area.h"
 #include "model.h"
+#include "oemdev_values.h"
 #include "pages/page_basics.h"
 #include "pages/page_services.h"
 #include "proc/proc_helpers.h"
 #include "proc/proc_state.h"
 #include "proc/proc_texts.h"
 #include "sheet_context.h"
-#include "cst/cst_work_area.h"
 #include "text_format.h"
 #include "ui/ui_combo_tips.h"
 #include "ui/ui_common.h"
+#include "ui/ui_modal.h"
 #include "ui/ui_page_slots.h"
 #include "win/commctrl.h"
 
@@ -31,14 +32,14 @@ struct Range {
 
 Range ZoomRange()
 {
-    const ModelRecord* model = g_modelRecord;
+    const ModelRecord* model = Ui_Model();
     const LONG low = model ? model->ZoomMin : 0, high = model ? model->ZoomMax : 0;
     return {low > 0 ? low : 25, high > 0 ? high : 400};
 }
 
 Range CopiesRange()
 {
-    const ModelRecord* model = g_modelRecord;
+    const ModelRecord* model = Ui_Model();
     return {model ? model->CopiesMin : 1, model ? model->CopiesMax : 9999};
 }
 
@@ -106,7 +107,6 @@ LRESULT ZoomMode(HWND page, PageContext* context, int id)
     return TRUE;
 }
 
-bool IsPosterNup(const OEMDEV& settings) { return settings.bNup && settings.nNup >= 7 && settings.nNup <= 9; }
 
 // The change question's text of a manual zoom over a poster layout.
 constexpr int kManualZoomOverPosterText = 73;
@@ -114,8 +114,8 @@ constexpr int kManualZoomOverPosterText = 73;
 LRESULT ZoomManual(HWND page, PageContext* context)
 {
     OEMDEV& settings = Settings(context);
-    const ModelRecord* model = g_modelRecord;
-    if (IsPosterNup(settings) && model && model->Poster) {
+    const ModelRecord* model = Ui_Model();
+    if (IsPosterLayout(settings) && model && model->Poster) {
         if (!Page_AskChangeQuestion(page, context, kManualZoomOverPosterText)) {
             CheckDlgButton(page, kZoomAuto, BST_CHECKED);
             CheckDlgButton(page, kZoomManual, BST_UNCHECKED);
@@ -198,7 +198,7 @@ LRESULT OutputMethodChosen(HWND page, PageContext* context)
         SelectOutputMethod(page, &settings);
     }
     Cst_DispHint(page, context, kPageKey, 1);
-    const ModelRecord* model = g_modelRecord;
+    const ModelRecord* model = Ui_Model();
     const BYTE method = settings.nOutputMethod;
     LONG modeBits = 0;
     if (method == 3 && settings.szSecurePrintId[0] == 0) modeBits = kFlagUserSettingSecure;
@@ -279,7 +279,7 @@ void FillOutputMethods(HWND page)
     HWND combo = GetDlgItem(page, kOutputMethod);
     if (!combo) return;
     SendMessageW(combo, CB_RESETCONTENT, 0, 0);
-    const ModelRecord* model = g_modelRecord;
+    const ModelRecord* model = Ui_Model();
     for (OptionValueItemWide* r = model ? model->OutputMethodTable : nullptr; r && r->key[0]; ++r) {
         const LRESULT index = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(r->name));
         if (index >= 0) SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(r));

@@ -87,7 +87,7 @@ void FillSizes(HWND page, PageContext* context, bool output)
     }
     // The list starts with the model's papers in table order: the custom entry's place is the
     // model record's place.
-    const ModelRecord* model = g_modelRecord;
+    const ModelRecord* model = Ui_Model();
     PaperSizeItem* table = model ? model->PaperSizeTable : nullptr;
     for (int i = 0; table && table[i].key[0]; ++i)
         if (i == custom) {
@@ -113,7 +113,7 @@ void RefreshServerPaper(PageContext* context, const OptionListItem* item, bool o
     if (id & kServerFormBit) {
         found = Page_PaperExtent(context, output, FindEntry(context, output, id), &width, &length);
     } else if (id >= kFirstDevicePaperId && id <= kLastDevicePaperId) {
-        const ModelRecord* model = g_modelRecord;
+        const ModelRecord* model = Ui_Model();
         found = Page_CustomPaperExtent(context, id, model && model->SetCustomPaper_Device, &width, &length);
     }
     if (!found) return;
@@ -162,7 +162,7 @@ void SelectById(HWND page, int comboId, LONG id)
 
 bool PerTrayMedia()
 {
-    const ModelRecord* model = g_modelRecord;
+    const ModelRecord* model = Ui_Model();
     return model && !model->MediaTypeDetail && model->PaperSourceTraySetting;
 }
 
@@ -229,7 +229,7 @@ void OverrideForPreview(PageContext* context, bool output)
 void FitInches(PageContext* context, bool output)
 {
     OEMDEV& s = Settings(context);
-    const ModelRecord* model = g_modelRecord;
+    const ModelRecord* model = Ui_Model();
     if (!model) return;
     const LONG k = model->PaperSizeFigureMFP ? 1000 : 100;
     FitUserSizeInInches(output ? s.sizOutUserDefPaperMM : s.sizInUserDefPaperMM,
@@ -329,7 +329,7 @@ LRESULT TrayChanged(HWND page, PageContext* context)
     if (result == kConstraintQuestionNo || result == kConstraintWarned) {
         s.nDefaultSource = trayBefore;
         if (DEVMODEW* dm = Mdl_GetCmnDMode(context)) dm->dmDefaultSource = trayBefore;
-        const ModelRecord* model = g_modelRecord;
+        const ModelRecord* model = Ui_Model();
         if (model && model->PaperSourceTraySetting && trayBefore == kAutoTrayId) s.nMediaType = mediaBefore;
         SelectById(page, kTray, s.nDefaultSource);
     }
@@ -407,7 +407,7 @@ LRESULT DefaultPaperType(HWND page, PageContext* context)
     StoreTrayMediaType(&s);
     Ui_SetWorkAreaField<LONG>(context, sc::kWorkAreaAutoTrayForDefaultPaper, s.nDefaultSource == kAutoTrayId);
     if (Ui_ShowDefaultPaperDlg(page, context) == IDOK) {
-        const ModelRecord* model = g_modelRecord;
+        const ModelRecord* model = Ui_Model();
         if (model && !model->MediaTypeDetail) {
             Prn_SelectMediaTypeCombo(page, context, kMedia);
             if (s.nDefaultSource != kAutoTrayId) TakeTrayMediaType(context);
@@ -424,7 +424,7 @@ void FillPaperControls(HWND page, PageContext* context, bool withEntryPaper)
 {
     FillSizes(page, context, false);
     FillSizes(page, context, true);
-    const ModelRecord* model = g_modelRecord;
+    const ModelRecord* model = Ui_Model();
     if (HWND tray = GetDlgItem(page, kTray))
         FillTable(tray, reinterpret_cast<const BYTE*>(model ? model->InTrayTable : nullptr), sizeof(InTrayItem));
     if (HWND media = GetDlgItem(page, kMedia))
@@ -486,7 +486,7 @@ BOOL ReadTray(HWND page, PageContext* context)
 
 BOOL ReadMedia(HWND page, PageContext* context)
 {
-    const ModelRecord* model = g_modelRecord;
+    const ModelRecord* model = Ui_Model();
     if (model && model->MediaTypeDetail) return TRUE;
     const OptionListItem* item = SelectedItem(page, kMedia);
     if (!item) return FALSE;
@@ -499,7 +499,7 @@ BOOL ReadMedia(HWND page, PageContext* context)
 
 BOOL ReadMediaOnLeave(HWND page, PageContext* context)
 {
-    const ModelRecord* model = g_modelRecord;
+    const ModelRecord* model = Ui_Model();
     if (!model || !model->MediaTypeDetail) return ReadMedia(page, context);
     OEMDEV& s = Settings(context);
     if (s.nDefaultSource == kAutoTrayId) {
@@ -536,7 +536,7 @@ void UpdatePaperGeometry(PageContext* context)
     if (outputId == kOutputSameAsPaper || outputId == kOutputSameAsPaper + 1) {
         s->sizOutPaper = s->sizPaper;
     } else {
-        const SHORT resolved = Mdl_ResolveOutputPaperId(g_modelRecord, s->nPaperSize, outputId);
+        const SHORT resolved = Mdl_ResolveOutputPaperId(Ui_Model(), s->nPaperSize, outputId);
         if ((resolved & kServerFormBit) || (resolved >= kFirstUserPaperId && resolved <= kLastUserPaperId)) {
             LONG width = 0, length = 0;
             if (Page_PaperExtent(context, true, FindEntry(context, true, resolved), &width, &length)) {

@@ -39,7 +39,7 @@ namespace parts {
 Switches ModelSwitches()
 {
     Switches s;
-    const ModelRecord* m = g_modelRecord;
+    const ModelRecord* m = Ui_Model();
     if (!m) return s;
     s.ohp = m->OHP_Interleave != 0;
     s.ohpMode = s.ohp && m->OHP_Interleave_op != 0;
@@ -53,7 +53,7 @@ Switches ModelSwitches()
 
 const void* ComboItems(int comboId)
 {
-    const ModelRecord* m = g_modelRecord;
+    const ModelRecord* m = Ui_Model();
     switch (comboId) {
     // The index's cover-mode rows hold the driver's or the printer's list, as the model's
     // "FCoverPrint" and "BCoverPrint" say (set when the model loads).
@@ -402,7 +402,7 @@ bool Checked(HWND page, int id) { return IsDlgButtonChecked(page, id) == BST_CHE
 // older than Windows Vista.
 bool PerPageBlockedBySpooling(PageContext* context)
 {
-    const ModelRecord* m = g_modelRecord;
+    const ModelRecord* m = Ui_Model();
     const DevOption* options = Mdl_GetDevOption(context);
     if (!m || !m->EMFSpool || Mdl_IsNT6OrLater() || !options) return false;
     const SHORT spooling = options->EMFSpool;
@@ -419,7 +419,7 @@ void EnableControls(HWND page, PageContext* context)
     const bool back = backBox && IsWindowEnabled(backBox) && Checked(page, kBackCover);
     for (int id : {kBackMode, kBackTrayLabel, kBackTray, kBackEntryLabel, kBackEntry}) Enable(page, id, back);
 
-    const ModelRecord* m = g_modelRecord;
+    const ModelRecord* m = Ui_Model();
     if (m && m->OHPPrint == kModelSwitchDriver)
         Enable(page, kOhp, Ui_WorkAreaField<LONG>(context, sc::kWorkAreaOhpInterleaveEnabled) != 0);
     const bool ohp = Checked(page, kOhp);

@@ -9,6 +9,7 @@
 #include "cst/cst_tables.h"
 #include "dialog_helpers.h"
 #include "model.h"
+#include "oemdev_values.h"
 #include "pages/page_cover.h"
 #include "pages/page_cover_parts.h"
 #include "pages/page_services.h"
@@ -34,7 +35,6 @@ void RepaintControl(HWND page, int id)
     if (HWND control = GetDlgItem(page, id)) InvalidateRect(control, nullptr, TRUE);
 }
 
-bool IsBookletDuplex(const OEMDEV& s) { return s.nDuplex == 3 || s.nDuplex == 4; }
 
 // ---- Check boxes and combos ----
 
@@ -106,7 +106,7 @@ LRESULT FrontCoverTray(HWND page, PageContext* context)
     OEMDEV* s = Mdl_GetOEMDev(context);
     // In a booklet the back cover comes from the front cover's tray.
     ChangeCombo(page, context, kFrontTray, PAGE_OEM_FIELD(nFrontCoverTray), {}, [s](HWND p, PageContext*) {
-        if (!IsBookletDuplex(*s)) return;
+        if (!IsBookletPrintType(s->nDuplex)) return;
         s->nBackCoverTray = s->nFrontCoverTray;
         SelectCombo(p, kBackTray, s->nBackCoverTray);
     });

@@ -60,12 +60,12 @@ const int kModelControls[] = {
     kPerfectBindingIcon, kArrangementLabel, kArrangement, kArrangementIcon,
 };
 
-bool ArrangementOn() { return g_modelRecord && g_modelRecord->PaperArrangement; }
+bool ArrangementOn() { return Ui_Model() && Ui_Model()->PaperArrangement; }
 
 // The model's table behind a combo of the page; null for other controls or without a model.
 const void* ComboItems(int comboId)
 {
-    const ModelRecord* m = g_modelRecord;
+    const ModelRecord* m = Ui_Model();
     if (!m) return nullptr;
     switch (comboId) {
     case kStapleMode: return m->StapleTable;
@@ -112,7 +112,7 @@ LRESULT Init(HWND page, PageContext* context)
 
     for (int id : kModelControls)
         if (!Ui_IsControlSupported(context, id)) Mdl_ShowDlgItem(page, id, FALSE);
-    const ModelRecord* model = g_modelRecord;
+    const ModelRecord* model = Ui_Model();
     if (!model || !model->DefMediaType_Finish) Mdl_ShowDlgItem(page, kDefaultPaperType, FALSE);
     if (!model || !model->EntryPaperName || !model->PerfectBinding) Mdl_ShowDlgItem(page, kEntryNameSelect, FALSE);
     // The sheet's combo-subclass table is left as it is: a table there belongs to the page that
@@ -265,7 +265,8 @@ LRESULT SetActive(HWND page, PageContext* context)
     Page_SetRefilling(page, true);
     Page_FocusTabControl(page);
     if (Ui_HasMyTabPage(page)) {
-        Ui_RefreshPageOnActivate(page, context, kPageKey, FALSE, TRUE, 0xC3);
+        Ui_RefreshPageOnActivate(page, context, kPageKey, FALSE, TRUE,
+                                 kAdjustNupForSpool | kAdjustDuplexForSpool | kAdjustStapleMode | kAdjustPunchNum);
     } else {
         Page_ClearFinishPosPictures();
         Page_CheckConstraints(page);
@@ -340,7 +341,7 @@ namespace {
 template <typename Mark>
 void ForEachPosition(BYTE position, Mark mark)
 {
-    const ModelRecord* model = g_modelRecord;
+    const ModelRecord* model = Ui_Model();
     if (!model) return;
     const int group = position >= kBindingLeft && position <= kBindingTop ? position - kBindingLeft : -1;
     for (FinishingOptionItem* table : {model->StapleTable, model->HolePunchTable})
@@ -357,7 +358,7 @@ void Page_ClearFinishPosPictures()
 
 void Page_SetFinishPosPictures(HWND page, PageContext* context)
 {
-    const ModelRecord* model = g_modelRecord;
+    const ModelRecord* model = Ui_Model();
     const OEMDEV* settings = Mdl_GetOEMDev(context);
     if (!model || !settings) return;
     const BYTE position = Mdl_GetBindingPosition(model, settings->nOrientation, settings);

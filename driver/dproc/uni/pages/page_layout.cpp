@@ -14,6 +14,7 @@
 #include "model/option_lists.h"
 #include "model/paper_lookup.h"
 #include "model/sheet_helpers.h"
+#include "oemdev_values.h"
 #include "pages/page_services.h"
 #include "preview/preview.h"
 #include "printer_facts.h"
@@ -61,7 +62,6 @@ const int kStopIcons[] = {kNupIcon,         kDuplexIcon,       kNupListIcon,   k
                           kBindingMarginIcon, kSaveBlankIcon,  kPrintPositionIcon};
 
 constexpr LONG kPosterFirst = 7, kPosterLast = 9;
-bool IsPoster(LONG nup) { return nup >= kPosterFirst && nup <= kPosterLast; }
 
 // ---- Combo boxes ----
 
@@ -89,7 +89,7 @@ void FillDuplexList(HWND page)
     HWND combo = GetDlgItem(page, kDuplex);
     if (!combo) return;
     ResetCombo(combo);
-    const ModelRecord* model = g_modelRecord;
+    const ModelRecord* model = Ui_Model();
     if (!model) return;
     for (OptionListItem* item = model->DoubleSidesTable; item && item->key[0]; ++item) AddItem(combo, item);
 }
@@ -113,7 +113,7 @@ BOOL ReadNupList(HWND page, PageContext* context)
     if (id < 0) return FALSE;
     OEMDEV& s = *Mdl_GetOEMDev(context);
     s.nNup = static_cast<BYTE>(id);
-    s.byPosterPages = IsPoster(id) ? static_cast<BYTE>(id - 5) : 1;
+    s.byPosterPages = IsPosterNupValue(id) ? static_cast<BYTE>(id - 5) : 1;
     return TRUE;
 }
 
@@ -157,7 +157,7 @@ BOOL ReadBindingEdge(HWND page, PageContext* context)
     if (!Page_Exists(page, kBindingEdge)) return TRUE;
     OEMDEV& s = *Mdl_GetOEMDev(context);
     const LONG id = SelectedId(page, kBindingEdge);
-    if (id < 0) return s.nDuplex == 3 || s.nDuplex == 4;
+    if (id < 0) return IsBookletPrintType(s.nDuplex);
     s.nBinding = static_cast<BYTE>(id);
     return TRUE;
 }
@@ -193,7 +193,7 @@ BOOL WriteDerivedFields(HWND page, PageContext* context)
     s.byBookletOrder = 1;
     s.bNupBorder = 0;
     s.bPosterBorder = 0;
-    if (s.bNup && s.nNup != 0 && !IsPoster(s.nNup)) s.bNupBorder = s.bNupBorder_ui != 0;
+    if (s.bNup && s.nNup != 0 && !IsPosterNupValue(s.nNup)) s.bNupBorder = s.bNupBorder_ui != 0;
     if (Mdl_GetOsVersionClass() >= 1) {
         if (BookletByDriver(s)) {
             s.byNupPages = 0;
@@ -203,7 +203,7 @@ BOOL WriteDerivedFields(HWND page, PageContext* context)
             s.byNupPages = 1;
             s.byBookletOrder = 1;
         }
-        if (s.bNup && IsPoster(s.nNup)) {
+        if (s.bNup && IsPosterNupValue(s.nNup)) {
             const BYTE margins = s.nPosterMarginLine ? 1 : 0;
             s.bPosterBorder = margins;
             s.bNupBorder = margins ? 2 : 0;
@@ -234,7 +234,7 @@ LRESULT Init(HWND page, PageContext* context)
         Mdl_ShowDlgItem(page, kPrintPosition, FALSE);
         Mdl_ShowDlgItem(page, kPrintPositionIcon, FALSE);
     }
-    const ModelRecord* model = g_modelRecord;
+    const ModelRecord* model = Ui_Model();
     if (!model || !model->DefMediaType_DocPaper2) Mdl_ShowDlgItem(page, kDefaultPaperType, FALSE);
     Page_DisableWithoutRights(page, context, kNoRightsList);
     Ui_SetWorkAreaField<LONG>(context, sc::kWorkAreaComboSubclassCount, 0);
@@ -258,7 +258,7 @@ void RunDependentFixes(HWND page, PageContext* context)
 
 void SetChapterLimit(HWND page)
 {
-    const ModelRecord* model = g_modelRecord;
+    const ModelRecord* model = Ui_Model();
     const LONG count = model ? model->ChapterMaxCnt : 0;
     const LONG limit = count >= 31 && count <= 99 && 5 * count >= 160 ? 5 * count : 160;
     SendDlgItemMessageW(page, kChapterPages, EM_LIMITTEXT, static_cast<WPARAM>(limit), 0);
@@ -393,14 +393,14 @@ bool BindingItemMarked(LONG id)
 LONG EffectiveNup(const OEMDEV& s)
 {
     if (!s.bNup) return 0;
-    return IsPoster(s.nNup) ? 0 : s.nNup;
+    return IsPosterNupValue(s.nNup) ? 0 : s.nNup;
 }
 
 int NupPicture(const OEMDEV& s, LONG id)
 {
     const int side = s.nOrientation == 1 ? 0 : 1;
     if (id >= 0 && id <= 5) return 2 * id + side;
-    if (IsPoster(id)) {
+    if (IsPosterNupValue(id)) {
         const bool marked = Page_NupListHasNoPoster() == 0 && s.bNup;
         return 2 * ((marked ? 11 : 8) + (id - kPosterFirst)) + side;
     }
@@ -409,7 +409,7 @@ int NupPicture(const OEMDEV& s, LONG id)
 
 int BindingPicture(const OEMDEV& s, LONG id)
 {
-    const ModelRecord* model = g_modelRecord;
+    const ModelRecord* model = Ui_Model();
     const BYTE sheet = Mdl_GetSheetOrientation(model, s.nOrientation, &s);
     if (id == 14) {
         const SHORT paper = Mdl_ResolveOutputPaperId(model, s.nPaperSize, s.nOutPaperSize);
@@ -472,7 +472,7 @@ BOOL DrawComboItem(HWND, PageContext* context, const DRAWITEMSTRUCT* item)
             break;
         }
         case kDuplex: {
-            BYTE orientation = Mdl_GetSheetOrientation(g_modelRecord, s.nOrientation, &s);
+            BYTE orientation = Mdl_GetSheetOrientation(Ui_Model(), s.nOrientation, &s);
             if (BookletByDriver(s)) {
                 const LONG nup = EffectiveNup(s);
                 if (nup == 0 || nup == 2 || nup == 4 || nup == 5) orientation = orientation == 1 ? 2 : 1;
@@ -486,7 +486,7 @@ BOOL DrawComboItem(HWND, PageContext* context, const DRAWITEMSTRUCT* item)
             break;
         }
         case kLayoutMode: {
-            const bool upright = Mdl_GetSheetOrientation(g_modelRecord, s.nOrientation, &s) == 1;
+            const bool upright = Mdl_GetSheetOrientation(Ui_Model(), s.nOrientation, &s) == 1;
             int image = 178, mask = 180;
             switch (id) {
             case 0: image = upright ? 965 : 963; mask = image + 1; break;
@@ -552,9 +552,9 @@ void FillNupList(HWND page, PageContext* context)
     if (!combo) return;
     ResetCombo(combo);
     void* list = Mdl_GetNupItemList(context);
-    const bool posters = g_modelRecord && g_modelRecord->Poster;
+    const bool posters = Ui_Model() && Ui_Model()->Poster;
     for (int i = 0; void* record = Mdl_ListRecordAt(list, i); ++i)
-        if (posters || !IsPoster(Mdl_ListRecordId(record))) AddItem(combo, record);
+        if (posters || !IsPosterNupValue(Mdl_ListRecordId(record))) AddItem(combo, record);
 }
 
 void FillLayoutModes(HWND page, PageContext* context)
@@ -562,7 +562,7 @@ void FillLayoutModes(HWND page, PageContext* context)
     HWND combo = GetDlgItem(page, kLayoutMode);
     if (!combo) return;
     ResetCombo(combo);
-    const ModelRecord* model = g_modelRecord;
+    const ModelRecord* model = Ui_Model();
     const OEMDEV* s = Mdl_GetOEMDev(context);
     if (!model || !s) return;
     const bool upright = Mdl_GetSheetOrientation(model, s->nOrientation, s) == 1;
@@ -578,7 +578,7 @@ void FillBindingEdges(HWND page, PageContext* context)
     HWND combo = GetDlgItem(page, kBindingEdge);
     if (!combo) return;
     ResetCombo(combo);
-    const ModelRecord* model = g_modelRecord;
+    const ModelRecord* model = Ui_Model();
     const OEMDEV* s = Mdl_GetOEMDev(context);
     if (!model || !s) return;
     if (model->BindingEdge) {
@@ -643,7 +643,7 @@ void SelectBindingEdge(HWND page, PageContext* context)
 
 bool BookletByDriver(const OEMDEV& settings)
 {
-    return (settings.nDuplex == 3 || settings.nDuplex == 4) && BookletsByDriver(g_modelRecord);
+    return IsBookletPrintType(settings.nDuplex) && BookletsByDriver(Ui_Model());
 }
 
 void MirrorDuplex(PageContext* context)
@@ -652,8 +652,8 @@ void MirrorDuplex(PageContext* context)
     DEVMODEW* dm = Mdl_GetCmnDMode(context);
     const bool excelHeld = Mdl_IsExcelHost() && Ui_WorkAreaField<LONG>(context, sc::kWorkAreaExcelJobCtrl) != 0;
     if (dm && !excelHeld) {
-        const ModelRecord* model = g_modelRecord;
-        const bool booklet = s.nDuplex == 3 || s.nDuplex == 4;
+        const ModelRecord* model = Ui_Model();
+        const bool booklet = IsBookletPrintType(s.nDuplex);
         const bool adhesive = model && model->AdhesiveBind && s.bMusenToji;
         if (s.nDuplex == 1)
             dm->dmDuplex = DMDUP_SIMPLEX;
@@ -667,7 +667,7 @@ void MirrorDuplex(PageContext* context)
 
 int ChapterMaxPages()
 {
-    const LONG count = g_modelRecord ? g_modelRecord->ChapterMaxCnt : 0;
+    const LONG count = Ui_Model() ? Ui_Model()->ChapterMaxCnt : 0;
     return count >= 31 && count <= 99 ? static_cast<int>(count) : 30;
 }
 
@@ -753,7 +753,7 @@ void Page_EnableLayoutControls(HWND page, PageContext* context)
     const auto disable = [page](int id) { EnableWindow(GetDlgItem(page, id), FALSE); };
     enable(kNupStyle, s.bNup);
     enable(kNupList, s.bNup);
-    const ModelRecord* model = g_modelRecord;
+    const ModelRecord* model = Ui_Model();
     if (BookletByDriver(s)) {
         // The driver's booklet places the pages itself: no binding edge or margin of their own.
         if (model && model->BindingShift && s.bBinding) {

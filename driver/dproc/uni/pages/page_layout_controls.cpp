@@ -10,6 +10,7 @@
 #include "cst/cst_tables.h"
 #include "model.h"
 #include "model/model_values.h"
+#include "oemdev_values.h"
 #include "pages/page_layout.h"
 #include "pages/page_services.h"
 #include "proc/proc_helpers.h"
@@ -34,7 +35,6 @@ constexpr int kChapterBytes = 512;
 
 OEMDEV& Settings(PageContext* context) { return *Mdl_GetOEMDev(context); }
 
-bool IsPoster(LONG nup) { return nup >= 7 && nup <= 9; }
 
 // The check that the other settings of the page still agree, after a control's own check.
 void PageCheck(HWND page, PageContext* context)
@@ -91,8 +91,8 @@ LRESULT ChangeNup(HWND page, PageContext* context)
     change.read = [&](HWND p, PageContext* c) {
         const BYTE before = s.bNup;
         Page_ReadCheck(p, kNup, s.bNup);
-        const ModelRecord* model = g_modelRecord;
-        if (s.bNup && !s.bScaleAuto && IsPoster(s.nNup) && model && model->Poster) {
+        const ModelRecord* model = Ui_Model();
+        if (s.bNup && !s.bScaleAuto && IsPosterNupValue(s.nNup) && model && model->Poster) {
             if (AskPoster(c)) {
                 s.nNup = 1;
                 Page_SelectComboItem(p, kNupList, s.nNup);
@@ -130,7 +130,7 @@ LRESULT ChangeNupList(HWND page, PageContext* context)
         const LONG id = SelectedId(p, kNupList);
         if (id < 0) return FALSE;
         s.nNup = static_cast<BYTE>(id);
-        s.byPosterPages = IsPoster(id) ? static_cast<BYTE>(id - 5) : 1;
+        s.byPosterPages = IsPosterNupValue(id) ? static_cast<BYTE>(id - 5) : 1;
         Ui_AdjustPageLayout(&s);
         return TRUE;
     };
@@ -143,7 +143,7 @@ LRESULT ChangeNupList(HWND page, PageContext* context)
     };
     change.pictureControl = kPreview;
     const ChangeOutcome outcome = Page_ChangeSetting(Descriptor(), page, context, change);
-    if (s.bNup && IsPoster(s.nNup) && outcome.changed && s.nNup != before) Page_SetLastNupBeforePoster(context, before);
+    if (s.bNup && IsPosterNupValue(s.nNup) && outcome.changed && s.nNup != before) Page_SetLastNupBeforePoster(context, before);
     FillBindingEdges(page, context);
     Ui_AdjustSheetBinding(context);
     SelectBindingEdge(page, context);
@@ -212,7 +212,7 @@ LRESULT ChangeDuplex(HWND page, PageContext* context)
     };
     change.pictureControl = kPreview;
     const ChangeOutcome outcome = Page_ChangeSetting(Descriptor(), page, context, change);
-    const ModelRecord* model = g_modelRecord;
+    const ModelRecord* model = Ui_Model();
     if (BookletByDriver(s) && model && model->FCoverPrint == kModelSwitchDriver &&
         model->BCoverPrint == kModelSwitchDriver && s.bFrontCover)
         s.nBackCoverTray = s.nFrontCoverTray;

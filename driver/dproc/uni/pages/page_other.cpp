@@ -83,7 +83,7 @@ const int kNoRightsList[] = {1235, 1123, 1130, 1131, 1132, 1133, 1134, 2263, 226
 const int kShortenedLabels[] = {kExcelJob, kPresentationJob, kEmailNotify, kRectOutMode, kTwoColor};
 const int kStopIcons[] = {kPresentationJobIcon, kExcelJobIcon, kEmailNotifyIcon, kRectOutModeIcon, kTwoColorIcon};
 
-bool EmailModel() { return g_modelRecord && g_modelRecord->EmailNotify != 0; }
+bool EmailModel() { return Ui_Model() && Ui_Model()->EmailNotify != 0; }
 
 LONG ExcelJobCtrl(const PageContext* context) { return Ui_WorkAreaField<LONG>(context, sc::kWorkAreaExcelJobCtrl); }
 void SetExcelJobCtrl(const PageContext* context, LONG value) { Ui_SetWorkAreaField<LONG>(context, sc::kWorkAreaExcelJobCtrl, value); }
@@ -163,7 +163,7 @@ LRESULT Init(HWND page, PageContext* context)
     hidePairIfUnsupported(kExcelJob, kExcelJobIcon);
     hidePairIfUnsupported(kPresentationJob, kPresentationJobIcon);
     if (Page_Exists(page, kEntryPaperName))
-        Mdl_ShowDlgItem(page, kEntryPaperName, g_modelRecord && g_modelRecord->EntryPaperName != 0);
+        Mdl_ShowDlgItem(page, kEntryPaperName, Ui_Model() && Ui_Model()->EntryPaperName != 0);
     hidePairIfUnsupported(kRectOutMode, kRectOutModeIcon);
     hidePairIfUnsupported(kTwoColor, kTwoColorIcon);
     if (!inMyTab && !EmailModel()) {
@@ -319,7 +319,7 @@ LONG DefaultExcelJobCtrl(PageContext* context)
                         &needed) == ERROR_SUCCESS &&
         needed == sizeof value)
         return value != 0 ? 1 : 0;
-    return g_modelRecord ? g_modelRecord->DefaultExcelJobCtrl : 0;
+    return Ui_Model() ? Ui_Model()->DefaultExcelJobCtrl : 0;
 }
 
 LRESULT Default(HWND page, PageContext* context)

@@ -64,7 +64,7 @@ struct Switches {
 Switches ModelSwitches()
 {
     Switches s;
-    const ModelRecord* m = g_modelRecord;
+    const ModelRecord* m = Ui_Model();
     if (!m) return s;
     s.smoothing = On(m->Smoothing);
     s.smoothingLevels = s.smoothing && On(m->Smoothing_op);
@@ -80,10 +80,10 @@ Switches ModelSwitches()
 
 // ---- Combo boxes of option records ----
 
-const void* SmoothingItems() { return g_modelRecord ? g_modelRecord->Smoothing_opTable : nullptr; }
-const void* ThinningItems() { return g_modelRecord ? g_modelRecord->Thinning_opTable : nullptr; }
-const void* ThinningAreaItems() { return g_modelRecord ? g_modelRecord->ThinningAreaTable : nullptr; }
-const void* ResolutionItems() { return g_modelRecord ? g_modelRecord->ResolutionTable : nullptr; }
+const void* SmoothingItems() { return Ui_Model() ? Ui_Model()->Smoothing_opTable : nullptr; }
+const void* ThinningItems() { return Ui_Model() ? Ui_Model()->Thinning_opTable : nullptr; }
+const void* ThinningAreaItems() { return Ui_Model() ? Ui_Model()->ThinningAreaTable : nullptr; }
+const void* ResolutionItems() { return Ui_Model() ? Ui_Model()->ResolutionTable : nullptr; }
 const void* PatternItems() { return Mdl_FindFeatureList("Pattern"); }
 const void* CompressionItems() { return Mdl_FindFeatureList("ImageCompression"); }
 const void* PrintBlackItems() { return Mdl_FindFeatureList("PrintWithBlack_op"); }
@@ -108,9 +108,9 @@ BOOL ReadResolution(HWND page, OEMDEV& s)
     s.nResoV = resolution->verticalDpi;
     s.nBitsPixel = resolution->bitsPerPixel;
     // The watermark's stop icon on the Stamp page names the resolution chosen here.
-    if (g_modelRecord) {
-        g_modelRecord->QualityResolutionH = resolution->horizontalDpi;
-        g_modelRecord->QualityResolutionV = resolution->verticalDpi;
+    if (Ui_Model()) {
+        Ui_Model()->QualityResolutionH = resolution->horizontalDpi;
+        Ui_Model()->QualityResolutionV = resolution->verticalDpi;
     }
     return TRUE;
 }
@@ -171,7 +171,7 @@ LRESULT Init(HWND page, PageContext* context)
     for (int id : {kThinning, kThinningIcon, kThinningLevel, kPatternLabel, kPattern, kCompressionLabel, kCompression,
                    kCompressionIcon, kPrintBlack, kPrintBlackOption, kFontSetting})
         hideIfUnsupported(id);
-    const ModelRecord* model = g_modelRecord;
+    const ModelRecord* model = Ui_Model();
     if (!model || !model->DefMediaType_Quality) Mdl_ShowDlgItem(page, kDefaultPaperType, FALSE);
     if (!model || !model->ThinningArea)
         for (int id : {kThinningArea, kThinningAreaLabel}) Mdl_ShowDlgItem(page, id, FALSE);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cst/cst_display.h"
+#include "cst/cst_engine.h"
 #include "cst/cst_pass.h"
 #include "cst/cst_tables.h"
 #include "dialog_helpers.h"
@@ -260,6 +261,9 @@ LRESULT Page_Route(const DocPageDescriptor& d, HWND page, UINT message, WPARAM w
     // Steps 1 to 3 see every message, also those the hook takes over. The page record is the
     // window's from the start, so that its lists are freed also when the hook took the start.
     if (message == WM_INITDIALOG && lParam) SetWindowLongPtrW(page, DWLP_USER, lParam);
+    // The page's steps read and change the constraint engine's state (locks, per-page edits) also
+    // outside a constraint pass: they work on the engine of the page's own sheet.
+    CstSheetScope served(page);
     if (message == WM_INITDIALOG) {
         Report(PageStep::TabTips, message);
         Ui_InitSheetTabTips(page);
@@ -538,7 +542,7 @@ bool Page_RunDefaultPaperDialog(HWND page, PageContext* context, int mediaTypeCo
     Ui_SetWorkAreaField<LONG>(context, sheet_context::kWorkAreaAutoTrayForDefaultPaper, 0);
     if (Ui_ShowDefaultPaperDlg(page, context) != IDOK) return false;
     OEMDEV* s = Mdl_GetOEMDev(context);
-    const ModelRecord* model = g_modelRecord;
+    const ModelRecord* model = Ui_Model();
     if (s && model && !model->MediaTypeDetail) {
         Prn_SelectMediaTypeCombo(page, context, mediaTypeCombo);
         const BYTE index = Mdl_GetTrayInfoIndex(nullptr, s->nDefaultSource, s);

@@ -69,7 +69,7 @@ const int kStopIcons[] = {kOverlayIcon, kPageNumberIcon, kWatermarkIcon3, kWater
 
 bool On(LONG modelSwitch) { return modelSwitch != 0; }
 
-const ModelRecord* Model() { return g_modelRecord; }
+const ModelRecord* Model() { return Ui_Model(); }
 
 bool IsNumberModel()
 {

@@ -31,7 +31,7 @@ namespace stamp {
 
 OverlayKind ModelOverlayKind()
 {
-    const ModelRecord* m = g_modelRecord;
+    const ModelRecord* m = Ui_Model();
     if (!m) return OverlayKind::HostForm;
     switch (m->Overlay_DlgType) {
     case 0: return OverlayKind::DeviceForm;
@@ -421,7 +421,7 @@ void HideOverlayControls(HWND page, PageContext* context)
     const auto hideIfUnsupported = [&](int id) {
         if (!Ui_IsControlSupported(context, id)) Mdl_ShowDlgItem(page, id, FALSE);
     };
-    const ModelRecord* m = g_modelRecord;
+    const ModelRecord* m = Ui_Model();
     if (ModelOverlayKind() == OverlayKind::HostAndDevice && m && m->Overlay) {
         for (int id : {kDevOverlaySummary, kCreateFormIcon, kCreateForm, kOverlayIcon, kOverlay, kDevOverlayInfo})
             hideIfUnsupported(id);
@@ -465,7 +465,7 @@ void FillFormList(HWND page, PageContext* context)
             add(text, node);
         }
     } else {
-        const ModelRecord* m = g_modelRecord;
+        const ModelRecord* m = Ui_Model();
         for (DeviceFormEntry* e = DeviceForms(context) ? DeviceForms(context)->first : nullptr; e; e = e->next) {
             if (!e->registered) continue;
             WCHAR name[kFormNameChars + 1], comment[65], location[kOptionNameChars] = {};

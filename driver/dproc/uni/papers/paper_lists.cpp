@@ -9,8 +9,10 @@
 #include <string>
 
 #include "cst/cst_control_table.h"
+#include "cst/cst_engine.h"
 #include "cst/cst_work_area.h"
 #include "model.h"
+#include "proc/proc_state.h"
 #include "sheet_context.h"
 #include "win/advapi32.h"
 #include "win/errors.h"
@@ -102,7 +104,7 @@ PaperListEntry UserEntry(const CustomPaperEntry& paper, const char* key)
 
 bool DevicePapersWanted(const CustomPaperData* papers)
 {
-    return papers && g_modelRecord && g_modelRecord->SetCustomPaper_Device;
+    return papers && Ui_Model() && Ui_Model()->SetCustomPaper_Device;
 }
 
 void AppendUserPapers(std::vector<PaperListEntry>& list, const CustomPaperData* papers, const char* key)
@@ -130,7 +132,7 @@ void AppendServerForms(std::vector<PaperListEntry>& list, HANDLE printer, const 
     DWORD count = 0;
     std::vector<BYTE> buffer = EnumServerForms(printer, &count);
     const auto* forms = reinterpret_cast<const FORM_INFO_1W*>(buffer.data());
-    const PaperSizeItem* userPaper = g_modelRecord ? Mdl_FindItemByKey(g_modelRecord->PaperSizeTable, "UserPaper") : nullptr;
+    const PaperSizeItem* userPaper = Ui_Model() ? Mdl_FindItemByKey(Ui_Model()->PaperSizeTable, "UserPaper") : nullptr;
     for (DWORD i = 0; i < count; ++i) {
         int within = 0;
         if (!Prn_IsServerFormUsable(papers, &forms[i], &within)) continue;
@@ -168,8 +170,8 @@ void HookRows(const char* feature, void* items)
 
 void HookModelTables()
 {
-    HookRows("PaperSize", g_modelRecord ? g_modelRecord->PaperSizeTable : nullptr);
-    HookRows("OutPaperSize", g_modelRecord ? g_modelRecord->OutPaperSizeTable : nullptr);
+    HookRows("PaperSize", Ui_Model() ? Ui_Model()->PaperSizeTable : nullptr);
+    HookRows("OutPaperSize", Ui_Model() ? Ui_Model()->OutPaperSizeTable : nullptr);
 }
 
 }  // namespace
@@ -221,8 +223,8 @@ int Prn_BuildPaperList(HANDLE printer, const CustomPaperData* papers, BOOL withF
 {
     if (!out) return 0;
     std::vector<PaperListEntry> list;
-    if (g_modelRecord && g_modelRecord->PaperSizeTable) {
-        for (const PaperSizeItem* item = g_modelRecord->PaperSizeTable; item->key[0]; ++item) {
+    if (Ui_Model() && Ui_Model()->PaperSizeTable) {
+        for (const PaperSizeItem* item = Ui_Model()->PaperSizeTable; item->key[0]; ++item) {
             PaperListEntry entry = ModelEntry(*item);
             entry.width = item->width;
             entry.length = item->length;
@@ -240,8 +242,8 @@ int Prn_BuildOutputPaperList(const CustomPaperData* papers, const PaperListEntry
 {
     if (!out) return 0;
     std::vector<PaperListEntry> list;
-    if (g_modelRecord && g_modelRecord->OutPaperSizeTable)
-        for (const OutPaperSizeItem* item = g_modelRecord->OutPaperSizeTable; item->key[0]; ++item)
+    if (Ui_Model() && Ui_Model()->OutPaperSizeTable)
+        for (const OutPaperSizeItem* item = Ui_Model()->OutPaperSizeTable; item->key[0]; ++item)
             list.push_back(ModelEntry(*item));
     AppendUserPapers(list, papers, kOutCustomPaperKey);
     if (DevicePapersWanted(papers)) Prn_AppendDeviceCustomPapers(list, Mdl_DeviceCustomPaperData(), kOutCustomPaperKey);
@@ -252,6 +254,8 @@ int Prn_BuildOutputPaperList(const CustomPaperData* papers, const PaperListEntry
 
 BOOL Prn_BuildPaperLists(HWND, WPARAM, LPARAM, PageContext* context)
 {
+    // The sheet's lists are hooked into the sheet's own control table.
+    CstSheetScope sheetEngine(context);
     BYTE* area = Mdl_GetPageWorkArea(context);
     if (!area || cst_work_area::Read(area, cst_work_area::kPaperListsBuilt)) return FALSE;
     HANDLE printer = Mdl_GetPrinterHandle(context);
@@ -261,7 +265,7 @@ BOOL Prn_BuildPaperLists(HWND, WPARAM, LPARAM, PageContext* context)
     Prn_HoldCustomPaperCounts(papers);
     const DevOption* devOption = Mdl_GetDevOption(context);
     const bool withForms = devOption && devOption->UseServerForm;
-    if (printer && g_modelRecord && g_modelRecord->SetCustomPaper_Device) {
+    if (printer && Ui_Model() && Ui_Model()->SetCustomPaper_Device) {
         DeviceCustomPaperData* table = Mdl_DeviceCustomPaperData();
         if (Mdl_ReadDeviceCustomPaperData(printer, table) != 0) *table = DeviceCustomPaperData{};
         Prn_MergeDeviceCustomPapers(papers, table);
@@ -290,6 +294,7 @@ BOOL Prn_BuildPaperLists(HWND, WPARAM, LPARAM, PageContext* context)
 
 void Prn_FreePaperLists(HWND page, LPARAM)
 {
+    CstSheetScope sheetEngine(Mdl_GetPageContext(page));
     HookModelTables();
     BYTE* area = Mdl_GetPageWorkArea(Mdl_GetPageContext(page));
     if (!area) return;

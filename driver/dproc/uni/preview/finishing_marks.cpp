@@ -3,6 +3,7 @@
 #include "model/model_record.h"
 #include "model/sheet_helpers.h"
 #include "preview/paper_draw.h"
+#include "proc/proc_state.h"
 #include "ui/ui_common.h"
 
 namespace {
@@ -10,11 +11,11 @@ namespace {
 // The page area inset by 1 on every side.
 RECT Inset(const RECT& r) { return RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}; }
 
-bool FourBind() { return g_modelRecord && g_modelRecord->BindingEdge; }
+bool FourBind() { return Ui_Model() && Ui_Model()->BindingEdge; }
 
 BYTE BindingPosition(const OEMDEV* record)
 {
-    return Mdl_GetBindingPosition(g_modelRecord, record->nOrientation, record);
+    return Mdl_GetBindingPosition(Ui_Model(), record->nOrientation, record);
 }
 
 enum class Corner { TopLeft, TopRight, BottomLeft };

@@ -8,6 +8,7 @@
 #include "model/paper_lookup.h"
 #include "papers/paper_lists.h"
 #include "preview/paper_draw.h"
+#include "proc/proc_state.h"
 #include "win/wstr.h"
 
 namespace {
@@ -62,7 +63,7 @@ std::u16string WithSize(const std::u16string& name, int id, BYTE unit, PageConte
         Ui_FormatQuotient(size[1], 10, length);
         return name + u" (" + wstr::View(width).data() + u"x" + wstr::View(length).data() + u"mm)";
     }
-    const bool thousandths = g_modelRecord && g_modelRecord->PaperSizeFigureMFP;
+    const bool thousandths = Ui_Model() && Ui_Model()->PaperSizeFigureMFP;
     const int divisor = thousandths ? 1000 : 100;
     LONG inches[2];
     if (id == kCustomPaper) {
@@ -70,11 +71,11 @@ std::u16string WithSize(const std::u16string& name, int id, BYTE unit, PageConte
         inches[0] = in.cx;
         inches[1] = in.cy;
     } else {
-        const bool limited = id >= 512 && id <= 541 && g_modelRecord;
-        inches[0] = UserPaperInches(size[0], micro[0], divisor, limited ? g_modelRecord->UserPaper_WidthMin : 0,
-                                    limited ? g_modelRecord->UserPaper_WidthMax : 0, limited);
-        inches[1] = UserPaperInches(size[1], micro[1], divisor, limited ? g_modelRecord->UserPaper_LengthMin : 0,
-                                    limited ? g_modelRecord->UserPaper_LengthMax : 0, limited);
+        const bool limited = id >= 512 && id <= 541 && Ui_Model();
+        inches[0] = UserPaperInches(size[0], micro[0], divisor, limited ? Ui_Model()->UserPaper_WidthMin : 0,
+                                    limited ? Ui_Model()->UserPaper_WidthMax : 0, limited);
+        inches[1] = UserPaperInches(size[1], micro[1], divisor, limited ? Ui_Model()->UserPaper_LengthMin : 0,
+                                    limited ? Ui_Model()->UserPaper_LengthMax : 0, limited);
     }
     Ui_FormatQuotient(inches[0], divisor, width);
     Ui_FormatQuotient(inches[1], divisor, length);
@@ -86,7 +87,7 @@ std::u16string PaperLine(PageContext* context, const OEMDEV* record, bool output
     int id = output ? record->nOutPaperSize : record->nPaperSize;
     int kind = output ? 3 : 1;
     if (output && (id == kOutputSameAsPaper || id == kOutputSameAsPaper2)) return PaperLine(context, record, false);
-    if (output && id == kOutputPaperTwice) id = Mdl_ResolveOutputPaperId(g_modelRecord, record->nPaperSize, static_cast<SHORT>(id));
+    if (output && id == kOutputPaperTwice) id = Mdl_ResolveOutputPaperId(Ui_Model(), record->nPaperSize, static_cast<SHORT>(id));
     WCHAR name[kNameChars] = {};
     BYTE unit = 0;
     Ui_GetPaperNameAndUnit(id, context, name, kind, &unit);
@@ -148,7 +149,7 @@ void Ui_GetPaperNameAndUnit(int paperId, PageContext* context, WCHAR out[260], i
     }
     if (const OEMDEV* record = Mdl_GetOEMDev(context); record && unit)
         *unit = kind == 1 || kind == 4 ? record->byUnitInUserDefPaper : record->byUnitOutUserDefPaper;
-    const ModelRecord* model = g_modelRecord;
+    const ModelRecord* model = Ui_Model();
     if (!model) return;
     if (kind == 1 || kind == 4) {
         for (const PaperSizeItem* item = model->PaperSizeTable; item && item->key[0]; ++item) {

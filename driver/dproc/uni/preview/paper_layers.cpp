@@ -5,6 +5,7 @@
 
 #include "model/model_record.h"
 #include "preview/paper_draw.h"
+#include "proc/proc_state.h"
 #include "ui/ui_common.h"
 
 namespace {
@@ -134,7 +135,7 @@ void Ui_DrawPageContent(HDC dc, const RECT* pageArea, PageContext* context, int 
 void Ui_DrawOverlayMark(HDC dc, const RECT* pageArea, const OEMDEV* record, int a)
 {
     if (!record || !pageArea) return;
-    const LONG dialogType = g_modelRecord ? g_modelRecord->Overlay_DlgType : 1;
+    const LONG dialogType = Ui_Model() ? Ui_Model()->Overlay_DlgType : 1;
     const bool on = ((dialogType == 0 || dialogType == 1) && record->bOverlay) ||
                     (dialogType == 2 && (record->nOverlay_Switch_op == 2 || record->nOverlay_Switch_op == 3));
     if (!on) return;

@@ -4,6 +4,7 @@
 #include "model/model_record.h"
 #include "oemdev_values.h"
 #include "preview/paper_draw.h"
+#include "proc/proc_state.h"
 #include "ui/ui_common.h"
 #include "win/user32_paint.h"
 
@@ -51,7 +52,7 @@ PaperFacts Ui_GetPaperFacts(const OEMDEV* record)
     facts.poster = IsPosterLayout(*record);
     facts.nup = record->bNup && !facts.poster ? record->nNup : 0;
     facts.booklet = IsBookletPrintType(record->nDuplex);
-    facts.driverBooklet = facts.booklet && g_modelRecord && g_modelRecord->BookletPrint == 1;
+    facts.driverBooklet = facts.booklet && Ui_Model() && Ui_Model()->BookletPrint == 1;
     facts.layoutTurn = record->bLayout && record->nLayoutMode <= 5;
     return facts;
 }

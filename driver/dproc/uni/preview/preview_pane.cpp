@@ -8,6 +8,7 @@
 #include "pages/page_services.h"
 #include "preview/preview_pane.h"
 #include "proc/proc_helpers.h"
+#include "proc/proc_state.h"
 #include "proc/proc_texts.h"
 #include "sheet_context.h"
 #include "ui/ui_common.h"
@@ -187,7 +188,7 @@ void Ui_PreviewMsgHandler(int pageKey, HWND page, UINT msg, WPARAM wParam, LPARA
             Ui_SetWorkAreaField<LONG>(context, sc::kWorkAreaDeviceAddressFetched, 1);
         }
         // The device's header/footer names stand in the presets before any page shows them.
-        if (g_modelRecord && g_modelRecord->HeaderFooterNumberIsHeaderFooter)
+        if (Ui_Model() && Ui_Model()->HeaderFooterNumberIsHeaderFooter)
             Prn_LoadDeviceHeaderFooters(page, const_cast<PageContext*>(context));
         break;
     }

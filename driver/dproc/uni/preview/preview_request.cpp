@@ -6,9 +6,10 @@
 #include <memory>
 
 #include "model.h"
-#include "proc/proc_texts.h"
 #include "preview/preview_overrides.h"
 #include "preview/preview_pane.h"
+#include "proc/proc_state.h"
+#include "proc/proc_texts.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ void MarkPostInserterTray(PrinterViewRequest& request, int tray)
 
 void SetInTrayKey(PrinterViewRequest& request, int source)
 {
-    const InTrayItem* trays = g_modelRecord ? g_modelRecord->InTrayTable : nullptr;
+    const InTrayItem* trays = Ui_Model() ? Ui_Model()->InTrayTable : nullptr;
     for (int i = 0; trays && trays[i].key[0]; ++i) {
         if (trays[i].id != source) continue;
         char key[sizeof PrinterViewRequest::szInTrayKey] = {};

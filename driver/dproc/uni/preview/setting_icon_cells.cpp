@@ -2,6 +2,7 @@
 // its current setting (stacked bottom first) and the hint numbers of its tooltip.
 #include "model.h"
 #include "preview/setting_icons.h"
+#include "proc/proc_state.h"
 #include "sheet_context.h"
 #include "ui/ui_common.h"
 
@@ -222,8 +223,8 @@ std::vector<IconCell> Ui_SettingIconCells(const PageContext* context)
 {
     std::vector<IconCell> cells;
     const OEMDEV* record = Mdl_GetOEMDev(context);
-    if (!record || !g_modelRecord) return cells;
-    const ModelRecord& model = *g_modelRecord;
+    if (!record || !Ui_Model()) return cells;
+    const ModelRecord& model = *Ui_Model();
     const OEMDEV& oem = *record;
     const DevOption* devices = Mdl_GetDevOption(context);
     if (model.JobRetention) cells.push_back(OutputMethod(model, oem));

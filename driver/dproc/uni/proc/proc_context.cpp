@@ -9,6 +9,7 @@
 #include "devmode/doc_defaults.h"
 #include "model.h"
 #include "oemdev_checksum.h"
+#include "proc/proc_state.h"
 #include "sheet_context.h"
 #include "win/winspool.h"
 
@@ -131,7 +132,7 @@ OEMDEV* Mdl_GetDefaultOEMDev(const PageContext* context)
     OEMDEV* slot = RecordAt(context, sc::kDefaultRecord);
     if (!slot) return nullptr;
     if (!Mdl_ReadDefaultOEMDev(printer, slot)) {
-        Mdl_ApplyLocaleDefaultPaper(g_modelRecord, nullptr);
+        Mdl_ApplyLocaleDefaultPaper(Ui_Model(), nullptr);
         std::memcpy(slot, &Mdl_DefaultOEMDev(), sizeof(OEMDEV));
         if (Mdl_IsMonoDriver(printer, nullptr)) {
             Mdl_SetOEMDevMono(slot);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cipher/ui_encryption_data.h"
+#include "cst/cst_engine.h"
 #include "devmode/devmode_ops.h"
 #include "devmode/doc_defaults.h"
 #include "model.h"
@@ -66,6 +67,7 @@ void SetTabPaperGeometry(const ModelRecord* model)
 
 void ProcessAttach(HINSTANCE instance)
 {
+    CstLibraryScope library;
     g_self = instance;
     Drv_SetModuleInstance(instance);
     Mdl_ResetVersionTexts();
@@ -96,6 +98,7 @@ void ProcessAttach(HINSTANCE instance)
 
 void ProcessDetach()
 {
+    CstLibraryScope library;
     for (HGLOBAL& table : g_messageTables) FreeBlock(table);
     for (HintRow* row = g_hintRows; row->hintId != 0; ++row) {
         FreeBlock(row->messages);

@@ -35,7 +35,7 @@ void AllocateSlot(int list, int slot)
 void Ui_AllocPerPageWork(LONG ruleCount)
 {
     Ui_FreePerPageWork();
-    int count = g_modelRecord ? g_modelRecord->PPS_LVEditLines : 20;
+    int count = Ui_Model() ? Ui_Model()->PPS_LVEditLines : 20;
     count = count < 20 ? 20 : count > kPerPageSlots ? kPerPageSlots : count;
     g_perPageRuleCount = ruleCount > 0 ? static_cast<size_t>(ruleCount) : 0;
     g_perPageSlotCount = count;

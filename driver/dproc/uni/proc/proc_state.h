@@ -3,10 +3,15 @@
 // of it is rebuilt in between.
 #pragma once
 
+#include "model/model_record.h"
 #include "win/kernel32.h"
 #include "xpd/xpd_rules.h"
 
 struct MediaListColumns;
+
+// The model record of the description data (nullptr without it): the one way the pages, dialogs
+// and the constraint engine read the model. Only the library's load and release steps write it.
+inline const ModelRecord* Ui_Model() { return g_modelRecord; }
 
 // ---- The six message tables ----
 enum class MessageTable { Message, Change, Constraint, ToolTip, ViewTip, Hint };

@@ -39,7 +39,7 @@ WCHAR g_driverName[MAX_PATH];
 
 LPCWSTR Ui_GetLanguageCode()
 {
-    const LONG id = g_modelRecord ? g_modelRecord->LangId : 0;
+    const LONG id = Ui_Model() ? Ui_Model()->LangId : 0;
     char code[16] = {};
     const char* known = nullptr;
     for (const LanguageCode& entry : kLanguageCodes)

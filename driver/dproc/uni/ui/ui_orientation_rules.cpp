@@ -38,7 +38,7 @@ BOOL Ui_AdjustBinding(OEMDEV* record)
 {
     if (!record) return FALSE;
     const BYTE binding = record->nBinding;
-    if (!g_modelRecord || !g_modelRecord->BindingEdge) {
+    if (!Ui_Model() || !Ui_Model()->BindingEdge) {
         if (binding >= kBindingAuto && binding <= kBindingTop) return FALSE;
         return Store(record->nBinding, kBindingAuto);
     }
@@ -54,7 +54,7 @@ BOOL Ui_AdjustBinding(OEMDEV* record)
 BOOL Ui_AdjustSheetBinding(const PageContext* context)
 {
     OEMDEV* record = Mdl_GetOEMDev(context);
-    if (!record || !g_modelRecord || !g_modelRecord->BindingEdge) return FALSE;
+    if (!record || !Ui_Model() || !Ui_Model()->BindingEdge) return FALSE;
     return Ui_AdjustBinding(record);
 }
 
@@ -73,14 +73,14 @@ BOOL Ui_AdjustPageLayout(OEMDEV* record)
 BOOL Ui_AdjustStapleMode(const PageContext* context)
 {
     OEMDEV* record = Mdl_GetOEMDev(context);
-    if (!record || !g_modelRecord) return FALSE;
-    return AdjustFinishing(g_modelRecord, record, record->nStapleMode, g_modelRecord->StapleTable);
+    if (!record || !Ui_Model()) return FALSE;
+    return AdjustFinishing(Ui_Model(), record, record->nStapleMode, Ui_Model()->StapleTable);
 }
 
 BOOL Ui_AdjustPunchNum(OEMDEV* record)
 {
-    if (!record || !g_modelRecord) return FALSE;
-    return AdjustFinishing(g_modelRecord, record, record->nPunchNum, g_modelRecord->HolePunchTable);
+    if (!record || !Ui_Model()) return FALSE;
+    return AdjustFinishing(Ui_Model(), record, record->nPunchNum, Ui_Model()->HolePunchTable);
 }
 
 BOOL Ui_AdjustBookletOrder(OEMDEV* record)
@@ -99,7 +99,7 @@ BOOL Ui_AdjustBookletOrder(OEMDEV* record)
 BOOL Ui_AdjustLayoutMode(OEMDEV* record)
 {
     if (!record) return FALSE;
-    const BYTE sheet = Mdl_GetSheetOrientation(g_modelRecord, record->nOrientation, record);
+    const BYTE sheet = Mdl_GetSheetOrientation(Ui_Model(), record->nOrientation, record);
     const BYTE mode = record->nLayoutMode;
     if (sheet == 1) return mode == 2 || mode == 3 ? Store(record->nLayoutMode, mode + 2) : FALSE;
     return mode == 4 || mode == 5 ? Store(record->nLayoutMode, mode - 2) : FALSE;

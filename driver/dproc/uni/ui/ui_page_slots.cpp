@@ -7,6 +7,7 @@
 #include "cst/cst_display.h"
 #include "cst/cst_pass.h"
 #include "model/model_record.h"
+#include "proc/proc_state.h"
 #include "sheet_context.h"
 #include "ui/ui_common.h"
 #include "win/commctrl.h"
@@ -177,7 +178,7 @@ BOOL Ui_MyTabPageContextMenu(HWND page, LONG key, HWND clicked, LPARAM point)
 
 BOOL Ui_IsControlSupported(const PageContext* context, int id)
 {
-    const ModelRecord* m = g_modelRecord;
+    const ModelRecord* m = Ui_Model();
     if (!m) return TRUE;
     const auto in = [id](std::initializer_list<int> ids) {
         for (int candidate : ids)

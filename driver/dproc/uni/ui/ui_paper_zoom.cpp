@@ -10,7 +10,7 @@
 BOOL Ui_GetPaperExtent(const OEMDEV* record, LONG paperCode, BOOL outputSide, LONG size[2], LONG margins[4])
 {
     if (!record || !size || !margins) return FALSE;
-    const ModelRecord* model = g_modelRecord;
+    const ModelRecord* model = Ui_Model();
     const bool custom = paperCode == kCustomPaperId;
     const bool recordSized = (paperCode & kServerFormBit) != 0 || (paperCode >= kFirstUserPaperId && paperCode <= kLastUserPaperId);
     if (custom || recordSized) {
@@ -63,7 +63,7 @@ LONG Ui_CalcFitZoom(const OEMDEV* record)
     const LONG across = MulDivRounded(outputSize[0] - outputMargins[0] - outputMargins[2], 100, documentWidth);
     const LONG down = MulDivRounded(outputSize[1] - outputMargins[1] - outputMargins[3], 100, documentLength);
     const LONG zoom = across < down ? across : down;
-    const ModelRecord* model = g_modelRecord;
+    const ModelRecord* model = Ui_Model();
     if (!model || zoom < model->ZoomMin || zoom > model->ZoomMax) return 100;
     return zoom;
 }

@@ -4,6 +4,7 @@
 // parsed, through one 65,536-byte buffer. A segment that cannot be read stops the replay.
 #include "job/render_replay.h"
 #include "job/render_tab_pages.h"
+#include "oemdev_values.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -21,7 +22,6 @@ namespace {
 SpoolSegment* Pages(const RenderPdev* pdev) { return static_cast<SpoolSegment*>(pdev->pageSegments); }
 SpoolSegment* Sections(const RenderPdev* pdev) { return static_cast<SpoolSegment*>(pdev->sectionSegments); }
 
-bool IsPoster(const OEMDEV& oem) { return oem.bNup != 0 && oem.nNup >= 7 && oem.nNup <= 9; }
 
 void SyncPageState(RenderPdev* pdev)
 {
@@ -227,7 +227,7 @@ int Rnd_ReplayRun(RenderPdev* pdev, BYTE* buffer, WORD copies, LONG first, LONG 
 {
     SpoolSegment* pages = Pages(pdev);
     XlWriter& xl = pdev->xl;
-    const bool poster = IsPoster(pdev->currentBlock->oem);
+    const bool poster = IsPosterLayout(pdev->currentBlock->oem);
     if (poster) {
         XlPageSettings page{};
         if (xl.host->GetPageSettings(page)) Xl_GetPageOrientation(xl, page);

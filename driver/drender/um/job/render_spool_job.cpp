@@ -7,9 +7,10 @@
 
 #include <cstring>
 
+#include "oemdev_values.h"
+#include "paint/render_text.h"
 #include "place/render_geometry.h"
 #include "place/render_place.h"
-#include "paint/render_text.h"
 
 namespace {
 
@@ -23,7 +24,6 @@ SpoolObject* JobSpool(const RenderPdev* pdev) { return static_cast<SpoolObject*>
 SpoolSegment* Sections(const RenderPdev* pdev) { return static_cast<SpoolSegment*>(pdev->sectionSegments); }
 SpoolSegment* Pages(const RenderPdev* pdev) { return static_cast<SpoolSegment*>(pdev->pageSegments); }
 
-bool IsPoster(const OEMDEV& oem) { return oem.bNup != 0 && oem.nNup >= 7 && oem.nNup <= 9; }
 
 void DestroyWiped(SpoolObject* obj)
 {
@@ -53,7 +53,7 @@ void Rnd_DecideSpooling(RenderPdev* pdev)
     const OEMDEV& oem = pdev->currentBlock->oem;
     const bool collatedCopies = Rnd_IsCollated(pdev) && oem.nCopies > 1;
     if (oem.bStopBlankPaper != 0 || Rnd_IsDriverBooklet(pdev) || Rnd_HasCreateFormRequest(pdev) ||
-        Rnd_HasPrintWithFormRequest(pdev) || IsPoster(oem) || collatedCopies) {
+        Rnd_HasPrintWithFormRequest(pdev) || IsPosterLayout(oem) || collatedCopies) {
         pdev->spoolingOn = 1;
         pdev->jobSpooled = 1;
     }

@@ -141,13 +141,13 @@ void Finish(const HeaderJob& job)
 void HolePunch(const HeaderJob& job)
 {
     if (!job.oem.bPunch) return Hdr_Write(job, "HolePunchOFF");
-    const BYTE n = job.oem.nPunchNum;
-    const char* line = "HolePunchOFF";
-    if (n == 2 || (n >= 7 && n <= 9)) line = "ThreeHoles";
-    else if (n == 3 || (n >= 10 && n <= 12)) line = "FourHoles";
-    else if (n >= 13 && n <= 15) line = "StreamHoles";
-    else if (n == 1 || (n >= 4 && n <= 6)) line = "TwoHoles";
-    Hdr_Write(job, line);
+    switch (PunchHolesOfHeaderId(job.oem.nPunchNum)) {
+    case PunchHoles::Two: return Hdr_Write(job, "TwoHoles");
+    case PunchHoles::Three: return Hdr_Write(job, "ThreeHoles");
+    case PunchHoles::Four: return Hdr_Write(job, "FourHoles");
+    case PunchHoles::Row: return Hdr_Write(job, "StreamHoles");
+    default: return Hdr_Write(job, "HolePunchOFF");
+    }
 }
 void Folding(const HeaderJob& job)
 {

@@ -71,10 +71,6 @@ const PerPageMedia& MediaOf(SHORT tray, const OEMDEV& oem)
     return kDefaultMedia;
 }
 
-const char* StapleText(LONG mode)
-{
-    return mode == 3 ? "LEFT1POINT" : mode == 4 ? "RIGHT1POINT" : mode >= 5 && mode <= 7 ? "ANY2POINT" : "OFF";
-}
 const char* EntryStaple(const ISPerPage& e, const OEMDEV& o)
 {
     if (e.nStaple == 255) return o.bCenterStapleFold ? "CENTER" : StapleText(o.bStaple ? o.nStapleMode : 0);
@@ -83,14 +79,6 @@ const char* EntryStaple(const ISPerPage& e, const OEMDEV& o)
     if (e.nStaple == 262) return "RIGHT1POINT";
     if (e.nStaple >= 263 && e.nStaple <= 265) return "ANY2POINT";
     return e.nStaple == 266 ? "CENTER" : "OFF";
-}
-const char* PunchText(LONG n)
-{
-    return n >= 4 && n <= 6     ? "2"
-           : n >= 7 && n <= 9   ? "3"
-           : n >= 10 && n <= 12 ? "4"
-           : n >= 13 && n <= 15 ? "10"
-                                : "OFF";
 }
 const char* EntryPunch(const ISPerPage& e, const OEMDEV& o)
 {

@@ -239,13 +239,6 @@ int WhenPerfectBinding(const PjlRequest& r)
 }
 
 // ---- Finishing and layout ----
-const char* StapleText(BYTE mode)
-{
-    if (mode == 3) return "LEFT1POINT";
-    if (mode == 4) return "RIGHT1POINT";
-    if (mode >= 5 && mode <= 7) return "ANY2POINT";
-    return "OFF";
-}
 int Staple(const PjlRequest& r)
 {
     if (Oem(r).bStaple != 0) return Rnd_FormatText(r, StapleText(Oem(r).nStapleMode));
@@ -253,13 +246,7 @@ int Staple(const PjlRequest& r)
 }
 int HolePunch(const PjlRequest& r)
 {
-    const BYTE count = Oem(r).bPunch ? Oem(r).nPunchNum : 0;
-    const char* text = count >= 4 && count <= 6     ? "2"
-                       : count >= 7 && count <= 9   ? "3"
-                       : count >= 10 && count <= 12 ? "4"
-                       : count >= 13 && count <= 15 ? "10"
-                                                    : "OFF";
-    return Rnd_FormatText(r, text);
+    return Rnd_FormatText(r, PunchText(Oem(r).bPunch ? Oem(r).nPunchNum : 0));
 }
 int Duplex(const PjlRequest& r)
 {
