@@ -108,9 +108,9 @@ BOOL ReadResolution(HWND page, OEMDEV& s)
     s.nResoV = resolution->verticalDpi;
     s.nBitsPixel = resolution->bitsPerPixel;
     // The watermark's stop icon on the Stamp page names the resolution chosen here.
-    if (Ui_Model()) {
-        Ui_Model()->QualityResolutionH = resolution->horizontalDpi;
-        Ui_Model()->QualityResolutionV = resolution->verticalDpi;
+    if (g_modelRecord) {
+        g_modelRecord->QualityResolutionH = resolution->horizontalDpi;
+        g_modelRecord->QualityResolutionV = resolution->verticalDpi;
     }
     return TRUE;
 }

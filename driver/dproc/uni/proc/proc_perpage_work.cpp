@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "model/model_record.h"
+#include "proc/proc_state.h"
 #include "win/kernel32.h"
 
 namespace {

@@ -584,8 +584,8 @@ void LoadNoticeLines(XpdFile* file)
 // "Dlg_ColorAdjust_T1" into its own.
 void LoadColorAdjustTexts(XpdFile* file)
 {
-    if (!Ui_Model() || !Ui_Model()->Dlg_ColorAdjust) return;
-    if (Ui_Model()->Dlg_ColorAdjustType == 1) {
+    if (!g_modelRecord || !g_modelRecord->Dlg_ColorAdjust) return;
+    if (g_modelRecord->Dlg_ColorAdjustType == 1) {
         Xpd_LoadDlgDispStrings(file, "Dlg_ColorAdjust", Ui_DlgTextTable("Dlg_ColorAdjust", 0));
     } else {
         for (int n = 1; DlgDispStringRow* table = Ui_DlgTextTable("Dlg_ColorAdjust", n); ++n)
@@ -714,8 +714,8 @@ void* ListOfEntry(const char* entry, int n = 0)
 
 void* ModelTable(const char* entry)
 {
-    if (!Ui_Model()) return nullptr;
-    const ModelRecord& model = *Ui_Model();
+    if (!g_modelRecord) return nullptr;
+    const ModelRecord& model = *g_modelRecord;
     if (Xpd_NameEquals(entry, "HolePunch")) return model.HolePunchTable;
     if (Xpd_NameEquals(entry, "Folding")) return model.FoldingTable;
     if (Xpd_NameEquals(entry, "Combination")) return model.CombinationTable;
@@ -744,7 +744,7 @@ void RunSpecial(XpdFile* file, Special special)
         break;
     }
     case Special::BindingEdges: Txt_LoadPrinterBindingEdges(file); break;
-    case Special::TabPaperChoices: Txt_RebuildTabPaperChoices(Ui_Model()); break;
+    case Special::TabPaperChoices: Txt_RebuildTabPaperChoices(g_modelRecord); break;
     case Special::OverlayDialogTitles:
         TakeRowText(Ui_DlgTextTable("Dlg_CreateOvlForm"), "Dlg_CreateOvlForm", g_settings.createFormTitle, 48);
         TakeRowText(Ui_DlgTextTable("Dlg_ImportOvlForm"), "Dlg_ImportOvlForm", g_settings.importFormTitle, 48);
@@ -766,12 +766,12 @@ void RunSpecial(XpdFile* file, Special special)
     case Special::NoticeLines: LoadNoticeLines(file); break;
     case Special::ProfileLists: Txt_LoadProfileLists(file); break;
     case Special::DeviceOptionTable:
-        if (Ui_Model() && !g_deviceOptionTable) g_deviceOptionTable = Xpd_ReadDeviceOptionTable(file, Ui_Model());
+        if (g_modelRecord && !g_deviceOptionTable) g_deviceOptionTable = Xpd_ReadDeviceOptionTable(file, g_modelRecord);
         break;
     case Special::WeightUnits:
         Mdl_ResetWeightUnitTexts();
         Xpd_ReadWeightUnitTexts(file, "MediaType_WeightUnit");
-        if (Ui_Model()) Xpd_ReadMediaWeightUnitTexts(file, "MediaWeight_by_Unit", Ui_Model()->MediaWeightTable);
+        if (g_modelRecord) Xpd_ReadMediaWeightUnitTexts(file, "MediaWeight_by_Unit", g_modelRecord->MediaWeightTable);
         break;
     case Special::MessageTables:
         for (int t = 0; t < kMessageTableCount; ++t) {
@@ -782,12 +782,12 @@ void RunSpecial(XpdFile* file, Special special)
     case Special::ShopSwitch: LoadShopSwitch(file); break;
     case Special::KeyValueSettings: LoadKeyValueSettings(file); break;
     case Special::DateTimePageLists: {
-        const bool type1 = Ui_Model() && Ui_Model()->DateTimePage_DlgType == 1;
+        const bool type1 = g_modelRecord && g_modelRecord->DateTimePage_DlgType == 1;
         LoadNames(file, type1 ? "DPE_PageNumPrintCover" : "DPE_PageNumSkipPages");
         break;
     }
     case Special::CopyProtectStrings:
-        if (Ui_Model() && Ui_Model()->CopyProtect_DlgType == 3)
+        if (g_modelRecord && g_modelRecord->CopyProtect_DlgType == 3)
             Xpd_LoadOrderedOptionNames(file, "CPE_StringTYPE3_op", ListOfEntry("CPE_StringTYPE3_op"));
         else
             LoadNames(file, "CPE_String");
@@ -803,7 +803,7 @@ void RunSpecial(XpdFile* file, Special special)
         TakeRowText(table, "PPView_PageNumber", g_settings.perPagePageNumber, 48);
         break;
     }
-    case Special::PerPageColumnValues: Txt_BindPerPageColumnValues(Ui_Model()); break;
+    case Special::PerPageColumnValues: Txt_BindPerPageColumnValues(g_modelRecord); break;
     case Special::TabPaperTexts: {
         DlgDispStringRow* table = Ui_DlgTextTable("Dlg_TabPaperSettings");
         Txt_TakeColumnTitles(table, ColumnTable::TabPaperView);

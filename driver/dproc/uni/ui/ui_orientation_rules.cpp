@@ -7,6 +7,7 @@
 #include "model/sheet_helpers.h"
 #include "printer_facts.h"
 #include "proc/proc_helpers.h"
+#include "proc/proc_state.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "model/model_record.h"
 #include "model/paper_lookup.h"
 #include "printer_facts.h"
+#include "proc/proc_state.h"
 
 BOOL Ui_GetPaperExtent(const OEMDEV* record, LONG paperCode, BOOL outputSide, LONG size[2], LONG margins[4])
 {
