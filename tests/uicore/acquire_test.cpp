@@ -3,10 +3,14 @@
 // for the printer, and the device address query the acquisition starts with.
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "acquire_stand_in.h"
+#include "auth/auth_records.h"
+#include "sheet_context.h"
+#include "uicore_sheets.h"
 #include "port_address.h"
 #include "uicore_acquire.h"
 #include "uicore_fixture.h"
@@ -292,6 +296,48 @@ TEST_F(AcquireTest, CustomPapersAreStoredOnlyWhenTheModelKeepsThem)
         EXPECT_EQ(data.entry[0].length, 2970);
         EXPECT_EQ(data.entry[0].trays[0], 1);  // the first tray asked holds it
     }
+}
+
+// At the start of the document sheet the device's header/footer list comes through QELMAR_U's
+// connection into the page work area; without automatic acquisition nothing is asked.
+TEST_F(AcquireTest, DeviceListsReachTheWorkArea)
+{
+    const fs::path folder = fs::path(sandbox_) / "drive_c" / "devlists";
+    fs::create_directories(folder);
+    for (const auto& file : fs::directory_iterator(testing_support::DriverDirectory()))
+        if (file.is_regular_file()) fs::copy_file(file.path(), folder / file.path().filename());
+    fs::copy_file(fs::path(QELMAR_O_STAND_IN_DIR) / "qelmar_o_all" / "QELMAR_O.DLL", folder / "QELMAR_O.DLL",
+                  fs::copy_options::overwrite_existing);
+    const std::string scenario = (fs::path(sandbox_) / "scenario.txt").string();
+    std::ofstream(scenario) << "[*]\npublic_ok = 1\nhf_count = 2\noverlay_count = 3\n";
+    setenv("QELMAR_O_SCENARIO", scenario.c_str(), 1);
+    HMODULE ui = LoadLibraryW(u"C:\\devlists\\QELMAR_U.DLL");
+    ASSERT_NE(ui, nullptr);
+    loaded_.insert(loaded_.begin(), ui);
+    Script(ReadyDevice());
+
+    for (const SHORT automatic : {SHORT{1}, SHORT{0}}) {
+        SCOPED_TRACE(automatic);
+        DOCUMENTPROPERTYHEADER header{sizeof header, 0, Open(), printerName_.data(), nullptr, nullptr, 0, 0};
+        SheetContext* context = Udc_CreateSheetContext(&header, nullptr);
+        ASSERT_NE(context, nullptr);
+        context->working->devDMode.devOption.AutoAcquisition = automatic;
+        context->working->oem.bHeadFooter = 1;
+        LONG received = -1;
+        std::memcpy(context->workArea + sheet_context::kWorkAreaHeaderFooterListReceived, &received, sizeof received);
+        Udc_RequestDeviceLists(context, printerName_.c_str(), ui, device_);
+        std::memcpy(&received, context->workArea + sheet_context::kWorkAreaHeaderFooterListReceived, sizeof received);
+        EXPECT_EQ(received, automatic ? 1 : 0);
+        DeviceHeaderFooterList* list = nullptr;
+        std::memcpy(&list, context->workArea + sheet_context::kWorkAreaHeaderFooterList, sizeof list);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->count, automatic ? 2 : 0);
+        LONG overlayReceived = -1;
+        std::memcpy(&overlayReceived, context->workArea + sheet_context::kWorkAreaOverlayListReceived, sizeof overlayReceived);
+        EXPECT_EQ(overlayReceived, 0);  // the overlay list was not asked for
+        Udc_DestroySheetContext(context);
+    }
+    unsetenv("QELMAR_O_SCENARIO");
 }
 
 // The address query: the device library's address, cut to 63 characters, or the reason there is

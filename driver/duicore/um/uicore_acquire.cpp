@@ -9,7 +9,11 @@
 
 #include "port_address.h"
 #include "uicore.h"
+#include "auth/auth_records.h"
+#include "auth/auth_settings.h"
+#include "sheet_context.h"
 #include "uicore_acquire.h"
+#include "uicore_sheets.h"
 #include "win/winspool.h"
 #include "win/wstr.h"
 
@@ -282,4 +286,75 @@ void Udc_AcquireAtInitialize(LPCWSTR printerName, DModeBlock* block)
         }
     }
     FreeLibrary(device);
+}
+
+namespace {
+
+using RequestDataProc = BOOL (*)(int, HWND, HANDLE, OEMDEV*, const char*, int, DvcxDataRequest*, BYTE*);
+namespace sc = sheet_context;
+
+template <typename T>
+T WorkAreaValue(const SheetContext* context, size_t offset)
+{
+    T value{};
+    std::memcpy(&value, context->workArea + offset, sizeof value);
+    return value;
+}
+
+template <typename T>
+void SetWorkAreaValue(SheetContext* context, size_t offset, T value)
+{
+    std::memcpy(context->workArea + offset, &value, sizeof value);
+}
+
+}  // namespace
+
+void Udc_RequestDeviceLists(SheetContext* context, LPCWSTR printerName, HMODULE uiLibrary, HMODULE deviceLibrary)
+{
+    if (!context || !uiLibrary || !deviceLibrary || !context->working) return;
+    const DWORD headerFooterSize = WorkAreaValue<DWORD>(context, sc::kWorkAreaHeaderFooterListSize);
+    auto* headerFooter = WorkAreaValue<DeviceHeaderFooterList*>(context, sc::kWorkAreaHeaderFooterList);
+    const DWORD overlaySize = WorkAreaValue<DWORD>(context, sc::kWorkAreaOverlayListSize);
+    auto* overlay = WorkAreaValue<DeviceOverlayList*>(context, sc::kWorkAreaOverlayList);
+    if (!headerFooterSize || !headerFooter || !overlaySize || !overlay) return;
+
+    DevOption& devOption = context->working->devDMode.devOption;
+    int isUsb = 0;
+    char address[kAddressBytes] = {};
+    if (Prn_QueryDeviceAddress(0, deviceLibrary, printerName, &devOption, &isUsb, address) != 0 || isUsb) return;
+    auto request = reinterpret_cast<RequestDataProc>(GetProcAddress(uiLibrary, "DVCX_Request_Data"));
+    if (!request) return;
+
+    const ModelRecord* model = g_modelRecord;
+    const int interim = model && model->InterimAuthenticSetting &&
+                                Mdl_IsDevOptionValue(&devOption, g_deviceOptionTable, "DevUserAuthentication",
+                                                     "DevUserAuthentic_InterSV")
+                            ? 1
+                            : 0;
+    SetWorkAreaValue<LONG>(context, sc::kWorkAreaHeaderFooterListReceived, 0);
+    SetWorkAreaValue<LONG>(context, sc::kWorkAreaOverlayListReceived, 0);
+    if (!devOption.AutoAcquisition) return;
+
+    OEMDEV& oem = context->working->oem;
+    DvcxDataRequest wanted{};
+    if (oem.bHeadFooter) {
+        wanted.requestBits |= 1;
+        wanted.headerFooterSize = headerFooterSize;
+        wanted.headerFooter = headerFooter;
+    }
+    if (model && model->Overlay_DlgType == 2 && oem.nOverlay_Switch_op == 3) {
+        wanted.requestBits |= 2;
+        wanted.overlaySize = overlaySize;
+        wanted.overlay = overlay;
+    }
+    // The user's stored middle-server answers become the working copy the connection reads. The
+    // sheet starts once, so this happens once per sheet.
+    if (model && model->InterimAuthenticSetting) {
+        std::unique_ptr<InterimUI> answers(new (std::nothrow) InterimUI);
+        if (answers && Auth_ReadInterimUI(context->printer, answers.get()))
+            Auth_WriteInterimUITmp(context->printer, answers.get());
+    }
+    if (!request(0, nullptr, context->printer, &oem, address, interim, &wanted, context->workArea)) return;
+    if (wanted.resultBits & 1) SetWorkAreaValue<LONG>(context, sc::kWorkAreaHeaderFooterListReceived, 1);
+    if (wanted.resultBits & 2) SetWorkAreaValue<LONG>(context, sc::kWorkAreaOverlayListReceived, 1);
 }

@@ -64,3 +64,9 @@ int Udc_AcquireWithAddress(HMODULE deviceLibrary, LPCWSTR printerName, HANDLE pr
 // At printer set-up: with automatic acquisition on, acquires into the block's DevOption and stores
 // the block's device record when that worked.
 void Udc_AcquireAtInitialize(LPCWSTR printerName, DModeBlock* block);
+
+struct SheetContext;
+// At the start of the document sheet: the device's header/footer list and overlay list into the
+// page work area's buffers through QELMAR_U, with their received flags. Gives up quietly at every
+// missing piece, the flags then staying 0.
+void Udc_RequestDeviceLists(SheetContext* context, LPCWSTR printerName, HMODULE uiLibrary, HMODULE deviceLibrary);

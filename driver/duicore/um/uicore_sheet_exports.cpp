@@ -72,12 +72,10 @@ void RecordAcquired(SheetContext* context, const DevOption& acquired)
 // Acquires the device's values into a copy of the working DevOption; on success they are
 // recorded as acquired and replace the working ones (the document sheet) or, for the printer
 // sheet, replace and are stored only when something was found.
-void AcquireForSheet(SheetContext* context, LPCWSTR printerName, bool printerSheet)
+void AcquireForSheet(SheetContext* context, HMODULE device, LPCWSTR printerName, bool printerSheet)
 {
     DevOption& working = context->working->devDMode.devOption;
-    if (!working.AutoAcquisition) return;
-    HMODULE device = Udc_LoadDeviceLibrary();
-    if (!device) return;
+    if (!working.AutoAcquisition || !device) return;
     std::unique_ptr<DevOption> local(new (std::nothrow) DevOption);
     if (local) {
         std::memcpy(local.get(), &working, sizeof working);
@@ -95,7 +93,6 @@ void AcquireForSheet(SheetContext* context, LPCWSTR printerName, bool printerShe
             }
         }
     }
-    FreeLibrary(device);
 }
 
 void EndSheet(SheetContext* context)
@@ -253,7 +250,11 @@ DLLEXPORT LONG DrvDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam)
     switch (info->Reason) {
     case PROPSHEETUI_REASON_INIT:
         PrepareLibraries(context);
-        AcquireForSheet(context, header->pszPrinterName, false);
+        if (HMODULE device = Udc_LoadDeviceLibrary()) {
+            AcquireForSheet(context, device, header->pszPrinterName, false);
+            Udc_RequestDeviceLists(context, header->pszPrinterName, Udc_GetUiLibrary(), device);
+            FreeLibrary(device);
+        }
         {
             HKEY key = nullptr;
             if (Udc_OpenPrinterUserKey(header->hPrinter, &key)) {
@@ -290,7 +291,12 @@ DLLEXPORT LONG DrvDevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam)
     switch (info->Reason) {
     case PROPSHEETUI_REASON_INIT:
         PrepareLibraries(context);
-        AcquireForSheet(context, header->pszPrinterName, true);
+        if (context->working->devDMode.devOption.AutoAcquisition) {
+            if (HMODULE device = Udc_LoadDeviceLibrary()) {
+                AcquireForSheet(context, device, header->pszPrinterName, true);
+                FreeLibrary(device);
+            }
+        }
         return AddPages(context, info) ? 1 : -1;
     case PROPSHEETUI_REASON_GET_INFO_HEADER: return FillInfoHeader(lParam, MAKEINTRESOURCEW(kPrinterSheetTitleId));
     case PROPSHEETUI_REASON_SET_RESULT: return SetResult(info, lParam, true, context, &WritePrinter);
