@@ -1,6 +1,8 @@
 // Device addresses from printer ports, through the spooler's port monitors and the registry.
 #include "port_address.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "win/kernel32.h"
 #include "win/winspool.h"
 #include "win/wstr.h"
+#include "model/device_options.h"
 
 namespace {
 
@@ -20,6 +23,7 @@ struct MonitorValue {
 constexpr MonitorValue kMonitors[] = {
     {u"Standard TCP/IP Port", u"IPAddress"}, {u"XRV Port", u"IPAddress"},    {u"Corlan Port", u"IPAddress"},
     {u"LPR Port", u"Server Name"},           {u"Corlan Port+", u"IPAddress"}, {u"Digital Network Port", u"TCP/IP Address"},
+    {u"HP Standard TCP/IP Port", u"IPAddress"},
 };
 constexpr const char16_t* kMonitorsKey = u"System\\CurrentControlSet\\Control\\Print\\Monitors";
 constexpr DWORD kMonitorValueBytes = 512;
@@ -42,6 +46,131 @@ BOOL Deliver(std::u16string_view address, char* out, int size, int* length)
     return written > 0;
 }
 
+constexpr size_t kHostChars = 259;  // a WSD host is cut to this many characters
+constexpr DWORD kWindows8Minor = 2;
+
+bool VersionAtLeast(DWORD major, DWORD minor)
+{
+    OSVERSIONINFOW version{};
+    version.dwOSVersionInfoSize = sizeof version;
+    if (!GetVersionExW(&version)) return false;
+    return version.dwMajorVersion > major || (version.dwMajorVersion == major && version.dwMinorVersion >= minor);
+}
+
+}  // namespace
+
+// The host of a URL read by hand: after the first "//", up to the next "/", without a port (a ":"
+// outside square brackets) and without one pair of enclosing brackets.
+std::u16string Prn_HostOfUrl(std::u16string_view url)
+{
+    const size_t scheme = url.find(u"//");
+    std::u16string_view rest = scheme == std::u16string_view::npos ? url : url.substr(scheme + 2);
+    rest = rest.substr(0, rest.find(u'/'));
+    bool bracketed = false;
+    for (size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] == u'[') bracketed = true;
+        else if (rest[i] == u']') bracketed = false;
+        else if (rest[i] == u':' && !bracketed) {
+            rest = rest.substr(0, i);
+            break;
+        }
+    }
+    if (rest.size() >= 2 && rest.front() == u'[' && rest.back() == u']') rest = rest.substr(1, rest.size() - 2);
+    return std::u16string(rest.substr(0, kHostChars));
+}
+
+namespace {
+
+// A text value of a registry key, read size first; empty when missing.
+std::u16string ReadText(HKEY key, const char16_t* name)
+{
+    DWORD type = 0, bytes = 0;
+    if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &bytes) != ERROR_SUCCESS || bytes < sizeof(WCHAR))
+        return {};
+    if (type != REG_SZ && type != REG_EXPAND_SZ) return {};
+    std::vector<WCHAR> text(bytes / sizeof(WCHAR) + 1, 0);
+    if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<LPBYTE>(text.data()), &bytes) != ERROR_SUCCESS)
+        return {};
+    return text.data();
+}
+
+std::u16string ReadKeyText(const std::u16string& path, const char16_t* name)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
+    std::u16string text = ReadText(key, name);
+    RegCloseKey(key);
+    return text;
+}
+
+// The names of a key's subkeys, in order.
+std::vector<std::u16string> SubkeyNames(const std::u16string& path, bool* opened)
+{
+    std::vector<std::u16string> names;
+    HKEY key = nullptr;
+    *opened = RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS;
+    if (!*opened) return names;
+    for (DWORD i = 0;; ++i) {
+        WCHAR name[256] = {};
+        DWORD length = 256;
+        if (RegEnumKeyExW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        if (name[0]) names.emplace_back(name);
+    }
+    RegCloseKey(key);
+    return names;
+}
+
+std::u16string Lower(std::u16string_view text)
+{
+    std::u16string lower(text);
+    for (char16_t& c : lower)
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    return lower;
+}
+
+// The device identifier the port's monitor gives (size first, then the text).
+std::u16string DeviceId(HANDLE xcv)
+{
+    DWORD needed = 0, status = 0;
+    if (!XcvDataW(xcv, u"DeviceID", nullptr, 0, nullptr, 0, &needed, &status) || needed < sizeof(WCHAR)) return {};
+    std::vector<WCHAR> text(needed / sizeof(WCHAR) + 1, 0);
+    if (!XcvDataW(xcv, u"DeviceID", nullptr, 0, reinterpret_cast<PBYTE>(text.data()), needed, &needed, &status))
+        return {};
+    return text.data();
+}
+
+// The host of a Web Services for Devices port: from the location the device enumerator keeps for
+// the device identifier (Windows 8 and later), or from the "UMB" devices (Windows Vista and 7).
+bool WsdAddress(HANDLE xcv, std::u16string* address)
+{
+    if (!VersionAtLeast(6, 0)) return false;
+    const std::u16string id = DeviceId(xcv);
+    if (id.empty()) return false;
+    const std::u16string enumKey = u"SYSTEM\\CurrentControlSet\\Enum\\";
+    const auto hostOf = [&](const std::u16string& location) {
+        if (location.empty()) return false;
+        *address = Prn_HostOfUrl(location);
+        return !address->empty();
+    };
+    if (VersionAtLeast(6, kWindows8Minor))
+        return hostOf(ReadKeyText(enumKey + u"SWD\\DAFWSDProvider\\" + id, u"LocationInformation"));
+    bool opened = false;
+    const std::u16string umb = enumKey + id + u"\\UMB";
+    for (const std::u16string& name : SubkeyNames(umb, &opened)) {
+        const std::u16string path = umb + u"\\" + name;
+        if (Lower(ReadKeyText(path, u"Class")) != u"wsdprintdevice") continue;
+        if (hostOf(ReadKeyText(path, u"LocationInformation"))) return true;
+    }
+    if (!opened) return false;
+    const std::u16string root = enumKey + u"IPBusEnumRoot\\UMB";
+    const std::u16string wanted = Lower(id);
+    for (const std::u16string& name : SubkeyNames(root, &opened)) {
+        if (Lower(name).find(wanted) == std::u16string::npos) continue;
+        if (hostOf(ReadKeyText(root + u"\\" + name, u"LocationInformation"))) return true;
+    }
+    return false;
+}
+
 // Asks the port's monitor for "IPAddress" (size first, then the text).
 bool AskMonitor(LPCWSTR server, LPCWSTR port, std::u16string* address)
 {
@@ -55,12 +184,16 @@ bool AskMonitor(LPCWSTR server, LPCWSTR port, std::u16string* address)
     if (!OpenPrinterW(name.data(), &xcv, &defaults) && !OpenPrinterW(name.data(), &xcv, nullptr)) return false;
     DWORD needed = 0, status = 0;
     bool found = false;
-    if (XcvDataW(xcv, u"IPAddress", nullptr, 0, nullptr, 0, &needed, &status) && needed >= sizeof(WCHAR)) {
+    const bool sized = XcvDataW(xcv, u"IPAddress", nullptr, 0, nullptr, 0, &needed, &status) && needed >= sizeof(WCHAR);
+    if (sized) {
         std::vector<WCHAR> text(needed / sizeof(WCHAR) + 1, 0);
         if (XcvDataW(xcv, u"IPAddress", nullptr, 0, reinterpret_cast<PBYTE>(text.data()), needed, &needed, &status)) {
             *address = text.data();
             found = !address->empty();
         }
+    } else {
+        // A monitor without an IP address (a Web Services for Devices port): the device's location.
+        found = WsdAddress(xcv, address);
     }
     ClosePrinter(xcv);
     return found;
@@ -146,4 +279,84 @@ BOOL Prn_GetPrinterPortAddress(LPCWSTR printerName, char* out, int size, int* le
     const auto* level4 = reinterpret_cast<const PRINTER_INFO_4W*>(server.data());
     const auto* level5 = reinterpret_cast<const PRINTER_INFO_5W*>(ports.data());
     return Prn_ResolvePortAddress(printerName, level4->pServerName, level5->pPortName, out, size, length);
+}
+
+namespace {
+
+constexpr int kAddressBytes = 64;
+constexpr DWORD kVistaMajorVersion = 6;
+
+using GetPrinterIPAddressProc = BOOL (*)(LPCWSTR, const DevOption*, char*, DWORD, UINT*);
+
+bool IsVistaOrLater()
+{
+    OSVERSIONINFOW version{};
+    version.dwOSVersionInfoSize = sizeof version;
+    return GetVersionExW(&version) && version.dwMajorVersion >= kVistaMajorVersion;
+}
+
+// The USB queue's answer: whether the device may be asked now.
+int UsbQueueCode(HANDLE printer)
+{
+    int status = 0, attributes = 0, jobs = 0;
+    // A queue whose state cannot be read counts as ready.
+    if (!Prn_GetQueueState(printer, &status, &attributes, &jobs)) return 0;
+    if (!(attributes & PRINTER_ATTRIBUTE_ENABLE_BIDI)) return 5;
+    if ((attributes & PRINTER_ATTRIBUTE_WORK_OFFLINE) || (status & PRINTER_STATUS_OFFLINE)) return 6;
+    if (status & PRINTER_STATUS_PAUSED) return 7;
+    if (jobs) return 8;
+    return 0;
+}
+
+}  // namespace
+
+int Prn_QueryDeviceAddress(int checkQueue, HMODULE deviceLibrary, LPCWSTR printerName, const DevOption* devOption,
+                           int* isUsb, char address[64])
+{
+    if (!deviceLibrary || !printerName || !devOption) return 1;
+    auto ask = reinterpret_cast<GetPrinterIPAddressProc>(GetProcAddress(deviceLibrary, "DDProc_GetPrinterIPAddress"));
+    if (!ask) return 2;
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(const_cast<LPWSTR>(printerName), &printer, nullptr)) return 3;
+    if (address) std::memset(address, 0, kAddressBytes);
+    if (isUsb) *isUsb = 0;
+    char found[kAddressBytes + 1] = {};
+    UINT needed = 0;
+    int code = 4;
+    if (ask(printerName, devOption, found, kAddressBytes, &needed)) {
+        found[kAddressBytes] = 0;
+        if (address) std::memcpy(address, found, std::min<size_t>(std::strlen(found), kAddressBytes - 1));
+        code = 0;
+    } else if (checkQueue && IsVistaOrLater() && Prn_IsPrinterOnUsbPort(printer)) {
+        code = UsbQueueCode(printer);
+        if (code == 0 && isUsb) *isUsb = 1;
+    }
+    ClosePrinter(printer);
+    return code;
+}
+
+BOOL Prn_IsPrinterOnUsbPort(HANDLE printer)
+{
+    const std::vector<BYTE> info = Mdl_ReadPrinterInfo(printer, 5);
+    if (info.empty()) return FALSE;
+    const auto* record = reinterpret_cast<const PRINTER_INFO_5W*>(info.data());
+    return record->pPortName ? Prn_IsUsbPrintPort(record->pPortName) : FALSE;
+}
+
+BOOL Prn_IsUsbPrintPort(LPCWSTR portName)
+{
+    // The list of USB printing devices is not available on this platform yet: no port is one.
+    (void)portName;
+    return FALSE;
+}
+
+BOOL Prn_GetQueueState(HANDLE printer, int* status, int* attributes, int* jobsWaiting)
+{
+    const std::vector<BYTE> info = Mdl_ReadPrinterInfo(printer, 2);
+    if (info.empty()) return FALSE;
+    const auto* record = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
+    if (status) *status = static_cast<int>(record->Status);
+    if (attributes) *attributes = static_cast<int>(record->Attributes);
+    if (jobsWaiting) *jobsWaiting = record->cJobs > 0 ? 1 : 0;
+    return TRUE;
 }

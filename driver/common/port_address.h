@@ -4,7 +4,12 @@
 // text of the system code page. One source, compiled into each library that asks for it.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "win/types.h"
+
+struct DevOption;
 
 // Output contract of both: an address that fits with its terminator into `size` bytes of `out`
 // is written and *length receives its byte count; when it does not fit (or `out` is null)
@@ -13,3 +18,20 @@
 BOOL Prn_GetPrinterPortAddress(LPCWSTR printerName, char* out, int size, int* length);
 // The address of one port of a printer (`server` null for a local printer).
 BOOL Prn_ResolvePortAddress(LPCWSTR printerName, LPCWSTR server, LPCWSTR port, char* out, int size, int* length);
+
+// Where the device queries of a printer go and whether they may go now. Codes: 0 ready (the
+// address, or a ready USB printer with *isUsb 1 and an empty address), 1 an argument missing,
+// 2 the device library lacks DDProc_GetPrinterIPAddress, 3 the printer cannot be opened, 4 no
+// address and no usable USB queue, 5 USB queue without bidirectional support, 6 USB queue
+// offline, 7 USB queue paused, 8 USB queue with jobs waiting. `isUsb` and `address` may be null.
+int Prn_QueryDeviceAddress(int checkQueue, HMODULE deviceLibrary, LPCWSTR printerName, const DevOption* devOption,
+                           int* isUsb, char address[64]);
+// TRUE when the printer's port is a USB printing port.
+BOOL Prn_IsPrinterOnUsbPort(HANDLE printer);
+BOOL Prn_IsUsbPrintPort(LPCWSTR portName);
+// Status and attributes of the queue, and 1 in *jobsWaiting when it holds a job; any out-pointer
+// may be null. FALSE when the queue cannot be read.
+BOOL Prn_GetQueueState(HANDLE printer, int* status, int* attributes, int* jobsWaiting);
+// The host of a URL as read by hand: no scheme, path, port or enclosing square brackets; at most
+// 259 characters.
+std::u16string Prn_HostOfUrl(std::u16string_view url);

@@ -6,11 +6,6 @@
 
 namespace {
 
-BOOL NotYet()
-{
-    SetLastError(ERROR_NOT_SUPPORTED);
-    return FALSE;
-}
 void* NoList()
 {
     SetLastError(ERROR_NOT_SUPPORTED);
@@ -20,7 +15,3 @@ void* NoList()
 }  // namespace
 
 DLLEXPORT void* DDProc_GetPrinterStatus_USB(HANDLE) { return NoList(); }
-DLLEXPORT void DDProc_DeletePrinterStatus_USB(void*) {}
-DLLEXPORT BOOL DDProc_IsSupportModel_USB(HANDLE, void*) { return NotYet(); }
-DLLEXPORT BOOL DDProc_OptionRequest_USB(HANDLE, void*, int, void*) { return NotYet(); }
-DLLEXPORT BOOL DDProc_InputTrayStatus_USB(HANDLE, void*, int, void*) { return NotYet(); }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "uicore.h"
+#include "uicore_acquire.h"
 #include "uicore_proc.h"
 #include "win/advapi32.h"
 
@@ -64,6 +65,8 @@ void StoreDefaultDeviceRecord(HANDLE printer, LPCWSTR printerName)
     std::memset(block.get(), 0, sizeof(DModeBlock));
     _UdcResetSelfDMode(block.get(), printer, printerName);
     block->stamp = kDevModeBlockStamp;
+    // With automatic acquisition on, the device's own options and tray media go in first.
+    Udc_AcquireAtInitialize(printerName, block.get());
     Udc_WritePrivateDevMode(block.get(), printer);
 }
 

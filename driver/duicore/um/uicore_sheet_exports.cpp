@@ -1,11 +1,15 @@
 // The sheet exports of QELMAR_C: the compstui callbacks of the document and printer sheets (INIT
 // adds the pages, SET_RESULT writes back what the user accepted, DESTROY ends the context) and the
 // calls that run a whole sheet (DrvDocumentProperties, PrinterProperties).
+#include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 
 #include "oemdev_checksum.h"
 #include "sibling.h"
+#include "uicore_acquire.h"
 #include "uicore_sheets.h"
 #include "win/advapi32.h"
 #include "win/user32_paint.h"
@@ -50,6 +54,45 @@ void PrepareLibraries(SheetContext* context)
         }
     Udc_GetUiLibrary();
     std::memset(context->acquiredDevInfo, 0, sizeof context->acquiredDevInfo);
+}
+
+// What the pages compare the settings with: the selections and tray media the device gave.
+void RecordAcquired(SheetContext* context, const DevOption& acquired)
+{
+    BYTE* record = context->acquiredDevInfo;
+    const int32_t done = 1;
+    const int32_t count = acquired.OptionCount;
+    std::memcpy(record, &done, 4);
+    std::memcpy(record + 4, &count, 4);
+    const int32_t slots = count < 0 ? 0 : (count > kDevOptionSlots ? kDevOptionSlots : count);
+    std::memcpy(record + 8, acquired.Option, static_cast<size_t>(slots) * sizeof(LONG));
+    std::memcpy(record + 8 + kDevOptionSlots * sizeof(LONG), acquired.TrayMedia, sizeof acquired.TrayMedia);
+}
+
+// Acquires the device's values into a copy of the working DevOption; on success they are
+// recorded as acquired and replace the working ones (the document sheet) or, for the printer
+// sheet, replace and are stored only when something was found.
+void AcquireForSheet(SheetContext* context, HMODULE device, LPCWSTR printerName, bool printerSheet)
+{
+    DevOption& working = context->working->devDMode.devOption;
+    if (!working.AutoAcquisition || !device) return;
+    std::unique_ptr<DevOption> local(new (std::nothrow) DevOption);
+    if (local) {
+        std::memcpy(local.get(), &working, sizeof working);
+        int changed = 0, found = 0;
+        if (Udc_AcquireDeviceInfo(1, device, printerName, local.get(), printerSheet ? &changed : nullptr,
+                                  printerSheet ? &found : nullptr, printerSheet ? 1 : 0) == kAcquireDone) {
+            RecordAcquired(context, *local);
+            if (!printerSheet) {
+                std::memcpy(&working, local.get(), sizeof working);
+            } else if (changed || found) {
+                std::memcpy(&working, local.get(), sizeof working);
+                Udc_UpdatePublicDevMode(context->working, context->printer, printerName);
+                Udc_WritePrivateDevMode(context->working, context->printer);
+                Udc_BroadcastDevModeChange(context->printerName);
+            }
+        }
+    }
 }
 
 void EndSheet(SheetContext* context)
@@ -207,7 +250,11 @@ DLLEXPORT LONG DrvDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam)
     switch (info->Reason) {
     case PROPSHEETUI_REASON_INIT:
         PrepareLibraries(context);
-        if (HMODULE device = Udc_LoadDeviceLibrary()) FreeLibrary(device);
+        if (HMODULE device = Udc_LoadDeviceLibrary()) {
+            AcquireForSheet(context, device, header->pszPrinterName, false);
+            Udc_RequestDeviceLists(context, header->pszPrinterName, Udc_GetUiLibrary(), device);
+            FreeLibrary(device);
+        }
         {
             HKEY key = nullptr;
             if (Udc_OpenPrinterUserKey(header->hPrinter, &key)) {
@@ -244,6 +291,12 @@ DLLEXPORT LONG DrvDevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam)
     switch (info->Reason) {
     case PROPSHEETUI_REASON_INIT:
         PrepareLibraries(context);
+        if (context->working->devDMode.devOption.AutoAcquisition) {
+            if (HMODULE device = Udc_LoadDeviceLibrary()) {
+                AcquireForSheet(context, device, header->pszPrinterName, true);
+                FreeLibrary(device);
+            }
+        }
         return AddPages(context, info) ? 1 : -1;
     case PROPSHEETUI_REASON_GET_INFO_HEADER: return FillInfoHeader(lParam, MAKEINTRESOURCEW(kPrinterSheetTitleId));
     case PROPSHEETUI_REASON_SET_RESULT: return SetResult(info, lParam, true, context, &WritePrinter);
