@@ -21,9 +21,10 @@ bool Is(const char (&field)[N], const char* text)
     return n <= N && std::memcmp(field, text, n) == 0;
 }
 
-// UTF-8 text of a field into at most `chars` - 1 characters.
+// UTF-8 text of a field into at most `chars` - 1 characters. The setting record is packed, so its
+// texts may lie at odd addresses: they are written bytewise.
 template <size_t N>
-void FromUtf8(const char (&field)[N], WCHAR* out, int chars)
+void FromUtf8(const char (&field)[N], void* out, int chars)
 {
     std::memset(out, 0, static_cast<size_t>(chars) * sizeof(WCHAR));
     char text[N + 1] = {};
@@ -31,7 +32,9 @@ void FromUtf8(const char (&field)[N], WCHAR* out, int chars)
     std::vector<WCHAR> wide(N + 1, 0);
     const int n = MultiByteToWideChar(CP_UTF8, 0, text, -1, wide.data(), static_cast<int>(wide.size()));
     if (n <= 0) return;
-    for (int i = 0; i < chars - 1 && wide[static_cast<size_t>(i)]; ++i) out[i] = wide[static_cast<size_t>(i)];
+    size_t length = 0;
+    while (length + 1 < static_cast<size_t>(chars) && wide[length]) ++length;
+    std::memcpy(out, wide.data(), length * sizeof(WCHAR));
 }
 
 }  // namespace
