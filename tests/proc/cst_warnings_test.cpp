@@ -180,6 +180,7 @@ TEST_F(CstWarningsTest, TheDeviceLibrarysEntryPaperRulesReachTheWarnings)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Sheet sheet;
+        CstSheetScope served(&sheet.page);  // read and written as the sheet's own dialogs do
         OEMDEV& oem = sheet.oem();
         oem.byWeightUnitDoc = c.unit;
         const LONG count = 1;
