@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "printer_facts.h"
+#include "model/device_options.h"
 #include "win/advapi32.h"
 #include "win/kernel32.h"
+#include "win/setupapi.h"
+#include "win/wininet.h"
 #include "win/winspool.h"
 #include "win/wstr.h"
-#include "model/device_options.h"
 
 namespace {
 
@@ -59,9 +61,11 @@ bool VersionAtLeast(DWORD major, DWORD minor)
 
 }  // namespace
 
+namespace {
+
 // The host of a URL read by hand: after the first "//", up to the next "/", without a port (a ":"
 // outside square brackets) and without one pair of enclosing brackets.
-std::u16string Prn_HostOfUrl(std::u16string_view url)
+std::u16string HostReadByHand(std::u16string_view url)
 {
     const size_t scheme = url.find(u"//");
     std::u16string_view rest = scheme == std::u16string_view::npos ? url : url.substr(scheme + 2);
@@ -76,7 +80,46 @@ std::u16string Prn_HostOfUrl(std::u16string_view url)
         }
     }
     if (rest.size() >= 2 && rest.front() == u'[' && rest.back() == u']') rest = rest.substr(1, rest.size() - 2);
-    return std::u16string(rest.substr(0, kHostChars));
+    return std::u16string(rest);
+}
+
+// The host of a URL as the internet library of the system directory cracks it (escapes decoded);
+// false when the library, its function or the cracking fails.
+bool HostCrackedBySystem(std::u16string_view url, std::u16string& host)
+{
+    WCHAR folder[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return false;
+    const std::u16string path = std::u16string(folder, length) + u"\\wininet.dll";
+    HMODULE library = LoadLibraryW(path.c_str());
+    if (!library) return false;
+    using CrackProc = BOOL (*)(LPCWSTR, DWORD, DWORD, URL_COMPONENTSW*);
+    auto crack = reinterpret_cast<CrackProc>(GetProcAddress(library, "InternetCrackUrlW"));
+    bool cracked = false;
+    if (crack) {
+        const std::u16string text(url);
+        WCHAR buffer[kHostChars + 1] = {};
+        URL_COMPONENTSW parts{};
+        parts.dwStructSize = sizeof parts;
+        parts.lpszHostName = buffer;
+        parts.dwHostNameLength = kHostChars + 1;
+        cracked = crack(text.c_str(), 0, ICU_DECODE, &parts) != FALSE;
+        if (cracked) host.assign(buffer, wstr::Length(buffer));
+    }
+    FreeLibrary(library);
+    return cracked;
+}
+
+}  // namespace
+
+// The host of a URL: cracked by the system's internet library, else read by hand; at most the
+// host buffer's characters less its terminator.
+std::u16string Prn_HostOfUrl(std::u16string_view url)
+{
+    std::u16string host;
+    if (!HostCrackedBySystem(url, host)) host = HostReadByHand(url);
+    if (host.size() > kHostChars) host.resize(kHostChars);
+    return host;
 }
 
 namespace {
@@ -335,6 +378,51 @@ int Prn_QueryDeviceAddress(int checkQueue, HMODULE deviceLibrary, LPCWSTR printe
     return code;
 }
 
+namespace {
+
+// Whether a device's enumerator is "USBPRINT"; the name is read with a buffer grown to the size
+// the system asks for.
+bool IsUsbPrintingDevice(HDEVINFO devices, SP_DEVINFO_DATA& device)
+{
+    std::vector<BYTE> name(64);
+    DWORD type = 0, needed = 0;
+    while (!SetupDiGetDeviceRegistryPropertyW(devices, &device, SPDRP_ENUMERATOR_NAME, &type, name.data(),
+                                              static_cast<DWORD>(name.size()), &needed)) {
+        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed <= name.size()) return false;
+        name.resize(needed);
+    }
+    name.resize(name.size() + sizeof(WCHAR), 0);  // a terminator the value may lack
+    std::u16string text(name.size() / sizeof(WCHAR), u'\0');
+    std::memcpy(text.data(), name.data(), text.size() * sizeof(WCHAR));
+    text.resize(wstr::Length(text.c_str()));
+    return wstr::EqualI(text, u"USBPRINT");
+}
+
+// Whether the device key holds a text value "PortName" equal to the port, without regard to case.
+bool DeviceKeyNamesPort(HDEVINFO devices, SP_DEVINFO_DATA& device, LPCWSTR portName)
+{
+    HKEY key = SetupDiOpenDevRegKey(devices, &device, DICS_FLAG_GLOBAL, 0, DIREG_DEV, KEY_READ);
+    if (key == INVALID_HANDLE_VALUE || !key) return false;
+    bool names = false;
+    for (DWORD index = 0; !names; ++index) {
+        WCHAR valueName[256];
+        DWORD nameChars = 256, type = 0;
+        BYTE data[(MAX_PATH + 1) * sizeof(WCHAR)] = {};
+        DWORD bytes = sizeof data - sizeof(WCHAR);
+        const LONG result = RegEnumValueW(key, index, valueName, &nameChars, nullptr, &type, data, &bytes);
+        if (result == ERROR_NO_MORE_ITEMS) break;
+        if (result != ERROR_SUCCESS || type != REG_SZ || !wstr::EqualI(wstr::View(valueName), u"PortName")) continue;
+        std::u16string port(bytes / sizeof(WCHAR), u'\0');
+        std::memcpy(port.data(), data, port.size() * sizeof(WCHAR));
+        port.resize(wstr::Length(port.c_str()));
+        names = wstr::EqualI(port, wstr::View(portName));
+    }
+    RegCloseKey(key);
+    return names;
+}
+
+}  // namespace
+
 BOOL Prn_IsPrinterOnUsbPort(HANDLE printer)
 {
     const std::vector<BYTE> info = Mdl_ReadPrinterInfo(printer, 5);
@@ -345,9 +433,18 @@ BOOL Prn_IsPrinterOnUsbPort(HANDLE printer)
 
 BOOL Prn_IsUsbPrintPort(LPCWSTR portName)
 {
-    // The list of USB printing devices is not available on this platform yet: no port is one.
-    (void)portName;
-    return FALSE;
+    if (!portName) return FALSE;
+    // Every device, present or not, of every class: a USB printing device whose device key names
+    // this port.
+    HDEVINFO devices = SetupDiGetClassDevsW(nullptr, nullptr, nullptr, DIGCF_ALLCLASSES);
+    if (devices == INVALID_HANDLE_VALUE) return FALSE;
+    BOOL found = FALSE;
+    SP_DEVINFO_DATA device{};
+    device.cbSize = sizeof device;
+    for (DWORD index = 0; !found && SetupDiEnumDeviceInfo(devices, index, &device); ++index)
+        found = IsUsbPrintingDevice(devices, device) && DeviceKeyNamesPort(devices, device, portName);
+    SetupDiDestroyDeviceInfoList(devices);
+    return found;
 }
 
 BOOL Prn_GetQueueState(HANDLE printer, int* status, int* attributes, int* jobsWaiting)
@@ -357,6 +454,11 @@ BOOL Prn_GetQueueState(HANDLE printer, int* status, int* attributes, int* jobsWa
     const auto* record = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
     if (status) *status = static_cast<int>(record->Status);
     if (attributes) *attributes = static_cast<int>(record->Attributes);
-    if (jobsWaiting) *jobsWaiting = record->cJobs > 0 ? 1 : 0;
+    if (jobsWaiting) {
+        // A first job exists when asking for it without room answers that room is missing.
+        DWORD needed = 0, returned = 0;
+        const BOOL listed = EnumJobsW(printer, 0, 1, 1, nullptr, 0, &needed, &returned);
+        *jobsWaiting = !listed && GetLastError() == ERROR_INSUFFICIENT_BUFFER ? 1 : 0;
+    }
     return TRUE;
 }

@@ -14,6 +14,8 @@
 #include "port_address.h"
 #include "uicore_acquire.h"
 #include "uicore_fixture.h"
+#include "win/advapi32.h"
+#include "win/wstr.h"
 
 namespace uicore_test {
 namespace {
@@ -384,6 +386,32 @@ namespace uicore_test {
 namespace {
 
 // The host of a device location read by hand, as Web Services for Devices ports give it.
+// A port is a USB printing port when a device of enumerator "USBPRINT" names it in its device
+// key's text value "PortName", without regard to case.
+TEST_F(AcquireTest, UsbPrintPortsAreThoseAUsbPrintingDeviceNames)
+{
+    const auto addDevice = [](const std::u16string& path, const char16_t* valueName, DWORD type, const std::u16string& port) {
+        const std::u16string parameters = u"SYSTEM\\CurrentControlSet\\Enum\\" + path + u"\\Device Parameters";
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, parameters.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        RegSetValueExW(key, valueName, 0, type, reinterpret_cast<const BYTE*>(port.c_str()),
+                       static_cast<DWORD>((port.size() + 1) * sizeof(char16_t)));
+        RegCloseKey(key);
+    };
+    addDevice(u"USBPRINT\\Maker8840\\7&1a2b&0&USB001", u"PortName", REG_SZ, u"USB001");
+    addDevice(u"USB\\VID_1234&PID_5678\\SERIAL", u"PortName", REG_SZ, u"USB002");
+    addDevice(u"USBPRINT\\Maker8471\\7&1a2b&0&USB003", u"PortName", REG_EXPAND_SZ, u"USB003");
+    const struct {
+        const char16_t* port;
+        BOOL usb;
+    } cases[] = {
+        {u"USB001", TRUE}, {u"usb001", TRUE}, {u"USB002", FALSE}, {u"USB003", FALSE}, {u"IP_192.0.2.10", FALSE},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Prn_IsUsbPrintPort(c.port), c.usb) << wstr::ToUtf8(c.port);
+    EXPECT_EQ(Prn_IsUsbPrintPort(nullptr), FALSE);
+}
+
 TEST(HostOfUrl, TakesTheBareHost)
 {
     const struct {
@@ -391,7 +419,7 @@ TEST(HostOfUrl, TakesTheBareHost)
         const char16_t* host;
     } cases[] = {
         {u"http://192.0.2.30:5357/6f0e1a2b-0000-4000-8000-000000000001/", u"192.0.2.30"},
-        {u"http://[fe80::1%25eth0]:3911/device", u"fe80::1%25eth0"},
+        {u"http://[fe80::1%25eth0]:3911/device", u"fe80::1%eth0"},  // escapes decoded
         {u"https://[2001:db8::7]/", u"2001:db8::7"},
         {u"http://printer.example/", u"printer.example"},
         {u"http://:80/", u""},
