@@ -45,6 +45,9 @@ function(qelmar_test name)
       -fno-sanitize-coverage=inline-8bit-counters,indirect-calls,trace-cmp,pc-table)
   endif()
   target_link_libraries(${name} PRIVATE winplat GTest::gtest GTest::gtest_main)
+  # The test sources of a program are compiled a few at a time as one unit: each test source
+  # spends most of its compile on the test framework's headers, which a batch then reads once.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
   target_compile_definitions(${name} PRIVATE
     QELMAR_DRIVER_DIR="${QELMAR_DRIVER_DIR}"

@@ -49,17 +49,17 @@ TEST(UiFitCheck, ReportLinesSayWhetherTheTextFitsItsUsableWidth)
         const char16_t* line;  // nullptr: nothing written
     } cases[] = {
         // A push button of 100 pixels leaves 90; 95 % is 85.
-        {kKindButton, u"", 100, 86, 10, 0, 1, u"Check!! \"Print\"\n"},
-        {kKindButton, u"", 100, 85, 10, 0, 1, u"Ok      \"Print\"\n"},
+        {kFitButton, u"", 100, 86, 10, 0, 1, u"Check!! \"Print\"\n"},
+        {kFitButton, u"", 100, 85, 10, 0, 1, u"Ok      \"Print\"\n"},
         // A static text of 60: 57 would leave less than 4 pixels, so the limit is 56.
-        {kKindStatic, u"", 60, 56, 0, 0, 1, u"Ok      \"Print\"\n"},
-        {kKindStatic, u"", 60, 57, 0, 0, 3,
+        {kFitStatic, u"", 60, 56, 0, 0, 1, u"Ok      \"Print\"\n"},
+        {kFitStatic, u"", 60, 57, 0, 0, 3,
          u"Check!! \"Print\"        #[DisplayWidth: 56, CharWidth: 57, Ctrl: 60, Mrgn: 0, MrgnAdd: 0]#\n"},
-        {kKindStatic, u"", 60, 56, 0, 0, 2, nullptr},
-        {kKindStatic, u"", 60, 56, 0, 0, 4, nullptr},
-        {kKindStatic, u"", 60, 57, 0, 0, 2, u"Check!! \"Print\"\n"},
-        {kKindComboItem, u"Paper Size", 150, 80, 23, 40, 1, u"Ok        Paper Size -- \"Print\"\n"},
-        {kKindListItem, u"Paper Size", 150, 90, 23, 40, 4,
+        {kFitStatic, u"", 60, 56, 0, 0, 2, nullptr},
+        {kFitStatic, u"", 60, 56, 0, 0, 4, nullptr},
+        {kFitStatic, u"", 60, 57, 0, 0, 2, u"Check!! \"Print\"\n"},
+        {kFitComboItem, u"Paper Size", 150, 80, 23, 40, 1, u"Ok        Paper Size -- \"Print\"\n"},
+        {kFitListItem, u"Paper Size", 150, 90, 23, 40, 4,
          u"Check!!   Paper Size -- \"Print\"        #[DisplayWidth: 82, CharWidth: 90, Ctrl: 150, Mrgn: 23, MrgnAdd: 40]#\n"},
     };
     for (const auto& c : cases) {
@@ -91,7 +91,7 @@ TEST_F(ProcTest, ControlsAreMeasuredAsShownWithoutTheirMnemonicMarks)
                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), nullptr, nullptr);
         SIZE size{};
         GetTextExtentPoint32W(dc, c.measured, static_cast<int>(std::char_traits<char16_t>::length(c.measured)), &size);
-        Ui_ClipTestControl(dialog, c.id, kKindStatic, 3);
+        Ui_ClipTestControl(dialog, c.id, kFitStatic, 3);
         const auto lines = platform::TakeDebugOutput();
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_NE(lines[0].find(u"\"" + std::u16string(c.measured) + u"\""), std::u16string::npos);
@@ -110,7 +110,7 @@ TEST_F(ProcTest, ControlsAreMeasuredAsShownWithoutTheirMnemonicMarks)
     EXPECT_EQ(items[0], u"Ok        Paper Size -- \"A4\"\n");
     ShowWindow(combo, SW_HIDE);
     Ui_ClipTestComboItems(dialog, 3, u"Paper Size", 40, 1);
-    Ui_ClipTestControl(dialog, 3, kKindOther, 1);
+    Ui_ClipTestControl(dialog, 3, kFitOther, 1);
     EXPECT_TRUE(platform::TakeDebugOutput().empty());
     DestroyWindow(dialog);
 }

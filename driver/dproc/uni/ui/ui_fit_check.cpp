@@ -17,11 +17,11 @@ constexpr int kItemMargin = 23;
 int MarginOf(int kind)
 {
     switch (kind) {
-    case kKindButton: return 10;
-    case kKindStatic: return 0;
-    case kKindCheck:
-    case kKindRadio:
-    case kKindOther: return 18;
+    case kFitButton: return 10;
+    case kFitStatic: return 0;
+    case kFitCheck:
+    case kFitRadio:
+    case kFitOther: return 18;
     default: return kItemMargin;
     }
 }
@@ -108,12 +108,12 @@ void Ui_ClipTestControl(HWND dialog, int controlId, int kind, int report)
 
 void Ui_ClipTestComboItems(HWND dialog, int comboId, LPCWSTR label, int extraMargin, int report)
 {
-    Items(dialog, comboId, label, extraMargin, report, kKindComboItem, CB_GETCOUNT, CB_GETLBTEXTLEN, CB_GETLBTEXT);
+    Items(dialog, comboId, label, extraMargin, report, kFitComboItem, CB_GETCOUNT, CB_GETLBTEXTLEN, CB_GETLBTEXT);
 }
 
 void Ui_ClipTestListItems(HWND dialog, int listId, LPCWSTR label, int extraMargin, int report)
 {
-    Items(dialog, listId, label, extraMargin, report, kKindListItem, LB_GETCOUNT, LB_GETTEXTLEN, LB_GETTEXT);
+    Items(dialog, listId, label, extraMargin, report, kFitListItem, LB_GETCOUNT, LB_GETTEXTLEN, LB_GETTEXT);
 }
 
 void Ui_ClipTestReport(int kind, LPCWSTR label, int controlWidth, int textWidth, int margin, int extraMargin, LPCWSTR text,
@@ -125,7 +125,7 @@ void Ui_ClipTestReport(int kind, LPCWSTR label, int controlWidth, int textWidth,
     const bool fits = textWidth <= limit;
     if ((report == 2 || report == 4) && fits) return;
     const bool detailed = report == 3 || report == 4;
-    const bool item = kind == kKindComboItem || kind == kKindListItem;
+    const bool item = kind == kFitComboItem || kind == kFitListItem;
     const WCHAR* status = fits ? u"Ok     " : u"Check!!";
     WCHAR line[kLineChars];
     const TextFormatArg details[] = {TextFormatArg::Number(limit), TextFormatArg::Number(textWidth),
