@@ -343,10 +343,11 @@ TEST_F(HarnessTest, DeviceFontsAreTheFacesTheDriverCounts)
     for (const auto& c : cases) {
         const IFIMETRICS* metrics = session.DeviceFont(c.face);
         ASSERT_EQ(metrics != nullptr, c.family != nullptr) << "face " << c.face;
-        if (metrics)
+        if (metrics) {
             EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(reinterpret_cast<const BYTE*>(metrics) +
                                                                        metrics->dpwszFamilyName)),
                       c.family);
+        }
     }
 }
 

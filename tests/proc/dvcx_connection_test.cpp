@@ -22,6 +22,7 @@
 #include "password.h"
 #include "proc_fixture.h"
 #include "win/platform_control.h"
+#include "win/wstr.h"
 
 namespace proc_test {
 namespace {
@@ -278,7 +279,9 @@ TEST_F(ConnectionTest, MiddleServerFormIsRefreshedByRenewalFlagAndCount)
         InterimUI answers{};
         ASSERT_TRUE(Auth_ReadInterimUI(printer_, &answers)) << c.what;
         EXPECT_EQ(answers.renewalFlag != 1234, c.answersReset) << c.what;
-        if (c.answersReset) EXPECT_EQ(answers.answerCount, 3) << c.what;
+        if (c.answersReset) {
+            EXPECT_EQ(answers.answerCount, 3) << c.what;
+        }
         if (c.asked) {
             DWORD renewal = 0;
             EXPECT_TRUE(Auth_ReadRenewalFlag(printer_, &renewal)) << c.what;
@@ -596,6 +599,15 @@ const FormatCase kFormats[] = {
     {"Date1", "Time1", 0, 1}, {"Date5", "Time2", 4, 2}, {"Date6", "Time3", 0, 0}, {"date2", "time1", 0, 0}, {"", "", 0, 0},
 };
 
+// A text of the packed header/footer setting, which may lie at an odd address: read bytewise.
+std::u16string PackedText(const void* field, size_t chars)
+{
+    std::u16string text(chars, u'\0');
+    std::memcpy(text.data(), field, chars * sizeof(WCHAR));
+    text.resize(wstr::LengthBounded(text.data(), chars));
+    return text;
+}
+
 TEST(DeviceHeaderFooters, RegisteredEntriesAreConvertedAndOthersLeftAbsent)
 {
     auto list = std::make_unique<DeviceHeaderFooterList>();
@@ -618,10 +630,10 @@ TEST(DeviceHeaderFooters, RegisteredEntriesAreConvertedAndOthersLeftAbsent)
         EXPECT_EQ(table[0].present, 1);
         EXPECT_EQ(table[1].present, 0);
         EXPECT_EQ(table[2].present, 1);
-        EXPECT_EQ(std::u16string(table[0].name), u"B\u00FCro");
+        EXPECT_EQ(PackedText(table[0].name, std::size(table[0].name)), u"B\u00FCro");
         EXPECT_EQ(table[0].dateFormat, c.dateFormat) << c.date;
         EXPECT_EQ(table[0].timeFormat, c.timeFormat) << c.time;
-        EXPECT_EQ(std::u16string(table[2].header), u"Head");
+        EXPECT_EQ(PackedText(table[2].header, std::size(table[2].header)), u"Head");
         EXPECT_EQ(table[2].headerSwitches[2], 1);
         EXPECT_EQ(table[2].headerSwitches[0], 0);
         EXPECT_EQ(table[2].footerSwitches[0], 0);  // "on" is not "On"

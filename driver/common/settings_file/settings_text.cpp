@@ -412,7 +412,7 @@ BOOL Es_GetRawValue(const SettingsText* document, LPCWSTR section, LPCWSTR key, 
                  : defaultValue                 ? View(defaultValue, Length(defaultValue))
                                                 : View{};
     value = value.substr(0, count - 1);
-    std::memcpy(out, value.data(), value.size() * sizeof(WCHAR));
+    if (!value.empty()) std::memcpy(out, value.data(), value.size() * sizeof(WCHAR));
     return TRUE;
 }
 
