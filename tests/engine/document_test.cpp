@@ -373,7 +373,7 @@ TEST(DocumentTest, HexWordsDecodeEveryByteAndRefuseAnyOtherCharacter)
         }
     }
     // An odd count of digits, long or short.
-    for (const std::string word : {digits.substr(0, 39), digits.substr(0, 17), std::string("a")}) {
+    for (const std::string& word : {digits.substr(0, 39), digits.substr(0, 17), std::string("a")}) {
         Document document;
         std::string error;
         EXPECT_FALSE(platform::engine::ParseDocument(image + "hex " + word + "\nend\n", "t.qdoc", document, error));
