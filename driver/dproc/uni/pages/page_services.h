@@ -182,10 +182,10 @@ BOOL Ovl_ReadFormHeader(LPCWSTR path, OverlayFormHeader* header);
 // Writes the list's forms back as "Form%d" and "FormCount".
 BOOL Ovl_SaveFormList(FormList* list);
 // Device requests: the device's header/footer presets and overlay list into `buffer`.
-extern "C" DLLEXPORT BOOL DVCX_Request_HeaderFooter(BOOL showErrors, HWND owner, HANDLE printer, OEMDEV* settings, const char* address,
+DLLEXPORT BOOL DVCX_Request_HeaderFooter(BOOL showErrors, HWND owner, HANDLE printer, OEMDEV* settings, const char* address,
                                BOOL middleServer, DWORD bufferSize, BYTE* buffer, DWORD* needed, BYTE* workArea,
                                int* errorShown);
-extern "C" DLLEXPORT BOOL DVCX_Request_OverlayList(BOOL showErrors, HWND owner, HANDLE printer, OEMDEV* settings, const char* address,
+DLLEXPORT BOOL DVCX_Request_OverlayList(BOOL showErrors, HWND owner, HANDLE printer, OEMDEV* settings, const char* address,
                               BOOL middleServer, DWORD bufferSize, BYTE* buffer, DWORD* needed, BYTE* workArea,
                               int* errorShown);
 BOOL Auth_IsMiddleServerAuth(const PageContext* context);
