@@ -666,7 +666,7 @@ BOOL RequestList(BOOL showErrors, HWND owner, HANDLE printer, OEMDEV* dev, const
 
 }  // namespace
 
-extern "C" DLLEXPORT BOOL DVCX_Request_HeaderFooter(BOOL showErrors, HWND owner, HANDLE printer, OEMDEV* settings, const char* address,
+DLLEXPORT BOOL DVCX_Request_HeaderFooter(BOOL showErrors, HWND owner, HANDLE printer, OEMDEV* settings, const char* address,
                                                     BOOL middleServer, DWORD bufferSize, BYTE* buffer, DWORD* needed,
                                                     BYTE*, int* errorShown)
 {
@@ -674,7 +674,7 @@ extern "C" DLLEXPORT BOOL DVCX_Request_HeaderFooter(BOOL showErrors, HWND owner,
                                                errorShown, Dvcx_RequestHeaderFooterList);
 }
 
-extern "C" DLLEXPORT BOOL DVCX_Request_OverlayList(BOOL showErrors, HWND owner, HANDLE printer, OEMDEV* settings, const char* address,
+DLLEXPORT BOOL DVCX_Request_OverlayList(BOOL showErrors, HWND owner, HANDLE printer, OEMDEV* settings, const char* address,
                                                    BOOL middleServer, DWORD bufferSize, BYTE* buffer, DWORD* needed,
                                                    BYTE*, int* errorShown)
 {
