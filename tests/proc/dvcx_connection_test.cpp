@@ -630,10 +630,10 @@ TEST(DeviceHeaderFooters, RegisteredEntriesAreConvertedAndOthersLeftAbsent)
         EXPECT_EQ(table[0].present, 1);
         EXPECT_EQ(table[1].present, 0);
         EXPECT_EQ(table[2].present, 1);
-        EXPECT_EQ(PackedText(table[0].name, std::size(table[0].name)), u"B\u00FCro");
+        EXPECT_EQ(PackedText(table[0].name, sizeof table[0].name / sizeof(WCHAR)), u"B\u00FCro");
         EXPECT_EQ(table[0].dateFormat, c.dateFormat) << c.date;
         EXPECT_EQ(table[0].timeFormat, c.timeFormat) << c.time;
-        EXPECT_EQ(PackedText(table[2].header, std::size(table[2].header)), u"Head");
+        EXPECT_EQ(PackedText(table[2].header, sizeof table[2].header / sizeof(WCHAR)), u"Head");
         EXPECT_EQ(table[2].headerSwitches[2], 1);
         EXPECT_EQ(table[2].headerSwitches[0], 0);
         EXPECT_EQ(table[2].footerSwitches[0], 0);  // "on" is not "On"
