@@ -627,16 +627,16 @@ TEST(DeviceHeaderFooters, RegisteredEntriesAreConvertedAndOthersLeftAbsent)
         DeviceHeaderFooterSetting table[kMaxDeviceHeaderFooters] = {};
         table[1].present = 1;
         EXPECT_TRUE(Prn_ConvertDeviceHeaderFooters(list.get(), table));
-        EXPECT_EQ(table[0].present, 1);
-        EXPECT_EQ(table[1].present, 0);
-        EXPECT_EQ(table[2].present, 1);
+        EXPECT_EQ(int{table[0].present}, 1);
+        EXPECT_EQ(int{table[1].present}, 0);
+        EXPECT_EQ(int{table[2].present}, 1);
         EXPECT_EQ(PackedText(table[0].name, sizeof table[0].name / sizeof(WCHAR)), u"B\u00FCro");
-        EXPECT_EQ(table[0].dateFormat, c.dateFormat) << c.date;
-        EXPECT_EQ(table[0].timeFormat, c.timeFormat) << c.time;
+        EXPECT_EQ(int{table[0].dateFormat}, c.dateFormat) << c.date;
+        EXPECT_EQ(int{table[0].timeFormat}, c.timeFormat) << c.time;
         EXPECT_EQ(PackedText(table[2].header, sizeof table[2].header / sizeof(WCHAR)), u"Head");
-        EXPECT_EQ(table[2].headerSwitches[2], 1);
-        EXPECT_EQ(table[2].headerSwitches[0], 0);
-        EXPECT_EQ(table[2].footerSwitches[0], 0);  // "on" is not "On"
+        EXPECT_EQ(int{table[2].headerSwitches[2]}, 1);
+        EXPECT_EQ(int{table[2].headerSwitches[0]}, 0);
+        EXPECT_EQ(int{table[2].footerSwitches[0]}, 0);  // "on" is not "On"
     }
     // A count beyond twenty converts twenty; none or a negative one offers no presets.
     list->count = 300;

@@ -440,7 +440,9 @@ TEST_F(SandboxFaultTest, MissingOrBrokenPrinterLibrariesAreNamed)
         fs::rename(kept, driver / c.file);
         EXPECT_EQ(outcome.status, 1) << outcome.text;
         EXPECT_NE(outcome.text.find(c.message), std::string::npos) << outcome.text;
-        if (!c.sheet) EXPECT_FALSE(fs::exists(output));
+        if (!c.sheet) {
+            EXPECT_FALSE(fs::exists(output));
+        }
     }
 }
 

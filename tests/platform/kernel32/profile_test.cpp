@@ -118,8 +118,11 @@ TEST_F(ProfileTest, NameListsAndTheirCutAnswers)
         EXPECT_EQ(Listed(buffer, result), c.listed) << c.size;
         // Two terminators end the list: the last text's and the list's, or both after a cut.
         EXPECT_EQ(buffer[result], 0) << c.size;
-        if (result == c.size - 2) EXPECT_EQ(buffer[result + 1], 0) << c.size;
-        else if (result > 0) EXPECT_EQ(buffer[result - 1], 0) << c.size;
+        if (result == c.size - 2) {
+            EXPECT_EQ(buffer[result + 1], 0) << c.size;
+        } else if (result > 0) {
+            EXPECT_EQ(buffer[result - 1], 0) << c.size;
+        }
     }
     // The caller that grows its buffer while the answer is size - 2 ends with every key.
     std::vector<char> ansi;

@@ -61,7 +61,7 @@ const int kStopIcons[] = {kNupIcon,         kDuplexIcon,       kNupListIcon,   k
                           kCombinationIcon, kChapterIcon,      kImageShiftIcon, kBindingEdgeIcon,
                           kBindingMarginIcon, kSaveBlankIcon,  kPrintPositionIcon};
 
-constexpr LONG kPosterFirst = 7, kPosterLast = 9;
+constexpr LONG kPosterFirst = 7;
 
 // ---- Combo boxes ----
 
