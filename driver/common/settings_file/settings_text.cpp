@@ -10,6 +10,7 @@
 
 #include "win/errors.h"
 #include "win/kernel32.h"
+#include "win/wstr.h"
 
 namespace {
 
@@ -160,38 +161,6 @@ std::u16string FromUtf8(const unsigned char* bytes, size_t size)
             out.push_back(static_cast<char16_t>(cp));
         }
         i = j;
-    }
-    return out;
-}
-
-// UTF-16 to UTF-8; an unpaired surrogate is written as U+FFFD.
-std::string ToUtf8(View text)
-{
-    std::string out;
-    out.reserve(text.size() + text.size() / 2);
-    for (size_t i = 0; i < text.size(); ++i) {
-        char32_t cp = text[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-            cp = 0xFFFD;
-        }
-        if (cp < 0x80) {
-            out.push_back(static_cast<char>(cp));
-        } else if (cp < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else if (cp < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        }
     }
     return out;
 }
@@ -359,7 +328,7 @@ BOOL Es_SaveSettingsFile(const SettingsText* document, LPCWSTR path)
     std::string body;
     std::u16string temp;
     try {
-        body = "\xEF\xBB\xBF" + ToUtf8(Format(document));
+        body = "\xEF\xBB\xBF" + wstr::ToUtf8(Format(document));
         temp.assign(path);
         temp += u".tmp~";
     } catch (const std::bad_alloc&) {

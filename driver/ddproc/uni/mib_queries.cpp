@@ -305,6 +305,19 @@ List* Allocate(size_t header, size_t records)
     return static_cast<List*>(LocalAlloc(LPTR, bytes));
 }
 
+// Time-outs and retries of the sessions: the access check answers quickly, the queries wait longer.
+constexpr int kAccessTimeoutMs = 1000, kAccessRetries = 1;
+constexpr int kQueryTimeoutMs = 2000, kQueryRetries = 3;
+
+// The start of every query: the SNMP layer ready and the arguments given (else the last error
+// says they are not).
+bool QueryArgumentsReady(bool given)
+{
+    if (!Dev_IsSnmpReady()) return false;
+    if (!given) SetLastError(ERROR_INVALID_PARAMETER);
+    return given;
+}
+
 }  // namespace
 
 void Dev_SetDefaultReadCommunity(const char* community)
@@ -342,12 +355,8 @@ void Dev_ReadCommunity(char (&out)[kReadCommunityChars + 1])
 
 DLLEXPORT BOOL MIB_IsAccessOK(LPCSTR host)
 {
-    if (!Dev_IsSnmpReady()) return FALSE;
-    if (!host || !*host) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    MibSession session(host, 1000, 1);
+    if (!QueryArgumentsReady(host && *host)) return FALSE;
+    MibSession session(host, kAccessTimeoutMs, kAccessRetries);
     if (!session.Open()) return FALSE;
     GetAnswer answer;
     return session.Get(kSysObjectId0, "", answer) ? TRUE : FALSE;
@@ -355,12 +364,8 @@ DLLEXPORT BOOL MIB_IsAccessOK(LPCSTR host)
 
 DLLEXPORT BOOL MIB_OptionRequest(LPCSTR host, int count, OptionRequestItem* items)
 {
-    if (!Dev_IsSnmpReady()) return FALSE;
-    if (!host || !items) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    MibSession session(host, 2000, 3);
+    if (!QueryArgumentsReady(host && items)) return FALSE;
+    MibSession session(host, kQueryTimeoutMs, kQueryRetries);
     if (!session.Open()) return FALSE;
     for (int i = 0; i < count; ++i) {
         OptionRequestItem& item = items[i];
@@ -376,12 +381,8 @@ DLLEXPORT BOOL MIB_OptionRequest(LPCSTR host, int count, OptionRequestItem* item
 
 DLLEXPORT BOOL MIB_MrkSupRequest(LPCSTR host, int count, ConsumableItem* items)
 {
-    if (!Dev_IsSnmpReady()) return FALSE;
-    if (!host || !items) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    MibSession session(host, 2000, 3);
+    if (!QueryArgumentsReady(host && items)) return FALSE;
+    MibSession session(host, kQueryTimeoutMs, kQueryRetries);
     if (!session.Open()) return FALSE;
     for (int i = 0; i < count; ++i) {
         ConsumableItem& item = items[i];
@@ -407,12 +408,8 @@ DLLEXPORT BOOL MIB_MrkSupRequest(LPCSTR host, int count, ConsumableItem* items)
 
 DLLEXPORT MibOverlayList* MIB_OverlayRequest(LPCSTR host, int set)
 {
-    if (!Dev_IsSnmpReady()) return nullptr;
-    if (!host) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
-    MibSession session(host, 2000, 3);
+    if (!QueryArgumentsReady(host != nullptr)) return nullptr;
+    MibSession session(host, kQueryTimeoutMs, kQueryRetries);
     if (!session.Open()) return nullptr;
     if (set != 0 && set != 1) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -448,12 +445,8 @@ DLLEXPORT MibOverlayList* MIB_OverlayRequest(LPCSTR host, int set)
 
 DLLEXPORT MibProfileList* MIB_ProfileRequest(LPCSTR host)
 {
-    if (!Dev_IsSnmpReady()) return nullptr;
-    if (!host) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
-    MibSession session(host, 2000, 3);
+    if (!QueryArgumentsReady(host != nullptr)) return nullptr;
+    MibSession session(host, kQueryTimeoutMs, kQueryRetries);
     if (!session.Open()) return nullptr;
     static const std::vector<LONG> kClassFilters[3] = {{1, 2, 4}, {3, 4}, {3}};
     const std::string column = kProfileColumn;
