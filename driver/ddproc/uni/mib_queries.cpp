@@ -20,17 +20,9 @@ char g_defaultCommunity[kReadCommunityChars + 1] = "tamrok";
 char g_vendorName[128] = "";
 
 // ---- Objects ----
-constexpr const char* kSysDescr = ".1.3.6.1.2.1.1.1";
 constexpr const char* kSysObjectId0 = ".1.3.6.1.2.1.1.2.0";
-constexpr const char* kStorageType = ".1.3.6.1.2.1.25.2.3.1.2";
-constexpr const char* kStorageSize = ".1.3.6.1.2.1.25.2.3.1.5";
-constexpr const char* kFixedDisk = "1.3.6.1.2.1.25.2.1.4";
-constexpr const char* kRemovableDisk = "1.3.6.1.2.1.25.2.1.5";
-constexpr const char* kInputType = ".1.3.6.1.2.1.43.8.2.1.2";
-constexpr const char* kMediaPathSpeed = ".1.3.6.1.2.1.43.13.4.1.2";
 constexpr const char* kSupplyCapacity = ".1.3.6.1.2.1.43.11.1.1.8";
 constexpr const char* kSupplyLevel = ".1.3.6.1.2.1.43.11.1.1.9";
-constexpr const char* kOutputTray = ".1.3.6.1.4.1.52906.1.1.1.5.6.3.1.5";
 constexpr const char* kOverlayColumn = ".1.3.6.1.4.1.52906.1.1.1.1.6.12.1.1.";
 constexpr const char* kProfileColumn = ".1.3.6.1.4.1.52906.1.1.1.1.6.13.1.1.";
 
