@@ -24,7 +24,6 @@ void Prn_SelectMediaTypeCombo(HWND, PageContext*, int) {}
 BOOL Prn_DrawEntryPaperItem(HWND, const DRAWITEMSTRUCT*) { return FALSE; }
 void Prn_EnableMediaTypeControls(HWND, PageContext*) {}
 INT_PTR CALLBACK Dlg_UserPaperProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
-INT_PTR CALLBACK Dlg_UserSettingProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
 INT_PTR CALLBACK Dlg_OffsetSettingProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
 INT_PTR CALLBACK Dlg_EntryNameSelectProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
 INT_PTR CALLBACK Auth_DepartmentDlgProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }

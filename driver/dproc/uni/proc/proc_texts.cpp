@@ -416,6 +416,21 @@ const std::vector<TableDef>& TableDefs()
              {{159}, u"", "Dlg_EmailAddressSetting"},
              {{1879}, u"", "EmailAddress"},
          }},
+        // The User Setting dialogs of the document pages (132) and of the print time (199).
+        {"Dlg_UserSetting",
+         {
+             {{132, 199}, u"", "Dlg_UserSetting"},
+             {{1576}, u"", "SecurePrintSetting"},
+             {{1394}, u"", "SecurePrintId"},
+             {{1395}, u"", "SecurePrintRange"},
+             {{1340}, u"", "SecPassword"},
+             {{1422}, u"", "SecPasswordRange"},
+             {{1415}, u"", "BoxSave"},
+             {{1396}, u"", "BoxFileName"},
+             {{2119}, u"", "BoxFileRange"},
+             {{1341}, u"", "BoxNum"},
+             {{1397}, u"", "BoxNumRange"},
+         }},
         {"Dlg_PaperSourceTraySetting",
          {
              {{155}, u"", "Dlg_PaperSourceTraySetting"},
