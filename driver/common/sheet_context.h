@@ -105,6 +105,9 @@ constexpr size_t kWorkAreaFormList = 162424;              // FormList*
 constexpr size_t kWorkAreaDeviceFormList = 162432;        // DeviceFormList*
 constexpr size_t kWorkAreaCurrentForm = 162440;           // void*: the form the overlay dialog starts from
 constexpr size_t kWorkAreaDevOverlayRows = 162448;        // DevOverlayRow[100]*
+// The page start checks: each LONG is set once its check ran for the sheet.
+constexpr size_t kWorkAreaSecurePromptDone = 162900;  // LONG: the secure-print ID was asked for
+constexpr size_t kWorkAreaAuthWarningDone = 162904;   // LONG: the incomplete-user warning was given
 // My Tab's fields (pointers and handles unaligned: copy them).
 constexpr size_t kWorkAreaMyTabTooltip = 162700;  // HWND: the My Tab page's tooltip window
 constexpr size_t kWorkAreaMyTabWaiting = 162708;  // HWND: the waiting box while the panel is rebuilt
@@ -133,6 +136,8 @@ static_assert(kWorkAreaAutoTrayForDefaultPaper + 4 <= kPageWorkAreaSize);
 static_assert(kWorkAreaAutoTrayForDefaultPaper + 4 <= kWorkAreaDeviceInfoAcquired);
 static_assert(kWorkAreaDevicePaperCounts + 3 * 4 <= 163600);
 static_assert(kWorkAreaDevOverlayRows + sizeof(void*) <= 162500);
+static_assert(kWorkAreaMyTabWaiting + sizeof(void*) <= kWorkAreaSecurePromptDone);
+static_assert(kWorkAreaAuthWarningDone + 4 <= kWorkAreaDeviceInfoAcquired);
 static_assert(kAcquiredDevInfo + kAcquiredDevInfoSize <= kSize);
 static_assert(kWorkAreaDevicePaperCounts + 3 * 4 <= kWorkAreaConstraintEngine);
 static_assert(kWorkAreaConstraintEngine + sizeof(SheetOwnedObject) <= kPageWorkAreaSize);
