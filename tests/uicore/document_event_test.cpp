@@ -14,6 +14,7 @@
 #include "uicore_print.h"
 #include "win/advapi32.h"
 #include "win/platform_control.h"
+#include "win/ui_control.h"
 #include "win/wstr.h"
 #include "win/winddiui.h"
 
@@ -617,6 +618,67 @@ TEST(FormHeader, BytesForTheJob)
     EXPECT_EQ(other[97], 0x30);
     EXPECT_EQ(other[96 + 2 * 62], 'x');
     EXPECT_TRUE(std::all_of(other.begin() + 96 + 2 * 63, other.end(), [](BYTE b) { return b == 0; }));
+}
+
+}  // namespace
+}  // namespace uicore_test
+
+namespace uicore_test {
+namespace {
+
+// The secure-print confirmation at the document's start: the cases that show the dialog, what the
+// user typed reaching the renderer, and the secure print a forced printer or a missing ID makes.
+TEST_F(DocumentEventTest, ConfirmedUserSettingsReachTheRenderer)
+{
+    const LONG keptPopup = g_modelRecord->PopupUserSettingDlg;
+    const LONG keptFix = g_modelRecord->FixSecurePrint;
+    struct Case {
+        const char* what;
+        LONG popupModel;
+        SHORT popupFlag;
+        LONG fixMode;
+        SHORT fixFlag;
+        BYTE method;
+        bool shown;
+    } cases[] = {
+        {"print-time dialog on, secure print chosen", 0, 1, 0, 0, 3, true},
+        {"print-time dialog on, secure print forced", 0, 1, 1, 1, 0, true},
+        {"no print-time dialog, secure print without an ID", 1, 0, 0, 0, 3, true},
+        {"print-time dialog on, normal print", 0, 1, 0, 0, 0, false},
+        {"neither", 0, 0, 0, 0, 3, false},
+    };
+    for (const Case& c : cases) {
+        g_modelRecord->PopupUserSettingDlg = c.popupModel;
+        g_modelRecord->FixSecurePrint = c.fixMode;
+        renderer_.Block().devDMode.devOption.PopupUserSettingDlg = c.popupFlag;
+        renderer_.Block().devDMode.devOption.FixSecurePrint = c.fixFlag;
+        renderer_.Oem().nOutputMethod = c.method;
+        std::memset(renderer_.Oem().szSecurePrintId, 0, sizeof renderer_.Oem().szSecurePrintId);
+        renderer_.payloads.clear();
+        bool shown = false;
+        platform::SetModalScript([&](HWND dialog, int) {
+            if (shown) return false;
+            shown = true;
+            SetDlgItemTextW(dialog, 1424, u"4321");
+            SetDlgItemTextW(dialog, 2027, u"98765");
+            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            return true;
+        });
+        EXPECT_EQ(Event(DOCUMENTEVENT_STARTDOCPRE), DOCUMENTEVENT_SUCCESS) << c.what;
+        platform::SetModalScript({});
+        EXPECT_EQ(shown, c.shown) << c.what;
+        const auto sent = renderer_.payloads.find(DriverEscape::SetOemDevSetting);
+        ASSERT_EQ(sent != renderer_.payloads.end(), c.shown) << c.what;
+        if (!c.shown) continue;
+        ASSERT_EQ(sent->second.size(), sizeof(OEMDEV)) << c.what;
+        OEMDEV confirmed;
+        std::memcpy(&confirmed, sent->second.data(), sizeof confirmed);
+        EXPECT_EQ(std::u16string(confirmed.szSecurePrintId), u"4321") << c.what;
+        EXPECT_EQ(confirmed.nOutputMethod, 3) << c.what;
+        EXPECT_GT(confirmed.nSecurePrintPassLen, 0) << c.what;
+    }
+    g_modelRecord->PopupUserSettingDlg = keptPopup;
+    g_modelRecord->FixSecurePrint = keptFix;
 }
 
 }  // namespace

@@ -435,3 +435,12 @@ BOOL Auth_ReadLastUpdateCount(HANDLE printer, LONG* out)
     if (out) *out = value;
     return TRUE;
 }
+
+BOOL Auth_NeedSecurePrintId(HANDLE printer, const DevOption* devOption, const OEMDEV* oem)
+{
+    if (!devOption || !oem || !g_modelRecord || !g_modelRecord->PopupUserSettingDlg) return FALSE;
+    if (devOption->PopupUserSettingDlg) return FALSE;
+    const bool secure = oem->nOutputMethod == 3 ||
+                        Mdl_IsSecurePrintForcedForPrinter(g_modelRecord, devOption, g_deviceOptionTable, printer);
+    return secure && oem->szSecurePrintId[0] == 0 ? TRUE : FALSE;
+}

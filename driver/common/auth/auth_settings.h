@@ -53,6 +53,10 @@ BOOL Auth_LoadAuthSetting(HANDLE printer, OEMDEV* dev, const DevOption* devOptio
 // Writes every value (except "AuthType"); every group is attempted; TRUE only when all writes
 // succeeded.
 BOOL Auth_SaveAuthSetting(HANDLE printer, const OEMDEV* dev);
+// True when a job must be given a secure-print ID before it prints: the model (g_modelRecord)
+// offers the print-time dialog, the printer does not show it, secure print is forced for the
+// printer or chosen (output method 3), and the ID is empty.
+BOOL Auth_NeedSecurePrintId(HANDLE printer, const DevOption* devOption, const OEMDEV* oem);
 // Wipes a record that held stored passwords before it goes out of scope.
 void Auth_WipeRecord(AuthSettingRecord* record);
 

@@ -7,9 +7,11 @@
 #include <cstring>
 #include <string>
 
+#include "auth/auth_settings.h"
 #include "model/model_items.h"
 #include "model/model_values.h"
 #include "oemdev_values.h"
+#include "secret.h"
 #include "sibling.h"
 #include "uicore.h"
 #include "uicore_print.h"
@@ -134,22 +136,32 @@ void SendInterSheetList(HANDLE printer, HDC dc)
 }
 
 // The user-settings confirmation: 1 confirmed, 2 cancelled, 5 nothing to do. The dialog is
-// QELMAR_U's; without it a confirmation that is needed counts as cancelled.
-int ConfirmUserSettings(HANDLE printer, const JobInfo& job)
+// QELMAR_U's; without it a confirmation that is needed counts as cancelled. A forced secure print
+// or a missing secure-print ID makes the job a secure print first. What the user confirmed goes to
+// the renderer.
+int ConfirmUserSettings(HANDLE printer, HDC dc, const JobInfo& job)
 {
     if (!job.Valid()) return -1;
     const DevOption& devices = job.Devices();
+    OEMDEV oem = job.Oem();
+    const bool popupOn = devices.PopupUserSettingDlg == 1;
     const bool forced = Udc_IsSecurePrintForcedForPrinter(Udc_Model(), &devices, g_deviceOptionTable, printer);
-    const bool needed = devices.PopupUserSettingDlg == 1 && (job.Oem().nOutputMethod == kOutputMethodSecurePrint || forced);
-    if (!needed) return 5;
+    bool makeSecure = false;
+    if (!(popupOn && oem.nOutputMethod == kOutputMethodSecurePrint)) {
+        makeSecure = (popupOn && forced) || Auth_NeedSecurePrintId(printer, &devices, &oem);
+        if (!makeSecure) return 5;
+    }
     using PopupProc = int (*)(void* record);
     auto popup = Udc_BindUiProc<PopupProc>("Popup_UserSettingSecurityDlg");
     if (!popup) return 2;
-    OEMDEV oem = job.Oem();
+    if (makeSecure) oem.nOutputMethod = kOutputMethodSecurePrint;
     DevOption devOption = devices;
     HANDLE handle = printer;
     void* record[3] = {&oem, &devOption, &handle};
-    return popup(record) == 1 ? 1 : 2;
+    const int answer = popup(record) == 1 ? 1 : 2;
+    if (answer == 1) Escape(dc, DriverEscape::SetOemDevSetting, sizeof oem, &oem);
+    Auth_WipeSecret(&oem, sizeof oem);
+    return answer;
 }
 
 // User authentication switched on for the job: the model offers it and the device option is not
@@ -213,7 +225,7 @@ int StartDocPre(HANDLE printer, HDC dc)
         if (AuthenticateForJob(printer, dc) == 2) {
             Escape(dc, DriverEscape::CancelJobAuth);
             cancelled = true;
-        } else if (ConfirmUserSettings(printer, JobInfo::Fetch(dc)) == 2) {
+        } else if (ConfirmUserSettings(printer, dc, JobInfo::Fetch(dc)) == 2) {
             Escape(dc, DriverEscape::CancelJobSetting);
             cancelled = true;
         }

@@ -62,12 +62,6 @@ bool HardSecurity(const DevOption* devices)
 {
     return ModelSwitch(&ModelRecord::HardSecurityMode) && devices && devices->HardSecurityMode;
 }
-bool SecurePrintWanted(HANDLE printer, const DevOption* devices, const OEMDEV* oem)
-{
-    return Mdl_IsSecurePrintForcedForPrinter(Ui_Model(), devices, g_deviceOptionTable, printer) ||
-           oem->nOutputMethod == 3;
-}
-
 void ApplyEnableRule(HWND dialog, const DialogState& state)
 {
     if (!ModelSwitch(&ModelRecord::HardSecurityMode)) return;
@@ -196,14 +190,6 @@ void ShowRefusal(HANDLE printer)
 }
 
 }  // namespace
-
-BOOL Auth_NeedSecurePrintId(HANDLE printer, const DevOption* devOption, const OEMDEV* oem)
-{
-    if (!devOption || !oem || !ModelSwitch(&ModelRecord::PopupUserSettingDlg)) return FALSE;
-    if (devOption->PopupUserSettingDlg) return FALSE;
-    if (!SecurePrintWanted(printer, devOption, oem)) return FALSE;
-    return oem->szSecurePrintId[0] == 0 ? TRUE : FALSE;
-}
 
 int Popup_UserSettingSecurityDlg(void* record)
 {

@@ -2,14 +2,11 @@
 // asked while the job starts, and the rule that says whether a job still lacks its ID.
 #pragma once
 
+#include "auth/auth_settings.h"
 #include "devmode_block.h"
 #include "win/types.h"
 #include "win/user32.h"
 
-// True when the job must be given a secure-print ID before it prints: the model offers the
-// print-time dialog, the printer does not show it, secure print is forced or chosen, and the ID
-// is empty.
-BOOL Auth_NeedSecurePrintId(HANDLE printer, const DevOption* devOption, const OEMDEV* oem);
 
 // The record the printer interface hands to the print-time dialogs: the job's OEMDEV, its
 // DevOption and the printer handle, each by address.
