@@ -3,12 +3,13 @@
 // by QELMAR_O_LOG. The scenario holds "key = value" lines, in sections named by device address
 // ("[192.0.2.10]") after a section "[*]" for every address:
 //   check_result, check_refused, init_null, init_delay_ms, capability_result, auth, account,
-//   public_no_record, renewal, server_count, middle_result, form_items, accounts (user:password
+//   public_no_record, renewal, server_count, servers ("2:Alpha;5:Beta"), middle_result, form_items, accounts (user:password
 //   pairs separated by ';'), public_ok, answers_ok, refused_result, refused_error, hf_result,
 //   hf_count, hf_off (1-based entry not registered), overlay_result, overlay_count, stamp_count,
 //   encryption, error_name (what DVCXGetErrorDetail answers).
 // The four functions the driver never calls log "FORBIDDEN". Built without "DVCXGetAbbr" when
 // STAND_IN_WITHOUT_EXPORT is defined.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "auth/auth_records.h"
 
@@ -148,8 +150,25 @@ STAND_IN_EXPORT DWORD DVCXGetAuthCapability(void* h, DvcxCapability* out)
     Put(out->accountTrack, handle->Get("account", "None"));
     out->publicNoRecord = static_cast<BYTE>(handle->Number("public_no_record"));
     out->renewalFlag = static_cast<DWORD>(handle->Number("renewal"));
-    out->serverCount = static_cast<SHORT>(handle->Number("server_count"));
-    for (int i = 0; i < out->serverCount && i < kMaxDeviceServers; ++i) Put(out->servers[i].name, "server" + std::to_string(i + 1));
+    // Each server item: its number (i16) and its UTF-8 name (34 bytes). "servers" lists
+    // "number:name" pairs separated by ';'; without it "server_count" gives servers 1..n named
+    // "serverN". The count is reported as given, even beyond the 20 items there is room for.
+    std::vector<std::pair<int, std::string>> servers;
+    std::stringstream list(handle->Get("servers", ""));
+    for (std::string pair; std::getline(list, pair, ';');) {
+        const size_t colon = pair.find(':');
+        if (colon != std::string::npos) servers.emplace_back(std::atoi(pair.substr(0, colon).c_str()), pair.substr(colon + 1));
+    }
+    const long count = handle->Number("server_count");
+    if (servers.empty())
+        for (long i = 1; i <= count && i <= kMaxDeviceServers; ++i) servers.emplace_back(static_cast<int>(i), "server" + std::to_string(i));
+    out->serverCount = static_cast<SHORT>(count ? count : static_cast<long>(servers.size()));
+    for (size_t i = 0; i < servers.size() && i < static_cast<size_t>(kMaxDeviceServers); ++i) {
+        char* item = out->servers[i].name;
+        const SHORT number = static_cast<SHORT>(servers[i].first);
+        std::memcpy(item, &number, sizeof number);
+        std::memcpy(item + 2, servers[i].second.data(), std::min<size_t>(servers[i].second.size(), 33));
+    }
     return handle->Result("capability_result");
 }
 

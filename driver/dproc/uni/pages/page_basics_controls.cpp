@@ -230,9 +230,10 @@ LRESULT UserSettingButton(HWND page, PageContext* context)
 
 LRESULT AuthenticationButton(HWND page, PageContext* context)
 {
-    // This dialog takes no parameter; it sends no Easy Set change mark.
+    // The dialog works on the sheet's settings; it sends no Easy Set change mark.
     Mdl_SetSubDialogOpen(context, 1);
-    const INT_PTR result = MyDialogBox(Ui_DialogLibrary(), page, kAuthenticationDialog, Auth_DepartmentDlgProc, 0);
+    const INT_PTR result = MyDialogBox(Ui_DialogLibrary(), page, kAuthenticationDialog, Auth_DepartmentDlgProc,
+                                       reinterpret_cast<LPARAM>(context));
     Mdl_SetSubDialogOpen(context, 0);
     if (result == IDOK) {
         Ui_NotifyPageChanged(page, context);

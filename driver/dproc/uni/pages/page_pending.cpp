@@ -30,7 +30,6 @@ void Prn_ClearDisabledPageEntryPapers(PageContext*) {}
 INT_PTR CALLBACK Dlg_UserPaperProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
 INT_PTR CALLBACK Dlg_OffsetSettingProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
 INT_PTR CALLBACK Dlg_EntryNameSelectProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
-INT_PTR CALLBACK Auth_DepartmentDlgProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
 INT_PTR CALLBACK Dlg_ColorAdjustProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
 INT_PTR CALLBACK Dlg_FontSettingProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
 
@@ -48,7 +47,6 @@ INT_PTR CALLBACK Dlg_PerPageSettingProc(HWND dialog, UINT message, WPARAM, LPARA
 // ---- Stamp/Composition page ----
 BOOL Ovl_ReadFormHeader(LPCWSTR, OverlayFormHeader*) { return FALSE; }
 BOOL Ovl_SaveFormList(FormList*) { return FALSE; }
-BOOL Auth_DrawMarkedComboItem(void*, const DRAWITEMSTRUCT*) { return FALSE; }
 INT_PTR CALLBACK Wm_EditDlgProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
 INT_PTR CALLBACK Ovl_FormDlgProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
 INT_PTR CALLBACK Ovl_DeviceOverlayDlgProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
