@@ -212,8 +212,8 @@ TEST_F(PrinterDcTest, RedWatermarkPrintsGreyInMonochrome)
 TEST_F(PrinterDcTest, CancelledConfirmationLeavesNoJob)
 {
     Install(Options());
-    // The printer asks for the user-settings confirmation of secure print at print time; there is
-    // no dialog to confirm it with, so the job is cancelled before it begins.
+    // The printer asks for the user-settings confirmation of secure print at print time; nobody
+    // confirms the dialog, so the job is cancelled before it begins.
     HANDLE printer = nullptr;
     PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
     ASSERT_TRUE(OpenPrinterW(printerName_.data(), &printer, &defaults));

@@ -225,6 +225,37 @@ TEST_F(DocumentEventTest, LoginWithoutItsDialogCancelsTheDocumentStart)
     }
 }
 
+// The login dialog confirmed at the document's start: the user the person entered reaches the
+// renderer with the job's settings, and the document starts.
+TEST_F(DocumentEventTest, ConfirmedLoginReachesTheRenderer)
+{
+    const DeviceOptionEntry* entry = Mdl_FindItemByKey(g_deviceOptionTable, "DevUserAuthentication");
+    ASSERT_NE(entry, nullptr);
+    DevOption& devices = renderer_.Block().devDMode.devOption;
+    for (LONG i = 0; entry->values[i].key[0] != '\0'; ++i)
+        if (std::strcmp(entry->values[i].key, "DevUserAuthentic_Engin") == 0) devices.Option[entry->id] = i;
+    devices.PopupAuthenticDlg = 1;
+    renderer_.Oem().bNamedUser = 1;
+    bool shown = false;
+    platform::SetModalScript([&](HWND dialog, int) {
+        if (shown) return false;
+        shown = true;
+        SetDlgItemTextW(dialog, 1874, u"carla");
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        return true;
+    });
+    EXPECT_EQ(Event(DOCUMENTEVENT_STARTDOCPRE), DOCUMENTEVENT_SUCCESS);
+    platform::SetModalScript({});
+    EXPECT_TRUE(shown);
+    const auto sent = renderer_.payloads.find(DriverEscape::SetOemDevAuth);
+    ASSERT_NE(sent, renderer_.payloads.end());
+    ASSERT_EQ(sent->second.size(), sizeof(OEMDEV));
+    OEMDEV confirmed;
+    std::memcpy(&confirmed, sent->second.data(), sizeof confirmed);
+    EXPECT_EQ(std::u16string(confirmed.szUserName), u"carla");
+    EXPECT_EQ(confirmed.bNamedUser, 1);
+}
+
 TEST_F(DocumentEventTest, CancelledOutputCancelsTheSpoolerJob)
 {
     HANDLE spooler = Open();
