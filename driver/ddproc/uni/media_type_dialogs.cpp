@@ -477,12 +477,16 @@ BOOL ChangeField(HWND dialog, Field field)
     const int row = SelectedRow(dialog);
     TrayMediaSetting* tray = SelectedTray(dialog);
     if (row < 0 || !tray) return TRUE;
+    DevOption* devOption = DevOptionOf(dialog);
     const LONG previous = FieldValue(*tray, field);
+    const SHORT previousChosen = devOption->abNoEntryName[tray - devOption->TrayMedia];
     if (!StoreField(dialog, field)) return TRUE;
     const int listId = kFields[static_cast<int>(field)].list;
     if (Ddd_ChangeRefused(dialog, listId)) {
-        // The refused value goes back; a size the user chose stays marked as chosen.
+        // The refused value goes back, and with a size the flag that marked it as the user's:
+        // the Configure page must not show the old size as one the user chose.
         SetFieldValue(*tray, field, previous);
+        devOption->abNoEntryName[tray - devOption->TrayMedia] = previousChosen;
         SelectById(GetDlgItem(dialog, listId), previous);
     }
     Ddd_RefreshHint(dialog, context, kChangeHintNumber);
