@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "device_fixture.h"
+#include "dialog_picture.h"
+#include "gdi32/surface_dc.h"
 #include "sandbox_fixture.h"
 #include "sheet_context.h"
 #include "win/commctrl.h"
@@ -233,6 +235,10 @@ TEST_F(MediaTypeDialogTest, EachKindStoresTheFieldsItsTemplateOffersIntoTheChose
             if (c.weight) EXPECT_TRUE(Choose(dialog, 1086, "Weight50_61"));
             if (c.color) EXPECT_TRUE(Choose(dialog, 1091, "Blue"));
             if (c.punch) EXPECT_TRUE(Choose(dialog, 1094, "Punch_ON"));
+            // The dialog as a person sees it, for looking at.
+            platform::RunUntilIdle();
+            if (auto picture = qeldialog::ShownWindowPicture(dialog))
+                platform::gdi::WriteSurfacePng(*picture, std::string(QELMAR_DEVICE_PICTURE_DIR) + "/media-type-" + c.kind + ".png");
             Press(dialog, IDOK);
         });
         ASSERT_EQ(opened, 1);

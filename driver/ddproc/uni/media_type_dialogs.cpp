@@ -229,7 +229,9 @@ void Ddd_InitTrayListColumns(HWND dialog)
         text[47] = 0;
         int width = static_cast<int>(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(text))) +
                     2 * margin + 20;
-        if (std::strcmp(titles[i].key, lastKey) == 0) width = client.right - client.left - used;
+        // The last column fills the rest of the list, but never gets narrower than its title.
+        if (std::strcmp(titles[i].key, lastKey) == 0 && client.right - client.left - used > width)
+            width = client.right - client.left - used;
         LVCOLUMNW column{};
         column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
         column.fmt = LVCFMT_LEFT;
