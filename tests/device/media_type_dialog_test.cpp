@@ -24,7 +24,7 @@
 #include "win/ui_control.h"
 #include "win/user32.h"
 
-namespace {
+namespace media_type_test {
 
 namespace fs = std::filesystem;
 using Hook = LRESULT (*)(int, HWND, UINT, WPARAM, LPARAM, int*);
@@ -398,4 +398,4 @@ TEST_F(MediaTypeDialogTest, WithoutQelmarUBesideItTheCommandOpensNothingAndChang
     EXPECT_EQ(sheet.devOption().TrayMedia[0].trayKey[0], 0);
 }
 
-}  // namespace
+}  // namespace media_type_test

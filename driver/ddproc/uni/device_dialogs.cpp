@@ -103,7 +103,7 @@ const WCHAR* Ddd_GetMediaWeightTextByKey(const OptionListItem* weight, BYTE unit
     return unit < kWeightUnitCount ? row->units[unit].name : row->name;
 }
 
-LRESULT Ddd_DispatchDlgProc(int dialogId, HWND window, UINT message, WPARAM wParam, LPARAM, int* handled)
+LRESULT Ddd_DispatchDlgProc(int dialogId, HWND window, UINT message, WPARAM wParam, LPARAM lParam, int* handled)
 {
     if (dialogId == kConfigurePage) {
         if (message != WM_COMMAND || wParam != kMediaTypeCommand) return 0;
@@ -111,7 +111,7 @@ LRESULT Ddd_DispatchDlgProc(int dialogId, HWND window, UINT message, WPARAM wPar
         if (!context) return 0;
         return Ddd_OpenMediaTypeDialog(window, context, handled);
     }
-    return 0;
+    return Ddd_ColorSettingProc(dialogId, window, message, wParam, lParam, handled);
 }
 
 namespace {

@@ -140,6 +140,9 @@ std::vector<ColorListSlot>& Slots()
             {"SimulationProf", false, 6, nullptr, Column::None, {}},
             {"DestinationProf", false, 1, nullptr, Column::None, {}},
             {"Simu_CMYKGray", false, 3, nullptr, Column::None, {}},
+            {"Text_Destination", false, 1, nullptr, Column::None, {}},
+            {"Img_Destination", false, 1, nullptr, Column::None, {}},
+            {"Graph_Destination", false, 1, nullptr, Column::None, {}},
         };
         return s;
     }();
@@ -186,6 +189,8 @@ void ResetSlot(ColorListSlot& slot)
                   {"Simu_CommercialPress", 3, nullptr}, {"Simu_TOYO", 4, nullptr}, {"Simu_DIC", 5, nullptr}};
     } else if (entry == "DestinationProf") {
         values = {{"Dest_Auto", 0, nullptr}};
+    } else if (entry == "Text_Destination" || entry == "Img_Destination" || entry == "Graph_Destination") {
+        values = {{entry == "Text_Destination" ? "Text_DestAuto" : entry == "Img_Destination" ? "Img_DestAuto" : "Graph_DestAuto", 0, nullptr}};
     } else if (entry == "Simu_CMYKGray") {
         values = {{"Simu_4Color", 0, nullptr}, {"Simu_BandG", 1, nullptr}, {"Simu_BlackOnly", 2, nullptr}};
     } else if (slot.map) {
@@ -397,7 +402,8 @@ void Ddd_FillDialogTables(XpdFile* file)
     for (const char* entry : {"RGBProf", "Text_RGBProf", "Text_RGBColorMatch", "Text_RGBGray", "Text_Halftone",
                               "Img_RGBProf", "Img_RGBColorMatch", "Img_RGBGray", "Img_Halftone", "Graph_RGBProf",
                               "Graph_RGBColorMatch", "Graph_RGBGray", "Graph_Halftone", "SimulationProf",
-                              "DestinationProf", "Simu_CMYKGray"})
+                              "DestinationProf", "Simu_CMYKGray", "Text_Destination", "Img_Destination",
+                              "Graph_Destination"})
         LoadList(file, entry);
     LoadTextTable(file, "Dlg_PaperSourceTraySetting", MediaTypeTable());
     for (const DlgDispStringRow& row : MediaTypeTable()) {

@@ -51,3 +51,14 @@ void Ddd_ResetDialogTables();
 // Fills the lists, tables and titles from the open data file (the part of the attach's load that
 // needs no model).
 void Ddd_FillDialogTables(XpdFile* file);
+
+// ---- The sheet's printer-resident colour profiles ----
+enum class ResidentKind { RgbSource, Simulation, Destination };
+// The sheet's list of a kind (172-byte records, the layout of ProfileRef) and its count, at
+// most 12; null with a count of 0 when the sheet has none.
+const ProfileRef* Ddd_SheetResidentProfiles(const PageContext* context, ResidentKind kind, int* count);
+// A resident profile's text in a list: its name with its storage kind.
+void Dlg_FormatResidentProfileName(const ProfileRef* profile, WCHAR* out, int capacity);
+// Stores the choice of combo 1524 into the sheet's private settings: the mode, and the profile
+// record (a resident profile whole, or the name of the listed value).
+void Ddd_StoreSimulationProfile(HWND dialog);
