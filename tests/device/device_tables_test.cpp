@@ -254,4 +254,16 @@ TEST_F(DeviceTablesTest, QelmarUIsLookedForBesideThisLibraryWhateverItsOwnName)
     }
 }
 
+// The QELMAR_U entries the device dialogs bind by name are all in the built QELMAR_U.
+TEST_F(DeviceTablesTest, QelmarUHasEveryEntryTheDeviceDialogsBind)
+{
+    HMODULE ui = LoadLibraryW((std::u16string(platform::kPrinterDriverDirectory) + u"\\QELMAR_U.DLL").c_str());
+    ASSERT_NE(ui, nullptr);
+    for (const char* name : {"ReplaceDlgDispStringCmnItem", "ReplaceDlgDispString", "CreateToolWnd", "StoreStopIconRectExp",
+                             "DispHintControl", "ReqDrawStopInfoIconExp", "DoConstraints", "IsInstalledDLManager",
+                             "MyDialogBox", "GetImgResInst"})
+        EXPECT_NE(GetProcAddress(ui, name), nullptr) << name;
+    FreeLibrary(ui);
+}
+
 }  // namespace
