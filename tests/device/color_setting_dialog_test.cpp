@@ -67,7 +67,9 @@ protected:
         fs::copy(testing_support::DriverDirectory(), copy, fs::copy_options::recursive);
         fs::copy_file(fs::path(QELMAR_UI_STAND_IN_DIR) / "QELMAR_U.DLL", copy / "QELMAR_U.DLL",
                       fs::copy_options::overwrite_existing);
-        if (colorSetting) ASSERT_TRUE(ChangeFeature(copy / "QELMAR_D.XPD", "Dlg_ColorSetting", "TYPE2", colorSetting));
+        if (colorSetting) {
+            ASSERT_TRUE(ChangeFeature(copy / "QELMAR_D.XPD", "Dlg_ColorSetting", "TYPE2", colorSetting));
+        }
         platform::MountDirectory(platform::kPrinterDriverDirectory, copy.string());
         for (const char16_t* name : {u"QELMAR_D.DLL", u"QELMAR_S.DLL", u"QELMAR_U.DLL"}) {
             HMODULE module = LoadLibraryW((std::u16string(platform::kPrinterDriverDirectory) + u"\\" + name).c_str());

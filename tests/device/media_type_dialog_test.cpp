@@ -232,9 +232,15 @@ TEST_F(MediaTypeDialogTest, EachKindStoresTheFieldsItsTemplateOffersIntoTheChose
             PickTray(dialog, 1);
             EXPECT_TRUE(Choose(dialog, 1860, "A4"));
             EXPECT_TRUE(Choose(dialog, 1003, "Thick1"));
-            if (c.weight) EXPECT_TRUE(Choose(dialog, 1086, "Weight50_61"));
-            if (c.color) EXPECT_TRUE(Choose(dialog, 1091, "Blue"));
-            if (c.punch) EXPECT_TRUE(Choose(dialog, 1094, "Punch_ON"));
+            if (c.weight) {
+                EXPECT_TRUE(Choose(dialog, 1086, "Weight50_61"));
+            }
+            if (c.color) {
+                EXPECT_TRUE(Choose(dialog, 1091, "Blue"));
+            }
+            if (c.punch) {
+                EXPECT_TRUE(Choose(dialog, 1094, "Punch_ON"));
+            }
             // The dialog as a person sees it, for looking at.
             platform::RunUntilIdle();
             if (auto picture = qeldialog::ShownWindowPicture(dialog))
@@ -366,7 +372,9 @@ TEST_F(MediaTypeDialogTest, AcquiredDeviceMediaDisableTheFieldListsOfTheFullTemp
             for (int id : {1860, 1862, 1003})
                 EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog, id)) != 0, !full) << id;
             EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, 1844)));
-            if (full) EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, 3190)));
+            if (full) {
+                EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, 3190)));
+            }
             Press(dialog, IDOK);
         });
         TearDown();

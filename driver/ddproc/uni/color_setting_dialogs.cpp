@@ -5,6 +5,7 @@
 // working record, is checked by QELMAR_U's constraint engine and taken back when refused; Cancel
 // puts back the whole record as it was when the dialog opened.
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "device_dialogs.h"
@@ -265,8 +266,8 @@ const ProfileRef* Resident(const PageContext* context, ResidentKind kind, LONG i
 
 void AddItem(HWND combo, const WCHAR* text, LONG data)
 {
-    WCHAR copy[kOptionNameChars] = {};
-    if (text) std::memcpy(copy, text, sizeof copy - sizeof(WCHAR));
+    WCHAR copy[kOptionNameChars * 3] = {};
+    for (size_t i = 0; text && text[i] && i + 1 < std::size(copy); ++i) copy[i] = text[i];
     const LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(copy));
     if (at >= 0) SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(at), data);
 }
@@ -277,18 +278,15 @@ void FillCombo(HWND dialog, const ControlRow& row)
     if (!combo || row.kind == Kind::Check) return;
     const PageContext* context = ContextOf(dialog);
     SendMessageW(combo, CB_RESETCONTENT, 0, 0);
-    int position = 0;
-    for (const OptionListItem* item = ListOf(row, context); item && item->key[0]; ++item, ++position) {
-        // The destination lists number their items: the first is mode 0, the resident profiles follow.
-        AddItem(combo, item->name, row.kind == Kind::Destination ? position : item->id);
-    }
+    for (const OptionListItem* item = ListOf(row, context); item && item->key[0]; ++item) AddItem(combo, item->name, item->id);
+    if (row.kind == Kind::RgbSource) Ddd_AppendSheetRgbProfiles(dialog, row.id);
     if (row.kind == Kind::Simulation || row.kind == Kind::ProfileDest || row.kind == Kind::Destination) {
         int count = 0;
         const ProfileRef* list = Ddd_SheetResidentProfiles(context, ResidentOf(row), &count);
         for (int i = 0; list && i < count && i < 12; ++i) {
             WCHAR text[kOptionNameChars] = {};
             Dlg_FormatResidentProfileName(&list[i], text, kOptionNameChars);
-            AddItem(combo, text, row.kind == Kind::Destination ? position + i : 128 + i);
+            AddItem(combo, text, 128 + i);
         }
     }
 }
@@ -347,10 +345,7 @@ void ShowRow(HWND dialog, const Member& member, const ControlRow& row)
             at = 0;
         } else if (const ProfileRef* profile = RecordOf(*record, row.slot)) {
             const int resident = FindResident(ContextOf(dialog), ResidentKind::Destination, profile->szDownloadName);
-            if (resident >= 0) {
-                const LONG first = row.kind == Kind::Destination ? 1 : 128;
-                at = FindData(control, first + resident);
-            }
+            if (resident >= 0) at = FindData(control, 128 + resident);
         }
         break;
     }
@@ -407,8 +402,7 @@ void StoreRow(HWND dialog, const Member& member, const ControlRow& row)
     case Kind::ProfileDest:
     case Kind::Destination: {
         ProfileRef* profile = RecordOf(*record, row.slot);
-        const LONG first = row.kind == Kind::Destination ? 1 : 128;
-        const ProfileRef* resident = data >= first ? Resident(context, ResidentKind::Destination, data - first) : nullptr;
+        const ProfileRef* resident = data >= 128 ? Resident(context, ResidentKind::Destination, data - 128) : nullptr;
         if (resident) {
             SetField(*record, row.slot, 128);
             *profile = *resident;
@@ -491,6 +485,75 @@ void DisableForUser(HWND dialog, const Member& member)
 
 namespace {
 
+// One owner-drawn value: the listed row with the item's data, else (`residentBase` > 0) the
+// sheet's resident profile of that kind, else nothing.
+void DrawListItem(HWND dialog, DRAWITEMSTRUCT* item, const OptionListItem* list, ResidentKind kind, LONG residentBase)
+{
+    if (static_cast<int>(item->itemID) == -1) {
+        DrawFocusRect(item->hDC, &item->rcItem);
+        return;
+    }
+    if (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
+        FillRect(item->hDC, &item->rcItem, GetSysColorBrush((item->itemState & ODS_SELECTED) ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+        const LONG data = static_cast<LONG>(item->itemData);
+        const OptionListItem* row = nullptr;
+        for (const OptionListItem* value = list; value && value->key[0]; ++value)
+            if (value->id == data) {
+                row = value;
+                break;
+            }
+        if (row) {
+            WCHAR name[kOptionNameChars];
+            std::memcpy(name, row->name, sizeof name);
+            name[kOptionNameChars - 1] = 0;
+            Mdl_DrawIconTextItem(item, row->flagged ? row->icon : 0, name);
+        } else if (residentBase > 0 && data >= residentBase) {
+            if (const ProfileRef* profile = Resident(ContextOf(dialog), kind, data - residentBase)) {
+                WCHAR text[kOptionNameChars * 3] = {};
+                Dlg_FormatResidentProfileName(profile, text, static_cast<int>(std::size(text)));
+                Mdl_DrawIconTextItem(item, 0, text);
+            }
+        }
+    }
+    if ((item->itemAction & ODA_FOCUS) || ((item->itemState & ODS_FOCUS) && GetFocus() == item->hwndItem))
+        DrawFocusRect(item->hDC, &item->rcItem);
+}
+
+}  // namespace
+
+void Ddd_DrawRgbSourceItem(HWND dialog, DRAWITEMSTRUCT* item, const OptionListItem* list)
+{
+    DrawListItem(dialog, item, list, ResidentKind::RgbSource, 256);
+}
+void Ddd_DrawOptionItem(HWND dialog, DRAWITEMSTRUCT* item, const OptionListItem* list)
+{
+    DrawListItem(dialog, item, list, ResidentKind::RgbSource, 0);
+}
+void Ddd_DrawSimulationItem(HWND dialog, DRAWITEMSTRUCT* item, const OptionListItem* list)
+{
+    DrawListItem(dialog, item, list, ResidentKind::Simulation, 128);
+}
+void Ddd_DrawDestinationItem(HWND dialog, DRAWITEMSTRUCT* item, const OptionListItem* list)
+{
+    DrawListItem(dialog, item, list, ResidentKind::Destination, 128);
+}
+
+void Ddd_AppendSheetRgbProfiles(HWND dialog, int comboId)
+{
+    const PageContext* context = ContextOf(dialog);
+    // A sheet of this driver's own layout shows no resident RGB profiles.
+    if (!context || !context->lParam || reinterpret_cast<const BYTE*>(context->lParam)[0] == 0) return;
+    int count = 0;
+    const ProfileRef* list = Ddd_SheetResidentProfiles(context, ResidentKind::RgbSource, &count);
+    for (int i = 0; list && i < count && i < 12; ++i) {
+        WCHAR text[kOptionNameChars * 3] = {};
+        Dlg_FormatResidentProfileName(&list[i], text, static_cast<int>(std::size(text)));
+        AddItem(GetDlgItem(dialog, comboId), text, 256 + i);
+    }
+}
+
+namespace {
+
 // The change of one setting control: stored at once, taken back when the engine refuses it.
 LRESULT ChangeSetting(HWND dialog, const Member& member, const ControlRow& row, int* handled)
 {
@@ -561,20 +624,16 @@ const DWORD* HelpTable()
     return table;
 }
 
-void DrawComboItem(HWND dialog, DRAWITEMSTRUCT* item)
+void DrawComboItem(HWND dialog, const ControlRow& row, DRAWITEMSTRUCT* item)
 {
-    if (static_cast<int>(item->itemID) == -1) {
-        DrawFocusRect(item->hDC, &item->rcItem);
-        return;
+    const OptionListItem* list = ListOf(row, ContextOf(dialog));
+    switch (row.kind) {
+    case Kind::RgbSource: Ddd_DrawRgbSourceItem(dialog, item, list); break;
+    case Kind::Simulation: Ddd_DrawSimulationItem(dialog, item, list); break;
+    case Kind::Destination:
+    case Kind::ProfileDest: Ddd_DrawDestinationItem(dialog, item, list); break;
+    default: Ddd_DrawOptionItem(dialog, item, list); break;
     }
-    if (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
-        FillRect(item->hDC, &item->rcItem, GetSysColorBrush((item->itemState & ODS_SELECTED) ? COLOR_HIGHLIGHT : COLOR_WINDOW));
-        WCHAR text[260] = {};
-        SendDlgItemMessageW(dialog, static_cast<int>(item->CtlID), CB_GETLBTEXT, item->itemID, reinterpret_cast<LPARAM>(text));
-        Mdl_DrawIconTextItem(item, 0, text);
-    }
-    if ((item->itemAction & ODA_FOCUS) || ((item->itemState & ODS_FOCUS) && GetFocus() == item->hwndItem))
-        DrawFocusRect(item->hDC, &item->rcItem);
 }
 
 LRESULT MemberProc(const Member& member, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, int* handled)
@@ -601,8 +660,9 @@ LRESULT MemberProc(const Member& member, HWND dialog, UINT message, WPARAM wPara
         return 1;
     case WM_DRAWITEM: {
         auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
-        if (item->CtlType == ODT_COMBOBOX && HasControl(member, static_cast<int>(item->CtlID))) {
-            DrawComboItem(dialog, item);
+        const ControlRow* row = RowOf(static_cast<int>(item->CtlID));
+        if (item->CtlType == ODT_COMBOBOX && row && HasControl(member, row->id)) {
+            DrawComboItem(dialog, *row, item);
             *handled = 1;
             return 1;
         }

@@ -62,3 +62,13 @@ void Dlg_FormatResidentProfileName(const ProfileRef* profile, WCHAR* out, int ca
 // Stores the choice of combo 1524 into the sheet's private settings: the mode, and the profile
 // record (a resident profile whole, or the name of the listed value).
 void Ddd_StoreSimulationProfile(HWND dialog);
+// Owner-draw of one combo-box value: the row of `list` whose id is the item's data; for the RGB
+// sources (data 256 and above), simulation and destination profiles (128 and above) else the
+// sheet's resident profile of that index; Ddd_DrawOptionItem draws nothing for an unlisted value.
+void Ddd_DrawRgbSourceItem(HWND dialog, DRAWITEMSTRUCT* item, const OptionListItem* list);
+void Ddd_DrawOptionItem(HWND dialog, DRAWITEMSTRUCT* item, const OptionListItem* list);
+void Ddd_DrawSimulationItem(HWND dialog, DRAWITEMSTRUCT* item, const OptionListItem* list);
+void Ddd_DrawDestinationItem(HWND dialog, DRAWITEMSTRUCT* item, const OptionListItem* list);
+// Appends the sheet's resident RGB source profiles (item data 256 + index) to an RGB-source
+// combo box; nothing for a sheet of this driver's own layout.
+void Ddd_AppendSheetRgbProfiles(HWND dialog, int comboId);

@@ -729,7 +729,6 @@ INT_PTR CALLBACK Ddd_MediaType166Proc(HWND dialog, UINT message, WPARAM wParam, 
 
 LRESULT Ddd_OpenMediaTypeDialog(HWND page, PageContext* context, int*)
 {
-    DddDialogState& state = Ddd_DialogState();
     HMODULE ui = Ddd_LoadUiLibrary();
     if (!ui) return 0;
     using MyDialogBoxFn = INT_PTR (*)(HINSTANCE, HWND, int, DLGPROC, LPARAM);
@@ -746,7 +745,6 @@ LRESULT Ddd_OpenMediaTypeDialog(HWND page, PageContext* context, int*)
         FreeLibrary(ui);
         return 0;
     }
-    (void)state;
     const INT_PTR result = myDialogBox(Dev_TemplateLibrary(), page, templateId, procedure, reinterpret_cast<LPARAM>(context));
     FreeLibrary(ui);
     if (result == IDOK) SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
