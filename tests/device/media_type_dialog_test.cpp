@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler.h"
 #include "device_fixture.h"
 #include "dialog_picture.h"
 #include "gdi32/surface_dc.h"
@@ -79,10 +80,13 @@ class MediaTypeDialogTest : public testing_support::SandboxTest {
 protected:
     // A driver folder whose model has the feature values given, with QELMAR_U as asked.
     void Install(const std::vector<testing_support::FeatureValueChange>& changes, UiLibrary ui,
-                 const std::vector<std::string>& switchedOff = {})
+                 const std::vector<std::string>& switchedOff = {}, const std::vector<uint8_t>& data = {})
     {
         const fs::path copy = fs::path(sandbox_) / "driver";
         ASSERT_TRUE(testing_support::CopyDriverWithFeatureValues(copy.string(), changes));
+        if (!data.empty())
+            std::ofstream(copy / "QELMAR_D.XPD", std::ios::binary | std::ios::trunc)
+                .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
         for (const std::string& key : switchedOff) ASSERT_TRUE(SwitchOff(copy / "QELMAR_D.XPD", key)) << key;
         if (ui == UiLibrary::None) fs::remove(copy / "QELMAR_U.DLL");
         if (ui == UiLibrary::StandIn)
@@ -404,6 +408,68 @@ TEST_F(MediaTypeDialogTest, WithoutQelmarUBesideItTheCommandOpensNothingAndChang
     EXPECT_EQ(PressMediaTypeButton(sheet, [](HWND dialog) { Press(dialog, IDOK); }), 0);
     EXPECT_EQ(sheet.devOption().TrayMedia[0].paperId, 5);
     EXPECT_EQ(sheet.devOption().TrayMedia[0].trayKey[0], 0);
+}
+
+// The shipped description data with four more trays after the eight of the model.
+std::vector<uint8_t> DataWithTwelveTrays(const fs::path& folder)
+{
+    fs::create_directories(folder);
+    for (const auto& entry : fs::directory_iterator(QELMAR_XPD_SOURCE_DIR))
+        fs::copy_file(entry.path(), folder / entry.path().filename(), fs::copy_options::overwrite_existing);
+    std::ifstream in(folder / "trays.xpds");
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    in.close();
+    const std::string manual = "device \"BYPASS\" }\n";
+    const size_t at = text.find(manual);
+    if (at == std::string::npos) return {};
+    std::string more;
+    for (int i = 1; i <= 4; ++i)
+        more += "  item \"InTrayExtra" + std::to_string(i) + "\" { name IDS_TRAY_1 id " + std::to_string(300 + i) +
+                " present 1 device \"EXTRA" + std::to_string(i) + "\" }\n";
+    text.insert(at + manual.size(), more);
+    std::ofstream(folder / "trays.xpds", std::ios::trunc) << text;
+    xpdc::TokenStream tokens((folder / "QELMAR_D.xpds").string(), {});
+    return xpdc::Compile(tokens).bytes;
+}
+
+TEST_F(MediaTypeDialogTest, AModelWithMoreThanTenTraysShowsTheFirstTen)
+{
+    const std::vector<uint8_t> data = DataWithTwelveTrays(fs::path(sandbox_) / "source");
+    ASSERT_FALSE(data.empty());
+    Install({}, UiLibrary::Real, {}, data);
+    MediaSheet sheet;
+    LRESULT rows = 0;
+    PressMediaTypeButton(sheet, [&](HWND dialog) {
+        rows = SendDlgItemMessageW(dialog, 1844, LVM_GETITEMCOUNT, 0, 0);
+        PickTray(dialog, 9);
+        EXPECT_TRUE(Choose(dialog, 1003, "Thick1"));
+        Press(dialog, IDOK);
+    });
+    EXPECT_EQ(rows, 10);
+    EXPECT_STREQ(sheet.devOption().TrayMedia[8].trayKey, "InTrayExtra1");
+    EXPECT_STREQ(sheet.devOption().TrayMedia[9].trayKey, "InTrayExtra2");
+    EXPECT_EQ(sheet.devOption().TrayMedia[9].trayId, 302);
+    EXPECT_EQ(sheet.devOption().TrayMedia[9].mediaTypeId, 259);
+}
+
+// The direction icons come from QELMAR_R through QELMAR_U: two images with the real QELMAR_U,
+// none when QELMAR_U gives no image library.
+TEST_F(MediaTypeDialogTest, TheTrayListHasTheTwoDirectionIconsOnlyWhenQelmarUGivesTheImages)
+{
+    for (UiLibrary ui : {UiLibrary::Real, UiLibrary::StandIn}) {
+        SCOPED_TRACE(ui == UiLibrary::Real ? "real" : "stand-in");
+        Install({}, ui);
+        MediaSheet sheet;
+        int images = -1;
+        PressMediaTypeButton(sheet, [&](HWND dialog) {
+            auto list = reinterpret_cast<HIMAGELIST>(SendDlgItemMessageW(dialog, 1844, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
+            images = list ? ImageList_GetImageCount(list) : 0;
+            Press(dialog, IDOK);
+        });
+        EXPECT_EQ(images, ui == UiLibrary::Real ? 2 : 0);
+        TearDown();
+        SetUp();
+    }
 }
 
 }  // namespace media_type_test
