@@ -25,23 +25,23 @@ struct ColorListSlot {
 };
 
 // ---- The key-to-id maps ----
-struct MapSpec {
+struct MapRowDef {
     LONG id;
     const char* textKey;       // the image and graphics keys put "Img_" and "Graph_" in place of "Text_"
     const char* graphicsOnly;  // a row of the graphics column alone
 };
 
-std::vector<ColorKeyIdRow> BuildMap(std::initializer_list<MapSpec> specs)
+std::vector<ColorKeyIdRow> BuildMap(std::initializer_list<MapRowDef> defs)
 {
     std::vector<ColorKeyIdRow> map;
-    for (const MapSpec& spec : specs) {
+    for (const MapRowDef& def : defs) {
         ColorKeyIdRow row{};
-        row.id = spec.id;
-        if (spec.graphicsOnly) {
-            CopyAscii(row.graphicsKey, sizeof row.graphicsKey, spec.graphicsOnly);
+        row.id = def.id;
+        if (def.graphicsOnly) {
+            CopyAscii(row.graphicsKey, sizeof row.graphicsKey, def.graphicsOnly);
         } else {
-            const std::string rest = std::string(spec.textKey).substr(5);
-            CopyAscii(row.textKey, sizeof row.textKey, spec.textKey);
+            const std::string rest = std::string(def.textKey).substr(5);
+            CopyAscii(row.textKey, sizeof row.textKey, def.textKey);
             CopyAscii(row.imageKey, sizeof row.imageKey, ("Img_" + rest).c_str());
             CopyAscii(row.graphicsKey, sizeof row.graphicsKey, ("Graph_" + rest).c_str());
         }
@@ -237,18 +237,18 @@ void LoadList(XpdFile* file, const char* entry)
 }
 
 // ---- The control-text tables ----
-struct RowSpec {
+struct RowDef {
     std::vector<LONG> ids;
     const char* key;
 };
 
-std::vector<DlgDispStringRow> BuildTable(const std::vector<RowSpec>& specs)
+std::vector<DlgDispStringRow> BuildTable(const std::vector<RowDef>& defs)
 {
-    std::vector<DlgDispStringRow> table(specs.size() + 1);
+    std::vector<DlgDispStringRow> table(defs.size() + 1);
     std::memset(table.data(), 0, table.size() * sizeof(DlgDispStringRow));
-    for (size_t i = 0; i < specs.size(); ++i) {
-        for (size_t k = 0; k < specs[i].ids.size() && k < 14; ++k) table[i].ids[k] = specs[i].ids[k];
-        CopyAscii(table[i].key, sizeof table[i].key, specs[i].key);
+    for (size_t i = 0; i < defs.size(); ++i) {
+        for (size_t k = 0; k < defs[i].ids.size() && k < 14; ++k) table[i].ids[k] = defs[i].ids[k];
+        CopyAscii(table[i].key, sizeof table[i].key, defs[i].key);
     }
     return table;
 }
@@ -293,14 +293,14 @@ const char16_t* const kColumnTitles[kMediaColumnCount] = {
 std::vector<DlgDispStringRow>& MediaTypeTable()
 {
     static std::vector<DlgDispStringRow> table = [] {
-        std::vector<RowSpec> specs = {{{155}, "Dlg_PaperSourceTraySetting"}, {{1845}, "MediaType_Info"}};
-        for (const char* key : kColumnKeys) specs.push_back({{kTextOnlyRow}, key});
-        for (RowSpec row : std::vector<RowSpec>{{{1859}, "MediaType_Size"}, {{1861}, "MediaType_Orientation"},
+        std::vector<RowDef> defs = {{{155}, "Dlg_PaperSourceTraySetting"}, {{1845}, "MediaType_Info"}};
+        for (const char* key : kColumnKeys) defs.push_back({{kTextOnlyRow}, key});
+        for (RowDef row : std::vector<RowDef>{{{1859}, "MediaType_Size"}, {{1861}, "MediaType_Orientation"},
                                                  {{1005}, "MediaType_Paper"}, {{1084}, "MediaType_Weight"},
                                                  {{1089}, "MediaType_Color"}, {{1097}, "MediaType_Hole"},
                                                  {{3189}, "MediaType_WeightUnitDev"}})
-            specs.push_back(row);
-        return BuildTable(specs);
+            defs.push_back(row);
+        return BuildTable(defs);
     }();
     return table;
 }
