@@ -105,7 +105,8 @@ protected:
             return true;
         });
         auto myDialogBox = GetProcAddressAs<MyDialogBoxFn>(loaded_[2], "MyDialogBox");
-        const INT_PTR result = myDialogBox(loaded_[1], nullptr, member, HostProc, reinterpret_cast<LPARAM>(sheet_.Context()));
+        const INT_PTR result =
+            myDialogBox(loaded_[1], nullptr, member, HostProc, reinterpret_cast<LPARAM>(sheet_.Context()));
         platform::SetModalScript({});
         return result;
     }
@@ -137,7 +138,9 @@ void Press(HWND dialog, int id)
 LONG Shown(HWND dialog, int id)
 {
     const LRESULT at = SendDlgItemMessageW(dialog, id, CB_GETCURSEL, 0, 0);
-    return at == CB_ERR ? -1 : static_cast<LONG>(SendDlgItemMessageW(dialog, id, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
+    return at == CB_ERR
+               ? -1
+               : static_cast<LONG>(SendDlgItemMessageW(dialog, id, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
 }
 
 // Text gray treatment (combo 1334) from "Text_4Color" (0) to "Text_BlackOnly" (2): the answers
@@ -170,7 +173,8 @@ TEST_F(ColorSettingDialogTest, CancelPutsBackTheWholeRecordAsItWasWhenTheDialogO
     for (size_t i = 0; i < sizeof(OEMDEV); ++i) reinterpret_cast<BYTE*>(&sheet_.oem())[i] = static_cast<BYTE>(i * 7);
     sheet_.oem().ColorChar.nMkBlack = 0;
     sheet_.oem().ColorImage.nScreen = 1;
-    std::vector<BYTE> before(reinterpret_cast<BYTE*>(&sheet_.oem()), reinterpret_cast<BYTE*>(&sheet_.oem()) + sizeof(OEMDEV));
+    std::vector<BYTE> before(reinterpret_cast<BYTE*>(&sheet_.oem()),
+                             reinterpret_cast<BYTE*>(&sheet_.oem()) + sizeof(OEMDEV));
     bool changed = false;
     const INT_PTR result = Open(2506, [&](HWND dialog) {
         Choose(dialog, 1334, 2);
@@ -281,6 +285,20 @@ TEST_F(ColorSettingDialogTest, DefaultRestoresTheMembersFieldsFromTheSheetsDefau
     });
     EXPECT_EQ(sheet_.oem().ColorChar.nScreen, 2);
     EXPECT_EQ(sheet_.oem().nSimCMYKGray, 1);  // member 125 has no CMYK gray treatment
+
+    // Member 2506 restores whole colour records and the graphics destination record, which it
+    // shows no control for.
+    Defaults().ColorGraphics.nDestProfile = 5;
+    std::memcpy(Defaults().GraphDestSc.szProfileName, u"Dest", 10);
+    sheet_.oem().ColorGraphics.nDestProfile = 0;
+    std::memset(&sheet_.oem().GraphDestSc, 0, sizeof sheet_.oem().GraphDestSc);
+    Open(2506, [&](HWND dialog) {
+        Press(dialog, 1032);
+        Press(dialog, IDOK);
+    });
+    EXPECT_EQ(sheet_.oem().ColorGraphics.nDestProfile, 5);
+    EXPECT_EQ(std::u16string(sheet_.oem().GraphDestSc.szProfileName), u"Dest");
+    EXPECT_EQ(sheet_.oem().nSimCMYKGray, 1);
 }
 
 // Every member opens from its template and is drawn, for people to look at.

@@ -96,9 +96,13 @@ entry "SimulationProf" text { item "Simu_DIC" "DIC" item "Simu_None" "None" }
         // A key the map does not know gets id 0, like the first map row.
         {"Text_Halftone", false, {{"Text_Grainy", 0, u"Grainy"}, {"Text_Smooth", 2, u"Smooth"}}},
         {"Text_RGBProf", false, {{"Text_DeviceRGB", 0, u"Device"}, {"Text_sRGB", 1, u"s"}}},
-        {"Text_RGBProf", true,
-         {{"Text_DeviceRGB", 0, u"Device"}, {"Text_sRGB", 1, u"s"}, {"Text_AdobeRGB1998", 128, u"Adobe"},
-          {"Text_PAL", 133, u"PAL"}, {"text_blueadjust", 141, u"Blue"}}},
+        {"Text_RGBProf",
+         true,
+         {{"Text_DeviceRGB", 0, u"Device"},
+          {"Text_sRGB", 1, u"s"},
+          {"Text_AdobeRGB1998", 128, u"Adobe"},
+          {"Text_PAL", 133, u"PAL"},
+          {"text_blueadjust", 141, u"Blue"}}},
         // A list looks only at its own object's keys.
         {"Graph_RGBColorMatch", false, {{"Img_Proof", 0, u"Wrong column"}}},
         // Lists without a map number their values in the data's order.
@@ -122,9 +126,13 @@ TEST_F(DeviceTablesTest, MissingEntriesKeepTheBuiltInValuesButMissingGraphicsSou
         {"Img_RGBProf", false, {{"Img_DeviceRGB", 0, u""}, {"Img_sRGB", 1, u""}}},
         {"Graph_RGBProf", false, {}},
         {"Graph_RGBProf", true, {}},
-        {"Graph_Halftone", false,
-         {{"Graph_HalftoneText", 3, u"Same as Text Setting"}, {"Graph_HalftoneImage", 4, u"Same as Image Setting"},
-          {"Graph_UltraDetail", 0, u"UltraDetail"}, {"Graph_Detail", 1, u"Detail"}, {"Graph_Smooth", 2, u"Smooth"}}},
+        {"Graph_Halftone",
+         false,
+         {{"Graph_HalftoneText", 3, u"Same as Text Setting"},
+          {"Graph_HalftoneImage", 4, u"Same as Image Setting"},
+          {"Graph_UltraDetail", 0, u"UltraDetail"},
+          {"Graph_Detail", 1, u"Detail"},
+          {"Graph_Smooth", 2, u"Smooth"}}},
         {"Text_RGBGray", false, {{"Text_BlackOnly", 2, u"Black"}}},
         {"DestinationProf", false, {{"Dest_Auto", 0, u""}}},
     };
@@ -146,7 +154,8 @@ TEST_F(DeviceTablesTest, OverlongKeysNamesAndEntriesAreCutToTheirFieldsAndCapaci
     const std::string cutKey(31, 'K');
     const std::u16string cutName(47, u'n');
     for (const auto& [entry, full, capacity] :
-         {std::tuple{"SimulationProf", false, 6}, std::tuple{"Text_RGBProf", false, 2}, std::tuple{"Text_RGBProf", true, 16}}) {
+         {std::tuple{"SimulationProf", false, 6}, std::tuple{"Text_RGBProf", false, 2},
+          std::tuple{"Text_RGBProf", true, 16}}) {
         SCOPED_TRACE(entry);
         const OptionListItem* list = Ddd_ColorList(entry, full);
         const std::vector<Row> rows = Rows(list);
@@ -174,7 +183,8 @@ entry "SelectEntryPaperName" text { item "entrynamenoset" "Not Set" }
 entry "Property_0" text { item "OK" "Accept" }
 )");
     const MediaColumnTitle* titles = Ddd_MediaColumnTitles();
-    const std::u16string expected[] = {u"Tray", u"Paper Size", u"Orientation", u"EntryPaperName", u"Type", u"Weight", u"Color", u"Hole"};
+    const std::u16string expected[] = {u"Tray", u"Paper Size", u"Orientation", u"EntryPaperName",
+                                       u"Type", u"Weight",     u"Color",       u"Hole"};
     for (int i = 0; i < kMediaColumnCount; ++i) EXPECT_EQ(std::u16string(titles[i].title), expected[i]) << i;
     const DlgDispStringRow* media = Ddd_MediaTypeTextTable();
     while (media->key[0] && std::strcmp(media->key, "MediaType_Hole") != 0) ++media;
@@ -188,8 +198,10 @@ TEST_F(DeviceTablesTest, WithoutDescriptionDataTheBuiltInKeysStayWithEmptyNamesA
 {
     Load("");
     EXPECT_EQ(g_modelRecord, nullptr);
-    EXPECT_EQ(Rows(Ddd_ColorList("Text_RGBColorMatch")),
-              (std::vector<Row>{{"Text_Vivid", 0, u""}, {"Text_Photographic", 1, u""}, {"Text_Proof", 2, u""}, {"Text_Match", 3, u""}}));
+    EXPECT_EQ(
+        Rows(Ddd_ColorList("Text_RGBColorMatch")),
+        (std::vector<Row>{
+            {"Text_Vivid", 0, u""}, {"Text_Photographic", 1, u""}, {"Text_Proof", 2, u""}, {"Text_Match", 3, u""}}));
     EXPECT_EQ(Rows(Ddd_ColorList("Text_RGBProf", true)).size(), 16u);
     OptionListItem weight{};
     std::strcpy(weight.key, "Weight50_61");
@@ -216,7 +228,7 @@ TEST_F(DeviceTablesTest, AWeightTextIsTheUnitsTextOfItsKeyOrOfTheFirstWeight)
     } cases[] = {
         {"Weight50_61", 5, u"13-16 lb Bond"},
         {"Weight50_61", 0, u"50-61 g/m\u00B2"},
-        {"Weight50_61", 11, u"50-61 g/m\u00B2"},   // no such unit: the general name
+        {"Weight50_61", 11, u"50-61 g/m\u00B2"},  // no such unit: the general name
         {"NoSuchWeight", 0, u"Printer Default"},  // the first weight's text
     };
     for (const auto& c : cases) {
@@ -259,9 +271,9 @@ TEST_F(DeviceTablesTest, QelmarUHasEveryEntryTheDeviceDialogsBind)
 {
     HMODULE ui = LoadLibraryW((std::u16string(platform::kPrinterDriverDirectory) + u"\\QELMAR_U.DLL").c_str());
     ASSERT_NE(ui, nullptr);
-    for (const char* name : {"ReplaceDlgDispStringCmnItem", "ReplaceDlgDispString", "CreateToolWnd", "StoreStopIconRectExp",
-                             "DispHintControl", "ReqDrawStopInfoIconExp", "DoConstraints", "IsInstalledDLManager",
-                             "MyDialogBox", "GetImgResInst"})
+    for (const char* name : {"ReplaceDlgDispStringCmnItem", "ReplaceDlgDispString", "CreateToolWnd",
+                             "StoreStopIconRectExp", "DispHintControl", "ReqDrawStopInfoIconExp", "DoConstraints",
+                             "IsInstalledDLManager", "MyDialogBox", "GetImgResInst"})
         EXPECT_NE(GetProcAddress(ui, name), nullptr) << name;
     FreeLibrary(ui);
 }

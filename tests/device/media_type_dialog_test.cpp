@@ -169,7 +169,8 @@ bool Choose(HWND dialog, int id, const char* key)
     HWND list = GetDlgItem(dialog, id);
     const LRESULT count = SendMessageW(list, CB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < count; ++i) {
-        const auto* item = reinterpret_cast<const OptionListItem*>(SendMessageW(list, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+        const auto* item =
+            reinterpret_cast<const OptionListItem*>(SendMessageW(list, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
         if (!item || std::strcmp(item->key, key) != 0) continue;
         SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
         SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELENDOK), reinterpret_cast<LPARAM>(list));
@@ -178,7 +179,10 @@ bool Choose(HWND dialog, int id, const char* key)
     return false;
 }
 
-void Press(HWND dialog, int id) { SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id))); }
+void Press(HWND dialog, int id)
+{
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
 
 std::u16string ListText(HWND dialog, int id, int index)
 {
@@ -191,7 +195,8 @@ int IndexOfKey(HWND dialog, int id, const char* key)
 {
     const LRESULT count = SendDlgItemMessageW(dialog, id, CB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < count; ++i) {
-        const auto* item = reinterpret_cast<const OptionListItem*>(SendDlgItemMessageW(dialog, id, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+        const auto* item = reinterpret_cast<const OptionListItem*>(
+            SendDlgItemMessageW(dialog, id, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
         if (item && std::strcmp(item->key, key) == 0) return static_cast<int>(i);
     }
     return -1;
@@ -248,7 +253,8 @@ TEST_F(MediaTypeDialogTest, EachKindStoresTheFieldsItsTemplateOffersIntoTheChose
             // The dialog as a person sees it, for looking at.
             platform::RunUntilIdle();
             if (auto picture = qeldialog::ShownWindowPicture(dialog))
-                platform::gdi::WriteSurfacePng(*picture, std::string(QELMAR_DEVICE_PICTURE_DIR) + "/media-type-" + c.kind + ".png");
+                platform::gdi::WriteSurfacePng(*picture, std::string(QELMAR_DEVICE_PICTURE_DIR) + "/media-type-" +
+                                                             c.kind + ".png");
             Press(dialog, IDOK);
         });
         ASSERT_EQ(opened, 1);
@@ -277,12 +283,13 @@ TEST_F(MediaTypeDialogTest, CancelAndARefusedSizeGiveBackTheSizeAndItsFlagTogeth
     const struct Case {
         const char* what;
         const char* kind;
-        int refusal;   // the constraint engine's answer to the size change (0: accepted)
+        int refusal;  // the constraint engine's answer to the size change (0: accepted)
         bool cancel;
     } cases[] = {
-        {"TYPE1 cancel", "TYPE1", 0, true},  {"TYPE2 cancel", "TYPE2", 0, true},  {"TYPE3 cancel", "TYPE3", 0, true},
-        {"TYPE1 refused 101", "TYPE1", 101, false}, {"TYPE2 refused 100", "TYPE2", 100, false},
-        {"TYPE3 refused 101", "TYPE3", 101, false}, {"TYPE2 answered 199", "TYPE2", 199, false},
+        {"TYPE1 cancel", "TYPE1", 0, true},          {"TYPE2 cancel", "TYPE2", 0, true},
+        {"TYPE3 cancel", "TYPE3", 0, true},          {"TYPE1 refused 101", "TYPE1", 101, false},
+        {"TYPE2 refused 100", "TYPE2", 100, false},  {"TYPE3 refused 101", "TYPE3", 101, false},
+        {"TYPE2 answered 199", "TYPE2", 199, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -299,7 +306,8 @@ TEST_F(MediaTypeDialogTest, CancelAndARefusedSizeGiveBackTheSizeAndItsFlagTogeth
             PickTray(dialog, 2);
             EXPECT_TRUE(Choose(dialog, 1860, "A4"));
             EXPECT_TRUE(Choose(dialog, 1003, "Thick2"));
-            shownAfter = ListText(dialog, 1860, static_cast<int>(SendDlgItemMessageW(dialog, 1860, CB_GETCURSEL, 0, 0)));
+            shownAfter =
+                ListText(dialog, 1860, static_cast<int>(SendDlgItemMessageW(dialog, 1860, CB_GETCURSEL, 0, 0)));
             Press(dialog, c.cancel ? IDCANCEL : IDOK);
         });
         const TrayMediaSetting& tray = sheet.devOption().TrayMedia[2];
@@ -353,7 +361,8 @@ TEST_F(MediaTypeDialogTest, AModelWithoutWeightColourAndPunchingHidesThosePairsA
         HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
         EXPECT_EQ(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0), 4);  // Tray, Size, Orientation, Type
         int widths = 0;
-        for (int column = 0; column < 4; ++column) widths += static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, column, 0));
+        for (int column = 0; column < 4; ++column)
+            widths += static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, column, 0));
         RECT client{};
         GetClientRect(list, &client);
         EXPECT_LT(widths, client.right - client.left);  // "Type" is not the stretched last column
@@ -369,12 +378,11 @@ TEST_F(MediaTypeDialogTest, AcquiredDeviceMediaDisableTheFieldListsOfTheFullTemp
         MediaSheet sheet;
         sheet.devOption().AutoAcquisition = 1;
         LONG acquired = 1;
-        std::memcpy(sheet.Sheet() + sheet_context::kPageWorkArea + sheet_context::kWorkAreaDeviceInfoAcquired, &acquired,
-                    sizeof acquired);
+        std::memcpy(sheet.Sheet() + sheet_context::kPageWorkArea + sheet_context::kWorkAreaDeviceInfoAcquired,
+                    &acquired, sizeof acquired);
         const bool full = std::strcmp(kind, "TYPE1") == 0;
         PressMediaTypeButton(sheet, [&](HWND dialog) {
-            for (int id : {1860, 1862, 1003})
-                EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog, id)) != 0, !full) << id;
+            for (int id : {1860, 1862, 1003}) EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog, id)) != 0, !full) << id;
             EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, 1844)));
             if (full) {
                 EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, 3190)));
@@ -392,8 +400,12 @@ TEST_F(MediaTypeDialogTest, TheHookOpensTheDialogOnlyForTheBareCommandOfAPageWit
     MediaSheet sheet;
     EXPECT_EQ(PressMediaTypeButton(sheet, [](HWND dialog) { Press(dialog, IDCANCEL); }), 1);
     // A notification of the button, or a page without its context, opens nothing.
-    EXPECT_EQ(PressMediaTypeButton(sheet, [](HWND dialog) { Press(dialog, IDCANCEL); }, MAKEWPARAM(1847, 1)), 0);
-    EXPECT_EQ(PressMediaTypeButton(sheet, [](HWND dialog) { Press(dialog, IDCANCEL); }, 1847, false), 0);
+    EXPECT_EQ(PressMediaTypeButton(
+                  sheet, [](HWND dialog) { Press(dialog, IDCANCEL); }, MAKEWPARAM(1847, 1)),
+              0);
+    EXPECT_EQ(PressMediaTypeButton(
+                  sheet, [](HWND dialog) { Press(dialog, IDCANCEL); }, 1847, false),
+              0);
     // Any other dialog number is passed through untouched.
     int handled = 7;
     EXPECT_EQ(g_hook(100, nullptr, WM_COMMAND, 1847, 0, &handled), 0);
@@ -462,7 +474,8 @@ TEST_F(MediaTypeDialogTest, TheTrayListHasTheTwoDirectionIconsOnlyWhenQelmarUGiv
         MediaSheet sheet;
         int images = -1;
         PressMediaTypeButton(sheet, [&](HWND dialog) {
-            auto list = reinterpret_cast<HIMAGELIST>(SendDlgItemMessageW(dialog, 1844, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
+            auto list =
+                reinterpret_cast<HIMAGELIST>(SendDlgItemMessageW(dialog, 1844, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
             images = list ? ImageList_GetImageCount(list) : 0;
             Press(dialog, IDOK);
         });

@@ -37,9 +37,29 @@ enum class Kind {
 };
 
 enum class Slot {
-    CommonRgb, ImageRgb, TextRgb, GraphRgb, ImageMatch, TextMatch, GraphMatch, ImageGray, TextGray, GraphGray,
-    ImageScreen, TextScreen, GraphScreen, ImageDest, TextDest, GraphDest, Simulation, Destination, CmykGray,
-    MatchPaper, ImageEdge, TextEdge, GraphEdge,
+    CommonRgb,
+    ImageRgb,
+    TextRgb,
+    GraphRgb,
+    ImageMatch,
+    TextMatch,
+    GraphMatch,
+    ImageGray,
+    TextGray,
+    GraphGray,
+    ImageScreen,
+    TextScreen,
+    GraphScreen,
+    ImageDest,
+    TextDest,
+    GraphDest,
+    Simulation,
+    Destination,
+    CmykGray,
+    MatchPaper,
+    ImageEdge,
+    TextEdge,
+    GraphEdge,
 };
 
 struct ControlRow {
@@ -162,6 +182,29 @@ ProfileRef* RecordOf(OEMDEV& r, Slot slot)
     }
 }
 
+// ---- What Default restores ----
+enum class Restore {
+    CommonRgb,
+    ImageRgb,
+    TextRgb,
+    GraphRgb,  // an RGB source with its record
+    ImageColor,
+    TextColor,
+    GraphColor,  // the object's four colour bytes
+    ColorGraphics,
+    Simulation,
+    MatchPaper,
+    CmykGray,
+    Destination,
+    ImageDest,
+    TextDest,
+    GraphDest,  // a destination mode with its record
+    Edges,
+    GraphDestRecord,
+    DestRecords,
+    RgbRecords,
+};
+
 // ---- The members ----
 enum class Graphics { RadiosWithRecord, Radios, RadiosNoRgb, Own };
 enum class Activate { None, Show, Refill, Halftones };
@@ -171,11 +214,11 @@ struct Member {
     int hint;
     std::vector<int> controls;
     Graphics graphics;
-    bool profiles;   // the RGB-source combos also store their records
+    bool profiles;  // the RGB-source combos also store their records
     Activate activate;
-    bool refill;     // answers message 1124
+    bool refill;  // answers message 1124
     int help;
-    std::vector<Slot> defaultExtras;  // restored by Default besides the fields of its controls
+    std::vector<Restore> defaults;  // what Default restores
 };
 
 const std::vector<int> kPs = {kSimulation, kMatchPaperColor, 1627};
@@ -190,29 +233,134 @@ std::vector<int> Join(std::initializer_list<std::vector<int>> parts)
 const std::vector<Member>& Members()
 {
     static const std::vector<Member> members = {
-        {122, 122, Join({{1504, 1354, 1335, 1332, 1509, 1353, 1334, 1330}, kPs, {kDestination}}), Graphics::RadiosWithRecord,
-         true, Activate::Refill, true, 6633, {}},
-        {123, 123, {1504, 1354, 1335, 1332, 1509, 1353, 1334, 1330}, Graphics::Radios, false, Activate::Show, false, 6632, {}},
-        {124, 124, Join({{1504, 1354, 1332, 1509, 1353, 1334, 1330}, kPs}), Graphics::RadiosWithRecord, true,
-         Activate::Refill, true, 6633, {}},
-        {125, 125, {1634, 1354, 1332, 1353, 1334, 1330}, Graphics::RadiosNoRgb, false, Activate::Show, false, 6632, {}},
-        {128, 128,
+        {122,
+         122,
+         Join({{1504, 1354, 1335, 1332, 1509, 1353, 1334, 1330}, kPs, {kDestination}}),
+         Graphics::RadiosWithRecord,
+         true,
+         Activate::Refill,
+         true,
+         6633,
+         {Restore::ImageRgb, Restore::TextRgb, Restore::ImageColor, Restore::TextColor, Restore::ColorGraphics,
+          Restore::Simulation, Restore::MatchPaper, Restore::CmykGray, Restore::Destination}},
+        {123,
+         123,
+         {1504, 1354, 1335, 1332, 1509, 1353, 1334, 1330},
+         Graphics::Radios,
+         false,
+         Activate::Show,
+         false,
+         6632,
+         {Restore::ImageRgb, Restore::TextRgb, Restore::ImageColor, Restore::TextColor, Restore::ColorGraphics}},
+        {124,
+         124,
+         Join({{1504, 1354, 1332, 1509, 1353, 1334, 1330}, kPs}),
+         Graphics::RadiosWithRecord,
+         true,
+         Activate::Refill,
+         true,
+         6633,
+         {Restore::ImageRgb, Restore::TextRgb, Restore::ImageColor, Restore::TextColor, Restore::ColorGraphics,
+          Restore::Simulation, Restore::MatchPaper, Restore::CmykGray}},
+        {125,
+         125,
+         {1634, 1354, 1332, 1353, 1334, 1330},
+         Graphics::RadiosNoRgb,
+         false,
+         Activate::Show,
+         false,
+         6632,
+         {Restore::CommonRgb, Restore::ImageColor, Restore::TextColor, Restore::ColorGraphics}},
+        {128,
+         128,
          Join({{1504, 1354, 1335, 1599, 1332, 1509, 1353, 1334, 1592, 1330, 1513, 1516, 1519, 1584, 1522}, kPs}),
-         Graphics::Own, true, Activate::Refill, true, 6633, {}},
-        {2505, 128,
-         Join({{1504, 1354, 1335, 1599, 1332, 1509, 1353, 1334, 1592, 1330, 1513, 1516, 1519, 1584, 1522, 2509, 2510, 2511}, kPs}),
-         Graphics::Own, true, Activate::None, true, 6633, {}},
-        {2506, 123, {1504, 1354, 1335, 1332, 2509, 1509, 1353, 1334, 1330, 2510, 1513, 1516, 1519, 1522, 2511},
-         Graphics::Own, false, Activate::None, false, 6632, {}},
-        {2507, 124, Join({{1504, 1354, 1335, 1332, 1509, 1353, 1334, 1330}, kPs}), Graphics::RadiosWithRecord, true,
-         Activate::Refill, true, 6633, {}},
-        {2508, 125, {1634, 1354, 1335, 1332, 1353, 1334, 1330}, Graphics::RadiosNoRgb, false, Activate::Show, false, 6632, {}},
-        {2529, 125, {1332, 1330, 1522}, Graphics::Own, false, Activate::Halftones, false, 6633, {}},
-        {2530, 125, {1332, 1330, 1522}, Graphics::Own, false, Activate::Halftones, false, 6632, {}},
-        {2589, 128, Join({{1504, 1354, 1335, 1332, 1509, 1353, 1334, 1330, 1513, 1516, 1519, 1522}, kPs}), Graphics::Own,
-         true, Activate::None, true, 6633, {}},
-        {2590, 123, {1634, 1354, 1335, 1332, 1353, 1334, 1330, 1516, 1519, 1522}, Graphics::Own, false, Activate::None,
-         false, 6632, {}},
+         Graphics::Own,
+         true,
+         Activate::Refill,
+         true,
+         6633,
+         {Restore::ImageRgb, Restore::TextRgb, Restore::GraphRgb, Restore::ImageColor, Restore::TextColor,
+          Restore::GraphColor, Restore::ImageDest, Restore::TextDest, Restore::GraphDest, Restore::Simulation,
+          Restore::MatchPaper, Restore::CmykGray}},
+        {2505,
+         128,
+         Join({{1504, 1354, 1335, 1599, 1332, 1509, 1353, 1334, 1592, 1330, 1513, 1516, 1519, 1584, 1522, 2509, 2510,
+                2511},
+               kPs}),
+         Graphics::Own,
+         true,
+         Activate::None,
+         true,
+         6633,
+         {Restore::ImageRgb, Restore::TextRgb, Restore::GraphRgb, Restore::ImageColor, Restore::TextColor,
+          Restore::GraphColor, Restore::ImageDest, Restore::TextDest, Restore::GraphDest, Restore::Simulation,
+          Restore::MatchPaper, Restore::CmykGray, Restore::Edges}},
+        {2506,
+         123,
+         {1504, 1354, 1335, 1332, 2509, 1509, 1353, 1334, 1330, 2510, 1513, 1516, 1519, 1522, 2511},
+         Graphics::Own,
+         false,
+         Activate::None,
+         false,
+         6632,
+         {Restore::ImageRgb, Restore::TextRgb, Restore::GraphRgb, Restore::ImageColor, Restore::TextColor,
+          Restore::GraphColor, Restore::Edges, Restore::GraphDestRecord}},
+        {2507,
+         124,
+         Join({{1504, 1354, 1335, 1332, 1509, 1353, 1334, 1330}, kPs}),
+         Graphics::RadiosWithRecord,
+         true,
+         Activate::Refill,
+         true,
+         6633,
+         {Restore::ImageRgb, Restore::TextRgb, Restore::ImageColor, Restore::TextColor, Restore::ColorGraphics,
+          Restore::Simulation, Restore::MatchPaper, Restore::CmykGray}},
+        {2508,
+         125,
+         {1634, 1354, 1335, 1332, 1353, 1334, 1330},
+         Graphics::RadiosNoRgb,
+         false,
+         Activate::Show,
+         false,
+         6632,
+         {Restore::CommonRgb, Restore::ImageColor, Restore::TextColor, Restore::ColorGraphics}},
+        {2529,
+         125,
+         {1332, 1330, 1522},
+         Graphics::Own,
+         false,
+         Activate::Halftones,
+         false,
+         6633,
+         {Restore::ImageColor, Restore::TextColor, Restore::GraphColor}},
+        {2530,
+         125,
+         {1332, 1330, 1522},
+         Graphics::Own,
+         false,
+         Activate::Halftones,
+         false,
+         6632,
+         {Restore::ImageColor, Restore::TextColor, Restore::GraphColor}},
+        {2589,
+         128,
+         Join({{1504, 1354, 1335, 1332, 1509, 1353, 1334, 1330, 1513, 1516, 1519, 1522}, kPs}),
+         Graphics::Own,
+         true,
+         Activate::None,
+         true,
+         6633,
+         {Restore::ImageRgb, Restore::TextRgb, Restore::GraphRgb, Restore::ImageColor, Restore::TextColor,
+          Restore::GraphColor, Restore::DestRecords, Restore::Simulation, Restore::MatchPaper, Restore::CmykGray}},
+        {2590,
+         123,
+         {1634, 1354, 1335, 1332, 1353, 1334, 1330, 1516, 1519, 1522},
+         Graphics::Own,
+         false,
+         Activate::None,
+         false,
+         6632,
+         {Restore::CommonRgb, Restore::RgbRecords, Restore::ImageColor, Restore::TextColor, Restore::GraphColor}},
     };
     return members;
 }
@@ -278,7 +426,8 @@ void FillCombo(HWND dialog, const ControlRow& row)
     if (!combo || row.kind == Kind::Check) return;
     const PageContext* context = ContextOf(dialog);
     SendMessageW(combo, CB_RESETCONTENT, 0, 0);
-    for (const OptionListItem* item = ListOf(row, context); item && item->key[0]; ++item) AddItem(combo, item->name, item->id);
+    for (const OptionListItem* item = ListOf(row, context); item && item->key[0]; ++item)
+        AddItem(combo, item->name, item->id);
     if (row.kind == Kind::RgbSource) Ddd_AppendSheetRgbProfiles(dialog, row.id);
     if (row.kind == Kind::Simulation || row.kind == Kind::ProfileDest || row.kind == Kind::Destination) {
         int count = 0;
@@ -334,7 +483,8 @@ void ShowRow(HWND dialog, const Member& member, const ControlRow& row)
     case Kind::Simulation: {
         at = FindData(control, value);
         if (at < 0) {
-            const int resident = FindResident(ContextOf(dialog), ResidentKind::Simulation, record->SimProfile.szDownloadName);
+            const int resident =
+                FindResident(ContextOf(dialog), ResidentKind::Simulation, record->SimProfile.szDownloadName);
             if (resident >= 0) at = FindData(control, 128 + resident);
         }
         break;
@@ -392,7 +542,8 @@ void StoreRow(HWND dialog, const Member& member, const ControlRow& row)
         if (member.profiles) {
             ProfileRef* profile = RecordOf(*record, row.slot);
             if (data >= 256) {
-                if (const ProfileRef* resident = Resident(context, ResidentKind::RgbSource, data - 256)) *profile = *resident;
+                if (const ProfileRef* resident = Resident(context, ResidentKind::RgbSource, data - 256))
+                    *profile = *resident;
             } else {
                 NameRecord(profile, ListOf(row, context), data);
             }
@@ -448,7 +599,8 @@ void CopyToGraphics(HWND dialog, const Member& member)
     if (!record) return;
     const bool image = IsDlgButtonChecked(dialog, kSameAsImage) == BST_CHECKED;
     record->nColorGraphics = image ? 1 : 0;
-    const int rgb = image ? 1504 : 1509, match = image ? 1354 : 1353, gray = image ? 1335 : 1334, screen = image ? 1332 : 1330;
+    const int rgb = image ? 1504 : 1509, match = image ? 1354 : 1353, gray = image ? 1335 : 1334,
+              screen = image ? 1332 : 1330;
     auto read = [&](int id) { return HasControl(member, id) ? ChosenData(dialog, id) : 0; };
     if (member.graphics != Graphics::RadiosNoRgb) record->nGraphicsRGBColor = static_cast<SHORT>(read(rgb));
     record->ColorGraphics.nColorChg = static_cast<BYTE>(read(match));
@@ -456,7 +608,8 @@ void CopyToGraphics(HWND dialog, const Member& member)
     record->ColorGraphics.nScreen = static_cast<BYTE>(read(screen));
     if (member.graphics == Graphics::RadiosWithRecord) {
         const LONG value = read(rgb);
-        const ProfileRef* resident = value >= 256 ? Resident(ContextOf(dialog), ResidentKind::RgbSource, value - 256) : nullptr;
+        const ProfileRef* resident =
+            value >= 256 ? Resident(ContextOf(dialog), ResidentKind::RgbSource, value - 256) : nullptr;
         if (resident) record->GraphRGBSc = *resident;
         else NameRecord(&record->GraphRGBSc, Ddd_GetGraphicsRgbSourceList(ContextOf(dialog)), value);
     }
@@ -494,7 +647,8 @@ void DrawListItem(HWND dialog, DRAWITEMSTRUCT* item, const OptionListItem* list,
         return;
     }
     if (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
-        FillRect(item->hDC, &item->rcItem, GetSysColorBrush((item->itemState & ODS_SELECTED) ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+        FillRect(item->hDC, &item->rcItem,
+                 GetSysColorBrush((item->itemState & ODS_SELECTED) ? COLOR_HIGHLIGHT : COLOR_WINDOW));
         const LONG data = static_cast<LONG>(item->itemData);
         const OptionListItem* row = nullptr;
         for (const OptionListItem* value = list; value && value->key[0]; ++value)
@@ -593,33 +747,98 @@ LRESULT ChangeRadio(HWND dialog, const Member& member, int* handled)
 // Graphics choice of the members with radio buttons.
 void RestoreDefaults(HWND dialog, const Member& member)
 {
-    OEMDEV* record = Working(dialog);
-    const OEMDEV* defaults = SheetRecord(ContextOf(dialog), sheet_context::kDefaultRecord);
-    if (!record || !defaults) return;
-    for (int id : member.controls) {
-        const ControlRow* row = RowOf(id);
-        if (!row) continue;
-        SetField(*record, row->slot, GetField(*defaults, row->slot));
-        if (ProfileRef* profile = RecordOf(*record, row->slot))
-            if (row->kind != Kind::RgbSource || member.profiles)
-                *profile = *RecordOf(const_cast<OEMDEV&>(*defaults), row->slot);
-    }
-    if (HasRadios(member)) {
-        record->nColorGraphics = defaults->nColorGraphics;
-        if (member.graphics == Graphics::RadiosWithRecord) record->GraphRGBSc = defaults->GraphRGBSc;
+    OEMDEV* r = Working(dialog);
+    const OEMDEV* d = SheetRecord(ContextOf(dialog), sheet_context::kDefaultRecord);
+    if (!r || !d) return;
+    for (Restore what : member.defaults) {
+        switch (what) {
+        case Restore::CommonRgb: r->nCommonRGBColor = d->nCommonRGBColor; break;
+        case Restore::ImageRgb: r->nImageRGBColor = d->nImageRGBColor, r->ImageRGBSc = d->ImageRGBSc; break;
+        case Restore::TextRgb: r->nCharRGBColor = d->nCharRGBColor, r->CharRGBSc = d->CharRGBSc; break;
+        case Restore::GraphRgb: r->nGraphicsRGBColor = d->nGraphicsRGBColor, r->GraphRGBSc = d->GraphRGBSc; break;
+        case Restore::ImageColor: r->ColorImage = d->ColorImage; break;
+        case Restore::TextColor: r->ColorChar = d->ColorChar; break;
+        case Restore::GraphColor: r->ColorGraphics = d->ColorGraphics; break;
+        case Restore::ColorGraphics: r->nColorGraphics = d->nColorGraphics; break;
+        case Restore::Simulation: r->nSimProfileMode = d->nSimProfileMode, r->SimProfile = d->SimProfile; break;
+        case Restore::MatchPaper: r->bMatchPaperColor = d->bMatchPaperColor; break;
+        case Restore::CmykGray: r->nSimCMYKGray = d->nSimCMYKGray; break;
+        case Restore::Destination: r->nDestProfileMode = d->nDestProfileMode, r->DestProfile = d->DestProfile; break;
+        case Restore::ImageDest: r->nImageDestColor = d->nImageDestColor, r->ImageDestSc = d->ImageDestSc; break;
+        case Restore::TextDest: r->nCharDestColor = d->nCharDestColor, r->CharDestSc = d->CharDestSc; break;
+        case Restore::GraphDest: r->nGraphDestColor = d->nGraphDestColor, r->GraphDestSc = d->GraphDestSc; break;
+        case Restore::Edges:
+            std::memcpy(reinterpret_cast<BYTE*>(r) + kEdgeBytes, reinterpret_cast<const BYTE*>(d) + kEdgeBytes, 3);
+            break;
+        case Restore::GraphDestRecord: r->GraphDestSc = d->GraphDestSc; break;
+        case Restore::DestRecords:
+            r->ImageDestSc = d->ImageDestSc, r->CharDestSc = d->CharDestSc, r->GraphDestSc = d->GraphDestSc;
+            break;
+        case Restore::RgbRecords:
+            r->ImageRGBSc = d->ImageRGBSc, r->CharRGBSc = d->CharRGBSc, r->GraphRGBSc = d->GraphRGBSc;
+            break;
+        }
     }
 }
 
 const DWORD* HelpTable()
 {
     static const DWORD table[] = {
-        1032, 9510, 1330, 6720, 1467, 6720, 1332, 6675, 1471, 6675, 1334, 6710, 1466, 6710, 1335, 6670, 1469, 6670,
-        1353, 6700, 1465, 6700, 1354, 6660, 1468, 6660, 1393, 6840, 1398, 6810, 1524, 6810, 1408, 6820, 1525, 6820,
-        1473, 6730, 1475, 6790, 1477, 6780, 1501, 6640, 1502, 6650, 1504, 6650, 1506, 6680, 1507, 6690, 1509, 6690,
-        1511, 6740, 1513, 6740, 1514, 6750, 1516, 6750, 1517, 6760, 1519, 6760, 1520, 6770, 1522, 6770, 1526, 6830,
-        1528, 6850, 1582, 6870, 1584, 6870, 1589, 6865, 1592, 6865, 1597, 6860, 1599, 6860, 1625, 6855, 1627, 6855,
-        1632, 6634, 1634, 6634, 1636, 6634, 2509, 6677, 2510, 6721, 2511, 6771, 1069, static_cast<DWORD>(-1),
-        1523, static_cast<DWORD>(-1), 1630, static_cast<DWORD>(-1), 0, 0,
+        1032, 9510,
+        1330, 6720,
+        1467, 6720,
+        1332, 6675,
+        1471, 6675,
+        1334, 6710,
+        1466, 6710,
+        1335, 6670,
+        1469, 6670,
+        1353, 6700,
+        1465, 6700,
+        1354, 6660,
+        1468, 6660,
+        1393, 6840,
+        1398, 6810,
+        1524, 6810,
+        1408, 6820,
+        1525, 6820,
+        1473, 6730,
+        1475, 6790,
+        1477, 6780,
+        1501, 6640,
+        1502, 6650,
+        1504, 6650,
+        1506, 6680,
+        1507, 6690,
+        1509, 6690,
+        1511, 6740,
+        1513, 6740,
+        1514, 6750,
+        1516, 6750,
+        1517, 6760,
+        1519, 6760,
+        1520, 6770,
+        1522, 6770,
+        1526, 6830,
+        1528, 6850,
+        1582, 6870,
+        1584, 6870,
+        1589, 6865,
+        1592, 6865,
+        1597, 6860,
+        1599, 6860,
+        1625, 6855,
+        1627, 6855,
+        1632, 6634,
+        1634, 6634,
+        1636, 6634,
+        2509, 6677,
+        2510, 6721,
+        2511, 6771,
+        1069, static_cast<DWORD>(-1),
+        1523, static_cast<DWORD>(-1),
+        1630, static_cast<DWORD>(-1),
+        0,    0,
     };
     return table;
 }
@@ -648,7 +867,8 @@ LRESULT MemberProc(const Member& member, HWND dialog, UINT message, WPARAM wPara
         FillAll(dialog, member);
         ShowAll(dialog, member);
         if (HasDownloadManager(member))
-            if (auto installed = reinterpret_cast<BOOL (*)()>(Ddd_UiEntry("IsInstalledDLManager")); installed && !installed())
+            if (auto installed = reinterpret_cast<BOOL (*)()>(Ddd_UiEntry("IsInstalledDLManager"));
+                installed && !installed())
                 EnableWindow(GetDlgItem(dialog, kDownloadManager), FALSE);
         DisableForUser(dialog, member);
         *handled = 1;
@@ -802,6 +1022,10 @@ void Dlg_FormatResidentProfileName(const ProfileRef* profile, WCHAR* out, int ca
                 storage = item->name;
                 break;
             }
-    if (name[0]) Txt_Format(out, static_cast<size_t>(capacity), u"%s (%s) %s", {TextFormatArg::Text(description), TextFormatArg::Text(name), TextFormatArg::Text(storage)});
-    else Txt_Format(out, static_cast<size_t>(capacity), u"%s %s", {TextFormatArg::Text(description), TextFormatArg::Text(storage)});
+    if (name[0])
+        Txt_Format(out, static_cast<size_t>(capacity), u"%s (%s) %s",
+                   {TextFormatArg::Text(description), TextFormatArg::Text(name), TextFormatArg::Text(storage)});
+    else
+        Txt_Format(out, static_cast<size_t>(capacity), u"%s %s",
+                   {TextFormatArg::Text(description), TextFormatArg::Text(storage)});
 }

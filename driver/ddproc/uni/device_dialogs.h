@@ -17,7 +17,7 @@ using DispHintControlFn = void (*)(HWND dialog, PageContext* context, int number
 
 // One per process: the dialogs are modal, so one of them at most holds QELMAR_U at a time.
 struct DddDialogState {
-    HMODULE uiLibrary;           // null while no dialog holds QELMAR_U
+    HMODULE uiLibrary;  // null while no dialog holds QELMAR_U
     HWND tooltip;
     DoConstraintsFn doConstraints;
     DispHintControlFn dispHint;

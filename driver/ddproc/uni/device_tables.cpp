@@ -55,32 +55,45 @@ std::vector<ColorKeyIdRow> BuildMap(std::initializer_list<MapRowDef> defs)
 
 const std::vector<ColorKeyIdRow>& RgbSourceMap()
 {
-    static const auto map = BuildMap({{0, "Text_DeviceRGB", nullptr}, {1, "Text_sRGB", nullptr},
-                                      {128, "Text_AdobeRGB1998", nullptr}, {129, "Text_AppleRGB", nullptr},
-                                      {130, "Text_CIERGB", nullptr}, {131, "Text_ColorMatchRGB", nullptr},
-                                      {132, "Text_NTSC1953", nullptr}, {133, "Text_PAL", nullptr},
-                                      {134, "Text_SMPTE_C", nullptr}, {135, "Text_sRGB_MS", nullptr},
-                                      {136, "Text_WideGamutRGB", nullptr}, {137, "Text_SMPTE_240M", nullptr},
-                                      {138, "Text_EFIRGB", nullptr}, {139, "Text_sRGB_Standard", nullptr},
-                                      {140, "Text_ProPhotoRGB", nullptr}, {141, "Text_BlueAdjust", nullptr}});
+    static const auto map = BuildMap({{0, "Text_DeviceRGB", nullptr},
+                                      {1, "Text_sRGB", nullptr},
+                                      {128, "Text_AdobeRGB1998", nullptr},
+                                      {129, "Text_AppleRGB", nullptr},
+                                      {130, "Text_CIERGB", nullptr},
+                                      {131, "Text_ColorMatchRGB", nullptr},
+                                      {132, "Text_NTSC1953", nullptr},
+                                      {133, "Text_PAL", nullptr},
+                                      {134, "Text_SMPTE_C", nullptr},
+                                      {135, "Text_sRGB_MS", nullptr},
+                                      {136, "Text_WideGamutRGB", nullptr},
+                                      {137, "Text_SMPTE_240M", nullptr},
+                                      {138, "Text_EFIRGB", nullptr},
+                                      {139, "Text_sRGB_Standard", nullptr},
+                                      {140, "Text_ProPhotoRGB", nullptr},
+                                      {141, "Text_BlueAdjust", nullptr}});
     return map;
 }
 const std::vector<ColorKeyIdRow>& MatchMap()
 {
-    static const auto map = BuildMap({{0, "Text_Vivid", nullptr}, {1, "Text_Photographic", nullptr},
-                                      {2, "Text_Proof", nullptr}, {3, "Text_Match", nullptr}});
+    static const auto map = BuildMap({{0, "Text_Vivid", nullptr},
+                                      {1, "Text_Photographic", nullptr},
+                                      {2, "Text_Proof", nullptr},
+                                      {3, "Text_Match", nullptr}});
     return map;
 }
 const std::vector<ColorKeyIdRow>& HalftoneMap()
 {
-    static const auto map = BuildMap({{0, "Text_UltraDetail", nullptr}, {1, "Text_Detail", nullptr},
-                                      {2, "Text_Smooth", nullptr}, {3, nullptr, "Graph_HalftoneText"},
+    static const auto map = BuildMap({{0, "Text_UltraDetail", nullptr},
+                                      {1, "Text_Detail", nullptr},
+                                      {2, "Text_Smooth", nullptr},
+                                      {3, nullptr, "Graph_HalftoneText"},
                                       {4, nullptr, "Graph_HalftoneImage"}});
     return map;
 }
 const std::vector<ColorKeyIdRow>& GrayMap()
 {
-    static const auto map = BuildMap({{0, "Text_4Color", nullptr}, {1, "Text_BandG", nullptr}, {2, "Text_BlackOnly", nullptr}});
+    static const auto map =
+        BuildMap({{0, "Text_4Color", nullptr}, {1, "Text_BandG", nullptr}, {2, "Text_BlackOnly", nullptr}});
     return map;
 }
 
@@ -182,15 +195,22 @@ void ResetSlot(ColorListSlot& slot)
     if (entry == "RGBProf") {
         values = {{"DeviceRGB", 0, nullptr}, {"sRGB", 1, nullptr}};
     } else if (entry == "Graph_Halftone") {
-        values = {{"Graph_HalftoneText", 3, u"Same as Text Setting"}, {"Graph_HalftoneImage", 4, u"Same as Image Setting"},
-                  {"Graph_UltraDetail", 0, u"UltraDetail"}, {"Graph_Detail", 1, u"Detail"}, {"Graph_Smooth", 2, u"Smooth"}};
+        values = {{"Graph_HalftoneText", 3, u"Same as Text Setting"},
+                  {"Graph_HalftoneImage", 4, u"Same as Image Setting"},
+                  {"Graph_UltraDetail", 0, u"UltraDetail"},
+                  {"Graph_Detail", 1, u"Detail"},
+                  {"Graph_Smooth", 2, u"Smooth"}};
     } else if (entry == "SimulationProf") {
-        values = {{"Simu_None", 0, nullptr}, {"Simu_SWOP", 1, nullptr}, {"Simu_Euroscale", 2, nullptr},
-                  {"Simu_CommercialPress", 3, nullptr}, {"Simu_TOYO", 4, nullptr}, {"Simu_DIC", 5, nullptr}};
+        values = {{"Simu_None", 0, nullptr},      {"Simu_SWOP", 1, nullptr},
+                  {"Simu_Euroscale", 2, nullptr}, {"Simu_CommercialPress", 3, nullptr},
+                  {"Simu_TOYO", 4, nullptr},      {"Simu_DIC", 5, nullptr}};
     } else if (entry == "DestinationProf") {
         values = {{"Dest_Auto", 0, nullptr}};
     } else if (entry == "Text_Destination" || entry == "Img_Destination" || entry == "Graph_Destination") {
-        values = {{entry == "Text_Destination" ? "Text_DestAuto" : entry == "Img_Destination" ? "Img_DestAuto" : "Graph_DestAuto", 0, nullptr}};
+        values = {{entry == "Text_Destination"  ? "Text_DestAuto"
+                   : entry == "Img_Destination" ? "Img_DestAuto"
+                                                : "Graph_DestAuto",
+                   0, nullptr}};
     } else if (entry == "Simu_CMYKGray") {
         values = {{"Simu_4Color", 0, nullptr}, {"Simu_BandG", 1, nullptr}, {"Simu_BlackOnly", 2, nullptr}};
     } else if (slot.map) {
@@ -256,11 +276,24 @@ std::vector<DlgDispStringRow> BuildTable(const std::vector<RowDef>& defs)
 std::vector<DlgDispStringRow>& CommonTable()
 {
     static std::vector<DlgDispStringRow> table = BuildTable({
-        {{1130}, "ViewPrinter"}, {{1130}, "ViewPaper"}, {{1130}, "ViewCover"}, {{1130}, "ViewOverlay"},
-        {{1130}, "ViewWatermark"}, {{1130}, "ViewQuality"}, {{1201}, "PrinterInfoBT"}, {{IDOK}, "OK"},
-        {{IDCANCEL}, "Cancel"}, {{1032}, "Default"}, {{9}, "Help"}, {{kTextOnlyRow}, "EasySet"},
-        {{kTextOnlyRow}, "EasySetDefaults"}, {{kTextOnlyRow}, "EasySetUntitled"}, {{kTextOnlyRow}, "SaveEasySet"},
-        {{kTextOnlyRow}, "EditEasySet"}, {{3150}, "DefaultMediaType"}, {{3010}, "EntryNameSelect"},
+        {{1130}, "ViewPrinter"},
+        {{1130}, "ViewPaper"},
+        {{1130}, "ViewCover"},
+        {{1130}, "ViewOverlay"},
+        {{1130}, "ViewWatermark"},
+        {{1130}, "ViewQuality"},
+        {{1201}, "PrinterInfoBT"},
+        {{IDOK}, "OK"},
+        {{IDCANCEL}, "Cancel"},
+        {{1032}, "Default"},
+        {{9}, "Help"},
+        {{kTextOnlyRow}, "EasySet"},
+        {{kTextOnlyRow}, "EasySetDefaults"},
+        {{kTextOnlyRow}, "EasySetUntitled"},
+        {{kTextOnlyRow}, "SaveEasySet"},
+        {{kTextOnlyRow}, "EditEasySet"},
+        {{3150}, "DefaultMediaType"},
+        {{3010}, "EntryNameSelect"},
     });
     return table;
 }
@@ -269,22 +302,45 @@ std::vector<DlgDispStringRow>& ColorTable()
 {
     static std::vector<DlgDispStringRow> table = BuildTable({
         {{122, 123, 124, 125, 128, 2505, 2506, 2507, 2508, 2529, 2530, 2589, 2590}, "Dlg_ColorSetting"},
-        {{1632}, "RGBProf"}, {{1506}, "Text"}, {{1507}, "Text_RGBProf"}, {{1465}, "Text_RGBColorMatch"},
-        {{1466}, "Text_RGBGray"}, {{1467}, "Text_Halftone"}, {{1589}, "Text_Destination"}, {{1501}, "Image"},
-        {{1502}, "Img_RGBProf"}, {{1468}, "Img_RGBColorMatch"}, {{1469}, "Img_RGBGray"}, {{1471}, "Img_Halftone"},
-        {{1597}, "Img_Destination"}, {{1473}, "Graphics"}, {{1475}, "Graph_MatchText"}, {{1477}, "Graph_MatchImage"},
-        {{1511}, "Graph_RGBProf"}, {{1514}, "Graph_RGBColorMatch"}, {{1517}, "Graph_RGBGray"},
-        {{1520}, "Graph_Halftone"}, {{1582}, "Graph_Destination"}, {{1523}, "PSProfile"}, {{1398}, "SimulationProf"},
-        {{1526}, "MatchPaperColor"}, {{1625}, "Simu_CMYKGray"}, {{1630}, "PSProfile2"}, {{1408}, "DestinationProf"},
-        {{1393}, "Profile_Download"}, {{1528}, "ManageProfile"}, {{2510}, "Text_Edge"}, {{2509}, "Img_Edge"},
+        {{1632}, "RGBProf"},
+        {{1506}, "Text"},
+        {{1507}, "Text_RGBProf"},
+        {{1465}, "Text_RGBColorMatch"},
+        {{1466}, "Text_RGBGray"},
+        {{1467}, "Text_Halftone"},
+        {{1589}, "Text_Destination"},
+        {{1501}, "Image"},
+        {{1502}, "Img_RGBProf"},
+        {{1468}, "Img_RGBColorMatch"},
+        {{1469}, "Img_RGBGray"},
+        {{1471}, "Img_Halftone"},
+        {{1597}, "Img_Destination"},
+        {{1473}, "Graphics"},
+        {{1475}, "Graph_MatchText"},
+        {{1477}, "Graph_MatchImage"},
+        {{1511}, "Graph_RGBProf"},
+        {{1514}, "Graph_RGBColorMatch"},
+        {{1517}, "Graph_RGBGray"},
+        {{1520}, "Graph_Halftone"},
+        {{1582}, "Graph_Destination"},
+        {{1523}, "PSProfile"},
+        {{1398}, "SimulationProf"},
+        {{1526}, "MatchPaperColor"},
+        {{1625}, "Simu_CMYKGray"},
+        {{1630}, "PSProfile2"},
+        {{1408}, "DestinationProf"},
+        {{1393}, "Profile_Download"},
+        {{1528}, "ManageProfile"},
+        {{2510}, "Text_Edge"},
+        {{2509}, "Img_Edge"},
         {{2511}, "Graph_Edge"},
     });
     return table;
 }
 
 const char* const kColumnKeys[kMediaColumnCount] = {
-    "MediaTypeList_Tray", "MediaTypeList_Size", "MediaTypeList_Orient", "MediaTypeList_EPN",
-    "MediaTypeList_Type", "MediaTypeList_Weight", "MediaTypeList_Color", "MediaTypeList_Hole",
+    "MediaTypeList_Tray", "MediaTypeList_Size",   "MediaTypeList_Orient", "MediaTypeList_EPN",
+    "MediaTypeList_Type", "MediaTypeList_Weight", "MediaTypeList_Color",  "MediaTypeList_Hole",
 };
 const char16_t* const kColumnTitles[kMediaColumnCount] = {
     u"Tray", u"Size", u"Orientation", u"EntryPaperName", u"Type", u"Weight", u"Color", u"Hole",
@@ -295,10 +351,13 @@ std::vector<DlgDispStringRow>& MediaTypeTable()
     static std::vector<DlgDispStringRow> table = [] {
         std::vector<RowDef> defs = {{{155}, "Dlg_PaperSourceTraySetting"}, {{1845}, "MediaType_Info"}};
         for (const char* key : kColumnKeys) defs.push_back({{kTextOnlyRow}, key});
-        for (RowDef row : std::vector<RowDef>{{{1859}, "MediaType_Size"}, {{1861}, "MediaType_Orientation"},
-                                                 {{1005}, "MediaType_Paper"}, {{1084}, "MediaType_Weight"},
-                                                 {{1089}, "MediaType_Color"}, {{1097}, "MediaType_Hole"},
-                                                 {{3189}, "MediaType_WeightUnitDev"}})
+        for (RowDef row : std::vector<RowDef>{{{1859}, "MediaType_Size"},
+                                              {{1861}, "MediaType_Orientation"},
+                                              {{1005}, "MediaType_Paper"},
+                                              {{1084}, "MediaType_Weight"},
+                                              {{1089}, "MediaType_Color"},
+                                              {{1097}, "MediaType_Hole"},
+                                              {{3189}, "MediaType_WeightUnitDev"}})
             defs.push_back(row);
         return BuildTable(defs);
     }();
@@ -351,8 +410,14 @@ bool TakesFullList(const PageContext* context)
 }
 }  // namespace
 
-OptionListItem* Ddd_GetImageRgbSourceList(const PageContext* context) { return Ddd_ColorList("Img_RGBProf", TakesFullList(context)); }
-OptionListItem* Ddd_GetTextRgbSourceList(const PageContext* context) { return Ddd_ColorList("Text_RGBProf", TakesFullList(context)); }
+OptionListItem* Ddd_GetImageRgbSourceList(const PageContext* context)
+{
+    return Ddd_ColorList("Img_RGBProf", TakesFullList(context));
+}
+OptionListItem* Ddd_GetTextRgbSourceList(const PageContext* context)
+{
+    return Ddd_ColorList("Text_RGBProf", TakesFullList(context));
+}
 OptionListItem* Ddd_GetGraphicsRgbSourceList(const PageContext* context)
 {
     return Ddd_ColorList("Graph_RGBProf", TakesFullList(context));
@@ -399,18 +464,19 @@ void Ddd_FillDialogTables(XpdFile* file)
 {
     LoadTextTable(file, "Property_0", CommonTable());
     LoadTextTable(file, "Dlg_ColorSetting", ColorTable());
-    for (const char* entry : {"RGBProf", "Text_RGBProf", "Text_RGBColorMatch", "Text_RGBGray", "Text_Halftone",
-                              "Img_RGBProf", "Img_RGBColorMatch", "Img_RGBGray", "Img_Halftone", "Graph_RGBProf",
-                              "Graph_RGBColorMatch", "Graph_RGBGray", "Graph_Halftone", "SimulationProf",
-                              "DestinationProf", "Simu_CMYKGray", "Text_Destination", "Img_Destination",
-                              "Graph_Destination"})
+    for (const char* entry :
+         {"RGBProf", "Text_RGBProf", "Text_RGBColorMatch", "Text_RGBGray", "Text_Halftone", "Img_RGBProf",
+          "Img_RGBColorMatch", "Img_RGBGray", "Img_Halftone", "Graph_RGBProf", "Graph_RGBColorMatch", "Graph_RGBGray",
+          "Graph_Halftone", "SimulationProf", "DestinationProf", "Simu_CMYKGray", "Text_Destination", "Img_Destination",
+          "Graph_Destination"})
         LoadList(file, entry);
     LoadTextTable(file, "Dlg_PaperSourceTraySetting", MediaTypeTable());
     for (const DlgDispStringRow& row : MediaTypeTable()) {
         if (!row.key[0]) break;
         if (row.ids[0] != kTextOnlyRow || !row.text[0]) continue;
         for (MediaColumnTitle& title : g_columnTitles)
-            if (std::strncmp(title.key, row.key, sizeof title.key) == 0) std::memcpy(title.title, row.text, sizeof title.title);
+            if (std::strncmp(title.key, row.key, sizeof title.key) == 0)
+                std::memcpy(title.title, row.text, sizeof title.title);
     }
     Ddd_LoadEntryPaperSelectTexts(file, "SelectEntryPaperName", g_entryPaperSelect, sizeof(OptionListItem));
 }

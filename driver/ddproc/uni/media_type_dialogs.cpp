@@ -34,8 +34,8 @@ struct FieldControl {
     int list;
 };
 constexpr FieldControl kFields[] = {
-    {Field::Size, 1859, kSizeList},   {Field::Direction, 1861, kDirectionList}, {Field::Type, 1005, kTypeList},
-    {Field::Weight, 1084, kWeightList}, {Field::Color, 1089, kColorList},      {Field::Punch, 1097, kPunchList},
+    {Field::Size, 1859, kSizeList},     {Field::Direction, 1861, kDirectionList}, {Field::Type, 1005, kTypeList},
+    {Field::Weight, 1084, kWeightList}, {Field::Color, 1089, kColorList},         {Field::Punch, 1097, kPunchList},
 };
 
 // What a template offers beyond size, direction and media type.
@@ -143,7 +143,8 @@ const OptionListItem* FindById(const OptionListItem* list, LONG id)
 // ---- The tray list ----
 int SelectedRow(HWND dialog)
 {
-    return static_cast<int>(SendDlgItemMessageW(dialog, kTrayList, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+    return static_cast<int>(
+        SendDlgItemMessageW(dialog, kTrayList, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
 }
 
 }  // namespace
@@ -174,7 +175,8 @@ void SelectRow(HWND dialog, int row)
     LVITEMW state{};
     state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
     state.state = LVIS_SELECTED | LVIS_FOCUSED;
-    SendDlgItemMessageW(dialog, kTrayList, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&state));
+    SendDlgItemMessageW(dialog, kTrayList, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
+                        reinterpret_cast<LPARAM>(&state));
     SendDlgItemMessageW(dialog, kTrayList, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
 }
 
@@ -213,8 +215,7 @@ void Ddd_InitTrayListColumns(HWND dialog)
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     if (HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0)))
         SetWindowLongW(header, GWL_STYLE, GetWindowLongW(header, GWL_STYLE) & ~static_cast<LONG>(HDS_BUTTONS));
-    while (SendMessageW(list, LVM_DELETECOLUMN, 0, 0)) {
-    }
+    while (SendMessageW(list, LVM_DELETECOLUMN, 0, 0)) {}
     const MediaColumnTitle* titles = Ddd_MediaColumnTitles();
     const char* lastKey = MediaKind() == 3 ? "MediaTypeList_Type" : "MediaTypeList_Hole";
     HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
@@ -377,7 +378,8 @@ void Ddd_RestrictMediaControls(HWND dialog, PageContext* context)
     if (Dev_CanChangeSettings(context)) return;
     EnableWindow(GetDlgItem(dialog, kTrayList), FALSE);
     for (const FieldControl& control : kFields)
-        if (g_dialog.family && Offers(*g_dialog.family, control.field)) EnableWindow(GetDlgItem(dialog, control.list), FALSE);
+        if (g_dialog.family && Offers(*g_dialog.family, control.field))
+            EnableWindow(GetDlgItem(dialog, control.list), FALSE);
     if (g_dialog.family && g_dialog.family->unit) EnableWindow(GetDlgItem(dialog, kUnitList), FALSE);
 }
 
@@ -401,7 +403,8 @@ void SelectById(HWND list, LONG id)
 {
     const LRESULT count = SendMessageW(list, CB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < count; ++i) {
-        const auto* item = reinterpret_cast<const OptionListItem*>(SendMessageW(list, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+        const auto* item =
+            reinterpret_cast<const OptionListItem*>(SendMessageW(list, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
         if (item && item != reinterpret_cast<const OptionListItem*>(CB_ERR) && item->id == id) {
             SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
             return;
@@ -442,7 +445,8 @@ void SelectTrayValues(HWND dialog)
         else SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
     }
     if (g_dialog.family->unit && UnitsOn())
-        if (const DevOption* devOption = DevOptionOf(dialog)) SelectById(GetDlgItem(dialog, kUnitList), devOption->WeightUnitDev);
+        if (const DevOption* devOption = DevOptionOf(dialog))
+            SelectById(GetDlgItem(dialog, kUnitList), devOption->WeightUnitDev);
 }
 
 const OptionListItem* ChosenItem(HWND dialog, int listId)
@@ -523,7 +527,8 @@ void TakeSnapshot(const DevOption* devOption)
 {
     for (int i = 0; i < kTrayMediaSlots; ++i) {
         const TrayMediaSetting& tray = devOption->TrayMedia[i];
-        g_dialog.snapshot[i] = {tray.paperId, tray.paperDirection, tray.mediaTypeId, tray.weightId, tray.colorId, tray.prePunchedId};
+        g_dialog.snapshot[i] = {tray.paperId,  tray.paperDirection, tray.mediaTypeId,
+                                tray.weightId, tray.colorId,        tray.prePunchedId};
         g_dialog.sizeChosen[i] = devOption->abNoEntryName[i];
     }
     g_dialog.unit = devOption->WeightUnitDev;
@@ -575,7 +580,8 @@ BOOL InitDialog(HWND dialog, PageContext* context, const Family& family)
         if (HINSTANCE module = resources()) {
             g_dialog.images = ImageList_Create(16, 16, ILC_MASK, 2, 0);
             for (int icon : {kDirectionIconFirst, kDirectionIconOther})
-                if (HICON image = static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(icon), IMAGE_ICON, 16, 16, LR_SHARED)))
+                if (HICON image =
+                        static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(icon), IMAGE_ICON, 16, 16, LR_SHARED)))
                     ImageList_AddIcon(g_dialog.images, image);
             SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(g_dialog.images));
             SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
@@ -604,8 +610,7 @@ BOOL InitDialog(HWND dialog, PageContext* context, const Family& family)
             for (int id : {3188, 3189, kUnitList, kUnitText}) Show(dialog, id, UnitsOn());
     }
     // With the media acquired from the device, template 155 lets only the list and the unit be used.
-    if (family.templateId == 155 && devOption && devOption->AutoAcquisition &&
-        Dev_DeviceInfoAcquired(context)) {
+    if (family.templateId == 155 && devOption && devOption->AutoAcquisition && Dev_DeviceInfoAcquired(context)) {
         for (const FieldControl& control : kFields) {
             EnableWindow(GetDlgItem(dialog, control.label), FALSE);
             EnableWindow(GetDlgItem(dialog, control.list), FALSE);
@@ -615,9 +620,9 @@ BOOL InitDialog(HWND dialog, PageContext* context, const Family& family)
     return FALSE;
 }
 
-constexpr DWORD kHelpIds[] = {1845, 7310, 1844, 7320, 1859, 7330, 1860, 7330, 1861, 7340, 1862, 7340, 1005, 7350,
-                              1003, 7350, 1084, 7360, 1086, 7360, 1089, 7370, 1091, 7370, 1097, 7380, 1094, 7380,
-                              3189, 7390, 3190, 7390, 3191, 7390, 0, 0};
+constexpr DWORD kHelpIds[] = {1845, 7310, 1844, 7320, 1859, 7330, 1860, 7330, 1861, 7340, 1862, 7340,
+                              1005, 7350, 1003, 7350, 1084, 7360, 1086, 7360, 1089, 7370, 1091, 7370,
+                              1097, 7380, 1094, 7380, 3189, 7390, 3190, 7390, 3191, 7390, 0,    0};
 
 INT_PTR MediaTypeProc(const Family& family, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -635,7 +640,8 @@ INT_PTR MediaTypeProc(const Family& family, HWND dialog, UINT message, WPARAM wP
             Ddd_DrawTrayListItem(dialog, item);
             return TRUE;
         }
-        const auto* value = static_cast<int>(item->itemID) == -1 ? nullptr : reinterpret_cast<const OptionListItem*>(item->itemData);
+        const auto* value =
+            static_cast<int>(item->itemID) == -1 ? nullptr : reinterpret_cast<const OptionListItem*>(item->itemData);
         if (id == kUnitList) {
             if (static_cast<int>(item->itemID) == -1) DrawFocusRect(item->hDC, &item->rcItem);
             else if (value) Mdl_DrawIconTextItem(item, 0, value->name);
@@ -643,7 +649,8 @@ INT_PTR MediaTypeProc(const Family& family, HWND dialog, UINT message, WPARAM wP
         }
         for (const FieldControl& control : kFields) {
             if (control.list != id) continue;
-            const WCHAR* text = value && control.field == Field::Weight ? WeightText(value, DevOptionOf(dialog)) : nullptr;
+            const WCHAR* text =
+                value && control.field == Field::Weight ? WeightText(value, DevOptionOf(dialog)) : nullptr;
             Ovl_DrawComboItem(item, value, text);
             return TRUE;
         }
@@ -745,7 +752,8 @@ LRESULT Ddd_OpenMediaTypeDialog(HWND page, PageContext* context, int*)
         FreeLibrary(ui);
         return 0;
     }
-    const INT_PTR result = myDialogBox(Dev_TemplateLibrary(), page, templateId, procedure, reinterpret_cast<LPARAM>(context));
+    const INT_PTR result =
+        myDialogBox(Dev_TemplateLibrary(), page, templateId, procedure, reinterpret_cast<LPARAM>(context));
     FreeLibrary(ui);
     if (result == IDOK) SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
     return 0;
