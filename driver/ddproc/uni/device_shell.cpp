@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "device_tables.h"
 #include "mib_queries.h"
 #include "port_address.h"
 #include "sibling.h"
@@ -23,12 +24,20 @@ MediaListColumns* Dev_MediaListColumns() { return g_mediaListColumns; }
 void Ddd_LoadDialogTables(HMODULE self)
 {
     Ddd_FreeDialogTables();
+    Ddd_ResetDialogTables();
     WCHAR path[MAX_PATH];
     if (!Drv_SiblingPath(self, u"QELMAR_D.XPD", path, MAX_PATH)) return;
     XpdFile* file = Xpd_Open(path, 0);
     if (!file) return;
     g_modelRecord = Xpd_ReadModelRecord(file);
-    if (g_modelRecord) g_mediaListColumns = Mdl_CreateMediaListColumns(file, g_modelRecord);
+    if (!g_modelRecord) {
+        Xpd_Close(file);
+        return;
+    }
+    Ddd_FillDialogTables(file);
+    Xpd_ReadWeightUnitTexts(file, "MediaType_WeightUnit");
+    Xpd_ReadMediaWeightUnitTexts(file, "MediaWeight_by_Unit", g_modelRecord->MediaWeightTable);
+    g_mediaListColumns = Mdl_CreateMediaListColumns(file, g_modelRecord);
     // The SNMP read community's default and the vendor name of the driver's registry key.
     XpdKeyValueRecord record{};
     if (Xpd_FindKeyValue(file, "SnmpSetting", "ReadCommunity", &record)) Dev_SetDefaultReadCommunity(record.value);
@@ -44,8 +53,6 @@ void Ddd_FreeDialogTables()
     g_mediaListColumns = nullptr;
 }
 
-LRESULT Ddd_DispatchDlgProc(int, HWND, UINT, WPARAM, LPARAM, int*) { return 0; }
-
 void Dev_ProcessAttach(HMODULE self)
 {
     Drv_SetModuleInstance(self);
@@ -57,6 +64,7 @@ void Dev_ProcessAttach(HMODULE self)
 void Dev_ProcessDetach()
 {
     Dev_UnloadSnmpLayer();
+    Ddd_ReleaseUiLibrary();
     if (g_templateLibrary) FreeLibrary(g_templateLibrary);
     g_templateLibrary = nullptr;
     Ddd_FreeDialogTables();
