@@ -131,20 +131,7 @@ std::vector<BYTE> ReadChunks(ValueStore& store)
 
 void WalkRecords(EasySetList* list, const std::vector<BYTE>& data, int isPrivate)
 {
-    size_t at = 0;
-    while (data.size() - at >= sizeof(EasySetHeader)) {
-        EasySetHeader header;
-        std::memcpy(&header, data.data() + at, sizeof header);
-        if (header.bodyLength > data.size() - at - sizeof header) break;
-        EasySetRecord* record =
-            Es_MakeRecord(header, reinterpret_cast<const WCHAR*>(data.data() + at + sizeof header), header.bodyLength);
-        if (!record) break;
-        if (!Es_AppendSet(list, record, isPrivate)) {
-            LocalFree(record);
-            break;
-        }
-        at += sizeof header + header.bodyLength;
-    }
+    Es_AppendStoredRecords(list, data.data(), data.size(), isPrivate);
 }
 
 // The stored form of the records of one kind, in list order.
@@ -240,6 +227,24 @@ EasySetHeader BlankHeader()
 }
 
 }  // namespace
+
+void Es_AppendStoredRecords(EasySetList* list, const BYTE* bytes, size_t size, int isPrivate)
+{
+    if (!list || !bytes) return;
+    size_t at = 0;
+    while (size - at >= sizeof(EasySetHeader)) {
+        EasySetHeader header;
+        std::memcpy(&header, bytes + at, sizeof header);
+        if (header.bodyLength > size - at - sizeof header) break;
+        EasySetRecord* record = Es_MakeRecord(header, reinterpret_cast<const WCHAR*>(bytes + at + sizeof header), header.bodyLength);
+        if (!record) break;
+        if (!Es_AppendSet(list, record, isPrivate)) {
+            LocalFree(record);
+            break;
+        }
+        at += sizeof header + header.bodyLength;
+    }
+}
 
 EasySetRecord* Es_MakeRecord(const EasySetHeader& header, const WCHAR* body, DWORD bytes)
 {

@@ -79,6 +79,10 @@ void Es_FreeSets(EasySetList* list);
 // list cannot be used.
 BOOL Es_LoadSharedSets(EasySetList* list, HANDLE printer);
 BOOL Es_LoadPrivateSets(EasySetList* list, LPCWSTR vendorWord, LPCWSTR printerName, LPCWSTR driverName);
+// The stored records of `bytes` (header and body back to back) appended to the list as the
+// stores' loaders do: the walk stops at the first record that runs past the bytes or that the
+// list refuses, keeping those before it.
+void Es_AppendStoredRecords(EasySetList* list, const BYTE* bytes, size_t size, int isPrivate);
 // Each store writes the count 0, the chunks of 16,384 bytes, then the count, and deletes chunks
 // past the new count. When a write fails, the store held before is written back and FALSE
 // comes back.
