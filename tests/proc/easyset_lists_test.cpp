@@ -84,7 +84,9 @@ TEST_F(EasySetListTest, DefaultSetComesFromTheStoredDefaultsOrTheBuiltInOnes)
         EXPECT_EQ(list->first->isDefault, 1u);
         EXPECT_EQ(list->first->header.defaultSet, 1);
         EXPECT_EQ(std::u16string(wstr::View(list->first->header.name)), u"Factory Defaults");
-        if (c.copies) EXPECT_NE(Body(list->first).find(c.copies), std::u16string::npos) << wstr::ToUtf8(Body(list->first));
+        if (c.copies) {
+            EXPECT_NE(Body(list->first).find(c.copies), std::u16string::npos) << wstr::ToUtf8(Body(list->first));
+        }
     }
 }
 

@@ -338,7 +338,9 @@ TEST(SettingsImage, CountsFromAFileAreBounded)
             EXPECT_EQ(image.image.customPapers.count, 0);
         }
         EXPECT_EQ(Es_SerializeDeviceOptions(0, document.get(), &image.image) != FALSE, c.optionsOk);
-        if (!c.optionsOk) EXPECT_EQ(image.image.devOption.OptionCount, 0);
+        if (!c.optionsOk) {
+            EXPECT_EQ(image.image.devOption.OptionCount, 0);
+        }
     }
 }
 

@@ -190,7 +190,9 @@ TEST_F(SprinstTest, ImportRefusesFilesOfAnotherVersionModelOrLanguage)
         SCOPED_TRACE(c.what);
         WriteHost("changed.xsf", Replace(file, c.from, c.to));
         EXPECT_EQ(Bind("SPRINST_SettingImport")("Office Printer", "C:\\changed.xsf"), c.result);
-        if (c.result != 0) EXPECT_EQ(Level(9), level9);
+        if (c.result != 0) {
+            EXPECT_EQ(Level(9), level9);
+        }
     }
     EXPECT_EQ(Bind("SPRINST_SettingImport")("Office Printer", "C:\\missing.xsf"), 7);
     EXPECT_EQ(Bind("SPRINST_SettingImport")("No Such Printer", "C:\\settings.xsf"), 1);
@@ -261,6 +263,43 @@ TEST_F(SprinstTest, FixSettingKeepsFourPairsAndAppliesTheColour)
     }
     EXPECT_STREQ(reinterpret_cast<const char*>(stored.data() + 4 + 64 + 32), "Grayscale");
     EXPECT_EQ(Settings().nColorMode, 1);
+}
+
+}  // namespace
+
+namespace {
+
+using FindProc = OEMDEV* (*)(DEVMODEW*);
+using ChecksumProc = LONG (*)(const OEMDEV*);
+
+TEST_F(SprinstTest, RecordHelpersAreExportedByTheirNames)
+{
+    auto find = reinterpret_cast<FindProc>(GetProcAddress(library_, "FindOEMDevPtr"));
+    auto checksum = reinterpret_cast<ChecksumProc>(GetProcAddress(library_, "Es_OEMDevChecksum"));
+    ASSERT_NE(find, nullptr);
+    ASSERT_NE(checksum, nullptr);
+    std::vector<BYTE> bytes(sizeof(DModeBlock));
+    auto* block = reinterpret_cast<DModeBlock*>(bytes.data());
+    block->devmode.dmSize = kDevModePublicSize;
+    block->devmode.dmDriverExtra = kDevModeDriverExtra;
+    // The record at the start of the driver extra: dmSize bytes past the DEVMODE's start.
+    const DWORD head[3] = {8984, 0x584C5053, 1};  // size, "SPLX", version
+    std::memcpy(bytes.data() + kDevModePublicSize, head, sizeof head);
+    EXPECT_EQ(reinterpret_cast<BYTE*>(find(&block->devmode)), bytes.data() + kDevModePublicSize);
+    // A record that does not fit inside the driver extra is not offered.
+    block->devmode.dmDriverExtra = 8983;
+    SetLastError(0);
+    EXPECT_EQ(find(&block->devmode), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATA));
+    SetLastError(0);
+    EXPECT_EQ(find(nullptr), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+
+    EXPECT_EQ(checksum(nullptr), 0);
+    OEMDEV record{};
+    const LONG words[3] = {-5, 300, 7};
+    std::memcpy(&record, words, sizeof words);
+    EXPECT_EQ(checksum(&record), 302);  // the wrapping sum of the signed words
 }
 
 }  // namespace
