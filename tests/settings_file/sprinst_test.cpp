@@ -303,3 +303,42 @@ TEST_F(SprinstTest, RecordHelpersAreExportedByTheirNames)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SprinstTest, PersonalInformationStoresEveryValidValueAndReportsABrokenOne)
+{
+    const struct {
+        const char* what;
+        std::string file;
+        int result;
+        BYTE namedUser;
+        const char16_t* userName;
+        SHORT server;
+        const char16_t* box;
+    } cases[] = {
+        {"public user, server 3", "[PersonalInfo]\r\nZQUserName=Public\r\nServerSetting=3\r\nBoxFileName=Weekly\r\n", 0, 0, u"", 3,
+         u"Weekly"},
+        {"named user, server 21", "[PersonalInfo]\r\nZQUserName=Alice\r\nServerSetting=21\r\nBoxFileName=Report\r\n", 14, 1, u"Alice",
+         3, u"Report"},
+        {"box name above 30 characters", "[PersonalInfo]\r\nZQUserName=Bob\r\nBoxFileName=" + std::string(31, 'x') + "\r\n", 14, 1,
+         u"Bob", 3, u"Report"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteHost("personal.ini", c.file);
+        EXPECT_EQ(Bind("SPRINST_PersonalInfoImport")("Office Printer", "C:\\personal.ini"), c.result);
+        const OEMDEV record = Settings();
+        EXPECT_EQ(record.bNamedUser, c.namedUser);
+        if (c.namedUser) {
+            EXPECT_EQ(std::u16string(wstr::View(record.szUserName)), c.userName);
+        } else {
+            EXPECT_EQ(record.bUserAuthentication, 1);
+        }
+        EXPECT_EQ(record.nServerSetting, c.server);
+        EXPECT_EQ(std::u16string(wstr::View(record.szBoxFileName)), c.box);
+    }
+    EXPECT_EQ(Bind("SPRINST_PersonalInfoImport")("No Such Printer", "C:\\personal.ini"), 1);
+}
+
+}  // namespace

@@ -114,8 +114,9 @@ EasySetRecord* Es_BuildEasySetRecord(LPCWSTR name, LPCWSTR comment, const BYTE r
             for (const DeviceFormEntry* form = list->first; form; form = form->next) {
                 if (!form->registered) continue;
                 SettingsFormEntry entry{};
-                std::strncpy(entry.device.fileName, form->name, 40);
-                std::strncpy(entry.device.formName, form->comment, 63);
+                // The entry is zeroed: the name keeps at most 40 bytes and the comment 63, terminated.
+                std::memcpy(entry.device.fileName, form->name, 40);
+                std::memcpy(entry.device.formName, form->comment, 63);
                 entry.device.srcType = form->formNumber;
                 forms.push_back(entry);
             }

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "auth/auth_settings.h"
+#include "auth/personal_info.h"
+#include "cipher/password.h"
 #include "devmode/devmode_ops.h"
 #include "devmode/paper_list.h"
 #include "devmode/user_registry.h"
@@ -21,6 +24,8 @@
 #include "printer_facts.h"
 #include "settings_file/easy_set_store.h"
 #include "ui/ui_common.h"
+#include "proc/proc_state.h"
+#include "ui/ui_edit_rules.h"
 #include "win/kernel32.h"
 #include "win/user32.h"
 #include "win/winspool.h"
@@ -372,4 +377,131 @@ int SPRINST_FixSetting(LPCSTR printerName, LPCSTR path)
         ERROR_SUCCESS)
         return kSprinstStoreFixSetting;
     return kSprinstOk;
+}
+
+namespace {
+
+// The keys of section "PersonalInfo", in the order a listed key is matched against them.
+enum PersonalKey {
+    kUserName, kUserKey, kSectionName, kSectionKey, kServerSetting, kTreeDomainName, kExpenseCode,
+    kExpenseCodePassword, kSecurePrintId, kSecPassword, kBoxFileName, kBoxNum, kPersonalKeys
+};
+constexpr const char16_t* kPersonalKeyNames[kPersonalKeys] = {
+    u"ZQUserName", u"ZQUserKey", u"ZQSectionName", u"ZQSectionKey", u"ServerSetting", u"TreeDomainName",
+    u"ExpenseCode", u"ExpenseCodePassword", u"SecurePrintId", u"SecPassword", u"BoxFileName", u"BoxNum"};
+
+// The key names a profile section lists, as one list of terminated names.
+std::vector<WCHAR> SectionKeys(LPCWSTR section, LPCWSTR file)
+{
+    std::vector<WCHAR> keys(260);
+    for (;;) {
+        const DWORD got = GetPrivateProfileStringW(section, nullptr, u"", keys.data(), static_cast<DWORD>(keys.size()), file);
+        if (got + 2 < keys.size()) return keys;
+        keys.assign(keys.size() + 260, 0);
+    }
+}
+
+// A password in code page 1252, in its stored form: the length (0 when it cannot be stored).
+SHORT StorePassword(HANDLE printer, std::u16string_view text, BYTE* field, size_t capacity)
+{
+    std::vector<char> bytes(capacity + 1, 0);
+    const std::u16string copy(text);
+    WideCharToMultiByte(1252, 0, copy.c_str(), -1, bytes.data(), static_cast<int>(capacity) - 1, nullptr, nullptr);
+    const int32_t length = Auth_EncryptPassword(printer, bytes.data(), static_cast<uint32_t>(capacity));
+    std::memset(field, 0, capacity);
+    if (length <= 0 || static_cast<size_t>(length) > capacity) return 0;
+    std::memcpy(field, bytes.data(), static_cast<size_t>(length));
+    return static_cast<SHORT>(length);
+}
+
+}  // namespace
+
+int SPRINST_PersonalInfoImport(LPCSTR printerName, LPCSTR path)
+{
+    Session session;
+    session.name = FromAnsi(printerName);
+    const std::u16string file = FromAnsi(path);
+    bool listed[kPersonalKeys] = {};
+    const std::vector<WCHAR> keys = SectionKeys(u"PersonalInfo", file.c_str());
+    for (const WCHAR* key = keys.data(); *key; key += wstr::Length(key) + 1) {
+        const std::u16string_view own = wstr::View(key);
+        for (int k = 0; k < kPersonalKeys; ++k) {
+            const std::u16string_view known = kPersonalKeyNames[k];
+            if (own.size() <= known.size() && SameIgnoringCase(own, known.substr(0, own.size()))) {
+                listed[k] = true;
+                break;
+            }
+        }
+    }
+    if (!session.Open(0)) return kSprinstNoPrinter;
+    if (const int start = session.Start()) return start;
+    OEMDEV& r = *session.oemdev;
+    bool broken = false;
+    // The value of a known key when present and within its rule; a broken rule is remembered.
+    auto value = [&](int key, const char* rule, int maxLength, std::u16string* out) {
+        WCHAR text[300] = {};
+        GetPrivateProfileStringW(u"PersonalInfo", kPersonalKeyNames[key], u"", text, 300, file.c_str());
+        if (!text[0]) return false;
+        if (static_cast<int>(wstr::Length(text)) > maxLength || !Ui_CheckImportedValue(rule, text, maxLength)) {
+            broken = true;
+            return false;
+        }
+        *out = std::u16string(wstr::View(text));
+        return true;
+    };
+    auto copyText = [](WCHAR* field, size_t chars, const std::u16string& text) {
+        std::memset(field, 0, chars * sizeof(WCHAR));
+        wstr::Copy(field, chars, text);
+    };
+    std::u16string text;
+    if (value(kUserName, "RecipientUserName", 80, &text)) {
+        r.bNamedUser = text == u"Public" ? 0 : 1;
+        if (r.bNamedUser) copyText(r.szUserName, 81, text);
+    }
+    {
+        IniLineList lines;
+        WCHAR key[300] = {};
+        if (Auth_LoadIniLines(&lines, file.c_str(), 1252) && Auth_ReadPersonalUserKey(&lines, key, 300) > 0) {
+            if (static_cast<int>(wstr::Length(key)) > 64 || !Ui_CheckImportedValue("RecipientPassword", key, 64)) broken = true;
+            else r.nUserPassLen = StorePassword(session.printer, wstr::View(key), r.abUserPass, sizeof r.abUserPass);
+        }
+        Auth_DestroyIniLineList(&lines);
+    }
+    if (listed[kUserName]) {
+        if (!r.bNamedUser) r.bUserAuthentication = 1;
+        else if (listed[kUserKey]) r.bUserAuthentication = r.szUserName[0] && r.nUserPassLen > 0 ? 1 : 0;
+    }
+    if (value(kSectionName, "DepartmentName", 12, &text)) copyText(r.szDepartmentName, 13, text);
+    if (value(kSectionKey, "DepartmentPassword", 8, &text))
+        r.nDepartmentPassLen = StorePassword(session.printer, text, r.abDepartmentPass, sizeof r.abDepartmentPass);
+    if (listed[kSectionName] && listed[kSectionKey]) r.bAccountTrackOn = r.szDepartmentName[0] && r.nDepartmentPassLen > 0 ? 1 : 0;
+    {
+        WCHAR number[300] = {};
+        GetPrivateProfileStringW(u"PersonalInfo", kPersonalKeyNames[kServerSetting], u"", number, 300, file.c_str());
+        if (number[0]) {
+            long server = 0;
+            bool digits = true;
+            for (const WCHAR* p = number; *p; ++p) {
+                if (*p < u'0' || *p > u'9' || server > 100) digits = false;
+                else server = server * 10 + (*p - u'0');
+            }
+            if (digits && server >= 1 && server <= 20) r.nServerSetting = static_cast<SHORT>(server);
+            else broken = true;
+        }
+    }
+    const ModelRecord* model = Ui_Model();
+    if (model && model->TreeDomainName && value(kTreeDomainName, "TreeDomainName", 80, &text)) copyText(r.szTreeDomainName, 81, text);
+    if (model && model->ExpenseCode && value(kExpenseCode, "ExpenseCode", 8, &text)) copyText(r.szExpenseCode, 9, text);
+    if (model && model->ExpenseCodePassword && value(kExpenseCodePassword, "ExpenseCodePassword", 8, &text))
+        r.nExpenseCodePassLen = StorePassword(session.printer, text, r.abExpenseCodePass, sizeof r.abExpenseCodePass);
+    if (value(kSecurePrintId, "SecurePrintId", 16, &text)) copyText(r.szSecurePrintId, 17, text);
+    if (value(kSecPassword, "SecPassword", 16, &text))
+        r.nSecurePrintPassLen = StorePassword(session.printer, text, r.abSecurePrintPass, sizeof r.abSecurePrintPass);
+    if (value(kBoxFileName, "BoxFileName", 30, &text)) copyText(r.szBoxFileName, 31, text);
+    if (value(kBoxNum, "BoxNum", 16, &text)) copyText(r.szBoxNumber, 17, text);
+
+    Oem_StoreChecksum(r);
+    if (!Auth_SaveAuthSetting(session.printer, &r)) return kSprinstStoreDevMode;
+    if (!WriteLevelDevMode(session.printer, 9, session.DevMode())) return kSprinstStoreDevMode;
+    return broken ? kSprinstPersonalValue : kSprinstOk;
 }

@@ -36,3 +36,6 @@ DLLEXPORT int SPRINST_SettingExport(LPCSTR printerName, LPCSTR path);
 DLLEXPORT int SPRINST_SettingImport(LPCSTR printerName, LPCSTR path);
 DLLEXPORT int SPRINST_DefaultSetting(LPCSTR printerName, LPCSTR path);
 DLLEXPORT int SPRINST_FixSetting(LPCSTR printerName, LPCSTR path);
+// A user's authentication values from an INI file (section "PersonalInfo") into the user's own
+// default settings; 14 when a value breaks its rule (the other values are still stored).
+DLLEXPORT int SPRINST_PersonalInfoImport(LPCSTR printerName, LPCSTR path);
