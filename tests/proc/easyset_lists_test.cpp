@@ -155,4 +155,10 @@ TEST_F(EasySetListTest, ApplyingASetTakesItsListsOnlyWithTheirFlagAndNamesTheSet
     }
 }
 
+TEST_F(EasySetListTest, IconStripGivesOneIconPerSixteenPixels)
+{
+    // The image library's strip 480 is 16 x 1,280 pixels.
+    EXPECT_EQ(Es_GetEasySetIconCount(), 80);
+}
+
 }  // namespace
