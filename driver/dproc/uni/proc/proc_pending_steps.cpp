@@ -3,5 +3,3 @@
 #include "proc/proc_pending_steps.h"
 
 
-void Es_LoadSprinstErrorTexts(XpdFile*) {}
-void Es_FreeSprinstErrorTexts() {}

@@ -1,0 +1,507 @@
+// Settings import/export: every function opens the printer, takes its DEVMODE through the
+// document properties and works on the private record inside it. An import stores nothing
+// before the file is read and checked, and puts every earlier store back when a later one fails.
+#include "easyset/easyset_sprinst.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "auth/auth_settings.h"
+#include "auth/personal_info.h"
+#include "cipher/password.h"
+#include "devmode/devmode_ops.h"
+#include "devmode/paper_list.h"
+#include "devmode/user_registry.h"
+#include "devmode_block.h"
+#include "model/device_options.h"
+#include "model/model_record.h"
+#include "oemdev_checksum.h"
+#include "printer_facts.h"
+#include "settings_file/easy_set_store.h"
+#include "ui/ui_common.h"
+#include "proc/proc_state.h"
+#include "ui/ui_edit_rules.h"
+#include "win/kernel32.h"
+#include "win/user32.h"
+#include "win/winspool.h"
+#include "win/wstr.h"
+
+namespace {
+
+struct DocumentDeleter {
+    void operator()(SettingsText* d) const { Es_FreeSettingsText(d); }
+};
+using Document = std::unique_ptr<SettingsText, DocumentDeleter>;
+
+struct ImageLists {
+    SettingsImage* image;
+    ~ImageLists() { Es_FreeSettingsImageLists(image); }
+};
+
+std::u16string FromAnsi(LPCSTR text)
+{
+    if (!text) return {};
+    WCHAR wide[MAX_PATH] = {};
+    MultiByteToWideChar(CP_ACP, 0, text, -1, wide, MAX_PATH);
+    wide[MAX_PATH - 1] = 0;
+    return std::u16string(wstr::View(wide));
+}
+
+// One call's printer and the DEVMODE the document properties gave for it.
+struct Session {
+    std::u16string name;
+    HANDLE printer = nullptr;
+    std::vector<BYTE> devmode;
+    OEMDEV* oemdev = nullptr;
+    ~Session()
+    {
+        if (printer) ClosePrinter(printer);
+    }
+    DEVMODEW* DevMode() { return reinterpret_cast<DEVMODEW*>(devmode.data()); }
+
+    bool Open(DWORD access)
+    {
+        PRINTER_DEFAULTSW defaults{nullptr, nullptr, access};
+        return OpenPrinterW(name.data(), &printer, access ? &defaults : nullptr) && printer;
+    }
+    int Start()
+    {
+        const LONG size = DocumentPropertiesW(nullptr, printer, name.data(), nullptr, nullptr, 0);
+        if (size <= 0) return kSprinstNoDevMode;
+        devmode.assign(static_cast<size_t>(size), 0);
+        if (DocumentPropertiesW(nullptr, printer, name.data(), DevMode(), nullptr, DM_OUT_BUFFER) != IDOK) return kSprinstNoDevMode;
+        oemdev = FindOEMDevPtr(DevMode());
+        return oemdev ? kSprinstOk : kSprinstNoDevMode;
+    }
+};
+
+bool ReadPrivateDevMode(HANDLE printer, DevDMode* out)
+{
+    auto* bytes = reinterpret_cast<BYTE*>(out);
+    for (const DevDModeChunk& chunk : kDevDModeChunks) {
+        std::u16string name = chunk.name;
+        DWORD type = 0, needed = 0;
+        if (GetPrinterDataW(printer, name.data(), &type, bytes + chunk.offset, chunk.size, &needed) != ERROR_SUCCESS) return false;
+    }
+    return true;
+}
+
+bool WritePrivateDevMode(HANDLE printer, const DevDMode& in)
+{
+    auto* bytes = reinterpret_cast<const BYTE*>(&in);
+    for (const DevDModeChunk& chunk : kDevDModeChunks) {
+        std::u16string name = chunk.name;
+        if (SetPrinterDataW(printer, name.data(), REG_BINARY, const_cast<BYTE*>(bytes + chunk.offset), chunk.size) != ERROR_SUCCESS)
+            return false;
+    }
+    return true;
+}
+
+// A printer data value as stored (nullopt when missing).
+std::optional<std::vector<BYTE>> ReadValue(HANDLE printer, const char16_t* valueName)
+{
+    std::u16string name = valueName;
+    DWORD type = 0, needed = 0;
+    if (GetPrinterDataW(printer, name.data(), &type, nullptr, 0, &needed) != ERROR_MORE_DATA) return std::nullopt;
+    std::vector<BYTE> bytes(needed);
+    if (GetPrinterDataW(printer, name.data(), &type, bytes.data(), needed, &needed) != ERROR_SUCCESS) return std::nullopt;
+    return bytes;
+}
+
+void RestoreValue(HANDLE printer, const char16_t* valueName, const std::optional<std::vector<BYTE>>& old)
+{
+    std::u16string name = valueName;
+    if (old) SetPrinterDataW(printer, name.data(), REG_BINARY, const_cast<BYTE*>(old->data()), static_cast<DWORD>(old->size()));
+    else DeletePrinterDataW(printer, name.data());
+}
+
+// The DEVMODE of level 8 or 9 as stored (empty when none).
+std::vector<BYTE> ReadLevelDevMode(HANDLE printer, DWORD level)
+{
+    const std::vector<BYTE> info = Mdl_ReadPrinterInfo(printer, level);
+    if (info.size() < sizeof(PRINTER_INFO_9W)) return {};
+    const DEVMODEW* devmode = reinterpret_cast<const PRINTER_INFO_9W*>(info.data())->pDevMode;
+    if (!devmode) return {};
+    const auto* bytes = reinterpret_cast<const BYTE*>(devmode);
+    return std::vector<BYTE>(bytes, bytes + devmode->dmSize + devmode->dmDriverExtra);
+}
+
+bool WriteLevelDevMode(HANDLE printer, DWORD level, DEVMODEW* devmode)
+{
+    PRINTER_INFO_9W info{devmode};
+    return SetPrinterW(printer, level, reinterpret_cast<LPBYTE>(&info), 0) != FALSE;
+}
+
+bool SameIgnoringCase(std::u16string_view a, std::u16string_view b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char16_t x = a[i], y = b[i];
+        if (x >= u'a' && x <= u'z') x = static_cast<char16_t>(x - 32);
+        if (y >= u'a' && y <= u'z') y = static_cast<char16_t>(y - 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+std::u16string Field(const WCHAR* field, size_t chars) { return std::u16string(field, std::find(field, field + chars, u'\0')); }
+
+int CheckHeader(HANDLE printer, const EasySetHeader& header)
+{
+    if (header.versionnum != 1) return kSprinstVersion;
+    if (Field(header.model, 32) != wstr::View(Ui_GetDriverNameOfPrinter(printer))) return kSprinstModel;
+    if (!SameIgnoringCase(Field(header.language, 8), wstr::View(Ui_GetLanguageCode()))) return kSprinstLanguage;
+    return kSprinstOk;
+}
+
+// Reads the whole file into the image; 7 when it cannot be read, else the header check.
+int ReadFile(HANDLE printer, LPCWSTR path, SettingsImage* image, Document* kept)
+{
+    Document document(Es_LoadSettingsFile(path));
+    if (!document || !Es_SerializeSettingsFile(0, document.get(), image)) return kSprinstReadFile;
+    const int check = CheckHeader(printer, image->header);
+    if (kept) *kept = std::move(document);
+    return check;
+}
+
+}  // namespace
+
+int Es_CheckListPositions(DWORD formCount, DWORD sharedWatermarks, DWORD privateWatermarks, OEMDEV* record)
+{
+    if (!record) return 0;
+    if (formCount > 0) {
+        if (record->nFormListPos < 0 || static_cast<DWORD>(record->nFormListPos) >= formCount) record->nFormListPos = 0;
+    } else {
+        record->nFormListPos = -1;
+        record->bOverlay = 0;
+        if (record->nOverlay_Switch_op == 2) record->nOverlay_Switch_op = 0;
+    }
+    if (record->wWmkListPos >= sharedWatermarks + privateWatermarks) {
+        record->wWmkListPos = 0;
+        return 1;
+    }
+    return 0;
+}
+
+int SPRINST_SettingExport(LPCSTR printerName, LPCSTR path)
+{
+    Session session;
+    session.name = FromAnsi(printerName);
+    const std::u16string file = FromAnsi(path);
+    if (!session.Open(0)) return kSprinstNoPrinter;
+    auto image = std::make_unique<SettingsImage>();
+    ImageLists owner{image.get()};
+    EasySetHeader& h = image->header;
+    std::memcpy(h.magic, kEasySetMagic, 4);
+    h.versionnum = 1;
+    wstr::Copy(h.name, 32, u"DD-SETTING");
+    wstr::Copy(h.model, 32, wstr::View(Ui_GetDriverNameOfPrinter(session.printer)));
+    wstr::Copy(h.version, 16, u"1.2.6");
+    wstr::Copy(h.system, 32, u"Windows NT x64");
+    wstr::Copy(h.language, 8, wstr::View(Ui_GetLanguageCode()));
+    if (const int start = session.Start()) return start;
+    image->oemdev = session.oemdev;
+
+    WCHAR printer[MAX_PATH] = {}, driver[MAX_PATH] = {};
+    Mdl_GetPrinterName(session.printer, printer, MAX_PATH);
+    Mdl_GetPrinterDriverName(session.printer, driver, nullptr);
+    for (int d = 1; d <= kInterSheetLists; ++d) {
+        InterSheetList* list = Mdl_LoadInterSheetList(nullptr, nullptr, Mdl_VendorWord(), printer, driver, d);
+        if (!list) return kSprinstNoMemory;
+        Dlg_InitInterSheetList(list, d);
+        image->interSheet[d - 1] = list;
+    }
+    Es_LoadResidentRgbSourceProfiles(session.printer, &image->rgbSourceProfiles, &image->rgbSourceProfileCount);
+    Es_LoadResidentSimulationProfiles(session.printer, &image->simulationProfiles, &image->simulationProfileCount);
+    Es_LoadResidentDestinationProfiles(session.printer, &image->destinationProfiles, &image->destinationProfileCount);
+    auto devDMode = std::make_unique<DevDMode>();
+    if (!ReadPrivateDevMode(session.printer, devDMode.get())) return kSprinstReadDeviceOptions;
+    image->devOption = devDMode->devOption;
+    Prn_ReadCustomPaperData(session.printer, &image->customPapers);
+    image->excelJobCtrl = Mdl_ReadExcelJobCtrl(session.printer, Mdl_VendorWord());
+
+    Document document(Es_NewSettingsText());
+    if (!document) return kSprinstNoMemory;
+    if (!Es_SerializeSettingsFile(1, document.get(), image.get()) || !Es_SaveSettingsFile(document.get(), file.c_str()))
+        return kSprinstWriteFile;
+    return kSprinstOk;
+}
+
+int SPRINST_SettingImport(LPCSTR printerName, LPCSTR path)
+{
+    Session session;
+    session.name = FromAnsi(printerName);
+    const std::u16string file = FromAnsi(path);
+    bool fullAccess = session.Open(PRINTER_ALL_ACCESS);
+    if (!fullAccess && !session.Open(0)) return kSprinstNoPrinter;
+    if (const int start = session.Start()) return start;
+
+    auto image = std::make_unique<SettingsImage>();
+    ImageLists owner{image.get()};
+    image->oemdev = session.oemdev;
+    auto stored = std::make_unique<DevDMode>();
+    if (!ReadPrivateDevMode(session.printer, stored.get())) return kSprinstReadDeviceOptions;
+    image->devOption = stored->devOption;
+    Prn_ReadCustomPaperData(session.printer, &image->customPapers);
+    if (const int read = ReadFile(session.printer, file.c_str(), image.get(), nullptr)) return read;
+
+    // What is stored now, to be put back when a later store fails.
+    WCHAR printer[MAX_PATH] = {}, driver[MAX_PATH] = {};
+    Mdl_GetPrinterName(session.printer, printer, MAX_PATH);
+    Mdl_GetPrinterDriverName(session.printer, driver, nullptr);
+    InterSheetList* oldLists[kInterSheetLists] = {};
+    for (int d = 1; d <= kInterSheetLists; ++d)
+        oldLists[d - 1] = Mdl_LoadInterSheetList(nullptr, nullptr, Mdl_VendorWord(), printer, driver, d);
+    const auto oldPapers = ReadValue(session.printer, u"CustomPaperData");
+    std::vector<BYTE> oldLevel9 = ReadLevelDevMode(session.printer, 9);
+    std::vector<BYTE> oldLevel8 = fullAccess ? ReadLevelDevMode(session.printer, 8) : std::vector<BYTE>();
+    bool devDModeWritten = false, papersWritten = false, level9Written = false;
+    auto undo = [&] {
+        if (level9Written && !oldLevel9.empty()) WriteLevelDevMode(session.printer, 9, reinterpret_cast<DEVMODEW*>(oldLevel9.data()));
+        if (fullAccess && !oldLevel8.empty()) WriteLevelDevMode(session.printer, 8, reinterpret_cast<DEVMODEW*>(oldLevel8.data()));
+        if (papersWritten) RestoreValue(session.printer, u"CustomPaperData", oldPapers);
+        if (devDModeWritten) WritePrivateDevMode(session.printer, *stored);
+        for (int d = 1; d <= kInterSheetLists; ++d)
+            if (oldLists[d - 1]) Mdl_SaveInterSheetList(nullptr, nullptr, Mdl_VendorWord(), printer, driver, d, oldLists[d - 1]);
+    };
+    auto finish = [&](int result) {
+        if (result != kSprinstOk) undo();
+        for (InterSheetList* list : oldLists) Mdl_FreeInterSheetList(list);
+        return result;
+    };
+
+    for (int d = 1; d <= kInterSheetLists; ++d)
+        if (image->interSheet[d - 1])
+            Mdl_SaveInterSheetList(nullptr, nullptr, Mdl_VendorWord(), printer, driver, d, image->interSheet[d - 1]);
+    // The form and watermark stores keep their own lists; the positions are checked against the
+    // lists the file carries.
+    Es_CheckListPositions(image->formCount, image->sharedWatermarkCount, image->privateWatermarkCount, session.oemdev);
+    Dm_UpdateCmnDModeArea(session.DevMode(), session.oemdev, nullptr, nullptr, printer);
+    if (fullAccess) {
+        auto current = std::make_unique<DevDMode>();
+        if (!ReadPrivateDevMode(session.printer, current.get())) return finish(kSprinstDeviceOptions);
+        current->devOption = image->devOption;
+        devDModeWritten = true;
+        if (!WritePrivateDevMode(session.printer, *current)) return finish(kSprinstDeviceOptions);
+        std::u16string name = u"CustomPaperData";
+        papersWritten = true;
+        SetPrinterDataW(session.printer, name.data(), REG_BINARY, reinterpret_cast<BYTE*>(&image->customPapers),
+                        sizeof(CustomPaperData));
+    }
+    Oem_StoreChecksum(*session.oemdev);
+    level9Written = true;
+    if (!WriteLevelDevMode(session.printer, 9, session.DevMode())) return finish(kSprinstStoreDevMode);
+    if (fullAccess && !WriteLevelDevMode(session.printer, 8, session.DevMode())) return finish(kSprinstStoreDevMode);
+    return finish(kSprinstOk);
+}
+
+int SPRINST_DefaultSetting(LPCSTR printerName, LPCSTR path)
+{
+    Session session;
+    session.name = FromAnsi(printerName);
+    const std::u16string file = FromAnsi(path);
+    if (!session.Open(PRINTER_ALL_ACCESS)) return kSprinstNoPrinter;
+    if (const int start = session.Start()) return start;
+    auto record = std::make_unique<OEMDEV>(*session.oemdev);
+    auto image = std::make_unique<SettingsImage>();
+    ImageLists owner{image.get()};
+    image->oemdev = record.get();
+    image->devOption = *Mdl_DefaultDevOption();
+    Document document;
+    if (const int read = ReadFile(session.printer, file.c_str(), image.get(), &document)) return read;
+    record->byEasySetState = 0;
+    std::memset(record->szEasySetName, 0, sizeof record->szEasySetName);
+    Oem_StoreChecksum(*record);
+    DWORD bytes = 0;
+    LPWSTR text = Es_FormatSettingsText(document.get(), &bytes);
+    if (!text) return kSprinstStoreDefaults;
+    std::u16string oem = u"DefaultOEMDEV", options = u"DefaultDevOption", set = u"DefaultEasySet";
+    const bool written =
+        SetPrinterDataW(session.printer, oem.data(), REG_BINARY, reinterpret_cast<BYTE*>(record.get()), sizeof(OEMDEV)) == ERROR_SUCCESS &&
+        SetPrinterDataW(session.printer, options.data(), REG_BINARY, reinterpret_cast<BYTE*>(&image->devOption), sizeof(DevOption)) ==
+            ERROR_SUCCESS &&
+        SetPrinterDataW(session.printer, set.data(), REG_BINARY, reinterpret_cast<BYTE*>(text), bytes) == ERROR_SUCCESS;
+    GlobalFree(text);
+    return written ? kSprinstOk : kSprinstStoreDefaults;
+}
+
+int SPRINST_FixSetting(LPCSTR printerName, LPCSTR path)
+{
+    Session session;
+    session.name = FromAnsi(printerName);
+    const std::u16string file = FromAnsi(path);
+    if (!session.Open(PRINTER_ALL_ACCESS)) return kSprinstNoPrinter;
+    if (const int start = session.Start()) return start;
+    auto fixed = std::make_unique<FixSettingList>();
+    std::vector<WCHAR> keys(260);
+    for (;;) {
+        const DWORD got = GetPrivateProfileStringW(u"FixSetting", nullptr, u"", keys.data(), static_cast<DWORD>(keys.size()), file.c_str());
+        if (got + 2 < keys.size()) break;
+        keys.assign(keys.size() + 260, 0);
+    }
+    auto store = [&](const std::u16string& key, const WCHAR* value) {
+        if (fixed->count >= kFixSettingEntries) return;
+        FixSettingEntry& entry = fixed->entry[fixed->count++];
+        WideCharToMultiByte(CP_ACP, 0, key.c_str(), -1, entry.key, 31, nullptr, nullptr);
+        WideCharToMultiByte(CP_ACP, 0, value, -1, entry.value, 31, nullptr, nullptr);
+        entry.key[31] = entry.value[31] = 0;
+    };
+    for (const WCHAR* key = keys.data(); *key && fixed->count < kFixSettingEntries; key += wstr::Length(key) + 1) {
+        WCHAR value[259] = {};
+        GetPrivateProfileStringW(u"FixSetting", key, u"", value, 259, file.c_str());
+        if (!value[0]) continue;
+        store(std::u16string(wstr::View(key)), value);
+        if (SameIgnoringCase(wstr::View(key), u"SelectColor")) store(u"SelectColor_RB", value);
+    }
+    if (fixed->count == 0) return kSprinstOk;
+    for (LONG i = 0; i < fixed->count; ++i) {
+        const FixSettingEntry& entry = fixed->entry[i];
+        if (lstrcmpiA(entry.key, "OutputMethod") == 0 && g_modelRecord) {
+            if (const OptionValueItemWide* item = Mdl_FindItemByKey(g_modelRecord->OutputMethodTable, entry.value))
+                session.oemdev->nOutputMethod = static_cast<BYTE>(item->id);
+        } else if (lstrcmpiA(entry.key, "SelectColor") == 0) {
+            if (lstrcmpiA(entry.value, "FullColor") == 0) session.oemdev->nColorMode = 0;
+            else if (lstrcmpiA(entry.value, "Grayscale") == 0) session.oemdev->nColorMode = 1;
+        }
+    }
+    Oem_StoreChecksum(*session.oemdev);
+    if (!WriteLevelDevMode(session.printer, 9, session.DevMode()) || !WriteLevelDevMode(session.printer, 8, session.DevMode()))
+        return kSprinstStoreDevMode;
+    std::u16string name = u"DD-FixSetting";
+    if (SetPrinterDataW(session.printer, name.data(), REG_BINARY, reinterpret_cast<BYTE*>(fixed.get()), sizeof(FixSettingList)) !=
+        ERROR_SUCCESS)
+        return kSprinstStoreFixSetting;
+    return kSprinstOk;
+}
+
+namespace {
+
+// The keys of section "PersonalInfo", in the order a listed key is matched against them.
+enum PersonalKey {
+    kUserName, kUserKey, kSectionName, kSectionKey, kServerSetting, kTreeDomainName, kExpenseCode,
+    kExpenseCodePassword, kSecurePrintId, kSecPassword, kBoxFileName, kBoxNum, kPersonalKeys
+};
+constexpr const char16_t* kPersonalKeyNames[kPersonalKeys] = {
+    u"ZQUserName", u"ZQUserKey", u"ZQSectionName", u"ZQSectionKey", u"ServerSetting", u"TreeDomainName",
+    u"ExpenseCode", u"ExpenseCodePassword", u"SecurePrintId", u"SecPassword", u"BoxFileName", u"BoxNum"};
+
+// The key names a profile section lists, as one list of terminated names.
+std::vector<WCHAR> SectionKeys(LPCWSTR section, LPCWSTR file)
+{
+    std::vector<WCHAR> keys(260);
+    for (;;) {
+        const DWORD got = GetPrivateProfileStringW(section, nullptr, u"", keys.data(), static_cast<DWORD>(keys.size()), file);
+        if (got + 2 < keys.size()) return keys;
+        keys.assign(keys.size() + 260, 0);
+    }
+}
+
+// A password in code page 1252, in its stored form: the length (0 when it cannot be stored).
+SHORT StorePassword(HANDLE printer, std::u16string_view text, BYTE* field, size_t capacity)
+{
+    std::vector<char> bytes(capacity + 1, 0);
+    const std::u16string copy(text);
+    WideCharToMultiByte(1252, 0, copy.c_str(), -1, bytes.data(), static_cast<int>(capacity) - 1, nullptr, nullptr);
+    const int32_t length = Auth_EncryptPassword(printer, bytes.data(), static_cast<uint32_t>(capacity));
+    std::memset(field, 0, capacity);
+    if (length <= 0 || static_cast<size_t>(length) > capacity) return 0;
+    std::memcpy(field, bytes.data(), static_cast<size_t>(length));
+    return static_cast<SHORT>(length);
+}
+
+}  // namespace
+
+int SPRINST_PersonalInfoImport(LPCSTR printerName, LPCSTR path)
+{
+    Session session;
+    session.name = FromAnsi(printerName);
+    const std::u16string file = FromAnsi(path);
+    bool listed[kPersonalKeys] = {};
+    const std::vector<WCHAR> keys = SectionKeys(u"PersonalInfo", file.c_str());
+    for (const WCHAR* key = keys.data(); *key; key += wstr::Length(key) + 1) {
+        const std::u16string_view own = wstr::View(key);
+        for (int k = 0; k < kPersonalKeys; ++k) {
+            const std::u16string_view known = kPersonalKeyNames[k];
+            if (own.size() <= known.size() && SameIgnoringCase(own, known.substr(0, own.size()))) {
+                listed[k] = true;
+                break;
+            }
+        }
+    }
+    if (!session.Open(0)) return kSprinstNoPrinter;
+    if (const int start = session.Start()) return start;
+    OEMDEV& r = *session.oemdev;
+    bool broken = false;
+    // The value of a known key when present and within its rule; a broken rule is remembered.
+    auto value = [&](int key, const char* rule, int maxLength, std::u16string* out) {
+        WCHAR text[300] = {};
+        GetPrivateProfileStringW(u"PersonalInfo", kPersonalKeyNames[key], u"", text, 300, file.c_str());
+        if (!text[0]) return false;
+        if (static_cast<int>(wstr::Length(text)) > maxLength || !Ui_CheckImportedValue(rule, text, maxLength)) {
+            broken = true;
+            return false;
+        }
+        *out = std::u16string(wstr::View(text));
+        return true;
+    };
+    auto copyText = [](WCHAR* field, size_t chars, const std::u16string& text) {
+        std::memset(field, 0, chars * sizeof(WCHAR));
+        wstr::Copy(field, chars, text);
+    };
+    std::u16string text;
+    if (value(kUserName, "RecipientUserName", 80, &text)) {
+        r.bNamedUser = text == u"Public" ? 0 : 1;
+        if (r.bNamedUser) copyText(r.szUserName, 81, text);
+    }
+    {
+        IniLineList lines;
+        WCHAR key[300] = {};
+        if (Auth_LoadIniLines(&lines, file.c_str(), 1252) && Auth_ReadPersonalUserKey(&lines, key, 300) > 0) {
+            if (static_cast<int>(wstr::Length(key)) > 64 || !Ui_CheckImportedValue("RecipientPassword", key, 64)) broken = true;
+            else r.nUserPassLen = StorePassword(session.printer, wstr::View(key), r.abUserPass, sizeof r.abUserPass);
+        }
+        Auth_DestroyIniLineList(&lines);
+    }
+    if (listed[kUserName]) {
+        if (!r.bNamedUser) r.bUserAuthentication = 1;
+        else if (listed[kUserKey]) r.bUserAuthentication = r.szUserName[0] && r.nUserPassLen > 0 ? 1 : 0;
+    }
+    if (value(kSectionName, "DepartmentName", 12, &text)) copyText(r.szDepartmentName, 13, text);
+    if (value(kSectionKey, "DepartmentPassword", 8, &text))
+        r.nDepartmentPassLen = StorePassword(session.printer, text, r.abDepartmentPass, sizeof r.abDepartmentPass);
+    if (listed[kSectionName] && listed[kSectionKey]) r.bAccountTrackOn = r.szDepartmentName[0] && r.nDepartmentPassLen > 0 ? 1 : 0;
+    {
+        WCHAR number[300] = {};
+        GetPrivateProfileStringW(u"PersonalInfo", kPersonalKeyNames[kServerSetting], u"", number, 300, file.c_str());
+        if (number[0]) {
+            long server = 0;
+            bool digits = true;
+            for (const WCHAR* p = number; *p; ++p) {
+                if (*p < u'0' || *p > u'9' || server > 100) digits = false;
+                else server = server * 10 + (*p - u'0');
+            }
+            if (digits && server >= 1 && server <= 20) r.nServerSetting = static_cast<SHORT>(server);
+            else broken = true;
+        }
+    }
+    const ModelRecord* model = Ui_Model();
+    if (model && model->TreeDomainName && value(kTreeDomainName, "TreeDomainName", 80, &text)) copyText(r.szTreeDomainName, 81, text);
+    if (model && model->ExpenseCode && value(kExpenseCode, "ExpenseCode", 8, &text)) copyText(r.szExpenseCode, 9, text);
+    if (model && model->ExpenseCodePassword && value(kExpenseCodePassword, "ExpenseCodePassword", 8, &text))
+        r.nExpenseCodePassLen = StorePassword(session.printer, text, r.abExpenseCodePass, sizeof r.abExpenseCodePass);
+    if (value(kSecurePrintId, "SecurePrintId", 16, &text)) copyText(r.szSecurePrintId, 17, text);
+    if (value(kSecPassword, "SecPassword", 16, &text))
+        r.nSecurePrintPassLen = StorePassword(session.printer, text, r.abSecurePrintPass, sizeof r.abSecurePrintPass);
+    if (value(kBoxFileName, "BoxFileName", 30, &text)) copyText(r.szBoxFileName, 31, text);
+    if (value(kBoxNum, "BoxNum", 16, &text)) copyText(r.szBoxNumber, 17, text);
+
+    Oem_StoreChecksum(r);
+    if (!Auth_SaveAuthSetting(session.printer, &r)) return kSprinstStoreDevMode;
+    if (!WriteLevelDevMode(session.printer, 9, session.DevMode())) return kSprinstStoreDevMode;
+    return broken ? kSprinstPersonalValue : kSprinstOk;
+}

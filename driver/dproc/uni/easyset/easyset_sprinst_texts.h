@@ -1,0 +1,7 @@
+// The texts of the result codes of the settings import/export functions, from the description
+// data's "DDFUM_ErrMsg" ("ERMSG_00" to "ERMSG_15", "ERMSG_XX" for any other code).
+#pragma once
+
+#include "win/types.h"
+
+DLLEXPORT const char* SPRINST_GetErrorMsg(int code);

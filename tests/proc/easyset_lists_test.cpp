@@ -1,0 +1,164 @@
+// The Easy Sets of a sheet: the Default set and where its settings come from, finding the set
+// the current settings came from, and applying a set to the sheet.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "devmode/doc_defaults.h"
+#include "devmode/user_registry.h"
+#include "easyset/easyset_lists.h"
+#include "oemdev_checksum.h"
+#include "proc_fixture.h"
+#include "sheet_context.h"
+#include "win/kernel32.h"
+#include "win/winspool.h"
+#include "win/wstr.h"
+
+namespace {
+
+namespace sc = sheet_context;
+using proc_test::ProcTest;
+using Sheet = proc_test::TestSheet;
+
+std::u16string Body(const EasySetRecord* r) { return std::u16string(r->body, r->header.bodyLength / 2); }
+
+struct ListDeleter {
+    void operator()(EasySetList* list) const { Es_FreeList(list); }
+};
+using List = std::unique_ptr<EasySetList, ListDeleter>;
+
+class EasySetListTest : public ProcTest {
+protected:
+    void SetUp() override
+    {
+        ProcTest::SetUp();
+        Install({});
+    }
+    void PutData(const char16_t* valueName, const void* data, DWORD size)
+    {
+        std::u16string name = valueName;
+        ASSERT_EQ(SetPrinterDataW(Open(), name.data(), REG_BINARY, static_cast<BYTE*>(const_cast<void*>(data)), size), 0u);
+    }
+    // A shared set named `name` of the given settings and restore flags, stored for the printer.
+    void StoreSharedSet(const char16_t* name, OEMDEV* settings, const BYTE flags[8], InterSheetList* list3 = nullptr)
+    {
+        Sheet owner(Open());
+        if (list3) std::memcpy(owner.bytes.data() + sc::kPageWorkArea + sc::kWorkAreaSheetLists + 2 * sizeof(void*), &list3, sizeof list3);
+        EasySetRecord* record = Es_BuildEasySetRecord(name, u"", flags, 0, 0, 0, Open(), settings, &owner.page);
+        ASSERT_NE(record, nullptr);
+        EasySetList list{};
+        ASSERT_TRUE(Es_AppendSet(&list, record, 0));
+        ASSERT_TRUE(Es_SaveSharedSets(&list, Open()));
+        Es_FreeSets(&list);
+        std::memset(owner.bytes.data() + sc::kPageWorkArea + sc::kWorkAreaSheetLists, 0, 10 * sizeof(void*));
+    }
+};
+
+TEST_F(EasySetListTest, DefaultSetComesFromTheStoredDefaultsOrTheBuiltInOnes)
+{
+    const struct {
+        const char* what;
+        int source;  // 0 nothing stored, 1 "DefaultOEMDEV", 2 "DefaultEasySet" as well
+        const char16_t* copies;
+    } cases[] = {{"built-in", 0, nullptr}, {"DefaultOEMDEV", 1, u"nCopies=42"}, {"DefaultEasySet", 2, u"nCopies=7"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.source >= 1) {
+            auto stored = std::make_unique<OEMDEV>(Mdl_DefaultOEMDev());
+            stored->nCopies = 42;
+            Oem_StoreChecksum(*stored);
+            PutData(u"DefaultOEMDEV", stored.get(), sizeof(OEMDEV));
+        }
+        if (c.source == 2) {
+            const std::u16string text = u"[DriverInfo]\r\n\r\n[OEMDEV]\r\nnCopies=7\r\n";
+            PutData(u"DefaultEasySet", text.data(), static_cast<DWORD>(text.size() * 2));
+        }
+        Sheet sheet(Open());
+        *Mdl_GetOEMDev(&sheet.page) = Mdl_DefaultOEMDev();
+        List list(Es_BuildList(&sheet.page, Mdl_VendorWord()));
+        ASSERT_NE(list, nullptr);
+        ASSERT_NE(list->first, nullptr);
+        EXPECT_EQ(list->first, list->last);
+        EXPECT_EQ(list->first->isDefault, 1u);
+        EXPECT_EQ(list->first->header.defaultSet, 1);
+        EXPECT_EQ(std::u16string(wstr::View(list->first->header.name)), u"Factory Defaults");
+        if (c.copies) {
+            EXPECT_NE(Body(list->first).find(c.copies), std::u16string::npos) << wstr::ToUtf8(Body(list->first));
+        }
+    }
+}
+
+TEST_F(EasySetListTest, CurrentSetHoldsOnlyWhileTheSettingsStillMatchIt)
+{
+    auto settings = std::make_unique<OEMDEV>(Mdl_DefaultOEMDev());
+    settings->nCopies = 3;
+    const BYTE flags[8] = {0, 1, 0, 0, 0, 0, 0, 0};
+    StoreSharedSet(u"Office", settings.get(), flags);
+    const struct {
+        WORD copies;
+        bool found;
+    } cases[] = {{3, true}, {5, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.copies);
+        Sheet sheet(Open());
+        OEMDEV* working = Mdl_GetOEMDev(&sheet.page);
+        *working = Mdl_DefaultOEMDev();
+        working->nCopies = c.copies;
+        working->byEasySetState = 1;
+        std::memcpy(working->szEasySetName, u"Office", 14);
+        List list(Es_BuildList(&sheet.page, Mdl_VendorWord()));
+        ASSERT_NE(list, nullptr);
+        ASSERT_NE(list->first->next, nullptr);
+        EXPECT_EQ(list->current, c.found ? list->first->next : nullptr);
+    }
+}
+
+TEST_F(EasySetListTest, ApplyingASetTakesItsListsOnlyWithTheirFlagAndNamesTheSet)
+{
+    ISPerPage page{};
+    std::memcpy(page.szPageNumber, u"2", 4);
+    InterSheetList applied{};
+    std::memcpy(applied.name, u"Applied", 16);
+    applied.pageCount = 1;
+    applied.pages = &page;
+    for (BYTE listFlag : {0, 1}) {
+        SCOPED_TRACE(+listFlag);
+        auto settings = std::make_unique<OEMDEV>(Mdl_DefaultOEMDev());
+        settings->nCopies = 6;
+        const BYTE flags[8] = {0, 1, 0, 0, listFlag, 0, 0, 0};
+        StoreSharedSet(u"Lists", settings.get(), flags, &applied);
+        EasySetList stored{};
+        Es_LoadSharedSets(&stored, Open());
+        ASSERT_NE(stored.first, nullptr);
+
+        Sheet sheet(Open());
+        OEMDEV* working = Mdl_GetOEMDev(&sheet.page);
+        *working = Mdl_DefaultOEMDev();
+        Es_ApplySet(stored.first, &sheet.page);
+        EXPECT_EQ(working->nCopies, 6);
+        EXPECT_EQ(working->byEasySetState, 1);
+        EXPECT_EQ(std::u16string(wstr::View(working->szEasySetName)), u"Lists");
+        InterSheetList* list3 = nullptr;
+        std::memcpy(&list3, sheet.bytes.data() + sc::kPageWorkArea + sc::kWorkAreaSheetLists + 2 * sizeof(void*), sizeof list3);
+        if (listFlag) {
+            ASSERT_NE(list3, nullptr);
+            EXPECT_EQ(std::u16string(wstr::View(list3->name)), u"Applied");
+            ASSERT_EQ(list3->pageCount, 1);
+            EXPECT_EQ(std::u16string(wstr::View(list3->pages[0].szPageNumber)), u"2");
+        } else {
+            EXPECT_EQ(list3, nullptr);
+        }
+        Mdl_FreeInterSheetList(list3);
+        Es_FreeSets(&stored);
+    }
+}
+
+TEST_F(EasySetListTest, IconStripGivesOneIconPerSixteenPixels)
+{
+    // The image library's strip 480 is 16 x 1,280 pixels.
+    EXPECT_EQ(Es_GetEasySetIconCount(), 80);
+}
+
+}  // namespace

@@ -1,0 +1,344 @@
+// The settings import/export functions through the library's exports, as a deployment tool calls
+// them: export then import leaves every store as it was, the header checks, a user without
+// administrator rights, the administrator's default settings and fixed settings.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "devmode/user_registry.h"
+#include "devmode_block.h"
+#include "oemdev_checksum.h"
+#include "spool_fixture.h"
+#include "win/kernel32.h"
+#include "win/platform_control.h"
+#include "win/winspool.h"
+#include "win/wstr.h"
+
+namespace {
+
+using SprinstProc = int (*)(LPCSTR, LPCSTR);
+
+class SprinstTest : public spool_test::SpoolerTest {
+protected:
+    void SetUp() override
+    {
+        SpoolerTest::SetUp();
+        library_ = LoadLibraryW((std::u16string(platform::kPrinterDriverDirectory) + u"\\QELMAR_U.DLL").c_str());
+        ASSERT_NE(library_, nullptr);
+        StoreDevDMode(Open(), 3);
+    }
+    SprinstProc Bind(const char* name)
+    {
+        auto proc = reinterpret_cast<SprinstProc>(GetProcAddress(library_, name));
+        EXPECT_NE(proc, nullptr) << name;
+        return proc;
+    }
+    // The printer-wide record with `options` device options whose selections are 1, 2, 3 ...
+    static DevDMode Options(LONG options)
+    {
+        DevDMode record{};
+        record.devOption.OptionCount = options;
+        for (LONG i = 0; i < options; ++i) record.devOption.Option[i] = i + 1;
+        record.devOption.Veltrisco = 1;
+        return record;
+    }
+    static void StoreDevDMode(HANDLE printer, LONG options)
+    {
+        DevDMode record = Options(options);
+        for (const DevDModeChunk& chunk : kDevDModeChunks) {
+            std::u16string name = chunk.name;
+            ASSERT_EQ(SetPrinterDataW(printer, name.data(), REG_BINARY, reinterpret_cast<BYTE*>(&record) + chunk.offset, chunk.size), 0u);
+        }
+    }
+    std::vector<BYTE> Value(const char16_t* valueName, const char16_t* printer = spool_test::kPrinter)
+    {
+        std::u16string name = valueName;
+        HANDLE h = Open(PRINTER_READ, printer);
+        DWORD type = 0, needed = 0;
+        if (GetPrinterDataW(h, name.data(), &type, nullptr, 0, &needed) != ERROR_MORE_DATA) return {};
+        std::vector<BYTE> bytes(needed);
+        GetPrinterDataW(h, name.data(), &type, bytes.data(), needed, &needed);
+        return bytes;
+    }
+    std::vector<BYTE> DevDModeBytes(const char16_t* printer = spool_test::kPrinter)
+    {
+        std::vector<BYTE> all;
+        for (const DevDModeChunk& chunk : kDevDModeChunks) {
+            const std::vector<BYTE> piece = Value(chunk.name, printer);
+            all.insert(all.end(), piece.begin(), piece.end());
+        }
+        return all;
+    }
+    // The private record of the DEVMODE the document properties give now.
+    OEMDEV Settings(const char16_t* printer = spool_test::kPrinter)
+    {
+        std::u16string name = printer;
+        HANDLE h = Open(PRINTER_READ, printer);
+        const LONG size = DocumentPropertiesW(nullptr, h, name.data(), nullptr, nullptr, 0);
+        EXPECT_GT(size, 0) << GetLastError();
+        std::vector<BYTE> devmode(static_cast<size_t>(std::max<LONG>(size, 0)));
+        EXPECT_EQ(DocumentPropertiesW(nullptr, h, name.data(), reinterpret_cast<DEVMODEW*>(devmode.data()), nullptr, DM_OUT_BUFFER), 1);
+        const OEMDEV* record = FindOEMDevPtr(reinterpret_cast<DEVMODEW*>(devmode.data()));
+        EXPECT_NE(record, nullptr);
+        return record ? *record : OEMDEV{};
+    }
+    std::vector<BYTE> Level(DWORD level)
+    {
+        DWORD needed = 0;
+        HANDLE h = Open();
+        GetPrinterW(h, level, nullptr, 0, &needed);
+        std::vector<BYTE> info(needed);
+        if (!needed || !GetPrinterW(h, level, info.data(), needed, &needed)) return {};
+        const DEVMODEW* devmode = reinterpret_cast<const PRINTER_INFO_9W*>(info.data())->pDevMode;
+        if (!devmode) return {};
+        const auto* bytes = reinterpret_cast<const BYTE*>(devmode);
+        return std::vector<BYTE>(bytes, bytes + devmode->dmSize + devmode->dmDriverExtra);
+    }
+    static std::string HostPath(const char* name)
+    {
+        std::string host;
+        EXPECT_TRUE(platform::MapWindowsPath(u"C:\\" + std::u16string(name, name + std::strlen(name)), host));
+        return host;
+    }
+    std::string ReadHost(const char* name) const
+    {
+        std::ifstream in(HostPath(name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    void WriteHost(const char* name, const std::string& text) const
+    {
+        std::filesystem::create_directories(std::filesystem::path(HostPath(name)).parent_path());
+        std::ofstream(HostPath(name), std::ios::binary | std::ios::trunc) << text;
+    }
+    static std::string Replace(std::string text, const std::string& from, const std::string& to)
+    {
+        const size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) text.replace(at, from.size(), to);
+        return text;
+    }
+    HMODULE library_ = nullptr;
+};
+
+TEST_F(SprinstTest, ExportThenImportReturnsZeroAndLeavesEveryStoreEqual)
+{
+    // A per-page list of the user with two pages, to travel through the file.
+    InterSheetList list{};
+    ISPerPage pages[2] = {};
+    std::memcpy(list.name, u"Report", 14);
+    list.pageCount = 2;
+    list.pages = pages;
+    std::memcpy(pages[1].szPageNumber, u"4-6", 8);
+    pages[1].nPaperSource = 3;
+    list.tab2.nGap = 7;
+    ASSERT_TRUE(Mdl_SaveInterSheetList(nullptr, nullptr, Mdl_VendorWord(), spool_test::kPrinter, spool_test::kDriver, 2, &list));
+    const OEMDEV before = Settings();
+    const std::vector<BYTE> devDMode = DevDModeBytes();
+
+    ASSERT_EQ(Bind("SPRINST_SettingExport")("Office Printer", "C:\\settings.xsf"), 0);
+    const std::string file = ReadHost("settings.xsf");
+    ASSERT_FALSE(file.empty());
+    EXPECT_EQ(file.substr(0, 3), "\xEF\xBB\xBF");
+    EXPECT_NE(file.find("[DriverInfo]\r\nmodel=\"Test PCL XL Driver\""), std::string::npos);
+    EXPECT_NE(file.find("ISPerPage2.szPageNumber=\"4-6\""), std::string::npos);
+    EXPECT_NE(file.find("OptionCount=3"), std::string::npos);
+    for (const char* password : {"szZQUserKey", "szZQSectionKey", "UserPass", "DepartmentPass", "SecurePrintPass"})
+        EXPECT_EQ(file.find(password), std::string::npos) << password;
+
+    // Another list 2 in between: the import brings the exported one back.
+    InterSheetList other{};
+    std::memcpy(other.name, u"Other", 12);
+    ASSERT_TRUE(Mdl_SaveInterSheetList(nullptr, nullptr, Mdl_VendorWord(), spool_test::kPrinter, spool_test::kDriver, 2, &other));
+    ASSERT_EQ(Bind("SPRINST_SettingImport")("Office Printer", "C:\\settings.xsf"), 0);
+    OEMDEV after = Settings();
+    // The printer handle of the call that made the DEVMODE (and so the checksum) is no setting.
+    OEMDEV was = before;
+    was.hPrinter = after.hPrinter = 0;
+    was.dwChecksum = after.dwChecksum = 0;
+    EXPECT_EQ(std::memcmp(&was, &after, sizeof was), 0);
+    EXPECT_EQ(DevDModeBytes(), devDMode);
+    InterSheetList* back = Mdl_LoadInterSheetList(nullptr, nullptr, Mdl_VendorWord(), spool_test::kPrinter, spool_test::kDriver, 2);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(std::u16string(wstr::View(back->name)), u"Report");
+    ASSERT_EQ(back->pageCount, 2);
+    EXPECT_EQ(std::memcmp(&back->pages[1], &pages[1], 784), 0);
+    EXPECT_EQ(back->tab2.nGap, 7);
+    Mdl_FreeInterSheetList(back);
+}
+
+TEST_F(SprinstTest, ImportRefusesFilesOfAnotherVersionModelOrLanguage)
+{
+    ASSERT_EQ(Bind("SPRINST_SettingExport")("Office Printer", "C:\\settings.xsf"), 0);
+    const std::string file = ReadHost("settings.xsf");
+    const std::vector<BYTE> level9 = Level(9);
+    const struct {
+        const char* what;
+        std::string from, to;
+        int result;
+    } cases[] = {
+        {"version 2", "versionnum=1", "versionnum=2", 13},
+        {"model of the monochrome driver", "model=\"Test PCL XL Driver\"", "model=\"Test PCL XL Driver Mono\"", 10},
+        {"other language", "language=\"EN-US\"", "language=\"FR\"", 11},
+        {"language in other letter case", "language=\"EN-US\"", "language=\"en-Us\"", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteHost("changed.xsf", Replace(file, c.from, c.to));
+        EXPECT_EQ(Bind("SPRINST_SettingImport")("Office Printer", "C:\\changed.xsf"), c.result);
+        if (c.result != 0) {
+            EXPECT_EQ(Level(9), level9);
+        }
+    }
+    EXPECT_EQ(Bind("SPRINST_SettingImport")("Office Printer", "C:\\missing.xsf"), 7);
+    EXPECT_EQ(Bind("SPRINST_SettingImport")("No Such Printer", "C:\\settings.xsf"), 1);
+    EXPECT_EQ(Bind("SPRINST_SettingExport")("No Such Printer", "C:\\other.xsf"), 1);
+}
+
+TEST_F(SprinstTest, UserWithoutAdministratorRightsStoresOnlyTheirOwnSettings)
+{
+    platform::PrinterInstall limited;
+    limited.name = u"Limited Printer";
+    limited.port = u"IP_192.0.2.14";
+    limited.driverName = spool_test::kDriver;
+    limited.driverHostDirectory = testing_support::DriverDirectory();
+    limited.driverFile = u"QELMAR_G.DLL";
+    limited.dataFile = u"QELMAR_D.XPD";
+    limited.configFile = u"QELMAR_C.DLL";
+    limited.dependentFiles = {u"QELMAR_X.DLL", u"QELMAR_U.DLL"};
+    limited.allowedAccess = 0x00020008;  // use, not administer
+    const DevDMode options = Options(3);
+    for (const DevDModeChunk& chunk : kDevDModeChunks) {
+        const auto* bytes = reinterpret_cast<const BYTE*>(&options) + chunk.offset;
+        limited.printerData.push_back({u"", chunk.name, REG_BINARY, std::vector<BYTE>(bytes, bytes + chunk.size)});
+    }
+    ASSERT_TRUE(platform::InstallPrinter(limited));
+    ASSERT_EQ(Bind("SPRINST_SettingExport")("Limited Printer", "C:\\settings.xsf"), 0);
+    const std::string file = ReadHost("settings.xsf");
+    WriteHost("changed.xsf", Replace(Replace(file, "OptionCount=3", "OptionCount=1"), "\nnCopies=1", "\nnCopies=9"));
+    const std::vector<BYTE> devDMode = DevDModeBytes(u"Limited Printer");
+    ASSERT_EQ(Bind("SPRINST_SettingImport")("Limited Printer", "C:\\changed.xsf"), 0);
+    EXPECT_EQ(Settings(u"Limited Printer").nCopies, 9);   // the user's own default (level 9)
+    EXPECT_EQ(DevDModeBytes(u"Limited Printer"), devDMode);  // the printer-wide options stay
+}
+
+TEST_F(SprinstTest, DefaultSettingStoresTheAdministratorsDefaultsOnly)
+{
+    ASSERT_EQ(Bind("SPRINST_SettingExport")("Office Printer", "C:\\settings.xsf"), 0);
+    WriteHost("defaults.xsf", Replace(ReadHost("settings.xsf"), "\nnCopies=1", "\nnCopies=5"));
+    const OEMDEV before = Settings();
+    ASSERT_EQ(Bind("SPRINST_DefaultSetting")("Office Printer", "C:\\defaults.xsf"), 0);
+    const std::vector<BYTE> stored = Value(u"DefaultOEMDEV");
+    ASSERT_EQ(stored.size(), 8984u);
+    OEMDEV defaults;
+    std::memcpy(&defaults, stored.data(), sizeof defaults);
+    EXPECT_EQ(defaults.nCopies, 5);
+    EXPECT_EQ(defaults.byEasySetState, 0);
+    EXPECT_EQ(defaults.dwChecksum, Es_OEMDevChecksum(defaults));
+    EXPECT_EQ(Value(u"DefaultDevOption").size(), 3556u);
+    const std::vector<BYTE> text = Value(u"DefaultEasySet");
+    const std::u16string body(reinterpret_cast<const char16_t*>(text.data()), text.size() / 2);
+    EXPECT_EQ(body.rfind(u"[DriverInfo]", 0), 0u);
+    EXPECT_NE(body.find(u"nCopies=5"), std::u16string::npos);
+    EXPECT_EQ(Settings().nCopies, before.nCopies);
+}
+
+TEST_F(SprinstTest, FixSettingKeepsFourPairsAndAppliesTheColour)
+{
+    WriteHost("fix.ini", "[FixSetting]\r\nSelectColor=Grayscale\r\nEmpty=\r\nStaple=StapleOFF\r\nHolePunch=HolePunchOFF\r\n"
+                         "Duplex=Simplex\r\n");
+    ASSERT_EQ(Bind("SPRINST_FixSetting")("Office Printer", "C:\\fix.ini"), 0);
+    const std::vector<BYTE> stored = Value(u"DD-FixSetting");
+    ASSERT_EQ(stored.size(), 260u);
+    LONG count = 0;
+    std::memcpy(&count, stored.data(), 4);
+    EXPECT_EQ(count, 4);
+    const char* keys[] = {"SelectColor", "SelectColor_RB", "Staple", "HolePunch"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_STREQ(reinterpret_cast<const char*>(stored.data() + 4 + 64 * i), keys[i]);
+    }
+    EXPECT_STREQ(reinterpret_cast<const char*>(stored.data() + 4 + 64 + 32), "Grayscale");
+    EXPECT_EQ(Settings().nColorMode, 1);
+}
+
+}  // namespace
+
+namespace {
+
+using FindProc = OEMDEV* (*)(DEVMODEW*);
+using ChecksumProc = LONG (*)(const OEMDEV*);
+
+TEST_F(SprinstTest, RecordHelpersAreExportedByTheirNames)
+{
+    auto find = reinterpret_cast<FindProc>(GetProcAddress(library_, "FindOEMDevPtr"));
+    auto checksum = reinterpret_cast<ChecksumProc>(GetProcAddress(library_, "Es_OEMDevChecksum"));
+    ASSERT_NE(find, nullptr);
+    ASSERT_NE(checksum, nullptr);
+    std::vector<BYTE> bytes(sizeof(DModeBlock));
+    auto* block = reinterpret_cast<DModeBlock*>(bytes.data());
+    block->devmode.dmSize = kDevModePublicSize;
+    block->devmode.dmDriverExtra = kDevModeDriverExtra;
+    // The record at the start of the driver extra: dmSize bytes past the DEVMODE's start.
+    const DWORD head[3] = {8984, 0x584C5053, 1};  // size, "SPLX", version
+    std::memcpy(bytes.data() + kDevModePublicSize, head, sizeof head);
+    EXPECT_EQ(reinterpret_cast<BYTE*>(find(&block->devmode)), bytes.data() + kDevModePublicSize);
+    // A record that does not fit inside the driver extra is not offered.
+    block->devmode.dmDriverExtra = 8983;
+    SetLastError(0);
+    EXPECT_EQ(find(&block->devmode), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATA));
+    SetLastError(0);
+    EXPECT_EQ(find(nullptr), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+
+    EXPECT_EQ(checksum(nullptr), 0);
+    OEMDEV record{};
+    const LONG words[3] = {-5, 300, 7};
+    std::memcpy(&record, words, sizeof words);
+    EXPECT_EQ(checksum(&record), 302);  // the wrapping sum of the signed words
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SprinstTest, PersonalInformationStoresEveryValidValueAndReportsABrokenOne)
+{
+    const struct {
+        const char* what;
+        std::string file;
+        int result;
+        BYTE namedUser;
+        const char16_t* userName;
+        SHORT server;
+        const char16_t* box;
+    } cases[] = {
+        {"public user, server 3", "[PersonalInfo]\r\nZQUserName=Public\r\nServerSetting=3\r\nBoxFileName=Weekly\r\n", 0, 0, u"", 3,
+         u"Weekly"},
+        {"named user, server 21", "[PersonalInfo]\r\nZQUserName=Alice\r\nServerSetting=21\r\nBoxFileName=Report\r\n", 14, 1, u"Alice",
+         3, u"Report"},
+        {"box name above 30 characters", "[PersonalInfo]\r\nZQUserName=Bob\r\nBoxFileName=" + std::string(31, 'x') + "\r\n", 14, 1,
+         u"Bob", 3, u"Report"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteHost("personal.ini", c.file);
+        EXPECT_EQ(Bind("SPRINST_PersonalInfoImport")("Office Printer", "C:\\personal.ini"), c.result);
+        const OEMDEV record = Settings();
+        EXPECT_EQ(record.bNamedUser, c.namedUser);
+        if (c.namedUser) {
+            EXPECT_EQ(std::u16string(wstr::View(record.szUserName)), c.userName);
+        } else {
+            EXPECT_EQ(record.bUserAuthentication, 1);
+        }
+        EXPECT_EQ(record.nServerSetting, c.server);
+        EXPECT_EQ(std::u16string(wstr::View(record.szBoxFileName)), c.box);
+    }
+    EXPECT_EQ(Bind("SPRINST_PersonalInfoImport")("No Such Printer", "C:\\personal.ini"), 1);
+}
+
+}  // namespace
