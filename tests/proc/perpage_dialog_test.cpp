@@ -1,0 +1,308 @@
+// The "Per Page Setting" dialog opened from the Cover page's button and driven as a user would:
+// typing page texts, choosing values, adding, deleting and selecting rows, changing lists, then OK
+// or Cancel. The expected result of each sequence is the sheet's lists after the dialog and the
+// messages it showed.
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "model.h"
+#include "page_fixture.h"
+#include "pages/page_cover.h"
+#include "pages/perpage_dialog.h"
+#include "pages/perpage_lists.h"
+#include "win/commctrl.h"
+#include "win/ui_control.h"
+#include "win/wstr.h"
+
+namespace {
+
+using cst_test::Sheet;
+using namespace perpage_dialog;
+
+class PerPageDialogTest : public page_test::PageTest {
+protected:
+    void SetUp() override
+    {
+        PageTest::SetUp();
+        Install(proc_test::DriverFolder{});
+        platform::SetMessageBoxScript([this](const platform::MessageBoxRecord& box) {
+            boxes_.push_back(box.text);
+            return IDOK;
+        });
+    }
+    void TearDown() override
+    {
+        platform::SetMessageBoxScript({});
+        platform::SetModalScript({});
+        PageTest::TearDown();
+    }
+    // Ten lists in the sheet, list 1 holding `pages` (print type 1, no tab paper).
+    Sheet& NewSheet(std::initializer_list<const char16_t*> pages = {})
+    {
+        Sheet& sheet = sheets_.emplace_back();
+        for (int i = 0; i < kInterSheetLists; ++i) {
+            InterSheetList list{};
+            std::vector<ISPerPage> entries;
+            if (i == 0)
+                for (const char16_t* text : pages) {
+                    ISPerPage e = Dlg_DefaultPerPageEntry();
+                    std::memcpy(e.szPageNumber, text, (std::u16string(text).size() + 1) * 2);
+                    e.nPrintType = 1;
+                    e.nIndex = static_cast<LONG>(entries.size() + 1);
+                    entries.push_back(e);
+                }
+            list.pages = entries.empty() ? nullptr : entries.data();
+            list.pageCount = static_cast<LONG>(entries.size());
+            list.tab1 = list.tab2 = Dlg_DefaultTabPaper();
+            Dlg_ReplaceSheetList(sheet.workArea(), i, Mdl_CopyInterSheetList(&list));
+        }
+        sheet.oem().CoverMFP.bUsePerPageSet = 1;
+        sheet.oem().CoverMFP.nPerPageList = 1;
+        return sheet;
+    }
+    // Opens the dialog from the Cover page, lets `act` work in it and ends it with `finish`.
+    void Run(Sheet& sheet, const std::function<void(HWND)>& act, int finish)
+    {
+        HWND page = OpenPage(203, Prc_DocCoverPageProc_T3, sheet);
+        ASSERT_NE(page, nullptr);
+        bool acted = false;
+        platform::SetModalScript([&](HWND dialog, int) {
+            if (acted) return false;
+            acted = true;
+            act(dialog);
+            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(finish, BN_CLICKED), 0);
+            return true;
+        });
+        SendMessageW(page, WM_COMMAND, MAKEWPARAM(cover::kPerPageEdit, BN_CLICKED), 0);
+        platform::SetModalScript({});
+        EXPECT_TRUE(acted) << "the dialog opened";
+    }
+    std::vector<std::u16string> Pages(Sheet& sheet, int list = 0)
+    {
+        std::vector<std::u16string> out;
+        const InterSheetList* l = Dlg_SheetList(sheet.workArea(), list);
+        for (LONG i = 0; l && l->pages && i < l->pageCount; ++i) out.emplace_back(l->pages[i].szPageNumber);
+        return out;
+    }
+    void CloseSheet(Sheet& sheet)
+    {
+        Close();
+        for (int i = 0; i < kInterSheetLists; ++i) Dlg_ReplaceSheetList(sheet.workArea(), i, nullptr);
+    }
+    std::deque<Sheet> sheets_;
+    std::vector<std::u16string> boxes_;
+};
+
+void Click(HWND dialog, int id) { SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+
+// Types `text` one character at a time into the page-number field, the caret after each.
+void Type(HWND dialog, const std::u16string& text, int id = kPageNumber)
+{
+    for (char16_t c : text) {
+        WCHAR now[64] = {};
+        GetDlgItemTextW(dialog, id, now, 64);
+        const std::u16string next = std::u16string(now) + c;
+        SetDlgItemTextW(dialog, id, next.c_str());
+        SendDlgItemMessageW(dialog, id, EM_SETSEL, next.size(), next.size());
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, EN_CHANGE), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+    }
+}
+
+std::u16string Shown(HWND dialog, int id)
+{
+    WCHAR text[64] = {};
+    GetDlgItemTextW(dialog, id, text, 64);
+    return text;
+}
+
+void SelectRow(HWND dialog, int row)
+{
+    LVITEMW item{};
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    item.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendDlgItemMessageW(dialog, kListView, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+}
+
+int SelectedRow(HWND dialog)
+{
+    return static_cast<int>(SendDlgItemMessageW(dialog, kListView, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+}
+
+// Chooses the value `id` of setting kind `kind` (its line in the setting list, then the value).
+void Choose(HWND dialog, LONG kind, LONG id)
+{
+    HWND lines = GetDlgItem(dialog, kSettingLines);
+    const LRESULT count = SendMessageW(lines, LB_GETCOUNT, 0, 0);
+    bool found = false;
+    for (LRESULT i = 0; i < count && !found; ++i)
+        if (SendMessageW(lines, LB_GETITEMDATA, static_cast<WPARAM>(i), 0) == kind) {
+            SendMessageW(lines, LB_SETCURSEL, static_cast<WPARAM>(i), 0);
+            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kSettingLines, LBN_SELCHANGE), reinterpret_cast<LPARAM>(lines));
+            found = true;
+        }
+    ASSERT_TRUE(found) << "setting line " << kind;
+    HWND values = GetDlgItem(dialog, kValues);
+    const LRESULT items = SendMessageW(values, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < items; ++i) {
+        const auto* record = reinterpret_cast<const OptionListItem*>(SendMessageW(values, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+        if (record && Mdl_ListRecordId(record) == id) {
+            SendMessageW(values, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kValues, CBN_SELENDOK), reinterpret_cast<LPARAM>(values));
+            return;
+        }
+    }
+    ADD_FAILURE() << "kind " << kind << " has no value " << id;
+}
+
+bool Mentions(const std::vector<std::u16string>& boxes, const char16_t* part)
+{
+    for (const std::u16string& box : boxes)
+        if (box.find(part) != std::u16string::npos) return true;
+    return false;
+}
+
+TEST_F(PerPageDialogTest, ScriptedSessionsLeaveTheExpectedLists)
+{
+    struct Case {
+        const char* name;
+        std::initializer_list<const char16_t*> before;
+        std::function<void(HWND)> act;
+        int finish;
+        std::vector<std::u16string> after;
+        const char16_t* message;  // a part of a message the session shows (empty: none at all)
+    } cases[] = {
+        {"typed texts are normalised when the next entry is added", {},
+         [](HWND d) { Click(d, kAdd); Type(d, u"3,1-2"); Click(d, kAdd); Type(d, u"5"); }, IDOK, {u"1-3", u"5"}, u""},
+        {"a typed 0 is undone", {}, [](HWND d) {
+             Click(d, kAdd);
+             Type(d, u"0");
+             EXPECT_EQ(Shown(d, kPageNumber), u"");
+             Type(d, u"20");
+         }, IDOK, {u"20"}, u""},
+        {"a comma or hyphen in a tab entry is undone", {}, [](HWND d) {
+             Click(d, kAdd);
+             Type(d, u"3");
+             Choose(d, 6, 1);
+             Type(d, u",");
+             Type(d, u"-");
+             EXPECT_EQ(Shown(d, kPageNumber), u"3");
+         }, IDOK, {u"3"}, u""},
+        {"tab paper on a range is refused with its message", {}, [](HWND d) {
+             Click(d, kAdd);
+             Type(d, u"1-3");
+             Choose(d, 6, 1);
+         }, IDOK, {u"1-3"}, u"Tab paper can be set only for a single page."},
+        {"leaving an entry that overlaps another shows the shared pages", {}, [](HWND d) {
+             Click(d, kAdd);
+             Type(d, u"1-5");
+             Click(d, kAdd);
+             Type(d, u"4-8");
+             SelectRow(d, 1);
+             EXPECT_EQ(SelectedRow(d), 2) << "the row stays";
+         }, IDCANCEL, {}, u"The page ranges overlap: 4-5"},
+        {"a second Add on an empty entry stops with its message", {}, [](HWND d) {
+             Click(d, kAdd);
+             Click(d, kAdd);
+             EXPECT_EQ(SendDlgItemMessageW(d, kListView, LVM_GETITEMCOUNT, 0, 0), 3) << "start, one entry, end";
+             EXPECT_EQ(SelectedRow(d), 1);
+         }, IDCANCEL, {}, u"Enter the page numbers."},
+        {"deleting the last entry makes the end row current", {u"1", u"2"}, [](HWND d) {
+             SelectRow(d, 2);
+             Click(d, kDelete);
+             EXPECT_EQ(SelectedRow(d), 2) << "the end row";
+             EXPECT_EQ(Shown(d, kPageNumber), u"");
+         }, IDOK, {u"1"}, u""},
+        {"moving an entry up", {u"1", u"2"}, [](HWND d) {
+             SelectRow(d, 2);
+             Click(d, kUp);
+             EXPECT_EQ(SelectedRow(d), 1);
+         }, IDOK, {u"2", u"1"}, u""},
+        {"Cancel after edits keeps the lists", {u"1", u"2"}, [](HWND d) {
+             SelectRow(d, 1);
+             Type(d, u"0");
+             Click(d, kAdd);
+             Type(d, u"7");
+             SelectRow(d, 2);
+             Click(d, kDelete);
+         }, IDCANCEL, {u"1", u"2"}, u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sheet& sheet = NewSheet(c.before);
+        boxes_.clear();
+        Run(sheet, c.act, c.finish);
+        EXPECT_EQ(Pages(sheet), c.after);
+        if (c.message[0])
+            EXPECT_TRUE(Mentions(boxes_, c.message)) << (boxes_.empty() ? "no message" : wstr::ToUtf8(boxes_[0]));
+        else
+            EXPECT_TRUE(boxes_.empty()) << wstr::ToUtf8(boxes_[0]);
+        CloseSheet(sheet);
+    }
+}
+
+TEST_F(PerPageDialogTest, TabPaperIsStoredAndAListChangeShowsTheOtherList)
+{
+    Sheet& sheet = NewSheet({u"1"});
+    Run(sheet, [](HWND d) {
+        SelectRow(d, 1);
+        Choose(d, 6, 2);
+        Type(d, u"Intro", kCaption);
+        HWND combo = GetDlgItem(d, kListCombo);
+        SendMessageW(combo, CB_SETCURSEL, 2, 0);
+        SendMessageW(d, WM_COMMAND, MAKEWPARAM(kListCombo, CBN_SELENDOK), reinterpret_cast<LPARAM>(combo));
+        EXPECT_EQ(SendDlgItemMessageW(d, kListView, LVM_GETITEMCOUNT, 0, 0), 2) << "list 3 is empty";
+    }, IDOK);
+    const InterSheetList* one = Dlg_SheetList(sheet.workArea(), 0);
+    ASSERT_EQ(+one->pageCount, 1);
+    EXPECT_EQ(+one->pages[0].fgUseTabPaper, 2);
+    EXPECT_EQ(std::u16string(one->pages[0].szTabText), u"Intro");
+    EXPECT_EQ(+sheet.oem().CoverMFP.nPerPageList, 3);
+    CloseSheet(sheet);
+}
+
+TEST_F(PerPageDialogTest, CancelRestoresTheListsAndTheChosenListByteForByte)
+{
+    Sheet& sheet = NewSheet({u"1", u"3-4"});
+    std::vector<BYTE> before(sizeof(ISPerPage) * 2);
+    std::memcpy(before.data(), Dlg_SheetList(sheet.workArea(), 0)->pages, before.size());
+    Run(sheet, [](HWND d) {
+        SelectRow(d, 2);
+        Choose(d, 1, 2);
+        Click(d, kAdd);
+        Type(d, u"9");
+        HWND combo = GetDlgItem(d, kListCombo);
+        SendMessageW(combo, CB_SETCURSEL, 4, 0);
+        SendMessageW(d, WM_COMMAND, MAKEWPARAM(kListCombo, CBN_SELENDOK), reinterpret_cast<LPARAM>(combo));
+        Click(d, kAdd);
+        Type(d, u"2");
+    }, IDCANCEL);
+    const InterSheetList* one = Dlg_SheetList(sheet.workArea(), 0);
+    ASSERT_EQ(+one->pageCount, 2);
+    EXPECT_EQ(std::memcmp(one->pages, before.data(), before.size()), 0);
+    EXPECT_EQ(+Dlg_SheetList(sheet.workArea(), 4)->pageCount, 0);
+    EXPECT_EQ(+sheet.oem().CoverMFP.nPerPageList, 1);
+    CloseSheet(sheet);
+}
+
+TEST_F(PerPageDialogTest, AddIsDisabledAtTheModelsLimit)
+{
+    const LONG kept = g_modelRecord->PPS_LVEditLines;
+    g_modelRecord->PPS_LVEditLines = 20;
+    Sheet& sheet = NewSheet({u"1", u"2", u"3", u"4", u"5", u"6", u"7", u"8", u"9", u"10", u"11", u"12", u"13", u"14",
+                             u"15", u"16", u"17", u"18", u"19"});
+    Run(sheet, [](HWND d) {
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, kAdd)));
+        Click(d, kAdd);
+        Type(d, u"20");
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, kAdd)));
+        Click(d, kAdd);  // refused as the button would be
+    }, IDOK);
+    EXPECT_EQ(Pages(sheet).size(), 20u);
+    g_modelRecord->PPS_LVEditLines = kept;
+    CloseSheet(sheet);
+}
+
+}  // namespace
