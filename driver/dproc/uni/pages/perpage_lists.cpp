@@ -163,6 +163,13 @@ BOOL Dlg_OpenPerPageCopies(BYTE* workArea, const OEMDEV* document, const WCHAR* 
     for (int i = 0; i < kInterSheetLists; ++i) {
         BYTE* item = Cst_PerPageListItem(i);
         c.marks[i] = item ? Cst_ItemMark(item) : 0;
+        if (workArea && !Dlg_SheetList(workArea, i)) {
+            // A list the sheet has not read is one never stored: empty, with its default name.
+            if (auto* empty = static_cast<InterSheetList*>(GlobalAlloc(GPTR, sizeof(InterSheetList)))) {
+                Dlg_InitInterSheetList(empty, i + 1);
+                Dlg_ReplaceSheetList(workArea, i, empty);
+            }
+        }
         const InterSheetList* sheet = Dlg_SheetList(workArea, i);
         edit.lists[i] = Mdl_CopyInterSheetList(sheet);
         c.backup[i] = Mdl_CopyInterSheetList(sheet);

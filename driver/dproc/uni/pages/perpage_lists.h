@@ -38,7 +38,8 @@ BOOL Dlg_InitInterSheetList(InterSheetList* list, int listNumber);
 void Dlg_BoundInterSheetList(InterSheetList* list);
 
 // ---- The dialog's working copies ----
-// Takes the copies: every sheet list twice (entries without an entry paper show the
+// Takes the copies: every sheet list twice (a list the sheet lacks is given to it empty, with its
+// default name and tab sets, as a list never stored loads) (entries without an entry paper show the
 // "EntryNameNoSet" text `noEntryPaper`), the current list from `document`'s nPerPageList, the two
 // per-entry arrays, and copies of `document`, the correction slots and the ten list marks. FALSE
 // when a copy of the document record or the slots cannot be had (nothing is kept then); a list
