@@ -80,6 +80,32 @@ protected:
         platform::SetModalScript({});
         EXPECT_TRUE(acted) << "the dialog opened";
     }
+    // Opens the dialog, presses `button` in it, lets `act` work in the sub-dialog and ends that with
+    // `finish` (a sub-dialog still open after it is cancelled); then ends the dialog with `last`.
+    void RunSub(Sheet& sheet, int button, const std::function<void(HWND)>& act, int finish, int last)
+    {
+        HWND page = OpenPage(203, Prc_DocCoverPageProc_T3, sheet);
+        ASSERT_NE(page, nullptr);
+        int stage = 0;
+        platform::SetModalScript([&](HWND dialog, int depth) {
+            if (depth == 1 && stage == 0) {
+                stage = 1;
+                SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+                SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(last, BN_CLICKED), 0);
+                return true;
+            }
+            if (depth == 2 && stage == 1) {
+                stage = 2;
+                act(dialog);
+                SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(finish, BN_CLICKED), 0);
+                return true;
+            }
+            return false;
+        });
+        SendMessageW(page, WM_COMMAND, MAKEWPARAM(cover::kPerPageEdit, BN_CLICKED), 0);
+        platform::SetModalScript({});
+        EXPECT_EQ(stage, 2) << "the sub-dialog opened";
+    }
     std::vector<std::u16string> Pages(Sheet& sheet, int list = 0)
     {
         std::vector<std::u16string> out;
@@ -236,7 +262,7 @@ TEST_F(PerPageDialogTest, ScriptedSessionsLeaveTheExpectedLists)
         Run(sheet, c.act, c.finish);
         EXPECT_EQ(Pages(sheet), c.after);
         if (c.message[0])
-            EXPECT_TRUE(Mentions(boxes_, c.message)) << (boxes_.empty() ? "no message" : wstr::ToUtf8(boxes_[0]));
+            EXPECT_TRUE(Mentions(boxes_, c.message)) << (boxes_.empty() ? "no message" : wstr::ToUtf8(boxes_[0])) << boxes_.size();
         else
             EXPECT_TRUE(boxes_.empty()) << wstr::ToUtf8(boxes_[0]);
         CloseSheet(sheet);
@@ -303,6 +329,97 @@ TEST_F(PerPageDialogTest, AddIsDisabledAtTheModelsLimit)
     EXPECT_EQ(Pages(sheet).size(), 20u);
     g_modelRecord->PPS_LVEditLines = kept;
     CloseSheet(sheet);
+}
+
+void SetName(Sheet& sheet, int list, const char16_t* name)
+{
+    InterSheetList* l = Dlg_SheetList(sheet.workArea(), list);
+    std::memset(l->name, 0, sizeof l->name);
+    std::memcpy(l->name, name, std::u16string(name).size() * 2);
+}
+
+TEST_F(PerPageDialogTest, ListNameEdit)
+{
+    constexpr int kNameEdit = 1626, kDefault = 1032;
+    struct Case {
+        const char* name;
+        LONG list;  // the document's list
+        std::function<void(HWND)> act;
+        int finish;
+        const char16_t* stored;   // the list's name afterwards
+        const char16_t* message;  // a part of the message shown (empty: none)
+    } cases[] = {
+        {"the name of another list is refused", 2, [](HWND d) { SetDlgItemTextW(d, kNameEdit, u"Five"); }, IDOK, u"Two",
+         u"\"Five\" names another per-page list."},
+        {"its own name is accepted", 2, [](HWND d) { SetDlgItemTextW(d, kNameEdit, u"Two"); }, IDOK, u"Two", u""},
+        {"a new name", 2, [](HWND d) { SetDlgItemTextW(d, kNameEdit, u"Appendix"); }, IDOK, u"Appendix", u""},
+        {"17 characters are cut to 16", 2, [](HWND d) { SetDlgItemTextW(d, kNameEdit, u"ABCDEFGHIJKLMNOPQ"); }, IDOK,
+         u"ABCDEFGHIJKLMNOP", u""},
+        // The description data's edit rule of the field asks for 1 to 16 characters.
+        {"an empty name is refused", 2, [](HWND d) { SetDlgItemTextW(d, kNameEdit, u""); }, IDOK, u"Two",
+         u"Enter 1 to 16 characters."},
+        {"Default names list 3 after its row", 3, [](HWND d) { Click(d, kDefault); }, IDOK, u"List 3", u""},
+        {"Cancel after Default keeps the old name", 3, [](HWND d) { Click(d, kDefault); }, IDCANCEL, u"Three", u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sheet& sheet = NewSheet();
+        const char16_t* names[] = {u"One", u"Two", u"Three", u"Four", u"Five"};
+        for (int i = 0; i < 5; ++i) SetName(sheet, i, names[i]);
+        sheet.oem().CoverMFP.nPerPageList = static_cast<BYTE>(c.list);
+        boxes_.clear();
+        RunSub(sheet, kListName, c.act, c.finish, IDOK);
+        EXPECT_EQ(std::u16string(Dlg_SheetList(sheet.workArea(), c.list - 1)->name), std::u16string(c.stored));
+        if (c.message[0])
+            EXPECT_TRUE(Mentions(boxes_, c.message)) << (boxes_.empty() ? "no message" : wstr::ToUtf8(boxes_[0])) << boxes_.size();
+        else
+            EXPECT_TRUE(boxes_.empty()) << wstr::ToUtf8(boxes_[0]);
+        CloseSheet(sheet);
+    }
+}
+
+// The punch and staple dialogs set the document's position; Cancel in them, or Cancel of the
+// per-page dialog afterwards, puts the old one back.
+TEST_F(PerPageDialogTest, PunchAndStaplePositions)
+{
+    struct Case {
+        const char* name;
+        int button, combo;
+        BYTE OEMDEV::*field;
+        int finish, last;
+        bool changed;
+    } cases[] = {
+        {"punch, OK", kPunch, 1050, &OEMDEV::nPunchNum, IDOK, IDOK, true},
+        {"punch, Cancel", kPunch, 1050, &OEMDEV::nPunchNum, IDCANCEL, IDOK, false},
+        {"punch, OK, then Cancel of the list dialog", kPunch, 1050, &OEMDEV::nPunchNum, IDOK, IDCANCEL, false},
+        {"staple, OK", kStaple, 1047, &OEMDEV::nStapleMode, IDOK, IDOK, true},
+        {"staple, Cancel", kStaple, 1047, &OEMDEV::nStapleMode, IDCANCEL, IDOK, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sheet& sheet = NewSheet();
+        const BYTE before = sheet.oem().*c.field;
+        LONG chosen = -1;
+        RunSub(sheet, c.button, [&](HWND d) {
+            HWND combo = GetDlgItem(d, c.combo);
+            const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+            ASSERT_GT(count, 1);
+            // The shipped rules refuse some positions (the old one comes back); the first that
+            // they accept is kept.
+            for (LRESULT i = 0; i < count && chosen < 0; ++i) {
+                const auto data = SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0);
+                const LONG id = Mdl_ListRecordId(reinterpret_cast<void*>(data));
+                if (id == before) continue;
+                SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+                SendMessageW(d, WM_COMMAND, MAKEWPARAM(c.combo, CBN_SELENDOK), reinterpret_cast<LPARAM>(combo));
+                if (sheet.oem().*c.field == id) chosen = id;
+                else EXPECT_EQ(+(sheet.oem().*c.field), +before) << "a refused position puts the old one back";
+            }
+        }, c.finish, c.last);
+        ASSERT_GE(chosen, 0);
+        EXPECT_EQ(+(sheet.oem().*c.field), c.changed ? chosen : before);
+        CloseSheet(sheet);
+    }
 }
 
 }  // namespace
