@@ -79,9 +79,11 @@ protected:
 
 TEST_F(PerPageListsTest, RecordLayoutsMatchTheStoredForm)
 {
-    // The default geometry and the default entry as a new list and a new entry receive them.
-    const TabPaper& tab = Dlg_DefaultTabPaper();
-    const LONG expected[9] = {9, 2100, 2970, 1860, 5, 34, 34, 10, 0};
+    // The default geometry and the default entry as a new list and a new entry receive them. The
+    // test system's locale prints on Letter: the shipped Letter tab paper (id 1: 2286 x 2794, tab
+    // offset 2159) with five tabs, 15 mm above and below and a 5 mm gap.
+    const TabPaper tab = Dlg_DefaultTabPaper();
+    const LONG expected[9] = {1, 2286, 2794, 2159, 5, 15, 15, 5, 0};
     EXPECT_EQ(std::memcmp(&tab, expected, sizeof expected), 0);
     const ISPerPage& entry = Dlg_DefaultPerPageEntry();
     EXPECT_EQ(entry.szPageNumber[0], 0);
@@ -98,6 +100,7 @@ TEST_F(PerPageListsTest, RecordLayoutsMatchTheStoredForm)
     EXPECT_EQ(+entry.nEntryPaperNameIndex, 0);
     EXPECT_EQ(+entry.fgConflict, 0);
     EXPECT_EQ(+entry.fgDeclined, 0);
+    EXPECT_EQ(std::u16string(entry.szFontName), u"Arial");
 }
 
 TEST_F(PerPageListsTest, InitNamesAnUnnamedListAndSetsBothTabSets)

@@ -9,13 +9,12 @@
 #include "cst/cst_perpage.h"
 #include "model/option_lists.h"
 #include "proc/proc_perpage_work.h"
+#include "proc/proc_state.h"
 #include "sheet_context.h"
 #include "win/kernel32.h"
 
 namespace {
 
-constexpr TabPaper kBuiltInTabPaper = {9, 2100, 2970, 1860, 5, 34, 34, 10, 0};
-TabPaper g_defaultTab = kBuiltInTabPaper;
 
 ISPerPage MakeDefaultEntry()
 {
@@ -79,17 +78,21 @@ void NumberRows(InterSheetList* list)
 
 }  // namespace
 
-const TabPaper& Dlg_DefaultTabPaper() { return g_defaultTab; }
-void Dlg_SetDefaultTabPaper(const TabPaper& tab) { g_defaultTab = tab; }
-bool Dlg_TabCountValid(const TabPaper& tab) { return tab.nNumberOfTab >= 1 && tab.nNumberOfTab <= kPerPageMaxTabs; }
-TabPaper Dlg_ShownTabPaper(const TabPaper& tab) { return Dlg_TabCountValid(tab) ? tab : g_defaultTab; }
-
-const ISPerPage& Dlg_DefaultPerPageEntry() { return g_defaultEntry; }
-
-void Dlg_SetDefaultCaptionFace(const WCHAR* face)
+TabPaper Dlg_DefaultTabPaper()
 {
+    const TabPaperGeometry& g = Ui_DefaultTabPaperGeometry();
+    return {g.paper, g.width, g.length, g.tabOffset, g.tabCount, g.spaceAbove, g.spaceBelow, g.gap, g.textPosition};
+}
+bool Dlg_TabCountValid(const TabPaper& tab) { return tab.nNumberOfTab >= 1 && tab.nNumberOfTab <= kPerPageMaxTabs; }
+TabPaper Dlg_ShownTabPaper(const TabPaper& tab) { return Dlg_TabCountValid(tab) ? tab : Dlg_DefaultTabPaper(); }
+
+const ISPerPage& Dlg_DefaultPerPageEntry()
+{
+    // The caption face is the one the description data chose when the library loaded.
+    const WCHAR* face = Ui_DefaultTabTextFace();
     std::memset(g_defaultEntry.szFontName, 0, sizeof g_defaultEntry.szFontName);
     for (int i = 0; face && face[i] && i < 31; ++i) g_defaultEntry.szFontName[i] = face[i];
+    return g_defaultEntry;
 }
 
 BOOL Dlg_InitInterSheetList(InterSheetList* list, int listNumber)
@@ -101,8 +104,8 @@ BOOL Dlg_InitInterSheetList(InterSheetList* list, int listNumber)
         Mdl_GetListRecordName(row, name);
         for (int i = 0; i < 16 && name[i]; ++i) list->name[i] = name[i];
     }
-    list->tab1 = g_defaultTab;
-    list->tab2 = g_defaultTab;
+    list->tab1 = Dlg_DefaultTabPaper();
+    list->tab2 = Dlg_DefaultTabPaper();
     return TRUE;
 }
 

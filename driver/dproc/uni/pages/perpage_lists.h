@@ -15,8 +15,7 @@ constexpr LONG kPerPageOwnSource = 32767;  // paper source: the document's own
 
 // The process-wide default tab geometry: {9, 2100, 2970, 1860, 5, 34, 34, 10, 0} until the load
 // adjusts it to the locale's paper.
-const TabPaper& Dlg_DefaultTabPaper();
-void Dlg_SetDefaultTabPaper(const TabPaper& tab);
+TabPaper Dlg_DefaultTabPaper();
 // Whether a tab set may be numbered and drawn: 1 to 15 tabs.
 bool Dlg_TabCountValid(const TabPaper& tab);
 // The geometry the dialogs show for a tab set: the set itself, or the default one when its tab
@@ -26,7 +25,6 @@ TabPaper Dlg_ShownTabPaper(const TabPaper& tab);
 // The default entry: copied into every new entry and into the edit buffer when no entry is
 // selected. The caption face comes from the description data.
 const ISPerPage& Dlg_DefaultPerPageEntry();
-void Dlg_SetDefaultCaptionFace(const WCHAR* face);
 
 // A list without a name takes the display name (16 characters at most) of the list-name row whose
 // id is `listNumber` (none: stays empty) and the default geometry for both tab sets; TRUE. A
