@@ -2,12 +2,14 @@
 // typing page texts, choosing values, adding, deleting and selecting rows, changing lists, then OK
 // or Cancel. The expected result of each sequence is the sheet's lists after the dialog and the
 // messages it showed.
+#include <array>
 #include <cstring>
 #include <deque>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "cst/cst_perpage.h"
 #include "model.h"
 #include "page_fixture.h"
 #include "pages/page_cover.h"
@@ -420,6 +422,116 @@ TEST_F(PerPageDialogTest, PunchAndStaplePositions)
         EXPECT_EQ(+(sheet.oem().*c.field), c.changed ? chosen : before);
         CloseSheet(sheet);
     }
+}
+
+// The index paper dialog (template 209 on the shipped two-set model) opened from the per-page
+// dialog, then the per-page dialog ended with OK.
+TEST_F(PerPageDialogTest, IndexPaperSettings)
+{
+    constexpr int kSets = 2499, kCount = 1002, kGap = 1654, kGapRange = 1655, kText = 1656;
+    auto chooseCount = [](HWND d, LONG tabs) {
+        HWND combo = GetDlgItem(d, kCount);
+        SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(tabs - 1), 0);
+        SendMessageW(d, WM_COMMAND, MAKEWPARAM(kCount, CBN_SELENDOK), reinterpret_cast<LPARAM>(combo));
+    };
+    auto type = [](HWND d, int id, const char16_t* text) {
+        SetDlgItemTextW(d, id, text);
+        SendMessageW(d, WM_COMMAND, MAKEWPARAM(id, EN_CHANGE), reinterpret_cast<LPARAM>(GetDlgItem(d, id)));
+    };
+    struct Case {
+        const char* name;
+        LONG paper, tabs, gap;  // tab set 1 before
+        std::function<void(HWND)> act;
+        int finish;
+        TabPaper (*expected)(TabPaper one);  // tab set 1 afterwards from the one before
+        LONG tabs2;                          // tab set 2's count afterwards
+        const char16_t* message;
+    } cases[] = {
+        {"one tab has no gap", 9, 5, 10, [&](HWND d) {
+             chooseCount(d, 1);
+             EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, kGap)));
+             EXPECT_EQ(Shown(d, kGap), u"0");
+         }, IDOK, [](TabPaper t) { t.nNumberOfTab = 1; t.nGap = 0; return t; }, 5, u""},
+        {"twelve tabs on Letter tab paper allow 17 mm", 1, 12, 20, [](HWND d) {
+             EXPECT_EQ(Shown(d, kGapRange), u"mm [0...17]");
+             EXPECT_EQ(Shown(d, kGap), u"17");
+         }, IDOK, [](TabPaper t) { t.nGap = 17; return t; }, 5, u""},
+        {"twelve tabs on A4 tab paper allow 18 mm", 9, 12, 20, [](HWND d) {
+             EXPECT_EQ(Shown(d, kGapRange), u"mm [0...18]");
+         }, IDOK, [](TabPaper t) { t.nGap = 18; return t; }, 5, u""},
+        {"a text position of -7", 9, 5, 10, [&](HWND d) { type(d, kText, u"-7"); }, IDOK,
+         [](TabPaper t) { t.nTextPosition = -7; return t; }, 5, u""},
+        {"a text position of 12 is refused", 9, 5, 10, [&](HWND d) { type(d, kText, u"12"); }, IDOK,
+         [](TabPaper t) { return t; }, 5, u"Enter a value from -10 to 10."},
+        {"Cancel restores both sets", 9, 5, 10, [&](HWND d) {
+             chooseCount(d, 7);
+             HWND sets = GetDlgItem(d, kSets);
+             SendMessageW(sets, LB_SETCURSEL, 1, 0);
+             SendMessageW(d, WM_COMMAND, MAKEWPARAM(kSets, LBN_SELCHANGE), reinterpret_cast<LPARAM>(sets));
+             chooseCount(d, 3);
+         }, IDCANCEL, [](TabPaper t) { return t; }, 5, u""},
+        {"OK keeps both sets", 9, 5, 10, [&](HWND d) {
+             chooseCount(d, 7);
+             HWND sets = GetDlgItem(d, kSets);
+             SendMessageW(sets, LB_SETCURSEL, 1, 0);
+             SendMessageW(d, WM_COMMAND, MAKEWPARAM(kSets, LBN_SELCHANGE), reinterpret_cast<LPARAM>(sets));
+             chooseCount(d, 3);
+         }, IDOK, [](TabPaper t) { t.nNumberOfTab = 7; return t; }, 3, u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sheet& sheet = NewSheet({u"2"});
+        InterSheetList* list = Dlg_SheetList(sheet.workArea(), 0);
+        list->tab1.nPaperSize = c.paper;
+        list->tab1.nNumberOfTab = c.tabs;
+        list->tab1.nGap = c.gap;
+        for (const auto& item : {std::pair{9, std::array<LONG, 3>{2230, 2970, 2100}}, {1, {2286, 2794, 2159}}})
+            if (item.first == c.paper) {
+                list->tab1.cx = item.second[0];
+                list->tab1.cy = item.second[1];
+                list->tab1.ofsHorzTab = item.second[2];
+            }
+        list->tab2.nNumberOfTab = 5;
+        list->pages[0].fgUseTabPaper = 1;
+        list->pages[0].nTabPos = 2;
+        const TabPaper before = list->tab1;
+        boxes_.clear();
+        RunSub(sheet, kIndexPaper, c.act, c.finish, IDOK);
+        list = Dlg_SheetList(sheet.workArea(), 0);
+        const TabPaper want = c.expected(before);
+        EXPECT_EQ(std::memcmp(&list->tab1, &want, sizeof want), 0)
+            << list->tab1.nNumberOfTab << " tabs, gap " << list->tab1.nGap << ", text " << list->tab1.nTextPosition;
+        EXPECT_EQ(+list->tab2.nNumberOfTab, c.tabs2);
+        // A changed tab count sends every tab entry back to the next tab.
+        EXPECT_EQ(+list->pages[0].nTabPos, list->tab1.nNumberOfTab != c.tabs || c.tabs2 != 5 ? 0 : 2);
+        if (c.message[0])
+            EXPECT_TRUE(Mentions(boxes_, c.message)) << (boxes_.empty() ? "no message" : wstr::ToUtf8(boxes_[0]));
+        else
+            EXPECT_TRUE(boxes_.empty()) << wstr::ToUtf8(boxes_[0]);
+        CloseSheet(sheet);
+    }
+}
+
+TEST(PerPageTabGap, LargestGapByTabsAndPaper)
+{
+    EXPECT_EQ(Dlg_GetMaxTabGap(nullptr), 20) << "no list open";
+    // tabs: {Letter tab paper (id 1), any other}
+    const LONG table[16][2] = {{0, 0},   {20, 20}, {20, 20}, {20, 20}, {20, 20}, {20, 20}, {20, 20}, {20, 20},
+                               {20, 20}, {20, 20}, {19, 20}, {18, 19}, {17, 18}, {16, 17}, {15, 16}, {14, 15}};
+    InterSheetList list{};
+    PerPageEditState& edit = Ui_PerPageEditState();
+    InterSheetList* kept = edit.lists[0];
+    const LONG keptShown = edit.listShown;
+    edit.lists[0] = &list;
+    edit.listShown = 0;
+    for (LONG tabs = 1; tabs <= 15; ++tabs)
+        for (int paper : {0, 1}) {
+            list.tab1.nNumberOfTab = tabs;
+            list.tab1.nPaperSize = paper == 0 ? 1 : 9;
+            EXPECT_EQ(Dlg_GetMaxTabGap(nullptr), table[tabs][paper]) << tabs << " tabs, paper " << list.tab1.nPaperSize;
+        }
+    edit.lists[0] = kept;
+    edit.listShown = keptShown;
 }
 
 }  // namespace

@@ -1093,6 +1093,8 @@ INT_PTR CALLBACK Dlg_PerPageSettingProc(HWND dialog, UINT message, WPARAM wParam
     }
     case WM_NOTIFY: {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (header && header->code == UDN_DELTAPOS && header->idFrom == static_cast<UINT_PTR>(kInsertPageUpDown))
+            return Dlg_ApplyUpDownDelta(dialog, g.context, reinterpret_cast<const NMUPDOWN*>(lParam));
         if (!header || header->idFrom != static_cast<UINT_PTR>(kListView)) return FALSE;
         const auto& change = *reinterpret_cast<const NMLISTVIEW*>(lParam);
         if (header->code == LVN_ITEMCHANGING) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "pages/page_services.h"
+#include "win/commctrl.h"
 
 namespace perpage_dialog {
 constexpr int kPreview = 1235;
@@ -37,3 +38,10 @@ INT_PTR CALLBACK Dlg_PunchSettingDlgProc(HWND dialog, UINT message, WPARAM wPara
 INT_PTR CALLBACK Dlg_StapleSettingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);  // 153
 INT_PTR CALLBACK Dlg_TabPaperDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);       // 140, 209
 INT_PTR CALLBACK Dlg_CaptionDetailDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);  // 141
+
+// The largest gap between tabs, in mm, for the tab set the tab paper dialog edits: 20 up to nine
+// tabs, then one less per tab (from 10 tabs on Letter tab paper, id 1, from 11 on any other).
+LONG Dlg_GetMaxTabGap(const PageContext* context);
+// The step of an up-down control of the per-page dialogs: its position plus the step, held to its
+// range, written into its buddy edit as a signed number. TRUE.
+BOOL Dlg_ApplyUpDownDelta(HWND dialog, PageContext* context, const NMUPDOWN* change);

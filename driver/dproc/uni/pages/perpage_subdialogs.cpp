@@ -348,5 +348,4 @@ INT_PTR CALLBACK Dlg_StapleSettingDlgProc(HWND dialog, UINT message, WPARAM wPar
     return PositionProc(kStaple, dialog, message, wParam, lParam);
 }
 
-INT_PTR CALLBACK Dlg_TabPaperDlgProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
 INT_PTR CALLBACK Dlg_CaptionDetailDlgProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
