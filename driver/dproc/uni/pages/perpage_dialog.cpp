@@ -23,7 +23,10 @@
 #include "pages/page_skeleton.h"
 #include "pages/perpage_dialog.h"
 #include "pages/perpage_lists.h"
+#include "pages/perpage_tabdraw.h"
 #include "pages/perpage_tabs.h"
+#include "preview/preview.h"
+#include "model/model_items.h"
 #include "proc/proc_helpers.h"
 #include "proc/proc_messages.h"
 #include "proc/proc_perpage_work.h"
@@ -35,6 +38,7 @@
 #include "ui/ui_modal.h"
 #include "win/commctrl.h"
 #include "win/kernel32.h"
+#include "win/user32_paint.h"
 
 using namespace perpage_dialog;
 
@@ -444,6 +448,7 @@ void RefreshEditArea()
     FillTabPositions();
     ShowInsertPage();
     EnableControls();
+    InvalidateRect(GetDlgItem(g.dialog, kPreview), nullptr, FALSE);
 }
 
 void Repaint() { InvalidateRect(g.dialog, nullptr, FALSE); }
@@ -1041,9 +1046,80 @@ BOOL Init(HWND dialog, PageContext* context)
     return TRUE;
 }
 
+// The document's settings as the current entry prints its pages: its print sides, stapling and
+// punching where it sets them.
+OEMDEV EntryView(const OEMDEV& document, const ISPerPage& e)
+{
+    static constexpr BYTE kStapleModes[] = {1, 2, 3, 4, 3, 4, 5, 6, 7, 8};  // staple ids 257 to 266
+    OEMDEV view = document;
+    if (e.nStaple == 0) {
+        view.bStaple = 0;
+    } else if (e.nStaple != 255) {
+        view.bStaple = 1;
+        if (e.nStaple >= 257 && e.nStaple <= 266) view.nStapleMode = kStapleModes[e.nStaple - 257];
+    }
+    if (e.nHolePunch != 255) view.bPunch = e.nHolePunch != 0 ? 1 : 0;
+    if (e.nPrintType == 1 || e.nPrintType == 2) view.nDuplex = static_cast<BYTE>(e.nPrintType);
+    return view;
+}
+
+void DrawPreview(const DRAWITEMSTRUCT* item)
+{
+    HDC dc = item->hDC;
+    const RECT r = item->rcItem;
+    FillRect(dc, &r, GetSysColorBrush(COLOR_BTNSHADOW));
+    const OEMDEV* document = Document();
+    const ISPerPage* e = EntryAt(g.row);
+    const ISPerPage& w = Edit().working;
+    const UiTextSettings& texts = Ui_TextSettings();
+    std::vector<std::u16string> lines;
+    if (e && Count() > 0 && w.fgUseTabPaper != 0) {
+        const TabPaper tab = WorkingTabSet();
+        const TabPaperSizeItem* paper = Model() ? Mdl_FindItemById(Model()->TabPaperPaperSizeTable, tab.nPaperSize) : nullptr;
+        RECT area = {r.left + (r.right - r.left) / 3, r.top + 24, r.right - 6, r.bottom - 6};
+        Dlg_DrawTabShape(dc, g.context, &w, &tab, &area, paper ? SIZE{paper->layout[0], paper->layout[1]} : SIZE{0, 0});
+        lines.push_back(Text(texts.perPagePageNumber, 48) + Text(w.szPageNumber, 33));
+        if (paper) lines.push_back(Text(paper->name, kOptionNameChars));
+        const LONG* numbers = Dlg_PerPageTabNumbers();
+        const LONG number = numbers && g.row >= 1 ? numbers[g.row - 1] : 0;
+        std::u16string position = Text(texts.perPageTabPosition, 48);
+        if (number >= 1) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%ld/%ld", static_cast<long>(number), static_cast<long>(tab.nNumberOfTab));
+            position += std::u16string(text, text + std::strlen(text));
+        }
+        lines.push_back(position);
+    } else if (document) {
+        const OEMDEV view = e ? EntryView(*document, w) : *document;
+        const int full = e && (w.nPrintType == 0 || w.nPrintType == 4) ? 0 : 1;
+        Ui_DrawPaperPreview(&view, dc, &r, g.context, full);
+        lines.push_back(e ? Text(texts.perPagePageNumber, 48) + Text(w.szPageNumber, 33) : Text(texts.perPagePrintType, 48));
+    }
+    LOGFONTW font{};
+    GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
+    font.lfWeight = 700;
+    font.lfHeight = -(9 * GetDeviceCaps(dc, LOGPIXELSY) + 36) / 72;
+    HFONT bold = CreateFontIndirectW(&font);
+    HGDIOBJ old = bold ? SelectObject(dc, bold) : nullptr;
+    const int mode = SetBkMode(dc, TRANSPARENT);
+    const COLORREF color = SetTextColor(dc, RGB(255, 255, 255));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    LONG y = r.top + 5;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        TextOutW(dc, r.left + 5, y, lines[i].c_str(), static_cast<int>(lines[i].size()));
+        y += metrics.tmHeight + (i == 0 ? 5 : 0);
+    }
+    SetTextColor(dc, color);
+    SetBkMode(dc, mode);
+    if (old) SelectObject(dc, old);
+    if (bold) DeleteObject(bold);
+}
+
 BOOL DrawItem(const DRAWITEMSTRUCT* item)
 {
     switch (item->CtlID) {
+    case kPreview: DrawPreview(item); return TRUE;
     case kHintIcon: Cst_DrawHintIcon(item); return TRUE;
     case kListCombo:
     case kValues:
