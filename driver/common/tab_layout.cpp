@@ -35,6 +35,13 @@ bool Udc_TabGeometry(const TabPaper& tab, TabGeometry* out)
     return true;
 }
 
+int Udc_NextTabNumber(LONG tabPos, int last, LONG tabs)
+{
+    if (tabs < 1) return 0;
+    if (tabPos > 0) return static_cast<int>(tabPos);
+    return static_cast<int>((last < 0 ? 0 : last) % tabs) + 1;
+}
+
 bool Udc_PageListHolds(const ISPerPage& entry, long page, bool* stop)
 {
     const WCHAR* text = entry.szPageNumber;

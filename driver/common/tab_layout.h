@@ -18,6 +18,11 @@ struct TabGeometry {
 // less, or with figures that do not lie within its sheet (the figures come from a user's list).
 bool Udc_TabGeometry(const TabPaper& tab, TabGeometry* out);
 
+// The number a tab entry receives: its explicit position `tabPos` (1 and up), or with position 0
+// the tab after `last` (the number the set's previous tab got, 0 before the first), wrapping after
+// `tabs`. 0 for a set without tabs.
+int Udc_NextTabNumber(LONG tabPos, int last, LONG tabs);
+
 // Whether the entry's page list ("2,4,6-10") holds `page`. An item of three numbers joined by
 // hyphens ends the search for the page: *stop is set.
 bool Udc_PageListHolds(const ISPerPage& entry, long page, bool* stop);

@@ -115,7 +115,8 @@ TEST_F(UserRegistryTest, ShorterSaveAndMissingPagesLoadWhatIsThere)
     EXPECT_EQ(std::u16string(list->name).size(), 16u);
     EXPECT_EQ(+list->pages[0].szPageNumber[32], 0);
     EXPECT_EQ(+list->pages[0].szTabText[300], 0);
-    EXPECT_EQ(+list->pages[0].szUserMediaName[63], 0);
+    EXPECT_EQ(+list->pages[0].szFontName[31], 0);
+    EXPECT_EQ(+list->pages[0].szUserMediaName[127], 0);
     Mdl_FreeInterSheetList(list);
 }
 

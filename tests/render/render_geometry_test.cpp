@@ -182,7 +182,7 @@ TEST_F(RenderGeometryTest, JournalIsKeptForPrintTimeDrawingFromNt6On)
         ISPerPage page{};
         page.fgUseTabPaper = 1;
         if (kind != List::NoCaption) std::memcpy(page.szTabText, u"Chapter", sizeof u"Chapter");
-        if (kind == List::CheckedCaption) page.fgMediaChecked = 1;
+        if (kind == List::CheckedCaption) page.fgConflict = 1;
         list.pageCount = 1;
         list.pages = &page;
         ASSERT_TRUE(Mdl_SaveInterSheetList(nullptr, nullptr, nullptr, printerName_.c_str(), driver, 2, &list));

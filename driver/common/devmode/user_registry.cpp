@@ -285,7 +285,7 @@ InterSheetList* Mdl_LoadInterSheetList(const void*, LPCWSTR machineName, LPCWSTR
         for (; read < count; ++read) {
             ISPerPage page{};
             if (!ReadValue(key, Format("ISPageListData%u", read + 1), &page, sizeof(page))) break;
-            page.szPageNumber[32] = page.szTabText[300] = page.szFontName[31] = page.szUserMediaName[63] = 0;
+            page.szPageNumber[32] = page.szTabText[300] = page.szFontName[31] = page.szUserMediaName[127] = 0;
             std::memcpy(&pages[read], &page, sizeof(page));
         }
         list->pages = pages;

@@ -45,9 +45,9 @@ struct ISPerPage {
     LONG nIndex;
     SHORT nInsertSheets;
     SHORT nEntryPaperNameIndex;
-    WCHAR szUserMediaName[64];
-    BYTE reserved[128];
-    LONG fgMediaChecked;
+    WCHAR szUserMediaName[128];  // the entry paper's name
+    SHORT fgConflict;            // the entry breaks a per-page rule (cleared before each check)
+    SHORT fgDeclined;            // the user refused the correction of the entry
 };
 struct TabPaper {
     LONG nPaperSize;
@@ -70,8 +70,16 @@ struct InterSheetList {
     TabPaper tab2;
 };
 #pragma pack(pop)
-static_assert(sizeof(ISPerPage) == 1048 && offsetof(ISPerPage, nInsertSheets) == 784 && offsetof(ISPerPage, fgMediaChecked) == 1044);
-static_assert(sizeof(TabPaper) == 36 && sizeof(InterSheetList) == 118 && offsetof(InterSheetList, tab1) == 46);
+static_assert(sizeof(ISPerPage) == 1048 && offsetof(ISPerPage, nPrintType) == 66 && offsetof(ISPerPage, nStaple) == 74 &&
+              offsetof(ISPerPage, fgUseTabPaper) == 82 && offsetof(ISPerPage, szTabText) == 86 &&
+              offsetof(ISPerPage, nTabPos) == 688 && offsetof(ISPerPage, szFontName) == 704 &&
+              offsetof(ISPerPage, nRealTabPos) == 776 && offsetof(ISPerPage, nIndex) == 780 &&
+              offsetof(ISPerPage, nInsertSheets) == 784 && offsetof(ISPerPage, szUserMediaName) == 788 &&
+              offsetof(ISPerPage, fgConflict) == 1044 && offsetof(ISPerPage, fgDeclined) == 1046);
+static_assert(sizeof(TabPaper) == 36 && offsetof(TabPaper, nNumberOfTab) == 16 && offsetof(TabPaper, nTextPosition) == 32);
+static_assert(sizeof(InterSheetList) == 118 && offsetof(InterSheetList, pageCount) == 34 &&
+              offsetof(InterSheetList, pages) == 38 && offsetof(InterSheetList, tab1) == 46 &&
+              offsetof(InterSheetList, tab2) == 82);
 
 // The text form of the token user's SID into `out` (*size characters; out may be null). 0, or
 // ERROR_INSUFFICIENT_BUFFER; *size becomes the text length plus one either way. 87 for a null

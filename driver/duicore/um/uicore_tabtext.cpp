@@ -209,7 +209,7 @@ void DrawPageEntries(TabJob& job, const JobInfo& info, long page, int type, int 
     int last = static_cast<int>(info.Read<DWORD>(kTabIndex) & 0x7FFFFFFF);
     for (const ISPerPage* entry = &first; entry != nullptr;
          entry = Udc_FindTabEntry(job.list, page, &(++index), printType, true)) {
-        const int number = entry->nTabPos != 0 ? static_cast<int>(entry->nTabPos) : last % geometry.count + 1;
+        const int number = Udc_NextTabNumber(entry->nTabPos, last, geometry.count);
         const POINT a = Udc_TabPosition(tab, geometry, number, portrait, notL270, entry->nOrient == 1);
         const LONG steps = std::clamp(number, 1, static_cast<int>(geometry.count)) - 1;
         const LONG i = portrait ? steps * geometry.step : 0;

@@ -43,7 +43,6 @@ INT_PTR CALLBACK Dlg_BookletSettingProc(HWND dialog, UINT message, WPARAM, LPARA
 INT_PTR CALLBACK Dlg_PrintPositionProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
 INT_PTR CALLBACK Dlg_TabImageShiftProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
 // ---- Cover Page ----
-INT_PTR CALLBACK Dlg_PerPageSettingProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
 // ---- Stamp/Composition page ----
 BOOL Ovl_ReadFormHeader(LPCWSTR, OverlayFormHeader*) { return FALSE; }
 BOOL Ovl_SaveFormList(FormList*) { return FALSE; }

@@ -137,10 +137,10 @@ INT_PTR CALLBACK Dlg_TabImageShiftProc(HWND dialog, UINT message, WPARAM wParam,
 // GlobalAlloc (the caller frees it with GlobalFree); otherwise it is null.
 constexpr int kPageRangeTextChars = 512;
 enum PageRangeResult : int {
-    kPageRangeOk = 0, kPageRangeBadArgument = 2, kPageRangeNoMemory = 4, kPageRangeOverlap = 5,
+    kPageRangeOk = 0, kPageRangeBadArgument = 2, kPageRangeNoFormat = 3, kPageRangeNoMemory = 4, kPageRangeOverlap = 5,
     kPageRangeAboveMaximum = 6, kPageRangeLeadingZero = 7, kPageRangeEmptyNumber = 8,
     kPageRangeBadCharacter = 9, kPageRangeBadComma = 10, kPageRangeTwoHyphens = 11,
-    kPageRangeTooManyPages = 12,
+    kPageRangeTooManyPages = 12, kPageRangeTabEntry = 13,
 };
 void Dlg_SetPageRangeLimits(unsigned maxPage, unsigned maxTotal);
 int Dlg_NormalizePageRange(WCHAR* text, WCHAR** overlap);

@@ -66,3 +66,5 @@ PerPageWorkSlot* Ui_PerPageWorkSlot(int list, int slot)
 }
 
 int Ui_PerPageWorkSlotCount() { return g_perPageSlotCount; }
+
+size_t Ui_PerPageRuleCount() { return g_perPageRuleCount ? g_perPageRuleCount : 1; }

@@ -18,6 +18,8 @@ struct PerPageWorkSlot {
 PerPageWorkSlot* Ui_PerPageWorkSlot(int list, int slot);
 // How many slots of each list are allocated (the model's per-page list length); 0 when none.
 int Ui_PerPageWorkSlotCount();
+// The number of rule results each slot holds.
+size_t Ui_PerPageRuleCount();
 // Called from the load sequence after the constraint rules are read: the lists' length (the
 // model's per-page list length, 20 to 256) and the rule count of the slots to come.
 void Ui_AllocPerPageWork(LONG ruleCount);

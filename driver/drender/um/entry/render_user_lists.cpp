@@ -39,7 +39,7 @@ InterSheetList* Xl_ReadInterSheetList(LPCWSTR machineName, LPCWSTR printerName, 
     const LONG count = list->pageCount;
     LONG kept = 0;
     for (LONG i = 0; i < count; ++i) {
-        if (list->pages[i].fgMediaChecked != 0) continue;
+        if (list->pages[i].fgConflict != 0) continue;
         if (kept != i) std::memcpy(&list->pages[kept], &list->pages[i], sizeof(ISPerPage));
         ++kept;
     }

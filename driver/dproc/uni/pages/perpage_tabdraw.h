@@ -1,0 +1,38 @@
+// One tab of a tab sheet drawn to scale with its caption, for the previews of the per-page
+// dialogs: the outline of the tab fitted into an area, and the caption lines placed in it by the
+// entry's orientation and positions. The figures are computed apart from the drawing so that the
+// previews and their tests share them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "devmode/user_registry.h"
+#include "proc/proc_context.h"
+#include "win/gdi32.h"
+
+// The outline of a tab: P0..P7 from the sheet's cut edge round the tab, the inset B of its
+// slanted ends and the caption height T in pixels. `drawn` is false when there is nothing to draw.
+struct TabShape {
+    bool drawn = false;
+    POINT outline[8] = {};
+    LONG inset = 0;
+    LONG textHeight = 0;
+};
+// The tab of `tab` for the entry's caption size on paper `paper` (width, length in 0.1 mm), fitted
+// into `area`, whose left and top edges move to where the tab is placed. Nothing for a caption
+// size or paper length of 0, a tab count outside 1 to 15 or a paper too short for its spaces.
+TabShape Dlg_TabShapeOf(const ISPerPage& entry, const TabPaper& tab, RECT* area, SIZE paper);
+
+// One caption line as it is drawn: its start, its text alignment (TA_LEFT, TA_CENTER or TA_RIGHT
+// with TA_TOP) and its text.
+struct TabCaptionLine {
+    POINT at;
+    UINT align;
+    std::u16string text;
+};
+// The lines of the entry's caption in the tab of `outline` (empty lines are counted, not drawn).
+std::vector<TabCaptionLine> Dlg_TabCaptionLines(const POINT outline[8], const ISPerPage& entry, LONG inset, LONG textHeight);
+
+void Dlg_DrawTabShape(HDC dc, const PageContext* context, const ISPerPage* entry, const TabPaper* tab, RECT* area, SIZE paper);
+void Dlg_DrawTabText(HDC dc, const POINT outline[8], const ISPerPage* entry, LONG inset, LONG textHeight);

@@ -1,0 +1,537 @@
+// The "Per Page Setting" dialog opened from the Cover page's button and driven as a user would:
+// typing page texts, choosing values, adding, deleting and selecting rows, changing lists, then OK
+// or Cancel. The expected result of each sequence is the sheet's lists after the dialog and the
+// messages it showed.
+#include <array>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cst/cst_perpage.h"
+#include "model.h"
+#include "page_fixture.h"
+#include "pages/page_cover.h"
+#include "pages/perpage_dialog.h"
+#include "pages/perpage_lists.h"
+#include "win/commctrl.h"
+#include "win/ui_control.h"
+#include "win/wstr.h"
+
+namespace {
+
+using cst_test::Sheet;
+using namespace perpage_dialog;
+
+class PerPageDialogTest : public page_test::PageTest {
+protected:
+    void SetUp() override
+    {
+        PageTest::SetUp();
+        Install(proc_test::DriverFolder{});
+        platform::SetMessageBoxScript([this](const platform::MessageBoxRecord& box) {
+            boxes_.push_back(box.text);
+            return IDOK;
+        });
+    }
+    void TearDown() override
+    {
+        platform::SetMessageBoxScript({});
+        platform::SetModalScript({});
+        PageTest::TearDown();
+    }
+    // Ten lists in the sheet, list 1 holding `pages` (print type 1, no tab paper).
+    Sheet& NewSheet(std::initializer_list<const char16_t*> pages = {})
+    {
+        Sheet& sheet = sheets_.emplace_back();
+        for (int i = 0; i < kInterSheetLists; ++i) {
+            InterSheetList list{};
+            std::vector<ISPerPage> entries;
+            if (i == 0)
+                for (const char16_t* text : pages) {
+                    ISPerPage e = Dlg_DefaultPerPageEntry();
+                    std::memcpy(e.szPageNumber, text, (std::u16string(text).size() + 1) * 2);
+                    e.nPrintType = 1;
+                    e.nIndex = static_cast<LONG>(entries.size() + 1);
+                    entries.push_back(e);
+                }
+            list.pages = entries.empty() ? nullptr : entries.data();
+            list.pageCount = static_cast<LONG>(entries.size());
+            list.tab1 = list.tab2 = Dlg_DefaultTabPaper();
+            Dlg_ReplaceSheetList(sheet.workArea(), i, Mdl_CopyInterSheetList(&list));
+        }
+        sheet.oem().CoverMFP.bUsePerPageSet = 1;
+        sheet.oem().CoverMFP.nPerPageList = 1;
+        return sheet;
+    }
+    // Opens the dialog from the Cover page, lets `act` work in it and ends it with `finish`.
+    void Run(Sheet& sheet, const std::function<void(HWND)>& act, int finish)
+    {
+        HWND page = OpenPage(203, Prc_DocCoverPageProc_T3, sheet);
+        ASSERT_NE(page, nullptr);
+        bool acted = false;
+        platform::SetModalScript([&](HWND dialog, int) {
+            if (acted) return false;
+            acted = true;
+            act(dialog);
+            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(finish, BN_CLICKED), 0);
+            return true;
+        });
+        SendMessageW(page, WM_COMMAND, MAKEWPARAM(cover::kPerPageEdit, BN_CLICKED), 0);
+        platform::SetModalScript({});
+        EXPECT_TRUE(acted) << "the dialog opened";
+    }
+    // Opens the dialog, presses `button` in it, lets `act` work in the sub-dialog and ends that with
+    // `finish` (a sub-dialog still open after it is cancelled); then ends the dialog with `last`.
+    void RunSub(Sheet& sheet, int button, const std::function<void(HWND)>& act, int finish, int last)
+    {
+        HWND page = OpenPage(203, Prc_DocCoverPageProc_T3, sheet);
+        ASSERT_NE(page, nullptr);
+        int stage = 0;
+        platform::SetModalScript([&](HWND dialog, int depth) {
+            if (depth == 1 && stage == 0) {
+                stage = 1;
+                SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+                SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(last, BN_CLICKED), 0);
+                return true;
+            }
+            if (depth == 2 && stage == 1) {
+                stage = 2;
+                act(dialog);
+                SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(finish, BN_CLICKED), 0);
+                return true;
+            }
+            return false;
+        });
+        SendMessageW(page, WM_COMMAND, MAKEWPARAM(cover::kPerPageEdit, BN_CLICKED), 0);
+        platform::SetModalScript({});
+        EXPECT_EQ(stage, 2) << "the sub-dialog opened";
+    }
+    std::vector<std::u16string> Pages(Sheet& sheet, int list = 0)
+    {
+        std::vector<std::u16string> out;
+        const InterSheetList* l = Dlg_SheetList(sheet.workArea(), list);
+        for (LONG i = 0; l && l->pages && i < l->pageCount; ++i) out.emplace_back(l->pages[i].szPageNumber);
+        return out;
+    }
+    void CloseSheet(Sheet& sheet)
+    {
+        Close();
+        for (int i = 0; i < kInterSheetLists; ++i) Dlg_ReplaceSheetList(sheet.workArea(), i, nullptr);
+    }
+    std::deque<Sheet> sheets_;
+    std::vector<std::u16string> boxes_;
+};
+
+void Click(HWND dialog, int id) { SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+
+// Types `text` one character at a time into the page-number field, the caret after each.
+void Type(HWND dialog, const std::u16string& text, int id = kPageNumber)
+{
+    for (char16_t c : text) {
+        WCHAR now[64] = {};
+        GetDlgItemTextW(dialog, id, now, 64);
+        const std::u16string next = std::u16string(now) + c;
+        SetDlgItemTextW(dialog, id, next.c_str());
+        SendDlgItemMessageW(dialog, id, EM_SETSEL, next.size(), next.size());
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, EN_CHANGE), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+    }
+}
+
+std::u16string Shown(HWND dialog, int id)
+{
+    WCHAR text[64] = {};
+    GetDlgItemTextW(dialog, id, text, 64);
+    return text;
+}
+
+void SelectRow(HWND dialog, int row)
+{
+    LVITEMW item{};
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    item.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendDlgItemMessageW(dialog, kListView, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+}
+
+int SelectedRow(HWND dialog)
+{
+    return static_cast<int>(SendDlgItemMessageW(dialog, kListView, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+}
+
+// Chooses the value `id` of setting kind `kind` (its line in the setting list, then the value).
+void Choose(HWND dialog, LONG kind, LONG id)
+{
+    HWND lines = GetDlgItem(dialog, kSettingLines);
+    const LRESULT count = SendMessageW(lines, LB_GETCOUNT, 0, 0);
+    bool found = false;
+    for (LRESULT i = 0; i < count && !found; ++i)
+        if (SendMessageW(lines, LB_GETITEMDATA, static_cast<WPARAM>(i), 0) == kind) {
+            SendMessageW(lines, LB_SETCURSEL, static_cast<WPARAM>(i), 0);
+            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kSettingLines, LBN_SELCHANGE), reinterpret_cast<LPARAM>(lines));
+            found = true;
+        }
+    ASSERT_TRUE(found) << "setting line " << kind;
+    HWND values = GetDlgItem(dialog, kValues);
+    const LRESULT items = SendMessageW(values, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < items; ++i) {
+        const auto* record = reinterpret_cast<const OptionListItem*>(SendMessageW(values, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+        if (record && Mdl_ListRecordId(record) == id) {
+            SendMessageW(values, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kValues, CBN_SELENDOK), reinterpret_cast<LPARAM>(values));
+            return;
+        }
+    }
+    ADD_FAILURE() << "kind " << kind << " has no value " << id;
+}
+
+bool Mentions(const std::vector<std::u16string>& boxes, const char16_t* part)
+{
+    for (const std::u16string& box : boxes)
+        if (box.find(part) != std::u16string::npos) return true;
+    return false;
+}
+
+TEST_F(PerPageDialogTest, ScriptedSessionsLeaveTheExpectedLists)
+{
+    struct Case {
+        const char* name;
+        std::initializer_list<const char16_t*> before;
+        std::function<void(HWND)> act;
+        int finish;
+        std::vector<std::u16string> after;
+        const char16_t* message;  // a part of a message the session shows (empty: none at all)
+    } cases[] = {
+        {"typed texts are normalised when the next entry is added", {},
+         [](HWND d) { Click(d, kAdd); Type(d, u"3,1-2"); Click(d, kAdd); Type(d, u"5"); }, IDOK, {u"1-3", u"5"}, u""},
+        {"a typed 0 is undone", {}, [](HWND d) {
+             Click(d, kAdd);
+             Type(d, u"0");
+             EXPECT_EQ(Shown(d, kPageNumber), u"");
+             Type(d, u"20");
+         }, IDOK, {u"20"}, u""},
+        {"a comma or hyphen in a tab entry is undone", {}, [](HWND d) {
+             Click(d, kAdd);
+             Type(d, u"3");
+             Choose(d, 6, 1);
+             Type(d, u",");
+             Type(d, u"-");
+             EXPECT_EQ(Shown(d, kPageNumber), u"3");
+         }, IDOK, {u"3"}, u""},
+        {"tab paper on a range is refused with its message", {}, [](HWND d) {
+             Click(d, kAdd);
+             Type(d, u"1-3");
+             Choose(d, 6, 1);
+         }, IDOK, {u"1-3"}, u"Tab paper can be set only for a single page."},
+        {"leaving an entry that overlaps another shows the shared pages", {}, [](HWND d) {
+             Click(d, kAdd);
+             Type(d, u"1-5");
+             Click(d, kAdd);
+             Type(d, u"4-8");
+             SelectRow(d, 1);
+             EXPECT_EQ(SelectedRow(d), 2) << "the row stays";
+         }, IDCANCEL, {}, u"The page ranges overlap: 4-5"},
+        {"a second Add on an empty entry stops with its message", {}, [](HWND d) {
+             Click(d, kAdd);
+             Click(d, kAdd);
+             EXPECT_EQ(SendDlgItemMessageW(d, kListView, LVM_GETITEMCOUNT, 0, 0), 3) << "start, one entry, end";
+             EXPECT_EQ(SelectedRow(d), 1);
+         }, IDCANCEL, {}, u"Enter the page numbers."},
+        {"deleting the last entry makes the end row current", {u"1", u"2"}, [](HWND d) {
+             SelectRow(d, 2);
+             Click(d, kDelete);
+             EXPECT_EQ(SelectedRow(d), 2) << "the end row";
+             EXPECT_EQ(Shown(d, kPageNumber), u"");
+         }, IDOK, {u"1"}, u""},
+        {"moving an entry up", {u"1", u"2"}, [](HWND d) {
+             SelectRow(d, 2);
+             Click(d, kUp);
+             EXPECT_EQ(SelectedRow(d), 1);
+         }, IDOK, {u"2", u"1"}, u""},
+        {"Cancel after edits keeps the lists", {u"1", u"2"}, [](HWND d) {
+             SelectRow(d, 1);
+             Type(d, u"0");
+             Click(d, kAdd);
+             Type(d, u"7");
+             SelectRow(d, 2);
+             Click(d, kDelete);
+         }, IDCANCEL, {u"1", u"2"}, u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sheet& sheet = NewSheet(c.before);
+        boxes_.clear();
+        Run(sheet, c.act, c.finish);
+        EXPECT_EQ(Pages(sheet), c.after);
+        if (c.message[0])
+            EXPECT_TRUE(Mentions(boxes_, c.message)) << (boxes_.empty() ? "no message" : wstr::ToUtf8(boxes_[0])) << boxes_.size();
+        else
+            EXPECT_TRUE(boxes_.empty()) << wstr::ToUtf8(boxes_[0]);
+        CloseSheet(sheet);
+    }
+}
+
+TEST_F(PerPageDialogTest, TabPaperIsStoredAndAListChangeShowsTheOtherList)
+{
+    Sheet& sheet = NewSheet({u"1"});
+    Run(sheet, [](HWND d) {
+        SelectRow(d, 1);
+        Choose(d, 6, 2);
+        Type(d, u"Intro", kCaption);
+        HWND combo = GetDlgItem(d, kListCombo);
+        SendMessageW(combo, CB_SETCURSEL, 2, 0);
+        SendMessageW(d, WM_COMMAND, MAKEWPARAM(kListCombo, CBN_SELENDOK), reinterpret_cast<LPARAM>(combo));
+        EXPECT_EQ(SendDlgItemMessageW(d, kListView, LVM_GETITEMCOUNT, 0, 0), 2) << "list 3 is empty";
+    }, IDOK);
+    const InterSheetList* one = Dlg_SheetList(sheet.workArea(), 0);
+    ASSERT_EQ(+one->pageCount, 1);
+    EXPECT_EQ(+one->pages[0].fgUseTabPaper, 2);
+    EXPECT_EQ(std::u16string(one->pages[0].szTabText), u"Intro");
+    EXPECT_EQ(+sheet.oem().CoverMFP.nPerPageList, 3);
+    CloseSheet(sheet);
+}
+
+TEST_F(PerPageDialogTest, CancelRestoresTheListsAndTheChosenListByteForByte)
+{
+    Sheet& sheet = NewSheet({u"1", u"3-4"});
+    std::vector<BYTE> before(sizeof(ISPerPage) * 2);
+    std::memcpy(before.data(), Dlg_SheetList(sheet.workArea(), 0)->pages, before.size());
+    Run(sheet, [](HWND d) {
+        SelectRow(d, 2);
+        Choose(d, 1, 2);
+        Click(d, kAdd);
+        Type(d, u"9");
+        HWND combo = GetDlgItem(d, kListCombo);
+        SendMessageW(combo, CB_SETCURSEL, 4, 0);
+        SendMessageW(d, WM_COMMAND, MAKEWPARAM(kListCombo, CBN_SELENDOK), reinterpret_cast<LPARAM>(combo));
+        Click(d, kAdd);
+        Type(d, u"2");
+    }, IDCANCEL);
+    const InterSheetList* one = Dlg_SheetList(sheet.workArea(), 0);
+    ASSERT_EQ(+one->pageCount, 2);
+    EXPECT_EQ(std::memcmp(one->pages, before.data(), before.size()), 0);
+    EXPECT_EQ(+Dlg_SheetList(sheet.workArea(), 4)->pageCount, 0);
+    EXPECT_EQ(+sheet.oem().CoverMFP.nPerPageList, 1);
+    CloseSheet(sheet);
+}
+
+TEST_F(PerPageDialogTest, AddIsDisabledAtTheModelsLimit)
+{
+    const LONG kept = g_modelRecord->PPS_LVEditLines;
+    g_modelRecord->PPS_LVEditLines = 20;
+    Sheet& sheet = NewSheet({u"1", u"2", u"3", u"4", u"5", u"6", u"7", u"8", u"9", u"10", u"11", u"12", u"13", u"14",
+                             u"15", u"16", u"17", u"18", u"19"});
+    Run(sheet, [](HWND d) {
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, kAdd)));
+        Click(d, kAdd);
+        Type(d, u"20");
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, kAdd)));
+        Click(d, kAdd);  // refused as the button would be
+    }, IDOK);
+    EXPECT_EQ(Pages(sheet).size(), 20u);
+    g_modelRecord->PPS_LVEditLines = kept;
+    CloseSheet(sheet);
+}
+
+void SetName(Sheet& sheet, int list, const char16_t* name)
+{
+    InterSheetList* l = Dlg_SheetList(sheet.workArea(), list);
+    std::memset(l->name, 0, sizeof l->name);
+    std::memcpy(l->name, name, std::u16string(name).size() * 2);
+}
+
+TEST_F(PerPageDialogTest, ListNameEdit)
+{
+    constexpr int kNameEdit = 1626, kDefault = 1032;
+    struct Case {
+        const char* name;
+        LONG list;  // the document's list
+        std::function<void(HWND)> act;
+        int finish;
+        const char16_t* stored;   // the list's name afterwards
+        const char16_t* message;  // a part of the message shown (empty: none)
+    } cases[] = {
+        {"the name of another list is refused", 2, [](HWND d) { SetDlgItemTextW(d, kNameEdit, u"Five"); }, IDOK, u"Two",
+         u"\"Five\" names another per-page list."},
+        {"its own name is accepted", 2, [](HWND d) { SetDlgItemTextW(d, kNameEdit, u"Two"); }, IDOK, u"Two", u""},
+        {"a new name", 2, [](HWND d) { SetDlgItemTextW(d, kNameEdit, u"Appendix"); }, IDOK, u"Appendix", u""},
+        {"17 characters are cut to 16", 2, [](HWND d) { SetDlgItemTextW(d, kNameEdit, u"ABCDEFGHIJKLMNOPQ"); }, IDOK,
+         u"ABCDEFGHIJKLMNOP", u""},
+        // The description data's edit rule of the field asks for 1 to 16 characters.
+        {"an empty name is refused", 2, [](HWND d) { SetDlgItemTextW(d, kNameEdit, u""); }, IDOK, u"Two",
+         u"Enter 1 to 16 characters."},
+        {"Default names list 3 after its row", 3, [](HWND d) { Click(d, kDefault); }, IDOK, u"List 3", u""},
+        {"Cancel after Default keeps the old name", 3, [](HWND d) { Click(d, kDefault); }, IDCANCEL, u"Three", u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sheet& sheet = NewSheet();
+        const char16_t* names[] = {u"One", u"Two", u"Three", u"Four", u"Five"};
+        for (int i = 0; i < 5; ++i) SetName(sheet, i, names[i]);
+        sheet.oem().CoverMFP.nPerPageList = static_cast<BYTE>(c.list);
+        boxes_.clear();
+        RunSub(sheet, kListName, c.act, c.finish, IDOK);
+        EXPECT_EQ(std::u16string(Dlg_SheetList(sheet.workArea(), c.list - 1)->name), std::u16string(c.stored));
+        if (c.message[0])
+            EXPECT_TRUE(Mentions(boxes_, c.message)) << (boxes_.empty() ? "no message" : wstr::ToUtf8(boxes_[0])) << boxes_.size();
+        else
+            EXPECT_TRUE(boxes_.empty()) << wstr::ToUtf8(boxes_[0]);
+        CloseSheet(sheet);
+    }
+}
+
+// The punch and staple dialogs set the document's position; Cancel in them, or Cancel of the
+// per-page dialog afterwards, puts the old one back.
+TEST_F(PerPageDialogTest, PunchAndStaplePositions)
+{
+    struct Case {
+        const char* name;
+        int button, combo;
+        BYTE OEMDEV::*field;
+        int finish, last;
+        bool changed;
+    } cases[] = {
+        {"punch, OK", kPunch, 1050, &OEMDEV::nPunchNum, IDOK, IDOK, true},
+        {"punch, Cancel", kPunch, 1050, &OEMDEV::nPunchNum, IDCANCEL, IDOK, false},
+        {"punch, OK, then Cancel of the list dialog", kPunch, 1050, &OEMDEV::nPunchNum, IDOK, IDCANCEL, false},
+        {"staple, OK", kStaple, 1047, &OEMDEV::nStapleMode, IDOK, IDOK, true},
+        {"staple, Cancel", kStaple, 1047, &OEMDEV::nStapleMode, IDCANCEL, IDOK, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sheet& sheet = NewSheet();
+        const BYTE before = sheet.oem().*c.field;
+        LONG chosen = -1;
+        RunSub(sheet, c.button, [&](HWND d) {
+            HWND combo = GetDlgItem(d, c.combo);
+            const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+            ASSERT_GT(count, 1);
+            // The shipped rules refuse some positions (the old one comes back); the first that
+            // they accept is kept.
+            for (LRESULT i = 0; i < count && chosen < 0; ++i) {
+                const auto data = SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0);
+                const LONG id = Mdl_ListRecordId(reinterpret_cast<void*>(data));
+                if (id == before) continue;
+                SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+                SendMessageW(d, WM_COMMAND, MAKEWPARAM(c.combo, CBN_SELENDOK), reinterpret_cast<LPARAM>(combo));
+                if (sheet.oem().*c.field == id) chosen = id;
+                else EXPECT_EQ(+(sheet.oem().*c.field), +before) << "a refused position puts the old one back";
+            }
+        }, c.finish, c.last);
+        ASSERT_GE(chosen, 0);
+        EXPECT_EQ(+(sheet.oem().*c.field), c.changed ? chosen : before);
+        CloseSheet(sheet);
+    }
+}
+
+// The index paper dialog (template 209 on the shipped two-set model) opened from the per-page
+// dialog, then the per-page dialog ended with OK.
+TEST_F(PerPageDialogTest, IndexPaperSettings)
+{
+    constexpr int kSets = 2499, kCount = 1002, kGap = 1654, kGapRange = 1655, kText = 1656;
+    auto chooseCount = [](HWND d, LONG tabs) {
+        HWND combo = GetDlgItem(d, kCount);
+        SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(tabs - 1), 0);
+        SendMessageW(d, WM_COMMAND, MAKEWPARAM(kCount, CBN_SELENDOK), reinterpret_cast<LPARAM>(combo));
+    };
+    auto type = [](HWND d, int id, const char16_t* text) {
+        SetDlgItemTextW(d, id, text);
+        SendMessageW(d, WM_COMMAND, MAKEWPARAM(id, EN_CHANGE), reinterpret_cast<LPARAM>(GetDlgItem(d, id)));
+    };
+    struct Case {
+        const char* name;
+        LONG paper, tabs, gap;  // tab set 1 before
+        std::function<void(HWND)> act;
+        int finish;
+        TabPaper (*expected)(TabPaper one);  // tab set 1 afterwards from the one before
+        LONG tabs2;                          // tab set 2's count afterwards
+        const char16_t* message;
+    } cases[] = {
+        {"one tab has no gap", 9, 5, 10, [&](HWND d) {
+             chooseCount(d, 1);
+             EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, kGap)));
+             EXPECT_EQ(Shown(d, kGap), u"0");
+         }, IDOK, [](TabPaper t) { t.nNumberOfTab = 1; t.nGap = 0; return t; }, 5, u""},
+        {"twelve tabs on Letter tab paper allow 17 mm", 1, 12, 20, [](HWND d) {
+             EXPECT_EQ(Shown(d, kGapRange), u"mm [0...17]");
+             EXPECT_EQ(Shown(d, kGap), u"17");
+         }, IDOK, [](TabPaper t) { t.nGap = 17; return t; }, 5, u""},
+        {"twelve tabs on A4 tab paper allow 18 mm", 9, 12, 20, [](HWND d) {
+             EXPECT_EQ(Shown(d, kGapRange), u"mm [0...18]");
+         }, IDOK, [](TabPaper t) { t.nGap = 18; return t; }, 5, u""},
+        {"a text position of -7", 9, 5, 10, [&](HWND d) { type(d, kText, u"-7"); }, IDOK,
+         [](TabPaper t) { t.nTextPosition = -7; return t; }, 5, u""},
+        {"a text position of 12 is refused", 9, 5, 10, [&](HWND d) { type(d, kText, u"12"); }, IDOK,
+         [](TabPaper t) { return t; }, 5, u"Enter a value from -10 to 10."},
+        {"Cancel restores both sets", 9, 5, 10, [&](HWND d) {
+             chooseCount(d, 7);
+             HWND sets = GetDlgItem(d, kSets);
+             SendMessageW(sets, LB_SETCURSEL, 1, 0);
+             SendMessageW(d, WM_COMMAND, MAKEWPARAM(kSets, LBN_SELCHANGE), reinterpret_cast<LPARAM>(sets));
+             chooseCount(d, 3);
+         }, IDCANCEL, [](TabPaper t) { return t; }, 5, u""},
+        {"OK keeps both sets", 9, 5, 10, [&](HWND d) {
+             chooseCount(d, 7);
+             HWND sets = GetDlgItem(d, kSets);
+             SendMessageW(sets, LB_SETCURSEL, 1, 0);
+             SendMessageW(d, WM_COMMAND, MAKEWPARAM(kSets, LBN_SELCHANGE), reinterpret_cast<LPARAM>(sets));
+             chooseCount(d, 3);
+         }, IDOK, [](TabPaper t) { t.nNumberOfTab = 7; return t; }, 3, u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sheet& sheet = NewSheet({u"2"});
+        InterSheetList* list = Dlg_SheetList(sheet.workArea(), 0);
+        list->tab1.nPaperSize = c.paper;
+        list->tab1.nNumberOfTab = c.tabs;
+        list->tab1.nGap = c.gap;
+        for (const auto& item : {std::pair{9, std::array<LONG, 3>{2230, 2970, 2100}}, {1, {2286, 2794, 2159}}})
+            if (item.first == c.paper) {
+                list->tab1.cx = item.second[0];
+                list->tab1.cy = item.second[1];
+                list->tab1.ofsHorzTab = item.second[2];
+            }
+        list->tab2.nNumberOfTab = 5;
+        list->pages[0].fgUseTabPaper = 1;
+        list->pages[0].nTabPos = 2;
+        const TabPaper before = list->tab1;
+        boxes_.clear();
+        RunSub(sheet, kIndexPaper, c.act, c.finish, IDOK);
+        list = Dlg_SheetList(sheet.workArea(), 0);
+        const TabPaper want = c.expected(before);
+        EXPECT_EQ(std::memcmp(&list->tab1, &want, sizeof want), 0)
+            << list->tab1.nNumberOfTab << " tabs, gap " << list->tab1.nGap << ", text " << list->tab1.nTextPosition;
+        EXPECT_EQ(+list->tab2.nNumberOfTab, c.tabs2);
+        // A changed tab count sends every tab entry back to the next tab.
+        EXPECT_EQ(+list->pages[0].nTabPos, list->tab1.nNumberOfTab != c.tabs || c.tabs2 != 5 ? 0 : 2);
+        if (c.message[0])
+            EXPECT_TRUE(Mentions(boxes_, c.message)) << (boxes_.empty() ? "no message" : wstr::ToUtf8(boxes_[0]));
+        else
+            EXPECT_TRUE(boxes_.empty()) << wstr::ToUtf8(boxes_[0]);
+        CloseSheet(sheet);
+    }
+}
+
+TEST(PerPageTabGap, LargestGapByTabsAndPaper)
+{
+    EXPECT_EQ(Dlg_GetMaxTabGap(nullptr), 20) << "no list open";
+    // tabs: {Letter tab paper (id 1), any other}
+    const LONG table[16][2] = {{0, 0},   {20, 20}, {20, 20}, {20, 20}, {20, 20}, {20, 20}, {20, 20}, {20, 20},
+                               {20, 20}, {20, 20}, {19, 20}, {18, 19}, {17, 18}, {16, 17}, {15, 16}, {14, 15}};
+    InterSheetList list{};
+    PerPageEditState& edit = Ui_PerPageEditState();
+    InterSheetList* kept = edit.lists[0];
+    const LONG keptShown = edit.listShown;
+    edit.lists[0] = &list;
+    edit.listShown = 0;
+    for (LONG tabs = 1; tabs <= 15; ++tabs)
+        for (int paper : {0, 1}) {
+            list.tab1.nNumberOfTab = tabs;
+            list.tab1.nPaperSize = paper == 0 ? 1 : 9;
+            EXPECT_EQ(Dlg_GetMaxTabGap(nullptr), table[tabs][paper]) << tabs << " tabs, paper " << list.tab1.nPaperSize;
+        }
+    edit.lists[0] = kept;
+    edit.listShown = keptShown;
+}
+
+}  // namespace
