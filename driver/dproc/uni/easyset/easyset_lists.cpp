@@ -16,6 +16,7 @@
 #include "model/device_options.h"
 #include "oemdev_checksum.h"
 #include "pages/page_services.h"
+#include "pages/perpage_lists.h"
 #include "printer_facts.h"
 #include "proc/proc_rights.h"
 #include "proc/proc_state.h"

@@ -21,6 +21,7 @@
 #include "model/device_options.h"
 #include "model/model_record.h"
 #include "oemdev_checksum.h"
+#include "pages/perpage_lists.h"
 #include "printer_facts.h"
 #include "settings_file/easy_set_store.h"
 #include "ui/ui_common.h"

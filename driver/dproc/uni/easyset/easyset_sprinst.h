@@ -25,9 +25,6 @@ enum SprinstResult : int {
     kSprinstStoreFixSetting = 15,
 };
 
-// The per-page list of that number named and given its tab-paper defaults when it has no name.
-BOOL Dlg_InitInterSheetList(InterSheetList* list, int listNumber);
-
 // The watermark and form positions of a record checked against the lists it goes with: 1 when
 // the watermark position was reset.
 int Es_CheckListPositions(DWORD formCount, DWORD sharedWatermarks, DWORD privateWatermarks, OEMDEV* record);
