@@ -28,7 +28,6 @@ INT_PTR CALLBACK Dlg_UserSettingProc(HWND dialog, UINT message, WPARAM, LPARAM) 
 INT_PTR CALLBACK Dlg_OffsetSettingProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
 INT_PTR CALLBACK Dlg_EntryNameSelectProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
 INT_PTR CALLBACK Auth_DepartmentDlgProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
-INT_PTR CALLBACK Dlg_FontSettingProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
 
 // ---- Finishing page ----
 INT_PTR CALLBACK Dlg_PerfectBindingProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
