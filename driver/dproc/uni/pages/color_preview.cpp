@@ -254,3 +254,16 @@ void Dlg_DrawColorPreview(HWND, const DRAWITEMSTRUCT* item, int pictureId, int m
     }
     RestoreDC(dc, saved);
 }
+
+void Dlg_DrawPictureAtTop(const DRAWITEMSTRUCT* item, int pictureId)
+{
+    if (!item || !item->hDC) return;
+    const std::vector<BYTE> picture = LoadDib(pictureId);
+    DibLayout layout;
+    if (!Layout(picture, layout)) return;
+    const RECT& r = item->rcItem;
+    const int x = r.left + (r.right - r.left - layout.width) / 2;
+    StretchDIBits(item->hDC, x, r.top, layout.width, layout.height, 0, 0, layout.width, layout.height,
+                  picture.data() + layout.pixelsAt, reinterpret_cast<const BITMAPINFO*>(picture.data()), DIB_RGB_COLORS,
+                  SRCCOPY);
+}

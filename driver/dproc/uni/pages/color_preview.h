@@ -13,6 +13,10 @@
 void Dlg_DrawColorPreview(HWND page, const DRAWITEMSTRUCT* item, int pictureId, int maskId, int brightness,
                           int contrast, int chroma);
 
+// Bitmap `pictureId` of QELMAR_R at its natural size, centred horizontally at the top of the item's
+// rectangle; nothing when it is missing.
+void Dlg_DrawPictureAtTop(const DRAWITEMSTRUCT* item, int pictureId);
+
 // The adjustment itself, on a packed DIB (header, colour table, bits) the caller owns: the values
 // on the scale -9..+9; the shell's colour functions for the saturation when `useShellColors` and
 // they can be found, else the driver's own arithmetic. False when the DIB is not sound.
