@@ -66,8 +66,8 @@ protected:
         const struct {
             int id;
             DLGPROC procedure;
-        } pages[] = {{147, Dlg_ColorMatchingPageProc}, {148, Dlg_ColorBalancePageProc}, {149, Dlg_ColorOthersPageProc},
-                     {162, Dlg_FigureMatchingPageProc}};
+        } pages[] = {{147, Dlg_ColorMatchingPageProc}, {189, Dlg_ColorProfilesPageProc}, {148, Dlg_ColorBalancePageProc},
+                     {149, Dlg_ColorOthersPageProc}, {162, Dlg_FigureMatchingPageProc}};
         for (const auto& p : pages) {
             HWND page = CreateDialogParamW(Ui_DialogLibrary(), MAKEINTRESOURCEW(p.id), host_, p.procedure,
                                            reinterpret_cast<LPARAM>(context_));
@@ -84,7 +84,7 @@ protected:
         s.ColorAdjustMFP.nMatchSettings = static_cast<BYTE>(mode);
         s.ColorAdjustMFP.nMatchType = static_cast<BYTE>(object);
         SendDlgItemMessageW(host_, kObjectList, LB_SETCURSEL, static_cast<WPARAM>(object), 0);
-        for (int id : {147, 148, 149, 162}) SendMessageW(pages_[id], kColorAdjustReload, 0, 0);
+        for (int id : {147, 189, 148, 149, 162}) SendMessageW(pages_[id], kColorAdjustReload, 0, 0);
         Dlg_RefreshColorAdjustHost(host_, context_);
     }
     void Type(int page, int edit, const char16_t* text)
@@ -237,6 +237,74 @@ TEST_F(ColorAdjustPagesTest, DefaultOnTheFigurePageNeedsTheFigureObject)
         EXPECT_EQ(s.ColorAdjustMFP.EachEtc.nMatchBalance, want.nMatchBalance) << c.mode << "/" << c.object;
         EXPECT_EQ(s.ColorAdjustMFP.EachEtc.nScreenSmooth, want.nScreenSmooth) << c.mode << "/" << c.object;
     }
+}
+
+// ---- ICC profiles (189) ----
+
+std::u16string Name(const WCHAR* field) { return std::u16string(field, wstr::LengthBounded(field, 41)); }
+
+// Choosing the standard RGB profile for photos writes the photo group's id and the row's name and
+// leaves the text and figure groups alone.
+TEST_F(ColorAdjustPagesTest, ChoosingAnRgbSourceForPhotosWritesThePhotoGroupOnly)
+{
+    Sheet& sheet = NewSheet();
+    OEMDEV& s = sheet.oem();
+    s.nImageRGBColor = s.nCharRGBColor = s.nGraphicsRGBColor = 0;
+    std::memset(&s.ImageRGBSc, 0, sizeof s.ImageRGBSc);
+    OpenHost(sheet);
+    Choose(1, 1);
+    const ProfileRef text = s.CharRGBSc, figure = s.GraphRGBSc;
+    const SHORT textId = s.nCharRGBColor, figureId = s.nGraphicsRGBColor;
+    HWND page = pages_[189];
+    int item = -1;
+    const LRESULT count = SendDlgItemMessageW(page, 2268, CB_GETCOUNT, 0, 0);
+    for (int i = 0; i < count; ++i) {
+        const auto* row = reinterpret_cast<const OptionListItem*>(SendDlgItemMessageW(page, 2268, CB_GETITEMDATA, i, 0));
+        if (row && std::string(row->key) == "ColAdj_sRGB") item = i;
+    }
+    ASSERT_GE(item, 0);
+    const auto* chosen = reinterpret_cast<const OptionListItem*>(SendDlgItemMessageW(page, 2268, CB_GETITEMDATA, item, 0));
+    Pick(189, 2268, item);
+    EXPECT_EQ(s.nImageRGBColor, 1);
+    EXPECT_EQ(Name(s.ImageRGBSc.szProfileName), std::u16string(chosen->name));
+    EXPECT_EQ(s.nCharRGBColor, textId);
+    EXPECT_EQ(s.nGraphicsRGBColor, figureId);
+    EXPECT_EQ(std::memcmp(&s.CharRGBSc, &text, sizeof text), 0);
+    EXPECT_EQ(std::memcmp(&s.GraphRGBSc, &figure, sizeof figure), 0);
+}
+
+// A stored id that no offered item carries is replaced by item 0 when the page shows it.
+TEST_F(ColorAdjustPagesTest, AStaleProfileOrGrayIdIsReplacedByTheFirstItem)
+{
+    Sheet& sheet = NewSheet();
+    OEMDEV& s = sheet.oem();
+    s.nCharRGBColor = 99;  // no row carries it
+    s.nSimCMYKGray = 77;
+    s.ColorAdjustMFP.nMatchSettings = 1;
+    s.ColorAdjustMFP.nMatchType = 0;
+    OpenHost(sheet);
+    HWND page = pages_[189];
+    const auto first = [&](int combo) {
+        return Cst_ItemId(reinterpret_cast<const BYTE*>(SendDlgItemMessageW(page, combo, CB_GETITEMDATA, 0, 0)));
+    };
+    EXPECT_EQ(SendDlgItemMessageW(page, 2268, CB_GETCURSEL, 0, 0), 0);
+    EXPECT_EQ(s.nCharRGBColor, first(2268)) << "\"ColAdj_DeviceRGB\", id 0, in the built-in list";
+    EXPECT_EQ(s.nSimCMYKGray, first(2276));
+}
+
+// In all-objects mode the page shows its first items, stores nothing and its controls are off.
+TEST_F(ColorAdjustPagesTest, AllObjectsModeLetsNothingChangeOnTheProfilesPage)
+{
+    Sheet& sheet = NewSheet();
+    OEMDEV& s = sheet.oem();
+    OpenHost(sheet);
+    Choose(0, 0);
+    const OEMDEV before = s;
+    Pick(189, 2268, 1);
+    Pick(189, 2276, 1);
+    EXPECT_EQ(std::memcmp(&s, &before, sizeof before), 0);
+    for (int id : {2267, 2268, 2269, 2270, 2272, 2273, 2274, 2275, 2276, 1032})
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(pages_[189], id))) << id;
 }
 
 }  // namespace

@@ -583,6 +583,7 @@ void Dlg_RefreshColorAdjustHost(HWND, PageContext* context)
     }
     const Slot current = slots.currentTab == 1 ? kBalanceSlot : slots.currentTab == 2 ? kOthersSlot : kMatchingSlot;
     RefreshShownPage(slots.pages[current], current, tabMode, context, s, slots);
+    Dlg_RefreshColorProfilesPage(slots.pages[kProfilesSlot], context, tabMode);
 }
 
 INT_PTR CALLBACK Dlg_ColorMatchingPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)

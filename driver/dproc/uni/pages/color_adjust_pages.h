@@ -17,6 +17,9 @@ INT_PTR CALLBACK Dlg_ColorMatchingPageProc(HWND page, UINT message, WPARAM wPara
 INT_PTR CALLBACK Dlg_ColorBalancePageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);    // 148
 INT_PTR CALLBACK Dlg_ColorOthersPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);     // 149
 INT_PTR CALLBACK Dlg_FigureMatchingPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);  // 162
+INT_PTR CALLBACK Dlg_ColorProfilesPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);   // 189
+// Page 189's part of the host refresh.
+void Dlg_RefreshColorProfilesPage(HWND page, PageContext* context, bool tabMode);
 
 // What the host and the pages of one sheet share: the host window, each page's window (in the
 // order 147, 189, 148, 149, 162) and the index of the host's current tab. Pages 147, 149 and 162
