@@ -18,6 +18,7 @@ struct TrackBarState : ControlState {
     int position = 0;
     int line = 1;      // TBM_SETLINESIZE
     int page = 20;     // TBM_SETPAGESIZE
+    int ticFrequency = 1;  // TBM_SETTICFREQ: with TBS_AUTOTICKS a tick at every so many positions
 };
 
 void TrackBar_Move(HWND window, TrackBarState& s, int to, WORD code)
@@ -99,10 +100,17 @@ void TrackBar_Paint(HWND window, const Window& w, const TrackBarState& s, HDC dc
                 DrawEdge(dc, &area, EDGE_RAISED, BF_RECT | BF_MIDDLE);
             } else {
                 HBRUSH ticks = GetSysColorBrush(COLOR_BTNTEXT);
-                for (LONG p : {static_cast<LONG>(kMargin), length - kMargin - 1}) {
+                const auto drawTick = [&](LONG p) {
                     RECT tick = vertical ? RECT{middle + 11, p, middle + 15, p + 1} : RECT{p, middle + 11, p + 1, middle + 15};
                     FillRect(dc, &tick, ticks);
-                }
+                };
+                for (LONG p : {static_cast<LONG>(kMargin), length - kMargin - 1}) drawTick(p);
+                // Inner ticks along the range; none when they would crowd closer than 2 pixels.
+                const long long span = static_cast<long long>(s.maximum) - s.minimum;
+                const LONG track = length - 2 * kMargin - 1;
+                if ((w.style & TBS_AUTOTICKS) && s.ticFrequency > 0 && span > 0 && span / s.ticFrequency <= track / 2)
+                    for (long long v = s.ticFrequency; v < span; v += s.ticFrequency)
+                        drawTick(kMargin + static_cast<LONG>(v * track / span));
             }
         }
         if (item & CDRF_NOTIFYPOSTPAINT) TrackBar_CustomDraw(window, draw, CDDS_ITEMPOSTPAINT, part.spec, part.area);
@@ -148,6 +156,7 @@ LRESULT TrackBarWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     case TBM_GETLINESIZE: return s->line;
     case TBM_SETPAGESIZE: { int old = s->page; s->page = static_cast<int>(lParam); return old; }
     case TBM_GETPAGESIZE: return s->page;
+    case TBM_SETTICFREQ: s->ticFrequency = static_cast<int>(wParam); return 0;
     case WM_LBUTTONDOWN: {
         if (!IsWindowEnabled(window)) return 0;
         SetFocus(window);

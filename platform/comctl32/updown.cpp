@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "user32/controls.h"
 #include "user32/win.h"
@@ -23,6 +24,8 @@ struct UpDownState : ControlState {
     int position = 0;
     int base = 10;     // UDM_SETBASE: 10 or 16
     HWND buddy = nullptr;
+    int firstStep = 1;  // UDM_SETACCEL: the increment of the first acceleration step
+    std::vector<UDACCEL> accel;
 };
 
 bool InRange(const UpDownState& s, int v) { return v >= std::min(s.lower, s.upper) && v <= std::max(s.lower, s.upper); }
@@ -83,6 +86,7 @@ void UpDown_Step(HWND window, UpDownState& s, int delta)
     Window* w = PeekWindowRecord(window);
     if (!w) return;
     UpDown_ReadBuddy(window, s);
+    delta *= s.firstStep;
     // The range may run downwards: "up" then lowers the number.
     if (s.lower > s.upper) delta = -delta;
     NMUPDOWN notice{};
@@ -203,6 +207,18 @@ LRESULT UpDownWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         return old;
     }
     case UDM_GETBASE: return s->base;
+    case UDM_SETACCEL: {
+        const auto* steps = reinterpret_cast<const UDACCEL*>(lParam);
+        if (!steps || wParam == 0) return FALSE;
+        s->accel.assign(steps, steps + wParam);
+        s->firstStep = std::max(1, static_cast<int>(std::min<UINT>(steps[0].nInc, 0x7FFF)));
+        return TRUE;
+    }
+    case UDM_GETACCEL: {
+        auto* out = reinterpret_cast<UDACCEL*>(lParam);
+        for (size_t i = 0; out && i < s->accel.size() && i < wParam; ++i) out[i] = s->accel[i];
+        return static_cast<LRESULT>(s->accel.size());
+    }
     case WM_LBUTTONDOWN: {
         if (!IsWindowEnabled(window)) return 0;
         RECT client = ClientRect(*w);

@@ -9,11 +9,14 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <tuple>
 #include <cstdio>
 
 #include "gdi32/font_faces.h"
+#include "sandbox/sandbox.h"
+#include "win/platform_control.h"
 #include "win/wstr.h"
 
 namespace platform::gdi {
@@ -383,12 +386,38 @@ bool FaceBox(const RealizedFont& font, RECT& box, UINT& unitsPerEm)
     return true;
 }
 
+namespace {
+std::mutex extraFamiliesLock;
+std::vector<std::u16string> extraFamilies;  // SetExtraFontFamilies
+}  // namespace
+
 std::vector<EnumeratedFace> EnumeratedFaces()
 {
     std::vector<EnumeratedFace> faces;
     for (const FaceName& face : kFaceNames)
         if (face.enumerated) faces.push_back({face.name, face.family[0].charSet, face.family[0].pitchAndFamily});
+    std::lock_guard<std::mutex> guard(extraFamiliesLock);
+    for (const std::u16string& name : extraFamilies)
+        faces.push_back({name, kSans[0].charSet, kSans[0].pitchAndFamily});
     return faces;
 }
 
 }  // namespace platform::gdi
+
+namespace platform {
+
+void SetExtraFontFamilies(std::vector<std::u16string> names)
+{
+    static const bool resetRegistered = [] {
+        OnSandboxReset([] {
+            std::lock_guard<std::mutex> guard(gdi::extraFamiliesLock);
+            gdi::extraFamilies.clear();
+        });
+        return true;
+    }();
+    (void)resetRegistered;
+    std::lock_guard<std::mutex> guard(gdi::extraFamiliesLock);
+    gdi::extraFamilies = std::move(names);
+}
+
+}  // namespace platform

@@ -284,6 +284,38 @@ def draw_overlay(c, x, y, w, h, n=0):
     c.line(x + 2, y + 2, x + w - 3, y + h - 3, RED)
 
 
+def draw_colorsample(c, x, y, w, h, n=0):
+    """A small coloured scene for the colour-adjustment samples: sky in bands, a sun, hills, a
+    house and a flower. Each of the three pictures of the run uses another choice of colours."""
+    skies = [[(96, 160, 224), (128, 184, 232), (160, 200, 240), (192, 220, 248)],
+             [(40, 60, 140), (70, 90, 170)],
+             [(224, 120, 64), (232, 152, 88), (240, 184, 120), (248, 208, 152), (252, 228, 180), (200, 96, 48)]]
+    sky = skies[n % 3]
+    band = max(1, (h // 2) // len(sky))
+    for i, colour in enumerate(sky):
+        c.fill(x, y + i * band, x + w, y + (i + 1) * band if i < len(sky) - 1 else y + h // 2, colour)
+    c.disc(x + w * 3 / 4, y + h / 5, min(w, h) / 8, (255, 224, 64) if n % 3 != 1 else (232, 232, 200))
+    greens = [(48, 144, 48), (80, 176, 64), (32, 112, 40), (112, 192, 80), (24, 88, 32)]
+    for i, colour in enumerate(greens[: 3 + (n % 3)]):
+        c.fill(x, y + h // 2 + i * (h // 10), x + w, y + h, colour)
+    c.fill(x + w // 6, y + h // 2 - h // 8, x + w // 6 + w // 4, y + h // 2 + h // 8, (236, 224, 200))
+    c.fill(x + w // 6 + 1, y + h // 2 - h // 8 - 4, x + w // 6 + w // 4 - 1, y + h // 2 - h // 8, (176, 48, 40))
+    c.fill(x + w // 6 + w // 10, y + h // 2, x + w // 6 + w // 10 + 2, y + h // 2 + h // 8, (120, 72, 32))
+    petals = [(220, 40, 60), (240, 80, 160), (160, 60, 200), (250, 200, 40)]
+    c.disc(x + w * 2 / 3, y + h * 3 / 4, min(w, h) / 10, petals[n % len(petals)])
+    c.disc(x + w * 2 / 3, y + h * 3 / 4, min(w, h) / 24, (255, 240, 120))
+    if n % 3 == 2:
+        for i, colour in enumerate([(10, 10, 10), (70, 70, 70), (130, 130, 130), (190, 190, 190), (250, 250, 250),
+                                    (0, 160, 200), (200, 0, 120), (255, 160, 0)]):
+            c.fill(x + i * (w // 8), y + h - 4, x + (i + 1) * (w // 8), y + h, colour)
+    # Rounded corners: left out of the drawing, so that the mask shows the background there.
+    for dy in range(4):
+        for dx in range(4 - dy):
+            for px, py in ((x + dx, y + dy), (x + w - 1 - dx, y + dy), (x + dx, y + h - 1 - dy), (x + w - 1 - dx, y + h - 1 - dy)):
+                if 0 <= px < c.width and 0 <= py < c.height:
+                    c.pixels[py][px] = None
+
+
 def draw_summary(c, x, y, w, h, n=0):
     kind = n % 5
     if kind == 0:
@@ -1005,8 +1037,18 @@ def info_header(width, height, bits, image_size, colours):
     return struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, 0, image_size, 2835, 2835, colours, 0)
 
 
-def bmp_file(width, height, bits, rows):
+# Drawings whose 8-bit pictures carry only the colours they use in their colour table.
+COMPACT_PALETTE = {"colorsample"}
+
+
+def bmp_file(width, height, bits, rows, compact=False):
     palette = palette_for(bits)
+    if compact and bits == 8:
+        palette = []
+        for row in rows:
+            for colour in row:
+                if colour not in palette:
+                    palette.append(colour)
     pixels = dib_rows(rows, width, bits, palette)
     table = b"".join(bytes([b, g, r, 0]) for r, g, b in palette)
     dib = info_header(width, height, bits, len(pixels), len(palette)) + table + pixels
@@ -1131,7 +1173,8 @@ def main():
                     file_bits = 1 if role in ("mask", "ink") else bits
                     name = f"bitmap_{rid}.bmp"
                     with open(os.path.join(pictures_dir, name), "wb") as out:
-                        out.write(bmp_file(width, height, file_bits, picture_rows(canvas, role)))
+                        out.write(bmp_file(width, height, file_bits, picture_rows(canvas, role),
+                                           fields[4] in COMPACT_PALETTE))
                     statements.append(f"{rid} BITMAP \"pictures/{name}\"")
             elif kind == "icon":
                 if len(fields) < 4:

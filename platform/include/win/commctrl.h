@@ -69,6 +69,13 @@ constexpr UINT UDM_GETRANGE = WM_USER + 102;
 constexpr UINT UDM_SETPOS = WM_USER + 103;
 constexpr UINT UDM_GETPOS = WM_USER + 104;
 constexpr UINT UDM_SETBUDDY = WM_USER + 105;
+// The steps of a held button: after nSec seconds each step moves by nInc.
+struct UDACCEL {
+    UINT nSec;
+    UINT nInc;
+};
+constexpr UINT UDM_SETACCEL = WM_USER + 107;  // wParam: count, lParam: UDACCEL array; TRUE when taken
+constexpr UINT UDM_GETACCEL = WM_USER + 108;
 constexpr UINT UDM_GETBUDDY = WM_USER + 106;
 constexpr UINT UDM_SETBASE = WM_USER + 109;
 constexpr UINT UDM_GETBASE = WM_USER + 110;
@@ -209,6 +216,8 @@ constexpr UINT TBM_SETPOS = WM_USER + 5;
 constexpr UINT TBM_SETRANGE = WM_USER + 6;
 constexpr UINT TBM_SETRANGEMIN = WM_USER + 7;
 constexpr UINT TBM_SETRANGEMAX = WM_USER + 8;
+constexpr DWORD TBS_AUTOTICKS = 0x0001;
+constexpr UINT TBM_SETTICFREQ = WM_USER + 20;  // wParam: a tick every so many positions (TBS_AUTOTICKS)
 constexpr UINT TBM_SETPAGESIZE = WM_USER + 21;
 constexpr UINT TBM_GETPAGESIZE = WM_USER + 22;
 constexpr UINT TBM_SETLINESIZE = WM_USER + 23;

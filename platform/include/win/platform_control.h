@@ -67,6 +67,10 @@ void UnloadAllModules();
 // page follows it (437 with 1252, 932 with 932).
 bool SetAnsiCodePage(UINT codePage);
 
+// TrueType families font enumeration reports after the platform's own (a program sees them as
+// installed; they draw with the nearest packaged face). None by default.
+void SetExtraFontFamilies(std::vector<std::u16string> names);
+
 // The clock. By default it runs in real time; a fixed clock stands at `utc` (and the tick count
 // at `tickCount` milliseconds) until changed. False for a SYSTEMTIME that names no valid time.
 bool SetFixedClock(const SYSTEMTIME& utc, ULONGLONG tickCount = 0);

@@ -11,6 +11,7 @@
 #include "model/option_lists.h"
 #include "model/sheet_helpers.h"
 #include "pages/page_services.h"
+#include "pages/quality_controls.h"
 #include "preview/preview.h"
 #include "proc/proc_helpers.h"
 #include "proc/proc_state.h"
@@ -84,8 +85,6 @@ const void* SmoothingItems() { return Ui_Model() ? Ui_Model()->Smoothing_opTable
 const void* ThinningItems() { return Ui_Model() ? Ui_Model()->Thinning_opTable : nullptr; }
 const void* ThinningAreaItems() { return Ui_Model() ? Ui_Model()->ThinningAreaTable : nullptr; }
 const void* ResolutionItems() { return Ui_Model() ? Ui_Model()->ResolutionTable : nullptr; }
-const void* PatternItems() { return Mdl_FindFeatureList("Pattern"); }
-const void* CompressionItems() { return Mdl_FindFeatureList("ImageCompression"); }
 const void* PrintBlackItems() { return Mdl_FindFeatureList("PrintWithBlack_op"); }
 
 // Stores the selected item's id into a byte field; FALSE (field unchanged) without a selection.
@@ -98,26 +97,22 @@ BOOL ReadCombo(HWND page, int comboId, BYTE& field)
 }
 
 // The resolution and the three values its record gives.
-BOOL ReadResolution(HWND page, OEMDEV& s)
+BOOL ReadResolution(HWND page, PageContext* context)
 {
-    const BYTE* record = Page_SelectedComboRecord(page, kResolution);
-    if (!record) return FALSE;
-    const auto* resolution = reinterpret_cast<const ResolutionItem*>(record);
-    s.byResolution = static_cast<BYTE>(resolution->id);
-    s.nResoH = resolution->horizontalDpi;
-    s.nResoV = resolution->verticalDpi;
-    s.nBitsPixel = resolution->bitsPerPixel;
+    if (!Page_SelectedComboRecord(page, kResolution) || !Dlg_GetResolutionCtrl(page, context)) return FALSE;
     // The watermark's stop icon on the Stamp page names the resolution chosen here.
     if (g_modelRecord) {
-        g_modelRecord->QualityResolutionH = resolution->horizontalDpi;
-        g_modelRecord->QualityResolutionV = resolution->verticalDpi;
+        const OEMDEV* s = Mdl_GetOEMDev(context);
+        g_modelRecord->QualityResolutionH = s->nResoH;
+        g_modelRecord->QualityResolutionV = s->nResoV;
     }
     return TRUE;
 }
 
 // Fills the lists (when `fill`) and shows the settings in every control the model shows.
-void ShowSettings(HWND page, const OEMDEV& s, bool fill)
+void ShowSettings(HWND page, PageContext* context, bool fill)
 {
+    const OEMDEV& s = *Mdl_GetOEMDev(context);
     const Switches on = ModelSwitches();
     if (on.smoothing) {
         Page_SetCheck(page, kSmoothing, s.bSmoothing);
@@ -127,7 +122,7 @@ void ShowSettings(HWND page, const OEMDEV& s, bool fill)
         }
     }
     if (on.draft) Page_SetCheck(page, kDraft, s.bDraftPrint);
-    if (on.tonerSave) Page_SetCheck(page, kTonerSave, s.bTonerSave);
+    if (on.tonerSave) Dlg_SetTonerSaveCtrl(page, context);
     if (on.thinning) {
         Page_SetCheck(page, kThinning, s.bThinning);
         if (on.thinningLevels) {
@@ -140,20 +135,20 @@ void ShowSettings(HWND page, const OEMDEV& s, bool fill)
         }
     }
     if (on.pattern) {
-        if (fill) Page_FillCombo(page, kPattern, PatternItems());
-        Page_SelectComboItem(page, kPattern, s.nColorPattern);
+        if (fill) Dlg_FillPatternCtrl(page);
+        Dlg_SetPatternCtrl(page, context);
     }
     if (on.compression) {
-        if (fill) Page_FillCombo(page, kCompression, CompressionItems());
-        Page_SelectComboItem(page, kCompression, s.nCompressMode);
+        if (fill) Dlg_FillImageCompressionCtrl(page, context);
+        Dlg_SetImageCompressionCtrl(page, context);
     }
     if (fill) {
         Page_FillCombo(page, kResolution, ResolutionItems());
         Page_FillCombo(page, kPrintBlackOption, PrintBlackItems());
     }
-    Page_SelectComboItem(page, kResolution, s.byResolution);
-    Page_SetCheck(page, kPrintBlack, s.bPrintBlack);
-    Page_SelectComboItem(page, kPrintBlackOption, s.nPrintBlack);
+    Dlg_SetResolutionCtrl(page, context);
+    Dlg_SetPrintWithBlackCtrl(page, context);
+    Dlg_SetPrintWithBlackOpCtrl(page, context);
 }
 
 // ---- Start, activation and leaving ----
@@ -193,7 +188,7 @@ LRESULT SetActive(HWND page, PageContext* context)
         Page_CheckConstraints(page);
         Cst_DispHint(page, context, kPageKey, 1);
     }
-    ShowSettings(page, *settings, true);
+    ShowSettings(page, context, true);
     EnableControls(page, context);
     return 0;
 }
@@ -210,17 +205,17 @@ BOOL ReadAll(HWND page, PageContext* context)
         if (on.smoothingLevels) ReadCombo(page, kSmoothingLevel, s.nSmoothing);
     }
     if (on.draft) Page_ReadCheck(page, kDraft, s.bDraftPrint);
-    if (on.tonerSave) Page_ReadCheck(page, kTonerSave, s.bTonerSave);
+    if (on.tonerSave) Dlg_GetTonerSaveCtrl(page, context);
     if (on.thinning) {
         Page_ReadCheck(page, kThinning, s.bThinning);
         if (on.thinningLevels) ReadCombo(page, kThinningLevel, s.nThinning);
         if (on.thinningArea) ReadCombo(page, kThinningArea, s.nThinningArea);
     }
-    if (on.pattern) ReadCombo(page, kPattern, s.nColorPattern);
-    if (on.compression) ReadCombo(page, kCompression, s.nCompressMode);
-    ReadResolution(page, s);
-    Page_ReadCheck(page, kPrintBlack, s.bPrintBlack);
-    ReadCombo(page, kPrintBlackOption, s.nPrintBlack);
+    if (on.pattern) Dlg_GetPatternCtrl(page, context);
+    if (on.compression) Dlg_GetImageCompressionCtrl(page, context);
+    ReadResolution(page, context);
+    Dlg_GetPrintWithBlackCtrl(page, context);
+    Dlg_GetPrintWithBlackOpCtrl(page, context);
     return TRUE;
 }
 
@@ -239,6 +234,7 @@ struct ComboChange {
     int control;
     BYTE OEMDEV::*field;
     SettingField setting;
+    BOOL (*get)(HWND, PageContext*) = nullptr;  // the control's own reader, where it has one
 };
 
 LRESULT ChangeCheck(HWND page, PageContext* context, const CheckChange& c)
@@ -256,7 +252,7 @@ LRESULT ChangeCombo(HWND page, PageContext* context, const ComboChange& c)
 {
     OEMDEV* s = Mdl_GetOEMDev(context);
     SettingChange change{static_cast<WORD>(c.control), {c.setting}, {}, {}, {}, {}};
-    change.read = [&](HWND p, PageContext*) { return ReadCombo(p, c.control, s->*c.field); };
+    change.read = [&](HWND p, PageContext* x) { return c.get ? c.get(p, x) : ReadCombo(p, c.control, s->*c.field); };
     change.reselect = [&](HWND p, PageContext*) { Page_SelectComboItem(p, c.control, s->*c.field); };
     Page_ChangeSetting(Descriptor(), page, context, change);
     return TRUE;
@@ -269,7 +265,7 @@ LRESULT ChangeResolution(HWND page, PageContext* context)
                          {PAGE_OEM_FIELD(byResolution), PAGE_OEM_FIELD(nResoH), PAGE_OEM_FIELD(nResoV),
                           PAGE_OEM_FIELD(nBitsPixel)},
                          {}, {}, {}, {}};
-    change.read = [&](HWND p, PageContext*) { return ReadResolution(p, *s); };
+    change.read = [&](HWND p, PageContext* x) { return ReadResolution(p, x); };
     change.reselect = [&](HWND p, PageContext*) { Page_SelectComboItem(p, kResolution, s->byResolution); };
     Page_ChangeSetting(Descriptor(), page, context, change);
     return TRUE;
@@ -305,11 +301,11 @@ LRESULT Command(HWND page, PageContext* context, DWORD key, LPARAM)
     };
     const ComboChange combos[] = {
         {kSmoothingLevel, &OEMDEV::nSmoothing, PAGE_OEM_FIELD(nSmoothing)},
-        {kPattern, &OEMDEV::nColorPattern, PAGE_OEM_FIELD(nColorPattern)},
-        {kCompression, &OEMDEV::nCompressMode, PAGE_OEM_FIELD(nCompressMode)},
+        {kPattern, &OEMDEV::nColorPattern, PAGE_OEM_FIELD(nColorPattern), Dlg_GetPatternCtrl},
+        {kCompression, &OEMDEV::nCompressMode, PAGE_OEM_FIELD(nCompressMode), Dlg_GetImageCompressionCtrl},
         {kThinningLevel, &OEMDEV::nThinning, PAGE_OEM_FIELD(nThinning)},
         {kThinningArea, &OEMDEV::nThinningArea, PAGE_OEM_FIELD(nThinningArea)},
-        {kPrintBlackOption, &OEMDEV::nPrintBlack, PAGE_OEM_FIELD(nPrintBlack)},
+        {kPrintBlackOption, &OEMDEV::nPrintBlack, PAGE_OEM_FIELD(nPrintBlack), Dlg_GetPrintWithBlackOpCtrl},
     };
     if (code == kClicked) {
         for (const CheckChange& c : checks)
@@ -367,7 +363,7 @@ LRESULT Default(HWND page, PageContext* context)
     changed |= Page_TakeDefault(s.bPrintBlack, d.bPrintBlack);
     changed |= Page_TakeDefault(s.nPrintBlack, d.nPrintBlack);
     if (changed) Page_AnnounceDefault(page, context, kPageKey);
-    ShowSettings(page, s, false);
+    ShowSettings(page, context, false);
     EnableControls(page, context);
     Page_Repaint(page, kPreview);
     return TRUE;

@@ -319,7 +319,13 @@ const std::vector<TableDef>& TableDefs()
         {"Dlg_ColorAdjust", {{{149}, u"", "Dlg_ColorAdjust"}}},
         {"Dlg_ColorAdjust", {{{162}, u"", "Dlg_ColorAdjust"}}},
         {"Dlg_ColorAdjust", {{{189}, u"", "Dlg_ColorAdjust"}}},
-        {"Dlg_ColorAdjust_T1", {{{197}, u"", "Dlg_ColorAdjust_T1"}}},
+        {"Dlg_ColorAdjust_T1",
+         {
+             {{197}, u"", "Dlg_ColorAdjust_T1"},
+             {{2357}, u"", "ColorAdjust_Density"},
+             {{1452}, u"", "ColorAdjust_Brightness"},
+             {{1458}, u"", "ColorAdjust_Contrast"},
+         }},
         {"Dlg_ManageProfile",
          {
              {{126}, u"", "Dlg_ManageProfile"},
