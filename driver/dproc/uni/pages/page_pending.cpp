@@ -16,17 +16,9 @@ void Es_EasySetComboProc(HWND, UINT, WPARAM, LPARAM) {}
 void Es_MarkSettingsUntitled(HWND, OEMDEV*) {}
 BOOL Es_ShownSetRestoresFinishing(const PageContext*) { return FALSE; }
 void Prn_RunPageInitChecks(HWND, PageContext*) {}
-void Prn_FillEntryPaperCombo(HWND dialog, PageContext*, int comboId) { SendDlgItemMessageW(dialog, comboId, CB_RESETCONTENT, 0, 0); }
-void Prn_SelectEntryPaperCombo(HWND, int, const EntryPaperRef*) {}
-BOOL Prn_GetEntryPaperComboSel(HWND, int, EntryPaperRef*) { return FALSE; }
-void Prn_MarkEntryPaperAvailability(HWND, PageContext*, int, int, BOOL) {}
-void Prn_SelectMediaTypeCombo(HWND, PageContext*, int) {}
-BOOL Prn_DrawEntryPaperItem(HWND, const DRAWITEMSTRUCT*) { return FALSE; }
-void Prn_EnableMediaTypeControls(HWND, PageContext*) {}
 INT_PTR CALLBACK Dlg_UserPaperProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
 INT_PTR CALLBACK Dlg_UserSettingProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
 INT_PTR CALLBACK Dlg_OffsetSettingProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
-INT_PTR CALLBACK Dlg_EntryNameSelectProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
 INT_PTR CALLBACK Auth_DepartmentDlgProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
 INT_PTR CALLBACK Dlg_ColorAdjustProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
 INT_PTR CALLBACK Dlg_FontSettingProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }

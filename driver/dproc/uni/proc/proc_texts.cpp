@@ -376,6 +376,13 @@ const std::vector<TableDef>& TableDefs()
              {{kTextOnlyRow}, u"Sub Module", "Version_Sub"},
              {{kTextOnlyRow}, u"Description Data", "Version_XPD"},
          }},
+        // The entry-paper list dialog.
+        {"Dlg_EntryNameSelect",
+         {
+             {{3002}, u"", "Dlg_EntryNameSelect"},
+             {{3146}, u"", "EntryName_RefreshOption"},
+             {{3007}, u"", "EntryName_List"},
+         }},
         {"Prop_Version",
          {
              {{106}, u"", "Prop_Version"},
