@@ -376,6 +376,20 @@ const std::vector<TableDef>& TableDefs()
              {{kTextOnlyRow}, u"Sub Module", "Version_Sub"},
              {{kTextOnlyRow}, u"Description Data", "Version_XPD"},
          }},
+        // The printer sheet's Configure page.
+        {"Property_10",
+         {
+             {{207}, u"", "Prop_Configure"},
+             {{1329}, u"", "DeviceOption"},
+             {{1079}, u"", "OptionSetting"},
+             {{1845}, u"", "MediaTypeInfo"},
+             {{1847}, u"", "MediaTypeInfoSetting"},
+             {{1062}, u"", "RefreshOption"},
+             {{1858}, u"", "AcquisitionSetting"},
+             {{2187}, u"", "EncryptionKey"},
+             {{1840}, u"", "Veltrisco"},
+             {{1842}, u"", "StartUp"},
+         }},
         // The entry-paper list dialog.
         {"Dlg_EntryNameSelect",
          {
