@@ -656,7 +656,7 @@ void Prn_EnableMediaTypeControls(HWND page, PageContext* context)
     HWND stop = GetDlgItem(page, 1108);
     if (oem->nDefaultSource == kAutoTray) {
         if (stop) ShowWindow(stop, SW_HIDE);
-        if (control && IsWindowVisible(control)) EnableWindow(control, TRUE);
+        if (control && (GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE)) EnableWindow(control, TRUE);
     } else {
         if (stop) ShowWindow(stop, SW_SHOW);
         if (control) EnableWindow(control, FALSE);

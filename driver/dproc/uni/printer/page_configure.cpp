@@ -469,7 +469,7 @@ void Prn_UpdateConfigureControls(HWND page, PageContext* context)
     const DevOption* record = Record(context);
     auto enableVisible = [page](int id, bool on) {
         HWND control = GetDlgItem(page, id);
-        if (control && IsWindowVisible(control)) EnableWindow(control, on ? TRUE : FALSE);
+        if (control && (GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE)) EnableWindow(control, on ? TRUE : FALSE);
     };
     enableVisible(kValueCombo, true);
     enableVisible(kMediaTypeSetting, true);

@@ -390,6 +390,21 @@ const std::vector<TableDef>& TableDefs()
              {{1840}, u"", "Veltrisco"},
              {{1842}, u"", "StartUp"},
          }},
+        // The printer sheet's Settings page.
+        {"Property_11",
+         {
+             {{208}, u"", "Prop_Settings"},
+             {{2266}, u"", "EMFSpool"},
+             {{1106}, u"", "DisplayConstMsg"},
+             {{1238}, u"", "UseServerForm"},
+             {{1864}, u"", "FirstSheetAll"},
+             {{1863}, u"", "HardSecurityMode"},
+             {{2189}, u"", "VerifyAuthentic"},
+             {{2190}, u"", "PopupAuthenticDlg"},
+             {{2583}, u"", "FixSecurePrint"},
+             {{2585}, u"", "PopupUserSettingDlg"},
+             {{1232}, u"", "SetCustomPaper"},
+         }},
         // The entry-paper list dialog.
         {"Dlg_EntryNameSelect",
          {
