@@ -1,6 +1,8 @@
 // The Settings page.
 #include "printer/page_settings.h"
 
+#include "printer/custom_paper_dialog.h"
+
 #include <cstring>
 
 #include "cst/cst_control_table.h"
@@ -25,7 +27,7 @@ using DeviceDlgProc = LRESULT (*)(int pageKey, HWND, UINT, WPARAM, LPARAM, int* 
 constexpr int kEmfSpool = 2266, kEmfStop = 2503, kConstMsg = 1106, kServerForm = 1238, kFirstSheetAll = 1864,
               kHardSecurity = 1863, kVerify = 2189, kPopupAuth = 2190, kFixSecure = 2583, kFixSecureStop = 2584,
               kPopupUser = 2585, kPopupUserStop = 2586, kCustomPaper = 1232, kPrinterPicture = 1104;
-constexpr int kUserPaperDialog = 210;
+constexpr int kCustomPaperDialog = 210;
 constexpr DWORD kHelpContext = 8000;
 
 // A check box and the switch of the printer-wide record it shows.
@@ -115,7 +117,7 @@ void SetActive(HWND page, PageContext* context)
 LRESULT Command(HWND page, PageContext* context, WORD id, WORD code)
 {
     if (id == kCustomPaper && code == BN_CLICKED) {
-        MyDialogBox(Ui_DialogLibrary(), page, kUserPaperDialog, Dlg_UserPaperProc, reinterpret_cast<LPARAM>(context));
+        MyDialogBox(Ui_DialogLibrary(), page, kCustomPaperDialog, Prn_CustomPaperDlgProc, reinterpret_cast<LPARAM>(context));
         return TRUE;
     }
     for (const SwitchRow& row : kSwitches)

@@ -405,6 +405,21 @@ const std::vector<TableDef>& TableDefs()
              {{2585}, u"", "PopupUserSettingDlg"},
              {{1232}, u"", "SetCustomPaper"},
          }},
+        // The printer's custom paper dialog.
+        {"Dlg_CustomPaper",
+         {
+             {{210}, u"", "Dlg_CustomPaper"},
+             {{1546}, u"", "Custom_PaperList"},
+             {{3147}, u"", "Custom_RefreshOption"},
+             {{1549}, u"", "Custom_Add"},
+             {{1550}, u"", "Custom_Delete"},
+             {{1552}, u"", "Custom_Name"},
+             {{1554}, u"", "Custom_Width"},
+             {{1558}, u"", "Custom_Length"},
+             {{1409}, u"", "Custom_Unit"},
+             {{1240}, u"", "Custom_mm"},
+             {{1241}, u"", "Custom_inch"},
+         }},
         // The entry-paper list dialog.
         {"Dlg_EntryNameSelect",
          {
