@@ -1,6 +1,7 @@
 // Entry papers: the registry cache and its check value, the map of enabled entries, the device's
 // list read through the QELMAR_D stand-in (changed or not, trays, over-long lists), the combos of
 // the Basics page and the entry-paper list dialog opened from that page.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -397,6 +398,25 @@ TEST_F(EntryPaperTest, ChoosingNoneClearsTheReferenceButKeepsItsTray)
     reference.nEntryNameIndex = 2;
     EXPECT_FALSE(Prn_GetEntryPaperComboSel(page, kEntryPaperCombo, &reference));
     EXPECT_EQ(reference.nEntryNameIndex, 2) << "no selection leaves the reference alone";
+    Close();
+}
+
+TEST_F(EntryPaperTest, TheItemTipNamesTheEntrysNumberAndMedia)
+{
+    Sheet sheet;
+    UsePrinter(sheet);
+    Fill(sheet, kTwoPapers);
+    HWND page = OpenPage(200, Prc_DocPaper1Proc, sheet);
+    ASSERT_NE(page, nullptr);
+    WCHAR tip[512] = {};
+    EXPECT_FALSE(Prn_GetEntryPaperTip(page, kEntryPaperCombo, -1, tip, 512));
+    ASSERT_TRUE(Prn_GetEntryPaperTip(page, kEntryPaperCombo, 0, tip, 512));
+    EXPECT_EQ(std::u16string(wstr::View(tip)), u"Select an entry paper name. \nNone: the job selects the paper by size and type.");
+    ASSERT_TRUE(Prn_GetEntryPaperTip(page, kEntryPaperCombo, 1, tip, 512));
+    const std::u16string text(wstr::View(tip));
+    for (const char16_t* line : {u"No.: 1\n", u"Paper Type: Thick 1\n", u"Paper Color: White\n", u"Pre-Punched: Pre-Punched"})
+        EXPECT_NE(text.find(line), std::u16string::npos) << wstr::ToUtf8(text);
+    EXPECT_EQ(std::count(text.begin(), text.end(), u'\n'), 4) << "five lines";
     Close();
 }
 
