@@ -39,6 +39,13 @@ constexpr size_t kWorkAreaPreviousOutPaperSize = 4914;
 constexpr size_t kWorkAreaOhpInterleaveEnabled = 4916;
 constexpr size_t kWorkAreaEntryPapers = 60000;     // LONG count, then the 257 registered-paper records
 constexpr size_t kWorkAreaEntryPapersSize = 4 + 257 * 368;
+// What the entry-paper list dialog keeps for its Cancel (pointers unaligned: copy them): the
+// count when it opened, a copy of the 257 records and of the settings' entry-paper references.
+constexpr size_t kWorkAreaEntryPapersKeptCount = 154600;  // LONG
+constexpr size_t kWorkAreaEntryPapersKept = 154604;       // BYTE*
+constexpr size_t kWorkAreaEntryRefsKept = 154612;         // BYTE*
+// The Configure page's copy of the job-encryption key as typed (at most 20 characters).
+constexpr size_t kWorkAreaTypedEncryptionKey = 154620;    // char[21]
 // The sheet's paper lists (pointers unaligned: copy them).
 constexpr size_t kWorkAreaCustomPaperData = 5000;   // CustomPaperData (1,976 bytes): the sheet's copy
 constexpr size_t kWorkAreaPaperList = 6976;         // PaperListEntry*
@@ -126,7 +133,9 @@ static_assert(kPageWorkArea + kPageWorkAreaSize == kAcquiredDevInfo - 2);
 static_assert(kWorkAreaFixSettings + 4 + 4 * 64 <= kWorkAreaPreviousPaperSize);
 static_assert(kWorkAreaOhpInterleaveEnabled + 4 <= kWorkAreaCustomPaperData);
 static_assert(kWorkAreaOutPaperListCount + 4 <= kWorkAreaEntryPapers);
-static_assert(kWorkAreaEntryPapers + kWorkAreaEntryPapersSize <= kWorkAreaHasMyTab);
+static_assert(kWorkAreaEntryPapers + kWorkAreaEntryPapersSize <= kWorkAreaEntryPapersKeptCount);
+static_assert(kWorkAreaEntryRefsKept + sizeof(void*) <= kWorkAreaTypedEncryptionKey);
+static_assert(kWorkAreaTypedEncryptionKey + 21 <= kWorkAreaHasMyTab);
 static_assert(kWorkAreaMyTabSlotLists + 6 * sizeof(void*) <= kWorkAreaPrinterView);
 static_assert(kWorkAreaPrinterViewOverrides + 9 * 5 <= kWorkAreaPaperViewOverrides);
 static_assert(kWorkAreaPaperViewOverrides + 18 * 9 <= kWorkAreaPreviewSubclassTable);

@@ -72,9 +72,82 @@ STAND_IN(DDProc_DlgProc, 14)
 #endif
 STAND_IN(DDProc_FeatureNameItemTable, 15)
 STAND_IN(DDProc_FeatureNameValuePtr, 16)
+#ifdef STAND_IN_SCRIPTED_RULES
+// The device a test describes: its address, the entry papers it reports (400-byte records), whether
+// it supports the model, and the entry paper each tray holds (tray key, UTF-16 paper name).
+namespace {
+char g_address[64] = "192.0.2.7";
+unsigned char g_entryPapers[300 * 400];
+int g_entryPaperCount = 0;
+int g_entryPapersAnswer = 1;
+int g_modelOk = 1;
+struct TrayHolds {
+    char key[32];
+    char16_t name[128];
+};
+TrayHolds g_trayHolds[10];
+int g_trayHoldCount = 0;
+}  // namespace
+DLLEXPORT void StandIn_SetDeviceAddress(const char* address)
+{
+    std::memset(g_address, 0, sizeof g_address);
+    if (address) std::strncpy(g_address, address, sizeof g_address - 1);
+}
+DLLEXPORT int DDProc_GetPrinterIPAddress(const char16_t*, const void*, char* out, unsigned size, unsigned* needed)
+{
+    const unsigned length = static_cast<unsigned>(std::strlen(g_address));
+    if (length == 0) return 0;
+    if (needed) *needed = length + 1;
+    if (!out || size < length + 1) return 0;
+    std::memcpy(out, g_address, length + 1);
+    return 1;
+}
+// `records` of `count` entries (count may exceed what the caller has room for); answer 0 fails.
+DLLEXPORT void StandIn_SetEntryPapers(const unsigned char* records, int count, int answer, int modelOk)
+{
+    g_entryPaperCount = count;
+    g_entryPapersAnswer = answer;
+    g_modelOk = modelOk;
+    if (records && count > 0) std::memcpy(g_entryPapers, records, static_cast<size_t>(count < 300 ? count : 300) * 400);
+}
+DLLEXPORT void StandIn_SetTrayHolds(const char* key, const char16_t* name)
+{
+    if (!key) {
+        g_trayHoldCount = 0;
+        return;
+    }
+    if (g_trayHoldCount >= 10) return;
+    TrayHolds& hold = g_trayHolds[g_trayHoldCount++];
+    std::memset(&hold, 0, sizeof hold);
+    std::strncpy(hold.key, key, 31);
+    for (int i = 0; name && name[i] && i < 127; ++i) hold.name[i] = name[i];
+}
+// Writes as many records as it is told to report: the caller's buffer holds 256.
+DLLEXPORT int DDProc_EntryPaperNameStatus(const char*, int* count, unsigned char* records)
+{
+    if (!g_entryPapersAnswer) return 0;
+    const int written = g_entryPaperCount < 256 ? g_entryPaperCount : 256;
+    std::memcpy(records, g_entryPapers, static_cast<size_t>(written) * 400);
+    *count = g_entryPaperCount;
+    return 1;
+}
+DLLEXPORT int DDProc_GetPrinterInfo_MIB(const char*, int* modelOk, int, void*, int trayCount, unsigned char* trays)
+{
+    if (!g_entryPapersAnswer) return 0;
+    if (modelOk) *modelOk = g_modelOk;
+    for (int t = 0; t < trayCount && trays; ++t) {
+        unsigned char* request = trays + static_cast<size_t>(t) * 612;
+        for (int h = 0; h < g_trayHoldCount; ++h)
+            if (std::strncmp(reinterpret_cast<const char*>(request), g_trayHolds[h].key, 32) == 0)
+                std::memcpy(request + 228, g_trayHolds[h].name, sizeof g_trayHolds[h].name);
+    }
+    return 1;
+}
+#else
 STAND_IN(DDProc_GetPrinterIPAddress, 17)
-STAND_IN(DDProc_InfinitePaperStatus, 18)
 STAND_IN(DDProc_EntryPaperNameStatus, 19)
+#endif
+STAND_IN(DDProc_InfinitePaperStatus, 18)
 #ifdef STAND_IN_SCRIPTED_RULES
 // Registered papers are refused for the trays a test names, with the message it names (0: none).
 namespace {
@@ -130,7 +203,9 @@ STAND_IN(DDProc_CheckStopEntryPaper, 20)
 STAND_IN(DDProc_CheckPPSSettingChangeCBTray, 21)
 #endif
 STAND_IN(DDProc_IsEnableBdcLib, 22)
+#ifndef STAND_IN_SCRIPTED_RULES
 STAND_IN(DDProc_GetPrinterInfo_MIB, 23)
+#endif
 STAND_IN(DDProc_GetPrinterStatus_USB, 24)
 STAND_IN(DDProc_DeletePrinterStatus_USB, 25)
 STAND_IN(DDProc_IsSupportModel_USB, 26)

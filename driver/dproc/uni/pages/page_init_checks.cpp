@@ -5,19 +5,13 @@
 
 #include "model/device_options.h"
 #include "pages/page_basics.h"
+#include "papers/entry_papers.h"
 #include "pages/page_services.h"
 #include "proc/proc_messages.h"
 #include "proc/proc_state.h"
 #include "sheet_context.h"
 #include "ui/ui_modal.h"
 #include "win/advapi32.h"
-
-// The entry-paper services of the sheet (built with the printer's entry papers).
-BOOL Prn_OpenPrinterUserKey(HANDLE printer, HKEY* out);
-BOOL Prn_LoadEntryPaperCache(PageContext* context);
-BOOL Prn_QueryEntryPapersQuietly(HWND page, PageContext* context);
-BOOL Prn_EnableEntryPapers(BYTE* map, LONG count);
-void Prn_ClearDisabledPageEntryPapers(PageContext* context);
 
 namespace sc = sheet_context;
 

@@ -15,21 +15,8 @@ INT_PTR CancelAtStart(HWND dialog, UINT message)
 void Es_EasySetComboProc(HWND, UINT, WPARAM, LPARAM) {}
 void Es_MarkSettingsUntitled(HWND, OEMDEV*) {}
 BOOL Es_ShownSetRestoresFinishing(const PageContext*) { return FALSE; }
-void Prn_FillEntryPaperCombo(HWND dialog, PageContext*, int comboId) { SendDlgItemMessageW(dialog, comboId, CB_RESETCONTENT, 0, 0); }
-void Prn_SelectEntryPaperCombo(HWND, int, const EntryPaperRef*) {}
-BOOL Prn_GetEntryPaperComboSel(HWND, int, EntryPaperRef*) { return FALSE; }
-void Prn_MarkEntryPaperAvailability(HWND, PageContext*, int, int, BOOL) {}
-void Prn_SelectMediaTypeCombo(HWND, PageContext*, int) {}
-BOOL Prn_DrawEntryPaperItem(HWND, const DRAWITEMSTRUCT*) { return FALSE; }
-void Prn_EnableMediaTypeControls(HWND, PageContext*) {}
-BOOL Prn_OpenPrinterUserKey(HANDLE, HKEY*) { return FALSE; }
-BOOL Prn_LoadEntryPaperCache(PageContext*) { return FALSE; }
-BOOL Prn_QueryEntryPapersQuietly(HWND, PageContext*) { return FALSE; }
-BOOL Prn_EnableEntryPapers(BYTE*, LONG) { return FALSE; }
-void Prn_ClearDisabledPageEntryPapers(PageContext*) {}
 INT_PTR CALLBACK Dlg_UserPaperProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
 INT_PTR CALLBACK Dlg_OffsetSettingProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
-INT_PTR CALLBACK Dlg_EntryNameSelectProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
 
 // ---- Finishing page ----
 INT_PTR CALLBACK Dlg_PerfectBindingProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }

@@ -1,0 +1,81 @@
+// The papers registered on the device under a name (entry papers): the sheet's list of them, its
+// cache in the user's registry, the query of the list and of the trays that hold each paper, the
+// map of enabled entries in the settings, and the combo boxes that offer them by name.
+#pragma once
+
+#include <cstddef>
+
+#include "cst/cst_perpage.h"
+#include "pages/page_services.h"
+#include "win/advapi32.h"
+#include "win/types.h"
+#include "win/user32.h"
+
+constexpr int kMaxEntryPapers = kEntryPaperRecords - 1;                  // 256
+constexpr size_t kEntryPaperRecordBytes = kEntryPaperRecords * sizeof(EntryPaperRecord);  // 94,576
+constexpr size_t kEntryPaperCacheBytes = kEntryPaperRecordBytes + 4;     // the records and their check value
+constexpr LONG kEntryPaperIcon = 32515;
+
+// The four combos that offer entry papers and the bit each one's refusal sets in a record.
+constexpr int kEntryPaperCombo = 3014, kPbCoverEntryCombo = 3017, kFrontCoverEntryCombo = 3020,
+              kBackCoverEntryCombo = 3023;
+LONG Prn_EntryPaperComboBit(int comboId);  // 0 for any other control
+
+#pragma pack(push, 1)
+// An entry paper as the device library reports it.
+struct DeviceEntryPaperName {
+    char number[16];
+    WCHAR name[128];
+    char mediaType[32];
+    char weight[32];
+    char colour[32];
+    char prePunched[32];
+};
+// One tray of a tray request: the key goes in, the name of the entry paper it holds comes back.
+struct EntryPaperTrayRequest {
+    char trayKey[32];
+    BYTE reserved1[196];
+    WCHAR entryPaperName[128];
+    char customPaperName[128];
+};
+#pragma pack(pop)
+static_assert(sizeof(DeviceEntryPaperName) == 400 && sizeof(EntryPaperTrayRequest) == 612 &&
+              offsetof(EntryPaperTrayRequest, entryPaperName) == 228);
+constexpr int kEntryPaperTrayRequests = 10;
+
+// ---- The sheet's list: a LONG count (0..256) and the 257 records, record 0 the "none" record ----
+LONG Prn_EntryPaperCount(const BYTE* list);
+EntryPaperRecord* Prn_EntryPaperRecords(BYTE* list);
+BYTE* Prn_SheetEntryPapers(const PageContext* context);
+
+// ---- Registry cache ----
+BOOL Prn_OpenPrinterUserKey(HANDLE printer, HKEY* out);
+DWORD Prn_EntryPaperCheckValue(const BYTE* records);
+BOOL Prn_LoadEntryPaperCache(PageContext* context);
+BOOL Prn_SaveEntryPaperCache(PageContext* context);
+
+// ---- The device's list ----
+BOOL Prn_QueryEntryPapersQuietly(HWND page, PageContext* context);
+BOOL Prn_UpdateEntryPapersFromDevice(HWND page, PageContext* context, const char* address);
+BOOL Prn_AcquireEntryPapers(HWND dialog, PageContext* context);
+// Records 1..count of `out` (257 zeroed records) from the device's records; `count` is cut to 256.
+void Prn_ConvertDeviceEntryPapers(const DeviceEntryPaperName* device, EntryPaperRecord* out, int count);
+BOOL Prn_IsEntryPaperListChanged(const EntryPaperRecord* fresh, const EntryPaperRecord* sheet, LONG freshCount,
+                                 LONG sheetCount);
+BOOL Prn_QueryEntryPaperTrays(HWND page, PageContext* context, const char* address, EntryPaperTrayRequest* requests);
+void Prn_AssignEntryPaperTrays(PageContext* context, const EntryPaperTrayRequest* requests);
+
+// ---- Enabled entries (the 32-byte map of the settings) ----
+int Prn_IsEntryPaperEnabled(const BYTE* map, LONG id);
+int Prn_EnableEntryPapers(BYTE* map, LONG count);
+void Prn_ClearDisabledPageEntryPapers(PageContext* context);
+
+// ---- Texts ----
+// Number, name, media type, weight, colour and pre-punched names of an entry (48 units each).
+void Prn_FormatEntryPaperTexts(const PageContext* context, const EntryPaperRecord* record, WCHAR out[6][48]);
+// The tray names of every entry of that name, ", " between them (at most 340 characters).
+void Prn_FormatEntryPaperTrays(const PageContext* context, const WCHAR* name, WCHAR out[341]);
+BOOL Prn_GetEntryPaperTip(HWND dialog, int comboId, int index, WCHAR* out, int capacity);
+BOOL Prn_IsEntryPaperRefValid(const BYTE* workArea, const EntryPaperRef* reference);
+// The "none" text of the combos.
+void Prn_EntryPaperNoneText(WCHAR out[48]);

@@ -1,0 +1,36 @@
+// The tray media list (list view 1844): one row per input tray of the model with the paper the
+// device holds there (size or device custom paper, orientation, media type, weight, colour,
+// punching), and the media combos of the per-tray paper settings.
+#pragma once
+
+#include "proc/proc_context.h"
+#include "win/types.h"
+#include "win/user32.h"
+
+constexpr int kTrayMediaList = 1844;
+
+// Whether the documents of this model set that media field per tray ("MediaTypeList_..." key).
+BOOL Dlg_IsMediaColumnEditable(const char* columnKey);
+// Columns and pictures of list 1844.
+void Dlg_InitMediaTypeListColumns(HWND dialog);
+// Rows of the list from the printer-wide tray media; writes each shown tray's key and id into its
+// slot. The number of cells each row draws (4 to 7); 0 without rows.
+int Dlg_FillMediaTypeList(HWND dialog, PageContext* context, int listId, int weightUnit);
+BOOL Dlg_DrawMediaTypeListItem(HWND dialog, const DRAWITEMSTRUCT* item, int cellCount, int listId);
+// A row of the tray list 1848 of the paper setting dialogs.
+BOOL Dlg_DrawTrayMediaRow(void* ignored, const DRAWITEMSTRUCT* item);
+
+// The media combos of the tray selected in list 1848 (or of the automatic tray).
+void Dlg_SelectTrayMediaTypeCombo(HWND dialog, PageContext* context);
+void Dlg_SelectTrayWeightCombo(HWND dialog, PageContext* context);
+void Dlg_SelectTrayColorCombo(HWND dialog, PageContext* context);
+void Dlg_SelectTrayPunchCombo(HWND dialog, PageContext* context);
+void Dlg_StoreTrayMediaType(HWND dialog, PageContext* context);
+void Dlg_StoreTrayWeight(HWND dialog, PageContext* context);
+void Dlg_StoreTrayColor(HWND dialog, PageContext* context);
+void Dlg_StoreTrayPunch(HWND dialog, PageContext* context);
+void Dlg_SelectAutoMediaTypeCombo(HWND dialog, PageContext* context);
+void Dlg_SelectAutoWeightCombo(HWND dialog, PageContext* context);
+void Dlg_SelectAutoColorCombo(HWND dialog, PageContext* context);
+void Dlg_SelectAutoPunchCombo(HWND dialog, PageContext* context);
+void Dlg_FillWeightCombo(HWND dialog, PageContext* context);

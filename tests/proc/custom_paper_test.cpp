@@ -1,0 +1,247 @@
+// The printer's custom paper dialog, opened from the Settings page: the unit conversions and their
+// rounding, the name checks, the nine-paper limit and the order in which the list and the spooler's
+// forms are written.
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "devmode/paper_list.h"
+#include "page_fixture.h"
+#include "printer/custom_paper_dialog.h"
+#include "printer/page_settings.h"
+#include "sheet_context.h"
+#include "win/advapi32.h"
+#include "win/platform_control.h"
+#include "win/ui_control.h"
+#include "win/winspool.h"
+#include "win/wstr.h"
+
+namespace {
+
+using cst_test::Sheet;
+
+constexpr int kCustomPaperButton = 1232, kAdd = 1549, kName = 1553, kWidth = 1555, kLength = 1559, kStop = 1548;
+
+TEST(CustomPaperUnits, TypedAndShownSizesRoundAsTheDisplayUnitSays)
+{
+    // A width range of 100.4 to 431.8 mm (tenths of a millimetre).
+    constexpr LONG kMin = 1004, kMax = 4318;
+    const struct {
+        const char16_t* typed;
+        int code;
+        LONG stored;  // thousandths of a millimetre
+    } typed[] = {
+        {u"100", 1, 100400}, {u"432", 1, 431800}, {u"200", 1, 200000}, {u"210.5", 2, 210500},
+        {u"8.27", 3, 210058}, {u"8.268", 4, 210007},
+    };
+    for (const auto& t : typed)
+        EXPECT_EQ(Prn_CustomPaperTypedValue(t.typed, t.code, kMin, kMax), t.stored) << wstr::ToUtf8(t.typed) << " code " << t.code;
+    const struct {
+        LONG value;
+        int code;
+        LONG shown;
+    } shown[] = {
+        {210000, 3, 827},   // 210 mm in hundredths of an inch
+        {210000, 1, 210},   // and back in whole millimetres
+        {210000, 4, 8268},  // thousandths of an inch
+        {210000, 2, 2100},  // tenths of a millimetre
+        {100400, 3, 396},   // the minimum rounds up: 3.96 in is not below 100.4 mm
+        {100400, 4, 3953},
+        {431800, 3, 1700},  // the maximum rounds down
+    };
+    for (const auto& s : shown)
+        EXPECT_EQ(Prn_CustomPaperShownValue(s.value, s.code, kMin, kMax), s.shown) << s.value << " code " << s.code;
+}
+
+class CustomPaperTest : public page_test::PageTest {
+protected:
+    void SetUp() override
+    {
+        PageTest::SetUp();
+        LoadRules("");
+    }
+    void TearDown() override
+    {
+        platform::SetModalScript({});
+        platform::SetMessageBoxScript({});
+        for (HANDLE printer : printers_) ClosePrinter(printer);
+        PageTest::TearDown();
+    }
+    // A printer with the custom papers `papers` and a spooler form for each; opened with `access`.
+    HANDLE Install(const std::u16string& name, const std::vector<CustomPaperEntry>& papers, DWORD access)
+    {
+        platform::PrinterInstall install;
+        install.name = name;
+        install.port = u"FILE:";
+        install.driverName = u"Custom Paper Driver";
+        install.driverFile = u"QELMAR_G.DLL";
+        install.dataFile = u"QELMAR_D.XPD";
+        install.configFile = u"QELMAR_C.DLL";
+        DWORD error = 0;
+        EXPECT_TRUE(platform::InstallPrinter(install, &error)) << error;
+        std::u16string text = name;
+        HANDLE full = nullptr;
+        PRINTER_DEFAULTSW administer{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        EXPECT_TRUE(OpenPrinterW(text.data(), &full, &administer));
+        CustomPaperData data{};
+        data.count = static_cast<SHORT>(papers.size());
+        for (size_t i = 0; i < papers.size(); ++i) {
+            data.entry[i] = papers[i];
+            FORM_INFO_1W form{};
+            form.pName = data.entry[i].name;
+            form.Size = {papers[i].width, papers[i].length};
+            form.ImageableArea = {0, 0, papers[i].width, papers[i].length};
+            AddFormW(full, 1, reinterpret_cast<BYTE*>(&form));
+        }
+        WCHAR value[] = u"CustomPaperData";
+        SetPrinterDataW(full, value, REG_BINARY, reinterpret_cast<BYTE*>(&data), sizeof data);
+        ClosePrinter(full);
+        PRINTER_DEFAULTSW defaults{nullptr, nullptr, access};
+        HANDLE printer = nullptr;
+        EXPECT_TRUE(OpenPrinterW(text.data(), &printer, &defaults));
+        printers_.push_back(printer);
+        return printer;
+    }
+    static CustomPaperEntry Paper(const char16_t* name, LONG width, LONG length, SHORT code)
+    {
+        CustomPaperEntry e{};
+        for (int i = 0; name[i] && i < 19; ++i) e.name[i] = name[i];
+        e.width = width;
+        e.length = length;
+        e.margins[2] = width;
+        e.margins[3] = length;
+        e.paperCode = code;
+        return e;
+    }
+    static bool HasForm(HANDLE printer, const char16_t* name)
+    {
+        std::u16string text = name;
+        DWORD needed = 0;
+        GetFormW(printer, text.data(), 1, nullptr, 0, &needed);
+        return needed > 0;
+    }
+    // Opens the dialog from the Settings page, lets `act` work on it and presses OK; whether the
+    // dialog closed.
+    bool RunDialog(Sheet& sheet, HANDLE printer, const std::function<void(HWND)>& act)
+    {
+        std::memcpy(sheet.bytes.data() + sheet_context::kPrinter, &printer, sizeof printer);
+        HWND page = OpenPage(208, Prc_PrnSettingsProc, sheet);
+        EXPECT_NE(page, nullptr);
+        bool acted = false, closed = true;
+        platform::SetModalScript([&](HWND dialog, int) {
+            if (acted) {
+                closed = false;
+                return false;
+            }
+            acted = true;
+            act(dialog);
+            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            return true;
+        });
+        SendMessageW(page, WM_COMMAND, MAKEWPARAM(kCustomPaperButton, BN_CLICKED), 0);
+        platform::SetModalScript({});
+        Close();
+        return acted && closed;
+    }
+    static void Type(HWND dialog, int id, const char16_t* text)
+    {
+        SetDlgItemTextW(dialog, id, text);
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, EN_CHANGE), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+    }
+    static void Millimetres(HWND dialog)
+    {
+        CheckRadioButton(dialog, 1240, 1241, 1240);
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1240, BN_CLICKED), 0);
+    }
+    std::vector<HANDLE> printers_;
+};
+
+TEST_F(CustomPaperTest, AnAddedPaperIsStoredAndRegisteredAsAForm)
+{
+    HANDLE printer = Install(u"Paper Printer A", {Paper(u"Old Stock", 200000, 300000, 512)}, PRINTER_ALL_ACCESS);
+    Sheet sheet(true);
+    EXPECT_TRUE(RunDialog(sheet, printer, [&](HWND dialog) {
+        EXPECT_EQ(SendDlgItemMessageW(dialog, 1547, LB_GETCOUNT, 0, 0), 1) << "the stored paper";
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kAdd, BN_CLICKED), 0);
+        Millimetres(dialog);
+        Type(dialog, kName, u"Tab Stock");
+        Type(dialog, kWidth, u"223");
+        Type(dialog, kLength, u"297");
+    }));
+    CustomPaperData data{};
+    ASSERT_TRUE(Prn_ReadCustomPaperData(printer, &data));
+    ASSERT_EQ(data.count, 2);
+    EXPECT_EQ(std::u16string(wstr::View(data.entry[1].name)), u"Tab Stock");
+    EXPECT_EQ(data.entry[1].width, 223000);
+    EXPECT_EQ(data.entry[1].length, 297000);
+    EXPECT_EQ(data.entry[1].paperCode, 513) << "the smallest free code";
+    EXPECT_EQ(data.entry[1].flag, 0);
+    EXPECT_TRUE(HasForm(printer, u"Tab Stock"));
+    EXPECT_TRUE(HasForm(printer, u"Old Stock"));
+}
+
+TEST_F(CustomPaperTest, ANameAlreadyUsedIsRefusedAndNothingIsWritten)
+{
+    const struct {
+        const char16_t* name;
+    } cases[] = {{u"a4"}, {u"old stock"}, {u""}};
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::u16string printerName = u"Paper Printer B" + std::u16string(1, static_cast<char16_t>(u'0' + n++));
+        HANDLE printer = Install(printerName, {Paper(u"Old Stock", 200000, 300000, 512)}, PRINTER_ALL_ACCESS);
+        std::vector<platform::MessageBoxRecord> boxes;
+        platform::SetMessageBoxScript([&](const platform::MessageBoxRecord& box) {
+            boxes.push_back(box);
+            return IDOK;
+        });
+        Sheet sheet(true);
+        EXPECT_FALSE(RunDialog(sheet, printer, [&](HWND dialog) {
+            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kAdd, BN_CLICKED), 0);
+            Type(dialog, kName, c.name);
+        })) << wstr::ToUtf8(c.name);
+        ASSERT_EQ(boxes.size(), 1u) << wstr::ToUtf8(c.name);
+        EXPECT_NE(boxes[0].text.find(u"already used"), std::u16string::npos) << wstr::ToUtf8(boxes[0].text);
+        CustomPaperData data{};
+        ASSERT_TRUE(Prn_ReadCustomPaperData(printer, &data));
+        EXPECT_EQ(data.count, 1) << wstr::ToUtf8(c.name);
+    }
+}
+
+TEST_F(CustomPaperTest, NinePapersAreTheMostAndTheStopIconSaysSo)
+{
+    std::vector<CustomPaperEntry> nine;
+    for (int i = 0; i < 9; ++i) {
+        const std::u16string name = u"Paper " + std::u16string(1, static_cast<char16_t>(u'1' + i));
+        nine.push_back(Paper(name.c_str(), 200000, 300000, static_cast<SHORT>(512 + i)));
+    }
+    HANDLE printer = Install(u"Paper Printer C", nine, PRINTER_ALL_ACCESS);
+    Sheet sheet(true);
+    bool addEnabled = true, stopShown = false;
+    int rows = 0;
+    RunDialog(sheet, printer, [&](HWND dialog) {
+        addEnabled = IsWindowEnabled(GetDlgItem(dialog, kAdd)) != FALSE;
+        stopShown = (GetWindowLongW(GetDlgItem(dialog, kStop), GWL_STYLE) & WS_VISIBLE) != 0;
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kAdd, BN_CLICKED), 0);
+        rows = static_cast<int>(SendDlgItemMessageW(dialog, 1547, LB_GETCOUNT, 0, 0));
+    });
+    EXPECT_FALSE(addEnabled);
+    EXPECT_TRUE(stopShown);
+    EXPECT_EQ(rows, 9);
+}
+
+TEST_F(CustomPaperTest, AListThatCannotBeWrittenKeepsTheOldForms)
+{
+    HANDLE printer = Install(u"Paper Printer D", {Paper(u"Old Stock", 200000, 300000, 512)}, PRINTER_ACCESS_USE);
+    Sheet sheet(true);
+    platform::SetMessageBoxScript([](const platform::MessageBoxRecord&) { return IDOK; });
+    EXPECT_FALSE(RunDialog(sheet, printer, [](HWND dialog) { Type(dialog, kName, u"Renamed Stock"); }))
+        << "the dialog stays open";
+    EXPECT_TRUE(HasForm(printer, u"Old Stock"));
+    EXPECT_FALSE(HasForm(printer, u"Renamed Stock"));
+    CustomPaperData data{};
+    ASSERT_TRUE(Prn_ReadCustomPaperData(printer, &data));
+    EXPECT_EQ(std::u16string(wstr::View(data.entry[0].name)), u"Old Stock");
+}
+
+}  // namespace
