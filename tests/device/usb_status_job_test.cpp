@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sandbox_fixture.h"
+#include "usb_answerer.h"
 #include "usb_status.h"
 #include "win/kernel32.h"
 #include "win/platform_control.h"
@@ -32,8 +33,8 @@ std::string Contents(const fs::path& file)
     return text.str();
 }
 
-// What the port's print path does with the request: at the chosen sleep of the waiting driver it
-// writes the answer where the job's comment says, whole, under a temporary name renamed into place.
+// The port's print path: at the chosen sleep of the waiting driver it answers the request, or puts
+// something else where the answer belongs.
 struct Answerer {
     enum class Kind { File, Link, Folder, Huge };
     std::string sandbox;
@@ -51,22 +52,10 @@ struct Answerer {
         ++sleeps;
         job = LastJob();
         if (sleeps != answerAtSleep) return;
-        const size_t start = job.find("COMMENT = \"");
-        const size_t end = job.rfind('"');
-        ASSERT_NE(start, std::string::npos);
-        std::string windowsPath = job.substr(start + 11, end - start - 11);
-        ASSERT_EQ(windowsPath.rfind("C:\\", 0), 0u) << windowsPath;
-        std::string relative = windowsPath.substr(3);
-        for (char& c : relative)
-            if (c == '\\') c = '/';
-        const fs::path target = fs::path(sandbox) / "drive_c" / relative;
+        const fs::path target = testing_support::UsbAnswerPath(sandbox, job);
+        ASSERT_FALSE(target.empty()) << job;
         switch (kind) {
-        case Kind::File: {
-            const fs::path part = target.string() + ".part";
-            std::ofstream(part, std::ios::binary) << text;
-            fs::rename(part, target);
-            break;
-        }
+        case Kind::File: ASSERT_TRUE(testing_support::AnswerUsbStatusRequest(sandbox, job, text)); break;
         case Kind::Link: {
             const fs::path elsewhere = fs::path(sandbox) / "elsewhere.ini";
             std::ofstream(elsewhere, std::ios::binary) << text;
