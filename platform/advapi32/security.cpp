@@ -417,3 +417,41 @@ BOOL ConvertStringSidToSidW(LPCWSTR stringSid, PSID* sid)
     *sid = out;
     return TRUE;
 }
+
+BOOL ConvertStringSecurityDescriptorToSecurityDescriptorW(LPCWSTR text, DWORD revision, PSECURITY_DESCRIPTOR* descriptor,
+                                                         PULONG size)
+{
+    if (!text || !descriptor || revision != SDDL_REVISION_1) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    // "D:" with optional flags, then one or more "(type;flags;rights;;;trustee)" entries, each for
+    // the owner.
+    const std::u16string_view view = wstr::View(text);
+    bool ownerOnly = view.starts_with(u"D:");
+    size_t entries = 0;
+    for (size_t at = view.find(u'('); ownerOnly && at != std::u16string_view::npos; at = view.find(u'(', at + 1)) {
+        const size_t end = view.find(u')', at);
+        if (end == std::u16string_view::npos) {
+            ownerOnly = false;
+            break;
+        }
+        const std::u16string_view entry = view.substr(at + 1, end - at - 1);
+        ownerOnly = entry.ends_with(u";OW") || entry.ends_with(u";CO");
+        ++entries;
+    }
+    if (!ownerOnly || entries == 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const size_t bytes = (view.size() + 1) * sizeof(char16_t);
+    void* out = LocalAlloc(LMEM_FIXED, bytes);
+    if (!out) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return FALSE;
+    }
+    std::memcpy(out, text, bytes);
+    *descriptor = out;
+    if (size) *size = static_cast<ULONG>(bytes);
+    return TRUE;
+}

@@ -10,5 +10,8 @@ namespace platform {
 ULONGLONG CurrentFileTime();
 // A host file stamp (seconds and nanoseconds since 1970) as a FILETIME value; 0 before 1601.
 ULONGLONG UnixTimeToFileTime(LONGLONG seconds, long nanoseconds);
+// What Sleep does with a fixed clock (the clock moves on, the test's hook runs); false, with
+// nothing done, when the clock runs in real time.
+bool SleepOnFixedClock(DWORD milliseconds);
 
 }  // namespace platform

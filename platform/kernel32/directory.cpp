@@ -82,7 +82,7 @@ BOOL DeleteFileW(LPCWSTR fileName)
 {
     platform::BeneathPath pathPlace;
     std::string path;
-    if (!platform::PinPathOrFail(fileName, pathPlace, path, platform::PathUse::Change)) return FALSE;
+    if (!platform::PinPathOrFail(fileName, pathPlace, path, platform::PathUse::Remove)) return FALSE;
     struct stat info;
     if (lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return Fail(ERROR_ACCESS_DENIED);
     if (unlink(path.c_str()) != 0) return platform::FailFromErrno(path);

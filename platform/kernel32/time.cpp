@@ -27,6 +27,8 @@ struct ClockSettings {
     ULONGLONG fixedTime = 0;
     ULONGLONG fixedTick = 0;
     LONG localOffsetMinutes = 0;  // local time = UTC + this
+    platform::SleepHook sleepHook = nullptr;
+    void* sleepContext = nullptr;
 };
 
 ClockSettings& Settings()
@@ -37,6 +39,8 @@ ClockSettings& Settings()
             std::lock_guard guard(made->lock);
             made->fixed = false;
             made->localOffsetMinutes = 0;
+            made->sleepHook = nullptr;
+            made->sleepContext = nullptr;
         });
         return made;
     }();
@@ -154,6 +158,32 @@ void SetRealClock()
     ClockSettings& s = Settings();
     std::lock_guard guard(s.lock);
     s.fixed = false;
+}
+
+void SetSleepHook(SleepHook hook, void* context)
+{
+    ClockSettings& s = Settings();
+    std::lock_guard guard(s.lock);
+    s.sleepHook = hook;
+    s.sleepContext = context;
+}
+
+bool SleepOnFixedClock(DWORD milliseconds)
+{
+    ClockSettings& s = Settings();
+    SleepHook hook;
+    void* context;
+    {
+        std::lock_guard guard(s.lock);
+        if (!s.fixed) return false;
+        s.fixedTime += milliseconds * kTicksPerMillisecond;
+        s.fixedTick += milliseconds;
+        hook = s.sleepHook;
+        context = s.sleepContext;
+    }
+    // Called without the lock: the hook may read the clock.
+    if (hook) hook(context, milliseconds);
+    return true;
 }
 
 void SetLocalTimeOffset(LONG minutes)

@@ -262,7 +262,7 @@ bool SelectBase(std::u16string_view windowsPath, PathUse use, std::vector<std::u
             used = 0;
         }
     }
-    if (readOnly && use == PathUse::Change) {
+    if (readOnly && use != PathUse::Read) {
         if (error) *error = ERROR_ACCESS_DENIED;
         return false;
     }
@@ -366,7 +366,8 @@ bool OpenBeneath(std::u16string_view windowsPath, PathUse use, BeneathPath& out,
         host += "/" + name;
     }
     struct stat info;
-    if (name != "." && fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode)) {
+    if (use != PathUse::Remove && name != "." && fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISLNK(info.st_mode)) {
         close(folder);
         return fail(ERROR_ACCESS_DENIED);
     }

@@ -13,9 +13,10 @@ namespace platform {
 // hives, printers) is read again from the new sandbox.
 void OnSandboxReset(std::function<void()> listener);
 
-// What a path is mapped for: a change (create, write, delete, rename) is refused inside the
-// spooler's driver folder.
-enum class PathUse { Read, Change };
+// What a path is mapped for: a change (create, write, rename) is refused inside the spooler's
+// driver folder; so is a removal (delete a file), which may also name a link: the link goes, never
+// what it names.
+enum class PathUse { Read, Change, Remove };
 // MapWindowsPath for a use: ERROR_ACCESS_DENIED for a change in the driver folder, and for a
 // path whose existing part below the sandbox or mount folder is a symbolic link.
 bool MapWindowsPathFor(std::u16string_view windowsPath, PathUse use, std::string& hostPath, DWORD* error);

@@ -1,6 +1,9 @@
 // Device acquisition of QELMAR_C against a scripted QELMAR_D stand-in: the status of every way
 // the device can fail to answer, the answers applied to the DevOption, the custom papers stored
 // for the printer, and the device address query the acquisition starts with.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +18,8 @@
 #include "uicore_acquire.h"
 #include "uicore_fixture.h"
 #include "win/advapi32.h"
+#include "usb_answerer.h"
+#include "win/platform_control.h"
 #include "win/wstr.h"
 
 namespace uicore_test {
@@ -194,6 +199,66 @@ TEST_F(AcquireTest, UsbFailuresEndWithTheirStatusAndHandTheRecordBack)
         EXPECT_FALSE(Contains(log, "access")) << log;
         EXPECT_FALSE(Contains(log, "bidi")) << log;
     }
+}
+
+// A printer on a USB port answers the status job of the real QELMAR_D, sent through the spooler;
+// its answer selects the installed options and the tray media of the DevOption.
+TEST_F(AcquireTest, UsbPrinterAnswerThroughTheDeviceLibraryBecomesTheDevOption)
+{
+    HMODULE device = LoadLibraryW((std::u16string(platform::kPrinterDriverDirectory) + u"\\QELMAR_D.DLL").c_str());
+    ASSERT_NE(device, nullptr);
+    loaded_.push_back(device);
+    struct PortPrintPath {
+        std::string sandbox;
+        std::string jobFile;
+        bool answered = false;
+    } port{sandbox_, sandbox_ + "/usb-job.prn"};
+    const int jobFd = ::open(port.jobFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(jobFd, 0);
+    ASSERT_EQ(platform::SetNextJobOutput(jobFd, port.jobFile), -1);
+    const SYSTEMTIME start{2026, 12, 3, 16, 9, 0, 0, 0};
+    ASSERT_TRUE(platform::SetFixedClock(start, 0));
+    platform::SetSleepHook(
+        [](void* context, DWORD) {
+            auto* port = static_cast<PortPrintPath*>(context);
+            std::ifstream in(port->jobFile, std::ios::binary);
+            const std::string job((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            port->answered = testing_support::AnswerUsbStatusRequest(
+                port->sandbox, job,
+                "[PrinterStatus]\r\nMODEL=8471\r\nPUNCHKIT=TW-817(4H)\r\nTRAY1PAPERSIZE=A4\r\n"
+                "TRAY1PAPERDIRECTION=SEF\r\nTRAY1PAPERTYPE=THICK\r\n");
+        },
+        &port);
+    int changed = 0, found = 0;
+    const int status =
+        Udc_AcquireWithAddress(device, printerName_.c_str(), Open(PRINTER_ACCESS_USE), 1, "", &devOption_, &changed, &found, 0);
+    platform::SetSleepHook(nullptr, nullptr);
+    ASSERT_TRUE(port.answered);
+    ASSERT_EQ(status, 0);
+
+    // The installed value of an option, by keys.
+    const auto selected = [&](const char* option) -> std::string {
+        for (size_t i = 0; i < kDevOptionSlots && g_deviceOptionTable[i].key[0]; ++i)
+            if (std::strcmp(g_deviceOptionTable[i].key, option) == 0)
+                return g_deviceOptionTable[i].values[devOption_.Option[i]].key;
+        return "";
+    };
+    EXPECT_EQ(selected("OpMachine"), "OpMachine2");
+    EXPECT_EQ(selected("OpPunchKit"), "OpPunchKit2");
+    EXPECT_EQ(selected("OpInTrayUnit"), "DisOpInTrayUnit");
+    const auto idOf = [](const OptionListItem* list, const char* key) {
+        for (; list && list->key[0]; ++list)
+            if (std::strcmp(list->key, key) == 0) return static_cast<LONG>(list->id);
+        return LONG{-1};
+    };
+    const MediaListColumns* columns = Udc_MediaListColumns();
+    const TrayMediaSetting* tray1 = nullptr;
+    for (const TrayMediaSetting& tray : devOption_.TrayMedia)
+        if (std::strcmp(tray.trayKey, "InTray1") == 0) tray1 = &tray;
+    ASSERT_NE(tray1, nullptr);
+    EXPECT_EQ(tray1->paperId, idOf(columns->sizes, "A4"));
+    EXPECT_EQ(tray1->mediaTypeId, idOf(columns->mediaTypes, "Thick1"));
+    EXPECT_EQ(changed, 1);
 }
 
 // The answers become the DevOption: a known value keyword selects that value (letter case

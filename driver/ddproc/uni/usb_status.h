@@ -34,6 +34,16 @@ BOOL Dev_MapUsbOptions(const UsbPrinterStatus* status, int count, OptionRequestI
 // The media keywords of each requested tray; FALSE for an unsupported model.
 BOOL Dev_MapUsbTrays(const UsbPrinterStatus* status, int count, TrayMediaStatus* trays);
 
+// The request job naming `answerPath` for the answer; false for a path the job cannot carry (a
+// double quote or a control character in it).
+bool Dev_BuildUsbStatusJob(const std::string& answerPath, std::string& job);
+// The "PrinterStatus" section of the answer file `file` (ANSI path) as a record; a file without
+// the section gives a record of no entries. nullptr when memory runs out.
+UsbPrinterStatus* Dev_ReadUsbStatusFile(const std::string& file);
+
+// Prints the status request on `printer` (opened by the caller) and waits about five seconds for
+// the answer; the record, or nullptr when the job could not be sent or no answer came.
+DLLEXPORT void* DDProc_GetPrinterStatus_USB(HANDLE printer);
 // The exports over the record (the printer handle is not used).
 DLLEXPORT void DDProc_DeletePrinterStatus_USB(void* status);
 DLLEXPORT BOOL DDProc_IsSupportModel_USB(HANDLE printer, void* status);

@@ -165,5 +165,15 @@ WINBASEAPI BOOL ConvertSidToStringSidW(PSID sid, LPWSTR* stringSid);
 // The binary identifier is allocated with LocalAlloc; the caller frees it with LocalFree.
 WINBASEAPI BOOL ConvertStringSidToSidW(LPCWSTR stringSid, PSID* sid);
 WINBASEAPI DWORD GetLengthSid(PSID sid);
+
+// Security descriptors. The platform's file system knows one kind of access control: a folder or
+// file for its owner alone. A descriptor text is taken when its access list ("D:") grants rights
+// only to the owner ("OW" or "CO" trustees), e.g. "D:P(A;OICI;FA;;;OW)"; any other text fails with
+// ERROR_INVALID_PARAMETER. The descriptor is allocated with LocalAlloc; the caller frees it with
+// LocalFree. CreateDirectoryW honours it with a folder of mode 0700.
+using PSECURITY_DESCRIPTOR = void*;
+constexpr DWORD SDDL_REVISION_1 = 1;
+WINBASEAPI BOOL ConvertStringSecurityDescriptorToSecurityDescriptorW(LPCWSTR text, DWORD revision,
+                                                                     PSECURITY_DESCRIPTOR* descriptor, PULONG size);
 WINBASEAPI BOOL IsValidSid(PSID sid);
 WINBASEAPI BOOL EqualSid(PSID sid1, PSID sid2);

@@ -75,6 +75,11 @@ void SetExtraFontFamilies(std::vector<std::u16string> names);
 // at `tickCount` milliseconds) until changed. False for a SYSTEMTIME that names no valid time.
 bool SetFixedClock(const SYSTEMTIME& utc, ULONGLONG tickCount = 0);
 void SetRealClock();
+// With a fixed clock, Sleep returns at once and moves the clock (and the tick count) on by the
+// time asked; then `hook`, when set, is called with that time, so that a test can change the
+// world between two tries of a caller that waits. Cleared by SetSandboxRoot.
+using SleepHook = void (*)(void* context, DWORD milliseconds);
+void SetSleepHook(SleepHook hook, void* context);
 // Local time = UTC + `minutes` (default 0). Reported by GetTimeZoneInformation as its bias.
 void SetLocalTimeOffset(LONG minutes);
 

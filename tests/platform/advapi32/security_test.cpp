@@ -2,6 +2,7 @@
 // lands in the impersonated user's hive; identifiers convert both ways; ADVAPI32.DLL can be
 // loaded and bound by name.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <thread>
 
@@ -208,6 +209,42 @@ TEST_F(SecurityTest, Advapi32ExportsBindByName)
     LocalFree(sid);
     EXPECT_EQ(GetProcAddress(module, "NoSuchExport"), nullptr);
     FreeLibrary(module);
+}
+
+// The one access control the platform's files know, the owner's alone: a descriptor text is taken
+// only when it grants nothing to anyone else, and a folder made with it is the owner's alone.
+TEST_F(SecurityTest, OwnerOnlyDescriptorsMakePrivateFoldersAndOthersAreRefused)
+{
+    const struct {
+        const char16_t* text;
+        bool taken;
+    } cases[] = {
+        {u"D:P(A;OICI;FA;;;OW)", true},
+        {u"D:(A;;GA;;;CO)(A;OICI;FA;;;OW)", true},
+        {u"D:P(A;OICI;FA;;;OW)(A;OICI;FR;;;WD)", false},  // everyone may read
+        {u"D:P(A;OICI;FA;;;BU)", false},
+        {u"O:BAG:BA", false},  // no access list
+        {u"D:P", false},
+        {u"D:P(A;OICI;FA;;;OW", false},
+    };
+    for (const auto& c : cases) {
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        ULONG size = 0;
+        EXPECT_EQ(ConvertStringSecurityDescriptorToSecurityDescriptorW(c.text, SDDL_REVISION_1, &descriptor, &size) != FALSE,
+                  c.taken);
+        if (!c.taken) {
+            EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+            continue;
+        }
+        EXPECT_GT(size, 0u);
+        SECURITY_ATTRIBUTES security{sizeof security, descriptor, FALSE};
+        ASSERT_TRUE(CreateDirectoryW(u"C:\\private", &security));
+        struct stat info {};
+        ASSERT_EQ(stat((sandbox_ + "/drive_c/private").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+        EXPECT_TRUE(RemoveDirectoryW(u"C:\\private"));
+        LocalFree(descriptor);
+    }
 }
 
 }  // namespace

@@ -147,6 +147,14 @@ TEST_F(SandboxEscapeTest, EachWayOutIsRefusedAndNothingOutsideChanges)
              return DWORD{ERROR_SUCCESS};
          },
          ERROR_ACCESS_DENIED},
+        {"a link of drive C: deleted: the link goes, what it names stays",
+         [&](const fs::path& root) { fs::create_symlink(victim, root / "drive_c/gone.txt"); },
+         [] {
+             if (!DeleteFileW(u"C:\\gone.txt")) return GetLastError();
+             // Gone: deleting it again finds nothing.
+             return DeleteFileW(u"C:\\gone.txt") ? DWORD{ERROR_ALREADY_EXISTS} : GetLastError();
+         },
+         ERROR_FILE_NOT_FOUND},
         {"a job's output file linked outside",
          [&](const fs::path& root) { fs::create_symlink(victim, root / "drive_c/out.prn"); },
          [] { return PrintJob(u"C:\\out.prn"); }, ERROR_ACCESS_DENIED},
