@@ -259,6 +259,9 @@ void Destroy(HWND, PageContext* context)
     Ui_FreeSheetWatermarks(context);
 }
 
+// The sheet's watermark lists are stored when the settings are applied.
+void Apply(HWND, PageContext* context) { Ui_SaveSheetWatermarks(context); }
+
 // The page geometry of the watermark preview, portrait as the paper is, swapped for landscape.
 void UpdatePreviewPage(PageContext* context)
 {
@@ -783,6 +786,7 @@ const DocPageDescriptor& Descriptor()
         .fitCheck = FitCheck,
         .init = Init,
         .setActive = SetActive,
+        .apply = Apply,
         .command = Command,
         .drawItem = DrawItem,
         .destroy = Destroy,

@@ -21,11 +21,16 @@ struct SheetWatermarks {
 };
 SheetWatermarks Ui_GetSheetWatermarks(const PageContext* context);
 void Ui_SetSheetWatermarks(const PageContext* context, const SheetWatermarks& lists);
-// When the sheet has no display-order list yet: the printer-wide list becomes the built-in
-// watermarks (those with a key, each after the face check), the user's list stays empty and the
-// display order lists the printer-wide ones in order. The lists made here are freed by
-// Ui_FreeSheetWatermarks; lists that another part of the library put there are left alone.
+// When the sheet has no display-order list yet: the stored printer-wide list (the first 30), the
+// user's own list (the first 20) and the display order over both (the first 50), each record after
+// the face check. A printer that never stored a printer-wide list (no count at all) shows the
+// built-in watermarks in its place. The lists made here are freed by Ui_FreeSheetWatermarks;
+// lists that another part of the library put there are left alone.
 void Ui_LoadSheetWatermarks(const PageContext* context);
+// Stores the sheet's lists: the printer-wide one only for a user who may administer the printer
+// and not from the printing preferences of a printer connection; the user's own list and the
+// display order always. FALSE when a store failed.
+BOOL Ui_SaveSheetWatermarks(const PageContext* context);
 void Ui_FreeSheetWatermarks(const PageContext* context);
 // The first record of the list that `entry` names (printer-wide or the user's) that matches it;
 // null when none does.
@@ -72,11 +77,14 @@ public:
     int Count() const;
     // Appends a face unless its full name (cut to 64 characters) is in the list already.
     void Add(LPCWSTR fullName, const LOGFONTW& font);
+    // Frees every node; the list is empty afterwards.
+    void Clear();
 
 private:
     Node* head_ = nullptr;
 };
 void Wm_AddFontName(FontNameList* list, LPCWSTR fullName, const LOGFONTW* font);
+void Wm_DestroyFontNameList(FontNameList* list);
 FontNameList* Ui_GetFontNameList(const PageContext* context);
 
 // ---- What a Stamp page window holds of the sheet ----
