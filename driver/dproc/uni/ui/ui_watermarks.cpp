@@ -232,11 +232,6 @@ void Wm_SetPreviewPage(WatermarkPreview* preview, LONG width, LONG length)
     std::memset(preview->reserved, 0, sizeof preview->reserved);
 }
 
-void Wm_SetPreviewFromRecord(WatermarkPreview* preview, const WatermarkInfo* record)
-{
-    if (preview && record) preview->record = *record;
-}
-
 // ---- The faces offered for the watermark font ----
 
 FontNameList::~FontNameList() { Clear(); }
