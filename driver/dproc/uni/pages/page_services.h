@@ -194,6 +194,9 @@ void Prn_LoadDeviceHeaderFooters(HWND page, PageContext* context);
 // A header/footer preset item: icon when flagged, a mark for presets registered in the device.
 BOOL Auth_DrawMarkedComboItem(void* reserved, const DRAWITEMSTRUCT* item);
 INT_PTR CALLBACK Wm_EditDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);                // 111
+// The entries of the watermark dialog's list in the printer-wide list, and in the user's own.
+LONG Wm_CountSharedItems(HWND dialog);
+LONG Wm_CountPrivateItems(HWND dialog);
 INT_PTR CALLBACK Ovl_FormDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);               // 119, 195
 INT_PTR CALLBACK Ovl_DeviceOverlayDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);      // 3108
 INT_PTR CALLBACK Stamp_HeaderFooterDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);     // 143
