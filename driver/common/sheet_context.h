@@ -105,6 +105,7 @@ constexpr size_t kWorkAreaFormList = 162424;              // FormList*
 constexpr size_t kWorkAreaDeviceFormList = 162432;        // DeviceFormList*
 constexpr size_t kWorkAreaCurrentForm = 162440;           // void*: the form the overlay dialog starts from
 constexpr size_t kWorkAreaDevOverlayRows = 162448;        // DevOverlayRow[100]*
+constexpr size_t kWorkAreaFormListsOwned = 162456;        // LONG: the Stamp page opened the form list
 // My Tab's fields (pointers and handles unaligned: copy them).
 constexpr size_t kWorkAreaMyTabTooltip = 162700;  // HWND: the My Tab page's tooltip window
 constexpr size_t kWorkAreaMyTabWaiting = 162708;  // HWND: the waiting box while the panel is rebuilt

@@ -43,8 +43,6 @@ INT_PTR CALLBACK Dlg_TabImageShiftProc(HWND dialog, UINT message, WPARAM, LPARAM
 // ---- Cover Page ----
 INT_PTR CALLBACK Dlg_PerPageSettingProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
 // ---- Stamp/Composition page ----
-BOOL Ovl_ReadFormHeader(LPCWSTR, OverlayFormHeader*) { return FALSE; }
-BOOL Ovl_SaveFormList(FormList*) { return FALSE; }
 BOOL Auth_DrawMarkedComboItem(void*, const DRAWITEMSTRUCT*) { return FALSE; }
 INT_PTR CALLBACK Ovl_FormDlgProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
 INT_PTR CALLBACK Ovl_DeviceOverlayDlgProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }

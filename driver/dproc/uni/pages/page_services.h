@@ -148,21 +148,26 @@ int Dlg_NormalizePageRange(WCHAR* text, WCHAR** overlap);
 INT_PTR CALLBACK Dlg_PerPageSettingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);  // 2297
 // ---- Stamp/Composition page: overlay forms, device lists and the stamp dialogs ----
 // An overlay form file's header as the form list keeps it: the ANSI description and the UTF-16
-// description of the version-2 block.
+// description of the version-2 block, and the header's 224 bytes (the last 128 zero for version 1).
+constexpr int kFormHeaderBlock = 224;
 struct OverlayFormHeader {
     char description[65];
     WCHAR descriptionW[65];
+    BYTE block[kFormHeaderBlock];
 };
 struct FormListNode {
     WCHAR path[260];
     OverlayFormHeader header;
     FormListNode* next;
+    FormListNode* prev;
 };
 // The user's registered overlay form files (stored as "Form%d" values from 1, with "FormCount").
 struct FormList {
     LONG iniMode;          // stored in an INI file instead of the registry
     WCHAR iniPath[260];
     FormListNode* first;
+    FormListNode* last;
+    HKEY key;              // the user's key of the printer, open while the list is
 };
 // The forms stored in the device.
 struct DeviceFormEntry {
@@ -171,9 +176,13 @@ struct DeviceFormEntry {
     LONG registered;
     LONG formNumber;       // where it is kept: an id of "OvlForm_Location"
     DeviceFormEntry* next;
+    DeviceFormEntry* prev;
+    LONG onDevice;         // the device reported it
 };
 struct DeviceFormList {
     DeviceFormEntry* first;
+    DeviceFormEntry* last;
+    HKEY key;
 };
 // The device's overlay list as the device request writes it into the sheet's buffer: auth_records.h.
 
@@ -181,6 +190,27 @@ struct DeviceFormList {
 BOOL Ovl_ReadFormHeader(LPCWSTR path, OverlayFormHeader* header);
 // Writes the list's forms back as "Form%d" and "FormCount".
 BOOL Ovl_SaveFormList(FormList* list);
+// The user's form files of the printer; only files that exist and pass the header check are
+// listed. Null when the list or the user's key cannot be had.
+FormList* Ovl_OpenFormList(LPCWSTR printerName, LPCWSTR driverName);
+BOOL Ovl_CloseFormList(FormList* list);
+// Appends a form file that passes the header check; null otherwise.
+FormListNode* Ovl_AddFormFile(LPCWSTR path, FormList* list);
+BOOL Ovl_RemoveFormNode(FormList* list, FormListNode* node);
+// The user's device forms of the printer ("name,comment,location" values).
+DeviceFormList* Ovl_OpenDeviceFormList(LPCWSTR printerName, LPCWSTR driverName);
+BOOL Ovl_SaveDeviceFormList(DeviceFormList* list);
+BOOL Ovl_CloseDeviceFormList(DeviceFormList* list);
+// A new entry, not registered and not on the device; null when one with that name (letter case
+// ignored) and location exists.
+DeviceFormEntry* Ovl_AddDeviceForm(DeviceFormList* list, const char* name, LONG location);
+DeviceFormEntry* Ovl_FindDeviceForm(DeviceFormList* list, const char* name, LONG location);
+BOOL Ovl_RemoveDeviceForm(DeviceFormList* list, DeviceFormEntry* entry);
+// The sheet's form list by the model's overlay kind (the device list for device forms, else the
+// host list), opened when the sheet has none; stored and closed by the sheet's pages.
+void Ovl_LoadSheetFormList(const PageContext* context);
+BOOL Ovl_SaveSheetFormList(const PageContext* context);
+void Ovl_FreeSheetFormList(const PageContext* context);
 // Device requests: the device's header/footer presets and overlay list into `buffer`.
 DLLEXPORT BOOL DVCX_Request_HeaderFooter(BOOL showErrors, HWND owner, HANDLE printer, OEMDEV* settings, const char* address,
                                BOOL middleServer, DWORD bufferSize, BYTE* buffer, DWORD* needed, BYTE* workArea,
