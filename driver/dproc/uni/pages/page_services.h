@@ -13,6 +13,7 @@
 #include <type_traits>
 
 #include "auth/auth_records.h"
+#include "form_file_request.h"
 #include "model/model_items.h"
 #include "oemdev.h"
 #include "pages/page_skeleton.h"
@@ -211,6 +212,13 @@ BOOL Ovl_RemoveDeviceForm(DeviceFormList* list, DeviceFormEntry* entry);
 void Ovl_LoadSheetFormList(const PageContext* context);
 BOOL Ovl_SaveSheetFormList(const PageContext* context);
 void Ovl_FreeSheetFormList(const PageContext* context);
+// The folder the form file dialog starts in for the printer and user (the root of the Windows
+// drive when none was stored), and storing the one last used.
+void Ovl_ReadFormInitialDir(LPCWSTR vendor, LPCWSTR printerName, LPCWSTR driverName, WCHAR out[260]);
+void Ovl_WriteFormInitialDir(LPCWSTR vendor, LPCWSTR printerName, LPCWSTR driverName, LPCWSTR folder);
+UINT_PTR CALLBACK Ovl_FormFileHookProc(HWND hook, UINT message, WPARAM wParam, LPARAM lParam);
+// Exported: asks the user for a form file to import or a new one to record into.
+DLLEXPORT BOOL GetFormFileName(FormFileRequest* request);
 // Device requests: the device's header/footer presets and overlay list into `buffer`.
 DLLEXPORT BOOL DVCX_Request_HeaderFooter(BOOL showErrors, HWND owner, HANDLE printer, OEMDEV* settings, const char* address,
                                BOOL middleServer, DWORD bufferSize, BYTE* buffer, DWORD* needed, BYTE* workArea,
