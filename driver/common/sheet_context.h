@@ -115,6 +115,7 @@ constexpr size_t kWorkAreaDevOverlayRows = 162448;        // DevOverlayRow[100]*
 // The page start checks: each LONG is set once its check ran for the sheet.
 constexpr size_t kWorkAreaSecurePromptDone = 162900;  // LONG: the secure-print ID was asked for
 constexpr size_t kWorkAreaAuthWarningDone = 162904;   // LONG: the incomplete-user warning was given
+constexpr size_t kWorkAreaFormListsOwned = 162456;        // LONG: the Stamp page opened the form list
 // My Tab's fields (pointers and handles unaligned: copy them).
 constexpr size_t kWorkAreaMyTabTooltip = 162700;  // HWND: the My Tab page's tooltip window
 constexpr size_t kWorkAreaMyTabWaiting = 162708;  // HWND: the waiting box while the panel is rebuilt

@@ -15,6 +15,7 @@
 #include "win/advapi32.h"
 #include "win/platform_control.h"
 #include "win/ui_control.h"
+#include "win/user32.h"
 #include "win/wstr.h"
 #include "win/winddiui.h"
 
@@ -277,7 +278,8 @@ TEST_F(DocumentEventTest, CancelledOutputCancelsTheSpoolerJob)
 
 // A job that records an overlay form asks QELMAR_U for its new form file when it starts: the file
 // is created with its header and registered as the user's last form, which the page start hands
-// to the renderer; a file chosen again keeps its number; a cancelled choice cancels the job.
+// to the renderer; a file chosen again keeps its number; a cancelled choice cancels the job, also
+// in the driver's own form file dialog.
 TEST_F(DocumentEventTest, FormJobAsksForItsFileAndRegistersIt)
 {
     const LONG dialogType = g_modelRecord->Overlay_DlgType;
@@ -306,9 +308,16 @@ TEST_F(DocumentEventTest, FormJobAsksForItsFileAndRegistersIt)
     const DWORD former = 7;
     ASSERT_EQ(RegSetValueExW(key, u"FormLastAccessed", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&former), 4), 0);
 
-    // Without GetFormFileName the job goes on without a form file.
-    EXPECT_EQ(Event(DOCUMENTEVENT_STARTDOCPOST, jobId), DOCUMENTEVENT_SUCCESS);
-    EXPECT_EQ(renderer_.Codes(), (std::vector<int>{DriverEscape::QueryCancelAuth, DriverEscape::QueryCancelSetting}));
+    // The driver's own QELMAR_U asks with its form file dialog; a person who cancels it cancels
+    // the job, and the former job's form is forgotten.
+    platform::SetModalScript([](HWND dialog, int) {
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        return true;
+    });
+    EXPECT_EQ(Event(DOCUMENTEVENT_STARTDOCPOST, jobId), DOCUMENTEVENT_FAILURE);
+    platform::SetModalScript({});
+    EXPECT_EQ(renderer_.Codes(), (std::vector<int>{DriverEscape::QueryCancelAuth, DriverEscape::QueryCancelSetting,
+                                                   DriverEscape::CancelJobForm}));
     EXPECT_EQ(number(u"FormLastAccessed"), -1);
 
     // QELMAR_C keeps the QELMAR_U it loaded: attached afresh, it finds the stand-in instead.

@@ -22,6 +22,7 @@
 #include "win/engine_harness.h"
 #include "win/gdi32.h"
 #include "win/platform_control.h"
+#include "win/ui_control.h"
 #include "win/winspool.h"
 #include "win/wstr.h"
 
@@ -164,22 +165,33 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
     PageSettingsList list;
     if (!options.pageSettingsFile.empty() && !ReadPageSettingsFile(options.pageSettingsFile, list, error)) return false;
     std::function<bool(HDC, DcReport&)> beforeDoc, afterStart;
+    // A job that records a form asks the driver's form file dialog for the file at its start;
+    // the print command answers it with the file it was given and the file's stem as the form's
+    // name, as a person would type them, and says yes to writing over a file of that name. The
+    // driver creates, registers and fills the file.
+    struct ScriptReset {
+        bool active = false;
+        ~ScriptReset()
+        {
+            if (!active) return;
+            platform::SetModalScript({});
+            platform::SetMessageBoxScript({});
+        }
+    } scriptReset;
     if (options.overlay == "create") {
-        // The form file is made and registered here, and handed to the renderer before the job.
-        beforeDoc = [&](HDC dc, DcReport& report) {
-            const std::u16string keyPath =
-                std::u16string(u"Software\\") + Mdl_VendorWord() + u"\\" + kDriverName + u"\\" + printerName;
-            HANDLE formFile = CreateFormFile(options, devmode, keyPath, report.error);
-            if (formFile == nullptr) return false;
-            LONGLONG handle = reinterpret_cast<intptr_t>(formFile);
-            if (ExtEscape(dc, kSetFormCapture, sizeof handle, reinterpret_cast<LPCSTR>(&handle), 0, nullptr) != 1) {
-                CloseHandle(formFile);
-                report.failedCall = "ExtEscape";
-                report.error = "the form file was not taken";
-                return false;
-            }
+        const std::u16string formPath = wstr::FromUtf8(options.formPath);
+        const std::u16string formName = wstr::FromUtf8(std::filesystem::path(options.formPath).stem().string());
+        scriptReset.active = true;
+        platform::SetMessageBoxScript([](const platform::MessageBoxRecord&) { return IDYES; });
+        platform::SetModalScript([formPath, formName, answered = false](HWND dialog, int) mutable {
+            if (answered || !GetDlgItem(dialog, 0x480)) return false;
+            answered = true;
+            SetDlgItemTextW(dialog, 0x480, formPath.c_str());
+            for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+                if (GetDlgItem(child, 1281)) SetDlgItemTextW(child, 1281, formName.c_str());
+            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
             return true;
-        };
+        });
     }
     if (!options.pageSettingsFile.empty()) {
         // The per-page list goes to the renderer by the escape an application uses, once the

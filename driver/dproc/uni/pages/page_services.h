@@ -13,6 +13,7 @@
 #include <type_traits>
 
 #include "auth/auth_records.h"
+#include "form_file_request.h"
 #include "model/model_items.h"
 #include "oemdev.h"
 #include "pages/page_skeleton.h"
@@ -148,21 +149,26 @@ int Dlg_NormalizePageRange(WCHAR* text, WCHAR** overlap);
 INT_PTR CALLBACK Dlg_PerPageSettingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);  // 2297
 // ---- Stamp/Composition page: overlay forms, device lists and the stamp dialogs ----
 // An overlay form file's header as the form list keeps it: the ANSI description and the UTF-16
-// description of the version-2 block.
+// description of the version-2 block, and the header's 224 bytes (the last 128 zero for version 1).
+constexpr int kFormHeaderBlock = 224;
 struct OverlayFormHeader {
     char description[65];
     WCHAR descriptionW[65];
+    BYTE block[kFormHeaderBlock];
 };
 struct FormListNode {
     WCHAR path[260];
     OverlayFormHeader header;
     FormListNode* next;
+    FormListNode* prev;
 };
 // The user's registered overlay form files (stored as "Form%d" values from 1, with "FormCount").
 struct FormList {
     LONG iniMode;          // stored in an INI file instead of the registry
     WCHAR iniPath[260];
     FormListNode* first;
+    FormListNode* last;
+    HKEY key;              // the user's key of the printer, open while the list is
 };
 // The forms stored in the device.
 struct DeviceFormEntry {
@@ -171,9 +177,13 @@ struct DeviceFormEntry {
     LONG registered;
     LONG formNumber;       // where it is kept: an id of "OvlForm_Location"
     DeviceFormEntry* next;
+    DeviceFormEntry* prev;
+    LONG onDevice;         // the device reported it
 };
 struct DeviceFormList {
     DeviceFormEntry* first;
+    DeviceFormEntry* last;
+    HKEY key;
 };
 // The device's overlay list as the device request writes it into the sheet's buffer: auth_records.h.
 
@@ -181,6 +191,34 @@ struct DeviceFormList {
 BOOL Ovl_ReadFormHeader(LPCWSTR path, OverlayFormHeader* header);
 // Writes the list's forms back as "Form%d" and "FormCount".
 BOOL Ovl_SaveFormList(FormList* list);
+// The user's form files of the printer; only files that exist and pass the header check are
+// listed. Null when the list or the user's key cannot be had.
+FormList* Ovl_OpenFormList(LPCWSTR printerName, LPCWSTR driverName);
+BOOL Ovl_CloseFormList(FormList* list);
+// Appends a form file that passes the header check; null otherwise.
+FormListNode* Ovl_AddFormFile(LPCWSTR path, FormList* list);
+BOOL Ovl_RemoveFormNode(FormList* list, FormListNode* node);
+// The user's device forms of the printer ("name,comment,location" values).
+DeviceFormList* Ovl_OpenDeviceFormList(LPCWSTR printerName, LPCWSTR driverName);
+BOOL Ovl_SaveDeviceFormList(DeviceFormList* list);
+BOOL Ovl_CloseDeviceFormList(DeviceFormList* list);
+// A new entry, not registered and not on the device; null when one with that name (letter case
+// ignored) and location exists.
+DeviceFormEntry* Ovl_AddDeviceForm(DeviceFormList* list, const char* name, LONG location);
+DeviceFormEntry* Ovl_FindDeviceForm(DeviceFormList* list, const char* name, LONG location);
+BOOL Ovl_RemoveDeviceForm(DeviceFormList* list, DeviceFormEntry* entry);
+// The sheet's form list by the model's overlay kind (the device list for device forms, else the
+// host list), opened when the sheet has none; stored and closed by the sheet's pages.
+void Ovl_LoadSheetFormList(const PageContext* context);
+BOOL Ovl_SaveSheetFormList(const PageContext* context);
+void Ovl_FreeSheetFormList(const PageContext* context);
+// The folder the form file dialog starts in for the printer and user (the root of the Windows
+// drive when none was stored), and storing the one last used.
+void Ovl_ReadFormInitialDir(LPCWSTR vendor, LPCWSTR printerName, LPCWSTR driverName, WCHAR out[260]);
+void Ovl_WriteFormInitialDir(LPCWSTR vendor, LPCWSTR printerName, LPCWSTR driverName, LPCWSTR folder);
+UINT_PTR CALLBACK Ovl_FormFileHookProc(HWND hook, UINT message, WPARAM wParam, LPARAM lParam);
+// Exported: asks the user for a form file to import or a new one to record into.
+DLLEXPORT BOOL GetFormFileName(FormFileRequest* request);
 // Device requests: the device's header/footer presets and overlay list into `buffer`.
 DLLEXPORT BOOL DVCX_Request_HeaderFooter(BOOL showErrors, HWND owner, HANDLE printer, OEMDEV* settings, const char* address,
                                BOOL middleServer, DWORD bufferSize, BYTE* buffer, DWORD* needed, BYTE* workArea,
@@ -194,6 +232,9 @@ void Prn_LoadDeviceHeaderFooters(HWND page, PageContext* context);
 // A header/footer preset item: icon when flagged, a mark for presets registered in the device.
 BOOL Auth_DrawMarkedComboItem(void* reserved, const DRAWITEMSTRUCT* item);
 INT_PTR CALLBACK Wm_EditDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);                // 111
+// The entries of the watermark dialog's list in the printer-wide list, and in the user's own.
+LONG Wm_CountSharedItems(HWND dialog);
+LONG Wm_CountPrivateItems(HWND dialog);
 INT_PTR CALLBACK Ovl_FormDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);               // 119, 195
 INT_PTR CALLBACK Ovl_DeviceOverlayDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);      // 3108
 INT_PTR CALLBACK Stamp_HeaderFooterDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);     // 143

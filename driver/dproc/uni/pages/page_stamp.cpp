@@ -236,6 +236,7 @@ LRESULT Init(HWND page, PageContext* context)
     if (!DevOverlayRows(context) && Mdl_GetPageWorkArea(context))
         Ui_SetWorkAreaField(context, sc::kWorkAreaDevOverlayRows, new DevOverlayRow[kDevOverlayRows]{});
     Ui_LoadSheetWatermarks(context);
+    Ovl_LoadSheetFormList(context);
     CheckSelectedForm(page, context);
     for (int id : {kCopyProtect, kCopyProtectIcon, kCopyProtectSetting, kDateTime, kDateTimeIcon, kPageNumber,
                    kPageNumberIcon, kDateTimeSetting, kHeaderFooter, kHeaderFooterIcon, kHeaderFooterPreset,
@@ -257,6 +258,14 @@ void Destroy(HWND, PageContext* context)
     delete[] DevOverlayRows(context);
     Ui_SetWorkAreaField<DevOverlayRow*>(context, sc::kWorkAreaDevOverlayRows, nullptr);
     Ui_FreeSheetWatermarks(context);
+    Ovl_FreeSheetFormList(context);
+}
+
+// The sheet's watermark lists are stored when the settings are applied.
+void Apply(HWND, PageContext* context)
+{
+    Ui_SaveSheetWatermarks(context);
+    Ovl_SaveSheetFormList(context);
 }
 
 // The page geometry of the watermark preview, portrait as the paper is, swapped for landscape.
@@ -783,6 +792,7 @@ const DocPageDescriptor& Descriptor()
         .fitCheck = FitCheck,
         .init = Init,
         .setActive = SetActive,
+        .apply = Apply,
         .command = Command,
         .drawItem = DrawItem,
         .destroy = Destroy,

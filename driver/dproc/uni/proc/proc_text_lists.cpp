@@ -200,31 +200,41 @@ WatermarkInfo g_watermarks[kDefaultWatermarkCount];
 WatermarkInfo g_newWatermark;
 WCHAR g_watermarkFaces[kWatermarkFaceCount][32];
 
-void SetWatermark(WatermarkInfo& w, const char* key, const char16_t* title, const char16_t* text)
+// One built-in watermark: Arial in pure red, transparent text, on every page, printed once.
+void SetWatermark(WatermarkInfo& w, const char* key, const char16_t* title, const char16_t* text, SHORT style,
+                  WORD size, SHORT angle, LONG x, LONG y, WORD frame)
 {
     w = WatermarkInfo{};
     CopyAscii(w.szKey, sizeof w.szKey, key);
     CopyPackedText(w.szWmkTitle, 32, title);
     CopyPackedText(w.szWmkStr, 129, text);
     CopyPackedText(w.szFontName, 32, u"Arial");
-    w.nStyle = 3;
-    w.wSize = 72;
-    w.crColor = 0x00C0C0C0;
-    w.nAngle = 45;
-    w.wFrame = 1;
+    w.nStyle = style;
+    w.wSize = size;
+    w.crColor = 0x000000FF;
+    w.nAngle = angle;
+    w.ptWmkPos.x = x;
+    w.ptWmkPos.y = y;
+    w.wFrame = frame;
+    w.bBkGrnd = 1;
 }
 
 void ResetWatermarks()
 {
     for (WatermarkInfo& w : g_watermarks) w = WatermarkInfo{};
-    SetWatermark(g_watermarks[0], "WM_001", u"Confidential", u"CONFIDENTIAL");
-    SetWatermark(g_watermarks[1], "WM_002", u"Copy", u"COPY");
-    SetWatermark(g_watermarks[2], "WM_003", u"Draft", u"DRAFT");
-    SetWatermark(g_watermarks[3], "WM_004", u"Top Secret", u"TOP SECRET");
+    SetWatermark(g_watermarks[0], "WM_001", u"CONFIDENTIAL", u"Confidential", 1, 200, 0, 0, 0, 2);
+    SetWatermark(g_watermarks[1], "WM_002", u"TOP SECRET", u"Top Secret", 3, 48, 0, 28, -36, 3);
+    SetWatermark(g_watermarks[2], "WM_003", u"COPY", u"Copy", 3, 48, 0, 28, -36, 3);
+    SetWatermark(g_watermarks[3], "WM_004", u"DO NOT COPY", u"Do Not Copy", 3, 48, -45, 50, -50, 3);
+    SetWatermark(g_watermarks[4], "WM_005", u"DRAFT", u"Draft", 1, 114, 45, 0, 0, 1);
+    SetWatermark(g_watermarks[5], "WM_006", u"FINAL", u"Final", 1, 88, 45, 0, 0, 1);
     g_newWatermark = WatermarkInfo{};
     CopyPackedText(g_newWatermark.szFontName, 32, u"Arial");
     g_newWatermark.nStyle = 1;
     g_newWatermark.wSize = 72;
+    g_newWatermark.crColor = 0x808080;
+    g_newWatermark.wFrame = 1;
+    g_newWatermark.bBkGrnd = 1;
     std::memset(g_watermarkFaces, 0, sizeof g_watermarkFaces);
     wstr::Copy(g_watermarkFaces[0], 32, u"Arial");
 }

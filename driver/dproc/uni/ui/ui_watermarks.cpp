@@ -2,9 +2,15 @@
 // and the watermark font list, kept in the sheet's work area.
 #include "ui/ui_watermarks.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "printer_facts.h"
+#include "proc/proc_rights.h"
 #include "proc/proc_texts.h"
+#include "ui/ui_watermark_store.h"
+#include "win/kernel32.h"
+#include "win/winspool.h"
 #include "sheet_context.h"
 
 namespace sc = sheet_context;
@@ -98,23 +104,64 @@ void Ui_SetSheetWatermarks(const PageContext* context, const SheetWatermarks& li
 void Ui_LoadSheetWatermarks(const PageContext* context)
 {
     if (!Mdl_GetPageWorkArea(context) || Ui_GetSheetWatermarks(context).order) return;
-    const WatermarkInfo* builtIn = Ui_DefaultWatermarks();
-    int count = 0;
-    for (int i = 0; i < kDefaultWatermarkCount; ++i)
-        if (builtIn[i].szKey[0]) ++count;
-    if (count == 0) return;
+    const HANDLE printer = Mdl_GetPrinterHandle(context);
+    WCHAR printerName[MAX_PATH] = {}, driverName[MAX_PATH] = {};
+    Mdl_GetPrinterName(printer, printerName, MAX_PATH);
+    Mdl_GetPrinterDriverName(printer, driverName, nullptr);
+
     SheetWatermarks lists;
-    lists.shared = new WatermarkInfo[count];
-    lists.order = new WatermarkOrderEntry[count];
-    for (int i = 0; i < kDefaultWatermarkCount; ++i) {
-        if (!builtIn[i].szKey[0]) continue;
-        lists.shared[lists.sharedCount] = FaceChecked(builtIn[i]);
-        Ui_MakeWatermarkOrderEntry(&lists.order[lists.sharedCount], &lists.shared[lists.sharedCount], 1);
-        ++lists.sharedCount;
+    WatermarkInfo* stored = nullptr;
+    DWORD type = 0, needed = 0, storedCount = 0;
+    WCHAR countName[] = u"WMInfoCnt";
+    const bool everStored = GetPrinterDataW(printer, countName, &type, reinterpret_cast<BYTE*>(&storedCount),
+                                            sizeof storedCount, &needed) == ERROR_SUCCESS;
+    if (everStored) {
+        const LONG count = std::min(Wm_LoadSharedList(printer, &stored), kSheetSharedWatermarks);
+        lists.shared = new WatermarkInfo[kSheetSharedWatermarks]{};
+        for (LONG i = 0; i < count; ++i) lists.shared[i] = FaceChecked(stored[i]);
+        lists.sharedCount = count;
+        if (stored) LocalFree(stored);
+    } else {
+        const WatermarkInfo* builtIn = Ui_DefaultWatermarks();
+        lists.shared = new WatermarkInfo[kSheetSharedWatermarks]{};
+        for (int i = 0; i < kDefaultWatermarkCount && lists.sharedCount < kSheetSharedWatermarks; ++i)
+            if (builtIn[i].szKey[0]) lists.shared[lists.sharedCount++] = FaceChecked(builtIn[i]);
     }
-    lists.orderCount = lists.sharedCount;
+    stored = nullptr;
+    const LONG userCount = std::min(Wm_LoadUserList(printerName, driverName, &stored), kSheetUserWatermarks);
+    lists.user = new WatermarkInfo[kSheetUserWatermarks]{};
+    for (LONG i = 0; i < userCount; ++i) lists.user[i] = FaceChecked(stored[i]);
+    lists.userCount = userCount;
+    if (stored) LocalFree(stored);
+
+    WatermarkOrderEntry* order = nullptr;
+    const LONG orderCount = std::min(Wm_LoadDisplayOrder(printerName, driverName, lists.sharedCount, lists.shared,
+                                                         lists.userCount, lists.user, &order),
+                                     kSheetWatermarkOrder);
+    lists.order = new WatermarkOrderEntry[kSheetWatermarkOrder]{};
+    for (LONG i = 0; i < orderCount; ++i) lists.order[i] = order[i];
+    lists.orderCount = orderCount;
+    if (order) LocalFree(order);
     Ui_SetSheetWatermarks(context, lists);
     Ui_SetWorkAreaField<LONG>(context, sc::kWorkAreaWatermarkListsOwned, 1);
+}
+
+BOOL Ui_SaveSheetWatermarks(const PageContext* context)
+{
+    if (!Mdl_GetPageWorkArea(context)) return FALSE;
+    const SheetWatermarks lists = Ui_GetSheetWatermarks(context);
+    if (!lists.shared && !lists.user && !lists.order) return TRUE;
+    const HANDLE printer = Mdl_GetPrinterHandle(context);
+    WCHAR printerName[MAX_PATH] = {}, driverName[MAX_PATH] = {};
+    if (!Mdl_GetPrinterName(printer, printerName, MAX_PATH)) return FALSE;
+    Mdl_GetPrinterDriverName(printer, driverName, nullptr);
+    BOOL ok = TRUE;
+    const bool connectionPreferences = Mdl_IsDocumentPropertiesMode(context) && Mdl_IsPrinterConnection(printer);
+    if (!connectionPreferences && Ui_CanAdministerPrinter(printerName))
+        ok &= Wm_SaveSharedList(printerName, lists.shared, lists.sharedCount);
+    ok &= Wm_SaveUserList(printerName, driverName, lists.user, lists.userCount);
+    ok &= Wm_SaveDisplayOrder(printerName, driverName, lists.order, lists.orderCount);
+    return ok;
 }
 
 void Ui_FreeSheetWatermarks(const PageContext* context)
@@ -185,14 +232,11 @@ void Wm_SetPreviewPage(WatermarkPreview* preview, LONG width, LONG length)
     std::memset(preview->reserved, 0, sizeof preview->reserved);
 }
 
-void Wm_SetPreviewFromRecord(WatermarkPreview* preview, const WatermarkInfo* record)
-{
-    if (preview && record) preview->record = *record;
-}
-
 // ---- The faces offered for the watermark font ----
 
-FontNameList::~FontNameList()
+FontNameList::~FontNameList() { Clear(); }
+
+void FontNameList::Clear()
 {
     while (head_) {
         Node* next = head_->next;
@@ -224,6 +268,11 @@ void FontNameList::Add(LPCWSTR fullName, const LOGFONTW& font)
 void Wm_AddFontName(FontNameList* list, LPCWSTR fullName, const LOGFONTW* font)
 {
     if (list && font) list->Add(fullName, *font);
+}
+
+void Wm_DestroyFontNameList(FontNameList* list)
+{
+    if (list) list->Clear();
 }
 
 FontNameList* Ui_GetFontNameList(const PageContext* context)

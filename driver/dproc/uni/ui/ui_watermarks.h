@@ -21,11 +21,16 @@ struct SheetWatermarks {
 };
 SheetWatermarks Ui_GetSheetWatermarks(const PageContext* context);
 void Ui_SetSheetWatermarks(const PageContext* context, const SheetWatermarks& lists);
-// When the sheet has no display-order list yet: the printer-wide list becomes the built-in
-// watermarks (those with a key, each after the face check), the user's list stays empty and the
-// display order lists the printer-wide ones in order. The lists made here are freed by
-// Ui_FreeSheetWatermarks; lists that another part of the library put there are left alone.
+// When the sheet has no display-order list yet: the stored printer-wide list (the first 30), the
+// user's own list (the first 20) and the display order over both (the first 50), each record after
+// the face check. A printer that never stored a printer-wide list (no count at all) shows the
+// built-in watermarks in its place. The lists made here are freed by Ui_FreeSheetWatermarks;
+// lists that another part of the library put there are left alone.
 void Ui_LoadSheetWatermarks(const PageContext* context);
+// Stores the sheet's lists: the printer-wide one only for a user who may administer the printer
+// and not from the printing preferences of a printer connection; the user's own list and the
+// display order always. FALSE when a store failed.
+BOOL Ui_SaveSheetWatermarks(const PageContext* context);
 void Ui_FreeSheetWatermarks(const PageContext* context);
 // The first record of the list that `entry` names (printer-wide or the user's) that matches it;
 // null when none does.
@@ -48,13 +53,47 @@ struct WatermarkPreview {
     LONG pageLengthPoints;
     LONG reserved[6];            // cleared with every page geometry
     WatermarkInfo record;        // text, font, colour, position and frame drawn
+    WCHAR text[64];              // the first 63 characters of the text: what centres the text
+    LOGFONTW font;               // the watermark's font (face, weight, italic, size, escapement)
+    COLORREF colour;
+    LONG x, y;                   // position in percent of half the page
+    LONG frame;
+    RECT previewRect;            // where the paper was drawn last, in control pixels
 };
 // The sheet's preview; null when no Stamp page has made one.
 WatermarkPreview* Ui_GetWatermarkPreview(const PageContext* context);
 // The page fields from a page of `width` x `length` (0.1 mm).
 void Wm_SetPreviewPage(WatermarkPreview* preview, LONG width, LONG length);
 // Text, font, colour, position and frame of the record; nothing for a null preview or record.
+// The font is the display's family of the record's face (the default GUI font when it has none)
+// with the record's face, weight and italic by style, size in points and angle.
 void Wm_SetPreviewFromRecord(WatermarkPreview* preview, const WatermarkInfo* record);
+// Only the weight and italic of the preview's font from a style (1 to 4; others change nothing).
+void Wm_SetPreviewStyle(WatermarkPreview* preview, SHORT style);
+
+// Cosine and sine of `angle` degrees (-180 to 180) times 10,000, from the tables of millionths
+// truncated toward zero and then to ten-thousandths.
+void Wm_AngleCosSin(LONG angle, LONG* cosine, LONG* sine);
+// Where a paper of w x h lands in a control of `client`: its longer side fitted to 8/10 of the
+// control's matching side (portrait by the length, landscape and square by the width), centred.
+RECT Wm_FitPreviewPaper(const RECT& client, LONG w, LONG h);
+// The grey the preview shows `colour` in; transparent text is lighter (each channel c / 2 + 125).
+COLORREF Wm_PreviewTextColour(COLORREF colour, BOOL transparent);
+// The text origin of one copy of `width` x `height` centred at (x, y) turned by `angle`.
+POINT Wm_CopyOrigin(LONG x, LONG y, LONG width, LONG height, LONG angle);
+// The centres of the tiled copies over a page of Pw x Pl points, row by row.
+struct WatermarkTile {
+    LONG x, y;
+};
+int Wm_TileCentres(const WatermarkInfo& mark, LONG textWidth, LONG textHeight, LONG pageWidth, LONG pageLength,
+                   WatermarkTile* out, int capacity);
+// Draws the current watermark `mark` in page coordinates (points) of a page of Pw x Pl, with the
+// preview's font and colour; FALSE when the text metrics cannot be read.
+BOOL Wm_DrawWatermarkOnPage(HDC dc, const WatermarkPreview* preview, const WatermarkInfo& mark, LONG pageWidth,
+                            LONG pageLength);
+// The preview control's drawing: the paper fitted into the control, the overlay corner marks when
+// `record` prints an overlay, and the watermark of `record` on it.
+void Wm_DrawPreview(const DRAWITEMSTRUCT* item, WatermarkPreview* preview, const OEMDEV* record);
 
 // ---- The faces offered for the watermark font ----
 class FontNameList {
@@ -72,11 +111,14 @@ public:
     int Count() const;
     // Appends a face unless its full name (cut to 64 characters) is in the list already.
     void Add(LPCWSTR fullName, const LOGFONTW& font);
+    // Frees every node; the list is empty afterwards.
+    void Clear();
 
 private:
     Node* head_ = nullptr;
 };
 void Wm_AddFontName(FontNameList* list, LPCWSTR fullName, const LOGFONTW* font);
+void Wm_DestroyFontNameList(FontNameList* list);
 FontNameList* Ui_GetFontNameList(const PageContext* context);
 
 // ---- What a Stamp page window holds of the sheet ----

@@ -1,0 +1,256 @@
+// The watermark edit dialog (template 111) opened from the Stamp/Composition page's Edit button
+// and played through its controls: built-in watermarks stay, names stay unique, deleting,
+// moving, the density and angle fields, Cancel, and the lists the sheet keeps after OK.
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "page_fixture.h"
+#include "pages/page_services.h"
+#include "pages/page_stamp.h"
+#include "proc/proc_texts.h"
+#include "sheet_context.h"
+#include "ui/ui_watermarks.h"
+#include "win/commctrl.h"
+#include "win/prsht.h"
+
+namespace {
+
+using cst_test::Sheet;
+using namespace stamp;
+
+enum : int {
+    kList = 1681, kUp = 1679, kDown = 1680, kName = 1677, kText = 1678, kNewAdd = 1602, kDelete = 1684,
+    kAngle = 1344, kDensity = 1675, kSharing = 1581, kDefaultButton = 1032, kSize = 1689,
+};
+
+std::u16string Text(const void* text, size_t units)
+{
+    std::u16string out;
+    const BYTE* at = static_cast<const BYTE*>(text);
+    for (size_t i = 0; i < units; ++i) {
+        WCHAR c;
+        std::memcpy(&c, at + i * sizeof c, sizeof c);
+        if (!c) break;
+        out += c;
+    }
+    return out;
+}
+#define TEXT_OF(field) Text((field), sizeof(field) / sizeof(WCHAR))
+
+class WatermarkDialogTest : public page_test::PageTest {
+protected:
+    void SetUp() override
+    {
+        PageTest::SetUp();
+        Install(proc_test::DriverFolder{});
+        platform::SetMessageBoxScript([this](const platform::MessageBoxRecord& box) {
+            boxes_.push_back(box);
+            return answer_;
+        });
+    }
+    void TearDown() override
+    {
+        platform::SetMessageBoxScript({});
+        platform::SetModalScript({});
+        PageTest::TearDown();
+    }
+    // A sheet of the installed printer (so that its user may administer it) with the Stamp page.
+    HWND OpenSheet()
+    {
+        Sheet& sheet = sheets_.emplace_back();
+        HANDLE printer = Open();
+        std::memcpy(sheet.bytes.data() + sheet_context::kPrinter, &printer, sizeof printer);
+        sheet_ = &sheet;
+        return OpenPage(204, Prc_DocWOProc, sheet);
+    }
+    void Click(HWND window, int id) { SendMessageW(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+    void Edit(HWND dialog, int id, const char16_t* text)
+    {
+        SetDlgItemTextW(dialog, id, text);
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, EN_CHANGE), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+    }
+    void Choose(HWND dialog, int index)
+    {
+        SendDlgItemMessageW(dialog, kList, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kList, LBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(dialog, kList)));
+    }
+    // Opens the dialog from the page, lets `act` work in it, then presses `finish`. The result,
+    // or 0 when the dialog stayed open (it is then cancelled).
+    INT_PTR Run(HWND page, const std::function<void(HWND)>& act, int finish)
+    {
+        INT_PTR result = 0;
+        bool acted = false;
+        platform::SetModalScript([&](HWND dialog, int) {
+            if (acted) {
+                result = 0;
+                return false;
+            }
+            acted = true;
+            act(dialog);
+            result = finish;
+            Click(dialog, finish);
+            return true;
+        });
+        SendMessageW(page, WM_COMMAND, MAKEWPARAM(kWatermarkEdit, BN_CLICKED), 0);
+        platform::SetModalScript({});
+        return result;
+    }
+    bool Enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE; }
+    LRESULT Count(HWND dialog) { return SendDlgItemMessageW(dialog, kList, LB_GETCOUNT, 0, 0); }
+    SheetWatermarks Lists() { return Ui_GetSheetWatermarks(&sheet_->page); }
+
+    std::deque<Sheet> sheets_;
+    Sheet* sheet_ = nullptr;
+    std::vector<platform::MessageBoxRecord> boxes_;
+    int answer_ = IDYES;
+};
+
+TEST_F(WatermarkDialogTest, ABuiltInWatermarkCannotBeDeletedOrUnsharedButAUsersOwnCan)
+{
+    HWND page = OpenSheet();
+    ASSERT_NE(page, nullptr);
+    Run(page, [&](HWND dialog) {
+        ASSERT_EQ(Count(dialog), 3);  // the three built-in watermarks of the shipped data
+        Choose(dialog, 1);
+        EXPECT_FALSE(Enabled(dialog, kDelete));
+        EXPECT_FALSE(Enabled(dialog, kSharing));
+        EXPECT_TRUE(Enabled(dialog, kNewAdd));
+        // "Default" on a built-in one gives the built-in record back, its own title and text too.
+        Edit(dialog, kText, u"Changed");
+        Click(dialog, kDefaultButton);
+        EXPECT_EQ(TEXT_OF(sheet_->oem().WmkInfo.szWmkStr), u"DRAFT");
+
+        Click(dialog, kNewAdd);
+        ASSERT_EQ(Count(dialog), 4);
+        Edit(dialog, kName, u"Mine");
+        Edit(dialog, kText, u"Private");
+        // A new watermark of an administrator is shared; unsharing makes it the user's own.
+        EXPECT_EQ(IsDlgButtonChecked(dialog, kSharing), BST_CHECKED);
+        CheckDlgButton(dialog, kSharing, BST_UNCHECKED);
+        Click(dialog, kSharing);
+        EXPECT_EQ(Wm_CountSharedItems(dialog), 3);
+        EXPECT_EQ(Wm_CountPrivateItems(dialog), 1);
+        EXPECT_TRUE(Enabled(dialog, kDelete));
+        // "Default" on the user's own keeps the typed name and text, the rest from the template.
+        SendDlgItemMessageW(dialog, kDensity, TBM_SETPOS, TRUE, 255);
+        SendMessageW(dialog, WM_HSCROLL, 0, reinterpret_cast<LPARAM>(GetDlgItem(dialog, kDensity)));
+        EXPECT_EQ(sheet_->oem().WmkInfo.crColor, 0u);  // density 255 is black
+        Click(dialog, kDefaultButton);
+        const WatermarkInfo& m = sheet_->oem().WmkInfo;
+        EXPECT_EQ(TEXT_OF(m.szWmkTitle), u"Mine");
+        EXPECT_EQ(TEXT_OF(m.szWmkStr), u"Private");
+        EXPECT_EQ(m.wSize, 72);
+        EXPECT_EQ(m.wFrame, 1);
+        EXPECT_EQ(m.bBkGrnd, 1);
+        EXPECT_EQ(m.crColor, 0x7F7F7Fu);  // the grey of the data's "WM_TextDensity" 128: 255 - 128
+    }, IDOK);
+    const SheetWatermarks lists = Lists();
+    EXPECT_EQ(lists.sharedCount, 3);
+    ASSERT_EQ(lists.userCount, 1);
+    EXPECT_EQ(TEXT_OF(lists.user[0].szWmkTitle), u"Mine");
+    EXPECT_EQ(lists.orderCount, 4);
+}
+
+TEST_F(WatermarkDialogTest, ANameInUseIsRefusedWhileOneDifferingInCaseIsAccepted)
+{
+    HWND page = OpenSheet();
+    ASSERT_NE(page, nullptr);
+    struct Case {
+        const char16_t* name;
+        bool accepted;
+    };
+    const Case cases[] = {{u"Draft", false}, {u"DRAFT", true}, {u"", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name, c.name + std::u16string(c.name).size()));
+        boxes_.clear();
+        const INT_PTR result = Run(page, [&](HWND dialog) {
+            Choose(dialog, 0);
+            Edit(dialog, kName, c.name);
+        }, IDOK);
+        EXPECT_EQ(result == IDOK, c.accepted);
+        if (!c.accepted) {
+            ASSERT_EQ(boxes_.size(), 1u);
+            if (c.name[0]) {
+                EXPECT_NE(boxes_[0].text.find(u"The name is already in use."), std::u16string::npos);
+                EXPECT_NE(boxes_[0].text.find(c.name), std::u16string::npos);
+            } else {
+                EXPECT_NE(boxes_[0].text.find(u"Nothing has been entered."), std::u16string::npos);
+            }
+        }
+    }
+}
+
+TEST_F(WatermarkDialogTest, AnAngleOutOfRangeIsReportedAtOkAndALoneMinusChangesNothing)
+{
+    HWND page = OpenSheet();
+    ASSERT_NE(page, nullptr);
+    const INT_PTR result = Run(page, [&](HWND dialog) {
+        Choose(dialog, 0);
+        const SHORT before = sheet_->oem().WmkInfo.nAngle;
+        Edit(dialog, kAngle, u"-");
+        EXPECT_EQ(sheet_->oem().WmkInfo.nAngle, before);
+        Edit(dialog, kAngle, u"-30");
+        EXPECT_EQ(sheet_->oem().WmkInfo.nAngle, -30);
+        Edit(dialog, kAngle, u"181");
+        EXPECT_EQ(sheet_->oem().WmkInfo.nAngle, -30);
+    }, IDOK);
+    EXPECT_EQ(result, 0);  // stays open
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_NE(boxes_[0].text.find(u"-180 to 180"), std::u16string::npos);
+}
+
+TEST_F(WatermarkDialogTest, DeletingTheLastSelectsTheOneBeforeAndTheOnlyOneLeavesTheTemplate)
+{
+    HWND page = OpenSheet();
+    ASSERT_NE(page, nullptr);
+    Run(page, [&](HWND dialog) {
+        Click(dialog, kNewAdd);
+        Edit(dialog, kName, u"One");
+        Edit(dialog, kText, u"1");
+        Click(dialog, kNewAdd);
+        Edit(dialog, kName, u"Two");
+        Edit(dialog, kText, u"2");
+        ASSERT_EQ(Count(dialog), 5);
+        answer_ = IDNO;
+        Click(dialog, kDelete);
+        EXPECT_EQ(Count(dialog), 5);
+        answer_ = IDYES;
+        Click(dialog, kDelete);
+        ASSERT_EQ(Count(dialog), 4);
+        EXPECT_EQ(sheet_->oem().wWmkListPos, 3);
+        EXPECT_EQ(TEXT_OF(sheet_->oem().WmkInfo.szWmkTitle), u"One");
+    }, IDOK);
+    EXPECT_EQ(Lists().orderCount, 4);
+}
+
+TEST_F(WatermarkDialogTest, MovesChangeOnlyTheOrderAndCancelKeepsEverything)
+{
+    HWND page = OpenSheet();
+    ASSERT_NE(page, nullptr);
+    const OEMDEV before = sheet_->oem();
+    EXPECT_EQ(Run(page, [&](HWND dialog) {
+        Choose(dialog, 2);
+        Click(dialog, kUp);
+        Edit(dialog, kSize, u"300");
+    }, IDCANCEL), IDCANCEL);
+    EXPECT_EQ(std::memcmp(&before, &sheet_->oem(), sizeof before), 0);
+    EXPECT_EQ(std::string(Lists().order[2].key), "WM_003");
+
+    Run(page, [&](HWND dialog) {
+        Choose(dialog, 2);
+        Click(dialog, kUp);
+        EXPECT_EQ(sheet_->oem().wWmkListPos, 1);
+    }, IDOK);
+    const SheetWatermarks lists = Lists();
+    ASSERT_EQ(lists.orderCount, 3);
+    EXPECT_EQ(std::string(lists.order[0].key), "WM_001");
+    EXPECT_EQ(std::string(lists.order[1].key), "WM_003");
+    EXPECT_EQ(std::string(lists.order[2].key), "WM_002");
+    // The shared list follows the list order of the shared entries.
+    EXPECT_EQ(std::string(lists.shared[1].szKey), "WM_003");
+}
+
+}  // namespace
