@@ -147,7 +147,9 @@ TEST_F(WatermarkStoreTest, SeedingWritesTheDefaultsOnlyToAPrinterWithoutAList)
         EXPECT_EQ(Count(), c.expectedCount);
         const std::vector<WatermarkInfo> loaded = LoadShared();
         ASSERT_EQ(loaded.size(), c.expectedCount);
-        if (c.expectedFirstTitle) EXPECT_EQ(TEXT_OF(loaded[0].szWmkTitle), c.expectedFirstTitle);
+        if (c.expectedFirstTitle) {
+            EXPECT_EQ(TEXT_OF(loaded[0].szWmkTitle), c.expectedFirstTitle);
+        }
     }
     EXPECT_FALSE(Prc_RegDefWMarkW(u"No Such Printer"));
     EXPECT_FALSE(Prc_RegDefWMarkA("No Such Printer"));
