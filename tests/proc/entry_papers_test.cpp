@@ -178,7 +178,9 @@ TEST_F(EntryPaperTest, TheCacheLoadsWhatWasSavedAndABadCacheIsDeleted)
             EXPECT_EQ(Name(Prn_EntryPaperRecords(Prn_SheetEntryPapers(&loaded.page))[2]), u"Letterhead Blue");
         }
         EXPECT_EQ(HasValue(u"EntryPaperNameList"), !c.deleted) << c.what;
-        if (c.damage != Damage::CountMissing) EXPECT_EQ(HasValue(u"EntryPaperNameNum"), !c.deleted) << c.what;
+        if (c.damage != Damage::CountMissing) {
+            EXPECT_EQ(HasValue(u"EntryPaperNameNum"), !c.deleted) << c.what;
+        }
     }
 }
 
