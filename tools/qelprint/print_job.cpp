@@ -125,7 +125,6 @@ DcReport PrintThroughDc(const std::u16string& printerName, const std::vector<BYT
     return report;
 }
 
-constexpr int kSetFormCapture = 0x40001;
 constexpr int kSetInterSheetList = 0x2000A;
 
 // The last error DrvEnablePDEV gives when the command template file is damaged.

@@ -75,12 +75,6 @@ struct PrintSummary {
     uint64_t bytes = 0;
     DWORD jobId = 0;
 };
-// The form file of a job that records a form: created with its header for the job's settings,
-// registered as one of the user's forms under `keyPath`, open and placed after the header. Null,
-// with `error` set, on failure.
-HANDLE CreateFormFile(const JobOptions& options, const std::vector<BYTE>& devmode, const std::u16string& keyPath,
-                      std::string& error);
-
 // Prints the document on the model's printer through QELMAR_G and copies the job's bytes to the
 // host file `outputPath`. On failure no output file is written and `error` says why.
 bool PrintToFile(const platform::engine::Document& document, const JobOptions& options, const std::string& outputPath,

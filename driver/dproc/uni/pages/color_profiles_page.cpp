@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr int kNumber = 189;
 constexpr int kRgbSource = 2268, kDestination = 2270, kSimulation = 2273, kPaperColor = 2274, kCmykGray = 2276,
               kDefault = 1032, kObjectList = 1739;
 const int kStopIcons[] = {2518, 2519, 2271, 2520, 2521};
