@@ -21,7 +21,7 @@ namespace {
 
 using cst_test::Sheet;
 
-constexpr int kOptionList = 1078, kValueCombo = 1081, kKeyCheck = 2187, kKeyEdit = 2188, kWebPage = 1103;
+constexpr int kOptionList = 1078, kValueCombo = 1081, kKeyEdit = 2188, kWebPage = 1103;
 
 // A rule that asks before the punch kit goes with the paper feed unit installed.
 constexpr const char* kPunchKitQuestion = R"(
