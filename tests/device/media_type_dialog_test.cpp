@@ -64,13 +64,30 @@ bool SwitchOff(const fs::path& file, const std::string& key)
     return false;
 }
 
-// A sheet whose user may change the settings.
+// A sheet whose user may change the settings. The constraint engine QELMAR_U makes for a sheet at
+// its first evaluation is released at the test's end, while QELMAR_U is still loaded, as the
+// printer interface releases it when a sheet closes.
 class MediaSheet : public device_testing::RuleSheet {
 public:
     MediaSheet()
     {
         LONG permission = 1;
         std::memcpy(Sheet() + sheet_context::kPermission, &permission, sizeof permission);
+        Open().push_back(this);
+    }
+    ~MediaSheet()
+    {
+        ReleaseEngine();
+        std::erase(Open(), this);
+    }
+    void ReleaseEngine()
+    {
+        sheet_context::ReleaseOwnedObject(Sheet() + sheet_context::kPageWorkArea, sheet_context::kWorkAreaConstraintEngine);
+    }
+    static std::vector<MediaSheet*>& Open()
+    {
+        static std::vector<MediaSheet*> open;
+        return open;
     }
     BYTE* Sheet() { return reinterpret_cast<BYTE*>(Context()->lParam); }
     PROPSHEETPAGEW* Page() { return const_cast<PROPSHEETPAGEW*>(Context()); }
@@ -98,13 +115,15 @@ protected:
         g_hook = GetProcAddressAs<Hook>(device_, "DDProc_DlgProc");
         templates_ = Load(u"QELMAR_S.DLL");
         ASSERT_NE(templates_, nullptr);
-        if (ui == UiLibrary::StandIn) standIn_ = Load(u"QELMAR_U.DLL");
+        // The host keeps QELMAR_U for the sheet's life, as the printer interface does.
+        if (ui != UiLibrary::None) uiLibrary_ = Load(u"QELMAR_U.DLL");
     }
 
     void TearDown() override
     {
         platform::SetModalScript({});
         if (host_) DestroyWindow(host_);
+        for (MediaSheet* sheet : MediaSheet::Open()) sheet->ReleaseEngine();
         for (HMODULE module : loaded_) FreeLibrary(module);
         g_hook = nullptr;
         SandboxTest::TearDown();
@@ -119,7 +138,7 @@ protected:
 
     void Refuse(int control, int answer)
     {
-        GetProcAddressAs<void (*)(int, int)>(standIn_, "StandIn_Answer")(control, answer);
+        GetProcAddressAs<void (*)(int, int)>(uiLibrary_, "StandIn_Answer")(control, answer);
     }
 
     // Presses "Media Type Setting..." on a host page of `sheet`; `script` acts in the dialog that
@@ -146,7 +165,7 @@ protected:
 
     HMODULE device_ = nullptr;
     HMODULE templates_ = nullptr;
-    HMODULE standIn_ = nullptr;
+    HMODULE uiLibrary_ = nullptr;
     HWND host_ = nullptr;
     std::vector<HMODULE> loaded_;
 };

@@ -448,7 +448,7 @@ TEST_F(EntryPaperTest, APrePunchedEntryIsNeverAPerfectBindingCover)
         Prn_MarkEntryPaperAvailability(nullptr, &sheet.page, c.tray, c.combo, FALSE);
         EXPECT_EQ((records[1].unavailable & c.bit) != 0, c.first) << c.combo << " tray " << c.tray;
         EXPECT_EQ((records[2].unavailable & c.bit) != 0, c.second) << c.combo << " tray " << c.tray;
-        EXPECT_EQ(records[2].icon, kEntryPaperIcon);
+        EXPECT_EQ(LONG{records[2].icon}, kEntryPaperIcon);
     }
     WCHAR none[48];
     Prn_EntryPaperNoneText(none);

@@ -11,6 +11,11 @@ namespace fs = std::filesystem;
 
 void ProcTest::Install(const DriverFolder& folder, bool attach)
 {
+    // A second installation in one test replaces the first: its library is detached and freed,
+    // as a process would unload it, so that what its attach made goes with it.
+    Detach();
+    if (library_) FreeLibrary(library_);
+    library_ = nullptr;
     // A folder of its own per installation: QELMAR_S stays loaded from the last one until the
     // process ends, so its file must not be written again.
     folderName_ = "drv" + (installs_ ? std::to_string(installs_) : std::string());

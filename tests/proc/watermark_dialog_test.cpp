@@ -137,7 +137,7 @@ TEST_F(WatermarkDialogTest, ABuiltInWatermarkCannotBeDeletedOrUnsharedButAUsersO
         // "Default" on the user's own keeps the typed name and text, the rest from the template.
         SendDlgItemMessageW(dialog, kDensity, TBM_SETPOS, TRUE, 255);
         SendMessageW(dialog, WM_HSCROLL, 0, reinterpret_cast<LPARAM>(GetDlgItem(dialog, kDensity)));
-        EXPECT_EQ(sheet_->oem().WmkInfo.crColor, 0u);  // density 255 is black
+        EXPECT_EQ(DWORD{sheet_->oem().WmkInfo.crColor}, 0u);  // density 255 is black
         Click(dialog, kDefaultButton);
         const WatermarkInfo& m = sheet_->oem().WmkInfo;
         EXPECT_EQ(TEXT_OF(m.szWmkTitle), u"Mine");

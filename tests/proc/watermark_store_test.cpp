@@ -435,7 +435,7 @@ TEST_F(BuiltInWatermarkTest, WithoutAWatermarkEntryTheDefaultsAreTheSixRedBuiltI
         EXPECT_EQ(w.ptWmkPos.x, rows[i].x);
         EXPECT_EQ(w.ptWmkPos.y, rows[i].y);
         EXPECT_EQ(w.wFrame, rows[i].frame);
-        EXPECT_EQ(w.crColor, 0xFFu);
+        EXPECT_EQ(DWORD{w.crColor}, 0xFFu);
         EXPECT_EQ(w.bBkGrnd, 1);
         EXPECT_EQ(w.bFstPg, 0);
         EXPECT_EQ(w.bMultiStamp, 0);

@@ -48,7 +48,7 @@ BOOL Mdl_ReadFixSettingList(HANDLE printer, FixSettingList* out)
 BOOL Mdl_IsFixedSetting(const FixSettingList* list, LPCSTR key)
 {
     if (!list || !key) return FALSE;
-    LONG count = std::clamp<LONG>(list->count, 0, kFixSettingEntries);
+    LONG count = std::clamp<LONG>(LONG{list->count}, 0, kFixSettingEntries);
     for (LONG i = 0; i < count; ++i) {
         char stored[sizeof(list->entry[i].key)];
         std::memcpy(stored, list->entry[i].key, sizeof(stored));

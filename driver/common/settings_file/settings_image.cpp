@@ -252,7 +252,7 @@ BOOL Es_SerializeInterSheetLists(int write, SettingsText* document, SettingsImag
         const std::u16string name = Indexed("InterSheet", d, "");
         LPCWSTR section = name.c_str();
         walk.Step(Field(write, document, section, u"InterSheetListName", list->name, sizeof list->name, Kind::Wide));
-        LONG count = write ? (list->pages ? std::max<LONG>(list->pageCount, 0) : 0) : 0;
+        LONG count = write ? (list->pages ? std::max<LONG>(LONG{list->pageCount}, 0) : 0) : 0;
         if (write) {
             walk.Step(Number32(write, document, section, u"ISPerPageNum", &count, Kind::Unsigned));
         } else {

@@ -92,7 +92,10 @@ void Fill(HWND page)
         for (int i = 0; BYTE* row = rows ? Cst_ItemAt(rows, i) : nullptr; ++i) {
             const auto* profile = reinterpret_cast<const ProfileListItem*>(row);
             if (profile->downloaded) continue;  // hidden rows are never offered
-            const LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(profile->item.name));
+            // The rows are packed: the name is copied to an aligned buffer before it is handed on.
+            WCHAR name[kOptionNameChars + 1] = {};
+            std::memcpy(name, profile->item.name, sizeof profile->item.name);
+            const LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
             if (at >= 0) SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(row));
         }
     }

@@ -77,7 +77,7 @@ InterSheetList* List() { return Edit().lists[std::clamp<LONG>(Edit().listShown, 
 int Count()
 {
     const InterSheetList* list = List();
-    return list && list->pages ? static_cast<int>(std::clamp<LONG>(list->pageCount, 0, kMaxInterSheetPages)) : 0;
+    return list && list->pages ? static_cast<int>(std::clamp<LONG>(LONG{list->pageCount}, 0, kMaxInterSheetPages)) : 0;
 }
 bool IsEntryRow(int row) { return row >= 1 && row <= Count(); }
 ISPerPage* EntryAt(int row) { return IsEntryRow(row) ? &List()->pages[row - 1] : nullptr; }

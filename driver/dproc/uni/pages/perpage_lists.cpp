@@ -113,7 +113,7 @@ void Dlg_BoundInterSheetList(InterSheetList* list)
 {
     if (!list) return;
     Terminate(list->name);
-    const LONG count = list->pages ? std::clamp<LONG>(list->pageCount, 0, kMaxInterSheetPages) : 0;
+    const LONG count = list->pages ? std::clamp<LONG>(LONG{list->pageCount}, 0, kMaxInterSheetPages) : 0;
     list->pageCount = count;
     for (LONG i = 0; i < count; ++i) {
         ISPerPage& page = list->pages[i];

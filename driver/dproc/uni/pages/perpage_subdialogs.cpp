@@ -145,7 +145,14 @@ const PositionKind kPunch = {139, "Dlg_PerPagePunch", 1628, 1050, &OEMDEV::nPunc
 const PositionKind kStaple = {153, "Dlg_PerPageStaple", 1838, 1047, &OEMDEV::nStapleMode, &ModelRecord::StapleTable, 3700,
                               kStapleHelpIds, false};
 
-void* Values(const PositionKind& kind) { return Ui_Model() ? static_cast<void*>(Ui_Model()->*kind.values) : nullptr; }
+// The model record is packed: its table pointer is copied out, not loaded in place.
+void* Values(const PositionKind& kind)
+{
+    if (!Ui_Model()) return nullptr;
+    void* table = nullptr;
+    std::memcpy(&table, &(Ui_Model()->*kind.values), sizeof table);
+    return table;
+}
 
 // Selects the item of the document's value; false when the table has none.
 bool SelectValue(HWND dialog, const PositionKind& kind, PageContext* context)

@@ -28,7 +28,7 @@ void Dlg_ComputeTabNumbers(const InterSheetList* list, LONG tabPaperSetting, LON
     std::fill(tabNumbers, tabNumbers + kPerPageEntrySlots, 0);
     std::fill(firstPages, firstPages + kPerPageEntrySlots, 0);
     if (!list || !list->pages) return;
-    const int count = static_cast<int>(std::clamp<LONG>(list->pageCount, 0, kMaxInterSheetPages));
+    const int count = static_cast<int>(std::clamp<LONG>(LONG{list->pageCount}, 0, kMaxInterSheetPages));
     for (int i = 0; i < count; ++i) {
         const ISPerPage& e = list->pages[i];
         if (e.fgUseTabPaper == 1 || e.fgUseTabPaper == 2) firstPages[i] = LeadingNumber(e.szPageNumber);

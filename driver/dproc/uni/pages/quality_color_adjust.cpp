@@ -75,9 +75,15 @@ bool Offered(Row row)
 
 void Range(const Adjustment& a, int& minimum, int& maximum)
 {
+    // The model record is packed: its fields are copied out, not loaded in place.
     const ModelRecord* model = Ui_Model();
-    minimum = model ? static_cast<int>(model->*a.minimum) : 0;
-    maximum = model ? static_cast<int>(model->*a.maximum) : 0;
+    LONG low = 0, high = 0;
+    if (model) {
+        std::memcpy(&low, &(model->*a.minimum), sizeof low);
+        std::memcpy(&high, &(model->*a.maximum), sizeof high);
+    }
+    minimum = static_cast<int>(low);
+    maximum = static_cast<int>(high);
 }
 
 // The value typed in the group's edit when it is a whole number inside the range.
