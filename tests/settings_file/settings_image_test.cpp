@@ -295,8 +295,8 @@ TEST(SettingsImage, TabPaperKeysOfEachGeometryAndTheSharedOlderKeys)
         const BYTE flags[8] = {0, 0, 0, 0, 1, 0, 0, 0};
         ASSERT_TRUE(Es_SerializeInterSheetLists(0, document.get(), &read.image, flags));
         ASSERT_NE(read.image.interSheet[0], nullptr);
-        EXPECT_EQ(read.image.interSheet[0]->tab1.nGap, c.gap1);
-        EXPECT_EQ(read.image.interSheet[0]->tab2.nGap, c.gap2);
+        EXPECT_EQ(LONG{read.image.interSheet[0]->tab1.nGap}, c.gap1);
+        EXPECT_EQ(LONG{read.image.interSheet[0]->tab2.nGap}, c.gap2);
     }
 }
 
@@ -312,7 +312,7 @@ TEST(SettingsImage, CountsFromAFileAreBounded)
     EXPECT_TRUE(Es_SerializeWatermarks(0, 0, lists.get(), &read.image, all));
     EXPECT_TRUE(Es_SerializeWatermarkOrder(0, lists.get(), &read.image, all));
     ASSERT_NE(read.image.interSheet[0], nullptr);
-    EXPECT_EQ(read.image.interSheet[0]->pageCount, 256);
+    EXPECT_EQ(LONG{read.image.interSheet[0]->pageCount}, 256);
     EXPECT_EQ(read.image.sharedWatermarkCount, 30u);
     EXPECT_EQ(read.image.privateWatermarkCount, 20u);
     EXPECT_EQ(read.image.orderCount, 50u);  // beyond 32 bits the count saturates, then is cut
