@@ -418,8 +418,11 @@ void FillServers(HWND dialog, const AuthState& s)
     for (int i = 0; table && i < kMaxDeviceServers && table[i].item.key[0]; ++i) {
         OptionListItemByte& entry = table[i];
         if (entry.extra && !entry.item.name[0]) continue;
+        // The table rows are packed: the name is copied to an aligned buffer before it is read.
+        WCHAR name[kOptionNameChars + 1] = {};
+        std::memcpy(name, entry.item.name, sizeof entry.item.name);
         std::u16string text = entry.extra ? u"*" : u"";
-        text += std::u16string(wstr::View(entry.item.name)).substr(0, 47);
+        text += std::u16string(wstr::View(name)).substr(0, 47);
         const LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
         if (at < 0) continue;
         SendMessageW(combo, CB_SETITEMDATA, at, reinterpret_cast<LPARAM>(&entry));
