@@ -259,8 +259,11 @@ TEST_F(ColorAdjustPagesTest, ChoosingAnRgbSourceForPhotosWritesThePhotoGroupOnly
     int item = -1;
     const LRESULT count = SendDlgItemMessageW(page, 2268, CB_GETCOUNT, 0, 0);
     for (int i = 0; i < count; ++i) {
-        const auto* row = reinterpret_cast<const OptionListItem*>(SendDlgItemMessageW(page, 2268, CB_GETITEMDATA, i, 0));
-        if (row && std::string(row->key) == "ColAdj_sRGB") item = i;
+        // The rows are packed in their list: each is copied out before it is read.
+        const auto* row = reinterpret_cast<const BYTE*>(SendDlgItemMessageW(page, 2268, CB_GETITEMDATA, i, 0));
+        OptionListItem copy{};
+        if (row) std::memcpy(&copy, row, sizeof copy);
+        if (row && std::string(copy.key) == "ColAdj_sRGB") item = i;
     }
     ASSERT_GE(item, 0);
     const auto* chosen = reinterpret_cast<const OptionListItem*>(SendDlgItemMessageW(page, 2268, CB_GETITEMDATA, item, 0));

@@ -145,7 +145,7 @@ TEST_F(EasySetListTest, ApplyingASetTakesItsListsOnlyWithTheirFlagAndNamesTheSet
         if (listFlag) {
             ASSERT_NE(list3, nullptr);
             EXPECT_EQ(std::u16string(wstr::View(list3->name)), u"Applied");
-            ASSERT_EQ(list3->pageCount, 1);
+            ASSERT_EQ(LONG{list3->pageCount}, 1);
             EXPECT_EQ(std::u16string(wstr::View(list3->pages[0].szPageNumber)), u"2");
         } else {
             EXPECT_EQ(list3, nullptr);

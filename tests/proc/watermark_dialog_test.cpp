@@ -145,7 +145,7 @@ TEST_F(WatermarkDialogTest, ABuiltInWatermarkCannotBeDeletedOrUnsharedButAUsersO
         EXPECT_EQ(m.wSize, 72);
         EXPECT_EQ(m.wFrame, 1);
         EXPECT_EQ(m.bBkGrnd, 1);
-        EXPECT_EQ(m.crColor, 0x7F7F7Fu);  // the grey of the data's "WM_TextDensity" 128: 255 - 128
+        EXPECT_EQ(DWORD{m.crColor}, 0x7F7F7Fu);  // the grey of the data's "WM_TextDensity" 128: 255 - 128
     }, IDOK);
     const SheetWatermarks lists = Lists();
     EXPECT_EQ(lists.sharedCount, 3);

@@ -429,16 +429,16 @@ TEST_F(BuiltInWatermarkTest, WithoutAWatermarkEntryTheDefaultsAreTheSixRedBuiltI
         EXPECT_EQ(TEXT_OF(w.szWmkTitle), rows[i].title);
         EXPECT_EQ(TEXT_OF(w.szWmkStr), rows[i].text);
         EXPECT_EQ(TEXT_OF(w.szFontName), u"Arial");
-        EXPECT_EQ(w.nStyle, rows[i].style);
-        EXPECT_EQ(w.wSize, rows[i].size);
-        EXPECT_EQ(w.nAngle, rows[i].angle);
-        EXPECT_EQ(w.ptWmkPos.x, rows[i].x);
-        EXPECT_EQ(w.ptWmkPos.y, rows[i].y);
-        EXPECT_EQ(w.wFrame, rows[i].frame);
+        EXPECT_EQ(+w.nStyle, rows[i].style);
+        EXPECT_EQ(+w.wSize, rows[i].size);
+        EXPECT_EQ(+w.nAngle, rows[i].angle);
+        EXPECT_EQ(+w.ptWmkPos.x, rows[i].x);
+        EXPECT_EQ(+w.ptWmkPos.y, rows[i].y);
+        EXPECT_EQ(+w.wFrame, rows[i].frame);
         EXPECT_EQ(DWORD{w.crColor}, 0xFFu);
-        EXPECT_EQ(w.bBkGrnd, 1);
-        EXPECT_EQ(w.bFstPg, 0);
-        EXPECT_EQ(w.bMultiStamp, 0);
+        EXPECT_EQ(+w.bBkGrnd, 1);
+        EXPECT_EQ(+w.bFstPg, 0);
+        EXPECT_EQ(+w.bMultiStamp, 0);
     }
     EXPECT_EQ(table[6].szWmkTitle[0], 0);
     // The seeded printer gets the six.

@@ -202,7 +202,7 @@ TEST(SettingsImage, SettingsFileRoundTripKeepsEveryListAndClearsTheWhiteBackgrou
         const InterSheetList* got = read.image.interSheet[d - 1];
         ASSERT_NE(got, nullptr) << d;
         EXPECT_EQ(std::memcmp(got->name, want->name, sizeof got->name), 0);
-        ASSERT_EQ(got->pageCount, want->pageCount);
+        ASSERT_EQ(LONG{got->pageCount}, LONG{want->pageCount});
         for (LONG j = 0; j < got->pageCount; ++j) EXPECT_EQ(std::memcmp(&got->pages[j], &want->pages[j], 784), 0) << d << " " << j;
         EXPECT_EQ(std::memcmp(&got->tab1, &want->tab1, sizeof(TabPaper)), 0);
         EXPECT_EQ(std::memcmp(&got->tab2, &want->tab2, sizeof(TabPaper)), 0);

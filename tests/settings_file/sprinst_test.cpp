@@ -165,7 +165,7 @@ TEST_F(SprinstTest, ExportThenImportReturnsZeroAndLeavesEveryStoreEqual)
     InterSheetList* back = Mdl_LoadInterSheetList(nullptr, nullptr, Mdl_VendorWord(), spool_test::kPrinter, spool_test::kDriver, 2);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(std::u16string(wstr::View(back->name)), u"Report");
-    ASSERT_EQ(back->pageCount, 2);
+    ASSERT_EQ(LONG{back->pageCount}, 2);
     EXPECT_EQ(std::memcmp(&back->pages[1], &pages[1], 784), 0);
     EXPECT_EQ(back->tab2.nGap, 7);
     Mdl_FreeInterSheetList(back);

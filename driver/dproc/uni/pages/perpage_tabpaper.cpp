@@ -160,8 +160,9 @@ void ShowValues()
     ShowNumber(kTextPosition, kTextUpDown, tab->nTextPosition);
 }
 
-// The field an edit stands for, with its range.
-LONG* FieldOf(int edit, LONG* low, LONG* high)
+// The field an edit stands for, with its range. The tab set is packed in its list: the field is
+// written through its bytes.
+void* FieldOf(int edit, LONG* low, LONG* high)
 {
     TabPaper* tab = Set();
     if (!tab) return nullptr;
@@ -206,7 +207,7 @@ void ValueTyped(int edit)
     if (!ReadNumber(edit, &value)) return;
     const int upDown = edit == kAbove ? kAboveUpDown : edit == kBelow ? kBelowUpDown : edit == kGap ? kGapUpDown : kTextUpDown;
     LONG low = 0, high = 0;
-    LONG* field = FieldOf(edit, &low, &high);
+    void* field = FieldOf(edit, &low, &high);
     const bool inRange = value >= low && value <= high;
     // A number out of range stays typed as it is (the up-down control would write its limit over
     // it); OK names the range.
@@ -214,7 +215,7 @@ void ValueTyped(int edit)
         g.spinning = false;
     else if (inRange)
         SendDlgItemMessageW(g.dialog, upDown, UDM_SETPOS32, 0, value);
-    if (field && inRange) *field = value;
+    if (field && inRange) std::memcpy(field, &value, sizeof value);
 }
 
 void ApplyGapRule()
