@@ -12,6 +12,7 @@
 #include "cst/cst_work_area.h"
 #include "devmode/devmode_ops.h"
 #include "devmode/doc_defaults.h"
+#include "devmode/user_registry.h"
 #include "proc/proc_context.h"
 #include "proc_fixture.h"
 #include "sheet_context.h"
@@ -42,7 +43,11 @@ struct Sheet {
     Sheet(const Sheet&) = delete;
     Sheet& operator=(const Sheet&) = delete;
     // The sheet releases what it owns when it goes, as the printer interface library does.
-    ~Sheet() { sheet_context::ReleaseOwnedObject(workArea(), sheet_context::kWorkAreaConstraintEngine); }
+    ~Sheet()
+    {
+        sheet_context::ReleaseOwnedObject(workArea(), sheet_context::kWorkAreaConstraintEngine);
+        Mdl_FreeSheetInterSheetLists(workArea());
+    }
     OEMDEV& oem() { return block->oem; }
     DevOption& devOption() { return block->devDMode.devOption; }
     BYTE* workArea() { return bytes.data() + sheet_context::kPageWorkArea; }

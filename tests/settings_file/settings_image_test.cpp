@@ -209,7 +209,7 @@ TEST(SettingsImage, SettingsFileRoundTripKeepsEveryListAndClearsTheWhiteBackgrou
     }
     // A list absent from the file is read as an empty list of its number.
     ASSERT_NE(read.image.interSheet[1], nullptr);
-    EXPECT_EQ(read.image.interSheet[1]->pageCount, 0);
+    EXPECT_EQ(LONG{read.image.interSheet[1]->pageCount}, 0);
     ASSERT_EQ(read.image.formCount, 2u);
     EXPECT_EQ(std::memcmp(read.image.forms, filled.forms, sizeof filled.forms), 0);
     ASSERT_EQ(read.image.sharedWatermarkCount, 2u);

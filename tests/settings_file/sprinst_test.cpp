@@ -167,7 +167,7 @@ TEST_F(SprinstTest, ExportThenImportReturnsZeroAndLeavesEveryStoreEqual)
     EXPECT_EQ(std::u16string(wstr::View(back->name)), u"Report");
     ASSERT_EQ(LONG{back->pageCount}, 2);
     EXPECT_EQ(std::memcmp(&back->pages[1], &pages[1], 784), 0);
-    EXPECT_EQ(back->tab2.nGap, 7);
+    EXPECT_EQ(LONG{back->tab2.nGap}, 7);
     Mdl_FreeInterSheetList(back);
 }
 

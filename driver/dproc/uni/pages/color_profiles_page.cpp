@@ -79,8 +79,14 @@ void StoreProfile(OEMDEV& s, const ProfileGroup& group, int type, int id)
     ProfileRef* slot = group.slot(s, type);
     std::memset(slot, 0, sizeof *slot);
     if (id >= group.firstDownloaded) return;
-    if (const ProfileListItem* row = FindProfile(group.list, id))
-        wstr::Copy(slot->szProfileName, 41, wstr::View(row->item.name).substr(0, 40));
+    // The list rows and the record are packed: the name goes through aligned copies.
+    if (const ProfileListItem* row = FindProfile(group.list, id)) {
+        WCHAR name[kOptionNameChars + 1] = {};
+        std::memcpy(name, row->item.name, sizeof row->item.name);
+        WCHAR stored[41] = {};
+        wstr::Copy(stored, 41, wstr::View(name).substr(0, 40));
+        std::memcpy(slot->szProfileName, stored, sizeof stored);
+    }
 }
 
 void Fill(HWND page)

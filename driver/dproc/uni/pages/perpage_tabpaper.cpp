@@ -147,7 +147,7 @@ void SetRanges()
 
 void ShowGap()
 {
-    if (const TabPaper* tab = Set()) ShowNumber(kGap, kGapUpDown, std::clamp<LONG>(tab->nGap, 0, Dlg_GetMaxTabGap(g.context)));
+    if (const TabPaper* tab = Set()) ShowNumber(kGap, kGapUpDown, std::clamp<LONG>(LONG{tab->nGap}, 0, Dlg_GetMaxTabGap(g.context)));
 }
 
 void ShowValues()
