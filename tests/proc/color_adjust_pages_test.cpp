@@ -266,7 +266,11 @@ TEST_F(ColorAdjustPagesTest, ChoosingAnRgbSourceForPhotosWritesThePhotoGroupOnly
         if (row && std::string(copy.key) == "ColAdj_sRGB") item = i;
     }
     ASSERT_GE(item, 0);
-    const auto* chosen = reinterpret_cast<const OptionListItem*>(SendDlgItemMessageW(page, 2268, CB_GETITEMDATA, item, 0));
+    // The row is packed in its list: it is copied out before it is read.
+    OptionListItem chosenRow{};
+    std::memcpy(&chosenRow, reinterpret_cast<const BYTE*>(SendDlgItemMessageW(page, 2268, CB_GETITEMDATA, item, 0)),
+                sizeof chosenRow);
+    const OptionListItem* chosen = &chosenRow;
     Pick(189, 2268, item);
     EXPECT_EQ(s.nImageRGBColor, 1);
     EXPECT_EQ(Name(s.ImageRGBSc.szProfileName), std::u16string(chosen->name));

@@ -150,7 +150,7 @@ TEST_F(EasySetListTest, ApplyingASetTakesItsListsOnlyWithTheirFlagAndNamesTheSet
         } else {
             EXPECT_EQ(list3, nullptr);
         }
-        Mdl_FreeInterSheetList(list3);
+        Mdl_FreeSheetInterSheetLists(sheet.bytes.data() + sc::kPageWorkArea);
         Es_FreeSets(&stored);
     }
 }
