@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 
+#include "auth/auth_password_fields.h"
 #include "cst/cst_display.h"
 #include "cst/cst_pass.h"
 #include "cst/cst_tables.h"
@@ -46,44 +47,6 @@ HWND Tooltip(HWND dialog)
 }
 
 bool Refused(int result) { return result == kConstraintQuestionNo || result == kConstraintWarned; }
-
-// The stored password decrypted and shown in `edit` (nothing shown for no password).
-void ShowStoredPassword(HWND dialog, int edit, HANDLE printer, const BYTE* stored, size_t capacity, SHORT length)
-{
-    char text[kPasswordBuffer] = {};
-    WCHAR wide[kPasswordBuffer] = {};
-    if (length > 0 && static_cast<size_t>(length) <= capacity) {
-        std::memcpy(text, stored, capacity);
-        Auth_DecryptPassword(printer, text, static_cast<uint32_t>(length), static_cast<int32_t>(capacity));
-        text[capacity - 1] = 0;
-        MultiByteToWideChar(kPasswordCodePage, 0, text, -1, wide, kPasswordBuffer);
-    }
-    SetDlgItemTextW(dialog, edit, wide);
-    Auth_WipeSecret(text, sizeof text);
-    Auth_WipeSecret(wide, sizeof wide);
-}
-
-// True when the text typed in `edit` (code page 1252, compared over `bytes`) equals the stored
-// password.
-bool TypedEqualsStored(HWND dialog, int edit, HANDLE printer, const BYTE* stored, size_t capacity, SHORT length,
-                       size_t bytes)
-{
-    WCHAR wide[kPasswordBuffer] = {};
-    char typed[kPasswordBuffer] = {};
-    char decrypted[kPasswordBuffer] = {};
-    GetDlgItemTextW(dialog, edit, wide, kPasswordBuffer);
-    WideCharToMultiByte(kPasswordCodePage, 0, wide, -1, typed, kPasswordBuffer - 1, nullptr, nullptr);
-    if (length > 0 && static_cast<size_t>(length) <= capacity) {
-        std::memcpy(decrypted, stored, capacity);
-        Auth_DecryptPassword(printer, decrypted, static_cast<uint32_t>(length), static_cast<int32_t>(capacity));
-        decrypted[capacity - 1] = 0;
-    }
-    const bool equal = std::strncmp(typed, decrypted, bytes) == 0;
-    Auth_WipeSecret(wide, sizeof wide);
-    Auth_WipeSecret(typed, sizeof typed);
-    Auth_WipeSecret(decrypted, sizeof decrypted);
-    return equal;
-}
 
 void StoreTypedPassword(HWND dialog, int edit, HANDLE printer, int maxChars, BYTE* stored, size_t capacity, SHORT* length)
 {
@@ -193,7 +156,7 @@ void FillUser(HWND dialog, PageContext* context)
     Ui_LimitEditText(dialog, nullptr, kUserPassword, kUserPasswordChars);
     ShowUserType(dialog, s.bNamedUser);
     SetDlgItemTextW(dialog, kUserName, s.szUserName);
-    ShowStoredPassword(dialog, kUserPassword, Mdl_GetPrinterHandle(context), s.abUserPass, kUserPassBytes, s.nUserPassLen);
+    Auth_ShowStoredPassword(dialog, kUserPassword, Mdl_GetPrinterHandle(context), s.abUserPass, kUserPassBytes, s.nUserPassLen);
     EnableUserEdits(dialog, s);
 }
 
@@ -230,10 +193,10 @@ bool UserCommand(HWND dialog, PageContext* context, WORD id, WORD code)
             std::memcpy(s.szUserName, d->szUserName, sizeof s.szUserName);
             SetDlgItemTextW(dialog, kUserName, s.szUserName);
         }
-        if (!TypedEqualsStored(dialog, kUserPassword, printer, d->abUserPass, kUserPassBytes, d->nUserPassLen, 80)) {
+        if (!Auth_TypedEqualsStored(dialog, kUserPassword, printer, d->abUserPass, kUserPassBytes, d->nUserPassLen, 80)) {
             std::memcpy(s.abUserPass, d->abUserPass, sizeof s.abUserPass);
             s.nUserPassLen = d->nUserPassLen;
-            ShowStoredPassword(dialog, kUserPassword, printer, s.abUserPass, kUserPassBytes, s.nUserPassLen);
+            Auth_ShowStoredPassword(dialog, kUserPassword, printer, s.abUserPass, kUserPassBytes, s.nUserPassLen);
         }
         ShowUserType(dialog, s.bNamedUser);
         EnableUserEdits(dialog, s);
@@ -269,7 +232,7 @@ void FillDepartment(HWND dialog, PageContext* context)
     Ui_LimitEditText(dialog, nullptr, kDepartmentName, kDepartmentNameChars);
     Ui_LimitEditText(dialog, nullptr, kDepartmentPassword, kDepartmentPasswordChars);
     SetDlgItemTextW(dialog, kDepartmentName, s.szDepartmentName);
-    ShowStoredPassword(dialog, kDepartmentPassword, Mdl_GetPrinterHandle(context), s.abDepartmentPass,
+    Auth_ShowStoredPassword(dialog, kDepartmentPassword, Mdl_GetPrinterHandle(context), s.abDepartmentPass,
                        kDepartmentPassBytes, s.nDepartmentPassLen);
 }
 
@@ -294,11 +257,11 @@ bool DepartmentCommand(HWND dialog, PageContext* context, WORD id, WORD code)
             std::memcpy(s.szDepartmentName, d->szDepartmentName, sizeof s.szDepartmentName);
             SetDlgItemTextW(dialog, kDepartmentName, s.szDepartmentName);
         }
-        if (!TypedEqualsStored(dialog, kDepartmentPassword, printer, d->abDepartmentPass, kDepartmentPassBytes,
+        if (!Auth_TypedEqualsStored(dialog, kDepartmentPassword, printer, d->abDepartmentPass, kDepartmentPassBytes,
                                d->nDepartmentPassLen, 72)) {
             std::memcpy(s.abDepartmentPass, d->abDepartmentPass, sizeof s.abDepartmentPass);
             s.nDepartmentPassLen = d->nDepartmentPassLen;
-            ShowStoredPassword(dialog, kDepartmentPassword, printer, s.abDepartmentPass, kDepartmentPassBytes,
+            Auth_ShowStoredPassword(dialog, kDepartmentPassword, printer, s.abDepartmentPass, kDepartmentPassBytes,
                                s.nDepartmentPassLen);
         }
         return true;

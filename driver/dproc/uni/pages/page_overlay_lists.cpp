@@ -16,6 +16,27 @@
 
 namespace {
 
+// The form lists are doubly linked: a node goes at the end, or out from anywhere.
+template <typename List, typename Node>
+void LinkLast(List& list, Node* node)
+{
+    node->prev = list.last;
+    if (list.last)
+        list.last->next = node;
+    else
+        list.first = node;
+    list.last = node;
+}
+
+template <typename List, typename Node>
+void Unlink(List& list, Node* node)
+{
+    if (node->prev) node->prev->next = node->next;
+    if (node->next) node->next->prev = node->prev;
+    if (list.first == node) list.first = node->next;
+    if (list.last == node) list.last = node->prev;
+}
+
 constexpr DWORD kHeaderStart = 96;
 constexpr DWORD kHostValueBytes = 1040;
 constexpr DWORD kDeviceValueBytes = 520;
@@ -116,22 +137,14 @@ FormListNode* Ovl_AddFormFile(LPCWSTR path, FormList* list)
     auto* node = new FormListNode{};
     std::memcpy(node->path, path, length * sizeof(WCHAR));
     node->header = header;
-    node->prev = list->last;
-    if (list->last)
-        list->last->next = node;
-    else
-        list->first = node;
-    list->last = node;
+    LinkLast(*list, node);
     return node;
 }
 
 BOOL Ovl_RemoveFormNode(FormList* list, FormListNode* node)
 {
     if (!list || !node) return FALSE;
-    if (node->prev) node->prev->next = node->next;
-    if (node->next) node->next->prev = node->prev;
-    if (list->first == node) list->first = node->next;
-    if (list->last == node) list->last = node->prev;
+    Unlink(*list, node);
     delete node;
     return TRUE;
 }
@@ -199,22 +212,14 @@ DeviceFormEntry* Ovl_AddDeviceForm(DeviceFormList* list, const char* name, LONG 
     auto* entry = new DeviceFormEntry{};
     std::strncpy(entry->name, name, sizeof entry->name - 1);
     entry->formNumber = location;
-    entry->prev = list->last;
-    if (list->last)
-        list->last->next = entry;
-    else
-        list->first = entry;
-    list->last = entry;
+    LinkLast(*list, entry);
     return entry;
 }
 
 BOOL Ovl_RemoveDeviceForm(DeviceFormList* list, DeviceFormEntry* entry)
 {
     if (!list || !entry) return FALSE;
-    if (entry->prev) entry->prev->next = entry->next;
-    if (entry->next) entry->next->prev = entry->prev;
-    if (list->first == entry) list->first = entry->next;
-    if (list->last == entry) list->last = entry->prev;
+    Unlink(*list, entry);
     delete entry;
     return TRUE;
 }
