@@ -237,6 +237,7 @@ LONG Wm_CountSharedItems(HWND dialog);
 LONG Wm_CountPrivateItems(HWND dialog);
 INT_PTR CALLBACK Ovl_FormDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);               // 119, 195
 INT_PTR CALLBACK Ovl_DeviceOverlayDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);      // 3108
+INT_PTR CALLBACK Ovl_ManageFormsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);        // 127, 194
 INT_PTR CALLBACK Stamp_HeaderFooterDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);     // 143
 INT_PTR CALLBACK Stamp_DateTimePageDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);     // 191, 2055
 INT_PTR CALLBACK Stamp_NumberingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);        // 193
