@@ -293,3 +293,125 @@ TEST_F(OverlayDialogTest, TheDeviceFormTemplateListsRegisteredFormsAndNeedsNoPla
 }
 
 }  // namespace
+
+// The management dialog of the device forms, opened from the device-form template's button.
+class ManageFormsTest : public OverlayDialogTest {
+protected:
+    enum : int { kAvailable = 1563, kDriverList = 1568, kNew = 1569, kFile = 1572, kForm = 1574, kLocation = 1619 };
+    void SetUp() override
+    {
+        OverlayDialogTest::SetUp();
+        model_ = const_cast<ModelRecord*>(Ui_Model());
+        ASSERT_NE(model_, nullptr);
+        saved_ = *model_;
+        model_->Overlay_DlgType = 0;
+    }
+    void TearDown() override
+    {
+        if (model_) *model_ = saved_;
+        OverlayDialogTest::TearDown();
+    }
+    std::u16string StoredValue(int number)
+    {
+        HKEY key = Key();
+        const std::u16string name = u"Form" + std::u16string(1, static_cast<char16_t>(u'0' + number));
+        WCHAR value[300] = {};
+        DWORD type = 0, size = sizeof value - 2;
+        RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
+        RegCloseKey(key);
+        return value;
+    }
+    void Type(HWND dialog, int id, const char16_t* text)
+    {
+        SetDlgItemTextW(dialog, id, text);
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, EN_UPDATE), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, EN_CHANGE), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+    }
+    std::u16string Field(HWND dialog, int id)
+    {
+        WCHAR text[300] = {};
+        GetDlgItemTextW(dialog, id, text, 300);
+        return text;
+    }
+    // Opens 195 from the page, then 127 from its button; `act` works in 127, which ends with
+    // `finish`; 195 ends with OK.
+    bool RunManage(const std::function<void(HWND)>& act, int finish)
+    {
+        HWND page = OpenSheet();
+        if (!page) return false;
+        bool acted = false;
+        platform::SetModalScript([&](HWND dialog, int depth) {
+            if (depth == 1) {
+                Click(dialog, 1143);
+                Click(dialog, IDOK);
+                return true;
+            }
+            if (acted) return false;
+            acted = true;
+            act(dialog);
+            Click(dialog, finish);
+            return true;
+        });
+        SendMessageW(page, WM_COMMAND, MAKEWPARAM(kOverlayInfo, BN_CLICKED), 0);
+        platform::SetModalScript({});
+        return acted;
+    }
+    ModelRecord* model_ = nullptr;
+    ModelRecord saved_{};
+};
+
+TEST_F(ManageFormsTest, ANewEntryNeedsAUniqueNameAndIsStoredSoThatItReadsBackTheSame)
+{
+    ASSERT_TRUE(RunManage([&](HWND dialog) {
+        EXPECT_EQ(GetDlgItem(dialog, kAvailable) != nullptr, true);
+        Click(dialog, kNew);
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDOK)));  // no file name yet
+        // Commas would split the stored value: both fields refuse them.
+        Type(dialog, kFile, u"LO,GO");
+        Type(dialog, kForm, u"Company, Inc");
+        EXPECT_EQ(Field(dialog, kFile), u"LOGO");
+        EXPECT_EQ(Field(dialog, kForm), u"Company Inc");
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDOK)));
+        // A second entry of the same name and location is refused until its location differs.
+        Click(dialog, kNew);
+        Type(dialog, kFile, u"logo");
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDOK)));
+        SendDlgItemMessageW(dialog, kLocation, CB_SETCURSEL, 1, 0);  // "Printer", id 2
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kLocation, CBN_SELENDOK),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, kLocation)));
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDOK)));
+    }, IDOK));
+    EXPECT_EQ(StoredCount(), 2u);
+    EXPECT_EQ(StoredValue(1), u"LOGO,Company Inc,1");
+    EXPECT_EQ(StoredValue(2), u"logo,,2");
+    // What was stored opens as the same two entries.
+    DeviceFormList* list = Ovl_OpenDeviceFormList(kPrinter, kDriver);
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list->first, nullptr);
+    EXPECT_STREQ(list->first->comment, "Company Inc");
+    ASSERT_NE(list->first->next, nullptr);
+    EXPECT_EQ(list->first->next->formNumber, 2);
+    Ovl_CloseDeviceFormList(list);
+}
+
+TEST_F(ManageFormsTest, CancelKeepsTheRegisteredEntriesButResetsTheLocationSetting)
+{
+    HKEY key = Key();
+    const std::u16string value = u"LOGO,Company logo,2";
+    RegSetValueExW(key, u"Form1", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                   static_cast<DWORD>((value.size() + 1) * 2));
+    const DWORD one = 1;
+    RegSetValueExW(key, u"FormCount", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one);
+    RegCloseKey(key);
+    DWORD before = 0;
+    ASSERT_TRUE(RunManage([&](HWND dialog) {
+        before = Oem().dwOvlSrcType;
+        ASSERT_EQ(SendDlgItemMessageW(dialog, kDriverList, LVM_GETITEMCOUNT, 0, 0), 1);
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1566, BN_CLICKED), 0);  // nothing selected: nothing removed
+        Click(dialog, kNew);
+        Type(dialog, kFile, u"OTHER");
+    }, IDCANCEL));
+    EXPECT_EQ(before, 1u);  // the shipped default location, "OvlForm_Local"
+    EXPECT_EQ(StoredCount(), 1u);
+    EXPECT_EQ(StoredValue(1), u"LOGO,Company logo,2");
+}
