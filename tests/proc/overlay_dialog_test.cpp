@@ -415,3 +415,242 @@ TEST_F(ManageFormsTest, CancelKeepsTheRegisteredEntriesButResetsTheLocationSetti
     EXPECT_EQ(StoredCount(), 1u);
     EXPECT_EQ(StoredValue(1), u"LOGO,Company logo,2");
 }
+
+// The printer overlay dialog, opened from the page's button in printer-overlay mode, and the
+// printer's overlay list it opens for each side.
+class DeviceOverlayTest : public OverlayDialogTest {
+protected:
+    enum : int {
+        kFrontPrint = 3114, kFrontName = 3116, kFrontList = 3117, kFrontColor = 3119, kFrontDensity = 3121,
+        kFrontPlacement = 3125, kBackPrint = 3126, kBackName = 3128, kBackColor = 3131, kBackDensity = 3133,
+        kBackPlacement = 3137, kSame = 3138, kPagesCombo = 3140, kFileList = 3143,
+    };
+    HWND OpenOverlayPage()
+    {
+        HWND page = OpenSheet();
+        if (page) Oem().nOverlay_Switch_op = kOverlayModeDevicePrint;
+        return page;
+    }
+    // Plays `act` in 3108 (then presses `finish` unless `act` ended it); `list` plays in 3141.
+    bool RunDevice(HWND page, const std::function<void(HWND)>& act, int finish,
+                   const std::function<void(HWND)>& list = {})
+    {
+        bool acted = false;
+        platform::SetModalScript([&](HWND dialog, int depth) {
+            if (depth > 1) {
+                if (list) list(dialog);
+                return true;
+            }
+            if (acted) return false;
+            acted = true;
+            act(dialog);
+            if (IsWindow(dialog)) Click(dialog, finish);
+            return true;
+        });
+        SendMessageW(page, WM_COMMAND, MAKEWPARAM(kOverlayInfo, BN_CLICKED), 0);
+        platform::SetModalScript({});
+        return acted;
+    }
+    void Check(HWND dialog, int id, bool on)
+    {
+        CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED);
+        Click(dialog, id);
+    }
+    void TypeDensity(HWND dialog, int id, const char16_t* text)
+    {
+        SetDlgItemTextW(dialog, id, text);
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, EN_CHANGE), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+    }
+    std::u16string ComboText(HWND dialog, int id, int index)
+    {
+        WCHAR text[100] = {};
+        SendDlgItemMessageW(dialog, id, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text));
+        return text;
+    }
+    std::u16string Cell(HWND list, int row, int column)
+    {
+        WCHAR text[100] = {};
+        LVITEMW item{};
+        item.iSubItem = column;
+        item.pszText = text;
+        item.cchTextMax = 100;
+        SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+        return text;
+    }
+    void ClickColumn(HWND dialog, int column)
+    {
+        NMLISTVIEW click{};
+        click.hdr.hwndFrom = GetDlgItem(dialog, kFileList);
+        click.hdr.idFrom = kFileList;
+        click.hdr.code = LVN_COLUMNCLICK;
+        click.iItem = -1;
+        click.iSubItem = column;
+        SendMessageW(dialog, WM_NOTIFY, kFileList, reinterpret_cast<LPARAM>(&click));
+    }
+    void StoreOrder(const std::vector<int32_t>& numbers)
+    {
+        const std::u16string path = u"Software\\" + std::u16string(Ui_TextSettings().vendorWord) + u"\\" + kDriver +
+                                    u"\\" + kPrinter + u"\\DevOvlDevFile\\";
+        HKEY key = nullptr;
+        RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+        RegSetValueExW(key, u"Order", 0, REG_BINARY, reinterpret_cast<const BYTE*>(numbers.data()),
+                       static_cast<DWORD>(numbers.size() * 4));
+        RegCloseKey(key);
+    }
+};
+
+TEST_F(DeviceOverlayTest, BothSidesOffWarnsAndADensityOutOfRangeStopsOnlyASidePrinting)
+{
+    WCHAR bothOff[kMessageBoxChars];
+    Ui_GetMessageStr(296, bothOff, kMessageBoxChars);
+    ASSERT_NE(bothOff[0], 0);
+    HWND page = OpenOverlayPage();
+    ASSERT_NE(page, nullptr);
+    DeviceOverlayInfo& d = Oem().DevOvlInfo;
+    d.bDevOvlSurfacePrint = 0;
+    d.bDevOvlBackPrint = 0;
+    d.bDevOvlSameSurface = 0;
+    d.DevOvlBack.nDevOvlDensity = 150;  // out of range: kept, clamped at OK
+    ASSERT_TRUE(RunDevice(page, [&](HWND dialog) {
+        Click(dialog, IDOK);
+        ASSERT_EQ(boxes_.size(), 1u);
+        EXPECT_EQ(boxes_[0].text, std::u16string(bothOff));
+        ASSERT_TRUE(IsWindow(dialog));  // stays open
+        Check(dialog, kFrontPrint, true);
+        // 19 and 101 with the front printing stop OK at the front density.
+        for (const char16_t* typed : {u"19", u"101"}) {
+            TypeDensity(dialog, kFrontDensity, typed);
+            Click(dialog, IDOK);
+            ASSERT_TRUE(IsWindow(dialog));
+            EXPECT_EQ(GetFocus(), GetDlgItem(dialog, kFrontDensity));
+        }
+        TypeDensity(dialog, kFrontDensity, u"55");
+        TypeDensity(dialog, kBackDensity, u"19");  // the back does not print: ignored
+    }, IDOK));
+    EXPECT_EQ(d.bDevOvlSurfacePrint, 1);
+    EXPECT_EQ(d.DevOvlSurface.nDevOvlDensity, 55);
+    EXPECT_EQ(d.DevOvlBack.nDevOvlDensity, 100);
+}
+
+TEST_F(DeviceOverlayTest, SameAsFrontFollowsTheFrontAndCancelRestoresEveryField)
+{
+    HWND page = OpenOverlayPage();
+    ASSERT_NE(page, nullptr);
+    DeviceOverlayInfo& d = Oem().DevOvlInfo;
+    d.bDevOvlSurfacePrint = 1;
+    d.bDevOvlBackPrint = 1;
+    d.bDevOvlSameSurface = 0;
+    d.DevOvlSurface = {4, 1, 60, 0};
+    d.DevOvlBack = {9, 2, 70, 1};
+    const DeviceOverlayInfo before = d;
+    const auto choose = [&](HWND dialog, int id, LONG wanted) {
+        const LRESULT count = SendDlgItemMessageW(dialog, id, CB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i)
+            if (reinterpret_cast<const OptionListItem*>(SendDlgItemMessageW(dialog, id, CB_GETITEMDATA, i, 0))->id == wanted) {
+                SendDlgItemMessageW(dialog, id, CB_SETCURSEL, i, 0);
+                SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELENDOK), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+            }
+    };
+    ASSERT_TRUE(RunDevice(page, [&](HWND dialog) {
+        Check(dialog, kSame, true);
+        EXPECT_EQ(d.DevOvlBack.nDevOvlNo, 4);
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kBackColor)));
+        choose(dialog, kFrontColor, 7);     // "DevOvlSurfaceMagenta"
+        choose(dialog, kFrontName, 12);
+        EXPECT_EQ(d.DevOvlBack.nDevOvlColor, 7);
+        EXPECT_EQ(d.DevOvlBack.nDevOvlNo, 12);
+        TypeDensity(dialog, kFrontDensity, u"33");
+        WCHAR back[8] = {};
+        GetDlgItemTextW(dialog, kBackDensity, back, 8);
+        EXPECT_EQ(std::u16string(back), u"33");
+        Click(dialog, kFrontList);  // the list opens and is confirmed with the front's number selected
+    }, IDCANCEL, [&](HWND list) { Click(list, IDOK); }));
+    EXPECT_EQ(std::memcmp(&d, &before, sizeof d), 0);
+
+    ASSERT_TRUE(RunDevice(page, [&](HWND dialog) {
+        Check(dialog, kSame, true);
+        choose(dialog, kFrontPlacement, 2);
+        TypeDensity(dialog, kFrontDensity, u"80");
+    }, IDOK));
+    EXPECT_EQ(d.bDevOvlSameSurface, 1);
+    EXPECT_EQ(d.DevOvlBack.nDevOvlNo, 4);
+    EXPECT_EQ(d.DevOvlBack.nDevOvlPlacement, 2);
+    EXPECT_EQ(d.DevOvlBack.nDevOvlDensity, 80);
+}
+
+TEST_F(DeviceOverlayTest, TheListSortsInACycleAndItsStoredOrderOrdersTheNames)
+{
+    HWND page = OpenOverlayPage();
+    ASSERT_NE(page, nullptr);
+    Oem().DevOvlInfo.bDevOvlSurfacePrint = 1;
+    Oem().DevOvlInfo.DevOvlSurface.nDevOvlNo = 3;
+    std::vector<std::u16string> firstRows;
+    ASSERT_TRUE(RunDevice(page, [&](HWND dialog) { Click(dialog, kFrontList); }, IDOK, [&](HWND list) {
+        HWND view = GetDlgItem(list, kFileList);
+        ASSERT_EQ(SendMessageW(view, LVM_GETITEMCOUNT, 0, 0), 100);
+        EXPECT_EQ(Cell(view, 0, 0), u"   1");
+        EXPECT_EQ(SendMessageW(view, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 2);  // overlay 3
+        // The number column: ascending, descending, the opening order, ascending again.
+        const std::u16string expected[] = {u"   1", u" 100", u"   1", u"   1"};
+        for (const std::u16string& top : expected) {
+            ClickColumn(list, 0);
+            EXPECT_EQ(Cell(view, 0, 0), top);
+        }
+        EXPECT_EQ(Cell(view, 1, 0), u"   2");
+        // Paper texts all equal ("Unknown" before the device answered): by number both ways.
+        ClickColumn(list, 2);
+        EXPECT_EQ(Cell(view, 0, 0), u"   1");
+        ClickColumn(list, 2);
+        EXPECT_EQ(Cell(view, 0, 0), u"   1");
+        // Descending by number, then choose the overlay in the top row (number 100).
+        ClickColumn(list, 0);
+        ClickColumn(list, 0);
+        ASSERT_EQ(Cell(view, 0, 0), u" 100");
+        LVITEMW state{};
+        state.stateMask = LVIS_SELECTED;
+        SendMessageW(view, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
+        state.state = LVIS_SELECTED;
+        SendMessageW(view, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&state));
+        Click(list, IDOK);
+    }));
+    EXPECT_EQ(Oem().DevOvlInfo.DevOvlSurface.nDevOvlNo, 100);
+    int order[100];
+    ASSERT_TRUE(Ovl_LoadDevFileOrder(&sheet_->page, order));
+    EXPECT_EQ(order[0], 100);
+    EXPECT_EQ(order[99], 1);
+    // The dialog lists the names in the stored order.
+    ASSERT_TRUE(RunDevice(page, [&](HWND dialog) {
+        EXPECT_EQ(ComboText(dialog, kFrontName, 0), u"Overlay 100");
+        EXPECT_EQ(ComboText(dialog, kBackName, 99), u"Overlay 1");
+    }, IDCANCEL));
+}
+
+TEST_F(DeviceOverlayTest, OnlyAWholePermutationIsUsedAsTheStoredOrder)
+{
+    HWND page = OpenOverlayPage();
+    ASSERT_NE(page, nullptr);
+    std::vector<int32_t> reversed(100);
+    for (int i = 0; i < 100; ++i) reversed[i] = 100 - i;
+    std::vector<int32_t> repeated = reversed;
+    repeated[1] = 100;
+    std::vector<int32_t> outOfRange = reversed;
+    outOfRange[0] = 101;
+    const std::vector<int32_t> shorter(reversed.begin(), reversed.end() - 1);
+    struct Case {
+        const char* name;
+        std::vector<int32_t> stored;
+        bool used;
+    };
+    const Case cases[] = {{"permutation", reversed, true}, {"repeated", repeated, false},
+                          {"out of range", outOfRange, false}, {"399 bytes", shorter, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreOrder(c.stored);
+        int order[100] = {};
+        EXPECT_EQ(Ovl_LoadDevFileOrder(&sheet_->page, order) != FALSE, c.used);
+        ASSERT_TRUE(RunDevice(page, [&](HWND dialog) {
+            EXPECT_EQ(ComboText(dialog, kFrontName, 0), c.used ? u"Overlay 100" : u"Overlay 1");
+            EXPECT_EQ(SendDlgItemMessageW(dialog, kFrontName, CB_GETCOUNT, 0, 0), 100);
+        }, IDCANCEL));
+    }
+}

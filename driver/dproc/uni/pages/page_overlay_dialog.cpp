@@ -56,7 +56,8 @@ HWND g_tooltip = nullptr;
 
 bool HostKind() { return stamp::ModelOverlayKind() != OverlayKind::DeviceForm; }
 int TemplateNumber() { return HostKind() ? kHostTemplate : kDeviceTemplate; }
-PageContext* ContextOf(HWND dialog) { return Mdl_GetPageContext(dialog); }
+// Null until WM_INITDIALOG kept it (controls notify while the dialog is being made).
+PageContext* ContextOf(HWND dialog) { return reinterpret_cast<PageContext*>(GetWindowLongPtrW(dialog, DWLP_USER)); }
 FormList* Forms(const PageContext* c) { return Ui_WorkAreaField<FormList*>(c, sc::kWorkAreaFormList); }
 DeviceFormList* DeviceForms(const PageContext* c) { return Ui_WorkAreaField<DeviceFormList*>(c, sc::kWorkAreaDeviceFormList); }
 void* Current(const PageContext* c) { return Ui_WorkAreaField<void*>(c, sc::kWorkAreaCurrentForm); }

@@ -80,7 +80,8 @@ int TemplateNumber()
     const ModelRecord* m = Ui_Model();
     return m && m->PrinterOverlay_MgrType == 2 ? 194 : 127;
 }
-PageContext* ContextOf(HWND dialog) { return Mdl_GetPageContext(dialog); }
+// Null until WM_INITDIALOG kept it (controls notify while the dialog is being made).
+PageContext* ContextOf(HWND dialog) { return reinterpret_cast<PageContext*>(GetWindowLongPtrW(dialog, DWLP_USER)); }
 DeviceFormList* Forms(const PageContext* c) { return Ui_WorkAreaField<DeviceFormList*>(c, sc::kWorkAreaDeviceFormList); }
 
 std::u16string Wide(const char* text, int maxBytes)
