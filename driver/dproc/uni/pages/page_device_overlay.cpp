@@ -29,7 +29,9 @@
 #include "ui/ui_modal.h"
 #include "win/advapi32.h"
 #include "win/commctrl.h"
+#include "win/gdi32.h"
 #include "win/prsht.h"
+#include "win/user32_paint.h"
 
 namespace sc = sheet_context;
 using stamp::DevOverlayRow;
@@ -669,6 +671,41 @@ void InitFileList(HWND dialog, PageContext* context)
             if (HWND c = GetDlgItem(dialog, id)) EnableWindow(c, FALSE);
 }
 
+// One row: highlighted when selected, each column's text clipped to its cell, the focus
+// rectangle on the focused row of the focused list.
+void DrawFileRow(const DRAWITEMSTRUCT* item)
+{
+    HWND list = item->hwndItem;
+    HDC dc = item->hDC;
+    if (item->itemID == static_cast<UINT>(-1)) {
+        if (GetFocus() == list) DrawFocusRect(dc, &item->rcItem);
+        return;
+    }
+    const bool selected = (item->itemState & ODS_SELECTED) != 0;
+    RECT client{};
+    GetClientRect(list, &client);
+    RECT fill = item->rcItem;
+    fill.left += 1;
+    fill.right = client.right - 1;
+    const COLORREF back = GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW);
+    HBRUSH brush = CreateSolidBrush(back);
+    FillRect(dc, &fill, brush);
+    DeleteObject(brush);
+    SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    const int mode = SetBkMode(dc, TRANSPARENT);
+    const int number = static_cast<int>(item->itemData);
+    int left = item->rcItem.left;
+    for (int column = 0; column < 7; ++column) {
+        const int width = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, column, 0));
+        RECT cell{left + (column == 0 ? 1 : 3), item->rcItem.top + 2, left + width, item->rcItem.bottom};
+        const std::u16string text = CellText(number, column);
+        DrawTextW(dc, text.c_str(), -1, &cell, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+        left += width;
+    }
+    SetBkMode(dc, mode);
+    if ((item->itemState & ODS_FOCUS) && GetFocus() == list) DrawFocusRect(dc, &item->rcItem);
+}
+
 void FileListOk(HWND dialog, PageContext* context)
 {
     HWND list = GetDlgItem(dialog, kFileList);
@@ -803,6 +840,18 @@ INT_PTR CALLBACK Ovl_DevFileListDlgProc(HWND dialog, UINT message, WPARAM wParam
         default: return FALSE;
         }
     }
+    case WM_MEASUREITEM:
+        if (auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam); item && item->CtlID == kFileList) {
+            item->itemHeight = 16;
+            return TRUE;
+        }
+        return FALSE;
+    case WM_DRAWITEM:
+        if (const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam); item && item->CtlID == kFileList) {
+            DrawFileRow(item);
+            return TRUE;
+        }
+        return FALSE;
     case WM_NOTIFY: {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
         if (header && header->idFrom == kFileList && header->code == LVN_COLUMNCLICK)
