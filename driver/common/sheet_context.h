@@ -116,6 +116,8 @@ constexpr size_t kWorkAreaDevOverlayRows = 162448;        // DevOverlayRow[100]*
 constexpr size_t kWorkAreaSecurePromptDone = 162900;  // LONG: the secure-print ID was asked for
 constexpr size_t kWorkAreaAuthWarningDone = 162904;   // LONG: the incomplete-user warning was given
 constexpr size_t kWorkAreaFormListsOwned = 162456;        // LONG: the Stamp page opened the form list
+constexpr size_t kWorkAreaFormListChanged = 162460;       // LONG: the overlay dialog imported or deleted a form
+constexpr size_t kWorkAreaDevOverlayHandover = 162464;    // LONG: the overlay number handed to and from the device file list
 // My Tab's fields (pointers and handles unaligned: copy them).
 constexpr size_t kWorkAreaMyTabTooltip = 162700;  // HWND: the My Tab page's tooltip window
 constexpr size_t kWorkAreaMyTabWaiting = 162708;  // HWND: the waiting box while the panel is rebuilt

@@ -237,6 +237,13 @@ LONG Wm_CountSharedItems(HWND dialog);
 LONG Wm_CountPrivateItems(HWND dialog);
 INT_PTR CALLBACK Ovl_FormDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);               // 119, 195
 INT_PTR CALLBACK Ovl_DeviceOverlayDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);      // 3108
+INT_PTR CALLBACK Ovl_ManageFormsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);        // 127, 194
+INT_PTR CALLBACK Ovl_DevFileListDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);        // 3141
+// The user's stored display order of the printer's hundred device overlays; FALSE (order left
+// alone) unless it is stored as a whole permutation of 1 to 100.
+BOOL Ovl_LoadDevFileOrder(const PageContext* context, int order[100]);
+// The overlay number of a device file list row, from the digits of its first column.
+int Ovl_RowOverlayNumber(HWND list, int row);
 INT_PTR CALLBACK Stamp_HeaderFooterDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);     // 143
 INT_PTR CALLBACK Stamp_DateTimePageDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);     // 191, 2055
 INT_PTR CALLBACK Stamp_NumberingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);        // 193

@@ -314,10 +314,31 @@ const std::vector<TableDef>& TableDefs()
                  "DevOvlDVCX_13cm18cm", "DevOvlDVCX_4x6inch", "DevOvlDVCX_3x5inch", "DevOvlDVCX__2qtr13qtr1",
                  "DevOvlDVCX_UserPaper", "DevOvlDVCX_Portrait", "DevOvlDVCX_Landscape", "DevOvlDVCX_Black",
                  "DevOvlDVCX_FullColor", "DevOvlDVCX_600dpi", "DevOvl_Unknown", "DevOvl_OFF", "DevOvlSurface",
-                 "DevOvlBack"};
+                 "DevOvlBack", "DevOvlName", "DevOvlPaper", "DevOvlOrientation", "DevOvlColor", "DevOvlResolution",
+                 "DevOvlDate"};
              for (const char* key : kTexts) rows.push_back({{kTextOnlyRow}, u"", key});
+             static const std::pair<int, const char*> kControls[] = {
+                 {3109, "DevOverlayInfoList"}, {3111, "DevOvlGetDevInfo"}, {3114, "DevOvlSurfacePrint"},
+                 {3115, "DevOvlSurfaceSelName"}, {3117, "DevOvlSurfaceDev"}, {3118, "DevOvlSurfaceSelColor"},
+                 {3120, "DevOvlSurfaceSelDensity"}, {3124, "DevOvlSurfaceSelPlacement"}, {3126, "DevOvlBackPrint"},
+                 {3127, "DevOvlBackSelName"}, {3129, "DevOvlBackDev"}, {3130, "DevOvlBackSelColor"},
+                 {3132, "DevOvlBackSelDensity"}, {3136, "DevOvlBackSelPlacement"}, {3138, "DevOvlSameSurface"},
+                 {3139, "DevOvlPages"}};
+             for (const auto& [id, key] : kControls) rows.push_back({{id}, u"", key});
              return rows;
          }()},
+        {"Dlg_DevOvlDevFile",
+         {
+             {{3141}, u"", "Dlg_DevOvlDevFile"},
+             {{3142}, u"", "DevOvlDevFileList"},
+             {{kTextOnlyRow}, u"", "DevOvlDevListNO"},
+             {{kTextOnlyRow}, u"", "DevOvlDevListName"},
+             {{kTextOnlyRow}, u"", "DevOvlDevListPaper"},
+             {{kTextOnlyRow}, u"", "DevOvlDevListOrientation"},
+             {{kTextOnlyRow}, u"", "DevOvlDevListColor"},
+             {{kTextOnlyRow}, u"", "DevOvlDevListResolution"},
+             {{kTextOnlyRow}, u"", "DevOvlDevListDate"},
+         }},
         {"Dlg_ManageOvlForm",
          {
              {{127}, u"", "Dlg_ManageOvlForm"},

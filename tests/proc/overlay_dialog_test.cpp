@@ -1,0 +1,656 @@
+// The overlay information dialog opened from the Stamp/Composition page's button: importing a
+// form file (a path already listed only selects it), the header data of the selected form,
+// deleting the only form, Cancel after an import, and the device-form template without the
+// computer's controls.
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "model.h"
+#include "page_fixture.h"
+#include "pages/page_services.h"
+#include "pages/page_stamp.h"
+#include "proc/proc_state.h"
+#include "proc/proc_texts.h"
+#include "sheet_context.h"
+#include "win/advapi32.h"
+#include "win/commdlg.h"
+#include "win/prsht.h"
+
+namespace {
+
+using cst_test::Sheet;
+using spool_test::kDriver;
+using spool_test::kPrinter;
+using namespace stamp;
+namespace fs = std::filesystem;
+
+enum : int {
+    kList = 1326, kImport = 1277, kManage = 1143, kDelete = 1278, kTool = 1210, kInfo = 1436, kPages = 1272,
+    kPlacement = 1275, kDefaultButton = 1032,
+};
+
+// A form file header as a job that records a form writes it: "ZLF1", version 2, its size, the
+// ANSI name at 16, paper width and length (0.1 mm) at 80 and 84, colour kind at 88, orientation
+// at 90, resolution at 92.
+std::vector<char> FormFile(const std::string& name, LONG width, LONG length, WORD colour, WORD orientation, WORD dpi)
+{
+    std::vector<char> bytes(224, 0);
+    std::memcpy(bytes.data(), "ZLF1", 4);
+    bytes[4] = 2;
+    bytes[6] = static_cast<char>(224);
+    std::memcpy(bytes.data() + 16, name.data(), name.size());
+    std::memcpy(bytes.data() + 80, &width, 4);
+    std::memcpy(bytes.data() + 84, &length, 4);
+    std::memcpy(bytes.data() + 88, &colour, 2);
+    std::memcpy(bytes.data() + 90, &orientation, 2);
+    std::memcpy(bytes.data() + 92, &dpi, 2);
+    return bytes;
+}
+
+class OverlayDialogTest : public page_test::PageTest {
+protected:
+    void SetUp() override
+    {
+        PageTest::SetUp();
+        Install(proc_test::DriverFolder{});
+        fs::create_directories(fs::path(sandbox_) / "drive_c" / "forms");
+        platform::SetMessageBoxScript([this](const platform::MessageBoxRecord& box) {
+            boxes_.push_back(box);
+            return IDYES;
+        });
+    }
+    void TearDown() override
+    {
+        platform::SetMessageBoxScript({});
+        platform::SetModalScript({});
+        PageTest::TearDown();
+    }
+    std::u16string Write(const std::string& name, const std::vector<char>& bytes)
+    {
+        std::ofstream(fs::path(sandbox_) / "drive_c" / "forms" / name, std::ios::binary)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        const std::string path = "C:\\forms\\" + name;
+        return std::u16string(path.begin(), path.end());
+    }
+    HKEY Key()
+    {
+        const std::u16string path =
+            u"Software\\" + std::u16string(Ui_TextSettings().vendorWord) + u"\\" + kDriver + u"\\" + kPrinter;
+        HKEY key = nullptr;
+        RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+        return key;
+    }
+    void Store(const std::vector<std::u16string>& values)
+    {
+        HKEY key = Key();
+        for (size_t i = 0; i < values.size(); ++i) {
+            const std::u16string name = u"Form" + std::u16string(1, static_cast<char16_t>(u'1' + i));
+            RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(values[i].c_str()),
+                           static_cast<DWORD>((values[i].size() + 1) * 2));
+        }
+        const DWORD count = static_cast<DWORD>(values.size());
+        RegSetValueExW(key, u"FormCount", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), sizeof count);
+        RegCloseKey(key);
+    }
+    DWORD StoredCount()
+    {
+        HKEY key = Key();
+        DWORD type = 0, count = 0, size = sizeof count;
+        RegQueryValueExW(key, u"FormCount", nullptr, &type, reinterpret_cast<BYTE*>(&count), &size);
+        RegCloseKey(key);
+        return count;
+    }
+    HWND OpenSheet()
+    {
+        Sheet& sheet = sheets_.emplace_back();
+        HANDLE printer = Open();
+        std::memcpy(sheet.bytes.data() + sheet_context::kPrinter, &printer, sizeof printer);
+        sheet_ = &sheet;
+        return OpenPage(204, Prc_DocWOProc, sheet);
+    }
+    void Click(HWND window, int id) { SendMessageW(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+    void ChooseRow(HWND dialog, int comboId, int index)
+    {
+        SendDlgItemMessageW(dialog, comboId, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(comboId, CBN_SELENDOK),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, comboId)));
+    }
+    // Opens the dialog with the page's button, lets `act` work in it and presses `finish`; a
+    // file dialog opened meanwhile gets `importPath` typed and OK. Whether the dialog opened.
+    bool Run(HWND page, const std::function<void(HWND)>& act, int finish)
+    {
+        bool acted = false;
+        platform::SetModalScript([&](HWND dialog, int depth) {
+            if (depth > 1) {
+                SetDlgItemTextW(dialog, edt1, importPath_.c_str());
+                SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+                return true;
+            }
+            if (acted) return false;
+            acted = true;
+            act(dialog);
+            Click(dialog, finish);
+            return true;
+        });
+        SendMessageW(page, WM_COMMAND, MAKEWPARAM(kOverlayInfo, BN_CLICKED), 0);
+        platform::SetModalScript({});
+        return acted;
+    }
+    LRESULT Count(HWND dialog) { return SendDlgItemMessageW(dialog, kList, LB_GETCOUNT, 0, 0); }
+    LRESULT Selected(HWND dialog) { return SendDlgItemMessageW(dialog, kList, LB_GETCURSEL, 0, 0); }
+    std::u16string Info(HWND dialog)
+    {
+        WCHAR text[1000] = {};
+        GetDlgItemTextW(dialog, kInfo, text, 1000);
+        return text;
+    }
+    OEMDEV& Oem() { return sheet_->oem(); }
+
+    std::deque<Sheet> sheets_;
+    Sheet* sheet_ = nullptr;
+    std::vector<platform::MessageBoxRecord> boxes_;
+    std::u16string importPath_;
+};
+
+TEST_F(OverlayDialogTest, ImportingAListedPathOnlySelectsItAndANewFileIsAddedStoredAndDescribed)
+{
+    const std::u16string first = Write("first.zlf", FormFile("Letterhead", 2100, 2970, 1, 2, 600));
+    const std::u16string second = Write("second.zlf", FormFile("Invoice", 1234, 5678, 2, 1, 1200));
+    Store({first});
+    HWND page = OpenSheet();
+    ASSERT_NE(page, nullptr);
+    Oem().nFormListPos = 0;
+
+    // The same path in other letters: no second item.
+    importPath_ = u"c:\\FORMS\\FIRST.ZLF";
+    ASSERT_TRUE(Run(page, [&](HWND dialog) {
+        ASSERT_EQ(Count(dialog), 1);
+        EXPECT_EQ(IsWindowVisible(GetDlgItem(dialog, kManage)), FALSE);
+        Click(dialog, kImport);
+        EXPECT_EQ(Count(dialog), 1);
+        EXPECT_EQ(Selected(dialog), 0);
+        // Every line of the header data: the labels of the shipped data, a tab, the value.
+        EXPECT_EQ(Info(dialog), u"Overlay Name:\tLetterhead\r\nFile Name:\tfirst.zlf\r\nFolder:\tC:\\forms\r\n\r\n"
+                                u"Paper Size:\tA4 (210 x 297 mm)\r\nOrientation:\tLandscape\r\nColor:\tGrayscale\r\n"
+                                u"Resolution:\t600 dpi\r\n");
+
+        importPath_ = second;
+        Click(dialog, kImport);
+        ASSERT_EQ(Count(dialog), 2);
+        EXPECT_EQ(Selected(dialog), 1);
+        EXPECT_EQ(Oem().nFormListPos, 1);
+        WCHAR item[300] = {};
+        SendDlgItemMessageW(dialog, kList, LB_GETTEXT, 1, reinterpret_cast<LPARAM>(item));
+        EXPECT_EQ(std::u16string(item), u"second.zlf (Invoice)");
+        // A size no paper of the model has: the user-defined paper's name.
+        EXPECT_NE(Info(dialog).find(u"Color:\tColor\r\nResolution:\t1200 dpi"), std::u16string::npos);
+        EXPECT_NE(Info(dialog).find(u"Orientation:\tPortrait"), std::u16string::npos);
+    }, IDOK));
+    EXPECT_EQ(StoredCount(), 2u);
+    EXPECT_EQ(Oem().nFormListPos, 1);
+    EXPECT_EQ(SendDlgItemMessageW(page, kFormList, LB_GETCOUNT, 0, 0), 2);
+}
+
+TEST_F(OverlayDialogTest, CancelAfterAnImportKeepsTheListButPutsThePrintChoicesBack)
+{
+    const std::u16string first = Write("first.zlf", FormFile("One", 2100, 2970, 1, 1, 600));
+    const std::u16string second = Write("second.zlf", FormFile("Two", 2100, 2970, 1, 1, 600));
+    Store({first});
+    HWND page = OpenSheet();
+    ASSERT_NE(page, nullptr);
+    Oem().nFormListPos = 0;
+    Oem().nOverlay = 2;
+    Oem().nFormLaying = 0;
+    importPath_ = second;
+    ASSERT_TRUE(Run(page, [&](HWND dialog) {
+        ChooseRow(dialog, kPages, 1);      // "Ovl_FirstPage" 3
+        ChooseRow(dialog, kPlacement, 1);  // "Ovl_Front" 1
+        EXPECT_EQ(Oem().nOverlay, 3);
+        EXPECT_EQ(Oem().nFormLaying, 1);
+        Click(dialog, kImport);
+    }, IDCANCEL));
+    EXPECT_EQ(StoredCount(), 2u);
+    EXPECT_EQ(Oem().nFormListPos, 1);
+    EXPECT_EQ(Oem().nOverlay, 2);
+    EXPECT_EQ(Oem().nFormLaying, 0);
+    EXPECT_EQ(SendDlgItemMessageW(page, kFormList, LB_GETCOUNT, 0, 0), 2);
+
+    // Without an import Cancel puts everything back.
+    ASSERT_TRUE(Run(page, [&](HWND dialog) {
+        ChooseRow(dialog, kPages, 2);
+        SendDlgItemMessageW(dialog, kList, LB_SETCURSEL, 0, 0);
+    }, IDCANCEL));
+    EXPECT_EQ(Oem().nOverlay, 2);
+    EXPECT_EQ(Oem().nFormListPos, 1);
+}
+
+TEST_F(OverlayDialogTest, DeletingTheOnlyFormEmptiesTheInformationAndMovesTheFocusToImport)
+{
+    Store({Write("only.zlf", FormFile("Only", 2100, 2970, 1, 1, 600))});
+    HWND page = OpenSheet();
+    ASSERT_NE(page, nullptr);
+    Oem().nFormListPos = 0;
+    ASSERT_TRUE(Run(page, [&](HWND dialog) {
+        ASSERT_EQ(Selected(dialog), 0);
+        EXPECT_FALSE(Info(dialog).empty());
+        Click(dialog, kDelete);
+        ASSERT_EQ(boxes_.size(), 1u);
+        EXPECT_NE(boxes_[0].type & MB_YESNO, 0u);
+        EXPECT_NE(boxes_[0].text.find(u"The overlay form will be deleted."), std::u16string::npos);
+        EXPECT_EQ(Count(dialog), 0);
+        EXPECT_EQ(Info(dialog), u"");
+        EXPECT_EQ(GetFocus(), GetDlgItem(dialog, kImport));
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kDelete)));
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kPages)));
+        EXPECT_EQ(Oem().nFormListPos, -1);
+    }, IDOK));
+    EXPECT_EQ(StoredCount(), 0u);
+}
+
+// The device-form template: no import, placement or information; OK needs no placement, and the
+// download tool's button follows the model's switch.
+TEST_F(OverlayDialogTest, TheDeviceFormTemplateListsRegisteredFormsAndNeedsNoPlacement)
+{
+    ModelRecord* model = const_cast<ModelRecord*>(Ui_Model());
+    ASSERT_NE(model, nullptr);
+    const ModelRecord saved = *model;
+    model->Overlay_DlgType = 0;
+    HKEY key = Key();
+    const std::u16string value = u"LOGO,Company logo,2";
+    RegSetValueExW(key, u"Form1", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                   static_cast<DWORD>((value.size() + 1) * 2));
+    const DWORD one = 1;
+    RegSetValueExW(key, u"FormCount", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one);
+    RegCloseKey(key);
+    for (LONG tool : {0, 1}) {
+        SCOPED_TRACE(tool);
+        model->PrinterOverlay_DLMgr = tool;
+        HWND page = OpenSheet();
+        ASSERT_NE(page, nullptr);
+        Oem().nFormListPos = 0;
+        Oem().nFormLaying = 7;
+        ASSERT_TRUE(Run(page, [&](HWND dialog) {
+            EXPECT_EQ(GetDlgItem(dialog, kImport), nullptr);
+            EXPECT_EQ(GetDlgItem(dialog, kPlacement), nullptr);
+            EXPECT_EQ(IsWindowVisible(GetDlgItem(dialog, kTool)) != FALSE, tool == 1);
+            ASSERT_EQ(Count(dialog), 1);
+            WCHAR item[300] = {};
+            SendDlgItemMessageW(dialog, kList, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(item));
+            EXPECT_EQ(std::u16string(item), u"LOGO (Company logo) Printer");
+            ChooseRow(dialog, kPages, 3);  // "Ovl_OddPage" 5
+        }, IDOK));
+        EXPECT_EQ(Oem().nOverlay, 5);
+        EXPECT_EQ(Oem().nFormLaying, 7);
+        EXPECT_EQ(Oem().nFormListPos, 0);
+        Close();
+    }
+    *model = saved;
+}
+
+}  // namespace
+
+// The management dialog of the device forms, opened from the device-form template's button.
+class ManageFormsTest : public OverlayDialogTest {
+protected:
+    enum : int { kAvailable = 1563, kDriverList = 1568, kNew = 1569, kFile = 1572, kForm = 1574, kLocation = 1619 };
+    void SetUp() override
+    {
+        OverlayDialogTest::SetUp();
+        model_ = const_cast<ModelRecord*>(Ui_Model());
+        ASSERT_NE(model_, nullptr);
+        saved_ = *model_;
+        model_->Overlay_DlgType = 0;
+    }
+    void TearDown() override
+    {
+        if (model_) *model_ = saved_;
+        OverlayDialogTest::TearDown();
+    }
+    std::u16string StoredValue(int number)
+    {
+        HKEY key = Key();
+        const std::u16string name = u"Form" + std::u16string(1, static_cast<char16_t>(u'0' + number));
+        WCHAR value[300] = {};
+        DWORD type = 0, size = sizeof value - 2;
+        RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
+        RegCloseKey(key);
+        return value;
+    }
+    void Type(HWND dialog, int id, const char16_t* text)
+    {
+        SetDlgItemTextW(dialog, id, text);
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, EN_UPDATE), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, EN_CHANGE), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+    }
+    std::u16string Field(HWND dialog, int id)
+    {
+        WCHAR text[300] = {};
+        GetDlgItemTextW(dialog, id, text, 300);
+        return text;
+    }
+    // Opens 195 from the page, then 127 from its button; `act` works in 127, which ends with
+    // `finish`; 195 ends with OK.
+    bool RunManage(const std::function<void(HWND)>& act, int finish)
+    {
+        HWND page = OpenSheet();
+        if (!page) return false;
+        bool acted = false;
+        platform::SetModalScript([&](HWND dialog, int depth) {
+            if (depth == 1) {
+                Click(dialog, 1143);
+                Click(dialog, IDOK);
+                return true;
+            }
+            if (acted) return false;
+            acted = true;
+            act(dialog);
+            Click(dialog, finish);
+            return true;
+        });
+        SendMessageW(page, WM_COMMAND, MAKEWPARAM(kOverlayInfo, BN_CLICKED), 0);
+        platform::SetModalScript({});
+        return acted;
+    }
+    ModelRecord* model_ = nullptr;
+    ModelRecord saved_{};
+};
+
+TEST_F(ManageFormsTest, ANewEntryNeedsAUniqueNameAndIsStoredSoThatItReadsBackTheSame)
+{
+    ASSERT_TRUE(RunManage([&](HWND dialog) {
+        EXPECT_EQ(GetDlgItem(dialog, kAvailable) != nullptr, true);
+        Click(dialog, kNew);
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDOK)));  // no file name yet
+        // Commas would split the stored value: both fields refuse them.
+        Type(dialog, kFile, u"LO,GO");
+        Type(dialog, kForm, u"Company, Inc");
+        EXPECT_EQ(Field(dialog, kFile), u"LOGO");
+        EXPECT_EQ(Field(dialog, kForm), u"Company Inc");
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDOK)));
+        // A second entry of the same name and location is refused until its location differs.
+        Click(dialog, kNew);
+        Type(dialog, kFile, u"logo");
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDOK)));
+        SendDlgItemMessageW(dialog, kLocation, CB_SETCURSEL, 1, 0);  // "Printer", id 2
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kLocation, CBN_SELENDOK),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, kLocation)));
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDOK)));
+    }, IDOK));
+    EXPECT_EQ(StoredCount(), 2u);
+    EXPECT_EQ(StoredValue(1), u"LOGO,Company Inc,1");
+    EXPECT_EQ(StoredValue(2), u"logo,,2");
+    // What was stored opens as the same two entries.
+    DeviceFormList* list = Ovl_OpenDeviceFormList(kPrinter, kDriver);
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list->first, nullptr);
+    EXPECT_STREQ(list->first->comment, "Company Inc");
+    ASSERT_NE(list->first->next, nullptr);
+    EXPECT_EQ(list->first->next->formNumber, 2);
+    Ovl_CloseDeviceFormList(list);
+}
+
+TEST_F(ManageFormsTest, CancelKeepsTheRegisteredEntriesButResetsTheLocationSetting)
+{
+    HKEY key = Key();
+    const std::u16string value = u"LOGO,Company logo,2";
+    RegSetValueExW(key, u"Form1", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                   static_cast<DWORD>((value.size() + 1) * 2));
+    const DWORD one = 1;
+    RegSetValueExW(key, u"FormCount", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one);
+    RegCloseKey(key);
+    DWORD before = 0;
+    ASSERT_TRUE(RunManage([&](HWND dialog) {
+        before = Oem().dwOvlSrcType;
+        ASSERT_EQ(SendDlgItemMessageW(dialog, kDriverList, LVM_GETITEMCOUNT, 0, 0), 1);
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1566, BN_CLICKED), 0);  // nothing selected: nothing removed
+        Click(dialog, kNew);
+        Type(dialog, kFile, u"OTHER");
+    }, IDCANCEL));
+    EXPECT_EQ(before, 1u);  // the shipped default location, "OvlForm_Local"
+    EXPECT_EQ(StoredCount(), 1u);
+    EXPECT_EQ(StoredValue(1), u"LOGO,Company logo,2");
+}
+
+// The printer overlay dialog, opened from the page's button in printer-overlay mode, and the
+// printer's overlay list it opens for each side.
+class DeviceOverlayTest : public OverlayDialogTest {
+protected:
+    enum : int {
+        kFrontPrint = 3114, kFrontName = 3116, kFrontList = 3117, kFrontColor = 3119, kFrontDensity = 3121,
+        kFrontPlacement = 3125, kBackPrint = 3126, kBackName = 3128, kBackColor = 3131, kBackDensity = 3133,
+        kBackPlacement = 3137, kSame = 3138, kPagesCombo = 3140, kFileList = 3143,
+    };
+    HWND OpenOverlayPage()
+    {
+        HWND page = OpenSheet();
+        if (page) Oem().nOverlay_Switch_op = kOverlayModeDevicePrint;
+        return page;
+    }
+    // Plays `act` in 3108 (then presses `finish` unless `act` ended it); `list` plays in 3141.
+    bool RunDevice(HWND page, const std::function<void(HWND)>& act, int finish,
+                   const std::function<void(HWND)>& list = {})
+    {
+        bool acted = false;
+        platform::SetModalScript([&](HWND dialog, int depth) {
+            if (depth > 1) {
+                if (list) list(dialog);
+                return true;
+            }
+            if (acted) return false;
+            acted = true;
+            act(dialog);
+            if (IsWindow(dialog)) Click(dialog, finish);
+            return true;
+        });
+        SendMessageW(page, WM_COMMAND, MAKEWPARAM(kOverlayInfo, BN_CLICKED), 0);
+        platform::SetModalScript({});
+        return acted;
+    }
+    void Check(HWND dialog, int id, bool on)
+    {
+        CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED);
+        Click(dialog, id);
+    }
+    void TypeDensity(HWND dialog, int id, const char16_t* text)
+    {
+        SetDlgItemTextW(dialog, id, text);
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, EN_CHANGE), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+    }
+    std::u16string ComboText(HWND dialog, int id, int index)
+    {
+        WCHAR text[100] = {};
+        SendDlgItemMessageW(dialog, id, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text));
+        return text;
+    }
+    std::u16string Cell(HWND list, int row, int column)
+    {
+        WCHAR text[100] = {};
+        LVITEMW item{};
+        item.iSubItem = column;
+        item.pszText = text;
+        item.cchTextMax = 100;
+        SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+        return text;
+    }
+    void ClickColumn(HWND dialog, int column)
+    {
+        NMLISTVIEW click{};
+        click.hdr.hwndFrom = GetDlgItem(dialog, kFileList);
+        click.hdr.idFrom = kFileList;
+        click.hdr.code = LVN_COLUMNCLICK;
+        click.iItem = -1;
+        click.iSubItem = column;
+        SendMessageW(dialog, WM_NOTIFY, kFileList, reinterpret_cast<LPARAM>(&click));
+    }
+    void StoreOrder(const std::vector<int32_t>& numbers)
+    {
+        const std::u16string path = u"Software\\" + std::u16string(Ui_TextSettings().vendorWord) + u"\\" + kDriver +
+                                    u"\\" + kPrinter + u"\\DevOvlDevFile\\";
+        HKEY key = nullptr;
+        RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+        RegSetValueExW(key, u"Order", 0, REG_BINARY, reinterpret_cast<const BYTE*>(numbers.data()),
+                       static_cast<DWORD>(numbers.size() * 4));
+        RegCloseKey(key);
+    }
+};
+
+TEST_F(DeviceOverlayTest, BothSidesOffWarnsAndADensityOutOfRangeStopsOnlyASidePrinting)
+{
+    WCHAR bothOff[kMessageBoxChars];
+    Ui_GetMessageStr(296, bothOff, kMessageBoxChars);
+    ASSERT_NE(bothOff[0], 0);
+    HWND page = OpenOverlayPage();
+    ASSERT_NE(page, nullptr);
+    DeviceOverlayInfo& d = Oem().DevOvlInfo;
+    d.bDevOvlSurfacePrint = 0;
+    d.bDevOvlBackPrint = 0;
+    d.bDevOvlSameSurface = 0;
+    d.DevOvlBack.nDevOvlDensity = 150;  // out of range: kept, clamped at OK
+    ASSERT_TRUE(RunDevice(page, [&](HWND dialog) {
+        Click(dialog, IDOK);
+        ASSERT_EQ(boxes_.size(), 1u);
+        EXPECT_EQ(boxes_[0].text, std::u16string(bothOff));
+        ASSERT_TRUE(IsWindow(dialog));  // stays open
+        Check(dialog, kFrontPrint, true);
+        // 19 and 101 with the front printing stop OK at the front density.
+        for (const char16_t* typed : {u"19", u"101"}) {
+            TypeDensity(dialog, kFrontDensity, typed);
+            Click(dialog, IDOK);
+            ASSERT_TRUE(IsWindow(dialog));
+            EXPECT_EQ(GetFocus(), GetDlgItem(dialog, kFrontDensity));
+        }
+        TypeDensity(dialog, kFrontDensity, u"55");
+        TypeDensity(dialog, kBackDensity, u"19");  // the back does not print: ignored
+    }, IDOK));
+    EXPECT_EQ(d.bDevOvlSurfacePrint, 1);
+    EXPECT_EQ(d.DevOvlSurface.nDevOvlDensity, 55);
+    EXPECT_EQ(d.DevOvlBack.nDevOvlDensity, 100);
+}
+
+TEST_F(DeviceOverlayTest, SameAsFrontFollowsTheFrontAndCancelRestoresEveryField)
+{
+    HWND page = OpenOverlayPage();
+    ASSERT_NE(page, nullptr);
+    DeviceOverlayInfo& d = Oem().DevOvlInfo;
+    d.bDevOvlSurfacePrint = 1;
+    d.bDevOvlBackPrint = 1;
+    d.bDevOvlSameSurface = 0;
+    d.DevOvlSurface = {4, 1, 60, 0};
+    d.DevOvlBack = {9, 2, 70, 1};
+    const DeviceOverlayInfo before = d;
+    const auto choose = [&](HWND dialog, int id, LONG wanted) {
+        const LRESULT count = SendDlgItemMessageW(dialog, id, CB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i)
+            if (reinterpret_cast<const OptionListItem*>(SendDlgItemMessageW(dialog, id, CB_GETITEMDATA, i, 0))->id == wanted) {
+                SendDlgItemMessageW(dialog, id, CB_SETCURSEL, i, 0);
+                SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELENDOK), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+            }
+    };
+    ASSERT_TRUE(RunDevice(page, [&](HWND dialog) {
+        Check(dialog, kSame, true);
+        EXPECT_EQ(d.DevOvlBack.nDevOvlNo, 4);
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kBackColor)));
+        choose(dialog, kFrontColor, 7);     // "DevOvlSurfaceMagenta"
+        choose(dialog, kFrontName, 12);
+        EXPECT_EQ(d.DevOvlBack.nDevOvlColor, 7);
+        EXPECT_EQ(d.DevOvlBack.nDevOvlNo, 12);
+        TypeDensity(dialog, kFrontDensity, u"33");
+        WCHAR back[8] = {};
+        GetDlgItemTextW(dialog, kBackDensity, back, 8);
+        EXPECT_EQ(std::u16string(back), u"33");
+        Click(dialog, kFrontList);  // the list opens and is confirmed with the front's number selected
+    }, IDCANCEL, [&](HWND list) { Click(list, IDOK); }));
+    EXPECT_EQ(std::memcmp(&d, &before, sizeof d), 0);
+
+    ASSERT_TRUE(RunDevice(page, [&](HWND dialog) {
+        Check(dialog, kSame, true);
+        choose(dialog, kFrontPlacement, 2);
+        TypeDensity(dialog, kFrontDensity, u"80");
+    }, IDOK));
+    EXPECT_EQ(d.bDevOvlSameSurface, 1);
+    EXPECT_EQ(d.DevOvlBack.nDevOvlNo, 4);
+    EXPECT_EQ(d.DevOvlBack.nDevOvlPlacement, 2);
+    EXPECT_EQ(d.DevOvlBack.nDevOvlDensity, 80);
+}
+
+TEST_F(DeviceOverlayTest, TheListSortsInACycleAndItsStoredOrderOrdersTheNames)
+{
+    HWND page = OpenOverlayPage();
+    ASSERT_NE(page, nullptr);
+    Oem().DevOvlInfo.bDevOvlSurfacePrint = 1;
+    Oem().DevOvlInfo.DevOvlSurface.nDevOvlNo = 3;
+    std::vector<std::u16string> firstRows;
+    ASSERT_TRUE(RunDevice(page, [&](HWND dialog) { Click(dialog, kFrontList); }, IDOK, [&](HWND list) {
+        HWND view = GetDlgItem(list, kFileList);
+        ASSERT_EQ(SendMessageW(view, LVM_GETITEMCOUNT, 0, 0), 100);
+        EXPECT_EQ(Cell(view, 0, 0), u"   1");
+        EXPECT_EQ(SendMessageW(view, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 2);  // overlay 3
+        // The number column: ascending, descending, the opening order, ascending again.
+        const std::u16string expected[] = {u"   1", u" 100", u"   1", u"   1"};
+        for (const std::u16string& top : expected) {
+            ClickColumn(list, 0);
+            EXPECT_EQ(Cell(view, 0, 0), top);
+        }
+        EXPECT_EQ(Cell(view, 1, 0), u"   2");
+        // Paper texts all equal ("Unknown" before the device answered): by number both ways.
+        ClickColumn(list, 2);
+        EXPECT_EQ(Cell(view, 0, 0), u"   1");
+        ClickColumn(list, 2);
+        EXPECT_EQ(Cell(view, 0, 0), u"   1");
+        // Descending by number, then choose the overlay in the top row (number 100).
+        ClickColumn(list, 0);
+        ClickColumn(list, 0);
+        ASSERT_EQ(Cell(view, 0, 0), u" 100");
+        LVITEMW state{};
+        state.stateMask = LVIS_SELECTED;
+        SendMessageW(view, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
+        state.state = LVIS_SELECTED;
+        SendMessageW(view, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&state));
+        Click(list, IDOK);
+    }));
+    EXPECT_EQ(Oem().DevOvlInfo.DevOvlSurface.nDevOvlNo, 100);
+    int order[100];
+    ASSERT_TRUE(Ovl_LoadDevFileOrder(&sheet_->page, order));
+    EXPECT_EQ(order[0], 100);
+    EXPECT_EQ(order[99], 1);
+    // The dialog lists the names in the stored order.
+    ASSERT_TRUE(RunDevice(page, [&](HWND dialog) {
+        EXPECT_EQ(ComboText(dialog, kFrontName, 0), u"Overlay 100");
+        EXPECT_EQ(ComboText(dialog, kBackName, 99), u"Overlay 1");
+    }, IDCANCEL));
+}
+
+TEST_F(DeviceOverlayTest, OnlyAWholePermutationIsUsedAsTheStoredOrder)
+{
+    HWND page = OpenOverlayPage();
+    ASSERT_NE(page, nullptr);
+    std::vector<int32_t> reversed(100);
+    for (int i = 0; i < 100; ++i) reversed[i] = 100 - i;
+    std::vector<int32_t> repeated = reversed;
+    repeated[1] = 100;
+    std::vector<int32_t> outOfRange = reversed;
+    outOfRange[0] = 101;
+    const std::vector<int32_t> shorter(reversed.begin(), reversed.end() - 1);
+    struct Case {
+        const char* name;
+        std::vector<int32_t> stored;
+        bool used;
+    };
+    const Case cases[] = {{"permutation", reversed, true}, {"repeated", repeated, false},
+                          {"out of range", outOfRange, false}, {"399 bytes", shorter, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreOrder(c.stored);
+        int order[100] = {};
+        EXPECT_EQ(Ovl_LoadDevFileOrder(&sheet_->page, order) != FALSE, c.used);
+        ASSERT_TRUE(RunDevice(page, [&](HWND dialog) {
+            EXPECT_EQ(ComboText(dialog, kFrontName, 0), c.used ? u"Overlay 100" : u"Overlay 1");
+            EXPECT_EQ(SendDlgItemMessageW(dialog, kFrontName, CB_GETCOUNT, 0, 0), 100);
+        }, IDCANCEL));
+    }
+}
