@@ -575,6 +575,9 @@ TEST_F(ConnectionTest, DeviceModesSelectTheAuthenticationOptions)
 TEST_F(ConnectionTest, EncryptionKeyIsAskedOnlyAfterASuccessfulLogin)
 {
     InstallWith("qelmar_o_all");
+    // The printer interface library binds both by name.
+    EXPECT_NE(GetProcAddress(library_, "DVCX_GetEncryption"), nullptr);
+    EXPECT_NE(GetProcAddress(library_, "DVCX_GetAuthDevOption"), nullptr);
     const struct {
         const char* what;
         const char* scenario;
