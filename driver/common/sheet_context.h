@@ -46,6 +46,15 @@ constexpr size_t kWorkAreaEntryPapersKept = 154604;       // BYTE*
 constexpr size_t kWorkAreaEntryRefsKept = 154612;         // BYTE*
 // The Configure page's copy of the job-encryption key as typed (at most 20 characters).
 constexpr size_t kWorkAreaTypedEncryptionKey = 154620;    // char[21]
+// What the Configure page's last acquisition found (handles unaligned: copy them).
+constexpr size_t kWorkAreaDeviceReachable = 154644;       // LONG: the device can be asked
+constexpr size_t kWorkAreaDeviceOnUsb = 154648;           // LONG: the printer is on a USB port
+constexpr size_t kWorkAreaUsbStatus = 154652;             // void*: QELMAR_D's USB status record
+constexpr size_t kWorkAreaDeviceKeyKnown = 154660;        // LONG: the device's encryption key was read
+constexpr size_t kWorkAreaDeviceKeyKind = 154664;         // SHORT: 1 factory default, 2 user defined, 3 unknown
+constexpr size_t kWorkAreaDeviceKeyText = 154666;         // char[21]
+constexpr size_t kWorkAreaDeviceCustomPapersPending = 154688;  // LONG: the device's papers are written on Apply
+constexpr size_t kWorkAreaDeviceCustomPapersRead = 154692;     // LONG: the device's paper table was read for the sheet
 // The sheet's paper lists (pointers unaligned: copy them).
 constexpr size_t kWorkAreaCustomPaperData = 5000;   // CustomPaperData (1,976 bytes): the sheet's copy
 constexpr size_t kWorkAreaPaperList = 6976;         // PaperListEntry*
@@ -138,7 +147,8 @@ static_assert(kWorkAreaOhpInterleaveEnabled + 4 <= kWorkAreaCustomPaperData);
 static_assert(kWorkAreaOutPaperListCount + 4 <= kWorkAreaEntryPapers);
 static_assert(kWorkAreaEntryPapers + kWorkAreaEntryPapersSize <= kWorkAreaEntryPapersKeptCount);
 static_assert(kWorkAreaEntryRefsKept + sizeof(void*) <= kWorkAreaTypedEncryptionKey);
-static_assert(kWorkAreaTypedEncryptionKey + 21 <= kWorkAreaHasMyTab);
+static_assert(kWorkAreaTypedEncryptionKey + 21 <= kWorkAreaDeviceReachable);
+static_assert(kWorkAreaDeviceCustomPapersRead + 4 <= kWorkAreaHasMyTab);
 static_assert(kWorkAreaMyTabSlotLists + 6 * sizeof(void*) <= kWorkAreaPrinterView);
 static_assert(kWorkAreaPrinterViewOverrides + 9 * 5 <= kWorkAreaPaperViewOverrides);
 static_assert(kWorkAreaPaperViewOverrides + 18 * 9 <= kWorkAreaPreviewSubclassTable);

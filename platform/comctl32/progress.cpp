@@ -15,6 +15,7 @@ struct ProgressState : ControlState {
     int high = 100;
     int position = 0;
     int step = 10;    // PBM_SETSTEP
+    COLORREF bar = CLR_DEFAULT;  // PBM_SETBARCOLOR
 };
 
 int Clamp(const ProgressState& s, long long v) { return static_cast<int>(std::clamp<long long>(v, s.low, std::max(s.low, s.high))); }
@@ -33,7 +34,13 @@ void Progress_Paint(const Window& w, const ProgressState& s, HDC dc, const RECT&
         bar.top = bar.bottom - static_cast<LONG>((bar.bottom - bar.top) * done / span);
     else
         bar.right = bar.left + static_cast<LONG>((bar.right - bar.left) * done / span);
-    FillRect(dc, &bar, GetSysColorBrush(COLOR_HIGHLIGHT));
+    if (s.bar == CLR_DEFAULT) {
+        FillRect(dc, &bar, GetSysColorBrush(COLOR_HIGHLIGHT));
+        return;
+    }
+    HBRUSH brush = CreateSolidBrush(s.bar);
+    FillRect(dc, &bar, brush);
+    DeleteObject(brush);
 }
 
 }  // namespace
@@ -89,6 +96,12 @@ LRESULT ProgressWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         break;
     }
     case PBM_GETPOS: return s->position;
+    case PBM_SETBARCOLOR: {
+        const COLORREF previous = s->bar;
+        s->bar = static_cast<COLORREF>(lParam);
+        InvalidateRect(window, nullptr, TRUE);
+        return previous;
+    }
     default: return DefWindowProcW(window, message, wParam, lParam);
     }
     if (old != s->position) InvalidateRect(window, nullptr, TRUE);

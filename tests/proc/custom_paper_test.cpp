@@ -12,6 +12,7 @@
 #include "printer/page_settings.h"
 #include "sheet_context.h"
 #include "win/advapi32.h"
+#include "win/commctrl.h"
 #include "win/platform_control.h"
 #include "win/ui_control.h"
 #include "win/winspool.h"
@@ -228,6 +229,40 @@ TEST_F(CustomPaperTest, NinePapersAreTheMostAndTheStopIconSaysSo)
     EXPECT_FALSE(addEnabled);
     EXPECT_TRUE(stopShown);
     EXPECT_EQ(rows, 9);
+}
+
+TEST_F(CustomPaperTest, AnUpDownStepWritesTheNextNumberAndTheEntryTakesIt)
+{
+    HANDLE printer = Install(u"Paper Printer E", {Paper(u"Old Stock", 200000, 300000, 512)}, PRINTER_ALL_ACCESS);
+    Sheet sheet(true);
+    const struct {
+        int spin, edit;
+        int delta;
+        const char16_t* shown;
+    } steps[] = {{1556, kWidth, 1, u"200.1"}, {1560, kLength, -1, u"299.9"}};  // the model shows tenths of a millimetre
+    std::vector<std::u16string> texts;
+    EXPECT_TRUE(RunDialog(sheet, printer, [&](HWND dialog) {
+        Millimetres(dialog);
+        for (const auto& s : steps) {
+            NMUPDOWN change{};
+            change.hdr.hwndFrom = GetDlgItem(dialog, s.spin);
+            change.hdr.idFrom = static_cast<UINT_PTR>(s.spin);
+            change.hdr.code = UDN_DELTAPOS;
+            change.iPos = static_cast<int>(SendDlgItemMessageW(dialog, s.spin, UDM_GETPOS32, 0, 0));
+            change.iDelta = s.delta;
+            SendMessageW(dialog, WM_NOTIFY, static_cast<WPARAM>(s.spin), reinterpret_cast<LPARAM>(&change));
+            WCHAR text[32] = {};
+            GetDlgItemTextW(dialog, s.edit, text, 32);
+            texts.emplace_back(wstr::View(text));
+        }
+    }));
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], steps[0].shown);
+    EXPECT_EQ(texts[1], steps[1].shown);
+    CustomPaperData data{};
+    ASSERT_TRUE(Prn_ReadCustomPaperData(printer, &data));
+    EXPECT_EQ(data.entry[0].width, 200100);
+    EXPECT_EQ(data.entry[0].length, 299900);
 }
 
 TEST_F(CustomPaperTest, AListThatCannotBeWrittenKeepsTheOldForms)

@@ -28,14 +28,20 @@ DLLEXPORT int DrawPrinterView(HDC dc, const RECT* rect, const unsigned char* req
     return 1;
 }
 STAND_IN(MIB_IsAccessOK, 2)
+#ifndef STAND_IN_SCRIPTED_RULES
 STAND_IN(MIB_IsModelOK, 3)
+#endif
 STAND_IN(MIB_OptionRequest, 4)
+#ifndef STAND_IN_SCRIPTED_RULES
 STAND_IN(MIB_MrkSupRequest, 5)
+#endif
 STAND_IN(MIB_OverlayRequest, 6)
 STAND_IN(MIB_FreeOverlayInfo, 7)
 STAND_IN(MIB_ProfileRequest, 8)
 STAND_IN(MIB_FreeProfileInfo, 9)
+#ifndef STAND_IN_SCRIPTED_RULES
 STAND_IN(GET_MrkSupItemList, 10)
+#endif
 STAND_IN(DrawLogoImage, 11)
 STAND_IN(DrawLogoVersionTab, 12)
 #ifdef STAND_IN_SCRIPTED_RULES
@@ -131,10 +137,69 @@ DLLEXPORT int DDProc_EntryPaperNameStatus(const char*, int* count, unsigned char
     *count = g_entryPaperCount;
     return 1;
 }
-DLLEXPORT int DDProc_GetPrinterInfo_MIB(const char*, int* modelOk, int, void*, int trayCount, unsigned char* trays)
+// The installed options the device reports (feature keyword, value keyword) and the media of its
+// trays (tray keyword, then size, direction, media type, weight, colour and punch keywords);
+// a null feature or tray forgets them. Every call of the configuration query is counted.
+namespace {
+struct OptionAnswer {
+    char feature[32];
+    char value[32];
+};
+OptionAnswer g_optionAnswers[16];
+int g_optionAnswerCount = 0;
+struct TrayAnswer {
+    char key[32];
+    char fields[6][32];
+};
+TrayAnswer g_trayAnswers[10];
+int g_trayAnswerCount = 0;
+int g_configurationCalls = 0;
+}  // namespace
+DLLEXPORT void StandIn_SetOptionAnswer(const char* feature, const char* value)
+{
+    if (!feature) {
+        g_optionAnswerCount = 0;
+        g_configurationCalls = 0;
+        return;
+    }
+    if (g_optionAnswerCount >= 16) return;
+    OptionAnswer& answer = g_optionAnswers[g_optionAnswerCount++];
+    std::memset(&answer, 0, sizeof answer);
+    std::strncpy(answer.feature, feature, 31);
+    std::strncpy(answer.value, value, 31);
+}
+DLLEXPORT void StandIn_SetTrayAnswer(const char* key, const char* const* fields)
+{
+    if (!key) {
+        g_trayAnswerCount = 0;
+        return;
+    }
+    if (g_trayAnswerCount >= 10) return;
+    TrayAnswer& answer = g_trayAnswers[g_trayAnswerCount++];
+    std::memset(&answer, 0, sizeof answer);
+    std::strncpy(answer.key, key, 31);
+    for (int f = 0; f < 6; ++f) std::strncpy(answer.fields[f], fields[f], 31);
+}
+DLLEXPORT int StandIn_ConfigurationCalls() { return g_configurationCalls; }
+DLLEXPORT int DDProc_IsEnableBdcLib() { return 1; }
+DLLEXPORT int DDProc_GetPrinterInfo_MIB(const char*, int* modelOk, int optionCount, unsigned char* options, int trayCount,
+                                        unsigned char* trays)
 {
     if (!g_entryPapersAnswer) return 0;
     if (modelOk) *modelOk = g_modelOk;
+    if (optionCount > 0 || trayCount > 0) ++g_configurationCalls;
+    for (int o = 0; o < optionCount && options; ++o) {
+        unsigned char* request = options + static_cast<size_t>(o) * 64;
+        for (int a = 0; a < g_optionAnswerCount; ++a)
+            if (std::strncmp(reinterpret_cast<const char*>(request), g_optionAnswers[a].feature, 32) == 0)
+                std::memcpy(request + 32, g_optionAnswers[a].value, 32);
+    }
+    for (int t = 0; t < trayCount && trays; ++t) {
+        unsigned char* request = trays + static_cast<size_t>(t) * 612;
+        for (int a = 0; a < g_trayAnswerCount; ++a)
+            if (std::strncmp(reinterpret_cast<const char*>(request), g_trayAnswers[a].key, 32) == 0)
+                std::memcpy(request + 32, g_trayAnswers[a].fields, sizeof g_trayAnswers[a].fields);
+    }
     for (int t = 0; t < trayCount && trays; ++t) {
         unsigned char* request = trays + static_cast<size_t>(t) * 612;
         for (int h = 0; h < g_trayHoldCount; ++h)
@@ -202,7 +267,9 @@ DLLEXPORT int DDProc_lGetMaxCheckValue(const void*, const void*) { return 9; }
 STAND_IN(DDProc_CheckStopEntryPaper, 20)
 STAND_IN(DDProc_CheckPPSSettingChangeCBTray, 21)
 #endif
+#ifndef STAND_IN_SCRIPTED_RULES
 STAND_IN(DDProc_IsEnableBdcLib, 22)
+#endif
 #ifndef STAND_IN_SCRIPTED_RULES
 STAND_IN(DDProc_GetPrinterInfo_MIB, 23)
 #endif
@@ -218,4 +285,45 @@ STAND_IN(DDProc_Chk_AvailableStaple, 32)
 #ifndef STAND_IN_SCRIPTED_RULES
 STAND_IN(DDProc_CheckStopPBCoverTray, 33)
 STAND_IN(DDProc_lGetMaxCheckValue, 34)
+#endif
+#ifdef STAND_IN_SCRIPTED_RULES
+// The consumables the device reports: kind and value of each of the twelve rows (44-byte
+// records), whether the device answers at all; row 2 is listed as a part of its group.
+namespace {
+struct Consumable {
+    int kind, value;
+    unsigned colour;
+};
+Consumable g_consumables[12];
+int g_consumablesAnswer = 1;
+struct ConsumableRow {
+    char name[32];
+    int kind, subItem, stateFlag;
+    char suffix[32];
+    unsigned colour;
+};
+const ConsumableRow kConsumableRows[] = {
+    {"Consumable1", 0, 0, 0, "", 0}, {"Consumable2", 1, 1, 0, "", 0}, {"", 999, 0, 0, "", 0}};
+}  // namespace
+DLLEXPORT void StandIn_SetConsumable(int row, int kind, int value, unsigned colour)
+{
+    if (row == 0) {
+        std::memset(g_consumables, 0, sizeof g_consumables);
+        g_consumablesAnswer = kind;
+        return;
+    }
+    if (row >= 1 && row <= 12) g_consumables[row - 1] = {kind, value, colour};
+}
+DLLEXPORT int MIB_IsModelOK(const void* address) { return address && g_modelOk; }
+DLLEXPORT int MIB_MrkSupRequest(const char*, int count, unsigned char* items)
+{
+    if (!g_consumablesAnswer) return 0;
+    for (int i = 0; i < count && i < 12; ++i) {
+        std::memcpy(items + i * 44 + 32, &g_consumables[i].kind, 4);
+        std::memcpy(items + i * 44 + 36, &g_consumables[i].value, 4);
+        std::memcpy(items + i * 44 + 40, &g_consumables[i].colour, 4);
+    }
+    return 1;
+}
+DLLEXPORT const void* GET_MrkSupItemList() { return kConsumableRows; }
 #endif

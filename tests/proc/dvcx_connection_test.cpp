@@ -1,6 +1,7 @@
 // Device connections of QELMAR_U against the QELMAR_O stand-in placed beside it: the calls each
 // scenario makes, the login records, the sharing of one library load, the middle-server cache
 // refresh, the result messages and the device list requests.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "auth/device_header_footers.h"
 #include "auth/dvcx_connection.h"
 #include "auth/dvcx_messages.h"
+#include "printer/device_acquire.h"
 #include "compiler.h"
 #include "key_file.h"
 #include "key_store.h"
@@ -529,6 +531,77 @@ TEST_F(ConnectionTest, AcquisitionAddressFollowsTheAddressSource)
         std::memset(out, 'x', sizeof out);
         Prn_GetAcquisitionAddress(printer_, &devOption, out, nullptr);
         EXPECT_STREQ(out, address) << +source;
+    }
+}
+
+// The device's authentication and account-track modes select the two device options.
+TEST_F(ConnectionTest, DeviceModesSelectTheAuthenticationOptions)
+{
+    InstallWith("qelmar_o_all");
+    ASSERT_NE(g_modelRecord, nullptr);
+    const LONG savedMiddle = g_modelRecord->InterimAuthenticSetting;
+    const struct {
+        const char* auth;
+        const char* account;
+        LONG middleServerSwitch;
+        const char* authValue;     // null: the selection stays
+        const char* accountValue;
+        BOOL answered;
+    } cases[] = {
+        {"None", "None", 1, "DevUserAuthentic_Dis", "DevAccountTrack_Dis", TRUE},
+        {"Server", "AccountPassword", 1, "DevUserAuthentic_GeneralSV", "DevAccountTrack_Ena", TRUE},
+        {"Device", "Password", 1, "DevUserAuthentic_Engin", "DevAccountTrack_Ena", TRUE},
+        {"MiddleServer", "OnWithUserAuthentication", 1, "DevUserAuthentic_InterSV", "DevAccountTrack_Ena", TRUE},
+        {"MiddleServer", "Other", 0, "DevUserAuthentic_Dis", nullptr, TRUE},
+        {"Other", "Other", 1, nullptr, nullptr, FALSE},
+    };
+    for (const auto& c : cases) {
+        g_modelRecord->InterimAuthenticSetting = c.middleServerSwitch;
+        Scenario(std::string("[*]\nauth = ") + c.auth + "\naccount = " + c.account + "\n");
+        DevOption devOption = *Mdl_DefaultDevOption();
+        const DevOption before = devOption;
+        char address[] = "192.0.2.10";
+        int changed = -1;
+        EXPECT_EQ(DVCX_GetAuthDevOption(printer_, address, &devOption, &changed), c.answered) << c.auth;
+        if (c.authValue) EXPECT_TRUE(Mdl_IsDevOptionValue(&devOption, g_deviceOptionTable, "DevUserAuthentication", c.authValue)) << c.auth;
+        if (!c.answered) EXPECT_EQ(std::memcmp(&before, &devOption, sizeof before), 0) << c.auth;
+        if (c.accountValue) EXPECT_TRUE(Mdl_IsDevOptionValue(&devOption, g_deviceOptionTable, "DevAccountTrack", c.accountValue)) << c.account;
+        EXPECT_EQ(changed, std::memcmp(&before, &devOption, sizeof before) != 0 ? 1 : 0) << c.auth;
+    }
+    g_modelRecord->InterimAuthenticSetting = savedMiddle;
+}
+
+// The job-encryption key is asked for only after the device accepted the login.
+TEST_F(ConnectionTest, EncryptionKeyIsAskedOnlyAfterASuccessfulLogin)
+{
+    InstallWith("qelmar_o_all");
+    // The printer interface library binds both by name.
+    EXPECT_NE(GetProcAddress(library_, "DVCX_GetEncryption"), nullptr);
+    EXPECT_NE(GetProcAddress(library_, "DVCX_GetAuthDevOption"), nullptr);
+    const struct {
+        const char* what;
+        const char* scenario;
+        BOOL answered;
+    } cases[] = {
+        {"accepted", "[*]\nauth = Device\naccounts = anna:p\xC3\xA4ss\nencryption = UserDefined\n", TRUE},
+        {"refused", "[*]\nauth = Device\naccounts = anna:other\nencryption = UserDefined\n", FALSE},
+    };
+    for (const auto& c : cases) {
+        Scenario(c.scenario);
+        ClearLog();
+        OEMDEV dev = RecordedUser();
+        DevOption devOption = *Mdl_DefaultDevOption();
+        SelectUserAuthentication(devOption, "DevUserAuthentic_Engin");
+        char address[] = "192.0.2.10";
+        DeviceEncryptionSetting setting{};
+        int ok = -1;
+        EXPECT_EQ(DVCX_GetEncryption(nullptr, printer_, address, &devOption, &dev, &ok, &setting), c.answered) << c.what;
+        EXPECT_EQ(ok, c.answered ? 1 : 0) << c.what;
+        const CallList calls = Calls();
+        const bool asked = std::find(calls.begin(), calls.end(), "DVCXGetPrinterEncryptionSetting") != calls.end();
+        EXPECT_EQ(asked, c.answered != FALSE) << c.what;
+        EXPECT_NE(std::find(calls.begin(), calls.end(), "DVCXAccessEnd"), calls.end()) << c.what << ": the connection is closed";
+        if (c.answered) EXPECT_STREQ(setting.kind, "UserDefined");
     }
 }
 

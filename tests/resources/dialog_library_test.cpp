@@ -71,7 +71,7 @@ const HeaderRow kHeaders[] = {
     {205, false, 0x0411, u"Quality", 440, 311, 0x90C800C0, 42},
     {206, false, 0x0411, u"Other", 440, 311, 0x90C800C0, 27},
     {800, false, 0x0409, u"My TAB", 445, 247, 0x90C800C0, 15},
-    {207, false, 0x0411, u"Configure", 390, 287, 0x90C800C0, 21},
+    {207, false, 0x0411, u"Configure", 390, 287, 0x90C800C0, 22},  // with the Consumables button
     {208, false, 0x0411, u"Setting", 427, 281, 0x90C800C0, 19},
     {100, false, 0x0411, u"Basics", 440, 247, 0x90C800C0, 58},
     {101, false, 0x0411, u"Layout", 440, 245, 0x90C800C0, 49},

@@ -13,6 +13,11 @@
 #include "dialog_helpers.h"
 #include "model/device_options.h"
 #include "papers/paper_lists.h"
+#include "port_address.h"
+#include "printer/device_acquire.h"
+#include "printer_facts.h"
+#include "sheet_context.h"
+#include "ui/ui_modal.h"
 #include "proc/proc_helpers.h"
 #include "proc/proc_messages.h"
 #include "proc/proc_state.h"
@@ -45,6 +50,7 @@ struct CustomPaperState {
     DeviceCustomPaperData deviceBackup{};   // put back on Cancel
     int selected = -1;
     bool switchingUnit = false;
+    bool spun = false;  // the up-down wrote the next text change itself
 } g_state;
 
 const ModelRecord* Model() { return Ui_Model(); }
@@ -390,6 +396,141 @@ bool Store(HWND dialog)
     return true;
 }
 
+// The number a display unit shows, as the up-down holds it.
+void WriteSpinText(HWND dialog, int editId, LONG position)
+{
+    const bool inch = IsDlgButtonChecked(dialog, kInch) == BST_CHECKED;
+    WCHAR text[32] = {};
+    if (!inch && !Mfp()) Txt_Format(text, 32, u"%d", {TextFormatArg::Number(position)});
+    else if (!inch) Txt_Format(text, 32, u"%d.%d", {TextFormatArg::Number(position / 10), TextFormatArg::Number(position % 10)});
+    else if (Mfp()) Ui_FormatThousandths(position, text, 32);
+    else Ui_FormatHundredths(position, text, 32);
+    SetDlgItemTextW(dialog, editId, text);
+}
+
+void Spin(HWND dialog, const NMUPDOWN* change)
+{
+    const int spinId = static_cast<int>(change->hdr.idFrom);
+    const int editId = spinId == kWidthSpin ? kWidth : kLength;
+    int low = 0, high = 0;
+    SendDlgItemMessageW(dialog, spinId, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&low), reinterpret_cast<LPARAM>(&high));
+    if (low > high) std::swap(low, high);
+    const long long next = static_cast<long long>(change->iPos) + change->iDelta;
+    const LONG position = static_cast<LONG>(next < low ? low : (next > high ? high : next));
+    g_state.spun = true;
+    WriteSpinText(dialog, editId, position);
+}
+
+// A typed width or length: checked while typing, the up-down follows, the entry takes it.
+void SizeTyped(HWND dialog, int editId)
+{
+    // The check below may rewrite the text, which reports a change of its own.
+    static bool checking = false;
+    if (g_state.switchingUnit || checking) return;
+    checking = true;
+    const bool inch = IsDlgButtonChecked(dialog, kInch) == BST_CHECKED;
+    const int code = inch ? (Mfp() ? 4 : 3) : (Mfp() ? 2 : 1);
+    Ui_CheckEditRangeOnChange(dialog, g_state.context, editId, 1, 2, code);
+    WCHAR text[260] = {};
+    GetDlgItemTextW(dialog, editId, text, 260);
+    LONG position = 0;
+    if (!inch) position = Ui_ParseHundredths(text) / (Mfp() ? 10 : 100);
+    else position = Mfp() ? Ui_ParseThousandths(text) : Ui_ParseHundredths(text);
+    if (g_state.spun) {
+        g_state.spun = false;
+    } else {
+        // The up-down writes its plain number into the edit: the typed text stays.
+        SendDlgItemMessageW(dialog, editId == kWidth ? kWidthSpin : kLengthSpin, UDM_SETPOS32, 0, position);
+        WCHAR now[260] = {};
+        GetDlgItemTextW(dialog, editId, now, 260);
+        if (wstr::View(now) != wstr::View(text)) SetDlgItemTextW(dialog, editId, text);
+    }
+    checking = false;
+    StoreTyped(dialog, editId);
+}
+
+// The rules on the size of the entry of the last selected row, in 0.1 mm; FALSE keeps the user on it.
+bool CheckSize(HWND dialog, bool userPapersOnly)
+{
+    CustomPaperEntry* entry = Selected(dialog);
+    if (!entry || (userPapersOnly && IsDevicePaper(*entry))) return true;
+    const LONG width = entry->width, length = entry->length;
+    entry->width = width / 100;
+    entry->length = length / 100;
+    const int result = DoConstraints(0, dialog, nullptr, kLength, -1);
+    if (result == kConstraintQuestionNo) {
+        entry->width = width;
+        entry->length = length;
+        SetFocus(GetDlgItem(dialog, kWidth));
+        SendDlgItemMessageW(dialog, kList, LB_SETCURSEL, static_cast<WPARAM>(g_state.selected), 0);
+        return false;
+    }
+    // A size the rules left alone keeps its thousandths.
+    entry->width = entry->width == width / 100 ? width : entry->width * 100;
+    entry->length = entry->length == length / 100 ? length : entry->length * 100;
+    WriteRow(dialog, g_state.selected);
+    return true;
+}
+
+// "Get from Printer": the device's custom papers replace the device rows.
+void ReadDevicePapers(HWND dialog)
+{
+    if (!LeaveEntry(dialog)) return;
+    PageContext* context = g_state.context;
+    const ModelRecord* model = Model();
+    Mdl_RefreshDeviceAddress(nullptr, context);
+    WCHAR printerName[MAX_PATH] = {};
+    Mdl_GetPrinterName(Mdl_GetPrinterHandle(context), printerName, MAX_PATH);
+    char address[64] = {};
+    using InfoCall = BOOL (*)(LPCSTR, int*, int, void*, int, AcquireTrayItem*);
+    using PapersCall = BOOL (*)(LPCSTR, int*, DeviceCustomPaper*);
+    InfoCall ask = nullptr;
+    PapersCall papersOf = nullptr;
+    for (int i = 0; i < kDeviceSlotCount; ++i) {
+        if (std::strcmp(Mdl_DeviceSlotName(i), "DDProc_GetPrinterInfo_MIB") == 0) ask = reinterpret_cast<InfoCall>(Mdl_DeviceSlot(i));
+        if (std::strcmp(Mdl_DeviceSlotName(i), "DDProc_InfinitePaperStatus") == 0) papersOf = reinterpret_cast<PapersCall>(Mdl_DeviceSlot(i));
+    }
+    int modelOk = 0;
+    if (Prn_QueryDeviceAddress(0, Mdl_DeviceLibrary(), printerName, Mdl_GetDevOption(context), nullptr, address) != 0 || !ask ||
+        !ask(address, &modelOk, 0, nullptr, 0, nullptr)) {
+        Ui_MsgBoxNum(dialog, 7, kMsgNoAnswer, 0, MB_OK | MB_ICONWARNING, 0, 0);
+        return;
+    }
+    if (!modelOk) {
+        Ui_MsgBoxNum(dialog, 7, kMsgUnsupportedModel, 0, MB_OK | MB_ICONWARNING, 0, 0);
+        return;
+    }
+    std::vector<AcquireTrayItem> trays;
+    for (const InTrayItem* t = model ? model->InTrayTable : nullptr; t && t->key[0]; ++t) {
+        if (t->id == 7) continue;
+        AcquireTrayItem item{};
+        std::memcpy(item.trayKey, t->key, strnlen(t->key, 31));
+        trays.push_back(item);
+    }
+    DeviceCustomPaper papers[kDeviceCustomPapers] = {};
+    int count = kDeviceCustomPapers;
+    WaitCursor cursor;
+    Ui_InitWaitCursor(&cursor);
+    cursor.Show();
+    const bool answered = ask(address, nullptr, 0, nullptr, static_cast<int>(trays.size()), trays.data()) && papersOf &&
+                          papersOf(address, &count, papers);
+    cursor.Hide();
+    if (!answered) {
+        Ui_MsgBoxNum(dialog, 7, kMsgNoAnswer, 0, MB_OK | MB_ICONWARNING, 0, 0);
+        return;
+    }
+    Mdl_BuildDeviceCustomPaperData(papers);
+    for (size_t j = 0; j < trays.size(); ++j) {
+        char name[129] = {};
+        std::memcpy(name, trays[j].customPaperName, 128);
+        Mdl_AddDeviceCustomPaperTray(static_cast<int>(j + 1), name);
+    }
+    CustomPaperData data = DataFromRows(dialog);
+    Prn_MergeDeviceCustomPapers(&data, Mdl_DeviceCustomPaperData());
+    FillList(dialog, data);
+    ShowSelected(dialog);
+}
+
 bool OfferToHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
     auto hook = reinterpret_cast<DeviceDlgProc>(Mdl_DeviceSlot(kSlotDlgProc));
@@ -505,9 +646,11 @@ INT_PTR CALLBACK Prn_CustomPaperDlgProc(HWND dialog, UINT message, WPARAM wParam
         return TRUE;
     case WM_COMMAND: {
         const WORD id = LOWORD(wParam), code = HIWORD(wParam);
+        // The template's texts report changes before the dialog is set up.
+        if (!g_state.context) return FALSE;
         switch (id) {
         case IDOK:
-            if (!LeaveEntry(dialog)) return TRUE;
+            if (!LeaveEntry(dialog) || !CheckSize(dialog, true)) return TRUE;
             if (!Store(dialog)) {
                 Ui_MsgBoxNum(dialog, 7, 154, 0, MB_ICONWARNING, 0, 0);
                 return TRUE;
@@ -524,12 +667,16 @@ INT_PTR CALLBACK Prn_CustomPaperDlgProc(HWND dialog, UINT message, WPARAM wParam
         case kInch:
             if (code == BN_CLICKED) UnitClicked(dialog, id);
             return TRUE;
-        case kAdd: Add(dialog); return TRUE;
+        case kAdd:
+            if (g_state.selected >= 0 && (!LeaveEntry(dialog) || !CheckSize(dialog, true))) return TRUE;
+            Add(dialog);
+            return TRUE;
+        case kRefresh: ReadDevicePapers(dialog); return TRUE;
         case kDelete: Delete(dialog); return TRUE;
         case kList:
             if (code == LBN_SELCHANGE) {
                 const int now = static_cast<int>(SendDlgItemMessageW(dialog, kList, LB_GETCURSEL, 0, 0));
-                if (g_state.selected >= 0 && !LeaveEntry(dialog)) return TRUE;
+                if (g_state.selected >= 0 && (!LeaveEntry(dialog) || !CheckSize(dialog, false))) return TRUE;
                 g_state.selected = now;
                 ShowSelected(dialog);
             }
@@ -550,12 +697,18 @@ INT_PTR CALLBACK Prn_CustomPaperDlgProc(HWND dialog, UINT message, WPARAM wParam
         case kWidth:
         case kLength:
             if (code == EN_CHANGE) {
-                StoreTyped(dialog, id);
+                SizeTyped(dialog, id);
                 UpdateControls(dialog);
             }
             return TRUE;
         default: return FALSE;
         }
+    }
+    case WM_NOTIFY: {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (header->code == UDN_DELTAPOS && (header->idFrom == kWidthSpin || header->idFrom == kLengthSpin))
+            Spin(dialog, reinterpret_cast<const NMUPDOWN*>(lParam));
+        return FALSE;
     }
     case WM_DRAWITEM: {
         const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
@@ -571,7 +724,11 @@ INT_PTR CALLBACK Prn_CustomPaperDlgProc(HWND dialog, UINT message, WPARAM wParam
     }
     case WM_HELP:
     case WM_CONTEXTMENU: Mdl_ShowHelp(dialog, HELP_CONTEXT, kHelpContext); return TRUE;
-    case WM_DESTROY: FreeRows(dialog); return FALSE;
+    case WM_DESTROY:
+        FreeRows(dialog);
+        g_state.context = nullptr;
+        g_state.selected = -1;
+        return FALSE;
     default: return FALSE;
     }
 }

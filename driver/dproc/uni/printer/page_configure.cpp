@@ -4,6 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include "auth/auth_cache.h"
+#include "auth/auth_options.h"
+#include "auth/auth_settings.h"
 #include "cipher/password.h"
 #include "cst/cst_display.h"
 #include "cst/cst_pass.h"
@@ -11,7 +14,10 @@
 #include "model/option_lists.h"
 #include "pages/page_skeleton.h"
 #include "papers/tray_media_list.h"
+#include "printer/device_acquire.h"
+#include "printer/printer_dialogs.h"
 #include "proc/proc_helpers.h"
+#include "proc/proc_messages.h"
 #include "proc/proc_state.h"
 #include "proc/proc_texts.h"
 #include "sheet_context.h"
@@ -36,7 +42,8 @@ using DeviceDlgProc = LRESULT (*)(int pageKey, HWND, UINT, WPARAM, LPARAM, int* 
 
 constexpr int kOptionList = 1078, kValueCombo = 1081, kTrayInfoGroup = 1845, kMediaTypeSetting = 1847,
               kRefresh = 1062, kAcquisition = 1858, kKeyCheck = 2187, kKeyEdit = 2188, kWebTool = 1841,
-              kStartUp = 1842, kWebPage = 1103, kPrinterPicture = 1104;
+              kStartUp = 1842, kWebPage = 1103, kPrinterPicture = 1104, kConsumables = 1101;
+constexpr int kQuestionCaption = 8, kRefreshQuestion = 155;
 constexpr int kKeyChars = 20;
 constexpr DWORD kHelpContext = 7000;
 
@@ -45,6 +52,7 @@ struct ConfigureState {
     int valueIndex = -1;  // the index of combo 1081 before the last change
     int cellCount = 0;    // what the tray list fill answered
     int nameWidth = 0;    // pixels of the widest option name
+    bool middleServer = false;  // middle-server authentication was selected at the last activation
 } g_state;
 
 DevOption* Record(PageContext* context) { return Mdl_GetDevOption(context); }
@@ -207,6 +215,159 @@ void KeyCheckChanged(HWND page, PageContext* context)
     Prn_UpdateConfigureControls(page, context);
 }
 
+LONG AreaLong(const PageContext* context, size_t offset) { return Ui_WorkAreaField<LONG>(context, offset); }
+void SetAreaLong(const PageContext* context, size_t offset, LONG value) { Ui_SetWorkAreaField<LONG>(context, offset, value); }
+
+bool DevicePapers()
+{
+    const ModelRecord* model = Ui_Model();
+    return model && model->SetCustomPaper_Device;
+}
+
+bool AutoCustomPapers()
+{
+    const ModelRecord* model = Ui_Model();
+    return model && model->AutoAcquireCustomPaper;
+}
+
+void DeviceAddressOf(PageContext* context, char address[64])
+{
+    std::memset(address, 0, 64);
+    if (const BYTE* area = Mdl_GetPageWorkArea(context)) std::memcpy(address, area + sc::kWorkAreaDeviceAddress, 63);
+}
+
+void ShowKeyIfKnown(HWND page, PageContext* context)
+{
+    const DevOption* record = Record(context);
+    const ModelRecord* model = Ui_Model();
+    if (!record || !model || !model->EncryptionKey || !Prn_DeviceKeyKnown(context)) return;
+    CheckDlgButton(page, kKeyCheck, record->EncryptionKey ? BST_CHECKED : BST_UNCHECKED);
+    Prn_ShowEncryptionKeyText(page, context);
+}
+
+// Reads the device with automatic acquisition: trays (with the device's custom papers on models
+// that take them automatically), options without asking, authentication modes and the key.
+void AcquireAutomatically(HWND page, PageContext* context, DeviceInfoRequest* request, bool clearPending)
+{
+    if (!Prn_AcquireDeviceConfig(page, context, 1, 0, request)) return;
+    if (clearPending) SetAreaLong(context, sc::kWorkAreaDeviceCustomPapersPending, 0);
+    char address[64];
+    DeviceAddressOf(context, address);
+    Prn_ApplyTrayStatus(page, context, address, AutoCustomPapers() ? 1 : 0, request);
+    RefillTrayList(page, context);
+    int cancelled = 0;
+    Prn_ApplyOptionStatus(page, context, address, 0, &cancelled, request);
+    Prn_AcquireAuthAndKey(page, context);
+}
+
+void SetEmptyTrayNameFlags(PageContext* context)
+{
+    DevOption* record = Record(context);
+    if (!record) return;
+    for (int n = 0; n < kTrayMediaSlots; ++n) {
+        WCHAR first = 0;
+        std::memcpy(&first, record->TrayMedia[n].entryPaperName, sizeof first);
+        record->abNoEntryName[n] = first == 0 ? 1 : 0;
+    }
+}
+
+void Refresh(HWND page, PageContext* context)
+{
+    if (Ui_MsgBoxNum(page, kQuestionCaption, kRefreshQuestion, 0, MB_YESNO | MB_ICONQUESTION, 0, 0) != IDYES) return;
+    SetAreaLong(context, sc::kWorkAreaDeviceReachable, 0);
+    SetAreaLong(context, sc::kWorkAreaDeviceOptionsRead, 0);
+    DeviceInfoRequest request{};
+    WaitCursor cursor;
+    Ui_InitWaitCursor(&cursor);
+    cursor.Show();
+    const BOOL read = Prn_AcquireDeviceConfig(page, context, 1, 1, &request);
+    cursor.Hide();
+    if (read) {
+        char address[64];
+        DeviceAddressOf(context, address);
+        int cancelled = 0;
+        Prn_ApplyOptionStatus(page, context, address, 1, &cancelled, &request);
+        if (!cancelled) {
+            SetAreaLong(context, sc::kWorkAreaDeviceKeyKnown, 0);
+            Prn_AcquireAuthAndKey(page, context);
+            ShowKeyIfKnown(page, context);
+            if (SelectedOptionId(page) >= 0) DoConstraints(0, page, nullptr, kOptionList, SelectedOptionId(page));
+            Prn_UpdateConfigureControls(page, context);
+            if (DevicePapers()) SetAreaLong(context, sc::kWorkAreaDeviceCustomPapersPending, 1);
+            Prn_ApplyTrayStatus(page, context, address, 1, &request);
+            if (DevicePapers() && AreaLong(context, sc::kWorkAreaDeviceCustomPapersPending)) MarkChanged(page);
+        }
+    }
+    InvalidateRect(page, nullptr, FALSE);
+    SetEmptyTrayNameFlags(context);
+    RefillTrayList(page, context);
+    Prn_FreeDeviceRequest(&request);
+}
+
+void AcquisitionSettings(HWND page, PageContext* context)
+{
+    DevOption* record = Record(context);
+    if (!record) return;
+    const SHORT automatic = record->AutoAcquisition;
+    const BYTE source = record->CustomAcquisition;
+    WCHAR address[64];
+    std::memcpy(address, record->IPAddress, sizeof address);
+    address[63] = 0;
+    const INT_PTR result = MyDialogBox(Ui_DialogLibrary(), page, kAcquisitionDialog, Prn_AcquisitionSettingProc,
+                                       reinterpret_cast<LPARAM>(context));
+    WCHAR now[64];
+    std::memcpy(now, record->IPAddress, sizeof now);
+    now[63] = 0;
+    if (result != IDOK ||
+        (record->AutoAcquisition == automatic && record->CustomAcquisition == source && wstr::View(now) == wstr::View(address)))
+        return;
+    MarkChanged(page);
+    Mdl_RefreshDeviceAddress(nullptr, context);
+    DeviceInfoRequest request{};
+    if (record->AutoAcquisition) {
+        WaitCursor cursor;
+        Ui_InitWaitCursor(&cursor);
+        cursor.Show();
+        AcquireAutomatically(page, context, &request, DevicePapers() && AutoCustomPapers());
+        ShowKeyIfKnown(page, context);
+        cursor.Hide();
+    } else {
+        SetAreaLong(context, sc::kWorkAreaDeviceInfoAcquired, 1);
+        SetAreaLong(context, sc::kWorkAreaDeviceKeyKnown, 0);
+        Prn_AcquireDeviceConfig(page, context, 0, 0, &request);
+    }
+    DoConstraints(0, page, nullptr, kRefresh, -1);
+    Prn_UpdateConfigureControls(page, context);
+    InvalidateRect(page, nullptr, FALSE);
+    Prn_FreeDeviceRequest(&request);
+}
+
+void Apply(HWND page, PageContext* context)
+{
+    Prn_StoreEncryptionKey(page, context);
+    const ModelRecord* model = Ui_Model();
+    HANDLE printer = Mdl_GetPrinterHandle(context);
+    const DevOption* record = Record(context);
+    if (model && model->InterimAuthenticSetting && record && Mdl_CanChangeDevSettings(context)) {
+        Auth_WriteAuthType(printer, Prn_GetAuthTypeCode(record));
+        const bool middleServer = Auth_IsMiddleServerAuth(nullptr, record, g_deviceOptionTable) != FALSE;
+        if (middleServer != g_state.middleServer) {
+            // Another authentication server: its saved form and answers no longer apply.
+            Auth_DeleteMiddleServerValue(printer, u"ControlInfo");
+            Auth_DeleteMiddleServerValue(printer, u"RenewalFlag");
+            Auth_DeleteMiddleServerValue(printer, u"InterimUI");
+            Auth_DeleteMiddleServerValue(printer, u"InterimUITmp");
+            Auth_WriteUpdateFlag(printer, 1);
+            Auth_WriteResetFlag(printer, 0);
+            Auth_WriteUserType(printer, 0);
+        }
+    }
+    if (DevicePapers() && AreaLong(context, sc::kWorkAreaDeviceCustomPapersPending)) {
+        Mdl_WriteDeviceCustomPaperData(printer);
+        SetAreaLong(context, sc::kWorkAreaDeviceCustomPapersPending, 0);
+    }
+}
+
 LRESULT Init(HWND page, PageContext* context)
 {
     SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<LONG_PTR>(context));
@@ -219,6 +380,13 @@ LRESULT Init(HWND page, PageContext* context)
     SendDlgItemMessageW(page, kOptionList, LB_SETCURSEL, 0, 0);
     Prn_FillOptionValueCombo(page, context);
     g_state.valueIndex = static_cast<int>(SendDlgItemMessageW(page, kValueCombo, CB_GETCURSEL, 0, 0));
+    if (DevicePapers()) {
+        if (!AreaLong(context, sc::kWorkAreaDeviceCustomPapersRead)) {
+            Mdl_ReadDeviceCustomPaperData(Mdl_GetPrinterHandle(context), Mdl_DeviceCustomPaperData());
+            SetAreaLong(context, sc::kWorkAreaDeviceCustomPapersRead, 1);
+        }
+        SetAreaLong(context, sc::kWorkAreaDeviceCustomPapersPending, 0);
+    }
     Dlg_InitMediaTypeListColumns(page);
     const ModelRecord* model = Ui_Model();
     if (!model || !model->MediaTypeInfo)
@@ -230,7 +398,18 @@ LRESULT Init(HWND page, PageContext* context)
 
 void SetActive(HWND page, PageContext* context)
 {
+    WaitCursor cursor;
+    Ui_InitWaitCursor(&cursor);
+    cursor.Show();
     Mdl_RefreshDeviceAddress(nullptr, context);
+    SetAreaLong(context, sc::kWorkAreaDeviceInfoAcquired, 1);
+    SetAreaLong(context, sc::kWorkAreaDeviceKeyKnown, 0);
+    DeviceInfoRequest request{};
+    const DevOption* current = Record(context);
+    if (current && current->AutoAcquisition)
+        AcquireAutomatically(page, context, &request, true);
+    else
+        Prn_AcquireDeviceConfig(page, context, 0, 0, &request);
     Prn_FillOptionList(page, context);
     Prn_FillOptionValueCombo(page, context);
     DoConstraints(0, page, nullptr, 0, SelectedOptionId(page));
@@ -242,9 +421,12 @@ void SetActive(HWND page, PageContext* context)
         Prn_ShowEncryptionKeyText(page, context);
     }
     FillWebTools(page, context);
+    cursor.Hide();
     RefillTrayList(page, context);
     Prn_UpdateConfigureControls(page, context);
     g_state.valueIndex = static_cast<int>(SendDlgItemMessageW(page, kValueCombo, CB_GETCURSEL, 0, 0));
+    g_state.middleServer = record && Auth_IsMiddleServerAuth(nullptr, record, g_deviceOptionTable) != FALSE;
+    Prn_FreeDeviceRequest(&request);
 }
 
 // FALSE keeps the user on the page.
@@ -326,6 +508,10 @@ LRESULT Command(HWND page, PageContext* context, WORD id, WORD code)
         if (code == BN_CLICKED) KeyCheckChanged(page, context);
         return TRUE;
     case kKeyEdit:
+        if (code == EN_UPDATE) {
+            const DevOption* record = Record(context);
+            if (record && !record->AutoAcquisition) Ui_SetWorkAreaField<LONG>(context, sc::kWorkAreaDeviceKeyKnown, 0);
+        }
         if (code == EN_UPDATE && Ui_CheckEditOnChange(page, context, kKeyEdit, nullptr, nullptr, nullptr, kKeyChars)) {
             WCHAR typed[kKeyChars + 2] = {};
             GetDlgItemTextW(page, kKeyEdit, typed, kKeyChars + 1);
@@ -341,6 +527,11 @@ LRESULT Command(HWND page, PageContext* context, WORD id, WORD code)
         RefillTrayList(page, context);
         return TRUE;
     case kWebPage: Prn_OpenDeviceWebPage(page, context); return TRUE;
+    case kRefresh: Refresh(page, context); return TRUE;
+    case kAcquisition: AcquisitionSettings(page, context); return TRUE;
+    case kConsumables:
+        MyDialogBox(Ui_DialogLibrary(), page, kConsumablesDialog, Prn_ConsumablesProc, reinterpret_cast<LPARAM>(context));
+        return TRUE;
     case kStartUp: {
         const DevOption* record = Record(context);
         if (record && record->Veltrisco == 0) Prn_OpenDeviceWebPage(page, context);
@@ -450,6 +641,16 @@ void Prn_ShowEncryptionKeyText(HWND page, PageContext* context)
         SetDlgItemTextW(page, kKeyEdit, u"");
         return;
     }
+    if (Prn_DeviceKeyKnown(context)) {
+        const SHORT kind = Ui_WorkAreaField<SHORT>(context, sc::kWorkAreaDeviceKeyKind);
+        if (kind != 1 && kind != 2) return;
+        char deviceKey[kKeyChars + 1] = {};
+        if (const BYTE* area = Mdl_GetPageWorkArea(context)) std::memcpy(deviceKey, area + sc::kWorkAreaDeviceKeyText, kKeyChars);
+        WCHAR wide[kKeyChars + 1] = {};
+        MultiByteToWideChar(CP_ACP, 0, deviceKey, -1, wide, kKeyChars + 1);
+        SetDlgItemTextW(page, kKeyEdit, wide);
+        return;
+    }
     char text[74] = {};
     std::memcpy(text, record->abDeviceKey, sizeof record->abDeviceKey);
     const uint32_t length = Auth_DecryptPassword(Mdl_GetPrinterHandle(context), text, static_cast<uint32_t>(record->nDeviceKeyLen), 73);
@@ -472,10 +673,17 @@ void Prn_UpdateConfigureControls(HWND page, PageContext* context)
         if (control && (GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE)) EnableWindow(control, on ? TRUE : FALSE);
     };
     enableVisible(kValueCombo, true);
-    enableVisible(kMediaTypeSetting, true);
+    const bool automatic = record && record->AutoAcquisition;
+    if (!automatic || !Ui_WorkAreaField<LONG>(context, sc::kWorkAreaDeviceOptionsRead)) enableVisible(kMediaTypeSetting, true);
     const bool keyChecked = IsDlgButtonChecked(page, kKeyCheck) == BST_CHECKED;
-    enableVisible(kKeyCheck, true);
-    EnableWindow(GetDlgItem(page, kKeyEdit), keyChecked ? TRUE : FALSE);
+    if (automatic && Prn_DeviceKeyKnown(context)) {
+        // The device's own key is shown: it is not typed here.
+        EnableWindow(GetDlgItem(page, kKeyCheck), FALSE);
+        EnableWindow(GetDlgItem(page, kKeyEdit), FALSE);
+    } else {
+        enableVisible(kKeyCheck, true);
+        EnableWindow(GetDlgItem(page, kKeyEdit), keyChecked ? TRUE : FALSE);
+    }
     const BYTE* area = Mdl_GetPageWorkArea(context);
     const bool hasAddress = area && area[sc::kWorkAreaDeviceAddress] != 0;
     enableVisible(kStartUp, (record && record->Veltrisco != 0) || hasAddress);
@@ -550,7 +758,7 @@ INT_PTR CALLBACK Prc_PrnDeviceOptionProc(HWND page, UINT message, WPARAM wParam,
             SetWindowLongPtrW(page, DWLP_MSGRESULT, KillActive(page, context) ? FALSE : TRUE);
             return TRUE;
         case PSN_APPLY:
-            Prn_StoreEncryptionKey(page, context);
+            Apply(page, context);
             SetWindowLongPtrW(page, DWLP_MSGRESULT, PSNRET_NOERROR);
             return TRUE;
         case PSN_HELP: Mdl_ShowHelp(page, HELP_CONTEXT, kHelpContext); return TRUE;
@@ -559,6 +767,25 @@ INT_PTR CALLBACK Prc_PrnDeviceOptionProc(HWND page, UINT message, WPARAM wParam,
     }
     case WM_HELP:
     case WM_CONTEXTMENU: Mdl_ShowHelp(page, HELP_CONTEXT, kHelpContext); return TRUE;
+    case WM_DESTROY:
+        if (void* status = Ui_WorkAreaField<void*>(context, sc::kWorkAreaUsbStatus)) {
+            using DeleteStatus = void (*)(void*);
+            for (int i = 0; i < kDeviceSlotCount; ++i)
+                if (std::strcmp(Mdl_DeviceSlotName(i), "DDProc_DeletePrinterStatus_USB") == 0)
+                    if (auto release = reinterpret_cast<DeleteStatus>(Mdl_DeviceSlot(i))) release(status);
+            Ui_SetWorkAreaField<void*>(context, sc::kWorkAreaUsbStatus, nullptr);
+        }
+        if (DevicePapers()) SetAreaLong(context, sc::kWorkAreaDeviceCustomPapersRead, 0);
+        return FALSE;
     default: return FALSE;
     }
+}
+
+void Prn_RefreshConfigurePage(HWND page, PageContext* context)
+{
+    Prn_FillOptionList(page, context);
+    Prn_FillOptionValueCombo(page, context);
+    DoConstraints(0, page, nullptr, 0, SelectedOptionId(page));
+    Cst_DispHint(page, context, kPageKey, FALSE);
+    Prn_UpdateConfigureControls(page, context);
 }

@@ -1,0 +1,228 @@
+// The consumables dialog.
+#include <cstring>
+#include <string>
+
+#include "cst/cst_display.h"
+#include "cst/cst_pass.h"
+#include "printer/printer_dialogs.h"
+#include "printer_facts.h"
+#include "proc/proc_helpers.h"
+#include "proc/proc_state.h"
+#include "proc/proc_texts.h"
+#include "sheet_context.h"
+#include "text_format.h"
+#include "ui/ui_common.h"
+#include "win/commctrl.h"
+#include "win/wstr.h"
+
+namespace {
+
+constexpr int kSlotDlgProc = 13;
+using DeviceDlgProc = LRESULT (*)(int pageKey, HWND, UINT, WPARAM, LPARAM, int* handled);
+constexpr int kRows = 12, kRefresh = 1782, kOrder = 1783;
+constexpr DWORD kHelpContext = 15200;
+// Opened when the description data names no web shop.
+constexpr char kDefaultWebShop[] = "https://www.varden-tessora.example/consumables/";
+
+#pragma pack(push, 1)
+struct ConsumableRequestItem {
+    char name[32];
+    int32_t kind;   // 0 not read, 1 percent, 2 state, 3 not asked on this model
+    int32_t value;
+    COLORREF colour;
+};
+struct ConsumableTableRow {
+    char name[32];
+    int32_t kind;
+    int32_t subItem;  // shown indented under its group
+    int32_t stateFlag;
+    char suffix[32];
+    COLORREF colour;
+};
+#pragma pack(pop)
+static_assert(sizeof(ConsumableRequestItem) == 44);
+
+using IsModelOkCall = BOOL (*)(const void*);
+using MrkSupRequestCall = BOOL (*)(LPCSTR, int, ConsumableRequestItem*);
+using ItemListCall = const ConsumableTableRow* (*)();
+
+template <typename Function>
+Function Bound(const char* name)
+{
+    for (int i = 0; i < kDeviceSlotCount; ++i)
+        if (std::strcmp(Mdl_DeviceSlotName(i), name) == 0) return reinterpret_cast<Function>(Mdl_DeviceSlot(i));
+    return nullptr;
+}
+
+int Label(int row) { return 1780 + 4 * row; }
+int Status(int row) { return 1781 + 4 * row; }
+int Bar(int row) { return 1782 + 4 * row; }
+int Percent(int row) { return 1783 + 4 * row; }
+
+void Show(HWND dialog, int id, bool shown) { ShowWindow(GetDlgItem(dialog, id), shown ? SW_SHOW : SW_HIDE); }
+
+// The text of a row of the dialog's table by its key (empty when missing).
+std::u16string TableText(const char* key)
+{
+    const DlgDispStringRow* table = Ui_DlgTextTable("Dlg_Consumables");
+    for (int r = 0; table && table[r].ids[0] != 0; ++r)
+        if (std::strncmp(table[r].key, key, sizeof table[r].key) == 0) {
+            WCHAR text[48];
+            std::memcpy(text, table[r].text, sizeof text);
+            text[47] = 0;
+            return std::u16string(wstr::View(text));
+        }
+    return {};
+}
+
+// Indents the labels of the consumables QELMAR_D lists as parts of a group.
+void IndentSubItems(HWND dialog)
+{
+    const auto list = Bound<ItemListCall>("GET_MrkSupItemList");
+    const ConsumableTableRow* rows = list ? list() : nullptr;
+    for (int i = 0; rows && rows[i].kind != 999 && rows[i].name[0] && i < 64; ++i) {
+        if (!rows[i].subItem) continue;
+        for (int k = 1; k <= kRows; ++k) {
+            char name[16];
+            std::snprintf(name, sizeof name, "Consumable%d", k);
+            if (std::strncmp(rows[i].name, name, sizeof rows[i].name) != 0) continue;
+            const std::u16string text = TableText(name);
+            if (!text.empty()) SetDlgItemTextW(dialog, Label(k), (u"    " + text).c_str());
+        }
+    }
+}
+
+bool OfferToHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    auto hook = reinterpret_cast<DeviceDlgProc>(Mdl_DeviceSlot(kSlotDlgProc));
+    if (!hook) return false;
+    int handled = 0;
+    *result = hook(kConsumablesDialog, dialog, message, wParam, lParam, &handled);
+    return handled != 0;
+}
+
+void Init(HWND dialog, PageContext* context)
+{
+    if (DlgDispStringRow* common = Ui_DlgTextTable("Property_0")) ReplaceDlgDispStringCmnItem(dialog, common);
+    if (DlgDispStringRow* own = Ui_DlgTextTable("Dlg_Consumables")) ReplaceDlgDispString(dialog, own);
+    IndentSubItems(dialog);
+    // Until the device answers, each row shows its label only.
+    for (int k = 1; k <= kRows; ++k)
+        for (int id : {Status(k), Bar(k), Percent(k)}) Show(dialog, id, false);
+    Prn_RefreshConsumables(dialog, context);
+    DoConstraints(0, dialog, nullptr, 0, -1);
+    Cst_DispHint(dialog, context, kConsumablesDialog, FALSE);
+    if (!Ui_TextSettings().webShopSwitch) {
+        SetWindowPos(GetDlgItem(dialog, kOrder), nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOZORDER);
+        EnableWindow(GetDlgItem(dialog, kOrder), FALSE);
+    }
+}
+
+void Order(HWND dialog)
+{
+    const char* address = Ui_TextSettings().webShopAddress[0] ? Ui_TextSettings().webShopAddress : kDefaultWebShop;
+    WCHAR url[260];
+    if (Prn_WebShopUrl(address, url)) Mdl_ShellOpen(dialog, url);
+}
+
+}  // namespace
+
+BOOL Prn_WebShopUrl(const char* address, WCHAR out[260])
+{
+    out[0] = 0;
+    if (!address) return FALSE;
+    const std::string text(address, strnlen(address, 255));
+    const auto startsWithI = [&text](const char* prefix) {
+        const size_t n = std::strlen(prefix);
+        if (text.size() <= n) return false;
+        for (size_t i = 0; i < n; ++i)
+            if (wstr::LowerAscii(text[i]) != prefix[i]) return false;
+        return true;
+    };
+    if (!startsWithI("http://") && !startsWithI("https://")) return FALSE;
+    // One argument to the shell: no blanks, quotes or control characters.
+    for (unsigned char c : text)
+        if (c <= ' ' || c == '"' || c >= 0x7F) return FALSE;
+    return MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, out, 260) > 0 ? TRUE : FALSE;
+}
+
+BOOL Prn_RefreshConsumables(HWND dialog, PageContext* context)
+{
+    char address[64] = {};
+    if (const BYTE* area = Mdl_GetPageWorkArea(context)) std::memcpy(address, area + sheet_context::kWorkAreaDeviceAddress, 63);
+    if (!address[0]) return FALSE;
+    const auto modelOk = Bound<IsModelOkCall>("MIB_IsModelOK");
+    if (!modelOk || !modelOk(address)) {
+        WCHAR printer[MAX_PATH] = {};
+        Mdl_GetPrinterName(Mdl_GetPrinterHandle(context), printer, MAX_PATH);
+        MessageBoxW(dialog, u"Printer is not support.", printer, MB_OK | MB_ICONWARNING);
+        return TRUE;
+    }
+    ConsumableRequestItem items[kRows] = {};
+    for (int k = 0; k < kRows; ++k) std::snprintf(items[k].name, sizeof items[k].name, "Consumable%d", k + 1);
+    const auto request = Bound<MrkSupRequestCall>("MIB_MrkSupRequest");
+    if (!request || !request(address, kRows, items)) return FALSE;
+    static constexpr const char* kStates[] = {"", "ConsumEmpty", "ConsumNearEmpty", "ConsumNearFull", "ConsumFull", "ConsumReady"};
+    for (int k = 1; k <= kRows; ++k) {
+        const ConsumableRequestItem& item = items[k - 1];
+        switch (item.kind) {
+        case 1: {
+            Show(dialog, Status(k), false);
+            Show(dialog, Bar(k), true);
+            Show(dialog, Percent(k), true);
+            const int level = item.value < 0 ? 0 : (item.value > 100 ? 100 : item.value);
+            SendDlgItemMessageW(dialog, Bar(k), PBM_SETRANGE, 0, MAKELPARAM(0, 100));
+            SendDlgItemMessageW(dialog, Bar(k), PBM_SETBARCOLOR, 0, static_cast<LPARAM>(item.colour));
+            SendDlgItemMessageW(dialog, Bar(k), PBM_SETPOS, static_cast<WPARAM>(level), 0);
+            WCHAR text[16];
+            Txt_Format(text, 16, u"%d%%", {TextFormatArg::Number(item.value)});
+            SetDlgItemTextW(dialog, Percent(k), text);
+            break;
+        }
+        case 2: {
+            const std::u16string state = item.value >= 1 && item.value <= 5 ? TableText(kStates[item.value]) : std::u16string();
+            SetDlgItemTextW(dialog, Status(k), state.c_str());
+            Show(dialog, Status(k), true);
+            Show(dialog, Bar(k), false);
+            Show(dialog, Percent(k), false);
+            break;
+        }
+        case 0:
+        case 3:
+            for (int id : {Status(k), Bar(k), Percent(k)}) Show(dialog, id, false);
+            Show(dialog, Label(k), item.kind == 0);
+            break;
+        default: break;
+        }
+    }
+    return TRUE;
+}
+
+INT_PTR CALLBACK Prn_ConsumablesProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT hooked = 0;
+    if (OfferToHook(dialog, message, wParam, lParam, &hooked)) return hooked;
+    PageContext* context = message == WM_INITDIALOG ? reinterpret_cast<PageContext*>(lParam) : Mdl_GetPageContext(dialog);
+    switch (message) {
+    case WM_INITDIALOG:
+        SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+        Init(dialog, context);
+        return TRUE;
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
+        case kRefresh: Prn_RefreshConsumables(dialog, context); return TRUE;
+        case kOrder: Order(dialog); return TRUE;
+        default: return FALSE;
+        }
+    case WM_DRAWITEM: {
+        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        if (item->CtlID != 1015) return FALSE;
+        Cst_DrawHintIcon(item);
+        return TRUE;
+    }
+    case WM_HELP:
+    case WM_CONTEXTMENU: Mdl_ShowHelp(dialog, HELP_CONTEXT, kHelpContext); return TRUE;
+    default: return FALSE;
+    }
+}
