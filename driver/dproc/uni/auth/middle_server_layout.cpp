@@ -311,6 +311,16 @@ int LayOutItem(HWND dialog, const ItemNode& node, int x, int y, DateWidths width
     }
 }
 
+// The separator line. Its id may also be a label id of a form with many date items, so it is
+// found as the last control with that id (it is made after the items).
+HWND SeparatorLine(HWND dialog)
+{
+    HWND line = nullptr;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (GetDlgCtrlID(child) == kMsLine) line = child;
+    return line;
+}
+
 // Height of the dialog's frame above its client area (caption and border).
 int FrameAbove(HWND dialog)
 {
@@ -401,7 +411,10 @@ void Auth_LayOutMiddleServerDlg(HWND dialog, const ItemNode* items)
         Hide(dialog, kMsGroup);
     }
     Place(dialog, kMsVerify, width - 195, base + 10, 170, 19);
-    Place(dialog, kMsLine, 10, base + 39, width - 35, 1);
+    if (HWND line = SeparatorLine(dialog)) {
+        MoveWindow(line, 10, base + 39, width - 35, 1, TRUE);
+        ShowWindow(line, SW_SHOW);
+    }
     Place(dialog, IDOK, width - 195, base + 45, 80, 19);
     Place(dialog, IDCANCEL, width - 105, base + 45, 80, 19);
     const int height = base + 64 + frame + 12;
