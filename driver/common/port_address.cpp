@@ -462,3 +462,29 @@ BOOL Prn_GetQueueState(HANDLE printer, int* status, int* attributes, int* jobsWa
     }
     return TRUE;
 }
+
+void Prn_GetAcquisitionAddress(HANDLE printer, const DevOption* devOption, char out[260], const void*)
+{
+    if (!out) return;
+    std::memset(out, 0, 260);
+    if (!devOption) return;
+    if (devOption->CustomAcquisition == 0) {
+        DWORD needed = 0;
+        GetPrinterW(printer, 2, nullptr, 0, &needed);
+        if (needed == 0) return;
+        std::vector<BYTE> info(needed);
+        if (!GetPrinterW(printer, 2, info.data(), needed, &needed)) return;
+        const LPCWSTR name = reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pPrinterName;
+        char address[260] = {};
+        int length = 0;
+        if (!name || !Prn_GetPrinterPortAddress(name, address, sizeof address, &length) || length <= 0 ||
+            length >= static_cast<int>(sizeof address))
+            return;
+        std::memcpy(out, address, static_cast<size_t>(length));
+    } else if (devOption->CustomAcquisition == 2) {
+        WCHAR manual[65] = {};
+        std::memcpy(manual, devOption->IPAddress, sizeof devOption->IPAddress);
+        if (WideCharToMultiByte(CP_ACP, 0, manual, -1, out, 259, nullptr, nullptr) <= 0) std::memset(out, 0, 260);
+        out[259] = 0;
+    }
+}

@@ -35,3 +35,6 @@ BOOL Prn_GetQueueState(HANDLE printer, int* status, int* attributes, int* jobsWa
 // The host of a URL as read by hand: no scheme, path, port or enclosing square brackets; at most
 // 259 characters.
 std::u16string Prn_HostOfUrl(std::u16string_view url);
+// The device address by the record's address source: 0 the address of the printer's own port,
+// 2 the record's manual address (ANSI), anything else empty; at most 259 characters in `out`.
+void Prn_GetAcquisitionAddress(HANDLE printer, const DevOption* devOption, char out[260], const void* reserved);

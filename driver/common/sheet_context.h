@@ -98,6 +98,10 @@ constexpr size_t kWorkAreaLastNupBeforePoster = 162004;   // LONG: the N-up befo
 constexpr size_t kWorkAreaAutoTrayForDefaultPaper = 162008;  // LONG: the Default Paper Setting dialog edits tray 7
 // What the printer told the sheet when its device information was read (set by the page that
 // reads it; 0 until then). The hint area asks for a read while these are 0.
+// The middle-server login's fields: the sheet's copy of the answers (InterimUI, 4,472 bytes) and
+// the "UpdateCount" last seen when that copy was loaded.
+constexpr size_t kWorkAreaInterimAnswers = 50000;
+constexpr size_t kWorkAreaInterimUpdateCount = 54480;  // LONG
 constexpr size_t kWorkAreaDeviceInfoAcquired = 163500;  // LONG: the device information was asked for
 constexpr size_t kWorkAreaDeviceOptionsRead = 163504;   // LONG: the installed options came back
 // Three LONGs: the custom papers, the trays and the media types the printer reported.

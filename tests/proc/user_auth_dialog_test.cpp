@@ -169,6 +169,10 @@ TEST_F(UserAuthDialogTest, TheDeviceKindsDecideWhatIsEnabled)
     for (const Case& c : cases) {
         Scenario(std::string("[*]\n") + c.device);
         g_modelRecord->PublicUserAuthentication = c.publicUsers;
+        // Where the model has middle-server login, the Basics button opens the middle server's
+        // login form for such a device; dialog 2171 meets one on a model without it.
+        g_modelRecord->InterimAuthenticSetting =
+            std::strstr(c.device, "MiddleServer") ? 0 : kept_.InterimAuthenticSetting;
         Sheet& sheet = NewSheet();
         sheet.oem().bNamedUser = c.storedType;
         HWND page = OpenPage(200, Prc_DocPaper1Proc, sheet);

@@ -2,12 +2,15 @@
 // recorder answers as the renderer would. Each event's escapes, the cancel answers, the date
 // stamp, the per-page list, and the watermark's decisions and geometry.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 
 #include "auth/auth_settings.h"
+#include "auth/dvcx_messages.h"
 #include "model/model_items.h"
 #include "recorder.h"
 #include "uicore_fixture.h"
@@ -255,6 +258,78 @@ TEST_F(DocumentEventTest, ConfirmedLoginReachesTheRenderer)
     std::memcpy(&confirmed, sent->second.data(), sizeof confirmed);
     EXPECT_EQ(std::u16string(confirmed.szUserName), u"carla");
     EXPECT_EQ(confirmed.bNamedUser, 1);
+}
+
+// With verification on, the login typed at print time is tried on the device: a refused login
+// shows the device's reason and asks whether to enter it again; Yes shows the dialog again, No
+// cancels the document.
+TEST_F(DocumentEventTest, ARefusedTestLoginAsksToEnterItAgain)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(sandbox_) / "drive_c" / "withapi";
+    fs::create_directories(folder);
+    for (const auto& file : fs::directory_iterator(testing_support::DriverDirectory()))
+        if (file.is_regular_file()) fs::copy_file(file.path(), folder / file.path().filename());
+    fs::copy_file(fs::path(QELMAR_O_STAND_IN_DIR) / "qelmar_o_all" / "QELMAR_O.DLL", folder / "QELMAR_O.DLL",
+                  fs::copy_options::overwrite_existing);
+    const std::string scenario = (fs::path(sandbox_) / "scenario.txt").string();
+    std::ofstream(scenario) << "[*]\nauth = Device\naccount = None\naccounts = bert:right\n";
+    setenv("QELMAR_O_SCENARIO", scenario.c_str(), 1);
+    Udc_ProcessDetach();
+    ASSERT_TRUE(platform::MountDirectory(platform::kPrinterDriverDirectory, folder.string()));
+    Udc_ProcessAttach(library_);
+
+    DevOption& devices = renderer_.Block().devDMode.devOption;
+    const DeviceOptionEntry* entry = Mdl_FindItemByKey(g_deviceOptionTable, "DevUserAuthentication");
+    ASSERT_NE(entry, nullptr);
+    for (LONG i = 0; entry->values[i].key[0] != '\0'; ++i)
+        if (std::strcmp(entry->values[i].key, "DevUserAuthentic_Engin") == 0) devices.Option[entry->id] = i;
+    devices.PopupAuthenticDlg = 1;
+    devices.VerifyAuthentic = 1;
+    devices.AutoAcquisition = 0;
+    devices.CustomAcquisition = 2;
+    std::memset(devices.IPAddress, 0, sizeof devices.IPAddress);
+    std::memcpy(devices.IPAddress, u"192.0.2.10", sizeof u"192.0.2.10");
+    renderer_.Oem().bNamedUser = 1;
+
+    const std::u16string expectedBox = std::u16string(Dvcx_GetResultMessage(4, "AuthIllegalPassword")) + u"\n" +
+                                       std::u16string(Dvcx_GetMessageById(350));
+    const struct {
+        const char* what;
+        int answer;
+        int result;
+        int dialogs;
+    } cases[] = {
+        {"entered again", IDYES, DOCUMENTEVENT_SUCCESS, 2},
+        {"not entered again", IDNO, DOCUMENTEVENT_FAILURE, 1},
+    };
+    for (const auto& c : cases) {
+        std::vector<platform::MessageBoxRecord> boxes;
+        platform::SetMessageBoxScript([&](const platform::MessageBoxRecord& box) {
+            boxes.push_back(box);
+            return c.answer;
+        });
+        int dialogs = 0;
+        platform::SetModalScript([&](HWND dialog, int) {
+            if (!IsWindowVisible(dialog) || dialogs >= 2) return false;
+            ++dialogs;
+            SetDlgItemTextW(dialog, 1874, u"bert");
+            SetDlgItemTextW(dialog, 2028, dialogs == 1 ? u"wrong" : u"right");
+            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            return true;
+        });
+        EXPECT_EQ(Event(DOCUMENTEVENT_STARTDOCPRE), c.result) << c.what;
+        platform::SetModalScript({});
+        platform::SetMessageBoxScript({});
+        EXPECT_EQ(dialogs, c.dialogs) << c.what;
+        ASSERT_EQ(boxes.size(), 1u) << c.what;
+        EXPECT_EQ(boxes[0].text, expectedBox) << c.what;
+        EXPECT_EQ(boxes[0].type & MB_YESNO, static_cast<UINT>(MB_YESNO)) << c.what;
+    }
+    Udc_ProcessDetach();
+    platform::MountDirectory(platform::kPrinterDriverDirectory, testing_support::DriverDirectory());
+    Udc_ProcessAttach(library_);
+    unsetenv("QELMAR_O_SCENARIO");
 }
 
 TEST_F(DocumentEventTest, CancelledOutputCancelsTheSpoolerJob)

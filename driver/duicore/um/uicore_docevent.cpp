@@ -15,6 +15,7 @@
 #include "sibling.h"
 #include "uicore.h"
 #include "uicore_print.h"
+#include "uicore_print_auth.h"
 #include "uicore_proc.h"
 #include "win/advapi32.h"
 #include "win/kernel32.h"
@@ -164,35 +165,18 @@ int ConfirmUserSettings(HANDLE printer, HDC dc, const JobInfo& job)
     return answer;
 }
 
-// User authentication switched on for the job: the model offers it and the device option is not
-// "disabled" (the middle-server value counts only where the model has middle-server login).
-bool UserAuthOn(const DevOption& devices)
+// The working middle-server answers go to the renderer for a job that logs in through a middle
+// server.
+void SendMiddleServerAnswers(HANDLE printer, HDC dc, const DevOption& devices)
 {
-    if (!Udc_Model() || !Udc_Model()->UserAuthentication) return false;
-    if (Mdl_IsDevOptionValue(&devices, g_deviceOptionTable, "DevUserAuthentication", "DevUserAuthentic_Dis")) return false;
-    if (Mdl_IsDevOptionValue(&devices, g_deviceOptionTable, "DevUserAuthentication", "DevUserAuthentic_InterSV"))
-        return Udc_Model()->InterimAuthenticSetting != 0;
-    return g_deviceOptionTable != nullptr && Mdl_FindItemByKey(g_deviceOptionTable, "DevUserAuthentication") != nullptr;
-}
-
-// The print-time login: 1 logged in or nothing to do, 2 cancelled. The login dialogs are
-// QELMAR_U's; a dialog that is wanted and missing counts as cancelled. The device test of the
-// entered login needs the device interface and is not made.
-int RunPrintAuthentication(HANDLE printer, OEMDEV& oem, DevOption& devices)
-{
-    const bool user = UserAuthOn(devices);
-    const bool account = Udc_Model() && Udc_Model()->AccountTrackSetting &&
-                         !Mdl_IsDevOptionValue(&devices, g_deviceOptionTable, "DevAccountTrack", "DevAccountTrack_Dis");
-    if (!user && !account) return 1;
-    if (!devices.PopupAuthenticDlg) return 1;
-    const bool middleServer = Udc_Model()->InterimAuthenticSetting &&
-                              Mdl_IsDevOptionValue(&devices, g_deviceOptionTable, "DevUserAuthentication", "DevUserAuthentic_InterSV");
-    using PopupProc = int (*)(void* record);
-    auto popup = Udc_BindUiProc<PopupProc>(middleServer ? "Popup_MiddleServerAuthenticDlg" : "Popup_UserAuthenticDlg");
-    if (!popup) return 2;
-    HANDLE handle = printer;
-    void* record[3] = {&oem, &devices, &handle};
-    return popup(record) == 1 ? 1 : 2;
+    const ModelRecord* model = Udc_Model();
+    if (!model || !model->InterimAuthenticSetting || !model->UserAuthentication_M) return;
+    if (!Mdl_IsDevOptionValue(&devices, g_deviceOptionTable, "DevUserAuthentication", "DevUserAuthentic_InterSV") ||
+        Mdl_IsDevOptionValue(&devices, g_deviceOptionTable, "DevUserAuthentication", "DevUserAuthentic_Dis"))
+        return;
+    InterimUI answers{};
+    if (Auth_ReadInterimUITmp(printer, &answers)) Escape(dc, DriverEscape::SetMiddleServerAuth, sizeof answers, &answers);
+    Auth_WipeSecret(&answers, sizeof answers);
 }
 
 // The authentication step: the login, the job's settings sent back after it, then the device
@@ -203,10 +187,13 @@ int AuthenticateForJob(HANDLE printer, HDC dc)
     if (!job.Valid()) return -1;
     OEMDEV oem = job.Oem();
     DevOption devices = job.Devices();
-    const int answer = RunPrintAuthentication(printer, oem, devices);
+    Udc_CheckMiddleServerUpdate(printer, oem, devices);
+    const int answer = Udc_RunPrintAuthentication(printer, oem, devices);
     if (answer == 1 && std::memcmp(&oem, &job.Oem(), sizeof oem) != 0)
         Escape(dc, DriverEscape::SetOemDevAuth, sizeof oem, &oem);
+    SendMiddleServerAnswers(printer, dc, devices);
     Escape(dc, DriverEscape::SetDevOption, sizeof devices, &devices);
+    Auth_WipeSecret(&oem, sizeof oem);
     return answer;
 }
 

@@ -1,8 +1,8 @@
-// Which authentication the model and the installed device options ask for, and the device
-// address the acquisition and the device connections use.
+// Which authentication the model and the installed device options ask for.
 #pragma once
 
 #include "model.h"
+#include "port_address.h"
 #include "proc/proc_context.h"
 #include "win/types.h"
 
@@ -15,6 +15,3 @@ BOOL Auth_IsUserAuthOn(const ModelRecord* model, const DevOption* devOption, con
 BOOL Auth_IsMiddleServerAuth(const void* reserved, const DevOption* devOption, const DeviceOptionEntry* table);
 // The same for the sheet of a page.
 BOOL Auth_IsMiddleServerAuth(const PageContext* context);
-// The device address by the record's address source: 0 the address of the printer's own port,
-// 2 the record's manual address (ANSI), anything else empty; at most 259 characters in `out`.
-void Prn_GetAcquisitionAddress(HANDLE printer, const DevOption* devOption, char out[260], const void* reserved);

@@ -3,6 +3,7 @@
 // dialogs. Each change runs the page's change cycle.
 #include <cstring>
 
+#include "auth/middle_server_dialog.h"
 #include "cst/cst_display.h"
 #include "cst/cst_pass.h"
 #include "cst/cst_tables.h"
@@ -230,7 +231,16 @@ LRESULT UserSettingButton(HWND page, PageContext* context)
 
 LRESULT AuthenticationButton(HWND page, PageContext* context)
 {
-    // The dialog works on the sheet's settings; it sends no Easy Set change mark.
+    // Middle-server login has its own dialog; where it does not apply, the user authentication
+    // dialog opens. Both work on the sheet's settings and send no Easy Set change mark.
+    if (const int middleServer = Auth_RunBasicsMiddleServerPath(page, context)) {
+        if (middleServer == 1) {
+            Ui_NotifyPageChanged(page, context);
+            EnableControls(page, context);
+        }
+        Page_Repaint(page, 0);
+        return TRUE;
+    }
     Mdl_SetSubDialogOpen(context, 1);
     const INT_PTR result = MyDialogBox(Ui_DialogLibrary(), page, kAuthenticationDialog, Auth_DepartmentDlgProc,
                                        reinterpret_cast<LPARAM>(context));

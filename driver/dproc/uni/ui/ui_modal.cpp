@@ -226,6 +226,12 @@ DLGPROC g_defaultPaperProc = nullptr;
 
 void Ui_SetDefaultPaperDlgProc(DLGPROC procedure) { g_defaultPaperProc = procedure; }
 
+INT_PTR Ui_DialogBoxIndirect(HWND owner, LPCDLGTEMPLATEW dialogTemplate, DLGPROC procedure, LPARAM parameter)
+{
+    return InActivationContext(
+        [&] { return DialogBoxIndirectParamW(Ui_OwnModule(), dialogTemplate, owner, procedure, parameter); });
+}
+
 INT_PTR Ui_ShowDefaultPaperDlg(HWND owner, const PageContext* context)
 {
     OEMDEV* record = Mdl_GetOEMDev(context);

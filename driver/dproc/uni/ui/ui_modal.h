@@ -14,6 +14,10 @@ DLLEXPORT INT_PTR MyDialogBox(HINSTANCE module, HWND owner, int templateId, DLGP
 DLLEXPORT INT_PTR FaxCoverSheet_PopupDialog();
 }
 
+// A dialog from a template in memory, run modally under this library's activation context; -1
+// when it could not be made.
+INT_PTR Ui_DialogBoxIndirect(HWND owner, LPCDLGTEMPLATEW dialogTemplate, DLGPROC procedure, LPARAM parameter);
+
 // Opens "Default Paper Setting" (3151); the working record's paper source is back afterwards.
 INT_PTR Ui_ShowDefaultPaperDlg(HWND owner, const PageContext* context);
 // The procedure of the Default Paper Setting dialog, registered by its owner; until then the

@@ -1,0 +1,174 @@
+// The print-time login of a job: which login the job needs, the device's authentication type
+// asked through QELMAR_U's connection, the user login dropped when the device or the middle
+// server's form changed since it was given, the login dialogs of QELMAR_U, and a silent test
+// login against the device after the dialog, with the dialog shown again when the user wants.
+#include "uicore_print_auth.h"
+
+#include <cstring>
+#include <string>
+
+#include "auth/auth_settings.h"
+#include "auth/dvcx_messages.h"
+#include "model/device_options.h"
+#include "port_address.h"
+#include "uicore.h"
+#include "uicore_proc.h"
+#include "win/user32.h"
+
+namespace {
+
+constexpr SHORT kDeviceMiddleServer = 4;
+
+bool Option(const DevOption& devices, const char* option, const char* value)
+{
+    return Mdl_IsDevOptionValue(&devices, g_deviceOptionTable, option, value) != FALSE;
+}
+
+// User authentication switched on for the job: the model offers it and the device option is not
+// "disabled" (the middle-server value counts only where the model has middle-server login).
+bool UserAuthOn(const DevOption& devices)
+{
+    const ModelRecord* model = Udc_Model();
+    if (!model || !model->UserAuthentication) return false;
+    if (Option(devices, "DevUserAuthentication", "DevUserAuthentic_Dis")) return false;
+    if (Option(devices, "DevUserAuthentication", "DevUserAuthentic_InterSV")) return model->InterimAuthenticSetting != 0;
+    return g_deviceOptionTable != nullptr && Mdl_FindItemByKey(g_deviceOptionTable, "DevUserAuthentication") != nullptr;
+}
+
+bool MiddleServerSet(const DevOption& devices)
+{
+    return Udc_Model() && Udc_Model()->InterimAuthenticSetting &&
+           Option(devices, "DevUserAuthentication", "DevUserAuthentic_InterSV");
+}
+
+std::u16string MessageText(LONG id)
+{
+    const WCHAR* text = Dvcx_GetMessageById(id);
+    return text ? text : u"";
+}
+
+// The login is dropped: the job prints as the public user, and the user's stored type and the
+// last seen form count follow.
+void DropLogin(HANDLE printer, OEMDEV& oem, bool keepCount)
+{
+    oem.bNamedUser = 0;
+    Auth_WriteUserType(printer, 0);
+    if (keepCount) return;
+    LONG count = 0;
+    Auth_ReadUpdateCount(printer, &count);
+    Auth_WriteLastUpdateCount(printer, count);
+}
+
+LONG TestLogin(HANDLE printer, const char* address, OEMDEV& oem, bool middleServer, char errorName[260])
+{
+    std::memset(errorName, 0, 260);
+    return Auth_TestLogin(Udc_GetUiLibrary(), printer, address, &oem, errorName, nullptr, middleServer ? 1 : 0);
+}
+
+// The failure text of a login test followed by a line break and the message `id`.
+std::u16string FailureText(LONG code, const char* errorName, LONG id)
+{
+    const WCHAR* failure = Dvcx_GetResultMessage(code, errorName);
+    if (!failure || !failure[0]) return u"";
+    return std::u16string(failure) + u"\n" + MessageText(id);
+}
+
+}  // namespace
+
+BOOL Udc_QueryDeviceAuthType(HMODULE uiLibrary, HANDLE printer, const char* deviceAddress, int* type)
+{
+    if (!deviceAddress || !deviceAddress[0] || !uiLibrary) return FALSE;
+    using StartProc = void* (*)(HANDLE, const char*);
+    using CleanupProc = void (*)(void*);
+    using TypeProc = SHORT (*)(const void*);
+    auto start = reinterpret_cast<StartProc>(GetProcAddress(uiLibrary, "DVCX_StartupAndGetAuth"));
+    auto cleanup = reinterpret_cast<CleanupProc>(GetProcAddress(uiLibrary, "DVCX_Cleanup"));
+    auto authType = reinterpret_cast<TypeProc>(GetProcAddress(uiLibrary, "DVCX_GetAuthType"));
+    if (!start || !cleanup || !authType) return FALSE;
+    void* session = start(printer, deviceAddress);
+    if (!session) return FALSE;
+    if (type) *type = authType(session);
+    cleanup(session);
+    return TRUE;
+}
+
+void Udc_CheckMiddleServerUpdate(HANDLE printer, OEMDEV& oem, const DevOption& devices)
+{
+    if (!devices.VerifyAuthentic && !devices.AutoAcquisition) return;
+    LONG last = 0, count = 0;
+    Auth_ReadLastUpdateCount(printer, &last);
+    BYTE stored = 0;
+    Auth_ReadAuthType(printer, &stored);
+    HMODULE device = Udc_LoadDeviceLibrary();
+    if (!device) return;
+    FreeLibrary(device);
+    if (!Udc_Model() || !Udc_Model()->InterimAuthenticSetting) return;
+    const bool middleServer = Option(devices, "DevUserAuthentication", "DevUserAuthentic_InterSV");
+    const bool storedMiddle = stored == kDeviceMiddleServer;
+    Auth_ReadUpdateCount(printer, &count);
+    if ((storedMiddle && middleServer && count != last) || storedMiddle != middleServer) DropLogin(printer, oem, false);
+}
+
+int Udc_RunPrintAuthentication(HANDLE printer, OEMDEV& oem, DevOption& devices)
+{
+    const ModelRecord* model = Udc_Model();
+    char address[260] = {};
+    Prn_GetAcquisitionAddress(printer, &devices, address, nullptr);
+    const bool user = UserAuthOn(devices);
+    const bool account = model && model->AccountTrackSetting && !Option(devices, "DevAccountTrack", "DevAccountTrack_Dis");
+    if (!user && !account) return 1;
+    const bool verify = address[0] && devices.VerifyAuthentic;
+    bool middleServer = MiddleServerSet(devices);
+
+    // What the device uses now.
+    BYTE stored = 0;
+    Auth_ReadAuthType(printer, &stored);
+    LONG last = 0;
+    Auth_ReadLastUpdateCount(printer, &last);
+    Auth_WriteUpdateFlag(printer, 2);
+    int deviceType = 0;
+    bool queried = false;
+    if (verify || (address[0] && middleServer))
+        queried = Udc_QueryDeviceAuthType(Udc_GetUiLibrary(), printer, address, &deviceType) != FALSE;
+    Auth_WriteUpdateFlag(printer, 1);
+    if (queried && middleServer && devices.AutoAcquisition) middleServer = deviceType == kDeviceMiddleServer;
+
+    if (model && model->InterimAuthenticSetting) {
+        LONG count = 0;
+        Auth_ReadUpdateCount(printer, &count);
+        if (stored == kDeviceMiddleServer) {
+            if (middleServer && count != last) DropLogin(printer, oem, false);
+            else if (!middleServer && deviceType != 0) DropLogin(printer, oem, true);
+        } else if (middleServer) {
+            DropLogin(printer, oem, false);
+        }
+        if (devices.AutoAcquisition && deviceType != 0)
+            Auth_WriteAuthType(printer, deviceType >= 2 && deviceType <= 4 ? static_cast<BYTE>(deviceType) : 1);
+    }
+
+    char errorName[260];
+    const std::u16string caption = MessageText(8);
+    if (!devices.PopupAuthenticDlg) {
+        if (!verify || !queried) return 1;
+        const LONG code = TestLogin(printer, address, oem, middleServer, errorName);
+        if (code == 0) return 1;
+        const std::u16string text = FailureText(code, errorName, 442);
+        if (!text.empty()) MessageBoxW(GetActiveWindow(), text.c_str(), caption.c_str(), MB_OK | MB_ICONINFORMATION);
+        return 2;
+    }
+    using PopupProc = int (*)(void* record);
+    for (;;) {
+        auto popup = Udc_BindUiProc<PopupProc>(middleServer ? "Popup_MiddleServerAuthenticDlg" : "Popup_UserAuthenticDlg");
+        if (!popup) return 2;
+        HANDLE handle = printer;
+        void* record[3] = {&oem, &devices, &handle};
+        if (popup(record) != 1) return 2;
+        if (!verify || !queried) return 1;
+        const LONG code = TestLogin(printer, address, oem, middleServer, errorName);
+        if (code == 0) return 1;
+        const std::u16string text = FailureText(code, errorName, 350);
+        if (text.empty()) continue;
+        if (MessageBoxW(GetActiveWindow(), text.c_str(), caption.c_str(), MB_YESNO | MB_ICONINFORMATION) != IDYES)
+            return 2;
+    }
+}
