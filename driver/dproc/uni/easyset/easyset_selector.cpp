@@ -121,7 +121,9 @@ int ItemHeights(HWND combo, int first, int last)
     return sum;
 }
 
-void ComboTipTimerProc(HWND window, UINT, UINT_PTR id, DWORD)
+}  // namespace
+
+void CALLBACK Es_ComboTipTimerProc(HWND window, UINT, UINT_PTR id, DWORD)
 {
     EasySetList* list = Es_SheetList(ContextOf(window));
     if (!list || id != list->timer || !list->combo) return;
@@ -168,6 +170,8 @@ void ComboTipTimerProc(HWND window, UINT, UINT_PTR id, DWORD)
     }
 }
 
+namespace {
+
 void OnComboTipCommand(HWND page, EasySetList* list, WORD code)
 {
     switch (code) {
@@ -175,7 +179,7 @@ void OnComboTipCommand(HWND page, EasySetList* list, WORD code)
         list->hotItem = -1;
         list->page = page;
         list->combo = GetDlgItem(page, kEasySetCombo);
-        list->timer = SetTimer(page, kEasySetCombo + GetTickCount(), kComboTipIntervalMs, ComboTipTimerProc);
+        list->timer = SetTimer(page, kEasySetCombo + GetTickCount(), kComboTipIntervalMs, Es_ComboTipTimerProc);
         break;
     case CBN_CLOSEUP:
         list->combo = nullptr;

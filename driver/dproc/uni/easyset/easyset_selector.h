@@ -33,8 +33,18 @@ void Es_SyncSetKind(HWND page, const EasySetList* list, OEMDEV* record);
 void Es_OnSaveButton(HWND page, PageContext* context);
 void Es_OnEditButton(HWND page, PageContext* context);
 void Es_ResetComboTip(EasySetList* list);
+// Each tick of a dropped set list: the comment of the highlighted set beside it, or no tip.
+void CALLBACK Es_ComboTipTimerProc(HWND window, UINT message, UINT_PTR id, DWORD time);
 // Counts of the list: shared sets (the Default set included) and private sets.
 void Es_CountSets(const EasySetList* list, int* shared, int* privateSets);
+
+// The icon picker (combo 1903): icons 6, 7 and 32 to 43 need stapling, 3 to 5 and 44 to 55
+// punching; the index of an icon in the picker (the last item for one not offered, -1 without
+// icons).
+BOOL Es_IsIconAvailable(int icon);
+int Es_IconComboIndex(int icon);
+void Es_FillIconCombo(HWND dialog);
+void Es_DrawIconComboItem(HWND dialog, const DRAWITEMSTRUCT* item);
 
 // The Save (167) and Edit (168) dialog procedures.
 INT_PTR CALLBACK Es_SaveDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
