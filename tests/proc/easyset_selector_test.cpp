@@ -1,6 +1,8 @@
 // The Easy Set group of a document page over stored sets: which set the combo shows, what picking
 // one does to the settings, when Save and Edit may be used, and the comment tip of a dropped list.
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <deque>
 #include <memory>
 #include <string>
@@ -18,6 +20,7 @@
 #include "win/prsht.h"
 #include "win/ui_control.h"
 #include "win/wstr.h"
+#include "model.h"
 
 namespace {
 
@@ -244,6 +247,169 @@ TEST_F(EasySetSelectorTest, TheCommentOfTheHighlightedSetShowsAsATip)
         }
         SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
         EXPECT_EQ(list->tooltip, nullptr);
+    }
+}
+
+// The Save dialog opened from the page's Save button: `act` works in it, then OK.
+class EasySetSaveTest : public EasySetSelectorTest {
+protected:
+    // Opens Save on a page showing "Untitled"; false when the dialog did not open.
+    bool RunSave(HWND page, Sheet& sheet, const std::function<void(HWND)>& act, bool ok = true)
+    {
+        Es_MarkSettingsUntitled(page, &sheet.oem());
+        bool opened = false;
+        platform::SetModalScript([&](HWND dialog, int depth) {
+            if (depth != 1 || opened) return false;
+            opened = true;
+            act(dialog);
+            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(ok ? IDOK : IDCANCEL, BN_CLICKED), 0);
+            return true;
+        });
+        Command(page, kEasySetSave, BN_CLICKED);
+        platform::SetModalScript({});
+        return opened;
+    }
+    static void TypeName(HWND dialog, const char16_t* name) { SetDlgItemTextW(dialog, 1901, name); }
+    // The names of the sets stored shared and as the user's own for the test printer.
+    std::vector<std::u16string> Stored(bool isPrivate)
+    {
+        EasySetList list{};
+        WCHAR printer[MAX_PATH] = {}, driver[MAX_PATH] = {};
+        Mdl_GetPrinterName(Open(), printer, MAX_PATH);
+        Mdl_GetPrinterDriverName(Open(), driver, nullptr);
+        if (isPrivate) Es_LoadPrivateSets(&list, Mdl_VendorWord(), printer, driver);
+        else Es_LoadSharedSets(&list, Open());
+        std::vector<std::u16string> names;
+        for (const EasySetRecord* r = list.first; r; r = r->next) names.emplace_back(wstr::View(r->header.name));
+        Es_FreeSets(&list);
+        return names;
+    }
+};
+
+// Whether the new set is shared: an administrator chooses while there is room for both kinds;
+// with 30 shared sets (the Default set counted) only private, with 20 private only shared.
+TEST_F(EasySetSaveTest, SharingFollowsTheRightsAndTheRoomLeft)
+{
+    const struct {
+        const char* name;
+        int shared, own;
+        bool checked, enabled;
+    } cases[] = {
+        {"room for both", 0, 0, true, true},
+        {"30 shared with the Default set", 29, 0, false, false},
+        {"20 private", 0, 20, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreSets(u"Shared", c.shared, false, 3);
+        StoreSets(u"Own", c.own, true, 3);
+        Sheet& sheet = NewSheet();
+        HWND page = Basics(sheet);
+        ASSERT_NE(page, nullptr);
+        bool checked = false, enabled = false;
+        ASSERT_TRUE(RunSave(page, sheet, [&](HWND dialog) {
+            checked = IsDlgButtonChecked(dialog, 1904) == BST_CHECKED;
+            enabled = IsWindowEnabled(GetDlgItem(dialog, 1904)) != FALSE;
+        }, false));
+        EXPECT_EQ(checked, c.checked);
+        EXPECT_EQ(enabled, c.enabled);
+        Close();
+    }
+}
+
+// OK stores the set of the sheet's settings, shows it in the combo and names it in the settings;
+// a name in use by a set of the same kind is refused, one of the other kind is not.
+TEST_F(EasySetSaveTest, OkStoresTheSetAndANameInUseOfTheSameKindIsRefused)
+{
+    StoreSets(u"Office", 1, false, 3);
+    Sheet& sheet = NewSheet();
+    sheet.oem().nCopies = 4;
+    HWND page = Basics(sheet);
+    ASSERT_NE(page, nullptr);
+    std::vector<std::u16string> boxes;
+    platform::SetMessageBoxScript([&](const platform::MessageBoxRecord& box) {
+        boxes.push_back(box.text);
+        return IDOK;
+    });
+    const struct {
+        const char* name;
+        const char16_t* typed;
+        bool share;
+        bool saved;
+    } cases[] = {
+        {"a shared name in use", u"Office", true, false},
+        {"the same name kept private", u"Office", false, true},
+        {"an empty name", u"", true, false},
+        {"a new shared name", u"Four", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        const auto sharedBefore = Stored(false), ownBefore = Stored(true);
+        ASSERT_TRUE(RunSave(page, sheet, [&](HWND dialog) {
+            TypeName(dialog, c.typed);
+            CheckDlgButton(dialog, 1904, c.share ? BST_CHECKED : BST_UNCHECKED);
+        }));
+        auto shared = sharedBefore, own = ownBefore;
+        if (c.saved) (c.share ? shared : own).push_back(c.typed);
+        EXPECT_EQ(Stored(false), shared);
+        EXPECT_EQ(Stored(true), own);
+        EXPECT_EQ(boxes.empty(), c.saved);
+        if (c.saved) {
+            EXPECT_EQ(Shown(page), c.typed);
+            EXPECT_EQ(sheet.oem().byEasySetState, c.share ? 1 : 2);
+            EXPECT_EQ(std::u16string(wstr::View(sheet.oem().szEasySetName)), c.typed);
+        }
+    }
+    platform::SetMessageBoxScript({});
+    ASSERT_EQ(Stored(false).size(), 2u);
+    // The stored set carries the sheet's settings.
+    const EasySetRecord* four = Es_FindSet(Es_SheetList(&sheet.page), u"Four", 0);
+    ASSERT_NE(four, nullptr);
+    const std::u16string body(four->body, four->header.bodyLength / 2);
+    EXPECT_NE(body.find(u"nCopies=4"), std::u16string::npos);
+}
+
+// Without stapling the icons 6, 7 and 32 to 43 are not offered; icon 56 is still the default.
+TEST_F(EasySetSaveTest, IconsNeedTheModelsFinishing)
+{
+    const struct {
+        LONG staple, punch;
+        std::vector<int> absent;
+    } cases[] = {
+        {1, 1, {}},
+        {0, 1, {6, 7, 32, 37, 43}},
+        {1, 0, {3, 4, 5, 44, 50, 55}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.staple * 10 + c.punch);
+        g_modelRecord->Staple = c.staple;
+        g_modelRecord->HolePunch = c.punch;
+        Sheet& sheet = NewSheet();
+        HWND page = Basics(sheet);
+        ASSERT_NE(page, nullptr);
+        std::vector<std::u16string> items;
+        std::u16string selected;
+        ASSERT_TRUE(RunSave(page, sheet, [&](HWND dialog) {
+            HWND icons = GetDlgItem(dialog, 1903);
+            for (LRESULT i = 0; i < SendMessageW(icons, CB_GETCOUNT, 0, 0); ++i) {
+                WCHAR text[16] = {};
+                SendMessageW(icons, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+                items.emplace_back(text);
+            }
+            WCHAR text[16] = {};
+            SendMessageW(icons, CB_GETLBTEXT, static_cast<WPARAM>(SendMessageW(icons, CB_GETCURSEL, 0, 0)), reinterpret_cast<LPARAM>(text));
+            selected = text;
+        }, false));
+        EXPECT_EQ(selected, u"056");
+        // 80 icons in the strip, those the model cannot use left out.
+        const size_t expected = 80 - (c.staple ? 0 : 14) - (c.punch ? 0 : 15);
+        EXPECT_EQ(items.size(), expected);
+        for (int icon : c.absent) {
+            const std::u16string text = wstr::FromUtf8(std::to_string(1000 + icon).substr(1));
+            EXPECT_EQ(std::find(items.begin(), items.end(), text), items.end()) << icon;
+        }
+        Close();
     }
 }
 
