@@ -413,4 +413,46 @@ TEST_F(EasySetSaveTest, IconsNeedTheModelsFinishing)
     }
 }
 
+// A shared set the printer refuses to store (the user lost the right to administer it while the
+// dialog was open) is reported; the dialog stays open and the sheet's list keeps only its sets.
+TEST_F(EasySetSaveTest, AStoreThatFailsIsReportedAndLosesNothing)
+{
+    platform::PrinterInstall limited;
+    limited.name = u"Limited Printer";
+    limited.port = u"IP_192.0.2.11";
+    limited.driverName = spool_test::kDriver;
+    limited.allowedAccess = PRINTER_ACCESS_USE;
+    DWORD error = 0;
+    ASSERT_TRUE(platform::InstallPrinter(limited, &error)) << error;
+    Sheet& sheet = NewSheet(Open(PRINTER_ACCESS_USE, u"Limited Printer"));
+    HWND page = Basics(sheet);
+    ASSERT_NE(page, nullptr);
+    const EasySetList* list = Es_SheetList(&sheet.page);
+    ASSERT_NE(list, nullptr);
+    int setsBefore = 0;
+    Es_CountSets(list, &setsBefore, nullptr);
+    std::vector<std::u16string> boxes;
+    platform::SetMessageBoxScript([&](const platform::MessageBoxRecord& box) {
+        boxes.push_back(box.text);
+        return IDOK;
+    });
+    bool stayedOpen = false;
+    ASSERT_TRUE(RunSave(page, sheet, [&](HWND dialog) {
+        TypeName(dialog, u"Team");
+        CheckDlgButton(dialog, 1904, BST_CHECKED);
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        stayedOpen = IsWindowVisible(dialog) != FALSE;
+    }, false));
+    platform::SetMessageBoxScript({});
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], u"Some of the settings could not be stored.");
+    EXPECT_EQ(Es_FindSet(list, u"Team", 0), nullptr);
+    int sets = 0, own = 0;
+    Es_CountSets(list, &sets, &own);
+    EXPECT_EQ(sets, setsBefore);
+    EXPECT_EQ(own, 0);
+    EXPECT_EQ(Shown(page), u"Untitled");
+}
+
 }  // namespace
