@@ -250,6 +250,36 @@ TEST_F(EasySetSelectorTest, TheCommentOfTheHighlightedSetShowsAsATip)
     }
 }
 
+// The first page of a sheet loads its overlay forms; with no form to print the overlay is turned
+// off (by the model's overlay kind: the host's forms drop switch 2, the printer's forms the name).
+TEST_F(EasySetSelectorTest, APageStartWithoutFormsTurnsTheOverlayOff)
+{
+    const struct {
+        LONG kind;
+        BYTE switchBefore;
+        int switchAfter;  // -1: the printer's forms leave the switch to the page
+        bool nameKept;
+    } cases[] = {
+        {1, 2, 0, true},
+        {2, 3, 3, true},
+        {0, 2, -1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        g_modelRecord->Overlay_DlgType = c.kind;
+        Sheet& sheet = NewSheet();
+        sheet.oem().bOverlay = 1;
+        sheet.oem().nOverlay_Switch_op = c.switchBefore;
+        std::memcpy(sheet.oem().szOvlFname_PS, u"LOGO", 10);
+        HWND page = Basics(sheet);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(sheet.oem().bOverlay, 0);
+        if (c.switchAfter >= 0) EXPECT_EQ(sheet.oem().nOverlay_Switch_op, c.switchAfter);
+        EXPECT_EQ(std::u16string(wstr::View(sheet.oem().szOvlFname_PS)), c.nameKept ? u"LOGO" : u"");
+        Close();
+    }
+}
+
 // The Save dialog opened from the page's Save button: `act` works in it, then OK.
 class EasySetSaveTest : public EasySetSelectorTest {
 protected:
