@@ -142,6 +142,17 @@ struct SheetOwnedObject {
 };
 // SheetOwnedObject: the sheet's constraint engine, made at its first evaluation.
 constexpr size_t kWorkAreaConstraintEngine = 163600;
+// The Easy Set selector's fields (pointers and handles unaligned: copy them).
+constexpr size_t kWorkAreaEasySetList = 164000;          // EasySetList*: the sheet's sets
+constexpr size_t kWorkAreaSideListsStorer = 164008;      // HWND: the first page that applied the sheet
+constexpr size_t kWorkAreaAuthValuesLoaded = 164016;     // LONG: the authentication values were read
+constexpr size_t kWorkAreaInterimAnswersRead = 164020;   // LONG: the interim answers were read once
+constexpr size_t kWorkAreaUpdateCountAtLoad = 164024;    // LONG: the middle-server update count at load
+constexpr size_t kWorkAreaInterimAnswers = 164028;       // InterimUI*: the sheet's interim answers
+// Three printer-resident profile lists (RGB source, simulation, destination): ProfileRef* each,
+// then their three DWORD counts.
+constexpr size_t kWorkAreaResidentProfiles = 164036;
+constexpr size_t kWorkAreaResidentProfileCounts = 164060;
 constexpr size_t kAcquiredDevInfo = 228132;  // 3,304 bytes
 constexpr size_t kAcquiredDevInfoSize = 3304;
 
@@ -167,6 +178,8 @@ static_assert(kWorkAreaAuthWarningDone + 4 <= kWorkAreaDeviceInfoAcquired);
 static_assert(kAcquiredDevInfo + kAcquiredDevInfoSize <= kSize);
 static_assert(kWorkAreaDevicePaperCounts + 3 * 4 <= kWorkAreaConstraintEngine);
 static_assert(kWorkAreaConstraintEngine + sizeof(SheetOwnedObject) <= kPageWorkAreaSize);
+static_assert(kWorkAreaConstraintEngine + sizeof(SheetOwnedObject) <= kWorkAreaEasySetList);
+static_assert(kWorkAreaResidentProfileCounts + 3 * 4 <= kPageWorkAreaSize);
 
 // Releases the object kept at `offset` of the work area and clears its place.
 inline void ReleaseOwnedObject(BYTE* workArea, size_t offset)

@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 
+#include "devmode/user_registry.h"
 #include "devmode_block.h"
 #include "dialog_picture.h"
 #include "print_sheets.h"
@@ -158,6 +160,65 @@ TEST_F(SheetScriptTest, ThePictureOfAPageShowsItsStopIcons)
                 drawn += platform::gdi::SurfacePixel(*picture, x - frame.left, y - frame.top) != face;
         EXPECT_GT(drawn, (box.right - box.left) * (box.bottom - box.top) / 4) << "the stop icon's balloon";
     }, options);
+}
+
+// A per-page list made in the Per Page Setting dialog of the Cover page: the dialog's OK keeps it
+// in the sheet, and only the sheet's OK stores it for the user. The next job of the settings
+// accepted then carries the list's entry in its header.
+TEST_F(SheetScriptTest, APerPageListAppliedWithTheSheetIsStoredAndPrinted)
+{
+    // Cover page; "Per Page Setting" on (1159); its Edit button (1215); Add (1102) an entry for
+    // page 2; OK in the dialog; then the sheet's button.
+    const std::string edit = "page 5\nclick 1159\nclick 1215\nclick 1102\ntype 2\nok\n";
+    const std::u16string printer = qelprint::PrinterName(*qelprint::FindModel("8840"));
+    auto storedPages = [&]() {
+        std::vector<std::u16string> pages;
+        InterSheetList* list = Mdl_LoadInterSheetList(nullptr, nullptr, Mdl_VendorWord(), printer.c_str(), qelprint::kDriverName, 1);
+        for (LONG i = 0; list && list->pages && i < list->pageCount; ++i) pages.emplace_back(list->pages[i].szPageNumber);
+        if (list) Mdl_FreeInterSheetList(list);
+        return pages;
+    };
+    const struct {
+        const char* name;
+        const char* end;
+        bool accepted;
+        std::vector<std::u16string> stored;
+    } cases[] = {
+        {"the sheet cancelled", "cancel\n", false, {}},
+        {"the sheet accepted", "ok\n", true, {u"2"}},
+    };
+    std::vector<BYTE> accepted;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SheetOutcome outcome;
+        accepted.clear();
+        ASSERT_TRUE(Play(edit + c.end, outcome, accepted));
+        EXPECT_EQ(outcome.accepted, c.accepted);
+        EXPECT_EQ(storedPages(), c.stored);
+    }
+    ASSERT_FALSE(accepted.empty());
+    EXPECT_EQ(Oem(accepted).CoverMFP.bUsePerPageSet, 1);
+
+    // Two pages printed with the accepted settings through a printer DC.
+    HDC dc = CreateDCW(nullptr, printer.c_str(), nullptr, reinterpret_cast<const DEVMODEW*>(accepted.data()));
+    ASSERT_NE(dc, nullptr) << GetLastError();
+    DOCINFOW info{sizeof(DOCINFOW), u"per-page list", nullptr, nullptr, 0};
+    const int jobId = StartDocW(dc, &info);
+    ASSERT_GT(jobId, 0);
+    for (int page = 0; page < 2; ++page) {
+        EXPECT_GT(StartPage(dc), 0);
+        EXPECT_GT(EndPage(dc), 0);
+    }
+    EXPECT_GT(EndDoc(dc), 0);
+    EXPECT_TRUE(DeleteDC(dc));
+    std::ifstream in(platform::JobOutputFile(static_cast<DWORD>(jobId)), std::ios::binary);
+    const std::string job{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // The header line of the list's first entry ends with the entry's pages.
+    const size_t line = job.find("@PJL SET PERPAGESET1=\"");
+    ASSERT_NE(line, std::string::npos);
+    const std::string text = job.substr(line, job.find('\n', line) - line);
+    EXPECT_NE(text.find(",2\""), std::string::npos) << text;
+    EXPECT_EQ(job.find("@PJL SET PERPAGESET2="), std::string::npos) << "one entry only";
 }
 
 }  // namespace

@@ -101,6 +101,10 @@ protected:
         std::memcpy(sheet.bytes.data() + sheet_context::kPrinter, &printer_, sizeof printer_);
         sheet.devOption().AutoAcquisition = 1;
         sheet.devOption().CustomAcquisition = 0;
+        // The sheet holds its authentication values already (as after its first page started):
+        // the pages show the values each case puts in the sheet.
+        const LONG loaded = 1;
+        std::memcpy(sheet.workArea() + sheet_context::kWorkAreaAuthValuesLoaded, &loaded, sizeof loaded);
         return sheet;
     }
     void Select(DevOption& devices, const char* option, const char* value)
@@ -221,10 +225,13 @@ TEST_F(UserAuthDialogTest, OkStoresEncryptedPasswordsAndCancelRestores)
         Put(oem.szDepartmentName, u"sales");
         Store(oem.abUserPass, sizeof oem.abUserPass, &oem.nUserPassLen, "OldUser1");
         Store(oem.abDepartmentPass, sizeof oem.abDepartmentPass, &oem.nDepartmentPassLen, "1111");
-        const OEMDEV before = oem;
+        // The settings as the dialog finds them (the page's start keeps the watermark record in
+        // step with the sheet's lists).
+        OEMDEV before = oem;
         std::u16string shownUser, shownDepartment;
         bool styled = false;
         const auto act = [&](HWND d) {
+            before = oem;
             shownUser = Text(d, kUserPassword);
             shownDepartment = Text(d, kDepartmentPassword);
             styled = (GetWindowLongW(GetDlgItem(d, kUserPassword), GWL_STYLE) & ES_PASSWORD) &&

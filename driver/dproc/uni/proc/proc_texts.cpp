@@ -202,6 +202,15 @@ const std::vector<TableDef>& TableDefs()
              {{kTextOnlyRow}, u"", "TabPaperViewTextPos"},
              {{kTextOnlyRow}, u"", "PPView_TabPositionNUM"},
          }},
+        // The Easy Set Save dialog (template 167).
+        {"Dlg_SaveEasySet",
+         {
+             {{167}, u"", "Dlg_SaveEasySet"},
+             {{1900}, u"", "SaveEasy_Name"},
+             {{1902}, u"", "SaveEasy_Icon"},
+             {{1904}, u"", "SaveEasy_Sharing"},
+             {{1905}, u"", "SaveEasy_Comment"},
+         }},
         {"Dlg_PerPageEditListName", {{{138}, u"", "Dlg_PerPageEditListName"}, {{1623}, u"", "PerPageListName"}}},
         {"Dlg_PerPagePunch", {{{139}, u"", "Dlg_PerPagePunch"}, {{1628}, u"", "PerPagePunch"}}},
         {"Dlg_PerPageStaple", {{{153}, u"", "Dlg_PerPageStaple"}, {{1838}, u"", "PerPageStaple"}}},
