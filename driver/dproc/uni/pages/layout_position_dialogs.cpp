@@ -11,6 +11,7 @@
 #include "cst/cst_display.h"
 #include "cst/cst_pass.h"
 #include "cst/cst_tables.h"
+#include "cst/cst_work_area.h"
 #include "dialog_helpers.h"
 #include "pages/detail_dialogs.h"
 #include "pages/page_other.h"
@@ -28,13 +29,6 @@
 namespace {
 
 constexpr int kDefault = 1032, kHelp = 9, kHintIcon = 1015;
-
-// Dialogs whose next typed-value notice comes from the up-down, not from the user.
-std::map<HWND, bool>& UpDownFlags()
-{
-    static std::map<HWND, bool> flags;
-    return flags;
-}
 
 PageContext* ContextOf(HWND dialog) { return reinterpret_cast<PageContext*>(GetWindowLongPtrW(dialog, DWLP_USER)); }
 
@@ -281,7 +275,7 @@ void Typed(HWND dialog, PageContext* context)
     GetDlgItemTextW(dialog, kEdit, text, 65);
     Ui_FilterNumericText(dialog, kEdit, text, TRUE, TRUE);
     GetDlgItemTextW(dialog, kEdit, text, 65);
-    if (!Dlg_TakeUpDownFlag(dialog))
+    if (!Dlg_TakeUpDownFlag(context))
         SendDlgItemMessageW(dialog, kUpDown, UDM_SETPOS32, 0, Ui_ParseHundredths(text) / 10);
     if (OEMDEV* s = Mdl_GetOEMDev(context)) StoreTyped(dialog, *s);
 }
@@ -302,7 +296,7 @@ void Init(HWND dialog, PageContext* context)
     SendDlgItemMessageW(dialog, kUpDown, UDM_SETRANGE32, static_cast<WPARAM>(minimum), maximum);
     ShowRange(dialog);
     if (const OEMDEV* s = Mdl_GetOEMDev(context)) ShowValue(dialog, *s);
-    UpDownFlags().erase(dialog);  // showing the value is not a change of the user's
+    Dlg_TakeUpDownFlag(context);  // showing the value is not a change of the user's
     BackUp(context);
     EnableControls(dialog, context);
 }
@@ -374,7 +368,22 @@ void Dlg_FormatTenthsRange(LONG minimum, LONG maximum, LPWSTR out, int count)
     wstr::Copy(out, count, wstr::FromAscii(text).c_str());
 }
 
-BOOL Dlg_ApplyUpDownDeltaTenths(HWND dialog, PageContext*, const NMUPDOWN* change)
+void Dlg_SetUpDownFlag(PageContext* context)
+{
+    if (BYTE* area = Mdl_GetPageWorkArea(context))
+        cst_work_area::Write(area, cst_work_area::kFlags, cst_work_area::Read(area, cst_work_area::kFlags) | kUpDownTextFlag);
+}
+
+bool Dlg_TakeUpDownFlag(PageContext* context)
+{
+    BYTE* area = Mdl_GetPageWorkArea(context);
+    if (!area) return false;
+    const LONG flags = cst_work_area::Read(area, cst_work_area::kFlags);
+    cst_work_area::Write(area, cst_work_area::kFlags, flags & ~kUpDownTextFlag);
+    return (flags & kUpDownTextFlag) != 0;
+}
+
+BOOL Dlg_ApplyUpDownDeltaTenths(HWND, PageContext* context, const NMUPDOWN* change)
 {
     if (!change) return TRUE;
     HWND upDown = change->hdr.hwndFrom;
@@ -383,20 +392,11 @@ BOOL Dlg_ApplyUpDownDeltaTenths(HWND dialog, PageContext*, const NMUPDOWN* chang
     SendMessageW(upDown, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&low), reinterpret_cast<LPARAM>(&high));
     if (low > high) std::swap(low, high);
     const LONG value = std::max(low, std::min(high, change->iPos + change->iDelta));
-    UpDownFlags()[dialog] = true;
+    Dlg_SetUpDownFlag(context);
     WCHAR text[32] = {};
     Ui_FormatTenths(value, text, 32);
     if (buddy) SetWindowTextW(buddy, text);
     return TRUE;
-}
-
-bool Dlg_TakeUpDownFlag(HWND dialog)
-{
-    auto found = UpDownFlags().find(dialog);
-    if (found == UpDownFlags().end()) return false;
-    const bool set = found->second;
-    UpDownFlags().erase(found);
-    return set;
 }
 
 INT_PTR CALLBACK Dlg_PrintPositionProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
@@ -441,7 +441,6 @@ INT_PTR CALLBACK Dlg_TabImageShiftProc(HWND dialog, UINT message, WPARAM wParam,
             if (found->second && IsWindow(found->second)) DestroyWindow(found->second);
             tabshift::Tooltips().erase(found);
         }
-        UpDownFlags().erase(dialog);
         return FALSE;
     }
     case WM_NOTIFY: {

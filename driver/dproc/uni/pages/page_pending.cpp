@@ -15,7 +15,6 @@ INT_PTR CancelAtStart(HWND dialog, UINT message)
 void Es_EasySetComboProc(HWND, UINT, WPARAM, LPARAM) {}
 void Es_MarkSettingsUntitled(HWND, OEMDEV*) {}
 BOOL Es_ShownSetRestoresFinishing(const PageContext*) { return FALSE; }
-INT_PTR CALLBACK Dlg_UserPaperProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
 INT_PTR CALLBACK Dlg_OffsetSettingProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
 
 // ---- Finishing page ----

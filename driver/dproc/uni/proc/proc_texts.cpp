@@ -133,6 +133,16 @@ const std::vector<TableDef>& TableDefs()
              {{1404}, u"", "NupStyle"},
              {{1837}, u"", "BorderLine"},
          }},
+        // The Basics page's custom size dialog.
+        {"Dlg_UserPaper",
+         {
+             {{151}, u"", "Dlg_UserPaper"},
+             {{1379}, u"", "UserPaper_Width"},
+             {{1380}, u"", "UserPaper_Length"},
+             {{1409}, u"", "UserPaper_Unit"},
+             {{1240}, u"", "UserPaper_MM"},
+             {{1241}, u"", "UserPaper_Inch"},
+         }},
         // The Layout page's detail dialogs.
         {"Dlg_PrintPosition",
          {
