@@ -12,7 +12,6 @@ INT_PTR CancelAtStart(HWND dialog, UINT message)
 }
 }  // namespace
 
-INT_PTR CALLBACK Dlg_UserPaperProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
 INT_PTR CALLBACK Dlg_OffsetSettingProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
 
 // ---- Finishing page ----
@@ -22,8 +21,6 @@ INT_PTR CALLBACK Dlg_NupStyleProc(HWND dialog, UINT message, WPARAM, LPARAM) { r
 INT_PTR CALLBACK Dlg_BindingMarginProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
 INT_PTR CALLBACK Dlg_ImageShiftProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
 INT_PTR CALLBACK Dlg_BookletSettingProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
-INT_PTR CALLBACK Dlg_PrintPositionProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
-INT_PTR CALLBACK Dlg_TabImageShiftProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
 // ---- Cover Page ----
 // ---- Stamp/Composition page ----
 INT_PTR CALLBACK Stamp_HeaderFooterDlgProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }

@@ -137,6 +137,31 @@ const std::vector<TableDef>& TableDefs()
              {{1404}, u"", "NupStyle"},
              {{1837}, u"", "BorderLine"},
          }},
+        // The Basics page's custom size dialog.
+        {"Dlg_UserPaper",
+         {
+             {{151}, u"", "Dlg_UserPaper"},
+             {{1379}, u"", "UserPaper_Width"},
+             {{1380}, u"", "UserPaper_Length"},
+             {{1409}, u"", "UserPaper_Unit"},
+             {{1240}, u"", "UserPaper_MM"},
+             {{1241}, u"", "UserPaper_Inch"},
+         }},
+        // The Layout page's detail dialogs.
+        {"Dlg_PrintPosition",
+         {
+             {{163}, u"", "Dlg_PrintPosition"},
+             {{1892}, u"", "PrnPos_TopEdge"},
+             {{1893}, u"", "PrnPos_Center"},
+             {{1894}, u"", "PrnPos_BackEdge"},
+             {{1895}, u"", "PrnPos_Direction_ST"},
+         }},
+        {"Dlg_TABImageShift",
+         {
+             {{2322}, u"", "Dlg_TABImageShift"},
+             {{2324}, u"", "TABImageShiftValue"},
+             {{2327}, u"", "TABImageShiftRange"},
+         }},
         // The Cover Page. The two range labels' texts are formats of the minimum and maximum.
         {"Property_3",
          {
@@ -792,7 +817,7 @@ RangeField g_ranges[] = {
     {"BindShift_Front", 1, {}},     {"BindShift_Back", 1, {}},      {"ImgShiftMFP_FrontH", 10, {}},
     {"ImgShiftMFP_FrontV", 10, {}}, {"ImgShiftMFP_FrontI", 10, {}}, {"ImgShiftMFP_FrontO", 10, {}},
     {"ImgShiftMFP_BackH", 10, {}},  {"ImgShiftMFP_BackV", 10, {}},  {"ImgShiftMFP_BackI", 10, {}},
-    {"ImgShiftMFP_BackO", 10, {}},  {"DivideFinish", 1, {}},        {"TABImageShift", 1, {}},
+    {"ImgShiftMFP_BackO", 10, {}},  {"DivideFinish", 1, {}},        {"TABImageShift", 1, {100, 150}},
     {"PBSpinWidth", 1, {}},         {"PIFInsertPage", 1, {}},       {"PIBInsertPage", 1, {}},
 };
 
@@ -1134,6 +1159,11 @@ void Ui_ResetTexts()
     BuildTables();
     ResetSettings();
     for (RangeField& field : g_ranges) field.limits[0] = field.limits[1] = 0;
+    // The tab width of the image shift for tab paper has a built-in range of 10.0 to 15.0 mm.
+    if (RangeField* tab = FindRange("TABImageShift")) {
+        tab->limits[0] = 100;
+        tab->limits[1] = 150;
+    }
     Txt_ResetLists();
     Txt_ResetColumns();
 }
