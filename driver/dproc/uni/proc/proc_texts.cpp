@@ -248,6 +248,27 @@ const std::vector<TableDef>& TableDefs()
              {{1054}, u"", "WM_FirstPage"},
              {{1234}, u"", "WM_Repeat"},
          }},
+        // The numbering dialogs of the Stamp/Composition page (templates 143 and 193).
+        {"Dlg_HeaderFooter",
+         {
+             {{143}, u"", "Dlg_HeaderFooter"},
+             {{1579}, u"", "HF_Numbering"},
+             {{1705}, u"", "HF_Type"},
+             {{1710}, u"", "HF_PagetoPrint"},
+             {{1712}, u"", "HF_StartNumber"},
+             {{1716}, u"", "HF_PageStartNumRange"},
+             {{1717}, u"", "HF_Color"},
+         }},
+        {"Dlg_NumberingEdit",
+         {
+             {{193}, u"", "Dlg_NumberingEdit"},
+             {{1705}, u"", "NME_Type"},
+             {{1710}, u"", "NME_PagetoPrint"},
+             {{1712}, u"", "NME_StartNumber"},
+             {{1716}, u"", "NME_StartNumberRange"},
+             {{1717}, u"", "NME_Color"},
+             {{2341}, u"", "NME_Density"},
+         }},
         {"Dlg_OverlayInfo",
          {
              {{119, 195}, u"", "Dlg_OverlayInfo"},
