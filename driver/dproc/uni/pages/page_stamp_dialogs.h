@@ -29,6 +29,27 @@ DateTimeFormat* Stamp_DateTimeRecord(OEMDEV* settings, BYTE caller);
 void Stamp_FormatSampleText(WORD dateFormat, BOOL withTime, WORD timeFormat, WCHAR* out, size_t capacity,
                             bool* complete);
 
+// ---- Copy protection ----
+// The combos of the string and of the background pattern, in every copy-protection dialog.
+constexpr int kStringCombo = 2129, kPatternCombo = 2155;
+// The device's answer of its registered strings: i16 count, 2 reserved bytes, then 8 entries of
+// 48 bytes {i32 number 1-8, u8 present, char name[43] UTF-8}.
+constexpr int kDeviceStampEntries = 8;
+struct DeviceStampList {
+    BYTE bytes[4 + 48 * kDeviceStampEntries];
+};
+static_assert(sizeof(DeviceStampList) == 388);
+// The string list back to its names as loaded, then the present entries of `answer` (null: none)
+// named on the registered-string rows they number.
+void Stamp_MergeDeviceStamps(const DeviceStampList* answer);
+void Stamp_FillStringCombo(HWND dialog, PageContext* context);
+void Stamp_FillPatternCombo(HWND dialog, PageContext* context);
+void Stamp_SelectString(HWND dialog, PageContext* context);
+void Stamp_SelectPattern(HWND dialog, PageContext* context);
+// FALSE when the combo has no selection (nothing is stored).
+BOOL Stamp_StoreString(HWND dialog, PageContext* context);
+BOOL Stamp_StorePattern(HWND dialog, PageContext* context);
+
 namespace stamp_dialogs {
 
 // A stamp dialog's own tooltip window for constraint messages, made at its start and destroyed
