@@ -39,6 +39,8 @@ struct DeviceStampList {
     BYTE bytes[4 + 48 * kDeviceStampEntries];
 };
 static_assert(sizeof(DeviceStampList) == 388);
+// Keeps the string list's names as just loaded: every merge starts again from them.
+void Stamp_KeepLoadedStrings();
 // The string list back to its names as loaded, then the present entries of `answer` (null: none)
 // named on the registered-string rows they number.
 void Stamp_MergeDeviceStamps(const DeviceStampList* answer);

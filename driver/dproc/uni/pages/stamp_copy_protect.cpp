@@ -41,25 +41,14 @@ bool DeviceSlot(const NupListItem& row) { return reinterpret_cast<const BYTE*>(&
 bool OnDevice(const NupListItem& row) { return reinterpret_cast<const BYTE*>(&row)[kSlotOffset + 1] != 0; }
 void SetOnDevice(NupListItem& row, bool on) { reinterpret_cast<BYTE*>(&row)[kSlotOffset + 1] = on ? 1 : 0; }
 
-// The names and on-device flags of the string list as loaded, taken before the first merge.
+// The names and on-device flags of the string list as loaded.
 struct PristineRow {
     WCHAR name[kOptionNameChars];
     bool onDevice;
 };
-std::vector<PristineRow>& Pristine(NupListItem* rows)
+std::vector<PristineRow>& Pristine()
 {
     static std::vector<PristineRow> pristine;
-    static NupListItem* of = nullptr;
-    if (rows && of != rows) {
-        of = rows;
-        pristine.clear();
-        for (NupListItem* row = rows; row->item.key[0]; ++row) {
-            PristineRow kept{};
-            std::memcpy(kept.name, row->item.name, sizeof kept.name);
-            kept.onDevice = OnDevice(*row);
-            pristine.push_back(kept);
-        }
-    }
     return pristine;
 }
 
@@ -149,11 +138,23 @@ void SelectRow(HWND dialog, int combo, bool deviceSlot, LONG id)
 
 }  // namespace
 
+void Stamp_KeepLoadedStrings()
+{
+    std::vector<PristineRow>& pristine = Pristine();
+    pristine.clear();
+    for (NupListItem* row = StringRows(); row && row->item.key[0]; ++row) {
+        PristineRow kept{};
+        std::memcpy(kept.name, row->item.name, sizeof kept.name);
+        kept.onDevice = OnDevice(*row);
+        pristine.push_back(kept);
+    }
+}
+
 void Stamp_MergeDeviceStamps(const DeviceStampList* answer)
 {
     NupListItem* rows = StringRows();
     if (!rows) return;
-    std::vector<PristineRow>& pristine = Pristine(rows);
+    const std::vector<PristineRow>& pristine = Pristine();
     size_t index = 0;
     for (NupListItem* row = rows; row->item.key[0] && index < pristine.size(); ++row, ++index) {
         std::memcpy(row->item.name, pristine[index].name, sizeof row->item.name);

@@ -10,6 +10,7 @@
 #include "proc/proc_state.h"
 #include "proc/proc_text_lists.h"
 #include "proc/proc_texts.h"
+#include "pages/page_stamp_dialogs.h"
 #include "sibling.h"
 #include "win/wstr.h"
 #include "xpd.h"
@@ -1035,6 +1036,7 @@ void RunSpecial(XpdFile* file, Special special)
             Xpd_LoadOrderedOptionNames(file, "CPE_StringTYPE3_op", ListOfEntry("CPE_StringTYPE3_op"));
         else
             LoadNames(file, "CPE_String");
+        Stamp_KeepLoadedStrings();
         break;
     case Special::NupOrderNames: Txt_NameNupOrderLists(); break;
     case Special::PerPageTexts: {
