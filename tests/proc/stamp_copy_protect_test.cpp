@@ -201,4 +201,124 @@ TEST_F(DeviceStampsTest, TheAnswerNamesTheRegisteredStrings)
     EXPECT_EQ(again[10], "Registered 3");
 }
 
+// The distribution number dialog as the print-items page opens it.
+class DistributionNumberTest : public CopyProtectTest {
+protected:
+    INT_PTR Open(Sheet& sheet, const std::function<void(HWND)>& act)
+    {
+        platform::SetMessageBoxScript([this](const platform::MessageBoxRecord& box) {
+            boxes_.push_back(box);
+            return IDOK;
+        });
+        bool acted = false;
+        platform::SetModalScript([&](HWND d, int) {
+            if (acted) return false;
+            acted = true;
+            act(d);
+            return true;
+        });
+        const INT_PTR result = MyDialogBox(Ui_DialogLibrary(), nullptr, 183, Stamp_DistributionNumberProc,
+                                           reinterpret_cast<LPARAM>(&sheet.page));
+        platform::SetModalScript({});
+        platform::SetMessageBoxScript({});
+        return result;
+    }
+    void Type(HWND dialog, const char16_t* text)
+    {
+        SetDlgItemTextW(dialog, 2109, text);
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(2109, EN_CHANGE), reinterpret_cast<LPARAM>(GetDlgItem(dialog, 2109)));
+    }
+    std::vector<platform::MessageBoxRecord> boxes_;
+};
+
+std::string TextOf(HWND dialog, int id)
+{
+    WCHAR text[64] = {};
+    GetDlgItemTextW(dialog, id, text, 64);
+    return wstr::ToUtf8(text);
+}
+
+// A letter cuts the number; the preview has eight digits with leading zeros or as many as needed.
+TEST_F(DistributionNumberTest, TypedNumberAndPreview)
+{
+    Sheet& sheet = NewSheet();
+    sheet.oem().dwStartNumber = 7;
+    sheet.oem().bDigit = 0;
+    std::string shown, eight, needed;
+    LONG low = 0, high = 0;
+    const INT_PTR result = Open(sheet, [&](HWND d) {
+        SendDlgItemMessageW(d, 2110, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&low), reinterpret_cast<LPARAM>(&high));
+        Type(d, u"12a4");
+        shown = TextOf(d, 2109);
+        eight = TextOf(d, 2169);
+        CheckDlgButton(d, 2167, BST_UNCHECKED);
+        CheckDlgButton(d, 2168, BST_CHECKED);
+        SendMessageW(d, WM_COMMAND, MAKEWPARAM(2168, BN_CLICKED), 0);
+        needed = TextOf(d, 2169);
+        SendMessageW(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(low, 1);
+    EXPECT_EQ(high, 99999999);
+    EXPECT_EQ(shown, "12");
+    EXPECT_EQ(eight, "00000012");
+    EXPECT_EQ(needed, "12");
+    EXPECT_EQ(sheet.oem().dwStartNumber, 12u);
+    EXPECT_EQ(sheet.oem().bDigit, 1u);
+}
+
+// 0 keeps the number; OK then quotes the model's range held within 1 to 99,999,999, and checks by it.
+TEST_F(DistributionNumberTest, OutOfRangeQuotesTheRangeItUsed)
+{
+    struct Case {
+        LONG min, max;
+        const char16_t* typed;
+        const char* quoted;
+    };
+    const Case cases[] = {{1, 99999999, u"0", "from 1 to 99999999"},
+                          {0, 200000000, u"0", "from 1 to 99999999"},
+                          {5, 500, u"501", "from 5 to 500"}};
+    for (const Case& c : cases) {
+        g_modelRecord->CPE_StartNumberMin = c.min;
+        g_modelRecord->CPE_StartNumberMax = c.max;
+        Sheet& sheet = NewSheet();
+        sheet.oem().dwStartNumber = 9;
+        boxes_.clear();
+        HWND focused = nullptr, edit = nullptr;
+        const INT_PTR result = Open(sheet, [&](HWND d) {
+            edit = GetDlgItem(d, 2109);
+            Type(d, c.typed);
+            SendMessageW(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            focused = GetFocus();
+        });
+        EXPECT_EQ(result, IDCANCEL);  // left open by OK, then closed by the script
+        ASSERT_EQ(boxes_.size(), 1u);
+        const std::string text = wstr::ToUtf8(reinterpret_cast<const WCHAR*>(boxes_[0].text.c_str()));
+        EXPECT_NE(text.find(c.quoted), std::string::npos) << text;
+        EXPECT_NE(text.find("(Start number)"), std::string::npos) << text;
+        EXPECT_EQ(focused, edit);
+        EXPECT_EQ(sheet.oem().dwStartNumber, 9u);
+    }
+}
+
+// Cancel after a valid number and a changed radio restores both.
+TEST_F(DistributionNumberTest, CancelRestoresBoth)
+{
+    Sheet& sheet = NewSheet();
+    sheet.oem().dwStartNumber = 3;
+    sheet.oem().bDigit = 1;
+    DWORD typedStored = 0;
+    Open(sheet, [&](HWND d) {
+        Type(d, u"4242");
+        typedStored = sheet.oem().dwStartNumber;
+        CheckDlgButton(d, 2167, BST_CHECKED);
+        CheckDlgButton(d, 2168, BST_UNCHECKED);
+        SendMessageW(d, WM_COMMAND, MAKEWPARAM(2167, BN_CLICKED), 0);
+        SendMessageW(d, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    EXPECT_EQ(typedStored, 4242u);
+    EXPECT_EQ(sheet.oem().dwStartNumber, 3u);
+    EXPECT_EQ(sheet.oem().bDigit, 1u);
+}
+
 }  // namespace

@@ -30,6 +30,8 @@ void Stamp_FormatSampleText(WORD dateFormat, BOOL withTime, WORD timeFormat, WCH
                             bool* complete);
 
 // ---- Copy protection ----
+// The distribution number dialog (183): the first distribution number and its digits.
+INT_PTR CALLBACK Stamp_DistributionNumberProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // The combos of the string and of the background pattern, in every copy-protection dialog.
 constexpr int kStringCombo = 2129, kPatternCombo = 2155;
 // The device's answer of its registered strings: i16 count, 2 reserved bytes, then 8 entries of

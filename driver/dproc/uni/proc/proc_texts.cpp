@@ -350,6 +350,15 @@ const std::vector<TableDef>& TableDefs()
              {{2154}, u"", "CPE_CP_Pattern"},
              {{2367}, u"", "CPE_String"},
          }},
+        {"Dlg_DistributionNumEdit",
+         {
+             {{183}, u"", "Dlg_DistributionNumEdit"},
+             {{2165}, u"", "StartNumber"},
+             {{2166}, u"", "StartNumberRange"},
+             {{2167}, u"", "StartNumber8DigitFix"},
+             {{2168}, u"", "StartNumberRequireDigit"},
+             {{2088}, u"", "StartNumberPreview"},
+         }},
         {"Dlg_OverlayInfo",
          {
              {{119, 195}, u"", "Dlg_OverlayInfo"},
