@@ -140,6 +140,9 @@ struct SheetOwnedObject {
     void* object;
     void (*release)(void*);
 };
+// The page-stamp dialogs: who opened the date and time format dialog (BYTE: 1 copy protection,
+// 2 the date stamp).
+constexpr size_t kWorkAreaDateTimeFormatCaller = 164200;
 // SheetOwnedObject: the sheet's constraint engine, made at its first evaluation.
 constexpr size_t kWorkAreaConstraintEngine = 163600;
 // The Easy Set selector's fields (pointers and handles unaligned: copy them).

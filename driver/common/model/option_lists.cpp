@@ -123,7 +123,9 @@ void FillRecord(BYTE* at, RecordKind kind, const Value& value)
         break;
     }
     case RecordKind::ItemShort: {
-        SHORT extra = value.key.rfind("CPE_MachineSetting", 0) == 0 ? 1 : NupStringId(value.key);
+        // The registered strings and the background patterns are slots the device fills.
+        const bool deviceSlot = value.key.rfind("CPE_MachineSetting", 0) == 0 || value.key.rfind("CPE_CP_Pattern", 0) == 0;
+        SHORT extra = deviceSlot ? 1 : NupStringId(value.key);
         std::memcpy(at + offsetof(NupListItem, extra), &extra, sizeof(extra));
         break;
     }

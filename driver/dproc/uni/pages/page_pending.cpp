@@ -23,8 +23,4 @@ INT_PTR CALLBACK Dlg_ImageShiftProc(HWND dialog, UINT message, WPARAM, LPARAM) {
 INT_PTR CALLBACK Dlg_BookletSettingProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
 // ---- Cover Page ----
 // ---- Stamp/Composition page ----
-INT_PTR CALLBACK Stamp_HeaderFooterDlgProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
-INT_PTR CALLBACK Stamp_DateTimePageDlgProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
-INT_PTR CALLBACK Stamp_NumberingDlgProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
 INT_PTR CALLBACK Stamp_CopyProtectDlgProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
-INT_PTR CALLBACK Stamp_CopyProtectEditDlgProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }

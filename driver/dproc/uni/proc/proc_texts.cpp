@@ -10,6 +10,7 @@
 #include "proc/proc_state.h"
 #include "proc/proc_text_lists.h"
 #include "proc/proc_texts.h"
+#include "pages/page_stamp_dialogs.h"
 #include "sibling.h"
 #include "win/wstr.h"
 #include "xpd.h"
@@ -285,6 +286,116 @@ const std::vector<TableDef>& TableDefs()
              {{1056}, u"", "WM_Transparent"},
              {{1054}, u"", "WM_FirstPage"},
              {{1234}, u"", "WM_Repeat"},
+         }},
+        // The numbering dialogs of the Stamp/Composition page (templates 143 and 193).
+        {"Dlg_HeaderFooter",
+         {
+             {{143}, u"", "Dlg_HeaderFooter"},
+             {{1579}, u"", "HF_Numbering"},
+             {{1705}, u"", "HF_Type"},
+             {{1710}, u"", "HF_PagetoPrint"},
+             {{1712}, u"", "HF_StartNumber"},
+             {{1716}, u"", "HF_PageStartNumRange"},
+             {{1717}, u"", "HF_Color"},
+         }},
+        {"Dlg_NumberingEdit",
+         {
+             {{193}, u"", "Dlg_NumberingEdit"},
+             {{1705}, u"", "NME_Type"},
+             {{1710}, u"", "NME_PagetoPrint"},
+             {{1712}, u"", "NME_StartNumber"},
+             {{1716}, u"", "NME_StartNumberRange"},
+             {{1717}, u"", "NME_Color"},
+             {{2341}, u"", "NME_Density"},
+         }},
+        // The date/time/page dialog (templates 2055 and 191) and the two dialogs it opens.
+        {"Dlg_DateTimePageEdit",
+         {
+             {{2055, 191}, u"", "Dlg_DateTimePageEdit"},
+             {{2237}, u"", "DPE_DateTime"},
+             {{2058}, u"", "DPE_DateTimeFormat"},
+             {{2060}, u"", "DPE_DateTimeEdit"},
+             {{1041}, u"", "DPE_DateTimePagetoPrint"},
+             {{2063}, u"", "DPE_DateTimeColor"},
+             {{2065}, u"", "DPE_DateTimePosition"},
+             {{2239}, u"", "DPE_PageNumber"},
+             {{1604}, u"", "DPE_PageNumStartPage"},
+             {{1390}, u"", "DPE_PageNumStartPageRange"},
+             {{1606}, u"", "DPE_PageNumStartNum"},
+             {{1392}, u"", "DPE_PageNumStartNumRange"},
+             {{2548}, u"", "DPE_PageNumStartNum2"},
+             {{2550}, u"", "DPE_PageNumStartNum2Edit"},
+             {{2077}, u"", "DPE_PageNumPrintCover"},
+             {{2079}, u"", "DPE_PageNumColor"},
+             {{2081}, u"", "DPE_PageNumPosition"},
+             {{2573}, u"", "DPE_PageNumSkipPages"},
+         }},
+        {"Dlg_DateTimeFormat",
+         {
+             {{2083}, u"", "Dlg_DateTimeFormat"},
+             {{2084}, u"", "DateFormat"},
+             {{2086}, u"", "TimeFormat"},
+             {{2088}, u"", "DateTimePreview"},
+         }},
+        {"Dlg_PageNumStartNum",
+         {
+             {{2551}, u"", "Dlg_PageNumStartNum"},
+             {{2552}, u"", "DPE_PN_PageNumFormat"},
+             {{2554}, u"", "DPE_PN_ChapterNum"},
+             {{2557}, u"", "DPE_PN_ChapterNumRange"},
+             {{1606}, u"", "DPE_PageNumStartNum"},
+             {{1392}, u"", "DPE_PageNumStartNumRange"},
+             {{2559}, u"", "DPE_PN_Preview"},
+             {{2561}, u"", "DPE_PN_ChapterPreview"},
+         }},
+        // The copy-protection editor (2124) with its pages, then the simple dialog (198).
+        {"Dlg_CopyProtectEdit",
+         {
+             {{2124}, u"", "Dlg_CopyProtectEdit"},
+             {{2126}, u"", "CPE_PrintItem"},
+             {{2127}, u"", "CPE_Type"},
+             {{2128}, u"", "CPE_String"},
+             {{2130}, u"", "CPE_DateTime"},
+             {{2131}, u"", "CPE_DateTimeFormat"},
+             {{2133}, u"", "CPE_DateTimeEdit"},
+             {{2134}, u"", "CPE_SerialNumber"},
+             {{2135}, u"", "CPE_DistributionNumber"},
+             {{2136}, u"", "CPE_StartNumber"},
+             {{2138}, u"", "CPE_DistributionNumEdit"},
+             {{2139}, u"", "CPE_JobNumber"},
+             {{2140}, u"", "CPE_TextSetting"},
+             {{2141}, u"", "CPE_TextSize"},
+             {{2143}, u"", "CPE_TextAngle"},
+             {{2145}, u"", "CPE_CompositeMethod"},
+             {{2147}, u"", "CPE_CopyProtect"},
+             {{2148}, u"", "CPE_Stamp"},
+             {{2149}, u"", "CPE_CopyProtectSetting"},
+             {{2150}, u"", "CPE_CP_Effect"},
+             {{2152}, u"", "CPE_CP_Placement"},
+             {{2154}, u"", "CPE_CP_Pattern"},
+             {{2156}, u"", "CPE_CP_Color"},
+             {{2158}, u"", "CPE_CP_DensitySetting"},
+             {{2159}, u"", "CPE_StampSetting"},
+             {{2160}, u"", "CPE_SS_Placement"},
+             {{2162}, u"", "CPE_SS_Color"},
+             {{2164}, u"", "CPE_SS_DensitySetting"},
+             {{2581}, u"", "CPE_RefreshOption"},
+             {{1032}, u"", "CPE_Printitem_Default"},
+         }},
+        {"Dlg_CopyProtectEdit",
+         {
+             {{198}, u"", "Dlg_CopyProtectEdit"},
+             {{2154}, u"", "CPE_CP_Pattern"},
+             {{2367}, u"", "CPE_String"},
+         }},
+        {"Dlg_DistributionNumEdit",
+         {
+             {{183}, u"", "Dlg_DistributionNumEdit"},
+             {{2165}, u"", "StartNumber"},
+             {{2166}, u"", "StartNumberRange"},
+             {{2167}, u"", "StartNumber8DigitFix"},
+             {{2168}, u"", "StartNumberRequireDigit"},
+             {{2088}, u"", "StartNumberPreview"},
          }},
         {"Dlg_OverlayInfo",
          {
@@ -1100,6 +1211,7 @@ void RunSpecial(XpdFile* file, Special special)
             Xpd_LoadOrderedOptionNames(file, "CPE_StringTYPE3_op", ListOfEntry("CPE_StringTYPE3_op"));
         else
             LoadNames(file, "CPE_String");
+        Stamp_KeepLoadedStrings();
         break;
     case Special::NupOrderNames: Txt_NameNupOrderLists(); break;
     case Special::PerPageTexts: {
