@@ -150,8 +150,6 @@ constexpr size_t kWorkAreaEasySetList = 164000;          // EasySetList*: the sh
 constexpr size_t kWorkAreaSideListsStorer = 164008;      // HWND: the first page that applied the sheet
 constexpr size_t kWorkAreaAuthValuesLoaded = 164016;     // LONG: the authentication values were read
 constexpr size_t kWorkAreaInterimAnswersRead = 164020;   // LONG: the interim answers were read once
-constexpr size_t kWorkAreaUpdateCountAtLoad = 164024;    // LONG: the middle-server update count at load
-constexpr size_t kWorkAreaInterimAnswers = 164028;       // InterimUI*: the sheet's interim answers
 // Three printer-resident profile lists (RGB source, simulation, destination): ProfileRef* each,
 // then their three DWORD counts.
 constexpr size_t kWorkAreaResidentProfiles = 164036;

@@ -76,6 +76,13 @@ void LoadProfiles(const PageContext* context, HANDLE printer)
     }
 }
 
+// The sheet's copy of the middle-server answers, kept in its work area.
+InterimUI* SheetAnswers(const PageContext* context)
+{
+    BYTE* area = Mdl_GetPageWorkArea(context);
+    return area ? reinterpret_cast<InterimUI*>(area + sc::kWorkAreaInterimAnswers) : nullptr;
+}
+
 void LoadAuthentication(const PageContext* context, HANDLE printer)
 {
     OEMDEV* settings = Mdl_GetOEMDev(context);
@@ -84,18 +91,16 @@ void LoadAuthentication(const PageContext* context, HANDLE printer)
         Ui_SetWorkAreaField<LONG>(context, sc::kWorkAreaAuthValuesLoaded, 1);
     }
     if (ModelHas(&ModelRecord::InterimAuthenticSetting) && !Ui_WorkAreaField<LONG>(context, sc::kWorkAreaInterimAnswersRead)) {
-        Ui_SetWorkAreaField<LONG>(context, sc::kWorkAreaInterimAnswersRead, 1);
-        auto* answers = static_cast<InterimUI*>(LocalAlloc(LPTR, sizeof(InterimUI)));
-        if (answers && Auth_ReadInterimUI(printer, answers)) {
-            Auth_WriteInterimUITmp(printer, answers);
-            Ui_SetWorkAreaField(context, sc::kWorkAreaInterimAnswers, answers);
-        } else if (answers) {
-            LocalFree(answers);
-        }
+        // The sheet's copy of the answers lies in its work area; the flag says whether it holds
+        // what the user stored (2) or could not be read (1).
+        InterimUI* answers = SheetAnswers(context);
+        const bool read = answers && Auth_ReadInterimUI(printer, answers);
+        if (read) Auth_WriteInterimUITmp(printer, answers);
+        Ui_SetWorkAreaField<LONG>(context, sc::kWorkAreaInterimAnswersRead, read ? 2 : 1);
     }
     LONG count = 0;
     if (!Auth_ReadUpdateCount(printer, &count)) count = 0;
-    Ui_SetWorkAreaField<LONG>(context, sc::kWorkAreaUpdateCountAtLoad, count);
+    Ui_SetWorkAreaField<LONG>(context, sc::kWorkAreaInterimUpdateCount, count);
     if (BYTE* area = Mdl_GetPageWorkArea(context))
         Mdl_ReadFixSettingList(printer, reinterpret_cast<FixSettingList*>(area + sc::kWorkAreaFixSettings));
 }
@@ -135,8 +140,8 @@ void Es_SaveSideLists(const PageContext* context)
     // sheet read them.
     if (ModelHas(&ModelRecord::InterimAuthenticSetting) && Auth_IsMiddleServerAuth(context)) {
         LONG count = 0;
-        const LONG atLoad = Ui_WorkAreaField<LONG>(context, sc::kWorkAreaUpdateCountAtLoad);
-        const auto* answers = Ui_WorkAreaField<InterimUI*>(context, sc::kWorkAreaInterimAnswers);
+        const LONG atLoad = Ui_WorkAreaField<LONG>(context, sc::kWorkAreaInterimUpdateCount);
+        const InterimUI* answers = Ui_WorkAreaField<LONG>(context, sc::kWorkAreaInterimAnswersRead) == 2 ? SheetAnswers(context) : nullptr;
         if (answers && atLoad != 0 && Auth_ReadUpdateCount(printer, &count) && count == atLoad) {
             Auth_WriteInterimUI(printer, answers);
             Auth_WriteInterimUITmp(printer, answers);
@@ -157,9 +162,6 @@ void Es_FreeSideLists(const PageContext* context)
         Ui_SetWorkAreaField<ResidentProfileEntry*>(context, ProfileSlot(kind), nullptr);
         Ui_SetWorkAreaField<DWORD>(context, ProfileCountSlot(kind), 0);
     }
-    if (auto* answers = Ui_WorkAreaField<InterimUI*>(context, sc::kWorkAreaInterimAnswers)) {
-        Auth_WipeSecret(answers, sizeof *answers);
-        LocalFree(answers);
-    }
-    Ui_SetWorkAreaField<InterimUI*>(context, sc::kWorkAreaInterimAnswers, nullptr);
+    if (InterimUI* answers = SheetAnswers(context)) Auth_WipeSecret(answers, sizeof *answers);
+    Ui_SetWorkAreaField<LONG>(context, sc::kWorkAreaInterimAnswersRead, 0);
 }
