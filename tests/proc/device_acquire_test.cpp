@@ -300,7 +300,9 @@ TEST(WebShopAddress, OnlyAnHttpOrHttpsUrlIsOpened)
     for (const auto& c : cases) {
         WCHAR url[260];
         EXPECT_EQ(Prn_WebShopUrl(c.address, url) != FALSE, c.opened) << c.address;
-        if (c.opened) EXPECT_EQ(wstr::ToUtf8(wstr::View(url)), c.address);
+        if (c.opened) {
+            EXPECT_EQ(wstr::ToUtf8(wstr::View(url)), c.address);
+        }
     }
 }
 

@@ -563,9 +563,15 @@ TEST_F(ConnectionTest, DeviceModesSelectTheAuthenticationOptions)
         char address[] = "192.0.2.10";
         int changed = -1;
         EXPECT_EQ(DVCX_GetAuthDevOption(printer_, address, &devOption, &changed), c.answered) << c.auth;
-        if (c.authValue) EXPECT_TRUE(Mdl_IsDevOptionValue(&devOption, g_deviceOptionTable, "DevUserAuthentication", c.authValue)) << c.auth;
-        if (!c.answered) EXPECT_EQ(std::memcmp(&before, &devOption, sizeof before), 0) << c.auth;
-        if (c.accountValue) EXPECT_TRUE(Mdl_IsDevOptionValue(&devOption, g_deviceOptionTable, "DevAccountTrack", c.accountValue)) << c.account;
+        if (c.authValue) {
+            EXPECT_TRUE(Mdl_IsDevOptionValue(&devOption, g_deviceOptionTable, "DevUserAuthentication", c.authValue)) << c.auth;
+        }
+        if (!c.answered) {
+            EXPECT_EQ(std::memcmp(&before, &devOption, sizeof before), 0) << c.auth;
+        }
+        if (c.accountValue) {
+            EXPECT_TRUE(Mdl_IsDevOptionValue(&devOption, g_deviceOptionTable, "DevAccountTrack", c.accountValue)) << c.account;
+        }
         EXPECT_EQ(changed, std::memcmp(&before, &devOption, sizeof before) != 0 ? 1 : 0) << c.auth;
     }
     g_modelRecord->InterimAuthenticSetting = savedMiddle;
@@ -601,7 +607,9 @@ TEST_F(ConnectionTest, EncryptionKeyIsAskedOnlyAfterASuccessfulLogin)
         const bool asked = std::find(calls.begin(), calls.end(), "DVCXGetPrinterEncryptionSetting") != calls.end();
         EXPECT_EQ(asked, c.answered != FALSE) << c.what;
         EXPECT_NE(std::find(calls.begin(), calls.end(), "DVCXAccessEnd"), calls.end()) << c.what << ": the connection is closed";
-        if (c.answered) EXPECT_STREQ(setting.kind, "UserDefined");
+        if (c.answered) {
+            EXPECT_STREQ(setting.kind, "UserDefined");
+        }
     }
 }
 

@@ -274,7 +274,9 @@ TEST_F(EasySetSelectorTest, APageStartWithoutFormsTurnsTheOverlayOff)
         HWND page = Basics(sheet);
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(sheet.oem().bOverlay, 0);
-        if (c.switchAfter >= 0) EXPECT_EQ(sheet.oem().nOverlay_Switch_op, c.switchAfter);
+        if (c.switchAfter >= 0) {
+            EXPECT_EQ(sheet.oem().nOverlay_Switch_op, c.switchAfter);
+        }
         EXPECT_EQ(std::u16string(wstr::View(sheet.oem().szOvlFname_PS)), c.nameKept ? u"LOGO" : u"");
         Close();
     }

@@ -292,8 +292,6 @@ TEST_F(OverlayDialogTest, TheDeviceFormTemplateListsRegisteredFormsAndNeedsNoPla
     *model = saved;
 }
 
-}  // namespace
-
 // The management dialog of the device forms, opened from the device-form template's button.
 class ManageFormsTest : public OverlayDialogTest {
 protected:
@@ -654,3 +652,5 @@ TEST_F(DeviceOverlayTest, OnlyAWholePermutationIsUsedAsTheStoredOrder)
         }, IDCANCEL));
     }
 }
+
+}  // namespace

@@ -173,7 +173,9 @@ TEST_F(NumberingDialogTest, HeaderFooterStartNumberRange)
         EXPECT_EQ(result, c.result) << typed;
         EXPECT_EQ(sheet.oem().nNumberingStartNum, c.stored) << typed;
         EXPECT_TRUE(boxes_.empty()) << typed;
-        if (c.result != IDOK) EXPECT_EQ(focused, edit) << typed;
+        if (c.result != IDOK) {
+            EXPECT_EQ(focused, edit) << typed;
+        }
     }
 }
 

@@ -102,7 +102,8 @@ BOOL Es_LoadPresetNames(XpdFile* file, EasySetPresetNames* out)
     std::vector<EasySetPresetName> names;
     Xpd_VisitTextItems(file, "EasySet", [&](const char* key, const XpdTextItem&) {
         EasySetPresetName name{};
-        std::strncpy(name.key, key, sizeof name.key - 1);
+        const size_t length = std::min(std::strlen(key), sizeof name.key - 1);
+        std::memcpy(name.key, key, length);
         names.push_back(name);
         return true;
     });
