@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int kNameLabel = 1900, kName = 1901, kIconOn = 1902, kIcon = 1903, kSharing = 1904, kSharingStop = 1995;
+constexpr int kNameLabel = 1900, kName = 1901, kIconOn = 1902, kIcon = 1903, kSharing = 1904;
 constexpr int kCommentLabel = 1905, kComment = 1906, kHelpButton = 9;
 constexpr int kNameChars = 30, kCommentChars = 255;
 constexpr int kSharedLimit = 30;
