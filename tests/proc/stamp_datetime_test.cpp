@@ -23,10 +23,8 @@ namespace {
 
 using cst_test::Sheet;
 
-constexpr int kDate = 2237, kFormatSample = 2059, kDateEdit = 2060, kDatePages = 2238, kDateColour = 2064,
-              kDatePosition = 2066, kPage = 2239, kStartPage = 2240, kStartNum = 2241, kSample = 2549,
-              kStartButton = 2550, kCover = 2077, kCoverList = 1051, kPageColour = 2080, kPagePosition = 2082,
-              kDefault = 1032;
+constexpr int kDate = 2237, kFormatSample = 2059, kDateEdit = 2060, kDateColour = 2064, kStartPage = 2240,
+              kStartNum = 2241, kSample = 2549, kStartButton = 2550, kPageColour = 2080, kDefault = 1032;
 constexpr int kDateList = 2085, kTimeCheck = 2086, kTimeList = 2087, kPreview = 2089;
 constexpr int kFormatList = 2553, kChapter = 2555, kStartSample = 2560;
 
