@@ -191,8 +191,8 @@ TEST_F(DateTimeDialogTest, HiddenColourListsKeepTheStoredColours)
         EXPECT_EQ(result, IDOK);
         EXPECT_FALSE(shown);
         EXPECT_EQ(sheet.oem().DateTimePageNo.bDateTime, 1) << colour;
-        EXPECT_EQ(sheet.oem().DateTimePageNo.nDT_Color, colour);
-        EXPECT_EQ(sheet.oem().DateTimePageNo.nPN_PrintNumColor, colour);
+        EXPECT_EQ(+sheet.oem().DateTimePageNo.nDT_Color, colour);
+        EXPECT_EQ(+sheet.oem().DateTimePageNo.nPN_PrintNumColor, colour);
     }
 }
 
@@ -286,9 +286,9 @@ TEST_F(DateTimeDialogTest, TheFormatDialogEditsItsCallersRecord)
         const DateTimeFormat& edited = caller == kDateTimeCallerCopyProtect ? sheet.oem().CP_DateTime : sheet.oem().DPE_DateTime;
         const DateTimeFormat& other = caller == kDateTimeCallerCopyProtect ? sheet.oem().DPE_DateTime : sheet.oem().CP_DateTime;
         const DateTimeFormat& otherBefore = caller == kDateTimeCallerCopyProtect ? before.DPE_DateTime : before.CP_DateTime;
-        EXPECT_EQ(edited.wDateFormat, 3);
-        EXPECT_EQ(edited.bTimeFormat, 1u);
-        EXPECT_EQ(edited.wTimeFormat, 2);
+        EXPECT_EQ(+edited.wDateFormat, 3);
+        EXPECT_EQ(DWORD{edited.bTimeFormat}, 1u);
+        EXPECT_EQ(+edited.wTimeFormat, 2);
         EXPECT_EQ(std::memcmp(&other, &otherBefore, sizeof other), 0) << int(caller);
     }
 }

@@ -92,8 +92,21 @@ void Limits(const Side& side, LONG& minimum, LONG& maximum)
     maximum = m ? (side.width ? m->UserPaper_WidthMax : m->UserPaper_LengthMax) : 0;
 }
 
-SHORT& MetricOf(SizeI16& size, const Side& side) { return side.width ? size.cx : size.cy; }
-LONG& InchOf(SizeI32& size, const Side& side) { return side.width ? size.cx : size.cy; }
+// The sizes lie in the packed settings record: they are assigned, never bound by reference.
+void SetMetric(SizeI16& size, const Side& side, SHORT value)
+{
+    if (side.width)
+        size.cx = value;
+    else
+        size.cy = value;
+}
+void SetInch(SizeI32& size, const Side& side, LONG value)
+{
+    if (side.width)
+        size.cx = value;
+    else
+        size.cy = value;
+}
 
 bool InchUnit(HWND dialog) { return IsDlgButtonChecked(dialog, kMillimetres) != BST_CHECKED; }
 
@@ -233,8 +246,8 @@ bool StoreSide(HWND dialog, PageContext* context, const Side& side, bool clamp, 
             inch = Dlg_InchFromMetric(metric, K());
         }
     }
-    MetricOf(*set.metric, side) = static_cast<SHORT>(metric);
-    InchOf(*set.inch, side) = inch;
+    SetMetric(*set.metric, side, static_cast<SHORT>(metric));
+    SetInch(*set.inch, side, inch);
     return true;
 }
 

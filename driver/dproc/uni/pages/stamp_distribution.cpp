@@ -45,8 +45,8 @@ void Range(LONG* low, LONG* high)
     *low = kLowest;
     *high = kHighest;
     if (!m || m->CPE_StartNumberMin > m->CPE_StartNumberMax) return;
-    *low = std::clamp<LONG>(m->CPE_StartNumberMin, kLowest, kHighest);
-    *high = std::clamp<LONG>(m->CPE_StartNumberMax, kLowest, kHighest);
+    *low = std::clamp<LONG>(LONG{m->CPE_StartNumberMin}, kLowest, kHighest);
+    *high = std::clamp<LONG>(LONG{m->CPE_StartNumberMax}, kLowest, kHighest);
 }
 
 void PreviewAndLock(HWND dialog, PageContext* context)
