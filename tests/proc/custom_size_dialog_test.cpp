@@ -147,9 +147,9 @@ TEST_F(CustomSizeTest, RoundedMillimetreLimitsStandForTheExactLimits)
         }, IDOK);
         EXPECT_EQ(result, IDOK);
         EXPECT_EQ(range, "mm [139...432]");
-        EXPECT_EQ(sheet.oem().sizInUserDefPaperMM.cx, c.storedWidth);
-        EXPECT_EQ(sheet.oem().sizInUserDefPaperIN.cx, c.storedInch);
-        EXPECT_EQ(sheet.oem().sizInUserDefPaperMM.cy, 4200) << "the length is as shown";
+        EXPECT_EQ(+sheet.oem().sizInUserDefPaperMM.cx, c.storedWidth);
+        EXPECT_EQ(+sheet.oem().sizInUserDefPaperIN.cx, c.storedInch);
+        EXPECT_EQ(+sheet.oem().sizInUserDefPaperMM.cy, 4200) << "the length is as shown";
     }
 }
 
@@ -185,10 +185,10 @@ TEST_F(CustomSizeTest, InchesKeepTheStoredSizesUntilTyped)
         }, IDOK);
         EXPECT_EQ(width, "8.27");
         EXPECT_EQ(sheet.oem().byUnitInUserDefPaper, 1);
-        EXPECT_EQ(sheet.oem().sizInUserDefPaperMM.cx, 2101);
-        EXPECT_EQ(sheet.oem().sizInUserDefPaperMM.cy, 2972);
-        EXPECT_EQ(sheet.oem().sizInUserDefPaperIN.cx, 827);
-        EXPECT_EQ(sheet.oem().sizInUserDefPaperIN.cy, 1170);
+        EXPECT_EQ(+sheet.oem().sizInUserDefPaperMM.cx, 2101);
+        EXPECT_EQ(+sheet.oem().sizInUserDefPaperMM.cy, 2972);
+        EXPECT_EQ(+sheet.oem().sizInUserDefPaperIN.cx, 827);
+        EXPECT_EQ(+sheet.oem().sizInUserDefPaperIN.cy, 1170);
     }
     {
         Sheet& sheet = NewSheet(2101, 2972, 827, 1170, 0);
@@ -199,9 +199,9 @@ TEST_F(CustomSizeTest, InchesKeepTheStoredSizesUntilTyped)
             Type(d, kWidthEdit, u"8.5");
         }, IDOK);
         EXPECT_EQ(range, "inch [5.49...17.00]");
-        EXPECT_EQ(sheet.oem().sizInUserDefPaperIN.cx, 850);
-        EXPECT_EQ(sheet.oem().sizInUserDefPaperMM.cx, 2159);
-        EXPECT_EQ(sheet.oem().sizInUserDefPaperIN.cy, 1170) << "the length text parses back to its value";
+        EXPECT_EQ(+sheet.oem().sizInUserDefPaperIN.cx, 850);
+        EXPECT_EQ(+sheet.oem().sizInUserDefPaperMM.cx, 2159);
+        EXPECT_EQ(+sheet.oem().sizInUserDefPaperIN.cy, 1170) << "the length text parses back to its value";
     }
 }
 
@@ -218,8 +218,8 @@ TEST_F(CustomSizeTest, FineUnitsStoreTenthsAndThousandths)
     }, IDOK);
     EXPECT_EQ(range, "mm [139.4...487.0]");
     EXPECT_EQ(shown, "420.0");
-    EXPECT_EQ(sheet.oem().sizInUserDefPaperMM.cx, 2100);
-    EXPECT_EQ(sheet.oem().sizInUserDefPaperIN.cx, 8268);
+    EXPECT_EQ(+sheet.oem().sizInUserDefPaperMM.cx, 2100);
+    EXPECT_EQ(+sheet.oem().sizInUserDefPaperIN.cx, 8268);
 }
 
 // Cancel after typing and unit switches puts the whole record back.
@@ -235,10 +235,10 @@ TEST_F(CustomSizeTest, CancelRestoresTheRecord)
         Unit(d, kMillimetres);
     }, IDCANCEL);
     EXPECT_EQ(result, IDCANCEL);
-    EXPECT_EQ(sheet.oem().sizInUserDefPaperMM.cx, 2100);
-    EXPECT_EQ(sheet.oem().sizInUserDefPaperMM.cy, 2970);
-    EXPECT_EQ(sheet.oem().sizInUserDefPaperIN.cx, 827);
-    EXPECT_EQ(sheet.oem().sizInUserDefPaperIN.cy, 1169);
+    EXPECT_EQ(+sheet.oem().sizInUserDefPaperMM.cx, 2100);
+    EXPECT_EQ(+sheet.oem().sizInUserDefPaperMM.cy, 2970);
+    EXPECT_EQ(+sheet.oem().sizInUserDefPaperIN.cx, 827);
+    EXPECT_EQ(+sheet.oem().sizInUserDefPaperIN.cy, 1169);
     EXPECT_EQ(sheet.oem().byUnitInUserDefPaper, 0);
     EXPECT_EQ(sheet.oem().nPaperSize, paper);
 }
