@@ -12,7 +12,6 @@
 #include "cst/cst_work_area.h"
 #include "devmode/devmode_ops.h"
 #include "devmode/doc_defaults.h"
-#include "devmode/user_registry.h"
 #include "proc/proc_context.h"
 #include "proc_fixture.h"
 #include "sheet_context.h"
@@ -43,11 +42,7 @@ struct Sheet {
     Sheet(const Sheet&) = delete;
     Sheet& operator=(const Sheet&) = delete;
     // The sheet releases what it owns when it goes, as the printer interface library does.
-    ~Sheet()
-    {
-        sheet_context::ReleaseOwnedObject(workArea(), sheet_context::kWorkAreaConstraintEngine);
-        Mdl_FreeSheetInterSheetLists(workArea());
-    }
+    ~Sheet() { sheet_context::ReleaseOwnedObject(workArea(), sheet_context::kWorkAreaConstraintEngine); }
     OEMDEV& oem() { return block->oem; }
     DevOption& devOption() { return block->devDMode.devOption; }
     BYTE* workArea() { return bytes.data() + sheet_context::kPageWorkArea; }
