@@ -45,8 +45,7 @@ bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST
 void SaveInit(HWND dialog, const PageContext* context)
 {
     SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(context));
-    if (DlgDispStringRow* common = Ui_DlgTextTable("Property_0")) ReplaceDlgDispStringCmnItem(dialog, common);
-    if (DlgDispStringRow* own = Ui_DlgTextTable("Dlg_SaveEasySet")) ReplaceDlgDispString(dialog, own);
+    Ui_ShowDialogTexts(dialog, "Dlg_SaveEasySet");
     Ui_LimitEditText(dialog, nullptr, kName, kNameChars);
     Ui_LimitEditText(dialog, nullptr, kComment, kCommentChars);
 

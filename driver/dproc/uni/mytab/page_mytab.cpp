@@ -75,8 +75,7 @@ bool DeviceHook(int dialogId, HWND window, UINT message, WPARAM wParam, LPARAM l
 
 void ApplyTexts(HWND dialog, const char* table)
 {
-    if (DlgDispStringRow* common = Ui_DlgTextTable("Property_0")) ReplaceDlgDispStringCmnItem(dialog, common);
-    if (DlgDispStringRow* own = Ui_DlgTextTable(table)) ReplaceDlgDispString(dialog, own);
+    Ui_ShowDialogTexts(dialog, table);
 }
 
 bool HasHelpPair(const DWORD* pairs, int id)

@@ -165,8 +165,7 @@ int IconOfButton(int id)
 void InitEditDialog(HWND dialog, PageContext* context)
 {
     SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(context));
-    if (DlgDispStringRow* common = Ui_DlgTextTable("Property_0")) ReplaceDlgDispStringCmnItem(dialog, common);
-    if (DlgDispStringRow* own = Ui_DlgTextTable("Dlg_MyTab_Setting")) ReplaceDlgDispString(dialog, own);
+    Ui_ShowDialogTexts(dialog, "Dlg_MyTab_Setting");
     if (Mdl_GetOsVersionClass() > 1)
         for (int id : {kToLeft, kToRight, kUp, kDown, kAcross})
             if (HWND button = GetDlgItem(dialog, id))

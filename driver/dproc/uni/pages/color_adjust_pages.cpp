@@ -303,8 +303,7 @@ void ComboChosen(HWND page, PageContext* context, const PageKind& kind, const Co
 
 void Reload(HWND page, const PageKind& kind, PageContext* context)
 {
-    if (DlgDispStringRow* common = Ui_DlgTextTable("Property_0")) ReplaceDlgDispStringCmnItem(page, common);
-    if (DlgDispStringRow* own = Ui_DlgTextTable("Dlg_ColorAdjust")) ReplaceDlgDispString(page, own);
+    Ui_ShowDialogTexts(page, "Dlg_ColorAdjust");
     Cst_DispHint(page, context, kind.number, TRUE);
     for (const SliderRow& row : kind.sliders) SetUpSlider(page, row);
     for (const ComboRow& row : kind.combos) FillCombo(page, row);

@@ -275,8 +275,7 @@ INT_PTR CALLBACK Dlg_ColorProfilesPageProc(HWND page, UINT message, WPARAM wPara
     if (!context) return FALSE;
     switch (message) {
     case kColorAdjustReload: {
-        if (DlgDispStringRow* common = Ui_DlgTextTable("Property_0")) ReplaceDlgDispStringCmnItem(page, common);
-        if (DlgDispStringRow* own = Ui_DlgTextTable("Dlg_ColorAdjust")) ReplaceDlgDispString(page, own);
+        Ui_ShowDialogTexts(page, "Dlg_ColorAdjust");
         Fill(page);
         if (OEMDEV* s = Mdl_GetOEMDev(context)) ShowValues(page, *s);
         SetWindowLongPtrW(page, DWLP_MSGRESULT, TRUE);

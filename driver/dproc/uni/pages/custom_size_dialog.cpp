@@ -391,8 +391,7 @@ void Init(HWND dialog, PageContext* context)
 {
     SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(context));
     g_flags = {};
-    if (DlgDispStringRow* common = Ui_DlgTextTable("Property_0")) ReplaceDlgDispStringCmnItem(dialog, common);
-    if (DlgDispStringRow* own = Ui_DlgTextTable("Dlg_UserPaper")) ReplaceDlgDispString(dialog, own);
+    Ui_ShowDialogTexts(dialog, "Dlg_UserPaper");
     Cst_DispHint(dialog, context, kDialogNumber, TRUE);
     OEMDEV* settings = Mdl_GetOEMDev(context);
     OEMDEV* backup = Mdl_GetOEMDevBackup(context);

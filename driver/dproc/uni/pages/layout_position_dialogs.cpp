@@ -50,8 +50,7 @@ void Restore(PageContext* context)
 
 void ShowTexts(HWND dialog, const char* table)
 {
-    if (DlgDispStringRow* common = Ui_DlgTextTable("Property_0")) ReplaceDlgDispStringCmnItem(dialog, common);
-    if (DlgDispStringRow* own = Ui_DlgTextTable(table)) ReplaceDlgDispString(dialog, own);
+    Ui_ShowDialogTexts(dialog, table);
 }
 
 void Help(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, const DWORD* ids)

@@ -444,8 +444,7 @@ void InitOverlay(HWND dialog, PageContext* context)
     SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(context));
     OEMDEV* s = Mdl_GetOEMDev(context);
     if (OEMDEV* backup = Mdl_GetOEMDevBackup(context)) std::memcpy(backup, s, sizeof *backup);
-    if (DlgDispStringRow* common = Ui_DlgTextTable("Property_0")) ReplaceDlgDispStringCmnItem(dialog, common);
-    if (DlgDispStringRow* own = Ui_DlgTextTable("Dlg_DevOverlayInfo")) ReplaceDlgDispString(dialog, own);
+    Ui_ShowDialogTexts(dialog, "Dlg_DevOverlayInfo");
     Cst_CreateStopIconTooltips(dialog);
     g_tooltip = Cst_CreateTooltipWindow(dialog);
     for (const auto& [edit, upDown] : {std::pair{kFrontDensity, kFrontUpDown}, std::pair{kBackDensity, kBackUpDown}}) {

@@ -107,8 +107,7 @@ UINT_PTR CALLBACK Ovl_FormFileHookProc(HWND hook, UINT message, WPARAM wParam, L
         const auto* ofn = reinterpret_cast<const OPENFILENAMEW*>(lParam);
         data = ofn ? reinterpret_cast<HookData*>(ofn->lCustData) : nullptr;
         SetWindowLongPtrW(hook, DWLP_USER, reinterpret_cast<LONG_PTR>(data));
-        if (DlgDispStringRow* common = Ui_DlgTextTable("Property_0")) ReplaceDlgDispStringCmnItem(hook, common);
-        if (DlgDispStringRow* own = Ui_DlgTextTable("Dlg_CreateOvlForm")) ReplaceDlgDispString(hook, own);
+        Ui_ShowDialogTexts(hook, "Dlg_CreateOvlForm");
         SendDlgItemMessageW(hook, kNameEdit, EM_LIMITTEXT, kNameChars, 0);
         if (data && data->import) {
             EnableWindow(GetDlgItem(hook, kNameLabel), FALSE);

@@ -77,8 +77,7 @@ INT_PTR Frame(const DialogKind& kind, HWND dialog, UINT message, WPARAM wParam, 
     switch (message) {
     case WM_INITDIALOG: {
         SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-        if (DlgDispStringRow* common = Ui_DlgTextTable("Property_0")) ReplaceDlgDispStringCmnItem(dialog, common);
-        if (DlgDispStringRow* own = Ui_DlgTextTable(kind.table)) ReplaceDlgDispString(dialog, own);
+        Ui_ShowDialogTexts(dialog, kind.table);
         Cst_CreateStopIconTooltips(dialog);
         Tooltips()[dialog] = Cst_CreateTooltipWindow(dialog);
         Cst_StoreStopIconRect(dialog, Cst_StopIcons());

@@ -504,8 +504,7 @@ void Init(HWND dialog, PageContext* context)
     SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(context));
     OEMDEV* s = Mdl_GetOEMDev(context);
     if (OEMDEV* backup = Mdl_GetOEMDevBackup(context)) std::memcpy(backup, s, sizeof *backup);
-    if (DlgDispStringRow* common = Ui_DlgTextTable("Property_0")) ReplaceDlgDispStringCmnItem(dialog, common);
-    if (DlgDispStringRow* own = Ui_DlgTextTable("Dlg_OverlayInfo")) ReplaceDlgDispString(dialog, own);
+    Ui_ShowDialogTexts(dialog, "Dlg_OverlayInfo");
     Cst_CreateStopIconTooltips(dialog);
     g_tooltip = Cst_CreateTooltipWindow(dialog);
     Cst_StoreStopIconRect(dialog, Cst_StopIcons());

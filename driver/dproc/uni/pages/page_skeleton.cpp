@@ -99,9 +99,7 @@ LRESULT InitDialog(const DocPageDescriptor& d, HWND page, PageContext* context)
     // The constraint rules name the dialogs that show a control by their template: a page the
     // sheet made without an id of its own takes its template's.
     if (GetWindowLongPtrW(page, GWLP_ID) == 0) SetWindowLongPtrW(page, GWLP_ID, d.templateId);
-    if (DlgDispStringRow* common = Ui_DlgTextTable("Property_0")) ReplaceDlgDispStringCmnItem(page, common);
-    if (d.textTable)
-        if (DlgDispStringRow* own = Ui_DlgTextTable(d.textTable)) ReplaceDlgDispString(page, own);
+    Ui_ShowDialogTexts(page, d.textTable);
     Ui_MyTabRegisterPage(page, context, d.key);
     if (!Ui_IsInMyTab(context)) {
         Cst_CreateStopIconTooltips(page);

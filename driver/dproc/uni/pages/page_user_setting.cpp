@@ -229,8 +229,7 @@ INT_PTR CALLBACK Dlg_UserSettingProc(HWND dialog, UINT message, WPARAM wParam, L
         SetWindowLongPtrW(dialog, DWLP_USER, lParam);
         OEMDEV* settings = Mdl_GetOEMDev(context);
         if (OEMDEV* backup = Mdl_GetOEMDevBackup(context); settings && backup) std::memcpy(backup, settings, sizeof *backup);
-        if (DlgDispStringRow* common = Ui_DlgTextTable("Property_0")) ReplaceDlgDispStringCmnItem(dialog, common);
-        if (DlgDispStringRow* own = Ui_DlgTextTable("Dlg_UserSetting")) ReplaceDlgDispString(dialog, own);
+        Ui_ShowDialogTexts(dialog, "Dlg_UserSetting");
         Cst_CreateStopIconTooltips(dialog);
         HWND tooltip = Cst_CreateTooltipWindow(dialog);
         Tooltips()[dialog] = tooltip;

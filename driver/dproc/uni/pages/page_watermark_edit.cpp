@@ -734,8 +734,7 @@ void Ok(HWND dialog)
 void Init(HWND dialog, PageContext* context)
 {
     SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(context));
-    if (DlgDispStringRow* common = Ui_DlgTextTable("Property_0")) ReplaceDlgDispStringCmnItem(dialog, common);
-    if (DlgDispStringRow* own = Ui_DlgTextTable("Dlg_Watermark")) ReplaceDlgDispString(dialog, own);
+    Ui_ShowDialogTexts(dialog, "Dlg_Watermark");
     DialogState& state = State(dialog);
     Cst_CreateStopIconTooltips(dialog);
     state.tooltip = Cst_CreateTooltipWindow(dialog);

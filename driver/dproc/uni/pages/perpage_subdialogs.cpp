@@ -44,8 +44,7 @@ INT_PTR CancelAtStart(HWND dialog, UINT message)
 
 void LoadTexts(HWND dialog, const char* table)
 {
-    if (DlgDispStringRow* common = Ui_DlgTextTable("Property_0")) ReplaceDlgDispStringCmnItem(dialog, common);
-    if (DlgDispStringRow* own = Ui_DlgTextTable(table)) ReplaceDlgDispString(dialog, own);
+    Ui_ShowDialogTexts(dialog, table);
 }
 
 InterSheetList* CurrentList()

@@ -259,8 +259,7 @@ void Init(HWND dialog, PageContext* context)
     g.dialog = dialog;
     g.context = context;
     SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(context));
-    if (DlgDispStringRow* common = Ui_DlgTextTable("Property_0")) ReplaceDlgDispStringCmnItem(dialog, common);
-    if (DlgDispStringRow* own = Ui_DlgTextTable("Dlg_TabPaperSettings")) ReplaceDlgDispString(dialog, own);
+    Ui_ShowDialogTexts(dialog, "Dlg_TabPaperSettings");
     FillCombo(kPaper, Papers());
     void* counts = Mdl_FindOutsideList("TabPaperNumofTab");
     FillCombo(kTabCount, counts ? counts : Mdl_FindFeatureList("TabPaperNumofTab"));

@@ -228,8 +228,7 @@ void Init(HWND dialog, PageContext* context)
     OEMDEV* settings = Mdl_GetOEMDev(context);
     OEMDEV* backup = Mdl_GetOEMDevBackup(context);
     if (settings && backup) std::memcpy(backup, settings, sizeof *backup);
-    if (DlgDispStringRow* common = Ui_DlgTextTable("Property_0")) ReplaceDlgDispStringCmnItem(dialog, common);
-    if (DlgDispStringRow* own = Ui_DlgTextTable("Dlg_ColorAdjust_T1")) ReplaceDlgDispString(dialog, own);
+    Ui_ShowDialogTexts(dialog, "Dlg_ColorAdjust_T1");
     Cst_DispHint(dialog, context, kDialogNumber, TRUE);
     CloseGaps(dialog);
     for (Row row : {kDensity, kBrightness, kContrast}) {

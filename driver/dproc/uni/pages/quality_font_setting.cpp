@@ -290,8 +290,7 @@ void PrinterFontChosen(HWND dialog)
 void Init(HWND dialog, PageContext* context)
 {
     SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(context));
-    if (DlgDispStringRow* common = Ui_DlgTextTable("Property_0")) ReplaceDlgDispStringCmnItem(dialog, common);
-    if (DlgDispStringRow* own = Ui_DlgTextTable("Dlg_FontSetting")) ReplaceDlgDispString(dialog, own);
+    Ui_ShowDialogTexts(dialog, "Dlg_FontSetting");
     DoConstraints(0, dialog, nullptr, 0, -1);
     Cst_DispHint(dialog, context, kDialogNumber, TRUE);
     OEMDEV* s = Mdl_GetOEMDev(context);

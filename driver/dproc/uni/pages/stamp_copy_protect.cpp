@@ -311,8 +311,7 @@ INT_PTR CALLBACK Stamp_CopyProtectEditDlgProc(HWND dialog, UINT message, WPARAM 
             EndDialog(dialog, IDCANCEL);
             return TRUE;
         }
-        if (DlgDispStringRow* common = Ui_DlgTextTable("Property_0")) ReplaceDlgDispStringCmnItem(dialog, common);
-        if (DlgDispStringRow* own = Ui_DlgTextTable("Dlg_CopyProtectEdit", 1)) ReplaceDlgDispString(dialog, own);
+        Ui_ShowDialogTexts(dialog, "Dlg_CopyProtectEdit", 1);
         Cst_StoreStopIconRect(dialog, Cst_StopIcons());
         if (OEMDEV* backup = Mdl_GetOEMDevBackup(context)) *backup = *settings;
         Stamp_FillStringCombo(dialog, context);

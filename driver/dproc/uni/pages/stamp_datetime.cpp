@@ -377,8 +377,7 @@ void Init(HWND dialog, PageContext* context)
 {
     OEMDEV& s = *Mdl_GetOEMDev(context);
     const bool full = Full();
-    if (DlgDispStringRow* common = Ui_DlgTextTable("Property_0")) ReplaceDlgDispStringCmnItem(dialog, common);
-    if (DlgDispStringRow* own = Ui_DlgTextTable("Dlg_DateTimePageEdit")) ReplaceDlgDispString(dialog, own);
+    Ui_ShowDialogTexts(dialog, "Dlg_DateTimePageEdit");
     MakeTooltip(dialog);
     DoConstraints(0, dialog, nullptr, 0, -1);
     Cst_DispHint(dialog, context, Number(), 1);

@@ -135,8 +135,7 @@ INT_PTR CALLBACK Stamp_DistributionNumberProc(HWND dialog, UINT message, WPARAM 
             EndDialog(dialog, IDCANCEL);
             return TRUE;
         }
-        if (DlgDispStringRow* common = Ui_DlgTextTable("Property_0")) ReplaceDlgDispStringCmnItem(dialog, common);
-        if (DlgDispStringRow* own = Ui_DlgTextTable("Dlg_DistributionNumEdit")) ReplaceDlgDispString(dialog, own);
+        Ui_ShowDialogTexts(dialog, "Dlg_DistributionNumEdit");
         Cst_CreateStopIconTooltips(dialog);
         g_cancelCopy = *settings;
         SendDlgItemMessageW(dialog, kStart, EM_LIMITTEXT, 8, 0);

@@ -302,8 +302,7 @@ INT_PTR CALLBACK Stamp_DateTimeFormatProc(HWND dialog, UINT message, WPARAM wPar
             EndDialog(dialog, IDCANCEL);
             return TRUE;
         }
-        if (DlgDispStringRow* common = Ui_DlgTextTable("Property_0")) ReplaceDlgDispStringCmnItem(dialog, common);
-        if (DlgDispStringRow* own = Ui_DlgTextTable("Dlg_DateTimeFormat")) ReplaceDlgDispString(dialog, own);
+        Ui_ShowDialogTexts(dialog, "Dlg_DateTimeFormat");
         MakeTooltip(dialog);
         FormatCopies()[dialog] = *settings;
         FillFormat(dialog, *FormatRecord(context));
@@ -505,8 +504,7 @@ INT_PTR CALLBACK Stamp_PageNumStartNumProc(HWND dialog, UINT message, WPARAM wPa
             EndDialog(dialog, IDCANCEL);
             return TRUE;
         }
-        if (DlgDispStringRow* common = Ui_DlgTextTable("Property_0")) ReplaceDlgDispStringCmnItem(dialog, common);
-        if (DlgDispStringRow* own = Ui_DlgTextTable("Dlg_PageNumStartNum")) ReplaceDlgDispString(dialog, own);
+        Ui_ShowDialogTexts(dialog, "Dlg_PageNumStartNum");
         // The start number reads as it does in the date/time/page dialog.
         if (const WCHAR* label = Page_RowText("Dlg_DateTimePageEdit", "DPE_PageNumStartNum"))
             SetDlgItemTextW(dialog, kStartLabel, label);

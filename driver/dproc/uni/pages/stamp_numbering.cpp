@@ -381,8 +381,7 @@ INT_PTR Procedure(const Kind& kind, HWND dialog, UINT message, WPARAM wParam, LP
             EndDialog(dialog, IDCANCEL);
             return TRUE;
         }
-        if (DlgDispStringRow* common = Ui_DlgTextTable("Property_0")) ReplaceDlgDispStringCmnItem(dialog, common);
-        if (DlgDispStringRow* own = Ui_DlgTextTable(kind.table)) ReplaceDlgDispString(dialog, own);
+        Ui_ShowDialogTexts(dialog, kind.table);
         if (kind.number == kNumberingNumber) {
             Cst_CreateStopIconTooltips(dialog);
             Tooltips()[dialog] = Cst_CreateTooltipWindow(dialog);

@@ -291,8 +291,7 @@ INT_PTR CALLBACK Dlg_EntryNameSelectProc(HWND dialog, UINT message, WPARAM wPara
     case WM_INITDIALOG: {
         auto* context = reinterpret_cast<PageContext*>(lParam);
         SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-        if (DlgDispStringRow* common = Ui_DlgTextTable("Property_0")) ReplaceDlgDispStringCmnItem(dialog, common);
-        if (DlgDispStringRow* own = Ui_DlgTextTable("Dlg_EntryNameSelect")) ReplaceDlgDispString(dialog, own);
+        Ui_ShowDialogTexts(dialog, "Dlg_EntryNameSelect");
         LoadColumnTitles();
         FitColumns(dialog, context);
         FillListView(dialog, context, true);

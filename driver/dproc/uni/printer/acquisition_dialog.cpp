@@ -75,8 +75,7 @@ void Init(HWND dialog, PageContext* context)
         g_state.source = record->CustomAcquisition;
         std::memcpy(g_state.address, record->IPAddress, sizeof g_state.address);
     }
-    if (DlgDispStringRow* common = Ui_DlgTextTable("Property_0")) ReplaceDlgDispStringCmnItem(dialog, common);
-    if (DlgDispStringRow* own = Ui_DlgTextTable("Dlg_AcquisitionSetting")) ReplaceDlgDispString(dialog, own);
+    Ui_ShowDialogTexts(dialog, "Dlg_AcquisitionSetting");
     ShowFields(dialog);
     Ui_LimitEditText(dialog, nullptr, kAddress, kAddressChars);
 }

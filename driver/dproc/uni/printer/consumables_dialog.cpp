@@ -103,8 +103,7 @@ bool OfferToHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, LRESUL
 
 void Init(HWND dialog, PageContext* context)
 {
-    if (DlgDispStringRow* common = Ui_DlgTextTable("Property_0")) ReplaceDlgDispStringCmnItem(dialog, common);
-    if (DlgDispStringRow* own = Ui_DlgTextTable("Dlg_Consumables")) ReplaceDlgDispString(dialog, own);
+    Ui_ShowDialogTexts(dialog, "Dlg_Consumables");
     IndentSubItems(dialog);
     // Until the device answers, each row shows its label only.
     for (int k = 1; k <= kRows; ++k)

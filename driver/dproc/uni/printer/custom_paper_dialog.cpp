@@ -544,8 +544,7 @@ void Init(HWND dialog, PageContext* context)
 {
     g_state = CustomPaperState{};
     g_state.context = context;
-    if (DlgDispStringRow* common = Ui_DlgTextTable("Property_0")) ReplaceDlgDispStringCmnItem(dialog, common);
-    if (DlgDispStringRow* own = Ui_DlgTextTable("Dlg_CustomPaper")) ReplaceDlgDispString(dialog, own);
+    Ui_ShowDialogTexts(dialog, "Dlg_CustomPaper");
     CustomPaperData data{};
     Prn_ReadCustomPaperData(Mdl_GetPrinterHandle(context), &data);
     g_state.kept = data;

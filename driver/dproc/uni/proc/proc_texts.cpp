@@ -1258,6 +1258,13 @@ DlgDispStringRow* Ui_DlgTextTable(LPCSTR entry, int n)
     return nullptr;
 }
 
+void Ui_ShowDialogTexts(HWND dialog, LPCSTR ownTable, int n)
+{
+    if (DlgDispStringRow* common = Ui_DlgTextTable("Property_0")) ReplaceDlgDispStringCmnItem(dialog, common);
+    if (!ownTable) return;
+    if (DlgDispStringRow* own = Ui_DlgTextTable(ownTable, n)) ReplaceDlgDispString(dialog, own);
+}
+
 const LONG* Ui_RangeLimits(LPCSTR entry)
 {
     const RangeField* field = FindRange(entry);

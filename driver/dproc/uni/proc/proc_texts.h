@@ -53,6 +53,9 @@ BOOL Xpd_LoadMessageTable(XpdFile* file, LPCSTR entry, HGLOBAL table);
 // The control-text table filled from `entry` (the n-th when an entry fills two); nullptr when the
 // library has no such table.
 DlgDispStringRow* Ui_DlgTextTable(LPCSTR entry, int n = 0);
+// Puts the common item texts ("Property_0") and then the dialog's own table (when named and
+// present; the n-th when an entry fills two) on a page or dialog's controls.
+void Ui_ShowDialogTexts(HWND dialog, LPCSTR ownTable, int n = 0);
 // The printer binding-edge lists (four records and the end record each).
 OptionListItem* Ui_PrinterBindingEdgeList(bool landscape);
 // The N-up page-order list of a page-order kind (Mdl_GetNupOrderKind): 1 top/bottom orders, 2 the
