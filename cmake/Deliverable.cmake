@@ -53,6 +53,17 @@ function(qelmar_test name)
     QELMAR_DRIVER_DIR="${QELMAR_DRIVER_DIR}"
     QELMAR_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
     QELMAR_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}/tests")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "QELMAR_SANDBOX_BASE=${CMAKE_BINARY_DIR}/sandboxes")
+  set(sandboxes "QELMAR_SANDBOX_BASE=${CMAKE_BINARY_DIR}/sandboxes")
+  if(QELMAR_TEST_SHARDS GREATER 0)
+    # The program's tests in QELMAR_TEST_SHARDS processes, split by the test framework's sharding.
+    math(EXPR last "${QELMAR_TEST_SHARDS} - 1")
+    foreach(shard RANGE ${last})
+      add_test(NAME ${name}.shard${shard} COMMAND ${name})
+      set_tests_properties(${name}.shard${shard} PROPERTIES ENVIRONMENT
+        "${sandboxes};GTEST_TOTAL_SHARDS=${QELMAR_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
+    endforeach()
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${sandboxes}")
+  endif()
 endfunction()
 include(GoogleTest)

@@ -36,6 +36,9 @@ struct TestSheet {
         page.dwSize = sizeof page;
         page.lParam = reinterpret_cast<LPARAM>(bytes.data());
     }
+    // The sheet's constraint engine goes with it, as when a real sheet closes: a later test must
+    // never find this sheet's engine still served.
+    ~TestSheet() { sheet_context::ReleaseOwnedObject(bytes.data() + sheet_context::kPageWorkArea, sheet_context::kWorkAreaConstraintEngine); }
     OEMDEV* At(size_t offset) { return reinterpret_cast<OEMDEV*>(bytes.data() + offset); }
 };
 
