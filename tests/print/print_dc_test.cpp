@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 
+#include "devmode/doc_defaults.h"
 #include "render_fixture.h"
 #include "print_settings.h"
 #include "win/gdi32.h"
@@ -112,6 +113,52 @@ TEST_F(PrinterDcTest, GdiDrawingReachesTheRendererAsPathsAndText)
     EXPECT_EQ(Count(stream, "BeginPage"), 1u);
     EXPECT_GE(Count(stream, "PaintPath"), 1u);
     EXPECT_EQ(Count(stream, "Text"), 1u);
+}
+
+// An application's text in a family the font dialogs list prints with the device font the
+// printer's substitution pairs give that family ("Times New Roman" to family 23, "Courier New" to
+// 11, "ＭＳ 明朝" to 31), whatever letter case the application spelled it in. The pairs are the
+// printer's own, as the Font Setting dialog writes them at OK (each with the sum of its family
+// field's 32 bytes).
+TEST_F(PrinterDcTest, SubstitutionPairsMatchTheFamilyTheApplicationAskedFor)
+{
+    struct Case {
+        const char16_t* face;
+        BYTE charSet;
+        const char16_t* text;
+        const char* printerFont;
+    };
+    const Case cases[] = {
+        {u"Times New Roman", ANSI_CHARSET, u"Serif", "TimesNewRmn     "},
+        {u"courier new", ANSI_CHARSET, u"Fixed", "Courier         "},
+        {u"\uFF2D\uFF33 \u660E\u671D", SHIFTJIS_CHARSET, u"\u3042\u3044", "HGMinchoL       "},
+    };
+    Install(Options());
+    qelprint::JobOptions options = Options();
+    const OEMDEV& defaults = Mdl_DefaultOEMDev();
+    for (int i = 0; i < defaults.SubFontEntryNum; ++i) {
+        DWORD sum = 0;
+        for (char c : defaults.SubTTFontName[i]) sum += static_cast<BYTE>(c);
+        options.settings.push_back({"SubTTFontNameNumber[" + std::to_string(i) + "]", std::to_string(sum)});
+    }
+    const std::vector<uint8_t> job = Print(options, 1, [&](HDC dc) {
+        int y = 600;
+        for (const Case& c : cases) {
+            HFONT font = CreateFontW(-100, 0, 0, 0, FW_NORMAL, 0, 0, 0, c.charSet, 0, 0, 0, 0, c.face);
+            HGDIOBJ old = SelectObject(dc, font);
+            TextOutW(dc, 300, y += 200, c.text, static_cast<int>(std::char_traits<char16_t>::length(c.text)));
+            SelectObject(dc, old);
+            DeleteObject(font);
+        }
+    });
+    const pclxl::Stream stream = pclxl::Decode(job);
+    ASSERT_TRUE(stream.ok()) << stream.errors.front();
+    EXPECT_EQ(pclxl::CheckStream(stream), std::vector<std::string>{});
+    std::vector<std::string> selected;
+    for (const pclxl::Operation& op : stream.operations)
+        if (op.Name() == "SetFont") selected.push_back(op.Find("FontName")->value.Text());
+    ASSERT_EQ(selected.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(selected[i], cases[i].printerFont) << i;
 }
 
 // Text between BeginPath and EndPath becomes its glyph outlines, turned with the font: a stem
