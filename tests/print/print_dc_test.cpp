@@ -358,14 +358,17 @@ protected:
         printerName_ = qelprint::PrinterName(*qelprint::FindModel(Options().model));
     }
 
-    // The list of `lines` stored as the user's per-page list 1.
-    void StoreList(const std::string& lines)
+    // The list of `lines` stored as the user's per-page list 1, each entry changed by `edit`.
+    void StoreList(const std::string& lines, const std::function<void(ISPerPage&)>& edit = {})
     {
         const std::string path = (std::filesystem::path(sandbox_) / "tabs.txt").string();
         std::ofstream(path) << lines;
         qelprint::PageSettingsList list;
         std::string error;
         ASSERT_TRUE(qelprint::ReadPageSettingsFile(path, list, error)) << error;
+        if (edit) {
+            for (ISPerPage& entry : list.entries) edit(entry);
+        }
         InterSheetList head = list.header;
         head.pageCount = static_cast<LONG>(list.entries.size());
         head.pages = list.entries.data();
@@ -539,6 +542,55 @@ TEST_F(TabTextModesTest, RendererCaptionsFollowTheLandscapeRotation)
         }
         EXPECT_EQ(strips, 1) << "the white strip";
         EXPECT_EQ(painted, 1) << "the caption's outlines";
+    }
+}
+
+// The renderer's caption runs as the sheet, the landscape rotation and the caption's orientation
+// say: on a portrait sheet upward (90 degrees) along the tab and downward (270) across it; on a
+// landscape sheet at 0 degrees, turned to 180 when exactly one of "along the tab" and "turned by
+// 90 degrees" fails. Each glyph is a path of its own: the second glyph's start lies one advance
+// from the first's in the direction the text runs (device y grows downward).
+TEST_F(TabTextModesTest, RendererCaptionRunsAsSheetRotationAndOrientationSay)
+{
+    std::string error;
+    ASSERT_TRUE(qelprint::EnsurePrinter(Options(), testing_support::DriverDirectory(), error)) << error;
+    printerName_ = qelprint::PrinterName(*qelprint::FindModel(Options().model));
+    struct Case {
+        const char* orientation;  // nOrientation
+        const char* rotate270;    // bRotate270
+        SHORT captionOrient;      // 1 along the tab, 2 across it
+        int dx, dy;               // signs of the advance from the first glyph to the second
+    };
+    const Case cases[] = {
+        {"1", "0", 1, 0, -1}, {"1", "0", 2, 0, 1},  {"2", "0", 1, 1, 0},
+        {"2", "1", 1, -1, 0}, {"2", "0", 2, -1, 0}, {"2", "1", 2, 1, 0},
+    };
+    const auto sign = [](double v) { return v > 0.5 ? 1 : v < -0.5 ? -1 : 0; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("orientation ") + c.orientation + ", bRotate270 " + c.rotate270 + ", caption " +
+                     std::to_string(c.captionOrient));
+        StoreList("1 tab=1 text=\"II\" tabpos=2\n", [&](ISPerPage& entry) { entry.nOrient = c.captionOrient; });
+        qelprint::JobOptions options = Options();
+        options.settings = {{"CoverMFP.bUsePerPageSet", "1"}, {"CoverMFP.nPerPageList", "1"},
+                            {"nOrientation", c.orientation}, {"bRotate270", c.rotate270}};
+        const pclxl::Stream stream =
+            pclxl::Decode(Print(options, 1, [](HDC dc) { Rectangle(dc, 600, 600, 1200, 1200); }));
+        ASSERT_TRUE(stream.ok()) << stream.errors.front();
+        // The first cursor of each glyph path after the tab work's SetPageDefaultCTM.
+        std::vector<std::pair<double, double>> starts;
+        bool inTab = false, glyphStarted = false;
+        for (const pclxl::Operation& op : stream.operations) {
+            if (op.Name() == "SetPageDefaultCTM") inTab = true, starts.clear();
+            if (!inTab) continue;
+            if (op.Name() == "NewPath") glyphStarted = false;
+            if (op.Name() == "SetCursor" && !glyphStarted) {
+                starts.emplace_back(op.Number("Point", 0), op.Number("Point", 1));
+                glyphStarted = true;
+            }
+        }
+        ASSERT_EQ(starts.size(), 2u) << "one path per glyph of \"II\"";
+        EXPECT_EQ(sign(starts[1].first - starts[0].first), c.dx);
+        EXPECT_EQ(sign(starts[1].second - starts[0].second), c.dy);
     }
 }
 
