@@ -545,6 +545,72 @@ TEST_F(TabTextModesTest, RendererCaptionsFollowTheLandscapeRotation)
     }
 }
 
+// The renderer's white strip and caption stand where the tab sheet has them: the strip over the
+// whole length of the sheet, the caption of tab 2 within tab 2. Along the strip tab D spans
+// S = above x 10 + (D - 1) x step to S + TH (0.1 mm), where TH = (length - ((N - 1) x gap + above +
+// below) x 10) / N and step = TH + gap x 10; on a landscape sheet turned by 90 degrees it is
+// counted from the sheet's far end. The job is at 600 dots per inch.
+TEST_F(TabTextModesTest, RendererStripAndCaptionStandOnTheirTab)
+{
+    std::string error;
+    ASSERT_TRUE(qelprint::EnsurePrinter(Options(), testing_support::DriverDirectory(), error)) << error;
+    printerName_ = qelprint::PrinterName(*qelprint::FindModel(Options().model));
+    const std::string lines = "1 tab=1 text=\"Chapter\\nOne\" tabpos=2\n";
+    StoreList(lines);
+    qelprint::PageSettingsList list;
+    const std::string path = (std::filesystem::path(sandbox_) / "tabs.txt").string();
+    ASSERT_TRUE(qelprint::ReadPageSettingsFile(path, list, error)) << error;
+    const TabPaper tab = list.header.tab1;
+    const LONG th = (tab.cy - ((tab.nNumberOfTab - 1) * tab.nGap + tab.nSpaceAbove + tab.nSpaceBelow) * 10) / tab.nNumberOfTab;
+    const LONG step = th + tab.nGap * 10;
+    const LONG start = tab.nSpaceAbove * 10 + step;  // tab 2
+    const auto dots = [](double tenths) { return tenths * 600 / 254; };
+    struct Case {
+        const char* orientation;
+        const char* rotate270;
+        bool alongX;   // the strip runs across the sheet (landscape)
+        bool fromEnd;  // tabs counted from the sheet's far end
+    };
+    const Case cases[] = {{"1", "0", false, false}, {"2", "0", true, true}, {"2", "1", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("orientation ") + c.orientation + ", bRotate270 " + c.rotate270);
+        qelprint::JobOptions options = Options();
+        options.settings = {{"CoverMFP.bUsePerPageSet", "1"}, {"CoverMFP.nPerPageList", "1"},
+                            {"nOrientation", c.orientation}, {"bRotate270", c.rotate270}};
+        const pclxl::Stream stream =
+            pclxl::Decode(Print(options, 1, [](HDC dc) { Rectangle(dc, 600, 600, 1200, 1200); }));
+        ASSERT_TRUE(stream.ok()) << stream.errors.front();
+        // Positions on the sheet: the page origin counts from the tab work's SetPageDefaultCTM.
+        double ox = 0, oy = 0, stripFrom = 0, stripTo = 0;
+        std::vector<double> glyphs;  // along the strip
+        bool inTab = false, glyphStarted = false;
+        for (const pclxl::Operation& op : stream.operations) {
+            const std::string name = op.Name();
+            if (name == "SetPageDefaultCTM") inTab = true, ox = oy = 0, glyphs.clear();
+            if (!inTab) continue;
+            if (name == "SetPageOrigin") ox += op.Number("PageOrigin", 0), oy += op.Number("PageOrigin", 1);
+            if (name == "Rectangle") {
+                const double a = c.alongX ? ox + op.Number("BoundingBox", 0) : oy + op.Number("BoundingBox", 1);
+                const double b = c.alongX ? ox + op.Number("BoundingBox", 2) : oy + op.Number("BoundingBox", 3);
+                stripFrom = std::min(a, b), stripTo = std::max(a, b);
+            }
+            if (name == "NewPath") glyphStarted = false;
+            if (name == "SetCursor" && !glyphStarted) {
+                glyphs.push_back(c.alongX ? ox + op.Number("Point", 0) : oy + op.Number("Point", 1));
+                glyphStarted = true;
+            }
+        }
+        EXPECT_LE(stripFrom, 1);
+        EXPECT_GE(stripTo, dots(tab.cy) - 2);
+        const double low = dots(c.fromEnd ? tab.cy - start - th : start), high = dots(c.fromEnd ? tab.cy - start : start + th);
+        ASSERT_FALSE(glyphs.empty());
+        for (double at : glyphs) {
+            EXPECT_GE(at, low);
+            EXPECT_LE(at, high);
+        }
+    }
+}
+
 // The renderer's caption runs as the sheet, the landscape rotation and the caption's orientation
 // say: on a portrait sheet upward (90 degrees) along the tab and downward (270) across it; on a
 // landscape sheet at 0 degrees, turned to 180 when exactly one of "along the tab" and "turned by
