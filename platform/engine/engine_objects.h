@@ -187,6 +187,11 @@ std::shared_ptr<const FontFile> OpenFontFile(const std::string& faceName);
 // the name says (bold, serif, fixed pitch, italic), a Japanese face for Japanese text; null only
 // when no face at all can be read.
 std::shared_ptr<const FontFile> SubstituteFontFile(const std::string& faceName, const std::u16string& text);
+// A face the system lists as installed (enumeration offers it, and so the font dialogs) that the
+// engine has no file of its own name for: the engine's file nearest to the face's character set
+// and pitch and family, reported under the installed family's name as the system would report
+// it. One file object per family for the process, so that realizations of the family are shared.
+std::shared_ptr<const FontFile> InstalledFaceFile(const std::string& family, BYTE charSet, BYTE pitchAndFamily);
 // A font file a document carries: a Western sans-serif font under the face name.
 std::shared_ptr<const FontFile> DocumentFontFile(const std::string& faceName, std::shared_ptr<const std::vector<uint8_t>> image);
 

@@ -111,6 +111,28 @@ std::shared_ptr<const FontFile> OpenFontFile(const std::string& faceName)
     return nullptr;
 }
 
+std::shared_ptr<const FontFile> InstalledFaceFile(const std::string& family, BYTE charSet, BYTE pitchAndFamily)
+{
+    constexpr BYTE kFixedPitch = 0x01;
+    const bool fixedPitch = (pitchAndFamily & 0x03) == kFixedPitch || (pitchAndFamily & 0xF0) == FF_MODERN;
+    const char* nearest = "DejaVu Sans";
+    if (charSet == SHIFTJIS_CHARSET) nearest = fixedPitch ? "IPAGothic" : "IPAPGothic";
+    else if (fixedPitch) nearest = "DejaVu Sans Mono";
+    else if ((pitchAndFamily & 0xF0) == FF_ROMAN) nearest = "DejaVu Serif";
+    const std::shared_ptr<const FontFile> source = OpenFontFile(nearest);
+    if (!source) return nullptr;
+    static std::mutex mutex;
+    static std::map<std::string, std::shared_ptr<const FontFile>> named;
+    std::lock_guard<std::mutex> lock(mutex);
+    std::shared_ptr<const FontFile>& file = named[family];
+    if (!file || file->image.data() != source->image.data()) {
+        auto made = std::make_shared<FontFile>(*source);
+        made->faceName = family;
+        file = std::move(made);
+    }
+    return file;
+}
+
 std::shared_ptr<const FontFile> DocumentFontFile(const std::string& faceName, std::shared_ptr<const std::vector<uint8_t>> image)
 {
     auto file = std::make_shared<FontFile>();

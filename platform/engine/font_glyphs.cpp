@@ -13,6 +13,7 @@
 #include <set>
 
 #include "engine/engine_objects.h"
+#include "win/wstr.h"
 
 namespace platform::engine {
 
@@ -153,7 +154,7 @@ std::vector<BYTE> BuildMetrics(const FontFile& file, FT_Face face, LONG dpi)
                       static_cast<LONG>(face->bbox.xMax), static_cast<LONG>(face->bbox.yMin)};
 
     std::vector<BYTE> metrics(sizeof(IFIMETRICS));
-    const std::u16string family = Widen(file.faceName);
+    const std::u16string family = wstr::FromUtf8(file.faceName);  // a Japanese family too
     const std::u16string style = Widen(face->style_name ? face->style_name : "Regular");
     LONG familyAt, styleAt, faceAt, uniqueAt;
     AppendName(metrics, familyAt, family);

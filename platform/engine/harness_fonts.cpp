@@ -2,7 +2,9 @@
 // an engine keeps a realized font while a document uses it, so that a driver keying its
 // downloaded fonts on iUniq sends each font once. Unknown face names get a substitute face.
 #include "engine/engine_objects.h"
+#include "gdi32/font_faces.h"
 #include "win/engine_harness.h"
+#include "win/wstr.h"
 
 namespace platform::engine {
 
@@ -13,13 +15,20 @@ constexpr size_t kMaxRealizations = 256;
 Font* DriverSession::RealizeFont(const TextItem& text, double emPixels, std::string& why)
 {
     if (!fonts_) fonts_ = std::make_unique<RealizedFonts>();
+    // A face the system lists as installed keeps its family name (spelled as listed), as the
+    // system reports the family an application asked for: a driver that matches families by name
+    // (font substitution tables) sees the name the font dialogs offered.
+    gdi::EnumeratedFace installed;
+    const bool listed = gdi::FindEnumeratedFace(wstr::FromUtf8(text.font), installed);
+    const std::string family = listed ? wstr::ToUtf8(installed.name) : text.font;
     std::shared_ptr<const FontFile> file;
     if (text.fontImage) {
-        auto& carried = fonts_->carried[{text.fontImage.get(), text.font}];
-        if (!carried.second) carried = {text.fontImage, DocumentFontFile(text.font, text.fontImage)};
+        auto& carried = fonts_->carried[{text.fontImage.get(), family}];
+        if (!carried.second) carried = {text.fontImage, DocumentFontFile(family, text.fontImage)};
         file = carried.second;
     } else {
         file = OpenFontFile(text.font);
+        if (!file && listed) file = InstalledFaceFile(family, installed.charSet, installed.pitchAndFamily);
         if (!file) file = SubstituteFontFile(text.font, text.text);
     }
     if (!file) {

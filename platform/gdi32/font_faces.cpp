@@ -402,6 +402,16 @@ std::vector<EnumeratedFace> EnumeratedFaces()
     return faces;
 }
 
+bool FindEnumeratedFace(std::u16string_view name, EnumeratedFace& face)
+{
+    for (EnumeratedFace& listed : EnumeratedFaces()) {
+        if (!wstr::EqualI(name, listed.name)) continue;
+        face = std::move(listed);
+        return true;
+    }
+    return false;
+}
+
 }  // namespace platform::gdi
 
 namespace platform {

@@ -111,5 +111,8 @@ struct EnumeratedFace {
     BYTE pitchAndFamily;
 };
 std::vector<EnumeratedFace> EnumeratedFaces();
+// The face enumeration lists under `name` (letter case aside), as it lists it; false when
+// enumeration lists no face of that name.
+bool FindEnumeratedFace(std::u16string_view name, EnumeratedFace& face);
 
 }  // namespace platform::gdi

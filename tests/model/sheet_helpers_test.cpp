@@ -256,3 +256,54 @@ TEST(TrueTypeLookup, FaceFoundOnTheDisplayByExactName)
     }
     DeleteDC(dc);
 }
+
+// The caption font of a tab entry, shared by the printer interface's and the renderer's captions:
+// the vertical-writing "@" face for a caption across the tab when the face has one, else the face
+// itself (a face the context lacks is asked for by name); italic for styles 2 and 3, bold (700) for
+// 1 and 3; height -(points x 254 / 72) in 0.1 mm; the escapement by the sheet: portrait 900 along
+// the tab, 2700 across it; landscape 0 when "along the tab" differs from the 270-degree rotation,
+// else 1800.
+TEST(TrueTypeLookup, TabCaptionFontFollowsTheEntryAndTheSheet)
+{
+    HDC dc = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    const std::u16string mincho = u"\uFF2D\uFF33 \u660E\u671D";
+    struct Case {
+        std::u16string face;
+        SHORT orient;
+        LONG style;
+        bool portrait, notL270;
+        std::u16string expectedFace;
+        BYTE italic;
+        LONG weight, escapement;
+    };
+    const Case cases[] = {
+        {mincho, 2, 0, true, true, u"@" + mincho, 0, 0, 2700},
+        {mincho, 1, 0, true, true, mincho, 0, 0, 900},
+        {u"Arial", 2, 0, true, true, u"Arial", 0, 0, 2700},
+        {u"Arial", 1, 1, false, true, u"Arial", 0, 700, 0},
+        {u"Arial", 1, 2, false, false, u"Arial", 1, 0, 1800},
+        {u"Arial", 2, 0, false, true, u"Arial", 0, 0, 1800},
+        {u"Arial", 2, 3, false, false, u"Arial", 1, 700, 0},
+        {u"No Such Face", 1, 3, true, true, u"No Such Face", 1, 700, 900},
+        {u"No Such Face", 1, 0, true, true, u"No Such Face", 0, 400, 900},
+    };
+    for (const Case& c : cases) {
+        ISPerPage entry{};
+        for (size_t i = 0; i < c.face.size(); ++i) entry.szFontName[i] = c.face[i];
+        entry.nOrient = c.orient;
+        entry.nStyle = c.style;
+        entry.dwSize = 12;
+        const LOGFONTW font = Mdl_TabCaptionFont(dc, entry, c.portrait, c.notL270);
+        const std::string what = std::string(c.expectedFace.begin(), c.expectedFace.end()) + " orient " +
+                                 std::to_string(c.orient) + " style " + std::to_string(c.style);
+        EXPECT_EQ(std::u16string(font.lfFaceName), c.expectedFace) << what;
+        EXPECT_EQ(font.lfItalic, c.italic) << what;
+        EXPECT_EQ(font.lfWeight, c.weight) << what;
+        EXPECT_EQ(font.lfHeight, -42) << what;  // 12 points: 12 x 254 / 72 = 42.3
+        EXPECT_EQ(font.lfWidth, 0) << what;
+        EXPECT_EQ(font.lfEscapement, c.escapement) << what;
+        EXPECT_EQ(font.lfOrientation, c.escapement) << what;
+    }
+    DeleteDC(dc);
+}

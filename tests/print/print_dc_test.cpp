@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 
+#include "devmode/doc_defaults.h"
 #include "render_fixture.h"
 #include "print_settings.h"
 #include "win/gdi32.h"
@@ -112,6 +113,52 @@ TEST_F(PrinterDcTest, GdiDrawingReachesTheRendererAsPathsAndText)
     EXPECT_EQ(Count(stream, "BeginPage"), 1u);
     EXPECT_GE(Count(stream, "PaintPath"), 1u);
     EXPECT_EQ(Count(stream, "Text"), 1u);
+}
+
+// An application's text in a family the font dialogs list prints with the device font the
+// printer's substitution pairs give that family ("Times New Roman" to family 23, "Courier New" to
+// 11, "ＭＳ 明朝" to 31), whatever letter case the application spelled it in. The pairs are the
+// printer's own, as the Font Setting dialog writes them at OK (each with the sum of its family
+// field's 32 bytes).
+TEST_F(PrinterDcTest, SubstitutionPairsMatchTheFamilyTheApplicationAskedFor)
+{
+    struct Case {
+        const char16_t* face;
+        BYTE charSet;
+        const char16_t* text;
+        const char* printerFont;
+    };
+    const Case cases[] = {
+        {u"Times New Roman", ANSI_CHARSET, u"Serif", "TimesNewRmn     "},
+        {u"courier new", ANSI_CHARSET, u"Fixed", "Courier         "},
+        {u"\uFF2D\uFF33 \u660E\u671D", SHIFTJIS_CHARSET, u"\u3042\u3044", "HGMinchoL       "},
+    };
+    Install(Options());
+    qelprint::JobOptions options = Options();
+    const OEMDEV& defaults = Mdl_DefaultOEMDev();
+    for (int i = 0; i < defaults.SubFontEntryNum; ++i) {
+        DWORD sum = 0;
+        for (char c : defaults.SubTTFontName[i]) sum += static_cast<BYTE>(c);
+        options.settings.push_back({"SubTTFontNameNumber[" + std::to_string(i) + "]", std::to_string(sum)});
+    }
+    const std::vector<uint8_t> job = Print(options, 1, [&](HDC dc) {
+        int y = 600;
+        for (const Case& c : cases) {
+            HFONT font = CreateFontW(-100, 0, 0, 0, FW_NORMAL, 0, 0, 0, c.charSet, 0, 0, 0, 0, c.face);
+            HGDIOBJ old = SelectObject(dc, font);
+            TextOutW(dc, 300, y += 200, c.text, static_cast<int>(std::char_traits<char16_t>::length(c.text)));
+            SelectObject(dc, old);
+            DeleteObject(font);
+        }
+    });
+    const pclxl::Stream stream = pclxl::Decode(job);
+    ASSERT_TRUE(stream.ok()) << stream.errors.front();
+    EXPECT_EQ(pclxl::CheckStream(stream), std::vector<std::string>{});
+    std::vector<std::string> selected;
+    for (const pclxl::Operation& op : stream.operations)
+        if (op.Name() == "SetFont") selected.push_back(op.Find("FontName")->value.Text());
+    ASSERT_EQ(selected.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(selected[i], cases[i].printerFont) << i;
 }
 
 // Text between BeginPath and EndPath becomes its glyph outlines, turned with the font: a stem
@@ -311,14 +358,17 @@ protected:
         printerName_ = qelprint::PrinterName(*qelprint::FindModel(Options().model));
     }
 
-    // The list of `lines` stored as the user's per-page list 1.
-    void StoreList(const std::string& lines)
+    // The list of `lines` stored as the user's per-page list 1, each entry changed by `edit`.
+    void StoreList(const std::string& lines, const std::function<void(ISPerPage&)>& edit = {})
     {
         const std::string path = (std::filesystem::path(sandbox_) / "tabs.txt").string();
         std::ofstream(path) << lines;
         qelprint::PageSettingsList list;
         std::string error;
         ASSERT_TRUE(qelprint::ReadPageSettingsFile(path, list, error)) << error;
+        if (edit) {
+            for (ISPerPage& entry : list.entries) edit(entry);
+        }
         InterSheetList head = list.header;
         head.pageCount = static_cast<LONG>(list.entries.size());
         head.pages = list.entries.data();
@@ -492,6 +542,121 @@ TEST_F(TabTextModesTest, RendererCaptionsFollowTheLandscapeRotation)
         }
         EXPECT_EQ(strips, 1) << "the white strip";
         EXPECT_EQ(painted, 1) << "the caption's outlines";
+    }
+}
+
+// The renderer's white strip and caption stand where the tab sheet has them: the strip over the
+// whole length of the sheet, the caption of tab 2 within tab 2. Along the strip tab D spans
+// S = above x 10 + (D - 1) x step to S + TH (0.1 mm), where TH = (length - ((N - 1) x gap + above +
+// below) x 10) / N and step = TH + gap x 10; on a landscape sheet turned by 90 degrees it is
+// counted from the sheet's far end. The job is at 600 dots per inch.
+TEST_F(TabTextModesTest, RendererStripAndCaptionStandOnTheirTab)
+{
+    std::string error;
+    ASSERT_TRUE(qelprint::EnsurePrinter(Options(), testing_support::DriverDirectory(), error)) << error;
+    printerName_ = qelprint::PrinterName(*qelprint::FindModel(Options().model));
+    const std::string lines = "1 tab=1 text=\"Chapter\\nOne\" tabpos=2\n";
+    StoreList(lines);
+    qelprint::PageSettingsList list;
+    const std::string path = (std::filesystem::path(sandbox_) / "tabs.txt").string();
+    ASSERT_TRUE(qelprint::ReadPageSettingsFile(path, list, error)) << error;
+    const TabPaper tab = list.header.tab1;
+    const LONG th = (tab.cy - ((tab.nNumberOfTab - 1) * tab.nGap + tab.nSpaceAbove + tab.nSpaceBelow) * 10) / tab.nNumberOfTab;
+    const LONG step = th + tab.nGap * 10;
+    const LONG start = tab.nSpaceAbove * 10 + step;  // tab 2
+    const auto dots = [](double tenths) { return tenths * 600 / 254; };
+    struct Case {
+        const char* orientation;
+        const char* rotate270;
+        bool alongX;   // the strip runs across the sheet (landscape)
+        bool fromEnd;  // tabs counted from the sheet's far end
+    };
+    const Case cases[] = {{"1", "0", false, false}, {"2", "0", true, true}, {"2", "1", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("orientation ") + c.orientation + ", bRotate270 " + c.rotate270);
+        qelprint::JobOptions options = Options();
+        options.settings = {{"CoverMFP.bUsePerPageSet", "1"}, {"CoverMFP.nPerPageList", "1"},
+                            {"nOrientation", c.orientation}, {"bRotate270", c.rotate270}};
+        const pclxl::Stream stream =
+            pclxl::Decode(Print(options, 1, [](HDC dc) { Rectangle(dc, 600, 600, 1200, 1200); }));
+        ASSERT_TRUE(stream.ok()) << stream.errors.front();
+        // Positions on the sheet: the page origin counts from the tab work's SetPageDefaultCTM.
+        double ox = 0, oy = 0, stripFrom = 0, stripTo = 0;
+        std::vector<double> glyphs;  // along the strip
+        bool inTab = false, glyphStarted = false;
+        for (const pclxl::Operation& op : stream.operations) {
+            const std::string name = op.Name();
+            if (name == "SetPageDefaultCTM") inTab = true, ox = oy = 0, glyphs.clear();
+            if (!inTab) continue;
+            if (name == "SetPageOrigin") ox += op.Number("PageOrigin", 0), oy += op.Number("PageOrigin", 1);
+            if (name == "Rectangle") {
+                const double a = c.alongX ? ox + op.Number("BoundingBox", 0) : oy + op.Number("BoundingBox", 1);
+                const double b = c.alongX ? ox + op.Number("BoundingBox", 2) : oy + op.Number("BoundingBox", 3);
+                stripFrom = std::min(a, b), stripTo = std::max(a, b);
+            }
+            if (name == "NewPath") glyphStarted = false;
+            if (name == "SetCursor" && !glyphStarted) {
+                glyphs.push_back(c.alongX ? ox + op.Number("Point", 0) : oy + op.Number("Point", 1));
+                glyphStarted = true;
+            }
+        }
+        EXPECT_LE(stripFrom, 1);
+        EXPECT_GE(stripTo, dots(tab.cy) - 2);
+        const double low = dots(c.fromEnd ? tab.cy - start - th : start), high = dots(c.fromEnd ? tab.cy - start : start + th);
+        ASSERT_FALSE(glyphs.empty());
+        for (double at : glyphs) {
+            EXPECT_GE(at, low);
+            EXPECT_LE(at, high);
+        }
+    }
+}
+
+// The renderer's caption runs as the sheet, the landscape rotation and the caption's orientation
+// say: on a portrait sheet upward (90 degrees) along the tab and downward (270) across it; on a
+// landscape sheet at 0 degrees, turned to 180 when exactly one of "along the tab" and "turned by
+// 90 degrees" fails. Each glyph is a path of its own: the second glyph's start lies one advance
+// from the first's in the direction the text runs (device y grows downward).
+TEST_F(TabTextModesTest, RendererCaptionRunsAsSheetRotationAndOrientationSay)
+{
+    std::string error;
+    ASSERT_TRUE(qelprint::EnsurePrinter(Options(), testing_support::DriverDirectory(), error)) << error;
+    printerName_ = qelprint::PrinterName(*qelprint::FindModel(Options().model));
+    struct Case {
+        const char* orientation;  // nOrientation
+        const char* rotate270;    // bRotate270
+        SHORT captionOrient;      // 1 along the tab, 2 across it
+        int dx, dy;               // signs of the advance from the first glyph to the second
+    };
+    const Case cases[] = {
+        {"1", "0", 1, 0, -1}, {"1", "0", 2, 0, 1},  {"2", "0", 1, 1, 0},
+        {"2", "1", 1, -1, 0}, {"2", "0", 2, -1, 0}, {"2", "1", 2, 1, 0},
+    };
+    const auto sign = [](double v) { return v > 0.5 ? 1 : v < -0.5 ? -1 : 0; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("orientation ") + c.orientation + ", bRotate270 " + c.rotate270 + ", caption " +
+                     std::to_string(c.captionOrient));
+        StoreList("1 tab=1 text=\"II\" tabpos=2\n", [&](ISPerPage& entry) { entry.nOrient = c.captionOrient; });
+        qelprint::JobOptions options = Options();
+        options.settings = {{"CoverMFP.bUsePerPageSet", "1"}, {"CoverMFP.nPerPageList", "1"},
+                            {"nOrientation", c.orientation}, {"bRotate270", c.rotate270}};
+        const pclxl::Stream stream =
+            pclxl::Decode(Print(options, 1, [](HDC dc) { Rectangle(dc, 600, 600, 1200, 1200); }));
+        ASSERT_TRUE(stream.ok()) << stream.errors.front();
+        // The first cursor of each glyph path after the tab work's SetPageDefaultCTM.
+        std::vector<std::pair<double, double>> starts;
+        bool inTab = false, glyphStarted = false;
+        for (const pclxl::Operation& op : stream.operations) {
+            if (op.Name() == "SetPageDefaultCTM") inTab = true, starts.clear();
+            if (!inTab) continue;
+            if (op.Name() == "NewPath") glyphStarted = false;
+            if (op.Name() == "SetCursor" && !glyphStarted) {
+                starts.emplace_back(op.Number("Point", 0), op.Number("Point", 1));
+                glyphStarted = true;
+            }
+        }
+        ASSERT_EQ(starts.size(), 2u) << "one path per glyph of \"II\"";
+        EXPECT_EQ(sign(starts[1].first - starts[0].first), c.dx);
+        EXPECT_EQ(sign(starts[1].second - starts[0].second), c.dy);
     }
 }
 

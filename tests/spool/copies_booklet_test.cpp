@@ -283,4 +283,57 @@ TEST_F(CopiesTest, DriverBookletPrintsTheCoverSheetThenTheImposedBody)
     EXPECT_EQ(pages, (std::vector<std::vector<int>>{{6, 1}, {2, 5}, {3}, {4}}));
 }
 
+// Driver booklets of other lengths, orders and covers, each sheet side with the pages it shows
+// (a blank cell shows none). Each group of four cells takes first F, second S, last L and last
+// but one M: order 1 puts L, F, S, M on the sides, order 2 F, L, M, S; a body that is not a
+// multiple of four is padded with blank cells at its end. A front cover of mode 2 takes one page
+// onto the cover sheet, whose other three cells stay blank.
+TEST_F(CopiesTest, DriverBookletOrdersPadsAndCoversTheSheets)
+{
+    const std::string copy = (std::filesystem::path(sandbox_) / "driver-booklet").string();
+    ASSERT_TRUE(testing_support::CopyDriverWithFeatureValues(
+        copy, {{"BookletPrint", "Printer", "Driver"}, {"FCoverPrint", "Printer", "Driver"}, {"BCoverPrint", "Printer", "Driver"}}));
+    platform::MountDirectory(platform::kPrinterDriverDirectory, copy);
+    struct Case {
+        const char* what;
+        int pages;
+        const char* order;
+        const char* frontCoverMode;  // "0": no front cover
+        std::vector<std::vector<int>> sides;
+    };
+    const Case cases[] = {
+        {"5 pages, order 1", 5, "1", "0", {{1}, {2}, {3}, {4, 5}}},
+        {"8 pages, order 1", 8, "1", "0", {{8, 1}, {2, 7}, {6, 3}, {4, 5}}},
+        {"8 pages, order 2", 8, "2", "0", {{1, 8}, {7, 2}, {3, 6}, {5, 4}}},
+        {"5 pages, front cover of one page", 5, "1", "2", {{1}, {}, {5, 2}, {3, 4}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        qelprint::JobOptions options = Options();
+        options.booklet = true;
+        const bool front = std::string(c.frontCoverMode) != "0";
+        options.settings = {{"nBookletOrder", c.order}, {"bBackCover", "0"}, {"bFrontCover", front ? "1" : "0"}};
+        if (front) options.settings.push_back({"nFrontCoverMode", c.frontCoverMode});
+        Install(options, copy);
+        const platform::engine::PrintReport report = platform::engine::PrintDocument(NumberedPages(c.pages), Job(options));
+        ASSERT_TRUE(report.ok) << report.failedCall << ": " << report.error;
+        const pclxl::Stream stream = pclxl::Decode(JobBytes());
+        ClosePrinter(printer_);  // the next case opens the printer again
+        printer_ = nullptr;
+        ASSERT_TRUE(stream.ok()) << stream.errors.front();
+        EXPECT_EQ(pclxl::CheckStream(stream), std::vector<std::string>{});
+        const std::vector<std::vector<int>> widths = BarWidthsPerSide(stream);
+        int unit = 0;
+        for (const auto& side : widths)
+            for (int width : side) unit = unit == 0 ? width : std::min(unit, width);
+        ASSERT_GT(unit, 0);
+        std::vector<std::vector<int>> pages;
+        for (const auto& side : widths) {
+            pages.emplace_back();
+            for (int width : side) pages.back().push_back(static_cast<int>(std::lround(static_cast<double>(width) / unit)));
+        }
+        EXPECT_EQ(pages, c.sides);
+    }
+}
+
 }  // namespace

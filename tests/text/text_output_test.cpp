@@ -243,6 +243,50 @@ TEST_F(TextOutputTest, SubstitutionTablePrintsWithDeviceFonts)
     EXPECT_EQ(ReadDownloadedFonts(stream).size(), 1u);
 }
 
+// The printer's own substitution pairs, as the Font Setting dialog writes them at OK (each with
+// the sum of its family field's 32 bytes), name installed families as the font dialogs offer
+// them: text an application sets in such a family prints with the pair's device font, whatever
+// letter case the application spelled the family in; a face the system lacks is downloaded.
+// Pairs: "Times New Roman" to family 23, "Courier New" to 11, "ＭＳ 明朝" to 31 (HGMincho-Light).
+TEST_F(TextOutputTest, SubstitutionPairsMatchTheFamilyTheApplicationAskedFor)
+{
+    struct Case {
+        const char* family;
+        std::u16string text;
+        const char* printerFont;  // empty: downloaded
+    };
+    const Case cases[] = {
+        {"Times New Roman", u"Serif", "TimesNewRmn     "},
+        {"Courier New", u"Fixed", "Courier         "},
+        {"times new roman", u"Serif", "TimesNewRmn     "},
+        {"\xEF\xBC\xAD\xEF\xBC\xB3 \xE6\x98\x8E\xE6\x9C\x9D", u"\u3042\u3044\u3046", "HGMinchoL       "},
+        {"No Such Face", u"Other", ""},
+    };
+    std::vector<platform::engine::PageItem> items;
+    double y = 100;
+    for (const Case& c : cases) items.push_back(Text(72, y += 30, c.family, 12, c.text));
+    const pclxl::Stream stream = Print(Pages({items}), [](OEMDEV& oem) {
+        oem.nTTFont = 0;
+        for (int i = 0; i < oem.SubFontEntryNum; ++i) {
+            DWORD sum = 0;
+            for (char c : oem.SubTTFontName[i]) sum += uint8_t(c);
+            oem.SubTTFontNameNumber[i] = sum;
+        }
+    });
+    std::vector<std::string> selected;
+    for (const pclxl::Operation& op : stream.operations)
+        if (op.Name() == "SetFont") selected.push_back(op.Find("FontName")->value.Text());
+    // (Each case selects a font other than the one before it.)
+    ASSERT_EQ(selected.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        if (cases[i].printerFont[0] != 0) {
+            EXPECT_EQ(selected[i], cases[i].printerFont) << cases[i].family;
+        } else {
+            EXPECT_EQ(selected[i].substr(0, 2), "BP") << cases[i].family << ": a downloaded font";
+        }
+    }
+}
+
 // The operations as the printer runs them: each ExecStream replaced by the stored stream's own.
 std::vector<pclxl::Operation> AsExecuted(const pclxl::Stream& stream)
 {

@@ -95,8 +95,11 @@ void WhiteOutTabStrip(RenderPdev* pdev, POINT p0, const TabPaper& tab, const Tab
 
 // The caption of tab `number` of `tab`: the tab strip whited out, then the caption's lines in the
 // tab as the outlines of the entry's font. The shift S moves the origin past the tab strip and
-// the paper's side margins, the offset O to the tab's text corner, and the step B to the tab;
-// the caption's own point then falls on the tab's anchor (as the printer interface draws it).
+// the paper's side margins and the step B to the tab; each drawing takes those moves back, so
+// that the strip lies where the sheet has it and the caption's own point falls on the tab's
+// anchor, as the printer interface draws them. (Taking the tab's height off as well would put
+// the strip and every caption one tab height before their tab: a caption on the tab before its
+// own, the last tab height of the strip left unwhitened.)
 void PrintOneTab(RenderPdev* pdev, const TabPaper& tab, const ISPerPage& entry, int number)
 {
     XlWriter& xl = pdev->xl;
@@ -112,15 +115,14 @@ void PrintOneTab(RenderPdev* pdev, const TabPaper& tab, const ISPerPage& entry, 
     LONG x0 = geometry.width;
     if (const PaperSizeItem* paper = Mdl_FindPaperSizeItem(Rnd_Model(), paperId)) x0 += paper->margins[0] + paper->margins[2];
     const POINT shift = portrait ? POINT{x0, 0} : POINT{0, notL270 ? x0 : -x0};
-    const POINT offset = portrait ? POINT{0, geometry.height} : POINT{geometry.height, 0};
 
     Xl_WriteOperator(xl, XlOperator::SetPageDefaultCTM);
     Xl_WriteOperator(xl, XlOperator::SetClipToPage);
     Xl_WriteSetColorSpace(xl, oem.nColorMode == 1 ? 1 : 2, nullptr, 0);
     Xl_SelectRop(xl, 252);
     MoveOrigin(pdev, MulDiv254(shift.x, rx), MulDiv254(shift.y, ry));
-    WhiteOutTabStrip(pdev, POINT{MulDiv254(-offset.x - shift.x, rx), MulDiv254(-shift.y - offset.y, ry)}, tab, geometry,
-                     portrait, notL270, rx, ry);
+    WhiteOutTabStrip(pdev, POINT{MulDiv254(-shift.x, rx), MulDiv254(-shift.y, ry)}, tab, geometry, portrait, notL270, rx,
+                     ry);
     MoveOrigin(pdev, MulDiv254(-shift.x, rx), MulDiv254(-shift.y, ry));
 
     const int d = std::clamp<int>(number, 1, static_cast<int>(geometry.count));
@@ -130,7 +132,7 @@ void PrintOneTab(RenderPdev* pdev, const TabPaper& tab, const ISPerPage& entry, 
     MoveOrigin(pdev, MulDiv254(shift.x + b.x, rx), MulDiv254(shift.y + b.y, ry));
     const BYTE black[3] = {0, 0, 0};
     Xl_WriteSetBrushSource(xl, black, 0, 0, 0, 0, false);
-    const POINT at{MulDiv254(a.x - b.x - offset.x - shift.x, rx), MulDiv254(a.y - b.y - offset.y - shift.y, ry)};
+    const POINT at{MulDiv254(a.x - b.x - shift.x, rx), MulDiv254(a.y - b.y - shift.y, ry)};
     Xl_DrawTabCaption(xl, entry, at, portrait, geometry.width, geometry.height, tab.nTextPosition, rx, ry, notL270);
     MoveOrigin(pdev, MulDiv254(-(shift.x + b.x), rx), MulDiv254(-shift.y - b.y, ry));
     Rnd_ResetPageGraphicsState(pdev);
