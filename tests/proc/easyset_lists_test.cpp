@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "devmode/doc_defaults.h"
 #include "devmode/user_registry.h"
 #include "easyset/easyset_lists.h"
 #include "oemdev_checksum.h"
+#include "pages/page_services.h"
 #include "proc_fixture.h"
 #include "sheet_context.h"
 #include "win/kernel32.h"
@@ -151,6 +155,78 @@ TEST_F(EasySetListTest, ApplyingASetTakesItsListsOnlyWithTheirFlagAndNamesTheSet
             EXPECT_EQ(list3, nullptr);
         }
         Mdl_FreeSheetInterSheetLists(sheet.bytes.data() + sc::kPageWorkArea);
+        Es_FreeSets(&stored);
+    }
+}
+
+TEST_F(EasySetListTest, ApplyingASetReplacesTheSheetsFormFilesOnlyWithItsFlag)
+{
+    // Form files of version 1: "ZLF1", the version, the header size 96.
+    std::filesystem::create_directories(std::filesystem::path(sandbox_) / "drive_c" / "forms");
+    for (const char* name : {"old.zlf", "a.zlf", "b.zlf"}) {
+        std::vector<char> header(96, 0);
+        std::memcpy(header.data(), "ZLF1", 4);
+        header[4] = 1;
+        header[6] = 96;
+        std::ofstream(std::filesystem::path(sandbox_) / "drive_c" / "forms" / name, std::ios::binary).write(header.data(), 96);
+    }
+    auto node = [](const char16_t* path) {
+        auto* n = new FormListNode{};
+        std::memcpy(n->path, path, std::char_traits<char16_t>::length(path) * 2);
+        return n;
+    };
+    auto paths = [](const FormList* list) {
+        std::vector<std::u16string> out;
+        for (const FormListNode* n = list->first; n; n = n->next) out.push_back(n->path);
+        return out;
+    };
+    auto link = [](FormList& list, FormListNode* n) {
+        n->prev = list.last;
+        (list.last ? list.last->next : list.first) = n;
+        list.last = n;
+    };
+    const struct {
+        BYTE formFlag;
+        std::vector<std::u16string> expected;
+    } cases[] = {
+        {0, {u"C:\\forms\\old.zlf"}},
+        // A file gone since the set was saved is not taken back into the list.
+        {1, {u"C:\\forms\\a.zlf", u"C:\\forms\\b.zlf"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(+c.formFlag);
+        FormList saved{};
+        for (const char16_t* path : {u"C:\\forms\\a.zlf", u"C:\\forms\\gone.zlf", u"C:\\forms\\b.zlf"}) link(saved, node(path));
+        auto settings = std::make_unique<OEMDEV>(Mdl_DefaultOEMDev());
+        const BYTE flags[8] = {0, 0, 0, c.formFlag, 0, 0, 0, 0};
+        {
+            Sheet owner(Open());
+            FormList* pointer = &saved;
+            std::memcpy(owner.bytes.data() + sc::kPageWorkArea + sc::kWorkAreaFormList, &pointer, sizeof pointer);
+            EasySetRecord* record = Es_BuildEasySetRecord(u"Forms", u"", flags, 0, 0, 0, Open(), settings.get(), &owner.page);
+            ASSERT_NE(record, nullptr);
+            EXPECT_NE(Body(record).find(u"Form3.szPath=\"C:\\\\forms\\\\b.zlf\""), std::u16string::npos) << wstr::ToUtf8(Body(record));
+            EasySetList list{};
+            ASSERT_TRUE(Es_AppendSet(&list, record, 0));
+            ASSERT_TRUE(Es_SaveSharedSets(&list, Open()));
+            Es_FreeSets(&list);
+            std::memset(owner.bytes.data() + sc::kPageWorkArea + sc::kWorkAreaFormList, 0, sizeof pointer);
+        }
+        while (saved.first) Ovl_RemoveFormNode(&saved, saved.first);
+        EasySetList stored{};
+        Es_LoadSharedSets(&stored, Open());
+        ASSERT_NE(stored.first, nullptr);
+
+        Sheet sheet(Open());
+        *Mdl_GetOEMDev(&sheet.page) = Mdl_DefaultOEMDev();
+        FormList current{};
+        link(current, node(u"C:\\forms\\old.zlf"));
+        FormList* pointer = &current;
+        std::memcpy(sheet.bytes.data() + sc::kPageWorkArea + sc::kWorkAreaFormList, &pointer, sizeof pointer);
+        Es_ApplySet(stored.first, &sheet.page);
+        EXPECT_EQ(paths(&current), c.expected);
+        std::memset(sheet.bytes.data() + sc::kPageWorkArea + sc::kWorkAreaFormList, 0, sizeof pointer);
+        while (current.first) Ovl_RemoveFormNode(&current, current.first);
         Es_FreeSets(&stored);
     }
 }
