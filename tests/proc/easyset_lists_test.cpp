@@ -16,6 +16,7 @@
 #include "pages/page_services.h"
 #include "proc_fixture.h"
 #include "sheet_context.h"
+#include "ui/ui_watermarks.h"
 #include "win/kernel32.h"
 #include "win/winspool.h"
 #include "win/wstr.h"
@@ -227,6 +228,94 @@ TEST_F(EasySetListTest, ApplyingASetReplacesTheSheetsFormFilesOnlyWithItsFlag)
         EXPECT_EQ(paths(&current), c.expected);
         std::memset(sheet.bytes.data() + sc::kPageWorkArea + sc::kWorkAreaFormList, 0, sizeof pointer);
         while (current.first) Ovl_RemoveFormNode(&current, current.first);
+        Es_FreeSets(&stored);
+    }
+}
+
+TEST_F(EasySetListTest, ApplyingASetBringsBackItsWatermarksAndTheirOrder)
+{
+    auto mark = [](const char* key, const char16_t* title) {
+        WatermarkInfo m{};
+        std::memcpy(m.szKey, key, std::strlen(key));
+        std::memcpy(m.szWmkTitle, title, std::char_traits<char16_t>::length(title) * 2);
+        std::memcpy(m.szWmkStr, title, std::char_traits<char16_t>::length(title) * 2);
+        std::memcpy(m.szFontName, u"Arial", 10);
+        m.wSize = 72;
+        m.nAngle = 30;
+        return m;
+    };
+    auto titles = [](const WatermarkInfo* list, LONG count) {
+        std::vector<std::u16string> out;
+        for (LONG i = 0; i < count; ++i) out.push_back(list[i].szWmkTitle);
+        return out;
+    };
+    // A sheet's lists, allocated as the sheet's own.
+    auto give = [](Sheet& sheet, std::vector<WatermarkInfo> shared, std::vector<WatermarkInfo> own, bool userFirst) {
+        SheetWatermarks lists;
+        lists.shared = new WatermarkInfo[shared.size() + 1];
+        std::copy(shared.begin(), shared.end(), lists.shared);
+        lists.sharedCount = static_cast<LONG>(shared.size());
+        lists.user = new WatermarkInfo[own.size() + 1];
+        std::copy(own.begin(), own.end(), lists.user);
+        lists.userCount = static_cast<LONG>(own.size());
+        lists.order = new WatermarkOrderEntry[shared.size() + own.size() + 1];
+        LONG n = 0;
+        if (userFirst)
+            for (const WatermarkInfo& m : own) Ui_MakeWatermarkOrderEntry(&lists.order[n++], &m, 0);
+        for (const WatermarkInfo& m : shared) Ui_MakeWatermarkOrderEntry(&lists.order[n++], &m, 1);
+        if (!userFirst)
+            for (const WatermarkInfo& m : own) Ui_MakeWatermarkOrderEntry(&lists.order[n++], &m, 0);
+        lists.orderCount = n;
+        Ui_SetSheetWatermarks(&sheet.page, lists);
+    };
+    auto drop = [](Sheet& sheet) {
+        SheetWatermarks lists = Ui_GetSheetWatermarks(&sheet.page);
+        delete[] lists.shared;
+        delete[] lists.user;
+        delete[] lists.order;
+        Ui_SetSheetWatermarks(&sheet.page, SheetWatermarks{});
+    };
+    const struct {
+        const char* what;
+        BYTE watermarkFlag, sharedFlag;
+        std::vector<std::u16string> shared, own, order;
+    } cases[] = {
+        {"no watermark flag: the sheet keeps its lists", 0, 1, {u"Before"}, {u"Old"}, {u"Before", u"Old"}},
+        {"own list and order", 1, 0, {u"Before"}, {u"Mine", u"Note"}, {u"Mine", u"Note", u"Before"}},
+        {"also the shared list", 1, 1, {u"Ours"}, {u"Mine", u"Note"}, {u"Mine", u"Note", u"Ours"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto settings = std::make_unique<OEMDEV>(Mdl_DefaultOEMDev());
+        const BYTE flags[8] = {0, 0, 0, 0, 0, c.watermarkFlag, c.sharedFlag, 0};
+        {
+            Sheet owner(Open());
+            give(owner, {mark("S1", u"Ours")}, {mark("U1", u"Mine"), mark("U2", u"Note")}, true);
+            EasySetRecord* record = Es_BuildEasySetRecord(u"Marks", u"", flags, 0, 0, 0, Open(), settings.get(), &owner.page);
+            drop(owner);
+            ASSERT_NE(record, nullptr);
+            EasySetList list{};
+            ASSERT_TRUE(Es_AppendSet(&list, record, 0));
+            ASSERT_TRUE(Es_SaveSharedSets(&list, Open()));
+            Es_FreeSets(&list);
+        }
+        EasySetList stored{};
+        Es_LoadSharedSets(&stored, Open());
+        ASSERT_NE(stored.first, nullptr);
+        Sheet sheet(Open());
+        *Mdl_GetOEMDev(&sheet.page) = Mdl_DefaultOEMDev();
+        give(sheet, {mark("S0", u"Before")}, {mark("U0", u"Old")}, false);
+        Es_ApplySet(stored.first, &sheet.page);
+        const SheetWatermarks lists = Ui_GetSheetWatermarks(&sheet.page);
+        EXPECT_EQ(titles(lists.shared, lists.sharedCount), c.shared);
+        EXPECT_EQ(titles(lists.user, lists.userCount), c.own);
+        std::vector<std::u16string> order;
+        for (LONG i = 0; i < lists.orderCount; ++i) order.push_back(lists.order[i].name);
+        EXPECT_EQ(order, c.order);
+        if (lists.userCount > 0) {
+            EXPECT_EQ(lists.user[0].nAngle, 30);
+        }
+        drop(sheet);
         Es_FreeSets(&stored);
     }
 }
