@@ -360,6 +360,22 @@ bool InstallPrinter(const PrinterInstall& install, DWORD* error) { return spoole
 bool PrinterExists(std::u16string_view name) { return spooler::PrinterExists(name); }
 bool UpdatePrinterDriver(const PrinterInstall& install, DWORD* error) { return spooler::UpdatePrinterDriver(install, error); }
 std::string InstalledDriverDirectory(std::u16string_view driverName) { return spooler::InstalledDriverDirectory(driverName); }
+
+namespace {
+SetPrinterFault& CurrentSetPrinterFault()
+{
+    static auto* fault = new SetPrinterFault;
+    return *fault;
+}
+}  // namespace
+
+void SetSetPrinterFault(const SetPrinterFault& fault)
+{
+    static std::once_flag once;
+    std::call_once(once, [] { OnSandboxReset([] { CurrentSetPrinterFault() = SetPrinterFault(); }); });
+    std::lock_guard guard(spooler::Lock());
+    CurrentSetPrinterFault() = fault;
+}
 }  // namespace platform
 
 namespace spool = platform::spooler;
@@ -451,6 +467,8 @@ BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD command)
     if (level != 9 && !(handle->access & PRINTER_ACCESS_ADMINISTER)) return spool::Fail(ERROR_ACCESS_DENIED);
     if ((level == 0) != (command != 0)) return spool::Fail(ERROR_INVALID_PARAMETER);
     if (level != 0 && !info) return spool::Fail(ERROR_INVALID_PARAMETER);
+    if (const platform::SetPrinterFault& fault = platform::CurrentSetPrinterFault(); fault.level != 0 && fault.level == level)
+        return spool::Fail(fault.error);
     // The fields of one call change together or not at all.
     platform::state::Transaction transaction(platform::state::Transaction::Kind::Write);
     if (!transaction.Ok()) return spool::Fail(ERROR_CANTWRITE);

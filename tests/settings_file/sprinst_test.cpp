@@ -7,12 +7,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "devmode/user_registry.h"
 #include "devmode_block.h"
 #include "oemdev_checksum.h"
+#include "win/advapi32.h"
 #include "spool_fixture.h"
 #include "win/kernel32.h"
 #include "win/platform_control.h"
@@ -339,6 +341,163 @@ TEST_F(SprinstTest, PersonalInformationStoresEveryValidValueAndReportsABrokenOne
         EXPECT_EQ(std::u16string(wstr::View(record.szBoxFileName)), c.box);
     }
     EXPECT_EQ(Bind("SPRINST_PersonalInfoImport")("No Such Printer", "C:\\personal.ini"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The user's overlay forms and watermarks, and the printer's shared watermarks, as their stores
+// keep them: every value of the user's key of the printer and of its display-order key, and the
+// printer data of the shared list.
+class SprinstListsTest : public SprinstTest {
+protected:
+    using Values = std::map<std::u16string, std::pair<DWORD, std::vector<BYTE>>>;
+    static std::u16string UserKey()
+    {
+        return u"Software\\" + std::u16string(Mdl_VendorWord()) + u"\\" + spool_test::kDriver + u"\\" + spool_test::kPrinter;
+    }
+    static Values KeyValues(const std::u16string& path)
+    {
+        Values values;
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return values;
+        for (DWORD i = 0;; ++i) {
+            WCHAR name[512] = {};
+            DWORD length = 512, type = 0, size = 0;
+            if (RegEnumValueW(key, i, name, &length, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) break;
+            std::vector<BYTE> data(size);
+            length = 512;
+            RegEnumValueW(key, i, name, &length, nullptr, &type, data.data(), &size);
+            values[std::u16string(name, length)] = {type, data};
+        }
+        RegCloseKey(key);
+        return values;
+    }
+    static void SetUserValue(const std::u16string& path, const char16_t* name, DWORD type, const void* data, DWORD size)
+    {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), 0);
+        ASSERT_EQ(RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), size), 0);
+        RegCloseKey(key);
+    }
+    void SetPrinterValue(const char16_t* valueName, DWORD type, const void* data, DWORD size)
+    {
+        std::u16string name = valueName;
+        ASSERT_EQ(SetPrinterDataW(Open(), name.data(), type, static_cast<BYTE*>(const_cast<void*>(data)), size), 0u);
+    }
+    static WatermarkInfo Mark(const char* key, const char16_t* title)
+    {
+        WatermarkInfo mark{};
+        std::memcpy(mark.szKey, key, std::strlen(key));
+        std::memcpy(mark.szWmkTitle, title, std::char_traits<char16_t>::length(title) * 2);
+        std::memcpy(mark.szWmkStr, title, std::char_traits<char16_t>::length(title) * 2);
+        mark.wSize = 72;
+        mark.nAngle = 45;
+        mark.wFrame = 1;
+        return mark;
+    }
+    // A registered form file C:\forms\a.zlf (a version-1 header), one private watermark "Mine"
+    // and one shared watermark "Ours".
+    void StoreLists()
+    {
+        std::vector<char> header(96, 0);
+        std::memcpy(header.data(), "ZLF1", 4);
+        header[4] = 1;
+        header[6] = 96;
+        WriteHost("forms\\a.zlf", std::string(header.begin(), header.end()));
+        const std::u16string path = u"C:\\forms\\a.zlf";
+        const DWORD one = 1;
+        SetUserValue(UserKey(), u"Form1", REG_SZ, path.c_str(), static_cast<DWORD>((path.size() + 1) * 2));
+        SetUserValue(UserKey(), u"FormCount", REG_DWORD, &one, 4);
+        const WatermarkInfo mine = Mark("U1", u"Mine"), ours = Mark("S1", u"Ours");
+        SetUserValue(UserKey(), u"WaterMark1", REG_BINARY, &mine, sizeof mine);
+        SetUserValue(UserKey(), u"WMInfoCnt", REG_DWORD, &one, 4);
+        SetPrinterValue(u"WaterMark1", REG_BINARY, &ours, sizeof ours);
+        SetPrinterValue(u"WMInfoCnt", REG_DWORD, &one, 4);
+    }
+    // Every store an import may write, for comparing before and after.
+    struct Stores {
+        Values user, order;
+        std::vector<BYTE> sharedCount, shared1, level9, level8, devDMode, papers;
+        bool operator==(const Stores&) const = default;
+    };
+    Stores TakeStores()
+    {
+        return {KeyValues(UserKey()), KeyValues(UserKey() + u"\\WMOrder"), Value(u"WMInfoCnt"), Value(u"WaterMark1"),
+                Level(9),           Level(8),                          DevDModeBytes(),   Value(u"CustomPaperData")};
+    }
+};
+
+TEST_F(SprinstListsTest, ExportWritesTheFormsAndWatermarksAndImportStoresThemBack)
+{
+    StoreLists();
+    const Stores before = TakeStores();
+    ASSERT_EQ(Bind("SPRINST_SettingExport")("Office Printer", "C:\\settings.xsf"), 0);
+    const std::string file = ReadHost("settings.xsf");
+    for (const char* line : {"[Overlay]\r\nFormListNum=1\r\nForm1.szPath=\"C:\\\\forms\\\\a.zlf\"\r\n",
+                             "[Watermark_Private]\r\nWMInfoCnt=1\r\nWMInfo1.szKey=\"U1\"\r\nWMInfo1.szWmkTitle=\"Mine\"\r\n",
+                             "[Watermark_Public]\r\nWMInfoCnt=1\r\nWMInfo1.szKey=\"S1\"\r\nWMInfo1.szWmkTitle=\"Ours\"\r\n",
+                             "WMInfo1.nAngle=45\r\n", "[Watermark_Order]\r\nWMOrderCnt=2\r\n"})
+        EXPECT_NE(file.find(line), std::string::npos) << line;
+    EXPECT_EQ(TakeStores(), before);  // an export stores nothing
+
+    // Other lists in between: the import brings the exported ones back.
+    const DWORD zero = 0;
+    SetUserValue(UserKey(), u"FormCount", REG_DWORD, &zero, 4);
+    SetUserValue(UserKey(), u"WMInfoCnt", REG_DWORD, &zero, 4);
+    SetPrinterValue(u"WMInfoCnt", REG_DWORD, &zero, 4);
+    ASSERT_EQ(Bind("SPRINST_SettingImport")("Office Printer", "C:\\settings.xsf"), 0);
+    const Stores after = TakeStores();
+    EXPECT_EQ(after.user.at(u"FormCount"), before.user.at(u"FormCount"));
+    EXPECT_EQ(after.user.at(u"Form1"), before.user.at(u"Form1"));
+    EXPECT_EQ(after.user.at(u"WMInfoCnt"), before.user.at(u"WMInfoCnt"));
+    EXPECT_EQ(after.user.at(u"WaterMark1"), before.user.at(u"WaterMark1"));
+    EXPECT_EQ(after.sharedCount, before.sharedCount);
+    EXPECT_EQ(after.shared1, before.shared1);
+    // The display order names the shared watermark first, then the user's.
+    ASSERT_EQ(after.order.size(), 2u);
+    const std::vector<BYTE>& first = after.order.at(u"WMOrder00").second;
+    const std::vector<BYTE>& second = after.order.at(u"WMOrder01").second;
+    ASSERT_EQ(first.size(), 100u);
+    EXPECT_STREQ(reinterpret_cast<const char*>(first.data()), "S1");
+    EXPECT_EQ(first[32], 1);
+    EXPECT_STREQ(reinterpret_cast<const char*>(second.data()), "U1");
+    EXPECT_EQ(second[32], 0);
+}
+
+TEST_F(SprinstListsTest, ImportWhoseDevModeCannotBeStoredReportsItAndKeepsEveryStore)
+{
+    StoreLists();
+    ASSERT_EQ(Bind("SPRINST_SettingExport")("Office Printer", "C:\\settings.xsf"), 0);
+    // A file that changes the settings, the device options, the forms and both watermark lists.
+    std::string file = ReadHost("settings.xsf");
+    file = Replace(file, "\nnCopies=1", "\nnCopies=9");
+    file = Replace(file, "OptionCount=3", "OptionCount=1");
+    file = Replace(file, "FormListNum=1", "FormListNum=0");
+    file = Replace(file, "[Watermark_Private]\r\nWMInfoCnt=1", "[Watermark_Private]\r\nWMInfoCnt=0");
+    file = Replace(file, "WMInfo1.szWmkTitle=\"Ours\"", "WMInfo1.szWmkTitle=\"Changed\"");
+    WriteHost("changed.xsf", file);
+    for (DWORD level : {9u, 8u}) {
+        SCOPED_TRACE(level);
+        const Stores before = TakeStores();
+        platform::SetSetPrinterFault({level, 1013});
+        EXPECT_EQ(Bind("SPRINST_SettingImport")("Office Printer", "C:\\changed.xsf"), 3);
+        platform::SetSetPrinterFault({});
+        const Stores after = TakeStores();
+        EXPECT_EQ(after.user, before.user);
+        EXPECT_EQ(after.order, before.order);
+        EXPECT_EQ(after.sharedCount, before.sharedCount);
+        EXPECT_EQ(after.shared1, before.shared1);
+        EXPECT_EQ(after.level9, before.level9);
+        EXPECT_EQ(after.level8, before.level8);
+        EXPECT_EQ(after.devDMode, before.devDMode);
+        EXPECT_EQ(after.papers, before.papers);
+    }
+    // Without the fault the same file is taken.
+    ASSERT_EQ(Bind("SPRINST_SettingImport")("Office Printer", "C:\\changed.xsf"), 0);
+    EXPECT_EQ(Settings().nCopies, 9);
+    EXPECT_EQ(KeyValues(UserKey()).at(u"FormCount").second, std::vector<BYTE>(4, 0));
 }
 
 }  // namespace

@@ -199,6 +199,13 @@ struct WritePrinterFault {
     DWORD error = 29;  // ERROR_WRITE_FAULT
 };
 void SetWritePrinterFault(const WritePrinterFault& fault);
+// Makes every SetPrinterW call of `level` fail with `error` (nothing stored), for tests of how
+// callers handle a refused store; level 0 lets every call through. Reset by SetSandboxRoot.
+struct SetPrinterFault {
+    DWORD level = 0;
+    DWORD error = 1013;  // ERROR_CANTWRITE
+};
+void SetSetPrinterFault(const SetPrinterFault& fault);
 
 // The text a port's monitor answers for `dataName` through XcvDataW ("IPAddress", "DeviceID");
 // an empty text removes the value. Forgotten at a sandbox reset.

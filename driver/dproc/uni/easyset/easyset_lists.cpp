@@ -12,6 +12,7 @@
 #include "devmode/devmode_ops.h"
 #include "devmode/doc_defaults.h"
 #include "devmode/user_registry.h"
+#include "easyset/easyset_forms.h"
 #include "easyset/easyset_sprinst.h"
 #include "model/device_options.h"
 #include "oemdev_checksum.h"
@@ -103,25 +104,8 @@ EasySetRecord* Es_BuildEasySetRecord(LPCWSTR name, LPCWSTR comment, const BYTE r
         image->privateWatermarkCount = lists.user ? static_cast<DWORD>(std::max<LONG>(lists.userCount, 0)) : 0;
         image->order = lists.order;
         image->orderCount = lists.order ? static_cast<DWORD>(std::max<LONG>(lists.orderCount, 0)) : 0;
-        const bool hostForms = Ui_Model() && (Ui_Model()->Overlay_DlgType == 1 || Ui_Model()->Overlay_DlgType == 2);
-        if (hostForms) {
-            if (const auto* list = ReadSlot<FormList*>(area, sc::kWorkAreaFormList))
-                for (const FormListNode* node = list->first; node; node = node->next) {
-                    SettingsFormEntry entry{};
-                    wstr::Copy(entry.path, 520, wstr::View(node->path));
-                    forms.push_back(entry);
-                }
-        } else if (const auto* list = ReadSlot<DeviceFormList*>(area, sc::kWorkAreaDeviceFormList)) {
-            for (const DeviceFormEntry* form = list->first; form; form = form->next) {
-                if (!form->registered) continue;
-                SettingsFormEntry entry{};
-                // The entry is zeroed: the name keeps at most 40 bytes and the comment 63, terminated.
-                std::memcpy(entry.device.fileName, form->name, 40);
-                std::memcpy(entry.device.formName, form->comment, 63);
-                entry.device.srcType = form->formNumber;
-                forms.push_back(entry);
-            }
-        }
+        if (Es_IsHostFormModel()) forms = Es_FormEntries(ReadSlot<FormList*>(area, sc::kWorkAreaFormList), nullptr);
+        else forms = Es_FormEntries(nullptr, ReadSlot<DeviceFormList*>(area, sc::kWorkAreaDeviceFormList));
     } else {
         const WatermarkInfo* defaults = Ui_DefaultWatermarks();
         for (int i = 0; i < kDefaultWatermarkCount && defaults[i].szKey[0]; ++i) builtIn.push_back(defaults[i]);
@@ -220,6 +204,10 @@ void Es_ApplySet(const EasySetRecord* record, const PageContext* context)
             Mdl_FreeInterSheetList(ReadSlot<InterSheetList*>(area, slot));
             WriteSlot(area, slot, copy);
         }
+    }
+    if (flags[3] && area) {
+        if (Es_IsHostFormModel()) Es_RestoreFormList(ReadSlot<FormList*>(area, sc::kWorkAreaFormList), nullptr, image->forms, image->formCount);
+        else Es_RestoreFormList(nullptr, ReadSlot<DeviceFormList*>(area, sc::kWorkAreaDeviceFormList), image->forms, image->formCount);
     }
     WCHAR printerName[MAX_PATH] = {};
     Mdl_GetPrinterName(printer, printerName, MAX_PATH);

@@ -18,6 +18,7 @@
 #include "devmode/paper_list.h"
 #include "devmode/user_registry.h"
 #include "devmode_block.h"
+#include "easyset/easyset_forms.h"
 #include "model/device_options.h"
 #include "model/model_record.h"
 #include "oemdev_checksum.h"
@@ -27,6 +28,8 @@
 #include "ui/ui_common.h"
 #include "proc/proc_state.h"
 #include "ui/ui_edit_rules.h"
+#include "ui/ui_watermark_store.h"
+#include "win/advapi32.h"
 #include "win/kernel32.h"
 #include "win/user32.h"
 #include "win/winspool.h"
@@ -138,6 +141,102 @@ bool WriteLevelDevMode(HANDLE printer, DWORD level, DEVMODEW* devmode)
     return SetPrinterW(printer, level, reinterpret_cast<LPBYTE>(&info), 0) != FALSE;
 }
 
+// A list copied into memory the settings image owns (freed with the image's lists).
+template <typename T>
+T* ImageCopy(const T* from, size_t count)
+{
+    if (!from || count == 0) return nullptr;
+    auto* to = static_cast<T*>(GlobalAlloc(GPTR, count * sizeof(T)));
+    if (to) std::memcpy(static_cast<void*>(to), from, count * sizeof(T));
+    return to;
+}
+
+// "Software\<vendor>\<driver>\<printer>" under the user's hive: the user's forms, watermarks
+// and display order of the printer.
+std::u16string UserKeyPath(LPCWSTR printer, LPCWSTR driver)
+{
+    while (*printer == u'\\') ++printer;
+    return u"Software\\" + std::u16string(Mdl_VendorWord()) + u"\\" + driver + u"\\" + printer;
+}
+
+// Every value of a key of the user's hive as it was, to be written back when an import fails.
+struct KeySnapshot {
+    struct Value {
+        std::u16string name;
+        DWORD type;
+        std::vector<BYTE> data;
+    };
+    std::u16string path;
+    std::vector<Value> values;
+
+    explicit KeySnapshot(std::u16string keyPath) : path(std::move(keyPath))
+    {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+        for (DWORD i = 0;; ++i) {
+            WCHAR name[512] = {};
+            DWORD length = 512, type = 0, size = 0;
+            if (RegEnumValueW(key, i, name, &length, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) break;
+            Value value{std::u16string(name, length), type, std::vector<BYTE>(size)};
+            length = 512;
+            if (RegEnumValueW(key, i, name, &length, nullptr, &type, value.data.data(), &size) != ERROR_SUCCESS) break;
+            value.data.resize(size);
+            values.push_back(std::move(value));
+        }
+        RegCloseKey(key);
+    }
+    void Restore() const
+    {
+        HKEY key = nullptr;
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
+            return;
+        for (;;) {
+            WCHAR name[512] = {};
+            DWORD length = 512;
+            if (RegEnumValueW(key, 0, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+            if (RegDeleteValueW(key, name) != ERROR_SUCCESS) break;
+        }
+        for (const Value& value : values)
+            RegSetValueExW(key, value.name.c_str(), 0, value.type, value.data.data(), static_cast<DWORD>(value.data.size()));
+        RegCloseKey(key);
+    }
+};
+
+// Printer data values as they were (with their types), to be written back or deleted.
+struct PrinterDataSnapshot {
+    struct Value {
+        std::u16string name;
+        bool present;
+        DWORD type;
+        std::vector<BYTE> data;
+    };
+    std::vector<Value> values;
+
+    void Take(HANDLE printer, const std::u16string& valueName)
+    {
+        Value value{valueName, false, 0, {}};
+        std::u16string name = valueName;
+        DWORD needed = 0;
+        const DWORD first = GetPrinterDataW(printer, name.data(), &value.type, nullptr, 0, &needed);
+        if (first == ERROR_MORE_DATA || first == ERROR_SUCCESS) {
+            value.data.resize(needed);
+            value.present = needed == 0 ||
+                            GetPrinterDataW(printer, name.data(), &value.type, value.data.data(), needed, &needed) == ERROR_SUCCESS;
+        }
+        values.push_back(std::move(value));
+    }
+    void Restore(HANDLE printer) const
+    {
+        for (const Value& value : values) {
+            std::u16string name = value.name;
+            if (value.present)
+                SetPrinterDataW(printer, name.data(), value.type, const_cast<BYTE*>(value.data.data()), static_cast<DWORD>(value.data.size()));
+            else
+                DeletePrinterDataW(printer, name.data());
+        }
+    }
+};
+
 bool SameIgnoringCase(std::u16string_view a, std::u16string_view b)
 {
     if (a.size() != b.size()) return false;
@@ -217,6 +316,39 @@ int SPRINST_SettingExport(LPCSTR printerName, LPCSTR path)
         Dlg_InitInterSheetList(list, d);
         image->interSheet[d - 1] = list;
     }
+    // The user's overlay forms by the model's kind, the watermarks and their display order.
+    {
+        std::vector<SettingsFormEntry> forms;
+        if (Es_IsHostFormModel()) {
+            FormList* list = Ovl_OpenFormList(printer, driver);
+            forms = Es_FormEntries(list, nullptr);
+            Ovl_CloseFormList(list);
+        } else {
+            DeviceFormList* list = Ovl_OpenDeviceFormList(printer, driver);
+            forms = Es_FormEntries(nullptr, list);
+            Ovl_CloseDeviceFormList(list);
+        }
+        image->forms = ImageCopy(forms.data(), forms.size());
+        if (!forms.empty() && !image->forms) return kSprinstNoMemory;
+        image->formCount = static_cast<DWORD>(forms.size());
+        WatermarkInfo *shared = nullptr, *own = nullptr;
+        WatermarkOrderEntry* order = nullptr;
+        const LONG sharedCount = Wm_LoadSharedList(session.printer, &shared);
+        const LONG ownCount = Wm_LoadUserList(printer, driver, &own);
+        const LONG orderCount = Wm_LoadDisplayOrder(printer, driver, sharedCount, shared, ownCount, own, &order);
+        image->sharedWatermarks = ImageCopy(shared, static_cast<size_t>(sharedCount));
+        image->sharedWatermarkCount = image->sharedWatermarks ? static_cast<DWORD>(sharedCount) : 0;
+        image->privateWatermarks = ImageCopy(own, static_cast<size_t>(ownCount));
+        image->privateWatermarkCount = image->privateWatermarks ? static_cast<DWORD>(ownCount) : 0;
+        image->order = ImageCopy(order, static_cast<size_t>(orderCount));
+        image->orderCount = image->order ? static_cast<DWORD>(orderCount) : 0;
+        LocalFree(shared);
+        LocalFree(own);
+        LocalFree(order);
+        if ((sharedCount > 0 && !image->sharedWatermarks) || (ownCount > 0 && !image->privateWatermarks) ||
+            (orderCount > 0 && !image->order))
+            return kSprinstNoMemory;
+    }
     Es_LoadResidentRgbSourceProfiles(session.printer, &image->rgbSourceProfiles, &image->rgbSourceProfileCount);
     Es_LoadResidentSimulationProfiles(session.printer, &image->simulationProfiles, &image->simulationProfileCount);
     Es_LoadResidentDestinationProfiles(session.printer, &image->destinationProfiles, &image->destinationProfileCount);
@@ -259,14 +391,33 @@ int SPRINST_SettingImport(LPCSTR printerName, LPCSTR path)
     for (int d = 1; d <= kInterSheetLists; ++d)
         oldLists[d - 1] = Mdl_LoadInterSheetList(nullptr, nullptr, Mdl_VendorWord(), printer, driver, d);
     const auto oldPapers = ReadValue(session.printer, u"CustomPaperData");
+    const KeySnapshot oldUserValues(UserKeyPath(printer, driver));
+    const KeySnapshot oldOrder(UserKeyPath(printer, driver) + u"\\WMOrder");
+    PrinterDataSnapshot oldShared;
+    if (fullAccess) {
+        WatermarkInfo* shared = nullptr;
+        const LONG count = Wm_LoadSharedList(session.printer, &shared);
+        LocalFree(shared);
+        oldShared.Take(session.printer, u"WMInfoCnt");
+        const LONG last = std::max<LONG>(count, static_cast<LONG>(image->sharedWatermarkCount));
+        for (LONG i = 1; i <= last; ++i) oldShared.Take(session.printer, u"WaterMark" + std::u16string(wstr::FromUtf8(std::to_string(i))));
+    }
+    bool listsWritten = false;
     std::vector<BYTE> oldLevel9 = ReadLevelDevMode(session.printer, 9);
     std::vector<BYTE> oldLevel8 = fullAccess ? ReadLevelDevMode(session.printer, 8) : std::vector<BYTE>();
     bool devDModeWritten = false, papersWritten = false, level9Written = false;
     auto undo = [&] {
-        if (level9Written && !oldLevel9.empty()) WriteLevelDevMode(session.printer, 9, reinterpret_cast<DEVMODEW*>(oldLevel9.data()));
+        // A user who had no own default DEVMODE gets none back (level 9 without one removes it).
+        if (level9Written)
+            WriteLevelDevMode(session.printer, 9, oldLevel9.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(oldLevel9.data()));
         if (fullAccess && !oldLevel8.empty()) WriteLevelDevMode(session.printer, 8, reinterpret_cast<DEVMODEW*>(oldLevel8.data()));
         if (papersWritten) RestoreValue(session.printer, u"CustomPaperData", oldPapers);
         if (devDModeWritten) WritePrivateDevMode(session.printer, *stored);
+        if (listsWritten) {
+            oldUserValues.Restore();
+            oldOrder.Restore();
+            if (fullAccess) oldShared.Restore(session.printer);
+        }
         for (int d = 1; d <= kInterSheetLists; ++d)
             if (oldLists[d - 1]) Mdl_SaveInterSheetList(nullptr, nullptr, Mdl_VendorWord(), printer, driver, d, oldLists[d - 1]);
     };
@@ -279,9 +430,25 @@ int SPRINST_SettingImport(LPCSTR printerName, LPCSTR path)
     for (int d = 1; d <= kInterSheetLists; ++d)
         if (image->interSheet[d - 1])
             Mdl_SaveInterSheetList(nullptr, nullptr, Mdl_VendorWord(), printer, driver, d, image->interSheet[d - 1]);
-    // The form and watermark stores keep their own lists; the positions are checked against the
-    // lists the file carries.
-    Es_CheckListPositions(image->formCount, image->sharedWatermarkCount, image->privateWatermarkCount, session.oemdev);
+    // The file's overlay forms replace the user's list (only form files that still pass the
+    // header check), then its watermarks: the printer-wide list only with full access.
+    listsWritten = true;
+    DWORD formsAdded = 0;
+    if (Es_IsHostFormModel()) {
+        if (FormList* list = Ovl_OpenFormList(printer, driver)) {
+            formsAdded = Es_RestoreFormList(list, nullptr, image->forms, image->formCount);
+            Ovl_SaveFormList(list);
+            Ovl_CloseFormList(list);
+        }
+    } else if (DeviceFormList* list = Ovl_OpenDeviceFormList(printer, driver)) {
+        formsAdded = Es_RestoreFormList(nullptr, list, image->forms, image->formCount);
+        Ovl_SaveDeviceFormList(list);
+        Ovl_CloseDeviceFormList(list);
+    }
+    if (fullAccess) Wm_SaveSharedList(printer, image->sharedWatermarks, static_cast<LONG>(image->sharedWatermarkCount));
+    Wm_SaveUserList(printer, driver, image->privateWatermarks, static_cast<LONG>(image->privateWatermarkCount));
+    Wm_SaveDisplayOrder(printer, driver, image->order, static_cast<LONG>(image->orderCount));
+    Es_CheckListPositions(formsAdded, image->sharedWatermarkCount, image->privateWatermarkCount, session.oemdev);
     Dm_UpdateCmnDModeArea(session.DevMode(), session.oemdev, nullptr, nullptr, printer);
     if (fullAccess) {
         auto current = std::make_unique<DevDMode>();
