@@ -52,9 +52,11 @@ protected:
 };
 
 // On the Stamp/Composition page: copy protection on (the first time; the sheet keeps it), its
-// button opens the editor, the arrow key on the focused tab control turns to the composite-method
-// page, the pattern string is chosen, then the editor's Cancel (or OK) and the sheet's OK. The job
-// carries the method the editor left, with the default string (the first fixed one).
+// button opens the editor, the first fixed string ("Invalid Copy", id 1) is chosen, the arrow key
+// on the focused tab control turns to the composite-method page, the pattern string is chosen,
+// then the editor's Cancel (or OK) and the sheet's OK. The job carries what the editor left: the
+// string's pattern number is 4 after OK and stays 1 (the shipped default "Confidential") after
+// Cancel.
 TEST_F(CopyProtectPrintTest, TheEditorsChoicesArePrinted)
 {
     const qelprint::JobOptions options = Options();
@@ -65,14 +67,17 @@ TEST_F(CopyProtectPrintTest, TheEditorsChoicesArePrinted)
         const char* switchOn;
         const char* editorEnd;
         const char* method;
+        const char* stamp;
+        int fixedString;
     } cases[] = {
-        {"editor cancelled", "click 1164\n", "cancel", "@PJL SET COPYPROTECTMETHOD=PATTERN\r\n"},
-        {"editor accepted", "", "ok", "@PJL SET COPYPROTECTMETHOD=STAMP\r\n"},
+        {"editor cancelled", "click 1164\n", "cancel", "@PJL SET COPYPROTECTMETHOD=PATTERN\r\n",
+         "@PJL SET COPYPROTECTSTAMP=1,0,0,0,0,0,0,0\r\n", 5},
+        {"editor accepted", "", "ok", "@PJL SET COPYPROTECTMETHOD=STAMP\r\n", "@PJL SET COPYPROTECTSTAMP=4,0,0,0,0,0,0,0\r\n", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = (fs::path(sandbox_) / "script.txt").string();
-        std::ofstream(path) << "page 6\n" << c.switchOn << "click 1166\nkey right\nclick 2148\n" << c.editorEnd << "\nok\n";
+        std::ofstream(path) << "page 6\n" << c.switchOn << "click 1166\nselect 2129 0\nkey right\nclick 2148\n" << c.editorEnd << "\nok\n";
         qelprint::SheetRun run;
         ASSERT_TRUE(qelprint::ReadSheetScript(path, run.script, error)) << error;
         qelprint::SheetOutcome outcome;
@@ -82,11 +87,12 @@ TEST_F(CopyProtectPrintTest, TheEditorsChoicesArePrinted)
         ASSERT_TRUE(qelprint::LoadSheetSettings(options, accepted));
         const OEMDEV& oem = reinterpret_cast<const DModeBlock*>(accepted.data())->oem;
         EXPECT_EQ(oem.bCopyProtect, 1);
+        EXPECT_EQ(oem.nFixedStamp, c.fixedString);
 
         const std::string job = PrintOnePage(accepted);
         for (const std::string& line : {std::string("@PJL SET COPYPROTECT=ON\r\n"), std::string(c.method),
                                         std::string("@PJL SET COPYPROTECTITEMS=FIXED,OFF,OFF,OFF,OFF,OFF,OFF,OFF\r\n"),
-                                        std::string("@PJL SET COPYPROTECTSTAMP=4,0,0,0,0,0,0,0\r\n")})
+                                        std::string(c.stamp)})
             EXPECT_NE(job.find(line), std::string::npos) << line;
     }
 }

@@ -20,6 +20,7 @@
 #include "proc/proc_texts.h"
 #include "shipped_data.h"
 #include "win/commctrl.h"
+#include "win/platform_control.h"
 #include "win/ui_control.h"
 #include "win/wstr.h"
 
@@ -490,6 +491,56 @@ TEST_F(CopyProtectEditorTest, CopyGuardAdjustment)
         EXPECT_EQ(s.nCPE_CP_Density, finish == IDOK ? -1 : 0);
         EXPECT_EQ(s.nCPE_CP_Contrast, 0);
         EXPECT_EQ(s.nCPE_CP_Color, 3);
+    }
+}
+
+// The hidden colour lists of both adjustment dialogs are disabled on the monochrome driver only;
+// density and contrast stay usable on both.
+TEST_F(CopyProtectEditorTest, TheMonochromeDriverDisablesTheColourLists)
+{
+    InstallModel("TYPE1");
+    platform::PrinterInstall install;
+    install.name = u"Mono Printer";
+    install.port = u"IP_192.0.2.11";
+    install.driverName = u"Test PCL XL Driver Mono";
+    install.driverHostDirectory = testing_support::DriverDirectory();
+    install.driverFile = u"QELMAR_G.DLL";
+    install.dataFile = u"QELMAR_D.XPD";
+    install.configFile = u"QELMAR_C.DLL";
+    install.devMode = spool_test::MakeDevMode(40, 1);
+    DWORD error = 0;
+    ASSERT_TRUE(platform::InstallPrinter(install, &error)) << error;
+    for (const bool mono : {false, true}) {
+        SCOPED_TRACE(mono ? "mono driver" : "colour driver");
+        Sheet& sheet = NewSheet();
+        HANDLE printer = mono ? Open(PRINTER_ALL_ACCESS, u"Mono Printer") : printer_;
+        std::memcpy(sheet.bytes.data() + sheet_context::kPrinter, &printer, sizeof printer);
+        struct Seen {
+            int colourEnabled = -1, densityEnabled = -1, otherEnabled = -1;
+        } seen[2];
+        Run(
+            sheet,
+            [&](HWND editor) {
+                ClickTab(editor, 1);
+                HWND composite = PageOf(editor, 1);
+                Click(composite, kGuardAdjust);
+                Click(composite, kPatternString);
+                Click(composite, kStringAdjust);
+            },
+            [&](HWND dialog, int n) {
+                if (n > 1) return false;
+                const bool guard = n == 0;
+                seen[n] = {IsWindowEnabled(GetDlgItem(dialog, guard ? 2092 : 2105)),
+                           IsWindowEnabled(GetDlgItem(dialog, guard ? 2095 : 2109)),
+                           IsWindowEnabled(GetDlgItem(dialog, guard ? 2101 : 2108))};
+                Press(dialog, IDCANCEL);
+                return true;
+            });
+        for (const Seen& s : seen) {
+            EXPECT_EQ(s.colourEnabled, mono ? 0 : 1);
+            EXPECT_EQ(s.densityEnabled, 1);
+            EXPECT_EQ(s.otherEnabled, 1);
+        }
     }
 }
 

@@ -413,6 +413,7 @@ void MethodClicked(HWND page, PageContext* context, int radio)
         s.bCompositeMethod = old;
         CheckRadioButton(page, kGuard, kPatternString, old ? kGuard : kPatternString);
     }
+    InvalidateRect(GetDlgItem(page, kPicture), nullptr, TRUE);
     UpdateControls(page, context);
 }
 
