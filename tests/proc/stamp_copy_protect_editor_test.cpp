@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "auth/auth_settings.h"
 #include "model.h"
 #include "page_fixture.h"
 #include "pages/page_services.h"
@@ -160,14 +161,16 @@ protected:
         sheet.devOption().AutoAcquisition = autoAcquisition ? 1 : 0;
         return sheet;
     }
-    // Opens the editor from the page's button; `act` runs once in it (the editor is cancelled
-    // when `act` leaves it open), `nested` at each idle of a dialog it opens (counted from 0; the
-    // dialog is cancelled when it returns false).
+    // Opens the editor from the page's button (`beforeButton` runs between the page's start and
+    // the click); `act` runs once in it (the editor is cancelled when `act` leaves it open),
+    // `nested` at each idle of a dialog it opens (counted from 0; the dialog is cancelled when it
+    // returns false).
     void Run(Sheet& sheet, const std::function<void(HWND editor)>& act,
-             const std::function<bool(HWND dialog, int n)>& nested = {})
+             const std::function<bool(HWND dialog, int n)>& nested = {}, const std::function<void()>& beforeButton = {})
     {
         HWND page = OpenPage(204, Prc_DocWOProc, sheet);
         ASSERT_NE(page, nullptr);
+        if (beforeButton) beforeButton();
         bool acted = false;
         int opened = 0;
         platform::SetModalScript([&](HWND dialog, int depth) {
@@ -541,6 +544,26 @@ TEST_F(CopyProtectEditorTest, TheMonochromeDriverDisablesTheColourLists)
             EXPECT_EQ(s.densityEnabled, 1);
             EXPECT_EQ(s.otherEnabled, 1);
         }
+    }
+}
+
+// The fetch at the opening also looks at the middle-server form the printer keeps: an update count
+// stored after the page started, other than the one the sheet last saw, becomes the sheet's (and
+// the sheet reloads the answers). Without automatic acquisition nothing is fetched or looked at.
+TEST_F(CopyProtectEditorTest, TheFetchTakesANewFormUpdateCount)
+{
+    InstallModel("TYPE1");
+    Scenario("stamp_count = 0\n");
+    for (const bool autoAcquisition : {false, true}) {
+        SCOPED_TRACE(autoAcquisition);
+        Sheet& sheet = NewSheet(autoAcquisition);
+        LONG before = -1, after = -1;
+        Run(sheet, [](HWND) {}, {}, [&] {
+            std::memcpy(&before, sheet.workArea() + sheet_context::kWorkAreaInterimUpdateCount, sizeof before);
+            Auth_WriteUpdateCount(printer_, before + 5);
+        });
+        std::memcpy(&after, sheet.workArea() + sheet_context::kWorkAreaInterimUpdateCount, sizeof after);
+        EXPECT_EQ(after, autoAcquisition ? before + 5 : before);
     }
 }
 
