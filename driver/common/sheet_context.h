@@ -143,6 +143,10 @@ struct SheetOwnedObject {
 // The page-stamp dialogs: who opened the date and time format dialog (BYTE: 1 copy protection,
 // 2 the date stamp).
 constexpr size_t kWorkAreaDateTimeFormatCaller = 164200;
+// The copy-protection editor: the print-item box the user unchecked last (LONG, -1: none) and who
+// opened the distribution number dialog (BYTE, 1: copy protection).
+constexpr size_t kWorkAreaLastUncheckedPrintItem = 164220;
+constexpr size_t kWorkAreaDistributionNumberCaller = 164224;
 // SheetOwnedObject: the sheet's constraint engine, made at its first evaluation.
 constexpr size_t kWorkAreaConstraintEngine = 163600;
 // The Easy Set selector's fields (pointers and handles unaligned: copy them).

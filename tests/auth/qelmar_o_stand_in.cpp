@@ -5,7 +5,8 @@
 //   check_result, check_refused, init_null, init_delay_ms, capability_result, auth, account,
 //   public_no_record, renewal, server_count, servers ("2:Alpha;5:Beta"), middle_result, form_items, accounts (user:password
 //   pairs separated by ';'), public_ok, answers_ok, refused_result, refused_error, hf_result,
-//   hf_count, hf_off (1-based entry not registered), overlay_result, overlay_count, stamp_count,
+//   hf_count, hf_off (1-based entry not registered), overlay_result, overlay_count, stamp_result,
+//   stamp_count, stamps,
 //   encryption, error_name (what DVCXGetErrorDetail answers).
 // The four functions the driver never calls log "FORBIDDEN". Built without "DVCXGetAbbr" when
 // STAND_IN_WITHOUT_EXPORT is defined.
@@ -104,6 +105,38 @@ void Put(char (&field)[N], const std::string& text)
 }
 
 std::string Text(const char* text) { return text ? std::string("\"") + text + "\"" : "null"; }
+
+// The strings registered on the device (kind 6): a record of 388 bytes, the count from
+// "stamp_count" as it is given (even beyond the eight entries the record holds), then the entries
+// of "stamps" ("number:present:name;..."; "\xNN" in a name is that byte). A name of 43 bytes or
+// more fills its field without a terminator.
+void StampAnswer(const Handle& handle, unsigned char* out)
+{
+    std::memset(out, 0, 388);
+    const short count = static_cast<short>(handle.Number("stamp_count"));
+    std::memcpy(out, &count, sizeof count);
+    std::stringstream entries(handle.Get("stamps"));
+    std::string entry;
+    for (int index = 0; index < 8 && std::getline(entries, entry, ';');) {
+        const size_t first = entry.find(':'), second = entry.find(':', first + 1);
+        if (first == std::string::npos || second == std::string::npos) continue;
+        const int number = std::atoi(entry.substr(0, first).c_str());
+        const unsigned char present = static_cast<unsigned char>(std::atoi(entry.substr(first + 1, second - first - 1).c_str()));
+        std::string name;
+        for (size_t at = second + 1; at < entry.size(); ++at) {
+            if (entry.compare(at, 2, "\\x") == 0 && at + 3 < entry.size()) {
+                name += static_cast<char>(std::strtol(entry.substr(at + 2, 2).c_str(), nullptr, 16));
+                at += 3;
+            } else {
+                name += entry[at];
+            }
+        }
+        unsigned char* record = out + 4 + 48 * index++;
+        std::memcpy(record, &number, sizeof number);
+        record[4] = present;
+        std::memcpy(record + 5, name.data(), std::min<size_t>(name.size(), 43));
+    }
+}
 
 }  // namespace
 
@@ -270,6 +303,12 @@ STAND_IN_EXPORT DWORD DVCXGetFileInfo(void* h, LONG kind, const FileInfoRequest*
             Put(e.day, "16");
             Put(e.resolution, "Dpi600x600");
         }
+        return 0;
+    }
+    if (kind == 6) {
+        const DWORD code = handle->Result("stamp_result");
+        if (code) return code;
+        StampAnswer(*handle, static_cast<unsigned char*>(out));
         return 0;
     }
     return handle->Result("stamp_result");

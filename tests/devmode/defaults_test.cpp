@@ -55,7 +55,7 @@ const Expected kDriverDefaults[] = {
     {"nStapleMode", 3},          {"nPunchNum", 4},               {"nFoldingMode", 16},
     {"nOutBin", 1},              {"nFrontCoverTray", 257},       {"nBackCoverTray", 257},
     {"nFrontCoverMode", 4},      {"nBackCoverMode", 4},          {"WmkInfo.crColor", 0x7F7F7F},
-    {"wWmkListPos", 0},          {"nCPE_CP_Density", 3},         {"nCPE_SS_Density", 3},
+    {"wWmkListPos", 0},          {"nCPE_CP_Density", 0},         {"nCPE_SS_Density", 0},
     {"dwOvlSrcType", 1},         {"byResolution", 0},            {"nResoH", 600},
     {"nResoV", 600},             {"nResoHV", 600},               {"nBitsPixel", 24},
     {"nThinning", 2},            {"nPrintBlack", 2},             {"ColorImage.nScreen", 2},

@@ -110,7 +110,12 @@ HWND ControlOf(HWND dialog, int id)
 {
     HWND page = CurrentPage(dialog);
     if (HWND control = page ? GetDlgItem(page, id) : nullptr) return control;
-    return GetDlgItem(dialog, id);
+    if (HWND control = GetDlgItem(dialog, id)) return control;
+    // A dialog that hosts pages of its own (a tab control over child dialogs): the shown page's.
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (IsWindowVisible(child) && (GetWindowLongW(child, GWL_STYLE) & DS_CONTROL))
+            if (HWND control = GetDlgItem(child, id)) return control;
+    return nullptr;
 }
 
 void ClickCenter(HWND control, bool right)

@@ -16,7 +16,8 @@ namespace qelprint {
 
 // One step of a sheet script. A script file has one step a line, "#" starts a comment:
 //   page N          show page N (1 is the first tab)
-//   click ID        click the control ID of the current page (or of the sheet: 1 OK, 2 Cancel)
+//   click ID        click the control ID of the current page (or of the sheet: 1 OK, 2 Cancel; in a
+//                   dialog that shows pages of its own, of the page shown)
 //   click X Y       click the point X, Y of the sheet's client area
 //   select ID N     choose item N (0 first) of the combo box or list box ID and tell its page
 //   key NAME        press a key in the focused control: tab, enter, escape, space, left, right,

@@ -53,6 +53,18 @@ void Stamp_SelectPattern(HWND dialog, PageContext* context);
 // FALSE when the combo has no selection (nothing is stored).
 BOOL Stamp_StoreString(HWND dialog, PageContext* context);
 BOOL Stamp_StorePattern(HWND dialog, PageContext* context);
+// Logs in to the device and merges the strings it has registered into the string list (a failed
+// request leaves the list as loaded). TRUE when the device answered; `errorShown` is set when the
+// login showed its own message.
+BOOL Stamp_FetchDeviceStamps(HWND owner, PageContext* context, int* errorShown);
+// The copy-protection editor's pages (2126, then 2145 or 192) and the messages it sends them:
+// leave (store the controls; a page that must stay answers nonzero) and show (reload them).
+constexpr UINT kCopyProtectLeave = WM_APP + 1000, kCopyProtectShow = WM_APP + 1001;
+INT_PTR CALLBACK Stamp_PrintItemPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK Stamp_CompositePageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+// The adjustment dialogs of the composite-method page: copy guard (2090), pattern string (2103).
+INT_PTR CALLBACK Stamp_CpDensityProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK Stamp_SsDensityProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 namespace stamp_dialogs {
 
