@@ -723,6 +723,32 @@ TEST_F(CstDisplayTest, BuiltInIconsReadTheirSettingsAndTheModel)
              }
          },
          u""},
+        {"colour matching other than the printer's", 105, 1119, [](ModelRecord&, Sheet& sheet, HWND) { sheet.oem().nColorMatch = 2; }, m(252)},
+        {"colour matching of the printer", 105, 1119, [](ModelRecord&, Sheet& sheet, HWND) { sheet.oem().nColorMatch = 8; }, u""},
+        {"image shift on one side", 136, 1425, [](ModelRecord&, Sheet& sheet, HWND) { sheet.oem().nDuplex = 1; }, m(101)},
+        {"automatic back-side image shift", 136, 1425,
+         [](ModelRecord&, Sheet& sheet, HWND) { sheet.oem().nDuplex = 2, sheet.oem().bImgShiftBackAuto = 1; }, m(100)},
+        {"binding shift on one side", 117, 1399, [](ModelRecord&, Sheet& sheet, HWND) { sheet.oem().nDuplex = 1; }, m(91)},
+        {"overlay for presentations", 206, 2262, [](ModelRecord&, Sheet&, HWND) {}, m(303)},
+        {"other page", 206, 2264, [](ModelRecord&, Sheet&, HWND) {}, m(302)},
+        {"e-mail notice", 206, 2501, [](ModelRecord& model, Sheet&, HWND) { model.EmailNotify = 1; }, m(301)},
+        {"image compression in colour", 205, 2544,
+         [](ModelRecord& model, Sheet& sheet, HWND) { model.ImageCompression = 1, sheet.oem().nColorMode = 1; }, Heading(2) + u"\r\n" + m(254)},
+        {"chapter page number not locked", 2551, 2563, [](ModelRecord&, Sheet&, HWND) {}, m(171)},
+        {"user-setting pop-up of the printer", 131, 2587,
+         [](ModelRecord& model, Sheet& sheet, HWND) { model.PopupUserSettingDlg = 1, sheet.devOption().PopupUserSettingDlg = 1; }, m(55)},
+        {"perfect-binding cover from a tray", 2309, 3073,
+         [](ModelRecord& model, Sheet& sheet, HWND) { model.EntryPaperName = 1, sheet.oem().nCoverTray = 9; }, Heading(1) + u"\r\n" + m(668)},
+        {"host overlay printing without forms", 204, 3105,
+         [](ModelRecord& model, Sheet& sheet, HWND) {
+             model.Overlay_DlgType = 2;
+             sheet.oem().nOverlay_Switch_op = 2, sheet.oem().nColorMode = 2;
+         },
+         m(323)},
+        {"verifying the user on a local printer", 208, 2534, [](ModelRecord& model, Sheet&, HWND) { model.VerifyAuthentic = 1; },
+         Heading(3) + u"\r\n" + m(315)},
+        {"user-setting pop-up with EMF spooling", 208, 2586, [](ModelRecord& model, Sheet&, HWND) { model.EMFSpool = 1; },
+         Heading(3) + u"\r\n" + m(315)},
     };
     for (const Case& c : cases) {
         Sheet sheet;
