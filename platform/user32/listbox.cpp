@@ -27,7 +27,15 @@ struct ListBoxState : ControlState {
     bool hasStrings = true; // items carry texts (else only their data)
     bool inCombo = false;   // the list of a combo box
     bool tracking = false;  // a mouse button is held over the list
+    HWND owner = nullptr;   // the parent the list was made in: it keeps receiving the list's
+                            // notifications and drawing requests when the list moves to another
 };
+
+// WM_COMMAND with `code` to the window the list reports to.
+void ListBox_Notify(HWND window, const Window& w, const ListBoxState& s, WORD code)
+{
+    SendTo(s.owner ? s.owner : w.parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(w.id), code), reinterpret_cast<LPARAM>(window));
+}
 
 bool IsMultiple(const Window& w) { return (w.style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
 
@@ -188,7 +196,7 @@ void ListBox_UserSelect(HWND window, Window& w, ListBoxState& s, int index)
         if (s.selection == index) return;
         ListBox_SetSelection(window, w, s, index);
     }
-    if (!s.inCombo && (w.style & LBS_NOTIFY)) NotifyParent(window, LBN_SELCHANGE);
+    if (!s.inCombo && (w.style & LBS_NOTIFY)) ListBox_Notify(window, w, s, LBN_SELCHANGE);
 }
 
 // The visible items from the top one: selected ones on the highlight, the caret item with a
@@ -395,7 +403,7 @@ LRESULT ListBox_KeyDown(HWND window, Window& w, ListBoxState& s, WPARAM wParam, 
 // Focus changes and double clicks reach the parent of a list with LBS_NOTIFY (not a combo's).
 LRESULT ListBox_Tell(HWND window, const Window& w, const ListBoxState& s, WORD code)
 {
-    if (!s.inCombo && (w.style & LBS_NOTIFY)) NotifyParent(window, code);
+    if (!s.inCombo && (w.style & LBS_NOTIFY)) ListBox_Notify(window, w, s, code);
     return 0;
 }
 
@@ -416,7 +424,8 @@ OwnerDrawTarget ListBox_OwnerDrawTarget(HWND list)
             return target;
         }
     }
-    target.parent = w->parent;
+    const auto* s = dynamic_cast<const ListBoxState*>(w->state.get());
+    target.parent = s && s->owner ? s->owner : w->parent;
     target.control = list;
     target.id = static_cast<UINT>(w->id);
     target.type = ODT_LISTBOX;
@@ -431,6 +440,7 @@ LRESULT ListBoxWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         auto made = std::make_unique<ListBoxState>();
         made->hasStrings = !(w->style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) || (w->style & LBS_HASSTRINGS);
         made->inCombo = (w->style & LBS_COMBOBOX) != 0;
+        made->owner = w->parent;
         w->state = std::move(made);
     }
     auto* s = dynamic_cast<ListBoxState*>(w->state.get());

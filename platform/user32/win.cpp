@@ -308,6 +308,35 @@ WINBASEAPI HWND GetParent(HWND window)
     return w->parent;
 }
 
+WINBASEAPI HWND SetParent(HWND window, HWND parent)
+{
+    Window* w = FindWindowRecord(window);
+    if (!w) return nullptr;
+    Window* next = parent ? FindWindowRecord(parent) : nullptr;
+    if (parent && !next) return nullptr;
+    // A window cannot become a child of itself or of one of its own children.
+    for (Window* up = next; up; up = (up->style & WS_CHILD) ? PeekWindowRecord(up->parent) : nullptr)
+        if (up == w) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+    const HWND old = w->parent;
+    if (old == parent) return old;
+    // The window keeps its position relative to the client area it is in; what it covered in the
+    // old parent is that parent's to paint again.
+    if (Window* before = PeekWindowRecord(old)) {
+        auto& list = before->children;
+        list.erase(std::remove(list.begin(), list.end(), window), list.end());
+        if (w->style & WS_CHILD) InvalidateRect(old, &w->rect, TRUE);
+    }
+    w = PeekWindowRecord(window);
+    if (!w) return nullptr;
+    w->parent = parent;
+    if (next && (w->style & WS_CHILD)) next->children.push_back(window);
+    if (w->style & WS_VISIBLE) InvalidateRect(window, nullptr, TRUE);
+    return old;
+}
+
 WINBASEAPI HWND GetAncestor(HWND window, UINT flags)
 {
     Window* w = FindWindowRecord(window);

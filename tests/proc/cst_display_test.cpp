@@ -11,6 +11,7 @@
 #include "model/sheet_helpers.h"
 #include "cst_fixture.h"
 #include "proc/proc_state.h"
+#include "settings_file/easy_set_store.h"
 #include "sheet_context.h"
 #include "proc/proc_entry_checks.h"
 #include "win/commctrl.h"
@@ -722,6 +723,32 @@ TEST_F(CstDisplayTest, BuiltInIconsReadTheirSettingsAndTheModel)
              }
          },
          u""},
+        {"colour matching other than the printer's", 105, 1119, [](ModelRecord&, Sheet& sheet, HWND) { sheet.oem().nColorMatch = 2; }, m(252)},
+        {"colour matching of the printer", 105, 1119, [](ModelRecord&, Sheet& sheet, HWND) { sheet.oem().nColorMatch = 8; }, u""},
+        {"image shift on one side", 136, 1425, [](ModelRecord&, Sheet& sheet, HWND) { sheet.oem().nDuplex = 1; }, m(101)},
+        {"automatic back-side image shift", 136, 1425,
+         [](ModelRecord&, Sheet& sheet, HWND) { sheet.oem().nDuplex = 2, sheet.oem().bImgShiftBackAuto = 1; }, m(100)},
+        {"binding shift on one side", 117, 1399, [](ModelRecord&, Sheet& sheet, HWND) { sheet.oem().nDuplex = 1; }, m(91)},
+        {"overlay for presentations", 206, 2262, [](ModelRecord&, Sheet&, HWND) {}, m(303)},
+        {"other page", 206, 2264, [](ModelRecord&, Sheet&, HWND) {}, m(302)},
+        {"e-mail notice", 206, 2501, [](ModelRecord& model, Sheet&, HWND) { model.EmailNotify = 1; }, m(301)},
+        {"image compression in colour", 205, 2544,
+         [](ModelRecord& model, Sheet& sheet, HWND) { model.ImageCompression = 1, sheet.oem().nColorMode = 1; }, Heading(2) + u"\r\n" + m(254)},
+        {"chapter page number not locked", 2551, 2563, [](ModelRecord&, Sheet&, HWND) {}, m(171)},
+        {"user-setting pop-up of the printer", 131, 2587,
+         [](ModelRecord& model, Sheet& sheet, HWND) { model.PopupUserSettingDlg = 1, sheet.devOption().PopupUserSettingDlg = 1; }, m(55)},
+        {"perfect-binding cover from a tray", 2309, 3073,
+         [](ModelRecord& model, Sheet& sheet, HWND) { model.EntryPaperName = 1, sheet.oem().nCoverTray = 9; }, Heading(1) + u"\r\n" + m(668)},
+        {"host overlay printing without forms", 204, 3105,
+         [](ModelRecord& model, Sheet& sheet, HWND) {
+             model.Overlay_DlgType = 2;
+             sheet.oem().nOverlay_Switch_op = 2, sheet.oem().nColorMode = 2;
+         },
+         m(323)},
+        {"verifying the user on a local printer", 208, 2534, [](ModelRecord& model, Sheet&, HWND) { model.VerifyAuthentic = 1; },
+         Heading(3) + u"\r\n" + m(315)},
+        {"user-setting pop-up with EMF spooling", 208, 2586, [](ModelRecord& model, Sheet&, HWND) { model.EMFSpool = 1; },
+         Heading(3) + u"\r\n" + m(315)},
     };
     for (const Case& c : cases) {
         Sheet sheet;
@@ -766,4 +793,169 @@ TEST_F(CstDisplayTest, TheEvaluationShowsAndHidesTheIconsItself)
         EXPECT_EQ(IsWindowEnabled(control) != 0, shown) << tray;
     }
     g_modelRecord->PaperSourceTraySetting = shipped;
+}
+
+namespace {
+
+using cst_test::CstTest;
+using cst_test::Sheet;
+
+// A row of the Easy Set Edit dialog's list as the dialog keeps it: the item's own record leads.
+struct SetRow {
+    EasySetRecord* record;
+};
+
+struct SetKind {
+    bool isPrivate;
+    bool isDefault;
+};
+
+std::u16string Tip(int number)
+{
+    WCHAR text[kMessageChars];
+    Ui_GetMessageText(MessageTable::ToolTip, number, text, kMessageChars);
+    return std::u16string(wstr::View(text));
+}
+
+std::u16string HintLines(std::initializer_list<int> numbers)
+{
+    std::u16string text;
+    for (int number : numbers) {
+        WCHAR line[kMessageChars];
+        Ui_GetMessageText(MessageTable::Hint, number, line, kMessageChars);
+        if (!text.empty()) text += u"\r\n";
+        text += wstr::View(line);
+    }
+    return text;
+}
+
+// A sheet of the installed printer (its user may administer it) or of one the user may only
+// print to.
+class CstStoreIconsTest : public CstTest {
+protected:
+    void SetUp() override
+    {
+        CstTest::SetUp();
+        LoadRules("");
+        platform::PrinterInstall limited;
+        limited.name = kLimited;
+        limited.port = u"IP_192.0.2.12";
+        limited.driverName = spool_test::kDriver;
+        limited.allowedAccess = PRINTER_ACCESS_USE;
+        DWORD error = 0;
+        ASSERT_TRUE(platform::InstallPrinter(limited, &error)) << error;
+    }
+    void OnPrinter(Sheet& sheet, bool administer)
+    {
+        HANDLE printer = Open(PRINTER_ACCESS_USE, administer ? spool_test::kPrinter : kLimited);
+        std::memcpy(sheet.bytes.data() + sheet_context::kPrinter, &printer, sizeof printer);
+    }
+    static constexpr const char16_t* kLimited = u"Print Only Printer";
+};
+
+}  // namespace
+
+// The Easy Set Edit dialog: the sharing and import icons and the dialog's hint read the selected
+// set, the sets of the dialog's list and the user's right to administer the printer.
+TEST_F(CstStoreIconsTest, EasySetEditIconsAndHintFollowTheSelectedSet)
+{
+    auto many = [](int shared, int own) {
+        std::vector<SetKind> kinds(shared, SetKind{false, false});
+        kinds.insert(kinds.end(), own, SetKind{true, false});
+        return kinds;
+    };
+    struct Case {
+        const char* what;
+        bool administer;
+        std::vector<SetKind> sets;
+        int selected;  // -1: none
+        const char16_t* name;
+        int sharing;  // 1927: -1 hidden, 0 shown without text, else its message
+        int import;   // 1929: the same
+        std::u16string hint;
+    };
+    std::vector<SetKind> withDefault = many(1, 20);
+    withDefault[0].isDefault = true;
+    const Case cases[] = {
+        {"own set, shared store full", true, many(30, 1), 30, u"Mine", 22, -1, u""},
+        {"shared set, private store full", true, many(2, 20), 1, u"", 21, 4, HintLines({35})},
+        {"the default set", true, withDefault, 0, u"Default", 0, 4, HintLines({33})},
+        {"own set without the right", false, many(0, 1), 0, u"Mine", 20, -1, u""},
+        {"shared set without the right", false, many(1, 0), 0, u"", 0, -1, HintLines({34, 35})},
+        {"nothing selected", true, many(30, 20), -1, u"", -1, -1, u""},
+    };
+    for (const Case& c : cases) {
+        Sheet sheet;
+        OnPrinter(sheet, c.administer);
+        HWND dialog = Page(168, sheet);
+        ASSERT_NE(dialog, nullptr) << c.what;
+        std::vector<EasySetRecord> records(c.sets.size());
+        std::vector<SetRow> rows(c.sets.size());
+        for (size_t i = 0; i < c.sets.size(); ++i) {
+            records[i] = EasySetRecord{};
+            records[i].isPrivate = c.sets[i].isPrivate;
+            records[i].isDefault = c.sets[i].isDefault;
+            rows[i].record = &records[i];
+            const LRESULT at = SendDlgItemMessageW(dialog, 1907, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Set"));
+            SendDlgItemMessageW(dialog, 1907, LB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&rows[i]));
+        }
+        SendDlgItemMessageW(dialog, 1907, LB_SETCURSEL, static_cast<WPARAM>(c.selected), 0);
+        SetDlgItemTextW(dialog, 1901, c.name);
+        DoConstraints(0, dialog, nullptr, 1907, -1);
+        for (const auto& [id, expected] : {std::pair{1927, c.sharing}, std::pair{1929, c.import}}) {
+            const StopIconEntry* icon = Cst_FindStopIcon(static_cast<WORD>(id));
+            ASSERT_NE(icon, nullptr);
+            EXPECT_EQ(icon->shown != 0, expected >= 0) << c.what << " " << id;
+            EXPECT_EQ(std::u16string(icon->text), expected > 0 ? Tip(expected) : u"") << c.what << " " << id;
+        }
+        WCHAR hint[kHintTextChars] = {};
+        const BOOL found = Cst_GetPageHintText(dialog, &sheet.page, 168, hint);
+        EXPECT_EQ(std::u16string(hint), c.hint) << c.what;
+        EXPECT_EQ(found != 0, !c.hint.empty()) << c.what;
+        DestroyWindow(dialog);
+        pages_.pop_back();
+    }
+}
+
+// The Save dialog's sharing icon reads the sheet's own list of sets.
+TEST_F(CstStoreIconsTest, SaveDialogSharingIconReadsTheSheetsSets)
+{
+    const struct {
+        const char* what;
+        bool administer;
+        int shared, own;
+        int message;  // 0: shown without text
+    } cases[] = {
+        {"shared store full", true, 30, 20, 22},
+        {"private store full", true, 29, 20, 21},
+        {"room in both", true, 29, 19, 0},
+        {"without the right", false, 0, 0, 20},
+    };
+    for (const auto& c : cases) {
+        Sheet sheet;
+        OnPrinter(sheet, c.administer);
+        std::vector<EasySetRecord> records(static_cast<size_t>(c.shared + c.own));
+        EasySetList list{};
+        for (size_t i = 0; i < records.size(); ++i) {
+            records[i] = EasySetRecord{};
+            records[i].isPrivate = static_cast<int>(i) >= c.shared;
+            records[i].prev = list.last;
+            if (list.last) list.last->next = &records[i];
+            else list.first = &records[i];
+            list.last = &records[i];
+        }
+        EasySetList* pointer = &list;
+        std::memcpy(sheet.workArea() + sheet_context::kWorkAreaEasySetList, &pointer, sizeof pointer);
+        HWND dialog = Page(167, sheet);
+        ASSERT_NE(dialog, nullptr) << c.what;
+        DoConstraints(0, dialog, nullptr, 0, -1);
+        const StopIconEntry* icon = Cst_FindStopIcon(1995);
+        ASSERT_NE(icon, nullptr);
+        EXPECT_NE(icon->shown, 0) << c.what;
+        EXPECT_EQ(std::u16string(icon->text), c.message ? Tip(c.message) : u"") << c.what;
+        DestroyWindow(dialog);
+        pages_.pop_back();
+        pointer = nullptr;
+        std::memcpy(sheet.workArea() + sheet_context::kWorkAreaEasySetList, &pointer, sizeof pointer);
+    }
 }

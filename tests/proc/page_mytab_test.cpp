@@ -31,6 +31,19 @@ namespace sc = sheet_context;
 
 constexpr LONG kSep = -1;
 
+// A list of the edit dialog: the catalogue lies in static 851 over its tab, the columns in 852.
+HWND EditList(HWND dialog, int id)
+{
+    for (int frame : {851, 852})
+        if (HWND list = GetDlgItem(GetDlgItem(dialog, frame), id)) return list;
+    return nullptr;
+}
+
+LRESULT SendToList(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return SendMessageW(EditList(dialog, id), message, wParam, lParam);
+}
+
 class MyTabTest : public page_test::PageTest {
 protected:
     void SetUp() override
@@ -632,34 +645,34 @@ TEST_F(MyTabTest, TheEditDialogMovesItemsAndSavesAtOk)
     auto columns = [](HWND dialog) {
         std::vector<LONG> out;
         for (int list : {824, 826}) {
-            const LRESULT n = SendDlgItemMessageW(dialog, list, LB_GETCOUNT, 0, 0);
+            const LRESULT n = SendToList(dialog, list, LB_GETCOUNT, 0, 0);
             for (LRESULT i = 0; i < n; ++i)
-                out.push_back(static_cast<LONG>(SendDlgItemMessageW(dialog, list, LB_GETITEMDATA, static_cast<WPARAM>(i), 0)));
+                out.push_back(static_cast<LONG>(SendToList(dialog, list, LB_GETITEMDATA, static_cast<WPARAM>(i), 0)));
             if (list == 824) out.push_back(kSep);
         }
         return out;
     };
     platform::SetModalScript([&](HWND dialog, int) {
         seen.push_back(columns(dialog));
-        SendDlgItemMessageW(dialog, 824, LB_SETCURSEL, 0, 0);  // the first up: nothing
+        SendToList(dialog, 824, LB_SETCURSEL, 0, 0);  // the first up: nothing
         EXPECT_FALSE(Ui_MoveMyTabListItem(dialog, 824, 824, -1));
-        SendDlgItemMessageW(dialog, 824, LB_SETCURSEL, 1, 0);  // the last down: nothing
+        SendToList(dialog, 824, LB_SETCURSEL, 1, 0);  // the last down: nothing
         EXPECT_FALSE(Ui_MoveMyTabListItem(dialog, 824, 824, 1));
         SendMessageW(dialog, WM_COMMAND, 830, 0);  // up
         seen.push_back(columns(dialog));
         // Adding a group already in a column does nothing, but the catalogue's selection moves on.
         auto indexOf = [&](LONG head) {
-            const LRESULT count = SendDlgItemMessageW(dialog, 822, LB_GETCOUNT, 0, 0);
+            const LRESULT count = SendToList(dialog, 822, LB_GETCOUNT, 0, 0);
             for (LRESULT i = 0; i < count; ++i)
-                if (SendDlgItemMessageW(dialog, 822, LB_GETITEMDATA, static_cast<WPARAM>(i), 0) == head) return i;
+                if (SendToList(dialog, 822, LB_GETITEMDATA, static_cast<WPARAM>(i), 0) == head) return i;
             return LRESULT(-1);
         };
         const LRESULT orientation = indexOf(1063);
         EXPECT_GE(orientation, 0);
-        SendDlgItemMessageW(dialog, 822, LB_SETCURSEL, static_cast<WPARAM>(orientation), 0);
+        SendToList(dialog, 822, LB_SETCURSEL, static_cast<WPARAM>(orientation), 0);
         SendMessageW(dialog, WM_COMMAND, 828, 0);
-        EXPECT_EQ(SendDlgItemMessageW(dialog, 822, LB_GETCURSEL, 0, 0), orientation + 1);
-        SendDlgItemMessageW(dialog, 822, LB_SETCURSEL, static_cast<WPARAM>(indexOf(1036)), 0);
+        EXPECT_EQ(SendToList(dialog, 822, LB_GETCURSEL, 0, 0), orientation + 1);
+        SendToList(dialog, 822, LB_SETCURSEL, static_cast<WPARAM>(indexOf(1036)), 0);
         SendMessageW(dialog, WM_COMMAND, 828, 0);  // a group not in My Tab goes to the right
         seen.push_back(columns(dialog));
         SendMessageW(dialog, WM_COMMAND, IDOK, 0);
@@ -719,15 +732,15 @@ TEST_F(MyTabTest, EveryGroupOfEveryPageCanBeAdded)
             SendMessageW(tabs, TCM_SETCURSEL, static_cast<WPARAM>(t), 0);
             NMHDR change{tabs, 843, TCN_SELCHANGE};
             SendMessageW(dialog, WM_NOTIFY, 843, reinterpret_cast<LPARAM>(&change));
-            const LRESULT items = SendDlgItemMessageW(dialog, 822, LB_GETCOUNT, 0, 0);
+            const LRESULT items = SendToList(dialog, 822, LB_GETCOUNT, 0, 0);
             for (LRESULT i = 0; i < items; ++i) {
-                offered.push_back(static_cast<LONG>(SendDlgItemMessageW(dialog, 822, LB_GETITEMDATA, static_cast<WPARAM>(i), 0)));
-                SendDlgItemMessageW(dialog, 822, LB_SETCURSEL, static_cast<WPARAM>(i), 0);
+                offered.push_back(static_cast<LONG>(SendToList(dialog, 822, LB_GETITEMDATA, static_cast<WPARAM>(i), 0)));
+                SendToList(dialog, 822, LB_SETCURSEL, static_cast<WPARAM>(i), 0);
                 SendMessageW(dialog, WM_COMMAND, 828, 0);
             }
         }
-        added = static_cast<int>(SendDlgItemMessageW(dialog, 824, LB_GETCOUNT, 0, 0) +
-                                 SendDlgItemMessageW(dialog, 826, LB_GETCOUNT, 0, 0));
+        added = static_cast<int>(SendToList(dialog, 824, LB_GETCOUNT, 0, 0) +
+                                 SendToList(dialog, 826, LB_GETCOUNT, 0, 0));
         return false;
     });
     Command(page, mytab::kEdit, BN_CLICKED);
@@ -794,6 +807,100 @@ TEST_F(MyTabTest, IconButtonsAreCustomDrawnAndTheColumnTabHasItsIcon)
     EXPECT_FALSE(ImageList_GetIconSize(images, &cx, &cy)) << "the list is destroyed with the dialog";
 }
 
+// Before Windows XP the icon buttons stay owner-drawn and the dialog draws them at WM_DRAWITEM.
+TEST_F(MyTabTest, BeforeXpTheIconButtonsAreOwnerDrawn)
+{
+    platform::SystemVersion windows2000;
+    windows2000.major = 5;
+    windows2000.minor = 0;
+    windows2000.platformId = 2;
+    platform::SetSystemVersion(windows2000);
+    Sheet& sheet = NewSheet();
+    Store(sheet, {1063, kSep, 0});
+    HWND page = OpenMyTab(sheet);
+    HWND edit = GetDlgItem(page, mytab::kEdit);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(GetWindowLongW(edit, GWL_STYLE) & 0xF, BS_OWNERDRAW);
+    EXPECT_TRUE(IconDrawnOn(edit)) << "Edit";
+    int buttons = 0;
+    platform::SetModalScript([&](HWND dialog, int) {
+        for (int id : {827, 828, 830, 831, 838}) {
+            HWND button = GetDlgItem(dialog, id);
+            EXPECT_NE(button, nullptr) << id;
+            if (!button) continue;
+            ++buttons;
+            EXPECT_EQ(GetWindowLongW(button, GWL_STYLE) & 0xF, BS_OWNERDRAW) << id;
+            EXPECT_TRUE(IconDrawnOn(button)) << id;
+        }
+        return false;
+    });
+    Command(page, mytab::kEdit, BN_CLICKED);
+    EXPECT_EQ(buttons, 5);
+    platform::SetSystemVersion(platform::SystemVersion{});
+}
+
+// The catalogue list stands in static 851 over its tab, the two columns with their labels and
+// icons in static 852, each where the template puts it in the dialog; the dialog still draws the
+// catalogue's items, and 852 paints the two labels on the tab's background.
+TEST_F(MyTabTest, TheListsStandInTheStaticsOverTheirTabs)
+{
+    Sheet& sheet = NewSheet();
+    Store(sheet, {1063, kSep, 0});
+    HWND page = OpenMyTab(sheet);
+    const struct {
+        int id, frame;
+        RECT units;  // left, top, width, height in the template
+    } placed[] = {
+        {822, 851, {10, 35, 305, 67}}, {824, 852, {13, 159, 110, 84}}, {826, 852, {129, 159, 110, 84}},
+        {823, 852, {23, 149, 100, 8}}, {825, 852, {139, 149, 100, 8}}, {845, 852, {13, 150, 18, 18}},
+        {846, 852, {129, 150, 18, 18}},
+    };
+    int checked = 0;
+    bool itemsDrawn = false;
+    HBRUSH labelBrush = nullptr, iconBrush = nullptr;
+    platform::SetModalScript([&](HWND dialog, int) {
+        for (const auto& p : placed) {
+            HWND frame = GetDlgItem(dialog, p.frame);
+            HWND control = GetDlgItem(frame, p.id);
+            EXPECT_NE(control, nullptr) << p.id;
+            EXPECT_EQ(GetDlgItem(dialog, p.id), nullptr) << p.id;
+            if (!control) continue;
+            ++checked;
+            RECT expected{p.units.left, p.units.top, p.units.left + p.units.right, p.units.top + p.units.bottom};
+            MapDialogRect(dialog, &expected);
+            POINT origin{expected.left, expected.top};
+            ClientToScreen(dialog, &origin);
+            RECT box{};
+            GetWindowRect(control, &box);
+            EXPECT_EQ(box.left, origin.x) << p.id;
+            EXPECT_EQ(box.top, origin.y) << p.id;
+        }
+        HWND catalogue = EditList(dialog, 822);
+        if (catalogue && SendMessageW(catalogue, LB_GETCOUNT, 0, 0) > 0) {
+            SendMessageW(catalogue, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+            RedrawWindow(catalogue, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+            HDC dc = GetDC(catalogue);
+            const COLORREF window = GetSysColor(COLOR_WINDOW);
+            for (int y = 0; y < 13 && !itemsDrawn; ++y)
+                for (int x = 0; x < 200 && !itemsDrawn; ++x) itemsDrawn = GetPixel(dc, x, y) != window;
+            ReleaseDC(catalogue, dc);
+        }
+        HWND columns = GetDlgItem(dialog, 852);
+        HDC dc = GetDC(columns);
+        labelBrush = reinterpret_cast<HBRUSH>(
+            SendMessageW(columns, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(GetDlgItem(columns, 823))));
+        iconBrush = reinterpret_cast<HBRUSH>(
+            SendMessageW(columns, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(GetDlgItem(columns, 845))));
+        ReleaseDC(columns, dc);
+        return false;
+    });
+    Command(page, mytab::kEdit, BN_CLICKED);
+    EXPECT_EQ(checked, 7);
+    EXPECT_TRUE(itemsDrawn) << "the catalogue's items are drawn by the dialog";
+    EXPECT_EQ(labelBrush, static_cast<HBRUSH>(GetStockObject(HOLLOW_BRUSH)));
+    EXPECT_NE(iconBrush, static_cast<HBRUSH>(GetStockObject(HOLLOW_BRUSH)));
+}
+
 TEST_F(MyTabTest, DefaultThenCancelLeavesTheStoredList)
 {
     Sheet& sheet = NewSheet();
@@ -802,7 +909,7 @@ TEST_F(MyTabTest, DefaultThenCancelLeavesTheStoredList)
     LRESULT leftAfterDefault = 0;
     platform::SetModalScript([&](HWND dialog, int) {
         SendMessageW(dialog, WM_COMMAND, 1032, 0);
-        leftAfterDefault = SendDlgItemMessageW(dialog, 824, LB_GETCOUNT, 0, 0);
+        leftAfterDefault = SendToList(dialog, 824, LB_GETCOUNT, 0, 0);
         return false;
     });
     Command(page, mytab::kEdit, BN_CLICKED);

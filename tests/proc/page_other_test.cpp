@@ -5,11 +5,13 @@
 // built from the rows of its table, and the labels shortened inside My Tab.
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "model.h"
 #include "page_fixture.h"
+#include "auth/device_header_footers.h"
 #include "pages/page_initialize.h"
 #include "pages/page_other.h"
 #include "proc/proc_texts.h"
@@ -291,6 +293,55 @@ TEST_F(OtherTest, LabelsInsideMyTabAreCutKeepingAParenthesisedAccelerator)
         const std::u16string shown = ShortenLabel(c.label, c.width, oneUnitEach);
         EXPECT_EQ(shown, c.shown) << wstr::ToUtf8(c.label) << " in " << c.width;
     }
+}
+
+}  // namespace
+
+namespace {
+
+using cst_test::Sheet;
+
+// A page of a model that prints the device's header/footer presets takes the list fetched from
+// the device into the presets as soon as its preview starts; other models leave the presets alone.
+TEST_F(OtherTest, APageOfAHeaderFooterModelTakesTheDevicesPresetsAtItsStart)
+{
+    const LONG shipped = g_modelRecord->HeaderFooterNumberIsHeaderFooter;
+    auto list = std::make_unique<DeviceHeaderFooterList>();
+    std::memset(list.get(), 0, sizeof(DeviceHeaderFooterList));
+    list->count = 2;
+    std::strcpy(list->entries[1].registered, "On");
+    std::strcpy(list->entries[1].name, "Sales");
+    std::strcpy(list->entries[1].dateFormat, "Date3");
+    for (const bool headerFooterModel : {true, false}) {
+        SCOPED_TRACE(headerFooterModel ? "header/footer model" : "numbering model");
+        g_modelRecord->HeaderFooterNumberIsHeaderFooter = headerFooterModel ? 1 : 0;
+        std::memset(Prn_DeviceHeaderFooterSettings(), 0, sizeof(DeviceHeaderFooterSetting) * kMaxDeviceHeaderFooters);
+        Sheet& sheet = NewSheet();
+        const DeviceHeaderFooterList* pointer = list.get();
+        const DWORD size = sizeof(DeviceHeaderFooterList);
+        const LONG received = 1, noPresets = 1;
+        BYTE* area = sheet.workArea();
+        std::memcpy(area + sheet_context::kWorkAreaHeaderFooterList, &pointer, sizeof pointer);
+        std::memcpy(area + sheet_context::kWorkAreaHeaderFooterListSize, &size, sizeof size);
+        std::memcpy(area + sheet_context::kWorkAreaHeaderFooterListReceived, &received, sizeof received);
+        std::memcpy(area + sheet_context::kWorkAreaHeaderFooterNoPresets, &noPresets, sizeof noPresets);
+        ASSERT_NE(Open(sheet), nullptr);
+        const DeviceHeaderFooterSetting* settings = Prn_DeviceHeaderFooterSettings();
+        EXPECT_EQ(settings[0].present, 0) << "an entry the device has not registered";
+        EXPECT_EQ(settings[1].present, headerFooterModel ? 1 : 0);
+        WCHAR name[32];
+        std::memcpy(name, settings[1].name, sizeof name);
+        EXPECT_EQ(std::u16string(wstr::View(name)), headerFooterModel ? u"Sales" : u"");
+        SHORT date;
+        std::memcpy(&date, &settings[1].dateFormat, sizeof date);
+        EXPECT_EQ(date, headerFooterModel ? 2 : 0);
+        LONG offered;
+        std::memcpy(&offered, area + sheet_context::kWorkAreaHeaderFooterNoPresets, sizeof offered);
+        EXPECT_EQ(offered, headerFooterModel ? 0 : 1);
+        pointer = nullptr;  // the list is the test's own
+        std::memcpy(area + sheet_context::kWorkAreaHeaderFooterList, &pointer, sizeof pointer);
+    }
+    g_modelRecord->HeaderFooterNumberIsHeaderFooter = shipped;
 }
 
 }  // namespace

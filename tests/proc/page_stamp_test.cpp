@@ -19,6 +19,7 @@
 #include "ui/ui_watermarks.h"
 #include "win/commctrl.h"
 #include "win/prsht.h"
+#include "win/user32_paint.h"
 
 namespace {
 
@@ -351,6 +352,59 @@ TEST_F(StampTest, DeviceOverlayRowsMarkReportedOverlaysAndTheSummaryFollowsTheMo
     SendDlgItemMessageW(page, kOverlayMode, CB_SETCURSEL, kOverlayModeDevicePrint, 0);
     Command(page, kOverlayMode, CBN_SELENDOK);
     EXPECT_EQ(ItemText(page, kDevOverlaySummary), u"Front:\r\n  Off\r\nBack:\r\n  *Stamp");
+}
+
+// The page the sheet shows (template 204) on a model with host and device overlays: the overlay
+// mode chooses what the page offers; the device summary takes the form list's place while no host
+// form is printed, and the overlay information button serves the printing modes.
+TEST_F(StampTest, OnAHostAndDeviceModelTheSheetsPageOffersTheOverlayMode)
+{
+    ASSERT_EQ(ModelOverlayKind(), OverlayKind::HostAndDevice);
+    Sheet& sheet = NewSheet();
+    HWND page = Open(sheet);
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(Shown(page, kOverlayModeLabel));
+    EXPECT_FALSE(ItemText(page, kOverlayModeLabel).empty());
+    EXPECT_TRUE(Shown(page, kOverlayMode));
+    ASSERT_EQ(SendDlgItemMessageW(page, kOverlayMode, CB_GETCOUNT, 0, 0), 4);
+    RECT listBox{};
+    GetWindowRect(GetDlgItem(page, kFormList), &listBox);
+    // The mode's label and combo stand clear of the watermark group and of the overlay's own
+    // check boxes and list.
+    for (int other : {1255, 1276, 1205, int{kFormList}}) {
+        RECT a{}, b{}, overlap{};
+        GetWindowRect(GetDlgItem(page, other), &b);
+        for (int id : {int{kOverlayModeLabel}, int{kOverlayMode}}) {
+            GetWindowRect(GetDlgItem(page, id), &a);
+            RECT shown = a;
+            if (id == kOverlayMode) shown.bottom = shown.top + 14;  // the closed combo
+            EXPECT_FALSE(IntersectRect(&overlap, &shown, &b)) << id << " over " << other;
+        }
+    }
+    const struct {
+        BYTE mode;
+        bool listShown, listEnabled, infoEnabled;
+    } cases[] = {
+        {kOverlayModeOff, false, false, false},
+        {kOverlayModeCreate, true, false, false},
+        {kOverlayModeHostPrint, true, true, true},
+        {kOverlayModeDevicePrint, false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        SendDlgItemMessageW(page, kOverlayMode, CB_SETCURSEL, c.mode, 0);
+        Command(page, kOverlayMode, CBN_SELENDOK);
+        EXPECT_EQ(sheet.oem().nOverlay_Switch_op, c.mode);
+        EXPECT_EQ(Shown(page, kFormList), c.listShown);
+        EXPECT_EQ(Shown(page, kDevOverlaySummary), !c.listShown);
+        EXPECT_EQ(IsWindowEnabled(GetDlgItem(page, kFormList)) != 0, c.listEnabled);
+        EXPECT_EQ(IsWindowEnabled(GetDlgItem(page, kDevOverlayInfo)) != 0, c.infoEnabled);
+        if (!c.listShown) {
+            RECT summary{};
+            GetWindowRect(GetDlgItem(page, kDevOverlaySummary), &summary);
+            EXPECT_TRUE(EqualRect(&summary, &listBox));
+        }
+    }
 }
 
 TEST_F(StampTest, TwoPageWindowsOfASheetShareTheFontListAndPreviewUntilTheLastCloses)

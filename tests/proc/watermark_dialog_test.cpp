@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "page_fixture.h"
+#include "cst/cst_display.h"
 #include "pages/page_services.h"
 #include "pages/page_stamp.h"
 #include "proc/proc_texts.h"
@@ -15,6 +16,7 @@
 #include "ui/ui_watermarks.h"
 #include "win/commctrl.h"
 #include "win/prsht.h"
+#include "win/wstr.h"
 
 namespace {
 
@@ -254,3 +256,76 @@ TEST_F(WatermarkDialogTest, MovesChangeOnlyTheOrderAndCancelKeepsEverything)
 }
 
 }  // namespace
+
+namespace {
+
+std::u16string Tip(int number)
+{
+    WCHAR text[kMessageChars];
+    Ui_GetMessageText(MessageTable::ToolTip, number, text, kMessageChars);
+    return std::u16string(wstr::View(text));
+}
+
+}  // namespace
+
+// The icons beside the list, the edit controls, the sharing box and the title tell why the
+// selected watermark cannot be changed: they read the selection, its key, the counts of the
+// list, the work area's watermark flags and the user's right to administer the printer.
+TEST_F(WatermarkDialogTest, TheIconsTellWhyTheSelectedWatermarkCannotBeChanged)
+{
+    platform::PrinterInstall limited;
+    limited.name = u"Print Only Printer";
+    limited.port = u"IP_192.0.2.13";
+    limited.driverName = spool_test::kDriver;
+    limited.allowedAccess = PRINTER_ACCESS_USE;
+    DWORD error = 0;
+    ASSERT_TRUE(platform::InstallPrinter(limited, &error)) << error;
+    constexpr int kHidden = -1;
+    const struct {
+        const char* what;
+        bool administer;
+        bool addOwn;  // add a watermark of the user's own and keep it selected; else built-in 1
+        LONG flags;
+        int list, edit, sharing, title;  // 2217, 2218, 2219, 2547: hidden, 0 (shown, no text) or the message
+    } cases[] = {
+        {"administrator, built-in watermark", true, false, 0, 0, 185, 0, kHidden},
+        {"administrator, the shared current one has a key", true, false, 0x20, 0, 185, 186, kHidden},
+        {"user, own watermark while shared ones are edited", false, true, 0x20, 0, 184, 20, 151},
+        {"user, own watermark, both flags", false, true, 0x60, 0, kHidden, 20, kHidden},
+        {"user, built-in watermark", false, false, 0x20, 0, 185, 20, kHidden},
+    };
+    for (const auto& c : cases) {
+        Sheet& sheet = sheets_.emplace_back();
+        HANDLE printer = Open(PRINTER_ACCESS_USE, c.administer ? spool_test::kPrinter : u"Print Only Printer");
+        std::memcpy(sheet.bytes.data() + sheet_context::kPrinter, &printer, sizeof printer);
+        sheet_ = &sheet;
+        HWND page = OpenPage(204, Prc_DocWOProc, sheet);
+        ASSERT_NE(page, nullptr) << c.what;
+        std::vector<std::pair<int, int>> seen;
+        Run(page, [&](HWND dialog) {
+            if (c.addOwn) {
+                Click(dialog, kNewAdd);
+                Edit(dialog, kName, u"Mine");
+                Edit(dialog, kText, u"Private");
+            } else {
+                Choose(dialog, 1);
+            }
+            cst_work_area::Write(sheet.workArea(), cst_work_area::kFlags, c.flags);
+            DoConstraints(0, dialog, nullptr, 0, -1);
+            for (int id : {2217, 2218, 2219, 2547}) {
+                const StopIconEntry* icon = Cst_FindStopIcon(static_cast<WORD>(id));
+                ASSERT_NE(icon, nullptr) << id;
+                int shown = kHidden;
+                if (icon->shown) {
+                    shown = 0;
+                    for (int number : {20, 151, 182, 183, 184, 185, 186})
+                        if (std::u16string(icon->text) == Tip(number)) shown = number;
+                    EXPECT_TRUE(shown != 0 || !icon->text[0]) << c.what << " " << id << ": unexpected text";
+                }
+                seen.emplace_back(id, shown);
+            }
+        }, IDCANCEL);
+        const std::vector<std::pair<int, int>> expected = {{2217, c.list}, {2218, c.edit}, {2219, c.sharing}, {2547, c.title}};
+        EXPECT_EQ(seen, expected) << c.what;
+    }
+}

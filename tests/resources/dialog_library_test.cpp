@@ -67,7 +67,7 @@ const HeaderRow kHeaders[] = {
     {201, false, 0x0411, u"Layout", 440, 311, 0x90C800C0, 50},
     {202, false, 0x0411, u"Finish", 440, 311, 0x90C800C0, 55},
     {203, false, 0x0411, u"Cover Page", 440, 311, 0x90C800C0, 60},
-    {204, false, 0x0411, u"Overlay", 440, 311, 0x90C800C0, 44},
+    {204, false, 0x0411, u"Overlay", 440, 311, 0x90C800C0, 49},
     {205, false, 0x0411, u"Quality", 440, 311, 0x90C800C0, 42},
     {206, false, 0x0411, u"Other", 440, 311, 0x90C800C0, 27},
     {800, false, 0x0409, u"My TAB", 445, 247, 0x90C800C0, 15},

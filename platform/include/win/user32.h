@@ -196,6 +196,9 @@ WINBASEAPI BOOL DestroyWindow(HWND window);
 WINBASEAPI BOOL IsWindow(HWND window);
 WINBASEAPI BOOL IsChild(HWND parent, HWND window);
 WINBASEAPI HWND GetParent(HWND window);
+// Moves a window under another parent (its children and place relative to the client area it
+// is in go with it); the old parent, or null on failure.
+WINBASEAPI HWND SetParent(HWND window, HWND parent);
 WINBASEAPI HWND GetAncestor(HWND window, UINT flags);
 WINBASEAPI HWND FindWindowW(LPCWSTR className, LPCWSTR windowName);
 constexpr UINT GA_PARENT = 1;

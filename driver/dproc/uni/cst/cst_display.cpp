@@ -6,12 +6,15 @@
 #include <cstring>
 #include <string>
 
+#include "cst/cst_easyset_rows.h"
 #include "cst/cst_work_area.h"
 #include "model/model_record.h"
 #include "oemdev.h"
+#include "printer_facts.h"
 #include "proc/proc_entry_checks.h"
 #include "proc/proc_helpers.h"
 #include "proc/proc_mytab_record.h"
+#include "proc/proc_rights.h"
 #include "proc/proc_state.h"
 #include "proc/proc_strings.h"
 #include "text_format.h"
@@ -26,6 +29,13 @@ constexpr int kLongPageTextChars = 350;   // the user-setting dialog's two texts
 constexpr int kTooltipWidth = 1024;
 constexpr int kTooltipAutoPop = 30000;
 constexpr int kWatermarkTipChars = 322;
+
+bool MayAdministerSheetPrinter(const PageContext* context)
+{
+    const HANDLE printer = context ? Mdl_GetPrinterHandle(context) : nullptr;
+    WCHAR name[MAX_PATH] = {};
+    return printer && Mdl_GetPrinterName(printer, name, MAX_PATH) && Ui_CanAdministerPrinter(name);
+}
 constexpr LONG kFlagUserSettingSecure = 0x08;
 constexpr LONG kFlagUserSettingBox = 0x10;
 
@@ -240,6 +250,20 @@ BOOL Cst_GetPageHintText(HWND dialog, PageContext* context, short hintId, WCHAR*
         if (area && cst_work_area::ReadShort(area, cst_work_area::kCustomPaperCount) >= 9) return FALSE;
         add(290);
         return TRUE;
+    case 168: {
+        // The Easy Set Edit dialog: what may be done to the selected set, and a name it needs.
+        const EasySetRecord* set = Cst_SelectedEasySet(dialog);
+        if (!set) return FALSE;
+        if (MayAdministerSheetPrinter(context)) {
+            if (set->isDefault) add(33);
+        } else if (set->isDefault || !set->isPrivate) {
+            add(34);
+        }
+        WCHAR name[2] = {};
+        GetDlgItemTextW(dialog, 1901, name, 2);
+        if (!name[0]) add(35);
+        return buffer[0] != 0;
+    }
     case 3154:
     case 3155: return addIfText(60);
     case 157:

@@ -9,9 +9,12 @@
 #include "cst/cst_conditions.h"
 #include "cst/cst_control_table.h"
 #include "cst/cst_display.h"
+#include "cst/cst_easyset_rows.h"
 #include "cst/cst_engine.h"
 #include "cst/cst_pass.h"
 #include "cst/cst_rule_binding.h"
+#include "cst/cst_work_area.h"
+#include "easyset/easyset_selector.h"
 #include "model/device_options.h"
 #include "model/model_items.h"
 #include "model/model_record.h"
@@ -19,6 +22,7 @@
 #include "model/sheet_helpers.h"
 #include "oemdev.h"
 #include "oemdev_values.h"
+#include "pages/page_services.h"
 #include "pages/page_stamp.h"
 #include "proc/proc_helpers.h"
 #include "proc/proc_pending_steps.h"
@@ -363,6 +367,117 @@ int Cst_BuildStopIconTips(HWND dialog, WORD changedControl, BOOL printerSheet, S
 
 namespace {
 
+// Limits of the shared stores (printer data) and of a user's own stores.
+constexpr int kSharedLimit = 30, kPrivateLimit = 20;
+constexpr int kWatermarkList = 1681;
+// Work-area flag bits the watermark icons test: both describe the watermark dialog's current
+// entry; only 0x20 without 0x40 lets its own conditions apply.
+constexpr LONG kFlagWatermarkShared = 0x20, kFlagWatermarkOwn = 0x40;
+
+bool WatermarkSharedMode(const CstEvalState& state)
+{
+    const LONG flags = state.workArea ? cst_work_area::Read(state.workArea, cst_work_area::kFlags) : 0;
+    return (flags & kFlagWatermarkShared) && !(flags & kFlagWatermarkOwn);
+}
+
+// The watermark selected in the dialog's list; null without a selection.
+const WatermarkInfo* SelectedWatermark(HWND dialog)
+{
+    HWND list = GetDlgItem(dialog, kWatermarkList);
+    const LRESULT selected = list ? SendMessageW(list, LB_GETCURSEL, 0, 0) : LB_ERR;
+    return selected < 0 ? nullptr : Wm_ListItem(dialog, static_cast<LONG>(selected), nullptr);
+}
+
+// The icons of the Easy Set and watermark dialogs: why a set or a watermark cannot be shared,
+// kept private, imported or edited. "The right" is the right to administer the printer.
+void SetStoreStopIcon(HWND dialog, StopIconEntry& icon, const CstEvalState& state)
+{
+    auto add = [&](int number) { Add(icon, number); };
+    const bool right = state.canAdminister != FALSE;
+    switch (icon.controlId) {
+    case 1927: {
+        const EasySetRecord* set = Cst_SelectedEasySet(dialog);
+        if (!set) break;
+        int shared = 0, own = 0;
+        Cst_CountEasySetRows(dialog, &shared, &own);
+        icon.shown = 1;
+        if (right) {
+            if (set->isPrivate && shared >= kSharedLimit) add(22);
+            else if (!set->isPrivate && !set->isDefault && own >= kPrivateLimit) add(21);
+        } else if (set->isPrivate) {
+            add(20);
+        }
+        break;
+    }
+    case 1929: {
+        int own = 0;
+        Cst_CountEasySetRows(dialog, nullptr, &own);
+        if (Cst_SelectedEasySet(dialog) && own >= kPrivateLimit) {
+            icon.shown = 1;
+            add(4);
+        }
+        break;
+    }
+    case 1995: {
+        int shared = 0, own = 0;
+        Es_CountSets(Es_SheetList(state.context), &shared, &own);
+        icon.shown = 1;
+        if (!right) add(20);
+        else if (shared >= kSharedLimit) add(22);
+        else if (own >= kPrivateLimit) add(21);
+        break;
+    }
+    case 2217:
+        icon.shown = 1;
+        if (right) {
+            if (Wm_CountSharedItems(dialog) >= kSharedLimit && Wm_CountPrivateItems(dialog) >= kPrivateLimit) add(182);
+        } else if (Wm_CountPrivateItems(dialog) >= kPrivateLimit) {
+            add(183);
+        }
+        break;
+    case 2218: {
+        const WatermarkInfo* selected = SelectedWatermark(dialog);
+        if (!selected) break;
+        if (!right && WatermarkSharedMode(state) && !selected->szKey[0]) {
+            icon.shown = 1;
+            add(184);
+        } else if (selected->szKey[0]) {
+            icon.shown = 1;
+            add(185);
+        }
+        break;
+    }
+    case 2219: {
+        if (!right) {
+            icon.shown = 1;
+            add(20);
+            break;
+        }
+        if (!SelectedWatermark(dialog)) break;
+        icon.shown = 1;
+        LONG shared = 0;
+        const WatermarkInfo* current =
+            state.oem ? Wm_ListItem(dialog, static_cast<LONG>(state.oem->wWmkListPos), &shared) : nullptr;
+        if (WatermarkSharedMode(state) && current && shared) {
+            if (current->szKey[0]) add(186);
+            else if (Wm_CountPrivateItems(dialog) >= kPrivateLimit) add(21);
+        } else if (Wm_CountSharedItems(dialog) >= kSharedLimit) {
+            add(22);
+        }
+        break;
+    }
+    case 2547: {
+        const WatermarkInfo* selected = SelectedWatermark(dialog);
+        if (!right && WatermarkSharedMode(state) && selected && !selected->szKey[0]) {
+            icon.shown = 1;
+            add(151);
+        }
+        break;
+    }
+    default: break;
+    }
+}
+
 // The built-in icons whose conditions read the printer, the host and the model's switches.
 void SetMoreFixedStopIcon(HWND dialog, StopIconEntry& icon, const CstEvalState& state)
 {
@@ -495,6 +610,13 @@ void SetMoreFixedStopIcon(HWND dialog, StopIconEntry& icon, const CstEvalState& 
             show(669);
         }
         break;
+    case 1927:
+    case 1929:
+    case 1995:
+    case 2217:
+    case 2218:
+    case 2219:
+    case 2547: SetStoreStopIcon(dialog, icon, state); break;
     case 3105:
         if (model->Overlay_DlgType != 2 || oem->nOverlay_Switch_op != stamp::kOverlayModeHostPrint) break;
         if (!BookletsByDriver(model) && !state.mono && oem->nColorMode == 1) show(155);

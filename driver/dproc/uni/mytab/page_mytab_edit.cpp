@@ -36,6 +36,52 @@ constexpr LONG kZoomHead = 1178, kDateHead = 2113, kDateSecond = 2114;
 
 PageContext* ContextOf(HWND window) { return reinterpret_cast<PageContext*>(GetWindowLongPtrW(window, DWLP_USER)); }
 
+// The dialog's control `id`: the catalogue list lies in static 851, the two columns with their
+// labels and icons in static 852 (each static over its tab's display area).
+HWND Item(HWND dialog, int id)
+{
+    if (HWND direct = GetDlgItem(dialog, id)) return direct;
+    for (int frame : {kCatalogueFrame, kColumnFrame})
+        if (HWND holder = GetDlgItem(dialog, frame))
+            if (HWND inner = GetDlgItem(holder, id)) return inner;
+    return nullptr;
+}
+
+LRESULT SendItem(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    HWND control = Item(dialog, id);
+    return control ? SendMessageW(control, message, wParam, lParam) : 0;
+}
+
+constexpr int kLeftLabel = 823, kRightLabel = 825;
+
+// Static 852 paints the two column labels on the tab's own background; everything else goes to
+// the static's own procedure, kept in its window data.
+LRESULT CALLBACK ColumnFrameProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_CTLCOLORSTATIC) {
+        const int id = GetDlgCtrlID(reinterpret_cast<HWND>(lParam));
+        if (id == kLeftLabel || id == kRightLabel) {
+            SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
+            return reinterpret_cast<LRESULT>(GetStockObject(HOLLOW_BRUSH));
+        }
+    }
+    auto previous = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(frame, GWLP_USERDATA));
+    return previous ? CallWindowProcW(previous, frame, message, wParam, lParam) : DefWindowProcW(frame, message, wParam, lParam);
+}
+
+// Moves `id` into `frame`, keeping its place on the screen.
+void MoveInto(HWND dialog, HWND frame, int id)
+{
+    HWND control = GetDlgItem(dialog, id);
+    if (!control || !frame) return;
+    RECT box{};
+    GetWindowRect(control, &box);
+    MapWindowPoints(nullptr, frame, reinterpret_cast<POINT*>(&box), 2);
+    SetParent(control, frame);
+    SetWindowPos(control, nullptr, box.left, box.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 MyTabRecord* SheetRecord(const PageContext* context)
 {
     return context ? Ui_WorkAreaField<MyTabRecord*>(context, sc::kWorkAreaMyTabRecord) : nullptr;
@@ -118,11 +164,11 @@ void AddHead(HWND list, LONG head, LRESULT at = -1)
     if (index >= 0) SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(index), head);
 }
 
-void Redraw(HWND dialog, int id) { InvalidateRect(GetDlgItem(dialog, id), nullptr, TRUE); }
+void Redraw(HWND dialog, int id) { InvalidateRect(Item(dialog, id), nullptr, TRUE); }
 
 void FillCatalogueTabs(HWND dialog, const MyTabRecord* record)
 {
-    HWND tabs = GetDlgItem(dialog, kCatalogueTabs);
+    HWND tabs = Item(dialog, kCatalogueTabs);
     SendMessageW(tabs, TCM_DELETEALLITEMS, 0, 0);
     int index = 0;
     for (const CatalogueTab& tab : CatalogueTabs(record)) {
@@ -168,22 +214,29 @@ void InitEditDialog(HWND dialog, PageContext* context)
     Ui_ShowDialogTexts(dialog, "Dlg_MyTab_Setting");
     if (Mdl_GetOsVersionClass() > 1)
         for (int id : {kToLeft, kToRight, kUp, kDown, kAcross})
-            if (HWND button = GetDlgItem(dialog, id))
+            if (HWND button = Item(dialog, id))
                 SetWindowLongW(button, GWL_STYLE, (GetWindowLongW(button, GWL_STYLE) & ~0xF) | BS_PUSHBUTTON);
-    // The lists stay children of the dialog: the two statics over the tabs' display areas would
-    // only hide the tabs.
-    for (int id : {kCatalogueFrame, kColumnFrame}) ShowWindow(GetDlgItem(dialog, id), SW_HIDE);
+    // The statics over the tabs' display areas hold what each tab shows; the lists' notifications
+    // still reach the dialog, which the lists were made in.
+    HWND columns = GetDlgItem(dialog, kColumnFrame);
+    if (columns && !GetWindowLongPtrW(columns, GWLP_USERDATA))
+        SetWindowLongPtrW(columns, GWLP_USERDATA,
+                          SetWindowLongPtrW(columns, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ColumnFrameProc)));
+    MoveInto(dialog, GetDlgItem(dialog, kCatalogueFrame), kCatalogue);
+    // The icons go first: the lists and the labels beside them are drawn over the icons' boxes.
+    for (int id : {int{kLeftColumnIcon}, int{kRightColumnIcon}, int{kRightList}, int{kLeftList}, kRightLabel, kLeftLabel})
+        MoveInto(dialog, columns, id);
     // The column icons beside the column labels.
     for (const auto& [id, icon] : {std::pair{kLeftColumnIcon, kLeftIcon}, std::pair{kRightColumnIcon, kRightIcon}})
         if (HANDLE picture = LoadImageW(Ui_DialogLibrary(), MAKEINTRESOURCEW(icon), IMAGE_ICON, 14, 11, LR_SHARED))
-            SendDlgItemMessageW(dialog, id, STM_SETICON, reinterpret_cast<WPARAM>(picture), 0);
+            SendItem(dialog, id, STM_SETICON, reinterpret_cast<WPARAM>(picture), 0);
     Ui_FillMyTabEditLists(dialog, SheetRecord(context), TRUE);
 }
 
 void SelectionChanged(HWND dialog, int list)
 {
     const int other = list == kLeftList ? kRightList : kLeftList;
-    SendDlgItemMessageW(dialog, other, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    SendItem(dialog, other, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
 }
 
 void LoadDefaults(HWND dialog, PageContext* context)
@@ -204,9 +257,9 @@ INT_PTR EditCommand(HWND dialog, WPARAM wParam)
     switch (id) {
     case kLeftList:
     case kRightList:
-        if (code == LBN_SETFOCUS && SendDlgItemMessageW(dialog, id, LB_GETCURSEL, 0, 0) < 0 &&
-            SendDlgItemMessageW(dialog, id, LB_GETCOUNT, 0, 0) > 0)
-            SendDlgItemMessageW(dialog, id, LB_SETCURSEL, 0, 0);
+        if (code == LBN_SETFOCUS && SendItem(dialog, id, LB_GETCURSEL, 0, 0) < 0 &&
+            SendItem(dialog, id, LB_GETCOUNT, 0, 0) > 0)
+            SendItem(dialog, id, LB_SETCURSEL, 0, 0);
         if (code == LBN_SETFOCUS || code == LBN_SELCHANGE) SelectionChanged(dialog, id);
         return TRUE;
     case kToLeft: Ui_MoveMyTabListItem(dialog, kCatalogue, kLeftList, 0); return TRUE;
@@ -224,9 +277,9 @@ INT_PTR EditCommand(HWND dialog, WPARAM wParam)
     }
     case kAcross:
         if (Ui_MoveMyTabListItem(dialog, kLeftList, kRightList, 0))
-            SetFocus(GetDlgItem(dialog, kRightList));
+            SetFocus(Item(dialog, kRightList));
         else if (Ui_MoveMyTabListItem(dialog, kRightList, kLeftList, 0))
-            SetFocus(GetDlgItem(dialog, kLeftList));
+            SetFocus(Item(dialog, kLeftList));
         return TRUE;
     case kDefault: LoadDefaults(dialog, context); return TRUE;
     case kHelpButton: Mdl_ShowHelp(dialog, HELP_CONTEXT, kEditHelp); return TRUE;
@@ -375,9 +428,9 @@ BOOL Ui_GetMyTabGroupName(LONG head, WCHAR* out)
 
 void Ui_FillMyTabEditLists(HWND dialog, MyTabRecord* record, BOOL first)
 {
-    if (!record || !record->chosen || !GetDlgItem(dialog, kCatalogueTabs) || !GetDlgItem(dialog, kColumnTabs)) return;
+    if (!record || !record->chosen || !Item(dialog, kCatalogueTabs) || !Item(dialog, kColumnTabs)) return;
     if (first) {
-        HWND columns = GetDlgItem(dialog, kColumnTabs);
+        HWND columns = Item(dialog, kColumnTabs);
         SendMessageW(columns, TCM_DELETEALLITEMS, 0, 0);
         // The My Tab tab shows the Edit button's icon; the dialog frees the list when it goes.
         if (!SendMessageW(columns, TCM_GETIMAGELIST, 0, 0))
@@ -396,7 +449,7 @@ void Ui_FillMyTabEditLists(HWND dialog, MyTabRecord* record, BOOL first)
         item.pszText = label;
         SendMessageW(columns, TCM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
     }
-    HWND left = GetDlgItem(dialog, kLeftList), right = GetDlgItem(dialog, kRightList);
+    HWND left = Item(dialog, kLeftList), right = Item(dialog, kRightList);
     SendMessageW(left, LB_RESETCONTENT, 0, 0);
     SendMessageW(right, LB_RESETCONTENT, 0, 0);
     HWND into = left;
@@ -413,9 +466,9 @@ void Ui_FillMyTabEditLists(HWND dialog, MyTabRecord* record, BOOL first)
 
 void Ui_FillMyTabCatalogueList(HWND dialog)
 {
-    HWND list = GetDlgItem(dialog, kCatalogue);
+    HWND list = Item(dialog, kCatalogue);
     SendMessageW(list, LB_RESETCONTENT, 0, 0);
-    const LRESULT selected = SendDlgItemMessageW(dialog, kCatalogueTabs, TCM_GETCURSEL, 0, 0);
+    const LRESULT selected = SendItem(dialog, kCatalogueTabs, TCM_GETCURSEL, 0, 0);
     const std::vector<CatalogueTab> tabs = CatalogueTabs(SheetRecord(ContextOf(dialog)));
     if (selected < 0 || selected >= static_cast<LRESULT>(tabs.size())) return;
     for (LONG head : tabs[static_cast<size_t>(selected)].heads) AddHead(list, head);
@@ -423,7 +476,7 @@ void Ui_FillMyTabCatalogueList(HWND dialog)
 
 BOOL Ui_MoveMyTabListItem(HWND dialog, int source, int target, int step)
 {
-    HWND from = GetDlgItem(dialog, source), to = GetDlgItem(dialog, target);
+    HWND from = Item(dialog, source), to = Item(dialog, target);
     if (!from || !to) return FALSE;
     const LRESULT selection = SendMessageW(from, LB_GETCURSEL, 0, 0);
     if (selection < 0) return FALSE;
@@ -439,8 +492,8 @@ BOOL Ui_MoveMyTabListItem(HWND dialog, int source, int target, int step)
     if (source == kCatalogue) {
         if (selection + 1 < count) SendMessageW(from, LB_SETCURSEL, static_cast<WPARAM>(selection + 1), 0);
         // No group stands in My Tab twice.
-        if (head == 0 || ListHolds(GetDlgItem(dialog, kLeftList), static_cast<LONG>(head)) ||
-            ListHolds(GetDlgItem(dialog, kRightList), static_cast<LONG>(head)))
+        if (head == 0 || ListHolds(Item(dialog, kLeftList), static_cast<LONG>(head)) ||
+            ListHolds(Item(dialog, kRightList), static_cast<LONG>(head)))
             return FALSE;
     } else {
         SendMessageW(from, LB_DELETESTRING, static_cast<WPARAM>(selection), 0);
@@ -464,7 +517,7 @@ BOOL Ui_MoveMyTabListItem(HWND dialog, int source, int target, int step)
 void Ui_SaveMyTabEditLists(HWND dialog)
 {
     PageContext* context = ContextOf(dialog);
-    WriteChosen(SheetRecord(context), GetDlgItem(dialog, kLeftList), GetDlgItem(dialog, kRightList));
+    WriteChosen(SheetRecord(context), Item(dialog, kLeftList), Item(dialog, kRightList));
     Ui_SaveMyTabList(context);
 }
 
@@ -481,9 +534,9 @@ void Ui_DrawMyTabCatalogueItem(HWND dialog, const DRAWITEMSTRUCT* item)
         WCHAR text[kDisplayTextChars] = {};
         SendMessageW(item->hwndItem, LB_GETTEXT, item->itemID, reinterpret_cast<LPARAM>(text));
         int icon = 0;
-        if (SendDlgItemMessageW(dialog, kLeftList, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text)) >= 0)
+        if (SendItem(dialog, kLeftList, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text)) >= 0)
             icon = kLeftIcon;
-        else if (SendDlgItemMessageW(dialog, kRightList, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text)) >= 0)
+        else if (SendItem(dialog, kRightList, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text)) >= 0)
             icon = kRightIcon;
         const LONG base = LOWORD(GetDialogBaseUnits());
         const RECT& box = item->rcItem;
@@ -520,9 +573,13 @@ INT_PTR CALLBACK Ui_MyTabEditDlgProc(HWND dialog, UINT message, WPARAM wParam, L
         return TRUE;
     }
     case WM_DESTROY:
-        if (HWND columns = GetDlgItem(dialog, kColumnTabs))
+        if (HWND columns = Item(dialog, kColumnTabs))
             if (auto images = reinterpret_cast<HIMAGELIST>(SendMessageW(columns, TCM_SETIMAGELIST, 0, 0))) ImageList_Destroy(images);
         return FALSE;
+    case WM_CTLCOLORSTATIC:
+        // The statics over the tabs and the labels show the tab's background through them.
+        SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
+        return reinterpret_cast<INT_PTR>(GetStockObject(HOLLOW_BRUSH));
     case WM_MEASUREITEM:
         if (auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam); item && item->CtlID == kCatalogue) {
             item->itemHeight = kItemHeight;

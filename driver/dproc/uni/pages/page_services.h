@@ -235,6 +235,9 @@ INT_PTR CALLBACK Wm_EditDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 // The entries of the watermark dialog's list in the printer-wide list, and in the user's own.
 LONG Wm_CountSharedItems(HWND dialog);
 LONG Wm_CountPrivateItems(HWND dialog);
+// The watermark of entry `index` of the dialog's list and whether it is printer-wide; null when
+// there is no such entry.
+const WatermarkInfo* Wm_ListItem(HWND dialog, LONG index, LONG* shared);
 INT_PTR CALLBACK Ovl_FormDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);               // 119, 195
 INT_PTR CALLBACK Ovl_DeviceOverlayDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);      // 3108
 INT_PTR CALLBACK Ovl_ManageFormsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);        // 127, 194

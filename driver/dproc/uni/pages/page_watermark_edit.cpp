@@ -954,6 +954,14 @@ LONG Wm_CountPrivateItems(HWND dialog)
     return count;
 }
 
+const WatermarkInfo* Wm_ListItem(HWND dialog, LONG index, LONG* shared)
+{
+    const WatermarkListItem* item = index >= 0 && index < ItemCount(dialog) ? ItemAt(dialog, index) : nullptr;
+    if (!item) return nullptr;
+    if (shared) *shared = item->shared;
+    return &item->record;
+}
+
 INT_PTR CALLBACK Wm_EditDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     LRESULT hooked = 0;
