@@ -90,18 +90,11 @@ protected:
     }
     // Text typed into an edit: the edit tells its parent of the change itself.
     static void Type(HWND dialog, int edit, const char16_t* text) { SetDlgItemTextW(dialog, edit, text); }
-    // One press of an up-down's upper (1) or lower (-1) arrow.
+    // One press of an up-down's upper (1) or lower (-1) arrow key: the up-down steps as it does
+    // for a person, telling the dialog first.
     static void Spin(HWND dialog, int upDown, int direction)
     {
-        const LONG position = static_cast<LONG>(SendDlgItemMessageW(dialog, upDown, UDM_GETPOS32, 0, 0));
-        NMUPDOWN change{};
-        change.hdr.hwndFrom = GetDlgItem(dialog, upDown);
-        change.hdr.idFrom = static_cast<UINT_PTR>(upDown);
-        change.hdr.code = UDN_DELTAPOS;
-        change.iPos = position;
-        change.iDelta = direction;
-        if (SendMessageW(dialog, WM_NOTIFY, static_cast<WPARAM>(upDown), reinterpret_cast<LPARAM>(&change))) return;
-        SendDlgItemMessageW(dialog, upDown, UDM_SETPOS32, 0, position + direction);
+        platform::PressKey(GetDlgItem(dialog, upDown), direction > 0 ? VK_UP : VK_DOWN);
     }
     std::vector<std::string> boxes_;
 };
@@ -671,6 +664,34 @@ TEST_F(PerfectBindingTest, CancelRestoresEveryCoverValue)
     EXPECT_EQ(s.bCoverDuplex, 0);
     EXPECT_EQ(s.bCoverTrim, 0);
     EXPECT_EQ(s.nSpinWidth_mm, 150);
+}
+
+}  // namespace
+
+namespace {
+
+// A model without the image shift's model switches and ranges: the setting-source group and the
+// back interval and both outside offsets are hidden, and the fields left take the built-in range
+// of 0 to 250.0 mm.
+TEST_F(MarginDialogsTest, ImageShiftWithoutModelSwitchesHidesTheirFields)
+{
+    proc_test::DriverFolder folder;
+    folder.ruleSource = "layout rules\n";
+    folder.dataSource = "layout description\n";
+    Install(folder);
+    Sheet sheet;
+    ClearShifts(sheet.oem());
+    std::vector<bool> shown;
+    std::string range;
+    const INT_PTR result = RunLayout(sheet, layout::kShiftSetting, [&](HWND d) {
+        for (int id : {kDriver, 1366, 1368, 1369, 1371}) shown.push_back(IsWindowVisible(GetDlgItem(d, id)) != FALSE);
+        range = Text(d, kFrontHRange);
+        Type(d, kFrontH, u"250.0");
+    }, IDOK);
+    EXPECT_EQ(shown, (std::vector<bool>{false, true, false, false, false}));
+    EXPECT_EQ(range, "mm[0.0...250.0]");
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(sheet.oem().ImgShiftFronSide.nX, 2500);
 }
 
 }  // namespace

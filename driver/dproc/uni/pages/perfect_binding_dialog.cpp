@@ -404,9 +404,7 @@ INT_PTR CALLBACK Dlg_PerfectBindingProc(HWND dialog, UINT message, WPARAM wParam
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
         if (!header || header->code != UDN_DELTAPOS || header->idFrom != static_cast<UINT_PTR>(kSpineUpDown) || !context)
             return FALSE;
-        // The handler writes the width with one decimal; the up-down then takes its new position.
-        Dlg_ApplyUpDownDeltaTenths(dialog, context, reinterpret_cast<const NMUPDOWN*>(lParam));
-        return FALSE;
+        return Dlg_ApplyUpDownDeltaTenths(dialog, context, reinterpret_cast<const NMUPDOWN*>(lParam));
     }
     case WM_MEASUREITEM: {
         auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
