@@ -695,3 +695,114 @@ TEST_F(MarginDialogsTest, ImageShiftWithoutModelSwitchesHidesTheirFields)
 }
 
 }  // namespace
+
+namespace {
+
+// Default in each dialog takes the sheet's default values of the dialog's settings (each metric
+// value with its inch twin), whatever was chosen before.
+TEST_F(MarginDialogsTest, DefaultTakesTheSheetsDefaultValues)
+{
+    LoadRules("", proc_test::DeviceLibrary::Real);
+    const OEMDEV& d = Mdl_DefaultOEMDev();
+    struct Case {
+        const char* name;
+        WORD pageTemplate;
+        DLGPROC pageProc;
+        int button;
+        std::function<void(OEMDEV&)> change;
+        std::function<std::vector<LONG>(const OEMDEV&)> fields;
+    };
+    const Case cases[] = {
+        {"binding margin", 201, Prc_DocPaper2Proc, layout::kMarginSetting,
+         [](OEMDEV& s) { s.nDuplex = 2, s.nBindingMode = 1, s.bBindingSame = 0, s.nBindingUp = 21, s.nBindingDown = 22, s.byBindingUnit = 1; },
+         [](const OEMDEV& s) {
+             return std::vector<LONG>{s.nBindingMode, s.bBindingSame, s.nBindingUp, s.nBindingDown, s.nBindingUp_Inch,
+                                      s.nBindingDown_Inch, s.byBindingUnit};
+         }},
+        {"image shift", 201, Prc_DocPaper2Proc, layout::kShiftSetting,
+         [](OEMDEV& s) {
+             s.nDuplex = 2, s.byImageShiftUnit = 1, s.nImgShiftSetting = 1, s.ImgShiftFronSide.nX = 55;
+             s.ImgShiftFronSide.byHShift = 1, s.ImgShiftBackSide.nY = -33, s.ImgShiftBackSide.byVShift = 1;
+         },
+         [](const OEMDEV& s) {
+             return std::vector<LONG>{s.byImageShiftUnit, s.nImgShiftSetting, s.ImgShiftFronSide.nX, s.ImgShiftFronSide.nX_Inch,
+                                      s.ImgShiftFronSide.byHShift, s.ImgShiftBackSide.nY, s.ImgShiftBackSide.nY_Inch,
+                                      s.ImgShiftBackSide.byVShift};
+         }},
+        {"offset", 200, Prc_DocPaper1Proc, basics::kOffsetSetting,
+         [](OEMDEV& s) { s.bCollate = 1, s.bOffset_SortOn = 2, s.bOffset_SortOnSheetsCopies = 1, s.bOffset_SortOffCopiesRelay = 1; },
+         [](const OEMDEV& s) { return std::vector<LONG>{s.bOffset_SortOn, s.bOffset_SortOnSheetsCopies, s.bOffset_SortOffCopiesRelay}; }},
+        {"perfect binding", 202, Prc_DocFinishingProc_T2, finishing::kPerfectBindingSetting,
+         [](OEMDEV& s) {
+             s.bPerfectBinding = 1, s.nCoverMode = 2, s.nCoverTray = 1, s.bCoverDuplex = 1, s.bCoverTrim = 1, s.nSpinWidth_mm = 250;
+             s.TrayEntryNameSetInfo.PBTaryEntryName.nEntryNameIndex = 4;
+         },
+         [](const OEMDEV& s) {
+             return std::vector<LONG>{s.nCoverMode, s.nCoverTray, s.bCoverDuplex, s.bCoverTrim, s.nSpinWidth_mm,
+                                      s.TrayEntryNameSetInfo.PBTaryEntryName.nEntryNameIndex};
+         }},
+    };
+    const std::vector<std::vector<LONG>> expected = {
+        {d.nBindingMode, d.bBindingSame, d.nBindingUp, d.nBindingDown, Dlg_BindingInchFromMm(d.nBindingUp),
+         Dlg_BindingInchFromMm(d.nBindingDown), d.byBindingUnit},
+        {d.byImageShiftUnit, d.nImgShiftSetting, d.ImgShiftFronSide.nX, Dlg_ShiftInchFromTenths(d.ImgShiftFronSide.nX),
+         d.ImgShiftFronSide.byHShift, d.ImgShiftBackSide.nY, Dlg_ShiftInchFromTenths(d.ImgShiftBackSide.nY),
+         d.ImgShiftBackSide.byVShift},
+        {d.bOffset_SortOn, d.bOffset_SortOnSheetsCopies, d.bOffset_SortOffCopiesRelay},
+        {d.nCoverMode, d.nCoverTray, d.bCoverDuplex, d.bCoverTrim, d.nSpinWidth_mm, 0},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        Sheet sheet;
+        c.change(sheet.oem());
+        ASSERT_NE(c.fields(sheet.oem()), expected[i]) << "the case starts away from the defaults";
+        std::vector<LONG> afterDefault;
+        Run(sheet, c.pageTemplate, c.pageProc, c.button, [&](HWND dlg) {
+            SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(kDefault, BN_CLICKED), 0);
+            afterDefault = c.fields(sheet.oem());
+        }, IDCANCEL);
+        EXPECT_EQ(afterDefault, expected[i]);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The warning marks of the cover modes and trays, read from the items the combos hold: a device
+// library that allows trays up to 34 and refuses every cover tray marks every printed cover mode
+// (never the blank cover) and every tray; without the device's answer (highest tray 0) nothing is
+// marked.
+TEST_F(PerfectBindingTest, CoverModesAndTraysCarryTheDevicesRefusal)
+{
+    struct Case {
+        proc_test::DeviceLibrary device;
+        std::vector<LONG> modes, trays;
+    } cases[] = {
+        {proc_test::DeviceLibrary::All, {0, 1, 1, 1}, std::vector<LONG>(9, 1)},
+        {proc_test::DeviceLibrary::None, {0, 0, 0, 0}, std::vector<LONG>(9, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.device == proc_test::DeviceLibrary::All ? "refusing device" : "no device answer");
+        LoadRules("", c.device);
+        Sheet sheet;
+        sheet.oem().nCoverMode = 4;
+        sheet.oem().nCoverTray = 1;
+        std::vector<LONG> modes, trays;
+        Open(sheet, [&](HWND d) {
+            for (auto [combo, out] : {std::pair{kCoverMode, &modes}, std::pair{kCoverTray, &trays}}) {
+                const LRESULT count = SendDlgItemMessageW(d, combo, CB_GETCOUNT, 0, 0);
+                for (LRESULT i = 0; i < count; ++i) {
+                    const auto* item = reinterpret_cast<const OptionListItem*>(SendDlgItemMessageW(d, combo, CB_GETITEMDATA, i, 0));
+                    out->push_back(item ? item->flagged : -1);
+                }
+            }
+        }, IDCANCEL);
+        EXPECT_EQ(modes, c.modes);
+        EXPECT_EQ(trays, c.trays);
+        Detach();
+    }
+}
+
+}  // namespace
