@@ -270,3 +270,25 @@ TEST_F(PositionDialogsTest, TheTabWidthRangeComesFromItsOwnEntry)
 }
 
 }  // namespace
+
+namespace {
+
+// The tab width's up-down stepped with its arrow key, as a person steps it: each step counts from
+// where the last one left the width.
+TEST_F(PositionDialogsTest, EachArrowKeyStepCountsFromTheLastOne)
+{
+    LoadRules("");
+    Sheet sheet;
+    sheet.oem().nTABWidth_mm = 120;
+    std::vector<std::string> shown;
+    Run(sheet, layout::kTabShiftSetting, [&](HWND d) {
+        for (int key : {VK_UP, VK_UP, VK_UP, VK_DOWN}) {
+            platform::PressKey(GetDlgItem(d, kTabUpDown), key);
+            shown.push_back(Text(d, kTabEdit));
+        }
+    }, IDOK);
+    EXPECT_EQ(shown, (std::vector<std::string>{"12.1", "12.2", "12.3", "12.2"}));
+    EXPECT_EQ(sheet.oem().nTABWidth_mm, 122);
+}
+
+}  // namespace

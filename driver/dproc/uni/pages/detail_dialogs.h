@@ -12,7 +12,8 @@ void Dlg_SetUpDownFlag(PageContext* context);
 // True when the flag was set; the flag is cleared.
 bool Dlg_TakeUpDownFlag(PageContext* context);
 // The up-down handler of edits holding tenths: the new position (limited to the up-down's range)
-// goes into the buddy edit with one decimal, the up-down flag set first. Always TRUE.
+// goes into the buddy edit with one decimal, the up-down flag set first. Always FALSE, so that
+// the up-down moves to the new position.
 BOOL Dlg_ApplyUpDownDeltaTenths(HWND dialog, PageContext* context, const NMUPDOWN* change);
 
 // Tenths of a millimetre typed into an edit: the parsed hundredths divided by 10 (towards zero);

@@ -384,7 +384,7 @@ bool Dlg_TakeUpDownFlag(PageContext* context)
 
 BOOL Dlg_ApplyUpDownDeltaTenths(HWND, PageContext* context, const NMUPDOWN* change)
 {
-    if (!change) return TRUE;
+    if (!change) return FALSE;
     HWND upDown = change->hdr.hwndFrom;
     HWND buddy = reinterpret_cast<HWND>(SendMessageW(upDown, UDM_GETBUDDY, 0, 0));
     LONG low = 0, high = 0;
@@ -395,7 +395,7 @@ BOOL Dlg_ApplyUpDownDeltaTenths(HWND, PageContext* context, const NMUPDOWN* chan
     WCHAR text[32] = {};
     Ui_FormatTenths(value, text, 32);
     if (buddy) SetWindowTextW(buddy, text);
-    return TRUE;
+    return FALSE;  // the up-down takes the new position, from which the next step counts
 }
 
 INT_PTR CALLBACK Dlg_PrintPositionProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
