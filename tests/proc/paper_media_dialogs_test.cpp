@@ -308,8 +308,8 @@ HWND TabPage(HWND dialog, int tab)
     return reinterpret_cast<HWND>(item.lParam);
 }
 
-// Dialog 3151: the tab it opens on and the row of tab 0 by the source, the source the rules see,
-// and Cancel after changes on both tabs restoring every media value.
+// Dialog 3151: the tab it opens on and the row of tab 0 by the source, the source and active tab
+// the rules see, and Cancel after changes on both tabs restoring every media value.
 TEST_F(PaperMediaTest, DefaultPaperOpensOnTheSourcesTabAndCancelRestores)
 {
     LoadRules("");
@@ -331,9 +331,12 @@ TEST_F(PaperMediaTest, DefaultPaperOpensOnTheSourcesTabAndCancelRestores)
         sheet.oem().nDefaultSource = c.source;
         const OEMDEV before = sheet.oem();
         int tab = -1, row = -2;
-        SHORT sourceWhileOpen = 0;
+        SHORT sourceWhileOpen = 0, savedTray = 0;
+        LONG activeTab = -1;
         const INT_PTR result = Run(sheet, kDefaultPaperButton, [&](HWND d) {
             tab = static_cast<int>(SendDlgItemMessageW(d, kTabs, TCM_GETCURSEL, 0, 0));
+            activeTab = Ui_PaperDialogSavedMedia().dialogOpen;
+            savedTray = Ui_PaperDialogSavedMedia().tray;
             row = SelectedRow(TabPage(d, 0));
             sourceWhileOpen = sheet.oem().nDefaultSource;
             HWND trays = TabPage(d, 0), automatic = TabPage(d, 1);
@@ -345,6 +348,9 @@ TEST_F(PaperMediaTest, DefaultPaperOpensOnTheSourcesTabAndCancelRestores)
         EXPECT_EQ(tab, c.tab);
         EXPECT_EQ(row, c.row);
         EXPECT_EQ(sourceWhileOpen, c.sourceWhileOpen);
+        EXPECT_EQ(activeTab, c.tab == 0 ? 2 : 1) << "the rules see the tab shown";
+        EXPECT_EQ(savedTray, c.source);
+        EXPECT_EQ(Ui_PaperDialogSavedMedia().dialogOpen, 0) << "closed";
         EXPECT_EQ(std::memcmp(&sheet.oem(), &before, sizeof before), 0) << "Cancel restores every media value";
     }
 }
