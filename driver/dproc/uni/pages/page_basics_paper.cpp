@@ -425,7 +425,11 @@ constexpr int kPaperSettingDialog = 130, kPaperSettingAutoDialog = 164;
 
 LRESULT MediaDialog(HWND page, PageContext* context, int templateId, DLGPROC procedure)
 {
-    Page_RunDetailDialog(page, context, templateId, procedure);
+    const ModelRecord* model = Ui_Model();
+    // Without the detailed media button the document's media type is the one set for its tray.
+    if (Page_RunDetailDialog(page, context, templateId, procedure) == IDOK && model && !model->MediaTypeDetail &&
+        Settings(context).nDefaultSource != kAutoTrayId)
+        TakeTrayMediaType(context);
     Refresh(page, context);
     return TRUE;
 }

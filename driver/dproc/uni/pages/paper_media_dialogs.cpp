@@ -326,6 +326,8 @@ void Init(HWND dialog, PageContext* context)
     pm::FillCombos(dialog, context);
     pm::SelectCombos(dialog, s->PTInfoAuto);
     DeviceList(dialog, context);
+    // The copy from the device belongs to the per-tray dialog; here it has nothing to copy into.
+    ShowWindow(GetDlgItem(dialog, pm::kDevStatusCopy), SW_HIDE);
     pm::ShowCombos(dialog, context, false, kExtraDisabled);
 }
 
