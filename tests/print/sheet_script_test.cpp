@@ -221,4 +221,43 @@ TEST_F(SheetScriptTest, APerPageListAppliedWithTheSheetIsStoredAndPrinted)
     EXPECT_EQ(job.find("@PJL SET PERPAGESET2="), std::string::npos) << "one entry only";
 }
 
+// Settings chosen in the detail dialogs of the Basics and Layout pages, each opened from its
+// button by the script and closed with OK, then the sheet's OK: the next job carries them.
+TEST_F(SheetScriptTest, SettingsOfTheLayoutAndPaperDialogsArePrinted)
+{
+    const std::u16string printer = qelprint::PrinterName(*qelprint::FindModel("8840"));
+    const struct {
+        const char* name;
+        std::string script;
+        std::vector<std::string> lines;
+    } cases[] = {
+        // Layout page: N-up on (1779), 4-up (item 1 of 1025), "Page Layout Options" (1124) with
+        // another page order, OK.
+        {"N-up style", "page 3\nclick 1779\nselect 1025 1\nclick 1124\nselect 1405 2\nok\nok\n", {"@PJL SET NUP=4\r\n"}},
+        // Basics page: tray 1 (item 1 of 1006), "Paper Setting" (1287) on tray 1's row with the
+        // media type Thick 1 (item 3 of 1003), OK.
+        {"tray media", "page 2\nselect 1006 1\nclick 1287\nselect 1003 3\nok\nok\n",
+         {"@PJL SET MEDIASOURCE=TRAY1\r\n", "@PJL SET MEDIATYPE=THICK1\r\n"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SheetOutcome outcome;
+        std::vector<BYTE> accepted;
+        ASSERT_TRUE(Play(c.script, outcome, accepted));
+        ASSERT_TRUE(outcome.accepted);
+        HDC dc = CreateDCW(nullptr, printer.c_str(), nullptr, reinterpret_cast<const DEVMODEW*>(accepted.data()));
+        ASSERT_NE(dc, nullptr) << GetLastError();
+        DOCINFOW info{sizeof(DOCINFOW), u"detail dialogs", nullptr, nullptr, 0};
+        const int jobId = StartDocW(dc, &info);
+        ASSERT_GT(jobId, 0);
+        EXPECT_GT(StartPage(dc), 0);
+        EXPECT_GT(EndPage(dc), 0);
+        EXPECT_GT(EndDoc(dc), 0);
+        EXPECT_TRUE(DeleteDC(dc));
+        std::ifstream in(platform::JobOutputFile(static_cast<DWORD>(jobId)), std::ios::binary);
+        const std::string job{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        for (const std::string& line : c.lines) EXPECT_NE(job.find(line), std::string::npos) << line;
+    }
+}
+
 }  // namespace

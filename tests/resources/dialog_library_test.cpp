@@ -63,7 +63,7 @@ struct HeaderRow {
     uint16_t controls;
 };
 const HeaderRow kHeaders[] = {
-    {200, false, 0x0411, u"Basics", 440, 311, 0x90C800C0, 65},
+    {200, false, 0x0411, u"Basics", 440, 311, 0x90C800C0, 67},
     {201, false, 0x0411, u"Layout", 440, 311, 0x90C800C0, 50},
     {202, false, 0x0411, u"Finish", 440, 311, 0x90C800C0, 55},
     {203, false, 0x0411, u"Cover Page", 440, 311, 0x90C800C0, 60},
@@ -369,6 +369,9 @@ const ControlRow kBasicsControls[] = {
     {3165, kStaticFrame, u"", 8, 239, 157, 1, kShown},
     {3150, kPushButton, u"Default Paper Type...", 7, 243, 158, 14, kShown},
     {3010, kPushButton, u"EntryNameSelect...", 7, 259, 158, 14, kShown},
+    // The openers of the per-tray media dialogs (130) and of the automatic tray's (164).
+    {1287, kPushButton, u"Paper Setting...", 320, 229, 115, 14, kShown},
+    {1898, kPushButton, u"Paper Setting (Auto Tray)...", 320, 246, 115, 14, kShown},
 };
 
 bool IsKind(const test_templates::Item& item, Kind kind)

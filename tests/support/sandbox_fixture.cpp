@@ -35,13 +35,17 @@ bool CopyDriverWithFeatureValues(const std::string& copy, const std::vector<Feat
     std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     in.close();
     for (const FeatureValueChange& change : changes) {
-        // The compiled pair: the key's field, then the value's field within 64 bytes of it.
-        const size_t key = data.find(std::string(change.key) + '\0');
-        if (key == std::string::npos) return false;
-        const size_t field = data.find(change.from, key);
+        // The compiled pair: the key's field, then the value's field within 64 bytes of it. A text
+        // entry may carry the same name elsewhere; the pair is the occurrence with the value after it.
+        const std::string name = std::string(change.key) + '\0';
+        size_t field = std::string::npos;
+        for (size_t key = data.find(name); key != std::string::npos && field == std::string::npos; key = data.find(name, key + 1)) {
+            const size_t value = data.find(change.from, key);
+            if (value != std::string::npos && value - key < 64) field = value;
+        }
         const std::string to(change.to);
         const size_t length = std::string(change.from).size();
-        if (field == std::string::npos || field - key >= 64 || to.size() > length) return false;
+        if (field == std::string::npos || to.size() > length) return false;
         std::string text = to;
         text.resize(length, '\0');
         data.replace(field, length, text);

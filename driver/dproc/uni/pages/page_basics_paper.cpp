@@ -13,6 +13,7 @@
 #include "model/sheet_helpers.h"
 #include "pages/page_basics.h"
 #include "pages/page_services.h"
+#include "pages/paper_media_common.h"
 #include "proc/proc_state.h"
 #include "sheet_context.h"
 #include "ui/ui_common.h"
@@ -418,6 +419,21 @@ LRESULT DefaultPaperType(HWND page, PageContext* context)
     return TRUE;
 }
 
+// The media of each input tray (button 1287, dialog 130) or of the automatic tray (1898, 164).
+constexpr int kPaperSettingButton = 1287, kPaperSettingAutoButton = 1898;
+constexpr int kPaperSettingDialog = 130, kPaperSettingAutoDialog = 164;
+
+LRESULT MediaDialog(HWND page, PageContext* context, int templateId, DLGPROC procedure)
+{
+    const ModelRecord* model = Ui_Model();
+    // Without the detailed media button the document's media type is the one set for its tray.
+    if (Page_RunDetailDialog(page, context, templateId, procedure) == IDOK && model && !model->MediaTypeDetail &&
+        Settings(context).nDefaultSource != kAutoTrayId)
+        TakeTrayMediaType(context);
+    Refresh(page, context);
+    return TRUE;
+}
+
 }  // namespace
 
 void FillPaperControls(HWND page, PageContext* context, bool withEntryPaper)
@@ -594,6 +610,10 @@ LRESULT PaperCommand(HWND page, PageContext* context, DWORD key, LPARAM, bool* h
     case Page_Key(CBN_SELENDOK, kEntryPaper): return EntryPaperChanged(page, context);
     case Page_Key(BN_CLICKED, kEntryNameSelect): return EntryNameSelect(page, context);
     case Page_Key(BN_CLICKED, kDefaultPaperType): return DefaultPaperType(page, context);
+    case Page_Key(BN_CLICKED, kPaperSettingButton):
+        return MediaDialog(page, context, kPaperSettingDialog, Dlg_PaperSettingProc);
+    case Page_Key(BN_CLICKED, kPaperSettingAutoButton):
+        return MediaDialog(page, context, kPaperSettingAutoDialog, Dlg_PaperSettingAutoProc);
     default: *handled = false; return FALSE;
     }
 }

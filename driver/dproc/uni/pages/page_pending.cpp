@@ -15,7 +15,5 @@ INT_PTR CancelAtStart(HWND dialog, UINT message)
 
 // ---- Finishing page ----
 // ---- Layout page ----
-INT_PTR CALLBACK Dlg_NupStyleProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
-INT_PTR CALLBACK Dlg_BookletSettingProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }
 // ---- Cover Page ----
 // ---- Stamp/Composition page ----

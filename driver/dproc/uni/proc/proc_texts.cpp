@@ -138,6 +138,48 @@ const std::vector<TableDef>& TableDefs()
              {{1404}, u"", "NupStyle"},
              {{1837}, u"", "BorderLine"},
          }},
+        // The Layout page's booklet style and the paper dialogs of the Basics page.
+        {"Dlg_SetBookletStyle",
+         {
+             {{134}, u"", "Dlg_SetBookletStyle"},
+             {{1586}, u"", "BookletBinding"},
+             {{1406}, u"", "BookletBorder"},
+         }},
+        {"Dlg_MediaType",
+         {
+             {{130}, u"", "Dlg_MediaType"},
+             {{1845}, u"", "MediaInfo"},
+             {{1846}, u"", "MediaSettings"},
+             {{1005}, u"", "MediaType"},
+             {{1084}, u"", "MediaWeight"},
+             {{1089}, u"", "MediaColor"},
+             {{1097}, u"", "MediaPrePunched"},
+             {{1899}, u"", "DevStatusCopy"},
+         }},
+        {"Dlg_MediaTypeAuto",
+         {
+             {{164}, u"", "Dlg_MediaTypeAuto"},
+             {{1845}, u"", "MediaInfo"},
+             {{1005}, u"", "MediaType"},
+             {{1084}, u"", "MediaWeight"},
+             {{1089}, u"", "MediaColor"},
+             {{1097}, u"", "MediaPrePunched"},
+             {{1899}, u"", "DevStatusCopy"},
+         }},
+        // The Default Paper dialog and its two tab pages; the tab titles are text-only rows.
+        {"Dlg_DefaultMediaType",
+         {
+             {{3151}, u"", "Dlg_DefaultMediaType"},
+             {{1845}, u"", "MediaInfo"},
+             {{3185}, u"", "WeightUnit"},
+             {{1005}, u"", "MediaType"},
+             {{1084}, u"", "MediaWeight"},
+             {{1089}, u"", "MediaColor"},
+             {{1097}, u"", "MediaPrePunched"},
+             {{1899}, u"", "DevStatusCopy"},
+             {{kTextOnlyRow}, u"Media Type", "MediaTypeTab"},
+             {{kTextOnlyRow}, u"Auto Tray", "MediaTypeAutoTab"},
+         }},
         // The Basics page's custom size dialog.
         {"Dlg_UserPaper",
          {

@@ -137,16 +137,6 @@ const PageContext* ContextOf(int templateId, LPARAM parameter)
     return reinterpret_cast<const PageContext*>(parameter);
 }
 
-INT_PTR CALLBACK DefaultPaperStandIn(HWND dialog, UINT message, WPARAM wParam, LPARAM)
-{
-    if (message == WM_INITDIALOG) return TRUE;
-    if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
-        EndDialog(dialog, LOWORD(wParam));
-        return TRUE;
-    }
-    return FALSE;
-}
-
 }  // namespace
 
 UINT Ui_LoadDlgTemplateFont(HINSTANCE module, int templateId, void* out, UINT outSize)
@@ -220,12 +210,6 @@ INT_PTR MyDialogBox(HINSTANCE module, HWND owner, int templateId, DLGPROC proced
 
 INT_PTR FaxCoverSheet_PopupDialog() { return -1; }
 
-namespace {
-DLGPROC g_defaultPaperProc = nullptr;
-}  // namespace
-
-void Ui_SetDefaultPaperDlgProc(DLGPROC procedure) { g_defaultPaperProc = procedure; }
-
 INT_PTR Ui_DialogBoxIndirect(HWND owner, LPCDLGTEMPLATEW dialogTemplate, DLGPROC procedure, LPARAM parameter)
 {
     return InActivationContext(
@@ -237,9 +221,8 @@ INT_PTR Ui_ShowDefaultPaperDlg(HWND owner, const PageContext* context)
     OEMDEV* record = Mdl_GetOEMDev(context);
     const SHORT source = record ? record->nDefaultSource : 0;
     Ui_SetWorkAreaField<LONG>(context, sc::kWorkAreaDefaultPaperOpen, 1);
-    DLGPROC procedure = g_defaultPaperProc;
-    const INT_PTR result = MyDialogBox(Ui_DialogLibrary(), owner, kDefaultPaperTemplate,
-                                       procedure ? procedure : DefaultPaperStandIn, reinterpret_cast<LPARAM>(context));
+    const INT_PTR result = MyDialogBox(Ui_DialogLibrary(), owner, kDefaultPaperTemplate, Ui_DefaultPaperDlgProc(),
+                                       reinterpret_cast<LPARAM>(context));
     if (record) record->nDefaultSource = source;
     Ui_SetWorkAreaField<LONG>(context, sc::kWorkAreaDefaultPaperOpen, 0);
     return result;

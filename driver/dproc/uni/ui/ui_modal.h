@@ -20,9 +20,8 @@ INT_PTR Ui_DialogBoxIndirect(HWND owner, LPCDLGTEMPLATEW dialogTemplate, DLGPROC
 
 // Opens "Default Paper Setting" (3151); the working record's paper source is back afterwards.
 INT_PTR Ui_ShowDefaultPaperDlg(HWND owner, const PageContext* context);
-// The procedure of the Default Paper Setting dialog, registered by its owner; until then the
-// dialog runs with a stand-in that only closes on OK or Cancel.
-void Ui_SetDefaultPaperDlgProc(DLGPROC procedure);
+// The procedure of the Default Paper Setting dialog.
+DLGPROC Ui_DefaultPaperDlgProc();
 
 // Size a copy of the template needs (the resource and room for the longest face name); with a
 // buffer of that size the copy, its font replaced by the default GUI font. 0: no such template.

@@ -1,0 +1,92 @@
+// What the paper media dialogs share (the per-tray dialogs 130 and 164 and the Default Paper
+// dialog's tab pages 3154 and 3155): the four media combos, the tray list 1848 with one row per
+// input tray (its item data is the tray id, row k stands for PTInfoEach[k]), the starting row, the
+// guard against the list re-reporting a refused row change, "DevStatus Copy" and the list views'
+// paint procedure.
+#pragma once
+
+#include "model/model_items.h"
+#include "oemdev.h"
+#include "proc/proc_context.h"
+#include "win/commctrl.h"
+#include "win/user32.h"
+
+namespace paper_media {
+
+constexpr int kTrayList = 1848, kDeviceList = 1844, kDeviceGroup = 1845, kDevStatusCopy = 1899;
+constexpr int kTypeLabel = 1005, kTypeCombo = 1003, kWeightLabel = 1084, kWeightCombo = 1086;
+constexpr int kColorLabel = 1089, kColorCombo = 1091, kPunchLabel = 1097, kPunchCombo = 1094;
+constexpr int kComboItemHeight = 16;
+
+// The four combos from the model's tables (the weights in the document's unit).
+void FillCombos(HWND dialog, PageContext* context);
+// Shows each label and combo pair whose column the model lets a document set per tray, disabled
+// while `locked`; hides the others. Without permission to change document settings the combos
+// (and `extraDisabled`, ended by 0) are disabled.
+void ShowCombos(HWND dialog, PageContext* context, bool locked, const int* extraDisabled);
+// The ids shown in the four combos (nothing selected where no item has the id).
+void SelectCombos(HWND dialog, const PTInfo& info);
+// The head of the option record a combo item carries, read bytewise (the model's records may lie
+// at any address); all zero for an item without one.
+OptionRecordHead ItemHead(LRESULT data);
+// The option id of a combo's selected item; false without a selection.
+bool SelectedId(HWND dialog, int combo, LONG* id);
+// The field of `info` a combo edits, as a LONG, and back.
+LONG FieldOf(const PTInfo& info, int combo);
+void SetField(PTInfo& info, int combo, LONG value);
+
+// Columns, picture list and rows of list 1848; `unitWeights`: weights in the document's unit (else
+// by their general name). The number of rows.
+int BuildTrayList(HWND dialog, PageContext* context, bool unitWeights);
+// The media cells of row k from PTInfoEach[k]; a value without an item leaves its cell empty.
+void RefreshRow(HWND dialog, PageContext* context, int row, bool unitWeights);
+// The tray id of a row (-1 for none) and the selected row (-1 for none).
+LONG TrayOfRow(HWND dialog, int row);
+int SelectedRow(HWND dialog);
+// Selects, focuses and shows a row.
+void SelectRow(HWND dialog, int row);
+// The row the dialog starts on for the paper source: the source's own tray when it may be used,
+// else the first usable tray after it in table order (after the automatic tray likewise); -1 when
+// none qualifies.
+int StartRow(const OEMDEV& s);
+
+// The list re-reports an interrupted click once after a refused row change: the second change
+// without a key press in between is taken back. A key press clears the count; the Up key lets the
+// next change through.
+struct RowGuard {
+    int count = 0;
+    bool upKey = false;
+    void KeyDown(HWND dialog, const NMLVKEYDOWN* key);
+    // true: this change is to be taken back.
+    bool Change();
+};
+
+// For every tray row, the device's media for that tray where the model lets documents set the
+// field and the device knows it (a weight, type or colour of -1 and punching 255 are unknown).
+void DevStatusCopy(HWND dialog, PageContext* context, int rows, bool unitWeights);
+// The tray media the sheet acquired at its start, over those of the printer-wide settings.
+void CopyAcquiredTrayMedia(PageContext* context);
+
+// Subclasses a list view so that each paint covers whole rows; undone by Unsubclass.
+void Subclass(HWND dialog, int id);
+void Unsubclass(HWND dialog, int id);
+
+}  // namespace paper_media
+
+LRESULT CALLBACK Dlg_ListViewPaintProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The Basics page's media dialogs: "Paper Setting" (130) and "Paper Settings - auto tray" (164).
+INT_PTR CALLBACK Dlg_PaperSettingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK Dlg_PaperSettingAutoProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The Default Paper dialog (3151) and its tab pages: the media per input tray (3154) and of the
+// automatic tray (3155).
+INT_PTR CALLBACK Dlg_DefaultPaperDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK Dlg_TrayMediaTabProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK Dlg_AutoMediaTabProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The rules find a dialog's controls by the id of its window: a dialog made without one takes its
+// template number.
+inline void Dlg_SetRuleDialogId(HWND dialog, int templateId)
+{
+    if (GetWindowLongPtrW(dialog, GWLP_ID) == 0) SetWindowLongPtrW(dialog, GWLP_ID, templateId);
+}

@@ -1,0 +1,393 @@
+// The media dialogs of the Basics page, each opened from its button: "Paper Setting" (130, per
+// input tray), "Paper Settings - auto tray" (164) and "Default Paper Setting" (3151 with its tabs
+// 3154 and 3155). Each case is a sequence of user actions with the stored media as the result;
+// the dialog-open value and saved media the rules read while a dialog runs are checked too.
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cst/cst_conditions.h"
+#include "model.h"
+#include "model/media_lists.h"
+#include "page_fixture.h"
+#include "pages/page_basics.h"
+#include "proc/proc_state.h"
+#include "win/commctrl.h"
+#include "win/ui_control.h"
+#include "win/wstr.h"
+
+namespace {
+
+using cst_test::Sheet;
+
+constexpr int kPaperSettingButton = 1287, kAutoButton = 1898, kDefaultPaperButton = 3150;
+constexpr int kTrayList = 1848, kDeviceList = 1844, kDeviceGroup = 1845, kDevStatusCopy = 1899;
+constexpr int kTypeCombo = 1003, kWeightCombo = 1086, kColorCombo = 1091, kPunchCombo = 1094;
+constexpr int kUnitCombo = 3186, kTabs = 3153;
+constexpr SHORT kAuto = 7, kTray1 = 257, kTray2 = 258, kTray3 = 259;
+
+LONG ItemId(LRESULT data)
+{
+    if (!data || data == CB_ERR) return -1;
+    OptionRecordHead head{};
+    std::memcpy(&head, reinterpret_cast<const void*>(data), sizeof head);
+    return head.id;
+}
+
+bool Choose(HWND dialog, int combo, LONG id)
+{
+    const LRESULT count = SendDlgItemMessageW(dialog, combo, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        if (ItemId(SendDlgItemMessageW(dialog, combo, CB_GETITEMDATA, i, 0)) != id) continue;
+        SendDlgItemMessageW(dialog, combo, CB_SETCURSEL, i, 0);
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(combo, CBN_SELENDOK), reinterpret_cast<LPARAM>(GetDlgItem(dialog, combo)));
+        return true;
+    }
+    return false;
+}
+
+std::u16string ComboText(HWND dialog, int combo, LONG id)
+{
+    const LRESULT count = SendDlgItemMessageW(dialog, combo, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        if (ItemId(SendDlgItemMessageW(dialog, combo, CB_GETITEMDATA, i, 0)) != id) continue;
+        WCHAR text[64] = {};
+        SendDlgItemMessageW(dialog, combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+        return text;
+    }
+    return {};
+}
+
+int SelectedRow(HWND dialog)
+{
+    return static_cast<int>(SendDlgItemMessageW(dialog, kTrayList, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+}
+
+// Selects a row as a click does; the list reports the change to the dialog.
+void ClickRow(HWND dialog, int row)
+{
+    LVITEMW item{};
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    item.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendDlgItemMessageW(dialog, kTrayList, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+}
+
+std::u16string Cell(HWND dialog, int row, int cell)
+{
+    WCHAR text[64] = {};
+    LVITEMW item{};
+    item.iSubItem = cell;
+    item.pszText = text;
+    item.cchTextMax = 64;
+    SendDlgItemMessageW(dialog, kTrayList, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    return text;
+}
+
+bool Shown(HWND dialog, int id) { return IsWindowVisible(GetDlgItem(dialog, id)) != 0; }
+
+class ModelSwitch {
+public:
+    ModelSwitch(LONG ModelRecord::*field, LONG value) : field_(field), kept_(g_modelRecord->*field)
+    {
+        g_modelRecord->*field = value;
+    }
+    ~ModelSwitch() { g_modelRecord->*field_ = kept_; }
+
+private:
+    LONG ModelRecord::*field_;
+    LONG kept_;
+};
+
+// Marks an input tray unusable for one case, as the rules do.
+class MarkedTray {
+public:
+    explicit MarkedTray(SHORT id)
+    {
+        for (InTrayItem* tray = g_modelRecord->InTrayTable; tray && tray->key[0]; ++tray)
+            if (tray->id == id) item_ = tray;
+        if (item_) item_->flagged = 1;
+    }
+    ~MarkedTray()
+    {
+        if (item_) item_->flagged = 0;
+    }
+
+private:
+    InTrayItem* item_ = nullptr;
+};
+
+class PaperMediaTest : public page_test::PageTest {
+protected:
+    void TearDown() override
+    {
+        platform::SetModalScript({});
+        PageTest::TearDown();
+    }
+    // Opens the Basics page and the dialog from `button`; `act` sees the open dialog, then
+    // `finish` is pressed. The dialog's result, or 0 when it stayed open.
+    INT_PTR Run(Sheet& sheet, int button, const std::function<void(HWND)>& act, int finish)
+    {
+        HWND page = OpenPage(200, Prc_DocPaper1Proc, sheet);
+        EXPECT_NE(page, nullptr);
+        if (!page) return -1;
+        INT_PTR result = 0;
+        bool acted = false;
+        platform::SetModalScript([&](HWND dialog, int) {
+            if (acted) return false;
+            acted = true;
+            act(dialog);
+            result = finish;
+            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(finish, BN_CLICKED), 0);
+            return true;
+        });
+        Command(page, button, BN_CLICKED);
+        platform::SetModalScript({});
+        Close();
+        return acted ? result : -1;
+    }
+};
+
+// Dialog 130: the row it opens on, the source the rules see while it runs and keeps after it, the
+// media stored for the chosen tray, and Cancel putting the whole record back.
+TEST_F(PaperMediaTest, PaperSettingEditsTheMediaOfTheChosenTray)
+{
+    LoadRules("");
+    const ModelSwitch allColumns(&ModelRecord::Dlg_MediaType, 1);
+    struct Case {
+        const char* name;
+        SHORT source;
+        SHORT marked;  // 0: none
+        int clickRow;  // -1: none
+        LONG type, weight;
+        int finish;
+        int openRow;
+        SHORT sourceWhileOpen;
+        SHORT storedType;  // of the clicked (or opening) row
+    } cases[] = {
+        {"automatic source, first tray unusable", kAuto, kTray1, -1, -1, -1, IDOK, 1, kTray2, -1},
+        {"source tray 3", kTray3, 0, -1, -1, -1, IDOK, 2, kTray3, -1},
+        {"media of tray 2", kTray1, 0, 1, 259, 0, IDOK, 0, kTray1, 259},
+        {"cancelled", kTray1, 0, 1, 259, 0, IDCANCEL, 0, kTray1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MarkedTray marked(c.marked);
+        Sheet sheet;
+        sheet.oem().nDefaultSource = c.source;
+        const OEMDEV before = sheet.oem();
+        int openRow = -2;
+        SHORT sourceWhileOpen = 0;
+        LONG dialogOpen = -1;
+        SHORT savedTray = 0;
+        const INT_PTR result = Run(sheet, kPaperSettingButton, [&](HWND d) {
+            openRow = SelectedRow(d);
+            sourceWhileOpen = sheet.oem().nDefaultSource;
+            dialogOpen = Ui_PaperDialogSavedMedia().dialogOpen;
+            savedTray = Ui_PaperDialogSavedMedia().tray;
+            if (c.clickRow >= 0) {
+                ClickRow(d, c.clickRow);
+                EXPECT_TRUE(Choose(d, kTypeCombo, c.type));
+            }
+        }, c.finish);
+        EXPECT_EQ(result, c.finish);
+        EXPECT_EQ(openRow, c.openRow);
+        EXPECT_EQ(sourceWhileOpen, c.sourceWhileOpen);
+        EXPECT_EQ(dialogOpen, 2);
+        EXPECT_EQ(savedTray, c.source);
+        EXPECT_EQ(Ui_PaperDialogSavedMedia().dialogOpen, 0) << "closed";
+        EXPECT_EQ(sheet.oem().nDefaultSource, c.source) << "the document's source is kept";
+        EXPECT_EQ(sheet.oem().nMediaType, before.nMediaType);
+        if (c.storedType >= 0) {
+            EXPECT_EQ(sheet.oem().PTInfoEach[c.clickRow].nPaperType2, c.storedType);
+        }
+        if (c.finish == IDCANCEL) {
+            EXPECT_EQ(std::memcmp(&sheet.oem(), &before, sizeof before), 0) << "Cancel restores the record";
+        }
+    }
+}
+
+// "DevStatus Copy" takes the device's media of every tray, but not a weight of -1 nor punching
+// 255; with "Dlg_MediaType" 3 it takes only the media type.
+TEST_F(PaperMediaTest, DevStatusCopySkipsUnknownValues)
+{
+    LoadRules("");
+    struct Case {
+        const char* name;
+        LONG dialogType;
+        SHORT weight;
+        BYTE punch;
+        SHORT expectType, expectColor, expectWeight;
+        BYTE expectPunch;
+    } cases[] = {
+        {"unknown weight and punching", 1, -1, 255, 260, 3, 11, 5},
+        {"known weight and punching", 1, 2, 1, 260, 3, 2, 1},
+        {"media type only", 3, 2, 1, 260, 4, 11, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ModelSwitch type(&ModelRecord::Dlg_MediaType, c.dialogType);
+        Sheet sheet;
+        sheet.oem().nDefaultSource = kTray1;
+        PTInfo& info = sheet.oem().PTInfoEach[1];
+        info.nPaperType2 = 256;
+        info.nPaperWeight = 11;
+        info.nPaperColor = 4;
+        info.nPaperPrePunched = 5;
+        TrayMediaSetting& held = sheet.devOption().TrayMedia[1];
+        held.mediaTypeId = 260;
+        held.weightId = c.weight;
+        held.colorId = 3;
+        held.prePunchedId = c.punch;
+        Run(sheet, kPaperSettingButton, [&](HWND d) {
+            SendMessageW(d, WM_COMMAND, MAKEWPARAM(kDevStatusCopy, BN_CLICKED), 0);
+        }, IDOK);
+        EXPECT_EQ(info.nPaperType2, c.expectType);
+        EXPECT_EQ(info.nPaperColor, c.expectColor);
+        EXPECT_EQ(info.nPaperWeight, c.expectWeight);
+        EXPECT_EQ(info.nPaperPrePunched, c.expectPunch);
+    }
+}
+
+// Without "Dlg_MediaType_DevStatus" the device's list and "DevStatus Copy" are gone and the
+// dialog is shorter by the room they took.
+TEST_F(PaperMediaTest, WithoutDeviceStatusTheDialogHasNoDeviceList)
+{
+    LoadRules("");
+    int heights[2] = {};
+    bool listShown[2] = {}, copyShown[2] = {};
+    for (int withStatus = 0; withStatus < 2; ++withStatus) {
+        const ModelSwitch status(&ModelRecord::Dlg_MediaType_DevStatus, withStatus);
+        Sheet sheet;
+        Run(sheet, kPaperSettingButton, [&](HWND d) {
+            RECT frame{};
+            GetWindowRect(d, &frame);
+            heights[withStatus] = frame.bottom - frame.top;
+            listShown[withStatus] = Shown(d, kDeviceList) && Shown(d, kDeviceGroup);
+            copyShown[withStatus] = Shown(d, kDevStatusCopy);
+        }, IDCANCEL);
+    }
+    EXPECT_FALSE(listShown[0]);
+    EXPECT_FALSE(copyShown[0]);
+    EXPECT_TRUE(listShown[1]);
+    EXPECT_TRUE(copyShown[1]);
+    EXPECT_LT(heights[0], heights[1]);
+}
+
+// Dialog 164 edits the automatic tray's media; the rules see dialog-open value 1 meanwhile.
+TEST_F(PaperMediaTest, AutoTraySettingEditsTheAutomaticTraysMedia)
+{
+    LoadRules("");
+    const ModelSwitch allColumns(&ModelRecord::Dlg_MediaType, 1);
+    for (int finish : {IDOK, IDCANCEL}) {
+        SCOPED_TRACE(finish);
+        Sheet sheet;
+        sheet.oem().nDefaultSource = kAuto;
+        const OEMDEV before = sheet.oem();
+        LONG dialogOpen = -1;
+        Run(sheet, kAutoButton, [&](HWND d) {
+            dialogOpen = Ui_PaperDialogSavedMedia().dialogOpen;
+            EXPECT_TRUE(Choose(d, kTypeCombo, 261));
+            EXPECT_TRUE(Choose(d, kColorCombo, ItemId(SendDlgItemMessageW(d, kColorCombo, CB_GETITEMDATA, 1, 0))));
+        }, finish);
+        EXPECT_EQ(dialogOpen, 1);
+        if (finish == IDOK) {
+            EXPECT_EQ(sheet.oem().PTInfoAuto.nPaperType2, 261);
+        } else {
+            EXPECT_EQ(std::memcmp(&sheet.oem(), &before, sizeof before), 0);
+        }
+    }
+}
+
+// The Default Paper dialog's tab pages (found through the tab control's items).
+HWND TabPage(HWND dialog, int tab)
+{
+    TCITEMW item{};
+    item.mask = TCIF_PARAM;
+    SendDlgItemMessageW(dialog, kTabs, TCM_GETITEMW, static_cast<WPARAM>(tab), reinterpret_cast<LPARAM>(&item));
+    return reinterpret_cast<HWND>(item.lParam);
+}
+
+// Dialog 3151: the tab it opens on and the row of tab 0 by the source, the source and active tab
+// the rules see, and Cancel after changes on both tabs restoring every media value.
+TEST_F(PaperMediaTest, DefaultPaperOpensOnTheSourcesTabAndCancelRestores)
+{
+    LoadRules("");
+    const ModelSwitch allColumns(&ModelRecord::Dlg_MediaType, 1);
+    struct Case {
+        const char* name;
+        SHORT source, marked;
+        int tab, row;
+        SHORT sourceWhileOpen;
+    } cases[] = {
+        {"automatic source", kAuto, 0, 1, 0, kAuto},
+        {"tray 2", kTray2, 0, 0, 1, kTray2},
+        {"tray 2 unusable", kTray2, kTray2, 0, 2, kTray3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MarkedTray marked(c.marked);
+        Sheet sheet;
+        sheet.oem().nDefaultSource = c.source;
+        const OEMDEV before = sheet.oem();
+        int tab = -1, row = -2;
+        SHORT sourceWhileOpen = 0, savedTray = 0;
+        LONG activeTab = -1;
+        const INT_PTR result = Run(sheet, kDefaultPaperButton, [&](HWND d) {
+            tab = static_cast<int>(SendDlgItemMessageW(d, kTabs, TCM_GETCURSEL, 0, 0));
+            activeTab = Ui_PaperDialogSavedMedia().dialogOpen;
+            savedTray = Ui_PaperDialogSavedMedia().tray;
+            row = SelectedRow(TabPage(d, 0));
+            sourceWhileOpen = sheet.oem().nDefaultSource;
+            HWND trays = TabPage(d, 0), automatic = TabPage(d, 1);
+            ClickRow(trays, 3);
+            EXPECT_TRUE(Choose(trays, kTypeCombo, 262));
+            EXPECT_TRUE(Choose(automatic, kTypeCombo, 263));
+        }, IDCANCEL);
+        EXPECT_EQ(result, IDCANCEL);
+        EXPECT_EQ(tab, c.tab);
+        EXPECT_EQ(row, c.row);
+        EXPECT_EQ(sourceWhileOpen, c.sourceWhileOpen);
+        EXPECT_EQ(activeTab, c.tab == 0 ? 2 : 1) << "the rules see the tab shown";
+        EXPECT_EQ(savedTray, c.source);
+        EXPECT_EQ(Ui_PaperDialogSavedMedia().dialogOpen, 0) << "closed";
+        EXPECT_EQ(std::memcmp(&sheet.oem(), &before, sizeof before), 0) << "Cancel restores every media value";
+    }
+}
+
+// OK keeps the media of both tabs; a new weight unit rewrites the weight texts of the combo and
+// the tray rows in that unit.
+TEST_F(PaperMediaTest, DefaultPaperStoresBothTabsAndFollowsTheWeightUnit)
+{
+    LoadRules("");
+    const ModelSwitch allColumns(&ModelRecord::Dlg_MediaType, 1);
+    const ModelSwitch units(&ModelRecord::MediaType_WeightUnit, 1);
+    Sheet sheet;
+    sheet.oem().nDefaultSource = kTray1;
+    sheet.oem().byWeightUnitDoc = 0;
+    const MediaWeightItem* weight = g_modelRecord->MediaWeightTable;
+    ASSERT_TRUE(weight && weight->key[0]);
+    sheet.oem().PTInfoEach[0].nPaperWeight = static_cast<SHORT>(weight->id);
+    LONG otherUnit = -1;
+    for (const OptionListItem* unit = g_modelRecord->WeightUnitDocTable; unit && unit->key[0]; ++unit)
+        if (unit->id != 0 && otherUnit < 0) otherUnit = unit->id;
+    ASSERT_GE(otherUnit, 0);
+    std::u16string comboBefore, comboAfter, cellAfter;
+    Run(sheet, kDefaultPaperButton, [&](HWND d) {
+        HWND trays = TabPage(d, 0), automatic = TabPage(d, 1);
+        comboBefore = ComboText(trays, kWeightCombo, weight->id);
+        EXPECT_TRUE(Choose(d, kUnitCombo, otherUnit));
+        comboAfter = ComboText(trays, kWeightCombo, weight->id);
+        cellAfter = Cell(trays, 0, 2);
+        EXPECT_TRUE(Choose(trays, kTypeCombo, 262));
+        EXPECT_TRUE(Choose(automatic, kPunchCombo, ItemId(SendDlgItemMessageW(automatic, kPunchCombo, CB_GETITEMDATA, 1, 0))));
+    }, IDOK);
+    const std::u16string expected(wstr::View(Mdl_GetMediaWeightText(weight, static_cast<int>(otherUnit))));
+    EXPECT_EQ(comboAfter, expected);
+    EXPECT_EQ(cellAfter, expected);
+    EXPECT_EQ(sheet.oem().byWeightUnitDoc, otherUnit);
+    EXPECT_EQ(sheet.oem().PTInfoEach[0].nPaperType2, 262);
+    EXPECT_EQ(sheet.oem().nDefaultSource, kTray1);
+}
+
+}  // namespace
