@@ -1,6 +1,7 @@
 // The Easy Set group of a document page over stored sets: which set the combo shows, what picking
 // one does to the settings, when Save and Edit may be used, and the comment tip of a dropped list.
 #include <algorithm>
+#include <filesystem>
 #include <cstring>
 #include <functional>
 #include <deque>
@@ -10,6 +11,7 @@
 
 #include "devmode/doc_defaults.h"
 #include "devmode/user_registry.h"
+#include "easyset/easyset_edit.h"
 #include "easyset/easyset_lists.h"
 #include "easyset/easyset_selector.h"
 #include "page_fixture.h"
@@ -17,6 +19,7 @@
 #include "pages/page_basics.h"
 #include "sheet_context.h"
 #include "win/commctrl.h"
+#include "win/commdlg.h"
 #include "win/prsht.h"
 #include "win/ui_control.h"
 #include "win/wstr.h"
@@ -48,12 +51,13 @@ protected:
         return sheet;
     }
     // `count` sets named "<prefix>N" of the given settings, stored shared or as the user's own.
-    void StoreSets(const char16_t* prefix, int count, bool isPrivate, WORD copies, const char16_t* comment = u"")
+    void StoreSets(const char16_t* prefix, int count, bool isPrivate, WORD copies, const char16_t* comment = u"",
+                   bool restoresCopies = true)
     {
         Sheet& owner = NewSheet();
         auto settings = std::make_unique<OEMDEV>(Mdl_DefaultOEMDev());
         settings->nCopies = copies;
-        const BYTE flags[8] = {0, 1, 0, 0, 0, 0, 0, 0};
+        const BYTE flags[8] = {0, static_cast<BYTE>(restoresCopies ? 1 : 0), 0, 0, 0, 0, 0, 0};
         EasySetList list{};
         for (int i = 0; i < count; ++i) {
             const std::u16string name = prefix + (count > 1 ? wstr::FromUtf8(std::to_string(i + 1)) : u"");
@@ -485,6 +489,346 @@ TEST_F(EasySetSaveTest, AStoreThatFailsIsReportedAndLosesNothing)
     EXPECT_EQ(sets, setsBefore);
     EXPECT_EQ(own, 0);
     EXPECT_EQ(Shown(page), u"Untitled");
+}
+
+// The Edit dialog opened from the page's Edit button: `act` works in it (and in the dialogs it
+// opens, given their depth), then OK or Cancel.
+class EasySetEditTest : public EasySetSaveTest {
+protected:
+    using Act = std::function<void(HWND dialog, int depth)>;
+    bool RunEdit(HWND page, const Act& act, bool ok = true)
+    {
+        bool opened = false;
+        platform::SetModalScript([&](HWND dialog, int depth) {
+            if (depth == 1) {
+                if (opened) return false;
+                opened = true;
+                act(dialog, 1);
+                SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(ok ? IDOK : IDCANCEL, BN_CLICKED), 0);
+                return true;
+            }
+            act(dialog, depth);
+            return true;
+        });
+        Command(page, kEasySetEdit, BN_CLICKED);
+        platform::SetModalScript({});
+        return opened;
+    }
+    static void Click(HWND dialog, int id)
+    {
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+    }
+    // Selects the set named `name` in list 1907 as a user does.
+    static void SelectSet(HWND dialog, const std::u16string& name)
+    {
+        HWND list = GetDlgItem(dialog, 1907);
+        const LRESULT index = SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name.c_str()));
+        ASSERT_GE(index, 0) << wstr::ToUtf8(name);
+        SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1907, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    }
+    static std::vector<std::u16string> ListNames(HWND dialog)
+    {
+        std::vector<std::u16string> names;
+        HWND list = GetDlgItem(dialog, 1907);
+        for (LRESULT i = 0; i < SendMessageW(list, LB_GETCOUNT, 0, 0); ++i) {
+            WCHAR text[64] = {};
+            SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            names.emplace_back(text);
+        }
+        return names;
+    }
+    // Every stored record (header and body bytes) of the test printer, shared, own, and the order.
+    std::vector<BYTE> StoredBytes()
+    {
+        std::vector<BYTE> bytes;
+        WCHAR printer[MAX_PATH] = {}, driver[MAX_PATH] = {};
+        Mdl_GetPrinterName(Open(), printer, MAX_PATH);
+        Mdl_GetPrinterDriverName(Open(), driver, nullptr);
+        for (int own = 0; own < 2; ++own) {
+            EasySetList list{};
+            if (own) Es_LoadPrivateSets(&list, Mdl_VendorWord(), printer, driver);
+            else Es_LoadSharedSets(&list, Open());
+            for (const EasySetRecord* r = list.first; r; r = r->next) {
+                const BYTE* header = reinterpret_cast<const BYTE*>(&r->header);
+                bytes.insert(bytes.end(), header, header + sizeof r->header);
+                const BYTE* body = reinterpret_cast<const BYTE*>(r->body);
+                bytes.insert(bytes.end(), body, body + r->header.bodyLength);
+            }
+            Es_FreeSets(&list);
+        }
+        EasySetOrderTable order{};
+        Es_LoadOrder(&order, Mdl_VendorWord(), printer, driver);
+        const BYTE* table = reinterpret_cast<const BYTE*>(&order);
+        bytes.insert(bytes.end(), table, table + sizeof order);
+        return bytes;
+    }
+    // The file dialog's answer: a path typed into its name box and, for an import, the set's
+    // name typed below it; then OK.
+    static void AnswerFile(HWND dialog, const char16_t* path, const char16_t* name = nullptr,
+                           const char16_t* comment = nullptr)
+    {
+        SetDlgItemTextW(dialog, edt1, path);
+        for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            if (!GetDlgItem(child, 1901)) continue;
+            if (name) SetDlgItemTextW(child, 1901, name);
+            if (comment) SetDlgItemTextW(child, 1906, comment);
+        }
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+    }
+};
+
+// The Default set can only be moved; a shared set is the administrator's to edit in full.
+TEST_F(EasySetEditTest, TheDefaultSetCanOnlyBeMoved)
+{
+    StoreSets(u"Office", 1, false, 3);
+    Sheet& sheet = NewSheet();
+    HWND page = Basics(sheet);
+    ASSERT_NE(page, nullptr);
+    const struct {
+        const char16_t* set;
+        bool editable;
+        bool up, down;
+    } cases[] = {
+        {u"Factory Defaults", false, false, true},
+        {u"Office", true, true, false},
+    };
+    ASSERT_TRUE(RunEdit(page, [&](HWND dialog, int depth) {
+        if (depth != 1) return;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(wstr::ToUtf8(c.set));
+            SelectSet(dialog, c.set);
+            for (int id : {1901, 1906, 1902, 1910, 1913, 1912, 1904})
+                EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE, c.editable) << id;
+            EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog, 1908)) != FALSE, c.up);
+            EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog, 1909)) != FALSE, c.down);
+        }
+        // The Default set moves below the other set.
+        SelectSet(dialog, u"Factory Defaults");
+        Click(dialog, 1909);
+        EXPECT_EQ(ListNames(dialog), (std::vector<std::u16string>{u"Office", u"Factory Defaults"}));
+    }));
+    EXPECT_EQ(Shown(page), u"Factory Defaults") << "the set the settings came from stays shown";
+    const EasySetList* list = Es_SheetList(&sheet.page);
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list->first, nullptr);
+    EXPECT_EQ(std::u16string(wstr::View(list->first->header.name)), u"Office");
+}
+
+// Renaming the set the settings came from keeps them attached; deleting it leaves "Untitled";
+// Cancel after deletes and moves leaves every store as it was.
+TEST_F(EasySetEditTest, RenameDeleteAndCancelOnTheSetInUse)
+{
+    const struct {
+        const char* name;
+        std::function<void(HWND)> act;
+        bool ok;
+        const char16_t* shown;
+        BYTE kind;
+    } cases[] = {
+        {"rename", [](HWND d) { SelectSet(d, u"Office"); SetDlgItemTextW(d, 1901, u"Studio"); }, true, u"Studio", 1},
+        {"delete", [](HWND d) { SelectSet(d, u"Office"); Click(d, 1910); }, true, u"Untitled", 3},
+        {"delete and move, then cancel",
+         [](HWND d) {
+             SelectSet(d, u"Office");
+             Click(d, 1908);
+             SelectSet(d, u"Spare");
+             Click(d, 1910);
+         },
+         false, u"Office", 1},
+    };
+    platform::SetMessageBoxScript([](const platform::MessageBoxRecord&) { return IDYES; });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreSets(u"Office", 1, false, 3);
+        StoreSets(u"Spare", 1, true, 2);
+        Sheet& sheet = NewSheet();
+        HWND page = Basics(sheet);
+        ASSERT_NE(page, nullptr);
+        Pick(page, u"Office");
+        ASSERT_EQ(sheet.oem().byEasySetState, 1);
+        const std::vector<BYTE> before = StoredBytes();
+        ASSERT_TRUE(RunEdit(page, [&](HWND dialog, int depth) {
+            if (depth == 1) c.act(dialog);
+        }, c.ok));
+        EXPECT_EQ(Shown(page), c.shown);
+        EXPECT_EQ(sheet.oem().byEasySetState, c.kind);
+        EXPECT_EQ(std::u16string(wstr::View(sheet.oem().szEasySetName)), c.kind == 3 ? u"" : c.shown);
+        if (!c.ok) {
+            EXPECT_EQ(StoredBytes(), before);
+        } else {
+            const auto shared = Stored(false);
+            EXPECT_EQ(std::find(shared.begin(), shared.end(), u"Office") != shared.end(), false);
+            EXPECT_EQ(std::find(shared.begin(), shared.end(), u"Studio") != shared.end(), c.kind == 1);
+        }
+        Close();
+    }
+    platform::SetMessageBoxScript({});
+}
+
+// "Select All" in the Option dialog sets every flag, those of hidden boxes too; only an
+// administrator changes flag 6 ("Sharing too"); flag 7 is never changed.
+TEST_F(EasySetEditTest, SelectAllSetsHiddenFlagsAndOnlyAnAdministratorSetsFlagSix)
+{
+    platform::PrinterInstall limited;
+    limited.name = u"Limited Printer";
+    limited.port = u"IP_192.0.2.11";
+    limited.driverName = spool_test::kDriver;
+    limited.allowedAccess = PRINTER_ACCESS_USE;
+    DWORD error = 0;
+    ASSERT_TRUE(platform::InstallPrinter(limited, &error)) << error;
+    g_modelRecord->PerPageSetting = 0;  // box 1924 hidden
+    const struct {
+        bool administrator;
+        BYTE flag6;
+    } cases[] = {{true, 1}, {false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.administrator);
+        HANDLE printer = c.administrator ? Open() : Open(PRINTER_ACCESS_USE, u"Limited Printer");
+        WCHAR printerName[MAX_PATH] = {}, driver[MAX_PATH] = {};
+        ASSERT_TRUE(Mdl_GetPrinterName(printer, printerName, MAX_PATH));
+        ASSERT_TRUE(Mdl_GetPrinterDriverName(printer, driver, nullptr));
+        auto settings = std::make_unique<OEMDEV>(Mdl_DefaultOEMDev());
+        EasySetList stored{};
+        ASSERT_TRUE(Es_AppendSet(&stored, Es_BuildEasySetRecord(u"Mine", u"", nullptr, 0, 0, 0, printer, settings.get(), nullptr), 1));
+        ASSERT_TRUE(Es_SavePrivateSets(&stored, Mdl_VendorWord(), printerName, driver));
+        Es_FreeSets(&stored);
+        Sheet& sheet = NewSheet(printer);
+        HWND page = Basics(sheet);
+        ASSERT_NE(page, nullptr);
+        bool hidden = false;
+        ASSERT_TRUE(RunEdit(page, [&](HWND dialog, int depth) {
+            if (depth == 1) {
+                SelectSet(dialog, u"Mine");
+                Click(dialog, 1913);
+            } else if (depth == 2) {
+                hidden = !IsWindowVisible(GetDlgItem(dialog, 1924));
+                Click(dialog, 1034);
+                CheckDlgButton(dialog, 1926, BST_CHECKED);  // a disabled box cannot change the flag
+                Click(dialog, IDOK);
+            }
+        }));
+        EXPECT_TRUE(hidden);
+        const EasySetRecord* mine = Es_FindSet(Es_SheetList(&sheet.page), u"Mine", 1);
+        ASSERT_NE(mine, nullptr);
+        const BYTE expected[8] = {1, 1, 1, 1, 1, 1, c.flag6, 0};
+        EXPECT_EQ(std::memcmp(mine->header.restoreFlags, expected, 8), 0)
+            << int(mine->header.restoreFlags[4]) << int(mine->header.restoreFlags[6]) << int(mine->header.restoreFlags[7]);
+        Close();
+    }
+}
+
+// An exported set imported again has an equal body; the import refuses a file of another model
+// or system and asks before one of another version; 20 own sets disable Import.
+TEST_F(EasySetEditTest, ExportedSetsImportAgainAndForeignFilesAreRefused)
+{
+    std::filesystem::create_directories(std::filesystem::path(sandbox_) / "drive_c" / "sets");
+    StoreSets(u"Office", 1, false, 3, u"Three copies", false);
+    Sheet& sheet = NewSheet();
+    HWND page = Basics(sheet);
+    ASSERT_NE(page, nullptr);
+    std::vector<std::u16string> boxes;
+    int answer = IDYES;
+    platform::SetMessageBoxScript([&](const platform::MessageBoxRecord& box) {
+        boxes.push_back(box.text);
+        return answer;
+    });
+    // Export "Office": the save dialog shows its name read-only.
+    std::u16string exportedName;
+    ASSERT_TRUE(RunEdit(page, [&](HWND dialog, int depth) {
+        if (depth == 1) {
+            SelectSet(dialog, u"Office");
+            Click(dialog, 1912);
+        } else if (depth == 2) {
+            for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+                if (!GetDlgItem(child, 1901)) continue;
+                WCHAR text[64] = {};
+                GetDlgItemTextW(child, 1901, text, 64);
+                exportedName = text;
+            }
+            AnswerFile(dialog, u"C:\\sets\\office");
+        }
+    }, false));
+    EXPECT_EQ(exportedName, u"Office");
+    const WCHAR* path = u"C:\\sets\\office.XSF";
+    ASSERT_TRUE(Es_IsExistingFile(path));
+    EXPECT_TRUE(boxes.empty());
+
+    // Variants of the exported file, each imported as an own set named "Office".
+    auto variant = [&](const char* file, const char16_t* key, const char16_t* value) {
+        SettingsText* document = Es_LoadSettingsFile(path);
+        ASSERT_NE(document, nullptr);
+        if (key) {
+            ASSERT_TRUE(Es_SetTextValue(document, u"DriverInfo", key, value));
+        }
+        const std::u16string target = u"C:\\sets\\" + wstr::FromUtf8(file);
+        ASSERT_TRUE(Es_SaveSettingsFile(document, target.c_str()));
+        Es_FreeSettingsText(document);
+    };
+    variant("same.xsf", nullptr, nullptr);
+    variant("older.xsf", u"version", u"1.2.5");
+    variant("model.xsf", u"model", u"Other Printer");
+    variant("system.xsf", u"system", u"Windows NT x86");
+    const struct {
+        const char16_t* file;
+        int answer;
+        bool imported;
+        const char* boxStart;  // "" for no question or refusal
+    } cases[] = {
+        {u"same.xsf", IDYES, true, ""},
+        {u"older.xsf", IDNO, false, "The settings file was made with driver version 1.2.5."},
+        {u"older.xsf", IDYES, true, "The settings file was made with driver version 1.2.5."},
+        {u"model.xsf", IDYES, false, "The settings file was made for the Other Printer."},
+        {u"system.xsf", IDYES, false, "The settings file was made for Windows NT x86."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(wstr::ToUtf8(c.file));
+        boxes.clear();
+        answer = c.answer;
+        std::vector<std::u16string> names;
+        std::u16string body, importedBody;
+        int fileVisits = 0;
+        ASSERT_TRUE(RunEdit(page, [&](HWND dialog, int depth) {
+            if (depth == 1) {
+                SelectSet(dialog, u"Office");
+                Click(dialog, 1911);
+                names = ListNames(dialog);
+                const auto* list = Es_SheetList(&sheet.page);
+                const EasySetRecord* office = Es_FindSet(list, u"Office", 0);
+                if (office) body.assign(office->body, office->header.bodyLength / 2);
+                if (names.size() == 3) {
+                    // The imported set is the last item of the list.
+                    HWND list = GetDlgItem(dialog, 1907);
+                    const auto* item = reinterpret_cast<const EditEasySetItem*>(SendMessageW(list, LB_GETITEMDATA, 2, 0));
+                    if (item && item->record) {
+                        importedBody.assign(item->record->body, item->record->header.bodyLength / 2);
+                        EXPECT_EQ(item->record->isPrivate, 1u);
+                    }
+                }
+            } else if (depth == 2) {
+                // The first visit answers; a dialog still open after a refusal is cancelled.
+                if (fileVisits++ == 0) {
+                    const std::u16string target = u"C:\\sets\\" + std::u16string(c.file);
+                    AnswerFile(dialog, target.c_str(), u"Office", u"Three copies");
+                } else {
+                    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+                }
+            }
+        }, false));
+        const bool added = names.size() == 3;
+        EXPECT_EQ(added, c.imported);
+        if (added && std::u16string(c.file) == u"same.xsf") {
+            EXPECT_FALSE(body.empty());
+            EXPECT_EQ(importedBody, body) << "an exported set imported again has an equal body";
+        }
+        if (std::string(c.boxStart).empty()) {
+            EXPECT_TRUE(boxes.empty());
+        } else {
+            ASSERT_FALSE(boxes.empty());
+            EXPECT_EQ(wstr::ToUtf8(boxes[0]).rfind(c.boxStart, 0), 0u) << wstr::ToUtf8(boxes[0]);
+        }
+    }
+    platform::SetMessageBoxScript({});
 }
 
 }  // namespace
