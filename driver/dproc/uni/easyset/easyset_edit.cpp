@@ -444,7 +444,8 @@ void ToggleSettingList(HWND dialog)
 {
     HWND tab = GetDlgItem(dialog, kSummaryTab), list = GetDlgItem(dialog, kSummaryList);
     if (!tab || !list) return;
-    const bool expand = !IsWindowVisible(tab);
+    // The tab's own style tells, also while the dialog is hidden at its start.
+    const bool expand = (GetWindowLongW(tab, GWL_STYLE) & WS_VISIBLE) == 0;
     auto rectOf = [dialog](int id) {
         RECT r{};
         HWND control = GetDlgItem(dialog, id);
@@ -457,8 +458,9 @@ void ToggleSettingList(HWND dialog)
     RECT base{0, 0, 4, 7};
     MapDialogRect(dialog, &base);
     const LONG gapX = base.right, gapY = base.bottom;
-    const RECT toggle = rectOf(kToggle), hint = rectOf(kHintText), tabRect = rectOf(kSummaryTab);
-    const LONG fieldsBottom = std::max(toggle.bottom, hint.bottom);
+    const RECT tabRect = rectOf(kSummaryTab);
+    LONG fieldsBottom = 0;
+    for (int id : {kToggle, kHintText, kUp, kDown, kDelete}) fieldsBottom = std::max(fieldsBottom, rectOf(id).bottom);
     LONG buttonsTop = fieldsBottom + gapY;
     if (expand) {
         const LONG tabHeight = tabRect.bottom - tabRect.top;

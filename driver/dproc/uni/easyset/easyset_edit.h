@@ -62,6 +62,7 @@ void Es_InsertSeparatorRow(HWND list, int row);
 void Es_FillSeparatorRows(HWND list);
 int Es_CountListColumns(HWND list);
 void Es_AutosizeSummaryColumns(HWND list);
+void Es_FormatPaperSizeTexts(const PageContext* context, const OEMDEV* record, WCHAR paper[260], WCHAR output[260]);
 void Es_ShowBasicGroup(const PageContext* context, HWND list, SettingsImage* image);
 void Es_ShowLayoutGroup(const PageContext* context, HWND list, SettingsImage* image);
 void Es_ShowFinisherGroup(const PageContext* context, HWND list, SettingsImage* image);

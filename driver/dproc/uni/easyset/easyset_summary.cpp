@@ -8,8 +8,13 @@
 
 #include "easyset/easyset_edit.h"
 #include "model/model_items.h"
+#include "model/media_lists.h"
 #include "model/option_lists.h"
+#include "model/paper_lookup.h"
+#include "model/sheet_helpers.h"
+#include "preview/paper_draw.h"
 #include "printer_facts.h"
+#include "proc/proc_context.h"
 #include "proc/proc_state.h"
 #include "proc/proc_texts.h"
 #include "sibling.h"
@@ -397,22 +402,302 @@ void Es_ShowOtherGroup(const PageContext*, HWND list, SettingsImage* image)
     });
 }
 
-void Es_ShowBasicGroup(const PageContext*, HWND list, SettingsImage* image)
+namespace {
+
+bool IsUserPaper(LONG id) { return id == 256 || (id & 0x1000) || (id >= 512 && id <= 541); }
+
+// "Name (WxL mm)" or "Name (WxL")" for custom and user papers; the name alone for the others.
+std::u16string PaperText(const WCHAR* name, BYTE inches, LONG id, const SIZE& custom, const LONG size[2])
 {
-    if (!image || !image->oemdev) return;
-    FillGroup(list, false, [&](Rows&) {});
+    std::u16string text(wstr::View(name));
+    if (!IsUserPaper(id)) return text;
+    WCHAR width[64] = {}, length[64] = {};
+    if (inches) {
+        const int divisor = Model().PaperSizeFigureMFP ? 1000 : 100;
+        const LONG w = id == 256 ? custom.cx : (size[0] * divisor + 127) / 254;
+        const LONG l = id == 256 ? custom.cy : (size[1] * divisor + 127) / 254;
+        Ui_FormatQuotient(w, divisor, width);
+        Ui_FormatQuotient(l, divisor, length);
+        WCHAR mark[2] = {};
+        MultiByteToWideChar(CP_ACP, 0, "\"", 1, mark, 1);
+        return text + u" (" + std::u16string(width) + u"x" + std::u16string(length) + mark + u")";
+    }
+    Ui_FormatQuotient(size[0], 10, width);
+    Ui_FormatQuotient(size[1], 10, length);
+    return text + u" (" + std::u16string(width) + u"x" + std::u16string(length) + u"mm)";
 }
 
-void Es_ShowLayoutGroup(const PageContext*, HWND list, SettingsImage* image)
+void CutTo259(const std::u16string& text, WCHAR out[260]) { wstr::Copy(out, 260, std::u16string_view(text).substr(0, 259)); }
+
+// The registered paper name of a tray entry, or the name of "no registered paper".
+void EntryName(Rows& rows, int row, const TrayEntryName& entry)
+{
+    if (entry.nEntryNameIndex != 0) {
+        WCHAR name[128] = {};
+        Mdl_GetWideField(entry.szValueEntryName, 128, name);
+        rows.Value(row, name);
+    } else {
+        rows.Feature(row, "SelectEntryPaperName", 0);
+    }
+}
+
+}  // namespace
+
+void Es_FormatPaperSizeTexts(const PageContext* context, const OEMDEV* record, WCHAR paper[260], WCHAR output[260])
+{
+    if (!record || !paper || !output) return;
+    auto* writable = const_cast<PageContext*>(context);
+    WCHAR name[260] = {};
+    BYTE inches = 0;
+    LONG size[2] = {}, margins[4] = {};
+    const LONG paperId = record->nPaperSize;
+    Ui_GetPaperNameAndUnit(paperId, writable, name, 1, &inches);
+    Ui_GetPaperExtent(record, paperId, FALSE, size, margins);
+    const SIZE custom{record->sizInUserDefPaperIN.cx, record->sizInUserDefPaperIN.cy};
+    CutTo259(PaperText(name, inches, paperId, custom, size), paper);
+
+    const LONG outId = record->nOutPaperSize;
+    if (outId == 356 || outId == 357) {
+        WCHAR outName[kOptionNameChars] = {};
+        if (const void* item = Mdl_FindListRecordById(Model().OutPaperSizeTable, outId)) Mdl_GetListRecordName(item, outName);
+        CutTo259(outName, output);
+        return;
+    }
+    WCHAR outName[260] = {};
+    BYTE outInches = 0;
+    LONG outSize[2] = {};
+    Ui_GetPaperNameAndUnit(outId, writable, outName, 3, &outInches);
+    if (outId == 358) Mdl_GetOutputPaperSize(nullptr, record, outSize);
+    else Ui_GetPaperExtent(record, outId, TRUE, outSize, margins);
+    const SIZE outCustom{record->sizOutUserDefPaperIN.cx, record->sizOutUserDefPaperIN.cy};
+    CutTo259(PaperText(outName, outInches, outId, outCustom, outSize), output);
+}
+
+void Es_ShowBasicGroup(const PageContext* context, HWND list, SettingsImage* image)
 {
     if (!image || !image->oemdev) return;
-    FillGroup(list, false, [&](Rows&) {});
+    const OEMDEV& s = *image->oemdev;
+    const ModelRecord& m = Model();
+    FillGroup(list, false, [&](Rows& rows) {
+        rows.Word(rows.Add("ES_Orientation"), s.nOrientation == 1 ? "ES_Portrait" : "ES_Landscape");
+        WCHAR paper[260] = {}, output[260] = {};
+        Es_FormatPaperSizeTexts(context, &s, paper, output);
+        rows.Value(rows.Add("ES_PaperSize"), paper);
+        rows.Value(rows.Add("ES_OutPaperSize"), output);
+        if (m.FullBleed) rows.Add("ES_FullBleed", 0, true, s.nFullBleed);
+        // The label is a format of the model's zoom range.
+        const int zoom = rows.Add("ES_Zoom");
+        WCHAR format[kNameChars] = {}, label[kNameChars] = {};
+        Es_GetSummaryName("ES_Zoom", format);
+        const LONG smallest = m.ZoomMin ? m.ZoomMin : 25, largest = m.ZoomMax ? m.ZoomMax : 400;
+        Txt_Format(label, kNameChars, format, {TextFormatArg::Number(smallest), TextFormatArg::Number(largest)});
+        rows.Value(zoom, label, 0);
+        rows.Word(zoom, s.bScaleAuto ? "ES_ZoomAuto" : "ES_ZoomManual");
+        const std::u16string percent = wstr::FromUtf8(std::to_string(s.nScale)) + u"%";
+        rows.Value(zoom, percent.c_str(), 2);
+        rows.ListValue(rows.Add("ES_InTray"), m.InTrayTable, s.nDefaultSource);
+        // The media set of the tray: the automatic tray's with detailed media types, another
+        // tray's own when the model keeps settings per tray.
+        const PTInfo* set = nullptr;
+        PTInfo each{};
+        if (s.nDefaultSource == 7) {
+            if (m.MediaTypeDetail) {
+                each = s.PTInfoAuto;
+                set = &each;
+            }
+        } else if (m.PaperSourceTraySetting) {
+            const int index = Mdl_GetTrayInfoIndex(nullptr, s.nDefaultSource, &s);
+            if (index <= 9) {
+                each = s.PTInfoEach[index];
+                set = &each;
+            }
+        }
+        rows.ListValue(rows.Add("ES_MediaType"), m.MediaTypeTable, set ? set->nPaperType2 : s.nMediaType);
+        if (set && m.MediaWeight) {
+            const int row = rows.Add("ES_MediaWeight");
+            if (const auto* weight = static_cast<const MediaWeightItem*>(Mdl_FindListRecordById(m.MediaWeightTable, set->nPaperWeight)))
+                rows.Value(row, Mdl_GetMediaWeightText(weight, s.byWeightUnitDoc));
+        }
+        if (set && m.MediaColor) rows.ListValue(rows.Add("ES_MediaColor"), m.MediaColorTable, set->nPaperColor);
+        if (set && m.MediaPrePunched) rows.ListValue(rows.Add("ES_MediaPrePunched"), m.MediaPrePunchedTable, set->nPaperPrePunched);
+        if (m.EntryPaperName) {
+            const TrayEntryNameSet entries = s.TrayEntryNameSetInfo;
+            EntryName(rows, rows.Add("ES_EntryNameSetting_InTray"), entries.InTaryEntryName);
+        }
+        rows.Number(rows.Add("ES_Copies"), s.nCopies);
+        if (m.Collate) rows.Add("ES_Collate", 0, true, s.bCollate);
+        if (m.JobOffset) rows.Add("ES_JobOffset", 0, true, s.bJobOffset);
+        if (m.OffsetSetting) {
+            if (s.bCollate && s.bOffset_SortOn == 1) {
+                rows.Add("ES_Offset_SortOn", 1);
+                rows.Number(rows.Add("ES_Offset_SortOnCopies", 3), s.Offset_SortOnCopies);
+            } else if (s.bCollate) {
+                rows.Add("ES_Offset_SortOn", 1);
+                rows.Number(rows.Add("ES_Offset_SortOnSheets", 3), s.Offset_SortOnSheets);
+                rows.Add("ES_Offset_SortOnSheetsCopies", 3, true, s.bOffset_SortOnSheetsCopies);
+            } else {
+                rows.Add("ES_Offset_SortOff", 1);
+                rows.Number(rows.Add("ES_Offset_SortOffSheets", 3), s.bOffset_SortOffCopiesRelay ? s.nCopies : s.Offset_SortOffSheets);
+                rows.Add("ES_Offset_SortOffCopiesRelay", 3, true, s.bOffset_SortOffCopiesRelay);
+            }
+        }
+        if (m.PaperOption1) rows.Add("ES_PaperOption1", 0, true, s.bPaperOption1);
+        if (m.PaperOption2) rows.Add("ES_PaperOption2", 0, true, s.bPaperOption2);
+    });
+}
+
+void Es_ShowLayoutGroup(const PageContext* context, HWND list, SettingsImage* image)
+{
+    if (!image || !image->oemdev) return;
+    const OEMDEV& s = *image->oemdev;
+    const ModelRecord& m = Model();
+    FillGroup(list, false, [&](Rows& rows) {
+        const bool poster = s.nNup >= 7 && s.nNup <= 9;
+        const int nup = rows.Add("ES_Nup", 0, true, s.bNup);
+        if (!poster || m.Poster) rows.ListValue(nup, Mdl_GetNupItemList(context), s.nNup);
+        if (!poster) {
+            rows.Feature(rows.Add("ES_NupStyle", 1), "NupStyle", s.nPageLayout);
+            rows.Feature(rows.Add("ES_BorderLine", 1, true, s.bNupBorder_ui), "BorderLine", s.bPageBorder);
+        } else {
+            rows.Add("ES_PosterMarginLine", 1, true, s.nPosterMarginLine);
+        }
+        if (m.Engine2in1) rows.ListValue(rows.Add("ES_Combination", 0, true, s.bLayout), m.CombinationTable, s.nLayoutMode);
+        rows.Add("ES_SaveBlankPaper", 0, true, s.bStopBlankPaper);
+        if (m.Chapter) {
+            rows.Add("ES_Chapter", 0, true, s.bChapterMode);
+            WCHAR chapter[513] = {};
+            Mdl_GetWideField(s.szChapterPage, 512, chapter);
+            const std::u16string text(chapter);
+            rows.Value(rows.Add("ES_ChapterText", 1), text.substr(0, 259).c_str());
+            if (text.size() > 259) rows.Value(rows.Add("", 1), text.substr(259, 252).c_str());
+        }
+        rows.ListValue(rows.Add("ES_DoubleSides"), m.DoubleSidesTable, s.nDuplex);
+        if (m.AdhesiveBind) rows.Add("ES_AdhesiveBind", 0, true, s.bMusenToji);
+        if (m.BookletPrint == 1 && (s.nDuplex == 3 || s.nDuplex == 4)) {
+            rows.Feature(rows.Add("ES_BookletBinding", 1), s.nOrientation == 1 ? "BookletBinding_Port" : "BookletBinding_Land",
+                         s.nBookletOrder);
+            rows.Add("ES_BookletBorder", 1, true, s.bBookletBorder);
+        }
+        if (m.BindingEdge == 1) {
+            const int landscape = Mdl_IsSheetLandscape(&s);
+            if (landscape == 0 || landscape == 1)
+                rows.ListValue(rows.Add("ES_BindingEdge"), Ui_PrinterBindingEdgeList(landscape == 1), s.nBinding);
+        } else {
+            rows.ListValue(rows.Add("ES_BindingEdge"), m.BindingEdge_MFPTable, s.nBinding);
+        }
+        if (m.BindingShift) {
+            rows.Add("ES_BindingShift", 0, true, s.bBinding);
+            rows.Word(rows.Add("ES_BindShift_Mode", 1), s.nBindingMode ? "ES_BindShift_Auto" : "ES_BindShift_Parallel");
+            rows.Word(rows.Add("ES_BindShift_Unit", 1), s.byBindingUnit ? "ES_BindShift_Inch" : "ES_BindShift_MM");
+            auto margin = [&](const char* key, LONG inch, LONG mm) {
+                const int row = rows.Add(key, 1);
+                if (s.byBindingUnit) {
+                    WCHAR text[32] = {};
+                    Ui_FormatHundredths(inch, text, 32);
+                    rows.Value(row, text);
+                } else {
+                    rows.Number(row, mm);
+                }
+            };
+            margin("ES_BindShift_Front", s.nBindingUp_Inch, s.nBindingUp);
+            margin("ES_BindShift_Back", s.nBindingDown_Inch, s.nBindingDown);
+            rows.Add("ES_BindShift_Same", 1, true, s.bBindingSame);
+        }
+        if (m.ImageShift) {
+            rows.Add("ES_ImageShift", 0, true, s.bImgShift);
+            if (m.ImageShift_SwitchSetup)
+                rows.Word(rows.Add("ES_ImgShiftMFP_Setup", 1), s.nImgShiftSetting ? "ES_ImgShiftMFP_Printer" : "ES_ImgShiftMFP_Driver");
+            if (s.nImgShiftSetting == 0) {
+                const bool inch = s.byImageShiftUnit != 0;
+                auto shift = [&](const char* key, LONG inchValue, LONG mmValue) {
+                    const int row = rows.Add(key, 2);
+                    WCHAR text[32] = {};
+                    if (inch) Ui_FormatThousandths(inchValue, text, 32);
+                    else Ui_FormatTenths(mmValue, text, 32);
+                    rows.Value(row, text);
+                };
+                rows.Word(rows.Add("ES_ImgShiftMFP_Unit", 1), inch ? "ES_ImgShiftMFP_Inch" : "ES_ImgShiftMFP_MM");
+                const ImageShiftSide front = s.ImgShiftFronSide, back = s.ImgShiftBackSide;
+                rows.Add("ES_ImgShiftMFP_Front", 1);
+                shift(front.byHShift == 1 ? "ES_ImgShiftMFP_FrontR" : "ES_ImgShiftMFP_FrontL", front.nX_Inch, front.nX);
+                shift(front.byVShift == 1 ? "ES_ImgShiftMFP_FrontB" : "ES_ImgShiftMFP_FrontT", front.nY_Inch, front.nY);
+                shift("ES_ImgShiftMFP_FrontI", front.nInterval_Inch, front.nInterval);
+                if (m.ImgShiftMFP_FrontO) shift("ES_ImgShiftMFP_FrontO", front.nOffset_Inch, front.nOffset);
+                if (!s.bImgShiftBackAuto) {
+                    rows.Add("ES_ImgShiftMFP_Back", 1);
+                    shift(back.byHShift == 1 ? "ES_ImgShiftMFP_BackR" : "ES_ImgShiftMFP_BackL", back.nX_Inch, back.nX);
+                    shift(back.byVShift == 1 ? "ES_ImgShiftMFP_BackB" : "ES_ImgShiftMFP_BackT", back.nY_Inch, back.nY);
+                    if (m.ImgShiftMFP_BackI) shift("ES_ImgShiftMFP_BackI", back.nInterval_Inch, back.nInterval);
+                    if (m.ImgShiftMFP_BackO) shift("ES_ImgShiftMFP_BackO", back.nOffset_Inch, back.nOffset);
+                }
+                rows.Add("ES_ImgShiftMFP_Auto", 1, true, s.bImgShiftBackAuto);
+            }
+        }
+        if (m.TABImageShift) {
+            rows.Add("ES_TABImageShift", 0, true, s.bTABImageShift);
+            rows.Tenths(rows.Add("ES_TABImageShiftValue", 1), s.nTABWidth_mm);
+        }
+        if (m.PrintPosition) {
+            const char* words[] = {"ES_PrnPos_TopEdge", "ES_PrnPos_Center", "ES_PrnPos_BackEdge"};
+            const int row = rows.Add("ES_PrintPositionSetting");
+            if (s.nPrintPosition <= 2) rows.Word(row, words[s.nPrintPosition]);
+        }
+    });
 }
 
 void Es_ShowCoverGroup(const PageContext*, HWND list, SettingsImage* image)
 {
     if (!image || !image->oemdev) return;
-    FillGroup(list, false, [&](Rows&) {});
+    const OEMDEV& s = *image->oemdev;
+    const ModelRecord& m = Model();
+    FillGroup(list, false, [&](Rows& rows) {
+        const TrayEntryNameSet entries = s.TrayEntryNameSetInfo;
+        rows.Feature(rows.Add("ES_FrontCover", 0, true, s.bFrontCover), "FrontCover", s.nFrontCoverMode);
+        rows.ListValue(rows.Add("ES_FCoverTray", 1), m.FCoverTrayTable, s.nFrontCoverTray);
+        if (m.EntryPaperName) EntryName(rows, rows.Add("ES_EntryNameSetting_FCTray", 1), entries.FCTaryEntryName);
+        rows.Feature(rows.Add("ES_BackCover", 0, true, s.bBackCover), "BackCover", s.nBackCoverMode);
+        rows.ListValue(rows.Add("ES_BCoverTray", 1), m.BCoverTrayTable, s.nBackCoverTray);
+        if (m.EntryPaperName) EntryName(rows, rows.Add("ES_EntryNameSetting_BCTray", 1), entries.BCTaryEntryName);
+        const CoverInsertion covers = s.CoverMFP;
+        if (m.PICover) {
+            rows.ListValue(rows.Add("ES_PIFrontCover", 0, true, covers.bPIFCover), m.PIFrontCoverTable, covers.nPIFCoverTray);
+            if (m.PICover_InsertPage) rows.Number(rows.Add("ES_PIFInsertPage", 1), covers.nPIFCoverNum);
+            rows.ListValue(rows.Add("ES_PIBackCover", 0, true, covers.bPIBCover), m.PIBackCoverTable, covers.nPIBCoverTray);
+            if (m.PICover_InsertPage) rows.Number(rows.Add("ES_PIBInsertPage", 1), covers.nPIBCoverNum);
+        }
+        if (m.PerPageSetting) {
+            // Entry n of the built-in list stands for per-page list n of the set.
+            void* names = Mdl_FindFeatureList("PerPageSetting");
+            auto listName = [&](int n, WCHAR out[kOptionNameChars]) {
+                out[0] = 0;
+                const InterSheetList* held = n >= 1 && n <= kInterSheetLists ? image->interSheet[n - 1] : nullptr;
+                if (held) Mdl_GetWideField(held->name, 17, out);
+                if (!out[0])
+                    if (const void* item = Mdl_FindListRecordById(names, n)) Mdl_GetListRecordName(item, out);
+            };
+            const int row = rows.Add("ES_PerPageSetting", 0, true, covers.bUsePerPageSet);
+            if (names && Mdl_FindListRecordById(names, covers.nPerPageList)) {
+                WCHAR name[kOptionNameChars] = {};
+                listName(covers.nPerPageList, name);
+                rows.Value(row, name);
+            }
+            for (int n = 1; n <= 10; ++n) {
+                WCHAR name[kOptionNameChars] = {};
+                listName(n, name);
+                Es_InsertSummaryRow(0, list, "", 1, FALSE, FALSE, rows.Next());
+                rows.Value(rows.Last(), name, 0);
+                if (const InterSheetList* held = n <= kInterSheetLists ? image->interSheet[n - 1] : nullptr) {
+                    LONG pages = 0;
+                    std::memcpy(&pages, reinterpret_cast<const BYTE*>(held) + offsetof(InterSheetList, pageCount), sizeof pages);
+                    rows.Word(rows.Last(), pages ? "ES_PerPage_WidthData" : "ES_PerPage_NoData");
+                }
+            }
+        }
+        if (m.OHP_Interleave) {
+            rows.ListValue(rows.Add("ES_OHP_Interleave", 0, true, s.bOHP), m.OHP_InterleaveTable, s.nOHPMode);
+            rows.ListValue(rows.Add("ES_OHPIntTray", 1), m.OHPIntTrayTable, s.nOHPTray);
+        }
+    });
 }
 
 void Es_ShowWatermarkFormGroup(const PageContext*, HWND list, SettingsImage* image)
