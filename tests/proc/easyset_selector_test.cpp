@@ -831,4 +831,229 @@ TEST_F(EasySetEditTest, ExportedSetsImportAgainAndForeignFilesAreRefused)
     platform::SetMessageBoxScript({});
 }
 
+// The settings summary of the Edit dialog: its names from the data file, its tab captions, its
+// separator rows and the rows of its groups, read back from the list view.
+class EasySetSummaryTest : public EasySetSelectorTest {
+protected:
+    void SetUp() override
+    {
+        EasySetSelectorTest::SetUp();
+        Es_LoadSummaryNames();
+        list_ = CreateWindowExW(0, u"SysListView32", u"", WS_CHILD | LVS_REPORT, 0, 0, 600, 300, Frame(), nullptr, nullptr, nullptr);
+        Es_InitSummaryList(list_);
+    }
+    void TearDown() override
+    {
+        Es_FreeSummaryNames();
+        if (frame_) DestroyWindow(frame_);
+        frame_ = nullptr;
+        EasySetSelectorTest::TearDown();
+    }
+    HWND Frame()
+    {
+        if (!frame_) frame_ = CreateWindowExW(0, u"STATIC", u"", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
+        return frame_;
+    }
+    static std::u16string Name(const char* key)
+    {
+        WCHAR text[260] = {};
+        Es_GetSummaryName(key, text);
+        return text;
+    }
+    // One row as "label|image|indent|column 1|column 2".
+    std::vector<std::u16string> Shown() const
+    {
+        std::vector<std::u16string> rows;
+        for (int row = 0; row < SendMessageW(list_, LVM_GETITEMCOUNT, 0, 0); ++row) {
+            std::u16string line;
+            for (int column = 0; column < 3; ++column) {
+                WCHAR text[260] = {};
+                LVITEMW item{};
+                item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_INDENT;
+                item.iItem = row;
+                item.iSubItem = column;
+                item.pszText = text;
+                item.cchTextMax = 260;
+                SendMessageW(list_, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+                line += text;
+                if (column == 0)
+                    line += u"|" + wstr::FromUtf8(std::to_string(item.iImage)) + u"|" + wstr::FromUtf8(std::to_string(item.iIndent));
+                if (column < 2) line += u"|";
+            }
+            rows.push_back(line);
+        }
+        return rows;
+    }
+    static std::u16string Row(const char* key, int image, int indent, const std::u16string& value1 = u"",
+                              const std::u16string& value2 = u"")
+    {
+        return Name(key) + u"|" + wstr::FromUtf8(std::to_string(image)) + u"|" + wstr::FromUtf8(std::to_string(indent)) +
+               u"|" + value1 + u"|" + value2;
+    }
+    HWND list_ = nullptr;
+    HWND frame_ = nullptr;
+};
+
+// Every label and value word the rows use has its text in the model's data, whatever the
+// letter case of the key asked for.
+TEST_F(EasySetSummaryTest, EverySummaryKeyHasItsText)
+{
+    const char* keys[] = {
+        "ES_Orientation", "ES_Portrait", "ES_Landscape", "ES_PaperSize", "ES_OutPaperSize", "ES_FullBleed",
+        "ES_Zoom", "ES_ZoomAuto", "ES_ZoomManual", "ES_InTray", "ES_MediaType", "ES_MediaWeight", "ES_MediaColor",
+        "ES_MediaPrePunched", "ES_EntryNameSetting_InTray", "ES_Copies", "ES_Collate", "ES_JobOffset",
+        "ES_PaperOption1", "ES_PaperOption2", "ES_Offset_SortOn", "ES_Offset_SortOnCopies",
+        "ES_Offset_SortOnSheets", "ES_Offset_SortOnSheetsCopies", "ES_Offset_SortOff", "ES_Offset_SortOffSheets",
+        "ES_Offset_SortOffCopiesRelay", "ES_Nup", "ES_NupStyle", "ES_BorderLine", "ES_PosterMarginLine",
+        "ES_Combination", "ES_SaveBlankPaper", "ES_Chapter", "ES_ChapterText", "ES_DoubleSides", "ES_AdhesiveBind",
+        "ES_BookletBinding", "ES_BookletBorder", "ES_BindingEdge", "ES_BindingShift", "ES_BindShift_Mode",
+        "ES_BindShift_Auto", "ES_BindShift_Parallel", "ES_BindShift_Unit", "ES_BindShift_Inch", "ES_BindShift_MM",
+        "ES_BindShift_Front", "ES_BindShift_Back", "ES_BindShift_Same", "ES_ImageShift", "ES_ImgShiftMFP_Setup",
+        "ES_ImgShiftMFP_Printer", "ES_ImgShiftMFP_Driver", "ES_TABImageShift", "ES_TABImageShiftValue",
+        "ES_PrintPositionSetting", "ES_PrnPos_TopEdge", "ES_PrnPos_Center", "ES_PrnPos_BackEdge",
+        "ES_ImgShiftMFP_Unit", "ES_ImgShiftMFP_Inch", "ES_ImgShiftMFP_MM", "ES_ImgShiftMFP_Front",
+        "ES_ImgShiftMFP_FrontR", "ES_ImgShiftMFP_FrontL", "ES_ImgShiftMFP_FrontB", "ES_ImgShiftMFP_FrontT",
+        "ES_ImgShiftMFP_FrontI", "ES_ImgShiftMFP_FrontO", "ES_ImgShiftMFP_Back", "ES_ImgShiftMFP_BackR",
+        "ES_ImgShiftMFP_BackL", "ES_ImgShiftMFP_BackB", "ES_ImgShiftMFP_BackT", "ES_ImgShiftMFP_BackI",
+        "ES_ImgShiftMFP_BackO", "ES_ImgShiftMFP_Auto", "ES_Staple", "ES_HolePunch", "ES_Folding", "ES_CenterStaple",
+        "ES_CenterErase", "ES_Trim", "ES_DivideOutput", "ES_DivideFinish", "ES_OutputTray", "ES_OutputOrder",
+        "ES_PaperArrangement", "ES_PileMode", "ES_Tandem", "ES_PerfectBinding", "ES_PBCoverMode", "ES_PBCoverTray",
+        "ES_EntryNameSetting_PBTray", "ES_PBCoverDuplex", "ES_PBCoverTriming", "ES_PBSpinWidth", "ES_FrontCover",
+        "ES_FCoverTray", "ES_EntryNameSetting_FCTray", "ES_BackCover", "ES_BCoverTray",
+        "ES_EntryNameSetting_BCTray", "ES_PIFrontCover", "ES_PIFInsertPage", "ES_PIBackCover", "ES_PIBInsertPage",
+        "ES_PerPageSetting", "ES_OHP_Interleave", "ES_OHPIntTray", "ES_PerPage_WidthData", "ES_PerPage_NoData",
+        "ES_Watermark", "ES_WM_String", "ES_WM_Font", "ES_WM_Style", "ES_WM_TextDensity", "ES_WM_Size", "ES_WM_Box",
+        "ES_WM_Position", "ES_WM_Pos_X", "ES_WM_Pos_Y", "ES_WM_Angle", "ES_WM_Transparent", "ES_WM_FirstPage",
+        "ES_WM_Repeat", "ES_Numbering", "ES_NME_Type", "ES_NME_PagetoPrint", "ES_NME_StartNumber", "ES_NME_Density",
+        "ES_CopyProtect", "ES_CPE_String", "ES_CPE_CP_Pattern", "ES_DPE_DateTime", "ES_DPE_DateTimeFormat",
+        "ES_DPE_DateTimePagetoPrint", "ES_DPE_DateTimePosition", "ES_DPE_PageNumber", "ES_DPE_PageNumSkipPages",
+        "ES_DPE_PageNumStartPage", "ES_DPE_PageNumStartNum", "ES_DPE_PageNumStartNum2", "ES_DPE_PageNumPrintCover",
+        "ES_DPE_PageNumPosition", "ES_WMList", "ES_OvlList", "ES_Ovl_Create", "ES_Overlay", "ES_Ovl_Pages",
+        "ES_Ovl_Placement", "ES_Overlay_Switch", "ES_DevOvlSurfacePrint", "ES_DevOvlSurfaceSelColor",
+        "ES_DevOvlSurfaceSelDensity", "ES_DevOvlSurfaceSelPlacement", "ES_DevOvlbackPrint", "ES_DevOvlbackSelColor",
+        "ES_DevOvlbackSelDensity", "ES_DevOvlbackSelPlacement", "ES_DevOvlPages", "ES_WM_Sharing", "ES_Smoothing",
+        "ES_Dnst_TonerSave", "ES_Dnst_DraftPrint", "ES_ColorAdjustment", "ES_Dnst_Density", "ES_ColAdj_Brightness",
+        "ES_ColAdj_Contrast", "ES_RGBProf", "ES_Image", "ES_Img_RGBColorMatch", "ES_Img_RGBGray", "ES_Img_Halftone",
+        "ES_Text", "ES_Text_RGBColorMatch", "ES_Text_RGBGray", "ES_Text_Halftone", "ES_Graphics",
+        "ES_Graph_RGBColorMatch", "ES_Graph_RGBGray", "ES_Graph_Halftone", "ES_Resolution", "ES_Pattern",
+        "ES_ImageCompression", "ES_ColorSeparation", "ES_EdgeType", "ES_EdgeType_op", "ES_Thinning",
+        "ES_Thinning_op", "ES_ThinningArea", "ES_PrintWithBlack", "ES_FontSetting", "ES_FontDownload",
+        "ES_FontSubstitute", "ES_FontSubTable", "ES_OverlayForPPT", "ES_RectOutMode",
+    };
+    EXPECT_EQ(std::size(keys), 199u);
+    for (const char* key : keys) EXPECT_FALSE(Name(key).empty()) << key;
+    EXPECT_EQ(Name("es_staple"), Name("ES_Staple"));
+    EXPECT_EQ(Name("ES_NoSuchKey"), u"");
+}
+
+// A tab shows its page caption without accelerator marks: "&&" gives one "&", a single "&"
+// before a character goes; the key is found whatever its letter case.
+TEST_F(EasySetSummaryTest, TabCaptionsDropTheirAcceleratorMarks)
+{
+    DlgDispStringRow table[3] = {};
+    CopyAscii(table[0].key, 32, "Prop_Other");
+    wstr::Copy(table[0].text, 48, u"Dummy");
+    CopyAscii(table[1].key, 32, "Prop_Finisher");
+    wstr::Copy(table[1].text, 48, u"&Finishing && Output");
+    const struct {
+        const char* key;
+        const char16_t* caption;
+    } cases[] = {{"Prop_Finisher", u"Finishing & Output"}, {"PROP_FINISHER", u"Finishing & Output"}, {"Prop_Layout", u""}};
+    for (const auto& c : cases) {
+        WCHAR caption[260] = {};
+        Es_GetTabCaption(table, c.key, caption);
+        EXPECT_EQ(std::u16string(caption), c.caption) << c.key;
+    }
+}
+
+// Separator rows take 60 hyphens in every column that a setting row fills, none in an empty
+// column; a list without separator rows is left alone.
+TEST_F(EasySetSummaryTest, SeparatorRowsTakeHyphensInTheColumnsInUse)
+{
+    const std::u16string hyphens(60, u'-');
+    Es_InsertSummaryRow(0, list_, "ES_Copies", 0, FALSE, FALSE, 0);
+    LVITEMW value{};
+    value.iSubItem = 1;
+    WCHAR three[] = u"3";
+    value.pszText = three;
+    SendMessageW(list_, LVM_SETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&value));
+    const auto before = Shown();
+    Es_FillSeparatorRows(list_);
+    EXPECT_EQ(Shown(), before) << "no separator row";
+    Es_InsertSeparatorRow(list_, 1);
+    Es_FillSeparatorRows(list_);
+    EXPECT_EQ(Shown(), (std::vector<std::u16string>{Row("ES_Copies", 0, 0, u"3"), hyphens + u"|0|0|" + hyphens + u"|"}));
+}
+
+// Group rows compared whole on fixture settings: finishing with perfect binding, the quality
+// group's font pairs capped at 27, a chapter text of 260 characters in two rows, a poster N-up.
+TEST_F(EasySetSummaryTest, GroupRowsFollowTheModelAndTheSettings)
+{
+    ModelRecord& m = *g_modelRecord;
+    m.Staple = 1;
+    m.HolePunch = m.Folding = m.CenterStaple = m.CenterErase = m.Trim = 0;
+    m.OutputTray = m.OutputOrder = m.PaperArrangement = m.PileMode = m.Tandem = 0;
+    m.DivideOutput = 1;
+    m.PerfectBinding = 1;
+    m.EntryPaperName = 0;
+    auto settings = std::make_unique<OEMDEV>(Mdl_DefaultOEMDev());
+    OEMDEV& s = *settings;
+    s.bStaple = 1;
+    s.nStapleMode = 5;
+    s.bPageLoop = 0;
+    s.nPageLoopNum = 12;
+    s.bPerfectBinding = 1;
+    s.nCoverMode = 3;
+    s.nCoverTray = 14;
+    s.bCoverDuplex = 0;
+    s.bCoverTrim = 1;
+    s.nSpinWidth_mm = 125;
+    SettingsImage image{};
+    image.oemdev = settings.get();
+    Es_ShowFinisherGroup(nullptr, list_, &image);
+    EXPECT_EQ(Shown(), (std::vector<std::u16string>{
+                           Row("ES_Staple", 2, 0, u"2 Staples (Left)"),
+                           Row("ES_DivideOutput", 1, 0),
+                           Row("ES_DivideFinish", 0, 1, u"12"),
+                           Row("ES_PerfectBinding", 2, 0),
+                           Row("ES_PBCoverMode", 0, 1, u"Printed Cover (Back)"),
+                           Row("ES_PBCoverTray", 0, 1, u"Perfect Binder Cover Tray"),
+                           Row("ES_PBCoverDuplex", 1, 1),
+                           Row("ES_PBCoverTriming", 2, 1),
+                           Row("ES_PBSpinWidth", 0, 1, u"12.5"),
+                       }));
+
+    // 40 pairs stored: 27 rows after the table's own row.
+    s.SubFontEntryNum = 40;
+    for (int i = 0; i < 27; ++i) {
+        std::memcpy(s.SubTTFontName[i], "Arial", 6);
+        std::memcpy(s.SubPrnFontName[i], "Helvetica", 10);
+    }
+    Es_ShowQualityGroup(nullptr, list_, &image);
+    const auto quality = Shown();
+    const auto table = std::find(quality.begin(), quality.end(), Row("ES_FontSubTable", 0, 1));
+    ASSERT_NE(table, quality.end());
+    EXPECT_EQ(quality.end() - table - 1, 27);
+    EXPECT_EQ(quality.back(), u"Arial|0|2|Helvetica|");
+
+    m.Chapter = 1;
+    m.Poster = 1;
+    std::u16string chapter;
+    for (int i = 0; i < 26; ++i) chapter += u"1,2,3,4,5,";  // 260 characters
+    Mdl_SetWideField(s.szChapterPage, 512, chapter.c_str());
+    s.nNup = 7;
+    Es_ShowLayoutGroup(&sheets_.emplace_back().page, list_, &image);
+    const auto layout = Shown();
+    const auto text = std::find(layout.begin(), layout.end(), Row("ES_ChapterText", 0, 1, chapter.substr(0, 259)));
+    ASSERT_NE(text, layout.end());
+    ASSERT_NE(text + 1, layout.end());
+    EXPECT_EQ(*(text + 1), u"|0|1|" + chapter.substr(259) + u"|");
+    auto has = [&](const char* key) {
+        return std::any_of(layout.begin(), layout.end(), [&](const std::u16string& row) { return row.rfind(Name(key) + u"|", 0) == 0; });
+    };
+    EXPECT_TRUE(has("ES_PosterMarginLine"));
+    EXPECT_FALSE(has("ES_NupStyle"));
+    EXPECT_FALSE(has("ES_BorderLine"));
+}
+
 }  // namespace

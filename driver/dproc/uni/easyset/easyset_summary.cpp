@@ -360,48 +360,6 @@ void Es_AutosizeSummaryColumns(HWND list)
 
 // ---- The groups ----
 
-void Es_ShowFinisherGroup(const PageContext*, HWND list, SettingsImage* image)
-{
-    if (!image || !image->oemdev) return;
-    const OEMDEV s = *image->oemdev;
-    const ModelRecord& m = Model();
-    FillGroup(list, false, [&](Rows& rows) {
-        if (m.Staple) rows.ListValue(rows.Add("ES_Staple", 0, true, s.bStaple), m.StapleTable, s.nStapleMode);
-        if (m.HolePunch) rows.ListValue(rows.Add("ES_HolePunch", 0, true, s.bPunch), m.HolePunchTable, s.nPunchNum);
-        if (m.Folding) rows.ListValue(rows.Add("ES_Folding", 0, true, s.bFolding), m.FoldingTable, s.nFoldingMode);
-        if (m.CenterStaple) rows.Add("ES_CenterStaple", 0, true, s.bCenterStapleFold);
-        if (m.CenterErase) rows.Add("ES_CenterErase", 0, true, s.bCenterErase);
-        if (m.Trim) rows.Add("ES_Trim", 0, true, s.bTrim);
-        if (m.DivideOutput) {
-            rows.Add("ES_DivideOutput", 0, true, s.bPageLoop);
-            rows.Number(rows.Add("ES_DivideFinish", 1), s.nPageLoopNum);
-        }
-        if (m.OutputTray) rows.ListValue(rows.Add("ES_OutputTray"), m.OutputTrayTable, s.nOutBin);
-        if (m.OutputOrder) rows.ListValue(rows.Add("ES_OutputOrder"), m.OutputOrderTable, s.nOutputMode);
-        if (m.PaperArrangement) rows.ListValue(rows.Add("ES_PaperArrangement"), m.PaperArrangementTable, s.bPaperArrangement);
-        if (m.PileMode) rows.Add("ES_PileMode", 0, true, s.bPileMode);
-        if (m.Tandem) rows.Add("ES_Tandem", 0, true, s.bTandem);
-        if (m.PerfectBinding) {
-            rows.Add("ES_PerfectBinding", 0, true, s.bPerfectBinding);
-            rows.Feature(rows.Add("ES_PBCoverMode", 1), "PBCoverMode", s.nCoverMode);
-            rows.Feature(rows.Add("ES_PBCoverTray", 1), "PBCoverTray", s.nCoverTray);
-            rows.Add("ES_PBCoverDuplex", 1, true, s.bCoverDuplex);
-            rows.Add("ES_PBCoverTriming", 1, true, s.bCoverTrim);
-            rows.Tenths(rows.Add("ES_PBSpinWidth", 1), s.nSpinWidth_mm);
-        }
-    });
-}
-
-void Es_ShowOtherGroup(const PageContext*, HWND list, SettingsImage* image)
-{
-    if (!image || !image->oemdev) return;
-    const OEMDEV s = *image->oemdev;
-    FillGroup(list, false, [&](Rows& rows) {
-        rows.Add("ES_OverlayForPPT", 0, true, s.bPPTRmvWhiteBkg);
-        if (Model().RectOutMode) rows.Add("ES_RectOutMode", 0, true, s.bRectOutMode);
-    });
-}
-
 namespace {
 
 bool IsUserPaper(LONG id) { return id == 256 || (id & 0x1000) || (id >= 512 && id <= 541); }
@@ -442,6 +400,53 @@ void EntryName(Rows& rows, int row, const TrayEntryName& entry)
 }
 
 }  // namespace
+
+void Es_ShowFinisherGroup(const PageContext*, HWND list, SettingsImage* image)
+{
+    if (!image || !image->oemdev) return;
+    const OEMDEV s = *image->oemdev;
+    const ModelRecord& m = Model();
+    FillGroup(list, false, [&](Rows& rows) {
+        if (m.Staple) rows.ListValue(rows.Add("ES_Staple", 0, true, s.bStaple), m.StapleTable, s.nStapleMode);
+        if (m.HolePunch) rows.ListValue(rows.Add("ES_HolePunch", 0, true, s.bPunch), m.HolePunchTable, s.nPunchNum);
+        if (m.Folding) rows.ListValue(rows.Add("ES_Folding", 0, true, s.bFolding), m.FoldingTable, s.nFoldingMode);
+        if (m.CenterStaple) rows.Add("ES_CenterStaple", 0, true, s.bCenterStapleFold);
+        if (m.CenterErase) rows.Add("ES_CenterErase", 0, true, s.bCenterErase);
+        if (m.Trim) rows.Add("ES_Trim", 0, true, s.bTrim);
+        if (m.DivideOutput) {
+            rows.Add("ES_DivideOutput", 0, true, s.bPageLoop);
+            rows.Number(rows.Add("ES_DivideFinish", 1), s.nPageLoopNum);
+        }
+        if (m.OutputTray) rows.ListValue(rows.Add("ES_OutputTray"), m.OutputTrayTable, s.nOutBin);
+        if (m.OutputOrder) rows.ListValue(rows.Add("ES_OutputOrder"), m.OutputOrderTable, s.nOutputMode);
+        if (m.PaperArrangement) rows.ListValue(rows.Add("ES_PaperArrangement"), m.PaperArrangementTable, s.bPaperArrangement);
+        if (m.PileMode) rows.Add("ES_PileMode", 0, true, s.bPileMode);
+        if (m.Tandem) rows.Add("ES_Tandem", 0, true, s.bTandem);
+        if (m.PerfectBinding) {
+            rows.Add("ES_PerfectBinding", 0, true, s.bPerfectBinding);
+            rows.Feature(rows.Add("ES_PBCoverMode", 1), "PBCoverMode", s.nCoverMode);
+            rows.Feature(rows.Add("ES_PBCoverTray", 1), "PBCoverTray", s.nCoverTray);
+            if (m.EntryPaperName) {
+                const TrayEntryNameSet entries = s.TrayEntryNameSetInfo;
+                EntryName(rows, rows.Add("ES_EntryNameSetting_PBTray", 1), entries.PBTaryEntryName);
+            }
+            rows.Add("ES_PBCoverDuplex", 1, true, s.bCoverDuplex);
+            rows.Add("ES_PBCoverTriming", 1, true, s.bCoverTrim);
+            rows.Tenths(rows.Add("ES_PBSpinWidth", 1), s.nSpinWidth_mm);
+        }
+    });
+}
+
+void Es_ShowOtherGroup(const PageContext*, HWND list, SettingsImage* image)
+{
+    if (!image || !image->oemdev) return;
+    const OEMDEV s = *image->oemdev;
+    FillGroup(list, false, [&](Rows& rows) {
+        rows.Add("ES_OverlayForPPT", 0, true, s.bPPTRmvWhiteBkg);
+        if (Model().RectOutMode) rows.Add("ES_RectOutMode", 0, true, s.bRectOutMode);
+    });
+}
+
 
 void Es_FormatPaperSizeTexts(const PageContext* context, const OEMDEV* record, WCHAR paper[260], WCHAR output[260])
 {
