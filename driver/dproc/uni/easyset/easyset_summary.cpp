@@ -12,6 +12,7 @@
 #include "model/option_lists.h"
 #include "model/paper_lookup.h"
 #include "model/sheet_helpers.h"
+#include "pages/page_services.h"
 #include "preview/paper_draw.h"
 #include "printer_facts.h"
 #include "proc/proc_context.h"
@@ -705,10 +706,189 @@ void Es_ShowCoverGroup(const PageContext*, HWND list, SettingsImage* image)
     });
 }
 
+namespace {
+
+// The file name with its extension of a host form path.
+std::u16string FileNameOf(const WCHAR* path)
+{
+    const std::u16string text(wstr::View(path));
+    const size_t slash = text.find_last_of(u"\\/");
+    return slash == std::u16string::npos ? text : text.substr(slash + 1);
+}
+
+// The form name a host form file's header gives: its ANSI name, else its UTF-16 name.
+std::u16string HostFormName(const WCHAR* path)
+{
+    OverlayFormHeader header{};
+    if (!Ovl_ReadFormHeader(path, &header)) return u"";
+    char ansi[66] = {};
+    std::memcpy(ansi, header.description, 65);
+    if (ansi[0]) {
+        WCHAR wide[66] = {};
+        MultiByteToWideChar(CP_ACP, 0, ansi, -1, wide, 66);
+        return std::u16string(wide).substr(0, 63);
+    }
+    WCHAR wide[66] = {};
+    Mdl_GetWideField(header.descriptionW, 65, wide);
+    return std::u16string(wide).substr(0, 63);
+}
+
+std::u16string AnsiText(const char* text, size_t size)
+{
+    std::string bytes(text, strnlen(text, size));
+    WCHAR wide[128] = {};
+    MultiByteToWideChar(CP_ACP, 0, bytes.c_str(), -1, wide, 128);
+    return wide;
+}
+
+std::u16string LocationName(LONG source)
+{
+    WCHAR name[kOptionNameChars] = {};
+    if (const void* item = Mdl_FindListRecordById(Model().OvlForm_LocationTable, source)) Mdl_GetListRecordName(item, name);
+    return name;
+}
+
+void HostOverlayRows(Rows& rows, const OEMDEV& s)
+{
+    rows.Feature(rows.Add("ES_Ovl_Pages", 1), "Ovl_Pages", s.nOverlay);
+    rows.Feature(rows.Add("ES_Ovl_Placement", 1), "Ovl_Placement", s.nFormLaying);
+}
+
+}  // namespace
+
 void Es_ShowWatermarkFormGroup(const PageContext*, HWND list, SettingsImage* image)
 {
     if (!image || !image->oemdev) return;
-    FillGroup(list, true, [&](Rows&) {});
+    const OEMDEV& s = *image->oemdev;
+    const ModelRecord& m = Model();
+    const WatermarkInfo watermark = s.WmkInfo;
+    FillGroup(list, true, [&](Rows& rows) {
+        const int wm = rows.Add("ES_Watermark", 0, true, s.bWmk);
+        if (s.bWmk) {
+            WCHAR title[33] = {};
+            Mdl_GetWideField(watermark.szWmkTitle, 32, title);
+            rows.Value(wm, title);
+        } else if (image->order && s.wWmkListPos < image->orderCount) {
+            WCHAR name[33] = {};
+            Mdl_GetWideField(image->order[s.wWmkListPos].name, 32, name);
+            rows.Value(wm, name);
+        }
+        if (s.bWmk) {
+            WCHAR text[130] = {}, font[33] = {};
+            Mdl_GetWideField(watermark.szWmkStr, 129, text);
+            Mdl_GetWideField(watermark.szFontName, 32, font);
+            rows.Value(rows.Add("ES_WM_String", 1), text);
+            rows.Value(rows.Add("ES_WM_Font", 1), font);
+            rows.Feature(rows.Add("ES_WM_Style", 1), "WM_Style", watermark.nStyle);
+            rows.Number(rows.Add("ES_WM_TextDensity", 1), 255 - static_cast<long>(watermark.crColor & 0xFF));
+            rows.Number(rows.Add("ES_WM_Size", 1), watermark.wSize);
+            rows.Feature(rows.Add("ES_WM_Box", 1), "WM_Box", watermark.wFrame);
+            rows.Add("ES_WM_Position", 1);
+            const PointI32 at = watermark.ptWmkPos;
+            rows.Number(rows.Add("ES_WM_Pos_X", 2), at.x);
+            rows.Number(rows.Add("ES_WM_Pos_Y", 2), at.y);
+            rows.Number(rows.Add("ES_WM_Angle", 1), watermark.nAngle);
+            rows.Add("ES_WM_Transparent", 1, true, watermark.bBkGrnd);
+            rows.Add("ES_WM_FirstPage", 1, true, watermark.bFstPg);
+            rows.Add("ES_WM_Repeat", 1, true, watermark.bMultiStamp);
+        }
+        if (m.Overlay) {
+            // The form text: the chosen form of the set's list.
+            std::u16string formText;
+            if (s.bOverlay && s.nFormListPos != -1 && image->forms && s.nFormListPos >= 0 &&
+                static_cast<DWORD>(s.nFormListPos) < image->formCount) {
+                const SettingsFormEntry& entry = image->forms[s.nFormListPos];
+                if (m.Overlay_DlgType == 1) {
+                    formText = FileNameOf(entry.path);
+                    const std::u16string name = HostFormName(entry.path);
+                    if (!name.empty()) formText += u" (" + name + u")";
+                } else if (m.Overlay_DlgType == 0) {
+                    const std::u16string file = AnsiText(entry.device.fileName, 41), name = AnsiText(entry.device.formName, 64);
+                    LONG source = 0;
+                    std::memcpy(&source, &entry.device.srcType, sizeof source);
+                    formText = name.empty() ? file + u" " + LocationName(source) : file + u" (" + name + u") " + LocationName(source);
+                }
+            }
+            formText = formText.substr(0, 259);
+            if (m.Overlay_DlgType == 1) {
+                rows.Add("ES_Ovl_Create", 0, true, s.bCreateForm);
+                rows.Value(rows.Add("ES_Overlay", 0, true, s.bOverlay), formText.c_str());
+                HostOverlayRows(rows, s);
+            } else if (m.Overlay_DlgType == 0) {
+                rows.Value(rows.Add("ES_Overlay", 0, true, s.bOverlay), formText.c_str());
+            } else if (m.Overlay_DlgType == 2) {
+                rows.Feature(rows.Add("ES_Overlay_Switch"), "Overlay_Switch", s.nOverlay_Switch_op);
+                if (s.nOverlay_Switch_op == 3) {
+                    const DeviceOverlayInfo device = s.DevOvlInfo;
+                    rows.Add("ES_DevOvlSurfacePrint", 1, true, device.bDevOvlSurfacePrint);
+                    rows.Feature(rows.Add("ES_DevOvlSurfaceSelColor", 2), "DevOvlSurfaceSelColor", device.DevOvlSurface.nDevOvlColor);
+                    rows.Number(rows.Add("ES_DevOvlSurfaceSelDensity", 2), device.DevOvlSurface.nDevOvlDensity);
+                    rows.Feature(rows.Add("ES_DevOvlSurfaceSelPlacement", 2), "DevOvlSurfaceSelPlacement",
+                                 device.DevOvlSurface.nDevOvlPlacement);
+                    rows.Add("ES_DevOvlbackPrint", 1, true, device.bDevOvlBackPrint);
+                    rows.Feature(rows.Add("ES_DevOvlbackSelColor", 2), "DevOvlBackSelColor", device.DevOvlBack.nDevOvlColor);
+                    rows.Number(rows.Add("ES_DevOvlbackSelDensity", 2), device.DevOvlBack.nDevOvlDensity);
+                    rows.Feature(rows.Add("ES_DevOvlbackSelPlacement", 2), "DevOvlBackSelPlacement", device.DevOvlBack.nDevOvlPlacement);
+                    rows.Feature(rows.Add("ES_DevOvlPages", 1), "DevOvlPages", device.nDevOvlPages);
+                } else {
+                    HostOverlayRows(rows, s);
+                }
+            }
+        }
+        if (m.HeaderFooterNumberIsNumber) {
+            rows.Add("ES_Numbering", 0, true, s.bNumbering);
+            if (m.NumberDlg_Type) rows.Feature(rows.Add("ES_NME_Type", 2), "NME_Type", s.nNumberingType);
+            rows.Feature(rows.Add("ES_NME_PagetoPrint", 2), "NME_PagetoPrint", s.nNumberingMode);
+            rows.Number(rows.Add("ES_NME_StartNumber", 2), s.nNumberingStartNum);
+            if (m.NumberDlg_Color) rows.ListValue(rows.Add("ES_NME_Density", 2), m.NME_DensityTable, s.nNumberingDensity);
+        }
+        if (m.CopyProtect) rows.Add("ES_CopyProtect", 0, true, s.bCopyProtect);
+        if (m.DateTimePage) {
+            const DateTimePageNumber stamp = s.DateTimePageNo;
+            rows.Add("ES_DPE_DateTime", 0, true, stamp.bDateTime);
+            rows.Feature(rows.Add("ES_DPE_DateTimePagetoPrint", 1), "DPE_DateTimePagetoPrint", stamp.nDT_PagetoPrint);
+            rows.Add("ES_DPE_PageNumber", 0, true, stamp.bPageNo);
+            rows.Number(rows.Add("ES_DPE_PageNumStartPage", 1), stamp.nPN_StartPage);
+        }
+        rows.Separator();
+        rows.Add("ES_WMList");
+        for (DWORD i = 0; image->order && i < image->orderCount; ++i) {
+            const WatermarkOrderEntry& entry = image->order[i];
+            WCHAR name[33] = {};
+            Mdl_GetWideField(entry.name, 32, name);
+            Es_InsertSummaryRow(0, list, "", 1, FALSE, FALSE, rows.Next());
+            const int row = rows.Last();
+            rows.Value(row, name, 0);
+            const bool shared = entry.shared != 0;
+            const WatermarkInfo* marks = shared ? image->sharedWatermarks : image->privateWatermarks;
+            const DWORD count = shared ? image->sharedWatermarkCount : image->privateWatermarkCount;
+            for (DWORD w = 0; marks && w < count; ++w) {
+                if (!Ui_WatermarkOrderMatches(&entry, &marks[w])) continue;
+                WCHAR text[130] = {};
+                Mdl_GetWideField(marks[w].szWmkStr, 129, text);
+                rows.Value(row, text);
+                break;
+            }
+            if (shared) rows.Word(row, "ES_WM_Sharing", 2);
+        }
+        rows.Separator();
+        rows.Add("ES_OvlList");
+        for (DWORD i = 0; image->forms && i < image->formCount; ++i) {
+            const SettingsFormEntry& entry = image->forms[i];
+            Es_InsertSummaryRow(0, list, "", 1, FALSE, FALSE, rows.Next());
+            const int row = rows.Last();
+            if (m.Overlay_DlgType == 1 || m.Overlay_DlgType == 2) {
+                rows.Value(row, FileNameOf(entry.path).c_str(), 0);
+                rows.Value(row, HostFormName(entry.path).c_str());
+            } else {
+                LONG source = 0;
+                std::memcpy(&source, &entry.device.srcType, sizeof source);
+                rows.Value(row, AnsiText(entry.device.fileName, 41).c_str(), 0);
+                rows.Value(row, AnsiText(entry.device.formName, 64).c_str());
+                rows.Value(row, LocationName(source).c_str(), 2);
+            }
+        }
+    });
 }
 
 void Es_ShowQualityGroup(const PageContext*, HWND list, SettingsImage* image)
