@@ -718,6 +718,28 @@ TEST_F(EasySetEditTest, SelectAllSetsHiddenFlagsAndOnlyAnAdministratorSetsFlagSi
     }
 }
 
+// Imported sets are always private: with 20 own sets Import is disabled.
+TEST_F(EasySetEditTest, TwentyOwnSetsDisableImport)
+{
+    const struct {
+        int own;
+        bool import;
+    } cases[] = {{19, true}, {20, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.own);
+        StoreSets(u"Own", c.own, true, 3);
+        Sheet& sheet = NewSheet();
+        HWND page = Basics(sheet);
+        ASSERT_NE(page, nullptr);
+        bool enabled = false;
+        ASSERT_TRUE(RunEdit(page, [&](HWND dialog, int depth) {
+            if (depth == 1) enabled = IsWindowEnabled(GetDlgItem(dialog, 1911)) != FALSE;
+        }, false));
+        EXPECT_EQ(enabled, c.import);
+        Close();
+    }
+}
+
 // An exported set imported again has an equal body; the import refuses a file of another model
 // or system and asks before one of another version; 20 own sets disable Import.
 TEST_F(EasySetEditTest, ExportedSetsImportAgainAndForeignFilesAreRefused)

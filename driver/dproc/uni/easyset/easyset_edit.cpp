@@ -563,16 +563,14 @@ void Init(HWND dialog, PageContext* context)
     const EasySetList* list = Es_SheetList(context);
     int marked = -1;
     for (const EasySetRecord* record = list ? list->first : nullptr; record; record = record->next) {
+        // A set left out of the list would be dropped from the stores at OK: a set that cannot
+        // be copied or listed ends the dialog instead, and nothing changes.
         EditEasySetItem* item = MakeItem(context, record, record == list->current);
-        if (!item) {
-            if (record->body) continue;  // a set that cannot be copied is left out
-            EndDialog(dialog, IDCANCEL);
-            return;
-        }
-        const int index = AddItem(dialog, item);
+        const int index = item ? AddItem(dialog, item) : -1;
         if (index < 0) {
             FreeItem(item);
-            continue;
+            EndDialog(dialog, IDCANCEL);
+            return;
         }
         if (item->wasCurrent && marked < 0) marked = index;
     }
@@ -733,8 +731,9 @@ INT_PTR CALLBACK Es_EditDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         return TRUE;
     case WM_NOTIFY: {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-        if (state && header && header->idFrom == static_cast<UINT_PTR>(kSummaryTab) && header->code == TCN_SELCHANGE)
-            FillSummary(dialog, *state);
+        if (!state || !header || header->idFrom != static_cast<UINT_PTR>(kSummaryTab) || header->code != TCN_SELCHANGE)
+            return FALSE;
+        FillSummary(dialog, *state);
         return TRUE;
     }
     case WM_HELP:
