@@ -1,6 +1,7 @@
 // The Easy Set group of a document page over stored sets: which set the combo shows, what picking
 // one does to the settings, when Save and Edit may be used, and the comment tip of a dropped list.
 #include <algorithm>
+#include <filesystem>
 #include <cstring>
 #include <functional>
 #include <deque>
@@ -10,6 +11,7 @@
 
 #include "devmode/doc_defaults.h"
 #include "devmode/user_registry.h"
+#include "easyset/easyset_edit.h"
 #include "easyset/easyset_lists.h"
 #include "easyset/easyset_selector.h"
 #include "page_fixture.h"
@@ -17,6 +19,7 @@
 #include "pages/page_basics.h"
 #include "sheet_context.h"
 #include "win/commctrl.h"
+#include "win/commdlg.h"
 #include "win/prsht.h"
 #include "win/ui_control.h"
 #include "win/wstr.h"
@@ -48,12 +51,13 @@ protected:
         return sheet;
     }
     // `count` sets named "<prefix>N" of the given settings, stored shared or as the user's own.
-    void StoreSets(const char16_t* prefix, int count, bool isPrivate, WORD copies, const char16_t* comment = u"")
+    void StoreSets(const char16_t* prefix, int count, bool isPrivate, WORD copies, const char16_t* comment = u"",
+                   bool restoresCopies = true)
     {
         Sheet& owner = NewSheet();
         auto settings = std::make_unique<OEMDEV>(Mdl_DefaultOEMDev());
         settings->nCopies = copies;
-        const BYTE flags[8] = {0, 1, 0, 0, 0, 0, 0, 0};
+        const BYTE flags[8] = {0, static_cast<BYTE>(restoresCopies ? 1 : 0), 0, 0, 0, 0, 0, 0};
         EasySetList list{};
         for (int i = 0; i < count; ++i) {
             const std::u16string name = prefix + (count > 1 ? wstr::FromUtf8(std::to_string(i + 1)) : u"");
@@ -485,6 +489,593 @@ TEST_F(EasySetSaveTest, AStoreThatFailsIsReportedAndLosesNothing)
     EXPECT_EQ(sets, setsBefore);
     EXPECT_EQ(own, 0);
     EXPECT_EQ(Shown(page), u"Untitled");
+}
+
+// The Edit dialog opened from the page's Edit button: `act` works in it (and in the dialogs it
+// opens, given their depth), then OK or Cancel.
+class EasySetEditTest : public EasySetSaveTest {
+protected:
+    using Act = std::function<void(HWND dialog, int depth)>;
+    bool RunEdit(HWND page, const Act& act, bool ok = true)
+    {
+        bool opened = false;
+        platform::SetModalScript([&](HWND dialog, int depth) {
+            if (depth == 1) {
+                if (opened) return false;
+                opened = true;
+                act(dialog, 1);
+                SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(ok ? IDOK : IDCANCEL, BN_CLICKED), 0);
+                return true;
+            }
+            act(dialog, depth);
+            return true;
+        });
+        Command(page, kEasySetEdit, BN_CLICKED);
+        platform::SetModalScript({});
+        return opened;
+    }
+    static void Click(HWND dialog, int id)
+    {
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+    }
+    // Selects the set named `name` in list 1907 as a user does.
+    static void SelectSet(HWND dialog, const std::u16string& name)
+    {
+        HWND list = GetDlgItem(dialog, 1907);
+        const LRESULT index = SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name.c_str()));
+        ASSERT_GE(index, 0) << wstr::ToUtf8(name);
+        SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1907, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    }
+    static std::vector<std::u16string> ListNames(HWND dialog)
+    {
+        std::vector<std::u16string> names;
+        HWND list = GetDlgItem(dialog, 1907);
+        for (LRESULT i = 0; i < SendMessageW(list, LB_GETCOUNT, 0, 0); ++i) {
+            WCHAR text[64] = {};
+            SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            names.emplace_back(text);
+        }
+        return names;
+    }
+    // Every stored record (header and body bytes) of the test printer, shared, own, and the order.
+    std::vector<BYTE> StoredBytes()
+    {
+        std::vector<BYTE> bytes;
+        WCHAR printer[MAX_PATH] = {}, driver[MAX_PATH] = {};
+        Mdl_GetPrinterName(Open(), printer, MAX_PATH);
+        Mdl_GetPrinterDriverName(Open(), driver, nullptr);
+        for (int own = 0; own < 2; ++own) {
+            EasySetList list{};
+            if (own) Es_LoadPrivateSets(&list, Mdl_VendorWord(), printer, driver);
+            else Es_LoadSharedSets(&list, Open());
+            for (const EasySetRecord* r = list.first; r; r = r->next) {
+                const BYTE* header = reinterpret_cast<const BYTE*>(&r->header);
+                bytes.insert(bytes.end(), header, header + sizeof r->header);
+                const BYTE* body = reinterpret_cast<const BYTE*>(r->body);
+                bytes.insert(bytes.end(), body, body + r->header.bodyLength);
+            }
+            Es_FreeSets(&list);
+        }
+        EasySetOrderTable order{};
+        Es_LoadOrder(&order, Mdl_VendorWord(), printer, driver);
+        const BYTE* table = reinterpret_cast<const BYTE*>(&order);
+        bytes.insert(bytes.end(), table, table + sizeof order);
+        return bytes;
+    }
+    // The file dialog's answer: a path typed into its name box and, for an import, the set's
+    // name typed below it; then OK.
+    static void AnswerFile(HWND dialog, const char16_t* path, const char16_t* name = nullptr,
+                           const char16_t* comment = nullptr)
+    {
+        SetDlgItemTextW(dialog, edt1, path);
+        for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            if (!GetDlgItem(child, 1901)) continue;
+            if (name) SetDlgItemTextW(child, 1901, name);
+            if (comment) SetDlgItemTextW(child, 1906, comment);
+        }
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+    }
+};
+
+// The Default set can only be moved; a shared set is the administrator's to edit in full.
+TEST_F(EasySetEditTest, TheDefaultSetCanOnlyBeMoved)
+{
+    StoreSets(u"Office", 1, false, 3);
+    Sheet& sheet = NewSheet();
+    HWND page = Basics(sheet);
+    ASSERT_NE(page, nullptr);
+    const struct {
+        const char16_t* set;
+        bool editable;
+        bool up, down;
+    } cases[] = {
+        {u"Factory Defaults", false, false, true},
+        {u"Office", true, true, false},
+    };
+    ASSERT_TRUE(RunEdit(page, [&](HWND dialog, int depth) {
+        if (depth != 1) return;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(wstr::ToUtf8(c.set));
+            SelectSet(dialog, c.set);
+            for (int id : {1901, 1906, 1902, 1910, 1913, 1912, 1904})
+                EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE, c.editable) << id;
+            EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog, 1908)) != FALSE, c.up);
+            EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog, 1909)) != FALSE, c.down);
+        }
+        // The Default set moves below the other set.
+        SelectSet(dialog, u"Factory Defaults");
+        Click(dialog, 1909);
+        EXPECT_EQ(ListNames(dialog), (std::vector<std::u16string>{u"Office", u"Factory Defaults"}));
+    }));
+    EXPECT_EQ(Shown(page), u"Factory Defaults") << "the set the settings came from stays shown";
+    const EasySetList* list = Es_SheetList(&sheet.page);
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list->first, nullptr);
+    EXPECT_EQ(std::u16string(wstr::View(list->first->header.name)), u"Office");
+}
+
+// Renaming the set the settings came from keeps them attached; deleting it leaves "Untitled";
+// Cancel after deletes and moves leaves every store as it was.
+TEST_F(EasySetEditTest, RenameDeleteAndCancelOnTheSetInUse)
+{
+    const struct {
+        const char* name;
+        std::function<void(HWND)> act;
+        bool ok;
+        const char16_t* shown;
+        BYTE kind;
+    } cases[] = {
+        {"rename", [](HWND d) { SelectSet(d, u"Office"); SetDlgItemTextW(d, 1901, u"Studio"); }, true, u"Studio", 1},
+        {"delete", [](HWND d) { SelectSet(d, u"Office"); Click(d, 1910); }, true, u"Untitled", 3},
+        {"delete and move, then cancel",
+         [](HWND d) {
+             SelectSet(d, u"Office");
+             Click(d, 1908);
+             SelectSet(d, u"Spare");
+             Click(d, 1910);
+         },
+         false, u"Office", 1},
+    };
+    platform::SetMessageBoxScript([](const platform::MessageBoxRecord&) { return IDYES; });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreSets(u"Office", 1, false, 3);
+        StoreSets(u"Spare", 1, true, 2);
+        Sheet& sheet = NewSheet();
+        HWND page = Basics(sheet);
+        ASSERT_NE(page, nullptr);
+        Pick(page, u"Office");
+        ASSERT_EQ(sheet.oem().byEasySetState, 1);
+        const std::vector<BYTE> before = StoredBytes();
+        ASSERT_TRUE(RunEdit(page, [&](HWND dialog, int depth) {
+            if (depth == 1) c.act(dialog);
+        }, c.ok));
+        EXPECT_EQ(Shown(page), c.shown);
+        EXPECT_EQ(sheet.oem().byEasySetState, c.kind);
+        EXPECT_EQ(std::u16string(wstr::View(sheet.oem().szEasySetName)), c.kind == 3 ? u"" : c.shown);
+        if (!c.ok) {
+            EXPECT_EQ(StoredBytes(), before);
+        } else {
+            const auto shared = Stored(false);
+            EXPECT_EQ(std::find(shared.begin(), shared.end(), u"Office") != shared.end(), false);
+            EXPECT_EQ(std::find(shared.begin(), shared.end(), u"Studio") != shared.end(), c.kind == 1);
+        }
+        Close();
+    }
+    platform::SetMessageBoxScript({});
+}
+
+// "Select All" in the Option dialog sets every flag, those of hidden boxes too; only an
+// administrator changes flag 6 ("Sharing too"); flag 7 is never changed.
+TEST_F(EasySetEditTest, SelectAllSetsHiddenFlagsAndOnlyAnAdministratorSetsFlagSix)
+{
+    platform::PrinterInstall limited;
+    limited.name = u"Limited Printer";
+    limited.port = u"IP_192.0.2.11";
+    limited.driverName = spool_test::kDriver;
+    limited.allowedAccess = PRINTER_ACCESS_USE;
+    DWORD error = 0;
+    ASSERT_TRUE(platform::InstallPrinter(limited, &error)) << error;
+    g_modelRecord->PerPageSetting = 0;  // box 1924 hidden
+    const struct {
+        bool administrator;
+        BYTE flag6;
+    } cases[] = {{true, 1}, {false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.administrator);
+        HANDLE printer = c.administrator ? Open() : Open(PRINTER_ACCESS_USE, u"Limited Printer");
+        WCHAR printerName[MAX_PATH] = {}, driver[MAX_PATH] = {};
+        ASSERT_TRUE(Mdl_GetPrinterName(printer, printerName, MAX_PATH));
+        ASSERT_TRUE(Mdl_GetPrinterDriverName(printer, driver, nullptr));
+        auto settings = std::make_unique<OEMDEV>(Mdl_DefaultOEMDev());
+        EasySetList stored{};
+        ASSERT_TRUE(Es_AppendSet(&stored, Es_BuildEasySetRecord(u"Mine", u"", nullptr, 0, 0, 0, printer, settings.get(), nullptr), 1));
+        ASSERT_TRUE(Es_SavePrivateSets(&stored, Mdl_VendorWord(), printerName, driver));
+        Es_FreeSets(&stored);
+        Sheet& sheet = NewSheet(printer);
+        HWND page = Basics(sheet);
+        ASSERT_NE(page, nullptr);
+        bool hidden = false;
+        ASSERT_TRUE(RunEdit(page, [&](HWND dialog, int depth) {
+            if (depth == 1) {
+                SelectSet(dialog, u"Mine");
+                Click(dialog, 1913);
+            } else if (depth == 2) {
+                hidden = !IsWindowVisible(GetDlgItem(dialog, 1924));
+                Click(dialog, 1034);
+                CheckDlgButton(dialog, 1926, BST_CHECKED);  // a disabled box cannot change the flag
+                Click(dialog, IDOK);
+            }
+        }));
+        EXPECT_TRUE(hidden);
+        const EasySetRecord* mine = Es_FindSet(Es_SheetList(&sheet.page), u"Mine", 1);
+        ASSERT_NE(mine, nullptr);
+        const BYTE expected[8] = {1, 1, 1, 1, 1, 1, c.flag6, 0};
+        EXPECT_EQ(std::memcmp(mine->header.restoreFlags, expected, 8), 0)
+            << int(mine->header.restoreFlags[4]) << int(mine->header.restoreFlags[6]) << int(mine->header.restoreFlags[7]);
+        Close();
+    }
+}
+
+// Imported sets are always private: with 20 own sets Import is disabled.
+TEST_F(EasySetEditTest, TwentyOwnSetsDisableImport)
+{
+    const struct {
+        int own;
+        bool import;
+    } cases[] = {{19, true}, {20, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.own);
+        StoreSets(u"Own", c.own, true, 3);
+        Sheet& sheet = NewSheet();
+        HWND page = Basics(sheet);
+        ASSERT_NE(page, nullptr);
+        bool enabled = false;
+        ASSERT_TRUE(RunEdit(page, [&](HWND dialog, int depth) {
+            if (depth == 1) enabled = IsWindowEnabled(GetDlgItem(dialog, 1911)) != FALSE;
+        }, false));
+        EXPECT_EQ(enabled, c.import);
+        Close();
+    }
+}
+
+// An exported set imported again has an equal body; the import refuses a file of another model
+// or system and asks before one of another version; 20 own sets disable Import.
+TEST_F(EasySetEditTest, ExportedSetsImportAgainAndForeignFilesAreRefused)
+{
+    std::filesystem::create_directories(std::filesystem::path(sandbox_) / "drive_c" / "sets");
+    StoreSets(u"Office", 1, false, 3, u"Three copies", false);
+    Sheet& sheet = NewSheet();
+    HWND page = Basics(sheet);
+    ASSERT_NE(page, nullptr);
+    std::vector<std::u16string> boxes;
+    int answer = IDYES;
+    platform::SetMessageBoxScript([&](const platform::MessageBoxRecord& box) {
+        boxes.push_back(box.text);
+        return answer;
+    });
+    // Export "Office": the save dialog shows its name read-only.
+    std::u16string exportedName;
+    ASSERT_TRUE(RunEdit(page, [&](HWND dialog, int depth) {
+        if (depth == 1) {
+            SelectSet(dialog, u"Office");
+            Click(dialog, 1912);
+        } else if (depth == 2) {
+            for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+                if (!GetDlgItem(child, 1901)) continue;
+                WCHAR text[64] = {};
+                GetDlgItemTextW(child, 1901, text, 64);
+                exportedName = text;
+            }
+            AnswerFile(dialog, u"C:\\sets\\office");
+        }
+    }, false));
+    EXPECT_EQ(exportedName, u"Office");
+    const WCHAR* path = u"C:\\sets\\office.XSF";
+    ASSERT_TRUE(Es_IsExistingFile(path));
+    EXPECT_TRUE(boxes.empty());
+
+    // Variants of the exported file, each imported as an own set named "Office".
+    auto variant = [&](const char* file, const char16_t* key, const char16_t* value) {
+        SettingsText* document = Es_LoadSettingsFile(path);
+        ASSERT_NE(document, nullptr);
+        if (key) {
+            ASSERT_TRUE(Es_SetTextValue(document, u"DriverInfo", key, value));
+        }
+        const std::u16string target = u"C:\\sets\\" + wstr::FromUtf8(file);
+        ASSERT_TRUE(Es_SaveSettingsFile(document, target.c_str()));
+        Es_FreeSettingsText(document);
+    };
+    variant("same.xsf", nullptr, nullptr);
+    variant("older.xsf", u"version", u"1.2.5");
+    variant("model.xsf", u"model", u"Other Printer");
+    variant("system.xsf", u"system", u"Windows NT x86");
+    const struct {
+        const char16_t* file;
+        int answer;
+        bool imported;
+        const char* boxStart;  // "" for no question or refusal
+    } cases[] = {
+        {u"same.xsf", IDYES, true, ""},
+        {u"older.xsf", IDNO, false, "The settings file was made with driver version 1.2.5."},
+        {u"older.xsf", IDYES, true, "The settings file was made with driver version 1.2.5."},
+        {u"model.xsf", IDYES, false, "The settings file was made for the Other Printer."},
+        {u"system.xsf", IDYES, false, "The settings file was made for Windows NT x86."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(wstr::ToUtf8(c.file));
+        boxes.clear();
+        answer = c.answer;
+        std::vector<std::u16string> names;
+        std::u16string body, importedBody;
+        int fileVisits = 0;
+        ASSERT_TRUE(RunEdit(page, [&](HWND dialog, int depth) {
+            if (depth == 1) {
+                SelectSet(dialog, u"Office");
+                Click(dialog, 1911);
+                names = ListNames(dialog);
+                const auto* list = Es_SheetList(&sheet.page);
+                const EasySetRecord* office = Es_FindSet(list, u"Office", 0);
+                if (office) body.assign(office->body, office->header.bodyLength / 2);
+                if (names.size() == 3) {
+                    // The imported set is the last item of the list.
+                    HWND list = GetDlgItem(dialog, 1907);
+                    const auto* item = reinterpret_cast<const EditEasySetItem*>(SendMessageW(list, LB_GETITEMDATA, 2, 0));
+                    if (item && item->record) {
+                        importedBody.assign(item->record->body, item->record->header.bodyLength / 2);
+                        EXPECT_EQ(item->record->isPrivate, 1u);
+                    }
+                }
+            } else if (depth == 2) {
+                // The first visit answers; a dialog still open after a refusal is cancelled.
+                if (fileVisits++ == 0) {
+                    const std::u16string target = u"C:\\sets\\" + std::u16string(c.file);
+                    AnswerFile(dialog, target.c_str(), u"Office", u"Three copies");
+                } else {
+                    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+                }
+            }
+        }, false));
+        const bool added = names.size() == 3;
+        EXPECT_EQ(added, c.imported);
+        if (added && std::u16string(c.file) == u"same.xsf") {
+            EXPECT_FALSE(body.empty());
+            EXPECT_EQ(importedBody, body) << "an exported set imported again has an equal body";
+        }
+        if (std::string(c.boxStart).empty()) {
+            EXPECT_TRUE(boxes.empty());
+        } else {
+            ASSERT_FALSE(boxes.empty());
+            EXPECT_EQ(wstr::ToUtf8(boxes[0]).rfind(c.boxStart, 0), 0u) << wstr::ToUtf8(boxes[0]);
+        }
+    }
+    platform::SetMessageBoxScript({});
+}
+
+// The settings summary of the Edit dialog: its names from the data file, its tab captions, its
+// separator rows and the rows of its groups, read back from the list view.
+class EasySetSummaryTest : public EasySetSelectorTest {
+protected:
+    void SetUp() override
+    {
+        EasySetSelectorTest::SetUp();
+        Es_LoadSummaryNames();
+        list_ = CreateWindowExW(0, u"SysListView32", u"", WS_CHILD | LVS_REPORT, 0, 0, 600, 300, Frame(), nullptr, nullptr, nullptr);
+        Es_InitSummaryList(list_);
+    }
+    void TearDown() override
+    {
+        Es_FreeSummaryNames();
+        if (frame_) DestroyWindow(frame_);
+        frame_ = nullptr;
+        EasySetSelectorTest::TearDown();
+    }
+    HWND Frame()
+    {
+        if (!frame_) frame_ = CreateWindowExW(0, u"STATIC", u"", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
+        return frame_;
+    }
+    static std::u16string Name(const char* key)
+    {
+        WCHAR text[260] = {};
+        Es_GetSummaryName(key, text);
+        return text;
+    }
+    // One row as "label|image|indent|column 1|column 2".
+    std::vector<std::u16string> Shown() const
+    {
+        std::vector<std::u16string> rows;
+        for (int row = 0; row < SendMessageW(list_, LVM_GETITEMCOUNT, 0, 0); ++row) {
+            std::u16string line;
+            for (int column = 0; column < 3; ++column) {
+                WCHAR text[260] = {};
+                LVITEMW item{};
+                item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_INDENT;
+                item.iItem = row;
+                item.iSubItem = column;
+                item.pszText = text;
+                item.cchTextMax = 260;
+                SendMessageW(list_, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+                line += text;
+                if (column == 0)
+                    line += u"|" + wstr::FromUtf8(std::to_string(item.iImage)) + u"|" + wstr::FromUtf8(std::to_string(item.iIndent));
+                if (column < 2) line += u"|";
+            }
+            rows.push_back(line);
+        }
+        return rows;
+    }
+    static std::u16string Row(const char* key, int image, int indent, const std::u16string& value1 = u"",
+                              const std::u16string& value2 = u"")
+    {
+        return Name(key) + u"|" + wstr::FromUtf8(std::to_string(image)) + u"|" + wstr::FromUtf8(std::to_string(indent)) +
+               u"|" + value1 + u"|" + value2;
+    }
+    HWND list_ = nullptr;
+    HWND frame_ = nullptr;
+};
+
+// Every label and value word the rows use has its text in the model's data, whatever the
+// letter case of the key asked for.
+TEST_F(EasySetSummaryTest, EverySummaryKeyHasItsText)
+{
+    const char* keys[] = {
+        "ES_Orientation", "ES_Portrait", "ES_Landscape", "ES_PaperSize", "ES_OutPaperSize", "ES_FullBleed",
+        "ES_Zoom", "ES_ZoomAuto", "ES_ZoomManual", "ES_InTray", "ES_MediaType", "ES_MediaWeight", "ES_MediaColor",
+        "ES_MediaPrePunched", "ES_EntryNameSetting_InTray", "ES_Copies", "ES_Collate", "ES_JobOffset",
+        "ES_PaperOption1", "ES_PaperOption2", "ES_Offset_SortOn", "ES_Offset_SortOnCopies",
+        "ES_Offset_SortOnSheets", "ES_Offset_SortOnSheetsCopies", "ES_Offset_SortOff", "ES_Offset_SortOffSheets",
+        "ES_Offset_SortOffCopiesRelay", "ES_Nup", "ES_NupStyle", "ES_BorderLine", "ES_PosterMarginLine",
+        "ES_Combination", "ES_SaveBlankPaper", "ES_Chapter", "ES_ChapterText", "ES_DoubleSides", "ES_AdhesiveBind",
+        "ES_BookletBinding", "ES_BookletBorder", "ES_BindingEdge", "ES_BindingShift", "ES_BindShift_Mode",
+        "ES_BindShift_Auto", "ES_BindShift_Parallel", "ES_BindShift_Unit", "ES_BindShift_Inch", "ES_BindShift_MM",
+        "ES_BindShift_Front", "ES_BindShift_Back", "ES_BindShift_Same", "ES_ImageShift", "ES_ImgShiftMFP_Setup",
+        "ES_ImgShiftMFP_Printer", "ES_ImgShiftMFP_Driver", "ES_TABImageShift", "ES_TABImageShiftValue",
+        "ES_PrintPositionSetting", "ES_PrnPos_TopEdge", "ES_PrnPos_Center", "ES_PrnPos_BackEdge",
+        "ES_ImgShiftMFP_Unit", "ES_ImgShiftMFP_Inch", "ES_ImgShiftMFP_MM", "ES_ImgShiftMFP_Front",
+        "ES_ImgShiftMFP_FrontR", "ES_ImgShiftMFP_FrontL", "ES_ImgShiftMFP_FrontB", "ES_ImgShiftMFP_FrontT",
+        "ES_ImgShiftMFP_FrontI", "ES_ImgShiftMFP_FrontO", "ES_ImgShiftMFP_Back", "ES_ImgShiftMFP_BackR",
+        "ES_ImgShiftMFP_BackL", "ES_ImgShiftMFP_BackB", "ES_ImgShiftMFP_BackT", "ES_ImgShiftMFP_BackI",
+        "ES_ImgShiftMFP_BackO", "ES_ImgShiftMFP_Auto", "ES_Staple", "ES_HolePunch", "ES_Folding", "ES_CenterStaple",
+        "ES_CenterErase", "ES_Trim", "ES_DivideOutput", "ES_DivideFinish", "ES_OutputTray", "ES_OutputOrder",
+        "ES_PaperArrangement", "ES_PileMode", "ES_Tandem", "ES_PerfectBinding", "ES_PBCoverMode", "ES_PBCoverTray",
+        "ES_EntryNameSetting_PBTray", "ES_PBCoverDuplex", "ES_PBCoverTriming", "ES_PBSpinWidth", "ES_FrontCover",
+        "ES_FCoverTray", "ES_EntryNameSetting_FCTray", "ES_BackCover", "ES_BCoverTray",
+        "ES_EntryNameSetting_BCTray", "ES_PIFrontCover", "ES_PIFInsertPage", "ES_PIBackCover", "ES_PIBInsertPage",
+        "ES_PerPageSetting", "ES_OHP_Interleave", "ES_OHPIntTray", "ES_PerPage_WidthData", "ES_PerPage_NoData",
+        "ES_Watermark", "ES_WM_String", "ES_WM_Font", "ES_WM_Style", "ES_WM_TextDensity", "ES_WM_Size", "ES_WM_Box",
+        "ES_WM_Position", "ES_WM_Pos_X", "ES_WM_Pos_Y", "ES_WM_Angle", "ES_WM_Transparent", "ES_WM_FirstPage",
+        "ES_WM_Repeat", "ES_Numbering", "ES_NME_Type", "ES_NME_PagetoPrint", "ES_NME_StartNumber", "ES_NME_Density",
+        "ES_CopyProtect", "ES_CPE_String", "ES_CPE_CP_Pattern", "ES_DPE_DateTime", "ES_DPE_DateTimeFormat",
+        "ES_DPE_DateTimePagetoPrint", "ES_DPE_DateTimePosition", "ES_DPE_PageNumber", "ES_DPE_PageNumSkipPages",
+        "ES_DPE_PageNumStartPage", "ES_DPE_PageNumStartNum", "ES_DPE_PageNumStartNum2", "ES_DPE_PageNumPrintCover",
+        "ES_DPE_PageNumPosition", "ES_WMList", "ES_OvlList", "ES_Ovl_Create", "ES_Overlay", "ES_Ovl_Pages",
+        "ES_Ovl_Placement", "ES_Overlay_Switch", "ES_DevOvlSurfacePrint", "ES_DevOvlSurfaceSelColor",
+        "ES_DevOvlSurfaceSelDensity", "ES_DevOvlSurfaceSelPlacement", "ES_DevOvlbackPrint", "ES_DevOvlbackSelColor",
+        "ES_DevOvlbackSelDensity", "ES_DevOvlbackSelPlacement", "ES_DevOvlPages", "ES_WM_Sharing", "ES_Smoothing",
+        "ES_Dnst_TonerSave", "ES_Dnst_DraftPrint", "ES_ColorAdjustment", "ES_Dnst_Density", "ES_ColAdj_Brightness",
+        "ES_ColAdj_Contrast", "ES_RGBProf", "ES_Image", "ES_Img_RGBColorMatch", "ES_Img_RGBGray", "ES_Img_Halftone",
+        "ES_Text", "ES_Text_RGBColorMatch", "ES_Text_RGBGray", "ES_Text_Halftone", "ES_Graphics",
+        "ES_Graph_RGBColorMatch", "ES_Graph_RGBGray", "ES_Graph_Halftone", "ES_Resolution", "ES_Pattern",
+        "ES_ImageCompression", "ES_ColorSeparation", "ES_EdgeType", "ES_EdgeType_op", "ES_Thinning",
+        "ES_Thinning_op", "ES_ThinningArea", "ES_PrintWithBlack", "ES_FontSetting", "ES_FontDownload",
+        "ES_FontSubstitute", "ES_FontSubTable", "ES_OverlayForPPT", "ES_RectOutMode",
+    };
+    EXPECT_EQ(std::size(keys), 199u);
+    for (const char* key : keys) EXPECT_FALSE(Name(key).empty()) << key;
+    EXPECT_EQ(Name("es_staple"), Name("ES_Staple"));
+    EXPECT_EQ(Name("ES_NoSuchKey"), u"");
+}
+
+// A tab shows its page caption without accelerator marks: "&&" gives one "&", a single "&"
+// before a character goes; the key is found whatever its letter case.
+TEST_F(EasySetSummaryTest, TabCaptionsDropTheirAcceleratorMarks)
+{
+    DlgDispStringRow table[3] = {};
+    CopyAscii(table[0].key, 32, "Prop_Other");
+    wstr::Copy(table[0].text, 48, u"Dummy");
+    CopyAscii(table[1].key, 32, "Prop_Finisher");
+    wstr::Copy(table[1].text, 48, u"&Finishing && Output");
+    const struct {
+        const char* key;
+        const char16_t* caption;
+    } cases[] = {{"Prop_Finisher", u"Finishing & Output"}, {"PROP_FINISHER", u"Finishing & Output"}, {"Prop_Layout", u""}};
+    for (const auto& c : cases) {
+        WCHAR caption[260] = {};
+        Es_GetTabCaption(table, c.key, caption);
+        EXPECT_EQ(std::u16string(caption), c.caption) << c.key;
+    }
+}
+
+// Separator rows take 60 hyphens in every column that a setting row fills, none in an empty
+// column; a list without separator rows is left alone.
+TEST_F(EasySetSummaryTest, SeparatorRowsTakeHyphensInTheColumnsInUse)
+{
+    const std::u16string hyphens(60, u'-');
+    Es_InsertSummaryRow(0, list_, "ES_Copies", 0, FALSE, FALSE, 0);
+    LVITEMW value{};
+    value.iSubItem = 1;
+    WCHAR three[] = u"3";
+    value.pszText = three;
+    SendMessageW(list_, LVM_SETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&value));
+    const auto before = Shown();
+    Es_FillSeparatorRows(list_);
+    EXPECT_EQ(Shown(), before) << "no separator row";
+    Es_InsertSeparatorRow(list_, 1);
+    Es_FillSeparatorRows(list_);
+    EXPECT_EQ(Shown(), (std::vector<std::u16string>{Row("ES_Copies", 0, 0, u"3"), hyphens + u"|0|0|" + hyphens + u"|"}));
+}
+
+// Group rows compared whole on fixture settings: finishing with perfect binding, the quality
+// group's font pairs capped at 27, a chapter text of 260 characters in two rows, a poster N-up.
+TEST_F(EasySetSummaryTest, GroupRowsFollowTheModelAndTheSettings)
+{
+    ModelRecord& m = *g_modelRecord;
+    m.Staple = 1;
+    m.HolePunch = m.Folding = m.CenterStaple = m.CenterErase = m.Trim = 0;
+    m.OutputTray = m.OutputOrder = m.PaperArrangement = m.PileMode = m.Tandem = 0;
+    m.DivideOutput = 1;
+    m.PerfectBinding = 1;
+    m.EntryPaperName = 0;
+    auto settings = std::make_unique<OEMDEV>(Mdl_DefaultOEMDev());
+    OEMDEV& s = *settings;
+    s.bStaple = 1;
+    s.nStapleMode = 5;
+    s.bPageLoop = 0;
+    s.nPageLoopNum = 12;
+    s.bPerfectBinding = 1;
+    s.nCoverMode = 3;
+    s.nCoverTray = 14;
+    s.bCoverDuplex = 0;
+    s.bCoverTrim = 1;
+    s.nSpinWidth_mm = 125;
+    SettingsImage image{};
+    image.oemdev = settings.get();
+    Es_ShowFinisherGroup(nullptr, list_, &image);
+    EXPECT_EQ(Shown(), (std::vector<std::u16string>{
+                           Row("ES_Staple", 2, 0, u"2 Staples (Left)"),
+                           Row("ES_DivideOutput", 1, 0),
+                           Row("ES_DivideFinish", 0, 1, u"12"),
+                           Row("ES_PerfectBinding", 2, 0),
+                           Row("ES_PBCoverMode", 0, 1, u"Printed Cover (Back)"),
+                           Row("ES_PBCoverTray", 0, 1, u"Perfect Binder Cover Tray"),
+                           Row("ES_PBCoverDuplex", 1, 1),
+                           Row("ES_PBCoverTriming", 2, 1),
+                           Row("ES_PBSpinWidth", 0, 1, u"12.5"),
+                       }));
+
+    // 40 pairs stored: 27 rows after the table's own row.
+    s.SubFontEntryNum = 40;
+    for (int i = 0; i < 27; ++i) {
+        std::memcpy(s.SubTTFontName[i], "Arial", 6);
+        std::memcpy(s.SubPrnFontName[i], "Helvetica", 10);
+    }
+    Es_ShowQualityGroup(nullptr, list_, &image);
+    const auto quality = Shown();
+    const auto table = std::find(quality.begin(), quality.end(), Row("ES_FontSubTable", 0, 1));
+    ASSERT_NE(table, quality.end());
+    EXPECT_EQ(quality.end() - table - 1, 27);
+    EXPECT_EQ(quality.back(), u"Arial|0|2|Helvetica|");
+
+    m.Chapter = 1;
+    m.Poster = 1;
+    std::u16string chapter;
+    for (int i = 0; i < 26; ++i) chapter += u"1,2,3,4,5,";  // 260 characters
+    Mdl_SetWideField(s.szChapterPage, 512, chapter.c_str());
+    s.nNup = 7;
+    Es_ShowLayoutGroup(&sheets_.emplace_back().page, list_, &image);
+    const auto layout = Shown();
+    const auto text = std::find(layout.begin(), layout.end(), Row("ES_ChapterText", 0, 1, chapter.substr(0, 259)));
+    ASSERT_NE(text, layout.end());
+    ASSERT_NE(text + 1, layout.end());
+    EXPECT_EQ(*(text + 1), u"|0|1|" + chapter.substr(259) + u"|");
+    auto has = [&](const char* key) {
+        return std::any_of(layout.begin(), layout.end(), [&](const std::u16string& row) { return row.rfind(Name(key) + u"|", 0) == 0; });
+    };
+    EXPECT_TRUE(has("ES_PosterMarginLine"));
+    EXPECT_FALSE(has("ES_NupStyle"));
+    EXPECT_FALSE(has("ES_BorderLine"));
 }
 
 }  // namespace

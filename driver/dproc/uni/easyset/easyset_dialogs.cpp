@@ -2,7 +2,12 @@
 // settings into a new set; the icon picker (1903) offers the icons the model's finishing allows.
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
+
+#include "cst/cst_display.h"
+#include "cst/cst_pass.h"
+#include "cst/cst_tables.h"
 
 #include "devmode/user_registry.h"
 #include "dialog_helpers.h"
@@ -24,7 +29,7 @@
 namespace {
 
 constexpr int kNameLabel = 1900, kName = 1901, kIconOn = 1902, kIcon = 1903, kSharing = 1904;
-constexpr int kCommentLabel = 1905, kComment = 1906, kHelpButton = 9;
+constexpr int kCommentLabel = 1905, kComment = 1906, kHelpButton = 9, kSharingStop = 1995;
 constexpr int kNameChars = 30, kCommentChars = 255;
 constexpr int kSharedLimit = 30;
 constexpr int kDefaultIcon = 56;
@@ -42,10 +47,24 @@ bool MayAdminister(const PageContext* context)
 
 bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 
+// The tooltip window of each open Save dialog's stop icons.
+std::map<HWND, HWND>& SaveTooltips()
+{
+    static std::map<HWND, HWND> tooltips;
+    return tooltips;
+}
+
 void SaveInit(HWND dialog, const PageContext* context)
 {
     SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(context));
     Ui_ShowDialogTexts(dialog, "Dlg_SaveEasySet");
+    // The stop icon beside Sharing and the hint show what the rules restrict.
+    Cst_CreateStopIconTooltips(dialog);
+    HWND tooltip = Cst_CreateTooltipWindow(dialog);
+    SaveTooltips()[dialog] = tooltip;
+    Cst_StoreStopIconRect(dialog, Cst_StopIcons());
+    DoConstraints(0, dialog, tooltip, 0, -1);
+    Cst_DispHint(dialog, const_cast<PageContext*>(context), kEasySetSaveTemplate, FALSE);
     Ui_LimitEditText(dialog, nullptr, kName, kNameChars);
     Ui_LimitEditText(dialog, nullptr, kComment, kCommentChars);
 
@@ -221,7 +240,15 @@ INT_PTR CALLBACK Es_SaveDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
     }
     case WM_DRAWITEM:
         if (wParam == kIcon) Es_DrawIconComboItem(dialog, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        else if (wParam == kSharingStop)
+            Cst_ReqDrawStopInfoIcon(dialog, kSharingStop, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), Cst_StopIcons());
         return TRUE;
+    case WM_DESTROY:
+        if (auto found = SaveTooltips().find(dialog); found != SaveTooltips().end()) {
+            if (found->second && IsWindow(found->second)) DestroyWindow(found->second);
+            SaveTooltips().erase(found);
+        }
+        return FALSE;
     case WM_HELP:
         if (const auto* info = reinterpret_cast<const HELPINFO*>(lParam))
             Mdl_ShowHelp(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, reinterpret_cast<ULONG_PTR>(kSaveHelpIds));
@@ -243,11 +270,4 @@ INT_PTR CALLBACK Es_SaveDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
     }
     default: return FALSE;
     }
-}
-
-INT_PTR CALLBACK Es_EditDlgProc(HWND dialog, UINT message, WPARAM, LPARAM)
-{
-    if (message != WM_INITDIALOG) return FALSE;
-    EndDialog(dialog, IDCANCEL);
-    return TRUE;
 }

@@ -8,7 +8,11 @@
 #include <cstring>
 #include <string>
 
+#include "auth/auth_options.h"
+#include "auth/auth_settings.h"
+#include "auth/dvcx_connection.h"
 #include "devmode/user_registry.h"
+#include "port_address.h"
 #include "easyset/easyset_lists.h"
 #include "easyset/easyset_side_lists.h"
 #include "pages/page_services.h"
@@ -192,6 +196,58 @@ void OnComboTipCommand(HWND page, EasySetList* list, WORD code)
     }
 }
 
+// A picked set may turn the header/footer or the device overlay on: the device's lists are asked
+// for again (a network printer with automatic acquisition), each list answered marked received.
+void RefetchDeviceLists(HWND page, const PageContext* context)
+{
+    auto* headerFooter = Ui_WorkAreaField<DeviceHeaderFooterList*>(context, sc::kWorkAreaHeaderFooterList);
+    const DWORD headerFooterSize = Ui_WorkAreaField<DWORD>(context, sc::kWorkAreaHeaderFooterListSize);
+    auto* overlay = Ui_WorkAreaField<DeviceOverlayList*>(context, sc::kWorkAreaOverlayList);
+    const DWORD overlaySize = Ui_WorkAreaField<DWORD>(context, sc::kWorkAreaOverlayListSize);
+    DevOption* option = Mdl_GetDevOption(context);
+    OEMDEV* settings = Mdl_GetOEMDev(context);
+    if (!headerFooter || !headerFooterSize || !overlay || !overlaySize || !option || !settings) return;
+    WCHAR printerName[MAX_PATH] = {};
+    const HANDLE printer = Mdl_GetPrinterHandle(context);
+    Mdl_GetPrinterName(printer, printerName, MAX_PATH);
+    int isUsb = 0;
+    char address[kDeviceAddressBytes] = {};
+    if (Prn_QueryDeviceAddress(0, Mdl_DeviceLibrary(), printerName, option, &isUsb, address) != 0 || isUsb) return;
+    Ui_SetWorkAreaField<LONG>(context, sc::kWorkAreaHeaderFooterListReceived, 0);
+    Ui_SetWorkAreaField<LONG>(context, sc::kWorkAreaOverlayListReceived, 0);
+    if (!option->AutoAcquisition) return;
+    const ModelRecord* model = Ui_Model();
+    DvcxDataRequest wanted{};
+    if (settings->bHeadFooter) {
+        wanted.requestBits |= 1;
+        wanted.headerFooterSize = headerFooterSize;
+        wanted.headerFooter = headerFooter;
+    }
+    if (model && model->Overlay_DlgType == 2 && settings->nOverlay_Switch_op == 3) {
+        wanted.requestBits |= 2;
+        wanted.overlaySize = overlaySize;
+        wanted.overlay = overlay;
+    }
+    if (!wanted.requestBits) return;
+    if (!Ui_WorkAreaField<LONG>(context, sc::kWorkAreaAuthValuesLoaded)) {
+        Auth_LoadAuthSetting(printer, settings, option);
+        Ui_SetWorkAreaField<LONG>(context, sc::kWorkAreaAuthValuesLoaded, 1);
+    }
+    if (model && model->InterimAuthenticSetting && !Ui_WorkAreaField<LONG>(context, sc::kWorkAreaInterimAnswersRead)) {
+        // The sheet keeps its copy of the answers in its work area (2: what the user stored).
+        BYTE* area = Mdl_GetPageWorkArea(context);
+        auto* answers = area ? reinterpret_cast<InterimUI*>(area + sc::kWorkAreaInterimAnswers) : nullptr;
+        const bool read = answers && Auth_ReadInterimUI(printer, answers);
+        if (read) Auth_WriteInterimUITmp(printer, answers);
+        Ui_SetWorkAreaField<LONG>(context, sc::kWorkAreaInterimAnswersRead, read ? 2 : 1);
+    }
+    if (!DVCX_Request_Data(0, page, printer, settings, address, Auth_IsMiddleServerAuth(context) ? 1 : 0, &wanted,
+                           Mdl_GetPageWorkArea(context)))
+        return;
+    if (wanted.resultBits & 1) Ui_SetWorkAreaField<LONG>(context, sc::kWorkAreaHeaderFooterListReceived, 1);
+    if (wanted.resultBits & 2) Ui_SetWorkAreaField<LONG>(context, sc::kWorkAreaOverlayListReceived, 1);
+}
+
 void OnSetSelected(HWND page, const PageContext* context, EasySetList* list)
 {
     const int index = static_cast<int>(SendDlgItemMessageW(page, kEasySetCombo, CB_GETCURSEL, 0, 0));
@@ -200,6 +256,7 @@ void OnSetSelected(HWND page, const PageContext* context, EasySetList* list)
         Es_ApplySet(list->current, context);
         SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
     }
+    RefetchDeviceLists(page, context);
     // The page shows the settings as they are now.
     PSHNOTIFY notify{};
     notify.hdr.code = PSN_SETACTIVE;
