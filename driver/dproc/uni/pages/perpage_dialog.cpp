@@ -39,6 +39,7 @@
 #include "win/commctrl.h"
 #include "win/kernel32.h"
 #include "win/user32_paint.h"
+#include "win/user32_listbox.h"
 
 using namespace perpage_dialog;
 
@@ -330,6 +331,27 @@ void FillLines()
         if (kind == keep) select = static_cast<int>(at);
     }
     SendMessageW(lines, LB_SETCURSEL, static_cast<WPARAM>(select), 0);
+}
+
+// One tab stop in the setting lines, past the widest setting kind's name.
+void SetLinesTabStop()
+{
+    HWND lines = GetDlgItem(g.dialog, kSettingLines);
+    if (!lines) return;
+    HDC dc = GetDC(lines);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(lines, WM_GETFONT, 0, 0)));
+    LONG widest = 0;
+    for (LONG kind : kSettingKinds) {
+        const std::u16string name = KindName(kind);
+        SIZE size{};
+        GetTextExtentPoint32W(dc, name.c_str(), static_cast<int>(name.size()), &size);
+        widest = std::max(widest, size.cx);
+    }
+    SelectObject(dc, old);
+    ReleaseDC(lines, dc);
+    const LONG base = std::max<LONG>(1, LOWORD(GetDialogBaseUnits()));
+    const int stop = static_cast<int>(widest * 4 / (base < 2 ? 1 : base) + 10);
+    SendMessageW(lines, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop));
 }
 
 void FillValues()
@@ -1005,6 +1027,7 @@ BOOL Init(HWND dialog, PageContext* context)
     }
     Ui_LimitEditText(dialog, nullptr, kPageNumber, PageTextLimit());
     Ui_LimitEditText(dialog, nullptr, kCaption, 300);
+    SetLinesTabStop();
     OEMDEV* document = Document();
     Dlg_OpenPerPageCopies(Mdl_GetPageWorkArea(context), document, NoEntryPaperText().c_str());
     ComputeTabs(false);
