@@ -701,3 +701,24 @@ TEST_F(PerPageDialogTest, CaptionDetailOpensOnTheStoredValues)
     EXPECT_EQ(+list->pages[0].nTabPos, 0) << "seven is beyond a set of five tabs";
     CloseSheet(sheet);
 }
+
+// The caption detail button is there exactly while the entry has a caption: typing the first
+// character enables it, deleting the caption disables it again.
+TEST_F(PerPageDialogTest, CaptionDetailFollowsTheTypedCaption)
+{
+    Sheet& sheet = NewSheet({u"2"});
+    InterSheetList* list = Dlg_SheetList(sheet.workArea(), 0);
+    list->pages[0].fgUseTabPaper = 1;
+    std::vector<bool> enabled;
+    Run(sheet, [&](HWND d) {
+        SelectRow(d, 1);
+        enabled.push_back(IsWindowEnabled(GetDlgItem(d, kCaptionDetail)) != FALSE);
+        Type(d, u"A", kCaption);
+        enabled.push_back(IsWindowEnabled(GetDlgItem(d, kCaptionDetail)) != FALSE);
+        SetDlgItemTextW(d, kCaption, u"");
+        SendMessageW(d, WM_COMMAND, MAKEWPARAM(kCaption, EN_CHANGE), reinterpret_cast<LPARAM>(GetDlgItem(d, kCaption)));
+        enabled.push_back(IsWindowEnabled(GetDlgItem(d, kCaptionDetail)) != FALSE);
+    }, IDCANCEL);
+    EXPECT_EQ(enabled, (std::vector<bool>{false, true, false}));
+    CloseSheet(sheet);
+}

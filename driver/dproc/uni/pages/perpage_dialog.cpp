@@ -671,6 +671,9 @@ void CaptionTyped()
         Put(e->szTabText, text.substr(0, 300));
         SetRowTexts(g.row);
     }
+    // The caption detail button follows whether there is a caption; the preview shows it.
+    EnableControls();
+    Repaint();
 }
 
 void InsertPageTyped()
