@@ -2,6 +2,7 @@
 // typing page texts, choosing values, adding, deleting and selecting rows, changing lists, then OK
 // or Cancel. The expected result of each sequence is the sheet's lists after the dialog and the
 // messages it showed.
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <deque>
@@ -12,12 +13,14 @@
 #include <vector>
 
 #include "cst/cst_perpage.h"
+#include "gdi32/surface_dc.h"
 #include "model.h"
 #include "page_fixture.h"
 #include "pages/page_cover.h"
 #include "pages/perpage_dialog.h"
 #include "pages/perpage_lists.h"
 #include "win/commctrl.h"
+#include "win/user32_paint.h"
 #include "win/ui_control.h"
 #include "win/wstr.h"
 
@@ -720,5 +723,53 @@ TEST_F(PerPageDialogTest, CaptionDetailFollowsTheTypedCaption)
         enabled.push_back(IsWindowEnabled(GetDlgItem(d, kCaptionDetail)) != FALSE);
     }, IDCANCEL);
     EXPECT_EQ(enabled, (std::vector<bool>{false, true, false}));
+    CloseSheet(sheet);
+}
+
+namespace {
+
+// The pixels of row `row` of the dialog's list view as the dialog draws it, from 3 pixels into its
+// icon area over `width` pixels.
+std::vector<COLORREF> DrawnIconArea(HWND dialog, int row, int width)
+{
+    HWND view = GetDlgItem(dialog, kListView);
+    RECT bounds{LVIR_BOUNDS, 0, 0, 0}, icon{LVIR_ICON, 0, 0, 0};
+    SendMessageW(view, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&bounds));
+    SendMessageW(view, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&icon));
+    auto surface = platform::gdi::MakePixelSurface(bounds.right + 4, bounds.bottom + 4, RGB(1, 2, 3));
+    HDC dc = platform::gdi::CreateSurfaceDC(surface, POINT{0, 0}, RECT{0, 0, bounds.right + 4, bounds.bottom + 4});
+    DRAWITEMSTRUCT draw{ODT_LISTVIEW, static_cast<UINT>(kListView), static_cast<UINT>(row), ODA_DRAWENTIRE, 0, view, dc, bounds, 0};
+    SendMessageW(dialog, WM_DRAWITEM, kListView, reinterpret_cast<LPARAM>(&draw));
+    std::vector<COLORREF> pixels;
+    for (LONG y = icon.top; y < icon.top + 16 && y < bounds.bottom; ++y)
+        for (LONG x = icon.left + 3; x < icon.left + 3 + width; ++x) {
+            const COLORREF raw = platform::gdi::SurfacePixel(*surface, x, y);  // 0x00RRGGBB
+            pixels.push_back(RGB((raw >> 16) & 0xFF, (raw >> 8) & 0xFF, raw & 0xFF));
+        }
+    platform::gdi::ReleaseSurfaceDC(dc);
+    return pixels;
+}
+
+}  // namespace
+
+// The rows are drawn by the dialog: a conflicting entry shows the warning image in front of its
+// type image, another entry nothing there; the whole row gets its background.
+TEST_F(PerPageDialogTest, ConflictingEntriesShowTheWarningImageInTheirRow)
+{
+    Sheet& sheet = NewSheet({u"2", u"4"});
+    std::vector<COLORREF> conflicting, plain;
+    Run(sheet, [&](HWND d) {
+        // The rules mark the entries when the dialog starts; the first one is marked here.
+        Ui_PerPageEditState().lists[0]->pages[0].fgConflict = 1;
+        conflicting = DrawnIconArea(d, 1, 14);
+        plain = DrawnIconArea(d, 2, 14);
+    }, IDCANCEL);
+    ASSERT_FALSE(plain.empty());
+    const COLORREF window = GetSysColor(COLOR_WINDOW);
+    auto count = [&](const std::vector<COLORREF>& pixels) {
+        return std::count_if(pixels.begin(), pixels.end(), [&](COLORREF c) { return c != window; });
+    };
+    EXPECT_EQ(count(plain), 0) << "no warning: the row's background only";
+    EXPECT_GT(count(conflicting), 20) << "the warning image";
     CloseSheet(sheet);
 }
