@@ -53,6 +53,12 @@ void Edit_Changed(HWND window)
     if (IsWindow(window)) NotifyParent(window, EN_CHANGE);
 }
 
+// Whether the two characters before `at` are a carriage return and a line feed.
+bool IsLineBreakEnd(const std::u16string& text, size_t at)
+{
+    return at >= 2 && at <= text.size() && text[at - 2] == u'\r' && text[at - 1] == u'\n';
+}
+
 // Replaces the selection with `text` as the user does; false when nothing could go in.
 bool Edit_ReplaceSelection(HWND window, EditState& state, std::u16string_view text, bool byUser)
 {
@@ -90,11 +96,19 @@ void Edit_Char(HWND window, EditState& state, char16_t c)
         if (state.selStart == state.selEnd) {
             if (state.selStart == 0) return;
             state.selStart = state.selEnd - 1;
+            // A line break is one step: its carriage return goes with its line feed.
+            if (IsLineBreakEnd(w->text, state.selEnd)) state.selStart = state.selEnd - 2;
         }
         Edit_ReplaceSelection(window, state, u"", true);
         return;
     }
     if (c == VK_RETURN && !(w->style & ES_MULTILINE)) return;
+    // Enter breaks the line of a multi-line edit with a carriage return and a line feed, as its
+    // text is read back.
+    if (c == VK_RETURN) {
+        Edit_ReplaceSelection(window, state, u"\r\n", true);
+        return;
+    }
     if (c < 0x20 && c != VK_RETURN && c != VK_TAB) return;
     if ((w->style & ES_NUMBER) && (c < u'0' || c > u'9')) {
         MessageBeep(0);
@@ -114,15 +128,15 @@ void Edit_KeyDown(HWND window, EditState& state, int key)
     bool shift = GetKeyState(VK_SHIFT) < 0;
     DWORD caret = state.selEnd;
     switch (key) {
-    case VK_LEFT: caret = caret > 0 ? caret - 1 : 0; break;
-    case VK_RIGHT: caret = std::min(caret + 1, length); break;
+    case VK_LEFT: caret = IsLineBreakEnd(w->text, caret) ? caret - 2 : caret > 0 ? caret - 1 : 0; break;
+    case VK_RIGHT: caret = IsLineBreakEnd(w->text, caret + 2) ? caret + 2 : std::min(caret + 1, length); break;
     case VK_HOME: caret = 0; break;
     case VK_END: caret = length; break;
     case VK_DELETE:
         if (w->style & ES_READONLY) return;
         if (state.selStart == state.selEnd) {
             if (state.selEnd >= length) return;
-            state.selEnd++;
+            state.selEnd += IsLineBreakEnd(w->text, state.selEnd + 2) ? 2 : 1;
         }
         Edit_ReplaceSelection(window, state, u"", true);
         return;

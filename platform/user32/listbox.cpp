@@ -7,6 +7,7 @@
 #include "user32/win.h"
 #include "win/gdi32.h"
 #include "win/user32_paint.h"
+#include "win/user32_listbox.h"
 #include "win/wstr.h"
 
 namespace platform::ui {
@@ -29,6 +30,7 @@ struct ListBoxState : ControlState {
     bool tracking = false;  // a mouse button is held over the list
     HWND owner = nullptr;   // the parent the list was made in: it keeps receiving the list's
                             // notifications and drawing requests when the list moves to another
+    std::vector<int> tabStops;  // LB_SETTABSTOPS: in dialog units; empty: every 32
 };
 
 // WM_COMMAND with `code` to the window the list reports to.
@@ -199,6 +201,37 @@ void ListBox_UserSelect(HWND window, Window& w, ListBoxState& s, int index)
     if (!s.inCombo && (w.style & LBS_NOTIFY)) ListBox_Notify(window, w, s, LBN_SELCHANGE);
 }
 
+// A line whose tabs move the text after them to the list's tab stops (dialog units, a quarter of
+// the font's average character width each); tabs past the last stop go on at its spacing.
+void DrawTabbedLine(HDC dc, const std::u16string& text, const RECT& line, const std::vector<int>& stops)
+{
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    const LONG unit = std::max<LONG>(1, metrics.tmAveCharWidth);
+    auto stopAt = [&](size_t n) {
+        const LONG last = stops.back();
+        const LONG spacing = std::max<LONG>(1, stops.size() > 1 ? last - stops[stops.size() - 2] : last);
+        const LONG units = n < stops.size() ? stops[n] : last + static_cast<LONG>(n - stops.size() + 1) * spacing;
+        return line.left + units * unit / 4;
+    };
+    LONG x = line.left;
+    size_t tabs = 0, start = 0;
+    while (start <= text.size()) {
+        const size_t end = std::min(text.find(u'\t', start), text.size());
+        RECT piece = line;
+        piece.left = x;
+        const std::u16string part = text.substr(start, end - start);
+        DrawTextW(dc, part.c_str(), static_cast<int>(part.size()), &piece, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+        if (end >= text.size()) break;
+        SIZE size{};
+        GetTextExtentPoint32W(dc, part.c_str(), static_cast<int>(part.size()), &size);
+        LONG next = stopAt(tabs++);
+        while (next < x + size.cx) next = stopAt(tabs++);
+        x = next;
+        start = end + 1;
+    }
+}
+
 // The visible items from the top one: selected ones on the highlight, the caret item with a
 // focus rectangle while the list has the focus; owner-drawn items by WM_DRAWITEM to the owner.
 void ListBox_Paint(HWND window, const ListBoxState& s, HDC dc, const RECT& client, HBRUSH background)
@@ -231,7 +264,10 @@ void ListBox_Paint(HWND window, const ListBoxState& s, HDC dc, const RECT& clien
         SetTextColor(dc, selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : enabled ? text : GetSysColor(COLOR_GRAYTEXT));
         RECT line = item;
         line.left += 2;
-        DrawTextW(dc, entry.text.c_str(), -1, &line, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_EXPANDTABS);
+        if ((w->style & LBS_USETABSTOPS) && !s.tabStops.empty())
+            DrawTabbedLine(dc, entry.text, line, s.tabStops);
+        else
+            DrawTextW(dc, entry.text.c_str(), -1, &line, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_EXPANDTABS);
         if (focused && i == s.selection) {
             RECT focus = item;
             DrawFocusRect(dc, &focus);
@@ -476,6 +512,20 @@ LRESULT ListBoxWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case LB_SETSEL: return ListBox_SetSel(*w, *s, wParam, lParam);
     case LB_GETSEL: return ListBox_GetSel(*w, *s, index);
     case LB_GETSELCOUNT: return ListBox_GetSelCount(*w, *s);
+    case LB_SETTABSTOPS: {
+        // Only a list made with LBS_USETABSTOPS takes tab stops; none given: every 32 units,
+        // one: every that many units.
+        if (!(w->style & LBS_USETABSTOPS)) return FALSE;
+        const auto* stops = reinterpret_cast<const int*>(lParam);
+        s->tabStops.clear();
+        if (wParam == 0 || !stops) {
+            s->tabStops.push_back(32);
+        } else {
+            for (WPARAM i = 0; i < wParam && i < 1024; ++i) s->tabStops.push_back(std::max(1, stops[i]));
+        }
+        InvalidateRect(window, nullptr, TRUE);
+        return TRUE;
+    }
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_LBUTTONDOWN: return ListBox_ButtonDown(window, *w, *s, lParam);
     case WM_LBUTTONUP: return ListBox_ButtonUp(window, *w, *s, lParam);

@@ -322,3 +322,58 @@ TEST_F(ColorSettingDialogTest, EveryMemberOpensAndIsDrawn)
 }
 
 }  // namespace color_setting_test
+
+namespace color_setting_test {
+
+// The sheet's printer-resident simulation profiles (kept by QELMAR_U in the sheet's work area: the
+// three list pointers, then their three counts) are offered after the listed values with item data
+// 128 plus their index. A stored mode the list no longer holds is found again by the profile's
+// download name; a chosen one is stored whole.
+TEST_F(ColorSettingDialogTest, ResidentSimulationProfilesAreOfferedFoundByNameAndStoredWhole)
+{
+    Install();
+    ProfileRef resident[2] = {};
+    const char16_t* names[2][2] = {{u"Press A", u"PRESSA.ICC"}, {u"Press B", u"PRESSB.ICC"}};
+    for (int i = 0; i < 2; ++i) {
+        std::memcpy(resident[i].szProfileName, names[i][0], std::char_traits<char16_t>::length(names[i][0]) * 2);
+        std::memcpy(resident[i].szDownloadName, names[i][1], std::char_traits<char16_t>::length(names[i][1]) * 2);
+        resident[i].dwSrcType = 1;
+    }
+    BYTE* area = Sheet() + sheet_context::kPageWorkArea;
+    const ProfileRef* list = resident;
+    const DWORD count = 2;
+    // Slot 1 of each group is the simulation list.
+    std::memcpy(area + sheet_context::kWorkAreaResidentProfiles + sizeof(void*), &list, sizeof list);
+    std::memcpy(area + sheet_context::kWorkAreaResidentProfileCounts + sizeof(DWORD), &count, sizeof count);
+    struct Cleared {
+        BYTE* area;
+        ~Cleared()
+        {
+            std::memset(area + sheet_context::kWorkAreaResidentProfiles + sizeof(void*), 0, sizeof(void*));
+            std::memset(area + sheet_context::kWorkAreaResidentProfileCounts + sizeof(DWORD), 0, sizeof(DWORD));
+        }
+    } cleared{area};
+
+    // Mode 130 names a third profile the sheet does not hold; the stored download name is the
+    // second one's.
+    sheet_.oem().nSimProfileMode = 130;
+    std::memcpy(&sheet_.oem().SimProfile, &resident[1], sizeof resident[1]);
+    LONG shownAtStart = -2;
+    std::vector<LONG> offered;
+    Open(122, [&](HWND dialog) {
+        shownAtStart = Shown(dialog, 1524);
+        HWND combo = GetDlgItem(dialog, 1524);
+        for (LRESULT i = 0; i < SendMessageW(combo, CB_GETCOUNT, 0, 0); ++i)
+            offered.push_back(static_cast<LONG>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)));
+        Choose(dialog, 1524, 128);
+        Press(dialog, IDOK);
+    });
+    EXPECT_EQ(shownAtStart, 129);
+    ASSERT_GE(offered.size(), 2u);
+    EXPECT_EQ(offered[offered.size() - 2], 128);
+    EXPECT_EQ(offered.back(), 129) << "two resident profiles, no third";
+    EXPECT_EQ(sheet_.oem().nSimProfileMode, 128);
+    EXPECT_EQ(std::memcmp(&sheet_.oem().SimProfile, &resident[0], sizeof resident[0]), 0);
+}
+
+}  // namespace color_setting_test

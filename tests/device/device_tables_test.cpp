@@ -13,6 +13,9 @@
 #include "compiler.h"
 #include "device_shell.h"
 #include "device_tables.h"
+#include "devmode/doc_defaults.h"
+#include "model/device_options.h"
+#include "oemdev_checksum.h"
 #include "model/media_lists.h"
 #include "sandbox_fixture.h"
 #include "sibling.h"
@@ -276,6 +279,42 @@ TEST_F(DeviceTablesTest, QelmarUHasEveryEntryTheDeviceDialogsBind)
                              "IsInstalledDLManager", "MyDialogBox", "GetImgResInst"})
         EXPECT_NE(GetProcAddress(ui, name), nullptr) << name;
     FreeLibrary(ui);
+}
+
+}  // namespace
+
+namespace {
+
+// The attach also builds this library's own default private settings and device options from the
+// data file's defaults: each row a data file and the defaults it gives.
+TEST_F(DeviceTablesTest, TheAttachBuildsTheDefaultsTheDataFileSets)
+{
+    const struct {
+        const char* acquisition;
+        const char* rectangles;
+        SHORT autoAcquisition;
+        BYTE rectOutMode;
+    } cases[] = {
+        {"AutoAcquisitionON", "RectOutModeOFF", 1, 0},
+        {"AutoAcquisitionOFF", "RectOutModeON", 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.acquisition) + " " + c.rectangles);
+        Load(std::string("entry \"AutoAcquisition\" option { default \"") + c.acquisition +
+             "\" item \"AutoAcquisitionOFF\" { name \"Off\" id 0 } item \"AutoAcquisitionON\" { name \"On\" id 1 } }\n"
+             "entry \"RectOutMode\" option { default \"" + c.rectangles +
+             "\" item \"RectOutModeOFF\" { name \"Off\" id 0 } item \"RectOutModeON\" { name \"On\" id 1 } }\n");
+        EXPECT_EQ(Mdl_DefaultDevOption()->AutoAcquisition, c.autoAcquisition);
+        const OEMDEV& defaults = Mdl_DefaultOEMDev();
+        EXPECT_EQ(defaults.bRectOutMode, c.rectOutMode);
+        EXPECT_EQ(defaults.nFontDownLoad, 1) << "built with the download flag";
+        EXPECT_TRUE(Oem_IsValidRecord(defaults));
+        Ddd_FreeDialogTables();
+        Ddd_ResetDialogTables();
+        FreeLibrary(module_);
+        module_ = nullptr;
+        std::filesystem::remove_all(std::filesystem::path(sandbox_) / "drv");
+    }
 }
 
 }  // namespace

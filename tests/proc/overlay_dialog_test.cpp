@@ -252,6 +252,76 @@ TEST_F(OverlayDialogTest, DeletingTheOnlyFormEmptiesTheInformationAndMovesTheFoc
     EXPECT_EQ(StoredCount(), 0u);
 }
 
+// The delete question names the form file and the form it holds and speaks of nothing else: the
+// common question text followed by the overlay form's.
+TEST_F(OverlayDialogTest, TheDeleteQuestionNamesTheFileAndTheForm)
+{
+    Store({Write("first.zlf", FormFile("Plan A", 2100, 2970, 1, 1, 600)), Write("second.zlf", FormFile("Plan B", 2100, 2970, 1, 1, 600))});
+    HWND page = OpenSheet();
+    ASSERT_NE(page, nullptr);
+    Oem().nFormListPos = 0;
+    ASSERT_TRUE(Run(page, [&](HWND dialog) {
+        ASSERT_EQ(Selected(dialog), 0);
+        Click(dialog, kDelete);
+        ASSERT_EQ(boxes_.size(), 1u);
+        const std::u16string& text = boxes_[0].text;
+        EXPECT_NE(text.find(u"first.zlf"), std::u16string::npos) << "the file name with its extension";
+        EXPECT_NE(text.find(u"Plan A"), std::u16string::npos) << "the form name";
+        EXPECT_EQ(text.find(u"Plan B"), std::u16string::npos);
+        for (const std::u16string* shown : {&text, static_cast<const std::u16string*>(&boxes_[0].caption)})
+            EXPECT_EQ(shown->find(u"Easy Set"), std::u16string::npos) << "the question is about a form";
+        EXPECT_EQ(Count(dialog), 1);
+    }, IDOK));
+    EXPECT_EQ(StoredCount(), 1u);
+}
+
+// A form list kept in an INI file: the page's start-up check reads the selected form's entry
+// ("Form%d", numbered from 1) from the printer's section of that file, not from the user's key.
+TEST_F(OverlayDialogTest, TheStartUpCheckReadsTheSelectedFormFromAListKeptInAnIniFile)
+{
+    const std::u16string first = Write("a.zlf", FormFile("A", 2100, 2970, 1, 1, 600));
+    const std::u16string second = Write("b.zlf", FormFile("B", 2100, 2970, 1, 1, 600));
+    const std::u16string ini = u"C:\\forms\\lists.ini";
+    struct Case {
+        const char* name;
+        const char16_t* entry;  // the value of "Form2"; nullptr: none
+        SHORT position;
+    };
+    const Case cases[] = {
+        {"the entry names a form", second.c_str(), 1},
+        {"the entry names a file that is gone", u"C:\\forms\\gone.zlf", 0},
+        {"no entry", nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WritePrivateProfileStringW(kPrinter, u"Form2", c.entry, ini.c_str());
+        FormListNode a{}, b{};
+        std::memcpy(a.path, first.c_str(), (first.size() + 1) * sizeof(WCHAR));
+        std::memcpy(b.path, second.c_str(), (second.size() + 1) * sizeof(WCHAR));
+        a.next = &b;
+        b.prev = &a;
+        FormList forms{};
+        forms.iniMode = 1;
+        std::memcpy(forms.iniPath, ini.c_str(), (ini.size() + 1) * sizeof(WCHAR));
+        forms.first = &a;
+        forms.last = &b;
+        Sheet& sheet = sheets_.emplace_back();
+        HANDLE printer = Open();
+        std::memcpy(sheet.bytes.data() + sheet_context::kPrinter, &printer, sizeof printer);
+        FormList* held = &forms;
+        std::memcpy(sheet.workArea() + sheet_context::kWorkAreaFormList, &held, sizeof held);
+        sheet.oem().bOverlay = 1;
+        sheet.oem().nFormListPos = 1;
+        sheet.oem().nOverlay_Switch_op = kOverlayModeHostPrint;
+        ASSERT_NE(OpenPage(204, Prc_DocWOProc, sheet), nullptr);
+        EXPECT_EQ(sheet.oem().nFormListPos, c.position);
+        EXPECT_EQ(sheet.oem().bOverlay, 1);
+        Close();
+        held = nullptr;
+        std::memcpy(sheet.workArea() + sheet_context::kWorkAreaFormList, &held, sizeof held);
+    }
+}
+
 // The device-form template: no import, placement or information; OK needs no placement, and the
 // download tool's button follows the model's switch.
 TEST_F(OverlayDialogTest, TheDeviceFormTemplateListsRegisteredFormsAndNeedsNoPlacement)

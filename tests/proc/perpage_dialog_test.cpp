@@ -2,20 +2,25 @@
 // typing page texts, choosing values, adding, deleting and selecting rows, changing lists, then OK
 // or Cancel. The expected result of each sequence is the sheet's lists after the dialog and the
 // messages it showed.
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "cst/cst_perpage.h"
+#include "gdi32/surface_dc.h"
 #include "model.h"
 #include "page_fixture.h"
 #include "pages/page_cover.h"
 #include "pages/perpage_dialog.h"
 #include "pages/perpage_lists.h"
 #include "win/commctrl.h"
+#include "win/user32_paint.h"
 #include "win/ui_control.h"
 #include "win/wstr.h"
 
@@ -535,3 +540,236 @@ TEST(PerPageTabGap, LargestGapByTabsAndPaper)
 }
 
 }  // namespace
+
+namespace {
+
+// ---- Caption detail (141) ----
+
+constexpr int kOrientation = 1664, kPositionV = 1665, kPositionH = 1004, kFace = 1669, kStyle = 1671, kSize = 1672,
+              kCaptionDefault = 1032;
+
+// Chooses the item whose option id is `id` in an owner-drawn combo of dialog 141.
+void PickId(HWND dialog, int combo, LONG id)
+{
+    HWND box = GetDlgItem(dialog, combo);
+    const LRESULT count = SendMessageW(box, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        const auto data = SendMessageW(box, CB_GETITEMDATA, static_cast<WPARAM>(i), 0);
+        if (data && data != CB_ERR && Mdl_ListRecordId(reinterpret_cast<void*>(data)) == id) {
+            SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(combo, CBN_SELENDOK), reinterpret_cast<LPARAM>(box));
+            return;
+        }
+    }
+    ADD_FAILURE() << "combo " << combo << " offers no " << id;
+}
+
+LONG SelectedId(HWND dialog, int combo)
+{
+    const LRESULT at = SendDlgItemMessageW(dialog, combo, CB_GETCURSEL, 0, 0);
+    if (at < 0) return -1;
+    return Mdl_ListRecordId(reinterpret_cast<void*>(SendDlgItemMessageW(dialog, combo, CB_GETITEMDATA, static_cast<WPARAM>(at), 0)));
+}
+
+void TypeSize(HWND dialog, const char16_t* text)
+{
+    SetDlgItemTextW(dialog, kSize, text);
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kSize, EN_CHANGE), reinterpret_cast<LPARAM>(GetDlgItem(dialog, kSize)));
+}
+
+// The caption fields of an entry as the dialog sets them.
+struct Caption {
+    LONG orient, positionV, positionH, style;
+    DWORD size;
+    LONG tabPos, realTabPos;
+    std::u16string face;
+    bool operator==(const Caption&) const = default;
+};
+Caption CaptionOf(const ISPerPage& e)
+{
+    size_t n = 0;
+    while (n < 32 && e.szFontName[n]) ++n;
+    return {e.nOrient, e.nPositionV, e.nPositionH, e.nStyle, e.dwSize, e.nTabPos, e.nRealTabPos, std::u16string(e.szFontName, n)};
+}
+std::ostream& operator<<(std::ostream& out, const Caption& c)
+{
+    return out << "orient " << c.orient << " v " << c.positionV << " h " << c.positionH << " style " << c.style << " size "
+               << c.size << " tab " << c.tabPos << " real " << c.realTabPos << " face " << wstr::ToUtf8(c.face);
+}
+
+}  // namespace
+
+// The caption detail dialog opened from the per-page dialog's button edits the current entry's
+// caption: each session a table row, the expected result the entry stored after OK of the
+// per-page dialog, and the message the session showed.
+TEST_F(PerPageDialogTest, CaptionDetailSessions)
+{
+    const ISPerPage& defaults = Dlg_DefaultPerPageEntry();
+    const Caption stored = {1, 0, 2, 1, 20, 3, 4, u"Stored Face"};
+    const Caption defaultCaption = {0, 1, 1, 0, 12, 3, 1, CaptionOf(defaults).face};
+    struct Case {
+        const char* name;
+        std::function<void(HWND)> act;
+        int finish;
+        Caption expected;
+        const char16_t* message;
+    } cases[] = {
+        {"each value chosen", [](HWND d) {
+             PickId(d, kOrientation, 0);
+             PickId(d, kPositionV, 2);
+             PickId(d, kPositionH, 0);
+             PickId(d, kStyle, 3);
+             TypeSize(d, u"24");
+         }, IDOK, {0, 2, 0, 3, 24, 3, 4, u"Stored Face"}, u""},
+        {"sizes 8 and 32 are taken", [](HWND d) { TypeSize(d, u"8"); }, IDOK, {1, 0, 2, 1, 8, 3, 4, u"Stored Face"}, u""},
+        {"size 32", [](HWND d) { TypeSize(d, u"32"); }, IDOK, {1, 0, 2, 1, 32, 3, 4, u"Stored Face"}, u""},
+        {"size 7 is refused", [](HWND d) { TypeSize(d, u"7"); }, IDOK, stored, u"8"},
+        {"size 33 is refused", [](HWND d) { TypeSize(d, u"33"); }, IDOK, stored, u"32"},
+        {"Default resets the attributes, not the tab position", [](HWND d) { Click(d, kCaptionDefault); }, IDOK,
+         defaultCaption, u""},
+        {"Cancel restores every field", [](HWND d) {
+             PickId(d, kStyle, 2);
+             PickId(d, kPositionH, 1);
+             TypeSize(d, u"9");
+             Click(d, kCaptionDefault);
+         }, IDCANCEL, stored, u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sheet& sheet = NewSheet({u"2"});
+        InterSheetList* list = Dlg_SheetList(sheet.workArea(), 0);
+        list->tab1.nNumberOfTab = 5;
+        ISPerPage& e = list->pages[0];
+        e.fgUseTabPaper = 1;
+        e.nOrient = stored.orient;
+        e.nPositionV = stored.positionV;
+        e.nPositionH = stored.positionH;
+        e.nStyle = stored.style;
+        e.dwSize = stored.size;
+        e.nTabPos = stored.tabPos;
+        e.nRealTabPos = stored.realTabPos;
+        std::memset(e.szFontName, 0, sizeof e.szFontName);
+        std::memcpy(e.szFontName, stored.face.data(), stored.face.size() * 2);
+        boxes_.clear();
+        RunSub(sheet, kCaptionDetail, c.act, c.finish, IDOK);
+        list = Dlg_SheetList(sheet.workArea(), 0);
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->pageCount, 1);
+        EXPECT_EQ(CaptionOf(list->pages[0]), c.expected);
+        if (c.message[0]) {
+            ASSERT_EQ(boxes_.size(), 1u);
+            EXPECT_NE(boxes_[0].find(c.message), std::u16string::npos) << wstr::ToUtf8(boxes_[0]);
+            EXPECT_NE(boxes_[0].find(u"32"), std::u16string::npos) << "the range 8 to 32";
+        } else {
+            EXPECT_TRUE(boxes_.empty()) << wstr::ToUtf8(boxes_[0]);
+        }
+        CloseSheet(sheet);
+    }
+}
+
+// Opening shows the stored values; a tab position beyond the entry's tab set becomes 0 for good
+// (Cancel restores the reset value); vertical writing is offered only for the languages that
+// write vertically, so a stored vertical orientation shows nothing chosen.
+TEST_F(PerPageDialogTest, CaptionDetailOpensOnTheStoredValues)
+{
+    Sheet& sheet = NewSheet({u"2"});
+    InterSheetList* list = Dlg_SheetList(sheet.workArea(), 0);
+    list->tab1.nNumberOfTab = 5;
+    ISPerPage& e = list->pages[0];
+    e.fgUseTabPaper = 1;
+    e.nTabPos = 7;
+    e.nOrient = 2;
+    e.nPositionV = 2;
+    e.nPositionH = 0;
+    e.nStyle = 1;
+    e.dwSize = 40;  // shown limited to 32
+    const LONG country = Ui_Model()->LangId;
+    const bool vertical = country == 17 || country == 18 || country == 1028 || country == 2052;
+    std::map<int, LONG> shown;
+    LRESULT orientations = 0;
+    std::u16string size;
+    RunSub(sheet, kCaptionDetail, [&](HWND d) {
+        for (int combo : {kOrientation, kPositionV, kPositionH, kStyle}) shown[combo] = SelectedId(d, combo);
+        orientations = SendDlgItemMessageW(d, kOrientation, CB_GETCOUNT, 0, 0);
+        size = Shown(d, kSize);
+        EXPECT_GT(SendDlgItemMessageW(d, kFace, CB_GETCOUNT, 0, 0), 0) << "the installed TrueType faces";
+    }, IDCANCEL, IDOK);
+    EXPECT_EQ(orientations, vertical ? 3 : 2);
+    EXPECT_EQ(shown[kOrientation], vertical ? 2 : -1);
+    EXPECT_EQ(shown[kPositionV], 2);
+    EXPECT_EQ(shown[kPositionH], 0);
+    EXPECT_EQ(shown[kStyle], 1);
+    EXPECT_EQ(size, u"32");
+    list = Dlg_SheetList(sheet.workArea(), 0);
+    EXPECT_EQ(+list->pages[0].nTabPos, 0) << "seven is beyond a set of five tabs";
+    CloseSheet(sheet);
+}
+
+// The caption detail button is there exactly while the entry has a caption: typing the first
+// character enables it, deleting the caption disables it again.
+TEST_F(PerPageDialogTest, CaptionDetailFollowsTheTypedCaption)
+{
+    Sheet& sheet = NewSheet({u"2"});
+    InterSheetList* list = Dlg_SheetList(sheet.workArea(), 0);
+    list->pages[0].fgUseTabPaper = 1;
+    std::vector<bool> enabled;
+    Run(sheet, [&](HWND d) {
+        SelectRow(d, 1);
+        enabled.push_back(IsWindowEnabled(GetDlgItem(d, kCaptionDetail)) != FALSE);
+        Type(d, u"A", kCaption);
+        enabled.push_back(IsWindowEnabled(GetDlgItem(d, kCaptionDetail)) != FALSE);
+        SetDlgItemTextW(d, kCaption, u"");
+        SendMessageW(d, WM_COMMAND, MAKEWPARAM(kCaption, EN_CHANGE), reinterpret_cast<LPARAM>(GetDlgItem(d, kCaption)));
+        enabled.push_back(IsWindowEnabled(GetDlgItem(d, kCaptionDetail)) != FALSE);
+    }, IDCANCEL);
+    EXPECT_EQ(enabled, (std::vector<bool>{false, true, false}));
+    CloseSheet(sheet);
+}
+
+namespace {
+
+// The pixels of row `row` of the dialog's list view as the dialog draws it, from 3 pixels into its
+// icon area over `width` pixels.
+std::vector<COLORREF> DrawnIconArea(HWND dialog, int row, int width)
+{
+    HWND view = GetDlgItem(dialog, kListView);
+    RECT bounds{LVIR_BOUNDS, 0, 0, 0}, icon{LVIR_ICON, 0, 0, 0};
+    SendMessageW(view, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&bounds));
+    SendMessageW(view, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&icon));
+    auto surface = platform::gdi::MakePixelSurface(bounds.right + 4, bounds.bottom + 4, RGB(1, 2, 3));
+    HDC dc = platform::gdi::CreateSurfaceDC(surface, POINT{0, 0}, RECT{0, 0, bounds.right + 4, bounds.bottom + 4});
+    DRAWITEMSTRUCT draw{ODT_LISTVIEW, static_cast<UINT>(kListView), static_cast<UINT>(row), ODA_DRAWENTIRE, 0, view, dc, bounds, 0};
+    SendMessageW(dialog, WM_DRAWITEM, kListView, reinterpret_cast<LPARAM>(&draw));
+    std::vector<COLORREF> pixels;
+    for (LONG y = icon.top; y < icon.top + 16 && y < bounds.bottom; ++y)
+        for (LONG x = icon.left + 3; x < icon.left + 3 + width; ++x) {
+            const COLORREF raw = platform::gdi::SurfacePixel(*surface, x, y);  // 0x00RRGGBB
+            pixels.push_back(RGB((raw >> 16) & 0xFF, (raw >> 8) & 0xFF, raw & 0xFF));
+        }
+    platform::gdi::ReleaseSurfaceDC(dc);
+    return pixels;
+}
+
+}  // namespace
+
+// The rows are drawn by the dialog: a conflicting entry shows the warning image in front of its
+// type image, another entry nothing there; the whole row gets its background.
+TEST_F(PerPageDialogTest, ConflictingEntriesShowTheWarningImageInTheirRow)
+{
+    Sheet& sheet = NewSheet({u"2", u"4"});
+    std::vector<COLORREF> conflicting, plain;
+    Run(sheet, [&](HWND d) {
+        // The rules mark the entries when the dialog starts; the first one is marked here.
+        Ui_PerPageEditState().lists[0]->pages[0].fgConflict = 1;
+        conflicting = DrawnIconArea(d, 1, 14);
+        plain = DrawnIconArea(d, 2, 14);
+    }, IDCANCEL);
+    ASSERT_FALSE(plain.empty());
+    const COLORREF window = GetSysColor(COLOR_WINDOW);
+    auto count = [&](const std::vector<COLORREF>& pixels) {
+        return std::count_if(pixels.begin(), pixels.end(), [&](COLORREF c) { return c != window; });
+    };
+    EXPECT_EQ(count(plain), 0) << "no warning: the row's background only";
+    EXPECT_GT(count(conflicting), 20) << "the warning image";
+    CloseSheet(sheet);
+}

@@ -4,7 +4,9 @@
 
 #include <cstring>
 
+#include "devmode/doc_defaults.h"
 #include "device_tables.h"
+#include "model/device_options.h"
 #include "mib_queries.h"
 #include "port_address.h"
 #include "sibling.h"
@@ -34,6 +36,11 @@ void Ddd_LoadDialogTables(HMODULE self)
         Xpd_Close(file);
         return;
     }
+    // This library's own default private settings and device options, as the data file sets them.
+    Mdl_ResetDefaultOEMDev();
+    Mdl_BuildDefaultOEMDev(file, g_modelRecord, 1, nullptr, self);
+    Mdl_ResetDefaultDevOption();
+    Xpd_ReadDefaultDevOption(file, nullptr);
     Ddd_FillDialogTables(file);
     Xpd_ReadWeightUnitTexts(file, "MediaType_WeightUnit");
     Xpd_ReadMediaWeightUnitTexts(file, "MediaWeight_by_Unit", g_modelRecord->MediaWeightTable);

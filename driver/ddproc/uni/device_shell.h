@@ -16,8 +16,9 @@ HMODULE Dev_TemplateLibrary();
 // The media list columns of the media-type dialogs; null when the description data is missing.
 MediaListColumns* Dev_MediaListColumns();
 
-// Reads QELMAR_D.XPD beside `self` and builds the model record (g_modelRecord) and the media
-// list columns; nothing is built when the file cannot be read.
+// Reads QELMAR_D.XPD beside `self` and builds the model record (g_modelRecord), the default
+// private settings and device options, the dialog tables and the media list columns; nothing is
+// built when the file cannot be read.
 void Ddd_LoadDialogTables(HMODULE self);
 // Frees what Ddd_LoadDialogTables built and clears both pointers.
 void Ddd_FreeDialogTables();

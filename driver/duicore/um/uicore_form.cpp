@@ -7,6 +7,7 @@
 #include <string>
 
 #include "form_file_request.h"
+#include "form_registry.h"
 #include "uicore.h"
 #include "uicore_print.h"
 #include "uicore_proc.h"
@@ -33,41 +34,15 @@ void Put32(std::vector<BYTE>& bytes, size_t at, LONG value)
     for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<BYTE>(static_cast<DWORD>(value) >> (8 * i));
 }
 
-std::u16string FormValueName(DWORD number) { return u"Form" + wstr::FromAscii(std::to_string(number)); }
-
-// The number under which `path` is registered among the user's forms, added as the next one
-// when it is not; 0 when the registry cannot be read or written. A user without forms yet has
-// no "FormCount": that counts as none registered.
+// The number under which `path` is registered among the user's forms (added as the next one when
+// it is not), which also becomes the last accessed form; 0 when the registry cannot be read or
+// written.
 DWORD RegisterForm(HKEY key, const std::u16string& path)
 {
-    DWORD count = 0, size = sizeof count, type = 0;
-    const LONG read = RegQueryValueExW(key, u"FormCount", nullptr, &type, reinterpret_cast<BYTE*>(&count), &size);
-    if (read == ERROR_FILE_NOT_FOUND) {
-        count = 0;
-    } else if (read != ERROR_SUCCESS || type != REG_DWORD) {
-        return 0;
-    }
-    DWORD number = 0;
-    for (DWORD n = 1; n <= count && !number; ++n) {
-        WCHAR value[kFormPathBytes / 2 + 1] = {};
-        size = kFormPathBytes;
-        if (RegQueryValueExW(key, FormValueName(n).c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value), &size) ==
-                ERROR_SUCCESS &&
-            type == REG_SZ && wstr::EqualI(wstr::View(value), path))
-            number = n;
-    }
-    if (!number) {
-        number = count + 1;
-        // Written with its terminator, so that a reader with a buffer of the value's size gets
-        // a terminated path.
-        if (RegSetValueExW(key, FormValueName(number).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
-                           static_cast<DWORD>((path.size() + 1) * sizeof(WCHAR))) != ERROR_SUCCESS)
-            return 0;
-        count = number;
-    }
-    if (RegSetValueExW(key, u"FormLastAccessed", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number) !=
-            ERROR_SUCCESS ||
-        RegSetValueExW(key, u"FormCount", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), sizeof count) != ERROR_SUCCESS)
+    const DWORD number = Frm_RegisterPath(key, path);
+    if (!number ||
+        RegSetValueExW(key, u"FormLastAccessed", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number) !=
+            ERROR_SUCCESS)
         return 0;
     return number;
 }
@@ -184,7 +159,7 @@ void Udc_CaptureFormFile(HANDLE printer, HDC dc, const JobInfo& job)
                  type == REG_DWORD;
     if (found) {
         size = kFormPathBytes;
-        found = RegQueryValueExW(key, FormValueName(number).c_str(), nullptr, &type, reinterpret_cast<BYTE*>(path), &size) == ERROR_SUCCESS && type == REG_SZ;
+        found = RegQueryValueExW(key, Frm_ValueName(number).c_str(), nullptr, &type, reinterpret_cast<BYTE*>(path), &size) == ERROR_SUCCESS && type == REG_SZ;
     }
     RegCloseKey(key);
     if (!found) return;

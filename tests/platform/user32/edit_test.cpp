@@ -82,3 +82,54 @@ TEST_F(EditTest, OwnTextChangeIsNotAModification)
 }
 
 }  // namespace
+
+namespace {
+
+// Enter breaks a multi-line edit's line with a carriage return and a line feed, and the caret
+// keys and deletions take that break as one step; a single-line edit takes no break at all.
+TEST_F(EditTest, EnterBreaksAMultiLineEditWithCarriageReturnAndLineFeed)
+{
+    struct Case {
+        const char* name;
+        DWORD style;
+        std::function<void(HWND)> act;
+        std::u16string text;
+    };
+    auto type = [](HWND e, const char16_t* text) { platform::TypeText(e, text); };
+    const Case cases[] = {
+        {"Enter between two words", ES_MULTILINE, [&](HWND e) { type(e, u"AB"); platform::PressKey(e, VK_RETURN); type(e, u"CD"); },
+         u"AB\r\nCD"},
+        {"backspace after the break removes it whole", ES_MULTILINE,
+         [&](HWND e) { type(e, u"AB"); platform::PressKey(e, VK_RETURN); platform::PressKey(e, VK_BACK); }, u"AB"},
+        {"left over the break, then typing", ES_MULTILINE, [&](HWND e) {
+             type(e, u"AB");
+             platform::PressKey(e, VK_RETURN);
+             type(e, u"C");
+             platform::PressKey(e, VK_LEFT);
+             platform::PressKey(e, VK_LEFT);
+             type(e, u"x");
+         }, u"ABx\r\nC"},
+        {"delete before the break removes it whole", ES_MULTILINE, [&](HWND e) {
+             type(e, u"AB");
+             platform::PressKey(e, VK_RETURN);
+             type(e, u"C");
+             platform::PressKey(e, VK_HOME);
+             platform::PressKey(e, VK_RIGHT);
+             platform::PressKey(e, VK_RIGHT);
+             platform::PressKey(e, VK_DELETE);
+         }, u"ABC"},
+        {"no break in a single-line edit", 0, [&](HWND e) { type(e, u"AB"); platform::PressKey(e, VK_RETURN); type(e, u"CD"); },
+         u"ABCD"},
+    };
+    for (const Case& c : cases) {
+        HWND parent = ui_test::MakeParent();
+        HWND edit = CreateWindowExW(0, u"Edit", u"", WS_CHILD | WS_VISIBLE | c.style, 10, 10, 100, 60, parent,
+                                    reinterpret_cast<HMENU>(static_cast<uintptr_t>(kId)), nullptr, nullptr);
+        SetFocus(edit);
+        c.act(edit);
+        EXPECT_EQ(TextOf(edit), c.text) << c.name;
+        DestroyWindow(parent);
+    }
+}
+
+}  // namespace

@@ -12,6 +12,7 @@
 #include "message_sequence.h"
 #include "sandbox_fixture.h"
 #include "template_builder.h"
+#include "win/user32_listbox.h"
 #include "win/gdi32.h"
 #include "win/platform_control.h"
 #include "win/user32_paint.h"
@@ -546,6 +547,41 @@ TEST_F(WindowPaintTest, AnEditsTabStopLinesUpTheTextAfterItsTabs)
             EXPECT_GT(std::abs(ends[0] - ends[1]), 10) << "the default stops every eight characters";
         DestroyWindow(top);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A list box made with LBS_USETABSTOPS takes its tab stops: the text after each line's tab starts
+// at the one stop, whatever the text before it; a list without that style refuses them.
+TEST_F(WindowPaintTest, AListBoxsTabStopLinesUpTheTextAfterItsTabs)
+{
+    for (bool setStop : {true, false}) {
+        HWND top = MakeProbe(nullptr, 0, 0, 400, 120);
+        HWND list = CreateWindowExW(0, u"ListBox", u"", WS_CHILD | WS_VISIBLE | LBS_USETABSTOPS | LBS_NOINTEGRALHEIGHT, 0, 0,
+                                    380, 100, top, nullptr, nullptr, nullptr);
+        for (const char16_t* line : {u"a\tX", u"wider label\tX"}) SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
+        const int stop = 100;  // dialog units: well past the wider label (no letter below the line)
+        if (setStop) {
+            EXPECT_TRUE(SendMessageW(list, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop)));
+        }
+        platform::RunUntilIdle();
+        // The two items' rows only.
+        const LONG rows = 2 * static_cast<LONG>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+        const std::vector<LONG> ends = LineEnds(list, RECT{0, 0, 380, rows});
+        ASSERT_EQ(ends.size(), 2u);
+        if (setStop)
+            EXPECT_LE(std::abs(ends[0] - ends[1]), 1) << "both X start at the one stop";
+        else
+            EXPECT_GT(std::abs(ends[0] - ends[1]), 10) << "the default stops every eight characters";
+        DestroyWindow(top);
+    }
+    HWND top = MakeProbe(nullptr, 0, 0, 200, 100);
+    HWND plain = CreateWindowExW(0, u"ListBox", u"", WS_CHILD | WS_VISIBLE, 0, 0, 180, 80, top, nullptr, nullptr, nullptr);
+    const int stop = 40;
+    EXPECT_FALSE(SendMessageW(plain, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop)));
+    DestroyWindow(top);
 }
 
 }  // namespace

@@ -107,6 +107,17 @@ void LoadAuthentication(const PageContext* context, HANDLE printer)
 
 }  // namespace
 
+const ProfileRef* Es_SheetResidentProfiles(const PageContext* context, int kind, int* count)
+{
+    if (count) *count = 0;
+    if (kind < 0 || kind >= 3) return nullptr;
+    const auto* list = Ui_WorkAreaField<ResidentProfileEntry*>(context, ProfileSlot(kind));
+    const DWORD stored = Ui_WorkAreaField<DWORD>(context, ProfileCountSlot(kind));
+    if (!list) return nullptr;
+    if (count) *count = static_cast<int>(stored > kResidentProfileMax ? kResidentProfileMax : stored);
+    return list;
+}
+
 void Es_LoadSideLists(const PageContext* context)
 {
     BYTE* area = Mdl_GetPageWorkArea(context);

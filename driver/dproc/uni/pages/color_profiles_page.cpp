@@ -9,6 +9,7 @@
 #include "cst/cst_pass.h"
 #include "cst/cst_tables.h"
 #include "dialog_helpers.h"
+#include "easyset/easyset_side_lists.h"
 #include "model/option_lists.h"
 #include "pages/color_adjust_pages.h"
 #include "pages/page_services.h"
@@ -37,6 +38,7 @@ struct ProfileGroup {
     int firstDownloaded;
     SHORT* (*id)(OEMDEV&, int type);
     ProfileRef* (*slot)(OEMDEV&, int type);
+    int resident;  // the sheet's resident profile list of the group's kind
 };
 
 SHORT* RgbId(OEMDEV& s, int t) { return t == 1 ? &s.nImageRGBColor : t == 2 ? &s.nGraphicsRGBColor : &s.nCharRGBColor; }
@@ -47,9 +49,9 @@ SHORT* SimId(OEMDEV& s, int) { return &s.nSimProfileMode; }
 ProfileRef* SimSlot(OEMDEV& s, int) { return &s.SimProfile; }
 
 const ProfileGroup kGroups[] = {
-    {kRgbSource, "ColAdj_RGBProf", 256, RgbId, RgbSlot},
-    {kDestination, "ColAdj_DestinationProf", 128, DestId, DestSlot},
-    {kSimulation, "ColAdj_SimulationProf", 128, SimId, SimSlot},
+    {kRgbSource, "ColAdj_RGBProf", 256, RgbId, RgbSlot, kResidentRgbSource},
+    {kDestination, "ColAdj_DestinationProf", 128, DestId, DestSlot, kResidentDestination},
+    {kSimulation, "ColAdj_SimulationProf", 128, SimId, SimSlot, kResidentSimulation},
 };
 
 PageContext* ContextOf(HWND page) { return reinterpret_cast<PageContext*>(GetWindowLongPtrW(page, DWLP_USER)); }
@@ -71,14 +73,20 @@ const ProfileListItem* FindProfile(const char* list, int id)
 }
 
 // The id into its field and the matching slot: the row's name for a profile of the driver; a
-// downloaded profile's entry comes from the printer's list of resident profiles, which this page
-// does not hold, so its slot stays cleared.
-void StoreProfile(OEMDEV& s, const ProfileGroup& group, int type, int id)
+// downloaded profile's slot is the entry of that number in the sheet's list of printer-resident
+// profiles of its kind, or stays cleared when the list does not hold it.
+void StoreProfile(const PageContext* context, OEMDEV& s, const ProfileGroup& group, int type, int id)
 {
     *group.id(s, type) = static_cast<SHORT>(id);
     ProfileRef* slot = group.slot(s, type);
     std::memset(slot, 0, sizeof *slot);
-    if (id >= group.firstDownloaded) return;
+    if (id >= group.firstDownloaded) {
+        int count = 0;
+        const ProfileRef* resident = Es_SheetResidentProfiles(context, group.resident, &count);
+        const int index = id - group.firstDownloaded;
+        if (resident && index < count) std::memcpy(slot, &resident[index], sizeof *slot);
+        return;
+    }
     // The list rows and the record are packed: the name goes through aligned copies.
     if (const ProfileListItem* row = FindProfile(group.list, id)) {
         WCHAR name[kOptionNameChars + 1] = {};
@@ -125,7 +133,7 @@ void ShowValues(HWND page, OEMDEV& s)
         for (const ProfileGroup& group : kGroups) {
             const LONG stored = *group.id(s, type);
             const LONG shown = SelectOrFirst(page, group.combo, stored);
-            if (shown >= 0 && shown != stored) StoreProfile(s, group, type, static_cast<int>(shown));
+            if (shown >= 0 && shown != stored) StoreProfile(ContextOf(page), s, group, type, static_cast<int>(shown));
         }
         const LONG gray = SelectOrFirst(page, kCmykGray, s.nSimCMYKGray);
         if (gray >= 0) s.nSimCMYKGray = static_cast<SHORT>(gray);
@@ -162,7 +170,7 @@ void Changed(HWND page, PageContext* context, int control)
             if (group.combo != control) continue;
             const BYTE* row = Page_SelectedComboRecord(page, control);
             if (!row) return;
-            StoreProfile(s, group, type, static_cast<int>(Cst_ItemId(row)));
+            StoreProfile(context, s, group, type, static_cast<int>(Cst_ItemId(row)));
             changed = *group.id(s, type) != *group.id(saved, type);
         }
     }
@@ -196,7 +204,7 @@ void Default(HWND page, PageContext* context)
     for (const ProfileGroup& group : kGroups) {
         const SHORT wanted = *group.id(*defaults, type);
         if (*group.id(s, type) == wanted) continue;
-        StoreProfile(s, group, type, wanted);
+        StoreProfile(context, s, group, type, wanted);
         changed = true;
     }
     changed |= s.bMatchPaperColor != defaults->bMatchPaperColor || s.nSimCMYKGray != defaults->nSimCMYKGray;
@@ -286,7 +294,7 @@ INT_PTR CALLBACK Dlg_ColorProfilesPageProc(HWND page, UINT message, WPARAM wPara
             const int type = ObjectType(*s);
             for (const ProfileGroup& group : kGroups)
                 if (const BYTE* row = Page_SelectedComboRecord(page, group.combo))
-                    StoreProfile(*s, group, type, static_cast<int>(Cst_ItemId(row)));
+                    StoreProfile(context, *s, group, type, static_cast<int>(Cst_ItemId(row)));
             if (const BYTE* row = Page_SelectedComboRecord(page, kCmykGray)) s->nSimCMYKGray = static_cast<SHORT>(Cst_ItemId(row));
             s->bMatchPaperColor = IsDlgButtonChecked(page, kPaperColor) == BST_CHECKED ? 1 : 0;
         }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "form_registry.h"
 #include "model/model_record.h"
 #include "pages/page_services.h"
 #include "printer_facts.h"
@@ -42,16 +43,6 @@ constexpr DWORD kHostValueBytes = 1040;
 constexpr DWORD kDeviceValueBytes = 520;
 constexpr int kFormValueChars = 259;
 
-struct ValueName {
-    WCHAR text[24];
-};
-ValueName FormName(DWORD number)
-{
-    ValueName name{};
-    Txt_Format(name.text, 24, u"Form%d", {TextFormatArg::Number(number)});
-    return name;
-}
-
 HKEY OpenUserKey(LPCWSTR printerName, LPCWSTR driverName)
 {
     const WCHAR* printer = printerName ? printerName : u"";
@@ -67,21 +58,9 @@ HKEY OpenUserKey(LPCWSTR printerName, LPCWSTR driverName)
 
 DWORD ReadCount(HKEY key)
 {
-    DWORD type = 0, count = 0, size = sizeof count;
-    if (RegQueryValueExW(key, u"FormCount", nullptr, &type, reinterpret_cast<BYTE*>(&count), &size) != ERROR_SUCCESS ||
-        size != sizeof count)
-        return 0;
+    DWORD count = 0;
+    Frm_ReadCount(key, &count);
     return count;
-}
-
-// Writes "FormCount" = count and removes the values past it up to the old count.
-bool FinishSave(HKEY key, DWORD count, DWORD old)
-{
-    if (RegSetValueExW(key, u"FormCount", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), sizeof count) !=
-        ERROR_SUCCESS)
-        return false;
-    for (DWORD n = count + 1; n <= old && n <= 0xFFFF; ++n) RegDeleteValueW(key, FormName(n).text);
-    return true;
 }
 
 void ToAnsi(const WCHAR* text, int length, char* out, int capacity)
@@ -161,7 +140,7 @@ FormList* Ovl_OpenFormList(LPCWSTR printerName, LPCWSTR driverName)
     for (DWORD n = 1; n <= count && n <= 0xFFFF; ++n) {
         WCHAR value[kHostValueBytes / 2 + 1] = {};
         DWORD type = 0, size = kHostValueBytes;
-        if (RegQueryValueExW(list->key, FormName(n).text, nullptr, &type, reinterpret_cast<BYTE*>(value), &size) !=
+        if (RegQueryValueExW(list->key, Frm_ValueName(n).c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value), &size) !=
                 ERROR_SUCCESS ||
             type != REG_SZ)
             continue;
@@ -178,13 +157,9 @@ BOOL Ovl_SaveFormList(FormList* list)
     for (const FormListNode* node = list->first; node; node = node->next) {
         size_t length = 0;
         while (length < 259 && node->path[length]) ++length;
-        WCHAR path[260] = {};
-        std::memcpy(path, node->path, length * sizeof(WCHAR));
-        if (RegSetValueExW(list->key, FormName(++count).text, 0, REG_SZ, reinterpret_cast<const BYTE*>(path),
-                           static_cast<DWORD>((length + 1) * sizeof(WCHAR))) != ERROR_SUCCESS)
-            return FALSE;
+        if (!Frm_WriteEntry(list->key, ++count, std::u16string(node->path, length))) return FALSE;
     }
-    return FinishSave(list->key, count, old);
+    return Frm_FinishList(list->key, count, old) ? TRUE : FALSE;
 }
 
 BOOL Ovl_CloseFormList(FormList* list)
@@ -236,7 +211,7 @@ DeviceFormList* Ovl_OpenDeviceFormList(LPCWSTR printerName, LPCWSTR driverName)
     for (DWORD n = 1; n <= count && n <= 0xFFFF; ++n) {
         WCHAR value[kDeviceValueBytes / 2 + 1] = {};
         DWORD type = 0, size = kDeviceValueBytes;
-        if (RegQueryValueExW(list->key, FormName(n).text, nullptr, &type, reinterpret_cast<BYTE*>(value), &size) !=
+        if (RegQueryValueExW(list->key, Frm_ValueName(n).c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value), &size) !=
             ERROR_SUCCESS)
             continue;
         // name, comment and location: the name before the first comma, the location after the
@@ -281,11 +256,9 @@ BOOL Ovl_SaveDeviceFormList(DeviceFormList* list)
         const size_t length = Txt_Format(value, kFormValueChars + 1, u"%s,%s,%d",
                                          {TextFormatArg::Text(name), TextFormatArg::Text(comment),
                                           TextFormatArg::Number(e->formNumber)});
-        if (RegSetValueExW(list->key, FormName(++count).text, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
-                           static_cast<DWORD>((length + 1) * sizeof(WCHAR))) != ERROR_SUCCESS)
-            return FALSE;
+        if (!Frm_WriteEntry(list->key, ++count, std::u16string(value, length), kFormValueChars)) return FALSE;
     }
-    return FinishSave(list->key, count, old);
+    return Frm_FinishList(list->key, count, old) ? TRUE : FALSE;
 }
 
 BOOL Ovl_CloseDeviceFormList(DeviceFormList* list)

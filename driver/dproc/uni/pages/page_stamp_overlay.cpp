@@ -8,6 +8,7 @@
 #include "cst/cst_control_table.h"
 #include "cst/cst_pass.h"
 #include "cst/cst_display.h"
+#include "form_registry.h"
 #include "model.h"
 #include "model/option_lists.h"
 #include "pages/page_services.h"
@@ -106,20 +107,28 @@ std::u16string PrinterName(HANDLE printer)
     return name;
 }
 
-// The stored path of form `number` (from 1) from the user's key of the printer; empty when unread.
+// The stored path of form `number` (from 1): from the list's INI file (the printer's section) when
+// the list is kept in one, else from the user's key of the printer; empty when unread.
 std::u16string StoredFormEntry(const PageContext* context, const FormList& list, int number)
 {
-    if (list.iniMode) return {};  // the form lists kept in an INI file are read by their own part
     const HANDLE printer = Mdl_GetPrinterHandle(context);
+    const std::u16string valueName = Frm_ValueName(static_cast<DWORD>(number));
+    if (list.iniMode) {
+        WCHAR file[261] = {};
+        std::memcpy(file, list.iniPath, sizeof list.iniPath);
+        file[260] = 0;
+        if (!file[0]) return {};
+        WCHAR value[261] = {};
+        GetPrivateProfileStringW(PrinterName(printer).c_str(), valueName.c_str(), u"", value, 261, file);
+        return value;
+    }
     const std::u16string path = std::u16string(u"Software\\") + Ui_TextSettings().vendorWord + u"\\" +
                                 Ui_GetDriverNameOfPrinter(printer) + u"\\" + PrinterName(printer);
     HKEY key = nullptr;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
-    WCHAR valueName[16];
-    Txt_Format(valueName, 16, u"Form%d", {TextFormatArg::Number(number)});
     WCHAR value[261] = {};
     DWORD type = 0, size = 520;
-    const bool read = RegQueryValueExW(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(value), &size) ==
+    const bool read = RegQueryValueExW(key, valueName.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value), &size) ==
                           ERROR_SUCCESS && type == REG_SZ;
     RegCloseKey(key);
     return read ? std::u16string(value) : std::u16string();

@@ -39,6 +39,7 @@
 #include "win/commctrl.h"
 #include "win/kernel32.h"
 #include "win/user32_paint.h"
+#include "win/user32_listbox.h"
 
 using namespace perpage_dialog;
 
@@ -68,6 +69,7 @@ struct DialogState {
     bool refuseNext = false;
     bool placing = false;  // the dialog itself moves the selection
     std::vector<LONG> columns;  // the kinds of the shown columns
+    HIMAGELIST images = nullptr;  // the rows' images
 };
 DialogState g;
 
@@ -239,8 +241,122 @@ void SetRowTexts(int row)
     }
 }
 
+// The rows' images, 16 x 16: icons 453, 454, 456, 458 and 460 of the image library, then the
+// system warning icon. The dialog owns them (the view shares them) and frees them at its end.
+constexpr int kWarningImage = 5;
+HIMAGELIST RowImages()
+{
+    if (g.images) return g.images;
+    g.images = ImageList_Create(16, 16, ILC_MASK, 6, 0);
+    if (!g.images) return nullptr;
+    for (int icon : {453, 454, 456, 458, 460}) ImageList_AddIcon(g.images, LoadIconW(GetImgResInst(), MAKEINTRESOURCEW(icon)));
+    ImageList_AddIcon(g.images, LoadIconW(nullptr, IDI_WARNING));
+    return g.images;
+}
+
+// The type image of an entry by its print type and tab paper; -1 for none.
+int TypeImage(const ISPerPage& e)
+{
+    const bool tab = e.fgUseTabPaper != 0;
+    switch (e.nPrintType) {
+    case 0:
+    case 4: return tab ? 3 : 0;
+    case 1: return tab ? 4 : 1;
+    case 2: return tab ? -1 : 2;
+    case 3: {
+        const OEMDEV* document = Document();
+        if (tab || !document) return -1;
+        return document->nDuplex == 1 ? 1 : document->nDuplex == 2 ? 2 : -1;
+    }
+    default: return -1;
+    }
+}
+
+std::u16string RowCellText(HWND list, int row, int cell)
+{
+    WCHAR text[512] = {};
+    LVITEMW item{};
+    item.iSubItem = cell;
+    item.pszText = text;
+    item.cchTextMax = 511;
+    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    return text;
+}
+
+// One row of the list view, all its columns: the background by the row's state, in column 0
+// the entry's warning and type images (the start and end rows their carried image, their text
+// in italics), each further cell's text, and the focus rectangle.
+void DrawRow(const DRAWITEMSTRUCT* item)
+{
+    if (item->itemID == static_cast<UINT>(-1)) {
+        DrawFocusRect(item->hDC, &item->rcItem);
+        return;
+    }
+    HWND list = item->hwndItem;
+    HDC dc = item->hDC;
+    const int saved = SaveDC(dc);
+    COLORREF background = GetSysColor(COLOR_WINDOW), text = GetSysColor(COLOR_WINDOWTEXT);
+    if (item->itemState & ODS_DISABLED) {
+        background = GetSysColor(COLOR_BTNFACE);
+        text = GetSysColor(COLOR_GRAYTEXT);
+    } else if (item->itemState & ODS_SELECTED) {
+        background = GetSysColor(COLOR_HIGHLIGHT);
+        text = GetSysColor(COLOR_HIGHLIGHTTEXT);
+    }
+    RECT client{};
+    GetClientRect(list, &client);
+    RECT fill = item->rcItem;
+    fill.left += 1;
+    fill.right = client.right - 1;
+    HBRUSH brush = CreateSolidBrush(background);
+    FillRect(dc, &fill, brush);
+    const int row = static_cast<int>(item->itemID);
+    const ISPerPage* e = EntryAt(row);
+    RECT icon{LVIR_ICON, 0, 0, 0}, label{LVIR_LABEL, 0, 0, 0};
+    SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&icon));
+    SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&label));
+    if (HIMAGELIST images = reinterpret_cast<HIMAGELIST>(SendMessageW(list, LVM_GETIMAGELIST, LVSIL_SMALL, 0))) {
+        if (e) {
+            if (e->fgConflict) ImageList_Draw(images, kWarningImage, dc, icon.left + 3, icon.top, ILD_TRANSPARENT);
+            if (const int type = TypeImage(*e); type >= 0) ImageList_Draw(images, type, dc, icon.left + 19, icon.top, ILD_TRANSPARENT);
+        } else {
+            const OEMDEV* document = Document();
+            ImageList_Draw(images, document && document->nDuplex == 1 ? 1 : 2, dc, icon.left + 3, icon.top, ILD_TRANSPARENT);
+        }
+    }
+    SetTextColor(dc, text);
+    SetBkMode(dc, TRANSPARENT);
+    HFONT italic = nullptr;
+    if (!e) {
+        LOGFONTW font{};
+        GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
+        font.lfItalic = 1;
+        italic = CreateFontIndirectW(&font);
+        if (italic) SelectObject(dc, italic);
+    }
+    const std::u16string first = RowCellText(list, row, 0);
+    ExtTextOutW(dc, label.left + (e ? 20 : 4), label.top + 2, ETO_CLIPPED, &label, first.c_str(), static_cast<UINT>(first.size()),
+                nullptr);
+    if (italic) SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0)));
+    int left = item->rcItem.left + static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0));
+    for (size_t c = 1; c < g.columns.size(); ++c) {
+        const int width = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, c, 0));
+        RECT cell{left, item->rcItem.top, left + width, item->rcItem.bottom};
+        left += width;
+        FillRect(dc, &cell, brush);
+        const std::u16string cellText = RowCellText(list, row, static_cast<int>(c));
+        ExtTextOutW(dc, cell.left + 3, cell.top + 2, ETO_CLIPPED, &cell, cellText.c_str(), static_cast<UINT>(cellText.size()),
+                    nullptr);
+    }
+    if ((item->itemState & ODS_FOCUS) && GetFocus() == list) DrawFocusRect(dc, &item->rcItem);
+    RestoreDC(dc, saved);
+    DeleteObject(brush);
+    if (italic) DeleteObject(italic);
+}
+
 void BuildColumns()
 {
+    SendMessageW(View(), LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(RowImages()));
     while (SendMessageW(View(), LVM_DELETECOLUMN, 0, 0)) {}
     g.columns.clear();
     for (const PerPageColumnTitle* title = Ui_PerPageColumnTitles(); title && title->key[0]; ++title) {
@@ -330,6 +446,27 @@ void FillLines()
         if (kind == keep) select = static_cast<int>(at);
     }
     SendMessageW(lines, LB_SETCURSEL, static_cast<WPARAM>(select), 0);
+}
+
+// One tab stop in the setting lines, past the widest setting kind's name.
+void SetLinesTabStop()
+{
+    HWND lines = GetDlgItem(g.dialog, kSettingLines);
+    if (!lines) return;
+    HDC dc = GetDC(lines);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(lines, WM_GETFONT, 0, 0)));
+    LONG widest = 0;
+    for (LONG kind : kSettingKinds) {
+        const std::u16string name = KindName(kind);
+        SIZE size{};
+        GetTextExtentPoint32W(dc, name.c_str(), static_cast<int>(name.size()), &size);
+        widest = std::max(widest, size.cx);
+    }
+    SelectObject(dc, old);
+    ReleaseDC(lines, dc);
+    const LONG base = std::max<LONG>(1, LOWORD(GetDialogBaseUnits()));
+    const int stop = static_cast<int>(widest * 4 / (base < 2 ? 1 : base) + 10);
+    SendMessageW(lines, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop));
 }
 
 void FillValues()
@@ -649,6 +786,9 @@ void CaptionTyped()
         Put(e->szTabText, text.substr(0, 300));
         SetRowTexts(g.row);
     }
+    // The caption detail button follows whether there is a caption; the preview shows it.
+    EnableControls();
+    Repaint();
 }
 
 void InsertPageTyped()
@@ -1005,6 +1145,7 @@ BOOL Init(HWND dialog, PageContext* context)
     }
     Ui_LimitEditText(dialog, nullptr, kPageNumber, PageTextLimit());
     Ui_LimitEditText(dialog, nullptr, kCaption, 300);
+    SetLinesTabStop();
     OEMDEV* document = Document();
     Dlg_OpenPerPageCopies(Mdl_GetPageWorkArea(context), document, NoEntryPaperText().c_str());
     ComputeTabs(false);
@@ -1119,6 +1260,7 @@ BOOL DrawItem(const DRAWITEMSTRUCT* item)
 {
     switch (item->CtlID) {
     case kPreview: DrawPreview(item); return TRUE;
+    case kListView: DrawRow(item); return TRUE;
     case kHintIcon: Cst_DrawHintIcon(item); return TRUE;
     case kListCombo:
     case kValues:
@@ -1154,6 +1296,10 @@ INT_PTR CALLBACK Dlg_PerPageSettingProc(HWND dialog, UINT message, WPARAM wParam
     switch (message) {
     case WM_INITDIALOG: return Init(dialog, reinterpret_cast<PageContext*>(lParam));
     case WM_DESTROY:
+        if (g.images) {
+            SendMessageW(View(), LVM_SETIMAGELIST, LVSIL_SMALL, 0);
+            ImageList_Destroy(g.images);
+        }
         Dlg_ClosePerPageCopies();
         if (g.tooltip && IsWindow(g.tooltip)) DestroyWindow(g.tooltip);
         Ui_PerPageSettingKind() = 0;

@@ -35,13 +35,6 @@ constexpr int kHintIcon = 1015;
 constexpr int kNameChars = 16;
 constexpr int kNameCheckChars = 18;
 
-INT_PTR CancelAtStart(HWND dialog, UINT message)
-{
-    if (message != WM_INITDIALOG) return FALSE;
-    EndDialog(dialog, IDCANCEL);
-    return TRUE;
-}
-
 void LoadTexts(HWND dialog, const char* table)
 {
     Ui_ShowDialogTexts(dialog, table);
@@ -353,5 +346,3 @@ INT_PTR CALLBACK Dlg_StapleSettingDlgProc(HWND dialog, UINT message, WPARAM wPar
 {
     return PositionProc(kStaple, dialog, message, wParam, lParam);
 }
-
-INT_PTR CALLBACK Dlg_CaptionDetailDlgProc(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtStart(dialog, message); }

@@ -280,16 +280,30 @@ FontNameList* Ui_GetFontNameList(const PageContext* context)
     return Pointer<FontNameList>(context, sc::kWorkAreaFontNameList);
 }
 
+FontNameList* Ui_EnsureFontNameList(const PageContext* context, HDC dc)
+{
+    if (!Mdl_GetPageWorkArea(context)) return nullptr;
+    if (FontNameList* fonts = Ui_GetFontNameList(context)) return fonts;
+    auto* fonts = new FontNameList;
+    if (dc) EnumFontFamiliesW(dc, nullptr, AddTrueTypeFace, reinterpret_cast<LPARAM>(fonts));
+    Ui_SetWorkAreaField(context, sc::kWorkAreaFontNameList, fonts);
+    return fonts;
+}
+
+void Ui_ReleaseFontNameList(const PageContext* context)
+{
+    // A Stamp page still open uses the list; the last of those pages frees it.
+    if (Ui_StampPageCount(context) > 0) return;
+    delete Ui_GetFontNameList(context);
+    Ui_SetWorkAreaField<FontNameList*>(context, sc::kWorkAreaFontNameList, nullptr);
+}
+
 // ---- What a Stamp page window holds of the sheet ----
 
 void Ui_AttachStampPage(const PageContext* context, HDC dc)
 {
     if (!Mdl_GetPageWorkArea(context)) return;
-    if (!Ui_GetFontNameList(context)) {
-        auto* fonts = new FontNameList;
-        if (dc) EnumFontFamiliesW(dc, nullptr, AddTrueTypeFace, reinterpret_cast<LPARAM>(fonts));
-        Ui_SetWorkAreaField(context, sc::kWorkAreaFontNameList, fonts);
-    }
+    Ui_EnsureFontNameList(context, dc);
     for (int i = 0; i < 16; ++i)
         Ui_SetWorkAreaField<COLORREF>(context, sc::kWorkAreaCustomColors + i * sizeof(COLORREF), 0xFFFFFF);
     const LONG count = Ui_StampPageCount(context);

@@ -120,6 +120,11 @@ private:
 void Wm_AddFontName(FontNameList* list, LPCWSTR fullName, const LOGFONTW* font);
 void Wm_DestroyFontNameList(FontNameList* list);
 FontNameList* Ui_GetFontNameList(const PageContext* context);
+// The sheet's font list, made from the TrueType faces of `dc` (names not starting with "@", "&"
+// or "$") when the sheet has none yet; nullptr without a work area.
+FontNameList* Ui_EnsureFontNameList(const PageContext* context, HDC dc);
+// Frees the sheet's font list for a dialog that is done with it, unless a Stamp page still holds it.
+void Ui_ReleaseFontNameList(const PageContext* context);
 
 // ---- What a Stamp page window holds of the sheet ----
 // At a Stamp page's start: the font list (the TrueType faces of `dc` whose names do not start with

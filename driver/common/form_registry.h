@@ -1,0 +1,24 @@
+// The registered overlay forms of a user and printer as they are stored under the user's key of
+// the printer: "FormCount" (REG_DWORD) and one REG_SZ value "Form%d" per form, numbered from 1.
+// The document sheet rewrites the whole list; a print job that records a new form file appends
+// its path. Both go through these functions, so that both write the same values.
+#pragma once
+
+#include <string>
+
+#include "win/advapi32.h"
+#include "win/types.h"
+
+// "Form1", "Form2", ...
+std::u16string Frm_ValueName(DWORD number);
+// "FormCount" into *count (0 unless read): ERROR_SUCCESS, ERROR_FILE_NOT_FOUND when the user has
+// none yet, or another error (also for a value that is not a REG_DWORD).
+LONG Frm_ReadCount(HKEY key, DWORD* count);
+// Value `number` with the text and its terminator (at most `limit` characters of `text`).
+bool Frm_WriteEntry(HKEY key, DWORD number, const std::u16string& text, size_t limit = 259);
+// "FormCount" = count, then the values numbered count + 1 to `old` are removed.
+bool Frm_FinishList(HKEY key, DWORD count, DWORD old);
+// The number under which `path` is registered (letter case ignored), appended as the next one and
+// counted when it is not; 0 when the count cannot be read (a missing count is none) or a write
+// fails.
+DWORD Frm_RegisterPath(HKEY key, const std::u16string& path);
