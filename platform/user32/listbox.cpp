@@ -30,6 +30,7 @@ struct ListBoxState : ControlState {
     bool tracking = false;  // a mouse button is held over the list
     HWND owner = nullptr;   // the parent the list was made in: it keeps receiving the list's
                             // notifications and drawing requests when the list moves to another
+                            // parent
     std::vector<int> tabStops;  // LB_SETTABSTOPS: in dialog units; empty: every 32
 };
 

@@ -26,8 +26,8 @@ std::vector<SettingsFormEntry> Es_FormEntries(const FormList* host, const Device
             if (!form->registered) continue;
             SettingsFormEntry entry{};
             // The entry is zeroed: the name keeps at most 40 bytes and the comment 63, terminated.
-            std::strncpy(entry.device.fileName, form->name, 40);
-            std::strncpy(entry.device.formName, form->comment, 63);
+            std::memcpy(entry.device.fileName, form->name, strnlen(form->name, 40));
+            std::memcpy(entry.device.formName, form->comment, strnlen(form->comment, 63));
             entry.device.srcType = form->formNumber;
             entries.push_back(entry);
         }

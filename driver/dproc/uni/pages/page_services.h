@@ -3,8 +3,7 @@
 // taking a default), and what they call of other parts of the library that are built with their own
 // subjects: the Easy Set group, the sheet's paper lists, the checks a page runs once per sheet, the
 // entry-paper controls and the detail dialogs the pages open. Each of the latter is declared here
-// once; until its part lands, page_pending.cpp holds a body that does nothing (a dialog procedure
-// there closes its dialog as cancelled at once).
+// once.
 #pragma once
 
 #include <cstring>
