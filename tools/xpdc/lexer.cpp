@@ -278,7 +278,9 @@ void TokenStream::Fail(const std::string& what) const
 
 void TokenStream::Include(const std::string& name, const SourcePos& from)
 {
-    if (++includeDepth_ > 32) throw CompileError(from, "expected includes nested at most 32 deep");
+    // Included tokens are spliced in place, so an include cycle would splice without end: a bound
+    // on the includes of one compilation stops it.
+    if (++includeCount_ > kMaxIncludes) throw CompileError(from, "expected at most " + std::to_string(kMaxIncludes) + " includes");
     std::vector<std::string> folders;
     folders.push_back(std::filesystem::path(from.file).parent_path().string());
     folders.insert(folders.end(), includeDirs_.begin(), includeDirs_.end());

@@ -63,7 +63,8 @@ private:
     std::vector<std::string> includeDirs_;
     std::vector<Token> tokens_;
     size_t position_ = 0;
-    int includeDepth_ = 0;
+    static constexpr int kMaxIncludes = 256;
+    int includeCount_ = 0;
 };
 
 std::vector<Token> Tokenize(const std::string& fileName, const std::string& text);

@@ -2,6 +2,7 @@
 #include "ui/ui_modal.h"
 
 #include <cstring>
+#include <vector>
 
 #include "printer_facts.h"
 #include "proc/proc_state.h"
@@ -156,6 +157,30 @@ UINT Ui_LoadDlgTemplateFont(HINSTANCE module, int templateId, void* out, UINT ou
     return needed;
 }
 
+namespace {
+
+// The rules find a dialog's controls by the id of its window, and a dialog box has none: every
+// dialog this library runs takes its template number as its id before its own procedure sees a
+// message. The dialogs running on this thread, innermost last.
+struct RunningDialog {
+    DLGPROC procedure;
+    int templateId;
+    HWND window;  // null until its first message
+};
+thread_local std::vector<RunningDialog> t_running;
+
+INT_PTR CALLBACK WithTemplateId(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    for (auto it = t_running.rbegin(); it != t_running.rend(); ++it)
+        if (it->window == dialog) return it->procedure(dialog, message, wParam, lParam);
+    RunningDialog& newest = t_running.back();
+    newest.window = dialog;
+    if (GetWindowLongPtrW(dialog, GWLP_ID) == 0) SetWindowLongPtrW(dialog, GWLP_ID, newest.templateId);
+    return newest.procedure(dialog, message, wParam, lParam);
+}
+
+}  // namespace
+
 INT_PTR MyDialogBox(HINSTANCE module, HWND owner, int templateId, DLGPROC procedure, LPARAM parameter)
 {
     const PageContext* context = ContextOf(templateId, parameter);
@@ -194,16 +219,18 @@ INT_PTR MyDialogBox(HINSTANCE module, HWND owner, int templateId, DLGPROC proced
     }
 
     INT_PTR result;
+    t_running.push_back({procedure, templateId, nullptr});
     if (copy) {
         result = InActivationContext([&] {
-            return DialogBoxIndirectParamW(module, reinterpret_cast<LPCDLGTEMPLATEW>(copy), owner, procedure, parameter);
+            return DialogBoxIndirectParamW(module, reinterpret_cast<LPCDLGTEMPLATEW>(copy), owner, WithTemplateId, parameter);
         });
         LocalFree(copy);
     } else {
         result = InActivationContext([&] {
-            return DialogBoxParamW(module, MAKEINTRESOURCEW(static_cast<WORD>(templateId)), owner, procedure, parameter);
+            return DialogBoxParamW(module, MAKEINTRESOURCEW(static_cast<WORD>(templateId)), owner, WithTemplateId, parameter);
         });
     }
+    t_running.pop_back();
     if (record) record->tag = tag;
     return result;
 }
