@@ -4,7 +4,6 @@
 #pragma once
 
 #include "oemdev.h"
-#include "oemdev_values.h"
 
 // `nOrientation`.
 enum class PageOrientation : BYTE { Portrait = 1, Landscape = 2 };
@@ -14,17 +13,38 @@ enum class PrintType : BYTE { Simplex = 1, Duplex = 2, Booklet = 3, BookletNoRed
 // `nFontDownLoad`, the form in which fonts are downloaded.
 enum class FontDownload : BYTE { Automatic = 0, Outline = 1, Bitmap = 2, NativeTrueType = 3 };
 
-// `nNup` below 7 is an N-up layout (1 to 5: 2, 4, 6, 9 and 16 pages a sheet); 7, 8 and 9 enlarge each
-// page over 2 x 2, 3 x 3 and 4 x 4 sheets.
-constexpr BYTE kPosterNupFirst = 7;
-constexpr BYTE kPosterNupLast = 9;
+// `nNup` (read while `bNup` is set) below 7 is an N-up layout (1 to 5: 2, 4, 6, 9 and 16 pages a
+// sheet); 7, 8 and 9 enlarge each page over 2 x 2, 3 x 3 and 4 x 4 sheets.
+enum class NupSetting : BYTE {
+    TwoUp = 1,
+    FourUp = 2,
+    SixUp = 3,
+    NineUp = 4,
+    SixteenUp = 5,
+    Poster2x2 = 7,
+    Poster3x3 = 8,
+    Poster4x4 = 9
+};
+constexpr BYTE kPosterNupFirst = static_cast<BYTE>(NupSetting::Poster2x2);
+constexpr BYTE kPosterNupLast = static_cast<BYTE>(NupSetting::Poster4x4);
 
 // A field (of any width) holds the value.
 constexpr bool Is(long long field, PageOrientation value) { return field == static_cast<BYTE>(value); }
 constexpr bool Is(long long field, PrintType value) { return field == static_cast<BYTE>(value); }
 constexpr bool Is(long long field, FontDownload value) { return field == static_cast<BYTE>(value); }
+constexpr bool Is(long long field, NupSetting value) { return field == static_cast<BYTE>(value); }
+constexpr BYTE ValueOf(NupSetting value) { return static_cast<BYTE>(value); }
 
 constexpr bool IsPosterNupValue(long long nNup) { return nNup >= kPosterNupFirst && nNup <= kPosterNupLast; }
+// 2-up and 6-up put the pages across the sheet: the sheet is turned against the document.
+constexpr bool IsTurningNupValue(long long nNup) { return Is(nNup, NupSetting::TwoUp) || Is(nNup, NupSetting::SixUp); }
+// One of the five N-up layouts (2 to 16 pages a sheet).
+constexpr bool IsPagesPerSheetNupValue(long long nNup)
+{
+    return nNup >= static_cast<BYTE>(NupSetting::TwoUp) && nNup <= static_cast<BYTE>(NupSetting::SixteenUp);
+}
+// A poster's sheets along each side: 2, 3 or 4 for the poster values.
+constexpr int PosterSheetsPerSide(long long nNup) { return static_cast<int>(nNup - kPosterNupFirst) + 2; }
 // N-up on with a poster value.
 inline bool IsPosterLayout(const OEMDEV& oem) { return oem.bNup != 0 && IsPosterNupValue(oem.nNup); }
 // Print type 3 or 4.
@@ -77,3 +97,76 @@ constexpr const char* PunchText(long long id)
     default: return "OFF";
     }
 }
+
+// `nOutputMethod`, the output method id of the model's "OutputMethod" table. Ids 1 to 6 are the
+// job-retention methods of older models; 7 to 13 are today's (7 and 8 keep the job in a user box).
+enum class OutputMethodId : BYTE {
+    NormalPrint = 0,
+    StoreJob = 1,
+    PrintHold = 2,
+    SecurePrint = 3,
+    ProofPrint = 4,
+    RetentionSaveBox = 5,
+    RetentionSaveBoxAndPrint = 6,
+    SaveBox = 7,
+    SaveBoxAndPrint = 8,
+    WaitMode = 9,
+    ProofAndPrint = 10,
+    TouchAndPrint = 11,
+    ProofAndPrintFirstSheet = 12,
+    HoldPrint = 13
+};
+constexpr bool Is(long long field, OutputMethodId value) { return field == static_cast<BYTE>(value); }
+constexpr BYTE ValueOf(OutputMethodId value) { return static_cast<BYTE>(value); }
+// The method keeps the job in a user box (the job names the box and the file).
+constexpr bool IsBoxOutputMethod(long long method)
+{
+    return Is(method, OutputMethodId::SaveBox) || Is(method, OutputMethodId::SaveBoxAndPrint);
+}
+
+// The output methods' line names in the job header: `retention` in the template "JobRetention"
+// of older models, `output` in the template "OutputMethod"; null where the template has no line
+// for the method.
+struct OutputMethodName {
+    OutputMethodId id;
+    const char* retention;
+    const char* output;
+};
+inline constexpr OutputMethodName kOutputMethodNames[] = {
+    {OutputMethodId::NormalPrint, "NormalPrint", "NormalPrint"},
+    {OutputMethodId::StoreJob, "StoreJob", nullptr},
+    {OutputMethodId::PrintHold, "PrintHold", nullptr},
+    {OutputMethodId::SecurePrint, "SecurePrint", "SecurePrint"},
+    {OutputMethodId::ProofPrint, "ProofPrint", nullptr},
+    {OutputMethodId::RetentionSaveBox, "SaveBox", nullptr},
+    {OutputMethodId::RetentionSaveBoxAndPrint, "SaveBoxAndPrint", nullptr},
+    {OutputMethodId::SaveBox, nullptr, "SaveBox"},
+    {OutputMethodId::SaveBoxAndPrint, nullptr, "SaveBoxAndPrint"},
+    {OutputMethodId::WaitMode, nullptr, "WaitMode"},
+    {OutputMethodId::ProofAndPrint, nullptr, "ProofAndPrint"},
+    {OutputMethodId::TouchAndPrint, nullptr, "TouchAndPrint"},
+    {OutputMethodId::ProofAndPrintFirstSheet, nullptr, "ProofAndPrint_1stSheet"},
+    {OutputMethodId::HoldPrint, nullptr, "HoldPrint"},
+};
+constexpr const OutputMethodName* FindOutputMethodName(long long method)
+{
+    for (const OutputMethodName& row : kOutputMethodNames)
+        if (Is(method, row.id)) return &row;
+    return nullptr;
+}
+constexpr const char* RetentionLineOf(long long method)
+{
+    const OutputMethodName* row = FindOutputMethodName(method);
+    return row ? row->retention : nullptr;
+}
+constexpr const char* OutputMethodLineOf(long long method)
+{
+    const OutputMethodName* row = FindOutputMethodName(method);
+    return row ? row->output : nullptr;
+}
+
+// `nColorMode`: full colour, grey, two colours or full colour forced on.
+enum class ColorSelection : BYTE { FullColor = 0, Grayscale = 1, TwoColor = 2, ForcedFullColor = 3 };
+constexpr bool Is(long long field, ColorSelection value) { return field == static_cast<BYTE>(value); }
+constexpr BYTE ValueOf(ColorSelection value) { return static_cast<BYTE>(value); }
+constexpr bool IsGrayscale(long long nColorMode) { return Is(nColorMode, ColorSelection::Grayscale); }

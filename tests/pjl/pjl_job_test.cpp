@@ -290,6 +290,49 @@ TEST_F(PjlJobTest, EveryTemplateReachesAJobThatAsksForIt)
     }
 }
 
+// Each output method writes its own job-retention and hold lines, and the methods that hold the
+// job for the user (secure print, wait mode, proof and print, proof of the first sheet, hold) go
+// without the line that turns user authentication off.
+TEST_F(PjlJobTest, EachOutputMethodWritesItsRetentionAndHoldLines)
+{
+    struct Case {
+        const char* method;
+        const char* retention;  // the JOBRETENTION value, or null for no line
+        const char* hold;       // the lines from "@PJL SET HOLD=", or null for no line
+        bool authOff;
+    } cases[] = {
+        {"0", "OFF", "HOLD=OFF\r\n", true},
+        {"1", "STORE", nullptr, true},
+        {"2", "HOLD", nullptr, true},
+        {"3", "PRIVATE", "HOLD=STORE\r\n@PJL SET HOLDTYPE=PRIVATE\r\n", false},
+        {"4", "PROOF", nullptr, true},
+        {"5", "BOX", nullptr, true},
+        {"6", "BOXPRINT", nullptr, true},
+        {"7", nullptr, "HOLD=STORE\r\n@PJL SET HOLDTYPE=BOX\r\n", true},
+        {"8", nullptr, "HOLD=ON\r\n@PJL SET HOLDTYPE=BOX\r\n", true},
+        {"9", nullptr, "HOLD=ON\r\n@PJL SET HOLDTYPE=PUBLIC\r\n", false},
+        {"10", nullptr, "HOLD=PROOF\r\n@PJL SET", false},
+        {"11", nullptr, "HOLD=ON\r\n@PJL SET HOLDTYPE=TOUCH\r\n", true},
+        {"12", nullptr, "HOLD=PROOF\r\n@PJL SET PROOFSHEETS=1\r\n", false},
+        {"13", nullptr, "HOLD=ON\r\n@PJL SET", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("output method ") + c.method);
+        qelprint::JobOptions options = Options("8840");
+        options.settings = {{"nOutputMethod", c.method}};
+        const pclxl::Stream stream = PrintJob(options);
+        ASSERT_TRUE(stream.ok()) << stream.errors.front();
+        const std::string& header = stream.pjlHeader;
+        if (c.retention) EXPECT_NE(header.find(std::string("@PJL SET JOBRETENTION=") + c.retention + "\r\n"), std::string::npos) << header;
+        else EXPECT_EQ(header.find("@PJL SET JOBRETENTION="), std::string::npos) << header;
+        if (c.hold) EXPECT_NE(header.find(std::string("@PJL SET ") + c.hold), std::string::npos) << header;
+        else EXPECT_EQ(header.find("@PJL SET HOLD="), std::string::npos) << header;
+        EXPECT_EQ(header.find("@PJL SET USERAUTH=OFF\r\n") != std::string::npos, c.authOff) << header;
+        if (printer_ != nullptr) ClosePrinter(printer_);
+        printer_ = nullptr;
+    }
+}
+
 // A per-page list given to the print command reaches the renderer by escape: one per-page command
 // per entry with the pages renumbered for the inserted sheet, the tab sheets on their tab paper
 // (A4 tab paper in a Letter job) and their captions printed.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "devmode/user_registry.h"
+#include "oemdev_values.h"
 #include "win/errors.h"
 #include "secret.h"
 #include "win/winspool.h"
@@ -440,7 +441,7 @@ BOOL Auth_NeedSecurePrintId(HANDLE printer, const DevOption* devOption, const OE
 {
     if (!devOption || !oem || !g_modelRecord || !g_modelRecord->PopupUserSettingDlg) return FALSE;
     if (devOption->PopupUserSettingDlg) return FALSE;
-    const bool secure = oem->nOutputMethod == 3 ||
+    const bool secure = Is(oem->nOutputMethod, OutputMethodId::SecurePrint) ||
                         Mdl_IsSecurePrintForcedForPrinter(g_modelRecord, devOption, g_deviceOptionTable, printer);
     return secure && oem->szSecurePrintId[0] == 0 ? TRUE : FALSE;
 }

@@ -31,8 +31,8 @@ bool IsInTable(const OptionValueItem* table, LONG id) { return Mdl_FindItemById(
 int TurnedByNup(const OEMDEV* r)
 {
     if (!r->bNup) return 0;
-    if (r->nNup == 1 || r->nNup == 3) return 1;
-    if (r->nNup == 2 || r->nNup == 4 || r->nNup == 5) return 0;
+    if (IsTurningNupValue(r->nNup)) return 1;
+    if (IsPagesPerSheetNupValue(r->nNup)) return 0;
     return -1;
 }
 
@@ -228,7 +228,7 @@ BOOL Mdl_IsMonoDriver(HANDLE printer, LPCWSTR printerName)
 
 void Mdl_SetOEMDevMono(OEMDEV* r)
 {
-    r->nColorMode = 1;
+    r->nColorMode = ValueOf(ColorSelection::Grayscale);
     r->nHFE_TextColor = 1;
     r->nCPE_CP_Color = 1;
     r->nCPE_SS_Color = 1;
@@ -351,8 +351,8 @@ BOOL Mdl_ApplyCmnDuplexCode(OEMDEV* r, SHORT dmDuplex)
 {
     bool turned = false;
     if (r->bNup) {
-        if (r->nNup == 1 || r->nNup == 3) turned = true;
-        else if (r->nNup > 5 && r->nNup < 7) return FALSE;
+        if (IsTurningNupValue(r->nNup)) turned = true;
+        else if (r->nNup > ValueOf(NupSetting::SixteenUp) && r->nNup < kPosterNupFirst) return FALSE;
     }
     const bool portrait = (r->nOrientation == 1) != turned;
     const BYTE before = r->nBinding;

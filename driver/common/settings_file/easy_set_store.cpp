@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "devmode/devmode_ops.h"
+#include "oemdev_values.h"
 #include "printer_facts.h"
 #include "text_format.h"
 #include "win/advapi32.h"
@@ -350,7 +351,7 @@ SettingsImage* Es_LoadEasySetImage(HANDLE printer, const EasySetRecord* record, 
     const BOOL read = Es_SerializeEasySetBody(0, document.get(), image);
     if (printer) {
         WCHAR name[MAX_PATH] = {};
-        if (Mdl_GetPrinterName(printer, name, MAX_PATH) && Mdl_IsMonoDriver(printer, name)) oemdev->nColorMode = 1;
+        if (Mdl_GetPrinterName(printer, name, MAX_PATH) && Mdl_IsMonoDriver(printer, name)) oemdev->nColorMode = ValueOf(ColorSelection::Grayscale);
     }
     if (!read) {
         Es_FreeSettingsImageLists(image);

@@ -8,6 +8,7 @@
 
 #include "model/sheet_helpers.h"
 #include "oemdev_checksum.h"
+#include "oemdev_values.h"
 #include "uicore.h"
 #include "uicore_proc.h"
 #include "win/advapi32.h"
@@ -251,7 +252,7 @@ BOOL Udc_BuildDModeBlock(DModeBlock* out, const DEVMODEW* in, HANDLE printer, LP
     }
     if (out && outputHoldsRecord) {
         if (Udc_IsSecurePrintForcedForPrinter(Udc_Model(), &work->devDMode.devOption, g_deviceOptionTable, printer))
-            out->oem.nOutputMethod = 3;
+            out->oem.nOutputMethod = ValueOf(OutputMethodId::SecurePrint);
         Udc_RecordHostProgram(&out->oem);
         Oem_StoreChecksum(out->oem);
     }

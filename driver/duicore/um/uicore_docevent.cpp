@@ -25,7 +25,6 @@ namespace {
 
 constexpr ULONG kInterSheetHeaderBytes = 118;
 constexpr ULONG kInterSheetEntryBytes = 1048;
-constexpr BYTE kOutputMethodSecurePrint = 3;
 
 int Escape(HDC dc, int code, int inSize = 0, const void* in = nullptr, int outSize = 0, void* out = nullptr)
 {
@@ -148,14 +147,14 @@ int ConfirmUserSettings(HANDLE printer, HDC dc, const JobInfo& job)
     const bool popupOn = devices.PopupUserSettingDlg == 1;
     const bool forced = Udc_IsSecurePrintForcedForPrinter(Udc_Model(), &devices, g_deviceOptionTable, printer);
     bool makeSecure = false;
-    if (!(popupOn && oem.nOutputMethod == kOutputMethodSecurePrint)) {
+    if (!(popupOn && Is(oem.nOutputMethod, OutputMethodId::SecurePrint))) {
         makeSecure = (popupOn && forced) || Auth_NeedSecurePrintId(printer, &devices, &oem);
         if (!makeSecure) return 5;
     }
     using PopupProc = int (*)(void* record);
     auto popup = Udc_BindUiProc<PopupProc>("Popup_UserSettingSecurityDlg");
     if (!popup) return 2;
-    if (makeSecure) oem.nOutputMethod = kOutputMethodSecurePrint;
+    if (makeSecure) oem.nOutputMethod = ValueOf(OutputMethodId::SecurePrint);
     DevOption devOption = devices;
     HANDLE handle = printer;
     void* record[3] = {&oem, &devOption, &handle};
@@ -267,7 +266,7 @@ bool DrawPageWatermark(HDC dc, const JobInfo& job)
     int width = job.Read<LONG>(JobDescription::kPrintableWidthDots);
     int height = job.Read<LONG>(JobDescription::kPrintableHeightDots);
     // Two and six pages on a sheet, and booklet sheets, turn the sheet against the page.
-    if ((oem.bNup && (oem.nNup == 1 || oem.nNup == 3)) || booklet) std::swap(width, height);
+    if ((oem.bNup && IsTurningNupValue(oem.nNup)) || booklet) std::swap(width, height);
     if (!Udc_DrawWatermark(dc, &oem, width, height)) SendDword(dc, DriverEscape::SetWatermarkDraw, 0);
     return SendDword(dc, DriverEscape::SetWatermarkDraw, 0) > 0;
 }
@@ -327,7 +326,7 @@ std::vector<BYTE> Udc_PackInterSheetList(const InterSheetList* list)
 bool Udc_PageGetsWatermark(const OEMDEV& oem, bool booklet, WORD sheetPageCount, LONG sideCount)
 {
     int nup = oem.bNup ? oem.nNup : 0;
-    if (nup == 7 || nup == 8 || nup == 9) nup = 0;  // posters print one page a sheet
+    if (IsPosterNupValue(nup)) nup = 0;  // posters print one page a sheet
     const bool first = nup != 0 || booklet ? sheetPageCount == 1 : sideCount == 0;
     return oem.WmkInfo.bFstPg == 0 || first;
 }

@@ -8,6 +8,7 @@
 
 #include "form_file_request.h"
 #include "form_registry.h"
+#include "oemdev_values.h"
 #include "uicore.h"
 #include "uicore_print.h"
 #include "uicore_proc.h"
@@ -138,7 +139,7 @@ std::vector<BYTE> Udc_BuildFormHeader(LPCWSTR formName, const OEMDEV& oem)
     }
     Put32(header, 80, oem.sizOutPaper.cx);
     Put32(header, 84, oem.sizOutPaper.cy);
-    Put16(header, 88, oem.nColorMode == 1 ? 1 : 2);
+    Put16(header, 88, IsGrayscale(oem.nColorMode) ? 1 : 2);
     Put16(header, 90, oem.nOrientation == 2 ? 2 : 1);
     Put16(header, 92, static_cast<WORD>(oem.nResoH));
     return header;

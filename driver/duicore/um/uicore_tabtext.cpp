@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/paper_lookup.h"
+#include "oemdev_values.h"
 #include "tab_layout.h"
 #include "uicore.h"
 #include "model/truetype_lookup.h"
@@ -67,7 +68,7 @@ bool MoveOrigin(HDC dc, int x, int y)
 int PagesPerSheet(const OEMDEV& oem)
 {
     static constexpr int kPages[] = {1, 2, 4, 6, 9, 16};
-    if (!oem.bNup || oem.nNup < 1 || oem.nNup > 5) return 1;
+    if (!oem.bNup || !IsPagesPerSheetNupValue(oem.nNup)) return 1;
     return kPages[oem.nNup];
 }
 

@@ -9,6 +9,15 @@
 #include "cst/cst_tables.h"
 #include "model/model_items.h"
 #include "model/sheet_helpers.h"
+#include "pages/page_basics.h"
+#include "pages/page_cover.h"
+#include "pages/page_finishing.h"
+#include "pages/page_layout.h"
+#include "pages/page_stamp.h"
+#include "papers/entry_papers.h"
+#include "papers/tray_media_list.h"
+#include "printer/page_configure.h"
+#include "printer/page_settings.h"
 #include "proc/proc_helpers.h"
 #include "proc/proc_state.h"
 #include "sheet_context.h"
@@ -16,6 +25,8 @@
 namespace {
 
 constexpr WORD kPerPageValueControl = 1610;
+// The separator-page check box of the per-page settings.
+constexpr WORD kSeparatorPageCheck = 1149;
 constexpr LONG kColumnPaperSource = 2, kColumnEntryPaper = 10;
 constexpr LONG kDocumentTray = 0x7FFF;
 
@@ -96,15 +107,18 @@ bool EntryPaperOf(WORD changed, EntryPaperAsk* ask)
     const struct {
         WORD control;
         LONG setting;
-    } kSelectors[] = {{1006, 3014}, {1311, 3020}, {1316, 3023}, {2313, 3017}};
+    } kSelectors[] = {{basics::kTray, kEntryPaperCombo},
+                      {cover::kFrontTray, kFrontCoverEntryCombo},
+                      {cover::kBackTray, kBackCoverEntryCombo},
+                      {finishing::kPerfectBindingCoverTray, kPbCoverEntryCombo}};
     for (const auto& s : kSelectors) {
         if (s.control != changed) continue;
         ask->ref = Cst_EntryPaperRef(oem, s.setting);
         ask->weight = ask->ref->nValueMediaWeight;
-        ask->tray = s.setting == 3014 ? oem->nDefaultSource
-                    : s.setting == 3020 ? oem->nFrontCoverTray
-                    : s.setting == 3023 ? oem->nBackCoverTray
-                                        : oem->nCoverTray;
+        ask->tray = s.setting == kEntryPaperCombo        ? oem->nDefaultSource
+                    : s.setting == kFrontCoverEntryCombo ? oem->nFrontCoverTray
+                    : s.setting == kBackCoverEntryCombo  ? oem->nBackCoverTray
+                                                         : oem->nCoverTray;
         ask->setting = s.setting;
         return true;
     }
@@ -210,8 +224,12 @@ bool Cst_HasChangeQuestions(HWND dialog, WORD controlId)
 {
     if (Cst_IsStapleRecheckControl(dialog, controlId)) return true;
     switch (controlId) {
-    case 1006: case 1078: case 1081: case 1086: case 1094: case 1138: case 1149: case 1208: case 1230: case 1311:
-    case 1316: case 1610: case 2189: case 2190: case 2266: case 2304: case 2311: case 2313: case 2583: case 2585:
+    case basics::kTray: case printer_configure::kOptionList: case printer_configure::kValueCombo: case kWeightCombo:
+    case kPunchCombo: case basics::kOutputMethod: case kSeparatorPageCheck: case stamp::kWatermark: case layout::kAdhesive:
+    case cover::kFrontTray: case cover::kBackTray: case kPerPageValueControl: case printer_settings::kVerify:
+    case printer_settings::kPopupAuth: case printer_settings::kEmfSpool: case finishing::kPerfectBinding:
+    case finishing::kPerfectBindingCoverMode: case finishing::kPerfectBindingCoverTray: case printer_settings::kFixSecure:
+    case printer_settings::kPopupUser:
         return true;
     default: return false;
     }
@@ -251,11 +269,11 @@ struct ChangeQuestionPass {
     // 1. Staple and punch positions that the binding edge no longer allows.
     void AskFinishingAtTheBindingEdge()
     {
-        if (changed == 1046 || oem->nBinding == 14) {
+        if (changed == layout::kBindingEdge || oem->nBinding == 14) {
             const LONG position = Mdl_GetBindingPosition(Ui_Model(), oem->nOrientation, oem);
             const SHORT savedPaper = SavedSize(sheet_context::kWorkAreaPreviousPaperSize);
             const SHORT savedOut = SavedSize(sheet_context::kWorkAreaPreviousOutPaperSize);
-            const bool plainChange = changed != 1296 && changed != 1230 && changed != 1286 && !oem->bLayout && !oem->bMusenToji &&
+            const bool plainChange = changed != layout::kCombination && changed != layout::kAdhesive && changed != layout::kDuplex && !oem->bLayout && !oem->bMusenToji &&
                                      oem->nDuplex != 4;
             const int stapleRow = Cst_RememberedRow(RememberedRow::StapleOp);
             if (stapleRow > 0 && table[stapleRow].pendingValue == -1) {
@@ -286,7 +304,7 @@ struct ChangeQuestionPass {
         connection = state.connection != 0;
         emf = EmfSpooling();
         overlayDialog2 = model.Overlay_DlgType == 2;
-        if (connection && !state.nt6 && changed == 2266 && emf) {
+        if (connection && !state.nt6 && changed == printer_settings::kEmfSpool && emf) {
             // Told, not counted: the silent corrections switch these off.
             const bool kept = counted;
             static constexpr LONG kTwoOverlays[] = {163, 164, 154}, kOneOverlay[] = {152, 153, 0};
@@ -295,14 +313,14 @@ struct ChangeQuestionPass {
         }
         overlayConflict = oem->bWmk || PerPageTabPaper();
         if (connection && state.nt6) {
-            if (changed == 2266 && emf) Add(overlayDialog2 ? 164 : 153);
-            if ((changed == 1208 || changed == kPerPageValueControl || changed == 1149) && overlayConflict) {
+            if (changed == printer_settings::kEmfSpool && emf) Add(overlayDialog2 ? 164 : 153);
+            if ((changed == stamp::kWatermark || changed == kPerPageValueControl || changed == kSeparatorPageCheck) && overlayConflict) {
                 if (overlayDialog2 && oem->nOverlay_Switch_op == 2) Add(162);
                 else if (!overlayDialog2 && oem->bOverlay) Add(160);
             }
         }
         if (connection && !state.nt6 && question.Empty()) {
-            const bool fixedByDevOption = changed == 2583 && emf && state.devOption && state.devOption->FixSecurePrint && model.FixSecurePrint;
+            const bool fixedByDevOption = changed == printer_settings::kFixSecure && emf && state.devOption && state.devOption->FixSecurePrint && model.FixSecurePrint;
             const bool fixedByOption = model.FixSecurePrint == 2 && emf && state.devOption &&
                                        Mdl_IsDevOptionValue(state.devOption, g_deviceOptionTable, "OpFixSecurePrint", "EnaOpFixSecurePrint");
             if (fixedByDevOption || fixedByOption) Add(149);
@@ -321,8 +339,8 @@ struct ChangeQuestionPass {
             }
             if (oem->bPerfectBinding == 1) {
                 LONG message = 0;
-                if (changed == 2304 &&
-                    Cst_DeviceRefusesEntryPaper(oem->TrayEntryNameSetInfo.InTaryEntryName.nValueMediaWeight, oem->nDefaultSource, 3014,
+                if (changed == finishing::kPerfectBinding &&
+                    Cst_DeviceRefusesEntryPaper(oem->TrayEntryNameSetInfo.InTaryEntryName.nValueMediaWeight, oem->nDefaultSource, kEntryPaperCombo,
                                                 2, &message, 1, oem->byWeightUnitDoc))
                     Add(message ? message : 640);
                 const EntryPaperRecord* record = WorkingEntryPaper();
@@ -348,35 +366,48 @@ struct ChangeQuestionPass {
                     if (m[i]) return m[i];
                 return LONG{0};
             };
-            if (PaperSettingDialog() && changed == 1086 && CoverRule(2, 1086, m, nullptr)) {
+            if (PaperSettingDialog() && changed == kWeightCombo && CoverRule(2, kWeightCombo, m, nullptr)) {
                 result = TRUE;
                 Add(m[3]);
                 Add(m[0]);
-            } else if (PaperSettingDialog() && changed == 1094 && CoverRule(2, 1094, m, nullptr)) {
+            } else if (PaperSettingDialog() && changed == kPunchCombo && CoverRule(2, kPunchCombo, m, nullptr)) {
                 result = TRUE;
                 Add(m[4]);
                 Add(m[1]);
-            } else if (changed == 2304 && CoverRule(2, 1086, m, nullptr)) {
+            } else if (changed == finishing::kPerfectBinding && CoverRule(2, kWeightCombo, m, nullptr)) {
                 result = TRUE;
                 Add(firstOf(3));
                 Add(firstOf(0));
-            } else if (changed == 2311 && CoverRule(2, 2311, m, nullptr)) {
+            } else if (changed == finishing::kPerfectBindingCoverMode &&
+                       CoverRule(2, finishing::kPerfectBindingCoverMode, m, nullptr)) {
                 result = TRUE;
                 Add(m[0]);
             }
         }
     }
 
+    // The perfect-binding cover mode and cover tray set to a value.
+    Correction CoverModeCorrection(LONG value)
+    {
+        return Correction{finishing::kPerfectBindingCoverMode, &oem->nCoverMode, 4, value,
+                          RowOfControl(finishing::kPerfectBindingCoverMode)};
+    }
+    Correction CoverTrayCorrection(LONG value)
+    {
+        return Correction{finishing::kPerfectBindingCoverTray, &oem->nCoverTray, 4, value,
+                          RowOfControl(finishing::kPerfectBindingCoverTray)};
+    }
+
     // The corrections that go with the question, in the order they are made.
     void CollectCorrections(std::vector<Correction>& corrections)
     {
         if (stapleValue && Cst_RememberedRow(RememberedRow::StapleOp) > 0)
-            corrections.push_back(RowCorrection(Cst_RememberedRow(RememberedRow::StapleOp), 1047, stapleValue));
+            corrections.push_back(RowCorrection(Cst_RememberedRow(RememberedRow::StapleOp), finishing::kStapleMode, stapleValue));
         if (punchValue && Cst_RememberedRow(RememberedRow::HolePunchOp) > 0)
-            corrections.push_back(RowCorrection(Cst_RememberedRow(RememberedRow::HolePunchOp), 1050, punchValue));
+            corrections.push_back(RowCorrection(Cst_RememberedRow(RememberedRow::HolePunchOp), finishing::kPunchNum, punchValue));
         if (connection && state.nt6 && oem->bOverlay && overlayConflict)
-            if (const int row = RowOfControl(1205)) corrections.push_back(RowCorrection(row, 1205, 0));
-        if (changed != 2266 && model.EntryPaperName) {
+            if (const int row = RowOfControl(stamp::kOverlay)) corrections.push_back(RowCorrection(row, stamp::kOverlay, 0));
+        if (changed != printer_settings::kEmfSpool && model.EntryPaperName) {
             EntryPaperAsk ask;
             if (EntryPaperOf(changed, &ask) &&
                 Cst_DeviceRefusesEntryPaper(ask.weight, ask.tray, ask.setting, 5, nullptr, oem->bPerfectBinding, oem->byWeightUnitDoc)) {
@@ -385,10 +416,10 @@ struct ChangeQuestionPass {
             }
         }
         if (oem->bPerfectBinding == 1 && model.EntryPaperName) {
-            if (changed == 2304 &&
-                Cst_DeviceRefusesEntryPaper(oem->TrayEntryNameSetInfo.InTaryEntryName.nValueMediaWeight, oem->nDefaultSource, 3014, 5,
+            if (changed == finishing::kPerfectBinding &&
+                Cst_DeviceRefusesEntryPaper(oem->TrayEntryNameSetInfo.InTaryEntryName.nValueMediaWeight, oem->nDefaultSource, kEntryPaperCombo, 5,
                                             nullptr, 1, oem->byWeightUnitDoc))
-                corrections.push_back(Correction{3014, &oem->TrayEntryNameSetInfo.InTaryEntryName, 0, 0, 0});
+                corrections.push_back(Correction{kEntryPaperCombo, &oem->TrayEntryNameSetInfo.InTaryEntryName, 0, 0, 0});
             const EntryPaperRecord* record = WorkingEntryPaper();
             if (changed == kPerPageValueControl && state.selectedColumn == kColumnEntryPaper && record) {
                 const ISPerPage& working = Ui_PerPageEditState().working;
@@ -399,14 +430,15 @@ struct ChangeQuestionPass {
         }
         if (model.PerfectBinding) {
             LONG setting = 0;
-            if (PaperSettingDialog() && (changed == 1086 || changed == 1094)) setting = changed;
-            if (changed == 2304) setting = 1086;
+            if (PaperSettingDialog() && (changed == kWeightCombo || changed == kPunchCombo)) setting = changed;
+            if (changed == finishing::kPerfectBinding) setting = kWeightCombo;
             LONG code = 0;
             if (setting && CoverRule(5, setting, nullptr, &code)) {
-                if (code == 14) corrections.push_back(Correction{2311, &oem->nCoverMode, 4, 1, RowOfControl(2311)});
-                corrections.push_back(Correction{2313, &oem->nCoverTray, 4, code, RowOfControl(2313)});
-            } else if (changed == 2311 && CoverRule(5, 2311, nullptr, &code)) {
-                corrections.push_back(Correction{2313, &oem->nCoverTray, 4, code, RowOfControl(2313)});
+                if (code == 14) corrections.push_back(CoverModeCorrection(1));
+                corrections.push_back(CoverTrayCorrection(code));
+            } else if (changed == finishing::kPerfectBindingCoverMode &&
+                       CoverRule(5, finishing::kPerfectBindingCoverMode, nullptr, &code)) {
+                corrections.push_back(CoverTrayCorrection(code));
             }
         }
     }
@@ -449,17 +481,17 @@ int Cst_BuildSilentCorrections(HWND, WORD, std::vector<Correction>& corrections,
     const bool connection = state.connection != 0;
     const bool emf = EmfSpooling();
     if (connection && !state.nt6 && emf)
-        for (LONG control : {1159, 1276, 1205}) correct(control);
-    if (connection && state.nt6 && emf) correct(1205);
+        for (LONG control : {LONG{cover::kPerPage}, LONG{stamp::kCreateForm}, LONG{stamp::kOverlay}}) correct(control);
+    if (connection && state.nt6 && emf) correct(stamp::kOverlay);
     if (model.Overlay_DlgType == 2) {
         const LONG mode = oem->nOverlay_Switch_op;
         const bool hostCreateUnavailable = connection && !state.nt6 && emf;
         const bool hostPrintUnavailable =
             connection && (emf || (state.nt6 && oem->bWmk) ||
                            (state.nt6 && oem->CoverMFP.bUsePerPageSet && state.context && Mdl_InterSheetListUsesTabPaper(state.context)));
-        if ((mode == 1 && hostCreateUnavailable) || (mode == 2 && hostPrintUnavailable)) correct(3104);
+        if ((mode == 1 && hostCreateUnavailable) || (mode == 2 && hostPrintUnavailable)) correct(stamp::kOverlayMode);
     }
-    if (connection && !state.nt6 && Mdl_IsFixSecurePrint(Ui_Model(), state.devOption, g_deviceOptionTable)) correct(2266);
+    if (connection && !state.nt6 && Mdl_IsFixSecurePrint(Ui_Model(), state.devOption, g_deviceOptionTable)) correct(printer_settings::kEmfSpool);
     if (hasCorrections) *hasCorrections = corrections.empty() ? FALSE : TRUE;
     return 0;
 }
@@ -470,13 +502,14 @@ BOOL Cst_ApplyCorrections(HWND dialog, WORD, const std::vector<Correction>& corr
     for (const Correction& c : corrections) {
         if (c.controlId == 0) break;
         switch (c.controlId) {
-        case 1047: case 1050: case 1081: case 3104:
+        case finishing::kStapleMode: case finishing::kPunchNum: case printer_configure::kValueCombo: case stamp::kOverlayMode:
             if (c.row == 0) return applied;
             Store(c.field, c.widthCode, c.value);
             SelectOption(dialog, c.controlId, c.value, 0);
             applied = TRUE;
             break;
-        case 1159: case 1205: case 1276: case 2189: case 2190: case 2266: case 2585:
+        case cover::kPerPage: case stamp::kOverlay: case stamp::kCreateForm: case printer_settings::kVerify:
+        case printer_settings::kPopupAuth: case printer_settings::kEmfSpool: case printer_settings::kPopupUser:
             if (c.row == 0) return applied;
             Store(c.field, c.widthCode, c.value);
             CheckDlgButton(dialog, c.controlId, static_cast<UINT>(c.value));
@@ -495,12 +528,12 @@ BOOL Cst_ApplyCorrections(HWND dialog, WORD, const std::vector<Correction>& corr
             applied = TRUE;
             break;
         }
-        case 2311: case 2313:
+        case finishing::kPerfectBindingCoverMode: case finishing::kPerfectBindingCoverTray:
             if (c.field) *static_cast<BYTE*>(c.field) = static_cast<BYTE>(c.value);
             SelectOption(dialog, c.controlId, c.value, 0);
             applied = TRUE;
             break;
-        case 3014: case 3017: case 3020: case 3023:
+        case kEntryPaperCombo: case kPbCoverEntryCombo: case kFrontCoverEntryCombo: case kBackCoverEntryCombo:
             if (c.field) std::memset(c.field, 0, sizeof(TrayEntryName));
             SelectOption(dialog, c.controlId, c.value, offsetof(EntryPaperRecord, id));
             applied = TRUE;

@@ -529,7 +529,7 @@ void SetMoreFixedStopIcon(HWND dialog, StopIconEntry& icon, const CstEvalState& 
         }
         break;
     case 2220:
-        if (Mdl_FindItemByKey(model->SelectColorTable, "2Color") && oem->nColorMode != 2) show(250);
+        if (Mdl_FindItemByKey(model->SelectColorTable, "2Color") && !Is(oem->nColorMode, ColorSelection::TwoColor)) show(250);
         break;
     case 2221:
         if (oem->ColorAdjustMFP.nMatchSettings == 1 && oem->ColorAdjustMFP.nMatchType == 0) show(270);
@@ -619,7 +619,7 @@ void SetMoreFixedStopIcon(HWND dialog, StopIconEntry& icon, const CstEvalState& 
     case 2547: SetStoreStopIcon(dialog, icon, state); break;
     case 3105:
         if (model->Overlay_DlgType != 2 || oem->nOverlay_Switch_op != stamp::kOverlayModeHostPrint) break;
-        if (!BookletsByDriver(model) && !state.mono && oem->nColorMode == 1) show(155);
+        if (!BookletsByDriver(model) && !state.mono && IsGrayscale(oem->nColorMode)) show(155);
         if (!state.context || stamp::FormListEmpty(state.context)) show(323);
         break;
     default: break;
@@ -673,7 +673,7 @@ int Cst_SetFixedStopIcons(HWND dialog, StopIconEntry* table)
         }
         case 2262: show(303); break;
         case 2544:
-            if (Ui_Model() && Ui_Model()->ImageCompression && oem && oem->nColorMode == 1) {
+            if (Ui_Model() && Ui_Model()->ImageCompression && oem && IsGrayscale(oem->nColorMode)) {
                 icon->shown = 1;
                 AddHeading(*icon, 2, kHeadingConnection, false);
                 Add(*icon, 254);

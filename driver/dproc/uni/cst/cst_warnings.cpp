@@ -10,6 +10,12 @@
 #include "cst/cst_tables.h"
 #include "model/model_items.h"
 #include "model/sheet_helpers.h"
+#include "oemdev_values.h"
+#include "pages/page_finishing.h"
+#include "pages/page_layout.h"
+#include "pages/page_stamp.h"
+#include "papers/entry_papers.h"
+#include "papers/tray_media_list.h"
 #include "proc/proc_helpers.h"
 #include "proc/proc_state.h"
 #include "sheet_context.h"
@@ -83,9 +89,9 @@ BOOL Cst_AppendFinishingWarning(HWND, const OEMDEV* oem, WORD changedControl, WC
     if (!oem || !Ui_Model()) return FALSE;
     const LONG position = Mdl_GetBindingPosition(Ui_Model(), oem->nOrientation, oem);
     LONG message = 0;
-    if (changedControl == 1047) {
+    if (changedControl == finishing::kStapleMode) {
         message = FinishingMessage(Ui_Model()->StapleTable, oem->nStapleMode, position);
-    } else if (changedControl == 1050) {
+    } else if (changedControl == finishing::kPunchNum) {
         message = FinishingMessage(Ui_Model()->HolePunchTable, oem->nPunchNum, position);
     } else if (changedControl == kPerPageValueControl && Cst_State().selectedColumn == kColumnStaple) {
         LONG stapleId = 0;
@@ -110,13 +116,13 @@ BOOL Cst_BuildChangeWarnings(HWND dialog, WORD changed, WCHAR* text, int capacit
     };
 
     // Finishing positions the binding edge forbids.
-    if (building && (changed == kPerPageValueControl || ((changed == 1047 || changed == 1050) && !IsFourEdgeBinding())) &&
+    if (building && (changed == kPerPageValueControl || ((changed == finishing::kStapleMode || changed == finishing::kPunchNum) && !IsFourEdgeBinding())) &&
         Cst_AppendFinishingWarning(dialog, oem, changed, text, capacity))
         result = TRUE;
 
     // Posters need automatic zoom.
     if (!oem->bScaleAuto) {
-        if (changed == 1025 && oem->bNup && oem->nNup >= 7 && oem->nNup <= 9 && model.Poster) add(72);
+        if (changed == layout::kNupList && IsPosterLayout(*oem) && model.Poster) add(72);
         LookUpLayoutItems();
         for (int i = 1; i < 4; ++i) Mark(Cst_Engine().layout.items[i]);
     }
@@ -143,7 +149,7 @@ BOOL Cst_BuildChangeWarnings(HWND dialog, WORD changed, WCHAR* text, int capacit
         auto overlayMode = [&](bool applies, const char* key, LONG mode, LONG message) {
             if (!applies) return;
             Mark(Cst_FindOptionItem(u"Overlay_Switch", key));
-            if (changed == 3104 && oem->nOverlay_Switch_op == mode) add(message);
+            if (changed == stamp::kOverlayMode && oem->nOverlay_Switch_op == mode) add(message);
         };
         overlayMode(!state.nt6 && state.connection && emf, "Ovl_Host_Create", 1, 141);
         overlayMode(state.connection && emf, "Ovl_Host_Print", 2, 141);
@@ -158,27 +164,29 @@ BOOL Cst_BuildChangeWarnings(HWND dialog, WORD changed, WCHAR* text, int capacit
     // Registered papers of the tray and cover selectors.
     if (const TrayEntryName* ref = Cst_EntryPaperRef(oem, changed)) {
         if (!model.EntryPaperName) return result;
-        const LONG tray = changed == 3014 ? oem->nDefaultSource
-                          : changed == 3020 ? oem->nFrontCoverTray
-                          : changed == 3023 ? oem->nBackCoverTray
-                                            : oem->nCoverTray;
+        const LONG tray = changed == kEntryPaperCombo        ? oem->nDefaultSource
+                          : changed == kFrontCoverEntryCombo ? oem->nFrontCoverTray
+                          : changed == kBackCoverEntryCombo  ? oem->nBackCoverTray
+                                                             : oem->nCoverTray;
         LONG message = 0;
         if (Cst_DeviceRefusesEntryPaper(ref->nValueMediaWeight, tray, changed, 1, &message, oem->bPerfectBinding,
                                         oem->byWeightUnitDoc))
-            add(message ? message : changed == 3017 ? 698 : 697);
-        if (changed == 3017 && ref->nValueMediaPunch) add(737);
+            add(message ? message : changed == kPbCoverEntryCombo ? 698 : 697);
+        if (changed == kPbCoverEntryCombo && ref->nValueMediaPunch) add(737);
     }
 
     // Perfect-binding cover trays.
-    if (model.PerfectBinding && (changed == 2313 || changed == 2311)) {
+    if (model.PerfectBinding &&
+        (changed == finishing::kPerfectBindingCoverTray || changed == finishing::kPerfectBindingCoverMode)) {
         const LONG highest = Cst_DeviceMaxCoverTray(g_deviceOptionTable, state.devOption ? state.devOption->Option : nullptr);
         if (oem->nCoverTray < highest) {
             LONG messages[6] = {};
             const InterSheetList* shown = Cst_PerPageList(false, oem->CoverMFP.nPerPageList - 1);
-            if (Cst_DeviceCoverTrayRule(state.context, shown, oem->nCoverTray, 1, changed == 2313 ? 1086 : 2311, messages,
-                                        highest, nullptr)) {
+            const bool trayChanged = changed == finishing::kPerfectBindingCoverTray;
+            const LONG setting = trayChanged ? kWeightCombo : finishing::kPerfectBindingCoverMode;
+            if (Cst_DeviceCoverTrayRule(state.context, shown, oem->nCoverTray, 1, setting, messages, highest, nullptr)) {
                 result = TRUE;
-                for (int i = changed == 2313 ? 0 : 3, end = i + 3; i < end; ++i) add(messages[i]);
+                for (int i = trayChanged ? 0 : 3, end = i + 3; i < end; ++i) add(messages[i]);
             }
         }
     }

@@ -16,6 +16,7 @@
 #include "easyset/easyset_sprinst.h"
 #include "model/device_options.h"
 #include "oemdev_checksum.h"
+#include "oemdev_values.h"
 #include "pages/page_services.h"
 #include "pages/perpage_lists.h"
 #include "printer_facts.h"
@@ -275,7 +276,7 @@ void Es_ApplySet(const EasySetRecord* record, const PageContext* context)
         working->byEasySetState = 0;
         const FixSettingList* fixed = area ? reinterpret_cast<const FixSettingList*>(area + sc::kWorkAreaFixSettings) : nullptr;
         const OEMDEV* defaults = Mdl_GetDefaultOEMDev(context);
-        if (Mdl_IsSecurePrintForced(Ui_Model(), Mdl_GetDevOption(context), g_deviceOptionTable, fixed)) working->nOutputMethod = 3;
+        if (Mdl_IsSecurePrintForced(Ui_Model(), Mdl_GetDevOption(context), g_deviceOptionTable, fixed)) working->nOutputMethod = ValueOf(OutputMethodId::SecurePrint);
         else if (defaults) working->nOutputMethod = defaults->nOutputMethod;
     } else {
         working->byEasySetState = record->isPrivate ? 2 : 1;

@@ -22,6 +22,7 @@
 #include "model/device_options.h"
 #include "model/model_record.h"
 #include "oemdev_checksum.h"
+#include "oemdev_values.h"
 #include "pages/perpage_lists.h"
 #include "printer_facts.h"
 #include "settings_file/easy_set_store.h"
@@ -533,8 +534,8 @@ int SPRINST_FixSetting(LPCSTR printerName, LPCSTR path)
             if (const OptionValueItemWide* item = Mdl_FindItemByKey(g_modelRecord->OutputMethodTable, entry.value))
                 session.oemdev->nOutputMethod = static_cast<BYTE>(item->id);
         } else if (lstrcmpiA(entry.key, "SelectColor") == 0) {
-            if (lstrcmpiA(entry.value, "FullColor") == 0) session.oemdev->nColorMode = 0;
-            else if (lstrcmpiA(entry.value, "Grayscale") == 0) session.oemdev->nColorMode = 1;
+            if (lstrcmpiA(entry.value, "FullColor") == 0) session.oemdev->nColorMode = ValueOf(ColorSelection::FullColor);
+            else if (lstrcmpiA(entry.value, "Grayscale") == 0) session.oemdev->nColorMode = ValueOf(ColorSelection::Grayscale);
         }
     }
     Oem_StoreChecksum(*session.oemdev);

@@ -11,6 +11,7 @@
 #include "cst/cst_work_area.h"
 #include "model.h"
 #include "model/device_options.h"
+#include "oemdev_values.h"
 #include "pages/page_services.h"
 #include "preview/preview.h"
 #include "printer_facts.h"
@@ -162,15 +163,17 @@ void DrawPicture(const DRAWITEMSTRUCT* item, WORD image, WORD mask)
 // The strip of an output method's picture by its option id.
 int OutputMethodStrip(LONG id)
 {
-    switch (id) {
-    case 3: return 769;
-    case 7: return 771;
-    case 8: return 773;
-    case 9: return 775;
-    case 10: return 777;
-    case 11: return 781;
-    case 12: return 11141;
-    case 13: return 11143;
+    using enum OutputMethodId;
+    if (id < 0 || id > 0xFF) return 767;
+    switch (static_cast<OutputMethodId>(id)) {
+    case SecurePrint: return 769;
+    case SaveBox: return 771;
+    case SaveBoxAndPrint: return 773;
+    case WaitMode: return 775;
+    case ProofAndPrint: return 777;
+    case TouchAndPrint: return 781;
+    case ProofAndPrintFirstSheet: return 11141;
+    case HoldPrint: return 11143;
     default: return 767;
     }
 }

@@ -14,6 +14,7 @@
 #include "cst/cst_tables.h"
 #include "devmode/user_registry.h"
 #include "dialog_helpers.h"
+#include "easyset/easyset_selector.h"
 #include "model.h"
 #include "model/model_values.h"
 #include "model/option_lists.h"
@@ -21,6 +22,7 @@
 #include "pages/page_cover_parts.h"
 #include "pages/page_services.h"
 #include "preview/preview.h"
+#include "preview/preview_pane.h"
 #include "printer_facts.h"
 #include "proc/proc_helpers.h"
 #include "proc/proc_state.h"
@@ -131,13 +133,18 @@ namespace {
 using namespace parts;
 
 const DWORD kHelpIds[] = {
-    1199, DWORD(-1), 1235, DWORD(-1), 1123, DWORD(-1), 1131, 9570, 1132, 9570, 1133, 9580, 1134, 9590, 1069, DWORD(-1),
-    1217, 3010, 1148, 3010, 1305, 3010, 1151, 3020, 1308, 3020, 1311, 3020, 3071, 3025, 3101, 3025, 3020, 3025,
-    1152, 3030, 1150, 3030, 1314, 3030, 1153, 3040, 1315, 3040, 1316, 3040, 3072, 3045, 3100, 3045, 3023, 3045,
-    1154, 3070, 1214, 3070, 1320, 3070, 1155, 3080, 1321, 3080, 1322, 3080, 1135, DWORD(-1), 2214, 3100, 1159, 3100,
-    1222, 3100, 1215, 3110, 1216, 3120, 1325, 3120, 2289, 3140, 2290, 3140, 2291, 3140, 2292, 3140, 1157, 3130,
-    1328, 3130, 2293, 3150, 2294, 3150, 2295, 3150, 2296, 3150, 1074, DWORD(-1), 1015, DWORD(-1), 1016, DWORD(-1),
-    1201, 9520, 3010, 9810, 1130, 11000, 1032, 9510, 3150, 9800, 0, 0,
+    page_frame::kFrame, DWORD(-1), kPreview, DWORD(-1), kIconPanel, DWORD(-1), kEasySetLabel, 9570, kEasySetCombo, 9570,
+    kEasySetSave, 9580, kEasySetEdit, 9590, page_frame::kTopRule, DWORD(-1), kFrontCoverIcon, 3010, kFrontCover, 3010,
+    kFrontMode, 3010, kFrontTrayIcon, 3020, kFrontTrayLabel, 3020, kFrontTray, 3020, kFrontEntryIcon, 3025,
+    kFrontEntryLabel, 3025, kFrontEntry, 3025, kBackCoverIcon, 3030, kBackCover, 3030, kBackMode, 3030,
+    kBackTrayIcon, 3040, kBackTrayLabel, 3040, kBackTray, 3040, kBackEntryIcon, 3045, kBackEntryLabel, 3045,
+    kBackEntry, 3045, kOhpIcon, 3070, kOhp, 3070, kOhpMode, 3070, kOhpTrayIcon, 3080, kOhpTrayLabel, 3080,
+    kOhpTray, 3080, page_frame::kColumnRule, DWORD(-1), kPerPageIcon, 3100, kPerPage, 3100, kPerPageList, 3100,
+    kPerPageEdit, 3110, kInserterFront, 3120, kInserterFrontTray, 3120, kFrontPageLabel, 3140, kFrontPage, 3140,
+    kFrontPageSpin, 3140, kFrontPageRange, 3140, kInserterBack, 3130, kInserterBackTray, 3130, kBackPageLabel, 3150,
+    kBackPage, 3150, kBackPageSpin, 3150, kBackPageRange, 3150, page_frame::kBottomRule, DWORD(-1),
+    kHintIcon, DWORD(-1), kHintText, DWORD(-1), kPrinterInfoButton, 9520, kEntryNameSelect, 9810, kViewButton, 11000,
+    kDefault, 9510, kDefaultPaperType, 9800, 0, 0,
 };
 static_assert(std::size(kHelpIds) == 2 * 57 + 2);
 
@@ -148,8 +155,11 @@ const PageMeasureRow kMeasure[] = {
 };
 
 // Disabled when the user may not change document settings.
-const int kNoRightsList[] = {1235, 1123, 1130, 1131, 1132, 1133, 1134, 1148, 1305, 1308, 1311,
-                             1150, 1314, 1315, 1316, 1159, 1222, 1214, 1320, 1321, 1322, 1032};
+const int kNoRightsList[] = {
+    kPreview, kIconPanel, kViewButton, kEasySetLabel, kEasySetCombo, kEasySetSave, kEasySetEdit, kFrontCover,
+    kFrontMode, kFrontTrayLabel, kFrontTray, kBackCover, kBackMode, kBackTrayLabel, kBackTray, kPerPage, kPerPageList,
+    kOhp, kOhpMode, kOhpTrayLabel, kOhpTray, kDefault,
+};
 
 const int kStopIcons[] = {kFrontTrayIcon, kBackCoverIcon, kBackTrayIcon, kOhpIcon, kOhpTrayIcon, kFrontCoverIcon,
                           kPerPageIcon, kInserterFrontIcon, kInserterBackIcon, kFrontEntryIcon, kBackEntryIcon};

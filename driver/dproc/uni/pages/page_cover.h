@@ -28,7 +28,7 @@ enum Control : int {
     kInserterBack = 1157, kInserterBackIcon = 2278, kInserterBackTray = 1328,
     kBackPageLabel = 2293, kBackPage = 2294, kBackPageSpin = 2295, kBackPageRange = 2296,
     kOhp = 1214, kOhpIcon = 1154, kOhpMode = 1320, kOhpTrayLabel = 1321, kOhpTray = 1322, kOhpTrayIcon = 1155,
-    kHintIcon = 1015,
+    kHintIcon = 1015, kHintText = 1016,
     kDefaultPaperType = 3150, kEntryNameSelect = 3010, kDefault = 1032,
 };
 

@@ -11,10 +11,12 @@
 #include "cst/cst_display.h"
 #include "cst/cst_pass.h"
 #include "cst/cst_tables.h"
+#include "easyset/easyset_selector.h"
 #include "model.h"
 #include "model/sheet_helpers.h"
 #include "pages/page_services.h"
 #include "preview/preview.h"
+#include "preview/preview_pane.h"
 #include "proc/proc_helpers.h"
 #include "proc/proc_state.h"
 #include "proc/proc_texts.h"
@@ -33,12 +35,15 @@ const PageMeasureRow kMeasure[] = {
 
 // {control, help id}; help id -1: none.
 const DWORD kHelpIds[] = {
-    1199, DWORD(-1), 1235, DWORD(-1), 1123, DWORD(-1), 1131, 9570, 1132, 9570, 1133, 9580, 1134, 9590,
-    1069, DWORD(-1), 1026, 12190, 1047, 12190, 1029, 12200, 1050, 12200, 1780, 12210, 1781, 12215, 1037, 12220,
-    1053, 12220, 1044, 12240, 1135, DWORD(-1), 1182, 12250, 1021, 12260, 1184, 12260, 1185, 12260, 1186, 12270,
-    1177, 12280, 1179, 12280, 1142, 12290, 1144, 12290, 1183, 12300, 1055, 12310, 2304, 12330, 2305, 12340,
-    1074, DWORD(-1), 1015, DWORD(-1), 1016, DWORD(-1), 1201, 9520, 3010, 9810, 1130, 11000, 2117, 12320,
-    2118, 12320, 1032, 9510, 3150, 9800, 0, 0,
+    page_frame::kFrame, DWORD(-1), kPreview, DWORD(-1), kIconPanel, DWORD(-1), kEasySetLabel, 9570, kEasySetCombo, 9570,
+    kEasySetSave, 9580, kEasySetEdit, 9590, page_frame::kTopRule, DWORD(-1), kStaple, 12190, kStapleMode, 12190,
+    kPunch, 12200, kPunchNum, 12200, kCenterStaple, 12210, kCenterErase, 12215, kFold, 12220, kFoldMode, 12220,
+    kTrim, 12240, page_frame::kColumnRule, DWORD(-1), kDivide, 12250, kDivideLabel, 12260, kDivideCount, 12260,
+    kDivideSpin, 12260, kDivideRange, 12270, kOutTrayLabel, 12280, kOutTray, 12280, kOutputOrderLabel, 12290,
+    kOutputOrder, 12290, kPile, 12300, kTandem, 12310, kPerfectBinding, 12330, kPerfectBindingSetting, 12340,
+    page_frame::kBottomRule, DWORD(-1), kHintIcon, DWORD(-1), kHintText, DWORD(-1), kPrinterInfoButton, 9520,
+    kEntryNameSelect, 9810, kViewButton, 11000, kArrangementLabel, 12320, kArrangement, 12320, kDefault, 9510,
+    kDefaultPaperType, 9800, 0, 0,
 };
 static_assert(std::size(kHelpIds) == 2 * 41 + 2);
 
@@ -46,8 +51,12 @@ static_assert(std::size(kHelpIds) == 2 * 41 + 2);
 const LONG kTipCombos[] = {kFoldMode, kOutTray, kOutputOrder, 0};
 
 // Disabled when the user may not change document settings.
-const int kNoRightsList[] = {1235, 1123, 1130, 1131, 1132, 1133, 1134, 1026, 1047, 1029, 1050, 1780, 1781, 1037, 1053,
-                             1044, 1182, 1021, 1184, 1186, 1177, 1179, 1142, 1144, 1183, 1055, 2304, 2117, 2118, 1032};
+const int kNoRightsList[] = {
+    kPreview, kIconPanel, kViewButton, kEasySetLabel, kEasySetCombo, kEasySetSave, kEasySetEdit, kStaple, kStapleMode,
+    kPunch, kPunchNum, kCenterStaple, kCenterErase, kFold, kFoldMode, kTrim, kDivide, kDivideLabel, kDivideCount,
+    kDivideRange, kOutTrayLabel, kOutTray, kOutputOrderLabel, kOutputOrder, kPile, kTandem, kPerfectBinding,
+    kArrangementLabel, kArrangement, kDefault,
+};
 
 const int kStopIcons[] = {2197, 2198, 2199, 2200, 2201, 2202, 2203, 2204, 2205, 2206, 2207, 2208, 2303};
 

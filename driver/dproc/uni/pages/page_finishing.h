@@ -43,6 +43,8 @@ enum Control : int {
 
 // Templates of the dialogs the page opens.
 constexpr int kPerfectBindingDialog = 2309, kEntryNameSelectDialog = 3002;
+// The cover combos of the perfect binding dialog.
+constexpr int kPerfectBindingCoverMode = 2311, kPerfectBindingCoverTray = 2313;
 
 // Bit of the work area's flags word: the last change of the division count came from its spin.
 constexpr LONG kFlagDivideFromSpin = 0x1;

@@ -8,9 +8,11 @@
 #include "cst/cst_display.h"
 #include "cst/cst_pass.h"
 #include "cst/cst_tables.h"
+#include "easyset/easyset_selector.h"
 #include "model.h"
 #include "pages/page_services.h"
 #include "preview/preview.h"
+#include "preview/preview_pane.h"
 #include "proc/proc_helpers.h"
 #include "proc/proc_state.h"
 #include "ui/ui_common.h"
@@ -124,13 +126,19 @@ namespace initialize {
 namespace {
 
 const DWORD kHelpIds[] = {
-    1199, DWORD(-1), 1235, DWORD(-1), 1123, DWORD(-1), 1131, 9570, 1132, 9570, 1133, 9580, 1134, 9590,
-    1069, DWORD(-1), 1866, 13010, 1867, 13020, 1229, 13030, 1220, 13040, 1868, 13050, 1875, 13050, 1869, 13050,
-    1218, 13060, 1233, 13070, 1135, DWORD(-1), 1865, 13080, 1074, DWORD(-1), 1015, DWORD(-1), 1016, DWORD(-1),
-    1201, 9520, 1130, 11000, 1032, 9510, 0, 0,
+    page_frame::kFrame, DWORD(-1), kPreview, DWORD(-1), kIconPanel, DWORD(-1), kEasySetLabel, 9570, kEasySetCombo, 9570,
+    kEasySetSave, 9580, kEasySetEdit, 9590, page_frame::kTopRule, DWORD(-1), kUserAuth, 13010, kUserAuthSetting, 13020,
+    kAccountTrack, 13030, kAccountTrackSetting, 13040, kAccessNumberLabel, 13050, kAccessNumber, 13050,
+    kAccessNumberRange, 13050, kEmailNotify, 13060, kEmailSetting, 13070, page_frame::kColumnRule, DWORD(-1),
+    kVersion, 13080, page_frame::kBottomRule, DWORD(-1), kHintIcon, DWORD(-1), kHintText, DWORD(-1),
+    kPrinterInfoButton, 9520, kViewButton, 11000, kDefault, 9510, 0, 0,
 };
 
-const int kNoRightsList[] = {1235, 1123, 1130, 1201, 1132, 1133, 1134, 1866, 1867, 1229, 1220, 1875, 1218, 1233, 1865, 1032};
+const int kNoRightsList[] = {
+    kPreview, kIconPanel, kViewButton, kPrinterInfoButton, kEasySetCombo, kEasySetSave, kEasySetEdit, kUserAuth,
+    kUserAuthSetting, kAccountTrack, kAccountTrackSetting, kAccessNumber, kEmailNotify, kEmailSetting, kVersion,
+    kDefault,
+};
 const int kModelControls[] = {1866, 1867, 1229, 1220, 1868, 1875, 1869, 1218, 1233};
 
 void ShowAccessNumber(HWND page, const OEMDEV& s)

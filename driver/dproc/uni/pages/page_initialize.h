@@ -53,7 +53,7 @@ enum Control : int {
     kAccountTrack = 1229, kAccountTrackSetting = 1220,
     kAccessNumberLabel = 1868, kAccessNumber = 1875, kAccessNumberRange = 1869,
     kEmailNotify = 1218, kEmailSetting = 1233,
-    kVersion = 1865, kHintIcon = 1015, kDefault = 1032,
+    kVersion = 1865, kHintIcon = 1015, kHintText = 1016, kDefault = 1032,
 };
 
 // Templates and controls of the dialogs.

@@ -9,6 +9,7 @@
 #include "cst/cst_display.h"
 #include "cst/cst_pass.h"
 #include "cst/cst_tables.h"
+#include "easyset/easyset_selector.h"
 #include "model.h"
 #include "model/model_values.h"
 #include "model/option_lists.h"
@@ -17,6 +18,7 @@
 #include "oemdev_values.h"
 #include "pages/page_services.h"
 #include "preview/preview.h"
+#include "preview/preview_pane.h"
 #include "printer_facts.h"
 #include "proc/proc_helpers.h"
 #include "proc/proc_state.h"
@@ -41,21 +43,27 @@ const PageMeasureRow kMeasure[] = {
 
 // {control, help id}; help id -1: none.
 const DWORD kHelpIds[] = {
-    1199, DWORD(-1), 1235, DWORD(-1), 1123, DWORD(-1), 1131, 9570, 1132, 9570, 1133, 9580, 1134, 9590,
-    1069, DWORD(-1), 1112, 2010, 1779, 2025, 1025, 2020, 1296, 2010, 1031, 2010, 1124, 2030, 1125, 2030,
-    1289, 2040, 1290, 2050, 2279, 2050, 2211, 2500, 1294, 2500, 1147, 2500, 1035, 2500, 1135, DWORD(-1),
-    1065, 2060, 1113, 2060, 1286, 2060, 1230, 2555, 1074, DWORD(-1), 1128, 2510, 1049, 2520, 1046, 2520,
-    2223, 2520, 1288, 2530, 1052, 2532, 2224, 2530, 2212, 2540, 1291, 2540, 1212, 2542, 1204, 2550,
-    2306, 12350, 2307, 12360, 1015, DWORD(-1), 1016, DWORD(-1), 1201, 9520, 3010, 9810, 1130, 11000,
-    1032, 9510, 3150, 9800, 0, 0,
+    page_frame::kFrame, DWORD(-1), kPreview, DWORD(-1), kIconPanel, DWORD(-1), kEasySetLabel, 9570, kEasySetCombo, 9570,
+    kEasySetSave, 9580, kEasySetEdit, 9590, page_frame::kTopRule, DWORD(-1), kNupIcon, 2010, kNup, 2025, kNupList, 2020,
+    kCombination, 2010, kLayoutMode, 2010, kNupStyle, 2030, kNupListIcon, 2030, kRotate180, 2040, kSaveBlank, 2050,
+    kSaveBlankIcon, 2050, kChapterIcon, 2500, kChapter, 2500, kChapterPages, 2500, kChapterExample, 2500,
+    page_frame::kColumnRule, DWORD(-1), kDuplexLabel, 2060, kDuplexIcon, 2060, kDuplex, 2060, kAdhesive, 2555,
+    page_frame::kBottomRule, DWORD(-1), kBooklet, 2510, kBindingLabel, 2520, kBindingEdge, 2520, kBindingEdgeIcon, 2520,
+    kBindingMargin, 2530, kMarginSetting, 2532, kBindingMarginIcon, 2530, kImageShiftIcon, 2540, kImageShift, 2540,
+    kShiftSetting, 2542, kPrintPosition, 2550, kTabImageShift, 12350, kTabShiftSetting, 12360, kHintIcon, DWORD(-1),
+    kHintText, DWORD(-1), kPrinterInfoButton, 9520, kEntryNameSelect, 9810, kViewButton, 11000, kDefault, 9510,
+    kDefaultPaperType, 9800, 0, 0,
 };
 static_assert(sizeof(kHelpIds) / sizeof(DWORD) == 2 * 48 + 2);
 
 const LONG kTipCombos[] = {kDuplex, 0};
 
 // Disabled when the user may not change document settings.
-const int kNoRightsList[] = {1235, 1123, 1130, 1131, 1132, 1133, 1134, 1779, 1025, 1065, 1286, 1230,
-                             1049, 1046, 1288, 1289, 1290, 1291, 1204, 1294, 1035, 1147, 2306, 1032};
+const int kNoRightsList[] = {
+    kPreview, kIconPanel, kViewButton, kEasySetLabel, kEasySetCombo, kEasySetSave, kEasySetEdit, kNup, kNupList,
+    kDuplexLabel, kDuplex, kAdhesive, kBindingLabel, kBindingEdge, kBindingMargin, kRotate180, kSaveBlank, kImageShift,
+    kPrintPosition, kChapter, kChapterExample, kChapterPages, kTabImageShift, kDefault,
+};
 
 const int kStopIcons[] = {kNupIcon,         kDuplexIcon,       kNupListIcon,   kAdhesiveIcon,
                           kCombinationIcon, kChapterIcon,      kImageShiftIcon, kBindingEdgeIcon,

@@ -44,7 +44,7 @@ enum Control : int {
     kBindingMargin = 1288, kBindingMarginIcon = 2224, kMarginSetting = 1052,
     kImageShift = 1291, kImageShiftIcon = 2212, kShiftSetting = 1212,
     kTabImageShift = 2306, kTabShiftSetting = 2307,
-    kHintIcon = 1015, kHintText = 1016,
+    kHintIcon = 1015, kHintText = 1016, kEntryNameSelect = 3010,
     kDefaultPaperType = 3150, kDefault = 1032,
 };
 

@@ -10,10 +10,12 @@
 #include "cst/cst_pass.h"
 #include "cst/cst_tables.h"
 #include "devmode/user_registry.h"
+#include "easyset/easyset_selector.h"
 #include "model.h"
 #include "pages/page_initialize.h"
 #include "pages/page_services.h"
 #include "preview/preview.h"
+#include "preview/preview_pane.h"
 #include "proc/proc_helpers.h"
 #include "proc/proc_state.h"
 #include "proc/proc_texts.h"
@@ -71,14 +73,19 @@ namespace {
 constexpr WORD kClicked = BN_CLICKED;
 
 const DWORD kHelpIds[] = {
-    1199, DWORD(-1), 1235, DWORD(-1), 1123, DWORD(-1), 1069, DWORD(-1), 1135, DWORD(-1), 1074, DWORD(-1),
-    1015, DWORD(-1), 1016, DWORD(-1), 1131, 9570, 1132, 9570, 1133, 9580, 1134, 9590, 1865, 9230,
-    2263, 9210, 2264, 9210, 2261, 9220, 2262, 9220, 2501, 13060, 1218, 13060, 1880, 1330, 2527, 9240, 2528, 9240,
-    2592, 9250, 2591, 9250, 1201, 9520, 1032, 9510, 1130, 11000, 0, 0,
+    page_frame::kFrame, DWORD(-1), kPreview, DWORD(-1), kIconPanel, DWORD(-1), page_frame::kTopRule, DWORD(-1),
+    page_frame::kColumnRule, DWORD(-1), page_frame::kBottomRule, DWORD(-1), kHintIcon, DWORD(-1), kHintText, DWORD(-1),
+    kEasySetLabel, 9570, kEasySetCombo, 9570, kEasySetSave, 9580, kEasySetEdit, 9590, kVersion, 9230, kExcelJob, 9210,
+    kExcelJobIcon, 9210, kPresentationJob, 9220, kPresentationJobIcon, 9220, kEmailNotifyIcon, 13060,
+    kEmailNotify, 13060, kEmailAddress, 1330, kRectOutMode, 9240, kRectOutModeIcon, 9240, kTwoColor, 9250,
+    kTwoColorIcon, 9250, kPrinterInfoButton, 9520, kDefault, 9510, kViewButton, 11000, 0, 0,
 };
 
 // Disabled when the user may not change document settings.
-const int kNoRightsList[] = {1235, 1123, 1130, 1131, 1132, 1133, 1134, 2263, 2261, 1218, 1880, 2527, 2592, 1032};
+const int kNoRightsList[] = {
+    kPreview, kIconPanel, kViewButton, kEasySetLabel, kEasySetCombo, kEasySetSave, kEasySetEdit, kExcelJob,
+    kPresentationJob, kEmailNotify, kEmailAddress, kRectOutMode, kTwoColor, kDefault,
+};
 // Check boxes whose labels are shortened inside My Tab.
 const int kShortenedLabels[] = {kExcelJob, kPresentationJob, kEmailNotify, kRectOutMode, kTwoColor};
 const int kStopIcons[] = {kPresentationJobIcon, kExcelJobIcon, kEmailNotifyIcon, kRectOutModeIcon, kTwoColorIcon};

@@ -42,7 +42,7 @@ enum Control : int {
     kRectOutMode = 2527, kRectOutModeIcon = 2528,
     kTwoColor = 2592, kTwoColorIcon = 2591,
     kVersion = 1865, kEntryPaperName = 3001,
-    kHintIcon = 1015, kDefault = 1032,
+    kHintIcon = 1015, kHintText = 1016, kDefault = 1032,
 };
 
 constexpr int kVersionDialog = 186;

@@ -10,6 +10,7 @@
 #include "model.h"
 #include "model/option_lists.h"
 #include "model/sheet_helpers.h"
+#include "oemdev_values.h"
 #include "pages/page_services.h"
 #include "pages/quality_controls.h"
 #include "preview/preview.h"
@@ -420,7 +421,7 @@ void EnableControls(HWND page, PageContext* context)
     if (on.thinningArea)
         for (int id : {kThinningArea, kThinningAreaLabel}) Mdl_EnableIfVisible(GetDlgItem(page, id), settings->bThinning);
     Mdl_EnableIfVisible(GetDlgItem(page, kPrintBlackOption), settings->bPrintBlack);
-    const BOOL compression = !(on.compression && settings->nColorMode == 1);
+    const BOOL compression = !(on.compression && IsGrayscale(settings->nColorMode));
     for (int id : {kCompressionLabel, kCompression}) Mdl_EnableIfVisible(GetDlgItem(page, id), compression);
     Ui_EnablePrinterInfoButton(page, context);
     Prn_EnableMediaTypeControls(page, context);

@@ -13,6 +13,12 @@
 #include "proc/proc_context.h"
 #include "win/user32.h"
 
+// The lines of every document page's template: the etched frame round the preview, the rules above
+// and below the page's own controls and the rule between its two columns.
+namespace page_frame {
+constexpr int kFrame = 1199, kTopRule = 1069, kColumnRule = 1135, kBottomRule = 1074;
+}  // namespace page_frame
+
 // Private message that asks a page to subclass its tip combo boxes again (the Easy Set edit
 // dialog replaced the sheet's subclassing).
 constexpr UINT kPageResubclassCombos = 1125;

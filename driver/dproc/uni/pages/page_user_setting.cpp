@@ -11,6 +11,7 @@
 #include "cst/cst_pass.h"
 #include "cst/cst_tables.h"
 #include "dialog_helpers.h"
+#include "oemdev_values.h"
 #include "pages/page_other.h"
 #include "pages/page_services.h"
 #include "proc/proc_helpers.h"
@@ -50,7 +51,6 @@ std::map<HWND, HWND>& Tooltips()
 }
 
 bool HasBoxSave() { return Ui_Model() && Ui_Model()->BoxSave; }
-bool IsBoxMethod(BYTE method) { return method == 7 || method == 8; }
 bool PrintTimePassword(const DevOption* devices)
 {
     return Ui_Model() && Ui_Model()->PopupUserSettingDlg && devices && devices->PopupUserSettingDlg;
@@ -114,7 +114,7 @@ bool Ok(HWND dialog, PageContext* context)
     OEMDEV& s = *Mdl_GetOEMDev(context);
     const DevOption* devices = Mdl_GetDevOption(context);
     const BYTE method = s.nOutputMethod;
-    const bool secure = method == 3, box = IsBoxMethod(method);
+    const bool secure = Is(method, OutputMethodId::SecurePrint), box = IsBoxOutputMethod(method);
     const auto check = [&](int id, int chars) { return Ui_CheckEditOnLeave(dialog, context, id, 0, 0, 0, chars) != 0; };
     const bool popupFlag = devices && devices->PopupUserSettingDlg;
     if (!PrintTimePassword(devices) && !box && (secure || !FieldEmpty(dialog, kSecureId)) && !check(kSecureId, kIdChars))
@@ -201,9 +201,9 @@ void Dlg_UpdateUserSettingControls(HWND dialog, PageContext* context)
     const DevOption* devices = Mdl_GetDevOption(context);
     if (!s) return;
     bool passwordOff = false;
-    if (s->nOutputMethod == 3 || !HasBoxSave()) {
+    if (Is(s->nOutputMethod, OutputMethodId::SecurePrint) || !HasBoxSave()) {
         Disable(dialog, kBoxControls);
-    } else if (IsBoxMethod(s->nOutputMethod)) {
+    } else if (IsBoxOutputMethod(s->nOutputMethod)) {
         Disable(dialog, kSecureControls);
         passwordOff = true;
     }

@@ -20,7 +20,7 @@ namespace {
 
 constexpr int kAutoTray = 7;
 constexpr int kTrayList = 1848;
-constexpr int kMediaTypeCombo = 1003, kWeightCombo = 1086, kColorCombo = 1091, kPunchCombo = 1094;
+constexpr int kMediaTypeCombo = 1003, kColorCombo = 1091;
 constexpr int kPortraitIcon = 473, kLandscapeIcon = 474;
 constexpr int kWarningIcon = 32515;
 

@@ -8,6 +8,8 @@
 #include "win/user32.h"
 
 constexpr int kTrayMediaList = 1844;
+// The weight and punching combos of the paper setting dialogs.
+constexpr int kWeightCombo = 1086, kPunchCombo = 1094;
 
 // Whether the documents of this model set that media field per tray ("MediaTypeList_..." key).
 BOOL Dlg_IsMediaColumnEditable(const char* columnKey);

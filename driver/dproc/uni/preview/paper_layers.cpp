@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "model/model_record.h"
+#include "oemdev_values.h"
 #include "preview/paper_draw.h"
 #include "proc/proc_state.h"
 #include "ui/ui_common.h"
@@ -35,7 +36,7 @@ void Ui_DrawPaperBackground(HDC dc, const RECT* inner, const OEMDEV* record)
         for (int x = 0; step.cx > 0 && x < width; x += step.cx)
             tile.Draw(dc, inner->left + x, inner->top + y, std::min<int>(step.cx, width - x), std::min<int>(step.cy, height - y),
                       SRCCOPY);
-    if (!record || record->nColorMode != 2) return;
+    if (!record || !Is(record->nColorMode, ColorSelection::TwoColor)) return;
     static constexpr int kPairBadges[6] = {9956, 9964, 9960, 9962, 9966, 9958};
     if (record->nSelectTwoColors >= 6) return;
     const PaperFacts facts = Ui_GetPaperFacts(record);
@@ -60,7 +61,7 @@ void Ui_DrawSheetPicture(HDC dc, const RECT* inner, const OEMDEV* record, RECT* 
     if (facts.booklet) {
         picture = *a ? kLandscapeSheet : kPortraitSheet;
     } else if (facts.poster) {
-        const int tiles = record->nNup - 7;  // 0, 1, 2 for 2 x 2, 3 x 3, 4 x 4 tiles
+        const int tiles = PosterSheetsPerSide(record->nNup) - 2;  // 0, 1, 2 for 2 x 2, 3 x 3, 4 x 4 tiles
         const bool landscape = orientation == 2;
         if (record->nPosterMarginLine == 0) picture = (landscape ? 9977 : 9983) + 2 * tiles;
         else picture = (landscape ? 530 : 536) + 2 * tiles;

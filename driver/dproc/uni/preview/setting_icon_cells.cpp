@@ -1,6 +1,7 @@
 // The cells of the settings icon panel: for each feature the model offers, the pictures that show
 // its current setting (stacked bottom first) and the hint numbers of its tooltip.
 #include "model.h"
+#include "oemdev_values.h"
 #include "preview/setting_icons.h"
 #include "proc/proc_state.h"
 #include "sheet_context.h"
@@ -28,15 +29,16 @@ IconCell OutputMethod(const ModelRecord& model, const OEMDEV& oem)
     if (tandem) cell.layers.push_back(Pair(813));
     int picture = 803, hint = 1;
     bool underlay = false;
-    switch (oem.nOutputMethod) {
-    case 1: case 7: picture = 807; hint = 2; break;
-    case 2: case 8: picture = 809; hint = 3; break;
-    case 3: picture = 811; hint = 4; underlay = true; break;
-    case 4: case 10: picture = 805; hint = 5; break;
-    case 9: picture = 815; hint = 6; underlay = true; break;
-    case 11: picture = 1086; hint = 9; break;
-    case 12: picture = 11141; hint = 332; break;
-    case 13: picture = 11143; hint = 333; break;
+    using enum OutputMethodId;
+    switch (static_cast<OutputMethodId>(oem.nOutputMethod)) {
+    case StoreJob: case SaveBox: picture = 807; hint = 2; break;
+    case PrintHold: case SaveBoxAndPrint: picture = 809; hint = 3; break;
+    case SecurePrint: picture = 811; hint = 4; underlay = true; break;
+    case ProofPrint: case ProofAndPrint: picture = 805; hint = 5; break;
+    case WaitMode: picture = 815; hint = 6; underlay = true; break;
+    case TouchAndPrint: picture = 1086; hint = 9; break;
+    case ProofAndPrintFirstSheet: picture = 11141; hint = 332; break;
+    case HoldPrint: picture = 11143; hint = 333; break;
     default: break;
     }
     if (underlay) cell.layers.push_back(Pair(803));

@@ -40,7 +40,8 @@ constexpr int kPageKey = 156;
 constexpr int kSlotDlgProc = 13;
 using DeviceDlgProc = LRESULT (*)(int pageKey, HWND, UINT, WPARAM, LPARAM, int* handled);
 
-constexpr int kOptionList = 1078, kValueCombo = 1081, kTrayInfoGroup = 1845, kMediaTypeSetting = 1847,
+using namespace printer_configure;
+constexpr int kTrayInfoGroup = 1845, kMediaTypeSetting = 1847,
               kRefresh = 1062, kAcquisition = 1858, kKeyCheck = 2187, kKeyEdit = 2188, kWebTool = 1841,
               kStartUp = 1842, kWebPage = 1103, kPrinterPicture = 1104, kConsumables = 1101;
 constexpr int kQuestionCaption = 8, kRefreshQuestion = 155;

@@ -7,6 +7,11 @@
 #include "win/types.h"
 #include "win/user32.h"
 
+// The device-option list and the combo of the selected option's values.
+namespace printer_configure {
+constexpr int kOptionList = 1078, kValueCombo = 1081;
+}  // namespace printer_configure
+
 DLLEXPORT INT_PTR CALLBACK Prc_PrnDeviceOptionProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Rows of list 1078: every device option with more than one value ("name<tab>value").

@@ -24,9 +24,9 @@ namespace {
 constexpr int kPageKey = 157;
 constexpr int kSlotDlgProc = 13;
 using DeviceDlgProc = LRESULT (*)(int pageKey, HWND, UINT, WPARAM, LPARAM, int* handled);
-constexpr int kEmfSpool = 2266, kEmfStop = 2503, kConstMsg = 1106, kServerForm = 1238, kFirstSheetAll = 1864,
-              kHardSecurity = 1863, kVerify = 2189, kPopupAuth = 2190, kFixSecure = 2583, kFixSecureStop = 2584,
-              kPopupUser = 2585, kPopupUserStop = 2586, kCustomPaper = 1232, kPrinterPicture = 1104;
+using namespace printer_settings;
+constexpr int kEmfStop = 2503, kConstMsg = 1106, kServerForm = 1238, kFirstSheetAll = 1864, kHardSecurity = 1863,
+              kFixSecureStop = 2584, kPopupUserStop = 2586, kCustomPaper = 1232, kPrinterPicture = 1104;
 constexpr int kCustomPaperDialog = 210;
 constexpr DWORD kHelpContext = 8000;
 

@@ -5,6 +5,7 @@
 #include "devmode/devmode_ops.h"
 #include "model/model_record.h"
 #include "model/sheet_helpers.h"
+#include "oemdev_values.h"
 #include "printer_facts.h"
 #include "proc/proc_helpers.h"
 #include "proc/proc_state.h"
@@ -123,7 +124,7 @@ BOOL Ui_AdjustDependentSettings(const PageContext* context, OEMDEV* record)
     changed |= Ui_AdjustLayoutMode(working);
     WCHAR printer[MAX_PATH] = {};
     const HANDLE handle = Mdl_GetPrinterHandle(context);
-    if (Mdl_GetPrinterName(handle, printer, MAX_PATH) && Mdl_IsMonoDriver(handle, printer)) working->nColorMode = 1;
+    if (Mdl_GetPrinterName(handle, printer, MAX_PATH) && Mdl_IsMonoDriver(handle, printer)) working->nColorMode = ValueOf(ColorSelection::Grayscale);
     if (!own) {
         std::memcpy(record, working, sizeof *record);
         std::memcpy(working, &saved, sizeof saved);

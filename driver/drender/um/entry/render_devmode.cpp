@@ -12,6 +12,7 @@
 #include "devmode/devmode_ops.h"
 #include "model.h"
 #include "oemdev_checksum.h"
+#include "oemdev_values.h"
 #include "core/render_pdev.h"
 #include "sibling.h"
 #include "win/winspool.h"
@@ -159,7 +160,7 @@ BOOL Rnd_PrepareDevModeBlock(DModeBlock* out, const DEVMODEW* application, HANDL
     }
     std::memcpy(out, work, sizeof *out);
     if (Mdl_IsSecurePrintForcedForPrinter(Rnd_Model(), &work->devDMode.devOption, g_deviceOptionTable, printer))
-        out->oem.nOutputMethod = 3;
+        out->oem.nOutputMethod = ValueOf(OutputMethodId::SecurePrint);
     Rnd_Free(work);
     Oem_StoreChecksum(out->oem);
     return TRUE;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "oemdev_checksum.h"
+#include "oemdev_values.h"
 #include "pclxl/xl_session.h"
 #include "pclxl/xl_stream.h"
 #include "core/render_ddi.h"
@@ -184,7 +185,7 @@ ULONG RunStep(const EscapeCall& call)
 ULONG SetFixSecurePrint(const EscapeCall& call)
 {
     if (InputDword(call) != 0)
-        Rnd_SetOutputMethodIfNotFixed(&call.pdev->block.oem.nOutputMethod, 3, call.pdev->printer);
+        Rnd_SetOutputMethodIfNotFixed(&call.pdev->block.oem.nOutputMethod, ValueOf(OutputMethodId::SecurePrint), call.pdev->printer);
     Oem_StoreChecksum(call.pdev->block.oem);
     return 1;
 }

@@ -12,6 +12,7 @@
 #include "model/device_options.h"
 #include "model/model_items.h"
 #include "oemdev_checksum.h"
+#include "oemdev_values.h"
 #include "driver_escape.h"
 #include "core/render_spool.h"
 
@@ -230,7 +231,7 @@ void Rnd_ApplyForcedSecurePrint(RenderPdev* pdev)
 {
     DModeBlock* block = pdev->currentBlock;
     if (Mdl_IsSecurePrintForcedForPrinter(Rnd_Model(), &block->devDMode.devOption, g_deviceOptionTable, pdev->printer))
-        block->oem.nOutputMethod = 3;
+        block->oem.nOutputMethod = ValueOf(OutputMethodId::SecurePrint);
 }
 
 void Rnd_ClearRemoteAuth(RenderPdev* pdev)

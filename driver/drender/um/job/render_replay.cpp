@@ -89,7 +89,7 @@ void WriteOrigin(RenderPdev* pdev, LONG x, LONG y)
 
 void SelectColorSpace(RenderPdev* pdev)
 {
-    Xl_WriteSetColorSpace(pdev->xl, pdev->currentBlock->oem.nColorMode == 1 ? 1 : 2, nullptr, 0);
+    Xl_WriteSetColorSpace(pdev->xl, IsGrayscale(pdev->currentBlock->oem.nColorMode) ? 1 : 2, nullptr, 0);
 }
 
 int ReplayPosterSheets(RenderPdev* pdev, BYTE* buffer, WORD copies, LONG pageIndex);
@@ -311,7 +311,7 @@ int ReplayPosterSheets(RenderPdev* pdev, BYTE* buffer, WORD copies, LONG pageInd
                   &Pages(pdev)[pageIndex].settings);
     if (!Rnd_DefineStoredStream(pdev, &collected, name, buffer)) return 0;
     const OEMDEV& dm = pdev->currentBlock->oem;
-    const LONG tiles = dm.nNup - 5;  // 7, 8, 9: 2 x 2, 3 x 3, 4 x 4 sheets
+    const LONG tiles = PosterSheetsPerSide(dm.nNup);
     LONG x = 0, y = 0, width = 0, height = 0;
     Rnd_GetReducedPageGeometry(pdev, &x, &y, &width, &height);
     const bool layout = Rnd_IsNupOrBooklet(pdev);

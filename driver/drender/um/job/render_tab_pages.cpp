@@ -17,6 +17,7 @@
 #include "job/render_tab_pages.h"
 #include "job/render_tab_caption.h"
 #include "model/paper_lookup.h"
+#include "oemdev_values.h"
 #include "tab_layout.h"
 
 namespace {
@@ -118,7 +119,7 @@ void PrintOneTab(RenderPdev* pdev, const TabPaper& tab, const ISPerPage& entry, 
 
     Xl_WriteOperator(xl, XlOperator::SetPageDefaultCTM);
     Xl_WriteOperator(xl, XlOperator::SetClipToPage);
-    Xl_WriteSetColorSpace(xl, oem.nColorMode == 1 ? 1 : 2, nullptr, 0);
+    Xl_WriteSetColorSpace(xl, IsGrayscale(oem.nColorMode) ? 1 : 2, nullptr, 0);
     Xl_SelectRop(xl, 252);
     MoveOrigin(pdev, MulDiv254(shift.x, rx), MulDiv254(shift.y, ry));
     WhiteOutTabStrip(pdev, POINT{MulDiv254(-shift.x, rx), MulDiv254(-shift.y, ry)}, tab, geometry, portrait, notL270, rx,

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "model/model_record.h"
+#include "oemdev_values.h"
 #include "paint/render_drawing.h"
 #include "core/render_page.h"
 #include "sibling.h"
@@ -230,7 +231,7 @@ bool Rnd_RealizeBrush(XlDraw& draw, RenderPdev* pdev, BRUSHOBJ* brush, SURFOBJ* 
     PaletteView used = palette;
     XLATEOBJ* translate = xlate;
     const LONG width = pattern->sizlBitmap.cx, height = pattern->sizlBitmap.cy;
-    if (oem.nColorMode == 1 && sourceBits != 0) {
+    if (IsGrayscale(oem.nColorMode) && sourceBits != 0) {
         const LONG pitch = (width + 3) & ~3;
         grey.reset(new (std::nothrow) BYTE[size_t(pitch) * height]());
         if (!grey) return false;

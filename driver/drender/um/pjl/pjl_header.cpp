@@ -97,40 +97,22 @@ void Embedded(const HeaderJob& job, const char* name)
 // ---- Output method, storage and authentication ----
 void JobRetention(const HeaderJob& job)
 {
-    Hdr_Pick(job, job.oem.nOutputMethod,
-             {{0, "NormalPrint"},
-              {1, "StoreJob"},
-              {2, "PrintHold"},
-              {3, "SecurePrint"},
-              {4, "ProofPrint"},
-              {5, "SaveBox"},
-              {6, "SaveBoxAndPrint"}},
-             nullptr);
+    if (const char* line = RetentionLineOf(job.oem.nOutputMethod)) Hdr_Write(job, line);
 }
 
 void OutputMethod(const HeaderJob& job)
 {
-    if (job.oem.nOutputMethod == 3) {
-        Hdr_Write(job, "SecurePrint");
+    const BYTE method = job.oem.nOutputMethod;
+    if (const char* line = OutputMethodLineOf(method)) Hdr_Write(job, line);
+    if (Is(method, OutputMethodId::SecurePrint)) {
         Hdr_Write(job, "SecurePrintId");
         if (!job.hardening) Hdr_Write(job, "SecPassword");
-        return;
     }
-    Hdr_Pick(job, job.oem.nOutputMethod,
-             {{0, "NormalPrint"},
-              {7, "SaveBox"},
-              {8, "SaveBoxAndPrint"},
-              {9, "WaitMode"},
-              {10, "ProofAndPrint"},
-              {11, "TouchAndPrint"},
-              {12, "ProofAndPrint_1stSheet"},
-              {13, "HoldPrint"}},
-             nullptr);
 }
 
 void BoxHold(const HeaderJob& job)
 {
-    if (job.oem.nOutputMethod != 7 && job.oem.nOutputMethod != 8) return;
+    if (!IsBoxOutputMethod(job.oem.nOutputMethod)) return;
     Hdr_Write(job, "BoxNum");
     Hdr_Write(job, "BoxFileName");
 }
@@ -194,8 +176,11 @@ void UserAuthentication(const HeaderJob& job)
                      (inter && job.model.InterimAuthenticSetting == 0);
     if (job.model.UserAuthentication_M != 1 || off) {
         const BYTE method = job.oem.nOutputMethod;
-        if (method != 3 && method != 9 && method != 10 && method != 12 && method != 13)
-            Hdr_Write(job, "UserAuthenticationOFF");
+        const bool withoutOffLine =
+            Is(method, OutputMethodId::SecurePrint) || Is(method, OutputMethodId::WaitMode) ||
+            Is(method, OutputMethodId::ProofAndPrint) || Is(method, OutputMethodId::ProofAndPrintFirstSheet) ||
+            Is(method, OutputMethodId::HoldPrint);
+        if (!withoutOffLine) Hdr_Write(job, "UserAuthenticationOFF");
         return;
     }
     if (job.oem.bNamedUser != 1) {
@@ -312,7 +297,7 @@ void Rnd_WriteJobHeader(RenderPdev* pdev)
     DModeBlock* block = pdev->currentBlock;
     OEMDEV& oem = block->oem;
     const DevOption& devOption = block->devDMode.devOption;
-    if (Mdl_IsSecurePrintForcedForPrinter(model, &devOption, g_deviceOptionTable, pdev->printer)) oem.nOutputMethod = 3;
+    if (Mdl_IsSecurePrintForcedForPrinter(model, &devOption, g_deviceOptionTable, pdev->printer)) oem.nOutputMethod = ValueOf(OutputMethodId::SecurePrint);
     Rnd_LoadDeviceCustomPapers(pdev);
     const auto* templates = static_cast<const CommandTemplate*>(pdev->pjlStartTemplates);
     if (templates == nullptr || templates[0].name[0] == '\0') return;

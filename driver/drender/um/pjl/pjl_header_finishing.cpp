@@ -72,7 +72,13 @@ void PrintPosition(const HeaderJob& job)
 void Nup(const HeaderJob& job)
 {
     if (!job.oem.bNup || IsPosterNupValue(job.oem.nNup)) return;
-    Hdr_Pick(job, job.oem.nNup, {{1, "2up"}, {2, "4up"}, {3, "6up"}, {4, "9up"}, {5, "16up"}}, nullptr);
+    Hdr_Pick(job, job.oem.nNup,
+             {{ValueOf(NupSetting::TwoUp), "2up"},
+              {ValueOf(NupSetting::FourUp), "4up"},
+              {ValueOf(NupSetting::SixUp), "6up"},
+              {ValueOf(NupSetting::NineUp), "9up"},
+              {ValueOf(NupSetting::SixteenUp), "16up"}},
+             nullptr);
 }
 void BindingEdge(const HeaderJob& job)
 {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "pjl_header.h"
+#include "oemdev_values.h"
 
 namespace {
 
@@ -13,15 +14,22 @@ constexpr BYTE kCustomColorMatch = 8;
 void SelectColor(const HeaderJob& job)
 {
     const BYTE mode = job.oem.nColorMode;
-    Hdr_Either(job, mode == 0 || mode == 2 || mode == 3, "FullColor", "GrayScale");
+    Hdr_Either(job,
+               Is(mode, ColorSelection::FullColor) || Is(mode, ColorSelection::TwoColor) ||
+                   Is(mode, ColorSelection::ForcedFullColor),
+               "FullColor", "GrayScale");
 }
 void SelectColorMFP(const HeaderJob& job)
 {
-    Hdr_Pick(job, job.oem.nColorMode, {{0, "FullColor"}, {2, "2Color"}, {3, "ForcedFullColor"}}, "GrayScale");
+    Hdr_Pick(job, job.oem.nColorMode,
+             {{ValueOf(ColorSelection::FullColor), "FullColor"},
+              {ValueOf(ColorSelection::TwoColor), "2Color"},
+              {ValueOf(ColorSelection::ForcedFullColor), "ForcedFullColor"}},
+             "GrayScale");
 }
 void TwoColors(const HeaderJob& job)
 {
-    if (job.oem.nColorMode != 2) return;
+    if (!Is(job.oem.nColorMode, ColorSelection::TwoColor)) return;
     Hdr_Pick(job, job.oem.nSelectTwoColors,
              {{1, "BlackGreen"}, {2, "BlackBlue"}, {3, "BlackCyan"}, {4, "BlackMagenta"}, {5, "BlackYellow"}},
              "BlackRed");

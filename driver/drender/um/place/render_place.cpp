@@ -11,6 +11,7 @@
 #include "pclxl/xl_session.h"
 #include "pclxl/xl_stream.h"
 #include "place/render_geometry.h"
+#include "oemdev_values.h"
 
 namespace {
 
@@ -274,7 +275,7 @@ int Rnd_DrawNupBorder(RenderPdev* pdev, OEMDEV* dm, LONG pageIndex)
     WriteOrigin(pdev, origin0.x + bx + ix, origin0.y + by + iy);
     const LONG b = Rnd_GetBindingShiftScale(pdev);
     Xl_WriteSetPageScale(xl, b, b);
-    Xl_WriteSetColorSpace(xl, dm->nColorMode == 1 ? 1 : 2, nullptr, 0);
+    Xl_WriteSetColorSpace(xl, IsGrayscale(dm->nColorMode) ? 1 : 2, nullptr, 0);
     Xl_WriteSetBrushSource(xl, nullptr, 0, 0, 0, 0, true);
     Xl_SelectRop(xl, 0xF0);
     Xl_WriteOperator(xl, XlOperator::SetClipToPage);
@@ -353,7 +354,7 @@ void Rnd_SetPageTransform(RenderPdev* pdev, LONG pageIndex)
         const LONG b = Rnd_GetBindingShiftScale(pdev);
         Xl_WriteSetPageScale(pdev->xl, b, b);
     }
-    const bool poster = dm->bNup != 0 && dm->nNup >= 7 && dm->nNup <= 9;
+    const bool poster = IsPosterLayout(*dm);
     if (!poster) {
         pdev->xl.gs.fClipToPage = 0;
         Xl_ResetClipToPage(pdev->xl);
