@@ -260,6 +260,21 @@ void Combo_Paint(HWND window, const ComboState& s, HDC dc, const RECT& client, H
 
 // ---- Message handlers ----
 
+// A combo that drops its list keeps the height of its selection field when it is moved or
+// sized: a new height is the height of the combo with its list open, as a real combo box takes
+// it, and a move takes the open list's place along.
+LRESULT Combo_PositionChanged(HWND window, ComboState& s)
+{
+    Window* w = PeekWindowRecord(window);
+    if (!w || Kind(*w) == CBS_SIMPLE) return 0;
+    const LONG field = static_cast<LONG>(s.fieldHeight) + 6;
+    const LONG height = w->rect.bottom - w->rect.top;
+    const LONG dropped = height != field ? height : s.droppedRect.bottom - s.droppedRect.top;
+    s.droppedRect = {w->rect.left, w->rect.top, w->rect.right, w->rect.top + dropped};
+    w->rect.bottom = w->rect.top + field;
+    return 0;
+}
+
 LRESULT Combo_SetFont(HWND window, const ComboState& s, WPARAM wParam, LPARAM lParam)
 {
     // The field's edit and the list write in the combo's font.
@@ -479,6 +494,7 @@ LRESULT ComboBoxWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     switch (message) {
     case WM_CREATE: Combo_Create(window, *w, *s); return s->list ? 0 : -1;
     case WM_SETFONT: return Combo_SetFont(window, *s, wParam, lParam);
+    case WM_WINDOWPOSCHANGED: return Combo_PositionChanged(window, *s);
     case WM_PAINT:
     case WM_PRINTCLIENT: return Combo_PaintMessage(window, *w, message, wParam);
     case CB_ADDSTRING: return Combo_AddItem(*s, LB_ADDSTRING, wParam, lParam);

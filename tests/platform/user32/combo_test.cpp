@@ -136,6 +136,47 @@ TEST_F(ComboTest, DroppedListIsAComboLBoxBelowTheCombo)
     EXPECT_FALSE(IsWindow(secondList));
 }
 
+TEST_F(ComboTest, MovedComboKeepsItsFieldHeightAndTakesTheNewHeightAsItsOpenList)
+{
+    HWND parent = ui_test::MakeParent();
+    HWND combo = MakeCombo(parent);
+    RECT made;
+    GetWindowRect(combo, &made);
+    const LONG field = made.bottom - made.top;
+    ASSERT_LT(field, 150);
+    // Each step: where the combo goes, then the field it shows and the combo with its list open,
+    // in the parent's client coordinates.
+    const struct {
+        int x, y, width, height;
+        bool move;  // MoveWindow, else SetWindowPos with SWP_NOSIZE
+        RECT dropped;
+    } steps[] = {
+        {30, 40, 160, 200, true, {30, 40, 190, 240}},
+        {50, 60, 0, 0, false, {50, 60, 210, 260}},
+        {50, 60, 160, field, true, {50, 60, 210, 260}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.height);
+        if (step.move) MoveWindow(combo, step.x, step.y, step.width, step.height, TRUE);
+        else SetWindowPos(combo, nullptr, step.x, step.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        RECT shown, dropped;
+        GetWindowRect(combo, &shown);
+        EXPECT_EQ(shown.bottom - shown.top, field);
+        SendMessageW(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+        POINT origin{0, 0};
+        ClientToScreen(parent, &origin);
+        EXPECT_EQ(dropped.left - origin.x, step.dropped.left);
+        EXPECT_EQ(dropped.top - origin.y, step.dropped.top);
+        EXPECT_EQ(dropped.bottom - dropped.top, step.dropped.bottom - step.dropped.top);
+    }
+    // The open list fills the rest of the last height below the field.
+    SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    RECT list;
+    GetWindowRect(ListOf(combo), &list);
+    EXPECT_EQ(list.bottom - list.top, 200 - field);
+    DestroyWindow(parent);
+}
+
 LRESULT CALLBACK MeasuringParent(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_MEASUREITEM) {
