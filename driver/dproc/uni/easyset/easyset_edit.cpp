@@ -38,7 +38,7 @@
 namespace {
 
 constexpr int kDialogNumber = 168;
-constexpr int kPreviewFrame = 1199, kPreview = 1235, kListLabel = 1917, kRemaining = 1918, kSets = 1907;
+constexpr int kPreviewFrame = 1199, kPreview = 1235, kRemaining = 1918, kSets = 1907;
 constexpr int kUp = 1908, kDown = 1909, kDelete = 1910, kImport = 1911, kExport = 1912, kImportStop = 1929;
 constexpr int kNameLabel = 1900, kName = 1901, kIconOn = 1902, kIcon = 1903, kIconStop = 1927, kSharing = 1904;
 constexpr int kCommentLabel = 1905, kComment = 1906, kOption = 1913, kToggle = 1914, kHelpButton = 9;

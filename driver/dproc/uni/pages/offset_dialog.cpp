@@ -27,8 +27,8 @@ using margins::Refused;
 using margins::Tooltip;
 
 constexpr int kDialogNumber = 211;
-constexpr int kSortOnGroup = 3180, kByCopies = 3166, kBySheets = 3169, kSheetsCopies = 3172;
-constexpr int kSortOffGroup = 3181, kSortOffLabel = 3182, kRelay = 3175;
+constexpr int kByCopies = 3166, kBySheets = 3169, kSheetsCopies = 3172;
+constexpr int kSortOffLabel = 3182, kRelay = 3175;
 constexpr int kSortSetting = 2113;  // stands for the sorted offset choice in the constraint rules
 constexpr int kDefault = 1032, kHelp = 9;
 constexpr int kTextChars = 260;
