@@ -246,7 +246,12 @@ TEST_F(EasySetListTest, ApplyingASetBringsBackItsWatermarksAndTheirOrder)
     };
     auto titles = [](const WatermarkInfo* list, LONG count) {
         std::vector<std::u16string> out;
-        for (LONG i = 0; i < count; ++i) out.push_back(list[i].szWmkTitle);
+        for (LONG i = 0; i < count; ++i) {
+            // The records are packed: the title is copied out before it is read.
+            WCHAR title[sizeof list[i].szWmkTitle / sizeof(WCHAR) + 1] = {};
+            std::memcpy(title, list[i].szWmkTitle, sizeof list[i].szWmkTitle);
+            out.push_back(std::u16string(wstr::View(title)));
+        }
         return out;
     };
     // A sheet's lists, allocated as the sheet's own.

@@ -340,6 +340,7 @@ TEST_F(OtherTest, APageOfAHeaderFooterModelTakesTheDevicesPresetsAtItsStart)
         EXPECT_EQ(offered, headerFooterModel ? 0 : 1);
         pointer = nullptr;  // the list is the test's own
         std::memcpy(area + sheet_context::kWorkAreaHeaderFooterList, &pointer, sizeof pointer);
+        Close();
     }
     g_modelRecord->HeaderFooterNumberIsHeaderFooter = shipped;
 }

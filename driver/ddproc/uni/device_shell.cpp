@@ -7,6 +7,7 @@
 #include "devmode/doc_defaults.h"
 #include "device_tables.h"
 #include "model/device_options.h"
+#include "model/option_lists.h"
 #include "mib_queries.h"
 #include "port_address.h"
 #include "sibling.h"
@@ -56,6 +57,8 @@ void Ddd_FreeDialogTables()
 {
     Mdl_FreeModelRecord(nullptr);
     g_modelRecord = nullptr;
+    // Building the default settings built the feature lists on first use.
+    Mdl_FreeFeatureLists();
     Mdl_FreeMediaListColumns(g_mediaListColumns);
     g_mediaListColumns = nullptr;
 }

@@ -13,9 +13,11 @@
 #include "model/paper_lookup.h"
 #include "model/sheet_helpers.h"
 #include "pages/page_services.h"
+#include "pages/page_stamp_dialogs.h"
 #include "preview/paper_draw.h"
 #include "printer_facts.h"
 #include "proc/proc_context.h"
+#include "proc/proc_helpers.h"
 #include "proc/proc_state.h"
 #include "proc/proc_texts.h"
 #include "sibling.h"
@@ -756,6 +758,30 @@ void HostOverlayRows(Rows& rows, const OEMDEV& s)
 
 }  // namespace
 
+namespace {
+
+// The date and time stamp's format as the summary shows it: the date format's name and, with the
+// time, the time format's name, each without the brackets around it; nothing for a format the
+// lists do not know.
+std::u16string DateTimeFormatText(const DateTimeFormat& format)
+{
+    const auto bare = [](const char* list, LONG id, std::u16string& out) {
+        const void* record = Mdl_FindListRecordById(Mdl_FindFeatureList(list), id);
+        if (!record) return false;
+        WCHAR name[kOptionNameChars] = {};
+        Mdl_GetListRecordName(record, name);
+        const std::u16string text(name);
+        out = text.size() >= 2 ? text.substr(1, text.size() - 2) : std::u16string();
+        return true;
+    };
+    std::u16string date, time;
+    const WORD dateFormat = format.wDateFormat, timeFormat = format.wTimeFormat;
+    if (!bare("DateFormat", dateFormat, date) || !bare("TimeFormat", timeFormat, time)) return {};
+    return format.bTimeFormat ? date + u" " + time : date;
+}
+
+}  // namespace
+
 void Es_ShowWatermarkFormGroup(const PageContext*, HWND list, SettingsImage* image)
 {
     if (!image || !image->oemdev) return;
@@ -842,13 +868,37 @@ void Es_ShowWatermarkFormGroup(const PageContext*, HWND list, SettingsImage* ima
             rows.Number(rows.Add("ES_NME_StartNumber", 2), s.nNumberingStartNum);
             if (m.NumberDlg_Color) rows.ListValue(rows.Add("ES_NME_Density", 2), m.NME_DensityTable, s.nNumberingDensity);
         }
-        if (m.CopyProtect) rows.Add("ES_CopyProtect", 0, true, s.bCopyProtect);
+        if (m.CopyProtect) {
+            rows.Add("ES_CopyProtect", 0, true, s.bCopyProtect);
+            const bool registered = s.nStampType != 0;
+            rows.Value(rows.Add("ES_CPE_String", 1),
+                       Stamp_SummaryRowName(false, registered, registered ? s.nRecordStamp : s.nFixedStamp).c_str());
+            if (s.bCompositeMethod)
+                rows.Value(rows.Add("ES_CPE_CP_Pattern", 1), Stamp_SummaryRowName(true, false, s.nBackPattern).c_str());
+        }
         if (m.DateTimePage) {
             const DateTimePageNumber stamp = s.DateTimePageNo;
+            const bool type1 = m.DateTimePage_DlgType == 0 || m.DateTimePage_DlgType == 1;
+            const bool numberType2 = m.PageNumberType == 2;
             rows.Add("ES_DPE_DateTime", 0, true, stamp.bDateTime);
+            if (type1) rows.Value(rows.Add("ES_DPE_DateTimeFormat", 1), DateTimeFormatText(s.DPE_DateTime).c_str());
             rows.Feature(rows.Add("ES_DPE_DateTimePagetoPrint", 1), "DPE_DateTimePagetoPrint", stamp.nDT_PagetoPrint);
+            if (type1) rows.Feature(rows.Add("ES_DPE_DateTimePosition", 1), "DPE_DateTimePosition", stamp.nDT_Position);
             rows.Add("ES_DPE_PageNumber", 0, true, stamp.bPageNo);
+            if (m.DateTimePage_DlgType == 2)
+                rows.Feature(rows.Add("ES_DPE_PageNumSkipPages", 1), "DPE_PageNumSkipPages", stamp.nPN_PrintCover);
             rows.Number(rows.Add("ES_DPE_PageNumStartPage", 1), stamp.nPN_StartPage);
+            if (!type1 || !numberType2) rows.Number(rows.Add("ES_DPE_PageNumStartNum", 1), stamp.nPN_StartNum);
+            if (type1 && numberType2) {
+                WCHAR sample[MAX_PATH] = {};
+                Mdl_FormatPageNumberText(&s, sample, MAX_PATH);
+                rows.Value(rows.Add("ES_DPE_PageNumStartNum2", 1), sample);
+            }
+            if (type1) {
+                rows.Feature(rows.Add("ES_DPE_PageNumPrintCover", 1, true, stamp.bPN_PrintCoverCK), "DPE_PageNumPrintCover",
+                             stamp.nPN_PrintCover);
+                rows.Feature(rows.Add("ES_DPE_PageNumPosition", 1), "DPE_PageNumPosition", stamp.nPN_PrintNumPos);
+            }
         }
         rows.Separator();
         rows.Add("ES_WMList");

@@ -4,6 +4,8 @@
 // chosen id, a number field's range check).
 #pragma once
 
+#include <string>
+
 #include "oemdev.h"
 #include "proc/proc_context.h"
 #include "win/user32.h"
@@ -47,6 +49,10 @@ void Stamp_KeepLoadedStrings();
 // named on the registered-string rows they number.
 void Stamp_MergeDeviceStamps(const DeviceStampList* answer);
 void Stamp_FillStringCombo(HWND dialog, PageContext* context);
+// The name the settings summary shows for the copy-protect string (registered or fixed) or the
+// background pattern (patterns) whose id is `id`: "*" before a name the device holds; empty when
+// the list has no such row.
+std::u16string Stamp_SummaryRowName(bool patterns, bool registered, LONG id);
 void Stamp_FillPatternCombo(HWND dialog, PageContext* context);
 void Stamp_SelectString(HWND dialog, PageContext* context);
 void Stamp_SelectPattern(HWND dialog, PageContext* context);

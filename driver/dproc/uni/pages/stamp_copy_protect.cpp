@@ -182,6 +182,23 @@ void Stamp_MergeDeviceStamps(const DeviceStampList* answer)
     }
 }
 
+std::u16string Stamp_SummaryRowName(bool patterns, bool registered, LONG id)
+{
+    // The wanted row is the first of its kind with the id; a row the device holds without a name
+    // hands the decision to the row after it.
+    const NupListItem* row = patterns ? PatternRows() : StringRows();
+    for (; row && row->item.key[0]; ++row)
+        if ((patterns || DeviceSlot(*row) == registered) && LONG{row->item.id} == id) break;
+    for (; row && row->item.key[0]; ++row) {
+        WCHAR name[kOptionNameChars] = {};
+        std::memcpy(name, row->item.name, sizeof name);
+        name[kOptionNameChars - 1] = 0;
+        if (!(DeviceSlot(*row) && OnDevice(*row))) return name;
+        if (name[0]) return u"*" + std::u16string(name);
+    }
+    return {};
+}
+
 void Stamp_FillStringCombo(HWND dialog, PageContext*) { FillCombo(dialog, kStringCombo, StringRows()); }
 void Stamp_FillPatternCombo(HWND dialog, PageContext*) { FillCombo(dialog, kPatternCombo, PatternRows()); }
 
