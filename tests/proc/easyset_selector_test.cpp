@@ -1009,6 +1009,74 @@ TEST_F(EasySetSummaryTest, SeparatorRowsTakeHyphensInTheColumnsInUse)
 
 // Group rows compared whole on fixture settings: finishing with perfect binding, the quality
 // group's font pairs capped at 27, a chapter text of 260 characters in two rows, a poster N-up.
+// The stamp rows of the watermark group: the copy-protect string and pattern by their list names,
+// the date and time format without its brackets, and the date/time/page rows each dialog type
+// shows.
+TEST_F(EasySetSummaryTest, StampRowsFollowTheDateTimeDialogType)
+{
+    ModelRecord& m = *g_modelRecord;
+    m.Overlay = 0;
+    m.HeaderFooterNumberIsNumber = 0;
+    m.CopyProtect = 1;
+    m.DateTimePage = 1;
+    m.PageNumberType = 1;
+    auto settings = std::make_unique<OEMDEV>(Mdl_DefaultOEMDev());
+    OEMDEV& s = *settings;
+    s.bWmk = 0;
+    s.bCopyProtect = 1;
+    s.nStampType = 0;
+    s.nFixedStamp = 1;
+    s.bCompositeMethod = 1;
+    s.nBackPattern = 1;
+    DateTimePageNumber stamp = s.DateTimePageNo;
+    stamp.bDateTime = 1;
+    stamp.nDT_PagetoPrint = 1;
+    stamp.nDT_Position = 1;
+    stamp.bPageNo = 0;
+    stamp.nPN_StartPage = 3;
+    stamp.nPN_StartNum = 5;
+    stamp.bPN_PrintCoverCK = 1;
+    stamp.nPN_PrintCover = 1;
+    stamp.nPN_PrintNumPos = 9;
+    s.DateTimePageNo = stamp;
+    DateTimeFormat format = s.DPE_DateTime;
+    format.wDateFormat = 0;
+    format.bTimeFormat = 1;
+    format.wTimeFormat = 2;
+    s.DPE_DateTime = format;
+    SettingsImage image{};
+    image.oemdev = settings.get();
+    const struct {
+        LONG dialogType;
+        std::vector<std::u16string> rows;  // from the copy-protect row on
+    } cases[] = {
+        {1,
+         {Row("ES_CopyProtect", 2, 0), Row("ES_CPE_String", 0, 1, u"Invalid Copy"), Row("ES_CPE_CP_Pattern", 0, 1, u"Pattern 1"),
+          Row("ES_DPE_DateTime", 2, 0), Row("ES_DPE_DateTimeFormat", 0, 1, u"YYYY/MM/DD HH:mm"),
+          Row("ES_DPE_DateTimePagetoPrint", 0, 1, u"All Pages"), Row("ES_DPE_DateTimePosition", 0, 1, u"Top Left"),
+          Row("ES_DPE_PageNumber", 1, 0), Row("ES_DPE_PageNumStartPage", 0, 1, u"3"), Row("ES_DPE_PageNumStartNum", 0, 1, u"5"),
+          Row("ES_DPE_PageNumPrintCover", 2, 1, u"Front and Back Covers"),
+          Row("ES_DPE_PageNumPosition", 0, 1, u"Bottom Right")}},
+        {2,
+         {Row("ES_CopyProtect", 2, 0), Row("ES_CPE_String", 0, 1, u"Invalid Copy"), Row("ES_CPE_CP_Pattern", 0, 1, u"Pattern 1"),
+          Row("ES_DPE_DateTime", 2, 0), Row("ES_DPE_DateTimePagetoPrint", 0, 1, u"All Pages"), Row("ES_DPE_PageNumber", 1, 0),
+          // The texts of the skip list are loaded for models whose dialog is of type 2; the shipped
+          // model's is type 1, so the row stands without its value here.
+          Row("ES_DPE_PageNumSkipPages", 0, 1), Row("ES_DPE_PageNumStartPage", 0, 1, u"3"),
+          Row("ES_DPE_PageNumStartNum", 0, 1, u"5")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dialogType);
+        m.DateTimePage_DlgType = c.dialogType;
+        Es_ShowWatermarkFormGroup(nullptr, list_, &image);
+        const auto shown = Shown();
+        const auto first = std::find(shown.begin(), shown.end(), c.rows.front());
+        ASSERT_NE(first, shown.end());
+        ASSERT_GE(shown.end() - first, static_cast<std::ptrdiff_t>(c.rows.size()));
+        EXPECT_EQ(std::vector<std::u16string>(first, first + static_cast<std::ptrdiff_t>(c.rows.size())), c.rows);
+    }
+}
+
 TEST_F(EasySetSummaryTest, GroupRowsFollowTheModelAndTheSettings)
 {
     ModelRecord& m = *g_modelRecord;

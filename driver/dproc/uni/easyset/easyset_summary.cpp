@@ -766,7 +766,7 @@ namespace {
 std::u16string DateTimeFormatText(const DateTimeFormat& format)
 {
     const auto bare = [](const char* list, LONG id, std::u16string& out) {
-        const void* record = Mdl_FindListRecordById(Mdl_FindFeatureList(list), id);
+        const void* record = Mdl_FindListRecordById(Mdl_FindOutsideList(list), id);
         if (!record) return false;
         WCHAR name[kOptionNameChars] = {};
         Mdl_GetListRecordName(record, name);
@@ -883,10 +883,10 @@ void Es_ShowWatermarkFormGroup(const PageContext*, HWND list, SettingsImage* ima
             rows.Add("ES_DPE_DateTime", 0, true, stamp.bDateTime);
             if (type1) rows.Value(rows.Add("ES_DPE_DateTimeFormat", 1), DateTimeFormatText(s.DPE_DateTime).c_str());
             rows.Feature(rows.Add("ES_DPE_DateTimePagetoPrint", 1), "DPE_DateTimePagetoPrint", stamp.nDT_PagetoPrint);
-            if (type1) rows.Feature(rows.Add("ES_DPE_DateTimePosition", 1), "DPE_DateTimePosition", stamp.nDT_Position);
+            if (type1) rows.ListValue(rows.Add("ES_DPE_DateTimePosition", 1), Mdl_FindOutsideList("DPE_DateTimePosition"), stamp.nDT_Position);
             rows.Add("ES_DPE_PageNumber", 0, true, stamp.bPageNo);
             if (m.DateTimePage_DlgType == 2)
-                rows.Feature(rows.Add("ES_DPE_PageNumSkipPages", 1), "DPE_PageNumSkipPages", stamp.nPN_PrintCover);
+                rows.ListValue(rows.Add("ES_DPE_PageNumSkipPages", 1), Mdl_FindOutsideList("DPE_PageNumSkipPages"), stamp.nPN_PrintCover);
             rows.Number(rows.Add("ES_DPE_PageNumStartPage", 1), stamp.nPN_StartPage);
             if (!type1 || !numberType2) rows.Number(rows.Add("ES_DPE_PageNumStartNum", 1), stamp.nPN_StartNum);
             if (type1 && numberType2) {
@@ -895,9 +895,9 @@ void Es_ShowWatermarkFormGroup(const PageContext*, HWND list, SettingsImage* ima
                 rows.Value(rows.Add("ES_DPE_PageNumStartNum2", 1), sample);
             }
             if (type1) {
-                rows.Feature(rows.Add("ES_DPE_PageNumPrintCover", 1, true, stamp.bPN_PrintCoverCK), "DPE_PageNumPrintCover",
-                             stamp.nPN_PrintCover);
-                rows.Feature(rows.Add("ES_DPE_PageNumPosition", 1), "DPE_PageNumPosition", stamp.nPN_PrintNumPos);
+                rows.ListValue(rows.Add("ES_DPE_PageNumPrintCover", 1, true, stamp.bPN_PrintCoverCK), Mdl_FindOutsideList("DPE_PageNumPrintCover"),
+                               stamp.nPN_PrintCover);
+                rows.ListValue(rows.Add("ES_DPE_PageNumPosition", 1), Mdl_FindOutsideList("DPE_PageNumPosition"), stamp.nPN_PrintNumPos);
             }
         }
         rows.Separator();
