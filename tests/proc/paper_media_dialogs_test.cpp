@@ -196,8 +196,8 @@ TEST_F(PaperMediaTest, PaperSettingEditsTheMediaOfTheChosenTray)
         EXPECT_EQ(dialogOpen, 2);
         EXPECT_EQ(savedTray, c.source);
         EXPECT_EQ(Ui_PaperDialogSavedMedia().dialogOpen, 0) << "closed";
-        EXPECT_EQ(sheet.oem().nDefaultSource, c.source) << "the document's source is kept";
-        EXPECT_EQ(sheet.oem().nMediaType, before.nMediaType);
+        EXPECT_EQ(+sheet.oem().nDefaultSource, c.source) << "the document's source is kept";
+        EXPECT_EQ(+sheet.oem().nMediaType, +before.nMediaType);
         if (c.storedType >= 0) {
             EXPECT_EQ(sheet.oem().PTInfoEach[c.clickRow].nPaperType2, c.storedType);
         }
@@ -242,10 +242,10 @@ TEST_F(PaperMediaTest, DevStatusCopySkipsUnknownValues)
         Run(sheet, kPaperSettingButton, [&](HWND d) {
             SendMessageW(d, WM_COMMAND, MAKEWPARAM(kDevStatusCopy, BN_CLICKED), 0);
         }, IDOK);
-        EXPECT_EQ(info.nPaperType2, c.expectType);
-        EXPECT_EQ(info.nPaperColor, c.expectColor);
-        EXPECT_EQ(info.nPaperWeight, c.expectWeight);
-        EXPECT_EQ(info.nPaperPrePunched, c.expectPunch);
+        EXPECT_EQ(+info.nPaperType2, c.expectType);
+        EXPECT_EQ(+info.nPaperColor, c.expectColor);
+        EXPECT_EQ(+info.nPaperWeight, c.expectWeight);
+        EXPECT_EQ(+info.nPaperPrePunched, c.expectPunch);
     }
 }
 
@@ -292,7 +292,7 @@ TEST_F(PaperMediaTest, AutoTraySettingEditsTheAutomaticTraysMedia)
         }, finish);
         EXPECT_EQ(dialogOpen, 1);
         if (finish == IDOK) {
-            EXPECT_EQ(sheet.oem().PTInfoAuto.nPaperType2, 261);
+            EXPECT_EQ(+sheet.oem().PTInfoAuto.nPaperType2, 261);
         } else {
             EXPECT_EQ(std::memcmp(&sheet.oem(), &before, sizeof before), 0);
         }
@@ -385,9 +385,9 @@ TEST_F(PaperMediaTest, DefaultPaperStoresBothTabsAndFollowsTheWeightUnit)
     const std::u16string expected(wstr::View(Mdl_GetMediaWeightText(weight, static_cast<int>(otherUnit))));
     EXPECT_EQ(comboAfter, expected);
     EXPECT_EQ(cellAfter, expected);
-    EXPECT_EQ(sheet.oem().byWeightUnitDoc, otherUnit);
+    EXPECT_EQ(+sheet.oem().byWeightUnitDoc, otherUnit);
     EXPECT_EQ(sheet.oem().PTInfoEach[0].nPaperType2, 262);
-    EXPECT_EQ(sheet.oem().nDefaultSource, kTray1);
+    EXPECT_EQ(+sheet.oem().nDefaultSource, kTray1);
 }
 
 }  // namespace

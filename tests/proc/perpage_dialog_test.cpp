@@ -654,7 +654,7 @@ TEST_F(PerPageDialogTest, CaptionDetailSessions)
         RunSub(sheet, kCaptionDetail, c.act, c.finish, IDOK);
         list = Dlg_SheetList(sheet.workArea(), 0);
         ASSERT_NE(list, nullptr);
-        ASSERT_EQ(list->pageCount, 1);
+        ASSERT_EQ(LONG{list->pageCount}, 1);
         EXPECT_EQ(CaptionOf(list->pages[0]), c.expected);
         if (c.message[0]) {
             ASSERT_EQ(boxes_.size(), 1u);

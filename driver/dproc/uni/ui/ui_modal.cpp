@@ -2,7 +2,6 @@
 #include "ui/ui_modal.h"
 
 #include <cstring>
-#include <vector>
 
 #include "printer_facts.h"
 #include "proc/proc_state.h"
@@ -161,19 +160,22 @@ namespace {
 
 // The rules find a dialog's controls by the id of its window, and a dialog box has none: every
 // dialog this library runs takes its template number as its id before its own procedure sees a
-// message. The dialogs running on this thread, innermost last.
+// message. The dialogs running on this thread, innermost last (plain data: the library may be
+// unloaded while the thread lives on).
 struct RunningDialog {
     DLGPROC procedure;
     int templateId;
     HWND window;  // null until its first message
 };
-thread_local std::vector<RunningDialog> t_running;
+constexpr int kMaxNestedDialogs = 16;
+thread_local RunningDialog t_running[kMaxNestedDialogs];
+thread_local int t_runningCount = 0;
 
 INT_PTR CALLBACK WithTemplateId(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    for (auto it = t_running.rbegin(); it != t_running.rend(); ++it)
-        if (it->window == dialog) return it->procedure(dialog, message, wParam, lParam);
-    RunningDialog& newest = t_running.back();
+    for (int i = t_runningCount - 1; i >= 0; --i)
+        if (t_running[i].window == dialog) return t_running[i].procedure(dialog, message, wParam, lParam);
+    RunningDialog& newest = t_running[t_runningCount - 1];
     newest.window = dialog;
     if (GetWindowLongPtrW(dialog, GWLP_ID) == 0) SetWindowLongPtrW(dialog, GWLP_ID, newest.templateId);
     return newest.procedure(dialog, message, wParam, lParam);
@@ -219,18 +221,21 @@ INT_PTR MyDialogBox(HINSTANCE module, HWND owner, int templateId, DLGPROC proced
     }
 
     INT_PTR result;
-    t_running.push_back({procedure, templateId, nullptr});
+    // Deeper than any dialog chain of the sheet: the dialog runs without its id.
+    const bool tracked = t_runningCount < kMaxNestedDialogs;
+    if (tracked) t_running[t_runningCount++] = {procedure, templateId, nullptr};
+    const DLGPROC run = tracked ? WithTemplateId : procedure;
     if (copy) {
         result = InActivationContext([&] {
-            return DialogBoxIndirectParamW(module, reinterpret_cast<LPCDLGTEMPLATEW>(copy), owner, WithTemplateId, parameter);
+            return DialogBoxIndirectParamW(module, reinterpret_cast<LPCDLGTEMPLATEW>(copy), owner, run, parameter);
         });
         LocalFree(copy);
     } else {
         result = InActivationContext([&] {
-            return DialogBoxParamW(module, MAKEINTRESOURCEW(static_cast<WORD>(templateId)), owner, WithTemplateId, parameter);
+            return DialogBoxParamW(module, MAKEINTRESOURCEW(static_cast<WORD>(templateId)), owner, run, parameter);
         });
     }
-    t_running.pop_back();
+    if (tracked) --t_runningCount;
     if (record) record->tag = tag;
     return result;
 }
