@@ -199,7 +199,7 @@ TEST_F(PaperMediaTest, PaperSettingEditsTheMediaOfTheChosenTray)
         EXPECT_EQ(+sheet.oem().nDefaultSource, c.source) << "the document's source is kept";
         EXPECT_EQ(+sheet.oem().nMediaType, +before.nMediaType);
         if (c.storedType >= 0) {
-            EXPECT_EQ(sheet.oem().PTInfoEach[c.clickRow].nPaperType2, c.storedType);
+            EXPECT_EQ(+sheet.oem().PTInfoEach[c.clickRow].nPaperType2, c.storedType);
         }
         if (c.finish == IDCANCEL) {
             EXPECT_EQ(std::memcmp(&sheet.oem(), &before, sizeof before), 0) << "Cancel restores the record";
@@ -386,7 +386,7 @@ TEST_F(PaperMediaTest, DefaultPaperStoresBothTabsAndFollowsTheWeightUnit)
     EXPECT_EQ(comboAfter, expected);
     EXPECT_EQ(cellAfter, expected);
     EXPECT_EQ(+sheet.oem().byWeightUnitDoc, otherUnit);
-    EXPECT_EQ(sheet.oem().PTInfoEach[0].nPaperType2, 262);
+    EXPECT_EQ(+sheet.oem().PTInfoEach[0].nPaperType2, 262);
     EXPECT_EQ(+sheet.oem().nDefaultSource, kTray1);
 }
 

@@ -327,5 +327,6 @@ TEST_F(WatermarkDialogTest, TheIconsTellWhyTheSelectedWatermarkCannotBeChanged)
         }, IDCANCEL);
         const std::vector<std::pair<int, int>> expected = {{2217, c.list}, {2218, c.edit}, {2219, c.sharing}, {2547, c.title}};
         EXPECT_EQ(seen, expected) << c.what;
+        Close();
     }
 }
