@@ -9,12 +9,15 @@
 #include <iterator>
 #include <map>
 
+#include "auth/auth_records.h"
 #include "auth/auth_settings.h"
+#include "cipher/password.h"
 #include "auth/dvcx_messages.h"
 #include "model/model_items.h"
 #include "recorder.h"
 #include "uicore_fixture.h"
 #include "uicore_print.h"
+#include "uicore_print_auth.h"
 #include "win/advapi32.h"
 #include "win/platform_control.h"
 #include "win/ui_control.h"
@@ -797,4 +800,203 @@ TEST_F(DocumentEventTest, ConfirmedUserSettingsReachTheRenderer)
 }
 
 }  // namespace
+}  // namespace uicore_test
+
+namespace uicore_test {
+namespace {
+
+// The device's answer to the key question, and what the question carried.
+struct EncryptionAnswer {
+    BOOL result = FALSE;
+    int ok = 0;
+    DeviceEncryptionSetting setting{};
+    bool ownerGiven = true;
+    int calls = 0;
+} g_encryption;
+
+BOOL FakeGetEncryption(HWND owner, HANDLE, char*, DevOption*, OEMDEV*, int* ok, DeviceEncryptionSetting* out)
+{
+    ++g_encryption.calls;
+    g_encryption.ownerGiven = owner != nullptr;
+    *ok = g_encryption.ok;
+    *out = g_encryption.setting;
+    return g_encryption.result;
+}
+
+// Switches the process's UI encryption setting for one test and puts the old one back.
+class UiEncryptionScope {
+public:
+    explicit UiEncryptionScope(const char* mode) : saved_(Auth_UiEncryption()) { Set(mode, 0, 0); }
+    ~UiEncryptionScope()
+    {
+        Set(saved_.mode == kUiEncryptionAes ? "AES" : saved_.mode == kUiEncryptionDes ? "DES" : "None", saved_.encKeyId,
+            saved_.modelId);
+    }
+
+private:
+    static void Set(const char* mode, int keyId, int modelId)
+    {
+        UiEncryptionItem items[3]{};
+        std::strcpy(items[0].name, "Encryption");
+        std::strcpy(items[0].value, mode);
+        std::strcpy(items[1].name, "EncKeyID");
+        std::strcpy(items[1].value, std::to_string(keyId).c_str());
+        std::strcpy(items[2].name, "ModelID");
+        std::strcpy(items[2].value, std::to_string(modelId).c_str());
+        Auth_ReadUiEncryption(items, 3);
+    }
+    UiEncryptionSetting saved_;
+};
+
+}  // namespace
+
+// The device's key answer: its kind read without regard to case, at most 20 characters of key
+// taken even from a field that does not end, and no key when the device did not answer.
+TEST(DeviceEncryptionKey, KindAndKeyFromTheDevicesAnswer)
+{
+    struct Case {
+        const char* kind;
+        const char* key;  // 32 characters fill the field without an end
+        BOOL result;
+        int ok;
+        int answered;
+        int expectedKind;
+        const char* expectedKey;
+    };
+    const Case cases[] = {
+        {"FactoryDefault", "key-one", TRUE, 1, 1, 1, "key-one"},
+        {"userdefined", "key-two", TRUE, 1, 1, 2, "key-two"},
+        {"UNIDENTIFIED", "key-three", TRUE, 1, 1, 3, "key-three"},
+        {"Engineering", "key-four", TRUE, 1, 1, 0, "key-four"},
+        {"UserDefinedKey", "x", TRUE, 1, 1, 0, "x"},
+        {"UserDefined", "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345", TRUE, 1, 1, 2, "ABCDEFGHIJKLMNOPQRST"},
+        {"UserDefined", "key", TRUE, 0, 0, 0, ""},
+        {"UserDefined", "key", FALSE, 1, 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " " + c.key);
+        g_encryption = {};
+        g_encryption.result = c.result;
+        g_encryption.ok = c.ok;
+        std::memcpy(g_encryption.setting.kind, c.kind, std::min(std::strlen(c.kind), sizeof g_encryption.setting.kind));
+        std::memcpy(g_encryption.setting.key, c.key, std::min(std::strlen(c.key), sizeof g_encryption.setting.key));
+        DevOption devices{};
+        OEMDEV oem{};
+        char key[kDeviceKeyBufferSize];
+        std::memset(key, 0, sizeof key);
+        size_t length = 99;
+        int kind = -1;
+        EXPECT_EQ(Udc_QueryDeviceEncryptionKey(nullptr, &devices, &oem, key, &length, &kind, &FakeGetEncryption) != 0,
+                  c.answered != 0);
+        EXPECT_EQ(g_encryption.calls, 1);
+        EXPECT_FALSE(g_encryption.ownerGiven);  // asked without a window
+        if (!c.answered) continue;
+        EXPECT_EQ(kind, c.expectedKind);
+        EXPECT_EQ(length, std::strlen(c.expectedKey));
+        EXPECT_STREQ(key, c.expectedKey);
+    }
+}
+
+// The key is held in the stored form of the UI encryption setting: DES gives the 72-byte form,
+// AES whole 16-byte blocks (20 characters and their end: 32), none the text itself; each turns
+// back into the device's key.
+class DeviceKeyStoreTest : public UicoreInProcessTest {};
+
+TEST_F(DeviceKeyStoreTest, KeyHeldInTheFormOfTheEncryptionSetting)
+{
+    HANDLE printer = Open();
+    const std::string deviceKey = "K7-device-key-0123ab";  // 20 characters
+    struct Case {
+        const char* mode;
+        int storedLength;
+    };
+    const Case cases[] = {{"DES", 72}, {"AES", 32}, {"None", 20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        UiEncryptionScope scope(c.mode);
+        DevOption devices{};
+        Udc_StoreDeviceEncryptionKey(printer, deviceKey.c_str(), deviceKey.size(), 2, &devices);
+        EXPECT_EQ(devices.nDeviceKeyLen, c.storedLength);
+        EXPECT_EQ(devices.EncryptionKey, 1);
+        if (c.storedLength != 20) {
+            EXPECT_NE(std::memcmp(devices.abDeviceKey, deviceKey.data(), deviceKey.size()), 0);  // not in the clear
+            EXPECT_EQ(devices.abDeviceKey[c.storedLength], 0);
+        }
+        char text[74] = {};
+        std::memcpy(text, devices.abDeviceKey, sizeof devices.abDeviceKey);
+        const uint32_t length = Auth_DecryptPassword(printer, text, static_cast<uint32_t>(devices.nDeviceKeyLen), 73);
+        EXPECT_EQ(std::string(text, length), deviceKey);
+    }
+}
+
+// A zero length keeps the key held; the user-defined flag is set only for a user-defined key
+// that the device gave.
+TEST_F(DeviceKeyStoreTest, ZeroLengthKeepsTheKeyAndTheFlagFollowsTheKind)
+{
+    HANDLE printer = Open();
+    UiEncryptionScope scope("None");
+    struct Case {
+        const char* key;
+        int kind;
+        SHORT flag;
+        const char* held;
+    };
+    const Case cases[] = {
+        {"fresh", 2, 1, "fresh"}, {"fresh", 1, 0, "fresh"}, {"fresh", 3, 0, "fresh"},
+        {"", 2, 0, "old-key"},    {"", 1, 0, "old-key"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " kind " + std::to_string(c.kind));
+        DevOption devices{};
+        std::memcpy(devices.abDeviceKey, "old-key", 8);
+        devices.nDeviceKeyLen = 7;
+        devices.EncryptionKey = 1;
+        Udc_StoreDeviceEncryptionKey(printer, c.key, std::strlen(c.key), c.kind, &devices);
+        EXPECT_EQ(devices.EncryptionKey, c.flag);
+        EXPECT_EQ(devices.nDeviceKeyLen, static_cast<SHORT>(std::strlen(c.held)));
+        EXPECT_STREQ(reinterpret_cast<const char*>(devices.abDeviceKey), c.held);
+    }
+}
+
+// The AES form fits the 73-byte key field: 63 characters and their end make four blocks, one
+// more character a fifth, which does not fit.
+TEST_F(DeviceKeyStoreTest, AesFormOnlyForTextsThatFitTheKeyField)
+{
+    struct Case {
+        size_t characters;
+        int stored;
+    };
+    const Case cases[] = {{15, 16}, {16, 32}, {63, 64}, {64, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.characters);
+        char text[80] = {};
+        std::memset(text, 'k', c.characters);
+        EXPECT_EQ(Udc_AesEncryptWithFallbackKey(text, sizeof text, nullptr, 0, 0), c.stored);
+    }
+}
+
+// At the document's start the job's device options reach the renderer once the key step is done;
+// where the device gives no key (no address to ask), the key held and its flag go unchanged.
+TEST_F(DocumentEventTest, DeviceOptionsWithTheHeldKeyReachTheRenderer)
+{
+    DevOption& devices = renderer_.Block().devDMode.devOption;
+    devices.AutoAcquisition = 1;
+    devices.CustomAcquisition = 2;
+    devices.IPAddress[0] = 0;
+    devices.EncryptionKey = 1;
+    std::memcpy(devices.abDeviceKey, "held-key", 9);
+    devices.nDeviceKeyLen = 8;
+    devices.PopupUserSettingDlg = 0;
+    renderer_.Oem().nOutputMethod = 3;  // secure print: the job asks for the device's key
+    EXPECT_EQ(Event(DOCUMENTEVENT_STARTDOCPRE), DOCUMENTEVENT_SUCCESS);
+    const auto sent = renderer_.payloads.find(DriverEscape::SetDevOption);
+    ASSERT_NE(sent, renderer_.payloads.end());
+    ASSERT_EQ(sent->second.size(), sizeof(DevOption));
+    DevOption received;
+    std::memcpy(&received, sent->second.data(), sizeof received);
+    EXPECT_EQ(received.EncryptionKey, 1);
+    EXPECT_EQ(received.nDeviceKeyLen, 8);
+    EXPECT_STREQ(reinterpret_cast<const char*>(received.abDeviceKey), "held-key");
+}
+
 }  // namespace uicore_test

@@ -216,11 +216,8 @@ int StartDocPre(HANDLE printer, HDC dc)
             cancelled = true;
         }
     }
-    // The device's job-encryption key is not asked for yet: the device options go back as they are.
-    if (job.Valid()) {
-        const JobInfo current = JobInfo::Fetch(dc);
-        if (current.Valid()) Escape(dc, DriverEscape::SetDevOption, sizeof(DevOption), &current.Devices());
-    }
+    // The device's job-encryption key where the job needs it; the device options go back in any case.
+    if (job.Valid()) Udc_SendDeviceEncryptionKey(printer, dc);
     Udc_SaveJobUserData(printer, dc);
     SendInterSheetList(printer, dc);
     return cancelled ? DOCUMENTEVENT_FAILURE : DOCUMENTEVENT_SUCCESS;

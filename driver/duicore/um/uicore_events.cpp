@@ -6,7 +6,10 @@
 #include <string>
 
 #include "uicore.h"
+#include "auth/auth_settings.h"
+#include "cipher/secret.h"
 #include "uicore_acquire.h"
+#include "uicore_print_auth.h"
 #include "uicore_proc.h"
 #include "win/advapi32.h"
 
@@ -57,6 +60,24 @@ void RunSettingsSetup(LPWSTR printerName)
     }
 }
 
+// With the model's device key and automatic acquisition on, the device's job-encryption key goes
+// into the new record, asked with the stored login.
+void StoreDeviceEncryptionKey(HANDLE printer, DModeBlock* block)
+{
+    DevOption& devices = block->devDMode.devOption;
+    const ModelRecord* model = Udc_Model();
+    if (!model || !model->EncryptionKey || !devices.AutoAcquisition || !Udc_GetUiLibrary()) return;
+    Auth_LoadAuthSetting(printer, &block->oem, &devices);
+    auto getEncryption = Udc_BindUiProc<DvcxGetEncryptionProc>("DVCX_GetEncryption");
+    if (!getEncryption) return;
+    char key[kDeviceKeyBufferSize] = {};
+    size_t length = 0;
+    int kind = 0;
+    if (Udc_QueryDeviceEncryptionKey(printer, &devices, &block->oem, key, &length, &kind, getEncryption))
+        Udc_StoreDeviceEncryptionKey(printer, key, length, kind, &devices);
+    Auth_WipeSecret(key, sizeof key);
+}
+
 // The printer-wide device record from the defaults, stored as the printer's four chunks.
 void StoreDefaultDeviceRecord(HANDLE printer, LPCWSTR printerName)
 {
@@ -67,6 +88,7 @@ void StoreDefaultDeviceRecord(HANDLE printer, LPCWSTR printerName)
     block->stamp = kDevModeBlockStamp;
     // With automatic acquisition on, the device's own options and tray media go in first.
     Udc_AcquireAtInitialize(printerName, block.get());
+    StoreDeviceEncryptionKey(printer, block.get());
     Udc_WritePrivateDevMode(block.get(), printer);
 }
 

@@ -4,16 +4,23 @@
 // login against the device after the dialog, with the dialog shown again when the user wants.
 #include "uicore_print_auth.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
+#include "auth/auth_records.h"
 #include "auth/auth_settings.h"
+#include "cipher/password.h"
+#include "cipher/printer_key.h"
+#include "cipher/secret.h"
 #include "auth/dvcx_messages.h"
 #include "model/device_options.h"
 #include "port_address.h"
 #include "uicore.h"
+#include "uicore_print.h"
 #include "uicore_proc.h"
 #include "win/user32.h"
+#include "win/wstr.h"
 
 namespace {
 
@@ -171,4 +178,88 @@ int Udc_RunPrintAuthentication(HANDLE printer, OEMDEV& oem, DevOption& devices)
         if (MessageBoxW(GetActiveWindow(), text.c_str(), caption.c_str(), MB_YESNO | MB_ICONINFORMATION) != IDYES)
             return 2;
     }
+}
+
+int Udc_QueryDeviceEncryptionKey(HANDLE printer, DevOption* devOption, OEMDEV* dev, char key[kDeviceKeyBufferSize],
+                                 size_t* keyLength, int* kind, DvcxGetEncryptionProc getEncryption)
+{
+    if (!devOption || !key || !keyLength || !kind || !getEncryption) return 0;
+    char address[260] = {};
+    Prn_GetAcquisitionAddress(printer, devOption, address, nullptr);
+    DeviceEncryptionSetting answer{};
+    int ok = 0;
+    if (!getEncryption(nullptr, printer, address[0] ? address : nullptr, devOption, dev, &ok, &answer) || !ok) return 0;
+    // The answer's fields need not end within themselves: read no further than each field.
+    const std::string_view kindText(answer.kind, strnlen(answer.kind, sizeof answer.kind));
+    *kind = wstr::EqualAsciiI(kindText, "FactoryDefault") ? 1
+            : wstr::EqualAsciiI(kindText, "UserDefined")  ? 2
+            : wstr::EqualAsciiI(kindText, "Unidentified") ? 3
+                                                          : 0;
+    const size_t length = strnlen(answer.key, std::min(kDeviceKeyChars, sizeof answer.key));
+    std::memset(key, 0, kDeviceKeyBufferSize);
+    std::memcpy(key, answer.key, length);
+    *keyLength = length;
+    Auth_WipeSecret(answer.key, sizeof answer.key);
+    return 1;
+}
+
+int Udc_AesEncryptWithFallbackKey(char* text, size_t bufferSize, const char* keyString, int keyId, int subId)
+{
+    if (!text || bufferSize == 0) return 0;
+    const size_t length = strnlen(text, bufferSize);
+    const size_t padded = (length + 1 + 15) / 16 * 16;
+    if (padded > kDeviceKeyBufferSize || padded > bufferSize) return 0;
+    return Auth_AesEncryptText(text, static_cast<uint32_t>(bufferSize), keyString, keyId, subId);
+}
+
+void Udc_StoreDeviceEncryptionKey(HANDLE printer, const char* key, size_t length, int kind, DevOption* devOption)
+{
+    if (!devOption) return;
+    if (!key) length = 0;
+    length = std::min(length, kDeviceKeyBufferSize - 1);
+    char buffer[kDeviceKeyBufferSize] = {};
+    if (length) std::memcpy(buffer, key, strnlen(key, length));
+    int stored = static_cast<int>(length);
+    const UiEncryptionSetting setting = Auth_UiEncryption();
+    if (length && setting.mode == kUiEncryptionDes) {
+        stored = Auth_DesEncryptPadded(buffer, sizeof buffer);
+    } else if (length && setting.mode == kUiEncryptionAes) {
+        char printerKey[kPrinterKeyStringSize] = {};
+        const bool havePrinterKey = Auth_GetPrinterKeyString(printer, printerKey) != FALSE;
+        stored = Udc_AesEncryptWithFallbackKey(buffer, sizeof buffer, havePrinterKey ? printerKey : nullptr,
+                                               setting.encKeyId, setting.modelId);
+        Auth_WipeSecret(printerKey, sizeof printerKey);
+    }
+    if (stored > 0 && stored < static_cast<int>(kDeviceKeyBufferSize)) buffer[stored] = 0;
+    if (length && stored > 0) {
+        std::memcpy(devOption->abDeviceKey, buffer, sizeof devOption->abDeviceKey);
+        devOption->nDeviceKeyLen = static_cast<SHORT>(stored);
+    }
+    devOption->EncryptionKey = kind == 2 && length > 0 ? 1 : 0;
+    Auth_WipeSecret(buffer, sizeof buffer);
+}
+
+int Udc_SendDeviceEncryptionKey(HANDLE printer, HDC dc)
+{
+    const JobInfo job = JobInfo::Fetch(dc);
+    if (!job.Valid()) return 0;
+    DevOption devices = job.Devices();
+    OEMDEV oem = job.Oem();
+    const ModelRecord* model = Udc_Model();
+    const bool account = model && model->AccountTrackSetting && !Option(devices, "DevAccountTrack", "DevAccountTrack_Dis");
+    int result = 1;
+    if (Udc_GetUiLibrary() && model && model->EncryptionKey && devices.AutoAcquisition &&
+        (oem.nOutputMethod == 3 || UserAuthOn(devices) || account)) {
+        char key[kDeviceKeyBufferSize] = {};
+        size_t length = 0;
+        int kind = 0;
+        if (Udc_QueryDeviceEncryptionKey(printer, &devices, &oem, key, &length, &kind,
+                                         Udc_BindUiProc<DvcxGetEncryptionProc>("DVCX_GetEncryption"))) {
+            Udc_StoreDeviceEncryptionKey(printer, key, length, kind, &devices);
+            result = 1;
+        }
+        Auth_WipeSecret(key, sizeof key);
+    }
+    ExtEscape(dc, DriverEscape::SetDevOption, sizeof devices, reinterpret_cast<LPCSTR>(&devices), 0, nullptr);
+    return result;
 }
