@@ -848,8 +848,6 @@ private:
     UiEncryptionSetting saved_;
 };
 
-}  // namespace
-
 // The device's key answer: its kind read without regard to case, at most 20 characters of key
 // taken even from a field that does not end, and no key when the device did not answer.
 TEST(DeviceEncryptionKey, KindAndKeyFromTheDevicesAnswer)
@@ -916,11 +914,11 @@ TEST_F(DeviceKeyStoreTest, KeyHeldInTheFormOfTheEncryptionSetting)
         UiEncryptionScope scope(c.mode);
         DevOption devices{};
         Udc_StoreDeviceEncryptionKey(printer, deviceKey.c_str(), deviceKey.size(), 2, &devices);
-        EXPECT_EQ(devices.nDeviceKeyLen, c.storedLength);
-        EXPECT_EQ(devices.EncryptionKey, 1);
+        EXPECT_EQ(+devices.nDeviceKeyLen, c.storedLength);
+        EXPECT_EQ(+devices.EncryptionKey, 1);
         if (c.storedLength != 20) {
             EXPECT_NE(std::memcmp(devices.abDeviceKey, deviceKey.data(), deviceKey.size()), 0);  // not in the clear
-            EXPECT_EQ(devices.abDeviceKey[c.storedLength], 0);
+            EXPECT_EQ(+devices.abDeviceKey[c.storedLength], 0);
         }
         char text[74] = {};
         std::memcpy(text, devices.abDeviceKey, sizeof devices.abDeviceKey);
@@ -952,8 +950,8 @@ TEST_F(DeviceKeyStoreTest, ZeroLengthKeepsTheKeyAndTheFlagFollowsTheKind)
         devices.nDeviceKeyLen = 7;
         devices.EncryptionKey = 1;
         Udc_StoreDeviceEncryptionKey(printer, c.key, std::strlen(c.key), c.kind, &devices);
-        EXPECT_EQ(devices.EncryptionKey, c.flag);
-        EXPECT_EQ(devices.nDeviceKeyLen, static_cast<SHORT>(std::strlen(c.held)));
+        EXPECT_EQ(+devices.EncryptionKey, c.flag);
+        EXPECT_EQ(+devices.nDeviceKeyLen, static_cast<SHORT>(std::strlen(c.held)));
         EXPECT_STREQ(reinterpret_cast<const char*>(devices.abDeviceKey), c.held);
     }
 }
@@ -994,9 +992,10 @@ TEST_F(DocumentEventTest, DeviceOptionsWithTheHeldKeyReachTheRenderer)
     ASSERT_EQ(sent->second.size(), sizeof(DevOption));
     DevOption received;
     std::memcpy(&received, sent->second.data(), sizeof received);
-    EXPECT_EQ(received.EncryptionKey, 1);
-    EXPECT_EQ(received.nDeviceKeyLen, 8);
+    EXPECT_EQ(+received.EncryptionKey, 1);
+    EXPECT_EQ(+received.nDeviceKeyLen, 8);
     EXPECT_STREQ(reinterpret_cast<const char*>(received.abDeviceKey), "held-key");
 }
 
+}  // namespace
 }  // namespace uicore_test
