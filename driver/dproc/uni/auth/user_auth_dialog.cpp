@@ -94,7 +94,6 @@ bool HardSecurity(const AuthState& s)
 {
     return Switch(&ModelRecord::HardSecurityMode) && s.devices && s.devices->HardSecurityMode;
 }
-bool Refused(int result) { return result == kConstraintQuestionNo || result == kConstraintWarned; }
 
 std::mutex& ServerTableLock()
 {
@@ -621,7 +620,7 @@ INT_PTR CALLBACK Auth_DepartmentDlgProc(HWND dialog, UINT message, WPARAM wParam
         const BYTE old = s->oem->bNamedUser;
         s->oem->bNamedUser = IsDlgButtonChecked(dialog, kPublicUser) == BST_CHECKED ? 0 : 1;
         if (!s->printTime) {
-            if (Refused(DoConstraints(0, dialog, s->tooltip, id, -1))) {
+            if (Cst_IsRefused(DoConstraints(0, dialog, s->tooltip, id, -1))) {
                 s->oem->bNamedUser = old;
                 ShowUserType(dialog, old);
             }

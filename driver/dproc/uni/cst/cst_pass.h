@@ -13,6 +13,9 @@ constexpr int kConstraintWarned = 101;
 constexpr int kConstraintEntryYes = 103;
 constexpr int kConstraintEntryNo = 104;
 
+// A change the user answered No to, or one the rules warned of: it does not stand.
+inline bool Cst_IsRefused(int result) { return result == kConstraintQuestionNo || result == kConstraintWarned; }
+
 constexpr int kHintMessageLimit = 100;
 
 DLLEXPORT int DoConstraints(int syncOnly, HWND dialog, HWND tooltip, WORD controlId, int deviceOptionId);

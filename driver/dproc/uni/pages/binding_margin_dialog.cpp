@@ -298,7 +298,7 @@ void Dlg_BindingMarginUnitChanged(HWND dialog, PageContext* context, int id)
     Dlg_StoreBackBindingMargin(dialog, context, 1);
     const BYTE old = s->byBindingUnit;
     s->byBindingUnit = IsDlgButtonChecked(dialog, kMillimetres) == BST_CHECKED ? 0 : 1;
-    if (Refused(DoConstraints(0, dialog, Tooltip(dialog), static_cast<WORD>(id), -1))) {
+    if (Cst_IsRefused(DoConstraints(0, dialog, Tooltip(dialog), static_cast<WORD>(id), -1))) {
         s->byBindingUnit = old;
         ShowUnit(dialog, *s);
     }
@@ -339,7 +339,7 @@ void Init(HWND dialog, PageContext* context)
     Cst_StoreStopIconRect(dialog, Cst_StopIcons());
     DoConstraints(0, dialog, Tooltip(dialog), 0, -1);
     Cst_DispHint(dialog, context, kDialogNumber, TRUE);
-    margins::BackUp(context);
+    Page_BackUpSettings(context);
     OEMDEV* s = Mdl_GetOEMDev(context);
     if (!s) return;
     // One-sided: the back side is the front side's (after the backup, so Cancel undoes it).
@@ -378,7 +378,7 @@ void SameChanged(HWND dialog, PageContext* context)
     if (!s) return;
     const BYTE old = s->bBindingSame;
     s->bBindingSame = IsDlgButtonChecked(dialog, kSame) == BST_CHECKED ? 1 : 0;
-    if (Refused(DoConstraints(0, dialog, Tooltip(dialog), kSame, -1))) {
+    if (Cst_IsRefused(DoConstraints(0, dialog, Tooltip(dialog), kSame, -1))) {
         s->bBindingSame = old;
         CheckDlgButton(dialog, kSame, old ? BST_CHECKED : BST_UNCHECKED);
     }
@@ -394,7 +394,7 @@ void ModeChanged(HWND dialog, PageContext* context, int id)
     if (!s) return;
     const BYTE old = s->nBindingMode;
     s->nBindingMode = IsDlgButtonChecked(dialog, kParallel) == BST_CHECKED ? 0 : 1;
-    if (Refused(DoConstraints(0, dialog, Tooltip(dialog), static_cast<WORD>(id), -1))) {
+    if (Cst_IsRefused(DoConstraints(0, dialog, Tooltip(dialog), static_cast<WORD>(id), -1))) {
         s->nBindingMode = old;
         ShowMode(dialog, *s);
     }
@@ -431,7 +431,7 @@ BOOL Command(HWND dialog, PageContext* context, WORD id, WORD code)
     switch (id) {
     case IDOK: Dlg_BindingMarginOK(dialog, context); return TRUE;
     case IDCANCEL:
-        margins::Restore(context);
+        Page_RestoreSettings(context);
         EndDialog(dialog, IDCANCEL);
         return TRUE;
     case kHelp: FitCheck(dialog, context); return TRUE;
@@ -474,7 +474,7 @@ INT_PTR CALLBACK Dlg_BindingMarginProc(HWND dialog, UINT message, WPARAM wParam,
         return FALSE;
     }
     case WM_HELP:
-    case WM_CONTEXTMENU: margins::Help(message, wParam, lParam, kHelpIds); return TRUE;
+    case WM_CONTEXTMENU: Page_DialogHelp(message, wParam, lParam, kHelpIds); return TRUE;
     case WM_COMMAND: return Command(dialog, context, LOWORD(wParam), HIWORD(wParam));
     default: return FALSE;
     }

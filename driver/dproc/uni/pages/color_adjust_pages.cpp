@@ -161,7 +161,6 @@ ColorAdjustSetView SetOf(OEMDEV& s, int mode, int type)
     return {};
 }
 
-bool Refused(int result) { return result == kConstraintQuestionNo || result == kConstraintWarned; }
 
 void Result(HWND page, LONG_PTR value) { SetWindowLongPtrW(page, DWLP_MSGRESULT, value); }
 
@@ -285,7 +284,7 @@ void ComboChosen(HWND page, PageContext* context, const PageKind& kind, const Co
     if (borrowed) allType = *field;
     const ColorAdjustHostSlots& slots = Dlg_ColorAdjustHostSlots(context);
     HWND tested = slots.pages[kind.slot] ? slots.pages[kind.slot] : page;
-    const bool refused = Refused(DoConstraints(0, tested, nullptr, static_cast<WORD>(row.combo), -1));
+    const bool refused = Cst_IsRefused(DoConstraints(0, tested, nullptr, static_cast<WORD>(row.combo), -1));
     if (borrowed) allType = savedAll;
     if (refused) {
         *field = saved;

@@ -143,7 +143,6 @@ void ShowValues(HWND page, OEMDEV& s)
     CheckDlgButton(page, kPaperColor, s.bMatchPaperColor ? BST_CHECKED : BST_UNCHECKED);
 }
 
-bool Refused(int result) { return result == kConstraintQuestionNo || result == kConstraintWarned; }
 
 void Changed(HWND page, PageContext* context, int control)
 {
@@ -176,7 +175,7 @@ void Changed(HWND page, PageContext* context, int control)
     }
     const ColorAdjustHostSlots& slots = Dlg_ColorAdjustHostSlots(context);
     HWND tested = slots.pages[1] ? slots.pages[1] : page;
-    if (Refused(DoConstraints(0, tested, nullptr, static_cast<WORD>(control), -1))) {
+    if (Cst_IsRefused(DoConstraints(0, tested, nullptr, static_cast<WORD>(control), -1))) {
         s = saved;
         ShowValues(page, s);
         changed = false;

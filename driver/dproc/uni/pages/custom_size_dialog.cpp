@@ -56,7 +56,6 @@ PageContext* ContextOf(HWND dialog) { return reinterpret_cast<PageContext*>(GetW
 bool Fine() { return Ui_Model() && Ui_Model()->PaperSizeFigureMFP; }
 LONG K() { return Fine() ? 1000 : 100; }
 
-bool Refused(int result) { return result == kConstraintQuestionNo || result == kConstraintWarned; }
 
 bool OutputSet(PageContext* context)
 {
@@ -350,7 +349,7 @@ void UnitChanged(HWND dialog, PageContext* context, int id)
     const SizeSet set = SetOf(*s, OutputSet(context));
     const BYTE old = *set.unit;
     *set.unit = IsDlgButtonChecked(dialog, kMillimetres) == BST_CHECKED ? 0 : 1;
-    if (Refused(DoConstraints(0, dialog, nullptr, static_cast<WORD>(id), -1))) {
+    if (Cst_IsRefused(DoConstraints(0, dialog, nullptr, static_cast<WORD>(id), -1))) {
         *set.unit = old;
         ShowUnit(dialog, old);
     }

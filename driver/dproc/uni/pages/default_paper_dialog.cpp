@@ -43,7 +43,6 @@ constexpr LONG kTrayTabActive = 2, kAutoTabActive = 1;
 
 PageContext* ContextOf(HWND dialog) { return reinterpret_cast<PageContext*>(GetWindowLongPtrW(dialog, DWLP_USER)); }
 
-bool Refused(int result) { return result == kConstraintQuestionNo || result == kConstraintWarned; }
 
 void SetActiveTab(LONG tab) { Ui_PaperDialogSavedMedia().dialogOpen = tab; }
 
@@ -199,7 +198,7 @@ void ValueChosen(HWND page, PageContext* context, int combo)
     pm::SetField(*info, combo, id);
     // The document's media type follows only while the source is the one the dialog opened on.
     if (combo == pm::kTypeCombo && s->nDefaultSource == Ui_PaperDialogSavedMedia().tray) s->nMediaType = static_cast<SHORT>(id);
-    if (Refused(DoConstraints(0, page, nullptr, static_cast<WORD>(combo), -1))) {
+    if (Cst_IsRefused(DoConstraints(0, page, nullptr, static_cast<WORD>(combo), -1))) {
         pm::SetField(*info, combo, old);
         s->nMediaType = oldMediaType;
         pm::SelectCombos(page, *info);
@@ -304,7 +303,7 @@ void ValueChosen(HWND page, PageContext* context, int combo)
     const SHORT oldMediaType = s->nMediaType;
     pm::SetField(s->PTInfoAuto, combo, id);
     if (combo == pm::kTypeCombo) s->nMediaType = static_cast<SHORT>(id);
-    if (Refused(DoConstraints(0, page, nullptr, static_cast<WORD>(combo), -1))) {
+    if (Cst_IsRefused(DoConstraints(0, page, nullptr, static_cast<WORD>(combo), -1))) {
         pm::SetField(s->PTInfoAuto, combo, old);
         s->nMediaType = oldMediaType;
         pm::SelectCombos(page, s->PTInfoAuto);
@@ -526,7 +525,7 @@ void UnitChosen(HWND dialog, PageContext* context)
     if (!s || data == 0 || data == CB_ERR) return;
     const BYTE old = s->byWeightUnitDoc;
     s->byWeightUnitDoc = static_cast<BYTE>(pm::ItemHead(data).id);
-    if (Refused(DoConstraints(0, dialog, nullptr, kUnitCombo, -1))) {
+    if (Cst_IsRefused(DoConstraints(0, dialog, nullptr, kUnitCombo, -1))) {
         s->byWeightUnitDoc = old;
         SelectUnit(dialog, old);
     }

@@ -384,7 +384,7 @@ void Dlg_ImageShiftUnitChanged(HWND dialog, PageContext* context, int id)
     g_switchingUnit = true;
     const BYTE old = s->byImageShiftUnit;
     s->byImageShiftUnit = IsDlgButtonChecked(dialog, kMillimetres) == BST_CHECKED ? 0 : 1;
-    if (Refused(DoConstraints(0, dialog, Tooltip(dialog), static_cast<WORD>(id), -1))) {
+    if (Cst_IsRefused(DoConstraints(0, dialog, Tooltip(dialog), static_cast<WORD>(id), -1))) {
         s->byImageShiftUnit = old;
         CheckRadioButton(dialog, kMillimetres, kInches, old ? kInches : kMillimetres);
     }
@@ -429,7 +429,7 @@ void Init(HWND dialog, PageContext* context)
     ShowAll(dialog, context);
     g_switchingUnit = false;
     Dlg_TakeUpDownFlag(context);
-    margins::BackUp(context);
+    Page_BackUpSettings(context);
     const ModelRecord* m = Ui_Model();
     if (!m || !m->ImageShift_SwitchSetup)
         for (int id : {kSetupGroup, kDriver, kPrinter}) Mdl_ShowDlgItem(dialog, id, FALSE);
@@ -485,7 +485,7 @@ void Choice(HWND dialog, PageContext* context, int id)
                   : (IsDlgButtonChecked(dialog, kBackAuto) == BST_CHECKED ? 1 : 0);
     const BYTE old = *field;
     *field = value;
-    if (Refused(DoConstraints(0, dialog, Tooltip(dialog), static_cast<WORD>(id), -1))) {
+    if (Cst_IsRefused(DoConstraints(0, dialog, Tooltip(dialog), static_cast<WORD>(id), -1))) {
         *field = old;
         if (first) CheckRadioButton(dialog, first, first + 1, old ? first + 1 : first);
         else CheckDlgButton(dialog, kBackAuto, old ? BST_CHECKED : BST_UNCHECKED);
@@ -528,7 +528,7 @@ BOOL Command(HWND dialog, PageContext* context, WORD id, WORD code)
     switch (id) {
     case IDOK: Dlg_ImageShiftOK(dialog, context); return TRUE;
     case IDCANCEL:
-        margins::Restore(context);
+        Page_RestoreSettings(context);
         EndDialog(dialog, IDCANCEL);
         return TRUE;
     case kHelp: FitCheck(dialog, context); return TRUE;
@@ -576,7 +576,7 @@ INT_PTR CALLBACK Dlg_ImageShiftProc(HWND dialog, UINT message, WPARAM wParam, LP
         return FALSE;
     }
     case WM_HELP:
-    case WM_CONTEXTMENU: margins::Help(message, wParam, lParam, kHelpIds); return TRUE;
+    case WM_CONTEXTMENU: Page_DialogHelp(message, wParam, lParam, kHelpIds); return TRUE;
     case WM_COMMAND: return Command(dialog, context, LOWORD(wParam), HIWORD(wParam));
     default: return FALSE;
     }

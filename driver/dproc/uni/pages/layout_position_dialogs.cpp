@@ -32,36 +32,6 @@ constexpr int kDefault = 1032, kHelp = 9, kHintIcon = 1015;
 
 PageContext* ContextOf(HWND dialog) { return reinterpret_cast<PageContext*>(GetWindowLongPtrW(dialog, DWLP_USER)); }
 
-bool Refused(int result) { return result == kConstraintQuestionNo || result == kConstraintWarned; }
-
-void BackUp(PageContext* context)
-{
-    OEMDEV* settings = Mdl_GetOEMDev(context);
-    OEMDEV* backup = Mdl_GetOEMDevBackup(context);
-    if (settings && backup) std::memcpy(backup, settings, sizeof *backup);
-}
-
-void Restore(PageContext* context)
-{
-    OEMDEV* settings = Mdl_GetOEMDev(context);
-    const OEMDEV* backup = Mdl_GetOEMDevBackup(context);
-    if (settings && backup) std::memcpy(settings, backup, sizeof *settings);
-}
-
-void ShowTexts(HWND dialog, const char* table)
-{
-    Ui_ShowDialogTexts(dialog, table);
-}
-
-void Help(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, const DWORD* ids)
-{
-    if (message == WM_HELP) {
-        if (const auto* info = reinterpret_cast<const HELPINFO*>(lParam))
-            Mdl_ShowHelp(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, reinterpret_cast<ULONG_PTR>(ids));
-    } else {
-        Mdl_ShowHelp(reinterpret_cast<HWND>(wParam), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(ids));
-    }
-}
 
 // ---- Print position (163) ----
 
@@ -130,11 +100,11 @@ void DrawPicture(const DRAWITEMSTRUCT* item, const OEMDEV& s)
 void Init(HWND dialog, PageContext* context)
 {
     SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(context));
-    ShowTexts(dialog, "Dlg_PrintPosition");
+    Ui_ShowDialogTexts(dialog, "Dlg_PrintPosition");
     Cst_StoreStopIconRect(dialog, Cst_StopIcons());
     DoConstraints(0, dialog, PageTooltip(dialog), 0, -1);
     Cst_DispHint(dialog, context, kDialogNumber, TRUE);
-    BackUp(context);
+    Page_BackUpSettings(context);
     if (const OEMDEV* s = Mdl_GetOEMDev(context)) ShowRadios(dialog, s->nPrintPosition);
     if (!Mdl_CanChangeDocSettings(context))
         for (int id : {kTopEdge, kCentre, kBackEdge, kDirectionLabel, kDefault}) EnableWindow(GetDlgItem(dialog, id), FALSE);
@@ -164,7 +134,7 @@ bool Command(HWND dialog, PageContext* context, WORD id)
         EndDialog(dialog, IDOK);
         return true;
     case IDCANCEL:
-        Restore(context);
+        Page_RestoreSettings(context);
         EndDialog(dialog, IDCANCEL);
         return true;
     case kHelp: FitCheck(dialog, context); return true;
@@ -185,7 +155,7 @@ bool Command(HWND dialog, PageContext* context, WORD id)
         if (!s) return true;
         const BYTE old = s->nPrintPosition;
         StoreRadios(dialog, *s);
-        if (Refused(DoConstraints(0, dialog, PageTooltip(dialog), id, -1))) s->nPrintPosition = old;
+        if (Cst_IsRefused(DoConstraints(0, dialog, PageTooltip(dialog), id, -1))) s->nPrintPosition = old;
         Cst_DispHint(dialog, context, kDialogNumber, TRUE);
         ShowRadios(dialog, s->nPrintPosition);
         InvalidateRect(dialog, nullptr, TRUE);
@@ -282,7 +252,7 @@ void Typed(HWND dialog, PageContext* context)
 void Init(HWND dialog, PageContext* context)
 {
     SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(context));
-    ShowTexts(dialog, "Dlg_TABImageShift");
+    Ui_ShowDialogTexts(dialog, "Dlg_TABImageShift");
     Cst_CreateStopIconTooltips(dialog);
     Tooltips()[dialog] = Cst_CreateTooltipWindow(dialog);
     Cst_StoreStopIconRect(dialog, Cst_StopIcons());
@@ -296,7 +266,7 @@ void Init(HWND dialog, PageContext* context)
     ShowRange(dialog);
     if (const OEMDEV* s = Mdl_GetOEMDev(context)) ShowValue(dialog, *s);
     Dlg_TakeUpDownFlag(context);  // showing the value is not a change of the user's
-    BackUp(context);
+    Page_BackUpSettings(context);
     EnableControls(dialog, context);
 }
 
@@ -323,7 +293,7 @@ bool Command(HWND dialog, PageContext* context, WORD id, WORD code)
     switch (id) {
     case IDOK: Ok(dialog, context); return true;
     case IDCANCEL:
-        Restore(context);
+        Page_RestoreSettings(context);
         EndDialog(dialog, IDCANCEL);
         return true;
     case kHelp: Mdl_ShowHelp(dialog, HELP_CONTEXT, 12430); return true;
@@ -421,7 +391,7 @@ INT_PTR CALLBACK Dlg_PrintPositionProc(HWND dialog, UINT message, WPARAM wParam,
         }
     }
     case WM_HELP:
-    case WM_CONTEXTMENU: Help(dialog, message, wParam, lParam, position::kHelpIds); return TRUE;
+    case WM_CONTEXTMENU: Page_DialogHelp(message, wParam, lParam, position::kHelpIds); return TRUE;
     case WM_COMMAND: return position::Command(dialog, context, LOWORD(wParam)) ? TRUE : FALSE;
     default: return FALSE;
     }
@@ -448,7 +418,7 @@ INT_PTR CALLBACK Dlg_TabImageShiftProc(HWND dialog, UINT message, WPARAM wParam,
         return Dlg_ApplyUpDownDeltaTenths(dialog, context, reinterpret_cast<const NMUPDOWN*>(lParam));
     }
     case WM_HELP:
-    case WM_CONTEXTMENU: Help(dialog, message, wParam, lParam, tabshift::kHelpIds); return TRUE;
+    case WM_CONTEXTMENU: Page_DialogHelp(message, wParam, lParam, tabshift::kHelpIds); return TRUE;
     case WM_COMMAND: return tabshift::Command(dialog, context, LOWORD(wParam), HIWORD(wParam)) ? TRUE : FALSE;
     default: return FALSE;
     }

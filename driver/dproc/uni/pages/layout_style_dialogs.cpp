@@ -35,31 +35,6 @@ constexpr int kPreview = 1235, kDefault = 1032, kHelp = 9, kItemHeight = 32;
 
 PageContext* ContextOf(HWND dialog) { return reinterpret_cast<PageContext*>(GetWindowLongPtrW(dialog, DWLP_USER)); }
 
-bool Refused(int result) { return result == kConstraintQuestionNo || result == kConstraintWarned; }
-
-void BackUp(PageContext* context)
-{
-    OEMDEV* settings = Mdl_GetOEMDev(context);
-    OEMDEV* backup = Mdl_GetOEMDevBackup(context);
-    if (settings && backup) std::memcpy(backup, settings, sizeof *backup);
-}
-
-void Restore(PageContext* context)
-{
-    OEMDEV* settings = Mdl_GetOEMDev(context);
-    const OEMDEV* backup = Mdl_GetOEMDevBackup(context);
-    if (settings && backup) std::memcpy(settings, backup, sizeof *settings);
-}
-
-void Help(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, const DWORD* ids)
-{
-    if (message == WM_HELP) {
-        if (const auto* info = reinterpret_cast<const HELPINFO*>(lParam))
-            Mdl_ShowHelp(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, reinterpret_cast<ULONG_PTR>(ids));
-    } else {
-        Mdl_ShowHelp(reinterpret_cast<HWND>(wParam), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(ids));
-    }
-}
 
 // ---- Combo items: each carries its list record; the text is the record's display name ----
 
@@ -241,7 +216,7 @@ void Dlg_NupChanged(HWND dialog, PageContext* context)
     Ui_HoldPreviewValue(context, PaperViewSlot::PageLayout);
     if (Dlg_StoreNupChoice(dialog, context)) {
         Ui_AdjustPageLayout(s);
-        if (Refused(DoConstraints(0, dialog, nup::Tooltip(dialog), nup::kNupCombo, -1))) {
+        if (Cst_IsRefused(DoConstraints(0, dialog, nup::Tooltip(dialog), nup::kNupCombo, -1))) {
             s->nNup = oldNup;
             s->byPosterPages = oldPosters;
             s->nPageLayout = oldOrder;
@@ -294,7 +269,7 @@ void OtherChanged(HWND dialog, PageContext* context, int id)
     const BYTE old = *field;
     if (id == kOrderCombo) Ui_HoldPreviewValue(context, PaperViewSlot::PageLayout);
     *field = static_cast<BYTE>(value);
-    if (Refused(DoConstraints(0, dialog, Tooltip(dialog), id, -1))) {
+    if (Cst_IsRefused(DoConstraints(0, dialog, Tooltip(dialog), id, -1))) {
         *field = old;
         SelectId(dialog, kOrderCombo, s->nPageLayout);
         SelectId(dialog, kBorderKind, s->bPageBorder);
@@ -323,7 +298,7 @@ void Init(HWND dialog, PageContext* context)
     FillBorderKinds(dialog, *s);
     SetBoxes(dialog, *s);
     Dlg_UpdateNupStyleControls(dialog, context);
-    BackUp(context);  // after the page order was brought in line, so Cancel keeps that
+    Page_BackUpSettings(context);  // after the page order was brought in line, so Cancel keeps that
     if (!Mdl_CanChangeDocSettings(context))
         for (int id : {kPreview, kNupLabel, kNupCombo, kPasteMargin, kOrderLabel, kOrderCombo, kBorder, kBorderKind, kDefault})
             EnableWindow(GetDlgItem(dialog, id), FALSE);
@@ -468,7 +443,7 @@ bool Command(HWND dialog, PageContext* context, WORD id, WORD code)
         if (!Dlg_NupStyleOK(dialog, context)) SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 1);
         return true;
     case IDCANCEL:
-        Restore(context);
+        Page_RestoreSettings(context);
         EndDialog(dialog, IDCANCEL);
         return true;
     case kHelp: FitCheck(dialog, context); return true;
@@ -527,7 +502,7 @@ void Init(HWND dialog, PageContext* context)
     FillDirections(dialog, *s);
     Ui_AdjustBookletOrder(s);
     Show(dialog, *s);
-    BackUp(context);
+    Page_BackUpSettings(context);
     if (!Mdl_CanChangeDocSettings(context))
         for (int id : {kPreview, kLabel, kDirection, kBorder, kDefault}) EnableWindow(GetDlgItem(dialog, id), FALSE);
 }
@@ -538,7 +513,7 @@ void BorderChanged(HWND dialog, PageContext* context)
     if (!s) return;
     const BYTE old = s->bBookletBorder;
     s->bBookletBorder = Checked(dialog, kBorder);
-    if (Refused(DoConstraints(0, dialog, PageTooltip(dialog), kBorder, -1))) {
+    if (Cst_IsRefused(DoConstraints(0, dialog, PageTooltip(dialog), kBorder, -1))) {
         s->bBookletBorder = old;
         Check(dialog, kBorder, old);
     }
@@ -574,7 +549,7 @@ bool Command(HWND dialog, PageContext* context, WORD id, WORD code)
     switch (id) {
     case IDOK: Ok(dialog, context); return true;
     case IDCANCEL:
-        Restore(context);
+        Page_RestoreSettings(context);
         EndDialog(dialog, IDCANCEL);
         return true;
     case kHelp: FitCheck(dialog, context); return true;
@@ -610,7 +585,7 @@ void Dlg_BookletOrderChanged(HWND dialog, PageContext* context)
     const BYTE old = s->nBookletOrder;
     if (Dlg_StoreBookletOrder(dialog, context)) {
         Ui_AdjustBookletOrder(s);
-        if (Refused(DoConstraints(0, dialog, booklet::PageTooltip(dialog), booklet::kDirection, -1))) {
+        if (Cst_IsRefused(DoConstraints(0, dialog, booklet::PageTooltip(dialog), booklet::kDirection, -1))) {
             s->nBookletOrder = old;
             SelectId(dialog, booklet::kDirection, old);
         }
@@ -672,7 +647,7 @@ INT_PTR CALLBACK Dlg_NupStyleProc(HWND dialog, UINT message, WPARAM wParam, LPAR
         }
     }
     case WM_HELP:
-    case WM_CONTEXTMENU: Help(dialog, message, wParam, lParam, nup::kHelpIds); return TRUE;
+    case WM_CONTEXTMENU: Page_DialogHelp(message, wParam, lParam, nup::kHelpIds); return TRUE;
     case WM_COMMAND: return context && nup::Command(dialog, context, LOWORD(wParam), HIWORD(wParam)) ? TRUE : FALSE;
     default: return FALSE;
     }
@@ -701,7 +676,7 @@ INT_PTR CALLBACK Dlg_BookletSettingProc(HWND dialog, UINT message, WPARAM wParam
         return Dlg_DrawNupStyleItem(dialog, context, item);
     }
     case WM_HELP:
-    case WM_CONTEXTMENU: Help(dialog, message, wParam, lParam, booklet::kHelpIds); return TRUE;
+    case WM_CONTEXTMENU: Page_DialogHelp(message, wParam, lParam, booklet::kHelpIds); return TRUE;
     case WM_COMMAND: return context && booklet::Command(dialog, context, LOWORD(wParam), HIWORD(wParam)) ? TRUE : FALSE;
     default: return FALSE;
     }

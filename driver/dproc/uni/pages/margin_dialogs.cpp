@@ -87,22 +87,6 @@ namespace margins {
 
 PageContext* ContextOf(HWND dialog) { return reinterpret_cast<PageContext*>(GetWindowLongPtrW(dialog, DWLP_USER)); }
 
-bool Refused(int result) { return result == kConstraintQuestionNo || result == kConstraintWarned; }
-
-void BackUp(PageContext* context)
-{
-    const OEMDEV* settings = Mdl_GetOEMDev(context);
-    OEMDEV* backup = Mdl_GetOEMDevBackup(context);
-    if (settings && backup) std::memcpy(backup, settings, sizeof *backup);
-}
-
-void Restore(PageContext* context)
-{
-    OEMDEV* settings = Mdl_GetOEMDev(context);
-    const OEMDEV* backup = Mdl_GetOEMDevBackup(context);
-    if (settings && backup) std::memcpy(settings, backup, sizeof *settings);
-}
-
 void CreateTooltips(HWND dialog)
 {
     Cst_CreateStopIconTooltips(dialog);
@@ -121,16 +105,6 @@ void DestroyTooltip(HWND dialog)
     if (found == Tooltips().end()) return;
     if (found->second && IsWindow(found->second)) DestroyWindow(found->second);
     Tooltips().erase(found);
-}
-
-void Help(UINT message, WPARAM wParam, LPARAM lParam, const DWORD* ids)
-{
-    if (message == WM_HELP) {
-        if (const auto* info = reinterpret_cast<const HELPINFO*>(lParam))
-            Mdl_ShowHelp(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, reinterpret_cast<ULONG_PTR>(ids));
-    } else {
-        Mdl_ShowHelp(reinterpret_cast<HWND>(wParam), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(ids));
-    }
 }
 
 void ShowRangeMessage(HWND dialog, int slot, std::initializer_list<TextFormatArg> args)

@@ -89,18 +89,11 @@ BOOL Dlg_StoreSpineWidth(HWND dialog, PageContext* context);
 namespace margins {
 
 PageContext* ContextOf(HWND dialog);
-// A refusal of the constraint engine (question answered No, or a warning shown).
-bool Refused(int result);
-// The working settings copied into, and back from, the sheet's backup slot.
-void BackUp(PageContext* context);
-void Restore(PageContext* context);
 // The dialog's stop-icon tooltips and its own tooltip window, made at the start and destroyed
 // with the dialog.
 void CreateTooltips(HWND dialog);
 HWND Tooltip(HWND dialog);
 void DestroyTooltip(HWND dialog);
-// WM_HELP and WM_CONTEXTMENU with the dialog's control help map.
-void Help(UINT message, WPARAM wParam, LPARAM lParam, const DWORD* ids);
 // The range warning: caption message 1 and text message `slot` of "MessageStr" used as a format
 // of the declared arguments, cut to 260 characters; warning icon.
 void ShowRangeMessage(HWND dialog, int slot, std::initializer_list<TextFormatArg> args);

@@ -157,7 +157,7 @@ namespace {
 void Init(HWND dialog, PageContext* context)
 {
     SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(context));
-    margins::BackUp(context);
+    Page_BackUpSettings(context);
     Ui_ShowDialogTexts(dialog, "Dlg_OffsetSetting");
     margins::CreateTooltips(dialog);
     DoConstraints(0, dialog, nullptr, 0, -1);
@@ -194,7 +194,7 @@ void Choice(HWND dialog, PageContext* context, int id)
     if (id == kByCopies || id == kBySheets) {
         const BYTE old = s->bOffset_SortOn;
         s->bOffset_SortOn = IsDlgButtonChecked(dialog, kByCopies) == BST_CHECKED ? 1 : 2;
-        if (Refused(DoConstraints(0, dialog, Tooltip(dialog), kSortSetting, -1))) {
+        if (Cst_IsRefused(DoConstraints(0, dialog, Tooltip(dialog), kSortSetting, -1))) {
             s->bOffset_SortOn = old;
             CheckRadioButton(dialog, kByCopies, kBySheets, old == 1 ? kByCopies : kBySheets);
         }
@@ -202,7 +202,7 @@ void Choice(HWND dialog, PageContext* context, int id)
         BYTE* field = id == kRelay ? &s->bOffset_SortOffCopiesRelay : &s->bOffset_SortOnSheetsCopies;
         const BYTE old = *field;
         *field = IsDlgButtonChecked(dialog, id) == BST_CHECKED ? 1 : 0;
-        if (Refused(DoConstraints(0, dialog, Tooltip(dialog), static_cast<WORD>(id), -1))) {
+        if (Cst_IsRefused(DoConstraints(0, dialog, Tooltip(dialog), static_cast<WORD>(id), -1))) {
             *field = old;
             CheckDlgButton(dialog, id, old ? BST_CHECKED : BST_UNCHECKED);
         }
@@ -228,7 +228,7 @@ BOOL Command(HWND dialog, PageContext* context, WORD id, WORD code)
     switch (id) {
     case IDOK: Dlg_OffsetOK(dialog, context); return TRUE;
     case IDCANCEL:
-        margins::Restore(context);
+        Page_RestoreSettings(context);
         EndDialog(dialog, IDCANCEL);
         return TRUE;
     case kHelp: Mdl_ShowHelp(dialog, HELP_CONTEXT, 1700); return TRUE;
@@ -252,7 +252,7 @@ INT_PTR CALLBACK Dlg_OffsetSettingProc(HWND dialog, UINT message, WPARAM wParam,
     case WM_INITDIALOG: Init(dialog, context); return TRUE;
     case WM_DESTROY: margins::DestroyTooltip(dialog); return FALSE;
     case WM_HELP:
-    case WM_CONTEXTMENU: margins::Help(message, wParam, lParam, kHelpIds); return TRUE;
+    case WM_CONTEXTMENU: Page_DialogHelp(message, wParam, lParam, kHelpIds); return TRUE;
     case WM_COMMAND: return Command(dialog, context, LOWORD(wParam), HIWORD(wParam));
     default: return FALSE;
     }

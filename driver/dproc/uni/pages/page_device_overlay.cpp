@@ -261,7 +261,6 @@ void UpdateControls(HWND dialog, const PageContext* context)
             if (HWND c = GetDlgItem(dialog, id)) EnableWindow(c, FALSE);
 }
 
-bool Refused(int result) { return result == 100 || result == 101; }
 
 void CheckBoxChanged(HWND dialog, PageContext* context, int id)
 {
@@ -270,7 +269,7 @@ void CheckBoxChanged(HWND dialog, PageContext* context, int id)
     BYTE& field = id == kFrontPrint ? d.bDevOvlSurfacePrint : id == kBackPrint ? d.bDevOvlBackPrint : d.bDevOvlSameSurface;
     const BYTE old = field;
     field = IsDlgButtonChecked(dialog, id) == BST_CHECKED ? 1 : 0;
-    if (Refused(DoConstraints(0, dialog, g_tooltip, static_cast<WORD>(id), -1))) {
+    if (Cst_IsRefused(DoConstraints(0, dialog, g_tooltip, static_cast<WORD>(id), -1))) {
         field = old;
         CheckDlgButton(dialog, id, old ? BST_CHECKED : BST_UNCHECKED);
     }
@@ -293,7 +292,7 @@ void ComboChanged(HWND dialog, PageContext* context, int id)
     BYTE value = old;
     if (!SelectedId(dialog, id, value)) return;
     *field = value;
-    if (Refused(DoConstraints(0, dialog, g_tooltip, static_cast<WORD>(id), -1))) {
+    if (Cst_IsRefused(DoConstraints(0, dialog, g_tooltip, static_cast<WORD>(id), -1))) {
         *field = old;
         SelectById(dialog, id, old);
     }

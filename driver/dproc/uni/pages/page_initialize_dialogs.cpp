@@ -46,7 +46,6 @@ HWND Tooltip(HWND dialog)
     return found == Tooltips().end() ? nullptr : found->second;
 }
 
-bool Refused(int result) { return result == kConstraintQuestionNo || result == kConstraintWarned; }
 
 void StoreTypedPassword(HWND dialog, int edit, HANDLE printer, int maxChars, BYTE* stored, size_t capacity, SHORT* length)
 {
@@ -174,7 +173,7 @@ bool UserCommand(HWND dialog, PageContext* context, WORD id, WORD code)
     case kRecordedUser: {
         const BYTE old = s.bNamedUser;
         s.bNamedUser = IsDlgButtonChecked(dialog, kPublicUser) == BST_CHECKED ? 0 : 1;
-        if (Refused(DoConstraints(0, dialog, Tooltip(dialog), id, -1))) {
+        if (Cst_IsRefused(DoConstraints(0, dialog, Tooltip(dialog), id, -1))) {
             s.bNamedUser = old;
             ShowUserType(dialog, old);
         }

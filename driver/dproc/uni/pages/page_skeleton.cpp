@@ -509,6 +509,30 @@ INT_PTR Page_RunDetailDialog(HWND page, PageContext* context, int templateId, DL
     return result;
 }
 
+void Page_BackUpSettings(PageContext* context)
+{
+    const OEMDEV* settings = Mdl_GetOEMDev(context);
+    OEMDEV* backup = Mdl_GetOEMDevBackup(context);
+    if (settings && backup) std::memcpy(backup, settings, sizeof *backup);
+}
+
+void Page_RestoreSettings(PageContext* context)
+{
+    OEMDEV* settings = Mdl_GetOEMDev(context);
+    const OEMDEV* backup = Mdl_GetOEMDevBackup(context);
+    if (settings && backup) std::memcpy(settings, backup, sizeof *settings);
+}
+
+void Page_DialogHelp(UINT message, WPARAM wParam, LPARAM lParam, const DWORD* ids)
+{
+    if (message == WM_HELP) {
+        if (const auto* info = reinterpret_cast<const HELPINFO*>(lParam))
+            Mdl_ShowHelp(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, reinterpret_cast<ULONG_PTR>(ids));
+    } else {
+        Mdl_ShowHelp(reinterpret_cast<HWND>(wParam), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(ids));
+    }
+}
+
 void Page_DisableWithoutRights(HWND page, const PageContext* context, std::span<const int> controls)
 {
     if (Mdl_CanChangeDocSettings(context)) return;

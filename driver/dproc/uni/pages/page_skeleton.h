@@ -144,6 +144,13 @@ void Page_SendNotices(HWND page, PageContext* context);
 void Page_Repaint(HWND page, int pictureControl);
 // A detail dialog between the sheet's sub-dialog-open marks; OK (1) sends the notices. The result.
 INT_PTR Page_RunDetailDialog(HWND page, PageContext* context, int templateId, DLGPROC procedure);
+// A detail dialog's working settings copied into, and back from, the sheet's backup slot (taken at
+// its start, put back by Cancel).
+void Page_BackUpSettings(PageContext* context);
+void Page_RestoreSettings(PageContext* context);
+// A detail dialog's help for WM_HELP (the control under the question mark) and WM_CONTEXTMENU,
+// from its control-to-topic list.
+void Page_DialogHelp(UINT message, WPARAM wParam, LPARAM lParam, const DWORD* ids);
 // A check box of the page shown from a setting (nonzero: checked); a control the template lacks is
 // left alone.
 void Page_SetCheck(HWND page, int id, LONG value);

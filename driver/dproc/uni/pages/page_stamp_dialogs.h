@@ -81,8 +81,6 @@ void MakeTooltip(HWND dialog);
 void DestroyTooltip(HWND dialog);
 // The built-in option list of that name, of the index or outside it; null when there is none.
 void* List(const char* name);
-// A constraint answer that refuses the change.
-bool Refused(int result);
 // The record id of the combo's selected item; false without a selection.
 bool SelectedId(HWND dialog, int combo, LONG* id);
 // The text of an edit read as a signed number; false when it does not start with one.

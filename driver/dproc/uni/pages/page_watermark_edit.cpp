@@ -100,7 +100,6 @@ DialogState& State(HWND dialog) { return States()[dialog]; }
 
 PageContext* ContextOf(HWND dialog) { return Mdl_GetPageContext(dialog); }
 
-bool Refused(int result) { return result == kConstraintQuestionNo || result == kConstraintWarned; }
 
 int Check(HWND dialog, int id) { return DoConstraints(0, dialog, State(dialog).tooltip, static_cast<WORD>(id), -1); }
 
@@ -441,7 +440,7 @@ void SelectionChange(HWND dialog)
         ShowCurrent(dialog);
         return;
     }
-    if (Refused(Check(dialog, kList))) {
+    if (Cst_IsRefused(Check(dialog, kList))) {
         s->wWmkListPos = kept;
         ShowCurrent(dialog);
     }
@@ -457,7 +456,7 @@ void NewAdd(HWND dialog)
         ShowCurrent(dialog);
         return;
     }
-    if (Refused(Check(dialog, kList))) {
+    if (Cst_IsRefused(Check(dialog, kList))) {
         s->wWmkListPos = kept;
         ShowCurrent(dialog);
     }
@@ -543,7 +542,7 @@ void Sharing(HWND dialog)
     const bool on = IsDlgButtonChecked(dialog, kSharing) == BST_CHECKED;
     state.kind = on ? 1 : 2;
     if (item) item->shared = on ? 1 : 0;
-    if (Refused(Check(dialog, kSharing))) {
+    if (Cst_IsRefused(Check(dialog, kSharing))) {
         state.kind = kept;
         if (item) item->shared = kept == 1;
         CheckDlgButton(dialog, kSharing, kept == 1 ? BST_CHECKED : BST_UNCHECKED);
@@ -585,7 +584,7 @@ void FieldChange(HWND dialog, int id, Change change)
     OEMDEV* s = Mdl_GetOEMDev(ContextOf(dialog));
     const WatermarkInfo kept = s->WmkInfo;
     change(s->WmkInfo);
-    if (Refused(Check(dialog, id))) {
+    if (Cst_IsRefused(Check(dialog, id))) {
         s->WmkInfo = kept;
         ShowFields(dialog);
     }
@@ -698,7 +697,7 @@ void Ok(HWND dialog)
     if (!Ui_CheckEditOnLeave(dialog, context, kText, 0, 0, 0, kDefaultTextChars)) return;
     const WORD kept = s->wWmkListPos;
     if (!CommitAndSelect(dialog)) return;
-    if (Refused(Check(dialog, kList))) {
+    if (Cst_IsRefused(Check(dialog, kList))) {
         s->wWmkListPos = kept;
         ShowCurrent(dialog);
     }

@@ -30,17 +30,6 @@ constexpr int kTrayDialog = 130, kAutoDialog = 164;
 
 PageContext* ContextOf(HWND dialog) { return reinterpret_cast<PageContext*>(GetWindowLongPtrW(dialog, DWLP_USER)); }
 
-bool Refused(int result) { return result == kConstraintQuestionNo || result == kConstraintWarned; }
-
-void Help(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, const DWORD* ids)
-{
-    if (message == WM_HELP) {
-        if (const auto* info = reinterpret_cast<const HELPINFO*>(lParam))
-            Mdl_ShowHelp(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, reinterpret_cast<ULONG_PTR>(ids));
-    } else {
-        Mdl_ShowHelp(reinterpret_cast<HWND>(wParam), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(ids));
-    }
-}
 
 const DWORD kTrayHelpIds[] = {1845, 1510, 1844, 1510, 1846, 1520, 1848, 1520, 1005, 1530, 1003, 1530, 1084, 1570, 1086, 1570,
                               1089, 1535, 1091, 1535, 1097, 1540, 1094, 1540, 1899, 1550, 1069, DWORD(-1), 1032, 9510, 0, 0};
@@ -212,7 +201,7 @@ void ValueChosen(HWND dialog, PageContext* context, int combo)
     const SHORT oldMediaType = s->nMediaType;
     pm::SetField(*info, combo, id);
     if (combo == pm::kTypeCombo) s->nMediaType = static_cast<SHORT>(id);
-    if (Refused(DoConstraints(0, dialog, nullptr, static_cast<WORD>(combo), -1))) {
+    if (Cst_IsRefused(DoConstraints(0, dialog, nullptr, static_cast<WORD>(combo), -1))) {
         pm::SetField(*info, combo, old);
         s->nMediaType = oldMediaType;
         pm::SelectCombos(dialog, *info);
@@ -338,7 +327,7 @@ void ValueChosen(HWND dialog, PageContext* context, int combo)
     if (!s || !pm::SelectedId(dialog, combo, &id)) return;
     const LONG old = pm::FieldOf(s->PTInfoAuto, combo);
     pm::SetField(s->PTInfoAuto, combo, id);
-    if (Refused(DoConstraints(0, dialog, nullptr, static_cast<WORD>(combo), -1))) {
+    if (Cst_IsRefused(DoConstraints(0, dialog, nullptr, static_cast<WORD>(combo), -1))) {
         pm::SetField(s->PTInfoAuto, combo, old);
         pm::SelectCombos(dialog, s->PTInfoAuto);
     }
@@ -421,7 +410,7 @@ INT_PTR CALLBACK Dlg_PaperSettingProc(HWND dialog, UINT message, WPARAM wParam, 
     case WM_DESTROY: tray::Destroy(dialog, context); return FALSE;
     case WM_NOTIFY: return context && lParam ? tray::Notify(dialog, context, reinterpret_cast<const NMHDR*>(lParam)) : FALSE;
     case WM_HELP:
-    case WM_CONTEXTMENU: Help(dialog, message, wParam, lParam, kTrayHelpIds); return TRUE;
+    case WM_CONTEXTMENU: Page_DialogHelp(message, wParam, lParam, kTrayHelpIds); return TRUE;
     case WM_COMMAND: return context && tray::Command(dialog, context, LOWORD(wParam), HIWORD(wParam)) ? TRUE : FALSE;
     default: return FALSE;
     }
@@ -448,7 +437,7 @@ INT_PTR CALLBACK Dlg_PaperSettingAutoProc(HWND dialog, UINT message, WPARAM wPar
         return FALSE;
     }
     case WM_HELP:
-    case WM_CONTEXTMENU: Help(dialog, message, wParam, lParam, kAutoHelpIds); return TRUE;
+    case WM_CONTEXTMENU: Page_DialogHelp(message, wParam, lParam, kAutoHelpIds); return TRUE;
     case WM_COMMAND: return context && automatic::Command(dialog, context, LOWORD(wParam), HIWORD(wParam)) ? TRUE : FALSE;
     default: return FALSE;
     }

@@ -233,7 +233,7 @@ void Init(HWND dialog, PageContext* context)
     }
     Dlg_TakeUpDownFlag(context);  // the width shown is not a change of the user's
     Dlg_UpdatePerfectBindingControls(dialog, context);
-    margins::BackUp(context);
+    Page_BackUpSettings(context);
 }
 
 // Cover mode or tray chosen: the entry's id, checked by the rules and put back on a refusal.
@@ -245,7 +245,7 @@ void ListChanged(HWND dialog, PageContext* context, int comboId)
     BYTE& field = comboId == kMode ? s->nCoverMode : s->nCoverTray;
     const BYTE old = field;
     field = static_cast<BYTE>(reinterpret_cast<const OptionListItem*>(record)->id);
-    if (Refused(DoConstraints(0, dialog, Tooltip(dialog), static_cast<WORD>(comboId), -1))) {
+    if (Cst_IsRefused(DoConstraints(0, dialog, Tooltip(dialog), static_cast<WORD>(comboId), -1))) {
         field = old;
         Page_SelectComboItem(dialog, comboId, old);
     }
@@ -260,7 +260,7 @@ void CheckChanged(HWND dialog, PageContext* context, int id)
     BYTE& field = id == kDuplex ? s->bCoverDuplex : s->bCoverTrim;
     const BYTE old = field;
     field = IsDlgButtonChecked(dialog, id) == BST_CHECKED ? 1 : 0;
-    if (Refused(DoConstraints(0, dialog, Tooltip(dialog), static_cast<WORD>(id), -1))) {
+    if (Cst_IsRefused(DoConstraints(0, dialog, Tooltip(dialog), static_cast<WORD>(id), -1))) {
         field = old;
         CheckDlgButton(dialog, id, old ? BST_CHECKED : BST_UNCHECKED);
     }
@@ -278,7 +278,7 @@ void EntryChanged(HWND dialog, PageContext* context)
     chosen.nValueTray = s->nCoverTray;
     if (!Prn_GetEntryPaperComboSel(dialog, kEntry, &chosen)) return;
     SetCoverEntry(*s, chosen);
-    if (Refused(DoConstraints(0, dialog, Tooltip(dialog), kEntry, -1))) {
+    if (Cst_IsRefused(DoConstraints(0, dialog, Tooltip(dialog), kEntry, -1))) {
         SetCoverEntry(*s, old);
         Prn_SelectEntryPaperCombo(dialog, kEntry, &old);
     }
@@ -378,7 +378,7 @@ BOOL Command(HWND dialog, PageContext* context, WORD id, WORD code)
     switch (id) {
     case IDOK: Ok(dialog, context); return TRUE;
     case IDCANCEL:
-        margins::Restore(context);
+        Page_RestoreSettings(context);
         EndDialog(dialog, IDCANCEL);
         return TRUE;
     case kHelp: Mdl_ShowHelp(dialog, HELP_CONTEXT, 12370); return TRUE;
@@ -419,7 +419,7 @@ INT_PTR CALLBACK Dlg_PerfectBindingProc(HWND dialog, UINT message, WPARAM wParam
         return item ? DrawItem(dialog, item) : FALSE;
     }
     case WM_HELP:
-    case WM_CONTEXTMENU: margins::Help(message, wParam, lParam, kHelpIds); return TRUE;
+    case WM_CONTEXTMENU: Page_DialogHelp(message, wParam, lParam, kHelpIds); return TRUE;
     case WM_COMMAND: return Command(dialog, context, LOWORD(wParam), HIWORD(wParam));
     default: return FALSE;
     }

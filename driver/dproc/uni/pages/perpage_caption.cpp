@@ -152,7 +152,6 @@ void ShowSize()
 }
 
 void Repaint() { InvalidateRect(GetDlgItem(g.dialog, kPreview), nullptr, FALSE); }
-bool Refused(int result) { return result == kConstraintQuestionNo || result == kConstraintWarned; }
 
 void Init(HWND dialog, PageContext* context)
 {
@@ -211,7 +210,7 @@ void ValueChosen(int id)
         if (id == kPositionH) entry->nPositionH = value;
         if (id == kStyle) entry->nStyle = value;
     }
-    if (Refused(DoConstraints(0, g.dialog, nullptr, static_cast<WORD>(id), -1))) {
+    if (Cst_IsRefused(DoConstraints(0, g.dialog, nullptr, static_cast<WORD>(id), -1))) {
         std::memcpy(reinterpret_cast<BYTE*>(entry) + kCaptionFrom, reinterpret_cast<const BYTE*>(&old) + kCaptionFrom,
                     kCaptionTo - kCaptionFrom);
         SelectValues();

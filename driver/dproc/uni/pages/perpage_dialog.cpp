@@ -90,7 +90,6 @@ int MaxEntries()
 }
 LONG TabRule() { return Model() ? Model()->PPS_TabPaperSetting : 0; }
 bool Has(LONG ModelRecord::*flag) { return Model() && Model()->*flag != 0; }
-bool Refused(int result) { return result == kConstraintQuestionNo || result == kConstraintWarned; }
 OEMDEV* Document() { return Mdl_GetOEMDev(g.context); }
 int Rules(WORD control) { return DoConstraints(0, g.dialog, g.tooltip, control, -1); }
 
@@ -741,7 +740,7 @@ void ValueChosen()
         WriteWorkingIntoEntry();
         const int result = Rules(kValues);
         CheckInsertBlank();
-        refused = Refused(result) || result == kConstraintEntryNo;
+        refused = Cst_IsRefused(result) || result == kConstraintEntryNo;
     }
     if (refused || !EntryAt(g.row)) {
         ClearListMark();
@@ -764,7 +763,7 @@ void TabPositionChosen()
     if (at < 0) return;
     Edit().working.nTabPos = static_cast<LONG>(at);
     if (ISPerPage* e = EntryAt(g.row)) e->nTabPos = Edit().working.nTabPos;
-    if (Refused(Rules(kTabPosition))) {
+    if (Cst_IsRefused(Rules(kTabPosition))) {
         Edit().working.nTabPos = old;
         if (ISPerPage* e = EntryAt(g.row)) e->nTabPos = old;
         SendDlgItemMessageW(g.dialog, kTabPosition, CB_SETCURSEL, static_cast<WPARAM>(old), 0);
@@ -920,7 +919,7 @@ void ListChosen()
     document->CoverMFP.nPerPageList = static_cast<BYTE>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
     const int result = Rules(kListCombo);
     CheckInsertBlank();
-    if (Refused(result)) {
+    if (Cst_IsRefused(result)) {
         document->CoverMFP.nPerPageList = static_cast<BYTE>(old);
         reselect(old);
     }

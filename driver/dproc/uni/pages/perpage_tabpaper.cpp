@@ -305,7 +305,6 @@ void Init(HWND dialog, PageContext* context)
 }
 
 void Repaint() { InvalidateRect(g.dialog, nullptr, FALSE); }
-bool Refused(int result) { return result == kConstraintQuestionNo || result == kConstraintWarned; }
 
 void PaperChosen()
 {
@@ -319,7 +318,7 @@ void PaperChosen()
     tab->cx = item->layout[0];
     tab->cy = item->layout[1];
     tab->ofsHorzTab = item->layout[2];
-    if (Refused(DoConstraints(0, g.dialog, nullptr, kPaper, -1))) {
+    if (Cst_IsRefused(DoConstraints(0, g.dialog, nullptr, kPaper, -1))) {
         tab->nPaperSize = old.nPaperSize;
         tab->cx = old.cx;
         tab->cy = old.cy;
@@ -339,7 +338,7 @@ void CountChosen()
     if (!tab || chosen < 1) return;
     const LONG old = tab->nNumberOfTab;
     tab->nNumberOfTab = chosen;
-    if (Refused(DoConstraints(0, g.dialog, nullptr, kTabCount, -1))) {
+    if (Cst_IsRefused(DoConstraints(0, g.dialog, nullptr, kTabCount, -1))) {
         tab->nNumberOfTab = old;
         SelectById(kTabCount, old);
     }

@@ -240,7 +240,6 @@ void ShowSwitches(HWND dialog, const OEMDEV& s)
     CheckDlgButton(dialog, kSubstitute, s.nTTFont == 0 ? BST_CHECKED : BST_UNCHECKED);
 }
 
-bool Refused(int result) { return result == kConstraintQuestionNo || result == kConstraintWarned; }
 
 void DownloadChosen(HWND dialog, PageContext* context, OEMDEV& s)
 {
@@ -251,7 +250,7 @@ void DownloadChosen(HWND dialog, PageContext* context, OEMDEV& s)
     } else {
         s.nFontDownLoad = static_cast<BYTE>(row->id & 0xFF);
     }
-    if (Refused(DoConstraints(0, dialog, nullptr, kDownload, -1))) {
+    if (Cst_IsRefused(DoConstraints(0, dialog, nullptr, kDownload, -1))) {
         s.nFontDownLoad = saved;
         Page_SelectComboItem(dialog, kDownload, saved);
     }
@@ -263,7 +262,7 @@ void SubstituteClicked(HWND dialog, PageContext* context, OEMDEV& s)
 {
     const BYTE saved = s.nTTFont;
     s.nTTFont = IsDlgButtonChecked(dialog, kSubstitute) == BST_CHECKED ? 0 : 1;
-    if (Refused(DoConstraints(0, dialog, nullptr, kSubstitute, -1))) {
+    if (Cst_IsRefused(DoConstraints(0, dialog, nullptr, kSubstitute, -1))) {
         s.nTTFont = saved;
         CheckDlgButton(dialog, kSubstitute, saved == 0 ? BST_CHECKED : BST_UNCHECKED);
     }

@@ -271,7 +271,7 @@ bool SimpleCommand(HWND dialog, PageContext* context, WORD id, WORD code)
         const BYTE type = s.nStampType, fixed = s.nFixedStamp, record = s.nRecordStamp, pattern = s.nBackPattern;
         if (id == kStringCombo) Stamp_StoreString(dialog, context);
         else Stamp_StorePattern(dialog, context);
-        if (Refused(DoConstraints(0, dialog, nullptr, id, -1))) {
+        if (Cst_IsRefused(DoConstraints(0, dialog, nullptr, id, -1))) {
             s.nStampType = type;
             s.nFixedStamp = fixed;
             s.nRecordStamp = record;

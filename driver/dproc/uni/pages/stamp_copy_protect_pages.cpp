@@ -217,7 +217,7 @@ void BoxClicked(HWND page, PageContext* context, int box)
     BYTE* setting = Setting(s, box);
     const BYTE old = *setting;
     *setting = IsDlgButtonChecked(page, box) == BST_CHECKED ? 1 : 0;
-    if (Refused(DoConstraints(0, page, OpenerTooltip(page), static_cast<WORD>(box), -1))) {
+    if (Cst_IsRefused(DoConstraints(0, page, OpenerTooltip(page), static_cast<WORD>(box), -1))) {
         *setting = old;
         Page_SetCheck(page, box, old);
     }
@@ -230,7 +230,7 @@ void StringChosen(HWND page, PageContext* context)
     OEMDEV& s = *Mdl_GetOEMDev(context);
     const BYTE fixed = s.nFixedStamp, record = s.nRecordStamp, type = s.nStampType;
     Stamp_StoreString(page, context);
-    if (Refused(DoConstraints(0, page, OpenerTooltip(page), kStringCombo, -1))) {
+    if (Cst_IsRefused(DoConstraints(0, page, OpenerTooltip(page), kStringCombo, -1))) {
         s.nFixedStamp = fixed;
         s.nRecordStamp = record;
         s.nStampType = type;
@@ -249,7 +249,7 @@ void SizeOrAngleChosen(HWND page, PageContext* context, int combo)
         if (combo == kSize) s.nPatternSize = static_cast<BYTE>(id);
         else s.nAngle = static_cast<SHORT>(id);
     }
-    if (Refused(DoConstraints(0, page, OpenerTooltip(page), static_cast<WORD>(combo), -1))) {
+    if (Cst_IsRefused(DoConstraints(0, page, OpenerTooltip(page), static_cast<WORD>(combo), -1))) {
         s.nPatternSize = size;
         s.nAngle = angle;
         Page_SelectComboItem(page, combo, combo == kSize ? LONG{s.nPatternSize} : LONG{s.nAngle});
@@ -409,7 +409,7 @@ void MethodClicked(HWND page, PageContext* context, int radio)
     CheckRadioButton(page, kGuard, kPatternString, radio);
     const BYTE old = s.bCompositeMethod;
     s.bCompositeMethod = IsDlgButtonChecked(page, kGuard) == BST_CHECKED ? 1 : 0;
-    if (Refused(DoConstraints(0, page, OpenerTooltip(page), static_cast<WORD>(radio), -1))) {
+    if (Cst_IsRefused(DoConstraints(0, page, OpenerTooltip(page), static_cast<WORD>(radio), -1))) {
         s.bCompositeMethod = old;
         CheckRadioButton(page, kGuard, kPatternString, old ? kGuard : kPatternString);
     }
@@ -459,7 +459,7 @@ void ListChosen(HWND page, PageContext* context, int combo)
     OEMDEV& s = *Mdl_GetOEMDev(context);
     const LONG old = ListValue(s, combo);
     StoreList(page, context, combo);
-    if (Refused(DoConstraints(0, page, OpenerTooltip(page), static_cast<WORD>(combo), -1))) {
+    if (Cst_IsRefused(DoConstraints(0, page, OpenerTooltip(page), static_cast<WORD>(combo), -1))) {
         SetListValue(s, combo, old);
         if (combo == kPatternCombo) Stamp_SelectPattern(page, context);
         else Page_SelectComboItem(page, combo, old);

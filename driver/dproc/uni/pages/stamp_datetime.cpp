@@ -277,7 +277,7 @@ void ChangeCheck(HWND dialog, int id, WORD pageControl, BYTE& field)
 {
     const BYTE old = field;
     field = Checked(dialog, id) ? 1 : 0;
-    if (Refused(DoConstraints(0, dialog, Tooltip(dialog), pageControl, -1))) {
+    if (Cst_IsRefused(DoConstraints(0, dialog, Tooltip(dialog), pageControl, -1))) {
         field = old;
         SetCheck(dialog, id, old);
     }
@@ -292,7 +292,7 @@ bool Command(HWND dialog, PageContext* context, WORD id, WORD code)
         if (SelectedId(dialog, id, &chosen)) {
             const SHORT old = id == kDateColour ? d.nDT_Color : d.nPN_PrintNumColor;
             (id == kDateColour ? d.nDT_Color : d.nPN_PrintNumColor) = static_cast<SHORT>(chosen);
-            if (Refused(DoConstraints(0, dialog, Tooltip(dialog), id, -1))) {
+            if (Cst_IsRefused(DoConstraints(0, dialog, Tooltip(dialog), id, -1))) {
                 (id == kDateColour ? d.nDT_Color : d.nPN_PrintNumColor) = old;
                 Page_SelectComboItem(dialog, id, old);
             }
@@ -330,7 +330,7 @@ bool Command(HWND dialog, PageContext* context, WORD id, WORD code)
         d.bPageNo = Checked(dialog, kPage) ? 1 : 0;
         ReplaceOutOfRange(dialog, context);
         const BYTE old = d.bPageNo ? 0 : 1;
-        if (Refused(DoConstraints(0, dialog, Tooltip(dialog), kPageNumber, -1))) {
+        if (Cst_IsRefused(DoConstraints(0, dialog, Tooltip(dialog), kPageNumber, -1))) {
             d.bPageNo = old;
             SetCheck(dialog, kPage, old);
         }

@@ -63,7 +63,6 @@ void* List(const char* name)
     return list ? list : Mdl_FindOutsideList(name);
 }
 
-bool Refused(int result) { return result == kConstraintQuestionNo || result == kConstraintWarned; }
 
 bool SelectedId(HWND dialog, int combo, LONG* id)
 {
@@ -229,7 +228,7 @@ bool FormatCommand(HWND dialog, PageContext* context, WORD id, WORD code)
         WORD& field = id == kDateList ? record.wDateFormat : record.wTimeFormat;
         const WORD old = field;
         field = static_cast<WORD>(chosen);
-        if (Refused(DoConstraints(0, dialog, Tooltip(dialog), id, -1))) {
+        if (Cst_IsRefused(DoConstraints(0, dialog, Tooltip(dialog), id, -1))) {
             field = old;
             Page_SelectComboItem(dialog, id, old);
         }
@@ -241,7 +240,7 @@ bool FormatCommand(HWND dialog, PageContext* context, WORD id, WORD code)
     case kTimeCheck: {
         const DWORD old = record.bTimeFormat;
         record.bTimeFormat = IsDlgButtonChecked(dialog, kTimeCheck) == BST_CHECKED ? 1 : 0;
-        if (Refused(DoConstraints(0, dialog, Tooltip(dialog), kTimeCheck, -1))) {
+        if (Cst_IsRefused(DoConstraints(0, dialog, Tooltip(dialog), kTimeCheck, -1))) {
             record.bTimeFormat = old;
             CheckDlgButton(dialog, kTimeCheck, old ? BST_CHECKED : BST_UNCHECKED);
         }
@@ -386,7 +385,7 @@ bool stamp_dialogs::TypedNumberRefused(HWND dialog, PageContext* context, int ed
         Ui_SetWorkAreaField<LONG>(context, cst_work_area::kFlags, flags & ~cst_work_area::kFlagNumberWritten);
         return false;
     }
-    return Refused(DoConstraints(0, dialog, Tooltip(dialog), static_cast<WORD>(edit), -1));
+    return Cst_IsRefused(DoConstraints(0, dialog, Tooltip(dialog), static_cast<WORD>(edit), -1));
 }
 
 namespace {
@@ -400,7 +399,7 @@ bool StartCommand(HWND dialog, PageContext* context, WORD id, WORD code)
         if (!SelectedId(dialog, kFormatList, &chosen)) return true;
         const BYTE old = d.bPN_PageNumFormat;
         d.bPN_PageNumFormat = static_cast<BYTE>(chosen);
-        if (Refused(DoConstraints(0, dialog, Tooltip(dialog), kFormatList, -1))) {
+        if (Cst_IsRefused(DoConstraints(0, dialog, Tooltip(dialog), kFormatList, -1))) {
             d.bPN_PageNumFormat = old;
             Page_SelectComboItem(dialog, kFormatList, old);
         }
@@ -412,7 +411,7 @@ bool StartCommand(HWND dialog, PageContext* context, WORD id, WORD code)
         if (!ReadNumber(dialog, kChapter, &typed) || typed < kChapterMin || typed > kChapterMax) return true;
         const LONG old = d.nPN_ChapterNum;
         d.nPN_ChapterNum = static_cast<LONG>(typed);
-        if (Refused(DoConstraints(0, dialog, Tooltip(dialog), kChapter, -1))) {
+        if (Cst_IsRefused(DoConstraints(0, dialog, Tooltip(dialog), kChapter, -1))) {
             d.nPN_ChapterNum = old;
             SetDlgItemInt(dialog, kChapter, static_cast<UINT>(old), TRUE);
         }

@@ -64,7 +64,6 @@ HWND Tooltip(HWND dialog)
     return found == Tooltips().end() ? nullptr : found->second;
 }
 
-bool Refused(int result) { return result == kConstraintQuestionNo || result == kConstraintWarned; }
 
 const ModelRecord* Model() { return Ui_Model(); }
 
@@ -299,7 +298,7 @@ bool Command(HWND dialog, PageContext* context, const Kind& kind, WORD id, WORD 
             UpdateHeaderFooterControls(dialog, context);
             return true;
         }
-        if (Refused(DoConstraints(0, dialog, Tooltip(dialog), id, -1))) {
+        if (Cst_IsRefused(DoConstraints(0, dialog, Tooltip(dialog), id, -1))) {
             field = old;
             Page_SelectComboItem(dialog, id, old);
         }
@@ -312,7 +311,7 @@ bool Command(HWND dialog, PageContext* context, const Kind& kind, WORD id, WORD 
         if (!headerFooter) return false;
         const BYTE old = s.bNumbering;
         s.bNumbering = IsDlgButtonChecked(dialog, kNumberingCheck) == BST_CHECKED ? 1 : 0;
-        if (Refused(DoConstraints(0, dialog, nullptr, kNumberingCheck, -1))) {
+        if (Cst_IsRefused(DoConstraints(0, dialog, nullptr, kNumberingCheck, -1))) {
             s.bNumbering = old;
             CheckDlgButton(dialog, kNumberingCheck, old ? BST_CHECKED : BST_UNCHECKED);
         }

@@ -33,7 +33,6 @@ struct AcquisitionState {
 
 DevOption* Record() { return Mdl_GetDevOption(g_state.context); }
 
-bool Refused(int result) { return result == kConstraintQuestionNo || result == kConstraintWarned; }
 
 void MarkOwnerChanged(HWND dialog)
 {
@@ -86,7 +85,7 @@ void AutomaticClicked(HWND dialog)
     if (!record) return;
     const SHORT before = record->AutoAcquisition;
     record->AutoAcquisition = IsDlgButtonChecked(dialog, kAuto) == BST_CHECKED ? 1 : 0;
-    if (Refused(DoConstraints(0, dialog, nullptr, kAuto, -1))) {
+    if (Cst_IsRefused(DoConstraints(0, dialog, nullptr, kAuto, -1))) {
         record->AutoAcquisition = before;
         CheckDlgButton(dialog, kAuto, before ? BST_CHECKED : BST_UNCHECKED);
     }
@@ -100,7 +99,7 @@ void SourceClicked(HWND dialog, int id)
     if (!record) return;
     const BYTE before = record->CustomAcquisition;
     record->CustomAcquisition = IsDlgButtonChecked(dialog, kFromPort) == BST_CHECKED ? kAddressFromPort : kAddressManual;
-    if (Refused(DoConstraints(0, dialog, nullptr, static_cast<WORD>(id), -1))) {
+    if (Cst_IsRefused(DoConstraints(0, dialog, nullptr, static_cast<WORD>(id), -1))) {
         record->CustomAcquisition = before;
         CheckDlgButton(dialog, kFromPort, before == kAddressFromPort ? BST_CHECKED : BST_UNCHECKED);
         CheckDlgButton(dialog, kManual, before == kAddressManual ? BST_CHECKED : BST_UNCHECKED);
