@@ -29,7 +29,6 @@
 namespace {
 
 using margins::ContextOf;
-using margins::Refused;
 using margins::Tooltip;
 
 constexpr int kDialogNumber = 117;

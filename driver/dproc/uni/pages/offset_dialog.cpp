@@ -23,7 +23,6 @@
 namespace {
 
 using margins::ContextOf;
-using margins::Refused;
 using margins::Tooltip;
 
 constexpr int kDialogNumber = 211;

@@ -32,7 +32,6 @@
 namespace {
 
 using margins::ContextOf;
-using margins::Refused;
 using margins::Tooltip;
 
 constexpr int kDialogNumber = 2309;
