@@ -7,11 +7,13 @@
 #include "cst/cst_display.h"
 #include "devmode/user_registry.h"
 #include "dialog_helpers.h"
-#include "pages/page_basics.h"
+#include "easyset/easyset_selector.h"
 #include "mytab/page_mytab.h"
+#include "pages/page_basics.h"
 #include "pages/page_services.h"
 #include "pages/page_skeleton.h"
 #include "preview/preview.h"
+#include "preview/preview_pane.h"
 #include "printer_facts.h"
 #include "proc/proc_helpers.h"
 #include "proc/proc_state.h"
@@ -48,13 +50,17 @@ constexpr UINT kRefreshNotice = static_cast<UINT>(-200);  // PSN_SETACTIVE
 
 // Help pairs of the page and of the edit dialog.
 const DWORD kHelpIds[] = {
-    1199, DWORD(-1), 1235, DWORD(-1), 1123, DWORD(-1), 1131, 9570, 1132, 9570, 1133, 9580, 1134, 9590,
-    1069, DWORD(-1), 811, 201, 821, 211, 822, 211, 827, 212, 828, 213, 823, 214, 824, 214, 825, 215, 826, 215,
-    830, 216, 831, 217, 838, 218, 829, 219, 1074, DWORD(-1), 1032, 9510, 1130, 11000, 1201, 9520, 0, 0,
+    page_frame::kFrame, DWORD(-1), kPreview, DWORD(-1), kIconPanel, DWORD(-1), kEasySetLabel, 9570,
+    kEasySetCombo, 9570, kEasySetSave, 9580, kEasySetEdit, 9590, kTopLine, DWORD(-1), kEdit, 201,
+    edit::kCatalogueLabel, 211, edit::kCatalogue, 211, edit::kToLeft, 212, edit::kToRight, 213,
+    edit::kLeftLabel, 214, edit::kLeftList, 214, edit::kRightLabel, 215, edit::kRightList, 215, edit::kUp, 216,
+    edit::kDown, 217, edit::kAcross, 218, edit::kDelete, 219, page_frame::kBottomRule, DWORD(-1), kDefault, 9510,
+    kViewButton, 11000, kPrinterInfoButton, 9520, 0, 0,
 };
 
 // Disabled when the user may not change document settings.
-constexpr int kNoRightsList[] = {1235, 1123, 1130, 1131, 1132, 1133, 1134, 811, 1032};
+constexpr int kNoRightsList[] = {kPreview,      kIconPanel,   kViewButton, kEasySetLabel, kEasySetCombo,
+                                 kEasySetSave, kEasySetEdit, kEdit,       kDefault};
 
 PageContext* ContextOf(HWND window) { return reinterpret_cast<PageContext*>(GetWindowLongPtrW(window, DWLP_USER)); }
 

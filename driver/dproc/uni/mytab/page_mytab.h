@@ -41,6 +41,16 @@ constexpr DWORD kCatalogueBytes = 1100;
 constexpr int kPanelHeight = 195;      // dialog units shown of the panel
 constexpr int kPageHelp = 200, kEditHelp = 210;
 
+// Controls of the edit dialog (template 820).
+namespace edit {
+enum Control : int {
+    kCatalogueLabel = 821, kCatalogueTabs = 843, kCatalogueFrame = 851, kCatalogue = 822, kToLeft = 827,
+    kToRight = 828, kColumnTabs = 844, kColumnFrame = 852, kLeftLabel = 823, kLeftList = 824, kRightLabel = 825,
+    kRightList = 826, kUp = 830, kDown = 831, kAcross = 838, kDelete = 829, kHelpButton = 9, kLeftColumnIcon = 845,
+    kRightColumnIcon = 846,
+};
+}  // namespace edit
+
 }  // namespace mytab
 
 // A private copy of a page's dialog template, with its size (the walk never leaves it).

@@ -22,14 +22,10 @@
 
 namespace sc = sheet_context;
 using namespace mytab;
+using namespace mytab::edit;
 
 namespace {
 
-enum EditControl : int {
-    kCatalogueTabs = 843, kCatalogueFrame = 851, kCatalogue = 822, kToLeft = 827, kToRight = 828,
-    kColumnTabs = 844, kColumnFrame = 852, kLeftList = 824, kRightList = 826, kUp = 830, kDown = 831,
-    kAcross = 838, kDelete = 829, kHelpButton = 9, kLeftColumnIcon = 845, kRightColumnIcon = 846,
-};
 constexpr int kLeftIcon = 925, kRightIcon = 926;
 constexpr UINT kItemHeight = 13;
 constexpr LONG kZoomHead = 1178, kDateHead = 2113, kDateSecond = 2114;
@@ -52,8 +48,6 @@ LRESULT SendItem(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam
     HWND control = Item(dialog, id);
     return control ? SendMessageW(control, message, wParam, lParam) : 0;
 }
-
-constexpr int kLeftLabel = 823, kRightLabel = 825;
 
 // Static 852 paints the two column labels on the tab's own background; everything else goes to
 // the static's own procedure, kept in its window data.
@@ -224,7 +218,7 @@ void InitEditDialog(HWND dialog, PageContext* context)
                           SetWindowLongPtrW(columns, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ColumnFrameProc)));
     MoveInto(dialog, GetDlgItem(dialog, kCatalogueFrame), kCatalogue);
     // The icons go first: the lists and the labels beside them are drawn over the icons' boxes.
-    for (int id : {int{kLeftColumnIcon}, int{kRightColumnIcon}, int{kRightList}, int{kLeftList}, kRightLabel, kLeftLabel})
+    for (int id : {int{kLeftColumnIcon}, int{kRightColumnIcon}, int{kRightList}, int{kLeftList}, int{kRightLabel}, int{kLeftLabel}})
         MoveInto(dialog, columns, id);
     // The column icons beside the column labels.
     for (const auto& [id, icon] : {std::pair{kLeftColumnIcon, kLeftIcon}, std::pair{kRightColumnIcon, kRightIcon}})
@@ -293,8 +287,9 @@ INT_PTR EditCommand(HWND dialog, WPARAM wParam)
 }
 
 // The help pairs the edit dialog shares with the page.
-const DWORD kEditHelpIds[] = {821, 211, 822, 211, 827, 212, 828, 213, 823, 214, 824, 214, 825, 215, 826, 215,
-                              830, 216, 831, 217, 838, 218, 829, 219, 1032, 9510, 0, 0};
+const DWORD kEditHelpIds[] = {kCatalogueLabel, 211, kCatalogue, 211, kToLeft, 212, kToRight, 213, kLeftLabel, 214,
+                              kLeftList, 214, kRightLabel, 215, kRightList, 215, kUp, 216, kDown, 217, kAcross, 218,
+                              kDelete, 219, kDefault, 9510, 0, 0};
 
 // ---- The menu ----
 // The head of the group of the filtered catalogue that holds `id`; 0 when none does.

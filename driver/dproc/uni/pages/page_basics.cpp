@@ -9,11 +9,13 @@
 #include "cst/cst_pass.h"
 #include "cst/cst_tables.h"
 #include "cst/cst_work_area.h"
+#include "easyset/easyset_selector.h"
 #include "model.h"
 #include "model/device_options.h"
 #include "oemdev_values.h"
 #include "pages/page_services.h"
 #include "preview/preview.h"
+#include "preview/preview_pane.h"
 #include "printer_facts.h"
 #include "proc/proc_helpers.h"
 #include "proc/proc_state.h"
@@ -37,14 +39,20 @@ const PageMeasureRow kMeasure[] = {
 
 // {control, help id}; help id -1: none.
 const DWORD kHelpIds[] = {
-    1199, DWORD(-1), 1235, DWORD(-1), 1123, DWORD(-1), 1069, DWORD(-1), 1135, DWORD(-1), 1074, DWORD(-1),
-    1015, DWORD(-1), 1016, DWORD(-1), 1131, 9570, 1132, 9570, 1133, 9580, 1134, 9590, 1140, 1110, 1136, 1110,
-    1138, 1110, 1285, 1130, 2170, 1132, 2504, 1132, 1063, 1010, 1211, 1010, 1020, 1020, 1023, 1030, 1001, 1040,
-    1000, 1040, 1141, 1050, 1036, 1050, 1040, 1050, 2500, 1055, 1178, 1060, 1115, 1060, 1227, 1060, 1228, 1060,
-    1033, 1060, 1206, 1060, 1067, 1060, 1064, 1090, 1011, 1090, 1012, 1090, 1126, 1090, 1111, 1100, 1203, 1100,
-    1014, 1100, 1145, 1140, 1018, 1140, 2242, 1140, 3051, 1145, 1005, 1080, 1003, 1080, 1108, 1080, 1110, 1070,
-    1008, 1070, 1006, 1070, 3070, 1075, 3102, 1075, 3014, 1075, 1898, 1160, 1287, 1150, 1195, 1135, 1193, 1135,
-    1196, 1136, 1194, 1136, 1201, 9520, 3010, 9810, 1032, 9510, 1130, 11000, 3150, 9800, 0, 0,
+    page_frame::kFrame, DWORD(-1), kPreview, DWORD(-1), kIconPanel, DWORD(-1), page_frame::kTopRule, DWORD(-1),
+    page_frame::kColumnRule, DWORD(-1), page_frame::kBottomRule, DWORD(-1), kHintIcon, DWORD(-1), kHintText,
+    DWORD(-1), kEasySetLabel, 9570, kEasySetCombo, 9570, kEasySetSave, 9580, kEasySetEdit, 9590, kOutputMethodIcon,
+    1110, kOutputMethodLabel, 1110, kOutputMethod, 1110, kUserSetting, 1130, kAuthentication, 1132,
+    kAuthenticationIcon, 1132, kOrientationGroup, 1010, kOrientationPicture, 1010, kPortrait, 1020, kLandscape, 1030,
+    kPaperLabel, 1040, kPaperSize, 1040, kOutPaperPicture, 1050, kOutPaperLabel, 1050, kOutPaperSize, 1050,
+    kFullBleed, 1055, kZoomGroup, 1060, kZoomIcon, 1060, kZoomAuto, 1060, kZoomManual, 1060, kZoom, 1060, kZoomSpin,
+    1060, kZoomPercent, 1060, kCopiesLabel, 1090, kCopies, 1090, kCopiesSpin, 1090, kCopiesRange, 1090, kCollateIcon,
+    1100, kCollatePicture, 1100, kCollate, 1100, kJobOffsetPicture, 1140, kJobOffset, 1140, kJobOffsetIcon, 1140,
+    kOffsetSetting, 1145, kMediaLabel, 1080, kMedia, 1080, kMediaInfoIcon, 1080, kTrayIcon, 1070, kTrayLabel, 1070,
+    kTray, 1070, kEntryPaperIcon, 1075, kEntryPaperLabel, 1075, kEntryPaper, 1075, kPaperSettingAuto, 1160,
+    kPaperSetting, 1150, kPaperOptionIcon, 1135, kPaperOption, 1135, kPaperOption2Icon, 1136, kPaperOption2, 1136,
+    kPrinterInfoButton, 9520, kEntryNameSelect, 9810, kDefault, 9510, kViewButton, 11000, kDefaultPaperType, 9800, 0,
+    0,
 };
 static_assert(sizeof(kHelpIds) / sizeof(DWORD) == 2 * 66 + 2);
 
@@ -61,11 +69,17 @@ FixSettingList FixedSettings(PageContext* context)
 }
 
 // Disabled when the user may not change document settings.
-const int kNoRightsList[] = {1235, 1123, 1130, 1131, 1132, 1133, 1134, 1001, 1000, 1036, 1040, 1063, 1020, 1023, 1005,
-                             1003, 1008, 1006, 1064, 1011, 1012, 1126, 1014, 1018, 3051, 1178, 1227, 1228, 1033, 1206,
-                             1067, 1136, 1138, 1032};
+const int kNoRightsList[] = {
+    kPreview, kIconPanel, kViewButton, kEasySetLabel, kEasySetCombo, kEasySetSave, kEasySetEdit, kPaperLabel,
+    kPaperSize, kOutPaperLabel, kOutPaperSize, kOrientationGroup, kPortrait, kLandscape, kMediaLabel, kMedia,
+    kTrayLabel, kTray, kCopiesLabel, kCopies, kCopiesSpin, kCopiesRange, kCollate, kJobOffset, kOffsetSetting,
+    kZoomGroup, kZoomAuto, kZoomManual, kZoom, kZoomSpin, kZoomPercent, kOutputMethodLabel, kOutputMethod, kDefault,
+};
 
-const int kStopIcons[] = {1110, 1111, 1115, 1140, 1195, 1196, 2242, 2260, 2504, 2600, 3070};
+const int kStopIcons[] = {
+    kTrayIcon, kCollateIcon, kZoomIcon, kOutputMethodIcon, kPaperOptionIcon, kPaperOption2Icon, kJobOffsetIcon,
+    kCopiesIcon, kAuthenticationIcon, kFullBleedIcon, kEntryPaperIcon,
+};
 
 const PageReadBack kReadBacks[] = {
     {ReadPaperSize, kPaperSize},       {ReadOutPaperSize, kOutPaperSize}, {ReadZoomMode, 0, kZoomAuto},

@@ -32,7 +32,8 @@ enum Control : int {
     kCopiesLabel = 1064, kCopies = 1011, kCopiesSpin = 1012, kCopiesRange = 1126, kCopiesIcon = 2260,
     kCollateIcon = 1111, kCollatePicture = 1203, kCollate = 1014,
     kJobOffsetIcon = 2242, kJobOffsetPicture = 1145, kJobOffset = 1018, kOffsetSetting = 3051,
-    kPaperOptionIcon = 1195, kPaperOption = 1193,
+    kPaperOptionIcon = 1195, kPaperOption = 1193, kPaperOption2Icon = 1196, kPaperOption2 = 1194,
+    kPaperSetting = 1287, kPaperSettingAuto = 1898,
     kHintIcon = 1015, kHintText = 1016,
     kDefaultPaperType = 3150, kEntryNameSelect = 3010, kDefault = 1032,
 };

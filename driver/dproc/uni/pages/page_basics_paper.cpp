@@ -419,8 +419,7 @@ LRESULT DefaultPaperType(HWND page, PageContext* context)
     return TRUE;
 }
 
-// The media of each input tray (button 1287, dialog 130) or of the automatic tray (1898, 164).
-constexpr int kPaperSettingButton = 1287, kPaperSettingAutoButton = 1898;
+// The media of each input tray (dialog 130) or of the automatic tray (dialog 164).
 constexpr int kPaperSettingDialog = 130, kPaperSettingAutoDialog = 164;
 
 LRESULT MediaDialog(HWND page, PageContext* context, int templateId, DLGPROC procedure)
@@ -610,9 +609,9 @@ LRESULT PaperCommand(HWND page, PageContext* context, DWORD key, LPARAM, bool* h
     case Page_Key(CBN_SELENDOK, kEntryPaper): return EntryPaperChanged(page, context);
     case Page_Key(BN_CLICKED, kEntryNameSelect): return EntryNameSelect(page, context);
     case Page_Key(BN_CLICKED, kDefaultPaperType): return DefaultPaperType(page, context);
-    case Page_Key(BN_CLICKED, kPaperSettingButton):
+    case Page_Key(BN_CLICKED, kPaperSetting):
         return MediaDialog(page, context, kPaperSettingDialog, Dlg_PaperSettingProc);
-    case Page_Key(BN_CLICKED, kPaperSettingAutoButton):
+    case Page_Key(BN_CLICKED, kPaperSettingAuto):
         return MediaDialog(page, context, kPaperSettingAutoDialog, Dlg_PaperSettingAutoProc);
     default: *handled = false; return FALSE;
     }

@@ -7,6 +7,7 @@
 #include "cst/cst_display.h"
 #include "cst/cst_pass.h"
 #include "cst/cst_tables.h"
+#include "easyset/easyset_selector.h"
 #include "model.h"
 #include "model/option_lists.h"
 #include "model/sheet_helpers.h"
@@ -14,6 +15,7 @@
 #include "pages/page_services.h"
 #include "pages/quality_controls.h"
 #include "preview/preview.h"
+#include "preview/preview_pane.h"
 #include "proc/proc_helpers.h"
 #include "proc/proc_state.h"
 #include "sheet_context.h"
@@ -32,14 +34,19 @@ constexpr WORD kSelected = CBN_SELENDOK;
 constexpr int kMediaTypeCombo = 1003;
 
 const DWORD kHelpIds[] = {
-    1199, DWORD(-1), 1236, DWORD(-1), 1123, DWORD(-1), 1069, DWORD(-1), 1135, DWORD(-1), 1074, DWORD(-1),
-    1015, DWORD(-1), 1016, DWORD(-1), 1131, 9570, 1132, 9570, 1133, 9580, 1134, 9590, 1292, 6010, 1060, 6010,
-    1061, 6010, 1832, 6500, 1833, 6500, 1834, 6510, 1835, 6510, 1295, 6020, 1117, 6030, 1019, 6030, 1028, 6030,
-    1119, 6040, 1007, 6040, 1165, 6050, 1297, 6050, 1013, 6050, 1167, 6082, 1009, 6082, 2257, 6061, 2256, 6061,
-    2259, 6062, 2258, 6062, 1168, 6070, 1310, 6070, 1299, 6080, 1300, 6080, 2544, 6080, 1301, 6090, 1129, 6100,
-    1304, 6110, 1307, 6110, 2213, 6120, 1298, 6120, 2343, 6084, 2344, 6084, 2345, 6084, 2354, 6081, 2355, 6081,
-    2356, 6081, 2349, 6083, 2350, 6083, 2351, 6085, 2352, 6085, 2353, 6085, 3193, 6085, 3192, 6085, 1201, 9520,
-    1130, 11000, 1032, 9510, 3150, 9800, 0, 0,
+    page_frame::kFrame, DWORD(-1), kPreview, DWORD(-1), kIconPanel, DWORD(-1), page_frame::kTopRule, DWORD(-1),
+    page_frame::kColumnRule, DWORD(-1), page_frame::kBottomRule, DWORD(-1), kHintIcon, DWORD(-1), kHintText,
+    DWORD(-1), kEasySetLabel, 9570, kEasySetCombo, 9570, kEasySetSave, 9580, kEasySetEdit, 9590, kColorModeGroup,
+    6010, kColor, 6010, kMono, 6010, kColorSelectionLabel, 6500, kColorSelection, 6500, kColorTypeLabel, 6510,
+    kColorType, 6510, kColorAdjustment, 6020, kColorSettingIcon, 6030, kColorSettingGroup, 6030, kColorAuto, 6030,
+    kColorManualIcon, 6040, kColorManual, 6040, kResolutionLabel, 6050, kResolutionIcon, 6050, kResolution, 6050,
+    kTonerSaveIcon, 6082, kTonerSave, 6082, kPoint4CharacterIcon, 6061, kPoint4Character, 6061, kBarcodeIcon, 6062,
+    kBarcode, 6062, kColorSeparationIcon, 6070, kColorSeparation, 6070, kCompressionLabel, 6080, kCompression, 6080,
+    kCompressionIcon, 6080, kFontSetting, 6090, kHelpOnlyControl, 6100, kPatternLabel, 6110, kPattern, 6110,
+    kGlossyModeIcon, 6120, kGlossyMode, 6120, kSmoothingIcon, 6084, kSmoothing, 6084, kSmoothingLevel, 6084,
+    kPrintBlackIcon, 6081, kPrintBlack, 6081, kPrintBlackOption, 6081, kDraftIcon, 6083, kDraft, 6083, kThinningIcon,
+    6085, kThinning, 6085, kThinningLevel, 6085, kThinningAreaLabel, 6085, kThinningArea, 6085, kPrinterInfoButton,
+    9520, kViewButton, 11000, kDefault, 9510, kDefaultPaperType, 9800, 0, 0,
 };
 static_assert(sizeof(kHelpIds) / sizeof(DWORD) == 2 * 62 + 2);
 
@@ -49,11 +56,16 @@ const PageMeasureRow kMeasure[] = {
 };
 
 // Disabled when the user may not change document settings.
-const int kNoRightsList[] = {1236, 1123, 1130, 1131, 1132, 1133, 1134, 2344, 2345, 1009, 2350, 1165, 1013,
-                             1304, 1307, 1299, 1300, 2352, 2353, 2355, 2356, 1032, 3193, 3192};
+const int kNoRightsList[] = {
+    kPreview, kIconPanel, kViewButton, kEasySetLabel, kEasySetCombo, kEasySetSave, kEasySetEdit, kSmoothing,
+    kSmoothingLevel, kTonerSave, kDraft, kResolutionLabel, kResolution, kPatternLabel, kPattern, kCompressionLabel,
+    kCompression, kThinning, kThinningLevel, kPrintBlack, kPrintBlackOption, kDefault, kThinningAreaLabel,
+    kThinningArea,
+};
 
-const int kStopIcons[] = {kTonerSaveIcon, kResolutionIcon, kSmoothingIcon, kDraftIcon, kThinningIcon,
-                          kPrintBlackIcon, kCompressionIcon};
+const int kStopIcons[] = {
+    kTonerSaveIcon, kResolutionIcon, kSmoothingIcon, kDraftIcon, kThinningIcon, kPrintBlackIcon, kCompressionIcon,
+};
 
 bool On(LONG modelSwitch) { return modelSwitch != 0; }
 

@@ -28,7 +28,16 @@ enum Control : int {
     kThinningAreaLabel = 3193, kThinningArea = 3192,
     kPrintBlack = 2355, kPrintBlackIcon = 2354, kPrintBlackOption = 2356,
     kFontSetting = 1301,
-    kHintIcon = 1015,
+    // The colour template's colour mode, selection and type, colour setting and separation.
+    kColorModeGroup = 1292, kColor = 1060, kMono = 1061,
+    kColorSelectionLabel = 1832, kColorSelection = 1833, kColorTypeLabel = 1834, kColorType = 1835,
+    kColorSettingGroup = 1019, kColorSettingIcon = 1117, kColorAuto = 1028, kColorManual = 1007, kColorManualIcon = 1119,
+    kColorSeparation = 1310, kColorSeparationIcon = 1168,
+    kGlossyMode = 1298, kGlossyModeIcon = 2213,
+    kPoint4Character = 2256, kPoint4CharacterIcon = 2257, kBarcode = 2258, kBarcodeIcon = 2259,
+    // No template of this driver has it; its help pair is kept for templates that do.
+    kHelpOnlyControl = 1129,
+    kHintIcon = 1015, kHintText = 1016,
     kDefaultPaperType = 3150, kDefault = 1032,
 };
 

@@ -10,18 +10,20 @@
 #include "cst/cst_display.h"
 #include "cst/cst_pass.h"
 #include "cst/cst_tables.h"
+#include "easyset/easyset_selector.h"
 #include "model.h"
 #include "model/sheet_helpers.h"
 #include "pages/page_services.h"
 #include "preview/preview.h"
+#include "preview/preview_pane.h"
 #include "printer_facts.h"
+#include "proc/proc_dlmanager.h"
 #include "proc/proc_helpers.h"
 #include "proc/proc_state.h"
 #include "proc/proc_texts.h"
 #include "sheet_context.h"
 #include "text_format.h"
 #include "ui/ui_common.h"
-#include "proc/proc_dlmanager.h"
 #include "ui/ui_modal.h"
 #include "ui/ui_page_slots.h"
 #include "ui/ui_watermarks.h"
@@ -50,22 +52,32 @@ const PageMeasureRow kMeasure[] = {{kOverlayPages, 16}, {kFormLayering, 16}, {kH
 
 // {control, help id}; help id -1: none.
 const DWORD kHelpIds[] = {
-    1199, DWORD(-1), 1235, DWORD(-1), 1123, DWORD(-1), 1069, DWORD(-1), 1135, DWORD(-1), 1074, DWORD(-1),
-    1015, DWORD(-1), 1016, DWORD(-1), 1131, 9570, 1132, 9570, 1133, 9580, 1134, 9590, 1208, 5010, 1280, 5010,
-    1255, 5350, 1056, 5030, 1054, 5040, 1234, 5050, 1202, 5360, 2116, 5360, 1162, 5362, 1164, 5370, 2191, 5370,
-    1166, 5372, 2113, 5390, 2114, 5392, 2115, 5394, 1205, 5380, 1219, 4020, 1326, 4020, 1276, 4050, 3103, 5381,
-    3104, 5381, 1279, 4080, 1210, 4080, 3107, 5382, 1271, 4030, 1272, 4030, 1274, 4040, 1275, 4040, 1201, 9520,
-    1130, 11000, 1032, 9510, 2338, 5410, 2339, 5411, 3150, 9800, 0, 0,
+    page_frame::kFrame, DWORD(-1), kPreview, DWORD(-1), kIconPanel, DWORD(-1), page_frame::kTopRule, DWORD(-1),
+    page_frame::kColumnRule, DWORD(-1), page_frame::kBottomRule, DWORD(-1), kHintIcon, DWORD(-1), kHintText,
+    DWORD(-1), kEasySetLabel, 9570, kEasySetCombo, 9570, kEasySetSave, 9580, kEasySetEdit, 9590, kWatermark, 5010,
+    kWatermarkList, 5010, kWatermarkEdit, 5350, kWatermarkTransparent, 5030, kWatermarkFirstPageOnly, 5040,
+    kWatermarkRepeat, 5050, kHeaderFooter, 5360, kHeaderFooterPreset, 5360, kHeaderFooterSetting, 5362, kCopyProtect,
+    5370, kCopyProtectIcon, 5370, kCopyProtectSetting, 5372, kDateTime, 5390, kPageNumber, 5392, kDateTimeSetting,
+    5394, kOverlay, 5380, kOverlayIcon, 4020, kFormList, 4020, kCreateForm, 4050, kOverlayModeLabel, 5381,
+    kOverlayMode, 5381, kOverlayInfo, 4080, kDownloadManager, 4080, kDevOverlayInfo, 5382, kOverlayPagesLabel, 4030,
+    kOverlayPages, 4030, kFormLayeringLabel, 4040, kFormLayering, 4040, kPrinterInfoButton, 9520, kViewButton, 11000,
+    kDefault, 9510, kNumbering, 5410, kNumberingSetting, 5411, kDefaultPaperType, 9800, 0, 0,
 };
 static_assert(sizeof(kHelpIds) / sizeof(DWORD) % 2 == 0);
 
 // Disabled when the user may not change document settings.
-const int kNoRightsList[] = {1235, 1123, 1130, 1131, 1132, 1133, 1134, 1326, 1272, 1275, 1276, 1205, 3103, 3104,
-                             3106, 1032, 1208, 1280, 1056, 1054, 1234, 2113, 2114, 1202, 2116, 1164, 2338};
+const int kNoRightsList[] = {
+    kPreview, kIconPanel, kViewButton, kEasySetLabel, kEasySetCombo, kEasySetSave, kEasySetEdit, kFormList,
+    kOverlayPages, kFormLayering, kCreateForm, kOverlay, kOverlayModeLabel, kOverlayMode, kDevOverlaySummary,
+    kDefault, kWatermark, kWatermarkList, kWatermarkTransparent, kWatermarkFirstPageOnly, kWatermarkRepeat, kDateTime,
+    kPageNumber, kHeaderFooter, kHeaderFooterPreset, kCopyProtect, kNumbering,
+};
 
 // Stop icons drawn whatever the model, and those drawn only with the feature they mark.
-const int kStopIcons[] = {kOverlayIcon, kPageNumberIcon, kWatermarkIcon3, kWatermarkIcon1, kWatermarkIcon2,
-                          kCreateFormIcon, kOverlayModeIcon};
+const int kStopIcons[] = {
+    kOverlayIcon, kPageNumberIcon, kWatermarkIcon3, kWatermarkIcon1, kWatermarkIcon2, kCreateFormIcon,
+    kOverlayModeIcon,
+};
 
 bool On(LONG modelSwitch) { return modelSwitch != 0; }
 
