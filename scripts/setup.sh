@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build ccache g++ clang lld libclang-rt-14-dev python3
+  cmake ninja-build ccache g++ clang lld clang-format libclang-rt-14-dev python3
   libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev
   libjpeg-turbo-progs

@@ -6,14 +6,21 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
 jobs=$(nproc)
+
+# Every C++ source is laid out as .clang-format says.
+find driver platform tests tools bench fuzz \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) -type f -print0 |
+  xargs -0 -P "$jobs" -n 50 clang-format --dry-run -Werror
+
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 # One sanitizer build with clang serves the tests and the libFuzzer targets: each source is
-# compiled once, with the sanitizers and the fuzzer's coverage.
+# compiled once, with the sanitizers and the fuzzer's coverage. Its reports need only file and
+# line, so it carries line tables rather than full debugging information (a tenth of its build).
 CC=clang CXX=clang++ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQELMAR_SANITIZE=ON \
-  -DQELMAR_FUZZERS=ON -DQELMAR_BENCHMARKS=OFF
+  -DQELMAR_FUZZERS=ON -DQELMAR_BENCHMARKS=OFF \
+  -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only
 cmake --build build-sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
