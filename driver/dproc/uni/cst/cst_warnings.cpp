@@ -3,6 +3,10 @@
 
 #include <cstring>
 
+#include "controls/finishing_ids.h"
+#include "controls/layout_ids.h"
+#include "controls/paper_ids.h"
+#include "controls/stamp_ids.h"
 #include "cst/cst_conditions.h"
 #include "cst/cst_device_rules.h"
 #include "cst/cst_engine.h"
@@ -11,11 +15,6 @@
 #include "model/model_items.h"
 #include "model/sheet_helpers.h"
 #include "oemdev_values.h"
-#include "pages/page_finishing.h"
-#include "pages/page_layout.h"
-#include "pages/page_stamp.h"
-#include "papers/entry_papers.h"
-#include "papers/tray_media_list.h"
 #include "proc/proc_helpers.h"
 #include "proc/proc_state.h"
 #include "sheet_context.h"

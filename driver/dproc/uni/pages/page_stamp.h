@@ -6,6 +6,7 @@
 // page_stamp_overlay.cpp the overlay group.
 #pragma once
 
+#include "controls/stamp_ids.h"
 #include "oemdev.h"
 #include "pages/page_skeleton.h"
 #include "proc/proc_context.h"
@@ -17,24 +18,6 @@ namespace stamp {
 
 constexpr LONG kPageKey = 104;
 
-// Controls of templates 204 and 104 (and ids that neither has, served when present).
-enum Control : int {
-    kPreview = 1235, kIconPanel = 1123,
-    kWatermarkIcon1 = 2216, kWatermarkIcon2 = 2523, kWatermarkIcon3 = 2215,
-    kWatermark = 1208, kWatermarkList = 1280, kWatermarkEdit = 1255,
-    kWatermarkTransparent = 1056, kWatermarkFirstPageOnly = 1054, kWatermarkRepeat = 1234,
-    kCreateForm = 1276, kCreateFormIcon = 2533, kOverlay = 1205, kOverlayIcon = 1219,
-    kFormList = 1326, kOverlayInfo = 1279, kOverlayPagesLabel = 1271, kFormLayeringLabel = 1274,
-    kOverlayModeLabel = 3103, kOverlayModeIcon = 3105, kOverlayMode = 3104, kDevOverlaySummary = 3106,
-    kDevOverlayInfo = 3107, kOverlayPages = 1272, kFormLayering = 1275, kDownloadManager = 1210,
-    kCopyProtect = 1164, kCopyProtectIcon = 2191, kCopyProtectSetting = 1166,
-    kDateTime = 2113, kDateTimeIcon = 2192, kPageNumber = 2114, kPageNumberIcon = 2193, kDateTimeSetting = 2115,
-    kHeaderFooter = 1202, kHeaderFooterIcon = 2194, kHeaderFooterPreset = 2116, kHeaderFooterSetting = 1162,
-    kNumbering = 2338, kNumberingIcon = 2340, kNumberingSetting = 2339,
-    kHintIcon = 1015, kHintText = 1016,
-    kDefaultPaperType = 3150, kDefault = 1032,
-};
-
 // Templates of the dialogs the page opens.
 constexpr int kWatermarkDialog = 111, kHeaderFooterDialog = 143, kNumberingDialog = 193, kDateTimeDialog = 191,
               kDateTimeDialog1 = 2055, kCopyProtectDialog = 2124, kCopyProtectEditDialog = 198, kHostFormDialog = 119,
@@ -43,9 +26,6 @@ constexpr int kWatermarkDialog = 111, kHeaderFooterDialog = 143, kNumberingDialo
 // The overlay kinds of the model ("Overlay_DlgType").
 enum class OverlayKind { DeviceForm = 0, HostForm = 1, HostAndDevice = 2 };
 OverlayKind ModelOverlayKind();
-
-// Values of nOverlay_Switch_op.
-constexpr BYTE kOverlayModeOff = 0, kOverlayModeCreate = 1, kOverlayModeHostPrint = 2, kOverlayModeDevicePrint = 3;
 
 // One device overlay row of the work area (row n - 1 for overlay n).
 constexpr int kDevOverlayRows = 100;

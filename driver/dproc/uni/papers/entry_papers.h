@@ -5,6 +5,7 @@
 
 #include <cstddef>
 
+#include "controls/paper_ids.h"
 #include "cst/cst_perpage.h"
 #include "pages/page_services.h"
 #include "win/advapi32.h"
@@ -16,9 +17,7 @@ constexpr size_t kEntryPaperRecordBytes = kEntryPaperRecords * sizeof(EntryPaper
 constexpr size_t kEntryPaperCacheBytes = kEntryPaperRecordBytes + 4;     // the records and their check value
 constexpr LONG kEntryPaperIcon = 32515;
 
-// The four combos that offer entry papers and the bit each one's refusal sets in a record.
-constexpr int kEntryPaperCombo = 3014, kPbCoverEntryCombo = 3017, kFrontCoverEntryCombo = 3020,
-              kBackCoverEntryCombo = 3023;
+// The bit each entry-paper combo's refusal sets in a record.
 LONG Prn_EntryPaperComboBit(int comboId);  // 0 for any other control
 
 #pragma pack(push, 1)

@@ -3,13 +3,12 @@
 // punching), and the media combos of the per-tray paper settings.
 #pragma once
 
+#include "controls/paper_ids.h"
 #include "proc/proc_context.h"
 #include "win/types.h"
 #include "win/user32.h"
 
 constexpr int kTrayMediaList = 1844;
-// The weight and punching combos of the paper setting dialogs.
-constexpr int kWeightCombo = 1086, kPunchCombo = 1094;
 
 // Whether the documents of this model set that media field per tray ("MediaTypeList_..." key).
 BOOL Dlg_IsMediaColumnEditable(const char* columnKey);

@@ -2,15 +2,11 @@
 // the trays, the job-encryption key and the printer's web page.
 #pragma once
 
+#include "controls/printer_ids.h"
 #include "model/device_options.h"
 #include "proc/proc_context.h"
 #include "win/types.h"
 #include "win/user32.h"
-
-// The device-option list and the combo of the selected option's values.
-namespace printer_configure {
-constexpr int kOptionList = 1078, kValueCombo = 1081;
-}  // namespace printer_configure
 
 DLLEXPORT INT_PTR CALLBACK Prc_PrnDeviceOptionProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 
