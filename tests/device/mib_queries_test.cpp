@@ -1,31 +1,20 @@
-// QELMAR_D's MIB queries against a real SNMP agent: net-snmp's snmpd started in the foreground on a
-// free loopback port with the printer of snmpd_printer.conf, and stopped by its pid. The tests are
-// skipped when snmpd is not installed.
+// QELMAR_D's MIB queries against a real SNMP agent (snmp_agent.h): net-snmp's snmpd started in the
+// foreground on a free loopback port with the printer of snmpd_printer.conf, and stopped by its pid.
+// The tests are skipped when snmpd is not installed.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
-
-#include <netinet/in.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "mib_queries.h"
 #include "model.h"
 #include "sandbox_fixture.h"
+#include "snmp_agent.h"
 #include "snmp_layer.h"
 #include "win/advapi32.h"
 #include "win/errors.h"
-
-extern char** environ;
 
 DLLEXPORT BOOL MIB_IsAccessOK(LPCSTR host);
 DLLEXPORT BOOL MIB_OptionRequest(LPCSTR host, int count, OptionRequestItem* items);
@@ -37,97 +26,11 @@ DLLEXPORT void MIB_FreeProfileInfo(void* list);
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// A free UDP port of the loopback interface, as the host reports it.
-int FreeLoopbackPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    ::sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::socklen_t length = sizeof address;
-    int port = 0;
-    if (fd >= 0 && ::bind(fd, reinterpret_cast<::sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(fd, reinterpret_cast<::sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    if (fd >= 0) ::close(fd);
-    return port;
-}
-
-int g_agents = 0;
-
-int RunQuietly(const std::vector<std::string>& arguments, const std::vector<std::string>& environment)
-{
-    std::vector<char*> argv, envp;
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", 1, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", 1, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return spawned == 0 ? pid : -1;
-}
-
-class SnmpAgent {
-public:
-    SnmpAgent()
-    {
-        if (!fs::exists(kDaemon)) return;
-        folder_ = fs::temp_directory_path() / ("qelmar_snmpd_" + std::to_string(getpid()) + "_" + std::to_string(++g_agents));
-        fs::create_directories(folder_ / "state");
-        port_ = FreeLoopbackPort();
-        environment_ = {"SNMP_PERSISTENT_DIR=" + (folder_ / "state").string(), "SNMPCONFPATH=" + folder_.string(), "MIBS=",
-                        "MIBDIRS=" + folder_.string()};
-        pid_ = RunQuietly({kDaemon, "-f", "-r", "-Lf", (folder_ / "log").string(), "-C", "-c", QELMAR_SNMPD_CONFIG, "-I",
-                           "-smux,hr_storage,hr_device,hr_disk,hr_filesys,hr_network,hr_other,hr_print,hr_proc,hr_swrun",
-                           "udp:127.0.0.1:" + std::to_string(port_)},
-                          environment_);
-        // Ready once snmpget reads the configured system description.
-        for (int attempt = 0; attempt < 100 && pid_ > 0 && !ready_; ++attempt) {
-            const int get = RunQuietly({"/usr/bin/snmpget", "-v1", "-c", "tamrok", "-t", "1", "-r", "0",
-                                        "127.0.0.1:" + std::to_string(port_), ".1.3.6.1.2.1.1.1.0"},
-                                       environment_);
-            int status = 0;
-            if (get > 0) waitpid(get, &status, 0);
-            ready_ = get > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-            if (!ready_) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-    }
-    ~SnmpAgent()
-    {
-        Stop();
-        std::error_code ignored;
-        if (!folder_.empty()) fs::remove_all(folder_, ignored);
-    }
-    void Stop()
-    {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-    bool Installed() const { return fs::exists(kDaemon); }
-    bool Ready() const { return ready_; }
-    USHORT Port() const { return static_cast<USHORT>(port_); }
-
-private:
-    static constexpr const char* kDaemon = "/usr/sbin/snmpd";
-    fs::path folder_;
-    std::vector<std::string> environment_;
-    int port_ = 0;
-    pid_t pid_ = -1;
-    bool ready_ = false;
-};
+using testing_support::SnmpAgent;
 
 class MibQueryTest : public testing_support::SandboxTest {
 protected:
-    static void SetUpTestSuite() { agent = new SnmpAgent; }
+    static void SetUpTestSuite() { agent = new SnmpAgent(QELMAR_SNMPD_CONFIG); }
     static void TearDownTestSuite()
     {
         delete agent;
@@ -288,7 +191,7 @@ TEST_F(MibQueryTest, TheCommunityIsASettingTheMachinesRegistryOverrides)
 
 TEST_F(MibQueryTest, AStoppedAgentHangsNothing)
 {
-    SnmpAgent stopped;
+    SnmpAgent stopped(QELMAR_SNMPD_CONFIG);
     ASSERT_TRUE(stopped.Ready());
     Dev_SetSnmpAgentPort(stopped.Port());
     stopped.Stop();

@@ -3,8 +3,10 @@
 // refresh, the result messages and the device list requests.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -23,6 +25,7 @@
 #include "model.h"
 #include "password.h"
 #include "proc_fixture.h"
+#include "sheet_context.h"
 #include "win/platform_control.h"
 #include "win/wstr.h"
 
@@ -452,6 +455,60 @@ TEST_F(ConnectionTest, ShortBuffersAndEmptyRequestsOpenNoConnection)
     EXPECT_EQ(headerFooter->count, 2);
     const CallList calls = Calls();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "DVCXGetFileInfo"), 0);
+}
+
+// The Easy Set step and the printer-interface library hand their sheet's work area to
+// DVCX_Request_Data: a connection that took a new form ("UpdateCount" 41 becomes 42) leaves the
+// sheet holding the stored answers with the new count, also when no list came back; a request
+// asking for nothing connects to nothing and leaves the sheet as it was.
+TEST_F(ConnectionTest, DataRequestRereadsTheSheetsAnswersAfterANewForm)
+{
+    InstallWith("qelmar_o_all");
+    const struct {
+        const char* what;
+        const char* scenario;
+        DWORD requestBits;
+        bool reread;
+    } cases[] = {
+        {"header/footer list", "[*]\nauth = MiddleServer\nrenewal = 5\nform_items = 3\npublic_ok = 1\nhf_count = 1\n", 1, true},
+        {"list refused", "[*]\nauth = MiddleServer\nrenewal = 5\nform_items = 3\npublic_ok = 1\nhf_result = 2\n", 1, true},
+        {"nothing asked", "[*]\nauth = MiddleServer\nrenewal = 5\nform_items = 3\npublic_ok = 1\n", 0, false},
+    };
+    auto form = std::make_unique<MiddleServerSetting>();
+    auto headerFooter = std::make_unique<DeviceHeaderFooterList>();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scenario(c.scenario);
+        std::memset(form.get(), 0, sizeof *form);
+        form->itemCount = 1;
+        form->items[0].kind = kFormItemText;
+        Auth_WriteControlInfo(printer_, 5, form.get());
+        Auth_WriteRenewalFlag(printer_, 1);
+        Auth_WriteUpdateCount(printer_, 41);
+        Auth_WriteResetFlag(printer_, 1);
+        Auth_WriteUpdateFlag(printer_, 1);
+        std::vector<BYTE> area(sheet_context::kPageWorkAreaSize);
+        InterimUI copy{};
+        copy.renewalFlag = 777;
+        const LONG seen = 41;
+        std::memcpy(area.data() + sheet_context::kWorkAreaInterimAnswers, &copy, sizeof copy);
+        std::memcpy(area.data() + sheet_context::kWorkAreaInterimUpdateCount, &seen, sizeof seen);
+        DvcxDataRequest request{};
+        request.requestBits = c.requestBits;
+        request.headerFooterSize = sizeof *headerFooter;
+        request.headerFooter = headerFooter.get();
+        OEMDEV dev{};
+        DVCX_Request_Data(0, nullptr, printer_, &dev, kAddress, 0, &request, area.data());
+        InterimUI stored{};
+        ASSERT_TRUE(Auth_ReadInterimUI(printer_, &stored));
+        InterimUI held{};
+        std::memcpy(&held, area.data() + sheet_context::kWorkAreaInterimAnswers, sizeof held);
+        LONG seenAfter = 0;
+        std::memcpy(&seenAfter, area.data() + sheet_context::kWorkAreaInterimUpdateCount, sizeof seenAfter);
+        EXPECT_EQ(std::memcmp(&held, &stored, sizeof held) == 0, c.reread);
+        EXPECT_EQ(held.renewalFlag == 777u, !c.reread);
+        EXPECT_EQ(seenAfter, c.reread ? 42 : 41);
+    }
 }
 
 TEST_F(ConnectionTest, OverlayListIsAskedForOneHundredFormsFromTheFirst)

@@ -2,8 +2,10 @@
 #include "auth/device_header_footers.h"
 
 #include <cstring>
+#include <mutex>
 #include <vector>
 
+#include "model/option_lists.h"
 #include "sheet_context.h"
 #include "ui/ui_common.h"
 #include "win/kernel32.h"
@@ -13,6 +15,20 @@ namespace sc = sheet_context;
 namespace {
 
 DeviceHeaderFooterSetting g_settings[kMaxDeviceHeaderFooters];
+
+// The presets as the description data named them, kept when the texts are loaded so that a device
+// naming fewer presets leaves none of another device's names behind.
+struct KeptPresets {
+    const void* table = nullptr;
+    WCHAR names[kMaxDeviceHeaderFooters][kOptionNameChars] = {};
+    BYTE present[kMaxDeviceHeaderFooters] = {};
+};
+
+std::mutex& PresetLock()
+{
+    static std::mutex lock;
+    return lock;
+}
 
 template <size_t N>
 bool Is(const char (&field)[N], const char* text)
@@ -40,6 +56,55 @@ void FromUtf8(const char (&field)[N], void* out, int chars)
 }  // namespace
 
 DeviceHeaderFooterSetting* Prn_DeviceHeaderFooterSettings() { return g_settings; }
+
+OptionListItemByte* Prn_HeaderFooterPresets() { return static_cast<OptionListItemByte*>(Mdl_FindFeatureList("HFE_SelectDevSetting")); }
+
+namespace {
+
+KeptPresets g_kept;
+
+// The rows are packed: names are copied bytewise.
+void Keep(const OptionListItemByte* presets)
+{
+    g_kept = KeptPresets{};
+    g_kept.table = presets;
+    for (int i = 0; presets && i < kMaxDeviceHeaderFooters && presets[i].item.key[0]; ++i) {
+        std::memcpy(g_kept.names[i], presets[i].item.name, sizeof g_kept.names[i]);
+        g_kept.present[i] = presets[i].extra;
+    }
+}
+
+}  // namespace
+
+void Prn_KeepHeaderFooterPresets()
+{
+    std::lock_guard<std::mutex> hold(PresetLock());
+    Keep(Prn_HeaderFooterPresets());
+}
+
+void Prn_TakeDevicePresetNames(const DeviceHeaderFooterList* list, OptionListItemByte* presets)
+{
+    if (!presets) return;
+    std::lock_guard<std::mutex> hold(PresetLock());
+    if (g_kept.table != presets) {
+        Keep(presets);
+    } else {
+        for (int i = 0; i < kMaxDeviceHeaderFooters && presets[i].item.key[0]; ++i) {
+            std::memcpy(presets[i].item.name, g_kept.names[i], sizeof g_kept.names[i]);
+            presets[i].extra = g_kept.present[i];
+        }
+    }
+    if (!list) return;
+    const int count = list->count < 0 ? 0 : (list->count > kMaxDeviceHeaderFooters ? kMaxDeviceHeaderFooters : list->count);
+    for (int i = 0; i < count; ++i) {
+        const DeviceHeaderFooterEntry& e = list->entries[i];
+        if (!Is(e.registered, "On")) continue;
+        // The table ends at its first row without a key: from there on nothing is renamed.
+        if (!presets[i].item.key[0]) break;
+        FromUtf8(e.name, presets[i].item.name, static_cast<int>(kOptionNameChars));
+        presets[i].extra = 1;
+    }
+}
 
 bool Prn_ConvertDeviceHeaderFooters(const DeviceHeaderFooterList* list, DeviceHeaderFooterSetting table[kMaxDeviceHeaderFooters])
 {
@@ -75,4 +140,5 @@ void Prn_LoadDeviceHeaderFooters(HWND, PageContext* context)
     if (!list || size < sizeof(DeviceHeaderFooterList) || !Ui_WorkAreaField<LONG>(context, sc::kWorkAreaHeaderFooterListReceived)) return;
     const bool offered = Prn_ConvertDeviceHeaderFooters(list, g_settings);
     Ui_SetWorkAreaField<LONG>(context, sc::kWorkAreaHeaderFooterNoPresets, offered ? 0 : 1);
+    Prn_TakeDevicePresetNames(list, Prn_HeaderFooterPresets());
 }

@@ -18,6 +18,7 @@
 #include "password.h"
 #include "proc/proc_state.h"
 #include "secret.h"
+#include "sheet_context.h"
 #include "ui/ui_common.h"
 #include "win/kernel32.h"
 #include "win/user32.h"
@@ -650,16 +651,44 @@ DWORD DVCX_Sizeof_OverlayList() { return sizeof(DeviceOverlayList); }
 
 namespace {
 
+// The "ResetFlag" before a connection, when the sheet's copy of the middle-server answers may have
+// to follow it (0 when missing or not wanted).
+DWORD ResetFlagBefore(HANDLE printer, const BYTE* workArea)
+{
+    DWORD reset = 0;
+    if (workArea && ModelHasMiddleServer() && !Auth_ReadResetFlag(printer, &reset)) reset = 0;
+    return reset;
+}
+
+// After a list request: the connection may have taken a new middle-server form, which counts
+// "UpdateCount" up, or reset the answers to the form's defaults, which sets "ResetFlag". Either way
+// the sheet's copy of the answers is read again, with the count it was read at.
+void RefreshSheetAnswers(HANDLE printer, BYTE* workArea, DWORD resetBefore)
+{
+    if (!workArea || !ModelHasMiddleServer()) return;
+    LONG count = 0;
+    if (!Auth_ReadUpdateCount(printer, &count)) count = 0;
+    DWORD reset = 0;
+    if (!Auth_ReadResetFlag(printer, &reset)) reset = 0;
+    LONG seen = 0;
+    std::memcpy(&seen, workArea + sheet_context::kWorkAreaInterimUpdateCount, sizeof seen);
+    if (count == seen && !(resetBefore == 0 && reset == 1)) return;
+    std::memcpy(workArea + sheet_context::kWorkAreaInterimUpdateCount, &count, sizeof count);
+    Auth_ReadInterimUI(printer, reinterpret_cast<InterimUI*>(workArea + sheet_context::kWorkAreaInterimAnswers));
+}
+
 template <typename List>
 BOOL RequestList(BOOL showErrors, HWND owner, HANDLE printer, OEMDEV* dev, const char* address, BOOL useSavedAnswers, DWORD bufferSize,
-                 BYTE* buffer, DWORD* needed, int* messageShown, BOOL (*fetch)(DvcxSession*, List*))
+                 BYTE* buffer, DWORD* needed, BYTE* workArea, int* messageShown, BOOL (*fetch)(DvcxSession*, List*))
 {
     if (needed) *needed = sizeof(List);
     if (bufferSize < sizeof(List) || !buffer) return FALSE;
+    const DWORD resetBefore = ResetFlagBefore(printer, workArea);
     DvcxSession* session = Dvcx_ConnectAndLogin(showErrors, owner, printer, dev, address, useSavedAnswers, messageShown);
     if (!session) return FALSE;
     // Only a logged-in connection is asked for data.
     const BOOL fetched = session->loggedIn && session->lastResult == 0 ? fetch(session, reinterpret_cast<List*>(buffer)) : FALSE;
+    if (fetched) RefreshSheetAnswers(printer, workArea, resetBefore);
     DVCX_Cleanup(session);
     return fetched;
 }
@@ -668,25 +697,26 @@ BOOL RequestList(BOOL showErrors, HWND owner, HANDLE printer, OEMDEV* dev, const
 
 DLLEXPORT BOOL DVCX_Request_HeaderFooter(BOOL showErrors, HWND owner, HANDLE printer, OEMDEV* settings, const char* address,
                                                     BOOL middleServer, DWORD bufferSize, BYTE* buffer, DWORD* needed,
-                                                    BYTE*, int* errorShown)
+                                                    BYTE* workArea, int* errorShown)
 {
     return RequestList<DeviceHeaderFooterList>(showErrors, owner, printer, settings, address, middleServer, bufferSize, buffer, needed,
-                                               errorShown, Dvcx_RequestHeaderFooterList);
+                                               workArea, errorShown, Dvcx_RequestHeaderFooterList);
 }
 
 DLLEXPORT BOOL DVCX_Request_OverlayList(BOOL showErrors, HWND owner, HANDLE printer, OEMDEV* settings, const char* address,
                                                    BOOL middleServer, DWORD bufferSize, BYTE* buffer, DWORD* needed,
-                                                   BYTE*, int* errorShown)
+                                                   BYTE* workArea, int* errorShown)
 {
     return RequestList<DeviceOverlayList>(showErrors, owner, printer, settings, address, middleServer, bufferSize, buffer, needed,
-                                          errorShown, Dvcx_RequestOverlayList);
+                                          workArea, errorShown, Dvcx_RequestOverlayList);
 }
 
 BOOL DVCX_Request_Data(int showErrors, HWND owner, HANDLE printer, OEMDEV* dev, const char* deviceAddress, int useSavedAnswers,
-                       DvcxDataRequest* request, BYTE*)
+                       DvcxDataRequest* request, BYTE* workArea)
 {
     if (!request) return FALSE;
     request->resultBits = 0;
+    const DWORD resetBefore = ResetFlagBefore(printer, workArea);
     if ((request->requestBits & 3) == 0) return TRUE;
     int shown = 0;
     DvcxSession* session = Dvcx_ConnectAndLogin(showErrors, owner, printer, dev, deviceAddress, useSavedAnswers, &shown);
@@ -697,6 +727,7 @@ BOOL DVCX_Request_Data(int showErrors, HWND owner, HANDLE printer, OEMDEV* dev, 
     if ((request->requestBits & 2) && request->overlay && request->overlaySize >= sizeof(DeviceOverlayList) &&
         Dvcx_RequestOverlayList(session, request->overlay))
         request->resultBits |= 2;
+    RefreshSheetAnswers(printer, workArea, resetBefore);
     DVCX_Cleanup(session);
     return request->resultBits != 0 ? TRUE : FALSE;
 }

@@ -78,7 +78,8 @@ DLLEXPORT BOOL DVCX_AccessWarmUp();
 DLLEXPORT DWORD DVCX_Sizeof_HeaderFooter();
 DLLEXPORT DWORD DVCX_Sizeof_OverlayList();
 // The device's header/footer list or overlay list into the caller's buffer (`needed` gets its
-// size); the work area is not used here.
+// size). With a sheet's work area on a model with middle-server login, the sheet's copy of the
+// answers is read again after the request when the connection took a new form or reset them.
 DLLEXPORT BOOL DVCX_Request_HeaderFooter(BOOL showErrors, HWND owner, HANDLE printer, OEMDEV* settings, const char* address,
                                          BOOL middleServer, DWORD bufferSize, BYTE* buffer, DWORD* needed, BYTE* workArea,
                                          int* errorShown);

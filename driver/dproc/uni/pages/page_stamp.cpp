@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "auth/device_header_footers.h"
 #include "cst/cst_display.h"
 #include "cst/cst_pass.h"
 #include "cst/cst_tables.h"
@@ -104,35 +105,21 @@ void UpdatePreview(HWND page, PageContext* context)
 
 // ---- Header/footer presets (combo 2116) ----
 
-// The twenty presets, their names from the page's text table.
-OptionListItem* HeaderFooterPresets()
-{
-    static OptionListItem presets[kHeaderFooterPresets];
-    const DlgDispStringRow* table = Ui_DlgTextTable("Property_4");
-    for (int i = 0; i < kHeaderFooterPresets; ++i) {
-        OptionListItem& row = presets[i];
-        const OptionListItem kept = row;
-        row = OptionListItem{};
-        row.size = sizeof row;
-        std::snprintf(row.key, sizeof row.key, "HFE_DevSetting%02d", i + 1);
-        row.id = i + 1;
-        row.flagged = kept.flagged;
-        row.icon = kept.icon;
-        for (const DlgDispStringRow* r = table; r && r->key[0]; ++r)
-            if (std::strcmp(r->key, row.key) == 0) std::memcpy(row.name, r->text, sizeof r->text);
-    }
-    return presets;
-}
-
+// The twenty presets of the description data, named after the device's entries once its list was
+// read (Prn_LoadDeviceHeaderFooters).
 void FillHeaderFooterPresets(HWND page)
 {
     HWND combo = GetDlgItem(page, kHeaderFooterPreset);
     if (!combo) return;
     SendMessageW(combo, CB_RESETCONTENT, 0, 0);
-    OptionListItem* presets = HeaderFooterPresets();
-    for (int i = 0; i < kHeaderFooterPresets; ++i) {
-        const LRESULT at = SendMessageW(combo, CB_INSERTSTRING, i, reinterpret_cast<LPARAM>(presets[i].name));
-        if (at >= 0) SendMessageW(combo, CB_SETITEMDATA, at, reinterpret_cast<LPARAM>(&presets[i]));
+    OptionListItemByte* presets = Prn_HeaderFooterPresets();
+    for (int i = 0; presets && i < kHeaderFooterPresets && presets[i].item.key[0]; ++i) {
+        // The rows are packed: the name is copied to an aligned buffer before it is handed on.
+        WCHAR name[kOptionNameChars] = {};
+        std::memcpy(name, presets[i].item.name, sizeof name);
+        name[kOptionNameChars - 1] = 0;
+        const LRESULT at = SendMessageW(combo, CB_INSERTSTRING, i, reinterpret_cast<LPARAM>(name));
+        if (at >= 0) SendMessageW(combo, CB_SETITEMDATA, at, reinterpret_cast<LPARAM>(&presets[i].item));
     }
 }
 
@@ -424,6 +411,9 @@ BOOL FetchDevHeaderFooters(HWND page, PageContext* context, int* errorShown)
         return FALSE;
     Ui_SetWorkAreaField<LONG>(context, sc::kWorkAreaHeaderFooterListReceived, 1);
     Prn_LoadDeviceHeaderFooters(page, context);
+    // The combo holds copies of the names: it shows the device's names from now on.
+    FillHeaderFooterPresets(page);
+    if (const OEMDEV* s = Mdl_GetOEMDev(context)) SelectHeaderFooterPreset(page, s->nHFE_DevSetting);
     return TRUE;
 }
 

@@ -162,8 +162,13 @@ BOOL Prn_RefreshConsumables(HWND dialog, PageContext* context)
     const auto request = Bound<MrkSupRequestCall>("MIB_MrkSupRequest");
     if (!request || !request(address, kRows, items)) return FALSE;
     static constexpr const char* kStates[] = {"", "ConsumEmpty", "ConsumNearEmpty", "ConsumNearFull", "ConsumFull", "ConsumReady"};
+    // A device that no longer answers still gives a successful request, with every row it asks
+    // not read: that answer says nothing about the levels, so the rows keep what they show.
+    bool anyRead = false;
+    for (const ConsumableRequestItem& item : items) anyRead = anyRead || item.kind == 1 || item.kind == 2;
     for (int k = 1; k <= kRows; ++k) {
         const ConsumableRequestItem& item = items[k - 1];
+        if (item.kind == 0 && !anyRead) continue;
         switch (item.kind) {
         case 1: {
             Show(dialog, Status(k), false);

@@ -10,6 +10,7 @@
 #include "proc/proc_state.h"
 #include "proc/proc_text_lists.h"
 #include "proc/proc_texts.h"
+#include "auth/device_header_footers.h"
 #include "pages/page_stamp_dialogs.h"
 #include "sibling.h"
 #include "win/wstr.h"
@@ -1489,6 +1490,7 @@ void Ui_LoadTexts(XpdFile* file)
         case Step::Special: RunSpecial(file, step.special); break;
         }
     }
+    Prn_KeepHeaderFooterPresets();
 }
 
 void Ui_LoadColorDestinationLists(XpdFile* file) { Txt_LoadColorDestinations(file); }

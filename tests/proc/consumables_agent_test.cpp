@@ -1,0 +1,153 @@
+// The consumables dialog opened from the Configure page with the real QELMAR_D asking a real SNMP
+// agent (snmp_agent.h) that plays the printer of snmpd_printer.conf. QELMAR_D asks the SNMP port,
+// so the agent listens on port 161 of a loopback address of this process's own; the test is
+// skipped where snmpd is not installed or may not open that port.
+#include <unistd.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "page_fixture.h"
+#include "printer/page_configure.h"
+#include "proc/proc_state.h"
+#include "proc/proc_texts.h"
+#include "sheet_context.h"
+#include "snmp_agent.h"
+#include "win/commctrl.h"
+#include "win/platform_control.h"
+#include "win/ui_control.h"
+#include "win/wstr.h"
+
+namespace {
+
+using cst_test::Sheet;
+
+constexpr int kConsumables = 1101, kRefresh = 1782;
+constexpr int kSnmpPort = 161;
+
+int Label(int row) { return 1780 + 4 * row; }
+int Status(int row) { return 1781 + 4 * row; }
+int Bar(int row) { return 1782 + 4 * row; }
+int Percent(int row) { return 1783 + 4 * row; }
+
+bool Visible(HWND dialog, int id) { return (GetWindowLongW(GetDlgItem(dialog, id), GWL_STYLE) & WS_VISIBLE) != 0; }
+
+std::u16string Text(HWND dialog, int id)
+{
+    WCHAR text[64] = {};
+    GetDlgItemTextW(dialog, id, text, 64);
+    return std::u16string(wstr::View(text));
+}
+
+// The text of a row of the dialog's table in the shipped data.
+std::u16string TableText(const char* key)
+{
+    for (const DlgDispStringRow* row = Ui_DlgTextTable("Dlg_Consumables"); row && row->ids[0] != 0; ++row)
+        if (std::strcmp(row->key, key) == 0) {
+            WCHAR text[48];
+            std::memcpy(text, row->text, sizeof text);
+            text[47] = 0;
+            return std::u16string(wstr::View(text));
+        }
+    return {};
+}
+
+// A loopback address no other test process uses at the same time.
+std::string OwnLoopbackAddress()
+{
+    const unsigned pid = static_cast<unsigned>(getpid());
+    return "127." + std::to_string(64 + ((pid >> 16) & 63)) + "." + std::to_string((pid >> 8) & 255) + "." +
+           std::to_string(pid & 255);
+}
+
+class ConsumablesAgentTest : public page_test::PageTest {
+protected:
+    void SetUp() override
+    {
+        PageTest::SetUp();
+        agent_ = std::make_unique<testing_support::SnmpAgent>(QELMAR_SNMPD_CONFIG, OwnLoopbackAddress(), kSnmpPort);
+        if (!agent_->Installed()) GTEST_SKIP() << "snmpd is not installed (Debian package snmpd): the agent test is skipped";
+        if (!agent_->Ready()) GTEST_SKIP() << "snmpd could not listen on port 161 of " << agent_->Address();
+        LoadRules("", proc_test::DeviceLibrary::Real);
+        platform::SetMessageBoxScript([this](const platform::MessageBoxRecord& box) {
+            boxes_.push_back(box);
+            return IDOK;
+        });
+    }
+    void TearDown() override
+    {
+        platform::SetModalScript({});
+        platform::SetMessageBoxScript({});
+        agent_.reset();
+        PageTest::TearDown();
+    }
+    std::unique_ptr<testing_support::SnmpAgent> agent_;
+    std::vector<platform::MessageBoxRecord> boxes_;
+};
+
+struct Row {
+    int row;
+    bool label, status, bar;
+    int level;              // the bar's position and the percent text
+    const char* stateKey;   // the status text's row of the dialog's table
+};
+
+// The agent's supplies: cyan at 50 of 200, magenta at 3 of an unknown capacity, yellow at an unknown
+// level (-3), black absent, the waste box near full; rows QELMAR_D does not ask on this model are
+// kind 3. A row not read keeps its label only; a kind-3 row is hidden with its label; levels show
+// as a bar and a percentage, the waste box as its state. When the device no longer answers, a
+// refresh leaves the last levels on screen.
+TEST_F(ConsumablesAgentTest, RowsShowTheAgentsSuppliesAndStayWhenItIsGone)
+{
+    const Row rows[] = {
+        {1, true, false, false, -1, nullptr},  {2, true, false, true, 25, nullptr},  {3, true, false, true, 100, nullptr},
+        {4, true, false, false, -1, nullptr},  {5, true, false, false, -1, nullptr}, {6, false, false, false, -1, nullptr},
+        {7, false, false, false, -1, nullptr}, {10, false, false, false, -1, nullptr},
+        {11, true, true, false, -1, "ConsumNearFull"}, {12, false, false, false, -1, nullptr},
+    };
+    const auto check = [&](HWND dialog, const char* when) {
+        for (const Row& r : rows) {
+            SCOPED_TRACE(std::string(when) + ", row " + std::to_string(r.row));
+            EXPECT_EQ(Visible(dialog, Label(r.row)), r.label);
+            EXPECT_EQ(Visible(dialog, Status(r.row)), r.status);
+            EXPECT_EQ(Visible(dialog, Bar(r.row)), r.bar);
+            EXPECT_EQ(Visible(dialog, Percent(r.row)), r.bar);
+            if (r.bar) {
+                EXPECT_EQ(SendDlgItemMessageW(dialog, Bar(r.row), PBM_GETPOS, 0, 0), r.level);
+                EXPECT_EQ(Text(dialog, Percent(r.row)), std::u16string(wstr::FromUtf8(std::to_string(r.level) + "%")));
+            }
+            if (r.stateKey) {
+                EXPECT_FALSE(TableText(r.stateKey).empty());
+                EXPECT_EQ(Text(dialog, Status(r.row)), TableText(r.stateKey));
+            }
+        }
+    };
+    Sheet sheet(true);
+    sheet.devOption().AutoAcquisition = 0;
+    HWND page = OpenPage(207, Prc_PrnDeviceOptionProc, sheet);
+    ASSERT_NE(page, nullptr);
+    const std::string address = agent_->Address();
+    std::memcpy(sheet.workArea() + sheet_context::kWorkAreaDeviceAddress, address.c_str(), address.size() + 1);
+    bool checked = false;
+    platform::SetModalScript([&](HWND dialog, int) {
+        if (checked) return false;
+        checked = true;
+        check(dialog, "opened");
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kRefresh, BN_CLICKED), 0);
+        check(dialog, "refreshed");
+        agent_->Stop();
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kRefresh, BN_CLICKED), 0);
+        check(dialog, "refreshed without the device");
+        EXPECT_TRUE(boxes_.empty()) << "nothing is reported";
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        return true;
+    });
+    Command(page, kConsumables, BN_CLICKED);
+    platform::SetModalScript({});
+    EXPECT_TRUE(checked) << "the dialog opened";
+    Close();
+}
+
+}  // namespace
