@@ -222,7 +222,7 @@ FormList* Ovl_OpenFormList(LPCWSTR printerName, LPCWSTR driverName)
 
 BOOL Ovl_SaveFormList(FormList* list)
 {
-    if (list && list->iniMode) return list->iniPath[0] ? SaveFileFormList(list) : FALSE;
+    if (list && list->iniMode) return list->iniPath[0] && list->iniSection[0] ? SaveFileFormList(list) : FALSE;
     if (!list || !list->key) return FALSE;
     const DWORD old = ReadCount(list->key);
     DWORD count = 0;
