@@ -460,8 +460,6 @@ void ListView_Paint(HWND window, HDC dc, const RECT& client)
     const int top = std::max(0, s.top);
     const LONG rowHeight = s.rowHeight;
     const LONG headerHeight = (style & LVS_NOCOLUMNHEADER) ? 0 : kHeaderHeight;
-    RECT body{client.left, headerHeight, client.right, client.bottom};
-    FillRect(dc, &body, GetSysColorBrush(COLOR_WINDOW));
     const bool enabled = !(style & WS_DISABLED);
     const bool focused = GetFocus() == window;
     LONG rowWidth = 0;
@@ -555,6 +553,16 @@ void ListView_Paint(HWND window, HDC dc, const RECT& client)
 }
 
 // ---- Messages ----
+
+// The background is the window colour, laid by WM_ERASEBKGND before the rows are painted over
+// it, so that a procedure put in front of the list can lay a background of its own.
+LRESULT ListView_Erase(const Window& w, HDC dc)
+{
+    if (!dc) return 0;
+    const RECT client = ClientRect(w);
+    FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
+    return 1;
+}
 
 // Owner-drawn rows are as high as the parent says when asked with WM_MEASUREITEM.
 void MeasureRows(HWND window)
@@ -1067,6 +1075,7 @@ LRESULT ListViewWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     case WM_SIZE: ListView_Size(window, *s); return DefWindowProcW(window, message, wParam, lParam);
     case WM_SETFONT: return ListView_SetFont(window, wParam, lParam);
     case WM_DESTROY: return ListView_Destroy(window, *s, wParam, lParam);
+    case WM_ERASEBKGND: return ListView_Erase(*w, reinterpret_cast<HDC>(wParam));
     case WM_PAINT:
     case WM_PRINTCLIENT:
         return PaintControl(window, message, wParam, 0,

@@ -38,6 +38,7 @@ protected:
     {
         platform::SetModalScript({});
         platform::SetMessageBoxScript({});
+        Ovl_SetFormListFile(nullptr);
         ProcTest::TearDown();
     }
     FormFileRequest Request(LONG import, const char16_t* printer = kPrinter)
@@ -105,6 +106,44 @@ TEST_F(FormFileTest, ANewFileGetsItsTypedNameAndItsFolderIsWhereThePrinterStarts
     FormFileRequest other = Request(0, u"Other Printer");
     Ask(other, [](HWND dialog) { SetDlgItemTextW(dialog, edt1, u"C:\\x.zlf"); });
     EXPECT_EQ(Lower(startFolder_).size(), 3u);
+}
+
+// The folder last used is kept where the printer's form lists are: under the user's key of the
+// printer, or in the printer's section of the profile file that keeps the lists.
+TEST_F(FormFileTest, TheStartingFolderIsKeptWhereTheFormListsAre)
+{
+    const std::u16string ini = u"C:\\forms\\lists.ini";
+    struct Case {
+        const char* name;
+        const char16_t* listFile;
+        const char16_t* printer;  // each case a printer of its own, with nothing stored yet
+    };
+    const Case cases[] = {{"registry", nullptr, u"Keyed Printer"}, {"profile file", ini.c_str(), u"Filed Printer"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ovl_SetFormListFile(c.listFile);
+        FormFileRequest request = Request(0, c.printer);
+        ASSERT_TRUE(Ask(request, [](HWND dialog) { SetDlgItemTextW(dialog, edt1, u"C:\\forms\\letter"); }));
+        EXPECT_EQ(Lower(startFolder_).size(), 3u);  // nothing stored: the Windows drive's root
+
+        WCHAR inFile[300] = {};
+        GetPrivateProfileStringW(c.printer, u"FormInitialDir", u"", inFile, 300, ini.c_str());
+        WCHAR inKey[300] = {};
+        const std::u16string path =
+            u"Software\\" + std::u16string(Ui_TextSettings().vendorWord) + u"\\" + kDriver + u"\\" + c.printer;
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS) {
+            DWORD type = 0, size = sizeof inKey - 2;
+            RegQueryValueExW(key, u"FormInitialDir", nullptr, &type, reinterpret_cast<BYTE*>(inKey), &size);
+            RegCloseKey(key);
+        }
+        EXPECT_EQ(Lower(c.listFile ? inFile : inKey), u"c:\\forms\\");
+        EXPECT_EQ(std::u16string(c.listFile ? inKey : inFile), u"");
+
+        FormFileRequest again = Request(0, c.printer);
+        ASSERT_TRUE(Ask(again, [](HWND dialog) { SetDlgItemTextW(dialog, edt1, u"memo"); }));
+        EXPECT_EQ(Lower(startFolder_), u"c:\\forms");
+    }
 }
 
 TEST_F(FormFileTest, WritingOverAnExistingFileAsksFirst)

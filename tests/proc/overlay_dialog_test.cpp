@@ -2,6 +2,7 @@
 // form file (a path already listed only selects it), the header data of the selected form,
 // deleting the only form, Cancel after an import, and the device-form template without the
 // computer's controls.
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -18,8 +19,12 @@
 #include "proc/proc_texts.h"
 #include "sheet_context.h"
 #include "win/advapi32.h"
+#include "win/commctrl.h"
 #include "win/commdlg.h"
+#include "win/gdi32.h"
 #include "win/prsht.h"
+#include "win/user32_paint.h"
+#include "win/wstr.h"
 
 namespace {
 
@@ -52,6 +57,48 @@ std::vector<char> FormFile(const std::string& name, LONG width, LONG length, WOR
     return bytes;
 }
 
+// A list control as it paints itself: its background (WM_ERASEBKGND, through whatever procedure
+// the dialog put in front of it) and then its rows, into pixels the size of its client area.
+class ListPicture {
+public:
+    explicit ListPicture(HWND list)
+    {
+        RECT client{};
+        GetClientRect(list, &client);
+        dc_ = CreateCompatibleDC(nullptr);
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = std::max<LONG>(client.right, 1);
+        info.bmiHeader.biHeight = -std::max<LONG>(client.bottom, 1);
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        old_ = SelectObject(dc_, bitmap_);
+        SendMessageW(list, WM_PRINT, reinterpret_cast<WPARAM>(dc_), PRF_ERASEBKGND | PRF_CLIENT);
+    }
+    ~ListPicture()
+    {
+        SelectObject(dc_, old_);
+        DeleteObject(bitmap_);
+        DeleteDC(dc_);
+    }
+    COLORREF At(int x, int y) const { return GetPixel(dc_, x, y); }
+    // Pixels of `area` that are not `colour`.
+    int Differing(const RECT& area, COLORREF colour) const
+    {
+        int count = 0;
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x) count += At(x, y) != colour;
+        return count;
+    }
+
+private:
+    HDC dc_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ old_ = nullptr;
+};
+
 class OverlayDialogTest : public page_test::PageTest {
 protected:
     void SetUp() override
@@ -68,6 +115,7 @@ protected:
     {
         platform::SetMessageBoxScript({});
         platform::SetModalScript({});
+        Ovl_SetFormListFile(nullptr);
         PageTest::TearDown();
     }
     std::u16string Write(const std::string& name, const std::vector<char>& bytes)
@@ -127,6 +175,9 @@ protected:
         bool acted = false;
         platform::SetModalScript([&](HWND dialog, int depth) {
             if (depth > 1) {
+                WCHAR folder[MAX_PATH] = {};
+                SendMessageW(dialog, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(folder));
+                fileDialogFolder_ = folder;
                 SetDlgItemTextW(dialog, edt1, importPath_.c_str());
                 SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
                 return true;
@@ -155,6 +206,7 @@ protected:
     Sheet* sheet_ = nullptr;
     std::vector<platform::MessageBoxRecord> boxes_;
     std::u16string importPath_;
+    std::u16string fileDialogFolder_;  // where the last file dialog started
 };
 
 TEST_F(OverlayDialogTest, ImportingAListedPathOnlySelectsItAndANewFileIsAddedStoredAndDescribed)
@@ -322,6 +374,58 @@ TEST_F(OverlayDialogTest, TheStartUpCheckReadsTheSelectedFormFromAListKeptInAnIn
     }
 }
 
+// Form lists kept in a profile file: the page lists the forms of the printer's section, an import
+// through the overlay dialog is stored there (numbered from 1, the entry of a file that is gone
+// left out), and the file dialog starts in the folder kept in that section and keeps the one
+// chosen there. The user's key of the printer is not written.
+TEST_F(OverlayDialogTest, AFormListKeptInAProfileFileIsReadAndWrittenThere)
+{
+    const std::u16string ini = u"C:\\forms\\lists.ini";
+    const std::u16string first = Write("first.zlf", FormFile("One", 2100, 2970, 1, 1, 600));
+    fs::create_directories(fs::path(sandbox_) / "drive_c" / "forms" / "starting");
+    fs::create_directories(fs::path(sandbox_) / "drive_c" / "forms" / "other");
+    const std::vector<char> bytes = FormFile("Two", 2100, 2970, 1, 1, 600);
+    std::ofstream(fs::path(sandbox_) / "drive_c" / "forms" / "other" / "second.zlf", std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    const std::u16string second = u"C:\\forms\\other\\second.zlf";
+    WritePrivateProfileStringW(kPrinter, u"FormCount", u"2", ini.c_str());
+    WritePrivateProfileStringW(kPrinter, u"Form1", u"C:\\forms\\gone.zlf", ini.c_str());
+    WritePrivateProfileStringW(kPrinter, u"Form2", first.c_str(), ini.c_str());
+    WritePrivateProfileStringW(kPrinter, u"FormInitialDir", u"C:\\forms\\starting\\", ini.c_str());
+    Ovl_SetFormListFile(ini.c_str());
+
+    HWND page = OpenSheet();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(SendDlgItemMessageW(page, kFormList, LB_GETCOUNT, 0, 0), 1);
+    Oem().nFormListPos = 0;
+    importPath_ = second;
+    ASSERT_TRUE(Run(page, [&](HWND dialog) {
+        // A selected form would propose its own folder.
+        SendDlgItemMessageW(dialog, kList, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+        Click(dialog, kImport);
+        EXPECT_EQ(Count(dialog), 2);
+    }, IDOK));
+    const auto lower = [](std::u16string text) {
+        for (char16_t& c : text) c = static_cast<char16_t>(c < 128 ? std::tolower(c) : c);
+        return text;
+    };
+    EXPECT_EQ(lower(fileDialogFolder_), u"c:\\forms\\starting");
+    const auto value = [&](const char16_t* key) {
+        WCHAR text[300] = {};
+        GetPrivateProfileStringW(kPrinter, key, u"", text, 300, ini.c_str());
+        return std::u16string(text);
+    };
+    EXPECT_EQ(value(u"FormCount"), u"2");
+    EXPECT_EQ(value(u"Form1"), first);
+    EXPECT_EQ(lower(value(u"Form2")), lower(second));
+    EXPECT_EQ(lower(value(u"FormInitialDir")), u"c:\\forms\\other\\");
+    EXPECT_EQ(StoredCount(), 0u);
+    HKEY key = Key();
+    DWORD type = 0, size = 0;
+    EXPECT_NE(RegQueryValueExW(key, u"FormInitialDir", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
 // The device-form template: no import, placement or information; OK needs no placement, and the
 // download tool's button follows the model's switch.
 TEST_F(OverlayDialogTest, TheDeviceFormTemplateListsRegisteredFormsAndNeedsNoPlacement)
@@ -403,13 +507,14 @@ protected:
     }
     // Opens 195 from the page, then 127 from its button; `act` works in 127, which ends with
     // `finish`; 195 ends with OK.
-    bool RunManage(const std::function<void(HWND)>& act, int finish)
+    bool RunManage(const std::function<void(HWND)>& act, int finish, const std::function<void()>& before = {})
     {
         HWND page = OpenSheet();
         if (!page) return false;
         bool acted = false;
         platform::SetModalScript([&](HWND dialog, int depth) {
             if (depth == 1) {
+                if (before) before();
                 Click(dialog, 1143);
                 Click(dialog, IDOK);
                 return true;
@@ -484,6 +589,62 @@ TEST_F(ManageFormsTest, CancelKeepsTheRegisteredEntriesButResetsTheLocationSetti
     EXPECT_EQ(StoredValue(1), u"LOGO,Company logo,2");
 }
 
+// Every row of the available list and each registered row whose form the device reported carry
+// the device's picture at their left edge; a registered row the device did not report has none.
+// Rows are 16 pixels high.
+TEST_F(ManageFormsTest, FormsTheDeviceReportedCarryTheDevicePicture)
+{
+    Store({u"LOGO,Company logo,1", u"MEMO,,1"});
+    // What the device query leaves in the sheet's list when the device reports LOGO and STAMP.
+    const auto reported = [&] {
+        DeviceFormList* forms = nullptr;
+        std::memcpy(&forms, sheet_->workArea() + sheet_context::kWorkAreaDeviceFormList, sizeof forms);
+        ASSERT_NE(forms, nullptr);
+        ASSERT_NE(Ovl_FindDeviceForm(forms, "LOGO", 1), nullptr);
+        Ovl_FindDeviceForm(forms, "LOGO", 1)->onDevice = 1;
+        DeviceFormEntry* stamp = Ovl_AddDeviceForm(forms, "STAMP", 1);
+        ASSERT_NE(stamp, nullptr);
+        stamp->onDevice = 1;
+    };
+    struct Case {
+        int list;
+        const char16_t* file;
+        bool marked;
+    };
+    const Case cases[] = {{kAvailable, u"STAMP", true}, {kDriverList, u"LOGO", true}, {kDriverList, u"MEMO", false}};
+    ASSERT_TRUE(RunManage([&](HWND dialog) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(wstr::ToUtf8(c.file));
+            HWND list = GetDlgItem(dialog, c.list);
+            ASSERT_NE(list, nullptr);
+            LRESULT row = -1;
+            for (LRESULT i = 0; i < SendMessageW(list, LVM_GETITEMCOUNT, 0, 0); ++i) {
+                WCHAR text[64] = {};
+                LVITEMW item{};
+                item.pszText = text;
+                item.cchTextMax = 64;
+                SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+                if (std::u16string(text) == c.file) row = i;
+            }
+            ASSERT_GE(row, 0);
+            RECT bounds{};
+            bounds.left = LVIR_BOUNDS;
+            ASSERT_TRUE(SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&bounds)));
+            EXPECT_EQ(bounds.bottom - bounds.top, 16);
+            const bool selected = (SendMessageW(list, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED) &
+                                   LVIS_SELECTED) != 0;
+            const ListPicture picture(list);
+            // The picture's place inside the row (the row's edges may carry the focus frame).
+            const RECT mark{bounds.left + 1, bounds.top + 1, bounds.left + 15, bounds.bottom - 1};
+            const int differing = picture.Differing(mark, GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+            if (c.marked)
+                EXPECT_GT(differing, 20);
+            else
+                EXPECT_EQ(differing, 0);
+        }
+    }, IDCANCEL, reported));
+}
+
 // The printer overlay dialog, opened from the page's button in printer-overlay mode, and the
 // printer's overlay list it opens for each side.
 class DeviceOverlayTest : public OverlayDialogTest {
@@ -491,7 +652,7 @@ protected:
     enum : int {
         kFrontPrint = 3114, kFrontName = 3116, kFrontList = 3117, kFrontColor = 3119, kFrontDensity = 3121,
         kFrontPlacement = 3125, kBackPrint = 3126, kBackName = 3128, kBackColor = 3131, kBackDensity = 3133,
-        kBackPlacement = 3137, kSame = 3138, kPagesCombo = 3140, kFileList = 3143,
+        kBackPlacement = 3137, kSame = 3138, kPagesCombo = 3140, kFileList = 3143, kInfoList = 3110,
     };
     HWND OpenOverlayPage()
     {
@@ -598,6 +759,46 @@ TEST_F(DeviceOverlayTest, BothSidesOffWarnsAndADensityOutOfRangeStopsOnlyASidePr
     EXPECT_EQ(d.bDevOvlSurfacePrint, 1);
     EXPECT_EQ(d.DevOvlSurface.nDevOvlDensity, 55);
     EXPECT_EQ(d.DevOvlBack.nDevOvlDensity, 100);
+}
+
+// The information list's background: the row labels on the button face, and the front and back
+// columns on the window colour while their side prints, on the button face while it does not;
+// the width right of the columns follows the back's. Rows draw no background of their own.
+TEST_F(DeviceOverlayTest, TheInformationListColoursTheColumnOfEachSideThatPrints)
+{
+    HWND page = OpenOverlayPage();
+    ASSERT_NE(page, nullptr);
+    struct Case {
+        bool front, back;
+    };
+    const Case cases[] = {{true, false}, {false, true}, {true, true}, {false, false}};
+    const COLORREF window = GetSysColor(COLOR_WINDOW), face = GetSysColor(COLOR_3DFACE);
+    ASSERT_NE(window, face);
+    ASSERT_TRUE(RunDevice(page, [&](HWND dialog) {
+        HWND list = GetDlgItem(dialog, kInfoList);
+        ASSERT_NE(list, nullptr);
+        RECT client{}, header{};
+        GetClientRect(list, &client);
+        GetWindowRect(reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0)), &header);
+        const int widths[] = {static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0)),
+                              static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0)),
+                              static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, 2, 0))};
+        ASSERT_LT(widths[0] + widths[1] + widths[2], client.right);
+        // In the first row above its text, and in the bottom line of the list.
+        const int lines[] = {header.bottom - header.top + 1, client.bottom - 1};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "front " << c.front << ", back " << c.back);
+            Check(dialog, kFrontPrint, c.front);
+            Check(dialog, kBackPrint, c.back);
+            const ListPicture picture(list);
+            for (int y : lines) {
+                EXPECT_EQ(picture.At(widths[0] - 2, y), face);
+                EXPECT_EQ(picture.At(widths[0] + widths[1] - 2, y), c.front ? window : face);
+                EXPECT_EQ(picture.At(widths[0] + widths[1] + widths[2] - 2, y), c.back ? window : face);
+                EXPECT_EQ(picture.At(client.right - 1, y), c.back ? window : face);
+            }
+        }
+    }, IDCANCEL));
 }
 
 TEST_F(DeviceOverlayTest, SameAsFrontFollowsTheFrontAndCancelRestoresEveryField)

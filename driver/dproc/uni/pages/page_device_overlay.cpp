@@ -227,6 +227,64 @@ void ShowBack(HWND dialog, const PageContext* context)
     ShowColumns(dialog, context);
 }
 
+// ---- The information list (3110) ----
+
+WNDPROC g_infoListProc = nullptr;
+
+// The background below the header: the row labels on the button face, each side's column on the
+// window colour while that side prints and on the button face while it does not, and the width
+// right of the columns like the last one. Everything else is the list's own.
+LRESULT CALLBACK InfoListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_ERASEBKGND || !wParam) return CallWindowProcW(g_infoListProc, list, message, wParam, lParam);
+    HDC dc = reinterpret_cast<HDC>(wParam);
+    HWND dialog = GetParent(list);
+    RECT client{};
+    GetClientRect(list, &client);
+    LONG top = 0;
+    if (HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0)); header && IsWindowVisible(header)) {
+        RECT box{};
+        GetWindowRect(header, &box);
+        top = box.bottom - box.top;
+    }
+    const bool prints[] = {IsDlgButtonChecked(dialog, kFrontPrint) == BST_CHECKED,
+                           IsDlgButtonChecked(dialog, kBackPrint) == BST_CHECKED};
+    LONG left = client.left;
+    for (int column = 0; column < 3; ++column) {
+        const LONG width = static_cast<LONG>(SendMessageW(list, LVM_GETCOLUMNWIDTH, column, 0));
+        const RECT cell{left, top, column == 2 ? std::max(client.right, left + width) : left + width, client.bottom};
+        const int colour = column > 0 && prints[column - 1] ? COLOR_WINDOW : COLOR_3DFACE;
+        FillRect(dc, &cell, GetSysColorBrush(colour));
+        left += width;
+    }
+    return 1;
+}
+
+// One row: its label and the two sides' texts in the window-text colour over the background,
+// each clipped to its cell; a selected row is not marked.
+void DrawInfoRow(const DRAWITEMSTRUCT* item)
+{
+    if (item->itemID == static_cast<UINT>(-1)) return;
+    HWND list = item->hwndItem;
+    HDC dc = item->hDC;
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    const int mode = SetBkMode(dc, TRANSPARENT);
+    LONG left = item->rcItem.left;
+    for (int column = 0; column < 3; ++column) {
+        const LONG width = static_cast<LONG>(SendMessageW(list, LVM_GETCOLUMNWIDTH, column, 0));
+        WCHAR text[stamp::kDevOverlayTextChars + 1] = {};
+        LVITEMW cell{};
+        cell.iSubItem = column;
+        cell.pszText = text;
+        cell.cchTextMax = stamp::kDevOverlayTextChars;
+        SendMessageW(list, LVM_GETITEMTEXTW, item->itemID, reinterpret_cast<LPARAM>(&cell));
+        RECT box{left + (column == 0 ? 1 : 3), item->rcItem.top + 2, left + width, item->rcItem.bottom};
+        DrawTextW(dc, text, -1, &box, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+        left += width;
+    }
+    SetBkMode(dc, mode);
+}
+
 void Allow(HWND dialog, int id, BOOL enable)
 {
     Cst_EnableUnlessLocked(dialog, kOverlayDialog, id, Cst_ControlTable(), enable);
@@ -246,6 +304,8 @@ void UpdateControls(HWND dialog, const PageContext* context)
     Allow(dialog, kSameAsFront, back);
     Allow(dialog, kPagesLabel, front || back);
     Allow(dialog, kPages, front || back);
+    // A side's column shows whether it prints.
+    if (HWND list = GetDlgItem(dialog, kInfoList)) InvalidateRect(list, nullptr, TRUE);
     if (!Mdl_CanChangeDocSettings(context)) {
         for (int id = kInfoGroup; id <= kGetInfo; ++id)
             if (HWND c = GetDlgItem(dialog, id)) EnableWindow(c, FALSE);
@@ -452,6 +512,10 @@ void InitOverlay(HWND dialog, PageContext* context)
         SendDlgItemMessageW(dialog, upDown, UDM_SETRANGE32, kMinDensity, kMaxDensity);
     }
     if (HWND list = GetDlgItem(dialog, kInfoList)) {
+        g_infoListProc =
+            reinterpret_cast<WNDPROC>(SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(InfoListProc)));
+        if (HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0)))
+            SetWindowLongPtrW(header, GWL_STYLE, GetWindowLongPtrW(header, GWL_STYLE) & ~LONG_PTR(HDS_BUTTONS));
         RECT box{};
         GetWindowRect(list, &box);
         const int width = (box.right - box.left - 3) / 3;
@@ -781,13 +845,18 @@ INT_PTR CALLBACK Ovl_DeviceOverlayDlgProc(HWND dialog, UINT message, WPARAM wPar
     }
     case WM_COMMAND: return OverlayCommand(dialog, LOWORD(wParam), HIWORD(wParam));
     case WM_MEASUREITEM:
-        if (auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam); item && item->CtlType == ODT_COMBOBOX) {
+        if (auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+            item && (item->CtlType == ODT_COMBOBOX || item->CtlID == kInfoList)) {
             item->itemHeight = 16;
             return TRUE;
         }
         return FALSE;
     case WM_DRAWITEM: {
         const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        if (item && item->CtlType == ODT_LISTVIEW && item->CtlID == kInfoList) {
+            DrawInfoRow(item);
+            return TRUE;
+        }
         if (!item || item->CtlType != ODT_COMBOBOX) return FALSE;
         const OptionListItem* row = ComboRow(item);
         const WCHAR* text = row ? row->name : u"";
@@ -809,6 +878,9 @@ INT_PTR CALLBACK Ovl_DeviceOverlayDlgProc(HWND dialog, UINT message, WPARAM wPar
     case WM_DESTROY:
         if (g_tooltip) DestroyWindow(g_tooltip);
         g_tooltip = nullptr;
+        if (HWND list = GetDlgItem(dialog, kInfoList); list && g_infoListProc)
+            SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_infoListProc));
+        g_infoListProc = nullptr;
         return FALSE;
     default: return FALSE;
     }

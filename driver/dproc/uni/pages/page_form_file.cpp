@@ -41,13 +41,23 @@ RequestView Read(const FormFileRequest* request)
     return view;
 }
 
-std::u16string KeyPath(const WCHAR* vendor, const WCHAR* printerName, const WCHAR* driverName)
+// The printer's name without leading backslashes: the last part of its key, and its section when
+// the form lists are kept in a profile file.
+std::u16string Section(const WCHAR* printerName)
 {
     const WCHAR* printer = printerName ? printerName : u"";
     while (*printer == u'\\') ++printer;
-    return std::u16string(u"Software\\") + (vendor ? vendor : u"") + u"\\" + (driverName ? driverName : u"") + u"\\" +
-           printer;
+    return printer;
 }
+
+std::u16string KeyPath(const WCHAR* vendor, const WCHAR* printerName, const WCHAR* driverName)
+{
+    return std::u16string(u"Software\\") + (vendor ? vendor : u"") + u"\\" + (driverName ? driverName : u"") + u"\\" +
+           Section(printerName);
+}
+
+constexpr char16_t kInitialDirName[] = u"FormInitialDir";
+constexpr size_t kInitialDirChars = 258;  // in a profile file
 
 // The drive and folder of a path, with its final backslash.
 std::u16string FolderOf(const WCHAR* path)
@@ -68,11 +78,15 @@ void Ovl_ReadFormInitialDir(LPCWSTR vendor, LPCWSTR printerName, LPCWSTR driverN
 {
     if (!out) return;
     std::memset(out, 0, 260 * sizeof(WCHAR));
+    WCHAR file[260] = {};
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, KeyPath(vendor, printerName, driverName).c_str(), 0, KEY_READ, &key) ==
+    if (Ovl_GetFormListFile(file)) {
+        GetPrivateProfileStringW(Section(printerName).c_str(), kInitialDirName, u"", out, kInitialDirChars + 1, file);
+        out[kInitialDirChars] = 0;
+    } else if (RegOpenKeyExW(HKEY_CURRENT_USER, KeyPath(vendor, printerName, driverName).c_str(), 0, KEY_READ, &key) ==
         ERROR_SUCCESS) {
         DWORD type = 0, size = 518;
-        if (RegQueryValueExW(key, u"FormInitialDir", nullptr, &type, reinterpret_cast<BYTE*>(out), &size) !=
+        if (RegQueryValueExW(key, kInitialDirName, nullptr, &type, reinterpret_cast<BYTE*>(out), &size) !=
                 ERROR_SUCCESS ||
             type != REG_SZ)
             std::memset(out, 0, 260 * sizeof(WCHAR));
@@ -87,6 +101,14 @@ void Ovl_ReadFormInitialDir(LPCWSTR vendor, LPCWSTR printerName, LPCWSTR driverN
 void Ovl_WriteFormInitialDir(LPCWSTR vendor, LPCWSTR printerName, LPCWSTR driverName, LPCWSTR folder)
 {
     if (!folder) return;
+    WCHAR file[260] = {};
+    if (Ovl_GetFormListFile(file)) {
+        size_t length = 0;
+        while (length < kInitialDirChars && folder[length]) ++length;
+        const std::u16string text(folder, length);
+        WritePrivateProfileStringW(Section(printerName).c_str(), kInitialDirName, text.c_str(), file);
+        return;
+    }
     HKEY key = nullptr;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, KeyPath(vendor, printerName, driverName).c_str(), 0, nullptr, 0,
                         KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
@@ -94,7 +116,7 @@ void Ovl_WriteFormInitialDir(LPCWSTR vendor, LPCWSTR printerName, LPCWSTR driver
     size_t length = 0;
     while (length < 259 && folder[length]) ++length;
     std::u16string text(folder, length);
-    RegSetValueExW(key, u"FormInitialDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+    RegSetValueExW(key, kInitialDirName, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
                    static_cast<DWORD>((text.size() + 1) * sizeof(WCHAR)));
     RegCloseKey(key);
 }

@@ -1,6 +1,8 @@
 // The user's overlay form lists of a printer: the form files on the computer and the forms kept
 // on the device, both stored as "Form%d" values with "FormCount" under the user's key of the
-// printer, and the header check of a form file.
+// printer (the form files also in the printer's section of a profile file, when the lists are
+// kept in one), and the header check of a form file.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -61,6 +63,17 @@ DWORD ReadCount(HKEY key)
     DWORD count = 0;
     Frm_ReadCount(key, &count);
     return count;
+}
+
+// The profile file that keeps the form lists instead of the registry; empty for the registry.
+std::u16string g_listFile;
+
+// A printer's section in the profile file: its name without leading backslashes.
+std::u16string Section(LPCWSTR printerName)
+{
+    const WCHAR* printer = printerName ? printerName : u"";
+    while (*printer == u'\\') ++printer;
+    return printer;
 }
 
 void ToAnsi(const WCHAR* text, int length, char* out, int capacity)
@@ -128,8 +141,66 @@ BOOL Ovl_RemoveFormNode(FormList* list, FormListNode* node)
     return TRUE;
 }
 
+void Ovl_SetFormListFile(LPCWSTR path)
+{
+    size_t length = 0;
+    while (path && length < 259 && path[length]) ++length;
+    g_listFile.assign(path ? path : u"", length);
+}
+
+BOOL Ovl_GetFormListFile(WCHAR out[260])
+{
+    if (!out) return FALSE;
+    std::memset(out, 0, 260 * sizeof(WCHAR));
+    std::memcpy(out, g_listFile.c_str(), g_listFile.size() * sizeof(WCHAR));
+    return g_listFile.empty() ? FALSE : TRUE;
+}
+
+namespace {
+
+// A list kept in the profile file: the printer's section holds "FormCount" and "Form%d".
+FormList* OpenFileFormList(LPCWSTR printerName)
+{
+    auto* list = new FormList{};
+    list->iniMode = 1;
+    std::memcpy(list->iniPath, g_listFile.c_str(), g_listFile.size() * sizeof(WCHAR));
+    const std::u16string section = Section(printerName);
+    const UINT count = GetPrivateProfileIntW(section.c_str(), u"FormCount", 0, list->iniPath);
+    for (UINT n = 1; n <= count && n <= 0xFFFF; ++n) {
+        WCHAR value[261] = {};
+        GetPrivateProfileStringW(section.c_str(), Frm_ValueName(n).c_str(), u"", value, 261, list->iniPath);
+        if (value[0]) Ovl_AddFormFile(value, list);
+    }
+    std::memcpy(list->iniSection, section.c_str(), std::min<size_t>(section.size(), 259) * sizeof(WCHAR));
+    return list;
+}
+
+BOOL SaveFileFormList(FormList* list)
+{
+    WCHAR file[261] = {}, section[261] = {};
+    std::memcpy(file, list->iniPath, sizeof list->iniPath);
+    std::memcpy(section, list->iniSection, sizeof list->iniSection);
+    const UINT old = GetPrivateProfileIntW(section, u"FormCount", 0, file);
+    DWORD count = 0;
+    for (const FormListNode* node = list->first; node; node = node->next) {
+        size_t length = 0;
+        while (length < 259 && node->path[length]) ++length;
+        const std::u16string path(node->path, length);
+        if (!WritePrivateProfileStringW(section, Frm_ValueName(++count).c_str(), path.c_str(), file)) return FALSE;
+    }
+    WCHAR number[16];
+    Txt_Format(number, 16, u"%d", {TextFormatArg::Number(static_cast<LONG>(count))});
+    if (!WritePrivateProfileStringW(section, u"FormCount", number, file)) return FALSE;
+    for (UINT n = count + 1; n <= old && n <= 0xFFFF; ++n)
+        WritePrivateProfileStringW(section, Frm_ValueName(n).c_str(), nullptr, file);
+    return TRUE;
+}
+
+}  // namespace
+
 FormList* Ovl_OpenFormList(LPCWSTR printerName, LPCWSTR driverName)
 {
+    if (!g_listFile.empty()) return OpenFileFormList(printerName);
     auto* list = new FormList{};
     list->key = OpenUserKey(printerName, driverName);
     if (!list->key) {
@@ -151,6 +222,7 @@ FormList* Ovl_OpenFormList(LPCWSTR printerName, LPCWSTR driverName)
 
 BOOL Ovl_SaveFormList(FormList* list)
 {
+    if (list && list->iniMode) return list->iniPath[0] && list->iniSection[0] ? SaveFileFormList(list) : FALSE;
     if (!list || !list->key) return FALSE;
     const DWORD old = ReadCount(list->key);
     DWORD count = 0;

@@ -25,7 +25,9 @@
 #include "ui/ui_combo_tips.h"
 #include "ui/ui_edit_rules.h"
 #include "win/commctrl.h"
+#include "win/gdi32.h"
 #include "win/kernel32.h"
+#include "win/user32_paint.h"
 
 namespace sc = sheet_context;
 
@@ -216,6 +218,71 @@ void FillLists(HWND dialog, const PageContext* context)
     SetDlgItemTextW(dialog, kForm, u"");
     FitColumns(dialog, kAvailable);
     FitColumns(dialog, kDriver);
+}
+
+// ---- Row painting ----
+
+constexpr int kMarkSize = 16;
+constexpr WORD kMarkImage = 188, kMarkMask = 189;
+
+// The mark of a form the device reported: its picture over the row, mask with AND, then image
+// with XOR, at the row's left edge and centred in its height.
+void DrawDeviceMark(HDC dc, const RECT& row)
+{
+    HMODULE resources = Ui_ResourceLibrary();
+    if (!resources) return;
+    HBITMAP image = LoadBitmapW(resources, MAKEINTRESOURCEW(kMarkImage));
+    HBITMAP mask = LoadBitmapW(resources, MAKEINTRESOURCEW(kMarkMask));
+    if (image && mask) {
+        const int y = row.top + (row.bottom - row.top - kMarkSize) / 2;
+        HDC memory = CreateCompatibleDC(dc);
+        HGDIOBJ old = SelectObject(memory, mask);
+        BitBlt(dc, row.left, y, kMarkSize, kMarkSize, memory, 0, 0, SRCAND);
+        SelectObject(memory, image);
+        BitBlt(dc, row.left, y, kMarkSize, kMarkSize, memory, 0, 0, SRCINVERT);
+        SelectObject(memory, old);
+        DeleteDC(memory);
+    }
+    if (image) DeleteObject(image);
+    if (mask) DeleteObject(mask);
+}
+
+// A row of either list: its fill by selection and the list's state, the device mark on every
+// row of the available list and on registered rows the device reported, and the three texts,
+// each within its column.
+void DrawFormRow(const DRAWITEMSTRUCT* item)
+{
+    HWND list = item->hwndItem;
+    HDC dc = item->hDC;
+    const bool focusHere = GetFocus() == list;
+    if (item->itemID == static_cast<UINT>(-1)) {
+        if (focusHere) DrawFocusRect(dc, &item->rcItem);
+        return;
+    }
+    const bool enabled = IsWindowEnabled(list) != FALSE;
+    const bool selected = (item->itemState & ODS_SELECTED) != 0;
+    const int fill = selected ? (enabled ? COLOR_HIGHLIGHT : COLOR_INACTIVECAPTION) : (enabled ? COLOR_WINDOW : COLOR_3DFACE);
+    FillRect(dc, &item->rcItem, GetSysColorBrush(fill));
+    const auto* entry = reinterpret_cast<const DeviceFormEntry*>(item->itemData);
+    if (item->CtlID == kAvailable || (entry && entry->onDevice)) DrawDeviceMark(dc, item->rcItem);
+    SetTextColor(dc, GetSysColor(!enabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    const int mode = SetBkMode(dc, TRANSPARENT);
+    const LONG inset = LOWORD(GetDialogBaseUnits()) / 4;
+    LONG left = item->rcItem.left;
+    for (int column = 0; column < 3; ++column) {
+        const LONG width = static_cast<LONG>(SendMessageW(list, LVM_GETCOLUMNWIDTH, column, 0));
+        WCHAR text[261] = {};
+        LVITEMW cell{};
+        cell.iSubItem = column;
+        cell.pszText = text;
+        cell.cchTextMax = 260;
+        SendMessageW(list, LVM_GETITEMTEXTW, item->itemID, reinterpret_cast<LPARAM>(&cell));
+        RECT box{left + (column == 0 ? kMarkSize : 0) + inset, item->rcItem.top, left + width, item->rcItem.bottom};
+        DrawTextW(dc, text, -1, &box, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+        left += width;
+    }
+    SetBkMode(dc, mode);
+    if ((item->itemState & ODS_FOCUS) && focusHere) DrawFocusRect(dc, &item->rcItem);
 }
 
 // ---- States ----
@@ -590,6 +657,10 @@ INT_PTR CALLBACK Ovl_ManageFormsDlgProc(HWND dialog, UINT message, WPARAM wParam
             return Cst_ReqDrawStopInfoIcon(dialog, kLocationIcon, item, Cst_StopIcons());
         if (item->CtlID == kHintIcon) {
             Cst_DrawHintIcon(item);
+            return TRUE;
+        }
+        if (item->CtlType == ODT_LISTVIEW && (item->CtlID == kAvailable || item->CtlID == kDriver)) {
+            DrawFormRow(item);
             return TRUE;
         }
         return FALSE;

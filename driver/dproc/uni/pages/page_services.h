@@ -168,6 +168,7 @@ struct FormList {
     FormListNode* first;
     FormListNode* last;
     HKEY key;              // the user's key of the printer, open while the list is
+    WCHAR iniSection[260]; // in the file: the printer's section
 };
 // The forms stored in the device.
 struct DeviceFormEntry {
@@ -190,6 +191,12 @@ struct DeviceFormList {
 BOOL Ovl_ReadFormHeader(LPCWSTR path, OverlayFormHeader* header);
 // Writes the list's forms back as "Form%d" and "FormCount".
 BOOL Ovl_SaveFormList(FormList* list);
+// Where the form lists of every printer are kept: the registry (the default, and what an empty
+// or null path chooses), or the profile file `path` with one section per printer, named by the
+// printer without leading backslashes. Lists opened afterwards, and the form file dialog's
+// starting folder, use that store. Whether a file is chosen (its path into `out`).
+void Ovl_SetFormListFile(LPCWSTR path);
+BOOL Ovl_GetFormListFile(WCHAR out[260]);
 // The user's form files of the printer; only files that exist and pass the header check are
 // listed. Null when the list or the user's key cannot be had.
 FormList* Ovl_OpenFormList(LPCWSTR printerName, LPCWSTR driverName);
