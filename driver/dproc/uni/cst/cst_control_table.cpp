@@ -25,12 +25,13 @@ const std::vector<int> kNoRows;
 template <typename Char>
 std::string UpperKey(const Char* text)
 {
-    std::string key;
-    for (int i = 0; i < kFeatureChars && text[i]; ++i) {
-        const unsigned c = static_cast<unsigned>(text[i]);
-        key += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c < 0x80 ? c : '?');
+    char key[kFeatureChars];
+    int length = 0;
+    for (; length < kFeatureChars && text[length]; ++length) {
+        const unsigned c = static_cast<unsigned>(text[length]);
+        key[length] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c < 0x80 ? c : '?');
     }
-    return key;
+    return std::string(key, static_cast<size_t>(length));
 }
 
 constexpr LONG kBindingEdgeControl = 1046;
