@@ -1,6 +1,8 @@
 // Global, local and private-heap allocators. Every block carries a small header with its size so
 // that the size queries and reallocation work; a private heap remembers its blocks so that
 // destroying it frees them all. Handles of movable memory are the block addresses themselves.
+#include <sys/mman.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -16,18 +18,32 @@ struct alignas(16) BlockHeader {
     DWORD magic;
     LONG locks;
 };
-constexpr DWORD kBlockMagic = 0x4B4C424D;  // "MBLK"
+constexpr DWORD kBlockMagic = 0x4B4C424D;   // "MBLK": from malloc or calloc
+constexpr DWORD kMappedMagic = 0x4B4C504D;  // "MPLK": pages of its own from the system
+// A zeroed block of this size or more gets pages of its own, which the system hands out zero and
+// fills only where they are written. Through calloc it would be cleared in full whenever the
+// allocator reuses freed memory for it (as it does once blocks of that size were freed).
+constexpr SIZE_T kMappedBlockBytes = SIZE_T(128) << 10;
+
+SIZE_T MappedLength(SIZE_T bytes) { return sizeof(BlockHeader) + bytes; }
 
 void* AllocateBlock(SIZE_T bytes, bool zero)
 {
     if (bytes > (SIZE_T(1) << 40)) return nullptr;
-    // A zeroed block comes from calloc, which does not clear memory that is fresh from the system
-    // (zero already): a large block is then cleared only where it is written.
     const SIZE_T total = sizeof(BlockHeader) + (bytes ? bytes : 1);
-    auto* header = static_cast<BlockHeader*>(zero ? std::calloc(1, total) : std::malloc(total));
+    BlockHeader* header = nullptr;
+    DWORD magic = kBlockMagic;
+    if (zero && bytes >= kMappedBlockBytes) {
+        void* pages = mmap(nullptr, MappedLength(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pages == MAP_FAILED) return nullptr;
+        header = static_cast<BlockHeader*>(pages);
+        magic = kMappedMagic;
+    } else {
+        header = static_cast<BlockHeader*>(zero ? std::calloc(1, total) : std::malloc(total));
+    }
     if (!header) return nullptr;
     header->size = bytes;
-    header->magic = kBlockMagic;
+    header->magic = magic;
     header->locks = 0;
     return header + 1;
 }
@@ -36,14 +52,16 @@ BlockHeader* HeaderOf(const void* block)
 {
     if (!block) return nullptr;
     auto* header = const_cast<BlockHeader*>(static_cast<const BlockHeader*>(block) - 1);
-    return header->magic == kBlockMagic ? header : nullptr;
+    return header->magic == kBlockMagic || header->magic == kMappedMagic ? header : nullptr;
 }
 
 void FreeBlock(void* block)
 {
     if (BlockHeader* header = HeaderOf(block)) {
+        const bool mapped = header->magic == kMappedMagic;
         header->magic = 0;
-        std::free(header);
+        if (mapped) munmap(header, MappedLength(header->size));
+        else std::free(header);
     }
 }
 

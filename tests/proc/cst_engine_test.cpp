@@ -549,4 +549,41 @@ TEST_F(CstTest, PaperSizeRowsBindToTheCustomPaperSelectedInItsList)
     DestroyWindow(page);
 }
 
+TEST_F(CstTest, ControlsTakenForACallAreFoundAsTheDialogFindsThem)
+{
+    // Two controls share id 10 (the first in the dialog's order is the one found), 20 is unique,
+    // 30 is not in the dialog; another dialog is asked its own controls.
+    HWND dialog = CreateWindowExW(0, u"STATIC", u"", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
+    HWND other = CreateWindowExW(0, u"STATIC", u"", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_NE(other, nullptr);
+    auto child = [](HWND parent, int id) {
+        return CreateWindowExW(0, u"STATIC", u"", WS_CHILD, 0, 0, 10, 10, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                               nullptr, nullptr);
+    };
+    HWND first10 = child(dialog, 10);
+    child(dialog, 20);
+    HWND second10 = child(dialog, 10);
+    child(other, 30);
+    Cst_TakeDialogControls(dialog);
+    struct Case {
+        HWND dialog;
+        LONG id;
+    };
+    auto check = [](const Case& c) {
+        SCOPED_TRACE(testing::Message() << "control " << c.id);
+        EXPECT_EQ(Cst_DialogItem(c.dialog, c.id), GetDlgItem(c.dialog, c.id));
+        EXPECT_EQ(Cst_DialogHas(c.dialog, c.id), GetDlgItem(c.dialog, c.id) != nullptr);
+    };
+    for (const Case& c : {Case{dialog, 10}, Case{dialog, 20}, Case{dialog, 30}, Case{other, 30}, Case{other, 10}}) check(c);
+    EXPECT_EQ(Cst_DialogItem(dialog, 10), first10);
+    // A control that went away during the call: its id finds the next control that has it.
+    DestroyWindow(first10);
+    EXPECT_EQ(Cst_DialogItem(dialog, 10), second10);
+    Cst_TakeDialogControls(nullptr);
+    for (const Case& c : {Case{dialog, 10}, Case{dialog, 20}, Case{dialog, 30}}) check(c);
+    DestroyWindow(other);
+    DestroyWindow(dialog);
+}
+
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "model.h"
 #include "oemdev_checksum.h"
@@ -562,21 +564,32 @@ void Mdl_LoadXlFontSubstitutes(HMODULE owner, XpdFile* file, OEMDEV& r)
     XpdEntry entry{};
     XpdListDescriptor list{};
     if (Xpd_OpenEntry(file, "XLFontSubList", &entry) && Xpd_OpenPairList(file, &entry, &list)) {
+        // The device fonts in list order, each name converted once for all the pairs.
+        struct DeviceFont {
+            short index;
+            char name[32];
+        };
+        const size_t capacity = fonts > 0 ? static_cast<size_t>(fonts) : 0;
+        std::unique_ptr<DeviceFont[]> deviceFonts(new (std::nothrow) DeviceFont[capacity ? capacity : 1]);
+        size_t deviceFontCount = 0;
+        for (int j = 0; deviceFonts && j < fonts; ++j) {
+            DeviceFont font{};
+            short charset = 0;
+            WCHAR wide[64] = {};
+            if (!data(static_cast<UINT>(j), &font.index, wide, sizeof(wide), &charset)) continue;
+            wide[63] = 0;
+            WideCharToMultiByte(CP_ACP, 0, wide, -1, font.name, sizeof(font.name) - 1, nullptr, nullptr);
+            deviceFonts[deviceFontCount++] = font;
+        }
         for (DWORD i = 0; i < list.count && kept < 27; ++i) {
             XpdPair pair{};
             if (!Xpd_ReadPair(file, &list, i, &pair)) continue;
-            for (int j = 0; j < fonts; ++j) {
-                short index = 0;
-                short charset = 0;
-                WCHAR wide[64] = {};
-                char name[32] = {};
-                if (!data(static_cast<UINT>(j), &index, wide, sizeof(wide), &charset)) continue;
-                wide[63] = 0;
-                WideCharToMultiByte(CP_ACP, 0, wide, -1, name, sizeof(name) - 1, nullptr, nullptr);
-                if (lstrcmpiA(name, pair.value) != 0) continue;
+            for (size_t f = 0; f < deviceFontCount; ++f) {
+                const DeviceFont& font = deviceFonts[f];
+                if (lstrcmpiA(font.name, pair.value) != 0) continue;
                 std::memcpy(r.SubTTFontName[kept], pair.key, 32);
-                std::memcpy(r.SubPrnFontName[kept], name, 32);
-                r.bySubPrnFontIndex[kept] = static_cast<BYTE>(index);
+                std::memcpy(r.SubPrnFontName[kept], font.name, 32);
+                r.bySubPrnFontIndex[kept] = static_cast<BYTE>(font.index);
                 ++kept;
                 break;
             }

@@ -30,7 +30,8 @@ void LoadWholeFile(XpdFile* file)
     }
     file->size = static_cast<DWORD>(size);
     file->sizeKnown = 1;
-    BYTE* buffer = static_cast<BYTE*>(std::calloc(size ? size : 1, 1));
+    // The reads fill the buffer; only what they leave unfilled is cleared.
+    BYTE* buffer = static_cast<BYTE*>(std::malloc(size ? size : 1));
     if (buffer && xpd_io::Seek(file->file, 0)) {
         uint64_t filled = 0;
         while (filled < size) {
@@ -43,6 +44,7 @@ void LoadWholeFile(XpdFile* file)
             if (got == 0) break;
             filled += static_cast<uint64_t>(got);
         }
+        if (buffer) std::memset(buffer + filled, 0, (size ? size : 1) - filled);
         file->buffer = buffer;
     } else {
         std::free(buffer);

@@ -47,6 +47,38 @@ TEST(MemoryTest, ZeroedBlocksAreZeroAlsoWhereFreedBlocksWereWritten)
     }
 }
 
+TEST(MemoryTest, ReallocationKeepsContentAcrossSmallAndLargeZeroedBlocks)
+{
+    // Growing zeroes the new part, shrinking keeps the front; large zeroed blocks are made
+    // differently from small ones, so every pair of the two kinds is walked.
+    struct Case {
+        SIZE_T from, to;
+    };
+    for (const Case& c : {Case{64, 300000}, Case{300000, 600000}, Case{600000, 200}, Case{200000, 140000}}) {
+        SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to);
+        auto* block = static_cast<BYTE*>(GlobalAlloc(GMEM_ZEROINIT, c.from));
+        ASSERT_NE(block, nullptr);
+        for (SIZE_T i = 0; i < c.from; ++i) block[i] = static_cast<BYTE>(i * 7 + 1);
+        auto* moved = static_cast<BYTE*>(GlobalReAlloc(block, c.to, GMEM_ZEROINIT));
+        ASSERT_NE(moved, nullptr);
+        EXPECT_EQ(GlobalSize(moved), c.to);
+        SIZE_T wrong = 0;
+        for (SIZE_T i = 0; i < c.to; ++i) wrong += moved[i] != (i < c.from ? static_cast<BYTE>(i * 7 + 1) : 0);
+        EXPECT_EQ(wrong, 0u);
+        EXPECT_EQ(GlobalLock(moved), moved);
+        EXPECT_FALSE(GlobalUnlock(moved));
+        EXPECT_EQ(GlobalFree(moved), nullptr);
+    }
+    HANDLE heap = HeapCreate(0, 0, 0);
+    ASSERT_NE(heap, nullptr);
+    auto* big = static_cast<BYTE*>(HeapAlloc(heap, HEAP_ZERO_MEMORY, 235000));
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(big[0] | big[234999], 0);
+    big[234999] = 1;
+    EXPECT_EQ(HeapSize(heap, 0, big), 235000u);
+    EXPECT_TRUE(HeapDestroy(heap));
+}
+
 TEST(MemoryTest, PrivateHeapFreesItsBlocksWhenDestroyed)
 {
     HANDLE heap = HeapCreate(0, 0, 0);

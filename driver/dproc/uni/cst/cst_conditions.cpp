@@ -323,20 +323,46 @@ BOOL Cst_TestCustomPaperSize(const FeatureControlRow* table, int row, LONG value
     return Cst_CompareValues(comparison, size, value);
 }
 
+namespace {
+
+// The control of `controlId` among the controls taken for the call (null when it has none).
+const CstEvalState::DialogControl* TakenControl(LONG controlId)
+{
+    const auto& controls = Cst_State().controls;
+    const auto found = std::lower_bound(controls.begin(), controls.end(), controlId,
+                                        [](const CstEvalState::DialogControl& c, LONG id) { return c.id < id; });
+    return found != controls.end() && found->id == controlId ? &*found : nullptr;
+}
+
+}  // namespace
+
 bool Cst_DialogHas(HWND dialog, LONG controlId)
 {
     if (!dialog || controlId <= 0) return false;
-    if (dialog == Cst_State().controlsOf) return std::binary_search(Cst_State().controls.begin(), Cst_State().controls.end(), controlId);
+    if (dialog == Cst_State().controlsOf) return TakenControl(controlId) != nullptr;
     return GetDlgItem(dialog, controlId) != nullptr;
+}
+
+HWND Cst_DialogItem(HWND dialog, LONG controlId)
+{
+    if (dialog && dialog == Cst_State().controlsOf) {
+        const CstEvalState::DialogControl* taken = TakenControl(controlId);
+        if (!taken) return nullptr;
+        // A control destroyed during the call is looked up again.
+        if (IsWindow(taken->window)) return taken->window;
+    }
+    return GetDlgItem(dialog, controlId);
 }
 
 void Cst_TakeDialogControls(HWND dialog)
 {
-    Cst_State().controls.clear();
+    auto& controls = Cst_State().controls;
+    controls.clear();
     Cst_State().controlsOf = dialog;
     for (HWND child = dialog ? GetWindow(dialog, GW_CHILD) : nullptr; child; child = GetWindow(child, GW_HWNDNEXT))
-        Cst_State().controls.push_back(GetDlgCtrlID(child));
-    std::sort(Cst_State().controls.begin(), Cst_State().controls.end());
+        controls.push_back({GetDlgCtrlID(child), child});
+    std::stable_sort(controls.begin(), controls.end(),
+                     [](const CstEvalState::DialogControl& a, const CstEvalState::DialogControl& b) { return a.id < b.id; });
 }
 
 int Cst_FindChangedRow(HWND dialog, WORD controlId)

@@ -70,9 +70,14 @@ struct CstEvalState {
     // Per-page entry mode and the tray-changed signal of the per-page checks.
     BOOL perPageEntryMode = FALSE;
     BOOL trayChanged = FALSE;
-    // The control ids of the dialog being evaluated (sorted), taken once per call.
+    // The controls of the dialog being evaluated, sorted by id (the first of an id in the
+    // dialog's order first), taken once per call.
+    struct DialogControl {
+        LONG id;
+        HWND window;
+    };
     HWND controlsOf = nullptr;
-    std::vector<LONG> controls;
+    std::vector<DialogControl> controls;
 };
 CstEvalState& Cst_State();
 
@@ -128,5 +133,8 @@ BOOL Cst_IsCustomPaperPair(int row, LONG a, LONG b);
 int Cst_FindChangedRow(HWND dialog, WORD controlId);
 // Whether the dialog has a control of that id.
 bool Cst_DialogHas(HWND dialog, LONG controlId);
+// The dialog's control of that id (GetDlgItem), from the controls taken for the call when they are
+// this dialog's.
+HWND Cst_DialogItem(HWND dialog, LONG controlId);
 // Takes the control ids of a dialog for the lookups of one call; nullptr forgets them.
 void Cst_TakeDialogControls(HWND dialog);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -22,15 +23,16 @@ namespace {
 // feature changed.
 const std::vector<int> kNoRows;
 
+// A feature's key: its upper-case ASCII form, written into `key`.
 template <typename Char>
-std::string UpperKey(const Char* text)
+std::string_view UpperKey(const Char* text, char (&key)[kFeatureChars])
 {
-    std::string key;
-    for (int i = 0; i < kFeatureChars && text[i]; ++i) {
-        const unsigned c = static_cast<unsigned>(text[i]);
-        key += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c < 0x80 ? c : '?');
+    int length = 0;
+    for (; length < kFeatureChars && text[length]; ++length) {
+        const unsigned c = static_cast<unsigned>(text[length]);
+        key[length] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c < 0x80 ? c : '?');
     }
-    return key;
+    return std::string_view(key, static_cast<size_t>(length));
 }
 
 constexpr LONG kBindingEdgeControl = 1046;
@@ -239,10 +241,13 @@ const std::vector<int>& Cst_RowsOfFeature(const char* feature)
     if (!engine.table) return kNoRows;
     if (!engine.indexValid) {
         engine.rowsByFeature.clear();
-        for (int i = 0; engine.table[i].feature[0]; ++i) engine.rowsByFeature[UpperKey(engine.table[i].feature)].push_back(i);
+        char key[kFeatureChars];
+        for (int i = 0; engine.table[i].feature[0]; ++i)
+            engine.rowsByFeature[std::string(UpperKey(engine.table[i].feature, key))].push_back(i);
         engine.indexValid = true;
     }
-    const auto found = engine.rowsByFeature.find(UpperKey(feature));
+    char key[kFeatureChars];
+    const auto found = engine.rowsByFeature.find(UpperKey(feature, key));
     return found == engine.rowsByFeature.end() ? kNoRows : found->second;
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "cst/cst_conditions.h"
 #include "cst/cst_easyset_rows.h"
 #include "cst/cst_work_area.h"
 #include "model/model_record.h"
@@ -122,7 +123,7 @@ DRAWITEMSTRUCT ItemFor(HWND dialog, int controlId)
     DRAWITEMSTRUCT item{};
     item.CtlType = ODT_BUTTON;
     item.CtlID = static_cast<UINT>(controlId);
-    item.hwndItem = GetDlgItem(dialog, controlId);
+    item.hwndItem = Cst_DialogItem(dialog, controlId);
     if (item.hwndItem) GetClientRect(item.hwndItem, &item.rcItem);
     return item;
 }
@@ -310,7 +311,7 @@ void Cst_ScreenToClientRect(HWND dialog, RECT* rect)
 
 BOOL Cst_GetCtrlRectInParent(HWND dialog, int control, RECT* out)
 {
-    HWND window = GetDlgItem(dialog, control);
+    HWND window = Cst_DialogItem(dialog, control);
     if (!window || !GetWindowRect(window, out)) return FALSE;
     Cst_ScreenToClientRect(dialog, out);
     return TRUE;
@@ -349,8 +350,8 @@ void Cst_ShowHintArea(HWND dialog, LONG hintId)
     auto* layout = handle ? static_cast<HintAreaLayout*>(GlobalLock(handle)) : nullptr;
     if (!layout) return;
     Cst_MeasureHintArea(dialog, layout);
-    if (HWND text = GetDlgItem(dialog, kHintTextControl)) MoveControl(text, layout->text);
-    if (HWND icon = GetDlgItem(dialog, kHintIconControl)) MoveControl(icon, layout->icon);
+    if (HWND text = Cst_DialogItem(dialog, kHintTextControl)) MoveControl(text, layout->text);
+    if (HWND icon = Cst_DialogItem(dialog, kHintIconControl)) MoveControl(icon, layout->icon);
     GlobalUnlock(handle);
 }
 
@@ -360,8 +361,8 @@ void Cst_HideHintArea(HWND dialog, LONG hintId)
     auto* layout = handle ? static_cast<HintAreaLayout*>(GlobalLock(handle)) : nullptr;
     if (!layout) return;
     Cst_MeasureHintArea(dialog, layout);
-    if (HWND text = GetDlgItem(dialog, kHintTextControl)) MoveWindow(text, 0, 0, 0, 0, TRUE);
-    if (HWND icon = GetDlgItem(dialog, kHintIconControl)) MoveWindow(icon, 0, 0, 0, 0, TRUE);
+    if (HWND text = Cst_DialogItem(dialog, kHintTextControl)) MoveWindow(text, 0, 0, 0, 0, TRUE);
+    if (HWND icon = Cst_DialogItem(dialog, kHintIconControl)) MoveWindow(icon, 0, 0, 0, 0, TRUE);
     GlobalUnlock(handle);
 }
 
@@ -413,7 +414,7 @@ HWND Cst_CreateTooltipWindow(HWND owner)
 void Cst_CreateStopIconTooltips(HWND dialog)
 {
     for (StopIconEntry* e = Cst_StopIcons(); e->controlId; ++e) {
-        HWND control = GetDlgItem(dialog, e->controlId);
+        HWND control = Cst_DialogItem(dialog, e->controlId);
         if (!control) continue;
         if (e->tooltip) DestroyWindow(e->tooltip);
         e->tooltip = Cst_CreateTooltipWindow(control);
@@ -423,7 +424,7 @@ void Cst_CreateStopIconTooltips(HWND dialog)
 HWND Cst_RecreateStopIconTooltip(HWND dialog, int controlId)
 {
     StopIconEntry* e = Cst_FindStopIcon(controlId);
-    HWND control = e ? GetDlgItem(dialog, controlId) : nullptr;
+    HWND control = e ? Cst_DialogItem(dialog, controlId) : nullptr;
     if (!control) return nullptr;
     if (e->tooltip) DestroyWindow(e->tooltip);
     e->tooltip = Cst_CreateTooltipWindow(control);
@@ -446,7 +447,7 @@ int Cst_ReqDrawStopInfoIcon(HWND dialog, int controlId, const DRAWITEMSTRUCT* it
             entry = e;
             break;
         }
-    HWND control = entry ? GetDlgItem(dialog, controlId) : nullptr;
+    HWND control = entry ? Cst_DialogItem(dialog, controlId) : nullptr;
     if (!control) return 0;
     const DRAWITEMSTRUCT own = ItemFor(dialog, controlId);
     if (!item) item = &own;
@@ -471,7 +472,7 @@ BOOL Cst_GetCtrlClientRect(HWND dialog, int controlId, RECT* out) { return Cst_G
 
 void Cst_ShowInfoIconAt(HWND dialog, int controlId, const DRAWITEMSTRUCT* item, const RECT* rect, BOOL show)
 {
-    HWND control = GetDlgItem(dialog, controlId);
+    HWND control = Cst_DialogItem(dialog, controlId);
     if (!control) return;
     if (!show || !rect) {
         MoveWindow(control, 0, 0, 0, 0, TRUE);
@@ -573,7 +574,7 @@ LONG Cst_IsControlLocked(LONG dialogId, LONG controlId, const FeatureControlRow*
 BOOL Cst_EnableUnlessLocked(HWND dialog, LONG dialogId, LONG controlId, const FeatureControlRow* table, BOOL enable)
 {
     (void)table;  // the lock is always the one of this library's table
-    HWND control = GetDlgItem(dialog, controlId);
+    HWND control = Cst_DialogItem(dialog, controlId);
     if (!enable) {
         if (control) EnableWindow(control, FALSE);
         return FALSE;

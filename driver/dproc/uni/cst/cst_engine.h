@@ -10,6 +10,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -31,7 +32,12 @@ struct CstEngine {
     int remembered[static_cast<int>(RememberedRow::Count)] = {};
     int bindingEdgeRow = -1;  // -1: not searched yet
     BOOL paperSizeTwice = FALSE;
-    std::unordered_map<std::string, std::vector<int>> rowsByFeature;  // upper-case feature -> rows
+    // Found by a key in a buffer of the caller's as well as by a string.
+    struct FeatureKeyHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    };
+    std::unordered_map<std::string, std::vector<int>, FeatureKeyHash, std::equal_to<>> rowsByFeature;  // upper-case feature -> rows
     bool indexValid = false;
 
     // The rules resolved to rows of this table (LocalAlloc'ed) and the index of the rules by kind.

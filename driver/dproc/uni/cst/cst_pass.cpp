@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "cst/cst_conditions.h"
 #include "cst/cst_corrections.h"
 #include "cst/cst_display.h"
 #include "cst/cst_engine.h"
@@ -73,7 +74,7 @@ LONG RuleValueIndex(const ConstraintRule& rule, const FeatureControlRow& row)
 
 void SetControlEnabled(HWND dialog, LONG controlId, bool enable, WORD changed)
 {
-    HWND control = controlId > 0 ? GetDlgItem(dialog, controlId) : nullptr;
+    HWND control = controlId > 0 ? Cst_DialogItem(dialog, controlId) : nullptr;
     if (!control) return;
     if (enable) {
         if (IsWindowVisible(control)) EnableWindow(control, TRUE);
@@ -366,7 +367,7 @@ void ShowRulesState(HWND dialog, WORD controlId, BOOL printerSheet, Scratch& scr
     // dialogs, which the panel does not share.
     if (!Ui_IsInMyTab(Cst_State().context))
         for (const StopIconEntry* icon = Cst_StopIcons(); icon->controlId; ++icon)
-            if (GetDlgItem(dialog, icon->controlId)) Cst_ReqDrawStopInfoIcon(dialog, icon->controlId, nullptr, Cst_StopIcons());
+            if (Cst_DialogItem(dialog, icon->controlId)) Cst_ReqDrawStopInfoIcon(dialog, icon->controlId, nullptr, Cst_StopIcons());
     Cst_HandStopIconTips(dialog, Cst_StopIcons());
     InvalidateRect(dialog, nullptr, FALSE);
 }

@@ -203,7 +203,7 @@ void AddPlaceHeadedText(StopIconEntry& icon, const CstEvalState& state, int numb
 // codes 521 to 541 do not count on models that register custom papers at the device.
 bool UserPaperListFull(HWND dialog)
 {
-    HWND list = GetDlgItem(dialog, 1547);
+    HWND list = Cst_DialogItem(dialog, 1547);
     if (!list) return false;
     const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
     if (count == LB_ERR) return false;
@@ -331,7 +331,7 @@ int Cst_BuildStopIconTips(HWND dialog, WORD changedControl, BOOL printerSheet, S
         for (int r = group ? group->firstRule : 0; group && r < group->firstRule + group->ruleCount && r < ruleCount; ++r) {
             const ConstraintRule& rule = rules[r];
             const int target = Cst_RuleTargetRow(printerSheet, r);
-            if (!rows || target < 0 || !GetDlgItem(dialog, rows[target].controlId)) continue;
+            if (!rows || target < 0 || !Cst_DialogItem(dialog, rows[target].controlId)) continue;
             // Per-page rules on the columns of the per-page lists hold when they hold for an entry.
             bool columnCondition = false;
             for (int c = 0; c < rule.conditionCount; ++c) {
@@ -355,7 +355,7 @@ int Cst_BuildStopIconTips(HWND dialog, WORD changedControl, BOOL printerSheet, S
                 }
                 for (StopIconEntry* icon = table; icon->controlId; ++icon) {
                     if (!icon->shown || icon->controlId != rows[target].stopIconId) continue;
-                    if (!GetDlgItem(dialog, icon->controlId)) continue;
+                    if (!Cst_DialogItem(dialog, icon->controlId)) continue;
                     if (Remember(table, *icon, rule.actions[a].value)) AddRuleText(*icon, rule.actions[a].value);
                 }
             }
@@ -383,7 +383,7 @@ bool WatermarkSharedMode(const CstEvalState& state)
 // The watermark selected in the dialog's list; null without a selection.
 const WatermarkInfo* SelectedWatermark(HWND dialog)
 {
-    HWND list = GetDlgItem(dialog, kWatermarkList);
+    HWND list = Cst_DialogItem(dialog, kWatermarkList);
     const LRESULT selected = list ? SendMessageW(list, LB_GETCURSEL, 0, 0) : LB_ERR;
     return selected < 0 ? nullptr : Wm_ListItem(dialog, static_cast<LONG>(selected), nullptr);
 }
@@ -547,7 +547,7 @@ void SetMoreFixedStopIcon(HWND dialog, StopIconEntry& icon, const CstEvalState& 
         if (ExcelJobControlled(state)) show(41);
         break;
     case 2501:
-        if (model->EmailNotify && IsWindowEnabled(GetDlgItem(dialog, 1218))) show(301);
+        if (model->EmailNotify && IsWindowEnabled(Cst_DialogItem(dialog, 1218))) show(301);
         break;
     case 2502:
         if (Mdl_IsAuthOptionSelected(dialog)) AddPlaceHeadedText(icon, state, 315);
@@ -633,7 +633,7 @@ int Cst_SetFixedStopIcons(HWND dialog, StopIconEntry* table)
     const CstEvalState& state = Cst_State();
     const OEMDEV* oem = state.oem;
     for (StopIconEntry* icon = table; icon->controlId; ++icon) {
-        if (!GetDlgItem(dialog, icon->controlId)) continue;
+        if (!Cst_DialogItem(dialog, icon->controlId)) continue;
         auto show = [&](int number) {
             icon->shown = 1;
             if (number >= 0) Add(*icon, number);
@@ -691,7 +691,7 @@ void Cst_HandStopIconTips(HWND dialog, StopIconEntry* table)
 {
     for (StopIconEntry* icon = table; icon->controlId; ++icon) {
         if (!icon->shown || !icon->text[0]) continue;
-        HWND control = GetDlgItem(dialog, icon->controlId);
+        HWND control = Cst_DialogItem(dialog, icon->controlId);
         HWND tooltip = control ? Cst_RecreateStopIconTooltip(dialog, icon->controlId) : nullptr;
         if (!tooltip) continue;
         RECT client{};

@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "cst/cst_conditions.h"
 #include "model/model_items.h"
 #include "proc/proc_helpers.h"
 #include "proc/proc_state.h"
@@ -482,7 +483,7 @@ void Cst_BindValues(HWND dialog, WORD changed, FeatureControlRow* table, OEMDEV*
     }
     // On the custom-paper page a change binds the size rows to the paper selected in its list: the
     // record's 32-bit width and length (bytes 40 and 44), a printer-wide setting.
-    if (workArea && changed != 0 && GetDlgItem(dialog, kCustomPaperList))
+    if (workArea && changed != 0 && Cst_DialogItem(dialog, kCustomPaperList))
         if (auto* paper = reinterpret_cast<BYTE*>(Mdl_GetSelectedUserPaper(dialog)))
             for (const auto& [feature, offset] : {std::pair{"Paper_Width", 40}, std::pair{"Paper_Length", 44}})
                 for (int i : Cst_RowsOfFeature(feature)) {
