@@ -1,6 +1,8 @@
 // Global, local and private-heap allocators. Every block carries a small header with its size so
 // that the size queries and reallocation work; a private heap remembers its blocks so that
 // destroying it frees them all. Handles of movable memory are the block addresses themselves.
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -18,9 +20,13 @@ struct alignas(16) BlockHeader {
 };
 constexpr DWORD kBlockMagic = 0x4B4C424D;  // "MBLK"
 
+// The largest block handed out: 1 TiB, and in a 32-bit process what fits beside its header (the
+// bound is taken in 64 bits: a shift by 40 of a 32-bit size is no bound at all).
+constexpr uint64_t kMaxBlockBytes = std::min<uint64_t>(uint64_t(1) << 40, SIZE_MAX - sizeof(BlockHeader) - 1);
+
 void* AllocateBlock(SIZE_T bytes, bool zero)
 {
-    if (bytes > (SIZE_T(1) << 40)) return nullptr;
+    if (static_cast<uint64_t>(bytes) > kMaxBlockBytes) return nullptr;
     // A zeroed block comes from calloc, which does not clear memory that is fresh from the system
     // (zero already): a large block is then cleared only where it is written.
     const SIZE_T total = sizeof(BlockHeader) + (bytes ? bytes : 1);
