@@ -5,6 +5,9 @@
 # where the kernel cannot run them.
 set(QELMAR_HOST_BUILD_DIR ${PROJECT_SOURCE_DIR}/build CACHE PATH
   "The x86-64 build whose description data and libraries the 32-bit build takes and compares with")
+if(NOT EXISTS ${QELMAR_HOST_BUILD_DIR}/driver)
+  message(WARNING "QELMAR_HOST_BUILD_DIR (${QELMAR_HOST_BUILD_DIR}) holds no x86-64 build yet: build it before this one")
+endif()
 set(QELMAR_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's sources, built here for i386")
 if(NOT DEFINED QELMAR_TEST_SHARDS OR QELMAR_TEST_SHARDS EQUAL 0)
   # Under the emulator starting a process costs far more than a test: one process per program.
