@@ -19,7 +19,8 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(${QELMAR_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
 add_subdirectory(platform)
-# Only what the test program links is built.
+# Only what the test program needs is built; the build files stay out of the driver directory,
+# which the tests show as the x86 driver folder.
 add_subdirectory(driver ${CMAKE_BINARY_DIR}/driver_code EXCLUDE_FROM_ALL)
 
 # The description data is the same file for every platform: the x86-64 build's compiled copy.
