@@ -217,6 +217,12 @@ TEST_F(SprinstEntryI386Test, EveryForwardedCallAnswers99WithoutAUsableLibrary)
         auto files = c.files;
         files.insert(files.begin(), {{"QELMAR_W.DLL", "QELMAR_W.DLL"}, {"QELMAR_D.XPD", "QELMAR_D.XPD"}});
         Install(u"Office Printer", Folder(c.folder, files));
+        if (c.folder == std::u16string_view(u"wrong")) {
+            // The loader refuses a library of the other ELF class as a bad image.
+            const std::u16string path = u"C:\\" + std::u16string(c.folder) + u"\\QELMAR_U.DLL";
+            EXPECT_EQ(LoadLibraryW(path.c_str()), nullptr);
+            EXPECT_EQ(GetLastError(), ERROR_BAD_FORMAT);
+        }
         if (c.removeX86Driver) {
             const std::u16string key = std::u16string(kX86DriversKey) + u"\\" + kDriverName;
             ASSERT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, key.c_str()), ERROR_SUCCESS);
