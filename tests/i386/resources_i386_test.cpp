@@ -66,7 +66,8 @@ TEST_F(ResourcesI386Test, TheI386LibrariesGiveTheResourcesOfTheX8664Builds)
 
         HMODULE library = LoadLibraryW((std::u16string(platform::kPrinterDriverDirectory) + u"\\" + c.library).c_str());
         ASSERT_NE(library, nullptr);
-        auto tableProc = reinterpret_cast<MODULE_RESOURCE_TABLE_PROC>(GetProcAddress(library, MODULE_RESOURCE_TABLE_EXPORT));
+        auto tableProc =
+            reinterpret_cast<MODULE_RESOURCE_TABLE_PROC>(GetProcAddress(library, MODULE_RESOURCE_TABLE_EXPORT));
         ASSERT_NE(tableProc, nullptr);
         ULONG count = 0;
         ASSERT_NE(tableProc(&count), nullptr);

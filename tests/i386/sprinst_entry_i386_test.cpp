@@ -67,7 +67,8 @@ protected:
         install.replaceExisting = true;
         DWORD error = 0;
         ASSERT_TRUE(platform::InstallPrinter(install, &error)) << error;
-        if (!entry_) entry_ = LoadLibraryW((std::u16string(platform::kPrinterDriverDirectory) + u"\\QELMAR_W.DLL").c_str());
+        if (!entry_)
+            entry_ = LoadLibraryW((std::u16string(platform::kPrinterDriverDirectory) + u"\\QELMAR_W.DLL").c_str());
         ASSERT_NE(entry_, nullptr);
     }
     SprinstProc Bind(const char* name)
@@ -89,7 +90,8 @@ protected:
         HKEY key = nullptr;
         if (RegOpenKeyExW(HKEY_CURRENT_USER, kStandInKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return 0;
         DWORD value = 0, type = 0, size = sizeof(value);
-        if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS) value = 0;
+        if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS)
+            value = 0;
         RegCloseKey(key);
         return value;
     }
@@ -101,8 +103,7 @@ protected:
         DWORD type = 0, size = static_cast<DWORD>(text.size());
         if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &size) != ERROR_SUCCESS)
             size = 0, text = "(none)";
-        else
-            text.resize(size);
+        else text.resize(size);
         RegCloseKey(key);
         return text;
     }
@@ -110,8 +111,9 @@ protected:
     static void Script(const char* function, int code)
     {
         HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kStandInKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-                  ERROR_SUCCESS);
+        ASSERT_EQ(
+            RegCreateKeyExW(HKEY_CURRENT_USER, kStandInKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
         const DWORD value = static_cast<DWORD>(code);
         ASSERT_EQ(RegSetValueExA(key, function, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value)),
                   ERROR_SUCCESS);
@@ -120,7 +122,8 @@ protected:
     static bool UiLibraryLoaded()
     {
         for (const platform::LoadedModule& module : platform::LoadedModules())
-            if (module.path.size() >= 12 && module.path.compare(module.path.size() - 12, 12, u"QELMAR_U.DLL") == 0) return true;
+            if (module.path.size() >= 12 && module.path.compare(module.path.size() - 12, 12, u"QELMAR_U.DLL") == 0)
+                return true;
         return false;
     }
 
@@ -190,26 +193,14 @@ TEST_F(SprinstEntryI386Test, EveryForwardedCallAnswers99WithoutAUsableLibrary)
         const char* printer;
     } cases[] = {
         {"no QELMAR_U in the x86 folder", u"bare", {}, false, "Office Printer"},
-        {"a QELMAR_U without the functions",
-         u"other",
-         {{"QELMAR_R.DLL", "QELMAR_U.DLL"}},
-         false,
-         "Office Printer"},
+        {"a QELMAR_U without the functions", u"other", {{"QELMAR_R.DLL", "QELMAR_U.DLL"}}, false, "Office Printer"},
         {"the x86-64 QELMAR_U in the x86 folder",
          u"wrong",
          {{std::string(QELMAR_HOST_BUILD_DIR) + "/driver/QELMAR_U.DLL", "QELMAR_U.DLL"}},
          false,
          "Office Printer"},
-        {"the printer without its x86 driver",
-         u"unlisted",
-         {{StandIn(), "QELMAR_U.DLL"}},
-         true,
-         "Office Printer"},
-        {"no printer of that name",
-         u"nameless",
-         {{StandIn(), "QELMAR_U.DLL"}},
-         false,
-         "No Such Printer"},
+        {"the printer without its x86 driver", u"unlisted", {{StandIn(), "QELMAR_U.DLL"}}, true, "Office Printer"},
+        {"no printer of that name", u"nameless", {{StandIn(), "QELMAR_U.DLL"}}, false, "No Such Printer"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -277,7 +268,8 @@ TEST_F(SprinstEntryI386Test, LongPrinterNamesAreHandedOnWholeOrAnswered99)
 TEST_F(SprinstEntryI386Test, ErrorTextsComeFromTheDescriptionDataBesideTheEntry)
 {
     Install(u"Office Printer",
-            Folder(u"x86", {{"QELMAR_W.DLL", "QELMAR_W.DLL"}, {"QELMAR_D.XPD", "QELMAR_D.XPD"}, {StandIn(), "QELMAR_U.DLL"}}));
+            Folder(u"x86",
+                   {{"QELMAR_W.DLL", "QELMAR_W.DLL"}, {"QELMAR_D.XPD", "QELMAR_D.XPD"}, {StandIn(), "QELMAR_U.DLL"}}));
     ErrorMsgProc message = ErrorMsg(entry_);
     ASSERT_NE(message, nullptr);
     const struct {
@@ -312,7 +304,8 @@ TEST(MemoryI386Test, BlocksOfEverySizeAre32BitSound)
     const struct {
         SIZE_T bytes;
         bool given;
-    } cases[] = {{1, true}, {290, true}, {4096, true}, {SIZE_T(1) << 20, true}, {SIZE_MAX, false}, {SIZE_MAX - 16, false}};
+    } cases[] = {{1, true},         {290, true},           {4096, true}, {SIZE_T(1) << 20, true},
+                 {SIZE_MAX, false}, {SIZE_MAX - 16, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes);
         SetLastError(0);

@@ -41,7 +41,8 @@ void WriteString(HKEY key, const char* name, const char* text)
         RegDeleteValueA(key, name);
         return;
     }
-    RegSetValueExA(key, name, 0, REG_BINARY, reinterpret_cast<const BYTE*>(text), static_cast<DWORD>(std::strlen(text)));
+    RegSetValueExA(key, name, 0, REG_BINARY, reinterpret_cast<const BYTE*>(text),
+                   static_cast<DWORD>(std::strlen(text)));
 }
 
 void Count(const char* name)
@@ -74,8 +75,20 @@ DLLEXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
     return TRUE;
 }
 
-DLLEXPORT int SPRINST_DefaultSetting(LPCSTR printer, LPCSTR path) { return Answer("SPRINST_DefaultSetting", printer, path); }
+DLLEXPORT int SPRINST_DefaultSetting(LPCSTR printer, LPCSTR path)
+{
+    return Answer("SPRINST_DefaultSetting", printer, path);
+}
 DLLEXPORT int SPRINST_FixSetting(LPCSTR printer, LPCSTR path) { return Answer("SPRINST_FixSetting", printer, path); }
-DLLEXPORT int SPRINST_PersonalInfoImport(LPCSTR printer, LPCSTR path) { return Answer("SPRINST_PersonalInfoImport", printer, path); }
-DLLEXPORT int SPRINST_SettingExport(LPCSTR printer, LPCSTR path) { return Answer("SPRINST_SettingExport", printer, path); }
-DLLEXPORT int SPRINST_SettingImport(LPCSTR printer, LPCSTR path) { return Answer("SPRINST_SettingImport", printer, path); }
+DLLEXPORT int SPRINST_PersonalInfoImport(LPCSTR printer, LPCSTR path)
+{
+    return Answer("SPRINST_PersonalInfoImport", printer, path);
+}
+DLLEXPORT int SPRINST_SettingExport(LPCSTR printer, LPCSTR path)
+{
+    return Answer("SPRINST_SettingExport", printer, path);
+}
+DLLEXPORT int SPRINST_SettingImport(LPCSTR printer, LPCSTR path)
+{
+    return Answer("SPRINST_SettingImport", printer, path);
+}
