@@ -13,10 +13,18 @@ packages=(
   libsdl2-dev
   binutils-mingw-w64-x86-64
   snmpd snmp
+  g++-multilib qemu-user
 )
+# The 32-bit x86 build links the i386 SQLite library.
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  echo "setup: adding the i386 architecture"
+  dpkg --add-architecture i386
+fi
+packages+=(libsqlite3-dev:i386)
 missing=()
 for p in "${packages[@]}"; do
-  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+  # (dpkg -s refuses a name installed for two architectures, as libsqlite3-dev is here.)
+  dpkg-query -W -f='${db:Status-Abbrev}\n' "$p" 2>/dev/null | grep -q '^ii' || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "setup: installing ${missing[*]}"

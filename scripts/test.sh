@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds and passes every test: the normal build, then the same tests under the address
-# and undefined-behaviour sanitizers, then the fuzz targets for a bounded time each.
+# Sets up, builds and passes every test: the normal build, the 32-bit x86 build, then the same
+# tests under the address and undefined-behaviour sanitizers, then the fuzz targets for a bounded
+# time each.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -14,6 +15,13 @@ find driver platform tests tools bench fuzz \( -name '*.cpp' -o -name '*.h' -o -
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+# The 32-bit x86 build: the platform's base with QELMAR_W, QELMAR_R and QELMAR_S, tested against
+# the x86-64 build above (under qemu-i386 where the kernel cannot run i386 programs).
+cmake -S . -B build-i386 -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo --toolchain cmake/i386.cmake \
+  -DQELMAR_HOST_BUILD_DIR="$PWD/build"
+cmake --build build-i386 -j "$jobs"
+ctest --test-dir build-i386 --output-on-failure -j "$jobs"
 
 # One sanitizer build with clang serves the tests and the libFuzzer targets: each source is
 # compiled once, with the sanitizers and the fuzzer's coverage. Its reports need only file and

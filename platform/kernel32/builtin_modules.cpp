@@ -65,9 +65,12 @@ const BuiltinExport kAdvapi32[] = {
     {"RegCloseKey", Proc(&RegCloseKey)},
 };
 
+#if !defined(QELMAR_PLATFORM_BASE)
+// The user interface's libraries; the platform's base (the 32-bit build) has none of them.
 const BuiltinExport kCompstui[] = {
     {"CommonPropertySheetUIW", Proc(&CommonPropertySheetUIW)},
 };
+#endif
 
 // clang-format off
 // Windows Sockets 1.1 and 2: WSOCK32.DLL offers the calls of the first version by the same names.
@@ -114,6 +117,7 @@ const BuiltinExport kWsock32[] = {
 // clang-format on
 #undef WINSOCK_COMMON_EXPORTS
 
+#if !defined(QELMAR_PLATFORM_BASE)
 const BuiltinExport kComdlg32[] = {
     {"GetOpenFileNameW", Proc(&GetOpenFileNameW)},
     {"GetSaveFileNameW", Proc(&GetSaveFileNameW)},
@@ -140,6 +144,7 @@ const BuiltinExport kSetupapi[] = {
     {"SetupDiOpenDevRegKey", Proc(&SetupDiOpenDevRegKey)},
     {"SetupDiDestroyDeviceInfoList", Proc(&SetupDiDestroyDeviceInfoList)},
 };
+#endif
 
 // Libraries the driver only needs to be able to load (their functions are reached otherwise).
 const BuiltinModule kModules[] = {
@@ -147,14 +152,18 @@ const BuiltinModule kModules[] = {
     {u"ADVAPI32.DLL", kAdvapi32, std::size(kAdvapi32)},
     {u"NETAPI32.DLL", kNetapi32, std::size(kNetapi32)},
     {u"WINSPOOL.DRV", kWinspool, std::size(kWinspool)},
+#if !defined(QELMAR_PLATFORM_BASE)
     {u"COMPSTUI.DLL", kCompstui, std::size(kCompstui)},
     {u"COMDLG32.DLL", kComdlg32, std::size(kComdlg32)},
+#endif
     {u"WS2_32.DLL", kWs2_32, std::size(kWs2_32)},
     {u"WSOCK32.DLL", kWsock32, std::size(kWsock32)},
+#if !defined(QELMAR_PLATFORM_BASE)
     {u"SHLWAPI.DLL", kShlwapi, std::size(kShlwapi)},
     {u"UXTHEME.DLL", kUxtheme, std::size(kUxtheme)},
     {u"WININET.DLL", kWininet, std::size(kWininet)},
     {u"SETUPAPI.DLL", kSetupapi, std::size(kSetupapi)},
+#endif
     {u"WS2_32.DLL", nullptr, 0},
     {u"WSOCK32.DLL", nullptr, 0},
 };

@@ -3,6 +3,8 @@
 // destroying it frees them all. Handles of movable memory are the block addresses themselves.
 #include <sys/mman.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -23,13 +25,30 @@ constexpr DWORD kMappedMagic = 0x4B4C504D;  // "MPLK": pages of its own from the
 // A zeroed block of this size or more gets pages of its own, which the system hands out zero and
 // fills only where they are written. Through calloc it would be cleared in full whenever the
 // allocator reuses freed memory for it (as it does once blocks of that size were freed).
+// The address sanitizer's leak checker looks for pointers only in its own heap, so its build takes
+// every block from there.
+#if defined(__SANITIZE_ADDRESS__)
+#define QELMAR_HEAP_ONLY 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QELMAR_HEAP_ONLY 1
+#endif
+#endif
+#ifdef QELMAR_HEAP_ONLY
+constexpr SIZE_T kMappedBlockBytes = ~SIZE_T(0);
+#else
 constexpr SIZE_T kMappedBlockBytes = SIZE_T(128) << 10;
+#endif
 
 SIZE_T MappedLength(SIZE_T bytes) { return sizeof(BlockHeader) + bytes; }
 
+// The largest block handed out: 1 TiB, and in a 32-bit process what fits beside its header (the
+// bound is taken in 64 bits: a shift by 40 of a 32-bit size is no bound at all).
+constexpr uint64_t kMaxBlockBytes = std::min<uint64_t>(uint64_t(1) << 40, SIZE_MAX - sizeof(BlockHeader) - 1);
+
 void* AllocateBlock(SIZE_T bytes, bool zero)
 {
-    if (bytes > (SIZE_T(1) << 40)) return nullptr;
+    if (static_cast<uint64_t>(bytes) > kMaxBlockBytes) return nullptr;
     const SIZE_T total = sizeof(BlockHeader) + (bytes ? bytes : 1);
     BlockHeader* header = nullptr;
     DWORD magic = kBlockMagic;

@@ -22,7 +22,13 @@ namespace platform::spooler {
 
 constexpr char16_t kPrintKey[] = u"SYSTEM\\CurrentControlSet\\Control\\Print";
 constexpr char16_t kPrintersKey[] = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers";
+// The drivers of the process's own environment: a 32-bit process finds a printer's additional
+// x86 driver there, registered under the name of the printer's driver.
+#if defined(__i386__)
+constexpr char16_t kDriversKey[] = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Environments\\Windows NT x86\\Drivers\\Version-3";
+#else
 constexpr char16_t kDriversKey[] = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Environments\\Windows x64\\Drivers\\Version-3";
+#endif
 constexpr char16_t kFormsKey[] = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Forms";
 // Below HKEY_CURRENT_USER: each user's own default DEVMODE per printer (value = printer name).
 constexpr char16_t kPerUserDevModeKey[] = u"Printers\\DevModePerUser";

@@ -463,8 +463,9 @@ struct LoginRecord {
     SHORT serverNumber;
     char* empty;
 };
-static_assert(sizeof(LoginRecord) == 56 && offsetof(LoginRecord, userName) == 8 && offsetof(LoginRecord, serverNumber) == 40);
-static_assert(offsetof(LoginRecord, empty) == 48);
+static_assert(sizeof(LoginRecord) == ABI_64_32(56, 28) && offsetof(LoginRecord, userName) == ABI_64_32(8, 4) &&
+              offsetof(LoginRecord, serverNumber) == ABI_64_32(40, 20));
+static_assert(offsetof(LoginRecord, empty) == ABI_64_32(48, 24));
 
 struct AnswerEntry {
     char* key;
@@ -476,7 +477,8 @@ struct AnswerList {
     SHORT count;
     AnswerEntry entries[kMaxFormItems];
 };
-static_assert(sizeof(AnswerEntry) == 176 && offsetof(AnswerList, entries) == 16 && offsetof(AnswerEntry, values) == 16);
+static_assert(sizeof(AnswerEntry) == ABI_64_32(176, 88) && offsetof(AnswerList, entries) == ABI_64_32(16, 8) &&
+              offsetof(AnswerEntry, values) == ABI_64_32(16, 8));
 
 // One device connection; QELMAR_C reads its last result and error name.
 struct DvcxSession {

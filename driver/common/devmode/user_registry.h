@@ -61,7 +61,8 @@ struct TabPaper {
     LONG nTextPosition;
 };
 // One per-page list: its name, its pages (a separate block of `pageCount` entries) and the two
-// tab-paper settings. The same 118 bytes go to the renderer with the inter-sheet escape.
+// tab-paper settings. The same 118 bytes (114 in a 32-bit process) go to the renderer with the
+// inter-sheet escape.
 struct InterSheetList {
     WCHAR name[17];
     LONG pageCount;
@@ -77,9 +78,9 @@ static_assert(sizeof(ISPerPage) == 1048 && offsetof(ISPerPage, nPrintType) == 66
               offsetof(ISPerPage, nInsertSheets) == 784 && offsetof(ISPerPage, szUserMediaName) == 788 &&
               offsetof(ISPerPage, fgConflict) == 1044 && offsetof(ISPerPage, fgDeclined) == 1046);
 static_assert(sizeof(TabPaper) == 36 && offsetof(TabPaper, nNumberOfTab) == 16 && offsetof(TabPaper, nTextPosition) == 32);
-static_assert(sizeof(InterSheetList) == 118 && offsetof(InterSheetList, pageCount) == 34 &&
-              offsetof(InterSheetList, pages) == 38 && offsetof(InterSheetList, tab1) == 46 &&
-              offsetof(InterSheetList, tab2) == 82);
+static_assert(sizeof(InterSheetList) == ABI_64_32(118, 114) && offsetof(InterSheetList, pageCount) == 34 &&
+              offsetof(InterSheetList, pages) == 38 && offsetof(InterSheetList, tab1) == ABI_64_32(46, 42) &&
+              offsetof(InterSheetList, tab2) == ABI_64_32(82, 78));
 
 // The text form of the token user's SID into `out` (*size characters; out may be null). 0, or
 // ERROR_INSUFFICIENT_BUFFER; *size becomes the text length plus one either way. 87 for a null

@@ -19,8 +19,8 @@ struct DeviceOptionEntry {
     WCHAR name[kOptionNameChars];
     OptionListItem* values;
 };
-PIN_FIELD(DeviceOptionEntry, values, 144, 8);
-static_assert(sizeof(DeviceOptionEntry) == 152);
+PIN_FIELD(DeviceOptionEntry, values, 144, ABI_64_32(8, 4));
+static_assert(sizeof(DeviceOptionEntry) == ABI_64_32(152, 148));
 
 #pragma pack(push, 1)
 

@@ -132,8 +132,8 @@ struct SID_AND_ATTRIBUTES {
 struct TOKEN_USER {
     SID_AND_ATTRIBUTES User;
 };
-static_assert(sizeof(SID_AND_ATTRIBUTES) == 16 && sizeof(TOKEN_USER) == 16);
-PIN_FIELD(SID_AND_ATTRIBUTES, Attributes, 8, 4);
+static_assert(sizeof(SID_AND_ATTRIBUTES) == ABI_64_32(16, 8) && sizeof(TOKEN_USER) == ABI_64_32(16, 8));
+PIN_FIELD(SID_AND_ATTRIBUTES, Attributes, ABI_64_32(8, 4), 4);
 
 enum TOKEN_INFORMATION_CLASS : DWORD {
     TokenUser = 1,

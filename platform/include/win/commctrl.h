@@ -49,7 +49,7 @@ struct NMCUSTOMDRAW {
     UINT uItemState;
     LPARAM lItemlParam;
 };
-static_assert(sizeof(NMCUSTOMDRAW) == 80);
+static_assert(sizeof(NMCUSTOMDRAW) == ABI_64_32(80, 48));
 // A colour answer that leaves the control's own colour in place.
 constexpr COLORREF CLR_NONE = 0xFFFFFFFF;
 constexpr COLORREF CLR_DEFAULT = 0xFF000000;
@@ -119,10 +119,10 @@ struct TTTOOLINFOW {
     LPARAM lParam;
     void* lpReserved;
 };
-PIN_FIELD(TTTOOLINFOW, hwnd, 8, 8);
-PIN_FIELD(TTTOOLINFOW, rect, 24, 16);
-PIN_FIELD(TTTOOLINFOW, lpszText, 48, 8);
-static_assert(sizeof(TTTOOLINFOW) == 72);
+PIN_FIELD(TTTOOLINFOW, hwnd, 8, ABI_64_32(8, 4));
+PIN_FIELD(TTTOOLINFOW, rect, ABI_64_32(24, 16), 16);
+PIN_FIELD(TTTOOLINFOW, lpszText, ABI_64_32(48, 36), ABI_64_32(8, 4));
+static_assert(sizeof(TTTOOLINFOW) == ABI_64_32(72, 48));
 constexpr UINT TTM_ACTIVATE = WM_USER + 1;
 constexpr UINT TTM_SETDELAYTIME = WM_USER + 3;
 constexpr UINT TTM_RELAYEVENT = WM_USER + 7;
@@ -272,7 +272,7 @@ struct HDITEMW {
     void* pvFilter;
     UINT state;
 };
-static_assert(sizeof(HDITEMW) == 72);
+static_assert(sizeof(HDITEMW) == ABI_64_32(72, 48));
 constexpr UINT HDM_FIRST = 0x1200;
 constexpr UINT HDM_GETITEMCOUNT = HDM_FIRST + 0;
 constexpr UINT HDM_DELETEITEM = HDM_FIRST + 2;

@@ -34,7 +34,7 @@ struct OPENFILENAMEW {
     DWORD FlagsEx;
 };
 using LPOPENFILENAMEW = OPENFILENAMEW*;
-static_assert(sizeof(OPENFILENAMEW) == 152);
+static_assert(sizeof(OPENFILENAMEW) == ABI_64_32(152, 88));
 // The record without its last three fields, as older callers size it.
 constexpr DWORD OPENFILENAME_SIZE_VERSION_400W = 136;
 

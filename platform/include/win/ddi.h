@@ -11,8 +11,8 @@ struct DRVFN {
     PFN pfn;
 };
 PIN_FIELD(DRVFN, iFunc, 0, 4);
-PIN_FIELD(DRVFN, pfn, 8, 8);
-static_assert(sizeof(DRVFN) == 16);
+PIN_FIELD(DRVFN, pfn, ABI_64_32(8, 4), ABI_64_32(8, 4));
+static_assert(sizeof(DRVFN) == ABI_64_32(16, 8));
 
 struct DRVENABLEDATA {
     ULONG iDriverVersion;
@@ -21,8 +21,8 @@ struct DRVENABLEDATA {
 };
 PIN_FIELD(DRVENABLEDATA, iDriverVersion, 0, 4);
 PIN_FIELD(DRVENABLEDATA, c, 4, 4);
-PIN_FIELD(DRVENABLEDATA, pdrvfn, 8, 8);
-static_assert(sizeof(DRVENABLEDATA) == 16);
+PIN_FIELD(DRVENABLEDATA, pdrvfn, 8, ABI_64_32(8, 4));
+static_assert(sizeof(DRVENABLEDATA) == ABI_64_32(16, 12));
 
 constexpr ULONG DDI_DRIVER_VERSION_NT4 = 0x00020000;
 constexpr ULONG DDI_DRIVER_VERSION_NT5 = 0x00030000;

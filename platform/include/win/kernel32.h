@@ -102,13 +102,14 @@ WINBASEAPI BOOL HeapFree(HANDLE heap, DWORD flags, LPVOID memory);
 WINBASEAPI SIZE_T HeapSize(HANDLE heap, DWORD flags, LPCVOID memory);
 
 // ---- Synchronisation ----
-// Same size as the platform it stands in for; the lock itself lives behind the first field.
+// Same size as the platform it stands in for (40 bytes in a 64-bit process, 24 in a 32-bit one);
+// the lock itself lives behind the first field.
 struct CRITICAL_SECTION {
     void* lock;
-    LONG reserved[8];
+    LONG reserved[sizeof(void*) == 8 ? 8 : 5];
 };
 using LPCRITICAL_SECTION = CRITICAL_SECTION*;
-static_assert(sizeof(CRITICAL_SECTION) == 40);
+static_assert(sizeof(CRITICAL_SECTION) == ABI_64_32(40, 24));
 
 WINBASEAPI void InitializeCriticalSection(LPCRITICAL_SECTION section);
 WINBASEAPI BOOL InitializeCriticalSectionAndSpinCount(LPCRITICAL_SECTION section, DWORD spinCount);

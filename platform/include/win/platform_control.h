@@ -46,8 +46,13 @@ std::u16string HostToWindowsPath(const std::string& hostPath);
 
 // The system directory the platform's own modules and the search for bare names use.
 constexpr char16_t kSystemDirectory[] = u"C:\\Windows\\System32";
-// The spooler's printer driver directory, where an installed driver's libraries and data live.
+// The spooler's printer driver directory, where an installed driver's libraries and data live:
+// the folder of the process's own environment (kPrinterEnvironment), fixed when it is built.
+#if defined(__i386__)
+constexpr char16_t kPrinterDriverDirectory[] = u"C:\\Windows\\System32\\spool\\drivers\\W32X86\\3";
+#else
 constexpr char16_t kPrinterDriverDirectory[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3";
+#endif
 
 struct LoadedModule {
     std::u16string path;  // Windows-form path

@@ -35,7 +35,7 @@ struct SP_DEVINFO_DATA {
     DWORD DevInst;
     ULONG_PTR Reserved;
 };
-static_assert(sizeof(SP_DEVINFO_DATA) == 32);
+static_assert(sizeof(SP_DEVINFO_DATA) == ABI_64_32(32, 28));
 
 // The devices of one setup class (`classGuid`), or of all classes with DIGCF_ALLCLASSES, of one
 // enumerator when `enumerator` names one; INVALID_HANDLE_VALUE on failure. None by default: the

@@ -128,6 +128,15 @@ struct GUID {
 static_assert(sizeof(POINTL) == 8 && sizeof(RECTL) == 16);
 static_assert(sizeof(FILETIME) == 8 && sizeof(SYSTEMTIME) == 16 && sizeof(GUID) == 16);
 
+// A record's size or a field's offset or size where the 64-bit and the 32-bit (i386) layouts of
+// the platform differ: pointers, handles and pointer-sized integers take 8 bytes in one and 4 in
+// the other. Each layout check names both values.
+#if defined(__i386__)
+#define ABI_64_32(size64, size32) (size32)
+#else
+#define ABI_64_32(size64, size32) (size64)
+#endif
+
 // Pins a field of a stored record to its offset and size next to the record's definition.
 #define PIN_FIELD(type, field, offset, size)                                   \
     static_assert(offsetof(type, field) == (offset), #type "." #field " offset"); \

@@ -80,20 +80,20 @@ struct SURFOBJ {
     USHORT iType;           // STYPE_*
     USHORT fjBitmap;        // BMF_TOPDOWN_BITS for top-down bitmaps
 };
-PIN_FIELD(SURFOBJ, dhsurf, 0, 8);
-PIN_FIELD(SURFOBJ, hsurf, 8, 8);
-PIN_FIELD(SURFOBJ, dhpdev, 16, 8);
-PIN_FIELD(SURFOBJ, hdev, 24, 8);
-PIN_FIELD(SURFOBJ, sizlBitmap, 32, 8);
-PIN_FIELD(SURFOBJ, cjBits, 40, 4);
-PIN_FIELD(SURFOBJ, pvBits, 48, 8);
-PIN_FIELD(SURFOBJ, pvScan0, 56, 8);
-PIN_FIELD(SURFOBJ, lDelta, 64, 4);
-PIN_FIELD(SURFOBJ, iUniq, 68, 4);
-PIN_FIELD(SURFOBJ, iBitmapFormat, 72, 4);
-PIN_FIELD(SURFOBJ, iType, 76, 2);
-PIN_FIELD(SURFOBJ, fjBitmap, 78, 2);
-static_assert(sizeof(SURFOBJ) == 80);
+PIN_FIELD(SURFOBJ, dhsurf, 0, ABI_64_32(8, 4));
+PIN_FIELD(SURFOBJ, hsurf, ABI_64_32(8, 4), ABI_64_32(8, 4));
+PIN_FIELD(SURFOBJ, dhpdev, ABI_64_32(16, 8), ABI_64_32(8, 4));
+PIN_FIELD(SURFOBJ, hdev, ABI_64_32(24, 12), ABI_64_32(8, 4));
+PIN_FIELD(SURFOBJ, sizlBitmap, ABI_64_32(32, 16), 8);
+PIN_FIELD(SURFOBJ, cjBits, ABI_64_32(40, 24), 4);
+PIN_FIELD(SURFOBJ, pvBits, ABI_64_32(48, 28), ABI_64_32(8, 4));
+PIN_FIELD(SURFOBJ, pvScan0, ABI_64_32(56, 32), ABI_64_32(8, 4));
+PIN_FIELD(SURFOBJ, lDelta, ABI_64_32(64, 36), 4);
+PIN_FIELD(SURFOBJ, iUniq, ABI_64_32(68, 40), 4);
+PIN_FIELD(SURFOBJ, iBitmapFormat, ABI_64_32(72, 44), 4);
+PIN_FIELD(SURFOBJ, iType, ABI_64_32(76, 48), 2);
+PIN_FIELD(SURFOBJ, fjBitmap, ABI_64_32(78, 50), 2);
+static_assert(sizeof(SURFOBJ) == ABI_64_32(80, 52));
 
 // Drawing calls a driver hooks with EngAssociateSurface.
 constexpr FLONG HOOK_BITBLT = 0x00000001;
@@ -142,8 +142,8 @@ struct PATHDATA {
 };
 PIN_FIELD(PATHDATA, flags, 0, 4);
 PIN_FIELD(PATHDATA, count, 4, 4);
-PIN_FIELD(PATHDATA, pptfx, 8, 8);
-static_assert(sizeof(PATHDATA) == 16);
+PIN_FIELD(PATHDATA, pptfx, 8, ABI_64_32(8, 4));
+static_assert(sizeof(PATHDATA) == ABI_64_32(16, 12));
 
 // DrvFillPath flOptions
 constexpr FLONG FP_ALTERNATEMODE = 1;
@@ -181,9 +181,9 @@ PIN_FIELD(LINEATTRS, fl, 0, 4);
 PIN_FIELD(LINEATTRS, elWidth, 12, 4);
 PIN_FIELD(LINEATTRS, eMiterLimit, 16, 4);
 PIN_FIELD(LINEATTRS, cstyle, 20, 4);
-PIN_FIELD(LINEATTRS, pstyle, 24, 8);
-PIN_FIELD(LINEATTRS, elStyleState, 32, 4);
-static_assert(sizeof(LINEATTRS) == 40);
+PIN_FIELD(LINEATTRS, pstyle, 24, ABI_64_32(8, 4));
+PIN_FIELD(LINEATTRS, elStyleState, ABI_64_32(32, 28), 4);
+static_assert(sizeof(LINEATTRS) == ABI_64_32(40, 32));
 
 // ---- Clipping ----
 constexpr BYTE DC_TRIVIAL = 0;  // the clip does not limit the drawing
@@ -233,9 +233,9 @@ struct BRUSHOBJ {
     FLONG flColorType;
 };
 PIN_FIELD(BRUSHOBJ, iSolidColor, 0, 4);
-PIN_FIELD(BRUSHOBJ, pvRbrush, 8, 8);
-PIN_FIELD(BRUSHOBJ, flColorType, 16, 4);
-static_assert(sizeof(BRUSHOBJ) == 24);
+PIN_FIELD(BRUSHOBJ, pvRbrush, ABI_64_32(8, 4), ABI_64_32(8, 4));
+PIN_FIELD(BRUSHOBJ, flColorType, ABI_64_32(16, 8), 4);
+static_assert(sizeof(BRUSHOBJ) == ABI_64_32(24, 12));
 
 // Hatch styles 0 to 5 (the application's hatch brushes); the engine offers the driver that many
 // pattern surfaces at DrvEnablePDEV.
@@ -268,8 +268,8 @@ PIN_FIELD(XLATEOBJ, flXlate, 4, 4);
 PIN_FIELD(XLATEOBJ, iSrcType, 8, 2);
 PIN_FIELD(XLATEOBJ, iDstType, 10, 2);
 PIN_FIELD(XLATEOBJ, cEntries, 12, 4);
-PIN_FIELD(XLATEOBJ, pulXlate, 16, 8);
-static_assert(sizeof(XLATEOBJ) == 24);
+PIN_FIELD(XLATEOBJ, pulXlate, 16, ABI_64_32(8, 4));
+static_assert(sizeof(XLATEOBJ) == ABI_64_32(24, 20));
 
 // ---- Transforms ----
 struct XFORMOBJ {
@@ -384,8 +384,8 @@ struct WCRUN {
     USHORT cGlyphs;
     HGLYPH* phg;
 };
-PIN_FIELD(WCRUN, phg, 8, 8);
-static_assert(sizeof(WCRUN) == 16);
+PIN_FIELD(WCRUN, phg, ABI_64_32(8, 4), ABI_64_32(8, 4));
+static_assert(sizeof(WCRUN) == ABI_64_32(16, 8));
 constexpr FLONG GS_UNICODE_HANDLES = 0x00000001;
 struct FD_GLYPHSET {
     ULONG cjThis;            // header and runs; the handle arrays may follow in the same block
@@ -394,7 +394,7 @@ struct FD_GLYPHSET {
     ULONG cRuns;
     WCRUN awcrun[1];
 };
-PIN_FIELD(FD_GLYPHSET, awcrun, 16, 16);
+PIN_FIELD(FD_GLYPHSET, awcrun, 16, ABI_64_32(16, 8));
 
 // A rendered glyph: 1 bit per pixel, rows padded to whole bytes, the most significant bit first.
 struct GLYPHBITS {
@@ -419,13 +419,13 @@ struct FONTOBJ {
 PIN_FIELD(FONTOBJ, iUniq, 0, 4);
 PIN_FIELD(FONTOBJ, iFace, 4, 4);
 PIN_FIELD(FONTOBJ, flFontType, 12, 4);
-PIN_FIELD(FONTOBJ, iTTUniq, 16, 8);
-PIN_FIELD(FONTOBJ, iFile, 24, 8);
-PIN_FIELD(FONTOBJ, sizLogResPpi, 32, 8);
-PIN_FIELD(FONTOBJ, ulStyleSize, 40, 4);
-PIN_FIELD(FONTOBJ, pvConsumer, 48, 8);
-PIN_FIELD(FONTOBJ, pvProducer, 56, 8);
-static_assert(sizeof(FONTOBJ) == 64);
+PIN_FIELD(FONTOBJ, iTTUniq, 16, ABI_64_32(8, 4));
+PIN_FIELD(FONTOBJ, iFile, ABI_64_32(24, 20), ABI_64_32(8, 4));
+PIN_FIELD(FONTOBJ, sizLogResPpi, ABI_64_32(32, 24), 8);
+PIN_FIELD(FONTOBJ, ulStyleSize, ABI_64_32(40, 32), 4);
+PIN_FIELD(FONTOBJ, pvConsumer, ABI_64_32(48, 36), ABI_64_32(8, 4));
+PIN_FIELD(FONTOBJ, pvProducer, ABI_64_32(56, 40), ABI_64_32(8, 4));
+static_assert(sizeof(FONTOBJ) == ABI_64_32(64, 44));
 
 union GLYPHDEF {
     GLYPHBITS* pgb;
@@ -438,11 +438,12 @@ struct GLYPHPOS {
     POINTL ptl;
 };
 PIN_FIELD(GLYPHPOS, hg, 0, 4);
-PIN_FIELD(GLYPHPOS, pgdf, 8, 8);
-PIN_FIELD(GLYPHPOS, ptl, 16, 8);
-static_assert(sizeof(GLYPHPOS) == 24);
+PIN_FIELD(GLYPHPOS, pgdf, ABI_64_32(8, 4), ABI_64_32(8, 4));
+PIN_FIELD(GLYPHPOS, ptl, ABI_64_32(16, 8), 8);
+static_assert(sizeof(GLYPHPOS) == ABI_64_32(24, 16));
 
-struct POINTQF {
+// Aligned on 8 bytes in a 32-bit process too, as the platform lays out 64-bit integers there.
+struct alignas(8) POINTQF {
     LONGLONG x;
     LONGLONG y;
 };
@@ -458,9 +459,9 @@ struct GLYPHDATA {
     RECTL rclInk;
     POINTQF ptqD;
 };
-PIN_FIELD(GLYPHDATA, hg, 8, 4);
-PIN_FIELD(GLYPHDATA, fxD, 12, 4);
-PIN_FIELD(GLYPHDATA, rclInk, 32, 16);
+PIN_FIELD(GLYPHDATA, hg, ABI_64_32(8, 4), 4);
+PIN_FIELD(GLYPHDATA, fxD, ABI_64_32(12, 8), 4);
+PIN_FIELD(GLYPHDATA, rclInk, ABI_64_32(32, 28), 16);
 PIN_FIELD(GLYPHDATA, ptqD, 48, 16);
 static_assert(sizeof(GLYPHDATA) == 64);
 
@@ -476,9 +477,9 @@ PIN_FIELD(STROBJ, cGlyphs, 0, 4);
 PIN_FIELD(STROBJ, flAccel, 4, 4);
 PIN_FIELD(STROBJ, ulCharInc, 8, 4);
 PIN_FIELD(STROBJ, rclBkGround, 12, 16);
-PIN_FIELD(STROBJ, pgp, 32, 8);
-PIN_FIELD(STROBJ, pwszOrg, 40, 8);
-static_assert(sizeof(STROBJ) == 48);
+PIN_FIELD(STROBJ, pgp, ABI_64_32(32, 28), ABI_64_32(8, 4));
+PIN_FIELD(STROBJ, pwszOrg, ABI_64_32(40, 32), ABI_64_32(8, 4));
+static_assert(sizeof(STROBJ) == ABI_64_32(48, 36));
 
 // Device metrics of a realized device font (DrvQueryFontData, QFD_MAXEXTENTS).
 struct POINTE {
@@ -685,11 +686,11 @@ PIN_FIELD(GDIINFO, ulHTPatternSize, 236, 4);
 PIN_FIELD(GDIINFO, ulHTOutputFormat, 240, 4);
 PIN_FIELD(GDIINFO, flHTFlags, 244, 4);
 PIN_FIELD(GDIINFO, cyHTPat, 276, 4);
-PIN_FIELD(GDIINFO, pHTPatA, 280, 8);
-PIN_FIELD(GDIINFO, pHTPatC, 296, 8);
-PIN_FIELD(GDIINFO, flShadeBlend, 304, 4);
-PIN_FIELD(GDIINFO, ulPhysicalPixelGamma, 312, 4);
-static_assert(sizeof(GDIINFO) == 320);
+PIN_FIELD(GDIINFO, pHTPatA, 280, ABI_64_32(8, 4));
+PIN_FIELD(GDIINFO, pHTPatC, ABI_64_32(296, 288), ABI_64_32(8, 4));
+PIN_FIELD(GDIINFO, flShadeBlend, ABI_64_32(304, 292), 4);
+PIN_FIELD(GDIINFO, ulPhysicalPixelGamma, ABI_64_32(312, 300), 4);
+static_assert(sizeof(GDIINFO) == ABI_64_32(320, 304));
 
 // LOGFONTW: see gdi_common.h.
 
@@ -724,9 +725,9 @@ PIN_FIELD(DEVINFO, cFonts, 280, 4);
 PIN_FIELD(DEVINFO, iDitherFormat, 284, 4);
 PIN_FIELD(DEVINFO, cxDither, 288, 2);
 PIN_FIELD(DEVINFO, cyDither, 290, 2);
-PIN_FIELD(DEVINFO, hpalDefault, 296, 8);
-PIN_FIELD(DEVINFO, flGraphicsCaps2, 304, 4);
-static_assert(sizeof(DEVINFO) == 312);
+PIN_FIELD(DEVINFO, hpalDefault, ABI_64_32(296, 292), ABI_64_32(8, 4));
+PIN_FIELD(DEVINFO, flGraphicsCaps2, ABI_64_32(304, 296), 4);
+static_assert(sizeof(DEVINFO) == ABI_64_32(312, 300));
 
 constexpr FLONG ED_ABORTDOC = 1;
 

@@ -39,7 +39,7 @@ struct URL_COMPONENTSW {
     LPWSTR lpszExtraInfo;
     DWORD dwExtraInfoLength;
 };
-static_assert(sizeof(URL_COMPONENTSW) == 104);
+static_assert(sizeof(URL_COMPONENTSW) == ABI_64_32(104, 60));
 
 // Splits `url` (`length` characters, 0: up to its terminator). A scheme the library does not
 // know fails with ERROR_INTERNET_UNRECOGNIZED_SCHEME, a bad port with ERROR_INTERNET_INVALID_URL,

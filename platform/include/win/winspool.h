@@ -32,8 +32,8 @@ struct PRINTER_DEFAULTSA {
     void* pDevMode;  // DEVMODEA, passed through as given
     DWORD DesiredAccess;
 };
-static_assert(sizeof(PRINTER_DEFAULTSW) == 24);
-PIN_FIELD(PRINTER_DEFAULTSW, DesiredAccess, 16, 4);
+static_assert(sizeof(PRINTER_DEFAULTSW) == ABI_64_32(24, 12));
+PIN_FIELD(PRINTER_DEFAULTSW, DesiredAccess, ABI_64_32(16, 8), 4);
 
 // ---- Printer records ----
 constexpr DWORD PRINTER_ATTRIBUTE_QUEUED = 0x00000001;
@@ -67,8 +67,8 @@ struct PRINTER_INFO_1W {
     LPWSTR pName;
     LPWSTR pComment;
 };
-static_assert(sizeof(PRINTER_INFO_1W) == 32);
-PIN_FIELD(PRINTER_INFO_1W, pName, 16, 8);
+static_assert(sizeof(PRINTER_INFO_1W) == ABI_64_32(32, 16));
+PIN_FIELD(PRINTER_INFO_1W, pName, ABI_64_32(16, 8), ABI_64_32(8, 4));
 
 struct PRINTER_INFO_2W {
     LPWSTR pServerName;
@@ -93,20 +93,20 @@ struct PRINTER_INFO_2W {
     DWORD cJobs;
     DWORD AveragePPM;
 };
-static_assert(sizeof(PRINTER_INFO_2W) == 136);
-PIN_FIELD(PRINTER_INFO_2W, pPortName, 24, 8);
-PIN_FIELD(PRINTER_INFO_2W, pDevMode, 56, 8);
-PIN_FIELD(PRINTER_INFO_2W, pSecurityDescriptor, 96, 8);
-PIN_FIELD(PRINTER_INFO_2W, Attributes, 104, 4);
-PIN_FIELD(PRINTER_INFO_2W, Status, 124, 4);
-PIN_FIELD(PRINTER_INFO_2W, AveragePPM, 132, 4);
+static_assert(sizeof(PRINTER_INFO_2W) == ABI_64_32(136, 84));
+PIN_FIELD(PRINTER_INFO_2W, pPortName, ABI_64_32(24, 12), ABI_64_32(8, 4));
+PIN_FIELD(PRINTER_INFO_2W, pDevMode, ABI_64_32(56, 28), ABI_64_32(8, 4));
+PIN_FIELD(PRINTER_INFO_2W, pSecurityDescriptor, ABI_64_32(96, 48), ABI_64_32(8, 4));
+PIN_FIELD(PRINTER_INFO_2W, Attributes, ABI_64_32(104, 52), 4);
+PIN_FIELD(PRINTER_INFO_2W, Status, ABI_64_32(124, 72), 4);
+PIN_FIELD(PRINTER_INFO_2W, AveragePPM, ABI_64_32(132, 80), 4);
 
 struct PRINTER_INFO_4W {
     LPWSTR pPrinterName;
     LPWSTR pServerName;
     DWORD Attributes;
 };
-static_assert(sizeof(PRINTER_INFO_4W) == 24);
+static_assert(sizeof(PRINTER_INFO_4W) == ABI_64_32(24, 12));
 
 struct PRINTER_INFO_5W {
     LPWSTR pPrinterName;
@@ -115,8 +115,8 @@ struct PRINTER_INFO_5W {
     DWORD DeviceNotSelectedTimeout;
     DWORD TransmissionRetryTimeout;
 };
-static_assert(sizeof(PRINTER_INFO_5W) == 32);
-PIN_FIELD(PRINTER_INFO_5W, Attributes, 16, 4);
+static_assert(sizeof(PRINTER_INFO_5W) == ABI_64_32(32, 20));
+PIN_FIELD(PRINTER_INFO_5W, Attributes, ABI_64_32(16, 8), 4);
 
 constexpr DWORD DSPRINT_PUBLISH = 0x00000001;
 constexpr DWORD DSPRINT_UPDATE = 0x00000002;
@@ -127,8 +127,8 @@ struct PRINTER_INFO_7W {
     LPWSTR pszObjectGUID;
     DWORD dwAction;
 };
-static_assert(sizeof(PRINTER_INFO_7W) == 16);
-PIN_FIELD(PRINTER_INFO_7W, dwAction, 8, 4);
+static_assert(sizeof(PRINTER_INFO_7W) == ABI_64_32(16, 8));
+PIN_FIELD(PRINTER_INFO_7W, dwAction, ABI_64_32(8, 4), 4);
 
 // Level 8: the printer's global default DEVMODE. Level 9: the calling user's own default.
 struct PRINTER_INFO_8W {
@@ -137,7 +137,7 @@ struct PRINTER_INFO_8W {
 struct PRINTER_INFO_9W {
     LPDEVMODEW pDevMode;
 };
-static_assert(sizeof(PRINTER_INFO_8W) == 8 && sizeof(PRINTER_INFO_9W) == 8);
+static_assert(sizeof(PRINTER_INFO_8W) == ABI_64_32(8, 4) && sizeof(PRINTER_INFO_9W) == ABI_64_32(8, 4));
 
 WINBASEAPI BOOL OpenPrinterW(LPWSTR printerName, HANDLE* printer, PRINTER_DEFAULTSW* defaults);
 WINBASEAPI BOOL OpenPrinterA(LPSTR printerName, HANDLE* printer, PRINTER_DEFAULTSA* defaults);
@@ -225,15 +225,21 @@ struct DRIVER_INFO_3A {
     LPSTR pMonitorName;
     LPSTR pDefaultDataType;
 };
-static_assert(sizeof(DRIVER_INFO_1W) == 8 && sizeof(DRIVER_INFO_2W) == 48 && sizeof(DRIVER_INFO_3W) == 80);
-static_assert(sizeof(DRIVER_INFO_2A) == 48 && sizeof(DRIVER_INFO_3A) == 80);
-PIN_FIELD(DRIVER_INFO_2W, pName, 8, 8);
-PIN_FIELD(DRIVER_INFO_2W, pConfigFile, 40, 8);
-PIN_FIELD(DRIVER_INFO_3W, pDependentFiles, 56, 8);
-PIN_FIELD(DRIVER_INFO_3W, pDefaultDataType, 72, 8);
+static_assert(sizeof(DRIVER_INFO_1W) == ABI_64_32(8, 4) && sizeof(DRIVER_INFO_2W) == ABI_64_32(48, 24) &&
+              sizeof(DRIVER_INFO_3W) == ABI_64_32(80, 40));
+static_assert(sizeof(DRIVER_INFO_2A) == ABI_64_32(48, 24) && sizeof(DRIVER_INFO_3A) == ABI_64_32(80, 40));
+PIN_FIELD(DRIVER_INFO_2W, pName, ABI_64_32(8, 4), ABI_64_32(8, 4));
+PIN_FIELD(DRIVER_INFO_2W, pConfigFile, ABI_64_32(40, 20), ABI_64_32(8, 4));
+PIN_FIELD(DRIVER_INFO_3W, pDependentFiles, ABI_64_32(56, 28), ABI_64_32(8, 4));
+PIN_FIELD(DRIVER_INFO_3W, pDefaultDataType, ABI_64_32(72, 36), ABI_64_32(8, 4));
 
-// The environment the platform's drivers are installed for.
+// The environment the platform's drivers are installed for: that of the processor the process
+// was built for. A 32-bit process sees the printers' additional x86 drivers.
+#if defined(__i386__)
+constexpr char16_t kPrinterEnvironment[] = u"Windows NT x86";
+#else
 constexpr char16_t kPrinterEnvironment[] = u"Windows x64";
+#endif
 
 // `environment` NULL means the platform's own; others fail with ERROR_UNKNOWN_PRINTER_DRIVER.
 WINBASEAPI BOOL GetPrinterDriverW(HANDLE printer, LPWSTR environment, DWORD level, LPBYTE buffer, DWORD bufferSize,
@@ -256,10 +262,10 @@ struct FORM_INFO_1W {
     SIZEL Size;
     RECTL ImageableArea;
 };
-static_assert(sizeof(FORM_INFO_1W) == 40);
-PIN_FIELD(FORM_INFO_1W, pName, 8, 8);
-PIN_FIELD(FORM_INFO_1W, Size, 16, 8);
-PIN_FIELD(FORM_INFO_1W, ImageableArea, 24, 16);
+static_assert(sizeof(FORM_INFO_1W) == ABI_64_32(40, 32));
+PIN_FIELD(FORM_INFO_1W, pName, ABI_64_32(8, 4), ABI_64_32(8, 4));
+PIN_FIELD(FORM_INFO_1W, Size, ABI_64_32(16, 8), 8);
+PIN_FIELD(FORM_INFO_1W, ImageableArea, ABI_64_32(24, 16), 16);
 
 WINBASEAPI BOOL EnumFormsW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD bufferSize, LPDWORD needed,
                            LPDWORD returned);
@@ -280,7 +286,7 @@ struct DOC_INFO_1A {
     LPSTR pOutputFile;
     LPSTR pDatatype;
 };
-static_assert(sizeof(DOC_INFO_1W) == 24 && sizeof(DOC_INFO_1A) == 24);
+static_assert(sizeof(DOC_INFO_1W) == ABI_64_32(24, 12) && sizeof(DOC_INFO_1A) == ABI_64_32(24, 12));
 
 constexpr DWORD JOB_CONTROL_PAUSE = 1;
 constexpr DWORD JOB_CONTROL_RESUME = 2;
@@ -311,11 +317,11 @@ struct JOB_INFO_1W {
     DWORD PagesPrinted;
     SYSTEMTIME Submitted;
 };
-static_assert(sizeof(JOB_INFO_1W) == 96);
-PIN_FIELD(JOB_INFO_1W, pMachineName, 16, 8);
-PIN_FIELD(JOB_INFO_1W, Status, 56, 4);
-PIN_FIELD(JOB_INFO_1W, TotalPages, 68, 4);
-PIN_FIELD(JOB_INFO_1W, Submitted, 76, 16);
+static_assert(sizeof(JOB_INFO_1W) == ABI_64_32(96, 64));
+PIN_FIELD(JOB_INFO_1W, pMachineName, ABI_64_32(16, 8), ABI_64_32(8, 4));
+PIN_FIELD(JOB_INFO_1W, Status, ABI_64_32(56, 28), 4);
+PIN_FIELD(JOB_INFO_1W, TotalPages, ABI_64_32(68, 40), 4);
+PIN_FIELD(JOB_INFO_1W, Submitted, ABI_64_32(76, 48), 16);
 
 struct JOB_INFO_2W {
     DWORD JobId;
@@ -342,12 +348,12 @@ struct JOB_INFO_2W {
     DWORD Time;
     DWORD PagesPrinted;
 };
-static_assert(sizeof(JOB_INFO_2W) == 160);
-PIN_FIELD(JOB_INFO_2W, pDevMode, 80, 8);
-PIN_FIELD(JOB_INFO_2W, Status, 104, 4);
-PIN_FIELD(JOB_INFO_2W, Size, 128, 4);
-PIN_FIELD(JOB_INFO_2W, Submitted, 132, 16);
-PIN_FIELD(JOB_INFO_2W, PagesPrinted, 152, 4);
+static_assert(sizeof(JOB_INFO_2W) == ABI_64_32(160, 104));
+PIN_FIELD(JOB_INFO_2W, pDevMode, ABI_64_32(80, 40), ABI_64_32(8, 4));
+PIN_FIELD(JOB_INFO_2W, Status, ABI_64_32(104, 52), 4);
+PIN_FIELD(JOB_INFO_2W, Size, ABI_64_32(128, 76), 4);
+PIN_FIELD(JOB_INFO_2W, Submitted, ABI_64_32(132, 80), 16);
+PIN_FIELD(JOB_INFO_2W, PagesPrinted, ABI_64_32(152, 100), 4);
 
 WINBASEAPI BOOL GetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD bufferSize, LPDWORD needed);
 // The jobs waiting in the printer's queue (being written or printed; printed ones too when the
