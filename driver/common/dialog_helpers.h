@@ -9,6 +9,8 @@
 // Help from QELMAR__.CHM (NT 6 and later: context commands only) or QELMAR__.HLP in the directory
 // of the calling library.
 BOOL Mdl_ShowHelp(HWND window, UINT command, ULONG_PTR data);
+// The help id of a control in a help table that has no topic of its own.
+constexpr DWORD kNoHelp = static_cast<DWORD>(-1);
 // Moves the focus to control `id` unless it has it.
 void Mdl_FocusDlgItem(HWND dialog, int id);
 // An owner-drawn list or combo-box item: the system icon `iconId` (none for 0) in a square of the

@@ -43,7 +43,7 @@ constexpr int kPasswordControls[] = {kSecurePassword, kPasswordLabel, kPasswordR
 
 const DWORD kHelpIds[] = {kSecureGroup, 1340, kIdLabel, 1350, kSecureId, 1350, kIdRange, 1350,
                           kPasswordLabel, 1360, kSecurePassword, 1360, kPasswordRange, 1360, kBoxGroup, 1370,
-                          kDefault, 9510, 1015, DWORD(-1), 1016, DWORD(-1), 1069, DWORD(-1), 0, 0};
+                          kDefault, 9510, 1015, kNoHelp, 1016, kNoHelp, 1069, kNoHelp, 0, 0};
 
 struct DialogState {
     OEMDEV* oem;

@@ -58,10 +58,10 @@ const DWORD kAuthHelpIds[] = {kUserGroup, 13012, kPublicUser, 13100, kRecordedUs
                               kUserName, 13120, kUserPasswordLabel, 13130, kUserPassword, 13130, kServerButton, 13132,
                               kDepartmentGroup, 13032, kDepartmentLabel, 13150, kDepartmentName, 13150,
                               kDepartmentPasswordLabel, 13160, kDepartmentPassword, 13160, kVerify, 13180,
-                              1069, DWORD(-1), 0, 0};
+                              1069, kNoHelp, 0, 0};
 const DWORD kServerHelpIds[] = {kServerLabel, 13210, kServerCombo, 13210, kTreeLabel, 13220, kTree, 13220,
                                 kExpenseLabel, 13230, kExpense, 13230, kExpensePasswordLabel, 13240,
-                                kExpensePassword, 13240, 1069, DWORD(-1), 0, 0};
+                                kExpensePassword, 13240, 1069, kNoHelp, 0, 0};
 
 struct AuthState {
     PageContext* context;  // page mode; null at print time

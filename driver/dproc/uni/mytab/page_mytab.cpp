@@ -50,11 +50,11 @@ constexpr UINT kRefreshNotice = static_cast<UINT>(-200);  // PSN_SETACTIVE
 
 // Help pairs of the page and of the edit dialog.
 const DWORD kHelpIds[] = {
-    page_frame::kFrame, DWORD(-1), kPreview, DWORD(-1), kIconPanel, DWORD(-1), kEasySetLabel, 9570,
-    kEasySetCombo, 9570, kEasySetSave, 9580, kEasySetEdit, 9590, kTopLine, DWORD(-1), kEdit, 201,
+    page_frame::kFrame, kNoHelp, kPreview, kNoHelp, kIconPanel, kNoHelp, kEasySetLabel, 9570,
+    kEasySetCombo, 9570, kEasySetSave, 9580, kEasySetEdit, 9590, kTopLine, kNoHelp, kEdit, 201,
     edit::kCatalogueLabel, 211, edit::kCatalogue, 211, edit::kToLeft, 212, edit::kToRight, 213,
     edit::kLeftLabel, 214, edit::kLeftList, 214, edit::kRightLabel, 215, edit::kRightList, 215, edit::kUp, 216,
-    edit::kDown, 217, edit::kAcross, 218, edit::kDelete, 219, page_frame::kBottomRule, DWORD(-1), kDefault, 9510,
+    edit::kDown, 217, edit::kAcross, 218, edit::kDelete, 219, page_frame::kBottomRule, kNoHelp, kDefault, 9510,
     kViewButton, 11000, kPrinterInfoButton, 9520, 0, 0,
 };
 

@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "dialog_helpers.h"
+#include "mytab/page_mytab.h"
 #include "oemdev.h"
 #include "pages/page_basics.h"
-#include "mytab/page_mytab.h"
 #include "proc/proc_state.h"
 #include "sheet_context.h"
 #include "ui/ui_common.h"
@@ -212,7 +213,7 @@ const Offset* FindOffset(const Offset* table, size_t count, LONG id)
 }
 
 // The panel's own help pairs, then one per copied control.
-constexpr DWORD kPanelHelp[] = {1135, DWORD(-1), 812, DWORD(-1), 1015, 202, 1016, 202, 813, 202, 814, 203};
+constexpr DWORD kPanelHelp[] = {1135, kNoHelp, 812, kNoHelp, 1015, 202, 1016, 202, 813, 202, 814, 203};
 
 DWORD HelpIdOf(LONG id)
 {

@@ -40,7 +40,7 @@ constexpr LONG kBuiltInMaximum = 50;  // millimetres, without a range in the dat
 
 const DWORD kHelpIds[] = {1410, 2340, 1591, 2340, 1242, 2340, 1243, 2340, 1343, 2300, 1362, 2300, 1364, 2300,
                           1347, 2300, 1345, 2310, 1399, 2310, 1365, 2310, 1367, 2310, 1348, 2310, 1423, 2320,
-                          1409, 2330, 1240, 2330, 1241, 2330, 1069, DWORD(-1), 1032, 9510, 0, 0};
+                          1409, 2330, 1240, 2330, 1241, 2330, 1069, kNoHelp, 1032, 9510, 0, 0};
 
 // Front or back: its controls, range entry, range message and fields (offsets into the packed
 // settings record, read and written by value).

@@ -28,7 +28,7 @@ constexpr int kRgbSource = 2268, kDestination = 2270, kSimulation = 2273, kPaper
 const int kStopIcons[] = {2518, 2519, 2271, 2520, 2521};
 const int kNoRights[] = {2267, 2268, 2269, 2270, 2272, 2273, 2274, 2275, 2276, kDefault};
 const DWORD kHelpIds[] = {2267, 6330, 2268, 6330, 2269, 6331, 2270, 6331, 2272, 6332, 2273, 6332,
-                          2274, 6333, 2275, 6334, 2276, 6334, kDefault, 9510, 1069, DWORD(-1), 0, 0};
+                          2274, 6333, 2275, 6334, 2276, 6334, kDefault, 9510, 1069, kNoHelp, 0, 0};
 
 // A profile group: its list, the first id that names a downloaded profile, and for an object type
 // (0 text, 1 photo, 2 figure) its id field and slot.

@@ -37,7 +37,7 @@ constexpr int kDefault = 1032, kHelp = 9, kHintIcon = 1015;
 constexpr int kTextChars = 260;
 
 const DWORD kHelpIds[] = {1379, 1200, 1336, 1200, 1338, 1200, 1273, 1200, 1380, 1210, 1337, 1210, 1339, 1210,
-                          1411, 1210, 1409, 1220, 1240, 1220, 1241, 1220, 1069, DWORD(-1), 1032, 9510, 0, 0};
+                          1411, 1210, 1409, 1220, 1240, 1220, 1241, 1220, 1069, kNoHelp, 1032, 9510, 0, 0};
 
 // Only one custom size dialog is open at a time.
 struct DialogFlags {

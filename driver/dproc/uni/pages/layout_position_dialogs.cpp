@@ -42,8 +42,8 @@ constexpr int kPicture = 1896, kDirection = 1897, kDirectionLabel = 1895, kStopI
 constexpr int kTopEdge = 1892, kCentre = 1893, kBackEdge = 1894;
 constexpr int kRadios[] = {kTopEdge, kCentre, kBackEdge};
 
-const DWORD kHelpIds[] = {1891, 9310, 1892, 9310, 1893, 9310, 1894, 9310, 1895, DWORD(-1), 1896, DWORD(-1),
-                          1897, DWORD(-1), 1015, DWORD(-1), 1016, DWORD(-1), 1069, DWORD(-1), 1032, 9510, 0, 0};
+const DWORD kHelpIds[] = {1891, 9310, 1892, 9310, 1893, 9310, 1894, 9310, 1895, kNoHelp, 1896, kNoHelp,
+                          1897, kNoHelp, 1015, kNoHelp, 1016, kNoHelp, 1069, kNoHelp, 1032, 9510, 0, 0};
 
 HWND PageTooltip(HWND dialog) { return Page_Tooltip(GetParent(dialog)); }
 
@@ -174,7 +174,7 @@ namespace tabshift {
 constexpr int kDialogNumber = 2322;
 constexpr int kLabel = 2324, kEdit = 2325, kUpDown = 2326, kRange = 2327;
 
-const DWORD kHelpIds[] = {2324, 12440, 2325, 12440, 2326, 12440, 2327, 12440, 1069, DWORD(-1), 1032, 9510, 0, 0};
+const DWORD kHelpIds[] = {2324, 12440, 2325, 12440, 2326, 12440, 2327, 12440, 1069, kNoHelp, 1032, 9510, 0, 0};
 
 std::map<HWND, HWND>& Tooltips()
 {

@@ -129,7 +129,7 @@ constexpr int kNupLabel = 1022, kNupCombo = 1025, kStopIcon = 1112, kBorderStopI
 constexpr int kPasteMargin = 1580, kOrderLabel = 1404, kOrderCombo = 1405, kBorder = 1837, kBorderKind = 1578;
 
 const DWORD kHelpIds[] = {1112, 2230, 1022, 2230, 1025, 2230, 1580, 2240, 1404, 2210, 1405, 2210,
-                          1407, 2220, 1837, 2220, 1578, 2220, 1235, DWORD(-1), 1069, DWORD(-1), 1032, 9510, 0, 0};
+                          1407, 2220, 1837, 2220, 1578, 2220, 1235, kNoHelp, 1069, kNoHelp, 1032, 9510, 0, 0};
 
 std::map<HWND, HWND>& Tooltips()
 {
@@ -475,7 +475,7 @@ namespace booklet {
 constexpr int kDialogNumber = 134;
 constexpr int kLabel = 1586, kDirection = 1590, kBorder = 1406;
 
-const DWORD kHelpIds[] = {1608, 2810, 1586, 2810, 1590, 2810, 1406, 2820, 1235, DWORD(-1), 1069, DWORD(-1), 1032, 9510, 0, 0};
+const DWORD kHelpIds[] = {1608, 2810, 1586, 2810, 1590, 2810, 1406, 2820, 1235, kNoHelp, 1069, kNoHelp, 1032, 9510, 0, 0};
 
 // The booklet dialog asks the rules with the tooltip window of the Layout page that opened it.
 HWND PageTooltip(HWND dialog) { return Page_Tooltip(GetParent(dialog)); }

@@ -9,6 +9,7 @@
 #include "cst/cst_pass.h"
 #include "cst/cst_tables.h"
 #include "cst/cst_work_area.h"
+#include "dialog_helpers.h"
 #include "easyset/easyset_selector.h"
 #include "model.h"
 #include "model/device_options.h"
@@ -39,9 +40,9 @@ const PageMeasureRow kMeasure[] = {
 
 // {control, help id}; help id -1: none.
 const DWORD kHelpIds[] = {
-    page_frame::kFrame, DWORD(-1), kPreview, DWORD(-1), kIconPanel, DWORD(-1), page_frame::kTopRule, DWORD(-1),
-    page_frame::kColumnRule, DWORD(-1), page_frame::kBottomRule, DWORD(-1), kHintIcon, DWORD(-1), kHintText,
-    DWORD(-1), kEasySetLabel, 9570, kEasySetCombo, 9570, kEasySetSave, 9580, kEasySetEdit, 9590, kOutputMethodIcon,
+    page_frame::kFrame, kNoHelp, kPreview, kNoHelp, kIconPanel, kNoHelp, page_frame::kTopRule, kNoHelp,
+    page_frame::kColumnRule, kNoHelp, page_frame::kBottomRule, kNoHelp, kHintIcon, kNoHelp, kHintText,
+    kNoHelp, kEasySetLabel, 9570, kEasySetCombo, 9570, kEasySetSave, 9580, kEasySetEdit, 9590, kOutputMethodIcon,
     1110, kOutputMethodLabel, 1110, kOutputMethod, 1110, kUserSetting, 1130, kAuthentication, 1132,
     kAuthenticationIcon, 1132, kOrientationGroup, 1010, kOrientationPicture, 1010, kPortrait, 1020, kLandscape, 1030,
     kPaperLabel, 1040, kPaperSize, 1040, kOutPaperPicture, 1050, kOutPaperLabel, 1050, kOutPaperSize, 1050,

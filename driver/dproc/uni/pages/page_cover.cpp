@@ -133,17 +133,17 @@ namespace {
 using namespace parts;
 
 const DWORD kHelpIds[] = {
-    page_frame::kFrame, DWORD(-1), kPreview, DWORD(-1), kIconPanel, DWORD(-1), kEasySetLabel, 9570, kEasySetCombo, 9570,
-    kEasySetSave, 9580, kEasySetEdit, 9590, page_frame::kTopRule, DWORD(-1), kFrontCoverIcon, 3010, kFrontCover, 3010,
+    page_frame::kFrame, kNoHelp, kPreview, kNoHelp, kIconPanel, kNoHelp, kEasySetLabel, 9570, kEasySetCombo, 9570,
+    kEasySetSave, 9580, kEasySetEdit, 9590, page_frame::kTopRule, kNoHelp, kFrontCoverIcon, 3010, kFrontCover, 3010,
     kFrontMode, 3010, kFrontTrayIcon, 3020, kFrontTrayLabel, 3020, kFrontTray, 3020, kFrontEntryIcon, 3025,
     kFrontEntryLabel, 3025, kFrontEntry, 3025, kBackCoverIcon, 3030, kBackCover, 3030, kBackMode, 3030,
     kBackTrayIcon, 3040, kBackTrayLabel, 3040, kBackTray, 3040, kBackEntryIcon, 3045, kBackEntryLabel, 3045,
     kBackEntry, 3045, kOhpIcon, 3070, kOhp, 3070, kOhpMode, 3070, kOhpTrayIcon, 3080, kOhpTrayLabel, 3080,
-    kOhpTray, 3080, page_frame::kColumnRule, DWORD(-1), kPerPageIcon, 3100, kPerPage, 3100, kPerPageList, 3100,
+    kOhpTray, 3080, page_frame::kColumnRule, kNoHelp, kPerPageIcon, 3100, kPerPage, 3100, kPerPageList, 3100,
     kPerPageEdit, 3110, kInserterFront, 3120, kInserterFrontTray, 3120, kFrontPageLabel, 3140, kFrontPage, 3140,
     kFrontPageSpin, 3140, kFrontPageRange, 3140, kInserterBack, 3130, kInserterBackTray, 3130, kBackPageLabel, 3150,
-    kBackPage, 3150, kBackPageSpin, 3150, kBackPageRange, 3150, page_frame::kBottomRule, DWORD(-1),
-    kHintIcon, DWORD(-1), kHintText, DWORD(-1), kPrinterInfoButton, 9520, kEntryNameSelect, 9810, kViewButton, 11000,
+    kBackPage, 3150, kBackPageSpin, 3150, kBackPageRange, 3150, page_frame::kBottomRule, kNoHelp,
+    kHintIcon, kNoHelp, kHintText, kNoHelp, kPrinterInfoButton, 9520, kEntryNameSelect, 9810, kViewButton, 11000,
     kDefault, 9510, kDefaultPaperType, 9800, 0, 0,
 };
 static_assert(std::size(kHelpIds) == 2 * 57 + 2);

@@ -11,6 +11,7 @@
 #include "cst/cst_display.h"
 #include "cst/cst_pass.h"
 #include "cst/cst_tables.h"
+#include "dialog_helpers.h"
 #include "easyset/easyset_selector.h"
 #include "model.h"
 #include "model/sheet_helpers.h"
@@ -21,8 +22,8 @@
 #include "proc/proc_state.h"
 #include "proc/proc_texts.h"
 #include "text_format.h"
-#include "ui/ui_common.h"
 #include "ui/ui_combo_tips.h"
+#include "ui/ui_common.h"
 #include "ui/ui_page_slots.h"
 #include "win/commctrl.h"
 
@@ -35,13 +36,13 @@ const PageMeasureRow kMeasure[] = {
 
 // {control, help id}; help id -1: none.
 const DWORD kHelpIds[] = {
-    page_frame::kFrame, DWORD(-1), kPreview, DWORD(-1), kIconPanel, DWORD(-1), kEasySetLabel, 9570, kEasySetCombo, 9570,
-    kEasySetSave, 9580, kEasySetEdit, 9590, page_frame::kTopRule, DWORD(-1), kStaple, 12190, kStapleMode, 12190,
+    page_frame::kFrame, kNoHelp, kPreview, kNoHelp, kIconPanel, kNoHelp, kEasySetLabel, 9570, kEasySetCombo, 9570,
+    kEasySetSave, 9580, kEasySetEdit, 9590, page_frame::kTopRule, kNoHelp, kStaple, 12190, kStapleMode, 12190,
     kPunch, 12200, kPunchNum, 12200, kCenterStaple, 12210, kCenterErase, 12215, kFold, 12220, kFoldMode, 12220,
-    kTrim, 12240, page_frame::kColumnRule, DWORD(-1), kDivide, 12250, kDivideLabel, 12260, kDivideCount, 12260,
+    kTrim, 12240, page_frame::kColumnRule, kNoHelp, kDivide, 12250, kDivideLabel, 12260, kDivideCount, 12260,
     kDivideSpin, 12260, kDivideRange, 12270, kOutTrayLabel, 12280, kOutTray, 12280, kOutputOrderLabel, 12290,
     kOutputOrder, 12290, kPile, 12300, kTandem, 12310, kPerfectBinding, 12330, kPerfectBindingSetting, 12340,
-    page_frame::kBottomRule, DWORD(-1), kHintIcon, DWORD(-1), kHintText, DWORD(-1), kPrinterInfoButton, 9520,
+    page_frame::kBottomRule, kNoHelp, kHintIcon, kNoHelp, kHintText, kNoHelp, kPrinterInfoButton, 9520,
     kEntryNameSelect, 9810, kViewButton, 11000, kArrangementLabel, 12320, kArrangement, 12320, kDefault, 9510,
     kDefaultPaperType, 9800, 0, 0,
 };

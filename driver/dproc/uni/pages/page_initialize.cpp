@@ -8,6 +8,7 @@
 #include "cst/cst_display.h"
 #include "cst/cst_pass.h"
 #include "cst/cst_tables.h"
+#include "dialog_helpers.h"
 #include "easyset/easyset_selector.h"
 #include "model.h"
 #include "pages/page_services.h"
@@ -126,11 +127,11 @@ namespace initialize {
 namespace {
 
 const DWORD kHelpIds[] = {
-    page_frame::kFrame, DWORD(-1), kPreview, DWORD(-1), kIconPanel, DWORD(-1), kEasySetLabel, 9570, kEasySetCombo, 9570,
-    kEasySetSave, 9580, kEasySetEdit, 9590, page_frame::kTopRule, DWORD(-1), kUserAuth, 13010, kUserAuthSetting, 13020,
+    page_frame::kFrame, kNoHelp, kPreview, kNoHelp, kIconPanel, kNoHelp, kEasySetLabel, 9570, kEasySetCombo, 9570,
+    kEasySetSave, 9580, kEasySetEdit, 9590, page_frame::kTopRule, kNoHelp, kUserAuth, 13010, kUserAuthSetting, 13020,
     kAccountTrack, 13030, kAccountTrackSetting, 13040, kAccessNumberLabel, 13050, kAccessNumber, 13050,
-    kAccessNumberRange, 13050, kEmailNotify, 13060, kEmailSetting, 13070, page_frame::kColumnRule, DWORD(-1),
-    kVersion, 13080, page_frame::kBottomRule, DWORD(-1), kHintIcon, DWORD(-1), kHintText, DWORD(-1),
+    kAccessNumberRange, 13050, kEmailNotify, 13060, kEmailSetting, 13070, page_frame::kColumnRule, kNoHelp,
+    kVersion, 13080, page_frame::kBottomRule, kNoHelp, kHintIcon, kNoHelp, kHintText, kNoHelp,
     kPrinterInfoButton, 9520, kViewButton, 11000, kDefault, 9510, 0, 0,
 };
 

@@ -12,6 +12,7 @@
 #include "cst/cst_display.h"
 #include "cst/cst_pass.h"
 #include "cst/cst_tables.h"
+#include "dialog_helpers.h"
 #include "pages/page_initialize.h"
 #include "pages/page_other.h"
 #include "pages/page_skeleton.h"
@@ -133,7 +134,7 @@ INT_PTR Frame(const DialogKind& kind, HWND dialog, UINT message, WPARAM wParam, 
 // ---- User authentication (158) ----
 
 const DWORD kUserHelpIds[] = {1871, 13100, 1872, 13110, 1873, 13120, 1874, 13120, 1340, 13130, 2028, 13130,
-                              1015, DWORD(-1), 1016, DWORD(-1), 1069, DWORD(-1), 1032, 9510, 0, 0};
+                              1015, kNoHelp, 1016, kNoHelp, 1069, kNoHelp, 1032, 9510, 0, 0};
 
 void ShowUserType(HWND dialog, BYTE type)
 {
@@ -221,8 +222,8 @@ const DialogKind kUserKind{kUserAuthDialog, "Dlg_UserAuthenticationSetting", kUs
 
 // ---- Department (160) ----
 
-const DWORD kDepartmentHelpIds[] = {1876, 13150, 1870, 13150, 1340, 13160, 2029, 13160, 1015, DWORD(-1),
-                                    1016, DWORD(-1), 1069, DWORD(-1), 1032, 9510, 0, 0};
+const DWORD kDepartmentHelpIds[] = {1876, 13150, 1870, 13150, 1340, 13160, 2029, 13160, 1015, kNoHelp,
+                                    1016, kNoHelp, 1069, kNoHelp, 1032, 9510, 0, 0};
 
 void FillDepartment(HWND dialog, PageContext* context)
 {
@@ -286,8 +287,8 @@ const DialogKind kDepartmentKind{kAccountTrackDialog, "Dlg_AccountTrackSetting",
 
 // ---- E-mail address (159) ----
 
-const DWORD kEmailHelpIds[] = {1881, 1330, 1879, 1330, 1880, 1330, 1015, DWORD(-1), 1016, DWORD(-1),
-                               1069, DWORD(-1), 1032, 9510, 0, 0};
+const DWORD kEmailHelpIds[] = {1881, 1330, 1879, 1330, 1880, 1330, 1015, kNoHelp, 1016, kNoHelp,
+                               1069, kNoHelp, 1032, 9510, 0, 0};
 
 void FillEmail(HWND dialog, PageContext* context)
 {

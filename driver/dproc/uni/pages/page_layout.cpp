@@ -9,6 +9,7 @@
 #include "cst/cst_display.h"
 #include "cst/cst_pass.h"
 #include "cst/cst_tables.h"
+#include "dialog_helpers.h"
 #include "easyset/easyset_selector.h"
 #include "model.h"
 #include "model/model_values.h"
@@ -43,15 +44,15 @@ const PageMeasureRow kMeasure[] = {
 
 // {control, help id}; help id -1: none.
 const DWORD kHelpIds[] = {
-    page_frame::kFrame, DWORD(-1), kPreview, DWORD(-1), kIconPanel, DWORD(-1), kEasySetLabel, 9570, kEasySetCombo, 9570,
-    kEasySetSave, 9580, kEasySetEdit, 9590, page_frame::kTopRule, DWORD(-1), kNupIcon, 2010, kNup, 2025, kNupList, 2020,
+    page_frame::kFrame, kNoHelp, kPreview, kNoHelp, kIconPanel, kNoHelp, kEasySetLabel, 9570, kEasySetCombo, 9570,
+    kEasySetSave, 9580, kEasySetEdit, 9590, page_frame::kTopRule, kNoHelp, kNupIcon, 2010, kNup, 2025, kNupList, 2020,
     kCombination, 2010, kLayoutMode, 2010, kNupStyle, 2030, kNupListIcon, 2030, kRotate180, 2040, kSaveBlank, 2050,
     kSaveBlankIcon, 2050, kChapterIcon, 2500, kChapter, 2500, kChapterPages, 2500, kChapterExample, 2500,
-    page_frame::kColumnRule, DWORD(-1), kDuplexLabel, 2060, kDuplexIcon, 2060, kDuplex, 2060, kAdhesive, 2555,
-    page_frame::kBottomRule, DWORD(-1), kBooklet, 2510, kBindingLabel, 2520, kBindingEdge, 2520, kBindingEdgeIcon, 2520,
+    page_frame::kColumnRule, kNoHelp, kDuplexLabel, 2060, kDuplexIcon, 2060, kDuplex, 2060, kAdhesive, 2555,
+    page_frame::kBottomRule, kNoHelp, kBooklet, 2510, kBindingLabel, 2520, kBindingEdge, 2520, kBindingEdgeIcon, 2520,
     kBindingMargin, 2530, kMarginSetting, 2532, kBindingMarginIcon, 2530, kImageShiftIcon, 2540, kImageShift, 2540,
-    kShiftSetting, 2542, kPrintPosition, 2550, kTabImageShift, 12350, kTabShiftSetting, 12360, kHintIcon, DWORD(-1),
-    kHintText, DWORD(-1), kPrinterInfoButton, 9520, kEntryNameSelect, 9810, kViewButton, 11000, kDefault, 9510,
+    kShiftSetting, 2542, kPrintPosition, 2550, kTabImageShift, 12350, kTabShiftSetting, 12360, kHintIcon, kNoHelp,
+    kHintText, kNoHelp, kPrinterInfoButton, 9520, kEntryNameSelect, 9810, kViewButton, 11000, kDefault, 9510,
     kDefaultPaperType, 9800, 0, 0,
 };
 static_assert(sizeof(kHelpIds) / sizeof(DWORD) == 2 * 48 + 2);

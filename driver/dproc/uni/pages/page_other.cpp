@@ -10,6 +10,7 @@
 #include "cst/cst_pass.h"
 #include "cst/cst_tables.h"
 #include "devmode/user_registry.h"
+#include "dialog_helpers.h"
 #include "easyset/easyset_selector.h"
 #include "model.h"
 #include "pages/page_initialize.h"
@@ -73,8 +74,8 @@ namespace {
 constexpr WORD kClicked = BN_CLICKED;
 
 const DWORD kHelpIds[] = {
-    page_frame::kFrame, DWORD(-1), kPreview, DWORD(-1), kIconPanel, DWORD(-1), page_frame::kTopRule, DWORD(-1),
-    page_frame::kColumnRule, DWORD(-1), page_frame::kBottomRule, DWORD(-1), kHintIcon, DWORD(-1), kHintText, DWORD(-1),
+    page_frame::kFrame, kNoHelp, kPreview, kNoHelp, kIconPanel, kNoHelp, page_frame::kTopRule, kNoHelp,
+    page_frame::kColumnRule, kNoHelp, page_frame::kBottomRule, kNoHelp, kHintIcon, kNoHelp, kHintText, kNoHelp,
     kEasySetLabel, 9570, kEasySetCombo, 9570, kEasySetSave, 9580, kEasySetEdit, 9590, kVersion, 9230, kExcelJob, 9210,
     kExcelJobIcon, 9210, kPresentationJob, 9220, kPresentationJobIcon, 9220, kEmailNotifyIcon, 13060,
     kEmailNotify, 13060, kEmailAddress, 1330, kRectOutMode, 9240, kRectOutModeIcon, 9240, kTwoColor, 9250,

@@ -3,6 +3,7 @@
 // out under the device library's logo.
 #include <string>
 
+#include "dialog_helpers.h"
 #include "pages/page_other.h"
 #include "pages/page_services.h"
 #include "printer_facts.h"
@@ -31,10 +32,10 @@ constexpr int kVersionBoxChars = 289;
 constexpr char16_t kCoreVersion[] = u"2.03.79-0.18b-0.02";
 constexpr char16_t kSubVersion[] = u"1.0.0";
 
-const DWORD kDialogHelpIds[] = {1224, DWORD(-1), 1225, DWORD(-1), 1226, DWORD(-1), 1170, DWORD(-1), 1171, DWORD(-1),
-                                1172, DWORD(-1), 1174, DWORD(-1), 2265, 9110, 0, 0};
-const DWORD kPageHelpIds[] = {1224, DWORD(-1), 1225, DWORD(-1), 1226, DWORD(-1), 1170, DWORD(-1), 1171, DWORD(-1),
-                              1172, DWORD(-1), 1174, DWORD(-1), 0, 0};
+const DWORD kDialogHelpIds[] = {1224, kNoHelp, 1225, kNoHelp, 1226, kNoHelp, 1170, kNoHelp, 1171, kNoHelp,
+                                1172, kNoHelp, 1174, kNoHelp, 2265, 9110, 0, 0};
+const DWORD kPageHelpIds[] = {1224, kNoHelp, 1225, kNoHelp, 1226, kNoHelp, 1170, kNoHelp, 1171, kNoHelp,
+                              1172, kNoHelp, 1174, kNoHelp, 0, 0};
 
 // Centres the control horizontally in the client area, keeping its top and size.
 void CentreControl(HWND window, int id, LONG clientWidth)

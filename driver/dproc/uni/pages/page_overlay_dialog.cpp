@@ -49,7 +49,7 @@ constexpr int kFormNameChars = 64;
 
 const DWORD kHelpIds[] = {2122, 4052, 1326, 4052, 2123, 4022, 1435, 4100, 1436, 4100, 1278, 4070, 1277, 4060,
                           1271, 4030, 1272, 4030, 1274, 4040, 1275, 4040, 1143, 4142, 1210, 4144, 1032, 4130,
-                          1069, DWORD(-1), 0, 0};
+                          1069, kNoHelp, 0, 0};
 
 // The dialog is modal, one at a time.
 HWND g_tooltip = nullptr;

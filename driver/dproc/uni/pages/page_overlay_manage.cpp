@@ -45,7 +45,7 @@ constexpr int kDeleteCaption = 5, kDeleteText = 6, kDeleteQuestion = 310;
 
 const DWORD kHelpIds[] = {1562, 4300, 1563, 4300, 1564, 4310, 1565, 4320, 1566, 4330, 1567, 4340, 1568, 4340,
                           1569, 4350, 1570, 4260, 1571, 4380, 1572, 4380, 1573, 4360, 1574, 4360, 1617, 4370,
-                          1643, 4370, 1619, 4370, 1016, DWORD(-1), 1015, DWORD(-1), 1069, DWORD(-1), 0, 0};
+                          1643, 4370, 1619, 4370, 1016, kNoHelp, 1015, kNoHelp, 1069, kNoHelp, 0, 0};
 
 // One dialog at a time.
 struct DialogState {

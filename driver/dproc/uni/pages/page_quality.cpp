@@ -7,6 +7,7 @@
 #include "cst/cst_display.h"
 #include "cst/cst_pass.h"
 #include "cst/cst_tables.h"
+#include "dialog_helpers.h"
 #include "easyset/easyset_selector.h"
 #include "model.h"
 #include "model/option_lists.h"
@@ -34,9 +35,9 @@ constexpr WORD kSelected = CBN_SELENDOK;
 constexpr int kMediaTypeCombo = 1003;
 
 const DWORD kHelpIds[] = {
-    page_frame::kFrame, DWORD(-1), kPreview, DWORD(-1), kIconPanel, DWORD(-1), page_frame::kTopRule, DWORD(-1),
-    page_frame::kColumnRule, DWORD(-1), page_frame::kBottomRule, DWORD(-1), kHintIcon, DWORD(-1), kHintText,
-    DWORD(-1), kEasySetLabel, 9570, kEasySetCombo, 9570, kEasySetSave, 9580, kEasySetEdit, 9590, kColorModeGroup,
+    page_frame::kFrame, kNoHelp, kPreview, kNoHelp, kIconPanel, kNoHelp, page_frame::kTopRule, kNoHelp,
+    page_frame::kColumnRule, kNoHelp, page_frame::kBottomRule, kNoHelp, kHintIcon, kNoHelp, kHintText,
+    kNoHelp, kEasySetLabel, 9570, kEasySetCombo, 9570, kEasySetSave, 9580, kEasySetEdit, 9590, kColorModeGroup,
     6010, kColor, 6010, kMono, 6010, kColorSelectionLabel, 6500, kColorSelection, 6500, kColorTypeLabel, 6510,
     kColorType, 6510, kColorAdjustment, 6020, kColorSettingIcon, 6030, kColorSettingGroup, 6030, kColorAuto, 6030,
     kColorManualIcon, 6040, kColorManual, 6040, kResolutionLabel, 6050, kResolutionIcon, 6050, kResolution, 6050,

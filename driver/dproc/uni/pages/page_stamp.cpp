@@ -11,6 +11,7 @@
 #include "cst/cst_display.h"
 #include "cst/cst_pass.h"
 #include "cst/cst_tables.h"
+#include "dialog_helpers.h"
 #include "easyset/easyset_selector.h"
 #include "model.h"
 #include "model/sheet_helpers.h"
@@ -53,9 +54,9 @@ const PageMeasureRow kMeasure[] = {{kOverlayPages, 16}, {kFormLayering, 16}, {kH
 
 // {control, help id}; help id -1: none.
 const DWORD kHelpIds[] = {
-    page_frame::kFrame, DWORD(-1), kPreview, DWORD(-1), kIconPanel, DWORD(-1), page_frame::kTopRule, DWORD(-1),
-    page_frame::kColumnRule, DWORD(-1), page_frame::kBottomRule, DWORD(-1), kHintIcon, DWORD(-1), kHintText,
-    DWORD(-1), kEasySetLabel, 9570, kEasySetCombo, 9570, kEasySetSave, 9580, kEasySetEdit, 9590, kWatermark, 5010,
+    page_frame::kFrame, kNoHelp, kPreview, kNoHelp, kIconPanel, kNoHelp, page_frame::kTopRule, kNoHelp,
+    page_frame::kColumnRule, kNoHelp, page_frame::kBottomRule, kNoHelp, kHintIcon, kNoHelp, kHintText,
+    kNoHelp, kEasySetLabel, 9570, kEasySetCombo, 9570, kEasySetSave, 9580, kEasySetEdit, 9590, kWatermark, 5010,
     kWatermarkList, 5010, kWatermarkEdit, 5350, kWatermarkTransparent, 5030, kWatermarkFirstPageOnly, 5040,
     kWatermarkRepeat, 5050, kHeaderFooter, 5360, kHeaderFooterPreset, 5360, kHeaderFooterSetting, 5362, kCopyProtect,
     5370, kCopyProtectIcon, 5370, kCopyProtectSetting, 5372, kDateTime, 5390, kPageNumber, 5392, kDateTimeSetting,

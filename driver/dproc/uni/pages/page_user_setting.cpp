@@ -39,8 +39,8 @@ constexpr int kMovedUp[] = {1015, 1016, 1069, IDOK, IDCANCEL, kDefault, kHelp};
 const DWORD kHelpIds[] = {kSecureGroup, 1340, kIdLabel, 1350, kSecureId, 1350, kIdRange, 1350,
                           kPasswordLabel, 1360, kSecurePassword, 1360, kPasswordRange, 1360, kBoxGroup, 1370,
                           kBoxFileLabel, 1380, kBoxFileName, 1380, kBoxFileRange, 1380, kBoxNumberLabel, 1390,
-                          kBoxNumber, 1390, kBoxNumberRange, 1390, kDefault, 9510, 1015, DWORD(-1), 1016, DWORD(-1),
-                          1069, DWORD(-1), 0, 0};
+                          kBoxNumber, 1390, kBoxNumberRange, 1390, kDefault, 9510, 1015, kNoHelp, 1016, kNoHelp,
+                          1069, kNoHelp, 0, 0};
 
 constexpr size_t kPasswordBytes = sizeof OEMDEV::abSecurePrintPass;  // 73
 

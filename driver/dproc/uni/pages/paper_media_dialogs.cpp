@@ -32,9 +32,9 @@ PageContext* ContextOf(HWND dialog) { return reinterpret_cast<PageContext*>(GetW
 
 
 const DWORD kTrayHelpIds[] = {1845, 1510, 1844, 1510, 1846, 1520, 1848, 1520, 1005, 1530, 1003, 1530, 1084, 1570, 1086, 1570,
-                              1089, 1535, 1091, 1535, 1097, 1540, 1094, 1540, 1899, 1550, 1069, DWORD(-1), 1032, 9510, 0, 0};
+                              1089, 1535, 1091, 1535, 1097, 1540, 1094, 1540, 1899, 1550, 1069, kNoHelp, 1032, 9510, 0, 0};
 const DWORD kAutoHelpIds[] = {1845, 1600, 1844, 1600, 1005, 1610, 1003, 1610, 1084, 1620, 1086, 1620,
-                              1089, 1630, 1091, 1630, 1097, 1640, 1094, 1640, 1069, DWORD(-1), 1032, 9510, 0, 0};
+                              1089, 1630, 1091, 1630, 1097, 1640, 1094, 1640, 1069, kNoHelp, 1032, 9510, 0, 0};
 
 // The working state of the one media dialog open at a time.
 struct MediaDialogState {

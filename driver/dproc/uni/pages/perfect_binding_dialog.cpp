@@ -45,7 +45,7 @@ constexpr LONG kCoverTrayCheck = 6, kModeSetting = 2311, kTraySetting = 1086;
 
 const DWORD kHelpIds[] = {2310, 12380, 2311, 12380, 2312, 12390, 2313, 12390, 3099, 12390, 3017, 12390,
                           2314, 12400, 2316, 12410, 2318, 12420, 2319, 12420, 2320, 12420, 2321, 12420,
-                          1069, DWORD(-1), 1032, 9510, 0, 0};
+                          1069, kNoHelp, 1032, 9510, 0, 0};
 
 void* ModeList() { return Mdl_FindFeatureList("PBCoverMode"); }
 void* TrayList() { return Mdl_FindFeatureList("PBCoverTray"); }

@@ -43,7 +43,7 @@ constexpr size_t kFaceChars = 31;
 
 const DWORD kHelpIds[] = {1662, 3610, 1663, 3620, 1664, 3620, 1666, 3630, 1665, 3630, 1641, 3640, 1004, 3640,
                           1667, 3650, 1668, 3660, 1669, 3660, 1670, 3670, 1671, 3670, 1644, 3680, 1672, 3680,
-                          1673, 3680, 1069, DWORD(-1), 1032, 9510, 0, 0};
+                          1673, 3680, 1069, kNoHelp, 1032, 9510, 0, 0};
 
 // The caption fields of an entry, from the caption text to the real tab position.
 constexpr size_t kCaptionFrom = offsetof(ISPerPage, szTabText);

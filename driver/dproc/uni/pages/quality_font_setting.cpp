@@ -40,7 +40,7 @@ constexpr int kItemHeight = 16;
 
 const DWORD kHelpIds[] = {
     1490, 6400, 1491, 6400, 1492, 6410, 1493, 6420, 1494, 6430, 1495, 6440, 1496, 6450, 1497, 6460,
-    1498, 6460, 1499, 6460, 1500, 6460, 1283, 6460, 1069, DWORD(-1), 1032, 9510, 0, 0,
+    1498, 6460, 1499, 6460, 1500, 6460, 1283, 6460, 1069, kNoHelp, 1032, 9510, 0, 0,
 };
 
 const int kNoRights[] = {kDownloadLabel, kDownload, kSubstitute, kTableGroup, kTrueTypeHead, kPrinterHead,

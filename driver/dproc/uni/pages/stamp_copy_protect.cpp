@@ -245,7 +245,7 @@ namespace {
 
 constexpr int kSimpleNumber = 198;
 constexpr int kStringLabel = 2367, kPatternLabel = 2154, kDefault = 1032, kHelp = 9;
-const DWORD kSimpleHelp[] = {2367, 4731, 2129, 4731, 2154, 4920, 2155, 4920, 1032, 9510, 1069, DWORD(-1), 0, 0};
+const DWORD kSimpleHelp[] = {2367, 4731, 2129, 4731, 2154, 4920, 2155, 4920, 1032, 9510, 1069, kNoHelp, 0, 0};
 const int kSimpleNoRights[] = {kStringLabel, kStringCombo, kPatternLabel, kPatternCombo, kDefault};
 
 void Lock(HWND dialog, PageContext* context) { Page_DisableWithoutRights(dialog, context, kSimpleNoRights); }

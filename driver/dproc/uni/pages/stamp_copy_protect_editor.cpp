@@ -180,7 +180,7 @@ bool Command(HWND editor, PageContext* context, WORD id, WORD code)
     }
 }
 
-const DWORD kNoHelp[] = {0, 0};
+const DWORD kEmptyHelpTable[] = {0, 0};
 
 }  // namespace
 
@@ -221,10 +221,10 @@ INT_PTR CALLBACK Stamp_CopyProtectDlgProc(HWND editor, UINT message, WPARAM wPar
     }
     case WM_HELP:
         if (const auto* info = reinterpret_cast<const HELPINFO*>(lParam))
-            Mdl_ShowHelp(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, reinterpret_cast<ULONG_PTR>(kNoHelp));
+            Mdl_ShowHelp(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, reinterpret_cast<ULONG_PTR>(kEmptyHelpTable));
         return TRUE;
     case WM_CONTEXTMENU:
-        Mdl_ShowHelp(reinterpret_cast<HWND>(wParam), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(kNoHelp));
+        Mdl_ShowHelp(reinterpret_cast<HWND>(wParam), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(kEmptyHelpTable));
         return TRUE;
     case WM_COMMAND:
         if (!Mdl_GetOEMDev(context)) return FALSE;

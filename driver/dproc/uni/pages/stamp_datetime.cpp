@@ -48,7 +48,7 @@ const DWORD kHelpIds[] = {2237, 4410, 2058, 4420, 2060, 4430, 1041, 4440, 2238, 
                           2065, 4460, 2066, 4460, 2239, 4500, 1604, 4510, 2240, 4510, 1376, 4510, 1390, 4510,
                           1606, 4520, 2241, 4520, 1378, 4520, 1392, 4520, 2548, 4521, 2549, 4521, 2550, 4522,
                           2077, 4530, 1051, 4530, 2573, 4530, 2079, 4540, 2080, 4540, 2081, 4550, 2082, 4550,
-                          1032, 9510, 1703, DWORD(-1), 1704, DWORD(-1), 0, 0};
+                          1032, 9510, 1703, kNoHelp, 1704, kNoHelp, 0, 0};
 const int kNoRights[] = {kDateGroup, kDate, kFormatLabel, kFormatSample, kDatePagesLabel, kDatePages,
                          kDateColourLabel, kDateColour, kDatePositionLabel, kDatePosition, kPageGroup, kPage,
                          kStartPageLabel, kStartPage, kStartPageUpDown, kStartPageRange, kStartNumLabel, kStartNum,

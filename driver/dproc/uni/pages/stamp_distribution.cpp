@@ -32,7 +32,7 @@ enum Control : int {
     kPreviewLabel = 2088, kPreview = 2169, kDefault = 1032, kHelp = 9,
 };
 const DWORD kHelpIds[] = {2165, 5950, 2109, 5950, 2110, 5950, 2166, 5950, 2167, 5960, 2168, 5970,
-                          2088, 5980, 2169, 5980, 1069, DWORD(-1), 1032, 9510, 0, 0};
+                          2088, 5980, 2169, 5980, 1069, kNoHelp, 1032, 9510, 0, 0};
 const int kNoRights[] = {kStartLabel, kStart, kStartUpDown, kRange, kEightDigits, kNeededDigits,
                          kPreviewLabel, kPreview, kDefault};
 

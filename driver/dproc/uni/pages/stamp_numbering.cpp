@@ -40,10 +40,10 @@ constexpr int kTypedChars = 65;  // the start number is read from at most 64 cha
 
 const DWORD kHeaderFooterHelp[] = {1702, 5520, 1579, 5520, 1710, 5530, 1708, 5530, 1712, 5540, 1714, 5540,
                                    1715, 5540, 1716, 5540, 1705, 5440, 1706, 5440, 1717, 5450, 1039, 5450,
-                                   1015, DWORD(-1), 1016, DWORD(-1), 1069, DWORD(-1), 0, 0};
+                                   1015, kNoHelp, 1016, kNoHelp, 1069, kNoHelp, 0, 0};
 const DWORD kNumberingHelp[] = {1705, 5440, 1706, 5440, 1710, 5420, 1708, 5420, 1717, 5450, 1039, 5450,
-                                1712, 5430, 1714, 5430, 1715, 5430, 1716, 5430, 1032, 9510, 1015, DWORD(-1),
-                                1016, DWORD(-1), 1069, DWORD(-1), 0, 0};
+                                1712, 5430, 1714, 5430, 1715, 5430, 1716, 5430, 1032, 9510, 1015, kNoHelp,
+                                1016, kNoHelp, 1069, kNoHelp, 0, 0};
 
 const int kHeaderFooterNumberingControls[] = {kTypeLabel, kType, kPagesLabel, kPages, kStartLabel,
                                               kStart, kStartUpDown, kRange, kColourLabel, kColour};
