@@ -96,12 +96,10 @@ void BM_PageImage(benchmark::State& state)
     Xl_FreeWriter(xl);
     state.counters["images_per_second"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["compressed_bytes"] = double(pageBytes);
-    state.SetLabel(std::string(kind == kPhoto ? "A4 photo" : "scanned text") +
-                   (mode == 1 ? ", RLE" : mode == 3 ? ", DeltaRow" : ", JPEG"));
+    state.SetLabel(std::string(kind == kPhoto ? "A4 photo" : "scanned text") + (mode == 1   ? ", RLE"
+                                                                                : mode == 3 ? ", DeltaRow"
+                                                                                            : ", JPEG"));
 }
-BENCHMARK(BM_PageImage)
-    ->ArgsProduct({{kPhoto, kScannedText}, {1, 3, 2}})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+BENCHMARK(BM_PageImage)->ArgsProduct({{kPhoto, kScannedText}, {1, 3, 2}})->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -34,7 +34,10 @@ const SourceImage& Picture(int bitsPerPixel)
     static std::map<int, SourceImage> pictures;
     auto found = pictures.find(bitsPerPixel);
     if (found == pictures.end())
-        found = pictures.emplace(bitsPerPixel, jpeg_test::MakeImage(kWidth, kHeight, bitsPerPixel, true, jpeg_test::PhotoLikePixel)).first;
+        found = pictures
+                    .emplace(bitsPerPixel,
+                             jpeg_test::MakeImage(kWidth, kHeight, bitsPerPixel, true, jpeg_test::PhotoLikePixel))
+                    .first;
     return found->second;
 }
 
@@ -108,7 +111,8 @@ void ReportAgainstCjpeg(benchmark::State& state, int bitsPerPixel, double second
     state.counters["cjpeg_ms"] = reference.seconds * 1000.0;
     state.counters["cjpeg_bytes"] = static_cast<double>(reference.bytes);
     if (reference.seconds > 0) state.counters["time_vs_cjpeg"] = secondsPerIteration / reference.seconds;
-    if (reference.bytes > 0) state.counters["bytes_vs_cjpeg"] = static_cast<double>(bytes) / static_cast<double>(reference.bytes);
+    if (reference.bytes > 0)
+        state.counters["bytes_vs_cjpeg"] = static_cast<double>(bytes) / static_cast<double>(reference.bytes);
 }
 
 // range(0): bits per pixel (24 colour at 2x2 sampling, 8 grey); range(1): 1 fill pass only, 2 both

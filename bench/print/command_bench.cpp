@@ -37,7 +37,8 @@ std::string Command() { return FromEnvironment("QELMAR_BENCH_QELPRINT", QELMAR_Q
 std::vector<std::string> Setup()
 {
     const std::string driverDir = FromEnvironment("QELMAR_BENCH_DRIVER_DIR", QELMAR_DRIVER_DIR);
-    return {"--driver-dir", driverDir, "--sandbox", kScratch + "/sandbox-" + std::to_string(std::hash<std::string>{}(Command() + driverDir))};
+    return {"--driver-dir", driverDir, "--sandbox",
+            kScratch + "/sandbox-" + std::to_string(std::hash<std::string>{}(Command() + driverDir))};
 }
 
 // Runs the command with `args` (output to /dev/null); its exit status, -1 if it did not run.
@@ -97,8 +98,8 @@ void Runs(benchmark::State& state, const std::vector<std::string>& args, int exp
         }
     }
     if (pages > 0)
-        state.counters["pages_per_second"] =
-            benchmark::Counter(static_cast<double>(pages) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+        state.counters["pages_per_second"] = benchmark::Counter(
+            static_cast<double>(pages) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 std::vector<std::string> PrintArgs(const std::string& document)

@@ -26,7 +26,8 @@ void BM_PrintPageSet(benchmark::State& state)
     set.pages = static_cast<int>(state.range(0));
     std::string error;
     qelprint::JobOptions options;
-    if (!pageset::WritePageSetFile(document, set, error) || !qelprint::EnsurePrinter(options, QELMAR_DRIVER_DIR, error)) {
+    if (!pageset::WritePageSetFile(document, set, error) ||
+        !qelprint::EnsurePrinter(options, QELMAR_DRIVER_DIR, error)) {
         state.SkipWithError(error.c_str());
         return;
     }

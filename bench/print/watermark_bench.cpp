@@ -41,8 +41,12 @@ void BM_PrintTiledWatermark(benchmark::State& state)
     platform::SetSandboxRoot(sandbox);
     std::string error;
     qelprint::JobOptions options;
-    options.settings = {{"bWmk", state.range(1) ? "1" : "0"}, {"WmkInfo.szWmkStr", "CONFIDENTIAL"}, {"WmkInfo.szFontName", "Arial"},
-                        {"WmkInfo.wSize", "36"}, {"WmkInfo.nAngle", "45"}, {"WmkInfo.bMultiStamp", "1"}};
+    options.settings = {{"bWmk", state.range(1) ? "1" : "0"},
+                        {"WmkInfo.szWmkStr", "CONFIDENTIAL"},
+                        {"WmkInfo.szFontName", "Arial"},
+                        {"WmkInfo.wSize", "36"},
+                        {"WmkInfo.nAngle", "45"},
+                        {"WmkInfo.bMultiStamp", "1"}};
     if (!qelprint::EnsurePrinter(options, QELMAR_DRIVER_DIR, error)) {
         state.SkipWithError(error.c_str());
         return;

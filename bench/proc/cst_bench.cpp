@@ -26,8 +26,9 @@ void DoConstraintsForOneChange(benchmark::State& state, WORD control)
     bench_sheet::Sheet sheet;
     sheet.block->devDMode.devOption = *Mdl_DefaultDevOption();
     sheet.block->devDMode.devOption.DisplayConstMsg = 1;
-    HWND dialog = CreateDialogParamW(Ui_DialogLibrary(), MAKEINTRESOURCEW(200), nullptr,
-                                     [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+    HWND dialog = CreateDialogParamW(
+        Ui_DialogLibrary(), MAKEINTRESOURCEW(200), nullptr, [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; },
+        0);
     if (!dialog) {
         state.SkipWithError("the Basics template cannot be made");
     } else {

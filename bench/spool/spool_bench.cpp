@@ -21,7 +21,8 @@ void BM_RecordPages(benchmark::State& state)
     SpoolSegment* pages = nullptr;
     LONG count = 0;
     for (auto _ : state) {
-        for (size_t done = 0; done < pageBytes; done += piece.size()) SpoolObj_WriteAt(page, page->size, piece.data(), piece.size());
+        for (size_t done = 0; done < pageBytes; done += piece.size())
+            SpoolObj_WriteAt(page, page->size, piece.data(), piece.size());
         SpoolSegment segment;
         SpoolSeg_Init(&segment, count + 1, page, nullptr);
         SpoolSegment* grown = SpoolSeg_Append(pages, count, &segment, job);

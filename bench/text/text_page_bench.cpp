@@ -32,7 +32,8 @@ struct Line {
 
 std::vector<Line> PageOfLines(const TrueTypeFont& font)
 {
-    const std::u16string words = u"The quick brown fox jumps over the lazy dog; 0123456789, \u00e9\u00e4\u00f6\u00fc\u00c7! ";
+    const std::u16string words =
+        u"The quick brown fox jumps over the lazy dog; 0123456789, \u00e9\u00e4\u00f6\u00fc\u00c7! ";
     std::vector<Line> lines(100);
     size_t next = 0;
     for (size_t l = 0; l < lines.size(); ++l) {

@@ -46,6 +46,8 @@ void LookupPage(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK_CAPTURE(OpenFont, DejaVuSans, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(OpenFont, IpaGothic, "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(OpenFont, DejaVuSans, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(OpenFont, IpaGothic, "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(LookupPage)->Unit(benchmark::kMicrosecond);

@@ -43,7 +43,7 @@ BOOL Mdl_DrawIconTextItemEx(const DRAWITEMSTRUCT* item, int iconId, LPCWSTR text
             DrawIconEx(dc, box.left, box.top, icon, side, side, 0, nullptr, DI_NORMAL);
     }
     if (!text) return TRUE;
-    const int colour = (item->itemState & ODS_SELECTED) ? COLOR_HIGHLIGHTTEXT
+    const int colour = (item->itemState & ODS_SELECTED)   ? COLOR_HIGHLIGHTTEXT
                        : (item->itemState & ODS_DISABLED) ? COLOR_GRAYTEXT
                                                           : COLOR_WINDOWTEXT;
     SetTextColor(dc, GetSysColor(colour));
@@ -54,4 +54,7 @@ BOOL Mdl_DrawIconTextItemEx(const DRAWITEMSTRUCT* item, int iconId, LPCWSTR text
     return drawn;
 }
 
-void Mdl_DrawIconTextItem(const DRAWITEMSTRUCT* item, int iconId, LPCWSTR text) { Mdl_DrawIconTextItemEx(item, iconId, text); }
+void Mdl_DrawIconTextItem(const DRAWITEMSTRUCT* item, int iconId, LPCWSTR text)
+{
+    Mdl_DrawIconTextItemEx(item, iconId, text);
+}

@@ -10,13 +10,13 @@
 
 #pragma pack(push, 4)
 struct FormFileRequest {
-    LONG import;              // 1: open an existing file; 0: choose a new one
-    const WCHAR* vendor;      // the vendor word of the per-user registry path
+    LONG import;          // 1: open an existing file; 0: choose a new one
+    const WCHAR* vendor;  // the vendor word of the per-user registry path
     const WCHAR* printerName;
     const WCHAR* driverName;
-    HWND owner;               // or nullptr
-    WCHAR path[260];          // in: a proposed file (empty for none); out: the chosen full path
-    WCHAR formName[64];       // out, for a new file: the form name the user typed
+    HWND owner;          // or nullptr
+    WCHAR path[260];     // in: a proposed file (empty for none); out: the chosen full path
+    WCHAR formName[64];  // out, for a new file: the form name the user typed
 };
 #pragma pack(pop)
 

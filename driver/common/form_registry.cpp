@@ -33,7 +33,8 @@ bool Frm_WriteEntry(HKEY key, DWORD number, const std::u16string& text, size_t l
 
 bool Frm_FinishList(HKEY key, DWORD count, DWORD old)
 {
-    if (RegSetValueExW(key, u"FormCount", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), sizeof count) != ERROR_SUCCESS)
+    if (RegSetValueExW(key, u"FormCount", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), sizeof count) !=
+        ERROR_SUCCESS)
         return false;
     for (DWORD n = count + 1; n <= old && n <= 0xFFFF; ++n) RegDeleteValueW(key, Frm_ValueName(n).c_str());
     return true;
@@ -54,7 +55,8 @@ DWORD Frm_RegisterPath(HKEY key, const std::u16string& path)
     }
     const DWORD number = count + 1;
     if (!Frm_WriteEntry(key, number, path)) return 0;
-    if (RegSetValueExW(key, u"FormCount", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number) != ERROR_SUCCESS)
+    if (RegSetValueExW(key, u"FormCount", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number) !=
+        ERROR_SUCCESS)
         return 0;
     return number;
 }

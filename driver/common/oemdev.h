@@ -50,12 +50,12 @@ struct PointI32 {
 
 // Media loaded in one input tray.
 struct PTInfo {
-    CHAR szKey[32];          // key of the tray in the model's tray table; empty for the automatic set
-    LONG nValue;             // tray id
-    SHORT nPaperType2;       // media type id
-    SHORT nPaperWeight;      // paper weight id
-    SHORT nPaperColor;       // paper colour id
-    BYTE nPaperPrePunched;   // pre-punched paper id
+    CHAR szKey[32];         // key of the tray in the model's tray table; empty for the automatic set
+    LONG nValue;            // tray id
+    SHORT nPaperType2;      // media type id
+    SHORT nPaperWeight;     // paper weight id
+    SHORT nPaperColor;      // paper colour id
+    BYTE nPaperPrePunched;  // pre-punched paper id
 };
 
 // Image shift of one side of the sheet, in 0.1 mm and in 0.001 in.
@@ -90,16 +90,16 @@ struct WatermarkInfo {
     WCHAR szWmkTitle[32];
     WCHAR szWmkStr[129];
     WCHAR szFontName[32];
-    SHORT nStyle;     // 1 regular, 2 italic, 3 bold, 4 bold italic
-    WORD wSize;       // points
-    DWORD crColor;    // COLORREF 0x00BBGGRR
-    SHORT nAngle;     // degrees
+    SHORT nStyle;   // 1 regular, 2 italic, 3 bold, 4 bold italic
+    WORD wSize;     // points
+    DWORD crColor;  // COLORREF 0x00BBGGRR
+    SHORT nAngle;   // degrees
     PointI32 ptWmkPos;
     PointI32 ptStrPOS;
-    WORD wFrame;      // 1 none, 2 circle, 3 square
-    BYTE bBkGrnd;     // drawn behind the page
-    BYTE bFstPg;      // first page only
-    BYTE bMultiStamp; // repeated over the page
+    WORD wFrame;       // 1 none, 2 circle, 3 square
+    BYTE bBkGrnd;      // drawn behind the page
+    BYTE bFstPg;       // first page only
+    BYTE bMultiStamp;  // repeated over the page
 };
 
 // Date/time and page numbers printed by the device.
@@ -532,9 +532,9 @@ struct OEMDEV {
     // Fonts and the TrueType substitution list
     BYTE nTTFont;
     BYTE nFontDownLoad;
-    CHAR SubTTFontName[27][32];    // TrueType face of substitution pair i
-    BYTE bySubPrnFontIndex[27];    // index of its device font in the device-font list
-    CHAR SubPrnFontName[27][32];   // name of that device font
+    CHAR SubTTFontName[27][32];   // TrueType face of substitution pair i
+    BYTE bySubPrnFontIndex[27];   // index of its device font in the device-font list
+    CHAR SubPrnFontName[27][32];  // name of that device font
     BYTE reserved_6475;
     WORD SubFontEntryNum;  // valid pairs, at most 27
     BYTE reserved_6478[2];

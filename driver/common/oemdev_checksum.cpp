@@ -20,8 +20,7 @@ const BYTE* BytesOf(const OEMDEV& record) { return reinterpret_cast<const BYTE*>
 
 bool HeaderAt(const BYTE* bytes)
 {
-    return ReadU32(bytes) == kOemRecordSize && ReadU32(bytes + 4) == kOemSignature &&
-           ReadU32(bytes + 8) == kOemVersion;
+    return ReadU32(bytes) == kOemRecordSize && ReadU32(bytes + 4) == kOemSignature && ReadU32(bytes + 8) == kOemVersion;
 }
 
 // Text fields match when their bytes equal the expected text including its terminating NUL;

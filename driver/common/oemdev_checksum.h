@@ -3,7 +3,6 @@
 // the caller's part; an invalid record is never used field by field.
 #pragma once
 
-
 #include "oemdev.h"
 #include "win/devmode.h"
 

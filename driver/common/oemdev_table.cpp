@@ -20,8 +20,8 @@ using namespace OemKeyFlag;
 
 // ---- Layout: each line's offset and type, then the lines together covering every byte once.
 
-#define OEMDEV_PIN(offset, member, type)                                                        \
-    static_assert(offsetof(OEMDEV, member) == (offset), "OEMDEV." #member ": offset");          \
+#define OEMDEV_PIN(offset, member, type)                                                                               \
+    static_assert(offsetof(OEMDEV, member) == (offset), "OEMDEV." #member ": offset");                                 \
     static_assert(std::is_same_v<OEMDEV_TYPE_OF(member), type>, "OEMDEV." #member ": type");
 #define OEMDEV_FIELD(offset, member, type, builtin, flags) OEMDEV_PIN(offset, member, type)
 #define OEMDEV_FIELD_KEYED(offset, member, type, builtin, flags, key) OEMDEV_PIN(offset, member, type)
@@ -81,7 +81,7 @@ constexpr void PutBuiltIn(RecordImage& image, size_t offset, const Value& value)
         using Unit = std::remove_extent_t<Field>;
         static_assert(std::is_same_v<std::remove_cv_t<std::remove_extent_t<Value>>, Unit>,
                       "text of the wrong width for its field");
-        if (std::extent_v<Value> > std::extent_v<Field>) BuiltInValueDoesNotFitItsField();
+        if (std::extent_v < Value >> std::extent_v<Field>) BuiltInValueDoesNotFitItsField();
         for (size_t i = 0; i < std::extent_v<Value>; ++i) {
             for (size_t b = 0; b < sizeof(Unit); ++b)
                 image[offset + i * sizeof(Unit) + b] = static_cast<BYTE>(static_cast<DWORD>(value[i]) >> (8 * b));
@@ -118,8 +118,7 @@ constexpr OemValueKind KindOf()
     else return OemValueKind::Unsigned;
 }
 
-#define OEMDEV_KEY(name, offset, type, flags) \
-    {name, offset, sizeof(type), KindOf<type>(), static_cast<BYTE>(flags)},
+#define OEMDEV_KEY(name, offset, type, flags) {name, offset, sizeof(type), KindOf<type>(), static_cast<BYTE>(flags)},
 constexpr OemSettingKey kSettingKeys[] = {
 #define OEMDEV_FIELD(offset, member, type, builtin, flags) OEMDEV_KEY(#member, offset, type, flags)
 #define OEMDEV_FIELD_KEYED(offset, member, type, builtin, flags, key) OEMDEV_KEY(key, offset, type, flags)

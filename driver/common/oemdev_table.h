@@ -19,11 +19,11 @@ inline constexpr BYTE Password = 2;       // a password in its stored form: neve
 enum class OemValueKind : BYTE { Unsigned, Signed, AnsiText, WideText, Bytes };
 
 struct OemSettingKey {
-    const char* name;   // key name, e.g. "sizInUserDefPaperMM.cx", "SubTTFontName[3]"
-    WORD offset;        // byte offset in OEMDEV
-    WORD size;          // bytes; a WideText field holds size / 2 characters with its NUL
+    const char* name;  // key name, e.g. "sizInUserDefPaperMM.cx", "SubTTFontName[3]"
+    WORD offset;       // byte offset in OEMDEV
+    WORD size;         // bytes; a WideText field holds size / 2 characters with its NUL
     OemValueKind kind;
-    BYTE flags;         // OemKeyFlag bits
+    BYTE flags;  // OemKeyFlag bits
 
     bool InSettingsFiles() const { return (flags & OemKeyFlag::NotInSettings) == 0; }
     bool IsPassword() const { return (flags & OemKeyFlag::Password) != 0; }

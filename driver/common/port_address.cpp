@@ -23,8 +23,12 @@ struct MonitorValue {
     const char16_t* value;
 };
 constexpr MonitorValue kMonitors[] = {
-    {u"Standard TCP/IP Port", u"IPAddress"}, {u"XRV Port", u"IPAddress"},    {u"Corlan Port", u"IPAddress"},
-    {u"LPR Port", u"Server Name"},           {u"Corlan Port+", u"IPAddress"}, {u"Digital Network Port", u"TCP/IP Address"},
+    {u"Standard TCP/IP Port", u"IPAddress"},
+    {u"XRV Port", u"IPAddress"},
+    {u"Corlan Port", u"IPAddress"},
+    {u"LPR Port", u"Server Name"},
+    {u"Corlan Port+", u"IPAddress"},
+    {u"Digital Network Port", u"TCP/IP Address"},
     {u"HP Standard TCP/IP Port", u"IPAddress"},
 };
 constexpr const char16_t* kMonitorsKey = u"System\\CurrentControlSet\\Control\\Print\\Monitors";
@@ -257,7 +261,8 @@ bool AskMonitorRegistry(LPCWSTR port, std::u16string* address)
         WCHAR value[kMonitorValueBytes / sizeof(WCHAR) + 1] = {};
         DWORD bytes = kMonitorValueBytes;
         DWORD type = 0;
-        const LSTATUS read = RegQueryValueExW(opened, monitor.value, nullptr, &type, reinterpret_cast<LPBYTE>(value), &bytes);
+        const LSTATUS read =
+            RegQueryValueExW(opened, monitor.value, nullptr, &type, reinterpret_cast<LPBYTE>(value), &bytes);
         RegCloseKey(opened);
         if (read != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ) || !value[0]) continue;
         *address = value;
@@ -299,7 +304,8 @@ BOOL Prn_ResolvePortAddress(LPCWSTR printerName, LPCWSTR server, LPCWSTR port, c
 {
     if (!port || !port[0]) return FALSE;
     std::u16string address;
-    if (AskMonitor(server, port, &address) || AskMonitorRegistry(port, &address)) return Deliver(address, out, size, length);
+    if (AskMonitor(server, port, &address) || AskMonitorRegistry(port, &address))
+        return Deliver(address, out, size, length);
     // Port names are read only for queues that are connections to network printers.
     HANDLE printer = nullptr;
     if (!printerName || !OpenPrinterW(const_cast<LPWSTR>(printerName), &printer, nullptr)) return FALSE;

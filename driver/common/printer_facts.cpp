@@ -83,7 +83,8 @@ int Mdl_GetOsVersionClass()
     OSVERSIONINFOW version;
     if (!ReadVersion(&version)) return -1;
     if (version.dwMajorVersion == 4) return version.dwPlatformId == kPlatformNt ? kUiOsClassNt4 : -1;
-    if (version.dwMajorVersion == 5) return version.dwMinorVersion <= 2 ? static_cast<int>(version.dwMinorVersion) + 1 : 4;
+    if (version.dwMajorVersion == 5)
+        return version.dwMinorVersion <= 2 ? static_cast<int>(version.dwMinorVersion) + 1 : 4;
     return version.dwMajorVersion >= 6 ? 4 : -1;
 }
 

@@ -10,13 +10,13 @@
 
 #pragma pack(push, 1)
 struct PrinterViewRequest {
-    uint8_t bShowSelection;        // 1 = highlight the document's choices
-    const void* pOptionTable;      // the process-wide DeviceOptionEntry table
-    const void* pDevOption;        // the sheet's DevOption record
-    char szInTrayKey[32];          // "InTray1" .. "InTray8", empty = none
-    int32_t bOutBinMark[13];       // output marks 1 to 13, at most one set
+    uint8_t bShowSelection;    // 1 = highlight the document's choices
+    const void* pOptionTable;  // the process-wide DeviceOptionEntry table
+    const void* pDevOption;    // the sheet's DevOption record
+    char szInTrayKey[32];      // "InTray1" .. "InTray8", empty = none
+    int32_t bOutBinMark[13];   // output marks 1 to 13, at most one set
     int32_t bCenterStapleFold;
-    int32_t bPITrayMark[5];        // post-inserter trays "PITray1" .. "PITray5"
+    int32_t bPITrayMark[5];  // post-inserter trays "PITray1" .. "PITray5"
     int32_t bFoldMode3;
     int32_t bFoldMode5;
     int32_t bTrim;

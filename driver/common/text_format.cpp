@@ -139,8 +139,9 @@ size_t Txt_Format(WCHAR* out, size_t capacity, const WCHAR* format, std::initial
             continue;
         }
         const bool wantsText = c.type == u's';
-        const bool matches = c.type != 0 && next != args.end() &&
-                             (wantsText ? next->kind == TextFormatArg::Kind::Text : next->kind == TextFormatArg::Kind::Number);
+        const bool matches =
+            c.type != 0 && next != args.end() &&
+            (wantsText ? next->kind == TextFormatArg::Kind::Text : next->kind == TextFormatArg::Kind::Number);
         if (!matches) {
             w.Put(*p++);  // the "%" as it stands; the rest follows as plain text
             continue;

@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const auto& page : document.pages)
         for (const auto& item : page.items)
             if (const auto* image = std::get_if<platform::engine::ImageItem>(&item.content))
-                if (image->pixels.size() != (image->source == platform::engine::ImageSource::Hex ? image->RowBytes() * image->rows : 0))
+                if (image->pixels.size() !=
+                    (image->source == platform::engine::ImageSource::Hex ? image->RowBytes() * image->rows : 0))
                     std::abort();
     return 0;
 }

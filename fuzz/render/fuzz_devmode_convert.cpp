@@ -22,7 +22,8 @@ ConvertDevModeProc Convert()
         fuzz_render::Printer();
         const std::u16string path = std::u16string(platform::kPrinterDriverDirectory) + u"\\QELMAR_C.DLL";
         HMODULE module = LoadLibraryW(path.c_str());
-        auto proc = module ? reinterpret_cast<ConvertDevModeProc>(GetProcAddress(module, "DrvConvertDevMode")) : nullptr;
+        auto proc =
+            module ? reinterpret_cast<ConvertDevModeProc>(GetProcAddress(module, "DrvConvertDevMode")) : nullptr;
         if (proc == nullptr) std::abort();
         return proc;
     }();

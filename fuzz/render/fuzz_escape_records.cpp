@@ -25,12 +25,12 @@ namespace E = DriverEscape;
 // The escapes that carry a record or set a value; the steps of a job (sections, tab pages,
 // segments) and the form file handle are left to the print path.
 constexpr ULONG kEscapes[] = {
-    E::QueryEscSupport,  E::SetCopyCount,     E::GetJobInfo,      E::GetSheetOrientation, E::GetPageJobInfo,
-    E::SetWatermarkDraw, E::SetTabMode,       E::SetTabIndex,     E::SetPageOrigin,       E::SetInterSheetList,
-    E::SetPageValue,     E::FreeInterSheetList, E::SetUserSetting, E::HasInterSheetList,  E::SetTabTextPage,
-    E::SetTabState2,     E::SetTabState3,     E::SetTabProcMode,  E::SetUserAuth,         E::SetDevAuthType,
-    E::DefineStream,     E::SetJobId,         E::SetDateStamp,    E::SetFixSecurePrint,   E::CancelJobAuth,
-    E::QueryCancelAuth,  E::SetOemDevAuth,    E::SetOemDevSetting, E::SetMiddleServerAuth, E::SetDevOption,
+    E::QueryEscSupport,  E::SetCopyCount,       E::GetJobInfo,       E::GetSheetOrientation, E::GetPageJobInfo,
+    E::SetWatermarkDraw, E::SetTabMode,         E::SetTabIndex,      E::SetPageOrigin,       E::SetInterSheetList,
+    E::SetPageValue,     E::FreeInterSheetList, E::SetUserSetting,   E::HasInterSheetList,   E::SetTabTextPage,
+    E::SetTabState2,     E::SetTabState3,       E::SetTabProcMode,   E::SetUserAuth,         E::SetDevAuthType,
+    E::DefineStream,     E::SetJobId,           E::SetDateStamp,     E::SetFixSecurePrint,   E::CancelJobAuth,
+    E::QueryCancelAuth,  E::SetOemDevAuth,      E::SetOemDevSetting, E::SetMiddleServerAuth, E::SetDevOption,
 };
 
 constexpr int kRecordsMax = 16;
@@ -43,7 +43,8 @@ void WriteHeaderAndCaptions(RenderPdev* pdev)
     Rnd_WriteJobHeader(pdev);
     for (long page = 1; page <= kPagesLooked; ++page)
         for (int printType = 0; printType <= 4; ++printType)
-            if (Xl_FindInterSheetEntry(pdev, printType, page) > 0) Xl_PrintInterSheetTexts(pdev, false, 1, printType, page);
+            if (Xl_FindInterSheetEntry(pdev, printType, page) > 0)
+                Xl_PrintInterSheetTexts(pdev, false, 1, printType, page);
 }
 
 }  // namespace

@@ -103,7 +103,8 @@ OpenedPdev& Opened()
         const std::u16string driver = std::u16string(platform::kPrinterDriverDirectory) + u"\\QELMAR_G.DLL";
         auto& session = *made.session;
         if (!session.Load(driver) ||
-            !session.EnablePdev(reinterpret_cast<const DEVMODEW*>(printer.devmode.data()), printer.name, printer.printer) ||
+            !session.EnablePdev(reinterpret_cast<const DEVMODEW*>(printer.devmode.data()), printer.name,
+                                printer.printer) ||
             !session.EnableSurface() || !session.StartDoc(u"fuzz", 1))
             Fail(session.FailedCall() + ": " + session.Error());
         made.pdev = reinterpret_cast<RenderPdev*>(session.Pdev());
@@ -140,9 +141,6 @@ void RestorePdev(RenderPdev* pdev)
     std::memcpy(static_cast<void*>(pdev), Opened().snapshot.get(), sizeof(RenderPdev));
 }
 
-bool IsAsOpened(const RenderPdev* pdev)
-{
-    return std::memcmp(pdev, Opened().snapshot.get(), sizeof(RenderPdev)) == 0;
-}
+bool IsAsOpened(const RenderPdev* pdev) { return std::memcmp(pdev, Opened().snapshot.get(), sizeof(RenderPdev)) == 0; }
 
 }  // namespace fuzz_render

@@ -17,15 +17,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size_t at = 0;
     auto oemdev = std::make_unique<OEMDEV>();
     for (const EasySetRecord* r = list.first; r; r = r->next) {
-        if (std::memcmp(r->header.magic, "ZQES", 4) != 0 || r->header.versionnum != 1 || r->isPrivate != 1) std::abort();
+        if (std::memcmp(r->header.magic, "ZQES", 4) != 0 || r->header.versionnum != 1 || r->isPrivate != 1)
+            std::abort();
         if (at + sizeof(EasySetHeader) + r->header.bodyLength > size) std::abort();
         if (std::memcmp(&r->header, data + at, sizeof(EasySetHeader)) != 0) std::abort();
         if (std::memcmp(r->body, data + at + sizeof(EasySetHeader), r->header.bodyLength) != 0) std::abort();
         at += sizeof(EasySetHeader) + r->header.bodyLength;
         SettingsImage* image = Es_LoadEasySetImage(nullptr, r, oemdev.get());
         if (image) {
-            if (image->sharedWatermarkCount > kImageMaxSharedWatermarks || image->privateWatermarkCount > kImageMaxPrivateWatermarks ||
-                image->orderCount > kImageMaxOrderEntries)
+            if (image->sharedWatermarkCount > kImageMaxSharedWatermarks ||
+                image->privateWatermarkCount > kImageMaxPrivateWatermarks || image->orderCount > kImageMaxOrderEntries)
                 std::abort();
             Es_FreeSettingsImageLists(image);
             GlobalFree(image);

@@ -23,11 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Es_SerializeSettingsFile(0, document, image.get());
     Es_FreeSettingsText(document);
     for (const InterSheetList* list : image->interSheet)
-        if (list && (list->pageCount < 0 || list->pageCount > kImageMaxPages || (list->pageCount && !list->pages))) std::abort();
-    if (image->sharedWatermarkCount > kImageMaxSharedWatermarks || image->privateWatermarkCount > kImageMaxPrivateWatermarks ||
-        image->orderCount > kImageMaxOrderEntries || image->customPapers.count < 0 ||
-        image->customPapers.count > kImageMaxCustomPapers || image->devOption.OptionCount < 0 ||
-        image->devOption.OptionCount > kImageMaxDeviceOptions)
+        if (list && (list->pageCount < 0 || list->pageCount > kImageMaxPages || (list->pageCount && !list->pages)))
+            std::abort();
+    if (image->sharedWatermarkCount > kImageMaxSharedWatermarks ||
+        image->privateWatermarkCount > kImageMaxPrivateWatermarks || image->orderCount > kImageMaxOrderEntries ||
+        image->customPapers.count < 0 || image->customPapers.count > kImageMaxCustomPapers ||
+        image->devOption.OptionCount < 0 || image->devOption.OptionCount > kImageMaxDeviceOptions)
         std::abort();
     SettingsText* written = Es_NewSettingsText();
     if (!written) std::abort();

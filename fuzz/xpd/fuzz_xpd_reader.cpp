@@ -12,9 +12,10 @@
 
 namespace {
 
-const char* const kEntries[] = {"FeatureSetting", "DevInfo", "PaperSizeFigure", "MachineInfo", "Country", "Version",
-                                "PaperSize", "OutPaperSize", "MediaType", "InTray", "Resolution", "TabPaperPaperSize",
-                                "Staple", "DeviceOption", "Zoom", "Copies"};
+const char* const kEntries[] = {"FeatureSetting", "DevInfo",           "PaperSizeFigure", "MachineInfo",  "Country",
+                                "Version",        "PaperSize",         "OutPaperSize",    "MediaType",    "InTray",
+                                "Resolution",     "TabPaperPaperSize", "Staple",          "DeviceOption", "Zoom",
+                                "Copies"};
 
 void ReadStrings(XpdFile* file, const XpdTextItem& head)
 {

@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         volatile DWORD sink = 0;
         for (LONG i = 0; i < header.ruleCount; ++i) {
             const ConstraintRule& rule = set->rules[i];
-            for (int c = 0; c < rule.conditionCount; ++c) sink = sink + static_cast<DWORD>(rule.conditions[c].comparison);
+            for (int c = 0; c < rule.conditionCount; ++c)
+                sink = sink + static_cast<DWORD>(rule.conditions[c].comparison);
             for (LONG c = 0; c < rule.codeCount; ++c) sink = sink + static_cast<DWORD>(rule.codes[c]);
             for (int a = 0; a < rule.actionCount; ++a) sink = sink + static_cast<DWORD>(rule.actions[a].value);
         }

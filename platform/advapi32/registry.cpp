@@ -49,8 +49,9 @@ int64_t NowFileTime()
 {
     constexpr uint64_t kEpochDifference = 116444736000000000ull;
     auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
-    return static_cast<int64_t>(kEpochDifference +
-                                static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(sinceEpoch).count() / 100));
+    return static_cast<int64_t>(
+        kEpochDifference +
+        static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(sinceEpoch).count() / 100));
 }
 
 std::string TextBytes(std::u16string_view text)
@@ -501,7 +502,8 @@ LONG QueryValue(HKEY key, std::u16string_view name, LPDWORD type, LPBYTE data, L
         Value storage;
         const Value* value = at.IsUsersRoot() ? nullptr : FindValue(at.key, name, storage);
         if (!value) return ERROR_FILE_NOT_FOUND;
-        if (ansi && IsText(value->type)) return CopyOut(WideToAnsi(BytesText(value->data)), value->type, type, data, size);
+        if (ansi && IsText(value->type))
+            return CopyOut(WideToAnsi(BytesText(value->data)), value->type, type, data, size);
         return CopyOut(value->data, value->type, type, data, size);
     });
 }
@@ -515,7 +517,11 @@ LONG SetValue(HKEY key, std::u16string_view name, DWORD type, std::string bytes)
         Statement set("INSERT INTO reg_values(key, folded, seq, name, type, data) "
                       "VALUES (?1, ?2, (SELECT COALESCE(MAX(seq), 0) + 1 FROM reg_values WHERE key = ?1), ?3, ?4, ?5) "
                       "ON CONFLICT(key, folded) DO UPDATE SET type = excluded.type, data = excluded.data");
-        set.Bind(1, at.key).Bind(2, Folded(name)).Bind(3, TextBytes(name)).Bind(4, static_cast<int64_t>(type)).Bind(5, bytes);
+        set.Bind(1, at.key)
+            .Bind(2, Folded(name))
+            .Bind(3, TextBytes(name))
+            .Bind(4, static_cast<int64_t>(type))
+            .Bind(5, bytes);
         if (!set.Run()) return ERROR_CANTWRITE;
         return Changed(at);
     });
@@ -568,8 +574,10 @@ std::vector<ChildKey> SubkeysOf(const Location& at)
         std::u16string name = BytesText(hives.Bytes(0));
         if (name != kMachineHive) names.push_back({name, 0});
     }
-    std::sort(names.begin(), names.end(), [](const ChildKey& a, const ChildKey& b) { return wstr::CompareI(a.name, b.name) < 0; });
-    names.erase(std::unique(names.begin(), names.end(), [](const ChildKey& a, const ChildKey& b) { return wstr::EqualI(a.name, b.name); }),
+    std::sort(names.begin(), names.end(),
+              [](const ChildKey& a, const ChildKey& b) { return wstr::CompareI(a.name, b.name) < 0; });
+    names.erase(std::unique(names.begin(), names.end(),
+                            [](const ChildKey& a, const ChildKey& b) { return wstr::EqualI(a.name, b.name); }),
                 names.end());
     return names;
 }
@@ -618,8 +626,8 @@ LSTATUS RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR keyClass,
                         const SECURITY_ATTRIBUTES* security, PHKEY result, LPDWORD disposition)
 {
     if (!subKey) return ERROR_INVALID_PARAMETER;
-    return reg::OpenKey(key, platform::AnsiToWide(subKey), desired, true, (options & REG_OPTION_VOLATILE) != 0,
-                        result, disposition);
+    return reg::OpenKey(key, platform::AnsiToWide(subKey), desired, true, (options & REG_OPTION_VOLATILE) != 0, result,
+                        disposition);
 }
 
 LSTATUS RegCloseKey(HKEY key) { return reg::CloseKey(key); }
@@ -676,8 +684,8 @@ LSTATUS RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LP
     });
 }
 
-LSTATUS RegEnumValueW(HKEY key, DWORD index, LPWSTR valueName, LPDWORD valueNameLength, LPDWORD reserved,
-                      LPDWORD type, LPBYTE data, LPDWORD dataSize)
+LSTATUS RegEnumValueW(HKEY key, DWORD index, LPWSTR valueName, LPDWORD valueNameLength, LPDWORD reserved, LPDWORD type,
+                      LPBYTE data, LPDWORD dataSize)
 {
     return reg::WithKey(key, KEY_QUERY_VALUE, reg::Transaction::Kind::Read, [&](reg::Location& at) -> LONG {
         std::vector<reg::Value> values = at.IsUsersRoot() ? std::vector<reg::Value>() : reg::Values(at.key);
@@ -689,9 +697,8 @@ LSTATUS RegEnumValueW(HKEY key, DWORD index, LPWSTR valueName, LPDWORD valueName
 }
 
 LSTATUS RegQueryInfoKeyW(HKEY key, LPWSTR keyClass, LPDWORD classLength, LPDWORD reserved, LPDWORD subKeys,
-                         LPDWORD maxSubKeyLength, LPDWORD maxClassLength, LPDWORD values,
-                         LPDWORD maxValueNameLength, LPDWORD maxValueLength, LPDWORD securityDescriptorSize,
-                         FILETIME* lastWriteTime)
+                         LPDWORD maxSubKeyLength, LPDWORD maxClassLength, LPDWORD values, LPDWORD maxValueNameLength,
+                         LPDWORD maxValueLength, LPDWORD securityDescriptorSize, FILETIME* lastWriteTime)
 {
     return reg::WithKey(key, KEY_QUERY_VALUE, reg::Transaction::Kind::Read, [&](reg::Location& at) -> LONG {
         std::vector<reg::ChildKey> names = reg::SubkeysOf(at);
@@ -737,8 +744,18 @@ LSTATUS RegGetValueW(HKEY key, LPCWSTR subKey, LPCWSTR valueName, DWORD flags, L
         reg::Value stored;
         const reg::Value* value = at.IsUsersRoot() ? nullptr : reg::FindValue(at.key, wstr::View(valueName), stored);
         if (!value) return ERROR_FILE_NOT_FOUND;
-        static const DWORD kTypeFlags[] = {RRF_RT_REG_NONE, RRF_RT_REG_SZ, RRF_RT_REG_EXPAND_SZ, RRF_RT_REG_BINARY,
-                                           RRF_RT_REG_DWORD, 0, 0, RRF_RT_REG_MULTI_SZ, 0, 0, 0, RRF_RT_REG_QWORD};
+        static const DWORD kTypeFlags[] = {RRF_RT_REG_NONE,
+                                           RRF_RT_REG_SZ,
+                                           RRF_RT_REG_EXPAND_SZ,
+                                           RRF_RT_REG_BINARY,
+                                           RRF_RT_REG_DWORD,
+                                           0,
+                                           0,
+                                           RRF_RT_REG_MULTI_SZ,
+                                           0,
+                                           0,
+                                           0,
+                                           RRF_RT_REG_QWORD};
         DWORD typeFlag = value->type < std::size(kTypeFlags) ? kTypeFlags[value->type] : 0;
         if (!(flags & typeFlag)) return ERROR_UNSUPPORTED_TYPE;
         std::string bytes = value->data;

@@ -74,8 +74,7 @@ void LoadLocked(SecurityState& s)
         if (!ParseSidText(sidText, binary)) continue;
         if (kind == "user" && !name.empty() && !FindUserLocked(s, sidText))
             s.users.push_back({wstr::FromUtf8(name), sidText});
-        else if (kind == "process")
-            s.processSid = sidText;
+        else if (kind == "process") s.processSid = sidText;
     }
     if (s.users.empty()) s.users.push_back(kDefaultUser);
     if (!FindUserLocked(s, s.processSid)) s.processSid = s.users.front().sid;
@@ -418,8 +417,8 @@ BOOL ConvertStringSidToSidW(LPCWSTR stringSid, PSID* sid)
     return TRUE;
 }
 
-BOOL ConvertStringSecurityDescriptorToSecurityDescriptorW(LPCWSTR text, DWORD revision, PSECURITY_DESCRIPTOR* descriptor,
-                                                         PULONG size)
+BOOL ConvertStringSecurityDescriptorToSecurityDescriptorW(LPCWSTR text, DWORD revision,
+                                                          PSECURITY_DESCRIPTOR* descriptor, PULONG size)
 {
     if (!text || !descriptor || revision != SDDL_REVISION_1) {
         SetLastError(ERROR_INVALID_PARAMETER);

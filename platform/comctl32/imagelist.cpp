@@ -95,7 +95,8 @@ WINBASEAPI BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y,
 
 // Only the part of the image within cx by cy from its top left shows (0 or less: the image's own
 // size), as the image list of Windows cuts rather than scales.
-WINBASEAPI BOOL ImageList_DrawEx(HIMAGELIST list, int index, HDC dc, int x, int y, int cx, int cy, COLORREF, COLORREF, UINT)
+WINBASEAPI BOOL ImageList_DrawEx(HIMAGELIST list, int index, HDC dc, int x, int y, int cx, int cy, COLORREF, COLORREF,
+                                 UINT)
 {
     platform::ui::ImageList* l = Find(list);
     if (!l || index < 0 || index >= static_cast<int>(l->images.size())) return FALSE;
@@ -113,10 +114,8 @@ WINBASEAPI BOOL ImageList_Remove(HIMAGELIST list, int index)
 {
     platform::ui::ImageList* l = Find(list);
     if (!l || index < -1 || index >= static_cast<int>(l->images.size())) return FALSE;
-    if (index == -1)
-        l->images.clear();
-    else
-        l->images.erase(l->images.begin() + index);
+    if (index == -1) l->images.clear();
+    else l->images.erase(l->images.begin() + index);
     return TRUE;
 }
 

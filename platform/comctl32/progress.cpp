@@ -11,14 +11,17 @@ namespace platform::ui {
 namespace {
 
 struct ProgressState : ControlState {
-    int low = 0;      // PBM_SETRANGE
+    int low = 0;  // PBM_SETRANGE
     int high = 100;
     int position = 0;
-    int step = 10;    // PBM_SETSTEP
+    int step = 10;               // PBM_SETSTEP
     COLORREF bar = CLR_DEFAULT;  // PBM_SETBARCOLOR
 };
 
-int Clamp(const ProgressState& s, long long v) { return static_cast<int>(std::clamp<long long>(v, s.low, std::max(s.low, s.high))); }
+int Clamp(const ProgressState& s, long long v)
+{
+    return static_cast<int>(std::clamp<long long>(v, s.low, std::max(s.low, s.high)));
+}
 
 // The sunken box with the done part filled from the left (from the bottom when vertical).
 void Progress_Paint(const Window& w, const ProgressState& s, HDC dc, const RECT& client)
@@ -30,10 +33,8 @@ void Progress_Paint(const Window& w, const ProgressState& s, HDC dc, const RECT&
     if (span <= 0) return;
     const long long done = std::clamp(s.position - s.low, 0, span);
     RECT bar = box;
-    if (w.style & PBS_VERTICAL)
-        bar.top = bar.bottom - static_cast<LONG>((bar.bottom - bar.top) * done / span);
-    else
-        bar.right = bar.left + static_cast<LONG>((bar.right - bar.left) * done / span);
+    if (w.style & PBS_VERTICAL) bar.top = bar.bottom - static_cast<LONG>((bar.bottom - bar.top) * done / span);
+    else bar.right = bar.left + static_cast<LONG>((bar.right - bar.left) * done / span);
     if (s.bar == CLR_DEFAULT) {
         FillRect(dc, &bar, GetSysColorBrush(COLOR_HIGHLIGHT));
         return;
@@ -92,7 +93,8 @@ LRESULT ProgressWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     case PBM_STEPIT: {
         long long next = static_cast<long long>(s->position) + s->step;
         // Stepping past the end starts again from the beginning.
-        s->position = next > s->high ? s->low + static_cast<int>((next - s->high) % std::max(1, s->high - s->low)) : Clamp(*s, next);
+        s->position = next > s->high ? s->low + static_cast<int>((next - s->high) % std::max(1, s->high - s->low))
+                                     : Clamp(*s, next);
         break;
     }
     case PBM_GETPOS: return s->position;

@@ -20,8 +20,8 @@
 #include "win/wstr.h"
 
 struct _PSP {
-    PROPSHEETPAGEW page;       // the caller's record, as copied (a shorter version padded with zeros)
-    std::u16string title;      // PSP_USETITLE's text, kept beyond the caller's string
+    PROPSHEETPAGEW page;   // the caller's record, as copied (a shorter version padded with zeros)
+    std::u16string title;  // PSP_USETITLE's text, kept beyond the caller's string
     std::u16string templateName;
 };
 
@@ -49,17 +49,17 @@ struct SheetPage {
     HPROPSHEETPAGE handle = nullptr;
     DialogTemplateRecord record;  // read once when the sheet starts
     bool readable = false;
-    HWND window = nullptr;        // made when first shown
+    HWND window = nullptr;  // made when first shown
 };
 
 struct SheetState : ControlState {
     std::vector<SheetPage> pages;
     int current = -1;
     HWND tab = nullptr;
-    RECT pageArea{};        // where pages go, in the sheet's client coordinates
+    RECT pageArea{};  // where pages go, in the sheet's client coordinates
     bool ended = false;
-    INT_PTR result = 0;     // 1 once something was applied
-    int restart = 0;        // ID_PSREBOOTSYSTEM or ID_PSRESTARTWINDOWS asked by a page
+    INT_PTR result = 0;  // 1 once something was applied
+    int restart = 0;     // ID_PSREBOOTSYSTEM or ID_PSRESTARTWINDOWS asked by a page
     std::u16string captionFormat;
 };
 
@@ -93,8 +93,9 @@ bool ReadPageTemplate(SheetPage& page)
         return false;
     }
     // A page is a child of the sheet whatever its template says.
-    page.record.style = (page.record.style & ~(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME | WS_VISIBLE)) |
-                        WS_CHILD | DS_CONTROL;
+    page.record.style =
+        (page.record.style & ~(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME | WS_VISIBLE)) |
+        WS_CHILD | DS_CONTROL;
     page.record.x = 0;
     page.record.y = 0;
     return true;
@@ -106,8 +107,10 @@ bool MakePageWindow(HWND sheet, SheetState& s, int index)
     if (page.window) return true;
     if (!page.readable) return false;
     PROPSHEETPAGEW& psp = page.handle->page;
-    if ((psp.dwFlags & PSP_USECALLBACK) && psp.pfnCallback && !psp.pfnCallback(nullptr, PSPCB_CREATE, &psp)) return false;
-    HWND window = CreateDialogFromRecord(psp.hInstance, page.record, sheet, psp.pfnDlgProc, reinterpret_cast<LPARAM>(&psp));
+    if ((psp.dwFlags & PSP_USECALLBACK) && psp.pfnCallback && !psp.pfnCallback(nullptr, PSPCB_CREATE, &psp))
+        return false;
+    HWND window =
+        CreateDialogFromRecord(psp.hInstance, page.record, sheet, psp.pfnDlgProc, reinterpret_cast<LPARAM>(&psp));
     SheetState* live = Sheet(sheet);
     if (!live || !window) return false;
     live->pages[static_cast<size_t>(index)].window = window;
@@ -126,7 +129,8 @@ bool ShowPage(HWND sheet, int index)
     int old = s->current;
     s->current = index;
     SendMessageW(s->tab, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
-    if (old >= 0 && old != index && static_cast<size_t>(old) < s->pages.size()) ShowWindow(s->pages[static_cast<size_t>(old)].window, SW_HIDE);
+    if (old >= 0 && old != index && static_cast<size_t>(old) < s->pages.size())
+        ShowWindow(s->pages[static_cast<size_t>(old)].window, SW_HIDE);
     NotifyPage(sheet, page, PSN_SETACTIVE);
     ShowWindow(page, SW_SHOW);
     return true;
@@ -250,7 +254,8 @@ bool RemovePage(HWND sheet, int index)
     if (wasCurrent) s->current = -1;
     if (window) DestroyWindow(window);
     DestroyPropertySheetPage(handle);
-    if (wasCurrent && (s = Sheet(sheet)) && !s->pages.empty()) ShowPage(sheet, std::min(index, static_cast<int>(s->pages.size()) - 1));
+    if (wasCurrent && (s = Sheet(sheet)) && !s->pages.empty())
+        ShowPage(sheet, std::min(index, static_cast<int>(s->pages.size()) - 1));
     return true;
 }
 
@@ -315,7 +320,8 @@ INT_PTR CALLBACK SheetProc(HWND sheet, UINT message, WPARAM wParam, LPARAM lPara
         return answer(0);
     case PSM_GETTABCONTROL: return answer(reinterpret_cast<LONG_PTR>(s->tab));
     case PSM_GETCURRENTPAGEHWND:
-        return answer(s->current >= 0 ? reinterpret_cast<LONG_PTR>(s->pages[static_cast<size_t>(s->current)].window) : 0);
+        return answer(s->current >= 0 ? reinterpret_cast<LONG_PTR>(s->pages[static_cast<size_t>(s->current)].window)
+                                      : 0);
     case PSM_SETTITLEW: {
         std::u16string title = lParam && !IS_INTRESOURCE(reinterpret_cast<LPCWSTR>(lParam))
                                    ? std::u16string(wstr::View(reinterpret_cast<LPCWSTR>(lParam)))
@@ -334,7 +340,9 @@ INT_PTR CALLBACK SheetProc(HWND sheet, UINT message, WPARAM wParam, LPARAM lPara
         EnableWindow(GetDlgItem(sheet, IDOK), FALSE);
         return answer(0);
     case PSM_REBOOTSYSTEM: s->restart = ID_PSREBOOTSYSTEM; return answer(0);
-    case PSM_RESTARTWINDOWS: if (s->restart != ID_PSREBOOTSYSTEM) s->restart = ID_PSRESTARTWINDOWS; return answer(0);
+    case PSM_RESTARTWINDOWS:
+        if (s->restart != ID_PSREBOOTSYSTEM) s->restart = ID_PSRESTARTWINDOWS;
+        return answer(0);
     case PSM_INDEXTOHWND: {
         auto i = static_cast<size_t>(wParam);
         return answer(i < s->pages.size() ? reinterpret_cast<LONG_PTR>(s->pages[i].window) : 0);
@@ -505,17 +513,20 @@ WINBASEAPI INT_PTR PropertySheetW(const PROPSHEETHEADERW* header)
     }
     platform::ui::SheetSpec spec;
     spec.owner = header->hwndParent;
-    spec.caption = header->pszCaption && !IS_INTRESOURCE(header->pszCaption) ? std::u16string(wstr::View(header->pszCaption)) : u"";
+    spec.caption = header->pszCaption && !IS_INTRESOURCE(header->pszCaption)
+                       ? std::u16string(wstr::View(header->pszCaption))
+                       : u"";
     if (header->dwFlags & PSH_PROPTITLE) spec.caption = u"Properties for " + spec.caption;
     spec.noApply = (header->dwFlags & PSH_NOAPPLYNOW) != 0;
     spec.hasHelp = (header->dwFlags & PSH_HASHELP) != 0;
     spec.modeless = (header->dwFlags & PSH_MODELESS) != 0;
     spec.startPage = (header->dwFlags & PSH_USEPSTARTPAGE) ? 0 : static_cast<int>(header->nStartPage);
     for (UINT i = 0; i < header->nPages; ++i) {
-        HPROPSHEETPAGE page = (header->dwFlags & PSH_PROPSHEETPAGE)
-                                  ? CreatePropertySheetPageW(reinterpret_cast<const PROPSHEETPAGEW*>(
-                                        reinterpret_cast<const BYTE*>(header->ppsp) + static_cast<size_t>(i) * header->ppsp->dwSize))
-                                  : header->phpage[i];
+        HPROPSHEETPAGE page =
+            (header->dwFlags & PSH_PROPSHEETPAGE)
+                ? CreatePropertySheetPageW(reinterpret_cast<const PROPSHEETPAGEW*>(
+                      reinterpret_cast<const BYTE*>(header->ppsp) + static_cast<size_t>(i) * header->ppsp->dwSize))
+                : header->phpage[i];
         if (page) spec.pages.push_back(page);
     }
     return platform::ui::RunPropertySheet(spec);

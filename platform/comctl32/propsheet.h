@@ -13,8 +13,8 @@ namespace platform::ui {
 struct SheetSpec {
     HWND owner = nullptr;
     std::u16string caption;
-    bool noApply = false;     // no Apply button
-    bool hasHelp = false;     // a Help button whatever the pages say
+    bool noApply = false;  // no Apply button
+    bool hasHelp = false;  // a Help button whatever the pages say
     bool modeless = false;
     std::vector<HPROPSHEETPAGE> pages;  // the sheet takes them over and destroys them
     int startPage = 0;

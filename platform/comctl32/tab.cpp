@@ -27,7 +27,7 @@ struct TabState : ControlState {
     std::vector<TabItem> items;
     int selection = -1;
     int focus = -1;
-    HWND tooltip = nullptr;  // TCM_SETTOOLTIPS: kept for its owner, not driven by the tab
+    HWND tooltip = nullptr;       // TCM_SETTOOLTIPS: kept for its owner, not driven by the tab
     HIMAGELIST images = nullptr;  // TCM_SETIMAGELIST: the owner's list; an item's image is drawn before its text
 };
 
@@ -289,7 +289,9 @@ LRESULT TabWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case TCM_SETCURFOCUS:
         if (ValidTab(*s, index)) Tab_UserSelect(window, *s, index);
         return 0;
-    case TCM_GETITEMW: return ValidTab(*s, index) && Tab_CopyOut(s->items[static_cast<size_t>(index)], reinterpret_cast<TCITEMW*>(lParam));
+    case TCM_GETITEMW:
+        return ValidTab(*s, index) &&
+               Tab_CopyOut(s->items[static_cast<size_t>(index)], reinterpret_cast<TCITEMW*>(lParam));
     case TCM_SETITEMW: return Tab_SetItem(window, *s, index, lParam);
     case TCM_GETITEMRECT: return Tab_GetItemRect(*w, *s, index, lParam);
     case TCM_GETROWCOUNT: return TabRows(TabLayout(*w, *s));

@@ -20,14 +20,14 @@ namespace {
 
 constexpr UINT_PTR kShowTimer = 1;
 constexpr UINT_PTR kPopTimer = 2;
-constexpr LONG kCharWidth = 6;   // the tip's text is measured at the dialog font's average width
+constexpr LONG kCharWidth = 6;  // the tip's text is measured at the dialog font's average width
 constexpr LONG kLineHeight = 14;
 
 struct Tool {
     UINT flags = 0;
-    HWND window = nullptr;   // the window the tool belongs to (notifications go there)
-    UINT_PTR id = 0;         // with TTF_IDISHWND, the tool's own window
-    RECT rect{};             // the tool's area in `window`'s client coordinates (not with TTF_IDISHWND)
+    HWND window = nullptr;  // the window the tool belongs to (notifications go there)
+    UINT_PTR id = 0;        // with TTF_IDISHWND, the tool's own window
+    RECT rect{};            // the tool's area in `window`'s client coordinates (not with TTF_IDISHWND)
     HINSTANCE instance = nullptr;
     std::u16string text;
     bool textCallback = false;  // LPSTR_TEXTCALLBACKW: asked with TTN_GETDISPINFOW
@@ -36,14 +36,14 @@ struct Tool {
 
 struct TooltipState : ControlState {
     std::vector<Tool> tools;
-    bool active = true;          // TTM_ACTIVATE
-    int maxWidth = -1;           // TTM_SETMAXTIPWIDTH; -1 for none
-    int initial = 500;           // TTM_SETDELAYTIME, milliseconds
+    bool active = true;  // TTM_ACTIVATE
+    int maxWidth = -1;   // TTM_SETMAXTIPWIDTH; -1 for none
+    int initial = 500;   // TTM_SETDELAYTIME, milliseconds
     int autopop = 5000;
     int reshow = 100;
-    int pending = -1;            // the tool the mouse is over, waiting for the initial delay
-    int shown = -1;              // the tool whose tip is shown
-    bool tracking = false;       // a tracking tool is on
+    int pending = -1;       // the tool the mouse is over, waiting for the initial delay
+    int shown = -1;         // the tool whose tip is shown
+    bool tracking = false;  // a tracking tool is on
     POINT trackAt{0, 0};
 };
 
@@ -75,10 +75,7 @@ std::vector<HWND>& LiveTooltips()
 
 HWND ToolWindow(const Tool& t) { return (t.flags & TTF_IDISHWND) ? reinterpret_cast<HWND>(t.id) : t.window; }
 
-bool SameTool(const Tool& t, const TTTOOLINFOW& info)
-{
-    return t.window == info.hwnd && t.id == info.uId;
-}
+bool SameTool(const Tool& t, const TTTOOLINFOW& info) { return t.window == info.hwnd && t.id == info.uId; }
 
 int FindTool(const TooltipState& s, const TTTOOLINFOW* info)
 {
@@ -149,7 +146,8 @@ int ToolAt(const TooltipState& s, HWND window, POINT at)
     for (size_t i = 0; i < s.tools.size(); ++i) {
         const Tool& t = s.tools[i];
         if (t.flags & TTF_TRACK) continue;
-        if ((t.flags & TTF_IDISHWND) ? reinterpret_cast<HWND>(t.id) == window : (t.window == window && InRect(t.rect, at)))
+        if ((t.flags & TTF_IDISHWND) ? reinterpret_cast<HWND>(t.id) == window
+                                     : (t.window == window && InRect(t.rect, at)))
             return static_cast<int>(i);
     }
     return -1;
@@ -174,9 +172,7 @@ void Relay(HWND tooltip, TooltipState& s, const MSG& m)
     }
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
-    case WM_KEYDOWN:
-        Hide(tooltip, s);
-        return;
+    case WM_KEYDOWN: Hide(tooltip, s); return;
     default: return;
     }
 }
@@ -260,10 +256,8 @@ LRESULT Tooltip_AddTool(HWND tooltip, TooltipState& s, const TTTOOLINFOW* info)
     t.rect = info->rect;
     t.instance = info->hinst;
     t.param = info->cbSize >= offsetof(TTTOOLINFOW, lpReserved) ? info->lParam : 0;
-    if (info->lpszText == LPSTR_TEXTCALLBACKW)
-        t.textCallback = true;
-    else if (info->lpszText && !IS_INTRESOURCE(info->lpszText))
-        t.text = wstr::View(info->lpszText);
+    if (info->lpszText == LPSTR_TEXTCALLBACKW) t.textCallback = true;
+    else if (info->lpszText && !IS_INTRESOURCE(info->lpszText)) t.text = wstr::View(info->lpszText);
     // A tool of a window that is gone, or going, is refused: nothing would ever remove it.
     Window* owner = PeekWindowRecord(ToolWindow(t));
     if (!owner || owner->destroying) return FALSE;
@@ -304,7 +298,8 @@ void Tooltip_Paint(const Window& w, HDC dc, const RECT& client)
     SetTextColor(dc, GetSysColor(COLOR_INFOTEXT));
     RECT label = client;
     InflateRect(&label, -3, -2);
-    DrawTextW(dc, w.text.c_str(), -1, &label, DT_WORDBREAK | DT_EXPANDTABS | ((w.style & TTS_NOPREFIX) ? DT_NOPREFIX : 0));
+    DrawTextW(dc, w.text.c_str(), -1, &label,
+              DT_WORDBREAK | DT_EXPANDTABS | ((w.style & TTS_NOPREFIX) ? DT_NOPREFIX : 0));
 }
 
 // ---- Message handlers ----
@@ -339,8 +334,9 @@ LRESULT Tooltip_ChangeTool(HWND window, TooltipState& s, UINT message, const TTT
     if (message != TTM_UPDATETIPTEXTW) t.rect = info->rect;
     if (message != TTM_NEWTOOLRECTW) {
         t.textCallback = info->lpszText == LPSTR_TEXTCALLBACKW;
-        t.text = !t.textCallback && info->lpszText && !IS_INTRESOURCE(info->lpszText) ? std::u16string(wstr::View(info->lpszText))
-                                                                                         : std::u16string();
+        t.text = !t.textCallback && info->lpszText && !IS_INTRESOURCE(info->lpszText)
+                     ? std::u16string(wstr::View(info->lpszText))
+                     : std::u16string();
         if (s.shown == index) SetWindowTextW(window, ToolText(window, t).c_str());
     }
     return 0;
@@ -416,7 +412,8 @@ LRESULT Tooltip_TrackActivate(HWND window, TooltipState& s, const TTTOOLINFOW* i
 LRESULT Tooltip_TrackPosition(HWND window, TooltipState& s, LPARAM lParam)
 {
     s.trackAt = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-    if (s.tracking && s.shown >= 0) SetWindowPos(window, nullptr, s.trackAt.x, s.trackAt.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (s.tracking && s.shown >= 0)
+        SetWindowPos(window, nullptr, s.trackAt.x, s.trackAt.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     return 0;
 }
 
@@ -442,7 +439,8 @@ LRESULT Tooltip_Timer(HWND window, TooltipState* s, WPARAM wParam)
             int tool = s->pending;
             s->pending = -1;
             Show(window, *s, tool, POINT{at.x, at.y + 20});
-            if ((s = StateOf<TooltipState>(window)) && s->shown >= 0) SetTimer(window, kPopTimer, static_cast<UINT>(s->autopop), nullptr);
+            if ((s = StateOf<TooltipState>(window)) && s->shown >= 0)
+                SetTimer(window, kPopTimer, static_cast<UINT>(s->autopop), nullptr);
         }
     } else if (wParam == kPopTimer) {
         Hide(window, *s);

@@ -13,11 +13,11 @@ namespace platform::ui {
 namespace {
 
 struct TrackBarState : ControlState {
-    int minimum = 0;   // TBM_SETRANGE
+    int minimum = 0;  // TBM_SETRANGE
     int maximum = 100;
     int position = 0;
-    int line = 1;      // TBM_SETLINESIZE
-    int page = 20;     // TBM_SETPAGESIZE
+    int line = 1;          // TBM_SETLINESIZE
+    int page = 20;         // TBM_SETPAGESIZE
     int ticFrequency = 1;  // TBM_SETTICFREQ: with TBS_AUTOTICKS a tick at every so many positions
 };
 
@@ -91,7 +91,8 @@ void TrackBar_Paint(HWND window, const Window& w, const TrackBarState& s, HDC dc
     const Part parts[] = {{TBCD_CHANNEL, channel}, {TBCD_TICS, tics}, {TBCD_THUMB, thumb}};
     for (const Part& part : parts) {
         LRESULT item = CDRF_DODEFAULT;
-        if (whole & CDRF_NOTIFYITEMDRAW) item = TrackBar_CustomDraw(window, draw, CDDS_ITEMPREPAINT, part.spec, part.area);
+        if (whole & CDRF_NOTIFYITEMDRAW)
+            item = TrackBar_CustomDraw(window, draw, CDDS_ITEMPREPAINT, part.spec, part.area);
         if (!(item & CDRF_SKIPDEFAULT)) {
             RECT area = part.area;
             if (part.spec == TBCD_CHANNEL) {
@@ -101,7 +102,8 @@ void TrackBar_Paint(HWND window, const Window& w, const TrackBarState& s, HDC dc
             } else {
                 HBRUSH ticks = GetSysColorBrush(COLOR_BTNTEXT);
                 const auto drawTick = [&](LONG p) {
-                    RECT tick = vertical ? RECT{middle + 11, p, middle + 15, p + 1} : RECT{p, middle + 11, p + 1, middle + 15};
+                    RECT tick =
+                        vertical ? RECT{middle + 11, p, middle + 15, p + 1} : RECT{p, middle + 11, p + 1, middle + 15};
                     FillRect(dc, &tick, ticks);
                 };
                 for (LONG p : {static_cast<LONG>(kMargin), length - kMargin - 1}) drawTick(p);
@@ -130,11 +132,12 @@ LRESULT TrackBarWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     switch (message) {
     case WM_PAINT:
     case WM_PRINTCLIENT:
-        return PaintControl(window, message, wParam, WM_CTLCOLORSTATIC, [&](HDC dc, const RECT& client, HBRUSH background) {
-            Window* live = PeekWindowRecord(window);
-            auto* state = StateOf<TrackBarState>(window);
-            if (live && state) TrackBar_Paint(window, *live, *state, dc, client, background);
-        });
+        return PaintControl(window, message, wParam, WM_CTLCOLORSTATIC,
+                            [&](HDC dc, const RECT& client, HBRUSH background) {
+                                Window* live = PeekWindowRecord(window);
+                                auto* state = StateOf<TrackBarState>(window);
+                                if (live && state) TrackBar_Paint(window, *live, *state, dc, client, background);
+                            });
     case TBM_GETPOS: return s->position;
     case TBM_GETTHUMBRECT:
         if (auto* rect = reinterpret_cast<RECT*>(lParam)) *rect = TrackBar_Thumb(*w, *s, ClientRect(*w));
@@ -148,13 +151,27 @@ LRESULT TrackBarWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         s->maximum = static_cast<SHORT>(HIWORD(static_cast<DWORD_PTR>(lParam)));
         s->position = std::clamp(s->position, s->minimum, std::max(s->minimum, s->maximum));
         return 0;
-    case TBM_SETRANGEMIN: s->minimum = static_cast<int>(lParam); s->position = std::max(s->position, s->minimum); return 0;
-    case TBM_SETRANGEMAX: s->maximum = static_cast<int>(lParam); s->position = std::min(s->position, s->maximum); return 0;
+    case TBM_SETRANGEMIN:
+        s->minimum = static_cast<int>(lParam);
+        s->position = std::max(s->position, s->minimum);
+        return 0;
+    case TBM_SETRANGEMAX:
+        s->maximum = static_cast<int>(lParam);
+        s->position = std::min(s->position, s->maximum);
+        return 0;
     case TBM_GETRANGEMIN: return s->minimum;
     case TBM_GETRANGEMAX: return s->maximum;
-    case TBM_SETLINESIZE: { int old = s->line; s->line = static_cast<int>(lParam); return old; }
+    case TBM_SETLINESIZE: {
+        int old = s->line;
+        s->line = static_cast<int>(lParam);
+        return old;
+    }
     case TBM_GETLINESIZE: return s->line;
-    case TBM_SETPAGESIZE: { int old = s->page; s->page = static_cast<int>(lParam); return old; }
+    case TBM_SETPAGESIZE: {
+        int old = s->page;
+        s->page = static_cast<int>(lParam);
+        return old;
+    }
     case TBM_GETPAGESIZE: return s->page;
     case TBM_SETTICFREQ: s->ticFrequency = static_cast<int>(wParam); return 0;
     case WM_LBUTTONDOWN: {
@@ -167,16 +184,16 @@ LRESULT TrackBarWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         LONG at = vertical ? GET_Y_LPARAM(lParam) : GET_X_LPARAM(lParam);
         long long span = std::max(1, s->maximum - s->minimum);
         LONG thumb = static_cast<LONG>((s->position - s->minimum) * length / span);
-        if (at < thumb)
-            TrackBar_Move(window, *s, s->position - s->page, TB_PAGEUP);
-        else if (at > thumb)
-            TrackBar_Move(window, *s, s->position + s->page, TB_PAGEDOWN);
+        if (at < thumb) TrackBar_Move(window, *s, s->position - s->page, TB_PAGEUP);
+        else if (at > thumb) TrackBar_Move(window, *s, s->position + s->page, TB_PAGEDOWN);
         return 0;
     }
     case WM_KEYDOWN:
         switch (wParam) {
-        case VK_LEFT: case VK_UP: TrackBar_Move(window, *s, s->position - s->line, TB_LINEUP); return 0;
-        case VK_RIGHT: case VK_DOWN: TrackBar_Move(window, *s, s->position + s->line, TB_LINEDOWN); return 0;
+        case VK_LEFT:
+        case VK_UP: TrackBar_Move(window, *s, s->position - s->line, TB_LINEUP); return 0;
+        case VK_RIGHT:
+        case VK_DOWN: TrackBar_Move(window, *s, s->position + s->line, TB_LINEDOWN); return 0;
         case VK_PRIOR: TrackBar_Move(window, *s, s->position - s->page, TB_PAGEUP); return 0;
         case VK_NEXT: TrackBar_Move(window, *s, s->position + s->page, TB_PAGEDOWN); return 0;
         default: return DefWindowProcW(window, message, wParam, lParam);

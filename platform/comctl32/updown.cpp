@@ -19,10 +19,10 @@ namespace platform::ui {
 namespace {
 
 struct UpDownState : ControlState {
-    int lower = 100;   // UDM_SETRANGE; the default range runs downwards, 100 to 0
+    int lower = 100;  // UDM_SETRANGE; the default range runs downwards, 100 to 0
     int upper = 0;
     int position = 0;
-    int base = 10;     // UDM_SETBASE: 10 or 16
+    int base = 10;  // UDM_SETBASE: 10 or 16
     HWND buddy = nullptr;
     int firstStep = 1;  // UDM_SETACCEL: the increment of the first acceleration step
     std::vector<UDACCEL> accel;
@@ -46,7 +46,8 @@ void UpDown_WriteBuddy(HWND window, const UpDownState& s)
             int count = 0;
             for (size_t i = digits.size(); i-- > 0;) {
                 grouped.insert(grouped.begin(), digits[i]);
-                if (digits[i] != '-' && ++count % 3 == 0 && i > 0 && digits[i - 1] != '-') grouped.insert(grouped.begin(), ',');
+                if (digits[i] != '-' && ++count % 3 == 0 && i > 0 && digits[i - 1] != '-')
+                    grouped.insert(grouped.begin(), ',');
             }
             digits = grouped;
         }
@@ -105,7 +106,8 @@ void UpDown_Step(HWND window, UpDownState& s, int delta)
     s.position = static_cast<int>(next);
     UpDown_WriteBuddy(window, s);
     UINT scroll = (w->style & UDS_HORZ) ? WM_HSCROLL : WM_VSCROLL;
-    SendTo(w->parent, scroll, MAKEWPARAM(SB_THUMBPOSITION, static_cast<WORD>(s.position)), reinterpret_cast<LPARAM>(window));
+    SendTo(w->parent, scroll, MAKEWPARAM(SB_THUMBPOSITION, static_cast<WORD>(s.position)),
+           reinterpret_cast<LPARAM>(window));
 }
 
 void UpDown_SetBuddy(HWND window, UpDownState& s, HWND buddy)
@@ -119,10 +121,12 @@ void UpDown_SetBuddy(HWND window, UpDownState& s, HWND buddy)
         LONG width = w->rect.right - w->rect.left;
         RECT r = b->rect;
         if (w->style & UDS_ALIGNRIGHT) {
-            SetWindowPos(buddy, nullptr, r.left, r.top, (r.right - r.left) - width + 2, r.bottom - r.top, SWP_NOZORDER | SWP_NOMOVE);
+            SetWindowPos(buddy, nullptr, r.left, r.top, (r.right - r.left) - width + 2, r.bottom - r.top,
+                         SWP_NOZORDER | SWP_NOMOVE);
             SetWindowPos(window, nullptr, r.right - width, r.top, width, r.bottom - r.top, SWP_NOZORDER);
         } else {
-            SetWindowPos(buddy, nullptr, r.left + width - 2, r.top, (r.right - r.left) - width + 2, r.bottom - r.top, SWP_NOZORDER);
+            SetWindowPos(buddy, nullptr, r.left + width - 2, r.top, (r.right - r.left) - width + 2, r.bottom - r.top,
+                         SWP_NOZORDER);
             SetWindowPos(window, nullptr, r.left, r.top, width, r.bottom - r.top, SWP_NOZORDER);
         }
     }
@@ -135,10 +139,8 @@ void UpDown_Paint(const Window& w, HDC dc, const RECT& client)
     const bool horizontal = (w.style & UDS_HORZ) != 0;
     const UINT inactive = (w.style & WS_DISABLED) ? DFCS_INACTIVE : 0;
     RECT first = client, second = client;
-    if (horizontal)
-        first.right = second.left = (client.left + client.right) / 2;
-    else
-        first.bottom = second.top = (client.top + client.bottom) / 2;
+    if (horizontal) first.right = second.left = (client.left + client.right) / 2;
+    else first.bottom = second.top = (client.top + client.bottom) / 2;
     DrawFrameControl(dc, &first, DFC_SCROLL, (horizontal ? DFCS_SCROLLLEFT : DFCS_SCROLLUP) | inactive);
     DrawFrameControl(dc, &second, DFC_SCROLL, (horizontal ? DFCS_SCROLLRIGHT : DFCS_SCROLLDOWN) | inactive);
 }
@@ -165,13 +167,15 @@ LRESULT UpDownWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     case UDM_SETRANGE:
         s->upper = static_cast<SHORT>(LOWORD(static_cast<DWORD_PTR>(lParam)));
         s->lower = static_cast<SHORT>(HIWORD(static_cast<DWORD_PTR>(lParam)));
-        if (!InRange(*s, s->position)) s->position = std::clamp(s->position, std::min(s->lower, s->upper), std::max(s->lower, s->upper));
+        if (!InRange(*s, s->position))
+            s->position = std::clamp(s->position, std::min(s->lower, s->upper), std::max(s->lower, s->upper));
         return 0;
     case UDM_GETRANGE: return static_cast<LRESULT>(MAKELONG(static_cast<WORD>(s->upper), static_cast<WORD>(s->lower)));
     case UDM_SETRANGE32:
         s->lower = static_cast<int>(wParam);
         s->upper = static_cast<int>(lParam);
-        if (!InRange(*s, s->position)) s->position = std::clamp(s->position, std::min(s->lower, s->upper), std::max(s->lower, s->upper));
+        if (!InRange(*s, s->position))
+            s->position = std::clamp(s->position, std::min(s->lower, s->upper), std::max(s->lower, s->upper));
         return 0;
     case UDM_GETRANGE32:
         if (wParam) *reinterpret_cast<int*>(wParam) = s->lower;
@@ -180,7 +184,8 @@ LRESULT UpDownWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     case UDM_SETPOS:
     case UDM_SETPOS32: {
         int old = s->position;
-        int wanted = message == UDM_SETPOS ? static_cast<SHORT>(LOWORD(static_cast<DWORD_PTR>(lParam))) : static_cast<int>(lParam);
+        int wanted = message == UDM_SETPOS ? static_cast<SHORT>(LOWORD(static_cast<DWORD_PTR>(lParam)))
+                                           : static_cast<int>(lParam);
         s->position = std::clamp(wanted, std::min(s->lower, s->upper), std::max(s->lower, s->upper));
         UpDown_WriteBuddy(window, *s);
         return old;
@@ -222,7 +227,8 @@ LRESULT UpDownWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     case WM_LBUTTONDOWN: {
         if (!IsWindowEnabled(window)) return 0;
         RECT client = ClientRect(*w);
-        bool first = (w->style & UDS_HORZ) ? GET_X_LPARAM(lParam) >= client.right / 2 : GET_Y_LPARAM(lParam) < client.bottom / 2;
+        bool first =
+            (w->style & UDS_HORZ) ? GET_X_LPARAM(lParam) >= client.right / 2 : GET_Y_LPARAM(lParam) < client.bottom / 2;
         UpDown_Step(window, *s, first ? 1 : -1);
         return 0;
     }

@@ -42,7 +42,8 @@ struct DialogState {
 constexpr WORD kButton = 0x80, kEdit = 0x81, kStatic = 0x82, kListBox = 0x83, kComboBox = 0x85;
 constexpr short kStandardWidth = 280, kStandardHeight = 152;
 
-DialogItemRecord Item(WORD classOrdinal, int id, const char16_t* text, DWORD style, short x, short y, short cx, short cy)
+DialogItemRecord Item(WORD classOrdinal, int id, const char16_t* text, DWORD style, short x, short y, short cx,
+                      short cy)
 {
     DialogItemRecord item;
     item.style = WS_CHILD | WS_VISIBLE | style;
@@ -70,8 +71,8 @@ DialogTemplateRecord StandardTemplate(const OPENFILENAMEW& ofn, bool save)
     record.face = u"MS Shell Dlg";
     record.items = {
         Item(kStatic, stc1, u"", SS_LEFT | SS_NOPREFIX, 7, 7, 266, 10),
-        Item(kListBox, lst1, u"", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 7, 20,
-             266, 88),
+        Item(kListBox, lst1, u"", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 7, 20, 266,
+             88),
         Item(kStatic, stc3, u"File &name:", SS_LEFT, 7, 116, 50, 10),
         Item(kEdit, edt1, u"", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 60, 114, 150, 13),
         Item(kStatic, stc2, u"Files of &type:", SS_LEFT, 7, 134, 50, 10),
@@ -273,8 +274,7 @@ void Accept(HWND dialog, DialogState& state)
         const LRESULT selected = SendDlgItemMessageW(dialog, lst1, LB_GETCURSEL, 0, 0);
         if (selected >= 0 && static_cast<size_t>(selected) < state.entries.size() && state.entries[selected].folder)
             typed = state.entries[selected].name;
-        else
-            return;
+        else return;
     }
     std::u16string path = IsAbsolute(typed) ? typed : Join(state.folder, typed);
     if (typed == u"..") path = FolderOf(state.folder);
@@ -305,7 +305,8 @@ void Accept(HWND dialog, DialogState& state)
             WCHAR title[128] = {};
             GetWindowTextW(dialog, title, 128);
             const std::u16string text = path + u" already exists.\nDo you want to replace it?";
-            if (MessageBoxW(dialog, text.c_str(), title, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES) return;
+            if (MessageBoxW(dialog, text.c_str(), title, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES)
+                return;
         }
     }
     if (!ofn.lpstrFile || ofn.nMaxFile <= path.size()) {
@@ -319,8 +320,8 @@ void Accept(HWND dialog, DialogState& state)
     ofn.nFileOffset = static_cast<WORD>(nameStart);
     ofn.nFileExtension = static_cast<WORD>(!hasExtension ? path.size() : dot + 1 == path.size() ? 0 : dot + 1);
     ofn.Flags &= ~(OFN_EXTENSIONDIFFERENT | OFN_READONLY);
-    if (ofn.lpstrDefExt && !wstr::EqualI(hasExtension ? std::u16string_view(path).substr(dot + 1) : u"",
-                                          wstr::View(ofn.lpstrDefExt)))
+    if (ofn.lpstrDefExt &&
+        !wstr::EqualI(hasExtension ? std::u16string_view(path).substr(dot + 1) : u"", wstr::View(ofn.lpstrDefExt)))
         ofn.Flags |= OFN_EXTENSIONDIFFERENT;
     if (ofn.lpstrFileTitle && ofn.nMaxFileTitle > 0)
         wstr::Copy(ofn.lpstrFileTitle, ofn.nMaxFileTitle, std::u16string_view(path).substr(nameStart));
@@ -361,7 +362,8 @@ bool MakeChild(HWND dialog, DialogState& state)
     child.x = 0;
     child.y = 0;
     const DLGPROC hook = (ofn.Flags & OFN_ENABLEHOOK) ? reinterpret_cast<DLGPROC>(ofn.lpfnHook) : nullptr;
-    state.hook = platform::ui::CreateDialogFromRecord(ofn.hInstance, child, dialog, hook, reinterpret_cast<LPARAM>(&ofn));
+    state.hook =
+        platform::ui::CreateDialogFromRecord(ofn.hInstance, child, dialog, hook, reinterpret_cast<LPARAM>(&ofn));
     if (!state.hook) {
         tExtendedError = CDERR_DIALOGFAILURE;
         return false;
@@ -479,8 +481,8 @@ BOOL RunFileDialog(LPOPENFILENAMEW ofn, bool save)
     HWND owner = ofn->hwndOwner && IsWindow(ofn->hwndOwner) ? ofn->hwndOwner : nullptr;
     const bool ownerWasEnabled = owner && IsWindowEnabled(owner);
     if (ownerWasEnabled) EnableWindow(owner, FALSE);
-    HWND dialog = platform::ui::CreateDialogFromRecord(nullptr, record, owner, FileDialogProc,
-                                                       reinterpret_cast<LPARAM>(&state));
+    HWND dialog =
+        platform::ui::CreateDialogFromRecord(nullptr, record, owner, FileDialogProc, reinterpret_cast<LPARAM>(&state));
     INT_PTR result = IDABORT;
     if (!dialog) {
         tExtendedError = tExtendedError ? tExtendedError : CDERR_DIALOGFAILURE;

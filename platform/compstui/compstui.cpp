@@ -56,9 +56,7 @@ LONG_PTR ComPropSheet(HANDLE handle, UINT function, LPARAM lParam1, LPARAM lPara
         sheet->resultSet = true;
         return 1;
     }
-    default:
-        LogNotImplemented(("CPSFUNC function " + std::to_string(function)).c_str());
-        return 0;
+    default: LogNotImplemented(("CPSFUNC function " + std::to_string(function)).c_str()); return 0;
     }
 }
 
@@ -100,8 +98,10 @@ WINBASEAPI LONG CommonPropertySheetUIW(HWND owner, PFNPROPSHEETUI callback, LPAR
 
     SheetSpec spec;
     spec.owner = owner;
-    std::u16string title = header.pTitle && !IS_INTRESOURCE(header.pTitle) ? std::u16string(wstr::View(header.pTitle)) : u"";
-    spec.caption = (header.Flags & PSUIHDRF_PROPTITLE) ? (title.empty() ? u"Properties" : title + u" Properties") : title;
+    std::u16string title =
+        header.pTitle && !IS_INTRESOURCE(header.pTitle) ? std::u16string(wstr::View(header.pTitle)) : u"";
+    spec.caption =
+        (header.Flags & PSUIHDRF_PROPTITLE) ? (title.empty() ? u"Properties" : title + u" Properties") : title;
     spec.noApply = (header.Flags & PSUIHDRF_NOAPPLYNOW) != 0;
     spec.pages = sheet->pages;
     spec.startPage = sheet->startPage;

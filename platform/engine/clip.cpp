@@ -31,8 +31,7 @@ std::vector<std::pair<LONG, LONG>> BandIntervals(const std::vector<RECTL>& rects
     for (const auto& span : spans) {
         if (!merged.empty() && span.first <= merged.back().second)
             merged.back().second = std::max(merged.back().second, span.second);
-        else
-            merged.push_back(span);
+        else merged.push_back(span);
     }
     return merged;
 }

@@ -21,13 +21,13 @@ namespace platform::engine {
 namespace {
 
 // Limits of what a document may ask for; beyond them a value is refused, not attempted.
-constexpr double kMaxPageSize = 14400;       // points: 200 inches
-constexpr double kMaxCoordinate = 100000;    // points, either sign
-constexpr double kMaxPenWidth = 1000;        // points
+constexpr double kMaxPageSize = 14400;     // points: 200 inches
+constexpr double kMaxCoordinate = 100000;  // points, either sign
+constexpr double kMaxPenWidth = 1000;      // points
 constexpr size_t kMaxDashes = 16;
-constexpr double kMaxFontSize = 1000;        // points
-constexpr int kMaxImageSide = 8192;          // pixels
-constexpr size_t kMaxLineLength = 1 << 20;   // characters
+constexpr double kMaxFontSize = 1000;       // points
+constexpr int kMaxImageSide = 8192;         // pixels
+constexpr size_t kMaxLineLength = 1 << 20;  // characters
 
 struct Token {
     std::string text;
@@ -54,7 +54,8 @@ void Tokenize(std::string_view line, std::vector<Token>& tokens)
         char c = line[i];
         if (c == ' ' || c == '\t' || c == '\r') {
             ++i;
-        } else if (c == '#' && (i + 1 == line.size() || line[i + 1] == ' ' || line[i + 1] == '\t' || line[i + 1] == '\r')) {
+        } else if (c == '#' &&
+                   (i + 1 == line.size() || line[i + 1] == ' ' || line[i + 1] == '\t' || line[i + 1] == '\r')) {
             break;
         } else if (c == '"') {
             Token token{"", true};
@@ -67,7 +68,8 @@ void Tokenize(std::string_view line, std::vector<Token>& tokens)
                     break;
                 }
                 if (d == '\\') {
-                    if (i >= line.size() || (line[i] != '"' && line[i] != '\\')) throw Failure("\\\" or \\\\ after a backslash");
+                    if (i >= line.size() || (line[i] != '"' && line[i] != '\\'))
+                        throw Failure("\\\" or \\\\ after a backslash");
                     d = line[i++];
                 }
                 token.text.push_back(d);
@@ -91,7 +93,10 @@ public:
 
     bool AtEnd() const { return next_ >= tokens_.size(); }
     const std::string& Keyword() const { return tokens_.front().text; }
-    bool PeekWord(std::string_view word) const { return !AtEnd() && !tokens_[next_].quoted && tokens_[next_].text == word; }
+    bool PeekWord(std::string_view word) const
+    {
+        return !AtEnd() && !tokens_[next_].quoted && tokens_[next_].text == word;
+    }
 
     const Token& Take(const char* what)
     {
@@ -119,7 +124,8 @@ public:
         size_t used = 0;
         double value = 0;
         // Plain decimal only: no hexadecimal, "inf" or "nan" spellings.
-        if (word.find_first_not_of("+-0123456789.eE") != std::string::npos) throw Failure(std::string(what) + ", got '" + word + "'");
+        if (word.find_first_not_of("+-0123456789.eE") != std::string::npos)
+            throw Failure(std::string(what) + ", got '" + word + "'");
         try {
             value = std::stod(word, &used);
         } catch (const std::exception&) {
@@ -138,7 +144,8 @@ public:
     DocPoint Point() { return {Coordinate("an x coordinate"), Coordinate("a y coordinate")}; }
     DocRect Rect()
     {
-        DocRect r{Coordinate("a left edge"), Coordinate("a top edge"), Coordinate("a right edge"), Coordinate("a bottom edge")};
+        DocRect r{Coordinate("a left edge"), Coordinate("a top edge"), Coordinate("a right edge"),
+                  Coordinate("a bottom edge")};
         if (r.right < r.left || r.bottom < r.top) throw Failure("right >= left and bottom >= top");
         return r;
     }
@@ -240,11 +247,14 @@ bool IsHexPairs(std::string_view digits) { return digits.size() % 2 == 0 && HexD
 // Appends the bytes of a word of hex digit pairs to `bytes`, refusing more than `limit` bytes in
 // all (the image's size) and any word that is not pairs of hex digits (`allDigits`: the caller
 // found only hex digits in it).
-void AppendHexBytes(std::string_view digits, std::vector<uint8_t>& bytes, size_t limit, int imageLine, bool allDigits = false)
+void AppendHexBytes(std::string_view digits, std::vector<uint8_t>& bytes, size_t limit, int imageLine,
+                    bool allDigits = false)
 {
-    if (allDigits ? digits.size() % 2 != 0 : !IsHexPairs(digits)) throw Failure("pairs of hex digits, got '" + std::string(digits) + "'");
+    if (allDigits ? digits.size() % 2 != 0 : !IsHexPairs(digits))
+        throw Failure("pairs of hex digits, got '" + std::string(digits) + "'");
     if (bytes.size() + digits.size() / 2 > limit)
-        throw Failure(std::to_string(limit) + " bytes of image data for the image on line " + std::to_string(imageLine) + ", got more");
+        throw Failure(std::to_string(limit) + " bytes of image data for the image on line " +
+                      std::to_string(imageLine) + ", got more");
     const size_t start = bytes.size();
     bytes.resize(start + digits.size() / 2);
     DecodeHexDigits(digits, bytes.data() + start);
@@ -289,8 +299,9 @@ void PatternRow(const ImageItem& image, int y, uint8_t* row)
     const int square = std::max(1, std::min(image.columns, image.rows) / 8);
     const uint32_t levels = image.bitsPerPixel <= 8 ? (1u << image.bitsPerPixel) : 256;
     for (int x = 0; x < image.columns; ++x) {
-        const uint32_t level = checker ? (((x / square + y / square) % 2) ? levels - 1 : 0)
-                                       : static_cast<uint32_t>(uint64_t(x) * (levels - 1) / std::max(1, image.columns - 1));
+        const uint32_t level = checker
+                                   ? (((x / square + y / square) % 2) ? levels - 1 : 0)
+                                   : static_cast<uint32_t>(uint64_t(x) * (levels - 1) / std::max(1, image.columns - 1));
         uint32_t value = level;
         if (image.bitsPerPixel == 24) value = level << 16 | (255 - level) << 8 | 128;
         if (image.bitsPerPixel == 32) value = (level << 24 | (255 - level) << 16 | 128u << 8 | 255);
@@ -341,14 +352,14 @@ private:
     void Text(DocPage& page, Statement& statement);
     PageItem Item(int line) const { return {line, clip_, {}}; }
 
-    std::string_view text_;        // the text at hand: all of it, or the buffer's part
-    size_t offset_ = 0;            // in text_
-    size_t total_ = 0;             // the whole text's size
-    size_t before_ = 0;            // bytes of the file before text_
+    std::string_view text_;  // the text at hand: all of it, or the buffer's part
+    size_t offset_ = 0;      // in text_
+    size_t total_ = 0;       // the whole text's size
+    size_t before_ = 0;      // bytes of the file before text_
     int descriptor_ = -1;
     std::unique_ptr<char[]> buffer_;
     bool fileEnded_ = false;
-    size_t lastLineStart_ = 0;     // in text_
+    size_t lastLineStart_ = 0;  // in text_
     int lastLine_ = 0;
     int line_ = 0;
     std::optional<std::string> name_;  // the "document" statement
@@ -358,7 +369,7 @@ private:
     std::vector<PathStep> path_;
     bool figureOpen_ = false;
     int pathLine_ = 0;
-    std::vector<Token> pending_;   // a statement read ahead and not used
+    std::vector<Token> pending_;  // a statement read ahead and not used
     bool havePending_ = false;
     // The tokens of the statement in hand: outside pages, in a page, in an image's data.
     std::vector<Token> tokens_;
@@ -487,7 +498,8 @@ void Parser::Header()
         throw Failure("'qdoc 1' as the first statement");
     }
     Statement statement(tokens_);
-    if (statement.Keyword() != "qdoc") throw Failure("'qdoc 1' as the first statement, got '" + statement.Keyword() + "'");
+    if (statement.Keyword() != "qdoc")
+        throw Failure("'qdoc 1' as the first statement, got '" + statement.Keyword() + "'");
     if (statement.Word("the format version 1") != "1") throw Failure("the format version 1");
     statement.End();
 }
@@ -546,7 +558,8 @@ void Parser::PageStatement(DocPage& page, Statement& statement)
     } else if (keyword == "text") {
         Text(page, statement);
     } else {
-        throw Failure("a page statement (clip, move, line, bezier, close, fill, stroke, fillstroke, hatchfill, patternfill, gradient, image, text, end), got '" +
+        throw Failure("a page statement (clip, move, line, bezier, close, fill, stroke, fillstroke, hatchfill, "
+                      "patternfill, gradient, image, text, end), got '" +
                       keyword + "'");
     }
 }
@@ -572,8 +585,7 @@ void Parser::PathStatement(Statement& statement)
     do {
         if (bezier)
             for (int i = 0; i < 3; ++i) step.points.push_back(statement.Point());
-        else
-            step.points.push_back(statement.Point());
+        else step.points.push_back(statement.Point());
     } while (!statement.AtEnd());
     path_.push_back(std::move(step));
 }
@@ -596,13 +608,16 @@ void Parser::Paint(DocPage& page, Statement& statement)
 {
     const std::string& keyword = statement.Keyword();
     bool hasSegment = false;
-    for (const PathStep& step : path_) hasSegment = hasSegment || step.kind == FigureStep::Line || step.kind == FigureStep::Bezier;
+    for (const PathStep& step : path_)
+        hasSegment = hasSegment || step.kind == FigureStep::Line || step.kind == FigureStep::Bezier;
     if (!hasSegment) throw Failure("a path with 'move' and 'line' or 'bezier' before '" + keyword + "'");
     PageItem item = Item(line_);
     PathItem path;
     if (keyword == "hatchfill") {
-        static const char* const kHatches[] = {"horizontal", "vertical", "fdiagonal", "bdiagonal", "cross", "diagcross"};
-        const std::string name = statement.Word("a hatch (horizontal, vertical, fdiagonal, bdiagonal, cross, diagcross)");
+        static const char* const kHatches[] = {"horizontal", "vertical", "fdiagonal",
+                                               "bdiagonal",  "cross",    "diagcross"};
+        const std::string name =
+            statement.Word("a hatch (horizontal, vertical, fdiagonal, bdiagonal, cross, diagcross)");
         const auto found = std::find(std::begin(kHatches), std::end(kHatches), name);
         if (found == std::end(kHatches))
             throw Failure("a hatch (horizontal, vertical, fdiagonal, bdiagonal, cross, diagcross), got '" + name + "'");
@@ -666,8 +681,8 @@ void Parser::Image(DocPage& page, Statement& statement)
     size_t cross = size.find('x');
     int columns = 0, rows = 0;
     bool sized = cross != std::string::npos && cross > 0 && cross + 1 < size.size() &&
-                 size.find_first_not_of("0123456789x") == std::string::npos && size.find('x', cross + 1) == std::string::npos &&
-                 cross <= 5 && size.size() - cross - 1 <= 5;
+                 size.find_first_not_of("0123456789x") == std::string::npos &&
+                 size.find('x', cross + 1) == std::string::npos && cross <= 5 && size.size() - cross - 1 <= 5;
     if (sized) {
         columns = std::stoi(size.substr(0, cross));
         rows = std::stoi(size.substr(cross + 1));
@@ -765,8 +780,8 @@ void Parser::ImageData(ImageItem& image)
     }
     if (image.pixels.size() != expected) {
         line_ = imageLine;
-        throw Failure(std::to_string(expected) + " bytes of image data for the image on line " + std::to_string(imageLine) + ", got " +
-                      std::to_string(image.pixels.size()));
+        throw Failure(std::to_string(expected) + " bytes of image data for the image on line " +
+                      std::to_string(imageLine) + ", got " + std::to_string(image.pixels.size()));
     }
 }
 
@@ -805,7 +820,7 @@ bool ReadAllPages(DocumentReader& reader, Document& document, std::string& error
 
 struct DocumentReader::State {
     std::string fileName;
-    int descriptor = -1;            // the file read, -1 when reading a caller's text
+    int descriptor = -1;  // the file read, -1 when reading a caller's text
     std::optional<Parser> parser;
     bool failed = false;
 };

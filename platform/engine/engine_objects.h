@@ -43,8 +43,8 @@ bool RemoveObject(uintptr_t handle);
 // ---- Palettes ----
 // How colours are made of red, green and blue; what a palette handle stands for.
 struct PaletteFormat {
-    ULONG mode = PAL_RGB;         // PAL_*
-    std::vector<ULONG> entries;   // PAL_INDEXED: red in bits 0-7, green 8-15, blue 16-23
+    ULONG mode = PAL_RGB;                            // PAL_*
+    std::vector<ULONG> entries;                      // PAL_INDEXED: red in bits 0-7, green 8-15, blue 16-23
     ULONG redMask = 0, greenMask = 0, blueMask = 0;  // PAL_BITFIELDS
 };
 struct Palette : EngineObject, PaletteFormat {};
@@ -61,7 +61,7 @@ inline Palette* FindPalette(HPALETTE handle) { return FindObjectAs<Palette>(hand
 constexpr ULONG kDdiIndexCount = 128;  // INDEX numbers the engine keeps; higher ones are ignored
 struct Device : EngineObject {
     std::array<PFN, kDdiIndexCount> functions{};  // by INDEX; null where the driver offers none
-    DHPDEV dhpdev = nullptr;                       // set once DrvEnablePDEV answered
+    DHPDEV dhpdev = nullptr;                      // set once DrvEnablePDEV answered
 };
 // Makes a device from the driver's function table (DrvEnableDriver's answer).
 HDEV CreateDevice(const DRVFN* table, ULONG count);
@@ -71,10 +71,10 @@ PFN DeviceFunction(HDEV device, ULONG index);
 
 // ---- Surfaces ----
 struct Surface : EngineObject {
-    SURFOBJ so{};                // what EngLockSurface hands out
-    std::vector<BYTE> ownBits;   // bits the engine allocated (empty for device surfaces and user memory)
-    FLONG hooks = 0;             // drawing calls the driver hooked (EngAssociateSurface)
-    bool banding = false;        // EngMarkBandingSurface
+    SURFOBJ so{};               // what EngLockSurface hands out
+    std::vector<BYTE> ownBits;  // bits the engine allocated (empty for device surfaces and user memory)
+    FLONG hooks = 0;            // drawing calls the driver hooked (EngAssociateSurface)
+    bool banding = false;       // EngMarkBandingSurface
     int locks = 0;
 };
 inline Surface* FindSurface(HSURF handle) { return FindObjectAs<Surface>(handle); }
@@ -88,17 +88,17 @@ ULONG FormatRowBytes(ULONG format, LONG width);
 
 // ---- Paths ----
 struct PathRecord {
-    FLONG flags;                  // PD_*
+    FLONG flags;  // PD_*
     std::vector<POINTFIX> points;
 };
 struct Path {
     PATHOBJ po{};
     ULONG magic = 0;
     std::vector<PathRecord> records;
-    size_t nextRecord = 0;        // enumeration cursor
-    bool figureOpen = false;      // a subpath has been started and not ended
-    bool haveStart = false;       // a MoveTo point waits for its first segment
-    POINTFIX start{};             // that point, and the current point of the figure
+    size_t nextRecord = 0;    // enumeration cursor
+    bool figureOpen = false;  // a subpath has been started and not ended
+    bool haveStart = false;   // a MoveTo point waits for its first segment
+    POINTFIX start{};         // that point, and the current point of the figure
 };
 Path* PathFromObject(PATHOBJ* po);
 
@@ -106,9 +106,9 @@ Path* PathFromObject(PATHOBJ* po);
 struct Clip {
     CLIPOBJ co{};
     ULONG magic = 0;
-    std::vector<RECTL> rects;     // non-overlapping rectangles of the region
-    RECTL regionBounds{};         // co.rclBounds as made; a driver that moves the bounds moves the region
-    std::vector<RECTL> order;     // the rectangles in the enumeration direction
+    std::vector<RECTL> rects;  // non-overlapping rectangles of the region
+    RECTL regionBounds{};      // co.rclBounds as made; a driver that moves the bounds moves the region
+    std::vector<RECTL> order;  // the rectangles in the enumeration direction
     size_t nextRect = 0;
 };
 // A clip object for the union of `rects` within `surfaceBounds`. Without `clipped` the clip is
@@ -122,13 +122,13 @@ std::vector<RECTL> NormalizeRegion(const std::vector<RECTL>& rects);
 struct Brush {
     BRUSHOBJ bo{};
     ULONG magic = 0;
-    ULONG logicalColor = 0xFFFFFFFF;   // red in bits 0-7 of a solid brush, as the application chose it
-    SURFOBJ* target = nullptr;         // the surface drawn on: its device realizes the brush
+    ULONG logicalColor = 0xFFFFFFFF;  // red in bits 0-7 of a solid brush, as the application chose it
+    SURFOBJ* target = nullptr;        // the surface drawn on: its device realizes the brush
     SURFOBJ* pattern = nullptr;
     SURFOBJ* mask = nullptr;
     XLATEOBJ* xlate = nullptr;
     ULONG hatch = 0;
-    std::vector<BYTE> realization;     // the driver's realization, pointed to by bo.pvRbrush
+    std::vector<BYTE> realization;  // the driver's realization, pointed to by bo.pvRbrush
 };
 std::unique_ptr<Brush> MakeSolidBrush(ULONG deviceColor, Rgb logical);
 std::unique_ptr<Brush> MakePatternBrush(SURFOBJ* target, SURFOBJ* pattern, SURFOBJ* mask, XLATEOBJ* xlate, ULONG hatch);
@@ -164,7 +164,8 @@ class FontBytes {
 public:
     FontBytes() = default;
     FontBytes(const BYTE* data, size_t size, std::shared_ptr<const void> owner)
-        : data_(data), size_(size), owner_(std::move(owner)) {}
+        : data_(data), size_(size), owner_(std::move(owner))
+    {}
     const BYTE* data() const { return data_; }
     size_t size() const { return size_; }
 
@@ -175,10 +176,10 @@ private:
 };
 
 struct FontFile {
-    std::string faceName;         // the name documents use, reported as the family name
-    BYTE charSet = 0;             // ANSI_CHARSET or SHIFTJIS_CHARSET
-    BYTE familyClass = 0;         // FF_* bits of jWinPitchAndFamily
-    FontBytes image;              // what FONTOBJ_pvTrueTypeFontFile hands out
+    std::string faceName;  // the name documents use, reported as the family name
+    BYTE charSet = 0;      // ANSI_CHARSET or SHIFTJIS_CHARSET
+    BYTE familyClass = 0;  // FF_* bits of jWinPitchAndFamily
+    FontBytes image;       // what FONTOBJ_pvTrueTypeFontFile hands out
 };
 // The file of a face name, shared by every realization; nullptr for an unknown name or a file
 // that cannot be read.
@@ -193,27 +194,28 @@ std::shared_ptr<const FontFile> SubstituteFontFile(const std::string& faceName, 
 // it. One file object per family for the process, so that realizations of the family are shared.
 std::shared_ptr<const FontFile> InstalledFaceFile(const std::string& family, BYTE charSet, BYTE pitchAndFamily);
 // A font file a document carries: a Western sans-serif font under the face name.
-std::shared_ptr<const FontFile> DocumentFontFile(const std::string& faceName, std::shared_ptr<const std::vector<uint8_t>> image);
+std::shared_ptr<const FontFile> DocumentFontFile(const std::string& faceName,
+                                                 std::shared_ptr<const std::vector<uint8_t>> image);
 
 // One realization of a font at a size: the FONTOBJ, its metrics and transform, and the glyphs
 // rendered so far (bits and outlines, kept until the font goes).
 struct FontGlyph {
     GLYPHDATA data{};
-    std::vector<BYTE> bits;       // GLYPHBITS of FO_GLYPHBITS
-    PATHOBJ* path = nullptr;      // outline of FO_PATHOBJ
+    std::vector<BYTE> bits;   // GLYPHBITS of FO_GLYPHBITS
+    PATHOBJ* path = nullptr;  // outline of FO_PATHOBJ
 };
-struct FontFace;                  // the rasterizer's face (font_glyphs.cpp)
+struct FontFace;  // the rasterizer's face (font_glyphs.cpp)
 struct Font {
     FONTOBJ fo{};
     ULONG magic = 0;
     std::shared_ptr<const FontFile> file;
-    std::vector<BYTE> metrics;    // IFIMETRICS with its names
-    std::unique_ptr<Xform> xform; // notional (font units) to device pixels
+    std::vector<BYTE> metrics;     // IFIMETRICS with its names
+    std::unique_ptr<Xform> xform;  // notional (font units) to device pixels
     double emPixels = 0;
-    double angle = 0;             // degrees the baseline turns counter-clockwise on the page
+    double angle = 0;  // degrees the baseline turns counter-clockwise on the page
     std::unique_ptr<FontFace> face;
     std::map<std::pair<HGLYPH, ULONG>, FontGlyph> glyphs;  // by glyph handle and FO_* mode
-    std::unordered_map<HGLYPH, LONG> advances;  // hinted advances found so far (26.6 pixels)
+    std::unordered_map<HGLYPH, LONG> advances;             // hinted advances found so far (26.6 pixels)
     ~Font();
 };
 // Realizes a font with an em of `emPixels` device pixels at `dpi`, its baseline turned by `angle`
@@ -222,7 +224,8 @@ struct Font {
 std::unique_ptr<Font> MakeFont(std::shared_ptr<const FontFile> file, double emPixels, LONG dpi, double angle = 0);
 // Realizes a printer-resident font from the metrics the driver gave for its face (1-based): no
 // file and no glyphs, only metrics and transform.
-std::unique_ptr<Font> MakeDeviceFont(const IFIMETRICS* metrics, ULONG face, double emPixels, LONG dpi, double angle = 0);
+std::unique_ptr<Font> MakeDeviceFont(const IFIMETRICS* metrics, ULONG face, double emPixels, LONG dpi,
+                                     double angle = 0);
 Font* FontFromObject(FONTOBJ* fo);
 // The glyph of a handle in a mode (FO_GLYPHBITS or FO_PATHOBJ), rendered on first use; nullptr
 // when the rasterizer cannot load it.
@@ -234,7 +237,7 @@ LONG FontAdvance(Font& font, HGLYPH glyph);
 // The fonts a driver session realized for its document, by face, size and transform.
 struct RealizedFonts {
     struct Key {
-        const void* source;       // the FontFile realized
+        const void* source;  // the FontFile realized
         double emPixels;
         LONG dpi;
         double angle;
@@ -254,7 +257,7 @@ struct String {
     std::u16string text;
     std::vector<GLYPHPOS> positions;
     DWORD codePage = 0;
-    bool enumerated = false;      // STROBJ_bEnum handed out the glyphs since STROBJ_vEnumStart
+    bool enumerated = false;  // STROBJ_bEnum handed out the glyphs since STROBJ_vEnumStart
     ~String();
 };
 std::unique_ptr<String> MakeString(Font& font, const std::u16string& text, POINTL origin);

@@ -83,7 +83,8 @@ std::shared_ptr<const FontFile> SubstituteFontFile(const std::string& faceName, 
     const char* substitute = "DejaVu Sans";
     if (HasJapanese(text)) substitute = fixedPitch ? "IPAGothic" : "IPAPGothic";
     else if (fixedPitch) substitute = "DejaVu Sans Mono";
-    else if (HasWord(faceName, "serif") && !HasWord(faceName, "sans")) substitute = HasWord(faceName, "bold") ? "DejaVu Serif Bold" : "DejaVu Serif";
+    else if (HasWord(faceName, "serif") && !HasWord(faceName, "sans"))
+        substitute = HasWord(faceName, "bold") ? "DejaVu Serif Bold" : "DejaVu Serif";
     else if (HasWord(faceName, "bold")) substitute = "DejaVu Sans Bold";
     else if (HasWord(faceName, "italic") || HasWord(faceName, "oblique")) substitute = "DejaVu Sans Oblique";
     std::shared_ptr<const FontFile> file = OpenFontFile(substitute);
@@ -133,7 +134,8 @@ std::shared_ptr<const FontFile> InstalledFaceFile(const std::string& family, BYT
     return file;
 }
 
-std::shared_ptr<const FontFile> DocumentFontFile(const std::string& faceName, std::shared_ptr<const std::vector<uint8_t>> image)
+std::shared_ptr<const FontFile> DocumentFontFile(const std::string& faceName,
+                                                 std::shared_ptr<const std::vector<uint8_t>> image)
 {
     auto file = std::make_shared<FontFile>();
     file->faceName = faceName;

@@ -102,7 +102,8 @@ std::vector<BYTE> BuildMetrics(const FontFile& file, FT_Face face, LONG dpi)
     ifi.flInfo = FM_INFO_TECH_TRUETYPE | FM_INFO_1BPP | FM_INFO_RETURNS_OUTLINES | FM_INFO_RETURNS_BITMAPS |
                  FM_INFO_RIGHT_HANDED;
     // The 'OS/2' selection bits are the engine's: italic 0x01, bold 0x20, regular 0x40.
-    ifi.fsSelection = os2 ? static_cast<USHORT>(os2->fsSelection & (FM_SEL_ITALIC | FM_SEL_BOLD | FM_SEL_REGULAR)) : FM_SEL_REGULAR;
+    ifi.fsSelection =
+        os2 ? static_cast<USHORT>(os2->fsSelection & (FM_SEL_ITALIC | FM_SEL_BOLD | FM_SEL_REGULAR)) : FM_SEL_REGULAR;
     ifi.fsType = os2 ? os2->fsType : 0;
     ifi.fwdUnitsPerEm = static_cast<SHORT>(face->units_per_EM);
     ifi.fwdLowestPPEm = 1;
@@ -237,7 +238,8 @@ std::vector<BYTE> GlyphBits(const FT_GlyphSlot slot)
     glyphBits->ptlOrigin = {slot->bitmap_left, -slot->bitmap_top};
     glyphBits->sizlBitmap = {static_cast<LONG>(bitmap.width), static_cast<LONG>(bitmap.rows)};
     for (unsigned row = 0; row < bitmap.rows; ++row)
-        std::memcpy(glyphBits->aj + row * rowBytes, bitmap.buffer + static_cast<ptrdiff_t>(row) * bitmap.pitch, rowBytes);
+        std::memcpy(glyphBits->aj + row * rowBytes, bitmap.buffer + static_cast<ptrdiff_t>(row) * bitmap.pitch,
+                    rowBytes);
     return bits;
 }
 
@@ -281,7 +283,8 @@ std::unique_ptr<Font> MakeFont(std::shared_ptr<const FontFile> file, double emPi
     if (!FreeType() || FT_New_Memory_Face(FreeType(), file->image.data(), static_cast<FT_Long>(file->image.size()), 0,
                                           &face->face) != 0)
         return nullptr;
-    if (!FT_IS_SFNT(face->face) || FT_Set_Char_Size(face->face, 0, std::lround(emPixels * 64), 72, 72) != 0) return nullptr;
+    if (!FT_IS_SFNT(face->face) || FT_Set_Char_Size(face->face, 0, std::lround(emPixels * 64), 72, 72) != 0)
+        return nullptr;
     auto font = std::make_unique<Font>();
     font->magic = kFontMagic;
     font->file = file;
@@ -295,7 +298,8 @@ std::unique_ptr<Font> MakeFont(std::shared_ptr<const FontFile> file, double emPi
     font->fo.iTTUniq = reinterpret_cast<ULONG_PTR>(file.get());
     font->fo.iFile = reinterpret_cast<ULONG_PTR>(file.get());
     font->fo.sizLogResPpi = {dpi, dpi};
-    font->fo.cxMax = static_cast<ULONG>(std::lround(emPixels * font->face->face->max_advance_width / font->face->face->units_per_EM));
+    font->fo.cxMax = static_cast<ULONG>(
+        std::lround(emPixels * font->face->face->max_advance_width / font->face->face->units_per_EM));
     LiveFonts().Add(font.get());
     return font;
 }
@@ -334,15 +338,17 @@ FontGlyph* FontGlyphOf(Font& font, HGLYPH glyph, ULONG mode)
     if (auto found = font.glyphs.find(key); found != font.glyphs.end()) return &found->second;
     std::lock_guard<std::mutex> lock(FreeTypeLock());
     FT_Face face = font.face->face;
-    const FT_Int32 flags = mode == FO_GLYPHBITS ? FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_MONO : FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING;
+    const FT_Int32 flags =
+        mode == FO_GLYPHBITS ? FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_MONO : FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING;
     if (glyph >= static_cast<HGLYPH>(face->num_glyphs) || FT_Load_Glyph(face, glyph, flags) != 0) return nullptr;
     FontGlyph result;
     if (mode == FO_GLYPHBITS) {
         // Turned glyphs are rendered through the face's transform, set only for this glyph.
         if (font.angle != 0) {
             const double radians = font.angle * std::acos(-1.0) / 180.0;
-            FT_Matrix turn{FT_Fixed(std::lround(std::cos(radians) * 65536)), FT_Fixed(std::lround(-std::sin(radians) * 65536)),
-                           FT_Fixed(std::lround(std::sin(radians) * 65536)), FT_Fixed(std::lround(std::cos(radians) * 65536))};
+            FT_Matrix turn{
+                FT_Fixed(std::lround(std::cos(radians) * 65536)), FT_Fixed(std::lround(-std::sin(radians) * 65536)),
+                FT_Fixed(std::lround(std::sin(radians) * 65536)), FT_Fixed(std::lround(std::cos(radians) * 65536))};
             FT_Set_Transform(face, &turn, nullptr);
             const bool loaded = FT_Load_Glyph(face, glyph, flags) == 0;
             FT_Set_Transform(face, nullptr, nullptr);
@@ -400,7 +406,7 @@ std::unique_ptr<String> MakeString(Font& font, const std::u16string& text, POINT
     const BYTE charSet = reinterpret_cast<const IFIMETRICS*>(font.metrics.data())->jWinCharSet;
     string->codePage = charSet == SHIFTJIS_CHARSET ? 932 : 1252;
     LONG penX = origin.x * 64;  // 26.6
-    LONG advance = 0;            // along the baseline, 26.6
+    LONG advance = 0;           // along the baseline, 26.6
     const double radians = font.angle * std::acos(-1.0) / 180.0;
     for (char16_t character : string->text) {
         GLYPHPOS position{};
@@ -422,8 +428,8 @@ std::unique_ptr<String> MakeString(Font& font, const std::u16string& text, POINT
     STROBJ& so = string->so;
     so.cGlyphs = static_cast<ULONG>(string->positions.size());
     so.flAccel = SO_FLAG_DEFAULT_PLACEMENT | SO_HORIZONTAL;
-    so.rclBkGround = {origin.x, origin.y - static_cast<LONG>(std::lround(ifi->fwdWinAscender * scale)), (penX + 63) >> 6,
-                      origin.y + static_cast<LONG>(std::lround(ifi->fwdWinDescender * scale))};
+    so.rclBkGround = {origin.x, origin.y - static_cast<LONG>(std::lround(ifi->fwdWinAscender * scale)),
+                      (penX + 63) >> 6, origin.y + static_cast<LONG>(std::lround(ifi->fwdWinDescender * scale))};
     so.pgp = string->positions.data();
     so.pwszOrg = string->text.data();
     LiveStrings().Add(string.get());

@@ -66,13 +66,16 @@ bool DriverSession::Load(std::u16string_view driverPath)
     auto enable = GetProcAddressAs<PFN_DrvEnableDriver>(module_, "DrvEnableDriver");
     if (!enable) return Fail("DrvEnableDriver", "the driver library exports no DrvEnableDriver");
     DRVENABLEDATA data{};
-    if (!enable(DDI_DRIVER_VERSION_NT5_01, sizeof data, &data)) return Fail("DrvEnableDriver", "DrvEnableDriver failed" + LastErrorText());
+    if (!enable(DDI_DRIVER_VERSION_NT5_01, sizeof data, &data))
+        return Fail("DrvEnableDriver", "DrvEnableDriver failed" + LastErrorText());
     driverEnabled_ = true;
     device_ = CreateDevice(data.pdrvfn, data.c);
-    for (ULONG index : {INDEX_DrvEnablePDEV, INDEX_DrvCompletePDEV, INDEX_DrvDisablePDEV, INDEX_DrvEnableSurface,
-                        INDEX_DrvDisableSurface, INDEX_DrvStartDoc, INDEX_DrvStartPage, INDEX_DrvSendPage, INDEX_DrvEndDoc})
+    for (ULONG index :
+         {INDEX_DrvEnablePDEV, INDEX_DrvCompletePDEV, INDEX_DrvDisablePDEV, INDEX_DrvEnableSurface,
+          INDEX_DrvDisableSurface, INDEX_DrvStartDoc, INDEX_DrvStartPage, INDEX_DrvSendPage, INDEX_DrvEndDoc})
         if (!DeviceFunction(device_, index))
-            return Fail("DrvEnableDriver", "the driver's function table has no entry for INDEX " + std::to_string(index));
+            return Fail("DrvEnableDriver",
+                        "the driver's function table has no entry for INDEX " + std::to_string(index));
     return true;
 }
 
@@ -91,9 +94,9 @@ bool DriverSession::EnablePdev(const DEVMODEW* devmode, std::u16string_view devi
     devInfo_ = DEVINFO{};
     std::fill(std::begin(patterns_), std::end(patterns_), nullptr);
     auto* pdm = devmode_.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(devmode_.data());
-    DHPDEV pdev = Function<PFN_DrvEnablePDEV>(INDEX_DrvEnablePDEV)(
-        pdm, nullptr, HS_DDI_MAX, patterns_, sizeof gdiInfo_, reinterpret_cast<ULONG*>(&gdiInfo_), sizeof devInfo_,
-        &devInfo_, device_, deviceName_.data(), printer_);
+    DHPDEV pdev = Function<PFN_DrvEnablePDEV>(INDEX_DrvEnablePDEV)(pdm, nullptr, HS_DDI_MAX, patterns_, sizeof gdiInfo_,
+                                                                   reinterpret_cast<ULONG*>(&gdiInfo_), sizeof devInfo_,
+                                                                   &devInfo_, device_, deviceName_.data(), printer_);
     if (!pdev) return Fail("DrvEnablePDEV", "DrvEnablePDEV gave no PDEV" + LastErrorText());
     pdev_ = pdev;
     FindDevice(device_)->dhpdev = pdev;
@@ -188,7 +191,8 @@ bool DriverSession::PrintPage(const DocPage& page, int pageNumber)
     if (Banded()) {
         auto startBanding = Function<PFN_DrvStartBanding>(INDEX_DrvStartBanding);
         auto nextBand = Function<PFN_DrvNextBand>(INDEX_DrvNextBand);
-        if (!startBanding || !nextBand) return Fail("DrvStartBanding", "a banded surface without DrvStartBanding and DrvNextBand");
+        if (!startBanding || !nextBand)
+            return Fail("DrvStartBanding", "a banded surface without DrvStartBanding and DrvNextBand");
         POINTL origin{};
         if (!startBanding(surface_, &origin))
             return Fail("DrvStartBanding", "DrvStartBanding failed" + OnPage(pageNumber) + LastErrorText());
@@ -275,7 +279,8 @@ PrintReport PrintPages(std::string_view documentName, const std::function<const 
     const DEVMODEW* devmode = nullptr;
     if (!job.devmode.empty()) {
         devmode = reinterpret_cast<const DEVMODEW*>(job.devmode.data());
-        if (job.devmode.size() < sizeof(DEVMODEW) || job.devmode.size() < size_t{devmode->dmSize} + devmode->dmDriverExtra) {
+        if (job.devmode.size() < sizeof(DEVMODEW) ||
+            job.devmode.size() < size_t{devmode->dmSize} + devmode->dmDriverExtra) {
             report.failedCall = "DrvEnablePDEV";
             report.error = "the DEVMODE is shorter than its dmSize and dmDriverExtra say";
             return report;

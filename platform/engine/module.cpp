@@ -3,10 +3,7 @@
 #include "engine/engine_objects.h"
 #include "win/kernel32.h"
 
-HANDLE EngLoadModule(LPWSTR pwsz)
-{
-    return LoadLibraryExW(pwsz, nullptr, LOAD_LIBRARY_AS_DATAFILE);
-}
+HANDLE EngLoadModule(LPWSTR pwsz) { return LoadLibraryExW(pwsz, nullptr, LOAD_LIBRARY_AS_DATAFILE); }
 
 void EngFreeModule(HANDLE h)
 {
@@ -26,7 +23,8 @@ PVOID EngFindResource(HANDLE h, int iName, int iType, PULONG pulSize)
         return nullptr;
     }
     auto module = static_cast<HMODULE>(h);
-    HRSRC resource = FindResourceW(module, MAKEINTRESOURCEW(static_cast<WORD>(iName)), MAKEINTRESOURCEW(static_cast<WORD>(iType)));
+    HRSRC resource =
+        FindResourceW(module, MAKEINTRESOURCEW(static_cast<WORD>(iName)), MAKEINTRESOURCEW(static_cast<WORD>(iType)));
     if (!resource) return nullptr;
     if (pulSize) *pulSize = SizeofResource(module, resource);
     return LoadResource(module, resource);

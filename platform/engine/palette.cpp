@@ -50,24 +50,20 @@ ULONG PaletteColorFromRgb(const PaletteFormat& palette, Rgb c)
     }
     case PAL_BITFIELDS:
         return ToMask(c.red, palette.redMask) | ToMask(c.green, palette.greenMask) | ToMask(c.blue, palette.blueMask);
-    case PAL_BGR:
-        return c.blue | (ULONG(c.green) << 8) | (ULONG(c.red) << 16);
-    default:
-        return c.red | (ULONG(c.green) << 8) | (ULONG(c.blue) << 16);
+    case PAL_BGR: return c.blue | (ULONG(c.green) << 8) | (ULONG(c.red) << 16);
+    default: return c.red | (ULONG(c.green) << 8) | (ULONG(c.blue) << 16);
     }
 }
 
 Rgb PaletteColorToRgb(const PaletteFormat& palette, ULONG color)
 {
     switch (palette.mode) {
-    case PAL_INDEXED:
-        return color < palette.entries.size() ? EntryRgb(palette.entries[color]) : Rgb{0, 0, 0};
+    case PAL_INDEXED: return color < palette.entries.size() ? EntryRgb(palette.entries[color]) : Rgb{0, 0, 0};
     case PAL_BITFIELDS:
-        return {FromMask(color, palette.redMask), FromMask(color, palette.greenMask), FromMask(color, palette.blueMask)};
-    case PAL_BGR:
-        return {BYTE((color >> 16) & 0xFF), BYTE((color >> 8) & 0xFF), BYTE(color & 0xFF)};
-    default:
-        return EntryRgb(color);
+        return {FromMask(color, palette.redMask), FromMask(color, palette.greenMask),
+                FromMask(color, palette.blueMask)};
+    case PAL_BGR: return {BYTE((color >> 16) & 0xFF), BYTE((color >> 8) & 0xFF), BYTE(color & 0xFF)};
+    default: return EntryRgb(color);
     }
 }
 
@@ -98,11 +94,8 @@ HPALETTE EngCreatePalette(ULONG iMode, ULONG cColors, ULONG* pulColors, FLONG fl
         palette->blueMask = flBlue;
         break;
     case PAL_RGB:
-    case PAL_BGR:
-        break;
-    default:
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
+    case PAL_BGR: break;
+    default: SetLastError(ERROR_INVALID_PARAMETER); return nullptr;
     }
     return reinterpret_cast<HPALETTE>(AddObject(std::move(palette)));
 }

@@ -61,7 +61,8 @@ ULONG ApplyRop3(BYTE rop3, ULONG pattern, ULONG source, ULONG destination)
     ULONG result = 0;
     for (int i = 0; i < 8; ++i)
         if ((rop3 >> i) & 1)
-            result |= ((i & 4) ? pattern : ~pattern) & ((i & 2) ? source : ~source) & ((i & 1) ? destination : ~destination);
+            result |=
+                ((i & 4) ? pattern : ~pattern) & ((i & 2) ? source : ~source) & ((i & 1) ? destination : ~destination);
     return result;
 }
 
@@ -81,9 +82,9 @@ public:
         const SURFOBJ* pattern = record_->pattern;
         if (record_->hatch < HS_DDI_MAX || !HasPixels(pattern)) {
             static constexpr BYTE kHatches[6][8] = {
-                {0, 0, 0, 0xFF, 0, 0, 0, 0},           {8, 8, 8, 8, 8, 8, 8, 8},
-                {0x80, 0x40, 0x20, 0x10, 8, 4, 2, 1},  {1, 2, 4, 8, 0x10, 0x20, 0x40, 0x80},
-                {8, 8, 8, 0xFF, 8, 8, 8, 8},           {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},
+                {0, 0, 0, 0xFF, 0, 0, 0, 0},          {8, 8, 8, 8, 8, 8, 8, 8},
+                {0x80, 0x40, 0x20, 0x10, 8, 4, 2, 1}, {1, 2, 4, 8, 0x10, 0x20, 0x40, 0x80},
+                {8, 8, 8, 0xFF, 8, 8, 8, 8},          {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},
             };
             const BYTE row = kHatches[record_->hatch < HS_DDI_MAX ? record_->hatch : 0][Wrap(y - origin_.y, 8)];
             const bool line = (row >> (7 - Wrap(x - origin_.x, 8))) & 1;
@@ -106,11 +107,11 @@ private:
 
 struct Transfer {
     SURFOBJ* target;
-    SURFOBJ* source;        // null for brush-only operations
-    SURFOBJ* mask;          // 1 bit per pixel, aligned with the source rectangle
+    SURFOBJ* source;  // null for brush-only operations
+    SURFOBJ* mask;    // 1 bit per pixel, aligned with the source rectangle
     CLIPOBJ* clip;
     XLATEOBJ* xlate;
-    RECTL targetRect;       // reversed edges mirror the source
+    RECTL targetRect;  // reversed edges mirror the source
     RECTL sourceRect;
     POINTL maskPoint;
     BRUSHOBJ* brush;
@@ -141,7 +142,8 @@ BOOL Run(const Transfer& t, const char* function)
     if (mirrorX) std::swap(target.left, target.right);
     if (mirrorY) std::swap(target.top, target.bottom);
     const LONG targetWidth = target.right - target.left, targetHeight = target.bottom - target.top;
-    const LONG sourceWidth = t.sourceRect.right - t.sourceRect.left, sourceHeight = t.sourceRect.bottom - t.sourceRect.top;
+    const LONG sourceWidth = t.sourceRect.right - t.sourceRect.left,
+               sourceHeight = t.sourceRect.bottom - t.sourceRect.top;
     if (targetWidth <= 0 || targetHeight <= 0) return TRUE;
     const RECTL surface{0, 0, t.target->sizlBitmap.cx, t.target->sizlBitmap.cy};
     const BrushPixels brush(t.brush, t.brushOrigin);
@@ -162,7 +164,8 @@ BOOL Run(const Transfer& t, const char* function)
                 }
                 BYTE rop = foreground;
                 if (t.mask != nullptr) {
-                    const LONG mx = t.maskPoint.x + (sx - t.sourceRect.left), my = t.maskPoint.y + (sy - t.sourceRect.top);
+                    const LONG mx = t.maskPoint.x + (sx - t.sourceRect.left),
+                               my = t.maskPoint.y + (sy - t.sourceRect.top);
                     const bool inside = mx >= 0 && my >= 0 && mx < t.mask->sizlBitmap.cx && my < t.mask->sizlBitmap.cy;
                     rop = inside && ReadPixel(*t.mask, mx, my) ? foreground : background;
                 }
@@ -226,7 +229,8 @@ void FillTriangle(SURFOBJ* target, const std::vector<RECTL>& visible, XLATEOBJ* 
                 const double wb = ((c.x - px) * (a.y - py) - (a.x - px) * (c.y - py)) / area;
                 const double wc = 1 - wa - wb;
                 if (wa < 0 || wb < 0 || wc < 0) continue;
-                const Color color{wa * ca.red + wb * cb.red + wc * cc.red, wa * ca.green + wb * cb.green + wc * cc.green,
+                const Color color{wa * ca.red + wb * cb.red + wc * cc.red,
+                                  wa * ca.green + wb * cb.green + wc * cc.green,
                                   wa * ca.blue + wb * cb.blue + wc * cc.blue};
                 WritePixel(*target, x, y, DeviceColor(xlate, color));
             }
@@ -250,8 +254,8 @@ BOOL EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
 }
 
 BOOL EngStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
-                      COLORADJUSTMENT*, POINTL*, RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask, ULONG, BRUSHOBJ* pbo,
-                      DWORD rop4)
+                      COLORADJUSTMENT*, POINTL*, RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask, ULONG,
+                      BRUSHOBJ* pbo, DWORD rop4)
 {
     if (prclDest == nullptr || prclSrc == nullptr) return Refuse(__func__, "no rectangles");
     const POINTL mask = pptlMask != nullptr ? *pptlMask : POINTL{0, 0};
@@ -259,7 +263,8 @@ BOOL EngStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPO
 }
 
 BOOL EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
-                   COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask, ULONG iMode)
+                   COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask,
+                   ULONG iMode)
 {
     // A mask selects the source where its bits are set and leaves the target elsewhere.
     return EngStretchBltROP(psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode,
@@ -283,7 +288,8 @@ BOOL EngGradientFill(SURFOBJ* psoDest, CLIPOBJ* pco, XLATEOBJ* pxlo, TRIVERTEX* 
     for (ULONG i = 0; i < nMesh; ++i) {
         if (ulMode == GRADIENT_FILL_TRIANGLE) {
             const auto& t = static_cast<const GRADIENT_TRIANGLE*>(pMesh)[i];
-            if (t.Vertex1 >= nVertex || t.Vertex2 >= nVertex || t.Vertex3 >= nVertex) return Refuse(__func__, "bad vertex");
+            if (t.Vertex1 >= nVertex || t.Vertex2 >= nVertex || t.Vertex3 >= nVertex)
+                return Refuse(__func__, "bad vertex");
             FillTriangle(psoDest, visible, pxlo, pVertex[t.Vertex1], pVertex[t.Vertex2], pVertex[t.Vertex3]);
         } else {
             const auto& r = static_cast<const GRADIENT_RECT*>(pMesh)[i];

@@ -42,9 +42,7 @@ void PutPixel(SURFOBJ& so, LONG x, LONG y, ULONG color)
         b = (x & 1) ? BYTE((b & 0xF0) | (color & 0x0F)) : BYTE((b & 0x0F) | ((color & 0x0F) << 4));
         break;
     }
-    case BMF_8BPP:
-        row[x] = BYTE(color);
-        break;
+    case BMF_8BPP: row[x] = BYTE(color); break;
     case BMF_16BPP:
         row[x * 2] = BYTE(color);
         row[x * 2 + 1] = BYTE(color >> 8);
@@ -72,7 +70,8 @@ ULONG ReadPixel(const SURFOBJ& so, LONG x, LONG y)
     case BMF_16BPP: return row[x * 2] | (ULONG(row[x * 2 + 1]) << 8);
     case BMF_24BPP: return row[x * 3] | (ULONG(row[x * 3 + 1]) << 8) | (ULONG(row[x * 3 + 2]) << 16);
     case BMF_32BPP:
-        return row[x * 4] | (ULONG(row[x * 4 + 1]) << 8) | (ULONG(row[x * 4 + 2]) << 16) | (ULONG(row[x * 4 + 3]) << 24);
+        return row[x * 4] | (ULONG(row[x * 4 + 1]) << 8) | (ULONG(row[x * 4 + 2]) << 16) |
+               (ULONG(row[x * 4 + 3]) << 24);
     default: return 0;
     }
 }
@@ -107,8 +106,8 @@ HBITMAP EngCreateBitmap(SIZEL sizl, LONG lWidth, ULONG iFormat, FLONG fl, PVOID 
 {
     ULONG minimum = FormatRowBytes(iFormat, sizl.cx);
     // The row length is the caller's when given; else rows are padded to 32 bits.
-    uint64_t stride = lWidth != 0 ? static_cast<uint64_t>(lWidth < 0 ? -int64_t{lWidth} : lWidth)
-                                  : (uint64_t{minimum} + 3) / 4 * 4;
+    uint64_t stride =
+        lWidth != 0 ? static_cast<uint64_t>(lWidth < 0 ? -int64_t{lWidth} : lWidth) : (uint64_t{minimum} + 3) / 4 * 4;
     if (minimum == 0 || sizl.cy <= 0 || stride < minimum) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;

@@ -14,7 +14,8 @@ static_assert(std::is_standard_layout_v<Xlate>, "the XLATEOBJ must be the first 
 bool SameMapping(const PaletteFormat& a, const PaletteFormat& b)
 {
     if (a.mode != b.mode) return false;
-    if (a.mode == PAL_BITFIELDS) return a.redMask == b.redMask && a.greenMask == b.greenMask && a.blueMask == b.blueMask;
+    if (a.mode == PAL_BITFIELDS)
+        return a.redMask == b.redMask && a.greenMask == b.greenMask && a.blueMask == b.blueMask;
     return a.mode != PAL_INDEXED || a.entries == b.entries;
 }
 

@@ -222,7 +222,8 @@ HBITMAP AddBitmap(std::shared_ptr<Bitmap> bitmap)
 std::shared_ptr<Bitmap> MakeDeviceBitmap(int width, int height, bool monochrome)
 {
     if (monochrome) {
-        auto bitmap = std::make_shared<Bitmap>(width, height, 1, true, std::vector<RGBQUAD>{{0, 0, 0, 0}, {255, 255, 255, 0}});
+        auto bitmap =
+            std::make_shared<Bitmap>(width, height, 1, true, std::vector<RGBQUAD>{{0, 0, 0, 0}, {255, 255, 255, 0}});
         bitmap->monochrome = true;
         return bitmap;
     }
@@ -233,7 +234,8 @@ std::shared_ptr<Bitmap> MakeDeviceBitmap(int width, int height, bool monochrome)
 
 WINBASEAPI HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitCount, const void* bits)
 {
-    if (planes != 1 || (bitCount != 1 && bitCount != 32) || !BitmapSizeAllowed(width, height, static_cast<int>(bitCount))) {
+    if (planes != 1 || (bitCount != 1 && bitCount != 32) ||
+        !BitmapSizeAllowed(width, height, static_cast<int>(bitCount))) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
@@ -267,7 +269,8 @@ WINBASEAPI HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height)
     return AddBitmap(std::move(bitmap));
 }
 
-WINBASEAPI HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD offset)
+WINBASEAPI HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
+                                    DWORD offset)
 {
     if (bits) *bits = nullptr;
     if (section) {

@@ -163,10 +163,10 @@ std::string RopName(DWORD rop)
         const char* name;
     };
     static constexpr Named kNames[] = {
-        {SRCCOPY, "SRCCOPY"},   {SRCPAINT, "SRCPAINT"},     {SRCAND, "SRCAND"},       {SRCINVERT, "SRCINVERT"},
-        {SRCERASE, "SRCERASE"}, {NOTSRCCOPY, "NOTSRCCOPY"}, {NOTSRCERASE, "NOTSRCERASE"}, {MERGECOPY, "MERGECOPY"},
-        {MERGEPAINT, "MERGEPAINT"}, {PATCOPY, "PATCOPY"},   {PATPAINT, "PATPAINT"},   {PATINVERT, "PATINVERT"},
-        {DSTINVERT, "DSTINVERT"}, {BLACKNESS, "BLACKNESS"}, {WHITENESS, "WHITENESS"},
+        {SRCCOPY, "SRCCOPY"},       {SRCPAINT, "SRCPAINT"},     {SRCAND, "SRCAND"},           {SRCINVERT, "SRCINVERT"},
+        {SRCERASE, "SRCERASE"},     {NOTSRCCOPY, "NOTSRCCOPY"}, {NOTSRCERASE, "NOTSRCERASE"}, {MERGECOPY, "MERGECOPY"},
+        {MERGEPAINT, "MERGEPAINT"}, {PATCOPY, "PATCOPY"},       {PATPAINT, "PATPAINT"},       {PATINVERT, "PATINVERT"},
+        {DSTINVERT, "DSTINVERT"},   {BLACKNESS, "BLACKNESS"},   {WHITENESS, "WHITENESS"},
     };
     for (const Named& n : kNames)
         if (n.rop == rop) return n.name;
@@ -185,14 +185,14 @@ namespace {
 // or a colour source into monochrome.
 struct Source {
     const Bitmap* bitmap = nullptr;
-    POINT origin{0, 0};      // added to device coordinates to give the bitmap's pixels
-    COLORREF bkColor = 0;    // a colour source's background colour becomes white in a 1-bit target
+    POINT origin{0, 0};    // added to device coordinates to give the bitmap's pixels
+    COLORREF bkColor = 0;  // a colour source's background colour becomes white in a 1-bit target
 };
 
 struct Transfer {
-    int x, y, width, height;                  // target, device pixels; a negative size mirrors
+    int x, y, width, height;                          // target, device pixels; a negative size mirrors
     int sourceX, sourceY, sourceWidth, sourceHeight;  // source device pixels
-    const Bitmap* mask = nullptr;             // MaskBlt
+    const Bitmap* mask = nullptr;                     // MaskBlt
     int maskX = 0, maskY = 0;
     DWORD rop4 = SRCCOPY;
 };
@@ -284,7 +284,8 @@ BOOL Run(Dc& target, const Source* source, const Transfer& t)
                 BYTE rop = fore;
                 if (t.mask) {
                     const int mx = t.maskX + (x - left), my = t.maskY + (y - top);
-                    const bool set = mx >= 0 && my >= 0 && mx < t.mask->width && my < t.mask->height && t.mask->Get(mx, my);
+                    const bool set =
+                        mx >= 0 && my >= 0 && mx < t.mask->width && my < t.mask->height && t.mask->Get(mx, my);
                     rop = set ? fore : back;
                 }
                 uint32_t s = 0;
@@ -367,7 +368,8 @@ WINBASEAPI BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop)
     }
     Transfer t{};
     DeviceBox(target->state, x, y, width, height, t.x, t.y, t.width, t.height);
-    if (target->recording) return RecordPatBlt(*target, RECT{t.x, t.y, t.x + t.width, t.y + t.height}, rop) ? TRUE : FALSE;
+    if (target->recording)
+        return RecordPatBlt(*target, RECT{t.x, t.y, t.x + t.width, t.y + t.height}, rop) ? TRUE : FALSE;
     char text[96];
     LogCall(*target, Format(text, sizeof text, "PatBlt %d %d %d %d %s", x, y, width, height, RopName(rop).c_str()));
     t.sourceWidth = t.width;
@@ -547,7 +549,8 @@ WINBASEAPI int StretchDIBits(HDC dc, int x, int y, int width, int height, int so
     t.sourceHeight = sourceHeight;
     t.rop4 = rop;
     if (target->recording)
-        return RecordTransfer(*target, RopUsesSource(static_cast<BYTE>(rop >> 16)) ? &from : nullptr, t) ? dib->height : 0;
+        return RecordTransfer(*target, RopUsesSource(static_cast<BYTE>(rop >> 16)) ? &from : nullptr, t) ? dib->height
+                                                                                                         : 0;
     return Run(*target, &from, t) ? dib->height : 0;
 }
 

@@ -156,7 +156,8 @@ double ScaleY(const DcState& state)
 POINT ToDevice(const DcState& state, int x, int y)
 {
     if (state.mapMode == MM_TEXT)
-        return POINT{x - state.windowOrigin.x + state.viewportOrigin.x, y - state.windowOrigin.y + state.viewportOrigin.y};
+        return POINT{x - state.windowOrigin.x + state.viewportOrigin.x,
+                     y - state.windowOrigin.y + state.viewportOrigin.y};
     return POINT{static_cast<LONG>(std::lround((x - state.windowOrigin.x) * ScaleX(state))) + state.viewportOrigin.x,
                  static_cast<LONG>(std::lround((y - state.windowOrigin.y) * ScaleY(state))) + state.viewportOrigin.y};
 }
@@ -457,7 +458,10 @@ WINBASEAPI int SetMapMode(HDC dc, int mode)
             s.viewportExtent = SIZE{kScreenDpi, -kScreenDpi};
         };
         switch (mode) {
-        case MM_TEXT: s.windowExtent = SIZE{1, 1}; s.viewportExtent = SIZE{1, 1}; break;
+        case MM_TEXT:
+            s.windowExtent = SIZE{1, 1};
+            s.viewportExtent = SIZE{1, 1};
+            break;
         case MM_LOMETRIC: metric(254); break;
         case MM_HIMETRIC: metric(2540); break;
         case MM_LOENGLISH: metric(100); break;
@@ -589,8 +593,10 @@ WINBASEAPI BOOL DPtoLP(HDC dc, POINT* points, int count)
         if (count < 0 || (count > 0 && !points)) return FALSE;
         const DcState& s = d.state;
         for (int i = 0; i < count; ++i) {
-            points[i].x = static_cast<LONG>(std::lround((points[i].x - s.viewportOrigin.x) / ScaleX(s))) + s.windowOrigin.x;
-            points[i].y = static_cast<LONG>(std::lround((points[i].y - s.viewportOrigin.y) / ScaleY(s))) + s.windowOrigin.y;
+            points[i].x =
+                static_cast<LONG>(std::lround((points[i].x - s.viewportOrigin.x) / ScaleX(s))) + s.windowOrigin.x;
+            points[i].y =
+                static_cast<LONG>(std::lround((points[i].y - s.viewportOrigin.y) / ScaleY(s))) + s.windowOrigin.y;
         }
         return TRUE;
     });
@@ -642,11 +648,13 @@ WINBASEAPI int GetClipBox(HDC dc, RECT* rect)
         RECT box{0, 0, 0, 0};
         for (size_t i = 0; i < rects.size(); ++i) {
             const RECT& r = rects[i];
-            box = i == 0 ? r : RECT{std::min(box.left, r.left), std::min(box.top, r.top), std::max(box.right, r.right),
-                                     std::max(box.bottom, r.bottom)};
+            box = i == 0 ? r
+                         : RECT{std::min(box.left, r.left), std::min(box.top, r.top), std::max(box.right, r.right),
+                                std::max(box.bottom, r.bottom)};
         }
         // Back to logical units of the context.
-        POINT corners[2] = {{box.left - d.origin.x, box.top - d.origin.y}, {box.right - d.origin.x, box.bottom - d.origin.y}};
+        POINT corners[2] = {{box.left - d.origin.x, box.top - d.origin.y},
+                            {box.right - d.origin.x, box.bottom - d.origin.y}};
         const DcState& s = d.state;
         for (POINT& p : corners) {
             p.x = static_cast<LONG>(std::lround((p.x - s.viewportOrigin.x) / ScaleX(s))) + s.windowOrigin.x;

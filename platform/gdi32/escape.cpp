@@ -60,10 +60,8 @@ void SetDcEscapeHandler(HDC dc, EscapeHandler handler, void* context)
 {
     EscapeHandlers& handlers = Handlers();
     std::lock_guard guard(handlers.lock);
-    if (handler)
-        handlers.byDc[dc] = Handler{handler, context};
-    else
-        handlers.byDc.erase(dc);
+    if (handler) handlers.byDc[dc] = Handler{handler, context};
+    else handlers.byDc.erase(dc);
 }
 
 }  // namespace platform

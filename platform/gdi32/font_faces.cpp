@@ -101,7 +101,6 @@ const FaceFile* FamilyOf(std::u16string_view name, BYTE charSet, BYTE pitchAndFa
     return kSans;
 }
 
-
 FT_Library Library()
 {
     static FT_Library library = [] {
@@ -129,7 +128,10 @@ FT_Face FaceOf(const FaceFile* file)
     return (*byEntry)[file] = face;
 }
 
-bool SetSize(FT_Face face, double em) { return FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(em * 64)), 72, 72) == 0; }
+bool SetSize(FT_Face face, double em)
+{
+    return FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(em * 64)), 72, 72) == 0;
+}
 
 // The face and glyph index that draw a character: the font's own face, else the Japanese
 // fallback for characters the Latin face lacks.
@@ -191,8 +193,10 @@ bool RealizeLogicalFontOnce(const LOGFONTW& logical, double scale, RealizedFont&
     font.strikeOut = logical.lfStrikeOut != 0;
     font.monochrome = logical.lfQuality == NONANTIALIASED_QUALITY;
     font.escapement = logical.lfEscapement / 10.0;
-    font.strokeWidth = std::max(1, static_cast<int>(std::lround((post ? post->underlineThickness : unitsPerEm / 20) * pixels)));
-    font.underlinePosition = std::max(1, static_cast<int>(std::lround(-(post ? post->underlinePosition : -unitsPerEm / 10) * pixels)));
+    font.strokeWidth =
+        std::max(1, static_cast<int>(std::lround((post ? post->underlineThickness : unitsPerEm / 20) * pixels)));
+    font.underlinePosition =
+        std::max(1, static_cast<int>(std::lround(-(post ? post->underlinePosition : -unitsPerEm / 10) * pixels)));
     font.strikeOutPosition = static_cast<int>(std::lround((os2 ? os2->yStrikeoutPosition : unitsPerEm / 4) * pixels));
     font.charSet = logical.lfCharSet == DEFAULT_CHARSET ? family[0].charSet : logical.lfCharSet;
     font.pitchAndFamily = family[0].pitchAndFamily;
@@ -238,7 +242,8 @@ int CharAdvance(const RealizedFont& font, char16_t character)
     int advance = 0;
     if (face && SetSize(face, font.em)) {
         FT_Set_Transform(face, nullptr, nullptr);
-        if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) == 0) advance = static_cast<int>((face->glyph->advance.x + 32) >> 6);
+        if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) == 0)
+            advance = static_cast<int>((face->glyph->advance.x + 32) >> 6);
     }
     (*advances)[key] = advance;
     return advance;
@@ -270,7 +275,8 @@ bool CharSpacing(const RealizedFont& font, char16_t character, GlyphSpacing& spa
 {
     // Kept per face, size and character, as the advances: text is measured glyph by glyph, again
     // and again.
-    static std::map<GlyphKey, std::optional<GlyphSpacing>>* spacings = new std::map<GlyphKey, std::optional<GlyphSpacing>>;
+    static std::map<GlyphKey, std::optional<GlyphSpacing>>* spacings =
+        new std::map<GlyphKey, std::optional<GlyphSpacing>>;
     const GlyphKey key = UprightGlyphKey(font, character);
     auto found = spacings->find(key);
     if (found == spacings->end()) found = spacings->emplace(key, MeasureSpacing(font, character)).first;
@@ -302,8 +308,9 @@ const GlyphImage* RenderGlyph(const RealizedFont& font, char16_t character)
         FT_Set_Transform(face, nullptr, nullptr);
     }
     if (font.monochrome) flags |= FT_LOAD_TARGET_MONO;
-    const bool loaded = FT_Load_Glyph(face, index, flags) == 0 &&
-                        FT_Render_Glyph(face->glyph, font.monochrome ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) == 0;
+    const bool loaded =
+        FT_Load_Glyph(face, index, flags) == 0 &&
+        FT_Render_Glyph(face->glyph, font.monochrome ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) == 0;
     FT_Set_Transform(face, nullptr, nullptr);
     if (!loaded) return &image;
     const FT_Bitmap& bitmap = face->glyph->bitmap;
@@ -315,7 +322,8 @@ const GlyphImage* RenderGlyph(const RealizedFont& font, char16_t character)
     for (int y = 0; y < image.height; ++y) {
         const unsigned char* row = bitmap.buffer + static_cast<ptrdiff_t>(y) * bitmap.pitch;
         for (int x = 0; x < image.width; ++x) {
-            const BYTE value = bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? ((row[x >> 3] >> (7 - (x & 7))) & 1 ? 255 : 0) : row[x];
+            const BYTE value =
+                bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? ((row[x >> 3] >> (7 - (x & 7))) & 1 ? 255 : 0) : row[x];
             image.coverage[static_cast<size_t>(y) * image.width + x] = value;
         }
     }
@@ -380,8 +388,10 @@ bool FaceBox(const RealizedFont& font, RECT& box, UINT& unitsPerEm)
     FT_Face face = FaceOf(font.file);
     if (!face || face->units_per_EM == 0) return false;
     const double pixels = font.em / face->units_per_EM;
-    box = RECT{static_cast<LONG>(std::lround(face->bbox.xMin * pixels)), static_cast<LONG>(std::lround(face->bbox.yMax * pixels)),
-               static_cast<LONG>(std::lround(face->bbox.xMax * pixels)), static_cast<LONG>(std::lround(face->bbox.yMin * pixels))};
+    box = RECT{static_cast<LONG>(std::lround(face->bbox.xMin * pixels)),
+               static_cast<LONG>(std::lround(face->bbox.yMax * pixels)),
+               static_cast<LONG>(std::lround(face->bbox.xMax * pixels)),
+               static_cast<LONG>(std::lround(face->bbox.yMin * pixels))};
     unitsPerEm = face->units_per_EM;
     return true;
 }
@@ -397,8 +407,7 @@ std::vector<EnumeratedFace> EnumeratedFaces()
     for (const FaceName& face : kFaceNames)
         if (face.enumerated) faces.push_back({face.name, face.family[0].charSet, face.family[0].pitchAndFamily});
     std::lock_guard<std::mutex> guard(extraFamiliesLock);
-    for (const std::u16string& name : extraFamilies)
-        faces.push_back({name, kSans[0].charSet, kSans[0].pitchAndFamily});
+    for (const std::u16string& name : extraFamilies) faces.push_back({name, kSans[0].charSet, kSans[0].pitchAndFamily});
     return faces;
 }
 

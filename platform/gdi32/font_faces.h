@@ -69,7 +69,8 @@ struct GlyphKey {
     char16_t character;
     bool operator<(const GlyphKey& o) const
     {
-        return std::tie(file, em64, angle10, monochrome, character) < std::tie(o.file, o.em64, o.angle10, o.monochrome, o.character);
+        return std::tie(file, em64, angle10, monochrome, character) <
+               std::tie(o.file, o.em64, o.angle10, o.monochrome, o.character);
     }
 };
 // The key of a glyph of `font` upright and anti-aliased, as measures and outlines are kept.

@@ -96,7 +96,7 @@ struct DcState {
     HPEN pen = nullptr;
     HBRUSH brush = nullptr;
     HFONT font = nullptr;
-    HBITMAP bitmap = nullptr;  // memory contexts
+    HBITMAP bitmap = nullptr;    // memory contexts
     HPALETTE palette = nullptr;  // SelectPalette; null: the default palette
     COLORREF textColor = RGB(0, 0, 0);
     COLORREF bkColor = RGB(255, 255, 255);
@@ -132,7 +132,7 @@ struct Dc {
     RECT area{0, 0, 0, 0};            // surface contexts: nothing outside, in the target's pixels
     DcState state;
     std::vector<DcState> saved;
-    std::shared_ptr<PrinterJob> printer;  // printer contexts
+    std::shared_ptr<PrinterJob> printer;   // printer contexts
     std::shared_ptr<Recording> recording;  // recording contexts: drawing is kept, not drawn
 };
 

@@ -42,7 +42,8 @@ void AppendContour(std::vector<BYTE>& out, const std::vector<NativePoint>& point
     while (first < n && !walk[first].on) ++first;
     if (first == n) {
         // No point on the curve: the implied point between the last and the first is the start.
-        walk.insert(walk.begin(), NativePoint{(points[n - 1].x + points[0].x) / 2, (points[n - 1].y + points[0].y) / 2, true});
+        walk.insert(walk.begin(),
+                    NativePoint{(points[n - 1].x + points[0].x) / 2, (points[n - 1].y + points[0].y) / 2, true});
         first = 0;
     }
     const size_t m = walk.size();
@@ -122,7 +123,8 @@ bool MakeNativeGlyph(const RealizedFont& font, char16_t ch, const MAT2& matrix, 
     if (!contours) return false;
     // The glyph turned by the font's escapement, then by the caller's matrix.
     const double radians = font.escapement * M_PI / 180.0, c = std::cos(radians), s = std::sin(radians);
-    const double m11 = FromFixed(matrix.eM11), m12 = FromFixed(matrix.eM12), m21 = FromFixed(matrix.eM21), m22 = FromFixed(matrix.eM22);
+    const double m11 = FromFixed(matrix.eM11), m12 = FromFixed(matrix.eM12), m21 = FromFixed(matrix.eM21),
+                 m22 = FromFixed(matrix.eM22);
     double minX = 0, maxX = 0, minY = 0, maxY = 0;
     bool any = false;
     std::vector<NativePoint> points;
@@ -145,7 +147,8 @@ bool MakeNativeGlyph(const RealizedFont& font, char16_t ch, const MAT2& matrix, 
     metrics = GLYPHMETRICS{};
     metrics.gmBlackBoxX = any ? static_cast<UINT>(std::ceil(maxX) - std::floor(minX)) : 1;
     metrics.gmBlackBoxY = any ? static_cast<UINT>(std::ceil(maxY) - std::floor(minY)) : 1;
-    metrics.gmptGlyphOrigin = POINT{any ? static_cast<LONG>(std::floor(minX)) : 0, any ? static_cast<LONG>(std::ceil(maxY)) : 0};
+    metrics.gmptGlyphOrigin =
+        POINT{any ? static_cast<LONG>(std::floor(minX)) : 0, any ? static_cast<LONG>(std::ceil(maxY)) : 0};
     metrics.gmCellIncX = static_cast<SHORT>(std::lround(advance * c));
     metrics.gmCellIncY = static_cast<SHORT>(std::lround(advance * s));
     return true;
@@ -153,8 +156,8 @@ bool MakeNativeGlyph(const RealizedFont& font, char16_t ch, const MAT2& matrix, 
 
 }  // namespace
 
-WINBASEAPI DWORD GetGlyphOutlineW(HDC handle, UINT character, UINT format, GLYPHMETRICS* metrics, DWORD size, void* buffer,
-                                  const MAT2* matrix)
+WINBASEAPI DWORD GetGlyphOutlineW(HDC handle, UINT character, UINT format, GLYPHMETRICS* metrics, DWORD size,
+                                  void* buffer, const MAT2* matrix)
 {
     if (!matrix || (format != GGO_NATIVE && format != GGO_METRICS) || (format == GGO_METRICS && !metrics)) {
         SetLastError(ERROR_INVALID_PARAMETER);

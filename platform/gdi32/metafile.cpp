@@ -141,8 +141,9 @@ void PlayCall(HDC target, const RecordedCall& call, const Mapping& m)
 {
     const RecordedState& s = call.state;
     const double scale = (std::fabs(m.sx()) + std::fabs(m.sy())) / 2;
-    HPEN pen = CreatePen(static_cast<int>(s.pen.style), s.pen.width ? std::max(1, static_cast<int>(std::lround(s.pen.width * scale))) : 0,
-                         s.pen.color);
+    HPEN pen =
+        CreatePen(static_cast<int>(s.pen.style),
+                  s.pen.width ? std::max(1, static_cast<int>(std::lround(s.pen.width * scale))) : 0, s.pen.color);
     HBRUSH brush = MakeBrush(s.brush);
     HFONT font = nullptr;
     if (s.font) {

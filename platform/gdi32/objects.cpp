@@ -64,7 +64,10 @@ void RemoveObject(HGDIOBJ handle)
 
 Dc* FindDc(HDC dc) { return FindAs<Dc>(reinterpret_cast<HGDIOBJ>(dc)); }
 
-std::shared_ptr<Bitmap>* FindBitmap(HBITMAP bitmap) { return FindAs<std::shared_ptr<Bitmap>>(reinterpret_cast<HGDIOBJ>(bitmap)); }
+std::shared_ptr<Bitmap>* FindBitmap(HBITMAP bitmap)
+{
+    return FindAs<std::shared_ptr<Bitmap>>(reinterpret_cast<HGDIOBJ>(bitmap));
+}
 
 namespace {
 
@@ -102,21 +105,29 @@ std::map<int, HGDIOBJ>& StockTable()
         (*made)[WHITE_PEN] = AddObject(MakeStock(OBJ_PEN, Pen{PS_SOLID, 0, RGB(255, 255, 255)}));
         (*made)[BLACK_PEN] = AddObject(MakeStock(OBJ_PEN, Pen{PS_SOLID, 0, RGB(0, 0, 0)}));
         (*made)[NULL_PEN] = AddObject(MakeStock(OBJ_PEN, Pen{PS_NULL, 0, 0}));
-        (*made)[OEM_FIXED_FONT] = AddObject(MakeStock(OBJ_FONT, Font{StockFont(u"Courier New", 12, FIXED_PITCH | FF_MODERN)}));
-        (*made)[ANSI_FIXED_FONT] = AddObject(MakeStock(OBJ_FONT, Font{StockFont(u"Courier New", 12, FIXED_PITCH | FF_MODERN)}));
-        (*made)[ANSI_VAR_FONT] = AddObject(MakeStock(OBJ_FONT, Font{StockFont(u"MS Sans Serif", 13, VARIABLE_PITCH | FF_SWISS)}));
-        (*made)[SYSTEM_FONT] = AddObject(MakeStock(OBJ_FONT, Font{StockFont(u"System", 16, VARIABLE_PITCH | FF_SWISS)}));
-        (*made)[DEVICE_DEFAULT_FONT] = AddObject(MakeStock(OBJ_FONT, Font{StockFont(u"System", 16, VARIABLE_PITCH | FF_SWISS)}));
-        (*made)[SYSTEM_FIXED_FONT] = AddObject(MakeStock(OBJ_FONT, Font{StockFont(u"Courier New", 16, FIXED_PITCH | FF_MODERN)}));
-        (*made)[DEFAULT_GUI_FONT] = AddObject(MakeStock(OBJ_FONT, Font{StockFont(u"MS Shell Dlg", -11, VARIABLE_PITCH | FF_SWISS)}));
+        (*made)[OEM_FIXED_FONT] =
+            AddObject(MakeStock(OBJ_FONT, Font{StockFont(u"Courier New", 12, FIXED_PITCH | FF_MODERN)}));
+        (*made)[ANSI_FIXED_FONT] =
+            AddObject(MakeStock(OBJ_FONT, Font{StockFont(u"Courier New", 12, FIXED_PITCH | FF_MODERN)}));
+        (*made)[ANSI_VAR_FONT] =
+            AddObject(MakeStock(OBJ_FONT, Font{StockFont(u"MS Sans Serif", 13, VARIABLE_PITCH | FF_SWISS)}));
+        (*made)[SYSTEM_FONT] =
+            AddObject(MakeStock(OBJ_FONT, Font{StockFont(u"System", 16, VARIABLE_PITCH | FF_SWISS)}));
+        (*made)[DEVICE_DEFAULT_FONT] =
+            AddObject(MakeStock(OBJ_FONT, Font{StockFont(u"System", 16, VARIABLE_PITCH | FF_SWISS)}));
+        (*made)[SYSTEM_FIXED_FONT] =
+            AddObject(MakeStock(OBJ_FONT, Font{StockFont(u"Courier New", 16, FIXED_PITCH | FF_MODERN)}));
+        (*made)[DEFAULT_GUI_FONT] =
+            AddObject(MakeStock(OBJ_FONT, Font{StockFont(u"MS Shell Dlg", -11, VARIABLE_PITCH | FF_SWISS)}));
         (*made)[DC_BRUSH] = AddObject(MakeStock(OBJ_BRUSH, brush(RGB(255, 255, 255))));
         (*made)[DC_PEN] = AddObject(MakeStock(OBJ_PEN, Pen{PS_SOLID, 0, RGB(0, 0, 0)}));
         // The twenty static colours every context starts with.
         Palette standard;
-        const BYTE colours[20][3] = {{0, 0, 0},       {128, 0, 0},     {0, 128, 0},     {128, 128, 0},   {0, 0, 128},
-                                     {128, 0, 128},   {0, 128, 128},   {192, 192, 192}, {192, 220, 192}, {166, 202, 240},
-                                     {255, 251, 240}, {160, 160, 164}, {128, 128, 128}, {255, 0, 0},     {0, 255, 0},
-                                     {255, 255, 0},   {0, 0, 255},     {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};
+        const BYTE colours[20][3] = {{0, 0, 0},       {128, 0, 0},     {0, 128, 0},     {128, 128, 0},
+                                     {0, 0, 128},     {128, 0, 128},   {0, 128, 128},   {192, 192, 192},
+                                     {192, 220, 192}, {166, 202, 240}, {255, 251, 240}, {160, 160, 164},
+                                     {128, 128, 128}, {255, 0, 0},     {0, 255, 0},     {255, 255, 0},
+                                     {0, 0, 255},     {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};
         for (const auto& c : colours) standard.entries.push_back(PALETTEENTRY{c[0], c[1], c[2], 0});
         (*made)[DEFAULT_PALETTE] = AddObject(MakeStock(OBJ_PAL, standard));
         // A 1 x 1 monochrome bitmap: what a fresh memory context holds.
@@ -192,7 +203,8 @@ WINBASEAPI HGDIOBJ SelectObject(HDC dc, HGDIOBJ handle)
         // A bitmap goes only into a memory context, and into one context at a time (all memory
         // contexts share the stock 1 x 1 bitmap they start with).
         if (context->kind != DcKind::Memory) return nullptr;
-        if (!object->stock && object->selections > 0 && context->state.bitmap != reinterpret_cast<HBITMAP>(handle)) return nullptr;
+        if (!object->stock && object->selections > 0 && context->state.bitmap != reinterpret_cast<HBITMAP>(handle))
+            return nullptr;
     }
     HGDIOBJ* slot = SlotFor(context->state, object->type);
     if (!slot) {
@@ -266,13 +278,19 @@ WINBASEAPI int GetObjectW(HGDIOBJ handle, int size, LPVOID buffer)
     if (const Font* font = std::get_if<Font>(&object->value)) return give(font->logical);
     if (const auto* bitmap = std::get_if<std::shared_ptr<Bitmap>>(&object->value)) {
         const Bitmap& b = **bitmap;
-        BITMAP record{0, b.width, b.height, b.stride, 1, static_cast<WORD>(b.bitCount),
+        BITMAP record{0,
+                      b.width,
+                      b.height,
+                      b.stride,
+                      1,
+                      static_cast<WORD>(b.bitCount),
                       b.monochrome ? nullptr : const_cast<BYTE*>(b.rows.data())};
         // A device-dependent bitmap reports rows padded to 2 bytes and no bits, as on Windows.
         if (b.monochrome) record.bmWidthBytes = ((b.width + 15) / 16) * 2;
         return give(record);
     }
-    if (const Palette* palette = std::get_if<Palette>(&object->value)) return give(static_cast<WORD>(palette->entries.size()));
+    if (const Palette* palette = std::get_if<Palette>(&object->value))
+        return give(static_cast<WORD>(palette->entries.size()));
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
 }
@@ -316,7 +334,8 @@ WINBASEAPI HPALETTE SelectPalette(HDC dc, HPALETTE palette, BOOL)
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
-    HPALETTE previous = context->state.palette ? context->state.palette : reinterpret_cast<HPALETTE>(StockObject(DEFAULT_PALETTE));
+    HPALETTE previous =
+        context->state.palette ? context->state.palette : reinterpret_cast<HPALETTE>(StockObject(DEFAULT_PALETTE));
     if (previous == palette) return previous;
     if (Object* old = FindObject(context->state.palette)) --old->selections;
     ++object->selections;

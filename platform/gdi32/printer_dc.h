@@ -15,9 +15,9 @@
 namespace platform::gdi {
 
 struct PrinterJob {
-    HANDLE printer = nullptr;              // opened by CreateDCW, closed by DeleteDC
+    HANDLE printer = nullptr;  // opened by CreateDCW, closed by DeleteDC
     std::u16string printerName;
-    HMODULE interfaceLibrary = nullptr;    // the printer's configuration library
+    HMODULE interfaceLibrary = nullptr;  // the printer's configuration library
     PFN_DrvDocumentEvent documentEvent = nullptr;
     engine::DriverSession session;
     DWORD jobId = 0;

@@ -21,7 +21,8 @@ using engine::PathStep;
 DocPoint ToPoints(const PrinterJob& job, double x, double y)
 {
     const GDIINFO& gdi = job.session.GdiInfo();
-    return DocPoint{(x + gdi.ptlPhysOffset.x) * 72.0 / gdi.ulLogPixelsX, (y + gdi.ptlPhysOffset.y) * 72.0 / gdi.ulLogPixelsY};
+    return DocPoint{(x + gdi.ptlPhysOffset.x) * 72.0 / gdi.ulLogPixelsX,
+                    (y + gdi.ptlPhysOffset.y) * 72.0 / gdi.ulLogPixelsY};
 }
 
 engine::DocColor ColorOf(COLORREF color) { return {GetRValue(color), GetGValue(color), GetBValue(color)}; }
@@ -78,7 +79,9 @@ void AddContour(std::vector<PathStep>& steps, const OutlineContour& contour, Doc
 {
     const double radians = degrees * M_PI / 180.0, c = std::cos(radians), s = std::sin(radians);
     // Turned counter-clockwise with y growing upward, then placed with y growing downward.
-    auto place = [&](const OutlinePoint& p) { return DocPoint{origin.x + p.x * c - p.y * s, origin.y - p.x * s - p.y * c}; };
+    auto place = [&](const OutlinePoint& p) {
+        return DocPoint{origin.x + p.x * c - p.y * s, origin.y - p.x * s - p.y * c};
+    };
     struct Point {
         DocPoint at;
         bool on;
@@ -123,7 +126,8 @@ BOOL PrinterDrawFigure(Dc& dc, const std::vector<POINT>& points, bool closed, bo
     std::vector<PathStep> steps;
     steps.push_back(PathStep{FigureStep::Move, {DocPoint{double(points[0].x), double(points[0].y)}}});
     PathStep line{FigureStep::Line, {}};
-    for (size_t i = 1; i < points.size(); ++i) line.points.push_back(DocPoint{double(points[i].x), double(points[i].y)});
+    for (size_t i = 1; i < points.size(); ++i)
+        line.points.push_back(DocPoint{double(points[i].x), double(points[i].y)});
     if (!line.points.empty()) steps.push_back(line);
     if (closed) steps.push_back(PathStep{FigureStep::Close, {}});
     if (job.pathOpen) {
@@ -164,7 +168,9 @@ BOOL PrinterTextOut(Dc& dc, const RealizedFont& font, POINT at, LPCWSTR text, UI
         for (UINT i = 0; i < count; ++i) {
             if (const std::vector<OutlineContour>* contours = GlyphOutline(font, text[i]))
                 for (const OutlineContour& contour : *contours)
-                    if (!contour.empty()) AddContour(job.path, contour, DocPoint{origin.x + pen * c, origin.y - pen * s}, font.escapement);
+                    if (!contour.empty())
+                        AddContour(job.path, contour, DocPoint{origin.x + pen * c, origin.y - pen * s},
+                                   font.escapement);
             pen += advances[i];
         }
         return TRUE;
@@ -257,17 +263,20 @@ WINBASEAPI BOOL AbortPath(HDC dc)
 
 WINBASEAPI BOOL StrokeAndFillPath(HDC dc)
 {
-    return WithPrinter(dc, "StrokeAndFillPath on a screen or memory context", [](Dc& d, PrinterJob&) { return PrinterPaintPath(d, true, true); });
+    return WithPrinter(dc, "StrokeAndFillPath on a screen or memory context",
+                       [](Dc& d, PrinterJob&) { return PrinterPaintPath(d, true, true); });
 }
 
 WINBASEAPI BOOL FillPath(HDC dc)
 {
-    return WithPrinter(dc, "FillPath on a screen or memory context", [](Dc& d, PrinterJob&) { return PrinterPaintPath(d, true, false); });
+    return WithPrinter(dc, "FillPath on a screen or memory context",
+                       [](Dc& d, PrinterJob&) { return PrinterPaintPath(d, true, false); });
 }
 
 WINBASEAPI BOOL StrokePath(HDC dc)
 {
-    return WithPrinter(dc, "StrokePath on a screen or memory context", [](Dc& d, PrinterJob&) { return PrinterPaintPath(d, false, true); });
+    return WithPrinter(dc, "StrokePath on a screen or memory context",
+                       [](Dc& d, PrinterJob&) { return PrinterPaintPath(d, false, true); });
 }
 
 WINBASEAPI HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD styleCount, const DWORD* styles)
@@ -277,7 +286,8 @@ WINBASEAPI HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DW
         return nullptr;
     }
     const bool geometric = (style & PS_GEOMETRIC) != 0;
-    LOGPEN pen{style & PS_STYLE_MASK, POINT{geometric ? static_cast<LONG>(width) : 0, 0}, brush->lbStyle == BS_NULL ? 0 : brush->lbColor};
+    LOGPEN pen{style & PS_STYLE_MASK, POINT{geometric ? static_cast<LONG>(width) : 0, 0},
+               brush->lbStyle == BS_NULL ? 0 : brush->lbColor};
     if (brush->lbStyle == BS_NULL) pen.lopnStyle = PS_NULL;
     return CreatePenIndirect(&pen);
 }

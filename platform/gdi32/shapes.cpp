@@ -22,7 +22,8 @@ bool StyleOn(UINT style, int step)
     case PS_DASH: return step % 24 < 18;
     case PS_DOT: return step % 6 < 3;
     case PS_DASHDOT: return step % 18 < 9 || (step % 18 >= 12 && step % 18 < 15);
-    case PS_DASHDOTDOT: return step % 24 < 9 || (step % 24 >= 12 && step % 24 < 15) || (step % 24 >= 18 && step % 24 < 21);
+    case PS_DASHDOTDOT:
+        return step % 24 < 9 || (step % 24 >= 12 && step % 24 < 15) || (step % 24 >= 18 && step % 24 < 21);
     default: return true;
     }
 }
@@ -193,7 +194,8 @@ WINBASEAPI BOOL Polygon(HDC dc, const POINT* points, int count)
 static RECT SurfaceRect(const Dc& d, int left, int top, int right, int bottom)
 {
     const RECT device = ToDeviceRect(d.state, left, top, right, bottom);
-    return RECT{device.left + d.origin.x, device.top + d.origin.y, device.right + d.origin.x, device.bottom + d.origin.y};
+    return RECT{device.left + d.origin.x, device.top + d.origin.y, device.right + d.origin.x,
+                device.bottom + d.origin.y};
 }
 
 // A figure given by its bounding box, kept by a recording context as its two device corners.
@@ -224,9 +226,15 @@ WINBASEAPI BOOL Rectangle(HDC dc, int left, int top, int right, int bottom)
         // less its right and bottom edges.
         const RECT inside = outlined ? RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}
                                      : RECT{r.left, r.top, r.right - 1, r.bottom - 1};
-        FillPolygon(d, {{inside.left, inside.top}, {inside.right, inside.top}, {inside.right, inside.bottom}, {inside.left, inside.bottom}}, clip);
+        FillPolygon(d,
+                    {{inside.left, inside.top},
+                     {inside.right, inside.top},
+                     {inside.right, inside.bottom},
+                     {inside.left, inside.bottom}},
+                    clip);
         if (outlined) {
-            const POINT corners[4] = {{r.left, r.top}, {r.right - 1, r.top}, {r.right - 1, r.bottom - 1}, {r.left, r.bottom - 1}};
+            const POINT corners[4] = {
+                {r.left, r.top}, {r.right - 1, r.top}, {r.right - 1, r.bottom - 1}, {r.left, r.bottom - 1}};
             for (int i = 0; i < 4; ++i) DrawLine(d, clip, corners[i], corners[(i + 1) % 4]);
         }
         return TRUE;

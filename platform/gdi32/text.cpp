@@ -25,7 +25,10 @@ struct Vector {
 // testing pixel centres.
 void FillQuad(Dc& dc, const std::vector<RECT>& clip, Vector a, Vector along, Vector down, uint32_t rgb)
 {
-    const Vector corners[4] = {a, {a.x + along.x, a.y + along.y}, {a.x + along.x + down.x, a.y + along.y + down.y}, {a.x + down.x, a.y + down.y}};
+    const Vector corners[4] = {a,
+                               {a.x + along.x, a.y + along.y},
+                               {a.x + along.x + down.x, a.y + along.y + down.y},
+                               {a.x + down.x, a.y + down.y}};
     double left = corners[0].x, right = left, top = corners[0].y, bottom = top;
     for (const Vector& c : corners) {
         left = std::min(left, c.x);
@@ -86,7 +89,8 @@ Vector DrawText(Dc& dc, const RealizedFont& font, double x, double y, LPCWSTR te
     if (opaque) {
         const Vector top{pen.x - down.x * font.ascent, pen.y - down.y * font.ascent};
         const double height = font.ascent + font.descent;
-        FillQuad(dc, clip, top, {along.x * width, along.y * width}, {down.x * height, down.y * height}, RgbOf(dc.state.bkColor));
+        FillQuad(dc, clip, top, {along.x * width, along.y * width}, {down.x * height, down.y * height},
+                 RgbOf(dc.state.bkColor));
     }
     for (int i = 0; i < count; ++i) {
         const GlyphImage* glyph = RenderGlyph(font, text[i]);
@@ -107,7 +111,8 @@ Vector DrawText(Dc& dc, const RealizedFont& font, double x, double y, LPCWSTR te
     }
     auto line = [&](int above) {
         const Vector from{start.x - down.x * above, start.y - down.y * above};
-        FillQuad(dc, clip, from, {along.x * width, along.y * width}, {down.x * font.strokeWidth, down.y * font.strokeWidth}, colour);
+        FillQuad(dc, clip, from, {along.x * width, along.y * width},
+                 {down.x * font.strokeWidth, down.y * font.strokeWidth}, colour);
     };
     if (font.underline) line(-font.underlinePosition);
     if (font.strikeOut) line(font.strikeOutPosition);
@@ -154,14 +159,26 @@ WINBASEAPI HFONT CreateFontW(int height, int width, int escapement, int orientat
                              DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
                              DWORD quality, DWORD pitchAndFamily, LPCWSTR face)
 {
-    LOGFONTW logical{height, width, escapement, orientation, weight, static_cast<BYTE>(italic), static_cast<BYTE>(underline),
-                     static_cast<BYTE>(strikeOut), static_cast<BYTE>(charSet), static_cast<BYTE>(outPrecision),
-                     static_cast<BYTE>(clipPrecision), static_cast<BYTE>(quality), static_cast<BYTE>(pitchAndFamily), {}};
+    LOGFONTW logical{height,
+                     width,
+                     escapement,
+                     orientation,
+                     weight,
+                     static_cast<BYTE>(italic),
+                     static_cast<BYTE>(underline),
+                     static_cast<BYTE>(strikeOut),
+                     static_cast<BYTE>(charSet),
+                     static_cast<BYTE>(outPrecision),
+                     static_cast<BYTE>(clipPrecision),
+                     static_cast<BYTE>(quality),
+                     static_cast<BYTE>(pitchAndFamily),
+                     {}};
     wstr::Copy(logical.lfFaceName, LF_FACESIZE, wstr::View(face));
     return CreateFontIndirectW(&logical);
 }
 
-WINBASEAPI BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count, const INT* dx)
+WINBASEAPI BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count,
+                            const INT* dx)
 {
     if (count > 0 && !text) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -172,7 +189,8 @@ WINBASEAPI BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect
             POINT at = ToDevice(d.state, x, y);
             if (d.state.textAlign & TA_UPDATECP) at = ToDevice(d.state, d.state.current.x, d.state.current.y);
             std::vector<INT> spacing;
-            for (UINT i = 0; dx && i < count; ++i) spacing.push_back(static_cast<INT>(std::lround(dx[i] * std::fabs(ScaleX(d.state)))));
+            for (UINT i = 0; dx && i < count; ++i)
+                spacing.push_back(static_cast<INT>(std::lround(dx[i] * std::fabs(ScaleX(d.state)))));
             return PrinterTextOut(d, font, at, text, count, dx ? spacing.data() : nullptr);
         }
         if (d.recording) {
@@ -181,8 +199,12 @@ WINBASEAPI BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect
             RECT box{};
             if (rect) box = ToDeviceRect(d.state, rect->left, rect->top, rect->right, rect->bottom);
             std::vector<int> spacing;
-            for (UINT i = 0; dx && i < count; ++i) spacing.push_back(static_cast<int>(std::lround(dx[i] * std::fabs(ScaleX(d.state)))));
-            return RecordText(d, at, options, rect ? &box : nullptr, count ? std::u16string(text, count) : std::u16string(), std::move(spacing)) ? TRUE : FALSE;
+            for (UINT i = 0; dx && i < count; ++i)
+                spacing.push_back(static_cast<int>(std::lround(dx[i] * std::fabs(ScaleX(d.state)))));
+            return RecordText(d, at, options, rect ? &box : nullptr,
+                              count ? std::u16string(text, count) : std::u16string(), std::move(spacing))
+                       ? TRUE
+                       : FALSE;
         }
         if (!d.surface) return FALSE;
         char head[64];
@@ -212,12 +234,15 @@ WINBASEAPI BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect
         // Character spacing is given in logical units.
         std::vector<INT> spacing;
         if (dx) {
-            for (UINT i = 0; i < count; ++i) spacing.push_back(static_cast<INT>(std::lround(dx[i] * std::fabs(ScaleX(d.state)))));
+            for (UINT i = 0; i < count; ++i)
+                spacing.push_back(static_cast<INT>(std::lround(dx[i] * std::fabs(ScaleX(d.state)))));
         }
-        const Vector end = DrawText(d, font, at.x + d.origin.x, at.y + d.origin.y, text, static_cast<int>(count),
-                                    dx ? spacing.data() : nullptr, clip, d.state.bkMode == OPAQUE && !(options & ETO_OPAQUE));
+        const Vector end =
+            DrawText(d, font, at.x + d.origin.x, at.y + d.origin.y, text, static_cast<int>(count),
+                     dx ? spacing.data() : nullptr, clip, d.state.bkMode == OPAQUE && !(options & ETO_OPAQUE));
         if (d.state.textAlign & TA_UPDATECP) {
-            POINT logical{static_cast<LONG>(std::lround(end.x)) - d.origin.x, static_cast<LONG>(std::lround(end.y)) - d.origin.y};
+            POINT logical{static_cast<LONG>(std::lround(end.x)) - d.origin.x,
+                          static_cast<LONG>(std::lround(end.y)) - d.origin.y};
             DPtoLP(dc, &logical, 1);
             d.state.current = logical;
         }
@@ -291,7 +316,8 @@ void FillMetrics(const RealizedFont& font, TEXTMETRICW& m)
     m.tmStruckOut = font.strikeOut ? 0xFF : 0;
     // The pitch bit is set for a variable pitch (its name says the opposite, as on Windows).
     const bool fixed = (font.pitchAndFamily & 0x03) == FIXED_PITCH;
-    m.tmPitchAndFamily = static_cast<BYTE>((font.pitchAndFamily & 0xF0) | TMPF_TRUETYPE | TMPF_VECTOR | (fixed ? 0 : TMPF_FIXED_PITCH));
+    m.tmPitchAndFamily =
+        static_cast<BYTE>((font.pitchAndFamily & 0xF0) | TMPF_TRUETYPE | TMPF_VECTOR | (fixed ? 0 : TMPF_FIXED_PITCH));
     m.tmCharSet = font.charSet;
 }
 
@@ -326,7 +352,8 @@ WINBASEAPI BOOL GetCharWidth32W(HDC dc, UINT first, UINT last, INT* widths)
     }
     return WithFont(dc, FALSE, [&](Dc& d, const RealizedFont& font) -> BOOL {
         for (UINT c = first; c <= last; ++c)
-            widths[c - first] = static_cast<INT>(std::lround(CharAdvance(font, static_cast<char16_t>(c)) / std::fabs(ScaleX(d.state))));
+            widths[c - first] =
+                static_cast<INT>(std::lround(CharAdvance(font, static_cast<char16_t>(c)) / std::fabs(ScaleX(d.state))));
         return TRUE;
     });
 }
@@ -367,9 +394,9 @@ ReportedFace TrueTypeFace(const std::u16string& name, BYTE charSet, BYTE pitchAn
     logical.lfHeight = 16;
     logical.lfWeight = FW_NORMAL;
     logical.lfCharSet = charSet;
-    logical.lfOutPrecision = 3;  // OUT_STROKE_PRECIS
+    logical.lfOutPrecision = 3;   // OUT_STROKE_PRECIS
     logical.lfClipPrecision = 2;  // CLIP_STROKE_PRECIS
-    logical.lfQuality = 1;  // DRAFT_QUALITY
+    logical.lfQuality = 1;        // DRAFT_QUALITY
     logical.lfPitchAndFamily = pitchAndFamily;
     wstr::Copy(logical.lfFaceName, LF_FACESIZE, name);
     wstr::Copy(face.logical.elfFullName, LF_FULLFACESIZE, name);
@@ -408,9 +435,9 @@ ReportedFace DeviceFace(const IFIMETRICS& ifi)
     logical.lfWeight = ifi.usWinWeight;
     logical.lfItalic = (ifi.fsSelection & 0x0001) ? 1 : 0;  // FM_SEL_ITALIC
     logical.lfCharSet = ifi.jWinCharSet;
-    logical.lfOutPrecision = 2;  // OUT_STRING_PRECIS
+    logical.lfOutPrecision = 2;   // OUT_STRING_PRECIS
     logical.lfClipPrecision = 1;  // CLIP_CHARACTER_PRECIS
-    logical.lfQuality = 1;  // DRAFT_QUALITY
+    logical.lfQuality = 1;        // DRAFT_QUALITY
     logical.lfPitchAndFamily = ifi.jWinPitchAndFamily;
     wstr::Copy(logical.lfFaceName, LF_FACESIZE, name);
     wstr::Copy(face.logical.elfFullName, LF_FULLFACESIZE, name);
@@ -427,8 +454,9 @@ ReportedFace DeviceFace(const IFIMETRICS& ifi)
     m.tmCharSet = ifi.jWinCharSet;
     m.tmDigitizedAspectX = m.tmDigitizedAspectY = 300;
     // The pitch bit as TEXTMETRIC has it (set for a variable pitch), and a device font.
-    m.tmPitchAndFamily = static_cast<BYTE>((ifi.jWinPitchAndFamily & 0xF0) | ((ifi.jWinPitchAndFamily & 0x03) == FIXED_PITCH ? 0 : TMPF_FIXED_PITCH) |
-                                           TMPF_DEVICE);
+    m.tmPitchAndFamily =
+        static_cast<BYTE>((ifi.jWinPitchAndFamily & 0xF0) |
+                          ((ifi.jWinPitchAndFamily & 0x03) == FIXED_PITCH ? 0 : TMPF_FIXED_PITCH) | TMPF_DEVICE);
     m.ntmSizeEM = static_cast<UINT>(std::max<SHORT>(ifi.fwdUnitsPerEm, 1));
     m.ntmCellHeight = static_cast<UINT>(m.tmHeight);
     m.ntmAvgWidth = static_cast<UINT>(m.tmAveCharWidth);
@@ -460,7 +488,8 @@ WINBASEAPI int EnumFontFamiliesExW(HDC dc, LOGFONTW* filter, FONTENUMPROCW callb
         }
         for (const EnumeratedFace& face : EnumeratedFaces()) {
             faces.push_back(TrueTypeFace(face.name, face.charSet, face.pitchAndFamily));
-            if (face.charSet == SHIFTJIS_CHARSET) faces.push_back(TrueTypeFace(u"@" + face.name, face.charSet, face.pitchAndFamily));
+            if (face.charSet == SHIFTJIS_CHARSET)
+                faces.push_back(TrueTypeFace(u"@" + face.name, face.charSet, face.pitchAndFamily));
         }
     }
     (void)flags;
@@ -469,7 +498,8 @@ WINBASEAPI int EnumFontFamiliesExW(HDC dc, LOGFONTW* filter, FONTENUMPROCW callb
         if (!family.empty() && !wstr::EqualI(family, wstr::View(face.logical.elfLogFont.lfFaceName))) continue;
         if (charSet != DEFAULT_CHARSET && charSet != face.logical.elfLogFont.lfCharSet) continue;
         // The callback runs without GDI's lock: it may draw or enumerate again.
-        result = callback(&face.logical.elfLogFont, reinterpret_cast<const TEXTMETRICW*>(&face.metrics), face.type, data);
+        result =
+            callback(&face.logical.elfLogFont, reinterpret_cast<const TEXTMETRICW*>(&face.metrics), face.type, data);
         if (result == 0) break;
     }
     return result;

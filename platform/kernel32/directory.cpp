@@ -162,7 +162,8 @@ BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists)
 {
     platform::BeneathPath sourcePlace, targetPlace;
     std::string source, target;
-    if (!platform::PinPathOrFail(existingFileName, sourcePlace, source) || !platform::PinPathOrFail(newFileName, targetPlace, target, platform::PathUse::Change))
+    if (!platform::PinPathOrFail(existingFileName, sourcePlace, source) ||
+        !platform::PinPathOrFail(newFileName, targetPlace, target, platform::PathUse::Change))
         return FALSE;
     struct stat sourceInfo, targetInfo;
     if (lstat(source.c_str(), &sourceInfo) != 0) return platform::FailFromErrno(source);

@@ -20,8 +20,7 @@ public:
     FileObject(int descriptor, BeneathPath path, bool canRead, bool canWrite, bool deleteOnClose)
         : descriptor_(descriptor), path_(std::move(path)), canRead_(canRead), canWrite_(canWrite),
           deleteOnClose_(deleteOnClose)
-    {
-    }
+    {}
     ~FileObject() override
     {
         close(descriptor_);
@@ -35,7 +34,7 @@ public:
     std::mutex& Lock() { return lock_; }
 
 private:
-    int descriptor_;  // owned host descriptor
+    int descriptor_;    // owned host descriptor
     BeneathPath path_;  // its folder and name, for FILE_FLAG_DELETE_ON_CLOSE and error messages
     bool canRead_;
     bool canWrite_;
@@ -100,7 +99,10 @@ HANDLE FailHandle(DWORD error)
 // Moves the file pointer; false with the Windows error for a bad method or a negative result.
 bool Seek(FileObject& file, LONGLONG distance, DWORD method, LONGLONG& position)
 {
-    int whence = method == FILE_BEGIN ? SEEK_SET : method == FILE_CURRENT ? SEEK_CUR : method == FILE_END ? SEEK_END : -1;
+    int whence = method == FILE_BEGIN     ? SEEK_SET
+                 : method == FILE_CURRENT ? SEEK_CUR
+                 : method == FILE_END     ? SEEK_END
+                                          : -1;
     if (whence < 0) return Fail(ERROR_INVALID_PARAMETER);
     off_t start = whence == SEEK_SET ? 0 : lseek(file.Descriptor(), 0, whence);
     if (start < 0) return Fail(ERROR_INVALID_PARAMETER);
@@ -132,7 +134,8 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
     if (creationDisposition == TRUNCATE_EXISTING && !canWrite) return platform::FailHandle(ERROR_INVALID_PARAMETER);
     platform::BeneathPath path;
     // Opening to write, or with a disposition that may make the file, is a change.
-    const bool change = canWrite || creationDisposition != OPEN_EXISTING || (flagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE);
+    const bool change =
+        canWrite || creationDisposition != OPEN_EXISTING || (flagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE);
     if (!platform::OpenPathOrFail(fileName, path, change ? platform::PathUse::Change : platform::PathUse::Read))
         return INVALID_HANDLE_VALUE;
 
@@ -203,7 +206,8 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWri
         ssize_t put = write(object->Descriptor(), static_cast<const char*>(buffer) + total, bytesToWrite - total);
         if (put < 0 && errno == EINTR) continue;
         if (put <= 0) {
-            DWORD error = put < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) ? ERROR_DISK_FULL : ERROR_WRITE_FAULT;
+            DWORD error =
+                put < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) ? ERROR_DISK_FULL : ERROR_WRITE_FAULT;
             if (bytesWritten) *bytesWritten = total;
             return platform::Fail(error);
         }
@@ -218,10 +222,11 @@ DWORD SetFilePointer(HANDLE file, LONG distanceToMove, PLONG distanceToMoveHigh,
     auto object = platform::FindFile(file);
     if (!object) return INVALID_SET_FILE_POINTER;
     // Without the high part the distance is a signed 32-bit value and the result must fit 32 bits.
-    LONGLONG distance = distanceToMoveHigh
-                            ? static_cast<LONGLONG>((static_cast<ULONGLONG>(static_cast<DWORD>(*distanceToMoveHigh)) << 32) |
-                                                    static_cast<DWORD>(distanceToMove))
-                            : distanceToMove;
+    LONGLONG distance =
+        distanceToMoveHigh
+            ? static_cast<LONGLONG>((static_cast<ULONGLONG>(static_cast<DWORD>(*distanceToMoveHigh)) << 32) |
+                                    static_cast<DWORD>(distanceToMove))
+            : distanceToMove;
     std::lock_guard guard(object->Lock());
     off_t before = lseek(object->Descriptor(), 0, SEEK_CUR);
     LONGLONG position = 0;

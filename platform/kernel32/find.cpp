@@ -30,7 +30,7 @@ public:
 
 private:
     std::vector<WIN32_FIND_DATAW> entries_;  // the matches, in name order
-    size_t next_ = 0;  // index of the entry FindNextFileW returns
+    size_t next_ = 0;                        // index of the entry FindNextFileW returns
 };
 
 char16_t FoldCase(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
@@ -128,7 +128,8 @@ HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData)
         names.emplace_back(u".", ".");
         names.emplace_back(u"..", "..");
     }
-    std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return wstr::CompareI(a.first, b.first) < 0; });
+    std::sort(names.begin(), names.end(),
+              [](const auto& a, const auto& b) { return wstr::CompareI(a.first, b.first) < 0; });
 
     std::vector<WIN32_FIND_DATAW> entries;
     for (const auto& [name, hostName] : names) {

@@ -99,7 +99,8 @@ int LocaleInfo(LCID locale, LCTYPE type, void* data, int dataLength, size_t unit
     const LocaleRow* row = FindLocale(locale);
     if (!row) return Fail(ERROR_INVALID_PARAMETER);
     bool numeric = false;
-    const char* value = FieldText(*row, type & ~(LOCALE_NOUSEROVERRIDE | LOCALE_USE_CP_ACP | LOCALE_RETURN_NUMBER), numeric);
+    const char* value =
+        FieldText(*row, type & ~(LOCALE_NOUSEROVERRIDE | LOCALE_USE_CP_ACP | LOCALE_RETURN_NUMBER), numeric);
     if (!value) return Fail(ERROR_INVALID_FLAGS);
     if (type & LOCALE_RETURN_NUMBER) {
         if (!numeric) return Fail(ERROR_INVALID_FLAGS);
@@ -184,6 +185,7 @@ int GetLocaleInfoA(LCID locale, LCTYPE type, LPSTR data, int dataLength)
 {
     std::string text;
     int result = LocaleInfo(locale, type, data, dataLength, 1, text);
-    if (result > 0 && dataLength > 0 && !(type & LOCALE_RETURN_NUMBER)) std::memcpy(data, text.c_str(), text.size() + 1);
+    if (result > 0 && dataLength > 0 && !(type & LOCALE_RETURN_NUMBER))
+        std::memcpy(data, text.c_str(), text.size() + 1);
     return result;
 }

@@ -22,15 +22,15 @@
 namespace {
 
 struct Module {
-    std::u16string windowsPath;   // as GetModuleFileNameW reports it
-    std::string hostPath;         // file that was opened; empty for built-in modules
-    void* library = nullptr;      // dlopen handle; nullptr for built-in modules
-    int file = -1;                // the library file as opened, kept while it is loaded; -1 for a
-                                  // resident library, whose descriptor the loader keeps
+    std::u16string windowsPath;  // as GetModuleFileNameW reports it
+    std::string hostPath;        // file that was opened; empty for built-in modules
+    void* library = nullptr;     // dlopen handle; nullptr for built-in modules
+    int file = -1;               // the library file as opened, kept while it is loaded; -1 for a
+                                 // resident library, whose descriptor the loader keeps
     const platform::BuiltinModule* builtin = nullptr;
     DllEntryProc entry = nullptr;
     int references = 0;
-    bool attaching = false;       // inside its attach call (loads of it then only count)
+    bool attaching = false;  // inside its attach call (loads of it then only count)
 };
 
 // A library the dynamic loader keeps after its last close (one marked so, or holding a symbol the

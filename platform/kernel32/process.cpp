@@ -31,9 +31,10 @@ Records& Recorded()
 
 }  // namespace
 
-WINBASEAPI BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES,
-                               BOOL inheritHandles, DWORD creationFlags, LPVOID environment, LPCWSTR currentDirectory,
-                               STARTUPINFOW* startupInfo, PROCESS_INFORMATION* processInformation)
+WINBASEAPI BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTRIBUTES,
+                               LPSECURITY_ATTRIBUTES, BOOL inheritHandles, DWORD creationFlags, LPVOID environment,
+                               LPCWSTR currentDirectory, STARTUPINFOW* startupInfo,
+                               PROCESS_INFORMATION* processInformation)
 {
     if ((!applicationName && !commandLine) || !startupInfo || !processInformation) {
         SetLastError(ERROR_INVALID_PARAMETER);

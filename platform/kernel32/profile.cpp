@@ -94,7 +94,8 @@ bool WriteProfile(const std::u16string& path, const ProfileText& profile)
     }
     const std::string temporary =
         "." + beneath.Name() + "." + std::to_string(getpid()) + "-" + std::to_string(serial++) + ".tmp";
-    const int fd = openat(beneath.Folder(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd =
+        openat(beneath.Folder(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
         SetLastError(platform::ErrorFromErrno(errno, beneath.HostPath()));
         return false;
@@ -233,14 +234,15 @@ struct Widened {
 
 }  // namespace
 
-DWORD GetPrivateProfileStringW(
-    LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR buffer, DWORD size, LPCWSTR fileName)
+DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR buffer, DWORD size,
+                               LPCWSTR fileName)
 {
     const Answer answer = Query(section, key, defaultValue, fileName);
     return answer.isList ? CopyList(answer.items, buffer, size) : CopyValue(answer.value, buffer, size);
 }
 
-DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, DWORD size, LPCSTR fileName)
+DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, DWORD size,
+                               LPCSTR fileName)
 {
     const Widened s(section), k(key), d(defaultValue), f(fileName);
     const Answer answer = Query(s.get(), k.get(), d.get(), f.get());

@@ -203,7 +203,7 @@ void ProfileText::RemoveSection(std::u16string_view section)
     const size_t header = FindSection(section);
     if (header == std::u16string::npos) return;
     lines_.erase(lines_.begin() + static_cast<ptrdiff_t>(header),
-        lines_.begin() + static_cast<ptrdiff_t>(SectionEnd(header)));
+                 lines_.begin() + static_cast<ptrdiff_t>(SectionEnd(header)));
 }
 
 }  // namespace platform

@@ -45,7 +45,7 @@ private:
     struct Line {
         std::u16string text;  // as read, without its line end
         Kind kind = Kind::Other;
-        std::u16string name;  // section name or key name, trimmed
+        std::u16string name;   // section name or key name, trimmed
         std::u16string value;  // an entry's value, trimmed
         bool hasEquals = false;
     };

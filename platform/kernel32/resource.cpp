@@ -42,7 +42,8 @@ HRSRC Find(HMODULE module, LPCWSTR type, LPCWSTR name, WORD language, bool anyLa
         typeSeen = true;
         if (entry.id != nameId) continue;
         nameSeen = true;
-        if (anyLanguage || entry.language == language) return reinterpret_cast<HRSRC>(const_cast<MODULE_RESOURCE*>(&entry));
+        if (anyLanguage || entry.language == language)
+            return reinterpret_cast<HRSRC>(const_cast<MODULE_RESOURCE*>(&entry));
     }
     SetLastError(nameSeen   ? ERROR_RESOURCE_LANG_NOT_FOUND
                  : typeSeen ? ERROR_RESOURCE_NAME_NOT_FOUND
@@ -54,10 +55,7 @@ const MODULE_RESOURCE* EntryOf(HRSRC resource) { return reinterpret_cast<const M
 
 }  // namespace
 
-HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type)
-{
-    return Find(module, type, name, 0, true);
-}
+HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) { return Find(module, type, name, 0, true); }
 
 HRSRC FindResourceExW(HMODULE module, LPCWSTR type, LPCWSTR name, WORD language)
 {

@@ -130,7 +130,8 @@ BOOL GetUserNameW(LPWSTR buffer, LPDWORD size)
 
 BOOL GetUserNameA(LPSTR buffer, LPDWORD size)
 {
-    return CopyName(platform::ToAnsiCodePage(platform::EffectiveUserName()), buffer, size, ERROR_INSUFFICIENT_BUFFER, true);
+    return CopyName(platform::ToAnsiCodePage(platform::EffectiveUserName()), buffer, size, ERROR_INSUFFICIENT_BUFFER,
+                    true);
 }
 
 BOOL GetComputerNameW(LPWSTR buffer, LPDWORD size)
@@ -145,9 +146,8 @@ BOOL GetComputerNameA(LPSTR buffer, LPDWORD size)
 
 BOOL GetVersionExW(LPOSVERSIONINFOW versionInformation)
 {
-    return FillVersion<OSVERSIONINFOEXW>(versionInformation, [](WCHAR* field, const std::u16string& text) {
-        wstr::Copy(field, 128, text);
-    });
+    return FillVersion<OSVERSIONINFOEXW>(
+        versionInformation, [](WCHAR* field, const std::u16string& text) { wstr::Copy(field, 128, text); });
 }
 
 BOOL GetVersionExA(LPOSVERSIONINFOA versionInformation)

@@ -104,8 +104,8 @@ SYSTEMTIME ValueToSystemTime(ULONGLONG value)
 bool SystemTimeToValue(const SYSTEMTIME& time, ULONGLONG& value)
 {
     if (time.wYear < 1601 || time.wYear > 30827 || time.wMonth < 1 || time.wMonth > 12 || time.wDay < 1 ||
-        time.wDay > DaysInMonth(time.wYear, time.wMonth) || time.wHour > 23 || time.wMinute > 59 ||
-        time.wSecond > 59 || time.wMilliseconds > 999) {
+        time.wDay > DaysInMonth(time.wYear, time.wMonth) || time.wHour > 23 || time.wMinute > 59 || time.wSecond > 59 ||
+        time.wMilliseconds > 999) {
         return false;
     }
     LONGLONG days = DaysFromCivil(time.wYear, time.wMonth, time.wDay) + kDaysFrom1601To1970;
@@ -115,7 +115,10 @@ bool SystemTimeToValue(const SYSTEMTIME& time, ULONGLONG& value)
     return true;
 }
 
-ULONGLONG LocalOffsetTicks(LONG minutes) { return static_cast<ULONGLONG>(static_cast<LONGLONG>(minutes) * 60) * kTicksPerSecond; }
+ULONGLONG LocalOffsetTicks(LONG minutes)
+{
+    return static_cast<ULONGLONG>(static_cast<LONGLONG>(minutes) * 60) * kTicksPerSecond;
+}
 
 }  // namespace
 
@@ -136,8 +139,9 @@ ULONGLONG CurrentFileTime()
 
 ULONGLONG UnixTimeToFileTime(LONGLONG seconds, long nanoseconds)
 {
-    LONGLONG value = (seconds + static_cast<LONGLONG>(kSecondsFrom1601To1970)) * static_cast<LONGLONG>(kTicksPerSecond) +
-                     nanoseconds / 100;
+    LONGLONG value =
+        (seconds + static_cast<LONGLONG>(kSecondsFrom1601To1970)) * static_cast<LONGLONG>(kTicksPerSecond) +
+        nanoseconds / 100;
     return value < 0 ? 0 : static_cast<ULONGLONG>(value);
 }
 

@@ -131,8 +131,8 @@ bool IsDriverDirectory(const std::vector<std::u16string>& parts)
     std::vector<std::u16string> driver;
     DWORD error = 0;
     SplitWindowsPath(kPrinterDriverDirectory, driver, error);
-    return parts.size() == driver.size() &&
-           std::equal(parts.begin(), parts.end(), driver.begin(), [](const auto& a, const auto& b) { return wstr::EqualI(a, b); });
+    return parts.size() == driver.size() && std::equal(parts.begin(), parts.end(), driver.begin(),
+                                                       [](const auto& a, const auto& b) { return wstr::EqualI(a, b); });
 }
 
 std::string DefaultRoot()
@@ -314,8 +314,7 @@ std::string HostNameIn(int folder, const std::u16string& component)
 
 BeneathPath::BeneathPath(BeneathPath&& other) noexcept
     : folder_(std::exchange(other.folder_, -1)), name_(std::move(other.name_)), hostPath_(std::move(other.hostPath_))
-{
-}
+{}
 
 BeneathPath& BeneathPath::operator=(BeneathPath&& other) noexcept
 {
@@ -358,8 +357,9 @@ bool OpenBeneath(std::u16string_view windowsPath, PathUse use, BeneathPath& out,
             struct stat info;
             const bool exists = fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
             close(folder);
-            return fail(!exists ? ERROR_PATH_NOT_FOUND : S_ISDIR(info.st_mode) || S_ISLNK(info.st_mode) ? ERROR_ACCESS_DENIED
-                                                                                                      : ERROR_PATH_NOT_FOUND);
+            return fail(!exists                                          ? ERROR_PATH_NOT_FOUND
+                        : S_ISDIR(info.st_mode) || S_ISLNK(info.st_mode) ? ERROR_ACCESS_DENIED
+                                                                         : ERROR_PATH_NOT_FOUND);
         }
         close(folder);
         folder = next;

@@ -72,9 +72,9 @@ struct Connection {
     bool memory = false;  // the database lives in this process's memory: no other connection
     int depth = 0;
     bool writing = false;
-    bool open = false;    // an SQL transaction is open (a reading one in memory needs none)
-    bool failed = false;  // an inner transaction failed: the outermost one rolls back
-    bool suspect = false; // a statement met a constraint error or damage: checked at the transaction's end
+    bool open = false;     // an SQL transaction is open (a reading one in memory needs none)
+    bool failed = false;   // an inner transaction failed: the outermost one rolls back
+    bool suspect = false;  // a statement met a constraint error or damage: checked at the transaction's end
     // The number DataVersion hands out, with what it was drawn for: the other connections'
     // commits (PRAGMA data_version) and this connection's own changes. 0: draw a new one.
     uint64_t version = 0;
@@ -129,14 +129,16 @@ bool ExecKept(Connection& c, const char* sql)
     sqlite3_stmt* statement = TakeStatement(c, sql);
     if (statement == nullptr) return false;
     int code;
-    while ((code = sqlite3_step(statement)) == SQLITE_ROW) {
-    }
+    while ((code = sqlite3_step(statement)) == SQLITE_ROW) {}
     KeepStatement(c, sql, statement);
     return code == SQLITE_DONE;
 }
 
 // Waits in short steps: many processes take turns quickly, none is put off for long.
-int WaitBusy(void*, int attempt) { return attempt < kBusyTimeoutMs ? (std::this_thread::sleep_for(std::chrono::milliseconds(1)), 1) : 0; }
+int WaitBusy(void*, int attempt)
+{
+    return attempt < kBusyTimeoutMs ? (std::this_thread::sleep_for(std::chrono::milliseconds(1)), 1) : 0;
+}
 
 bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
@@ -174,7 +176,8 @@ int64_t QueryNumber(sqlite3* db, const char* sql)
 int CheckDatabase(sqlite3* db, bool full, std::string& fault)
 {
     sqlite3_stmt* statement = nullptr;
-    int code = sqlite3_prepare_v2(db, full ? "PRAGMA integrity_check(1)" : "PRAGMA quick_check(1)", -1, &statement, nullptr);
+    int code =
+        sqlite3_prepare_v2(db, full ? "PRAGMA integrity_check(1)" : "PRAGMA quick_check(1)", -1, &statement, nullptr);
     if (code == SQLITE_OK) {
         code = sqlite3_step(statement);
         if (code == SQLITE_ROW) {
@@ -277,7 +280,7 @@ bool LogLostOrCut(const std::string& file, std::string& fault)
 {
     const int index = open((file + "-shm").c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (index < 0) return false;
-    struct flock inUse{};
+    struct flock inUse {};
     inUse.l_type = F_RDLCK;
     inUse.l_whence = SEEK_SET;
     inUse.l_start = 128;  // the byte SQLite locks while a connection uses the index
@@ -331,7 +334,8 @@ sqlite3* OpenReadOnly(const std::string& file)
     }
     uri += "?immutable=1";
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOFOLLOW, nullptr) != SQLITE_OK ||
+    if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOFOLLOW, nullptr) !=
+            SQLITE_OK ||
         QueryNumber(db, "SELECT count(*) FROM sqlite_master") <= 0) {
         sqlite3_close(db);
         return nullptr;
@@ -421,10 +425,8 @@ Statement::~Statement()
     if (statement_ == nullptr) return;
     std::lock_guard guard(Lock());
     Connection& c = Current();
-    if (c.db && c.id == connection_)
-        KeepStatement(c, sql_, statement_);
-    else
-        sqlite3_finalize(statement_);
+    if (c.db && c.id == connection_) KeepStatement(c, sql_, statement_);
+    else sqlite3_finalize(statement_);
 }
 
 Statement& Statement::Bind(int index, int64_t value)
@@ -435,7 +437,9 @@ Statement& Statement::Bind(int index, int64_t value)
 
 Statement& Statement::Bind(int index, std::string_view bytes)
 {
-    if (statement_) sqlite3_bind_blob(statement_, index, bytes.empty() ? "" : bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+    if (statement_)
+        sqlite3_bind_blob(statement_, index, bytes.empty() ? "" : bytes.data(), static_cast<int>(bytes.size()),
+                          SQLITE_TRANSIENT);
     return *this;
 }
 
@@ -462,8 +466,7 @@ bool Statement::Step()
 
 bool Statement::Run()
 {
-    while (Step()) {
-    }
+    while (Step()) {}
     return !failed_;
 }
 

@@ -17,7 +17,7 @@ struct ButtonState : ControlState {
     UINT check = BST_UNCHECKED;  // BST_UNCHECKED, BST_CHECKED or BST_INDETERMINATE
     bool pushed = false;         // held down by the mouse or the space bar
     bool focused = false;
-    HANDLE image = nullptr;      // BM_SETIMAGE
+    HANDLE image = nullptr;  // BM_SETIMAGE
 };
 
 DWORD Kind(const Window& w) { return w.style & BS_TYPEMASK; }
@@ -41,10 +41,8 @@ void Button_SetCheck(HWND window, ButtonState& state, UINT check)
     }
     // A checked radio button is the group's tab stop.
     if (kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON) {
-        if (check)
-            w->style |= WS_TABSTOP;
-        else
-            w->style &= ~WS_TABSTOP;
+        if (check) w->style |= WS_TABSTOP;
+        else w->style &= ~WS_TABSTOP;
     }
 }
 
@@ -97,8 +95,10 @@ UINT Button_DialogCode(const Window& w)
 {
     switch (Kind(w)) {
     case BS_DEFPUSHBUTTON: return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
-    case BS_PUSHBUTTON: case BS_OWNERDRAW: return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
-    case BS_RADIOBUTTON: case BS_AUTORADIOBUTTON: return DLGC_BUTTON | DLGC_RADIOBUTTON;
+    case BS_PUSHBUTTON:
+    case BS_OWNERDRAW: return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+    case BS_RADIOBUTTON:
+    case BS_AUTORADIOBUTTON: return DLGC_BUTTON | DLGC_RADIOBUTTON;
     case BS_GROUPBOX: return DLGC_STATIC;
     default: return DLGC_BUTTON;
     }
@@ -161,7 +161,8 @@ void Button_Paint(HWND window, const ButtonState& state, HDC dc, const RECT& cli
         const int middle = (client.top + client.bottom) / 2;
         RECT box{client.left, middle - 6, client.left + 13, middle + 7};
         if (leftText) box = RECT{client.right - 13, middle - 6, client.right, middle + 7};
-        UINT look = radio ? DFCS_BUTTONRADIO : (state.check == BST_INDETERMINATE ? DFCS_BUTTON3STATE : DFCS_BUTTONCHECK);
+        UINT look =
+            radio ? DFCS_BUTTONRADIO : (state.check == BST_INDETERMINATE ? DFCS_BUTTON3STATE : DFCS_BUTTONCHECK);
         if (state.check != BST_UNCHECKED) look |= DFCS_CHECKED;
         if (state.pushed) look |= DFCS_PUSHED;
         if (!enabled) look |= DFCS_INACTIVE;
@@ -191,7 +192,8 @@ void Button_Paint(HWND window, const ButtonState& state, HDC dc, const RECT& cli
         draw.dwDrawStage = CDDS_PREPAINT;
         draw.hdc = dc;
         draw.rc = client;
-        draw.uItemState = (state.pushed ? CDIS_SELECTED : 0u) | (state.focused ? CDIS_FOCUS : 0u) | (enabled ? 0u : CDIS_DISABLED);
+        draw.uItemState =
+            (state.pushed ? CDIS_SELECTED : 0u) | (state.focused ? CDIS_FOCUS : 0u) | (enabled ? 0u : CDIS_DISABLED);
         const LRESULT wanted = SendTo(w->parent, WM_NOTIFY, w->id, reinterpret_cast<LPARAM>(&draw));
         if (wanted & CDRF_SKIPDEFAULT) return;
         RECT label = client;
@@ -224,8 +226,7 @@ LRESULT ButtonWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     switch (message) {
     case BM_GETCHECK: return IsCheckKind(Kind(*w)) ? state->check : BST_UNCHECKED;
     case BM_SETCHECK: Button_SetCheck(window, *state, static_cast<UINT>(wParam)); return 0;
-    case BM_GETSTATE:
-        return state->check | (state->pushed ? BST_PUSHED : 0) | (state->focused ? BST_FOCUS : 0);
+    case BM_GETSTATE: return state->check | (state->pushed ? BST_PUSHED : 0) | (state->focused ? BST_FOCUS : 0);
     case BM_SETSTATE:
         state->pushed = wParam != 0;
         InvalidateRect(window, nullptr, FALSE);
@@ -252,7 +253,8 @@ LRESULT ButtonWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         // Push buttons take the colours of buttons; the rest sit on their parent's face.
         const DWORD kind = Kind(*w);
         const UINT colors = kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON || kind == BS_OWNERDRAW
-                                ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC;
+                                ? WM_CTLCOLORBTN
+                                : WM_CTLCOLORSTATIC;
         return PaintControl(window, message, wParam, colors, [&](HDC dc, const RECT& client, HBRUSH background) {
             if (auto* live = StateOf<ButtonState>(window)) Button_Paint(window, *live, dc, client, background);
         });

@@ -24,15 +24,15 @@ constexpr UINT kListId = 1000;
 constexpr UINT kEditId = 1001;
 
 struct ComboState : ControlState {
-    HWND list = nullptr;        // the list (a popup for the drop-down kinds)
-    HWND edit = nullptr;        // the edit of CBS_DROPDOWN and CBS_SIMPLE
+    HWND list = nullptr;  // the list (a popup for the drop-down kinds)
+    HWND edit = nullptr;  // the edit of CBS_DROPDOWN and CBS_SIMPLE
     bool dropped = false;
-    bool extendedUi = false;    // CB_SETEXTENDEDUI: Down drops the list, F4 too
-    int reported = -1;          // the selection the parent last heard of with CBN_SELCHANGE
-    RECT droppedRect{};         // the combo with its list, in the parent's client coordinates
-    UINT fieldHeight = 16;      // height of the selection field's item
-    UINT droppedWidth = 0;      // CB_SETDROPPEDWIDTH; 0 for the combo's width
-    bool settingEdit = false;   // the combo itself is writing the edit's text
+    bool extendedUi = false;   // CB_SETEXTENDEDUI: Down drops the list, F4 too
+    int reported = -1;         // the selection the parent last heard of with CBN_SELCHANGE
+    RECT droppedRect{};        // the combo with its list, in the parent's client coordinates
+    UINT fieldHeight = 16;     // height of the selection field's item
+    UINT droppedWidth = 0;     // CB_SETDROPPEDWIDTH; 0 for the combo's width
+    bool settingEdit = false;  // the combo itself is writing the edit's text
 };
 
 DWORD Kind(const Window& w) { return w.style & 3; }
@@ -129,10 +129,8 @@ bool Combo_KeyDown(HWND combo, Window& w, ComboState& s, int key)
     int to;
     switch (key) {
     case VK_F4:
-        if (s.dropped)
-            Combo_Close(combo, s, true);
-        else
-            Combo_Drop(combo, s);
+        if (s.dropped) Combo_Close(combo, s, true);
+        else Combo_Drop(combo, s);
         return true;
     case VK_RETURN:
         if (!s.dropped) return false;
@@ -156,10 +154,8 @@ bool Combo_KeyDown(HWND combo, Window& w, ComboState& s, int key)
     case VK_NEXT: to = sel + page; break;
     default: return false;
     }
-    if (s.dropped)
-        Combo_MoveDropped(combo, s, to);
-    else
-        Combo_MoveClosed(combo, s, to);
+    if (s.dropped) Combo_MoveDropped(combo, s, to);
+    else Combo_MoveClosed(combo, s, to);
     return true;
 }
 
@@ -192,14 +188,16 @@ void Combo_Create(HWND combo, Window& w, ComboState& s)
     DWORD style = w.style;
     if (kind == CBS_SIMPLE) {
         s.list = CreateWindowExW(0, u"ComboLBox", nullptr, WS_CHILD | WS_VISIBLE | listStyle, 0, fieldWindowHeight,
-                                 live->rect.right - live->rect.left, std::max<LONG>(0, live->rect.bottom - live->rect.top - fieldWindowHeight),
-                                 combo, reinterpret_cast<HMENU>(static_cast<uintptr_t>(kListId)), live->instance, nullptr);
+                                 live->rect.right - live->rect.left,
+                                 std::max<LONG>(0, live->rect.bottom - live->rect.top - fieldWindowHeight), combo,
+                                 reinterpret_cast<HMENU>(static_cast<uintptr_t>(kListId)), live->instance, nullptr);
     } else {
         live->rect.bottom = live->rect.top + fieldWindowHeight;
         s.list = CreateWindowExW(0, u"ComboLBox", nullptr, WS_POPUP | listStyle, 0, 0, 0, 0, combo,
                                  reinterpret_cast<HMENU>(static_cast<uintptr_t>(kListId)), live->instance, nullptr);
     }
-    if (s.list && !(style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE))) SendTo(s.list, LB_SETITEMHEIGHT, 0, s.fieldHeight);
+    if (s.list && !(style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)))
+        SendTo(s.list, LB_SETITEMHEIGHT, 0, s.fieldHeight);
     if (kind != CBS_DROPDOWNLIST && (live = PeekWindowRecord(combo))) {
         s.edit = CreateWindowExW(0, u"Edit", nullptr, WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 0, 0,
                                  live->rect.right - live->rect.left, fieldWindowHeight, combo,
@@ -225,7 +223,8 @@ void Combo_Paint(HWND window, const ComboState& s, HDC dc, const RECT& client, H
     RECT arrow{std::max(box.left, box.right - arrowWidth), box.top, box.right, box.bottom};
     RECT field{box.left, box.top, arrow.left, box.bottom};
     FillRect(dc, &field, background);
-    DrawFrameControl(dc, &arrow, DFC_SCROLL, DFCS_SCROLLCOMBOBOX | (enabled ? 0 : DFCS_INACTIVE) | (s.dropped ? DFCS_PUSHED : 0));
+    DrawFrameControl(dc, &arrow, DFC_SCROLL,
+                     DFCS_SCROLLCOMBOBOX | (enabled ? 0 : DFCS_INACTIVE) | (s.dropped ? DFCS_PUSHED : 0));
     if (Kind(*w) != CBS_DROPDOWNLIST) return;
     InflateRect(&field, -1, -1);
     const int selection = static_cast<int>(Selection(s));
@@ -234,8 +233,17 @@ void Combo_Paint(HWND window, const ComboState& s, HDC dc, const RECT& client, H
         UINT state = ODS_COMBOBOXEDIT;
         if (focused) state |= ODS_SELECTED | ODS_FOCUS;
         if (!enabled) state |= ODS_DISABLED;
-        const auto data = static_cast<ULONG_PTR>(selection >= 0 ? SendTo(s.list, LB_GETITEMDATA, static_cast<WPARAM>(selection), 0) : 0);
-        DRAWITEMSTRUCT item{ODT_COMBOBOX, static_cast<UINT>(w->id), static_cast<UINT>(selection), ODA_DRAWENTIRE, state, window, dc, field, data};
+        const auto data = static_cast<ULONG_PTR>(
+            selection >= 0 ? SendTo(s.list, LB_GETITEMDATA, static_cast<WPARAM>(selection), 0) : 0);
+        DRAWITEMSTRUCT item{ODT_COMBOBOX,
+                            static_cast<UINT>(w->id),
+                            static_cast<UINT>(selection),
+                            ODA_DRAWENTIRE,
+                            state,
+                            window,
+                            dc,
+                            field,
+                            data};
         SendTo(w->parent, WM_DRAWITEM, w->id, reinterpret_cast<LPARAM>(&item));
         return;
     }
@@ -333,15 +341,14 @@ LRESULT Combo_SetItemHeight(ComboState& s, WPARAM wParam, LPARAM lParam)
 
 LRESULT Combo_GetItemHeight(const ComboState& s, WPARAM wParam)
 {
-    return static_cast<INT_PTR>(wParam) == -1 ? static_cast<LRESULT>(s.fieldHeight) : SendTo(s.list, LB_GETITEMHEIGHT, wParam, 0);
+    return static_cast<INT_PTR>(wParam) == -1 ? static_cast<LRESULT>(s.fieldHeight)
+                                              : SendTo(s.list, LB_GETITEMHEIGHT, wParam, 0);
 }
 
 LRESULT Combo_ShowDropDown(HWND window, ComboState& s, WPARAM wParam)
 {
-    if (wParam)
-        Combo_Drop(window, s);
-    else
-        Combo_Close(window, s, false);
+    if (wParam) Combo_Drop(window, s);
+    else Combo_Close(window, s, false);
     return TRUE;
 }
 
@@ -381,8 +388,10 @@ LRESULT Combo_GetInfo(HWND window, const Window& w, const ComboState& s, LPARAM 
 
 LRESULT Combo_SetEditSelection(const ComboState& s, LPARAM lParam)
 {
-    return s.edit ? (SendTo(s.edit, EM_SETSEL, static_cast<WPARAM>(static_cast<SHORT>(LOWORD(static_cast<DWORD_PTR>(lParam)))),
-                            static_cast<SHORT>(HIWORD(static_cast<DWORD_PTR>(lParam)))), TRUE)
+    return s.edit ? (SendTo(s.edit, EM_SETSEL,
+                            static_cast<WPARAM>(static_cast<SHORT>(LOWORD(static_cast<DWORD_PTR>(lParam)))),
+                            static_cast<SHORT>(HIWORD(static_cast<DWORD_PTR>(lParam)))),
+                     TRUE)
                   : CB_ERR;
 }
 
@@ -432,10 +441,8 @@ LRESULT Combo_ButtonDown(HWND window, ComboState& s)
 {
     if (!IsWindowEnabled(window)) return 0;
     SetFocus(s.edit ? s.edit : window);
-    if (s.dropped)
-        Combo_Close(window, s, false);
-    else
-        Combo_Drop(window, s);
+    if (s.dropped) Combo_Close(window, s, false);
+    else Combo_Drop(window, s);
     return 0;
 }
 
@@ -446,10 +453,8 @@ LRESULT Combo_Char(HWND window, ComboState& s, WPARAM wParam)
     char16_t prefix[2] = {static_cast<char16_t>(wParam), 0};
     LRESULT found = SendTo(s.list, LB_FINDSTRING, static_cast<WPARAM>(Selection(s)), reinterpret_cast<LPARAM>(prefix));
     if (found == LB_ERR) return 0;
-    if (s.dropped)
-        Combo_MoveDropped(window, s, static_cast<int>(found));
-    else
-        Combo_MoveClosed(window, s, static_cast<int>(found));
+    if (s.dropped) Combo_MoveDropped(window, s, static_cast<int>(found));
+    else Combo_MoveClosed(window, s, static_cast<int>(found));
     return 0;
 }
 

@@ -45,10 +45,8 @@ bool ReturnsValueDirectly(UINT message)
     case WM_CTLCOLORDLG:
     case WM_CTLCOLORSCROLLBAR:
     case WM_CTLCOLORSTATIC:
-    case WM_COMPAREITEM:
-        return true;
-    default:
-        return false;
+    case WM_COMPAREITEM: return true;
+    default: return false;
     }
 }
 
@@ -96,10 +94,8 @@ HWND CreateDialogFromRecord(HINSTANCE instance, const DialogTemplateRecord& reco
         exStyle |= WS_EX_CONTROLPARENT;
     }
     std::u16string className = kDialogClass;
-    if (record.windowClass.isOrdinal)
-        className = u"#" + wstr::FromAscii(std::to_string(record.windowClass.ordinal));
-    else if (!record.windowClass.empty())
-        className = record.windowClass.text;
+    if (record.windowClass.isOrdinal) className = u"#" + wstr::FromAscii(std::to_string(record.windowClass.ordinal));
+    else if (!record.windowClass.empty()) className = record.windowClass.text;
 
     RECT client = DialogUnitsToPixels(bx, by, record.x, record.y, record.cx, record.cy);
     // The window around that client area: create, then grow by the frame the style gives.
@@ -143,11 +139,12 @@ HWND CreateDialogFromRecord(HINSTANCE instance, const DialogTemplateRecord& reco
         RECT r = DialogUnitsToPixels(bx, by, item.x, item.y, item.cx, item.cy);
         LPCWSTR title = item.title.isOrdinal ? MAKEINTRESOURCEW(item.title.ordinal) : item.title.text.c_str();
         const void* creation = item.creationData.empty() ? nullptr : item.creationData.data();
-        HWND control = itemClass.empty() ? nullptr
-                                         : CreateWindowExW(item.exStyle | WS_EX_NOPARENTNOTIFY, itemClass.c_str(), title,
-                                                           item.style | WS_CHILD, r.left, r.top, r.right - r.left,
-                                                           r.bottom - r.top, dialog, reinterpret_cast<HMENU>(static_cast<uintptr_t>(item.id)),
-                                                           instance, const_cast<void*>(creation));
+        HWND control = itemClass.empty()
+                           ? nullptr
+                           : CreateWindowExW(item.exStyle | WS_EX_NOPARENTNOTIFY, itemClass.c_str(), title,
+                                             item.style | WS_CHILD, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                                             dialog, reinterpret_cast<HMENU>(static_cast<uintptr_t>(item.id)), instance,
+                                             const_cast<void*>(creation));
         if (!control) {
             LogWarning("dialog: item " + std::to_string(i) + " (id " + std::to_string(item.id) + ", class " +
                        wstr::ToUtf8(itemClass) + ") could not be made");
@@ -214,7 +211,8 @@ bool RunModalLoop(HWND dialog, const std::function<bool()>& ended)
         if (acted && ++quietRounds < 1000) continue;
         answered = false;
         if (!IsWindow(dialog) || ended()) break;
-        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
         RunUntilIdle();
         break;
     }
@@ -245,7 +243,8 @@ using namespace platform::ui;
 
 namespace {
 
-INT_PTR RunDialogBox(HINSTANCE instance, const DialogTemplateRecord& record, HWND owner, DLGPROC procedure, LPARAM param)
+INT_PTR RunDialogBox(HINSTANCE instance, const DialogTemplateRecord& record, HWND owner, DLGPROC procedure,
+                     LPARAM param)
 {
     bool ownerWasEnabled = owner && IsWindowEnabled(owner);
     if (ownerWasEnabled) EnableWindow(owner, FALSE);
@@ -366,18 +365,21 @@ WINBASEAPI LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM 
     case WM_ERASEBKGND: {
         // The dialog's face in the colour its WM_CTLCOLORDLG answer gives.
         HDC dc = reinterpret_cast<HDC>(wParam);
-        HBRUSH brush = reinterpret_cast<HBRUSH>(SendMessageW(dialog, WM_CTLCOLORDLG, wParam, reinterpret_cast<LPARAM>(dialog)));
+        HBRUSH brush =
+            reinterpret_cast<HBRUSH>(SendMessageW(dialog, WM_CTLCOLORDLG, wParam, reinterpret_cast<LPARAM>(dialog)));
         if (!(w = PeekWindowRecord(dialog)) || !dc) return 0;
         RECT client = ClientRect(*w);
         FillRect(dc, &client, brush ? brush : GetSysColorBrush(COLOR_3DFACE));
         return 1;
     }
     case WM_CLOSE:
-        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
         return 0;
     case WM_NEXTDLGCTL: {
-        HWND target = LOWORD(static_cast<DWORD_PTR>(lParam)) ? reinterpret_cast<HWND>(wParam)
-                                                            : GetNextDlgTabItem(dialog, GetFocus(), wParam ? TRUE : FALSE);
+        HWND target = LOWORD(static_cast<DWORD_PTR>(lParam))
+                          ? reinterpret_cast<HWND>(wParam)
+                          : GetNextDlgTabItem(dialog, GetFocus(), wParam ? TRUE : FALSE);
         if (target) SetFocus(target);
         return 0;
     }
@@ -391,7 +393,8 @@ WINBASEAPI BOOL IsDialogMessageW(HWND dialog, MSG* message)
     if (!message || !IsWindow(dialog)) return FALSE;
     if (message->hwnd != dialog && !IsChild(dialog, message->hwnd)) return FALSE;
     if (message->message != WM_KEYDOWN) return FALSE;
-    UINT code = static_cast<UINT>(SendMessageW(message->hwnd, WM_GETDLGCODE, message->wParam, reinterpret_cast<LPARAM>(message)));
+    UINT code = static_cast<UINT>(
+        SendMessageW(message->hwnd, WM_GETDLGCODE, message->wParam, reinterpret_cast<LPARAM>(message)));
     switch (message->wParam) {
     case VK_TAB:
         if (code & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) return FALSE;
@@ -399,14 +402,15 @@ WINBASEAPI BOOL IsDialogMessageW(HWND dialog, MSG* message)
         return TRUE;
     case VK_ESCAPE:
         if (code & DLGC_WANTALLKEYS) return FALSE;
-        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
         return TRUE;
     case VK_RETURN:
         if (code & DLGC_WANTALLKEYS) return FALSE;
-        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
         return TRUE;
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 
@@ -522,10 +526,8 @@ WINBASEAPI HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous)
         if (list[i] == control) start = i;
     for (size_t step = 1; step <= n; ++step) {
         size_t i;
-        if (start == n)
-            i = previous ? n - step : step - 1;
-        else
-            i = previous ? (start + n - step) % n : (start + step) % n;
+        if (start == n) i = previous ? n - step : step - 1;
+        else i = previous ? (start + n - step) % n : (start + step) % n;
         if (IsTabStop(list[i])) return list[i];
     }
     return nullptr;

@@ -14,7 +14,7 @@ namespace platform::ui {
 namespace {
 
 struct EditState : ControlState {
-    DWORD selStart = 0;      // selection, in UTF-16 units; start may be after end (anchor, caret)
+    DWORD selStart = 0;  // selection, in UTF-16 units; start may be after end (anchor, caret)
     DWORD selEnd = 0;
     DWORD limit = 0x7FFFFFFE;  // EM_LIMITTEXT; 0 asks for the largest
     bool modified = false;     // EM_GETMODIFY: changed by the user since the last reset
@@ -159,7 +159,8 @@ void Edit_Paint(HWND window, const EditState& state, HDC dc, const RECT& client,
         // Dialog units across: a quarter of the font's average character width.
         TEXTMETRICW metrics{};
         GetTextMetricsW(dc, &metrics);
-        text = ExpandTabStops(dc, text, std::max<int>(1, state.tabStop * std::max<LONG>(1, metrics.tmAveCharWidth) / 4));
+        text =
+            ExpandTabStops(dc, text, std::max<int>(1, state.tabStop * std::max<LONG>(1, metrics.tmAveCharWidth) / 4));
     }
     const bool multiline = (w->style & ES_MULTILINE) != 0;
     UINT format = DT_NOPREFIX | DT_EXPANDTABS | (multiline ? DT_WORDBREAK : DT_SINGLELINE | DT_VCENTER);
@@ -221,7 +222,8 @@ LRESULT Edit_GetSelection(const EditState& state, WPARAM wParam, LPARAM lParam)
     DWORD from = std::min(state.selStart, state.selEnd), to = std::max(state.selStart, state.selEnd);
     if (wParam) *reinterpret_cast<DWORD*>(wParam) = from;
     if (lParam) *reinterpret_cast<DWORD*>(lParam) = to;
-    return static_cast<LRESULT>(MAKELONG(static_cast<WORD>(std::min<DWORD>(from, 0xFFFF)), static_cast<WORD>(std::min<DWORD>(to, 0xFFFF))));
+    return static_cast<LRESULT>(
+        MAKELONG(static_cast<WORD>(std::min<DWORD>(from, 0xFFFF)), static_cast<WORD>(std::min<DWORD>(to, 0xFFFF))));
 }
 
 // A negative start removes the selection; a negative end selects to the end.
@@ -241,10 +243,8 @@ LRESULT Edit_SetSelection(HWND window, const Window& w, EditState& state, WPARAM
 
 LRESULT Edit_SetReadOnly(HWND window, Window& w, WPARAM wParam)
 {
-    if (wParam)
-        w.style |= ES_READONLY;
-    else
-        w.style &= ~ES_READONLY;
+    if (wParam) w.style |= ES_READONLY;
+    else w.style &= ~ES_READONLY;
     InvalidateRect(window, nullptr, TRUE);
     return TRUE;
 }
@@ -296,9 +296,7 @@ LRESULT EditWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case EM_REPLACESEL:
         if (lParam) Edit_ReplaceSelection(window, *state, wstr::View(reinterpret_cast<LPCWSTR>(lParam)), wParam != 0);
         return 0;
-    case EM_LIMITTEXT:
-        state->limit = wParam == 0 ? 0x7FFFFFFE : static_cast<DWORD>(wParam);
-        return 0;
+    case EM_LIMITTEXT: state->limit = wParam == 0 ? 0x7FFFFFFE : static_cast<DWORD>(wParam); return 0;
     case EM_GETLIMITTEXT: return state->limit;
     case EM_GETMODIFY: return state->modified ? TRUE : FALSE;
     case EM_SETMODIFY: state->modified = wParam != 0; return 0;

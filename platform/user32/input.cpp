@@ -134,7 +134,8 @@ void PressKey(HWND window, int virtualKey)
         character = static_cast<char16_t>(virtualKey);
     if (character && IsWindow(window)) SendMessageW(window, WM_CHAR, character, 1);
     SetKeyDown(virtualKey, false);
-    if (IsWindow(window)) SendMessageW(window, WM_KEYUP, static_cast<WPARAM>(virtualKey), static_cast<LPARAM>(0xC0000001));
+    if (IsWindow(window))
+        SendMessageW(window, WM_KEYUP, static_cast<WPARAM>(virtualKey), static_cast<LPARAM>(0xC0000001));
 }
 
 void TypeText(HWND window, std::u16string_view text)
@@ -184,13 +185,14 @@ bool PassesTheMouseOn(HWND window, POINT at)
 {
     WCHAR name[32] = {};
     GetClassNameW(window, name, 32);
-    if (wstr::EqualI(wstr::View(name), u"Button")) return (GetWindowLongW(window, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX;
+    if (wstr::EqualI(wstr::View(name), u"Button"))
+        return (GetWindowLongW(window, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX;
     if (!wstr::EqualI(wstr::View(name), u"SysTabControl32")) return false;
     const int count = static_cast<int>(SendMessageW(window, TCM_GETITEMCOUNT, 0, 0));
     for (int i = 0; i < count; ++i) {
         RECT tab{};
-        if (SendMessageW(window, TCM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&tab)) && at.x >= tab.left &&
-            at.x < tab.right && at.y >= tab.top && at.y < tab.bottom)
+        if (SendMessageW(window, TCM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&tab)) &&
+            at.x >= tab.left && at.x < tab.right && at.y >= tab.top && at.y < tab.bottom)
             return false;
     }
     return true;

@@ -22,22 +22,23 @@ struct ListItem {
 
 struct ListBoxState : ControlState {
     std::vector<ListItem> items;
-    int selection = -1;     // single selection: the selected item; multiple: the caret item
-    int top = 0;            // first visible item
-    UINT itemHeight = 16;   // fixed item height in pixels
-    bool hasStrings = true; // items carry texts (else only their data)
-    bool inCombo = false;   // the list of a combo box
-    bool tracking = false;  // a mouse button is held over the list
-    HWND owner = nullptr;   // the parent the list was made in: it keeps receiving the list's
-                            // notifications and drawing requests when the list moves to another
-                            // parent
+    int selection = -1;         // single selection: the selected item; multiple: the caret item
+    int top = 0;                // first visible item
+    UINT itemHeight = 16;       // fixed item height in pixels
+    bool hasStrings = true;     // items carry texts (else only their data)
+    bool inCombo = false;       // the list of a combo box
+    bool tracking = false;      // a mouse button is held over the list
+    HWND owner = nullptr;       // the parent the list was made in: it keeps receiving the list's
+                                // notifications and drawing requests when the list moves to another
+                                // parent
     std::vector<int> tabStops;  // LB_SETTABSTOPS: in dialog units; empty: every 32
 };
 
 // WM_COMMAND with `code` to the window the list reports to.
 void ListBox_Notify(HWND window, const Window& w, const ListBoxState& s, WORD code)
 {
-    SendTo(s.owner ? s.owner : w.parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(w.id), code), reinterpret_cast<LPARAM>(window));
+    SendTo(s.owner ? s.owner : w.parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(w.id), code),
+           reinterpret_cast<LPARAM>(window));
 }
 
 bool IsMultiple(const Window& w) { return (w.style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
@@ -59,7 +60,8 @@ RECT ItemRect(const Window& w, const ListBoxState& s, int index)
 {
     int offset = 0;
     for (int i = s.top; i < index && i < static_cast<int>(s.items.size()); ++i)
-        offset += static_cast<int>(s.items[static_cast<size_t>(i)].height ? s.items[static_cast<size_t>(i)].height : s.itemHeight);
+        offset += static_cast<int>(s.items[static_cast<size_t>(i)].height ? s.items[static_cast<size_t>(i)].height
+                                                                          : s.itemHeight);
     if (index < s.top)
         for (int i = index; i < s.top; ++i) offset -= static_cast<int>(s.itemHeight);
     UINT h = s.items[static_cast<size_t>(index)].height ? s.items[static_cast<size_t>(index)].height : s.itemHeight;
@@ -71,13 +73,12 @@ void Measure(HWND window, ListBoxState& s, int index)
 {
     OwnerDrawTarget target = ListBox_OwnerDrawTarget(window);
     // A fixed-height list measures once, as its item 0.
-    MEASUREITEMSTRUCT measure{target.type, target.id, static_cast<UINT>(index < 0 ? 0 : index), 0, s.itemHeight,
-                              index >= 0 ? s.items[static_cast<size_t>(index)].data : 0};
+    MEASUREITEMSTRUCT measure{target.type, target.id,    static_cast<UINT>(index < 0 ? 0 : index),
+                              0,           s.itemHeight, index >= 0 ? s.items[static_cast<size_t>(index)].data : 0};
     SendTo(target.parent, WM_MEASUREITEM, target.id, reinterpret_cast<LPARAM>(&measure));
     if (index >= 0 && static_cast<size_t>(index) < s.items.size())
         s.items[static_cast<size_t>(index)].height = measure.itemHeight;
-    else
-        s.itemHeight = measure.itemHeight ? measure.itemHeight : s.itemHeight;
+    else s.itemHeight = measure.itemHeight ? measure.itemHeight : s.itemHeight;
 }
 
 void DeleteItemNotice(HWND window, const ListItem& item, int index)
@@ -122,10 +123,8 @@ LRESULT ListBox_Delete(HWND window, ListBoxState& s, int index)
     if (index < 0 || index >= static_cast<int>(s.items.size())) return LB_ERR;
     ListItem item = s.items[static_cast<size_t>(index)];
     s.items.erase(s.items.begin() + index);
-    if (s.selection == index)
-        s.selection = -1;
-    else if (s.selection > index)
-        s.selection--;
+    if (s.selection == index) s.selection = -1;
+    else if (s.selection > index) s.selection--;
     if (s.top > 0 && s.top >= static_cast<int>(s.items.size())) s.top = static_cast<int>(s.items.size()) - 1;
     DeleteItemNotice(window, item, index);
     InvalidateRect(window, nullptr, TRUE);
@@ -170,7 +169,8 @@ void EnsureVisible(Window& w, ListBoxState& s, int index)
         s.top = index;
         return;
     }
-    int visible = std::max<int>(1, static_cast<int>(ClientRect(w).bottom / static_cast<LONG>(std::max<UINT>(1, s.itemHeight))));
+    int visible =
+        std::max<int>(1, static_cast<int>(ClientRect(w).bottom / static_cast<LONG>(std::max<UINT>(1, s.itemHeight))));
     if (index >= s.top + visible) s.top = index - visible + 1;
 }
 
@@ -256,7 +256,8 @@ void ListBox_Paint(HWND window, const ListBoxState& s, HDC dc, const RECT& clien
             if (selected) state |= ODS_SELECTED;
             if (!enabled) state |= ODS_DISABLED;
             if (focused && i == s.selection) state |= ODS_FOCUS;
-            DRAWITEMSTRUCT draw{target.type, target.id, static_cast<UINT>(i), ODA_DRAWENTIRE, state, target.control, dc, item, entry.data};
+            DRAWITEMSTRUCT draw{target.type, target.id, static_cast<UINT>(i), ODA_DRAWENTIRE, state, target.control, dc,
+                                item,        entry.data};
             SendTo(target.parent, WM_DRAWITEM, target.id, reinterpret_cast<LPARAM>(&draw));
             if (!PeekWindowRecord(window)) return;
             continue;
@@ -265,10 +266,8 @@ void ListBox_Paint(HWND window, const ListBoxState& s, HDC dc, const RECT& clien
         SetTextColor(dc, selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : enabled ? text : GetSysColor(COLOR_GRAYTEXT));
         RECT line = item;
         line.left += 2;
-        if ((w->style & LBS_USETABSTOPS) && !s.tabStops.empty())
-            DrawTabbedLine(dc, entry.text, line, s.tabStops);
-        else
-            DrawTextW(dc, entry.text.c_str(), -1, &line, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_EXPANDTABS);
+        if ((w->style & LBS_USETABSTOPS) && !s.tabStops.empty()) DrawTabbedLine(dc, entry.text, line, s.tabStops);
+        else DrawTextW(dc, entry.text.c_str(), -1, &line, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_EXPANDTABS);
         if (focused && i == s.selection) {
             RECT focus = item;
             DrawFocusRect(dc, &focus);
@@ -284,7 +283,8 @@ bool InRange(const ListBoxState& s, int index) { return index >= 0 && index < st
 // last one (a combo's list made tiny and sized when it drops).
 LRESULT ListBox_Size(HWND window, const Window& w, ListBoxState& s, WPARAM wParam, LPARAM lParam)
 {
-    const int visible = std::max<int>(1, static_cast<int>(ClientRect(w).bottom / static_cast<LONG>(std::max<UINT>(1, s.itemHeight))));
+    const int visible =
+        std::max<int>(1, static_cast<int>(ClientRect(w).bottom / static_cast<LONG>(std::max<UINT>(1, s.itemHeight))));
     if (!(w.style & LBS_OWNERDRAWVARIABLE))
         s.top = std::clamp(s.top, 0, std::max(0, static_cast<int>(s.items.size()) - visible));
     return DefWindowProcW(window, WM_SIZE, wParam, lParam);
@@ -292,9 +292,11 @@ LRESULT ListBox_Size(HWND window, const Window& w, ListBoxState& s, WPARAM wPara
 
 LRESULT ListBox_PaintMessage(HWND window, UINT message, WPARAM wParam)
 {
-    return PaintControl(window, message, wParam, WM_CTLCOLORLISTBOX, [&](HDC dc, const RECT& client, HBRUSH background) {
-        if (auto* live = StateOf<ListBoxState>(window)) ListBox_Paint(window, *live, dc, client, background);
-    });
+    return PaintControl(window, message, wParam, WM_CTLCOLORLISTBOX,
+                        [&](HDC dc, const RECT& client, HBRUSH background) {
+                            if (auto* live = StateOf<ListBoxState>(window))
+                                ListBox_Paint(window, *live, dc, client, background);
+                        });
 }
 
 // An item's text, or its data for a list without strings.
@@ -336,8 +338,7 @@ LRESULT ListBox_SetItemHeight(const Window& w, ListBoxState& s, int index, LPARA
     if (LOWORD(static_cast<DWORD_PTR>(lParam)) == 0 || LOWORD(static_cast<DWORD_PTR>(lParam)) > 255) return LB_ERR;
     if ((w.style & LBS_OWNERDRAWVARIABLE) && InRange(s, index))
         s.items[static_cast<size_t>(index)].height = LOWORD(static_cast<DWORD_PTR>(lParam));
-    else
-        s.itemHeight = LOWORD(static_cast<DWORD_PTR>(lParam));
+    else s.itemHeight = LOWORD(static_cast<DWORD_PTR>(lParam));
     return 0;
 }
 
@@ -400,10 +401,8 @@ LRESULT ListBox_ButtonDown(HWND window, Window& w, ListBoxState& s, LPARAM lPara
     s.tracking = true;
     SetCapture(window);
     if (at >= 0) {
-        if (s.inCombo)
-            ListBox_SetSelection(window, w, s, at);
-        else
-            ListBox_UserSelect(window, w, s, at);
+        if (s.inCombo) ListBox_SetSelection(window, w, s, at);
+        else ListBox_UserSelect(window, w, s, at);
     }
     return 0;
 }
@@ -422,7 +421,8 @@ LRESULT ListBox_ButtonUp(HWND window, const Window& w, ListBoxState& s, LPARAM l
 
 LRESULT ListBox_KeyDown(HWND window, Window& w, ListBoxState& s, WPARAM wParam, LPARAM lParam)
 {
-    int page = std::max<int>(1, static_cast<int>(ClientRect(w).bottom / static_cast<LONG>(std::max<UINT>(1, s.itemHeight))));
+    int page =
+        std::max<int>(1, static_cast<int>(ClientRect(w).bottom / static_cast<LONG>(std::max<UINT>(1, s.itemHeight))));
     int current = s.selection;
     int last = static_cast<int>(s.items.size()) - 1;
     switch (wParam) {
@@ -502,7 +502,8 @@ LRESULT ListBoxWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case LB_FINDSTRING: return ListBox_Find(*s, index, reinterpret_cast<LPCWSTR>(lParam), false);
     case LB_FINDSTRINGEXACT: return ListBox_Find(*s, index, reinterpret_cast<LPCWSTR>(lParam), true);
     case LB_SELECTSTRING: return ListBox_SelectString(window, *w, *s, index, lParam);
-    case LB_GETITEMDATA: return InRange(*s, index) ? static_cast<LRESULT>(s->items[static_cast<size_t>(index)].data) : LB_ERR;
+    case LB_GETITEMDATA:
+        return InRange(*s, index) ? static_cast<LRESULT>(s->items[static_cast<size_t>(index)].data) : LB_ERR;
     case LB_SETITEMDATA: return ListBox_SetItemData(*s, index, lParam);
     case LB_SETITEMHEIGHT: return ListBox_SetItemHeight(*w, *s, index, lParam);
     case LB_GETITEMHEIGHT: return ListBox_GetItemHeight(*w, *s, index);
@@ -534,9 +535,7 @@ LRESULT ListBoxWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_KEYDOWN: return ListBox_KeyDown(window, *w, *s, wParam, lParam);
     case WM_SETFOCUS: return ListBox_Tell(window, *w, *s, LBN_SETFOCUS);
     case WM_KILLFOCUS: return ListBox_Tell(window, *w, *s, LBN_KILLFOCUS);
-    case WM_NCDESTROY:
-        ListBox_Reset(window, *s);
-        return 0;
+    case WM_NCDESTROY: ListBox_Reset(window, *s); return 0;
     default: return DefWindowProcW(window, message, wParam, lParam);
     }
 }

@@ -119,10 +119,8 @@ void CollectIds(HMENU menu, std::vector<UINT>& ids, int depth)
     Menu* m = FindMenu(menu);
     if (!m || depth > 16) return;
     for (const MenuItem& item : m->items) {
-        if (item.popup)
-            CollectIds(item.popup, ids, depth + 1);
-        else if (!(item.flags & MF_SEPARATOR))
-            ids.push_back(static_cast<UINT>(item.id));
+        if (item.popup) CollectIds(item.popup, ids, depth + 1);
+        else if (!(item.flags & MF_SEPARATOR)) ids.push_back(static_cast<UINT>(item.id));
     }
 }
 
@@ -225,10 +223,8 @@ WINBASEAPI BOOL AppendMenuW(HMENU menu, UINT flags, UINT_PTR id, LPCWSTR text)
     if (!m) return FALSE;
     platform::ui::MenuItem item;
     item.flags = flags;
-    if (flags & MF_POPUP)
-        item.popup = reinterpret_cast<HMENU>(id);
-    else
-        item.id = id;
+    if (flags & MF_POPUP) item.popup = reinterpret_cast<HMENU>(id);
+    else item.id = id;
     if (!(flags & MF_SEPARATOR)) item.text = wstr::View(text);
     m->items.push_back(item);
     return TRUE;
@@ -282,7 +278,8 @@ WINBASEAPI BOOL TrackPopupMenu(HMENU menu, UINT flags, int, int, int, HWND owner
     showing.chosen = chosen;
     platform::ui::Menus().shown.push_back(showing);
     if (flags & TPM_RETURNCMD) return static_cast<BOOL>(chosen);
-    if (chosen && !(flags & TPM_NONOTIFY) && IsWindow(owner)) SendMessageW(owner, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(chosen), 0), 0);
+    if (chosen && !(flags & TPM_NONOTIFY) && IsWindow(owner))
+        SendMessageW(owner, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(chosen), 0), 0);
     return TRUE;
 }
 

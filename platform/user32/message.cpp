@@ -193,8 +193,8 @@ WINBASEAPI BOOL PeekMessageW(MSG* message, HWND window, UINT first, UINT last, U
         if (t.due <= now && (!window || t.window == window) && (!due || t.due < due->due)) due = &t;
     if (due && (first == 0 && last == 0 ? true : (WM_TIMER >= first && WM_TIMER <= last))) {
         if (message)
-            *message = MSG{due->window, WM_TIMER, due->id, reinterpret_cast<LPARAM>(due->procedure),
-                           static_cast<DWORD>(now), {}};
+            *message = MSG{
+                due->window, WM_TIMER, due->id, reinterpret_cast<LPARAM>(due->procedure), static_cast<DWORD>(now), {}};
         if (remove & PM_REMOVE) due->due = now + due->elapse;
         return TRUE;
     }
@@ -297,7 +297,8 @@ WINBASEAPI UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC pr
 WINBASEAPI BOOL KillTimer(HWND window, UINT_PTR id)
 {
     auto& timers = Queue().timers;
-    auto it = std::find_if(timers.begin(), timers.end(), [&](const platform::ui::Timer& t) { return t.window == window && t.id == id; });
+    auto it = std::find_if(timers.begin(), timers.end(),
+                           [&](const platform::ui::Timer& t) { return t.window == window && t.id == id; });
     if (it == timers.end()) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;

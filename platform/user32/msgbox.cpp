@@ -147,8 +147,7 @@ WINBASEAPI HWND HtmlHelpW(HWND caller, LPCWSTR file, UINT command, DWORD_PTR dat
     return nullptr;
 }
 
-WINBASEAPI HINSTANCE ShellExecuteW(HWND window, LPCWSTR operation, LPCWSTR file, LPCWSTR parameters, LPCWSTR,
-                                   int show)
+WINBASEAPI HINSTANCE ShellExecuteW(HWND window, LPCWSTR operation, LPCWSTR file, LPCWSTR parameters, LPCWSTR, int show)
 {
     platform::HelpCall call;
     call.kind = platform::HelpCall::Kind::ShellExecute;

@@ -35,8 +35,7 @@ std::shared_ptr<gdi::PixelSurface> SurfaceOf(Window& top)
 {
     const int width = std::max<LONG>(1, Width(top.rect));
     const int height = std::max<LONG>(1, Height(top.rect));
-    if (!top.surface)
-        top.surface = gdi::MakePixelSurface(width, height, GetSysColor(COLOR_3DFACE));
+    if (!top.surface) top.surface = gdi::MakePixelSurface(width, height, GetSysColor(COLOR_3DFACE));
     else if (gdi::SurfaceWidth(*top.surface) != width || gdi::SurfaceHeight(*top.surface) != height)
         gdi::ResizePixelSurface(*top.surface, width, height, GetSysColor(COLOR_3DFACE));
     return top.surface;
@@ -78,12 +77,15 @@ HDC AreaDC(Window& w, bool client, const RECT* part)
     origin.y -= topOrigin.y;
     const RECT area = client ? ClientRect(w) : RECT{0, 0, Width(w.rect), Height(w.rect)};
     RECT clip{origin.x + area.left, origin.y + area.top, origin.x + area.right, origin.y + area.bottom};
-    if (part) clip = Intersection(clip, RECT{origin.x + part->left, origin.y + part->top, origin.x + part->right, origin.y + part->bottom});
+    if (part)
+        clip = Intersection(
+            clip, RECT{origin.x + part->left, origin.y + part->top, origin.x + part->right, origin.y + part->bottom});
     for (Window* a = (w.style & WS_CHILD) ? PeekWindowRecord(w.parent) : nullptr; a;
          a = (a->style & WS_CHILD) ? PeekWindowRecord(a->parent) : nullptr) {
         POINT o = ClientOrigin(*a);
         RECT c = ClientRect(*a);
-        clip = Intersection(clip, RECT{o.x - topOrigin.x, o.y - topOrigin.y, o.x - topOrigin.x + c.right, o.y - topOrigin.y + c.bottom});
+        clip = Intersection(clip, RECT{o.x - topOrigin.x, o.y - topOrigin.y, o.x - topOrigin.x + c.right,
+                                       o.y - topOrigin.y + c.bottom});
     }
     HDC dc = gdi::CreateSurfaceDC(SurfaceOf(*top), origin, clip);
     if (!dc) return nullptr;
@@ -189,7 +191,8 @@ void SetInvalid(Window& w, const RECT* rect, bool erase)
         const RECT covered = Intersection(r, c->rect);
         if (covered.right <= covered.left || covered.bottom <= covered.top) continue;
         RECT inChild{covered.left - c->rect.left - c->clientInset.left, covered.top - c->rect.top - c->clientInset.top,
-                     covered.right - c->rect.left - c->clientInset.left, covered.bottom - c->rect.top - c->clientInset.top};
+                     covered.right - c->rect.left - c->clientInset.left,
+                     covered.bottom - c->rect.top - c->clientInset.top};
         c->frameInvalid = true;
         SetInvalid(*c, &inChild, true);
     }
@@ -274,10 +277,13 @@ HBRUSH ControlColors(HWND control, HDC dc, UINT colorMessage)
     Window* w = PeekWindowRecord(control);
     HBRUSH brush = nullptr;
     if (w && (w->style & WS_CHILD) && colorMessage)
-        brush = reinterpret_cast<HBRUSH>(SendTo(w->parent, colorMessage, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control)));
+        brush = reinterpret_cast<HBRUSH>(
+            SendTo(w->parent, colorMessage, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control)));
     if (!brush) {
         LRESULT ignored = 0;
-        if (w) DefaultPaintMessage(*w, colorMessage, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control), ignored);
+        if (w)
+            DefaultPaintMessage(*w, colorMessage, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control),
+                                ignored);
         brush = DefaultControlBrush(colorMessage);
     }
     return brush;
@@ -329,10 +335,8 @@ LRESULT PaintControl(HWND window, UINT message, WPARAM wParam, UINT colorMessage
         const RECT client = ClientRect(*w);
         draw(dc, client, background);
     }
-    if (message == WM_PAINT)
-        EndPaint(window, &paint);
-    else
-        RestoreDC(dc, saved);
+    if (message == WM_PAINT) EndPaint(window, &paint);
+    else RestoreDC(dc, saved);
     return 0;
 }
 
@@ -392,7 +396,8 @@ bool FontBaseUnits(HFONT font, int& x, int& y)
     TEXTMETRICW metrics{};
     SIZE size{};
     static const char16_t letters[] = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-    const bool ok = GetTextMetricsW(dc, &metrics) && GetTextExtentPoint32W(dc, letters, 52, &size) && metrics.tmHeight > 0;
+    const bool ok =
+        GetTextMetricsW(dc, &metrics) && GetTextExtentPoint32W(dc, letters, 52, &size) && metrics.tmHeight > 0;
     if (ok) {
         x = (size.cx / 26 + 1) / 2;
         y = metrics.tmHeight;
@@ -453,10 +458,8 @@ WINBASEAPI BOOL RedrawWindow(HWND window, const RECT* rect, void*, UINT flags)
     if (flags & RDW_FRAME) w->frameInvalid = true;
     if (flags & RDW_INVALIDATE) {
         const bool erase = (flags & RDW_ERASE) != 0;
-        if (children && !rect)
-            platform::ui::SetInvalidTree(*w, erase);
-        else
-            platform::ui::SetInvalid(*w, rect, erase);
+        if (children && !rect) platform::ui::SetInvalidTree(*w, erase);
+        else platform::ui::SetInvalid(*w, rect, erase);
     } else if (flags & RDW_VALIDATE) {
         platform::ui::Validate(*w, rect);
         if (flags & RDW_NOFRAME) w->frameInvalid = false;

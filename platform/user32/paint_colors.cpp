@@ -45,7 +45,10 @@ constexpr std::array<COLORREF, kColorCount> kColors = {
 
 }  // namespace
 
-WINBASEAPI DWORD GetSysColor(int index) { return index >= 0 && index < kColorCount ? kColors[static_cast<size_t>(index)] : 0; }
+WINBASEAPI DWORD GetSysColor(int index)
+{
+    return index >= 0 && index < kColorCount ? kColors[static_cast<size_t>(index)] : 0;
+}
 
 WINBASEAPI HBRUSH GetSysColorBrush(int index)
 {

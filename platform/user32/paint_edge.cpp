@@ -36,10 +36,26 @@ void Arrow(HDC dc, const RECT& r, UINT direction, int colorIndex)
     const int size = std::max(2, std::min(r.right - r.left, r.bottom - r.top) / 4);
     POINT points[3];
     switch (direction) {
-    case DFCS_SCROLLUP: points[0] = {cx - size, cy + size / 2}; points[1] = {cx + size, cy + size / 2}; points[2] = {cx, cy - size / 2 - 1}; break;
-    case DFCS_SCROLLLEFT: points[0] = {cx + size / 2, cy - size}; points[1] = {cx + size / 2, cy + size}; points[2] = {cx - size / 2 - 1, cy}; break;
-    case DFCS_SCROLLRIGHT: points[0] = {cx - size / 2, cy - size}; points[1] = {cx - size / 2, cy + size}; points[2] = {cx + size / 2 + 1, cy}; break;
-    default: points[0] = {cx - size, cy - size / 2}; points[1] = {cx + size, cy - size / 2}; points[2] = {cx, cy + size / 2 + 1}; break;
+    case DFCS_SCROLLUP:
+        points[0] = {cx - size, cy + size / 2};
+        points[1] = {cx + size, cy + size / 2};
+        points[2] = {cx, cy - size / 2 - 1};
+        break;
+    case DFCS_SCROLLLEFT:
+        points[0] = {cx + size / 2, cy - size};
+        points[1] = {cx + size / 2, cy + size};
+        points[2] = {cx - size / 2 - 1, cy};
+        break;
+    case DFCS_SCROLLRIGHT:
+        points[0] = {cx - size / 2, cy - size};
+        points[1] = {cx - size / 2, cy + size};
+        points[2] = {cx + size / 2 + 1, cy};
+        break;
+    default:
+        points[0] = {cx - size, cy - size / 2};
+        points[1] = {cx + size, cy - size / 2};
+        points[2] = {cx, cy + size / 2 + 1};
+        break;
     }
     HBRUSH brush = GetSysColorBrush(colorIndex);
     HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(colorIndex));
@@ -99,7 +115,8 @@ BOOL PushButton(HDC dc, RECT& rect, UINT state)
 {
     const bool down = (state & (DFCS_PUSHED | DFCS_CHECKED)) != 0;
     RECT r = rect;
-    DrawEdge(dc, &r, down ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_MIDDLE | BF_SOFT | (state & DFCS_FLAT ? BF_FLAT : 0));
+    DrawEdge(dc, &r, down ? EDGE_SUNKEN : EDGE_RAISED,
+             BF_RECT | BF_MIDDLE | BF_SOFT | (state & DFCS_FLAT ? BF_FLAT : 0));
     return TRUE;
 }
 
@@ -119,9 +136,11 @@ WINBASEAPI BOOL DrawEdge(HDC dc, RECT* rect, UINT edge, UINT flags)
         if (inner) Border(dc, r, COLOR_3DFACE, COLOR_3DFACE, flags);
     } else {
         // Light from the top left: a raised edge is light there and dark at the bottom right.
-        if (outer == BDR_RAISEDOUTER) Border(dc, r, (flags & BF_SOFT) ? COLOR_3DHILIGHT : COLOR_3DLIGHT, COLOR_3DDKSHADOW, flags);
+        if (outer == BDR_RAISEDOUTER)
+            Border(dc, r, (flags & BF_SOFT) ? COLOR_3DHILIGHT : COLOR_3DLIGHT, COLOR_3DDKSHADOW, flags);
         else if (outer == BDR_SUNKENOUTER) Border(dc, r, COLOR_3DSHADOW, COLOR_3DHILIGHT, flags);
-        if (inner == BDR_RAISEDINNER) Border(dc, r, (flags & BF_SOFT) ? COLOR_3DLIGHT : COLOR_3DHILIGHT, COLOR_3DSHADOW, flags);
+        if (inner == BDR_RAISEDINNER)
+            Border(dc, r, (flags & BF_SOFT) ? COLOR_3DLIGHT : COLOR_3DHILIGHT, COLOR_3DSHADOW, flags);
         else if (inner == BDR_SUNKENINNER) Border(dc, r, COLOR_3DDKSHADOW, COLOR_3DLIGHT, flags);
     }
     if (flags & BF_MIDDLE) FillRect(dc, &r, GetSysColorBrush((flags & BF_MONO) ? COLOR_WINDOW : COLOR_3DFACE));

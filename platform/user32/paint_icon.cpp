@@ -73,8 +73,11 @@ HICON DrawSystemIcon(Sign sign, bool cursor)
     HBRUSH brush = CreateSolidBrush(fill);
     SelectObject(dc, brush);
     shape(dc);
-    const char16_t* mark = sign == Sign::Hand ? u"X" : sign == Sign::Question ? u"?" : sign == Sign::Exclamation ? u"!" :
-                           sign == Sign::Asterisk ? u"i" : nullptr;
+    const char16_t* mark = sign == Sign::Hand          ? u"X"
+                           : sign == Sign::Question    ? u"?"
+                           : sign == Sign::Exclamation ? u"!"
+                           : sign == Sign::Asterisk    ? u"i"
+                                                       : nullptr;
     if (mark) {
         HFONT font = CreateFontW(-20, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"Arial");
         HGDIOBJ oldFont = SelectObject(dc, font);
@@ -174,8 +177,8 @@ WINBASEAPI BOOL GetIconInfo(HICON handle, ICONINFO* info)
         return FALSE;
     }
     // The caller owns the copies it is given.
-    *info = ICONINFO{icon->isIcon ? TRUE : FALSE, static_cast<DWORD>(icon->hotspot.x), static_cast<DWORD>(icon->hotspot.y),
-                     AddBitmapCopy(icon->mask), AddBitmapCopy(icon->color)};
+    *info = ICONINFO{icon->isIcon ? TRUE : FALSE, static_cast<DWORD>(icon->hotspot.x),
+                     static_cast<DWORD>(icon->hotspot.y), AddBitmapCopy(icon->mask), AddBitmapCopy(icon->color)};
     return TRUE;
 }
 
@@ -193,7 +196,8 @@ WINBASEAPI BOOL DestroyIcon(HICON handle)
 
 WINBASEAPI BOOL DestroyCursor(HCURSOR cursor) { return DestroyIcon(cursor); }
 
-WINBASEAPI BOOL DrawIconEx(HDC dc, int x, int y, HICON handle, int width, int height, UINT step, HBRUSH flickerFree, UINT flags)
+WINBASEAPI BOOL DrawIconEx(HDC dc, int x, int y, HICON handle, int width, int height, UINT step, HBRUSH flickerFree,
+                           UINT flags)
 {
     GdiGuard guard(GdiLock());
     Icon* icon = FindIcon(handle);
@@ -220,11 +224,13 @@ WINBASEAPI BOOL DrawIconEx(HDC dc, int x, int y, HICON handle, int width, int he
     const COLORREF background = SetBkColor(dc, RGB(255, 255, 255));
     if (flags & DI_MASK) {
         sourceDc.surface = copy.mask;
-        done &= StretchBlt(dc, x, y, w, h, source, 0, 0, copy.mask->width, copy.mask->height, (flags & DI_IMAGE) ? SRCAND : SRCCOPY);
+        done &= StretchBlt(dc, x, y, w, h, source, 0, 0, copy.mask->width, copy.mask->height,
+                           (flags & DI_IMAGE) ? SRCAND : SRCCOPY);
     }
     if (flags & DI_IMAGE) {
         sourceDc.surface = copy.color;
-        done &= StretchBlt(dc, x, y, w, h, source, 0, 0, copy.color->width, copy.color->height, (flags & DI_MASK) ? SRCINVERT : SRCCOPY);
+        done &= StretchBlt(dc, x, y, w, h, source, 0, 0, copy.color->width, copy.color->height,
+                           (flags & DI_MASK) ? SRCINVERT : SRCCOPY);
     }
     sourceDc.surface = held;
     SetTextColor(dc, text);
@@ -233,4 +239,7 @@ WINBASEAPI BOOL DrawIconEx(HDC dc, int x, int y, HICON handle, int width, int he
     return done;
 }
 
-WINBASEAPI BOOL DrawIcon(HDC dc, int x, int y, HICON icon) { return DrawIconEx(dc, x, y, icon, 0, 0, 0, nullptr, DI_NORMAL | DI_DEFAULTSIZE); }
+WINBASEAPI BOOL DrawIcon(HDC dc, int x, int y, HICON icon)
+{
+    return DrawIconEx(dc, x, y, icon, 0, 0, 0, nullptr, DI_NORMAL | DI_DEFAULTSIZE);
+}

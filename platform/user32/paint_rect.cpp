@@ -34,7 +34,10 @@ WINBASEAPI BOOL CopyRect(RECT* target, const RECT* source)
     return TRUE;
 }
 
-WINBASEAPI BOOL IsRectEmpty(const RECT* rect) { return !rect || rect->right <= rect->left || rect->bottom <= rect->top; }
+WINBASEAPI BOOL IsRectEmpty(const RECT* rect)
+{
+    return !rect || rect->right <= rect->left || rect->bottom <= rect->top;
+}
 
 WINBASEAPI BOOL OffsetRect(RECT* rect, int dx, int dy)
 {
@@ -59,7 +62,8 @@ WINBASEAPI BOOL InflateRect(RECT* rect, int dx, int dy)
 WINBASEAPI BOOL IntersectRect(RECT* target, const RECT* a, const RECT* b)
 {
     if (!target || !a || !b) return FALSE;
-    const RECT r{std::max(a->left, b->left), std::max(a->top, b->top), std::min(a->right, b->right), std::min(a->bottom, b->bottom)};
+    const RECT r{std::max(a->left, b->left), std::max(a->top, b->top), std::min(a->right, b->right),
+                 std::min(a->bottom, b->bottom)};
     if (IsRectEmpty(a) || IsRectEmpty(b) || IsRectEmpty(&r)) {
         SetRectEmpty(target);
         return FALSE;
@@ -77,7 +81,9 @@ WINBASEAPI BOOL UnionRect(RECT* target, const RECT* a, const RECT* b)
     }
     if (IsRectEmpty(a)) *target = *b;
     else if (IsRectEmpty(b)) *target = *a;
-    else *target = RECT{std::min(a->left, b->left), std::min(a->top, b->top), std::max(a->right, b->right), std::max(a->bottom, b->bottom)};
+    else
+        *target = RECT{std::min(a->left, b->left), std::min(a->top, b->top), std::max(a->right, b->right),
+                       std::max(a->bottom, b->bottom)};
     return TRUE;
 }
 

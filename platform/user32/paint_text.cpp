@@ -96,7 +96,8 @@ std::u16string WithEllipsis(HDC dc, std::u16string text, int width)
 WINBASEAPI int DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format)
 {
     if (!text || !rect) return 0;
-    std::u16string all = count < 0 ? std::u16string(wstr::View(text)) : std::u16string(text, static_cast<size_t>(count));
+    std::u16string all =
+        count < 0 ? std::u16string(wstr::View(text)) : std::u16string(text, static_cast<size_t>(count));
     const int available = rect->right - rect->left;
 
     // Lines: the text's own line ends (unless single line), then word breaks.
@@ -130,7 +131,8 @@ WINBASEAPI int DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT forma
             int offset = 0;
             for (std::u16string& piece : broken) {
                 Line line{piece, -1};
-                if (base.prefixAt >= offset && base.prefixAt < offset + static_cast<int>(piece.size())) line.prefixAt = base.prefixAt - offset;
+                if (base.prefixAt >= offset && base.prefixAt < offset + static_cast<int>(piece.size()))
+                    line.prefixAt = base.prefixAt - offset;
                 offset += static_cast<int>(piece.size());
                 lines.push_back(std::move(line));
             }

@@ -78,10 +78,12 @@ bool ReadDib(Bytes bytes, bool iconHalves, Dib& dib)
     header.biClrUsed = bits <= 8 ? static_cast<DWORD>(colours) : 0;
     std::memcpy(info.data(), &header, sizeof header);
     if (bits <= 8) std::memcpy(info.data() + sizeof header, bytes.data + headerSize, colours * sizeof(RGBQUAD));
-    dib.picture = BitmapFromDib(reinterpret_cast<const BITMAPINFO*>(info.data()), bytes.data + tableEnd, DIB_RGB_COLORS);
+    dib.picture =
+        BitmapFromDib(reinterpret_cast<const BITMAPINFO*>(info.data()), bytes.data + tableEnd, DIB_RGB_COLORS);
     if (!dib.picture) return false;
     if (iconHalves) {
-        dib.mask = std::make_shared<Bitmap>(header.biWidth, height, 1, false, std::vector<RGBQUAD>{{0, 0, 0, 0}, {255, 255, 255, 0}});
+        dib.mask = std::make_shared<Bitmap>(header.biWidth, height, 1, false,
+                                            std::vector<RGBQUAD>{{0, 0, 0, 0}, {255, 255, 255, 0}});
         dib.mask->monochrome = true;
         std::memcpy(dib.mask->rows.data(), bytes.data + rowsEnd, dib.mask->rows.size());
     }
@@ -110,7 +112,8 @@ std::shared_ptr<Bitmap> DeviceCopy(const Bitmap& dib, bool monochrome, int width
     const bool indexed = dib.bitCount == 1 || dib.bitCount == 4 || dib.bitCount == 8;
     if (indexed)
         for (size_t i = 0; i < dib.colours.size() && i < 256; ++i)
-            palette[i] = (uint32_t{dib.colours[i].rgbRed} << 16) | (uint32_t{dib.colours[i].rgbGreen} << 8) | dib.colours[i].rgbBlue;
+            palette[i] = (uint32_t{dib.colours[i].rgbRed} << 16) | (uint32_t{dib.colours[i].rgbGreen} << 8) |
+                         dib.colours[i].rgbBlue;
     for (int y = 0; y < h; ++y) {
         BYTE* row = copy->Row(y);
         const int sy = y * dib.height / h;

@@ -12,7 +12,7 @@ namespace platform::ui {
 namespace {
 
 struct ScrollBarState : ControlState {
-    int minimum = 0;   // SBM_SETRANGE
+    int minimum = 0;  // SBM_SETRANGE
     int maximum = 100;
     UINT page = 0;     // the part of the range one view shows (0: none given)
     int position = 0;  // SBM_SETPOS, kept inside the range less the page
@@ -21,7 +21,8 @@ struct ScrollBarState : ControlState {
 // The last position the range allows with the page shown.
 int LastPosition(const ScrollBarState& s)
 {
-    const long long last = static_cast<long long>(s.maximum) - std::max<long long>(static_cast<long long>(s.page) - 1, 0);
+    const long long last =
+        static_cast<long long>(s.maximum) - std::max<long long>(static_cast<long long>(s.page) - 1, 0);
     return static_cast<int>(std::max<long long>(s.minimum, last));
 }
 
@@ -43,7 +44,8 @@ void ScrollBar_Paint(const Window& w, const ScrollBarState& s, HDC dc, const REC
                            : RECT{client.right - arrow, 0, client.right, client.bottom};
     DrawFrameControl(dc, &first, DFC_SCROLL, (vertical ? DFCS_SCROLLUP : DFCS_SCROLLLEFT) | inactive);
     DrawFrameControl(dc, &second, DFC_SCROLL, (vertical ? DFCS_SCROLLDOWN : DFCS_SCROLLRIGHT) | inactive);
-    RECT track = vertical ? RECT{0, arrow, client.right, client.bottom - arrow} : RECT{arrow, 0, client.right - arrow, client.bottom};
+    RECT track = vertical ? RECT{0, arrow, client.right, client.bottom - arrow}
+                          : RECT{arrow, 0, client.right - arrow, client.bottom};
     FillRect(dc, &track, background);
     const LONG room = (vertical ? track.bottom - track.top : track.right - track.left) - thickness;
     if (room <= 0 || inactive) return;
@@ -101,11 +103,12 @@ LRESULT ScrollBarWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case SBM_GETPOS: return s->position;
     case WM_PAINT:
     case WM_PRINTCLIENT:
-        return PaintControl(window, message, wParam, WM_CTLCOLORSCROLLBAR, [&](HDC dc, const RECT& client, HBRUSH background) {
-            Window* live = PeekWindowRecord(window);
-            auto* state = StateOf<ScrollBarState>(window);
-            if (live && state) ScrollBar_Paint(*live, *state, dc, client, background);
-        });
+        return PaintControl(window, message, wParam, WM_CTLCOLORSCROLLBAR,
+                            [&](HDC dc, const RECT& client, HBRUSH background) {
+                                Window* live = PeekWindowRecord(window);
+                                auto* state = StateOf<ScrollBarState>(window);
+                                if (live && state) ScrollBar_Paint(*live, *state, dc, client, background);
+                            });
     case SBM_SETRANGE:
         s->minimum = static_cast<int>(wParam);
         s->maximum = static_cast<int>(lParam);
@@ -137,7 +140,8 @@ WINBASEAPI int SetScrollInfo(HWND window, int bar, const SCROLLINFO* info, BOOL 
     Window* w = platform::ui::FindWindowRecord(window);
     if (!w || !info || info->cbSize != sizeof(SCROLLINFO)) return 0;
     // SB_CTL: the scroll-bar control's own range, page and position.
-    if (bar == SB_CTL) return static_cast<int>(SendMessageW(window, SBM_SETSCROLLINFO, redraw, reinterpret_cast<LPARAM>(info)));
+    if (bar == SB_CTL)
+        return static_cast<int>(SendMessageW(window, SBM_SETSCROLLINFO, redraw, reinterpret_cast<LPARAM>(info)));
     if (bar != SB_HORZ && bar != SB_VERT) return 0;
     Window::ScrollBar& b = w->scrollBars[bar];
     if (info->fMask & SIF_RANGE) {
@@ -148,7 +152,8 @@ WINBASEAPI int SetScrollInfo(HWND window, int bar, const SCROLLINFO* info, BOOL 
     const long long span = static_cast<long long>(b.maximum) - b.minimum + 1;
     if (b.page > span) b.page = static_cast<UINT>(span);
     if (info->fMask & SIF_POS) b.position = info->nPos;
-    const long long last = std::max<long long>(b.minimum, b.maximum - std::max<long long>(static_cast<long long>(b.page) - 1, 0));
+    const long long last =
+        std::max<long long>(b.minimum, b.maximum - std::max<long long>(static_cast<long long>(b.page) - 1, 0));
     b.position = static_cast<int>(std::clamp<long long>(b.position, b.minimum, last));
     if (redraw) InvalidateRect(window, nullptr, FALSE);
     return b.position;

@@ -11,8 +11,8 @@ namespace {
 constexpr WORD STN_CLICKED = 0;
 
 struct StaticState : ControlState {
-    HANDLE image = nullptr;  // the icon or bitmap shown (STM_SETIMAGE, STM_SETICON)
-    WORD resource = 0;       // the resource ordinal the template named for an icon or picture
+    HANDLE image = nullptr;    // the icon or bitmap shown (STM_SETIMAGE, STM_SETICON)
+    WORD resource = 0;         // the resource ordinal the template named for an icon or picture
     HBITMAP loaded = nullptr;  // the picture the static loaded itself from `resource`; deleted with it
     ~StaticState() override
     {
@@ -45,7 +45,8 @@ void Static_Paint(HWND window, const StaticState& state, HDC dc, RECT r, HBRUSH 
     case SS_GRAYFRAME: FrameRect(dc, &r, GetSysColorBrush(COLOR_3DSHADOW)); return;
     case SS_WHITEFRAME: FrameRect(dc, &r, GetSysColorBrush(COLOR_WINDOW)); return;
     case SS_OWNERDRAW: {
-        DRAWITEMSTRUCT item{ODT_STATIC, static_cast<UINT>(w->id), 0, ODA_DRAWENTIRE, enabled ? 0u : ODS_DISABLED, window, dc, r, 0};
+        DRAWITEMSTRUCT item{
+            ODT_STATIC, static_cast<UINT>(w->id), 0, ODA_DRAWENTIRE, enabled ? 0u : ODS_DISABLED, window, dc, r, 0};
         SendTo(w->parent, WM_DRAWITEM, w->id, reinterpret_cast<LPARAM>(&item));
         return;
     }
@@ -144,9 +145,11 @@ LRESULT StaticWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     }
     case WM_PAINT:
     case WM_PRINTCLIENT:
-        return PaintControl(window, message, wParam, WM_CTLCOLORSTATIC, [&](HDC dc, const RECT& client, HBRUSH background) {
-            if (auto* live = StateOf<StaticState>(window)) Static_Paint(window, *live, dc, client, background);
-        });
+        return PaintControl(window, message, wParam, WM_CTLCOLORSTATIC,
+                            [&](HDC dc, const RECT& client, HBRUSH background) {
+                                if (auto* live = StateOf<StaticState>(window))
+                                    Static_Paint(window, *live, dc, client, background);
+                            });
     case WM_GETDLGCODE: return DLGC_STATIC;
     case WM_LBUTTONDOWN:
         if ((w->style & SS_NOTIFY) && IsWindowEnabled(window)) NotifyParent(window, STN_CLICKED);

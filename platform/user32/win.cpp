@@ -38,12 +38,9 @@ WindowTable& Windows()
 RECT FrameInsets(DWORD style, DWORD exStyle)
 {
     int edge = 0;
-    if (style & WS_THICKFRAME)
-        edge = 4;
-    else if ((style & WS_DLGFRAME) || (exStyle & WS_EX_DLGMODALFRAME))
-        edge = 3;
-    else if (style & WS_BORDER)
-        edge = 1;
+    if (style & WS_THICKFRAME) edge = 4;
+    else if ((style & WS_DLGFRAME) || (exStyle & WS_EX_DLGMODALFRAME)) edge = 3;
+    else if (style & WS_BORDER) edge = 1;
     if (exStyle & WS_EX_CLIENTEDGE) edge += 2;
     if (exStyle & WS_EX_STATICEDGE) edge += 1;
     int caption = (style & WS_CAPTION) == WS_CAPTION ? GetSystemMetrics(SM_CYCAPTION) : 0;
@@ -191,8 +188,7 @@ WINBASEAPI HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR window
     WindowClass* windowClass = nullptr;
     if (className && IS_INTRESOURCE(className))
         windowClass = FindClassByAtom(static_cast<ATOM>(reinterpret_cast<uintptr_t>(className)));
-    else if (className)
-        windowClass = FindClass(wstr::View(className), instance);
+    else if (className) windowClass = FindClass(wstr::View(className), instance);
     if (!windowClass) {
         SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
         return nullptr;
@@ -415,12 +411,30 @@ WINBASEAPI LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value)
             return 0;
         }
         return platform::ui::SetProcedure(*w, reinterpret_cast<WNDPROC>(value));
-    case GWLP_HINSTANCE: old = reinterpret_cast<LONG_PTR>(w->instance); w->instance = reinterpret_cast<HINSTANCE>(value); return old;
-    case GWLP_ID: old = static_cast<LONG_PTR>(w->id); w->id = static_cast<UINT_PTR>(value); return old;
-    case GWL_STYLE: old = static_cast<LONG>(w->style); w->style = static_cast<DWORD>(value); return old;
-    case GWL_EXSTYLE: old = static_cast<LONG>(w->exStyle); w->exStyle = static_cast<DWORD>(value); return old;
-    case GWLP_USERDATA: old = w->userData; w->userData = value; return old;
-    case GWLP_HWNDPARENT: old = reinterpret_cast<LONG_PTR>(w->parent); if (!(w->style & WS_CHILD)) w->parent = reinterpret_cast<HWND>(value); return old;
+    case GWLP_HINSTANCE:
+        old = reinterpret_cast<LONG_PTR>(w->instance);
+        w->instance = reinterpret_cast<HINSTANCE>(value);
+        return old;
+    case GWLP_ID:
+        old = static_cast<LONG_PTR>(w->id);
+        w->id = static_cast<UINT_PTR>(value);
+        return old;
+    case GWL_STYLE:
+        old = static_cast<LONG>(w->style);
+        w->style = static_cast<DWORD>(value);
+        return old;
+    case GWL_EXSTYLE:
+        old = static_cast<LONG>(w->exStyle);
+        w->exStyle = static_cast<DWORD>(value);
+        return old;
+    case GWLP_USERDATA:
+        old = w->userData;
+        w->userData = value;
+        return old;
+    case GWLP_HWNDPARENT:
+        old = reinterpret_cast<LONG_PTR>(w->parent);
+        if (!(w->style & WS_CHILD)) w->parent = reinterpret_cast<HWND>(value);
+        return old;
     default: SetLastError(ERROR_INVALID_INDEX); return 0;
     }
 }
@@ -467,7 +481,8 @@ WINBASEAPI int GetWindowTextW(HWND window, LPWSTR text, int size)
     if (text && size > 0) text[0] = 0;
     Window* w = FindWindowRecord(window);
     if (!w || !text || size <= 0) return 0;
-    return static_cast<int>(Deliver(*w, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(text), Delivery::Sent));
+    return static_cast<int>(
+        Deliver(*w, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(text), Delivery::Sent));
 }
 
 WINBASEAPI int GetWindowTextLengthW(HWND window)
@@ -491,10 +506,8 @@ WINBASEAPI BOOL ShowWindow(HWND window, int command)
     if (show == static_cast<bool>(wasVisible)) return wasVisible;
     Deliver(*w, WM_SHOWWINDOW, show ? TRUE : FALSE, 0, Delivery::Sent);
     if (!(w = PeekWindowRecord(window))) return wasVisible;
-    if (show)
-        w->style |= WS_VISIBLE;
-    else
-        w->style &= ~WS_VISIBLE;
+    if (show) w->style |= WS_VISIBLE;
+    else w->style &= ~WS_VISIBLE;
     if (show) {
         w->frameInvalid = true;
         InvalidateRect(window, nullptr, TRUE);
@@ -519,10 +532,8 @@ WINBASEAPI BOOL EnableWindow(HWND window, BOOL enable)
     if (!w) return FALSE;
     BOOL wasDisabled = (w->style & WS_DISABLED) ? TRUE : FALSE;
     if (static_cast<bool>(enable) == !wasDisabled) return wasDisabled;
-    if (enable)
-        w->style &= ~WS_DISABLED;
-    else
-        w->style |= WS_DISABLED;
+    if (enable) w->style &= ~WS_DISABLED;
+    else w->style |= WS_DISABLED;
     if (!enable && GetFocus() == window) SetFocus(nullptr);
     if ((w = PeekWindowRecord(window))) Deliver(*w, WM_ENABLE, enable ? TRUE : FALSE, 0, Delivery::Sent);
     InvalidateRect(window, nullptr, TRUE);
@@ -584,7 +595,8 @@ WINBASEAPI BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int wi
         r.bottom = r.top + std::max(0, height);
     }
     bool moved = r.left != w->rect.left || r.top != w->rect.top;
-    bool sized = (r.right - r.left) != (w->rect.right - w->rect.left) || (r.bottom - r.top) != (w->rect.bottom - w->rect.top);
+    bool sized =
+        (r.right - r.left) != (w->rect.right - w->rect.left) || (r.bottom - r.top) != (w->rect.bottom - w->rect.top);
     if ((moved || sized) && (w->style & WS_CHILD) && !(flags & SWP_NOREDRAW)) {
         RECT covered = w->rect;
         InvalidateRect(w->parent, &covered, TRUE);
@@ -596,7 +608,8 @@ WINBASEAPI BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int wi
     if (moved || sized) Deliver(*w, WM_WINDOWPOSCHANGED, 0, 0, Delivery::Sent);
     if (sized && (w = PeekWindowRecord(window))) {
         RECT client = platform::ui::ClientRect(*w);
-        Deliver(*w, WM_SIZE, 0, MAKELPARAM(static_cast<WORD>(client.right), static_cast<WORD>(client.bottom)), Delivery::Sent);
+        Deliver(*w, WM_SIZE, 0, MAKELPARAM(static_cast<WORD>(client.right), static_cast<WORD>(client.bottom)),
+                Delivery::Sent);
     }
     if (moved && (w = PeekWindowRecord(window))) {
         POINT p{w->rect.left + w->clientInset.left, w->rect.top + w->clientInset.top};
@@ -611,7 +624,8 @@ WINBASEAPI BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int wi
 
 WINBASEAPI BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint)
 {
-    return SetWindowPos(window, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
+    return SetWindowPos(window, nullptr, x, y, width, height,
+                        SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
 }
 
 WINBASEAPI int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count)
@@ -665,7 +679,8 @@ WINBASEAPI HWND WindowFromPoint(POINT point)
     // The last-made visible top-level window under the point, then its deepest visible child.
     HWND found = nullptr;
     for (auto& [key, w] : platform::ui::Windows().windows)
-        if (!(w->style & WS_CHILD) && (w->style & WS_VISIBLE) && platform::ui::InRect(w->rect, point)) found = w->handle;
+        if (!(w->style & WS_CHILD) && (w->style & WS_VISIBLE) && platform::ui::InRect(w->rect, point))
+            found = w->handle;
     while (found) {
         Window* w = PeekWindowRecord(found);
         POINT local = point;
@@ -721,13 +736,17 @@ WINBASEAPI int GetSystemMetrics(int index)
     switch (index) {
     case SM_CXSCREEN: return 1920;
     case SM_CYSCREEN: return 1080;
-    case SM_CXVSCROLL: case SM_CYHSCROLL: return 17;
+    case SM_CXVSCROLL:
+    case SM_CYHSCROLL: return 17;
     case SM_CYCAPTION: return 23;
-    case SM_CXBORDER: case SM_CYBORDER: return 1;
-    case SM_CXDLGFRAME: case SM_CYDLGFRAME: return 3;
-    case SM_CXICON: case SM_CYICON: return 32;
-    case SM_CXSMICON: case SM_CYSMICON: return 16;
+    case SM_CXBORDER:
+    case SM_CYBORDER: return 1;
+    case SM_CXDLGFRAME:
+    case SM_CYDLGFRAME: return 3;
+    case SM_CXICON:
+    case SM_CYICON: return 32;
+    case SM_CXSMICON:
+    case SM_CYSMICON: return 16;
     default: return 0;
     }
 }
-

@@ -22,15 +22,15 @@ struct ControlState {
 };
 
 struct WindowClass {
-    std::u16string name;      // as registered; looked up without regard to case
+    std::u16string name;  // as registered; looked up without regard to case
     HINSTANCE instance = nullptr;
     UINT style = 0;
     WNDPROC procedure = nullptr;
-    int windowExtra = 0;      // bytes of window data (GetWindowLongPtr with index >= 0)
+    int windowExtra = 0;  // bytes of window data (GetWindowLongPtr with index >= 0)
     HBRUSH background = nullptr;
-    bool system = false;      // a class of the platform (button, edit, dialog, common controls)
+    bool system = false;  // a class of the platform (button, edit, dialog, common controls)
     ATOM atom = 0;
-    int windows = 0;          // live windows of the class
+    int windows = 0;  // live windows of the class
 };
 
 // One procedure in a window's subclass chain and the procedure it was told it replaced, so that
@@ -47,30 +47,30 @@ struct Window {
     std::vector<ProcedureEntry> procedures;  // [0] the class's; the last is called first
     DWORD style = 0;
     DWORD exStyle = 0;
-    HWND parent = nullptr;  // the parent of a child, the owner of a popup
+    HWND parent = nullptr;       // the parent of a child, the owner of a popup
     std::vector<HWND> children;  // in creation order, which is also the tab order
     HINSTANCE instance = nullptr;
-    UINT_PTR id = 0;        // GWLP_ID (a child) or the menu
-    LONG_PTR userData = 0;  // GWLP_USERDATA
+    UINT_PTR id = 0;          // GWLP_ID (a child) or the menu
+    LONG_PTR userData = 0;    // GWLP_USERDATA
     std::vector<BYTE> extra;  // the class's window data bytes
     std::u16string text;
-    RECT rect{};            // window rectangle in the parent's client coordinates (screen for a top-level window)
-    RECT clientInset{};     // widths of the frame on each side, so the client area is `rect` minus these
-    HFONT font = nullptr;   // WM_SETFONT as the default handling keeps it
+    RECT rect{};              // window rectangle in the parent's client coordinates (screen for a top-level window)
+    RECT clientInset{};       // widths of the frame on each side, so the client area is `rect` minus these
+    HFONT font = nullptr;     // WM_SETFONT as the default handling keeps it
     bool destroying = false;  // WM_DESTROY sent: no new children, timers or posted messages
-    bool invalid = false;   // part of it needs painting
-    RECT invalidRect{};     // client coordinates
-    bool eraseBackground = false;  // the next BeginPaint erases (WM_ERASEBKGND)
-    bool frameInvalid = true;      // the next BeginPaint paints the frame first (WM_NCPAINT)
+    bool invalid = false;     // part of it needs painting
+    RECT invalidRect{};       // client coordinates
+    bool eraseBackground = false;          // the next BeginPaint erases (WM_ERASEBKGND)
+    bool frameInvalid = true;              // the next BeginPaint paints the frame first (WM_NCPAINT)
     std::shared_ptr<gdi::Bitmap> surface;  // a top-level window's pixels
-    HFONT ownedFont = nullptr;  // a dialog's font made from its template, deleted with it
+    HFONT ownedFont = nullptr;             // a dialog's font made from its template, deleted with it
     std::unique_ptr<ControlState> state;
     // Dialogs only.
     bool isDialog = false;
     bool dialogEnded = false;
     INT_PTR dialogResult = 0;
-    int baseUnitX = 0;      // the dialog's font's average character width, pixels
-    int baseUnitY = 0;      // and its height
+    int baseUnitX = 0;  // the dialog's font's average character width, pixels
+    int baseUnitY = 0;  // and its height
     // The window's own scroll bars (SetScrollInfo), horizontal then vertical.
     struct ScrollBar {
         int minimum = 0, maximum = 0, position = 0, trackPosition = 0;

@@ -39,7 +39,8 @@ WINBASEAPI LONG DocumentPropertiesW(HWND window, HANDLE printer, LPWSTR deviceNa
     LONG answer = -1;
     const std::u16string configFile = ConfigFileOf(printer);
     HMODULE library = configFile.empty() ? nullptr : LoadLibraryW(configFile.c_str());
-    if (auto properties = library ? GetProcAddressAs<DrvDocumentPropertiesProc>(library, "DrvDocumentProperties") : nullptr) {
+    if (auto properties =
+            library ? GetProcAddressAs<DrvDocumentPropertiesProc>(library, "DrvDocumentProperties") : nullptr) {
         answer = properties(window, printer, deviceName, output, input, fMode);
         // With the sheet shown, an accepted sheet is IDOK and a cancelled one IDCANCEL.
         if ((fMode & DM_PROMPT) && answer >= 0) answer = answer == 1 ? IDOK : IDCANCEL;

@@ -56,7 +56,8 @@ DWORD ReadDriver(HANDLE printer, std::u16string_view environment, std::shared_pt
         read.name = ReadText(printerKey.get(), u"Printer Driver");
         std::u16string path = std::u16string(kDriversKey) + u"\\" + read.name;
         RegKey driver;
-        if (read.name.empty() || RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, driver.out()) != ERROR_SUCCESS)
+        if (read.name.empty() ||
+            RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, driver.out()) != ERROR_SUCCESS)
             return ERROR_UNKNOWN_PRINTER_DRIVER;
         // A value that points outside the driver directory makes the registration unusable: no
         // path is built from it, so no file elsewhere can be loaded as the driver's.
@@ -108,9 +109,7 @@ BOOL PackDriver(const DriverRecord& d, DWORD level, LPBYTE buffer, DWORD size, L
             info.pDefaultDataType = text(p, u"RAW");
             PutRecord(records, 0, info);
         });
-    default:
-        SetLastError(ERROR_INVALID_LEVEL);
-        return FALSE;
+    default: SetLastError(ERROR_INVALID_LEVEL); return FALSE;
     }
 }
 
@@ -123,7 +122,8 @@ bool FindDriverFileFault(std::u16string_view driverName, DriverFileFault& fault)
 {
     std::u16string path = std::u16string(spooler::kDriversKey) + u"\\" + std::u16string(driverName);
     spooler::RegKey driver;
-    if (driverName.empty() || RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, driver.out()) != ERROR_SUCCESS)
+    if (driverName.empty() ||
+        RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, driver.out()) != ERROR_SUCCESS)
         return false;
     return spooler::FindDriverFileFault(driver.get(), fault);
 }
@@ -132,8 +132,7 @@ bool FindDriverFileFault(std::u16string_view driverName, DriverFileFault& fault)
 
 namespace spool = platform::spooler;
 
-BOOL GetPrinterDriverW(HANDLE printer, LPWSTR environment, DWORD level, LPBYTE buffer, DWORD bufferSize,
-                       LPDWORD needed)
+BOOL GetPrinterDriverW(HANDLE printer, LPWSTR environment, DWORD level, LPBYTE buffer, DWORD bufferSize, LPDWORD needed)
 {
     std::lock_guard guard(spool::Lock());
     std::shared_ptr<const spool::DriverRecord> driver;
@@ -147,8 +146,7 @@ BOOL GetPrinterDriverW(HANDLE printer, LPWSTR environment, DWORD level, LPBYTE b
         [](spool::Packer& p, const std::vector<std::u16string>& list) { return p.TextList(list); });
 }
 
-BOOL GetPrinterDriverA(HANDLE printer, LPSTR environment, DWORD level, LPBYTE buffer, DWORD bufferSize,
-                       LPDWORD needed)
+BOOL GetPrinterDriverA(HANDLE printer, LPSTR environment, DWORD level, LPBYTE buffer, DWORD bufferSize, LPDWORD needed)
 {
     std::lock_guard guard(spool::Lock());
     std::shared_ptr<const spool::DriverRecord> driver;
@@ -171,7 +169,8 @@ BOOL GetPrinterDriverDirectoryW(LPWSTR serverName, LPWSTR environment, DWORD lev
         return FALSE;
     };
     if (serverName && *serverName) return fail(ERROR_INVALID_NAME);
-    if (environment && !wstr::EqualI(wstr::View(environment), kPrinterEnvironment)) return fail(ERROR_INVALID_ENVIRONMENT);
+    if (environment && !wstr::EqualI(wstr::View(environment), kPrinterEnvironment))
+        return fail(ERROR_INVALID_ENVIRONMENT);
     if (level != 1) return fail(ERROR_INVALID_LEVEL);
     if (!needed) return fail(ERROR_INVALID_PARAMETER);
     std::u16string_view directory = platform::kPrinterDriverDirectory;

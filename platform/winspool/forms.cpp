@@ -68,7 +68,9 @@ const BuiltinForm* FindBuiltin(std::u16string_view name)
 
 LONG OpenFormsKey(RegKey& key, bool create)
 {
-    if (create) return RegCreateKeyExW(HKEY_LOCAL_MACHINE, kFormsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.out(), nullptr);
+    if (create)
+        return RegCreateKeyExW(HKEY_LOCAL_MACHINE, kFormsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.out(),
+                               nullptr);
     return RegOpenKeyExW(HKEY_LOCAL_MACHINE, kFormsKey, 0, KEY_ALL_ACCESS, key.out());
 }
 
@@ -84,7 +86,8 @@ bool DecodeUserForm(const std::u16string& name, const std::vector<BYTE>& bytes, 
 std::vector<Form> ReadForms()
 {
     std::vector<Form> forms;
-    for (const BuiltinForm& f : kBuiltinForms) forms.push_back({f.name, FORM_BUILTIN, {f.width, f.height}, {0, 0, f.width, f.height}});
+    for (const BuiltinForm& f : kBuiltinForms)
+        forms.push_back({f.name, FORM_BUILTIN, {f.width, f.height}, {0, 0, f.width, f.height}});
     RegKey key;
     if (OpenFormsKey(key, false) != ERROR_SUCCESS) return forms;
     WCHAR name[kMaxFormName + 1];
@@ -127,8 +130,12 @@ DWORD StoreForm(const FORM_INFO_1W& info)
 {
     RegKey key;
     if (LONG error = OpenFormsKey(key, true)) return error;
-    LONG numbers[6] = {info.Size.cx, info.Size.cy, info.ImageableArea.left, info.ImageableArea.top,
-                       info.ImageableArea.right, info.ImageableArea.bottom};
+    LONG numbers[6] = {info.Size.cx,
+                       info.Size.cy,
+                       info.ImageableArea.left,
+                       info.ImageableArea.top,
+                       info.ImageableArea.right,
+                       info.ImageableArea.bottom};
     std::u16string name(wstr::View(info.pName));
     return WriteBytes(key.get(), name.c_str(), numbers, sizeof(numbers));
 }
@@ -223,5 +230,6 @@ BOOL DeleteFormW(HANDLE printer, LPWSTR formName)
     spool::RegKey key;
     if (spool::OpenFormsKey(key, false) != ERROR_SUCCESS) return spool::Result(ERROR_INVALID_FORM_NAME);
     std::u16string value(name);
-    return spool::Result(RegDeleteValueW(key.get(), value.c_str()) == ERROR_SUCCESS ? ERROR_SUCCESS : ERROR_INVALID_FORM_NAME);
+    return spool::Result(RegDeleteValueW(key.get(), value.c_str()) == ERROR_SUCCESS ? ERROR_SUCCESS
+                                                                                    : ERROR_INVALID_FORM_NAME);
 }

@@ -144,7 +144,9 @@ DWORD TakeJobId(const Job& job, const std::string& spool)
                            "ON CONFLICT(name) DO UPDATE SET value = excluded.value");
     store.Bind(1, static_cast<int64_t>(next + 1));
     state::Statement list("INSERT INTO jobs(id, printer, document, user, file, status) VALUES (?, ?, ?, ?, '', ?)");
-    list.Bind(1, static_cast<int64_t>(next)).BindText(2, wstr::ToUtf8(job.printer)).BindText(3, wstr::ToUtf8(job.document));
+    list.Bind(1, static_cast<int64_t>(next))
+        .BindText(2, wstr::ToUtf8(job.printer))
+        .BindText(3, wstr::ToUtf8(job.document));
     list.BindText(4, wstr::ToUtf8(job.user)).Bind(5, static_cast<int64_t>(job.status));
     if (!store.Run() || !list.Run() || !transaction.Commit()) return 0;
     return static_cast<DWORD>(next);
@@ -166,7 +168,9 @@ void UpdateListedJob(const Job& job)
     state::Transaction transaction(state::Transaction::Kind::Write);
     if (!transaction.Ok()) return;
     state::Statement update("UPDATE jobs SET file = ?, status = ?, pages = ?, size = ? WHERE id = ?");
-    update.BindText(1, job.outputFile).Bind(2, static_cast<int64_t>(job.status)).Bind(3, static_cast<int64_t>(job.totalPages));
+    update.BindText(1, job.outputFile)
+        .Bind(2, static_cast<int64_t>(job.status))
+        .Bind(3, static_cast<int64_t>(job.totalPages));
     update.Bind(4, static_cast<int64_t>(job.size)).Bind(5, static_cast<int64_t>(job.id));
     if (update.Run()) transaction.Commit();
 }
@@ -221,7 +225,8 @@ DWORD OpenOutput(Job& job, LPCWSTR outputFile, const std::string& spool)
         job.fd = openat(job.outputPlace.Folder(), job.outputPlace.Name().c_str(), flags | O_TRUNC, 0644);
     } else {
         // Made exclusively in the spool folder, reached without following a link.
-        if (!OpenStateFile("spool", "job-" + std::to_string(job.id) + ".prn", job.outputPlace)) return ERROR_ACCESS_DENIED;
+        if (!OpenStateFile("spool", "job-" + std::to_string(job.id) + ".prn", job.outputPlace))
+            return ERROR_ACCESS_DENIED;
         job.outputFile = job.outputPlace.HostPath();
         job.fd = openat(job.outputPlace.Folder(), job.outputPlace.Name().c_str(), flags | O_EXCL, 0644);
     }
@@ -607,10 +612,11 @@ BOOL EnumJobsW(HANDLE printer, DWORD first, DWORD count, DWORD level, LPBYTE buf
         *needed = 0;
         return TRUE;
     }
-    const BOOL packed = spool::PackInto(buffer, bufferSize, needed, taken * spool::JobRecordSize(level), [&](spool::Packer& p, BYTE* records) {
-        for (size_t i = 0; i < taken; ++i)
-            spool::PackJobRecord(p, records, i, *queue[from + i], level, static_cast<DWORD>(from + i + 1));
-    });
+    const BOOL packed = spool::PackInto(
+        buffer, bufferSize, needed, taken * spool::JobRecordSize(level), [&](spool::Packer& p, BYTE* records) {
+            for (size_t i = 0; i < taken; ++i)
+                spool::PackJobRecord(p, records, i, *queue[from + i], level, static_cast<DWORD>(from + i + 1));
+        });
     if (packed) *returned = static_cast<DWORD>(taken);
     return packed;
 }

@@ -146,8 +146,7 @@ BOOL PackPrinter(const PrinterRecord& r, DWORD level, LPBYTE buffer, DWORD size,
             info.pDevMode = devModeOf(p, level == 8 ? r.globalDevMode : r.userDevMode);
             PutRecord(records, 0, info);
         });
-    default:
-        return Fail(ERROR_INVALID_LEVEL);
+    default: return Fail(ERROR_INVALID_LEVEL);
     }
 }
 
@@ -155,7 +154,8 @@ bool DriverInstalled(std::u16string_view driverName)
 {
     std::u16string path = std::u16string(kDriversKey) + u"\\" + std::u16string(driverName);
     RegKey driver;
-    return !driverName.empty() && RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, driver.out()) == ERROR_SUCCESS;
+    return !driverName.empty() &&
+           RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, driver.out()) == ERROR_SUCCESS;
 }
 
 // The fields of PRINTER_INFO_2 that SetPrinter changes; the name is fixed.
@@ -166,10 +166,10 @@ DWORD ApplyLevel2(HKEY key, const PrinterRecord& current, const PRINTER_INFO_2W&
     std::vector<BYTE> devMode = DevModeBytes(info.pDevMode);
     if (info.pDevMode && devMode.empty()) return ERROR_INVALID_PARAMETER;
     const std::pair<const char16_t*, LPWSTR> texts[] = {{u"Port", info.pPortName},
-                                                         {u"Printer Driver", info.pDriverName},
-                                                         {u"Description", info.pComment},
-                                                         {u"Location", info.pLocation},
-                                                         {u"Share Name", info.pShareName}};
+                                                        {u"Printer Driver", info.pDriverName},
+                                                        {u"Description", info.pComment},
+                                                        {u"Location", info.pLocation},
+                                                        {u"Share Name", info.pShareName}};
     for (const auto& [value, text] : texts)
         if (text) WriteText(key, value, wstr::View(text));
     WriteNumber(key, u"Attributes", info.Attributes);
@@ -267,17 +267,20 @@ DWORD AddPrinterLocked(const PrinterInstall& install, const std::vector<BYTE>& d
         WriteText(printer.get(), u"Printer Driver", install.driverName),
         WriteNumber(printer.get(), u"Attributes", install.attributes),
         WriteNumber(printer.get(), u"Allowed Access", install.allowedAccess),
-        devMode.empty() ? LONG{ERROR_SUCCESS} : WriteBytes(printer.get(), u"Default DevMode", devMode.data(), devMode.size()),
+        devMode.empty() ? LONG{ERROR_SUCCESS}
+                        : WriteBytes(printer.get(), u"Default DevMode", devMode.data(), devMode.size()),
     };
     for (LONG result : results)
         if (result != ERROR_SUCCESS) return static_cast<DWORD>(result);
     RegKey data;
-    if (LONG code = RegCreateKeyExW(printer.get(), kPrinterDataKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, data.out(), nullptr))
+    if (LONG code = RegCreateKeyExW(printer.get(), kPrinterDataKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, data.out(),
+                                    nullptr))
         return static_cast<DWORD>(code);
     for (const PrinterDataValue& value : install.printerData) {
         RegKey key;
         std::u16string keyName = value.key.empty() ? std::u16string(kPrinterDataKey) : value.key;
-        if (LONG code = RegCreateKeyExW(printer.get(), keyName.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.out(), nullptr))
+        if (LONG code = RegCreateKeyExW(printer.get(), keyName.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                        key.out(), nullptr))
             return static_cast<DWORD>(code);
         if (LONG code = RegSetValueExW(key.get(), value.name.c_str(), 0, value.type, value.bytes.data(),
                                        static_cast<DWORD>(value.bytes.size())))
@@ -348,7 +351,8 @@ std::string InstalledDriverDirectory(std::u16string_view driverName)
 {
     std::u16string path = std::u16string(kDriversKey) + u"\\" + std::u16string(driverName);
     RegKey driver;
-    if (driverName.empty() || RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, driver.out()) != ERROR_SUCCESS)
+    if (driverName.empty() ||
+        RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, driver.out()) != ERROR_SUCCESS)
         return {};
     return wstr::ToUtf8(ReadText(driver.get(), u"Host Directory"));
 }
@@ -358,8 +362,14 @@ std::string InstalledDriverDirectory(std::u16string_view driverName)
 namespace platform {
 bool InstallPrinter(const PrinterInstall& install, DWORD* error) { return spooler::InstallPrinter(install, error); }
 bool PrinterExists(std::u16string_view name) { return spooler::PrinterExists(name); }
-bool UpdatePrinterDriver(const PrinterInstall& install, DWORD* error) { return spooler::UpdatePrinterDriver(install, error); }
-std::string InstalledDriverDirectory(std::u16string_view driverName) { return spooler::InstalledDriverDirectory(driverName); }
+bool UpdatePrinterDriver(const PrinterInstall& install, DWORD* error)
+{
+    return spooler::UpdatePrinterDriver(install, error);
+}
+std::string InstalledDriverDirectory(std::u16string_view driverName)
+{
+    return spooler::InstalledDriverDirectory(driverName);
+}
 
 namespace {
 SetPrinterFault& CurrentSetPrinterFault()
@@ -467,7 +477,8 @@ BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD command)
     if (level != 9 && !(handle->access & PRINTER_ACCESS_ADMINISTER)) return spool::Fail(ERROR_ACCESS_DENIED);
     if ((level == 0) != (command != 0)) return spool::Fail(ERROR_INVALID_PARAMETER);
     if (level != 0 && !info) return spool::Fail(ERROR_INVALID_PARAMETER);
-    if (const platform::SetPrinterFault& fault = platform::CurrentSetPrinterFault(); fault.level != 0 && fault.level == level)
+    if (const platform::SetPrinterFault& fault = platform::CurrentSetPrinterFault();
+        fault.level != 0 && fault.level == level)
         return spool::Fail(fault.error);
     // The fields of one call change together or not at all.
     platform::state::Transaction transaction(platform::state::Transaction::Kind::Write);

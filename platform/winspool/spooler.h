@@ -25,9 +25,11 @@ constexpr char16_t kPrintersKey[] = u"SYSTEM\\CurrentControlSet\\Control\\Print\
 // The drivers of the process's own environment: a 32-bit process finds a printer's additional
 // x86 driver there, registered under the name of the printer's driver.
 #if defined(__i386__)
-constexpr char16_t kDriversKey[] = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Environments\\Windows NT x86\\Drivers\\Version-3";
+constexpr char16_t kDriversKey[] =
+    u"SYSTEM\\CurrentControlSet\\Control\\Print\\Environments\\Windows NT x86\\Drivers\\Version-3";
 #else
-constexpr char16_t kDriversKey[] = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Environments\\Windows x64\\Drivers\\Version-3";
+constexpr char16_t kDriversKey[] =
+    u"SYSTEM\\CurrentControlSet\\Control\\Print\\Environments\\Windows x64\\Drivers\\Version-3";
 #endif
 constexpr char16_t kFormsKey[] = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Forms";
 // Below HKEY_CURRENT_USER: each user's own default DEVMODE per printer (value = printer name).
@@ -43,8 +45,8 @@ std::recursive_mutex& Lock();
 
 class PrinterHandle : public KernelObject {
 public:
-    std::u16string name;  // the printer's name as installed; empty for the print server's handle
-    DWORD access = 0;     // granted PRINTER_ACCESS_* / SERVER_ACCESS_* rights
+    std::u16string name;        // the printer's name as installed; empty for the print server's handle
+    DWORD access = 0;           // granted PRINTER_ACCESS_* / SERVER_ACCESS_* rights
     std::vector<BYTE> devMode;  // DEVMODE from PRINTER_DEFAULTS, used for the handle's jobs
     DWORD documentJob = 0;      // job of the open document, 0 when none
     std::u16string xcvPort;     // the port of a transceiver handle (",XcvPort <port>"); such a handle is no printer

@@ -51,7 +51,9 @@ LONG OpenPrinterKey(std::u16string_view printerName, std::u16string_view below, 
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_ALL_ACCESS, printerKey.out()) != ERROR_SUCCESS)
         return ERROR_INVALID_PRINTER_NAME;
     std::u16string subKey(below);
-    if (create) return RegCreateKeyExW(printerKey.get(), subKey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.out(), nullptr);
+    if (create)
+        return RegCreateKeyExW(printerKey.get(), subKey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.out(),
+                               nullptr);
     return RegOpenKeyExW(printerKey.get(), subKey.c_str(), 0, KEY_ALL_ACCESS, key.out());
 }
 

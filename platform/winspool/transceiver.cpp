@@ -54,7 +54,8 @@ bool FindValue(const std::u16string& port, std::u16string_view dataName, std::u1
             return true;
         }
     }
-    if (wstr::EqualI(dataName, u"IPAddress") && StartsWithI(port, kIpPortPrefix) && port.size() > kIpPortPrefix.size()) {
+    if (wstr::EqualI(dataName, u"IPAddress") && StartsWithI(port, kIpPortPrefix) &&
+        port.size() > kIpPortPrefix.size()) {
         *text = port.substr(kIpPortPrefix.size());
         return true;
     }
@@ -116,10 +117,8 @@ void SetPortTransceiverValue(std::u16string_view port, std::u16string_view dataN
     TransceiverValues& values = Values();
     std::lock_guard guard(values.lock);
     const std::pair<std::u16string, std::u16string> key{wstr::UpperAscii(port), wstr::UpperAscii(dataName)};
-    if (text.empty())
-        values.byPortAndName.erase(key);
-    else
-        values.byPortAndName[key] = std::u16string(text);
+    if (text.empty()) values.byPortAndName.erase(key);
+    else values.byPortAndName[key] = std::u16string(text);
 }
 
 }  // namespace platform

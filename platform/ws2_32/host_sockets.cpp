@@ -123,7 +123,7 @@ struct OptionMap {
 };
 constexpr OptionMap kSocketOptions[] = {
     {0x0004, SO_REUSEADDR}, {0x0020, SO_BROADCAST}, {0x1001, SO_SNDBUF}, {0x1002, SO_RCVBUF},
-    {0x1005, SO_SNDTIMEO}, {0x1006, SO_RCVTIMEO}, {0x1007, SO_ERROR}, {0x1008, SO_TYPE},
+    {0x1005, SO_SNDTIMEO},  {0x1006, SO_RCVTIMEO},  {0x1007, SO_ERROR},  {0x1008, SO_TYPE},
 };
 
 int HostSocketOption(int windows)
@@ -326,7 +326,7 @@ int GetOption(int fd, int type, int level, int name, void* value, int* length)
         int hostValue = 0;
         socklen_t size = sizeof hostValue;
         if (getsockopt(fd, SOL_SOCKET, hostName, &hostValue, &size) != 0) return FromErrno(type);
-        answer = hostName == SO_ERROR ? static_cast<uint32_t>(WinsockError(hostValue, type))
+        answer = hostName == SO_ERROR                             ? static_cast<uint32_t>(WinsockError(hostValue, type))
                  : hostName == SO_SNDBUF || hostName == SO_RCVBUF ? static_cast<uint32_t>(hostValue)
                                                                   : hostValue != 0;
     }
@@ -335,8 +335,8 @@ int GetOption(int fd, int type, int level, int name, void* value, int* length)
     return 0;
 }
 
-int SendTo(int fd, int type, const void* buffer, size_t length, int flags, const void* to, int toLength,
-    long& count, bool& refusalPending)
+int SendTo(int fd, int type, const void* buffer, size_t length, int flags, const void* to, int toLength, long& count,
+           bool& refusalPending)
 {
     count = 0;
     refusalPending = false;
@@ -365,7 +365,7 @@ int SendTo(int fd, int type, const void* buffer, size_t length, int flags, const
 }
 
 int RecvFrom(int fd, int type, bool blocking, void* buffer, size_t length, int flags, void* from, int* fromLength,
-    long& count)
+             long& count)
 {
     count = 0;
     int hostFlags = 0;
@@ -434,15 +434,16 @@ int Wait(std::vector<Watch>& watches, long waitMs, int& ready)
 }
 
 int Resolve(const char* node, const char* service, int flags, int family, int socketType, int protocol,
-    std::vector<Resolved>& results)
+            std::vector<Resolved>& results)
 {
     results.clear();
     struct FlagMap {
         int windows;
         int host;
     };
-    constexpr FlagMap kFlags[] = {{0x01, AI_PASSIVE}, {0x02, AI_CANONNAME}, {0x04, AI_NUMERICHOST},
-        {0x08, AI_NUMERICSERV}, {0x100, AI_ALL}, {0x400, AI_ADDRCONFIG}, {0x800, AI_V4MAPPED}};
+    constexpr FlagMap kFlags[] = {{0x01, AI_PASSIVE},     {0x02, AI_CANONNAME}, {0x04, AI_NUMERICHOST},
+                                  {0x08, AI_NUMERICSERV}, {0x100, AI_ALL},      {0x400, AI_ADDRCONFIG},
+                                  {0x800, AI_V4MAPPED}};
     addrinfo hints{};
     for (const FlagMap& f : kFlags)
         if (flags & f.windows) {

@@ -34,15 +34,15 @@ int GetOption(int fd, int type, int level, int name, void* value, int* length);
 // datagram that a send runs into is reported through `refusalPending` and the send retried, so
 // that the refusal reaches the next receive as it does on Windows. A datagram larger than the
 // buffer fills it and answers WSAEMSGSIZE.
-int SendTo(int fd, int type, const void* buffer, size_t length, int flags, const void* to, int toLength,
-    long& count, bool& refusalPending);
+int SendTo(int fd, int type, const void* buffer, size_t length, int flags, const void* to, int toLength, long& count,
+           bool& refusalPending);
 int RecvFrom(int fd, int type, bool blocking, void* buffer, size_t length, int flags, void* from, int* fromLength,
-    long& count);
+             long& count);
 
 // Readiness of several descriptors at once; waitMs < 0 waits without end.
 struct Watch {
     int fd;
-    bool read, write, except;  // asked
+    bool read, write, except;              // asked
     bool readable, writable, exceptional;  // answered
 };
 int Wait(std::vector<Watch>& watches, long waitMs, int& ready);
@@ -56,6 +56,6 @@ struct Resolved {
     std::string canonicalName;
 };
 int Resolve(const char* node, const char* service, int flags, int family, int socketType, int protocol,
-    std::vector<Resolved>& results);
+            std::vector<Resolved>& results);
 
 }  // namespace platform::hostnet

@@ -248,8 +248,8 @@ WINBASEAPI int sendto(SOCKET s, const char* buffer, int length, int flags, const
     if (e.type == SOCK_STREAM) to = nullptr;
     long count = 0;
     bool refused = false;
-    const int error =
-        platform::hostnet::SendTo(e.fd, e.type, buffer, static_cast<size_t>(length), flags, to, toLength, count, refused);
+    const int error = platform::hostnet::SendTo(e.fd, e.type, buffer, static_cast<size_t>(length), flags, to, toLength,
+                                                count, refused);
     if (refused) SetRefusalPending(s, true);
     if (error) return Fail(error);
     return Succeed(static_cast<int>(count));
@@ -267,8 +267,8 @@ WINBASEAPI int recvfrom(SOCKET s, char* buffer, int length, int flags, sockaddr*
     if (length < 0 || (!buffer && length > 0)) return Fail(WSAEFAULT);
     if (e.type == SOCK_DGRAM && TakeRefusal(s)) return Fail(WSAECONNRESET);
     long count = 0;
-    const int error = platform::hostnet::RecvFrom(
-        e.fd, e.type, !e.nonBlocking, buffer, static_cast<size_t>(length), flags, from, fromLength, count);
+    const int error = platform::hostnet::RecvFrom(e.fd, e.type, !e.nonBlocking, buffer, static_cast<size_t>(length),
+                                                  flags, from, fromLength, count);
     if (error) return Fail(error);
     return Succeed(static_cast<int>(count));
 }
@@ -430,8 +430,9 @@ WINBASEAPI hostent* gethostbyname(const char* name)
     std::vector<platform::hostnet::Resolved> found;
     const int error = platform::hostnet::Resolve(name, nullptr, 0x02, AF_INET, SOCK_DGRAM, 0, found);
     if (error) {
-        SetLastError(static_cast<DWORD>(error == WSANO_DATA ? WSANO_DATA : error == WSATRY_AGAIN ? WSATRY_AGAIN
-                                                                                                : WSAHOST_NOT_FOUND));
+        SetLastError(static_cast<DWORD>(error == WSANO_DATA     ? WSANO_DATA
+                                        : error == WSATRY_AGAIN ? WSATRY_AGAIN
+                                                                : WSAHOST_NOT_FOUND));
         return nullptr;
     }
     HostAnswer& answer = tHost;
@@ -469,7 +470,7 @@ WINBASEAPI int getaddrinfo(const char* node, const char* service, const addrinfo
     const int flags = hints ? hints->ai_flags : 0;
     std::vector<platform::hostnet::Resolved> found;
     const int error = platform::hostnet::Resolve(node, service, flags, hints ? hints->ai_family : AF_UNSPEC,
-        hints ? hints->ai_socktype : 0, hints ? hints->ai_protocol : 0, found);
+                                                 hints ? hints->ai_socktype : 0, hints ? hints->ai_protocol : 0, found);
     if (error) {
         SetLastError(static_cast<DWORD>(error));
         return error;

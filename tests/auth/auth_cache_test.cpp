@@ -118,7 +118,8 @@ TEST_F(AuthTest, EveryItemKindComesBackFromTheCacheAsItWasGiven)
     for (int i = 0; i < 10; ++i) {
         // The cache keeps every field but the sub-records of other kinds, which come back zero,
         // as they were given.
-        EXPECT_EQ(std::memcmp(&back->items[i], &form->items[i], sizeof(MiddleServerItem)), 0) << "item " << i << " kind " << +form->items[i].kind;
+        EXPECT_EQ(std::memcmp(&back->items[i], &form->items[i], sizeof(MiddleServerItem)), 0)
+            << "item " << i << " kind " << +form->items[i].kind;
     }
 }
 
@@ -239,7 +240,8 @@ TEST_F(AuthTest, CacheOfWrongSizeMagicOrVersionIsRefusedAndItsRenewalFlagDropped
         std::vector<BYTE> value = good;
         value.resize(c.size, 0);
         std::copy(c.patch.begin(), c.patch.end(), value.begin() + c.patchAt);
-        SetValue(u"\\Middle Server Setting", u"ControlInfo", REG_BINARY, value.data(), static_cast<DWORD>(value.size()));
+        SetValue(u"\\Middle Server Setting", u"ControlInfo", REG_BINARY, value.data(),
+                 static_cast<DWORD>(value.size()));
         Auth_WriteRenewalFlag(printer_, 5);
         EXPECT_EQ(Auth_ReadControlInfo(printer_, nullptr), FALSE) << c.what;
         DWORD flag = 0;
@@ -287,9 +289,36 @@ struct DateCase {
 const DateCase kDates[] = {
     {"half an hour west of UTC", 2026, "6", "15", "8", "30", "0", "-30", 0, {"2026", "6", "15", "8", "30", "-0", "30"}},
     {"minutes 10 give 0", 2026, "6", "15", "8", "30", "+5", "10", 0, {"2026", "6", "15", "8", "30", "5", "0"}},
-    {"negative year and month 13", -5, "13", "0", "24", "60", "-13", "45", 0, {"0", "12", "1", "23", "59", "-12", "30"}},
-    {"year beyond 9999 and zone 14", 12000, "0", "32", "-1", "-1", "14", "46", 0, {"9999", "1", "31", "0", "0", "13", "0"}},
-    {"zone minutes -16 with hours -3", 2000, "1", "1", "0", "0", "-3", "-16", 0, {"2000", "1", "1", "0", "0", "-3", "30"}},
+    {"negative year and month 13",
+     -5,
+     "13",
+     "0",
+     "24",
+     "60",
+     "-13",
+     "45",
+     0,
+     {"0", "12", "1", "23", "59", "-12", "30"}},
+    {"year beyond 9999 and zone 14",
+     12000,
+     "0",
+     "32",
+     "-1",
+     "-1",
+     "14",
+     "46",
+     0,
+     {"9999", "1", "31", "0", "0", "13", "0"}},
+    {"zone minutes -16 with hours -3",
+     2000,
+     "1",
+     "1",
+     "0",
+     "0",
+     "-3",
+     "-16",
+     0,
+     {"2000", "1", "1", "0", "0", "-3", "30"}},
     {"no default values", 2026, "6", "15", "8", "30", "0", "-30", 1, {"", "", "", "", "", "", ""}},
 };
 

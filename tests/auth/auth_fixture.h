@@ -68,7 +68,8 @@ protected:
     std::string Plain(const char* bytes, size_t size, SHORT length) const
     {
         std::vector<char> work(bytes, bytes + size);
-        const int32_t n = Auth_DecryptCacheText(printer_, work.data(), static_cast<uint32_t>(length), static_cast<uint32_t>(size));
+        const int32_t n =
+            Auth_DecryptCacheText(printer_, work.data(), static_cast<uint32_t>(length), static_cast<uint32_t>(size));
         return std::string(work.data(), n > 0 ? static_cast<size_t>(n) : 0);
     }
     template <size_t N, size_t P>

@@ -124,7 +124,9 @@ TEST_F(AuthSettingsTest, StoredLengthOutsideItsFieldPacksAsNoPassword)
         SHORT length = -5;
         std::memcpy(&length, packed + c.lengthOffset, 2);
         EXPECT_EQ(length, 0) << c.field;
-        EXPECT_EQ(std::vector<BYTE>(packed + c.bytesOffset, packed + c.bytesOffset + c.bytes), std::vector<BYTE>(c.bytes, 0)) << c.field;
+        EXPECT_EQ(std::vector<BYTE>(packed + c.bytesOffset, packed + c.bytesOffset + c.bytes),
+                  std::vector<BYTE>(c.bytes, 0))
+            << c.field;
 
         // The same length arriving in a flat record gives no password in the settings.
         AuthSettingRecord incoming{};
@@ -273,7 +275,8 @@ TEST_F(AuthSettingsTest, PrinterConnectionNameLosesItsLeadingBackslashes)
     ASSERT_EQ(Auth_WriteUserType(printer, 1), TRUE);
     HKEY key = OpenKey(u"PRINTSRV\\Floor 2", u"\\Authentication");
     DWORD value = 0, size = 4;
-    EXPECT_EQ(RegQueryValueExW(key, u"UserType", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size), ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueExW(key, u"UserType", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size),
+              ERROR_SUCCESS);
     EXPECT_EQ(value, 1u);
     RegCloseKey(key);
 }

@@ -121,7 +121,8 @@ void StampAnswer(const Handle& handle, unsigned char* out)
         const size_t first = entry.find(':'), second = entry.find(':', first + 1);
         if (first == std::string::npos || second == std::string::npos) continue;
         const int number = std::atoi(entry.substr(0, first).c_str());
-        const unsigned char present = static_cast<unsigned char>(std::atoi(entry.substr(first + 1, second - first - 1).c_str()));
+        const unsigned char present =
+            static_cast<unsigned char>(std::atoi(entry.substr(first + 1, second - first - 1).c_str()));
         std::string name;
         for (size_t at = second + 1; at < entry.size(); ++at) {
             if (entry.compare(at, 2, "\\x") == 0 && at + 3 < entry.size()) {
@@ -146,7 +147,10 @@ STAND_IN_EXPORT DWORD DVCXConfigurationCheck(double zero, double version, const 
     std::ostringstream line;
     line << "DVCXConfigurationCheck " << zero << " " << version << " " << Text(address);
     Log(line.str());
-    auto get = [&](const char* key) { auto f = values.find(key); return f == values.end() ? 0L : std::strtol(f->second.c_str(), nullptr, 10); };
+    auto get = [&](const char* key) {
+        auto f = values.find(key);
+        return f == values.end() ? 0L : std::strtol(f->second.c_str(), nullptr, 10);
+    };
     std::memset(out, 0, sizeof *out);
     out->value = 7;
     out->byte = 3;
@@ -190,11 +194,13 @@ STAND_IN_EXPORT DWORD DVCXGetAuthCapability(void* h, DvcxCapability* out)
     std::stringstream list(handle->Get("servers", ""));
     for (std::string pair; std::getline(list, pair, ';');) {
         const size_t colon = pair.find(':');
-        if (colon != std::string::npos) servers.emplace_back(std::atoi(pair.substr(0, colon).c_str()), pair.substr(colon + 1));
+        if (colon != std::string::npos)
+            servers.emplace_back(std::atoi(pair.substr(0, colon).c_str()), pair.substr(colon + 1));
     }
     const long count = handle->Number("server_count");
     if (servers.empty())
-        for (long i = 1; i <= count && i <= kMaxDeviceServers; ++i) servers.emplace_back(static_cast<int>(i), "server" + std::to_string(i));
+        for (long i = 1; i <= count && i <= kMaxDeviceServers; ++i)
+            servers.emplace_back(static_cast<int>(i), "server" + std::to_string(i));
     out->serverCount = static_cast<SHORT>(count ? count : static_cast<long>(servers.size()));
     for (size_t i = 0; i < servers.size() && i < static_cast<size_t>(kMaxDeviceServers); ++i) {
         char* item = out->servers[i].name;
@@ -232,14 +238,17 @@ STAND_IN_EXPORT DWORD DVCXLogin(void* h, const LoginRecord* record, const char* 
     line << "DVCXLogin";
     bool accepted = false;
     if (record) {
-        line << " record kind=" << record->kind << " user=" << Text(record->userName) << " password=" << Text(record->userPassword)
-             << " department=" << Text(record->department) << " departmentPassword=" << Text(record->departmentPassword)
-             << " server=" << record->serverNumber << " empty=" << Text(record->empty);
+        line << " record kind=" << record->kind << " user=" << Text(record->userName)
+             << " password=" << Text(record->userPassword) << " department=" << Text(record->department)
+             << " departmentPassword=" << Text(record->departmentPassword) << " server=" << record->serverNumber
+             << " empty=" << Text(record->empty);
         const std::string pair = std::string(record->userName) + ":" + record->userPassword;
         const std::string accounts = ";" + handle->Get("accounts") + ";";
-        accepted = record->userName[0] ? accounts.find(";" + pair + ";") != std::string::npos : handle->Number("public_ok") != 0;
+        accepted = record->userName[0] ? accounts.find(";" + pair + ";") != std::string::npos
+                                       : handle->Number("public_ok") != 0;
     } else if (answers) {
-        line << " answers server=" << Text(serverName) << " trailing=" << Text(answers->trailingText) << " count=" << answers->count;
+        line << " answers server=" << Text(serverName) << " trailing=" << Text(answers->trailingText)
+             << " count=" << answers->count;
         for (int i = 0; i < answers->count && i < kMaxFormItems; ++i) {
             line << " " << (answers->entries[i].key ? answers->entries[i].key : "?") << "=";
             line << (answers->entries[i].valueCount ? Text(answers->entries[i].values[0]) : std::string("-"));
@@ -283,7 +292,8 @@ STAND_IN_EXPORT DWORD DVCXGetFileInfo(void* h, LONG kind, const FileInfoRequest*
 {
     auto* handle = static_cast<Handle*>(h);
     std::ostringstream line;
-    line << "DVCXGetFileInfo " << kind << " " << request->zero1 << " " << request->first << " " << request->maximum << " " << request->zero2;
+    line << "DVCXGetFileInfo " << kind << " " << request->zero1 << " " << request->first << " " << request->maximum
+         << " " << request->zero2;
     Log(line.str());
     if (kind == 9) {
         const DWORD code = handle->Result("overlay_result");

@@ -14,7 +14,8 @@ using reference::ToHex;
 void ToWords(const Bytes& bytes, uint32_t words[4])
 {
     for (int i = 0; i < 4; ++i)
-        words[i] = uint32_t{bytes[4 * i]} << 24 | uint32_t{bytes[4 * i + 1]} << 16 | uint32_t{bytes[4 * i + 2]} << 8 | bytes[4 * i + 3];
+        words[i] = uint32_t{bytes[4 * i]} << 24 | uint32_t{bytes[4 * i + 1]} << 16 | uint32_t{bytes[4 * i + 2]} << 8 |
+                   bytes[4 * i + 3];
 }
 
 Bytes FromWords(const uint32_t words[4])
@@ -90,12 +91,14 @@ TEST(AesCbc, Sp800_38aVectorsInPlace)
 {
     const CbcVector cases[] = {
         {"F.2.1", "2b7e151628aed2a6abf7158809cf4f3c",
-         "7649abac8119b246cee98e9b12e9197d5086cb9b507219ee95db113a917678b273bed6b8e3c1743b7116e69e222295163ff1caa1681fac09120eca307586e1a7"},
+         "7649abac8119b246cee98e9b12e9197d5086cb9b507219ee95db113a917678b273bed6b8e3c1743b7116e69e222295163ff1caa1681fa"
+         "c09120eca307586e1a7"},
         {"F.2.5", "603deb1015ca71be2b73aef0857d77811f352c073b6108d72d9810a30914dff4",
-         "f58c4c04d6e5f1ba779eabfb5f7bfbd69cfc4e967edb808d679f777bc6702c7d39f23369a9d9bacfa530e26304231461b2eb05e2c39be9fcda6c19078c6a9d1b"},
+         "f58c4c04d6e5f1ba779eabfb5f7bfbd69cfc4e967edb808d679f777bc6702c7d39f23369a9d9bacfa530e26304231461b2eb05e2c39be"
+         "9fcda6c19078c6a9d1b"},
     };
-    const Bytes plain = FromHex(
-        "6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e5130c81c46a35ce411e5fbc1191a0a52eff69f2445df4f9b17ad2b417be66c3710");
+    const Bytes plain = FromHex("6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e5130c81c46a35ce411e5fbc1"
+                                "191a0a52eff69f2445df4f9b17ad2b417be66c3710");
     const Bytes iv = FromHex("000102030405060708090a0b0c0d0e0f");
     for (const CbcVector& c : cases) {
         Bytes key = FromHex(c.key);

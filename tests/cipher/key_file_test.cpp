@@ -17,7 +17,10 @@ namespace {
 
 class KeyFile : public testing_support::SandboxTest {};
 
-std::u16string InstalledKeyPath() { return std::u16string(platform::kPrinterDriverDirectory) + u"\\" + kCipherKeyFileName; }
+std::u16string InstalledKeyPath()
+{
+    return std::u16string(platform::kPrinterDriverDirectory) + u"\\" + kCipherKeyFileName;
+}
 
 TEST_F(KeyFile, ShippedFileHoldsTheDocumentedTables)
 {
@@ -28,7 +31,7 @@ TEST_F(KeyFile, ShippedFileHoldsTheDocumentedTables)
     std::set<std::pair<int32_t, int32_t>> des;
     for (size_t i = 0; i < tables.desCount; ++i) des.insert({tables.des[i].keyId, tables.des[i].subId});
     const std::set<std::pair<int32_t, int32_t>> expectedDes = {
-        {1, 0}, {2, 1}, {2, 2}, {3, 0}, {4, 0}, {5, 0}, {5, 1}, {5, 2}, {5, 3}, {6, 0}, {101, 1},
+        {1, 0},   {2, 1},   {2, 2},   {3, 0},   {4, 0},   {5, 0},   {5, 1},   {5, 2},   {5, 3},   {6, 0},  {101, 1},
         {101, 2}, {101, 3}, {101, 4}, {102, 1}, {102, 2}, {102, 3}, {103, 1}, {103, 2}, {103, 3}, {255, 0}};
     EXPECT_EQ(tables.desCount, 21u);
     EXPECT_EQ(des, expectedDes);
@@ -61,19 +64,18 @@ TEST_F(KeyFile, MissingFileOrPathOutsideTheSandboxCannotBeRead)
 }
 
 // A small well-formed file; each case below changes one thing.
-const std::string kValid =
-    "qelmar-cipher-keys 1\n"
-    "des-order 7 6 5 4 3 2 1 0\n"
-    "aes-order 19 18 17 16 15 14 13 12 11 10 9 8 7 6 5 4 3 2 1 0\n"
-    "des 1 0 0123456789ABCDEF   # a comment\n"
-    "des 2 1 1111111111111111\n"
-    "des 2 2 2222222222222222\n"
-    "des-default FEDCBA9876543210\n"
-    "\n"
-    "aes 1 0 abcdefghijABCDEFGHIJ\n"
-    "aes-default ZYXWVUTSRQzyxwvutsrq\n"
-    "fallback 01234567890123456789\n"
-    "end 3 1\n";
+const std::string kValid = "qelmar-cipher-keys 1\n"
+                           "des-order 7 6 5 4 3 2 1 0\n"
+                           "aes-order 19 18 17 16 15 14 13 12 11 10 9 8 7 6 5 4 3 2 1 0\n"
+                           "des 1 0 0123456789ABCDEF   # a comment\n"
+                           "des 2 1 1111111111111111\n"
+                           "des 2 2 2222222222222222\n"
+                           "des-default FEDCBA9876543210\n"
+                           "\n"
+                           "aes 1 0 abcdefghijABCDEFGHIJ\n"
+                           "aes-default ZYXWVUTSRQzyxwvutsrq\n"
+                           "fallback 01234567890123456789\n"
+                           "end 3 1\n";
 
 std::string Replace(std::string text, const std::string& from, const std::string& to)
 {
@@ -91,7 +93,8 @@ TEST(KeyFileFormat, SmallValidFileParses)
     EXPECT_EQ(std::string(tables.aes[1].keyString, 20), "ZYXWVUTSRQzyxwvutsrq");
     EXPECT_EQ(tables.desOrder[0], 7);
     CipherKeyTables crlf;
-    EXPECT_EQ(Auth_ParseCipherKeys(Replace(kValid, "des 2 1 1111111111111111\n", "des 2 1 1111111111111111\r\n"), &crlf).status,
+    EXPECT_EQ(Auth_ParseCipherKeys(Replace(kValid, "des 2 1 1111111111111111\n", "des 2 1 1111111111111111\r\n"), &crlf)
+                  .status,
               KeyFileStatus::ok);
 }
 
@@ -122,7 +125,8 @@ TEST(KeyFileFormat, EachBrokenRuleRefusesTheWholeFile)
         {"key id 0", Replace(kValid, "des 1 0 ", "des 0 0 "), 4},
         {"negative sub id", Replace(kValid, "des 2 2 ", "des 2 -2 "), 6},
         {"pair repeated", Replace(kValid, "des 2 2 ", "des 2 1 "), 6},
-        {"key id run split", Replace(kValid, "des 2 2 2222222222222222\n", "des 3 0 2222222222222222\ndes 2 2 2222222222222222\n"), 7},
+        {"key id run split",
+         Replace(kValid, "des 2 2 2222222222222222\n", "des 3 0 2222222222222222\ndes 2 2 2222222222222222\n"), 7},
         {"default twice", Replace(kValid, "fallback", "des-default FEDCBA9876543210\nfallback"), 11},
         {"missing fallback", Replace(kValid, "fallback 01234567890123456789\n", ""), 12},
         {"control byte", Replace(kValid, "des 2 1", "des\x01 2 1"), 5},

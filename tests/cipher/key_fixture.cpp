@@ -82,7 +82,10 @@ std::string ArrangedAesKeyString(int32_t keyId, int32_t subId)
 
 void ArrangedDefaultDesKey(uint8_t out[8]) { ArrangeDes(ShippedTables().des[ShippedTables().desCount].key, out); }
 
-std::string ArrangedDefaultAesKeyString() { return ArrangeAes(ShippedTables().aes[ShippedTables().aesCount].keyString); }
+std::string ArrangedDefaultAesKeyString()
+{
+    return ArrangeAes(ShippedTables().aes[ShippedTables().aesCount].keyString);
+}
 
 std::string FallbackKeyString() { return std::string(ShippedTables().fallbackKey, 20); }
 

@@ -30,7 +30,7 @@ struct LookupCase {
 TEST(KeyTables, LookupRule)
 {
     const LookupCase des[] = {
-        {1, 0, 1, 0}, {2, 0, 2, 1}, {2, 2, 2, 2}, {2, 3, -1, 0}, {5, 3, 5, 3}, {101, 4, 101, 4},
+        {1, 0, 1, 0},     {2, 0, 2, 1},     {2, 2, 2, 2},  {2, 3, -1, 0}, {5, 3, 5, 3},   {101, 4, 101, 4},
         {103, 0, 103, 1}, {255, 0, 255, 0}, {7, 0, -1, 0}, {0, 0, -1, 0}, {-1, 0, -1, 0},
     };
     for (const LookupCase& c : des) {
@@ -71,7 +71,8 @@ TEST(DesWithKeyId, PaddingLengthsAndDecryption)
         int32_t stored = 0;
         ASSERT_TRUE(Auth_DesEncryptWithKeyId(ShippedTables(), data.data(), length, 32, 1, &stored, 101, 3));
         EXPECT_EQ(stored, (length / 8 + 1) * 8) << length;
-        EXPECT_EQ(Bytes(data.begin(), data.begin() + stored), reference::DesEcb(key, Pattern(length), true, true)) << length;
+        EXPECT_EQ(Bytes(data.begin(), data.begin() + stored), reference::DesEcb(key, Pattern(length), true, true))
+            << length;
         ASSERT_TRUE(Auth_DesDecryptWithKeyId(ShippedTables(), data.data(), stored, 1, 101, 3));
         EXPECT_EQ(Bytes(data.begin(), data.begin() + length), Pattern(length)) << length;
         EXPECT_EQ(data[length], 0) << "a NUL where the padding began, length " << length;
@@ -126,7 +127,8 @@ TEST(AesWithKeyString, MatchesReferenceAndRoundTrips)
         ASSERT_TRUE(Auth_AesCbcEncryptWithKeyString(data.data(), length, 416, 0, keyString.data(), &stored));
         EXPECT_EQ(stored, 16 * (length / 16 + 1)) << length;
         Bytes text = Pattern(static_cast<size_t>(length));
-        EXPECT_EQ(Bytes(data.begin(), data.begin() + stored), reference::StoredAes(keyString, std::string(text.begin(), text.end())))
+        EXPECT_EQ(Bytes(data.begin(), data.begin() + stored),
+                  reference::StoredAes(keyString, std::string(text.begin(), text.end())))
             << length;
         int32_t back = 0;
         ASSERT_TRUE(Auth_AesCbcDecryptWithKeyString(data.data(), stored, keyString.data(), &back));
@@ -149,7 +151,8 @@ TEST(AesWithKeyString, PaddingBytesHoldOneLessThanTheirCount)
         int32_t stored = 0;
         ASSERT_TRUE(Auth_AesCbcEncryptWithKeyString(data.data(), length, 32, 0, keyString.data(), &stored));
         Bytes plain = reference::Aes256Cbc(key.data(), iv.data(), Bytes(data.begin(), data.begin() + stored), false);
-        EXPECT_EQ(Bytes(plain.begin() + length, plain.end()), Bytes(static_cast<size_t>(stored - length), static_cast<uint8_t>(value)))
+        EXPECT_EQ(Bytes(plain.begin() + length, plain.end()),
+                  Bytes(static_cast<size_t>(stored - length), static_cast<uint8_t>(value)))
             << length;
     }
 }
@@ -204,9 +207,11 @@ TEST(AesWithKeyId, TableKeysAreArrangedAndUnknownIdsUseTheDefault)
         Bytes data = Pattern(20);
         data.resize(32);
         int32_t stored = 0;
-        ASSERT_TRUE(Auth_AesEncryptWithKeyId(&ShippedTables(), data.data(), 20, 32, 0, argument, &stored, c.keyId, c.subId));
+        ASSERT_TRUE(
+            Auth_AesEncryptWithKeyId(&ShippedTables(), data.data(), 20, 32, 0, argument, &stored, c.keyId, c.subId));
         Bytes text = Pattern(20);
-        EXPECT_EQ(data, reference::StoredAes(c.keyString, std::string(text.begin(), text.end()))) << c.keyId << "/" << c.subId;
+        EXPECT_EQ(data, reference::StoredAes(c.keyString, std::string(text.begin(), text.end())))
+            << c.keyId << "/" << c.subId;
         int32_t back = 0;
         ASSERT_TRUE(Auth_AesDecryptWithKeyId(&ShippedTables(), data.data(), 32, argument, &back, c.keyId, c.subId));
         EXPECT_EQ(back, 20);

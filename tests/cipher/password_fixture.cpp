@@ -58,7 +58,10 @@ void UseSetting(const char* encryption, int32_t encKeyId, int32_t modelId)
     Auth_ReadUiEncryption(items, 3);
 }
 
-std::u16string InstalledKeyPath() { return std::u16string(platform::kPrinterDriverDirectory) + u"\\" + kCipherKeyFileName; }
+std::u16string InstalledKeyPath()
+{
+    return std::u16string(platform::kPrinterDriverDirectory) + u"\\" + kCipherKeyFileName;
+}
 
 void PasswordTest::SetUp()
 {

@@ -88,7 +88,9 @@ TEST_F(PasswordTest, UiEncryptionItems)
         {"AES", {{"Encryption", "AES"}}, {2, 7, 3}},
         {"other value is plain", {{"Encryption", "AES256"}}, {0, 7, 3}},
         {"empty value is plain", {{"Encryption", ""}}, {0, 7, 3}},
-        {"later item wins", {{"Encryption", "DES"}, {"Encryption", "AES"}, {"EncKeyID", "1"}, {"EncKeyID", "0"}}, {2, 0, 3}},
+        {"later item wins",
+         {{"Encryption", "DES"}, {"Encryption", "AES"}, {"EncKeyID", "1"}, {"EncKeyID", "0"}},
+         {2, 0, 3}},
         {"text that is no number gives 0", {{"EncKeyID", "abc"}, {"ModelID", "x9"}}, {0, 0, 0}},
         {"number read up to the first other character", {{"EncKeyID", " 12ab"}, {"ModelID", "-4"}}, {0, 12, -4}},
         {"names match whole", {{"Encryption2", "DES"}, {"EncKey", "9"}, {"ModelIDs", "9"}}, {0, 7, 3}},
@@ -150,7 +152,8 @@ TEST_F(PasswordTest, StoredFormsMatchReference)
         } else if (c.encKeyId != 0) {
             expected = reference::StoredAes(cipher_test::ArrangedAesKeyString(c.encKeyId, c.modelId), text);
         } else {
-            expected = reference::StoredAes(c.printerData ? ExpectedPrinterKey(printerData) : cipher_test::FallbackKeyString(), text);
+            expected = reference::StoredAes(
+                c.printerData ? ExpectedPrinterKey(printerData) : cipher_test::FallbackKeyString(), text);
         }
         Bytes field = Field(text, 73);
         int32_t stored = Auth_EncryptPassword(PrinterOne(), Chars(field), 73);
@@ -169,7 +172,7 @@ struct Capacity {
 // Password fields of the settings record and text fields of the middle-server cache.
 const Capacity kFields[] = {
     {"user password", 81, false},         {"department password", 73, false}, {"expense-code password", 73, false},
-    {"secure-print password", 73, false}, {"cache text value", 401, true},     {"cache number value", 17, true},
+    {"secure-print password", 73, false}, {"cache text value", 401, true},    {"cache number value", 17, true},
     {"cache selection id", 33, true},     {"cache date field", 17, true},
 };
 
@@ -194,9 +197,10 @@ void RoundTrip(const Capacity& f, const std::string& text, int32_t expectedStore
         return;
     }
     EXPECT_TRUE(ZeroFrom(field, static_cast<size_t>(stored))) << label;
-    int64_t back = f.cacheText ? Auth_DecryptCacheText(PrinterOne(), Chars(field), static_cast<uint32_t>(stored), f.capacity)
-                               : Auth_DecryptPassword(PrinterOne(), Chars(field), static_cast<uint32_t>(stored),
-                                                      static_cast<int32_t>(f.capacity));
+    int64_t back = f.cacheText
+                       ? Auth_DecryptCacheText(PrinterOne(), Chars(field), static_cast<uint32_t>(stored), f.capacity)
+                       : Auth_DecryptPassword(PrinterOne(), Chars(field), static_cast<uint32_t>(stored),
+                                              static_cast<int32_t>(f.capacity));
     ASSERT_EQ(back, static_cast<int64_t>(expectedText.size())) << label;
     EXPECT_EQ(std::string(Chars(field), expectedText.size()), expectedText) << label;
     EXPECT_TRUE(ZeroFrom(field, expectedText.size())) << label << ": nothing of the stored form behind the text";
@@ -227,7 +231,8 @@ TEST_F(PasswordTest, RoundTripsInTheDesForm)
     for (const Capacity& f : kFields) {
         if (f.cacheText) continue;
         const std::string label = std::string("DES ") + f.field;
-        for (size_t length : {0u, 1u, 3u, 63u, 64u}) RoundTrip(f, Password(length), 72, Password(length), label + " " + std::to_string(length));
+        for (size_t length : {0u, 1u, 3u, 63u, 64u})
+            RoundTrip(f, Password(length), 72, Password(length), label + " " + std::to_string(length));
         // Longer texts keep their first 64 characters.
         RoundTrip(f, Password(65), 72, Password(64), label + " 65");
         RoundTrip(f, Password(f.capacity - 1), 72, Password(64), label + " full field");
@@ -240,7 +245,8 @@ TEST_F(PasswordTest, RoundTripsInPlainForm)
     UseSetting("none", 1, 0);
     for (const Capacity& f : kFields) {
         for (size_t length : {size_t{1}, size_t{f.capacity / 2}, size_t{f.capacity - 1}, size_t{f.capacity}})
-            RoundTrip(f, Password(length), static_cast<int32_t>(length), Password(length), std::string("plain ") + f.field);
+            RoundTrip(f, Password(length), static_cast<int32_t>(length), Password(length),
+                      std::string("plain ") + f.field);
         Bytes empty = Field("", f.capacity);
         EXPECT_EQ(Auth_EncryptPassword(PrinterOne(), Chars(empty), f.capacity), 0) << "an empty text has length 0";
     }
@@ -400,7 +406,8 @@ TEST_F(PasswordTest, SetUIAesKeyInfoWritesFreshRandomDataOnlyForKeyIdZero)
     Bytes field = Field(text, 73);
     ASSERT_EQ(Auth_EncryptPassword(PrinterOne(), Chars(field), 73), 32);
     EXPECT_EQ(Bytes(field.begin(), field.begin() + 32),
-              reference::StoredAes(ExpectedPrinterKey(cipher_test::PrinterDataStore()[PrinterOne()]["InitDataBackup"].data), text));
+              reference::StoredAes(
+                  ExpectedPrinterKey(cipher_test::PrinterDataStore()[PrinterOne()]["InitDataBackup"].data), text));
 }
 
 // Cache texts use AES in DES mode too, with table key 1/0.
@@ -410,12 +417,14 @@ TEST_F(PasswordTest, CacheTextsUseAesInBothEncryptingModes)
     UseSetting("DES", 5, 1);
     Bytes field = Field(text, 401);
     ASSERT_EQ(Auth_EncryptCacheText(PrinterOne(), Chars(field), 401), 16);
-    EXPECT_EQ(Bytes(field.begin(), field.begin() + 16), reference::StoredAes(cipher_test::ArrangedAesKeyString(1, 0), text));
+    EXPECT_EQ(Bytes(field.begin(), field.begin() + 16),
+              reference::StoredAes(cipher_test::ArrangedAesKeyString(1, 0), text));
 
     UseSetting("AES", 17, 0);
     field = Field(text, 401);
     ASSERT_EQ(Auth_EncryptCacheText(PrinterOne(), Chars(field), 401), 16);
-    EXPECT_EQ(Bytes(field.begin(), field.begin() + 16), reference::StoredAes(cipher_test::ArrangedAesKeyString(17, 0), text));
+    EXPECT_EQ(Bytes(field.begin(), field.begin() + 16),
+              reference::StoredAes(cipher_test::ArrangedAesKeyString(17, 0), text));
 
     UseSetting("none", 1, 0);
     field = Field(text, 401);
@@ -473,7 +482,10 @@ TEST_F(PasswordTest, UiEncryptionBlockOfTheDescriptionData)
         UiEncryptionSetting expected;
     };
     const Case cases[] = {
-        {"DES model", "\"Encryption\" = \"DES\"  \"EncKeyID\" = \"5\"  \"ModelID\" = \"2\"", true, {kUiEncryptionDes, 5, 2}},
+        {"DES model",
+         "\"Encryption\" = \"DES\"  \"EncKeyID\" = \"5\"  \"ModelID\" = \"2\"",
+         true,
+         {kUiEncryptionDes, 5, 2}},
         {"AES with the printer key", "\"Encryption\" = \"aes\"  \"EncKeyID\" = \"0\"", true, {kUiEncryptionAes, 0, 3}},
         {"plain", "\"Encryption\" = \"None\"", true, {kUiEncryptionPlain, 7, 3}},
         {"no block", nullptr, false, {kUiEncryptionPlain, 7, 3}},
@@ -484,7 +496,8 @@ TEST_F(PasswordTest, UiEncryptionBlockOfTheDescriptionData)
         const std::vector<uint8_t> image = xpdc::CompileText("model.xpds", source).bytes;
         const std::filesystem::path host = std::filesystem::path(sandbox_) / "drive_c" / "MODEL.XPD";
         std::filesystem::create_directories(host.parent_path());
-        std::ofstream(host, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
+        std::ofstream(host, std::ios::binary)
+            .write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
         XpdFile* file = Xpd_Open(u"C:\\MODEL.XPD", 0);
         ASSERT_NE(file, nullptr) << c.name;
         UseSetting("plain", 7, 3);

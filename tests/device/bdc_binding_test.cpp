@@ -61,8 +61,8 @@ protected:
               TrayMediaStatus* trays)
     {
         using Call = BOOL (*)(LPCSTR, int*, int, OptionRequestItem*, int, TrayMediaStatus*);
-        return GetProcAddressAs<Call>(device, "DDProc_GetPrinterInfo_MIB")(address, model, optionCount, options, trayCount,
-                                                                           trays);
+        return GetProcAddressAs<Call>(device, "DDProc_GetPrinterInfo_MIB")(address, model, optionCount, options,
+                                                                           trayCount, trays);
     }
     static BdcStandInScript Device(const char* model)
     {
@@ -131,9 +131,9 @@ TEST_F(BdcTest, ASupportedDeviceFillsOptionsAndTraysInTheCallOrder)
     const struct {
         const char* feature;
         const char* value;
-    } options[] = {{"OpMachine", "OpMachine2"},          {"opintrayunit", "OpInTrayUnit3"}, {"OpPunchKit", "OpPunchKit1"},
-                   {"OpStacker", "OpStacker3"},          {"OpStaplerUnit", "DisOpStaplerUnit"},
-                   {"OpSaddleKit", "DisSaddleKit"},      {"OpNoSuchOption", ""}};
+    } options[] = {{"OpMachine", "OpMachine2"}, {"opintrayunit", "OpInTrayUnit3"},     {"OpPunchKit", "OpPunchKit1"},
+                   {"OpStacker", "OpStacker3"}, {"OpStaplerUnit", "DisOpStaplerUnit"}, {"OpSaddleKit", "DisSaddleKit"},
+                   {"OpNoSuchOption", ""}};
     OptionRequestItem items[std::size(options)] = {};
     for (size_t i = 0; i < std::size(options); ++i) {
         std::strcpy(items[i].feature, options[i].feature);
@@ -146,7 +146,8 @@ TEST_F(BdcTest, ASupportedDeviceFillsOptionsAndTraysInTheCallOrder)
     int model = 0;
     ASSERT_EQ(Info("192.0.2.7", &model, static_cast<int>(std::size(items)), items, 3, trays), TRUE);
     EXPECT_EQ(model, 1);
-    for (size_t i = 0; i < std::size(options); ++i) EXPECT_STREQ(items[i].value, options[i].value) << options[i].feature;
+    for (size_t i = 0; i < std::size(options); ++i)
+        EXPECT_STREQ(items[i].value, options[i].value) << options[i].feature;
 
     const char* expected3[] = {"A4", "MediaTypeList_Landscape", "Pink", "Weight92_130", "Pink", "Punch_ON"};
     const char* fields3[] = {trays[0].paperSize, trays[0].orientation, trays[0].mediaType,
@@ -158,8 +159,9 @@ TEST_F(BdcTest, ASupportedDeviceFillsOptionsAndTraysInTheCallOrder)
     EXPECT_STREQ(trays[1].paperSize, "") << "a size code in no table leaves the field empty";
     EXPECT_STREQ(trays[1].mediaType, "Plain");
     EXPECT_STREQ(trays[1].weight, "Weight62_71");
-    const char* unknown[] = {"MediaTypeList_Size_Unknown",   "MediaTypeList_Orient_Unknown", "MediaTypeList_Type_Unknown",
-                             "MediaTypeList_Weight_Unknown", "MediaTypeList_Color_Unknown",  "MediaTypeList_Hole_Unknown"};
+    const char* unknown[] = {"MediaTypeList_Size_Unknown",  "MediaTypeList_Orient_Unknown",
+                             "MediaTypeList_Type_Unknown",  "MediaTypeList_Weight_Unknown",
+                             "MediaTypeList_Color_Unknown", "MediaTypeList_Hole_Unknown"};
     const char* fields9[] = {trays[2].paperSize, trays[2].orientation, trays[2].mediaType,
                              trays[2].weight,    trays[2].colour,      trays[2].punch};
     for (int i = 0; i < 6; ++i) EXPECT_STREQ(fields9[i], unknown[i]) << i;
@@ -191,12 +193,37 @@ TEST_F(BdcTest, ModelsAndOptionUnitsDecideTheKeywords)
         const char* value;
     } cases[] = {
         {"8840 engine", "VARDEN TESSORA norvik 8840", {}, {}, "OpMachine", "OpMachine1"},
-        {"two input units of the second kind", "VARDEN TESSORA norvik 8840", {{2, 3, "ZE-942"}, {3, 3, "ZE-942"}}, {}, "OpInTrayUnit", "OpInTrayUnit4"},
-        {"one input unit of the second kind", "VARDEN TESSORA norvik 8840", {{2, 3, "ZE-942"}}, {}, "OpInTrayUnit", "OpInTrayUnit2"},
+        {"two input units of the second kind",
+         "VARDEN TESSORA norvik 8840",
+         {{2, 3, "ZE-942"}, {3, 3, "ZE-942"}},
+         {},
+         "OpInTrayUnit",
+         "OpInTrayUnit4"},
+        {"one input unit of the second kind",
+         "VARDEN TESSORA norvik 8840",
+         {{2, 3, "ZE-942"}},
+         {},
+         "OpInTrayUnit",
+         "OpInTrayUnit2"},
         {"no input unit", "VARDEN TESSORA norvik 8840", {}, {}, "OpInTrayUnit", "DisOpInTrayUnit"},
-        {"punch unit, finisher 0x40", "VARDEN TESSORA norvik 8840", {{4, 5, "TW-817"}}, {0x40}, "OpPunchKit", "OpPunchKit2"},
-        {"punch unit, no finisher", "VARDEN TESSORA norvik 8840", {{4, 5, "TW-817"}}, {}, "OpPunchKit", "DisOpPunchKit"},
-        {"unit of the wrong class", "VARDEN TESSORA norvik 8840", {{7, 4, "XN-264"}}, {}, "OpStaplerUnit", "DisOpStaplerUnit"},
+        {"punch unit, finisher 0x40",
+         "VARDEN TESSORA norvik 8840",
+         {{4, 5, "TW-817"}},
+         {0x40},
+         "OpPunchKit",
+         "OpPunchKit2"},
+        {"punch unit, no finisher",
+         "VARDEN TESSORA norvik 8840",
+         {{4, 5, "TW-817"}},
+         {},
+         "OpPunchKit",
+         "DisOpPunchKit"},
+        {"unit of the wrong class",
+         "VARDEN TESSORA norvik 8840",
+         {{7, 4, "XN-264"}},
+         {},
+         "OpStaplerUnit",
+         "DisOpStaplerUnit"},
         {"stapler", "VARDEN TESSORA norvik 8840", {{7, 5, "XN-264"}}, {}, "OpStaplerUnit", "OpStaplerUnit1"},
         {"stream punch", "VARDEN TESSORA norvik 8840", {{10, 5, "RB-339"}}, {}, "OpStreamPunch", "OpStreamPunch1"},
     };

@@ -32,7 +32,8 @@ int List(int* count, void* records, int available, size_t recordSize, Fill fill)
         return available > 0 ? 0 : -1;
     }
     const int written = std::min(*count, available);
-    for (int i = 0; i < written; ++i) fill(static_cast<unsigned char*>(records) + static_cast<size_t>(i) * recordSize, i);
+    for (int i = 0; i < written; ++i)
+        fill(static_cast<unsigned char*>(records) + static_cast<size_t>(i) * recordSize, i);
     *count = written;
     return 0;
 }
@@ -156,8 +157,12 @@ DLLEXPORT int BdcGetDevEntryCustomPaper(const void* d, int* count, int*, void* r
 #endif
 
 // The functions QELMAR_D binds but never calls.
-#define NEVER_CALLED(name) \
-    DLLEXPORT int name() { Log(#name, nullptr); return -1; }
+#define NEVER_CALLED(name)                                                                                             \
+    DLLEXPORT int name()                                                                                               \
+    {                                                                                                                  \
+        Log(#name, nullptr);                                                                                           \
+        return -1;                                                                                                     \
+    }
 NEVER_CALLED(BdcGetDevIpAddress)
 NEVER_CALLED(BdcGetDevName)
 NEVER_CALLED(BdcGetDevInputTrayInfo)

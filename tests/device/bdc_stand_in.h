@@ -28,8 +28,8 @@ struct BdcStandInScript {
     int versionResult;
     int commResult;
     int nameResult;
-    int32_t commValue;         // written at offset 72 of the communication answer
-    int32_t claimedOptions;    // the count the option query claims (0: the number of options below)
+    int32_t commValue;       // written at offset 72 of the communication answer
+    int32_t claimedOptions;  // the count the option query claims (0: the number of options below)
     int optionCount;
     BdcStandInOption options[16];
     int trayCount;

@@ -83,8 +83,7 @@ void SetPostInserterMark(PrinterViewRequest& request, int mark)
     Pvr_Set<int32_t>(request, offsetof(PrinterViewRequest, bPITrayMark) + static_cast<size_t>(mark - 1) * 4, 1);
 }
 
-RuleSheet::RuleSheet()
-    : sheet_(new BYTE[sheet_context::kSize]()), block_(std::make_unique<DModeBlock>())
+RuleSheet::RuleSheet() : sheet_(new BYTE[sheet_context::kSize]()), block_(std::make_unique<DModeBlock>())
 {
     std::memset(block_.get(), 0, sizeof(DModeBlock));
     DModeBlock* block = block_.get();

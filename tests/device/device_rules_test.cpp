@@ -16,8 +16,8 @@ DLLEXPORT int DDProc_Chk_AvailableStaple(const PROPSHEETPAGEW*, int, int, int);
 DLLEXPORT int DDProc_Chk_AvailablePunch(const PROPSHEETPAGEW*, int, int, int, int, const DeviceOptionEntry*);
 DLLEXPORT int DDProc_Chk_ChangeMessage_Staple(const PROPSHEETPAGEW*, int, int, int, int);
 DLLEXPORT int DDProc_Chk_ChangeMessage_Punch(const PROPSHEETPAGEW*, int, int, int);
-DLLEXPORT int DDProc_DeviceCapabilities(const ModelRecord*, const DeviceOptionEntry*, const void*, const DevOption*, WORD,
-                                        void*, DWORD*);
+DLLEXPORT int DDProc_DeviceCapabilities(const ModelRecord*, const DeviceOptionEntry*, const void*, const DevOption*,
+                                        WORD, void*, DWORD*);
 
 namespace {
 
@@ -71,7 +71,7 @@ TEST(DeviceRules, WeightUnitVariantsFollowTheUnitRowOfTheirBaseColumn)
 {
     const struct {
         int base, unit, id;
-    } cases[] = {{698, 0, 698}, {698, 1, 704}, {698, 10, 713}, {714, 5, 719}, {702, 3, 727}, {702, 10, 734},
+    } cases[] = {{698, 0, 698}, {698, 1, 704}, {698, 10, 713}, {714, 5, 719},  {702, 3, 727},  {702, 10, 734},
                  {656, 3, 659}, {656, 4, 794}, {656, 10, 800}, {714, 11, 714}, {656, 200, 656}};
     for (const auto& c : cases) EXPECT_EQ(Dev_WeightUnitVariant(c.base, c.unit), c.id) << c.base << " unit " << c.unit;
 }
@@ -132,8 +132,8 @@ TEST_F(DeviceLibraryTest, TheHighestCoverTrayFollowsTheInputTrayUnit)
     const struct {
         const char* unit;  // null: no input tray unit option
         int limit;
-    } cases[] = {{nullptr, 0}, {"DisOpInTrayUnit", 3}, {"OpInTrayUnit1", 6}, {"opintrayunit2", 6},
-                 {"OpInTrayUnit3", 9}, {"OpInTrayUnit4", 9}, {"OpInTrayUnit9", 0}};
+    } cases[] = {{nullptr, 0},         {"DisOpInTrayUnit", 3}, {"OpInTrayUnit1", 6}, {"opintrayunit2", 6},
+                 {"OpInTrayUnit3", 9}, {"OpInTrayUnit4", 9},   {"OpInTrayUnit9", 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.unit ? c.unit : "none");
         std::vector<device_testing::OptionSpec> specs{{"OpStaplerUnit", {"OpStaplerUnit1"}, 0}};
@@ -147,8 +147,8 @@ TEST_F(DeviceLibraryTest, TheHighestCoverTrayFollowsTheInputTrayUnit)
 
 class CoverTrayTest : public DeviceLibraryTest {
 protected:
-    using Ask = int (*)(const PROPSHEETPAGEW*, const InterSheetList*, BYTE, int, int, int*, int*, int*, int*, int*, int*,
-                        int, int*);
+    using Ask = int (*)(const PROPSHEETPAGEW*, const InterSheetList*, BYTE, int, int, int*, int*, int*, int*, int*,
+                        int*, int, int*);
     void SetUp() override
     {
         DeviceLibraryTest::SetUp();
@@ -166,8 +166,8 @@ protected:
     Answer Ask6(BYTE tray, int kind, int control, int limit, const InterSheetList* list = nullptr)
     {
         Answer a;
-        a.result = ask(sheet.Context(), list, tray, kind, control, &a.out[0], &a.out[1], &a.out[2], &a.out[3], &a.out[4],
-                       &a.out[5], limit, &a.code);
+        a.result = ask(sheet.Context(), list, tray, kind, control, &a.out[0], &a.out[1], &a.out[2], &a.out[3],
+                       &a.out[4], &a.out[5], limit, &a.code);
         return a;
     }
     Ask ask = nullptr;
@@ -249,33 +249,44 @@ TEST(DeviceRules, CapabilitiesCountTheInstalledTraysAndTheStapler)
     auto model = std::make_unique<ModelRecord>();
     std::memset(model.get(), 0, sizeof(ModelRecord));
     model->InTrayTable = trays.data();
-    DeviceOptions options({{"OpInTray3", {"DisOpInTray3", "EnaOpInTray3"}, 0}, {"OpStaplerUnit", {"DisOpStaplerUnit", "OpStaplerUnit1"}, 1}});
+    DeviceOptions options({{"OpInTray3", {"DisOpInTray3", "EnaOpInTray3"}, 0},
+                           {"OpStaplerUnit", {"DisOpStaplerUnit", "OpStaplerUnit1"}, 1}});
 
     DWORD value = 99;
     WORD bins[8] = {};
-    EXPECT_EQ(DDProc_DeviceCapabilities(model.get(), options.Table(), nullptr, options.Record(), kBins, bins, &value), 1);
+    EXPECT_EQ(DDProc_DeviceCapabilities(model.get(), options.Table(), nullptr, options.Record(), kBins, bins, &value),
+              1);
     EXPECT_EQ(value, 2u) << "tray 3 is not installed";
     EXPECT_EQ(bins[0], 257);
     EXPECT_EQ(bins[1], 4);
 
     WCHAR names[2][24];
     std::memset(names, 0xFF, sizeof names);
-    EXPECT_EQ(DDProc_DeviceCapabilities(model.get(), options.Table(), nullptr, options.Record(), kBinNames, names, &value), 1);
+    EXPECT_EQ(
+        DDProc_DeviceCapabilities(model.get(), options.Table(), nullptr, options.Record(), kBinNames, names, &value),
+        1);
     EXPECT_EQ(std::u16string(names[1]), longName.substr(0, 23));
 
-    EXPECT_EQ(DDProc_DeviceCapabilities(model.get(), options.Table(), nullptr, options.Record(), kStaple, nullptr, &value), 1);
+    EXPECT_EQ(
+        DDProc_DeviceCapabilities(model.get(), options.Table(), nullptr, options.Record(), kStaple, nullptr, &value),
+        1);
     EXPECT_EQ(value, 1u);
     DeviceOptions noStapler({{"OpInTray3", {"EnaOpInTray3"}, 0}});
-    EXPECT_EQ(DDProc_DeviceCapabilities(model.get(), noStapler.Table(), nullptr, noStapler.Record(), kStaple, nullptr, &value), 1);
+    EXPECT_EQ(DDProc_DeviceCapabilities(model.get(), noStapler.Table(), nullptr, noStapler.Record(), kStaple, nullptr,
+                                        &value),
+              1);
     EXPECT_EQ(value, 0u) << "rows without a stapler";
     DeviceOptions none({});
     value = 5;
-    EXPECT_EQ(DDProc_DeviceCapabilities(model.get(), none.Table(), nullptr, none.Record(), kStaple, nullptr, &value), 1);
+    EXPECT_EQ(DDProc_DeviceCapabilities(model.get(), none.Table(), nullptr, none.Record(), kStaple, nullptr, &value),
+              1);
     EXPECT_EQ(value, 5u) << "an empty table leaves the value";
 
-    EXPECT_EQ(DDProc_DeviceCapabilities(model.get(), none.Table(), nullptr, none.Record(), kDuplex, nullptr, &value), 1);
+    EXPECT_EQ(DDProc_DeviceCapabilities(model.get(), none.Table(), nullptr, none.Record(), kDuplex, nullptr, &value),
+              1);
     EXPECT_EQ(value, 1u);
-    EXPECT_EQ(DDProc_DeviceCapabilities(model.get(), none.Table(), nullptr, none.Record(), kPrinterMem, nullptr, &value), 0);
+    EXPECT_EQ(
+        DDProc_DeviceCapabilities(model.get(), none.Table(), nullptr, none.Record(), kPrinterMem, nullptr, &value), 0);
 }
 
 // ---- Staple and punch checks over a paper table of the test's own ----
@@ -404,8 +415,16 @@ TEST_F(PaperRuleTest, StaplingFollowsPaperAndLayout)
         {"situation E, mode 4, from a large output, A5", 11, 357, 8, {1, 0, 1, 14, 1}, 1, 0, 4, 1000, 0},
         {"situation E, mode 4, fit to paper, 16K", 93, 358, 0, {1, 0, 1, 14, 1}, 1, 0, 4, 1000, 0},
         {"tab paper fit to paper with layout", 70, 358, 0, {1, 0, 1, 14, 1}, 1, 0, 1, 1000, 0},
-        {"tab paper fit to paper with layout, from A4 output on the output box", 70, 358, 9, {1, 0, 1, 14, 1}, 1, 0, 1,
-         1040, 1},
+        {"tab paper fit to paper with layout, from A4 output on the output box",
+         70,
+         358,
+         9,
+         {1, 0, 1, 14, 1},
+         1,
+         0,
+         1,
+         1040,
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -445,7 +464,8 @@ TEST_F(PaperRuleTest, ChangeMessagesAreLeftOutWhereTheNewPaperStillServes)
         sheet.oem().bMusenToji = static_cast<BYTE>(c.musen);
         sheet.oem().nStapleMode = 1;
         Layout(c.s.orientation, c.s.nup, c.s.nupCount, c.s.binding, c.s.layout);
-        EXPECT_EQ(DDProc_Chk_ChangeMessage_Staple(sheet.Context(), c.control, c.previousPaper, c.previousOut, 0), c.staple);
+        EXPECT_EQ(DDProc_Chk_ChangeMessage_Staple(sheet.Context(), c.control, c.previousPaper, c.previousOut, 0),
+                  c.staple);
         EXPECT_EQ(DDProc_Chk_ChangeMessage_Punch(sheet.Context(), c.control, c.previousPaper, c.previousOut), c.punch);
     }
 }

@@ -18,17 +18,46 @@ using device_testing::DeviceLibraryTest;
 TEST_F(DeviceLibraryTest, EveryExportCallersBindIsThereByName)
 {
     const char* const kExports[] = {
-        "DrawPrinterView", "DrawLogoImage", "DrawLogoVersionTab", "MIB_IsAccessOK", "MIB_IsModelOK",
-        "MIB_OptionRequest", "MIB_MrkSupRequest", "MIB_OverlayRequest", "MIB_FreeOverlayInfo", "MIB_ProfileRequest",
-        "MIB_FreeProfileInfo", "GET_MrkSupItemList", "MIB_ModelCheckInfo", "MIB_OptionReqInfo", "MIB_MrkSupReqInfo",
-        "MIB_OvlReqInfo", "MIB_CMProfReqInfo", "DDProc_DlgProc", "DDProc_FeatureNameItemTable",
-        "DDProc_FeatureNameValuePtr", "SetChildInfo", "DDProc_GetPrinterIPAddress", "DDProc_GetPrinterInfo_MIB",
-        "DDProc_IsEnableBdcLib", "DDProc_EntryPaperNameStatus", "DDProc_InfinitePaperStatus",
-        "DDProc_GetPrinterStatus_USB", "DDProc_DeletePrinterStatus_USB", "DDProc_IsSupportModel_USB",
-        "DDProc_OptionRequest_USB", "DDProc_InputTrayStatus_USB", "DDProc_DeviceCapabilities",
-        "DDProc_CheckStopEntryPaper", "DDProc_CheckPPSSettingChangeCBTray", "DDProc_Chk_AvailablePunch",
-        "DDProc_Chk_AvailableStaple", "DDProc_Chk_ChangeMessage_Staple", "DDProc_Chk_ChangeMessage_Punch",
-        "DDProc_CheckStopPBCoverTray", "DDProc_lGetMaxCheckValue",
+        "DrawPrinterView",
+        "DrawLogoImage",
+        "DrawLogoVersionTab",
+        "MIB_IsAccessOK",
+        "MIB_IsModelOK",
+        "MIB_OptionRequest",
+        "MIB_MrkSupRequest",
+        "MIB_OverlayRequest",
+        "MIB_FreeOverlayInfo",
+        "MIB_ProfileRequest",
+        "MIB_FreeProfileInfo",
+        "GET_MrkSupItemList",
+        "MIB_ModelCheckInfo",
+        "MIB_OptionReqInfo",
+        "MIB_MrkSupReqInfo",
+        "MIB_OvlReqInfo",
+        "MIB_CMProfReqInfo",
+        "DDProc_DlgProc",
+        "DDProc_FeatureNameItemTable",
+        "DDProc_FeatureNameValuePtr",
+        "SetChildInfo",
+        "DDProc_GetPrinterIPAddress",
+        "DDProc_GetPrinterInfo_MIB",
+        "DDProc_IsEnableBdcLib",
+        "DDProc_EntryPaperNameStatus",
+        "DDProc_InfinitePaperStatus",
+        "DDProc_GetPrinterStatus_USB",
+        "DDProc_DeletePrinterStatus_USB",
+        "DDProc_IsSupportModel_USB",
+        "DDProc_OptionRequest_USB",
+        "DDProc_InputTrayStatus_USB",
+        "DDProc_DeviceCapabilities",
+        "DDProc_CheckStopEntryPaper",
+        "DDProc_CheckPPSSettingChangeCBTray",
+        "DDProc_Chk_AvailablePunch",
+        "DDProc_Chk_AvailableStaple",
+        "DDProc_Chk_ChangeMessage_Staple",
+        "DDProc_Chk_ChangeMessage_Punch",
+        "DDProc_CheckStopPBCoverTray",
+        "DDProc_lGetMaxCheckValue",
     };
     static_assert(std::size(kExports) == 40);
     for (const char* name : kExports) EXPECT_NE(GetProcAddress(device, name), nullptr) << name;
@@ -54,7 +83,9 @@ TEST_F(DeviceLibraryTest, TheModelCheckAsksNothingAndAnswersForAnyPointer)
     EXPECT_EQ(modelOk(nullptr), 0);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 
-    auto objectText = [&](const char* name) { return std::string(GetProcAddressAs<const char* (*)()>(device, name)()); };
+    auto objectText = [&](const char* name) {
+        return std::string(GetProcAddressAs<const char* (*)()>(device, name)());
+    };
     EXPECT_EQ(objectText("MIB_MrkSupReqInfo"), ".1.3.6.1.2.1.43.11.1.1.8");
     EXPECT_EQ(objectText("MIB_OvlReqInfo"), ".1.3.6.1.4.1.52906.1.1.1.1.6.12.1.1.3.1");
     EXPECT_EQ(objectText("MIB_CMProfReqInfo"), ".1.3.6.1.4.1.52906.1.1.1.1.6.13.1.1.3.1");
@@ -72,8 +103,8 @@ TEST_F(DeviceLibraryTest, TheDeviceInformationRefusesAMissingAddress)
 
 TEST_F(DeviceLibraryTest, TheManualAddressIsGivenInTheSystemCodePageOrItsSizeIsReported)
 {
-    auto address = GetProcAddressAs<BOOL (*)(LPCWSTR, const DevOption*, char*, DWORD, UINT*)>(device,
-                                                                                            "DDProc_GetPrinterIPAddress");
+    auto address = GetProcAddressAs<BOOL (*)(LPCWSTR, const DevOption*, char*, DWORD, UINT*)>(
+        device, "DDProc_GetPrinterIPAddress");
     struct Case {
         const char* what;
         const char16_t* manual;

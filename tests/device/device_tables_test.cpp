@@ -302,7 +302,8 @@ TEST_F(DeviceTablesTest, TheAttachBuildsTheDefaultsTheDataFileSets)
         SCOPED_TRACE(std::string(c.acquisition) + " " + c.rectangles);
         Load(std::string("entry \"AutoAcquisition\" option { default \"") + c.acquisition +
              "\" item \"AutoAcquisitionOFF\" { name \"Off\" id 0 } item \"AutoAcquisitionON\" { name \"On\" id 1 } }\n"
-             "entry \"RectOutMode\" option { default \"" + c.rectangles +
+             "entry \"RectOutMode\" option { default \"" +
+             c.rectangles +
              "\" item \"RectOutModeOFF\" { name \"Off\" id 0 } item \"RectOutModeON\" { name \"On\" id 1 } }\n");
         EXPECT_EQ(Mdl_DefaultDevOption()->AutoAcquisition, c.autoAcquisition);
         const OEMDEV& defaults = Mdl_DefaultOEMDev();

@@ -82,7 +82,8 @@ public:
     }
     void ReleaseEngine()
     {
-        sheet_context::ReleaseOwnedObject(Sheet() + sheet_context::kPageWorkArea, sheet_context::kWorkAreaConstraintEngine);
+        sheet_context::ReleaseOwnedObject(Sheet() + sheet_context::kPageWorkArea,
+                                          sheet_context::kWorkAreaConstraintEngine);
     }
     static std::vector<MediaSheet*>& Open()
     {

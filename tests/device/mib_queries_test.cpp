@@ -39,7 +39,8 @@ protected:
     void SetUp() override
     {
         SandboxTest::SetUp();
-        if (!agent->Installed()) GTEST_SKIP() << "snmpd is not installed (Debian package snmpd): the agent tests are skipped";
+        if (!agent->Installed())
+            GTEST_SKIP() << "snmpd is not installed (Debian package snmpd): the agent tests are skipped";
         ASSERT_TRUE(agent->Ready()) << "snmpd did not answer on its port";
         Dev_LoadSnmpLayer();
         Dev_SetSnmpAgentPort(agent->Port());
@@ -69,10 +70,10 @@ TEST_F(MibQueryTest, OptionKeywordsFollowTheAgentsObjects)
         const char* feature;
         const char* value;
     } cases[] = {
-        {"OpMachine", "OpMachine2"},      {"opmemory", "512MB"},          {"OpHDD", "EnaOpHDD"},
+        {"OpMachine", "OpMachine2"},           {"opmemory", "512MB"},         {"OpHDD", "EnaOpHDD"},
         {"OpMemoryCard1", "DisOpMemoryCard1"}, {"OpInTray2", "EnaOpInTray2"}, {"OpInTray3", "DisOpInTray3"},
-        {"OpInTray4", "EnaOpInTray4"},    {"OpDuplex", "DisOpDuplex"},    {"OpOutTray1", "EnaOpOutTray1"},
-        {"OpOutTray2", "DisOpOutTray2"},  {"OpNoSuchOption", ""},
+        {"OpInTray4", "EnaOpInTray4"},         {"OpDuplex", "DisOpDuplex"},   {"OpOutTray1", "EnaOpOutTray1"},
+        {"OpOutTray2", "DisOpOutTray2"},       {"OpNoSuchOption", ""},
     };
     std::vector<OptionRequestItem> items(std::size(cases));
     for (size_t i = 0; i < items.size(); ++i) {
@@ -93,8 +94,8 @@ TEST_F(MibQueryTest, SupplyLevelsAndStatesAreReadOrCleared)
         int kind, value;
         COLORREF colour;
     } cases[] = {
-        {"Consumable1", 0, 0, 0},         {"Consumable2", 1, 25, 0x00FFFF00}, {"Consumable3", 1, 100, 0x00FF00FF},
-        {"Consumable4", 0, 0, 0},         {"Consumable5", 0, 0, 0},           {"Consumable6", 3, 0, 0},
+        {"Consumable1", 0, 0, 0},  {"Consumable2", 1, 25, 0x00FFFF00}, {"Consumable3", 1, 100, 0x00FF00FF},
+        {"Consumable4", 0, 0, 0},  {"Consumable5", 0, 0, 0},           {"Consumable6", 3, 0, 0},
         {"consumable11", 2, 3, 0},
     };
     std::vector<ConsumableItem> items(std::size(cases));
@@ -179,8 +180,8 @@ TEST_F(MibQueryTest, TheCommunityIsASettingTheMachinesRegistryOverrides)
     EXPECT_EQ(GetLastError(), 4102u);
 
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\VARDEN TESSORA", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                              nullptr),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\VARDEN TESSORA", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &key, nullptr),
               ERROR_SUCCESS);
     const char16_t value[] = u"tamrok";
     ASSERT_EQ(RegSetValueExW(key, u"SnmpReadCommunity", 0, REG_SZ, reinterpret_cast<const BYTE*>(value), sizeof value),

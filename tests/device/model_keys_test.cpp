@@ -35,7 +35,8 @@ const Keys kPaperSizes = Split(
     "5half8half A5 8half11 A4 12x18inch 11x17inch 8half14 8x13 8half13 8qtr13 8hq13qtr SRA4 A3 B4_JIS B4_ISO 8K "
     "B5_JIS B5_ISO 16K A4Tab 8half11TAB 9x11inch");
 const Keys kOutPaperSizes = Split(
-    "OutA4 OutA5 OutB5_JIS OutB5_ISO Out8half11 OutA4W Out8half11W OutA3 OutB4_JIS OutSRA3 OutB4_ISO Out11x17inch Out8K "
+    "OutA4 OutA5 OutB5_JIS OutB5_ISO Out8half11 OutA4W Out8half11W OutA3 OutB4_JIS OutSRA3 OutB4_ISO Out11x17inch "
+    "Out8K "
     "Out8half14 OutA3W OutB4W OutB4W_ISO Out11x17W Out12x18inch Out12x18W OutUserPaper Out5half8half Out5half8halfW "
     "Out16K Out9x11inch OutB5W OutB5W_ISO");
 const Keys kTrays = Split("InTray1 InTray2 InTray3 InTray4 InTray5 InTray6 InTrayLCT InTrayManual InTrayAuto");
@@ -47,7 +48,8 @@ const Keys kMediaSizes = Split(
     "11x17W 8half11W 5half8halfW");
 const Keys kMediaOrientations = Split("MediaTypeList_Orient_Unknown MediaTypeList_Portrait MediaTypeList_Landscape");
 const Keys kMediaTypes = Split(
-    "MediaTypeList_Type_Unknown Plain Fine OHP CoatedA CoatedB BookNews Embossed BlankInsert White Clear Yellow Pink Blue "
+    "MediaTypeList_Type_Unknown Plain Fine OHP CoatedA CoatedB BookNews Embossed BlankInsert White Clear Yellow Pink "
+    "Blue "
     "Green Color PlainPaper2nd Special Envelope Letterhead SingleSided Thick1_2nd Thick1 Thick2_2nd Thick2 Thick3_2nd "
     "Thick3 Thick4_2nd Thick4");
 const Keys kMediaWeights = Split(
@@ -94,8 +96,8 @@ std::vector<int> Join(std::initializer_list<std::vector<int>> parts)
     return ids;
 }
 // The constraint table's messages (kind 1) and the change table's (kind 2 and 3).
-const std::vector<int> kConstraintMessages = Join({Range(698, 699), Range(702, 702), Range(704, 734), Range(656, 659),
-                                                   Range(794, 800), {737, 791}});
+const std::vector<int> kConstraintMessages =
+    Join({Range(698, 699), Range(702, 702), Range(704, 734), Range(656, 659), Range(794, 800), {737, 791}});
 const std::vector<int> kChangeMessages = Join({{608, 640, 643, 645}, Range(654, 661)});
 
 class ModelKeysTest : public device_testing::DeviceLibraryTest {
@@ -162,8 +164,9 @@ TEST_F(ModelKeysTest, EveryKeyTheDeviceTablesNameResolvesOrIsDeclaredLacking)
     for (const std::string& key : kTrays) Expect(HasKey(model->InTrayTable, key), "InTray " + key);
     ASSERT_NE(columns, nullptr);
     const std::pair<const OptionListItem*, const Keys*> media[] = {
-        {columns->sizes, &kMediaSizes},   {columns->orientations, &kMediaOrientations}, {columns->mediaTypes, &kMediaTypes},
-        {columns->weights, &kMediaWeights}, {columns->colors, &kMediaColours},         {columns->prePunched, &kMediaHoles}};
+        {columns->sizes, &kMediaSizes},      {columns->orientations, &kMediaOrientations},
+        {columns->mediaTypes, &kMediaTypes}, {columns->weights, &kMediaWeights},
+        {columns->colors, &kMediaColours},   {columns->prePunched, &kMediaHoles}};
     const char* columnNames[] = {"Size", "Orient", "Type", "Weight", "Color", "Hole"};
     for (int c = 0; c < 6; ++c)
         for (const std::string& key : *media[c].second)
@@ -182,12 +185,14 @@ TEST_F(ModelKeysTest, EveryKeyTheDeviceTablesNameResolvesOrIsDeclaredLacking)
     for (const std::string& key : kSwitches) {
         bool found = false;
         XpdPair pair;
-        for (DWORD i = 0; featureList && i < pairs.count && Xpd_ReadPair(file, &pairs, i, &pair); ++i) found |= key == pair.key;
+        for (DWORD i = 0; featureList && i < pairs.count && Xpd_ReadPair(file, &pairs, i, &pair); ++i)
+            found |= key == pair.key;
         Expect(found, "Switch " + key);
     }
     Expect(Xpd_FindEntry(file, "MediaType_WeightUnitDoc") != 0, "Entry MediaType_WeightUnitDoc");
     XpdKeyValueRecord community{};
-    Expect(Xpd_FindKeyValue(file, "SnmpSetting", "ReadCommunity", &community) && std::string(community.value) == "tamrok",
+    Expect(Xpd_FindKeyValue(file, "SnmpSetting", "ReadCommunity", &community) &&
+               std::string(community.value) == "tamrok",
            "SnmpSetting ReadCommunity");
     char key[16];
     for (int id : kConstraintMessages) {

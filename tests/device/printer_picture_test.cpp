@@ -23,10 +23,7 @@ using device_testing::Request;
 class PrinterPictureTest : public device_testing::DeviceLibraryTest {
 protected:
     // The layers Dev_ComposePrinterPicture draws on a 600 x 200 canvas, as "id ROP".
-    std::vector<std::string> Compose(const PrinterViewRequest& request)
-    {
-        return LayersOf(ComposeLog(request));
-    }
+    std::vector<std::string> Compose(const PrinterViewRequest& request) { return LayersOf(ComposeLog(request)); }
     std::vector<std::string> ComposeLog(const PrinterViewRequest& request)
     {
         HDC memory = CreateCompatibleDC(nullptr);
@@ -62,27 +59,46 @@ TEST_F(PrinterPictureTest, InstalledOptionsPickTheFinisherLayers)
         {"punch kit on OpMachine2", true, {{"OpPunchKit", "OpPunchKit1"}}, {305, 679}},
         {"the other punch kit draws the same", true, {{"OpPunchKit", "OpPunchKit2"}}, {305, 679}},
         {"punch kit on the other machine", false, {{"OpPunchKit", "OpPunchKit1"}}, {337, 336, 680}},
-        {"with the post-inserter the machine does not matter", false,
-         {{"OpPunchKit", "OpPunchKit1"}, {"OpPIInTrayUnit", "OpPIInTrayUnit1"}}, {304, 388, 374, 682}},
-        {"OpStacker2 matches no combination", true, {{"OpStacker", "OpStacker2"}, {"OpInTrayUnit", "OpInTrayUnit1"}},
+        {"with the post-inserter the machine does not matter",
+         false,
+         {{"OpPunchKit", "OpPunchKit1"}, {"OpPIInTrayUnit", "OpPIInTrayUnit1"}},
+         {304, 388, 374, 682}},
+        {"OpStacker2 matches no combination",
+         true,
+         {{"OpStacker", "OpStacker2"}, {"OpInTrayUnit", "OpInTrayUnit1"}},
          {301}},
         {"OpStacker4 neither", false, {{"OpStacker", "OpStacker4"}, {"OpStaplerUnit", "OpStaplerUnit1"}}, {}},
-        {"stapler, binder and stream punch on OpMachine2", true,
-         {{"OpStaplerUnit", "OpStaplerUnit1"}, {"OpPerfectBinder", "OpPerfectBinder1"}, {"OpStreamPunch", "OpStreamPunch1"}},
+        {"stapler, binder and stream punch on OpMachine2",
+         true,
+         {{"OpStaplerUnit", "OpStaplerUnit1"},
+          {"OpPerfectBinder", "OpPerfectBinder1"},
+          {"OpStreamPunch", "OpStreamPunch1"}},
          {532, 534, 420, 434}},
-        {"the same on the other machine", false,
-         {{"OpStaplerUnit", "OpStaplerUnit1"}, {"OpPerfectBinder", "OpPerfectBinder1"}, {"OpStreamPunch", "OpStreamPunch1"}},
+        {"the same on the other machine",
+         false,
+         {{"OpStaplerUnit", "OpStaplerUnit1"},
+          {"OpPerfectBinder", "OpPerfectBinder1"},
+          {"OpStreamPunch", "OpStreamPunch1"}},
          {532, 534, 420, 434}},
-        {"the same with the post-inserter", true,
-         {{"OpStaplerUnit", "OpStaplerUnit1"}, {"OpPerfectBinder", "OpPerfectBinder1"}, {"OpStreamPunch", "OpStreamPunch1"},
+        {"the same with the post-inserter",
+         true,
+         {{"OpStaplerUnit", "OpStaplerUnit1"},
+          {"OpPerfectBinder", "OpPerfectBinder1"},
+          {"OpStreamPunch", "OpStreamPunch1"},
           {"OpPIInTrayUnit", "OpPIInTrayUnit1"}},
          {304, 533, 535, 425, 439}},
-        {"feeders before finishers; two stackers with stapler", true,
+        {"feeders before finishers; two stackers with stapler",
+         true,
          {{"OpInTrayUnit", "OpInTrayUnit3"}, {"OpStacker", "OpStacker3"}, {"OpStaplerUnit", "OpStaplerUnit1"}},
          {335, 302, 338, 322}},
-        {"everything on the other machine with the post-inserter", false,
-         {{"OpInTrayUnit", "OpInTrayUnit4"}, {"OpPunchKit", "OpPunchKit1"}, {"OpSaddleKit", "SaddleKit1"},
-          {"OpStaplerUnit", "OpStaplerUnit1"}, {"OpPerfectBinder", "OpPerfectBinder1"}, {"OpPIInTrayUnit", "OpPIInTrayUnit1"}},
+        {"everything on the other machine with the post-inserter",
+         false,
+         {{"OpInTrayUnit", "OpInTrayUnit4"},
+          {"OpPunchKit", "OpPunchKit1"},
+          {"OpSaddleKit", "SaddleKit1"},
+          {"OpStaplerUnit", "OpStaplerUnit1"},
+          {"OpPerfectBinder", "OpPerfectBinder1"},
+          {"OpPIInTrayUnit", "OpPIInTrayUnit1"}},
          {302, 303, 304, 388, 374, 385, 538, 541}},
     };
     for (const Case& c : cases) {
@@ -95,7 +111,8 @@ TEST_F(PrinterPictureTest, InstalledOptionsPickTheFinisherLayers)
 
 TEST_F(PrinterPictureTest, OptionKeysAndValuesMatchWithoutLetterCase)
 {
-    const DeviceOptions options({{"opmachine", {"OpMachine1", "OPMACHINE2"}, 1}, {"OPPUNCHKIT", {"x", "oppunchkit1"}, 1}});
+    const DeviceOptions options(
+        {{"opmachine", {"OpMachine1", "OPMACHINE2"}, 1}, {"OPPUNCHKIT", {"x", "oppunchkit1"}, 1}});
     EXPECT_EQ(Compose(Request(&options, false)), Anded({101, 305, 679}));
 }
 
@@ -116,10 +133,11 @@ TEST_F(PrinterPictureTest, OptionsThatCannotBeReadCountAsNotInstalled)
 TEST_F(PrinterPictureTest, LayersAreCentredOnTheAreaAndShiftedRight)
 {
     // 559 x 140 layers at (300 - 279 + 20, 100 - 70); the 664-wide ones 53 pixels further left.
-    const DeviceOptions options = Printer(false, {{"OpPunchKit", "OpPunchKit1"}, {"OpSaddleKit", "SaddleKit1"},
-                                                 {"OpStaplerUnit", "OpStaplerUnit1"},
-                                                 {"OpPerfectBinder", "OpPerfectBinder1"},
-                                                 {"OpPIInTrayUnit", "OpPIInTrayUnit1"}});
+    const DeviceOptions options = Printer(false, {{"OpPunchKit", "OpPunchKit1"},
+                                                  {"OpSaddleKit", "SaddleKit1"},
+                                                  {"OpStaplerUnit", "OpStaplerUnit1"},
+                                                  {"OpPerfectBinder", "OpPerfectBinder1"},
+                                                  {"OpPIInTrayUnit", "OpPIInTrayUnit1"}});
     const std::vector<std::string> log = ComposeLog(Request(&options, false));
     ASSERT_EQ(log.size(), 7u);
     EXPECT_EQ(log.front(), "BitBlt 41 30 559 140 0 0 SRCAND" + device_testing::LoggedBitmap(101));
@@ -147,7 +165,8 @@ TEST_F(PrinterPictureTest, ChoicesAreHighlightedOnlyWhenShown)
     device_testing::SetPostInserterMark(request, 1);
     const std::vector<std::string> base = Anded({101, 302, 305, 679});
     std::vector<std::string> expected = base;
-    for (const char* layer : {"417 SRCAND", "413 SRCINVERT", "659 SRCAND", "654 SRCINVERT", "786 SRCAND", "781 SRCINVERT"})
+    for (const char* layer :
+         {"417 SRCAND", "413 SRCINVERT", "659 SRCAND", "654 SRCINVERT", "786 SRCAND", "781 SRCINVERT"})
         expected.push_back(layer);
     EXPECT_EQ(Compose(request), expected);
 
@@ -174,29 +193,61 @@ TEST_F(PrinterPictureTest, HighlightRules)
         {"input tray 8", true, {}, "InTray8", {}, {}, {"419 SRCAND", "415 SRCINVERT"}},
         {"an unknown tray key", true, {}, "InTray9", {}, {}, {}},
         {"a tray key compared with its letter case", true, {}, "intray1", {}, {}, {}},
-        {"mark 1 before mark 2", true, {{"OpPunchKit", "OpPunchKit1"}}, "", {2, 1}, {}, {"659 SRCAND", "654 SRCINVERT"}},
+        {"mark 1 before mark 2",
+         true,
+         {{"OpPunchKit", "OpPunchKit1"}},
+         "",
+         {2, 1},
+         {},
+         {"659 SRCAND", "654 SRCINVERT"}},
         {"mark 2 alone on a stacker: darkening only", true, stacker, "", {2}, {}, {"674 SRCAND"}},
         {"marks 3, 9 and 10 are not looked at", true, stacker, "", {3, 9, 10, 5}, {}, {"801 SRCAND", "733 SRCINVERT"}},
         {"the stacker's tray", false, stacker, "", {4}, {}, {"757 SRCAND", "749 SRCINVERT"}},
         {"a mark without picture for the combination", true, stacker, "", {8}, {}, {}},
         {"no combination, no output highlight", true, {{"OpStacker", "OpStacker2"}}, "", {2}, {}, {}},
-        {"stapler tray of the 32 run, 17th member", true,
-         {{"OpStreamPunch", "OpStreamPunch1"}, {"OpPunchKit", "OpPunchKit1"}, {"OpStaplerUnit", "OpStaplerUnit1"}}, "",
-         {11}, {}, {"235 SRCAND", "236 SRCINVERT"}},
-        {"stapler sub tray, last of 175 to 177", false,
-         {{"OpPunchKit", "OpPunchKit1"}, {"OpSaddleKit", "SaddleKit1"}, {"OpStaplerUnit", "OpStaplerUnit1"},
-          {"OpPerfectBinder", "OpPerfectBinder1"}, {"OpPIInTrayUnit", "OpPIInTrayUnit1"}},
-         "", {12}, {}, {"553 SRCAND", "550 SRCINVERT"}},
+        {"stapler tray of the 32 run, 17th member",
+         true,
+         {{"OpStreamPunch", "OpStreamPunch1"}, {"OpPunchKit", "OpPunchKit1"}, {"OpStaplerUnit", "OpStaplerUnit1"}},
+         "",
+         {11},
+         {},
+         {"235 SRCAND", "236 SRCINVERT"}},
+        {"stapler sub tray, last of 175 to 177",
+         false,
+         {{"OpPunchKit", "OpPunchKit1"},
+          {"OpSaddleKit", "SaddleKit1"},
+          {"OpStaplerUnit", "OpStaplerUnit1"},
+          {"OpPerfectBinder", "OpPerfectBinder1"},
+          {"OpPIInTrayUnit", "OpPIInTrayUnit1"}},
+         "",
+         {12},
+         {},
+         {"553 SRCAND", "550 SRCINVERT"}},
         {"binder tray darkens alone", true, {{"OpPerfectBinder", "OpPerfectBinder1"}}, "", {13}, {}, {"601 SRCAND"}},
         {"cover tray 1 given to the post-inserter unit", true, piStacker, "", {}, {1}, {}},
         {"cover tray 2 stays", true, piStacker, "", {}, {2}, {"799 SRCAND", "794 SRCINVERT"}},
-        {"cover tray 1 with punch kit and post-inserter", true,
-         {{"OpPunchKit", "OpPunchKit1"}, {"OpPIInTrayUnit", "OpPIInTrayUnit1"}}, "", {}, {1}, {"789 SRCAND", "784 SRCINVERT"}},
-        {"post-inserter trays 3 to 5", true, piStacker, "", {}, {3, 5},
+        {"cover tray 1 with punch kit and post-inserter",
+         true,
+         {{"OpPunchKit", "OpPunchKit1"}, {"OpPIInTrayUnit", "OpPIInTrayUnit1"}},
+         "",
+         {},
+         {1},
+         {"789 SRCAND", "784 SRCINVERT"}},
+        {"post-inserter trays 3 to 5",
+         true,
+         piStacker,
+         "",
+         {},
+         {3, 5},
          {"778 SRCAND", "775 SRCINVERT", "780 SRCAND", "777 SRCINVERT"}},
         {"trays 3 to 5 need the post-inserter unit", true, stacker, "", {}, {4}, {}},
-        {"cover trays of a combination outside the groups", true,
-         {{"OpStaplerUnit", "OpStaplerUnit1"}, {"OpPerfectBinder", "OpPerfectBinder1"}}, "", {}, {1, 2}, {}},
+        {"cover trays of a combination outside the groups",
+         true,
+         {{"OpStaplerUnit", "OpStaplerUnit1"}, {"OpPerfectBinder", "OpPerfectBinder1"}},
+         "",
+         {},
+         {1, 2},
+         {}},
     };
     for (const Case& c : cases) {
         const DeviceOptions options = Printer(c.machine2, c.installed);
@@ -304,17 +355,32 @@ TEST_F(PrinterViewExportTest, ConfigurationsDrawTheirFinishersRightOfTheBody)
     const Case cases[] = {
         {"bare", false, {}, "", 0, false},
         {"punch-tray1", true, {{"OpPunchKit", "OpPunchKit1"}, {"OpInTrayUnit", "OpInTrayUnit1"}}, "InTray1", 1, true},
-        {"stacker-stapler-feeders", false,
-         {{"OpStacker", "OpStacker1"}, {"OpStaplerUnit", "OpStaplerUnit1"}, {"OpInTrayUnit", "OpInTrayUnit4"}}, "InTray7",
-         11, true},
+        {"stacker-stapler-feeders",
+         false,
+         {{"OpStacker", "OpStacker1"}, {"OpStaplerUnit", "OpStaplerUnit1"}, {"OpInTrayUnit", "OpInTrayUnit4"}},
+         "InTray7",
+         11,
+         true},
         {"two-stackers-saddle", true, {{"OpStacker", "OpStacker3"}, {"OpSaddleKit", "SaddleKit1"}}, "", 6, true},
-        {"stream-punch-binder-stapler", true,
-         {{"OpStreamPunch", "OpStreamPunch1"}, {"OpStaplerUnit", "OpStaplerUnit1"}, {"OpPerfectBinder", "OpPerfectBinder1"}},
-         "", 13, true},
-        {"post-inserter-everything", false,
-         {{"OpPIInTrayUnit", "OpPIInTrayUnit1"}, {"OpPunchKit", "OpPunchKit1"}, {"OpSaddleKit", "SaddleKit1"},
-          {"OpStaplerUnit", "OpStaplerUnit1"}, {"OpPerfectBinder", "OpPerfectBinder1"}, {"OpInTrayUnit", "OpInTrayUnit3"}},
-         "InTray5", 12, true},
+        {"stream-punch-binder-stapler",
+         true,
+         {{"OpStreamPunch", "OpStreamPunch1"},
+          {"OpStaplerUnit", "OpStaplerUnit1"},
+          {"OpPerfectBinder", "OpPerfectBinder1"}},
+         "",
+         13,
+         true},
+        {"post-inserter-everything",
+         false,
+         {{"OpPIInTrayUnit", "OpPIInTrayUnit1"},
+          {"OpPunchKit", "OpPunchKit1"},
+          {"OpSaddleKit", "SaddleKit1"},
+          {"OpStaplerUnit", "OpStaplerUnit1"},
+          {"OpPerfectBinder", "OpPerfectBinder1"},
+          {"OpInTrayUnit", "OpInTrayUnit3"}},
+         "InTray5",
+         12,
+         true},
     };
     for (const Case& c : cases) {
         auto surface = platform::gdi::MakePixelSurface(600, 200, RGB(255, 255, 255));
@@ -328,10 +394,11 @@ TEST_F(PrinterViewExportTest, ConfigurationsDrawTheirFinishersRightOfTheBody)
         DeleteDC(window);
         int ink = 0;
         for (int y = 0; y < 200; ++y)
-            for (int x = 41 + 217; x < 600; ++x) ink += platform::gdi::SurfacePixel(*surface, x, y) != RGB(255, 255, 255);
+            for (int x = 41 + 217; x < 600; ++x)
+                ink += platform::gdi::SurfacePixel(*surface, x, y) != RGB(255, 255, 255);
         EXPECT_EQ(ink > 500, c.finishers) << c.name;
-        EXPECT_TRUE(platform::gdi::WriteSurfacePng(
-            *surface, std::string(QELMAR_DEVICE_PICTURE_DIR) + "/printer-" + c.name + ".png"));
+        EXPECT_TRUE(platform::gdi::WriteSurfacePng(*surface, std::string(QELMAR_DEVICE_PICTURE_DIR) + "/printer-" +
+                                                                 c.name + ".png"));
     }
 }
 

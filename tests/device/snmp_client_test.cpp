@@ -64,8 +64,9 @@ struct AnswerParts {
 };
 Bytes Answer(const AnswerParts& a)
 {
-    return Tlv(0x30, Cat({Int(0), Text(a.community),
-                          Tlv(a.pdu, Cat({Int(a.id), Int(a.status), Int(0), Tlv(0x30, Tlv(0x30, Cat({a.name, a.value})))}))}));
+    return Tlv(
+        0x30, Cat({Int(0), Text(a.community),
+                   Tlv(a.pdu, Cat({Int(a.id), Int(a.status), Int(0), Tlv(0x30, Tlv(0x30, Cat({a.name, a.value})))}))}));
 }
 
 // A binding list of one name with a NULL value, owned by the test.
@@ -108,9 +109,12 @@ TEST(SnmpEncoding, IntegersTakeTheirShortestForm)
         LONG value;
         Bytes bytes;
     } cases[] = {
-        {384, {0x02, 0x02, 0x01, 0x80}},        {32768, {0x02, 0x03, 0x00, 0x80, 0x00}},
-        {65281, {0x02, 0x03, 0x00, 0xFF, 0x01}}, {0, {0x02, 0x01, 0x00}},
-        {-1, {0x02, 0x01, 0xFF}},               {-129, {0x02, 0x02, 0xFF, 0x7F}},
+        {384, {0x02, 0x02, 0x01, 0x80}},
+        {32768, {0x02, 0x03, 0x00, 0x80, 0x00}},
+        {65281, {0x02, 0x03, 0x00, 0xFF, 0x01}},
+        {0, {0x02, 0x01, 0x00}},
+        {-1, {0x02, 0x01, 0xFF}},
+        {-129, {0x02, 0x02, 0xFF, 0x7F}},
         {INT_MIN, {0x02, 0x04, 0x80, 0x00, 0x00, 0x00}},
     };
     for (const auto& c : cases) EXPECT_EQ(Int(c.value), c.bytes) << c.value;
@@ -163,9 +167,15 @@ TEST(SnmpEncoding, OidTextsConvertWithinTheirLimits)
         const char* text;
         UINT arcs;  // 0: the conversion fails
     } cases[] = {
-        {".1.3.6.1.2.1.25.2.3.1.5.1", 12}, {"1.3.6.1", 4},        {"1..3", 3},
-        {"1.3.4294967295", 3},             {"1.3.4294967296", 0}, {"1", 0},
-        {"4.1", 0},                        {"1.40", 0},           {"1.3.6a.1", 0},
+        {".1.3.6.1.2.1.25.2.3.1.5.1", 12},
+        {"1.3.6.1", 4},
+        {"1..3", 3},
+        {"1.3.4294967295", 3},
+        {"1.3.4294967296", 0},
+        {"1", 0},
+        {"4.1", 0},
+        {"1.40", 0},
+        {"1.3.6a.1", 0},
         {"1.3.1234567890123456", 0},
     };
     for (const auto& c : cases) {
@@ -255,8 +265,8 @@ TEST(SnmpDecoding, ANullValueWithNoSuchNameIsAnAnswer)
     const Bytes datagram = Answer(a);
     OneBinding one("1.3.6.1.2.1.1.2.0");
     LONG status = -1, index = -1;
-    EXPECT_EQ(Dev_SnmpDecodeResponse(datagram.data(), static_cast<UINT>(datagram.size()), "tamrok", 257, one.binding.name,
-                                     &one.binding, &status, &index),
+    EXPECT_EQ(Dev_SnmpDecodeResponse(datagram.data(), static_cast<UINT>(datagram.size()), "tamrok", 257,
+                                     one.binding.name, &one.binding, &status, &index),
               SnmpAnswer::Accepted);
     EXPECT_EQ(status, 2);
     EXPECT_EQ(index, 0);

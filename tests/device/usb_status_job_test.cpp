@@ -236,8 +236,12 @@ TEST(UsbStatusJob, PathsThatWouldBreakTheCommentAreRefused)
         {"C:\\Temp\\a\"b\\answer.ini", false},
         {"C:\\Temp\\a\r\n@PJL RESET\\answer.ini", false},
         {"C:\\Temp\\a\tb\\answer.ini", false},
-        {std::string("C:\\Temp\\a\x1b" "b\\answer.ini"), false},
-        {"C:\\Temp\\a\x7f" "b\\answer.ini", false},
+        {std::string("C:\\Temp\\a\x1b"
+                     "b\\answer.ini"),
+         false},
+        {"C:\\Temp\\a\x7f"
+         "b\\answer.ini",
+         false},
     };
     for (const auto& c : cases) {
         std::string job = "untouched";

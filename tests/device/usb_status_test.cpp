@@ -47,7 +47,8 @@ TEST(UsbStatus, OptionsFollowTheStatusKeys)
          {"OpMachine2", "DisOpInTrayUnit", "OpPunchKit2"}},
         {{{"MODEL", "8840"}, {"LARGESTACKERKIT", "HJ-472x2"}, {"SADDLEKIT", "ENABLE"}, {"STAPLEKIT", "enable"}},
          {"OpStacker", "OpSaddleKit", "OpStaplerUnit", "OpPerfectBinder", "OpStreamPunch", "OpPIInTrayUnit", "OpColor"},
-         {"OpStacker3", "SaddleKit1", "DisOpStaplerUnit", "DisOpPerfectBinder", "DisOpStreamPunch", "DisOpPIInTrayUnit", ""}},
+         {"OpStacker3", "SaddleKit1", "DisOpStaplerUnit", "DisOpPerfectBinder", "DisOpStreamPunch", "DisOpPIInTrayUnit",
+          ""}},
     };
     for (const auto& c : cases) {
         StatusHolder holder(c.entries);
@@ -112,7 +113,7 @@ TEST(UsbStatus, TraysTakeTheirMediaFromTheirStatusKeys)
     for (size_t i = 0; i < trays.size(); ++i) {
         SCOPED_TRACE(cases[i].tray);
         const TrayMediaStatus& t = trays[i];
-        const auto text = [](const char (&field)[32]) { return std::string(field, strnlen(field, 32)); };
+        const auto text = [](const char(&field)[32]) { return std::string(field, strnlen(field, 32)); };
         EXPECT_EQ((std::vector<std::string>{text(t.paperSize), text(t.orientation), text(t.mediaType), text(t.weight),
                                             text(t.colour), text(t.punch)}),
                   cases[i].keywords);

@@ -12,9 +12,9 @@ namespace {
 
 using devmode_test::DevmodeTest;
 
-constexpr WORD kPapers = 2, kPaperSize = 3, kMinExtent = 4, kMaxExtent = 5, kBins = 6, kDriver = 11, kEnumResolutions = 13,
-               kPaperNames = 16, kOrientation = 17, kCopies = 18, kPrintRateUnit = 27, kColorDevice = 32,
-               kMediaTypeNames = 34, kMediaTypes = 35, kUnknown = 99;
+constexpr WORD kPapers = 2, kPaperSize = 3, kMinExtent = 4, kMaxExtent = 5, kBins = 6, kDriver = 11,
+               kEnumResolutions = 13, kPaperNames = 16, kOrientation = 17, kCopies = 18, kPrintRateUnit = 27,
+               kColorDevice = 32, kMediaTypeNames = 34, kMediaTypes = 35, kUnknown = 99;
 
 TEST_F(DevmodeTest, ListCapabilitiesCountWithoutOutputAndFillWithIt)
 {
@@ -90,11 +90,13 @@ TEST_F(DevmodeTest, QelmarUExportsAnswerAfterItsOwnLoad)
     HMODULE library = LoadLibraryW(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\QELMAR_U.DLL");
     ASSERT_NE(library, nullptr);
     auto version = reinterpret_cast<WORD (*)()>(GetProcAddress(library, "Prc_GetDriverVersion"));
-    auto reset = reinterpret_cast<int (*)(DEVMODEW*, OEMDEV*, void*, LPCWSTR)>(GetProcAddress(library, "Prc_ResetDocDMode"));
+    auto reset =
+        reinterpret_cast<int (*)(DEVMODEW*, OEMDEV*, void*, LPCWSTR)>(GetProcAddress(library, "Prc_ResetDocDMode"));
     auto update = reinterpret_cast<void (*)(DEVMODEW*, OEMDEV*, DevDMode*, void*, LPCWSTR)>(
         GetProcAddress(library, "Prc_UpdateCmnDModeArea"));
-    auto capabilities = reinterpret_cast<DWORD (*)(const DEVMODEW*, const OEMDEV*, const DevDMode*, void*, WORD, void*)>(
-        GetProcAddress(library, "Prc_DeviceCapabilities"));
+    auto capabilities =
+        reinterpret_cast<DWORD (*)(const DEVMODEW*, const OEMDEV*, const DevDMode*, void*, WORD, void*)>(
+            GetProcAddress(library, "Prc_DeviceCapabilities"));
     ASSERT_TRUE(version && reset && update && capabilities);
     EXPECT_EQ(version(), 0x100);
     auto block = std::make_unique<DModeBlock>();

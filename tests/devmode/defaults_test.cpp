@@ -43,37 +43,81 @@ struct Expected {
     long long value;
 };
 const Expected kDriverDefaults[] = {
-    {"nPaperSize", 9},           {"sizPaper.cx", 2100},          {"sizPaper.cy", 2970},
-    {"rcMargin.left", 42},       {"rcMargin.bottom", 42},        {"nOutPaperSize", 357},
-    {"sizOutPaper.cx", 2100},    {"sizOutPaper.cy", 2970},       {"sizInUserDefPaperMM.cx", 2100},
-    {"sizInUserDefPaperIN.cx", 8268}, {"sizInUserDefPaperIN.cy", 11693}, {"sizOutUserDefPaperIN.cy", 11693},
-    {"sizServerPaper.cx", 2100}, {"sizServerPaper.cy", 2970},   {"nMediaType", 256},
-    {"PTInfoAuto.nPaperPrePunched", 0}, {"PTInfoEach[0].nValue", 257}, {"PTInfoEach[0].nPaperType2", 256},
-    {"PTInfoEach[0].nPaperWeight", 257}, {"PTInfoEach[6].nValue", 1000}, {"PTInfoEach[7].nValue", 4},
-    {"PTInfoEach[8].nValue", 0}, {"nCopies", 1},                {"bCollate", 1},
-    {"nScale", 100},             {"nBinding", 14},               {"bBindingSame", 1},
-    {"nStapleMode", 3},          {"nPunchNum", 4},               {"nFoldingMode", 16},
-    {"nOutBin", 1},              {"nFrontCoverTray", 257},       {"nBackCoverTray", 257},
-    {"nFrontCoverMode", 4},      {"nBackCoverMode", 4},          {"WmkInfo.crColor", 0x7F7F7F},
-    {"wWmkListPos", 0},          {"nCPE_CP_Density", 0},         {"nCPE_SS_Density", 0},
-    {"dwOvlSrcType", 1},         {"byResolution", 0},            {"nResoH", 600},
-    {"nResoV", 600},             {"nResoHV", 600},               {"nBitsPixel", 24},
-    {"nThinning", 2},            {"nPrintBlack", 2},             {"ColorImage.nScreen", 2},
-    {"ColorChar.nMkBlack", 2},   {"ColorGraphics.nScreen", 1},   {"ColorGraphics.nMkBlack", 1},
-    {"nColorGraphics", 0},       {"byTextEdge", 1},              {"byGraphicsEdge", 1},
-    {"nFontDownLoad", 1},        {"SubFontEntryNum", 9},         {"bySubPrnFontIndex[0]", 5},
-    {"bySubPrnFontIndex[1]", 11}, {"bySubPrnFontIndex[8]", 32},  {"SubTTFontNameNumber[0]", 0},
-    {"bRectOutMode", 0},         {"nStampType", 0},              {"nFixedStamp", 5},
+    {"nPaperSize", 9},
+    {"sizPaper.cx", 2100},
+    {"sizPaper.cy", 2970},
+    {"rcMargin.left", 42},
+    {"rcMargin.bottom", 42},
+    {"nOutPaperSize", 357},
+    {"sizOutPaper.cx", 2100},
+    {"sizOutPaper.cy", 2970},
+    {"sizInUserDefPaperMM.cx", 2100},
+    {"sizInUserDefPaperIN.cx", 8268},
+    {"sizInUserDefPaperIN.cy", 11693},
+    {"sizOutUserDefPaperIN.cy", 11693},
+    {"sizServerPaper.cx", 2100},
+    {"sizServerPaper.cy", 2970},
+    {"nMediaType", 256},
+    {"PTInfoAuto.nPaperPrePunched", 0},
+    {"PTInfoEach[0].nValue", 257},
+    {"PTInfoEach[0].nPaperType2", 256},
+    {"PTInfoEach[0].nPaperWeight", 257},
+    {"PTInfoEach[6].nValue", 1000},
+    {"PTInfoEach[7].nValue", 4},
+    {"PTInfoEach[8].nValue", 0},
+    {"nCopies", 1},
+    {"bCollate", 1},
+    {"nScale", 100},
+    {"nBinding", 14},
+    {"bBindingSame", 1},
+    {"nStapleMode", 3},
+    {"nPunchNum", 4},
+    {"nFoldingMode", 16},
+    {"nOutBin", 1},
+    {"nFrontCoverTray", 257},
+    {"nBackCoverTray", 257},
+    {"nFrontCoverMode", 4},
+    {"nBackCoverMode", 4},
+    {"WmkInfo.crColor", 0x7F7F7F},
+    {"wWmkListPos", 0},
+    {"nCPE_CP_Density", 0},
+    {"nCPE_SS_Density", 0},
+    {"dwOvlSrcType", 1},
+    {"byResolution", 0},
+    {"nResoH", 600},
+    {"nResoV", 600},
+    {"nResoHV", 600},
+    {"nBitsPixel", 24},
+    {"nThinning", 2},
+    {"nPrintBlack", 2},
+    {"ColorImage.nScreen", 2},
+    {"ColorChar.nMkBlack", 2},
+    {"ColorGraphics.nScreen", 1},
+    {"ColorGraphics.nMkBlack", 1},
+    {"nColorGraphics", 0},
+    {"byTextEdge", 1},
+    {"byGraphicsEdge", 1},
+    {"nFontDownLoad", 1},
+    {"SubFontEntryNum", 9},
+    {"bySubPrnFontIndex[0]", 5},
+    {"bySubPrnFontIndex[1]", 11},
+    {"bySubPrnFontIndex[8]", 32},
+    {"SubTTFontNameNumber[0]", 0},
+    {"bRectOutMode", 0},
+    {"nStampType", 0},
+    {"nFixedStamp", 5},
 };
 
 TEST_F(DevmodeTest, DriverDataDefaultsMatchTheirSourcesFieldByField)
 {
     const OEMDEV& record = Mdl_DefaultOEMDev();
-    for (const Expected& expected : kDriverDefaults) EXPECT_EQ(FieldValue(record, expected.field), +expected.value) << expected.field;
+    for (const Expected& expected : kDriverDefaults)
+        EXPECT_EQ(FieldValue(record, expected.field), +expected.value) << expected.field;
     EXPECT_STREQ(record.PTInfoEach[0].szKey, "InTray1");
     EXPECT_STREQ(record.SubTTFontName[1], "Courier New");
     EXPECT_STREQ(record.SubPrnFontName[1], "Courier");
-    EXPECT_STREQ(record.SubTTFontName[5], "\x82\x6c\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4e");  // MS Gothic in code page 932
+    EXPECT_STREQ(record.SubTTFontName[5],
+                 "\x82\x6c\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4e");  // MS Gothic in code page 932
     EXPECT_EQ(+g_modelRecord->DefaultExcelJobCtrl, 0);
     EXPECT_EQ(Oem_CheckRecord(record), OemRecordFault::None);
     const DWORD stored = record.dwChecksum;
@@ -123,7 +167,8 @@ TEST_F(BuilderRulesTest, WatermarkDensityDecidesTheGrey)
         {"", 0x808080},
     };
     for (const Case& c : cases) {
-        const OEMDEV& record = BuildFrom(std::string(c.range) + "\nentry \"Copies\" range { min 1 max 9999 default 1 }");
+        const OEMDEV& record =
+            BuildFrom(std::string(c.range) + "\nentry \"Copies\" range { min 1 max 9999 default 1 }");
         EXPECT_EQ(+record.WmkInfo.crColor, +c.colour) << c.range;
         Mdl_FreeModel();
     }
@@ -205,8 +250,8 @@ protected:
 TEST_F(FontSubstitutesTest, KeepsAtMost27PairsWhoseFamilyExists)
 {
     UseInstalledFontLibrary();
-    const char* families[] = {"Arial", "Courier", "Times New Roman", "Symbol", "Wingdings", "Palatino",
-                              "Garamond", "Univers", "Helvetica", "CG Times"};
+    const char* families[] = {"Arial",    "Courier",  "Times New Roman", "Symbol",    "Wingdings",
+                              "Palatino", "Garamond", "Univers",         "Helvetica", "CG Times"};
     const unsigned numbers[] = {5, 11, 23, 20, 26, 19, 13, 24, 14, 9};
     std::string source = "entry \"XLFontSubList\" pairs {\n";
     std::vector<std::pair<std::string, unsigned>> expected;
@@ -242,7 +287,8 @@ TEST_F(FontSubstitutesTest, DefaultsOfTheInterfaceLibraryCarryTheDataPairs)
 {
     HMODULE library = LoadLibraryW((std::u16string(platform::kPrinterDriverDirectory) + u"\\QELMAR_U.DLL").c_str());
     ASSERT_NE(library, nullptr);
-    auto reset = reinterpret_cast<int (*)(DEVMODEW*, OEMDEV*, void*, LPCWSTR)>(GetProcAddress(library, "Prc_ResetDocDMode"));
+    auto reset =
+        reinterpret_cast<int (*)(DEVMODEW*, OEMDEV*, void*, LPCWSTR)>(GetProcAddress(library, "Prc_ResetDocDMode"));
     ASSERT_NE(reset, nullptr);
     OEMDEV record{};
     EXPECT_EQ(reset(nullptr, &record, nullptr, nullptr), 1);
@@ -252,8 +298,11 @@ TEST_F(FontSubstitutesTest, DefaultsOfTheInterfaceLibraryCarryTheDataPairs)
         const char* device;
         unsigned family;
     };
-    const Pair pairs[] = {{"Arial", "Arial", 5}, {"Courier New", "Courier", 11}, {"Times New Roman", "Times New Roman", 23},
-                          {"Symbol", "Symbol", 20}, {"Wingdings", "Wingdings", 26},
+    const Pair pairs[] = {{"Arial", "Arial", 5},
+                          {"Courier New", "Courier", 11},
+                          {"Times New Roman", "Times New Roman", 23},
+                          {"Symbol", "Symbol", 20},
+                          {"Wingdings", "Wingdings", 26},
                           {"\x82\x6c\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4e", "HGGothic-Bold", 29},
                           {"\x82\x6c\x82\x72\x20\x82\x6f\x83\x53\x83\x56\x83\x62\x83\x4e", "HGPGothic-Bold", 30},
                           {"\x82\x6c\x82\x72\x20\x96\xbe\x92\xa9", "HGMincho-Light", 31},

@@ -57,7 +57,8 @@ TEST_F(DevmodeTest, MergeTakesOnlyWhatTheModelOffers)
     const MergeCase cases[] = {
         {"size 2 tenths off A4 gives A4", DM_PAPERSIZE, 0, 2102, 2968, 0, 0, 0, 0, 9, 2100, 2970, 1, 1},
         {"size 4 tenths off gives the custom size", DM_PAPERSIZE, 0, 2104, 2970, 0, 0, 0, 0, 256, 2104, 2970, 1, 1},
-        {"custom size clamped to the user-paper limits", DM_PAPERSIZE, 256, 5000, 100, 0, 0, 0, 0, 256, 3300, 1390, 1, 1},
+        {"custom size clamped to the user-paper limits", DM_PAPERSIZE, 256, 5000, 100, 0, 0, 0, 0, 256, 3300, 1390, 1,
+         1},
         {"unknown paper id leaves the paper", DM_PAPERSIZE, 4242, 0, 0, 0, 0, 0, 0, 9, 2100, 2970, 1, 1},
         {"A3 by id", DM_PAPERSIZE, 8, 0, 0, 0, 0, 0, 0, 8, 2970, 4200, 1, 1},
         {"copies 0 gives 1", DM_COPIES, 0, 0, 0, 0, 0, 0, 0, 9, 2100, 2970, 1, 1},
@@ -214,13 +215,15 @@ TEST_F(DevmodeTest, EasySetPresetReplacesTheRecordOnlyWhenValid)
     preset.nCopies = 42;
     Oem_StoreChecksum(preset);
     std::u16string name = u"EasySetFirstOEMDev";
-    ASSERT_EQ(SetPrinterDataW(printer, name.data(), REG_BINARY, reinterpret_cast<BYTE*>(&preset), sizeof(preset)), ERROR_SUCCESS);
+    ASSERT_EQ(SetPrinterDataW(printer, name.data(), REG_BINARY, reinterpret_cast<BYTE*>(&preset), sizeof(preset)),
+              ERROR_SUCCESS);
     OEMDEV record{};
     Dm_ResetDocDMode(nullptr, &record, nullptr, spool_test::kPrinter);
     EXPECT_EQ(+record.nCopies, 42);
 
     preset.nCopies = 43;  // checksum now stale: a damaged preset is not taken
-    ASSERT_EQ(SetPrinterDataW(printer, name.data(), REG_BINARY, reinterpret_cast<BYTE*>(&preset), sizeof(preset)), ERROR_SUCCESS);
+    ASSERT_EQ(SetPrinterDataW(printer, name.data(), REG_BINARY, reinterpret_cast<BYTE*>(&preset), sizeof(preset)),
+              ERROR_SUCCESS);
     Dm_ResetDocDMode(nullptr, &record, nullptr, spool_test::kPrinter);
     EXPECT_EQ(+record.nCopies, 1);
     EXPECT_EQ(Oem_CheckRecord(record), OemRecordFault::None);
@@ -232,14 +235,17 @@ TEST_F(DevmodeTest, PrinterRecordsAreTakenOnlyWhole)
     OEMDEV record = FreshRecord();
     std::u16string name = u"DefaultOEMDEV";
     OEMDEV out{};
-    ASSERT_EQ(SetPrinterDataW(printer, name.data(), REG_BINARY, reinterpret_cast<BYTE*>(&record), sizeof(record) - 4), ERROR_SUCCESS);
+    ASSERT_EQ(SetPrinterDataW(printer, name.data(), REG_BINARY, reinterpret_cast<BYTE*>(&record), sizeof(record) - 4),
+              ERROR_SUCCESS);
     EXPECT_FALSE(Dm_ReadValidPrinterRecord(printer, name.c_str(), &out));  // short
     std::memcpy(record.szPdlName, "PCL6", 5);
     Oem_StoreChecksum(record);
-    ASSERT_EQ(SetPrinterDataW(printer, name.data(), REG_BINARY, reinterpret_cast<BYTE*>(&record), sizeof(record)), ERROR_SUCCESS);
+    ASSERT_EQ(SetPrinterDataW(printer, name.data(), REG_BINARY, reinterpret_cast<BYTE*>(&record), sizeof(record)),
+              ERROR_SUCCESS);
     EXPECT_FALSE(Dm_ReadValidPrinterRecord(printer, name.c_str(), &out));  // another language's record
     record = FreshRecord();
-    ASSERT_EQ(SetPrinterDataW(printer, name.data(), REG_BINARY, reinterpret_cast<BYTE*>(&record), sizeof(record)), ERROR_SUCCESS);
+    ASSERT_EQ(SetPrinterDataW(printer, name.data(), REG_BINARY, reinterpret_cast<BYTE*>(&record), sizeof(record)),
+              ERROR_SUCCESS);
     EXPECT_TRUE(Dm_ReadValidPrinterRecord(printer, name.c_str(), &out));
     EXPECT_EQ(std::memcmp(&out, &record, sizeof(record)), 0);
 }

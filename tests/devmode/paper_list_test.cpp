@@ -25,7 +25,8 @@ protected:
     void SetData(const char16_t* name, const void* data, DWORD size)
     {
         std::u16string value = name;
-        ASSERT_EQ(SetPrinterDataW(printer_, value.data(), REG_BINARY, static_cast<BYTE*>(const_cast<void*>(data)), size), 0u);
+        ASSERT_EQ(
+            SetPrinterDataW(printer_, value.data(), REG_BINARY, static_cast<BYTE*>(const_cast<void*>(data)), size), 0u);
     }
     HANDLE printer_ = nullptr;
     OEMDEV record_{};
@@ -85,7 +86,8 @@ TEST_F(PaperListTest, AnApplicationChoosingAUserPaperGetsTheUserPaperMargins)
     Dm_MergeDMode(&block->devmode, &block->oem, nullptr, &in, nullptr, nullptr);
     EXPECT_EQ(+block->oem.nPaperSize, 512);
     LONG margins[4];
-    std::memcpy(margins, reinterpret_cast<const BYTE*>(g_modelRecord) + offsetof(ModelRecord, UserPaperMargins), sizeof margins);
+    std::memcpy(margins, reinterpret_cast<const BYTE*>(g_modelRecord) + offsetof(ModelRecord, UserPaperMargins),
+                sizeof margins);
     EXPECT_EQ(+block->oem.rcMargin.left, static_cast<SHORT>(margins[0]));
     EXPECT_EQ(+block->oem.rcMargin.bottom, static_cast<SHORT>(margins[3]));
 }

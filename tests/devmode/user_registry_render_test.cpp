@@ -64,7 +64,8 @@ TEST_F(UserRegistryRenderTest, ListOfAJobFromAnotherComputerIsFoundUnderThisComp
 {
     platform::SetComputerName(u"HOST");
     auto store = [](const char16_t* keyPath, const char16_t* listName) {
-        const std::u16string subKey = std::u16string(u"Software\\VARDEN TESSORA\\") + kDriverName + u"\\" + keyPath + u"\\InterSheetList3";
+        const std::u16string subKey =
+            std::u16string(u"Software\\VARDEN TESSORA\\") + kDriverName + u"\\" + keyPath + u"\\InterSheetList3";
         HKEY key = nullptr;
         ASSERT_EQ(Mdl_CreateUserRegKey(nullptr, 1, subKey.c_str(), &key), ERROR_SUCCESS);
         RegSetValueExW(key, u"InterSheetListName", 0, REG_SZ, reinterpret_cast<const BYTE*>(listName),
@@ -78,7 +79,8 @@ TEST_F(UserRegistryRenderTest, ListOfAJobFromAnotherComputerIsFoundUnderThisComp
         const char16_t* listName;
     } cases[] = {{u"CLIENT", u"from CLIENT"}, {u"HOST", u"local"}, {nullptr, u"local"}, {u"", u"local"}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.machine ? std::string(c.machine, c.machine + std::char_traits<char16_t>::length(c.machine)) : "none");
+        SCOPED_TRACE(c.machine ? std::string(c.machine, c.machine + std::char_traits<char16_t>::length(c.machine))
+                               : "none");
         InterSheetList* list = Mdl_LoadInterSheetList(nullptr, c.machine, nullptr, u"\\\\P", kDriverName, 3);
         ASSERT_NE(list, nullptr);
         EXPECT_EQ(std::u16string(list->name), c.listName);
@@ -90,7 +92,8 @@ TEST_F(UserRegistryRenderTest, ListOfAJobFromAnotherComputerIsFoundUnderThisComp
     EXPECT_EQ(+none->pageCount, 0);
     Mdl_FreeInterSheetList(none);
     HKEY key = nullptr;
-    const std::u16string missing = std::u16string(u"Software\\VARDEN TESSORA\\") + kDriverName + u"\\HOST\\Q\\InterSheetList4";
+    const std::u16string missing =
+        std::u16string(u"Software\\VARDEN TESSORA\\") + kDriverName + u"\\HOST\\Q\\InterSheetList4";
     EXPECT_EQ(Mdl_CreateUserRegKey(nullptr, 0, missing.c_str(), &key), +ERROR_FILE_NOT_FOUND);
 }
 

@@ -95,7 +95,8 @@ TEST_F(UserRegistryTest, ShorterSaveAndMissingPagesLoadWhatIsThere)
     // The count says 4, but only pages 1 and 2 exist; a count far beyond the limit is clamped.
     HKEY key = Mdl_OpenInterSheetListKey(nullptr, 0, nullptr, spool_test::kPrinter, kDriverName, 1);
     ASSERT_NE(key, nullptr);
-    for (const char16_t* stale : {u"ISPageListData3", u"ISPageListData4", u"ISPageListData5"}) RegDeleteValueW(key, stale);
+    for (const char16_t* stale : {u"ISPageListData3", u"ISPageListData4", u"ISPageListData5"})
+        RegDeleteValueW(key, stale);
     for (DWORD count : {4u, 0x7FFFFFFFu}) {
         RegSetValueExW(key, u"ISPageListNum", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), 4);
         list = Mdl_LoadInterSheetList(nullptr, 0, nullptr, spool_test::kPrinter, kDriverName, 1);
@@ -201,8 +202,10 @@ TEST_F(UserRegistryTest, ExcelJobCtrlNeedsTheExistingKey)
     EXPECT_FALSE(Mdl_WriteExcelJobCtrl(printer, 1, nullptr));
     EXPECT_EQ(Mdl_ReadExcelJobCtrl(printer, nullptr), 0);
     HKEY key = nullptr;
-    const std::u16string path = std::u16string(u"Software\\VARDEN TESSORA\\") + kDriverName + u"\\" + spool_test::kPrinter;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), 0);
+    const std::u16string path =
+        std::u16string(u"Software\\VARDEN TESSORA\\") + kDriverName + u"\\" + spool_test::kPrinter;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              0);
     RegCloseKey(key);
     EXPECT_TRUE(Mdl_WriteExcelJobCtrl(printer, 1, nullptr));
     EXPECT_EQ(Mdl_ReadExcelJobCtrl(printer, nullptr), 1);

@@ -40,7 +40,7 @@ TEST_F(DexpTest, EnableDriverChecksEngineVersionAndRecordSize)
 
 TEST_F(DexpTest, ForwardTableHoldsDisableDriverAndThirtyForwardersInOrder)
 {
-    const ULONG expected[] = {8, 0, 7, 1, 2, 3, 4, 18, 20, 19, 68, 69, 23, 37, 12, 17,
+    const ULONG expected[] = {8,  0,  7,  1,  2,  3,  4,  18, 20, 19, 68, 69, 23, 37, 12, 17,
                               15, 16, 31, 14, 35, 33, 32, 34, 57, 58, 26, 27, 28, 43, 24};
     HMODULE g = LoadG(u"nocore");
     DRVENABLEDATA data{};

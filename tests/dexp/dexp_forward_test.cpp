@@ -16,10 +16,8 @@ constexpr uint64_t kVoid = 0x766F6964;  // what a call of a void function "answe
 template <typename T>
 uint64_t Word(T value)
 {
-    if constexpr (std::is_pointer_v<T>)
-        return reinterpret_cast<uintptr_t>(value);
-    else
-        return static_cast<uint64_t>(static_cast<std::make_unsigned_t<T>>(value));
+    if constexpr (std::is_pointer_v<T>) return reinterpret_cast<uintptr_t>(value);
+    else return static_cast<uint64_t>(static_cast<std::make_unsigned_t<T>>(value));
 }
 
 // A distinct value for argument `position` of the function of `index`: 64-bit for pointers and
@@ -28,12 +26,9 @@ template <typename T>
 T Argument(ULONG index, size_t position)
 {
     uint64_t low = 0x40000000u | (index << 8) | (position + 1);
-    if constexpr (std::is_pointer_v<T>)
-        return reinterpret_cast<T>(uintptr_t{0xA5ull << 56 | low});
-    else if constexpr (sizeof(T) == 8)
-        return static_cast<T>(0xA5ull << 56 | low);
-    else
-        return static_cast<T>(low);
+    if constexpr (std::is_pointer_v<T>) return reinterpret_cast<T>(uintptr_t{0xA5ull << 56 | low});
+    else if constexpr (sizeof(T) == 8) return static_cast<T>(0xA5ull << 56 | low);
+    else return static_cast<T>(low);
 }
 
 // Calls a table entry as the DDI function of type Fn with distinct arguments.
@@ -51,14 +46,10 @@ struct Caller<R (*)(A...)> {
     // What the stand-in core answers for this function.
     static uint64_t BoundAnswer(ULONG index)
     {
-        if constexpr (std::is_void_v<R>)
-            return kVoid;
-        else if constexpr (std::is_pointer_v<R>)
-            return kFakePointerBase | index;
-        else if constexpr (std::is_same_v<R, ULONG>)
-            return kFakeUlongBase | index;
-        else
-            return kFakeIntBase + index;
+        if constexpr (std::is_void_v<R>) return kVoid;
+        else if constexpr (std::is_pointer_v<R>) return kFakePointerBase | index;
+        else if constexpr (std::is_same_v<R, ULONG>) return kFakeUlongBase | index;
+        else return kFakeIntBase + index;
     }
 
 private:
@@ -80,9 +71,9 @@ private:
 struct Forwarded {
     ULONG index;
     const char* name;
-    size_t arguments;   // the DDI function's parameter count
-    uint64_t unbound;   // the answer without a core function
-    size_t arity;       // the parameter count of the prototype in the platform header
+    size_t arguments;  // the DDI function's parameter count
+    uint64_t unbound;  // the answer without a core function
+    size_t arity;      // the parameter count of the prototype in the platform header
     uint64_t (*call)(PFN, ULONG, std::vector<uint64_t>&);
     uint64_t (*boundAnswer)(ULONG);
 };

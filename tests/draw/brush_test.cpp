@@ -40,7 +40,8 @@ TEST_F(BrushTest, HatchIsDefinedOnceAndRedefinedWhenItsColourChanges)
     EXPECT_EQ(hatch.record.hatchStyle, 4) << "HS_FDIAGONAL";
     Xl_SelectBrush(draw, &hatch.bo, 0);
     Names first = TakeNames();
-    EXPECT_EQ(first, (Names{"SetColorSpace", "BeginRastPattern", "ReadRastPattern", "EndRastPattern", "SetBrushSource"}));
+    EXPECT_EQ(first,
+              (Names{"SetColorSpace", "BeginRastPattern", "ReadRastPattern", "EndRastPattern", "SetBrushSource"}));
 
     Xl_InitRealizedBrush(draw, desc, &hatch.record);  // the same hatch realized again
     Xl_SelectBrush(draw, &hatch.bo, 0);

@@ -83,7 +83,8 @@ TEST_F(ImageTest, DecodedRowsEqualTheSourceForRleAndDeltaRow)
         int bits;
         int outputBits;
     };
-    const Depth depths[] = {{BMF_1BPP, 1, 1}, {BMF_4BPP, 4, 4}, {BMF_8BPP, 8, 8}, {BMF_24BPP, 24, 24}, {BMF_32BPP, 32, 24}};
+    const Depth depths[] = {
+        {BMF_1BPP, 1, 1}, {BMF_4BPP, 4, 4}, {BMF_8BPP, 8, 8}, {BMF_24BPP, 24, 24}, {BMF_32BPP, 32, 24}};
     for (LONG mode : {1L, 3L}) {
         for (const Depth& d : depths) {
             drawHost.job = {mode, 0, 0, 3, 0, 1};
@@ -92,8 +93,9 @@ TEST_F(ImageTest, DecodedRowsEqualTheSourceForRleAndDeltaRow)
             Fill(source, width, height, d.bits, unsigned(d.bits * 7 + mode));
             XlDraw draw = Draw();
             const RECTL destination{10, 20, 10 + width, 20 + height};
-            ASSERT_EQ(Xl_WriteImage(draw, nullptr, source.get(), {width, height}, {0, 0}, destination, nullptr, false, false),
-                      1);
+            ASSERT_EQ(
+                Xl_WriteImage(draw, nullptr, source.get(), {width, height}, {0, 0}, destination, nullptr, false, false),
+                1);
             const auto ops = TakeOperations();
             const size_t plain = (size_t(width) * d.outputBits + 7) / 8;
             const size_t padded = (size_t(width) * d.outputBits + 31) / 32 * 4;
@@ -143,8 +145,8 @@ TEST_F(ImageTest, ImagesLandOnTheirDestinationUnderAnyClip)
     const RECTL photo{1200, 2400, 1600, 2700};
     struct Case {
         const char* name;
-        bool clipped;       // a clip object is passed
-        bool trivial;       // ... whose bounds are the whole page
+        bool clipped;  // a clip object is passed
+        bool trivial;  // ... whose bounds are the whole page
         RECTL clip;
         RECTL destination;
     };
@@ -246,8 +248,8 @@ TEST_F(ImageTest, MonochromeColourSourcesGoAsGreyAndPrintWithBlack)
         XlDraw draw = Draw();
         POINTL origin{0, 0};
         RECTL destination{0, 0, 4, 1};
-        ASSERT_EQ(Xl_StretchBltImage(draw, nullptr, source.get(), {4, 1}, &origin, &destination, nullptr, nullptr, nullptr,
-                                     nullptr, 0xCCCC, false, false),
+        ASSERT_EQ(Xl_StretchBltImage(draw, nullptr, source.get(), {4, 1}, &origin, &destination, nullptr, nullptr,
+                                     nullptr, nullptr, 0xCCCC, false, false),
                   1);
         const auto ops = TakeOperations();
         const pclxl::Operation* begin = nullptr;

@@ -107,12 +107,15 @@ std::vector<std::vector<std::pair<LONG, LONG>>> DrawnLines(const std::vector<pcl
             const bool bytes = op.Number("PointType") == 1;
             for (size_t at = 0; at + (bytes ? 2 : 4) <= op.data.size(); at += bytes ? 2 : 4) {
                 if (bytes) points.push_back({int8_t(op.data[at]), int8_t(op.data[at + 1])});
-                else points.push_back({int16_t(op.data[at] | op.data[at + 1] << 8), int16_t(op.data[at + 2] | op.data[at + 3] << 8)});
+                else
+                    points.push_back(
+                        {int16_t(op.data[at] | op.data[at + 1] << 8), int16_t(op.data[at + 2] | op.data[at + 3] << 8)});
             }
         }
         for (auto point : points) {
             const auto last = lines.back().back();
-            lines.back().push_back(relative ? std::make_pair(last.first + point.first, last.second + point.second) : point);
+            lines.back().push_back(relative ? std::make_pair(last.first + point.first, last.second + point.second)
+                                            : point);
         }
     }
     return lines;
@@ -135,9 +138,13 @@ TEST_F(PathTest, GeometryBeyondTheDeviceRangeIsCutNeverWrapped)
         {"long line leftward", {{41666, 500}, {600, 500}}, false, {{{32767, 500}, {600, 500}}}},
         {"diagonal", {{0, 0}, {65534, 32766}}, false, {{{0, 0}, {32767, 16383}}}},
         {"in range, 60,000 apart", {{-30000, 100}, {30000, 100}}, false, {{{-30000, 100}, {30000, 100}}}},
-        {"leaving and coming back", {{100, 100}, {50000, 100}, {50000, 200}, {100, 200}}, false,
+        {"leaving and coming back",
+         {{100, 100}, {50000, 100}, {50000, 200}, {100, 200}},
+         false,
          {{{100, 100}, {32767, 100}}, {{32767, 200}, {100, 200}}}},
-        {"huge rectangle", {{-50000, -50000}, {60000, -50000}, {60000, 60000}, {-50000, 60000}}, true,
+        {"huge rectangle",
+         {{-50000, -50000}, {60000, -50000}, {60000, 60000}, {-50000, 60000}},
+         true,
          {{{-32768, 32767}, {-32768, -32768}, {32767, -32768}, {32767, 32767}}}},
         {"far off the page", {{100000, 100}, {100500, 100}, {100500, 600}}, true, {}},
     };

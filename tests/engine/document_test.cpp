@@ -29,28 +29,27 @@ Document Parse(const std::string& text)
 
 TEST(DocumentTest, PathsFillsStrokesAndClipsBecomeItemsWithTheirLines)
 {
-    Document d = Parse(
-        "qdoc 1\n"
-        "# a comment\n"
-        "document \"Report \\\"Q3\\\"\"\n"
-        "page 612 792\n"
-        "  clip rect 10 20 300 400\n"
-        "  move 72 72   # start\n"
-        "  line 144 72 144 144\n"
-        "  bezier 100 100 110 110 120 120\n"
-        "  close\n"
-        "  fill #ff8000 winding\n"
-        "  clip add 400 400 500 500\n"
-        "  move 0 0\n"
-        "  line 10.5 -3\n"
-        "  stroke #000000 0.5 dash 3 1.5\n"
-        "  clip none\n"
-        "  move 1 1\n"
-        "  line 2 2\n"
-        "  fillstroke #ffffff #0000ff 2 dash 1 1\n"
-        "end\n"
-        "page 100 200\n"
-        "end\n");
+    Document d = Parse("qdoc 1\n"
+                       "# a comment\n"
+                       "document \"Report \\\"Q3\\\"\"\n"
+                       "page 612 792\n"
+                       "  clip rect 10 20 300 400\n"
+                       "  move 72 72   # start\n"
+                       "  line 144 72 144 144\n"
+                       "  bezier 100 100 110 110 120 120\n"
+                       "  close\n"
+                       "  fill #ff8000 winding\n"
+                       "  clip add 400 400 500 500\n"
+                       "  move 0 0\n"
+                       "  line 10.5 -3\n"
+                       "  stroke #000000 0.5 dash 3 1.5\n"
+                       "  clip none\n"
+                       "  move 1 1\n"
+                       "  line 2 2\n"
+                       "  fillstroke #ffffff #0000ff 2 dash 1 1\n"
+                       "end\n"
+                       "page 100 200\n"
+                       "end\n");
     EXPECT_EQ(d.name, "Report \"Q3\"");
     ASSERT_EQ(d.pages.size(), 2u);
     EXPECT_EQ(d.pages[0].line, 4);
@@ -91,20 +90,19 @@ TEST(DocumentTest, PathsFillsStrokesAndClipsBecomeItemsWithTheirLines)
 
 TEST(DocumentTest, ImagesFromHexWithPaletteAndFromPatterns)
 {
-    Document d = Parse(
-        "qdoc 1\n"
-        "page 612 792\n"
-        "  image 10 10 20 20 4 3x2 hex\n"
-        "    palette #000000 #ff0000 #00ff00\n"
-        "    hex 0120\n"
-        "    hex 1200\n"
-        "  image 0 0 50 50 24 2x1 hex\n"
-        "    hex 112233 445566\n"
-        "  image 0 0 10 10 1 16x16 pattern checker\n"
-        "  image 0 0 10 10 8 4x1 pattern ramp\n"
-        "  text 72 100 \"Sans\" 12 \"Grüße\" #102030\n"
-        "  text 72 100 \"Sans\" 12 \"up\" angle 90\n"
-        "end\n");
+    Document d = Parse("qdoc 1\n"
+                       "page 612 792\n"
+                       "  image 10 10 20 20 4 3x2 hex\n"
+                       "    palette #000000 #ff0000 #00ff00\n"
+                       "    hex 0120\n"
+                       "    hex 1200\n"
+                       "  image 0 0 50 50 24 2x1 hex\n"
+                       "    hex 112233 445566\n"
+                       "  image 0 0 10 10 1 16x16 pattern checker\n"
+                       "  image 0 0 10 10 8 4x1 pattern ramp\n"
+                       "  text 72 100 \"Sans\" 12 \"Grüße\" #102030\n"
+                       "  text 72 100 \"Sans\" 12 \"up\" angle 90\n"
+                       "end\n");
     const auto& items = d.pages.at(0).items;
     ASSERT_EQ(items.size(), 6u);
     const auto& indexed = std::get<ImageItem>(items[0].content);
@@ -116,7 +114,8 @@ TEST(DocumentTest, ImagesFromHexWithPaletteAndFromPatterns)
     EXPECT_EQ(rgb.pixels, (std::vector<uint8_t>{0x11, 0x22, 0x33, 0x44, 0x55, 0x66}));
     EXPECT_TRUE(rgb.palette.empty());
     std::vector<uint8_t> scratch;
-    EXPECT_EQ(platform::engine::ImageRow(indexed, 1, scratch), indexed.pixels.data() + 2) << "hex rows are the image's own";
+    EXPECT_EQ(platform::engine::ImageRow(indexed, 1, scratch), indexed.pixels.data() + 2)
+        << "hex rows are the image's own";
     const auto& checker = std::get<ImageItem>(items[2].content);
     EXPECT_EQ(checker.palette.size(), 2u) << "grey palette of an indexed image without one";
     EXPECT_EQ(platform::engine::ImageRow(checker, 0, scratch)[0], 0x33) << "squares of two pixels: 0011 0011";
@@ -141,7 +140,8 @@ TEST(DocumentTest, PatternImagesAreMadeRowByRowWhenDrawn)
     std::string text = "qdoc 1\n";
     for (int page = 0; page < 8; ++page) {
         text += "page 612 792\n";
-        for (int i = 0; i < 8; ++i) text += "  image 0 0 612 792 32 8192x8192 pattern " + std::string(i % 2 ? "ramp" : "checker") + "\n";
+        for (int i = 0; i < 8; ++i)
+            text += "  image 0 0 612 792 32 8192x8192 pattern " + std::string(i % 2 ? "ramp" : "checker") + "\n";
         text += "end\n";
     }
     // 64 images of 256 MB each, were their pixels made.
@@ -150,16 +150,15 @@ TEST(DocumentTest, PatternImagesAreMadeRowByRowWhenDrawn)
     for (const auto& page : big.pages)
         for (const auto& item : page.items) EXPECT_TRUE(std::get<ImageItem>(item.content).pixels.empty());
 
-    Document d = Parse(
-        "qdoc 1\n"
-        "page 612 792\n"
-        "  image 0 0 10 10 1 16x16 pattern checker\n"
-        "  image 0 0 10 10 4 3x1 pattern ramp\n"
-        "  image 0 0 10 10 8 8x8 pattern checker\n"
-        "  image 0 0 10 10 24 2x1 pattern ramp\n"
-        "  image 0 0 10 10 32 16x16 pattern checker\n"
-        "  image 0 0 10 10 32 8192x8192 pattern ramp\n"
-        "end\n");
+    Document d = Parse("qdoc 1\n"
+                       "page 612 792\n"
+                       "  image 0 0 10 10 1 16x16 pattern checker\n"
+                       "  image 0 0 10 10 4 3x1 pattern ramp\n"
+                       "  image 0 0 10 10 8 8x8 pattern checker\n"
+                       "  image 0 0 10 10 24 2x1 pattern ramp\n"
+                       "  image 0 0 10 10 32 16x16 pattern checker\n"
+                       "  image 0 0 10 10 32 8192x8192 pattern ramp\n"
+                       "end\n");
     struct Case {
         size_t item;
         int row;
@@ -167,13 +166,13 @@ TEST(DocumentTest, PatternImagesAreMadeRowByRowWhenDrawn)
         std::vector<uint8_t> bytes;
     };
     const Case cases[] = {
-        {0, 0, 0, {0x33, 0x33}},                    // squares of 2 pixels, 1 bit each
-        {0, 3, 0, {0xCC, 0xCC}},                    // the next row of squares starts light
-        {1, 0, 0, {0x07, 0xF0}},                    // 0, 7, 15 of 16 levels, two pixels a byte
-        {2, 1, 0, {255, 0, 255, 0, 255, 0, 255, 0}}, // squares of one pixel
+        {0, 0, 0, {0x33, 0x33}},                      // squares of 2 pixels, 1 bit each
+        {0, 3, 0, {0xCC, 0xCC}},                      // the next row of squares starts light
+        {1, 0, 0, {0x07, 0xF0}},                      // 0, 7, 15 of 16 levels, two pixels a byte
+        {2, 1, 0, {255, 0, 255, 0, 255, 0, 255, 0}},  // squares of one pixel
         {3, 0, 0, {0x00, 0xFF, 0x80, 0xFF, 0x00, 0x80}},
-        {4, 2, 0, {0xFF, 0x00, 0x80, 0xFF}},        // (0, 2): a light square, RRGGBBAA
-        {4, 2, 8, {0x00, 0xFF, 0x80, 0xFF}},        // (2, 2): dark
+        {4, 2, 0, {0xFF, 0x00, 0x80, 0xFF}},  // (0, 2): a light square, RRGGBBAA
+        {4, 2, 8, {0x00, 0xFF, 0x80, 0xFF}},  // (2, 2): dark
         {5, 8191, 4 * 8191, {0xFF, 0x00, 0x80, 0xFF}},
         {5, 0, 4 * 4096, {0x7F, 0x80, 0x80, 0xFF}},
     };
@@ -190,11 +189,10 @@ TEST(DocumentTest, PatternImagesAreMadeRowByRowWhenDrawn)
 
 TEST(DocumentTest, HatchPatternAndGradientFills)
 {
-    Document d = Parse(
-        "qdoc 1\npage 612 792\n"
-        "move 0 0\nline 10 0 10 10\nclose\nhatchfill bdiagonal #ff0000 winding\n"
-        "move 0 0\nline 10 0 10 10\nclose\npatternfill #000000 #ffffff\n"
-        "gradient 1 2 3 4 #ff0000 #0000ff vertical\nend\n");
+    Document d = Parse("qdoc 1\npage 612 792\n"
+                       "move 0 0\nline 10 0 10 10\nclose\nhatchfill bdiagonal #ff0000 winding\n"
+                       "move 0 0\nline 10 0 10 10\nclose\npatternfill #000000 #ffffff\n"
+                       "gradient 1 2 3 4 #ff0000 #0000ff vertical\nend\n");
     ASSERT_EQ(d.pages.size(), 1u);
     ASSERT_EQ(d.pages[0].items.size(), 3u);
     const auto& hatch = std::get<platform::engine::PathItem>(d.pages[0].items[0].content);
@@ -228,8 +226,10 @@ TEST(DocumentTest, FaultsAreReportedWithFileLineAndWhatWasExpected)
         {"qdoc 1\npage 612 792\nmove 1 2 3\nend\n", "t.qdoc:3: expected the end of the 'move' statement, got '3'"},
         {"qdoc 1\npage 612 792\nmove 1 2\nline 3\nend\n", "t.qdoc:4: expected a y coordinate"},
         {"qdoc 1\npage 612 792\nmove 1 2\nbezier 1 2 3 4\nend\n", "t.qdoc:4: expected an x coordinate"},
-        {"qdoc 1\npage 612 792\nfill #000000\nend\n", "t.qdoc:3: expected a path with 'move' and 'line' or 'bezier' before 'fill'"},
-        {"qdoc 1\npage 612 792\nmove 0 0\nline 1 1\nfill red\nend\n", "t.qdoc:5: expected a fill colour as #RRGGBB, got 'red'"},
+        {"qdoc 1\npage 612 792\nfill #000000\nend\n",
+         "t.qdoc:3: expected a path with 'move' and 'line' or 'bezier' before 'fill'"},
+        {"qdoc 1\npage 612 792\nmove 0 0\nline 1 1\nfill red\nend\n",
+         "t.qdoc:5: expected a fill colour as #RRGGBB, got 'red'"},
         {"qdoc 1\npage 612 792\nmove 0 0\nline 1 1\nstroke #000000 1 dash 0 0\nend\n",
          "t.qdoc:5: expected a dash length above 0"},
         {"qdoc 1\npage 612 792\nmove 0 0\nline 1 1\nend\n",
@@ -252,15 +252,18 @@ TEST(DocumentTest, FaultsAreReportedWithFileLineAndWhatWasExpected)
          "t.qdoc:3: expected 4 bytes of image data for the image on line 3, got 2"},
         {"qdoc 1\npage 612 792\nimage 0 0 1 1 8 1x1 hex\nhex 0102\nend\n",
          "t.qdoc:4: expected 1 bytes of image data for the image on line 3, got more"},
-        {"qdoc 1\npage 612 792\nimage 0 0 1 1 8 1x1 hex\nhex 0g\nend\n", "t.qdoc:4: expected pairs of hex digits, got '0g'"},
+        {"qdoc 1\npage 612 792\nimage 0 0 1 1 8 1x1 hex\nhex 0g\nend\n",
+         "t.qdoc:4: expected pairs of hex digits, got '0g'"},
         {"qdoc 1\npage 612 792\nimage 0 0 1 1 1 1x1 hex\npalette #000000 #ffffff #ff0000\nhex 00\nend\n",
          "t.qdoc:4: expected at most 2 palette colours"},
         {"qdoc 1\npage 612 792\nimage 0 0 1 1 24 1x1 hex\npalette #000000\nend\n",
          "t.qdoc:4: expected no palette for a 24 or 32 bpp image"},
-        {"qdoc 1\npage 612 792\ntext 0 0 Sans 12 \"x\"\nend\n", "t.qdoc:3: expected a font name in double quotes, got 'Sans'"},
+        {"qdoc 1\npage 612 792\ntext 0 0 Sans 12 \"x\"\nend\n",
+         "t.qdoc:3: expected a font name in double quotes, got 'Sans'"},
         {"qdoc 1\npage 612 792\ntext 0 0 \"Sans\" 12 \"x\nend\n", "t.qdoc:3: expected a closing quote"},
         {"qdoc 1\npage 612 792\ncircle 1 2 3\nend\n",
-         "t.qdoc:3: expected a page statement (clip, move, line, bezier, close, fill, stroke, fillstroke, hatchfill, patternfill, gradient, image, text, end), got "
+         "t.qdoc:3: expected a page statement (clip, move, line, bezier, close, fill, stroke, fillstroke, hatchfill, "
+         "patternfill, gradient, image, text, end), got "
          "'circle'"},
         {"qdoc 1\npage 612 792\nend\ndocument \"late\"\n", "t.qdoc:4: expected 'document' before the first page"},
         {"qdoc 1\nmove 1 1\n", "t.qdoc:2: expected 'page' or 'document', got 'move'"},
@@ -298,7 +301,8 @@ TEST(DocumentTest, TheReaderGivesOnePageAtATimeAndStopsAtTheFirstFault)
     ASSERT_TRUE(reader.NextPage(page, error)) << error;
     EXPECT_EQ(page.width, 100);
     ASSERT_EQ(page.items.size(), 1u);
-    EXPECT_EQ(std::get<ImageItem>(page.items[0].content).pixels, (std::vector<uint8_t>{0x0A, 0xFF, 0x10, 0xC0, 0xFF, 0xEE}));
+    EXPECT_EQ(std::get<ImageItem>(page.items[0].content).pixels,
+              (std::vector<uint8_t>{0x0A, 0xFF, 0x10, 0xC0, 0xFF, 0xEE}));
     ASSERT_TRUE(reader.NextPage(page, error)) << error;
     EXPECT_EQ(page.width, 200);
     EXPECT_EQ(page.items.size(), 1u);
@@ -359,7 +363,8 @@ TEST(DocumentTest, HexWordsDecodeEveryByteAndRefuseAnyOtherCharacter)
 
     // Characters next to the digits and letters in the character set, and bytes whose lower
     // seven bits are a digit or a letter.
-    const char strangers[] = {'/', ':', '@', 'G', '`', 'g', '\x00', '\x80', '\xb0', '\xb9', '\xc1', '\xe6', '\xff', '#'};
+    const char strangers[] = {'/',    ':',    '@',    'G',    '`',    'g',    '\x00',
+                              '\x80', '\xb0', '\xb9', '\xc1', '\xe6', '\xff', '#'};
     const std::string digits = "0123456789abcdefABCDEF0123456789abcdef0a";  // 40 digits
     for (char stranger : strangers) {
         for (size_t at : {size_t{0}, size_t{1}, size_t{7}, size_t{8}, size_t{15}, size_t{16}, size_t{33}, size_t{39}}) {
@@ -368,8 +373,10 @@ TEST(DocumentTest, HexWordsDecodeEveryByteAndRefuseAnyOtherCharacter)
             Document document;
             std::string error;
             const std::string text = "qdoc 1\npage 612 792\nimage 0 0 10 10 8 20x1 hex\nhex " + word + "\nend\n";
-            EXPECT_FALSE(platform::engine::ParseDocument(text, "t.qdoc", document, error)) << int(stranger) << " at " << at;
-            EXPECT_EQ(error, "t.qdoc:4: expected pairs of hex digits, got '" + word + "'") << int(stranger) << " at " << at;
+            EXPECT_FALSE(platform::engine::ParseDocument(text, "t.qdoc", document, error))
+                << int(stranger) << " at " << at;
+            EXPECT_EQ(error, "t.qdoc:4: expected pairs of hex digits, got '" + word + "'")
+                << int(stranger) << " at " << at;
         }
     }
     // An odd count of digits, long or short.
@@ -388,9 +395,7 @@ TEST(DocumentTest, HexWordsDecodeEveryByteAndRefuseAnyOtherCharacter)
 TEST(DocumentTest, AFileReadInPiecesReadsAsTheWholeText)
 {
     const std::string path = ::testing::TempDir() + "/pieces.qdoc";
-    auto write = [&](const std::string& text) {
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-    };
+    auto write = [&](const std::string& text) { std::ofstream(path, std::ios::binary | std::ios::trunc) << text; };
     auto readAll = [&](int& pages, std::vector<std::vector<uint8_t>>& images, std::string& error) {
         platform::engine::DocumentReader reader;
         pages = 0;
@@ -416,7 +421,8 @@ TEST(DocumentTest, AFileReadInPiecesReadsAsTheWholeText)
         }
         hexRows += "\n";
     }
-    const std::string page = "page 612 792\nimage 0 0 10 10 8 1000x100 hex\n" + hexRows + "move 1 1\nline 2 2\nstroke #000000 1\nend\n";
+    const std::string page =
+        "page 612 792\nimage 0 0 10 10 8 1000x100 hex\n" + hexRows + "move 1 1\nline 2 2\nstroke #000000 1\nend\n";
     // Pages of 200 KB after comment lines of lengths that shift them against the pieces.
     for (size_t shift : {size_t{0}, size_t{1}, size_t{2001}, size_t{100000}, size_t{262143}}) {
         std::string text = "qdoc 1\n# " + std::string(shift, 'x') + "\n";
@@ -437,7 +443,7 @@ TEST(DocumentTest, AFileReadInPiecesReadsAsTheWholeText)
     // The longest line allowed is read; one character more is refused on its own line.
     const std::string head = "qdoc 1\npage 612 792\nend\n";
     struct Case {
-        size_t before;   // bytes of short lines before the long one
+        size_t before;  // bytes of short lines before the long one
         size_t length;
         const char* error;
     };
@@ -479,7 +485,8 @@ TEST(DocumentTest, TheSampleDocumentParses)
 // with its line; only a file that cannot be read at all is "cannot read".
 TEST(DocumentTest, AnEmptyFileIsAMalformedDocument)
 {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("qdoc-empty-" + std::to_string(getpid()));
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("qdoc-empty-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     const struct {
         const char* name;

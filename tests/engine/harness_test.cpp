@@ -63,33 +63,31 @@ protected:
 };
 
 // One page with one red triangle, filled.
-const char kOnePage[] =
-    "qdoc 1\n"
-    "document \"One page\"\n"
-    "page 612 792\n"
-    "  move 100 50\n"
-    "  line 200 50 200 100\n"
-    "  close\n"
-    "  fill #ff0000\n"
-    "end\n";
+const char kOnePage[] = "qdoc 1\n"
+                        "document \"One page\"\n"
+                        "page 612 792\n"
+                        "  move 100 50\n"
+                        "  line 200 50 200 100\n"
+                        "  close\n"
+                        "  fill #ff0000\n"
+                        "end\n";
 
 TEST_F(HarnessTest, DocumentIsPrintedInTheEnginesOrderOfCalls)
 {
-    Document document = Parse(
-        "qdoc 1\n"
-        "document \"Two pages\"\n"
-        "page 612 792\n"
-        "  move 100 50\n"
-        "  line 200 50 200 100\n"
-        "  close\n"
-        "  fill #ff0000\n"
-        "end\n"
-        "page 612 792\n"
-        "  clip rect 0 0 306 396\n"
-        "  move 10 20\n"
-        "  bezier 20 20 30 30 40 20\n"
-        "  stroke #0000ff 1 dash 2 1\n"
-        "end\n");
+    Document document = Parse("qdoc 1\n"
+                              "document \"Two pages\"\n"
+                              "page 612 792\n"
+                              "  move 100 50\n"
+                              "  line 200 50 200 100\n"
+                              "  close\n"
+                              "  fill #ff0000\n"
+                              "end\n"
+                              "page 612 792\n"
+                              "  clip rect 0 0 306 396\n"
+                              "  move 10 20\n"
+                              "  bezier 20 20 30 30 40 20\n"
+                              "  stroke #0000ff 1 dash 2 1\n"
+                              "end\n");
     PrintReport report = Print(document);
     EXPECT_TRUE(report.ok) << report.error;
     EXPECT_EQ(report.pagesSent, 2);
@@ -123,31 +121,32 @@ TEST_F(HarnessTest, BandedSurfaceIsDrawnOncePerBandWithTheBandOrigin)
     PrintReport report = Print(Parse(kOnePage));
     EXPECT_TRUE(report.ok) << report.error;
     EXPECT_EQ(report.bands, 2);
-    EXPECT_EQ(Listing(state_->calls), Listing({
-                                          "DrvEnableDriver",
-                                          "DrvEnablePDEV Printer One devmode=220 patterns=6",
-                                          "DrvCompletePDEV same-hdev",
-                                          "DrvEnableSurface",
-                                          "DrvStartDoc One page 42",
-                                          "DrvStartPage",
-                                          "DrvStartBanding",
-                                          "DrvFillPath color=0000ff alternate clip=none [BEC 180,90 380,90 380,190]",
-                                          "DrvNextBand 0,782",
-                                          "DrvFillPath color=0000ff alternate clip=none [BEC 180,-692 380,-692 380,-592]",
-                                          "DrvNextBand -1,-1",
-                                          "DrvSendPage",
-                                          "DrvEndDoc 0",
-                                          "DrvDisableSurface",
-                                          "DrvDisablePDEV",
-                                          "DrvDisableDriver",
-                                      }));
+    EXPECT_EQ(Listing(state_->calls),
+              Listing({
+                  "DrvEnableDriver",
+                  "DrvEnablePDEV Printer One devmode=220 patterns=6",
+                  "DrvCompletePDEV same-hdev",
+                  "DrvEnableSurface",
+                  "DrvStartDoc One page 42",
+                  "DrvStartPage",
+                  "DrvStartBanding",
+                  "DrvFillPath color=0000ff alternate clip=none [BEC 180,90 380,90 380,190]",
+                  "DrvNextBand 0,782",
+                  "DrvFillPath color=0000ff alternate clip=none [BEC 180,-692 380,-692 380,-592]",
+                  "DrvNextBand -1,-1",
+                  "DrvSendPage",
+                  "DrvEndDoc 0",
+                  "DrvDisableSurface",
+                  "DrvDisablePDEV",
+                  "DrvDisableDriver",
+              }));
 }
 
 TEST_F(HarnessTest, FailureNamesTheCallAndUnwindsWhatWasEnabled)
 {
     const std::vector<std::string> start = {"DrvEnableDriver", "DrvEnablePDEV Printer One devmode=220 patterns=6"};
-    const std::vector<std::string> enabled = {"DrvCompletePDEV same-hdev", "DrvEnableSurface", "DrvStartDoc One page 42",
-                                              "DrvStartPage"};
+    const std::vector<std::string> enabled = {"DrvCompletePDEV same-hdev", "DrvEnableSurface",
+                                              "DrvStartDoc One page 42", "DrvStartPage"};
     struct Case {
         const char* failAt;
         std::string error;
@@ -156,16 +155,17 @@ TEST_F(HarnessTest, FailureNamesTheCallAndUnwindsWhatWasEnabled)
         {"DrvEnablePDEV", "DrvEnablePDEV gave no PDEV", {"DrvEnablePDEV fails", "DrvDisableDriver"}},
         {"DrvEnableSurface",
          "DrvEnableSurface gave no surface",
-         {"DrvCompletePDEV same-hdev", "DrvEnableSurface", "DrvEnableSurface fails", "DrvDisablePDEV", "DrvDisableDriver"}},
+         {"DrvCompletePDEV same-hdev", "DrvEnableSurface", "DrvEnableSurface fails", "DrvDisablePDEV",
+          "DrvDisableDriver"}},
         {"DrvStartPage",
          "DrvStartPage failed on page 1",
-         {"DrvCompletePDEV same-hdev", "DrvEnableSurface", "DrvStartDoc One page 42", "DrvStartPage", "DrvStartPage fails",
-          "DrvEndDoc 1", "DrvDisableSurface", "DrvDisablePDEV", "DrvDisableDriver"}},
+         {"DrvCompletePDEV same-hdev", "DrvEnableSurface", "DrvStartDoc One page 42", "DrvStartPage",
+          "DrvStartPage fails", "DrvEndDoc 1", "DrvDisableSurface", "DrvDisablePDEV", "DrvDisableDriver"}},
         {"DrvFillPath",
          "DrvFillPath failed on page 1 (document line 7)",
          {"DrvCompletePDEV same-hdev", "DrvEnableSurface", "DrvStartDoc One page 42", "DrvStartPage",
-          "DrvFillPath color=0000ff alternate clip=none [BEC 180,90 380,90 380,190]", "DrvFillPath fails", "DrvEndDoc 1",
-          "DrvDisableSurface", "DrvDisablePDEV", "DrvDisableDriver"}},
+          "DrvFillPath color=0000ff alternate clip=none [BEC 180,90 380,90 380,190]", "DrvFillPath fails",
+          "DrvEndDoc 1", "DrvDisableSurface", "DrvDisablePDEV", "DrvDisableDriver"}},
         {"DrvEndDoc",
          "DrvEndDoc failed",
          {"DrvCompletePDEV same-hdev", "DrvEnableSurface", "DrvStartDoc One page 42", "DrvStartPage",
@@ -188,17 +188,18 @@ TEST_F(HarnessTest, FailureNamesTheCallAndUnwindsWhatWasEnabled)
 
 TEST_F(HarnessTest, PathsGoToTheCallsTheDriverHooked)
 {
-    Document both = Parse(
-        "qdoc 1\npage 612 792\n"
-        "  move 10 5\n  line 20 5\n"
-        "  fillstroke #00ff00 #000000 0 winding dash 3\n"
-        "end\n");
+    Document both = Parse("qdoc 1\npage 612 792\n"
+                          "  move 10 5\n  line 20 5\n"
+                          "  fillstroke #00ff00 #000000 0 winding dash 3\n"
+                          "end\n");
     struct Case {
         FLONG hooks;
         std::vector<std::string> drawing;
         const char* failedCall;
     } cases[] = {
-        {HOOK_STROKEANDFILLPATH, {"DrvStrokeAndFillPath fill=00ff00 stroke=000000 cosmetic style=2 winding clip=none [BE 0,0 20,0]"}, ""},
+        {HOOK_STROKEANDFILLPATH,
+         {"DrvStrokeAndFillPath fill=00ff00 stroke=000000 cosmetic style=2 winding clip=none [BE 0,0 20,0]"},
+         ""},
         {HOOK_FILLPATH | HOOK_STROKEPATH,
          {"DrvFillPath color=00ff00 winding clip=none [BE 0,0 20,0]",
           "DrvStrokePath color=000000 cosmetic style=2 xform=0 clip=none [BE 0,0 20,0]"},
@@ -224,22 +225,22 @@ TEST_F(HarnessTest, PathsGoToTheCallsTheDriverHooked)
 
 TEST_F(HarnessTest, ImagesAreBlitAtTheirSizeAndStretchedOtherwise)
 {
-    PrintReport report = Print(Parse(
-        "qdoc 1\npage 612 792\n"
-        "  image 10 10 1 1 8 2x2 hex\n"
-        "    palette #000000 #00ff00\n"
-        "    hex 0100 0000\n"
-        "  clip rect 0 0 100 100\n"
-        "  image 20 20 5 5 24 1x1 hex\n"
-        "    hex 112233\n"
-        "end\n"));
+    PrintReport report = Print(Parse("qdoc 1\npage 612 792\n"
+                                     "  image 10 10 1 1 8 2x2 hex\n"
+                                     "    palette #000000 #00ff00\n"
+                                     "    hex 0100 0000\n"
+                                     "  clip rect 0 0 100 100\n"
+                                     "  image 20 20 5 5 24 1x1 hex\n"
+                                     "    hex 112233\n"
+                                     "end\n"));
     EXPECT_TRUE(report.ok) << report.error;
     std::vector<std::string> drawing(state_->calls.begin() + 6, state_->calls.begin() + 8);
-    EXPECT_EQ(Listing(drawing), Listing({
-                                    "DrvBitBlt dest=(0,10,2,12) src=2x2 format=3 first=00ff00 rop=00cccc clip=none",
-                                    "DrvStretchBlt dest=(20,30,30,40) from=(0,0,1,1) src=1x1 format=5 first=332211 mode=3 "
-                                    "clip=(0,0,180,190)",
-                                }));
+    EXPECT_EQ(Listing(drawing),
+              Listing({
+                  "DrvBitBlt dest=(0,10,2,12) src=2x2 format=3 first=00ff00 rop=00cccc clip=none",
+                  "DrvStretchBlt dest=(20,30,30,40) from=(0,0,1,1) src=1x1 format=5 first=332211 mode=3 "
+                  "clip=(0,0,180,190)",
+              }));
 }
 
 // A text run realizes its font from the face name and hands the driver the font and string
@@ -255,7 +256,8 @@ TEST_F(HarnessTest, TextRunsReachDrvTextOutWithTheirFont)
     ASSERT_TRUE(report.ok) << report.error;
     std::vector<std::string> textCalls;
     for (const std::string& c : state_->calls)
-        if (c.rfind("DrvTextOut", 0) == 0 || c == "DrvDestroyFont" || c.rfind("DrvEndDoc", 0) == 0) textCalls.push_back(c);
+        if (c.rfind("DrvTextOut", 0) == 0 || c == "DrvDestroyFont" || c.rfind("DrvEndDoc", 0) == 0)
+            textCalls.push_back(c);
     ASSERT_EQ(textCalls.size(), 7u) << Listing(textCalls);
     EXPECT_NE(textCalls[0].find("family=DejaVu Sans "), std::string::npos) << textCalls[0];
     EXPECT_NE(textCalls[0].find(" glyphs=5 "), std::string::npos) << textCalls[0];
@@ -294,8 +296,9 @@ TEST_F(HarnessTest, SessionResetsThePdevBetweenPagesAndPassesEscapes)
     state_->calls.clear();
     state_->failAt.clear();
     ASSERT_TRUE(session.ResetPdev(devmode)) << session.Error();
-    EXPECT_EQ(Listing(state_->calls), Listing({"DrvEnablePDEV P devmode=220 patterns=6", "DrvCompletePDEV same-hdev",
-                                               "DrvResetPDEV", "DrvDisableSurface", "DrvDisablePDEV", "DrvEnableSurface"}));
+    EXPECT_EQ(Listing(state_->calls),
+              Listing({"DrvEnablePDEV P devmode=220 patterns=6", "DrvCompletePDEV same-hdev", "DrvResetPDEV",
+                       "DrvDisableSurface", "DrvDisablePDEV", "DrvEnableSurface"}));
     EXPECT_TRUE(session.PrintPage(Parse(kOnePage).pages[0], 1)) << session.Error();
     EXPECT_TRUE(session.EndDoc());
     session.Close();

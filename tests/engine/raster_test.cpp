@@ -28,7 +28,8 @@ public:
     void Set(std::vector<ULONG> values)
     {
         for (LONG i = 0; i < LONG(values.size()); ++i)
-            platform::engine::WritePixel(*surface_, i % surface_->sizlBitmap.cx, i / surface_->sizlBitmap.cx, values[i]);
+            platform::engine::WritePixel(*surface_, i % surface_->sizlBitmap.cx, i / surface_->sizlBitmap.cx,
+                                         values[i]);
     }
     std::vector<ULONG> Pixels() const
     {
@@ -123,7 +124,8 @@ TEST(EngineRaster, GradientRectanglesAndTriangles)
     EngEraseSurface(target.get(), &all, 0xFFFFFF);
     TRIVERTEX vertices[2] = {{0, 0, 0, 0, 0, 0}, {4, 4, 0xFF00, 0, 0, 0}};
     GRADIENT_RECT rect{0, 1};
-    ASSERT_TRUE(EngGradientFill(target.get(), nullptr, nullptr, vertices, 2, &rect, 1, &all, nullptr, GRADIENT_FILL_RECT_H));
+    ASSERT_TRUE(
+        EngGradientFill(target.get(), nullptr, nullptr, vertices, 2, &rect, 1, &all, nullptr, GRADIENT_FILL_RECT_H));
     const auto pixels = target.Pixels();
     EXPECT_LT(pixels[0] & 0xFF, pixels[1] & 0xFF);
     EXPECT_LT(pixels[2] & 0xFF, pixels[3] & 0xFF);

@@ -15,15 +15,12 @@ TEST(SurfaceTest, BitmapRowsArePaddedAndOrderedAsAsked)
     struct Case {
         SIZEL size;
         ULONG format;
-        LONG width;   // row length asked for; 0 lets the engine choose
+        LONG width;  // row length asked for; 0 lets the engine choose
         FLONG flags;
-        LONG delta;   // expected lDelta
+        LONG delta;  // expected lDelta
     } cases[] = {
-        {{3, 2}, BMF_24BPP, 0, BMF_TOPDOWN, 12},
-        {{3, 2}, BMF_24BPP, 0, 0, -12},
-        {{9, 1}, BMF_1BPP, 0, 0, -4},
-        {{5, 3}, BMF_4BPP, 0, BMF_TOPDOWN, 4},
-        {{2, 2}, BMF_32BPP, 16, BMF_TOPDOWN, 16},
+        {{3, 2}, BMF_24BPP, 0, BMF_TOPDOWN, 12}, {{3, 2}, BMF_24BPP, 0, 0, -12},           {{9, 1}, BMF_1BPP, 0, 0, -4},
+        {{5, 3}, BMF_4BPP, 0, BMF_TOPDOWN, 4},   {{2, 2}, BMF_32BPP, 16, BMF_TOPDOWN, 16},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "format " << c.format << " width " << c.size.cx);

@@ -30,10 +30,10 @@ TEST_F(DeviceRecordTest, NamesSymbolSetsAndStyleEmulation)
         bool bold, italic;
     } cases[] = {
         {0, "ITCAvantGard  Bk", 629, false, false},
-        {5, "Albertus      Xb", 629, true, false},   // bold slot, name ending " B"
-        {7, "Albertus      Xb", 629, true, true},    // bold italic slot, " BI"
-        {17, "Arial         Bd", 629, false, false}, // a real bold font: no suffix
-        {63, "LetterGothic  It", 629, true, false},  // bold italic slot with " B" only
+        {5, "Albertus      Xb", 629, true, false},    // bold slot, name ending " B"
+        {7, "Albertus      Xb", 629, true, true},     // bold italic slot, " BI"
+        {17, "Arial         Bd", 629, false, false},  // a real bold font: no suffix
+        {63, "LetterGothic  It", 629, true, false},   // bold italic slot with " B" only
         {76, "Symbol          ", 621, false, false},
         {102, "Wingdings       ", 18540, false, true},
         {111, "ZapfDingbats    ", 460, true, true},
@@ -57,10 +57,10 @@ TEST_F(DeviceRecordTest, MetricsAreAdjustedForDeviceFonts)
         FLONG flInfo;
         size_t widths;
     } cases[] = {
-        {16, 0x82038, 224},      // Arial: proportional
-        {40, 0x483038, 0},       // Courier: fixed pitch, no width table
-        {112, 0x10482038, 0},    // HGGothic-Bold: fixed-pitch Shift_JIS
-        {116, 0x82038, 224},     // HGPGothic-Bold: proportional Shift_JIS
+        {16, 0x82038, 224},    // Arial: proportional
+        {40, 0x483038, 0},     // Courier: fixed pitch, no width table
+        {112, 0x10482038, 0},  // HGGothic-Bold: fixed-pitch Shift_JIS
+        {116, 0x82038, 224},   // HGPGothic-Bold: proportional Shift_JIS
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
@@ -82,8 +82,14 @@ TEST_F(DeviceRecordTest, MetricsAreAdjustedForDeviceFonts)
     EXPECT_EQ(std::u16string(family), u"Symbol") << "masked from U+F0xx";
 }
 
-uint32_t Get32(const std::vector<uint8_t>& b, size_t at) { return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t(b[at + 3]) << 24); }
-void Set32(std::vector<uint8_t>& b, size_t at, uint32_t v) { for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i)); }
+uint32_t Get32(const std::vector<uint8_t>& b, size_t at)
+{
+    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t(b[at + 3]) << 24);
+}
+void Set32(std::vector<uint8_t>& b, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
+}
 
 TEST_F(DeviceRecordTest, DamagedRecordsAreRefused)
 {

@@ -18,9 +18,14 @@ TEST_F(FontLibTest, WideListingHasAllFamiliesWithoutAnEnableList)
         int number;
         std::u16string name;
         short charset;
-    } expected[] = {{1, u"ITC AvantGarde Book", 0}, {5, u"Arial", 0},           {11, u"Courier", 0},
-                    {20, u"Symbol", 2},             {21, u"Symbol PS", 2},      {28, u"ITC Zapf Dingbats", 2},
-                    {29, u"HGGothic-Bold", 128},    {32, u"HGPMincho-Light", 128}};
+    } expected[] = {{1, u"ITC AvantGarde Book", 0},
+                    {5, u"Arial", 0},
+                    {11, u"Courier", 0},
+                    {20, u"Symbol", 2},
+                    {21, u"Symbol PS", 2},
+                    {28, u"ITC Zapf Dingbats", 2},
+                    {29, u"HGGothic-Bold", 128},
+                    {32, u"HGPMincho-Light", 128}};
     for (const Expected& e : expected) {
         EXPECT_EQ(list[e.number - 1].wideName, e.name) << e.number;  // symbol names masked from U+F0xx
         EXPECT_EQ(list[e.number - 1].charset, e.charset) << e.number;

@@ -62,7 +62,7 @@ TEST_F(FontLibResourceTest, StyleSuffixesOfTheXlNames)
         const char* xlName;
     } cases[] = {
         {6, "Albertus      Xb B"}, {7, "Albertus      Xb  I"}, {8, "Albertus      Xb BI"},
-        {18, "Arial         Bd"},   {64, "LetterGothic  It B"}, {113, "HGGothicB       "},
+        {18, "Arial         Bd"},  {64, "LetterGothic  It B"}, {113, "HGGothicB       "},
     };
     for (const Case& c : cases) {
         ULONG size = 0;

@@ -27,13 +27,17 @@ std::vector<jpeg::CodePath> VectorPaths()
     return paths;
 }
 
-const char* Name(jpeg::CodePath path) { return path == jpeg::CodePath::Avx2 ? "AVX2" : path == jpeg::CodePath::Sse2 ? "SSE2" : "portable"; }
+const char* Name(jpeg::CodePath path)
+{
+    return path == jpeg::CodePath::Avx2 ? "AVX2" : path == jpeg::CodePath::Sse2 ? "SSE2" : "portable";
+}
 
 TEST(JpegCodePathTest, VectorTransformsGiveThePortableCoefficients)
 {
 #if defined(__x86_64__) || defined(__i386__)
     // Flat blocks at both ends, checkerboards and stripes (the largest AC terms), random blocks.
-    std::vector<std::vector<uint8_t>> blocks = {std::vector<uint8_t>(64, 0), std::vector<uint8_t>(64, 255), std::vector<uint8_t>(64, 128)};
+    std::vector<std::vector<uint8_t>> blocks = {std::vector<uint8_t>(64, 0), std::vector<uint8_t>(64, 255),
+                                                std::vector<uint8_t>(64, 128)};
     std::vector<uint8_t> checker(64), stripes(64), ramp(64);
     for (int i = 0; i < 64; ++i) {
         checker[i] = ((i / 8 + i % 8) % 2) ? 255 : 0;
@@ -49,7 +53,7 @@ TEST(JpegCodePathTest, VectorTransformsGiveThePortableCoefficients)
     }
     using Transform = void (*)(const uint8_t*, const jpeg::QuantTable&, int16_t*);
     const std::pair<jpeg::CodePath, Transform> paths[] = {{jpeg::CodePath::Sse2, jpeg::TransformBlockSse2},
-                                                         {jpeg::CodePath::Avx2, jpeg::TransformBlockAvx2}};
+                                                          {jpeg::CodePath::Avx2, jpeg::TransformBlockAvx2}};
     for (int quality : {1, 25, 50, 75, 95, 100}) {
         const jpeg::DctQuantizer quantizer(quality);
         for (int table = 0; table < 2; ++table) {
@@ -100,8 +104,9 @@ TEST(JpegCodePathTest, EveryPathWritesThePortableStream)
                 for (jpeg::CodePath path : paths) {
                     ASSERT_TRUE(jpeg::SetCodePath(path));
                     EXPECT_EQ(EncodeOrFail(image, quality, sampling), reference)
-                        << Name(path) << ": " << format.bitsPerPixel << " bpp" << (format.blueFirst ? " blue first" : "")
-                        << ", sampling " << sampling << ", quality " << quality;
+                        << Name(path) << ": " << format.bitsPerPixel << " bpp"
+                        << (format.blueFirst ? " blue first" : "") << ", sampling " << sampling << ", quality "
+                        << quality;
                 }
             }
         }

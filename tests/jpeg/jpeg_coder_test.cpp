@@ -46,7 +46,8 @@ std::vector<int16_t> ZigzagBlock(int dc, std::initializer_list<std::pair<int, in
 {
     std::vector<int16_t> block(64, 0);
     block[0] = static_cast<int16_t>(dc);
-    for (const auto& [position, value] : acAtPosition) block[static_cast<size_t>(position)] = static_cast<int16_t>(value);
+    for (const auto& [position, value] : acAtPosition)
+        block[static_cast<size_t>(position)] = static_cast<int16_t>(value);
     return block;
 }
 
@@ -61,15 +62,58 @@ TEST(JpegCoderTest, BlocksCodeAsTheTypicalTablesSay)
         std::vector<std::vector<int16_t>> blocks;
         std::string bits;
     } cases[] = {
-        {"DC only: DC code and end of block", {ZigzagBlock(0, {})}, "00" "1010"},
-        {"negative DC difference -2: low bits of -3", {ZigzagBlock(-2, {})}, "011" "01" "1010"},
-        {"negative AC -1: category 1, bit 0", {ZigzagBlock(0, {{1, -1}})}, "00" "00" "0" "1010"},
-        {"AC -3 at position 2 after one zero", {ZigzagBlock(0, {{2, -3}})}, "00" "11011" "00" "1010"},
-        {"run of 16 zeros: one 0xF0 then run 0", {ZigzagBlock(0, {{17, 1}})}, "00" "11111111001" "00" "1" "1010"},
-        {"run of 32 zeros: two 0xF0", {ZigzagBlock(0, {{33, 1}})}, "00" "11111111001" "11111111001" "00" "1" "1010"},
+        {"DC only: DC code and end of block",
+         {ZigzagBlock(0, {})},
+         "00"
+         "1010"},
+        {"negative DC difference -2: low bits of -3",
+         {ZigzagBlock(-2, {})},
+         "011"
+         "01"
+         "1010"},
+        {"negative AC -1: category 1, bit 0",
+         {ZigzagBlock(0, {{1, -1}})},
+         "00"
+         "00"
+         "0"
+         "1010"},
+        {"AC -3 at position 2 after one zero",
+         {ZigzagBlock(0, {{2, -3}})},
+         "00"
+         "11011"
+         "00"
+         "1010"},
+        {"run of 16 zeros: one 0xF0 then run 0",
+         {ZigzagBlock(0, {{17, 1}})},
+         "00"
+         "11111111001"
+         "00"
+         "1"
+         "1010"},
+        {"run of 32 zeros: two 0xF0",
+         {ZigzagBlock(0, {{33, 1}})},
+         "00"
+         "11111111001"
+         "11111111001"
+         "00"
+         "1"
+         "1010"},
         {"position 63 non-zero: no end of block", {ZigzagBlock(0, {})}, ""},
-        {"DC predicted from the previous block", {ZigzagBlock(5, {}), ZigzagBlock(5, {})}, "100" "101" "1010" "00" "1010"},
-        {"a byte of ones in the data is stuffed", {ZigzagBlock(31, {{17, 1}})}, "110" "11111" "11111111001" "00" "1" "1010"},
+        {"DC predicted from the previous block",
+         {ZigzagBlock(5, {}), ZigzagBlock(5, {})},
+         "100"
+         "101"
+         "1010"
+         "00"
+         "1010"},
+        {"a byte of ones in the data is stuffed",
+         {ZigzagBlock(31, {{17, 1}})},
+         "110"
+         "11111"
+         "11111111001"
+         "00"
+         "1"
+         "1010"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -102,7 +146,8 @@ double ReferenceDct(const uint8_t* samples, int u, int v)
     double sum = 0.0;
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
-            sum += (samples[y * 8 + x] - 128.0) * std::cos((2 * x + 1) * u * pi / 16) * std::cos((2 * y + 1) * v * pi / 16);
+            sum += (samples[y * 8 + x] - 128.0) * std::cos((2 * x + 1) * u * pi / 16) *
+                   std::cos((2 * y + 1) * v * pi / 16);
     const double cu = u == 0 ? 1.0 / std::sqrt(2.0) : 1.0, cv = v == 0 ? 1.0 / std::sqrt(2.0) : 1.0;
     return 0.25 * cu * cv * sum;
 }

@@ -34,7 +34,8 @@ Rgb LoadPixel(const uint8_t* at, int bitsPerPixel, bool blueFirst)
     case 8: return {at[0], at[0], at[0]};
     case 16: {
         const unsigned word = at[0] | at[1] << 8;
-        const uint8_t low = static_cast<uint8_t>((word & 0x1F) << 3), green = static_cast<uint8_t>(((word >> 5) & 0x1F) << 3);
+        const uint8_t low = static_cast<uint8_t>((word & 0x1F) << 3),
+                      green = static_cast<uint8_t>(((word >> 5) & 0x1F) << 3);
         const uint8_t high = static_cast<uint8_t>(((word >> 10) & 0x1F) << 3);
         return blueFirst ? Rgb{high, green, low} : Rgb{low, green, high};
     }
@@ -70,7 +71,8 @@ SourceImage MakeImage(uint32_t width, uint32_t height, int bitsPerPixel, bool bl
     image.bytes.assign(rowSize * height, 0);
     for (uint32_t y = 0; y < height; ++y) {
         uint8_t* row = image.bytes.data() + (height - 1 - y) * rowSize;  // bottom-up
-        for (uint32_t x = 0; x < width; ++x) StorePixel(row + x * (bitsPerPixel / 8), bitsPerPixel, blueFirst, pixel(x, y));
+        for (uint32_t x = 0; x < width; ++x)
+            StorePixel(row + x * (bitsPerPixel / 8), bitsPerPixel, blueFirst, pixel(x, y));
     }
     return image;
 }

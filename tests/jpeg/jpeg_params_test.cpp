@@ -225,9 +225,9 @@ TEST(JpegParamsTest, FullBufferReportsTheStageThatRanOut)
     const struct {
         uint32_t capacity;
         jpeg::ResultCode expected;
-    } cases[] = {{0, 0x2005},   {1, 0x2005},   {2, 0x2095},   {19, 0x2095}, {20, 0x2045},  {231, 0x2045},
-                 {232, 0x2055}, {300, 0x2055}, {301, 0x2075}, {313, 0x2075}, {314, 0x2085}, {323, 0x2085},
-                 {324, 0x2085}, {325, 0x2005}, {326, 0x2005}};
+    } cases[] = {{0, 0x2005},   {1, 0x2005},   {2, 0x2095},   {19, 0x2095},  {20, 0x2045},
+                 {231, 0x2045}, {232, 0x2055}, {300, 0x2055}, {301, 0x2075}, {313, 0x2075},
+                 {314, 0x2085}, {323, 0x2085}, {324, 0x2085}, {325, 0x2005}, {326, 0x2005}};
     for (const auto& c : cases) {
         std::vector<uint8_t> output(c.capacity + 1);
         JpegEncodeParams params = flat.Params(50, 0);

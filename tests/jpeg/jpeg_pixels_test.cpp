@@ -34,11 +34,9 @@ TEST(JpegPixelsTest, SinglePixelFillsTheWholeMcuWithItsConversion)
         int bitsPerPixel;
         jpeg::YCbCr expected;
     } cases[] = {
-        {{255, 255, 255}, 24, {255, 128, 128}},
-        {{0, 0, 0}, 24, {0, 128, 128}},
-        {{0, 0, 255}, 24, {29, 255, 107}},   // Cb limited from 256
-        {{255, 0, 0}, 24, {77, 85, 255}},
-        {{0, 0, 255}, 32, {29, 255, 107}},
+        {{255, 255, 255}, 24, {255, 128, 128}}, {{0, 0, 0}, 24, {0, 128, 128}},
+        {{0, 0, 255}, 24, {29, 255, 107}},  // Cb limited from 256
+        {{255, 0, 0}, 24, {77, 85, 255}},       {{0, 0, 255}, 32, {29, 255, 107}},
         {{255, 255, 255}, 16, {248, 128, 128}},  // 5-bit channels widen to 248
         {{255, 0, 0}, 16, {75, 86, 252}},
     };
@@ -46,10 +44,12 @@ TEST(JpegPixelsTest, SinglePixelFillsTheWholeMcuWithItsConversion)
         for (bool blueFirst : {false, true}) {
             SCOPED_TRACE(testing::Message() << c.bitsPerPixel << " bits, blue first " << blueFirst << ", RGB "
                                             << int{c.rgb.red} << "," << int{c.rgb.green} << "," << int{c.rgb.blue});
-            const SourceImage image = MakeImage(1, 1, c.bitsPerPixel, blueFirst, [&](uint32_t, uint32_t) { return c.rgb; });
+            const SourceImage image =
+                MakeImage(1, 1, c.bitsPerPixel, blueFirst, [&](uint32_t, uint32_t) { return c.rgb; });
             const jpeg::McuBuffer mcu = ReadFirstMcu(image, 0);
             for (int i = 0; i < 64; ++i) {
-                for (int block = 0; block < 4; ++block) ASSERT_EQ(mcu.blocks[block][i], c.expected.y) << "Y block " << block;
+                for (int block = 0; block < 4; ++block)
+                    ASSERT_EQ(mcu.blocks[block][i], c.expected.y) << "Y block " << block;
                 ASSERT_EQ(mcu.blocks[4][i], c.expected.cb) << "Cb sample " << i;
                 ASSERT_EQ(mcu.blocks[5][i], c.expected.cr) << "Cr sample " << i;
             }
@@ -65,23 +65,29 @@ TEST(JpegPixelsTest, ConversionFollowsTheEquationsOverAColourGrid)
     for (int level = 17; level < 255; level += 17) levels.push_back(level);
     const uint32_t count = static_cast<uint32_t>(levels.size());
     auto colour = [&](uint32_t x, uint32_t y) {
-        return Rgb{static_cast<uint8_t>(levels[x % count]), static_cast<uint8_t>(levels[x / count]), static_cast<uint8_t>(levels[y])};
+        return Rgb{static_cast<uint8_t>(levels[x % count]), static_cast<uint8_t>(levels[x / count]),
+                   static_cast<uint8_t>(levels[y])};
     };
     const SourceImage image = MakeImage(count * count, count, 24, true, colour);
     const jpeg::FrameLayout layout = jpeg::MakeFrameLayout(image.width, image.height, false, jpeg::Sampling::Chroma1x1);
-    const jpeg::McuReader reader(image.bytes.data(), static_cast<uint32_t>(image.bytes.size()), jpeg::PixelFormat::Bgr24, layout);
+    const jpeg::McuReader reader(image.bytes.data(), static_cast<uint32_t>(image.bytes.size()),
+                                 jpeg::PixelFormat::Bgr24, layout);
     for (uint32_t mcuRow = 0; mcuRow < layout.mcuRows; ++mcuRow) {
         for (uint32_t mcuColumn = 0; mcuColumn < layout.mcusPerRow; ++mcuColumn) {
             jpeg::McuBuffer mcu{};
             jpeg::ResultCode failure = 0;
             ASSERT_TRUE(reader.Read(mcuRow, mcuColumn, mcu, failure));
             for (uint32_t i = 0; i < 64; ++i) {
-                const uint32_t x = std::min(mcuColumn * 8 + i % 8, image.width - 1), y = std::min(mcuRow * 8 + i / 8, image.height - 1);
+                const uint32_t x = std::min(mcuColumn * 8 + i % 8, image.width - 1),
+                               y = std::min(mcuRow * 8 + i / 8, image.height - 1);
                 const Rgb rgb = colour(x, y);
                 const jpeg::YCbCr expected = jpeg::ConvertRgb(rgb.red, rgb.green, rgb.blue);
-                ASSERT_EQ(mcu.blocks[0][i], expected.y) << int{rgb.red} << "," << int{rgb.green} << "," << int{rgb.blue};
-                ASSERT_EQ(mcu.blocks[1][i], expected.cb) << int{rgb.red} << "," << int{rgb.green} << "," << int{rgb.blue};
-                ASSERT_EQ(mcu.blocks[2][i], expected.cr) << int{rgb.red} << "," << int{rgb.green} << "," << int{rgb.blue};
+                ASSERT_EQ(mcu.blocks[0][i], expected.y)
+                    << int{rgb.red} << "," << int{rgb.green} << "," << int{rgb.blue};
+                ASSERT_EQ(mcu.blocks[1][i], expected.cb)
+                    << int{rgb.red} << "," << int{rgb.green} << "," << int{rgb.blue};
+                ASSERT_EQ(mcu.blocks[2][i], expected.cr)
+                    << int{rgb.red} << "," << int{rgb.green} << "," << int{rgb.blue};
             }
         }
     }
@@ -103,7 +109,8 @@ TEST(JpegPixelsTest, DownsamplingAveragesEachGroup)
         };
         for (int row = 0; row < 8 * down; ++row)
             for (int column = 0; column < 8 * across; ++column)
-                ASSERT_EQ(mcu.blocks[(row / 8) * across + column / 8][(row % 8) * 8 + column % 8], converted(column, row).y)
+                ASSERT_EQ(mcu.blocks[(row / 8) * across + column / 8][(row % 8) * 8 + column % 8],
+                          converted(column, row).y)
                     << "Y at " << column << "," << row;
         const int chromaBlock = across * down;
         for (int row = 0; row < 8; ++row) {
@@ -132,12 +139,15 @@ TEST(JpegPixelsTest, EdgesRepeatTheLastColumnAndRow)
         uint32_t width, height, paddedWidth, paddedHeight;
     } cases[] = {{8, 0, 13, 5, 16, 8}, {24, 0, 13, 21, 16, 32}, {24, 1, 30, 3, 32, 8}, {32, 2, 1, 9, 8, 16}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.bitsPerPixel << " bits, sampling " << c.sampling << ", " << c.width << " x " << c.height);
+        SCOPED_TRACE(testing::Message() << c.bitsPerPixel << " bits, sampling " << c.sampling << ", " << c.width
+                                        << " x " << c.height);
         const SourceImage image = MakeImage(c.width, c.height, c.bitsPerPixel, false, PhotoLikePixel);
-        const SourceImage padded = MakeImage(c.paddedWidth, c.paddedHeight, c.bitsPerPixel, false, [&](uint32_t x, uint32_t y) {
-            return PhotoLikePixel(std::min(x, c.width - 1), std::min(y, c.height - 1));
-        });
-        EXPECT_EQ(ParseStream(EncodeOrFail(image, 80, c.sampling)).scan, ParseStream(EncodeOrFail(padded, 80, c.sampling)).scan);
+        const SourceImage padded =
+            MakeImage(c.paddedWidth, c.paddedHeight, c.bitsPerPixel, false, [&](uint32_t x, uint32_t y) {
+                return PhotoLikePixel(std::min(x, c.width - 1), std::min(y, c.height - 1));
+            });
+        EXPECT_EQ(ParseStream(EncodeOrFail(image, 80, c.sampling)).scan,
+                  ParseStream(EncodeOrFail(padded, 80, c.sampling)).scan);
     }
 }
 

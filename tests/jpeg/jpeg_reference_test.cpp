@@ -31,13 +31,15 @@ TEST(JpegReferenceTest, GreyScanEqualsCjpegAtTheSameQuality)
         uint32_t width, height;
         int quality;
     };
-    const Case cases[] = {{64, 48, 75}, {61, 37, 50}, {1, 1, 90}, {200, 131, 95}, {33, 17, 100}, {40, 24, 1}, {123, 77, 10}};
+    const Case cases[] = {{64, 48, 75},  {61, 37, 50}, {1, 1, 90},   {200, 131, 95},
+                          {33, 17, 100}, {40, 24, 1},  {123, 77, 10}};
     ScratchFolder scratch;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " quality " << c.quality);
         const SourceImage image = MakeImage(c.width, c.height, 8, false, PhotoLikePixel);
         const std::vector<uint8_t> ours = EncodeOrFail(image, c.quality, 0);
-        const std::vector<uint8_t> theirs = EncodeWithCjpeg(TopDownPixels(image), c.width, c.height, 1, c.quality, "", scratch);
+        const std::vector<uint8_t> theirs =
+            EncodeWithCjpeg(TopDownPixels(image), c.width, c.height, 1, c.quality, "", scratch);
         ASSERT_FALSE(theirs.empty()) << "cjpeg failed";
         const ParsedStream oursParsed = ParseStream(ours), theirsParsed = ParseStream(theirs);
         ASSERT_TRUE(oursParsed.wellFormed);
@@ -86,7 +88,8 @@ TEST(JpegReferenceTest, EveryStreamDecodesStrictly)
             for (const auto& size : sizes) {
                 SCOPED_TRACE(testing::Message() << format.bitsPerPixel << " bits, blue first " << format.blueFirst
                                                 << ", sampling " << sampling << ", " << size[0] << " x " << size[1]);
-                const SourceImage image = MakeImage(size[0], size[1], format.bitsPerPixel, format.blueFirst, PhotoLikePixel);
+                const SourceImage image =
+                    MakeImage(size[0], size[1], format.bitsPerPixel, format.blueFirst, PhotoLikePixel);
                 const Decoded decoded = DecodeWithDjpeg(EncodeOrFail(image, 85, sampling), scratch);
                 EXPECT_EQ(decoded.exitCode, 0) << decoded.messages;
                 EXPECT_EQ(decoded.messages, "");
@@ -108,11 +111,12 @@ TEST(JpegReferenceTest, ColourDecodesWithinPsnrBound)
         int quality;
         double minimumPsnr;
     };
-    const Case cases[] = {{24, 2, 95, 38.0}, {24, 1, 90, 34.0}, {24, 0, 90, 33.0}, {32, 0, 75, 30.0},
-                          {16, 2, 90, 34.0}, {24, 0, 50, 28.0}};
+    const Case cases[] = {{24, 2, 95, 38.0}, {24, 1, 90, 34.0}, {24, 0, 90, 33.0},
+                          {32, 0, 75, 30.0}, {16, 2, 90, 34.0}, {24, 0, 50, 28.0}};
     ScratchFolder scratch;
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.bitsPerPixel << " bits, sampling " << c.sampling << ", quality " << c.quality);
+        SCOPED_TRACE(testing::Message() << c.bitsPerPixel << " bits, sampling " << c.sampling << ", quality "
+                                        << c.quality);
         const SourceImage image = MakeImage(96, 80, c.bitsPerPixel, true, PhotoLikePixel);
         const Decoded decoded = DecodeWithDjpeg(EncodeOrFail(image, c.quality, c.sampling), scratch);
         ASSERT_EQ(decoded.exitCode, 0) << decoded.messages;
@@ -123,7 +127,8 @@ TEST(JpegReferenceTest, ColourDecodesWithinPsnrBound)
         // Within a quarter dB of what cjpeg makes of the same pixels at the same quality and sampling.
         const char* samplingArgument[] = {"-sample 2x2", "-sample 2x1", "-sample 1x1"};
         const Decoded reference = DecodeWithDjpeg(
-            EncodeWithCjpeg(source, image.width, image.height, 3, c.quality, samplingArgument[c.sampling], scratch), scratch);
+            EncodeWithCjpeg(source, image.width, image.height, 3, c.quality, samplingArgument[c.sampling], scratch),
+            scratch);
         ASSERT_EQ(reference.exitCode, 0) << reference.messages;
         EXPECT_GE(psnr, Psnr(reference.pixels, source) - 0.25);
     }
@@ -133,7 +138,8 @@ TEST(JpegReferenceTest, ColourDecodesWithinPsnrBound)
 // are in the right places (a swapped Cb and Cr would turn red into blue).
 TEST(JpegReferenceTest, FlatColoursKeepTheirHue)
 {
-    const Rgb colours[] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {40, 90, 200}, {255, 255, 255}, {0, 0, 0}};
+    const Rgb colours[] = {{255, 0, 0},   {0, 255, 0},     {0, 0, 255}, {255, 255, 0},
+                           {40, 90, 200}, {255, 255, 255}, {0, 0, 0}};
     ScratchFolder scratch;
     for (const Rgb colour : colours) {
         SCOPED_TRACE(testing::Message() << int{colour.red} << "," << int{colour.green} << "," << int{colour.blue});

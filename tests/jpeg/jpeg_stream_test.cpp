@@ -56,7 +56,8 @@ TEST(JpegStreamTest, HeadersDescribeTheComponents)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // 21 x 13: the frame header carries height, then width.
-        const ParsedStream parsed = ParseStream(EncodeOrFail(MakeImage(21, 13, c.bitsPerPixel, false, PhotoLikePixel), 80, c.sampling));
+        const ParsedStream parsed =
+            ParseStream(EncodeOrFail(MakeImage(21, 13, c.bitsPerPixel, false, PhotoLikePixel), 80, c.sampling));
         ASSERT_TRUE(parsed.wellFormed);
         const Segment* frame = FindSegment(parsed, 0xC0);
         const Segment* scan = FindSegment(parsed, 0xDA);
@@ -76,10 +77,10 @@ TEST(JpegStreamTest, HeadersDescribeTheComponents)
 TEST(JpegStreamTest, QuantisationTablesScaleWithQuality)
 {
     // Tables K.1 and K.2 in zigzag order: what quality 50 writes unchanged.
-    const std::vector<uint8_t> luminance50 = Bytes({
-        16, 11, 12, 14, 12, 10, 16, 14, 13, 14, 18, 17, 16, 19, 24, 40, 26, 24, 22, 22, 24, 49,
-        35, 37, 29, 40, 58, 51, 61, 60, 57, 51, 56, 55, 64, 72, 92, 78, 64, 68, 87, 69, 55, 56,
-        80, 109, 81, 87, 95, 98, 103, 104, 103, 62, 77, 113, 121, 112, 100, 120, 92, 101, 103, 99});
+    const std::vector<uint8_t> luminance50 =
+        Bytes({16, 11,  12, 14, 12, 10, 16,  14,  13,  14, 18, 17,  16,  19,  24,  40,  26, 24,  22,  22, 24, 49,
+               35, 37,  29, 40, 58, 51, 61,  60,  57,  51, 56, 55,  64,  72,  92,  78,  64, 68,  87,  69, 55, 56,
+               80, 109, 81, 87, 95, 98, 103, 104, 103, 62, 77, 113, 121, 112, 100, 120, 92, 101, 103, 99});
     std::vector<uint8_t> chrominance50 = Bytes({17, 18, 18, 24, 21, 24, 47, 26, 26, 47, 99, 66, 56, 66, 99});
     chrominance50.resize(64, 99);
 

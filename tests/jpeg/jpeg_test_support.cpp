@@ -102,7 +102,8 @@ ParsedStream ParseStream(const std::vector<uint8_t>& stream)
         // The coded data runs to the first marker that is not a stuffed 0xFF 0x00.
         size_t end = at;
         while (end + 1 < stream.size() && !(stream[end] == 0xFF && stream[end + 1] != 0x00)) ++end;
-        parsed.scan.assign(stream.begin() + static_cast<std::ptrdiff_t>(at), stream.begin() + static_cast<std::ptrdiff_t>(end));
+        parsed.scan.assign(stream.begin() + static_cast<std::ptrdiff_t>(at),
+                           stream.begin() + static_cast<std::ptrdiff_t>(end));
         if (end + 2 == stream.size() && stream[end + 1] == 0xD9) {
             parsed.segments.push_back({0xD9, 0, {}});
             parsed.wellFormed = true;
@@ -137,7 +138,8 @@ ScratchFolder::~ScratchFolder()
 Decoded DecodeWithDjpeg(const std::vector<uint8_t>& stream, const ScratchFolder& scratch)
 {
     Decoded decoded;
-    const std::string input = scratch.Path("in.jpg"), output = scratch.Path("out.pnm"), messages = scratch.Path("djpeg.txt");
+    const std::string input = scratch.Path("in.jpg"), output = scratch.Path("out.pnm"),
+                      messages = scratch.Path("djpeg.txt");
     WriteFile(input, stream.data(), stream.size());
     decoded.exitCode = RunCommand(std::string(QELMAR_DJPEG) + " -strict -pnm -outfile '" + output + "' '" + input +
                                   "' 2> '" + messages + "'");
@@ -159,8 +161,9 @@ std::vector<uint8_t> EncodeWithCjpeg(const std::vector<uint8_t>& pixels, uint32_
         out << header;
         out.write(reinterpret_cast<const char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
     }
-    const int exitCode = RunCommand(std::string(QELMAR_CJPEG) + " -baseline -dct int -quality " + std::to_string(quality) +
-                                    " " + extraArguments + " -outfile '" + output + "' '" + input + "'");
+    const int exitCode =
+        RunCommand(std::string(QELMAR_CJPEG) + " -baseline -dct int -quality " + std::to_string(quality) + " " +
+                   extraArguments + " -outfile '" + output + "' '" + input + "'");
     std::vector<uint8_t> stream;
     if (exitCode != 0 || !ReadFile(output, stream)) return {};
     return stream;

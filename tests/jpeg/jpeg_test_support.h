@@ -51,10 +51,10 @@ private:
 
 struct Decoded {
     int exitCode = -1;
-    std::string messages;        // everything djpeg wrote to stderr
+    std::string messages;  // everything djpeg wrote to stderr
     uint32_t width = 0, height = 0;
-    int channels = 0;            // 1 (PGM) or 3 (PPM)
-    std::vector<uint8_t> pixels; // top-down, interleaved
+    int channels = 0;             // 1 (PGM) or 3 (PPM)
+    std::vector<uint8_t> pixels;  // top-down, interleaved
 };
 // Decodes `stream` with `djpeg -strict` (warnings are fatal) into PNM.
 Decoded DecodeWithDjpeg(const std::vector<uint8_t>& stream, const ScratchFolder& scratch);

@@ -45,7 +45,8 @@ protected:
 
 TEST_F(DeviceOptionTest, TableWithValuesAndDefaultIndexes)
 {
-    DeviceOptionEntry* table = BuildTable(std::string(kOptions) + Switches(R"("InterimAuthenticSetting" = "Enable" "FixSecurePrint" = "TYPE2")"));
+    DeviceOptionEntry* table = BuildTable(
+        std::string(kOptions) + Switches(R"("InterimAuthenticSetting" = "Enable" "FixSecurePrint" = "TYPE2")"));
     ASSERT_NE(table, nullptr);
     ASSERT_EQ(Mdl_CountItems(table), 3);
     EXPECT_EQ(+table[0].size, 152);
@@ -83,8 +84,11 @@ TEST_F(DeviceOptionTest, ValuesTheModelDoesNotAllowAreDropped)
 TEST_F(DeviceOptionTest, MissingEntriesGiveNoTable)
 {
     EXPECT_EQ(BuildTable("entry \"OpHDD\" text { item \"OpHDD1\" \"x\" }\n"), nullptr);
-    EXPECT_EQ(BuildTable(R"(entry "DeviceOption" deviceoption { item "OpHDD" { name "Disk" } item "OpGone" { name "?" } }
-entry "OpHDD" text { item "OpHDD1" "x" })"), nullptr) << "an option without its entry drops the whole table";
+    EXPECT_EQ(
+        BuildTable(R"(entry "DeviceOption" deviceoption { item "OpHDD" { name "Disk" } item "OpGone" { name "?" } }
+entry "OpHDD" text { item "OpHDD1" "x" })"),
+        nullptr)
+        << "an option without its entry drops the whole table";
 }
 
 TEST_F(DeviceOptionTest, OptionsBeyondSixtyFourHaveNoSelectionSlot)
@@ -92,7 +96,9 @@ TEST_F(DeviceOptionTest, OptionsBeyondSixtyFourHaveNoSelectionSlot)
     std::string source = "entry \"DeviceOption\" deviceoption {\n";
     for (int i = 0; i < 70; ++i) source += "  item \"Op" + std::to_string(i) + "\" { name \"Option\" }\n";
     source += "}\n";
-    for (int i = 0; i < 70; ++i) source += "entry \"Op" + std::to_string(i) + "\" text { default \"B" + std::to_string(i) + "\" item \"A" + std::to_string(i) + "\" \"a\" item \"B" + std::to_string(i) + "\" \"b\" }\n";
+    for (int i = 0; i < 70; ++i)
+        source += "entry \"Op" + std::to_string(i) + "\" text { default \"B" + std::to_string(i) + "\" item \"A" +
+                  std::to_string(i) + "\" \"a\" item \"B" + std::to_string(i) + "\" \"b\" }\n";
     DeviceOptionEntry* table = BuildTable(source);
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(Mdl_CountItems(table), 70);
@@ -206,7 +212,8 @@ TEST_F(DeviceOptionTest, DefaultDevOptionOfTheDriverData)
     EXPECT_EQ(+defaults->EMFSpool, 1);
     EXPECT_TRUE(Mdl_IsDevOptionValue(defaults, g_deviceOptionTable, "OpStaplerUnit", "OpStaplerUnit1"));
     EXPECT_TRUE(Mdl_IsDevOptionValue(defaults, g_deviceOptionTable, "OpMachine", "OpMachine1"));
-    EXPECT_FALSE(Mdl_IsFixSecurePrint(model, defaults, g_deviceOptionTable)) << "new printers start without forced secure print";
+    EXPECT_FALSE(Mdl_IsFixSecurePrint(model, defaults, g_deviceOptionTable))
+        << "new printers start without forced secure print";
 }
 
 }  // namespace

@@ -59,7 +59,8 @@ entry "MediaTypeList_Type" text { item "MediaTypeList_Type_Unknown" "" }
     EXPECT_EQ(+columns->sizes[2].id, -1);
     EXPECT_EQ(Narrow(columns->sizes[2].name), "Unknown size");
     EXPECT_EQ(+columns->sizes[1].icon, kOptionIcon);
-    EXPECT_EQ(Keys(columns->orientations), (std::vector<std::string>{"MediaTypeList_Landscape"})) << "only the texts that exist";
+    EXPECT_EQ(Keys(columns->orientations), (std::vector<std::string>{"MediaTypeList_Landscape"}))
+        << "only the texts that exist";
     EXPECT_EQ(+columns->orientations[0].id, 2);
     EXPECT_EQ(Keys(columns->mediaTypes), (std::vector<std::string>{"Plain"})) << "an empty unknown text adds nothing";
     EXPECT_EQ(Keys(columns->prePunched), (std::vector<std::string>{"MediaTypeList_Hole_Unknown"}));

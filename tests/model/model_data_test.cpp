@@ -18,22 +18,54 @@ TEST_F(ModelDataTest, EveryTableOfTheRecordIsBuilt)
     ModelRecord* model = BuildFromDriverData();
     ASSERT_NE(model, nullptr);
     const void* tables[] = {
-        model->MachineInfoTable, model->PaperSizeTable, model->OutPaperSizeTable, model->MediaTypeTable, model->InTrayTable,
-        model->OutputTrayTable, model->WeightUnitDevTable, model->WeightUnitDocTable, model->MediaWeightTable,
-        model->MediaColorTable, model->ResolutionTable, model->CombinationTable, model->FoldingTable, model->HolePunchTable,
-        model->OutputOrderTable, model->PerPageListPrintTypeTable, model->MediaPrePunchedTable, model->StapleTable,
-        model->PerPageListStapleTable, model->OutputMethodTable, model->OvlForm_LocationTable, model->Prof_LocationTable,
-        model->FCoverTrayTable, model->BCoverTrayTable, model->SeparatePageTrayTable, model->OHPIntTrayTable,
-        model->PIFrontCoverTable, model->PIBackCoverTable, model->PerPageListPaperSrcTable, model->TabPaperPaperSizeTable,
-        model->CollateTable, model->OHP_InterleaveTable, model->PaperArrangementTable, model->MediaTypeList_TrayTable,
-        model->NME_DensityTable, model->Smoothing_opTable, model->Thinning_opTable, model->BindingEdge_MFPTable,
-        model->DoubleSidesTable, model->SelectColorTable, model->ThinningAreaTable,
+        model->MachineInfoTable,
+        model->PaperSizeTable,
+        model->OutPaperSizeTable,
+        model->MediaTypeTable,
+        model->InTrayTable,
+        model->OutputTrayTable,
+        model->WeightUnitDevTable,
+        model->WeightUnitDocTable,
+        model->MediaWeightTable,
+        model->MediaColorTable,
+        model->ResolutionTable,
+        model->CombinationTable,
+        model->FoldingTable,
+        model->HolePunchTable,
+        model->OutputOrderTable,
+        model->PerPageListPrintTypeTable,
+        model->MediaPrePunchedTable,
+        model->StapleTable,
+        model->PerPageListStapleTable,
+        model->OutputMethodTable,
+        model->OvlForm_LocationTable,
+        model->Prof_LocationTable,
+        model->FCoverTrayTable,
+        model->BCoverTrayTable,
+        model->SeparatePageTrayTable,
+        model->OHPIntTrayTable,
+        model->PIFrontCoverTable,
+        model->PIBackCoverTable,
+        model->PerPageListPaperSrcTable,
+        model->TabPaperPaperSizeTable,
+        model->CollateTable,
+        model->OHP_InterleaveTable,
+        model->PaperArrangementTable,
+        model->MediaTypeList_TrayTable,
+        model->NME_DensityTable,
+        model->Smoothing_opTable,
+        model->Thinning_opTable,
+        model->BindingEdge_MFPTable,
+        model->DoubleSidesTable,
+        model->SelectColorTable,
+        model->ThinningAreaTable,
     };
     for (size_t i = 0; i < std::size(tables); ++i) EXPECT_NE(tables[i], nullptr) << "table " << i;
     EXPECT_GT(Mdl_CountItems(model->PaperSizeTable), 10);
     EXPECT_GT(Mdl_CountItems(model->InTrayTable), 3);
     // Every purpose list names trays of the built-in tray table.
-    for (const OptionListItem* list : {model->FCoverTrayTable, model->PerPageListPaperSrcTable, model->PIBackCoverTable})
+    for (const OptionListItem* list :
+         {model->FCoverTrayTable, model->PerPageListPaperSrcTable, model->PIBackCoverTable})
         for (int i = 0; list[i].key[0]; ++i) EXPECT_NE(+list[i].id, 0) << list[i].key;
     // Every media-list tray is renamed by "MediaTypeList_Tray" except the automatic tray.
     for (int i = 1; model->MediaTypeList_TrayTable[i].key[0]; ++i)

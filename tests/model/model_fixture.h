@@ -27,7 +27,8 @@ struct FieldRef {
     size_t offset;
     size_t size;
 };
-#define F(name) model_test::FieldRef{#name, offsetof(ModelRecord, name), sizeof(ModelRecord::name)}
+#define F(name)                                                                                                        \
+    model_test::FieldRef { #name, offsetof(ModelRecord, name), sizeof(ModelRecord::name) }
 inline LONG Value(const ModelRecord* model, const FieldRef& field)
 {
     const BYTE* at = reinterpret_cast<const BYTE*>(model) + field.offset;

@@ -24,13 +24,17 @@ struct SwitchCase {
 
 class SwitchTest : public model_test::ModelTest {
 protected:
-    ModelRecord* BuildSwitches(const std::string& pairs) { return Build("entry \"FeatureSetting\" pairs {\n" + pairs + "\n}\n"); }
+    ModelRecord* BuildSwitches(const std::string& pairs)
+    {
+        return Build("entry \"FeatureSetting\" pairs {\n" + pairs + "\n}\n");
+    }
     void Check(const std::vector<SwitchCase>& cases)
     {
         for (const SwitchCase& c : cases) {
             ModelRecord* model = BuildSwitches(c.pairs);
             ASSERT_NE(model, nullptr);
-            for (const Expect& e : c.expected) EXPECT_EQ(Value(model, e.field), +e.value) << c.pairs << " -> " << e.field.name;
+            for (const Expect& e : c.expected)
+                EXPECT_EQ(Value(model, e.field), +e.value) << c.pairs << " -> " << e.field.name;
         }
     }
 };
@@ -39,16 +43,44 @@ protected:
 TEST_F(SwitchTest, MissingOrEmptyFeatureSettingGivesTheGroupDefaults)
 {
     const std::vector<Expect> defaults = {
-        {F(Separator_HostName), 1}, {F(Separator_AccessNum), 1}, {F(Dlg_ColorSetting), 1}, {F(ColorProfile_FileName), 1},
-        {F(PrinterOverlay_FileName), 1}, {F(PageNumberType), 1}, {F(Dlg_MediaType_DevStatus), 1},
-        {F(AutoAcquireCustomPaper), 1}, {F(MediaTypeInfo), 1}, {F(VerifyAuthentic), 1}, {F(PublicUserAuthentication), 1},
-        {F(PPS_LVEditLines), 20}, {F(StampRange1Max), 99999}, {F(StampRange1Min), 1}, {F(StampRange2Max), 99999},
-        {F(StampRange2Min), 1}, {F(StampRange3Max), 100}, {F(StampRange3Min), 1},
-        {F(UserAuthentication_M), 1}, {F(ColAdj_Smoothing), 1}, {F(JobRetention), 1}, {F(Collate), 1},
-        {F(PrinterOverlay_DLMgr), 1}, {F(ColorSetting_DLMgr), 1}, {F(ColorSetting_MngProf), 1}, {F(ColAdj_DLMgr), 1},
-        {F(ColAdj_MngProf), 1}, {F(Overlay_DlgType), 1},
-        {F(Staple), 0}, {F(ChapterMaxCnt), 0}, {F(Dlg_ColorAdjustType), 0}, {F(FixSecurePrint), 0}, {F(MyTab_Open), 0},
-        {F(ZoomMax), 400}, {F(ZoomMin), 25}, {F(Dnst_DensityMax), 0}, {F(dmColor), 0}, {F(PaperSizeTable), 0},
+        {F(Separator_HostName), 1},
+        {F(Separator_AccessNum), 1},
+        {F(Dlg_ColorSetting), 1},
+        {F(ColorProfile_FileName), 1},
+        {F(PrinterOverlay_FileName), 1},
+        {F(PageNumberType), 1},
+        {F(Dlg_MediaType_DevStatus), 1},
+        {F(AutoAcquireCustomPaper), 1},
+        {F(MediaTypeInfo), 1},
+        {F(VerifyAuthentic), 1},
+        {F(PublicUserAuthentication), 1},
+        {F(PPS_LVEditLines), 20},
+        {F(StampRange1Max), 99999},
+        {F(StampRange1Min), 1},
+        {F(StampRange2Max), 99999},
+        {F(StampRange2Min), 1},
+        {F(StampRange3Max), 100},
+        {F(StampRange3Min), 1},
+        {F(UserAuthentication_M), 1},
+        {F(ColAdj_Smoothing), 1},
+        {F(JobRetention), 1},
+        {F(Collate), 1},
+        {F(PrinterOverlay_DLMgr), 1},
+        {F(ColorSetting_DLMgr), 1},
+        {F(ColorSetting_MngProf), 1},
+        {F(ColAdj_DLMgr), 1},
+        {F(ColAdj_MngProf), 1},
+        {F(Overlay_DlgType), 1},
+        {F(Staple), 0},
+        {F(ChapterMaxCnt), 0},
+        {F(Dlg_ColorAdjustType), 0},
+        {F(FixSecurePrint), 0},
+        {F(MyTab_Open), 0},
+        {F(ZoomMax), 400},
+        {F(ZoomMin), 25},
+        {F(Dnst_DensityMax), 0},
+        {F(dmColor), 0},
+        {F(PaperSizeTable), 0},
     };
     for (const char* source : {"entry \"Other\" text { }\n", "entry \"FeatureSetting\" pairs { }\n"}) {
         ModelRecord* model = Build(source);
@@ -67,8 +99,10 @@ TEST_F(SwitchTest, ValueRulesOfTheGroupedKeys)
          {{F(ThinningArea), 1}, {F(FullBleed), 1}, {F(DefMediaType_Cover), 1}}},
         {R"("VerifyAuthentic" = "Off")", {{F(VerifyAuthentic), 0}}},
         // Rule D.
-        {R"("Separator_HostName" = "Disable" "Separator_AccessNum" = "Anything")", {{F(Separator_HostName), 0}, {F(Separator_AccessNum), 1}}},
-        {R"("UserAuthentication_M" = "disable" "PopupUserSettingDlg" = "Enable")", {{F(UserAuthentication_M), 0}, {F(PopupUserSettingDlg), 1}}},
+        {R"("Separator_HostName" = "Disable" "Separator_AccessNum" = "Anything")",
+         {{F(Separator_HostName), 0}, {F(Separator_AccessNum), 1}}},
+        {R"("UserAuthentication_M" = "disable" "PopupUserSettingDlg" = "Enable")",
+         {{F(UserAuthentication_M), 0}, {F(PopupUserSettingDlg), 1}}},
         // Rule V.
         {R"("BookletPrint" = "Driver" "FCoverPrint" = "Printer" "PrintWithBlack" = "driver")",
          {{F(BookletPrint), 1}, {F(FCoverPrint), 0}, {F(PrintWithBlack), 1}}},
@@ -125,12 +159,18 @@ TEST_F(SwitchTest, KeysWithRulesOfTheirOwn)
         {R"("Overlay_DlgType" = "PrinterOverlay")", {{F(Overlay_DlgType), 0}}},
         {R"("Overlay_DlgType" = "SoftAndPrinter2Overlay")", {{F(Overlay_DlgType), 2}}},
         {R"("Overlay_DlgType" = "PrinterOverlay" "Overlay_DlgType" = "Unknown")", {{F(Overlay_DlgType), 0}}},
-        {R"("HeaderFooterNumber" = "HeaderFooter")", {{F(HeaderFooterNumberIsHeaderFooter), 1}, {F(HeaderFooterNumberIsNumber), 0}}},
-        {R"("HeaderFooterNumber" = "number")", {{F(HeaderFooterNumberIsHeaderFooter), 0}, {F(HeaderFooterNumberIsNumber), 1}}},
-        {R"("HeaderFooterNumber" = "Other")", {{F(HeaderFooterNumberIsHeaderFooter), 0}, {F(HeaderFooterNumberIsNumber), 0}}},
+        {R"("HeaderFooterNumber" = "HeaderFooter")",
+         {{F(HeaderFooterNumberIsHeaderFooter), 1}, {F(HeaderFooterNumberIsNumber), 0}}},
+        {R"("HeaderFooterNumber" = "number")",
+         {{F(HeaderFooterNumberIsHeaderFooter), 0}, {F(HeaderFooterNumberIsNumber), 1}}},
+        {R"("HeaderFooterNumber" = "Other")",
+         {{F(HeaderFooterNumberIsHeaderFooter), 0}, {F(HeaderFooterNumberIsNumber), 0}}},
         // The type-2 stamp dialog has four-digit fields.
         {R"("DateTimePage_DlgType" = "TYPE2")",
-         {{F(DateTimePage_DlgType), 2}, {F(StampRange1Max), 9999}, {F(StampRange2Max), 9999}, {F(StampRange3Max), 100}}},
+         {{F(DateTimePage_DlgType), 2},
+          {F(StampRange1Max), 9999},
+          {F(StampRange2Max), 9999},
+          {F(StampRange3Max), 100}}},
         {R"("DateTimePage_DlgType" = "TYPE1")", {{F(StampRange1Max), 99999}, {F(StampRange2Max), 99999}}},
         {R"("UserAuthentication" = "Enable")", {{F(UserAuthentication), 1}, {F(UserAuthenticationSetting), 1}}},
         {R"("UserAuthentication" = "Disable")", {{F(UserAuthentication), 0}, {F(UserAuthenticationSetting), 0}}},
@@ -172,7 +212,8 @@ TEST_F(SwitchTest, DeviceFacts)
         {R"("PrintRateUnit" = "IPM")", {{F(PrintRateUnit), 4}}},
         {R"("PrintRateUnit" = "PPM")", {{F(PrintRateUnit), 1}}},
         {R"("MachineEncryption" = "AES" "dmColor" = "DMCOLOR_COLOR")", {{F(MachineEncryption), 1}, {F(dmColor), 1}}},
-        {R"("MachineEncryption" = "DES" "dmColor" = "DMCOLOR_MONOCHROME")", {{F(MachineEncryption), 2}, {F(dmColor), 2}}},
+        {R"("MachineEncryption" = "DES" "dmColor" = "DMCOLOR_MONOCHROME")",
+         {{F(MachineEncryption), 2}, {F(dmColor), 2}}},
         {R"("Staple" = "true" "ColorDevice" = "FALSE")", {{F(DevStaple), 1}, {F(ColorDevice), 0}}},
         {R"("PrintRatePPM" = "85" "PrintRate" = "71" "PrintableWidth" = "3116")",
          {{F(PrintRatePPM), 85}, {F(PrintRate), 71}, {F(PrintableWidth), 3116}}},
@@ -181,7 +222,8 @@ TEST_F(SwitchTest, DeviceFacts)
     for (const auto& c : cases) {
         ModelRecord* model = Build(std::string("entry \"DevInfo\" pairs { ") + c.pairs + " }\n");
         ASSERT_NE(model, nullptr);
-        for (const Expect& e : c.expected) EXPECT_EQ(Value(model, e.field), +e.value) << c.pairs << " -> " << e.field.name;
+        for (const Expect& e : c.expected)
+            EXPECT_EQ(Value(model, e.field), +e.value) << c.pairs << " -> " << e.field.name;
     }
 }
 
@@ -235,10 +277,18 @@ TEST(ModelKeyTest, WholeKeysMatchWithAsciiLetterCaseIgnored)
         const char* b;
         bool equal;
     } cases[] = {
-        {"Collate", "collate", true},    {"NUpDirection", "NUPDIRECTION", true}, {"Collate", "Collate2", false},
-        {"Collat", "Collate", false},    {"", "", true},                         {nullptr, "", true},
-        {nullptr, "A", false},           {"A", nullptr, false},                  {"[", "{", false},
-        {"@Key", "`key", false},         {"Z_1", "z_1", true},                   {"\xC4rger", "\xE4rger", false},
+        {"Collate", "collate", true},
+        {"NUpDirection", "NUPDIRECTION", true},
+        {"Collate", "Collate2", false},
+        {"Collat", "Collate", false},
+        {"", "", true},
+        {nullptr, "", true},
+        {nullptr, "A", false},
+        {"A", nullptr, false},
+        {"[", "{", false},
+        {"@Key", "`key", false},
+        {"Z_1", "z_1", true},
+        {"\xC4rger", "\xE4rger", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Mdl_KeyEquals(c.a, c.b), c.equal) << (c.a ? c.a : "(null)") << " / " << (c.b ? c.b : "(null)");

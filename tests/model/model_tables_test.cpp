@@ -49,7 +49,8 @@ entry "MediaColor" option { item "AKeyOfMoreThanThirtyOneCharactersLong" { name 
     EXPECT_EQ(+model->MediaTypeTable[0].id, 256);
     EXPECT_STREQ(model->MediaTypeTable[0].deviceValue, "PLAIN");
     // Names are cut at their field size - 1, keys at 31 characters.
-    EXPECT_EQ(Narrow(model->OutputTrayTable[0].name), std::string("A name of exactly fifty characters, for the cut test").substr(0, 47));
+    EXPECT_EQ(Narrow(model->OutputTrayTable[0].name),
+              std::string("A name of exactly fifty characters, for the cut test").substr(0, 47));
     EXPECT_STREQ(model->MediaColorTable[0].key, "AKeyOfMoreThanThirtyOneCharacte");
     EXPECT_EQ(Narrow(model->MediaColorTable[0].name), std::string("A name longer than thirty-one units").substr(0, 31));
     EXPECT_STREQ(model->MediaColorTable[0].deviceValue, "WHITE");
@@ -100,7 +101,8 @@ entry "DoubleSides" option { item "Simplex" { name "1-Sided" id 1 } }
 )");
     ASSERT_NE(model, nullptr);
     const LONG densities[] = {1, 2, 3, 2};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(+model->NME_DensityTable[i].id, densities[i]) << model->NME_DensityTable[i].key;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(+model->NME_DensityTable[i].id, densities[i]) << model->NME_DensityTable[i].key;
     EXPECT_EQ(+model->Smoothing_opTable[0].id, 0) << "Level10 ends with 0";
     EXPECT_EQ(+model->Smoothing_opTable[1].id, 2);
     EXPECT_EQ(+model->Smoothing_opTable[2].id, 0);
@@ -227,7 +229,8 @@ entry "OHPIntTray" text { item "OHPInt_LCT" "LCT" }
 
 TEST_F(TableTest, CollateItemsHaveTwoTextsAndNoName)
 {
-    ModelRecord* model = Build(R"(entry "Collate" tray { item "CollateOn" { name "On" id 1 value 3 text1 "COLLATE" text2 "ON" } })");
+    ModelRecord* model =
+        Build(R"(entry "Collate" tray { item "CollateOn" { name "On" id 1 value 3 text1 "COLLATE" text2 "ON" } })");
     ASSERT_NE(model, nullptr);
     const CollateItem& collate = model->CollateTable[0];
     EXPECT_EQ(+collate.size, 180);
@@ -253,7 +256,8 @@ entry "HolePunch" option { item "threeholestop" { id 4 } }
         EXPECT_EQ(+model->StapleTable[1].positions[i], 0) << i;
         EXPECT_EQ(+model->HolePunchTable[0].positions[i], threeTop[i]) << i;
     }
-    ModelRecord* fourEdge = Build(std::string(tables) + "entry \"FeatureSetting\" pairs { \"BindingEdge\" = \"4Bind\" }\n");
+    ModelRecord* fourEdge =
+        Build(std::string(tables) + "entry \"FeatureSetting\" pairs { \"BindingEdge\" = \"4Bind\" }\n");
     ASSERT_NE(fourEdge, nullptr);
     Mdl_ApplyFinishPositions(fourEdge);
     EXPECT_EQ(+fourEdge->StapleTable[0].positions[4], 0);

@@ -28,7 +28,8 @@ TEST_F(UiBuildTest, BindingEdgeMfpItemsGetBindingPositionIds)
   item "AutoBinding" "Auto" item "leftbinding" "Left" item "RightBinding" "Right" item "topbinding" "Top" item "Other" "?" })");
     ASSERT_NE(model, nullptr);
     const LONG ids[] = {14, 15, 16, 17, 0};
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(+model->BindingEdge_MFPTable[i].id, ids[i]) << model->BindingEdge_MFPTable[i].key;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(+model->BindingEdge_MFPTable[i].id, ids[i]) << model->BindingEdge_MFPTable[i].key;
 }
 
 TEST_F(UiBuildTest, DriverDataBuildsTheSameModel)

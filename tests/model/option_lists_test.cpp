@@ -22,7 +22,8 @@ struct Value {
 std::vector<Value> Values(void* list)
 {
     std::vector<Value> values;
-    for (int i = 0; void* record = Mdl_ListRecordAt(list, i); ++i) values.push_back({Mdl_ListRecordKey(record), Mdl_ListRecordId(record)});
+    for (int i = 0; void* record = Mdl_ListRecordAt(list, i); ++i)
+        values.push_back({Mdl_ListRecordKey(record), Mdl_ListRecordId(record)});
     return values;
 }
 
@@ -47,11 +48,13 @@ TEST(OptionListIndex, EveryKeyOnceWithinItsList)
 {
     // A list whose source text runs two values together without a separator names a merged key
     // ("...Front=2DevOvlSurfacePlacement=0") and repeats the rest.
-    for (const FeatureListRow* rows : {static_cast<const FeatureListRow*>(Mdl_FeatureListIndex()), Mdl_OutsideOptionLists()})
+    for (const FeatureListRow* rows :
+         {static_cast<const FeatureListRow*>(Mdl_FeatureListIndex()), Mdl_OutsideOptionLists()})
         for (const FeatureListRow* row = rows; row->name; ++row) {
             if (!row->list) continue;
             std::set<std::string> keys;
-            for (const Value& value : Values(row->list)) EXPECT_TRUE(keys.insert(value.key).second) << row->name << ": " << value;
+            for (const Value& value : Values(row->list))
+                EXPECT_TRUE(keys.insert(value.key).second) << row->name << ": " << value;
         }
     EXPECT_EQ(Values(Mdl_FindFeatureList("DevOvlSurfaceSelPlacement")),
               (std::vector<Value>{{"DevOvlSurfacePlacement", 0}, {"DevOvlSurfaceBack", 1}, {"DevOvlSurfaceFront", 2}}));
@@ -69,18 +72,49 @@ TEST(OptionListIndex, ListsByFeature)
         {"PerPageSetting", 48, {{"PerPageOFF", 0}, {"PerPageON", 1}}},
         {"Zoom", 48, {{"ZoomAuto", 1}, {"ZoomManual", 0}}},
         {"FontSubstitute", 48, {{"FontSubstituteOFF", 1}, {"FontSubstituteON", 0}}},
-        {"WM_Color", 144, {{"WM_Red", 255}, {"WM_Yellow", 65535}, {"WM_Blue", 16711680}, {"WM_Green", 65280},
-                           {"WM_Magenta", 16711935}, {"WM_Cyan", 16776960}, {"WM_Black", 0}, {"WM_ColorSetting", -1}}},
-        {"PerPageListHolePunch", 144, {{"PPSHolePunchSameAsBody", 255}, {"PPSHolePunch_OFF", 0}, {"PPSHolePunch_ON", 1}}},
+        {"WM_Color",
+         144,
+         {{"WM_Red", 255},
+          {"WM_Yellow", 65535},
+          {"WM_Blue", 16711680},
+          {"WM_Green", 65280},
+          {"WM_Magenta", 16711935},
+          {"WM_Cyan", 16776960},
+          {"WM_Black", 0},
+          {"WM_ColorSetting", -1}}},
+        {"PerPageListHolePunch",
+         144,
+         {{"PPSHolePunchSameAsBody", 255}, {"PPSHolePunch_OFF", 0}, {"PPSHolePunch_ON", 1}}},
         {"DoubleSides", 53, {{"Simplex", 1}, {"Duplex", 2}, {"Booklet", 3}, {"Booklet_Noreduction", 4}}},
-        {"PBCoverTray", 144, {{"Cover_Tray_1", 1}, {"Cover_Tray_2", 2}, {"Cover_Tray_3", 3}, {"Cover_Tray_4", 4},
-                              {"Cover_Tray_5", 5}, {"Cover_Tray_6", 6}, {"Cover_Tray_7", 7}, {"Cover_Tray_8", 8},
-                              {"Cover_Tray_PI1", 9}, {"Cover_Tray_PI2", 10}, {"Cover_Tray_PI3", 11}, {"Cover_Tray_PI4", 12},
-                              {"Cover_Tray_PI5", 13}, {"Cover_Tray_PB", 14}}},
-        {"ColAdj_DestinationProf", 241, {{"ColAdj_DestAuto", 0}, {"ColAdj_DestProf_DL01", 128}, {"ColAdj_DestProf_DL02", 129},
-                                         {"ColAdj_DestProf_DL03", 130}, {"ColAdj_DestProf_DL04", 131}, {"ColAdj_DestProf_DL05", 132},
-                                         {"ColAdj_DestProf_DL06", 133}, {"ColAdj_DestProf_DL07", 134}, {"ColAdj_DestProf_DL08", 135},
-                                         {"ColAdj_DestProf_DL09", 136}, {"ColAdj_DestProf_DL10", 137}}},
+        {"PBCoverTray",
+         144,
+         {{"Cover_Tray_1", 1},
+          {"Cover_Tray_2", 2},
+          {"Cover_Tray_3", 3},
+          {"Cover_Tray_4", 4},
+          {"Cover_Tray_5", 5},
+          {"Cover_Tray_6", 6},
+          {"Cover_Tray_7", 7},
+          {"Cover_Tray_8", 8},
+          {"Cover_Tray_PI1", 9},
+          {"Cover_Tray_PI2", 10},
+          {"Cover_Tray_PI3", 11},
+          {"Cover_Tray_PI4", 12},
+          {"Cover_Tray_PI5", 13},
+          {"Cover_Tray_PB", 14}}},
+        {"ColAdj_DestinationProf",
+         241,
+         {{"ColAdj_DestAuto", 0},
+          {"ColAdj_DestProf_DL01", 128},
+          {"ColAdj_DestProf_DL02", 129},
+          {"ColAdj_DestProf_DL03", 130},
+          {"ColAdj_DestProf_DL04", 131},
+          {"ColAdj_DestProf_DL05", 132},
+          {"ColAdj_DestProf_DL06", 133},
+          {"ColAdj_DestProf_DL07", 134},
+          {"ColAdj_DestProf_DL08", 135},
+          {"ColAdj_DestProf_DL09", 136},
+          {"ColAdj_DestProf_DL10", 137}}},
     };
     for (const auto& c : cases) {
         void* list = Mdl_FindFeatureList(c.feature);
@@ -93,7 +127,9 @@ TEST(OptionListIndex, ListsByFeature)
 TEST(OptionListIndex, EveryRowIsFoundByItsNameInAnyLetterCase)
 {
     auto changeCase = [](std::string name, bool upper) {
-        for (char& c : name) c = static_cast<char>(upper ? std::toupper(static_cast<unsigned char>(c)) : std::tolower(static_cast<unsigned char>(c)));
+        for (char& c : name)
+            c = static_cast<char>(upper ? std::toupper(static_cast<unsigned char>(c))
+                                        : std::tolower(static_cast<unsigned char>(c)));
         return name;
     };
     // Built twice: after the lists are freed, the next use builds them and their names afresh.
@@ -104,7 +140,8 @@ TEST(OptionListIndex, EveryRowIsFoundByItsNameInAnyLetterCase)
             const FeatureListRow* first = index;
             while (strcasecmp(first->name, row->name) != 0) ++first;
             for (bool upper : {false, true})
-                EXPECT_EQ(Mdl_FindFeatureList(changeCase(row->name, upper).c_str()), first->list) << row->name << " round " << round;
+                EXPECT_EQ(Mdl_FindFeatureList(changeCase(row->name, upper).c_str()), first->list)
+                    << row->name << " round " << round;
         }
         for (const char* unknown : {"", "JobOffse", "JobOffsetX", "Job Offset", "JobOffset\n"})
             EXPECT_EQ(Mdl_FindFeatureList(unknown), nullptr) << unknown;
@@ -158,7 +195,8 @@ TEST(OptionListIndex, NamesAreSetInPlaceAndCoverRowsCanBeRepointed)
     Mdl_SetListRecordName(second, u"A server name longer than forty-seven characters in all");
     WCHAR name[48];
     Mdl_GetListRecordName(second, name);
-    EXPECT_EQ(model_test::Narrow(name), std::string("A server name longer than forty-seven characters in all").substr(0, 47));
+    EXPECT_EQ(model_test::Narrow(name),
+              std::string("A server name longer than forty-seven characters in all").substr(0, 47));
     EXPECT_EQ(Mdl_ListRecordId(second), 2);
     Mdl_SetListRecordName(second, u"");
     // The switches' 48-byte records have no name.
@@ -173,7 +211,8 @@ TEST(OptionListIndex, NamesAreSetInPlaceAndCoverRowsCanBeRepointed)
     ASSERT_NE(frontCover, nullptr);
     void* original = frontCover->list;
     frontCover->list = Mdl_FindOutsideList("FrontCover");
-    EXPECT_EQ(Values(Mdl_FindFeatureList("FrontCover_op")), (std::vector<Value>{{"Blank_FCover_PJL", 4}, {"Print_FCover_PJL", 5}}));
+    EXPECT_EQ(Values(Mdl_FindFeatureList("FrontCover_op")),
+              (std::vector<Value>{{"Blank_FCover_PJL", 4}, {"Print_FCover_PJL", 5}}));
     frontCover->list = original;
 }
 

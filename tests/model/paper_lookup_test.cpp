@@ -52,7 +52,8 @@ TEST_F(PaperLookupTest, ResolvesTheOutputPaper)
     const struct {
         SHORT paper, output, printed;
     } cases[] = {{9, 356, 9}, {9, 357, 9}, {9, 358, 8}, {1, 358, 1}, {9, 8, 8}, {256, 358, 256}};
-    for (const auto& c : cases) EXPECT_EQ(Mdl_ResolveOutputPaperId(model_, c.paper, c.output), c.printed) << c.paper << "/" << c.output;
+    for (const auto& c : cases)
+        EXPECT_EQ(Mdl_ResolveOutputPaperId(model_, c.paper, c.output), c.printed) << c.paper << "/" << c.output;
 }
 
 TEST_F(PaperLookupTest, OutputPaperSize)
@@ -134,7 +135,8 @@ TEST_F(PaperLookupTest, BookletGeometryOnlyForBookletRecords)
     record_.bMusenToji = 1;
     EXPECT_TRUE(Mdl_GetBookletPageGeometry(nullptr, &record_, nullptr, nullptr, &geometry)) << "adhesive binding";
     record_.nOutPaperSize = 356;
-    EXPECT_FALSE(Mdl_GetBookletPageGeometry(nullptr, &record_, nullptr, nullptr, &geometry)) << "A4 itself has no booklet sheet";
+    EXPECT_FALSE(Mdl_GetBookletPageGeometry(nullptr, &record_, nullptr, nullptr, &geometry))
+        << "A4 itself has no booklet sheet";
 }
 
 }  // namespace

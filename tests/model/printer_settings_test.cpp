@@ -29,7 +29,9 @@ protected:
     void Store(const char16_t* name, const void* data, DWORD size)
     {
         std::u16string valueName = name;
-        ASSERT_EQ(SetPrinterDataW(printer_, valueName.data(), REG_BINARY, static_cast<LPBYTE>(const_cast<void*>(data)), size), ERROR_SUCCESS);
+        ASSERT_EQ(
+            SetPrinterDataW(printer_, valueName.data(), REG_BINARY, static_cast<LPBYTE>(const_cast<void*>(data)), size),
+            ERROR_SUCCESS);
     }
     HANDLE printer_ = nullptr;
 };
@@ -124,7 +126,8 @@ TEST_F(PrinterSettingsTest, DeviceCustomPapersInDisplayOrder)
     papers[7] = Paper("Far below", 300, 400, INT_MIN);
     EXPECT_EQ(Mdl_BuildDeviceCustomPaperData(papers), 0);
     const DeviceCustomPaperData& data = *Mdl_DeviceCustomPaperData();
-    EXPECT_EQ(Names(data), (std::vector<std::string>{"Far below", "Postcard", std::string(51, 'N'), "Banner", "Far away"}));
+    EXPECT_EQ(Names(data),
+              (std::vector<std::string>{"Far below", "Postcard", std::string(51, 'N'), "Banner", "Far away"}));
     EXPECT_EQ(+data.count2, +data.count);
     EXPECT_EQ(+data.entry[1].width, 1000) << "width from +132, length from +128";
     EXPECT_EQ(+data.entry[1].length, 1480);

@@ -163,7 +163,8 @@ TEST_F(SheetTest, LandscapeSheetForTheBindingLists)
     const struct {
         BYTE nup, code, orientation;
         int landscape;
-    } cases[] = {{0, 0, 1, 0}, {0, 0, 2, 1}, {1, 1, 1, 1}, {1, 3, 2, 0}, {1, 2, 1, 0}, {1, 5, 2, 1}, {1, 8, 1, 0}, {1, 6, 1, -1}, {1, 12, 2, -1}};
+    } cases[] = {{0, 0, 1, 0}, {0, 0, 2, 1}, {1, 1, 1, 1},  {1, 3, 2, 0},  {1, 2, 1, 0},
+                 {1, 5, 2, 1}, {1, 8, 1, 0}, {1, 6, 1, -1}, {1, 12, 2, -1}};
     for (const auto& c : cases) {
         record_.bNup = c.nup;
         record_.nNup = c.code;
@@ -237,8 +238,11 @@ TEST(TrueTypeLookup, FaceFoundOnTheDisplayByExactName)
         BYTE italic;
         bool found;
     };
-    const Case cases[] = {{u"Arial", 0, true}, {u"Arial", 1, true}, {u"Times New Roman", 1, true},
-                          {u"arial", 0, false}, {u"No Such Face", 0, false}};
+    const Case cases[] = {{u"Arial", 0, true},
+                          {u"Arial", 1, true},
+                          {u"Times New Roman", 1, true},
+                          {u"arial", 0, false},
+                          {u"No Such Face", 0, false}};
     for (const Case& c : cases) {
         LOGFONTW out{};
         out.lfHeight = 77;

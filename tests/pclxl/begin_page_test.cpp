@@ -75,15 +75,15 @@ TEST_F(BeginPageTest, WithoutTemplatesTheTrayIsSentOnceAndTheSizeIsTheCustomCode
 
 TEST_F(BeginPageTest, TrayValuesFromTheTemplates)
 {
-    const std::pair<const char*, int> cases[] = {{"4", 4}, {"eUpperCassette", 4}, {"eTray5", 255},
-                                                 {"eNoSuchTray", 1}, {"99999999999", 1}, {"300", 1}};
+    const std::pair<const char*, int> cases[] = {{"4", 4},           {"eUpperCassette", 4}, {"eTray5", 255},
+                                                 {"eNoSuchTray", 1}, {"99999999999", 1},    {"300", 1}};
     for (const auto& [value, source] : cases) {
         Templates set;
         set.Add("BP_InTray", {{"Tray1", value}});
         xl.beginPageTemplates = set.data();
         xl.page.wLastInTray = 0;
-        EXPECT_EQ(BeginPageOperation(), "BeginPage MediaSource=ubyte:" + std::to_string(source) +
-                                            " Orientation=ubyte:0 MediaSize=ubyte:50")
+        EXPECT_EQ(BeginPageOperation(),
+                  "BeginPage MediaSource=ubyte:" + std::to_string(source) + " Orientation=ubyte:0 MediaSize=ubyte:50")
             << value;
     }
 }
@@ -96,8 +96,13 @@ TEST_F(BeginPageTest, SizeValuesFromTheTemplates)
         int mediaSize;
     };
     const Case cases[] = {
-        {"eA4Paper,52", false, 2}, {"eA4Paper,52", true, 52}, {"26", false, 26}, {"26,27", true, 27},
-        {"eA4Paper", true, 2},     {"eNoSuchPaper", false, 50}, {"26,1234567890123456789012345678901234", false, 50},
+        {"eA4Paper,52", false, 2},
+        {"eA4Paper,52", true, 52},
+        {"26", false, 26},
+        {"26,27", true, 27},
+        {"eA4Paper", true, 2},
+        {"eNoSuchPaper", false, 50},
+        {"26,1234567890123456789012345678901234", false, 50},
     };
     for (const Case& c : cases) {
         Templates set;
@@ -235,18 +240,18 @@ TEST_F(BeginPageTest, TabSheetsTakeTheTabPaperSize)
 TEST_F(BeginPageTest, TabSheetWithoutAnEnumeratedSizeTakesItsStocksSize)
 {
     struct Case {
-        const char* value;      // the "A4TAB" template value; null: no item
-        LONG width, length;     // the stock, 0.1 mm
-        const char* expected;   // in the BeginPage operation
+        const char* value;     // the "A4TAB" template value; null: no item
+        LONG width, length;    // the stock, 0.1 mm
+        const char* expected;  // in the BeginPage operation
     };
     const Case cases[] = {
         {"TabStock", 2230, 2970, "CustomMediaSize=real32_xy:223,297 CustomMediaSizeUnits=ubyte:1"},
         {nullptr, 2230, 2970, "CustomMediaSize=real32_xy:223,297 CustomMediaSizeUnits=ubyte:1"},
         {"TabStock", 2160, 2790, "CustomMediaSize=real32_xy:216,279 CustomMediaSizeUnits=ubyte:1"},
         {"VDU/194_7/248_145/", 2230, 2970, " MediaSize=ubyte:50"},  // the printer's own operator sizes it
-        {"eA4Paper", 2230, 2970, " MediaSize=ubyte:2"},  // a printer that knows the stock by a value
+        {"eA4Paper", 2230, 2970, " MediaSize=ubyte:2"},             // a printer that knows the stock by a value
         {"121", 2230, 2970, " MediaSize=ubyte:121"},
-        {"TabStock", 0, 2970, " MediaSize=ubyte:50"},    // no stock size: the custom-paper code
+        {"TabStock", 0, 2970, " MediaSize=ubyte:50"},  // no stock size: the custom-paper code
     };
     host.tabPaperSetting = 2;
     host.settings.bUsePerPageSet = 1;

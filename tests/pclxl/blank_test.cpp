@@ -21,8 +21,10 @@ TEST_F(BlankTest, RowsOfEachDepth)
         {"1-bit row tested by bytes", {0xFF, 0xFE}, 1, false},
         {"16-bit 0x7FFF", {0xFF, 0x7F, 0xFF, 0x7F}, 16, false},
         {"16-bit 0xFFFF", {0xFF, 0xFF}, 16, true},
-        {"24-bit near whites", {255, 255, 255, 254, 254, 254, 255, 254, 255, 254, 254, 255, 255, 255, 254, 254, 255, 254},
-         24, false},
+        {"24-bit near whites",
+         {255, 255, 255, 254, 254, 254, 255, 254, 255, 254, 254, 255, 255, 255, 254, 254, 255, 254},
+         24,
+         false},
         {"24-bit (255, 254, 254)", {255, 254, 254}, 24, true},
         {"24-bit (254, 255, 255)", {254, 255, 255}, 24, true},
         {"32-bit ignores the fourth byte", {255, 255, 255, 0}, 32, false},
@@ -46,9 +48,9 @@ TEST_F(BlankTest, OnePixelIsFoundAtEveryPlaceOfALongRow)
 {
     struct Depth {
         int bitsPerPixel;
-        Bytes white;   // one white pixel
-        Bytes near;    // another white pixel, not pure white
-        Bytes mark;    // a pixel that is content
+        Bytes white;  // one white pixel
+        Bytes near;   // another white pixel, not pure white
+        Bytes mark;   // a pixel that is content
     };
     const Depth depths[] = {
         {8, {255}, {254}, {253}},
@@ -60,10 +62,12 @@ TEST_F(BlankTest, OnePixelIsFoundAtEveryPlaceOfALongRow)
         const size_t pixels = 37;
         for (const Bytes* fill : {&d.white, &d.near}) {
             Bytes row;
-            for (size_t i = 0; i < pixels; ++i) row.insert(row.end(), (i % 3 ? d.white : *fill).begin(), (i % 3 ? d.white : *fill).end());
+            for (size_t i = 0; i < pixels; ++i)
+                row.insert(row.end(), (i % 3 ? d.white : *fill).begin(), (i % 3 ? d.white : *fill).end());
             const size_t bits = row.size() * 8;
             if (d.bitsPerPixel >= 16) row.insert(row.end(), 9, 0);  // bytes beyond the row's pixels
-            EXPECT_FALSE(Xl_RowHasContent(xl, row.data(), row.size(), d.bitsPerPixel, bits)) << d.bitsPerPixel << " bpp";
+            EXPECT_FALSE(Xl_RowHasContent(xl, row.data(), row.size(), d.bitsPerPixel, bits))
+                << d.bitsPerPixel << " bpp";
             for (size_t at = 0; at < pixels; ++at) {
                 Bytes marked = row;
                 std::copy(d.mark.begin(), d.mark.end(), marked.begin() + at * d.mark.size());

@@ -21,7 +21,11 @@ TEST_F(EncodingTest, TypedWritersPutValuesLowByteFirst)
     const SHORT signed16[] = {-1};
     const WriteCase cases[] = {
         {"MediaSource 1 as value and identifier",
-         [](XlWriter& w) { Xl_WriteUByte(w, 1, false); Xl_WriteUByte(w, 0x26, true); }, "C0 01 F8 26"},
+         [](XlWriter& w) {
+             Xl_WriteUByte(w, 1, false);
+             Xl_WriteUByte(w, 0x26, true);
+         },
+         "C0 01 F8 26"},
         {"BeginSession at 600 dpi", [](XlWriter& w) { Xl_WriteBeginSession(w); },
          "D1 58 02 58 02 F8 89 C0 00 F8 86 C0 02 F8 8F 41"},
         {"empty ubyte_array", [](XlWriter& w) { Xl_WriteUByteArray(w, nullptr, 0); }, "C8 C1 00 00"},
@@ -116,19 +120,25 @@ TEST(XlHelpersTest, DecimalToIntRefusesWhatItCannotHold)
 TEST(XlHelpersTest, MillionthsToReal32RoundsTheMagnitudeUp)
 {
     const std::pair<LONG, DWORD> cases[] = {
-        {0, 0x00000000}, {1000000, 0x3F800000}, {-1000000, 0xBF800000}, {500000, 0x3F000000},
-        {1500000, 0x3FC00000}, {707106, 0x3F3504E7}, {999999, 0x3F7FFFF0}, {1414213, 0x3FB504EF},
-        {100, 0x38D1B718}, {15999999, 0x417FFFFF}, {31999999, 0x42000000}, {127999999, 0x43000000},
+        {0, 0x00000000},       {1000000, 0x3F800000},  {-1000000, 0xBF800000}, {500000, 0x3F000000},
+        {1500000, 0x3FC00000}, {707106, 0x3F3504E7},   {999999, 0x3F7FFFF0},   {1414213, 0x3FB504EF},
+        {100, 0x38D1B718},     {15999999, 0x417FFFFF}, {31999999, 0x42000000}, {127999999, 0x43000000},
     };
-    for (const auto& [millionths, bits] : cases)
-        EXPECT_EQ(Xl_MillionthsToReal32(millionths), bits) << millionths;
+    for (const auto& [millionths, bits] : cases) EXPECT_EQ(Xl_MillionthsToReal32(millionths), bits) << millionths;
     EXPECT_EQ(Xl_MillionthsToReal32(INT32_MIN) & 0x80000000u, 0x80000000u);
 }
 
 TEST(XlHelpersTest, IntHypotIsTheCeilingOfTheLength)
 {
     const std::tuple<LONG, LONG, DWORD> cases[] = {
-        {3, 4, 5}, {1, 1, 2}, {0, -7, 7}, {-7, 0, 7}, {-3, -4, 5}, {46341, 46341, 65537}, {46340, 46340, 65535}, {INT32_MIN, 0, 0x80000000u},
+        {3, 4, 5},
+        {1, 1, 2},
+        {0, -7, 7},
+        {-7, 0, 7},
+        {-3, -4, 5},
+        {46341, 46341, 65537},
+        {46340, 46340, 65535},
+        {INT32_MIN, 0, 0x80000000u},
     };
     for (const auto& [a, b, k] : cases) EXPECT_EQ(Xl_IntHypot(a, b), k) << a << "," << b;
     const ULONGLONG big = Xl_IntHypot(2000000000, 2000000000);

@@ -22,7 +22,8 @@ TEST_F(FontTest, LongFontHeaderGoesOutInSeveralBlocks)
     Bytes header(70000);
     for (size_t i = 0; i < header.size(); ++i) header[i] = static_cast<uint8_t>(i * 7);
     Xl_WriteString(xl, "F1");
-    Xl_Emit(xl, XlRun().Attr(XlAttribute::FontName).UByte(0).Attr(XlAttribute::FontFormat).Op(XlOperator::BeginFontHeader));
+    Xl_Emit(xl,
+            XlRun().Attr(XlAttribute::FontName).UByte(0).Attr(XlAttribute::FontFormat).Op(XlOperator::BeginFontHeader));
     Xl_WriteReadFontHeader(xl, header.data(), header.size());
     Xl_WriteOperator(xl, XlOperator::EndFontHeader);
     const pclxl::Stream stream = pclxl::DecodeFragment(Take());
@@ -90,10 +91,10 @@ TEST_F(FontTest, CharacterAttributesAreCached)
     Xl_WriteSetCharShear(xl, 0.5f, 0.0f);
     Xl_WriteSetCharBoldValue(xl, 0.25f);
     Xl_WriteSetCharBoldValue(xl, 0.25f);
-    EXPECT_TRUE(pclxl::SameOperations(
-        {"SetCharAngle CharAngle=sint16:90", "SetCharScale CharScale=real32_xy:1,1", "SetCharAngle CharAngle=sint16:90",
-         "SetCharShear CharShear=real32_xy:0.5,0", "SetCharBoldValue CharBoldValue=real32:0.25"},
-        TakeOperations()));
+    EXPECT_TRUE(pclxl::SameOperations({"SetCharAngle CharAngle=sint16:90", "SetCharScale CharScale=real32_xy:1,1",
+                                       "SetCharAngle CharAngle=sint16:90", "SetCharShear CharShear=real32_xy:0.5,0",
+                                       "SetCharBoldValue CharBoldValue=real32:0.25"},
+                                      TakeOperations()));
     Xl_WriteSetCharBoldValue(xl, NAN);
     Xl_WriteSetCharBoldValue(xl, NAN);
     EXPECT_EQ(TakeOperations().size(), 2u);

@@ -42,18 +42,18 @@ TEST_F(GraphicsStateTest, PenStylesScaleWithTheResolution)
     Xl_SelectLineDash(xl, 9, nullptr, 0);
     xl.xResolution = 1200;
     Xl_SelectLineDash(xl, 4, nullptr, 0);
-    EXPECT_TRUE(pclxl::SameOperations({"SetLineDash LineDashStyle=uint16_array:[15,30] DashOffset=uint16:0",
-                                       "SetLineDash SolidLine=ubyte:0",
-                                       "SetLineDash LineDashStyle=uint16_array:[120,60,30,60,30,60] DashOffset=uint16:0"},
-                                      TakeOperations()));
+    EXPECT_TRUE(pclxl::SameOperations(
+        {"SetLineDash LineDashStyle=uint16_array:[15,30] DashOffset=uint16:0", "SetLineDash SolidLine=ubyte:0",
+         "SetLineDash LineDashStyle=uint16_array:[120,60,30,60,30,60] DashOffset=uint16:0"},
+        TakeOperations()));
 }
 
 TEST_F(GraphicsStateTest, SelectRopAfterResetSendsOpaqueModesOnce)
 {
     Xl_SelectRop(xl, 0xF0);
-    EXPECT_TRUE(pclxl::SameOperations({"SetPatternTxMode TxMode=ubyte:0", "SetSourceTxMode TxMode=ubyte:0",
-                                       "SetROP ROP3=ubyte:240"},
-                                      TakeOperations()));
+    EXPECT_TRUE(pclxl::SameOperations(
+        {"SetPatternTxMode TxMode=ubyte:0", "SetSourceTxMode TxMode=ubyte:0", "SetROP ROP3=ubyte:240"},
+        TakeOperations()));
     Xl_SelectRop(xl, 0xF0);
     EXPECT_TRUE(Take().empty());
     Xl_WriteSetPatternTxMode(xl, 1);  // bypasses the cache
@@ -63,8 +63,8 @@ TEST_F(GraphicsStateTest, SelectRopAfterResetSendsOpaqueModesOnce)
 
 TEST(Rop2Test, MixModesMapToRop3Codes)
 {
-    const std::pair<int, LONG> cases[] = {{1, 0x00000042}, {7, 0x005A0049}, {13, 0x00F00021}, {16, 0x00FF0062},
-                                          {0, -1}, {17, -1}};
+    const std::pair<int, LONG> cases[] = {{1, 0x00000042},  {7, 0x005A0049}, {13, 0x00F00021},
+                                          {16, 0x00FF0062}, {0, -1},         {17, -1}};
     for (const auto& [mix, code] : cases) EXPECT_EQ(Xl_Rop2ToRop3(mix), code) << mix;
     EXPECT_EQ((Xl_Rop2ToRop3(13) >> 16) & 0xFF, 0xF0);
 }

@@ -35,7 +35,8 @@ TEST_F(PathTest, PointListsChooseTheirDataHeader)
     };
     const Case cases[] = {
         {"LinePath 63", [](XlWriter& w, WORD n, const XlPoint16* p) { Xl_WriteLinePath(w, n, p); }, 63, "FB FC"},
-        {"LinePath 64", [](XlWriter& w, WORD n, const XlPoint16* p) { Xl_WriteLinePath(w, n, p); }, 64, "FA 00 01 00 00"},
+        {"LinePath 64", [](XlWriter& w, WORD n, const XlPoint16* p) { Xl_WriteLinePath(w, n, p); }, 64,
+         "FA 00 01 00 00"},
         {"LineRelPath bytes 127", [](XlWriter& w, WORD n, const XlPoint16* p) { Xl_WriteLineRelPath(w, n, p, 1); }, 127,
          "FB FE"},
         {"LineRelPath bytes 128", [](XlWriter& w, WORD n, const XlPoint16* p) { Xl_WriteLineRelPath(w, n, p, 1); }, 128,
@@ -122,10 +123,10 @@ TEST_F(PathTest, DrawingVisibility)
         bool visible;
     };
     const Case cases[] = {
-        {XlKind::Unknown, 0, XlKind::Unknown, 0, false, false}, {XlKind::Unknown, 0, XlKind::Null, 0, false, false},
-        {XlKind::Unknown, 0, XlKind::Rgb, 0, false, true},      {XlKind::Null, 0, XlKind::Unknown, 0, false, false},
-        {XlKind::Rgb, 1, XlKind::Rgb, 1, false, false},         {XlKind::Rgb, 0, XlKind::Null, 0, false, true},
-        {XlKind::Pattern, 0, XlKind::Null, 0, true, false},     {XlKind::Pattern, 0, XlKind::Null, 0, false, true},
+        {XlKind::Unknown, 0, XlKind::Unknown, 0, false, false},  {XlKind::Unknown, 0, XlKind::Null, 0, false, false},
+        {XlKind::Unknown, 0, XlKind::Rgb, 0, false, true},       {XlKind::Null, 0, XlKind::Unknown, 0, false, false},
+        {XlKind::Rgb, 1, XlKind::Rgb, 1, false, false},          {XlKind::Rgb, 0, XlKind::Null, 0, false, true},
+        {XlKind::Pattern, 0, XlKind::Null, 0, true, false},      {XlKind::Pattern, 0, XlKind::Null, 0, false, true},
         {XlKind::PatternDefined, 0, XlKind::Rgb, 0, true, true},
     };
     for (const Case& c : cases) {

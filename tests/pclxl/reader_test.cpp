@@ -18,8 +18,7 @@ Bytes Stream(const std::string& operators)
 // Session and data source around one page holding `page`.
 std::string Framed(const std::string& page)
 {
-    return "D1 58 02 58 02 F8 89 C0 00 F8 86 41 C0 00 F8 88 C0 01 F8 82 48 C0 00 F8 28 43 " + page +
-           " 44 49 42";
+    return "D1 58 02 58 02 F8 89 C0 00 F8 86 41 C0 00 F8 88 C0 01 F8 82 48 C0 00 F8 28 43 " + page + " 44 49 42";
 }
 
 TEST(ReaderTest, DecodesAFramedPage)
@@ -62,7 +61,8 @@ TEST(ReaderTest, StructureFaultsNameTheOperatorAndAttribute)
         {Framed("C0 00 F8 04 C0 01 F8 09 63"), "exactly one of"},
         {Framed("C0 00 F8 28 43"), "page begins"},
         {Framed("C8 C1 01 00 58 F8 8B 5E"), "stream 'X' is not defined"},
-        {Framed("C8 C1 01 00 46 F8 A8 52 C1 01 00 F8 A2 C2 05 00 00 00 F8 A3 53 FB 02 00 00 54"), "CharDataSize 5 differs"},
+        {Framed("C8 C1 01 00 46 F8 A8 52 C1 01 00 F8 A2 C2 05 00 00 00 F8 A3 53 FB 02 00 00 54"),
+         "CharDataSize 5 differs"},
         {Framed("C1 01 00 F8 A2 C2 02 00 00 00 F8 A3 53 FB 02 00 00"), "outside its block"},
         {Framed("C1 02 00 F8 4D C0 03 F8 50 9B FB 04 00 00 00 00"), "expected 8"},
         {Framed("C1 02 00 F8 4D C0 03 F8 50 9B"), "point data missing"},
@@ -83,9 +83,8 @@ TEST(ReaderTest, StoredStreamOperatorsStandWhereInterpretersAcceptThem)
     const std::string session = "D1 58 02 58 02 F8 89 C0 00 F8 86 41 C0 00 F8 88 C0 01 F8 82 48 ";
     const std::string end = "49 42";
     // Stream "X": its header line and one SetPenWidth.
-    const std::string define =
-        "C8 C1 01 00 58 F8 8B 5B C2 16 00 00 00 F8 8C 5C FA 16 00 00 00 "
-        "29 20 48 50 2D 50 43 4C 20 58 4C 3B 32 3B 31 0A C1 2C 01 F8 4B 7A 5D ";
+    const std::string define = "C8 C1 01 00 58 F8 8B 5B C2 16 00 00 00 F8 8C 5C FA 16 00 00 00 "
+                               "29 20 48 50 2D 50 43 4C 20 58 4C 3B 32 3B 31 0A C1 2C 01 F8 4B 7A 5D ";
     const std::string exec = "C8 C1 01 00 58 F8 8B 5E ";
     const std::string remove = "C8 C1 01 00 58 F8 8B 5F ";
     auto page = [](const std::string& body) { return "C0 00 F8 28 43 " + body + "44 "; };
@@ -115,9 +114,9 @@ TEST(ReaderTest, RasterBlocksAreUnpackedAndCounted)
     const std::string begin = "C0 00 F8 64 C0 02 F8 62 C1 08 00 F8 6C C1 02 00 F8 6B D1 08 00 02 00 F8 67 B0 ";
     const std::string read = "C1 00 00 F8 6D C1 02 00 F8 63 ";
     const std::pair<std::string, bool> cases[] = {
-        {"C0 01 F8 65 B1 FB 04 F9 00 F9 11", true},   // RLE: two rows of eight
-        {"C0 01 F8 65 B1 FB 02 F9 00", false},        // RLE: one row only
-        {"C0 03 F8 65 B1 FB 04 00 00 00 00", true},   // DeltaRow: two unchanged rows
+        {"C0 01 F8 65 B1 FB 04 F9 00 F9 11", true},      // RLE: two rows of eight
+        {"C0 01 F8 65 B1 FB 02 F9 00", false},           // RLE: one row only
+        {"C0 03 F8 65 B1 FB 04 00 00 00 00", true},      // DeltaRow: two unchanged rows
         {"C0 03 F8 65 B1 FB 05 02 00 E8 00 00", false},  // DeltaRow: a replacement past the row
         {"C0 00 F8 65 B1 FB 0F 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00", false},
     };

@@ -19,8 +19,9 @@ Bytes PackBits(const Bytes& row)
 Bytes DeltaRow(const Bytes& row, const Bytes* seed)
 {
     Bytes out(Xl_DeltaRowBound(row.size()));
-    const size_t size = seed == nullptr ? Xl_DeltaRowEncodeFirst(row.data(), out.data(), out.size(), row.size())
-                                        : Xl_DeltaRowEncode(row.data(), seed->data(), out.data(), out.size(), row.size());
+    const size_t size = seed == nullptr
+                            ? Xl_DeltaRowEncodeFirst(row.data(), out.data(), out.size(), row.size())
+                            : Xl_DeltaRowEncode(row.data(), seed->data(), out.data(), out.size(), row.size());
     EXPECT_NE(size, kXlRowDoesNotFit);
     out.resize(size);
     return out;
@@ -104,8 +105,8 @@ TEST(DeltaRowTest, WorkedExamples)
 TEST(DeltaRowTest, OffsetExtensions)
 {
     const std::pair<size_t, const char*> cases[] = {
-        {30, "1E"}, {31, "1F 00"}, {285, "1F FE"}, {286, "1F FF 00"}, {300, "1F FF 0E"}, {540, "1F FF FE"},
-        {541, "1F FF FF 00"},
+        {30, "1E"},        {31, "1F 00"},     {285, "1F FE"},       {286, "1F FF 00"},
+        {300, "1F FF 0E"}, {540, "1F FF FE"}, {541, "1F FF FF 00"},
     };
     for (const auto& [offset, command] : cases) {
         Bytes seed(offset + 1, 0), row(offset + 1, 0);
@@ -203,7 +204,8 @@ std::vector<std::pair<std::string, Bytes>> ScanCorpus()
         Bytes row(1 + random() % 3000);
         const unsigned repeat = random() % 100;
         for (size_t i = 0; i < row.size(); ++i)
-            row[i] = i > 0 && random() % 100 < repeat ? row[i - 1] : static_cast<uint8_t>(random() % (n % 4 == 0 ? 3 : 256));
+            row[i] =
+                i > 0 && random() % 100 < repeat ? row[i - 1] : static_cast<uint8_t>(random() % (n % 4 == 0 ? 3 : 256));
         rows.push_back({"random " + std::to_string(n), row});
     }
     return rows;
@@ -230,7 +232,8 @@ TEST(RowScanTest, VectorAndPortableScansWriteTheSameDeltaRows)
         std::vector<Bytes> rows = {seed};
         for (size_t gap : {0, 1, 7, 8, 9, 30, 31, 32, 285, 286, 287, 541}) {
             Bytes row = seed;
-            for (size_t i = gap; i < row.size(); i += gap + 1 + random() % 9) row[i] = static_cast<uint8_t>(row[i] ^ 0xFF);
+            for (size_t i = gap; i < row.size(); i += gap + 1 + random() % 9)
+                row[i] = static_cast<uint8_t>(row[i] ^ 0xFF);
             rows.push_back(row);
         }
         Bytes row = seed;
@@ -244,9 +247,10 @@ TEST(RowScanTest, VectorAndPortableScansWriteTheSameDeltaRows)
         for (const Bytes& changed : rows) {
             const size_t capacity = Xl_DeltaRowBound(changed.size());
             Bytes vector(capacity, 0x5A), portable(capacity, 0x5A);
-            const size_t a = Xl_DeltaRowEncodeWith(XlScan::Vector, changed.data(), seed.data(), vector.data(), capacity, changed.size());
-            const size_t b =
-                Xl_DeltaRowEncodeWith(XlScan::Portable, changed.data(), seed.data(), portable.data(), capacity, changed.size());
+            const size_t a = Xl_DeltaRowEncodeWith(XlScan::Vector, changed.data(), seed.data(), vector.data(), capacity,
+                                                   changed.size());
+            const size_t b = Xl_DeltaRowEncodeWith(XlScan::Portable, changed.data(), seed.data(), portable.data(),
+                                                   capacity, changed.size());
             EXPECT_EQ(a, b) << what;
             EXPECT_EQ(vector, portable) << what;
             // And what both write decodes to the row.

@@ -10,7 +10,8 @@ using SessionTest = WriterTest;
 TEST_F(SessionTest, SessionFrameBytes)
 {
     Xl_WriteStreamHeader(xl, 2, 1);
-    EXPECT_EQ(TakeHex(), ToHex(Bytes{')', ' ', 'H', 'P', '-', 'P', 'C', 'L', ' ', 'X', 'L', ';', '2', ';', '1', ';', '\n'}));
+    EXPECT_EQ(TakeHex(),
+              ToHex(Bytes{')', ' ', 'H', 'P', '-', 'P', 'C', 'L', ' ', 'X', 'L', ';', '2', ';', '1', ';', '\n'}));
     Xl_WriteBeginSession(xl);
     Xl_WriteOpenDataSource(xl);
     EXPECT_EQ(TakeHex(), "D1 58 02 58 02 F8 89 C0 00 F8 86 C0 02 F8 8F 41 C0 00 F8 88 C0 01 F8 82 48");
@@ -64,9 +65,12 @@ TEST_F(SessionTest, EndPageAdvancesTheSideCounters)
         DWORD sidesAfter;
     };
     const Case cases[] = {
-        {"one-sided on a front", 0, 1, 0, 2},   {"one-sided after two", 2, 1, 0, 4},
-        {"one-sided after a duplex face", 1, 1, 0, 4}, {"duplex front", 0, 2, 0, 1},
-        {"duplex ending its sheet on a back", 1, 2, 1, 2}, {"duplex ending its sheet on a front", 2, 2, 1, 4},
+        {"one-sided on a front", 0, 1, 0, 2},
+        {"one-sided after two", 2, 1, 0, 4},
+        {"one-sided after a duplex face", 1, 1, 0, 4},
+        {"duplex front", 0, 2, 0, 1},
+        {"duplex ending its sheet on a back", 1, 2, 1, 2},
+        {"duplex ending its sheet on a front", 2, 2, 1, 4},
     };
     for (const Case& c : cases) {
         xl.page.nSideCount = c.sidesBefore;
@@ -91,8 +95,8 @@ TEST_F(SessionTest, VendorUniqueTexts)
         {"VDU/", "46"},
         {"VDU/194_12345/248_145/", "C2 39 30 00 00 F8 91 46"},
         {"VDU/200_AB/", "C8 C1 02 00 41 42 46"},
-        {"VDU/199_7/", "46"},                    // a tag this writer does not send
-        {"VDU/194_5", "46"},                     // no slash ends the value
+        {"VDU/199_7/", "46"},  // a tag this writer does not send
+        {"VDU/194_5", "46"},   // no slash ends the value
         {"VDU/194_1/200_/", "C2 01 00 00 00 C8 C1 00 00 46"},
         {"VDU/248_1234567890123456789012345678901/", ""},  // a 31-character number beyond 32 bits
     };
@@ -107,8 +111,8 @@ TEST_F(SessionTest, VendorUniqueBeyondItsLimitsIsRefusedWhole)
     const std::string value31(31, 'x'), value32(32, 'x');
     EXPECT_TRUE(Xl_WriteVendorUnique(xl, ("VDU/200_" + value31 + "/").c_str()));
     EXPECT_EQ(Take().size(), 4u + 31 + 1);
-    for (const std::string& text : {"VDU/194_1/200_" + value32 + "/", std::string("VDU/194_1/1944_2/"),
-                                   std::string("VDU/194_12345678901/")}) {
+    for (const std::string& text :
+         {"VDU/194_1/200_" + value32 + "/", std::string("VDU/194_1/1944_2/"), std::string("VDU/194_12345678901/")}) {
         EXPECT_FALSE(Xl_WriteVendorUnique(xl, text.c_str())) << text;
         EXPECT_TRUE(Take().empty()) << text;
     }
@@ -125,7 +129,7 @@ TEST(VendorUniqueTextTest, RecognisesTheMarker)
 
 TEST(CustomPaperTest, MediaSizeCodes)
 {
-    const std::pair<int, int> cases[] = {{9, 50}, {512, 51}, {520, 59}, {521, 140}, {530, 149},
+    const std::pair<int, int> cases[] = {{9, 50},    {512, 51},  {520, 59}, {521, 140}, {530, 149},
                                          {531, 200}, {540, 209}, {541, 80}, {542, 50}};
     for (const auto& [paper, code] : cases) EXPECT_EQ(Xl_CustomPaperMediaSize(paper), code) << paper;
 }

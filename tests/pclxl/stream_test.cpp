@@ -43,12 +43,14 @@ void WriteImage(XlWriter& xl)
         packed.resize(Xl_PackBitsEncode(packed.data(), packed.size(), rows[r].data(), kWidth));
         block.insert(block.end(), packed.begin(), packed.end());
     }
-    Xl_WriteReadImage(xl, block.data(), 0, 2, static_cast<DWORD>(block.size()), XlByte(XlCompressMode::eRLECompression));
+    Xl_WriteReadImage(xl, block.data(), 0, 2, static_cast<DWORD>(block.size()),
+                      XlByte(XlCompressMode::eRLECompression));
     // Rows 2 and 3 with DeltaRow against the row before each.
     block.clear();
     for (int r = 2; r < 4; ++r) {
         Bytes commands(Xl_DeltaRowBound(kWidth));
-        commands.resize(Xl_DeltaRowEncode(rows[r].data(), rows[r - 1].data(), commands.data(), commands.size(), kWidth));
+        commands.resize(
+            Xl_DeltaRowEncode(rows[r].data(), rows[r - 1].data(), commands.data(), commands.size(), kWidth));
         block.push_back(static_cast<uint8_t>(commands.size()));
         block.push_back(static_cast<uint8_t>(commands.size() >> 8));
         block.insert(block.end(), commands.begin(), commands.end());
@@ -107,11 +109,10 @@ TEST(JobStreamTest, TwoPagesWithAStoredStreamPassTheReader)
     std::vector<std::string> names;
     for (const auto& op : stream.operations) names.push_back(op.Name());
     const std::vector<std::string> expected = {
-        "BeginSession", "OpenDataSource", "BeginStream", "ReadStream", "EndStream",
-        "BeginPage", "ExecStream", "SetCursor", "LinePath", "PaintPath", "EndPage",
-        "BeginPage", "ExecStream", "SetColorSpace", "BeginImage", "ReadImage", "ReadImage", "EndImage",
-        "SetCursor", "LinePath", "PaintPath", "RemoveStream", "EndPage",
-        "CloseDataSource", "EndSession"};
+        "BeginSession", "OpenDataSource", "BeginStream",     "ReadStream", "EndStream", "BeginPage",  "ExecStream",
+        "SetCursor",    "LinePath",       "PaintPath",       "EndPage",    "BeginPage", "ExecStream", "SetColorSpace",
+        "BeginImage",   "ReadImage",      "ReadImage",       "EndImage",   "SetCursor", "LinePath",   "PaintPath",
+        "RemoveStream", "EndPage",        "CloseDataSource", "EndSession"};
     EXPECT_EQ(names, expected);
     EXPECT_EQ(xl.page.nSideCount, 4u);
 }

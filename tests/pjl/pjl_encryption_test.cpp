@@ -24,7 +24,8 @@ const char kPasswordLine[] = R"("PW=%s{STR(SecPassword),255,,AES}"/OMIT)";
 std::string UpperHex(const Bytes& bytes)
 {
     std::string hex = reference::ToHex(bytes);
-    std::transform(hex.begin(), hex.end(), hex.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    std::transform(hex.begin(), hex.end(), hex.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return hex;
 }
 
@@ -121,13 +122,16 @@ TEST_F(PjlEncryptionTest, EncryptionBlockOfTheDataDecidesHowTheRendererReadsPass
         {"AES model, AES form", "AES", "AES", true},
         {"AES model, DES form", "AES", "DES", false},
     };
-    const std::string line = "@PJL SET HOLDPASSWORD=\"" + UpperHex(reference::StoredAes(cipher_test::ArrangedAesKeyString(20, 0), "1234")) + "\"\r\n";
+    const std::string line = "@PJL SET HOLDPASSWORD=\"" +
+                             UpperHex(reference::StoredAes(cipher_test::ArrangedAesKeyString(20, 0), "1234")) +
+                             "\"\r\n";
     int folder = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::filesystem::path host = std::filesystem::path(sandbox_) / ("encdrv" + std::to_string(folder));
         std::filesystem::create_directories(host);
-        for (const char* file : {"QELMAR_G.DLL", "QELMAR_X.DLL", "QELMAR_U.DLL", "QELMAR_F.DLL", "QELMAR_D.XPD", "QELMAR_M.XPD", "QELMAR_K.DAT"})
+        for (const char* file : {"QELMAR_G.DLL", "QELMAR_X.DLL", "QELMAR_U.DLL", "QELMAR_F.DLL", "QELMAR_D.XPD",
+                                 "QELMAR_M.XPD", "QELMAR_K.DAT"})
             std::filesystem::copy_file(std::filesystem::path(testing_support::DriverDirectory()) / file, host / file);
         {
             // The pair {"Encryption", "AES"} of the block: 32 bytes of name, then the value.

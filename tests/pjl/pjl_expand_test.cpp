@@ -23,20 +23,20 @@ TEST_F(PjlLineTest, LinesAreWrittenUnquotedWithTheirEscapesAndValues)
         {R"("\x4g")", "\x40", 1},  // a character that is no digit adds nothing
         {"", "", 1},
         {R"(QTY=%s{STR(Copies),5,,})", "QTY=3", 1},
-        {R"(QTY=%s{API(Copies),5,,})", "", 0},          // the wrong form drops the line
-        {R"(N=%s{STR(NoSuchName),5,,}X)", "N=X", 1},     // an unknown name is empty
-        {R"("N=%s{STR(Copies),0,,}"/OMIT)", "", 1},     // empty value with /OMIT: dropped, not failed
-        {R"("N=%s{STR(Copies),,,}")", "N=", 1},         // an empty length field gives an empty value
-        {R"(%s{STR(PublicUser),3,,}!)", "Pub!", 1},      // cut to the length, the rest follows
-        {R"(%s{STR(PublicUser),-1,,})", "Public", 1},   // a negative length takes the whole value
+        {R"(QTY=%s{API(Copies),5,,})", "", 0},         // the wrong form drops the line
+        {R"(N=%s{STR(NoSuchName),5,,}X)", "N=X", 1},   // an unknown name is empty
+        {R"("N=%s{STR(Copies),0,,}"/OMIT)", "", 1},    // empty value with /OMIT: dropped, not failed
+        {R"("N=%s{STR(Copies),,,}")", "N=", 1},        // an empty length field gives an empty value
+        {R"(%s{STR(PublicUser),3,,}!)", "Pub!", 1},    // cut to the length, the rest follows
+        {R"(%s{STR(PublicUser),-1,,})", "Public", 1},  // a negative length takes the whole value
         {R"(100% %s{STR(Copies),5,,})", "100% %s{STR(Copies),5,,}", 1},
-        {R"(%s{STR(Copies,5,,})", "", 0},                // no closing parenthesis
-        {R"(%s{STR(Copies),5,,)", "", 0},                // no closing brace
+        {R"(%s{STR(Copies,5,,})", "", 0},                             // no closing parenthesis
+        {R"(%s{STR(Copies),5,,)", "", 0},                             // no closing brace
         {R"(%s{STR(ABCDEFGHIJKLMNOPQRSTUVWXYZ012345),5,,})", "", 0},  // a name of 32 characters
-        {R"(%s{STR(Copies),1234,,})", "", 0},            // a length field of four characters
-        {R"("A=%s{STR(Copies),0,,}/OMIT")", "A=/OMIT", 1},  // a marker inside the quotes is text
-        {R"("A=\"%s{STR(Copies),0,,}\""/OMIT)", "", 1},     // escaped quotes do not close the text
-        {R"(AB\)", "AB", 1},                               // a last lone backslash adds nothing
+        {R"(%s{STR(Copies),1234,,})", "", 0},                         // a length field of four characters
+        {R"("A=%s{STR(Copies),0,,}/OMIT")", "A=/OMIT", 1},            // a marker inside the quotes is text
+        {R"("A=\"%s{STR(Copies),0,,}\""/OMIT)", "", 1},               // escaped quotes do not close the text
+        {R"(AB\)", "AB", 1},                                          // a last lone backslash adds nothing
     };
     // A text is expanded as it stands the first time and from its prepared form after that:
     // both give the same.
@@ -100,15 +100,23 @@ TEST_F(PjlLineTest, HostileOutsideValuesGiveOneWellFormedLine)
         const char* variable;
         void (*set)(OEMDEV&, std::u16string_view);
     } cases[] = {
-        {"RecipientUserName", [](OEMDEV& o, std::u16string_view t) { std::memcpy(o.szUserName, t.data(), t.size() * 2); }},
-        {"DepartmentName", [](OEMDEV& o, std::u16string_view t) { std::memcpy(o.szDepartmentName, t.data(), std::min<size_t>(t.size(), 12) * 2); }},
+        {"RecipientUserName",
+         [](OEMDEV& o, std::u16string_view t) { std::memcpy(o.szUserName, t.data(), t.size() * 2); }},
+        {"DepartmentName",
+         [](OEMDEV& o, std::u16string_view t) {
+             std::memcpy(o.szDepartmentName, t.data(), std::min<size_t>(t.size(), 12) * 2);
+         }},
         {"BoxFileName", [](OEMDEV& o, std::u16string_view t) { std::memcpy(o.szBoxFileName, t.data(), t.size() * 2); }},
-        {"SecurePrintId", [](OEMDEV& o, std::u16string_view t) { std::memcpy(o.szSecurePrintId, t.data(), std::min<size_t>(t.size(), 16) * 2); }},
+        {"SecurePrintId",
+         [](OEMDEV& o, std::u16string_view t) {
+             std::memcpy(o.szSecurePrintId, t.data(), std::min<size_t>(t.size(), 16) * 2);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.variable);
         c.set(Oem(), hostile);
-        const std::string line = Expand(std::string(R"("@PJL SET X=\"%s{STR()") + c.variable + R"(),80,UTF8,}\"\r\n"/OMIT)");
+        const std::string line =
+            Expand(std::string(R"("@PJL SET X=\"%s{STR()") + c.variable + R"(),80,UTF8,}\"\r\n"/OMIT)");
         ASSERT_GE(line.size(), 2u);
         EXPECT_EQ(line.find_first_of("\r\n"), line.size() - 2) << line;
         EXPECT_EQ(std::count(line.begin(), line.end(), '"'), 2) << line;

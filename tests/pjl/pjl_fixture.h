@@ -20,7 +20,8 @@ protected:
     {
         RenderTest::SetUp();
         Install(Options());
-        ASSERT_TRUE(Auth_UseCipherKeyFile((std::u16string(platform::kPrinterDriverDirectory) + u"\\QELMAR_K.DAT").c_str()));
+        ASSERT_TRUE(
+            Auth_UseCipherKeyFile((std::u16string(platform::kPrinterDriverDirectory) + u"\\QELMAR_K.DAT").c_str()));
         pdev_ = std::make_unique<RenderPdev>();
         const std::vector<BYTE> devmode = DevMode(Options());
         std::memcpy(&pdev_->block, devmode.data(), std::min(devmode.size(), offsetof(DModeBlock, devDMode)));

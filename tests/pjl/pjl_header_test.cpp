@@ -29,9 +29,18 @@ TEST_F(PjlHeaderTest, OutputMethodAndAuthenticationFollowTheSettings)
 {
     const std::initializer_list<TemplateSpec> templates = {
         {"JobRetention", {{"NormalPrint", "R0\n"}, {"SecurePrint", "R3\n"}}},
-        {"OutputMethod", {{"NormalPrint", "N\n"}, {"SecurePrint", "S\n"}, {"SecurePrintId", "I\n"}, {"SecPassword", "P\n"}, {"HoldPrint", "H\n"}}},
+        {"OutputMethod",
+         {{"NormalPrint", "N\n"},
+          {"SecurePrint", "S\n"},
+          {"SecurePrintId", "I\n"},
+          {"SecPassword", "P\n"},
+          {"HoldPrint", "H\n"}}},
         {"BoxHold", {{"BoxNum", "B\n"}, {"BoxFileName", "F\n"}}},
-        {"UserAuthentication", {{"UserAuthenticationOFF", "A-\n"}, {"PublicUser", "U\n"}, {"PublicUserPassword", "UP\n"}, {"UserAuthSVType_None", "SV0\n"}}},
+        {"UserAuthentication",
+         {{"UserAuthenticationOFF", "A-\n"},
+          {"PublicUser", "U\n"},
+          {"PublicUserPassword", "UP\n"},
+          {"UserAuthSVType_None", "SV0\n"}}},
     };
     struct Case {
         const char* name;
@@ -39,12 +48,9 @@ TEST_F(PjlHeaderTest, OutputMethodAndAuthenticationFollowTheSettings)
         bool hardening;
         const char* header;
     } cases[] = {
-        {"normal", 0, false, "R0\nN\nA-\n"},
-        {"secure", 3, false, "R3\nS\nI\nP\n"},
-        {"secure, hardened", 3, true, "R3\nS\nI\n"},
-        {"hold", 13, false, "H\n"},
-        {"save in box", 7, false, "B\nF\nA-\n"},
-        {"store (no such line)", 1, false, "A-\n"},
+        {"normal", 0, false, "R0\nN\nA-\n"},         {"secure", 3, false, "R3\nS\nI\nP\n"},
+        {"secure, hardened", 3, true, "R3\nS\nI\n"}, {"hold", 13, false, "H\n"},
+        {"save in box", 7, false, "B\nF\nA-\n"},     {"store (no such line)", 1, false, "A-\n"},
     };
     g_modelRecord->HardSecurityMode = 1;
     for (const Case& c : cases) {
@@ -63,15 +69,42 @@ TEST_F(PjlHeaderTest, RulesThatWriteNothingForValuesOutsideTheirCases)
         void (*set)(OEMDEV&);
         const char* header;
     } cases[] = {
-        {{"ColorSetting", {{"Color_Auto", "A\n"}, {"Color_Disable", "D\n"}}}, [](OEMDEV& o) { o.nColorMatch = 10; }, ""},
-        {{"ColorSetting", {{"Color_Auto", "A\n"}, {"Color_Disable", "D\n"}}}, [](OEMDEV& o) { o.nColorMatch = 9; }, "D\n"},
+        {{"ColorSetting", {{"Color_Auto", "A\n"}, {"Color_Disable", "D\n"}}},
+         [](OEMDEV& o) { o.nColorMatch = 10; },
+         ""},
+        {{"ColorSetting", {{"Color_Auto", "A\n"}, {"Color_Disable", "D\n"}}},
+         [](OEMDEV& o) { o.nColorMatch = 9; },
+         "D\n"},
         {{"ThinningArea", {{"ThinningArea_Text", "T\n"}, {"ThinningArea_All", "A\n"}}},
-         [](OEMDEV& o) { o.bThinning = 1; o.nThinningArea = 2; }, ""},
+         [](OEMDEV& o) {
+             o.bThinning = 1;
+             o.nThinningArea = 2;
+         },
+         ""},
         {{"HolePunch", {{"HolePunchOFF", "-\n"}, {"TwoHoles", "2\n"}, {"ThreeHoles", "3\n"}, {"StreamHoles", "S\n"}}},
-         [](OEMDEV& o) { o.bPunch = 1; o.nPunchNum = 8; }, "3\n"},
-        {{"HolePunch", {{"HolePunchOFF", "-\n"}}}, [](OEMDEV& o) { o.bPunch = 1; o.nPunchNum = 16; }, "-\n"},
-        {{"Nup", {{"2up", "2\n"}, {"4up", "4\n"}}}, [](OEMDEV& o) { o.bNup = 1; o.nNup = 8; }, ""},
-        {{"Finish", {{"FinishAny2Point", "2\n"}, {"FinishNone", "-\n"}}}, [](OEMDEV& o) { o.bStaple = 1; o.nStapleMode = 6; }, "2\n"},
+         [](OEMDEV& o) {
+             o.bPunch = 1;
+             o.nPunchNum = 8;
+         },
+         "3\n"},
+        {{"HolePunch", {{"HolePunchOFF", "-\n"}}},
+         [](OEMDEV& o) {
+             o.bPunch = 1;
+             o.nPunchNum = 16;
+         },
+         "-\n"},
+        {{"Nup", {{"2up", "2\n"}, {"4up", "4\n"}}},
+         [](OEMDEV& o) {
+             o.bNup = 1;
+             o.nNup = 8;
+         },
+         ""},
+        {{"Finish", {{"FinishAny2Point", "2\n"}, {"FinishNone", "-\n"}}},
+         [](OEMDEV& o) {
+             o.bStaple = 1;
+             o.nStapleMode = 6;
+         },
+         "2\n"},
         {{"Embeded", {{"Line", "X\n"}}}, [](OEMDEV&) {}, ""},
     };
     g_modelRecord->ThinningArea = 1;
@@ -96,8 +129,11 @@ TEST_F(PjlHeaderTest, MiddleServerWithoutInterimAuthenticationCountsAsDisabled)
     pdev_->block.devDMode.devOption.Option[entry->id] = interim;
     g_modelRecord->UserAuthentication_M = 1;
     Oem().bNamedUser = 1;
-    const std::initializer_list<TemplateSpec> templates = {
-        {"UserAuthentication", {{"UserAuthenticationOFF", "A-\n"}, {"RecipientUser", "RU\n"}, {"Interim_SelectType_Flex", "IF\n"}, {"Interim_ScreenID", "IS\n"}}}};
+    const std::initializer_list<TemplateSpec> templates = {{"UserAuthentication",
+                                                            {{"UserAuthenticationOFF", "A-\n"},
+                                                             {"RecipientUser", "RU\n"},
+                                                             {"Interim_SelectType_Flex", "IF\n"},
+                                                             {"Interim_ScreenID", "IS\n"}}}};
     g_modelRecord->InterimAuthenticSetting = 0;
     UseHeaderTemplates(templates);
     EXPECT_EQ(Header(), "A-\n");
@@ -182,15 +218,17 @@ TEST_F(PjlHeaderTest, PaperLinesOfAJobOnACustomPaper)
     struct Case {
         const char* name;
         SHORT paper;
-        SHORT inchFlag;   // of the document's custom paper 2 (id 513)
-        BYTE userUnit;    // of the user size (id 256)
+        SHORT inchFlag;  // of the document's custom paper 2 (id 513)
+        BYTE userUnit;   // of the user size (id 256)
         const char* header;
         const char* size;  // width, height and unit of the document's own paper
     } cases[] = {
         {"listed paper in inches", 513, 1, 0, "@PJL SET PAPER=CUSTOMPAPER2\r\n", "8500,11000,I"},
         {"listed paper in millimetres", 513, 0, 0, "@PJL SET PAPER=CUSTOMPAPER2\r\n", "2159,2794,M"},
-        {"device paper", 522, 0, 0, "@PJL SET PAPER=CUSTOMPAPER11\r\n@PJL SET CUSTOMPAPERNAME=\"Wide Label\"\r\n", "2159,2794,M"},
-        {"hostile device paper name", 523, 0, 0, "@PJL SET PAPER=CUSTOMPAPER12\r\n@PJL SET CUSTOMPAPERNAME=\"E'@PJL\"\r\n", "2159,2794,M"},
+        {"device paper", 522, 0, 0, "@PJL SET PAPER=CUSTOMPAPER11\r\n@PJL SET CUSTOMPAPERNAME=\"Wide Label\"\r\n",
+         "2159,2794,M"},
+        {"hostile device paper name", 523, 0, 0,
+         "@PJL SET PAPER=CUSTOMPAPER12\r\n@PJL SET CUSTOMPAPERNAME=\"E'@PJL\"\r\n", "2159,2794,M"},
         {"user size in inches", 256, 0, 1, "@PJL SET PAPER=CUSTOMPAPER0\r\n", "8500,11000,I"},
         {"model paper", 1, 0, 0, "@PJL SET PAPER=LETTER\r\n", "2159,2794,M"},
     };
@@ -205,12 +243,15 @@ TEST_F(PjlHeaderTest, PaperLinesOfAJobOnACustomPaper)
         Oem().sizInUserDefPaperMM = {2159, 2794};
         Oem().sizInUserDefPaperIN = {8500, 11000};
         Oem().byUnitInUserDefPaper = c.userUnit;
-        UseHeaderTemplates({{"OutPaperSize",
-                             {{"OutPaperSize", R"("@PJL SET PAPER=%s{STR(OutPaperSize),32,,}\r\n"/OMIT)"},
-                              {"CustomPaperName", R"("@PJL SET CUSTOMPAPERNAME=\"%s{STR(CustomPaperNameString),40,UTF8,}\"\r\n"/OMIT)"}}}});
+        UseHeaderTemplates(
+            {{"OutPaperSize",
+              {{"OutPaperSize", R"("@PJL SET PAPER=%s{STR(OutPaperSize),32,,}\r\n"/OMIT)"},
+               {"CustomPaperName",
+                R"("@PJL SET CUSTOMPAPERNAME=\"%s{STR(CustomPaperNameString),40,UTF8,}\"\r\n"/OMIT)"}}}});
         EXPECT_EQ(Header(), c.header);
         pdev_->currentCustomPaper = 0;
-        EXPECT_EQ(Expand("%s{STR(CustomPaperWidth),6,,},%s{STR(CustomPaperHeight),6,,},%s{STR(CustomPaperUnit),1,,}"), c.size);
+        EXPECT_EQ(Expand("%s{STR(CustomPaperWidth),6,,},%s{STR(CustomPaperHeight),6,,},%s{STR(CustomPaperUnit),1,,}"),
+                  c.size);
     }
 }
 
@@ -242,7 +283,8 @@ TEST_F(PjlHeaderTest, PrintPositionOnlyForPapersThatAllowIt)
         Oem().nPaperSize = c.paper;
         Oem().nOutPaperSize = c.outputPaper;
         Oem().nPrintPosition = c.position;
-        UseHeaderTemplates({{"PrintPositionSetting", {{"PrnPos_TopEdge", "T\n"}, {"PrnPos_Center", "C\n"}, {"PrnPos_BackEdge", "B\n"}}}});
+        UseHeaderTemplates({{"PrintPositionSetting",
+                             {{"PrnPos_TopEdge", "T\n"}, {"PrnPos_Center", "C\n"}, {"PrnPos_BackEdge", "B\n"}}}});
         EXPECT_EQ(Header(), c.header);
     }
     a3->value3 = 0;
@@ -252,12 +294,21 @@ TEST_F(PjlHeaderTest, PrintPositionOnlyForPapersThatAllowIt)
 TEST_F(PjlHeaderTest, ColourAdjustmentLinesForTheWholePageOrPerObject)
 {
     const std::initializer_list<TemplateSpec> templates = {
-        {"ColAdj_Brightness", {{"ColAdj_Brightness", "B%s{STR(ColAdj_Brightness),4,,};"},
-                               {"ColAdj_BrightnessText", "BT%s{STR(ColAdj_BrightnessText),4,,};"},
-                               {"ColAdj_BrightnessPhoto", "BP;"}, {"ColAdj_BrightnessGraph", "BG;"}}},
-        {"ColAdj_Cyan", {{"ColAdj_Cyan", "C%s{STR(ColAdj_Cyan),4,,};"}, {"ColAdj_CyanText", "CT%s{STR(ColAdj_CyanText),4,,};"},
-                         {"ColAdj_CyanPhoto", "CP;"}, {"ColAdj_CyanGraph", "CG;"}}},
-        {"ColAdj_Screen", {{"OT_ScreenAuto", "SA;"}, {"OT_ScreenReso1", "SR1;"}, {"OT_ScreenAuto2", "SA2;"}, {"OT_ScreenHiRes3", "SH3;"}}},
+        {"ColAdj_Brightness",
+         {{"ColAdj_Brightness", "B%s{STR(ColAdj_Brightness),4,,};"},
+          {"ColAdj_BrightnessText", "BT%s{STR(ColAdj_BrightnessText),4,,};"},
+          {"ColAdj_BrightnessPhoto", "BP;"},
+          {"ColAdj_BrightnessGraph", "BG;"}}},
+        {"ColAdj_Cyan",
+         {{"ColAdj_Cyan", "C%s{STR(ColAdj_Cyan),4,,};"},
+          {"ColAdj_CyanText", "CT%s{STR(ColAdj_CyanText),4,,};"},
+          {"ColAdj_CyanPhoto", "CP;"},
+          {"ColAdj_CyanGraph", "CG;"}}},
+        {"ColAdj_Screen",
+         {{"OT_ScreenAuto", "SA;"},
+          {"OT_ScreenReso1", "SR1;"},
+          {"OT_ScreenAuto2", "SA2;"},
+          {"OT_ScreenHiRes3", "SH3;"}}},
         {"ColAdj_Smoothing", {{"OT_SmoothAuto", "MA;"}, {"OT_SmoothDark2", "MD2;"}, {"OT_SmoothLight3", "ML3;"}}},
     };
     struct Case {
@@ -281,7 +332,8 @@ TEST_F(PjlHeaderTest, ColourAdjustmentLinesForTheWholePageOrPerObject)
     a.EachPhoto.Others.nSmoothing = 2;
     a.EachEtcType2.Others.nSmoothing = 4;
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "settings " << int{c.matchSettings} << ", model smoothing " << c.modelSmoothing);
+        SCOPED_TRACE(testing::Message() << "settings " << int{c.matchSettings} << ", model smoothing "
+                                        << c.modelSmoothing);
         a.nMatchSettings = c.matchSettings;
         g_modelRecord->ColAdj_Smoothing = c.modelSmoothing;
         UseHeaderTemplates(templates);
@@ -319,7 +371,8 @@ TEST_F(PjlHeaderTest, MiddleServerAnswersAreSentDecryptedAndClean)
     const DeviceOptionEntry* entry = Mdl_FindItemByKey(g_deviceOptionTable, "DevUserAuthentication");
     ASSERT_NE(entry, nullptr);
     for (LONG i = 0; entry->values[i].key[0] != '\0'; ++i)
-        if (std::strcmp(entry->values[i].key, "DevUserAuthentic_InterSV") == 0) pdev_->block.devDMode.devOption.Option[entry->id] = i;
+        if (std::strcmp(entry->values[i].key, "DevUserAuthentic_InterSV") == 0)
+            pdev_->block.devDMode.devOption.Option[entry->id] = i;
     g_modelRecord->UserAuthentication_M = 1;
     g_modelRecord->InterimAuthenticSetting = 1;
     Oem().bNamedUser = 1;

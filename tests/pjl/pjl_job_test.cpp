@@ -170,14 +170,36 @@ TEST_F(PjlJobTest, HeaderAndTrailerOfEachModelFollowTheSettings)
     } cases[] = {
         {"8840", "A4", "off", "portrait", "color", 1, false, {}},
         {"8840P", "A4", "long", "portrait", "color", 1, false, {{"duplex", "@PJL SET DUPLEX=ON\r\n"}}},
-        {"8471", "A3", "short", "landscape", "color", 1, false,
-         {{"duplex", "@PJL SET DUPLEX=ON\r\n"}, {"orientation", "@PJL SET ORIENTATION=LANDSCAPE\r\n"},
+        {"8471",
+         "A3",
+         "short",
+         "landscape",
+         "color",
+         1,
+         false,
+         {{"duplex", "@PJL SET DUPLEX=ON\r\n"},
+          {"orientation", "@PJL SET ORIENTATION=LANDSCAPE\r\n"},
           {"paper", "@PJL SET PAPER=A3\r\n"}}},
-        {"8471P", "8half11", "off", "portrait", "mono", 3, true,
-         {{"color", "@PJL SET RENDERMODE=GRAYSCALE\r\n"}, {"colormode", "@PJL SET COLORMODE=BLACK\r\n"}, {"collate", "@PJL SET COLLATE=ON\r\n"},
+        {"8471P",
+         "8half11",
+         "off",
+         "portrait",
+         "mono",
+         3,
+         true,
+         {{"color", "@PJL SET RENDERMODE=GRAYSCALE\r\n"},
+          {"colormode", "@PJL SET COLORMODE=BLACK\r\n"},
+          {"collate", "@PJL SET COLLATE=ON\r\n"},
           {"paper", "@PJL SET PAPER=LETTER\r\n"}}},
         // The printer hears of pre-punched paper only when the tray's paper is pre-punched.
-        {"8840", "A4", "off", "portrait", "color", 1, false, {{"prepunched", "@PJL SET MEDIAPREPUNCHED=ON\r\n"}},
+        {"8840",
+         "A4",
+         "off",
+         "portrait",
+         "color",
+         1,
+         false,
+         {{"prepunched", "@PJL SET MEDIAPREPUNCHED=ON\r\n"}},
          {{"PTInfoAuto.nPaperPrePunched", "1"}}},
     };
     for (const Case& c : cases) {
@@ -217,19 +239,37 @@ TEST_F(PjlJobTest, EveryTemplateReachesAJobThatAsksForIt)
         std::vector<std::pair<std::string, std::string>> settings;
         std::vector<const char*> lines;  // each in the header
     } cases[] = {
-        {"BoxHold", "8840", {{"nOutputMethod", "7"}, {"szBoxNumber", "12"}}, {"@PJL SET HOLD=STORE\r\n@PJL SET HOLDTYPE=BOX\r\n", "@PJL SET BOXNUMBER=\"12\"\r\n"}},
-        {"OutputMethod secure print", "8840", {{"nOutputMethod", "3"}}, {"@PJL SET HOLDTYPE=PRIVATE\r\n", "@PJL SET JOBRETENTION=PRIVATE\r\n"}},
+        {"BoxHold",
+         "8840",
+         {{"nOutputMethod", "7"}, {"szBoxNumber", "12"}},
+         {"@PJL SET HOLD=STORE\r\n@PJL SET HOLDTYPE=BOX\r\n", "@PJL SET BOXNUMBER=\"12\"\r\n"}},
+        {"OutputMethod secure print",
+         "8840",
+         {{"nOutputMethod", "3"}},
+         {"@PJL SET HOLDTYPE=PRIVATE\r\n", "@PJL SET JOBRETENTION=PRIVATE\r\n"}},
         {"AccessNumber", "8840", {{"szAccessNumber", "4711"}}, {"@PJL SET ACCESSNUMBER=\"4711\"\r\n"}},
-        {"TwoColors", "8840", {{"nColorMode", "2"}, {"nSelectTwoColors", "2"}}, {"@PJL SET COLORMODE=TWOCOLOR\r\n", "@PJL SET TWOCOLOR=BLACKBLUE\r\n"}},
-        {"Thinning and ThinningArea", "8840", {{"bThinning", "1"}, {"nThinning", "3"}, {"nThinningArea", "1"}},
+        {"TwoColors",
+         "8840",
+         {{"nColorMode", "2"}, {"nSelectTwoColors", "2"}},
+         {"@PJL SET COLORMODE=TWOCOLOR\r\n", "@PJL SET TWOCOLOR=BLACKBLUE\r\n"}},
+        {"Thinning and ThinningArea",
+         "8840",
+         {{"bThinning", "1"}, {"nThinning", "3"}, {"nThinningArea", "1"}},
          {"@PJL SET THINNING=LEVEL3\r\n", "@PJL SET THINNINGAREA=ALL\r\n"}},
-        {"custom colour: per-object templates", "8840", {{"nColorMatch", "8"}, {"nImageRGBColor", "1"}, {"ColorImage.nScreen", "1"}},
-         {"@PJL SET COLORSETTING=CUSTOM\r\n", "@PJL SET IMAGERGB=", "@PJL SET IMAGEMATCH=", "@PJL SET IMAGEGRAY=", "@PJL SET IMAGESCREEN=DETAIL\r\n",
-          "@PJL SET TEXTRGB=", "@PJL SET TEXTMATCH=", "@PJL SET TEXTGRAY=", "@PJL SET TEXTSCREEN=", "@PJL SET GRAPHICSMATCHING=",
-          "@PJL SET GRAPHICSRGB=", "@PJL SET GRAPHICSMATCH=", "@PJL SET GRAPHICSGRAY=", "@PJL SET GRAPHICSSCREEN=", "@PJL SET RGBPROFILE="}},
-        {"colour adjustment per object", "8840",
-         {{"ColorAdjustMFP.nMatchSettings", "1"}, {"ColorAdjustMFP.EachText.Others.nScreen", "2"}, {"ColorAdjustMFP.EachEtcType2.Others.nScreen", "3"}},
-         {"@PJL SET QUALITYADJUST=DETAIL\r\n", "@PJL SET MATCHBALANCE=", "@PJL SET SCREENSMOOTH=", "@PJL SET TEXTBRIGHTNESS=0\r\n",
+        {"custom colour: per-object templates",
+         "8840",
+         {{"nColorMatch", "8"}, {"nImageRGBColor", "1"}, {"ColorImage.nScreen", "1"}},
+         {"@PJL SET COLORSETTING=CUSTOM\r\n", "@PJL SET IMAGERGB=", "@PJL SET IMAGEMATCH=", "@PJL SET IMAGEGRAY=",
+          "@PJL SET IMAGESCREEN=DETAIL\r\n", "@PJL SET TEXTRGB=", "@PJL SET TEXTMATCH=", "@PJL SET TEXTGRAY=",
+          "@PJL SET TEXTSCREEN=", "@PJL SET GRAPHICSMATCHING=", "@PJL SET GRAPHICSRGB=", "@PJL SET GRAPHICSMATCH=",
+          "@PJL SET GRAPHICSGRAY=", "@PJL SET GRAPHICSSCREEN=", "@PJL SET RGBPROFILE="}},
+        {"colour adjustment per object",
+         "8840",
+         {{"ColorAdjustMFP.nMatchSettings", "1"},
+          {"ColorAdjustMFP.EachText.Others.nScreen", "2"},
+          {"ColorAdjustMFP.EachEtcType2.Others.nScreen", "3"}},
+         {"@PJL SET QUALITYADJUST=DETAIL\r\n",
+          "@PJL SET MATCHBALANCE=", "@PJL SET SCREENSMOOTH=", "@PJL SET TEXTBRIGHTNESS=0\r\n",
           "@PJL SET GRAPHICSBLACKBALANCE=0\r\n", "@PJL SET TEXTSCREEN=RESOLUTION\r\n", "@PJL SET PHOTOSCREEN=AUTO\r\n",
           "@PJL SET GRAPHICSSCREEN=HIGHRESOLUTION\r\n", "@PJL SET PHOTOSMOOTHINGADJUST=AUTO\r\n"}},
         {"Nup", "8471", {{"bNup", "1"}, {"nNup", "2"}}, {"@PJL SET NUP=4\r\n"}},
@@ -239,44 +279,84 @@ TEST_F(PjlJobTest, EveryTemplateReachesAJobThatAsksForIt)
         {"HolePunch", "8840", {{"bPunch", "1"}, {"nPunchNum", "8"}}, {"@PJL SET PUNCH=3\r\n"}},
         {"JobOffset", "8840", {{"bJobOffset", "1"}}, {"@PJL SET JOBOFFSET=ON\r\n", "@PJL SET OFFSETSHEETS="}},
         {"Layout", "8840", {{"bLayout", "1"}, {"nLayoutMode", "3"}}, {"@PJL SET LAYOUT=REPEAT2RIGHT\r\n"}},
-        {"PerfectBindMode and its media name", "8840P",
-         {{"bPerfectBinding", "1"}, {"nCoverMode", "3"}, {"nCoverTray", "2"}, {"TrayEntryNameSetInfo.PBTaryEntryName[nIndex].nEntryNameIndex", "1"},
+        {"PerfectBindMode and its media name",
+         "8840P",
+         {{"bPerfectBinding", "1"},
+          {"nCoverMode", "3"},
+          {"nCoverTray", "2"},
+          {"TrayEntryNameSetInfo.PBTaryEntryName[nIndex].nEntryNameIndex", "1"},
           {"TrayEntryNameSetInfo.PBTaryEntryName[nIndex].szValueEntryName", "Cover stock"}},
          {"@PJL SET PERFECTBIND=ON\r\n@PJL SET PBCOVER=", "@PJL SET PBCOVERMEDIANAME=\"Cover stock\"\r\n"}},
-        {"UserMediaName", "8840", {{"TrayEntryNameSetInfo.InTaryEntryName[nIndex].nEntryNameIndex", "1"}, {"TrayEntryNameSetInfo.InTaryEntryName[nIndex].szValueEntryName", "Blue"}},
+        {"UserMediaName",
+         "8840",
+         {{"TrayEntryNameSetInfo.InTaryEntryName[nIndex].nEntryNameIndex", "1"},
+          {"TrayEntryNameSetInfo.InTaryEntryName[nIndex].szValueEntryName", "Blue"}},
          {"@PJL SET USERMEDIANAME=\"Blue\"\r\n"}},
-        {"FrontCover, BackCover and their media names", "8840",
-         {{"bFrontCover", "1"}, {"nFrontCoverMode", "5"}, {"bBackCover", "1"}, {"nBackCoverMode", "4"},
-          {"TrayEntryNameSetInfo.FCTaryEntryName[nIndex].nEntryNameIndex", "1"}, {"TrayEntryNameSetInfo.FCTaryEntryName[nIndex].szValueEntryName", "Front"},
-          {"TrayEntryNameSetInfo.BCTaryEntryName[nIndex].nEntryNameIndex", "1"}, {"TrayEntryNameSetInfo.BCTaryEntryName[nIndex].szValueEntryName", "Back"}},
-         {"@PJL SET FRONTCOVER=PRINT\r\n@PJL SET FRONTCOVERTRAY=", "@PJL SET BACKCOVER=BLANK\r\n", "@PJL SET FRONTCOVERMEDIANAME=\"Front\"\r\n",
-          "@PJL SET BACKCOVERMEDIANAME=\"Back\"\r\n"}},
-        {"inserter covers", "8840",
-         {{"CoverMFP.bPIFCover", "1"}, {"CoverMFP.nPIFCoverNum", "3"}, {"CoverMFP.bPIBCover", "1"}, {"CoverMFP.nPIBCoverNum", "2"}},
-         {"@PJL SET INSERTERFRONT=PITRAY1\r\n", "@PJL SET INSERTERFRONTSHEETS=3\r\n", "@PJL SET INSERTERBACK=PITRAY1\r\n", "@PJL SET INSERTERBACKSHEETS=2\r\n"}},
+        {"FrontCover, BackCover and their media names",
+         "8840",
+         {{"bFrontCover", "1"},
+          {"nFrontCoverMode", "5"},
+          {"bBackCover", "1"},
+          {"nBackCoverMode", "4"},
+          {"TrayEntryNameSetInfo.FCTaryEntryName[nIndex].nEntryNameIndex", "1"},
+          {"TrayEntryNameSetInfo.FCTaryEntryName[nIndex].szValueEntryName", "Front"},
+          {"TrayEntryNameSetInfo.BCTaryEntryName[nIndex].nEntryNameIndex", "1"},
+          {"TrayEntryNameSetInfo.BCTaryEntryName[nIndex].szValueEntryName", "Back"}},
+         {"@PJL SET FRONTCOVER=PRINT\r\n@PJL SET FRONTCOVERTRAY=", "@PJL SET BACKCOVER=BLANK\r\n",
+          "@PJL SET FRONTCOVERMEDIANAME=\"Front\"\r\n", "@PJL SET BACKCOVERMEDIANAME=\"Back\"\r\n"}},
+        {"inserter covers",
+         "8840",
+         {{"CoverMFP.bPIFCover", "1"},
+          {"CoverMFP.nPIFCoverNum", "3"},
+          {"CoverMFP.bPIBCover", "1"},
+          {"CoverMFP.nPIBCoverNum", "2"}},
+         {"@PJL SET INSERTERFRONT=PITRAY1\r\n", "@PJL SET INSERTERFRONTSHEETS=3\r\n",
+          "@PJL SET INSERTERBACK=PITRAY1\r\n", "@PJL SET INSERTERBACKSHEETS=2\r\n"}},
         {"OHP_Interleave", "8840", {{"bOHP", "1"}, {"nOHPMode", "1"}}, {"@PJL SET OHPINTERLEAVE=BLANK\r\n"}},
         {"ImageShift", "8840", {{"bImgShift", "1"}}, {"@PJL SET IMAGESHIFT="}},
         {"TABImageShift", "8840", {{"bTABImageShift", "1"}, {"nTABWidth_mm", "12"}}, {"@PJL SET TABSHIFT=12\r\n"}},
-        {"Chapter", "8840", {{"bChapterMode", "1"}, {"szChapterPage", "3,5-6"}}, {"@PJL SET CHAPTER=ON\r\n@PJL SET CHAPTERPAGES=\"3,5,6\"\r\n"}},
-        {"page stamp, date and page numbers", "8840",
-         {{"bHeadFooter", "1"}, {"bPageStamp", "1"}, {"nPageStampMode", "2"}, {"DateTimePageNo.bDateTime", "1"}, {"DateTimePageNo.bPageNo", "1"}},
-         {"@PJL SET PAGESTAMP=NOCOVERS\r\n", "@PJL SET DATETIMESTAMP=ON\r\n", "@PJL SET DATETIMEDATE=", "@PJL SET DATETIMETIME=",
-          "@PJL SET DATETIMEPAGES=", "@PJL SET DATETIMEPOSITION=", "@PJL SET DATETIMECOLOR=", "@PJL SET PAGENUMBERPOSITION=",
-          "@PJL SET PAGENUMBERCOLOR=", "@PJL SET PAGENUMBERFORMAT=", "@PJL SET PAGENUMBERCHAPTER="}},
-        {"header and footer", "8840", {{"bHeadFooter", "1"}, {"bHFE_PrintHeader", "1"}, {"bHFE_PrintFooter", "1"}},
-         {"@PJL SET HEADERFOOTER=ON\r\n", "@PJL SET HEADERFOOTERSETTING=", "@PJL SET HEADERNUMBER=", "@PJL SET HEADERSTART=",
-          "@PJL SET FOOTERNUMBER=", "@PJL SET FOOTERSTART=", "@PJL SET HEADERFOOTERPAGES=", "@PJL SET HEADERFOOTERCOLOR=",
-          "@PJL SET HEADERPOSITION=", "@PJL SET FOOTERPOSITION="}},
-        {"copy protection", "8840",
-         {{"bCopyProtect", "1"}, {"bStamp", "1"}, {"bTimeDate", "1"}, {"bDistributionNumber", "1"}, {"bCompositeMethod", "1"}},
-         {"@PJL SET COPYPROTECT=ON\r\n", "@PJL SET COPYPROTECTMETHOD=PATTERN\r\n", "@PJL SET COPYPROTECTITEMS=", "@PJL SET COPYPROTECTSTAMP=",
-          "@PJL SET COPYPROTECTDATE=", "@PJL SET COPYPROTECTNUMBER=", "@PJL SET COPYPROTECTTEXT=ON\r\n"}},
-        {"device overlays", "8840",
-         {{"nOverlay_Switch_op", "3"}, {"DevOvlInfo.bDevOvlSurfacePrint", "1"}, {"DevOvlInfo.bDevOvlBackPrint", "1"},
-          {"DevOvlInfo.DevOvlSurface.nDevOvlColor", "3"}, {"DevOvlInfo.DevOvlSurface.nDevOvlPlacement", "2"}},
-         {"@PJL SET FRONTOVERLAY=ON\r\n", "@PJL SET FRONTOVERLAYNUMBER=", "@PJL SET FRONTOVERLAYCOLOR=RED\r\n", "@PJL SET FRONTOVERLAYDENSITY=",
-          "@PJL SET FRONTOVERLAYPLACE=INFRONT\r\n", "@PJL SET BACKOVERLAY=ON\r\n", "@PJL SET BACKOVERLAYNUMBER=", "@PJL SET BACKOVERLAYCOLOR=",
-          "@PJL SET BACKOVERLAYDENSITY=", "@PJL SET BACKOVERLAYPLACE=", "@PJL SET OVERLAYPAGES="}},
+        {"Chapter",
+         "8840",
+         {{"bChapterMode", "1"}, {"szChapterPage", "3,5-6"}},
+         {"@PJL SET CHAPTER=ON\r\n@PJL SET CHAPTERPAGES=\"3,5,6\"\r\n"}},
+        {"page stamp, date and page numbers",
+         "8840",
+         {{"bHeadFooter", "1"},
+          {"bPageStamp", "1"},
+          {"nPageStampMode", "2"},
+          {"DateTimePageNo.bDateTime", "1"},
+          {"DateTimePageNo.bPageNo", "1"}},
+         {"@PJL SET PAGESTAMP=NOCOVERS\r\n", "@PJL SET DATETIMESTAMP=ON\r\n",
+          "@PJL SET DATETIMEDATE=", "@PJL SET DATETIMETIME=", "@PJL SET DATETIMEPAGES=", "@PJL SET DATETIMEPOSITION=",
+          "@PJL SET DATETIMECOLOR=", "@PJL SET PAGENUMBERPOSITION=", "@PJL SET PAGENUMBERCOLOR=",
+          "@PJL SET PAGENUMBERFORMAT=", "@PJL SET PAGENUMBERCHAPTER="}},
+        {"header and footer",
+         "8840",
+         {{"bHeadFooter", "1"}, {"bHFE_PrintHeader", "1"}, {"bHFE_PrintFooter", "1"}},
+         {"@PJL SET HEADERFOOTER=ON\r\n", "@PJL SET HEADERFOOTERSETTING=", "@PJL SET HEADERNUMBER=",
+          "@PJL SET HEADERSTART=", "@PJL SET FOOTERNUMBER=", "@PJL SET FOOTERSTART=", "@PJL SET HEADERFOOTERPAGES=",
+          "@PJL SET HEADERFOOTERCOLOR=", "@PJL SET HEADERPOSITION=", "@PJL SET FOOTERPOSITION="}},
+        {"copy protection",
+         "8840",
+         {{"bCopyProtect", "1"},
+          {"bStamp", "1"},
+          {"bTimeDate", "1"},
+          {"bDistributionNumber", "1"},
+          {"bCompositeMethod", "1"}},
+         {"@PJL SET COPYPROTECT=ON\r\n", "@PJL SET COPYPROTECTMETHOD=PATTERN\r\n",
+          "@PJL SET COPYPROTECTITEMS=", "@PJL SET COPYPROTECTSTAMP=", "@PJL SET COPYPROTECTDATE=",
+          "@PJL SET COPYPROTECTNUMBER=", "@PJL SET COPYPROTECTTEXT=ON\r\n"}},
+        {"device overlays",
+         "8840",
+         {{"nOverlay_Switch_op", "3"},
+          {"DevOvlInfo.bDevOvlSurfacePrint", "1"},
+          {"DevOvlInfo.bDevOvlBackPrint", "1"},
+          {"DevOvlInfo.DevOvlSurface.nDevOvlColor", "3"},
+          {"DevOvlInfo.DevOvlSurface.nDevOvlPlacement", "2"}},
+         {"@PJL SET FRONTOVERLAY=ON\r\n", "@PJL SET FRONTOVERLAYNUMBER=", "@PJL SET FRONTOVERLAYCOLOR=RED\r\n",
+          "@PJL SET FRONTOVERLAYDENSITY=", "@PJL SET FRONTOVERLAYPLACE=INFRONT\r\n", "@PJL SET BACKOVERLAY=ON\r\n",
+          "@PJL SET BACKOVERLAYNUMBER=", "@PJL SET BACKOVERLAYCOLOR=", "@PJL SET BACKOVERLAYDENSITY=",
+          "@PJL SET BACKOVERLAYPLACE=", "@PJL SET OVERLAYPAGES="}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -284,7 +364,8 @@ TEST_F(PjlJobTest, EveryTemplateReachesAJobThatAsksForIt)
         options.settings = c.settings;
         const pclxl::Stream stream = PrintJob(options);
         ASSERT_TRUE(stream.ok()) << stream.errors.front();
-        for (const char* line : c.lines) EXPECT_NE(stream.pjlHeader.find(line), std::string::npos) << line << "\n" << stream.pjlHeader;
+        for (const char* line : c.lines)
+            EXPECT_NE(stream.pjlHeader.find(line), std::string::npos) << line << "\n" << stream.pjlHeader;
         if (printer_ != nullptr) ClosePrinter(printer_);
         printer_ = nullptr;
     }
@@ -323,7 +404,9 @@ TEST_F(PjlJobTest, EachOutputMethodWritesItsRetentionAndHoldLines)
         const pclxl::Stream stream = PrintJob(options);
         ASSERT_TRUE(stream.ok()) << stream.errors.front();
         const std::string& header = stream.pjlHeader;
-        if (c.retention) EXPECT_NE(header.find(std::string("@PJL SET JOBRETENTION=") + c.retention + "\r\n"), std::string::npos) << header;
+        if (c.retention)
+            EXPECT_NE(header.find(std::string("@PJL SET JOBRETENTION=") + c.retention + "\r\n"), std::string::npos)
+                << header;
         else EXPECT_EQ(header.find("@PJL SET JOBRETENTION="), std::string::npos) << header;
         if (c.hold) EXPECT_NE(header.find(std::string("@PJL SET ") + c.hold), std::string::npos) << header;
         else EXPECT_EQ(header.find("@PJL SET HOLD="), std::string::npos) << header;
@@ -356,9 +439,10 @@ TEST_F(PjlJobTest, PerPageListChangesThePerPageLinesAndThePages)
     const pclxl::Stream stream = pclxl::Decode({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
     ASSERT_TRUE(stream.ok()) << stream.errors.front();
 
-    for (const char* line : {"@PJL SET PERPAGESET1=\"PRINT,LEFT,OFF,TRAY2,PLAIN,NOSETTING,NOSETTING,OFF,NONE,OFF,OFF,CONT,2\"\r\n",
-                             "@PJL SET PERPAGESET2=\"PRINT,LEFT,OFF,AUTO,PLAIN,NOSETTING,NOSETTING,OFF,TAB5,OFF,OFF,CONT,3\"\r\n",
-                             "@PJL SET PERPAGESET3=\"PRINT,LEFT,OFF,AUTO,PLAIN,NOSETTING,NOSETTING,OFF,TAB5,RIGHT1POINT,OFF,END,6\"\r\n"})
+    for (const char* line :
+         {"@PJL SET PERPAGESET1=\"PRINT,LEFT,OFF,TRAY2,PLAIN,NOSETTING,NOSETTING,OFF,NONE,OFF,OFF,CONT,2\"\r\n",
+          "@PJL SET PERPAGESET2=\"PRINT,LEFT,OFF,AUTO,PLAIN,NOSETTING,NOSETTING,OFF,TAB5,OFF,OFF,CONT,3\"\r\n",
+          "@PJL SET PERPAGESET3=\"PRINT,LEFT,OFF,AUTO,PLAIN,NOSETTING,NOSETTING,OFF,TAB5,RIGHT1POINT,OFF,END,6\"\r\n"})
         EXPECT_NE(stream.pjlHeader.find(line), std::string::npos) << line << stream.pjlHeader;
 
     // Sheets: pages 1 and 2, the tab sheet inserted before page 3, pages 3 and 4, and page 5,
@@ -372,7 +456,8 @@ TEST_F(PjlJobTest, PerPageListChangesThePerPageLinesAndThePages)
             const pclxl::Attribute* units = op.Find("CustomMediaSizeUnits");
             sizes.push_back(custom != nullptr && units != nullptr
                                 ? custom->value.Describe() + " " + units->value.Describe()
-                                : op.Find("MediaSize") != nullptr ? op.Find("MediaSize")->value.Describe() : "none");
+                            : op.Find("MediaSize") != nullptr ? op.Find("MediaSize")->value.Describe()
+                                                              : "none");
         }
         // Captions are drawn as glyph outlines, each glyph a path painted on its own.
         if (op.Name() == "PaintPath") ++captionGlyphs;
@@ -433,7 +518,8 @@ TEST_F(PjlJobTest, TabPaperWithFiguresOffItsSheetDrawsNoCaption)
         }
         EndDocPrinter(printer_);
         std::ifstream in(platform::JobOutputFile(jobId), std::ios::binary);
-        const pclxl::Stream stream = pclxl::Decode({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+        const pclxl::Stream stream =
+            pclxl::Decode({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
         ASSERT_TRUE(stream.ok()) << stream.errors.front();
         int captionGlyphs = 0;
         for (const pclxl::Operation& op : stream.operations) captionGlyphs += op.Name() == "PaintPath";
@@ -457,8 +543,18 @@ TEST_F(PjlJobTest, DamagedTemplateFileRefusesTheJob)
     } cases[] = {
         {"empty", ""},
         {"8 bytes", shipped.substr(0, 8)},
-        {"job start missing", [&] { std::string f = shipped; f.replace(f.find(std::string("StartJob\0", 9)), 9, std::string("StartJoX\0", 9)); return f; }()},
-        {"flipped bit in a line", [&] { std::string f = shipped; f[f.find("@PJL JOB") + 7] ^= 0x02; return f; }()},
+        {"job start missing",
+         [&] {
+             std::string f = shipped;
+             f.replace(f.find(std::string("StartJob\0", 9)), 9, std::string("StartJoX\0", 9));
+             return f;
+         }()},
+        {"flipped bit in a line",
+         [&] {
+             std::string f = shipped;
+             f[f.find("@PJL JOB") + 7] ^= 0x02;
+             return f;
+         }()},
     };
     platform::MountDirectory(platform::kPrinterDriverDirectory, copy.string());
     for (const Case& c : cases) {

@@ -56,7 +56,7 @@ TEST(PjlPageListTest, RangesAreRenumberedAroundInsertedSheets)
         std::vector<char> block(c.entries.size() * 21, 'x');
         std::vector<DWORD> flags(c.entries.size(), 99);
         Rnd_BuildPerPageRanges(c.entries.data(), static_cast<unsigned>(c.entries.size()), c.mode,
-                               reinterpret_cast<char (*)[21]>(block.data()), flags.data());
+                               reinterpret_cast<char(*)[21]>(block.data()), flags.data());
         for (size_t i = 0; i < c.entries.size(); ++i) EXPECT_STREQ(&block[i * 21], c.texts[i].c_str()) << i;
         EXPECT_EQ(flags, c.flags);
     }

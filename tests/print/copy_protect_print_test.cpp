@@ -23,10 +23,11 @@ protected:
     {
         const fs::path directory = fs::path(sandbox_) / "editor-driver";
         fs::create_directories(directory);
-        fs::copy(testing_support::DriverDirectory(), directory, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        fs::copy(testing_support::DriverDirectory(), directory,
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         const std::vector<uint8_t> data =
-            xpdc::CompileText("QELMAR_D.xpds", testing_support::ShippedDescriptionWithSwitch(QELMAR_XPD_SOURCE_DIR,
-                                                                                              "CopyProtect_DlgType", "TYPE1"))
+            xpdc::CompileText("QELMAR_D.xpds", testing_support::ShippedDescriptionWithSwitch(
+                                                   QELMAR_XPD_SOURCE_DIR, "CopyProtect_DlgType", "TYPE1"))
                 .bytes;
         std::ofstream(directory / "QELMAR_D.XPD", std::ios::binary | std::ios::trunc)
             .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
@@ -72,12 +73,15 @@ TEST_F(CopyProtectPrintTest, TheEditorsChoicesArePrinted)
     } cases[] = {
         {"editor cancelled", "click 1164\n", "cancel", "@PJL SET COPYPROTECTMETHOD=PATTERN\r\n",
          "@PJL SET COPYPROTECTSTAMP=1,0,0,0,0,0,0,0\r\n", 5},
-        {"editor accepted", "", "ok", "@PJL SET COPYPROTECTMETHOD=STAMP\r\n", "@PJL SET COPYPROTECTSTAMP=4,0,0,0,0,0,0,0\r\n", 1},
+        {"editor accepted", "", "ok", "@PJL SET COPYPROTECTMETHOD=STAMP\r\n",
+         "@PJL SET COPYPROTECTSTAMP=4,0,0,0,0,0,0,0\r\n", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = (fs::path(sandbox_) / "script.txt").string();
-        std::ofstream(path) << "page 6\n" << c.switchOn << "click 1166\nselect 2129 0\nkey right\nclick 2148\n" << c.editorEnd << "\nok\n";
+        std::ofstream(path) << "page 6\n"
+                            << c.switchOn << "click 1166\nselect 2129 0\nkey right\nclick 2148\n"
+                            << c.editorEnd << "\nok\n";
         qelprint::SheetRun run;
         ASSERT_TRUE(qelprint::ReadSheetScript(path, run.script, error)) << error;
         qelprint::SheetOutcome outcome;
@@ -90,9 +94,9 @@ TEST_F(CopyProtectPrintTest, TheEditorsChoicesArePrinted)
         EXPECT_EQ(oem.nFixedStamp, c.fixedString);
 
         const std::string job = PrintOnePage(accepted);
-        for (const std::string& line : {std::string("@PJL SET COPYPROTECT=ON\r\n"), std::string(c.method),
-                                        std::string("@PJL SET COPYPROTECTITEMS=FIXED,OFF,OFF,OFF,OFF,OFF,OFF,OFF\r\n"),
-                                        std::string(c.stamp)})
+        for (const std::string& line :
+             {std::string("@PJL SET COPYPROTECT=ON\r\n"), std::string(c.method),
+              std::string("@PJL SET COPYPROTECTITEMS=FIXED,OFF,OFF,OFF,OFF,OFF,OFF,OFF\r\n"), std::string(c.stamp)})
             EXPECT_NE(job.find(line), std::string::npos) << line;
     }
 }

@@ -102,13 +102,16 @@ TEST_F(MarginScriptTest, DetailDialogSettingsReachTheJobHeader)
         const char* script;
         std::vector<const char*> lines;
     } cases[] = {
-        {"image shift of 10.0 mm to the right", "page 3\nclick 1291\nclick 1212\nclick 1240\nclick 1247\nclick 1258\nkey home\ntype 1\nok\nok\n",
+        {"image shift of 10.0 mm to the right",
+         "page 3\nclick 1291\nclick 1212\nclick 1240\nclick 1247\nclick 1258\nkey home\ntype 1\nok\nok\n",
          {"@PJL SET IMAGESHIFT=ON\r\n", "@PJL SET IMAGESHIFTFRONT=100,0,0,0\r\n"}},
-        {"offset every 11 sheets", "page 2\nclick 1018\nclick 3051\nclick 3173\nkey home\ntype 1\nok\nok\n",
+        {"offset every 11 sheets",
+         "page 2\nclick 1018\nclick 3051\nclick 3173\nkey home\ntype 1\nok\nok\n",
          {"@PJL SET JOBOFFSET=ON\r\n", "@PJL SET OFFSETSHEETS=11\r\n"}},
         {"a cover printed on both sides from tray 1",
          "page 4\nclick 2304\nclick 2305\nselect 2311 3\nselect 2313 0\nclick 2314\nok\nok\n",
-         {"@PJL SET PERFECTBIND=ON\r\n", "@PJL SET PBCOVER=3IN1\r\n", "@PJL SET PBCOVERTRAY=TRAY1,", "@PJL SET PBCOVERDUPLEX=ON\r\n"}},
+         {"@PJL SET PERFECTBIND=ON\r\n", "@PJL SET PBCOVER=3IN1\r\n", "@PJL SET PBCOVERTRAY=TRAY1,",
+          "@PJL SET PBCOVERDUPLEX=ON\r\n"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

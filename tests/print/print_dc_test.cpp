@@ -23,7 +23,8 @@ class PrinterDcTest : public RenderTest {
 protected:
     // Prints `pages` pages through a printer DC of the installed printer; `draw` draws each page.
     // The job's bytes, or empty when the document did not start.
-    std::vector<uint8_t> Print(const qelprint::JobOptions& options, int pages, const std::function<void(HDC)>& draw = {})
+    std::vector<uint8_t> Print(const qelprint::JobOptions& options, int pages,
+                               const std::function<void(HDC)>& draw = {})
     {
         const std::vector<BYTE> devmode = DevMode(options);
         HDC dc = CreateDCW(nullptr, printerName_.c_str(), nullptr, devmode.data());
@@ -55,8 +56,12 @@ protected:
     {
         qelprint::JobOptions options = Options();
         options.color = colour;
-        options.settings = {{"bWmk", "1"}, {"WmkInfo.szWmkStr", "DRAFT"}, {"WmkInfo.szFontName", "Arial"},
-                            {"WmkInfo.bMultiStamp", tiled ? "1" : "0"}, {"WmkInfo.wSize", "48"}, {"WmkInfo.crColor", "255"}};
+        options.settings = {{"bWmk", "1"},
+                            {"WmkInfo.szWmkStr", "DRAFT"},
+                            {"WmkInfo.szFontName", "Arial"},
+                            {"WmkInfo.bMultiStamp", tiled ? "1" : "0"},
+                            {"WmkInfo.wSize", "48"},
+                            {"WmkInfo.crColor", "255"}};
         return options;
     }
     DWORD startError_ = 0;
@@ -75,7 +80,8 @@ TEST_F(PrinterDcTest, FontEnumerationOffersTheTrueTypeFacesAndTheirVerticalForms
     EnumFontFamiliesExW(
         dc, nullptr,
         [](const LOGFONTW* font, const TEXTMETRICW*, DWORD type, LPARAM data) -> int {
-            reinterpret_cast<std::vector<std::pair<std::u16string, DWORD>>*>(data)->emplace_back(font->lfFaceName, type);
+            reinterpret_cast<std::vector<std::pair<std::u16string, DWORD>>*>(data)->emplace_back(font->lfFaceName,
+                                                                                                 type);
             return 1;
         },
         reinterpret_cast<LPARAM>(&faces), 0);
@@ -169,7 +175,8 @@ TEST_F(PrinterDcTest, TextInAPathIsItsTurnedGlyphOutline)
     const std::vector<uint8_t> job = Print(Options(), 1, [&](HDC dc) {
         SetTextAlign(dc, TA_BASELINE);
         for (LONG escapement : {0, 900}) {
-            HFONT font = CreateFontW(-400, 0, escapement, escapement, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, u"Arial");
+            HFONT font =
+                CreateFontW(-400, 0, escapement, escapement, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, u"Arial");
             HGDIOBJ old = SelectObject(dc, font);
             ASSERT_TRUE(BeginPath(dc));
             ASSERT_TRUE(TextOutW(dc, 2000, 3000, u"l", 1));
@@ -403,7 +410,8 @@ std::vector<TabPageWork> TabWork(const pclxl::Stream& stream)
         if (name == "SetPageDefaultCTM") inTab = true;
         if (name == "SetCharAngle") angle = op.Number("CharAngle");
         if (!inTab || pages.empty()) continue;
-        if (name == "SetPageOrigin") pages.back().origins.emplace_back(op.Number("PageOrigin", 0), op.Number("PageOrigin", 1));
+        if (name == "SetPageOrigin")
+            pages.back().origins.emplace_back(op.Number("PageOrigin", 0), op.Number("PageOrigin", 1));
         if (name == "Text") pages.back().textAngles.push_back(angle);
     }
     return pages;
@@ -457,8 +465,7 @@ TEST_F(TabTextModesTest, TwoUpCaptionStreamKeepsItsFontsToItself)
     qelprint::JobOptions options = Options();
     options.pagesPerSheet = 2;
     options.settings = {{"CoverMFP.bUsePerPageSet", "1"}, {"CoverMFP.nPerPageList", "1"}};
-    const pclxl::Stream stream =
-        pclxl::Decode(Print(options, 4, [](HDC dc) { Rectangle(dc, 600, 600, 1200, 1200); }));
+    const pclxl::Stream stream = pclxl::Decode(Print(options, 4, [](HDC dc) { Rectangle(dc, 600, 600, 1200, 1200); }));
     ASSERT_TRUE(stream.ok()) << stream.errors.front();
     std::map<std::string, std::vector<pclxl::Operation>> streams;
     std::set<std::string> fonts;
@@ -508,7 +515,9 @@ TEST_F(TabTextModesTest, RendererCaptionsFollowTheLandscapeRotation)
     for (const char* rotate270 : {"0", "1"}) {
         SCOPED_TRACE(std::string("bRotate270 ") + rotate270);
         qelprint::JobOptions options = Options();
-        options.settings = {{"CoverMFP.bUsePerPageSet", "1"}, {"CoverMFP.nPerPageList", "1"}, {"nOrientation", "2"},
+        options.settings = {{"CoverMFP.bUsePerPageSet", "1"},
+                            {"CoverMFP.nPerPageList", "1"},
+                            {"nOrientation", "2"},
                             {"bRotate270", rotate270}};
         const pclxl::Stream stream =
             pclxl::Decode(Print(options, 1, [](HDC dc) { Rectangle(dc, 600, 600, 1200, 1200); }));
@@ -561,7 +570,8 @@ TEST_F(TabTextModesTest, RendererStripAndCaptionStandOnTheirTab)
     const std::string path = (std::filesystem::path(sandbox_) / "tabs.txt").string();
     ASSERT_TRUE(qelprint::ReadPageSettingsFile(path, list, error)) << error;
     const TabPaper tab = list.header.tab1;
-    const LONG th = (tab.cy - ((tab.nNumberOfTab - 1) * tab.nGap + tab.nSpaceAbove + tab.nSpaceBelow) * 10) / tab.nNumberOfTab;
+    const LONG th =
+        (tab.cy - ((tab.nNumberOfTab - 1) * tab.nGap + tab.nSpaceAbove + tab.nSpaceBelow) * 10) / tab.nNumberOfTab;
     const LONG step = th + tab.nGap * 10;
     const LONG start = tab.nSpaceAbove * 10 + step;  // tab 2
     const auto dots = [](double tenths) { return tenths * 600 / 254; };
@@ -575,8 +585,10 @@ TEST_F(TabTextModesTest, RendererStripAndCaptionStandOnTheirTab)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("orientation ") + c.orientation + ", bRotate270 " + c.rotate270);
         qelprint::JobOptions options = Options();
-        options.settings = {{"CoverMFP.bUsePerPageSet", "1"}, {"CoverMFP.nPerPageList", "1"},
-                            {"nOrientation", c.orientation}, {"bRotate270", c.rotate270}};
+        options.settings = {{"CoverMFP.bUsePerPageSet", "1"},
+                            {"CoverMFP.nPerPageList", "1"},
+                            {"nOrientation", c.orientation},
+                            {"bRotate270", c.rotate270}};
         const pclxl::Stream stream =
             pclxl::Decode(Print(options, 1, [](HDC dc) { Rectangle(dc, 600, 600, 1200, 1200); }));
         ASSERT_TRUE(stream.ok()) << stream.errors.front();
@@ -602,7 +614,8 @@ TEST_F(TabTextModesTest, RendererStripAndCaptionStandOnTheirTab)
         }
         EXPECT_LE(stripFrom, 1);
         EXPECT_GE(stripTo, dots(tab.cy) - 2);
-        const double low = dots(c.fromEnd ? tab.cy - start - th : start), high = dots(c.fromEnd ? tab.cy - start : start + th);
+        const double low = dots(c.fromEnd ? tab.cy - start - th : start),
+                     high = dots(c.fromEnd ? tab.cy - start : start + th);
         ASSERT_FALSE(glyphs.empty());
         for (double at : glyphs) {
             EXPECT_GE(at, low);
@@ -637,8 +650,10 @@ TEST_F(TabTextModesTest, RendererCaptionRunsAsSheetRotationAndOrientationSay)
                      std::to_string(c.captionOrient));
         StoreList("1 tab=1 text=\"II\" tabpos=2\n", [&](ISPerPage& entry) { entry.nOrient = c.captionOrient; });
         qelprint::JobOptions options = Options();
-        options.settings = {{"CoverMFP.bUsePerPageSet", "1"}, {"CoverMFP.nPerPageList", "1"},
-                            {"nOrientation", c.orientation}, {"bRotate270", c.rotate270}};
+        options.settings = {{"CoverMFP.bUsePerPageSet", "1"},
+                            {"CoverMFP.nPerPageList", "1"},
+                            {"nOrientation", c.orientation},
+                            {"bRotate270", c.rotate270}};
         const pclxl::Stream stream =
             pclxl::Decode(Print(options, 1, [](HDC dc) { Rectangle(dc, 600, 600, 1200, 1200); }));
         ASSERT_TRUE(stream.ok()) << stream.errors.front();

@@ -38,7 +38,10 @@ protected:
         }
         return !outcome.accepted || qelprint::LoadSheetSettings(options, accepted);
     }
-    static const OEMDEV& Oem(const std::vector<BYTE>& devmode) { return reinterpret_cast<const DModeBlock*>(devmode.data())->oem; }
+    static const OEMDEV& Oem(const std::vector<BYTE>& devmode)
+    {
+        return reinterpret_cast<const DModeBlock*>(devmode.data())->oem;
+    }
 
     // Opens the preferences, turns to the page `pageIndex` and, once the queue ran idle again,
     // lets `look` read the sheet and the page as shown; the sheet is then cancelled.
@@ -99,8 +102,9 @@ TEST_F(SheetScriptTest, AClickInsideAGroupBoxReachesTheButtonUnderIt)
         for (HWND child = GetWindow(page, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
             RECT outer{};
             GetWindowRect(child, &outer);
-            framed = framed || ((GetWindowLongW(child, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX && outer.left <= inner.left &&
-                                outer.top <= inner.top && outer.right >= inner.right && outer.bottom >= inner.bottom);
+            framed = framed ||
+                     ((GetWindowLongW(child, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX && outer.left <= inner.left &&
+                      outer.top <= inner.top && outer.right >= inner.right && outer.bottom >= inner.bottom);
         }
     });
     ASSERT_TRUE(framed) << "the landscape button lies inside a group box";
@@ -119,7 +123,8 @@ TEST_F(SheetScriptTest, ARightClickOpensThePagesMenu)
         // The panel is the page's child window that holds the chosen groups' controls; the first
         // shown combo box among them is right-clicked.
         for (HWND panel = GetWindow(page, GW_CHILD); panel && at.empty(); panel = GetWindow(panel, GW_HWNDNEXT))
-            for (HWND control = GetWindow(panel, GW_CHILD); control && at.empty(); control = GetWindow(control, GW_HWNDNEXT)) {
+            for (HWND control = GetWindow(panel, GW_CHILD); control && at.empty();
+                 control = GetWindow(control, GW_HWNDNEXT)) {
                 WCHAR name[16] = {};
                 GetClassNameW(control, name, 16);
                 if (IsWindowVisible(control) && IsWindowEnabled(control) && wstr::View(name) == u"ComboBox")
@@ -144,22 +149,25 @@ TEST_F(SheetScriptTest, ThePictureOfAPageShowsItsStopIcons)
     qelprint::JobOptions options = Options();
     options.poster = 2;
     options.duplex = "long";
-    LookAt(2, [&](HWND sheet, HWND page) {
-        HWND icon = GetDlgItem(page, kDuplexStopIcon);
-        ASSERT_NE(icon, nullptr);
-        ASSERT_TRUE(IsWindowVisible(icon));
-        RECT frame{}, box{};
-        GetWindowRect(sheet, &frame);
-        GetWindowRect(icon, &box);
-        const auto picture = qeldialog::ShownWindowPicture(sheet);
-        ASSERT_NE(picture, nullptr);
-        const COLORREF face = GetSysColor(COLOR_3DFACE);
-        int drawn = 0;
-        for (LONG y = box.top; y < box.bottom; ++y)
-            for (LONG x = box.left; x < box.right; ++x)
-                drawn += platform::gdi::SurfacePixel(*picture, x - frame.left, y - frame.top) != face;
-        EXPECT_GT(drawn, (box.right - box.left) * (box.bottom - box.top) / 4) << "the stop icon's balloon";
-    }, options);
+    LookAt(
+        2,
+        [&](HWND sheet, HWND page) {
+            HWND icon = GetDlgItem(page, kDuplexStopIcon);
+            ASSERT_NE(icon, nullptr);
+            ASSERT_TRUE(IsWindowVisible(icon));
+            RECT frame{}, box{};
+            GetWindowRect(sheet, &frame);
+            GetWindowRect(icon, &box);
+            const auto picture = qeldialog::ShownWindowPicture(sheet);
+            ASSERT_NE(picture, nullptr);
+            const COLORREF face = GetSysColor(COLOR_3DFACE);
+            int drawn = 0;
+            for (LONG y = box.top; y < box.bottom; ++y)
+                for (LONG x = box.left; x < box.right; ++x)
+                    drawn += platform::gdi::SurfacePixel(*picture, x - frame.left, y - frame.top) != face;
+            EXPECT_GT(drawn, (box.right - box.left) * (box.bottom - box.top) / 4) << "the stop icon's balloon";
+        },
+        options);
 }
 
 // A per-page list made in the Per Page Setting dialog of the Cover page: the dialog's OK keeps it
@@ -173,8 +181,10 @@ TEST_F(SheetScriptTest, APerPageListAppliedWithTheSheetIsStoredAndPrinted)
     const std::u16string printer = qelprint::PrinterName(*qelprint::FindModel("8840"));
     auto storedPages = [&]() {
         std::vector<std::u16string> pages;
-        InterSheetList* list = Mdl_LoadInterSheetList(nullptr, nullptr, Mdl_VendorWord(), printer.c_str(), qelprint::kDriverName, 1);
-        for (LONG i = 0; list && list->pages && i < list->pageCount; ++i) pages.emplace_back(list->pages[i].szPageNumber);
+        InterSheetList* list =
+            Mdl_LoadInterSheetList(nullptr, nullptr, Mdl_VendorWord(), printer.c_str(), qelprint::kDriverName, 1);
+        for (LONG i = 0; list && list->pages && i < list->pageCount; ++i)
+            pages.emplace_back(list->pages[i].szPageNumber);
         if (list) Mdl_FreeInterSheetList(list);
         return pages;
     };
@@ -233,10 +243,13 @@ TEST_F(SheetScriptTest, SettingsOfTheLayoutAndPaperDialogsArePrinted)
     } cases[] = {
         // Layout page: N-up on (1779), 4-up (item 1 of 1025), "Page Layout Options" (1124) with
         // another page order, OK.
-        {"N-up style", "page 3\nclick 1779\nselect 1025 1\nclick 1124\nselect 1405 2\nok\nok\n", {"@PJL SET NUP=4\r\n"}},
+        {"N-up style",
+         "page 3\nclick 1779\nselect 1025 1\nclick 1124\nselect 1405 2\nok\nok\n",
+         {"@PJL SET NUP=4\r\n"}},
         // Basics page: tray 1 (item 1 of 1006), "Paper Setting" (1287) on tray 1's row with the
         // media type Thick 1 (item 3 of 1003), OK.
-        {"tray media", "page 2\nselect 1006 1\nclick 1287\nselect 1003 3\nok\nok\n",
+        {"tray media",
+         "page 2\nselect 1006 1\nclick 1287\nselect 1003 3\nok\nok\n",
          {"@PJL SET MEDIASOURCE=TRAY1\r\n", "@PJL SET MEDIATYPE=THICK1\r\n"}},
     };
     for (const auto& c : cases) {

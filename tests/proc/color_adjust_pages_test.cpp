@@ -59,15 +59,20 @@ protected:
         void* objects = Mdl_FindFeatureList("ColAdj_EachObject_op");
         ASSERT_NE(objects, nullptr);
         for (int i = 0; BYTE* record = Cst_ItemAt(objects, i); ++i) {
-            const LRESULT at = SendDlgItemMessageW(host_, kObjectList, LB_ADDSTRING, 0,
-                                                   reinterpret_cast<LPARAM>(reinterpret_cast<OptionListItem*>(record)->name));
-            SendDlgItemMessageW(host_, kObjectList, LB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(record));
+            const LRESULT at =
+                SendDlgItemMessageW(host_, kObjectList, LB_ADDSTRING, 0,
+                                    reinterpret_cast<LPARAM>(reinterpret_cast<OptionListItem*>(record)->name));
+            SendDlgItemMessageW(host_, kObjectList, LB_SETITEMDATA, static_cast<WPARAM>(at),
+                                reinterpret_cast<LPARAM>(record));
         }
         const struct {
             int id;
             DLGPROC procedure;
-        } pages[] = {{147, Dlg_ColorMatchingPageProc}, {189, Dlg_ColorProfilesPageProc}, {148, Dlg_ColorBalancePageProc},
-                     {149, Dlg_ColorOthersPageProc}, {162, Dlg_FigureMatchingPageProc}};
+        } pages[] = {{147, Dlg_ColorMatchingPageProc},
+                     {189, Dlg_ColorProfilesPageProc},
+                     {148, Dlg_ColorBalancePageProc},
+                     {149, Dlg_ColorOthersPageProc},
+                     {162, Dlg_FigureMatchingPageProc}};
         for (const auto& p : pages) {
             HWND page = CreateDialogParamW(Ui_DialogLibrary(), MAKEINTRESOURCEW(p.id), host_, p.procedure,
                                            reinterpret_cast<LPARAM>(context_));
@@ -91,13 +96,15 @@ protected:
     {
         HWND window = pages_[page];
         SetDlgItemTextW(window, edit, text);
-        SendMessageW(window, WM_COMMAND, MAKEWPARAM(edit, EN_CHANGE), reinterpret_cast<LPARAM>(GetDlgItem(window, edit)));
+        SendMessageW(window, WM_COMMAND, MAKEWPARAM(edit, EN_CHANGE),
+                     reinterpret_cast<LPARAM>(GetDlgItem(window, edit)));
     }
     void Pick(int page, int combo, int index)
     {
         HWND window = pages_[page];
         SendDlgItemMessageW(window, combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-        SendMessageW(window, WM_COMMAND, MAKEWPARAM(combo, CBN_SELENDOK), reinterpret_cast<LPARAM>(GetDlgItem(window, combo)));
+        SendMessageW(window, WM_COMMAND, MAKEWPARAM(combo, CBN_SELENDOK),
+                     reinterpret_cast<LPARAM>(GetDlgItem(window, combo)));
     }
     LRESULT Store(int page)
     {
@@ -194,7 +201,10 @@ TEST_F(ColorAdjustPagesTest, StoringRefusesAValueOutOfRangeAndNamesTheField)
         const char16_t* text;
         const char16_t* named;  // the field's name in the warning
     } cases[] = {
-        {147, 1459, u"12", u"Contrast"}, {147, 1478, u"-", u"Chroma"}, {148, 1771, u"x", u"Yellow"}, {148, 1487, u"10", u"Black"},
+        {147, 1459, u"12", u"Contrast"},
+        {147, 1478, u"-", u"Chroma"},
+        {148, 1771, u"x", u"Yellow"},
+        {148, 1487, u"10", u"Black"},
     };
     for (const auto& c : cases) {
         SendMessageW(pages_[c.page], kColorAdjustReload, 0, 0);
@@ -221,8 +231,10 @@ TEST_F(ColorAdjustPagesTest, DefaultOnTheFigurePageNeedsTheFigureObject)
     Sheet& sheet = NewSheet();
     OEMDEV& s = sheet.oem();
     const OEMDEV defaults = s;
-    s.ColorAdjustMFP.EachEtc.nMatchBalance = static_cast<int8_t>(defaults.ColorAdjustMFP.EachEtc.nMatchBalance == 3 ? 2 : 3);
-    s.ColorAdjustMFP.EachEtc.nScreenSmooth = static_cast<int8_t>(defaults.ColorAdjustMFP.EachEtc.nScreenSmooth == 3 ? 2 : 3);
+    s.ColorAdjustMFP.EachEtc.nMatchBalance =
+        static_cast<int8_t>(defaults.ColorAdjustMFP.EachEtc.nMatchBalance == 3 ? 2 : 3);
+    s.ColorAdjustMFP.EachEtc.nScreenSmooth =
+        static_cast<int8_t>(defaults.ColorAdjustMFP.EachEtc.nScreenSmooth == 3 ? 2 : 3);
     const ColorAdjustEtc changed = s.ColorAdjustMFP.EachEtc;
     OpenHost(sheet);
     const struct {

@@ -72,8 +72,14 @@ TEST(ColorPreviewTest, TheLookupTableFollowsContrastAndBrightness)
         {"brightness -9 takes 100", -9, 0, {{0, 0, 0}, {100, 0, 0}, {155, 155, 155}, {0, 0, 0}}},
         // lo = hi = 125: below the median black, from it on white.
         {"contrast +9", 0, 9, {{0, 0, 0}, {255, 0, 0}, {255, 255, 255}, {0, 0, 0}}},
-        {"contrast -9 is flat at the median", 0, -9, {{125, 125, 125}, {125, 125, 125}, {125, 125, 125}, {125, 125, 125}}},
-        {"contrast -9 then brightness +1 (11)", 1, -9, {{136, 136, 136}, {136, 136, 136}, {136, 136, 136}, {136, 136, 136}}},
+        {"contrast -9 is flat at the median",
+         0,
+         -9,
+         {{125, 125, 125}, {125, 125, 125}, {125, 125, 125}, {125, 125, 125}}},
+        {"contrast -9 then brightness +1 (11)",
+         1,
+         -9,
+         {{136, 136, 136}, {136, 136, 136}, {136, 136, 136}, {136, 136, 136}}},
         // +1 is 11 %: lo = MulDiv(125, 11, 100) = 14, hi = 255 - MulDiv(130, 11, 100) = 241;
         // entry i = MulDiv(255, i - 14, 227), clamped.
         {"contrast +1", 0, 1, {{0, 7, 18}, {209, 97, 40}, {255, 255, 255}, {0, 0, 0}}},

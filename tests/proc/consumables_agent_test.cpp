@@ -68,7 +68,8 @@ protected:
     {
         PageTest::SetUp();
         agent_ = std::make_unique<testing_support::SnmpAgent>(QELMAR_SNMPD_CONFIG, OwnLoopbackAddress(), kSnmpPort);
-        if (!agent_->Installed()) GTEST_SKIP() << "snmpd is not installed (Debian package snmpd): the agent test is skipped";
+        if (!agent_->Installed())
+            GTEST_SKIP() << "snmpd is not installed (Debian package snmpd): the agent test is skipped";
         if (!agent_->Ready()) GTEST_SKIP() << "snmpd could not listen on port 161 of " << agent_->Address();
         LoadRules("", proc_test::DeviceLibrary::Real);
         platform::SetMessageBoxScript([this](const platform::MessageBoxRecord& box) {
@@ -90,8 +91,8 @@ protected:
 struct Row {
     int row;
     bool label, status, bar;
-    int level;              // the bar's position and the percent text
-    const char* stateKey;   // the status text's row of the dialog's table
+    int level;             // the bar's position and the percent text
+    const char* stateKey;  // the status text's row of the dialog's table
 };
 
 // The agent's supplies: cyan at 50 of 200, magenta at 3 of an unknown capacity, yellow at an unknown
@@ -102,9 +103,10 @@ struct Row {
 TEST_F(ConsumablesAgentTest, RowsShowTheAgentsSuppliesAndStayWhenItIsGone)
 {
     const Row rows[] = {
-        {1, true, false, false, -1, nullptr},  {2, true, false, true, 25, nullptr},  {3, true, false, true, 100, nullptr},
-        {4, true, false, false, -1, nullptr},  {5, true, false, false, -1, nullptr}, {6, false, false, false, -1, nullptr},
-        {7, false, false, false, -1, nullptr}, {10, false, false, false, -1, nullptr},
+        {1, true, false, false, -1, nullptr},          {2, true, false, true, 25, nullptr},
+        {3, true, false, true, 100, nullptr},          {4, true, false, false, -1, nullptr},
+        {5, true, false, false, -1, nullptr},          {6, false, false, false, -1, nullptr},
+        {7, false, false, false, -1, nullptr},         {10, false, false, false, -1, nullptr},
         {11, true, true, false, -1, "ConsumNearFull"}, {12, false, false, false, -1, nullptr},
     };
     const auto check = [&](HWND dialog, const char* when) {

@@ -122,7 +122,8 @@ TEST_F(CstDisplayTest, BasicsShowsTheMessagesOfHintRow200)
     Collect(100, {121});  // a row of another dialog with the Basics page's number
     Collect(200, {120, 122});
     Cst_DispHint(page, &sheet.page, 100, TRUE);
-    EXPECT_EQ(Text(page, kHintTextControl), Message(MessageTable::Hint, 120) + u"\r\n" + Message(MessageTable::Hint, 122));
+    EXPECT_EQ(Text(page, kHintTextControl),
+              Message(MessageTable::Hint, 120) + u"\r\n" + Message(MessageTable::Hint, 122));
     const RECT shown = RectIn(page, kHintTextControl);
     EXPECT_EQ(shown.left, placed.left);
     EXPECT_EQ(shown.right, placed.right);
@@ -250,7 +251,8 @@ TEST_F(CstDisplayTest, HintBulbIsDrawnThroughItsMask)
     EXPECT_EQ(GetPixel(dc, 38, 38), RGB(255, 255, 255));
     int painted = 0;
     for (int y = 4; y < 36; ++y)
-        for (int x = 4; x < 36; ++x) painted += GetPixel(dc, x, y) != RGB(255, 255, 255) && GetPixel(dc, x, y) != CLR_INVALID;
+        for (int x = 4; x < 36; ++x)
+            painted += GetPixel(dc, x, y) != RGB(255, 255, 255) && GetPixel(dc, x, y) != CLR_INVALID;
     EXPECT_GT(painted, 50);
     SelectObject(dc, old);
     DeleteObject(target);
@@ -542,21 +544,16 @@ TEST_F(CstDisplayTest, DeviceAndCustomPaperHintsFollowTheWorkArea)
         const char16_t* paperName;
         int entry;  // 0: no text
     } cases[] = {
-        {204, 0, {}, 0, u"", 150},
-        {204, 1, {}, 0, u"", 0},
-        {2287, 0, {0, 0, 0}, 0, u"", 261},
-        {2287, 0, {0, 0, 2}, 0, u"", 262},
-        {2287, 0, {3, 0, 0}, 0, u"", 262},
-        {210, 0, {}, 2, u"", 291},
-        {210, 0, {}, 2, u"Mine", 0},
-        {210, 0, {}, 0, u"", 0},
-        {2225, 0, {}, 8, u"", 290},
+        {204, 0, {}, 0, u"", 150},         {204, 1, {}, 0, u"", 0},           {2287, 0, {0, 0, 0}, 0, u"", 261},
+        {2287, 0, {0, 0, 2}, 0, u"", 262}, {2287, 0, {3, 0, 0}, 0, u"", 262}, {210, 0, {}, 2, u"", 291},
+        {210, 0, {}, 2, u"Mine", 0},       {210, 0, {}, 0, u"", 0},           {2225, 0, {}, 8, u"", 290},
         {2225, 0, {}, 9, u"", 0},
     };
     for (const auto& c : cases) {
         BYTE* area = sheet.workArea();
         cst_work_area::Write(area, cst_work_area::kDeviceOptionsRead, c.optionsRead);
-        for (int i = 0; i < 3; ++i) cst_work_area::Write(area, cst_work_area::kDevicePaperCounts + 4 * i, c.reported[i]);
+        for (int i = 0; i < 3; ++i)
+            cst_work_area::Write(area, cst_work_area::kDevicePaperCounts + 4 * i, c.reported[i]);
         std::memcpy(area + cst_work_area::kCustomPaperCount, &c.customPapers, sizeof c.customPapers);
         SetDlgItemTextW(dialog, 1553, c.paperName);
         WCHAR buffer[kHintTextChars] = {};
@@ -675,12 +672,22 @@ TEST_F(CstDisplayTest, BuiltInIconsReadTheirSettingsAndTheModel)
     };
     const Case cases[] = {
         {"tray chosen on a model that sets the tray's paper", 200, 1108,
-         [](ModelRecord& model, Sheet& sheet, HWND) { model.PaperSourceTraySetting = 1, sheet.oem().nDefaultSource = 1; }, m(42)},
+         [](ModelRecord& model, Sheet& sheet, HWND) {
+             model.PaperSourceTraySetting = 1, sheet.oem().nDefaultSource = 1;
+         },
+         m(42)},
         {"automatic tray", 200, 1108,
-         [](ModelRecord& model, Sheet& sheet, HWND) { model.PaperSourceTraySetting = 1, sheet.oem().nDefaultSource = kAutoTrayId; }, u""},
-        {"no registered paper enabled", 200, 3070, [](ModelRecord& model, Sheet&, HWND) { model.EntryPaperName = 1; }, m(669)},
+         [](ModelRecord& model, Sheet& sheet, HWND) {
+             model.PaperSourceTraySetting = 1, sheet.oem().nDefaultSource = kAutoTrayId;
+         },
+         u""},
+        {"no registered paper enabled", 200, 3070, [](ModelRecord& model, Sheet&, HWND) { model.EntryPaperName = 1; },
+         m(669)},
         {"a registered paper enabled", 203, 3071,
-         [](ModelRecord& model, Sheet& sheet, HWND) { model.EntryPaperName = 1, sheet.oem().abEntryPaperEnable[31] = 0x80; }, u""},
+         [](ModelRecord& model, Sheet& sheet, HWND) {
+             model.EntryPaperName = 1, sheet.oem().abEntryPaperEnable[31] = 0x80;
+         },
+         u""},
         {"back cover of a booklet", 203, 1153,
          [](ModelRecord& model, Sheet& sheet, HWND) {
              model.BCoverPrint = 1;
@@ -699,56 +706,70 @@ TEST_F(CstDisplayTest, BuiltInIconsReadTheirSettingsAndTheModel)
          [](ModelRecord& model, Sheet& sheet, HWND) { model.BookletPrint = 1, sheet.oem().nDuplex = 3; }, m(74)},
         {"binding margin of a printer booklet", 201, 2224,
          [](ModelRecord& model, Sheet& sheet, HWND) { model.BookletPrint = 0, sheet.oem().nDuplex = 3; }, u""},
-        {"device never reached", 207, 2222, [](ModelRecord&, Sheet& sheet, HWND) { sheet.devOption().Veltrisco = 0; }, m(282)},
+        {"device never reached", 207, 2222, [](ModelRecord&, Sheet& sheet, HWND) { sheet.devOption().Veltrisco = 0; },
+         m(282)},
         {"device address known", 207, 2222,
          [](ModelRecord&, Sheet& sheet, HWND) {
              sheet.devOption().Veltrisco = 0;
              std::memcpy(sheet.workArea() + sheet_context::kWorkAreaDeviceAddress, "10.0.0.9", 9);
          },
          u""},
-        {"user-setting pop-up on a local printer", 208, 2535, [](ModelRecord&, Sheet&, HWND) {}, Heading(3) + u"\r\n" + m(315)},
-        {"overlay without forms", 204, 1219, [](ModelRecord& model, Sheet&, HWND) { model.Overlay_DlgType = 1; }, m(158)},
+        {"user-setting pop-up on a local printer", 208, 2535, [](ModelRecord&, Sheet&, HWND) {},
+         Heading(3) + u"\r\n" + m(315)},
+        {"overlay without forms", 204, 1219, [](ModelRecord& model, Sheet&, HWND) { model.Overlay_DlgType = 1; },
+         m(158)},
         {"user-paper list full", 210, 1548,
          [](ModelRecord& model, Sheet&, HWND page) {
              model.SetCustomPaper_Device = 0;
-             for (int i = 0; i < 9; ++i) SendDlgItemMessageW(page, 1547, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Paper"));
+             for (int i = 0; i < 9; ++i)
+                 SendDlgItemMessageW(page, 1547, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Paper"));
          },
          m(292)},
         {"device papers do not fill the user-paper list", 210, 1548,
          [](ModelRecord& model, Sheet&, HWND page) {
              model.SetCustomPaper_Device = 1;
              for (int i = 0; i < 9; ++i) {
-                 const LRESULT at = SendDlgItemMessageW(page, 1547, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Paper"));
+                 const LRESULT at =
+                     SendDlgItemMessageW(page, 1547, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Paper"));
                  SendDlgItemMessageW(page, 1547, LB_SETITEMDATA, static_cast<WPARAM>(at), i == 0 ? 530 : 256);
              }
          },
          u""},
-        {"colour matching other than the printer's", 105, 1119, [](ModelRecord&, Sheet& sheet, HWND) { sheet.oem().nColorMatch = 2; }, m(252)},
-        {"colour matching of the printer", 105, 1119, [](ModelRecord&, Sheet& sheet, HWND) { sheet.oem().nColorMatch = 8; }, u""},
-        {"image shift on one side", 136, 1425, [](ModelRecord&, Sheet& sheet, HWND) { sheet.oem().nDuplex = 1; }, m(101)},
+        {"colour matching other than the printer's", 105, 1119,
+         [](ModelRecord&, Sheet& sheet, HWND) { sheet.oem().nColorMatch = 2; }, m(252)},
+        {"colour matching of the printer", 105, 1119,
+         [](ModelRecord&, Sheet& sheet, HWND) { sheet.oem().nColorMatch = 8; }, u""},
+        {"image shift on one side", 136, 1425, [](ModelRecord&, Sheet& sheet, HWND) { sheet.oem().nDuplex = 1; },
+         m(101)},
         {"automatic back-side image shift", 136, 1425,
          [](ModelRecord&, Sheet& sheet, HWND) { sheet.oem().nDuplex = 2, sheet.oem().bImgShiftBackAuto = 1; }, m(100)},
-        {"binding shift on one side", 117, 1399, [](ModelRecord&, Sheet& sheet, HWND) { sheet.oem().nDuplex = 1; }, m(91)},
+        {"binding shift on one side", 117, 1399, [](ModelRecord&, Sheet& sheet, HWND) { sheet.oem().nDuplex = 1; },
+         m(91)},
         {"overlay for presentations", 206, 2262, [](ModelRecord&, Sheet&, HWND) {}, m(303)},
         {"other page", 206, 2264, [](ModelRecord&, Sheet&, HWND) {}, m(302)},
         {"e-mail notice", 206, 2501, [](ModelRecord& model, Sheet&, HWND) { model.EmailNotify = 1; }, m(301)},
         {"image compression in colour", 205, 2544,
-         [](ModelRecord& model, Sheet& sheet, HWND) { model.ImageCompression = 1, sheet.oem().nColorMode = 1; }, Heading(2) + u"\r\n" + m(254)},
+         [](ModelRecord& model, Sheet& sheet, HWND) { model.ImageCompression = 1, sheet.oem().nColorMode = 1; },
+         Heading(2) + u"\r\n" + m(254)},
         {"chapter page number not locked", 2551, 2563, [](ModelRecord&, Sheet&, HWND) {}, m(171)},
         {"user-setting pop-up of the printer", 131, 2587,
-         [](ModelRecord& model, Sheet& sheet, HWND) { model.PopupUserSettingDlg = 1, sheet.devOption().PopupUserSettingDlg = 1; }, m(55)},
+         [](ModelRecord& model, Sheet& sheet, HWND) {
+             model.PopupUserSettingDlg = 1, sheet.devOption().PopupUserSettingDlg = 1;
+         },
+         m(55)},
         {"perfect-binding cover from a tray", 2309, 3073,
-         [](ModelRecord& model, Sheet& sheet, HWND) { model.EntryPaperName = 1, sheet.oem().nCoverTray = 9; }, Heading(1) + u"\r\n" + m(668)},
+         [](ModelRecord& model, Sheet& sheet, HWND) { model.EntryPaperName = 1, sheet.oem().nCoverTray = 9; },
+         Heading(1) + u"\r\n" + m(668)},
         {"host overlay printing without forms", 204, 3105,
          [](ModelRecord& model, Sheet& sheet, HWND) {
              model.Overlay_DlgType = 2;
              sheet.oem().nOverlay_Switch_op = 2, sheet.oem().nColorMode = 2;
          },
          m(323)},
-        {"verifying the user on a local printer", 208, 2534, [](ModelRecord& model, Sheet&, HWND) { model.VerifyAuthentic = 1; },
-         Heading(3) + u"\r\n" + m(315)},
-        {"user-setting pop-up with EMF spooling", 208, 2586, [](ModelRecord& model, Sheet&, HWND) { model.EMFSpool = 1; },
-         Heading(3) + u"\r\n" + m(315)},
+        {"verifying the user on a local printer", 208, 2534,
+         [](ModelRecord& model, Sheet&, HWND) { model.VerifyAuthentic = 1; }, Heading(3) + u"\r\n" + m(315)},
+        {"user-setting pop-up with EMF spooling", 208, 2586,
+         [](ModelRecord& model, Sheet&, HWND) { model.EMFSpool = 1; }, Heading(3) + u"\r\n" + m(315)},
     };
     for (const Case& c : cases) {
         Sheet sheet;
@@ -897,7 +918,8 @@ TEST_F(CstStoreIconsTest, EasySetEditIconsAndHintFollowTheSelectedSet)
             records[i].isDefault = c.sets[i].isDefault;
             rows[i].record = &records[i];
             const LRESULT at = SendDlgItemMessageW(dialog, 1907, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Set"));
-            SendDlgItemMessageW(dialog, 1907, LB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&rows[i]));
+            SendDlgItemMessageW(dialog, 1907, LB_SETITEMDATA, static_cast<WPARAM>(at),
+                                reinterpret_cast<LPARAM>(&rows[i]));
         }
         SendDlgItemMessageW(dialog, 1907, LB_SETCURSEL, static_cast<WPARAM>(c.selected), 0);
         SetDlgItemTextW(dialog, 1901, c.name);

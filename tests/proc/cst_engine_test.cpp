@@ -227,10 +227,14 @@ TEST_F(CstTest, WidthCodesReadAndWriteTheirOwnBytes)
         uint32_t bytesAfter;  // the four bytes after storing into 0xAAAAAAAA
         LONG read;
     } cases[] = {
-        {4, 0x1FF, 0xAAAAAAFF, 255},   {9, -2, 0xAAAAAAFE, -2},        {5, 0x18000, 0xAAAA8000, -32768},
-        {6, 0x18000, 0xAAAA8000, 32768}, {8, -5, 0xFFFFFFFB, -5},       {3, 7, 7, 7},
+        {4, 0x1FF, 0xAAAAAAFF, 255},
+        {9, -2, 0xAAAAAAFE, -2},
+        {5, 0x18000, 0xAAAA8000, -32768},
+        {6, 0x18000, 0xAAAA8000, 32768},
+        {8, -5, 0xFFFFFFFB, -5},
+        {3, 7, 7, 7},
         {10, 7, 0xAAAAAAAA, static_cast<LONG>(0xAAAAAAAA)},  // compared, never written
-        {11, 7, 0xAAAAAAAA, 0},        // an unknown width reads 0 and writes nothing
+        {11, 7, 0xAAAAAAAA, 0},                              // an unknown width reads 0 and writes nothing
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("width code " + std::to_string(c.code));
@@ -250,12 +254,13 @@ TEST(CstCompare, ComparisonCodes)
         LONG code, current, value;
         BOOL expected;
     } cases[] = {
-        {1005, 3, 3, TRUE}, {1005, 3, 4, FALSE}, {1006, 3, 4, TRUE}, {1006, 4, 4, FALSE}, {1009, -1, 0, TRUE},
-        {1009, 0, 0, FALSE}, {1010, 1, 0, TRUE}, {1010, 0, 0, FALSE}, {1011, 0, 0, TRUE}, {1012, 1, 0, FALSE},
-        {1013, 0, 0, TRUE}, {1014, -1, 0, FALSE}, {1007, 3, 3, FALSE}, {0, 0, 0, FALSE},
+        {1005, 3, 3, TRUE},  {1005, 3, 4, FALSE},  {1006, 3, 4, TRUE},  {1006, 4, 4, FALSE}, {1009, -1, 0, TRUE},
+        {1009, 0, 0, FALSE}, {1010, 1, 0, TRUE},   {1010, 0, 0, FALSE}, {1011, 0, 0, TRUE},  {1012, 1, 0, FALSE},
+        {1013, 0, 0, TRUE},  {1014, -1, 0, FALSE}, {1007, 3, 3, FALSE}, {0, 0, 0, FALSE},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Cst_CompareValues(c.code, c.current, c.value), c.expected) << c.code << " " << c.current << " " << c.value;
+        EXPECT_EQ(Cst_CompareValues(c.code, c.current, c.value), c.expected)
+            << c.code << " " << c.current << " " << c.value;
 }
 
 TEST(CstPostfix, ListsReduceOnAStackOfTwenty)
@@ -335,7 +340,8 @@ rule restriction { target "Staple" when "Copies" = "3" or "PaperSize" = "Default
     };
     for (const Case& c : cases) {
         int truth = -1;
-        EXPECT_EQ(Cst_EvalRuleConditions(page, c.changed, c.rule, c.count, c.involved, nullptr, &truth), c.answer) << c.what;
+        EXPECT_EQ(Cst_EvalRuleConditions(page, c.changed, c.rule, c.count, c.involved, nullptr, &truth), c.answer)
+            << c.what;
         EXPECT_EQ(truth, c.truth) << c.what;
     }
     sheet.oem().nPaperSize = Mdl_DefaultPaperId();
@@ -518,8 +524,9 @@ TEST_F(CstTest, PaperSizeRowsBindToTheCustomPaperSelectedInItsList)
     builder.Add({WS_CHILD | WS_VISIBLE, 5, 5, 80, 60, 1547, 0x83, u"", u""});
     builder.Add({WS_CHILD | WS_VISIBLE, 100, 5, 40, 12, 1555, 0x81, u"", u""});
     const std::vector<BYTE> bytes = builder.Bytes();
-    HWND page = CreateDialogIndirectParamW(nullptr, reinterpret_cast<const DLGTEMPLATE*>(bytes.data()), nullptr,
-                                           [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+    HWND page = CreateDialogIndirectParamW(
+        nullptr, reinterpret_cast<const DLGTEMPLATE*>(bytes.data()), nullptr,
+        [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
     ASSERT_NE(page, nullptr);
     SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<LONG_PTR>(&sheet.page));
     BYTE paper[48] = {};
@@ -558,8 +565,8 @@ TEST_F(CstTest, ControlsTakenForACallAreFoundAsTheDialogFindsThem)
     ASSERT_NE(dialog, nullptr);
     ASSERT_NE(other, nullptr);
     auto child = [](HWND parent, int id) {
-        return CreateWindowExW(0, u"STATIC", u"", WS_CHILD, 0, 0, 10, 10, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                               nullptr, nullptr);
+        return CreateWindowExW(0, u"STATIC", u"", WS_CHILD, 0, 0, 10, 10, parent,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
     };
     HWND first10 = child(dialog, 10);
     child(dialog, 20);
@@ -575,7 +582,8 @@ TEST_F(CstTest, ControlsTakenForACallAreFoundAsTheDialogFindsThem)
         EXPECT_EQ(Cst_DialogItem(c.dialog, c.id), GetDlgItem(c.dialog, c.id));
         EXPECT_EQ(Cst_DialogHas(c.dialog, c.id), GetDlgItem(c.dialog, c.id) != nullptr);
     };
-    for (const Case& c : {Case{dialog, 10}, Case{dialog, 20}, Case{dialog, 30}, Case{other, 30}, Case{other, 10}}) check(c);
+    for (const Case& c : {Case{dialog, 10}, Case{dialog, 20}, Case{dialog, 30}, Case{other, 30}, Case{other, 10}})
+        check(c);
     EXPECT_EQ(Cst_DialogItem(dialog, 10), first10);
     // A control that went away during the call: its id finds the next control that has it.
     DestroyWindow(first10);

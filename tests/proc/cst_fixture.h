@@ -70,8 +70,9 @@ protected:
     // A page from the QELMAR_S template `id`, carrying `sheet` and the id as its dialog id.
     HWND Page(int id, Sheet& sheet)
     {
-        HWND page = CreateDialogParamW(Ui_DialogLibrary(), MAKEINTRESOURCEW(id), nullptr,
-                                       [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+        HWND page = CreateDialogParamW(
+            Ui_DialogLibrary(), MAKEINTRESOURCEW(id), nullptr,
+            [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
         if (!page) return nullptr;
         SetWindowLongPtrW(page, GWLP_ID, id);
         SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<LONG_PTR>(&sheet.page));

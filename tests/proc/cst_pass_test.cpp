@@ -93,7 +93,8 @@ TEST_F(CstPassTest, QuestionDecidesWhetherTheForcedChangeIsMade)
         ASSERT_EQ(boxes.size(), c.boxes);
         if (c.boxes) {
             EXPECT_EQ(boxes[0].caption, u"Printer Driver - Confirm Change");
-            EXPECT_EQ(boxes[0].text, u"Changing this setting also changes other settings: \nManual zoom cancels the poster layout.");
+            EXPECT_EQ(boxes[0].text,
+                      u"Changing this setting also changes other settings: \nManual zoom cancels the poster layout.");
             EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
         }
         // The forced value is shown on its control, which the rule now locks with its stop icon.
@@ -383,7 +384,9 @@ TEST_F(CstPassTest, HintMessagesAreListedOnceAndAtMostAHundred)
     for (int n = 1; n <= 101; ++n) many += " evaluate " + std::to_string(n);
     LoadRules("rule hint { target \"Copies\" when \"Copies\" >= \"0\" evaluate 20 evaluate 33 }\n"
               "rule hint { target \"Copies\" when \"Copies\" >= \"0\" evaluate 33 evaluate 20 }\n"
-              "rule hint { target \"Collate\" when \"Collate\" = \"CollateON\"" + many + " }\n"
+              "rule hint { target \"Collate\" when \"Collate\" = \"CollateON\"" +
+              many +
+              " }\n"
               "rule hint { target \"Collate\" when \"Collate\" = \"CollateOFF\" evaluate 54 }\n");
     Basics basics;
     Open(basics);
@@ -470,8 +473,8 @@ TEST_F(CstPassTest, AvailabilityCheckLeavesOutConditionsWithoutARow)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.when);
-        LoadRules(std::string("rule availability { target \"Collate\" value \"Collate\" = \"CollateOFF\" when ") + c.when +
-                  " unavailable 310 }");
+        LoadRules(std::string("rule availability { target \"Collate\" value \"Collate\" = \"CollateOFF\" when ") +
+                  c.when + " unavailable 310 }");
         Basics basics;
         Open(basics);
         basics.sheet.oem().bCollate = 0;

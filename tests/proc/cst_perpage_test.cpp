@@ -70,7 +70,8 @@ protected:
     static void PutList(Sheet& sheet, int index, List& list)
     {
         InterSheetList* pointer = &list.list;
-        std::memcpy(sheet.workArea() + sheet_context::kWorkAreaSheetLists + index * sizeof pointer, &pointer, sizeof pointer);
+        std::memcpy(sheet.workArea() + sheet_context::kWorkAreaSheetLists + index * sizeof pointer, &pointer,
+                    sizeof pointer);
     }
     static void SetPaper(HWND page, const char* key)
     {
@@ -192,7 +193,7 @@ TEST_F(CstPerPageTest, StaplePositionsTheBindingEdgeForbidsAreCorrected)
         SHORT code;
         bool corrected;
     } cases[] = {
-        {261, true}, {262, false}, {263, true}, {264, false}, {265, true}, {266, false},
+        {261, true},  {262, false}, {263, true},  {264, false}, {265, true},  {266, false},
         {257, false}, {258, false}, {255, false}, {259, false}, {300, false},
     };
     std::vector<ISPerPage> entries;

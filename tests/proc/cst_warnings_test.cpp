@@ -66,7 +66,8 @@ TEST_F(CstWarningsTest, PosterNeedsAutomaticZoom)
         sheet.oem().nNup = c.nup;
         HWND page = Page(201, sheet);
         ASSERT_NE(page, nullptr);
-        EXPECT_EQ(Change(page, 1025, c.refused ? kConstraintWarned : kConstraintAccepted), c.refused ? Warning({72}) : u"");
+        EXPECT_EQ(Change(page, 1025, c.refused ? kConstraintWarned : kConstraintAccepted),
+                  c.refused ? Warning({72}) : u"");
         // Without automatic zoom the poster layouts are unavailable.
         for (const char* key : {"2x2", "3x3", "4x4"}) {
             const BYTE* item = Cst_FindOptionItem(u"Nup_op", key);
@@ -99,7 +100,8 @@ TEST_F(CstWarningsTest, PrintTypeFourOnlyOnTheFirstPage)
         std::memcpy(edit.working.szPageNumber, c.pages, (std::char_traits<char16_t>::length(c.pages) + 1) * 2);
         HWND dialog = Page(137, sheet);
         ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(Change(dialog, 1610, c.refused ? kConstraintWarned : kConstraintAccepted), c.refused ? Warning({140}) : u"");
+        EXPECT_EQ(Change(dialog, 1610, c.refused ? kConstraintWarned : kConstraintAccepted),
+                  c.refused ? Warning({140}) : u"");
     }
 }
 
@@ -151,7 +153,8 @@ TEST_F(CstWarningsTest, RefusedRegisteredPapersAreWarnedAbout)
         ASSERT_NE(page, nullptr);
         Cst_State().selectedColumn = 10;
         const bool refused = c.messages.size() > 0;
-        EXPECT_EQ(Change(page, c.control, refused ? kConstraintWarned : kConstraintAccepted), refused ? Warning(c.messages) : u"");
+        EXPECT_EQ(Change(page, c.control, refused ? kConstraintWarned : kConstraintAccepted),
+                  refused ? Warning(c.messages) : u"");
     }
 }
 
@@ -188,7 +191,8 @@ TEST_F(CstWarningsTest, TheDeviceLibrarysEntryPaperRulesReachTheWarnings)
         BYTE* papers = sheet.workArea() + sheet_context::kWorkAreaEntryPapers;
         std::memcpy(papers, &count, sizeof count);
         std::memcpy(papers + 4 + sizeof(EntryPaperRecord) + offsetof(EntryPaperRecord, id), &id, sizeof id);
-        std::memcpy(papers + 4 + sizeof(EntryPaperRecord) + offsetof(EntryPaperRecord, weight), &c.weight, sizeof c.weight);
+        std::memcpy(papers + 4 + sizeof(EntryPaperRecord) + offsetof(EntryPaperRecord, weight), &c.weight,
+                    sizeof c.weight);
         PerPageEditState& edit = Ui_PerPageEditState();
         edit.working = ISPerPage{};
         edit.working.nPaperSource = c.tray;
@@ -202,7 +206,8 @@ TEST_F(CstWarningsTest, TheDeviceLibrarysEntryPaperRulesReachTheWarnings)
         ASSERT_NE(page, nullptr);
         Cst_State().selectedColumn = 10;
         const bool refused = c.messages.size() > 0;
-        EXPECT_EQ(Change(page, c.control, refused ? kConstraintWarned : kConstraintAccepted), refused ? Warning(c.messages) : u"");
+        EXPECT_EQ(Change(page, c.control, refused ? kConstraintWarned : kConstraintAccepted),
+                  refused ? Warning(c.messages) : u"");
     }
 }
 

@@ -33,23 +33,23 @@ TEST(CustomPaperUnits, TypedAndShownSizesRoundAsTheDisplayUnitSays)
         int code;
         LONG stored;  // thousandths of a millimetre
     } typed[] = {
-        {u"100", 1, 100400}, {u"432", 1, 431800}, {u"200", 1, 200000}, {u"210.5", 2, 210500},
-        {u"8.27", 3, 210058}, {u"8.268", 4, 210007},
+        {u"100", 1, 100400},   {u"432", 1, 431800},  {u"200", 1, 200000},
+        {u"210.5", 2, 210500}, {u"8.27", 3, 210058}, {u"8.268", 4, 210007},
     };
     for (const auto& t : typed)
-        EXPECT_EQ(Prn_CustomPaperTypedValue(t.typed, t.code, kMin, kMax), t.stored) << wstr::ToUtf8(t.typed) << " code " << t.code;
+        EXPECT_EQ(Prn_CustomPaperTypedValue(t.typed, t.code, kMin, kMax), t.stored)
+            << wstr::ToUtf8(t.typed) << " code " << t.code;
     const struct {
         LONG value;
         int code;
         LONG shown;
     } shown[] = {
-        {210000, 3, 827},   // 210 mm in hundredths of an inch
-        {210000, 1, 210},   // and back in whole millimetres
-        {210000, 4, 8268},  // thousandths of an inch
-        {210000, 2, 2100},  // tenths of a millimetre
-        {100400, 3, 396},   // the minimum rounds up: 3.96 in is not below 100.4 mm
-        {100400, 4, 3953},
-        {431800, 3, 1700},  // the maximum rounds down
+        {210000, 3, 827},                      // 210 mm in hundredths of an inch
+        {210000, 1, 210},                      // and back in whole millimetres
+        {210000, 4, 8268},                     // thousandths of an inch
+        {210000, 2, 2100},                     // tenths of a millimetre
+        {100400, 3, 396},                      // the minimum rounds up: 3.96 in is not below 100.4 mm
+        {100400, 4, 3953}, {431800, 3, 1700},  // the maximum rounds down
     };
     for (const auto& s : shown)
         EXPECT_EQ(Prn_CustomPaperShownValue(s.value, s.code, kMin, kMax), s.shown) << s.value << " code " << s.code;

@@ -107,12 +107,14 @@ protected:
     void Type(HWND dialog, int edit, const char16_t* text)
     {
         SetDlgItemTextW(dialog, edit, text);
-        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(edit, EN_CHANGE), reinterpret_cast<LPARAM>(GetDlgItem(dialog, edit)));
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(edit, EN_CHANGE),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, edit)));
     }
     void Unit(HWND dialog, int radio)
     {
         CheckRadioButton(dialog, kMillimetres, kInches, radio);
-        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(radio, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, radio)));
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(radio, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, radio)));
     }
     Sheet& NewSheet(SHORT width, SHORT length, LONG widthInch, LONG lengthInch, BYTE unit)
     {
@@ -141,10 +143,13 @@ TEST_F(CustomSizeTest, RoundedMillimetreLimitsStandForTheExactLimits)
         SCOPED_TRACE(wstr::ToUtf8(c.width));
         Sheet& sheet = NewSheet(2970, 4200, 1169, 1654, 0);
         std::string range;
-        const INT_PTR result = Run(sheet, [&](HWND d) {
-            range = Text(d, kWidthRange);
-            Type(d, kWidthEdit, c.width);
-        }, IDOK);
+        const INT_PTR result = Run(
+            sheet,
+            [&](HWND d) {
+                range = Text(d, kWidthRange);
+                Type(d, kWidthEdit, c.width);
+            },
+            IDOK);
         EXPECT_EQ(result, IDOK);
         EXPECT_EQ(range, "mm [139...432]");
         EXPECT_EQ(+sheet.oem().sizInUserDefPaperMM.cx, c.storedWidth);
@@ -162,7 +167,8 @@ TEST_F(CustomSizeTest, AWidthOutsideTheRangeAtOkShowsTheRangeMessage)
         SCOPED_TRACE(wstr::ToUtf8(typed));
         boxes_.clear();
         Sheet& sheet = NewSheet(2100, 2970, 827, 1169, 0);
-        const INT_PTR result = Run(sheet, [&](HWND d) { Type(d, kWidthEdit, typed); }, IDOK);
+        const INT_PTR result = Run(
+            sheet, [&](HWND d) { Type(d, kWidthEdit, typed); }, IDOK);
         EXPECT_EQ(result, 0);
         ASSERT_EQ(boxes_.size(), 1u);
         const std::string text = wstr::ToUtf8(boxes_[0].text);
@@ -179,10 +185,13 @@ TEST_F(CustomSizeTest, InchesKeepTheStoredSizesUntilTyped)
     {
         Sheet& sheet = NewSheet(2101, 2972, 827, 1170, 0);
         std::string width;
-        Run(sheet, [&](HWND d) {
-            Unit(d, kInches);
-            width = Text(d, kWidthEdit);
-        }, IDOK);
+        Run(
+            sheet,
+            [&](HWND d) {
+                Unit(d, kInches);
+                width = Text(d, kWidthEdit);
+            },
+            IDOK);
         EXPECT_EQ(width, "8.27");
         EXPECT_EQ(sheet.oem().byUnitInUserDefPaper, 1);
         EXPECT_EQ(+sheet.oem().sizInUserDefPaperMM.cx, 2101);
@@ -193,11 +202,14 @@ TEST_F(CustomSizeTest, InchesKeepTheStoredSizesUntilTyped)
     {
         Sheet& sheet = NewSheet(2101, 2972, 827, 1170, 0);
         std::string range;
-        Run(sheet, [&](HWND d) {
-            Unit(d, kInches);
-            range = Text(d, kWidthRange);
-            Type(d, kWidthEdit, u"8.5");
-        }, IDOK);
+        Run(
+            sheet,
+            [&](HWND d) {
+                Unit(d, kInches);
+                range = Text(d, kWidthRange);
+                Type(d, kWidthEdit, u"8.5");
+            },
+            IDOK);
         EXPECT_EQ(range, "inch [5.49...17.00]");
         EXPECT_EQ(+sheet.oem().sizInUserDefPaperIN.cx, 850);
         EXPECT_EQ(+sheet.oem().sizInUserDefPaperMM.cx, 2159);
@@ -211,11 +223,14 @@ TEST_F(CustomSizeTest, FineUnitsStoreTenthsAndThousandths)
     g_modelRecord->PaperSizeFigureMFP = 1;
     Sheet& sheet = NewSheet(2970, 4200, 11693, 16535, 0);
     std::string range, shown;
-    Run(sheet, [&](HWND d) {
-        range = Text(d, kLengthRange);
-        shown = Text(d, kLengthEdit);
-        Type(d, kWidthEdit, u"210.0");
-    }, IDOK);
+    Run(
+        sheet,
+        [&](HWND d) {
+            range = Text(d, kLengthRange);
+            shown = Text(d, kLengthEdit);
+            Type(d, kWidthEdit, u"210.0");
+        },
+        IDOK);
     EXPECT_EQ(range, "mm [139.4...487.0]");
     EXPECT_EQ(shown, "420.0");
     EXPECT_EQ(+sheet.oem().sizInUserDefPaperMM.cx, 2100);
@@ -228,12 +243,15 @@ TEST_F(CustomSizeTest, CancelRestoresTheRecord)
     g_modelRecord->PaperSizeFigureMFP = 0;
     Sheet& sheet = NewSheet(2100, 2970, 827, 1169, 0);
     const SHORT paper = sheet.oem().nPaperSize;
-    const INT_PTR result = Run(sheet, [&](HWND d) {
-        Type(d, kWidthEdit, u"300");
-        Unit(d, kInches);
-        Type(d, kLengthEdit, u"12.5");
-        Unit(d, kMillimetres);
-    }, IDCANCEL);
+    const INT_PTR result = Run(
+        sheet,
+        [&](HWND d) {
+            Type(d, kWidthEdit, u"300");
+            Unit(d, kInches);
+            Type(d, kLengthEdit, u"12.5");
+            Unit(d, kMillimetres);
+        },
+        IDCANCEL);
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_EQ(+sheet.oem().sizInUserDefPaperMM.cx, 2100);
     EXPECT_EQ(+sheet.oem().sizInUserDefPaperMM.cy, 2970);
@@ -252,7 +270,8 @@ TEST_F(CustomSizeTest, AWidthGreaterThanTheLengthFollowsTheModelSwitch)
         boxes_.clear();
         g_modelRecord->Paper_L_LargerThan_W = rule;
         Sheet& sheet = NewSheet(2100, 2970, 827, 1169, 0);
-        const INT_PTR result = Run(sheet, [&](HWND d) { Type(d, kWidthEdit, u"300"); }, IDOK);
+        const INT_PTR result = Run(
+            sheet, [&](HWND d) { Type(d, kWidthEdit, u"300"); }, IDOK);
         EXPECT_EQ(result, rule ? 0 : IDOK);
         EXPECT_EQ(boxes_.size(), rule ? 1u : 0u);
     }

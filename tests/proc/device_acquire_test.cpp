@@ -70,7 +70,10 @@ protected:
         answers_.erase(answers_.begin());
         return answer;
     }
-    void UsePrinter(Sheet& sheet) { std::memcpy(sheet.bytes.data() + sheet_context::kPrinter, &printer_, sizeof printer_); }
+    void UsePrinter(Sheet& sheet)
+    {
+        std::memcpy(sheet.bytes.data() + sheet_context::kPrinter, &printer_, sizeof printer_);
+    }
     static LONG OptionId(const char* key)
     {
         for (const DeviceOptionEntry* o = g_deviceOptionTable; o && o->key[0]; ++o)
@@ -90,7 +93,8 @@ protected:
     static std::pair<std::string, SHORT> SomeMediaType()
     {
         const MediaListColumns* lists = Ui_MediaListColumns();
-        if (!lists || !lists->mediaTypes || !lists->mediaTypes[0].key[0] || !lists->mediaTypes[1].key[0]) return {"", 0};
+        if (!lists || !lists->mediaTypes || !lists->mediaTypes[0].key[0] || !lists->mediaTypes[1].key[0])
+            return {"", 0};
         return {lists->mediaTypes[1].key, static_cast<SHORT>(lists->mediaTypes[1].id)};
     }
     HANDLE printer_ = nullptr;
@@ -167,7 +171,8 @@ TEST_F(AcquireTest, RefreshAsksAndAnotherMachineIsTakenOnlyAfterYes)
             EXPECT_EQ(sheet.devOption().EncryptionKey, Mdl_DefaultDevOption()->EncryptionKey)
                 << "the record was reset to the model's defaults first";
         } else {
-            EXPECT_EQ(std::memcmp(&before, &sheet.devOption(), offsetof(DevOption, EMFSpool)), 0) << c.what << ": every field kept";
+            EXPECT_EQ(std::memcmp(&before, &sheet.devOption(), offsetof(DevOption, EMFSpool)), 0)
+                << c.what << ": every field kept";
         }
         answers_.clear();
         Close();
@@ -235,9 +240,9 @@ TEST_F(AcquireTest, ConsumableRowsShowWhatTheirKindSays)
     ASSERT_NE(set, nullptr);
     set(0, 1, 0, 0);
     set(2, 1, 40, 0x0000FFFF);  // level 40 %
-    set(6, 3, 0, 0);           // not asked on this model
-    set(11, 2, 4, 0);          // state 4: "Full"
-    set(12, 2, 9, 0);          // no such state
+    set(6, 3, 0, 0);            // not asked on this model
+    set(11, 2, 4, 0);           // state 4: "Full"
+    set(12, 2, 9, 0);           // no such state
     Sheet sheet(true);
     UsePrinter(sheet);
     sheet.devOption().AutoAcquisition = 0;
@@ -253,7 +258,9 @@ TEST_F(AcquireTest, ConsumableRowsShowWhatTheirKindSays)
         {1, true, false, false, nullptr}, {2, true, false, true, u"40%"}, {6, false, false, false, nullptr},
         {11, true, true, false, u"Full"}, {12, true, true, false, u""},
     };
-    auto visible = [](HWND dialog, int id) { return (GetWindowLongW(GetDlgItem(dialog, id), GWL_STYLE) & WS_VISIBLE) != 0; };
+    auto visible = [](HWND dialog, int id) {
+        return (GetWindowLongW(GetDlgItem(dialog, id), GWL_STYLE) & WS_VISIBLE) != 0;
+    };
     bool checked = false;
     std::u16string indented;
     platform::SetModalScript([&](HWND dialog, int) {
@@ -293,9 +300,15 @@ TEST(WebShopAddress, OnlyAnHttpOrHttpsUrlIsOpened)
         const char* address;
         bool opened;
     } cases[] = {
-        {"https://shop.example.test/toner", true}, {"http://shop.example.test/", true}, {"HTTPS://shop.example.test", true},
-        {"file:///etc/passwd", false},             {"javascript:alert(1)", false},      {"shop.example.test", false},
-        {"https://shop.example.test/a b", false},  {"https://", false},                 {"https://x\"y", false},
+        {"https://shop.example.test/toner", true},
+        {"http://shop.example.test/", true},
+        {"HTTPS://shop.example.test", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"shop.example.test", false},
+        {"https://shop.example.test/a b", false},
+        {"https://", false},
+        {"https://x\"y", false},
     };
     for (const auto& c : cases) {
         WCHAR url[260];

@@ -7,7 +7,7 @@
 #include "win/gdi32.h"
 #include "win/types.h"
 
-#define STAND_IN(name, answer) \
+#define STAND_IN(name, answer)                                                                                         \
     DLLEXPORT int name() { return answer; }
 
 namespace {
@@ -182,8 +182,8 @@ DLLEXPORT void StandIn_SetTrayAnswer(const char* key, const char* const* fields)
 }
 DLLEXPORT int StandIn_ConfigurationCalls() { return g_configurationCalls; }
 DLLEXPORT int DDProc_IsEnableBdcLib() { return 1; }
-DLLEXPORT int DDProc_GetPrinterInfo_MIB(const char*, int* modelOk, int optionCount, unsigned char* options, int trayCount,
-                                        unsigned char* trays)
+DLLEXPORT int DDProc_GetPrinterInfo_MIB(const char*, int* modelOk, int optionCount, unsigned char* options,
+                                        int trayCount, unsigned char* trays)
 {
     if (!g_entryPapersAnswer) return 0;
     if (modelOk) *modelOk = g_modelOk;

@@ -63,7 +63,8 @@ protected:
     {
         Install({});
         fs::copy_file(fs::path(QELMAR_O_STAND_IN_DIR) / standIn / "QELMAR_O.DLL",
-                      fs::path(sandbox_) / "drive_c" / folderName_ / "QELMAR_O.DLL", fs::copy_options::overwrite_existing);
+                      fs::path(sandbox_) / "drive_c" / folderName_ / "QELMAR_O.DLL",
+                      fs::copy_options::overwrite_existing);
     }
     void Scenario(const std::string& text) { std::ofstream(scenario_) << text; }
     std::vector<std::string> Log() const
@@ -115,20 +116,34 @@ TEST_F(ConnectionTest, EachScenarioMakesItsCallsInOrder)
 {
     InstallWith("qelmar_o_all");
     const ScenarioCase cases[] = {
-        {"public login", "[*]\npublic_ok = 1\nhf_count = 2\n", true,
-         {"attach", "DVCXConfigurationCheck", "DVCXAccessInit", "DVCXGetAuthCapability", "DVCXLogin", "DVCXGetDevicePermanentSetting",
-          "DVCXLogout", "DVCXAccessEnd", "detach"}},
-        {"refused by the check", "[*]\ncheck_refused = 1\n", false, {"attach", "DVCXConfigurationCheck", "detach"}},
-        {"check failed", "[*]\ncheck_result = 4\n", false, {"attach", "DVCXConfigurationCheck", "DVCXGetErrorDetail", "detach"}},
-        {"no access handle", "[*]\ninit_null = 1\n", false, {"attach", "DVCXConfigurationCheck", "DVCXAccessInit", "detach"}},
-        {"capability failed", "[*]\ncapability_result = 2\n", false,
-         {"attach", "DVCXConfigurationCheck", "DVCXAccessInit", "DVCXGetAuthCapability", "DVCXAccessEnd", "detach"}},
-        {"login refused", "[*]\npublic_ok = 0\n", false,
-         {"attach", "DVCXConfigurationCheck", "DVCXAccessInit", "DVCXGetAuthCapability", "DVCXLogin", "DVCXGetErrorDetail", "DVCXLogin",
-          "DVCXGetErrorDetail", "DVCXAccessEnd", "detach"}},
-        {"middle server, first form", "[*]\nauth = MiddleServer\nrenewal = 9\nform_items = 2\npublic_ok = 1\nhf_count = 1\n", true,
-         {"attach", "DVCXConfigurationCheck", "DVCXAccessInit", "DVCXGetAuthCapability", "DVCXGetMiddleServerSetting", "DVCXLogin",
+        {"public login",
+         "[*]\npublic_ok = 1\nhf_count = 2\n",
+         true,
+         {"attach", "DVCXConfigurationCheck", "DVCXAccessInit", "DVCXGetAuthCapability", "DVCXLogin",
           "DVCXGetDevicePermanentSetting", "DVCXLogout", "DVCXAccessEnd", "detach"}},
+        {"refused by the check", "[*]\ncheck_refused = 1\n", false, {"attach", "DVCXConfigurationCheck", "detach"}},
+        {"check failed",
+         "[*]\ncheck_result = 4\n",
+         false,
+         {"attach", "DVCXConfigurationCheck", "DVCXGetErrorDetail", "detach"}},
+        {"no access handle",
+         "[*]\ninit_null = 1\n",
+         false,
+         {"attach", "DVCXConfigurationCheck", "DVCXAccessInit", "detach"}},
+        {"capability failed",
+         "[*]\ncapability_result = 2\n",
+         false,
+         {"attach", "DVCXConfigurationCheck", "DVCXAccessInit", "DVCXGetAuthCapability", "DVCXAccessEnd", "detach"}},
+        {"login refused",
+         "[*]\npublic_ok = 0\n",
+         false,
+         {"attach", "DVCXConfigurationCheck", "DVCXAccessInit", "DVCXGetAuthCapability", "DVCXLogin",
+          "DVCXGetErrorDetail", "DVCXLogin", "DVCXGetErrorDetail", "DVCXAccessEnd", "detach"}},
+        {"middle server, first form",
+         "[*]\nauth = MiddleServer\nrenewal = 9\nform_items = 2\npublic_ok = 1\nhf_count = 1\n",
+         true,
+         {"attach", "DVCXConfigurationCheck", "DVCXAccessInit", "DVCXGetAuthCapability", "DVCXGetMiddleServerSetting",
+          "DVCXLogin", "DVCXGetDevicePermanentSetting", "DVCXLogout", "DVCXAccessEnd", "detach"}},
     };
     for (const ScenarioCase& c : cases) {
         Scenario(c.scenario);
@@ -138,8 +153,9 @@ TEST_F(ConnectionTest, EachScenarioMakesItsCallsInOrder)
         int shown = 0;
         OEMDEV dev{};
         dev.nServerSetting = 1;
-        const BOOL got = DVCX_Request_HeaderFooter(FALSE, nullptr, printer_, &dev, kAddress, FALSE, static_cast<DWORD>(buffer.size()),
-                                                   buffer.data(), &needed, nullptr, &shown);
+        const BOOL got =
+            DVCX_Request_HeaderFooter(FALSE, nullptr, printer_, &dev, kAddress, FALSE,
+                                      static_cast<DWORD>(buffer.size()), buffer.data(), &needed, nullptr, &shown);
         EXPECT_EQ(got != FALSE, c.connected) << c.what;
         EXPECT_EQ(Calls(), c.calls) << c.what;
         EXPECT_EQ(Dvcx_ApiLibraryUseCount(), 0) << c.what;
@@ -161,9 +177,12 @@ TEST_F(ConnectionTest, RecordedUserTriesThePublicLoginFirstThenSendsUtf8Credenti
     for (const std::string& line : Log())
         if (line.rfind("DVCXLogin", 0) == 0) logins.push_back(line);
     ASSERT_EQ(logins.size(), 2u);
-    EXPECT_EQ(logins[0], "DVCXLogin record kind=2 user=\"\" password=\"\" department=\"sales\" departmentPassword=\"\" server=3 empty=\"\"");
-    EXPECT_EQ(logins[1], "DVCXLogin record kind=0 user=\"anna\" password=\"p\xC3\xA4ss\" department=\"sales\" departmentPassword=\"\" "
+    EXPECT_EQ(logins[0], "DVCXLogin record kind=2 user=\"\" password=\"\" department=\"sales\" departmentPassword=\"\" "
                          "server=3 empty=\"\"");
+    EXPECT_EQ(
+        logins[1],
+        "DVCXLogin record kind=0 user=\"anna\" password=\"p\xC3\xA4ss\" department=\"sales\" departmentPassword=\"\" "
+        "server=3 empty=\"\"");
     EXPECT_EQ(shown, 0);
 }
 
@@ -238,7 +257,7 @@ struct RefreshCase {
     DWORD resetFlag;
     DWORD updateFlag;
     bool asked;
-    LONG countAfter;     // -1: none
+    LONG countAfter;  // -1: none
     bool answersReset;
 };
 const RefreshCase kRefresh[] = {
@@ -259,7 +278,8 @@ TEST_F(ConnectionTest, MiddleServerFormIsRefreshedByRenewalFlagAndCount)
     for (const RefreshCase& c : kRefresh) {
         HKEY key = nullptr;
         ASSERT_TRUE(Auth_OpenMiddleServerKey(printer_, &key));
-        for (const char16_t* name : {u"ControlInfo", u"RenewalFlag", u"UpdateCount", u"InterimUI", u"InterimUITmp"}) RegDeleteValueW(key, name);
+        for (const char16_t* name : {u"ControlInfo", u"RenewalFlag", u"UpdateCount", u"InterimUI", u"InterimUITmp"})
+            RegDeleteValueW(key, name);
         RegCloseKey(key);
         std::memset(form.get(), 0, sizeof *form);
         form->itemCount = 1;
@@ -362,8 +382,9 @@ TEST_F(ConnectionTest, SavedAnswersGoToTheLoginAsTexts)
     std::string login;
     for (const std::string& line : Log())
         if (line.rfind("DVCXLogin", 0) == 0) login = line;
-    EXPECT_EQ(login, "DVCXLogin answers server=\"ms-5\" trailing=\"tail\" count=5 name=\"guest\" copies=\"-7\" mono=\"false\" "
-                     "when=\"2026,06,05,08,03,00,-30\" route=-");
+    EXPECT_EQ(login,
+              "DVCXLogin answers server=\"ms-5\" trailing=\"tail\" count=5 name=\"guest\" copies=\"-7\" mono=\"false\" "
+              "when=\"2026,06,05,08,03,00,-30\" route=-");
 }
 
 struct MessageCase {
@@ -372,8 +393,16 @@ struct MessageCase {
     LONG message;
 };
 const MessageCase kMessages[] = {
-    {0, nullptr, 420}, {1, nullptr, 424}, {6, nullptr, 424}, {4, "authaccessdenied", 426}, {4, "AUTHSERVERERROR", 431},
-    {4, "AuthServerBusy", 433}, {4, "AuthNotAllowedFunctionTrack", 424}, {4, "NoSuchError", 422}, {5, nullptr, 422}, {4, nullptr, 422},
+    {0, nullptr, 420},
+    {1, nullptr, 424},
+    {6, nullptr, 424},
+    {4, "authaccessdenied", 426},
+    {4, "AUTHSERVERERROR", 431},
+    {4, "AuthServerBusy", 433},
+    {4, "AuthNotAllowedFunctionTrack", 424},
+    {4, "NoSuchError", 422},
+    {5, nullptr, 422},
+    {4, nullptr, 422},
 };
 
 TEST_F(ConnectionTest, ResultMessagesFollowTheTableInOrder)
@@ -382,7 +411,8 @@ TEST_F(ConnectionTest, ResultMessagesFollowTheTableInOrder)
     for (const MessageCase& c : kMessages) {
         const WCHAR* expected = Dvcx_GetMessageById(c.message);
         ASSERT_NE(expected, nullptr) << c.message;
-        EXPECT_EQ(std::u16string(Dvcx_GetResultMessage(c.code, c.name)), std::u16string(expected)) << c.code << " " << (c.name ? c.name : "");
+        EXPECT_EQ(std::u16string(Dvcx_GetResultMessage(c.code, c.name)), std::u16string(expected))
+            << c.code << " " << (c.name ? c.name : "");
     }
     EXPECT_EQ(std::u16string(Dvcx_GetMessageById(420)), u"The operation completed.");
     // "\n" in the data becomes a blank and a line feed.
@@ -398,7 +428,8 @@ struct TypeCase {
 TEST_F(ConnectionTest, AuthenticationTypeTextsCompareWhole)
 {
     InstallWith("qelmar_o_all");
-    const TypeCase cases[] = {{"None", 1}, {"Server", 2}, {"Device", 3}, {"MiddleServer", 4}, {"Middle Server", 0}, {"device", 0}, {"", 0}};
+    const TypeCase cases[] = {{"None", 1},          {"Server", 2}, {"Device", 3}, {"MiddleServer", 4},
+                              {"Middle Server", 0}, {"device", 0}, {"", 0}};
     for (const TypeCase& c : cases) {
         Scenario(std::string("[*]\nauth = ") + c.text + "\n");
         DvcxSession* session = DVCX_StartupAndGetAuth(printer_, kAddress);
@@ -411,8 +442,8 @@ TEST_F(ConnectionTest, AuthenticationTypeTextsCompareWhole)
 TEST(ServerLanguage, CodesMapToTheServersNames)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"ZH-TW", "Zh_Tw"}, {"zh-cn", "Zh_Cn"}, {"JA", "Ja"}, {"EN", "En"}, {"KM", "km"}, {"ZU", "zu"}, {"OTHER", "Other"},
-        {"EN-US", "EN-US"}, {"xx", "xx"},
+        {"ZH-TW", "Zh_Tw"}, {"zh-cn", "Zh_Cn"}, {"JA", "Ja"},       {"EN", "En"}, {"KM", "km"},
+        {"ZU", "zu"},       {"OTHER", "Other"}, {"EN-US", "EN-US"}, {"xx", "xx"},
     };
     for (auto [code, name] : cases) {
         char out[32];
@@ -420,7 +451,8 @@ TEST(ServerLanguage, CodesMapToTheServersNames)
         Dvcx_ServerLanguageOf(code, out);
         EXPECT_STREQ(out, name) << code;
     }
-    const std::pair<const char*, SHORT> kinds[] = {{"FactoryDefault", 1}, {"userdefined", 2}, {"UNIDENTIFIED", 3}, {"Factory", 0}};
+    const std::pair<const char*, SHORT> kinds[] = {
+        {"FactoryDefault", 1}, {"userdefined", 2}, {"UNIDENTIFIED", 3}, {"Factory", 0}};
     for (auto [text, kind] : kinds) EXPECT_EQ(Dvcx_ParseEncryptionKind(text), kind) << text;
     EXPECT_EQ(Dvcx_ParseEncryptionKind(nullptr), 0);
 }
@@ -433,9 +465,11 @@ TEST_F(ConnectionTest, ShortBuffersAndEmptyRequestsOpenNoConnection)
     std::vector<BYTE> buffer(20003);
     DWORD needed = 0;
     int shown = 0;
-    EXPECT_FALSE(DVCX_Request_HeaderFooter(FALSE, nullptr, printer_, &dev, kAddress, FALSE, 20003, buffer.data(), &needed, nullptr, &shown));
+    EXPECT_FALSE(DVCX_Request_HeaderFooter(FALSE, nullptr, printer_, &dev, kAddress, FALSE, 20003, buffer.data(),
+                                           &needed, nullptr, &shown));
     EXPECT_EQ(needed, 20004u);
-    EXPECT_FALSE(DVCX_Request_OverlayList(FALSE, nullptr, printer_, &dev, kAddress, FALSE, 18403, buffer.data(), &needed, nullptr, &shown));
+    EXPECT_FALSE(DVCX_Request_OverlayList(FALSE, nullptr, printer_, &dev, kAddress, FALSE, 18403, buffer.data(),
+                                          &needed, nullptr, &shown));
     EXPECT_EQ(needed, 18404u);
     DvcxDataRequest request{};
     request.resultBits = 7;
@@ -470,8 +504,10 @@ TEST_F(ConnectionTest, DataRequestRereadsTheSheetsAnswersAfterANewForm)
         DWORD requestBits;
         bool reread;
     } cases[] = {
-        {"header/footer list", "[*]\nauth = MiddleServer\nrenewal = 5\nform_items = 3\npublic_ok = 1\nhf_count = 1\n", 1, true},
-        {"list refused", "[*]\nauth = MiddleServer\nrenewal = 5\nform_items = 3\npublic_ok = 1\nhf_result = 2\n", 1, true},
+        {"header/footer list", "[*]\nauth = MiddleServer\nrenewal = 5\nform_items = 3\npublic_ok = 1\nhf_count = 1\n",
+         1, true},
+        {"list refused", "[*]\nauth = MiddleServer\nrenewal = 5\nform_items = 3\npublic_ok = 1\nhf_result = 2\n", 1,
+         true},
         {"nothing asked", "[*]\nauth = MiddleServer\nrenewal = 5\nform_items = 3\npublic_ok = 1\n", 0, false},
     };
     auto form = std::make_unique<MiddleServerSetting>();
@@ -519,8 +555,8 @@ TEST_F(ConnectionTest, OverlayListIsAskedForOneHundredFormsFromTheFirst)
     auto list = std::make_unique<DeviceOverlayList>();
     DWORD needed = 0;
     int shown = 0;
-    ASSERT_TRUE(DVCX_Request_OverlayList(FALSE, nullptr, printer_, &dev, kAddress, FALSE, sizeof *list, reinterpret_cast<BYTE*>(list.get()),
-                                         &needed, nullptr, &shown));
+    ASSERT_TRUE(DVCX_Request_OverlayList(FALSE, nullptr, printer_, &dev, kAddress, FALSE, sizeof *list,
+                                         reinterpret_cast<BYTE*>(list.get()), &needed, nullptr, &shown));
     EXPECT_EQ(list->count, 3);
     EXPECT_EQ(list->entries[2].number, 3);
     EXPECT_STREQ(list->entries[2].name, "Form 3");
@@ -550,12 +586,9 @@ struct AuthOptionCase {
     BOOL middleServer;
 };
 const AuthOptionCase kAuthOptions[] = {
-    {"DevUserAuthentic_Dis", 1, 1, FALSE, FALSE},
-    {"DevUserAuthentic_Engin", 1, 1, TRUE, FALSE},
-    {"DevUserAuthentic_GeneralSV", 1, 1, TRUE, FALSE},
-    {"DevUserAuthentic_InterSV", 1, 1, TRUE, TRUE},
-    {"DevUserAuthentic_InterSV", 1, 0, FALSE, FALSE},
-    {"DevUserAuthentic_Engin", 0, 1, FALSE, FALSE},
+    {"DevUserAuthentic_Dis", 1, 1, FALSE, FALSE},      {"DevUserAuthentic_Engin", 1, 1, TRUE, FALSE},
+    {"DevUserAuthentic_GeneralSV", 1, 1, TRUE, FALSE}, {"DevUserAuthentic_InterSV", 1, 1, TRUE, TRUE},
+    {"DevUserAuthentic_InterSV", 1, 0, FALSE, FALSE},  {"DevUserAuthentic_Engin", 0, 1, FALSE, FALSE},
 };
 
 TEST_F(ConnectionTest, AuthenticationKindFollowsModelSwitchesAndDeviceOption)
@@ -601,7 +634,7 @@ TEST_F(ConnectionTest, DeviceModesSelectTheAuthenticationOptions)
         const char* auth;
         const char* account;
         LONG middleServerSwitch;
-        const char* authValue;     // null: the selection stays
+        const char* authValue;  // null: the selection stays
         const char* accountValue;
         BOOL answered;
     } cases[] = {
@@ -621,13 +654,15 @@ TEST_F(ConnectionTest, DeviceModesSelectTheAuthenticationOptions)
         int changed = -1;
         EXPECT_EQ(DVCX_GetAuthDevOption(printer_, address, &devOption, &changed), c.answered) << c.auth;
         if (c.authValue) {
-            EXPECT_TRUE(Mdl_IsDevOptionValue(&devOption, g_deviceOptionTable, "DevUserAuthentication", c.authValue)) << c.auth;
+            EXPECT_TRUE(Mdl_IsDevOptionValue(&devOption, g_deviceOptionTable, "DevUserAuthentication", c.authValue))
+                << c.auth;
         }
         if (!c.answered) {
             EXPECT_EQ(std::memcmp(&before, &devOption, sizeof before), 0) << c.auth;
         }
         if (c.accountValue) {
-            EXPECT_TRUE(Mdl_IsDevOptionValue(&devOption, g_deviceOptionTable, "DevAccountTrack", c.accountValue)) << c.account;
+            EXPECT_TRUE(Mdl_IsDevOptionValue(&devOption, g_deviceOptionTable, "DevAccountTrack", c.accountValue))
+                << c.account;
         }
         EXPECT_EQ(changed, std::memcmp(&before, &devOption, sizeof before) != 0 ? 1 : 0) << c.auth;
     }
@@ -658,12 +693,14 @@ TEST_F(ConnectionTest, EncryptionKeyIsAskedOnlyAfterASuccessfulLogin)
         char address[] = "192.0.2.10";
         DeviceEncryptionSetting setting{};
         int ok = -1;
-        EXPECT_EQ(DVCX_GetEncryption(nullptr, printer_, address, &devOption, &dev, &ok, &setting), c.answered) << c.what;
+        EXPECT_EQ(DVCX_GetEncryption(nullptr, printer_, address, &devOption, &dev, &ok, &setting), c.answered)
+            << c.what;
         EXPECT_EQ(ok, c.answered ? 1 : 0) << c.what;
         const CallList calls = Calls();
         const bool asked = std::find(calls.begin(), calls.end(), "DVCXGetPrinterEncryptionSetting") != calls.end();
         EXPECT_EQ(asked, c.answered != FALSE) << c.what;
-        EXPECT_NE(std::find(calls.begin(), calls.end(), "DVCXAccessEnd"), calls.end()) << c.what << ": the connection is closed";
+        EXPECT_NE(std::find(calls.begin(), calls.end(), "DVCXAccessEnd"), calls.end())
+            << c.what << ": the connection is closed";
         if (c.answered) {
             EXPECT_STREQ(setting.kind, "UserDefined");
         }
@@ -680,10 +717,13 @@ protected:
     }
     BOOL Load(const std::string& items)
     {
-        const std::vector<uint8_t> data = xpdc::CompileText("messages.xpds", "layout description\nentry \"MessageStr\" text {\n" + items + "}\n").bytes;
+        const std::vector<uint8_t> data =
+            xpdc::CompileText("messages.xpds", "layout description\nentry \"MessageStr\" text {\n" + items + "}\n")
+                .bytes;
         const fs::path path = fs::path(sandbox_) / "drive_c" / "messages.xpd";
         fs::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
         XpdFile* file = Xpd_Open(u"C:\\messages.xpd", 0);
         EXPECT_NE(file, nullptr);
         const BOOL loaded = Dvcx_LoadMessageTable(file);
@@ -708,10 +748,13 @@ TEST_F(MessageTableTest, ItemNumbersStartAtTheFirstDigitAndAMissingTextFallsBack
 
 TEST_F(MessageTableTest, MissingBlockLoadsNothing)
 {
-    const std::vector<uint8_t> data = xpdc::CompileText("other.xpds", "layout description\nentry \"OtherStr\" text {\n  item \"M420\" \"x\"\n}\n").bytes;
+    const std::vector<uint8_t> data =
+        xpdc::CompileText("other.xpds", "layout description\nentry \"OtherStr\" text {\n  item \"M420\" \"x\"\n}\n")
+            .bytes;
     const fs::path path = fs::path(sandbox_) / "drive_c" / "other.xpd";
     fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
     ASSERT_TRUE(Load("  item \"M420\" \"done\"\n"));
     XpdFile* file = Xpd_Open(u"C:\\other.xpd", 0);
     ASSERT_NE(file, nullptr);
@@ -734,7 +777,8 @@ struct FormatCase {
     SHORT timeFormat;
 };
 const FormatCase kFormats[] = {
-    {"Date1", "Time1", 0, 1}, {"Date5", "Time2", 4, 2}, {"Date6", "Time3", 0, 0}, {"date2", "time1", 0, 0}, {"", "", 0, 0},
+    {"Date1", "Time1", 0, 1}, {"Date5", "Time2", 4, 2}, {"Date6", "Time3", 0, 0},
+    {"date2", "time1", 0, 0}, {"", "", 0, 0},
 };
 
 // A text of the packed header/footer setting, which may lie at an odd address: read bytewise.

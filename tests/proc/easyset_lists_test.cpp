@@ -44,13 +44,16 @@ protected:
     void PutData(const char16_t* valueName, const void* data, DWORD size)
     {
         std::u16string name = valueName;
-        ASSERT_EQ(SetPrinterDataW(Open(), name.data(), REG_BINARY, static_cast<BYTE*>(const_cast<void*>(data)), size), 0u);
+        ASSERT_EQ(SetPrinterDataW(Open(), name.data(), REG_BINARY, static_cast<BYTE*>(const_cast<void*>(data)), size),
+                  0u);
     }
     // A shared set named `name` of the given settings and restore flags, stored for the printer.
     void StoreSharedSet(const char16_t* name, OEMDEV* settings, const BYTE flags[8], InterSheetList* list3 = nullptr)
     {
         Sheet owner(Open());
-        if (list3) std::memcpy(owner.bytes.data() + sc::kPageWorkArea + sc::kWorkAreaSheetLists + 2 * sizeof(void*), &list3, sizeof list3);
+        if (list3)
+            std::memcpy(owner.bytes.data() + sc::kPageWorkArea + sc::kWorkAreaSheetLists + 2 * sizeof(void*), &list3,
+                        sizeof list3);
         EasySetRecord* record = Es_BuildEasySetRecord(name, u"", flags, 0, 0, 0, Open(), settings, &owner.page);
         ASSERT_NE(record, nullptr);
         EasySetList list{};
@@ -146,7 +149,8 @@ TEST_F(EasySetListTest, ApplyingASetTakesItsListsOnlyWithTheirFlagAndNamesTheSet
         EXPECT_EQ(working->byEasySetState, 1);
         EXPECT_EQ(std::u16string(wstr::View(working->szEasySetName)), u"Lists");
         InterSheetList* list3 = nullptr;
-        std::memcpy(&list3, sheet.bytes.data() + sc::kPageWorkArea + sc::kWorkAreaSheetLists + 2 * sizeof(void*), sizeof list3);
+        std::memcpy(&list3, sheet.bytes.data() + sc::kPageWorkArea + sc::kWorkAreaSheetLists + 2 * sizeof(void*),
+                    sizeof list3);
         if (listFlag) {
             ASSERT_NE(list3, nullptr);
             EXPECT_EQ(std::u16string(wstr::View(list3->name)), u"Applied");
@@ -169,7 +173,8 @@ TEST_F(EasySetListTest, ApplyingASetReplacesTheSheetsFormFilesOnlyWithItsFlag)
         std::memcpy(header.data(), "ZLF1", 4);
         header[4] = 1;
         header[6] = 96;
-        std::ofstream(std::filesystem::path(sandbox_) / "drive_c" / "forms" / name, std::ios::binary).write(header.data(), 96);
+        std::ofstream(std::filesystem::path(sandbox_) / "drive_c" / "forms" / name, std::ios::binary)
+            .write(header.data(), 96);
     }
     auto node = [](const char16_t* path) {
         auto* n = new FormListNode{};
@@ -197,16 +202,19 @@ TEST_F(EasySetListTest, ApplyingASetReplacesTheSheetsFormFilesOnlyWithItsFlag)
     for (const auto& c : cases) {
         SCOPED_TRACE(+c.formFlag);
         FormList saved{};
-        for (const char16_t* path : {u"C:\\forms\\a.zlf", u"C:\\forms\\gone.zlf", u"C:\\forms\\b.zlf"}) link(saved, node(path));
+        for (const char16_t* path : {u"C:\\forms\\a.zlf", u"C:\\forms\\gone.zlf", u"C:\\forms\\b.zlf"})
+            link(saved, node(path));
         auto settings = std::make_unique<OEMDEV>(Mdl_DefaultOEMDev());
         const BYTE flags[8] = {0, 0, 0, c.formFlag, 0, 0, 0, 0};
         {
             Sheet owner(Open());
             FormList* pointer = &saved;
             std::memcpy(owner.bytes.data() + sc::kPageWorkArea + sc::kWorkAreaFormList, &pointer, sizeof pointer);
-            EasySetRecord* record = Es_BuildEasySetRecord(u"Forms", u"", flags, 0, 0, 0, Open(), settings.get(), &owner.page);
+            EasySetRecord* record =
+                Es_BuildEasySetRecord(u"Forms", u"", flags, 0, 0, 0, Open(), settings.get(), &owner.page);
             ASSERT_NE(record, nullptr);
-            EXPECT_NE(Body(record).find(u"Form3.szPath=\"C:\\\\forms\\\\b.zlf\""), std::u16string::npos) << wstr::ToUtf8(Body(record));
+            EXPECT_NE(Body(record).find(u"Form3.szPath=\"C:\\\\forms\\\\b.zlf\""), std::u16string::npos)
+                << wstr::ToUtf8(Body(record));
             EasySetList list{};
             ASSERT_TRUE(Es_AppendSet(&list, record, 0));
             ASSERT_TRUE(Es_SaveSharedSets(&list, Open()));
@@ -296,7 +304,8 @@ TEST_F(EasySetListTest, ApplyingASetBringsBackItsWatermarksAndTheirOrder)
         {
             Sheet owner(Open());
             give(owner, {mark("S1", u"Ours")}, {mark("U1", u"Mine"), mark("U2", u"Note")}, true);
-            EasySetRecord* record = Es_BuildEasySetRecord(u"Marks", u"", flags, 0, 0, 0, Open(), settings.get(), &owner.page);
+            EasySetRecord* record =
+                Es_BuildEasySetRecord(u"Marks", u"", flags, 0, 0, 0, Open(), settings.get(), &owner.page);
             drop(owner);
             ASSERT_NE(record, nullptr);
             EasySetList list{};

@@ -61,7 +61,8 @@ protected:
         EasySetList list{};
         for (int i = 0; i < count; ++i) {
             const std::u16string name = prefix + (count > 1 ? wstr::FromUtf8(std::to_string(i + 1)) : u"");
-            EasySetRecord* record = Es_BuildEasySetRecord(name.c_str(), comment, flags, 0, 0, 0, Open(), settings.get(), &owner.page);
+            EasySetRecord* record =
+                Es_BuildEasySetRecord(name.c_str(), comment, flags, 0, 0, 0, Open(), settings.get(), &owner.page);
             ASSERT_NE(record, nullptr);
             ASSERT_TRUE(Es_AppendSet(&list, record, isPrivate));
         }
@@ -89,7 +90,8 @@ protected:
     void Pick(HWND page, const std::u16string& name)
     {
         HWND combo = GetDlgItem(page, kEasySetCombo);
-        const LRESULT index = SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name.c_str()));
+        const LRESULT index =
+            SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name.c_str()));
         ASSERT_GE(index, 0) << wstr::ToUtf8(name);
         SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
         Command(page, kEasySetCombo, CBN_SELENDOK);
@@ -166,7 +168,9 @@ TEST_F(EasySetSelectorTest, SaveStopsAtTheSetLimits)
             EasySetList list{};
             for (int i = 0; i < c.own; ++i) {
                 const std::u16string name = u"Own" + wstr::FromUtf8(std::to_string(i + 1));
-                ASSERT_TRUE(Es_AppendSet(&list, Es_BuildEasySetRecord(name.c_str(), u"", nullptr, 0, 0, 0, printer, settings.get(), nullptr), 1));
+                ASSERT_TRUE(Es_AppendSet(
+                    &list, Es_BuildEasySetRecord(name.c_str(), u"", nullptr, 0, 0, 0, printer, settings.get(), nullptr),
+                    1));
             }
             ASSERT_TRUE(Es_SavePrivateSets(&list, Mdl_VendorWord(), u"Limited Printer", driver));
             Es_FreeSets(&list);
@@ -226,7 +230,8 @@ TEST_F(EasySetSelectorTest, TheCommentOfTheHighlightedSetShowsAsATip)
         SCOPED_TRACE(wstr::ToUtf8(c.item));
         SetFocus(combo);
         SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
-        const LRESULT index = SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(c.item));
+        const LRESULT index =
+            SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(c.item));
         ASSERT_GE(index, 0);
         SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
         const EasySetList* list = Es_SheetList(&sheet.page);
@@ -343,10 +348,13 @@ TEST_F(EasySetSaveTest, SharingFollowsTheRightsAndTheRoomLeft)
         HWND page = Basics(sheet);
         ASSERT_NE(page, nullptr);
         bool checked = false, enabled = false;
-        ASSERT_TRUE(RunSave(page, sheet, [&](HWND dialog) {
-            checked = IsDlgButtonChecked(dialog, 1904) == BST_CHECKED;
-            enabled = IsWindowEnabled(GetDlgItem(dialog, 1904)) != FALSE;
-        }, false));
+        ASSERT_TRUE(RunSave(
+            page, sheet,
+            [&](HWND dialog) {
+                checked = IsDlgButtonChecked(dialog, 1904) == BST_CHECKED;
+                enabled = IsWindowEnabled(GetDlgItem(dialog, 1904)) != FALSE;
+            },
+            false));
         EXPECT_EQ(checked, c.checked);
         EXPECT_EQ(enabled, c.enabled);
         Close();
@@ -426,17 +434,21 @@ TEST_F(EasySetSaveTest, IconsNeedTheModelsFinishing)
         ASSERT_NE(page, nullptr);
         std::vector<std::u16string> items;
         std::u16string selected;
-        ASSERT_TRUE(RunSave(page, sheet, [&](HWND dialog) {
-            HWND icons = GetDlgItem(dialog, 1903);
-            for (LRESULT i = 0; i < SendMessageW(icons, CB_GETCOUNT, 0, 0); ++i) {
+        ASSERT_TRUE(RunSave(
+            page, sheet,
+            [&](HWND dialog) {
+                HWND icons = GetDlgItem(dialog, 1903);
+                for (LRESULT i = 0; i < SendMessageW(icons, CB_GETCOUNT, 0, 0); ++i) {
+                    WCHAR text[16] = {};
+                    SendMessageW(icons, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+                    items.emplace_back(text);
+                }
                 WCHAR text[16] = {};
-                SendMessageW(icons, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-                items.emplace_back(text);
-            }
-            WCHAR text[16] = {};
-            SendMessageW(icons, CB_GETLBTEXT, static_cast<WPARAM>(SendMessageW(icons, CB_GETCURSEL, 0, 0)), reinterpret_cast<LPARAM>(text));
-            selected = text;
-        }, false));
+                SendMessageW(icons, CB_GETLBTEXT, static_cast<WPARAM>(SendMessageW(icons, CB_GETCURSEL, 0, 0)),
+                             reinterpret_cast<LPARAM>(text));
+                selected = text;
+            },
+            false));
         EXPECT_EQ(selected, u"056");
         // 80 icons in the strip, those the model cannot use left out.
         const size_t expected = 80 - (c.staple ? 0 : 14) - (c.punch ? 0 : 15);
@@ -473,12 +485,15 @@ TEST_F(EasySetSaveTest, AStoreThatFailsIsReportedAndLosesNothing)
         return IDOK;
     });
     bool stayedOpen = false;
-    ASSERT_TRUE(RunSave(page, sheet, [&](HWND dialog) {
-        TypeName(dialog, u"Team");
-        CheckDlgButton(dialog, 1904, BST_CHECKED);
-        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-        stayedOpen = IsWindowVisible(dialog) != FALSE;
-    }, false));
+    ASSERT_TRUE(RunSave(
+        page, sheet,
+        [&](HWND dialog) {
+            TypeName(dialog, u"Team");
+            CheckDlgButton(dialog, 1904, BST_CHECKED);
+            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            stayedOpen = IsWindowVisible(dialog) != FALSE;
+        },
+        false));
     platform::SetMessageBoxScript({});
     EXPECT_TRUE(stayedOpen);
     ASSERT_EQ(boxes.size(), 1u);
@@ -522,7 +537,8 @@ protected:
     static void SelectSet(HWND dialog, const std::u16string& name)
     {
         HWND list = GetDlgItem(dialog, 1907);
-        const LRESULT index = SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name.c_str()));
+        const LRESULT index =
+            SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name.c_str()));
         ASSERT_GE(index, 0) << wstr::ToUtf8(name);
         SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
         SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1907, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
@@ -574,7 +590,8 @@ protected:
             if (name) SetDlgItemTextW(child, 1901, name);
             if (comment) SetDlgItemTextW(child, 1906, comment);
         }
-        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
     }
 };
 
@@ -626,8 +643,18 @@ TEST_F(EasySetEditTest, RenameDeleteAndCancelOnTheSetInUse)
         const char16_t* shown;
         BYTE kind;
     } cases[] = {
-        {"rename", [](HWND d) { SelectSet(d, u"Office"); SetDlgItemTextW(d, 1901, u"Studio"); }, true, u"Studio", 1},
-        {"delete", [](HWND d) { SelectSet(d, u"Office"); Click(d, 1910); }, true, u"Untitled", 3},
+        {"rename",
+         [](HWND d) {
+             SelectSet(d, u"Office");
+             SetDlgItemTextW(d, 1901, u"Studio");
+         },
+         true, u"Studio", 1},
+        {"delete",
+         [](HWND d) {
+             SelectSet(d, u"Office");
+             Click(d, 1910);
+         },
+         true, u"Untitled", 3},
         {"delete and move, then cancel",
          [](HWND d) {
              SelectSet(d, u"Office");
@@ -648,9 +675,12 @@ TEST_F(EasySetEditTest, RenameDeleteAndCancelOnTheSetInUse)
         Pick(page, u"Office");
         ASSERT_EQ(sheet.oem().byEasySetState, 1);
         const std::vector<BYTE> before = StoredBytes();
-        ASSERT_TRUE(RunEdit(page, [&](HWND dialog, int depth) {
-            if (depth == 1) c.act(dialog);
-        }, c.ok));
+        ASSERT_TRUE(RunEdit(
+            page,
+            [&](HWND dialog, int depth) {
+                if (depth == 1) c.act(dialog);
+            },
+            c.ok));
         EXPECT_EQ(Shown(page), c.shown);
         EXPECT_EQ(sheet.oem().byEasySetState, c.kind);
         EXPECT_EQ(std::u16string(wstr::View(sheet.oem().szEasySetName)), c.kind == 3 ? u"" : c.shown);
@@ -690,7 +720,8 @@ TEST_F(EasySetEditTest, SelectAllSetsHiddenFlagsAndOnlyAnAdministratorSetsFlagSi
         ASSERT_TRUE(Mdl_GetPrinterDriverName(printer, driver, nullptr));
         auto settings = std::make_unique<OEMDEV>(Mdl_DefaultOEMDev());
         EasySetList stored{};
-        ASSERT_TRUE(Es_AppendSet(&stored, Es_BuildEasySetRecord(u"Mine", u"", nullptr, 0, 0, 0, printer, settings.get(), nullptr), 1));
+        ASSERT_TRUE(Es_AppendSet(
+            &stored, Es_BuildEasySetRecord(u"Mine", u"", nullptr, 0, 0, 0, printer, settings.get(), nullptr), 1));
         ASSERT_TRUE(Es_SavePrivateSets(&stored, Mdl_VendorWord(), printerName, driver));
         Es_FreeSets(&stored);
         Sheet& sheet = NewSheet(printer);
@@ -713,7 +744,8 @@ TEST_F(EasySetEditTest, SelectAllSetsHiddenFlagsAndOnlyAnAdministratorSetsFlagSi
         ASSERT_NE(mine, nullptr);
         const BYTE expected[8] = {1, 1, 1, 1, 1, 1, c.flag6, 0};
         EXPECT_EQ(std::memcmp(mine->header.restoreFlags, expected, 8), 0)
-            << int(mine->header.restoreFlags[4]) << int(mine->header.restoreFlags[6]) << int(mine->header.restoreFlags[7]);
+            << int(mine->header.restoreFlags[4]) << int(mine->header.restoreFlags[6])
+            << int(mine->header.restoreFlags[7]);
         Close();
     }
 }
@@ -732,9 +764,12 @@ TEST_F(EasySetEditTest, TwentyOwnSetsDisableImport)
         HWND page = Basics(sheet);
         ASSERT_NE(page, nullptr);
         bool enabled = false;
-        ASSERT_TRUE(RunEdit(page, [&](HWND dialog, int depth) {
-            if (depth == 1) enabled = IsWindowEnabled(GetDlgItem(dialog, 1911)) != FALSE;
-        }, false));
+        ASSERT_TRUE(RunEdit(
+            page,
+            [&](HWND dialog, int depth) {
+                if (depth == 1) enabled = IsWindowEnabled(GetDlgItem(dialog, 1911)) != FALSE;
+            },
+            false));
         EXPECT_EQ(enabled, c.import);
         Close();
     }
@@ -757,20 +792,23 @@ TEST_F(EasySetEditTest, ExportedSetsImportAgainAndForeignFilesAreRefused)
     });
     // Export "Office": the save dialog shows its name read-only.
     std::u16string exportedName;
-    ASSERT_TRUE(RunEdit(page, [&](HWND dialog, int depth) {
-        if (depth == 1) {
-            SelectSet(dialog, u"Office");
-            Click(dialog, 1912);
-        } else if (depth == 2) {
-            for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-                if (!GetDlgItem(child, 1901)) continue;
-                WCHAR text[64] = {};
-                GetDlgItemTextW(child, 1901, text, 64);
-                exportedName = text;
+    ASSERT_TRUE(RunEdit(
+        page,
+        [&](HWND dialog, int depth) {
+            if (depth == 1) {
+                SelectSet(dialog, u"Office");
+                Click(dialog, 1912);
+            } else if (depth == 2) {
+                for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+                    if (!GetDlgItem(child, 1901)) continue;
+                    WCHAR text[64] = {};
+                    GetDlgItemTextW(child, 1901, text, 64);
+                    exportedName = text;
+                }
+                AnswerFile(dialog, u"C:\\sets\\office");
             }
-            AnswerFile(dialog, u"C:\\sets\\office");
-        }
-    }, false));
+        },
+        false));
     EXPECT_EQ(exportedName, u"Office");
     const WCHAR* path = u"C:\\sets\\office.XSF";
     ASSERT_TRUE(Es_IsExistingFile(path));
@@ -810,33 +848,37 @@ TEST_F(EasySetEditTest, ExportedSetsImportAgainAndForeignFilesAreRefused)
         std::vector<std::u16string> names;
         std::u16string body, importedBody;
         int fileVisits = 0;
-        ASSERT_TRUE(RunEdit(page, [&](HWND dialog, int depth) {
-            if (depth == 1) {
-                SelectSet(dialog, u"Office");
-                Click(dialog, 1911);
-                names = ListNames(dialog);
-                const auto* list = Es_SheetList(&sheet.page);
-                const EasySetRecord* office = Es_FindSet(list, u"Office", 0);
-                if (office) body.assign(office->body, office->header.bodyLength / 2);
-                if (names.size() == 3) {
-                    // The imported set is the last item of the list.
-                    HWND list = GetDlgItem(dialog, 1907);
-                    const auto* item = reinterpret_cast<const EditEasySetItem*>(SendMessageW(list, LB_GETITEMDATA, 2, 0));
-                    if (item && item->record) {
-                        importedBody.assign(item->record->body, item->record->header.bodyLength / 2);
-                        EXPECT_EQ(item->record->isPrivate, 1u);
+        ASSERT_TRUE(RunEdit(
+            page,
+            [&](HWND dialog, int depth) {
+                if (depth == 1) {
+                    SelectSet(dialog, u"Office");
+                    Click(dialog, 1911);
+                    names = ListNames(dialog);
+                    const auto* list = Es_SheetList(&sheet.page);
+                    const EasySetRecord* office = Es_FindSet(list, u"Office", 0);
+                    if (office) body.assign(office->body, office->header.bodyLength / 2);
+                    if (names.size() == 3) {
+                        // The imported set is the last item of the list.
+                        HWND list = GetDlgItem(dialog, 1907);
+                        const auto* item =
+                            reinterpret_cast<const EditEasySetItem*>(SendMessageW(list, LB_GETITEMDATA, 2, 0));
+                        if (item && item->record) {
+                            importedBody.assign(item->record->body, item->record->header.bodyLength / 2);
+                            EXPECT_EQ(item->record->isPrivate, 1u);
+                        }
+                    }
+                } else if (depth == 2) {
+                    // The first visit answers; a dialog still open after a refusal is cancelled.
+                    if (fileVisits++ == 0) {
+                        const std::u16string target = u"C:\\sets\\" + std::u16string(c.file);
+                        AnswerFile(dialog, target.c_str(), u"Office", u"Three copies");
+                    } else {
+                        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
                     }
                 }
-            } else if (depth == 2) {
-                // The first visit answers; a dialog still open after a refusal is cancelled.
-                if (fileVisits++ == 0) {
-                    const std::u16string target = u"C:\\sets\\" + std::u16string(c.file);
-                    AnswerFile(dialog, target.c_str(), u"Office", u"Three copies");
-                } else {
-                    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-                }
-            }
-        }, false));
+            },
+            false));
         const bool added = names.size() == 3;
         EXPECT_EQ(added, c.imported);
         if (added && std::u16string(c.file) == u"same.xsf") {
@@ -861,7 +903,8 @@ protected:
     {
         EasySetSelectorTest::SetUp();
         Es_LoadSummaryNames();
-        list_ = CreateWindowExW(0, u"SysListView32", u"", WS_CHILD | LVS_REPORT, 0, 0, 600, 300, Frame(), nullptr, nullptr, nullptr);
+        list_ = CreateWindowExW(0, u"SysListView32", u"", WS_CHILD | LVS_REPORT, 0, 0, 600, 300, Frame(), nullptr,
+                                nullptr, nullptr);
         Es_InitSummaryList(list_);
     }
     void TearDown() override
@@ -873,7 +916,8 @@ protected:
     }
     HWND Frame()
     {
-        if (!frame_) frame_ = CreateWindowExW(0, u"STATIC", u"", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
+        if (!frame_)
+            frame_ = CreateWindowExW(0, u"STATIC", u"", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
         return frame_;
     }
     static std::u16string Name(const char* key)
@@ -899,7 +943,8 @@ protected:
                 SendMessageW(list_, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
                 line += text;
                 if (column == 0)
-                    line += u"|" + wstr::FromUtf8(std::to_string(item.iImage)) + u"|" + wstr::FromUtf8(std::to_string(item.iIndent));
+                    line += u"|" + wstr::FromUtf8(std::to_string(item.iImage)) + u"|" +
+                            wstr::FromUtf8(std::to_string(item.iIndent));
                 if (column < 2) line += u"|";
             }
             rows.push_back(line);
@@ -909,8 +954,8 @@ protected:
     static std::u16string Row(const char* key, int image, int indent, const std::u16string& value1 = u"",
                               const std::u16string& value2 = u"")
     {
-        return Name(key) + u"|" + wstr::FromUtf8(std::to_string(image)) + u"|" + wstr::FromUtf8(std::to_string(indent)) +
-               u"|" + value1 + u"|" + value2;
+        return Name(key) + u"|" + wstr::FromUtf8(std::to_string(image)) + u"|" +
+               wstr::FromUtf8(std::to_string(indent)) + u"|" + value1 + u"|" + value2;
     }
     HWND list_ = nullptr;
     HWND frame_ = nullptr;
@@ -921,46 +966,205 @@ protected:
 TEST_F(EasySetSummaryTest, EverySummaryKeyHasItsText)
 {
     const char* keys[] = {
-        "ES_Orientation", "ES_Portrait", "ES_Landscape", "ES_PaperSize", "ES_OutPaperSize", "ES_FullBleed",
-        "ES_Zoom", "ES_ZoomAuto", "ES_ZoomManual", "ES_InTray", "ES_MediaType", "ES_MediaWeight", "ES_MediaColor",
-        "ES_MediaPrePunched", "ES_EntryNameSetting_InTray", "ES_Copies", "ES_Collate", "ES_JobOffset",
-        "ES_PaperOption1", "ES_PaperOption2", "ES_Offset_SortOn", "ES_Offset_SortOnCopies",
-        "ES_Offset_SortOnSheets", "ES_Offset_SortOnSheetsCopies", "ES_Offset_SortOff", "ES_Offset_SortOffSheets",
-        "ES_Offset_SortOffCopiesRelay", "ES_Nup", "ES_NupStyle", "ES_BorderLine", "ES_PosterMarginLine",
-        "ES_Combination", "ES_SaveBlankPaper", "ES_Chapter", "ES_ChapterText", "ES_DoubleSides", "ES_AdhesiveBind",
-        "ES_BookletBinding", "ES_BookletBorder", "ES_BindingEdge", "ES_BindingShift", "ES_BindShift_Mode",
-        "ES_BindShift_Auto", "ES_BindShift_Parallel", "ES_BindShift_Unit", "ES_BindShift_Inch", "ES_BindShift_MM",
-        "ES_BindShift_Front", "ES_BindShift_Back", "ES_BindShift_Same", "ES_ImageShift", "ES_ImgShiftMFP_Setup",
-        "ES_ImgShiftMFP_Printer", "ES_ImgShiftMFP_Driver", "ES_TABImageShift", "ES_TABImageShiftValue",
-        "ES_PrintPositionSetting", "ES_PrnPos_TopEdge", "ES_PrnPos_Center", "ES_PrnPos_BackEdge",
-        "ES_ImgShiftMFP_Unit", "ES_ImgShiftMFP_Inch", "ES_ImgShiftMFP_MM", "ES_ImgShiftMFP_Front",
-        "ES_ImgShiftMFP_FrontR", "ES_ImgShiftMFP_FrontL", "ES_ImgShiftMFP_FrontB", "ES_ImgShiftMFP_FrontT",
-        "ES_ImgShiftMFP_FrontI", "ES_ImgShiftMFP_FrontO", "ES_ImgShiftMFP_Back", "ES_ImgShiftMFP_BackR",
-        "ES_ImgShiftMFP_BackL", "ES_ImgShiftMFP_BackB", "ES_ImgShiftMFP_BackT", "ES_ImgShiftMFP_BackI",
-        "ES_ImgShiftMFP_BackO", "ES_ImgShiftMFP_Auto", "ES_Staple", "ES_HolePunch", "ES_Folding", "ES_CenterStaple",
-        "ES_CenterErase", "ES_Trim", "ES_DivideOutput", "ES_DivideFinish", "ES_OutputTray", "ES_OutputOrder",
-        "ES_PaperArrangement", "ES_PileMode", "ES_Tandem", "ES_PerfectBinding", "ES_PBCoverMode", "ES_PBCoverTray",
-        "ES_EntryNameSetting_PBTray", "ES_PBCoverDuplex", "ES_PBCoverTriming", "ES_PBSpinWidth", "ES_FrontCover",
-        "ES_FCoverTray", "ES_EntryNameSetting_FCTray", "ES_BackCover", "ES_BCoverTray",
-        "ES_EntryNameSetting_BCTray", "ES_PIFrontCover", "ES_PIFInsertPage", "ES_PIBackCover", "ES_PIBInsertPage",
-        "ES_PerPageSetting", "ES_OHP_Interleave", "ES_OHPIntTray", "ES_PerPage_WidthData", "ES_PerPage_NoData",
-        "ES_Watermark", "ES_WM_String", "ES_WM_Font", "ES_WM_Style", "ES_WM_TextDensity", "ES_WM_Size", "ES_WM_Box",
-        "ES_WM_Position", "ES_WM_Pos_X", "ES_WM_Pos_Y", "ES_WM_Angle", "ES_WM_Transparent", "ES_WM_FirstPage",
-        "ES_WM_Repeat", "ES_Numbering", "ES_NME_Type", "ES_NME_PagetoPrint", "ES_NME_StartNumber", "ES_NME_Density",
-        "ES_CopyProtect", "ES_CPE_String", "ES_CPE_CP_Pattern", "ES_DPE_DateTime", "ES_DPE_DateTimeFormat",
-        "ES_DPE_DateTimePagetoPrint", "ES_DPE_DateTimePosition", "ES_DPE_PageNumber", "ES_DPE_PageNumSkipPages",
-        "ES_DPE_PageNumStartPage", "ES_DPE_PageNumStartNum", "ES_DPE_PageNumStartNum2", "ES_DPE_PageNumPrintCover",
-        "ES_DPE_PageNumPosition", "ES_WMList", "ES_OvlList", "ES_Ovl_Create", "ES_Overlay", "ES_Ovl_Pages",
-        "ES_Ovl_Placement", "ES_Overlay_Switch", "ES_DevOvlSurfacePrint", "ES_DevOvlSurfaceSelColor",
-        "ES_DevOvlSurfaceSelDensity", "ES_DevOvlSurfaceSelPlacement", "ES_DevOvlbackPrint", "ES_DevOvlbackSelColor",
-        "ES_DevOvlbackSelDensity", "ES_DevOvlbackSelPlacement", "ES_DevOvlPages", "ES_WM_Sharing", "ES_Smoothing",
-        "ES_Dnst_TonerSave", "ES_Dnst_DraftPrint", "ES_ColorAdjustment", "ES_Dnst_Density", "ES_ColAdj_Brightness",
-        "ES_ColAdj_Contrast", "ES_RGBProf", "ES_Image", "ES_Img_RGBColorMatch", "ES_Img_RGBGray", "ES_Img_Halftone",
-        "ES_Text", "ES_Text_RGBColorMatch", "ES_Text_RGBGray", "ES_Text_Halftone", "ES_Graphics",
-        "ES_Graph_RGBColorMatch", "ES_Graph_RGBGray", "ES_Graph_Halftone", "ES_Resolution", "ES_Pattern",
-        "ES_ImageCompression", "ES_ColorSeparation", "ES_EdgeType", "ES_EdgeType_op", "ES_Thinning",
-        "ES_Thinning_op", "ES_ThinningArea", "ES_PrintWithBlack", "ES_FontSetting", "ES_FontDownload",
-        "ES_FontSubstitute", "ES_FontSubTable", "ES_OverlayForPPT", "ES_RectOutMode",
+        "ES_Orientation",
+        "ES_Portrait",
+        "ES_Landscape",
+        "ES_PaperSize",
+        "ES_OutPaperSize",
+        "ES_FullBleed",
+        "ES_Zoom",
+        "ES_ZoomAuto",
+        "ES_ZoomManual",
+        "ES_InTray",
+        "ES_MediaType",
+        "ES_MediaWeight",
+        "ES_MediaColor",
+        "ES_MediaPrePunched",
+        "ES_EntryNameSetting_InTray",
+        "ES_Copies",
+        "ES_Collate",
+        "ES_JobOffset",
+        "ES_PaperOption1",
+        "ES_PaperOption2",
+        "ES_Offset_SortOn",
+        "ES_Offset_SortOnCopies",
+        "ES_Offset_SortOnSheets",
+        "ES_Offset_SortOnSheetsCopies",
+        "ES_Offset_SortOff",
+        "ES_Offset_SortOffSheets",
+        "ES_Offset_SortOffCopiesRelay",
+        "ES_Nup",
+        "ES_NupStyle",
+        "ES_BorderLine",
+        "ES_PosterMarginLine",
+        "ES_Combination",
+        "ES_SaveBlankPaper",
+        "ES_Chapter",
+        "ES_ChapterText",
+        "ES_DoubleSides",
+        "ES_AdhesiveBind",
+        "ES_BookletBinding",
+        "ES_BookletBorder",
+        "ES_BindingEdge",
+        "ES_BindingShift",
+        "ES_BindShift_Mode",
+        "ES_BindShift_Auto",
+        "ES_BindShift_Parallel",
+        "ES_BindShift_Unit",
+        "ES_BindShift_Inch",
+        "ES_BindShift_MM",
+        "ES_BindShift_Front",
+        "ES_BindShift_Back",
+        "ES_BindShift_Same",
+        "ES_ImageShift",
+        "ES_ImgShiftMFP_Setup",
+        "ES_ImgShiftMFP_Printer",
+        "ES_ImgShiftMFP_Driver",
+        "ES_TABImageShift",
+        "ES_TABImageShiftValue",
+        "ES_PrintPositionSetting",
+        "ES_PrnPos_TopEdge",
+        "ES_PrnPos_Center",
+        "ES_PrnPos_BackEdge",
+        "ES_ImgShiftMFP_Unit",
+        "ES_ImgShiftMFP_Inch",
+        "ES_ImgShiftMFP_MM",
+        "ES_ImgShiftMFP_Front",
+        "ES_ImgShiftMFP_FrontR",
+        "ES_ImgShiftMFP_FrontL",
+        "ES_ImgShiftMFP_FrontB",
+        "ES_ImgShiftMFP_FrontT",
+        "ES_ImgShiftMFP_FrontI",
+        "ES_ImgShiftMFP_FrontO",
+        "ES_ImgShiftMFP_Back",
+        "ES_ImgShiftMFP_BackR",
+        "ES_ImgShiftMFP_BackL",
+        "ES_ImgShiftMFP_BackB",
+        "ES_ImgShiftMFP_BackT",
+        "ES_ImgShiftMFP_BackI",
+        "ES_ImgShiftMFP_BackO",
+        "ES_ImgShiftMFP_Auto",
+        "ES_Staple",
+        "ES_HolePunch",
+        "ES_Folding",
+        "ES_CenterStaple",
+        "ES_CenterErase",
+        "ES_Trim",
+        "ES_DivideOutput",
+        "ES_DivideFinish",
+        "ES_OutputTray",
+        "ES_OutputOrder",
+        "ES_PaperArrangement",
+        "ES_PileMode",
+        "ES_Tandem",
+        "ES_PerfectBinding",
+        "ES_PBCoverMode",
+        "ES_PBCoverTray",
+        "ES_EntryNameSetting_PBTray",
+        "ES_PBCoverDuplex",
+        "ES_PBCoverTriming",
+        "ES_PBSpinWidth",
+        "ES_FrontCover",
+        "ES_FCoverTray",
+        "ES_EntryNameSetting_FCTray",
+        "ES_BackCover",
+        "ES_BCoverTray",
+        "ES_EntryNameSetting_BCTray",
+        "ES_PIFrontCover",
+        "ES_PIFInsertPage",
+        "ES_PIBackCover",
+        "ES_PIBInsertPage",
+        "ES_PerPageSetting",
+        "ES_OHP_Interleave",
+        "ES_OHPIntTray",
+        "ES_PerPage_WidthData",
+        "ES_PerPage_NoData",
+        "ES_Watermark",
+        "ES_WM_String",
+        "ES_WM_Font",
+        "ES_WM_Style",
+        "ES_WM_TextDensity",
+        "ES_WM_Size",
+        "ES_WM_Box",
+        "ES_WM_Position",
+        "ES_WM_Pos_X",
+        "ES_WM_Pos_Y",
+        "ES_WM_Angle",
+        "ES_WM_Transparent",
+        "ES_WM_FirstPage",
+        "ES_WM_Repeat",
+        "ES_Numbering",
+        "ES_NME_Type",
+        "ES_NME_PagetoPrint",
+        "ES_NME_StartNumber",
+        "ES_NME_Density",
+        "ES_CopyProtect",
+        "ES_CPE_String",
+        "ES_CPE_CP_Pattern",
+        "ES_DPE_DateTime",
+        "ES_DPE_DateTimeFormat",
+        "ES_DPE_DateTimePagetoPrint",
+        "ES_DPE_DateTimePosition",
+        "ES_DPE_PageNumber",
+        "ES_DPE_PageNumSkipPages",
+        "ES_DPE_PageNumStartPage",
+        "ES_DPE_PageNumStartNum",
+        "ES_DPE_PageNumStartNum2",
+        "ES_DPE_PageNumPrintCover",
+        "ES_DPE_PageNumPosition",
+        "ES_WMList",
+        "ES_OvlList",
+        "ES_Ovl_Create",
+        "ES_Overlay",
+        "ES_Ovl_Pages",
+        "ES_Ovl_Placement",
+        "ES_Overlay_Switch",
+        "ES_DevOvlSurfacePrint",
+        "ES_DevOvlSurfaceSelColor",
+        "ES_DevOvlSurfaceSelDensity",
+        "ES_DevOvlSurfaceSelPlacement",
+        "ES_DevOvlbackPrint",
+        "ES_DevOvlbackSelColor",
+        "ES_DevOvlbackSelDensity",
+        "ES_DevOvlbackSelPlacement",
+        "ES_DevOvlPages",
+        "ES_WM_Sharing",
+        "ES_Smoothing",
+        "ES_Dnst_TonerSave",
+        "ES_Dnst_DraftPrint",
+        "ES_ColorAdjustment",
+        "ES_Dnst_Density",
+        "ES_ColAdj_Brightness",
+        "ES_ColAdj_Contrast",
+        "ES_RGBProf",
+        "ES_Image",
+        "ES_Img_RGBColorMatch",
+        "ES_Img_RGBGray",
+        "ES_Img_Halftone",
+        "ES_Text",
+        "ES_Text_RGBColorMatch",
+        "ES_Text_RGBGray",
+        "ES_Text_Halftone",
+        "ES_Graphics",
+        "ES_Graph_RGBColorMatch",
+        "ES_Graph_RGBGray",
+        "ES_Graph_Halftone",
+        "ES_Resolution",
+        "ES_Pattern",
+        "ES_ImageCompression",
+        "ES_ColorSeparation",
+        "ES_EdgeType",
+        "ES_EdgeType_op",
+        "ES_Thinning",
+        "ES_Thinning_op",
+        "ES_ThinningArea",
+        "ES_PrintWithBlack",
+        "ES_FontSetting",
+        "ES_FontDownload",
+        "ES_FontSubstitute",
+        "ES_FontSubTable",
+        "ES_OverlayForPPT",
+        "ES_RectOutMode",
     };
     EXPECT_EQ(std::size(keys), 199u);
     for (const char* key : keys) EXPECT_FALSE(Name(key).empty()) << key;
@@ -980,7 +1184,8 @@ TEST_F(EasySetSummaryTest, TabCaptionsDropTheirAcceleratorMarks)
     const struct {
         const char* key;
         const char16_t* caption;
-    } cases[] = {{"Prop_Finisher", u"Finishing & Output"}, {"PROP_FINISHER", u"Finishing & Output"}, {"Prop_Layout", u""}};
+    } cases[] = {
+        {"Prop_Finisher", u"Finishing & Output"}, {"PROP_FINISHER", u"Finishing & Output"}, {"Prop_Layout", u""}};
     for (const auto& c : cases) {
         WCHAR caption[260] = {};
         Es_GetTabCaption(table, c.key, caption);
@@ -1004,7 +1209,8 @@ TEST_F(EasySetSummaryTest, SeparatorRowsTakeHyphensInTheColumnsInUse)
     EXPECT_EQ(Shown(), before) << "no separator row";
     Es_InsertSeparatorRow(list_, 1);
     Es_FillSeparatorRows(list_);
-    EXPECT_EQ(Shown(), (std::vector<std::u16string>{Row("ES_Copies", 0, 0, u"3"), hyphens + u"|0|0|" + hyphens + u"|"}));
+    EXPECT_EQ(Shown(),
+              (std::vector<std::u16string>{Row("ES_Copies", 0, 0, u"3"), hyphens + u"|0|0|" + hyphens + u"|"}));
 }
 
 // Group rows compared whole on fixture settings: finishing with perfect binding, the quality
@@ -1051,15 +1257,17 @@ TEST_F(EasySetSummaryTest, StampRowsFollowTheDateTimeDialogType)
         std::vector<std::u16string> rows;  // from the copy-protect row on
     } cases[] = {
         {1,
-         {Row("ES_CopyProtect", 2, 0), Row("ES_CPE_String", 0, 1, u"Invalid Copy"), Row("ES_CPE_CP_Pattern", 0, 1, u"Pattern 1"),
-          Row("ES_DPE_DateTime", 2, 0), Row("ES_DPE_DateTimeFormat", 0, 1, u"YYYY/MM/DD HH:mm"),
+         {Row("ES_CopyProtect", 2, 0), Row("ES_CPE_String", 0, 1, u"Invalid Copy"),
+          Row("ES_CPE_CP_Pattern", 0, 1, u"Pattern 1"), Row("ES_DPE_DateTime", 2, 0),
+          Row("ES_DPE_DateTimeFormat", 0, 1, u"YYYY/MM/DD HH:mm"),
           Row("ES_DPE_DateTimePagetoPrint", 0, 1, u"All Pages"), Row("ES_DPE_DateTimePosition", 0, 1, u"Top Left"),
-          Row("ES_DPE_PageNumber", 1, 0), Row("ES_DPE_PageNumStartPage", 0, 1, u"3"), Row("ES_DPE_PageNumStartNum", 0, 1, u"5"),
-          Row("ES_DPE_PageNumPrintCover", 2, 1, u"Front and Back Covers"),
+          Row("ES_DPE_PageNumber", 1, 0), Row("ES_DPE_PageNumStartPage", 0, 1, u"3"),
+          Row("ES_DPE_PageNumStartNum", 0, 1, u"5"), Row("ES_DPE_PageNumPrintCover", 2, 1, u"Front and Back Covers"),
           Row("ES_DPE_PageNumPosition", 0, 1, u"Bottom Right")}},
         {2,
-         {Row("ES_CopyProtect", 2, 0), Row("ES_CPE_String", 0, 1, u"Invalid Copy"), Row("ES_CPE_CP_Pattern", 0, 1, u"Pattern 1"),
-          Row("ES_DPE_DateTime", 2, 0), Row("ES_DPE_DateTimePagetoPrint", 0, 1, u"All Pages"), Row("ES_DPE_PageNumber", 1, 0),
+         {Row("ES_CopyProtect", 2, 0), Row("ES_CPE_String", 0, 1, u"Invalid Copy"),
+          Row("ES_CPE_CP_Pattern", 0, 1, u"Pattern 1"), Row("ES_DPE_DateTime", 2, 0),
+          Row("ES_DPE_DateTimePagetoPrint", 0, 1, u"All Pages"), Row("ES_DPE_PageNumber", 1, 0),
           // The texts of the skip list are loaded for models whose dialog is of type 2; the shipped
           // model's is type 1, so the row stands without its value here.
           Row("ES_DPE_PageNumSkipPages", 0, 1), Row("ES_DPE_PageNumStartPage", 0, 1, u"3"),
@@ -1139,7 +1347,8 @@ TEST_F(EasySetSummaryTest, GroupRowsFollowTheModelAndTheSettings)
     ASSERT_NE(text + 1, layout.end());
     EXPECT_EQ(*(text + 1), u"|0|1|" + chapter.substr(259) + u"|");
     auto has = [&](const char* key) {
-        return std::any_of(layout.begin(), layout.end(), [&](const std::u16string& row) { return row.rfind(Name(key) + u"|", 0) == 0; });
+        return std::any_of(layout.begin(), layout.end(),
+                           [&](const std::u16string& row) { return row.rfind(Name(key) + u"|", 0) == 0; });
     };
     EXPECT_TRUE(has("ES_PosterMarginLine"));
     EXPECT_FALSE(has("ES_NupStyle"));

@@ -76,10 +76,14 @@ protected:
         if (printer_) ClosePrinter(printer_);
         PageTest::TearDown();
     }
-    void UsePrinter(Sheet& sheet) { std::memcpy(sheet.bytes.data() + sheet_context::kPrinter, &printer_, sizeof printer_); }
+    void UsePrinter(Sheet& sheet)
+    {
+        std::memcpy(sheet.bytes.data() + sheet_context::kPrinter, &printer_, sizeof printer_);
+    }
     void Report(const std::vector<DeviceEntryPaperName>& papers, int answer = 1, int modelOk = 1)
     {
-        setPapers_(reinterpret_cast<const unsigned char*>(papers.data()), static_cast<int>(papers.size()), answer, modelOk);
+        setPapers_(reinterpret_cast<const unsigned char*>(papers.data()), static_cast<int>(papers.size()), answer,
+                   modelOk);
     }
     // The sheet's list filled as the device `papers` give it, every entry enabled.
     void Fill(Sheet& sheet, const std::vector<DeviceEntryPaperName>& papers)
@@ -117,7 +121,7 @@ TEST_F(EntryPaperTest, TheCheckValueSumsTheRecordWordsPlusTheirByteCount)
 {
     std::vector<BYTE> records(kEntryPaperRecordBytes, 0);
     EXPECT_EQ(Prn_EntryPaperCheckValue(records.data()), 94576u);
-    records[4] = 0x01;  // word 1 = 1
+    records[4] = 0x01;                           // word 1 = 1
     records[kEntryPaperRecordBytes - 1] = 0x80;  // the last word = 0x80000000
     EXPECT_EQ(Prn_EntryPaperCheckValue(records.data()), 94576u + 1u + 0x80000000u);
     std::fill(records.begin(), records.end(), 0xFF);  // 23,644 words of 0xFFFFFFFF wrap
@@ -162,7 +166,8 @@ TEST_F(EntryPaperTest, TheCacheLoadsWhatWasSavedAndABadCacheIsDeleted)
         RegSetValueExW(key, u"EntryPaperNameList", 0, REG_BINARY, value.data(), static_cast<DWORD>(value.size()));
         if (c.damage == Damage::Count257) {
             const DWORD count = 257;
-            RegSetValueExW(key, u"EntryPaperNameNum", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), sizeof count);
+            RegSetValueExW(key, u"EntryPaperNameNum", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count),
+                           sizeof count);
         }
         if (c.damage == Damage::CountMissing) RegDeleteValueW(key, u"EntryPaperNameNum");
         RegCloseKey(key);
@@ -244,13 +249,27 @@ TEST_F(EntryPaperTest, AListChangesByCountNameOrCodesButNotByNumberText)
         bool changed;
     } cases[] = {
         {"same", kTwoPapers, false},
-        {"other number texts", {DevicePaper("31", u"Heavy Cover", "Thick1", "Weight72_91", "White", "Punch_ON"), kTwoPapers[1]}, false},
-        {"name in other case", {DevicePaper("1", u"HEAVY COVER", "Thick1", "Weight72_91", "White", "Punch_ON"), kTwoPapers[1]}, false},
-        {"other name", {DevicePaper("1", u"Heavy Covers", "Thick1", "Weight72_91", "White", "Punch_ON"), kTwoPapers[1]}, true},
-        {"other media type", {DevicePaper("1", u"Heavy Cover", "Thick2", "Weight72_91", "White", "Punch_ON"), kTwoPapers[1]}, true},
-        {"other weight", {DevicePaper("1", u"Heavy Cover", "Thick1", "Weight92_130", "White", "Punch_ON"), kTwoPapers[1]}, true},
-        {"other colour", {DevicePaper("1", u"Heavy Cover", "Thick1", "Weight72_91", "Pink", "Punch_ON"), kTwoPapers[1]}, true},
-        {"not pre-punched", {DevicePaper("1", u"Heavy Cover", "Thick1", "Weight72_91", "White", "Punch_OFF"), kTwoPapers[1]}, true},
+        {"other number texts",
+         {DevicePaper("31", u"Heavy Cover", "Thick1", "Weight72_91", "White", "Punch_ON"), kTwoPapers[1]},
+         false},
+        {"name in other case",
+         {DevicePaper("1", u"HEAVY COVER", "Thick1", "Weight72_91", "White", "Punch_ON"), kTwoPapers[1]},
+         false},
+        {"other name",
+         {DevicePaper("1", u"Heavy Covers", "Thick1", "Weight72_91", "White", "Punch_ON"), kTwoPapers[1]},
+         true},
+        {"other media type",
+         {DevicePaper("1", u"Heavy Cover", "Thick2", "Weight72_91", "White", "Punch_ON"), kTwoPapers[1]},
+         true},
+        {"other weight",
+         {DevicePaper("1", u"Heavy Cover", "Thick1", "Weight92_130", "White", "Punch_ON"), kTwoPapers[1]},
+         true},
+        {"other colour",
+         {DevicePaper("1", u"Heavy Cover", "Thick1", "Weight72_91", "Pink", "Punch_ON"), kTwoPapers[1]},
+         true},
+        {"not pre-punched",
+         {DevicePaper("1", u"Heavy Cover", "Thick1", "Weight72_91", "White", "Punch_OFF"), kTwoPapers[1]},
+         true},
         {"one fewer", {kTwoPapers[0]}, true},
     };
     for (const auto& c : cases) {
@@ -311,7 +330,8 @@ TEST_F(EntryPaperTest, ADeviceListLongerThanTheSheetsRoomIsCutAt256)
     std::vector<DeviceEntryPaperName> many;
     for (int i = 0; i < 300; ++i) {
         const std::u16string name = u"Paper " + wstr::FromAscii(std::to_string(i + 1));
-        many.push_back(DevicePaper(std::to_string(i + 1).c_str(), name.c_str(), "Plain", "Weight72_91", "White", "Punch_OFF"));
+        many.push_back(
+            DevicePaper(std::to_string(i + 1).c_str(), name.c_str(), "Plain", "Weight72_91", "White", "Punch_OFF"));
     }
     Report(many);
     const LONG guard = 0x5A5A5A5A;
@@ -359,7 +379,8 @@ TEST_F(EntryPaperTest, TheBasicsComboOffersNoneAndTheEnabledEntries)
         ASSERT_EQ(count, static_cast<LRESULT>(c.items.size())) << c.what;
         for (LRESULT i = 0; i < count; ++i) {
             WCHAR text[128] = {};
-            SendDlgItemMessageW(page, kEntryPaperCombo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            SendDlgItemMessageW(page, kEntryPaperCombo, CB_GETLBTEXT, static_cast<WPARAM>(i),
+                                reinterpret_cast<LPARAM>(text));
             EXPECT_EQ(std::u16string(wstr::View(text)), c.items[static_cast<size_t>(i)]) << c.what;
         }
         EXPECT_EQ(SendDlgItemMessageW(page, kEntryPaperCombo, CB_GETCURSEL, 0, 0), c.selected) << c.what;
@@ -385,7 +406,8 @@ TEST_F(EntryPaperTest, ChoosingNoneClearsTheReferenceButKeepsItsTray)
     EXPECT_TRUE(Prn_IsEntryPaperRefValid(Mdl_GetPageWorkArea(&sheet.page), &reference));
     EntryPaperRef moved = reference;
     moved.nValueMediaType = 261;
-    EXPECT_FALSE(Prn_IsEntryPaperRefValid(Mdl_GetPageWorkArea(&sheet.page), &moved)) << "the entry has another media type now";
+    EXPECT_FALSE(Prn_IsEntryPaperRefValid(Mdl_GetPageWorkArea(&sheet.page), &moved))
+        << "the entry has another media type now";
 
     SendDlgItemMessageW(page, kEntryPaperCombo, CB_SETCURSEL, 0, 0);
     ASSERT_TRUE(Prn_GetEntryPaperComboSel(page, kEntryPaperCombo, &reference));
@@ -413,10 +435,12 @@ TEST_F(EntryPaperTest, TheItemTipNamesTheEntrysNumberAndMedia)
     WCHAR tip[512] = {};
     EXPECT_FALSE(Prn_GetEntryPaperTip(page, kEntryPaperCombo, -1, tip, 512));
     ASSERT_TRUE(Prn_GetEntryPaperTip(page, kEntryPaperCombo, 0, tip, 512));
-    EXPECT_EQ(std::u16string(wstr::View(tip)), u"Select an entry paper name. \nNone: the job selects the paper by size and type.");
+    EXPECT_EQ(std::u16string(wstr::View(tip)),
+              u"Select an entry paper name. \nNone: the job selects the paper by size and type.");
     ASSERT_TRUE(Prn_GetEntryPaperTip(page, kEntryPaperCombo, 1, tip, 512));
     const std::u16string text(wstr::View(tip));
-    for (const char16_t* line : {u"No.: 1\n", u"Paper Type: Thick 1\n", u"Paper Color: White\n", u"Pre-Punched: Pre-Punched"})
+    for (const char16_t* line :
+         {u"No.: 1\n", u"Paper Type: Thick 1\n", u"Paper Color: White\n", u"Pre-Punched: Pre-Punched"})
         EXPECT_NE(text.find(line), std::u16string::npos) << wstr::ToUtf8(text);
     EXPECT_EQ(std::count(text.begin(), text.end(), u'\n'), 4) << "five lines";
     Close();
@@ -438,10 +462,8 @@ TEST_F(EntryPaperTest, APrePunchedEntryIsNeverAPerfectBindingCover)
         LONG bit;
         bool first, second;
     } cases[] = {
-        {kPbCoverEntryCombo, 257, 8, true, false},
-        {kEntryPaperCombo, 257, 1, false, false},
-        {kEntryPaperCombo, 258, 1, true, true},
-        {kFrontCoverEntryCombo, 258, 2, true, true},
+        {kPbCoverEntryCombo, 257, 8, true, false},    {kEntryPaperCombo, 257, 1, false, false},
+        {kEntryPaperCombo, 258, 1, true, true},       {kFrontCoverEntryCombo, 258, 2, true, true},
         {kBackCoverEntryCombo, 257, 4, false, false},
     };
     for (const auto& c : cases) {
@@ -499,7 +521,8 @@ TEST_F(EntryPaperDialogTest, TheListShowsSevenColumnsAndOneRowPerEnabledEntry)
         HWND page = OpenPage(200, Prc_DocPaper1Proc, sheet);
         ASSERT_NE(page, nullptr);
         int rows = -1, columns = -1;
-        Run(page, [](HWND) {}, IDOK, &rows, &columns);
+        Run(
+            page, [](HWND) {}, IDOK, &rows, &columns);
         EXPECT_EQ(rows, c.rows) << c.what;
         EXPECT_EQ(columns, 7) << c.what;
         Close();
@@ -521,7 +544,8 @@ TEST_F(EntryPaperDialogTest, ARefreshThatDropsTheChosenPaperClearsItOnOkAndCance
         // The device now holds only the first paper.
         Report({kTwoPapers[0]});
         int rowsAfter = -1;
-        Run(page,
+        Run(
+            page,
             [&](HWND dialog) {
                 SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kRefresh, BN_CLICKED), 0);
                 rowsAfter = static_cast<int>(SendDlgItemMessageW(dialog, kListView, LVM_GETITEMCOUNT, 0, 0));
@@ -565,7 +589,8 @@ TEST_F(EntryPaperDialogTest, ARefreshTheDeviceRefusesIsReportedAndChangesNothing
         Report({kTwoPapers[0]}, c.answer, c.modelOk);
         boxes_.clear();
         int rowsAfter = -1;
-        Run(page,
+        Run(
+            page,
             [&](HWND dialog) {
                 SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kRefresh, BN_CLICKED), 0);
                 rowsAfter = static_cast<int>(SendDlgItemMessageW(dialog, kListView, LVM_GETITEMCOUNT, 0, 0));

@@ -101,12 +101,14 @@ protected:
     void SelectRow(HWND dialog, int row)
     {
         SendDlgItemMessageW(dialog, kFamilies, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
-        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kFamilies, LBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(dialog, kFamilies)));
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kFamilies, LBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, kFamilies)));
     }
     void ChoosePrinterFont(HWND dialog, int item)
     {
         SendDlgItemMessageW(dialog, kPrinterFont, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
-        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kPrinterFont, CBN_SELENDOK), reinterpret_cast<LPARAM>(GetDlgItem(dialog, kPrinterFont)));
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kPrinterFont, CBN_SELENDOK),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, kPrinterFont)));
     }
     std::deque<Sheet> sheets_;
 };
@@ -124,7 +126,8 @@ TEST(FontNameFieldTest, NamesAreCutToWholeCharactersWithinThirtyOneBytesAndTermi
         {1252, u"DejaVu Sans Mono Bold Oblique", "44656a6156752053616e73204d6f6e6f20426f6c64204f626c69717565"},
         // 32 and 37 bytes long: the first 31 bytes are kept.
         {1252, u"Noto Sans Inscriptional Parthian", "4e6f746f2053616e7320496e736372697074696f6e616c2050617274686961"},
-        {1252, u"Noto Sans Canadian Aboriginal Regular", "4e6f746f2053616e732043616e616469616e2041626f726967696e616c2052"},
+        {1252, u"Noto Sans Canadian Aboriginal Regular",
+         "4e6f746f2053616e732043616e616469616e2041626f726967696e616c2052"},
         // Two-byte characters: the one that would end at byte 32 goes whole, leaving 30 bytes.
         {932, u"A源ノ角ゴシック Code JP 見出し用 太字", "418cb9836d8a70835383568362834e20436f6465204a50208ca98f6f82b5"},
     };
@@ -168,27 +171,31 @@ TEST(FontNameFieldTest, AStoredPairCountIsCappedAtTwentySeven)
 // TrueType families only, each once; never a vertical ("@"), "&" or "$" family.
 TEST_F(FontSettingTest, TheListHoldsEachTrueTypeFamilyOnceAndNoVerticalOrSpecialOne)
 {
-    platform::SetExtraFontFamilies({u"@Vertical Face", u"&Amp Face", u"$Dollar Face", u"Plain Extra Face", u"Plain Extra Face"});
-    Run(NewSheet(), [&](HWND d) {
-        const auto rows = ListRows(d);
-        EXPECT_NE(RowOf(d, u"Plain Extra Face"), -1);
-        EXPECT_NE(RowOf(d, u"Arial"), -1);
-        int extra = 0;
-        for (const auto& row : rows) {
-            ASSERT_FALSE(row.empty());
-            EXPECT_NE(row[0], u'@') << wstr::ToUtf8(row);
-            EXPECT_NE(row[0], u'&') << wstr::ToUtf8(row);
-            EXPECT_NE(row[0], u'$') << wstr::ToUtf8(row);
-            if (row == u"Plain Extra Face") ++extra;
-        }
-        EXPECT_EQ(extra, 1);
-        // Row 0 is shown in the edit group; "not used" heads the printer fonts.
-        WCHAR shown[64] = {};
-        GetDlgItemTextW(d, kTrueTypeName, shown, 64);
-        EXPECT_EQ(std::u16string(shown), rows[0]);
-        EXPECT_EQ(ComboText(d, kPrinterFont, 0), u"<Do not use>");
-        EXPECT_GT(SendDlgItemMessageW(d, kPrinterFont, CB_GETCOUNT, 0, 0), 1) << "the font library's fonts";
-    }, IDCANCEL);
+    platform::SetExtraFontFamilies(
+        {u"@Vertical Face", u"&Amp Face", u"$Dollar Face", u"Plain Extra Face", u"Plain Extra Face"});
+    Run(
+        NewSheet(),
+        [&](HWND d) {
+            const auto rows = ListRows(d);
+            EXPECT_NE(RowOf(d, u"Plain Extra Face"), -1);
+            EXPECT_NE(RowOf(d, u"Arial"), -1);
+            int extra = 0;
+            for (const auto& row : rows) {
+                ASSERT_FALSE(row.empty());
+                EXPECT_NE(row[0], u'@') << wstr::ToUtf8(row);
+                EXPECT_NE(row[0], u'&') << wstr::ToUtf8(row);
+                EXPECT_NE(row[0], u'$') << wstr::ToUtf8(row);
+                if (row == u"Plain Extra Face") ++extra;
+            }
+            EXPECT_EQ(extra, 1);
+            // Row 0 is shown in the edit group; "not used" heads the printer fonts.
+            WCHAR shown[64] = {};
+            GetDlgItemTextW(d, kTrueTypeName, shown, 64);
+            EXPECT_EQ(std::u16string(shown), rows[0]);
+            EXPECT_EQ(ComboText(d, kPrinterFont, 0), u"<Do not use>");
+            EXPECT_GT(SendDlgItemMessageW(d, kPrinterFont, CB_GETCOUNT, 0, 0), 1) << "the font library's fonts";
+        },
+        IDCANCEL);
 }
 
 // OK writes the pairs of the listed families whose printer font is still offered; a pair whose
@@ -214,13 +221,18 @@ TEST_F(FontSettingTest, OkWritesTheListedPairsAndDropsTheOthers)
     s.bySubPrnFontIndex[2] = 0;
     s.SubTTFontNameNumber[2] = 0;
     s.SubFontEntryNum = 3;
-    EXPECT_EQ(Run(sheet, [&](HWND d) {
-        SelectRow(d, RowOf(d, u"Times New Roman"));
-        EXPECT_EQ(SendDlgItemMessageW(d, kPrinterFont, CB_GETCURSEL, 0, 0), 0) << "shown as not used";
-        SelectRow(d, RowOf(d, u"Arial"));
-        EXPECT_EQ(ComboText(d, kPrinterFont, static_cast<int>(SendDlgItemMessageW(d, kPrinterFont, CB_GETCURSEL, 0, 0))),
-                  u"Arial");
-    }, IDOK), IDOK);
+    EXPECT_EQ(Run(
+                  sheet,
+                  [&](HWND d) {
+                      SelectRow(d, RowOf(d, u"Times New Roman"));
+                      EXPECT_EQ(SendDlgItemMessageW(d, kPrinterFont, CB_GETCURSEL, 0, 0), 0) << "shown as not used";
+                      SelectRow(d, RowOf(d, u"Arial"));
+                      EXPECT_EQ(ComboText(d, kPrinterFont,
+                                          static_cast<int>(SendDlgItemMessageW(d, kPrinterFont, CB_GETCURSEL, 0, 0))),
+                                u"Arial");
+                  },
+                  IDOK),
+              IDOK);
     EXPECT_EQ(s.SubFontEntryNum, 1);
     EXPECT_EQ(Field(s.SubTTFontName[0]), "Arial");
     EXPECT_EQ(Field(s.SubPrnFontName[0]), "Arial");
@@ -239,11 +251,16 @@ TEST_F(FontSettingTest, AnOversizedPairCountIsReadAsTwentySeven)
     SetField(s.SubTTFontName[26], "Courier New");
     SetField(s.SubPrnFontName[26], "Arial");
     s.SubFontEntryNum = 0xFFFF;
-    EXPECT_EQ(Run(sheet, [&](HWND d) {
-        SelectRow(d, RowOf(d, u"Courier New"));
-        EXPECT_EQ(ComboText(d, kPrinterFont, static_cast<int>(SendDlgItemMessageW(d, kPrinterFont, CB_GETCURSEL, 0, 0))),
-                  u"Arial");
-    }, IDOK), IDOK);
+    EXPECT_EQ(Run(
+                  sheet,
+                  [&](HWND d) {
+                      SelectRow(d, RowOf(d, u"Courier New"));
+                      EXPECT_EQ(ComboText(d, kPrinterFont,
+                                          static_cast<int>(SendDlgItemMessageW(d, kPrinterFont, CB_GETCURSEL, 0, 0))),
+                                u"Arial");
+                  },
+                  IDOK),
+              IDOK);
     EXPECT_EQ(s.SubFontEntryNum, 1);
     EXPECT_EQ(Field(s.SubTTFontName[0]), "Courier New");
 }
@@ -252,25 +269,30 @@ TEST_F(FontSettingTest, AnOversizedPairCountIsReadAsTwentySeven)
 TEST_F(FontSettingTest, TwentySevenPairsLeaveAnUnassignedRowWithoutThePrinterFontCombo)
 {
     std::vector<std::u16string> extra;
-    for (int i = 1; i <= 30; ++i) extra.push_back(u"Extra Family " + std::u16string(wstr::FromAscii(std::to_string(10 + i))));
+    for (int i = 1; i <= 30; ++i)
+        extra.push_back(u"Extra Family " + std::u16string(wstr::FromAscii(std::to_string(10 + i))));
     platform::SetExtraFontFamilies(extra);
     Sheet& sheet = NewSheet();
     OEMDEV& s = sheet.oem();
     s.SubFontEntryNum = 0;
-    EXPECT_EQ(Run(sheet, [&](HWND d) {
-        for (int i = 0; i < 27; ++i) {
-            SelectRow(d, RowOf(d, extra[i]));
-            ASSERT_TRUE(IsWindowEnabled(GetDlgItem(d, kPrinterFont))) << i;
-            ChoosePrinterFont(d, 1);
-        }
-        SelectRow(d, RowOf(d, extra[27]));
-        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, kPrinterFont))) << "a 28th pair cannot be formed";
-        SelectRow(d, RowOf(d, extra[3]));
-        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, kPrinterFont))) << "an existing pair can still change";
-        ChoosePrinterFont(d, 0);  // cleared
-        SelectRow(d, RowOf(d, extra[27]));
-        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, kPrinterFont)));
-    }, IDOK), IDOK);
+    EXPECT_EQ(Run(
+                  sheet,
+                  [&](HWND d) {
+                      for (int i = 0; i < 27; ++i) {
+                          SelectRow(d, RowOf(d, extra[i]));
+                          ASSERT_TRUE(IsWindowEnabled(GetDlgItem(d, kPrinterFont))) << i;
+                          ChoosePrinterFont(d, 1);
+                      }
+                      SelectRow(d, RowOf(d, extra[27]));
+                      EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, kPrinterFont))) << "a 28th pair cannot be formed";
+                      SelectRow(d, RowOf(d, extra[3]));
+                      EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, kPrinterFont))) << "an existing pair can still change";
+                      ChoosePrinterFont(d, 0);  // cleared
+                      SelectRow(d, RowOf(d, extra[27]));
+                      EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, kPrinterFont)));
+                  },
+                  IDOK),
+              IDOK);
     EXPECT_EQ(s.SubFontEntryNum, 26);
     const std::string printer = Field(s.SubPrnFontName[0]);
     EXPECT_FALSE(printer.empty());
@@ -286,25 +308,33 @@ TEST_F(FontSettingTest, CancelRestoresEverythingAndDefaultTakesTheDefaultPairs)
     OEMDEV& s = sheet.oem();
     const OEMDEV defaults = s;
     const OEMDEV before = s;
-    EXPECT_EQ(Run(sheet, [&](HWND d) {
-        CheckDlgButton(d, kSubstitute, BST_UNCHECKED);
-        SendMessageW(d, WM_COMMAND, MAKEWPARAM(kSubstitute, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(d, kSubstitute)));
-        EXPECT_EQ(s.nTTFont, 1);
-        SendDlgItemMessageW(d, kDownload, CB_SETCURSEL, 1, 0);
-        SendMessageW(d, WM_COMMAND, MAKEWPARAM(kDownload, CBN_SELENDOK), reinterpret_cast<LPARAM>(GetDlgItem(d, kDownload)));
-        EXPECT_EQ(s.nFontDownLoad, 2) << "the second row offered, \"BitmapDownload\"";
-        SelectRow(d, RowOf(d, u"Arial"));
-        ChoosePrinterFont(d, 0);
-        SendMessageW(d, WM_COMMAND, MAKEWPARAM(kDefault, BN_CLICKED), 0);
-        EXPECT_EQ(s.nTTFont, defaults.nTTFont);
-        EXPECT_EQ(s.nFontDownLoad, defaults.nFontDownLoad);
-        EXPECT_EQ(IsDlgButtonChecked(d, kSubstitute), defaults.nTTFont == 0 ? BST_CHECKED : BST_UNCHECKED);
-        SelectRow(d, RowOf(d, u"Arial"));
-        EXPECT_NE(SendDlgItemMessageW(d, kPrinterFont, CB_GETCURSEL, 0, 0), 0) << "the default pair is back";
-        ChoosePrinterFont(d, 0);
-        CheckDlgButton(d, kSubstitute, BST_UNCHECKED);
-        SendMessageW(d, WM_COMMAND, MAKEWPARAM(kSubstitute, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(d, kSubstitute)));
-    }, IDCANCEL), IDCANCEL);
+    EXPECT_EQ(
+        Run(
+            sheet,
+            [&](HWND d) {
+                CheckDlgButton(d, kSubstitute, BST_UNCHECKED);
+                SendMessageW(d, WM_COMMAND, MAKEWPARAM(kSubstitute, BN_CLICKED),
+                             reinterpret_cast<LPARAM>(GetDlgItem(d, kSubstitute)));
+                EXPECT_EQ(s.nTTFont, 1);
+                SendDlgItemMessageW(d, kDownload, CB_SETCURSEL, 1, 0);
+                SendMessageW(d, WM_COMMAND, MAKEWPARAM(kDownload, CBN_SELENDOK),
+                             reinterpret_cast<LPARAM>(GetDlgItem(d, kDownload)));
+                EXPECT_EQ(s.nFontDownLoad, 2) << "the second row offered, \"BitmapDownload\"";
+                SelectRow(d, RowOf(d, u"Arial"));
+                ChoosePrinterFont(d, 0);
+                SendMessageW(d, WM_COMMAND, MAKEWPARAM(kDefault, BN_CLICKED), 0);
+                EXPECT_EQ(s.nTTFont, defaults.nTTFont);
+                EXPECT_EQ(s.nFontDownLoad, defaults.nFontDownLoad);
+                EXPECT_EQ(IsDlgButtonChecked(d, kSubstitute), defaults.nTTFont == 0 ? BST_CHECKED : BST_UNCHECKED);
+                SelectRow(d, RowOf(d, u"Arial"));
+                EXPECT_NE(SendDlgItemMessageW(d, kPrinterFont, CB_GETCURSEL, 0, 0), 0) << "the default pair is back";
+                ChoosePrinterFont(d, 0);
+                CheckDlgButton(d, kSubstitute, BST_UNCHECKED);
+                SendMessageW(d, WM_COMMAND, MAKEWPARAM(kSubstitute, BN_CLICKED),
+                             reinterpret_cast<LPARAM>(GetDlgItem(d, kSubstitute)));
+            },
+            IDCANCEL),
+        IDCANCEL);
     EXPECT_EQ(std::memcmp(&s, &before, sizeof before), 0);
 }
 
@@ -313,13 +343,17 @@ TEST_F(FontSettingTest, AReadOnlySheetKeepsTheListButNotTheEditing)
     Sheet& sheet = NewSheet();
     const LONG none = 0;
     std::memcpy(sheet.bytes.data() + sheet_context::kPermission, &none, sizeof none);
-    Run(sheet, [&](HWND d) {
-        for (int id : {1490, kDownload, kSubstitute, 1493, 1494, 1495, 1497, 1498, kTrueTypeName, 1500, kPrinterFont, kDefault})
-            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, id))) << id;
-        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, kFamilies)));
-        SelectRow(d, 1);
-        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, kPrinterFont))) << "selecting a row does not enable it";
-    }, IDCANCEL);
+    Run(
+        sheet,
+        [&](HWND d) {
+            for (int id : {1490, kDownload, kSubstitute, 1493, 1494, 1495, 1497, 1498, kTrueTypeName, 1500,
+                           kPrinterFont, kDefault})
+                EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, id))) << id;
+            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, kFamilies)));
+            SelectRow(d, 1);
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, kPrinterFont))) << "selecting a row does not enable it";
+        },
+        IDCANCEL);
 }
 
 }  // namespace

@@ -34,7 +34,6 @@ std::string Text(HWND dialog, int id)
 
 bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 
-
 class PositionDialogsTest : public page_test::PageTest {
 protected:
     void SetUp() override
@@ -83,7 +82,8 @@ protected:
     void Type(HWND dialog, const char16_t* text)
     {
         SetDlgItemTextW(dialog, kTabEdit, text);
-        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kTabEdit, EN_UPDATE), reinterpret_cast<LPARAM>(GetDlgItem(dialog, kTabEdit)));
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kTabEdit, EN_UPDATE),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, kTabEdit)));
     }
     // One press of the up-down's upper (1) or lower (-1) arrow.
     void Spin(HWND dialog, int direction)
@@ -123,11 +123,14 @@ TEST_F(PositionDialogsTest, ThePrintPositionRadiosStoreTheirPositionAndCancelRes
         sheet.oem().nPrintPosition = c.start;
         sheet.oem().nDuplex = 2;  // an unrelated field the dialog's Cancel must not touch
         bool shownAtStart = false;
-        const INT_PTR result = Run(sheet, layout::kPrintPosition, [&](HWND d) {
-            shownAtStart = Checked(d, kTopEdge + c.start);
-            sheet.oem().nDuplex = 1;  // changed while the dialog is open: Cancel puts 2 back
-            Radio(d, c.radio);
-        }, c.finish);
+        const INT_PTR result = Run(
+            sheet, layout::kPrintPosition,
+            [&](HWND d) {
+                shownAtStart = Checked(d, kTopEdge + c.start);
+                sheet.oem().nDuplex = 1;  // changed while the dialog is open: Cancel puts 2 back
+                Radio(d, c.radio);
+            },
+            c.finish);
         EXPECT_EQ(result, c.finish);
         EXPECT_TRUE(shownAtStart) << "the stored position is the checked radio";
         EXPECT_EQ(sheet.oem().nPrintPosition, c.stored);
@@ -144,12 +147,15 @@ TEST_F(PositionDialogsTest, DefaultRestoresTheDefaultPosition)
     sheet.oem().nPrintPosition = defaultPosition == 2 ? 0 : 2;
     BYTE afterDefault = 9;
     bool defaultShown = false;
-    Run(sheet, layout::kPrintPosition, [&](HWND d) {
-        Radio(d, defaultPosition == 1 ? kTopEdge : kCentre);
-        SendMessageW(d, WM_COMMAND, MAKEWPARAM(kDefault, BN_CLICKED), 0);
-        afterDefault = sheet.oem().nPrintPosition;
-        defaultShown = Checked(d, kTopEdge + defaultPosition);
-    }, IDOK);
+    Run(
+        sheet, layout::kPrintPosition,
+        [&](HWND d) {
+            Radio(d, defaultPosition == 1 ? kTopEdge : kCentre);
+            SendMessageW(d, WM_COMMAND, MAKEWPARAM(kDefault, BN_CLICKED), 0);
+            afterDefault = sheet.oem().nPrintPosition;
+            defaultShown = Checked(d, kTopEdge + defaultPosition);
+        },
+        IDOK);
     EXPECT_EQ(afterDefault, defaultPosition);
     EXPECT_TRUE(defaultShown);
     EXPECT_EQ(sheet.oem().nPrintPosition, defaultPosition);
@@ -162,9 +168,9 @@ TEST_F(PositionDialogsTest, APositionOutsideTheRadiosChecksNoneAndIsKept)
     Sheet sheet;
     sheet.oem().nPrintPosition = 7;
     bool noneChecked = false;
-    Run(sheet, layout::kPrintPosition, [&](HWND d) {
-        noneChecked = !Checked(d, kTopEdge) && !Checked(d, kCentre) && !Checked(d, kBackEdge);
-    }, IDOK);
+    Run(
+        sheet, layout::kPrintPosition,
+        [&](HWND d) { noneChecked = !Checked(d, kTopEdge) && !Checked(d, kCentre) && !Checked(d, kBackEdge); }, IDOK);
     EXPECT_TRUE(noneChecked);
     EXPECT_EQ(sheet.oem().nPrintPosition, 7);
 }
@@ -180,8 +186,8 @@ TEST_F(PositionDialogsTest, TypedTabWidthsAreStoredInTenthsOnlyInsideTheRange)
         SHORT stored;
         bool closes;
     } cases[] = {
-        {u"12.34", 123, true}, {u"10", 100, true},  {u"15.0", 150, true}, {u"9.9", 125, false},
-        {u"15.1", 125, false}, {u"", 125, false},   {u"-", 125, false},
+        {u"12.34", 123, true}, {u"10", 100, true}, {u"15.0", 150, true}, {u"9.9", 125, false},
+        {u"15.1", 125, false}, {u"", 125, false},  {u"-", 125, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(wstr::ToUtf8(c.typed));
@@ -189,10 +195,13 @@ TEST_F(PositionDialogsTest, TypedTabWidthsAreStoredInTenthsOnlyInsideTheRange)
         Sheet sheet;
         sheet.oem().nTABWidth_mm = 125;
         std::string range;
-        const INT_PTR result = Run(sheet, layout::kTabShiftSetting, [&](HWND d) {
-            range = Text(d, kTabRange);
-            Type(d, c.typed);
-        }, IDOK);
+        const INT_PTR result = Run(
+            sheet, layout::kTabShiftSetting,
+            [&](HWND d) {
+                range = Text(d, kTabRange);
+                Type(d, c.typed);
+            },
+            IDOK);
         EXPECT_EQ(range, "mm[10.0...15.0]");
         EXPECT_EQ(sheet.oem().nTABWidth_mm, c.stored);
         EXPECT_EQ(result, c.closes ? IDOK : 0);
@@ -226,10 +235,13 @@ TEST_F(PositionDialogsTest, TheSpinStepsTenthsAndStopsAtTheEnds)
         Sheet sheet;
         sheet.oem().nTABWidth_mm = c.start;
         std::string shown;
-        Run(sheet, layout::kTabShiftSetting, [&](HWND d) {
-            for (int i = 0; i < c.steps; ++i) Spin(d, c.direction);
-            shown = Text(d, kTabEdit);
-        }, c.finish);
+        Run(
+            sheet, layout::kTabShiftSetting,
+            [&](HWND d) {
+                for (int i = 0; i < c.steps; ++i) Spin(d, c.direction);
+                shown = Text(d, kTabEdit);
+            },
+            c.finish);
         EXPECT_EQ(shown, c.shown);
         EXPECT_EQ(sheet.oem().nTABWidth_mm, c.stored);
     }
@@ -239,9 +251,10 @@ TEST_F(PositionDialogsTest, TheSpinStepsTenthsAndStopsAtTheEnds)
 // the spine width keeps its own entry, never the tab width field's rule.
 TEST_F(PositionDialogsTest, TheTabWidthRangeComesFromItsOwnEntry)
 {
-    const std::string rules = "layout description\n"
-                              "entry \"TABImageShiftValue\" editrule {\n  min 3  max 7  default 5\n  unit 103\n  check 112\n}\n"
-                              "entry \"PBSpinWidth\" editrule {\n  min 1  max 30  default 1\n  unit 103\n  check 112\n}\n";
+    const std::string rules =
+        "layout description\n"
+        "entry \"TABImageShiftValue\" editrule {\n  min 3  max 7  default 5\n  unit 103\n  check 112\n}\n"
+        "entry \"PBSpinWidth\" editrule {\n  min 1  max 30  default 1\n  unit 103\n  check 112\n}\n";
     struct Case {
         std::string extra;
         std::vector<LONG> tab;
@@ -263,7 +276,8 @@ TEST_F(PositionDialogsTest, TheTabWidthRangeComesFromItsOwnEntry)
         Sheet sheet;
         sheet.oem().nTABWidth_mm = static_cast<SHORT>(c.tab[0]);
         std::string label;
-        Run(sheet, layout::kTabShiftSetting, [&](HWND d) { label = Text(d, kTabRange); }, IDCANCEL);
+        Run(
+            sheet, layout::kTabShiftSetting, [&](HWND d) { label = Text(d, kTabRange); }, IDCANCEL);
         EXPECT_EQ(label, c.label);
         Detach();
     }
@@ -281,12 +295,15 @@ TEST_F(PositionDialogsTest, EachArrowKeyStepCountsFromTheLastOne)
     Sheet sheet;
     sheet.oem().nTABWidth_mm = 120;
     std::vector<std::string> shown;
-    Run(sheet, layout::kTabShiftSetting, [&](HWND d) {
-        for (int key : {VK_UP, VK_UP, VK_UP, VK_DOWN}) {
-            platform::PressKey(GetDlgItem(d, kTabUpDown), key);
-            shown.push_back(Text(d, kTabEdit));
-        }
-    }, IDOK);
+    Run(
+        sheet, layout::kTabShiftSetting,
+        [&](HWND d) {
+            for (int key : {VK_UP, VK_UP, VK_UP, VK_DOWN}) {
+                platform::PressKey(GetDlgItem(d, kTabUpDown), key);
+                shown.push_back(Text(d, kTabEdit));
+            }
+        },
+        IDOK);
     EXPECT_EQ(shown, (std::vector<std::string>{"12.1", "12.2", "12.3", "12.2"}));
     EXPECT_EQ(sheet.oem().nTABWidth_mm, 122);
 }

@@ -56,7 +56,8 @@ bool Choose(HWND dialog, int combo, LONG id)
     for (LRESULT i = 0; i < count; ++i) {
         if (ItemId(SendDlgItemMessageW(dialog, combo, CB_GETITEMDATA, i, 0)) != id) continue;
         SendDlgItemMessageW(dialog, combo, CB_SETCURSEL, i, 0);
-        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(combo, CBN_SELENDOK), reinterpret_cast<LPARAM>(GetDlgItem(dialog, combo)));
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(combo, CBN_SELENDOK),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, combo)));
         return true;
     }
     return false;
@@ -161,14 +162,17 @@ TEST_F(StyleDialogsTest, TheNupChoiceDecidesTheOffersAndOkStoresIt)
         sheet.oem().byPosterPages = 1;
         std::vector<LONG> nupItems, orderItems;
         bool pasteShown = false, orderShown = true, borderShown = true;
-        const INT_PTR result = Run(sheet, layout::kNupStyle, [&](HWND d) {
-            nupItems = Items(d, kNupCombo);
-            ASSERT_TRUE(Choose(d, kNupCombo, c.choose));
-            orderItems = Items(d, kOrderCombo);
-            pasteShown = Shown(d, kPasteMargin);
-            orderShown = Shown(d, kOrderLabel) && Shown(d, kOrderCombo);
-            borderShown = Shown(d, kBorder) && Shown(d, kBorderKind);
-        }, c.finish);
+        const INT_PTR result = Run(
+            sheet, layout::kNupStyle,
+            [&](HWND d) {
+                nupItems = Items(d, kNupCombo);
+                ASSERT_TRUE(Choose(d, kNupCombo, c.choose));
+                orderItems = Items(d, kOrderCombo);
+                pasteShown = Shown(d, kPasteMargin);
+                orderShown = Shown(d, kOrderLabel) && Shown(d, kOrderCombo);
+                borderShown = Shown(d, kBorder) && Shown(d, kBorderKind);
+            },
+            c.finish);
         EXPECT_EQ(result, c.finish);
         EXPECT_EQ(nupItems, c.nupItems);
         if (!c.pasteMargin) {
@@ -201,13 +205,16 @@ TEST_F(StyleDialogsTest, OrderBorderAndPasteMarginsAreStored)
     sheet.oem().bNupBorder_ui = 0;
     sheet.oem().bPageBorder = 1;
     bool kindEnabledOff = true, kindEnabledOn = false;
-    Run(sheet, layout::kNupStyle, [&](HWND d) {
-        kindEnabledOff = IsWindowEnabled(GetDlgItem(d, kBorderKind)) != 0;
-        ASSERT_TRUE(Choose(d, kOrderCombo, 7));
-        Click(d, kBorder, true);
-        kindEnabledOn = IsWindowEnabled(GetDlgItem(d, kBorderKind)) != 0;
-        ASSERT_TRUE(Choose(d, kBorderKind, 2));
-    }, IDOK);
+    Run(
+        sheet, layout::kNupStyle,
+        [&](HWND d) {
+            kindEnabledOff = IsWindowEnabled(GetDlgItem(d, kBorderKind)) != 0;
+            ASSERT_TRUE(Choose(d, kOrderCombo, 7));
+            Click(d, kBorder, true);
+            kindEnabledOn = IsWindowEnabled(GetDlgItem(d, kBorderKind)) != 0;
+            ASSERT_TRUE(Choose(d, kBorderKind, 2));
+        },
+        IDOK);
     EXPECT_FALSE(kindEnabledOff);
     EXPECT_TRUE(kindEnabledOn);
     EXPECT_EQ(sheet.oem().nPageLayout, 7);
@@ -218,7 +225,8 @@ TEST_F(StyleDialogsTest, OrderBorderAndPasteMarginsAreStored)
     posterSheet.oem().bNup = 1;
     posterSheet.oem().nNup = 7;
     posterSheet.oem().nPosterMarginLine = 0;
-    Run(posterSheet, layout::kNupStyle, [&](HWND d) { Click(d, kPasteMargin, true); }, IDOK);
+    Run(
+        posterSheet, layout::kNupStyle, [&](HWND d) { Click(d, kPasteMargin, true); }, IDOK);
     EXPECT_EQ(posterSheet.oem().nPosterMarginLine, 1);
 }
 
@@ -251,10 +259,13 @@ rule restriction {
         previewedOrder = drawn.nPageLayout;
     };
     LONG shown = -1;
-    Run(sheet, layout::kNupStyle, [&](HWND d) {
-        Choose(d, kNupCombo, 2);
-        shown = Selected(d, kNupCombo);
-    }, IDOK);
+    Run(
+        sheet, layout::kNupStyle,
+        [&](HWND d) {
+            Choose(d, kNupCombo, 2);
+            shown = Selected(d, kNupCombo);
+        },
+        IDOK);
     ASSERT_FALSE(boxes_.empty()) << "the rule asks";
     EXPECT_EQ(previewedNup, 1) << "the preview draws the old N-up while the rules ask";
     EXPECT_EQ(previewedOrder, 1);
@@ -291,11 +302,14 @@ TEST_F(StyleDialogsTest, TheBookletDirectionsFollowTheOrientation)
         sheet.oem().nBookletOrder = c.start;
         sheet.oem().bBookletBorder = 0;
         std::vector<LONG> items;
-        Run(sheet, layout::kBooklet, [&](HWND d) {
-            items = Items(d, kDirection);
-            ASSERT_TRUE(Choose(d, kDirection, c.choose));
-            Click(d, kBookletBorder, c.border);
-        }, c.finish);
+        Run(
+            sheet, layout::kBooklet,
+            [&](HWND d) {
+                items = Items(d, kDirection);
+                ASSERT_TRUE(Choose(d, kDirection, c.choose));
+                Click(d, kBookletBorder, c.border);
+            },
+            c.finish);
         EXPECT_EQ(items, c.items);
         EXPECT_EQ(sheet.oem().nBookletOrder, c.storedOrder);
         EXPECT_EQ(sheet.oem().bBookletBorder, c.storedBorder);
@@ -305,7 +319,8 @@ TEST_F(StyleDialogsTest, TheBookletDirectionsFollowTheOrientation)
     landscape.oem().nOrientation = 2;
     landscape.oem().nBookletOrder = 1;
     LONG shown = -1;
-    Run(landscape, layout::kBooklet, [&](HWND d) { shown = Selected(d, kDirection); }, IDOK);
+    Run(
+        landscape, layout::kBooklet, [&](HWND d) { shown = Selected(d, kDirection); }, IDOK);
     EXPECT_TRUE(shown == 3 || shown == 4) << shown;
     EXPECT_TRUE(landscape.oem().nBookletOrder == 3 || landscape.oem().nBookletOrder == 4);
 }

@@ -177,21 +177,37 @@ TEST_F(MarginDialogsTest, BindingMarginSequencesStoreBothUnits)
     };
     const Case cases[] = {
         {"typed millimetres", 2, 0, 0, 0, 0,
-         [](HWND d) { Type(d, kFrontEdit, u"13"); Type(d, kBackEdit, u"7"); }, IDOK, IDOK, 13, 7, 51, 28, 0, 0, 0},
-        {"13 mm shows as 0.51 inch", 2, 0, 0, 13, 0,
-         [](HWND d) { Click(d, kInches, kMillimetres, kInches); }, IDOK, IDOK, 13, 0, 51, 0, 1, 0, 0},
-        {"0.51 inch typed is 13 mm", 2, 0, 1, 0, 0,
-         [](HWND d) { Type(d, kFrontEdit, u"0.51"); }, IDOK, IDOK, 13, 0, 51, 0, 1, 0, 0},
-        {"same as front repeats the front text", 2, 1, 0, 0, 0,
-         [](HWND d) { Type(d, kFrontEdit, u"12"); }, IDOK, IDOK, 12, 12, 47, 47, 0, 1, 0},
+         [](HWND d) {
+             Type(d, kFrontEdit, u"13");
+             Type(d, kBackEdit, u"7");
+         },
+         IDOK, IDOK, 13, 7, 51, 28, 0, 0, 0},
+        {"13 mm shows as 0.51 inch", 2, 0, 0, 13, 0, [](HWND d) { Click(d, kInches, kMillimetres, kInches); }, IDOK,
+         IDOK, 13, 0, 51, 0, 1, 0, 0},
+        {"0.51 inch typed is 13 mm", 2, 0, 1, 0, 0, [](HWND d) { Type(d, kFrontEdit, u"0.51"); }, IDOK, IDOK, 13, 0, 51,
+         0, 1, 0, 0},
+        {"same as front repeats the front text", 2, 1, 0, 0, 0, [](HWND d) { Type(d, kFrontEdit, u"12"); }, IDOK, IDOK,
+         12, 12, 47, 47, 0, 1, 0},
         {"out of range at a unit switch stores the nearest limit", 2, 0, 0, 10, 0,
-         [](HWND d) { Type(d, kFrontEdit, u"45"); Click(d, kInches, kMillimetres, kInches); }, IDOK, IDOK, 30, 0, 118, 0, 1, 0, 0},
-        {"stretch mode", 2, 0, 0, 5, 5,
-         [](HWND d) { Click(d, kStretch, kParallel, kStretch); }, IDOK, IDOK, 5, 5, 20, 20, 0, 0, 1},
+         [](HWND d) {
+             Type(d, kFrontEdit, u"45");
+             Click(d, kInches, kMillimetres, kInches);
+         },
+         IDOK, IDOK, 30, 0, 118, 0, 1, 0, 0},
+        {"stretch mode", 2, 0, 0, 5, 5, [](HWND d) { Click(d, kStretch, kParallel, kStretch); }, IDOK, IDOK, 5, 5, 20,
+         20, 0, 0, 1},
         {"spin steps one millimetre and stops at 30", 2, 0, 0, 29, 0,
-         [](HWND d) { Spin(d, kFrontUpDown, 1); Spin(d, kFrontUpDown, 1); }, IDOK, IDOK, 30, 0, 118, 0, 0, 0, 0},
+         [](HWND d) {
+             Spin(d, kFrontUpDown, 1);
+             Spin(d, kFrontUpDown, 1);
+         },
+         IDOK, IDOK, 30, 0, 118, 0, 0, 0, 0},
         {"cancel after changes", 2, 0, 0, 4, 6,
-         [](HWND d) { Type(d, kFrontEdit, u"20"); Click(d, kInches, kMillimetres, kInches); Click(d, kStretch, kParallel, kStretch); },
+         [](HWND d) {
+             Type(d, kFrontEdit, u"20");
+             Click(d, kInches, kMillimetres, kInches);
+             Click(d, kStretch, kParallel, kStretch);
+         },
          IDCANCEL, IDCANCEL, 4, 6, 16, 24, 0, 0, 0},
     };
     for (const Case& c : cases) {
@@ -240,15 +256,18 @@ TEST_F(MarginDialogsTest, BindingMarginShowsRangesAndFollowsTheFrontOnOneSidedPr
     std::vector<std::string> seen;
     bool backEnabled = true, sameEnabled = true;
     SHORT backWhileOpen = 0;
-    RunLayout(sheet, layout::kMarginSetting, [&](HWND d) {
-        seen = {Text(d, kFrontRange), Text(d, kBackRange), Text(d, kFrontEdit), Text(d, kBackEdit)};
-        backEnabled = Enabled(d, kBackEdit);
-        sameEnabled = Enabled(d, kSame);
-        backWhileOpen = sheet.oem().nBindingDown;
-        Click(d, kInches, kMillimetres, kInches);
-        seen.push_back(Text(d, kFrontRange));
-        seen.push_back(Text(d, kFrontEdit));
-    }, IDCANCEL);
+    RunLayout(
+        sheet, layout::kMarginSetting,
+        [&](HWND d) {
+            seen = {Text(d, kFrontRange), Text(d, kBackRange), Text(d, kFrontEdit), Text(d, kBackEdit)};
+            backEnabled = Enabled(d, kBackEdit);
+            sameEnabled = Enabled(d, kSame);
+            backWhileOpen = sheet.oem().nBindingDown;
+            Click(d, kInches, kMillimetres, kInches);
+            seen.push_back(Text(d, kFrontRange));
+            seen.push_back(Text(d, kFrontEdit));
+        },
+        IDCANCEL);
     EXPECT_EQ(seen, (std::vector<std::string>{"mm [0...30]", "mm [0...30]", "13", "13", "inch [0.00...1.18]", "0.51"}));
     EXPECT_FALSE(backEnabled);
     EXPECT_FALSE(sameEnabled);
@@ -291,10 +310,13 @@ TEST_F(MarginDialogsTest, BindingMarginOutOfRangeNamesTheSidesOwnLimits)
         sheet.oem().nDuplex = 2;
         sheet.oem().bBindingSame = 0;
         sheet.oem().byBindingUnit = c.unit;
-        const INT_PTR result = RunLayout(sheet, layout::kMarginSetting, [&](HWND d) {
-            Type(d, kFrontEdit, c.front);
-            Type(d, kBackEdit, c.back);
-        }, IDOK);
+        const INT_PTR result = RunLayout(
+            sheet, layout::kMarginSetting,
+            [&](HWND d) {
+                Type(d, kFrontEdit, c.front);
+                Type(d, kBackEdit, c.back);
+            },
+            IDOK);
         EXPECT_EQ(result, 0) << "the dialog stays open";
         ASSERT_EQ(boxes_.size(), 1u);
         EXPECT_NE(boxes_[0].find(c.message), std::string::npos) << boxes_[0];
@@ -309,7 +331,8 @@ namespace {
 
 constexpr int kFrontH = 1258, kFrontHUpDown = 1259, kFrontHRange = 1257, kFrontV = 1269, kFrontI = 1366;
 constexpr int kBackH = 1265, kBackV = 1363, kBackAuto = 1607;
-constexpr int kDriver = 1244, kPrinter = 1245, kFrontLeft = 1246, kFrontRight = 1247, kFrontUp = 1248, kFrontDown = 1249;
+constexpr int kDriver = 1244, kPrinter = 1245, kFrontLeft = 1246, kFrontRight = 1247, kFrontUp = 1248,
+              kFrontDown = 1249;
 constexpr int kShiftMm = 1240, kShiftInch = 1241;
 
 void ClearShifts(OEMDEV& s)
@@ -340,7 +363,8 @@ TEST_F(MarginDialogsTest, ImageShiftSequencesStoreTenthsAndThousandths)
         {"12.7 mm", 0, 0, [](HWND d) { Type(d, kFrontH, u"12.7"); }, IDOK, 127, 500, 0, 0, 0, 0, 0, 0, 0, 0, 0},
         {"-12.7 mm", 0, 0, [](HWND d) { Type(d, kFrontH, u"-12.7"); }, IDOK, -127, -500, 0, 0, 0, 0, 0, 0, 0, 0, 0},
         {"0.500 inch", 1, 0, [](HWND d) { Type(d, kFrontV, u"0.5"); }, IDOK, 0, 0, 127, 500, 0, 0, 0, 0, 0, 0, 1},
-        {"letters are cut off", 0, 0, [](HWND d) { Type(d, kFrontH, u"3.5mm"); }, IDOK, 35, 138, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {"letters are cut off", 0, 0, [](HWND d) { Type(d, kFrontH, u"3.5mm"); }, IDOK, 35, 138, 0, 0, 0, 0, 0, 0, 0, 0,
+         0},
         {"back follows front", 0, 1,
          [](HWND d) {
              Type(d, kFrontH, u"5.0");
@@ -348,12 +372,24 @@ TEST_F(MarginDialogsTest, ImageShiftSequencesStoreTenthsAndThousandths)
              Click(d, kFrontDown, kFrontUp, kFrontDown);
          },
          IDOK, 50, 197, 0, 0, 50, 197, 1, 1, 0, 1, 0},
-        {"spin steps a tenth", 0, 0, [](HWND d) { Spin(d, kFrontHUpDown, 1); Spin(d, kFrontHUpDown, 1); }, IDOK,
-         2, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-        {"unit switch keeps both values", 0, 0, [](HWND d) { Type(d, kFrontH, u"12.7"); Click(d, kShiftInch, kShiftMm, kShiftInch); },
+        {"spin steps a tenth", 0, 0,
+         [](HWND d) {
+             Spin(d, kFrontHUpDown, 1);
+             Spin(d, kFrontHUpDown, 1);
+         },
+         IDOK, 2, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {"unit switch keeps both values", 0, 0,
+         [](HWND d) {
+             Type(d, kFrontH, u"12.7");
+             Click(d, kShiftInch, kShiftMm, kShiftInch);
+         },
          IDOK, 127, 500, 0, 0, 0, 0, 0, 0, 0, 0, 1},
-        {"cancel", 0, 0, [](HWND d) { Type(d, kFrontH, u"12.7"); Click(d, kShiftInch, kShiftMm, kShiftInch); }, IDCANCEL,
-         0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {"cancel", 0, 0,
+         [](HWND d) {
+             Type(d, kFrontH, u"12.7");
+             Click(d, kShiftInch, kShiftMm, kShiftInch);
+         },
+         IDCANCEL, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -403,10 +439,13 @@ TEST_F(MarginDialogsTest, ImageShiftRangesAndRangeMessages)
         ClearShifts(sheet.oem());
         sheet.oem().byImageShiftUnit = c.unit;
         std::string range;
-        const INT_PTR result = RunLayout(sheet, layout::kShiftSetting, [&](HWND d) {
-            range = Text(d, kFrontHRange);
-            Type(d, c.field, c.typed);
-        }, IDOK);
+        const INT_PTR result = RunLayout(
+            sheet, layout::kShiftSetting,
+            [&](HWND d) {
+                range = Text(d, kFrontHRange);
+                Type(d, c.field, c.typed);
+            },
+            IDOK);
         EXPECT_EQ(range, c.range);
         EXPECT_EQ(result, 0);
         ASSERT_EQ(boxes_.size(), 1u);
@@ -437,10 +476,13 @@ TEST_F(MarginDialogsTest, ImageShiftEnablesBySourceSidesAndBackAuto)
         sheet.oem().nDuplex = c.duplex;
         sheet.oem().bImgShiftBackAuto = c.backAuto;
         std::vector<bool> seen;
-        RunLayout(sheet, layout::kShiftSetting, [&](HWND d) {
-            seen = {Enabled(d, kShiftInch), Enabled(d, kFrontH), Enabled(d, kBackH), Enabled(d, kBackAuto),
-                    Checked(d, c.setting ? kPrinter : kDriver)};
-        }, IDCANCEL);
+        RunLayout(
+            sheet, layout::kShiftSetting,
+            [&](HWND d) {
+                seen = {Enabled(d, kShiftInch), Enabled(d, kFrontH), Enabled(d, kBackH), Enabled(d, kBackAuto),
+                        Checked(d, c.setting ? kPrinter : kDriver)};
+            },
+            IDCANCEL);
         EXPECT_EQ(seen, (std::vector<bool>{c.unit, c.front, c.back, c.box, true}));
     }
 }
@@ -482,15 +524,63 @@ TEST_F(MarginDialogsTest, OffsetCountsAreCheckedInTheGroupThatApplies)
     };
     const Case cases[] = {
         {"four copies", {1, 1, 0, 2, 3, 5, 1}, [](HWND d) { Type(d, kCopiesEdit, u"4"); }, IDOK, "", 1, 4, 3, 5},
-        {"0 copies", {1, 1, 0, 2, 3, 5, 1}, [](HWND d) { Type(d, kCopiesEdit, u"0"); }, 0, "copies from 1 to 9999", 1, 2, 3, 5},
-        {"65535 sheets", {1, 1, 0, 2, 3, 5, 1},
-         [](HWND d) { Click(d, kBySheets, kByCopies, kBySheets); Type(d, kSortedSheetsEdit, u"65535"); }, IDOK, "", 2, 2, 65535, 5},
-        {"65536 sheets", {1, 2, 0, 2, 3, 5, 1}, [](HWND d) { Type(d, kSortedSheetsEdit, u"65536"); }, 0,
-         "sheets from 1 to 65535", 2, 2, 3, 5},
-        {"an invalid sheet count does not block copies", {1, 1, 0, 2, 3, 5, 1},
-         [](HWND d) { Type(d, kSortedSheetsEdit, u"0"); }, IDOK, "", 1, 2, 3, 5},
-        {"uncollated sheets", {0, 1, 0, 2, 3, 5, 1}, [](HWND d) { Type(d, kSheetsEdit, u"12"); }, IDOK, "", 1, 2, 3, 12},
-        {"uncollated empty", {0, 1, 0, 2, 3, 5, 1}, [](HWND d) { Type(d, kSheetsEdit, u""); }, 0, "sheets from 1 to 65535", 1, 2, 3, 5},
+        {"0 copies",
+         {1, 1, 0, 2, 3, 5, 1},
+         [](HWND d) { Type(d, kCopiesEdit, u"0"); },
+         0,
+         "copies from 1 to 9999",
+         1,
+         2,
+         3,
+         5},
+        {"65535 sheets",
+         {1, 1, 0, 2, 3, 5, 1},
+         [](HWND d) {
+             Click(d, kBySheets, kByCopies, kBySheets);
+             Type(d, kSortedSheetsEdit, u"65535");
+         },
+         IDOK,
+         "",
+         2,
+         2,
+         65535,
+         5},
+        {"65536 sheets",
+         {1, 2, 0, 2, 3, 5, 1},
+         [](HWND d) { Type(d, kSortedSheetsEdit, u"65536"); },
+         0,
+         "sheets from 1 to 65535",
+         2,
+         2,
+         3,
+         5},
+        {"an invalid sheet count does not block copies",
+         {1, 1, 0, 2, 3, 5, 1},
+         [](HWND d) { Type(d, kSortedSheetsEdit, u"0"); },
+         IDOK,
+         "",
+         1,
+         2,
+         3,
+         5},
+        {"uncollated sheets",
+         {0, 1, 0, 2, 3, 5, 1},
+         [](HWND d) { Type(d, kSheetsEdit, u"12"); },
+         IDOK,
+         "",
+         1,
+         2,
+         3,
+         12},
+        {"uncollated empty",
+         {0, 1, 0, 2, 3, 5, 1},
+         [](HWND d) { Type(d, kSheetsEdit, u""); },
+         0,
+         "sheets from 1 to 65535",
+         1,
+         2,
+         3,
+         5},
         {"every copy takes the copies", {0, 1, 0, 2, 3, 5, 7}, [](HWND d) { Click(d, kRelay); }, IDOK, "", 1, 2, 3, 7},
     };
     for (const Case& c : cases) {
@@ -499,10 +589,13 @@ TEST_F(MarginDialogsTest, OffsetCountsAreCheckedInTheGroupThatApplies)
         Sheet sheet;
         SetOffsets(sheet.oem(), c.start);
         int limit = 0;
-        const INT_PTR result = Run(sheet, 200, Prc_DocPaper1Proc, basics::kOffsetSetting, [&](HWND d) {
-            limit = static_cast<int>(SendDlgItemMessageW(d, kCopiesEdit, EM_GETLIMITTEXT, 0, 0));
-            c.act(d);
-        }, IDOK);
+        const INT_PTR result = Run(
+            sheet, 200, Prc_DocPaper1Proc, basics::kOffsetSetting,
+            [&](HWND d) {
+                limit = static_cast<int>(SendDlgItemMessageW(d, kCopiesEdit, EM_GETLIMITTEXT, 0, 0));
+                c.act(d);
+            },
+            IDOK);
         EXPECT_EQ(limit, 4) << "four digits of copies";
         EXPECT_EQ(result, c.result);
         if (c.message[0]) {
@@ -528,12 +621,15 @@ TEST_F(MarginDialogsTest, OffsetAtEveryCopyShowsTheCopiesAndCancelRestores)
     std::string shown;
     bool editable = true, copiesEditable = true;
     WORD whileOpen = 0;
-    Run(sheet, 200, Prc_DocPaper1Proc, basics::kOffsetSetting, [&](HWND d) {
-        shown = Text(d, kSheetsEdit);
-        editable = Enabled(d, kSheetsEdit);
-        copiesEditable = Enabled(d, kCopiesEdit);
-        whileOpen = sheet.oem().Offset_SortOffSheets;
-    }, IDCANCEL);
+    Run(
+        sheet, 200, Prc_DocPaper1Proc, basics::kOffsetSetting,
+        [&](HWND d) {
+            shown = Text(d, kSheetsEdit);
+            editable = Enabled(d, kSheetsEdit);
+            copiesEditable = Enabled(d, kCopiesEdit);
+            whileOpen = sheet.oem().Offset_SortOffSheets;
+        },
+        IDCANCEL);
     EXPECT_EQ(shown, "9");
     EXPECT_FALSE(editable);
     EXPECT_FALSE(copiesEditable) << "the collated group is off without collating";
@@ -549,7 +645,8 @@ constexpr int kSpine = 2319, kSpineUpDown = 2320, kSpineRange = 2321;
 void Choose(HWND dialog, int combo, LONG id)
 {
     Page_SelectComboItem(dialog, combo, id);
-    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(combo, CBN_SELENDOK), reinterpret_cast<LPARAM>(GetDlgItem(dialog, combo)));
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(combo, CBN_SELENDOK),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, combo)));
 }
 
 class PerfectBindingTest : public MarginDialogsTest {
@@ -571,8 +668,8 @@ TEST_F(PerfectBindingTest, CoverModeAndTrayEnableTheirControls)
         LONG mode, tray;
         bool duplex, spine, entry;
     } cases[] = {
-        {1, 1, false, false, true}, {2, 1, true, false, true}, {3, 2, true, true, true},
-        {4, 9, true, true, false}, {4, 14, true, true, false},
+        {1, 1, false, false, true}, {2, 1, true, false, true},  {3, 2, true, true, true},
+        {4, 9, true, true, false},  {4, 14, true, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.mode) + "/" + std::to_string(c.tray));
@@ -581,11 +678,15 @@ TEST_F(PerfectBindingTest, CoverModeAndTrayEnableTheirControls)
         sheet.oem().nCoverTray = 3;
         sheet.oem().TrayEntryNameSetInfo.PBTaryEntryName.nEntryNameIndex = 3;
         std::vector<bool> seen;
-        Open(sheet, [&](HWND d) {
-            Choose(d, kCoverMode, c.mode);
-            Choose(d, kCoverTray, c.tray);
-            seen = {Enabled(d, kCoverDuplex), Enabled(d, kSpine), Enabled(d, kSpineUpDown), Enabled(d, kCoverEntry)};
-        }, IDOK);
+        Open(
+            sheet,
+            [&](HWND d) {
+                Choose(d, kCoverMode, c.mode);
+                Choose(d, kCoverTray, c.tray);
+                seen = {Enabled(d, kCoverDuplex), Enabled(d, kSpine), Enabled(d, kSpineUpDown),
+                        Enabled(d, kCoverEntry)};
+            },
+            IDOK);
         EXPECT_EQ(seen, (std::vector<bool>{c.duplex, c.spine, c.spine, c.entry}));
         EXPECT_EQ(sheet.oem().nCoverMode, c.mode);
         EXPECT_EQ(sheet.oem().nCoverTray, c.tray);
@@ -610,7 +711,11 @@ TEST_F(PerfectBindingTest, SpineWidthIsHeldToItsRange)
         {"30.0 accepted", 100, [](HWND d) { Type(d, kSpine, u"30.0"); }, IDOK, 300, "30.0"},
         {"0.5 refused", 100, [](HWND d) { Type(d, kSpine, u"0.5"); }, 0, 100, "0.5"},
         {"12.3 in tenths", 100, [](HWND d) { Type(d, kSpine, u"12.3"); }, IDOK, 123, "12.3"},
-        {"the spin stops at 30.0", 298, [](HWND d) { for (int i = 0; i < 4; ++i) Spin(d, kSpineUpDown, 1); }, IDOK, 300, "30.0"},
+        {"the spin stops at 30.0", 298,
+         [](HWND d) {
+             for (int i = 0; i < 4; ++i) Spin(d, kSpineUpDown, 1);
+         },
+         IDOK, 300, "30.0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -619,11 +724,14 @@ TEST_F(PerfectBindingTest, SpineWidthIsHeldToItsRange)
         sheet.oem().nCoverMode = 4;
         sheet.oem().nSpinWidth_mm = c.start;
         std::string range, shown;
-        const INT_PTR result = Open(sheet, [&](HWND d) {
-            range = Text(d, kSpineRange);
-            c.act(d);
-            shown = Text(d, kSpine);
-        }, IDOK);
+        const INT_PTR result = Open(
+            sheet,
+            [&](HWND d) {
+                range = Text(d, kSpineRange);
+                c.act(d);
+                shown = Text(d, kSpine);
+            },
+            IDOK);
         EXPECT_EQ(range, "mm[1.0...30.0]");
         EXPECT_EQ(shown, c.shown);
         EXPECT_EQ(result, c.result);
@@ -649,15 +757,18 @@ TEST_F(PerfectBindingTest, CancelRestoresEveryCoverValue)
     s.bCoverTrim = 0;
     s.nSpinWidth_mm = 150;
     bool changed = false;
-    Open(sheet, [&](HWND d) {
-        Choose(d, kCoverMode, 4);
-        Choose(d, kCoverTray, 14);
-        Click(d, kCoverDuplex);
-        Click(d, kCoverTrim);
-        Type(d, kSpine, u"20.0");
-        changed = sheet.oem().nCoverMode == 4 && sheet.oem().nCoverTray == 14 && sheet.oem().bCoverDuplex == 1 &&
-                  sheet.oem().bCoverTrim == 1 && sheet.oem().nSpinWidth_mm == 200;
-    }, IDCANCEL);
+    Open(
+        sheet,
+        [&](HWND d) {
+            Choose(d, kCoverMode, 4);
+            Choose(d, kCoverTray, 14);
+            Click(d, kCoverDuplex);
+            Click(d, kCoverTrim);
+            Type(d, kSpine, u"20.0");
+            changed = sheet.oem().nCoverMode == 4 && sheet.oem().nCoverTray == 14 && sheet.oem().bCoverDuplex == 1 &&
+                      sheet.oem().bCoverTrim == 1 && sheet.oem().nSpinWidth_mm == 200;
+        },
+        IDCANCEL);
     EXPECT_TRUE(changed) << "each change reached the settings while the dialog was open";
     EXPECT_EQ(s.nCoverMode, 2);
     EXPECT_EQ(s.nCoverTray, 1);
@@ -683,11 +794,15 @@ TEST_F(MarginDialogsTest, ImageShiftWithoutModelSwitchesHidesTheirFields)
     ClearShifts(sheet.oem());
     std::vector<bool> shown;
     std::string range;
-    const INT_PTR result = RunLayout(sheet, layout::kShiftSetting, [&](HWND d) {
-        for (int id : {kDriver, 1366, 1368, 1369, 1371}) shown.push_back(IsWindowVisible(GetDlgItem(d, id)) != FALSE);
-        range = Text(d, kFrontHRange);
-        Type(d, kFrontH, u"250.0");
-    }, IDOK);
+    const INT_PTR result = RunLayout(
+        sheet, layout::kShiftSetting,
+        [&](HWND d) {
+            for (int id : {kDriver, 1366, 1368, 1369, 1371})
+                shown.push_back(IsWindowVisible(GetDlgItem(d, id)) != FALSE);
+            range = Text(d, kFrontHRange);
+            Type(d, kFrontH, u"250.0");
+        },
+        IDOK);
     EXPECT_EQ(shown, (std::vector<bool>{false, true, false, false, false}));
     EXPECT_EQ(range, "mm[0.0...250.0]");
     EXPECT_EQ(result, IDOK);
@@ -714,10 +829,13 @@ TEST_F(MarginDialogsTest, DefaultTakesTheSheetsDefaultValues)
     };
     const Case cases[] = {
         {"binding margin", 201, Prc_DocPaper2Proc, layout::kMarginSetting,
-         [](OEMDEV& s) { s.nDuplex = 2, s.nBindingMode = 1, s.bBindingSame = 0, s.nBindingUp = 21, s.nBindingDown = 22, s.byBindingUnit = 1; },
+         [](OEMDEV& s) {
+             s.nDuplex = 2, s.nBindingMode = 1, s.bBindingSame = 0, s.nBindingUp = 21, s.nBindingDown = 22,
+             s.byBindingUnit = 1;
+         },
          [](const OEMDEV& s) {
-             return std::vector<LONG>{s.nBindingMode, s.bBindingSame, s.nBindingUp, s.nBindingDown, s.nBindingUp_Inch,
-                                      s.nBindingDown_Inch, s.byBindingUnit};
+             return std::vector<LONG>{s.nBindingMode,    s.bBindingSame,      s.nBindingUp,   s.nBindingDown,
+                                      s.nBindingUp_Inch, s.nBindingDown_Inch, s.byBindingUnit};
          }},
         {"image shift", 201, Prc_DocPaper2Proc, layout::kShiftSetting,
          [](OEMDEV& s) {
@@ -725,21 +843,27 @@ TEST_F(MarginDialogsTest, DefaultTakesTheSheetsDefaultValues)
              s.ImgShiftFronSide.byHShift = 1, s.ImgShiftBackSide.nY = -33, s.ImgShiftBackSide.byVShift = 1;
          },
          [](const OEMDEV& s) {
-             return std::vector<LONG>{s.byImageShiftUnit, s.nImgShiftSetting, s.ImgShiftFronSide.nX, s.ImgShiftFronSide.nX_Inch,
-                                      s.ImgShiftFronSide.byHShift, s.ImgShiftBackSide.nY, s.ImgShiftBackSide.nY_Inch,
-                                      s.ImgShiftBackSide.byVShift};
+             return std::vector<LONG>{s.byImageShiftUnit,         s.nImgShiftSetting,          s.ImgShiftFronSide.nX,
+                                      s.ImgShiftFronSide.nX_Inch, s.ImgShiftFronSide.byHShift, s.ImgShiftBackSide.nY,
+                                      s.ImgShiftBackSide.nY_Inch, s.ImgShiftBackSide.byVShift};
          }},
         {"offset", 200, Prc_DocPaper1Proc, basics::kOffsetSetting,
-         [](OEMDEV& s) { s.bCollate = 1, s.bOffset_SortOn = 2, s.bOffset_SortOnSheetsCopies = 1, s.bOffset_SortOffCopiesRelay = 1; },
-         [](const OEMDEV& s) { return std::vector<LONG>{s.bOffset_SortOn, s.bOffset_SortOnSheetsCopies, s.bOffset_SortOffCopiesRelay}; }},
+         [](OEMDEV& s) {
+             s.bCollate = 1, s.bOffset_SortOn = 2, s.bOffset_SortOnSheetsCopies = 1, s.bOffset_SortOffCopiesRelay = 1;
+         },
+         [](const OEMDEV& s) {
+             return std::vector<LONG>{s.bOffset_SortOn, s.bOffset_SortOnSheetsCopies, s.bOffset_SortOffCopiesRelay};
+         }},
         {"perfect binding", 202, Prc_DocFinishingProc_T2, finishing::kPerfectBindingSetting,
          [](OEMDEV& s) {
-             s.bPerfectBinding = 1, s.nCoverMode = 2, s.nCoverTray = 1, s.bCoverDuplex = 1, s.bCoverTrim = 1, s.nSpinWidth_mm = 250;
+             s.bPerfectBinding = 1, s.nCoverMode = 2, s.nCoverTray = 1, s.bCoverDuplex = 1, s.bCoverTrim = 1,
+             s.nSpinWidth_mm = 250;
              s.TrayEntryNameSetInfo.PBTaryEntryName.nEntryNameIndex = 4;
          },
          [](const OEMDEV& s) {
-             return std::vector<LONG>{s.nCoverMode, s.nCoverTray, s.bCoverDuplex, s.bCoverTrim, s.nSpinWidth_mm,
-                                      s.TrayEntryNameSetInfo.PBTaryEntryName.nEntryNameIndex};
+             return std::vector<LONG>{s.nCoverMode,    s.nCoverTray,
+                                      s.bCoverDuplex,  s.bCoverTrim,
+                                      s.nSpinWidth_mm, s.TrayEntryNameSetInfo.PBTaryEntryName.nEntryNameIndex};
          }},
     };
     const std::vector<std::vector<LONG>> expected = {
@@ -758,10 +882,13 @@ TEST_F(MarginDialogsTest, DefaultTakesTheSheetsDefaultValues)
         c.change(sheet.oem());
         ASSERT_NE(c.fields(sheet.oem()), expected[i]) << "the case starts away from the defaults";
         std::vector<LONG> afterDefault;
-        Run(sheet, c.pageTemplate, c.pageProc, c.button, [&](HWND dlg) {
-            SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(kDefault, BN_CLICKED), 0);
-            afterDefault = c.fields(sheet.oem());
-        }, IDCANCEL);
+        Run(
+            sheet, c.pageTemplate, c.pageProc, c.button,
+            [&](HWND dlg) {
+                SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(kDefault, BN_CLICKED), 0);
+                afterDefault = c.fields(sheet.oem());
+            },
+            IDCANCEL);
         EXPECT_EQ(afterDefault, expected[i]);
     }
 }
@@ -790,15 +917,19 @@ TEST_F(PerfectBindingTest, CoverModesAndTraysCarryTheDevicesRefusal)
         sheet.oem().nCoverMode = 4;
         sheet.oem().nCoverTray = 1;
         std::vector<LONG> modes, trays;
-        Open(sheet, [&](HWND d) {
-            for (auto [combo, out] : {std::pair{kCoverMode, &modes}, std::pair{kCoverTray, &trays}}) {
-                const LRESULT count = SendDlgItemMessageW(d, combo, CB_GETCOUNT, 0, 0);
-                for (LRESULT i = 0; i < count; ++i) {
-                    const auto* item = reinterpret_cast<const OptionListItem*>(SendDlgItemMessageW(d, combo, CB_GETITEMDATA, i, 0));
-                    out->push_back(item ? item->flagged : -1);
+        Open(
+            sheet,
+            [&](HWND d) {
+                for (auto [combo, out] : {std::pair{kCoverMode, &modes}, std::pair{kCoverTray, &trays}}) {
+                    const LRESULT count = SendDlgItemMessageW(d, combo, CB_GETCOUNT, 0, 0);
+                    for (LRESULT i = 0; i < count; ++i) {
+                        const auto* item = reinterpret_cast<const OptionListItem*>(
+                            SendDlgItemMessageW(d, combo, CB_GETITEMDATA, i, 0));
+                        out->push_back(item ? item->flagged : -1);
+                    }
                 }
-            }
-        }, IDCANCEL);
+            },
+            IDCANCEL);
         EXPECT_EQ(modes, c.modes);
         EXPECT_EQ(trays, c.trays);
         Detach();

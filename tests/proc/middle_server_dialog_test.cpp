@@ -51,9 +51,11 @@ protected:
         setenv("QELMAR_O_SCENARIO", scenario_.c_str(), 1);
         Install(proc_test::DriverFolder{});
         fs::copy_file(fs::path(QELMAR_O_STAND_IN_DIR) / "qelmar_o_all" / "QELMAR_O.DLL",
-                      fs::path(sandbox_) / "drive_c" / folderName_ / "QELMAR_O.DLL", fs::copy_options::overwrite_existing);
+                      fs::path(sandbox_) / "drive_c" / folderName_ / "QELMAR_O.DLL",
+                      fs::copy_options::overwrite_existing);
         fs::copy_file(fs::path(testing_support::DriverDirectory()) / "QELMAR_K.DAT",
-                      fs::path(sandbox_) / "drive_c" / folderName_ / "QELMAR_K.DAT", fs::copy_options::overwrite_existing);
+                      fs::path(sandbox_) / "drive_c" / folderName_ / "QELMAR_K.DAT",
+                      fs::copy_options::overwrite_existing);
         const std::u16string keyFile = std::u16string(platform::kPrinterDriverDirectory) + u"\\" + kCipherKeyFileName;
         ASSERT_TRUE(Auth_UseCipherKeyFile(keyFile.c_str()));
         UiEncryptionItem item{};
@@ -146,7 +148,8 @@ protected:
     {
         if (length <= 0) return "";
         std::vector<char> work(bytes, bytes + size);
-        const int32_t n = Auth_DecryptCacheText(printer_, work.data(), static_cast<uint32_t>(length), static_cast<uint32_t>(size));
+        const int32_t n =
+            Auth_DecryptCacheText(printer_, work.data(), static_cast<uint32_t>(length), static_cast<uint32_t>(size));
         return n > 0 ? std::string(work.data(), std::strlen(work.data())) : "";
     }
     InterimUI Working()
@@ -216,42 +219,63 @@ TEST_F(MiddleServerDialogTest, OkRefusesAnswersThatBreakTheirRules)
         std::function<void(HWND, int id)> type;  // id: the item's first control
         bool accepted;
     } cases[] = {
-        {"required date with an empty day", {kFormItemDateTime, 3, "when", "When"}, [](MiddleServerItem& i) { i.date.dateKind = 2; },
+        {"required date with an empty day",
+         {kFormItemDateTime, 3, "when", "When"},
+         [](MiddleServerItem& i) { i.date.dateKind = 2; },
          [](HWND d, int id) {
              SetDlgItemTextW(d, id + kMsYear, u"2024");
              SetDlgItemTextW(d, id + kMsMonth, u"5");
          },
          false},
-        {"date of input mode 0 with an empty day", {kFormItemDateTime, 0, "when", "When"},
+        {"date of input mode 0 with an empty day",
+         {kFormItemDateTime, 0, "when", "When"},
          [](MiddleServerItem& i) { i.date.dateKind = 2; },
          [](HWND d, int id) {
              SetDlgItemTextW(d, id + kMsYear, u"2024");
              SetDlgItemTextW(d, id + kMsMonth, u"5");
          },
          true},
-        {"minimum 5 and maximum 5 is no range", {kFormItemNumber, 1, "n", "Count"},
+        {"minimum 5 and maximum 5 is no range",
+         {kFormItemNumber, 1, "n", "Count"},
          [](MiddleServerItem& i) { i.number.minimum = i.number.maximum = 5; },
-         [](HWND d, int id) { SetDlgItemTextW(d, id, u"11"); }, true},
-        {"11 outside 1 to 10", {kFormItemNumber, 1, "n", "Count"},
+         [](HWND d, int id) { SetDlgItemTextW(d, id, u"11"); },
+         true},
+        {"11 outside 1 to 10",
+         {kFormItemNumber, 1, "n", "Count"},
          [](MiddleServerItem& i) {
              i.number.minimum = 1;
              i.number.maximum = 10;
          },
-         [](HWND d, int id) { SetDlgItemTextW(d, id, u"11"); }, false},
-        {"a hyphen in class 3", {kFormItemText, 1, "t", "Code"}, [](MiddleServerItem& i) { i.text.charClass = 3; },
-         [](HWND d, int id) { SetDlgItemTextW(d, id, u"ab-12"); }, false},
-        {"letters and digits in class 3", {kFormItemText, 1, "t", "Code"}, [](MiddleServerItem& i) { i.text.charClass = 3; },
-         [](HWND d, int id) { SetDlgItemTextW(d, id, u"ab12"); }, true},
-        {"a letter outside ASCII in class 2", {kFormItemText, 1, "t", "Code"}, [](MiddleServerItem& i) { i.text.charClass = 2; },
-         [](HWND d, int id) { SetDlgItemTextW(d, id, u"caf\u00e9"); }, false},
-        {"65 characters, even past the field's limit", {kFormItemText, 1, "t", "Code"}, [](MiddleServerItem&) {},
+         [](HWND d, int id) { SetDlgItemTextW(d, id, u"11"); },
+         false},
+        {"a hyphen in class 3",
+         {kFormItemText, 1, "t", "Code"},
+         [](MiddleServerItem& i) { i.text.charClass = 3; },
+         [](HWND d, int id) { SetDlgItemTextW(d, id, u"ab-12"); },
+         false},
+        {"letters and digits in class 3",
+         {kFormItemText, 1, "t", "Code"},
+         [](MiddleServerItem& i) { i.text.charClass = 3; },
+         [](HWND d, int id) { SetDlgItemTextW(d, id, u"ab12"); },
+         true},
+        {"a letter outside ASCII in class 2",
+         {kFormItemText, 1, "t", "Code"},
+         [](MiddleServerItem& i) { i.text.charClass = 2; },
+         [](HWND d, int id) { SetDlgItemTextW(d, id, u"caf\u00e9"); },
+         false},
+        {"65 characters, even past the field's limit",
+         {kFormItemText, 1, "t", "Code"},
+         [](MiddleServerItem&) {},
          [](HWND d, int id) {
              SendDlgItemMessageW(d, id, EM_LIMITTEXT, 100, 0);
              SetDlgItemTextW(d, id, std::u16string(65, u'a').c_str());
          },
          false},
-        {"a required text left empty", {kFormItemText, 3, "t", "Code"}, [](MiddleServerItem&) {},
-         [](HWND d, int id) { SetDlgItemTextW(d, id, u""); }, false},
+        {"a required text left empty",
+         {kFormItemText, 3, "t", "Code"},
+         [](MiddleServerItem&) {},
+         [](HWND d, int id) { SetDlgItemTextW(d, id, u""); },
+         false},
     };
     for (const Case& c : cases) {
         auto form = Form({c.item});
@@ -260,7 +284,7 @@ TEST_F(MiddleServerDialogTest, OkRefusesAnswersThatBreakTheirRules)
         boxes_.clear();
         const int first = c.item.kind == kFormItemDateTime ? kMsFirstDate
                           : c.item.kind == kFormItemNumber ? kMsFirstNumber
-                                                             : kMsFirstText;
+                                                           : kMsFirstText;
         const int result = Popup([&](HWND d) {
             c.type(d, first);
             Click(d, IDOK);
@@ -310,7 +334,8 @@ TEST_F(MiddleServerDialogTest, TheChosenZoneIsStoredAsTwoTexts)
 
 TEST_F(MiddleServerDialogTest, OkStoresTheTypedAnswersAndCancelKeepsTheOldOnes)
 {
-    auto form = Form({{kFormItemText, 1, "user", "User"}, {kFormItemNumber, 1, "count", "Count"},
+    auto form = Form({{kFormItemText, 1, "user", "User"},
+                      {kFormItemNumber, 1, "count", "Count"},
                       {kFormItemChoice, 1, "mono", "Mono"}});
     std::strcpy(form->items[2].choice.first, "Yes");
     std::strcpy(form->items[2].choice.second, "No");

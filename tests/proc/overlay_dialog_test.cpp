@@ -35,8 +35,15 @@ using namespace stamp;
 namespace fs = std::filesystem;
 
 enum : int {
-    kList = 1326, kImport = 1277, kManage = 1143, kDelete = 1278, kTool = 1210, kInfo = 1436, kPages = 1272,
-    kPlacement = 1275, kDefaultButton = 1032,
+    kList = 1326,
+    kImport = 1277,
+    kManage = 1143,
+    kDelete = 1278,
+    kTool = 1210,
+    kInfo = 1436,
+    kPages = 1272,
+    kPlacement = 1275,
+    kDefaultButton = 1032,
 };
 
 // A form file header as a job that records a form writes it: "ZLF1", version 2, its size, the
@@ -179,7 +186,8 @@ protected:
                 SendMessageW(dialog, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(folder));
                 fileDialogFolder_ = folder;
                 SetDlgItemTextW(dialog, edt1, importPath_.c_str());
-                SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+                SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                             reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
                 return true;
             }
             if (acted) return false;
@@ -220,29 +228,33 @@ TEST_F(OverlayDialogTest, ImportingAListedPathOnlySelectsItAndANewFileIsAddedSto
 
     // The same path in other letters: no second item.
     importPath_ = u"c:\\FORMS\\FIRST.ZLF";
-    ASSERT_TRUE(Run(page, [&](HWND dialog) {
-        ASSERT_EQ(Count(dialog), 1);
-        EXPECT_EQ(IsWindowVisible(GetDlgItem(dialog, kManage)), FALSE);
-        Click(dialog, kImport);
-        EXPECT_EQ(Count(dialog), 1);
-        EXPECT_EQ(Selected(dialog), 0);
-        // Every line of the header data: the labels of the shipped data, a tab, the value.
-        EXPECT_EQ(Info(dialog), u"Overlay Name:\tLetterhead\r\nFile Name:\tfirst.zlf\r\nFolder:\tC:\\forms\r\n\r\n"
-                                u"Paper Size:\tA4 (210 x 297 mm)\r\nOrientation:\tLandscape\r\nColor:\tGrayscale\r\n"
-                                u"Resolution:\t600 dpi\r\n");
+    ASSERT_TRUE(Run(
+        page,
+        [&](HWND dialog) {
+            ASSERT_EQ(Count(dialog), 1);
+            EXPECT_EQ(IsWindowVisible(GetDlgItem(dialog, kManage)), FALSE);
+            Click(dialog, kImport);
+            EXPECT_EQ(Count(dialog), 1);
+            EXPECT_EQ(Selected(dialog), 0);
+            // Every line of the header data: the labels of the shipped data, a tab, the value.
+            EXPECT_EQ(Info(dialog),
+                      u"Overlay Name:\tLetterhead\r\nFile Name:\tfirst.zlf\r\nFolder:\tC:\\forms\r\n\r\n"
+                      u"Paper Size:\tA4 (210 x 297 mm)\r\nOrientation:\tLandscape\r\nColor:\tGrayscale\r\n"
+                      u"Resolution:\t600 dpi\r\n");
 
-        importPath_ = second;
-        Click(dialog, kImport);
-        ASSERT_EQ(Count(dialog), 2);
-        EXPECT_EQ(Selected(dialog), 1);
-        EXPECT_EQ(Oem().nFormListPos, 1);
-        WCHAR item[300] = {};
-        SendDlgItemMessageW(dialog, kList, LB_GETTEXT, 1, reinterpret_cast<LPARAM>(item));
-        EXPECT_EQ(std::u16string(item), u"second.zlf (Invoice)");
-        // A size no paper of the model has: the user-defined paper's name.
-        EXPECT_NE(Info(dialog).find(u"Color:\tColor\r\nResolution:\t1200 dpi"), std::u16string::npos);
-        EXPECT_NE(Info(dialog).find(u"Orientation:\tPortrait"), std::u16string::npos);
-    }, IDOK));
+            importPath_ = second;
+            Click(dialog, kImport);
+            ASSERT_EQ(Count(dialog), 2);
+            EXPECT_EQ(Selected(dialog), 1);
+            EXPECT_EQ(Oem().nFormListPos, 1);
+            WCHAR item[300] = {};
+            SendDlgItemMessageW(dialog, kList, LB_GETTEXT, 1, reinterpret_cast<LPARAM>(item));
+            EXPECT_EQ(std::u16string(item), u"second.zlf (Invoice)");
+            // A size no paper of the model has: the user-defined paper's name.
+            EXPECT_NE(Info(dialog).find(u"Color:\tColor\r\nResolution:\t1200 dpi"), std::u16string::npos);
+            EXPECT_NE(Info(dialog).find(u"Orientation:\tPortrait"), std::u16string::npos);
+        },
+        IDOK));
     EXPECT_EQ(StoredCount(), 2u);
     EXPECT_EQ(Oem().nFormListPos, 1);
     EXPECT_EQ(SendDlgItemMessageW(page, kFormList, LB_GETCOUNT, 0, 0), 2);
@@ -259,13 +271,16 @@ TEST_F(OverlayDialogTest, CancelAfterAnImportKeepsTheListButPutsThePrintChoicesB
     Oem().nOverlay = 2;
     Oem().nFormLaying = 0;
     importPath_ = second;
-    ASSERT_TRUE(Run(page, [&](HWND dialog) {
-        ChooseRow(dialog, kPages, 1);      // "Ovl_FirstPage" 3
-        ChooseRow(dialog, kPlacement, 1);  // "Ovl_Front" 1
-        EXPECT_EQ(Oem().nOverlay, 3);
-        EXPECT_EQ(Oem().nFormLaying, 1);
-        Click(dialog, kImport);
-    }, IDCANCEL));
+    ASSERT_TRUE(Run(
+        page,
+        [&](HWND dialog) {
+            ChooseRow(dialog, kPages, 1);      // "Ovl_FirstPage" 3
+            ChooseRow(dialog, kPlacement, 1);  // "Ovl_Front" 1
+            EXPECT_EQ(Oem().nOverlay, 3);
+            EXPECT_EQ(Oem().nFormLaying, 1);
+            Click(dialog, kImport);
+        },
+        IDCANCEL));
     EXPECT_EQ(StoredCount(), 2u);
     EXPECT_EQ(Oem().nFormListPos, 1);
     EXPECT_EQ(Oem().nOverlay, 2);
@@ -273,10 +288,13 @@ TEST_F(OverlayDialogTest, CancelAfterAnImportKeepsTheListButPutsThePrintChoicesB
     EXPECT_EQ(SendDlgItemMessageW(page, kFormList, LB_GETCOUNT, 0, 0), 2);
 
     // Without an import Cancel puts everything back.
-    ASSERT_TRUE(Run(page, [&](HWND dialog) {
-        ChooseRow(dialog, kPages, 2);
-        SendDlgItemMessageW(dialog, kList, LB_SETCURSEL, 0, 0);
-    }, IDCANCEL));
+    ASSERT_TRUE(Run(
+        page,
+        [&](HWND dialog) {
+            ChooseRow(dialog, kPages, 2);
+            SendDlgItemMessageW(dialog, kList, LB_SETCURSEL, 0, 0);
+        },
+        IDCANCEL));
     EXPECT_EQ(Oem().nOverlay, 2);
     EXPECT_EQ(Oem().nFormListPos, 1);
 }
@@ -287,20 +305,23 @@ TEST_F(OverlayDialogTest, DeletingTheOnlyFormEmptiesTheInformationAndMovesTheFoc
     HWND page = OpenSheet();
     ASSERT_NE(page, nullptr);
     Oem().nFormListPos = 0;
-    ASSERT_TRUE(Run(page, [&](HWND dialog) {
-        ASSERT_EQ(Selected(dialog), 0);
-        EXPECT_FALSE(Info(dialog).empty());
-        Click(dialog, kDelete);
-        ASSERT_EQ(boxes_.size(), 1u);
-        EXPECT_NE(boxes_[0].type & MB_YESNO, 0u);
-        EXPECT_NE(boxes_[0].text.find(u"The overlay form will be deleted."), std::u16string::npos);
-        EXPECT_EQ(Count(dialog), 0);
-        EXPECT_EQ(Info(dialog), u"");
-        EXPECT_EQ(GetFocus(), GetDlgItem(dialog, kImport));
-        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kDelete)));
-        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kPages)));
-        EXPECT_EQ(Oem().nFormListPos, -1);
-    }, IDOK));
+    ASSERT_TRUE(Run(
+        page,
+        [&](HWND dialog) {
+            ASSERT_EQ(Selected(dialog), 0);
+            EXPECT_FALSE(Info(dialog).empty());
+            Click(dialog, kDelete);
+            ASSERT_EQ(boxes_.size(), 1u);
+            EXPECT_NE(boxes_[0].type & MB_YESNO, 0u);
+            EXPECT_NE(boxes_[0].text.find(u"The overlay form will be deleted."), std::u16string::npos);
+            EXPECT_EQ(Count(dialog), 0);
+            EXPECT_EQ(Info(dialog), u"");
+            EXPECT_EQ(GetFocus(), GetDlgItem(dialog, kImport));
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kDelete)));
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kPages)));
+            EXPECT_EQ(Oem().nFormListPos, -1);
+        },
+        IDOK));
     EXPECT_EQ(StoredCount(), 0u);
 }
 
@@ -308,22 +329,26 @@ TEST_F(OverlayDialogTest, DeletingTheOnlyFormEmptiesTheInformationAndMovesTheFoc
 // common question text followed by the overlay form's.
 TEST_F(OverlayDialogTest, TheDeleteQuestionNamesTheFileAndTheForm)
 {
-    Store({Write("first.zlf", FormFile("Plan A", 2100, 2970, 1, 1, 600)), Write("second.zlf", FormFile("Plan B", 2100, 2970, 1, 1, 600))});
+    Store({Write("first.zlf", FormFile("Plan A", 2100, 2970, 1, 1, 600)),
+           Write("second.zlf", FormFile("Plan B", 2100, 2970, 1, 1, 600))});
     HWND page = OpenSheet();
     ASSERT_NE(page, nullptr);
     Oem().nFormListPos = 0;
-    ASSERT_TRUE(Run(page, [&](HWND dialog) {
-        ASSERT_EQ(Selected(dialog), 0);
-        Click(dialog, kDelete);
-        ASSERT_EQ(boxes_.size(), 1u);
-        const std::u16string& text = boxes_[0].text;
-        EXPECT_NE(text.find(u"first.zlf"), std::u16string::npos) << "the file name with its extension";
-        EXPECT_NE(text.find(u"Plan A"), std::u16string::npos) << "the form name";
-        EXPECT_EQ(text.find(u"Plan B"), std::u16string::npos);
-        for (const std::u16string* shown : {&text, static_cast<const std::u16string*>(&boxes_[0].caption)})
-            EXPECT_EQ(shown->find(u"Easy Set"), std::u16string::npos) << "the question is about a form";
-        EXPECT_EQ(Count(dialog), 1);
-    }, IDOK));
+    ASSERT_TRUE(Run(
+        page,
+        [&](HWND dialog) {
+            ASSERT_EQ(Selected(dialog), 0);
+            Click(dialog, kDelete);
+            ASSERT_EQ(boxes_.size(), 1u);
+            const std::u16string& text = boxes_[0].text;
+            EXPECT_NE(text.find(u"first.zlf"), std::u16string::npos) << "the file name with its extension";
+            EXPECT_NE(text.find(u"Plan A"), std::u16string::npos) << "the form name";
+            EXPECT_EQ(text.find(u"Plan B"), std::u16string::npos);
+            for (const std::u16string* shown : {&text, static_cast<const std::u16string*>(&boxes_[0].caption)})
+                EXPECT_EQ(shown->find(u"Easy Set"), std::u16string::npos) << "the question is about a form";
+            EXPECT_EQ(Count(dialog), 1);
+        },
+        IDOK));
     EXPECT_EQ(StoredCount(), 1u);
 }
 
@@ -399,12 +424,15 @@ TEST_F(OverlayDialogTest, AFormListKeptInAProfileFileIsReadAndWrittenThere)
     EXPECT_EQ(SendDlgItemMessageW(page, kFormList, LB_GETCOUNT, 0, 0), 1);
     Oem().nFormListPos = 0;
     importPath_ = second;
-    ASSERT_TRUE(Run(page, [&](HWND dialog) {
-        // A selected form would propose its own folder.
-        SendDlgItemMessageW(dialog, kList, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-        Click(dialog, kImport);
-        EXPECT_EQ(Count(dialog), 2);
-    }, IDOK));
+    ASSERT_TRUE(Run(
+        page,
+        [&](HWND dialog) {
+            // A selected form would propose its own folder.
+            SendDlgItemMessageW(dialog, kList, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+            Click(dialog, kImport);
+            EXPECT_EQ(Count(dialog), 2);
+        },
+        IDOK));
     const auto lower = [](std::u16string text) {
         for (char16_t& c : text) c = static_cast<char16_t>(c < 128 ? std::tolower(c) : c);
         return text;
@@ -448,16 +476,19 @@ TEST_F(OverlayDialogTest, TheDeviceFormTemplateListsRegisteredFormsAndNeedsNoPla
         ASSERT_NE(page, nullptr);
         Oem().nFormListPos = 0;
         Oem().nFormLaying = 7;
-        ASSERT_TRUE(Run(page, [&](HWND dialog) {
-            EXPECT_EQ(GetDlgItem(dialog, kImport), nullptr);
-            EXPECT_EQ(GetDlgItem(dialog, kPlacement), nullptr);
-            EXPECT_EQ(IsWindowVisible(GetDlgItem(dialog, kTool)) != FALSE, tool == 1);
-            ASSERT_EQ(Count(dialog), 1);
-            WCHAR item[300] = {};
-            SendDlgItemMessageW(dialog, kList, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(item));
-            EXPECT_EQ(std::u16string(item), u"LOGO (Company logo) Printer");
-            ChooseRow(dialog, kPages, 3);  // "Ovl_OddPage" 5
-        }, IDOK));
+        ASSERT_TRUE(Run(
+            page,
+            [&](HWND dialog) {
+                EXPECT_EQ(GetDlgItem(dialog, kImport), nullptr);
+                EXPECT_EQ(GetDlgItem(dialog, kPlacement), nullptr);
+                EXPECT_EQ(IsWindowVisible(GetDlgItem(dialog, kTool)) != FALSE, tool == 1);
+                ASSERT_EQ(Count(dialog), 1);
+                WCHAR item[300] = {};
+                SendDlgItemMessageW(dialog, kList, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(item));
+                EXPECT_EQ(std::u16string(item), u"LOGO (Company logo) Printer");
+                ChooseRow(dialog, kPages, 3);  // "Ovl_OddPage" 5
+            },
+            IDOK));
         EXPECT_EQ(Oem().nOverlay, 5);
         EXPECT_EQ(Oem().nFormLaying, 7);
         EXPECT_EQ(Oem().nFormListPos, 0);
@@ -535,25 +566,27 @@ protected:
 
 TEST_F(ManageFormsTest, ANewEntryNeedsAUniqueNameAndIsStoredSoThatItReadsBackTheSame)
 {
-    ASSERT_TRUE(RunManage([&](HWND dialog) {
-        EXPECT_EQ(GetDlgItem(dialog, kAvailable) != nullptr, true);
-        Click(dialog, kNew);
-        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDOK)));  // no file name yet
-        // Commas would split the stored value: both fields refuse them.
-        Type(dialog, kFile, u"LO,GO");
-        Type(dialog, kForm, u"Company, Inc");
-        EXPECT_EQ(Field(dialog, kFile), u"LOGO");
-        EXPECT_EQ(Field(dialog, kForm), u"Company Inc");
-        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDOK)));
-        // A second entry of the same name and location is refused until its location differs.
-        Click(dialog, kNew);
-        Type(dialog, kFile, u"logo");
-        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDOK)));
-        SendDlgItemMessageW(dialog, kLocation, CB_SETCURSEL, 1, 0);  // "Printer", id 2
-        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kLocation, CBN_SELENDOK),
-                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, kLocation)));
-        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDOK)));
-    }, IDOK));
+    ASSERT_TRUE(RunManage(
+        [&](HWND dialog) {
+            EXPECT_EQ(GetDlgItem(dialog, kAvailable) != nullptr, true);
+            Click(dialog, kNew);
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDOK)));  // no file name yet
+            // Commas would split the stored value: both fields refuse them.
+            Type(dialog, kFile, u"LO,GO");
+            Type(dialog, kForm, u"Company, Inc");
+            EXPECT_EQ(Field(dialog, kFile), u"LOGO");
+            EXPECT_EQ(Field(dialog, kForm), u"Company Inc");
+            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDOK)));
+            // A second entry of the same name and location is refused until its location differs.
+            Click(dialog, kNew);
+            Type(dialog, kFile, u"logo");
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDOK)));
+            SendDlgItemMessageW(dialog, kLocation, CB_SETCURSEL, 1, 0);  // "Printer", id 2
+            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kLocation, CBN_SELENDOK),
+                         reinterpret_cast<LPARAM>(GetDlgItem(dialog, kLocation)));
+            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDOK)));
+        },
+        IDOK));
     EXPECT_EQ(StoredCount(), 2u);
     EXPECT_EQ(StoredValue(1), u"LOGO,Company Inc,1");
     EXPECT_EQ(StoredValue(2), u"logo,,2");
@@ -577,13 +610,15 @@ TEST_F(ManageFormsTest, CancelKeepsTheRegisteredEntriesButResetsTheLocationSetti
     RegSetValueExW(key, u"FormCount", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one);
     RegCloseKey(key);
     DWORD before = 0;
-    ASSERT_TRUE(RunManage([&](HWND dialog) {
-        before = Oem().dwOvlSrcType;
-        ASSERT_EQ(SendDlgItemMessageW(dialog, kDriverList, LVM_GETITEMCOUNT, 0, 0), 1);
-        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1566, BN_CLICKED), 0);  // nothing selected: nothing removed
-        Click(dialog, kNew);
-        Type(dialog, kFile, u"OTHER");
-    }, IDCANCEL));
+    ASSERT_TRUE(RunManage(
+        [&](HWND dialog) {
+            before = Oem().dwOvlSrcType;
+            ASSERT_EQ(SendDlgItemMessageW(dialog, kDriverList, LVM_GETITEMCOUNT, 0, 0), 1);
+            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1566, BN_CLICKED), 0);  // nothing selected: nothing removed
+            Click(dialog, kNew);
+            Type(dialog, kFile, u"OTHER");
+        },
+        IDCANCEL));
     EXPECT_EQ(before, 1u);  // the shipped default location, "OvlForm_Local"
     EXPECT_EQ(StoredCount(), 1u);
     EXPECT_EQ(StoredValue(1), u"LOGO,Company logo,2");
@@ -612,37 +647,38 @@ TEST_F(ManageFormsTest, FormsTheDeviceReportedCarryTheDevicePicture)
         bool marked;
     };
     const Case cases[] = {{kAvailable, u"STAMP", true}, {kDriverList, u"LOGO", true}, {kDriverList, u"MEMO", false}};
-    ASSERT_TRUE(RunManage([&](HWND dialog) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(wstr::ToUtf8(c.file));
-            HWND list = GetDlgItem(dialog, c.list);
-            ASSERT_NE(list, nullptr);
-            LRESULT row = -1;
-            for (LRESULT i = 0; i < SendMessageW(list, LVM_GETITEMCOUNT, 0, 0); ++i) {
-                WCHAR text[64] = {};
-                LVITEMW item{};
-                item.pszText = text;
-                item.cchTextMax = 64;
-                SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-                if (std::u16string(text) == c.file) row = i;
+    ASSERT_TRUE(RunManage(
+        [&](HWND dialog) {
+            for (const Case& c : cases) {
+                SCOPED_TRACE(wstr::ToUtf8(c.file));
+                HWND list = GetDlgItem(dialog, c.list);
+                ASSERT_NE(list, nullptr);
+                LRESULT row = -1;
+                for (LRESULT i = 0; i < SendMessageW(list, LVM_GETITEMCOUNT, 0, 0); ++i) {
+                    WCHAR text[64] = {};
+                    LVITEMW item{};
+                    item.pszText = text;
+                    item.cchTextMax = 64;
+                    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+                    if (std::u16string(text) == c.file) row = i;
+                }
+                ASSERT_GE(row, 0);
+                RECT bounds{};
+                bounds.left = LVIR_BOUNDS;
+                ASSERT_TRUE(
+                    SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&bounds)));
+                EXPECT_EQ(bounds.bottom - bounds.top, 16);
+                const bool selected = (SendMessageW(list, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED) &
+                                       LVIS_SELECTED) != 0;
+                const ListPicture picture(list);
+                // The picture's place inside the row (the row's edges may carry the focus frame).
+                const RECT mark{bounds.left + 1, bounds.top + 1, bounds.left + 15, bounds.bottom - 1};
+                const int differing = picture.Differing(mark, GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+                if (c.marked) EXPECT_GT(differing, 20);
+                else EXPECT_EQ(differing, 0);
             }
-            ASSERT_GE(row, 0);
-            RECT bounds{};
-            bounds.left = LVIR_BOUNDS;
-            ASSERT_TRUE(SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&bounds)));
-            EXPECT_EQ(bounds.bottom - bounds.top, 16);
-            const bool selected = (SendMessageW(list, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED) &
-                                   LVIS_SELECTED) != 0;
-            const ListPicture picture(list);
-            // The picture's place inside the row (the row's edges may carry the focus frame).
-            const RECT mark{bounds.left + 1, bounds.top + 1, bounds.left + 15, bounds.bottom - 1};
-            const int differing = picture.Differing(mark, GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
-            if (c.marked)
-                EXPECT_GT(differing, 20);
-            else
-                EXPECT_EQ(differing, 0);
-        }
-    }, IDCANCEL, reported));
+        },
+        IDCANCEL, reported));
 }
 
 // The printer overlay dialog, opened from the page's button in printer-overlay mode, and the
@@ -650,9 +686,21 @@ TEST_F(ManageFormsTest, FormsTheDeviceReportedCarryTheDevicePicture)
 class DeviceOverlayTest : public OverlayDialogTest {
 protected:
     enum : int {
-        kFrontPrint = 3114, kFrontName = 3116, kFrontList = 3117, kFrontColor = 3119, kFrontDensity = 3121,
-        kFrontPlacement = 3125, kBackPrint = 3126, kBackName = 3128, kBackColor = 3131, kBackDensity = 3133,
-        kBackPlacement = 3137, kSame = 3138, kPagesCombo = 3140, kFileList = 3143, kInfoList = 3110,
+        kFrontPrint = 3114,
+        kFrontName = 3116,
+        kFrontList = 3117,
+        kFrontColor = 3119,
+        kFrontDensity = 3121,
+        kFrontPlacement = 3125,
+        kBackPrint = 3126,
+        kBackName = 3128,
+        kBackColor = 3131,
+        kBackDensity = 3133,
+        kBackPlacement = 3137,
+        kSame = 3138,
+        kPagesCombo = 3140,
+        kFileList = 3143,
+        kInfoList = 3110,
     };
     HWND OpenOverlayPage()
     {
@@ -740,22 +788,25 @@ TEST_F(DeviceOverlayTest, BothSidesOffWarnsAndADensityOutOfRangeStopsOnlyASidePr
     d.bDevOvlBackPrint = 0;
     d.bDevOvlSameSurface = 0;
     d.DevOvlBack.nDevOvlDensity = 150;  // out of range: kept, clamped at OK
-    ASSERT_TRUE(RunDevice(page, [&](HWND dialog) {
-        Click(dialog, IDOK);
-        ASSERT_EQ(boxes_.size(), 1u);
-        EXPECT_EQ(boxes_[0].text, std::u16string(bothOff));
-        ASSERT_TRUE(IsWindow(dialog));  // stays open
-        Check(dialog, kFrontPrint, true);
-        // 19 and 101 with the front printing stop OK at the front density.
-        for (const char16_t* typed : {u"19", u"101"}) {
-            TypeDensity(dialog, kFrontDensity, typed);
+    ASSERT_TRUE(RunDevice(
+        page,
+        [&](HWND dialog) {
             Click(dialog, IDOK);
-            ASSERT_TRUE(IsWindow(dialog));
-            EXPECT_EQ(GetFocus(), GetDlgItem(dialog, kFrontDensity));
-        }
-        TypeDensity(dialog, kFrontDensity, u"55");
-        TypeDensity(dialog, kBackDensity, u"19");  // the back does not print: ignored
-    }, IDOK));
+            ASSERT_EQ(boxes_.size(), 1u);
+            EXPECT_EQ(boxes_[0].text, std::u16string(bothOff));
+            ASSERT_TRUE(IsWindow(dialog));  // stays open
+            Check(dialog, kFrontPrint, true);
+            // 19 and 101 with the front printing stop OK at the front density.
+            for (const char16_t* typed : {u"19", u"101"}) {
+                TypeDensity(dialog, kFrontDensity, typed);
+                Click(dialog, IDOK);
+                ASSERT_TRUE(IsWindow(dialog));
+                EXPECT_EQ(GetFocus(), GetDlgItem(dialog, kFrontDensity));
+            }
+            TypeDensity(dialog, kFrontDensity, u"55");
+            TypeDensity(dialog, kBackDensity, u"19");  // the back does not print: ignored
+        },
+        IDOK));
     EXPECT_EQ(d.bDevOvlSurfacePrint, 1);
     EXPECT_EQ(d.DevOvlSurface.nDevOvlDensity, 55);
     EXPECT_EQ(d.DevOvlBack.nDevOvlDensity, 100);
@@ -774,31 +825,34 @@ TEST_F(DeviceOverlayTest, TheInformationListColoursTheColumnOfEachSideThatPrints
     const Case cases[] = {{true, false}, {false, true}, {true, true}, {false, false}};
     const COLORREF window = GetSysColor(COLOR_WINDOW), face = GetSysColor(COLOR_3DFACE);
     ASSERT_NE(window, face);
-    ASSERT_TRUE(RunDevice(page, [&](HWND dialog) {
-        HWND list = GetDlgItem(dialog, kInfoList);
-        ASSERT_NE(list, nullptr);
-        RECT client{}, header{};
-        GetClientRect(list, &client);
-        GetWindowRect(reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0)), &header);
-        const int widths[] = {static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0)),
-                              static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0)),
-                              static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, 2, 0))};
-        ASSERT_LT(widths[0] + widths[1] + widths[2], client.right);
-        // In the first row above its text, and in the bottom line of the list.
-        const int lines[] = {header.bottom - header.top + 1, client.bottom - 1};
-        for (const Case& c : cases) {
-            SCOPED_TRACE(testing::Message() << "front " << c.front << ", back " << c.back);
-            Check(dialog, kFrontPrint, c.front);
-            Check(dialog, kBackPrint, c.back);
-            const ListPicture picture(list);
-            for (int y : lines) {
-                EXPECT_EQ(picture.At(widths[0] - 2, y), face);
-                EXPECT_EQ(picture.At(widths[0] + widths[1] - 2, y), c.front ? window : face);
-                EXPECT_EQ(picture.At(widths[0] + widths[1] + widths[2] - 2, y), c.back ? window : face);
-                EXPECT_EQ(picture.At(client.right - 1, y), c.back ? window : face);
+    ASSERT_TRUE(RunDevice(
+        page,
+        [&](HWND dialog) {
+            HWND list = GetDlgItem(dialog, kInfoList);
+            ASSERT_NE(list, nullptr);
+            RECT client{}, header{};
+            GetClientRect(list, &client);
+            GetWindowRect(reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0)), &header);
+            const int widths[] = {static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0)),
+                                  static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0)),
+                                  static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, 2, 0))};
+            ASSERT_LT(widths[0] + widths[1] + widths[2], client.right);
+            // In the first row above its text, and in the bottom line of the list.
+            const int lines[] = {header.bottom - header.top + 1, client.bottom - 1};
+            for (const Case& c : cases) {
+                SCOPED_TRACE(testing::Message() << "front " << c.front << ", back " << c.back);
+                Check(dialog, kFrontPrint, c.front);
+                Check(dialog, kBackPrint, c.back);
+                const ListPicture picture(list);
+                for (int y : lines) {
+                    EXPECT_EQ(picture.At(widths[0] - 2, y), face);
+                    EXPECT_EQ(picture.At(widths[0] + widths[1] - 2, y), c.front ? window : face);
+                    EXPECT_EQ(picture.At(widths[0] + widths[1] + widths[2] - 2, y), c.back ? window : face);
+                    EXPECT_EQ(picture.At(client.right - 1, y), c.back ? window : face);
+                }
             }
-        }
-    }, IDCANCEL));
+        },
+        IDCANCEL));
 }
 
 TEST_F(DeviceOverlayTest, SameAsFrontFollowsTheFrontAndCancelRestoresEveryField)
@@ -815,32 +869,40 @@ TEST_F(DeviceOverlayTest, SameAsFrontFollowsTheFrontAndCancelRestoresEveryField)
     const auto choose = [&](HWND dialog, int id, LONG wanted) {
         const LRESULT count = SendDlgItemMessageW(dialog, id, CB_GETCOUNT, 0, 0);
         for (LRESULT i = 0; i < count; ++i)
-            if (reinterpret_cast<const OptionListItem*>(SendDlgItemMessageW(dialog, id, CB_GETITEMDATA, i, 0))->id == wanted) {
+            if (reinterpret_cast<const OptionListItem*>(SendDlgItemMessageW(dialog, id, CB_GETITEMDATA, i, 0))->id ==
+                wanted) {
                 SendDlgItemMessageW(dialog, id, CB_SETCURSEL, i, 0);
-                SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELENDOK), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+                SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELENDOK),
+                             reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
             }
     };
-    ASSERT_TRUE(RunDevice(page, [&](HWND dialog) {
-        Check(dialog, kSame, true);
-        EXPECT_EQ(d.DevOvlBack.nDevOvlNo, 4);
-        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kBackColor)));
-        choose(dialog, kFrontColor, 7);     // "DevOvlSurfaceMagenta"
-        choose(dialog, kFrontName, 12);
-        EXPECT_EQ(d.DevOvlBack.nDevOvlColor, 7);
-        EXPECT_EQ(d.DevOvlBack.nDevOvlNo, 12);
-        TypeDensity(dialog, kFrontDensity, u"33");
-        WCHAR back[8] = {};
-        GetDlgItemTextW(dialog, kBackDensity, back, 8);
-        EXPECT_EQ(std::u16string(back), u"33");
-        Click(dialog, kFrontList);  // the list opens and is confirmed with the front's number selected
-    }, IDCANCEL, [&](HWND list) { Click(list, IDOK); }));
+    ASSERT_TRUE(RunDevice(
+        page,
+        [&](HWND dialog) {
+            Check(dialog, kSame, true);
+            EXPECT_EQ(d.DevOvlBack.nDevOvlNo, 4);
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kBackColor)));
+            choose(dialog, kFrontColor, 7);  // "DevOvlSurfaceMagenta"
+            choose(dialog, kFrontName, 12);
+            EXPECT_EQ(d.DevOvlBack.nDevOvlColor, 7);
+            EXPECT_EQ(d.DevOvlBack.nDevOvlNo, 12);
+            TypeDensity(dialog, kFrontDensity, u"33");
+            WCHAR back[8] = {};
+            GetDlgItemTextW(dialog, kBackDensity, back, 8);
+            EXPECT_EQ(std::u16string(back), u"33");
+            Click(dialog, kFrontList);  // the list opens and is confirmed with the front's number selected
+        },
+        IDCANCEL, [&](HWND list) { Click(list, IDOK); }));
     EXPECT_EQ(std::memcmp(&d, &before, sizeof d), 0);
 
-    ASSERT_TRUE(RunDevice(page, [&](HWND dialog) {
-        Check(dialog, kSame, true);
-        choose(dialog, kFrontPlacement, 2);
-        TypeDensity(dialog, kFrontDensity, u"80");
-    }, IDOK));
+    ASSERT_TRUE(RunDevice(
+        page,
+        [&](HWND dialog) {
+            Check(dialog, kSame, true);
+            choose(dialog, kFrontPlacement, 2);
+            TypeDensity(dialog, kFrontDensity, u"80");
+        },
+        IDOK));
     EXPECT_EQ(d.bDevOvlSameSurface, 1);
     EXPECT_EQ(d.DevOvlBack.nDevOvlNo, 4);
     EXPECT_EQ(d.DevOvlBack.nDevOvlPlacement, 2);
@@ -854,44 +916,49 @@ TEST_F(DeviceOverlayTest, TheListSortsInACycleAndItsStoredOrderOrdersTheNames)
     Oem().DevOvlInfo.bDevOvlSurfacePrint = 1;
     Oem().DevOvlInfo.DevOvlSurface.nDevOvlNo = 3;
     std::vector<std::u16string> firstRows;
-    ASSERT_TRUE(RunDevice(page, [&](HWND dialog) { Click(dialog, kFrontList); }, IDOK, [&](HWND list) {
-        HWND view = GetDlgItem(list, kFileList);
-        ASSERT_EQ(SendMessageW(view, LVM_GETITEMCOUNT, 0, 0), 100);
-        EXPECT_EQ(Cell(view, 0, 0), u"   1");
-        EXPECT_EQ(SendMessageW(view, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 2);  // overlay 3
-        // The number column: ascending, descending, the opening order, ascending again.
-        const std::u16string expected[] = {u"   1", u" 100", u"   1", u"   1"};
-        for (const std::u16string& top : expected) {
+    ASSERT_TRUE(RunDevice(
+        page, [&](HWND dialog) { Click(dialog, kFrontList); }, IDOK,
+        [&](HWND list) {
+            HWND view = GetDlgItem(list, kFileList);
+            ASSERT_EQ(SendMessageW(view, LVM_GETITEMCOUNT, 0, 0), 100);
+            EXPECT_EQ(Cell(view, 0, 0), u"   1");
+            EXPECT_EQ(SendMessageW(view, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 2);  // overlay 3
+            // The number column: ascending, descending, the opening order, ascending again.
+            const std::u16string expected[] = {u"   1", u" 100", u"   1", u"   1"};
+            for (const std::u16string& top : expected) {
+                ClickColumn(list, 0);
+                EXPECT_EQ(Cell(view, 0, 0), top);
+            }
+            EXPECT_EQ(Cell(view, 1, 0), u"   2");
+            // Paper texts all equal ("Unknown" before the device answered): by number both ways.
+            ClickColumn(list, 2);
+            EXPECT_EQ(Cell(view, 0, 0), u"   1");
+            ClickColumn(list, 2);
+            EXPECT_EQ(Cell(view, 0, 0), u"   1");
+            // Descending by number, then choose the overlay in the top row (number 100).
             ClickColumn(list, 0);
-            EXPECT_EQ(Cell(view, 0, 0), top);
-        }
-        EXPECT_EQ(Cell(view, 1, 0), u"   2");
-        // Paper texts all equal ("Unknown" before the device answered): by number both ways.
-        ClickColumn(list, 2);
-        EXPECT_EQ(Cell(view, 0, 0), u"   1");
-        ClickColumn(list, 2);
-        EXPECT_EQ(Cell(view, 0, 0), u"   1");
-        // Descending by number, then choose the overlay in the top row (number 100).
-        ClickColumn(list, 0);
-        ClickColumn(list, 0);
-        ASSERT_EQ(Cell(view, 0, 0), u" 100");
-        LVITEMW state{};
-        state.stateMask = LVIS_SELECTED;
-        SendMessageW(view, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
-        state.state = LVIS_SELECTED;
-        SendMessageW(view, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&state));
-        Click(list, IDOK);
-    }));
+            ClickColumn(list, 0);
+            ASSERT_EQ(Cell(view, 0, 0), u" 100");
+            LVITEMW state{};
+            state.stateMask = LVIS_SELECTED;
+            SendMessageW(view, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
+            state.state = LVIS_SELECTED;
+            SendMessageW(view, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&state));
+            Click(list, IDOK);
+        }));
     EXPECT_EQ(Oem().DevOvlInfo.DevOvlSurface.nDevOvlNo, 100);
     int order[100];
     ASSERT_TRUE(Ovl_LoadDevFileOrder(&sheet_->page, order));
     EXPECT_EQ(order[0], 100);
     EXPECT_EQ(order[99], 1);
     // The dialog lists the names in the stored order.
-    ASSERT_TRUE(RunDevice(page, [&](HWND dialog) {
-        EXPECT_EQ(ComboText(dialog, kFrontName, 0), u"Overlay 100");
-        EXPECT_EQ(ComboText(dialog, kBackName, 99), u"Overlay 1");
-    }, IDCANCEL));
+    ASSERT_TRUE(RunDevice(
+        page,
+        [&](HWND dialog) {
+            EXPECT_EQ(ComboText(dialog, kFrontName, 0), u"Overlay 100");
+            EXPECT_EQ(ComboText(dialog, kBackName, 99), u"Overlay 1");
+        },
+        IDCANCEL));
 }
 
 TEST_F(DeviceOverlayTest, OnlyAWholePermutationIsUsedAsTheStoredOrder)
@@ -910,17 +977,22 @@ TEST_F(DeviceOverlayTest, OnlyAWholePermutationIsUsedAsTheStoredOrder)
         std::vector<int32_t> stored;
         bool used;
     };
-    const Case cases[] = {{"permutation", reversed, true}, {"repeated", repeated, false},
-                          {"out of range", outOfRange, false}, {"399 bytes", shorter, false}};
+    const Case cases[] = {{"permutation", reversed, true},
+                          {"repeated", repeated, false},
+                          {"out of range", outOfRange, false},
+                          {"399 bytes", shorter, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         StoreOrder(c.stored);
         int order[100] = {};
         EXPECT_EQ(Ovl_LoadDevFileOrder(&sheet_->page, order) != FALSE, c.used);
-        ASSERT_TRUE(RunDevice(page, [&](HWND dialog) {
-            EXPECT_EQ(ComboText(dialog, kFrontName, 0), c.used ? u"Overlay 100" : u"Overlay 1");
-            EXPECT_EQ(SendDlgItemMessageW(dialog, kFrontName, CB_GETCOUNT, 0, 0), 100);
-        }, IDCANCEL));
+        ASSERT_TRUE(RunDevice(
+            page,
+            [&](HWND dialog) {
+                EXPECT_EQ(ComboText(dialog, kFrontName, 0), c.used ? u"Overlay 100" : u"Overlay 1");
+                EXPECT_EQ(SendDlgItemMessageW(dialog, kFrontName, CB_GETCOUNT, 0, 0), 100);
+            },
+            IDCANCEL));
     }
 }
 

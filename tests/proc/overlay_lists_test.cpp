@@ -52,8 +52,9 @@ protected:
         const std::u16string path =
             u"Software\\" + std::u16string(Ui_TextSettings().vendorWord) + u"\\" + kDriver + u"\\" + kPrinter;
         HKEY key = nullptr;
-        EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-                  ERROR_SUCCESS);
+        EXPECT_EQ(
+            RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
         return key;
     }
     void Store(const std::vector<std::u16string>& values)
@@ -101,8 +102,8 @@ TEST_F(OverlayListTest, OnlyWholeHeadersOfVersionOneOrTwoInRegularFilesAreForms)
         bool valid;
     };
     const Case cases[] = {
-        {"one.zlf", Header(1, "Letterhead"), true},   {"two.zlf", Header(2, "", u"Wide Name"), true},
-        {"three.zlf", Header(3, "Future"), false},    {"short.zlf", shortTwo, false},
+        {"one.zlf", Header(1, "Letterhead"), true},      {"two.zlf", Header(2, "", u"Wide Name"), true},
+        {"three.zlf", Header(3, "Future"), false},       {"short.zlf", shortTwo, false},
         {"tiny.zlf", std::vector<char>(95, 'Z'), false}, {"start.zlf", badStart, false},
     };
     for (const Case& c : cases) {
@@ -162,9 +163,12 @@ TEST_F(OverlayListTest, DeviceValuesReadBackAsTheyWereWritten)
         LONG location;
     };
     const Expected expected[] = {
-        {"LOGO", "Company logo", 2}, {"LOGO", "Other place", 3}, {"PLAIN", "", 0},
+        {"LOGO", "Company logo", 2},
+        {"LOGO", "Other place", 3},
+        {"PLAIN", "", 0},
         {"FORM", "Note", 0},  // a location that is not a number is 0, not the one before
-        {"BADGE", "", 1},     {"LOGO2", "Name,with,commas", 4},
+        {"BADGE", "", 1},
+        {"LOGO2", "Name,with,commas", 4},
     };
     size_t i = 0;
     for (const DeviceFormEntry* e = list->first; e; e = e->next, ++i) {

@@ -79,8 +79,9 @@ TEST_F(BasicsPaperTest, TheCustomSizeIsTheLastItemAndAnUnknownPaperFallsBackToTh
         for (LRESULT i = 0; i + 1 < items; ++i) EXPECT_NE(ItemId(page, combo, i), 256) << "combo " << combo;
     }
     // The document size's last item is the model's own record of the custom size, at its place.
-    const auto* last = reinterpret_cast<const PaperSizeItem*>(SendDlgItemMessageW(
-        page, kPaperSize, CB_GETITEMDATA, static_cast<WPARAM>(SendDlgItemMessageW(page, kPaperSize, CB_GETCOUNT, 0, 0) - 1), 0));
+    const auto* last = reinterpret_cast<const PaperSizeItem*>(
+        SendDlgItemMessageW(page, kPaperSize, CB_GETITEMDATA,
+                            static_cast<WPARAM>(SendDlgItemMessageW(page, kPaperSize, CB_GETCOUNT, 0, 0) - 1), 0));
     EXPECT_EQ(last, &g_modelRecord->PaperSizeTable[custom]);
     // The sheet's own list back before the page frees it.
     std::memcpy(area + sheet_context::kWorkAreaPaperList, &saved, sizeof saved);
@@ -116,7 +117,7 @@ TEST_F(BasicsPaperTest, OutputPaperGeometryFollowsTheListPaperAndPutsTwoSideBySi
         SHORT width, length;
     } cases[] = {
         {0x1001, 2100, 2970},
-        {358, 2970, 4200},  // (length, 2 x width)
+        {358, 2970, 4200},     // (length, 2 x width)
         {0x1002, 1234, 4321},  // a form no list has: left as it was
     };
     for (const Case& c : cases) {

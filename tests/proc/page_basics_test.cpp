@@ -295,8 +295,8 @@ TEST(BasicsInchSize, UserSizeInInchesIsRoundedAndHeldToTheModelLimits)
         SizeI32 stored;
         SizeI32 expected;
     } cases[] = {
-        {100, {2100, 2970}, {0, 0}, {827, 1169}},      // to the nearest hundredth
-        {100, {500, 5000}, {0, 0}, {394, 1771}},       // lower limit rounded up, upper rounded down
+        {100, {2100, 2970}, {0, 0}, {827, 1169}},            // to the nearest hundredth
+        {100, {500, 5000}, {0, 0}, {394, 1771}},             // lower limit rounded up, upper rounded down
         {1000, {2159, 2794}, {8500, 11000}, {8500, 11000}},  // a stored value that gives back the size is kept
         {1000, {2159, 2794}, {8600, 11000}, {8500, 11000}},
         {1000, {3100, 1000}, {0, 0}, {11811, 5906}},

@@ -101,11 +101,14 @@ TEST_F(ConfigureTest, AnAcceptedValueIsStoredAndARefusedOneRestoresTheWholeRecor
         Choose(page, "OpInTrayUnit", "OpInTrayUnit2");
         platform::SetMessageBoxScript(nullptr);
         if (c.kept) {
-            EXPECT_EQ(sheet.devOption().Option[OptionId("OpInTrayUnit")], ValueIndex("OpInTrayUnit", "OpInTrayUnit2")) << c.what;
-            EXPECT_EQ(sheet.devOption().Option[OptionId("OpPunchKit")], ValueIndex("OpPunchKit", "DisOpPunchKit")) << c.what;
+            EXPECT_EQ(sheet.devOption().Option[OptionId("OpInTrayUnit")], ValueIndex("OpInTrayUnit", "OpInTrayUnit2"))
+                << c.what;
+            EXPECT_EQ(sheet.devOption().Option[OptionId("OpPunchKit")], ValueIndex("OpPunchKit", "DisOpPunchKit"))
+                << c.what;
         } else {
             EXPECT_EQ(std::memcmp(&before, &sheet.devOption(), sizeof before), 0) << "the whole record is as before";
-            EXPECT_EQ(SendDlgItemMessageW(page, kValueCombo, CB_GETCURSEL, 0, 0), ValueIndex("OpInTrayUnit", "DisOpInTrayUnit"));
+            EXPECT_EQ(SendDlgItemMessageW(page, kValueCombo, CB_GETCURSEL, 0, 0),
+                      ValueIndex("OpInTrayUnit", "DisOpInTrayUnit"));
         }
         Close();
     }
@@ -129,8 +132,8 @@ TEST_F(ConfigureTest, TheTrayListHasOneRowPerInputTrayAndTheColumnsOfTheModel)
     const struct {
         const char* key;
         BOOL editable;
-    } columns[] = {{"MediaTypeList_Size", FALSE},  {"MediaTypeList_Orient", FALSE}, {"MediaTypeList_Type", TRUE},
-                   {"MediaTypeList_Weight", FALSE}, {"MediaTypeList_Color", TRUE},  {"MediaTypeList_Hole", TRUE}};
+    } columns[] = {{"MediaTypeList_Size", FALSE},   {"MediaTypeList_Orient", FALSE}, {"MediaTypeList_Type", TRUE},
+                   {"MediaTypeList_Weight", FALSE}, {"MediaTypeList_Color", TRUE},   {"MediaTypeList_Hole", TRUE}};
     for (const auto& c : columns) EXPECT_EQ(Dlg_IsMediaColumnEditable(c.key), c.editable) << c.key;
     Close();
 }

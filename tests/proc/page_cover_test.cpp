@@ -89,15 +89,20 @@ TEST_F(CoverTest, ModelSwitchesHideTheirGroups)
         std::initializer_list<int> hidden;
     } cases[] = {
         {"per-page setting", &ModelRecord::PerPageSetting, {kPerPageIcon, kPerPage, kPerPageList, kPerPageEdit}},
-        {"post inserter", &ModelRecord::PICover,
+        {"post inserter",
+         &ModelRecord::PICover,
          {kInserterFront, kInserterFrontTray, kInserterFrontIcon, kInserterBack, kInserterBackTray, kInserterBackIcon}},
-        {"insert pages", &ModelRecord::PICover_InsertPage,
+        {"insert pages",
+         &ModelRecord::PICover_InsertPage,
          {kFrontPageLabel, kFrontPage, kFrontPageSpin, kFrontPageRange, kBackPageLabel, kBackPage, kBackPageSpin,
           kBackPageRange}},
-        {"entry papers", &ModelRecord::EntryPaperName,
+        {"entry papers",
+         &ModelRecord::EntryPaperName,
          {kEntryNameSelect, kFrontEntryLabel, kFrontEntry, kBackEntryLabel, kBackEntry}},
         {"default paper type", &ModelRecord::DefMediaType_Cover, {kDefaultPaperType}},
-        {"OHP interleave", &ModelRecord::OHP_Interleave, {kOhp, kOhpIcon, kOhpMode, kOhpTrayLabel, kOhpTray, kOhpTrayIcon}},
+        {"OHP interleave",
+         &ModelRecord::OHP_Interleave,
+         {kOhp, kOhpIcon, kOhpMode, kOhpTrayLabel, kOhpTray, kOhpTrayIcon}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -255,7 +260,8 @@ TEST_F(CoverTest, DefaultClearsBothEntryPapersAndNotifiesOnlyWhenOneWasSet)
         Sheet& sheet = NewSheet();
         TrayEntryNameSet& papers = sheet.oem().TrayEntryNameSetInfo;
         const std::u16string name = u"Heavy 2";
-        for (auto [reference, id] : {std::pair{&papers.FCTaryEntryName, c.front}, std::pair{&papers.BCTaryEntryName, c.back}}) {
+        for (auto [reference, id] :
+             {std::pair{&papers.FCTaryEntryName, c.front}, std::pair{&papers.BCTaryEntryName, c.back}}) {
             reference->nEntryNameIndex = id;
             if (id) std::memcpy(reference->szValueEntryName, name.c_str(), (name.size() + 1) * 2);
             reference->nValueMediaType = id ? 5 : 0;

@@ -90,9 +90,7 @@ TEST_F(FinishingTest, StaplePositionsAgainstTheBindingEdgeShowTheWarningMark)
         LONG fourEdgeFinisher;
         bool leftMarked, topMarked;
     } cases[] = {
-        {kBindingRight, 0, true, true},
-        {kBindingLeft, 0, false, true},
-        {kBindingTop, 0, true, false},
+        {kBindingRight, 0, true, true},   {kBindingLeft, 0, false, true}, {kBindingTop, 0, true, false},
         {kBindingRight, 1, false, false},  // a finisher that staples on every edge marks nothing
         {kBindingLeft, 0, false, true},    // after a right binding: the old marks are gone
     };
@@ -185,11 +183,11 @@ TEST_F(FinishingTest, TheDivisionCountIsRepairedOnlyWhenNothingNeedsIt)
         SHORT count;
         bool repaired;
     } cases[] = {
-        {kStaple, 1, 0, 0, true},       // staple off, division off: the default's count
-        {kStaple, 1, 1, 0, false},      // division still on: the count stays
-        {kStaple, 1, 0, 25, false},     // a count in range stays
-        {kDivide, 0, 1, 0, true},       // division off
-        {kDivide, 1, 1, 10000, true},   // division off with stapling on: still repaired
+        {kStaple, 1, 0, 0, true},      // staple off, division off: the default's count
+        {kStaple, 1, 1, 0, false},     // division still on: the count stays
+        {kStaple, 1, 0, 25, false},    // a count in range stays
+        {kDivide, 0, 1, 0, true},      // division off
+        {kDivide, 1, 1, 10000, true},  // division off with stapling on: still repaired
     };
     for (const Case& c : cases) {
         Sheet& sheet = NewSheet();
@@ -260,11 +258,9 @@ TEST_F(FinishingTest, TheSpinStepsWithinItsRangeAndWritesPlainNumbers)
         const char16_t* shown;
         SHORT stored;
     } cases[] = {
-        {u"9998", true, u"9999", 9999},
-        {u"9999", true, u"9999", 9999},  // at the top the bound is written again
-        {u"999", true, u"1000", 1000},   // no digit grouping that would not read back
-        {u"1", false, u"1", 1},
-        {u"42", false, u"41", 41},
+        {u"9998", true, u"9999", 9999}, {u"9999", true, u"9999", 9999},  // at the top the bound is written again
+        {u"999", true, u"1000", 1000},                                   // no digit grouping that would not read back
+        {u"1", false, u"1", 1},         {u"42", false, u"41", 41},
     };
     for (const Case& c : cases) {
         SetDlgItemTextW(page, kDivideCount, c.start);
@@ -286,11 +282,9 @@ TEST_F(FinishingTest, LeavingKeepsThePageOnAShownListWithoutAChoice)
         bool hidden;
         bool kept;
     } cases[] = {
-        {kStapleMode, false, true},
-        {kOutTray, false, true},
-        {kFoldMode, false, true},
-        {kOutTray, true, false},  // a list the model hides has nothing to read back
-        {kArrangement, false, false},  // never read back on leaving
+        {kStapleMode, false, true},   {kOutTray, false, true},
+        {kFoldMode, false, true},     {kOutTray, true, false},  // a list the model hides has nothing to read back
+        {kArrangement, false, false},                           // never read back on leaving
     };
     for (const Case& c : cases) {
         Sheet& sheet = NewSheet();
@@ -343,8 +337,8 @@ TEST_F(FinishingTest, FoldIdsOutsideTheKnownFoldsDrawThePlainDocument)
     struct Case {
         LONG id;
         int image, mask;
-    } cases[] = {{1, 1002, 1003}, {2, 1002, 1003}, {3, 988, 979}, {8, 1006, 999}, {15, 996, 997},
-                 {0, 178, 180},   {16, 178, 180},  {-1, 178, 180}};
+    } cases[] = {{1, 1002, 1003}, {2, 1002, 1003}, {3, 988, 979},  {8, 1006, 999},
+                 {15, 996, 997},  {0, 178, 180},   {16, 178, 180}, {-1, 178, 180}};
     for (const Case& c : cases) {
         const FoldPicture picture = FoldPictureOf(c.id);
         EXPECT_EQ(picture.image, c.image) << c.id;

@@ -43,7 +43,8 @@ std::string Decrypted(const BYTE* stored, size_t capacity, SHORT length)
 {
     char buffer[81] = {};
     std::memcpy(buffer, stored, capacity);
-    const uint32_t n = Auth_DecryptPassword(nullptr, buffer, static_cast<uint32_t>(length), static_cast<int32_t>(capacity));
+    const uint32_t n =
+        Auth_DecryptPassword(nullptr, buffer, static_cast<uint32_t>(length), static_cast<int32_t>(capacity));
     return std::string(buffer, n);
 }
 
@@ -109,7 +110,7 @@ TEST_F(InitializeTest, TheAccessNumberIsFourDigitsFrom0002To9999)
         const char16_t* typed;
         bool accepted;
     } cases[] = {
-        {u"0001", false}, {u"0002", true}, {u"9999", true}, {u"123", false},
+        {u"0001", false}, {u"0002", true}, {u"9999", true},  {u"123", false},
         {u"12ab", false}, {u"", true},     {u"0000", false}, {u" 123", false},
     };
     for (const auto& c : cases) {
@@ -165,22 +166,24 @@ TEST_F(InitializeTest, PasswordsReachTheSettingsOnlyEncrypted)
     sheet.oem().bAccountTrackOn = 1;
     HWND page = Open(sheet);
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(RunDialog(page, kUserAuthSetting,
-                        [](HWND d) {
-                            CheckDlgButton(d, kPublicUser, BST_UNCHECKED);
-                            CheckDlgButton(d, kRecordedUser, BST_CHECKED);
-                            SendMessageW(d, WM_COMMAND, MAKEWPARAM(kRecordedUser, BN_CLICKED), 0);
-                            SetDlgItemTextW(d, kUserName, u"alice");
-                            SetDlgItemTextW(d, kUserPassword, u"Sesame-1234");
-                        },
-                        IDOK),
+    EXPECT_EQ(RunDialog(
+                  page, kUserAuthSetting,
+                  [](HWND d) {
+                      CheckDlgButton(d, kPublicUser, BST_UNCHECKED);
+                      CheckDlgButton(d, kRecordedUser, BST_CHECKED);
+                      SendMessageW(d, WM_COMMAND, MAKEWPARAM(kRecordedUser, BN_CLICKED), 0);
+                      SetDlgItemTextW(d, kUserName, u"alice");
+                      SetDlgItemTextW(d, kUserPassword, u"Sesame-1234");
+                  },
+                  IDOK),
               IDOK);
-    EXPECT_EQ(RunDialog(page, kAccountTrackSetting,
-                        [](HWND d) {
-                            SetDlgItemTextW(d, kDepartmentName, u"Sales");
-                            SetDlgItemTextW(d, kDepartmentPassword, u"90210777");
-                        },
-                        IDOK),
+    EXPECT_EQ(RunDialog(
+                  page, kAccountTrackSetting,
+                  [](HWND d) {
+                      SetDlgItemTextW(d, kDepartmentName, u"Sales");
+                      SetDlgItemTextW(d, kDepartmentPassword, u"90210777");
+                  },
+                  IDOK),
               IDOK);
     const OEMDEV& s = sheet.oem();
     EXPECT_EQ(s.bNamedUser, 1);
@@ -197,12 +200,15 @@ TEST_F(InitializeTest, PasswordsReachTheSettingsOnlyEncrypted)
     }
     // Shown again, the dialog decrypts the stored password into its password-style edit.
     std::u16string shown;
-    RunDialog(page, kUserAuthSetting, [&](HWND d) {
-        WCHAR text[81] = {};
-        GetDlgItemTextW(d, kUserPassword, text, 81);
-        shown = text;
-        EXPECT_NE(GetWindowLongW(GetDlgItem(d, kUserPassword), GWL_STYLE) & ES_PASSWORD, 0);
-    }, IDCANCEL);
+    RunDialog(
+        page, kUserAuthSetting,
+        [&](HWND d) {
+            WCHAR text[81] = {};
+            GetDlgItemTextW(d, kUserPassword, text, 81);
+            shown = text;
+            EXPECT_NE(GetWindowLongW(GetDlgItem(d, kUserPassword), GWL_STYLE) & ES_PASSWORD, 0);
+        },
+        IDCANCEL);
     EXPECT_EQ(shown, u"Sesame-1234");
 }
 
@@ -254,7 +260,9 @@ TEST_F(InitializeTest, AnEightyOneCharacterUserNameIsStoredAsEighty)
     HWND page = Open(sheet);
     ASSERT_NE(page, nullptr);
     const std::u16string name(81, u'n');
-    EXPECT_EQ(RunDialog(page, kUserAuthSetting, [&](HWND d) { SetDlgItemTextW(d, kUserName, name.c_str()); }, IDOK), IDOK);
+    EXPECT_EQ(RunDialog(
+                  page, kUserAuthSetting, [&](HWND d) { SetDlgItemTextW(d, kUserName, name.c_str()); }, IDOK),
+              IDOK);
     EXPECT_EQ(std::u16string(sheet.oem().szUserName), std::u16string(80, u'n'));
     EXPECT_EQ(sheet.oem().szUserName[80], 0);
 }
@@ -280,7 +288,8 @@ TEST_F(InitializeTest, TheEmailDialogRefusesAndCancelPutsTheSettingsBack)
         HWND page = Open(sheet);
         ASSERT_NE(page, nullptr);
         boxes_.clear();
-        EXPECT_EQ(RunDialog(page, kEmailSetting, [&](HWND d) { SetDlgItemTextW(d, kEmailAddress, c.typed); }, IDOK),
+        EXPECT_EQ(RunDialog(
+                      page, kEmailSetting, [&](HWND d) { SetDlgItemTextW(d, kEmailAddress, c.typed); }, IDOK),
                   c.result)
             << wstr::ToUtf8(c.typed);
         ASSERT_EQ(boxes_.size(), c.message ? 1u : 0u);
@@ -334,12 +343,15 @@ TEST_F(InitializeTest, TheUserTypeOfTheRecordSetsTheRadiosAndTheEdits)
         sheet.oem().bNamedUser = c.type;
         HWND page = Open(sheet);
         ASSERT_NE(page, nullptr);
-        RunDialog(page, kUserAuthSetting, [&](HWND d) {
-            EXPECT_EQ(IsDlgButtonChecked(d, kPublicUser), c.publicUser) << int(c.type);
-            EXPECT_EQ(IsDlgButtonChecked(d, kRecordedUser), c.recordedUser) << int(c.type);
-            EXPECT_EQ(Enabled(d, kUserName), c.editsEnabled) << int(c.type);
-            EXPECT_EQ(Enabled(d, kUserPassword), c.editsEnabled) << int(c.type);
-        }, IDCANCEL);
+        RunDialog(
+            page, kUserAuthSetting,
+            [&](HWND d) {
+                EXPECT_EQ(IsDlgButtonChecked(d, kPublicUser), c.publicUser) << int(c.type);
+                EXPECT_EQ(IsDlgButtonChecked(d, kRecordedUser), c.recordedUser) << int(c.type);
+                EXPECT_EQ(Enabled(d, kUserName), c.editsEnabled) << int(c.type);
+                EXPECT_EQ(Enabled(d, kUserPassword), c.editsEnabled) << int(c.type);
+            },
+            IDCANCEL);
         EXPECT_EQ(sheet.oem().bNamedUser, c.type) << "Cancel keeps the record";
         Close();
     }

@@ -159,8 +159,10 @@ TEST_F(LayoutTest, ChapterListsAreCheckedOnLeavingWithTheirMessages)
         {u"", 1, u"Nothing has been entered. \nEnter the pages at which a chapter starts.", u""},
         {u"1,4-6,5", 1, u"The page ranges overlap: 5", u"1,4-6,5"},
         {u"10000", 1, u"Page numbers cannot be higher than 9999.", u"10000"},
-        {u"1,,3", 1, u"The page list is not valid. \nSeparate pages with commas and ranges with a hyphen, e.g. 1,3,5-8.", u"1,,3"},
-        {u"0", 1, u"The page list is not valid. \nSeparate pages with commas and ranges with a hyphen, e.g. 1,3,5-8.", u"0"},
+        {u"1,,3", 1,
+         u"The page list is not valid. \nSeparate pages with commas and ranges with a hyphen, e.g. 1,3,5-8.", u"1,,3"},
+        {u"0", 1, u"The page list is not valid. \nSeparate pages with commas and ranges with a hyphen, e.g. 1,3,5-8.",
+         u"0"},
         {u"1-41", 1, u"Up to 40 pages can be listed.", u"1-41"},
         {u"9,3-5,1-2,", 1, u"", u"1-5,9"},
         {u"", 0, u"", u""},  // without chapters the list is not checked
@@ -358,9 +360,10 @@ TEST_F(LayoutTest, DefaultTakesEachCheckBoxBackAndShowsIt)
         int control;
         BYTE OEMDEV::*field;
     } cases[] = {
-        {kCombination, &OEMDEV::bLayout},  {kAdhesive, &OEMDEV::bMusenToji},   {kBindingMargin, &OEMDEV::bBinding},
-        {kRotate180, &OEMDEV::bRotate180}, {kSaveBlank, &OEMDEV::bStopBlankPaper}, {kImageShift, &OEMDEV::bImgShift},
-        {kChapter, &OEMDEV::bChapterMode}, {kTabImageShift, &OEMDEV::bTABImageShift},
+        {kCombination, &OEMDEV::bLayout},       {kAdhesive, &OEMDEV::bMusenToji},
+        {kBindingMargin, &OEMDEV::bBinding},    {kRotate180, &OEMDEV::bRotate180},
+        {kSaveBlank, &OEMDEV::bStopBlankPaper}, {kImageShift, &OEMDEV::bImgShift},
+        {kChapter, &OEMDEV::bChapterMode},      {kTabImageShift, &OEMDEV::bTABImageShift},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.control);

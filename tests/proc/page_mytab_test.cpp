@@ -70,11 +70,15 @@ protected:
     // Stores the chosen list (and the information panel's state) before My Tab opens.
     void Store(Sheet& sheet, const std::vector<LONG>& list, LONG info = 1)
     {
-        Ui_WriteMyTabValue(&sheet.page, reinterpret_cast<const BYTE*>(list.data()), static_cast<DWORD>(list.size() * 4), 0);
+        Ui_WriteMyTabValue(&sheet.page, reinterpret_cast<const BYTE*>(list.data()), static_cast<DWORD>(list.size() * 4),
+                           0);
         Ui_WriteMyTabValue(&sheet.page, reinterpret_cast<const BYTE*>(&info), sizeof info, 1);
     }
     HWND OpenMyTab(Sheet& sheet) { return OpenPage(800, Prc_DocMyTabProc, sheet); }
-    static MyTabRecord* Record(Sheet& sheet) { return Ui_WorkAreaField<MyTabRecord*>(&sheet.page, sc::kWorkAreaMyTabRecord); }
+    static MyTabRecord* Record(Sheet& sheet)
+    {
+        return Ui_WorkAreaField<MyTabRecord*>(&sheet.page, sc::kWorkAreaMyTabRecord);
+    }
     static std::vector<LONG> Chosen(Sheet& sheet)
     {
         const MyTabRecord* record = Record(sheet);
@@ -100,7 +104,8 @@ RECT Units(HWND panel, RECT box)
 
 std::string Text(const RECT& r)
 {
-    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," + std::to_string(r.bottom);
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
 }
 
 std::vector<LONG> StoredList(const PageContext* context)
@@ -130,9 +135,17 @@ TEST_F(MyTabTest, ChosenGroupsLandAtTheirDialogUnitRectangles)
         {"group and per-group offsets, two columns",
          {1018, 1063, kSep, 1064, 1014, 0},
          true,
-         {{1018, {63, 10, 113, 20}}, {2242, {4, 10, 18, 24}}, {1145, {19, 7, 54, 29}}, {3051, {63, 22, 131, 36}},
-          {1063, {17, 40, 132, 76}}, {1020, {49, 51, 129, 61}}, {1064, {149, 5, 264, 13}}, {1126, {195, 18, 245, 26}},
-          {2260, {134, 9, 148, 23}}, {1014, {195, 42, 260, 52}}, {1111, {136, 37, 150, 51}}}},
+         {{1018, {63, 10, 113, 20}},
+          {2242, {4, 10, 18, 24}},
+          {1145, {19, 7, 54, 29}},
+          {3051, {63, 22, 131, 36}},
+          {1063, {17, 40, 132, 76}},
+          {1020, {49, 51, 129, 61}},
+          {1064, {149, 5, 264, 13}},
+          {1126, {195, 18, 245, 26}},
+          {2260, {134, 9, 148, 23}},
+          {1014, {195, 42, 260, 52}},
+          {1111, {136, 37, 150, 51}}}},
         {"a member the model lacks gives its space back",
          {1018, 1063, kSep, 0},
          false,
@@ -209,7 +222,8 @@ TEST_F(MyTabTest, TheChosenListIsStoredAsLittleEndianIntegersUnderThePrintersKey
     const LONG list[] = {1063, 1001, kSep, 1064, 0};
     std::memcpy(record->chosen, list, sizeof list);
     Ui_SaveMyTabList(&sheet.page);
-    const std::u16string path = u"Software\\" + std::u16string(Mdl_VendorWord()) + u"\\Test PCL XL Driver\\Office Printer";
+    const std::u16string path =
+        u"Software\\" + std::u16string(Mdl_VendorWord()) + u"\\Test PCL XL Driver\\Office Printer";
     HKEY key = nullptr;
     ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
     BYTE bytes[64] = {};
@@ -326,7 +340,8 @@ TEST_F(MyTabTest, ThePrinterNameStaysOneKeyName)
     const std::u16string driverKey = u"Software\\" + std::u16string(Mdl_VendorWord()) + u"\\Test PCL XL Driver";
     EXPECT_EQ(std::u16string(path), driverKey + u"\\Up/../Down");
     HKEY key = nullptr;
-    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, (driverKey + u"\\Down").c_str(), 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, (driverKey + u"\\Down").c_str(), 0, KEY_READ, &key),
+              ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(StoredList(&sheet.page), (std::vector<LONG>{1063, kSep, 0}));
 }
 
@@ -734,13 +749,14 @@ TEST_F(MyTabTest, EveryGroupOfEveryPageCanBeAdded)
             SendMessageW(dialog, WM_NOTIFY, 843, reinterpret_cast<LPARAM>(&change));
             const LRESULT items = SendToList(dialog, 822, LB_GETCOUNT, 0, 0);
             for (LRESULT i = 0; i < items; ++i) {
-                offered.push_back(static_cast<LONG>(SendToList(dialog, 822, LB_GETITEMDATA, static_cast<WPARAM>(i), 0)));
+                offered.push_back(
+                    static_cast<LONG>(SendToList(dialog, 822, LB_GETITEMDATA, static_cast<WPARAM>(i), 0)));
                 SendToList(dialog, 822, LB_SETCURSEL, static_cast<WPARAM>(i), 0);
                 SendMessageW(dialog, WM_COMMAND, 828, 0);
             }
         }
-        added = static_cast<int>(SendToList(dialog, 824, LB_GETCOUNT, 0, 0) +
-                                 SendToList(dialog, 826, LB_GETCOUNT, 0, 0));
+        added =
+            static_cast<int>(SendToList(dialog, 824, LB_GETCOUNT, 0, 0) + SendToList(dialog, 826, LB_GETCOUNT, 0, 0));
         return false;
     });
     Command(page, mytab::kEdit, BN_CLICKED);
@@ -851,8 +867,8 @@ TEST_F(MyTabTest, TheListsStandInTheStaticsOverTheirTabs)
         int id, frame;
         RECT units;  // left, top, width, height in the template
     } placed[] = {
-        {822, 851, {10, 35, 305, 67}}, {824, 852, {13, 159, 110, 84}}, {826, 852, {129, 159, 110, 84}},
-        {823, 852, {23, 149, 100, 8}}, {825, 852, {139, 149, 100, 8}}, {845, 852, {13, 150, 18, 18}},
+        {822, 851, {10, 35, 305, 67}},  {824, 852, {13, 159, 110, 84}}, {826, 852, {129, 159, 110, 84}},
+        {823, 852, {23, 149, 100, 8}},  {825, 852, {139, 149, 100, 8}}, {845, 852, {13, 150, 18, 18}},
         {846, 852, {129, 150, 18, 18}},
     };
     int checked = 0;
@@ -887,10 +903,10 @@ TEST_F(MyTabTest, TheListsStandInTheStaticsOverTheirTabs)
         }
         HWND columns = GetDlgItem(dialog, 852);
         HDC dc = GetDC(columns);
-        labelBrush = reinterpret_cast<HBRUSH>(
-            SendMessageW(columns, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(GetDlgItem(columns, 823))));
-        iconBrush = reinterpret_cast<HBRUSH>(
-            SendMessageW(columns, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(GetDlgItem(columns, 845))));
+        labelBrush = reinterpret_cast<HBRUSH>(SendMessageW(columns, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                                                           reinterpret_cast<LPARAM>(GetDlgItem(columns, 823))));
+        iconBrush = reinterpret_cast<HBRUSH>(SendMessageW(columns, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                                                          reinterpret_cast<LPARAM>(GetDlgItem(columns, 845))));
         ReleaseDC(columns, dc);
         return false;
     });
@@ -1075,7 +1091,7 @@ TEST_F(MyTabTest, TheTemplateWalkStaysInsideTheTemplate)
     const LONG chosen[] = {1063, kSep, 1014, 0};
     const struct {
         const char* what;
-        size_t cut;  // bytes taken off the end
+        size_t cut;                                 // bytes taken off the end
         std::vector<std::pair<LONG, WORD>> linked;  // id and class code of each linked entry
     } cases[] = {
         {"whole", 0, {{1014, 0x80}, {1111, 148}, {1203, 0}, {1018, 0x80}}},

@@ -71,7 +71,8 @@ TEST_F(QualityTest, AResolutionChangeTakesTheRecordsValuesAndLeavingReadsEveryLi
     ASSERT_NE(page, nullptr);
     OEMDEV& s = sheet.oem();
     const ResolutionItem& fine = g_modelRecord->ResolutionTable[1];
-    EXPECT_EQ(SendDlgItemMessageW(page, kResolution, CB_GETCOUNT, 0, 0), Mdl_CountItems(g_modelRecord->ResolutionTable));
+    EXPECT_EQ(SendDlgItemMessageW(page, kResolution, CB_GETCOUNT, 0, 0),
+              Mdl_CountItems(g_modelRecord->ResolutionTable));
     Choose(page, kResolution, 1);
     EXPECT_EQ(s.byResolution, fine.id);
     EXPECT_EQ(s.nResoH, fine.horizontalDpi);

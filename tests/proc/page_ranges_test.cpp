@@ -73,18 +73,35 @@ TEST_F(PageRangesTest, OneFieldAndOneEntryGiveTheSameCodesAndTexts)
         int code;
         const char16_t* result;  // the normalised text, or the pages claimed twice on 5
     } cases[] = {
-        {u"3,1-2", 0, u"1-3"},   {u"5-3", 0, u"3-5"},    {u"1,1", 5, u"1"},     {u"1,3,", 0, u"1,3"},
-        {u",1", 10, u""},        {u"1,,3", 10, u""},     {u"1-2-3", 11, u""},   {u"0", 7, u""},
-        {u"01", 7, u""},         {u"3-07", 7, u""},      {u"10000", 6, u""},    {u"9999", 0, u"9999"},
-        {u"a", 9, u""},          {u"1 2", 9, u""},       {u"-5", 8, u""},       {u"5-", 8, u""},
-        {u"2,4,6-10,5", 0, u"2,4-10"}, {u"1-4,3-6", 5, u"3-4"}, {u"99999999999999999999", 6, u""},
+        {u"3,1-2", 0, u"1-3"},
+        {u"5-3", 0, u"3-5"},
+        {u"1,1", 5, u"1"},
+        {u"1,3,", 0, u"1,3"},
+        {u",1", 10, u""},
+        {u"1,,3", 10, u""},
+        {u"1-2-3", 11, u""},
+        {u"0", 7, u""},
+        {u"01", 7, u""},
+        {u"3-07", 7, u""},
+        {u"10000", 6, u""},
+        {u"9999", 0, u"9999"},
+        {u"a", 9, u""},
+        {u"1 2", 9, u""},
+        {u"-5", 8, u""},
+        {u"5-", 8, u""},
+        {u"2,4,6-10,5", 0, u"2,4-10"},
+        {u"1-4,3-6", 5, u"3-4"},
+        {u"99999999999999999999", 6, u""},
     };
     for (const Case& c : cases) {
         WCHAR field[kPageRangeTextChars] = {};
         std::memcpy(field, c.typed, (std::u16string(c.typed).size() + 1) * 2);
         WCHAR* overlap = nullptr;
-        EXPECT_EQ(Dlg_NormalizePageRange(field, &overlap), c.code) << "field " << testing::PrintToString(std::u16string(c.typed));
-        const std::u16string shown = c.code == 5 ? (overlap ? std::u16string(overlap) : u"") : c.code == 0 ? std::u16string(field) : u"";
+        EXPECT_EQ(Dlg_NormalizePageRange(field, &overlap), c.code)
+            << "field " << testing::PrintToString(std::u16string(c.typed));
+        const std::u16string shown = c.code == 5   ? (overlap ? std::u16string(overlap) : u"")
+                                     : c.code == 0 ? std::u16string(field)
+                                                   : u"";
         EXPECT_EQ(shown, std::u16string(c.result)) << testing::PrintToString(std::u16string(c.typed));
         if (c.code != 0) {
             EXPECT_EQ(std::u16string(field), std::u16string(c.typed)) << "an error leaves the text";
@@ -146,8 +163,8 @@ TEST_F(PageRangesTest, PagesAboveTheTotalLimitAreRefused)
 // one "2-3"): print types 0, 1 and 4 and a plain or an inserter tray.
 TEST_F(PageRangesTest, TheTabPaperRuleDecidesWhichSharedPagesAreErrors)
 {
-    const LONG printTypes[] = {0, 1, 4};       // classes 1, 2, 3
-    const LONG trays[] = {32767, 1001};         // classes 1, 2
+    const LONG printTypes[] = {0, 1, 4};  // classes 1, 2, 3
+    const LONG trays[] = {32767, 1001};   // classes 1, 2
     const int rows[][4] = {{2, 1, 1, 1}, {2, 2, 2, 2}, {2, 2, 1, 1}, {1, 1, 2, 2},
                            {1, 1, 1, 1}, {1, 2, 1, 1}, {3, 3, 2, 2}, {3, 3, 1, 1}};
     for (LONG rule : {0L, 1L, 2L}) {
@@ -157,7 +174,8 @@ TEST_F(PageRangesTest, TheTabPaperRuleDecidesWhichSharedPagesAreErrors)
                 for (int pt = 1; pt <= 2; ++pt)
                     for (int qt = 1; qt <= 2; ++qt) {
                         bool inTable = false;
-                        for (const auto& row : rows) inTable |= row[0] == pp && row[1] == qp && row[2] == pt && row[3] == qt;
+                        for (const auto& row : rows)
+                            inTable |= row[0] == pp && row[1] == qp && row[2] == pt && row[3] == qt;
                         const bool error = rule == 1 ? pp == qp && pt == qt : rule == 2 ? inTable : true;
                         const Checked got = CheckEntries(
                             {{u"1-2", printTypes[pp - 1], trays[pt - 1]}, {u"2-3", printTypes[qp - 1], trays[qt - 1]}});

@@ -83,7 +83,8 @@ TEST_F(SettingsTest, AUserWhoMayNotChangeThePrintersSettingsOnlySeesThem)
         HWND page = Open(sheet);
         ASSERT_NE(page, nullptr);
         for (int id : {kEmfSpool, kConstMsg, kServerForm, kPopupAuth, kCustomPaper})
-            EXPECT_EQ(IsWindowEnabled(GetDlgItem(page, id)) != FALSE, permission == 1) << id << " permission " << permission;
+            EXPECT_EQ(IsWindowEnabled(GetDlgItem(page, id)) != FALSE, permission == 1)
+                << id << " permission " << permission;
         Close();
     }
 }

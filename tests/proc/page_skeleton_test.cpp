@@ -35,8 +35,12 @@ LRESULT Command(HWND page, PageContext* context, DWORD key, LPARAM)
     if (key != (static_cast<DWORD>(BN_CLICKED) << 16 | kCollate)) return FALSE;
     Page_ChangeSetting(*reinterpret_cast<const DocPageDescriptor*>(GetWindowLongPtrW(GetParent(page), GWLP_USERDATA)),
                        page, context,
-                       {kCollate, {PAGE_OEM_FIELD(bCollate)}, {PAGE_OEM_FIELD(nOrientation)}, ReadCollate,
-                        [](HWND p, PageContext* c) { CheckDlgButton(p, kCollate, Mdl_GetOEMDev(c)->bCollate); }, {},
+                       {kCollate,
+                        {PAGE_OEM_FIELD(bCollate)},
+                        {PAGE_OEM_FIELD(nOrientation)},
+                        ReadCollate,
+                        [](HWND p, PageContext* c) { CheckDlgButton(p, kCollate, Mdl_GetOEMDev(c)->bCollate); },
+                        {},
                         1203});
     return TRUE;
 }
@@ -103,8 +107,8 @@ protected:
 
 std::string Steps(const std::vector<PageStep>& steps)
 {
-    static const char* const kNames[] = {"tab tips", "easy set", "preview", "paper lists",
-                                         "hook", "pre-filter", "init checks", "page"};
+    static const char* const kNames[] = {"tab tips", "easy set",   "preview",     "paper lists",
+                                         "hook",     "pre-filter", "init checks", "page"};
     std::string text;
     for (PageStep s : steps) text += std::string(text.empty() ? "" : ", ") + kNames[static_cast<int>(s)];
     return text;
@@ -127,8 +131,8 @@ TEST_F(PageSkeletonTest, SharedHandlersSeeEveryMessageBeforeTheHookInTheirPageOr
          "tab tips, easy set, paper lists, preview, hook, pre-filter, init checks, page", true},
         {"start without pre-filter or checks", DeviceLibrary::All, PageStepOrder::PaperListsFirst, false, false,
          WM_INITDIALOG, "tab tips, easy set, paper lists, preview, hook, page", true},
-        {"hook takes the start", DeviceLibrary::HookTakesInit, PageStepOrder::PreviewFirst, true, true,
-         WM_INITDIALOG, "tab tips, easy set, preview, paper lists, hook", false},
+        {"hook takes the start", DeviceLibrary::HookTakesInit, PageStepOrder::PreviewFirst, true, true, WM_INITDIALOG,
+         "tab tips, easy set, preview, paper lists, hook", false},
         {"no device library", DeviceLibrary::None, PageStepOrder::PreviewFirst, true, true, WM_INITDIALOG,
          "tab tips, easy set, preview, paper lists, pre-filter, init checks, page", true},
         {"a later message", DeviceLibrary::HookTakesInit, PageStepOrder::PreviewFirst, true, true, WM_TIMER,

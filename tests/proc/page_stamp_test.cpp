@@ -259,8 +259,8 @@ std::vector<BYTE> DeviceList()
 {
     std::vector<BYTE> bytes(sizeof(DeviceOverlayList));
     auto* list = reinterpret_cast<DeviceOverlayList*>(bytes.data());
-    const auto put = [](DeviceOverlayEntry& e, BYTE number, const char* name, const char* paper, const char* orientation,
-                        const char* color, SHORT year, const char* resolution) {
+    const auto put = [](DeviceOverlayEntry& e, BYTE number, const char* name, const char* paper,
+                        const char* orientation, const char* color, SHORT year, const char* resolution) {
         e.number = number;
         e.present = 1;
         std::strcpy(e.name, name);

@@ -89,13 +89,15 @@ protected:
     void SetData(const char16_t* name, const void* data, DWORD size)
     {
         std::u16string value = name;
-        ASSERT_EQ(SetPrinterDataW(printer_, value.data(), REG_BINARY, static_cast<BYTE*>(const_cast<void*>(data)), size), 0u);
+        ASSERT_EQ(
+            SetPrinterDataW(printer_, value.data(), REG_BINARY, static_cast<BYTE*>(const_cast<void*>(data)), size), 0u);
     }
     bool ReadData(const char16_t* name, CustomPaperData* out)
     {
         std::u16string value = name;
         DWORD type = 0, needed = 0;
-        return GetPrinterDataW(printer_, value.data(), &type, reinterpret_cast<BYTE*>(out), sizeof *out, &needed) == 0 &&
+        return GetPrinterDataW(printer_, value.data(), &type, reinterpret_cast<BYTE*>(out), sizeof *out, &needed) ==
+                   0 &&
                needed == sizeof *out;
     }
     // Adds a user form; a name the spooler holds already keeps the spooler's form.
@@ -240,7 +242,7 @@ TEST_F(PaperListsTest, ServerFormsAreOfferedOnlyWhereTheyCanBePrinted)
         {u"Half Sheet", false, true, false},       // a model paper's size, outside the ranges
         {u"Tiny Label", false, false, false},      // outside the ranges, no model size
         {u"Wide Poster", false, true, true},
-        {u"Wide Poster", true, false, false},      // wider than long where the model refuses it
+        {u"Wide Poster", true, false, false},  // wider than long where the model refuses it
         {u"Ticket Stock", true, true, true},
     };
     for (const auto& c : cases) {
@@ -265,7 +267,8 @@ TEST_F(PaperListsTest, CustomPaperDataHoldsNineUserAndTwentyDevicePapers)
     CustomPaperData papers{};
     papers.count = 12;  // more than the nine the registration allows
     papers.deviceCount = 3;
-    for (int i = 0; i < 12; ++i) papers.entry[i] = UserPaper(u"Registered", 150000 + i * 1000, 200000, static_cast<SHORT>(512 + i));
+    for (int i = 0; i < 12; ++i)
+        papers.entry[i] = UserPaper(u"Registered", 150000 + i * 1000, 200000, static_cast<SHORT>(512 + i));
     SetData(u"CustomPaperData", &papers, sizeof papers);
     DeviceCustomPaperData device = DevicePapers(kDeviceCustomPapers);
     device.count = device.count2 = 35;  // a count beyond the record's 20 entries

@@ -41,7 +41,8 @@ bool Choose(HWND dialog, int combo, LONG id)
     for (LRESULT i = 0; i < count; ++i) {
         if (ItemId(SendDlgItemMessageW(dialog, combo, CB_GETITEMDATA, i, 0)) != id) continue;
         SendDlgItemMessageW(dialog, combo, CB_SETCURSEL, i, 0);
-        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(combo, CBN_SELENDOK), reinterpret_cast<LPARAM>(GetDlgItem(dialog, combo)));
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(combo, CBN_SELENDOK),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, combo)));
         return true;
     }
     return false;
@@ -61,7 +62,8 @@ std::u16string ComboText(HWND dialog, int combo, LONG id)
 
 int SelectedRow(HWND dialog)
 {
-    return static_cast<int>(SendDlgItemMessageW(dialog, kTrayList, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+    return static_cast<int>(
+        SendDlgItemMessageW(dialog, kTrayList, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
 }
 
 // Selects a row as a click does; the list reports the change to the dialog.
@@ -180,16 +182,19 @@ TEST_F(PaperMediaTest, PaperSettingEditsTheMediaOfTheChosenTray)
         SHORT sourceWhileOpen = 0;
         LONG dialogOpen = -1;
         SHORT savedTray = 0;
-        const INT_PTR result = Run(sheet, kPaperSettingButton, [&](HWND d) {
-            openRow = SelectedRow(d);
-            sourceWhileOpen = sheet.oem().nDefaultSource;
-            dialogOpen = Ui_PaperDialogSavedMedia().dialogOpen;
-            savedTray = Ui_PaperDialogSavedMedia().tray;
-            if (c.clickRow >= 0) {
-                ClickRow(d, c.clickRow);
-                EXPECT_TRUE(Choose(d, kTypeCombo, c.type));
-            }
-        }, c.finish);
+        const INT_PTR result = Run(
+            sheet, kPaperSettingButton,
+            [&](HWND d) {
+                openRow = SelectedRow(d);
+                sourceWhileOpen = sheet.oem().nDefaultSource;
+                dialogOpen = Ui_PaperDialogSavedMedia().dialogOpen;
+                savedTray = Ui_PaperDialogSavedMedia().tray;
+                if (c.clickRow >= 0) {
+                    ClickRow(d, c.clickRow);
+                    EXPECT_TRUE(Choose(d, kTypeCombo, c.type));
+                }
+            },
+            c.finish);
         EXPECT_EQ(result, c.finish);
         EXPECT_EQ(openRow, c.openRow);
         EXPECT_EQ(sourceWhileOpen, c.sourceWhileOpen);
@@ -239,9 +244,9 @@ TEST_F(PaperMediaTest, DevStatusCopySkipsUnknownValues)
         held.weightId = c.weight;
         held.colorId = 3;
         held.prePunchedId = c.punch;
-        Run(sheet, kPaperSettingButton, [&](HWND d) {
-            SendMessageW(d, WM_COMMAND, MAKEWPARAM(kDevStatusCopy, BN_CLICKED), 0);
-        }, IDOK);
+        Run(
+            sheet, kPaperSettingButton,
+            [&](HWND d) { SendMessageW(d, WM_COMMAND, MAKEWPARAM(kDevStatusCopy, BN_CLICKED), 0); }, IDOK);
         EXPECT_EQ(+info.nPaperType2, c.expectType);
         EXPECT_EQ(+info.nPaperColor, c.expectColor);
         EXPECT_EQ(+info.nPaperWeight, c.expectWeight);
@@ -259,13 +264,16 @@ TEST_F(PaperMediaTest, WithoutDeviceStatusTheDialogHasNoDeviceList)
     for (int withStatus = 0; withStatus < 2; ++withStatus) {
         const ModelSwitch status(&ModelRecord::Dlg_MediaType_DevStatus, withStatus);
         Sheet sheet;
-        Run(sheet, kPaperSettingButton, [&](HWND d) {
-            RECT frame{};
-            GetWindowRect(d, &frame);
-            heights[withStatus] = frame.bottom - frame.top;
-            listShown[withStatus] = Shown(d, kDeviceList) && Shown(d, kDeviceGroup);
-            copyShown[withStatus] = Shown(d, kDevStatusCopy);
-        }, IDCANCEL);
+        Run(
+            sheet, kPaperSettingButton,
+            [&](HWND d) {
+                RECT frame{};
+                GetWindowRect(d, &frame);
+                heights[withStatus] = frame.bottom - frame.top;
+                listShown[withStatus] = Shown(d, kDeviceList) && Shown(d, kDeviceGroup);
+                copyShown[withStatus] = Shown(d, kDevStatusCopy);
+            },
+            IDCANCEL);
     }
     EXPECT_FALSE(listShown[0]);
     EXPECT_FALSE(copyShown[0]);
@@ -285,11 +293,14 @@ TEST_F(PaperMediaTest, AutoTraySettingEditsTheAutomaticTraysMedia)
         sheet.oem().nDefaultSource = kAuto;
         const OEMDEV before = sheet.oem();
         LONG dialogOpen = -1;
-        Run(sheet, kAutoButton, [&](HWND d) {
-            dialogOpen = Ui_PaperDialogSavedMedia().dialogOpen;
-            EXPECT_TRUE(Choose(d, kTypeCombo, 261));
-            EXPECT_TRUE(Choose(d, kColorCombo, ItemId(SendDlgItemMessageW(d, kColorCombo, CB_GETITEMDATA, 1, 0))));
-        }, finish);
+        Run(
+            sheet, kAutoButton,
+            [&](HWND d) {
+                dialogOpen = Ui_PaperDialogSavedMedia().dialogOpen;
+                EXPECT_TRUE(Choose(d, kTypeCombo, 261));
+                EXPECT_TRUE(Choose(d, kColorCombo, ItemId(SendDlgItemMessageW(d, kColorCombo, CB_GETITEMDATA, 1, 0))));
+            },
+            finish);
         EXPECT_EQ(dialogOpen, 1);
         if (finish == IDOK) {
             EXPECT_EQ(+sheet.oem().PTInfoAuto.nPaperType2, 261);
@@ -333,17 +344,20 @@ TEST_F(PaperMediaTest, DefaultPaperOpensOnTheSourcesTabAndCancelRestores)
         int tab = -1, row = -2;
         SHORT sourceWhileOpen = 0, savedTray = 0;
         LONG activeTab = -1;
-        const INT_PTR result = Run(sheet, kDefaultPaperButton, [&](HWND d) {
-            tab = static_cast<int>(SendDlgItemMessageW(d, kTabs, TCM_GETCURSEL, 0, 0));
-            activeTab = Ui_PaperDialogSavedMedia().dialogOpen;
-            savedTray = Ui_PaperDialogSavedMedia().tray;
-            row = SelectedRow(TabPage(d, 0));
-            sourceWhileOpen = sheet.oem().nDefaultSource;
-            HWND trays = TabPage(d, 0), automatic = TabPage(d, 1);
-            ClickRow(trays, 3);
-            EXPECT_TRUE(Choose(trays, kTypeCombo, 262));
-            EXPECT_TRUE(Choose(automatic, kTypeCombo, 263));
-        }, IDCANCEL);
+        const INT_PTR result = Run(
+            sheet, kDefaultPaperButton,
+            [&](HWND d) {
+                tab = static_cast<int>(SendDlgItemMessageW(d, kTabs, TCM_GETCURSEL, 0, 0));
+                activeTab = Ui_PaperDialogSavedMedia().dialogOpen;
+                savedTray = Ui_PaperDialogSavedMedia().tray;
+                row = SelectedRow(TabPage(d, 0));
+                sourceWhileOpen = sheet.oem().nDefaultSource;
+                HWND trays = TabPage(d, 0), automatic = TabPage(d, 1);
+                ClickRow(trays, 3);
+                EXPECT_TRUE(Choose(trays, kTypeCombo, 262));
+                EXPECT_TRUE(Choose(automatic, kTypeCombo, 263));
+            },
+            IDCANCEL);
         EXPECT_EQ(result, IDCANCEL);
         EXPECT_EQ(tab, c.tab);
         EXPECT_EQ(row, c.row);
@@ -373,15 +387,19 @@ TEST_F(PaperMediaTest, DefaultPaperStoresBothTabsAndFollowsTheWeightUnit)
         if (unit->id != 0 && otherUnit < 0) otherUnit = unit->id;
     ASSERT_GE(otherUnit, 0);
     std::u16string comboBefore, comboAfter, cellAfter;
-    Run(sheet, kDefaultPaperButton, [&](HWND d) {
-        HWND trays = TabPage(d, 0), automatic = TabPage(d, 1);
-        comboBefore = ComboText(trays, kWeightCombo, weight->id);
-        EXPECT_TRUE(Choose(d, kUnitCombo, otherUnit));
-        comboAfter = ComboText(trays, kWeightCombo, weight->id);
-        cellAfter = Cell(trays, 0, 2);
-        EXPECT_TRUE(Choose(trays, kTypeCombo, 262));
-        EXPECT_TRUE(Choose(automatic, kPunchCombo, ItemId(SendDlgItemMessageW(automatic, kPunchCombo, CB_GETITEMDATA, 1, 0))));
-    }, IDOK);
+    Run(
+        sheet, kDefaultPaperButton,
+        [&](HWND d) {
+            HWND trays = TabPage(d, 0), automatic = TabPage(d, 1);
+            comboBefore = ComboText(trays, kWeightCombo, weight->id);
+            EXPECT_TRUE(Choose(d, kUnitCombo, otherUnit));
+            comboAfter = ComboText(trays, kWeightCombo, weight->id);
+            cellAfter = Cell(trays, 0, 2);
+            EXPECT_TRUE(Choose(trays, kTypeCombo, 262));
+            EXPECT_TRUE(Choose(automatic, kPunchCombo,
+                               ItemId(SendDlgItemMessageW(automatic, kPunchCombo, CB_GETITEMDATA, 1, 0))));
+        },
+        IDOK);
     const std::u16string expected(wstr::View(Mdl_GetMediaWeightText(weight, static_cast<int>(otherUnit))));
     EXPECT_EQ(comboAfter, expected);
     EXPECT_EQ(cellAfter, expected);

@@ -161,7 +161,8 @@ void SelectRow(HWND dialog, int row)
 
 int SelectedRow(HWND dialog)
 {
-    return static_cast<int>(SendDlgItemMessageW(dialog, kListView, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+    return static_cast<int>(
+        SendDlgItemMessageW(dialog, kListView, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
 }
 
 // Chooses the value `id` of setting kind `kind` (its line in the setting list, then the value).
@@ -180,7 +181,8 @@ void Choose(HWND dialog, LONG kind, LONG id)
     HWND values = GetDlgItem(dialog, kValues);
     const LRESULT items = SendMessageW(values, CB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < items; ++i) {
-        const auto* record = reinterpret_cast<const OptionListItem*>(SendMessageW(values, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+        const auto* record =
+            reinterpret_cast<const OptionListItem*>(SendMessageW(values, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
         if (record && Mdl_ListRecordId(record) == id) {
             SendMessageW(values, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
             SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kValues, CBN_SELENDOK), reinterpret_cast<LPARAM>(values));
@@ -207,60 +209,109 @@ TEST_F(PerPageDialogTest, ScriptedSessionsLeaveTheExpectedLists)
         std::vector<std::u16string> after;
         const char16_t* message;  // a part of a message the session shows (empty: none at all)
     } cases[] = {
-        {"typed texts are normalised when the next entry is added", {},
-         [](HWND d) { Click(d, kAdd); Type(d, u"3,1-2"); Click(d, kAdd); Type(d, u"5"); }, IDOK, {u"1-3", u"5"}, u""},
-        {"a typed 0 is undone", {}, [](HWND d) {
+        {"typed texts are normalised when the next entry is added",
+         {},
+         [](HWND d) {
+             Click(d, kAdd);
+             Type(d, u"3,1-2");
+             Click(d, kAdd);
+             Type(d, u"5");
+         },
+         IDOK,
+         {u"1-3", u"5"},
+         u""},
+        {"a typed 0 is undone",
+         {},
+         [](HWND d) {
              Click(d, kAdd);
              Type(d, u"0");
              EXPECT_EQ(Shown(d, kPageNumber), u"");
              Type(d, u"20");
-         }, IDOK, {u"20"}, u""},
-        {"a comma or hyphen in a tab entry is undone", {}, [](HWND d) {
+         },
+         IDOK,
+         {u"20"},
+         u""},
+        {"a comma or hyphen in a tab entry is undone",
+         {},
+         [](HWND d) {
              Click(d, kAdd);
              Type(d, u"3");
              Choose(d, 6, 1);
              Type(d, u",");
              Type(d, u"-");
              EXPECT_EQ(Shown(d, kPageNumber), u"3");
-         }, IDOK, {u"3"}, u""},
-        {"tab paper on a range is refused with its message", {}, [](HWND d) {
+         },
+         IDOK,
+         {u"3"},
+         u""},
+        {"tab paper on a range is refused with its message",
+         {},
+         [](HWND d) {
              Click(d, kAdd);
              Type(d, u"1-3");
              Choose(d, 6, 1);
-         }, IDOK, {u"1-3"}, u"Tab paper can be set only for a single page."},
-        {"leaving an entry that overlaps another shows the shared pages", {}, [](HWND d) {
+         },
+         IDOK,
+         {u"1-3"},
+         u"Tab paper can be set only for a single page."},
+        {"leaving an entry that overlaps another shows the shared pages",
+         {},
+         [](HWND d) {
              Click(d, kAdd);
              Type(d, u"1-5");
              Click(d, kAdd);
              Type(d, u"4-8");
              SelectRow(d, 1);
              EXPECT_EQ(SelectedRow(d), 2) << "the row stays";
-         }, IDCANCEL, {}, u"The page ranges overlap: 4-5"},
-        {"a second Add on an empty entry stops with its message", {}, [](HWND d) {
+         },
+         IDCANCEL,
+         {},
+         u"The page ranges overlap: 4-5"},
+        {"a second Add on an empty entry stops with its message",
+         {},
+         [](HWND d) {
              Click(d, kAdd);
              Click(d, kAdd);
              EXPECT_EQ(SendDlgItemMessageW(d, kListView, LVM_GETITEMCOUNT, 0, 0), 3) << "start, one entry, end";
              EXPECT_EQ(SelectedRow(d), 1);
-         }, IDCANCEL, {}, u"Enter the page numbers."},
-        {"deleting the last entry makes the end row current", {u"1", u"2"}, [](HWND d) {
+         },
+         IDCANCEL,
+         {},
+         u"Enter the page numbers."},
+        {"deleting the last entry makes the end row current",
+         {u"1", u"2"},
+         [](HWND d) {
              SelectRow(d, 2);
              Click(d, kDelete);
              EXPECT_EQ(SelectedRow(d), 2) << "the end row";
              EXPECT_EQ(Shown(d, kPageNumber), u"");
-         }, IDOK, {u"1"}, u""},
-        {"moving an entry up", {u"1", u"2"}, [](HWND d) {
+         },
+         IDOK,
+         {u"1"},
+         u""},
+        {"moving an entry up",
+         {u"1", u"2"},
+         [](HWND d) {
              SelectRow(d, 2);
              Click(d, kUp);
              EXPECT_EQ(SelectedRow(d), 1);
-         }, IDOK, {u"2", u"1"}, u""},
-        {"Cancel after edits keeps the lists", {u"1", u"2"}, [](HWND d) {
+         },
+         IDOK,
+         {u"2", u"1"},
+         u""},
+        {"Cancel after edits keeps the lists",
+         {u"1", u"2"},
+         [](HWND d) {
              SelectRow(d, 1);
              Type(d, u"0");
              Click(d, kAdd);
              Type(d, u"7");
              SelectRow(d, 2);
              Click(d, kDelete);
-         }, IDCANCEL, {u"1", u"2"}, u""},
+         },
+         IDCANCEL,
+         {u"1", u"2"},
+         u""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -269,9 +320,9 @@ TEST_F(PerPageDialogTest, ScriptedSessionsLeaveTheExpectedLists)
         Run(sheet, c.act, c.finish);
         EXPECT_EQ(Pages(sheet), c.after);
         if (c.message[0])
-            EXPECT_TRUE(Mentions(boxes_, c.message)) << (boxes_.empty() ? "no message" : wstr::ToUtf8(boxes_[0])) << boxes_.size();
-        else
-            EXPECT_TRUE(boxes_.empty()) << wstr::ToUtf8(boxes_[0]);
+            EXPECT_TRUE(Mentions(boxes_, c.message))
+                << (boxes_.empty() ? "no message" : wstr::ToUtf8(boxes_[0])) << boxes_.size();
+        else EXPECT_TRUE(boxes_.empty()) << wstr::ToUtf8(boxes_[0]);
         CloseSheet(sheet);
     }
 }
@@ -279,15 +330,18 @@ TEST_F(PerPageDialogTest, ScriptedSessionsLeaveTheExpectedLists)
 TEST_F(PerPageDialogTest, TabPaperIsStoredAndAListChangeShowsTheOtherList)
 {
     Sheet& sheet = NewSheet({u"1"});
-    Run(sheet, [](HWND d) {
-        SelectRow(d, 1);
-        Choose(d, 6, 2);
-        Type(d, u"Intro", kCaption);
-        HWND combo = GetDlgItem(d, kListCombo);
-        SendMessageW(combo, CB_SETCURSEL, 2, 0);
-        SendMessageW(d, WM_COMMAND, MAKEWPARAM(kListCombo, CBN_SELENDOK), reinterpret_cast<LPARAM>(combo));
-        EXPECT_EQ(SendDlgItemMessageW(d, kListView, LVM_GETITEMCOUNT, 0, 0), 2) << "list 3 is empty";
-    }, IDOK);
+    Run(
+        sheet,
+        [](HWND d) {
+            SelectRow(d, 1);
+            Choose(d, 6, 2);
+            Type(d, u"Intro", kCaption);
+            HWND combo = GetDlgItem(d, kListCombo);
+            SendMessageW(combo, CB_SETCURSEL, 2, 0);
+            SendMessageW(d, WM_COMMAND, MAKEWPARAM(kListCombo, CBN_SELENDOK), reinterpret_cast<LPARAM>(combo));
+            EXPECT_EQ(SendDlgItemMessageW(d, kListView, LVM_GETITEMCOUNT, 0, 0), 2) << "list 3 is empty";
+        },
+        IDOK);
     const InterSheetList* one = Dlg_SheetList(sheet.workArea(), 0);
     ASSERT_EQ(+one->pageCount, 1);
     EXPECT_EQ(+one->pages[0].fgUseTabPaper, 2);
@@ -301,17 +355,20 @@ TEST_F(PerPageDialogTest, CancelRestoresTheListsAndTheChosenListByteForByte)
     Sheet& sheet = NewSheet({u"1", u"3-4"});
     std::vector<BYTE> before(sizeof(ISPerPage) * 2);
     std::memcpy(before.data(), Dlg_SheetList(sheet.workArea(), 0)->pages, before.size());
-    Run(sheet, [](HWND d) {
-        SelectRow(d, 2);
-        Choose(d, 1, 2);
-        Click(d, kAdd);
-        Type(d, u"9");
-        HWND combo = GetDlgItem(d, kListCombo);
-        SendMessageW(combo, CB_SETCURSEL, 4, 0);
-        SendMessageW(d, WM_COMMAND, MAKEWPARAM(kListCombo, CBN_SELENDOK), reinterpret_cast<LPARAM>(combo));
-        Click(d, kAdd);
-        Type(d, u"2");
-    }, IDCANCEL);
+    Run(
+        sheet,
+        [](HWND d) {
+            SelectRow(d, 2);
+            Choose(d, 1, 2);
+            Click(d, kAdd);
+            Type(d, u"9");
+            HWND combo = GetDlgItem(d, kListCombo);
+            SendMessageW(combo, CB_SETCURSEL, 4, 0);
+            SendMessageW(d, WM_COMMAND, MAKEWPARAM(kListCombo, CBN_SELENDOK), reinterpret_cast<LPARAM>(combo));
+            Click(d, kAdd);
+            Type(d, u"2");
+        },
+        IDCANCEL);
     const InterSheetList* one = Dlg_SheetList(sheet.workArea(), 0);
     ASSERT_EQ(+one->pageCount, 2);
     EXPECT_EQ(std::memcmp(one->pages, before.data(), before.size()), 0);
@@ -326,13 +383,16 @@ TEST_F(PerPageDialogTest, AddIsDisabledAtTheModelsLimit)
     g_modelRecord->PPS_LVEditLines = 20;
     Sheet& sheet = NewSheet({u"1", u"2", u"3", u"4", u"5", u"6", u"7", u"8", u"9", u"10", u"11", u"12", u"13", u"14",
                              u"15", u"16", u"17", u"18", u"19"});
-    Run(sheet, [](HWND d) {
-        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, kAdd)));
-        Click(d, kAdd);
-        Type(d, u"20");
-        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, kAdd)));
-        Click(d, kAdd);  // refused as the button would be
-    }, IDOK);
+    Run(
+        sheet,
+        [](HWND d) {
+            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, kAdd)));
+            Click(d, kAdd);
+            Type(d, u"20");
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, kAdd)));
+            Click(d, kAdd);  // refused as the button would be
+        },
+        IDOK);
     EXPECT_EQ(Pages(sheet).size(), 20u);
     g_modelRecord->PPS_LVEditLines = kept;
     CloseSheet(sheet);
@@ -378,9 +438,9 @@ TEST_F(PerPageDialogTest, ListNameEdit)
         RunSub(sheet, kListName, c.act, c.finish, IDOK);
         EXPECT_EQ(std::u16string(Dlg_SheetList(sheet.workArea(), c.list - 1)->name), std::u16string(c.stored));
         if (c.message[0])
-            EXPECT_TRUE(Mentions(boxes_, c.message)) << (boxes_.empty() ? "no message" : wstr::ToUtf8(boxes_[0])) << boxes_.size();
-        else
-            EXPECT_TRUE(boxes_.empty()) << wstr::ToUtf8(boxes_[0]);
+            EXPECT_TRUE(Mentions(boxes_, c.message))
+                << (boxes_.empty() ? "no message" : wstr::ToUtf8(boxes_[0])) << boxes_.size();
+        else EXPECT_TRUE(boxes_.empty()) << wstr::ToUtf8(boxes_[0]);
         CloseSheet(sheet);
     }
 }
@@ -407,22 +467,25 @@ TEST_F(PerPageDialogTest, PunchAndStaplePositions)
         Sheet& sheet = NewSheet();
         const BYTE before = sheet.oem().*c.field;
         LONG chosen = -1;
-        RunSub(sheet, c.button, [&](HWND d) {
-            HWND combo = GetDlgItem(d, c.combo);
-            const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
-            ASSERT_GT(count, 1);
-            // The shipped rules refuse some positions (the old one comes back); the first that
-            // they accept is kept.
-            for (LRESULT i = 0; i < count && chosen < 0; ++i) {
-                const auto data = SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0);
-                const LONG id = Mdl_ListRecordId(reinterpret_cast<void*>(data));
-                if (id == before) continue;
-                SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
-                SendMessageW(d, WM_COMMAND, MAKEWPARAM(c.combo, CBN_SELENDOK), reinterpret_cast<LPARAM>(combo));
-                if (sheet.oem().*c.field == id) chosen = id;
-                else EXPECT_EQ(+(sheet.oem().*c.field), +before) << "a refused position puts the old one back";
-            }
-        }, c.finish, c.last);
+        RunSub(
+            sheet, c.button,
+            [&](HWND d) {
+                HWND combo = GetDlgItem(d, c.combo);
+                const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+                ASSERT_GT(count, 1);
+                // The shipped rules refuse some positions (the old one comes back); the first that
+                // they accept is kept.
+                for (LRESULT i = 0; i < count && chosen < 0; ++i) {
+                    const auto data = SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0);
+                    const LONG id = Mdl_ListRecordId(reinterpret_cast<void*>(data));
+                    if (id == before) continue;
+                    SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+                    SendMessageW(d, WM_COMMAND, MAKEWPARAM(c.combo, CBN_SELENDOK), reinterpret_cast<LPARAM>(combo));
+                    if (sheet.oem().*c.field == id) chosen = id;
+                    else EXPECT_EQ(+(sheet.oem().*c.field), +before) << "a refused position puts the old one back";
+                }
+            },
+            c.finish, c.last);
         ASSERT_GE(chosen, 0);
         EXPECT_EQ(+(sheet.oem().*c.field), c.changed ? chosen : before);
         CloseSheet(sheet);
@@ -452,36 +515,68 @@ TEST_F(PerPageDialogTest, IndexPaperSettings)
         LONG tabs2;                          // tab set 2's count afterwards
         const char16_t* message;
     } cases[] = {
-        {"one tab has no gap", 9, 5, 10, [&](HWND d) {
+        {"one tab has no gap", 9, 5, 10,
+         [&](HWND d) {
              chooseCount(d, 1);
              EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, kGap)));
              EXPECT_EQ(Shown(d, kGap), u"0");
-         }, IDOK, [](TabPaper t) { t.nNumberOfTab = 1; t.nGap = 0; return t; }, 5, u""},
-        {"twelve tabs on Letter tab paper allow 17 mm", 1, 12, 20, [](HWND d) {
+         },
+         IDOK,
+         [](TabPaper t) {
+             t.nNumberOfTab = 1;
+             t.nGap = 0;
+             return t;
+         },
+         5, u""},
+        {"twelve tabs on Letter tab paper allow 17 mm", 1, 12, 20,
+         [](HWND d) {
              EXPECT_EQ(Shown(d, kGapRange), u"mm [0...17]");
              EXPECT_EQ(Shown(d, kGap), u"17");
-         }, IDOK, [](TabPaper t) { t.nGap = 17; return t; }, 5, u""},
-        {"twelve tabs on A4 tab paper allow 18 mm", 9, 12, 20, [](HWND d) {
-             EXPECT_EQ(Shown(d, kGapRange), u"mm [0...18]");
-         }, IDOK, [](TabPaper t) { t.nGap = 18; return t; }, 5, u""},
+         },
+         IDOK,
+         [](TabPaper t) {
+             t.nGap = 17;
+             return t;
+         },
+         5, u""},
+        {"twelve tabs on A4 tab paper allow 18 mm", 9, 12, 20,
+         [](HWND d) { EXPECT_EQ(Shown(d, kGapRange), u"mm [0...18]"); }, IDOK,
+         [](TabPaper t) {
+             t.nGap = 18;
+             return t;
+         },
+         5, u""},
         {"a text position of -7", 9, 5, 10, [&](HWND d) { type(d, kText, u"-7"); }, IDOK,
-         [](TabPaper t) { t.nTextPosition = -7; return t; }, 5, u""},
+         [](TabPaper t) {
+             t.nTextPosition = -7;
+             return t;
+         },
+         5, u""},
         {"a text position of 12 is refused", 9, 5, 10, [&](HWND d) { type(d, kText, u"12"); }, IDOK,
          [](TabPaper t) { return t; }, 5, u"Enter a value from -10 to 10."},
-        {"Cancel restores both sets", 9, 5, 10, [&](HWND d) {
+        {"Cancel restores both sets", 9, 5, 10,
+         [&](HWND d) {
              chooseCount(d, 7);
              HWND sets = GetDlgItem(d, kSets);
              SendMessageW(sets, LB_SETCURSEL, 1, 0);
              SendMessageW(d, WM_COMMAND, MAKEWPARAM(kSets, LBN_SELCHANGE), reinterpret_cast<LPARAM>(sets));
              chooseCount(d, 3);
-         }, IDCANCEL, [](TabPaper t) { return t; }, 5, u""},
-        {"OK keeps both sets", 9, 5, 10, [&](HWND d) {
+         },
+         IDCANCEL, [](TabPaper t) { return t; }, 5, u""},
+        {"OK keeps both sets", 9, 5, 10,
+         [&](HWND d) {
              chooseCount(d, 7);
              HWND sets = GetDlgItem(d, kSets);
              SendMessageW(sets, LB_SETCURSEL, 1, 0);
              SendMessageW(d, WM_COMMAND, MAKEWPARAM(kSets, LBN_SELCHANGE), reinterpret_cast<LPARAM>(sets));
              chooseCount(d, 3);
-         }, IDOK, [](TabPaper t) { t.nNumberOfTab = 7; return t; }, 3, u""},
+         },
+         IDOK,
+         [](TabPaper t) {
+             t.nNumberOfTab = 7;
+             return t;
+         },
+         3, u""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -511,8 +606,7 @@ TEST_F(PerPageDialogTest, IndexPaperSettings)
         EXPECT_EQ(+list->pages[0].nTabPos, list->tab1.nNumberOfTab != c.tabs || c.tabs2 != 5 ? 0 : 2);
         if (c.message[0])
             EXPECT_TRUE(Mentions(boxes_, c.message)) << (boxes_.empty() ? "no message" : wstr::ToUtf8(boxes_[0]));
-        else
-            EXPECT_TRUE(boxes_.empty()) << wstr::ToUtf8(boxes_[0]);
+        else EXPECT_TRUE(boxes_.empty()) << wstr::ToUtf8(boxes_[0]);
         CloseSheet(sheet);
     }
 }
@@ -568,7 +662,8 @@ LONG SelectedId(HWND dialog, int combo)
 {
     const LRESULT at = SendDlgItemMessageW(dialog, combo, CB_GETCURSEL, 0, 0);
     if (at < 0) return -1;
-    return Mdl_ListRecordId(reinterpret_cast<void*>(SendDlgItemMessageW(dialog, combo, CB_GETITEMDATA, static_cast<WPARAM>(at), 0)));
+    return Mdl_ListRecordId(
+        reinterpret_cast<void*>(SendDlgItemMessageW(dialog, combo, CB_GETITEMDATA, static_cast<WPARAM>(at), 0)));
 }
 
 void TypeSize(HWND dialog, const char16_t* text)
@@ -589,12 +684,14 @@ Caption CaptionOf(const ISPerPage& e)
 {
     size_t n = 0;
     while (n < 32 && e.szFontName[n]) ++n;
-    return {e.nOrient, e.nPositionV, e.nPositionH, e.nStyle, e.dwSize, e.nTabPos, e.nRealTabPos, std::u16string(e.szFontName, n)};
+    return {e.nOrient, e.nPositionV, e.nPositionH,  e.nStyle,
+            e.dwSize,  e.nTabPos,    e.nRealTabPos, std::u16string(e.szFontName, n)};
 }
 std::ostream& operator<<(std::ostream& out, const Caption& c)
 {
-    return out << "orient " << c.orient << " v " << c.positionV << " h " << c.positionH << " style " << c.style << " size "
-               << c.size << " tab " << c.tabPos << " real " << c.realTabPos << " face " << wstr::ToUtf8(c.face);
+    return out << "orient " << c.orient << " v " << c.positionV << " h " << c.positionH << " style " << c.style
+               << " size " << c.size << " tab " << c.tabPos << " real " << c.realTabPos << " face "
+               << wstr::ToUtf8(c.face);
 }
 
 }  // namespace
@@ -614,25 +711,35 @@ TEST_F(PerPageDialogTest, CaptionDetailSessions)
         Caption expected;
         const char16_t* message;
     } cases[] = {
-        {"each value chosen", [](HWND d) {
+        {"each value chosen",
+         [](HWND d) {
              PickId(d, kOrientation, 0);
              PickId(d, kPositionV, 2);
              PickId(d, kPositionH, 0);
              PickId(d, kStyle, 3);
              TypeSize(d, u"24");
-         }, IDOK, {0, 2, 0, 3, 24, 3, 4, u"Stored Face"}, u""},
-        {"sizes 8 and 32 are taken", [](HWND d) { TypeSize(d, u"8"); }, IDOK, {1, 0, 2, 1, 8, 3, 4, u"Stored Face"}, u""},
+         },
+         IDOK,
+         {0, 2, 0, 3, 24, 3, 4, u"Stored Face"},
+         u""},
+        {"sizes 8 and 32 are taken",
+         [](HWND d) { TypeSize(d, u"8"); },
+         IDOK,
+         {1, 0, 2, 1, 8, 3, 4, u"Stored Face"},
+         u""},
         {"size 32", [](HWND d) { TypeSize(d, u"32"); }, IDOK, {1, 0, 2, 1, 32, 3, 4, u"Stored Face"}, u""},
         {"size 7 is refused", [](HWND d) { TypeSize(d, u"7"); }, IDOK, stored, u"8"},
         {"size 33 is refused", [](HWND d) { TypeSize(d, u"33"); }, IDOK, stored, u"32"},
         {"Default resets the attributes, not the tab position", [](HWND d) { Click(d, kCaptionDefault); }, IDOK,
          defaultCaption, u""},
-        {"Cancel restores every field", [](HWND d) {
+        {"Cancel restores every field",
+         [](HWND d) {
              PickId(d, kStyle, 2);
              PickId(d, kPositionH, 1);
              TypeSize(d, u"9");
              Click(d, kCaptionDefault);
-         }, IDCANCEL, stored, u""},
+         },
+         IDCANCEL, stored, u""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -688,12 +795,15 @@ TEST_F(PerPageDialogTest, CaptionDetailOpensOnTheStoredValues)
     std::map<int, LONG> shown;
     LRESULT orientations = 0;
     std::u16string size;
-    RunSub(sheet, kCaptionDetail, [&](HWND d) {
-        for (int combo : {kOrientation, kPositionV, kPositionH, kStyle}) shown[combo] = SelectedId(d, combo);
-        orientations = SendDlgItemMessageW(d, kOrientation, CB_GETCOUNT, 0, 0);
-        size = Shown(d, kSize);
-        EXPECT_GT(SendDlgItemMessageW(d, kFace, CB_GETCOUNT, 0, 0), 0) << "the installed TrueType faces";
-    }, IDCANCEL, IDOK);
+    RunSub(
+        sheet, kCaptionDetail,
+        [&](HWND d) {
+            for (int combo : {kOrientation, kPositionV, kPositionH, kStyle}) shown[combo] = SelectedId(d, combo);
+            orientations = SendDlgItemMessageW(d, kOrientation, CB_GETCOUNT, 0, 0);
+            size = Shown(d, kSize);
+            EXPECT_GT(SendDlgItemMessageW(d, kFace, CB_GETCOUNT, 0, 0), 0) << "the installed TrueType faces";
+        },
+        IDCANCEL, IDOK);
     EXPECT_EQ(orientations, vertical ? 3 : 2);
     EXPECT_EQ(shown[kOrientation], vertical ? 2 : -1);
     EXPECT_EQ(shown[kPositionV], 2);
@@ -713,15 +823,19 @@ TEST_F(PerPageDialogTest, CaptionDetailFollowsTheTypedCaption)
     InterSheetList* list = Dlg_SheetList(sheet.workArea(), 0);
     list->pages[0].fgUseTabPaper = 1;
     std::vector<bool> enabled;
-    Run(sheet, [&](HWND d) {
-        SelectRow(d, 1);
-        enabled.push_back(IsWindowEnabled(GetDlgItem(d, kCaptionDetail)) != FALSE);
-        Type(d, u"A", kCaption);
-        enabled.push_back(IsWindowEnabled(GetDlgItem(d, kCaptionDetail)) != FALSE);
-        SetDlgItemTextW(d, kCaption, u"");
-        SendMessageW(d, WM_COMMAND, MAKEWPARAM(kCaption, EN_CHANGE), reinterpret_cast<LPARAM>(GetDlgItem(d, kCaption)));
-        enabled.push_back(IsWindowEnabled(GetDlgItem(d, kCaptionDetail)) != FALSE);
-    }, IDCANCEL);
+    Run(
+        sheet,
+        [&](HWND d) {
+            SelectRow(d, 1);
+            enabled.push_back(IsWindowEnabled(GetDlgItem(d, kCaptionDetail)) != FALSE);
+            Type(d, u"A", kCaption);
+            enabled.push_back(IsWindowEnabled(GetDlgItem(d, kCaptionDetail)) != FALSE);
+            SetDlgItemTextW(d, kCaption, u"");
+            SendMessageW(d, WM_COMMAND, MAKEWPARAM(kCaption, EN_CHANGE),
+                         reinterpret_cast<LPARAM>(GetDlgItem(d, kCaption)));
+            enabled.push_back(IsWindowEnabled(GetDlgItem(d, kCaptionDetail)) != FALSE);
+        },
+        IDCANCEL);
     EXPECT_EQ(enabled, (std::vector<bool>{false, true, false}));
     CloseSheet(sheet);
 }
@@ -738,7 +852,8 @@ std::vector<COLORREF> DrawnIconArea(HWND dialog, int row, int width)
     SendMessageW(view, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&icon));
     auto surface = platform::gdi::MakePixelSurface(bounds.right + 4, bounds.bottom + 4, RGB(1, 2, 3));
     HDC dc = platform::gdi::CreateSurfaceDC(surface, POINT{0, 0}, RECT{0, 0, bounds.right + 4, bounds.bottom + 4});
-    DRAWITEMSTRUCT draw{ODT_LISTVIEW, static_cast<UINT>(kListView), static_cast<UINT>(row), ODA_DRAWENTIRE, 0, view, dc, bounds, 0};
+    DRAWITEMSTRUCT draw{
+        ODT_LISTVIEW, static_cast<UINT>(kListView), static_cast<UINT>(row), ODA_DRAWENTIRE, 0, view, dc, bounds, 0};
     SendMessageW(dialog, WM_DRAWITEM, kListView, reinterpret_cast<LPARAM>(&draw));
     std::vector<COLORREF> pixels;
     for (LONG y = icon.top; y < icon.top + 16 && y < bounds.bottom; ++y)
@@ -758,12 +873,15 @@ TEST_F(PerPageDialogTest, ConflictingEntriesShowTheWarningImageInTheirRow)
 {
     Sheet& sheet = NewSheet({u"2", u"4"});
     std::vector<COLORREF> conflicting, plain;
-    Run(sheet, [&](HWND d) {
-        // The rules mark the entries when the dialog starts; the first one is marked here.
-        Ui_PerPageEditState().lists[0]->pages[0].fgConflict = 1;
-        conflicting = DrawnIconArea(d, 1, 14);
-        plain = DrawnIconArea(d, 2, 14);
-    }, IDCANCEL);
+    Run(
+        sheet,
+        [&](HWND d) {
+            // The rules mark the entries when the dialog starts; the first one is marked here.
+            Ui_PerPageEditState().lists[0]->pages[0].fgConflict = 1;
+            conflicting = DrawnIconArea(d, 1, 14);
+            plain = DrawnIconArea(d, 2, 14);
+        },
+        IDCANCEL);
     ASSERT_FALSE(plain.empty());
     const COLORREF window = GetSysColor(COLOR_WINDOW);
     auto count = [&](const std::vector<COLORREF>& pixels) {

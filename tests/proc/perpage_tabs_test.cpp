@@ -35,35 +35,53 @@ struct Case {
 TEST(PerPageTabs, NumbersAndTexts)
 {
     const Case cases[] = {
-        {"five tabs wrap after the fifth", 1, 5, 5,
+        {"five tabs wrap after the fifth",
+         1,
+         5,
+         5,
          {{u"1", 1}, {u"3", 1}, {u"5", 1}, {u"7", 1}, {u"9", 1}, {u"11", 1}},
          {1, 2, 3, 4, 5, 1},
          {u"*1/5", u"*2/5", u"*3/5", u"*4/5", u"*5/5", u"*1/5"}},
-        {"an explicit position sets the count on", 1, 5, 5,
+        {"an explicit position sets the count on",
+         1,
+         5,
+         5,
          {{u"1", 1}, {u"2", 1, 3}, {u"3", 1}},
          {1, 3, 4},
          {u"*1/5", u"3/5", u"*4/5"}},
-        {"two sets count apart", 2, 5, 3,
+        {"two sets count apart",
+         2,
+         5,
+         3,
          {{u"1", 1}, {u"2", 2}, {u"3", 1}, {u"4", 2}},
          {1, 1, 2, 2},
          {u"*1/5", u"*1/3", u"*2/5", u"*2/3"}},
-        {"pages in ascending order, not list order", 1, 5, 5,
+        {"pages in ascending order, not list order",
+         1,
+         5,
+         5,
          {{u"9", 1}, {u"2-4", 1}, {u"", 1}},
          {2, 1, 0},
          {u"*2/5", u"*1/5", u""}},
-        {"print types 4, 1, 0 on one page", 2, 5, 5,
+        {"print types 4, 1, 0 on one page",
+         2,
+         5,
+         5,
          {{u"1", 1, 0, 0}, {u"1", 1, 0, 1}, {u"1", 1, 0, 4}, {u"1", 1, 0, 2}},
          {3, 2, 1, 0},
          {u"*3/5", u"*2/5", u"*1/5", u""}},
-        {"a third entry on one page of a one-set model", 1, 5, 5,
+        {"a third entry on one page of a one-set model",
+         1,
+         5,
+         5,
          {{u"1", 1}, {u"1", 1}, {u"1", 1}, {u"2", 1}},
          {1, 2, 0, 3},
          {u"*1/5", u"*2/5", u"", u"*3/5"}},
-        {"entries without tab paper take no part", 1, 5, 5,
-         {{u"1", 0}, {u"2", 1}},
-         {0, 1},
-         {u"", u"*1/5"}},
-        {"a set of no tabs numbers nothing", 2, 0, 16,
+        {"entries without tab paper take no part", 1, 5, 5, {{u"1", 0}, {u"2", 1}}, {0, 1}, {u"", u"*1/5"}},
+        {"a set of no tabs numbers nothing",
+         2,
+         0,
+         16,
          {{u"1", 1}, {u"2", 2}, {u"3", 1, 2}},
          {0, 0, 0},
          {u"", u"", u""}},
@@ -86,7 +104,8 @@ TEST(PerPageTabs, NumbersAndTexts)
         list.pageCount = static_cast<LONG>(pages.size());
         std::vector<LONG> numbers(kPerPageEntrySlots, -1), firsts(kPerPageEntrySlots, -1);
         Dlg_ComputeTabNumbers(&list, c.rule, numbers.data(), firsts.data());
-        EXPECT_EQ(std::vector<LONG>(numbers.begin(), numbers.begin() + static_cast<long>(pages.size())), c.numbers) << c.name;
+        EXPECT_EQ(std::vector<LONG>(numbers.begin(), numbers.begin() + static_cast<long>(pages.size())), c.numbers)
+            << c.name;
         EXPECT_EQ(numbers[pages.size()], 0) << c.name << ": the arrays are cleared";
         for (size_t i = 0; i < pages.size(); ++i)
             EXPECT_EQ(Dlg_TabNumberText(&list, pages[i], numbers[i]), c.texts[i]) << c.name << " entry " << i;
@@ -108,10 +127,7 @@ ISPerPage Caption(const char16_t* text, LONG orient, LONG positionH, LONG positi
     return e;
 }
 
-TabPaper A4Tabs(LONG tabs)
-{
-    return TabPaper{9, 2230, 2970, 2100, tabs, 34, 34, 10, 0};
-}
+TabPaper A4Tabs(LONG tabs) { return TabPaper{9, 2230, 2970, 2100, tabs, 34, 34, 10, 0}; }
 
 // Five tabs of A4 tab paper (each 437 in 0.1 mm), a 12-point caption, in a 600 x 1000 area: the
 // fit settles at 0.80 of the height (D 800, A 54, B 36, w 980), the strip is F 287 wide with E 232
@@ -181,7 +197,8 @@ TEST(PerPageTabDrawing, ShortTabsAreDrawnShorter)
 // (275, 499); T is 76 and the inset B 36.
 TEST(PerPageTabDrawing, CaptionLinesArePlacedByOrientationAndPosition)
 {
-    const POINT outline[8] = {{104, 10}, {104, 989}, {159, 989}, {159, 935}, {391, 899}, {391, 100}, {159, 64}, {159, 10}};
+    const POINT outline[8] = {{104, 10},  {104, 989}, {159, 989}, {159, 935},
+                              {391, 899}, {391, 100}, {159, 64},  {159, 10}};
     struct Line {
         LONG x, y;
         UINT align;
@@ -192,13 +209,23 @@ TEST(PerPageTabDrawing, CaptionLinesArePlacedByOrientationAndPosition)
         ISPerPage entry;
         std::vector<Line> lines;
     } cases[] = {
-        {"two lines at the left, normal", Caption(u"A\r\nB", 0, 0, 1), {{159 + 152, 499, TA_CENTER, u"A"}, {159 + 76, 499, TA_CENTER, u"B"}}},
+        {"two lines at the left, normal",
+         Caption(u"A\r\nB", 0, 0, 1),
+         {{159 + 152, 499, TA_CENTER, u"A"}, {159 + 76, 499, TA_CENTER, u"B"}}},
         {"a caption starting with CR LF", Caption(u"\r\nB", 0, 0, 1), {{159 + 152, 499, TA_CENTER, u"B"}}},
         {"a final CR LF adds no line", Caption(u"A\r\n", 0, 0, 1), {{159 + 76, 499, TA_CENTER, u"A"}}},
-        {"flipped, at the left, top", Caption(u"A\r\nB", 1, 0, 0), {{159, 136, TA_RIGHT, u"A"}, {159 + 76, 136, TA_RIGHT, u"B"}}},
-        {"normal, at the right, bottom", Caption(u"A\r\nB", 0, 2, 2), {{391, 863, TA_RIGHT, u"A"}, {391 - 76, 863, TA_RIGHT, u"B"}}},
-        {"flipped, centred", Caption(u"A\r\nB", 1, 1, 1), {{275 - 76, 499, TA_CENTER, u"A"}, {275, 499, TA_CENTER, u"B"}}},
-        {"normal, centred, top", Caption(u"A\r\nB", 0, 1, 0), {{275 + 76, 136, TA_LEFT, u"A"}, {275, 136, TA_LEFT, u"B"}}},
+        {"flipped, at the left, top",
+         Caption(u"A\r\nB", 1, 0, 0),
+         {{159, 136, TA_RIGHT, u"A"}, {159 + 76, 136, TA_RIGHT, u"B"}}},
+        {"normal, at the right, bottom",
+         Caption(u"A\r\nB", 0, 2, 2),
+         {{391, 863, TA_RIGHT, u"A"}, {391 - 76, 863, TA_RIGHT, u"B"}}},
+        {"flipped, centred",
+         Caption(u"A\r\nB", 1, 1, 1),
+         {{275 - 76, 499, TA_CENTER, u"A"}, {275, 499, TA_CENTER, u"B"}}},
+        {"normal, centred, top",
+         Caption(u"A\r\nB", 0, 1, 0),
+         {{275 + 76, 136, TA_LEFT, u"A"}, {275, 136, TA_LEFT, u"B"}}},
         {"no caption", Caption(u"", 0, 1, 1), {}},
     };
     for (const Case& c : cases) {

@@ -99,7 +99,13 @@ TEST_F(PreviewPaneTest, RequestCarriesTheOptionsAndTheChosenTrayOutputCoversAndF
         {"output 282 is the last mark", [](OEMDEV& o) { o.nOutBin = 282; }, {97}, ""},
         {"tray 259", [](OEMDEV& o) { o.nDefaultSource = 259; }, {}, "InTray3"},
         {"unknown tray", [](OEMDEV& o) { o.nDefaultSource = 9999; }, {}, ""},
-        {"centre staple and trim", [](OEMDEV& o) { o.bCenterStapleFold = 1; o.bTrim = 1; }, {101, 133}, ""},
+        {"centre staple and trim",
+         [](OEMDEV& o) {
+             o.bCenterStapleFold = 1;
+             o.bTrim = 1;
+         },
+         {101, 133},
+         ""},
         {"post-inserter covers 1002 and 1005",
          [](OEMDEV& o) {
              o.CoverMFP.bPIFCover = 1;
@@ -107,20 +113,58 @@ TEST_F(PreviewPaneTest, RequestCarriesTheOptionsAndTheChosenTrayOutputCoversAndF
              o.CoverMFP.bPIBCover = 1;
              o.CoverMFP.nPIBCoverTray = 1005;
          },
-         {109, 121}, ""},
+         {109, 121},
+         ""},
         {"cover tray off or not a post-inserter tray",
          [](OEMDEV& o) {
              o.CoverMFP.nPIFCoverTray = 1001;
              o.CoverMFP.bPIBCover = 1;
              o.CoverMFP.nPIBCoverTray = 257;
          },
-         {}, ""},
-        {"folding 3", [](OEMDEV& o) { o.bFolding = 1; o.nFoldingMode = 3; }, {125}, ""},
-        {"folding 5", [](OEMDEV& o) { o.bFolding = 1; o.nFoldingMode = 5; }, {129}, ""},
-        {"folding 15", [](OEMDEV& o) { o.bFolding = 1; o.nFoldingMode = 15; }, {137}, ""},
-        {"folding 13", [](OEMDEV& o) { o.bFolding = 1; o.nFoldingMode = 13; }, {141}, ""},
-        {"folding 14", [](OEMDEV& o) { o.bFolding = 1; o.nFoldingMode = 14; }, {145}, ""},
-        {"folding mode without folding", [](OEMDEV& o) { o.bFolding = 0; o.nFoldingMode = 15; }, {}, ""},
+         {},
+         ""},
+        {"folding 3",
+         [](OEMDEV& o) {
+             o.bFolding = 1;
+             o.nFoldingMode = 3;
+         },
+         {125},
+         ""},
+        {"folding 5",
+         [](OEMDEV& o) {
+             o.bFolding = 1;
+             o.nFoldingMode = 5;
+         },
+         {129},
+         ""},
+        {"folding 15",
+         [](OEMDEV& o) {
+             o.bFolding = 1;
+             o.nFoldingMode = 15;
+         },
+         {137},
+         ""},
+        {"folding 13",
+         [](OEMDEV& o) {
+             o.bFolding = 1;
+             o.nFoldingMode = 13;
+         },
+         {141},
+         ""},
+        {"folding 14",
+         [](OEMDEV& o) {
+             o.bFolding = 1;
+             o.nFoldingMode = 14;
+         },
+         {145},
+         ""},
+        {"folding mode without folding",
+         [](OEMDEV& o) {
+             o.bFolding = 0;
+             o.nFoldingMode = 15;
+         },
+         {},
+         ""},
     };
     for (const Case& c : cases) {
         Sheet& sheet = NewSheet();
@@ -268,7 +312,8 @@ TEST_F(PreviewPaneTest, ViewButtonShowsThePrinterViewOnEveryPageWithOneSharedScr
 
 TEST_F(PreviewPaneTest, PrinterViewIsDrawnByTheDeviceLibraryOverTheScrolledCanvas)
 {
-    auto capture = reinterpret_cast<CapturePrinterViewFunction>(GetProcAddress(Mdl_DeviceLibrary(), "StandIn_CapturePrinterView"));
+    auto capture =
+        reinterpret_cast<CapturePrinterViewFunction>(GetProcAddress(Mdl_DeviceLibrary(), "StandIn_CapturePrinterView"));
     ASSERT_NE(capture, nullptr);
     PrinterViewCapture seen;
     capture(&seen);
@@ -314,7 +359,8 @@ TEST_F(PreviewPaneTest, PrinterViewIsDrawnByTheDeviceLibraryOverTheScrolledCanva
 // the control's place on the page: the printer view scrolls from that origin and leaves it as found.
 TEST_F(PreviewPaneTest, PrinterViewScrollsFromTheOriginInForceAndPutsItBack)
 {
-    auto capture = reinterpret_cast<CapturePrinterViewFunction>(GetProcAddress(Mdl_DeviceLibrary(), "StandIn_CapturePrinterView"));
+    auto capture =
+        reinterpret_cast<CapturePrinterViewFunction>(GetProcAddress(Mdl_DeviceLibrary(), "StandIn_CapturePrinterView"));
     ASSERT_NE(capture, nullptr);
     PrinterViewCapture seen;
     capture(&seen);
@@ -415,7 +461,8 @@ TEST_F(PreviewPaneTest, QualityViewShowsTheColourMatchingPicture)
         return pixels;
     };
     const std::vector<uint32_t> seven = paint(7);
-    EXPECT_NE(std::count(seven.begin(), seven.end(), 0xFFFFFFu), static_cast<long>(seven.size())) << "a picture is drawn";
+    EXPECT_NE(std::count(seven.begin(), seven.end(), 0xFFFFFFu), static_cast<long>(seven.size()))
+        << "a picture is drawn";
     EXPECT_EQ(paint(0), seven) << "an unknown value shows 371/372";
     EXPECT_EQ(paint(200), seven);
     EXPECT_NE(paint(2), seven) << "389/390";

@@ -35,7 +35,10 @@ struct Copy {
     bool operator==(const Copy&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const Copy& c) { return out << c.id << " at " << c.x << "," << c.y << " " << c.rop; }
+std::ostream& operator<<(std::ostream& out, const Copy& c)
+{
+    return out << c.id << " at " << c.x << "," << c.y << " " << c.rop;
+}
 
 // The copies of library pictures in a drawing log ("BitBlt x y w h sx sy ROP bitmap ID").
 std::vector<Copy> Copies(const std::vector<std::string>& log)
@@ -44,7 +47,8 @@ std::vector<Copy> Copies(const std::vector<std::string>& log)
     for (const std::string& entry : log) {
         int x, y, w, h, sx, sy, id;
         char rop[32];
-        if (std::sscanf(entry.c_str(), "BitBlt %d %d %d %d %d %d %31s bitmap %d", &x, &y, &w, &h, &sx, &sy, rop, &id) == 8)
+        if (std::sscanf(entry.c_str(), "BitBlt %d %d %d %d %d %d %31s bitmap %d", &x, &y, &w, &h, &sx, &sy, rop, &id) ==
+            8)
             copies.push_back({id, x, y, rop});
     }
     return copies;
@@ -166,7 +170,7 @@ TEST(PaperViewLabel, QuotientsLoseTheirTrailingZeros)
     const struct {
         int value, divisor;
         const char16_t* text;
-    } cases[] = {{2970, 10, u"297"}, {2105, 10, u"210.5"}, {8500, 1000, u"8.5"}, {11000, 1000, u"11"},
+    } cases[] = {{2970, 10, u"297"},   {2105, 10, u"210.5"},  {8500, 1000, u"8.5"}, {11000, 1000, u"11"},
                  {2159, 10, u"215.9"}, {1105, 100, u"11.05"}, {7, 1, u"7"}};
     for (const auto& c : cases) {
         WCHAR out[64];
@@ -204,7 +208,8 @@ TEST_F(PaperViewTest, PortraitA4ShowsThePortraitSheetAndOnePageWhoseZoomClassPic
     const struct {
         SHORT scale;
         int picture;
-    } zooms[] = {{static_cast<SHORT>(fit + 10), 284}, {static_cast<SHORT>(fit - 10), 272}, {static_cast<SHORT>(fit), 260}};
+    } zooms[] = {
+        {static_cast<SHORT>(fit + 10), 284}, {static_cast<SHORT>(fit - 10), 272}, {static_cast<SHORT>(fit), 260}};
     for (const auto& z : zooms) {
         record().nScale = z.scale;
         const std::vector<Copy> zoomed = Paint();
@@ -376,7 +381,8 @@ TEST_F(PaperViewTest, PunchStripsGoToTheBoundEdgeAndTheRecordKeepsItsValue)
         r.nBinding = c.binding;
         const std::vector<Copy> copies = Layer([&](HDC dc) { Ui_DrawPunchMarks(dc, &area, &r, 0); });
         ASSERT_EQ(copies.size(), 2u) << testing::PrintToString(Ids(copies));
-        EXPECT_EQ(copies[0], (Copy{c.strip + 1, c.right ? area.right - 1 - PictureSize(c.strip).cx : area.left + 1, area.top + 1, "SRCAND"}));
+        EXPECT_EQ(copies[0], (Copy{c.strip + 1, c.right ? area.right - 1 - PictureSize(c.strip).cx : area.left + 1,
+                                   area.top + 1, "SRCAND"}));
         EXPECT_EQ(copies[1].id, c.strip);
     }
 
@@ -384,7 +390,10 @@ TEST_F(PaperViewTest, PunchStripsGoToTheBoundEdgeAndTheRecordKeepsItsValue)
     // paint leaves the settings as they were.
     r.nBinding = 15;
     r.nPunchNum = 5;  // two holes on the right, moved to the left under left binding
-    std::vector<Copy> copies = Layer([&](HDC dc) { OEMDEV copy = r; Ui_DrawPunchMarks(dc, &area, &copy, 0); });
+    std::vector<Copy> copies = Layer([&](HDC dc) {
+        OEMDEV copy = r;
+        Ui_DrawPunchMarks(dc, &area, &copy, 0);
+    });
     EXPECT_TRUE(Has(copies, 10010));
     HDC target = dc_;
     Ui_DrawPaperView(target, &item_, &sheet_.page, 0);
@@ -466,7 +475,7 @@ TEST_F(PaperViewTest, BookletsShowTheirHalfFoldAndFinishingIcon)
         const std::vector<Copy> copies = Paint();
         EXPECT_TRUE(Has(copies, c.icon)) << testing::PrintToString(Ids(copies));
         EXPECT_TRUE(Has(copies, c.binding == 16 ? 11014 : 11012));  // the shaded half
-        EXPECT_TRUE(Has(copies, 11063));  // the thin fold line, drawn with AND alone
+        EXPECT_TRUE(Has(copies, 11063));                            // the thin fold line, drawn with AND alone
         EXPECT_FALSE(Has(copies, 11064));
     }
 }
@@ -544,7 +553,7 @@ TEST_F(PaperViewTest, HeldOldValuesShowWhileAChangeIsTestedAndTheRecordStaysAsSe
 {
     OEMDEV& r = record();
     Ui_HoldPreviewValue(&sheet_.page, PaperViewSlot::Orientation);  // portrait held
-    r.nOrientation = 2;                                              // the value under test
+    r.nOrientation = 2;                                             // the value under test
     std::vector<Copy> copies = Paint();
     EXPECT_TRUE(Has(copies, 213));
     EXPECT_FALSE(Has(copies, 215));
@@ -593,7 +602,6 @@ TEST_F(PaperViewTest, APairMissingItsMaskDrawsNothingAndTheOtherLayersStillDraw)
     // Id 9 is no picture of the library: the sheet's picture is not drawn without its mask.
     EXPECT_FALSE(MaskedPicture(213, 9).ok());
     EXPECT_TRUE(Layer([&](HDC dc) { MaskedPicture(213, 9).Draw(dc, 0, 0); }).empty());
-
 }
 
 TEST_F(PaperViewTest, TheReducedPreviewOfAListEntryDrawsItsOwnRecordStraightOntoTheDc)
@@ -612,7 +620,8 @@ TEST_F(PaperViewTest, TheReducedPreviewOfAListEntryDrawsItsOwnRecordStraightOnto
     const RECT item{10, 10, 150, 200};
     for (const int full : {0, 1}) {
         SCOPED_TRACE(full);
-        const std::vector<Copy> copies = Layer([&](HDC dc) { Ui_DrawPaperPreview(&entry, dc, &item, &sheet_.page, full); });
+        const std::vector<Copy> copies =
+            Layer([&](HDC dc) { Ui_DrawPaperPreview(&entry, dc, &item, &sheet_.page, full); });
         EXPECT_TRUE(Has(copies, 213));  // portrait, from the entry
         EXPECT_TRUE(Has(copies, 9998));
         EXPECT_TRUE(Has(copies, 10010));
@@ -631,11 +640,19 @@ TEST_F(PaperViewTest, EverySettingOfTheSamplesShowsAPictureOfItsOwn)
         void (*apply)(OEMDEV&);
     } samples[] = {
         {"portrait", [](OEMDEV&) {}},
-        {"four-up", [](OEMDEV& r) { r.bNup = 1, r.nNup = 2, r.nPageLayout = 4, r.bNupBorder_ui = 1, r.bPageBorder = 1; }},
+        {"four-up",
+         [](OEMDEV& r) { r.bNup = 1, r.nNup = 2, r.nPageLayout = 4, r.bNupBorder_ui = 1, r.bPageBorder = 1; }},
         {"booklet", [](OEMDEV& r) { r.nDuplex = 3, r.bStaple = 1, r.bFolding = 1; }},
-        {"staples-and-punch", [](OEMDEV& r) { r.bStaple = 1, r.nStapleMode = 5, r.bPunch = 1, r.nPunchNum = 2, r.nDuplex = 2; }},
-        {"layout-turned", [](OEMDEV& r) { r.bLayout = 1, r.nLayoutMode = 2, r.nOrientation = 1, r.bNup = 1, r.nNup = 2, r.nPageLayout = 4; }},
-        {"watermark-poster", [](OEMDEV& r) { r.bNup = 1, r.nNup = 8, r.bWmk = 1, r.WmkInfo.nAngle = 30, r.WmkInfo.crColor = RGB(200, 0, 0); }},
+        {"staples-and-punch",
+         [](OEMDEV& r) { r.bStaple = 1, r.nStapleMode = 5, r.bPunch = 1, r.nPunchNum = 2, r.nDuplex = 2; }},
+        {"layout-turned",
+         [](OEMDEV& r) {
+             r.bLayout = 1, r.nLayoutMode = 2, r.nOrientation = 1, r.bNup = 1, r.nNup = 2, r.nPageLayout = 4;
+         }},
+        {"watermark-poster",
+         [](OEMDEV& r) {
+             r.bNup = 1, r.nNup = 8, r.bWmk = 1, r.WmkInfo.nAngle = 30, r.WmkInfo.crColor = RGB(200, 0, 0);
+         }},
     };
     const char* folder = std::getenv("QELMAR_PREVIEW_PNG_DIR");
     std::vector<std::vector<uint32_t>> shown;

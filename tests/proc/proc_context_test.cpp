@@ -35,8 +35,9 @@ TEST_F(ProcTest, MissingAndEmptyContextsAnswerNullOrZero)
     // A window before its page record is stored: the empty context, all zero, every time.
     ui_test::TemplateBuilder builder(false, WS_POPUP, 0, 0, 50, 50, u"Page");
     const std::vector<BYTE> bytes = builder.Bytes();
-    HWND window = CreateDialogIndirectParamW(nullptr, reinterpret_cast<const DLGTEMPLATE*>(bytes.data()), nullptr,
-                                             [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+    HWND window = CreateDialogIndirectParamW(
+        nullptr, reinterpret_cast<const DLGTEMPLATE*>(bytes.data()), nullptr,
+        [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
     ASSERT_NE(window, nullptr);
     PageContext* empty = Mdl_GetPageContext(window);
     ASSERT_NE(empty, nullptr);
@@ -113,7 +114,8 @@ TEST_F(ProcTest, PrinterDefaultRecordIsOfferedOnlyWhenItIsAValidRecord)
         SCOPED_TRACE(c.name);
         std::u16string name = u"DefaultOEMDEV";
         std::vector<BYTE> data = c.data;
-        ASSERT_EQ(SetPrinterDataW(printer, name.data(), REG_BINARY, data.data(), static_cast<DWORD>(data.size())), ERROR_SUCCESS);
+        ASSERT_EQ(SetPrinterDataW(printer, name.data(), REG_BINARY, data.data(), static_cast<DWORD>(data.size())),
+                  ERROR_SUCCESS);
         EXPECT_EQ(Mdl_ReadDefaultOEMDev(printer, nullptr), c.copies == 42);
         Sheet sheet(printer);
         OEMDEV* offered = Mdl_GetDefaultOEMDev(&sheet.page);

@@ -23,13 +23,15 @@ void ProcTest::Install(const DriverFolder& folder, bool attach)
     const fs::path target = fs::path(sandbox_) / "drive_c" / folderName_;
     fs::create_directories(target);
     const fs::path source = testing_support::DriverDirectory();
-    for (const char* name : {"QELMAR_R.DLL", "QELMAR_S.DLL", "QELMAR_D.XPD", "QELMAR_C.XPD", "QELMAR__.XPD", "QELMAR_M.XPD"})
-        if (!folder.omitted.count(name)) fs::copy_file(source / name, target / name, fs::copy_options::overwrite_existing);
+    for (const char* name :
+         {"QELMAR_R.DLL", "QELMAR_S.DLL", "QELMAR_D.XPD", "QELMAR_C.XPD", "QELMAR__.XPD", "QELMAR_M.XPD"})
+        if (!folder.omitted.count(name))
+            fs::copy_file(source / name, target / name, fs::copy_options::overwrite_existing);
     fs::copy_file(source / "QELMAR_U.DLL", target / folder.ownName, fs::copy_options::overwrite_existing);
     if (folder.device == DeviceLibrary::Real) {
         fs::copy_file(source / "QELMAR_D.DLL", target / "QELMAR_D.DLL", fs::copy_options::overwrite_existing);
     } else if (folder.device != DeviceLibrary::None) {
-        const char* kind = folder.device == DeviceLibrary::All              ? "device_all"
+        const char* kind = folder.device == DeviceLibrary::All             ? "device_all"
                            : folder.device == DeviceLibrary::ScriptedRules ? "device_rules"
                            : folder.device == DeviceLibrary::HookTakesInit ? "device_hook_takes_init"
                                                                            : "device_no_dlgproc";

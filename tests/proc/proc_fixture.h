@@ -38,7 +38,11 @@ struct TestSheet {
     }
     // The sheet's constraint engine goes with it, as when a real sheet closes: a later test must
     // never find this sheet's engine still served.
-    ~TestSheet() { sheet_context::ReleaseOwnedObject(bytes.data() + sheet_context::kPageWorkArea, sheet_context::kWorkAreaConstraintEngine); }
+    ~TestSheet()
+    {
+        sheet_context::ReleaseOwnedObject(bytes.data() + sheet_context::kPageWorkArea,
+                                          sheet_context::kWorkAreaConstraintEngine);
+    }
     OEMDEV* At(size_t offset) { return reinterpret_cast<OEMDEV*>(bytes.data() + offset); }
 };
 
@@ -46,11 +50,11 @@ struct TestSheet {
 enum class DeviceLibrary { None, All, WithoutDlgProc, ScriptedRules, HookTakesInit, Real };
 
 struct DriverFolder {
-    std::set<std::string> omitted;            // files of the driver directory left out
+    std::set<std::string> omitted;  // files of the driver directory left out
     DeviceLibrary device = DeviceLibrary::All;
-    std::string ownName = "QELMAR_U.DLL";     // the name QELMAR_U is installed under
-    std::string dataSource;                   // when set: QELMAR_D.XPD compiled from this text
-    std::string ruleSource;                   // when set: QELMAR_C.XPD compiled from this text
+    std::string ownName = "QELMAR_U.DLL";  // the name QELMAR_U is installed under
+    std::string dataSource;                // when set: QELMAR_D.XPD compiled from this text
+    std::string ruleSource;                // when set: QELMAR_C.XPD compiled from this text
 };
 
 class ProcTest : public spool_test::SpoolerTest {

@@ -79,8 +79,10 @@ TEST_F(ProcTest, HelpOpensTheHelpFileBesideTheLibraryForContextCommandsOnly)
 
 TEST_F(ProcTest, EnableIfVisibleNeverShowsAHiddenWindow)
 {
-    HWND shown = CreateWindowExW(0, u"STATIC", u"", WS_POPUP | WS_VISIBLE | WS_DISABLED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-    HWND hidden = CreateWindowExW(0, u"STATIC", u"", WS_POPUP | WS_DISABLED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    HWND shown = CreateWindowExW(0, u"STATIC", u"", WS_POPUP | WS_VISIBLE | WS_DISABLED, 0, 0, 10, 10, nullptr, nullptr,
+                                 nullptr, nullptr);
+    HWND hidden =
+        CreateWindowExW(0, u"STATIC", u"", WS_POPUP | WS_DISABLED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     Mdl_EnableIfVisible(hidden, TRUE);
     EXPECT_FALSE(IsWindowVisible(hidden));
     EXPECT_FALSE(IsWindowEnabled(hidden));
@@ -97,7 +99,8 @@ TEST_F(ProcTest, EnableIfVisibleNeverShowsAHiddenWindow)
 TEST_F(ProcTest, NumbersAreFormattedWithTheDataTextAsADeclaredFormat)
 {
     HWND parent = CreateWindowExW(0, u"STATIC", u"", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
-    HWND field = CreateWindowExW(0, u"STATIC", u"", WS_CHILD, 0, 0, 50, 10, parent, reinterpret_cast<HMENU>(500), nullptr, nullptr);
+    HWND field = CreateWindowExW(0, u"STATIC", u"", WS_CHILD, 0, 0, 50, 10, parent, reinterpret_cast<HMENU>(500),
+                                 nullptr, nullptr);
     ASSERT_NE(field, nullptr);
     const struct {
         const char16_t* text;
@@ -105,7 +108,7 @@ TEST_F(ProcTest, NumbersAreFormattedWithTheDataTextAsADeclaredFormat)
         const char16_t* expected;
     } cases[] = {
         {u"%d mm", FALSE, u"-5 mm"},
-        {u"", FALSE, u"-5"},  // a signed value without a text of its own: its sign once
+        {u"", FALSE, u"-5"},                  // a signed value without a text of its own: its sign once
         {u"%s and %n", FALSE, u"%s and %n"},  // a text conversion in the data cannot read an argument
         {u"%s %d", TRUE, u"%s -5"},
     };
@@ -117,7 +120,8 @@ TEST_F(ProcTest, NumbersAreFormattedWithTheDataTextAsADeclaredFormat)
         Mdl_SetDlgItemNumber(parent, nullptr, "ShiftValue", 10, table, -5, 500, c.noSign);
         WCHAR text[64] = {};
         GetWindowTextW(field, text, 64);
-        EXPECT_EQ(std::u16string(text), c.expected) << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text));
+        EXPECT_EQ(std::u16string(text), c.expected)
+            << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text));
     }
     DestroyWindow(parent);
 }
@@ -175,14 +179,17 @@ TEST_F(ProcTest, Cp1252ToUtf8KeepsTheTerminatorAndWholeCharactersInTheOutput)
         std::string expected;
     } cases[] = {
         {"abcd", 4, TRUE, "abc"},
-        {"\xE9\xE9" "ab", 4, TRUE, "\xC3\xA9"},  // a second e-acute would not fit whole
+        {"\xE9\xE9"
+         "ab",
+         4, TRUE, "\xC3\xA9"},  // a second e-acute would not fit whole
         {"\x80\xE9", 16, TRUE, "\xE2\x82\xAC\xC3\xA9"},
         {"x", 0, FALSE, ""},
     };
     for (const auto& c : cases) {
         char out[16];
         std::memset(out, '#', sizeof out);
-        EXPECT_EQ(Mdl_Cp1252ToUtf8(static_cast<int>(std::strlen(c.source)), out, c.outSize, c.source), c.result) << c.source;
+        EXPECT_EQ(Mdl_Cp1252ToUtf8(static_cast<int>(std::strlen(c.source)), out, c.outSize, c.source), c.result)
+            << c.source;
         if (c.result) {
             EXPECT_EQ(std::string(out), c.expected) << c.source;
         }
@@ -197,7 +204,8 @@ TEST_F(ProcTest, CountryCodeOfTheUserLocale)
     const struct {
         DWORD locale;
         int expected;
-    } cases[] = {{0x0409, 1}, {0x0809, 44}, {0x0411, 81}, {0x0407, 49}, {0x0C0A, 0} /* a locale the system cannot read */};
+    } cases[] = {
+        {0x0409, 1}, {0x0809, 44}, {0x0411, 81}, {0x0407, 49}, {0x0C0A, 0} /* a locale the system cannot read */};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.locale);
         platform::SetUserLocale(c.locale);
@@ -225,7 +233,8 @@ TEST_F(ProcTest, DibPaletteTakesTheColourTableOfItsDepth)
         BITMAPINFOHEADER header;
         RGBQUAD colours[256];
     } dib{};
-    for (int i = 0; i < 256; ++i) dib.colours[i] = RGBQUAD{static_cast<BYTE>(i / 2), static_cast<BYTE>(255 - i), static_cast<BYTE>(i), 9};
+    for (int i = 0; i < 256; ++i)
+        dib.colours[i] = RGBQUAD{static_cast<BYTE>(i / 2), static_cast<BYTE>(255 - i), static_cast<BYTE>(i), 9};
     const struct {
         WORD depth;
         DWORD declared;
@@ -272,7 +281,8 @@ TEST_F(ProcTest, TextIsMeasurableWithTheSelectedOutlineFont)
 TEST_F(ProcTest, SliderZeroLabelIsCentredUnderTheThumbAtZero)
 {
     constexpr int kBar = 1201, kLabel = 1202;
-    HWND dialog = CreateWindowExW(0, u"STATIC", u"", WS_POPUP | WS_VISIBLE, 100, 100, 400, 200, nullptr, nullptr, nullptr, nullptr);
+    HWND dialog = CreateWindowExW(0, u"STATIC", u"", WS_POPUP | WS_VISIBLE, 100, 100, 400, 200, nullptr, nullptr,
+                                  nullptr, nullptr);
     HWND bar = CreateWindowExW(0, TRACKBAR_CLASSW, u"", WS_CHILD | WS_VISIBLE, 40, 30, 216, 24, dialog,
                                reinterpret_cast<HMENU>(static_cast<intptr_t>(kBar)), nullptr, nullptr);
     SendMessageW(bar, TBM_SETRANGE, FALSE, MAKELPARAM(static_cast<WORD>(-10), static_cast<WORD>(30)));
@@ -309,8 +319,8 @@ TEST_F(ProcTest, IconTextItemsDrawTheIconAndTheTextInTheColourOfTheirState)
         UINT state;
         const char16_t* text;
         int textColour;
-        LONG firstInk;   // the first column that is not background, from the item's left
-        LONG textFrom;   // the first column of the text's ink is at least this
+        LONG firstInk;  // the first column that is not background, from the item's left
+        LONG textFrom;  // the first column of the text's ink is at least this
     } cases[] = {
         {"icon and text", 32515, 0, u"Hg", COLOR_WINDOWTEXT, 0, 20},
         {"selected", 32516, ODS_SELECTED, u"Hg", COLOR_HIGHLIGHTTEXT, 0, 20},

@@ -43,7 +43,14 @@ TEST_F(ProcTest, AttachBuildsWhatTheFolderHoldsAndGoesOnWithoutTheRest)
     const char* kShipped[6] = {"1.3.0", "7", "4", "2", "8", "6"};
     auto shipped = [&](int i) { return kShipped[i]; };
     const AttachCase cases[] = {
-        {"everything", {}, true, true, true, true, 34, {shipped(0), shipped(1), shipped(2), shipped(3), shipped(4), shipped(5)}},
+        {"everything",
+         {},
+         true,
+         true,
+         true,
+         true,
+         34,
+         {shipped(0), shipped(1), shipped(2), shipped(3), shipped(4), shipped(5)}},
         {"no QELMAR_R", {{"QELMAR_R.DLL"}}, false, true, true, true, 34, {"1.3.0", "7", "4", "2", "8", "6"}},
         {"no QELMAR_S", {{"QELMAR_S.DLL"}}, true, false, true, true, 34, {"1.3.0", "7", "4", "2", "8", "6"}},
         {"no QELMAR_D", {{}, DeviceLibrary::None}, true, true, true, true, 0, {"1.3.0", "7", "4", "2", "8", "6"}},
@@ -51,10 +58,22 @@ TEST_F(ProcTest, AttachBuildsWhatTheFolderHoldsAndGoesOnWithoutTheRest)
         {"no QELMAR_C.XPD", {{"QELMAR_C.XPD"}}, true, true, true, false, 34, {"1.3.0", "7", "4", "2", "8", "5"}},
         {"no QELMAR__.XPD", {{"QELMAR__.XPD"}}, true, true, true, true, 34, {"1.2.6", "7", "4", "2", "8", "6"}},
         {"no QELMAR_M.XPD", {{"QELMAR_M.XPD"}}, true, true, true, true, 34, {"1.3.0", "7", "4", "2", "6", "6"}},
-        {"QELMAR_D without its dialog hook", {{}, DeviceLibrary::WithoutDlgProc}, true, true, true, true, 33,
+        {"QELMAR_D without its dialog hook",
+         {{}, DeviceLibrary::WithoutDlgProc},
+         true,
+         true,
+         true,
+         true,
+         33,
          {"1.3.0", "7", "4", "2", "8", "6"}},
         // QELMAR_D is found in the own folder whatever QELMAR_U's file is called.
-        {"QELMAR_U under a longer name", {{}, DeviceLibrary::All, "QELMAR_UI.DLL"}, true, true, true, true, 34,
+        {"QELMAR_U under a longer name",
+         {{}, DeviceLibrary::All, "QELMAR_UI.DLL"},
+         true,
+         true,
+         true,
+         true,
+         34,
          {"1.3.0", "7", "4", "2", "8", "6"}},
     };
     for (const AttachCase& c : cases) {
@@ -70,7 +89,8 @@ TEST_F(ProcTest, AttachBuildsWhatTheFolderHoldsAndGoesOnWithoutTheRest)
         if (c.slots == 33) {
             EXPECT_EQ(Mdl_DeviceSlot(13), nullptr) << Mdl_DeviceSlotName(13);
         }
-        for (int t = 0; t < kMessageTableCount; ++t) EXPECT_NE(Ui_MessageTableHandle(static_cast<MessageTable>(t)), nullptr);
+        for (int t = 0; t < kMessageTableCount; ++t)
+            EXPECT_NE(Ui_MessageTableHandle(static_cast<MessageTable>(t)), nullptr);
         for (const HintRow* row = Ui_HintRows(); row->hintId; ++row) {
             EXPECT_NE(row->messages, nullptr);
             EXPECT_NE(row->layout, nullptr);
@@ -87,7 +107,8 @@ TEST_F(ProcTest, AttachBuildsWhatTheFolderHoldsAndGoesOnWithoutTheRest)
         EXPECT_EQ(Ui_ResourceLibrary(), nullptr);
         EXPECT_EQ(Mdl_DeviceLibrary(), nullptr);
         EXPECT_EQ(BoundSlots(), 0);
-        for (int t = 0; t < kMessageTableCount; ++t) EXPECT_EQ(Ui_MessageTableHandle(static_cast<MessageTable>(t)), nullptr);
+        for (int t = 0; t < kMessageTableCount; ++t)
+            EXPECT_EQ(Ui_MessageTableHandle(static_cast<MessageTable>(t)), nullptr);
         for (const HintRow* row = Ui_HintRows(); row->hintId; ++row) EXPECT_EQ(row->messages, nullptr);
         FreeLibrary(library_);
         library_ = nullptr;
@@ -112,8 +133,9 @@ TEST_F(ProcTest, StubExportsAnswerWithoutDoingAnything)
 {
     Install({}, false);
     EXPECT_EQ(GetProcAddressAs<int (*)()>(library_, "Popup_FaxSendToDlg")(), 2);
-    for (const char* name : {"Prc_DocCoverPageProc", "Prc_DocCoverPageProc_T2", "Prc_DocFaxProc", "Prc_DocFinishingProc_T1",
-                             "Prc_DocQualityProc", "Prc_DocQualityPrnMonoProc", "FPB_Request_Abbr", "SetChildInfo"}) {
+    for (const char* name :
+         {"Prc_DocCoverPageProc", "Prc_DocCoverPageProc_T2", "Prc_DocFaxProc", "Prc_DocFinishingProc_T1",
+          "Prc_DocQualityProc", "Prc_DocQualityPrnMonoProc", "FPB_Request_Abbr", "SetChildInfo"}) {
         auto stub = GetProcAddressAs<int (*)()>(library_, name);
         ASSERT_NE(stub, nullptr) << name;
         EXPECT_EQ(stub(), 0) << name;
@@ -125,8 +147,9 @@ TEST_F(ProcTest, TabDefaultsFollowTheModelsTabPaperOfTheLocalePaper)
     // A model with Letter tab paper on a Letter locale gets the narrow spaces; without a tab
     // paper of the locale paper the built-in A4 geometry stays.
     const std::string base = "layout description\nentry \"Country\" country { language 1033 }\n";
-    const std::string letterTab = "entry \"PaperSize\" paper { item \"8half11\" { name \"Letter\" id 1 size 2159 x 2794 } }\n"
-                                  "entry \"TabPaperPaperSize\" tabpaper { item \"8half11\" { name \"Letter\" id 1 layout 2286 2794 2159 } }\n";
+    const std::string letterTab =
+        "entry \"PaperSize\" paper { item \"8half11\" { name \"Letter\" id 1 size 2159 x 2794 } }\n"
+        "entry \"TabPaperPaperSize\" tabpaper { item \"8half11\" { name \"Letter\" id 1 layout 2286 2794 2159 } }\n";
     struct Case {
         const char* name;
         std::string source;
@@ -142,8 +165,8 @@ TEST_F(ProcTest, TabDefaultsFollowTheModelsTabPaperOfTheLocalePaper)
         folder.dataSource = c.source;
         Install(folder);
         const TabPaperGeometry& g = Ui_DefaultTabPaperGeometry();
-        EXPECT_EQ((std::vector<LONG>{g.paper, g.width, g.length, g.tabOffset, g.tabCount, g.spaceAbove, g.spaceBelow, g.gap,
-                                     g.textPosition}),
+        EXPECT_EQ((std::vector<LONG>{g.paper, g.width, g.length, g.tabOffset, g.tabCount, g.spaceAbove, g.spaceBelow,
+                                     g.gap, g.textPosition}),
                   (std::vector<LONG>{c.expected.paper, c.expected.width, c.expected.length, c.expected.tabOffset,
                                      c.expected.tabCount, c.expected.spaceAbove, c.expected.spaceBelow, c.expected.gap,
                                      c.expected.textPosition}));
@@ -155,8 +178,8 @@ TEST_F(ProcTest, TabDefaultsFollowTheModelsTabPaperOfTheLocalePaper)
 
 }  // namespace
 
-DLLEXPORT DWORD Prc_DeviceCapabilities(const DEVMODEW* devmode, const OEMDEV* record, const DevDMode* devDMode, void* reserved,
-                                       WORD capability, void* output);
+DLLEXPORT DWORD Prc_DeviceCapabilities(const DEVMODEW* devmode, const OEMDEV* record, const DevDMode* devDMode,
+                                       void* reserved, WORD capability, void* output);
 
 namespace {
 
@@ -178,7 +201,8 @@ TEST_F(ProcTest, DeviceCapabilitiesAskTheDeviceLibraryFirst)
     DriverFolder folder;
     folder.device = DeviceLibrary::ScriptedRules;
     Install(folder);
-    auto answer = reinterpret_cast<void (*)(unsigned short, unsigned)>(GetProcAddress(Mdl_DeviceLibrary(), "StandIn_AnswerCapability"));
+    auto answer = reinterpret_cast<void (*)(unsigned short, unsigned)>(
+        GetProcAddress(Mdl_DeviceLibrary(), "StandIn_AnswerCapability"));
     ASSERT_NE(answer, nullptr);
     answer(kDuplex, 0);  // the device has no duplex unit
     EXPECT_EQ(DeviceCapabilities(kDuplex), 0u);

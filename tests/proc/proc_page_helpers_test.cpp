@@ -42,7 +42,8 @@ HANDLE InstallPrinterOnPort(const std::u16string& name, const std::u16string& po
 void SetRegistryText(const std::u16string& path, const char16_t* name, const std::u16string& value)
 {
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), ERROR_SUCCESS);
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
     RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                    static_cast<DWORD>((value.size() + 1) * sizeof(char16_t)));
     RegCloseKey(key);
@@ -53,22 +54,25 @@ constexpr DWORD kNetwork = 0x40 | PRINTER_ATTRIBUTE_NETWORK;
 
 TEST_F(ProcTest, DeviceAddressComesFromThePortOrTheManualEntryByTheAddressSource)
 {
-    SetRegistryText(u"System\\CurrentControlSet\\Control\\Print\\Monitors\\LPR Port\\Ports\\LPRQ1", u"Server Name", u"lpr-host");
-    SetRegistryText(u"System\\CurrentControlSet\\Control\\Print\\Monitors\\Corlan Port\\Ports\\CORLAN1", u"IPAddress", u"10.9.8.7");
+    SetRegistryText(u"System\\CurrentControlSet\\Control\\Print\\Monitors\\LPR Port\\Ports\\LPRQ1", u"Server Name",
+                    u"lpr-host");
+    SetRegistryText(u"System\\CurrentControlSet\\Control\\Print\\Monitors\\Corlan Port\\Ports\\CORLAN1", u"IPAddress",
+                    u"10.9.8.7");
     const std::u16string longManual(70, u'7');
     const std::u16string longPort = u"IP_" + std::u16string(70, u'a');
     const struct {
         const char* name;
-        const char16_t* port;     // nullptr: the fixture's printer
+        const char16_t* port;  // nullptr: the fixture's printer
         DWORD attributes;
         BYTE source;
         const char16_t* manual;
-        std::string expected;     // "unchanged": the buffer keeps what it held
+        std::string expected;  // "unchanged": the buffer keeps what it held
     } cases[] = {
         {"port monitor", u"IP_10.1.2.3", kLocal, kAddressFromPort, u"", "10.1.2.3"},
         {"monitor registry", u"LPRQ1", kLocal, kAddressFromPort, u"", "lpr-host"},
         {"first monitor that knows the port", u"CORLAN1", kLocal, kAddressFromPort, u"", "10.9.8.7"},
-        {"printing URL of a network queue", u"http://print-host:631/ipp/port1", kNetwork, kAddressFromPort, u"", "print-host:631"},
+        {"printing URL of a network queue", u"http://print-host:631/ipp/port1", kNetwork, kAddressFromPort, u"",
+         "print-host:631"},
         {"URL that is no printing path", u"http://print-host/web", kNetwork, kAddressFromPort, u"", ""},
         {"UNC name of a network queue", u"\\\\spool-host\\queue", kNetwork, kAddressFromPort, u"", "spool-host"},
         {"UNC name of a local queue", u"\\\\spool-host\\queue2", kLocal, kAddressFromPort, u"", ""},
@@ -81,7 +85,8 @@ TEST_F(ProcTest, DeviceAddressComesFromThePortOrTheManualEntryByTheAddressSource
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        HANDLE printer = InstallPrinterOnPort(u"Address " + std::u16string(1, static_cast<char16_t>(u'A' + n++)), c.port, c.attributes);
+        HANDLE printer = InstallPrinterOnPort(u"Address " + std::u16string(1, static_cast<char16_t>(u'A' + n++)),
+                                              c.port, c.attributes);
         ASSERT_NE(printer, nullptr);
         auto devOption = std::make_unique<DevOption>();
         std::memset(devOption.get(), 0, sizeof(DevOption));
@@ -96,7 +101,8 @@ TEST_F(ProcTest, DeviceAddressComesFromThePortOrTheManualEntryByTheAddressSource
         } else {
             EXPECT_EQ(std::string(out), c.expected);
             // Nothing of what the buffer held is left behind the address.
-            EXPECT_EQ(std::string(out + c.expected.size(), sizeof out - c.expected.size()).find('x'), std::string::npos);
+            EXPECT_EQ(std::string(out + c.expected.size(), sizeof out - c.expected.size()).find('x'),
+                      std::string::npos);
         }
         ClosePrinter(printer);
     }
@@ -130,7 +136,8 @@ TEST_F(ProcTest, PortAddressTooLongForTheBufferIsReportedWithTheSizeItNeeds)
     context.dwSize = sizeof context;
     context.lParam = reinterpret_cast<LPARAM>(sheet.data());
     Mdl_RefreshDeviceAddress(nullptr, &context);
-    EXPECT_STREQ(reinterpret_cast<const char*>(sheet.data() + sheet_context::kPageWorkArea + sheet_context::kWorkAreaDeviceAddress),
+    EXPECT_STREQ(reinterpret_cast<const char*>(sheet.data() + sheet_context::kPageWorkArea +
+                                               sheet_context::kWorkAreaDeviceAddress),
                  "10.11.12.13");
     Mdl_RefreshDeviceAddress(nullptr, nullptr);
     ClosePrinter(sheetPrinter);
@@ -142,7 +149,8 @@ TEST_F(ProcTest, SelectedUserPaperIsTheItemDataOfTheRowThePageKeeps)
     builder.Add({WS_CHILD | WS_VISIBLE, 5, 5, 80, 60, 1547, 0x83, u"", u""});
     const std::vector<BYTE> bytes = builder.Bytes();
     auto procedure = [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; };
-    HWND dialog = CreateDialogIndirectParamW(nullptr, reinterpret_cast<const DLGTEMPLATE*>(bytes.data()), nullptr, procedure, 0);
+    HWND dialog =
+        CreateDialogIndirectParamW(nullptr, reinterpret_cast<const DLGTEMPLATE*>(bytes.data()), nullptr, procedure, 0);
     ASSERT_NE(dialog, nullptr);
     HWND list = GetDlgItem(dialog, 1547);
     for (LPARAM data : {LPARAM{1111}, LPARAM{2222}}) {
@@ -151,7 +159,8 @@ TEST_F(ProcTest, SelectedUserPaperIsTheItemDataOfTheRowThePageKeeps)
     }
     const ui_test::TemplateBuilder other(false, WS_POPUP, 0, 0, 50, 50, u"No list");
     const std::vector<BYTE> otherBytes = other.Bytes();
-    HWND withoutList = CreateDialogIndirectParamW(nullptr, reinterpret_cast<const DLGTEMPLATE*>(otherBytes.data()), nullptr, procedure, 0);
+    HWND withoutList = CreateDialogIndirectParamW(nullptr, reinterpret_cast<const DLGTEMPLATE*>(otherBytes.data()),
+                                                  nullptr, procedure, 0);
     const struct {
         int row;
         HWND dialog;
@@ -244,7 +253,9 @@ TEST_F(ProcTest, StripItemsDrawTheirPictureOfTheStripAtItsPlaceAndTheTextBesideI
         const char* name;
         int index;
         bool overlay;
-    } cases[] = {{"strip item, picture 2", 2, false}, {"strip item, picture 4", 4, false}, {"overlay item without overlay", 3, true}};
+    } cases[] = {{"strip item, picture 2", 2, false},
+                 {"strip item, picture 4", 4, false},
+                 {"overlay item without overlay", 3, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Canvas reference(32, 32);

@@ -35,7 +35,8 @@ std::u16string RowText(const char* entry, const char* key)
 std::vector<std::pair<std::string, LONG>> Records(void* list)
 {
     std::vector<std::pair<std::string, LONG>> out;
-    for (int i = 0; void* record = Mdl_ListRecordAt(list, i); ++i) out.emplace_back(Mdl_ListRecordKey(record), Mdl_ListRecordId(record));
+    for (int i = 0; void* record = Mdl_ListRecordAt(list, i); ++i)
+        out.emplace_back(Mdl_ListRecordKey(record), Mdl_ListRecordId(record));
     return out;
 }
 
@@ -51,24 +52,29 @@ const std::string kLayout = "layout description\n";
 TEST_F(ProcTest, DataTextsFillTablesListsAndSettingsWithinTheirLimits)
 {
     std::string source = kLayout;
-    source += "entry \"Property_0\" text {\n  item \"OK\" \"" + std::string(60, 'x') + "\"\n"
+    source += "entry \"Property_0\" text {\n  item \"OK\" \"" + std::string(60, 'x') +
+              "\"\n"
               "  item \"EasySetDefaults\" \"Factory Set\"\n  item \"Cancel\" \"\"\n  item \"help\" \"Guide\"\n"
               "  item \"DEFAULT\" \"Standard\"\n  item \"NoSuchRow\" \"nowhere\"\n}\n";
     source += "entry \"MessageStr\" text {\n  item \"MSG0012\" \"twelve\"\n  item \"NoDigits\" \"zero\"\n"
-              "  item \"MSG1000\" \"too high\"\n  item \"MSG4294967308\" \"wraps to twelve\"\n  item \"MSG0998\" \"last\"\n}\n";
+              "  item \"MSG1000\" \"too high\"\n  item \"MSG4294967308\" \"wraps to twelve\"\n  item \"MSG0998\" "
+              "\"last\"\n}\n";
     source += "entry \"HintStr\" text { item \"H20\" \"hint twenty\" }\n";
     source += "entry \"Overlay_Switch\" text {\n" + Items({"Ovl_Host_Print", "Foo", "Ovl_Nosetting"}) + "}\n";
     source += "entry \"BindingEdge_PRN_Portrait\" text {\n" +
               Items({"LongEdgeLeft", "ShortEdgeBottom", "LongEdgeTop", "LongEdgeRight", "ShortEdgeTop"}) + "}\n";
     source += "entry \"ColorSetting\" text {\n" +
-              Items({"Color_Web", "Color_Custom", "Color_Mine", "Color_Auto", "Color_Doc", "Color_Photo", "Color_Presen", "Color_DTP",
-                     "Color_CAD", "Color_ICM"}) + "}\n";
+              Items({"Color_Web", "Color_Custom", "Color_Mine", "Color_Auto", "Color_Doc", "Color_Photo",
+                     "Color_Presen", "Color_DTP", "Color_CAD", "Color_ICM"}) +
+              "}\n";
     source += "entry \"SimulationProf\" text {\n" + Items({"Simu_SWOP", "Simu_Mine", "Simu_None"}) + "}\n";
-    source += "entry \"CPE_CP_Pattern\" text {\n" + Items({"CPE_CP_Pattern3", "CPE_CP_Pattern1", "CPE_CP_Pattern7"}) + "}\n";
+    source +=
+        "entry \"CPE_CP_Pattern\" text {\n" + Items({"CPE_CP_Pattern3", "CPE_CP_Pattern1", "CPE_CP_Pattern7"}) + "}\n";
     source += "entry \"Watermark\" watermark {\n";
     for (int i = 1; i <= 25; ++i) {
         const std::string key = i == 4 ? "WM_None" : "WM_" + std::to_string(i);
-        source += "  item \"" + key + "\" { title \"Title " + std::to_string(i) + "\" text \"T\" face \"Arial\" style 3 size 40 "
+        source += "  item \"" + key + "\" { title \"Title " + std::to_string(i) +
+                  "\" text \"T\" face \"Arial\" style 3 size 40 "
                   "angle 30 position 5 6 frame 2 flags 1 0 1 }\n";
     }
     source += "}\n";
@@ -108,11 +114,18 @@ TEST_F(ProcTest, DataTextsFillTablesListsAndSettingsWithinTheirLimits)
               (Rows{{"LongEdgeLeft", 0}, {"ShortEdgeBottom", 7}, {"LongEdgeRight", 1}, {"ShortEdgeTop", 6}}));
     EXPECT_EQ(Records(Ui_PrinterBindingEdgeList(true)), Rows{});  // its entry is missing: left empty
     // Profile lists: item i becomes record i with id i, whatever its key.
-    EXPECT_EQ(Records(Mdl_FindFeatureList("SimulationProf")), (Rows{{"Simu_SWOP", 0}, {"Simu_Mine", 1}, {"Simu_None", 2}}));
+    EXPECT_EQ(Records(Mdl_FindFeatureList("SimulationProf")),
+              (Rows{{"Simu_SWOP", 0}, {"Simu_Mine", 1}, {"Simu_None", 2}}));
     // Every key of the colour settings is taken (an unknown one with id 0), nine at most.
-    EXPECT_EQ(Records(Mdl_FindFeatureList("ColorSetting")),
-              (Rows{{"Color_Web", 5}, {"Color_Custom", 8}, {"Color_Mine", 0}, {"Color_Auto", 0}, {"Color_Doc", 1}, {"Color_Photo", 2},
-                    {"Color_Presen", 3}, {"Color_DTP", 4}, {"Color_CAD", 6}}));
+    EXPECT_EQ(Records(Mdl_FindFeatureList("ColorSetting")), (Rows{{"Color_Web", 5},
+                                                                  {"Color_Custom", 8},
+                                                                  {"Color_Mine", 0},
+                                                                  {"Color_Auto", 0},
+                                                                  {"Color_Doc", 1},
+                                                                  {"Color_Photo", 2},
+                                                                  {"Color_Presen", 3},
+                                                                  {"Color_DTP", 4},
+                                                                  {"Color_CAD", 6}}));
     EXPECT_EQ(Records(Mdl_FindOutsideList("CPE_CP_Pattern")),
               (Rows{{"CPE_CP_Pattern3", 3}, {"CPE_CP_Pattern1", 1}, {"CPE_CP_Pattern7", 7}}));
     WCHAR name[kOptionNameChars];
@@ -145,7 +158,8 @@ TEST_F(ProcTest, DataTextsFillTablesListsAndSettingsWithinTheirLimits)
     // Ranges: millimetres of the image shift become tenths.
     EXPECT_EQ(std::vector<LONG>(Ui_RangeLimits("ImgShiftMFP_FrontH"), Ui_RangeLimits("ImgShiftMFP_FrontH") + 2),
               (std::vector<LONG>{-200, 200}));
-    EXPECT_EQ(std::vector<LONG>(Ui_RangeLimits("DivideFinish"), Ui_RangeLimits("DivideFinish") + 2), (std::vector<LONG>{1, 99}));
+    EXPECT_EQ(std::vector<LONG>(Ui_RangeLimits("DivideFinish"), Ui_RangeLimits("DivideFinish") + 2),
+              (std::vector<LONG>{1, 99}));
 }
 
 std::u16string RecordName(const void* record)
@@ -165,16 +179,19 @@ std::u16string ColumnTitle(ColumnTable table, const char* key)
 TEST_F(ProcTest, DialogRowsWithoutControlsTitleTheListColumnsAndOrderSublistsTakeTheirNames)
 {
     std::string source = kLayout;
-    source += "entry \"Dlg_SetNupStyle\" text {\n  item \"Nup\" \"from style\"\n  item \"NupStyle\" \"style order\"\n}\n";
+    source +=
+        "entry \"Dlg_SetNupStyle\" text {\n  item \"Nup\" \"from style\"\n  item \"NupStyle\" \"style order\"\n}\n";
     source += "entry \"Property_2\" text { item \"NupStyle\" \"layout order\" }\n";
     source += "entry \"Nup\" text { item \"4up\" \"Four\" }\n";
-    source += "entry \"NupStyle\" text {\n  item \"TopToBottom\" \"Downwards\"\n  item \"UpperRight_Colum\" \"Corner\"\n}\n";
+    source +=
+        "entry \"NupStyle\" text {\n  item \"TopToBottom\" \"Downwards\"\n  item \"UpperRight_Colum\" \"Corner\"\n}\n";
     source += "entry \"Dlg_PerPageSetting\" text {\n  item \"PerPageListStaple\" \"Staple column\"\n"
               "  item \"PPList_PrintTypeStart\" \"Begin\"\n  item \"Dlg_PerPageSetting\" \"Caption only\"\n}\n";
     source += "entry \"Dlg_TabPaperSettings\" text {\n  item \"TabPaperViewGap\" \"Between\"\n"
               "  item \"PPView_TabPositionNUM\" \"Tabs\"\n}\n";
     source += "entry \"Dlg_ManageOvlForm\" text { item \"ovlform_locationlist\" \"Where\" }\n";
-    source += "entry \"Dlg_ManageProfile\" text {\n  item \"Prof_Simulation\" \"Sim\"\n  item \"Prof_ProfNameList\" \"Named\"\n}\n";
+    source += "entry \"Dlg_ManageProfile\" text {\n  item \"Prof_Simulation\" \"Sim\"\n  item \"Prof_ProfNameList\" "
+              "\"Named\"\n}\n";
     source += "entry \"Dlg_PaperSourceTraySetting\" text { item \"MediaTypeList_Hole\" \"Holes\" }\n";
     DriverFolder folder;
     folder.dataSource = source;
@@ -275,7 +292,8 @@ TEST_F(ProcTest, ObjectColourListsTakeTheirIdsFromTheKeyMapOfTheirObject)
     // A graphics-only key of the halftone map names nothing in the text list.
     source += "entry \"Text_Halftone\" text {\n" + Items({"Text_Smooth", "Text_HalftoneText", "Graph_Detail"}) + "}\n";
     source += "entry \"Graph_Halftone\" text {\n" + Items({"Graph_HalftoneImage", "Graph_Smooth"}) + "}\n";
-    source += "entry \"Graph_RGBGray\" text {\n" + Items({"Graph_4Color", "Graph_BandG", "Graph_BlackOnly", "Graph_More"}) + "}\n";
+    source += "entry \"Graph_RGBGray\" text {\n" +
+              Items({"Graph_4Color", "Graph_BandG", "Graph_BlackOnly", "Graph_More"}) + "}\n";
     DriverFolder folder;
     folder.dataSource = source;
     Install(folder);
@@ -284,8 +302,11 @@ TEST_F(ProcTest, ObjectColourListsTakeTheirIdsFromTheKeyMapOfTheirObject)
     using Rows = std::vector<std::pair<std::string, LONG>>;
     // The short RGB list takes the first two items, the full list all of them.
     EXPECT_EQ(Records(Mdl_FindFeatureList("Text_RGBProf")), (Rows{{"Text_AdobeRGB1998", 128}, {"Text_sRGB", 1}}));
-    EXPECT_EQ(Records(Ui_FullRgbSourceList(ColorObject::Text)),
-              (Rows{{"Text_AdobeRGB1998", 128}, {"Text_sRGB", 1}, {"Text_Mine", 0}, {"Text_DeviceRGB", 0}, {"Text_BlueAdjust", 141}}));
+    EXPECT_EQ(Records(Ui_FullRgbSourceList(ColorObject::Text)), (Rows{{"Text_AdobeRGB1998", 128},
+                                                                      {"Text_sRGB", 1},
+                                                                      {"Text_Mine", 0},
+                                                                      {"Text_DeviceRGB", 0},
+                                                                      {"Text_BlueAdjust", 141}}));
     EXPECT_EQ(RecordName(Ui_FullRgbSourceList(ColorObject::Text) + 4), u"Text_BlueAdjust text");
     // Without its entry the image lists keep their built-in records; the graphics ones are emptied.
     EXPECT_EQ(Records(Mdl_FindFeatureList("Img_RGBProf")), (Rows{{"Img_DeviceRGB", 0}, {"Img_sRGB", 1}}));
@@ -293,10 +314,12 @@ TEST_F(ProcTest, ObjectColourListsTakeTheirIdsFromTheKeyMapOfTheirObject)
     EXPECT_EQ(Records(Mdl_FindFeatureList("Graph_RGBProf")), Rows{});
     EXPECT_EQ(Records(Ui_FullRgbSourceList(ColorObject::Graphics)), Rows{});
     EXPECT_EQ(Records(Mdl_FindFeatureList("Img_RGBColorMatch")), (Rows{{"Img_Match", 3}, {"Img_Vivid", 0}}));
-    EXPECT_EQ(Records(Mdl_FindFeatureList("Text_Halftone")), (Rows{{"Text_Smooth", 2}, {"Text_HalftoneText", 0}, {"Graph_Detail", 0}}));
+    EXPECT_EQ(Records(Mdl_FindFeatureList("Text_Halftone")),
+              (Rows{{"Text_Smooth", 2}, {"Text_HalftoneText", 0}, {"Graph_Detail", 0}}));
     EXPECT_EQ(Records(Mdl_FindFeatureList("Graph_Halftone")), (Rows{{"Graph_HalftoneImage", 4}, {"Graph_Smooth", 2}}));
     // Items beyond a list's capacity are dropped.
-    EXPECT_EQ(Records(Mdl_FindFeatureList("Graph_RGBGray")), (Rows{{"Graph_4Color", 0}, {"Graph_BandG", 1}, {"Graph_BlackOnly", 2}}));
+    EXPECT_EQ(Records(Mdl_FindFeatureList("Graph_RGBGray")),
+              (Rows{{"Graph_4Color", 0}, {"Graph_BandG", 1}, {"Graph_BlackOnly", 2}}));
 }
 
 TEST_F(ProcTest, ColourAdjustmentTextsFillTheTablesOfTheModelsDialogType)
@@ -309,7 +332,8 @@ TEST_F(ProcTest, ColourAdjustmentTextsFillTheTablesOfTheModelsDialogType)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting ? c.setting : "none");
         std::string source = kLayout;
-        if (c.setting) source += "entry \"FeatureSetting\" pairs { \"Dlg_ColorAdjust\" = \"" + std::string(c.setting) + "\" }\n";
+        if (c.setting)
+            source += "entry \"FeatureSetting\" pairs { \"Dlg_ColorAdjust\" = \"" + std::string(c.setting) + "\" }\n";
         source += "entry \"Dlg_ColorAdjust\" text { item \"Dlg_ColorAdjust\" \"Adjust\" }\n";
         source += "entry \"Dlg_ColorAdjust_T1\" text { item \"Dlg_ColorAdjust_T1\" \"Adjust one\" }\n";
         DriverFolder folder;
@@ -318,7 +342,8 @@ TEST_F(ProcTest, ColourAdjustmentTextsFillTheTablesOfTheModelsDialogType)
         ASSERT_NE(g_modelRecord, nullptr);
         const bool offered = c.typeOneTable || c.pageTables;
         EXPECT_EQ(Text(Ui_DlgTextTable("Dlg_ColorAdjust", 0)->text), c.typeOneTable ? u"Adjust" : u"");
-        for (int n = 1; n <= 6; ++n) EXPECT_EQ(Text(Ui_DlgTextTable("Dlg_ColorAdjust", n)->text), c.pageTables ? u"Adjust" : u"");
+        for (int n = 1; n <= 6; ++n)
+            EXPECT_EQ(Text(Ui_DlgTextTable("Dlg_ColorAdjust", n)->text), c.pageTables ? u"Adjust" : u"");
         EXPECT_EQ(Text(Ui_DlgTextTable("Dlg_ColorAdjust_T1")->text), offered ? u"Adjust one" : u"");
         Detach();
     }
@@ -365,8 +390,9 @@ HWND MakeDialog()
         .Add({WS_CHILD | WS_VISIBLE, 5, 45, 60, 14, IDCANCEL, 0x80, u"", u"cancel"});
     static std::vector<BYTE> bytes;
     bytes = builder.Bytes();
-    return CreateDialogIndirectParamW(nullptr, reinterpret_cast<const DLGTEMPLATE*>(bytes.data()), nullptr,
-                                      [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+    return CreateDialogIndirectParamW(
+        nullptr, reinterpret_cast<const DLGTEMPLATE*>(bytes.data()), nullptr,
+        [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
 }
 
 std::u16string WindowText(HWND window)

@@ -103,7 +103,8 @@ protected:
     void Type(HWND dialog, int edit, const char16_t* text)
     {
         SetDlgItemTextW(dialog, edit, text);
-        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(edit, EN_CHANGE), reinterpret_cast<LPARAM>(GetDlgItem(dialog, edit)));
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(edit, EN_CHANGE),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, edit)));
     }
     ModelRecord model_{};
     std::deque<Sheet> sheets_;
@@ -119,23 +120,26 @@ TEST_F(ColorAdjustTest, TheModelsTypeChoosesTheRowsAndTheDialogClosesUp)
     LONG okTop = 0, height = 0;
     LONG centreBottom[3] = {};
     RECT densityLabel{}, brightnessLabel{}, densitySlider{}, brightnessSlider{}, contrastCentre{};
-    Run(NewSheet(), [&](HWND d) {
-        okTop = Rect(d, IDOK).top;
-        densityLabel = Rect(d, kDensityLabel);
-        centreBottom[0] = Rect(d, kDensityCentre).bottom;
-        centreBottom[1] = Rect(d, kBrightnessCentre).bottom;
-        centreBottom[2] = Rect(d, kContrastCentre).bottom;
-        brightnessLabel = Rect(d, kBrightnessLabel);
-        densitySlider = Rect(d, kDensitySlider);
-        brightnessSlider = Rect(d, kBrightnessSlider);
-        contrastCentre = Rect(d, kContrastCentre);
-        RECT frame{};
-        GetWindowRect(d, &frame);
-        height = frame.bottom - frame.top;
-        for (const int* group : {kDensityGroup, kBrightnessGroup, kContrastGroup})
-            for (int i = 0; i < 7; ++i) EXPECT_TRUE(Shown(d, group[i])) << group[i];
-        EXPECT_FALSE(Shown(d, 2366)) << "the density percent label never shows";
-    }, IDCANCEL);
+    Run(
+        NewSheet(),
+        [&](HWND d) {
+            okTop = Rect(d, IDOK).top;
+            densityLabel = Rect(d, kDensityLabel);
+            centreBottom[0] = Rect(d, kDensityCentre).bottom;
+            centreBottom[1] = Rect(d, kBrightnessCentre).bottom;
+            centreBottom[2] = Rect(d, kContrastCentre).bottom;
+            brightnessLabel = Rect(d, kBrightnessLabel);
+            densitySlider = Rect(d, kDensitySlider);
+            brightnessSlider = Rect(d, kBrightnessSlider);
+            contrastCentre = Rect(d, kContrastCentre);
+            RECT frame{};
+            GetWindowRect(d, &frame);
+            height = frame.bottom - frame.top;
+            for (const int* group : {kDensityGroup, kBrightnessGroup, kContrastGroup})
+                for (int i = 0; i < 7; ++i) EXPECT_TRUE(Shown(d, group[i])) << group[i];
+            EXPECT_FALSE(Shown(d, 2366)) << "the density percent label never shows";
+        },
+        IDCANCEL);
     ASSERT_GT(centreBottom[2], centreBottom[1]);
 
     const struct {
@@ -145,35 +149,38 @@ TEST_F(ColorAdjustTest, TheModelsTypeChoosesTheRowsAndTheDialogClosesUp)
     } cases[] = {{2, true, false, false, 0}, {1, false, true, true, 1}, {0, true, true, true, 2}};
     for (const auto& c : cases) {
         g_modelRecord->Dlg_ColorAdjustType = c.type;
-        Run(NewSheet(), [&](HWND d) {
-            for (int i = 0; i < 7; ++i) {
-                EXPECT_EQ(Shown(d, kDensityGroup[i]), c.density) << c.type << " " << kDensityGroup[i];
-                EXPECT_EQ(Shown(d, kBrightnessGroup[i]), c.brightness) << c.type << " " << kBrightnessGroup[i];
-                EXPECT_EQ(Shown(d, kContrastGroup[i]), c.contrast) << c.type << " " << kContrastGroup[i];
-            }
-            if (!c.density) {
-                EXPECT_FALSE(Enabled(d, kDensityEdit)) << c.type;
-            }
-            if (!c.brightness) {
-                EXPECT_FALSE(Enabled(d, kBrightnessEdit)) << c.type;
-            }
-            const LONG gap = centreBottom[2] - centreBottom[c.lastRow];
-            EXPECT_EQ(Rect(d, IDOK).top, okTop - gap) << c.type;
-            RECT frame{};
-            GetWindowRect(d, &frame);
-            EXPECT_EQ(frame.bottom - frame.top, height - gap) << c.type;
-            if (c.type == 1) {
-                // Brightness takes the top row, contrast the second; the centre labels keep their
-                // own left edge, the other controls take their counterpart's.
-                EXPECT_EQ(Rect(d, kBrightnessLabel).top, densityLabel.top);
-                EXPECT_EQ(Rect(d, kContrastLabel).top, brightnessLabel.top);
-                EXPECT_EQ(Rect(d, kBrightnessSlider).top, densitySlider.top);
-                EXPECT_EQ(Rect(d, kBrightnessSlider).left, densitySlider.left);
-                EXPECT_EQ(Rect(d, 1734).top, brightnessSlider.top);
-                EXPECT_EQ(Rect(d, kContrastCentre).left, contrastCentre.left);
-                EXPECT_EQ(Rect(d, kContrastCentre).bottom, centreBottom[1]);
-            }
-        }, IDCANCEL);
+        Run(
+            NewSheet(),
+            [&](HWND d) {
+                for (int i = 0; i < 7; ++i) {
+                    EXPECT_EQ(Shown(d, kDensityGroup[i]), c.density) << c.type << " " << kDensityGroup[i];
+                    EXPECT_EQ(Shown(d, kBrightnessGroup[i]), c.brightness) << c.type << " " << kBrightnessGroup[i];
+                    EXPECT_EQ(Shown(d, kContrastGroup[i]), c.contrast) << c.type << " " << kContrastGroup[i];
+                }
+                if (!c.density) {
+                    EXPECT_FALSE(Enabled(d, kDensityEdit)) << c.type;
+                }
+                if (!c.brightness) {
+                    EXPECT_FALSE(Enabled(d, kBrightnessEdit)) << c.type;
+                }
+                const LONG gap = centreBottom[2] - centreBottom[c.lastRow];
+                EXPECT_EQ(Rect(d, IDOK).top, okTop - gap) << c.type;
+                RECT frame{};
+                GetWindowRect(d, &frame);
+                EXPECT_EQ(frame.bottom - frame.top, height - gap) << c.type;
+                if (c.type == 1) {
+                    // Brightness takes the top row, contrast the second; the centre labels keep their
+                    // own left edge, the other controls take their counterpart's.
+                    EXPECT_EQ(Rect(d, kBrightnessLabel).top, densityLabel.top);
+                    EXPECT_EQ(Rect(d, kContrastLabel).top, brightnessLabel.top);
+                    EXPECT_EQ(Rect(d, kBrightnessSlider).top, densitySlider.top);
+                    EXPECT_EQ(Rect(d, kBrightnessSlider).left, densitySlider.left);
+                    EXPECT_EQ(Rect(d, 1734).top, brightnessSlider.top);
+                    EXPECT_EQ(Rect(d, kContrastCentre).left, contrastCentre.left);
+                    EXPECT_EQ(Rect(d, kContrastCentre).bottom, centreBottom[1]);
+                }
+            },
+            IDCANCEL);
     }
 }
 
@@ -187,12 +194,15 @@ TEST_F(ColorAdjustTest, TheRangeLabelsShowTheModelsRange)
     for (const auto& c : cases) {
         g_modelRecord->ColAdj_BrightnessMin = c.minimum;
         g_modelRecord->ColAdj_BrightnessMax = c.maximum;
-        Run(NewSheet(), [&](HWND d) {
-            EXPECT_EQ(Text(d, 1456), c.low);
-            EXPECT_EQ(Text(d, 1457), c.high);
-            EXPECT_EQ(SendDlgItemMessageW(d, kBrightnessSlider, TBM_GETRANGEMIN, 0, 0), c.minimum);
-            EXPECT_EQ(SendDlgItemMessageW(d, kBrightnessSlider, TBM_GETRANGEMAX, 0, 0), c.maximum);
-        }, IDCANCEL);
+        Run(
+            NewSheet(),
+            [&](HWND d) {
+                EXPECT_EQ(Text(d, 1456), c.low);
+                EXPECT_EQ(Text(d, 1457), c.high);
+                EXPECT_EQ(SendDlgItemMessageW(d, kBrightnessSlider, TBM_GETRANGEMIN, 0, 0), c.minimum);
+                EXPECT_EQ(SendDlgItemMessageW(d, kBrightnessSlider, TBM_GETRANGEMAX, 0, 0), c.maximum);
+            },
+            IDCANCEL);
     }
 }
 
@@ -210,11 +220,15 @@ TEST_F(ColorAdjustTest, OnlyANumberInRangeIsStoredAndMovesTheSlider)
     for (const auto& c : cases) {
         Sheet& sheet = NewSheet();
         sheet.oem().nMonoBrightness = 5;
-        Run(sheet, [&](HWND d) {
-            Type(d, kBrightnessEdit, c.typed);
-            EXPECT_EQ(sheet.oem().nMonoBrightness, c.stored) << wstr::ToUtf8(c.typed);
-            EXPECT_EQ(SendDlgItemMessageW(d, kBrightnessSlider, TBM_GETPOS, 0, 0), c.stored) << wstr::ToUtf8(c.typed);
-        }, IDCANCEL);
+        Run(
+            sheet,
+            [&](HWND d) {
+                Type(d, kBrightnessEdit, c.typed);
+                EXPECT_EQ(sheet.oem().nMonoBrightness, c.stored) << wstr::ToUtf8(c.typed);
+                EXPECT_EQ(SendDlgItemMessageW(d, kBrightnessSlider, TBM_GETPOS, 0, 0), c.stored)
+                    << wstr::ToUtf8(c.typed);
+            },
+            IDCANCEL);
     }
 }
 
@@ -225,11 +239,15 @@ TEST_F(ColorAdjustTest, TheSliderSetsTheValueAndOkKeepsIt)
     g_modelRecord->Dnst_DensityMax = 1;
     Sheet& sheet = NewSheet();
     sheet.oem().nMonoDensity = 0;
-    const INT_PTR result = Run(sheet, [&](HWND d) {
-        SendDlgItemMessageW(d, kDensitySlider, TBM_SETPOS, TRUE, -4);
-        SendMessageW(d, WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), reinterpret_cast<LPARAM>(GetDlgItem(d, kDensitySlider)));
-        EXPECT_EQ(Text(d, kDensityEdit), "-4");
-    }, IDOK);
+    const INT_PTR result = Run(
+        sheet,
+        [&](HWND d) {
+            SendDlgItemMessageW(d, kDensitySlider, TBM_SETPOS, TRUE, -4);
+            SendMessageW(d, WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0),
+                         reinterpret_cast<LPARAM>(GetDlgItem(d, kDensitySlider)));
+            EXPECT_EQ(Text(d, kDensityEdit), "-4");
+        },
+        IDOK);
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(sheet.oem().nMonoDensity, -4);
 }
@@ -245,13 +263,16 @@ TEST_F(ColorAdjustTest, OkReportsTheFirstEditOutOfRangeAndStaysOpen)
     g_modelRecord->ColAdj_ContrastMax = 10;
     Sheet& sheet = NewSheet();
     HWND focused = nullptr, contrastEdit = nullptr;
-    const INT_PTR result = Run(sheet, [&](HWND d) {
-        SetDlgItemTextW(d, kDensityEdit, u"x");  // hidden for this type: never checked
-        SetDlgItemTextW(d, kContrastEdit, u"12");
-        contrastEdit = GetDlgItem(d, kContrastEdit);
-        SendMessageW(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-        focused = GetFocus();
-    }, 0);
+    const INT_PTR result = Run(
+        sheet,
+        [&](HWND d) {
+            SetDlgItemTextW(d, kDensityEdit, u"x");  // hidden for this type: never checked
+            SetDlgItemTextW(d, kContrastEdit, u"12");
+            contrastEdit = GetDlgItem(d, kContrastEdit);
+            SendMessageW(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            focused = GetFocus();
+        },
+        0);
     EXPECT_EQ(result, 0) << "the dialog stayed open";
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_NE(boxes_[0].text.find(u"-10"), std::u16string::npos) << wstr::ToUtf8(boxes_[0].text);
@@ -273,14 +294,18 @@ TEST_F(ColorAdjustTest, DefaultResetsTheThreeValuesOnlyAndCancelRestoresAll)
     sheet.oem().nMonoContrast = static_cast<int8_t>(defaults.nMonoContrast - 2);
     sheet.oem().bTonerSave = defaults.bTonerSave ? 0 : 1;
     const OEMDEV before = sheet.oem();
-    EXPECT_EQ(Run(sheet, [&](HWND d) {
-        SendMessageW(d, WM_COMMAND, MAKEWPARAM(kDefault, BN_CLICKED), 0);
-        EXPECT_EQ(sheet.oem().nMonoDensity, defaults.nMonoDensity);
-        EXPECT_EQ(sheet.oem().nMonoBrightness, defaults.nMonoBrightness);
-        EXPECT_EQ(sheet.oem().nMonoContrast, defaults.nMonoContrast);
-        EXPECT_EQ(sheet.oem().bTonerSave, before.bTonerSave) << "not one of the three";
-        EXPECT_EQ(Text(d, kBrightnessEdit), std::to_string(defaults.nMonoBrightness));
-    }, IDCANCEL), IDCANCEL);
+    EXPECT_EQ(Run(
+                  sheet,
+                  [&](HWND d) {
+                      SendMessageW(d, WM_COMMAND, MAKEWPARAM(kDefault, BN_CLICKED), 0);
+                      EXPECT_EQ(sheet.oem().nMonoDensity, defaults.nMonoDensity);
+                      EXPECT_EQ(sheet.oem().nMonoBrightness, defaults.nMonoBrightness);
+                      EXPECT_EQ(sheet.oem().nMonoContrast, defaults.nMonoContrast);
+                      EXPECT_EQ(sheet.oem().bTonerSave, before.bTonerSave) << "not one of the three";
+                      EXPECT_EQ(Text(d, kBrightnessEdit), std::to_string(defaults.nMonoBrightness));
+                  },
+                  IDCANCEL),
+              IDCANCEL);
     EXPECT_EQ(std::memcmp(&sheet.oem(), &before, sizeof before), 0);
 }
 
@@ -291,12 +316,15 @@ TEST_F(ColorAdjustTest, AReadOnlySheetShowsTheValuesWithEveryGroupDisabled)
     const LONG none = 0;
     std::memcpy(sheet.bytes.data() + sheet_context::kPermission, &none, sizeof none);
     sheet.oem().nMonoContrast = -2;
-    Run(sheet, [&](HWND d) {
-        for (const int* group : {kDensityGroup, kBrightnessGroup, kContrastGroup})
-            for (int i = 0; i < 8; ++i) EXPECT_FALSE(Enabled(d, group[i])) << group[i];
-        EXPECT_EQ(Text(d, kContrastEdit), "-2");
-        for (int id : {IDCANCEL, kHelp}) EXPECT_TRUE(Enabled(d, id)) << id;
-    }, IDCANCEL);
+    Run(
+        sheet,
+        [&](HWND d) {
+            for (const int* group : {kDensityGroup, kBrightnessGroup, kContrastGroup})
+                for (int i = 0; i < 8; ++i) EXPECT_FALSE(Enabled(d, group[i])) << group[i];
+            EXPECT_EQ(Text(d, kContrastEdit), "-2");
+            for (int id : {IDCANCEL, kHelp}) EXPECT_TRUE(Enabled(d, id)) << id;
+        },
+        IDCANCEL);
 }
 
 // ---- The page's option controls ----

@@ -131,7 +131,7 @@ TEST_F(SettingIconsTest, ModelWithoutTheSwitchesShowsOnlyTheCoverCell)
     sheet.oem().bFrontCover = sheet.oem().bBackCover = 0;
     const Painted painted = Paint(sheet, kPanel);
     std::vector<std::string> expected = Icon(3, 41, 871, 872);  // row 1, column 0
-    expected.push_back("BitBlt 0 0 213 120 0 0 SRCCOPY");   // composed once, then copied
+    expected.push_back("BitBlt 0 0 213 120 0 0 SRCCOPY");       // composed once, then copied
     EXPECT_EQ(painted.blits, expected);
     ASSERT_EQ(painted.tips.size(), 1u);
     EXPECT_EQ(painted.tips[0], Tip({103, 108}));
@@ -170,7 +170,8 @@ TEST_F(SettingIconsTest, OutputMethodStacksItsPicturesWithTandemUnderneath)
         for (const auto& [picture, mask] : c.pictures)
             for (const std::string& call : Icon(3, 3, picture, mask)) expected.push_back(call);
         ASSERT_GE(painted.blits.size(), expected.size()) << c.name;
-        EXPECT_EQ(std::vector<std::string>(painted.blits.begin(), painted.blits.begin() + expected.size()), expected) << c.name;
+        EXPECT_EQ(std::vector<std::string>(painted.blits.begin(), painted.blits.begin() + expected.size()), expected)
+            << c.name;
         ASSERT_EQ(painted.tips.size(), 2u) << c.name;  // and the cover cell's
         EXPECT_EQ(painted.tips[0], Tip(c.hints)) << c.name;
     }
@@ -186,11 +187,40 @@ TEST_F(SettingIconsTest, FoldingCellShowsModeTrimAndCentreStapleAndTipsOverItsIc
         std::initializer_list<int> hints;
     };
     const Case cases[] = {
-        {"fold 15 with trim", true, [](OEMDEV& o) { o.bFolding = 1; o.nFoldingMode = 15; o.bTrim = 1; }, 855, {65, 80, 91}},
-        {"fold 15 with trim, no centre staple", false,
-         [](OEMDEV& o) { o.bFolding = 1; o.nFoldingMode = 15; o.bTrim = 1; }, 855, {65, 91}},
-        {"fold 15 without trim", true, [](OEMDEV& o) { o.bFolding = 1; o.nFoldingMode = 15; }, 853, {65, 80, 90}},
-        {"centre staple and trim", true, [](OEMDEV& o) { o.bCenterStapleFold = 1; o.bTrim = 1; }, 839, {50, 81, 91}},
+        {"fold 15 with trim",
+         true,
+         [](OEMDEV& o) {
+             o.bFolding = 1;
+             o.nFoldingMode = 15;
+             o.bTrim = 1;
+         },
+         855,
+         {65, 80, 91}},
+        {"fold 15 with trim, no centre staple",
+         false,
+         [](OEMDEV& o) {
+             o.bFolding = 1;
+             o.nFoldingMode = 15;
+             o.bTrim = 1;
+         },
+         855,
+         {65, 91}},
+        {"fold 15 without trim",
+         true,
+         [](OEMDEV& o) {
+             o.bFolding = 1;
+             o.nFoldingMode = 15;
+         },
+         853,
+         {65, 80, 90}},
+        {"centre staple and trim",
+         true,
+         [](OEMDEV& o) {
+             o.bCenterStapleFold = 1;
+             o.bTrim = 1;
+         },
+         839,
+         {50, 81, 91}},
         {"nothing", true, [](OEMDEV&) {}, 833, {50, 80, 90}},
     };
     for (const Case& c : cases) {
@@ -244,11 +274,12 @@ TEST_F(SettingIconsTest, ShippedModelFillsEveryCellButTheTwoEmptyOnesFromTheSett
         std::initializer_list<int> hints;
     };
     const Expected expected[] = {
-        {0, 1, 819, {21}},   {0, 2, 821, {30}},  {0, 3, 825, {40}},  {1, 2, 900, {132}},
+        {0, 1, 819, {21}},    {0, 2, 821, {30}},    {0, 3, 825, {40}},    {1, 2, 900, {132}},
         {1, 4, 11108, {228}}, {2, 3, 11130, {231}}, {2, 4, 11138, {234}},
     };
     ASSERT_EQ(cells.size(), 13u);
-    for (const IconCell& cell : cells) EXPECT_FALSE((cell.row == 1 && cell.column == 1) || (cell.row == 2 && cell.column == 0));
+    for (const IconCell& cell : cells)
+        EXPECT_FALSE((cell.row == 1 && cell.column == 1) || (cell.row == 2 && cell.column == 0));
     for (const Expected& e : expected) {
         const auto found = std::find_if(cells.begin(), cells.end(),
                                         [&](const IconCell& c) { return c.row == e.row && c.column == e.column; });
@@ -270,7 +301,8 @@ TEST_F(SettingIconsTest, EachCellKeepsOneTipThatARepaintReplaces)
     Ui_DrawSettingIcons(dc, &kPanel, page, tooltip);
     sheet.oem().bImgShift = 1;
     Ui_DrawSettingIcons(dc, &kPanel, page, tooltip);
-    EXPECT_EQ(SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0), static_cast<LRESULT>(Ui_SettingIconCells(&sheet.page).size()));
+    EXPECT_EQ(SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0),
+              static_cast<LRESULT>(Ui_SettingIconCells(&sheet.page).size()));
     bool shiftOn = false, shiftOff = false;
     for (int i = 0; i < SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0); ++i) {
         WCHAR text[1024] = {};

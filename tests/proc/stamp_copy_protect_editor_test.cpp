@@ -142,10 +142,12 @@ protected:
     void InstallModel(const char* type)
     {
         proc_test::DriverFolder folder;
-        folder.dataSource = testing_support::ShippedDescriptionWithSwitch(QELMAR_XPD_SOURCE_DIR, "CopyProtect_DlgType", type);
+        folder.dataSource =
+            testing_support::ShippedDescriptionWithSwitch(QELMAR_XPD_SOURCE_DIR, "CopyProtect_DlgType", type);
         Install(folder);
         fs::copy_file(fs::path(QELMAR_O_STAND_IN_DIR) / "qelmar_o_all" / "QELMAR_O.DLL",
-                      fs::path(sandbox_) / "drive_c" / folderName_ / "QELMAR_O.DLL", fs::copy_options::overwrite_existing);
+                      fs::path(sandbox_) / "drive_c" / folderName_ / "QELMAR_O.DLL",
+                      fs::copy_options::overwrite_existing);
         printer_ = Open();
     }
     void Scenario(const std::string& text) { std::ofstream(scenario_) << "[*]\npublic_ok = 1\n" << text; }
@@ -200,9 +202,9 @@ protected:
 
 struct TypeCase {
     const char* name;
-    const char* type;   // the model switch; null: left out
-    bool shortPage;     // the second page is the copy guard's effect only (192)
-    bool selectsFull;   // the second page selects the pattern and the pattern string's lists
+    const char* type;  // the model switch; null: left out
+    bool shortPage;    // the second page is the copy guard's effect only (192)
+    bool selectsFull;  // the second page selects the pattern and the pattern string's lists
 };
 
 class CopyProtectEditorTypeTest : public CopyProtectEditorTest, public ::testing::WithParamInterface<TypeCase> {};
@@ -234,7 +236,8 @@ TEST_P(CopyProtectEditorTypeTest, PagesFollowTheModelsType)
             }
             EXPECT_TRUE(Shown(items, kSerial));
             if (!c.shortPage) {
-                EXPECT_EQ(SendDlgItemMessageW(composite, kPatternCombo, CB_GETCURSEL, 0, 0), c.selectsFull ? 2 : CB_ERR);
+                EXPECT_EQ(SendDlgItemMessageW(composite, kPatternCombo, CB_GETCURSEL, 0, 0),
+                          c.selectsFull ? 2 : CB_ERR);
             }
         });
         const DlgDispStringRow* row = Ui_DlgTextTable("Dlg_CopyProtectEdit");
@@ -245,7 +248,8 @@ TEST_P(CopyProtectEditorTypeTest, PagesFollowTheModelsType)
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, CopyProtectEditorTypeTest,
-                         ::testing::Values(TypeCase{"First", "TYPE1", false, true}, TypeCase{"Second", "TYPE2", true, false},
+                         ::testing::Values(TypeCase{"First", "TYPE1", false, true},
+                                           TypeCase{"Second", "TYPE2", true, false},
                                            TypeCase{"Ninth", "TYPE9", false, false},
                                            TypeCase{"Unreadable", "TYPEX", false, true},
                                            TypeCase{"Missing", nullptr, false, false}),
@@ -268,15 +272,16 @@ TEST_F(CopyProtectEditorTest, RegisteredStringsComeFromTheDevice)
     std::string euroBytes;
     for (int i = 0; i < 14; ++i) euroBytes += "\\xE2\\x82\\xAC";
     // Entry 5's name is 43 bytes and more: the record holds its first 43 without a terminator.
-    const std::string stamps = "stamp_count = 200\nstamps = 1:1:Alpha;3:1:Gamma;2:1:;4:1:" + forty + ";5:1:" + euroBytes +
-                               "Ztail;6:1:A\\xC3(B;7:0:Hidden;8:1:Eighth\n";
-    const std::vector<std::string> fixed = {"Invalid Copy", "Copy", "Invalid", "Internal Use Only", "Confidential",
-                                            "Draft", "Top Secret", "Illegal Copy"};
+    const std::string stamps = "stamp_count = 200\nstamps = 1:1:Alpha;3:1:Gamma;2:1:;4:1:" + forty +
+                               ";5:1:" + euroBytes + "Ztail;6:1:A\\xC3(B;7:0:Hidden;8:1:Eighth\n";
+    const std::vector<std::string> fixed = {"Invalid Copy", "Copy",  "Invalid",    "Internal Use Only",
+                                            "Confidential", "Draft", "Top Secret", "Illegal Copy"};
     std::vector<std::string> loaded = fixed;
     for (int n = 1; n <= 8; ++n) loaded.push_back("Registered String " + std::to_string(n));
     std::vector<std::string> merged = fixed;
-    for (const std::string& name : {std::string("*Alpha"), std::string("*Gamma"), "*" + forty.substr(0, 31), "*" + euros + "Z",
-                                    std::string("*A\xEF\xBF\xBD(B"), std::string("Registered String 7"), std::string("*Eighth")})
+    for (const std::string& name :
+         {std::string("*Alpha"), std::string("*Gamma"), "*" + forty.substr(0, 31), "*" + euros + "Z",
+          std::string("*A\xEF\xBF\xBD(B"), std::string("Registered String 7"), std::string("*Eighth")})
         merged.push_back(name);
     const struct {
         const char* name;
@@ -334,11 +339,13 @@ TEST_F(CopyProtectEditorTest, APageWithoutAPrintItemIsNotLeft)
         for (int id : {kDateTime, kString, kSerial}) Click(items, id);
         Press(editor, IDOK);
         attempts.push_back({IsWindow(editor) && IsWindowVisible(items), CurrentTab(editor),
-                            IsDlgButtonChecked(items, kSerial) == BST_CHECKED, GetFocus() == GetDlgItem(items, kSerial)});
+                            IsDlgButtonChecked(items, kSerial) == BST_CHECKED,
+                            GetFocus() == GetDlgItem(items, kSerial)});
         Click(items, kSerial);
         ClickTab(editor, 1);
         attempts.push_back({IsWindowVisible(items) != 0, CurrentTab(editor),
-                            IsDlgButtonChecked(items, kSerial) == BST_CHECKED, GetFocus() == GetDlgItem(items, kSerial)});
+                            IsDlgButtonChecked(items, kSerial) == BST_CHECKED,
+                            GetFocus() == GetDlgItem(items, kSerial)});
         Press(editor, IDOK);
         endedByOk = true;
     });
@@ -394,8 +401,8 @@ TEST_F(CopyProtectEditorTest, BothPagesStoreAndCancelRestores)
                 ClickTab(editor, 1);
                 HWND composite = PageOf(editor, 1);
                 Click(composite, kPatternString);
-                Choose(composite, kEffect, 1);         // embossed background, id 1
-                Choose(composite, kPatternCombo, 2);   // pattern 3
+                Choose(composite, kEffect, 1);        // embossed background, id 1
+                Choose(composite, kPatternCombo, 2);  // pattern 3
                 Click(composite, kStringAdjust);
                 Press(editor, finish);
             },
@@ -558,10 +565,12 @@ TEST_F(CopyProtectEditorTest, TheFetchTakesANewFormUpdateCount)
         SCOPED_TRACE(autoAcquisition);
         Sheet& sheet = NewSheet(autoAcquisition);
         LONG before = -1, after = -1;
-        Run(sheet, [](HWND) {}, {}, [&] {
-            std::memcpy(&before, sheet.workArea() + sheet_context::kWorkAreaInterimUpdateCount, sizeof before);
-            Auth_WriteUpdateCount(printer_, before + 5);
-        });
+        Run(
+            sheet, [](HWND) {}, {},
+            [&] {
+                std::memcpy(&before, sheet.workArea() + sheet_context::kWorkAreaInterimUpdateCount, sizeof before);
+                Auth_WriteUpdateCount(printer_, before + 5);
+            });
         std::memcpy(&after, sheet.workArea() + sheet_context::kWorkAreaInterimUpdateCount, sizeof after);
         EXPECT_EQ(after, autoAcquisition ? before + 5 : before);
     }

@@ -70,7 +70,8 @@ protected:
     void Choose(HWND dialog, int combo, int index)
     {
         SendDlgItemMessageW(dialog, combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(combo, CBN_SELENDOK), reinterpret_cast<LPARAM>(GetDlgItem(dialog, combo)));
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(combo, CBN_SELENDOK),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, combo)));
     }
     ModelRecord model_{};
     std::deque<Sheet> sheets_;
@@ -87,13 +88,16 @@ TEST_F(CopyProtectTest, SimpleDialogStoresTheStringAndThePattern)
         sheet.oem().nBackPattern = 1;
         std::vector<std::string> strings, patterns;
         LRESULT selected = -2;
-        Run(sheet, [&](HWND d) {
-            strings = Items(d, kStringCombo);
-            patterns = Items(d, kPatternCombo);
-            selected = SendDlgItemMessageW(d, kStringCombo, CB_GETCURSEL, 0, 0);
-            Choose(d, kStringCombo, 0);   // "CPE_InvalidCopy" 1
-            Choose(d, kPatternCombo, 2);  // "CPE_CP_Pattern3" 3
-        }, finish);
+        Run(
+            sheet,
+            [&](HWND d) {
+                strings = Items(d, kStringCombo);
+                patterns = Items(d, kPatternCombo);
+                selected = SendDlgItemMessageW(d, kStringCombo, CB_GETCURSEL, 0, 0);
+                Choose(d, kStringCombo, 0);   // "CPE_InvalidCopy" 1
+                Choose(d, kPatternCombo, 2);  // "CPE_CP_Pattern3" 3
+            },
+            finish);
         ASSERT_EQ(strings.size(), 8u);
         EXPECT_EQ(strings[0], "Invalid Copy");
         EXPECT_EQ(strings[4], "Confidential");
@@ -114,7 +118,8 @@ TEST_F(CopyProtectTest, ARegisteredStringWithoutARowStoresNothing)
     sheet.oem().nRecordStamp = 2;
     sheet.oem().nFixedStamp = 4;
     LRESULT selected = 0;
-    Run(sheet, [&](HWND d) { selected = SendDlgItemMessageW(d, kStringCombo, CB_GETCURSEL, 0, 0); }, IDOK);
+    Run(
+        sheet, [&](HWND d) { selected = SendDlgItemMessageW(d, kStringCombo, CB_GETCURSEL, 0, 0); }, IDOK);
     EXPECT_EQ(selected, CB_ERR);
     EXPECT_EQ(sheet.oem().nStampType, 1);
     EXPECT_EQ(sheet.oem().nRecordStamp, 2);
@@ -141,9 +146,11 @@ protected:
                                 "CPE_DRAFT", "CPE_TopSecret", "CPE_IllegalCopy"})
             names += std::string("  item \"") + key + "\" \"" + key + "\"\n";
         for (int n = 1; n <= 8; ++n)
-            names += "  item \"CPE_MachineSetting" + std::to_string(n) + "\" \"Registered " + std::to_string(n) + "\"\n";
+            names +=
+                "  item \"CPE_MachineSetting" + std::to_string(n) + "\" \"Registered " + std::to_string(n) + "\"\n";
         names += "}\n";
-        folder.dataSource = "layout description\nentry \"FeatureSetting\" pairs {\n  \"CopyProtect_DlgType\" = \"TYPE1\"\n}\n" + names;
+        folder.dataSource =
+            "layout description\nentry \"FeatureSetting\" pairs {\n  \"CopyProtect_DlgType\" = \"TYPE1\"\n}\n" + names;
         Install(folder);
         model_ = *g_modelRecord;
     }
@@ -156,7 +163,8 @@ protected:
             SendMessageW(d, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
             return true;
         });
-        MyDialogBox(Ui_DialogLibrary(), nullptr, 198, Stamp_CopyProtectEditDlgProc, reinterpret_cast<LPARAM>(&sheet.page));
+        MyDialogBox(Ui_DialogLibrary(), nullptr, 198, Stamp_CopyProtectEditDlgProc,
+                    reinterpret_cast<LPARAM>(&sheet.page));
         platform::SetModalScript({});
         return items;
     }
@@ -187,10 +195,21 @@ TEST_F(DeviceStampsTest, TheAnswerNamesTheRegisteredStrings)
     sheet.oem().nStampType = 1;
     sheet.oem().nRecordStamp = 3;
     const std::vector<std::string> items = Listed(sheet);
-    const std::vector<std::string> expected = {
-        "CPE_InvalidCopy", "CPE_COPY", "CPE_Invalid", "CPE_InternalUse", "CPE_Confidential", "CPE_DRAFT",
-        "CPE_TopSecret", "CPE_IllegalCopy", "*Alpha", "*Gamma", "*abcdefghijabcdefghijabcdefghija",
-        "*" + euros + "Z", "*A\xEF\xBF\xBD(B", "Registered 7", "*Eighth"};
+    const std::vector<std::string> expected = {"CPE_InvalidCopy",
+                                               "CPE_COPY",
+                                               "CPE_Invalid",
+                                               "CPE_InternalUse",
+                                               "CPE_Confidential",
+                                               "CPE_DRAFT",
+                                               "CPE_TopSecret",
+                                               "CPE_IllegalCopy",
+                                               "*Alpha",
+                                               "*Gamma",
+                                               "*abcdefghijabcdefghijabcdefghija",
+                                               "*" + euros + "Z",
+                                               "*A\xEF\xBF\xBD(B",
+                                               "Registered 7",
+                                               "*Eighth"};
     EXPECT_EQ(items, expected);
     EXPECT_EQ(selected_, 9);  // "*Gamma": the selection finds the rows after the dropped one
 
@@ -226,7 +245,8 @@ protected:
     void Type(HWND dialog, const char16_t* text)
     {
         SetDlgItemTextW(dialog, 2109, text);
-        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(2109, EN_CHANGE), reinterpret_cast<LPARAM>(GetDlgItem(dialog, 2109)));
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(2109, EN_CHANGE),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, 2109)));
     }
     std::vector<platform::MessageBoxRecord> boxes_;
 };

@@ -94,12 +94,14 @@ protected:
     void Type(HWND dialog, int edit, const char16_t* text)
     {
         SetDlgItemTextW(dialog, edit, text);
-        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(edit, EN_CHANGE), reinterpret_cast<LPARAM>(GetDlgItem(dialog, edit)));
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(edit, EN_CHANGE),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, edit)));
     }
     void Choose(HWND dialog, int combo, int index)
     {
         SendDlgItemMessageW(dialog, combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(combo, CBN_SELENDOK), reinterpret_cast<LPARAM>(GetDlgItem(dialog, combo)));
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(combo, CBN_SELENDOK),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, combo)));
     }
     void Press(HWND dialog, int id) { SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
     void Click(HWND dialog, int id, bool checked)
@@ -131,12 +133,15 @@ TEST_F(DateTimeDialogTest, TheDialogTypeChoosesTemplateAndRange)
         sheet.oem().DateTimePageNo.nPN_StartPage = 4;
         boxes_.clear();
         bool full = false, skipLabel = false;
-        const INT_PTR result = Run(sheet, [&](HWND d, int) {
-            full = GetDlgItem(d, kFormatSample) != nullptr;
-            skipLabel = GetDlgItem(d, 2573) != nullptr;
-            Type(d, kStartPage, u"0");
-            Press(d, IDOK);
-        }, 0);
+        const INT_PTR result = Run(
+            sheet,
+            [&](HWND d, int) {
+                full = GetDlgItem(d, kFormatSample) != nullptr;
+                skipLabel = GetDlgItem(d, 2573) != nullptr;
+                Type(d, kStartPage, u"0");
+                Press(d, IDOK);
+            },
+            0);
         EXPECT_EQ(result, 0) << c.type;
         EXPECT_EQ(full, c.full) << c.type;
         EXPECT_EQ(skipLabel, !c.full) << c.type;
@@ -161,12 +166,15 @@ TEST_F(DateTimeDialogTest, PageNumberType2ShowsTheSampleInsteadOfTheStartNumber)
     d.nPN_StartNum = 5;
     bool startShown = true, sampleShown = false;
     std::string sample;
-    const INT_PTR result = Run(sheet, [&](HWND dlg, int) {
-        startShown = Shown(dlg, kStartNum);
-        sampleShown = Shown(dlg, kSample);
-        sample = Text(dlg, kSample);
-        SetDlgItemTextW(dlg, kStartNum, u"0");  // not read
-    }, IDOK);
+    const INT_PTR result = Run(
+        sheet,
+        [&](HWND dlg, int) {
+            startShown = Shown(dlg, kStartNum);
+            sampleShown = Shown(dlg, kSample);
+            sample = Text(dlg, kSample);
+            SetDlgItemTextW(dlg, kStartNum, u"0");  // not read
+        },
+        IDOK);
     EXPECT_EQ(result, IDOK);
     EXPECT_FALSE(startShown);
     EXPECT_TRUE(sampleShown);
@@ -184,10 +192,13 @@ TEST_F(DateTimeDialogTest, HiddenColourListsKeepTheStoredColours)
         sheet.oem().DateTimePageNo.nDT_Color = colour;
         sheet.oem().DateTimePageNo.nPN_PrintNumColor = colour;
         bool shown = true;
-        const INT_PTR result = Run(sheet, [&](HWND d, int) {
-            shown = Shown(d, kDateColour) || Shown(d, kPageColour);
-            Click(d, kDate, true);  // a change OK must store
-        }, IDOK);
+        const INT_PTR result = Run(
+            sheet,
+            [&](HWND d, int) {
+                shown = Shown(d, kDateColour) || Shown(d, kPageColour);
+                Click(d, kDate, true);  // a change OK must store
+            },
+            IDOK);
         EXPECT_EQ(result, IDOK);
         EXPECT_FALSE(shown);
         EXPECT_EQ(sheet.oem().DateTimePageNo.bDateTime, 1) << colour;
@@ -208,11 +219,14 @@ TEST_F(DateTimeDialogTest, AnUnusedStartPageOutOfRangeIsReplaced)
         sheet.oem().DateTimePageNo.nPN_StartPage = 6;
         boxes_.clear();
         std::string shown;
-        const INT_PTR result = Run(sheet, [&](HWND d, int) {
-            Type(d, kStartPage, u"0");
-            Press(d, IDOK);
-            shown = Text(d, kStartPage);
-        }, 0);
+        const INT_PTR result = Run(
+            sheet,
+            [&](HWND d, int) {
+                Type(d, kStartPage, u"0");
+                Press(d, IDOK);
+                shown = Text(d, kStartPage);
+            },
+            0);
         if (on) {
             EXPECT_EQ(result, 0);
             EXPECT_EQ(boxes_.size(), 1u);
@@ -232,10 +246,13 @@ TEST_F(DateTimeDialogTest, ALetterCutsTheStartPage)
     Sheet& sheet = NewSheet();
     sheet.oem().DateTimePageNo.bPageNo = 1;
     std::string shown;
-    Run(sheet, [&](HWND d, int) {
-        Type(d, kStartPage, u"12x4");
-        shown = Text(d, kStartPage);
-    }, IDOK);
+    Run(
+        sheet,
+        [&](HWND d, int) {
+            Type(d, kStartPage, u"12x4");
+            shown = Text(d, kStartPage);
+        },
+        IDOK);
     EXPECT_EQ(shown, "12");
     EXPECT_EQ(sheet.oem().DateTimePageNo.nPN_StartPage, 12);
 }
@@ -249,16 +266,19 @@ TEST_F(DateTimeDialogTest, CancelAfterTheFormatDialogsOkRestoresTheDateFormat)
     sheet.oem().DPE_DateTime.wDateFormat = 0;
     WORD afterFormat = 0;
     std::string sample;
-    Run(sheet, [&](HWND d, int depth) {
-        if (depth == 1) {
-            Press(d, kDateEdit);
-            afterFormat = sheet.oem().DPE_DateTime.wDateFormat;
-            sample = Text(d, kFormatSample);
-            return;
-        }
-        Choose(d, kDateList, 4);  // "DateFormat_MMDDYY" 2
-        Press(d, IDOK);
-    }, IDCANCEL);
+    Run(
+        sheet,
+        [&](HWND d, int depth) {
+            if (depth == 1) {
+                Press(d, kDateEdit);
+                afterFormat = sheet.oem().DPE_DateTime.wDateFormat;
+                sample = Text(d, kFormatSample);
+                return;
+            }
+            Choose(d, kDateList, 4);  // "DateFormat_MMDDYY" 2
+            Press(d, IDOK);
+        },
+        IDCANCEL);
     EXPECT_EQ(afterFormat, 2);
     EXPECT_EQ(sample, "MM/DD/YYYY");  // the row's name without its brackets
     EXPECT_EQ(sheet.oem().DPE_DateTime.wDateFormat, 0);
@@ -283,9 +303,12 @@ TEST_F(DateTimeDialogTest, TheFormatDialogEditsItsCallersRecord)
                                            reinterpret_cast<LPARAM>(&sheet.page));
         platform::SetModalScript({});
         EXPECT_EQ(result, IDOK);
-        const DateTimeFormat& edited = caller == kDateTimeCallerCopyProtect ? sheet.oem().CP_DateTime : sheet.oem().DPE_DateTime;
-        const DateTimeFormat& other = caller == kDateTimeCallerCopyProtect ? sheet.oem().DPE_DateTime : sheet.oem().CP_DateTime;
-        const DateTimeFormat& otherBefore = caller == kDateTimeCallerCopyProtect ? before.DPE_DateTime : before.CP_DateTime;
+        const DateTimeFormat& edited =
+            caller == kDateTimeCallerCopyProtect ? sheet.oem().CP_DateTime : sheet.oem().DPE_DateTime;
+        const DateTimeFormat& other =
+            caller == kDateTimeCallerCopyProtect ? sheet.oem().DPE_DateTime : sheet.oem().CP_DateTime;
+        const DateTimeFormat& otherBefore =
+            caller == kDateTimeCallerCopyProtect ? before.DPE_DateTime : before.CP_DateTime;
         EXPECT_EQ(+edited.wDateFormat, 3);
         EXPECT_EQ(DWORD{edited.bTimeFormat}, 1u);
         EXPECT_EQ(+edited.wTimeFormat, 2);
@@ -324,7 +347,7 @@ TEST_F(DateTimeDialogTest, FormatDefaultAndAFormatWithoutARow)
     EXPECT_EQ(dateAfter, 0);  // "DateFormat_YYMMDD", the first row
     EXPECT_EQ(timeAfter, 0);  // "TimeFormat_HMMI"
     EXPECT_EQ(timeBox, static_cast<UINT>(BST_UNCHECKED));
-    EXPECT_EQ(preview, "YYYY/MM/DD");  // the date alone, no trailing blank
+    EXPECT_EQ(preview, "YYYY/MM/DD");                    // the date alone, no trailing blank
     EXPECT_EQ(sheet.oem().DPE_DateTime.wDateFormat, 7);  // Cancel
 }
 
@@ -346,16 +369,19 @@ TEST_F(DateTimeDialogTest, PageNumberStartSamplesAndChapterRange)
         d.nPN_StartNum = 5;
         d.nPN_ChapterNum = 3;
         std::string shown, outer;
-        Run(sheet, [&](HWND dlg, int depth) {
-            if (depth == 1) {
-                Press(dlg, kStartButton);
-                outer = Text(dlg, kSample);
-                return;
-            }
-            Choose(dlg, kFormatList, c.format);
-            shown = Text(dlg, kStartSample);
-            Press(dlg, IDOK);
-        }, IDOK);
+        Run(
+            sheet,
+            [&](HWND dlg, int depth) {
+                if (depth == 1) {
+                    Press(dlg, kStartButton);
+                    outer = Text(dlg, kSample);
+                    return;
+                }
+                Choose(dlg, kFormatList, c.format);
+                shown = Text(dlg, kStartSample);
+                Press(dlg, IDOK);
+            },
+            IDOK);
         EXPECT_EQ(shown, c.text);
         EXPECT_EQ(outer, c.text);
         EXPECT_EQ(sheet.oem().DateTimePageNo.bPN_PageNumFormat, c.format);
@@ -365,15 +391,18 @@ TEST_F(DateTimeDialogTest, PageNumberStartSamplesAndChapterRange)
         sheet.oem().DateTimePageNo.bPageNo = 1;
         sheet.oem().DateTimePageNo.nPN_ChapterNum = 3;
         boxes_.clear();
-        Run(sheet, [&](HWND dlg, int depth) {
-            if (depth == 1) {
-                Press(dlg, kStartButton);
-                return;
-            }
-            Type(dlg, kChapter, chapter);
-            Press(dlg, IDOK);
-            Press(dlg, IDCANCEL);
-        }, IDCANCEL);
+        Run(
+            sheet,
+            [&](HWND dlg, int depth) {
+                if (depth == 1) {
+                    Press(dlg, kStartButton);
+                    return;
+                }
+                Type(dlg, kChapter, chapter);
+                Press(dlg, IDOK);
+                Press(dlg, IDCANCEL);
+            },
+            IDCANCEL);
         ASSERT_EQ(boxes_.size(), 1u);
         const std::string text = Utf8(boxes_[0].text);
         EXPECT_NE(text.find("from 1 to 100"), std::string::npos) << text;

@@ -61,10 +61,12 @@ protected:
     {
         proc_test::DriverFolder folder;
         if (middleServer)
-            folder.dataSource = testing_support::ShippedDescriptionWithSwitch(QELMAR_XPD_SOURCE_DIR, "InterimAuthenticSetting", middleServer);
+            folder.dataSource = testing_support::ShippedDescriptionWithSwitch(QELMAR_XPD_SOURCE_DIR,
+                                                                              "InterimAuthenticSetting", middleServer);
         Install(folder);
         fs::copy_file(fs::path(QELMAR_O_STAND_IN_DIR) / "qelmar_o_all" / "QELMAR_O.DLL",
-                      fs::path(sandbox_) / "drive_c" / folderName_ / "QELMAR_O.DLL", fs::copy_options::overwrite_existing);
+                      fs::path(sandbox_) / "drive_c" / folderName_ / "QELMAR_O.DLL",
+                      fs::copy_options::overwrite_existing);
         printer_ = Open();
     }
     void Scenario(const std::string& text) { std::ofstream(scenario_) << "[*]\npublic_ok = 1\n" << text; }
@@ -122,14 +124,30 @@ TEST_F(StampDeviceListsTest, DeviceHeaderFooterNamesBecomeThePresetRows)
 {
     InstallModel();
     const PresetCase cases[] = {
-        {"the request fails", "hf_result = 2\n", false,
-         {u"Header/Footer 1", u"Header/Footer 2", u"Header/Footer 3", u"Header/Footer 4"}, {0, 0, 0, 0}, 0},
-        {"entries 1 and 3 registered", "hf_count = 3\nhf_off = 2\n", true,
-         {u"Device HF 1", u"Header/Footer 2", u"Device HF 3", u"Header/Footer 4"}, {1, 0, 1, 0}, 0},
-        {"a device naming one", "hf_count = 1\n", true,
-         {u"Device HF 1", u"Header/Footer 2", u"Header/Footer 3", u"Header/Footer 4"}, {1, 0, 0, 0}, 0},
-        {"a device naming none", "hf_count = 0\n", true,
-         {u"Header/Footer 1", u"Header/Footer 2", u"Header/Footer 3", u"Header/Footer 4"}, {0, 0, 0, 0}, 1},
+        {"the request fails",
+         "hf_result = 2\n",
+         false,
+         {u"Header/Footer 1", u"Header/Footer 2", u"Header/Footer 3", u"Header/Footer 4"},
+         {0, 0, 0, 0},
+         0},
+        {"entries 1 and 3 registered",
+         "hf_count = 3\nhf_off = 2\n",
+         true,
+         {u"Device HF 1", u"Header/Footer 2", u"Device HF 3", u"Header/Footer 4"},
+         {1, 0, 1, 0},
+         0},
+        {"a device naming one",
+         "hf_count = 1\n",
+         true,
+         {u"Device HF 1", u"Header/Footer 2", u"Header/Footer 3", u"Header/Footer 4"},
+         {1, 0, 0, 0},
+         0},
+        {"a device naming none",
+         "hf_count = 0\n",
+         true,
+         {u"Header/Footer 1", u"Header/Footer 2", u"Header/Footer 3", u"Header/Footer 4"},
+         {0, 0, 0, 0},
+         1},
     };
     for (const PresetCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -206,12 +224,12 @@ struct AnswerCase {
     const char* what;
     const char* middleServerSwitch;  // the model's switch; null: shipped ("Enable")
     const char* scenario;
-    bool formCached;       // the form the device gives is stored already (renewal 5)
+    bool formCached;  // the form the device gives is stored already (renewal 5)
     LONG storedRenewal;
     LONG storedCount;
     DWORD resetFlag;
-    LONG seenCount;        // the count the sheet's copy was read at
-    bool reread;           // the sheet's copy is read again
+    LONG seenCount;  // the count the sheet's copy was read at
+    bool reread;     // the sheet's copy is read again
     LONG seenAfter;
 };
 
@@ -228,8 +246,8 @@ TEST_F(StampDeviceListsTest, AListRequestRefreshesTheSheetsAnswers)
         {"answers reset to the defaults", nullptr, kMiddleServer, false, 5, 7, 0, 7, true, 7},
         {"the form confirmed", nullptr, kMiddleServer, true, 5, 41, 0, 41, false, 41},
         {"a count the sheet did not see", nullptr, kMiddleServer, true, 5, 41, 1, 40, true, 41},
-        {"the list request fails", nullptr, "auth = MiddleServer\nrenewal = 5\nform_items = 3\nhf_result = 2\n", true, 1, 41, 1,
-         41, false, 41},
+        {"the list request fails", nullptr, "auth = MiddleServer\nrenewal = 5\nform_items = 3\nhf_result = 2\n", true,
+         1, 41, 1, 41, false, 41},
         {"no middle-server login on the model", "Disable", kMiddleServer, true, 1, 41, 1, 41, false, 41},
     };
     std::string installed = "none";

@@ -23,8 +23,8 @@ namespace {
 
 using cst_test::Sheet;
 
-constexpr int kCheck = 1579, kType = 1706, kPages = 1708, kStart = 1714, kRange = 1716, kColour = 1039,
-              kDensity = 2342, kDefault = 1032;
+constexpr int kCheck = 1579, kType = 1706, kPages = 1708, kStart = 1714, kRange = 1716, kColour = 1039, kDensity = 2342,
+              kDefault = 1032;
 
 bool Shown(HWND dialog, int id)
 {
@@ -105,12 +105,14 @@ protected:
     void Type(HWND dialog, int edit, const char16_t* text)
     {
         SetDlgItemTextW(dialog, edit, text);
-        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(edit, EN_CHANGE), reinterpret_cast<LPARAM>(GetDlgItem(dialog, edit)));
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(edit, EN_CHANGE),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, edit)));
     }
     void Choose(HWND dialog, int combo, int index)
     {
         SendDlgItemMessageW(dialog, combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(combo, CBN_SELENDOK), reinterpret_cast<LPARAM>(GetDlgItem(dialog, combo)));
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(combo, CBN_SELENDOK),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, combo)));
     }
     void Press(HWND dialog, int id) { SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
     ModelRecord model_{};
@@ -129,16 +131,19 @@ TEST_F(NumberingDialogTest, HeaderFooterUncheckedKeepsTheValuesAndDisablesTheCon
     s.nNumberingMode = 0;
     s.nNumberingColor = 0;
     s.nNumberingStartNum = 5;
-    const INT_PTR result = RunHeaderFooter(sheet, [&](HWND d) {
-        EXPECT_EQ(Text(d, kStart), "5");
-        Choose(d, kType, 1);    // "Type_WM" 1
-        Choose(d, kPages, 1);   // "1stPageOnly" 1
-        Choose(d, kColour, 2);  // "NumberingColor_Blue" 2
-        Type(d, kStart, u"123");
-        CheckDlgButton(d, kCheck, BST_UNCHECKED);
-        Press(d, kCheck);
-        for (int id : {kType, kPages, kStart, kColour}) EXPECT_FALSE(Enabled(d, id)) << id;
-    }, IDOK);
+    const INT_PTR result = RunHeaderFooter(
+        sheet,
+        [&](HWND d) {
+            EXPECT_EQ(Text(d, kStart), "5");
+            Choose(d, kType, 1);    // "Type_WM" 1
+            Choose(d, kPages, 1);   // "1stPageOnly" 1
+            Choose(d, kColour, 2);  // "NumberingColor_Blue" 2
+            Type(d, kStart, u"123");
+            CheckDlgButton(d, kCheck, BST_UNCHECKED);
+            Press(d, kCheck);
+            for (int id : {kType, kPages, kStart, kColour}) EXPECT_FALSE(Enabled(d, id)) << id;
+        },
+        IDOK);
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(s.bNumbering, 0);
     EXPECT_EQ(s.nNumberingType, 1);
@@ -163,12 +168,15 @@ TEST_F(NumberingDialogTest, HeaderFooterStartNumberRange)
         sheet.oem().nNumberingStartNum = 7;
         boxes_.clear();
         HWND focused = nullptr, edit = nullptr;
-        const INT_PTR result = RunHeaderFooter(sheet, [&](HWND d) {
-            edit = GetDlgItem(d, kStart);
-            Type(d, kStart, c.typed);
-            Press(d, IDOK);
-            focused = GetFocus();
-        }, c.result == IDOK ? IDOK : 0);
+        const INT_PTR result = RunHeaderFooter(
+            sheet,
+            [&](HWND d) {
+                edit = GetDlgItem(d, kStart);
+                Type(d, kStart, c.typed);
+                Press(d, IDOK);
+                focused = GetFocus();
+            },
+            c.result == IDOK ? IDOK : 0);
         const std::string typed = wstr::ToUtf8(reinterpret_cast<const WCHAR*>(c.typed));
         EXPECT_EQ(result, c.result) << typed;
         EXPECT_EQ(sheet.oem().nNumberingStartNum, c.stored) << typed;
@@ -188,10 +196,15 @@ TEST_F(NumberingDialogTest, HeaderFooterColourWithoutSelection)
         sheet.oem().nNumberingColor = static_cast<BYTE>(id);
         g_modelRecord->NumberDlg_Color = 0;
         bool hidden = false;
-        EXPECT_EQ(RunHeaderFooter(sheet, [&](HWND d) {
-            hidden = !Shown(d, kColour);
-            Type(d, kStart, u"44");
-        }, IDOK), IDOK) << id;
+        EXPECT_EQ(RunHeaderFooter(
+                      sheet,
+                      [&](HWND d) {
+                          hidden = !Shown(d, kColour);
+                          Type(d, kStart, u"44");
+                      },
+                      IDOK),
+                  IDOK)
+            << id;
         EXPECT_TRUE(hidden);
         EXPECT_EQ(sheet.oem().nNumberingColor, id);
         EXPECT_EQ(sheet.oem().nNumberingStartNum, 44) << id;  // OK ended the dialog
@@ -202,12 +215,15 @@ TEST_F(NumberingDialogTest, HeaderFooterColourWithoutSelection)
     sheet.oem().nNumberingColor = 7;
     sheet.oem().nNumberingStartNum = 3;
     HWND focused = nullptr, combo = nullptr;
-    const INT_PTR result = RunHeaderFooter(sheet, [&](HWND d) {
-        combo = GetDlgItem(d, kColour);
-        Type(d, kStart, u"44");
-        Press(d, IDOK);
-        focused = GetFocus();
-    }, 0);
+    const INT_PTR result = RunHeaderFooter(
+        sheet,
+        [&](HWND d) {
+            combo = GetDlgItem(d, kColour);
+            Type(d, kStart, u"44");
+            Press(d, IDOK);
+            focused = GetFocus();
+        },
+        0);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(focused, combo);
     EXPECT_EQ(sheet.oem().nNumberingColor, 7);
@@ -223,13 +239,16 @@ TEST_F(NumberingDialogTest, NumberingRangeFromTheModel)
     sheet.oem().nNumberingStartNum = 9;
     std::string label;
     HWND focused = nullptr, edit = nullptr;
-    const INT_PTR result = RunNumbering(sheet, [&](HWND d) {
-        label = Text(d, kRange);
-        edit = GetDlgItem(d, kStart);
-        Type(d, kStart, u"600");
-        Press(d, IDOK);
-        focused = GetFocus();
-    }, 0);
+    const INT_PTR result = RunNumbering(
+        sheet,
+        [&](HWND d) {
+            label = Text(d, kRange);
+            edit = GetDlgItem(d, kStart);
+            Type(d, kStart, u"600");
+            Press(d, IDOK);
+            focused = GetFocus();
+        },
+        0);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(label, "[1...500]");
     ASSERT_EQ(boxes_.size(), 1u);
@@ -241,7 +260,9 @@ TEST_F(NumberingDialogTest, NumberingRangeFromTheModel)
 
     // 500 itself is taken.
     Sheet& second = NewSheet();
-    EXPECT_EQ(RunNumbering(second, [&](HWND d) { Type(d, kStart, u"500"); }, IDOK), IDOK);
+    EXPECT_EQ(RunNumbering(
+                  second, [&](HWND d) { Type(d, kStart, u"500"); }, IDOK),
+              IDOK);
     EXPECT_EQ(second.oem().nNumberingStartNum, 500);
 }
 
@@ -256,10 +277,13 @@ TEST_F(NumberingDialogTest, NumberingTypedLettersLeaveTheLeadingDigits)
     for (const Case& c : cases) {
         Sheet& sheet = NewSheet();
         std::string shown;
-        RunNumbering(sheet, [&](HWND d) {
-            Type(d, kStart, c.typed);
-            shown = Text(d, kStart);
-        }, IDCANCEL);
+        RunNumbering(
+            sheet,
+            [&](HWND d) {
+                Type(d, kStart, c.typed);
+                shown = Text(d, kStart);
+            },
+            IDCANCEL);
         EXPECT_EQ(shown, c.shown);
     }
 }
@@ -271,12 +295,15 @@ TEST_F(NumberingDialogTest, NumberingDensityAndHiddenColour)
     Sheet& sheet = NewSheet();
     sheet.oem().nNumberingDensity = 2;
     bool colourShown = true;
-    const INT_PTR result = RunNumbering(sheet, [&](HWND d) {
-        colourShown = Shown(d, kColour);
-        EXPECT_TRUE(Shown(d, kDensity));
-        EXPECT_EQ(SendDlgItemMessageW(d, kDensity, CB_GETCOUNT, 0, 0), 3);
-        Choose(d, kDensity, 2);  // "NME_Density_Dark" 3
-    }, IDOK);
+    const INT_PTR result = RunNumbering(
+        sheet,
+        [&](HWND d) {
+            colourShown = Shown(d, kColour);
+            EXPECT_TRUE(Shown(d, kDensity));
+            EXPECT_EQ(SendDlgItemMessageW(d, kDensity, CB_GETCOUNT, 0, 0), 3);
+            Choose(d, kDensity, 2);  // "NME_Density_Dark" 3
+        },
+        IDOK);
     EXPECT_EQ(result, IDOK);
     EXPECT_FALSE(colourShown);
     EXPECT_EQ(sheet.oem().nNumberingDensity, 3);
@@ -285,7 +312,9 @@ TEST_F(NumberingDialogTest, NumberingDensityAndHiddenColour)
     Sheet& bare = NewSheet();
     bare.oem().nNumberingDensity = 9;
     bool densityShown = true;
-    EXPECT_EQ(RunNumbering(bare, [&](HWND d) { densityShown = Shown(d, kDensity); }, IDOK), IDOK);
+    EXPECT_EQ(RunNumbering(
+                  bare, [&](HWND d) { densityShown = Shown(d, kDensity); }, IDOK),
+              IDOK);
     EXPECT_FALSE(densityShown);
     EXPECT_EQ(bare.oem().nNumberingDensity, 9);
 }
@@ -299,17 +328,20 @@ TEST_F(NumberingDialogTest, DefaultRunsAnEvaluationOnlyAfterAChange)
         BOOL evaluatedUnchanged = TRUE, evaluatedChanged = FALSE;
         SHORT afterDefault = 0;
         UseNumberingGroup(numbering);
-        Run(sheet, numbering ? stamp::kNumberingSetting : stamp::kHeaderFooterSetting, [&](HWND d) {
-            Cst_State().contextRecorded = FALSE;
-            Press(d, kDefault);
-            evaluatedUnchanged = Cst_State().contextRecorded;
-            Choose(d, kPages, 1);
-            sheet.oem().nNumberingStartNum = 77;
-            Cst_State().contextRecorded = FALSE;
-            Press(d, kDefault);
-            evaluatedChanged = Cst_State().contextRecorded;
-            afterDefault = sheet.oem().nNumberingStartNum;
-        }, IDCANCEL);
+        Run(
+            sheet, numbering ? stamp::kNumberingSetting : stamp::kHeaderFooterSetting,
+            [&](HWND d) {
+                Cst_State().contextRecorded = FALSE;
+                Press(d, kDefault);
+                evaluatedUnchanged = Cst_State().contextRecorded;
+                Choose(d, kPages, 1);
+                sheet.oem().nNumberingStartNum = 77;
+                Cst_State().contextRecorded = FALSE;
+                Press(d, kDefault);
+                evaluatedChanged = Cst_State().contextRecorded;
+                afterDefault = sheet.oem().nNumberingStartNum;
+            },
+            IDCANCEL);
         EXPECT_FALSE(evaluatedUnchanged) << numbering;
         EXPECT_TRUE(evaluatedChanged) << numbering;
         EXPECT_EQ(afterDefault, defaults.nNumberingStartNum);
@@ -324,14 +356,18 @@ TEST_F(NumberingDialogTest, CancelRestoresTheSettings)
     sheet.oem().nNumberingStartNum = 11;
     sheet.oem().nNumberingColor = 1;
     OEMDEV before{};
-    EXPECT_EQ(RunHeaderFooter(sheet, [&](HWND d) {
-        before = sheet.oem();  // as the dialog opened
-        Type(d, kStart, u"222");
-        Choose(d, kColour, 2);
-        CheckDlgButton(d, kCheck, BST_UNCHECKED);
-        Press(d, kCheck);
-        EXPECT_EQ(sheet.oem().nNumberingStartNum, 222);
-    }, IDCANCEL), IDCANCEL);
+    EXPECT_EQ(RunHeaderFooter(
+                  sheet,
+                  [&](HWND d) {
+                      before = sheet.oem();  // as the dialog opened
+                      Type(d, kStart, u"222");
+                      Choose(d, kColour, 2);
+                      CheckDlgButton(d, kCheck, BST_UNCHECKED);
+                      Press(d, kCheck);
+                      EXPECT_EQ(sheet.oem().nNumberingStartNum, 222);
+                  },
+                  IDCANCEL),
+              IDCANCEL);
     EXPECT_EQ(std::memcmp(&before, &sheet.oem(), sizeof before), 0);
     EXPECT_EQ(sheet.oem().nNumberingStartNum, 11);
     EXPECT_EQ(sheet.oem().nNumberingColor, 1);

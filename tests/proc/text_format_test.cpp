@@ -32,15 +32,17 @@ TEST(TextFormat, DeclaredPlaceholdersAreFilledAndForeignOnesPrintAsText)
         {u"%x %u", {Arg::Number(255), Arg::Number(-1)}, u"ff 4294967295"},
         {u"%.2s|%5s", {Arg::Text(u"abc"), Arg::Text(u"ab")}, u"ab|   ab"},
         {u"100%%", {}, u"100%"},
-        {u"%s", {Arg::Number(1)}, u"%s"},                            // kind differs: printed, not read
-        {u"%s %d", {Arg::Number(4)}, u"%s 4"},                      // ... and the number goes to the next one
-        {u"%d %d %d", {Arg::Number(1)}, u"1 %d %d"},                 // more conversions than arguments
+        {u"%s", {Arg::Number(1)}, u"%s"},             // kind differs: printed, not read
+        {u"%s %d", {Arg::Number(4)}, u"%s 4"},        // ... and the number goes to the next one
+        {u"%d %d %d", {Arg::Number(1)}, u"1 %d %d"},  // more conversions than arguments
         {u"%n%p%ls%lld", {Arg::Number(1), Arg::Text(u"x")}, u"%n%p%ls%lld"},
         {u"%s", {Arg::Text(nullptr)}, u""},
         {u"end %", {Arg::Number(1)}, u"end %"},
         {nullptr, {Arg::Number(1)}, u""},
     };
-    for (const auto& c : cases) EXPECT_EQ(Format(c.format, c.args), c.expected) << (c.format ? std::string(c.format, c.format + std::char_traits<char16_t>::length(c.format)) : "null");
+    for (const auto& c : cases)
+        EXPECT_EQ(Format(c.format, c.args), c.expected)
+            << (c.format ? std::string(c.format, c.format + std::char_traits<char16_t>::length(c.format)) : "null");
 }
 
 TEST(TextFormat, ResultIsCutToItsBufferAndTerminated)

@@ -42,11 +42,12 @@ protected:
             .Add({WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 220, 10, 60, 14, kEdit, 0x81, u"", u""})
             .Add({WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 220, 60, 60, 80, kSides, 0x85, u"", u""});
         bytes_ = page.Bytes();
-        dialog_ = CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(bytes_.data()), nullptr, PageProc,
-                                             reinterpret_cast<LPARAM>(&sheet_.page));
+        dialog_ = CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(bytes_.data()), nullptr,
+                                             PageProc, reinterpret_cast<LPARAM>(&sheet_.page));
         ASSERT_NE(dialog_, nullptr);
         combo_ = GetDlgItem(dialog_, kCombo);
-        for (const char16_t* item : {u"Off", u"Staple left", u"Staple right"}) SendMessageW(combo_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+        for (const char16_t* item : {u"Off", u"Staple left", u"Staple right"})
+            SendMessageW(combo_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
         for (int i = 0; i < 3; ++i) SendMessageW(combo_, CB_SETITEMDATA, i, 10 + i);
         SendMessageW(combo_, CB_SETCURSEL, 1, 0);
     }
@@ -78,7 +79,8 @@ protected:
 
 TEST_F(ComboTipTest, OpeningADialogGivesEveryComboTheExtendedInterface)
 {
-    for (int id : {kCombo, kSimple, kDropDown, kSides}) EXPECT_TRUE(SendDlgItemMessageW(dialog_, id, CB_GETEXTENDEDUI, 0, 0)) << id;
+    for (int id : {kCombo, kSimple, kDropDown, kSides})
+        EXPECT_TRUE(SendDlgItemMessageW(dialog_, id, CB_GETEXTENDEDUI, 0, 0)) << id;
     EXPECT_FALSE(SendDlgItemMessageW(dialog_, kEdit, CB_GETEXTENDEDUI, 0, 0));
 }
 
@@ -86,7 +88,8 @@ TEST_F(ComboTipTest, ACancelledListGetsBackItsSelectionThroughAPostedMessage)
 {
     std::vector<platform::MessageEvent> posted;
     platform::SetMessageObserver([&](const platform::MessageEvent& e) {
-        if (e.window == combo_ && e.message == CB_SETCURSEL && e.delivery == platform::Delivery::Posted) posted.push_back(e);
+        if (e.window == combo_ && e.message == CB_SETCURSEL && e.delivery == platform::Delivery::Posted)
+            posted.push_back(e);
     });
     Drop(combo_);
     platform::PressKey(combo_, VK_DOWN);

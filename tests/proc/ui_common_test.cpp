@@ -86,8 +86,13 @@ TEST_F(ProcTest, CheckImagesAndMyTabMenuTextsComeFromTheLibraryAndTheData)
         const char* key;
         const char16_t* text;  // null: no such item
     } items[] = {
-        {"MRM_Help", u"What's This?"}, {"MRM_MyTab", u"My Tab"}, {"MRM_Up", u"Move Up"},
-        {"MRM_Delete", u"Remove from My Tab"}, {"mrm_up", nullptr}, {"MRM_U", nullptr}, {"", nullptr},
+        {"MRM_Help", u"What's This?"},
+        {"MRM_MyTab", u"My Tab"},
+        {"MRM_Up", u"Move Up"},
+        {"MRM_Delete", u"Remove from My Tab"},
+        {"mrm_up", nullptr},
+        {"MRM_U", nullptr},
+        {"", nullptr},
     };
     for (const auto& item : items) {
         WCHAR text[kMyTabMenuTextChars];
@@ -210,10 +215,14 @@ TEST(UiNumbers, FixedPointTextsParseAndFormatAsTheEditFieldsShowThem)
         int count;
         const char16_t* expected;
     } formatted[] = {
-        {Ui_FormatTenths, -5, 32, u"-0.5"},       {Ui_FormatHundredths, 1234, 32, u"12.34"},
-        {Ui_FormatThousandths, 7, 32, u"0.007"},  {Ui_FormatTenths, 0, 32, u"0.0"},
-        {Ui_FormatHundredths, -1, 32, u"-0.01"},  {Ui_FormatHundredths, 1234, 3, u"12"},
-        {Ui_FormatThousandths, -20500, 32, u"-20.500"}, {Ui_FormatTenths, 2970, 1, u""},
+        {Ui_FormatTenths, -5, 32, u"-0.5"},
+        {Ui_FormatHundredths, 1234, 32, u"12.34"},
+        {Ui_FormatThousandths, 7, 32, u"0.007"},
+        {Ui_FormatTenths, 0, 32, u"0.0"},
+        {Ui_FormatHundredths, -1, 32, u"-0.01"},
+        {Ui_FormatHundredths, 1234, 3, u"12"},
+        {Ui_FormatThousandths, -20500, 32, u"-20.500"},
+        {Ui_FormatTenths, 2970, 1, u""},
     };
     for (const auto& f : formatted) {
         WCHAR out[32];
@@ -231,7 +240,8 @@ TEST(UiNumbers, FixedPointTextsParseAndFormatAsTheEditFieldsShowThem)
 TEST_F(ProcTest, NumericFilterCutsTheTextAtTheFirstCharacterNotAllowed)
 {
     HWND dialog = CreateWindowExW(0, u"STATIC", u"", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
-    HWND edit = CreateWindowExW(0, u"EDIT", u"", WS_CHILD, 0, 0, 80, 20, dialog, reinterpret_cast<HMENU>(1100), nullptr, nullptr);
+    HWND edit = CreateWindowExW(0, u"EDIT", u"", WS_CHILD, 0, 0, 80, 20, dialog, reinterpret_cast<HMENU>(1100), nullptr,
+                                nullptr);
     ASSERT_NE(edit, nullptr);
     const struct {
         const char16_t* typed;
@@ -239,11 +249,8 @@ TEST_F(ProcTest, NumericFilterCutsTheTextAtTheFirstCharacterNotAllowed)
         bool cut;
         const char16_t* kept;
     } cases[] = {
-        {u"12a3", FALSE, FALSE, true, u"12"},
-        {u"-1.5-", TRUE, TRUE, false, u""},
-        {u"-5", FALSE, TRUE, true, u""},
-        {u"2.5", TRUE, FALSE, true, u"2"},
-        {u"", FALSE, FALSE, false, u""},
+        {u"12a3", FALSE, FALSE, true, u"12"}, {u"-1.5-", TRUE, TRUE, false, u""}, {u"-5", FALSE, TRUE, true, u""},
+        {u"2.5", TRUE, FALSE, true, u"2"},    {u"", FALSE, FALSE, false, u""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.typed, c.typed + std::char_traits<char16_t>::length(c.typed)));
@@ -277,11 +284,12 @@ TEST_F(ProcTest, ShortFileNamesCountDoubleByteCharactersTwice)
         {u"A[1].TXT", FALSE},    {u"", FALSE},     {u"NAME.", FALSE},         {u"A B.TXT", TRUE},
     };
     for (const auto& n : names)
-        EXPECT_EQ(Ui_IsShortFileName(n.name), n.expected) << std::string(n.name, n.name + std::char_traits<char16_t>::length(n.name));
+        EXPECT_EQ(Ui_IsShortFileName(n.name), n.expected)
+            << std::string(n.name, n.name + std::char_traits<char16_t>::length(n.name));
     EXPECT_FALSE(Ui_IsShortFileName(nullptr));
 
     ASSERT_TRUE(platform::SetAnsiCodePage(932));
-    EXPECT_TRUE(Ui_IsShortFileName(u"\u65E5\u672C\u8A9EAB.TXT"));   // 3 x 2 + 2 = 8
+    EXPECT_TRUE(Ui_IsShortFileName(u"\u65E5\u672C\u8A9EAB.TXT"));    // 3 x 2 + 2 = 8
     EXPECT_FALSE(Ui_IsShortFileName(u"\u65E5\u672C\u8A9EABC.TXT"));  // 9
     EXPECT_FALSE(Ui_IsShortFileName(u"AB.\u65E5\u672C"));            // extension of 4
     platform::SetAnsiCodePage(1252);
@@ -308,9 +316,9 @@ TEST_F(ProcTest, PaperExtentsComeFromTheModelOrTheRecordAndTheFitZoomStaysInItsR
         LONG width, length;
         const LONG* margins;
     } extents[] = {
-        {256, TRUE, TRUE, 1000, 1500, user},  {256, FALSE, TRUE, 1100, 1600, user},
+        {256, TRUE, TRUE, 1000, 1500, user},    {256, FALSE, TRUE, 1100, 1600, user},
         {0x1005, TRUE, TRUE, 1200, 1700, user}, {0x1005, FALSE, TRUE, 1300, 1800, user},
-        {530, FALSE, TRUE, 1300, 1800, user},  {9, TRUE, TRUE, 2100, 2970, a4->margins},
+        {530, FALSE, TRUE, 1300, 1800, user},   {9, TRUE, TRUE, 2100, 2970, a4->margins},
         {999, FALSE, FALSE, 0, 0, nullptr},
     };
     for (const auto& e : extents) {
@@ -361,9 +369,9 @@ TEST_F(ProcTest, BindingAndLayoutChoicesFollowTheOrientationOfTheSheet)
         BYTE orientation, nup;
         BYTE binding, expected;
     } fourEdge[] = {
-        {2, 0, 1, 3}, {2, 0, 9, 2}, {2, 0, 4, 4}, {2, 0, 7, 5}, {1, 0, 3, 1}, {1, 0, 5, 7},
-        {1, 0, 8, 0}, {1, 0, 6, 6}, {1, 1, 0, 2},  // 2-up turns a portrait document
-        {1, 6, 3, 3},  // an N-up code the rule does not cover: unchanged
+        {2, 0, 1, 3}, {2, 0, 9, 2}, {2, 0, 4, 4}, {2, 0, 7, 5}, {1, 0, 3, 1},
+        {1, 0, 5, 7}, {1, 0, 8, 0}, {1, 0, 6, 6}, {1, 1, 0, 2},  // 2-up turns a portrait document
+        {1, 6, 3, 3},                                            // an N-up code the rule does not cover: unchanged
     };
     for (const auto& c : fourEdge) {
         record->nOrientation = c.orientation;
@@ -385,8 +393,8 @@ TEST_F(ProcTest, BindingAndLayoutChoicesFollowTheOrientationOfTheSheet)
     const struct {
         BYTE orientation, nup, layout, expected;
     } layouts[] = {
-        {1, 1, 3, 1}, {1, 1, 1, 1}, {1, 1, 5, 0}, {2, 1, 1, 3}, {2, 1, 2, 2}, {2, 1, 0, 2},
-        {1, 2, 1, 4}, {1, 5, 7, 7}, {1, 0, 3, 3}, {1, 8, 3, 3},  // no N-up, poster: unchanged
+        {1, 1, 3, 1}, {1, 1, 1, 1}, {1, 1, 5, 0}, {2, 1, 1, 3}, {2, 1, 2, 2},
+        {2, 1, 0, 2}, {1, 2, 1, 4}, {1, 5, 7, 7}, {1, 0, 3, 3}, {1, 8, 3, 3},  // no N-up, poster: unchanged
     };
     for (const auto& c : layouts) {
         record->nOrientation = c.orientation;
@@ -394,7 +402,8 @@ TEST_F(ProcTest, BindingAndLayoutChoicesFollowTheOrientationOfTheSheet)
         record->nNup = c.nup;
         record->nPageLayout = c.layout;
         EXPECT_EQ(Ui_AdjustPageLayout(record.get()), c.layout != c.expected);
-        EXPECT_EQ(+record->nPageLayout, +c.expected) << "orientation " << +c.orientation << " nup " << +c.nup << " layout " << +c.layout;
+        EXPECT_EQ(+record->nPageLayout, +c.expected)
+            << "orientation " << +c.orientation << " nup " << +c.nup << " layout " << +c.layout;
     }
 
     const struct {
@@ -431,15 +440,14 @@ TEST_F(ProcTest, StaplesAndPunchesMoveToTheEdgeTheBindingAllows)
     const struct {
         BYTE binding, staple, stapleAfter, punch, punchAfter;
     } cases[] = {
-        {15, 4, 3, 5, 4},    // right-top staple and right holes under left binding
-        {15, 6, 5, 8, 7},
-        {15, 3, 3, 4, 4},    // already on the bound edge
-        {17, 5, 7, 4, 6},    // left staples and holes under top binding
-        {16, 3, 4, 4, 5},
-        {15, 99, 99, 99, 99},  // no such item
+        {15, 4, 3, 5, 4},                        // right-top staple and right holes under left binding
+        {15, 6, 5, 8, 7}, {15, 3, 3, 4, 4},      // already on the bound edge
+        {17, 5, 7, 4, 6},                        // left staples and holes under top binding
+        {16, 3, 4, 4, 5}, {15, 99, 99, 99, 99},  // no such item
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "binding " << +c.binding << " staple " << +c.staple << " punch " << +c.punch);
+        SCOPED_TRACE(testing::Message() << "binding " << +c.binding << " staple " << +c.staple << " punch "
+                                        << +c.punch);
         record.nBinding = c.binding;
         record.nStapleMode = c.staple;
         record.nPunchNum = c.punch;
@@ -520,10 +528,8 @@ TEST_F(ProcTest, WatermarkRecordsMatchTheirOrderEntryByKeyOrByNameWithoutKey)
     } cases[] = {
         {"Draft", u"A", "Draft", u"B", TRUE},   // the key decides
         {"Draft", u"A", "draft", u"A", FALSE},  // case-sensitive
-        {"Draft", u"A", "", u"A", FALSE},
-        {"", u"Mine", "", u"Mine", TRUE},
-        {"", u"Mine", "", u"mine", FALSE},
-        {"", u"Mine", "Draft", u"Mine", FALSE},
+        {"Draft", u"A", "", u"A", FALSE},      {"", u"Mine", "", u"Mine", TRUE},
+        {"", u"Mine", "", u"mine", FALSE},     {"", u"Mine", "Draft", u"Mine", FALSE},
     };
     for (const auto& c : cases) {
         WatermarkOrderEntry e{};

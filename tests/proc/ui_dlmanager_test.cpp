@@ -19,7 +19,9 @@ constexpr char16_t k64BitAppPaths[] = u"Software\\Microsoft\\Windows\\CurrentVer
 void Register(const std::u16string& key, const std::u16string& folder)
 {
     HKEY opened = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &opened, nullptr), ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &opened, nullptr),
+        ERROR_SUCCESS);
     ASSERT_EQ(RegSetValueExW(opened, u"Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
                              static_cast<DWORD>((folder.size() + 1) * sizeof(WCHAR))),
               ERROR_SUCCESS);

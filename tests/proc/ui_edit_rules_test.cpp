@@ -59,8 +59,8 @@ protected:
     }
     HWND Control(const char16_t* className, int id)
     {
-        return CreateWindowExW(0, className, u"", WS_CHILD, 0, 0, 80, 20, dialog_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                               nullptr, nullptr);
+        return CreateWindowExW(0, className, u"", WS_CHILD, 0, 0, 80, 20, dialog_,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
     }
     // Types `text` into a new edit `id` with the caret at its end.
     HWND Typed(int id, const char16_t* text)
@@ -92,10 +92,12 @@ TEST(EditUnits, ConversionsRoundBoundsInwardAndOtherValuesToTheNearest)
     const struct {
         int from, to, rounding, value, expected;
     } cases[] = {
-        {2, 3, 2, 2970, 1169}, {2, 3, 1, 1000, 394}, {2, 1, 1, 555, 56}, {2, 1, 2, 554, 55},  // tenths to mm: nearest
-        {1, 2, 0, 5, 50},      {3, 4, 0, 12, 120},   {4, 3, 0, 15, 2},   {4, 3, 0, -15, -2},
-        {4, 3, 1, -15, -1},    {4, 3, 2, -15, -2},   {4, 3, 1, 15, 2},   {4, 3, 2, 15, 1},
-        {3, 1, 0, 100, 25},    {1, 4, 2, 10, 393},   {4, 1, 1, 1000, 26}, {2, 2, 1, 7, 7},
+        {2, 3, 2, 2970, 1169}, {2, 3, 1, 1000, 394}, {2, 1, 1, 555, 56},
+        {2, 1, 2, 554, 55},  // tenths to mm: nearest
+        {1, 2, 0, 5, 50},      {3, 4, 0, 12, 120},   {4, 3, 0, 15, 2},
+        {4, 3, 0, -15, -2},    {4, 3, 1, -15, -1},   {4, 3, 2, -15, -2},
+        {4, 3, 1, 15, 2},      {4, 3, 2, 15, 1},     {3, 1, 0, 100, 25},
+        {1, 4, 2, 10, 393},    {4, 1, 1, 1000, 26},  {2, 2, 1, 7, 7},
         {5, 2, 0, 7, 7},       {0, 3, 0, 7, 7},      {2, 3, 1, INT_MIN, INT_MIN},
     };
     for (const auto& c : cases) {
@@ -222,7 +224,8 @@ TEST_F(EditRuleTest, LeavingAFieldShowsTheRangeOrLengthMessageOrClampsTheValue)
         // Width in hundredths of an inch: 12.00 is above 11.69.
         {1555, u"12", 1556, 2, 3, FALSE, u"Bad width. \nEnter a value from 3.94 to 11.69 inches.", u"12"},
         {1555, u"11.5", 1556, 2, 3, TRUE, nullptr, u"11.5"},
-        {1555, u"2x", 1556, 2, 3, FALSE, u"Bad width. \nEnter a value from 3.94 to 11.69 inches.", u"2x"},  // refused letter
+        {1555, u"2x", 1556, 2, 3, FALSE, u"Bad width. \nEnter a value from 3.94 to 11.69 inches.",
+         u"2x"},  // refused letter
         // Whole millimetres name the exact bound when rounding moved it outside.
         {1362, u"99", 1, 2, 1, FALSE, u"Bad width. \nEnter a value from 55(55.4) to 56(55.5) mm.", u"99"},
         // An integer field whose text is not all digits is taken as it is.
@@ -241,7 +244,8 @@ TEST_F(EditRuleTest, LeavingAFieldShowsTheRangeOrLengthMessageOrClampsTheValue)
         {3, u"anything", 0, 0, 0, TRUE, nullptr, u"anything"},  // no rule
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "field " << c.id << " text " << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text)));
+        SCOPED_TRACE(testing::Message() << "field " << c.id << " text "
+                                        << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text)));
         Typed(c.id, c.text);
         EXPECT_EQ(Ui_CheckEditOnLeave(dialog_, nullptr, c.id, c.numeric, c.ruleUnit, c.displayUnit, 64), c.result);
         const auto boxes = platform::TakeMessageBoxes();
@@ -264,14 +268,14 @@ TEST_F(EditRuleTest, ImportedValuesFindTheRuleOfTheirWholeFieldName)
         BOOL accepted;
     } cases[] = {
         {"DepartmentName", u"Sales-1", 80, TRUE},
-        {"departmentname", u"Sales_1", 80, FALSE},          // refused character, name in other case
-        {"DepartmentName", u"ABCDEFGHIJKLM", 80, FALSE},    // 13 of 12
-        {"DepartmentName", u"ABCDEF", 5, FALSE},            // the caller's maximum is lower
-        {"DepartmentName", u"", 80, FALSE},                 // below the minimum length
-        {"Department", u"Sales_1", 80, TRUE},               // a prefix is another field: no rule
+        {"departmentname", u"Sales_1", 80, FALSE},        // refused character, name in other case
+        {"DepartmentName", u"ABCDEFGHIJKLM", 80, FALSE},  // 13 of 12
+        {"DepartmentName", u"ABCDEF", 5, FALSE},          // the caller's maximum is lower
+        {"DepartmentName", u"", 80, FALSE},               // below the minimum length
+        {"Department", u"Sales_1", 80, TRUE},             // a prefix is another field: no rule
         {"DepartmentNameOfUser", u"Sales_1", 80, TRUE},
         {"BoxFileName", u"ABCDEFGH", 80, TRUE},
-        {"BoxNum", u"12a", 80, TRUE},                       // no length limit, allowed letter
+        {"BoxNum", u"12a", 80, TRUE},  // no length limit, allowed letter
         {"BoxNum", u"12b", 80, FALSE},
         {"NoSuchField", u"x", 1, TRUE},
     };

@@ -60,7 +60,8 @@ TEST(UiFitCheck, ReportLinesSayWhetherTheTextFitsItsUsableWidth)
         {kFitStatic, u"", 60, 57, 0, 0, 2, u"Check!! \"Print\"\n"},
         {kFitComboItem, u"Paper Size", 150, 80, 23, 40, 1, u"Ok        Paper Size -- \"Print\"\n"},
         {kFitListItem, u"Paper Size", 150, 90, 23, 40, 4,
-         u"Check!!   Paper Size -- \"Print\"        #[DisplayWidth: 82, CharWidth: 90, Ctrl: 150, Mrgn: 23, MrgnAdd: 40]#\n"},
+         u"Check!!   Paper Size -- \"Print\"        #[DisplayWidth: 82, CharWidth: 90, Ctrl: 150, Mrgn: 23, MrgnAdd: "
+         u"40]#\n"},
     };
     for (const auto& c : cases) {
         Ui_ClipTestReport(c.kind, c.label, c.control, c.text, c.margin, c.extra, u"Print", c.report);
@@ -79,7 +80,8 @@ TEST(UiFitCheck, ReportLinesSayWhetherTheTextFitsItsUsableWidth)
 
 TEST_F(ProcTest, ControlsAreMeasuredAsShownWithoutTheirMnemonicMarks)
 {
-    HWND dialog = CreateWindowExW(0, u"STATIC", u"", WS_POPUP | WS_VISIBLE, 0, 0, 400, 200, nullptr, nullptr, nullptr, nullptr);
+    HWND dialog =
+        CreateWindowExW(0, u"STATIC", u"", WS_POPUP | WS_VISIBLE, 0, 0, 400, 200, nullptr, nullptr, nullptr, nullptr);
     const struct {
         int id;
         const char16_t* text;
@@ -103,7 +105,8 @@ TEST_F(ProcTest, ControlsAreMeasuredAsShownWithoutTheirMnemonicMarks)
     // Hidden controls are left out; combo items carry the label.
     HWND combo = CreateWindowExW(0, u"COMBOBOX", u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 0, 100, 150, 80, dialog,
                                  reinterpret_cast<HMENU>(3), nullptr, nullptr);
-    for (const char16_t* item : {u"A4", u"Letter"}) SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+    for (const char16_t* item : {u"A4", u"Letter"})
+        SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
     Ui_ClipTestComboItems(dialog, 3, u"Paper Size", 40, 1);
     const auto items = platform::TakeDebugOutput();
     ASSERT_EQ(items.size(), 2u);

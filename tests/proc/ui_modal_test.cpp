@@ -31,7 +31,8 @@ void SetVersion(DWORD major, DWORD minor, DWORD platformId)
 
 INT_PTR CALLBACK PlainProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
-    if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) EndDialog(dialog, LOWORD(wParam));
+    if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL))
+        EndDialog(dialog, LOWORD(wParam));
     return message == WM_INITDIALOG;
 }
 
@@ -129,7 +130,8 @@ TEST_F(ProcTest, TheMyTabTagReadsZeroWhileADialogRunsAndComesBackAfter)
     platform::SetModalScript([&](HWND, int depth) {
         tags.push_back(record.tag);
         inMyTab.push_back(Ui_IsInMyTab(context));
-        if (depth == 1 && depthSeen++ == 0) MyDialogBox(Ui_DialogLibrary(), nullptr, 111, PlainProc, reinterpret_cast<LPARAM>(context));
+        if (depth == 1 && depthSeen++ == 0)
+            MyDialogBox(Ui_DialogLibrary(), nullptr, 111, PlainProc, reinterpret_cast<LPARAM>(context));
         return false;
     });
     MyDialogBox(Ui_DialogLibrary(), nullptr, 170, PlainProc, reinterpret_cast<LPARAM>(&context));

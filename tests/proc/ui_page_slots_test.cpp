@@ -213,7 +213,8 @@ TEST_F(ProcTest, ARightClickBeforeMyTabWasShownMakesItAndComesBack)
     header.ppsp = pages;
     std::vector<LPARAM> selected;
     platform::SetMessageObserver([&](const platform::MessageEvent& e) {
-        if (e.message == PSM_SETCURSELID || e.message == PSM_SETCURSEL) selected.push_back(e.message == PSM_SETCURSELID ? e.lParam : -1);
+        if (e.message == PSM_SETCURSELID || e.message == PSM_SETCURSEL)
+            selected.push_back(e.message == PSM_SETCURSELID ? e.lParam : -1);
     });
     BOOL result = TRUE;
     HWND pageAfter = nullptr, layout = nullptr;
@@ -254,9 +255,9 @@ TEST_F(ProcTest, SupportedControlsFollowTheModelsSwitches)
         int id;
         BOOL supported[2];
     } controls[] = {
-        {2533, {FALSE, TRUE}}, {3103, {TRUE, FALSE}}, {1205, {FALSE, FALSE}}, {1326, {TRUE, FALSE}},
-        {1026, {TRUE, FALSE}}, {1003, {TRUE, FALSE}}, {1898, {FALSE, TRUE}},  {2591, {FALSE, FALSE}},
-        {2592, {FALSE, FALSE}}, {1000, {TRUE, TRUE}}, {1290, {TRUE, TRUE}},   {1108, {FALSE, TRUE}},
+        {2533, {FALSE, TRUE}},  {3103, {TRUE, FALSE}}, {1205, {FALSE, FALSE}}, {1326, {TRUE, FALSE}},
+        {1026, {TRUE, FALSE}},  {1003, {TRUE, FALSE}}, {1898, {FALSE, TRUE}},  {2591, {FALSE, FALSE}},
+        {2592, {FALSE, FALSE}}, {1000, {TRUE, TRUE}},  {1290, {TRUE, TRUE}},   {1108, {FALSE, TRUE}},
     };
     sheet.block->oem.nDefaultSource = 7;  // the automatic tray: 1108 only without the tray setting
     for (int i = 0; i < 2; ++i) {

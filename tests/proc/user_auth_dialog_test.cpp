@@ -47,7 +47,8 @@ std::string Decrypted(const BYTE* stored, size_t capacity, SHORT length)
 {
     char buffer[82] = {};
     std::memcpy(buffer, stored, capacity);
-    const uint32_t n = Auth_DecryptPassword(nullptr, buffer, static_cast<uint32_t>(length), static_cast<int32_t>(capacity));
+    const uint32_t n =
+        Auth_DecryptPassword(nullptr, buffer, static_cast<uint32_t>(length), static_cast<int32_t>(capacity));
     return std::string(buffer, std::min<uint32_t>(n, 81));
 }
 
@@ -67,11 +68,13 @@ protected:
         setenv("QELMAR_O_SCENARIO", scenario_.c_str(), 1);
         Install(proc_test::DriverFolder{});
         fs::copy_file(fs::path(QELMAR_O_STAND_IN_DIR) / "qelmar_o_all" / "QELMAR_O.DLL",
-                      fs::path(sandbox_) / "drive_c" / folderName_ / "QELMAR_O.DLL", fs::copy_options::overwrite_existing);
+                      fs::path(sandbox_) / "drive_c" / folderName_ / "QELMAR_O.DLL",
+                      fs::copy_options::overwrite_existing);
         // The key file the installation keeps beside the libraries, which the loaded library's
         // Verify login reads.
         fs::copy_file(fs::path(testing_support::DriverDirectory()) / "QELMAR_K.DAT",
-                      fs::path(sandbox_) / "drive_c" / folderName_ / "QELMAR_K.DAT", fs::copy_options::overwrite_existing);
+                      fs::path(sandbox_) / "drive_c" / folderName_ / "QELMAR_K.DAT",
+                      fs::copy_options::overwrite_existing);
         const std::u16string keyFile = std::u16string(platform::kPrinterDriverDirectory) + u"\\" + kCipherKeyFileName;
         ASSERT_TRUE(Auth_UseCipherKeyFile(keyFile.c_str()));
         UiEncryptionItem item{};
@@ -182,8 +185,7 @@ TEST_F(UserAuthDialogTest, TheDeviceKindsDecideWhatIsEnabled)
         HWND page = OpenPage(200, Prc_DocPaper1Proc, sheet);
         ASSERT_NE(page, nullptr);
         bool radios = false, recorded = false, name = false, department = false, server = false;
-        Run([&] { Click(page, kAuthButton); },
-            {[&](HWND d) {
+        Run([&] { Click(page, kAuthButton); }, {[&](HWND d) {
                 radios = Shown(d, kPublicUser) && Shown(d, kRecordedUser);
                 recorded = IsDlgButtonChecked(d, kRecordedUser) == BST_CHECKED;
                 name = Enabled(d, kUserName) && Enabled(d, kUserPassword);
@@ -263,7 +265,8 @@ TEST_F(UserAuthDialogTest, OkStoresEncryptedPasswordsAndCancelRestores)
         EXPECT_EQ(std::u16string(oem.szUserName), u"bert") << c.what;
         EXPECT_EQ(std::u16string(oem.szDepartmentName), u"dev") << c.what;
         EXPECT_EQ(Decrypted(oem.abUserPass, sizeof oem.abUserPass, oem.nUserPassLen), "NewUser2") << c.what;
-        EXPECT_EQ(Decrypted(oem.abDepartmentPass, sizeof oem.abDepartmentPass, oem.nDepartmentPassLen), "2222") << c.what;
+        EXPECT_EQ(Decrypted(oem.abDepartmentPass, sizeof oem.abDepartmentPass, oem.nDepartmentPassLen), "2222")
+            << c.what;
     }
 }
 
@@ -274,11 +277,14 @@ TEST_F(UserAuthDialogTest, ServersTheDeviceNamesAreMarkedForThatDeviceOnly)
         const char* servers;
         std::vector<std::u16string> firstSix;
     } cases[] = {
-        {"servers 2 and 5", "servers = 2:Alpha;5:Beta\n",
+        {"servers 2 and 5",
+         "servers = 2:Alpha;5:Beta\n",
          {u"Server 1", u"*Alpha", u"Server 3", u"Server 4", u"*Beta", u"Server 6"}},
-        {"another device naming none", "",
+        {"another device naming none",
+         "",
          {u"Server 1", u"Server 2", u"Server 3", u"Server 4", u"Server 5", u"Server 6"}},
-        {"a count beyond the table", "server_count = 30\nservers = 1:One;20:Twenty\n",
+        {"a count beyond the table",
+         "server_count = 30\nservers = 1:One;20:Twenty\n",
          {u"*One", u"Server 2", u"Server 3", u"Server 4", u"Server 5", u"Server 6"}},
     };
     for (const Case& c : cases) {
@@ -300,7 +306,8 @@ TEST_F(UserAuthDialogTest, ServersTheDeviceNamesAreMarkedForThatDeviceOnly)
                      items.push_back(text);
                  }
                  WCHAR text[64] = {};
-                 SendMessageW(combo, CB_GETLBTEXT, SendMessageW(combo, CB_GETCURSEL, 0, 0), reinterpret_cast<LPARAM>(text));
+                 SendMessageW(combo, CB_GETLBTEXT, SendMessageW(combo, CB_GETCURSEL, 0, 0),
+                              reinterpret_cast<LPARAM>(text));
                  selected = text;
                  SendMessageW(combo, CB_SETCURSEL, 0, 0);
                  Click(d, IDOK);
@@ -330,8 +337,7 @@ TEST_F(UserAuthDialogTest, VerifyShowsTheMessageOfTheLogin)
         HWND page = OpenPage(200, Prc_DocPaper1Proc, sheet);
         ASSERT_NE(page, nullptr);
         boxes_.clear();
-        Run([&] { Click(page, kAuthButton); },
-            {[&](HWND d) {
+        Run([&] { Click(page, kAuthButton); }, {[&](HWND d) {
                 SetDlgItemTextW(d, kUserName, u"bert");
                 SetDlgItemTextW(d, kUserPassword, u"NewUser2");
                 Click(d, kVerify);
@@ -339,7 +345,8 @@ TEST_F(UserAuthDialogTest, VerifyShowsTheMessageOfTheLogin)
             }});
         ASSERT_EQ(boxes_.size(), 1u) << c.what;
         EXPECT_NE(boxes_[0].type & MB_ICONINFORMATION, 0u) << c.what;
-        const std::u16string expected = Dvcx_GetResultMessage(c.success ? 0 : 1, c.success ? "" : "AuthIllegalPassword");
+        const std::u16string expected =
+            Dvcx_GetResultMessage(c.success ? 0 : 1, c.success ? "" : "AuthIllegalPassword");
         EXPECT_FALSE(boxes_[0].text.empty()) << c.what;
         if (c.success) {
             EXPECT_EQ(boxes_[0].text, expected) << c.what;

@@ -42,7 +42,8 @@ std::string Decrypted(const BYTE* stored, size_t capacity, SHORT length)
 {
     char buffer[82] = {};
     std::memcpy(buffer, stored, capacity);
-    const uint32_t n = Auth_DecryptPassword(nullptr, buffer, static_cast<uint32_t>(length), static_cast<int32_t>(capacity));
+    const uint32_t n =
+        Auth_DecryptPassword(nullptr, buffer, static_cast<uint32_t>(length), static_cast<int32_t>(capacity));
     return std::string(buffer, std::min<uint32_t>(n, 81));
 }
 bool HoldsText(const void* data, size_t size, const std::string& text)
@@ -297,9 +298,9 @@ TEST_F(UserSettingTest, PasswordsThatCannotBeStoredKeepTheDialogOpen)
         const OEMDEV& s = sheet.oem();
         if (c.length == 0) {
             EXPECT_EQ(s.nSecurePrintPassLen, 0) << c.what;
-            EXPECT_TRUE(std::all_of(std::begin(s.abSecurePrintPass), std::end(s.abSecurePrintPass),
-                                    [](BYTE b) { return b == 0; }))
-                << c.what;
+            EXPECT_TRUE(std::all_of(std::begin(s.abSecurePrintPass), std::end(s.abSecurePrintPass), [](BYTE b) {
+                return b == 0;
+            })) << c.what;
         } else {
             // Refused, then cancelled: the stored password is the one from before.
             EXPECT_EQ(std::memcmp(&s, &before, sizeof s), 0) << c.what;
@@ -383,8 +384,7 @@ TEST_F(UserSettingTest, PrintTimeDialogAsksThePasswordAgainAndStoresItEncrypted)
         EXPECT_EQ(shownPassword, u"") << c.what;  // never the stored password
         EXPECT_EQ(passwordOn, c.hardFlag == 0) << c.what;
         EXPECT_EQ(std::u16string(oem.szSecurePrintId), c.id) << c.what;
-        EXPECT_EQ(Decrypted(oem.abSecurePrintPass, sizeof oem.abSecurePrintPass, oem.nSecurePrintPassLen),
-                  c.password)
+        EXPECT_EQ(Decrypted(oem.abSecurePrintPass, sizeof oem.abSecurePrintPass, oem.nSecurePrintPassLen), c.password)
             << c.what;
         EXPECT_FALSE(HoldsText(&oem, sizeof oem, "11112222")) << c.what;
     }

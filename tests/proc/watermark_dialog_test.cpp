@@ -24,8 +24,18 @@ using cst_test::Sheet;
 using namespace stamp;
 
 enum : int {
-    kList = 1681, kUp = 1679, kDown = 1680, kName = 1677, kText = 1678, kNewAdd = 1602, kDelete = 1684,
-    kAngle = 1344, kDensity = 1675, kSharing = 1581, kDefaultButton = 1032, kSize = 1689,
+    kList = 1681,
+    kUp = 1679,
+    kDown = 1680,
+    kName = 1677,
+    kText = 1678,
+    kNewAdd = 1602,
+    kDelete = 1684,
+    kAngle = 1344,
+    kDensity = 1675,
+    kSharing = 1581,
+    kDefaultButton = 1032,
+    kSize = 1689,
 };
 
 std::u16string Text(const void* text, size_t units)
@@ -77,7 +87,8 @@ protected:
     void Choose(HWND dialog, int index)
     {
         SendDlgItemMessageW(dialog, kList, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
-        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kList, LBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(dialog, kList)));
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kList, LBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, kList)));
     }
     // Opens the dialog from the page, lets `act` work in it, then presses `finish`. The result,
     // or 0 when the dialog stayed open (it is then cancelled).
@@ -114,41 +125,44 @@ TEST_F(WatermarkDialogTest, ABuiltInWatermarkCannotBeDeletedOrUnsharedButAUsersO
 {
     HWND page = OpenSheet();
     ASSERT_NE(page, nullptr);
-    Run(page, [&](HWND dialog) {
-        ASSERT_EQ(Count(dialog), 3);  // the three built-in watermarks of the shipped data
-        Choose(dialog, 1);
-        EXPECT_FALSE(Enabled(dialog, kDelete));
-        EXPECT_FALSE(Enabled(dialog, kSharing));
-        EXPECT_TRUE(Enabled(dialog, kNewAdd));
-        // "Default" on a built-in one gives the built-in record back, its own title and text too.
-        Edit(dialog, kText, u"Changed");
-        Click(dialog, kDefaultButton);
-        EXPECT_EQ(TEXT_OF(sheet_->oem().WmkInfo.szWmkStr), u"DRAFT");
+    Run(
+        page,
+        [&](HWND dialog) {
+            ASSERT_EQ(Count(dialog), 3);  // the three built-in watermarks of the shipped data
+            Choose(dialog, 1);
+            EXPECT_FALSE(Enabled(dialog, kDelete));
+            EXPECT_FALSE(Enabled(dialog, kSharing));
+            EXPECT_TRUE(Enabled(dialog, kNewAdd));
+            // "Default" on a built-in one gives the built-in record back, its own title and text too.
+            Edit(dialog, kText, u"Changed");
+            Click(dialog, kDefaultButton);
+            EXPECT_EQ(TEXT_OF(sheet_->oem().WmkInfo.szWmkStr), u"DRAFT");
 
-        Click(dialog, kNewAdd);
-        ASSERT_EQ(Count(dialog), 4);
-        Edit(dialog, kName, u"Mine");
-        Edit(dialog, kText, u"Private");
-        // A new watermark of an administrator is shared; unsharing makes it the user's own.
-        EXPECT_EQ(IsDlgButtonChecked(dialog, kSharing), BST_CHECKED);
-        CheckDlgButton(dialog, kSharing, BST_UNCHECKED);
-        Click(dialog, kSharing);
-        EXPECT_EQ(Wm_CountSharedItems(dialog), 3);
-        EXPECT_EQ(Wm_CountPrivateItems(dialog), 1);
-        EXPECT_TRUE(Enabled(dialog, kDelete));
-        // "Default" on the user's own keeps the typed name and text, the rest from the template.
-        SendDlgItemMessageW(dialog, kDensity, TBM_SETPOS, TRUE, 255);
-        SendMessageW(dialog, WM_HSCROLL, 0, reinterpret_cast<LPARAM>(GetDlgItem(dialog, kDensity)));
-        EXPECT_EQ(DWORD{sheet_->oem().WmkInfo.crColor}, 0u);  // density 255 is black
-        Click(dialog, kDefaultButton);
-        const WatermarkInfo& m = sheet_->oem().WmkInfo;
-        EXPECT_EQ(TEXT_OF(m.szWmkTitle), u"Mine");
-        EXPECT_EQ(TEXT_OF(m.szWmkStr), u"Private");
-        EXPECT_EQ(m.wSize, 72);
-        EXPECT_EQ(m.wFrame, 1);
-        EXPECT_EQ(m.bBkGrnd, 1);
-        EXPECT_EQ(DWORD{m.crColor}, 0x7F7F7Fu);  // the grey of the data's "WM_TextDensity" 128: 255 - 128
-    }, IDOK);
+            Click(dialog, kNewAdd);
+            ASSERT_EQ(Count(dialog), 4);
+            Edit(dialog, kName, u"Mine");
+            Edit(dialog, kText, u"Private");
+            // A new watermark of an administrator is shared; unsharing makes it the user's own.
+            EXPECT_EQ(IsDlgButtonChecked(dialog, kSharing), BST_CHECKED);
+            CheckDlgButton(dialog, kSharing, BST_UNCHECKED);
+            Click(dialog, kSharing);
+            EXPECT_EQ(Wm_CountSharedItems(dialog), 3);
+            EXPECT_EQ(Wm_CountPrivateItems(dialog), 1);
+            EXPECT_TRUE(Enabled(dialog, kDelete));
+            // "Default" on the user's own keeps the typed name and text, the rest from the template.
+            SendDlgItemMessageW(dialog, kDensity, TBM_SETPOS, TRUE, 255);
+            SendMessageW(dialog, WM_HSCROLL, 0, reinterpret_cast<LPARAM>(GetDlgItem(dialog, kDensity)));
+            EXPECT_EQ(DWORD{sheet_->oem().WmkInfo.crColor}, 0u);  // density 255 is black
+            Click(dialog, kDefaultButton);
+            const WatermarkInfo& m = sheet_->oem().WmkInfo;
+            EXPECT_EQ(TEXT_OF(m.szWmkTitle), u"Mine");
+            EXPECT_EQ(TEXT_OF(m.szWmkStr), u"Private");
+            EXPECT_EQ(m.wSize, 72);
+            EXPECT_EQ(m.wFrame, 1);
+            EXPECT_EQ(m.bBkGrnd, 1);
+            EXPECT_EQ(DWORD{m.crColor}, 0x7F7F7Fu);  // the grey of the data's "WM_TextDensity" 128: 255 - 128
+        },
+        IDOK);
     const SheetWatermarks lists = Lists();
     EXPECT_EQ(lists.sharedCount, 3);
     ASSERT_EQ(lists.userCount, 1);
@@ -168,10 +182,13 @@ TEST_F(WatermarkDialogTest, ANameInUseIsRefusedWhileOneDifferingInCaseIsAccepted
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name, c.name + std::u16string(c.name).size()));
         boxes_.clear();
-        const INT_PTR result = Run(page, [&](HWND dialog) {
-            Choose(dialog, 0);
-            Edit(dialog, kName, c.name);
-        }, IDOK);
+        const INT_PTR result = Run(
+            page,
+            [&](HWND dialog) {
+                Choose(dialog, 0);
+                Edit(dialog, kName, c.name);
+            },
+            IDOK);
         EXPECT_EQ(result == IDOK, c.accepted);
         if (!c.accepted) {
             ASSERT_EQ(boxes_.size(), 1u);
@@ -189,16 +206,19 @@ TEST_F(WatermarkDialogTest, AnAngleOutOfRangeIsReportedAtOkAndALoneMinusChangesN
 {
     HWND page = OpenSheet();
     ASSERT_NE(page, nullptr);
-    const INT_PTR result = Run(page, [&](HWND dialog) {
-        Choose(dialog, 0);
-        const SHORT before = sheet_->oem().WmkInfo.nAngle;
-        Edit(dialog, kAngle, u"-");
-        EXPECT_EQ(sheet_->oem().WmkInfo.nAngle, before);
-        Edit(dialog, kAngle, u"-30");
-        EXPECT_EQ(sheet_->oem().WmkInfo.nAngle, -30);
-        Edit(dialog, kAngle, u"181");
-        EXPECT_EQ(sheet_->oem().WmkInfo.nAngle, -30);
-    }, IDOK);
+    const INT_PTR result = Run(
+        page,
+        [&](HWND dialog) {
+            Choose(dialog, 0);
+            const SHORT before = sheet_->oem().WmkInfo.nAngle;
+            Edit(dialog, kAngle, u"-");
+            EXPECT_EQ(sheet_->oem().WmkInfo.nAngle, before);
+            Edit(dialog, kAngle, u"-30");
+            EXPECT_EQ(sheet_->oem().WmkInfo.nAngle, -30);
+            Edit(dialog, kAngle, u"181");
+            EXPECT_EQ(sheet_->oem().WmkInfo.nAngle, -30);
+        },
+        IDOK);
     EXPECT_EQ(result, 0);  // stays open
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_NE(boxes_[0].text.find(u"-180 to 180"), std::u16string::npos);
@@ -208,23 +228,26 @@ TEST_F(WatermarkDialogTest, DeletingTheLastSelectsTheOneBeforeAndTheOnlyOneLeave
 {
     HWND page = OpenSheet();
     ASSERT_NE(page, nullptr);
-    Run(page, [&](HWND dialog) {
-        Click(dialog, kNewAdd);
-        Edit(dialog, kName, u"One");
-        Edit(dialog, kText, u"1");
-        Click(dialog, kNewAdd);
-        Edit(dialog, kName, u"Two");
-        Edit(dialog, kText, u"2");
-        ASSERT_EQ(Count(dialog), 5);
-        answer_ = IDNO;
-        Click(dialog, kDelete);
-        EXPECT_EQ(Count(dialog), 5);
-        answer_ = IDYES;
-        Click(dialog, kDelete);
-        ASSERT_EQ(Count(dialog), 4);
-        EXPECT_EQ(sheet_->oem().wWmkListPos, 3);
-        EXPECT_EQ(TEXT_OF(sheet_->oem().WmkInfo.szWmkTitle), u"One");
-    }, IDOK);
+    Run(
+        page,
+        [&](HWND dialog) {
+            Click(dialog, kNewAdd);
+            Edit(dialog, kName, u"One");
+            Edit(dialog, kText, u"1");
+            Click(dialog, kNewAdd);
+            Edit(dialog, kName, u"Two");
+            Edit(dialog, kText, u"2");
+            ASSERT_EQ(Count(dialog), 5);
+            answer_ = IDNO;
+            Click(dialog, kDelete);
+            EXPECT_EQ(Count(dialog), 5);
+            answer_ = IDYES;
+            Click(dialog, kDelete);
+            ASSERT_EQ(Count(dialog), 4);
+            EXPECT_EQ(sheet_->oem().wWmkListPos, 3);
+            EXPECT_EQ(TEXT_OF(sheet_->oem().WmkInfo.szWmkTitle), u"One");
+        },
+        IDOK);
     EXPECT_EQ(Lists().orderCount, 4);
 }
 
@@ -233,19 +256,26 @@ TEST_F(WatermarkDialogTest, MovesChangeOnlyTheOrderAndCancelKeepsEverything)
     HWND page = OpenSheet();
     ASSERT_NE(page, nullptr);
     const OEMDEV before = sheet_->oem();
-    EXPECT_EQ(Run(page, [&](HWND dialog) {
-        Choose(dialog, 2);
-        Click(dialog, kUp);
-        Edit(dialog, kSize, u"300");
-    }, IDCANCEL), IDCANCEL);
+    EXPECT_EQ(Run(
+                  page,
+                  [&](HWND dialog) {
+                      Choose(dialog, 2);
+                      Click(dialog, kUp);
+                      Edit(dialog, kSize, u"300");
+                  },
+                  IDCANCEL),
+              IDCANCEL);
     EXPECT_EQ(std::memcmp(&before, &sheet_->oem(), sizeof before), 0);
     EXPECT_EQ(std::string(Lists().order[2].key), "WM_003");
 
-    Run(page, [&](HWND dialog) {
-        Choose(dialog, 2);
-        Click(dialog, kUp);
-        EXPECT_EQ(sheet_->oem().wWmkListPos, 1);
-    }, IDOK);
+    Run(
+        page,
+        [&](HWND dialog) {
+            Choose(dialog, 2);
+            Click(dialog, kUp);
+            EXPECT_EQ(sheet_->oem().wWmkListPos, 1);
+        },
+        IDOK);
     const SheetWatermarks lists = Lists();
     ASSERT_EQ(lists.orderCount, 3);
     EXPECT_EQ(std::string(lists.order[0].key), "WM_001");
@@ -302,30 +332,34 @@ TEST_F(WatermarkDialogTest, TheIconsTellWhyTheSelectedWatermarkCannotBeChanged)
         HWND page = OpenPage(204, Prc_DocWOProc, sheet);
         ASSERT_NE(page, nullptr) << c.what;
         std::vector<std::pair<int, int>> seen;
-        Run(page, [&](HWND dialog) {
-            if (c.addOwn) {
-                Click(dialog, kNewAdd);
-                Edit(dialog, kName, u"Mine");
-                Edit(dialog, kText, u"Private");
-            } else {
-                Choose(dialog, 1);
-            }
-            cst_work_area::Write(sheet.workArea(), cst_work_area::kFlags, c.flags);
-            DoConstraints(0, dialog, nullptr, 0, -1);
-            for (int id : {2217, 2218, 2219, 2547}) {
-                const StopIconEntry* icon = Cst_FindStopIcon(static_cast<WORD>(id));
-                ASSERT_NE(icon, nullptr) << id;
-                int shown = kHidden;
-                if (icon->shown) {
-                    shown = 0;
-                    for (int number : {20, 151, 182, 183, 184, 185, 186})
-                        if (std::u16string(icon->text) == Tip(number)) shown = number;
-                    EXPECT_TRUE(shown != 0 || !icon->text[0]) << c.what << " " << id << ": unexpected text";
+        Run(
+            page,
+            [&](HWND dialog) {
+                if (c.addOwn) {
+                    Click(dialog, kNewAdd);
+                    Edit(dialog, kName, u"Mine");
+                    Edit(dialog, kText, u"Private");
+                } else {
+                    Choose(dialog, 1);
                 }
-                seen.emplace_back(id, shown);
-            }
-        }, IDCANCEL);
-        const std::vector<std::pair<int, int>> expected = {{2217, c.list}, {2218, c.edit}, {2219, c.sharing}, {2547, c.title}};
+                cst_work_area::Write(sheet.workArea(), cst_work_area::kFlags, c.flags);
+                DoConstraints(0, dialog, nullptr, 0, -1);
+                for (int id : {2217, 2218, 2219, 2547}) {
+                    const StopIconEntry* icon = Cst_FindStopIcon(static_cast<WORD>(id));
+                    ASSERT_NE(icon, nullptr) << id;
+                    int shown = kHidden;
+                    if (icon->shown) {
+                        shown = 0;
+                        for (int number : {20, 151, 182, 183, 184, 185, 186})
+                            if (std::u16string(icon->text) == Tip(number)) shown = number;
+                        EXPECT_TRUE(shown != 0 || !icon->text[0]) << c.what << " " << id << ": unexpected text";
+                    }
+                    seen.emplace_back(id, shown);
+                }
+            },
+            IDCANCEL);
+        const std::vector<std::pair<int, int>> expected = {
+            {2217, c.list}, {2218, c.edit}, {2219, c.sharing}, {2547, c.title}};
         EXPECT_EQ(seen, expected) << c.what;
         Close();
     }

@@ -30,10 +30,10 @@ TEST(WatermarkPreviewTest, ThePaperFillsEightTenthsOfTheControlByItsLongerSideAn
         RECT expected;
     };
     const Case cases[] = {
-        {{0, 0, 100, 250}, 1000, 2000, {0, 25, 100, 225}},     // portrait: by the length, 200 of 250
-        {{0, 0, 250, 100}, 2000, 1000, {25, 0, 225, 100}},     // landscape: by the width
-        {{0, 0, 300, 300}, 500, 500, {30, 30, 270, 270}},      // square: by the width
-        {{0, 0, 100, 300}, 2000, 1000, {10, 130, 90, 170}},    // landscape in a tall control
+        {{0, 0, 100, 250}, 1000, 2000, {0, 25, 100, 225}},   // portrait: by the length, 200 of 250
+        {{0, 0, 250, 100}, 2000, 1000, {25, 0, 225, 100}},   // landscape: by the width
+        {{0, 0, 300, 300}, 500, 500, {30, 30, 270, 270}},    // square: by the width
+        {{0, 0, 100, 300}, 2000, 1000, {10, 130, 90, 170}},  // landscape in a tall control
     };
     for (const Case& c : cases) {
         const RECT r = Wm_FitPreviewPaper(c.client, c.w, c.h);
@@ -49,8 +49,8 @@ TEST(WatermarkPreviewTest, AnglesComeFromTruncatedTables)
     struct Case {
         LONG angle, cosine, sine;
     };
-    const Case cases[] = {{0, 10000, 0}, {90, 0, 10000}, {-90, 0, -10000}, {45, 7071, 7071},
-                          {-45, 7071, -7071}, {180, -10000, 0}, {-180, -10000, 0}, {30, 8660, 4999}};  // sin 30 truncated
+    const Case cases[] = {{0, 10000, 0},    {90, 0, 10000},    {-90, 0, -10000}, {45, 7071, 7071}, {-45, 7071, -7071},
+                          {180, -10000, 0}, {-180, -10000, 0}, {30, 8660, 4999}};  // sin 30 truncated
     for (const Case& c : cases) {
         LONG cosine = 1, sine = 1;
         Wm_AngleCosSin(c.angle, &cosine, &sine);
@@ -78,7 +78,7 @@ TEST(WatermarkPreviewTest, TransparentTextIsLighterAndEveryColourShowsGrey)
         COLORREF expected;
     };
     const Case cases[] = {
-        {0x000000, TRUE, 125 * 0x010101u}, {0xFFFFFF, TRUE, 252 * 0x010101u}, {0x000000, FALSE, 0},
+        {0x000000, TRUE, 125 * 0x010101u},  {0xFFFFFF, TRUE, 252 * 0x010101u}, {0x000000, FALSE, 0},
         {0x0000FF, FALSE, 76 * 0x010101u},  // pure red: 30 x 255 / 100
         {0x808080, FALSE, 128 * 0x010101u},
     };

@@ -87,8 +87,8 @@ protected:
     void SetRecord(int number, const void* bytes, DWORD size)
     {
         std::u16string name = u"WaterMark" + std::u16string(1, static_cast<char16_t>(u'0' + number));
-        ASSERT_EQ(SetPrinterDataW(printer_, name.data(), REG_BINARY, static_cast<BYTE*>(const_cast<void*>(bytes)), size),
-                  0u);
+        ASSERT_EQ(
+            SetPrinterDataW(printer_, name.data(), REG_BINARY, static_cast<BYTE*>(const_cast<void*>(bytes)), size), 0u);
     }
     // The size of a stored printer-wide record value; -1 when it cannot be read.
     long RecordSize(int number)
@@ -109,8 +109,8 @@ protected:
     }
     std::u16string UserKey(const char16_t* sub = nullptr)
     {
-        std::u16string path = u"Software\\" + std::u16string(Ui_TextSettings().vendorWord) + u"\\" + kDriver + u"\\" +
-                              kPrinter;
+        std::u16string path =
+            u"Software\\" + std::u16string(Ui_TextSettings().vendorWord) + u"\\" + kDriver + u"\\" + kPrinter;
         if (sub) path += std::u16string(u"\\") + sub;
         return path;
     }
@@ -274,11 +274,11 @@ TEST_F(WatermarkStoreTest, TheDisplayOrderKeepsEntriesThatStillNameARecordAndApp
     WatermarkInfo shared[] = {Record("WM_001", u"Renamed"), Record("WM_002", u"Two"), Record("", u"Team")};
     const WatermarkInfo user[] = {Record("", u"Mine"), Record("", u"Later")};
     const WatermarkOrderEntry stored[] = {
-        Entry("", 0, u"Mine"),             // the user's, by name
-        Entry("WM_009", 1, u"Gone"),       // deleted: dropped
-        Entry("WM_001", 1, u"Old Name"),   // by key
-        Entry("", 1, u"Mine"),             // the shared list has no "Mine": dropped
-        Entry("WM_002", 0, u"Two"),        // a key names nothing in the user's list: dropped
+        Entry("", 0, u"Mine"),            // the user's, by name
+        Entry("WM_009", 1, u"Gone"),      // deleted: dropped
+        Entry("WM_001", 1, u"Old Name"),  // by key
+        Entry("", 1, u"Mine"),            // the shared list has no "Mine": dropped
+        Entry("WM_002", 0, u"Two"),       // a key names nothing in the user's list: dropped
     };
     ASSERT_TRUE(Wm_SaveDisplayOrder(kPrinter, kDriver, stored, 5));
     WatermarkOrderEntry* order = nullptr;
@@ -339,7 +339,8 @@ protected:
 TEST_F(SheetWatermarkTest, ASheetTakesAtMost30Shared20OwnAnd50OrderEntries)
 {
     std::vector<WatermarkInfo> shared, user;
-    for (int i = 0; i < 35; ++i) shared.push_back(Record("", u"S" + std::u16string(1, static_cast<char16_t>(u'A' + i))));
+    for (int i = 0; i < 35; ++i)
+        shared.push_back(Record("", u"S" + std::u16string(1, static_cast<char16_t>(u'A' + i))));
     for (int i = 0; i < 25; ++i) user.push_back(Record("", u"U" + std::u16string(1, static_cast<char16_t>(u'A' + i))));
     ASSERT_TRUE(Wm_SaveSharedList(kPrinter, shared.data(), 35));
     ASSERT_TRUE(Wm_SaveUserList(kPrinter, kDriver, user.data(), 25));

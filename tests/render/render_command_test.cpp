@@ -118,7 +118,8 @@ TEST_F(PrintCommandTest, MalformedDocumentIsReportedWithItsLineAndPrintsNothing)
 TEST_F(PrintCommandTest, FaultOnALaterPageCancelsTheJob)
 {
     const std::filesystem::path document = std::filesystem::path(sandbox_) / "late.qdoc";
-    std::ofstream(document) << "qdoc 1\npage 612 792\nend\npage 612 792\nend\npage 612 792\n  text 1 1 \"DejaVu Sans\" 0 \"x\"\nend\n";
+    std::ofstream(document)
+        << "qdoc 1\npage 612 792\nend\npage 612 792\nend\npage 612 792\n  text 1 1 \"DejaVu Sans\" 0 \"x\"\nend\n";
     const std::filesystem::path output = std::filesystem::path(sandbox_) / "late.prn";
     const CommandResult result = RunCommand(Arguments(document.string(), output));
     EXPECT_EQ(result.status, 1);

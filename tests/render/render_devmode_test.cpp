@@ -49,8 +49,8 @@ TEST_F(RenderDevModeTest, ValidBlockGivesItsPrivateSettingsAndPublicFields)
     platform::engine::DriverSession session;
     const OEMDEV& oem = EnabledWith(session, &devmode);
     EXPECT_EQ(oem.nOutputMethod, 2);  // private, taken
-    EXPECT_EQ(oem.nCopies, 3);         // the public field merged over it
-    EXPECT_EQ(oem.nPaperSize, 8);      // A3
+    EXPECT_EQ(oem.nCopies, 3);        // the public field merged over it
+    EXPECT_EQ(oem.nPaperSize, 8);     // A3
     EXPECT_EQ(oem.sizPaper.cy, 4200);
     EXPECT_EQ(Oem_CheckRecord(oem), OemRecordFault::None);
 }
@@ -124,7 +124,6 @@ TEST_F(RenderDevModeTest, PrinterSettingsThatFailTheCheckAreRebuilt)
     }
 }
 
-
 // The public fields of an application's DEVMODE reach the job through the merge, whether the
 // DEVMODE is this driver's block or a bare public one: the page is begun in its orientation on a
 // sheet of its paper and ends with its copies. Fields it does not flag are not taken.
@@ -186,7 +185,6 @@ TEST_F(RenderTest, ApplicationPublicFieldsReachTheJob)
         EXPECT_EQ(pages, 1);
     }
 }
-
 
 // The print command's DEVMODE starts from the model's default document settings (the media of
 // each of its trays among them) with the user's options on top, and its public fields are

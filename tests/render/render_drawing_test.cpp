@@ -27,7 +27,8 @@ protected:
         return stream;
     }
 
-    static std::vector<std::string> Between(const pclxl::Stream& stream, const std::string& first, const std::string& last)
+    static std::vector<std::string> Between(const pclxl::Stream& stream, const std::string& first,
+                                            const std::string& last)
     {
         std::vector<std::string> names;
         bool inside = false;
@@ -53,7 +54,8 @@ public:
         for (size_t i = from; i < stream.operations.size(); ++i) {
             const pclxl::Operation& op = stream.operations[i];
             const std::string name = op.Name();
-            if (name == "SetColorSpace") palette = op.Find("PaletteData") ? op.Find("PaletteData")->value.elements : std::vector<double>{};
+            if (name == "SetColorSpace")
+                palette = op.Find("PaletteData") ? op.Find("PaletteData")->value.elements : std::vector<double>{};
             if (name == "BeginRastPattern") patterns[op.Number("PatternDefineID")] = palette;
             if (name == "SetBrushSource") selected = op.Find("PatternSelectID") ? op.Number("PatternSelectID") : -1;
             if (name == "SetROP") rop = op.Number("ROP3");
@@ -71,7 +73,8 @@ public:
         *static_cast<ULONG*>(surface->pvScan0) = page;
         for (const Fill& fill : fills) {
             const size_t at = line ? 0 : 3;
-            const platform::engine::Rgb rgb{BYTE(fill.palette[at]), BYTE(fill.palette[at + 1]), BYTE(fill.palette[at + 2])};
+            const platform::engine::Rgb rgb{BYTE(fill.palette[at]), BYTE(fill.palette[at + 1]),
+                                            BYTE(fill.palette[at + 2])};
             auto brush = platform::engine::MakeSolidBrush(rgb.red | ULONG(rgb.green) << 8 | ULONG(rgb.blue) << 16, rgb);
             RECTL pixel{0, 0, 1, 1};
             EngBitBlt(surface, nullptr, nullptr, nullptr, nullptr, &pixel, nullptr, nullptr, &brush->bo, nullptr,
@@ -97,8 +100,9 @@ public:
 TEST_F(RenderDrawingTest, HatchOverColourLeavesTheBackgroundAsItWas)
 {
     for (const char* hatch : {"#00ff00", "#0000ff", "#c00000"}) {
-        const pclxl::Stream stream = PrintText(std::string("qdoc 1\npage 612 792\nmove 72 72\nline 300 72 300 300 72 300\nclose\nfill #ff0000\n") +
-                                               "move 72 72\nline 300 72 300 300\nclose\nhatchfill cross " + hatch + "\nend\n");
+        const pclxl::Stream stream = PrintText(
+            std::string("qdoc 1\npage 612 792\nmove 72 72\nline 300 72 300 300 72 300\nclose\nfill #ff0000\n") +
+            "move 72 72\nline 300 72 300 300\nclose\nhatchfill cross " + hatch + "\nend\n");
         size_t from = 0;
         for (size_t i = 0; i < stream.operations.size(); ++i)
             if (stream.operations[i].Name() == "PaintPath" && from == 0) from = i + 1;  // after the red square
@@ -119,9 +123,9 @@ TEST_F(RenderDrawingTest, HatchOverColourLeavesTheBackgroundAsItWas)
 // sent afresh.
 TEST_F(RenderDrawingTest, TriangleGradientIsClippedToItsTriangles)
 {
-    const pclxl::Stream stream = PrintText(
-        "qdoc 1\npage 612 792\nclip rect 50 50 400 400\ngradient 72 72 300 200 #ff0000 #0000ff triangle\n"
-        "move 72 300\nline 300 300 300 350\nclose\nfill #000000\nend\n");
+    const pclxl::Stream stream =
+        PrintText("qdoc 1\npage 612 792\nclip rect 50 50 400 400\ngradient 72 72 300 200 #ff0000 #0000ff triangle\n"
+                  "move 72 300\nline 300 300 300 350\nclose\nfill #000000\nend\n");
     const auto clip = Between(stream, "NewPath", "SetClipReplace");
     int closes = 0;
     for (const auto& name : clip) closes += name == "CloseSubPath";
@@ -139,18 +143,19 @@ TEST_F(RenderDrawingTest, TriangleGradientIsClippedToItsTriangles)
 // image's rows arrive.
 TEST_F(RenderDrawingTest, ImagesOfEveryDepth)
 {
-    const pclxl::Stream stream = PrintText(
-        "qdoc 1\npage 612 792\n"
-        "image 72 72 64 64 1 64x64 pattern checker\nimage 72 150 64 64 4 64x64 pattern ramp\n"
-        "image 72 230 64 64 8 64x64 pattern ramp\nimage 200 72 64 64 24 64x64 pattern ramp\n"
-        "image 200 150 64 64 32 64x64 pattern checker\nend\n");
+    const pclxl::Stream stream =
+        PrintText("qdoc 1\npage 612 792\n"
+                  "image 72 72 64 64 1 64x64 pattern checker\nimage 72 150 64 64 4 64x64 pattern ramp\n"
+                  "image 72 230 64 64 8 64x64 pattern ramp\nimage 200 72 64 64 24 64x64 pattern ramp\n"
+                  "image 200 150 64 64 32 64x64 pattern checker\nend\n");
     struct Seen {
         double mapping, depth, rows;
     };
     std::vector<Seen> images;
     double rows = 0;
     for (const auto& op : stream.operations) {
-        if (op.Name() == "BeginImage") images.push_back({op.Number("ColorMapping"), op.Number("ColorDepth"), 0}), rows = 0;
+        if (op.Name() == "BeginImage")
+            images.push_back({op.Number("ColorMapping"), op.Number("ColorDepth"), 0}), rows = 0;
         if (op.Name() == "ReadImage") rows += op.Number("BlockHeight");
         if (op.Name() == "EndImage" && !images.empty()) images.back().rows = rows;
     }
@@ -170,8 +175,8 @@ TEST_F(RenderDrawingTest, CopyFromTheDeviceSurfaceIsWhite)
     platform::engine::DriverSession session;
     std::vector<BYTE> devmode = DevMode(Options());
     ASSERT_TRUE(Open(session, &devmode)) << session.Error();
-    auto copy = reinterpret_cast<PFN_DrvCopyBits>(platform::engine::DeviceFunction(Pdev(session)->engineDevice,
-                                                                                   INDEX_DrvCopyBits));
+    auto copy = reinterpret_cast<PFN_DrvCopyBits>(
+        platform::engine::DeviceFunction(Pdev(session)->engineDevice, INDEX_DrvCopyBits));
     ASSERT_NE(copy, nullptr);
     HBITMAP bitmap = EngCreateBitmap({8, 2}, 0, BMF_24BPP, BMF_TOPDOWN, nullptr);
     SURFOBJ* target = EngLockSurface(reinterpret_cast<HSURF>(bitmap));
@@ -190,7 +195,8 @@ TEST_F(RenderDrawingTest, PatternFillIsADeltaRowRasterPattern)
     const pclxl::Stream stream = PrintText(
         "qdoc 1\npage 612 792\nmove 72 72\nline 300 72 300 300 72 300\nclose\npatternfill #202080 #e0e0ff\nend\n");
     const auto names = Between(stream, "BeginRastPattern", "SetBrushSource");
-    EXPECT_EQ(names, (std::vector<std::string>{"BeginRastPattern", "ReadRastPattern", "EndRastPattern", "SetBrushSource"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"BeginRastPattern", "ReadRastPattern", "EndRastPattern", "SetBrushSource"}));
     for (const auto& op : stream.operations) {
         if (op.Name() == "BeginRastPattern") {
             EXPECT_EQ(op.Number("ColorDepth"), 0);
@@ -223,7 +229,8 @@ TEST_F(RenderDrawingTest, OldPresentationBackgroundIsDroppedOncePerPage)
     RECTL page{0, 0, 1000, 1000};
     auto blt = reinterpret_cast<PFN_DrvBitBlt>(function(INDEX_DrvBitBlt));
     for (int call = 0; call < 2; ++call)
-        EXPECT_TRUE(blt(surface, nullptr, nullptr, nullptr, nullptr, &page, nullptr, nullptr, &white->bo, nullptr, 0xF0F0));
+        EXPECT_TRUE(
+            blt(surface, nullptr, nullptr, nullptr, nullptr, &page, nullptr, nullptr, &white->bo, nullptr, 0xF0F0));
     ASSERT_TRUE(reinterpret_cast<PFN_DrvSendPage>(function(INDEX_DrvSendPage))(surface));
     ASSERT_TRUE(session.EndDoc());
     session.Close();
@@ -242,8 +249,8 @@ TEST_F(RenderDrawingTest, ReversedStretchTargetPrintsTheSourceMirrored)
         pclxl::Bytes expected;  // the printed row, as many bytes as the image's plain row
     };
     const Case cases[] = {
-        {BMF_1BPP, {0xC0}, {0x60}},                   // 1 1 0 -> 0 1 1
-        {BMF_4BPP, {0x12, 0x30}, {0x32, 0x10}},       // 1 2 3 -> 3 2 1
+        {BMF_1BPP, {0xC0}, {0x60}},              // 1 1 0 -> 0 1 1
+        {BMF_4BPP, {0x12, 0x30}, {0x32, 0x10}},  // 1 2 3 -> 3 2 1
         {BMF_8BPP, {1, 2, 3}, {3, 2, 1}},
         {BMF_24BPP, {1, 2, 3, 4, 5, 6, 7, 8, 9}, {7, 8, 9, 4, 5, 6, 1, 2, 3}},
     };
@@ -297,12 +304,13 @@ TEST_F(RenderDrawingTest, SaveBlankPaperDropsOnlyPagesWithoutMarks)
 {
     platform::engine::Document document;
     std::string error;
-    ASSERT_TRUE(platform::engine::ParseDocument("qdoc 1\n"
-                                                "page 612 792\nmove 72 72\nline 300 72 300 300\nclose\nhatchfill cross #000000\nend\n"
-                                                "page 612 792\nend\n"
-                                                "page 612 792\nmove 72 72\nline 300 300\nstroke #000000 1\nend\n"
-                                                "page 612 792\nend\n",
-                                                "blank.qdoc", document, error))
+    ASSERT_TRUE(platform::engine::ParseDocument(
+        "qdoc 1\n"
+        "page 612 792\nmove 72 72\nline 300 72 300 300\nclose\nhatchfill cross #000000\nend\n"
+        "page 612 792\nend\n"
+        "page 612 792\nmove 72 72\nline 300 300\nstroke #000000 1\nend\n"
+        "page 612 792\nend\n",
+        "blank.qdoc", document, error))
         << error;
     Install(Options());
     platform::engine::PrintJob job = Job(Options());

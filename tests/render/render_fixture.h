@@ -77,10 +77,7 @@ protected:
         return devmode;
     }
 
-    static std::u16string DriverPath()
-    {
-        return std::u16string(platform::kPrinterDriverDirectory) + u"\\QELMAR_G.DLL";
-    }
+    static std::u16string DriverPath() { return std::u16string(platform::kPrinterDriverDirectory) + u"\\QELMAR_G.DLL"; }
 
     // A print job of the installed printer through QELMAR_G with the DEVMODE of `options`.
     platform::engine::PrintJob Job(const qelprint::JobOptions& options) const

@@ -32,7 +32,8 @@ protected:
         std::vector<BYTE> devmode = DevMode(options);
         platform::engine::DriverSession session;
         EXPECT_TRUE(Open(session, &devmode)) << session.Error();
-        return {session.GdiInfo(), session.DevInfo(), session.Surface()->sizlBitmap.cx, session.Surface()->sizlBitmap.cy};
+        return {session.GdiInfo(), session.DevInfo(), session.Surface()->sizlBitmap.cx,
+                session.Surface()->sizlBitmap.cy};
     }
 };
 
@@ -136,7 +137,8 @@ TEST_F(RenderGeometryTest, MachinePrintableWidthLimitsTheExtentOfTypeTwoModels)
         SCOPED_TRACE(c.name);
         const std::filesystem::path host = std::filesystem::path(sandbox_) / ("widthdrv" + std::to_string(folder));
         std::filesystem::create_directories(host);
-        for (const char* file : {"QELMAR_G.DLL", "QELMAR_X.DLL", "QELMAR_U.DLL", "QELMAR_F.DLL", "QELMAR_D.XPD", "QELMAR_M.XPD"})
+        for (const char* file :
+             {"QELMAR_G.DLL", "QELMAR_X.DLL", "QELMAR_U.DLL", "QELMAR_F.DLL", "QELMAR_D.XPD", "QELMAR_M.XPD"})
             std::filesystem::copy_file(std::filesystem::path(testing_support::DriverDirectory()) / file, host / file);
         // "FeatureSetting" pairs have 32-byte keys; "MachineInfo" values 16-byte keys.
         ASSERT_TRUE(PatchDataValue(host / "QELMAR_D.XPD", "CustomPaperType", 32, "TYPE1", c.paperType));
@@ -150,11 +152,13 @@ TEST_F(RenderGeometryTest, MachinePrintableWidthLimitsTheExtentOfTypeTwoModels)
         std::vector<BYTE> devmode = DevMode(options);
         platform::engine::DriverSession session;
         ASSERT_TRUE(session.Load(mount + u"\\QELMAR_G.DLL")) << session.Error();
-        ASSERT_TRUE(session.EnablePdev(reinterpret_cast<const DEVMODEW*>(devmode.data()), printerName_, printer_)) << session.Error();
+        ASSERT_TRUE(session.EnablePdev(reinterpret_cast<const DEVMODEW*>(devmode.data()), printerName_, printer_))
+            << session.Error();
         const GDIINFO& gdi = session.GdiInfo();
         const ULONG size = c.landscape ? gdi.ulVertSize : gdi.ulHorzSize;
         const LONG dots = static_cast<LONG>(c.landscape ? gdi.ulVertRes : gdi.ulHorzRes);
-        const LONG pageDots = c.landscape ? gdi.szlPhysSize.cy - 2 * gdi.ptlPhysOffset.y : gdi.szlPhysSize.cx - 2 * gdi.ptlPhysOffset.x;
+        const LONG pageDots =
+            c.landscape ? gdi.szlPhysSize.cy - 2 * gdi.ptlPhysOffset.y : gdi.szlPhysSize.cx - 2 * gdi.ptlPhysOffset.x;
         EXPECT_EQ(size, c.sizeAcross);
         EXPECT_EQ(dots, c.dotsAcross != 0 ? static_cast<LONG>(c.dotsAcross) : pageDots);
     }
@@ -210,12 +214,14 @@ TEST_F(RenderGeometryTest, JournalIsKeptForPrintTimeDrawingFromNt6On)
         for (const DevDModeChunk& chunk : kDevDModeChunks) {
             std::u16string name(chunk.name);
             DWORD type = 0, needed = 0;
-            ASSERT_EQ(GetPrinterDataW(printer_, name.data(), &type, bytes + chunk.offset, chunk.size, &needed), ERROR_SUCCESS);
+            ASSERT_EQ(GetPrinterDataW(printer_, name.data(), &type, bytes + chunk.offset, chunk.size, &needed),
+                      ERROR_SUCCESS);
         }
         devDMode.devOption.EMFSpool = 0;
         for (const DevDModeChunk& chunk : kDevDModeChunks) {
             std::u16string name(chunk.name);
-            ASSERT_EQ(SetPrinterDataW(printer_, name.data(), REG_BINARY, bytes + chunk.offset, chunk.size), ERROR_SUCCESS);
+            ASSERT_EQ(SetPrinterDataW(printer_, name.data(), REG_BINARY, bytes + chunk.offset, chunk.size),
+                      ERROR_SUCCESS);
         }
     }
     for (const Case& c : cases) {
@@ -267,7 +273,8 @@ TEST_F(RenderGeometryTest, PageClipFollowsTheOutputPaper)
         ASSERT_TRUE(stream.ok()) << stream.errors.front();
         std::string firstClip;
         for (const pclxl::Operation& op : stream.operations)
-            if (firstClip.empty() && (op.Name() == "SetClipToPage" || op.Name() == "SetClipRectangle")) firstClip = op.Name();
+            if (firstClip.empty() && (op.Name() == "SetClipToPage" || op.Name() == "SetClipRectangle"))
+                firstClip = op.Name();
         EXPECT_EQ(firstClip, c.clip);
         TearDown();
         SetUp();

@@ -6,8 +6,8 @@
 
 namespace {
 
-const std::vector<std::string> kFrameOperators = {"BeginSession", "OpenDataSource", "BeginPage", "EndPage",
-                                                  "CloseDataSource", "EndSession"};
+const std::vector<std::string> kFrameOperators = {"BeginSession", "OpenDataSource",  "BeginPage",
+                                                  "EndPage",      "CloseDataSource", "EndSession"};
 
 std::vector<std::string> Frame(const pclxl::Stream& stream)
 {

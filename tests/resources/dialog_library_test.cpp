@@ -256,7 +256,8 @@ TEST_F(DialogLibraryTest, TemplatesKeepTheConventionsTheirCodeUses)
         auto t = Template(row.id, row.language);
         ASSERT_TRUE(t);
         uint32_t closeId = row.id == 186 ? 2265 : 2;
-        bool closes = std::any_of(t->items.begin(), t->items.end(), [closeId](const auto& item) { return item.id == closeId; });
+        bool closes =
+            std::any_of(t->items.begin(), t->items.end(), [closeId](const auto& item) { return item.id == closeId; });
         EXPECT_TRUE(closes);
     }
 }
@@ -269,32 +270,46 @@ TEST_F(DialogLibraryTest, TemplatesTheUserBuiltTabCopiesHoldEveryControlOfItsCat
         WORD id;
         std::vector<uint32_t> controls;
     } cases[] = {
-        {200, {1063, 1211, 1020, 1023, 1001, 1000, 1036, 1141, 1040, 1178, 1115, 1227, 1228, 1033, 1206, 1067, 1008, 1006,
-               1110, 1005, 1003, 1108, 1136, 1138, 1140, 1285, 2170, 2504, 1064, 1011, 1012, 1126, 2260, 1014, 1111, 1203,
-               1018, 2242, 1145, 3051, 1193, 1195}},
-        {101, {1779, 1112, 1025, 1124, 1125, 1296, 2210, 1031, 1289, 1290, 2279, 1294, 2211, 1035, 1147, 1204, 1065, 1286,
-               1113, 1230, 2209, 1128, 1049, 1046, 2223, 1288, 1052, 2224, 1291, 2212, 1212, 2306, 2307}},
-        {110, {1026, 2197, 1047, 1780, 2200, 1029, 2198, 1050, 1037, 2199, 1053, 1781, 2201, 1044, 2202, 1182, 2203, 1021,
-               1184, 1185, 1186, 1177, 2204, 1179, 1142, 2205, 1144, 2117, 2206, 2118, 1183, 2207, 1055, 2208, 2304, 2303, 2305}},
-        {104, {1208, 2216, 1280, 2215, 1255, 3103, 3105, 3104, 1326, 3106, 3107, 1276, 2533, 1205, 1219, 1279, 1164, 1166,
-               2191, 2113, 2192, 2114, 2193, 2115, 1202, 2116, 1162, 2194, 2338, 2339, 2340}},
+        {200, {1063, 1211, 1020, 1023, 1001, 1000, 1036, 1141, 1040, 1178, 1115, 1227, 1228, 1033,
+               1206, 1067, 1008, 1006, 1110, 1005, 1003, 1108, 1136, 1138, 1140, 1285, 2170, 2504,
+               1064, 1011, 1012, 1126, 2260, 1014, 1111, 1203, 1018, 2242, 1145, 3051, 1193, 1195}},
+        {101, {1779, 1112, 1025, 1124, 1125, 1296, 2210, 1031, 1289, 1290, 2279, 1294, 2211, 1035, 1147, 1204, 1065,
+               1286, 1113, 1230, 2209, 1128, 1049, 1046, 2223, 1288, 1052, 2224, 1291, 2212, 1212, 2306, 2307}},
+        {110, {1026, 2197, 1047, 1780, 2200, 1029, 2198, 1050, 1037, 2199, 1053, 1781, 2201,
+               1044, 2202, 1182, 2203, 1021, 1184, 1185, 1186, 1177, 2204, 1179, 1142, 2205,
+               1144, 2117, 2206, 2118, 1183, 2207, 1055, 2208, 2304, 2303, 2305}},
+        {104, {1208, 2216, 1280, 2215, 1255, 3103, 3105, 3104, 1326, 3106, 3107, 1276, 2533, 1205, 1219, 1279,
+               1164, 1166, 2191, 2113, 2192, 2114, 2193, 2115, 1202, 2116, 1162, 2194, 2338, 2339, 2340}},
         {187, {2263, 2264, 2261, 2262, 1218, 1880, 2501, 2527, 2528, 2592, 2591, 1865}},
-        {105, {1292, 1060, 1061, 1832, 2280, 1833, 1834, 1835, 2220, 2355, 2356, 2354, 1295, 1019, 1117, 1028, 1007, 1119,
-               1165, 1297, 1013, 3156, 3159, 3157, 3160, 3158, 1304, 1307, 1299, 2544, 1300, 1298, 2213, 1009, 1167, 1301}},
+        {105,
+         {1292, 1060, 1061, 1832, 2280, 1833, 1834, 1835, 2220, 2355, 2356, 2354, 1295, 1019, 1117, 1028, 1007, 1119,
+          1165, 1297, 1013, 3156, 3159, 3157, 3160, 3158, 1304, 1307, 1299, 2544, 1300, 1298, 2213, 1009, 1167, 1301}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("template " + std::to_string(c.id));
         auto t = Template(c.id, kJapanese);
         ASSERT_TRUE(t);
         for (uint32_t id : c.controls) {
-            bool present = std::any_of(t->items.begin(), t->items.end(), [id](const auto& item) { return item.id == id; });
+            bool present =
+                std::any_of(t->items.begin(), t->items.end(), [id](const auto& item) { return item.id == id; });
             EXPECT_TRUE(present) << "control " << id;
         }
     }
 }
 
 // The controls of the Basics page as the dialog manager will create them.
-enum Kind { kStaticFrame, kOwnerDraw, kLabel, kComboBox, kPushButton, kGroupBox, kAutoRadio, kAutoCheck, kEdit, kUpDown };
+enum Kind {
+    kStaticFrame,
+    kOwnerDraw,
+    kLabel,
+    kComboBox,
+    kPushButton,
+    kGroupBox,
+    kAutoRadio,
+    kAutoCheck,
+    kEdit,
+    kUpDown
+};
 enum State { kShown, kHidden, kDisabled };
 struct ControlRow {
     uint32_t id;
@@ -442,8 +457,8 @@ TEST_F(DialogLibraryTest, MyTabMenuHasItsTwoLevels)
         items.push_back(item);
     }
     std::vector<MenuItem> want = {
-        {0x90, -1, u"MyTAB"}, {0, 901, u"Help"}, {0, 0, u""}, {0x90, -1, u"MyTAB"},
-        {0, 902, u"to &left"}, {0, 903, u"to &right"}, {0, 904, u"&up"}, {0, 905, u"&down"}, {0x80, 906, u"dele&te"},
+        {0x90, -1, u"MyTAB"},   {0, 901, u"Help"}, {0, 0, u""},        {0x90, -1, u"MyTAB"},    {0, 902, u"to &left"},
+        {0, 903, u"to &right"}, {0, 904, u"&up"},  {0, 905, u"&down"}, {0x80, 906, u"dele&te"},
     };
     EXPECT_EQ(items, want);
 }
@@ -453,7 +468,8 @@ TEST_F(DialogLibraryTest, IconsAreGroupsOfOneImage)
     struct Case {
         WORD id;
         int width, height;
-    } cases[] = {{920, 16, 16}, {921, 16, 16}, {922, 16, 16}, {923, 16, 16}, {925, 14, 11}, {926, 14, 11}, {927, 16, 16}};
+    } cases[] = {{920, 16, 16}, {921, 16, 16}, {922, 16, 16}, {923, 16, 16},
+                 {925, 14, 11}, {926, 14, 11}, {927, 16, 16}};
     for (const Case& c : cases) {
         SCOPED_TRACE("icon " + std::to_string(c.id));
         std::vector<uint8_t> group = Bytes(RT_GROUP_ICON, c.id, kEnglish);

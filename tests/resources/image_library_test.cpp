@@ -121,11 +121,11 @@ TEST_F(ImageLibraryTest, EveryIdOfTheListIsABitmap)
 {
     // The complete id list in ascending runs.
     const std::pair<WORD, WORD> runs[] = {
-        {178, 178}, {180, 217}, {219, 231}, {236, 256}, {258, 326}, {331, 350}, {369, 406}, {408, 411},
-        {415, 452}, {455, 455}, {457, 457}, {459, 459}, {461, 472}, {480, 483}, {485, 540}, {551, 782},
-        {801, 957}, {963, 1008}, {1012, 1012}, {1015, 1015}, {1016, 1016}, {1019, 1053}, {1063, 1065},
-        {1067, 1089}, {5190, 5190}, {5191, 5191}, {6050, 6050}, {6051, 6051}, {6069, 6077}, {9956, 10031},
-        {10034, 10061}, {11000, 11065}, {11100, 11100}, {11101, 11101}, {11104, 11144},
+        {178, 178},   {180, 217},    {219, 231},     {236, 256},     {258, 326},     {331, 350},     {369, 406},
+        {408, 411},   {415, 452},    {455, 455},     {457, 457},     {459, 459},     {461, 472},     {480, 483},
+        {485, 540},   {551, 782},    {801, 957},     {963, 1008},    {1012, 1012},   {1015, 1015},   {1016, 1016},
+        {1019, 1053}, {1063, 1065},  {1067, 1089},   {5190, 5190},   {5191, 5191},   {6050, 6050},   {6051, 6051},
+        {6069, 6077}, {9956, 10031}, {10034, 10061}, {11000, 11065}, {11100, 11100}, {11101, 11101}, {11104, 11144},
     };
     int total = 0;
     for (auto [first, last] : runs) {
@@ -144,13 +144,13 @@ TEST_F(ImageLibraryTest, ImageAndMaskPairsDrawOverAnyBackground)
     // (cover modes 178/180 and 181/182), the paper page's orientation and collate pictures, the
     // layout modes (978 over 977) and the fold modes, some of whose masks are not the next id.
     const std::pair<WORD, WORD> pairs[] = {
-        {410, 411},   {198, 199},   {403, 404},   {405, 406},   {202, 203},   {178, 180},   {181, 182},
-        {183, 184},   {185, 186},   {192, 193},   {408, 409},   {194, 195},   {196, 197},   {431, 432},
-        {449, 450},   {451, 452},   {482, 483},   {767, 768},   {769, 770},   {771, 772},   {773, 774},
-        {775, 776},   {777, 778},   {779, 780},   {781, 782},   {963, 964},   {965, 966},   {967, 968},
-        {969, 970},   {971, 972},   {973, 974},   {975, 976},   {978, 977},   {1002, 1003}, {988, 979},
-        {990, 991},   {992, 993},   {994, 995},   {1004, 1005}, {1006, 999},  {980, 981},   {982, 983},
-        {984, 985},   {986, 987},   {998, 989},   {1000, 1001}, {996, 997},   {6050, 6051}, {6069, 6070},
+        {410, 411},   {198, 199},   {403, 404},   {405, 406},     {202, 203},     {178, 180},   {181, 182},
+        {183, 184},   {185, 186},   {192, 193},   {408, 409},     {194, 195},     {196, 197},   {431, 432},
+        {449, 450},   {451, 452},   {482, 483},   {767, 768},     {769, 770},     {771, 772},   {773, 774},
+        {775, 776},   {777, 778},   {779, 780},   {781, 782},     {963, 964},     {965, 966},   {967, 968},
+        {969, 970},   {971, 972},   {973, 974},   {975, 976},     {978, 977},     {1002, 1003}, {988, 979},
+        {990, 991},   {992, 993},   {994, 995},   {1004, 1005},   {1006, 999},    {980, 981},   {982, 983},
+        {984, 985},   {986, 987},   {998, 989},   {1000, 1001},   {996, 997},     {6050, 6051}, {6069, 6070},
         {6071, 6072}, {6073, 6074}, {6075, 6076}, {11141, 11142}, {11143, 11144},
     };
     for (auto [image, mask] : pairs) {
@@ -188,8 +188,9 @@ TEST_F(ImageLibraryTest, IconGroupsAndCursorsPointAtTheirImages)
         WORD id;
         int images;
     } cases[] = {
-        {RT_GROUP_ICON, RT_ICON, 153, 9}, {RT_GROUP_ICON, RT_ICON, 140, 2}, {RT_GROUP_ICON, RT_ICON, 473, 1},
-        {RT_GROUP_ICON, RT_ICON, 1092, 1}, {RT_GROUP_CURSOR, RT_CURSOR, 10032, 1}, {RT_GROUP_CURSOR, RT_CURSOR, 10033, 1},
+        {RT_GROUP_ICON, RT_ICON, 153, 9},       {RT_GROUP_ICON, RT_ICON, 140, 2},
+        {RT_GROUP_ICON, RT_ICON, 473, 1},       {RT_GROUP_ICON, RT_ICON, 1092, 1},
+        {RT_GROUP_CURSOR, RT_CURSOR, 10032, 1}, {RT_GROUP_CURSOR, RT_CURSOR, 10033, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.id));
@@ -219,10 +220,20 @@ TEST_F(ImageLibraryTest, StringTableHoldsItsTextsAndKeys)
         UINT id;
         const char16_t* text;
     } cases[] = {
-        {9002, u"InstalledMemory"}, {9004, u"OptionalDuplexer"}, {9005, u"ManualFeeder"}, {9006, u"HardDisk"},
-        {9062, u"MemoryCard1"}, {9015, u"None"}, {9016, u"DuplexNoTumble"}, {9017, u"DuplexTumble"},
-        {9950, u"PaperCassette1"}, {9953, u"PaperCassette4"}, {9955, u"PaperCassette5"},
-        {8971, u"Uncompressed"}, {8975, u"JPEG"}, {8554, u"Native TrueType"},
+        {9002, u"InstalledMemory"},
+        {9004, u"OptionalDuplexer"},
+        {9005, u"ManualFeeder"},
+        {9006, u"HardDisk"},
+        {9062, u"MemoryCard1"},
+        {9015, u"None"},
+        {9016, u"DuplexNoTumble"},
+        {9017, u"DuplexTumble"},
+        {9950, u"PaperCassette1"},
+        {9953, u"PaperCassette4"},
+        {9955, u"PaperCassette5"},
+        {8971, u"Uncompressed"},
+        {8975, u"JPEG"},
+        {8554, u"Native TrueType"},
     };
     for (const Case& c : cases) {
         ASSERT_GT(LoadStringW(module, c.id, buffer, 512), 0) << c.id;

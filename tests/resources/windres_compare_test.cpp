@@ -55,7 +55,8 @@ std::map<ResourceKey, std::vector<uint8_t>> ReadRes(const std::vector<uint8_t>& 
         field = (field + 3) & ~size_t{3};
         int language = word(field + 6);
         if (dataSize > 0)
-            out[{type, id, language}] = std::vector<uint8_t>(file.begin() + at + headerSize, file.begin() + at + headerSize + dataSize);
+            out[{type, id, language}] =
+                std::vector<uint8_t>(file.begin() + at + headerSize, file.begin() + at + headerSize + dataSize);
         at = (at + headerSize + dataSize + 3) & ~size_t{3};
     }
     return out;
@@ -95,13 +96,15 @@ protected:
         EXPECT_EQ(count, reference.size()) << "resource count";
         for (ULONG i = 0; i < count; ++i) {
             ResourceKey key{static_cast<int>(table[i].type), static_cast<int>(table[i].id), table[i].language};
-            EXPECT_TRUE(reference.count(key)) << "type " << table[i].type << " id " << table[i].id << " only in the library";
+            EXPECT_TRUE(reference.count(key))
+                << "type " << table[i].type << " id " << table[i].id << " only in the library";
         }
         for (const auto& [key, bytes] : reference) {
             auto [type, id, language] = key;
-            SCOPED_TRACE("type " + std::to_string(type) + " id " + std::to_string(id) + " language " + std::to_string(language));
-            HRSRC found = FindResourceExW(module, MAKEINTRESOURCEW(static_cast<WORD>(type)), MAKEINTRESOURCEW(static_cast<WORD>(id)),
-                                          static_cast<WORD>(language));
+            SCOPED_TRACE("type " + std::to_string(type) + " id " + std::to_string(id) + " language " +
+                         std::to_string(language));
+            HRSRC found = FindResourceExW(module, MAKEINTRESOURCEW(static_cast<WORD>(type)),
+                                          MAKEINTRESOURCEW(static_cast<WORD>(id)), static_cast<WORD>(language));
             ASSERT_NE(found, nullptr) << "missing from the library";
             const auto* data = static_cast<const uint8_t*>(LockResource(LoadResource(module, found)));
             std::vector<uint8_t> mine(data, data + SizeofResource(module, found));
@@ -150,12 +153,14 @@ protected:
 
 TEST_F(WindresCompareTest, DialogLibraryMatchesTheReferenceCompiler)
 {
-    Compare(u"QELMAR_S.DLL", QELMAR_DIALOG_SCRIPT, QELMAR_DIALOG_PICTURES, QELMAR_TEST_BINARY_DIR "/resources/dialogs.res");
+    Compare(u"QELMAR_S.DLL", QELMAR_DIALOG_SCRIPT, QELMAR_DIALOG_PICTURES,
+            QELMAR_TEST_BINARY_DIR "/resources/dialogs.res");
 }
 
 TEST_F(WindresCompareTest, ImageLibraryMatchesTheReferenceCompiler)
 {
-    Compare(u"QELMAR_R.DLL", QELMAR_IMAGE_SCRIPT, QELMAR_IMAGE_PICTURES, QELMAR_TEST_BINARY_DIR "/resources/images.res");
+    Compare(u"QELMAR_R.DLL", QELMAR_IMAGE_SCRIPT, QELMAR_IMAGE_PICTURES,
+            QELMAR_TEST_BINARY_DIR "/resources/images.res");
 }
 
 }  // namespace

@@ -57,8 +57,8 @@ bool ParseType(const std::string& type, size_t& size, OemValueKind& kind)
         OemValueKind kind;
     };
     static const Scalar scalars[] = {
-        {"u8", 1, OemValueKind::Unsigned}, {"i8", 1, OemValueKind::Signed},  {"u16", 2, OemValueKind::Unsigned},
-        {"i16", 2, OemValueKind::Signed},  {"u32", 4, OemValueKind::Unsigned}, {"i32", 4, OemValueKind::Signed},
+        {"u8", 1, OemValueKind::Unsigned},  {"i8", 1, OemValueKind::Signed},    {"u16", 2, OemValueKind::Unsigned},
+        {"i16", 2, OemValueKind::Signed},   {"u32", 4, OemValueKind::Unsigned}, {"i32", 4, OemValueKind::Signed},
         {"u64", 8, OemValueKind::Unsigned},
     };
     for (const Scalar& scalar : scalars) {
@@ -157,7 +157,8 @@ TEST(OemBuiltInTest, CarriesItsChecksumAndValidates)
 {
     const BYTE* bytes = BuiltInBytes();
     DWORD sum = 0;
-    for (size_t i = 0; i < 8976; i += 4) sum += bytes[i] | bytes[i + 1] << 8 | bytes[i + 2] << 16 | DWORD(bytes[i + 3]) << 24;
+    for (size_t i = 0; i < 8976; i += 4)
+        sum += bytes[i] | bytes[i + 1] << 8 | bytes[i + 2] << 16 | DWORD(bytes[i + 3]) << 24;
     const DWORD stored = bytes[8976] | bytes[8977] << 8 | bytes[8978] << 16 | DWORD(bytes[8979]) << 24;
     EXPECT_EQ(stored, sum);
     EXPECT_EQ(Oem_CheckRecord(Oem_BuiltInOEMDev()), OemRecordFault::None);

@@ -29,7 +29,7 @@ TEST(OemChecksumTest, SumsLittleEndianWordsBeforeTheChecksumWord)
     EXPECT_EQ(Es_OEMDevChecksum(record), 0u);
 
     bytes[0] = 0x01, bytes[1] = 0x02, bytes[2] = 0x03, bytes[3] = 0x04;  // word 0 = 0x04030201
-    bytes[8975] = 0x80;                                                   // top byte of word 2,243
+    bytes[8975] = 0x80;                                                  // top byte of word 2,243
     EXPECT_EQ(Es_OEMDevChecksum(record), 0x04030201u + 0x80000000u);
 
     // The checksum word itself and the four bytes after it are outside the sum.
@@ -57,10 +57,7 @@ struct DevModeBuffer {
         devmode()->dmDriverExtra = driverExtra;
     }
     DEVMODEW* devmode() { return reinterpret_cast<DEVMODEW*>(bytes.data()); }
-    void PlaceRecord(size_t recordAt)
-    {
-        std::memcpy(bytes.data() + recordAt, &Oem_BuiltInOEMDev(), sizeof(OEMDEV));
-    }
+    void PlaceRecord(size_t recordAt) { std::memcpy(bytes.data() + recordAt, &Oem_BuiltInOEMDev(), sizeof(OEMDEV)); }
     size_t OffsetOf(const OEMDEV* record) { return reinterpret_cast<const BYTE*>(record) - bytes.data(); }
     std::vector<BYTE> bytes;
 };

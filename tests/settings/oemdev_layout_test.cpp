@@ -23,10 +23,13 @@ struct MemberCase {
     long long (*read)(const OEMDEV&);
 };
 
-#define MEMBER_CASE(member, offset)                                                              \
-    MemberCase{#member, offset, sizeof(std::declval<OEMDEV&>().member),                          \
+#define MEMBER_CASE(member, offset)                                                                                    \
+    MemberCase                                                                                                         \
+    {                                                                                                                  \
+#member, offset, sizeof(std::declval<OEMDEV&>().member),                          \
                [](OEMDEV& r, long long v) { r.member = static_cast<std::remove_reference_t<decltype(r.member)>>(v); }, \
-               [](const OEMDEV& r) { return static_cast<long long>(r.member); }}
+               [](const OEMDEV& r) { return static_cast<long long>(r.member); }                                    \
+    }
 
 const MemberCase kMembers[] = {
     MEMBER_CASE(sizInUserDefPaperMM.cx, 81),
@@ -57,7 +60,8 @@ long long ReadLittleEndian(const BYTE* bytes, size_t size, bool isSigned)
 {
     unsigned long long bits = 0;
     for (size_t i = 0; i < size; ++i) bits |= static_cast<unsigned long long>(bytes[i]) << (8 * i);
-    if (isSigned && size < 8 && (bits >> (8 * size - 1)) != 0) return static_cast<long long>(bits) - (1LL << (8 * size));
+    if (isSigned && size < 8 && (bits >> (8 * size - 1)) != 0)
+        return static_cast<long long>(bits) - (1LL << (8 * size));
     return static_cast<long long>(bits);
 }
 
@@ -125,13 +129,42 @@ TEST(OemSettingKeysTest, FieldsKeptOutOfSettingsFiles)
 {
     // Transient, authentication, e-mail, host and Easy Set fields.
     const std::set<std::string> expected = {
-        "hPrinter", "byWeightUnitDoc", "szSecurePrintId", "abSecurePrintPass", "nSecurePrintPassLen",
-        "szBoxFileName", "szBoxNumber", "nServerSetting", "szTreeDomainName", "szExpenseCode",
-        "abExpenseCodePass", "nExpenseCodePassLen", "byImageEdge", "byTextEdge", "byGraphicsEdge",
-        "bUserAuthentication", "bAccountTrackOn", "bEmailNotify", "szEmailAddress", "bNamedUser", "szUserName",
-        "abUserPass", "nUserPassLen", "szDepartmentName", "abDepartmentPass", "nDepartmentPassLen",
-        "szAccessNumber", "bRotate270", "byDeviceFontCount", "byEasySetState", "szEasySetName", "szHostApp",
-        "dwHostAppVersion", "byHostFlag", "abEntryPaperEnable", "dwChecksum",
+        "hPrinter",
+        "byWeightUnitDoc",
+        "szSecurePrintId",
+        "abSecurePrintPass",
+        "nSecurePrintPassLen",
+        "szBoxFileName",
+        "szBoxNumber",
+        "nServerSetting",
+        "szTreeDomainName",
+        "szExpenseCode",
+        "abExpenseCodePass",
+        "nExpenseCodePassLen",
+        "byImageEdge",
+        "byTextEdge",
+        "byGraphicsEdge",
+        "bUserAuthentication",
+        "bAccountTrackOn",
+        "bEmailNotify",
+        "szEmailAddress",
+        "bNamedUser",
+        "szUserName",
+        "abUserPass",
+        "nUserPassLen",
+        "szDepartmentName",
+        "abDepartmentPass",
+        "nDepartmentPassLen",
+        "szAccessNumber",
+        "bRotate270",
+        "byDeviceFontCount",
+        "byEasySetState",
+        "szEasySetName",
+        "szHostApp",
+        "dwHostAppVersion",
+        "byHostFlag",
+        "abEntryPaperEnable",
+        "dwChecksum",
     };
     EXPECT_EQ(KeysWith(&OemSettingKey::InSettingsFiles, false), expected);
 }
@@ -139,8 +172,8 @@ TEST(OemSettingKeysTest, FieldsKeptOutOfSettingsFiles)
 TEST(OemSettingKeysTest, PasswordFieldsAreMarked)
 {
     // The two passwords the settings files carry (encrypted) and the four kept out of them.
-    const std::set<std::string> expected = {"abSecurePrintPass", "szZQUserKey",     "szZQSectionKey",
-                                            "abExpenseCodePass", "abUserPass",      "abDepartmentPass"};
+    const std::set<std::string> expected = {"abSecurePrintPass", "szZQUserKey", "szZQSectionKey",
+                                            "abExpenseCodePass", "abUserPass",  "abDepartmentPass"};
     EXPECT_EQ(KeysWith(&OemSettingKey::IsPassword, true), expected);
 }
 

@@ -56,17 +56,22 @@ protected:
         const fs::path dataDir = fs::path(QELMAR_TEST_DATA_DIR) / ".." / ".." / "data" / "xpd";
         std::ifstream in(dataDir / "QELMAR_D.xpds", std::ios::binary);
         const std::string source{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        const xpdc::CompiledFile compiled = xpdc::CompileText((dataDir / "preset_fixture.xpds").string(), source + kPresetEntries);
+        const xpdc::CompiledFile compiled =
+            xpdc::CompileText((dataDir / "preset_fixture.xpds").string(), source + kPresetEntries);
         std::ofstream(copy / "QELMAR_D.XPD", std::ios::binary | std::ios::trunc)
-            .write(reinterpret_cast<const char*>(compiled.bytes.data()), static_cast<std::streamsize>(compiled.bytes.size()));
+            .write(reinterpret_cast<const char*>(compiled.bytes.data()),
+                   static_cast<std::streamsize>(compiled.bytes.size()));
         const std::string driver = "Test PCL XL Driver";
-        WriteText(copy / "preset_a.xsf", "[DriverInfo]\r\nmodel=\"" + driver +
-                                             "\"\r\nversionnum=1\r\n\r\n[EasySetName]\r\nname=\"\"\r\n\r\n[OEMDEV]\r\nnCopies=4\r\n");
-        WriteText(copy / "preset_b.xsf", "[DriverInfo]\r\nmodel=\"" + driver +
-                                             "\"\r\nversionnum=1\r\nlanguage=\"en-us\"\r\n\r\n[EasySetName]\r\nname=\"Office Default\"\r\n"
-                                             "comment=\"Daily work\"\r\n\r\n[OEMDEV]\r\nnCopies=2\r\nbPassthruOff=1\r\n");
-        WriteText(copy / "preset_c.xsf", "[DriverInfo]\r\nmodel=\"Other Driver\"\r\nversionnum=1\r\n\r\n[EasySetName]\r\n"
-                                         "name=\"Other\"\r\n");
+        WriteText(copy / "preset_a.xsf",
+                  "[DriverInfo]\r\nmodel=\"" + driver +
+                      "\"\r\nversionnum=1\r\n\r\n[EasySetName]\r\nname=\"\"\r\n\r\n[OEMDEV]\r\nnCopies=4\r\n");
+        WriteText(copy / "preset_b.xsf",
+                  "[DriverInfo]\r\nmodel=\"" + driver +
+                      "\"\r\nversionnum=1\r\nlanguage=\"en-us\"\r\n\r\n[EasySetName]\r\nname=\"Office Default\"\r\n"
+                      "comment=\"Daily work\"\r\n\r\n[OEMDEV]\r\nnCopies=2\r\nbPassthruOff=1\r\n");
+        WriteText(copy / "preset_c.xsf",
+                  "[DriverInfo]\r\nmodel=\"Other Driver\"\r\nversionnum=1\r\n\r\n[EasySetName]\r\n"
+                  "name=\"Other\"\r\n");
         platform::PrinterInstall install;
         install.name = u"Preset Printer";
         install.port = u"IP_192.0.2.13";
@@ -82,7 +87,8 @@ protected:
     template <typename Proc>
     Proc Bind(const char* name)
     {
-        if (!library_) library_ = LoadLibraryW((std::u16string(platform::kPrinterDriverDirectory) + u"\\QELMAR_U.DLL").c_str());
+        if (!library_)
+            library_ = LoadLibraryW((std::u16string(platform::kPrinterDriverDirectory) + u"\\QELMAR_U.DLL").c_str());
         EXPECT_NE(library_, nullptr);
         return library_ ? reinterpret_cast<Proc>(GetProcAddress(library_, name)) : nullptr;
     }
@@ -111,7 +117,8 @@ protected:
             header.versionnum = 1;
             std::memcpy(header.name, name.c_str(), name.size() * 2);
             const std::u16string body = u"[EasySetName]\r\nname=\"" + name + u"\"\r\n";
-            ASSERT_TRUE(Es_AppendSet(&list, Es_MakeRecord(header, body.data(), static_cast<DWORD>(body.size() * 2)), 0));
+            ASSERT_TRUE(
+                Es_AppendSet(&list, Es_MakeRecord(header, body.data(), static_cast<DWORD>(body.size() * 2)), 0));
         }
         ASSERT_TRUE(Es_SaveSharedSets(&list, printer));
         Es_FreeSets(&list);

@@ -48,7 +48,8 @@ protected:
         DWORD needed = 0, t = 0;
         if (GetPrinterDataW(Open(), n.data(), &t, nullptr, 0, &needed) != ERROR_MORE_DATA) return {};
         std::vector<BYTE> bytes(needed);
-        EXPECT_EQ(GetPrinterDataW(Open(), n.data(), &t, bytes.data(), needed, &needed), static_cast<DWORD>(ERROR_SUCCESS));
+        EXPECT_EQ(GetPrinterDataW(Open(), n.data(), &t, bytes.data(), needed, &needed),
+                  static_cast<DWORD>(ERROR_SUCCESS));
         if (type) *type = t;
         return bytes;
     }
@@ -163,7 +164,8 @@ TEST_F(EasySetStoreTest, WalkStopsAtTheFirstBadRecordAndKeepsThoseBefore)
         HANDLE printer = Open();
         std::u16string chunk = u"EasySetData0001", count = u"EasySetDataCnt";
         DWORD one = 1;
-        ASSERT_EQ(SetPrinterDataW(printer, chunk.data(), REG_BINARY, bytes.data(), static_cast<DWORD>(bytes.size())), 0u);
+        ASSERT_EQ(SetPrinterDataW(printer, chunk.data(), REG_BINARY, bytes.data(), static_cast<DWORD>(bytes.size())),
+                  0u);
         ASSERT_EQ(SetPrinterDataW(printer, count.data(), REG_DWORD, reinterpret_cast<BYTE*>(&one), 4), 0u);
         ListOwner loaded;
         ASSERT_TRUE(Es_LoadSharedSets(&loaded.list, printer));
@@ -202,12 +204,13 @@ TEST_F(EasySetStoreTest, OrderPutsNamedSetsFirstAndTellsSharedFromPrivate)
     ASSERT_TRUE(Es_SaveOrder(&earlier.list, Vendor(), spool_test::kPrinter, spool_test::kDriver));
 
     HKEY key = nullptr;
-    const std::u16string path = u"Software\\" + std::u16string(wstr::View(Vendor())) + u"\\" + spool_test::kDriver + u"\\" +
-                                spool_test::kPrinter;
+    const std::u16string path = u"Software\\" + std::u16string(wstr::View(Vendor())) + u"\\" + spool_test::kDriver +
+                                u"\\" + spool_test::kPrinter;
     ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
     WCHAR text[64] = {};
     DWORD size = sizeof text, type = 0;
-    ASSERT_EQ(RegQueryValueExW(key, u"EasySetOrder01", nullptr, &type, reinterpret_cast<BYTE*>(text), &size), ERROR_SUCCESS);
+    ASSERT_EQ(RegQueryValueExW(key, u"EasySetOrder01", nullptr, &type, reinterpret_cast<BYTE*>(text), &size),
+              ERROR_SUCCESS);
     RegCloseKey(key);
     EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
     EXPECT_EQ(std::u16string(wstr::View(text)), u"1,Same");

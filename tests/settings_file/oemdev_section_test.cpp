@@ -28,7 +28,10 @@ using Document = std::unique_ptr<SettingsText, DocumentDeleter>;
 
 constexpr BYTE kAllFlags[8] = {1, 1, 1, 1, 1, 1, 1, 1};
 
-Document Parse(std::u16string_view text) { return Document(Es_ParseSettingsText(text.data(), static_cast<DWORD>(text.size()))); }
+Document Parse(std::u16string_view text)
+{
+    return Document(Es_ParseSettingsText(text.data(), static_cast<DWORD>(text.size())));
+}
 
 std::u16string Format(const SettingsText* d)
 {
@@ -84,7 +87,8 @@ TEST(OEMDevSection, KeysNameTheRecordFieldsAtTheirOffsetsAndWidths)
                                          OemValueKind::WideText};
         // A 32-bit number is written signed whatever the record declares; narrower fields keep the
         // record's signedness, on which the widening of their value depends.
-        const bool eitherSign = key.size == 4 && key.kind <= OemSectionKey::Signed && field->kind <= OemValueKind::Signed;
+        const bool eitherSign =
+            key.size == 4 && key.kind <= OemSectionKey::Signed && field->kind <= OemValueKind::Signed;
         if (!eitherSign) {
             EXPECT_EQ(field->kind, expected[key.kind]) << key.name;
         }
@@ -148,11 +152,11 @@ TEST(OEMDevSection, IntegersAreCutToTheFieldWidth)
         const char* value;
         std::vector<BYTE> bytes;
     } const cases[] = {
-        {"nMonoDensity", "-5", {0xFB}},              // i8
-        {"bCollate", "300", {0x2C}},                  // u8
-        {"nPaperSize", "70000", {0x70, 0x11}},        // i16
-        {"nCopies", "-1", {0xFF, 0xFF}},              // u16
-        {"bPassthruOff", "-2", {0xFE, 0xFF, 0xFF, 0xFF}},  // i32
+        {"nMonoDensity", "-5", {0xFB}},                            // i8
+        {"bCollate", "300", {0x2C}},                               // u8
+        {"nPaperSize", "70000", {0x70, 0x11}},                     // i16
+        {"nCopies", "-1", {0xFF, 0xFF}},                           // u16
+        {"bPassthruOff", "-2", {0xFE, 0xFF, 0xFF, 0xFF}},          // i32
         {"bPassthruOff", "4294967295", {0xFF, 0xFF, 0xFF, 0x7F}},  // beyond 32 bits: saturated
     };
     for (const Case& c : cases) {
@@ -178,21 +182,38 @@ TEST(OEMDevSection, ReadKeepsTheFieldsItsConditionsExclude)
         std::vector<const char*> kept;
         std::vector<const char*> read;
     } const cases[] = {
-        {"flag 0 clear", {0, 1, 1, 1, 1, 1, 1, 1}, 1, false, true,
+        {"flag 0 clear",
+         {0, 1, 1, 1, 1, 1, 1, 1},
+         1,
+         false,
+         true,
          {"nOrientation", "nPaperSize", "sizPaper.cx", "sizPaper.cy", "rcMargin.left", "rcMargin.top", "rcMargin.right",
           "rcMargin.bottom"},
          {"byUnitInUserDefPaper", "nCopies", "PTInfoAuto.szKey"}},
         {"flag 1 clear", {1, 0, 1, 1, 1, 1, 1, 1}, 1, false, true, {"nCopies"}, {"nOrientation", "bCollate"}},
-        {"flag 2 clear", {1, 1, 0, 1, 1, 1, 1, 1}, 1, false, true,
+        {"flag 2 clear",
+         {1, 1, 0, 1, 1, 1, 1, 1},
+         1,
+         false,
+         true,
          {"PTInfoAuto.szKey", "PTInfoAuto.nValue", "PTInfoAuto.nPaperPrePunched", "PTInfoEach[0].szKey",
           "PTInfoEach[9].nPaperPrePunched", "PTInfoEach[4].nPaperColor"},
          {"nCopies", "nMediaType"}},
         {"no output method", {1, 1, 1, 1, 1, 1, 1, 1}, 0, false, true, {"nOutputMethod"}, {"nPrintPosition"}},
         {"colour fixed", {1, 1, 1, 1, 1, 1, 1, 1}, 1, true, true, {"nColorMode"}, {"nColorMatch"}},
-        {"model without type 2", {1, 1, 1, 1, 1, 1, 1, 1}, 1, false, false,
+        {"model without type 2",
+         {1, 1, 1, 1, 1, 1, 1, 1},
+         1,
+         false,
+         false,
          {"ColorAdjustMFP.EachEtcType2.Match.nType", "ColorAdjustMFP.EachEtcType2.Others.nSmoothing"},
          {"ColorAdjustMFP.EachEtc.nScreenSmooth", "nMonoDensity"}},
-        {"everything read", {1, 1, 1, 1, 1, 1, 1, 1}, 1, false, true, {},
+        {"everything read",
+         {1, 1, 1, 1, 1, 1, 1, 1},
+         1,
+         false,
+         true,
+         {},
          {"nOrientation", "nCopies", "PTInfoEach[9].nPaperPrePunched", "nOutputMethod", "nColorMode",
           "ColorAdjustMFP.EachEtcType2.Match.nType"}},
     };
@@ -230,8 +251,9 @@ TEST(OEMDevSection, ReadKeepsTheFieldsItsConditionsExclude)
 TEST(OEMDevSection, CustomOutputPaperTakesTheDocumentPaperSize)
 {
     for (int outPaper : {356, 357, 9}) {
-        const std::string text = "[OEMDEV]\r\nnOutPaperSize=" + std::to_string(outPaper) +
-                                 "\r\nsizPaper.cx=1234\r\nsizPaper.cy=2345\r\nsizOutPaper.cx=11\r\nsizOutPaper.cy=22\r\n";
+        const std::string text =
+            "[OEMDEV]\r\nnOutPaperSize=" + std::to_string(outPaper) +
+            "\r\nsizPaper.cx=1234\r\nsizPaper.cy=2345\r\nsizOutPaper.cx=11\r\nsizOutPaper.cy=22\r\n";
         Document d = Parse(Wide(text));
         auto record = NewRecord(0);
         ASSERT_TRUE(Es_SerializeOEMDev(0, d.get(), 1, record.get(), kAllFlags, nullptr, nullptr));
@@ -282,10 +304,12 @@ void ExpectRoundTrip(const OEMDEV& source, const ModelRecord* model, const char*
             // Texts come back up to their terminator; the rest of the field is cleared.
             const int unit = key.kind == OemSectionKey::Wide ? 2 : 1;
             int length = 0;
-            while (length + unit <= key.size && std::memcmp(want + key.offset + length, "\0\0", unit) != 0) length += unit;
+            while (length + unit <= key.size && std::memcmp(want + key.offset + length, "\0\0", unit) != 0)
+                length += unit;
             length = std::min(length, key.size - unit);
             EXPECT_EQ(std::memcmp(Bytes(*target) + key.offset, want + key.offset, length), 0) << what << ": " << name;
-            for (int i = length; i < key.size; ++i) EXPECT_EQ(Bytes(*target)[key.offset + i], 0) << what << ": " << name;
+            for (int i = length; i < key.size; ++i)
+                EXPECT_EQ(Bytes(*target)[key.offset + i], 0) << what << ": " << name;
         } else {
             EXPECT_EQ(std::memcmp(Bytes(*target) + key.offset, want + key.offset, key.size), 0) << what << ": " << name;
         }

@@ -29,11 +29,12 @@ struct KindCase {
 };
 
 const KindCase kKinds[] = {
-    {"rgb source", Es_LoadResidentRgbSourceProfiles, Es_SaveResidentRgbSourceProfiles, u"RGB Source Profiles", u"RGBScNum", u"RGBSc"},
-    {"simulation", Es_LoadResidentSimulationProfiles, Es_SaveResidentSimulationProfiles, u"Simulation Profiles", u"ICCSmNum",
-     u"ICCSm"},
-    {"destination", Es_LoadResidentDestinationProfiles, Es_SaveResidentDestinationProfiles, u"Destination Profiles", u"DESTiNum",
-     u"DESTi"},
+    {"rgb source", Es_LoadResidentRgbSourceProfiles, Es_SaveResidentRgbSourceProfiles, u"RGB Source Profiles",
+     u"RGBScNum", u"RGBSc"},
+    {"simulation", Es_LoadResidentSimulationProfiles, Es_SaveResidentSimulationProfiles, u"Simulation Profiles",
+     u"ICCSmNum", u"ICCSm"},
+    {"destination", Es_LoadResidentDestinationProfiles, Es_SaveResidentDestinationProfiles, u"Destination Profiles",
+     u"DESTiNum", u"DESTi"},
 };
 
 ResidentProfileEntry Entry(int n)
@@ -53,8 +54,8 @@ protected:
     // The key path built by hand from the vendor word, the driver name and the printer name.
     std::u16string KeyPath(const char16_t* printer = spool_test::kPrinter) const
     {
-        return u"Software\\" + std::u16string(wstr::View(Mdl_VendorWord())) + u"\\" + spool_test::kDriver + u"\\" + printer +
-               u"\\Printer Resident\\" + GetParam().subKey + u"\\";
+        return u"Software\\" + std::u16string(wstr::View(Mdl_VendorWord())) + u"\\" + spool_test::kDriver + u"\\" +
+               printer + u"\\Printer Resident\\" + GetParam().subKey + u"\\";
     }
     HKEY CreateKey()
     {
@@ -71,7 +72,8 @@ protected:
     }
     static void PutCount(HKEY key, const char16_t* name, DWORD count)
     {
-        ASSERT_EQ(RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), sizeof count), ERROR_SUCCESS);
+        ASSERT_EQ(RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), sizeof count),
+                  ERROR_SUCCESS);
     }
     struct Loaded {
         ResidentProfileEntry* list = nullptr;
@@ -130,7 +132,8 @@ TEST_P(ResidentProfileTest, ShorterStoreLeavesOldValuesButLoadsByTheNewCount)
         ResidentProfileEntry stored{};
         DWORD size = sizeof stored, type = 0;
         const std::u16string name = std::u16string(GetParam().entryPrefix) + static_cast<char16_t>(u'0' + i);
-        ASSERT_EQ(RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&stored), &size), ERROR_SUCCESS);
+        ASSERT_EQ(RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&stored), &size),
+                  ERROR_SUCCESS);
         EXPECT_EQ(type, static_cast<DWORD>(REG_BINARY));
         EXPECT_EQ(Hex(stored), Hex(Entry(i)));
     }
@@ -150,7 +153,8 @@ TEST_P(ResidentProfileTest, StoredCountAboveTwelveFillsTheTwelveEntriesOnly)
     HKEY key = CreateKey();
     ASSERT_NE(key, nullptr);
     PutCount(key, GetParam().countValue, 40);
-    for (int i = 0; i < 13; ++i) Put(key, std::u16string(GetParam().entryPrefix) + wstr::FromUtf8(std::to_string(i)), Entry(i));
+    for (int i = 0; i < 13; ++i)
+        Put(key, std::u16string(GetParam().entryPrefix) + wstr::FromUtf8(std::to_string(i)), Entry(i));
     RegCloseKey(key);
     Loaded loaded;
     GetParam().load(Open(), &loaded.list, &loaded.count);
@@ -185,12 +189,14 @@ TEST_F(ResidentProfileSharedPrinterTest, LeadingBackslashesOfThePrinterNameAreDr
     ASSERT_NE(printer, nullptr);
     const ResidentProfileEntry one = Entry(4);
     Es_SaveResidentSimulationProfiles(printer, &one, 1);
-    const std::u16string path = u"Software\\" + std::u16string(wstr::View(Mdl_VendorWord())) + u"\\" + spool_test::kDriver +
+    const std::u16string path = u"Software\\" + std::u16string(wstr::View(Mdl_VendorWord())) + u"\\" +
+                                spool_test::kDriver +
                                 u"\\server\\Shared Printer\\Printer Resident\\Simulation Profiles\\";
     HKEY key = nullptr;
     ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
     DWORD count = 0, size = sizeof count;
-    EXPECT_EQ(RegQueryValueExW(key, u"ICCSmNum", nullptr, nullptr, reinterpret_cast<BYTE*>(&count), &size), ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueExW(key, u"ICCSmNum", nullptr, nullptr, reinterpret_cast<BYTE*>(&count), &size),
+              ERROR_SUCCESS);
     EXPECT_EQ(count, 1u);
     RegCloseKey(key);
 }
@@ -243,7 +249,8 @@ TEST(ResidentProfileName, FormatsNamesAndTheLocationOfTheStorageKind)
     full.dwSrcType = 5;
     WCHAR out[kResidentProfileTextChars];
     EXPECT_TRUE(Dlg_FormatResidentProfileName(&full, out));
-    EXPECT_EQ(std::u16string(wstr::View(out)), std::u16string(41, u'D') + u" (" + std::u16string(41, u'P') + u") Hard Disk");
+    EXPECT_EQ(std::u16string(wstr::View(out)),
+              std::u16string(41, u'D') + u" (" + std::u16string(41, u'P') + u") Hard Disk");
     EXPECT_FALSE(Dlg_FormatResidentProfileName(nullptr, out));
 
     g_modelRecord = saved;

@@ -23,7 +23,10 @@ struct DocumentDeleter {
 };
 using Document = std::unique_ptr<SettingsText, DocumentDeleter>;
 
-Document Parse(std::u16string_view text) { return Document(Es_ParseSettingsText(text.data(), static_cast<DWORD>(text.size()))); }
+Document Parse(std::u16string_view text)
+{
+    return Document(Es_ParseSettingsText(text.data(), static_cast<DWORD>(text.size())));
+}
 
 std::vector<std::u16string> SectionNames(const SettingsText* document)
 {
@@ -156,10 +159,10 @@ TEST(SettingsImage, SettingsFileHasEverySectionInOrderAndOnlyExistingLists)
     Document document(Es_NewSettingsText());
     ASSERT_TRUE(Es_SerializeSettingsFile(1, document.get(), &filled.image)) << GetLastError();
     const std::vector<std::u16string> expected = {
-        u"DriverInfo",        u"EasySetName",     u"OEMDEV",  u"ExcelJobCtrl", u"InterSheet1",
-        u"InterSheet3",       u"Overlay",         u"Watermark_Private",        u"Watermark_Public",
-        u"Watermark_Order",   u"DeviceOption",    u"SourceTraySetting",        u"AcquistionSetting",
-        u"InitialSetting",    u"Veltrisco",       u"CustomPaper"};
+        u"DriverInfo",        u"EasySetName",     u"OEMDEV",       u"ExcelJobCtrl",
+        u"InterSheet1",       u"InterSheet3",     u"Overlay",      u"Watermark_Private",
+        u"Watermark_Public",  u"Watermark_Order", u"DeviceOption", u"SourceTraySetting",
+        u"AcquistionSetting", u"InitialSetting",  u"Veltrisco",    u"CustomPaper"};
     std::vector<std::u16string> names = SectionNames(document.get());
     if (!names.empty() && names.front().empty()) names.erase(names.begin());
     EXPECT_EQ(names, expected);
@@ -203,7 +206,8 @@ TEST(SettingsImage, SettingsFileRoundTripKeepsEveryListAndClearsTheWhiteBackgrou
         ASSERT_NE(got, nullptr) << d;
         EXPECT_EQ(std::memcmp(got->name, want->name, sizeof got->name), 0);
         ASSERT_EQ(LONG{got->pageCount}, LONG{want->pageCount});
-        for (LONG j = 0; j < got->pageCount; ++j) EXPECT_EQ(std::memcmp(&got->pages[j], &want->pages[j], 784), 0) << d << " " << j;
+        for (LONG j = 0; j < got->pageCount; ++j)
+            EXPECT_EQ(std::memcmp(&got->pages[j], &want->pages[j], 784), 0) << d << " " << j;
         EXPECT_EQ(std::memcmp(&got->tab1, &want->tab1, sizeof(TabPaper)), 0);
         EXPECT_EQ(std::memcmp(&got->tab2, &want->tab2, sizeof(TabPaper)), 0);
     }

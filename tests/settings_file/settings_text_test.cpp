@@ -23,7 +23,10 @@ struct DocumentDeleter {
 };
 using Document = std::unique_ptr<SettingsText, DocumentDeleter>;
 
-Document Parse(std::u16string_view text) { return Document(Es_ParseSettingsText(text.data(), static_cast<DWORD>(text.size()))); }
+Document Parse(std::u16string_view text)
+{
+    return Document(Es_ParseSettingsText(text.data(), static_cast<DWORD>(text.size())));
+}
 
 std::u16string Format(const SettingsText* document)
 {
@@ -116,7 +119,8 @@ struct FormatCase {
 };
 
 const FormatCase kFormatCases[] = {
-    {"one empty line between sections, none at the end", u"[A]\r\na=1\r\n[B]\r\nb=2", u"[A]\r\na=1\r\n\r\n[B]\r\nb=2\r\n"},
+    {"one empty line between sections, none at the end", u"[A]\r\na=1\r\n[B]\r\nb=2",
+     u"[A]\r\na=1\r\n\r\n[B]\r\nb=2\r\n"},
     {"head lines written without a header", u"k1=v1\r\n[S]\r\nk2=v2\r\n", u"k1=v1\r\n\r\n[S]\r\nk2=v2\r\n"},
     {"no extra line after a comment or an empty line", u"[A]\r\n;c\r\n[B]\r\nb=1\r\n\r\n[C]\r\n",
      u"[A]\r\n;c\r\n[B]\r\nb=1\r\n\r\n[C]\r\n"},
@@ -192,8 +196,8 @@ TEST(SettingsTextValues, StoreRefusesMissingNamesAndEmptyValues)
     Document d(Es_NewSettingsText());
     struct {
         LPCWSTR section, key, value;
-    } const bad[] = {{nullptr, u"k", u"1"}, {u"", u"k", u"1"}, {u"S", nullptr, u"1"}, {u"S", u"", u"1"},
-                     {u"S", u"k", nullptr}, {u"S", u"k", u""}};
+    } const bad[] = {{nullptr, u"k", u"1"}, {u"", u"k", u"1"},     {u"S", nullptr, u"1"},
+                     {u"S", u"", u"1"},     {u"S", u"k", nullptr}, {u"S", u"k", u""}};
     for (const auto& b : bad) {
         SetLastError(0);
         EXPECT_FALSE(Es_SetRawValue(d.get(), b.section, b.key, b.value));
@@ -262,7 +266,8 @@ TEST(SettingsTextValues, WritesIntegersAndQuotedTexts)
     for (const WriteCase& c : kWrites) {
         Document d(Es_NewSettingsText());
         std::u16string text(c.text);
-        BOOL ok = c.number ? Es_SetIntValue(d.get(), u"S", u"k", c.number) : Es_SetTextValue(d.get(), u"S", u"k", text.c_str());
+        BOOL ok = c.number ? Es_SetIntValue(d.get(), u"S", u"k", c.number)
+                           : Es_SetTextValue(d.get(), u"S", u"k", text.c_str());
         ASSERT_TRUE(ok) << c.what;
         EXPECT_EQ(Narrow(Format(d.get())), "[S]\r\n" + Narrow(c.line) + "\r\n") << c.what;
         if (c.number == 0) {
@@ -365,7 +370,8 @@ TEST_F(SettingsFileTest, SavedFileIsBomAndUtf8WithCrLf)
               "\xEF\xBB\xBF[S]\r\nname=\"\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80\"\r\n\r\n[T]\r\nn=1\r\n");
     // Only the file itself is left: the temporary file it was written under is gone.
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(Host(u"C:\\"))) names.push_back(e.path().filename().string());
+    for (const auto& e : std::filesystem::directory_iterator(Host(u"C:\\")))
+        names.push_back(e.path().filename().string());
     EXPECT_EQ(std::count(names.begin(), names.end(), "out.ini"), 1);
     for (const std::string& n : names) EXPECT_EQ(n.find("out.ini."), std::string::npos) << n;
 }
@@ -388,7 +394,10 @@ struct LoadCase {
 
 const LoadCase kLoads[] = {
     {"without byte-order mark", "[S]\r\nk=\xC3\xA9\r\n", u"\u00E9"},
-    {"stray byte", "[S]\r\nk=a\xFF" "b\r\n", u"a\uFFFDb"},
+    {"stray byte",
+     "[S]\r\nk=a\xFF"
+     "b\r\n",
+     u"a\uFFFDb"},
     {"cut sequence", "[S]\r\nk=\xC3(\r\n", u"\uFFFD("},
     {"overlong form", "[S]\r\nk=\xC0\xAF\r\n", u"\uFFFD\uFFFD"},
     {"surrogate", "[S]\r\nk=\xED\xA0\x80\r\n", u"\uFFFD\uFFFD\uFFFD"},
@@ -465,13 +474,12 @@ TEST_F(SettingsFileTest, WrittenFileReadsTheSameInConfigParser)
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     std::ifstream in(result, std::ios::binary);
     std::string triples(std::istreambuf_iterator<char>(in), {});
-    EXPECT_EQ(triples,
-              "DRIVERINFO|Model|\"X\"\n"
-              "DRIVERINFO|Version|3\n"
-              "OEMDEV|nCopies|-1\n"
-              "OEMDEV|szChapterPage|\"1-3, 5=6 ; x\"\n"
-              "OEMDEV|SubTTFontName[0]|\"\xC3\x89t\xC3\xA9\"\n"
-              "OEMDEV|bPassthruOff|0\n");
+    EXPECT_EQ(triples, "DRIVERINFO|Model|\"X\"\n"
+                       "DRIVERINFO|Version|3\n"
+                       "OEMDEV|nCopies|-1\n"
+                       "OEMDEV|szChapterPage|\"1-3, 5=6 ; x\"\n"
+                       "OEMDEV|SubTTFontName[0]|\"\xC3\x89t\xC3\xA9\"\n"
+                       "OEMDEV|bPassthruOff|0\n");
 }
 
 }  // namespace

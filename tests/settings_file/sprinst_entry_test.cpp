@@ -62,13 +62,15 @@ protected:
     {
         const std::string folder = HostPath(u"C:\\" + std::u16string(name));
         fs::create_directories(folder);
-        for (const auto& [from, to] : files) fs::copy_file(fs::path(testing_support::DriverDirectory()) / from, fs::path(folder) / to);
+        for (const auto& [from, to] : files)
+            fs::copy_file(fs::path(testing_support::DriverDirectory()) / from, fs::path(folder) / to);
         return folder;
     }
     static bool UiLibraryLoaded()
     {
         for (const platform::LoadedModule& module : platform::LoadedModules())
-            if (module.path.size() >= 12 && module.path.compare(module.path.size() - 12, 12, u"QELMAR_U.DLL") == 0) return true;
+            if (module.path.size() >= 12 && module.path.compare(module.path.size() - 12, 12, u"QELMAR_U.DLL") == 0)
+                return true;
         return false;
     }
     HMODULE entry_ = nullptr;
@@ -83,7 +85,9 @@ TEST_F(SprinstEntryTest, CallsReachTheInstalledLibraryAndLeaveItUnloaded)
     DevDMode options{};
     for (const DevDModeChunk& chunk : kDevDModeChunks) {
         std::u16string name = chunk.name;
-        ASSERT_EQ(SetPrinterDataW(Open(), name.data(), REG_BINARY, reinterpret_cast<BYTE*>(&options) + chunk.offset, chunk.size), 0u);
+        ASSERT_EQ(SetPrinterDataW(Open(), name.data(), REG_BINARY, reinterpret_cast<BYTE*>(&options) + chunk.offset,
+                                  chunk.size),
+                  0u);
     }
     ASSERT_EQ(Bind("SPRINST_SettingExport")("Office Printer", "C:\\exported.xsf"), 0);
     EXPECT_FALSE(UiLibraryLoaded());
@@ -124,7 +128,9 @@ TEST_F(SprinstEntryTest, EveryForwardedCallAnswers99WithoutTheLibraryOrItsFuncti
         std::initializer_list<std::pair<const char*, const char*>> files;
     } cases[] = {
         {"no QELMAR_U in the driver folder", u"bare", {{"QELMAR_D.XPD", "QELMAR_D.XPD"}}},
-        {"a QELMAR_U without the functions", u"other", {{"QELMAR_D.XPD", "QELMAR_D.XPD"}, {"QELMAR_R.DLL", "QELMAR_U.DLL"}}},
+        {"a QELMAR_U without the functions",
+         u"other",
+         {{"QELMAR_D.XPD", "QELMAR_D.XPD"}, {"QELMAR_R.DLL", "QELMAR_U.DLL"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -138,7 +144,8 @@ TEST_F(SprinstEntryTest, EveryForwardedCallAnswers99WithoutTheLibraryOrItsFuncti
         install.configFile = u"QELMAR_C.DLL";
         install.replaceExisting = true;
         ASSERT_TRUE(platform::InstallPrinter(install));
-        for (const char* function : kForwarded) EXPECT_EQ(Bind(function)("Bare Printer", "C:\\bare.xsf"), 99) << function;
+        for (const char* function : kForwarded)
+            EXPECT_EQ(Bind(function)("Bare Printer", "C:\\bare.xsf"), 99) << function;
         EXPECT_FALSE(fs::exists(HostPath(u"C:\\bare.xsf")));
         // The entry's own texts still answer.
         EXPECT_STREQ(reinterpret_cast<ErrorMsgProc>(GetProcAddress(entry_, "SPRINST_GetErrorMsg"))(7),
@@ -154,12 +161,9 @@ TEST_F(SprinstEntryTest, ErrorTextsComeFromTheDescriptionDataBesideTheEntry)
         int code;
         const char* text;
     } cases[] = {
-        {0, "The operation completed successfully."},
-        {10, "The settings file was made for another printer model."},
-        {15, "The fixed settings cannot be stored."},
-        {16, "An unknown error occurred."},
-        {99, "An unknown error occurred."},
-        {-1, "An unknown error occurred."},
+        {0, "The operation completed successfully."}, {10, "The settings file was made for another printer model."},
+        {15, "The fixed settings cannot be stored."}, {16, "An unknown error occurred."},
+        {99, "An unknown error occurred."},           {-1, "An unknown error occurred."},
     };
     for (const auto& c : cases) EXPECT_STREQ(message(c.code), c.text) << c.code;
 

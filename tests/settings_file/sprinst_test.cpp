@@ -54,7 +54,9 @@ protected:
         DevDMode record = Options(options);
         for (const DevDModeChunk& chunk : kDevDModeChunks) {
             std::u16string name = chunk.name;
-            ASSERT_EQ(SetPrinterDataW(printer, name.data(), REG_BINARY, reinterpret_cast<BYTE*>(&record) + chunk.offset, chunk.size), 0u);
+            ASSERT_EQ(SetPrinterDataW(printer, name.data(), REG_BINARY, reinterpret_cast<BYTE*>(&record) + chunk.offset,
+                                      chunk.size),
+                      0u);
         }
     }
     std::vector<BYTE> Value(const char16_t* valueName, const char16_t* printer = spool_test::kPrinter)
@@ -84,7 +86,9 @@ protected:
         const LONG size = DocumentPropertiesW(nullptr, h, name.data(), nullptr, nullptr, 0);
         EXPECT_GT(size, 0) << GetLastError();
         std::vector<BYTE> devmode(static_cast<size_t>(std::max<LONG>(size, 0)));
-        EXPECT_EQ(DocumentPropertiesW(nullptr, h, name.data(), reinterpret_cast<DEVMODEW*>(devmode.data()), nullptr, DM_OUT_BUFFER), 1);
+        EXPECT_EQ(DocumentPropertiesW(nullptr, h, name.data(), reinterpret_cast<DEVMODEW*>(devmode.data()), nullptr,
+                                      DM_OUT_BUFFER),
+                  1);
         const OEMDEV* record = FindOEMDevPtr(reinterpret_cast<DEVMODEW*>(devmode.data()));
         EXPECT_NE(record, nullptr);
         return record ? *record : OEMDEV{};
@@ -138,7 +142,8 @@ TEST_F(SprinstTest, ExportThenImportReturnsZeroAndLeavesEveryStoreEqual)
     std::memcpy(pages[1].szPageNumber, u"4-6", 8);
     pages[1].nPaperSource = 3;
     list.tab2.nGap = 7;
-    ASSERT_TRUE(Mdl_SaveInterSheetList(nullptr, nullptr, Mdl_VendorWord(), spool_test::kPrinter, spool_test::kDriver, 2, &list));
+    ASSERT_TRUE(Mdl_SaveInterSheetList(nullptr, nullptr, Mdl_VendorWord(), spool_test::kPrinter, spool_test::kDriver, 2,
+                                       &list));
     const OEMDEV before = Settings();
     const std::vector<BYTE> devDMode = DevDModeBytes();
 
@@ -155,7 +160,8 @@ TEST_F(SprinstTest, ExportThenImportReturnsZeroAndLeavesEveryStoreEqual)
     // Another list 2 in between: the import brings the exported one back.
     InterSheetList other{};
     std::memcpy(other.name, u"Other", 12);
-    ASSERT_TRUE(Mdl_SaveInterSheetList(nullptr, nullptr, Mdl_VendorWord(), spool_test::kPrinter, spool_test::kDriver, 2, &other));
+    ASSERT_TRUE(Mdl_SaveInterSheetList(nullptr, nullptr, Mdl_VendorWord(), spool_test::kPrinter, spool_test::kDriver, 2,
+                                       &other));
     ASSERT_EQ(Bind("SPRINST_SettingImport")("Office Printer", "C:\\settings.xsf"), 0);
     OEMDEV after = Settings();
     // The printer handle of the call that made the DEVMODE (and so the checksum) is no setting.
@@ -164,7 +170,8 @@ TEST_F(SprinstTest, ExportThenImportReturnsZeroAndLeavesEveryStoreEqual)
     was.dwChecksum = after.dwChecksum = 0;
     EXPECT_EQ(std::memcmp(&was, &after, sizeof was), 0);
     EXPECT_EQ(DevDModeBytes(), devDMode);
-    InterSheetList* back = Mdl_LoadInterSheetList(nullptr, nullptr, Mdl_VendorWord(), spool_test::kPrinter, spool_test::kDriver, 2);
+    InterSheetList* back =
+        Mdl_LoadInterSheetList(nullptr, nullptr, Mdl_VendorWord(), spool_test::kPrinter, spool_test::kDriver, 2);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(std::u16string(wstr::View(back->name)), u"Report");
     ASSERT_EQ(LONG{back->pageCount}, 2);
@@ -224,7 +231,7 @@ TEST_F(SprinstTest, UserWithoutAdministratorRightsStoresOnlyTheirOwnSettings)
     WriteHost("changed.xsf", Replace(Replace(file, "OptionCount=3", "OptionCount=1"), "\nnCopies=1", "\nnCopies=9"));
     const std::vector<BYTE> devDMode = DevDModeBytes(u"Limited Printer");
     ASSERT_EQ(Bind("SPRINST_SettingImport")("Limited Printer", "C:\\changed.xsf"), 0);
-    EXPECT_EQ(Settings(u"Limited Printer").nCopies, 9);   // the user's own default (level 9)
+    EXPECT_EQ(Settings(u"Limited Printer").nCopies, 9);      // the user's own default (level 9)
     EXPECT_EQ(DevDModeBytes(u"Limited Printer"), devDMode);  // the printer-wide options stay
 }
 
@@ -251,8 +258,9 @@ TEST_F(SprinstTest, DefaultSettingStoresTheAdministratorsDefaultsOnly)
 
 TEST_F(SprinstTest, FixSettingKeepsFourPairsAndAppliesTheColour)
 {
-    WriteHost("fix.ini", "[FixSetting]\r\nSelectColor=Grayscale\r\nEmpty=\r\nStaple=StapleOFF\r\nHolePunch=HolePunchOFF\r\n"
-                         "Duplex=Simplex\r\n");
+    WriteHost("fix.ini",
+              "[FixSetting]\r\nSelectColor=Grayscale\r\nEmpty=\r\nStaple=StapleOFF\r\nHolePunch=HolePunchOFF\r\n"
+              "Duplex=Simplex\r\n");
     ASSERT_EQ(Bind("SPRINST_FixSetting")("Office Printer", "C:\\fix.ini"), 0);
     const std::vector<BYTE> stored = Value(u"DD-FixSetting");
     ASSERT_EQ(stored.size(), 260u);
@@ -319,12 +327,13 @@ TEST_F(SprinstTest, PersonalInformationStoresEveryValidValueAndReportsABrokenOne
         SHORT server;
         const char16_t* box;
     } cases[] = {
-        {"public user, server 3", "[PersonalInfo]\r\nZQUserName=Public\r\nServerSetting=3\r\nBoxFileName=Weekly\r\n", 0, 0, u"", 3,
-         u"Weekly"},
-        {"named user, server 21", "[PersonalInfo]\r\nZQUserName=Alice\r\nServerSetting=21\r\nBoxFileName=Report\r\n", 14, 1, u"Alice",
-         3, u"Report"},
-        {"box name above 30 characters", "[PersonalInfo]\r\nZQUserName=Bob\r\nBoxFileName=" + std::string(31, 'x') + "\r\n", 14, 1,
-         u"Bob", 3, u"Report"},
+        {"public user, server 3", "[PersonalInfo]\r\nZQUserName=Public\r\nServerSetting=3\r\nBoxFileName=Weekly\r\n", 0,
+         0, u"", 3, u"Weekly"},
+        {"named user, server 21", "[PersonalInfo]\r\nZQUserName=Alice\r\nServerSetting=21\r\nBoxFileName=Report\r\n",
+         14, 1, u"Alice", 3, u"Report"},
+        {"box name above 30 characters",
+         "[PersonalInfo]\r\nZQUserName=Bob\r\nBoxFileName=" + std::string(31, 'x') + "\r\n", 14, 1, u"Bob", 3,
+         u"Report"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -355,7 +364,8 @@ protected:
     using Values = std::map<std::u16string, std::pair<DWORD, std::vector<BYTE>>>;
     static std::u16string UserKey()
     {
-        return u"Software\\" + std::u16string(Mdl_VendorWord()) + u"\\" + spool_test::kDriver + u"\\" + spool_test::kPrinter;
+        return u"Software\\" + std::u16string(Mdl_VendorWord()) + u"\\" + spool_test::kDriver + u"\\" +
+               spool_test::kPrinter;
     }
     static Values KeyValues(const std::u16string& path)
     {
@@ -377,7 +387,8 @@ protected:
     static void SetUserValue(const std::u16string& path, const char16_t* name, DWORD type, const void* data, DWORD size)
     {
         HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), 0);
+        ASSERT_EQ(
+            RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), 0);
         ASSERT_EQ(RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), size), 0);
         RegCloseKey(key);
     }
@@ -424,8 +435,14 @@ protected:
     };
     Stores TakeStores()
     {
-        return {KeyValues(UserKey()), KeyValues(UserKey() + u"\\WMOrder"), Value(u"WMInfoCnt"), Value(u"WaterMark1"),
-                Level(9),           Level(8),                          DevDModeBytes(),   Value(u"CustomPaperData")};
+        return {KeyValues(UserKey()),
+                KeyValues(UserKey() + u"\\WMOrder"),
+                Value(u"WMInfoCnt"),
+                Value(u"WaterMark1"),
+                Level(9),
+                Level(8),
+                DevDModeBytes(),
+                Value(u"CustomPaperData")};
     }
 };
 
@@ -435,10 +452,11 @@ TEST_F(SprinstListsTest, ExportWritesTheFormsAndWatermarksAndImportStoresThemBac
     const Stores before = TakeStores();
     ASSERT_EQ(Bind("SPRINST_SettingExport")("Office Printer", "C:\\settings.xsf"), 0);
     const std::string file = ReadHost("settings.xsf");
-    for (const char* line : {"[Overlay]\r\nFormListNum=1\r\nForm1.szPath=\"C:\\\\forms\\\\a.zlf\"\r\n",
-                             "[Watermark_Private]\r\nWMInfoCnt=1\r\nWMInfo1.szKey=\"U1\"\r\nWMInfo1.szWmkTitle=\"Mine\"\r\n",
-                             "[Watermark_Public]\r\nWMInfoCnt=1\r\nWMInfo1.szKey=\"S1\"\r\nWMInfo1.szWmkTitle=\"Ours\"\r\n",
-                             "WMInfo1.nAngle=45\r\n", "[Watermark_Order]\r\nWMOrderCnt=2\r\n"})
+    for (const char* line :
+         {"[Overlay]\r\nFormListNum=1\r\nForm1.szPath=\"C:\\\\forms\\\\a.zlf\"\r\n",
+          "[Watermark_Private]\r\nWMInfoCnt=1\r\nWMInfo1.szKey=\"U1\"\r\nWMInfo1.szWmkTitle=\"Mine\"\r\n",
+          "[Watermark_Public]\r\nWMInfoCnt=1\r\nWMInfo1.szKey=\"S1\"\r\nWMInfo1.szWmkTitle=\"Ours\"\r\n",
+          "WMInfo1.nAngle=45\r\n", "[Watermark_Order]\r\nWMOrderCnt=2\r\n"})
         EXPECT_NE(file.find(line), std::string::npos) << line;
     EXPECT_EQ(TakeStores(), before);  // an export stores nothing
 

@@ -17,8 +17,8 @@
 namespace {
 
 using platform::engine::DocColor;
-using platform::engine::Document;
 using platform::engine::DocPage;
+using platform::engine::Document;
 using platform::engine::FigureStep;
 using platform::engine::PageItem;
 using platform::engine::PathItem;
@@ -31,7 +31,8 @@ Document NumberedPages(int pages)
     for (int i = 0; i < pages; ++i) {
         const double right = 72 + 50.0 * (i + 1);
         PathItem bar;
-        bar.steps = {{FigureStep::Move, {{72, 72}}}, {FigureStep::Line, {{right, 72}, {right, 144}, {72, 144}}},
+        bar.steps = {{FigureStep::Move, {{72, 72}}},
+                     {FigureStep::Line, {{right, 72}, {right, 144}, {72, 144}}},
                      {FigureStep::Close, {}}};
         bar.fill = DocColor{0, 0, 0};
         DocPage page{0, 612, 792, {}};
@@ -144,7 +145,8 @@ TEST_F(CopiesTest, CollatedCopiesRepeatTheDocumentAndUncollatedCopiesRepeatEachP
         // The printer is never asked for copies of its own on top of PageCopies.
         EXPECT_EQ(stream_.pjlHeader.find("QTY"), std::string::npos);
         EXPECT_EQ(stream_.pjlHeader.find("COPIES"), std::string::npos);
-        EXPECT_NE(stream_.pjlHeader.find(c.collate ? "@PJL SET COLLATE=ON" : "@PJL SET COLLATE=OFF"), std::string::npos);
+        EXPECT_NE(stream_.pjlHeader.find(c.collate ? "@PJL SET COLLATE=ON" : "@PJL SET COLLATE=OFF"),
+                  std::string::npos);
     }
 }
 
@@ -196,8 +198,8 @@ TEST_F(CopiesTest, PrinterBookletNamesOnePaperEverywhere)
 {
     struct Case {
         const char* paper;
-        const char* pjlPaper;    // booklet page paper in the job header
-        const char* mediaSize;   // and in every BeginPage
+        const char* pjlPaper;   // booklet page paper in the job header
+        const char* mediaSize;  // and in every BeginPage
     };
     const Case cases[] = {
         {"A4", "A5", "ubyte:16"},
@@ -256,12 +258,16 @@ std::vector<std::vector<int>> BarWidthsPerSide(const pclxl::Stream& stream)
 TEST_F(CopiesTest, DriverBookletPrintsTheCoverSheetThenTheImposedBody)
 {
     const std::string copy = (std::filesystem::path(sandbox_) / "driver-booklet").string();
-    ASSERT_TRUE(testing_support::CopyDriverWithFeatureValues(
-        copy, {{"BookletPrint", "Printer", "Driver"}, {"FCoverPrint", "Printer", "Driver"}, {"BCoverPrint", "Printer", "Driver"}}));
+    ASSERT_TRUE(testing_support::CopyDriverWithFeatureValues(copy, {{"BookletPrint", "Printer", "Driver"},
+                                                                    {"FCoverPrint", "Printer", "Driver"},
+                                                                    {"BCoverPrint", "Printer", "Driver"}}));
     platform::MountDirectory(platform::kPrinterDriverDirectory, copy);
     qelprint::JobOptions options = Options();
     options.booklet = true;
-    options.settings = {{"bFrontCover", "1"}, {"nFrontCoverMode", "3"}, {"bBackCover", "1"}, {"nBackCoverMode", "3"},
+    options.settings = {{"bFrontCover", "1"},
+                        {"nFrontCoverMode", "3"},
+                        {"bBackCover", "1"},
+                        {"nBackCoverMode", "3"},
                         {"nBookletOrder", "1"}};
     Install(options, copy);
     const platform::engine::PrintReport report = platform::engine::PrintDocument(NumberedPages(6), Job(options));
@@ -291,8 +297,9 @@ TEST_F(CopiesTest, DriverBookletPrintsTheCoverSheetThenTheImposedBody)
 TEST_F(CopiesTest, DriverBookletOrdersPadsAndCoversTheSheets)
 {
     const std::string copy = (std::filesystem::path(sandbox_) / "driver-booklet").string();
-    ASSERT_TRUE(testing_support::CopyDriverWithFeatureValues(
-        copy, {{"BookletPrint", "Printer", "Driver"}, {"FCoverPrint", "Printer", "Driver"}, {"BCoverPrint", "Printer", "Driver"}}));
+    ASSERT_TRUE(testing_support::CopyDriverWithFeatureValues(copy, {{"BookletPrint", "Printer", "Driver"},
+                                                                    {"FCoverPrint", "Printer", "Driver"},
+                                                                    {"BCoverPrint", "Printer", "Driver"}}));
     platform::MountDirectory(platform::kPrinterDriverDirectory, copy);
     struct Case {
         const char* what;
@@ -315,7 +322,8 @@ TEST_F(CopiesTest, DriverBookletOrdersPadsAndCoversTheSheets)
         options.settings = {{"nBookletOrder", c.order}, {"bBackCover", "0"}, {"bFrontCover", front ? "1" : "0"}};
         if (front) options.settings.push_back({"nFrontCoverMode", c.frontCoverMode});
         Install(options, copy);
-        const platform::engine::PrintReport report = platform::engine::PrintDocument(NumberedPages(c.pages), Job(options));
+        const platform::engine::PrintReport report =
+            platform::engine::PrintDocument(NumberedPages(c.pages), Job(options));
         ASSERT_TRUE(report.ok) << report.failedCall << ": " << report.error;
         const pclxl::Stream stream = pclxl::Decode(JobBytes());
         ClosePrinter(printer_);  // the next case opens the printer again
@@ -330,7 +338,8 @@ TEST_F(CopiesTest, DriverBookletOrdersPadsAndCoversTheSheets)
         std::vector<std::vector<int>> pages;
         for (const auto& side : widths) {
             pages.emplace_back();
-            for (int width : side) pages.back().push_back(static_cast<int>(std::lround(static_cast<double>(width) / unit)));
+            for (int width : side)
+                pages.back().push_back(static_cast<int>(std::lround(static_cast<double>(width) / unit)));
         }
         EXPECT_EQ(pages, c.sides);
     }

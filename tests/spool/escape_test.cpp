@@ -72,7 +72,8 @@ TEST_F(EscapeTest, QueryEscSupportComparesTheWholeCode)
         ULONG answer;
     };
     const Case cases[] = {
-        {Dword(17), 1}, {Dword(8), 1}, {Dword(0x10001), 0}, {Dword(0x20011), 0}, {Dword(19), 0}, {{17, 0}, 1}, {{17}, 0},
+        {Dword(17), 1}, {Dword(8), 1}, {Dword(0x10001), 0}, {Dword(0x20011), 0},
+        {Dword(19), 0}, {{17, 0}, 1},  {{17}, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(Escape(DriverEscape::QueryEscSupport, c.input), c.answer) << c.input.size();
     EXPECT_EQ(Escape(19, Dword(0)), 0u);
@@ -88,15 +89,23 @@ TEST_F(EscapeTest, ShortOrMissingBuffersAreRefusedAndChangeNothing)
         ULONG out;
     };
     const Case cases[] = {
-        {E::GetJobInfo, 0, kJobDescriptionSize},   {E::GetSheetOrientation, 0, 1},
-        {E::SetWatermarkDraw, 4, 0},               {E::SetPageValue, 5, 0},
-        {E::SetUserSetting, kAuthSettingRecordSize, 0}, {E::HasInterSheetList, 0, 4},
-        {E::SetUserAuth, kUserAuthSize, 0},        {E::SetJobId, kDriverJobIdSize, 0},
-        {E::SetDateStamp, kDateStampSize, 0},      {E::SetFormCapture, 8, 0},
-        {E::QueryCancelAuth, 0, 4},                {E::SetOemDevAuth, kOemDevSize, 0},
-        {E::SetMiddleServerAuth, kInterimUiSize, 0}, {E::SetDevOption, kDevOptionSize, 0},
+        {E::GetJobInfo, 0, kJobDescriptionSize},
+        {E::GetSheetOrientation, 0, 1},
+        {E::SetWatermarkDraw, 4, 0},
+        {E::SetPageValue, 5, 0},
+        {E::SetUserSetting, kAuthSettingRecordSize, 0},
+        {E::HasInterSheetList, 0, 4},
+        {E::SetUserAuth, kUserAuthSize, 0},
+        {E::SetJobId, kDriverJobIdSize, 0},
+        {E::SetDateStamp, kDateStampSize, 0},
+        {E::SetFormCapture, 8, 0},
+        {E::QueryCancelAuth, 0, 4},
+        {E::SetOemDevAuth, kOemDevSize, 0},
+        {E::SetMiddleServerAuth, kInterimUiSize, 0},
+        {E::SetDevOption, kDevOptionSize, 0},
     };
-    const std::vector<BYTE> before(reinterpret_cast<BYTE*>(pdev()), reinterpret_cast<BYTE*>(pdev()) + sizeof(RenderPdev));
+    const std::vector<BYTE> before(reinterpret_cast<BYTE*>(pdev()),
+                                   reinterpret_cast<BYTE*>(pdev()) + sizeof(RenderPdev));
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.code);
         if (c.in > 0) {
@@ -105,7 +114,8 @@ TEST_F(EscapeTest, ShortOrMissingBuffersAreRefusedAndChangeNothing)
         }
         if (c.out > 0) {
             EXPECT_EQ(Escape(c.code, std::vector<BYTE>(c.in, 0), c.out - 1), 0u);
-            EXPECT_EQ(session_.Escape(c.code, c.in, c.in ? std::vector<BYTE>(c.in).data() : nullptr, c.out, nullptr), 0u);
+            EXPECT_EQ(session_.Escape(c.code, c.in, c.in ? std::vector<BYTE>(c.in).data() : nullptr, c.out, nullptr),
+                      0u);
         }
     }
     EXPECT_TRUE(std::memcmp(before.data(), pdev(), sizeof(RenderPdev)) == 0);
@@ -128,9 +138,9 @@ TEST_F(EscapeTest, InterSheetListSizeIsCheckedWithoutOverflow)
         {2, 118 + 2 * 1048, 1},
         {2, 118 + 2 * 1048 - 1, 0},
         {256, 118 + 256 * 1048, 1},
-        {257, 118 + 257 * 1048, 0},          // beyond the 256 pages a list may hold
-        {0xFFFFFFFFu, 118 + 2 * 1048, 0},    // 118 + count x 1,048 would wrap in 32 bits
-        {0x003E8FA1u, 118 + 2 * 1048, 0},    // wraps to a small size in 32 bits
+        {257, 118 + 257 * 1048, 0},        // beyond the 256 pages a list may hold
+        {0xFFFFFFFFu, 118 + 2 * 1048, 0},  // 118 + count x 1,048 would wrap in 32 bits
+        {0x003E8FA1u, 118 + 2 * 1048, 0},  // wraps to a small size in 32 bits
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.count << " entries in " << c.bytes << " bytes");
@@ -167,8 +177,9 @@ TEST_F(EscapeTest, JobDescriptionLeavesOutHeapPointersAndKeepsWhatQelmarCReads)
     ASSERT_EQ(Escape(DriverEscape::GetJobInfo, {}, kJobDescriptionSize), 1u);
     const BYTE* copy = out_.data();
     const BYTE* live = reinterpret_cast<const BYTE*>(pdev());
-    for (size_t offset : {offsetof(RenderPdev, interSheetList), offsetof(RenderPdev, companion), offsetof(RenderPdev, self),
-                          offsetof(RenderPdev, outputBuffer), offsetof(RenderPdev, beginPageTemplates)}) {
+    for (size_t offset :
+         {offsetof(RenderPdev, interSheetList), offsetof(RenderPdev, companion), offsetof(RenderPdev, self),
+          offsetof(RenderPdev, outputBuffer), offsetof(RenderPdev, beginPageTemplates)}) {
         void* pointer = reinterpret_cast<void*>(1);
         std::memcpy(&pointer, copy + offset, sizeof pointer);
         EXPECT_EQ(pointer, nullptr) << offset;
@@ -180,7 +191,8 @@ TEST_F(EscapeTest, JobDescriptionLeavesOutHeapPointersAndKeepsWhatQelmarCReads)
     EXPECT_EQ(copy[oem + 7020], 0xA0);
     EXPECT_EQ(copy[oem + 7102], 64);
     EXPECT_EQ(copy[oem + 6856], 1);
-    EXPECT_TRUE(std::memcmp(copy + offsetof(RenderPdev, sideCounter), live + offsetof(RenderPdev, sideCounter), 4) == 0);
+    EXPECT_TRUE(std::memcmp(copy + offsetof(RenderPdev, sideCounter), live + offsetof(RenderPdev, sideCounter), 4) ==
+                0);
 }
 
 TEST_F(EscapeTest, RecordsFailingTheirChecksAreRefused)
@@ -211,7 +223,8 @@ TEST_F(EscapeTest, RecordsFailingTheirChecksAreRefused)
     (void)index;
     DevOption devOption = pdev()->currentBlock->devDMode.devOption;
     devOption.Option[slot] = 500;
-    std::vector<BYTE> option(reinterpret_cast<BYTE*>(&devOption), reinterpret_cast<BYTE*>(&devOption) + sizeof devOption);
+    std::vector<BYTE> option(reinterpret_cast<BYTE*>(&devOption),
+                             reinterpret_cast<BYTE*>(&devOption) + sizeof devOption);
     EXPECT_EQ(Escape(DriverEscape::SetDevOption, option), 0u);
     EXPECT_EQ(Escape(DriverEscape::SetDevAuthType, Dword(500)), 0u);
     EXPECT_NE(pdev()->currentBlock->devDMode.devOption.Option[slot], 500);
@@ -224,7 +237,8 @@ TEST_F(EscapeTest, ReplacedSettingsKeepTheForcedSecurePrint)
     const auto [slot, enabled] = OptionValue("OpFixSecurePrint", "EnaOpFixSecurePrint");
     DevOption devOption = pdev()->currentBlock->devDMode.devOption;
     devOption.Option[slot] = enabled;
-    std::vector<BYTE> option(reinterpret_cast<BYTE*>(&devOption), reinterpret_cast<BYTE*>(&devOption) + sizeof devOption);
+    std::vector<BYTE> option(reinterpret_cast<BYTE*>(&devOption),
+                             reinterpret_cast<BYTE*>(&devOption) + sizeof devOption);
     ASSERT_EQ(Escape(DriverEscape::SetDevOption, option), 1u);
 
     OEMDEV record = Oem();
@@ -264,7 +278,8 @@ TEST_F(EscapeTest, TextsAreCutToTheirFields)
 
 TEST_F(EscapeTest, FormCaptureTakesOnlyAFileOpenForWriting)
 {
-    HANDLE writable = CreateFileW(u"C:\\form.zlf", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
+    HANDLE writable =
+        CreateFileW(u"C:\\form.zlf", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(writable, INVALID_HANDLE_VALUE);
     HANDLE readOnly = CreateFileW(u"C:\\form.zlf", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(readOnly, INVALID_HANDLE_VALUE);
@@ -278,7 +293,8 @@ TEST_F(EscapeTest, FormCaptureTakesOnlyAFileOpenForWriting)
         const char* what;
         LONGLONG handle;
     };
-    const Case refused[] = {{"none", 0}, {"invalid", -1}, {"no object", 0x7FFF1234}, {"read only", reinterpret_cast<intptr_t>(readOnly)}};
+    const Case refused[] = {
+        {"none", 0}, {"invalid", -1}, {"no object", 0x7FFF1234}, {"read only", reinterpret_cast<intptr_t>(readOnly)}};
     for (const Case& c : refused) {
         EXPECT_EQ(send(c.handle), 0u) << c.what;
         EXPECT_EQ(pdev()->formFile, before) << c.what;

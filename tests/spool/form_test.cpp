@@ -52,7 +52,8 @@ protected:
         std::vector<BYTE> buffer(needed);
         ASSERT_TRUE(GetPrinterDriverW(printer_, nullptr, 1, buffer.data(), needed, &needed));
         info = reinterpret_cast<DRIVER_INFO_1W*>(buffer.data());
-        const std::u16string key = std::u16string(u"Software\\") + Mdl_VendorWord() + u"\\" + info->pName + u"\\" + printerName_;
+        const std::u16string key =
+            std::u16string(u"Software\\") + Mdl_VendorWord() + u"\\" + info->pName + u"\\" + printerName_;
         HKEY handle = nullptr;
         ASSERT_EQ(Mdl_CreateUserRegKey(nullptr, 0, key.c_str(), &handle), ERROR_SUCCESS);
         const std::u16string value(path);
@@ -78,7 +79,9 @@ protected:
     {
         size_t count = 0;
         for (const pclxl::Operation& op : stream.operations)
-            if (op.Name() == name && op.Find("StreamName") != nullptr && op.Find("StreamName")->value.Text() == streamName) ++count;
+            if (op.Name() == name && op.Find("StreamName") != nullptr &&
+                op.Find("StreamName")->value.Text() == streamName)
+                ++count;
         return count;
     }
 };
@@ -157,13 +160,11 @@ TEST_F(FormTest, RegisteredPathsThatNameNoValidFormAreNotDefined)
         size_t defined;
     };
     const Case cases[] = {
-        {u"C:\\Users\\forms\\v1.zlf", 1},
-        {u"C:\\Users\\.\\forms\\..\\forms\\v1.zlf", 1},
-        {u"C:\\..\\Users\\forms\\v1.zlf", 0},   // above the drive's root
-        {u"C:\\Users\\forms\\wrong.zlf", 0},    // version 2 with a 96-byte header
-        {u"C:\\Users\\forms\\folder.zlf", 0},   // a folder
-        {u"C:\\Users\\forms\\missing.zlf", 0},
-        {u"forms\\v1.zlf", 0},                  // not an absolute path
+        {u"C:\\Users\\forms\\v1.zlf", 1},      {u"C:\\Users\\.\\forms\\..\\forms\\v1.zlf", 1},
+        {u"C:\\..\\Users\\forms\\v1.zlf", 0},                          // above the drive's root
+        {u"C:\\Users\\forms\\wrong.zlf", 0},                           // version 2 with a 96-byte header
+        {u"C:\\Users\\forms\\folder.zlf", 0},                          // a folder
+        {u"C:\\Users\\forms\\missing.zlf", 0}, {u"forms\\v1.zlf", 0},  // not an absolute path
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << wstr::ToUtf8(c.path));

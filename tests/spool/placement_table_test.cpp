@@ -27,9 +27,9 @@ TEST(PlacementTableTest, LayoutRowsGivePagesSheetOrientationAndGrid)
         LONG pages, sheetForPortrait, columnsOnLandscape, rowsOnLandscape, columnsOnPortrait, rowsOnPortrait;
     };
     const Case cases[] = {
-        {0, false, 1, 1, 1, 1, 1, 1},  {1, false, 2, 2, 2, 1, 1, 2},  {2, false, 4, 1, 2, 2, 2, 2},
-        {3, false, 6, 2, 3, 2, 2, 3},  {4, false, 9, 1, 3, 3, 3, 3},  {5, false, 16, 1, 4, 4, 4, 4},
-        {6, false, 2, 2, 2, 1, 1, 2},  {0, true, 2, 2, 2, 1, 1, 2},   {9, false, 1, 1, 1, 1, 1, 1},
+        {0, false, 1, 1, 1, 1, 1, 1}, {1, false, 2, 2, 2, 1, 1, 2}, {2, false, 4, 1, 2, 2, 2, 2},
+        {3, false, 6, 2, 3, 2, 2, 3}, {4, false, 9, 1, 3, 3, 3, 3}, {5, false, 16, 1, 4, 4, 4, 4},
+        {6, false, 2, 2, 2, 1, 1, 2}, {0, true, 2, 2, 2, 1, 1, 2},  {9, false, 1, 1, 1, 1, 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "N-up " << c.nup << (c.booklet ? " booklet" : ""));
@@ -81,7 +81,8 @@ TEST(PlacementTableTest, PageLayoutsChooseTheCellOrder)
         {5, false, 2, 1, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "N-up " << c.nup << " layout " << int(c.layout) << " sheet " << int(c.sheet));
+        SCOPED_TRACE(testing::Message() << "N-up " << c.nup << " layout " << int(c.layout) << " sheet "
+                                        << int(c.sheet));
         EXPECT_EQ(Order(c.nup, c.booklet, c.layout, c.sheet), c.order);
     }
     // Every layout value fills every cell exactly once; values 0 and 6 place nothing.
@@ -143,8 +144,8 @@ TEST(PlacementTableTest, BindingEdgesRemapOnFourEdgeModelsAndShiftTowardTheirSid
         BYTE edge;
         LONG x, y;
     };
-    const Direction directions[] = {{0, 1, 0},  {4, 1, 0},  {15, 1, 0}, {1, -1, 0}, {5, -1, 0}, {16, -1, 0},
-                                    {2, 0, 1},  {6, 0, 1},  {17, 0, 1}, {3, 0, -1}, {7, 0, -1}, {14, 0, 0}, {8, 0, 0}};
+    const Direction directions[] = {{0, 1, 0}, {4, 1, 0},  {15, 1, 0}, {1, -1, 0}, {5, -1, 0}, {16, -1, 0}, {2, 0, 1},
+                                    {6, 0, 1}, {17, 0, 1}, {3, 0, -1}, {7, 0, -1}, {14, 0, 0}, {8, 0, 0}};
     for (const Direction& d : directions) {
         LONG x = 9, y = 9;
         Rnd_BindingEdgeDirection(d.edge, &x, &y);

@@ -15,14 +15,11 @@ TEST(ReplayRangeTest, CoversLeaveTheBodyOnlyForDriverBooklets)
         LONG first, end, back;
     };
     const Case cases[] = {
-        {6, true, 3, 3, 2, 4, 3},   // pages 1, 2, 5 and 6 on the cover sheet, 3 and 4 the body
-        {6, true, 2, 2, 1, 5, 2},
-        {6, true, 1, 0, 0, 6, 0},   // mode 1: a blank cover, every page in the body
-        {3, true, 2, 3, 1, 1, 3},   // the body would end before it starts: it stays empty
-        {2, true, 3, 3, 2, 2, 3},
-        {3, true, 3, 3, 2, 2, 2},   // one page after the front covers: it is the back cover
-        {1, true, 3, 0, 1, 1, 0},
-        {0, true, 3, 3, 0, 0, 3},
+        {6, true, 3, 3, 2, 4, 3},  // pages 1, 2, 5 and 6 on the cover sheet, 3 and 4 the body
+        {6, true, 2, 2, 1, 5, 2},  {6, true, 1, 0, 0, 6, 0},  // mode 1: a blank cover, every page in the body
+        {3, true, 2, 3, 1, 1, 3},                             // the body would end before it starts: it stays empty
+        {2, true, 3, 3, 2, 2, 3},  {3, true, 3, 3, 2, 2, 2},  // one page after the front covers: it is the back cover
+        {1, true, 3, 0, 1, 1, 0},  {0, true, 3, 3, 0, 0, 3},
         {6, false, 3, 3, 0, 6, 0},  // no driver booklet: covers print as ordinary pages
         {5, false, 2, 2, 0, 5, 0},
     };

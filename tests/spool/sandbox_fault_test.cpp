@@ -33,7 +33,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char16_t kDriversKey[] = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Environments\\Windows x64\\Drivers\\Version-3";
+constexpr char16_t kDriversKey[] =
+    u"SYSTEM\\CurrentControlSet\\Control\\Print\\Environments\\Windows x64\\Drivers\\Version-3";
 
 std::string ReadAll(const fs::path& file)
 {
@@ -112,7 +113,8 @@ public:
         for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) outcome.text.append(buffer, size_t(n));
         close(pipeEnds[0]);
         int raw = 0;
-        if (pid > 0 && waitpid(pid, &raw, 0) == pid) outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+        if (pid > 0 && waitpid(pid, &raw, 0) == pid)
+            outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
         return outcome;
     }
 
@@ -120,8 +122,9 @@ public:
     pid_t StartPrint(const fs::path& root)
     {
         const std::string output = (fs::path(sandbox_) / "background.prn").string();
-        std::vector<std::string> args = {QELMAR_QELPRINT, "--sandbox", root.string(), "--driver-dir",
-                                         testing_support::DriverDirectory(), "--output", output};
+        std::vector<std::string> args = {
+            QELMAR_QELPRINT, "--sandbox", root.string(), "--driver-dir", testing_support::DriverDirectory(),
+            "--output",      output};
         std::vector<char*> argv;
         for (std::string& arg : args) argv.push_back(arg.data());
         argv.push_back(nullptr);
@@ -217,7 +220,8 @@ public:
         if (sqlite3_open_v2((root / "state/state.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
             sqlite3_stmt* rows = nullptr;
             if (sqlite3_prepare_v2(db, "SELECT id, status FROM jobs", -1, &rows, nullptr) == SQLITE_OK)
-                while (sqlite3_step(rows) == SQLITE_ROW) jobs[sqlite3_column_int64(rows, 0)] = sqlite3_column_int64(rows, 1);
+                while (sqlite3_step(rows) == SQLITE_ROW)
+                    jobs[sqlite3_column_int64(rows, 0)] = sqlite3_column_int64(rows, 1);
             sqlite3_finalize(rows);
         }
         sqlite3_close(db);
@@ -352,8 +356,8 @@ TEST_F(SandboxFaultTest, FullDiskStopsThePrintNamingItAndLeavesNoJobFile)
 TEST_F(SandboxFaultTest, JobIdsGoOnFromTheSmallestFreeIdPastTheLast)
 {
     struct Case {
-        std::vector<int64_t> listed;     // beside job 1 of the installing print
-        std::vector<int64_t> jobFiles;   // job files left in the spool folder
+        std::vector<int64_t> listed;    // beside job 1 of the installing print
+        std::vector<int64_t> jobFiles;  // job files left in the spool folder
         DWORD expected;
     } cases[] = {
         {{4294967295}, {}, 2},
@@ -368,7 +372,8 @@ TEST_F(SandboxFaultTest, JobIdsGoOnFromTheSmallestFreeIdPastTheLast)
         for (int64_t id : c.listed)
             Sql(root, "INSERT INTO jobs(id, printer, document, user, file, status) VALUES (" + std::to_string(id) +
                           ", 'norvik 8840', 'earlier', 'PrintUser', '', 128)");
-        for (int64_t id : c.jobFiles) std::ofstream(root / "state/spool" / ("job-" + std::to_string(id) + ".prn")) << "x";
+        for (int64_t id : c.jobFiles)
+            std::ofstream(root / "state/spool" / ("job-" + std::to_string(id) + ".prn")) << "x";
         for (DWORD next : {c.expected, c.expected + 1}) {
             const Outcome outcome = Run(root, {"--output", (fs::path(sandbox_) / "ids.prn").string()});
             ASSERT_EQ(outcome.status, 0) << outcome.text;
@@ -414,7 +419,8 @@ TEST_F(SandboxFaultTest, MissingOrBrokenPrinterLibrariesAreNamed)
         const char* message;
     } cases[] = {
         {"QELMAR_C.DLL", false, false, "the printer's library QELMAR_C.DLL is missing from the driver folder "},
-        {"QELMAR_C.DLL", true, false, "the printer's library QELMAR_C.DLL cannot be loaded: it is not a library for this system"},
+        {"QELMAR_C.DLL", true, false,
+         "the printer's library QELMAR_C.DLL cannot be loaded: it is not a library for this system"},
         {"QELMAR_G.DLL", false, false, "the printer's library QELMAR_G.DLL is missing from the driver folder "},
         {"QELMAR_C.DLL", false, true, "the printer's library QELMAR_C.DLL is missing from the driver folder "},
     };
@@ -433,8 +439,8 @@ TEST_F(SandboxFaultTest, MissingOrBrokenPrinterLibrariesAreNamed)
         fs::rename(driver / c.file, kept);
         if (c.broken) std::ofstream(driver / c.file) << "not a library";
         const Outcome outcome =
-            c.sheet ? Run(root, {"--driver-dir", driver.string(), "--printer-properties", "--script", Script("cancel\n"),
-                                 "--png-dir", (fs::path(sandbox_) / "pictures").string()})
+            c.sheet ? Run(root, {"--driver-dir", driver.string(), "--printer-properties", "--script",
+                                 Script("cancel\n"), "--png-dir", (fs::path(sandbox_) / "pictures").string()})
                     : Run(root, {"--driver-dir", driver.string(), "--output", output.string()});
         fs::remove(driver / c.file);
         fs::rename(kept, driver / c.file);
@@ -452,8 +458,8 @@ TEST_F(SandboxFaultTest, PictureFolderThatCannotBeMadeIsAnError)
 {
     const fs::path file = fs::path(sandbox_) / "a-file";
     std::ofstream(file) << "x";
-    const Outcome outcome = Run(fs::path(sandbox_) / "pictures-root",
-                                {"--preferences", "--script", Script("ok\n"), "--png-dir", (file / "pictures").string()});
+    const Outcome outcome = Run(fs::path(sandbox_) / "pictures-root", {"--preferences", "--script", Script("ok\n"),
+                                                                       "--png-dir", (file / "pictures").string()});
     EXPECT_EQ(outcome.status, 1) << outcome.text;
     EXPECT_NE(outcome.text.find("cannot make the picture folder " + (file / "pictures").string()), std::string::npos)
         << outcome.text;
@@ -487,10 +493,11 @@ TEST_F(SandboxFaultTest, StateDatabaseFileAloneHoldsTheStateAfterTheCommandsEnd)
 {
     const fs::path root = fs::path(sandbox_) / "whole";
     Install(root);
-    const Outcome accepted = Run(root, {"--preferences", "--script", Script("ok\n"), "--png-dir",
-                                        (fs::path(sandbox_) / "pictures").string()});
+    const Outcome accepted = Run(
+        root, {"--preferences", "--script", Script("ok\n"), "--png-dir", (fs::path(sandbox_) / "pictures").string()});
     ASSERT_EQ(accepted.status, 0) << accepted.text;
-    for (int i = 0; i < 2; ++i) ASSERT_EQ(Run(root, {"--output", (fs::path(sandbox_) / "whole.prn").string()}).status, 0);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(Run(root, {"--output", (fs::path(sandbox_) / "whole.prn").string()}).status, 0);
     EXPECT_FALSE(fs::exists(root / "state/state.db-wal"));
     // The file by itself, copied away from any log.
     const fs::path alone = fs::path(sandbox_) / "alone";
@@ -561,7 +568,8 @@ TEST_F(SandboxFaultTest, DamagedDatabasesAreSetAsideWithAMessage)
         const Outcome outcome = Run(root, {"--output", (fs::path(sandbox_) / "damaged.prn").string()});
         EXPECT_EQ(outcome.status, 0) << outcome.text;
         EXPECT_NE(outcome.text.find("state database " + (root / "state/state.db").string() + " is damaged ("),
-                  std::string::npos) << outcome.text;
+                  std::string::npos)
+            << outcome.text;
         EXPECT_NE(outcome.text.find(c.fault), std::string::npos) << outcome.text;
         EXPECT_NE(outcome.text.find("set aside as"), std::string::npos) << outcome.text;
         EXPECT_TRUE(fs::exists(root / "state/state.db.damaged"));

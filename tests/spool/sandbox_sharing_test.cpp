@@ -101,9 +101,9 @@ protected:
         command.output = fs::path(sandbox_) / (name + ".prn");
         command.log = fs::path(sandbox_) / (name + ".log");
         command.printsJob = std::find(extra.begin(), extra.end(), "--create-form") == extra.end();
-        std::vector<std::string> args = {QELMAR_QELPRINT, "--sandbox", shared_, "--driver-dir",
-                                         driverDir, "--output", command.output.string(),
-                                         "--model", model};
+        std::vector<std::string> args = {QELMAR_QELPRINT,         "--sandbox", shared_,
+                                         "--driver-dir",          driverDir,   "--output",
+                                         command.output.string(), "--model",   model};
         args.insert(args.end(), extra.begin(), extra.end());
         args.push_back(WriteDocument(name).string());
         command.pid = Spawn(args, command.log);
@@ -135,7 +135,8 @@ protected:
             const std::string output = ReadAll(command.output);
             EXPECT_NE(output.find(command.document), std::string::npos) << "the output holds another document";
             EXPECT_EQ(ListedJobFile(command.jobId), command.output.string());
-            const fs::path spoolCopy = fs::path(shared_) / "state/spool" / ("job-" + std::to_string(command.jobId) + ".prn");
+            const fs::path spoolCopy =
+                fs::path(shared_) / "state/spool" / ("job-" + std::to_string(command.jobId) + ".prn");
             EXPECT_FALSE(fs::exists(spoolCopy)) << spoolCopy;
         }
     }
@@ -162,7 +163,8 @@ protected:
     void ExpectSoundDatabase(const std::set<DWORD>& ids)
     {
         sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open_v2((shared_ + "/state/state.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_open_v2((shared_ + "/state/state.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
+                  SQLITE_OK);
         sqlite3_stmt* check = nullptr;
         ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr), SQLITE_OK);
         ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
@@ -228,14 +230,16 @@ TEST_F(SandboxSharingTest, InstallsAndSettingsChangesMixedIn)
                 GetPrinterW(printer, 2, nullptr, 0, &needed);
                 std::vector<BYTE> info(needed);
                 if (needed && GetPrinterW(printer, 2, info.data(), needed, &needed)) {
-                    std::u16string comment = u"changed " + std::u16string(1, static_cast<char16_t>(u'0' + settingsWritten % 10));
+                    std::u16string comment =
+                        u"changed " + std::u16string(1, static_cast<char16_t>(u'0' + settingsWritten % 10));
                     auto* record = reinterpret_cast<PRINTER_INFO_2W*>(info.data());
                     record->pComment = comment.data();
                     EXPECT_TRUE(SetPrinterW(printer, 2, info.data(), 0));
                 }
                 std::u16string value = u"MixedSetting";
-                EXPECT_EQ(SetPrinterDataW(printer, value.data(), REG_DWORD, reinterpret_cast<BYTE*>(&settingsWritten), 4),
-                          ERROR_SUCCESS);
+                EXPECT_EQ(
+                    SetPrinterDataW(printer, value.data(), REG_DWORD, reinterpret_cast<BYTE*>(&settingsWritten), 4),
+                    ERROR_SUCCESS);
                 ++settingsWritten;
                 ClosePrinter(printer);
             }
@@ -247,7 +251,8 @@ TEST_F(SandboxSharingTest, InstallsAndSettingsChangesMixedIn)
         ExpectOwnJobs(commands, ids);
     }
     EXPECT_GT(settingsWritten, 0u);
-    for (const char* model : kModels) EXPECT_TRUE(platform::PrinterExists(u"norvik " + std::u16string(model, model + std::strlen(model))));
+    for (const char* model : kModels)
+        EXPECT_TRUE(platform::PrinterExists(u"norvik " + std::u16string(model, model + std::strlen(model))));
 
     // Each recorded form is a file of its own, begun with its header.
     int formFiles = 0;
@@ -308,7 +313,8 @@ TEST_F(SandboxSharingTest, DamagedPrinterIsInstalledAgainAndAnotherDriverFolderU
         ASSERT_EQ(SetPrinterDataW(printer, value.data(), REG_BINARY, cut, sizeof cut), ERROR_SUCCESS);
         ClosePrinter(printer);
     }
-    EXPECT_NE(run("Repaired", testing_support::DriverDirectory()).find("\"norvik 8840\" has a damaged printer-wide record; it is installed again"),
+    EXPECT_NE(run("Repaired", testing_support::DriverDirectory())
+                  .find("\"norvik 8840\" has a damaged printer-wide record; it is installed again"),
               std::string::npos);
     EXPECT_EQ(chunkSize(), 1024u);
 

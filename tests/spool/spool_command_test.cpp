@@ -17,8 +17,8 @@ protected:
     std::pair<int, std::string> Run(const std::string& options, const std::filesystem::path& output)
     {
         const std::string command = std::string(QELMAR_QELPRINT) + " --sandbox " + sandbox_ + "/command --driver-dir " +
-                                    testing_support::DriverDirectory() + " --output " + output.string() + " " + options +
-                                    " " + QELMAR_SAMPLE_DOCUMENT + " 2>&1";
+                                    testing_support::DriverDirectory() + " --output " + output.string() + " " +
+                                    options + " " + QELMAR_SAMPLE_DOCUMENT + " 2>&1";
         FILE* pipe = popen(command.c_str(), "r");
         if (pipe == nullptr) return {-1, ""};
         std::string text;
@@ -52,12 +52,8 @@ TEST_F(SpoolCommandTest, LayoutOptionsShapeTheSheets)
     const size_t pages = PagesOf(QELMAR_SAMPLE_DOCUMENT);
     ASSERT_LE(pages, 16u) << "the sample document no longer fits one 16-up sheet";
     const Case cases[] = {
-        {"", pages, 0},
-        {"--nup 2", (pages + 1) / 2, 0},
-        {"--nup 4", (pages + 3) / 4, 0},
-        {"--nup 16", 1, 0},
-        {"--poster 2", 4 * pages, pages},
-        {"--poster 4", 16 * pages, pages},
+        {"", pages, 0},     {"--nup 2", (pages + 1) / 2, 0},  {"--nup 4", (pages + 3) / 4, 0},
+        {"--nup 16", 1, 0}, {"--poster 2", 4 * pages, pages}, {"--poster 4", 16 * pages, pages},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options);
@@ -111,7 +107,8 @@ TEST_F(SpoolCommandTest, PageListsThatNameNoPagesAreRefusedWithTheirLine)
         std::ofstream(file) << "# per-page settings\n2,4 duplex=on\n" << list << " duplex=on\n";
         const auto [status, text] = Run("--page-settings " + file.string(), output);
         EXPECT_NE(status, 0) << text;
-        EXPECT_NE(text.find(file.string() + ":3: expected a page list such as 3 or 2,4,6-10"), std::string::npos) << text;
+        EXPECT_NE(text.find(file.string() + ":3: expected a page list such as 3 or 2,4,6-10"), std::string::npos)
+            << text;
         EXPECT_NE(text.find(std::string("not '") + list + "'"), std::string::npos) << text;
         EXPECT_FALSE(std::filesystem::exists(output));
     }

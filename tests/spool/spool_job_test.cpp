@@ -19,7 +19,8 @@ protected:
         std::string host;
         EXPECT_TRUE(platform::MapWindowsPath(wstr::View(temp), host));
         std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(host)) names.push_back(entry.path().filename().string());
+        for (const auto& entry : std::filesystem::directory_iterator(host))
+            names.push_back(entry.path().filename().string());
         return names;
     }
 
@@ -82,7 +83,9 @@ TEST_F(SpoolJobTest, PosterOfThreeByThreeSheetsExecutesOneStoredStreamNineTimes)
         EXPECT_TRUE(nullPen) << "mask painted at offset " << op->offset;
     }
     const auto scales = Named(stream, "SetPageScale");
-    EXPECT_EQ(std::count_if(scales.begin(), scales.end(), [](const pclxl::Operation* op) { return op->Number("PageScale") == 3.0; }), 9);
+    EXPECT_EQ(std::count_if(scales.begin(), scales.end(),
+                            [](const pclxl::Operation* op) { return op->Number("PageScale") == 3.0; }),
+              9);
     EXPECT_EQ(TempEntries(), before);
 }
 
@@ -184,8 +187,8 @@ TEST_F(SpoolJobTest, ImagesKeepTheirPlaceInEveryLayout)
 {
     platform::engine::Document document;
     std::string error;
-    ASSERT_TRUE(platform::engine::ParseDocument(
-        "qdoc 1\npage 612 792\nimage 144 216 144 72 8 16x8 pattern ramp\nend\n", "image.qdoc", document, error))
+    ASSERT_TRUE(platform::engine::ParseDocument("qdoc 1\npage 612 792\nimage 144 216 144 72 8 16x8 pattern ramp\nend\n",
+                                                "image.qdoc", document, error))
         << error;
     struct Layout {
         const char* name;
@@ -211,7 +214,8 @@ TEST_F(SpoolJobTest, ImagesKeepTheirPlaceInEveryLayout)
                 x = op.Number("Point", 0);
                 y = op.Number("Point", 1);
             }
-            if (op.Name() == "BeginImage") placement = {x, y, op.Number("DestinationSize", 0), op.Number("DestinationSize", 1)};
+            if (op.Name() == "BeginImage")
+                placement = {x, y, op.Number("DestinationSize", 0), op.Number("DestinationSize", 1)};
         }
         ASSERT_EQ(placement.size(), 4u) << layout.name << ": no image";
         // 144 x 72 points at 600 dots per inch.
@@ -298,9 +302,9 @@ TEST_F(SpoolJobTest, LayoutJobsCarryTheSheetOrientationUntilTheyEnd)
         BYTE sheet;  // 1 portrait, 2 landscape
     };
     const Case cases[] = {
-        {1, "portrait", 1},  {1, "landscape", 2}, {2, "portrait", 2},  {2, "landscape", 1},
-        {4, "portrait", 1},  {4, "landscape", 2}, {6, "portrait", 2},  {6, "landscape", 1},
-        {9, "portrait", 1},  {9, "landscape", 2}, {16, "portrait", 1}, {16, "landscape", 2},
+        {1, "portrait", 1}, {1, "landscape", 2}, {2, "portrait", 2},  {2, "landscape", 1},
+        {4, "portrait", 1}, {4, "landscape", 2}, {6, "portrait", 2},  {6, "landscape", 1},
+        {9, "portrait", 1}, {9, "landscape", 2}, {16, "portrait", 1}, {16, "landscape", 2},
     };
     platform::engine::Document drawn;
     std::string error;
@@ -308,7 +312,8 @@ TEST_F(SpoolJobTest, LayoutJobsCarryTheSheetOrientationUntilTheyEnd)
     ASSERT_TRUE(platform::engine::ParseDocument("qdoc 1\n" + page + page + page, "drawn.qdoc", drawn, error)) << error;
     for (const Case& c : cases) {
         for (const bool spooled : {false, true}) {
-            const std::string name = std::to_string(c.pagesPerSheet) + "-up " + c.orientation + (spooled ? " spooled" : "");
+            const std::string name =
+                std::to_string(c.pagesPerSheet) + "-up " + c.orientation + (spooled ? " spooled" : "");
             qelprint::JobOptions options = Options();
             options.pagesPerSheet = c.pagesPerSheet;
             options.orientation = c.orientation;
@@ -333,7 +338,8 @@ TEST_F(SpoolJobTest, LayoutJobsCarryTheSheetOrientationUntilTheyEnd)
             const pclxl::Stream stream = pclxl::Decode(JobBytes());
             ASSERT_TRUE(stream.ok()) << name;
             EXPECT_EQ(pclxl::CheckStream(stream), std::vector<std::string>{}) << name;
-            const std::string line = std::string("@PJL SET ORIENTATION=") + (c.sheet == 2 ? "LANDSCAPE" : "PORTRAIT") + "\r\n";
+            const std::string line =
+                std::string("@PJL SET ORIENTATION=") + (c.sheet == 2 ? "LANDSCAPE" : "PORTRAIT") + "\r\n";
             EXPECT_NE(stream.pjlHeader.find(line), std::string::npos) << name << "\n" << stream.pjlHeader;
             const auto begins = Named(stream, "BeginPage");
             EXPECT_EQ(begins.size(), size_t((3 + c.pagesPerSheet - 1) / c.pagesPerSheet)) << name;
@@ -410,8 +416,8 @@ TEST_F(SpoolJobTest, JobHeaderNeverReachesTheTemporaryFile)
     ASSERT_TRUE(platform::MapWindowsPath(wstr::View(job->fileName), host));
     std::ifstream in(host, std::ios::binary);
     const std::string spooled{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    EXPECT_FALSE(spooled.empty());                              // the page is there
-    EXPECT_EQ(spooled.find("HP-PCL XL"), std::string::npos);    // the job header is not
+    EXPECT_FALSE(spooled.empty());                            // the page is there
+    EXPECT_EQ(spooled.find("HP-PCL XL"), std::string::npos);  // the job header is not
     EXPECT_EQ(Pdev(session)->headerSection, 1);
     ASSERT_TRUE(session.EndDoc());
     session.Close();

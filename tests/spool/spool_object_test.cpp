@@ -62,7 +62,8 @@ TEST_F(SpoolObjectTest, MemoryWriteAcrossABlockBoundaryGrowsAndSplits)
     EXPECT_EQ(obj->blockCount, 2u);
     EXPECT_EQ(obj->capacity, 131072u);
     EXPECT_EQ(obj->size, 65540u);
-    EXPECT_EQ(std::vector<BYTE>(obj->blocks[0] + 65530, obj->blocks[0] + 65536), std::vector<BYTE>(bytes.begin(), bytes.begin() + 6));
+    EXPECT_EQ(std::vector<BYTE>(obj->blocks[0] + 65530, obj->blocks[0] + 65536),
+              std::vector<BYTE>(bytes.begin(), bytes.begin() + 6));
     EXPECT_EQ(std::vector<BYTE>(obj->blocks[1], obj->blocks[1] + 4), std::vector<BYTE>(bytes.begin() + 6, bytes.end()));
 
     // Reads stop at the size; a read at the size fails.

@@ -102,7 +102,8 @@ platform::engine::Document DrawnPages()
     platform::engine::Document document;
     std::string error;
     const std::string page = "page 612 792\nmove 72 72\nline 300 300\nstroke #000000 1\nend\n";
-    EXPECT_TRUE(platform::engine::ParseDocument("qdoc 1\n" + page + page + page, "drawn.qdoc", document, error)) << error;
+    EXPECT_TRUE(platform::engine::ParseDocument("qdoc 1\n" + page + page + page, "drawn.qdoc", document, error))
+        << error;
     return document;
 }
 
@@ -117,11 +118,11 @@ TEST_F(TabPaperTest, TabStreamsAndCapturedPagesRunOnlyWithTabPaperSettingOne)
         V rest;             // the frame after page 1 and the TABPROC definition
     };
     const Case cases[] = {
-        {"TYPE1", {"BeginPage", "ExecStream TABPROC", "RemoveStream TABPROC", "EndPage",  // page 2
-                   "BeginStream TABPROCPOST",
-                   "BeginPage", "EndPage",                                                 // the captured page
-                   "BeginPage", "EndPage",                                                 // page 3
-                   "BeginPage", "ExecStream TABPROCPOST", "RemoveStream TABPROCPOST", "EndPage"}},
+        {"TYPE1",
+         {"BeginPage", "ExecStream TABPROC", "RemoveStream TABPROC", "EndPage",  // page 2
+          "BeginStream TABPROCPOST", "BeginPage", "EndPage",                     // the captured page
+          "BeginPage", "EndPage",                                                // page 3
+          "BeginPage", "ExecStream TABPROCPOST", "RemoveStream TABPROCPOST", "EndPage"}},
         {"TYPE0", {"BeginPage", "EndPage", "BeginStream TABPROCPOST", "BeginPage", "EndPage"}},
         {nullptr, {"BeginPage", "EndPage", "BeginStream TABPROCPOST", "BeginPage", "EndPage"}},
     };
@@ -162,12 +163,13 @@ TEST_F(TabPaperTest, ReplayRunsTheTabStreamsOfTheMarkedPages)
         V frame;
     };
     const Case cases[] = {
-        {"TYPE1", {"BeginPage", "EndPage",
-                   "BeginPage", "BeginStream TABPROC", "ExecStream TABPROC", "RemoveStream TABPROC", "EndPage",
-                   "BeginPage", "BeginStream TABPROCPOST", "EndPage",
-                   "BeginPage", "ExecStream TABPROCPOST", "RemoveStream TABPROCPOST", "EndPage"}},
-        {"TYPE0", {"BeginPage", "EndPage", "BeginPage", "BeginStream TABPROC", "EndPage",
-                   "BeginPage", "BeginStream TABPROCPOST", "EndPage"}},
+        {"TYPE1",
+         {"BeginPage", "EndPage", "BeginPage", "BeginStream TABPROC", "ExecStream TABPROC", "RemoveStream TABPROC",
+          "EndPage", "BeginPage", "BeginStream TABPROCPOST", "EndPage", "BeginPage", "ExecStream TABPROCPOST",
+          "RemoveStream TABPROCPOST", "EndPage"}},
+        {"TYPE0",
+         {"BeginPage", "EndPage", "BeginPage", "BeginStream TABPROC", "EndPage", "BeginPage", "BeginStream TABPROCPOST",
+          "EndPage"}},
     };
     const platform::engine::Document document = DrawnPages();
     for (const Case& c : cases) {

@@ -39,7 +39,8 @@ bool CopyDriverWithFeatureValues(const std::string& copy, const std::vector<Feat
         // entry may carry the same name elsewhere; the pair is the occurrence with the value after it.
         const std::string name = std::string(change.key) + '\0';
         size_t field = std::string::npos;
-        for (size_t key = data.find(name); key != std::string::npos && field == std::string::npos; key = data.find(name, key + 1)) {
+        for (size_t key = data.find(name); key != std::string::npos && field == std::string::npos;
+             key = data.find(name, key + 1)) {
             const size_t value = data.find(change.from, key);
             if (value != std::string::npos && value - key < 64) field = value;
         }

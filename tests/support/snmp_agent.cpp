@@ -57,11 +57,12 @@ pid_t RunQuietly(const std::vector<std::string>& arguments, const std::vector<st
 SnmpAgent::SnmpAgent(const std::string& configuration, const std::string& address, int port) : address_(address)
 {
     if (!Installed()) return;
-    folder_ = fs::temp_directory_path() / ("qelmar_snmpd_" + std::to_string(getpid()) + "_" + std::to_string(++g_agents));
+    folder_ =
+        fs::temp_directory_path() / ("qelmar_snmpd_" + std::to_string(getpid()) + "_" + std::to_string(++g_agents));
     fs::create_directories(folder_ / "state");
     port_ = port ? port : FreeLoopbackPort();
-    environment_ = {"SNMP_PERSISTENT_DIR=" + (folder_ / "state").string(), "SNMPCONFPATH=" + folder_.string(), "MIBS=",
-                    "MIBDIRS=" + folder_.string()};
+    environment_ = {"SNMP_PERSISTENT_DIR=" + (folder_ / "state").string(), "SNMPCONFPATH=" + folder_.string(),
+                    "MIBS=", "MIBDIRS=" + folder_.string()};
     const std::string endpoint = address_ + ":" + std::to_string(port_);
     pid_ = RunQuietly({kDaemon, "-f", "-r", "-Lf", (folder_ / "log").string(), "-C", "-c", configuration, "-I",
                        "-smux,hr_storage,hr_device,hr_disk,hr_filesys,hr_network,hr_other,hr_print,hr_proc,hr_swrun",
@@ -69,8 +70,9 @@ SnmpAgent::SnmpAgent(const std::string& configuration, const std::string& addres
                       environment_);
     // Ready once snmpget reads the configured system description.
     for (int attempt = 0; attempt < 100 && pid_ > 0 && !ready_; ++attempt) {
-        const pid_t get = RunQuietly({"/usr/bin/snmpget", "-v1", "-c", "tamrok", "-t", "1", "-r", "0", endpoint, ".1.3.6.1.2.1.1.1.0"},
-                                     environment_);
+        const pid_t get = RunQuietly(
+            {"/usr/bin/snmpget", "-v1", "-c", "tamrok", "-t", "1", "-r", "0", endpoint, ".1.3.6.1.2.1.1.1.0"},
+            environment_);
         int status = 0;
         if (get > 0) waitpid(get, &status, 0);
         ready_ = get > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;

@@ -35,16 +35,13 @@ TEST(Cp932RepertoireTest, NamedCharacters)
         BOOL inRepertoire;
     };
     const Case cases[] = {
-        {u'\u3042', TRUE},   // HIRAGANA A
-        {u'\uFF76', TRUE},   // HALFWIDTH KATAKANA KA
-        {u'A', TRUE},
-        {u'\u2170', TRUE},   // SMALL ROMAN NUMERAL ONE: an IBM extension
-        {u'\u2016', FALSE},  // reached only by best fit
-        {u'\u00A2', FALSE},  // likewise
-        {u'\uE000', FALSE},  // user-defined
-        {u'\u0085', FALSE},
-        {u'\u0080', FALSE},
-        {u'\u001F', FALSE},
+        {u'\u3042', TRUE},                      // HIRAGANA A
+        {u'\uFF76', TRUE},                      // HALFWIDTH KATAKANA KA
+        {u'A', TRUE},       {u'\u2170', TRUE},  // SMALL ROMAN NUMERAL ONE: an IBM extension
+        {u'\u2016', FALSE},                     // reached only by best fit
+        {u'\u00A2', FALSE},                     // likewise
+        {u'\uE000', FALSE},                     // user-defined
+        {u'\u0085', FALSE}, {u'\u0080', FALSE}, {u'\u001F', FALSE},
     };
     for (const Case& c : cases) EXPECT_EQ(Xl_IsCp932Char(c.character), c.inRepertoire) << std::hex << int(c.character);
 }

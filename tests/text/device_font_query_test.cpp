@@ -34,7 +34,8 @@ protected:
 
     LONG Query(FONTOBJ* fo, ULONG mode, HGLYPH glyph, GLYPHDATA* data, void* buffer, ULONG size)
     {
-        return Xl_QueryDeviceFontData(table_, Xl_DeviceFontTableCount(table_), 600, fo, mode, glyph, data, buffer, size);
+        return Xl_QueryDeviceFontData(table_, Xl_DeviceFontTableCount(table_), 600, fo, mode, glyph, data, buffer,
+                                      size);
     }
 
     platform::engine::DriverSession session_;
@@ -132,8 +133,7 @@ TEST_F(DeviceFontQueryTest, FaceIndexIsBoundedByTheLoadedTable)
         ULONG_PTR id = 1;
         EXPECT_EQ(queryFont(session_.Pdev(), 0, c.face, &id) != nullptr, c.answered) << "face " << c.face;
         EXPECT_EQ(queryFont(session_.Pdev(), 0, c.face, &id), c.answered ? table_[c.face - 1].metrics : nullptr);
-        EXPECT_EQ(queryTree(session_.Pdev(), 0, c.face, QFT_GLYPHSET, &id) != nullptr, c.answered)
-            << "face " << c.face;
+        EXPECT_EQ(queryTree(session_.Pdev(), 0, c.face, QFT_GLYPHSET, &id) != nullptr, c.answered) << "face " << c.face;
     }
 }
 

@@ -130,8 +130,8 @@ TEST_F(FontDownloadTest, AFontThatWouldPassTheBudgetClearsTheFontsFirst)
     const size_t before = sink_.data.size();
     // The estimate of a new font alone reaches this budget.
     Download(2, u"abc", xl_.font.dwFontBytes + 40);
-    const std::vector<pclxl::Operation> ops = pclxl::DecodeFragment(
-        std::vector<uint8_t>(sink_.data.begin() + before, sink_.data.end())).operations;
+    const std::vector<pclxl::Operation> ops =
+        pclxl::DecodeFragment(std::vector<uint8_t>(sink_.data.begin() + before, sink_.data.end())).operations;
     std::vector<std::string> order;
     for (const pclxl::Operation& op : ops)
         if (op.Name() == "RemoveFont" || op.Name() == "BeginFontHeader") order.push_back(op.Name());

@@ -17,10 +17,7 @@ std::vector<uint8_t> ReadFontFile(const std::string& path)
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-std::string FixturePath(const std::string& name)
-{
-    return std::string(QELMAR_TEST_DATA_DIR) + "/fonts/" + name;
-}
+std::string FixturePath(const std::string& name) { return std::string(QELMAR_TEST_DATA_DIR) + "/fonts/" + name; }
 
 std::string RunPythonScript(const std::string& script, const std::string& arguments)
 {

@@ -27,7 +27,8 @@ std::vector<BYTE> Contour(POINT start, const std::vector<Record>& records)
         bytes.insert(bytes.end(), reinterpret_cast<const BYTE*>(head), reinterpret_cast<const BYTE*>(head) + 4);
         for (const POINT& p : r.points) {
             const POINTFX point{fx(p.x), fx(p.y)};
-            bytes.insert(bytes.end(), reinterpret_cast<const BYTE*>(&point), reinterpret_cast<const BYTE*>(&point) + sizeof point);
+            bytes.insert(bytes.end(), reinterpret_cast<const BYTE*>(&point),
+                         reinterpret_cast<const BYTE*>(&point) + sizeof point);
         }
     }
     const TTPOLYGONHEADER header{static_cast<DWORD>(bytes.size()), TT_POLYGON_TYPE, POINTFX{fx(start.x), fx(start.y)}};
@@ -49,20 +50,17 @@ TEST_F(GlyphPathTest, QuadraticRecordsBecomeCubicCurves)
         {"two points: one curve",
          {{TT_PRIM_QSPLINE, {{30, 60}, {90, 0}}}},
          {"NewPath", "SetCursor Point=sint16_xy:100,500",
-          "BezierRelPath NumberOfPoints=uint16:3 PointType=ubyte:1 data:6",
-          "CloseSubPath", "PaintPath"}},
+          "BezierRelPath NumberOfPoints=uint16:3 PointType=ubyte:1 data:6", "CloseSubPath", "PaintPath"}},
         // Three points: two curves meeting at the midpoint of Q1 and Q2.
         {"three points: two curves",
          {{TT_PRIM_QSPLINE, {{30, 60}, {90, 60}, {120, 0}}}},
          {"NewPath", "SetCursor Point=sint16_xy:100,500",
-          "BezierRelPath NumberOfPoints=uint16:6 PointType=ubyte:1 data:12",
-          "CloseSubPath", "PaintPath"}},
+          "BezierRelPath NumberOfPoints=uint16:6 PointType=ubyte:1 data:12", "CloseSubPath", "PaintPath"}},
         // A line whose offset does not fit a byte goes as sint16 points; the contour still closes.
         {"long line",
          {{TT_PRIM_LINE, {{300, 0}, {300, 10}}}},
          {"NewPath", "SetCursor Point=sint16_xy:100,500",
-          "LineRelPath NumberOfPoints=uint16:2 PointType=ubyte:3 data:8",
-          "CloseSubPath", "PaintPath"}},
+          "LineRelPath NumberOfPoints=uint16:2 PointType=ubyte:3 data:8", "CloseSubPath", "PaintPath"}},
     };
     for (const Case& c : cases) {
         const std::vector<BYTE> outline = Contour({0, 0}, c.records);
@@ -117,7 +115,8 @@ TEST_F(GlyphPathTest, TextAdvancesOverBlanksAndDrawsEachGlyph)
     ABC l{}, blank{};
     GetCharABCWidthsW(dc, u'l', u'l', &l);
     GetCharABCWidthsW(dc, u' ', u' ', &blank);
-    EXPECT_EQ(cursors[1] - cursors[0], l.abcA + static_cast<LONG>(l.abcB) + l.abcC + blank.abcA + static_cast<LONG>(blank.abcB) + blank.abcC);
+    EXPECT_EQ(cursors[1] - cursors[0],
+              l.abcA + static_cast<LONG>(l.abcB) + l.abcC + blank.abcA + static_cast<LONG>(blank.abcB) + blank.abcC);
     EXPECT_EQ(Xl_WriteGlyphOutlineText(xl, dc, nullptr, 3, 0, 0, 0, 0), 0);
     SelectObject(dc, old);
     DeleteObject(font);

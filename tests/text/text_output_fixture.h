@@ -12,7 +12,7 @@ namespace text_test {
 
 struct DownloadedCharacter {
     int code = 0;
-    int charClass = -1;           // 1 TrueType, 0 bitmap
+    int charClass = -1;  // 1 TrueType, 0 bitmap
     // Class 1
     uint16_t glyphId = 0;
     uint16_t advance = 0;
@@ -25,10 +25,10 @@ struct DownloadedCharacter {
 
 struct DownloadedFontView {
     std::string name;
-    int scaling = -1;                          // descriptor byte 4: 1 TrueType, 254 bitmap
-    std::pair<int, int> resolution{0, 0};      // of the "BR" segment
+    int scaling = -1;                                            // descriptor byte 4: 1 TrueType, 254 bitmap
+    std::pair<int, int> resolution{0, 0};                        // of the "BR" segment
     std::map<std::string, std::vector<uint8_t>> trueTypeTables;  // tables of the "GT" segment
-    std::vector<DownloadedCharacter> characters;  // in stream order
+    std::vector<DownloadedCharacter> characters;                 // in stream order
 };
 
 // The fonts a job defines, in order, with the characters sent for each (BeginChar names the font).

@@ -158,9 +158,9 @@ TEST_F(TextOutputTest, EveryRealizationHasAFontNameOfItsOwn)
 // resolution, under neutral character attributes, and the fonts are removed at every page.
 TEST_F(TextOutputTest, BitmapDownloadSendsGlyphBitmapsUnderNeutralAttributes)
 {
-    const pclxl::Stream stream = Print(
-        Pages({{Text(72, 100, "DejaVu Sans", 12, u"Bitmap text")}, {Text(72, 100, "DejaVu Sans", 12, u"Again")}}),
-        [](OEMDEV& oem) { oem.nFontDownLoad = 2; });
+    const pclxl::Stream stream =
+        Print(Pages({{Text(72, 100, "DejaVu Sans", 12, u"Bitmap text")}, {Text(72, 100, "DejaVu Sans", 12, u"Again")}}),
+              [](OEMDEV& oem) { oem.nFontDownLoad = 2; });
     const std::vector<DownloadedFontView> fonts = ReadDownloadedFonts(stream);
     ASSERT_EQ(fonts.size(), 2u);  // removed after page 1 and sent again
     for (const DownloadedFontView& font : fonts) {
@@ -228,7 +228,8 @@ TEST_F(TextOutputTest, SubstitutionTablePrintsWithDeviceFonts)
     std::vector<std::pair<std::string, int>> selected;
     std::vector<std::vector<double>> texts;
     for (const pclxl::Operation& op : stream.operations) {
-        if (op.Name() == "SetFont") selected.push_back({op.Find("FontName")->value.Text(), int(op.Number("SymbolSet"))});
+        if (op.Name() == "SetFont")
+            selected.push_back({op.Find("FontName")->value.Text(), int(op.Number("SymbolSet"))});
         if (op.Name() == "Text") texts.push_back(op.Find("TextData")->value.elements);
     }
     ASSERT_EQ(selected.size(), 3u);
@@ -296,7 +297,8 @@ std::vector<pclxl::Operation> AsExecuted(const pclxl::Stream& stream)
     for (const pclxl::Operation& op : stream.operations) {
         const std::string name = op.Name();
         if (name == "BeginStream") recording = op.Find("StreamName")->value.Text();
-        else if (name == "ReadStream") stored[recording].insert(stored[recording].end(), op.data.begin(), op.data.end());
+        else if (name == "ReadStream")
+            stored[recording].insert(stored[recording].end(), op.data.begin(), op.data.end());
         else if (name == "EndStream") recording.clear();
         else if (name == "ExecStream") {
             // A stored stream begins with its own header line.
@@ -322,10 +324,10 @@ TEST_P(SpooledTextTest, SpooledPagesCarryTheirOwnFonts)
     const bool poster = GetParam();
     qelprint::JobOptions options = Options();
     (poster ? options.poster : options.pagesPerSheet) = 2;
-    const pclxl::Stream stream =
-        Print(Pages({{Text(72, 100, "DejaVu Sans", 24, u"Page one")}, {Text(72, 100, "DejaVu Sans", 24, u"Page two")},
-                     {Text(72, 100, "DejaVu Sans", 24, u"Page three")}}),
-              {}, options);
+    const pclxl::Stream stream = Print(Pages({{Text(72, 100, "DejaVu Sans", 24, u"Page one")},
+                                              {Text(72, 100, "DejaVu Sans", 24, u"Page two")},
+                                              {Text(72, 100, "DejaVu Sans", 24, u"Page three")}}),
+                                       {}, options);
     std::set<std::string> defined;
     int selections = 0;
     for (const pclxl::Operation& op : AsExecuted(stream)) {
@@ -363,8 +365,8 @@ TEST_F(TextOutputTest, DeviceFontTableComesFromTheFontLibrary)
         WORD symbolSet;
         BYTE bold, italic;
     };
-    const Case cases[] = {{17, 629, 0, 0}, {5, 629, 1, 0}, {108, 460, 0, 0}, {112, 619, 0, 0}, {115, 619, 1, 1},
-                          {76, 621, 0, 0}, {100, 18540, 0, 0}};
+    const Case cases[] = {{17, 629, 0, 0},  {5, 629, 1, 0},  {108, 460, 0, 0},  {112, 619, 0, 0},
+                          {115, 619, 1, 1}, {76, 621, 0, 0}, {100, 18540, 0, 0}};
     for (const Case& c : cases) {
         EXPECT_EQ(fonts[c.index].symbolSet, c.symbolSet) << c.index;
         EXPECT_EQ(fonts[c.index].boldEmulation, c.bold) << c.index;
@@ -425,7 +427,8 @@ TEST_F(TextOutputTest, ManyRunsInOneFontDownloadItOnce)
 {
     std::vector<std::vector<platform::engine::PageItem>> pages(3);
     for (auto& items : pages)
-        for (int line = 0; line < 20; ++line) items.push_back(Text(72, 100 + line * 14, "DejaVu Sans", 10, u"Line of body text"));
+        for (int line = 0; line < 20; ++line)
+            items.push_back(Text(72, 100 + line * 14, "DejaVu Sans", 10, u"Line of body text"));
     const pclxl::Stream stream = Print(Pages(pages));
     const std::vector<DownloadedFontView> fonts = ReadDownloadedFonts(stream);
     ASSERT_EQ(fonts.size(), 1u);
@@ -462,7 +465,9 @@ TEST_F(TextOutputTest, UnknownFaceNamesPrintWithASubstituteFace)
         ASSERT_NE(head, fonts.front().trueTypeTables.end()) << c.face;
         const uint32_t offset = text_test::TableOffsetOf(file, "head");
         ASSERT_LE(offset + head->second.size(), file.size()) << c.face;
-        EXPECT_EQ(head->second, std::vector<uint8_t>(file.begin() + offset, file.begin() + offset + head->second.size())) << c.face;
+        EXPECT_EQ(head->second,
+                  std::vector<uint8_t>(file.begin() + offset, file.begin() + offset + head->second.size()))
+            << c.face;
         std::map<int, int> sent;
         for (const auto& character : fonts.front().characters) ++sent[character.code];
         for (char16_t character : c.text) EXPECT_EQ(sent[character], 1) << c.face << ", character " << int(character);
@@ -501,9 +506,9 @@ TEST_F(TextOutputTest, TurnedTextSetsTheCharacterAngle)
 // of text leads to a Text.
 TEST_F(TextOutputTest, EmptyRunBeginsNoPath)
 {
-    const pclxl::Stream stream = Print(Pages({{Text(72, 100, "DejaVu Sans", 10, u"First"),
-                                               Text(72, 120, "DejaVu Sans", 10, u""),
-                                               Text(72, 140, "DejaVu Sans", 10, u"Last")}}));
+    const pclxl::Stream stream =
+        Print(Pages({{Text(72, 100, "DejaVu Sans", 10, u"First"), Text(72, 120, "DejaVu Sans", 10, u""),
+                      Text(72, 140, "DejaVu Sans", 10, u"Last")}}));
     std::vector<std::string> sequence;
     for (const pclxl::Operation& op : stream.operations)
         if (op.Name() == "NewPath" || op.Name() == "Text") sequence.push_back(op.Name());

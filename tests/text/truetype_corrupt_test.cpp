@@ -95,7 +95,9 @@ const CorruptCase kCorruptCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Damage, TrueTypeCorruptTest, ::testing::ValuesIn(kCorruptCases),
-                         [](const ::testing::TestParamInfo<CorruptCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<CorruptCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Every shorter image: refused whenever a table no longer fits, and never read past its end.
 TEST(TrueTypeTruncationTest, EveryPrefixIsReadInsideItself)

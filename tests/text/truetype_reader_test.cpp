@@ -163,7 +163,7 @@ TEST(TrueTypeCollectionTest, ChoosesTheFontByFamilyName)
     EXPECT_EQ(Tt_FindCollectionFont(image, u"IPAGothic", 0), second);
     EXPECT_EQ(Tt_FindCollectionFont(image, u"IPAGothic", 128), first);
     EXPECT_EQ(Tt_FindCollectionFont(image, u"DejaVu Sans", 0), first);
-    EXPECT_EQ(Tt_FindCollectionFont(image, u"DejaVu", 0), first);       // no match: the first font
+    EXPECT_EQ(Tt_FindCollectionFont(image, u"DejaVu", 0), first);        // no match: the first font
     EXPECT_EQ(Tt_FindCollectionFont(image, u"IPAGothicX", 128), first);  // longer name: no match
     EXPECT_FALSE(Tt_CollectionFontOffset(image, 2));
     EXPECT_FALSE(Tt_IsCollection(ReadFontFile(FixturePath("latin_subset.ttf"))));

@@ -64,7 +64,7 @@ void ExpectSegmentMatches(const std::vector<uint8_t>& image, uint32_t directory,
 TEST(TrueTypeSegmentTest, CarriesTheSixTablesOfSingleFonts)
 {
     for (const std::string& path : {FixturePath("latin_subset.ttf"), FixturePath("japanese_subset.ttf"),
-                                   std::string("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")}) {
+                                    std::string("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")}) {
         SCOPED_TRACE(path);
         ExpectSegmentMatches(ReadFontFile(path), 0, ReadFontFacts(path));
     }

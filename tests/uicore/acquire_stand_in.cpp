@@ -27,7 +27,8 @@ void AnswerOptions(int count, void* items)
     for (int i = 0; i < count; ++i) {
         char* feature = bytes + i * 64;
         for (int a = 0; a < g_script.optionAnswerCount; ++a)
-            if (std::strcmp(feature, g_script.optionAnswer[a][0]) == 0) Answer(feature + 32, g_script.optionAnswer[a][1]);
+            if (std::strcmp(feature, g_script.optionAnswer[a][0]) == 0)
+                Answer(feature + 32, g_script.optionAnswer[a][1]);
     }
 }
 

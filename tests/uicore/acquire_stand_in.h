@@ -3,16 +3,16 @@
 #pragma once
 
 struct AcquireStandInScript {
-    int hasAddress;        // DDProc_GetPrinterIPAddress answers `address`
+    int hasAddress;  // DDProc_GetPrinterIPAddress answers `address`
     char address[64];
-    int accessOk;          // MIB_IsAccessOK
-    int bidiEnabled;       // DDProc_IsEnableBdcLib
-    int infoOk;            // DDProc_GetPrinterInfo_MIB
-    int modelOk;           // its model flag
-    int usbStatus;         // DDProc_GetPrinterStatus_USB gives a status record
-    int usbSupported;      // DDProc_IsSupportModel_USB
-    int usbOptionsOk;      // DDProc_OptionRequest_USB
-    int usbTraysOk;        // DDProc_InputTrayStatus_USB
+    int accessOk;      // MIB_IsAccessOK
+    int bidiEnabled;   // DDProc_IsEnableBdcLib
+    int infoOk;        // DDProc_GetPrinterInfo_MIB
+    int modelOk;       // its model flag
+    int usbStatus;     // DDProc_GetPrinterStatus_USB gives a status record
+    int usbSupported;  // DDProc_IsSupportModel_USB
+    int usbOptionsOk;  // DDProc_OptionRequest_USB
+    int usbTraysOk;    // DDProc_InputTrayStatus_USB
     // Option answers: the value keyword for a feature key.
     int optionAnswerCount;
     char optionAnswer[8][2][32];

@@ -82,8 +82,8 @@ protected:
     }
     int AcquireUsb(int* changed = nullptr, int* found = nullptr)
     {
-        return Udc_AcquireWithAddress(device_, printerName_.c_str(), Open(PRINTER_ACCESS_USE), 1, "", &devOption_, changed,
-                                      found, 0);
+        return Udc_AcquireWithAddress(device_, printerName_.c_str(), Open(PRINTER_ACCESS_USE), 1, "", &devOption_,
+                                      changed, found, 0);
     }
     bool Unchanged(const DevOption& before) const { return std::memcmp(&before, &devOption_, sizeof before) == 0; }
 
@@ -230,8 +230,8 @@ TEST_F(AcquireTest, UsbPrinterAnswerThroughTheDeviceLibraryBecomesTheDevOption)
         },
         &port);
     int changed = 0, found = 0;
-    const int status =
-        Udc_AcquireWithAddress(device, printerName_.c_str(), Open(PRINTER_ACCESS_USE), 1, "", &devOption_, &changed, &found, 0);
+    const int status = Udc_AcquireWithAddress(device, printerName_.c_str(), Open(PRINTER_ACCESS_USE), 1, "",
+                                              &devOption_, &changed, &found, 0);
     platform::SetSleepHook(nullptr, nullptr);
     ASSERT_TRUE(port.answered);
     ASSERT_EQ(status, 0);
@@ -340,7 +340,8 @@ TEST_F(AcquireTest, CustomPapersAreStoredOnlyWhenTheModelKeepsThem)
         bool stored;
     };
     for (const Case& c : {Case{0, 1, false}, Case{1, 0, false}, Case{1, 1, true}}) {
-        SCOPED_TRACE(testing::Message() << "SetCustomPaper_Device " << c.setCustomPaperDevice << " asked " << c.withPapers);
+        SCOPED_TRACE(testing::Message() << "SetCustomPaper_Device " << c.setCustomPaperDevice << " asked "
+                                        << c.withPapers);
         HANDLE printer = Open();
         std::u16string name = u"M-CustomPaperData";
         DeletePrinterDataW(printer, name.data());
@@ -400,7 +401,8 @@ TEST_F(AcquireTest, DeviceListsReachTheWorkArea)
         ASSERT_NE(list, nullptr);
         EXPECT_EQ(list->count, automatic ? 2 : 0);
         LONG overlayReceived = -1;
-        std::memcpy(&overlayReceived, context->workArea + sheet_context::kWorkAreaOverlayListReceived, sizeof overlayReceived);
+        std::memcpy(&overlayReceived, context->workArea + sheet_context::kWorkAreaOverlayListReceived,
+                    sizeof overlayReceived);
         EXPECT_EQ(overlayReceived, 0);  // the overlay list was not asked for
         Udc_DestroySheetContext(context);
     }
@@ -455,10 +457,12 @@ namespace {
 // key's text value "PortName", without regard to case.
 TEST_F(AcquireTest, UsbPrintPortsAreThoseAUsbPrintingDeviceNames)
 {
-    const auto addDevice = [](const std::u16string& path, const char16_t* valueName, DWORD type, const std::u16string& port) {
+    const auto addDevice = [](const std::u16string& path, const char16_t* valueName, DWORD type,
+                              const std::u16string& port) {
         const std::u16string parameters = u"SYSTEM\\CurrentControlSet\\Enum\\" + path + u"\\Device Parameters";
         HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, parameters.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, parameters.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                                  nullptr),
                   ERROR_SUCCESS);
         RegSetValueExW(key, valueName, 0, type, reinterpret_cast<const BYTE*>(port.c_str()),
                        static_cast<DWORD>((port.size() + 1) * sizeof(char16_t)));

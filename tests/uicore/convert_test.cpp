@@ -56,16 +56,22 @@ TEST_F(ConvertTest, SizeAndErrorAnswers)
         LONG sizeAfter;
     } cases[] = {
         {"convert", CDM_CONVERT, true, true, true, false, kDevModeBytes + 10, TRUE, 0, kDevModeBytes},
-        {"convert without input", CDM_CONVERT, false, true, true, false, kDevModeBytes, FALSE, ERROR_INVALID_PARAMETER, kDevModeBytes},
-        {"convert without output", CDM_CONVERT, true, false, true, false, kDevModeBytes, FALSE, ERROR_INVALID_PARAMETER, kDevModeBytes},
+        {"convert without input", CDM_CONVERT, false, true, true, false, kDevModeBytes, FALSE, ERROR_INVALID_PARAMETER,
+         kDevModeBytes},
+        {"convert without output", CDM_CONVERT, true, false, true, false, kDevModeBytes, FALSE, ERROR_INVALID_PARAMETER,
+         kDevModeBytes},
         {"convert without size", CDM_CONVERT, true, true, false, false, 0, FALSE, ERROR_INVALID_PARAMETER, 0},
         {"convert into 100 bytes", CDM_CONVERT, true, true, true, false, 100, FALSE, ERROR_INSUFFICIENT_BUFFER, 100},
-        {"convert for an unknown printer", CDM_CONVERT, true, true, true, true, kDevModeBytes, FALSE, ERROR_INVALID_PARAMETER, kDevModeBytes},
+        {"convert for an unknown printer", CDM_CONVERT, true, true, true, true, kDevModeBytes, FALSE,
+         ERROR_INVALID_PARAMETER, kDevModeBytes},
         {"default", CDM_DRIVER_DEFAULT, false, true, true, false, kDevModeBytes, TRUE, 0, kDevModeBytes},
         {"default without size", CDM_DRIVER_DEFAULT, false, true, false, false, 0, FALSE, ERROR_INVALID_PARAMETER, 0},
-        {"default into 100 bytes", CDM_DRIVER_DEFAULT, false, true, true, false, 100, FALSE, ERROR_INSUFFICIENT_BUFFER, kDevModeBytes},
-        {"default without output", CDM_DRIVER_DEFAULT, false, false, true, false, kDevModeBytes, FALSE, ERROR_INSUFFICIENT_BUFFER, kDevModeBytes},
-        {"default for an unknown printer", CDM_DRIVER_DEFAULT, false, true, true, true, kDevModeBytes, FALSE, ERROR_INVALID_PARAMETER, kDevModeBytes},
+        {"default into 100 bytes", CDM_DRIVER_DEFAULT, false, true, true, false, 100, FALSE, ERROR_INSUFFICIENT_BUFFER,
+         kDevModeBytes},
+        {"default without output", CDM_DRIVER_DEFAULT, false, false, true, false, kDevModeBytes, FALSE,
+         ERROR_INSUFFICIENT_BUFFER, kDevModeBytes},
+        {"default for an unknown printer", CDM_DRIVER_DEFAULT, false, true, true, true, kDevModeBytes, FALSE,
+         ERROR_INVALID_PARAMETER, kDevModeBytes},
         {"old conversion", 2, true, true, true, false, kDevModeBytes, FALSE, ERROR_INVALID_PARAMETER, kDevModeBytes},
         {"unknown mode", 3, true, true, true, false, kDevModeBytes, FALSE, ERROR_INVALID_PARAMETER, kDevModeBytes},
     };
@@ -107,7 +113,7 @@ TEST_F(ConvertTest, PrivateSettingsAreTakenOnlyFromAValidDevMode)
 
     std::vector<BYTE> fromBroken = Convert(broken, std::vector<BYTE>(kDevModeBytes));
     EXPECT_EQ(BlockOf(fromBroken).oem.nOutputMethod, printerOutputMethod);  // the printer's own kept
-    EXPECT_EQ(BlockOf(fromBroken).devmode.dmCopies, 4);                    // public fields still merged
+    EXPECT_EQ(BlockOf(fromBroken).devmode.dmCopies, 4);                     // public fields still merged
     EXPECT_EQ(Oem_CheckRecord(BlockOf(fromBroken).oem), OemRecordFault::None);
 }
 
@@ -189,7 +195,8 @@ TEST_F(ConvertTest, EasySetFirstRecordGivesTheDriverDefaultOnce)
     preset.nOutputMethod = builtInMethod == 2 ? 1 : 2;
     Oem_StoreChecksum(preset);
     std::u16string name = u"EasySetFirstOEMDev";
-    ASSERT_EQ(SetPrinterDataW(Open(), name.data(), REG_BINARY, reinterpret_cast<LPBYTE>(&preset), sizeof preset), ERROR_SUCCESS);
+    ASSERT_EQ(SetPrinterDataW(Open(), name.data(), REG_BINARY, reinterpret_cast<LPBYTE>(&preset), sizeof preset),
+              ERROR_SUCCESS);
 
     std::vector<BYTE> first = DriverDefault();
     EXPECT_EQ(BlockOf(first).oem.nOutputMethod, preset.nOutputMethod);
@@ -217,8 +224,9 @@ TEST_F(ConvertTest, CapabilitiesAnswerFromTheMergedBlock)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.capability);
-        EXPECT_EQ(capabilities(printer, printerName_.data(), c.capability, nullptr, reinterpret_cast<DEVMODEW*>(in.data())),
-                  c.expected);
+        EXPECT_EQ(
+            capabilities(printer, printerName_.data(), c.capability, nullptr, reinterpret_cast<DEVMODEW*>(in.data())),
+            c.expected);
         EXPECT_EQ(capabilities(printer, printerName_.data(), c.capability, nullptr, nullptr), c.expected);
     }
 }

@@ -38,9 +38,21 @@ TEST_F(UicoreInProcessTest, ValidationRefusesABlockWithAnyOneFieldBroken)
         {"dmSize", [](DModeBlock& b) { b.devmode.dmSize = 156; }},
         {"dmDriverExtra", [](DModeBlock& b) { b.devmode.dmDriverExtra = 8992; }},
         {"stamp", [](DModeBlock& b) { b.stamp = 0x28116118; }},
-        {"record size", [](DModeBlock& b) { b.oem.dwRecordSize = 8980; Oem_StoreChecksum(b.oem); }},
-        {"model code", [](DModeBlock& b) { std::memcpy(b.oem.szModelCode, "NV8841", 7); Oem_StoreChecksum(b.oem); }},
-        {"page description", [](DModeBlock& b) { std::memcpy(b.oem.szPdlName, "PCL5E", 6); Oem_StoreChecksum(b.oem); }},
+        {"record size",
+         [](DModeBlock& b) {
+             b.oem.dwRecordSize = 8980;
+             Oem_StoreChecksum(b.oem);
+         }},
+        {"model code",
+         [](DModeBlock& b) {
+             std::memcpy(b.oem.szModelCode, "NV8841", 7);
+             Oem_StoreChecksum(b.oem);
+         }},
+        {"page description",
+         [](DModeBlock& b) {
+             std::memcpy(b.oem.szPdlName, "PCL5E", 6);
+             Oem_StoreChecksum(b.oem);
+         }},
         {"checksum off by one", [](DModeBlock& b) { b.oem.dwChecksum += 1; }},
     };
     auto block = NewBlock();
@@ -97,7 +109,8 @@ TEST_F(UicoreInProcessTest, MissingOrShortDeviceChunkResetsTheWholeBlock)
         void (*spoil)(HANDLE printer);
     } cases[] = {
         {"third chunk missing", [](HANDLE p) { DeletePrinterDataW(p, const_cast<LPWSTR>(kChunkNames[2])); }},
-        {"last chunk short", [](HANDLE p) {
+        {"last chunk short",
+         [](HANDLE p) {
              BYTE bytes[700] = {};
              SetPrinterDataW(p, const_cast<LPWSTR>(kChunkNames[3]), REG_BINARY, bytes, sizeof bytes);
          }},

@@ -36,7 +36,7 @@ struct FakeRenderer {
     std::map<int, DWORD> answers;  // question escapes and their DWORD answers
     std::vector<BYTE> lastList;
     std::map<int, std::vector<BYTE>> payloads;  // the last record sent with each code
-    LONGLONG formFile = 0;  // the form file handed over, for the test to close
+    LONGLONG formFile = 0;                      // the form file handed over, for the test to close
 
     DModeBlock& Block() { return *reinterpret_cast<DModeBlock*>(job.data() + JobDescription::kBlock); }
     OEMDEV& Oem() { return Block().oem; }
@@ -52,7 +52,8 @@ struct FakeRenderer {
         self->sent.push_back({code, inSize});
         if (code == DriverEscape::SetInterSheetList) self->lastList.assign(in, in + inSize);
         if (in && inSize > 0) self->payloads[code].assign(in, in + inSize);
-        if (code == DriverEscape::SetFormCapture && inSize == sizeof self->formFile) std::memcpy(&self->formFile, in, inSize);
+        if (code == DriverEscape::SetFormCapture && inSize == sizeof self->formFile)
+            std::memcpy(&self->formFile, in, inSize);
         auto answer = self->answers.find(code);
         if (answer != self->answers.end() && outSize >= 4) std::memcpy(out, &answer->second, 4);
         return 1;
@@ -107,7 +108,8 @@ TEST_F(DocumentEventTest, EachEventSendsItsEscapesInOrder)
     const Case cases[] = {
         // The device options go back after the login step and again after the key step.
         {DOCUMENTEVENT_STARTDOCPRE,
-         {DRVESC_SETJOBID, DriverEscape::SetDateStamp, DriverEscape::SetDevOption, DriverEscape::SetDevOption, DriverEscape::QueryCancelSetting}},
+         {DRVESC_SETJOBID, DriverEscape::SetDateStamp, DriverEscape::SetDevOption, DriverEscape::SetDevOption,
+          DriverEscape::QueryCancelSetting}},
         {DOCUMENTEVENT_STARTDOCPOST, {DriverEscape::QueryCancelAuth, DriverEscape::QueryCancelSetting}},
         {DOCUMENTEVENT_STARTPAGE, {DriverEscape::HasInterSheetList}},
         {DOCUMENTEVENT_ENDPAGE, {}},
@@ -203,7 +205,8 @@ TEST_F(DocumentEventTest, LoginWithoutItsDialogCancelsTheDocumentStart)
         const DeviceOptionEntry* entry = Mdl_FindItemByKey(g_deviceOptionTable, option);
         ASSERT_NE(entry, nullptr) << option;
         for (LONG i = 0; entry->values[i].key[0] != '\0'; ++i)
-            if (std::strcmp(entry->values[i].key, value) == 0) renderer_.Block().devDMode.devOption.Option[entry->id] = i;
+            if (std::strcmp(entry->values[i].key, value) == 0)
+                renderer_.Block().devDMode.devOption.Option[entry->id] = i;
     };
     DevOption& devices = renderer_.Block().devDMode.devOption;
     struct Case {
@@ -214,7 +217,8 @@ TEST_F(DocumentEventTest, LoginWithoutItsDialogCancelsTheDocumentStart)
         int answer;
     };
     const Case cases[] = {
-        {"login on the printer, asked at print time", "DevUserAuthentic_Engin", "DevAccountTrack_Dis", 1, DOCUMENTEVENT_FAILURE},
+        {"login on the printer, asked at print time", "DevUserAuthentic_Engin", "DevAccountTrack_Dis", 1,
+         DOCUMENTEVENT_FAILURE},
         {"account track, asked at print time", "DevUserAuthentic_Dis", "DevAccountTrack_Ena", 1, DOCUMENTEVENT_FAILURE},
         {"login on the printer, not asked", "DevUserAuthentic_Engin", "DevAccountTrack_Dis", 0, DOCUMENTEVENT_SUCCESS},
         {"neither", "DevUserAuthentic_Dis", "DevAccountTrack_Dis", 1, DOCUMENTEVENT_SUCCESS},
@@ -417,7 +421,8 @@ TEST_F(DocumentEventTest, FormJobAsksForItsFileAndRegistersIt)
     }
     ASSERT_EQ(RecordedEvents().size(), 3u);
     const std::string request = RecordedEvents()[0];
-    const std::string expected = "GetFormFileName import=0 vendor=" + wstr::ToUtf8(Udc_VendorWord()) + " printer=Office Printer driver=";
+    const std::string expected =
+        "GetFormFileName import=0 vendor=" + wstr::ToUtf8(Udc_VendorWord()) + " printer=Office Printer driver=";
     EXPECT_EQ(request.substr(0, expected.size()), expected);
     EXPECT_GT(request.size(), expected.size()) << "the driver's name";
 
@@ -430,7 +435,8 @@ TEST_F(DocumentEventTest, FormJobAsksForItsFileAndRegistersIt)
     const LONGLONG none = -1;
     std::memcpy(renderer_.job.data() + JobDescription::kFormFile, &none, sizeof none);
     Event(DOCUMENTEVENT_STARTPAGE);
-    const std::vector<std::pair<int, int>> capture = {{DriverEscape::QueryCancelForm, 0}, {DriverEscape::SetFormCapture, 8}};
+    const std::vector<std::pair<int, int>> capture = {{DriverEscape::QueryCancelForm, 0},
+                                                      {DriverEscape::SetFormCapture, 8}};
     EXPECT_TRUE(std::search(renderer_.sent.begin(), renderer_.sent.end(), capture.begin(), capture.end()) !=
                 renderer_.sent.end());
     ASSERT_NE(renderer_.formFile, 0);
@@ -462,7 +468,8 @@ TEST_F(DocumentEventTest, PerPageListIsSentAtTheStartAndAgainWhenLost)
     list.pageCount = 3;
     list.pages = pages.data();
     const std::u16string driver = spool_test::kDriver;
-    ASSERT_TRUE(Mdl_SaveInterSheetList(nullptr, nullptr, Udc_VendorWord(), printerName_.c_str(), driver.c_str(), 2, &list));
+    ASSERT_TRUE(
+        Mdl_SaveInterSheetList(nullptr, nullptr, Udc_VendorWord(), printerName_.c_str(), driver.c_str(), 2, &list));
     renderer_.Oem().CoverMFP.bUsePerPageSet = 1;
     renderer_.Oem().CoverMFP.nPerPageList = 2;
 
@@ -510,7 +517,8 @@ TEST_F(DocumentEventTest, JobDataIsRestoredOnlyIntoTheJobItWasSavedFor)
         DWORD pagesStarted;
         std::vector<int> escapes;
     };
-    const std::vector<int> restore = {DriverEscape::SetUserAuth, DriverEscape::SetMiddleServerAuth, DriverEscape::SetUserSetting, DriverEscape::SetJobId,
+    const std::vector<int> restore = {DriverEscape::SetUserAuth,       DriverEscape::SetMiddleServerAuth,
+                                      DriverEscape::SetUserSetting,    DriverEscape::SetJobId,
                                       DriverEscape::SetFixSecurePrint, DriverEscape::HasInterSheetList};
     const Case cases[] = {
         {"first page of the job", 41, 0, restore},
@@ -591,33 +599,41 @@ TEST_F(DocumentEventTest, WatermarkIsDrawnBetweenTheDrawModeEscapes)
     OEMDEV& oem = renderer_.Oem();
     oem.bWmk = 1;
     const char16_t text[] = u"DRAFT";
-    std::memcpy(reinterpret_cast<BYTE*>(&oem) + offsetof(OEMDEV, WmkInfo) + offsetof(WatermarkInfo, szWmkStr), text, sizeof text);
+    std::memcpy(reinterpret_cast<BYTE*>(&oem) + offsetof(OEMDEV, WmkInfo) + offsetof(WatermarkInfo, szWmkStr), text,
+                sizeof text);
     const char16_t face[] = u"Arial";
-    std::memcpy(reinterpret_cast<BYTE*>(&oem) + offsetof(OEMDEV, WmkInfo) + offsetof(WatermarkInfo, szFontName), face, sizeof face);
+    std::memcpy(reinterpret_cast<BYTE*>(&oem) + offsetof(OEMDEV, WmkInfo) + offsetof(WatermarkInfo, szFontName), face,
+                sizeof face);
     LONG width = 4000, height = 6000;
     std::memcpy(renderer_.job.data() + JobDescription::kPrintableWidthDots, &width, 4);
     std::memcpy(renderer_.job.data() + JobDescription::kPrintableHeightDots, &height, 4);
     Event(DOCUMENTEVENT_ENDPAGE);
-    EXPECT_EQ(renderer_.sent, (std::vector<std::pair<int, int>>{{DriverEscape::SetWatermarkDraw, 4}, {DriverEscape::SetWatermarkDraw, 4}}));
+    EXPECT_EQ(renderer_.sent, (std::vector<std::pair<int, int>>{{DriverEscape::SetWatermarkDraw, 4},
+                                                                {DriverEscape::SetWatermarkDraw, 4}}));
 
     // A face that is not installed draws nothing, and the draw mode is switched off at once; a
     // face's name must be given as the face spells it.
     const char16_t missing[] = u"No Such Face";
-    std::memcpy(reinterpret_cast<BYTE*>(&oem) + offsetof(OEMDEV, WmkInfo) + offsetof(WatermarkInfo, szFontName), missing, sizeof missing);
+    std::memcpy(reinterpret_cast<BYTE*>(&oem) + offsetof(OEMDEV, WmkInfo) + offsetof(WatermarkInfo, szFontName),
+                missing, sizeof missing);
     Event(DOCUMENTEVENT_ENDPAGE);
     EXPECT_EQ(renderer_.sent.size(), 3u);
     const char16_t lowerCase[] = u"arial\0\0\0\0\0\0\0";
-    std::memcpy(reinterpret_cast<BYTE*>(&oem) + offsetof(OEMDEV, WmkInfo) + offsetof(WatermarkInfo, szFontName), lowerCase, sizeof lowerCase);
+    std::memcpy(reinterpret_cast<BYTE*>(&oem) + offsetof(OEMDEV, WmkInfo) + offsetof(WatermarkInfo, szFontName),
+                lowerCase, sizeof lowerCase);
     Event(DOCUMENTEVENT_ENDPAGE);
     EXPECT_EQ(renderer_.sent.size(), 3u);
 
     // An italic style is drawn with the upright face the display offers.
     const char16_t italicArial[] = u"Arial\0\0\0\0\0\0\0";
-    std::memcpy(reinterpret_cast<BYTE*>(&oem) + offsetof(OEMDEV, WmkInfo) + offsetof(WatermarkInfo, szFontName), italicArial, sizeof italicArial);
+    std::memcpy(reinterpret_cast<BYTE*>(&oem) + offsetof(OEMDEV, WmkInfo) + offsetof(WatermarkInfo, szFontName),
+                italicArial, sizeof italicArial);
     const SHORT italic = 2;
-    std::memcpy(reinterpret_cast<BYTE*>(&oem) + offsetof(OEMDEV, WmkInfo) + offsetof(WatermarkInfo, nStyle), &italic, sizeof italic);
+    std::memcpy(reinterpret_cast<BYTE*>(&oem) + offsetof(OEMDEV, WmkInfo) + offsetof(WatermarkInfo, nStyle), &italic,
+                sizeof italic);
     Event(DOCUMENTEVENT_ENDPAGE);
-    EXPECT_EQ(renderer_.sent, (std::vector<std::pair<int, int>>{{DriverEscape::SetWatermarkDraw, 4}, {DriverEscape::SetWatermarkDraw, 4}}));
+    EXPECT_EQ(renderer_.sent, (std::vector<std::pair<int, int>>{{DriverEscape::SetWatermarkDraw, 4},
+                                                                {DriverEscape::SetWatermarkDraw, 4}}));
 }
 
 TEST(WatermarkPages, FirstPageOnlyByLayout)
@@ -658,11 +674,9 @@ TEST(WatermarkGeometry, RotationColourAndCentre)
         POINT expected;
     };
     const Turn turns[] = {
-        {0, 15, 10, {15, 10}},
-        {90, 15, 10, {10, 5}},    // (dx, dy) = (5, 0) becomes (0, -5)
-        {90, 10, 13, {13, 10}},   // (0, 3) becomes (3, 0)
-        {-90, 15, 10, {10, 15}},
-        {180, 15, 12, {5, 8}},
+        {0, 15, 10, {15, 10}},   {90, 15, 10, {10, 5}},  // (dx, dy) = (5, 0) becomes (0, -5)
+        {90, 10, 13, {13, 10}},                          // (0, 3) becomes (3, 0)
+        {-90, 15, 10, {10, 15}}, {180, 15, 12, {5, 8}},
     };
     for (const Turn& t : turns) {
         const POINT p = Udc_RotatePoint(10, 10, t.angle, t.x, t.y);
@@ -687,7 +701,8 @@ TEST(WatermarkGeometry, TilesMeetThePageCentreAndStopBelowThePage)
     };
     const Case cases[] = {{4961, 7016, 1500, 700}, {7016, 4961, 1333, 977}, {1000, 1000, 3000, 3000}};
     for (const Case& c : cases) {
-        const std::vector<POINT> centres = Udc_WatermarkTileCentres(WatermarkTiling{c.stepX, c.stepY}, 0, 0, c.width, c.height);
+        const std::vector<POINT> centres =
+            Udc_WatermarkTileCentres(WatermarkTiling{c.stepX, c.stepY}, 0, 0, c.width, c.height);
         bool centreFound = false;
         for (const POINT& p : centres) {
             centreFound = centreFound || (p.x == c.width / 2 && p.y == c.height / 2);
@@ -829,8 +844,10 @@ public:
     explicit UiEncryptionScope(const char* mode) : saved_(Auth_UiEncryption()) { Set(mode, 0, 0); }
     ~UiEncryptionScope()
     {
-        Set(saved_.mode == kUiEncryptionAes ? "AES" : saved_.mode == kUiEncryptionDes ? "DES" : "None", saved_.encKeyId,
-            saved_.modelId);
+        Set(saved_.mode == kUiEncryptionAes   ? "AES"
+            : saved_.mode == kUiEncryptionDes ? "DES"
+                                              : "None",
+            saved_.encKeyId, saved_.modelId);
     }
 
 private:

@@ -65,7 +65,8 @@ constexpr char kTimePart[] = "0C0E0B0509007B";  // December 14th, 11:05:09.123 U
 
 TEST_F(JobIdTest, AddressOfTheLowestAnsweringLanaAndTheUtcTime)
 {
-    platform::SetNetbiosAdapters({Adapter(3, {0x00, 0x11, 0x22, 0x33, 0x44, 0x55}), Adapter(1, {0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0x0F})});
+    platform::SetNetbiosAdapters(
+        {Adapter(3, {0x00, 0x11, 0x22, 0x33, 0x44, 0x55}), Adapter(1, {0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0x0F})});
     platform::SetLocalTimeOffset(540);
     const std::string id = MakeOne();
     platform::SetLocalTimeOffset(0);

@@ -34,7 +34,7 @@ TEST_F(UicoreInProcessTest, OsVersionClassFollowsTheSystemVersion)
         DWORD major, minor, platformId;
         int expected;
     } cases[] = {
-        {4, 0, 2, 102}, {4, 0, 1, 2}, {4, 10, 1, 3}, {5, 0, 2, 103},
+        {4, 0, 2, 102}, {4, 0, 1, 2},   {4, 10, 1, 3}, {5, 0, 2, 103},
         {5, 1, 2, 104}, {5, 2, 2, 105}, {6, 1, 2, -1}, {10, 0, 2, -1},
     };
     for (const Case& c : cases) {
@@ -61,8 +61,8 @@ TEST_F(UicoreInProcessTest, ExcelFlagFallsBackToTheModelDefaultUntilTheUserHasOn
     EXPECT_EQ(value, 1u);
     EXPECT_EQ(Udc_GetExcelJobCtrl(printer), 1u);
 
-    std::u16string path = std::u16string(u"Software\\") + Udc_VendorWord() + u"\\" + spool_test::kDriver + u"\\" +
-                          spool_test::kPrinter;
+    std::u16string path =
+        std::u16string(u"Software\\") + Udc_VendorWord() + u"\\" + spool_test::kDriver + u"\\" + spool_test::kPrinter;
     HKEY key = nullptr;
     ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
     RegCloseKey(key);
@@ -111,7 +111,9 @@ TEST_F(OwnDataTest, EncryptionBlockOfTheDataSetsThePasswordForm)
         UiEncryptionSetting expected;
     } cases[] = {
         {"DES model", "\"Encryption\" = \"DES\"  \"EncKeyID\" = \"5\"  \"ModelID\" = \"2\"", {kUiEncryptionDes, 5, 2}},
-        {"AES model, printer key", "\"Encryption\" = \"AES\"  \"EncKeyID\" = \"0\"  \"ModelID\" = \"0\"", {kUiEncryptionAes, 0, 0}},
+        {"AES model, printer key",
+         "\"Encryption\" = \"AES\"  \"EncKeyID\" = \"0\"  \"ModelID\" = \"0\"",
+         {kUiEncryptionAes, 0, 0}},
         {"no block", nullptr, {kUiEncryptionPlain, 7, 3}},
     };
     for (const Case& c : cases) {

@@ -21,8 +21,13 @@ TEST_F(UicoreTest, PrinterEventAnswers)
         BOOL answer;
         DWORD error;  // last error after the call; 1234 stands for "left alone"
     } cases[] = {
-        {0, FALSE, ERROR_INVALID_PARAMETER}, {1, TRUE, 1234}, {2, TRUE, 1234}, {4, TRUE, 1234},
-        {5, TRUE, 1234}, {6, TRUE, 1234}, {7, FALSE, ERROR_INVALID_PARAMETER},
+        {0, FALSE, ERROR_INVALID_PARAMETER},
+        {1, TRUE, 1234},
+        {2, TRUE, 1234},
+        {4, TRUE, 1234},
+        {5, TRUE, 1234},
+        {6, TRUE, 1234},
+        {7, FALSE, ERROR_INVALID_PARAMETER},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.event);

@@ -41,9 +41,12 @@ protected:
     {
         std::ifstream file(path, std::ios::binary);
         std::array<unsigned char, 24> head{};
-        if (!file.read(reinterpret_cast<char*>(head.data()), head.size()) || head[1] != 'P' || head[2] != 'N' || head[3] != 'G')
+        if (!file.read(reinterpret_cast<char*>(head.data()), head.size()) || head[1] != 'P' || head[2] != 'N' ||
+            head[3] != 'G')
             return {0, 0};
-        auto word = [&](size_t at) { return uint32_t(head[at]) << 24 | uint32_t(head[at + 1]) << 16 | uint32_t(head[at + 2]) << 8 | head[at + 3]; };
+        auto word = [&](size_t at) {
+            return uint32_t(head[at]) << 24 | uint32_t(head[at + 1]) << 16 | uint32_t(head[at + 2]) << 8 | head[at + 3];
+        };
         return {word(16), word(20)};
     }
 };
@@ -93,7 +96,8 @@ TEST_F(SheetCommandTest, ScriptsAndArgumentsItRefuses)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
-        const auto [status, text] = Run(c.arguments + " --script " + Script(c.script) + " --png-dir " + sandbox_ + "/p");
+        const auto [status, text] =
+            Run(c.arguments + " --script " + Script(c.script) + " --png-dir " + sandbox_ + "/p");
         EXPECT_EQ(status, c.status) << text;
         EXPECT_NE(text.find(c.message), std::string::npos) << text;
     }
@@ -118,7 +122,8 @@ TEST_F(SheetCommandTest, AcceptedPreferencesAreUsedByTheNextPrint)
         bool duplex;  // the print's job header asks for two-sided printing
     } steps[] = {
         {"--output " + job.string() + " " + QELMAR_SAMPLE_DOCUMENT, "printed", false},
-        {"--duplex long --preferences --script " + Script("page 3\ncancel\n", "cancel.txt"), "cancelled, nothing changed", false},
+        {"--duplex long --preferences --script " + Script("page 3\ncancel\n", "cancel.txt"),
+         "cancelled, nothing changed", false},
         {"--output " + job.string() + " " + QELMAR_SAMPLE_DOCUMENT, "printed", false},
         {"--duplex long --preferences --script " + Script("page 3\nok\n", "ok.txt"), "accepted; the next print", false},
         {"--output " + job.string() + " " + QELMAR_SAMPLE_DOCUMENT, "with the settings accepted", true},

@@ -73,7 +73,8 @@ struct FakeHost {
     std::vector<LONG> Templates() const
     {
         std::vector<LONG> ids;
-        for (const PROPSHEETPAGEW& page : pages) ids.push_back(static_cast<LONG>(reinterpret_cast<uintptr_t>(page.pszTemplate)));
+        for (const PROPSHEETPAGEW& page : pages)
+            ids.push_back(static_cast<LONG>(reinterpret_cast<uintptr_t>(page.pszTemplate)));
         return ids;
     }
 };
@@ -81,14 +82,15 @@ struct FakeHost {
 // The shipped model's overlays are host forms and device overlays: its Stamp/Composition page is
 // the variant with the overlay mode combo (104).
 const std::vector<LONG> kDocumentPages = {200, 201, 202, 203, 104, 205, 206};
-const std::vector<std::u16string> kDocumentTitles = {u"Basics", u"Layout", u"Finishing", u"Cover Page",
+const std::vector<std::u16string> kDocumentTitles = {u"Basics",           u"Layout",  u"Finishing", u"Cover Page",
                                                      u"Watermarks/Forms", u"Quality", u"Other"};
 
 class SheetTest : public UicoreInProcessTest {
 protected:
     DOCUMENTPROPERTYHEADER DocumentHeader(HANDLE printer, DEVMODEW* in, DEVMODEW* out, DWORD fMode)
     {
-        return DOCUMENTPROPERTYHEADER{sizeof(DOCUMENTPROPERTYHEADER), 0, printer, printerName_.data(), in, out, 0, fMode};
+        return DOCUMENTPROPERTYHEADER{
+            sizeof(DOCUMENTPROPERTYHEADER), 0, printer, printerName_.data(), in, out, 0, fMode};
     }
     // A printer that the user may use but not administer.
     HANDLE UserOnlyPrinter()
@@ -245,11 +247,14 @@ TEST_F(SheetTest, DocumentSheetAsksThePagesToReloadEntryPaperNames)
     DOCUMENTPROPERTYHEADER header = DocumentHeader(Open(), nullptr, nullptr, DM_PROMPT);
     FakeHost host(&DrvDocumentPropertySheets, reinterpret_cast<LPARAM>(&header));
     ASSERT_EQ(host.Call(PROPSHEETUI_REASON_INIT), 1);
-    const std::u16string path = u"Software\\" + std::u16string(Udc_VendorWord()) + u"\\" + spool_test::kDriver + u"\\" + printerName_;
+    const std::u16string path =
+        u"Software\\" + std::u16string(Udc_VendorWord()) + u"\\" + spool_test::kDriver + u"\\" + printerName_;
     HKEY key = nullptr;
     ASSERT_EQ(RegOpenKeyW(HKEY_CURRENT_USER, path.c_str(), &key), ERROR_SUCCESS);
     DWORD value = 0, size = sizeof value, type = 0;
-    EXPECT_EQ(RegQueryValueExW(key, u"EntryPaperNameUpdateFlag", nullptr, &type, reinterpret_cast<LPBYTE>(&value), &size), ERROR_SUCCESS);
+    EXPECT_EQ(
+        RegQueryValueExW(key, u"EntryPaperNameUpdateFlag", nullptr, &type, reinterpret_cast<LPBYTE>(&value), &size),
+        ERROR_SUCCESS);
     RegCloseKey(key);
     EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
     EXPECT_EQ(value, 1u);
@@ -268,7 +273,9 @@ TEST_F(SheetTest, PrinterWithoutADevModeGetsTheSheetsOwn)
     DWORD error = 0;
     ASSERT_TRUE(platform::InstallPrinter(install, &error)) << error;
     HANDLE printer = Open(PRINTER_ALL_ACCESS, u"Bare Printer");
-    auto level8 = [&] { return spool_test::Fetch([&](LPBYTE b, DWORD n, LPDWORD need) { return GetPrinterW(printer, 8, b, n, need); }); };
+    auto level8 = [&] {
+        return spool_test::Fetch([&](LPBYTE b, DWORD n, LPDWORD need) { return GetPrinterW(printer, 8, b, n, need); });
+    };
     ASSERT_EQ(reinterpret_cast<const PRINTER_INFO_8W*>(level8().data())->pDevMode, nullptr);
 
     DEVICEPROPERTYHEADER header{sizeof header, 0, printer, nullptr};
@@ -327,8 +334,8 @@ TEST_F(SheetTest, LeavingAPageRefreshesThePublicSettings)
         return false;
     });
     std::vector<BYTE> out(kFullDevModeSize);
-    EXPECT_EQ(DrvDocumentProperties(nullptr, Open(), printerName_.data(), reinterpret_cast<DEVMODEW*>(out.data()), nullptr,
-                                    DM_PROMPT | DM_OUT_BUFFER),
+    EXPECT_EQ(DrvDocumentProperties(nullptr, Open(), printerName_.data(), reinterpret_cast<DEVMODEW*>(out.data()),
+                                    nullptr, DM_PROMPT | DM_OUT_BUFFER),
               CPSUI_CANCEL);
     EXPECT_EQ(before, 1);
     EXPECT_EQ(after, 7);
@@ -406,7 +413,8 @@ TEST_F(SheetTest, TabCaptionsHaveTheRoomOfTheirTextOnTheStrip)
             EXPECT_GE(r.left, strip.left) << name;
             EXPECT_LE(r.right, strip.right) << name;
             for (const RECT& other : tabs) {
-                const bool apart = r.right <= other.left || other.right <= r.left || r.bottom <= other.top || other.bottom <= r.top;
+                const bool apart =
+                    r.right <= other.left || other.right <= r.left || r.bottom <= other.top || other.bottom <= r.top;
                 EXPECT_TRUE(apart) << name << " overlaps another tab";
             }
             tabs.push_back(r);
@@ -457,7 +465,9 @@ TEST_F(SheetTest, QueriesWithoutASheet)
     SetLastError(0);
     EXPECT_EQ(DrvDocumentProperties(nullptr, printer, printerName_.data(), devmode, nullptr, 0), 9216);
     EXPECT_EQ(out, std::vector<BYTE>(kFullDevModeSize, 0xAB));
-    EXPECT_EQ(DrvDocumentProperties(nullptr, printer, printerName_.data(), devmode, nullptr, DM_IN_BUFFER | DM_OUT_BUFFER), -1);
+    EXPECT_EQ(
+        DrvDocumentProperties(nullptr, printer, printerName_.data(), devmode, nullptr, DM_IN_BUFFER | DM_OUT_BUFFER),
+        -1);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
     SetLastError(0);
     EXPECT_EQ(DrvDocumentProperties(nullptr, printer, printerName_.data(), nullptr, nullptr, DM_OUT_BUFFER), -1);
@@ -491,7 +501,8 @@ TEST_F(SheetTest, AcceptedDocumentSheetWritesItsSettingsBack)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<BYTE> out = before;
-        DOCUMENTPROPERTYHEADER header = DocumentHeader(Open(), nullptr, reinterpret_cast<DEVMODEW*>(out.data()), c.fMode);
+        DOCUMENTPROPERTYHEADER header =
+            DocumentHeader(Open(), nullptr, reinterpret_cast<DEVMODEW*>(out.data()), c.fMode);
         FakeHost host(&DrvDocumentPropertySheets, reinterpret_cast<LPARAM>(&header));
         ASSERT_EQ(host.Call(PROPSHEETUI_REASON_INIT), 1);
         DModeBlock* working = host.Context()->working;
@@ -530,7 +541,8 @@ TEST_F(SheetTest, AcceptedPrinterSheetStoresBroadcastsAndPublishes)
         EXPECT_EQ(host.SetResult(result), 1);
         EXPECT_EQ(host.info.Result, static_cast<ULONG_PTR>(result));
         const auto broadcasts = platform::TakeBroadcastMessages();
-        const auto level7 = spool_test::Fetch([&](LPBYTE b, DWORD s, LPDWORD n) { return GetPrinterW(printer, 7, b, s, n); });
+        const auto level7 =
+            spool_test::Fetch([&](LPBYTE b, DWORD s, LPDWORD n) { return GetPrinterW(printer, 7, b, s, n); });
         const DWORD action = reinterpret_cast<const PRINTER_INFO_7W*>(level7.data())->dwAction;
         const std::vector<BYTE> stored = PrinterData(u"Private DevMode04");
         if (result == CPSUI_OK) {
@@ -541,7 +553,8 @@ TEST_F(SheetTest, AcceptedPrinterSheetStoresBroadcastsAndPublishes)
             EXPECT_EQ(broadcasts[0].timeout, 5000u);
             EXPECT_EQ(action, DSPRINT_UPDATE);
             SHORT autoAcquisition = -1;
-            std::memcpy(&autoAcquisition, stored.data() + offsetof(DevDMode, devOption) + offsetof(DevOption, AutoAcquisition) - 3072,
+            std::memcpy(&autoAcquisition,
+                        stored.data() + offsetof(DevDMode, devOption) + offsetof(DevOption, AutoAcquisition) - 3072,
                         sizeof autoAcquisition);
             EXPECT_EQ(autoAcquisition, 0);
         } else {
@@ -617,14 +630,15 @@ TEST_F(UicoreTest, SheetsRunThroughThePropertySheetHost)
         // answer is a brush, not the 1 of a procedure claiming every message.
         HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
         HDC dc = GetDC(page);
-        seen.pageBrush = SendMessageW(page, WM_CTLCOLORDLG, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(page));
+        seen.pageBrush =
+            SendMessageW(page, WM_CTLCOLORDLG, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(page));
         ReleaseDC(page, dc);
         SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
         return true;
     });
     std::vector<BYTE> out(kFullDevModeSize);
-    const LONG answer = documentProperties(nullptr, Open(), printerName_.data(), reinterpret_cast<DEVMODEW*>(out.data()),
-                                           nullptr, DM_PROMPT | DM_OUT_BUFFER);
+    const LONG answer = documentProperties(nullptr, Open(), printerName_.data(),
+                                           reinterpret_cast<DEVMODEW*>(out.data()), nullptr, DM_PROMPT | DM_OUT_BUFFER);
     // OK accepts the sheet: the settings come back whole, with the stamp and a sound checksum.
     EXPECT_EQ(answer, CPSUI_OK);
     const DModeBlock& accepted = *reinterpret_cast<const DModeBlock*>(out.data());

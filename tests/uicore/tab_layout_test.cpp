@@ -29,9 +29,9 @@ TEST(TabLayoutTest, PageListsHoldTheirPages)
     };
     const Case cases[] = {
         {u"2,4,6-10", {2, 4, 6, 7, 8, 9, 10}, {1, 3, 5, 11}, false},
-        {u"9-3", {}, {3, 5, 9}, false},     // high below low: no page
+        {u"9-3", {}, {3, 5, 9}, false},  // high below low: no page
         {u" 5 , 7", {5, 7}, {6}, false},
-        {u"1-2-3", {}, {1, 2, 3}, true},    // three numbers end the search
+        {u"1-2-3", {}, {1, 2, 3}, true},  // three numbers end the search
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.list.begin(), c.list.end()));
@@ -53,8 +53,9 @@ TEST(TabLayoutTest, PageListsHoldTheirPages)
 // after it.
 TEST(TabLayoutTest, TabEntriesAreFoundByTypeAndCaption)
 {
-    std::vector<ISPerPage> entries = {Entry(u"3", 1, 0, u"no tab"), Entry(u"3", 1, 1, u""), Entry(u"3", 3, 1, u"three"),
-                                      Entry(u"3", 1, 2, u"one"), Entry(u"1-2-3", 1, 1, u"late"), Entry(u"3", 1, 1, u"after")};
+    std::vector<ISPerPage> entries = {Entry(u"3", 1, 0, u"no tab"),   Entry(u"3", 1, 1, u""),
+                                      Entry(u"3", 3, 1, u"three"),    Entry(u"3", 1, 2, u"one"),
+                                      Entry(u"1-2-3", 1, 1, u"late"), Entry(u"3", 1, 1, u"after")};
     InterSheetList list{};
     list.pageCount = static_cast<LONG>(entries.size());
     list.pages = entries.data();

@@ -27,7 +27,8 @@ std::vector<BYTE> UicoreTest::DriverDefault()
     LONG size = kDevModeBytes;
     auto convert = Export<ConvertDevModeProc>("DrvConvertDevMode");
     if (!convert) return {};
-    EXPECT_TRUE(convert(printerName_.data(), nullptr, reinterpret_cast<DEVMODEW*>(out.data()), &size, CDM_DRIVER_DEFAULT))
+    EXPECT_TRUE(
+        convert(printerName_.data(), nullptr, reinterpret_cast<DEVMODEW*>(out.data()), &size, CDM_DRIVER_DEFAULT))
         << GetLastError();
     return out;
 }
@@ -47,7 +48,8 @@ std::vector<BYTE> UicoreTest::PrinterData(const char16_t* name)
     DWORD needed = 0;
     GetPrinterDataW(printer, text.data(), &type, nullptr, 0, &needed);
     std::vector<BYTE> data(needed);
-    if (needed == 0 || GetPrinterDataW(printer, text.data(), &type, data.data(), needed, &needed) != ERROR_SUCCESS) return {};
+    if (needed == 0 || GetPrinterDataW(printer, text.data(), &type, data.data(), needed, &needed) != ERROR_SUCCESS)
+        return {};
     return data;
 }
 

@@ -38,8 +38,8 @@ namespace {
 
 using qelprint::ScreenRect;
 
-constexpr int kBasicsPage = 1;                   // index of the page with the paper-type button
-constexpr int kDefaultPaperTypeButton = 3150;    // opens the default paper setting dialog
+constexpr int kBasicsPage = 1;                 // index of the page with the paper-type button
+constexpr int kDefaultPaperTypeButton = 3150;  // opens the default paper setting dialog
 
 // What the window showed for one dialog: the dialog's own size (its frame included) and where
 // the window was.
@@ -68,8 +68,8 @@ void ExpectPlaced(const Shown& shown, const ScreenRect& area)
         EXPECT_EQ(w.x, area.x);
         EXPECT_EQ(w.y, area.y);
         // As large as the area allows with the dialog's proportions, to a pixel.
-        const double scale = std::min(static_cast<double>(area.width) / shown.width,
-                                      static_cast<double>(area.height) / shown.height);
+        const double scale =
+            std::min(static_cast<double>(area.width) / shown.width, static_cast<double>(area.height) / shown.height);
         EXPECT_NEAR(w.width, shown.width * scale, 1.0);
         EXPECT_NEAR(w.height, shown.height * scale, 1.0);
     }

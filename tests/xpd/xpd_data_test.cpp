@@ -39,16 +39,48 @@ protected:
 const std::map<std::string, size_t>& ItemEntries()
 {
     static const std::map<std::string, size_t> entries = {
-        {"PaperSize", 47}, {"OutPaperSize", 47}, {"MediaType", 31}, {"InTray", 31}, {"OutputTray", 47},
-        {"MediaType_WeightUnitDev", 47}, {"MediaType_WeightUnitDoc", 47}, {"MediaWeight", 31}, {"MediaColor", 31},
-        {"Resolution", 31}, {"Combination", 31}, {"Folding", 47}, {"HolePunch", 31}, {"OutputOrder", 31},
-        {"PerPageListPrintType", 31}, {"MediaPrePunched", 31}, {"Staple", 31}, {"PerPageListStaple", 31},
-        {"OutputMethod", 47}, {"OvlForm_Location", 47}, {"Prof_Location", 47}, {"TabPaperPaperSize", 47},
-        {"OHP_Interleave", 47}, {"PaperArrangement", 47}, {"DoubleSides", 47}, {"SelectColor", 47},
-        {"FCoverTray", 47}, {"BCoverTray", 47}, {"SeparatePageTray", 47}, {"OHPIntTray", 47}, {"PIFrontCover", 47},
-        {"PIBackCover", 47}, {"PerPageListPaperSrc", 47}, {"NME_Density", 47}, {"Smoothing_op", 47},
-        {"Thinning_op", 47}, {"ThinningArea", 47}, {"BindingEdge_MFP", 47}, {"MediaTypeList_Tray", 47},
-        {"DeviceOption", 47}, {"Collate", 0}, {"ALL_InTray", 0},
+        {"PaperSize", 47},
+        {"OutPaperSize", 47},
+        {"MediaType", 31},
+        {"InTray", 31},
+        {"OutputTray", 47},
+        {"MediaType_WeightUnitDev", 47},
+        {"MediaType_WeightUnitDoc", 47},
+        {"MediaWeight", 31},
+        {"MediaColor", 31},
+        {"Resolution", 31},
+        {"Combination", 31},
+        {"Folding", 47},
+        {"HolePunch", 31},
+        {"OutputOrder", 31},
+        {"PerPageListPrintType", 31},
+        {"MediaPrePunched", 31},
+        {"Staple", 31},
+        {"PerPageListStaple", 31},
+        {"OutputMethod", 47},
+        {"OvlForm_Location", 47},
+        {"Prof_Location", 47},
+        {"TabPaperPaperSize", 47},
+        {"OHP_Interleave", 47},
+        {"PaperArrangement", 47},
+        {"DoubleSides", 47},
+        {"SelectColor", 47},
+        {"FCoverTray", 47},
+        {"BCoverTray", 47},
+        {"SeparatePageTray", 47},
+        {"OHPIntTray", 47},
+        {"PIFrontCover", 47},
+        {"PIBackCover", 47},
+        {"PerPageListPaperSrc", 47},
+        {"NME_Density", 47},
+        {"Smoothing_op", 47},
+        {"Thinning_op", 47},
+        {"ThinningArea", 47},
+        {"BindingEdge_MFP", 47},
+        {"MediaTypeList_Tray", 47},
+        {"DeviceOption", 47},
+        {"Collate", 0},
+        {"ALL_InTray", 0},
     };
     return entries;
 }
@@ -77,9 +109,10 @@ TEST_F(XpdDataTest, EveryEntryOfTheModelIsPresentAndReadable)
             }
         }
     }
-    for (const char* name : {"FeatureSetting", "DevInfo", "PaperSizeFigure", "Country", "MachineInfo", "Version",
-                             "MediaType_WeightUnit", "MediaWeight_by_Unit", "MediaTypeList_Size", "MediaTypeList_Orient",
-                             "MediaTypeList_Type", "MediaTypeList_Weight", "MediaTypeList_Color", "MediaTypeList_Hole"}) {
+    for (const char* name :
+         {"FeatureSetting", "DevInfo", "PaperSizeFigure", "Country", "MachineInfo", "Version", "MediaType_WeightUnit",
+          "MediaWeight_by_Unit", "MediaTypeList_Size", "MediaTypeList_Orient", "MediaTypeList_Type",
+          "MediaTypeList_Weight", "MediaTypeList_Color", "MediaTypeList_Hole"}) {
         XpdEntry entry{};
         EXPECT_TRUE(Xpd_OpenEntry(file, name, &entry)) << name;
     }
@@ -90,9 +123,10 @@ TEST_F(XpdDataTest, RangesHoldTheirLimitsInOrder)
 {
     XpdFile* file = OpenDriverFile(u"QELMAR_D.XPD");
     ASSERT_NE(file, nullptr);
-    for (const char* name : {"Copies", "Zoom", "UserPaper_Width", "UserPaper_Length", "NME_StartNumber", "CPE_StartNumber",
-                             "Dnst_Density", "ColAdj_Brightness", "ColAdj_Contrast", "PPSInsertPage", "BindShift_Front",
-                             "BindShift_Back", "DivideFinish", "WM_TextDensity", "PIFInsertPage", "PIBInsertPage"}) {
+    for (const char* name :
+         {"Copies", "Zoom", "UserPaper_Width", "UserPaper_Length", "NME_StartNumber", "CPE_StartNumber", "Dnst_Density",
+          "ColAdj_Brightness", "ColAdj_Contrast", "PPSInsertPage", "BindShift_Front", "BindShift_Back", "DivideFinish",
+          "WM_TextDensity", "PIFInsertPage", "PIBInsertPage"}) {
         LONG range[3] = {};
         DWORD entry = Xpd_FindEntry(file, name);
         ASSERT_NE(entry, 0u) << name;
@@ -112,11 +146,34 @@ TEST_F(XpdDataTest, DefaultsNameItemsOfTheirEntries)
 {
     XpdFile* file = OpenDriverFile(u"QELMAR_D.XPD");
     ASSERT_NE(file, nullptr);
-    for (const char* name : {"PaperSize", "OutPaperSize", "MediaType", "MediaWeight", "MediaColor", "MediaPrePunched", "InTray",
-                             "Collate", "Staple", "HolePunch", "Folding", "Combination", "OutputTray", "OutputOrder",
-                             "MediaType_WeightUnitDoc", "MediaType_WeightUnitDev", "Resolution", "AutoAcquisition", "EMFSpool",
-                             "EncryptionKey", "ConfirmFaxNumber", "FixSecurePrint", "PopupUserSettingDlg", "ColorSetting",
-                             "Watermark", "FCoverTray", "PerPageListPaperSrc", "BindingEdge_MFP"}) {
+    for (const char* name : {"PaperSize",
+                             "OutPaperSize",
+                             "MediaType",
+                             "MediaWeight",
+                             "MediaColor",
+                             "MediaPrePunched",
+                             "InTray",
+                             "Collate",
+                             "Staple",
+                             "HolePunch",
+                             "Folding",
+                             "Combination",
+                             "OutputTray",
+                             "OutputOrder",
+                             "MediaType_WeightUnitDoc",
+                             "MediaType_WeightUnitDev",
+                             "Resolution",
+                             "AutoAcquisition",
+                             "EMFSpool",
+                             "EncryptionKey",
+                             "ConfirmFaxNumber",
+                             "FixSecurePrint",
+                             "PopupUserSettingDlg",
+                             "ColorSetting",
+                             "Watermark",
+                             "FCoverTray",
+                             "PerPageListPaperSrc",
+                             "BindingEdge_MFP"}) {
         char key[64];
         EXPECT_TRUE(Xpd_GetDefaultItemKey(file, name, key, sizeof(key))) << name;
     }

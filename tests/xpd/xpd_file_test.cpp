@@ -32,11 +32,9 @@ TEST_F(XpdFileTest, FindEntryComparesWholeNamesIgnoringCase)
         const char* wanted;
         DWORD expected;
     } cases[] = {
-        {"PaperSize", 8},
-        {"papersize", 8},
-        {"MEDIATYPE", 72},  // the first of the two in chain order
-        {"Paper", 0},       // a prefix of an entry name
-        {"PaperSizeX", 0},  // longer than the entry name
+        {"PaperSize", 8},  {"papersize", 8}, {"MEDIATYPE", 72},  // the first of the two in chain order
+        {"Paper", 0},                                            // a prefix of an entry name
+        {"PaperSizeX", 0},                                       // longer than the entry name
         {"", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(Xpd_FindEntry(file, c.wanted), c.expected) << c.wanted;
@@ -278,9 +276,18 @@ TEST(XpdParseIntTest, ReadsDecimalTextAsTheDataFilesWriteIt)
         const char* text;
         int expected;
     } cases[] = {
-        {"  -12ab", -12}, {"+7", 7}, {"\t5", 0}, {"", 0}, {"abc", 0}, {"99", 99}, {"- 5", 0},
-        {"2147483647", 2147483647}, {"4294967297", 1},  // wraps without undefined behaviour
-        {"12\xE9" "3", 12},
+        {"  -12ab", -12},
+        {"+7", 7},
+        {"\t5", 0},
+        {"", 0},
+        {"abc", 0},
+        {"99", 99},
+        {"- 5", 0},
+        {"2147483647", 2147483647},
+        {"4294967297", 1},  // wraps without undefined behaviour
+        {"12\xE9"
+         "3",
+         12},
     };
     for (const Case& c : cases) EXPECT_EQ(Xpd_ParseInt(c.text), c.expected) << c.text;
     EXPECT_EQ(Xpd_ParseInt(nullptr), 0);

@@ -11,7 +11,8 @@ using xpd_test::XpdTest;
 TEST_F(XpdTest, KeyValueLookupTakesTheLastRecordOfTheKey)
 {
     const std::string longValue(200, 'V');
-    const std::string source = "layout description\nentry \"RegistryKeySetting\" keyvalue { \"vendorname\" = \"FIRST\" \"Other\" = \"X\" \"VENDORNAME\" = \"" +
+    const std::string source = "layout description\nentry \"RegistryKeySetting\" keyvalue { \"vendorname\" = \"FIRST\" "
+                               "\"Other\" = \"X\" \"VENDORNAME\" = \"" +
                                longValue + "\" }\n";
     XpdFile* file = Open(CompileToFile("keys.xpd", source));
     XpdKeyValueRecord record{};

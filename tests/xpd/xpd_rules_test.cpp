@@ -32,7 +32,10 @@ Bytes RuleFile(const std::vector<RuleCounts>& rules, int32_t conditions, int32_t
     bytes.I32(36, actions).U32(40, actionPool);
     for (size_t i = 0; i < rules.size(); ++i) {
         size_t at = ruleArray + 292 * i;
-        bytes.I32(at, rules[i].kind).U8(at + 4, rules[i].conditions).I32(at + 12, rules[i].codes).U8(at + 284, rules[i].actions);
+        bytes.I32(at, rules[i].kind)
+            .U8(at + 4, rules[i].conditions)
+            .I32(at + 12, rules[i].codes)
+            .U8(at + 284, rules[i].actions);
         bytes.Wide(at + 20, u"Staple");
     }
     for (int32_t i = 0; i < conditions; ++i) bytes.I32(conditionPool + 132 * i + 128, 1000 + i);
@@ -129,7 +132,8 @@ TEST_F(XpdRulesTest, MalformedFilesAreRefusedWhole)
         Bytes bytes;
     };
     std::vector<Case> cases;
-    cases.push_back({"rules need more conditions than the pool holds", RuleFile({{1022, 2, 1, 0}, {1022, 2, 1, 0}}, 3, 2, 0)});
+    cases.push_back(
+        {"rules need more conditions than the pool holds", RuleFile({{1022, 2, 1, 0}, {1022, 2, 1, 0}}, 3, 2, 0)});
     cases.push_back({"rules need more codes than the pool holds", RuleFile({{1022, 0, 3, 0}}, 0, 2, 0)});
     cases.push_back({"rules need more actions than the pool holds", RuleFile({{1022, 0, 1, 2}}, 0, 1, 1)});
     cases.push_back({"negative code count of a rule", RuleFile({{1022, 0, -1, 0}}, 0, 1, 0)});

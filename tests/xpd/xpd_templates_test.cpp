@@ -61,8 +61,11 @@ TEST_F(XpdTemplatesTest, LongLinesAreCutToTheirSectionsTextRoom)
 {
     std::string longText(2000, 'L');
     std::string source = "layout templates\n"
-                         "section \"PJL_StartCommand\" templates { template \"T\" { line \"Long\" \"" + longText + "\" } }\n"
-                         "section \"BeginPage\" templates { template \"T\" { line \"Long\" \"" + longText + "\" } }\n";
+                         "section \"PJL_StartCommand\" templates { template \"T\" { line \"Long\" \"" +
+                         longText +
+                         "\" } }\n"
+                         "section \"BeginPage\" templates { template \"T\" { line \"Long\" \"" +
+                         longText + "\" } }\n";
     XpdFile* file = Open(CompileToFile("long.xpd", source));
     CommandTemplate* job = Rnd_ReadTemplateSection(file, "PJL_StartCommand", kJobLineTextSize);
     CommandTemplate* page = Rnd_ReadTemplateSection(file, "BeginPage", kPageLineTextSize);
@@ -94,8 +97,8 @@ TEST_F(XpdTemplatesTest, MalformedCountsAndChainsStayBounded)
     struct Case {
         const char* what;
         uint32_t templateCount, lineCount, textSize, lineNext;
-        bool listed;        // the section is read at all
-        const char* text;   // text of the first line, when the template has lines
+        bool listed;       // the section is read at all
+        const char* text;  // text of the first line, when the template has lines
     } cases[] = {
         {"well formed", 1, 1, 9, 0, true, "@PJL EOJ"},
         {"text size 0 reads as empty", 1, 1, 0, 0, true, ""},
@@ -104,7 +107,8 @@ TEST_F(XpdTemplatesTest, MalformedCountsAndChainsStayBounded)
         {"template count beyond the file", 100000, 1, 9, 0, false, nullptr},
     };
     for (const Case& c : cases) {
-        XpdFile* file = Open(WriteFile("bad_m.xpd", OneTemplateFile(c.templateCount, c.lineCount, c.textSize, c.lineNext).data));
+        XpdFile* file =
+            Open(WriteFile("bad_m.xpd", OneTemplateFile(c.templateCount, c.lineCount, c.textSize, c.lineNext).data));
         CommandTemplate* templates = Rnd_ReadTemplateSection(file, "PJL_EndCommand", kJobLineTextSize);
         EXPECT_EQ(templates != nullptr, c.listed) << c.what;
         if (templates) {

@@ -45,9 +45,11 @@ entry "Version" text {
 
 TEST_F(XpdVersionTest, DriverVersionNeedsItsItem)
 {
-    Mdl_LoadDriverVersionFrom(CompileToFile("u.xpd", "layout description\nentry \"Version\" text { item \"Ver_Other\" \"2\" }").c_str());
+    Mdl_LoadDriverVersionFrom(
+        CompileToFile("u.xpd", "layout description\nentry \"Version\" text { item \"Ver_Other\" \"2\" }").c_str());
     EXPECT_EQ(std::u16string(Texts().driver), u"1.2.6");
-    Mdl_LoadDriverVersionFrom(CompileToFile("u.xpd", "layout description\nentry \"Version\" text { item \"Ver_driver\" \"1.3.0\" }").c_str());
+    Mdl_LoadDriverVersionFrom(
+        CompileToFile("u.xpd", "layout description\nentry \"Version\" text { item \"Ver_driver\" \"1.3.0\" }").c_str());
     EXPECT_EQ(std::u16string(Texts().driver), u"1.3.0");
 }
 
@@ -55,7 +57,8 @@ TEST_F(XpdVersionTest, CommandVersionFromTheTemplateFile)
 {
     Mdl_LoadCommandVersionFrom(CompileToFile("m.xpd", R"(layout templates
 section "BeginPage" templates { }
-section "Version" chained { item "Ver_Command" "8" })").c_str());
+section "Version" chained { item "Ver_Command" "8" })")
+                                   .c_str());
     EXPECT_EQ(std::u16string(Texts().command), u"8");
 }
 

@@ -9,7 +9,8 @@
 int main(int argc, char** argv)
 {
     if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: qelpages PAGES [FILE]\nWrites PAGES pages of the benchmark page set (default: to standard output).\n");
+        std::fprintf(stderr, "usage: qelpages PAGES [FILE]\nWrites PAGES pages of the benchmark page set (default: to "
+                             "standard output).\n");
         return 2;
     }
     char* end = nullptr;
@@ -21,7 +22,8 @@ int main(int argc, char** argv)
     pageset::PageSetOptions options;
     options.pages = static_cast<int>(pages);
     std::string error;
-    const bool ok = argc == 3 ? pageset::WritePageSetFile(argv[2], options, error) : pageset::WritePageSet(stdout, options);
+    const bool ok =
+        argc == 3 ? pageset::WritePageSetFile(argv[2], options, error) : pageset::WritePageSet(stdout, options);
     if (!ok) {
         std::fprintf(stderr, "qelpages: %s\n", error.empty() ? "cannot write the output" : error.c_str());
         return 1;

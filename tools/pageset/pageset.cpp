@@ -9,7 +9,7 @@
 namespace pageset {
 namespace {
 
-constexpr double kPageWidth = 595.28;   // A4 in points
+constexpr double kPageWidth = 595.28;  // A4 in points
 constexpr double kPageHeight = 841.89;
 constexpr int kBodyLines = 36;
 constexpr int kShapes = 24;
@@ -32,8 +32,8 @@ private:
 // A line of made-up words from syllables, about `length` characters.
 std::string BodyLine(Random& random, size_t length)
 {
-    static const char* const kSyllables[] = {"ka", "lo", "ven", "tri", "sa", "mor", "de", "qua", "ri", "nel",
-                                             "po", "tes", "ul", "bra", "mi", "gon", "fe", "las", "zu", "ther"};
+    static const char* const kSyllables[] = {"ka", "lo",  "ven", "tri", "sa", "mor", "de", "qua", "ri", "nel",
+                                             "po", "tes", "ul",  "bra", "mi", "gon", "fe", "las", "zu", "ther"};
     std::string line;
     while (line.size() < length) {
         if (!line.empty()) line.push_back(' ');
@@ -63,11 +63,11 @@ void Shape(std::string& out, Random& random, double cx, double cy, double rx, do
                   "bezier %.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f\n"
                   "bezier %.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f\n"
                   "close\n",
-                  cx + rx, cy,                                                          //
-                  cx + rx, cy + ky, cx + kx, cy + ry, cx, cy + ry,                      // to the bottom
-                  cx - kx, cy + ry, cx - rx, cy + ky, cx - rx, cy,                      // to the left
-                  cx - rx, cy - ky, cx - kx, cy - ry, cx, cy - ry,                      // to the top
-                  cx + kx, cy - ry, cx + rx, cy - ky, cx + rx, cy);                     // back
+                  cx + rx, cy,                                       //
+                  cx + rx, cy + ky, cx + kx, cy + ry, cx, cy + ry,   // to the bottom
+                  cx - kx, cy + ry, cx - rx, cy + ky, cx - rx, cy,   // to the left
+                  cx - rx, cy - ky, cx - kx, cy - ry, cx, cy - ry,   // to the top
+                  cx + kx, cy - ry, cx + rx, cy - ky, cx + rx, cy);  // back
     out += text;
 }
 
@@ -105,7 +105,8 @@ void Page(std::string& out, int page, const PageSetOptions& options)
     char text[256];
     std::snprintf(text, sizeof text, "page %.2f %.2f\n", kPageWidth, kPageHeight);
     out += text;
-    std::snprintf(text, sizeof text, "text 56 64 \"DejaVu Sans Bold\" 20 \"Quarterly report, page %d\" #1f3a68\n", page);
+    std::snprintf(text, sizeof text, "text 56 64 \"DejaVu Sans Bold\" 20 \"Quarterly report, page %d\" #1f3a68\n",
+                  page);
     out += text;
     for (int line = 0; line < kBodyLines; ++line) {
         std::snprintf(text, sizeof text, "text 56 %.1f \"DejaVu Serif\" 9.5 \"", 92.0 + line * 12.5);

@@ -11,7 +11,7 @@ namespace pageset {
 
 struct PageSetOptions {
     int pages = 1;
-    int imageColumns = 480;     // pixels of the image on each page
+    int imageColumns = 480;  // pixels of the image on each page
     int imageRows = 320;
 };
 

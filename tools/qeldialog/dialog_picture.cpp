@@ -12,7 +12,8 @@ std::shared_ptr<platform::gdi::PixelSurface> DrawDialogPicture(HWND dialog)
     auto surface = platform::gdi::MakePixelSurface(width, height, GetSysColor(COLOR_3DFACE));
     HDC dc = platform::gdi::CreateSurfaceDC(surface, POINT{0, 0}, RECT{0, 0, width, height});
     if (!dc) return nullptr;
-    SendMessageW(dialog, WM_PRINT, reinterpret_cast<WPARAM>(dc), PRF_NONCLIENT | PRF_ERASEBKGND | PRF_CLIENT | PRF_CHILDREN);
+    SendMessageW(dialog, WM_PRINT, reinterpret_cast<WPARAM>(dc),
+                 PRF_NONCLIENT | PRF_ERASEBKGND | PRF_CLIENT | PRF_CHILDREN);
     platform::gdi::ReleaseSurfaceDC(dc);
     return surface;
 }

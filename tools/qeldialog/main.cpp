@@ -121,13 +121,15 @@ int main(int argc, char** argv)
         return 2;
     }
     // A sandbox of its own, so that nothing of a user's sandbox is touched.
-    const std::filesystem::path sandbox = std::filesystem::temp_directory_path() / ("qeldialog-" + std::to_string(getpid()));
+    const std::filesystem::path sandbox =
+        std::filesystem::temp_directory_path() / ("qeldialog-" + std::to_string(getpid()));
     platform::SetSandboxRoot(sandbox.string());
     platform::MountDirectory(platform::kPrinterDriverDirectory, std::filesystem::absolute(driverDir).string());
     HMODULE module = LoadLibraryW((std::u16string(platform::kPrinterDriverDirectory) + u"\\QELMAR_S.DLL").c_str());
     int result = 2;
     if (!module) {
-        std::fprintf(stderr, "qeldialog: QELMAR_S.DLL cannot be loaded from %s (error %u)\n", driverDir.c_str(), GetLastError());
+        std::fprintf(stderr, "qeldialog: QELMAR_S.DLL cannot be loaded from %s (error %u)\n", driverDir.c_str(),
+                     GetLastError());
     } else {
         result = list ? List(module) : Draw(module, static_cast<unsigned>(id), positional[1]);
         platform::UnloadAllModules();

@@ -143,7 +143,8 @@ bool ParseCount(const char* text, int& value)
 // Tells what happened to the sandbox's state during the command (a damaged database set aside).
 void ReportStateEvents()
 {
-    for (const std::string& report : platform::TakeStateReports()) std::fprintf(stderr, "qelprint: %s\n", report.c_str());
+    for (const std::string& report : platform::TakeStateReports())
+        std::fprintf(stderr, "qelprint: %s\n", report.c_str());
 }
 
 // Opens a sheet of the model's printer: headless with a script, else in a window for a person.

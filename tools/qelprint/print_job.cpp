@@ -188,7 +188,8 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
             SetDlgItemTextW(dialog, 0x480, formPath.c_str());
             for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
                 if (GetDlgItem(child, 1281)) SetDlgItemTextW(child, 1281, formName.c_str());
-            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
             return true;
         });
     }

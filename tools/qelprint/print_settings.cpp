@@ -249,7 +249,8 @@ bool IsPageList(const std::string& list)
         unsigned long first = 0, last = 0;
         if (hyphen == std::string::npos) {
             if (!ReadPage(item, first)) return false;
-        } else if (!ReadPage(item.substr(0, hyphen), first) || !ReadPage(item.substr(hyphen + 1), last) || first > last) {
+        } else if (!ReadPage(item.substr(0, hyphen), first) || !ReadPage(item.substr(hyphen + 1), last) ||
+                   first > last) {
             return false;
         }
         if (comma == std::string::npos) return true;
@@ -421,7 +422,8 @@ bool ReadPageSettingsFile(const std::string& path, PageSettingsList& out, std::s
         }
         if (words.empty()) continue;
         if (words[0].size() > 32 || !IsPageList(words[0])) {
-            error = where + "expected a page list such as 3 or 2,4,6-10 (pages from 1, a range's first page not above " +
+            error = where +
+                    "expected a page list such as 3 or 2,4,6-10 (pages from 1, a range's first page not above " +
                     "its last), not '" + words[0] + "'";
             return false;
         }

@@ -313,10 +313,12 @@ std::string DriverLibraryFault(const JobOptions& options)
         const auto* info = reinterpret_cast<const DRIVER_INFO_3W*>(buffer.data());
         if (info->pDriverPath) libraries.push_back(info->pDriverPath);
         if (info->pConfigFile) libraries.push_back(info->pConfigFile);
-        for (const char16_t* file = info->pDependentFiles; file && *file; file += std::u16string_view(file).size() + 1) {
+        for (const char16_t* file = info->pDependentFiles; file && *file;
+             file += std::u16string_view(file).size() + 1) {
             const std::u16string_view dependent(file);
             if (dependent.size() > 4 && wstr::EqualI(dependent.substr(dependent.size() - 4), u".DLL"))
-                libraries.push_back(std::u16string(platform::kPrinterDriverDirectory) + u"\\" + std::u16string(dependent));
+                libraries.push_back(std::u16string(platform::kPrinterDriverDirectory) + u"\\" +
+                                    std::u16string(dependent));
         }
     }
     ClosePrinter(printer);
@@ -336,11 +338,11 @@ std::string DriverLibraryFault(const JobOptions& options)
             continue;
         }
         const DWORD error = GetLastError();
-        const char* why = error == ERROR_BAD_FORMAT         ? "it is not a library for this system"
-                          : error == ERROR_DLL_INIT_FAILED  ? "it refused to start"
-                          : error == ERROR_MOD_NOT_FOUND    ? "a library it needs is missing"
-                          : error == ERROR_PROC_NOT_FOUND   ? "it lacks a function the driver calls"
-                                                            : "it cannot be read";
+        const char* why = error == ERROR_BAD_FORMAT        ? "it is not a library for this system"
+                          : error == ERROR_DLL_INIT_FAILED ? "it refused to start"
+                          : error == ERROR_MOD_NOT_FOUND   ? "a library it needs is missing"
+                          : error == ERROR_PROC_NOT_FOUND  ? "it lacks a function the driver calls"
+                                                           : "it cannot be read";
         return "the printer's library " + fileName(library) + " cannot be loaded: " + why + " (error " +
                std::to_string(error) + ")";
     }

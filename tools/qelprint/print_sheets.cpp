@@ -32,7 +32,7 @@ struct StepShape {
 };
 constexpr StepShape kStepShapes[] = {
     {"page", 1, 1}, {"click", 1, 2}, {"rclick", 1, 2}, {"select", 2, 2}, {"key", 1, 1},
-    {"type", 1, 1}, {"ok", 0, 0},    {"cancel", 0, 0}, {"apply", 0, 0}, {"file", 1, 1},
+    {"type", 1, 1}, {"ok", 0, 0},    {"cancel", 0, 0}, {"apply", 0, 0},  {"file", 1, 1},
 };
 
 struct KeyName {
@@ -386,7 +386,8 @@ bool RunSheet(const JobOptions& options, const SheetRun& run, SheetOutcome& outc
         error = "cannot open printer " + wstr::ToUtf8(name) + " (error " + std::to_string(GetLastError()) + ")";
         return false;
     }
-    if (std::error_code ec; !run.pngDirectory.empty() && (std::filesystem::create_directories(run.pngDirectory, ec), ec)) {
+    if (std::error_code ec;
+        !run.pngDirectory.empty() && (std::filesystem::create_directories(run.pngDirectory, ec), ec)) {
         error = "cannot make the picture folder " + run.pngDirectory + ": " + ec.message();
         ClosePrinter(printer);
         return false;

@@ -80,36 +80,33 @@ bool LoadSdl(std::string& error)
         return false;
     }
     SdlFunctions table{};
-    const bool complete = true
-        && Load(library, "SDL_CreateRenderer", table.CreateRenderer)
-        && Load(library, "SDL_CreateTexture", table.CreateTexture)
-        && Load(library, "SDL_CreateWindow", table.CreateWindow)
-        && Load(library, "SDL_Delay", table.Delay)
-        && Load(library, "SDL_DestroyRenderer", table.DestroyRenderer)
-        && Load(library, "SDL_DestroyTexture", table.DestroyTexture)
-        && Load(library, "SDL_DestroyWindow", table.DestroyWindow)
-        && Load(library, "SDL_GetDisplayBounds", table.GetDisplayBounds)
-        && Load(library, "SDL_GetDisplayUsableBounds", table.GetDisplayUsableBounds)
-        && Load(library, "SDL_GetError", table.GetError)
-        && Load(library, "SDL_GetWindowBordersSize", table.GetWindowBordersSize)
-        && Load(library, "SDL_GetWindowDisplayIndex", table.GetWindowDisplayIndex)
-        && Load(library, "SDL_GetWindowFlags", table.GetWindowFlags)
-        && Load(library, "SDL_GetWindowPosition", table.GetWindowPosition)
-        && Load(library, "SDL_GetWindowSize", table.GetWindowSize)
-        && Load(library, "SDL_InitSubSystem", table.InitSubSystem)
-        && Load(library, "SDL_PollEvent", table.PollEvent)
-        && Load(library, "SDL_QuitSubSystem", table.QuitSubSystem)
-        && Load(library, "SDL_RenderClear", table.RenderClear)
-        && Load(library, "SDL_RenderCopy", table.RenderCopy)
-        && Load(library, "SDL_RenderPresent", table.RenderPresent)
-        && Load(library, "SDL_RenderSetLogicalSize", table.RenderSetLogicalSize)
-        && Load(library, "SDL_SetHint", table.SetHint)
-        && Load(library, "SDL_SetWindowPosition", table.SetWindowPosition)
-        && Load(library, "SDL_SetWindowSize", table.SetWindowSize)
-        && Load(library, "SDL_SetWindowTitle", table.SetWindowTitle)
-        && Load(library, "SDL_ShowWindow", table.ShowWindow)
-        && Load(library, "SDL_StartTextInput", table.StartTextInput)
-        && Load(library, "SDL_UpdateTexture", table.UpdateTexture);
+    const bool complete =
+        true && Load(library, "SDL_CreateRenderer", table.CreateRenderer) &&
+        Load(library, "SDL_CreateTexture", table.CreateTexture) &&
+        Load(library, "SDL_CreateWindow", table.CreateWindow) && Load(library, "SDL_Delay", table.Delay) &&
+        Load(library, "SDL_DestroyRenderer", table.DestroyRenderer) &&
+        Load(library, "SDL_DestroyTexture", table.DestroyTexture) &&
+        Load(library, "SDL_DestroyWindow", table.DestroyWindow) &&
+        Load(library, "SDL_GetDisplayBounds", table.GetDisplayBounds) &&
+        Load(library, "SDL_GetDisplayUsableBounds", table.GetDisplayUsableBounds) &&
+        Load(library, "SDL_GetError", table.GetError) &&
+        Load(library, "SDL_GetWindowBordersSize", table.GetWindowBordersSize) &&
+        Load(library, "SDL_GetWindowDisplayIndex", table.GetWindowDisplayIndex) &&
+        Load(library, "SDL_GetWindowFlags", table.GetWindowFlags) &&
+        Load(library, "SDL_GetWindowPosition", table.GetWindowPosition) &&
+        Load(library, "SDL_GetWindowSize", table.GetWindowSize) &&
+        Load(library, "SDL_InitSubSystem", table.InitSubSystem) && Load(library, "SDL_PollEvent", table.PollEvent) &&
+        Load(library, "SDL_QuitSubSystem", table.QuitSubSystem) &&
+        Load(library, "SDL_RenderClear", table.RenderClear) && Load(library, "SDL_RenderCopy", table.RenderCopy) &&
+        Load(library, "SDL_RenderPresent", table.RenderPresent) &&
+        Load(library, "SDL_RenderSetLogicalSize", table.RenderSetLogicalSize) &&
+        Load(library, "SDL_SetHint", table.SetHint) &&
+        Load(library, "SDL_SetWindowPosition", table.SetWindowPosition) &&
+        Load(library, "SDL_SetWindowSize", table.SetWindowSize) &&
+        Load(library, "SDL_SetWindowTitle", table.SetWindowTitle) &&
+        Load(library, "SDL_ShowWindow", table.ShowWindow) &&
+        Load(library, "SDL_StartTextInput", table.StartTextInput) &&
+        Load(library, "SDL_UpdateTexture", table.UpdateTexture);
     if (!complete) {
         error = "no window can be opened (the SDL2 library lacks a function the window uses)";
         return false;
@@ -189,7 +186,8 @@ void SheetWindow::Draw(HWND dialog)
     if (dialog != shown_ || width != width_ || height != height_) {
         if (width != width_ || height != height_) {
             if (texture_) Sdl().DestroyTexture(texture_);
-            texture_ = Sdl().CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
+            texture_ =
+                Sdl().CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
             // Clicks arrive in the picture's pixels whatever the window's size.
             Sdl().RenderSetLogicalSize(renderer_, width, height);
         }
@@ -236,12 +234,14 @@ void SheetWindow::Place(HWND dialog, int width, int height)
     } else {
         const ScreenRect area = Area();
         // The room inside the area once the decorations are around the window.
-        const int roomWidth = std::max(1, area.width - left - right), roomHeight = std::max(1, area.height - top - bottom);
+        const int roomWidth = std::max(1, area.width - left - right),
+                  roomHeight = std::max(1, area.height - top - bottom);
         if (width <= roomWidth && height <= roomHeight) {
             place = {area.x + left + (roomWidth - width) / 2, area.y + top + (roomHeight - height) / 2, width, height};
         } else {
             // Scaled down as a whole, keeping its proportions, so that no control is cut off.
-            const double scale = std::min(static_cast<double>(roomWidth) / width, static_cast<double>(roomHeight) / height);
+            const double scale =
+                std::min(static_cast<double>(roomWidth) / width, static_cast<double>(roomHeight) / height);
             place = {area.x + left, area.y + top, std::max(1, static_cast<int>(width * scale)),
                      std::max(1, static_cast<int>(height * scale))};
         }

@@ -63,9 +63,9 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
-    HWND shown_ = nullptr;          // the dialog the window shows now
-    int width_ = 0, height_ = 0;    // its picture's size
-    int borders_[4] = {};           // the window manager's decorations (top, left, bottom, right) it was placed with
+    HWND shown_ = nullptr;        // the dialog the window shows now
+    int width_ = 0, height_ = 0;  // its picture's size
+    int borders_[4] = {};         // the window manager's decorations (top, left, bottom, right) it was placed with
     struct Placed {
         ScreenRect window;
         int width = 0, height = 0;  // the dialog's picture then

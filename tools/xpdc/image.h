@@ -51,7 +51,8 @@ public:
     // A fixed ASCII field of `capacity` bytes; the text must leave room for its terminator.
     void Chars(const char* name, uint32_t offset, uint32_t capacity, const std::string& text, const SourcePos& pos);
     // The same for 8-bit text of a code page (written with \xNN escapes): any byte but NUL.
-    void CodePageChars(const char* name, uint32_t offset, uint32_t capacity, const std::string& text, const SourcePos& pos);
+    void CodePageChars(const char* name, uint32_t offset, uint32_t capacity, const std::string& text,
+                       const SourcePos& pos);
     // The offset of a pooled ASCII or UTF-16 string; an absent text writes offset 0.
     void AsciiRef(const char* name, uint32_t offset, const std::string* text, const SourcePos& pos);
     // Raw bytes of a field of `capacity` bytes that may hold two NUL-terminated texts, the second

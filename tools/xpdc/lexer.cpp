@@ -39,7 +39,11 @@ void AppendUtf8(std::string& out, uint32_t codePoint)
 
 class Scanner {
 public:
-    Scanner(const std::string& file, const std::string& text) : text_(text) { pos_.file = file; pos_.line = 1; }
+    Scanner(const std::string& file, const std::string& text) : text_(text)
+    {
+        pos_.file = file;
+        pos_.line = 1;
+    }
 
     std::vector<Token> Run()
     {
@@ -64,7 +68,9 @@ public:
                 token.number = Number();
             } else if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
                 token.kind = TokenKind::Word;
-                while (at_ < text_.size() && (std::isalnum(static_cast<unsigned char>(text_[at_])) || text_[at_] == '_')) token.text += text_[at_++];
+                while (at_ < text_.size() &&
+                       (std::isalnum(static_cast<unsigned char>(text_[at_])) || text_[at_] == '_'))
+                    token.text += text_[at_++];
             } else {
                 token.kind = TokenKind::Punct;
                 token.text = Punctuation();
@@ -74,7 +80,10 @@ public:
     }
 
 private:
-    bool NextIsDigit() const { return at_ + 1 < text_.size() && std::isdigit(static_cast<unsigned char>(text_[at_ + 1])); }
+    bool NextIsDigit() const
+    {
+        return at_ + 1 < text_.size() && std::isdigit(static_cast<unsigned char>(text_[at_ + 1]));
+    }
 
     void SkipBlanks()
     {
@@ -147,7 +156,8 @@ private:
                 uint32_t codePoint = HexDigits(1, 6);
                 if (at_ >= text_.size() || text_[at_] != '}') throw CompileError(pos_, "expected } after \\u{hex");
                 ++at_;
-                if (codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint < 0xE000)) throw CompileError(pos_, "expected a Unicode code point");
+                if (codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint < 0xE000))
+                    throw CompileError(pos_, "expected a Unicode code point");
                 AppendUtf8(out, codePoint);
                 break;
             }
@@ -190,7 +200,9 @@ private:
             }
         }
         char c = text_[at_];
-        if (std::string("{}()=:,<>").find(c) == std::string::npos) throw CompileError(pos_, std::string("expected a word, number, text or one of { } ( ) = : , < > (found '") + c + "')");
+        if (std::string("{}()=:,<>").find(c) == std::string::npos)
+            throw CompileError(pos_, std::string("expected a word, number, text or one of { } ( ) = : , < > (found '") +
+                                         c + "')");
         ++at_;
         return std::string(1, c);
     }
@@ -204,12 +216,15 @@ private:
 
 CompileError::CompileError(const SourcePos& pos, const std::string& message)
     : std::runtime_error(pos.file + (pos.line > 0 ? ":" + std::to_string(pos.line) : std::string()) + ": " + message)
+{}
+
+std::vector<Token> Tokenize(const std::string& fileName, const std::string& text)
 {
+    return Scanner(fileName, text).Run();
 }
 
-std::vector<Token> Tokenize(const std::string& fileName, const std::string& text) { return Scanner(fileName, text).Run(); }
-
-TokenStream::TokenStream(const std::string& path, std::vector<std::string> includeDirs) : includeDirs_(std::move(includeDirs))
+TokenStream::TokenStream(const std::string& path, std::vector<std::string> includeDirs)
+    : includeDirs_(std::move(includeDirs))
 {
     SourcePos from{path, 0};
     tokens_ = Tokenize(path, ReadWholeFile(path, from));
@@ -280,7 +295,8 @@ void TokenStream::Include(const std::string& name, const SourcePos& from)
 {
     // Included tokens are spliced in place, so an include cycle would splice without end: a bound
     // on the includes of one compilation stops it.
-    if (++includeCount_ > kMaxIncludes) throw CompileError(from, "expected at most " + std::to_string(kMaxIncludes) + " includes");
+    if (++includeCount_ > kMaxIncludes)
+        throw CompileError(from, "expected at most " + std::to_string(kMaxIncludes) + " includes");
     std::vector<std::string> folders;
     folders.push_back(std::filesystem::path(from.file).parent_path().string());
     folders.insert(folders.end(), includeDirs_.begin(), includeDirs_.end());

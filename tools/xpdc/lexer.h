@@ -26,7 +26,7 @@ enum class TokenKind { Word, Number, Text, Punct, End };
 
 struct Token {
     TokenKind kind = TokenKind::End;
-    std::string text;   // the word, the punctuation, or the decoded (UTF-8) quoted text
+    std::string text;  // the word, the punctuation, or the decoded (UTF-8) quoted text
     int64_t number = 0;
     SourcePos pos;
 };

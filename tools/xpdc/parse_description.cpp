@@ -28,13 +28,40 @@ const std::vector<KindShape>& KindShapes()
     static const std::vector<KindShape> shapes = {
         {EntryKind::Text, "text", {{"text", "T"}, {"value", "S"}}, {}},
         {EntryKind::Option, "option", {{"name", "T"}, {"id", "I"}, {"device", "S"}}, {}},
-        {EntryKind::Tray, "tray", {{"name", "T"}, {"id", "I"}, {"present", "I"}, {"value", "I"}, {"device", "S"}, {"text1", "S"}, {"text2", "S"}}, {}},
-        {EntryKind::PaperSize, "paper",
-         {{"name", "T"}, {"alt", "T"}, {"id", "I"}, {"size", "IxI"}, {"max", "IxI"}, {"tableA", kTable18.c_str()},
-          {"pair", "II"}, {"margins", "IIII"}, {"extra", "IIII"}, {"pdl", "S"}, {"reversebinding", "I"}, {"value3", "I"},
-          {"bookletbase", "S"}, {"bookletid", "I"}, {"bookletpage", "IxI"}, {"bookletpdl", "S"}, {"tableC", kTable18.c_str()}},
+        {EntryKind::Tray,
+         "tray",
+         {{"name", "T"},
+          {"id", "I"},
+          {"present", "I"},
+          {"value", "I"},
+          {"device", "S"},
+          {"text1", "S"},
+          {"text2", "S"}},
+         {}},
+        {EntryKind::PaperSize,
+         "paper",
+         {{"name", "T"},
+          {"alt", "T"},
+          {"id", "I"},
+          {"size", "IxI"},
+          {"max", "IxI"},
+          {"tableA", kTable18.c_str()},
+          {"pair", "II"},
+          {"margins", "IIII"},
+          {"extra", "IIII"},
+          {"pdl", "S"},
+          {"reversebinding", "I"},
+          {"value3", "I"},
+          {"bookletbase", "S"},
+          {"bookletid", "I"},
+          {"bookletpage", "IxI"},
+          {"bookletpdl", "S"},
+          {"tableC", kTable18.c_str()}},
          {{"margins", "IIII"}}},
-        {EntryKind::OutPaperSize, "outpaper", {{"name", "T"}, {"alt", "T"}, {"id", "I"}, {"size", "IxI"}, {"values", "II"}}, {}},
+        {EntryKind::OutPaperSize,
+         "outpaper",
+         {{"name", "T"}, {"alt", "T"}, {"id", "I"}, {"size", "IxI"}, {"values", "II"}},
+         {}},
         {EntryKind::Resolution, "resolution", {{"name", "T"}, {"dpi", "IxI"}, {"combined", "I"}, {"bits", "I"}}, {}},
         {EntryKind::TabPaper, "tabpaper", {{"name", "T"}, {"id", "I"}, {"layout", "III"}}, {}},
         {EntryKind::MachineInfo, "machine", {}, {}},
@@ -43,16 +70,35 @@ const std::vector<KindShape>& KindShapes()
         {EntryKind::Range, "range", {{"min", "I"}, {"max", "I"}, {"default", "I"}}, {}},
         {EntryKind::KeyValue, "keyvalue", {}, {}},
         {EntryKind::Shop, "shop", {{"text", "T"}, {"value", "S"}, {"shop", "I"}}, {}},
-        {EntryKind::Watermark, "watermark",
-         {{"title", "T"}, {"text", "T"}, {"face", "T"}, {"style", "I"}, {"size", "I"}, {"color", "I"}, {"angle", "I"},
-          {"position", "II"}, {"frame", "I"}, {"flags", "III"}},
+        {EntryKind::Watermark,
+         "watermark",
+         {{"title", "T"},
+          {"text", "T"},
+          {"face", "T"},
+          {"style", "I"},
+          {"size", "I"},
+          {"color", "I"},
+          {"angle", "I"},
+          {"position", "II"},
+          {"frame", "I"},
+          {"flags", "III"}},
          {}},
         {EntryKind::DeviceOption, "deviceoption", {{"name", "T"}}, {}},
         {EntryKind::CommandSets, "commandsets", {}, {}},
         // The rule of an edit field; its record starts as a range record does.
-        {EntryKind::EditRule, "editrule",
-         {{"min", "I"}, {"max", "I"}, {"default", "I"}, {"unit", "I"}, {"length", "II"}, {"letters", "IS"},
-          {"digits", "IS"}, {"symbols", "IS"}, {"wide", "IS"}, {"check", "I"}, {"rangemessage", "IIII"},
+        {EntryKind::EditRule,
+         "editrule",
+         {{"min", "I"},
+          {"max", "I"},
+          {"default", "I"},
+          {"unit", "I"},
+          {"length", "II"},
+          {"letters", "IS"},
+          {"digits", "IS"},
+          {"symbols", "IS"},
+          {"wide", "IS"},
+          {"check", "I"},
+          {"rangemessage", "IIII"},
           {"lengthcheck", "IIII"}},
          {}},
     };
@@ -107,7 +153,8 @@ Field ReadField(TokenStream& tokens, const std::vector<FieldShape>& allowed, con
     Field field;
     field.pos = tokens.Peek().pos;
     const Token& word = tokens.Peek();
-    auto shape = std::find_if(allowed.begin(), allowed.end(), [&](const FieldShape& s) { return word.kind == TokenKind::Word && word.text == s.name; });
+    auto shape = std::find_if(allowed.begin(), allowed.end(),
+                              [&](const FieldShape& s) { return word.kind == TokenKind::Word && word.text == s.name; });
     if (shape == allowed.end()) tokens.Fail("one of the fields " + ShapeNames(allowed) + " " + where);
     field.name = tokens.Next().text;
     for (const char* p = shape->pattern; *p; ++p) {
@@ -187,7 +234,8 @@ Item ReadItem(TokenStream& tokens, const KindShape& shape)
     tokens.Expect("{", "{ or a display text after the item key");
     while (!tokens.Accept("}")) {
         if (!shape.caseFields.empty() && tokens.Accept("switch")) ReadSwitch(tokens, shape, item);
-        else item.fields.push_back(ReadField(tokens, shape.itemFields, "in an item of kind " + std::string(shape.name)));
+        else
+            item.fields.push_back(ReadField(tokens, shape.itemFields, "in an item of kind " + std::string(shape.name)));
     }
     return item;
 }
@@ -199,8 +247,10 @@ void ReadEntryBody(TokenStream& tokens, Entry& entry)
     while (!tokens.Accept("}")) {
         if (entry.kind == EntryKind::Pairs || entry.kind == EntryKind::KeyValue) {
             entry.pairs.push_back(ReadPair(tokens));
-        } else if (entry.kind == EntryKind::Range || entry.kind == EntryKind::Country || entry.kind == EntryKind::EditRule) {
-            entry.fields.push_back(ReadField(tokens, shape.itemFields, "in an entry of kind " + std::string(shape.name)));
+        } else if (entry.kind == EntryKind::Range || entry.kind == EntryKind::Country ||
+                   entry.kind == EntryKind::EditRule) {
+            entry.fields.push_back(
+                ReadField(tokens, shape.itemFields, "in an entry of kind " + std::string(shape.name)));
         } else if (tokens.Accept("default")) {
             entry.defaultPos = tokens.Peek().pos;
             entry.defaultKey = tokens.ExpectText("the quoted key of the default item");
@@ -213,7 +263,8 @@ void ReadEntryBody(TokenStream& tokens, Entry& entry)
                 machine.key = c.selector.text;
                 machine.pos = c.selector.pos;
                 machine.pairs = c.pairs;
-                if (c.selector.kind != Value::Kind::Text) throw CompileError(c.selector.pos, "expected a quoted machine name as case value");
+                if (c.selector.kind != Value::Kind::Text)
+                    throw CompileError(c.selector.pos, "expected a quoted machine name as case value");
                 entry.items.push_back(machine);
             }
         } else {
@@ -257,14 +308,16 @@ DescriptionSource ParseDescription(TokenStream& tokens)
                 std::string id = tokens.ExpectWord("a text id or }");
                 tokens.Expect("=", "= after the text id");
                 DisplayText text{tokens.ExpectText("the quoted display text"), at};
-                if (!source.texts.emplace(id, text).second) throw CompileError(at, "expected a text id not defined before (\"" + id + "\")");
+                if (!source.texts.emplace(id, text).second)
+                    throw CompileError(at, "expected a text id not defined before (\"" + id + "\")");
             }
         } else if (tokens.Accept("entry")) {
             Entry entry;
             entry.pos = pos;
             entry.name = tokens.ExpectText("the quoted entry name");
             std::string kindName = tokens.ExpectWord("the record kind of the entry");
-            auto shape = std::find_if(KindShapes().begin(), KindShapes().end(), [&](const KindShape& s) { return kindName == s.name; });
+            auto shape = std::find_if(KindShapes().begin(), KindShapes().end(),
+                                      [&](const KindShape& s) { return kindName == s.name; });
             if (shape == KindShapes().end()) {
                 std::string names;
                 for (const KindShape& s : KindShapes()) names += (names.empty() ? "" : ", ") + std::string(s.name);

@@ -28,19 +28,22 @@ int StackDepth(const std::vector<int32_t>& codes)
 
 const std::map<std::string, int32_t>& RuleKinds()
 {
-    static const std::map<std::string, int32_t> kinds = {{"restriction", 1022}, {"availability", 1023}, {"hint", 1024}, {"perpage", 1025}};
+    static const std::map<std::string, int32_t> kinds = {
+        {"restriction", 1022}, {"availability", 1023}, {"hint", 1024}, {"perpage", 1025}};
     return kinds;
 }
 
 const std::map<std::string, int32_t>& Comparisons()
 {
-    static const std::map<std::string, int32_t> codes = {{"=", 1005}, {"!=", 1006}, {"<", 1009}, {">", 1010}, {"<=", 1011}, {">=", 1013}};
+    static const std::map<std::string, int32_t> codes = {{"=", 1005}, {"!=", 1006}, {"<", 1009},
+                                                         {">", 1010}, {"<=", 1011}, {">=", 1013}};
     return codes;
 }
 
 const std::map<std::string, int32_t>& Actions()
 {
-    static const std::map<std::string, int32_t> codes = {{"lock", 1028}, {"message", 1029}, {"unavailable", 1030}, {"stopicon", 1031}, {"evaluate", 1032}};
+    static const std::map<std::string, int32_t> codes = {
+        {"lock", 1028}, {"message", 1029}, {"unavailable", 1030}, {"stopicon", 1031}, {"evaluate", 1032}};
     return codes;
 }
 
@@ -116,7 +119,8 @@ Rule ReadRule(TokenStream& tokens)
     rule.pos = tokens.Peek().pos;
     std::string kind = tokens.ExpectWord("the rule kind (restriction, availability, hint, perpage)");
     auto found = RuleKinds().find(kind);
-    if (found == RuleKinds().end()) throw CompileError(rule.pos, "expected the rule kind restriction, availability, hint or perpage");
+    if (found == RuleKinds().end())
+        throw CompileError(rule.pos, "expected the rule kind restriction, availability, hint or perpage");
     rule.kind = found->second;
     tokens.Expect("{", "{ after the rule kind");
     while (!tokens.Accept("}")) {
@@ -134,11 +138,13 @@ Rule ReadRule(TokenStream& tokens)
             if (rule.actions.size() >= 255) throw CompileError(pos, "expected at most 255 actions in a rule");
             rule.actions.emplace_back(Actions().at(word), value);
         } else {
-            throw CompileError(pos, "expected target, value, when or an action (lock, message, unavailable, stopicon, evaluate)");
+            throw CompileError(
+                pos, "expected target, value, when or an action (lock, message, unavailable, stopicon, evaluate)");
         }
     }
     if (StackDepth(rule.codes) > kStackDepth)
-        throw CompileError(rule.pos, "expected a condition that nests at most " + std::to_string(kStackDepth) + " terms deep");
+        throw CompileError(rule.pos,
+                           "expected a condition that nests at most " + std::to_string(kStackDepth) + " terms deep");
     rule.codes.push_back(kCodeEnd);
     return rule;
 }

@@ -15,8 +15,23 @@ namespace xpdc {
 // ---- Description files (QELMAR_D.XPD, QELMAR__.XPD) ----
 
 enum class EntryKind {
-    Text, Option, Tray, PaperSize, OutPaperSize, Resolution, TabPaper, MachineInfo, Country, Pairs,
-    Range, KeyValue, Shop, Watermark, DeviceOption, CommandSets, EditRule,
+    Text,
+    Option,
+    Tray,
+    PaperSize,
+    OutPaperSize,
+    Resolution,
+    TabPaper,
+    MachineInfo,
+    Country,
+    Pairs,
+    Range,
+    KeyValue,
+    Shop,
+    Watermark,
+    DeviceOption,
+    CommandSets,
+    EditRule,
 };
 
 struct Value {
@@ -49,8 +64,8 @@ struct Item {
     std::string key;
     SourcePos pos;
     std::vector<Field> fields;
-    std::vector<Pair> pairs;   // machine items and command sets
-    std::string switchName;    // the feature a switch depends on ("Resolution")
+    std::vector<Pair> pairs;  // machine items and command sets
+    std::string switchName;   // the feature a switch depends on ("Resolution")
     std::vector<Case> cases;
 
     const Field* Find(const std::string& name) const;

@@ -82,16 +82,19 @@ std::string EditRuleBlockItems(const Field* field, size_t index)
     if (!field) return {};
     const std::string& text = field->values[1].text;
     if (index != 2) {
-        if (index == 3 && text.size() % 2 != 0) throw CompileError(field->pos, "expected two code-page bytes per character in wide");
+        if (index == 3 && text.size() % 2 != 0)
+            throw CompileError(field->pos, "expected two code-page bytes per character in wide");
         for (unsigned char c : text) {
             const bool fits = index == 0 ? std::isalpha(c) != 0 : index == 1 ? std::isdigit(c) != 0 : true;
-            if (!fits) throw CompileError(field->pos, std::string("expected only characters of the class in ") + field->name);
+            if (!fits)
+                throw CompileError(field->pos, std::string("expected only characters of the class in ") + field->name);
         }
         return text;
     }
     std::string bytes;
     for (char16_t unit : Utf8ToUtf16(text, field->pos)) {
-        if (unit >= 256 || (unit < 128 && std::isalnum(unit))) throw CompileError(field->pos, "expected only other characters below 256 in symbols");
+        if (unit >= 256 || (unit < 128 && std::isalnum(unit)))
+            throw CompileError(field->pos, "expected only other characters below 256 in symbols");
         bytes += static_cast<char>(unit & 0xFF);
         bytes += static_cast<char>(unit >> 8);
     }
@@ -101,7 +104,8 @@ std::string EditRuleBlockItems(const Field* field, size_t index)
 uint32_t EditRuleSize(const Entry& entry)
 {
     uint32_t size = 48 + 40;
-    for (size_t i = 0; i < 4; ++i) size += 8 + static_cast<uint32_t>(EditRuleBlockItems(entry.Find(kEditRuleBlocks[i]), i).size());
+    for (size_t i = 0; i < 4; ++i)
+        size += 8 + static_cast<uint32_t>(EditRuleBlockItems(entry.Find(kEditRuleBlocks[i]), i).size());
     return (size + 3) & ~3u;
 }
 
@@ -157,7 +161,9 @@ std::optional<std::u16string> DescriptionWriter::DisplayText(const Field* field,
     const Value& value = field->values[index];
     if (value.kind == Value::Kind::Word) {
         auto found = source_.texts.find(value.text);
-        if (found == source_.texts.end()) throw CompileError(value.pos, "expected a defined text id (\"" + value.text + "\" is not in a strings block)");
+        if (found == source_.texts.end())
+            throw CompileError(value.pos,
+                               "expected a defined text id (\"" + value.text + "\" is not in a strings block)");
         return Utf8ToUtf16(found->second.text, found->second.pos);
     }
     return Utf8ToUtf16(value.text, value.pos);
@@ -210,7 +216,8 @@ RecordBuilder DescriptionWriter::BuildTray(const Item& item) const
     } else if (Ascii(item, "text1") || Ascii(item, "text2")) {
         const std::string* first = Ascii(item, "text1");
         const std::string* second = Ascii(item, "text2");
-        if ((first && first->size() > 63) || (second && second->size() > 63)) throw CompileError(item.pos, "expected text1 and text2 of at most 63 characters");
+        if ((first && first->size() > 63) || (second && second->size() > 63))
+            throw CompileError(item.pos, "expected text1 and text2 of at most 63 characters");
         extra = first ? *first : std::string();
         extra.resize(64, '\0');
         if (second) extra += *second;
@@ -238,12 +245,14 @@ RecordBuilder DescriptionWriter::BuildPaper(const Item& item) const
     record.I32Array("valuePair", 128, Numbers(item, "pair", 2), pos);
     record.I32Array("margins", 136, Numbers(item, "margins", 4), pos);
     // switch Resolution { case dpi { margins ... } }: one per-resolution record per case.
-    if (!item.cases.empty() && item.switchName != "Resolution") throw CompileError(pos, "expected switch Resolution in a paper item");
+    if (!item.cases.empty() && item.switchName != "Resolution")
+        throw CompileError(pos, "expected switch Resolution in a paper item");
     if (item.cases.size() > 6) throw CompileError(pos, "expected at most 6 resolution cases");
     std::vector<int64_t> resolutionMargins(30, 0);
     for (size_t i = 0; i < item.cases.size(); ++i) {
         const Case& c = item.cases[i];
-        if (c.selector.kind != Value::Kind::Number) throw CompileError(c.selector.pos, "expected a resolution in dots per inch as case value");
+        if (c.selector.kind != Value::Kind::Number)
+            throw CompileError(c.selector.pos, "expected a resolution in dots per inch as case value");
         resolutionMargins[5 * i] = c.selector.number;
         for (const Field& field : c.fields) {
             for (size_t k = 0; k < 4; ++k) resolutionMargins[5 * i + 1 + k] = field.values[k].number;
@@ -353,7 +362,8 @@ void DescriptionWriter::WriteItems(const Entry& entry, uint32_t headerAt)
 {
     std::set<std::string> keys;
     for (const Item& item : entry.items) {
-        if (!keys.insert(Lower(item.key)).second) throw CompileError(item.pos, "expected item keys that differ (\"" + item.key + "\" twice)");
+        if (!keys.insert(Lower(item.key)).second)
+            throw CompileError(item.pos, "expected item keys that differ (\"" + item.key + "\" twice)");
     }
     uint32_t count = static_cast<uint32_t>(entry.items.size());
     uint32_t array = count ? image_.Reserve(4 * count) : 0;
@@ -371,7 +381,9 @@ void DescriptionWriter::WriteItems(const Entry& entry, uint32_t headerAt)
         if (!entry.defaultKey.empty() && entry.items[i].key == entry.defaultKey) defaultItem = offsets[i];
         report_ += "  item " + records[i].Listing() + "\n";
     }
-    if (!entry.defaultKey.empty() && defaultItem == 0) throw CompileError(entry.defaultPos, "expected the default \"" + entry.defaultKey + "\" to be an item of the entry");
+    if (!entry.defaultKey.empty() && defaultItem == 0)
+        throw CompileError(entry.defaultPos,
+                           "expected the default \"" + entry.defaultKey + "\" to be an item of the entry");
     if (entry.kind == EntryKind::Text && count) image_.Put32(headerAt + 32, offsets[0]);
     WriteItemList(headerAt, count, defaultItem, array);
 }
@@ -388,12 +400,15 @@ void DescriptionWriter::WriteCommandSets(const Entry& entry, uint32_t headerAt)
     if (!entry.defaultKey.empty()) throw CompileError(entry.defaultPos, "expected no default in a command set entry");
     std::set<std::string> names;
     for (const Item& set : entry.items) {
-        if (!names.insert(set.key).second) throw CompileError(set.pos, "expected set names that differ (\"" + set.key + "\" twice)");
+        if (!names.insert(set.key).second)
+            throw CompileError(set.pos, "expected set names that differ (\"" + set.key + "\" twice)");
     }
     for (const Item& set : entry.items) {
         std::set<std::string> keys;
         for (const Pair& line : set.pairs) {
-            if (!keys.insert(line.key).second) throw CompileError(line.pos, "expected line keys that differ within a set (\"" + line.key + "\" twice)");
+            if (!keys.insert(line.key).second)
+                throw CompileError(line.pos,
+                                   "expected line keys that differ within a set (\"" + line.key + "\" twice)");
         }
     }
     WriteNamedPairLists(entry, headerAt, 32, "lines", "line");
@@ -401,8 +416,8 @@ void DescriptionWriter::WriteCommandSets(const Entry& entry, uint32_t headerAt)
 
 // Items {name[width]; pair count; offset of the first pair}, each with its pairs as consecutive
 // {key[width]; value[width]} records: the machine table and the command sets.
-void DescriptionWriter::WriteNamedPairLists(const Entry& entry, uint32_t headerAt, uint32_t width, const char* countLabel,
-                                            const char* pairLabel)
+void DescriptionWriter::WriteNamedPairLists(const Entry& entry, uint32_t headerAt, uint32_t width,
+                                            const char* countLabel, const char* pairLabel)
 {
     const uint32_t itemSize = width + 8, pairSize = 2 * width;
     uint32_t count = static_cast<uint32_t>(entry.items.size());
@@ -478,7 +493,9 @@ void DescriptionWriter::WriteRange(const Entry& entry, uint32_t headerAt)
 {
     RecordBuilder record(48);
     for (const char* name : {"min", "max", "default"}) {
-        if (!entry.Find(name)) throw CompileError(entry.pos, std::string("expected ") + name + " in the range entry \"" + entry.name + "\"");
+        if (!entry.Find(name))
+            throw CompileError(entry.pos,
+                               std::string("expected ") + name + " in the range entry \"" + entry.name + "\"");
     }
     record.I32("min", 36, entry.Find("min")->values[0].number, entry.pos);
     record.I32("max", 40, entry.Find("max")->values[0].number, entry.pos);
@@ -496,13 +513,20 @@ void DescriptionWriter::WriteEditRule(const Entry& entry, uint32_t headerAt)
     };
     const uint32_t at = headerAt + 64;
     const int64_t unit = number("unit", 0, 103);
-    if (unit != 101 && unit != 102 && unit != 103) throw CompileError(entry.pos, "expected unit 101 (characters), 102 (bytes) or 103 (no limit) in \"" + entry.name + "\"");
-    const int64_t values[] = {unit, number("length", 0, 0), number("length", 1, 0), number("min", 0, kNoBound), number("max", 0, kNoBound),
+    if (unit != 101 && unit != 102 && unit != 103)
+        throw CompileError(entry.pos,
+                           "expected unit 101 (characters), 102 (bytes) or 103 (no limit) in \"" + entry.name + "\"");
+    const int64_t values[] = {unit,
+                              number("length", 0, 0),
+                              number("length", 1, 0),
+                              number("min", 0, kNoBound),
+                              number("max", 0, kNoBound),
                               number("default", 0, 0)};
     for (size_t i = 0; i < 6; ++i) image_.Put32(at + 24 + 4 * static_cast<uint32_t>(i), values[i]);
-    report_ += "  rule unit=" + std::to_string(values[0]) + " length=" + std::to_string(values[1]) + "," + std::to_string(values[2]) +
-               " min=" + std::to_string(static_cast<int32_t>(values[3])) + " max=" + std::to_string(static_cast<int32_t>(values[4])) +
-               " default=" + std::to_string(values[5]) + "\n";
+    report_ += "  rule unit=" + std::to_string(values[0]) + " length=" + std::to_string(values[1]) + "," +
+               std::to_string(values[2]) + " min=" + std::to_string(static_cast<int32_t>(values[3])) +
+               " max=" + std::to_string(static_cast<int32_t>(values[4])) + " default=" + std::to_string(values[5]) +
+               "\n";
     uint32_t block = at + 48;
     for (size_t i = 0; i < 4; ++i) {
         const Field* field = entry.Find(kEditRuleBlocks[i]);
@@ -512,8 +536,8 @@ void DescriptionWriter::WriteEditRule(const Entry& entry, uint32_t headerAt)
         image_.Put32(block, kind);
         image_.Put32(block + 4, count);
         image_.PutChars(block + 8, items);
-        report_ += "  block " + std::string(kEditRuleBlocks[i]) + " kind=" + std::to_string(kind) + " count=" + std::to_string(count) +
-                   " items=" + HexBytes(items) + "\n";
+        report_ += "  block " + std::string(kEditRuleBlocks[i]) + " kind=" + std::to_string(kind) +
+                   " count=" + std::to_string(count) + " items=" + HexBytes(items) + "\n";
         block += 8 + static_cast<uint32_t>(items.size());
     }
     const int64_t checks[] = {number("check", 0, 0),        number("rangemessage", 0, 0), number("rangemessage", 1, 0),
@@ -531,7 +555,9 @@ void DescriptionWriter::WriteEditRule(const Entry& entry, uint32_t headerAt)
 void DescriptionWriter::WriteEntry(const Entry& entry, uint32_t headerAt, uint32_t next)
 {
     report_ += "entry \"" + EscapeAscii(entry.name) + "\" kind=" + EntryKindName(entry.kind);
-    report_ += " default=" + (entry.defaultKey.empty() ? std::string("-") : "\"" + EscapeAscii(entry.defaultKey) + "\"") + "\n";
+    report_ +=
+        " default=" + (entry.defaultKey.empty() ? std::string("-") : "\"" + EscapeAscii(entry.defaultKey) + "\"") +
+        "\n";
     image_.PutChars(headerAt, entry.name);
     image_.Put32(headerAt + 36, KindCode(entry.kind));
     image_.Put32(headerAt + 40, RecordSize(entry.kind));
@@ -552,13 +578,18 @@ CompiledFile DescriptionWriter::Run()
 {
     std::set<std::string> names;
     for (const Entry& entry : source_.entries) {
-        if (entry.name.empty() || entry.name.size() > 31) throw CompileError(entry.pos, "expected an entry name of 1 to 31 characters");
-        if (!names.insert(Lower(entry.name)).second) throw CompileError(entry.pos, "expected entry names that differ (\"" + entry.name + "\" twice)");
+        if (entry.name.empty() || entry.name.size() > 31)
+            throw CompileError(entry.pos, "expected an entry name of 1 to 31 characters");
+        if (!names.insert(Lower(entry.name)).second)
+            throw CompileError(entry.pos, "expected entry names that differ (\"" + entry.name + "\" twice)");
     }
     // The directory: head, then every entry header with its item list (and range record).
     image_.Reserve(8);
     std::vector<uint32_t> headers;
-    for (const Entry& entry : source_.entries) headers.push_back(image_.Reserve(entry.kind == EntryKind::Range ? 112 : entry.kind == EntryKind::EditRule ? 64 + EditRuleSize(entry) : 64));
+    for (const Entry& entry : source_.entries)
+        headers.push_back(image_.Reserve(entry.kind == EntryKind::Range      ? 112
+                                         : entry.kind == EntryKind::EditRule ? 64 + EditRuleSize(entry)
+                                                                             : 64));
     uint32_t directoryLimit = image_.Size();
     report_ = "layout description entries=" + std::to_string(source_.entries.size()) + "\n";
     for (size_t i = 0; i < source_.entries.size(); ++i) {

@@ -27,7 +27,8 @@ void PutBlock(ByteImage& image, uint32_t at, const RuleBlock& block, const Sourc
 {
     std::u16string feature = Utf8ToUtf16(block.feature, pos);
     std::u16string option = Utf8ToUtf16(block.option, pos);
-    if (feature.size() > 31 || option.size() > 31) throw CompileError(pos, "expected feature and option keys of at most 31 characters");
+    if (feature.size() > 31 || option.size() > 31)
+        throw CompileError(pos, "expected feature and option keys of at most 31 characters");
     PutWide(image, at, feature);
     PutWide(image, at + 64, option);
     image.Put32(at + 128, block.comparison);
@@ -42,7 +43,8 @@ CompiledFile WriteRules(const RuleSource& source)
     // The engine reads the rules of one kind as one contiguous run: keep the source order within
     // each kind and put the kinds in the order restriction, availability, hint, per-page.
     std::vector<Rule> rules = source.rules;
-    std::stable_sort(rules.begin(), rules.end(), [](const Rule& a, const Rule& b) { return KindOrder(a.kind) < KindOrder(b.kind); });
+    std::stable_sort(rules.begin(), rules.end(),
+                     [](const Rule& a, const Rule& b) { return KindOrder(a.kind) < KindOrder(b.kind); });
     if (source.version.size() > 127) throw CompileError({}, "expected a constraint version of at most 127 characters");
 
     size_t conditions = 0, codes = 0, actions = 0;
@@ -74,9 +76,10 @@ CompiledFile WriteRules(const RuleSource& source)
         image.PutChars(48, "Ver_Cst");
         image.PutChars(112, source.version);
     }
-    std::string report = "layout rules rules=" + std::to_string(rules.size()) + " conditions=" + std::to_string(conditions) +
-                         " codes=" + std::to_string(codes) + " actions=" + std::to_string(actions) + " version=" +
-                         (source.version.empty() ? std::string("-") : "\"" + EscapeAscii(source.version) + "\"") + "\n";
+    std::string report =
+        "layout rules rules=" + std::to_string(rules.size()) + " conditions=" + std::to_string(conditions) +
+        " codes=" + std::to_string(codes) + " actions=" + std::to_string(actions) +
+        " version=" + (source.version.empty() ? std::string("-") : "\"" + EscapeAscii(source.version) + "\"") + "\n";
 
     size_t conditionAt = 0, codeAt = 0, actionAt = 0;
     for (size_t r = 0; r < rules.size(); ++r) {
@@ -89,7 +92,8 @@ CompiledFile WriteRules(const RuleSource& source)
         PutBlock(image, at + 152, rule.value, rule.pos);
         image.Put8(at + 284, static_cast<int64_t>(rule.actions.size()));
         report += "rule kind=" + std::to_string(rule.kind) + " conditions=" + std::to_string(rule.conditions.size()) +
-                  " codes=" + std::to_string(rule.codes.size()) + " actions=" + std::to_string(rule.actions.size()) + "\n";
+                  " codes=" + std::to_string(rule.codes.size()) + " actions=" + std::to_string(rule.actions.size()) +
+                  "\n";
         report += BlockListing("target", rule.target, rule.pos);
         report += BlockListing("value", rule.value, rule.pos);
         for (const RuleBlock& condition : rule.conditions) {

@@ -8,7 +8,8 @@ namespace xpdc {
 CompiledFile WriteTemplates(const TemplateFileSource& source)
 {
     auto checkName = [](const std::string& name, const SourcePos& pos, const char* what) {
-        if (name.empty() || name.size() > 31) throw CompileError(pos, std::string("expected a ") + what + " of 1 to 31 characters");
+        if (name.empty() || name.size() > 31)
+            throw CompileError(pos, std::string("expected a ") + what + " of 1 to 31 characters");
         for (unsigned char c : name) {
             if (c >= 0x80) throw CompileError(pos, std::string("expected an ASCII ") + what);
         }
@@ -26,12 +27,14 @@ CompiledFile WriteTemplates(const TemplateFileSource& source)
         image.PutChars(at, section.name);
         image.Put32(at + 36, s + 1 < entries.size() ? entries[s + 1] : directoryEnd);
         if (section.kind == SectionSource::Kind::Templates) {
-            if (section.templates.size() > 512) throw CompileError(section.pos, "expected at most 512 templates in a section");
+            if (section.templates.size() > 512)
+                throw CompileError(section.pos, "expected at most 512 templates in a section");
             uint32_t count = static_cast<uint32_t>(section.templates.size());
             uint32_t array = count ? image.Reserve(4 * count) : 0;
             image.Put32(at + 40, count);
             image.Put32(at + 44, array);
-            report += "section \"" + EscapeAscii(section.name) + "\" kind=templates items=" + std::to_string(count) + "\n";
+            report +=
+                "section \"" + EscapeAscii(section.name) + "\" kind=templates items=" + std::to_string(count) + "\n";
             for (uint32_t t = 0; t < count; ++t) {
                 const TemplateSource& entry = section.templates[t];
                 checkName(entry.name, entry.pos, "template name");
@@ -39,19 +42,23 @@ CompiledFile WriteTemplates(const TemplateFileSource& source)
                 image.Put32(array + 4 * t, item);
                 image.PutChars(item, entry.name);
                 image.Put32(item + 32, static_cast<int64_t>(entry.lines.size()));
-                report += "  template \"" + EscapeAscii(entry.name) + "\" lines=" + std::to_string(entry.lines.size()) + "\n";
+                report +=
+                    "  template \"" + EscapeAscii(entry.name) + "\" lines=" + std::to_string(entry.lines.size()) + "\n";
                 std::vector<uint32_t> lines;
                 for (size_t l = 0; l < entry.lines.size(); ++l) lines.push_back(image.Reserve(44));
                 if (!lines.empty()) image.Put32(item + 36, lines[0]);
                 for (size_t l = 0; l < entry.lines.size(); ++l) {
                     const TemplateLineSource& line = entry.lines[l];
                     checkName(line.name, line.pos, "line name");
-                    if (line.text.find('\0') != std::string::npos) throw CompileError(line.pos, "expected a line text without NUL");
+                    if (line.text.find('\0') != std::string::npos)
+                        throw CompileError(line.pos, "expected a line text without NUL");
                     image.PutChars(lines[l], line.name);
                     image.Put32(lines[l] + 32, static_cast<int64_t>(line.text.size() + 1));
                     image.Put32(lines[l] + 36, image.Ascii(line.text));
                     image.Put32(lines[l] + 40, l + 1 < lines.size() ? lines[l + 1] : 0);
-                    report += "    line \"" + EscapeAscii(line.name) + "\" size=" + std::to_string(line.text.size() + 1) + " text=\"" + EscapeAscii(line.text) + "\"\n";
+                    report += "    line \"" + EscapeAscii(line.name) +
+                              "\" size=" + std::to_string(line.text.size() + 1) + " text=\"" + EscapeAscii(line.text) +
+                              "\"\n";
                 }
             }
         } else if (section.kind == SectionSource::Kind::Chained) {
@@ -60,7 +67,8 @@ CompiledFile WriteTemplates(const TemplateFileSource& source)
             for (uint32_t i = 0; i < count; ++i) items.push_back(image.Reserve(16));
             image.Put32(at + 32, items.empty() ? 0 : items[0]);
             image.Put32(at + 40, count);
-            report += "section \"" + EscapeAscii(section.name) + "\" kind=chained items=" + std::to_string(count) + "\n";
+            report +=
+                "section \"" + EscapeAscii(section.name) + "\" kind=chained items=" + std::to_string(count) + "\n";
             for (uint32_t i = 0; i < count; ++i) {
                 const Pair& pair = section.items[i];
                 checkName(pair.key, pair.pos, "item key");

@@ -56,7 +56,8 @@ void OpenSlot(HANDLE printer, const char* bytes, size_t size, SHORT length, char
     std::memset(to, 0, width);
     if (length <= 0 || static_cast<size_t>(length) > size) return;
     std::vector<char> work(bytes, bytes + size);
-    const int32_t n = Auth_DecryptCacheText(printer, work.data(), static_cast<uint32_t>(length), static_cast<uint32_t>(size));
+    const int32_t n =
+        Auth_DecryptCacheText(printer, work.data(), static_cast<uint32_t>(length), static_cast<uint32_t>(size));
     if (n > 0) std::memcpy(to, work.data(), std::min<size_t>(static_cast<size_t>(n), width - 1));
     Auth_WipeSecret(work.data(), work.size());
 }
@@ -149,17 +150,21 @@ void PackItem(HANDLE printer, ControlInfoItem& to, const MiddleServerItem& from)
     case kFormItemDateTime: {
         char year[16] = {};
         std::snprintf(year, sizeof year, "%d", from.date.year);
-        const char* texts[7] = {year, from.date.month, from.date.day, from.date.hour, from.date.minute, from.date.zoneHours, from.date.zoneMinutes};
+        const char* texts[7] = {year,
+                                from.date.month,
+                                from.date.day,
+                                from.date.hour,
+                                from.date.minute,
+                                from.date.zoneHours,
+                                from.date.zoneMinutes};
         for (int s = 0; s < 7; ++s)
-            SealSlot(printer, to.u.date.slots[s].bytes, sizeof to.u.date.slots[s].bytes, &to.u.date.slots[s].length, texts[s],
-                     s == 0 ? sizeof year : 8);
+            SealSlot(printer, to.u.date.slots[s].bytes, sizeof to.u.date.slots[s].bytes, &to.u.date.slots[s].length,
+                     texts[s], s == 0 ? sizeof year : 8);
         to.u.date.dateKind = from.date.dateKind;
         to.u.date.noDefaults = from.date.noDefaults;
         break;
     }
-    case kFormItemFixedText:
-        Seal(printer, to.u.text.text, from.fixed.text, sizeof from.fixed.text);
-        break;
+    case kFormItemFixedText: Seal(printer, to.u.text.text, from.fixed.text, sizeof from.fixed.text); break;
     case kFormItemList:
         Seal(printer, to.u.list.defaultKey, from.list.defaultKey, sizeof from.list.defaultKey);
         to.u.list.flag = from.list.flag;
@@ -212,15 +217,15 @@ void UnpackItem(HANDLE printer, MiddleServerItem& to, const ControlInfoItem& fro
         char year[18] = {};
         OpenSlot(printer, from.u.date.slots[0].bytes, 17, from.u.date.slots[0].length, year, sizeof year);
         to.date.year = static_cast<SHORT>(std::atoi(year));
-        char* texts[6] = {to.date.month, to.date.day, to.date.hour, to.date.minute, to.date.zoneHours, to.date.zoneMinutes};
-        for (int s = 1; s < 7; ++s) OpenSlot(printer, from.u.date.slots[s].bytes, 17, from.u.date.slots[s].length, texts[s - 1], 8);
+        char* texts[6] = {to.date.month,  to.date.day,       to.date.hour,
+                          to.date.minute, to.date.zoneHours, to.date.zoneMinutes};
+        for (int s = 1; s < 7; ++s)
+            OpenSlot(printer, from.u.date.slots[s].bytes, 17, from.u.date.slots[s].length, texts[s - 1], 8);
         to.date.dateKind = from.u.date.dateKind;
         to.date.noDefaults = from.u.date.noDefaults;
         break;
     }
-    case kFormItemFixedText:
-        Open(printer, from.u.text.text, to.fixed.text, sizeof to.fixed.text);
-        break;
+    case kFormItemFixedText: Open(printer, from.u.text.text, to.fixed.text, sizeof to.fixed.text); break;
     case kFormItemList:
         Open(printer, from.u.list.defaultKey, to.list.defaultKey, sizeof to.list.defaultKey);
         to.list.flag = from.u.list.flag;
@@ -229,7 +234,8 @@ void UnpackItem(HANDLE printer, MiddleServerItem& to, const ControlInfoItem& fro
     case kFormItemHiddenList:
         to.hiddenList.flag = from.u.hiddenList.flag;
         for (int j = 0; j < kMaxListEntries; ++j)
-            OpenSlot(printer, from.u.hiddenList.keys[j], 49, from.u.hiddenList.keyLengths[j], to.hiddenList.keys[j], 32);
+            OpenSlot(printer, from.u.hiddenList.keys[j], 49, from.u.hiddenList.keyLengths[j], to.hiddenList.keys[j],
+                     32);
         to.hiddenList.flag2 = from.u.hiddenList.flag2;
         UnpackEntries(printer, to.hiddenList.list, from.u.hiddenList.list);
         break;
@@ -273,7 +279,10 @@ void SealInt(HANDLE printer, EncText<N, P>& to, int value)
     Seal(printer, to, text, sizeof text);
 }
 
-void SealDateSlot(HANDLE printer, char* bytes, SHORT* length, const char* text) { SealSlot(printer, bytes, 17, length, text, 16); }
+void SealDateSlot(HANDLE printer, char* bytes, SHORT* length, const char* text)
+{
+    SealSlot(printer, bytes, 17, length, text, 16);
+}
 
 void DefaultDate(HANDLE printer, AnswerDate& to, const FormDateDef& from)
 {
@@ -339,13 +348,15 @@ BOOL Auth_ReadControlInfo(HANDLE printer, MiddleServerSetting* out)
     if (!Auth_OpenMiddleServerKey(printer, &key)) return FALSE;
     auto cache = std::make_unique<ControlInfo>();
     DWORD type = 0, size = sizeof *cache;
-    const LONG status = RegQueryValueExW(key, u"ControlInfo", nullptr, &type, reinterpret_cast<BYTE*>(cache.get()), &size);
+    const LONG status =
+        RegQueryValueExW(key, u"ControlInfo", nullptr, &type, reinterpret_cast<BYTE*>(cache.get()), &size);
     if (status == ERROR_FILE_NOT_FOUND) {
         RegCloseKey(key);
         return FALSE;
     }
     const bool accepted = status == ERROR_SUCCESS && size == sizeof *cache &&
-                          std::memcmp(cache->magic, kControlInfoMagic, sizeof cache->magic) == 0 && cache->version == kControlInfoVersion;
+                          std::memcmp(cache->magic, kControlInfoMagic, sizeof cache->magic) == 0 &&
+                          cache->version == kControlInfoVersion;
     if (!accepted) {
         RegDeleteValueW(key, u"RenewalFlag");
         RegCloseKey(key);
@@ -456,7 +467,8 @@ BOOL Auth_StoreDefaultAnswers(HANDLE printer, const void*, const MiddleServerSet
     Auth_FreeItemNodes(head);
     answers->answerCount = count;
     std::memcpy(answers->trailingText, setting->trailingText, sizeof answers->trailingText);
-    const bool written = Auth_WriteInterimUI(printer, answers.get()) == 0 && Auth_WriteInterimUITmp(printer, answers.get()) == 0;
+    const bool written =
+        Auth_WriteInterimUI(printer, answers.get()) == 0 && Auth_WriteInterimUITmp(printer, answers.get()) == 0;
     Auth_WipeSecret(answers.get(), sizeof *answers);
     return written ? TRUE : FALSE;
 }

@@ -13,8 +13,8 @@
 
 #include "win/types.h"
 
-constexpr int kMaxFormItems = 10;        // items of a middle-server form this driver handles
-constexpr int kMaxListEntries = 20;      // entries of a list item (kinds 6 and 7)
+constexpr int kMaxFormItems = 10;    // items of a middle-server form this driver handles
+constexpr int kMaxListEntries = 20;  // entries of a list item (kinds 6 and 7)
 constexpr int kMaxDeviceHeaderFooters = 20;
 constexpr int kMaxDeviceOverlays = 100;
 constexpr int kMaxDeviceServers = 20;
@@ -26,22 +26,22 @@ constexpr int kMaxDeviceServers = 20;
 // The flat copy of a user's authentication values that the registry operations work on, that
 // QELMAR_C stores as "UserSettingInfo" and that the renderer receives.
 struct AuthSettingRecord {
-    BYTE userType;                // 0 public user, 1 recorded user
+    BYTE userType;  // 0 public user, 1 recorded user
     BYTE reserved1;
     WCHAR userName[81];
-    BYTE userPass[81];            // stored password bytes
+    BYTE userPass[81];  // stored password bytes
     BYTE reserved2;
     SHORT userPassLen;
     WCHAR departmentName[13];
     BYTE departmentPass[73];
     BYTE reserved3;
     SHORT departmentPassLen;
-    SHORT serverNumber;           // authentication server number, 1 to 20
+    SHORT serverNumber;  // authentication server number, 1 to 20
     WCHAR securePrintId[17];
     BYTE securePrintPass[73];
     BYTE reserved4;
     SHORT securePrintPassLen;
-    BYTE outputMethod;            // 3 = secure print
+    BYTE outputMethod;  // 3 = secure print
     BYTE reserved5;
     WCHAR boxFileName[31];
     WCHAR boxNumber[17];
@@ -49,9 +49,11 @@ struct AuthSettingRecord {
 static_assert(sizeof(AuthSettingRecord) == 560);
 static_assert(offsetof(AuthSettingRecord, userName) == 2 && offsetof(AuthSettingRecord, userPass) == 164);
 static_assert(offsetof(AuthSettingRecord, userPassLen) == 246 && offsetof(AuthSettingRecord, departmentName) == 248);
-static_assert(offsetof(AuthSettingRecord, departmentPass) == 274 && offsetof(AuthSettingRecord, departmentPassLen) == 348);
+static_assert(offsetof(AuthSettingRecord, departmentPass) == 274 &&
+              offsetof(AuthSettingRecord, departmentPassLen) == 348);
 static_assert(offsetof(AuthSettingRecord, serverNumber) == 350 && offsetof(AuthSettingRecord, securePrintId) == 352);
-static_assert(offsetof(AuthSettingRecord, securePrintPass) == 386 && offsetof(AuthSettingRecord, securePrintPassLen) == 460);
+static_assert(offsetof(AuthSettingRecord, securePrintPass) == 386 &&
+              offsetof(AuthSettingRecord, securePrintPassLen) == 460);
 static_assert(offsetof(AuthSettingRecord, outputMethod) == 462 && offsetof(AuthSettingRecord, boxFileName) == 464);
 static_assert(offsetof(AuthSettingRecord, boxNumber) == 526);
 
@@ -78,14 +80,14 @@ struct FormEntryList {
     BYTE count;  // at most 20 are read
     FormListEntry entries[kMaxListEntries];
 };
-struct FormTextDef {     // kinds 1 at 364
+struct FormTextDef {  // kinds 1 at 364
     char defaultText[256];
-    BYTE editStyle;       // 1 normal, 2 password, other: no edit field
-    BYTE charClass;       // 2 printable ASCII, 3 letters and digits, other any
+    BYTE editStyle;  // 1 normal, 2 password, other: no edit field
+    BYTE charClass;  // 2 printable ASCII, 3 letters and digits, other any
     BYTE minLength;
     BYTE reserved;
 };
-struct FormNumberDef {   // kind 2 at 624
+struct FormNumberDef {  // kind 2 at 624
     LONG defaultValue;
     BYTE editStyle;
     BYTE flag;
@@ -93,13 +95,13 @@ struct FormNumberDef {   // kind 2 at 624
     LONG minimum;
     LONG maximum;
 };
-struct FormChoiceDef {   // kind 3 at 640
-    BYTE defaultFirst;    // nonzero = the first choice
+struct FormChoiceDef {  // kind 3 at 640
+    BYTE defaultFirst;  // nonzero = the first choice
     char first[32];
     char second[32];
     BYTE reserved;
 };
-struct FormDateDef {     // kind 4 at 706
+struct FormDateDef {  // kind 4 at 706
     SHORT year;
     char month[8];
     char day[8];
@@ -107,13 +109,13 @@ struct FormDateDef {     // kind 4 at 706
     char minute[8];
     char zoneHours[8];
     char zoneMinutes[8];
-    BYTE dateKind;        // 1 date and time, 2 date, 3 time, 4 date, time and zone
-    BYTE noDefaults;      // 1 = no default values
+    BYTE dateKind;    // 1 date and time, 2 date, 3 time, 4 date, time and zone
+    BYTE noDefaults;  // 1 = no default values
 };
-struct FormFixedDef {    // kind 5 at 758
+struct FormFixedDef {  // kind 5 at 758
     char text[256];
 };
-struct FormListDef {     // kind 6 at 1014
+struct FormListDef {  // kind 6 at 1014
     char defaultKey[32];
     BYTE flag;
     FormEntryList list;
@@ -124,7 +126,7 @@ struct FormHiddenListDef {  // kind 7 at 4408
     BYTE flag2;
     FormEntryList list;
 };
-struct FormText9Def {    // kinds 9 (8411) and 10 (8719)
+struct FormText9Def {  // kinds 9 (8411) and 10 (8719)
     char defaultText[256];
     BYTE flag;
     char text32[32];
@@ -139,8 +141,8 @@ struct MiddleServerItem {
     char label[64];
     char note[256];
     char key[32];
-    BYTE displayMode;     // 2 = hidden
-    BYTE inputMode;       // 2 hidden, 3 required, 4 read-only
+    BYTE displayMode;  // 2 = hidden
+    BYTE inputMode;    // 2 hidden, 3 required, 4 read-only
     char note8[8];
     BYTE kind;
     FormTextDef text;
@@ -167,7 +169,7 @@ static_assert(offsetof(MiddleServerItem, text9) + offsetof(FormText9Def, charCla
 
 struct MiddleServerSetting {
     char serverName[32];
-    SHORT itemCount;      // as received; at most 10 are handled
+    SHORT itemCount;  // as received; at most 10 are handled
     BYTE reserved[2];
     MiddleServerItem items[100];
     char trailingText[936];
@@ -200,7 +202,7 @@ struct CiEntryList {
     BYTE reserved;
     CiListEntry entries[kMaxListEntries];
 };
-struct CiText {           // kinds 1 and 5
+struct CiText {  // kinds 1 and 5
     EncText<401> text;
     BYTE editStyle, charClass, minLength, reserved;  // kind 1 only
 };
@@ -274,12 +276,15 @@ struct ControlInfoItem {
 };
 static_assert(sizeof(ControlInfoItem) == 5464);
 static_assert(offsetof(ControlInfoItem, label.length) == 82);
-static_assert(offsetof(ControlInfoItem, note) == 84 && offsetof(ControlInfoItem, note) + offsetof(EncText<273>, length) == 358);
+static_assert(offsetof(ControlInfoItem, note) == 84 &&
+              offsetof(ControlInfoItem, note) + offsetof(EncText<273>, length) == 358);
 static_assert(offsetof(ControlInfoItem, key) == 360 && offsetof(ControlInfoItem, displayMode) == 412);
 static_assert(offsetof(ControlInfoItem, note8) == 414 && offsetof(ControlInfoItem, inputMode) == 434);
 static_assert(offsetof(ControlInfoItem, kind) == 435 && offsetof(ControlInfoItem, u) == 436);
-static_assert(436 + offsetof(CiText, text) + offsetof(EncText<401>, length) == 838 && 436 + offsetof(CiText, editStyle) == 840);
-static_assert(436 + offsetof(CiNumber, value) + offsetof(EncText<33>, length) == 470 && 436 + offsetof(CiNumber, editStyle) == 472);
+static_assert(436 + offsetof(CiText, text) + offsetof(EncText<401>, length) == 838 &&
+              436 + offsetof(CiText, editStyle) == 840);
+static_assert(436 + offsetof(CiNumber, value) + offsetof(EncText<33>, length) == 470 &&
+              436 + offsetof(CiNumber, editStyle) == 472);
 static_assert(436 + offsetof(CiNumber, minimum) == 476 && 436 + offsetof(CiNumber, maximum) == 480);
 static_assert(436 + offsetof(CiChoice, first) == 456 && 436 + offsetof(CiChoice, second) == 508);
 static_assert(436 + offsetof(CiChoice, second) + offsetof(EncText<49>, length) == 558);
@@ -292,8 +297,10 @@ static_assert(436 + offsetof(CiHiddenList, keys) == 437 && 436 + offsetof(CiHidd
 static_assert(436 + offsetof(CiHiddenList, flag2) == 1458 && 436 + offsetof(CiHiddenList, list) == 1460);
 static_assert(436 + sizeof(CiHiddenList) == 5462);
 static_assert(436 + offsetof(CiText9, flag) == 840 && 436 + offsetof(CiText9, text32) == 842);
-static_assert(436 + offsetof(CiText9, text32) + offsetof(EncText<49>, length) == 892 && 436 + offsetof(CiText9, text16) == 894);
-static_assert(436 + offsetof(CiText9, text16) + offsetof(EncText<33>, length) == 928 && 436 + offsetof(CiText9, charClass) == 930);
+static_assert(436 + offsetof(CiText9, text32) + offsetof(EncText<49>, length) == 892 &&
+              436 + offsetof(CiText9, text16) == 894);
+static_assert(436 + offsetof(CiText9, text16) + offsetof(EncText<33>, length) == 928 &&
+              436 + offsetof(CiText9, charClass) == 930);
 
 constexpr char kControlInfoMagic[4] = {'Z', 'Q', 'C', 'I'};
 constexpr double kControlInfoVersion = 42.05;
@@ -303,7 +310,7 @@ struct ControlInfo {
     double version;
     DWORD renewalFlag;
     char serverName[32];
-    SHORT itemCount;      // as received
+    SHORT itemCount;  // as received
     BYTE zero2[2];
     ControlInfoItem items[kMaxFormItems];
     EncText<50> trailingText;
@@ -324,24 +331,26 @@ struct AnswerDate {
 };
 struct AnswerListChoice {
     EncText<33> key;
-    LONG found;           // 1 when the default key was among the entries
+    LONG found;  // 1 when the default key was among the entries
 };
 struct InterimAnswer {
     char key[32];
     BYTE kind;
     BYTE reserved[3];
     union {
-        EncText<401> text;       // kinds 1, 5, 9, 10
-        EncText<17> number;      // kinds 2 and 3
-        AnswerDate date;         // kind 4
-        AnswerListChoice list;   // kind 6
+        EncText<401> text;      // kinds 1, 5, 9, 10
+        EncText<17> number;     // kinds 2 and 3
+        AnswerDate date;        // kind 4
+        AnswerListChoice list;  // kind 6
     } u;
 };
 static_assert(sizeof(InterimAnswer) == 440);
 static_assert(36 + offsetof(EncText<401>, length) == 438 && 36 + offsetof(EncText<17>, length) == 54);
 static_assert(36 + offsetof(AnswerDate, year) == 37 && 36 + offsetof(AnswerDate, yearLength) == 54);
-static_assert(36 + offsetof(AnswerDate, slots) == 56 && 36 + offsetof(AnswerDate, slots) + 5 * sizeof(CiDateSlot) == 156);
-static_assert(36 + offsetof(AnswerListChoice, key) + offsetof(EncText<33>, length) == 70 && 36 + offsetof(AnswerListChoice, found) == 72);
+static_assert(36 + offsetof(AnswerDate, slots) == 56 &&
+              36 + offsetof(AnswerDate, slots) + 5 * sizeof(CiDateSlot) == 156);
+static_assert(36 + offsetof(AnswerListChoice, key) + offsetof(EncText<33>, length) == 70 &&
+              36 + offsetof(AnswerListChoice, found) == 72);
 
 struct InterimUI {
     DWORD renewalFlag;
@@ -351,16 +360,17 @@ struct InterimUI {
     InterimAnswer answers[kMaxFormItems];
     char trailingText[32];
 };
-static_assert(sizeof(InterimUI) == 4472 && offsetof(InterimUI, answers) == 40 && offsetof(InterimUI, trailingText) == 4440);
+static_assert(sizeof(InterimUI) == 4472 && offsetof(InterimUI, answers) == 40 &&
+              offsetof(InterimUI, trailingText) == 4440);
 
 // ---- Device lists ----
 
 struct DeviceHeaderFooterEntry {
-    char registered[34];     // "On" when registered
-    char name[326];          // UTF-8
-    char dateFormat[32];     // "Date1" .. "Date5"
-    char timeFormat[32];     // "Time1", "Time2"
-    char header[160];        // UTF-8
+    char registered[34];  // "On" when registered
+    char name[326];       // UTF-8
+    char dateFormat[32];  // "Date1" .. "Date5"
+    char timeFormat[32];  // "Time1", "Time2"
+    char header[160];     // UTF-8
     char headerSwitches[4][32];
     char footer[160];
     char footerSwitches[4][32];
@@ -372,14 +382,15 @@ struct DeviceHeaderFooterList {
 };
 static_assert(sizeof(DeviceHeaderFooterEntry) == 1000 && offsetof(DeviceHeaderFooterEntry, name) == 34);
 static_assert(offsetof(DeviceHeaderFooterEntry, dateFormat) == 360 && offsetof(DeviceHeaderFooterEntry, header) == 424);
-static_assert(offsetof(DeviceHeaderFooterEntry, headerSwitches) == 584 && offsetof(DeviceHeaderFooterEntry, footer) == 712);
+static_assert(offsetof(DeviceHeaderFooterEntry, headerSwitches) == 584 &&
+              offsetof(DeviceHeaderFooterEntry, footer) == 712);
 static_assert(offsetof(DeviceHeaderFooterEntry, footerSwitches) == 872);
 static_assert(sizeof(DeviceHeaderFooterList) == 20004);
 
 struct DeviceOverlayEntry {
-    LONG number;          // 1-100
+    LONG number;  // 1-100
     BYTE present;
-    char name[32];        // UTF-8
+    char name[32];  // UTF-8
     char paper[32];
     char orientation[32];
     char color[32];
@@ -400,7 +411,7 @@ static_assert(sizeof(DeviceOverlayList) == 18404);
 
 // What QELMAR_C asks of DVCX_Request_Data.
 struct DvcxDataRequest {
-    DWORD requestBits;    // 1 header/footer list, 2 overlay list
+    DWORD requestBits;  // 1 header/footer list, 2 overlay list
     DWORD resultBits;
     DWORD headerFooterSize;
     DeviceHeaderFooterList* headerFooter;
@@ -415,11 +426,11 @@ struct DeviceServerEntry {
 };
 struct DvcxCapability {
     BYTE reserved1[16];
-    char authType[32];        // "None", "Server", "Device", "MiddleServer"
+    char authType[32];  // "None", "Server", "Device", "MiddleServer"
     SHORT serverCount;
     DeviceServerEntry servers[kMaxDeviceServers];
-    char accountTrack[32];    // "None", "AccountPassword", "Password", "OnWithUserAuthentication"
-    BYTE publicNoRecord;      // nonzero: a public-user login sends no login record
+    char accountTrack[32];  // "None", "AccountPassword", "Password", "OnWithUserAuthentication"
+    BYTE publicNoRecord;    // nonzero: a public-user login sends no login record
     BYTE reserved2;
     DWORD renewalFlag;
 };
@@ -431,7 +442,7 @@ static_assert(offsetof(DvcxCapability, renewalFlag) == 804);
 struct DvcxCheckOutput {
     SHORT value;
     BYTE byte;
-    BYTE refused;             // nonzero = refused
+    BYTE refused;  // nonzero = refused
     BYTE reserved[20];
 };
 static_assert(sizeof(DvcxCheckOutput) == 24);
@@ -455,7 +466,7 @@ static_assert(sizeof(FileInfoRequest) == 24);
 #pragma pack(pop)
 
 struct LoginRecord {
-    DWORD kind;               // 0 for a recorded user, else 2
+    DWORD kind;  // 0 for a recorded user, else 2
     char* userName;
     char* userPassword;
     char* department;
@@ -469,8 +480,8 @@ static_assert(offsetof(LoginRecord, empty) == ABI_64_32(48, 24));
 
 struct AnswerEntry {
     char* key;
-    SHORT valueCount;         // 1, or 0 for kinds without a value
-    char* values[20];         // only the first is used
+    SHORT valueCount;  // 1, or 0 for kinds without a value
+    char* values[20];  // only the first is used
 };
 struct AnswerList {
     char* trailingText;
@@ -482,13 +493,13 @@ static_assert(sizeof(AnswerEntry) == ABI_64_32(176, 88) && offsetof(AnswerList, 
 
 // One device connection; QELMAR_C reads its last result and error name.
 struct DvcxSession {
-    HMODULE library;          // QELMAR_O; null when the load failed
+    HMODULE library;  // QELMAR_O; null when the load failed
     LONG loggedIn;
     void* apiHandle;
     DvcxCheckOutput check;
     DvcxCapability capability;
-    SHORT checkValue;         // 50001 when the check failed
+    SHORT checkValue;  // 50001 when the check failed
     BYTE checkByte;
     DWORD lastResult;
-    const char* errorName;    // never null
+    const char* errorName;  // never null
 };

@@ -152,7 +152,8 @@ BOOL Auth_FormatPrinterKeyPath(HANDLE printer, WCHAR out[260])
     DWORD needed = 0;
     GetPrinterDriverW(printer, nullptr, 1, nullptr, 0, &needed);
     std::vector<BYTE> driver(std::max<DWORD>(needed, sizeof(DRIVER_INFO_1W)));
-    if (!needed || !GetPrinterDriverW(printer, nullptr, 1, driver.data(), static_cast<DWORD>(driver.size()), &needed)) return FALSE;
+    if (!needed || !GetPrinterDriverW(printer, nullptr, 1, driver.data(), static_cast<DWORD>(driver.size()), &needed))
+        return FALSE;
     const LPCWSTR driverName = reinterpret_cast<DRIVER_INFO_1W*>(driver.data())->pName;
     needed = 0;
     GetPrinterW(printer, 1, nullptr, 0, &needed);
@@ -161,7 +162,8 @@ BOOL Auth_FormatPrinterKeyPath(HANDLE printer, WCHAR out[260])
     LPCWSTR printerName = reinterpret_cast<PRINTER_INFO_1W*>(info.data())->pName;
     if (!driverName || !printerName) return FALSE;
     while (*printerName == u'\\') ++printerName;
-    const std::u16string path = u"Software\\" + std::u16string(Mdl_VendorWord()) + u"\\" + driverName + u"\\" + printerName;
+    const std::u16string path =
+        u"Software\\" + std::u16string(Mdl_VendorWord()) + u"\\" + driverName + u"\\" + printerName;
     if (path.size() >= kPathChars) return FALSE;
     std::copy(path.begin(), path.end(), out);
     out[path.size()] = 0;
@@ -174,7 +176,10 @@ BOOL Auth_OpenSecurePrintKey(HANDLE printer, HKEY* out) { return OpenSubKey(prin
 BOOL Auth_OpenOutputMethodKey(HANDLE printer, HKEY* out) { return OpenSubKey(printer, u"\\OutputMethod", out); }
 BOOL Auth_OpenBoxFileNameKey(HANDLE printer, HKEY* out) { return OpenSubKey(printer, u"\\BoxFileName", out); }
 BOOL Auth_OpenBoxNumberKey(HANDLE printer, HKEY* out) { return OpenSubKey(printer, u"\\BoxNumber", out); }
-BOOL Auth_OpenMiddleServerKey(HANDLE printer, HKEY* out) { return OpenSubKey(printer, u"\\Middle Server Setting", out); }
+BOOL Auth_OpenMiddleServerKey(HANDLE printer, HKEY* out)
+{
+    return OpenSubKey(printer, u"\\Middle Server Setting", out);
+}
 
 void Auth_PackAuthSetting(AuthSettingRecord* out, const OEMDEV* dev)
 {
@@ -232,7 +237,9 @@ BOOL Auth_ReadAccountTrackValues(HANDLE printer, AuthSettingRecord* record)
     HKEY key = nullptr;
     if (!record || !Auth_OpenAccountTrackKey(printer, &key)) return FALSE;
     bool all = ReadText(key, u"DepartmentName", record->departmentName, 13);
-    all = ReadPassword(key, u"DepartmentPass", record->departmentPass, sizeof record->departmentPass, &record->departmentPassLen) && all;
+    all = ReadPassword(key, u"DepartmentPass", record->departmentPass, sizeof record->departmentPass,
+                       &record->departmentPassLen) &&
+          all;
     RegCloseKey(key);
     return all ? TRUE : FALSE;
 }
@@ -242,13 +249,15 @@ BOOL Auth_ReadSecurePrintValues(HANDLE printer, AuthSettingRecord* record)
     HKEY key = nullptr;
     if (!record || !Auth_OpenSecurePrintKey(printer, &key)) return FALSE;
     bool all = ReadText(key, u"ID", record->securePrintId, 17);
-    all = ReadPassword(key, u"Pass", record->securePrintPass, sizeof record->securePrintPass, &record->securePrintPassLen) && all;
+    all = ReadPassword(key, u"Pass", record->securePrintPass, sizeof record->securePrintPass,
+                       &record->securePrintPassLen) &&
+          all;
     RegCloseKey(key);
     return all ? TRUE : FALSE;
 }
 
-BOOL Auth_ReadBoxAndOutputValues(HANDLE printer, AuthSettingRecord* record, const ModelRecord* model, const DevOption* devOption,
-                                 const DeviceOptionEntry* table)
+BOOL Auth_ReadBoxAndOutputValues(HANDLE printer, AuthSettingRecord* record, const ModelRecord* model,
+                                 const DevOption* devOption, const DeviceOptionEntry* table)
 {
     if (!record) return FALSE;
     bool all = false;
@@ -272,7 +281,8 @@ BOOL Auth_ReadBoxAndOutputValues(HANDLE printer, AuthSettingRecord* record, cons
             all = false;
         }
     }
-    if (model && devOption && Mdl_IsSecurePrintForcedForPrinter(model, devOption, table, printer)) record->outputMethod = 3;
+    if (model && devOption && Mdl_IsSecurePrintForcedForPrinter(model, devOption, table, printer))
+        record->outputMethod = 3;
     return all ? TRUE : FALSE;
 }
 
@@ -330,14 +340,18 @@ BOOL Auth_SaveAuthSetting(HANDLE printer, const OEMDEV* dev)
     HKEY key = nullptr;
     if (Auth_OpenAccountTrackKey(printer, &key)) {
         all = WriteText(key, u"DepartmentName", record.departmentName, 13) && all;
-        all = WritePassword(key, u"DepartmentPass", record.departmentPass, record.departmentPassLen, sizeof record.departmentPass) && all;
+        all = WritePassword(key, u"DepartmentPass", record.departmentPass, record.departmentPassLen,
+                            sizeof record.departmentPass) &&
+              all;
         RegCloseKey(key);
     } else {
         all = false;
     }
     if (Auth_OpenSecurePrintKey(printer, &key)) {
         all = WriteText(key, u"ID", record.securePrintId, 17) && all;
-        all = WritePassword(key, u"Pass", record.securePrintPass, record.securePrintPassLen, sizeof record.securePrintPass) && all;
+        all = WritePassword(key, u"Pass", record.securePrintPass, record.securePrintPassLen,
+                            sizeof record.securePrintPass) &&
+              all;
         RegCloseKey(key);
     } else {
         all = false;
@@ -409,13 +423,25 @@ BOOL WriteInterim(HANDLE printer, LPCWSTR name, const InterimUI* in)
 
 }  // namespace
 
-BOOL Auth_ReadInterimUI(HANDLE printer, InterimUI* out) { return Auth_ReadMiddleServerValue(printer, u"InterimUI", out, sizeof(InterimUI)); }
-BOOL Auth_ReadInterimUITmp(HANDLE printer, InterimUI* out) { return Auth_ReadMiddleServerValue(printer, u"InterimUITmp", out, sizeof(InterimUI)); }
+BOOL Auth_ReadInterimUI(HANDLE printer, InterimUI* out)
+{
+    return Auth_ReadMiddleServerValue(printer, u"InterimUI", out, sizeof(InterimUI));
+}
+BOOL Auth_ReadInterimUITmp(HANDLE printer, InterimUI* out)
+{
+    return Auth_ReadMiddleServerValue(printer, u"InterimUITmp", out, sizeof(InterimUI));
+}
 BOOL Auth_WriteInterimUI(HANDLE printer, const InterimUI* in) { return WriteInterim(printer, u"InterimUI", in); }
 BOOL Auth_WriteInterimUITmp(HANDLE printer, const InterimUI* in) { return WriteInterim(printer, u"InterimUITmp", in); }
 
-BOOL Auth_WriteUpdateFlag(HANDLE printer, DWORD value) { return WriteMiddleServerDword(printer, u"UpdateFlag", value) ? 0 : 1; }
-BOOL Auth_WriteUpdateCount(HANDLE printer, LONG value) { return WriteMiddleServerDword(printer, u"UpdateCount", static_cast<DWORD>(value)) ? 0 : 1; }
+BOOL Auth_WriteUpdateFlag(HANDLE printer, DWORD value)
+{
+    return WriteMiddleServerDword(printer, u"UpdateFlag", value) ? 0 : 1;
+}
+BOOL Auth_WriteUpdateCount(HANDLE printer, LONG value)
+{
+    return WriteMiddleServerDword(printer, u"UpdateCount", static_cast<DWORD>(value)) ? 0 : 1;
+}
 BOOL Auth_WriteLastUpdateCount(HANDLE printer, LONG value)
 {
     return WriteMiddleServerDword(printer, u"LastUpdateCount", static_cast<DWORD>(value)) ? 0 : 1;

@@ -51,7 +51,8 @@ LONG ItemNumber(const char* name)
 {
     while (*name && !std::isdigit(static_cast<unsigned char>(*name))) ++name;
     LONG number = 0;
-    while (std::isdigit(static_cast<unsigned char>(*name)) && number < 100000000) number = number * 10 + (*name++ - '0');
+    while (std::isdigit(static_cast<unsigned char>(*name)) && number < 100000000)
+        number = number * 10 + (*name++ - '0');
     return number;
 }
 
@@ -89,22 +90,24 @@ void Dvcx_FreeMessageTable()
 BOOL Dvcx_LoadMessageTable(XpdFile* file)
 {
     bool failed = false;
-    const BOOL found = file ? Xpd_VisitTextItems(file, "MessageStr", [&](const char* key, const XpdTextItem& item) {
-        const LONG number = ItemNumber(key);
-        for (ApiMessageEntry& entry : g_messages) {
-            if (entry.messageId != number) continue;
-            WCHAR* text = new (std::nothrow) WCHAR[kMessageChars]();
-            if (!text) {
-                failed = true;
-                return false;
-            }
-            Xpd_ReadWString(file, item.text, text, kMessageChars);
-            LineBreaks(text);
-            delete[] entry.text;
-            entry.text = text;
-        }
-        return true;
-    }) : FALSE;
+    const BOOL found = file ? Xpd_VisitTextItems(file, "MessageStr",
+                                                 [&](const char* key, const XpdTextItem& item) {
+                                                     const LONG number = ItemNumber(key);
+                                                     for (ApiMessageEntry& entry : g_messages) {
+                                                         if (entry.messageId != number) continue;
+                                                         WCHAR* text = new (std::nothrow) WCHAR[kMessageChars]();
+                                                         if (!text) {
+                                                             failed = true;
+                                                             return false;
+                                                         }
+                                                         Xpd_ReadWString(file, item.text, text, kMessageChars);
+                                                         LineBreaks(text);
+                                                         delete[] entry.text;
+                                                         entry.text = text;
+                                                     }
+                                                     return true;
+                                                 })
+                            : FALSE;
     if (!found || failed) {
         Dvcx_FreeMessageTable();
         return FALSE;
@@ -131,8 +134,8 @@ const WCHAR* Dvcx_GetResultMessage(LONG resultCode, const char* errorName)
     return fallback ? fallback : kEmpty;
 }
 
-LONG Auth_TestLogin(HMODULE ownModule, HANDLE printer, const char* deviceAddress, OEMDEV* dev, char errorName[260], const void*,
-                    int useSavedAnswers)
+LONG Auth_TestLogin(HMODULE ownModule, HANDLE printer, const char* deviceAddress, OEMDEV* dev, char errorName[260],
+                    const void*, int useSavedAnswers)
 {
     if (!deviceAddress || !deviceAddress[0]) return 1;
     using Connect = DvcxSession* (*)(HANDLE, OEMDEV*, const char*, int, int);

@@ -90,7 +90,8 @@ void Auth_DestroyIniLineList(IniLineList* list)
 BOOL Auth_LoadIniLines(IniLineList* list, const WCHAR* fileName, UINT)
 {
     if (!list || !fileName) return FALSE;
-    HANDLE file = CreateFileW(fileName, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileW(fileName, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return FALSE;
     DWORD high = 0;
     const DWORD size = GetFileSize(file, &high);
@@ -164,7 +165,8 @@ BOOL Auth_SplitIniKeyValue(const IniLineNode* line, WCHAR key[260], WCHAR value[
     return TRUE;
 }
 
-IniLineNode* Auth_FindIniKeyInSection(IniLineList*, IniLineNode* sectionLine, const WCHAR* key, WCHAR* out, DWORD capacity)
+IniLineNode* Auth_FindIniKeyInSection(IniLineList*, IniLineNode* sectionLine, const WCHAR* key, WCHAR* out,
+                                      DWORD capacity)
 {
     if (!sectionLine || !key) return nullptr;
     WCHAR name[260] = {};

@@ -52,4 +52,5 @@ BOOL Auth_IsIniSectionLine(const IniLineNode* line, const WCHAR* name);
 BOOL Auth_SplitIniKeyValue(const IniLineNode* line, WCHAR key[260], WCHAR value[260]);
 // The line of `key` in the section that starts at `sectionLine`, its value into `out`; null when
 // the search ends without it (out is then left as it was).
-IniLineNode* Auth_FindIniKeyInSection(IniLineList* list, IniLineNode* sectionLine, const WCHAR* key, WCHAR* out, DWORD capacity);
+IniLineNode* Auth_FindIniKeyInSection(IniLineList* list, IniLineNode* sectionLine, const WCHAR* key, WCHAR* out,
+                                      DWORD capacity);

@@ -98,7 +98,10 @@ static_assert(kInverseSbox[0x63] == 0x00);
 
 constexpr uint8_t Byte(uint32_t word, int index) { return static_cast<uint8_t>(word >> (24 - 8 * index)); }
 
-uint32_t SubWord(uint32_t word) { return Word(kSbox[Byte(word, 0)], kSbox[Byte(word, 1)], kSbox[Byte(word, 2)], kSbox[Byte(word, 3)]); }
+uint32_t SubWord(uint32_t word)
+{
+    return Word(kSbox[Byte(word, 0)], kSbox[Byte(word, 1)], kSbox[Byte(word, 2)], kSbox[Byte(word, 3)]);
+}
 
 // InvMixColumns of one round-key word: the decryption tables hold InvMixColumns after the
 // inverse S-box, so the S-box is applied first to cancel it.

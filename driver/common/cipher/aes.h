@@ -5,8 +5,8 @@
 #include <cstdint>
 
 struct AesContext {
-    int32_t rounds;           // 10, 12 or 14
-    uint32_t roundKeys[60];   // expanded key words, 4 * (rounds + 1) of them
+    int32_t rounds;          // 10, 12 or 14
+    uint32_t roundKeys[60];  // expanded key words, 4 * (rounds + 1) of them
 };
 
 // One block in place: the four words hold the block's 16 bytes big-endian.

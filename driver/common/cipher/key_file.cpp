@@ -39,8 +39,9 @@ KeyFileStatus ReadKeyFile(LPCWSTR windowsPath, SecretText& out)
     } else {
         out.text.resize(static_cast<size_t>(size.QuadPart));
         DWORD read = 0;
-        if (!out.text.empty() && (!ReadFile(file, out.text.data(), static_cast<DWORD>(out.text.size()), &read, nullptr) ||
-                                  read != out.text.size()))
+        if (!out.text.empty() &&
+            (!ReadFile(file, out.text.data(), static_cast<DWORD>(out.text.size()), &read, nullptr) ||
+             read != out.text.size()))
             status = KeyFileStatus::cannotRead;
     }
     CloseHandle(file);
@@ -147,7 +148,8 @@ bool ParseRecord(ParseState& state, const std::vector<std::string_view>& fields)
     std::string_view kind = fields[0];
     if (!state.header) {
         int64_t version = 0;
-        state.header = kind == kFormatName && fields.size() == 2 && ParseNumber(fields[1], kFormatVersion, kFormatVersion, version);
+        state.header = kind == kFormatName && fields.size() == 2 &&
+                       ParseNumber(fields[1], kFormatVersion, kFormatVersion, version);
         return state.header;
     }
     if (state.end) return false;  // nothing may follow "end"
@@ -164,7 +166,8 @@ bool ParseRecord(ParseState& state, const std::vector<std::string_view>& fields)
         AesKeyEntry& entry = tables.aes[kMaxAesKeyEntries];
         entry.keyId = kEndKeyId;
         entry.subId = 0;
-        return once(state.aesDefault) && fields.size() == 2 && ParseKeyString(fields[1], IsAlphanumeric, entry.keyString);
+        return once(state.aesDefault) && fields.size() == 2 &&
+               ParseKeyString(fields[1], IsAlphanumeric, entry.keyString);
     }
     if (kind == "fallback") {
         return once(state.fallback) && fields.size() == 2 && ParseKeyString(fields[1], IsDigit, tables.fallbackKey);
@@ -172,7 +175,8 @@ bool ParseRecord(ParseState& state, const std::vector<std::string_view>& fields)
     if (kind == "des") {
         if (fields.size() != 4 || tables.desCount == kMaxDesKeyEntries) return false;
         DesKeyEntry& entry = tables.des[tables.desCount];
-        if (!ParseEntryIds(fields, tables.des, tables.desCount, entry) || !ParseDesKey(fields[3], entry.key)) return false;
+        if (!ParseEntryIds(fields, tables.des, tables.desCount, entry) || !ParseDesKey(fields[3], entry.key))
+            return false;
         ++tables.desCount;
         return true;
     }
@@ -188,7 +192,8 @@ bool ParseRecord(ParseState& state, const std::vector<std::string_view>& fields)
     if (kind == "engine-aes" || kind == "engine-des") {
         const bool aes = kind == "engine-aes";
         size_t& count = aes ? tables.engineAesCount : tables.engineDesCount;
-        if (fields.size() != 4 || count == kMaxEngineKeyEntries || fields[1].size() >= kEngineKeyNameChars) return false;
+        if (fields.size() != 4 || count == kMaxEngineKeyEntries || fields[1].size() >= kEngineKeyNameChars)
+            return false;
         EngineKeyEntry& entry = (aes ? tables.engineAes : tables.engineDes)[count];
         int64_t keyId = 0, subId = 0;
         if (!ParseNumber(fields[2], 1, INT32_MAX, keyId) || !ParseNumber(fields[3], 0, INT32_MAX, subId)) return false;
@@ -202,7 +207,8 @@ bool ParseRecord(ParseState& state, const std::vector<std::string_view>& fields)
         int64_t desCount = 0, aesCount = 0;
         state.end = fields.size() == 3 && ParseNumber(fields[1], 0, kMaxDesKeyEntries, desCount) &&
                     ParseNumber(fields[2], 0, kMaxAesKeyEntries, aesCount) &&
-                    static_cast<size_t>(desCount) == tables.desCount && static_cast<size_t>(aesCount) == tables.aesCount;
+                    static_cast<size_t>(desCount) == tables.desCount &&
+                    static_cast<size_t>(aesCount) == tables.aesCount;
         return state.end;
     }
     return false;

@@ -73,7 +73,8 @@ bool Auth_DesEncryptWithKeyId(const CipherKeyTables& tables, uint8_t* data, int3
     }
     DesSchedule key;
     SetDesTableKey(tables, keyId, subId, true, key);
-    for (int32_t offset = 0; total - offset >= kDesBlock; offset += kDesBlock) Auth_DesCryptBlock(&key.schedule, data + offset);
+    for (int32_t offset = 0; total - offset >= kDesBlock; offset += kDesBlock)
+        Auth_DesCryptBlock(&key.schedule, data + offset);
     *outLength = total;
     return true;
 }
@@ -84,7 +85,8 @@ bool Auth_DesDecryptWithKeyId(const CipherKeyTables& tables, uint8_t* data, int3
     if (!data || length < kDesBlock) return false;
     DesSchedule key;
     SetDesTableKey(tables, keyId, subId, false, key);
-    for (int32_t offset = 0; length - offset >= kDesBlock; offset += kDesBlock) Auth_DesCryptBlock(&key.schedule, data + offset);
+    for (int32_t offset = 0; length - offset >= kDesBlock; offset += kDesBlock)
+        Auth_DesCryptBlock(&key.schedule, data + offset);
     if (pad) {
         const uint8_t last = data[length - 1];
         if (last >= 1 && last <= kDesBlock) data[length - last] = 0;

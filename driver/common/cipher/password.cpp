@@ -208,7 +208,8 @@ int32_t Auth_AesDecryptText(char* data, uint32_t length, int32_t capacity, const
 {
     if (!data || capacity <= 0) return 0;
     const uint32_t field = static_cast<uint32_t>(capacity);
-    if (length == 0 || length > field || length % kAesBlock != 0) return static_cast<int32_t>(FinishDecryption(data, field, 0));
+    if (length == 0 || length > field || length % kAesBlock != 0)
+        return static_cast<int32_t>(FinishDecryption(data, field, 0));
     const CipherKeyTables* tables = Auth_ProcessKeyTables();
     const char* key = KeyStringOrFallback(tables, keyString);
     int32_t textLength = 0;

@@ -9,10 +9,10 @@ using Sha256TransformProc = void (*)(uint32_t hash[8], const uint32_t* words, in
 
 struct Sha256Context {
     uint32_t hash[8];
-    uint32_t bitLengthLow;   // message length in bits, low word
-    uint32_t bitLengthHigh;  // and high word
-    uint32_t block[16];      // buffered bytes packed big-endian into words
-    int32_t bufferedBytes;   // 0..63
+    uint32_t bitLengthLow;          // message length in bits, low word
+    uint32_t bitLengthHigh;         // and high word
+    uint32_t block[16];             // buffered bytes packed big-endian into words
+    int32_t bufferedBytes;          // 0..63
     Sha256TransformProc transform;  // block function, set by Auth_Sha256Init
 };
 

@@ -16,10 +16,41 @@
 namespace {
 
 enum Capability : WORD {
-    kFields = 1, kPapers, kPaperSize, kMinExtent, kMaxExtent, kBins, kDuplex, kSize, kExtra, kVersion, kDriver,
-    kBinNames, kEnumResolutions, kFileDependencies, kTrueType, kPaperNames, kOrientation, kCopies, kBinAdjust,
-    kEmfCompliant, kDatatypeProduced, kCollate, kManufacturer, kModel, kPersonality, kPrintRate, kPrintRateUnit,
-    kPrinterMem, kMediaReady, kStaple, kPrintRatePpm, kColorDevice, kNup, kMediaTypeNames, kMediaTypes,
+    kFields = 1,
+    kPapers,
+    kPaperSize,
+    kMinExtent,
+    kMaxExtent,
+    kBins,
+    kDuplex,
+    kSize,
+    kExtra,
+    kVersion,
+    kDriver,
+    kBinNames,
+    kEnumResolutions,
+    kFileDependencies,
+    kTrueType,
+    kPaperNames,
+    kOrientation,
+    kCopies,
+    kBinAdjust,
+    kEmfCompliant,
+    kDatatypeProduced,
+    kCollate,
+    kManufacturer,
+    kModel,
+    kPersonality,
+    kPrintRate,
+    kPrintRateUnit,
+    kPrinterMem,
+    kMediaReady,
+    kStaple,
+    kPrintRatePpm,
+    kColorDevice,
+    kNup,
+    kMediaTypeNames,
+    kMediaTypes,
 };
 
 constexpr int kNameSlot = 64;  // characters of one name slot
@@ -114,8 +145,8 @@ int Mdl_GetPrintRatePPM(const DevDMode* devDMode, DWORD* rate)
     return 1;
 }
 
-DWORD Mdl_GetPaperCapability(const DEVMODEW* devmode, const OEMDEV* record, const DevDMode* devDMode, const void* reserved,
-                             WORD capability, void* output)
+DWORD Mdl_GetPaperCapability(const DEVMODEW* devmode, const OEMDEV* record, const DevDMode* devDMode,
+                             const void* reserved, WORD capability, void* output)
 {
     // One reading of the list answers every entry's question.
     const PaperListSnapshot papers(record, devDMode);
@@ -138,10 +169,11 @@ DWORD Mdl_GetPaperCapability(const DEVMODEW* devmode, const OEMDEV* record, cons
     return static_cast<DWORD>(count);
 }
 
-DWORD Mdl_GetMediaCapability(const DEVMODEW* devmode, const OEMDEV* record, const DevDMode* devDMode, const void* reserved,
-                             WORD capability, void* output)
+DWORD Mdl_GetMediaCapability(const DEVMODEW* devmode, const OEMDEV* record, const DevDMode* devDMode,
+                             const void* reserved, WORD capability, void* output)
 {
-    if (capability == kMediaReady) return Mdl_GetPaperCapability(devmode, record, devDMode, reserved, kPaperNames, output);
+    if (capability == kMediaReady)
+        return Mdl_GetPaperCapability(devmode, record, devDMode, reserved, kPaperNames, output);
     const OptionValueItem* media = g_modelRecord ? g_modelRecord->MediaTypeTable : nullptr;
     const int count = Mdl_CountItems(media);
     if (!output) return static_cast<DWORD>(count);
@@ -178,7 +210,8 @@ DWORD Dm_DeviceCapabilities(const DEVMODEW* dm, const OEMDEV* record, const DevD
     if (!dm || !record) return kCapabilityUnsupported;
     if (g_hook) {
         DWORD result = kCapabilityUnsupported;
-        if (g_hook(g_modelRecord, g_deviceOptionTable, record, devDMode ? &devDMode->devOption : nullptr, capability, output, &result))
+        if (g_hook(g_modelRecord, g_deviceOptionTable, record, devDMode ? &devDMode->devOption : nullptr, capability,
+                   output, &result))
             return result;
     }
     const ModelRecord* model = g_modelRecord;
@@ -190,8 +223,10 @@ DWORD Dm_DeviceCapabilities(const DEVMODEW* dm, const OEMDEV* record, const DevD
     case kPapers:
     case kPaperSize:
     case kPaperNames: return Mdl_GetPaperCapability(dm, record, devDMode, reserved, capability, output);
-    case kMinExtent: return model ? Point(model->UserPaper_WidthMin, model->UserPaper_LengthMin, output) : kCapabilityUnsupported;
-    case kMaxExtent: return model ? Point(model->UserPaper_WidthMax, model->UserPaper_LengthMax, output) : kCapabilityUnsupported;
+    case kMinExtent:
+        return model ? Point(model->UserPaper_WidthMin, model->UserPaper_LengthMin, output) : kCapabilityUnsupported;
+    case kMaxExtent:
+        return model ? Point(model->UserPaper_WidthMax, model->UserPaper_LengthMax, output) : kCapabilityUnsupported;
     case kDuplex: return 1;
     case kSize: return dm->dmSize;
     case kExtra: return dm->dmDriverExtra;

@@ -13,12 +13,12 @@ using DeviceCapabilitiesHook = BOOL (*)(const void* model, const void* deviceOpt
                                         const DevOption* devOption, WORD capability, void* output, DWORD* result);
 void Mdl_SetDeviceCapabilitiesHook(DeviceCapabilitiesHook hook);
 
-DWORD Dm_DeviceCapabilities(const DEVMODEW* devmode, const OEMDEV* record, const DevDMode* devDMode, const void* reserved,
-                            WORD capability, void* output);
-DWORD Mdl_GetPaperCapability(const DEVMODEW* devmode, const OEMDEV* record, const DevDMode* devDMode, const void* reserved,
-                             WORD capability, void* output);
-DWORD Mdl_GetMediaCapability(const DEVMODEW* devmode, const OEMDEV* record, const DevDMode* devDMode, const void* reserved,
-                             WORD capability, void* output);
+DWORD Dm_DeviceCapabilities(const DEVMODEW* devmode, const OEMDEV* record, const DevDMode* devDMode,
+                            const void* reserved, WORD capability, void* output);
+DWORD Mdl_GetPaperCapability(const DEVMODEW* devmode, const OEMDEV* record, const DevDMode* devDMode,
+                             const void* reserved, WORD capability, void* output);
+DWORD Mdl_GetMediaCapability(const DEVMODEW* devmode, const OEMDEV* record, const DevDMode* devDMode,
+                             const void* reserved, WORD capability, void* output);
 DWORD Mdl_EnumResolutions(const DEVMODEW* devmode, const OEMDEV* record, const void* reserved, void* output);
 int Mdl_GetPrintRate(const DevDMode* devDMode, DWORD* rate, DWORD* unit);
 int Mdl_GetPrintRatePPM(const DevDMode* devDMode, DWORD* rate);

@@ -25,7 +25,10 @@ SHORT g_defaultPaperId = 9;
 // The public fields up to and including dmFields: less than this is no DEVMODE at all.
 constexpr size_t kMinimumPublicSize = offsetof(DEVMODEW, dmFields) + sizeof(DWORD);
 
-bool IsInTable(const OptionValueItem* table, LONG id) { return Mdl_FindItemById(const_cast<OptionValueItem*>(table), id) != nullptr; }
+bool IsInTable(const OptionValueItem* table, LONG id)
+{
+    return Mdl_FindItemById(const_cast<OptionValueItem*>(table), id) != nullptr;
+}
 
 // The sheet is turned by N-up for 2-up and 6-up; 1 turned, 0 not, -1 for the other codes.
 int TurnedByNup(const OEMDEV* r)
@@ -76,8 +79,9 @@ void MergePaper(const DEVMODEW& in, OEMDEV* r, const DevDMode* devDMode, const M
     const int models = Mdl_CountItems(model->PaperSizeTable);
     // The user paper's margins lie at an odd offset of the packed model record: copied bytewise.
     LONG margins[4];
-    const void* source = index < models ? static_cast<const void*>(model->PaperSizeTable[index].margins)
-                                        : reinterpret_cast<const BYTE*>(model) + offsetof(ModelRecord, UserPaperMargins);
+    const void* source = index < models
+                             ? static_cast<const void*>(model->PaperSizeTable[index].margins)
+                             : reinterpret_cast<const BYTE*>(model) + offsetof(ModelRecord, UserPaperMargins);
     std::memcpy(margins, source, sizeof margins);
     r->sizPaper.cx = static_cast<SHORT>(size[0]);
     r->sizPaper.cy = static_cast<SHORT>(size[1]);
@@ -85,7 +89,8 @@ void MergePaper(const DEVMODEW& in, OEMDEV* r, const DevDMode* devDMode, const M
     r->rcMargin.top = static_cast<SHORT>(margins[1]);
     r->rcMargin.right = static_cast<SHORT>(margins[2]);
     r->rcMargin.bottom = static_cast<SHORT>(margins[3]);
-    if (r->bScaleAuto && adjustments && adjustments->fitZoom) r->nScale = static_cast<decltype(r->nScale)>(adjustments->fitZoom(r));
+    if (r->bScaleAuto && adjustments && adjustments->fitZoom)
+        r->nScale = static_cast<decltype(r->nScale)>(adjustments->fitZoom(r));
     if (r->nOutPaperSize == kOutputSameAsPaper || r->nOutPaperSize == kOutputSameAsPaper2) {
         r->sizOutPaper.cx = r->sizPaper.cx;
         r->sizOutPaper.cy = r->sizPaper.cy;
@@ -102,7 +107,8 @@ void MergeResolution(const DEVMODEW& in, OEMDEV* r, const ModelRecord* model)
         r->nResoV = table[i].verticalDpi;
         r->nResoHV = table[i].combinedValue;
         for (int j = 0; table[j].key[0]; ++j)
-            if (table[j].horizontalDpi == r->nResoH && table[j].verticalDpi == r->nResoV) r->byResolution = static_cast<BYTE>(table[j].id);
+            if (table[j].horizontalDpi == r->nResoH && table[j].verticalDpi == r->nResoV)
+                r->byResolution = static_cast<BYTE>(table[j].id);
     }
 }
 
@@ -124,7 +130,8 @@ BOOL Dm_IsExcelHostRecord(const OEMDEV* r)
 
 void Dm_MergeDuplex(const DEVMODEW& in, OEMDEV* r, const ModelRecord* model, BOOL excelJob)
 {
-    const bool special = (model->BookletPrint != 1 && IsBookletPrintType(r->nDuplex)) || (model->AdhesiveBind && r->bMusenToji);
+    const bool special =
+        (model->BookletPrint != 1 && IsBookletPrintType(r->nDuplex)) || (model->AdhesiveBind && r->bMusenToji);
     if (excelJob) {
         if (special) Mdl_AdjustBindingToOEMOrientation(r);
         return;
@@ -177,7 +184,8 @@ BOOL Mdl_IsInchLocale()
 void Mdl_ApplyLocaleDefaultPaper(const ModelRecord* model, const void*)
 {
     OEMDEV& r = Mdl_DefaultOEMDev();
-    const PaperSizeItem* paper = model ? Mdl_FindItemByKey(model->PaperSizeTable, Mdl_GetLocaleDefaultPaperKey()) : nullptr;
+    const PaperSizeItem* paper =
+        model ? Mdl_FindItemByKey(model->PaperSizeTable, Mdl_GetLocaleDefaultPaperKey()) : nullptr;
     if (paper) {
         r.nPaperSize = static_cast<SHORT>(paper->id);
         r.sizPaper.cx = static_cast<SHORT>(paper->width);
@@ -262,10 +270,14 @@ BOOL Dm_CopyPublicPart(const DEVMODEW* devmode, size_t available, DEVMODEW* out)
         size_t end;
     };
     static const FieldBit bits[] = {
-        {DM_ORIENTATION, offsetof(DEVMODEW, dmOrientation) + 2}, {DM_PAPERSIZE, offsetof(DEVMODEW, dmPaperWidth) + 2},
-        {DM_COPIES, offsetof(DEVMODEW, dmCopies) + 2},           {DM_DEFAULTSOURCE, offsetof(DEVMODEW, dmDefaultSource) + 2},
-        {DM_PRINTQUALITY, offsetof(DEVMODEW, dmYResolution) + 2}, {DM_YRESOLUTION, offsetof(DEVMODEW, dmYResolution) + 2},
-        {DM_DUPLEX, offsetof(DEVMODEW, dmDuplex) + 2},           {DM_COLLATE, offsetof(DEVMODEW, dmCollate) + 2},
+        {DM_ORIENTATION, offsetof(DEVMODEW, dmOrientation) + 2},
+        {DM_PAPERSIZE, offsetof(DEVMODEW, dmPaperWidth) + 2},
+        {DM_COPIES, offsetof(DEVMODEW, dmCopies) + 2},
+        {DM_DEFAULTSOURCE, offsetof(DEVMODEW, dmDefaultSource) + 2},
+        {DM_PRINTQUALITY, offsetof(DEVMODEW, dmYResolution) + 2},
+        {DM_YRESOLUTION, offsetof(DEVMODEW, dmYResolution) + 2},
+        {DM_DUPLEX, offsetof(DEVMODEW, dmDuplex) + 2},
+        {DM_COLLATE, offsetof(DEVMODEW, dmCollate) + 2},
         {DM_MEDIATYPE, offsetof(DEVMODEW, dmMediaType) + 4},
     };
     for (const FieldBit& field : bits)
@@ -357,11 +369,13 @@ BOOL Mdl_ApplyCmnDuplexCode(OEMDEV* r, SHORT dmDuplex)
     const bool portrait = (r->nOrientation == 1) != turned;
     const BYTE before = r->nBinding;
     if (dmDuplex == 2) {
-        if (portrait) { if (r->nBinding != 0 && r->nBinding != 1) r->nBinding = 0; }
-        else if (r->nBinding != 2 && r->nBinding != 3) r->nBinding = 2;
+        if (portrait) {
+            if (r->nBinding != 0 && r->nBinding != 1) r->nBinding = 0;
+        } else if (r->nBinding != 2 && r->nBinding != 3) r->nBinding = 2;
     } else if (dmDuplex == 3) {
-        if (portrait) { if (r->nBinding != 6 && r->nBinding != 7) r->nBinding = 6; }
-        else if (r->nBinding != 4 && r->nBinding != 5) r->nBinding = 4;
+        if (portrait) {
+            if (r->nBinding != 6 && r->nBinding != 7) r->nBinding = 6;
+        } else if (r->nBinding != 4 && r->nBinding != 5) r->nBinding = 4;
     }
     return r->nBinding != before;
 }
@@ -411,7 +425,8 @@ int Dm_ResetDocDMode(DEVMODEW* devmode, OEMDEV* record, const void* reserved, LP
         if (HANDLE printer = Dm_OpenPrinter(printerName)) {
             // The Easy Set preset replaces the record only when it is a whole, valid record.
             OEMDEV preset;
-            if (Dm_ReadValidPrinterRecord(printer, u"EasySetFirstOEMDev", &preset)) std::memcpy(record, &preset, sizeof(OEMDEV));
+            if (Dm_ReadValidPrinterRecord(printer, u"EasySetFirstOEMDev", &preset))
+                std::memcpy(record, &preset, sizeof(OEMDEV));
             ClosePrinter(printer);
         }
     }
@@ -450,7 +465,8 @@ namespace {
 void UpdatePublicFields(DEVMODEW* dm, const OEMDEV* r, const DevDMode* devDMode, LPCWSTR printerName);
 }
 
-void Dm_UpdateCmnDModeArea(DEVMODEW* target, const OEMDEV* r, const DevDMode* devDMode, const void*, LPCWSTR printerName)
+void Dm_UpdateCmnDModeArea(DEVMODEW* target, const OEMDEV* r, const DevDMode* devDMode, const void*,
+                           LPCWSTR printerName)
 {
     if (!target || !r || target->dmSize < kMinimumPublicSize) return;
     // The fields are filled in a full copy and only the DEVMODE's own public part is written back.
@@ -523,7 +539,8 @@ void Dm_MergeDMode(DEVMODEW* dst, OEMDEV* r, const void* reserved, const DEVMODE
     if (in.dmFields & DM_PAPERSIZE) MergePaper(in, r, devDMode.get(), model, adjustments);
     if ((in.dmFields & DM_MEDIATYPE) && IsInTable(model->MediaTypeTable, static_cast<LONG>(in.dmMediaType)))
         r->nMediaType = static_cast<SHORT>(in.dmMediaType);
-    if (in.dmFields & DM_COPIES) r->nCopies = static_cast<WORD>(std::max<int>(1, std::min<int>(in.dmCopies, model->CopiesMax)));
+    if (in.dmFields & DM_COPIES)
+        r->nCopies = static_cast<WORD>(std::max<int>(1, std::min<int>(in.dmCopies, model->CopiesMax)));
     if ((in.dmFields & DM_DEFAULTSOURCE) && Mdl_FindItemById(model->InTrayTable, in.dmDefaultSource))
         r->nDefaultSource = in.dmDefaultSource;
     if (in.dmFields & (DM_PRINTQUALITY | DM_YRESOLUTION)) MergeResolution(in, r, model);

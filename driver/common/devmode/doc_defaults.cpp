@@ -225,7 +225,8 @@ void ApplyCovers(XpdFile* file, const ModelRecord* model, OEMDEV& r)
     if (TrayId(file, "OHPIntTray", TrayPurpose::Interleave, &v)) r.nOHPTray = static_cast<SHORT>(v);
     if (RangeDefault(file, "PIFInsertPage", &v)) r.CoverMFP.nPIFCoverNum = static_cast<SHORT>(v);
     if (RangeDefault(file, "PIBInsertPage", &v)) r.CoverMFP.nPIBCoverNum = static_cast<SHORT>(v);
-    if (model && TableId(file, "OvlForm_Location", model->OvlForm_LocationTable, &v)) r.dwOvlSrcType = static_cast<DWORD>(v);
+    if (model && TableId(file, "OvlForm_Location", model->OvlForm_LocationTable, &v))
+        r.dwOvlSrcType = static_cast<DWORD>(v);
 }
 
 // Step 22: the watermark item whose key is the default key (80-byte records).
@@ -240,8 +241,16 @@ void ApplyWatermark(XpdFile* file, const ModelRecord* model, OEMDEV& r)
         DWORD offset = 0;
         BYTE item[80] = {};
         if (!Xpd_ItemOffset(file, &entry, i, &offset) || !Xpd_ReadRecord(file, offset, item, sizeof(item))) continue;
-        auto u32 = [&](size_t at) { DWORD v; std::memcpy(&v, item + at, 4); return v; };
-        auto i16 = [&](size_t at) { SHORT v; std::memcpy(&v, item + at, 2); return v; };
+        auto u32 = [&](size_t at) {
+            DWORD v;
+            std::memcpy(&v, item + at, 4);
+            return v;
+        };
+        auto i16 = [&](size_t at) {
+            SHORT v;
+            std::memcpy(&v, item + at, 2);
+            return v;
+        };
         char key[kOptionKeyChars] = {};
         if (!Xpd_ReadString(file, u32(0), key, sizeof(key)) || !Xpd_NameEquals(key, defaultKey)) continue;
         r.wWmkListPos = static_cast<WORD>(i);
@@ -325,7 +334,11 @@ void ApplyResolution(XpdFile* file, OEMDEV& r)
         std::memcpy(&keyOffset, item, 4);
         char key[kOptionKeyChars] = {};
         if (!Xpd_ReadString(file, keyOffset, key, sizeof(key)) || !Xpd_NameEquals(key, defaultKey)) continue;
-        auto i16 = [&](size_t at) { SHORT v; std::memcpy(&v, item + at, 2); return v; };
+        auto i16 = [&](size_t at) {
+            SHORT v;
+            std::memcpy(&v, item + at, 2);
+            return v;
+        };
         r.byResolution = static_cast<BYTE>(i);
         r.nResoH = i16(20);
         r.nResoV = i16(24);
@@ -355,7 +368,8 @@ void ApplyColor(XpdFile* file, const ModelRecord* model, OEMDEV& r)
     ApplyObjectColor(file, "Text", r.ColorChar);
     ApplyObjectColor(file, "Img", r.ColorImage);
     char key[kOptionKeyChars] = {};
-    if (Xpd_GetDefaultItemKey(file, "Graphics", key, sizeof(key))) r.nColorGraphics = Xpd_NameEquals(key, "Graph_MatchImage") ? 1 : 0;
+    if (Xpd_GetDefaultItemKey(file, "Graphics", key, sizeof(key)))
+        r.nColorGraphics = Xpd_NameEquals(key, "Graph_MatchImage") ? 1 : 0;
     ApplyObjectColor(file, "Graph", r.ColorGraphics);
     ApplyResolution(file, r);
     if (ListId(file, "RGBProf", &v)) r.nCommonRGBColor = static_cast<SHORT>(v);
@@ -472,7 +486,8 @@ void Mdl_FillDefaultTrayMedia(const ModelRecord* model, OEMDEV& r)
         if (tray.id == kAutoTrayId) continue;
         PTInfo& info = r.PTInfoEach[k++];
         std::memset(info.szKey, 0, sizeof(info.szKey));
-        wstr::CopyAscii(info.szKey, sizeof(info.szKey), std::string_view(tray.key, strnlen(tray.key, sizeof(tray.key))));
+        wstr::CopyAscii(info.szKey, sizeof(info.szKey),
+                        std::string_view(tray.key, strnlen(tray.key, sizeof(tray.key))));
         info.nValue = tray.id;
         info.nPaperType2 = r.nMediaType;
         info.nPaperWeight = r.PTInfoAuto.nPaperWeight;
@@ -510,7 +525,8 @@ void Mdl_ApplyCoverPrintMode(const ModelRecord* model, OEMDEV& r)
     }
 }
 
-void Mdl_BuildDefaultOEMDev(XpdFile* file, ModelRecord* model, int flag, LPCSTR localePaperKey, HMODULE fontLibraryOwner)
+void Mdl_BuildDefaultOEMDev(XpdFile* file, ModelRecord* model, int flag, LPCSTR localePaperKey,
+                            HMODULE fontLibraryOwner)
 {
     OEMDEV& r = g_default;
     if (file) {

@@ -23,7 +23,8 @@ BYTE* Mdl_DefaultPerPageEntry();
 // `fontLibraryOwner` is the module beside which the device-font library QELMAR_F.DLL lies
 // (nullptr: keep the built-in substitution pairs). A missing entry leaves its compiled-in value.
 // The checksum of the record is stored at the end.
-void Mdl_BuildDefaultOEMDev(XpdFile* file, ModelRecord* model, int flag, LPCSTR localePaperKey, HMODULE fontLibraryOwner);
+void Mdl_BuildDefaultOEMDev(XpdFile* file, ModelRecord* model, int flag, LPCSTR localePaperKey,
+                            HMODULE fontLibraryOwner);
 
 // Fills the nine built-in TrueType-to-device-font pairs (the list is cleared first).
 void Mdl_SetBuiltInFontSubstitutes(OEMDEV& record);

@@ -76,8 +76,7 @@ void MultiByteToWide(const char* text, WCHAR* out)
 
 PaperListSnapshot::PaperListSnapshot(const OEMDEV* record, const DevDMode* devDMode)
     : record_(record), devDMode_(devDMode), models_(g_modelRecord ? Mdl_CountItems(g_modelRecord->PaperSizeTable) : 0)
-{
-}
+{}
 
 const PaperListSnapshot::BeyondModel& PaperListSnapshot::Beyond() const
 {
@@ -208,7 +207,8 @@ BOOL Prn_ReadCustomPaperData(HANDLE printer, CustomPaperData* out)
     CustomPaperData data{};
     DWORD type = 0;
     DWORD needed = 0;
-    if (GetPrinterDataW(printer, valueName.data(), &type, reinterpret_cast<BYTE*>(&data), sizeof(data), &needed) != ERROR_SUCCESS ||
+    if (GetPrinterDataW(printer, valueName.data(), &type, reinterpret_cast<BYTE*>(&data), sizeof(data), &needed) !=
+            ERROR_SUCCESS ||
         needed != sizeof(data))
         return FALSE;
     data.count = static_cast<SHORT>(std::clamp<int>(data.count, 0, 29));
@@ -286,13 +286,14 @@ int Mdl_FindPaperIndex(const DEVMODEW*, const OEMDEV* record, const DevDMode* de
     return PaperListSnapshot(record, devDMode).Find(paperId);
 }
 
-void Mdl_GetPaperName(const DEVMODEW*, const OEMDEV* record, const DevDMode* devDMode, const void*, int index, WCHAR* out,
-                      int maxChars)
+void Mdl_GetPaperName(const DEVMODEW*, const OEMDEV* record, const DevDMode* devDMode, const void*, int index,
+                      WCHAR* out, int maxChars)
 {
     if (out) PaperListSnapshot(record, devDMode).Describe(index, out, maxChars, nullptr);
 }
 
-void Mdl_GetPaperSize(const DEVMODEW*, const OEMDEV* record, const DevDMode* devDMode, const void*, int index, LONG out[2])
+void Mdl_GetPaperSize(const DEVMODEW*, const OEMDEV* record, const DevDMode* devDMode, const void*, int index,
+                      LONG out[2])
 {
     if (out) PaperListSnapshot(record, devDMode).Describe(index, nullptr, 0, out);
 }

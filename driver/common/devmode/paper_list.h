@@ -15,7 +15,6 @@
 #include "win/types.h"
 #include "win/winspool.h"
 
-
 // The user's registered papers, printer data "CustomPaperData" (1,976 bytes).
 #pragma pack(push, 1)
 struct CustomPaperEntry {
@@ -110,16 +109,18 @@ private:
 // nullptr (no spooler forms), and a reserved argument (ignored). The model is g_modelRecord.
 int Mdl_CountPapers(const DEVMODEW* devmode, const OEMDEV* record, const DevDMode* devDMode, const void* reserved);
 // The paper id at `index`; the record's nPaperSize beyond the list.
-int Mdl_GetPaperIdAt(const DEVMODEW* devmode, const OEMDEV* record, const DevDMode* devDMode, const void* reserved, int index);
+int Mdl_GetPaperIdAt(const DEVMODEW* devmode, const OEMDEV* record, const DevDMode* devDMode, const void* reserved,
+                     int index);
 // The index of the paper with that id, or -1.
-int Mdl_FindPaperIndex(const DEVMODEW* devmode, const OEMDEV* record, const DevDMode* devDMode, const void* reserved, int paperId);
+int Mdl_FindPaperIndex(const DEVMODEW* devmode, const OEMDEV* record, const DevDMode* devDMode, const void* reserved,
+                       int paperId);
 // Name of entry `index` (at most maxChars - 1 characters and a terminator); out untouched when
 // the entry cannot be found.
-void Mdl_GetPaperName(const DEVMODEW* devmode, const OEMDEV* record, const DevDMode* devDMode, const void* reserved, int index,
-                      WCHAR* out, int maxChars);
+void Mdl_GetPaperName(const DEVMODEW* devmode, const OEMDEV* record, const DevDMode* devDMode, const void* reserved,
+                      int index, WCHAR* out, int maxChars);
 // Width and length (0.1 mm) of entry `index`; out untouched when the entry cannot be found.
-void Mdl_GetPaperSize(const DEVMODEW* devmode, const OEMDEV* record, const DevDMode* devDMode, const void* reserved, int index,
-                      LONG out[2]);
+void Mdl_GetPaperSize(const DEVMODEW* devmode, const OEMDEV* record, const DevDMode* devDMode, const void* reserved,
+                      int index, LONG out[2]);
 // Model papers plus registered papers of the printer; -1 for a null printer.
 int Mdl_CountModelAndUserPapers(HANDLE printer);
 // The position in "M-CustomPaperData" of list entry `index`, or -1.

@@ -58,7 +58,8 @@ bool PrinterAndDriverNames(HANDLE printer, std::u16string* printerName, std::u16
     needed = 0;
     GetPrinterDriverW(printer, nullptr, 1, nullptr, 0, &needed);
     std::vector<BYTE> driver(std::max<DWORD>(needed, sizeof(DRIVER_INFO_1W)));
-    if (!needed || !GetPrinterDriverW(printer, nullptr, 1, driver.data(), static_cast<DWORD>(driver.size()), &needed)) return false;
+    if (!needed || !GetPrinterDriverW(printer, nullptr, 1, driver.data(), static_cast<DWORD>(driver.size()), &needed))
+        return false;
     LPCWSTR name = reinterpret_cast<DRIVER_INFO_1W*>(driver.data())->pName;
     *driverName = std::u16string(name ? name : u"").substr(0, 259);
     return true;
@@ -112,7 +113,8 @@ void Mdl_ComposeSidText(const SID* sid, LPWSTR out, size_t capacity)
                       static_cast<unsigned short>(authority[3]), static_cast<unsigned short>(authority[4]),
                       static_cast<unsigned short>(authority[5]));
     } else {
-        const unsigned long value = static_cast<unsigned long>(authority[2]) << 24 | static_cast<unsigned long>(authority[3]) << 16 |
+        const unsigned long value = static_cast<unsigned long>(authority[2]) << 24 |
+                                    static_cast<unsigned long>(authority[3]) << 16 |
                                     static_cast<unsigned long>(authority[4]) << 8 | authority[5];
         std::snprintf(part, sizeof(part), "%lu", value);
     }
@@ -185,11 +187,13 @@ LONG Mdl_CreateUserRegKey(const void*, DWORD mode, LPCWSTR subKey, HKEY* key)
     const bool create = !Mdl_IsRendererRegistry() || mode != 0;
     auto reach = [&](HKEY root, const std::u16string& path) -> LONG {
         if (!create) return RegOpenKeyExW(root, path.c_str(), 0, KEY_ALL_ACCESS, key);
-        return RegCreateKeyExW(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, key, nullptr);
+        return RegCreateKeyExW(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, key,
+                               nullptr);
     };
     HANDLE token = nullptr;
     bool haveToken = OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, FALSE, &token) != FALSE;
-    if (!haveToken && GetLastError() == ERROR_NO_TOKEN) haveToken = OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token) != FALSE;
+    if (!haveToken && GetLastError() == ERROR_NO_TOKEN)
+        haveToken = OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token) != FALSE;
     if (haveToken) {
         DWORD size = 0;
         Mdl_GetTokenUserSidText(token, nullptr, &size);
@@ -230,8 +234,10 @@ DWORD Mdl_PrinterNameToKeyPath(LPCWSTR printerName, LPCWSTR prefix, LPWSTR out, 
     const std::u16string server = rest.substr(0, slash);
     const std::u16string printer = rest.substr(slash + 1);
     if (server.size() + 2 > capacity) return ERROR_INSUFFICIENT_BUFFER;
-    const std::u16string keyPath = u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Print\\Providers\\Client Side Rendering Print "
-                                   u"Provider\\Servers\\" + server + u"\\Printers\\" + printer;
+    const std::u16string keyPath =
+        u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Print\\Providers\\Client Side Rendering Print "
+        u"Provider\\Servers\\" +
+        server + u"\\Printers\\" + printer;
     HKEY key = nullptr;
     const LONG opened = RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_READ, &key);
     if (opened != ERROR_SUCCESS) return static_cast<DWORD>(opened);
@@ -246,15 +252,18 @@ DWORD Mdl_PrinterNameToKeyPath(LPCWSTR printerName, LPCWSTR prefix, LPWSTR out, 
     return static_cast<DWORD>(read);
 }
 
-HKEY Mdl_OpenInterSheetListKey(const void*, LPCWSTR machineName, LPCWSTR, LPCWSTR printerName, LPCWSTR driverName, int listNumber)
+HKEY Mdl_OpenInterSheetListKey(const void*, LPCWSTR machineName, LPCWSTR, LPCWSTR printerName, LPCWSTR driverName,
+                               int listNumber)
 {
     WCHAR path[kKeyPathChars] = {};
     const std::u16string name = SkipBackslashes(printerName);
     const std::u16string prefix = Mdl_IsRendererRegistry() ? LocalPrefixFor(machineName) : std::u16string();
-    if (Mdl_PrinterNameToKeyPath(name.c_str(), prefix.empty() ? nullptr : prefix.c_str(), path, kKeyPathChars) != ERROR_SUCCESS)
+    if (Mdl_PrinterNameToKeyPath(name.c_str(), prefix.empty() ? nullptr : prefix.c_str(), path, kKeyPathChars) !=
+        ERROR_SUCCESS)
         return nullptr;
-    const std::u16string subKey = u"Software\\" + std::u16string(g_vendorWord) + u"\\" + (driverName ? driverName : u"") + u"\\" +
-                                  path + Format("\\InterSheetList%d", listNumber);
+    const std::u16string subKey = u"Software\\" + std::u16string(g_vendorWord) + u"\\" +
+                                  (driverName ? driverName : u"") + u"\\" + path +
+                                  Format("\\InterSheetList%d", listNumber);
     HKEY key = nullptr;
     return Mdl_CreateUserRegKey(nullptr, 0, subKey.c_str(), &key) == ERROR_SUCCESS ? key : nullptr;
 }
@@ -299,8 +308,8 @@ InterSheetList* Mdl_LoadInterSheetList(const void*, LPCWSTR machineName, LPCWSTR
     return list;
 }
 
-BOOL Mdl_SaveInterSheetList(const void*, LPCWSTR machineName, LPCWSTR vendorWord, LPCWSTR printerName, LPCWSTR driverName,
-                            int listNumber, const InterSheetList* list)
+BOOL Mdl_SaveInterSheetList(const void*, LPCWSTR machineName, LPCWSTR vendorWord, LPCWSTR printerName,
+                            LPCWSTR driverName, int listNumber, const InterSheetList* list)
 {
     if (!list) return FALSE;
     HKEY key = Mdl_OpenInterSheetListKey(nullptr, machineName, vendorWord, printerName, driverName, listNumber);
@@ -356,7 +365,8 @@ void Mdl_DeleteInterSheetPage(InterSheetList* list, int index)
 {
     if (!list || !list->pages || index < 0 || index >= list->pageCount) return;
     ISPerPage* pages = list->pages;
-    std::memmove(&pages[index], &pages[index + 1], sizeof(ISPerPage) * static_cast<size_t>(list->pageCount - index - 1));
+    std::memmove(&pages[index], &pages[index + 1],
+                 sizeof(ISPerPage) * static_cast<size_t>(list->pageCount - index - 1));
     list->pageCount = list->pageCount - 1;
 }
 

@@ -71,13 +71,15 @@ struct InterSheetList {
     TabPaper tab2;
 };
 #pragma pack(pop)
-static_assert(sizeof(ISPerPage) == 1048 && offsetof(ISPerPage, nPrintType) == 66 && offsetof(ISPerPage, nStaple) == 74 &&
-              offsetof(ISPerPage, fgUseTabPaper) == 82 && offsetof(ISPerPage, szTabText) == 86 &&
-              offsetof(ISPerPage, nTabPos) == 688 && offsetof(ISPerPage, szFontName) == 704 &&
-              offsetof(ISPerPage, nRealTabPos) == 776 && offsetof(ISPerPage, nIndex) == 780 &&
-              offsetof(ISPerPage, nInsertSheets) == 784 && offsetof(ISPerPage, szUserMediaName) == 788 &&
-              offsetof(ISPerPage, fgConflict) == 1044 && offsetof(ISPerPage, fgDeclined) == 1046);
-static_assert(sizeof(TabPaper) == 36 && offsetof(TabPaper, nNumberOfTab) == 16 && offsetof(TabPaper, nTextPosition) == 32);
+static_assert(sizeof(ISPerPage) == 1048 && offsetof(ISPerPage, nPrintType) == 66 &&
+              offsetof(ISPerPage, nStaple) == 74 && offsetof(ISPerPage, fgUseTabPaper) == 82 &&
+              offsetof(ISPerPage, szTabText) == 86 && offsetof(ISPerPage, nTabPos) == 688 &&
+              offsetof(ISPerPage, szFontName) == 704 && offsetof(ISPerPage, nRealTabPos) == 776 &&
+              offsetof(ISPerPage, nIndex) == 780 && offsetof(ISPerPage, nInsertSheets) == 784 &&
+              offsetof(ISPerPage, szUserMediaName) == 788 && offsetof(ISPerPage, fgConflict) == 1044 &&
+              offsetof(ISPerPage, fgDeclined) == 1046);
+static_assert(sizeof(TabPaper) == 36 && offsetof(TabPaper, nNumberOfTab) == 16 &&
+              offsetof(TabPaper, nTextPosition) == 32);
 static_assert(sizeof(InterSheetList) == ABI_64_32(118, 114) && offsetof(InterSheetList, pageCount) == 34 &&
               offsetof(InterSheetList, pages) == 38 && offsetof(InterSheetList, tab1) == ABI_64_32(46, 42) &&
               offsetof(InterSheetList, tab2) == ABI_64_32(82, 78));
@@ -109,8 +111,8 @@ HKEY Mdl_OpenInterSheetListKey(const void* reserved1, LPCWSTR machineName, LPCWS
 
 // Lists: load returns a new list (empty when the key cannot be opened), null when memory runs out.
 // `machineName` goes to Mdl_OpenInterSheetListKey.
-InterSheetList* Mdl_LoadInterSheetList(const void* reserved1, LPCWSTR machineName, LPCWSTR vendorWord, LPCWSTR printerName,
-                                       LPCWSTR driverName, int listNumber);
+InterSheetList* Mdl_LoadInterSheetList(const void* reserved1, LPCWSTR machineName, LPCWSTR vendorWord,
+                                       LPCWSTR printerName, LPCWSTR driverName, int listNumber);
 BOOL Mdl_SaveInterSheetList(const void* reserved1, LPCWSTR machineName, LPCWSTR vendorWord, LPCWSTR printerName,
                             LPCWSTR driverName, int listNumber, const InterSheetList* list);
 InterSheetList* Mdl_CopyInterSheetList(const InterSheetList* list);

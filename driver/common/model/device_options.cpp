@@ -23,7 +23,8 @@ bool IsValueDropped(const ModelRecord* model, LPCSTR optionKey, LPCSTR valueKey)
     LONG interim = model ? model->InterimAuthenticSetting : 0;
     LONG securePrintMode = model ? model->FixSecurePrint : 0;
     // Middle-server authentication is offered only by models that allow it.
-    if (!interim && Xpd_NameEquals(optionKey, "DevUserAuthentication") && Xpd_NameEquals(valueKey, "DevUserAuthentic_InterSV"))
+    if (!interim && Xpd_NameEquals(optionKey, "DevUserAuthentication") &&
+        Xpd_NameEquals(valueKey, "DevUserAuthentic_InterSV"))
         return true;
     // The secure-print option exists only on models whose mode 2 fixes secure print by it.
     return Xpd_NameEquals(optionKey, "OpFixSecurePrint") && securePrintMode != 2;
@@ -35,7 +36,8 @@ BOOL ReadDefaultItemId(XpdFile* file, LPCSTR entryName, LONG* id)
 {
     XpdEntry entry{};
     XpdOptionItem record{};
-    if (!Xpd_OpenEntry(file, entryName, &entry) || !Xpd_ReadOptionItem(file, entry.items.defaultItem, &record)) return FALSE;
+    if (!Xpd_OpenEntry(file, entryName, &entry) || !Xpd_ReadOptionItem(file, entry.items.defaultItem, &record))
+        return FALSE;
     *id = record.id;
     return TRUE;
 }
@@ -48,13 +50,15 @@ void ForEachTray(Apply apply)
 
 }  // namespace
 
-OptionListItem* Mdl_ReadDeviceOptionValues(XpdFile* file, const ModelRecord* model, LPCSTR optionKey, DWORD* defaultIndex)
+OptionListItem* Mdl_ReadDeviceOptionValues(XpdFile* file, const ModelRecord* model, LPCSTR optionKey,
+                                           DWORD* defaultIndex)
 {
     XpdEntry entry{};
     if (!Xpd_OpenEntry(file, optionKey, &entry)) return nullptr;
     char defaultKey[kOptionKeyChars] = {};
     XpdTextItem defaultItem{};
-    if (Xpd_ReadTextItem(file, entry.items.defaultItem, &defaultItem)) Xpd_ReadString(file, defaultItem.key, defaultKey, sizeof(defaultKey));
+    if (Xpd_ReadTextItem(file, entry.items.defaultItem, &defaultItem))
+        Xpd_ReadString(file, defaultItem.key, defaultKey, sizeof(defaultKey));
     OptionListItem* values = static_cast<OptionListItem*>(std::calloc(entry.items.count + 1u, sizeof(OptionListItem)));
     if (!values) return nullptr;
     LONG kept = 0;
@@ -70,7 +74,8 @@ OptionListItem* Mdl_ReadDeviceOptionValues(XpdFile* file, const ModelRecord* mod
         value.id = kept;
         value.icon = kOptionIcon;
         Xpd_ReadWString(file, record.text, value.name, kOptionNameChars);
-        if (defaultIndex && defaultKey[0] && Xpd_NameEquals(value.key, defaultKey)) *defaultIndex = static_cast<DWORD>(kept);
+        if (defaultIndex && defaultKey[0] && Xpd_NameEquals(value.key, defaultKey))
+            *defaultIndex = static_cast<DWORD>(kept);
         ++kept;
     }
     std::memset(&values[kept], 0, sizeof(OptionListItem));
@@ -92,7 +97,8 @@ DeviceOptionEntry* Xpd_ReadDeviceOptionTable(XpdFile* file, ModelRecord* model)
     std::memset(reinterpret_cast<BYTE*>(defaults) + offsetof(DevOption, Option), 0, sizeof(defaults->Option));
     XpdEntry entry{};
     if (!Xpd_OpenEntry(file, "DeviceOption", &entry)) return nullptr;
-    DeviceOptionEntry* table = static_cast<DeviceOptionEntry*>(std::calloc(entry.items.count + 1u, sizeof(DeviceOptionEntry)));
+    DeviceOptionEntry* table =
+        static_cast<DeviceOptionEntry*>(std::calloc(entry.items.count + 1u, sizeof(DeviceOptionEntry)));
     if (!table) return nullptr;
     for (DWORD i = 0; i < entry.items.count; ++i) {
         DeviceOptionEntry& option = table[i];
@@ -104,7 +110,9 @@ DeviceOptionEntry* Xpd_ReadDeviceOptionTable(XpdFile* file, ModelRecord* model)
         option.id = static_cast<LONG>(i);
         Xpd_ReadWString(file, record.text, option.name, kOptionNameChars);
         DWORD defaultIndex = 0;
-        option.values = option.key[0] ? Mdl_ReadDeviceOptionValues(file, model, option.key, i < kDevOptionSlots ? &defaultIndex : nullptr) : nullptr;
+        option.values = option.key[0] ? Mdl_ReadDeviceOptionValues(file, model, option.key,
+                                                                   i < kDevOptionSlots ? &defaultIndex : nullptr)
+                                      : nullptr;
         if (!option.values) {
             // An option without a key or value list: nothing of the table is kept.
             for (DWORD built = 0; built < i; ++built) std::free(table[built].values);
@@ -114,7 +122,8 @@ DeviceOptionEntry* Xpd_ReadDeviceOptionTable(XpdFile* file, ModelRecord* model)
         if (i < kDevOptionSlots) defaults->Option[i] = static_cast<LONG>(defaultIndex);
     }
     table[entry.items.count].size = sizeof(DeviceOptionEntry);
-    defaults->OptionCount = static_cast<LONG>(entry.items.count < kDevOptionSlots ? entry.items.count : kDevOptionSlots);
+    defaults->OptionCount =
+        static_cast<LONG>(entry.items.count < kDevOptionSlots ? entry.items.count : kDevOptionSlots);
     return table;
 }
 
@@ -148,10 +157,14 @@ void Xpd_ReadDefaultDevOption(XpdFile* file, LPCSTR localePaperKey)
         ForEachTray([&](TrayMediaSetting& tray) { tray.paperId = static_cast<SHORT>(paperId); });
     // A default id of 0 keeps the built-in tray value.
     LONG id = 0;
-    if (ReadDefaultItemId(file, "MediaType", &id) && id) ForEachTray([&](TrayMediaSetting& tray) { tray.mediaTypeId = static_cast<SHORT>(id); });
-    if (ReadDefaultItemId(file, "MediaWeight", &id) && id) ForEachTray([&](TrayMediaSetting& tray) { tray.weightId = static_cast<SHORT>(id); });
-    if (ReadDefaultItemId(file, "MediaColor", &id) && id) ForEachTray([&](TrayMediaSetting& tray) { tray.colorId = static_cast<SHORT>(id); });
-    if (ReadDefaultItemId(file, "MediaPrePunched", &id) && id) ForEachTray([&](TrayMediaSetting& tray) { tray.prePunchedId = static_cast<BYTE>(id); });
+    if (ReadDefaultItemId(file, "MediaType", &id) && id)
+        ForEachTray([&](TrayMediaSetting& tray) { tray.mediaTypeId = static_cast<SHORT>(id); });
+    if (ReadDefaultItemId(file, "MediaWeight", &id) && id)
+        ForEachTray([&](TrayMediaSetting& tray) { tray.weightId = static_cast<SHORT>(id); });
+    if (ReadDefaultItemId(file, "MediaColor", &id) && id)
+        ForEachTray([&](TrayMediaSetting& tray) { tray.colorId = static_cast<SHORT>(id); });
+    if (ReadDefaultItemId(file, "MediaPrePunched", &id) && id)
+        ForEachTray([&](TrayMediaSetting& tray) { tray.prePunchedId = static_cast<BYTE>(id); });
     char unitKey[kOptionKeyChars + 1] = {};
     if (Xpd_GetDefaultItemKey(file, "MediaType_WeightUnitDev", unitKey, sizeof(unitKey))) {
         LONG unit = Mdl_WeightUnitNumber(unitKey);
@@ -163,7 +176,8 @@ void Xpd_ReadDefaultDevOption(XpdFile* file, LPCSTR localePaperKey)
     if (ReadDefaultItemId(file, "ConfirmFaxNumber", &id)) defaults->ConfirmFaxNumber = static_cast<SHORT>(id);
     LONG securePrintMode = g_modelRecord ? g_modelRecord->FixSecurePrint : 0;
     if (securePrintMode == 2) defaults->FixSecurePrint = 0;
-    else if (securePrintMode == 1 && ReadDefaultItemId(file, "FixSecurePrint", &id)) defaults->FixSecurePrint = static_cast<SHORT>(id);
+    else if (securePrintMode == 1 && ReadDefaultItemId(file, "FixSecurePrint", &id))
+        defaults->FixSecurePrint = static_cast<SHORT>(id);
     if (ReadDefaultItemId(file, "PopupUserSettingDlg", &id)) defaults->PopupUserSettingDlg = static_cast<SHORT>(id);
 }
 
@@ -188,7 +202,8 @@ BOOL Mdl_GetSelectedMachineValue(const ModelRecord* model, const DevOption* devO
         if (strncasecmp(machine, entry.name, nameLength) != 0) continue;
         for (LONG v = 0; v < entry.valueCount && entry.values[v].key[0] != '\0'; ++v) {
             const MachineInfoValue& value = entry.values[v];
-            if (strnlen(value.key, sizeof value.key) < prefixLength || strncasecmp(value.key, keyPrefix, prefixLength) != 0)
+            if (strnlen(value.key, sizeof value.key) < prefixLength ||
+                strncasecmp(value.key, keyPrefix, prefixLength) != 0)
                 continue;
             std::memcpy(out, value.value, sizeof value.value);
             return TRUE;
@@ -200,7 +215,8 @@ BOOL Mdl_GetSelectedMachineValue(const ModelRecord* model, const DevOption* devO
 void Mdl_ApplyMachinePrintableWidth(ModelRecord* model, const DevOption* devOption, const DeviceOptionEntry* table)
 {
     char text[17];
-    if (Mdl_GetSelectedMachineValue(model, devOption, table, "PrintableWidth", text)) model->PrintableWidth = std::atol(text);
+    if (Mdl_GetSelectedMachineValue(model, devOption, table, "PrintableWidth", text))
+        model->PrintableWidth = std::atol(text);
 }
 
 BOOL Mdl_IsDevOptionValue(const DevOption* devOption, const DeviceOptionEntry* table, LPCSTR optionKey, LPCSTR valueKey)

@@ -9,7 +9,7 @@
 #include "win/types.h"
 #include "xpd/xpd_file.h"
 
-constexpr int kDevOptionSlots = 64;    // selection slots of DevOption
+constexpr int kDevOptionSlots = 64;  // selection slots of DevOption
 constexpr int kTrayMediaSlots = 10;
 
 // One installable option: the OptionListItem head with its value list (OptionListItem records
@@ -29,12 +29,12 @@ static_assert(sizeof(DeviceOptionEntry) == ABI_64_32(152, 148));
 struct TrayMediaSetting {
     char trayKey[32];
     LONG trayId;
-    SHORT paperId;        // "PaperSize%d"
-    SHORT paperDirection; // "PaperDir%d"
-    SHORT mediaTypeId;    // "PaperType%d"
-    SHORT weightId;       // "PaperWeight%d"
-    SHORT colorId;        // "PaperColor%d"
-    BYTE prePunchedId;    // "PaperPrePunched%d"
+    SHORT paperId;         // "PaperSize%d"
+    SHORT paperDirection;  // "PaperDir%d"
+    SHORT mediaTypeId;     // "PaperType%d"
+    SHORT weightId;        // "PaperWeight%d"
+    SHORT colorId;         // "PaperColor%d"
+    BYTE prePunchedId;     // "PaperPrePunched%d"
     BYTE reserved;
     WCHAR entryPaperName[128];
 };
@@ -48,8 +48,8 @@ static_assert(sizeof(TrayMediaSetting) == 304);
 // every device option, and the printer-wide switches.
 struct DevOption {
     TrayMediaSetting TrayMedia[kTrayMediaSlots];
-    SHORT EncryptionKey;     // a device encryption key is held
-    BYTE abDeviceKey[73];    // the device key in its encrypted stored form
+    SHORT EncryptionKey;   // a device encryption key is held
+    BYTE abDeviceKey[73];  // the device key in its encrypted stored form
     BYTE reserved_3115;
     SHORT nDeviceKeyLen;
     BYTE Veltrisco;
@@ -58,7 +58,7 @@ struct DevOption {
     BYTE CustomAcquisition;  // 0 through the printer's port, 2 at IPAddress
     BYTE reserved_3123;
     WCHAR IPAddress[64];
-    LONG OptionCount;        // at most 64
+    LONG OptionCount;              // at most 64
     LONG Option[kDevOptionSlots];  // slot i: selected value index of the option with id i
     SHORT EMFSpool;
     SHORT DisplayConstMsg;
@@ -71,7 +71,7 @@ struct DevOption {
     SHORT FixSecurePrint;
     SHORT PopupUserSettingDlg;
     SHORT abNoEntryName[kTrayMediaSlots];
-    BYTE WeightUnitDev;      // unit number 0 to 10
+    BYTE WeightUnitDev;  // unit number 0 to 10
     BYTE reserved_3553[3];
 };
 PIN_FIELD(DevOption, EncryptionKey, 3040, 2);
@@ -112,12 +112,12 @@ constexpr int kFixSettingEntries = 4;
 
 // Printer data "M-CustomPaperData": the custom papers registered on the device.
 struct DeviceCustomPaperEntry {
-    LONG used;        // 1
-    char name[52];    // at most 51 characters
-    LONG width;       // 0.1 mm
-    LONG length;      // 0.1 mm
-    LONG trays[10];   // input trays 1 to 20 holding this paper, 0 for unused slots
-    SHORT paperId;    // 521 for the first entry, then consecutively
+    LONG used;       // 1
+    char name[52];   // at most 51 characters
+    LONG width;      // 0.1 mm
+    LONG length;     // 0.1 mm
+    LONG trays[10];  // input trays 1 to 20 holding this paper, 0 for unused slots
+    SHORT paperId;   // 521 for the first entry, then consecutively
     BYTE reserved[6];
 };
 PIN_FIELD(DeviceCustomPaperEntry, width, 56, 4);
@@ -163,7 +163,8 @@ DeviceOptionEntry* Xpd_ReadDeviceOptionTable(XpdFile* file, ModelRecord* model);
 // InterSV" without "InterimAuthenticSetting", every "OpFixSecurePrint" value unless the secure-
 // print mode is 2). `defaultIndex`, when given, gets the index of the entry's default value.
 // nullptr when the option's entry is missing or memory runs out.
-OptionListItem* Mdl_ReadDeviceOptionValues(XpdFile* file, const ModelRecord* model, LPCSTR optionKey, DWORD* defaultIndex);
+OptionListItem* Mdl_ReadDeviceOptionValues(XpdFile* file, const ModelRecord* model, LPCSTR optionKey,
+                                           DWORD* defaultIndex);
 // Frees every value list and the table; nullptr is ignored.
 void Mdl_FreeDeviceOptionTable(DeviceOptionEntry* table);
 
@@ -178,7 +179,8 @@ void Mdl_ResetDefaultDevOption();
 void Xpd_ReadDefaultDevOption(XpdFile* file, LPCSTR localePaperKey);
 // TRUE when an option keyed exactly `optionKey` has the selected value keyed exactly `valueKey`.
 // Options beyond the 64th have no selection slot and answer FALSE.
-BOOL Mdl_IsDevOptionValue(const DevOption* devOption, const DeviceOptionEntry* table, LPCSTR optionKey, LPCSTR valueKey);
+BOOL Mdl_IsDevOptionValue(const DevOption* devOption, const DeviceOptionEntry* table, LPCSTR optionKey,
+                          LPCSTR valueKey);
 // The value text (at most 16 characters, terminated in `out`) of the first fact whose key begins
 // with `keyPrefix` (without regard to case) of the "MachineInfo" records named by the selected
 // value of the device option "OpMachine" (names compared over the shorter length, without regard

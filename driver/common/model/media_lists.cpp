@@ -124,7 +124,8 @@ MediaListColumns* Mdl_CreateMediaListColumns(XpdFile* file, const ModelRecord* m
     columns->weights = AllocateColumn(model->MediaWeightTable);
     columns->colors = AllocateColumn(model->MediaColorTable);
     columns->prePunched = AllocateColumn(model->MediaPrePunchedTable);
-    if (!columns->sizes || !columns->orientations || !columns->mediaTypes || !columns->weights || !columns->colors || !columns->prePunched) {
+    if (!columns->sizes || !columns->orientations || !columns->mediaTypes || !columns->weights || !columns->colors ||
+        !columns->prePunched) {
         Mdl_FreeMediaListColumns(columns);
         return nullptr;
     }
@@ -133,17 +134,21 @@ MediaListColumns* Mdl_CreateMediaListColumns(XpdFile* file, const ModelRecord* m
     AddUnknown(file, columns->orientations, orientations, "MediaTypeList_Orient", "MediaTypeList_Portrait", 1);
     AddUnknown(file, columns->orientations, orientations, "MediaTypeList_Orient", "MediaTypeList_Landscape", 2);
     AddUnknown(file, columns->orientations, orientations, "MediaTypeList_Orient", "MediaTypeList_Orient_Unknown", -1);
-    FillColumn(file, columns->mediaTypes, model->MediaTypeTable, "MediaTypeList_Type", "MediaTypeList_Type_Unknown", -1);
-    FillColumn(file, columns->weights, model->MediaWeightTable, "MediaTypeList_Weight", "MediaTypeList_Weight_Unknown", -1);
+    FillColumn(file, columns->mediaTypes, model->MediaTypeTable, "MediaTypeList_Type", "MediaTypeList_Type_Unknown",
+               -1);
+    FillColumn(file, columns->weights, model->MediaWeightTable, "MediaTypeList_Weight", "MediaTypeList_Weight_Unknown",
+               -1);
     FillColumn(file, columns->colors, model->MediaColorTable, "MediaTypeList_Color", "MediaTypeList_Color_Unknown", -1);
-    FillColumn(file, columns->prePunched, model->MediaPrePunchedTable, "MediaTypeList_Hole", "MediaTypeList_Hole_Unknown", 255);
+    FillColumn(file, columns->prePunched, model->MediaPrePunchedTable, "MediaTypeList_Hole",
+               "MediaTypeList_Hole_Unknown", 255);
     return columns;
 }
 
 void Mdl_FreeMediaListColumns(MediaListColumns* columns)
 {
     if (!columns) return;
-    for (OptionListItem* list : {columns->sizes, columns->orientations, columns->mediaTypes, columns->weights, columns->colors, columns->prePunched})
+    for (OptionListItem* list : {columns->sizes, columns->orientations, columns->mediaTypes, columns->weights,
+                                 columns->colors, columns->prePunched})
         std::free(list);
     std::free(columns);
 }
@@ -175,7 +180,8 @@ int Xpd_ReadWeightUnitTexts(XpdFile* file, LPCSTR)
         char key[kXpdStringCapacity] = {};
         Xpd_ReadString(file, item.key, key, sizeof(key));
         for (int row = 0; rows[row].textKey[0]; ++row)
-            if (std::strcmp(rows[row].textKey, key) == 0) Xpd_ReadWString(file, item.text, rows[row].text, kOptionNameChars);
+            if (std::strcmp(rows[row].textKey, key) == 0)
+                Xpd_ReadWString(file, item.text, rows[row].text, kOptionNameChars);
     }
     return 1;
 }

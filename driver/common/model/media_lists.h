@@ -12,7 +12,8 @@
 // characters), or the entry's default item when no key is given or none matches. Fills
 // *paperId and the whole 696-byte record `out` when given. 0 when the file has no "PaperSize"
 // entry (nothing written), else 1. The model argument is kept for the callers and not used.
-int Xpd_ReadPaperSizeItem(XpdFile* file, const ModelRecord* model, LPCSTR paperKey, LONG* paperId, XpdPaperSizeItem* out);
+int Xpd_ReadPaperSizeItem(XpdFile* file, const ModelRecord* model, LPCSTR paperKey, LONG* paperId,
+                          XpdPaperSizeItem* out);
 
 // ---- Media list columns ----
 // Six value lists of OptionListItem records, each ending with an empty key; each ends with its

@@ -22,13 +22,13 @@ void Mdl_ReadCountry(XpdFile* file, ModelRecord* model);
 BOOL Mdl_ReadRangeEntry(XpdFile* file, LPCSTR name, LONG* maximum, LONG* minimum);
 
 // Option tables (model_tables.cpp, model_trays.cpp, model_papers.cpp).
-void Mdl_ReadOptionTables(XpdFile* file, ModelRecord* model);   // the plain tables of step 6
-void Mdl_ReadListTables(XpdFile* file, ModelRecord* model);     // step 8
-void Mdl_ReadBindingEdgeMfp(XpdFile* file, ModelRecord* model);  // step 10
-void Mdl_ReadSelectionTables(XpdFile* file, ModelRecord* model); // step 12
+void Mdl_ReadOptionTables(XpdFile* file, ModelRecord* model);     // the plain tables of step 6
+void Mdl_ReadListTables(XpdFile* file, ModelRecord* model);       // step 8
+void Mdl_ReadBindingEdgeMfp(XpdFile* file, ModelRecord* model);   // step 10
+void Mdl_ReadSelectionTables(XpdFile* file, ModelRecord* model);  // step 12
 void Mdl_ReadNmeDensity(XpdFile* file, ModelRecord* model);
 void Mdl_ReadMachineInfo(XpdFile* file, ModelRecord* model);
-void Mdl_ReadPaperTables(XpdFile* file, ModelRecord* model);    // "PaperSize", "OutPaperSize"
+void Mdl_ReadPaperTables(XpdFile* file, ModelRecord* model);  // "PaperSize", "OutPaperSize"
 void Mdl_ReadInTray(XpdFile* file, ModelRecord* model);
 void Mdl_ReadAllInTray(XpdFile* file);
 void Mdl_ReadMediaTypeListTray(XpdFile* file, ModelRecord* model);

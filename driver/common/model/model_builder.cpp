@@ -125,21 +125,21 @@ ModelRecord* Xpd_ReadModelRecord(XpdFile* file)
     if (!model) return nullptr;
     // The tray table reflects the file this model is built from.
     Mdl_ResetAllInTrayTable();
-    Mdl_ReadFeatureSwitches(file, model);                        // steps 1 to 3
-    ReadShortRanges(file, model);                                // step 4
-    Mdl_ReadNmeDensity(file, model);                             // step 5
+    Mdl_ReadFeatureSwitches(file, model);  // steps 1 to 3
+    ReadShortRanges(file, model);          // step 4
+    Mdl_ReadNmeDensity(file, model);       // step 5
     Mdl_ReadDeviceFacts(file, model);
     Mdl_ReadMachineInfo(file, model);
     Mdl_ReadPaperSizeFigure(file, model);
-    Mdl_ReadPaperTables(file, model);                            // step 6
+    Mdl_ReadPaperTables(file, model);  // step 6
     Mdl_ReadOptionTables(file, model);
-    Mdl_ReadPurposeLists(file, model);                           // step 7
-    Mdl_ReadListTables(file, model);                             // step 8
-    ReadDensityRanges(file, model);                              // step 9
-    Mdl_ReadBindingEdgeMfp(file, model);                         // step 10
-    ReadZoom(file, model);                                       // step 11
-    Mdl_ReadSelectionTables(file, model);                        // step 12
-    ReadCpeStartNumber(file, model);                             // step 13
+    Mdl_ReadPurposeLists(file, model);     // step 7
+    Mdl_ReadListTables(file, model);       // step 8
+    ReadDensityRanges(file, model);        // step 9
+    Mdl_ReadBindingEdgeMfp(file, model);   // step 10
+    ReadZoom(file, model);                 // step 11
+    Mdl_ReadSelectionTables(file, model);  // step 12
+    ReadCpeStartNumber(file, model);       // step 13
     return model;
 }
 
@@ -149,35 +149,52 @@ void Mdl_FreeModelRecordTables(ModelRecord* model)
     Mdl_FreeMachineInfo(model);
     // Every table pointer of the record; each was allocated whole with calloc.
     constexpr size_t kTables[] = {
-        offsetof(ModelRecord, PaperSizeTable), offsetof(ModelRecord, OutPaperSizeTable),
-        offsetof(ModelRecord, MediaTypeTable), offsetof(ModelRecord, InTrayTable),
-        offsetof(ModelRecord, OutputTrayTable), offsetof(ModelRecord, WeightUnitDevTable),
-        offsetof(ModelRecord, WeightUnitDocTable), offsetof(ModelRecord, MediaWeightTable),
-        offsetof(ModelRecord, MediaColorTable), offsetof(ModelRecord, ResolutionTable),
-        offsetof(ModelRecord, CombinationTable), offsetof(ModelRecord, FoldingTable),
-        offsetof(ModelRecord, HolePunchTable), offsetof(ModelRecord, OutputOrderTable),
-        offsetof(ModelRecord, PerPageListPrintTypeTable), offsetof(ModelRecord, MediaPrePunchedTable),
-        offsetof(ModelRecord, StapleTable), offsetof(ModelRecord, PerPageListStapleTable),
-        offsetof(ModelRecord, OutputMethodTable), offsetof(ModelRecord, OvlForm_LocationTable),
-        offsetof(ModelRecord, Prof_LocationTable), offsetof(ModelRecord, FCoverTrayTable),
-        offsetof(ModelRecord, BCoverTrayTable), offsetof(ModelRecord, SeparatePageTrayTable),
-        offsetof(ModelRecord, OHPIntTrayTable), offsetof(ModelRecord, PIFrontCoverTable),
-        offsetof(ModelRecord, PIBackCoverTable), offsetof(ModelRecord, PerPageListPaperSrcTable),
-        offsetof(ModelRecord, TabPaperPaperSizeTable), offsetof(ModelRecord, CollateTable),
-        offsetof(ModelRecord, OHP_InterleaveTable), offsetof(ModelRecord, PaperArrangementTable),
-        offsetof(ModelRecord, MediaTypeList_TrayTable), offsetof(ModelRecord, NME_DensityTable),
-        offsetof(ModelRecord, Smoothing_opTable), offsetof(ModelRecord, Thinning_opTable),
-        offsetof(ModelRecord, BindingEdge_MFPTable), offsetof(ModelRecord, DoubleSidesTable),
-        offsetof(ModelRecord, SelectColorTable), offsetof(ModelRecord, ThinningAreaTable),
+        offsetof(ModelRecord, PaperSizeTable),
+        offsetof(ModelRecord, OutPaperSizeTable),
+        offsetof(ModelRecord, MediaTypeTable),
+        offsetof(ModelRecord, InTrayTable),
+        offsetof(ModelRecord, OutputTrayTable),
+        offsetof(ModelRecord, WeightUnitDevTable),
+        offsetof(ModelRecord, WeightUnitDocTable),
+        offsetof(ModelRecord, MediaWeightTable),
+        offsetof(ModelRecord, MediaColorTable),
+        offsetof(ModelRecord, ResolutionTable),
+        offsetof(ModelRecord, CombinationTable),
+        offsetof(ModelRecord, FoldingTable),
+        offsetof(ModelRecord, HolePunchTable),
+        offsetof(ModelRecord, OutputOrderTable),
+        offsetof(ModelRecord, PerPageListPrintTypeTable),
+        offsetof(ModelRecord, MediaPrePunchedTable),
+        offsetof(ModelRecord, StapleTable),
+        offsetof(ModelRecord, PerPageListStapleTable),
+        offsetof(ModelRecord, OutputMethodTable),
+        offsetof(ModelRecord, OvlForm_LocationTable),
+        offsetof(ModelRecord, Prof_LocationTable),
+        offsetof(ModelRecord, FCoverTrayTable),
+        offsetof(ModelRecord, BCoverTrayTable),
+        offsetof(ModelRecord, SeparatePageTrayTable),
+        offsetof(ModelRecord, OHPIntTrayTable),
+        offsetof(ModelRecord, PIFrontCoverTable),
+        offsetof(ModelRecord, PIBackCoverTable),
+        offsetof(ModelRecord, PerPageListPaperSrcTable),
+        offsetof(ModelRecord, TabPaperPaperSizeTable),
+        offsetof(ModelRecord, CollateTable),
+        offsetof(ModelRecord, OHP_InterleaveTable),
+        offsetof(ModelRecord, PaperArrangementTable),
+        offsetof(ModelRecord, MediaTypeList_TrayTable),
+        offsetof(ModelRecord, NME_DensityTable),
+        offsetof(ModelRecord, Smoothing_opTable),
+        offsetof(ModelRecord, Thinning_opTable),
+        offsetof(ModelRecord, BindingEdge_MFPTable),
+        offsetof(ModelRecord, DoubleSidesTable),
+        offsetof(ModelRecord, SelectColorTable),
+        offsetof(ModelRecord, ThinningAreaTable),
     };
     for (size_t offset : kTables) FreeTable<void>(model, offset);
     std::free(model);
 }
 
-void Mdl_FreeModelRecord(void*)
-{
-    Mdl_FreeModelRecordTables(g_modelRecord);
-}
+void Mdl_FreeModelRecord(void*) { Mdl_FreeModelRecordTables(g_modelRecord); }
 
 BOOL Mdl_LoadModel(LPCWSTR path, LPCSTR localePaperKey)
 {

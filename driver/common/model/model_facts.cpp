@@ -46,7 +46,10 @@ void ApplyDevInfo(ModelRecord* model, const XpdPair& pair)
     } else if (Xpd_NameEquals(key, "PrintRate")) {
         model->PrintRate = Xpd_ParseInt(value);
     } else if (Xpd_NameEquals(key, "PrintRateUnit")) {
-        model->PrintRateUnit = Xpd_NameEquals(value, "CPS") ? 2 : Xpd_NameEquals(value, "LPM") ? 3 : Xpd_NameEquals(value, "IPM") ? 4 : 1;
+        model->PrintRateUnit = Xpd_NameEquals(value, "CPS")   ? 2
+                               : Xpd_NameEquals(value, "LPM") ? 3
+                               : Xpd_NameEquals(value, "IPM") ? 4
+                                                              : 1;
     } else if (Xpd_NameEquals(key, "MachineEncryption")) {
         model->MachineEncryption = Xpd_NameEquals(value, "AES") ? 1 : 2;
     } else if (Xpd_NameEquals(key, "dmColor")) {

@@ -40,7 +40,8 @@ template <size_t N>
 void Apply(FinishingOptionItem* table, const FinishRow (&rows)[N])
 {
     for (const FinishRow& row : rows)
-        if (FinishingOptionItem* item = Mdl_FindItemByKey(table, row.key)) std::memcpy(item->positions, row.values, sizeof(row.values));
+        if (FinishingOptionItem* item = Mdl_FindItemByKey(table, row.key))
+            std::memcpy(item->positions, row.values, sizeof(row.values));
 }
 
 }  // namespace

@@ -20,12 +20,12 @@ constexpr size_t kDeviceValueChars = 128;
 // record so the records stay standard-layout: their offsets can be pinned, and any record can be
 // read through OptionRecordHead. `flagged`: the owner-drawn lists show the icon only while it is
 // non-zero.
-#define OPTION_RECORD_HEAD     \
-    LONG size;                 \
-    char key[kOptionKeyChars]; \
-    LONG id;                   \
-    LONG flagged;              \
-    SHORT icon;                \
+#define OPTION_RECORD_HEAD                                                                                             \
+    LONG size;                                                                                                         \
+    char key[kOptionKeyChars];                                                                                         \
+    LONG id;                                                                                                           \
+    LONG flagged;                                                                                                      \
+    SHORT icon;                                                                                                        \
     SHORT reserved
 
 struct OptionRecordHead {
@@ -119,7 +119,7 @@ struct OutPaperSizeItem {
     OPTION_RECORD_HEAD;
     WCHAR name[kOptionNameChars];
     WCHAR nameCopy[kOptionNameChars];
-    WCHAR altName[kOptionNameChars];     // the second view of the settings preview
+    WCHAR altName[kOptionNameChars];  // the second view of the settings preview
     WCHAR altNameCopy[kOptionNameChars];
     LONG value1;
     LONG value2;
@@ -159,7 +159,7 @@ struct PaperSizeItem {
     LONG extraValuesPresent;
     LONG bindingSideReversed;  // automatic binding binds the other edge
     LONG value3;
-    LONG hasBookletSheet;      // the booklet fields below are complete
+    LONG hasBookletSheet;                  // the booklet fields below are complete
     char bookletBaseKey[kOptionKeyChars];  // the paper whose booklet sheet this item is
     LONG bookletPaperId;
     LONG bookletPageWidth;
@@ -224,7 +224,16 @@ struct MachineInfoEntry {
 
 // The compiled-in input trays, completed from "ALL_InTray": key, id, PJL name, and the keys under
 // which the tray appears in the seven purpose lists (empty: not listed there).
-enum class TrayPurpose { FrontCover, BackCover, SeparatorPage, Interleave, InserterFront, InserterBack, PerPageSource, Count };
+enum class TrayPurpose {
+    FrontCover,
+    BackCover,
+    SeparatorPage,
+    Interleave,
+    InserterFront,
+    InserterBack,
+    PerPageSource,
+    Count
+};
 struct AllInTrayRow {
     char key[kOptionKeyChars];
     SHORT id;

@@ -20,7 +20,8 @@ void SplitAtComma(std::string_view text, char* before, size_t beforeSize, char* 
 
 std::string_view Bounded(const char* text, size_t size) { return std::string_view(text, strnlen(text, size)); }
 
-void FillNames(XpdFile* file, DWORD text, DWORD altText, WCHAR* name, WCHAR* nameCopy, WCHAR* altName, WCHAR* altNameCopy)
+void FillNames(XpdFile* file, DWORD text, DWORD altText, WCHAR* name, WCHAR* nameCopy, WCHAR* altName,
+               WCHAR* altNameCopy)
 {
     Xpd_ReadWString(file, text, name, kOptionNameChars);
     Xpd_ReadWString(file, text, nameCopy, kOptionNameChars);
@@ -30,7 +31,8 @@ void FillNames(XpdFile* file, DWORD text, DWORD altText, WCHAR* name, WCHAR* nam
 
 void FillBooklet(PaperSizeItem& item, const XpdPaperSizeItem& record)
 {
-    Mdl_CopyText(item.bookletBaseKey, sizeof(item.bookletBaseKey), Bounded(record.bookletBaseKey, sizeof(record.bookletBaseKey)));
+    Mdl_CopyText(item.bookletBaseKey, sizeof(item.bookletBaseKey),
+                 Bounded(record.bookletBaseKey, sizeof(record.bookletBaseKey)));
     item.bookletPaperId = record.bookletValue;
     item.bookletPageWidth = record.bookletPageWidth;
     item.bookletPageLength = record.bookletPageLength;
@@ -38,8 +40,8 @@ void FillBooklet(PaperSizeItem& item, const XpdPaperSizeItem& record)
     Mdl_CopyText(item.bookletPdlName, sizeof(item.bookletPdlName), booklet);
     SplitAtComma(booklet, item.bookletPdlNameNormal, sizeof(item.bookletPdlNameNormal), item.bookletPdlNameFullBleed,
                  sizeof(item.bookletPdlNameFullBleed));
-    item.hasBookletSheet = item.bookletBaseKey[0] && item.bookletPaperId && item.bookletPageWidth && item.bookletPageLength &&
-                                   item.bookletPdlName[0]
+    item.hasBookletSheet = item.bookletBaseKey[0] && item.bookletPaperId && item.bookletPageWidth &&
+                                   item.bookletPageLength && item.bookletPdlName[0]
                                ? 1
                                : 0;
 }
@@ -48,8 +50,8 @@ void FillPaper(XpdFile* file, PaperSizeItem& item, const XpdPaperSizeItem& recor
 {
     FillHead(item, file, record.key, record.text, item.name, record.id, kOptionIcon);
     FillNames(file, record.text, record.altText, item.name, item.nameCopy, item.altName, item.altNameCopy);
-    SplitAtComma(Bounded(record.pdlName, sizeof(record.pdlName)), item.pdlName, sizeof(item.pdlName), item.pdlNameFullBleed,
-                 sizeof(item.pdlNameFullBleed));
+    SplitAtComma(Bounded(record.pdlName, sizeof(record.pdlName)), item.pdlName, sizeof(item.pdlName),
+                 item.pdlNameFullBleed, sizeof(item.pdlNameFullBleed));
     item.width = record.width;
     item.length = record.length;
     // The optional blocks are taken only when present; their flags always.
@@ -64,7 +66,8 @@ void FillPaper(XpdFile* file, PaperSizeItem& item, const XpdPaperSizeItem& recor
     item.resolutionMarginsPresent = record.resolutionMarginsPresent;
     item.extraValuesPresent = record.extraValuesPresent;
     if (record.marginsPresent) std::memcpy(item.margins, record.margins, sizeof(item.margins));
-    if (record.resolutionMarginsPresent) std::memcpy(item.resolutionMargins, record.resolutionMargins, sizeof(item.resolutionMargins));
+    if (record.resolutionMarginsPresent)
+        std::memcpy(item.resolutionMargins, record.resolutionMargins, sizeof(item.resolutionMargins));
     if (record.extraValuesPresent) std::memcpy(item.extraValues, record.extraValues, sizeof(item.extraValues));
     item.bindingSideReversed = record.bindingSideReversed;
     item.value3 = record.value3;
@@ -82,23 +85,27 @@ void FillUserPaperLimits(ModelRecord* model, const XpdPaperSizeItem& record)
     model->UserPaperMaxLength = record.maxLength;
     // The record is packed: copy into the arrays through their byte offsets.
     BYTE* bytes = reinterpret_cast<BYTE*>(model);
-    if (record.marginsPresent) std::memcpy(bytes + offsetof(ModelRecord, UserPaperMargins), record.margins, sizeof(record.margins));
+    if (record.marginsPresent)
+        std::memcpy(bytes + offsetof(ModelRecord, UserPaperMargins), record.margins, sizeof(record.margins));
     if (record.resolutionMarginsPresent)
-        std::memcpy(bytes + offsetof(ModelRecord, UserPaperResolutionMargins), record.resolutionMargins, sizeof(record.resolutionMargins));
+        std::memcpy(bytes + offsetof(ModelRecord, UserPaperResolutionMargins), record.resolutionMargins,
+                    sizeof(record.resolutionMargins));
     if (record.extraValuesPresent)
-        std::memcpy(bytes + offsetof(ModelRecord, UserPaperExtraValues), record.extraValues, sizeof(record.extraValues));
+        std::memcpy(bytes + offsetof(ModelRecord, UserPaperExtraValues), record.extraValues,
+                    sizeof(record.extraValues));
 }
 
 }  // namespace
 
 void Mdl_ReadPaperTables(XpdFile* file, ModelRecord* model)
 {
-    model->PaperSizeTable = ReadTable<PaperSizeItem, XpdPaperSizeItem>(file, "PaperSize", [&](PaperSizeItem& item, const XpdPaperSizeItem& record, DWORD) {
-        FillPaper(file, item, record);
-        if (Xpd_NameEquals(item.key, "UserPaper")) FillUserPaperLimits(model, record);
-    });
-    model->OutPaperSizeTable = ReadTable<OutPaperSizeItem, XpdOutPaperSizeItem>(file, "OutPaperSize",
-        [&](OutPaperSizeItem& item, const XpdOutPaperSizeItem& record, DWORD) {
+    model->PaperSizeTable = ReadTable<PaperSizeItem, XpdPaperSizeItem>(
+        file, "PaperSize", [&](PaperSizeItem& item, const XpdPaperSizeItem& record, DWORD) {
+            FillPaper(file, item, record);
+            if (Xpd_NameEquals(item.key, "UserPaper")) FillUserPaperLimits(model, record);
+        });
+    model->OutPaperSizeTable = ReadTable<OutPaperSizeItem, XpdOutPaperSizeItem>(
+        file, "OutPaperSize", [&](OutPaperSizeItem& item, const XpdOutPaperSizeItem& record, DWORD) {
             FillHead(item, file, record.key, record.text, item.name, record.id, kOptionIcon);
             FillNames(file, record.text, record.altText, item.name, item.nameCopy, item.altName, item.altNameCopy);
             item.value1 = record.value1;

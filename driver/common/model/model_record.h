@@ -199,16 +199,16 @@ struct ModelRecord {
     // Device facts of "DevInfo".
     LONG PrintRatePPM;
     LONG PrintRate;
-    BYTE PrintRateUnit;  // 1 other, 2 CPS, 3 LPM, 4 IPM
+    BYTE PrintRateUnit;   // 1 other, 2 CPS, 3 LPM, 4 IPM
     LONG PrintableWidth;  // replaced when a machine is selected
     LONG DevStaple;
     LONG ColorDevice;
-    SHORT PdlClass;     // PCL XL class and revision of the stream header
+    SHORT PdlClass;  // PCL XL class and revision of the stream header
     SHORT PdlRevision;
     BYTE MachineEncryption;  // 1 AES, 2 other
     LONG MachineInfoCount;   // engines of "MachineInfo" plus the empty last one
     MachineInfoEntry* MachineInfoTable;
-    BYTE dmColor;            // 1 colour, 2 monochrome
+    BYTE dmColor;  // 1 colour, 2 monochrome
     LONG PaperSizeFigureMFP;
     PaperSizeItem* PaperSizeTable;
     // Limits of the "UserPaper" item, tenths of a millimetre.

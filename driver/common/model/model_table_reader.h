@@ -24,7 +24,8 @@ Record ReadItemRecord(XpdFile* file, const XpdEntry& entry, DWORD index)
 // Key (at most 31 characters), display name (cut to the field, left empty when the file has
 // none), id and icon of any item.
 template <typename Item, size_t NameChars>
-void FillHead(Item& item, XpdFile* file, DWORD keyOffset, DWORD textOffset, WCHAR (&name)[NameChars], LONG id, SHORT icon)
+void FillHead(Item& item, XpdFile* file, DWORD keyOffset, DWORD textOffset, WCHAR (&name)[NameChars], LONG id,
+              SHORT icon)
 {
     Xpd_ReadString(file, keyOffset, item.key, sizeof(item.key));
     Xpd_ReadWString(file, textOffset, name, NameChars);

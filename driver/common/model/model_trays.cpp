@@ -40,7 +40,7 @@ constexpr TrayRowSpec kTrayRows[kAllInTrayRows] = {
 AllInTrayRow g_allInTrayTable[kAllInTrayRows + 1];
 
 constexpr TrayPurpose kPurposeOrder[] = {
-    TrayPurpose::FrontCover, TrayPurpose::BackCover, TrayPurpose::SeparatorPage, TrayPurpose::Interleave,
+    TrayPurpose::FrontCover,    TrayPurpose::BackCover,    TrayPurpose::SeparatorPage, TrayPurpose::Interleave,
     TrayPurpose::InserterFront, TrayPurpose::InserterBack, TrayPurpose::PerPageSource,
 };
 constexpr const char* kPurposeEntries[] = {
@@ -49,9 +49,9 @@ constexpr const char* kPurposeEntries[] = {
 
 // Where each list goes in the (packed) model record.
 constexpr size_t kPurposeTables[] = {
-    offsetof(ModelRecord, FCoverTrayTable), offsetof(ModelRecord, BCoverTrayTable),
-    offsetof(ModelRecord, SeparatePageTrayTable), offsetof(ModelRecord, OHPIntTrayTable),
-    offsetof(ModelRecord, PIFrontCoverTable), offsetof(ModelRecord, PIBackCoverTable),
+    offsetof(ModelRecord, FCoverTrayTable),          offsetof(ModelRecord, BCoverTrayTable),
+    offsetof(ModelRecord, SeparatePageTrayTable),    offsetof(ModelRecord, OHPIntTrayTable),
+    offsetof(ModelRecord, PIFrontCoverTable),        offsetof(ModelRecord, PIBackCoverTable),
     offsetof(ModelRecord, PerPageListPaperSrcTable),
 };
 
@@ -90,7 +90,8 @@ void Mdl_ResetAllInTrayTable()
         Mdl_CopyText(target.key, sizeof(target.key), kTrayRows[row].key);
         target.id = kTrayRows[row].id;
         for (int purpose = 0; purpose < 7; ++purpose)
-            if (kTrayRows[row].purposes[purpose]) Mdl_CopyText(target.purposeKeys[purpose], kOptionKeyChars, kTrayRows[row].purposes[purpose]);
+            if (kTrayRows[row].purposes[purpose])
+                Mdl_CopyText(target.purposeKeys[purpose], kOptionKeyChars, kTrayRows[row].purposes[purpose]);
     }
 }
 
@@ -98,11 +99,12 @@ const OptionListItem* Mdl_BindingPositionTable() { return kBindingPositions; }
 
 void Mdl_ReadInTray(XpdFile* file, ModelRecord* model)
 {
-    model->InTrayTable = ReadTable<InTrayItem, XpdTrayItem>(file, "InTray", [&](InTrayItem& item, const XpdTrayItem& record, DWORD) {
-        // An absent tray keeps an empty key, which ends the list for every walker.
-        if (record.value != 0) FillHead(item, file, record.key, record.text, item.name, record.id, kOptionIcon);
-        CopyDeviceValue(item.deviceValue, record.extra);
-    });
+    model->InTrayTable =
+        ReadTable<InTrayItem, XpdTrayItem>(file, "InTray", [&](InTrayItem& item, const XpdTrayItem& record, DWORD) {
+            // An absent tray keeps an empty key, which ends the list for every walker.
+            if (record.value != 0) FillHead(item, file, record.key, record.text, item.name, record.id, kOptionIcon);
+            CopyDeviceValue(item.deviceValue, record.extra);
+        });
 }
 
 void Mdl_ReadAllInTray(XpdFile* file)
@@ -127,8 +129,8 @@ void Mdl_ReadPurposeLists(XpdFile* file, ModelRecord* model)
 {
     for (int list = 0; list < 7; ++list) {
         TrayPurpose purpose = kPurposeOrder[list];
-        OptionListItem* table = ReadTable<OptionListItem, XpdTextItem>(file, kPurposeEntries[list],
-            [&](OptionListItem& item, const XpdTextItem& record, DWORD) {
+        OptionListItem* table = ReadTable<OptionListItem, XpdTextItem>(
+            file, kPurposeEntries[list], [&](OptionListItem& item, const XpdTextItem& record, DWORD) {
                 FillHead(item, file, record.key, record.text, item.name, 0, kOptionIcon);
                 item.id = PurposeTrayId(purpose, item.key);
                 item.flagged = item.id < 0 ? -1 : 0;  // the id is stored as a 64-bit value over id and flagged
@@ -158,7 +160,9 @@ void Mdl_ReadMediaTypeListTray(XpdFile* file, ModelRecord* model)
         size_t keyLength = std::strlen(key);
         for (int i = 0; keyLength && i < count; ++i) {
             size_t trayLength = std::strlen(table[i].key);
-            if (trayLength == 0 || trayLength >= keyLength || !Xpd_NameEquals(table[i].key, key + keyLength - trayLength)) continue;
+            if (trayLength == 0 || trayLength >= keyLength ||
+                !Xpd_NameEquals(table[i].key, key + keyLength - trayLength))
+                continue;
             std::memcpy(table[i].key, key, sizeof(key));
             std::memset(table[i].name, 0, sizeof(table[i].name));
             Xpd_ReadWString(file, text.text, table[i].name, kShortNameChars);
@@ -172,12 +176,14 @@ void Mdl_ReadMachineInfo(XpdFile* file, ModelRecord* model)
 {
     XpdEntry entry{};
     if (!Xpd_OpenEntry(file, "MachineInfo", &entry)) return;
-    MachineInfoEntry* table = static_cast<MachineInfoEntry*>(std::calloc(entry.items.count + 1u, sizeof(MachineInfoEntry)));
+    MachineInfoEntry* table =
+        static_cast<MachineInfoEntry*>(std::calloc(entry.items.count + 1u, sizeof(MachineInfoEntry)));
     if (!table) return;
     for (DWORD i = 0; i < entry.items.count; ++i) {
         XpdMachineInfoItem item = model_tables::ReadItemRecord<XpdMachineInfoItem>(file, entry, i);
         MachineInfoEntry& machine = table[i];
-        Mdl_CopyText(machine.name, sizeof(machine.name), std::string_view(item.name, strnlen(item.name, sizeof(item.name))));
+        Mdl_CopyText(machine.name, sizeof(machine.name),
+                     std::string_view(item.name, strnlen(item.name, sizeof(item.name))));
         // A value array that does not lie within the file is taken as empty.
         DWORD count = Xpd_Fits(file, item.values, item.valueCount, sizeof(XpdMachineInfoValue)) ? item.valueCount : 0;
         machine.values = static_cast<MachineInfoValue*>(std::calloc(count + 1u, sizeof(MachineInfoValue)));
@@ -196,7 +202,8 @@ void Mdl_ReadMachineInfo(XpdFile* file, ModelRecord* model)
 
 void Mdl_FreeMachineInfo(ModelRecord* model)
 {
-    for (LONG i = 0; model->MachineInfoTable && i < model->MachineInfoCount; ++i) std::free(model->MachineInfoTable[i].values);
+    for (LONG i = 0; model->MachineInfoTable && i < model->MachineInfoCount; ++i)
+        std::free(model->MachineInfoTable[i].values);
     std::free(model->MachineInfoTable);
     model->MachineInfoTable = nullptr;
 }

@@ -84,8 +84,12 @@ const char16_t* ColumnTitle(const std::string& key)
         const char* key;
         const char16_t* title;
     } kTitles[] = {
-        {"SelectList_No", u"Number"}, {"SelectList_Name", u"Paper Name"}, {"SelectList_Type", u"Paper Type"},
-        {"SelectList_Weight", u"Paper Weight"}, {"SelectList_Color", u"Paper Color"}, {"SelectList_Hole", u"Pre-Punched"},
+        {"SelectList_No", u"Number"},
+        {"SelectList_Name", u"Paper Name"},
+        {"SelectList_Type", u"Paper Type"},
+        {"SelectList_Weight", u"Paper Weight"},
+        {"SelectList_Color", u"Paper Color"},
+        {"SelectList_Hole", u"Pre-Punched"},
         {"SelectList_Tray", u"Tray Information"},
     };
     for (const auto& row : kTitles)
@@ -124,22 +128,20 @@ void FillRecord(BYTE* at, RecordKind kind, const Value& value)
     }
     case RecordKind::ItemShort: {
         // The registered strings and the background patterns are slots the device fills.
-        const bool deviceSlot = value.key.rfind("CPE_MachineSetting", 0) == 0 || value.key.rfind("CPE_CP_Pattern", 0) == 0;
+        const bool deviceSlot =
+            value.key.rfind("CPE_MachineSetting", 0) == 0 || value.key.rfind("CPE_CP_Pattern", 0) == 0;
         SHORT extra = deviceSlot ? 1 : NupStringId(value.key);
         std::memcpy(at + offsetof(NupListItem, extra), &extra, sizeof(extra));
         break;
     }
-    case RecordKind::Column:
-        Mdl_SetWideField(at + offsetof(ColumnListItem, title), 48, ColumnTitle(value.key));
-        break;
+    case RecordKind::Column: Mdl_SetWideField(at + offsetof(ColumnListItem, title), 48, ColumnTitle(value.key)); break;
     case RecordKind::Profile: {
         ProfileListItem record{};
         FillProfile(record, value.key);
         std::memcpy(at + offsetof(ProfileListItem, textKey), record.textKey, 3 * sizeof(record.textKey) + 1);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -208,7 +210,8 @@ void BuildLists()
         std::string values = name + "OFF=0;" + name + "ON=1";
         g_index[row++] = {kOnOffFeatures[i], BuildList(RecordKind::Switch, values.c_str())};
     }
-    for (int i = 0; i < kIndexListCount; ++i) g_index[row++] = {kIndexLists[i].name, BuildList(kIndexLists[i].kind, kIndexLists[i].values)};
+    for (int i = 0; i < kIndexListCount; ++i)
+        g_index[row++] = {kIndexLists[i].name, BuildList(kIndexLists[i].kind, kIndexLists[i].values)};
     for (int i = 0; i < kModelTableFeatureCount; ++i) g_index[row++] = {kModelTableFeatures[i], nullptr};
     g_index[row] = {nullptr, nullptr};
     int outside = 0;
@@ -288,7 +291,10 @@ int Mdl_ListCount(const void* list)
     return count;
 }
 
-const char* Mdl_ListRecordKey(const void* record) { return static_cast<const char*>(record) + offsetof(OptionRecordHead, key); }
+const char* Mdl_ListRecordKey(const void* record)
+{
+    return static_cast<const char*>(record) + offsetof(OptionRecordHead, key);
+}
 
 LONG Mdl_ListRecordId(const void* record)
 {
@@ -315,7 +321,8 @@ void Mdl_GetListRecordName(const void* record, WCHAR* out)
 {
     std::memset(out, 0, kOptionNameChars * sizeof(WCHAR));
     if (Mdl_ListRecordSize(record) < static_cast<int>(sizeof(OptionListItem))) return;
-    std::memcpy(out, static_cast<const BYTE*>(record) + offsetof(OptionListItem, name), (kOptionNameChars - 1) * sizeof(WCHAR));
+    std::memcpy(out, static_cast<const BYTE*>(record) + offsetof(OptionListItem, name),
+                (kOptionNameChars - 1) * sizeof(WCHAR));
 }
 
 void Mdl_SetListRecordName(void* record, const WCHAR* name)

@@ -32,10 +32,10 @@ struct ColumnListItem {  // "SelectViewName": the id is the column width
 static_assert(sizeof(ColumnListItem) == 240);
 struct ProfileListItem {  // the colour-adjustment profile lists
     OptionListItem item;
-    char textKey[32];     // the same choice in the text, image and graphics lists
+    char textKey[32];  // the same choice in the text, image and graphics lists
     char imageKey[32];
     char graphicsKey[32];
-    BYTE downloaded;      // a profile downloaded to the printer (_DL01 to _DL10)
+    BYTE downloaded;  // a profile downloaded to the printer (_DL01 to _DL10)
 };
 static_assert(sizeof(ProfileListItem) == 241);
 #pragma pack(pop)

@@ -6,7 +6,8 @@
 
 bool Mdl_IsRecordSizedPaper(LONG paperId)
 {
-    return (paperId & kServerFormBit) != 0 || (paperId >= kFirstUserPaperId && paperId <= kLastUserPaperId) || paperId == kCustomPaperId;
+    return (paperId & kServerFormBit) != 0 || (paperId >= kFirstUserPaperId && paperId <= kLastUserPaperId) ||
+           paperId == kCustomPaperId;
 }
 
 PaperSizeItem* Mdl_FindPaperSizeItem(const ModelRecord* model, LONG paperId)
@@ -20,7 +21,8 @@ SHORT Mdl_FindBookletSheetId(const ModelRecord* model, LONG paperId)
     const PaperSizeItem* paper = Mdl_FindPaperSizeItem(model, paperId);
     if (!paper) return 0;
     for (const PaperSizeItem* item = model->PaperSizeTable; item->key[0]; ++item)
-        if (item->hasBookletSheet && Mdl_KeyEquals(item->bookletBaseKey, paper->key)) return static_cast<SHORT>(item->id);
+        if (item->hasBookletSheet && Mdl_KeyEquals(item->bookletBaseKey, paper->key))
+            return static_cast<SHORT>(item->id);
     return 0;
 }
 
@@ -102,6 +104,7 @@ BOOL Mdl_GetBookletPageGeometry(const void*, const OEMDEV* record, const void*, 
     if (!printerBooklet && !record->bLayout && !record->bMusenToji) return FALSE;
     SHORT outputId = record->nOutPaperSize;
     SHORT paper = Mdl_ResolveOutputPaperId(g_modelRecord, record->nPaperSize, outputId);
-    BOOL useOutputSize = outputId != kOutputSameAsPaper && outputId != kOutputSameAsPaper2 && outputId != kOutputPaperTwice;
+    BOOL useOutputSize =
+        outputId != kOutputSameAsPaper && outputId != kOutputSameAsPaper2 && outputId != kOutputPaperTwice;
     return Mdl_FillBookletPageGeometry(g_modelRecord, paper, useOutputSize, record, nullptr, nullptr, out);
 }

@@ -8,13 +8,13 @@
 #include "win/types.h"
 
 // Paper ids besides the model's own.
-constexpr LONG kCustomPaperId = 256;          // size in the OEMDEV's user-defined fields
-constexpr LONG kFirstUserPaperId = 512;       // papers the user registered, to 541
+constexpr LONG kCustomPaperId = 256;     // size in the OEMDEV's user-defined fields
+constexpr LONG kFirstUserPaperId = 512;  // papers the user registered, to 541
 constexpr LONG kLastUserPaperId = 541;
-constexpr LONG kServerFormBit = 0x1000;       // a form of the print server
-constexpr LONG kOutputSameAsPaper = 356;      // 356 and 357: the output paper is the document paper
+constexpr LONG kServerFormBit = 0x1000;   // a form of the print server
+constexpr LONG kOutputSameAsPaper = 356;  // 356 and 357: the output paper is the document paper
 constexpr LONG kOutputSameAsPaper2 = 357;
-constexpr LONG kOutputPaperTwice = 358;       // the sheet that holds two document pages
+constexpr LONG kOutputPaperTwice = 358;  // the sheet that holds two document pages
 
 // TRUE for custom, user and server sizes, whose dimensions live in the OEMDEV.
 bool Mdl_IsRecordSizedPaper(LONG paperId);

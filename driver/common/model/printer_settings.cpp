@@ -62,7 +62,8 @@ BOOL Mdl_IsFixSecurePrint(const ModelRecord* model, const DevOption* devOption, 
 {
     if (!model || !devOption) return FALSE;
     if (model->FixSecurePrint == 1) return devOption->FixSecurePrint == 1;
-    if (model->FixSecurePrint == 2) return Mdl_IsDevOptionValue(devOption, table, "OpFixSecurePrint", "EnaOpFixSecurePrint");
+    if (model->FixSecurePrint == 2)
+        return Mdl_IsDevOptionValue(devOption, table, "OpFixSecurePrint", "EnaOpFixSecurePrint");
     return FALSE;
 }
 

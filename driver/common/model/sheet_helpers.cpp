@@ -29,7 +29,7 @@ BYTE Mdl_GetSheetOrientation(const ModelRecord* model, SHORT orientation, const 
     if (model && model->BookletPrint == 1 && IsBookletPrintType(record->nDuplex)) return Turn(orientation);
     int n = NupCode(record);
     BYTE sheet = 0;
-    if (n == 1 || n == 3) sheet = Turn(orientation);          // two or six pages per sheet
+    if (n == 1 || n == 3) sheet = Turn(orientation);  // two or six pages per sheet
     else if (n == 0 || n == 2 || n == 4 || n == 5) sheet = Keep(orientation);
     else return static_cast<BYTE>(orientation);
     if (IsPosterLayout(*record)) return sheet;

@@ -101,7 +101,10 @@ public:
     {
         return static_cast<DWORD>(RegSetValueExW(key_, name.c_str(), 0, type, data, size));
     }
-    DWORD Delete(const std::u16string& name) override { return static_cast<DWORD>(RegDeleteValueW(key_, name.c_str())); }
+    DWORD Delete(const std::u16string& name) override
+    {
+        return static_cast<DWORD>(RegDeleteValueW(key_, name.c_str()));
+    }
 
 private:
     HKEY key_;
@@ -178,7 +181,8 @@ BOOL WriteChunks(ValueStore& store, const std::vector<BYTE>& data)
         error = store.Set(ChunkName(n), REG_BINARY, data.data() + offset, size);
         if (error == ERROR_SUCCESS) written = n;
     }
-    if (error == ERROR_SUCCESS) error = store.Set(u"EasySetDataCnt", REG_DWORD, reinterpret_cast<const BYTE*>(&chunks), 4);
+    if (error == ERROR_SUCCESS)
+        error = store.Set(u"EasySetDataCnt", REG_DWORD, reinterpret_cast<const BYTE*>(&chunks), 4);
     if (error != ERROR_SUCCESS) {
         for (DWORD n = 1; n <= oldChunks.size(); ++n)
             store.Set(ChunkName(n), REG_BINARY, oldChunks[n - 1].data(), static_cast<DWORD>(oldChunks[n - 1].size()));
@@ -197,8 +201,8 @@ std::u16string UserKeyPath(LPCWSTR vendorWord, LPCWSTR printerName, LPCWSTR driv
 {
     const WCHAR* name = printerName ? printerName : u"";
     while (*name == u'\\') ++name;
-    return u"Software\\" + std::u16string(wstr::View(vendorWord)) + u"\\" + std::u16string(wstr::View(driverName)) + u"\\" +
-           std::u16string(wstr::View(name));
+    return u"Software\\" + std::u16string(wstr::View(vendorWord)) + u"\\" + std::u16string(wstr::View(driverName)) +
+           u"\\" + std::u16string(wstr::View(name));
 }
 
 HKEY OpenUserKey(LPCWSTR vendorWord, LPCWSTR printerName, LPCWSTR driverName, bool create)
@@ -206,9 +210,10 @@ HKEY OpenUserKey(LPCWSTR vendorWord, LPCWSTR printerName, LPCWSTR driverName, bo
     if (!vendorWord || !printerName || !driverName) return nullptr;
     const std::u16string path = UserKeyPath(vendorWord, printerName, driverName);
     HKEY key = nullptr;
-    const LSTATUS status = create ? RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                                    KEY_READ | KEY_WRITE, nullptr, &key, nullptr)
-                                  : RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key);
+    const LSTATUS status = create
+                               ? RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                                 KEY_READ | KEY_WRITE, nullptr, &key, nullptr)
+                               : RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key);
     return status == ERROR_SUCCESS ? key : nullptr;
 }
 
@@ -237,7 +242,8 @@ void Es_AppendStoredRecords(EasySetList* list, const BYTE* bytes, size_t size, i
         EasySetHeader header;
         std::memcpy(&header, bytes + at, sizeof header);
         if (header.bodyLength > size - at - sizeof header) break;
-        EasySetRecord* record = Es_MakeRecord(header, reinterpret_cast<const WCHAR*>(bytes + at + sizeof header), header.bodyLength);
+        EasySetRecord* record =
+            Es_MakeRecord(header, reinterpret_cast<const WCHAR*>(bytes + at + sizeof header), header.bodyLength);
         if (!record) break;
         if (!Es_AppendSet(list, record, isPrivate)) {
             LocalFree(record);
@@ -351,7 +357,8 @@ SettingsImage* Es_LoadEasySetImage(HANDLE printer, const EasySetRecord* record, 
     const BOOL read = Es_SerializeEasySetBody(0, document.get(), image);
     if (printer) {
         WCHAR name[MAX_PATH] = {};
-        if (Mdl_GetPrinterName(printer, name, MAX_PATH) && Mdl_IsMonoDriver(printer, name)) oemdev->nColorMode = ValueOf(ColorSelection::Grayscale);
+        if (Mdl_GetPrinterName(printer, name, MAX_PATH) && Mdl_IsMonoDriver(printer, name))
+            oemdev->nColorMode = ValueOf(ColorSelection::Grayscale);
     }
     if (!read) {
         Es_FreeSettingsImageLists(image);
@@ -379,7 +386,8 @@ EasySetRecord* Es_FindSet(const EasySetList* list, LPCWSTR name, int isPrivate)
     if (!list || !name) return nullptr;
     const std::u16string_view wanted = wstr::View(name);
     for (EasySetRecord* r = list->first; r; r = r->next) {
-        const std::u16string_view own(r->header.name, std::find(r->header.name, r->header.name + 32, u'\0') - r->header.name);
+        const std::u16string_view own(r->header.name,
+                                      std::find(r->header.name, r->header.name + 32, u'\0') - r->header.name);
         if (r->isPrivate == static_cast<DWORD>(isPrivate ? 1 : 0) && own == wanted) return r;
     }
     return nullptr;
@@ -499,7 +507,8 @@ void Es_LoadOrder(EasySetOrderTable* table, LPCWSTR vendorWord, LPCWSTR printerN
             if (comma == std::u16string::npos) continue;
             EasySetOrderEntry& entry = table->entry[table->count++];
             const std::u16string flag = text.substr(0, comma);
-            entry.isPrivate = std::any_of(flag.begin(), flag.end(), [](char16_t c) { return c >= u'1' && c <= u'9'; }) ? 1 : 0;
+            entry.isPrivate =
+                std::any_of(flag.begin(), flag.end(), [](char16_t c) { return c >= u'1' && c <= u'9'; }) ? 1 : 0;
             CopyText(entry.name, 32, text.substr(comma + 1, 31).c_str());
         }
     }
@@ -517,7 +526,8 @@ void Es_ApplyOrder(EasySetList* list, const EasySetOrderTable* table)
         const std::u16string_view name(entry.name, std::find(entry.name, entry.name + 32, u'\0') - entry.name);
         for (auto it = pool.begin(); it != pool.end(); ++it) {
             EasySetRecord* r = *it;
-            const std::u16string_view own(r->header.name, std::find(r->header.name, r->header.name + 32, u'\0') - r->header.name);
+            const std::u16string_view own(r->header.name,
+                                          std::find(r->header.name, r->header.name + 32, u'\0') - r->header.name);
             if (own == name && r->isPrivate == static_cast<DWORD>(entry.isPrivate ? 1 : 0)) {
                 ordered.push_back(r);
                 pool.erase(it);

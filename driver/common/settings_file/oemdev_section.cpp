@@ -20,9 +20,9 @@ constexpr OemSectionKey kKeys[] = {
 };
 
 // Rows whose keys take part only under a condition.
-constexpr WORD kPaperFirst = 2, kPaperLast = 9;       // restore flag 0
+constexpr WORD kPaperFirst = 2, kPaperLast = 9;            // restore flag 0
 constexpr WORD kTrayMediaFirst = 27, kTrayMediaLast = 38;  // restore flag 2
-constexpr WORD kCopies = 39;                           // restore flag 1
+constexpr WORD kCopies = 39;                               // restore flag 1
 constexpr WORD kOutputMethod = 49;
 constexpr WORD kColorMode = 296;
 constexpr WORD kColorAdjustType2First = 335, kColorAdjustType2Last = 345;
@@ -43,8 +43,7 @@ const std::vector<Prepared>& PreparedKeys()
         for (size_t i = 0; i < std::size(kKeys); ++i) {
             for (const char* p = kKeys[i].name; *p; ++p) out[i].name.push_back(static_cast<char16_t>(*p));
             for (const OemSettingKey& field : Oem_SettingKeys()) {
-                if (field.offset == kKeys[i].offset)
-                    out[i].password = field.IsPassword() || !field.InSettingsFiles();
+                if (field.offset == kKeys[i].offset) out[i].password = field.IsPassword() || !field.InSettingsFiles();
             }
         }
         return out;

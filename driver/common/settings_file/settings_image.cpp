@@ -46,7 +46,10 @@ std::u16string Number(long long n)
     return std::u16string(digits.begin(), digits.end());
 }
 // "prefix<n>suffix"
-std::u16string Indexed(const char* prefix, long long n, const char* suffix) { return Wide(prefix) + Number(n) + Wide(suffix); }
+std::u16string Indexed(const char* prefix, long long n, const char* suffix)
+{
+    return Wide(prefix) + Number(n) + Wide(suffix);
+}
 
 LONG ReadNumber(const BYTE* at, size_t size, Kind kind)
 {
@@ -63,13 +66,15 @@ LONG ReadNumber(const BYTE* at, size_t size, Kind kind)
 
 // One field: a number of 1, 2 or 4 bytes, an ANSI text of `size` bytes or a UTF-16 text of
 // size / 2 characters, at a possibly unaligned place.
-BOOL Field(int write, SettingsText* document, LPCWSTR section, const std::u16string& key, void* place, size_t size, Kind kind)
+BOOL Field(int write, SettingsText* document, LPCWSTR section, const std::u16string& key, void* place, size_t size,
+           Kind kind)
 {
     auto* at = static_cast<BYTE*>(place);
     if (write) {
         switch (kind) {
         case Kind::Unsigned:
-        case Kind::Signed: return Es_SetIntValue(document, section, key.c_str(), static_cast<DWORD>(ReadNumber(at, size, kind)));
+        case Kind::Signed:
+            return Es_SetIntValue(document, section, key.c_str(), static_cast<DWORD>(ReadNumber(at, size, kind)));
         case Kind::Ansi: {
             std::string text(reinterpret_cast<const char*>(at), size);
             text.resize(std::strlen(text.c_str()));
@@ -93,7 +98,9 @@ BOOL Field(int write, SettingsText* document, LPCWSTR section, const std::u16str
         for (size_t i = 0; i < size; ++i) at[i] = static_cast<BYTE>(bits >> (8 * i));
         return TRUE;
     }
-    case Kind::Ansi: return Es_GetAnsiTextValue(document, section, key.c_str(), reinterpret_cast<char*>(at), static_cast<DWORD>(size));
+    case Kind::Ansi:
+        return Es_GetAnsiTextValue(document, section, key.c_str(), reinterpret_cast<char*>(at),
+                                   static_cast<DWORD>(size));
     case Kind::Wide: {
         std::u16string field(size / 2, u'\0');
         std::memcpy(field.data(), at, size);
@@ -106,7 +113,8 @@ BOOL Field(int write, SettingsText* document, LPCWSTR section, const std::u16str
 }
 
 template <typename T>
-BOOL Number32(int write, SettingsText* document, LPCWSTR section, const std::u16string& key, T* value, Kind kind = Kind::Signed)
+BOOL Number32(int write, SettingsText* document, LPCWSTR section, const std::u16string& key, T* value,
+              Kind kind = Kind::Signed)
 {
     return Field(write, document, section, key, value, sizeof(T), kind);
 }
@@ -151,18 +159,26 @@ struct PageKey {
     Kind kind;
 };
 constexpr PageKey kPageKeys[] = {
-    {".szPageNumber", 0, 66, Kind::Wide},           {".nPrintType", 66, 4, Kind::Signed},
-    {".nPaperSource", 70, 4, Kind::Signed},         {".nStaple", 74, 2, Kind::Signed},
-    {".nHolePunch", 76, 2, Kind::Signed},           {".fgStapleEnd", 78, 4, Kind::Signed},
-    {".fgUseTabPaper", 82, 4, Kind::Signed},        {".TabText.szText", 86, 602, Kind::Wide},
-    {".TabText.nTabPos", 688, 4, Kind::Signed},     {".TabText.nOrient", 692, 4, Kind::Signed},
-    {".TabText.nPositionV", 696, 4, Kind::Signed},  {".TabText.nPositionH", 700, 4, Kind::Signed},
-    {".TabText.szFontName", 704, 64, Kind::Wide},   {".TabText.nStyle", 768, 4, Kind::Signed},
-    {".TabText.dwSize", 772, 4, Kind::Signed},      {".TabText.nRealTabPos", 776, 4, Kind::Signed},
+    {".szPageNumber", 0, 66, Kind::Wide},
+    {".nPrintType", 66, 4, Kind::Signed},
+    {".nPaperSource", 70, 4, Kind::Signed},
+    {".nStaple", 74, 2, Kind::Signed},
+    {".nHolePunch", 76, 2, Kind::Signed},
+    {".fgStapleEnd", 78, 4, Kind::Signed},
+    {".fgUseTabPaper", 82, 4, Kind::Signed},
+    {".TabText.szText", 86, 602, Kind::Wide},
+    {".TabText.nTabPos", 688, 4, Kind::Signed},
+    {".TabText.nOrient", 692, 4, Kind::Signed},
+    {".TabText.nPositionV", 696, 4, Kind::Signed},
+    {".TabText.nPositionH", 700, 4, Kind::Signed},
+    {".TabText.szFontName", 704, 64, Kind::Wide},
+    {".TabText.nStyle", 768, 4, Kind::Signed},
+    {".TabText.dwSize", 772, 4, Kind::Signed},
+    {".TabText.nRealTabPos", 776, 4, Kind::Signed},
     {".nIndex", 780, 4, Kind::Signed},
 };
-constexpr const char* kTabPaperKeys[] = {"nPaperSize", "sizPaper.cx", "sizPaper.cy", "ofsHorzTab", "nNumberOfTab",
-                                         "nSpaceAbove", "nSpaceBelow", "nGap", "nTextPosition"};
+constexpr const char* kTabPaperKeys[] = {"nPaperSize",  "sizPaper.cx", "sizPaper.cy", "ofsHorzTab",   "nNumberOfTab",
+                                         "nSpaceAbove", "nSpaceBelow", "nGap",        "nTextPosition"};
 
 // The geometry g (1 or 2) under "TabPaper[g]."; a section with the older shared "TabPaper[j]."
 // keys gives both geometries those values.
@@ -172,7 +188,8 @@ void SerializeTabPaper(Walk& walk, int write, SettingsText* document, LPCWSTR se
     for (size_t k = 0; k < std::size(kTabPaperKeys); ++k) {
         const std::u16string own = Indexed("TabPaper[", g, "].") + Wide(kTabPaperKeys[k]);
         const std::u16string legacy = u"TabPaper[j]." + Wide(kTabPaperKeys[k]);
-        const std::u16string& key = !write && !HasValue(document, section, own) && HasValue(document, section, legacy) ? legacy : own;
+        const std::u16string& key =
+            !write && !HasValue(document, section, own) && HasValue(document, section, legacy) ? legacy : own;
         walk.Step(Field(write, document, section, key, fields + 4 * k, 4, Kind::Signed));
     }
 }
@@ -184,12 +201,14 @@ struct WatermarkKey {
     Kind kind;
 };
 constexpr WatermarkKey kWatermarkKeys[] = {
-    {".szKey", 0, 32, Kind::Ansi},          {".szWmkTitle", 32, 64, Kind::Wide},  {".szWmkStr", 96, 258, Kind::Wide},
-    {".szFontName", 354, 64, Kind::Wide},   {".nStyle", 418, 2, Kind::Signed},    {".wSize", 420, 2, Kind::Unsigned},
-    {".crColor", 422, 4, Kind::Signed},     {".nAngle", 426, 2, Kind::Signed},    {".ptWmkPos.x", 428, 4, Kind::Signed},
-    {".ptWmkPos.y", 432, 4, Kind::Signed},  {".ptStrPOS.x", 436, 4, Kind::Signed}, {".ptStrPOS.y", 440, 4, Kind::Signed},
-    {".wFrame", 444, 2, Kind::Unsigned},    {".bBkGrnd", 446, 1, Kind::Unsigned}, {".bFstPg", 447, 1, Kind::Unsigned},
-    {".bMultiStamp", 448, 1, Kind::Unsigned},
+    {".szKey", 0, 32, Kind::Ansi},         {".szWmkTitle", 32, 64, Kind::Wide},
+    {".szWmkStr", 96, 258, Kind::Wide},    {".szFontName", 354, 64, Kind::Wide},
+    {".nStyle", 418, 2, Kind::Signed},     {".wSize", 420, 2, Kind::Unsigned},
+    {".crColor", 422, 4, Kind::Signed},    {".nAngle", 426, 2, Kind::Signed},
+    {".ptWmkPos.x", 428, 4, Kind::Signed}, {".ptWmkPos.y", 432, 4, Kind::Signed},
+    {".ptStrPOS.x", 436, 4, Kind::Signed}, {".ptStrPOS.y", 440, 4, Kind::Signed},
+    {".wFrame", 444, 2, Kind::Unsigned},   {".bBkGrnd", 446, 1, Kind::Unsigned},
+    {".bFstPg", 447, 1, Kind::Unsigned},   {".bMultiStamp", 448, 1, Kind::Unsigned},
 };
 
 constexpr BYTE kAllFlags[8] = {1, 1, 1, 1, 1, 1, 1, 1};
@@ -209,7 +228,8 @@ BOOL Es_SerializeDriverInfo(int write, SettingsText* document, const EasySetPres
     walk.Step(Field(write, document, u"DriverInfo", u"version", header->version, sizeof header->version, Kind::Wide));
     walk.Step(Field(write, document, u"DriverInfo", u"versionnum", &header->versionnum, 4, Kind::Unsigned));
     walk.Step(Field(write, document, u"DriverInfo", u"system", header->system, sizeof header->system, Kind::Wide));
-    walk.Step(Field(write, document, u"DriverInfo", u"language", header->language, sizeof header->language, Kind::Wide));
+    walk.Step(
+        Field(write, document, u"DriverInfo", u"language", header->language, sizeof header->language, Kind::Wide));
     walk.Step(Field(write, document, u"EasySetName", u"name", header->name, sizeof header->name, Kind::Wide));
     walk.Step(Field(write, document, u"EasySetName", u"comment", header->comment, sizeof header->comment, Kind::Wide));
     if (!write && preset) {
@@ -270,7 +290,8 @@ BOOL Es_SerializeInterSheetLists(int write, SettingsText* document, SettingsImag
         for (LONG j = 1; j <= count; ++j) {
             auto* page = reinterpret_cast<BYTE*>(&list->pages[j - 1]);
             for (const PageKey& key : kPageKeys)
-                walk.Step(Field(write, document, section, Indexed("ISPerPage", j, key.suffix), page + key.offset, key.size, key.kind));
+                walk.Step(Field(write, document, section, Indexed("ISPerPage", j, key.suffix), page + key.offset,
+                                key.size, key.kind));
         }
         SerializeTabPaper(walk, write, document, section, &list->tab1, 1);
         SerializeTabPaper(walk, write, document, section, &list->tab2, 2);
@@ -302,21 +323,27 @@ BOOL Es_SerializeOverlayForms(int write, SettingsText* document, SettingsImage* 
             image->formCount = static_cast<DWORD>(count);
         }
     }
-    const bool hostForms = g_modelRecord && (g_modelRecord->Overlay_DlgType == 1 || g_modelRecord->Overlay_DlgType == 2);
+    const bool hostForms =
+        g_modelRecord && (g_modelRecord->Overlay_DlgType == 1 || g_modelRecord->Overlay_DlgType == 2);
     for (LONG u = 1; u <= count; ++u) {
         SettingsFormEntry& entry = image->forms[u - 1];
         if (hostForms) {
-            walk.Step(Field(write, document, u"Overlay", Indexed("Form", u, ".szPath"), entry.path, sizeof entry.path, Kind::Wide));
+            walk.Step(Field(write, document, u"Overlay", Indexed("Form", u, ".szPath"), entry.path, sizeof entry.path,
+                            Kind::Wide));
         } else {
-            walk.Step(Field(write, document, u"Overlay", Indexed("Form", u, ".szFname"), entry.device.fileName, 41, Kind::Ansi));
-            walk.Step(Field(write, document, u"Overlay", Indexed("Form", u, ".szFormName"), entry.device.formName, 64, Kind::Ansi));
-            walk.Step(Field(write, document, u"Overlay", Indexed("Form", u, ".dwSrcType"), &entry.device.srcType, 4, Kind::Signed));
+            walk.Step(Field(write, document, u"Overlay", Indexed("Form", u, ".szFname"), entry.device.fileName, 41,
+                            Kind::Ansi));
+            walk.Step(Field(write, document, u"Overlay", Indexed("Form", u, ".szFormName"), entry.device.formName, 64,
+                            Kind::Ansi));
+            walk.Step(Field(write, document, u"Overlay", Indexed("Form", u, ".dwSrcType"), &entry.device.srcType, 4,
+                            Kind::Signed));
         }
     }
     return walk.Done();
 }
 
-BOOL Es_SerializeWatermarks(int shared, int write, SettingsText* document, SettingsImage* image, const BYTE restoreFlags[8])
+BOOL Es_SerializeWatermarks(int shared, int write, SettingsText* document, SettingsImage* image,
+                            const BYTE restoreFlags[8])
 {
     if (!write && (!restoreFlags[5] || (shared && !restoreFlags[6]))) return TRUE;
     LPCWSTR section = shared ? u"Watermark_Public" : u"Watermark_Private";
@@ -343,7 +370,8 @@ BOOL Es_SerializeWatermarks(int shared, int write, SettingsText* document, Setti
     for (LONG u = 1; u <= count; ++u) {
         auto* record = reinterpret_cast<BYTE*>(&entries[u - 1]);
         for (const WatermarkKey& key : kWatermarkKeys)
-            walk.Step(Field(write, document, section, Indexed("WMInfo", u, key.suffix), record + key.offset, key.size, key.kind));
+            walk.Step(Field(write, document, section, Indexed("WMInfo", u, key.suffix), record + key.offset, key.size,
+                            key.kind));
     }
     if (!write) {
         GlobalFree(list);
@@ -362,12 +390,14 @@ BOOL Es_SerializeWatermarkOrder(int write, SettingsText* document, SettingsImage
         count = image->order ? static_cast<LONG>(image->orderCount) : 0;
         walk.Step(Number32(write, document, u"Watermark_Order", u"WMOrderCnt", &count, Kind::Unsigned));
     } else {
-        count = std::min(ReadCount(walk, document, u"Watermark_Order", "WMOrderCnt"), static_cast<LONG>(kImageMaxOrderEntries));
+        count = std::min(ReadCount(walk, document, u"Watermark_Order", "WMOrderCnt"),
+                         static_cast<LONG>(kImageMaxOrderEntries));
         GlobalFree(image->order);
         image->order = nullptr;
         image->orderCount = 0;
         if (count > 0) {
-            image->order = static_cast<WatermarkOrderEntry*>(GlobalAlloc(GPTR, static_cast<size_t>(count) * kWatermarkOrderEntryBytes));
+            image->order = static_cast<WatermarkOrderEntry*>(
+                GlobalAlloc(GPTR, static_cast<size_t>(count) * kWatermarkOrderEntryBytes));
             if (!image->order) {
                 walk.Fail(ERROR_NOT_ENOUGH_MEMORY);
                 return walk.Done();
@@ -379,8 +409,10 @@ BOOL Es_SerializeWatermarkOrder(int write, SettingsText* document, SettingsImage
     for (LONG u = 1; u <= count; ++u) {
         BYTE* entry = bytes + (u - 1) * kWatermarkOrderEntryBytes;
         walk.Step(Field(write, document, u"Watermark_Order", Indexed("WMOrder", u, ".szKey"), entry, 32, Kind::Ansi));
-        walk.Step(Field(write, document, u"Watermark_Order", Indexed("WMOrder", u, ".bPublic"), entry + 32, 4, Kind::Signed));
-        walk.Step(Field(write, document, u"Watermark_Order", Indexed("WMOrder", u, ".szName"), entry + 36, 64, Kind::Wide));
+        walk.Step(
+            Field(write, document, u"Watermark_Order", Indexed("WMOrder", u, ".bPublic"), entry + 32, 4, Kind::Signed));
+        walk.Step(
+            Field(write, document, u"Watermark_Order", Indexed("WMOrder", u, ".szName"), entry + 36, 64, Kind::Wide));
     }
     return walk.Done();
 }
@@ -413,12 +445,17 @@ BOOL Es_SerializeSourceTrays(int write, SettingsText* document, SettingsImage* i
     Walk walk;
     for (int i = 1; i <= kTrayMediaSlots; ++i) {
         auto* tray = reinterpret_cast<BYTE*>(&image->devOption.TrayMedia[i - 1]);
-        walk.Step(Field(write, document, u"SourceTraySetting", Indexed("PaperSize", i, ""), tray + 36, 2, Kind::Signed));
+        walk.Step(
+            Field(write, document, u"SourceTraySetting", Indexed("PaperSize", i, ""), tray + 36, 2, Kind::Signed));
         walk.Step(Field(write, document, u"SourceTraySetting", Indexed("PaperDir", i, ""), tray + 38, 2, Kind::Signed));
-        walk.Step(Field(write, document, u"SourceTraySetting", Indexed("PaperType", i, ""), tray + 40, 2, Kind::Signed));
-        walk.Step(Field(write, document, u"SourceTraySetting", Indexed("PaperWeight", i, ""), tray + 42, 2, Kind::Signed));
-        walk.Step(Field(write, document, u"SourceTraySetting", Indexed("PaperColor", i, ""), tray + 44, 2, Kind::Signed));
-        walk.Step(Field(write, document, u"SourceTraySetting", Indexed("PaperPrePunched", i, ""), tray + 46, 1, Kind::Unsigned));
+        walk.Step(
+            Field(write, document, u"SourceTraySetting", Indexed("PaperType", i, ""), tray + 40, 2, Kind::Signed));
+        walk.Step(
+            Field(write, document, u"SourceTraySetting", Indexed("PaperWeight", i, ""), tray + 42, 2, Kind::Signed));
+        walk.Step(
+            Field(write, document, u"SourceTraySetting", Indexed("PaperColor", i, ""), tray + 44, 2, Kind::Signed));
+        walk.Step(Field(write, document, u"SourceTraySetting", Indexed("PaperPrePunched", i, ""), tray + 46, 1,
+                        Kind::Unsigned));
     }
     return walk.Done();
 }
@@ -428,7 +465,8 @@ BOOL Es_SerializeAcquisition(int write, SettingsText* document, SettingsImage* i
     Walk walk;
     DevOption& o = image->devOption;
     walk.Step(Field(write, document, u"AcquistionSetting", u"AutoAcquisition", &o.AutoAcquisition, 2, Kind::Signed));
-    walk.Step(Field(write, document, u"AcquistionSetting", u"CustomAcquisition", &o.CustomAcquisition, 1, Kind::Unsigned));
+    walk.Step(
+        Field(write, document, u"AcquistionSetting", u"CustomAcquisition", &o.CustomAcquisition, 1, Kind::Unsigned));
     walk.Step(Field(write, document, u"AcquistionSetting", u"IPAddress", o.IPAddress, sizeof o.IPAddress, Kind::Wide));
     return walk.Done();
 }

@@ -16,13 +16,13 @@
 #pragma pack(push, 1)
 // Stored in front of every Easy Set body (printer data and registry); little-endian.
 struct EasySetHeader {
-    char magic[4];  // "ZQES"
+    char magic[4];     // "ZQES"
     DWORD versionnum;  // 1
     WCHAR name[32];
     WCHAR comment[256];
-    WCHAR model[32];     // driver name
-    WCHAR version[16];   // driver version text
-    WCHAR system[32];    // "Windows NT x64"
+    WCHAR model[32];    // driver name
+    WCHAR version[16];  // driver version text
+    WCHAR system[32];   // "Windows NT x64"
     WCHAR language[8];
     BYTE restoreFlags[8];
     WORD defaultSet;
@@ -45,11 +45,11 @@ struct SettingsFormEntry {
     };
 };
 #pragma pack(pop)
-static_assert(sizeof(EasySetHeader) == 780 && offsetof(EasySetHeader, comment) == 72 && offsetof(EasySetHeader, model) == 584 &&
-              offsetof(EasySetHeader, version) == 648 && offsetof(EasySetHeader, system) == 680 &&
-              offsetof(EasySetHeader, language) == 744 && offsetof(EasySetHeader, restoreFlags) == 760 &&
-              offsetof(EasySetHeader, defaultSet) == 768 && offsetof(EasySetHeader, iconNumber) == 772 &&
-              offsetof(EasySetHeader, bodyLength) == 776);
+static_assert(sizeof(EasySetHeader) == 780 && offsetof(EasySetHeader, comment) == 72 &&
+              offsetof(EasySetHeader, model) == 584 && offsetof(EasySetHeader, version) == 648 &&
+              offsetof(EasySetHeader, system) == 680 && offsetof(EasySetHeader, language) == 744 &&
+              offsetof(EasySetHeader, restoreFlags) == 760 && offsetof(EasySetHeader, defaultSet) == 768 &&
+              offsetof(EasySetHeader, iconNumber) == 772 && offsetof(EasySetHeader, bodyLength) == 776);
 static_assert(sizeof(SettingsFormEntry) == 1040 && offsetof(SettingsFormEntry, device.srcType) == 108);
 static_assert(sizeof(WatermarkInfo) == 449);
 
@@ -115,7 +115,8 @@ BOOL Es_SerializeExcelJobCtrl(int write, SettingsText* document, SettingsImage* 
 BOOL Es_SerializeInterSheetLists(int write, SettingsText* document, SettingsImage* image, const BYTE restoreFlags[8]);
 // The form keys depend on the overlay dialog type of the library's model (g_modelRecord).
 BOOL Es_SerializeOverlayForms(int write, SettingsText* document, SettingsImage* image, const BYTE restoreFlags[8]);
-BOOL Es_SerializeWatermarks(int shared, int write, SettingsText* document, SettingsImage* image, const BYTE restoreFlags[8]);
+BOOL Es_SerializeWatermarks(int shared, int write, SettingsText* document, SettingsImage* image,
+                            const BYTE restoreFlags[8]);
 BOOL Es_SerializeWatermarkOrder(int write, SettingsText* document, SettingsImage* image, const BYTE restoreFlags[8]);
 BOOL Es_SerializeDeviceOptions(int write, SettingsText* document, SettingsImage* image);
 BOOL Es_SerializeSourceTrays(int write, SettingsText* document, SettingsImage* image);

@@ -127,13 +127,17 @@ std::u16string FromUtf8(const unsigned char* bytes, size_t size)
         int need = 0;
         char32_t cp = 0;
         unsigned char lo = 0x80, hi = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) { need = 1; cp = lead & 0x1F; }
-        else if (lead >= 0xE0 && lead <= 0xEF) {
-            need = 2; cp = lead & 0x0F;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            need = 1;
+            cp = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            need = 2;
+            cp = lead & 0x0F;
             if (lead == 0xE0) lo = 0xA0;
             if (lead == 0xED) hi = 0x9F;
         } else if (lead >= 0xF0 && lead <= 0xF4) {
-            need = 3; cp = lead & 0x07;
+            need = 3;
+            cp = lead & 0x07;
             if (lead == 0xF0) lo = 0x90;
             if (lead == 0xF4) hi = 0x8F;
         } else {
@@ -144,9 +148,13 @@ std::u16string FromUtf8(const unsigned char* bytes, size_t size)
         size_t j = i + 1;
         bool ok = true;
         for (int k = 0; k < need; ++k, ++j) {
-            if (j >= size || bytes[j] < lo || bytes[j] > hi) { ok = false; break; }
+            if (j >= size || bytes[j] < lo || bytes[j] > hi) {
+                ok = false;
+                break;
+            }
             cp = (cp << 6) | (bytes[j] & 0x3F);
-            lo = 0x80; hi = 0xBF;
+            lo = 0x80;
+            hi = 0xBF;
         }
         if (!ok) {
             out.push_back(0xFFFD);
@@ -233,7 +241,8 @@ SettingsText* Es_ParseSettingsText(LPCWSTR text, DWORD count)
             AppendLine(current, NewLine(line));
         };
         size_t start = 0;
-        for (size_t end; (end = all.find(u"\r\n", start)) != View::npos; start = end + 2) take(all.substr(start, end - start));
+        for (size_t end; (end = all.find(u"\r\n", start)) != View::npos; start = end + 2)
+            take(all.substr(start, end - start));
         if (start < all.size()) take(all.substr(start));
     } catch (const std::bad_alloc&) {
         Es_FreeSettingsText(document);
@@ -249,7 +258,8 @@ SettingsText* Es_LoadSettingsFile(LPCWSTR path)
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return nullptr;
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file, &size)) {
@@ -378,8 +388,8 @@ BOOL Es_GetRawValue(const SettingsText* document, LPCWSTR section, LPCWSTR key, 
     const SettingsLine* line = s ? FindLine(s, View(key, Length(key))) : nullptr;
     std::memset(out, 0, count * sizeof(WCHAR));
     View value = line && !line->value.empty() ? View(line->value)
-                 : defaultValue                 ? View(defaultValue, Length(defaultValue))
-                                                : View{};
+                 : defaultValue               ? View(defaultValue, Length(defaultValue))
+                                              : View{};
     value = value.substr(0, count - 1);
     if (!value.empty()) std::memcpy(out, value.data(), value.size() * sizeof(WCHAR));
     return TRUE;
@@ -463,7 +473,9 @@ BOOL Es_GetTextValue(const SettingsText* document, LPCWSTR section, LPCWSTR key,
         }
         if (++i >= value.size()) break;
         switch (value[i]) {
-        case u'"': case u'\'': case u'\\': field[n++] = value[i]; break;
+        case u'"':
+        case u'\'':
+        case u'\\': field[n++] = value[i]; break;
         case u'n': field[n++] = u'\n'; break;
         case u'r': field[n++] = u'\r'; break;
         default: break;  // an unknown escape is dropped with its character

@@ -35,7 +35,8 @@ void LoadWholeFile(XpdFile* file)
     if (buffer && xpd_io::Seek(file->file, 0)) {
         uint64_t filled = 0;
         while (filled < size) {
-            int64_t got = xpd_io::ReadSome(file->file, buffer + filled, static_cast<DWORD>(std::min<uint64_t>(size - filled, 1u << 20)));
+            int64_t got = xpd_io::ReadSome(file->file, buffer + filled,
+                                           static_cast<DWORD>(std::min<uint64_t>(size - filled, 1u << 20)));
             if (got < 0) {
                 std::free(buffer);
                 buffer = nullptr;
@@ -176,19 +177,47 @@ BOOL Xpd_ReadRecord(XpdFile* file, DWORD offset, void* out, DWORD size)
     return ok;
 }
 
-BOOL Xpd_ReadEntryHeader(XpdFile* file, DWORD offset, XpdEntryHeader* out) { return Xpd_ReadRecord(file, offset, out, sizeof(*out)); }
-BOOL Xpd_ReadItemList(XpdFile* file, DWORD offset, XpdItemList* out) { return Xpd_ReadRecord(file, offset, out, sizeof(*out)); }
-BOOL Xpd_ReadTextItem(XpdFile* file, DWORD offset, XpdTextItem* out) { return Xpd_ReadRecord(file, offset, out, sizeof(*out)); }
-BOOL Xpd_ReadOptionItem(XpdFile* file, DWORD offset, XpdOptionItem* out) { return Xpd_ReadRecord(file, offset, out, sizeof(*out)); }
-BOOL Xpd_ReadInTrayItem(XpdFile* file, DWORD offset, XpdTrayItem* out) { return Xpd_ReadRecord(file, offset, out, sizeof(*out)); }
-BOOL Xpd_ReadPaperSizeItem(XpdFile* file, DWORD offset, XpdPaperSizeItem* out) { return Xpd_ReadRecord(file, offset, out, sizeof(*out)); }
-BOOL Xpd_ReadOutPaperSizeItem(XpdFile* file, DWORD offset, XpdOutPaperSizeItem* out) { return Xpd_ReadRecord(file, offset, out, sizeof(*out)); }
-BOOL Xpd_ReadResolutionItem(XpdFile* file, DWORD offset, XpdResolutionItem* out) { return Xpd_ReadRecord(file, offset, out, sizeof(*out)); }
-BOOL Xpd_ReadTabPaperItem(XpdFile* file, DWORD offset, XpdTabPaperItem* out) { return Xpd_ReadRecord(file, offset, out, sizeof(*out)); }
+BOOL Xpd_ReadEntryHeader(XpdFile* file, DWORD offset, XpdEntryHeader* out)
+{
+    return Xpd_ReadRecord(file, offset, out, sizeof(*out));
+}
+BOOL Xpd_ReadItemList(XpdFile* file, DWORD offset, XpdItemList* out)
+{
+    return Xpd_ReadRecord(file, offset, out, sizeof(*out));
+}
+BOOL Xpd_ReadTextItem(XpdFile* file, DWORD offset, XpdTextItem* out)
+{
+    return Xpd_ReadRecord(file, offset, out, sizeof(*out));
+}
+BOOL Xpd_ReadOptionItem(XpdFile* file, DWORD offset, XpdOptionItem* out)
+{
+    return Xpd_ReadRecord(file, offset, out, sizeof(*out));
+}
+BOOL Xpd_ReadInTrayItem(XpdFile* file, DWORD offset, XpdTrayItem* out)
+{
+    return Xpd_ReadRecord(file, offset, out, sizeof(*out));
+}
+BOOL Xpd_ReadPaperSizeItem(XpdFile* file, DWORD offset, XpdPaperSizeItem* out)
+{
+    return Xpd_ReadRecord(file, offset, out, sizeof(*out));
+}
+BOOL Xpd_ReadOutPaperSizeItem(XpdFile* file, DWORD offset, XpdOutPaperSizeItem* out)
+{
+    return Xpd_ReadRecord(file, offset, out, sizeof(*out));
+}
+BOOL Xpd_ReadResolutionItem(XpdFile* file, DWORD offset, XpdResolutionItem* out)
+{
+    return Xpd_ReadRecord(file, offset, out, sizeof(*out));
+}
+BOOL Xpd_ReadTabPaperItem(XpdFile* file, DWORD offset, XpdTabPaperItem* out)
+{
+    return Xpd_ReadRecord(file, offset, out, sizeof(*out));
+}
 
 bool Xpd_NameEquals(LPCSTR a, LPCSTR b)
 {
-    return wstr::EqualAsciiI(a ? std::string_view(a) : std::string_view(), b ? std::string_view(b) : std::string_view());
+    return wstr::EqualAsciiI(a ? std::string_view(a) : std::string_view(),
+                             b ? std::string_view(b) : std::string_view());
 }
 
 namespace {
@@ -261,7 +290,8 @@ BOOL Xpd_OpenEntry(XpdFile* file, LPCSTR name, XpdEntry* out)
     entry.offset = Xpd_FindEntry(file, name);
     if (!Xpd_ReadEntryHeader(file, entry.offset, &entry.header)) return FALSE;
     if (!Xpd_ReadItemList(file, entry.offset + kXpdItemListOffset, &entry.items)) return FALSE;
-    if (entry.items.count != 0 && !Xpd_Fits(file, entry.items.itemArray, entry.items.count, sizeof(DWORD))) return FALSE;
+    if (entry.items.count != 0 && !Xpd_Fits(file, entry.items.itemArray, entry.items.count, sizeof(DWORD)))
+        return FALSE;
     *out = entry;
     return TRUE;
 }
@@ -311,7 +341,8 @@ BOOL Xpd_ReadPair(XpdFile* file, const XpdListDescriptor* list, DWORD index, Xpd
 {
     if (!list || index >= list->count) return FALSE;
     XpdPair pair{};
-    if (!Xpd_ReadRecord(file, list->records + index * static_cast<DWORD>(sizeof(XpdPair)), &pair, sizeof(pair))) return FALSE;
+    if (!Xpd_ReadRecord(file, list->records + index * static_cast<DWORD>(sizeof(XpdPair)), &pair, sizeof(pair)))
+        return FALSE;
     pair.key[sizeof(pair.key) - 1] = 0;
     pair.value[sizeof(pair.value) - 1] = 0;
     *out = pair;
@@ -329,7 +360,8 @@ BOOL Xpd_FindKeyValue(XpdFile* file, LPCSTR entryName, LPCSTR key, XpdKeyValueRe
     BOOL found = FALSE;
     for (DWORD i = 0; i < list.count; ++i) {
         XpdKeyValueRecord record{};
-        if (!Xpd_ReadRecord(file, list.records + i * static_cast<DWORD>(sizeof record), &record, sizeof record)) continue;
+        if (!Xpd_ReadRecord(file, list.records + i * static_cast<DWORD>(sizeof record), &record, sizeof record))
+            continue;
         record.key[sizeof record.key - 1] = 0;
         record.value[sizeof record.value - 1] = 0;
         if (!wstr::EqualAsciiI(record.key, key)) continue;

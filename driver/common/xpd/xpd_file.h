@@ -8,9 +8,9 @@
 #include "xpd/xpd_records.h"
 
 // Limits of the format.
-constexpr DWORD kXpdPathChars = 260;        // stored path, cut at this many characters
-constexpr DWORD kXpdStringChars = 290;      // longest ASCII or UTF-16 string of a file
-constexpr DWORD kXpdStringCapacity = 291;   // ... with its terminator
+constexpr DWORD kXpdPathChars = 260;         // stored path, cut at this many characters
+constexpr DWORD kXpdStringChars = 290;       // longest ASCII or UTF-16 string of a file
+constexpr DWORD kXpdStringCapacity = 291;    // ... with its terminator
 constexpr DWORD kXpdReadError = 0xFFFFFFFF;  // Xpd_Read in file mode: a read failed
 
 // One open file. Allocated zeroed by Xpd_Open, freed by Xpd_Close; used on one thread.

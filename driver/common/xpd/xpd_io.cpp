@@ -14,13 +14,15 @@ HANDLE Checked(HANDLE handle) { return handle == INVALID_HANDLE_VALUE ? nullptr 
 HANDLE OpenForRead(LPCWSTR path)
 {
     if (!path) return nullptr;
-    return Checked(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return Checked(
+        CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 HANDLE OpenForReadAnsi(LPCSTR path)
 {
     if (!path) return nullptr;
-    return Checked(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return Checked(
+        CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 bool FileSize(HANDLE file, uint64_t* size)

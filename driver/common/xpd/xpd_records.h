@@ -21,12 +21,12 @@ static_assert(sizeof(XpdFileHead) == 8);
 
 // Entry header; the first at offset 8, each naming the next.
 struct XpdEntryHeader {
-    char name[32];         // ASCII, NUL-terminated
-    DWORD firstTextItem;   // chain of XpdTextItem, or 0
-    DWORD recordKind;      // written by the compiler for its dumper; not read by the driver
-    DWORD recordSize;      // likewise
+    char name[32];        // ASCII, NUL-terminated
+    DWORD firstTextItem;  // chain of XpdTextItem, or 0
+    DWORD recordKind;     // written by the compiler for its dumper; not read by the driver
+    DWORD recordSize;     // likewise
     DWORD reserved;
-    DWORD next;            // the chain ends at an offset at or beyond the directory limit, or at 0
+    DWORD next;  // the chain ends at an offset at or beyond the directory limit, or at 0
 };
 PIN_FIELD(XpdEntryHeader, firstTextItem, 32, 4);
 PIN_FIELD(XpdEntryHeader, next, 48, 4);
@@ -120,10 +120,10 @@ struct XpdPaperSizeItem {
     DWORD reserved2;
     LONG id;
     DWORD reserved3;
-    LONG width;       // "UserPaper": the smallest user width
-    LONG length;      // "UserPaper": the smallest user length
-    LONG maxWidth;    // "UserPaper" only
-    LONG maxLength;   // "UserPaper" only
+    LONG width;      // "UserPaper": the smallest user width
+    LONG length;     // "UserPaper": the smallest user length
+    LONG maxWidth;   // "UserPaper" only
+    LONG maxLength;  // "UserPaper" only
     LONG tableAPresent;
     LONG tableA[18];  // six 12-byte records
     DWORD reserved4[2];
@@ -136,8 +136,8 @@ struct XpdPaperSizeItem {
     LONG resolutionMarginsPresent;
     LONG extraValuesPresent;
     DWORD reserved5[2];
-    DWORD altText;          // second display text
-    char pdlName[128];      // "normal[,fullbleed]"
+    DWORD altText;      // second display text
+    char pdlName[128];  // "normal[,fullbleed]"
     LONG bindingSideReversed;
     LONG value3;
     char bookletBaseKey[32];

@@ -38,10 +38,12 @@ void FreeRuleSet()
 // The counts are non-negative and every block lies wholly within the file.
 bool HeaderFits(const XpdFile* file, const ConstraintFileHeader& header)
 {
-    if (header.ruleCount < 0 || header.conditionCount < 0 || header.codeCount < 0 || header.actionCount < 0) return false;
+    if (header.ruleCount < 0 || header.conditionCount < 0 || header.codeCount < 0 || header.actionCount < 0)
+        return false;
     return Xpd_Fits(file, 0, 1, sizeof(ConstraintFileHeader)) &&
            Xpd_Fits(file, header.ruleArray, static_cast<DWORD>(header.ruleCount), sizeof(ConstraintRuleRecord)) &&
-           Xpd_Fits(file, header.conditionPool, static_cast<DWORD>(header.conditionCount), sizeof(ConstraintCondition)) &&
+           Xpd_Fits(file, header.conditionPool, static_cast<DWORD>(header.conditionCount),
+                    sizeof(ConstraintCondition)) &&
            Xpd_Fits(file, header.codePool, static_cast<DWORD>(header.codeCount), sizeof(LONG)) &&
            Xpd_Fits(file, header.actionPool, static_cast<DWORD>(header.actionCount), sizeof(ConstraintAction));
 }
@@ -57,8 +59,8 @@ bool RunsFitPools(const ConstraintRuleRecord* records, const ConstraintFileHeade
         codes += static_cast<uint64_t>(records[i].codeCount);
         actions += records[i].actionCount;
     }
-    return conditions <= static_cast<uint64_t>(header.conditionCount) && codes <= static_cast<uint64_t>(header.codeCount) &&
-           actions <= static_cast<uint64_t>(header.actionCount);
+    return conditions <= static_cast<uint64_t>(header.conditionCount) &&
+           codes <= static_cast<uint64_t>(header.codeCount) && actions <= static_cast<uint64_t>(header.actionCount);
 }
 
 bool ReadBlock(XpdFile* file, DWORD offset, void* out, uint64_t bytes)
@@ -97,15 +99,20 @@ bool LoadRules(XpdFile* file, ConstraintFileHeader* header)
     if (Xpd_Read(file, &read, sizeof(read), 0) != sizeof(read) || !HeaderFits(file, read)) return false;
     uint64_t ruleBytes = static_cast<uint64_t>(read.ruleCount) * sizeof(ConstraintRuleRecord);
     auto* records = static_cast<ConstraintRuleRecord*>(AllocateZeroed(ruleBytes));
-    ruleSet.rules = static_cast<ConstraintRule*>(AllocateZeroed(static_cast<uint64_t>(read.ruleCount) * sizeof(ConstraintRule)));
-    ruleSet.conditions = static_cast<ConstraintCondition*>(AllocateZeroed(static_cast<uint64_t>(read.conditionCount) * sizeof(ConstraintCondition)));
+    ruleSet.rules =
+        static_cast<ConstraintRule*>(AllocateZeroed(static_cast<uint64_t>(read.ruleCount) * sizeof(ConstraintRule)));
+    ruleSet.conditions = static_cast<ConstraintCondition*>(
+        AllocateZeroed(static_cast<uint64_t>(read.conditionCount) * sizeof(ConstraintCondition)));
     ruleSet.codes = static_cast<LONG*>(AllocateZeroed(static_cast<uint64_t>(read.codeCount) * sizeof(LONG)));
-    ruleSet.actions = static_cast<ConstraintAction*>(AllocateZeroed(static_cast<uint64_t>(read.actionCount) * sizeof(ConstraintAction)));
+    ruleSet.actions = static_cast<ConstraintAction*>(
+        AllocateZeroed(static_cast<uint64_t>(read.actionCount) * sizeof(ConstraintAction)));
     bool ok = records && ruleSet.rules && ruleSet.conditions && ruleSet.codes && ruleSet.actions &&
               ReadBlock(file, read.ruleArray, records, ruleBytes) &&
-              ReadBlock(file, read.conditionPool, ruleSet.conditions, static_cast<uint64_t>(read.conditionCount) * sizeof(ConstraintCondition)) &&
+              ReadBlock(file, read.conditionPool, ruleSet.conditions,
+                        static_cast<uint64_t>(read.conditionCount) * sizeof(ConstraintCondition)) &&
               ReadBlock(file, read.codePool, ruleSet.codes, static_cast<uint64_t>(read.codeCount) * sizeof(LONG)) &&
-              ReadBlock(file, read.actionPool, ruleSet.actions, static_cast<uint64_t>(read.actionCount) * sizeof(ConstraintAction)) &&
+              ReadBlock(file, read.actionPool, ruleSet.actions,
+                        static_cast<uint64_t>(read.actionCount) * sizeof(ConstraintAction)) &&
               RunsFitPools(records, read);
     if (ok) {
         LinkRules(records, read.ruleCount);

@@ -86,7 +86,8 @@ struct Checker {
         if (textSize == 0) return Fail(place.Where() + ": text size 0");
         if (!Fits(size, textOffset, textSize)) return Fail(place.Where() + ": text runs past the end of the file");
         if (textSize > room)
-            return Fail(place.Where() + ": text of " + std::to_string(textSize - 1) + " bytes, more than " + std::to_string(room - 1));
+            return Fail(place.Where() + ": text of " + std::to_string(textSize - 1) + " bytes, more than " +
+                        std::to_string(room - 1));
         const char* text = reinterpret_cast<const char*>(data + textOffset);
         if (text[textSize - 1] != 0) return Fail(place.Where() + ": text not terminated where its size says");
         // The span ends at the first control byte, or at the first NUL, which is the terminator
@@ -106,36 +107,47 @@ struct Checker {
     {
         const uint32_t count = U32(entry + 40);
         const uint32_t array = U32(entry + 44);
-        if (count > kMaxTemplatesPerSection) return Fail(SectionWhere(name) + ": " + std::to_string(count) + " templates, more than 512");
-        if (count > 0 && !Fits(size, array, uint64_t{count} * 4)) return Fail(SectionWhere(name) + ": template list runs past the end of the file");
+        if (count > kMaxTemplatesPerSection)
+            return Fail(SectionWhere(name) + ": " + std::to_string(count) + " templates, more than 512");
+        if (count > 0 && !Fits(size, array, uint64_t{count} * 4))
+            return Fail(SectionWhere(name) + ": template list runs past the end of the file");
         const bool pjl = name != "BeginPage";
         const DWORD room = pjl ? kJobLineTextSize : kPageLineTextSize;
         // The required lines this section can hold.
         bool inSection[std::size(kRequiredTemplateLines)] = {};
-        for (size_t r = 0; r < std::size(kRequiredTemplateLines); ++r) inSection[r] = name == kRequiredTemplateLines[r].section;
+        for (size_t r = 0; r < std::size(kRequiredTemplateLines); ++r)
+            inSection[r] = name == kRequiredTemplateLines[r].section;
         for (uint32_t t = 0; t < count; ++t) {
             const uint32_t item = U32(data + array + 4 * t);
-            if (!Fits(size, item, sizeof(XpdTemplateItem)) || item < 8) return Fail(SectionWhere(name) + ": template " + std::to_string(t + 1) + " lies outside the file");
+            if (!Fits(size, item, sizeof(XpdTemplateItem)) || item < 8)
+                return Fail(SectionWhere(name) + ": template " + std::to_string(t + 1) + " lies outside the file");
             std::string_view templateName;
-            if (!ReadName(data + item, templateName)) return Fail(SectionWhere(name) + ": template " + std::to_string(t + 1) + " has no readable name");
+            if (!ReadName(data + item, templateName))
+                return Fail(SectionWhere(name) + ": template " + std::to_string(t + 1) + " has no readable name");
             const uint32_t lineCount = U32(data + item + 32);
             uint32_t at = U32(data + item + 36);
             if (lineCount > size / sizeof(XpdTemplateLineRecord))
-                return Fail(TemplateWhere(name, templateName) + ": line count " + std::to_string(lineCount) + " beyond what the file holds");
+                return Fail(TemplateWhere(name, templateName) + ": line count " + std::to_string(lineCount) +
+                            " beyond what the file holds");
             bool inTemplate[std::size(kRequiredTemplateLines)] = {};
             for (size_t r = 0; r < std::size(kRequiredTemplateLines); ++r)
                 inTemplate[r] = inSection[r] && templateName == kRequiredTemplateLines[r].templateName;
             for (uint32_t l = 0; l < lineCount; ++l) {
                 if (at < 8 || !Fits(size, at, sizeof(XpdTemplateLineRecord)))
-                    return Fail(TemplateWhere(name, templateName) + ": line " + std::to_string(l + 1) + " of " + std::to_string(lineCount) + " lies outside the file");
+                    return Fail(TemplateWhere(name, templateName) + ": line " + std::to_string(l + 1) + " of " +
+                                std::to_string(lineCount) + " lies outside the file");
                 std::string_view lineName;
-                if (!ReadName(data + at, lineName)) return Fail(TemplateWhere(name, templateName) + ": line " + std::to_string(l + 1) + " has no readable name");
-                if (!CheckLineText({name, templateName, lineName}, U32(data + at + 36), U32(data + at + 32), room, pjl)) return false;
+                if (!ReadName(data + at, lineName))
+                    return Fail(TemplateWhere(name, templateName) + ": line " + std::to_string(l + 1) +
+                                " has no readable name");
+                if (!CheckLineText({name, templateName, lineName}, U32(data + at + 36), U32(data + at + 32), room, pjl))
+                    return false;
                 for (size_t r = 0; r < std::size(kRequiredTemplateLines); ++r)
                     if (inTemplate[r] && lineName == kRequiredTemplateLines[r].line) required[r] = true;
                 const uint32_t next = U32(data + at + 40);
                 if (l + 1 == lineCount && next != 0)
-                    return Fail(TemplateWhere(name, templateName) + ": more lines chained than its count of " + std::to_string(lineCount));
+                    return Fail(TemplateWhere(name, templateName) + ": more lines chained than its count of " +
+                                std::to_string(lineCount));
                 at = next;
             }
         }
@@ -148,9 +160,11 @@ struct Checker {
         uint32_t at = U32(entry + 32);
         if (count > size / 16) return Fail("section \"Version\": item count beyond what the file holds");
         for (uint32_t i = 0; i < count; ++i) {
-            if (at < 8 || !Fits(size, at, 16)) return Fail("section \"Version\": item " + std::to_string(i + 1) + " lies outside the file");
+            if (at < 8 || !Fits(size, at, 16))
+                return Fail("section \"Version\": item " + std::to_string(i + 1) + " lies outside the file");
             const uint32_t name = U32(data + at);
-            if (!Fits(size, name, 1) || memchr(data + name, 0, size - name) == nullptr) return Fail("section \"Version\": an item name is not terminated");
+            if (!Fits(size, name, 1) || memchr(data + name, 0, size - name) == nullptr)
+                return Fail("section \"Version\": an item name is not terminated");
             const uint32_t value = U32(data + at + 8);
             if (value != 0) {
                 bool ended = false;
@@ -173,7 +187,8 @@ struct Checker {
         if (!Fits(size, list, 8)) return Fail(SectionWhere(name) + ": pair list lies outside the file");
         const uint32_t count = U32(data + list);
         const uint32_t pairs = U32(data + list + 4);
-        if (count > 0 && !Fits(size, pairs, uint64_t{count} * sizeof(XpdPair))) return Fail(SectionWhere(name) + ": pairs run past the end of the file");
+        if (count > 0 && !Fits(size, pairs, uint64_t{count} * sizeof(XpdPair)))
+            return Fail(SectionWhere(name) + ": pairs run past the end of the file");
         for (uint32_t i = 0; i < count; ++i) {
             const BYTE* pair = data + pairs + uint64_t{i} * sizeof(XpdPair);
             std::string_view key;
@@ -186,16 +201,20 @@ struct Checker {
     bool Run()
     {
         if (size < 8) return Fail("file of " + std::to_string(size) + " bytes, too short for its head");
-        if (U32(data) != size) return Fail("file of " + std::to_string(size) + " bytes, its head says " + std::to_string(U32(data)));
+        if (U32(data) != size)
+            return Fail("file of " + std::to_string(size) + " bytes, its head says " + std::to_string(U32(data)));
         const uint32_t directoryEnd = U32(data + 4);
-        if (directoryEnd < 8 + sizeof(XpdSectionEntry) || directoryEnd > size) return Fail("directory end " + std::to_string(directoryEnd) + " outside the file");
+        if (directoryEnd < 8 + sizeof(XpdSectionEntry) || directoryEnd > size)
+            return Fail("directory end " + std::to_string(directoryEnd) + " outside the file");
         uint32_t at = 8;
         std::set<std::string_view> seen;  // views into the file: no name is copied
         while (at < directoryEnd) {
-            if (!Fits(directoryEnd, at, sizeof(XpdSectionEntry))) return Fail("a section entry runs past the directory end");
+            if (!Fits(directoryEnd, at, sizeof(XpdSectionEntry)))
+                return Fail("a section entry runs past the directory end");
             const BYTE* entry = data + at;
             std::string_view name;
-            if (!ReadName(entry, name)) return Fail("section entry at offset " + std::to_string(at) + " has no readable name");
+            if (!ReadName(entry, name))
+                return Fail("section entry at offset " + std::to_string(at) + " has no readable name");
             if (!seen.insert(name).second) return Fail(SectionWhere(name) + " stands twice in the directory");
             bool ok = true;
             if (name == "Version") ok = CheckVersionSection(entry);
@@ -210,7 +229,8 @@ struct Checker {
         for (size_t r = 0; r < std::size(kRequiredTemplateLines); ++r)
             if (!required[r])
                 return Fail(std::string("no line \"") + kRequiredTemplateLines[r].line + "\" in a template \"" +
-                            kRequiredTemplateLines[r].templateName + "\" of section \"" + kRequiredTemplateLines[r].section + "\"");
+                            kRequiredTemplateLines[r].templateName + "\" of section \"" +
+                            kRequiredTemplateLines[r].section + "\"");
         return true;
     }
 };
@@ -230,7 +250,8 @@ enum class Command { Unknown, Plain, FreeText, Assignment };
 Command CommandOf(std::string_view word)
 {
     switch (word.size()) {
-    case 3: return word == "SET" ? Command::Assignment : word == "JOB" || word == "EOJ" ? Command::Plain : Command::Unknown;
+    case 3:
+        return word == "SET" ? Command::Assignment : word == "JOB" || word == "EOJ" ? Command::Plain : Command::Unknown;
     case 4: return word == "ECHO" ? Command::FreeText : word == "INFO" ? Command::Plain : Command::Unknown;
     case 5:
         if (word == "ENTER") return Command::Assignment;
@@ -253,7 +274,7 @@ constexpr char kVariableBytes[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_";
 size_t CountQuotes(std::string_view text)
 {
     size_t quotes = 0;
-    for (const char* at = text.data(), *end = at + text.size();
+    for (const char *at = text.data(), *end = at + text.size();
          (at = static_cast<const char*>(std::memchr(at, '"', static_cast<size_t>(end - at)))) != nullptr; ++at)
         ++quotes;
     return quotes;
@@ -315,7 +336,12 @@ bool Pjl_ResolveTemplateText(const char* text, size_t length, std::string& out)
     const char* at = text;
     const char* const end = text + length;
     if (at != end && *at == '"') ++at;
-    auto hex = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : 0; };
+    auto hex = [](char c) {
+        return c >= '0' && c <= '9'   ? c - '0'
+               : c >= 'a' && c <= 'f' ? c - 'a' + 10
+               : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                      : 0;
+    };
     while (at != end && *at != '"') {
         // The plain run up to the next reference, escape or quote (or a NUL, taken as it is) is
         // copied whole.

@@ -32,7 +32,8 @@ bool ReadTemplateLines(XpdFile* file, const XpdTemplateItem& item, DWORD lineTex
         XpdTemplateLineRecord record{};
         if (!Xpd_ReadRecord(file, at, &record, sizeof(record))) break;
         BYTE* line = lines + i * recordSize;
-        wstr::CopyAscii(reinterpret_cast<char*>(line), 32, std::string_view(record.name, strnlen(record.name, sizeof(record.name))));
+        wstr::CopyAscii(reinterpret_cast<char*>(line), 32,
+                        std::string_view(record.name, strnlen(record.name, sizeof(record.name))));
         // A text size of 0 is malformed (the terminator counts); it reads as an empty text.
         DWORD textBytes = std::min(std::max<DWORD>(record.textSize, 1), lineTextSize) - 1;
         if (textBytes > 0) Xpd_ReadBytes(file, record.text, textBytes, line + 32);
@@ -77,13 +78,16 @@ CommandTemplate* Rnd_ReadTemplateSection(XpdFile* file, LPCSTR sectionName, DWOR
     if (!Rnd_ReadSectionEntry(file, Rnd_FindCommandSection(file, sectionName), &section)) return nullptr;
     DWORD count = std::min(section.itemCount, kMaxTemplatesPerSection);
     if (!Xpd_Fits(file, section.itemArray, count, sizeof(DWORD))) return nullptr;
-    auto* templates = static_cast<CommandTemplate*>(GlobalAlloc(GPTR, (static_cast<size_t>(count) + 1) * sizeof(CommandTemplate)));
+    auto* templates =
+        static_cast<CommandTemplate*>(GlobalAlloc(GPTR, (static_cast<size_t>(count) + 1) * sizeof(CommandTemplate)));
     if (!templates) return nullptr;
     uint64_t lineBudget = file->size / sizeof(XpdTemplateLineRecord);
     for (DWORD i = 0; i < count; ++i) {
         DWORD itemOffset = 0;
         XpdTemplateItem item{};
-        if (!Xpd_ReadU32(file, section.itemArray + 4 * i, &itemOffset) || !Xpd_ReadRecord(file, itemOffset, &item, sizeof(item))) continue;
+        if (!Xpd_ReadU32(file, section.itemArray + 4 * i, &itemOffset) ||
+            !Xpd_ReadRecord(file, itemOffset, &item, sizeof(item)))
+            continue;
         CopyName(templates[i].name, item.name);
         ReadTemplateLines(file, item, lineTextSize, lineBudget, &templates[i].lines);
     }
@@ -105,7 +109,9 @@ void Rnd_FreeTemplateSection(CommandTemplate* templates)
 DWORD Rnd_ReadSectionPairs(XpdFile* file, LPCSTR sectionName, XpdPair* out, DWORD capacity)
 {
     XpdSectionEntry section{};
-    if (!out || !Rnd_ReadSectionEntry(file, Rnd_FindCommandSection(file, sectionName), &section) || section.itemCount == 0) return 0;
+    if (!out || !Rnd_ReadSectionEntry(file, Rnd_FindCommandSection(file, sectionName), &section) ||
+        section.itemCount == 0)
+        return 0;
     DWORD first = 0;
     XpdSectionPairList list{};
     if (!Xpd_ReadU32(file, section.itemArray, &first) || !Xpd_ReadRecord(file, first, &list, sizeof(list))) return 0;

@@ -102,7 +102,8 @@ void Mdl_LoadDriverVersionFrom(LPCWSTR path)
     XpdFile* file = Xpd_Open(path, 0);
     if (!file) return;
     XpdEntry entry{};
-    if (Xpd_OpenEntry(file, "Version", &entry)) TakeVersionText(file, entry.header.firstTextItem, entry.items.count, "Ver_driver", versionTexts.driver);
+    if (Xpd_OpenEntry(file, "Version", &entry))
+        TakeVersionText(file, entry.header.firstTextItem, entry.items.count, "Ver_driver", versionTexts.driver);
     Xpd_Close(file);
 }
 

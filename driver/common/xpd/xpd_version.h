@@ -7,8 +7,8 @@
 #include "xpd/xpd_file.h"
 #include "xpd/xpd_rules.h"
 
-constexpr DWORD kVersionTextChars = 32;    // at most 31 characters and the terminator
-constexpr DWORD kVersionKeyChars = 260;    // keys are read with at most 259 characters
+constexpr DWORD kVersionTextChars = 32;  // at most 31 characters and the terminator
+constexpr DWORD kVersionKeyChars = 260;  // keys are read with at most 259 characters
 
 // The six version texts of one library, UTF-16.
 struct DriverVersionTexts {

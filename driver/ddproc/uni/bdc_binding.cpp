@@ -18,17 +18,26 @@
 namespace {
 
 const char* const kFunctionNames[kBdcFunctionCount] = {
-    "BdcGetLibVersion",         "BdcGetDevIpAddress",        "BdcGetDevCommInfo",         "BdcGetDevName",
-    "BdcGetDevNameEx",          "BdcGetDevMemoryCapacity",   "BdcGetDevFirmwareVersion",  "BdcGetDevOptionInfo",
-    "BdcGetDevInputTrayInfo",   "BdcGetDevInputTrayInfoEx",  "BdcGetDevEntryPaperName",   "BdcGetDevEntryCustomPaper",
-    "BdcGetDevOutputTrayInfo",  "BdcGetDevMediaPathInfo",    "BdcGetDevFinisherInfo",     "BdcGetDevStatus",
-    "BdcBeginDevEventNotify",   "BdcEndDevEventNotify",      "BdcBeginNotifyPrint",       "BdcGetDevJobHistoryList",
-    "BdcEndNotifyPrint",        "BdcBeginNotifyJobCompletion", "BdcGetReceiveAddress",    "BdcEndNotifyJobCompletion",
+    "BdcGetLibVersion",        "BdcGetDevIpAddress",          "BdcGetDevCommInfo",        "BdcGetDevName",
+    "BdcGetDevNameEx",         "BdcGetDevMemoryCapacity",     "BdcGetDevFirmwareVersion", "BdcGetDevOptionInfo",
+    "BdcGetDevInputTrayInfo",  "BdcGetDevInputTrayInfoEx",    "BdcGetDevEntryPaperName",  "BdcGetDevEntryCustomPaper",
+    "BdcGetDevOutputTrayInfo", "BdcGetDevMediaPathInfo",      "BdcGetDevFinisherInfo",    "BdcGetDevStatus",
+    "BdcBeginDevEventNotify",  "BdcEndDevEventNotify",        "BdcBeginNotifyPrint",      "BdcGetDevJobHistoryList",
+    "BdcEndNotifyPrint",       "BdcBeginNotifyJobCompletion", "BdcGetReceiveAddress",     "BdcEndNotifyJobCompletion",
 };
 enum Function {
-    kGetLibVersion = 0, kGetDevCommInfo = 2, kGetDevNameEx = 4, kGetDevMemoryCapacity = 5, kGetDevFirmwareVersion = 6,
-    kGetDevOptionInfo = 7, kGetDevInputTrayInfoEx = 9, kGetDevEntryPaperName = 10, kGetDevEntryCustomPaper = 11,
-    kGetDevOutputTrayInfo = 12, kGetDevMediaPathInfo = 13, kGetDevFinisherInfo = 14,
+    kGetLibVersion = 0,
+    kGetDevCommInfo = 2,
+    kGetDevNameEx = 4,
+    kGetDevMemoryCapacity = 5,
+    kGetDevFirmwareVersion = 6,
+    kGetDevOptionInfo = 7,
+    kGetDevInputTrayInfoEx = 9,
+    kGetDevEntryPaperName = 10,
+    kGetDevEntryCustomPaper = 11,
+    kGetDevOutputTrayInfo = 12,
+    kGetDevMediaPathInfo = 13,
+    kGetDevFinisherInfo = 14,
 };
 
 using VersionCall = int (*)(int* status, void* buffer);
@@ -44,8 +53,8 @@ Call Bound(const BdcSession* session, int index)
     return reinterpret_cast<Call>(session->functions.functions[index]);
 }
 
-constexpr const char* kModels[] = {"VARDEN TESSORA norvik 8840P", "VARDEN TESSORA norvik 8840", "VARDEN TESSORA norvik 8471P",
-                                   "VARDEN TESSORA norvik 8471"};
+constexpr const char* kModels[] = {"VARDEN TESSORA norvik 8840P", "VARDEN TESSORA norvik 8840",
+                                   "VARDEN TESSORA norvik 8471P", "VARDEN TESSORA norvik 8471"};
 
 constexpr size_t kOptionRecord = 76;
 constexpr size_t kInputTrayRecord = 556;
@@ -116,9 +125,9 @@ struct OptionUnitRow {
     uint32_t bit;
 };
 constexpr OptionUnitRow kOptionUnits[] = {
-    {1, 3, "ZE-941", 1, 0x1},       {2, 3, "ZE-942", 1, 0x2},      {3, 3, "ZE-942", 1, 0x4},
-    {4, 5, "TW-817", 1, 0x100},     {5, 5, "HJ-472", 1, 0x10000},  {6, 5, "VU-385", 1, 0x1000},
-    {7, 5, "XN-264", 1, 0x100000},  {8, 5, "HJ-472", 1, 0x20000},  {9, 5, "CY-618/619", 1, 0x1000000},
+    {1, 3, "ZE-941", 1, 0x1},         {2, 3, "ZE-942", 1, 0x2},       {3, 3, "ZE-942", 1, 0x4},
+    {4, 5, "TW-817", 1, 0x100},       {5, 5, "HJ-472", 1, 0x10000},   {6, 5, "VU-385", 1, 0x1000},
+    {7, 5, "XN-264", 1, 0x100000},    {8, 5, "HJ-472", 1, 0x20000},   {9, 5, "CY-618/619", 1, 0x1000000},
     {10, 5, "RB-339", 1, 0x10000000}, {11, 6, "ZE-942(PI)", 1, 0x10},
 };
 
@@ -135,7 +144,10 @@ struct DecisionFeature {
 const DecisionFeature kDecisions[] = {
     {"OpMachine", {{1, 0, 0, "OpMachine1"}, {2, 0, 0, "OpMachine1"}, {3, 0, 0, "OpMachine2"}, {4, 0, 0, "OpMachine2"}}},
     {"OpInTrayUnit",
-     {{0, 6, 0, "OpInTrayUnit4"}, {0, 5, 0, "OpInTrayUnit3"}, {0, 2, 0, "OpInTrayUnit2"}, {0, 1, 0, "OpInTrayUnit1"},
+     {{0, 6, 0, "OpInTrayUnit4"},
+      {0, 5, 0, "OpInTrayUnit3"},
+      {0, 2, 0, "OpInTrayUnit2"},
+      {0, 1, 0, "OpInTrayUnit1"},
       {0, 0, 0, "DisOpInTrayUnit"}}},
     {"OpPunchKit", {{0, 0x100, 0x2, "OpPunchKit1"}, {0, 0x100, 0x4, "OpPunchKit2"}, {0, 0, 0, "DisOpPunchKit"}}},
     {"OpSaddleKit", {{0, 0x1000, 0, "SaddleKit1"}, {0, 0, 0, "DisSaddleKit"}}},
@@ -151,24 +163,27 @@ struct Code {
     const char* keyword;
 };
 constexpr Code kPaperSizes[] = {
-    {259, "A3"},        {260, "A4"},         {261, "A5"},        {262, "A6"},          {516, "B4_JIS"},
-    {517, "B5_JIS"},    {518, "B6"},         {772, "B4_ISO"},    {2323, "SRA3"},       {2324, "SRA4"},
-    {3137, "9x11inch"}, {8964, "B4W_ISO"},   {8965, "B5W_ISO"},  {9732, "12x18W"},     {16644, "A4TAB"},
-    {17935, "8half11TAB"}, {1540, "12x18inch"}, {1541, "11x17inch"}, {1547, "8half14"}, {1551, "8half11"},
-    {1559, "7qtr10half"}, {1560, "5half8half"}, {2051, "8K"},    {2052, "16K"},        {773, "B5_ISO"},
-    {1029, "EnvelopeC5"}, {2826, "EnvelopeDL"}, {3073, "EnvelopeMonarch"}, {3074, "Envelope10"}, {3587, "JpnPostcard"},
-    {3602, "4x6PostCard"}, {1556, "8x13"},   {1553, "8qtr13"},   {1549, "8half13"},    {1285, "220330mm"},
-    {1554, "8hq13qtr"}, {8451, "A3W"},       {8452, "A4W"},      {8453, "A5W"},        {8708, "B4W"},
-    {8709, "B5W"},      {9733, "11x17W"},    {9743, "8half11W"}, {9752, "5half8halfW"},
+    {259, "A3"},          {260, "A4"},           {261, "A5"},           {262, "A6"},
+    {516, "B4_JIS"},      {517, "B5_JIS"},       {518, "B6"},           {772, "B4_ISO"},
+    {2323, "SRA3"},       {2324, "SRA4"},        {3137, "9x11inch"},    {8964, "B4W_ISO"},
+    {8965, "B5W_ISO"},    {9732, "12x18W"},      {16644, "A4TAB"},      {17935, "8half11TAB"},
+    {1540, "12x18inch"},  {1541, "11x17inch"},   {1547, "8half14"},     {1551, "8half11"},
+    {1559, "7qtr10half"}, {1560, "5half8half"},  {2051, "8K"},          {2052, "16K"},
+    {773, "B5_ISO"},      {1029, "EnvelopeC5"},  {2826, "EnvelopeDL"},  {3073, "EnvelopeMonarch"},
+    {3074, "Envelope10"}, {3587, "JpnPostcard"}, {3602, "4x6PostCard"}, {1556, "8x13"},
+    {1553, "8qtr13"},     {1549, "8half13"},     {1285, "220330mm"},    {1554, "8hq13qtr"},
+    {8451, "A3W"},        {8452, "A4W"},         {8453, "A5W"},         {8708, "B4W"},
+    {8709, "B5W"},        {9733, "11x17W"},      {9743, "8half11W"},    {9752, "5half8halfW"},
 };
 static_assert(std::size(kPaperSizes) == 44);
 constexpr Code kOrientations[] = {{2, "MediaTypeList_Portrait"}, {3, "MediaTypeList_Landscape"}};
-constexpr Code kMediaTypes[] = {{1, "Plain"},    {24, "Fine"},      {65, "OHP"},       {88, "CoatedA"},
-                                {89, "CoatedB"}, {97, "BookNews"},  {98, "Embossed"},  {99, "BlankInsert"}};
-constexpr Code kWeights[] = {{-1, "None"},           {18, "Weight40_49"},   {17, "Weight50_61"},   {0, "Weight62_71"},
-                             {33, "Weight72_91"},    {34, "Weight92_130"},  {35, "Weight131_161"}, {36, "Weight162_209"},
-                             {37, "Weight210_244"},  {38, "Weight245_300"}, {65, "Weight301_350"}};
-constexpr Code kColours[] = {{0, "None"}, {1, "White"}, {2, "Clear"}, {3, "Yellow"}, {4, "Pink"}, {5, "Blue"}, {6, "Green"}, {15, "None"}};
+constexpr Code kMediaTypes[] = {{1, "Plain"},    {24, "Fine"},     {65, "OHP"},      {88, "CoatedA"},
+                                {89, "CoatedB"}, {97, "BookNews"}, {98, "Embossed"}, {99, "BlankInsert"}};
+constexpr Code kWeights[] = {{-1, "None"},          {18, "Weight40_49"},   {17, "Weight50_61"},   {0, "Weight62_71"},
+                             {33, "Weight72_91"},   {34, "Weight92_130"},  {35, "Weight131_161"}, {36, "Weight162_209"},
+                             {37, "Weight210_244"}, {38, "Weight245_300"}, {65, "Weight301_350"}};
+constexpr Code kColours[] = {{0, "None"}, {1, "White"}, {2, "Clear"}, {3, "Yellow"},
+                             {4, "Pink"}, {5, "Blue"},  {6, "Green"}, {15, "None"}};
 constexpr Code kPunches[] = {{-1, "None"}, {0, "Punch_OFF"}, {1, "Punch_ON"}};
 
 template <size_t N>
@@ -301,10 +316,11 @@ void Dev_BdcAskLists(BdcSession* session)
     AskList(session, session->firmware, ignored, 132, list(kGetDevFirmwareVersion));
     AskList(session, session->memory, ignored, 12, list(kGetDevMemoryCapacity));
     AskList(session, session->options, session->optionCount, kOptionRecord, list(kGetDevOptionInfo));
-    AskList(session, session->inputTrays, session->inputTrayCount, kInputTrayRecord, [session, d](int* count, void* records) {
-        int status = session->statusSeed;
-        return Bound<KindListCall>(session, kGetDevInputTrayInfoEx)(d, count, 2, &status, records);
-    });
+    AskList(session, session->inputTrays, session->inputTrayCount, kInputTrayRecord,
+            [session, d](int* count, void* records) {
+                int status = session->statusSeed;
+                return Bound<KindListCall>(session, kGetDevInputTrayInfoEx)(d, count, 2, &status, records);
+            });
     AskList(session, session->outputTrays, ignored, 144, list(kGetDevOutputTrayInfo));
     int status = session->statusSeed;
     Bound<BufferCall>(session, kGetDevMediaPathInfo)(d, &status, session->mediaPath);
@@ -352,7 +368,8 @@ void Dev_BdcMapOptions(const BdcSession* session, int count, OptionRequestItem* 
     } kFinisherCapabilities[] = {{0x10, 0x1}, {0x20, 0x2}, {0x40, 0x4}};
     for (const auto& row : kFinisherCapabilities)
         for (int32_t r = 0; r < session->finisherCount; ++r) {
-            const uint32_t capability = static_cast<uint32_t>(I32(session->finishers.data() + static_cast<size_t>(r) * kFinisherRecord, 136));
+            const uint32_t capability =
+                static_cast<uint32_t>(I32(session->finishers.data() + static_cast<size_t>(r) * kFinisherRecord, 136));
             if ((capability & row.mask) == row.mask) {
                 finisherBits |= row.bit;
                 break;
@@ -369,8 +386,7 @@ void Dev_BdcMapOptions(const BdcSession* session, int count, OptionRequestItem* 
                 bool optionHolds;
                 if (keyword.size() == 13 && keyword.substr(0, 12) == "OpInTrayUnit")
                     optionHolds = inTray == keyword[12] - '0';
-                else
-                    optionHolds = row.options == 0 || (row.options & optionBits) != 0;
+                else optionHolds = row.options == 0 || (row.options & optionBits) != 0;
                 const bool modelHolds = row.model == 0 || row.model == model;
                 const bool finisherHolds = row.finishers == 0 || (row.finishers & finisherBits) != 0;
                 if (modelHolds && optionHolds && finisherHolds) {
@@ -451,12 +467,15 @@ namespace {
 constexpr size_t kEntryPaperRecord = 280;
 constexpr size_t kCustomPaperRecord = 144;
 constexpr int kMaxEntryPapers = 256;
-constexpr Code kEntryMediaTypes[] = {{1, "Plain"},    {24, "Fine"},     {65, "OHP"},         {88, "CoatedA"}, {89, "CoatedB"},
-                                     {97, "BookNews"}, {98, "Embossed"}, {99, "BlankInsert"}, {-1, "None"}};
-constexpr Code kEntryWeights[] = {{18, "Weight40_49"},  {17, "Weight50_61"},   {0, "Weight62_71"},    {33, "Weight72_91"},
-                                  {34, "Weight92_130"}, {35, "Weight131_161"}, {36, "Weight162_209"}, {37, "Weight210_244"},
-                                  {38, "Weight245_300"}, {65, "Weight301_350"}, {-1, "None"}};
-constexpr Code kEntryColours[] = {{1, "White"}, {2, "Clear"}, {3, "Yellow"}, {4, "Pink"}, {5, "Blue"}, {6, "Green"}, {-1, "None"}};
+constexpr Code kEntryMediaTypes[] = {{1, "Plain"},     {24, "Fine"},        {65, "OHP"},
+                                     {88, "CoatedA"},  {89, "CoatedB"},     {97, "BookNews"},
+                                     {98, "Embossed"}, {99, "BlankInsert"}, {-1, "None"}};
+constexpr Code kEntryWeights[] = {{18, "Weight40_49"},   {17, "Weight50_61"},   {0, "Weight62_71"},
+                                  {33, "Weight72_91"},   {34, "Weight92_130"},  {35, "Weight131_161"},
+                                  {36, "Weight162_209"}, {37, "Weight210_244"}, {38, "Weight245_300"},
+                                  {65, "Weight301_350"}, {-1, "None"}};
+constexpr Code kEntryColours[] = {{1, "White"}, {2, "Clear"}, {3, "Yellow"}, {4, "Pink"},
+                                  {5, "Blue"},  {6, "Green"}, {-1, "None"}};
 constexpr Code kEntryPunches[] = {{0, "Punch_OFF"}, {1, "Punch_ON"}, {-1, "None"}};
 
 // A keyword from its table; a code in no row leaves the caller's field.
@@ -494,7 +513,8 @@ BOOL Dev_BdcEntryPaperNames(LPCSTR address, int* count, DeviceEntryPaperName* pa
         std::memcpy(name, record + 8, sizeof name);
         name[127] = 0;
         bool seen = false;
-        for (int w = 0; w < written && !seen; ++w) seen = std::u16string_view(papers[w].name) == std::u16string_view(name);
+        for (int w = 0; w < written && !seen; ++w)
+            seen = std::u16string_view(papers[w].name) == std::u16string_view(name);
         if (seen) continue;
         DeviceEntryPaperName& paper = papers[written++];
         CopyKeyword(paper.id, std::to_string(I32(record, 4)));

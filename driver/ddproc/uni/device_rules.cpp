@@ -76,34 +76,36 @@ PaperKeys KeysOf(const OEMDEV& oem, int previousPaper, int previousOut)
 }
 
 using KeyList = std::initializer_list<const char*>;
-const KeyList kS1 = {"SRA3", "JpnPostcard", "A3W", "A4W", "A5W", "B4W", "B4W_ISO", "B5W", "B5W_ISO", "11x17W", "12x18W",
-                     "8half11W", "5half8halfW", "UserPaper"};
+const KeyList kS1 = {"SRA3", "JpnPostcard", "A3W",    "A4W",    "A5W",      "B4W",         "B4W_ISO",
+                     "B5W",  "B5W_ISO",     "11x17W", "12x18W", "8half11W", "5half8halfW", "UserPaper"};
 const KeyList kS2 = {"5half8half", "A5", "8half11", "A4"};
-const KeyList kS3 = {"12x18inch", "11x17inch", "8half14", "8x13", "8half13", "8qtr13", "8hq13qtr", "SRA4", "A3", "B4_JIS",
-                     "B4_ISO", "8K"};
+const KeyList kS3 = {"12x18inch", "11x17inch", "8half14", "8x13",   "8half13", "8qtr13",
+                     "8hq13qtr",  "SRA4",      "A3",      "B4_JIS", "B4_ISO",  "8K"};
 const KeyList kS4 = {"8half11", "SRA4", "A4", "B5_JIS", "B5_ISO", "16K"};
 const KeyList kS5 = {"A4Tab", "8half11TAB"};
-const KeyList kS6 = {"A3", "B4_JIS", "B4_ISO", "8K", "12x18inch", "11x17inch", "8half14", "8half13", "8x13", "8qtr13",
-                     "8hq13qtr", "SRA4", "SRA3"};
+const KeyList kS6 = {"A3",      "B4_JIS", "B4_ISO", "8K",       "12x18inch", "11x17inch", "8half14",
+                     "8half13", "8x13",   "8qtr13", "8hq13qtr", "SRA4",      "SRA3"};
 const KeyList kS7 = {"16K", "9x11inch"};
 const KeyList kS8 = {"A5", "B5_ISO", "5half8half"};
 const KeyList kS9 = {"16K", "9x11inch", "5half8half", "A5W", "B5W", "B5W_ISO", "5half8halfW"};
 const KeyList kS10 = {"B5_JIS", "B5_ISO", "5half8half", "A5", "A4Tab", "8half11TAB"};
-const KeyList kS11 = {"A5", "B5_JIS", "B5_ISO", "5half8half", "A5W", "B5W", "B5W_ISO", "5half8halfW", "A4Tab", "8half11TAB"};
-const KeyList kS12 = {"A4", "B5_JIS", "B5_ISO", "SRA4", "16K", "8half11", "A4W", "B5W", "B5W_ISO", "8half11W", "UserPaper"};
+const KeyList kS11 = {"A5",  "B5_JIS",  "B5_ISO",      "5half8half", "A5W",
+                      "B5W", "B5W_ISO", "5half8halfW", "A4Tab",      "8half11TAB"};
+const KeyList kS12 = {"A4",  "B5_JIS", "B5_ISO",  "SRA4",     "16K",      "8half11",
+                      "A4W", "B5W",    "B5W_ISO", "8half11W", "UserPaper"};
 const KeyList kS13 = {"A5", "5half8half", "A5W", "5half8halfW"};
-const KeyList kS14 = {"A3", "B4_JIS", "B4_ISO", "12x18inch", "11x17inch", "SRA3", "8K", "8half14", "A3W", "B4W", "B4W_ISO",
-                      "12x18W", "11x17W", "UserPaper"};
+const KeyList kS14 = {"A3",      "B4_JIS", "B4_ISO", "12x18inch", "11x17inch", "SRA3",   "8K",
+                      "8half14", "A3W",    "B4W",    "B4W_ISO",   "12x18W",    "11x17W", "UserPaper"};
 const KeyList kS15 = {"8half13", "8x13", "8qtr13", "8hq13qtr", "SRA4"};
 const KeyList kS16 = {"A5W", "B5W", "B5W_ISO", "5half8halfW"};
 const KeyList kS17 = {"A4", "A5", "B5_JIS", "B5_ISO", "8half11", "A4W", "8half11W"};
 const KeyList kO1 = {"OutA4", "OutA5", "OutB5_JIS", "OutB5_ISO", "Out8half11", "OutA4W", "Out8half11W"};
-const KeyList kO2 = {"OutA3", "OutB4_JIS", "OutSRA3", "OutB4_ISO", "Out11x17inch", "Out8K", "Out8half14", "OutA3W",
-                     "OutB4W", "OutB4W_ISO", "Out11x17W", "Out12x18inch", "Out12x18W", "OutUserPaper"};
+const KeyList kO2 = {"OutA3",  "OutB4_JIS", "OutSRA3",    "OutB4_ISO", "Out11x17inch", "Out8K",     "Out8half14",
+                     "OutA3W", "OutB4W",    "OutB4W_ISO", "Out11x17W", "Out12x18inch", "Out12x18W", "OutUserPaper"};
 const KeyList kO3 = {"OutA5", "Out5half8half", "OutA5W", "Out5half8halfW"};
 const KeyList kO4 = {"Out16K", "Out9x11inch"};
-const KeyList kO5 = {"OutA4", "OutB5_JIS", "OutB5_ISO", "Out16K", "Out8half11", "OutA4W", "OutB5W", "OutB5W_ISO",
-                     "Out8half11W", "OutUserPaper"};
+const KeyList kO5 = {"OutA4",  "OutB5_JIS", "OutB5_ISO",  "Out16K",      "Out8half11",
+                     "OutA4W", "OutB5W",    "OutB5W_ISO", "Out8half11W", "OutUserPaper"};
 
 bool In(const std::string& key, const KeyList& list)
 {
@@ -217,11 +219,11 @@ bool Dev_InSituationSet(SituationSet set, const LayoutSituation& s)
     case SituationSet::B:
         return InDomain(s) && s.layout == 0 &&
                (s.binding == 16 || (!Turned(s) && s.binding == 17) || (Turned(s) && s.binding == 15));
-    case SituationSet::C:
-        return InDomain(s) && !Dev_InSituationSet(SituationSet::A, s);
+    case SituationSet::C: return InDomain(s) && !Dev_InSituationSet(SituationSet::A, s);
     case SituationSet::D:
         if (Is(s, 1, 0, 7, 17, 1) || Is(s, 1, 0, 8, 17, 1) || Is(s, 1, 0, 9, 17, 1)) return true;
-        if (Is(s, 1, 1, 7, 17, 0) || Is(s, 1, 1, 8, 17, 0) || Is(s, 1, 1, 9, 17, 0) || Is(s, 2, 1, 3, 16, 1)) return false;
+        if (Is(s, 1, 1, 7, 17, 0) || Is(s, 1, 1, 8, 17, 0) || Is(s, 1, 1, 9, 17, 0) || Is(s, 2, 1, 3, 16, 1))
+            return false;
         return Dev_InSituationSet(SituationSet::A, s);
     case SituationSet::E: {
         const bool count = s.nupCount >= 1 && s.nupCount <= 9 && s.nupCount != 6;
@@ -234,8 +236,7 @@ bool Dev_InSituationSet(SituationSet set, const LayoutSituation& s)
     case SituationSet::P:
         return s.nup == 1 && s.nupCount >= 7 && s.nupCount <= 9 && s.binding == 14 &&
                (s.orientation == 1 || s.orientation == 2) && (s.layout == 0 || s.layout == 1);
-    case SituationSet::Q:
-        return Dev_InSituationSet(SituationSet::P, s) && s.layout == 1;
+    case SituationSet::Q: return Dev_InSituationSet(SituationSet::P, s) && s.layout == 1;
     }
     return false;
 }
@@ -304,7 +305,8 @@ DLLEXPORT int DDProc_Chk_AvailablePunch(const PROPSHEETPAGEW* context, int, int,
     if (Dev_InSituationSet(C, s)) return In(k.effective, kS6) ? 0 : 1;
     int r = 1;
     if (Dev_InSituationSet(A, s) && out != kOutFitToPaper && In(k.effective, kS7)) r = 0;
-    if (r == 1 && Dev_InSituationSet(D, s) && out != kOutFitToPaper && oem->bStaple) return In(k.effective, kS8) ? 0 : 1;
+    if (r == 1 && Dev_InSituationSet(D, s) && out != kOutFitToPaper && oem->bStaple)
+        return In(k.effective, kS8) ? 0 : 1;
     if (In(k.effective, kS5) && out == kOutFitToPaper && oem->bLayout) r = 0;
     return r;
 }
@@ -322,7 +324,8 @@ DLLEXPORT int DDProc_Chk_ChangeMessage_Staple(const PROPSHEETPAGEW* context, int
     using enum SituationSet;
     if (Dev_InSituationSet(P, SituationOf(*oem)) && oem->bStaple) return 0;
     if (oem->bMusenToji) return 0;
-    if ((out == kOutSameAsPaper || out == kOutFitToPaper) && In(K, kS12) && oem->nStapleMode != 4 && c == 1296) return 0;
+    if ((out == kOutSameAsPaper || out == kOutFitToPaper) && In(K, kS12) && oem->nStapleMode != 4 && c == 1296)
+        return 0;
     if (out == kOutFitToPaper && In(k.previous, kS13) && c == 1000 && In(K, kS14)) return 0;
     if (Id16(previousOut) == kOutFitToPaper) {
         if (In(k.previous, kS13) && c == 1000 && In(K, kS15)) return 0;
@@ -478,7 +481,8 @@ TrayProblems ProblemsOf(const OEMDEV& oem, const InterSheetList* list, int tray)
         std::memcpy(&pages, &list->pages, sizeof pages);
         for (LONG i = 0; pages && i < count && !problems.perPage; ++i) {
             LONG source = 0;
-            std::memcpy(&source, reinterpret_cast<const BYTE*>(&pages[i]) + offsetof(ISPerPage, nPaperSource), sizeof source);
+            std::memcpy(&source, reinterpret_cast<const BYTE*>(&pages[i]) + offsetof(ISPerPage, nPaperSource),
+                        sizeof source);
             if (source == kPageUsesDocumentSource) source = oem.nDefaultSource;
             problems.perPage = source == 256 + tray;
         }
@@ -563,7 +567,8 @@ DLLEXPORT int DDProc_DeviceCapabilities(const ModelRecord* model, const DeviceOp
             const std::string option = "Op" + std::string(tray->key, strnlen(tray->key, sizeof tray->key));
             const DeviceOptionEntry* row = table;
             while (row && row->key[0] != '\0' && !EqualsIgnoringCase(KeyView(row->key, sizeof row->key), option)) ++row;
-            if (row && row->key[0] != '\0' && !StartsIgnoringCase(KeyOf(SelectedValue(*row, selections)), "EnaOpInTray"))
+            if (row && row->key[0] != '\0' &&
+                !StartsIgnoringCase(KeyOf(SelectedValue(*row, selections)), "EnaOpInTray"))
                 continue;
             if (output && capability == DC_BINS) {
                 const WORD id = static_cast<WORD>(tray->id);
@@ -571,7 +576,8 @@ DLLEXPORT int DDProc_DeviceCapabilities(const ModelRecord* model, const DeviceOp
             } else if (output) {
                 constexpr size_t kNameChars = 24;
                 WCHAR name[kNameChars] = {};
-                for (size_t i = 0; i + 1 < kNameChars && i < std::size(tray->name) && tray->name[i]; ++i) name[i] = tray->name[i];
+                for (size_t i = 0; i + 1 < kNameChars && i < std::size(tray->name) && tray->name[i]; ++i)
+                    name[i] = tray->name[i];
                 std::memcpy(static_cast<BYTE*>(output) + count * sizeof name, name, sizeof name);
             }
             ++count;
@@ -579,9 +585,7 @@ DLLEXPORT int DDProc_DeviceCapabilities(const ModelRecord* model, const DeviceOp
         *value = count;
         return 1;
     }
-    case DC_DUPLEX:
-        *value = 1;
-        return 1;
+    case DC_DUPLEX: *value = 1; return 1;
     case DC_STAPLE:
         for (const DeviceOptionEntry* row = table; row && row->key[0] != '\0'; ++row) {
             if (!EqualsIgnoringCase(KeyView(row->key, sizeof row->key), "OpStaplerUnit")) {
@@ -592,7 +596,6 @@ DLLEXPORT int DDProc_DeviceCapabilities(const ModelRecord* model, const DeviceOp
             break;
         }
         return 1;
-    default:
-        return 0;
+    default: return 0;
     }
 }

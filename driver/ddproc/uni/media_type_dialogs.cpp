@@ -620,9 +620,12 @@ BOOL InitDialog(HWND dialog, PageContext* context, const Family& family)
     return FALSE;
 }
 
-constexpr DWORD kHelpIds[] = {1845, 7310, 1844, 7320, 1859, 7330, 1860, 7330, 1861, 7340, 1862, 7340,
-                              1005, 7350, 1003, 7350, 1084, 7360, 1086, 7360, 1089, 7370, 1091, 7370,
-                              1097, 7380, 1094, 7380, 3189, 7390, 3190, 7390, 3191, 7390, 0,    0};
+// clang-format off
+constexpr DWORD kHelpIds[] = {
+    1845, 7310, 1844, 7320, 1859, 7330, 1860, 7330, 1861, 7340, 1862, 7340, 1005, 7350, 1003, 7350, 1084, 7360,
+    1086, 7360, 1089, 7370, 1091, 7370, 1097, 7380, 1094, 7380, 3189, 7390, 3190, 7390, 3191, 7390, 0, 0,
+};
+// clang-format on
 
 INT_PTR MediaTypeProc(const Family& family, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {

@@ -53,11 +53,16 @@ constexpr OptionRequestValue kHdd[] = {
     {"EnaOpHDD", ".1.3.6.1.2.1.25.2.3.1.2", ".2", 3, "1.3.6.1.2.1.25.2.1.4"},
     {"DisOpHDD", "", "", 0, ""},
 };
-constexpr OptionRequestValue kInTray2[] = {{"EnaOpInTray2", ".1.3.6.1.2.1.43.8.2.1.2", ".1.2", 0, ""}, {"DisOpInTray2", "", "", 0, ""}};
-constexpr OptionRequestValue kInTray3[] = {{"EnaOpInTray3", ".1.3.6.1.2.1.43.8.2.1.2", ".1.3", 0, ""}, {"DisOpInTray3", "", "", 0, ""}};
-constexpr OptionRequestValue kInTray4[] = {{"EnaOpInTray4", ".1.3.6.1.2.1.43.8.2.1.2", ".1.4", 0, ""}, {"DisOpInTray4", "", "", 0, ""}};
-constexpr OptionRequestValue kInTray5[] = {{"EnaOpInTray5", ".1.3.6.1.2.1.43.8.2.1.2", ".1.5", 0, ""}, {"DisOpInTray5", "", "", 0, ""}};
-constexpr OptionRequestValue kDuplex[] = {{"EnaOpDuplex", ".1.3.6.1.2.1.43.13.4.1.2", ".1.2", 0, ""}, {"DisOpDuplex", "", "", 0, ""}};
+constexpr OptionRequestValue kInTray2[] = {{"EnaOpInTray2", ".1.3.6.1.2.1.43.8.2.1.2", ".1.2", 0, ""},
+                                           {"DisOpInTray2", "", "", 0, ""}};
+constexpr OptionRequestValue kInTray3[] = {{"EnaOpInTray3", ".1.3.6.1.2.1.43.8.2.1.2", ".1.3", 0, ""},
+                                           {"DisOpInTray3", "", "", 0, ""}};
+constexpr OptionRequestValue kInTray4[] = {{"EnaOpInTray4", ".1.3.6.1.2.1.43.8.2.1.2", ".1.4", 0, ""},
+                                           {"DisOpInTray4", "", "", 0, ""}};
+constexpr OptionRequestValue kInTray5[] = {{"EnaOpInTray5", ".1.3.6.1.2.1.43.8.2.1.2", ".1.5", 0, ""},
+                                           {"DisOpInTray5", "", "", 0, ""}};
+constexpr OptionRequestValue kDuplex[] = {{"EnaOpDuplex", ".1.3.6.1.2.1.43.13.4.1.2", ".1.2", 0, ""},
+                                          {"DisOpDuplex", "", "", 0, ""}};
 constexpr OptionRequestValue kOutTray1[] = {{"EnaOpOutTray1", ".1.3.6.1.4.1.52906.1.1.1.5.6.3.1.5", ".1", 1, "11"},
                                             {"DisOpOutTray1", "", "", 0, ""}};
 constexpr OptionRequestValue kOutTray2[] = {{"DisOpOutTray2", "", "", 0, ""}};
@@ -75,9 +80,10 @@ constexpr OptionRequestRow Row(const char (&feature)[N], const OptionRequestValu
 }
 #define ROW(feature, values) Row(feature, values, static_cast<int32_t>(std::size(values)))
 const OptionRequestRow kRows[] = {
-    ROW("OpMachine", kMachine), ROW("OpMemory", kMemory),   ROW("OpMemoryCard1", kMemoryCard), ROW("OpHDD", kHdd),
-    ROW("OpInTray2", kInTray2), ROW("OpInTray3", kInTray3), ROW("OpInTray4", kInTray4),       ROW("OpInTray5", kInTray5),
-    ROW("OpDuplex", kDuplex),   ROW("OpOutTray1", kOutTray1), ROW("OpOutTray2", kOutTray2),   ROW("OpOutTray3", kOutTray3),
+    ROW("OpMachine", kMachine),   ROW("OpMemory", kMemory),     ROW("OpMemoryCard1", kMemoryCard),
+    ROW("OpHDD", kHdd),           ROW("OpInTray2", kInTray2),   ROW("OpInTray3", kInTray3),
+    ROW("OpInTray4", kInTray4),   ROW("OpInTray5", kInTray5),   ROW("OpDuplex", kDuplex),
+    ROW("OpOutTray1", kOutTray1), ROW("OpOutTray2", kOutTray2), ROW("OpOutTray3", kOutTray3),
     ROW("OpOutTray4", kOutTray4),
 };
 #undef ROW
@@ -116,10 +122,14 @@ void CopyText(char (&out)[N], const std::string& text)
     std::memcpy(out, text.data(), std::min(text.size(), N - 1));
 }
 
-bool IsNumber(BYTE type) { return type == ASN_INTEGER || type == ASN_COUNTER32 || type == ASN_GAUGE32 || type == ASN_TIMETICKS; }
+bool IsNumber(BYTE type)
+{
+    return type == ASN_INTEGER || type == ASN_COUNTER32 || type == ASN_GAUGE32 || type == ASN_TIMETICKS;
+}
 bool IsText(BYTE type)
 {
-    return type == ASN_OCTETSTRING || type == ASN_IPADDRESS || type == ASN_OPAQUE || type == 0x03 || type == ASN_SEQUENCE;
+    return type == ASN_OCTETSTRING || type == ASN_IPADDRESS || type == ASN_OPAQUE || type == 0x03 ||
+           type == ASN_SEQUENCE;
 }
 
 // ---- One session ----
@@ -176,7 +186,8 @@ public:
                     answer.text.assign(reinterpret_cast<const char*>(value.asnValue.string.stream), length);
                     answer.text = answer.text.substr(0, answer.text.find('\0'));
                 } else if (value.asnType == ASN_OBJECTIDENTIFIER && value.asnValue.object.ids) {
-                    answer.arcs.assign(value.asnValue.object.ids, value.asnValue.object.ids + value.asnValue.object.idLength);
+                    answer.arcs.assign(value.asnValue.object.ids,
+                                       value.asnValue.object.ids + value.asnValue.object.idLength);
                 }
             }
         }
@@ -232,7 +243,9 @@ std::string MatchOption(MibSession& session, const OptionRequestRow& row)
         case 0: match = answer.status == 0; break;
         case 1: match = answer.Clean() && IsNumber(answer.type) && std::to_string(answer.number) == v.operand; break;
         case 2: match = answer.Clean() && IsText(answer.type) && answer.text == v.operand; break;
-        case 3: match = answer.Clean() && answer.type == ASN_OBJECTIDENTIFIER && SameArcs(answer.arcs, v.operand); break;
+        case 3:
+            match = answer.Clean() && answer.type == ASN_OBJECTIDENTIFIER && SameArcs(answer.arcs, v.operand);
+            break;
         default: break;
         }
         if (match) return v.value;
@@ -334,7 +347,8 @@ void Dev_ReadCommunity(char (&out)[kReadCommunityChars + 1])
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return;
     WCHAR value[kReadCommunityChars + 2] = {};
     DWORD type = 0, bytes = sizeof value - sizeof(WCHAR);
-    const LONG read = RegQueryValueExW(key, u"SnmpReadCommunity", nullptr, &type, reinterpret_cast<BYTE*>(value), &bytes);
+    const LONG read =
+        RegQueryValueExW(key, u"SnmpReadCommunity", nullptr, &type, reinterpret_cast<BYTE*>(value), &bytes);
     RegCloseKey(key);
     if (read != ERROR_SUCCESS || type != REG_SZ || value[0] == 0) return;
     char narrow[kReadCommunityChars + 1] = {};

@@ -16,7 +16,7 @@ struct OptionRequestValue {
     char value[32];
     char oid[256];  // empty: the default value, taken without asking
     char suffix[32];
-    int32_t kind;   // 0 exists, 1 number, 2 text, 3 object identifier
+    int32_t kind;  // 0 exists, 1 number, 2 text, 3 object identifier
     char operand[256];
 };
 

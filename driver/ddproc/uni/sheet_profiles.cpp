@@ -31,8 +31,10 @@ const ProfileRef* Ddd_SheetResidentProfiles(const PageContext* context, Resident
     const BYTE* area = sheet + sheet_context::kPageWorkArea;
     const ProfileRef* list = nullptr;
     DWORD stored = 0;
-    std::memcpy(&list, area + sheet_context::kWorkAreaResidentProfiles + static_cast<size_t>(index) * sizeof list, sizeof list);
-    std::memcpy(&stored, area + sheet_context::kWorkAreaResidentProfileCounts + static_cast<size_t>(index) * sizeof stored,
+    std::memcpy(&list, area + sheet_context::kWorkAreaResidentProfiles + static_cast<size_t>(index) * sizeof list,
+                sizeof list);
+    std::memcpy(&stored,
+                area + sheet_context::kWorkAreaResidentProfileCounts + static_cast<size_t>(index) * sizeof stored,
                 sizeof stored);
     if (!list) return nullptr;
     if (count) *count = static_cast<int>(stored > kResidentProfileMax ? kResidentProfileMax : stored);

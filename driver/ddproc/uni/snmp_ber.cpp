@@ -42,13 +42,17 @@ bool SameOid(const AsnObjectIdentifier& a, const AsnObjectIdentifier& b)
     return true;
 }
 
-bool IsNumberTag(BYTE tag) { return tag == ASN_INTEGER || tag == ASN_COUNTER32 || tag == ASN_GAUGE32 || tag == ASN_TIMETICKS; }
+bool IsNumberTag(BYTE tag)
+{
+    return tag == ASN_INTEGER || tag == ASN_COUNTER32 || tag == ASN_GAUGE32 || tag == ASN_TIMETICKS;
+}
 
 }  // namespace
 
 bool Dev_SnmpIsStringType(BYTE type)
 {
-    return type == ASN_OCTETSTRING || type == ASN_NULL || type == ASN_SEQUENCE || type == ASN_IPADDRESS || type == ASN_OPAQUE;
+    return type == ASN_OCTETSTRING || type == ASN_NULL || type == ASN_SEQUENCE || type == ASN_IPADDRESS ||
+           type == ASN_OPAQUE;
 }
 
 void Dev_TlvCreate(SnmpTlv* element, BYTE tag, UINT contentLength, const BYTE* content)
@@ -128,7 +132,8 @@ void Dev_TlvAppendInteger(SnmpTlv* parent, LONG value)
     const uint32_t bits = static_cast<uint32_t>(value);
     for (int i = 0; i < 4; ++i) bytes[i] = static_cast<BYTE>(bits >> (24 - 8 * i));
     int start = 0;
-    while (start < 3 && ((bytes[start] == 0x00 && bytes[start + 1] < 0x80) || (bytes[start] == 0xFF && bytes[start + 1] >= 0x80)))
+    while (start < 3 &&
+           ((bytes[start] == 0x00 && bytes[start + 1] < 0x80) || (bytes[start] == 0xFF && bytes[start + 1] >= 0x80)))
         ++start;
     SnmpTlv integer;
     Dev_TlvCreate(&integer, ASN_INTEGER, static_cast<UINT>(4 - start), bytes + start);
@@ -293,7 +298,8 @@ SnmpAnswer Dev_SnmpDecodeResponse(const BYTE* datagram, UINT size, LPCSTR commun
         if (value.contentLength) std::memcpy(copy, value.content, value.contentLength);
         decoded.asnValue.string = AsnOctetString{copy, value.contentLength, TRUE};
     } else if (value.tag == ASN_OBJECTIDENTIFIER) {
-        if (!Dev_TlvDecodeOid(value.content, value.contentLength, &decoded.asnValue.object)) return SnmpAnswer::BadFormat;
+        if (!Dev_TlvDecodeOid(value.content, value.contentLength, &decoded.asnValue.object))
+            return SnmpAnswer::BadFormat;
     } else {
         return SnmpAnswer::BadFormat;
     }

@@ -94,7 +94,8 @@ SnmpSessionHandle Dev_SnmpOpen(LPCSTR agent, LPCSTR community, int timeoutMs, in
     ULONG address = inet_addr(agent);
     if (address == INADDR_NONE) {
         const hostent* host = gethostbyname(agent);
-        if (!host || host->h_addrtype != AF_INET || host->h_length != 4 || !host->h_addr_list || !host->h_addr_list[0]) {
+        if (!host || host->h_addrtype != AF_INET || host->h_length != 4 || !host->h_addr_list ||
+            !host->h_addr_list[0]) {
             if (WSAGetLastError() == 0) WSASetLastError(WSAHOST_NOT_FOUND);
             FailWithSocketError(session);
             return nullptr;
@@ -102,7 +103,8 @@ SnmpSessionHandle Dev_SnmpOpen(LPCSTR agent, LPCSTR community, int timeoutMs, in
         std::memcpy(&address, host->h_addr_list[0], sizeof address);
     }
     session->agent.sin_addr.s_addr = address;
-    if (connect(session->socket, reinterpret_cast<const sockaddr*>(&session->agent), sizeof session->agent) == SOCKET_ERROR) {
+    if (connect(session->socket, reinterpret_cast<const sockaddr*>(&session->agent), sizeof session->agent) ==
+        SOCKET_ERROR) {
         FailWithSocketError(session);
         return nullptr;
     }
@@ -136,15 +138,17 @@ int Dev_SnmpRequest(SnmpSessionHandle handle, BYTE pduType, SnmpVarBindList* lis
         }
         const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(session->timeoutMs);
         while (WaitReadable(session->socket, deadline)) {
-            const int received = recv(session->socket, reinterpret_cast<char*>(session->buffer), sizeof session->buffer, 0);
+            const int received =
+                recv(session->socket, reinterpret_cast<char*>(session->buffer), sizeof session->buffer, 0);
             if (received == SOCKET_ERROR || received <= 0) {
                 // Refused port, or a datagram larger than the buffer: it is not cut to fit.
                 Dev_TlvFree(&message);
                 SetLastError(kSendOrReceiveFailed);
                 return 0;
             }
-            const SnmpAnswer answer = Dev_SnmpDecodeResponse(session->buffer, static_cast<UINT>(received), session->community,
-                                                             requestId, asked, &list->list[0], errorStatus, errorIndex);
+            const SnmpAnswer answer =
+                Dev_SnmpDecodeResponse(session->buffer, static_cast<UINT>(received), session->community, requestId,
+                                       asked, &list->list[0], errorStatus, errorIndex);
             if (answer == SnmpAnswer::ForeignRequestId) continue;
             Dev_TlvFree(&message);
             if (answer == SnmpAnswer::Accepted) return 1;

@@ -32,7 +32,8 @@ const SnmpFunctionTable& Dev_SnmpFunctions();
 
 // ---- The built-in client's operations ----
 BOOL Dev_SnmpStrToOid(LPCSTR text, AsnObjectIdentifier* oid);
-int Dev_SnmpRequest(SnmpSessionHandle session, BYTE pduType, SnmpVarBindList* list, LONG* errorStatus, LONG* errorIndex);
+int Dev_SnmpRequest(SnmpSessionHandle session, BYTE pduType, SnmpVarBindList* list, LONG* errorStatus,
+                    LONG* errorIndex);
 BOOL Dev_SnmpClose(SnmpSessionHandle session);
 // The agent's UDP port (161; 0 restores it). Tests point the client at a responder elsewhere.
 void Dev_SetSnmpAgentPort(USHORT port);
@@ -86,7 +87,8 @@ BOOL Dev_TlvEncodeVarBind(const SnmpVarBind& binding, SnmpTlv* element);
 
 // The whole request message (version 1, the community when given, the PDU with the bindings).
 // FALSE when a binding's name cannot be encoded or memory is short.
-BOOL Dev_SnmpBuildRequest(LPCSTR community, LONG requestId, BYTE pduType, const SnmpVarBindList& list, SnmpTlv* message);
+BOOL Dev_SnmpBuildRequest(LPCSTR community, LONG requestId, BYTE pduType, const SnmpVarBindList& list,
+                          SnmpTlv* message);
 
 enum class SnmpAnswer { Accepted, ForeignRequestId, BadFormat, OtherCommunity };
 // Decodes one datagram: on Accepted the value is stored into `binding` (released first) and the

@@ -47,7 +47,8 @@ constexpr UsbOptionRow kPerfectBinder[] = {{{{"PERFECTBINDKIT", "ENABLE"}}, 1, "
                                            {{}, 0, "DisOpPerfectBinder"}};
 constexpr UsbOptionRow kStreamPunch[] = {{{{"SMARTPUNCHUNIT", "ENABLE"}}, 1, "OpStreamPunch1"},
                                          {{}, 0, "DisOpStreamPunch"}};
-constexpr UsbOptionRow kPIInTrayUnit[] = {{{{"PIPFUNIT", "ENABLE"}}, 1, "OpPIInTrayUnit1"}, {{}, 0, "DisOpPIInTrayUnit"}};
+constexpr UsbOptionRow kPIInTrayUnit[] = {{{{"PIPFUNIT", "ENABLE"}}, 1, "OpPIInTrayUnit1"},
+                                          {{}, 0, "DisOpPIInTrayUnit"}};
 
 template <size_t N>
 constexpr UsbOptionFeature Feature(const char* name, const UsbOptionRow (&rows)[N])
@@ -55,10 +56,14 @@ constexpr UsbOptionFeature Feature(const char* name, const UsbOptionRow (&rows)[
     return {name, rows, static_cast<int>(N)};
 }
 constexpr UsbOptionFeature kFeatures[] = {
-    Feature("OpMachine", kMachine),         Feature("OpInTrayUnit", kInTrayUnit),
-    Feature("OpPunchKit", kPunchKit),       Feature("OpSaddleKit", kSaddleKit),
-    Feature("OpStacker", kStacker),         Feature("OpStaplerUnit", kStaplerUnit),
-    Feature("OpPerfectBinder", kPerfectBinder), Feature("OpStreamPunch", kStreamPunch),
+    Feature("OpMachine", kMachine),
+    Feature("OpInTrayUnit", kInTrayUnit),
+    Feature("OpPunchKit", kPunchKit),
+    Feature("OpSaddleKit", kSaddleKit),
+    Feature("OpStacker", kStacker),
+    Feature("OpStaplerUnit", kStaplerUnit),
+    Feature("OpPerfectBinder", kPerfectBinder),
+    Feature("OpStreamPunch", kStreamPunch),
     Feature("OpPIInTrayUnit", kPIInTrayUnit),
 };
 
@@ -121,14 +126,22 @@ struct MediaTypeRow {
     const char* keyword;
 };
 constexpr MediaTypeRow kMediaTypes[] = {
-    {"PAPER", "ON", nullptr, "Color"},          {"PAPER", nullptr, "ON", "PlainPaper2nd"},
-    {"PAPER", nullptr, nullptr, "Plain"},       {"SPECIAL", nullptr, nullptr, "Special"},
-    {"ENVELOPE", nullptr, nullptr, "Envelope"}, {"LETTERHEAD", nullptr, nullptr, "Letterhead"},
-    {"SINGLESIDEDONLY", nullptr, nullptr, "SingleSided"}, {"THICK", nullptr, "ON", "Thick1_2nd"},
-    {"THICK", nullptr, nullptr, "Thick1"},      {"THICK2", nullptr, "ON", "Thick2_2nd"},
-    {"THICK2", nullptr, nullptr, "Thick2"},     {"THICK3", nullptr, "ON", "Thick3_2nd"},
-    {"THICK3", nullptr, nullptr, "Thick3"},     {"THICK4", nullptr, "ON", "Thick4_2nd"},
-    {"THICK4", nullptr, nullptr, "Thick4"},     {"TRANSPARENCY", nullptr, nullptr, "OHP"},
+    {"PAPER", "ON", nullptr, "Color"},
+    {"PAPER", nullptr, "ON", "PlainPaper2nd"},
+    {"PAPER", nullptr, nullptr, "Plain"},
+    {"SPECIAL", nullptr, nullptr, "Special"},
+    {"ENVELOPE", nullptr, nullptr, "Envelope"},
+    {"LETTERHEAD", nullptr, nullptr, "Letterhead"},
+    {"SINGLESIDEDONLY", nullptr, nullptr, "SingleSided"},
+    {"THICK", nullptr, "ON", "Thick1_2nd"},
+    {"THICK", nullptr, nullptr, "Thick1"},
+    {"THICK2", nullptr, "ON", "Thick2_2nd"},
+    {"THICK2", nullptr, nullptr, "Thick2"},
+    {"THICK3", nullptr, "ON", "Thick3_2nd"},
+    {"THICK3", nullptr, nullptr, "Thick3"},
+    {"THICK4", nullptr, "ON", "Thick4_2nd"},
+    {"THICK4", nullptr, nullptr, "Thick4"},
+    {"TRANSPARENCY", nullptr, nullptr, "OHP"},
 };
 
 constexpr const char* kSupportedModels[] = {"8840", "8471"};
@@ -225,7 +238,8 @@ BOOL Dev_MapUsbOptions(const UsbPrinterStatus* status, int count, OptionRequestI
                 const UsbOptionRow& row = known.rows[r];
                 bool matches = true;
                 for (int c = 0; c < row.used && matches; ++c)
-                    if (row.conditions[c].key[0]) matches = Holds(status, row.conditions[c].key, row.conditions[c].value);
+                    if (row.conditions[c].key[0])
+                        matches = Holds(status, row.conditions[c].key, row.conditions[c].value);
                 if (!matches) continue;
                 Put(item.value, row.keyword);
                 break;
@@ -277,7 +291,10 @@ BOOL Dev_MapUsbTrays(const UsbPrinterStatus* status, int count, TrayMediaStatus*
     return TRUE;
 }
 
-DLLEXPORT void DDProc_DeletePrinterStatus_USB(void* status) { Dev_FreeUsbStatus(static_cast<UsbPrinterStatus*>(status)); }
+DLLEXPORT void DDProc_DeletePrinterStatus_USB(void* status)
+{
+    Dev_FreeUsbStatus(static_cast<UsbPrinterStatus*>(status));
+}
 
 DLLEXPORT BOOL DDProc_IsSupportModel_USB(HANDLE, void* status)
 {
@@ -286,7 +303,8 @@ DLLEXPORT BOOL DDProc_IsSupportModel_USB(HANDLE, void* status)
 
 DLLEXPORT BOOL DDProc_OptionRequest_USB(HANDLE, void* status, int count, void* items)
 {
-    return Dev_MapUsbOptions(static_cast<const UsbPrinterStatus*>(status), count, static_cast<OptionRequestItem*>(items));
+    return Dev_MapUsbOptions(static_cast<const UsbPrinterStatus*>(status), count,
+                             static_cast<OptionRequestItem*>(items));
 }
 
 DLLEXPORT BOOL DDProc_InputTrayStatus_USB(HANDLE, void* status, int count, void* trays)

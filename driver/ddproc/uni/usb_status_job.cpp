@@ -34,7 +34,8 @@ constexpr char16_t kOwnerOnly[] = u"D:P(A;OICI;FA;;;OW)";
 bool ToAnsi(const std::u16string& text, std::string& ansi)
 {
     BOOL lossy = FALSE;
-    const int length = WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, &lossy);
+    const int length =
+        WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, &lossy);
     if (length <= 0 || lossy) return false;
     ansi.assign(static_cast<size_t>(length), '\0');
     WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), ansi.data(), length, nullptr, &lossy);
@@ -158,7 +159,8 @@ DLLEXPORT void* DDProc_GetPrinterStatus_USB(HANDLE printer)
     AnswerFolder folder;
     std::string answerPath;
     std::string job;
-    if (!folder.Create() || !ToAnsi(folder.Answer(), answerPath) || !Dev_BuildUsbStatusJob(answerPath, job)) return nullptr;
+    if (!folder.Create() || !ToAnsi(folder.Answer(), answerPath) || !Dev_BuildUsbStatusJob(answerPath, job))
+        return nullptr;
     if (!SubmitRequest(printer, job)) return nullptr;
     bool answered = false;
     for (int attempt = 0; attempt < kAnswerTries && !answered; ++attempt) {

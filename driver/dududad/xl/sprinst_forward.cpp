@@ -47,7 +47,8 @@ int Forward(const char* exportName, LPCSTR printerName, LPCSTR path)
     HMODULE library = Sprinst_LoadUiLibrary(printerName);
     if (!library) return kSprinstNoUiLibrary;
     int result = kSprinstNoUiLibrary;
-    if (auto proc = reinterpret_cast<SprinstProc>(GetProcAddress(library, exportName))) result = proc(printerName, path);
+    if (auto proc = reinterpret_cast<SprinstProc>(GetProcAddress(library, exportName)))
+        result = proc(printerName, path);
     FreeLibrary(library);
     return result;
 }
@@ -66,9 +67,21 @@ void Sprinst_LoadErrorTexts(HMODULE self)
 
 void Sprinst_FreeErrorTexts() { Es_FreeSprinstErrorTexts(); }
 
-int SPRINST_DefaultSetting(LPCSTR printerName, LPCSTR path) { return Forward("SPRINST_DefaultSetting", printerName, path); }
+int SPRINST_DefaultSetting(LPCSTR printerName, LPCSTR path)
+{
+    return Forward("SPRINST_DefaultSetting", printerName, path);
+}
 int SPRINST_FixSetting(LPCSTR printerName, LPCSTR path) { return Forward("SPRINST_FixSetting", printerName, path); }
-int SPRINST_PersonalInfoImport(LPCSTR printerName, LPCSTR path) { return Forward("SPRINST_PersonalInfoImport", printerName, path); }
-int SPRINST_SettingExport(LPCSTR printerName, LPCSTR path) { return Forward("SPRINST_SettingExport", printerName, path); }
-int SPRINST_SettingImport(LPCSTR printerName, LPCSTR path) { return Forward("SPRINST_SettingImport", printerName, path); }
+int SPRINST_PersonalInfoImport(LPCSTR printerName, LPCSTR path)
+{
+    return Forward("SPRINST_PersonalInfoImport", printerName, path);
+}
+int SPRINST_SettingExport(LPCSTR printerName, LPCSTR path)
+{
+    return Forward("SPRINST_SettingExport", printerName, path);
+}
+int SPRINST_SettingImport(LPCSTR printerName, LPCSTR path)
+{
+    return Forward("SPRINST_SettingImport", printerName, path);
+}
 int SetChildInfo() { return 0; }

@@ -70,7 +70,8 @@ void Udc_UpdatePublicDevMode(DModeBlock* block, HANDLE printer, LPCWSTR printerN
 // printer name, 5 seconds at most, hung windows skipped).
 void Udc_BroadcastDevModeChange(LPCWSTR printerName);
 void Udc_NormalizeDModeBlock(DModeBlock* block, HANDLE printer, LPCWSTR printerName);
-extern "C" DWORD DrvDeviceCapabilities(HANDLE printer, LPWSTR deviceName, WORD capability, void* output, DEVMODEW* devmode);
+extern "C" DWORD DrvDeviceCapabilities(HANDLE printer, LPWSTR deviceName, WORD capability, void* output,
+                                       DEVMODEW* devmode);
 // The printer's settings, merged with `in` (DMB_MERGEIN), copied to `out` (DMB_COPYOUT,
 // DMB_FULLCOPY). DMB_STOREDEV stores the device record and, when the printer's stored DEVMODE
 // failed validation, the block's sound DEVMODE in its place. FALSE only when memory runs out.

@@ -112,8 +112,7 @@ int AskDevice(const DeviceExports& device, HANDLE printer, int isUsb, const char
         void* status = device.getStatusUsb(printer);
         if (!status) return kAcquireNoAnswer;
         int result = kAcquireDone;
-        if (!device.isSupportModelUsb(printer, status))
-            result = kAcquireUnsupportedModel;
+        if (!device.isSupportModelUsb(printer, status)) result = kAcquireUnsupportedModel;
         else if (optionCount && !device.optionRequestUsb(printer, status, optionCount, options.data()))
             result = kAcquireUsbOptionsFailed;
         else if (trayCount && !device.inputTrayStatusUsb(printer, status, trayCount, trays.data()))
@@ -279,7 +278,8 @@ void Udc_AcquireAtInitialize(LPCWSTR printerName, DModeBlock* block)
     if (!printerName || !block || !block->devDMode.devOption.AutoAcquisition) return;
     HMODULE device = Udc_LoadDeviceLibrary();
     if (!device) return;
-    if (Udc_AcquireDeviceInfo(0, device, printerName, &block->devDMode.devOption, nullptr, nullptr, 1) == kAcquireDone) {
+    if (Udc_AcquireDeviceInfo(0, device, printerName, &block->devDMode.devOption, nullptr, nullptr, 1) ==
+        kAcquireDone) {
         if (HANDLE printer = OpenPrinterFor(printerName, PRINTER_ALL_ACCESS)) {
             Udc_WritePrivateDevMode(block, printer);
             ClosePrinter(printer);

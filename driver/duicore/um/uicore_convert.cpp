@@ -38,7 +38,8 @@ void EnsureEasySetPresets(HANDLE printer, LPWSTR printerName)
     DWORD registered = 0;
     DWORD type = 0;
     DWORD got = 0;
-    const DWORD status = GetPrinterDataW(printer, name.data(), &type, reinterpret_cast<LPBYTE>(&registered), sizeof registered, &got);
+    const DWORD status =
+        GetPrinterDataW(printer, name.data(), &type, reinterpret_cast<LPBYTE>(&registered), sizeof registered, &got);
     if (status == ERROR_SUCCESS && registered != 0) return;
     if (auto preset = Udc_BindUiProc<PrinterNameProc>("SetEasySetPreset")) preset(printerName);
 }
@@ -119,13 +120,15 @@ DLLEXPORT BOOL DrvConvertDevMode(LPWSTR printerName, DEVMODEW* in, DEVMODEW* out
     return Fail(ERROR_INVALID_PARAMETER);
 }
 
-DLLEXPORT DWORD DrvDeviceCapabilities(HANDLE printer, LPWSTR deviceName, WORD capability, void* output, DEVMODEW* devmode)
+DLLEXPORT DWORD DrvDeviceCapabilities(HANDLE printer, LPWSTR deviceName, WORD capability, void* output,
+                                      DEVMODEW* devmode)
 {
     constexpr DWORD kUnsupported = 0xFFFFFFFF;
     std::unique_ptr<DModeBlock> block(new (std::nothrow) DModeBlock);
     if (!block) return kUnsupported;
     std::memset(block.get(), 0, sizeof(DModeBlock));
-    if (!Udc_BuildDModeBlock(block.get(), devmode, printer, deviceName, DMB_FULLCOPY | DMB_MERGEIN)) return kUnsupported;
+    if (!Udc_BuildDModeBlock(block.get(), devmode, printer, deviceName, DMB_FULLCOPY | DMB_MERGEIN))
+        return kUnsupported;
     auto capabilities = Udc_BindUiProc<PrcDeviceCapabilitiesProc>("Prc_DeviceCapabilities");
     if (!capabilities) return kUnsupported;
     return capabilities(&block->devmode, &block->oem, &block->devDMode, nullptr, capability, output);

@@ -16,7 +16,8 @@
 
 namespace {
 
-constexpr DWORD kPublicFields = 0x2003F0F;  // orientation, paper, copies, source, quality, colour, duplex, y-resolution, media
+constexpr DWORD kPublicFields =
+    0x2003F0F;  // orientation, paper, copies, source, quality, colour, duplex, y-resolution, media
 constexpr UINT kBroadcastTimeout = 5000;
 
 // The public part and the private record with the stamp: what a DEVMODE of this driver holds.
@@ -78,7 +79,8 @@ bool ReadDeviceRecord(HANDLE printer, DevDMode* devDMode)
         DWORD type = 0;
         DWORD got = 0;
         std::u16string name = chunk.name;
-        if (GetPrinterDataW(printer, name.data(), &type, bytes + chunk.offset, chunk.size, &got) != ERROR_SUCCESS) return false;
+        if (GetPrinterDataW(printer, name.data(), &type, bytes + chunk.offset, chunk.size, &got) != ERROR_SUCCESS)
+            return false;
         total += got;
     }
     return total == sizeof(DevDMode);
@@ -184,7 +186,8 @@ BOOL Udc_WritePrivateDevMode(const DModeBlock* block, HANDLE printer)
     const auto* bytes = reinterpret_cast<const BYTE*>(&block->devDMode);
     for (const DevDModeChunk& chunk : kDevDModeChunks) {
         std::u16string name = chunk.name;
-        if (SetPrinterDataW(printer, name.data(), REG_BINARY, const_cast<BYTE*>(bytes + chunk.offset), chunk.size) != ERROR_SUCCESS)
+        if (SetPrinterDataW(printer, name.data(), REG_BINARY, const_cast<BYTE*>(bytes + chunk.offset), chunk.size) !=
+            ERROR_SUCCESS)
             return FALSE;
     }
     return TRUE;
@@ -272,8 +275,8 @@ void Udc_ConsumeEasySetFirstOEMDev(HANDLE printer)
     SetPrinterDataW(printer, name.data(), REG_BINARY, &spent, 1);
 }
 
-BOOL Udc_IsSecurePrintForcedForPrinter(const ModelRecord* model, const DevOption* devOption, const DeviceOptionEntry* table,
-                                       HANDLE printer)
+BOOL Udc_IsSecurePrintForcedForPrinter(const ModelRecord* model, const DevOption* devOption,
+                                       const DeviceOptionEntry* table, HANDLE printer)
 {
     if (!model || !devOption) return FALSE;
     return Mdl_IsSecurePrintForcedForPrinter(model, devOption, table, printer);

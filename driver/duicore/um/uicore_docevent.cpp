@@ -129,7 +129,8 @@ void SendInterSheetList(HANDLE printer, HDC dc)
                                                   job.Oem().CoverMFP.nPerPageList);
     if (list) {
         const std::vector<BYTE> record = Udc_PackInterSheetList(list);
-        if (!record.empty()) Escape(dc, DriverEscape::SetInterSheetList, static_cast<int>(record.size()), record.data());
+        if (!record.empty())
+            Escape(dc, DriverEscape::SetInterSheetList, static_cast<int>(record.size()), record.data());
         Mdl_FreeInterSheetList(list);
     }
     if (saved) RestoreDC(dc, saved);
@@ -174,7 +175,8 @@ void SendMiddleServerAnswers(HANDLE printer, HDC dc, const DevOption& devices)
         Mdl_IsDevOptionValue(&devices, g_deviceOptionTable, "DevUserAuthentication", "DevUserAuthentic_Dis"))
         return;
     InterimUI answers{};
-    if (Auth_ReadInterimUITmp(printer, &answers)) Escape(dc, DriverEscape::SetMiddleServerAuth, sizeof answers, &answers);
+    if (Auth_ReadInterimUITmp(printer, &answers))
+        Escape(dc, DriverEscape::SetMiddleServerAuth, sizeof answers, &answers);
     Auth_WipeSecret(&answers, sizeof answers);
 }
 
@@ -257,7 +259,8 @@ bool DrawPageWatermark(HDC dc, const JobInfo& job)
     const OEMDEV& oem = job.Oem();
     if (!oem.bWmk) return true;
     const bool booklet = IsBookletPrintType(oem.nDuplex) && Udc_Model() && Udc_Model()->BookletPrint;
-    if (!Udc_PageGetsWatermark(oem, booklet, job.Read<WORD>(JobDescription::kSheetPageCount), job.Read<LONG>(JobDescription::kSideCount)))
+    if (!Udc_PageGetsWatermark(oem, booklet, job.Read<WORD>(JobDescription::kSheetPageCount),
+                               job.Read<LONG>(JobDescription::kSideCount)))
         return true;
     if (SendDword(dc, DriverEscape::SetWatermarkDraw, 1) <= 0) return false;
     int width = job.Read<LONG>(JobDescription::kPrintableWidthDots);
@@ -282,7 +285,8 @@ JobInfo JobInfo::Fetch(HDC dc)
 {
     JobInfo info;
     info.bytes_.assign(kJobDescriptionSize, 0);
-    if (Escape(dc, DriverEscape::GetJobInfo, 0, nullptr, static_cast<int>(kJobDescriptionSize), info.bytes_.data()) <= 0)
+    if (Escape(dc, DriverEscape::GetJobInfo, 0, nullptr, static_cast<int>(kJobDescriptionSize), info.bytes_.data()) <=
+        0)
         info.bytes_.clear();
     return info;
 }
@@ -292,7 +296,8 @@ int Udc_MulDiv(int value, int numerator, int denominator)
     if (denominator == 0) return -1;
     const long long product = static_cast<long long>(value) * numerator;
     const long long half = (denominator < 0 ? -denominator : denominator) / 2;
-    const long long rounded = (product < 0) == (denominator < 0) ? product + (denominator < 0 ? -half : half) : product - (denominator < 0 ? -half : half);
+    const long long rounded = (product < 0) == (denominator < 0) ? product + (denominator < 0 ? -half : half)
+                                                                 : product - (denominator < 0 ? -half : half);
     return static_cast<int>(rounded / denominator);
 }
 
@@ -316,7 +321,9 @@ std::vector<BYTE> Udc_PackInterSheetList(const InterSheetList* list)
     std::vector<BYTE> record(size);
     std::memcpy(record.data(), list, kInterSheetHeaderBytes);
     std::memcpy(record.data() + offsetof(InterSheetList, pageCount), &count, sizeof count);
-    if (count > 0 && list->pages) std::memcpy(record.data() + kInterSheetHeaderBytes, list->pages, static_cast<size_t>(count) * kInterSheetEntryBytes);
+    if (count > 0 && list->pages)
+        std::memcpy(record.data() + kInterSheetHeaderBytes, list->pages,
+                    static_cast<size_t>(count) * kInterSheetEntryBytes);
     return record;
 }
 

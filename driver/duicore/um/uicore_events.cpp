@@ -152,9 +152,7 @@ DLLEXPORT BOOL DrvPrinterEvent(LPWSTR printerName, int event, DWORD, LPARAM)
         Udc_SetPrinterInitialized(printerName);
         return result;
     }
-    default:
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
+    default: SetLastError(ERROR_INVALID_PARAMETER); return FALSE;
     }
 }
 

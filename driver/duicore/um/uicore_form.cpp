@@ -41,9 +41,8 @@ void Put32(std::vector<BYTE>& bytes, size_t at, LONG value)
 DWORD RegisterForm(HKEY key, const std::u16string& path)
 {
     const DWORD number = Frm_RegisterPath(key, path);
-    if (!number ||
-        RegSetValueExW(key, u"FormLastAccessed", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number) !=
-            ERROR_SUCCESS)
+    if (!number || RegSetValueExW(key, u"FormLastAccessed", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
+                                  sizeof number) != ERROR_SUCCESS)
         return 0;
     return number;
 }
@@ -129,7 +128,8 @@ std::vector<BYTE> Udc_BuildFormHeader(LPCWSTR formName, const OEMDEV& oem)
     if (length > 0) {
         char ansi[kFormNameUnits + 1] = {};
         BOOL usedDefault = FALSE;
-        const int converted = WideCharToMultiByte(CP_ACP, 0, formName, static_cast<int>(length), ansi, kFormNameUnits, nullptr, &usedDefault);
+        const int converted = WideCharToMultiByte(CP_ACP, 0, formName, static_cast<int>(length), ansi, kFormNameUnits,
+                                                  nullptr, &usedDefault);
         if (converted > 0 && !usedDefault) {
             std::memcpy(header.data() + kFormNameAnsi, ansi, static_cast<size_t>(converted));
         } else {
@@ -150,30 +150,38 @@ void Udc_CaptureFormFile(HANDLE printer, HDC dc, const JobInfo& job)
     const LONGLONG held = job.Read<LONGLONG>(JobDescription::kFormFile);
     if (held != -1 && held != 0) return;
     DWORD cancelled = 0;
-    if (ExtEscape(dc, DriverEscape::QueryCancelForm, 0, nullptr, sizeof cancelled, reinterpret_cast<LPSTR>(&cancelled)) > 0 && cancelled)
+    if (ExtEscape(dc, DriverEscape::QueryCancelForm, 0, nullptr, sizeof cancelled,
+                  reinterpret_cast<LPSTR>(&cancelled)) > 0 &&
+        cancelled)
         return;
     HKEY key = Udc_OpenUserPrinterKey(printer);
     if (!key) return;
     DWORD number = 0, size = sizeof number, type = 0;
     WCHAR path[kFormPathBytes / 2 + 1] = {};
-    bool found = RegQueryValueExW(key, u"FormLastAccessed", nullptr, &type, reinterpret_cast<BYTE*>(&number), &size) == ERROR_SUCCESS &&
+    bool found = RegQueryValueExW(key, u"FormLastAccessed", nullptr, &type, reinterpret_cast<BYTE*>(&number), &size) ==
+                     ERROR_SUCCESS &&
                  type == REG_DWORD;
     if (found) {
         size = kFormPathBytes;
-        found = RegQueryValueExW(key, Frm_ValueName(number).c_str(), nullptr, &type, reinterpret_cast<BYTE*>(path), &size) == ERROR_SUCCESS && type == REG_SZ;
+        found = RegQueryValueExW(key, Frm_ValueName(number).c_str(), nullptr, &type, reinterpret_cast<BYTE*>(path),
+                                 &size) == ERROR_SUCCESS &&
+                type == REG_SZ;
     }
     RegCloseKey(key);
     if (!found) return;
     // Opened as the user who prints (this thread), with no more rights than reading and writing.
-    HANDLE file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return;
     SetFilePointer(file, static_cast<LONG>(kFormHeaderBytes), nullptr, FILE_BEGIN);
     const LONGLONG handle = reinterpret_cast<intptr_t>(file);
-    if (ExtEscape(dc, DriverEscape::SetFormCapture, sizeof handle, reinterpret_cast<LPCSTR>(&handle), 0, nullptr) <= 0) CloseHandle(file);
+    if (ExtEscape(dc, DriverEscape::SetFormCapture, sizeof handle, reinterpret_cast<LPCSTR>(&handle), 0, nullptr) <= 0)
+        CloseHandle(file);
 }
 
 bool Udc_IsOverlayFormJob(const OEMDEV& oem)
 {
     if (!Udc_Model()) return false;
-    return (Udc_Model()->Overlay_DlgType == 1 && oem.bCreateForm) || (Udc_Model()->Overlay_DlgType == 2 && oem.nOverlay_Switch_op == 1);
+    return (Udc_Model()->Overlay_DlgType == 1 && oem.bCreateForm) ||
+           (Udc_Model()->Overlay_DlgType == 2 && oem.nOverlay_Switch_op == 1);
 }

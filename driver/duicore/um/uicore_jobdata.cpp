@@ -23,8 +23,8 @@ struct FieldCopy {
     size_t size;
 };
 constexpr FieldCopy kUserAuthFields[] = {
-    {0, 6856, 1},   {1, 6858, 160},   {163, 7020, 81}, {244, 7102, 2},  {246, 7104, 24}, {272, 7130, 73},
-    {345, 7204, 2}, {347, 1108, 2},   {349, 1110, 160}, {511, 1272, 16}, {529, 1290, 73}, {602, 1364, 2},
+    {0, 6856, 1},   {1, 6858, 160}, {163, 7020, 81},  {244, 7102, 2},  {246, 7104, 24}, {272, 7130, 73},
+    {345, 7204, 2}, {347, 1108, 2}, {349, 1110, 160}, {511, 1272, 16}, {529, 1290, 73}, {602, 1364, 2},
 };
 
 template <size_t N>
@@ -66,7 +66,8 @@ bool ReadDword(HKEY key, const char16_t* name, DWORD& value)
 // The selected value index of the device option "DevUserAuthentication"; -1 without the option.
 LONG DeviceAuthType(const DevOption& devOption)
 {
-    const DeviceOptionEntry* entry = g_deviceOptionTable ? Mdl_FindItemByKey(g_deviceOptionTable, "DevUserAuthentication") : nullptr;
+    const DeviceOptionEntry* entry =
+        g_deviceOptionTable ? Mdl_FindItemByKey(g_deviceOptionTable, "DevUserAuthentication") : nullptr;
     if (!entry || entry->id < 0 || entry->id >= kDevOptionSlots) return -1;
     return devOption.Option[entry->id];
 }
@@ -148,8 +149,10 @@ void Udc_RestoreJobUserData(HANDLE printer, HDC dc, const JobInfo& job)
     DWORD flag = 0;
     bool going = true;
     if (ReadDword(key, u"UserAuthSet", flag) && flag)
-        going = send(u"UserAuth", kUserAuthSize, DriverEscape::SetUserAuth) && send(u"UserAuth_MiddleServer", kInterimUiSize, DriverEscape::SetMiddleServerAuth);
-    if (going && ReadDword(key, u"UserSettingSet", flag) && flag) going = send(u"UserSettingInfo", kAuthSettingRecordSize, DriverEscape::SetUserSetting);
+        going = send(u"UserAuth", kUserAuthSize, DriverEscape::SetUserAuth) &&
+                send(u"UserAuth_MiddleServer", kInterimUiSize, DriverEscape::SetMiddleServerAuth);
+    if (going && ReadDword(key, u"UserSettingSet", flag) && flag)
+        going = send(u"UserSettingInfo", kAuthSettingRecordSize, DriverEscape::SetUserSetting);
     if (going) going = send(u"DriverJobId", kDriverJobIdBytes, DriverEscape::SetJobId);
     if (going && Udc_Model() && Udc_Model()->EMFSpool && job.Devices().EMFSpool)
         going = send(u"DevOptAuthType", sizeof(DWORD), DriverEscape::SetDevAuthType);

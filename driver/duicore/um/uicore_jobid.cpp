@@ -92,8 +92,8 @@ int FindAdapterAddress(NetbiosProc netbios, WCHAR out[13])
         BYTE status[kAdapterStatusBytes] = {};
         if (RunNetbios(netbios, NCBASTAT, lana, status, sizeof status) != NRC_GOODRET) continue;
         char text[32] = {};
-        std::snprintf(text, sizeof text, "%02X%02X%02X%02X%02X%02X", status[0], status[1], status[2], status[3], status[4],
-                      status[5]);
+        std::snprintf(text, sizeof text, "%02X%02X%02X%02X%02X%02X", status[0], status[1], status[2], status[3],
+                      status[4], status[5]);
         Widen(text, out, kMachineDigits + 1);
         return 1;
     }
@@ -150,8 +150,8 @@ int Udc_FormatJobTime(WCHAR out[15])
         SYSTEMTIME now{};
         apis.getSystemTime(&now);
         char text[32] = {};  // fourteen digits for every valid time
-        std::snprintf(text, sizeof text, "%02X%02X%02X%02X%02X%04X", now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond,
-                      now.wMilliseconds);
+        std::snprintf(text, sizeof text, "%02X%02X%02X%02X%02X%04X", now.wMonth, now.wDay, now.wHour, now.wMinute,
+                      now.wSecond, now.wMilliseconds);
         Widen(text, out, kTimeDigits + 1);
         made = 1;
     }
@@ -166,7 +166,8 @@ int Udc_MakeDriverJobId(HANDLE, HDC dc)
     WCHAR joined[32];
     bool made = MakeIdentifierText(joined);
     if (made) {
-        const int converted = WideCharToMultiByte(CP_ACP, 0, joined, -1, identifier, kDriverJobIdBytes, nullptr, nullptr);
+        const int converted =
+            WideCharToMultiByte(CP_ACP, 0, joined, -1, identifier, kDriverJobIdBytes, nullptr, nullptr);
         made = converted > 0;
         identifier[kDriverJobIdBytes - 1] = 0;
     }

@@ -72,7 +72,8 @@ bool UserPrinterKeyPath(HANDLE printer, std::u16string* path)
     std::u16string_view driverName = wstr::View(driver->pName).substr(0, 259);
     std::u16string_view name = wstr::View(printerName);
     while (!name.empty() && name.front() == u'\\') name.remove_prefix(1);
-    *path = u"Software\\" + std::u16string(vendorWord) + u"\\" + std::u16string(driverName) + u"\\" + std::u16string(name);
+    *path =
+        u"Software\\" + std::u16string(vendorWord) + u"\\" + std::u16string(driverName) + u"\\" + std::u16string(name);
     return path->size() < 520;
 }
 
@@ -157,7 +158,8 @@ BOOL Udc_ReadExcelJobCtrl(HANDLE printer, DWORD* value)
     DWORD stored = 0;
     DWORD size = sizeof stored;
     DWORD type = 0;
-    const LSTATUS status = RegQueryValueExW(key, u"ExcelJobCtrl", nullptr, &type, reinterpret_cast<LPBYTE>(&stored), &size);
+    const LSTATUS status =
+        RegQueryValueExW(key, u"ExcelJobCtrl", nullptr, &type, reinterpret_cast<LPBYTE>(&stored), &size);
     RegCloseKey(key);
     if (status != ERROR_SUCCESS) return FALSE;
     *value = stored;
@@ -184,7 +186,8 @@ BOOL Udc_WriteExcelJobCtrl(HANDLE printer, DWORD value)
 {
     HKEY key = nullptr;
     if (!Udc_OpenPrinterUserKey(printer, &key)) return FALSE;
-    const LSTATUS status = RegSetValueExW(key, u"ExcelJobCtrl", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    const LSTATUS status =
+        RegSetValueExW(key, u"ExcelJobCtrl", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
     RegCloseKey(key);
     return status == ERROR_SUCCESS ? TRUE : FALSE;
 }

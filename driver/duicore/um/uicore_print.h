@@ -14,16 +14,16 @@
 
 // ---- The job description: the renderer's PDEV as DRVESC_GETJOBINFO copies it ----
 namespace JobDescription {
-constexpr size_t kBlock = 8;                 // DModeBlock: DEVMODE, OEMDEV, DevDMode
-constexpr size_t kJobId = 18208;             // spooler job id of the last DrvStartDoc
-constexpr size_t kSheetGeometry = 18292;     // PageGeometry of the current sheet
+constexpr size_t kBlock = 8;              // DModeBlock: DEVMODE, OEMDEV, DevDMode
+constexpr size_t kJobId = 18208;          // spooler job id of the last DrvStartDoc
+constexpr size_t kSheetGeometry = 18292;  // PageGeometry of the current sheet
 constexpr size_t kPrintableWidthDots = kSheetGeometry + 24;
 constexpr size_t kPrintableHeightDots = kSheetGeometry + 28;
-constexpr size_t kPagesStarted = 19780;      // pages started in the document
-constexpr size_t kSheetPageCount = 27424;    // WORD: pages laid out on the current sheet
-constexpr size_t kSideCount = 27692;         // sides used so far
-constexpr size_t kDocumentJobId = 27728;     // spooler job id kept while the document lasts
-constexpr size_t kFormFile = 27848;          // LONGLONG: form file handle, -1 or 0 when none
+constexpr size_t kPagesStarted = 19780;    // pages started in the document
+constexpr size_t kSheetPageCount = 27424;  // WORD: pages laid out on the current sheet
+constexpr size_t kSideCount = 27692;       // sides used so far
+constexpr size_t kDocumentJobId = 27728;   // spooler job id kept while the document lasts
+constexpr size_t kFormFile = 27848;        // LONGLONG: form file handle, -1 or 0 when none
 }  // namespace JobDescription
 
 // A fetched job description; empty when the renderer refused the request.
@@ -31,7 +31,10 @@ class JobInfo {
 public:
     static JobInfo Fetch(HDC dc);
     bool Valid() const { return !bytes_.empty(); }
-    const DModeBlock& Block() const { return *reinterpret_cast<const DModeBlock*>(bytes_.data() + JobDescription::kBlock); }
+    const DModeBlock& Block() const
+    {
+        return *reinterpret_cast<const DModeBlock*>(bytes_.data() + JobDescription::kBlock);
+    }
     const OEMDEV& Oem() const { return Block().oem; }
     const DevOption& Devices() const { return Block().devDMode.devOption; }
     template <typename T>
@@ -112,9 +115,11 @@ struct WatermarkTiling {
     int stepX = 0;
     int stepY = 0;
 };
-WatermarkTiling Udc_WatermarkTiling(int textWidth, int textHeight, int frame, int penWidth, int angle, int resoH, int resoV);
+WatermarkTiling Udc_WatermarkTiling(int textWidth, int textHeight, int frame, int penWidth, int angle, int resoH,
+                                    int resoV);
 // The stamp centres of a tiled watermark, row by row.
-std::vector<POINT> Udc_WatermarkTileCentres(const WatermarkTiling& tiling, int xPercent, int yPercent, int width, int height);
+std::vector<POINT> Udc_WatermarkTileCentres(const WatermarkTiling& tiling, int xPercent, int yPercent, int width,
+                                            int height);
 BOOL Udc_DrawWatermarkStamp(HDC dc, int cx, int cy, const void* stamp);
 
 // ---- Tab captions drawn at the page events (the model's "PPS_TabPaperSetting" 1) ----

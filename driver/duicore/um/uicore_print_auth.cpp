@@ -38,7 +38,8 @@ bool UserAuthOn(const DevOption& devices)
     const ModelRecord* model = Udc_Model();
     if (!model || !model->UserAuthentication) return false;
     if (Option(devices, "DevUserAuthentication", "DevUserAuthentic_Dis")) return false;
-    if (Option(devices, "DevUserAuthentication", "DevUserAuthentic_InterSV")) return model->InterimAuthenticSetting != 0;
+    if (Option(devices, "DevUserAuthentication", "DevUserAuthentic_InterSV"))
+        return model->InterimAuthenticSetting != 0;
     return g_deviceOptionTable != nullptr && Mdl_FindItemByKey(g_deviceOptionTable, "DevUserAuthentication") != nullptr;
 }
 
@@ -122,7 +123,8 @@ int Udc_RunPrintAuthentication(HANDLE printer, OEMDEV& oem, DevOption& devices)
     char address[260] = {};
     Prn_GetAcquisitionAddress(printer, &devices, address, nullptr);
     const bool user = UserAuthOn(devices);
-    const bool account = model && model->AccountTrackSetting && !Option(devices, "DevAccountTrack", "DevAccountTrack_Dis");
+    const bool account =
+        model && model->AccountTrackSetting && !Option(devices, "DevAccountTrack", "DevAccountTrack_Dis");
     if (!user && !account) return 1;
     const bool verify = address[0] && devices.VerifyAuthentic;
     bool middleServer = MiddleServerSet(devices);
@@ -165,7 +167,8 @@ int Udc_RunPrintAuthentication(HANDLE printer, OEMDEV& oem, DevOption& devices)
     }
     using PopupProc = int (*)(void* record);
     for (;;) {
-        auto popup = Udc_BindUiProc<PopupProc>(middleServer ? "Popup_MiddleServerAuthenticDlg" : "Popup_UserAuthenticDlg");
+        auto popup =
+            Udc_BindUiProc<PopupProc>(middleServer ? "Popup_MiddleServerAuthenticDlg" : "Popup_UserAuthenticDlg");
         if (!popup) return 2;
         HANDLE handle = printer;
         void* record[3] = {&oem, &devices, &handle};
@@ -246,7 +249,8 @@ int Udc_SendDeviceEncryptionKey(HANDLE printer, HDC dc)
     DevOption devices = job.Devices();
     OEMDEV oem = job.Oem();
     const ModelRecord* model = Udc_Model();
-    const bool account = model && model->AccountTrackSetting && !Option(devices, "DevAccountTrack", "DevAccountTrack_Dis");
+    const bool account =
+        model && model->AccountTrackSetting && !Option(devices, "DevAccountTrack", "DevAccountTrack_Dis");
     int result = 1;
     if (Udc_GetUiLibrary() && model && model->EncryptionKey && devices.AutoAcquisition &&
         (oem.nOutputMethod == 3 || UserAuthOn(devices) || account)) {

@@ -7,8 +7,8 @@ using PrcResetDocDModeProc = int (*)(DEVMODEW* devmode, OEMDEV* record, void* re
 using PrcResetDevDModeProc = int (*)(DevDMode* devDMode, void* reserved, LPCWSTR printerName);
 using PrcUpdateCmnDModeAreaProc = void (*)(DEVMODEW* devmode, OEMDEV* record, DevDMode* devDMode, void* reserved,
                                            LPCWSTR printerName);
-using PrcMergeDModeProc = void (*)(DEVMODEW* dst, OEMDEV* record, void* reserved, const DEVMODEW* in, LPCWSTR printerName,
-                                   const DevOption* devOption);
+using PrcMergeDModeProc = void (*)(DEVMODEW* dst, OEMDEV* record, void* reserved, const DEVMODEW* in,
+                                   LPCWSTR printerName, const DevOption* devOption);
 using PrcNormalizeDModeProc = void (*)(DEVMODEW* devmode, OEMDEV* record, void* reserved, LPCWSTR printerName);
 using PrcDeviceCapabilitiesProc = DWORD (*)(const DEVMODEW* devmode, const OEMDEV* record, const DevDMode* devDMode,
                                             void* reserved, WORD capability, void* output);

@@ -20,8 +20,8 @@ namespace {
 constexpr size_t kLibraryPathUnits = 512;
 constexpr WCHAR kTemplateLibraryName[] = u"QELMAR_S.DLL";
 constexpr size_t kLibraryNameUnits = 12;
-constexpr ULONG_PTR kSheetIconId = 64062;         // an icon of compstui's own
-constexpr WORD kPrinterSheetTitleId = 64717;      // a string of compstui's own
+constexpr ULONG_PTR kSheetIconId = 64062;     // an icon of compstui's own
+constexpr WORD kPrinterSheetTitleId = 64717;  // a string of compstui's own
 constexpr WORD kSheetHeaderFlags = PSUIHDRF_NOAPPLYNOW | PSUIHDRF_PROPTITLE;
 constexpr DWORD kAdvancedFMode = DM_ADVANCED | DM_PROMPT | DM_COPY;
 // What SET_RESULT copies into the caller's DEVMODE: the public part, the private record at 224
@@ -245,7 +245,7 @@ DLLEXPORT LONG DrvDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam)
     if (!info) return AnswerDocumentQuery(header);
 
     SheetContext* context = info->Reason == PROPSHEETUI_REASON_INIT ? Udc_CreateSheetContext(header, nullptr)
-                                                                   : Udc_CheckedSheetContext(info->UserData);
+                                                                    : Udc_CheckedSheetContext(info->UserData);
     if (!Udc_CheckedSheetContext(reinterpret_cast<ULONG_PTR>(context))) return -1;
     switch (info->Reason) {
     case PROPSHEETUI_REASON_INIT:
@@ -260,14 +260,16 @@ DLLEXPORT LONG DrvDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam)
             if (Udc_OpenPrinterUserKey(header->hPrinter, &key)) {
                 // The pages read the entry-paper names from the device again.
                 const DWORD update = 1;
-                RegSetValueExW(key, u"EntryPaperNameUpdateFlag", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&update), sizeof update);
+                RegSetValueExW(key, u"EntryPaperNameUpdateFlag", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&update),
+                               sizeof update);
                 RegCloseKey(key);
             }
         }
         return AddPages(context, info) ? 1 : -1;
     case PROPSHEETUI_REASON_GET_INFO_HEADER: return FillInfoHeader(lParam, u"");
     case PROPSHEETUI_REASON_SET_RESULT:
-        return SetResult(info, lParam, header->pdmOut && (header->fMode & (DM_UPDATE | DM_COPY)), context, &WriteDocument);
+        return SetResult(info, lParam, header->pdmOut && (header->fMode & (DM_UPDATE | DM_COPY)), context,
+                         &WriteDocument);
     case PROPSHEETUI_REASON_DESTROY: EndSheet(context); return 1;
     default: return -1;
     }

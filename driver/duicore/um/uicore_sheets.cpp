@@ -37,7 +37,13 @@ INT_PTR CALLBACK RowThunk(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     return Thunk(window, message, wParam, lParam, Row);
 }
 
-enum PageRowIndex { kRowMyTab, kRowDocumentFirst, kRowDocumentLast = kRowDocumentFirst + 6, kRowPrinterFirst, kRowPrinterLast };
+enum PageRowIndex {
+    kRowMyTab,
+    kRowDocumentFirst,
+    kRowDocumentLast = kRowDocumentFirst + 6,
+    kRowPrinterFirst,
+    kRowPrinterLast
+};
 
 const PageRow kPageRows[] = {
     {kMyTabTemplate, "Prc_DocMyTabProc", "Property_MT1", "Prop_MyTab1", &RowThunk<0>},
@@ -63,7 +69,7 @@ constexpr LONG kOverlayKindHostAndDevice = 2;
 LONG StampTemplate()
 {
     return Udc_Model() && Udc_Model()->Overlay_DlgType == kOverlayKindHostAndDevice ? kStampDeviceOverlayTemplate
-                                                                                        : kStampTemplate;
+                                                                                    : kStampTemplate;
 }
 
 const PageRow* RowOfTemplate(LONG templateId)
@@ -194,7 +200,8 @@ void Udc_SetPageTitles(PageEntry* pages, int count)
             const PageRow* row = RowOfTemplate(pages[i].templateId);
             if (!row) continue;
             WCHAR text[kTextUnits + 1] = {};
-            if (single(Drv_ModuleInstance(), row->titleEntry, row->titleKey, text)) Udc_CopyPageTitle(pages[i].title, text);
+            if (single(Drv_ModuleInstance(), row->titleEntry, row->titleKey, text))
+                Udc_CopyPageTitle(pages[i].title, text);
         }
     }
     FreeLibrary(ui);
@@ -236,7 +243,8 @@ void Udc_ResetSheetWorkState(SheetContext* context, bool create)
     WriteWorkArea<LONG>(context, sc::kWorkAreaHasMyTab, hasMyTab ? 1 : 0);
     WriteWorkArea<LONG>(context, sc::kWorkAreaMyTabOnly, hasMyTab && context->pageCount == 1 ? 1 : 0);
     if (create) {
-        AllocateDeviceList(context, "DVCX_Sizeof_HeaderFooter", sc::kWorkAreaHeaderFooterListSize, sc::kWorkAreaHeaderFooterList);
+        AllocateDeviceList(context, "DVCX_Sizeof_HeaderFooter", sc::kWorkAreaHeaderFooterListSize,
+                           sc::kWorkAreaHeaderFooterList);
         AllocateDeviceList(context, "DVCX_Sizeof_OverlayList", sc::kWorkAreaOverlayListSize, sc::kWorkAreaOverlayList);
     }
 }

@@ -33,11 +33,11 @@ constexpr WORD kMyTabIcon = 920;
 
 #pragma pack(push, 1)
 struct PageEntry {
-    DLGPROC procedure;   // the thunk bound to one QELMAR_U export
+    DLGPROC procedure;  // the thunk bound to one QELMAR_U export
     LONG templateId;
     BYTE reserved_12[4];
     HINSTANCE templateLibrary;
-    DWORD flags;         // kPageHasHelp, kPageHasTemplateLibrary
+    DWORD flags;  // kPageHasHelp, kPageHasTemplateLibrary
     WCHAR title[kPageTitleUnits];
     BYTE reserved_124[4];
 };

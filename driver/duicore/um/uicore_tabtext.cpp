@@ -38,14 +38,14 @@ constexpr int kEscBeginTabPage = 0x30012;
 constexpr int kEscEndTabPage = 0x30013;
 
 // Job description fields of the renderer's tab work.
-constexpr size_t kSpooledPages = 27672;    // LONG
-constexpr size_t kTabIndex = 27744;        // DWORD: last tab drawn
-constexpr size_t kTabTextPage = 27768;     // DWORD
-constexpr size_t kTabPostState = 27776;    // DWORD: "TABPROCPOST" defined
-constexpr size_t kRecording = 27784;       // LONG: a stream is being recorded
+constexpr size_t kSpooledPages = 27672;  // LONG
+constexpr size_t kTabIndex = 27744;      // DWORD: last tab drawn
+constexpr size_t kTabTextPage = 27768;   // DWORD
+constexpr size_t kTabPostState = 27776;  // DWORD: "TABPROCPOST" defined
+constexpr size_t kRecording = 27784;     // LONG: a stream is being recorded
 
-constexpr int kTypeAfterPage = 0;   // a sheet inserted after the page: "TABPROCPOST"
-constexpr int kTypeOwnSheet = 4;    // a tab sheet printed on a page of its own
+constexpr int kTypeAfterPage = 0;  // a sheet inserted after the page: "TABPROCPOST"
+constexpr int kTypeOwnSheet = 4;   // a tab sheet printed on a page of its own
 
 int Escape(HDC dc, int code, int inSize = 0, const void* in = nullptr, int outSize = 0, void* out = nullptr)
 {
@@ -60,7 +60,8 @@ bool SendName(HDC dc, int code, const char* name)
 // The renderer's page origin moved by (x, y) device units.
 bool MoveOrigin(HDC dc, int x, int y)
 {
-    const SHORT origin[2] = {static_cast<SHORT>(std::clamp(x, -32768, 32767)), static_cast<SHORT>(std::clamp(y, -32768, 32767))};
+    const SHORT origin[2] = {static_cast<SHORT>(std::clamp(x, -32768, 32767)),
+                             static_cast<SHORT>(std::clamp(y, -32768, 32767))};
     return Send(dc, kEscSetPageOrigin, sizeof origin, origin);
 }
 
@@ -92,13 +93,13 @@ void TakeSheetOrientation(TabJob& job)
 int Dots(int value, int resolution) { return Udc_MulDiv(value, resolution, 254); }
 
 // The tab strip of the sheet whited out; coordinates in device units from the viewport origin.
-void WhiteOutTab(HDC dc, const TabJob& job, const TabPaper& tab, const TabGeometry& geometry, bool portrait, bool notL270)
+void WhiteOutTab(HDC dc, const TabJob& job, const TabPaper& tab, const TabGeometry& geometry, bool portrait,
+                 bool notL270)
 {
     HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
     HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(WHITE_BRUSH));
     const POINT a = Udc_TabPosition(tab, geometry, 1, portrait, notL270, false);
-    if (portrait)
-        Rectangle(dc, Dots(a.x - 1, job.dx), 0, Dots(a.x - geometry.width, job.dx), Dots(tab.cy, job.dy));
+    if (portrait) Rectangle(dc, Dots(a.x - 1, job.dx), 0, Dots(a.x - geometry.width, job.dx), Dots(tab.cy, job.dy));
     else
         Rectangle(dc, 0, Dots(a.y + (notL270 ? -1 : 1), job.dy), Dots(tab.cy, job.dx),
                   Dots(a.y + (notL270 ? -geometry.width : geometry.width), job.dy));
@@ -187,7 +188,8 @@ void DrawPageEntries(TabJob& job, const JobInfo& info, long page, int type, int 
     SHORT paperId = job.oem.nOutPaperSize;
     if (paperId == 356 || paperId == 357) paperId = job.oem.nPaperSize;
     LONG x0 = geometry.width;
-    if (const PaperSizeItem* paper = Mdl_FindPaperSizeItem(Udc_Model(), paperId)) x0 += paper->margins[0] + paper->margins[2];
+    if (const PaperSizeItem* paper = Mdl_FindPaperSizeItem(Udc_Model(), paperId))
+        x0 += paper->margins[0] + paper->margins[2];
     const POINT shift = portrait ? POINT{x0, 0} : POINT{0, notL270 ? x0 : -x0};
     const POINT offset = portrait ? POINT{0, geometry.height} : POINT{geometry.height, 0};
 
@@ -214,10 +216,14 @@ void DrawPageEntries(TabJob& job, const JobInfo& info, long page, int type, int 
         const POINT a = Udc_TabPosition(tab, geometry, number, portrait, notL270, entry->nOrient == 1);
         const LONG steps = std::clamp(number, 1, static_cast<int>(geometry.count)) - 1;
         const LONG i = portrait ? steps * geometry.step : 0;
-        const LONG j = portrait ? 0 : (notL270 ? geometry.count - std::clamp(number, 1, static_cast<int>(geometry.count)) : steps) * geometry.step;
+        const LONG j =
+            portrait ? 0
+                     : (notL270 ? geometry.count - std::clamp(number, 1, static_cast<int>(geometry.count)) : steps) *
+                           geometry.step;
         const int moveX = Dots(j + shift.x - offset.x, job.dx), moveY = Dots(i + shift.y - offset.y, job.dy);
         if (!MoveOrigin(dc, moveX, moveY)) return;
-        SetViewportOrgEx(dc, Dots(a.x + offset.x - j - shift.x, job.dx), Dots(a.y + offset.y - i - shift.y, job.dy), nullptr);
+        SetViewportOrgEx(dc, Dots(a.x + offset.x - j - shift.x, job.dx), Dots(a.y + offset.y - i - shift.y, job.dy),
+                         nullptr);
         DrawTabText(dc, geometry, tab, *entry, portrait, notL270);
         if (!MoveOrigin(dc, -moveX, -moveY)) return;
         last = number;

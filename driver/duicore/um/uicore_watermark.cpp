@@ -95,7 +95,8 @@ BOOL DrawFrame(HDC dc, const Stamp& s, int cx, int cy)
     if (s.frame == 2) {
         for (int i = 0; i <= 360; ++i) {
             const RotationFactors t = Mdl_RotationFactors(i);
-            points.push_back(Udc_RotatePoint(cx, cy, s.angle, cx + static_cast<int>(static_cast<long long>(a) * t.cosine / 10000),
+            points.push_back(Udc_RotatePoint(cx, cy, s.angle,
+                                             cx + static_cast<int>(static_cast<long long>(a) * t.cosine / 10000),
                                              cy + static_cast<int>(static_cast<long long>(b) * t.sine / 10000)));
         }
     } else {
@@ -127,7 +128,8 @@ BOOL Udc_DrawWatermarkStamp(HDC dc, int cx, int cy, const void* stampRecord)
     return TRUE;
 }
 
-WatermarkTiling Udc_WatermarkTiling(int textWidth, int textHeight, int frame, int penWidth, int angle, int resoH, int resoV)
+WatermarkTiling Udc_WatermarkTiling(int textWidth, int textHeight, int frame, int penWidth, int angle, int resoH,
+                                    int resoV)
 {
     int w, v;
     if (frame == 2 || frame == 3) {
@@ -148,7 +150,8 @@ WatermarkTiling Udc_WatermarkTiling(int textWidth, int textHeight, int frame, in
     return tiling;
 }
 
-std::vector<POINT> Udc_WatermarkTileCentres(const WatermarkTiling& tiling, int xPercent, int yPercent, int width, int height)
+std::vector<POINT> Udc_WatermarkTileCentres(const WatermarkTiling& tiling, int xPercent, int yPercent, int width,
+                                            int height)
 {
     std::vector<POINT> centres;
     const int N = tiling.stepX, K = tiling.stepY;
@@ -209,7 +212,8 @@ BOOL Udc_DrawWatermark(HDC dc, const OEMDEV* dm, int pageWidth, int pageHeight)
     SetTextAlign(dc, (GetTextAlign(dc) & ~TA_CENTER) | TA_BASELINE);
     Stamp s{};
     WCHAR text[129] = {};
-    std::memcpy(text, reinterpret_cast<const BYTE*>(dm) + offsetof(OEMDEV, WmkInfo) + offsetof(WatermarkInfo, szWmkStr), sizeof text - 2);
+    std::memcpy(text, reinterpret_cast<const BYTE*>(dm) + offsetof(OEMDEV, WmkInfo) + offsetof(WatermarkInfo, szWmkStr),
+                sizeof text - 2);
     s.text = text;
     while (s.length < 128 && text[s.length]) ++s.length;
     SIZE extent{};
@@ -224,9 +228,10 @@ BOOL Udc_DrawWatermark(HDC dc, const OEMDEV* dm, int pageWidth, int pageHeight)
     s.penWidth = static_cast<int>(dm->nResoH * 0.00167 * wmk.wSize + 0.5);
     if (drawn) {
         if (wmk.bMultiStamp) {
-            const WatermarkTiling tiling = Udc_WatermarkTiling(s.textWidth, s.metrics.tmHeight, s.frame, s.penWidth, s.angle,
-                                                               dm->nResoH, dm->nResoV);
-            for (const POINT& centre : Udc_WatermarkTileCentres(tiling, wmk.ptWmkPos.x, wmk.ptWmkPos.y, pageWidth, pageHeight))
+            const WatermarkTiling tiling = Udc_WatermarkTiling(s.textWidth, s.metrics.tmHeight, s.frame, s.penWidth,
+                                                               s.angle, dm->nResoH, dm->nResoV);
+            for (const POINT& centre :
+                 Udc_WatermarkTileCentres(tiling, wmk.ptWmkPos.x, wmk.ptWmkPos.y, pageWidth, pageHeight))
                 if (!(drawn = Udc_DrawWatermarkStamp(dc, centre.x, centre.y, &s))) break;
         } else {
             const POINT centre = Udc_WatermarkCentre(wmk.ptWmkPos.x, wmk.ptWmkPos.y, pageWidth, pageHeight);

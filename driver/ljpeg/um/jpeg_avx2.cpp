@@ -29,10 +29,12 @@ void ConvertRunAvx2(const int16_t* red, const int16_t* green, const int16_t* blu
     auto load = [](const int16_t* channel) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(channel)); };
     auto weigh = [](__m256i channel, int16_t weight) { return _mm256_mullo_epi16(channel, _mm256_set1_epi16(weight)); };
     const __m256i r = load(red), g = load(green), b = load(blue);
-    const __m256i luma = _mm256_srli_epi16(
-        _mm256_add_epi16(_mm256_add_epi16(weigh(r, 77), weigh(g, 150)), _mm256_add_epi16(weigh(b, 29), _mm256_set1_epi16(128))), 8);
+    const __m256i luma = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(weigh(r, 77), weigh(g, 150)),
+                                                            _mm256_add_epi16(weigh(b, 29), _mm256_set1_epi16(128))),
+                                           8);
     auto chroma = [](__m256i difference) {
-        const __m256i rounded = _mm256_srai_epi16(_mm256_add_epi16(_mm256_srai_epi16(difference, 1), _mm256_set1_epi16(64)), 7);
+        const __m256i rounded =
+            _mm256_srai_epi16(_mm256_add_epi16(_mm256_srai_epi16(difference, 1), _mm256_set1_epi16(64)), 7);
         return _mm256_add_epi16(rounded, _mm256_set1_epi16(128));
     };
     const __m256i blueChroma = chroma(_mm256_sub_epi16(_mm256_sub_epi16(weigh(b, 128), weigh(r, 43)), weigh(g, 85)));
@@ -51,9 +53,10 @@ void TransformBlockAvx2(const uint8_t* block, const QuantTable& table, int16_t* 
 {
     __m256i r[8];
     for (int row = 0; row < 8; ++row)
-        r[row] = _mm256_sub_epi32(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(block + row * 8))),
-                                  _mm256_set1_epi32(128));
-    auto transpose = [](__m256i (&v)[8]) {
+        r[row] =
+            _mm256_sub_epi32(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(block + row * 8))),
+                             _mm256_set1_epi32(128));
+    auto transpose = [](__m256i(&v)[8]) {
         const __m256i a0 = _mm256_unpacklo_epi32(v[0], v[1]), a1 = _mm256_unpackhi_epi32(v[0], v[1]);
         const __m256i a2 = _mm256_unpacklo_epi32(v[2], v[3]), a3 = _mm256_unpackhi_epi32(v[2], v[3]);
         const __m256i a4 = _mm256_unpacklo_epi32(v[4], v[5]), a5 = _mm256_unpackhi_epi32(v[4], v[5]);

@@ -10,7 +10,7 @@ using ResultCode = uint16_t;
 
 // Returned by Jpeg_EncodeStart.
 constexpr ResultCode kOk = 0x0000;
-constexpr ResultCode kRefusedSize = 0x2030;            // width or height 0, or above 65,535
+constexpr ResultCode kRefusedSize = 0x2030;             // width or height 0, or above 65,535
 constexpr ResultCode kRefusedQualitySampling = 0x2F00;  // quality 0 or above 100, sampling above 2, unknown pass
 constexpr ResultCode kRefusedBitsPerPixel = 0x21A0;     // not 8, 16, 24 or 32 bits per pixel
 constexpr ResultCode kEncodeFailed = 0x2000;            // base of every failure during the encoding

@@ -47,7 +47,8 @@ void LoadWordPixels(const uint8_t* pixels, int count, ChannelRun& run)
 // each in 16-bit lanes: Y's sum stays below 2^16; for Cb and Cr the weighted sum x lies within
 // +-32,640, and (x + 128) >> 8 is computed as ((x >> 1) + 64) >> 7, which is the same value
 // without the sum 32,768 that would not fit.
-void ConvertRunPortable(const int16_t* reds, const int16_t* greens, const int16_t* blues, uint8_t* y, uint8_t* cb, uint8_t* cr)
+void ConvertRunPortable(const int16_t* reds, const int16_t* greens, const int16_t* blues, uint8_t* y, uint8_t* cb,
+                        uint8_t* cr)
 {
     for (int i = 0; i < 16; ++i) {
         const int red = reds[i], green = greens[i], blue = blues[i];
@@ -172,7 +173,8 @@ bool McuReader::ReadColour(uint32_t mcuRow, uint32_t mcuColumn, Planes& planes, 
     const int mcuWidth = layout_.mcuWidth;
     const uint64_t rowsLeft = layout_.height - uint64_t{mcuRow} * static_cast<uint32_t>(layout_.mcuHeight);
     const uint32_t firstColumn = mcuColumn * static_cast<uint32_t>(mcuWidth);
-    const int count = static_cast<int>(std::min<uint32_t>(static_cast<uint32_t>(mcuWidth), layout_.width - firstColumn));
+    const int count =
+        static_cast<int>(std::min<uint32_t>(static_cast<uint32_t>(mcuWidth), layout_.width - firstColumn));
     for (int line = 0; line < layout_.mcuHeight; ++line) {
         const int at = line * kPlaneStride;
         if (static_cast<uint64_t>(line) >= rowsLeft) {
@@ -222,12 +224,9 @@ void McuReader::Downsample(const Planes& planes, McuBuffer& mcu) const
     const uint8_t* chromaPlanes[2] = {planes.cb, planes.cr};
     for (const uint8_t* plane : chromaPlanes) {
         uint8_t* out = mcu.blocks[block++];
-        if (yBlocksAcross == 1)
-            CopyBlock(plane, kPlaneStride, out);
-        else if (yBlocksDown == 1)
-            AveragePairs(plane, kPlaneStride, out);
-        else
-            AverageGroups(plane, kPlaneStride, out);
+        if (yBlocksAcross == 1) CopyBlock(plane, kPlaneStride, out);
+        else if (yBlocksDown == 1) AveragePairs(plane, kPlaneStride, out);
+        else AverageGroups(plane, kPlaneStride, out);
     }
 }
 

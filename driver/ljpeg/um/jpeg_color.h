@@ -68,7 +68,8 @@ private:
     uint64_t sourceBytes_;
     PixelFormat format_;
     // The colour equations of the code path in use on 16 lanes of channels.
-    void (*convert_)(const int16_t* red, const int16_t* green, const int16_t* blue, uint8_t* y, uint8_t* cb, uint8_t* cr);
+    void (*convert_)(const int16_t* red, const int16_t* green, const int16_t* blue, uint8_t* y, uint8_t* cb,
+                     uint8_t* cr);
     const FrameLayout& layout_;
     int bytesPerPixel_;
     uint64_t rowSize_;

@@ -29,7 +29,8 @@ FrameLayout MakeFrameLayout(uint32_t width, uint32_t height, bool grey, Sampling
         layout.componentCount = 3;
         layout.mcuWidth = sampling == Sampling::Chroma1x1 ? 8 : 16;
         layout.mcuHeight = sampling == Sampling::Chroma2x2 ? 16 : 8;
-        layout.components[0] = {1, static_cast<uint8_t>(layout.mcuWidth / 8), static_cast<uint8_t>(layout.mcuHeight / 8), 0};
+        layout.components[0] = {1, static_cast<uint8_t>(layout.mcuWidth / 8),
+                                static_cast<uint8_t>(layout.mcuHeight / 8), 0};
         layout.components[1] = {2, 1, 1, 1};
         layout.components[2] = {3, 1, 1, 1};
     }
@@ -60,8 +61,7 @@ public:
         : layout_(layout), sink_(sink), reader_(params.sourcePixels, params.sourceBytes,
                                                 ChoosePixelFormat(params.bitsPerPixel, params.colorOrder == 1), layout),
           quantizer_(params.quality), huffman_(layout), markers_(layout, sink)
-    {
-    }
+    {}
 
     // kOk, or the failure values of the step that stopped the stream (without kEncodeFailed).
     ResultCode Write()
@@ -84,7 +84,9 @@ private:
     {
         int blockComponent[kMaxBlocksPerMcu];
         for (int component = 0, block = 0; component < layout_.componentCount; ++component)
-            for (int i = 0; i < layout_.components[component].horizontalSampling * layout_.components[component].verticalSampling; ++i)
+            for (int i = 0;
+                 i < layout_.components[component].horizontalSampling * layout_.components[component].verticalSampling;
+                 ++i)
                 blockComponent[block++] = component;
 
         McuBuffer mcu;
@@ -95,7 +97,8 @@ private:
                 if (!reader_.Read(mcuRow, mcuColumn, mcu, readFailure)) return kFailScan | readFailure;
                 for (int block = 0; block < layout_.blocksPerMcu; ++block) {
                     const int component = blockComponent[block];
-                    quantizer_.TransformBlock(mcu.blocks[block], layout_.components[component].tableNumber, coefficients);
+                    quantizer_.TransformBlock(mcu.blocks[block], layout_.components[component].tableNumber,
+                                              coefficients);
                     if (!huffman_.EncodeBlock(component, coefficients, sink_)) return kFailScan;
                 }
             }
@@ -118,7 +121,7 @@ struct KeptStream {
     bool valid = false;         // a stream waits for its fill pass
     JpegEncodeParams params{};  // what was encoded; the output fields are not part of it
     CodePath path = CodePath::Portable;
-    uint64_t digest = 0;        // of the source bytes
+    uint64_t digest = 0;  // of the source bytes
     size_t size = 0;
     // The buffer, kept from image to image while the library stays loaded, so that its pages are
     // not set aside and handed back for every image.
@@ -146,8 +149,8 @@ constexpr uint64_t kMarkerRoom = 64 << 10;
 bool SameImage(const JpegEncodeParams& a, const JpegEncodeParams& b)
 {
     return a.sourcePixels == b.sourcePixels && a.sourceBytes == b.sourceBytes && a.width == b.width &&
-           a.height == b.height && a.rowStep == b.rowStep && a.bitsPerPixel == b.bitsPerPixel && a.quality == b.quality &&
-           a.sampling == b.sampling && (a.colorOrder == 1) == (b.colorOrder == 1);
+           a.height == b.height && a.rowStep == b.rowStep && a.bitsPerPixel == b.bitsPerPixel &&
+           a.quality == b.quality && a.sampling == b.sampling && (a.colorOrder == 1) == (b.colorOrder == 1);
 }
 
 // A digest of the source bytes, eight at a time in four lanes: a change of any one word always
@@ -178,7 +181,8 @@ bool EncodeAndKeep(JpegEncodeParams& params, const FrameLayout& layout)
 {
     if (params.sourcePixels == nullptr || params.sourceBytes > kKeepLimit) return false;
     const uint64_t channels = params.bitsPerPixel == 8 ? 1 : 3;
-    const uint64_t capacity = uint64_t(layout.mcusPerRow) * layout.mcuWidth * layout.mcuRows * layout.mcuHeight * channels + kMarkerRoom;
+    const uint64_t capacity =
+        uint64_t(layout.mcusPerRow) * layout.mcuWidth * layout.mcuRows * layout.mcuHeight * channels + kMarkerRoom;
     if (capacity > kKeepLimit + kMarkerRoom) return false;
     std::lock_guard<std::mutex> guard(KeptLock());
     KeptStream& kept = Kept();
@@ -207,8 +211,8 @@ bool FillFromKept(JpegEncodeParams& params)
 {
     std::lock_guard<std::mutex> guard(KeptLock());
     KeptStream& kept = Kept();
-    if (!kept.valid || !SameImage(kept.params, params) || kept.path != ActiveCodePath() || params.outputSize < kept.size ||
-        params.outputBuffer == nullptr)
+    if (!kept.valid || !SameImage(kept.params, params) || kept.path != ActiveCodePath() ||
+        params.outputSize < kept.size || params.outputBuffer == nullptr)
         return false;
     if (SourceDigest(params.sourcePixels, params.sourceBytes) != kept.digest) return false;
     std::memcpy(params.outputBuffer, kept.bytes.get(), kept.size);
@@ -236,10 +240,11 @@ ResultCode EncodeImage(JpegEncodeParams& params, int pass)
     const ResultCode refusal = ValidateParams(params, pass);
     if (refusal != kOk) return refusal;
 
-    const FrameLayout layout = MakeFrameLayout(params.width, params.height, params.bitsPerPixel == 8,
-                                               static_cast<Sampling>(params.sampling));
+    const FrameLayout layout =
+        MakeFrameLayout(params.width, params.height, params.bitsPerPixel == 8, static_cast<Sampling>(params.sampling));
     if (pass == kJpegSizePass ? EncodeAndKeep(params, layout) : FillFromKept(params)) return kOk;
-    ByteSink sink = pass == kJpegSizePass ? ByteSink::Counting() : ByteSink::Memory(params.outputBuffer, params.outputSize);
+    ByteSink sink =
+        pass == kJpegSizePass ? ByteSink::Counting() : ByteSink::Memory(params.outputBuffer, params.outputSize);
     const ResultCode failure = StreamWriter(params, layout, sink).Write();
     if (failure != kOk) {
         params.outputSize = 0;

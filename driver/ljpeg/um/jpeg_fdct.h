@@ -15,8 +15,8 @@ extern const uint8_t kZigzag[kBlockSize];
 
 // One quantisation table scaled for a quality.
 struct QuantTable {
-    uint8_t values[kBlockSize];     // 1..255, natural order: what the DQT segment carries
-    uint16_t divisors[kBlockSize];  // values x 8: the DCT's outputs are 8 times the coefficients
+    uint8_t values[kBlockSize];        // 1..255, natural order: what the DQT segment carries
+    uint16_t divisors[kBlockSize];     // values x 8: the DCT's outputs are 8 times the coefficients
     uint32_t reciprocals[kBlockSize];  // ceil(2^32 / divisor), for division by multiplication
 };
 

@@ -7,9 +7,9 @@
 
 namespace jpeg {
 
-constexpr int kBlockSize = 64;        // samples of one 8 x 8 block
-constexpr int kMaxComponents = 3;     // Y, Cb, Cr
-constexpr int kMaxBlocksPerMcu = 6;   // 2x2 sampling: four Y blocks, one Cb, one Cr
+constexpr int kBlockSize = 64;             // samples of one 8 x 8 block
+constexpr int kMaxComponents = 3;          // Y, Cb, Cr
+constexpr int kMaxBlocksPerMcu = 6;        // 2x2 sampling: four Y blocks, one Cb, one Cr
 constexpr uint32_t kMaxDimension = 65535;  // the frame header holds width and height in 16 bits
 
 struct Component {
@@ -24,8 +24,8 @@ struct FrameLayout {
     uint32_t height = 0;
     int componentCount = 0;
     Component components[kMaxComponents] = {};
-    int mcuWidth = 8;   // pixels, 8 or 16
-    int mcuHeight = 8;  // pixels, 8 or 16
+    int mcuWidth = 8;         // pixels, 8 or 16
+    int mcuHeight = 8;        // pixels, 8 or 16
     uint32_t mcusPerRow = 0;  // width / MCU width, rounded up
     uint32_t mcuRows = 0;     // height / MCU height, rounded up
     int blocksPerMcu = 1;     // sum of H x V over the components

@@ -94,7 +94,8 @@ bool MarkerWriter::WriteScanHeader()
         return false;
     for (int i = 0; i < count; ++i) {
         const Component& component = layout_.components[i];
-        if (!sink_.WriteByte(component.id) || !sink_.WriteByte(static_cast<uint8_t>(component.tableNumber * 16 + component.tableNumber)))
+        if (!sink_.WriteByte(component.id) ||
+            !sink_.WriteByte(static_cast<uint8_t>(component.tableNumber * 16 + component.tableNumber)))
             return false;
     }
     return sink_.WriteByte(0) && sink_.WriteByte(63) && sink_.WriteByte(0);

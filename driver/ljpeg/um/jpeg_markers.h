@@ -16,7 +16,7 @@ public:
     // Each writes one segment and returns false when the sink is full.
     bool WriteStartOfImage();
     bool WriteJfifHeader();
-    bool WriteHuffmanTables();                      // DC 0, AC 0 (and DC 1, AC 1 in colour)
+    bool WriteHuffmanTables();                             // DC 0, AC 0 (and DC 1, AC 1 in colour)
     bool WriteQuantTables(const DctQuantizer& quantizer);  // table 0 (and 1 in colour)
     bool WriteFrameHeader();
     bool WriteScanHeader();

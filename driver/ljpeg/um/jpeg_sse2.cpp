@@ -24,7 +24,8 @@ struct Sse2 {
         const __m128i c = _mm_set1_epi32(constant);
         const __m128i even = _mm_mul_epu32(a, c);
         const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), c);
-        return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)), _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+        return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                                  _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
     }
 };
 
@@ -43,7 +44,8 @@ void Transpose4(__m128i& a, __m128i& b, __m128i& c, __m128i& d)
 void Transpose8(__m128i (&m)[8][2])
 {
     for (int rh = 0; rh < 2; ++rh)
-        for (int ch = 0; ch < 2; ++ch) Transpose4(m[4 * rh][ch], m[4 * rh + 1][ch], m[4 * rh + 2][ch], m[4 * rh + 3][ch]);
+        for (int ch = 0; ch < 2; ++ch)
+            Transpose4(m[4 * rh][ch], m[4 * rh + 1][ch], m[4 * rh + 2][ch], m[4 * rh + 3][ch]);
     for (int i = 0; i < 4; ++i) {
         const __m128i t = m[i][1];
         m[i][1] = m[4 + i][0];
@@ -55,7 +57,8 @@ void Transpose8(__m128i (&m)[8][2])
 __m128i Quantize(__m128i value, const uint16_t* divisors, const uint32_t* reciprocals)
 {
     const __m128i sign = _mm_srai_epi32(value, 31);
-    const __m128i half = _mm_srli_epi32(_mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(divisors)), _mm_setzero_si128()), 1);
+    const __m128i half = _mm_srli_epi32(
+        _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(divisors)), _mm_setzero_si128()), 1);
     const __m128i magnitude = _mm_add_epi32(_mm_sub_epi32(_mm_xor_si128(value, sign), sign), half);
     const __m128i reciprocal = _mm_loadu_si128(reinterpret_cast<const __m128i*>(reciprocals));
     const __m128i even = _mm_srli_epi64(_mm_mul_epu32(magnitude, reciprocal), 32);
@@ -68,7 +71,8 @@ __m128i Quantize(__m128i value, const uint16_t* divisors, const uint32_t* recipr
 void ConvertEight(__m128i red, __m128i green, __m128i blue, __m128i& y, __m128i& cb, __m128i& cr)
 {
     auto weigh = [](__m128i channel, int16_t weight) { return _mm_mullo_epi16(channel, _mm_set1_epi16(weight)); };
-    const __m128i luma = _mm_add_epi16(_mm_add_epi16(weigh(red, 77), weigh(green, 150)), _mm_add_epi16(weigh(blue, 29), _mm_set1_epi16(128)));
+    const __m128i luma = _mm_add_epi16(_mm_add_epi16(weigh(red, 77), weigh(green, 150)),
+                                       _mm_add_epi16(weigh(blue, 29), _mm_set1_epi16(128)));
     y = _mm_srli_epi16(luma, 8);
     const __m128i blueDifference = _mm_sub_epi16(_mm_sub_epi16(weigh(blue, 128), weigh(red, 43)), weigh(green, 85));
     const __m128i redDifference = _mm_sub_epi16(_mm_sub_epi16(weigh(red, 128), weigh(green, 107)), weigh(blue, 21));
@@ -88,7 +92,9 @@ void ConvertRunSse2(const int16_t* red, const int16_t* green, const int16_t* blu
 {
     __m128i out[2][3];
     for (int half = 0; half < 2; ++half) {
-        auto load = [&](const int16_t* channel) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(channel + 8 * half)); };
+        auto load = [&](const int16_t* channel) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(channel + 8 * half));
+        };
         ConvertEight(load(red), load(green), load(blue), out[half][0], out[half][1], out[half][2]);
     }
     _mm_storeu_si128(reinterpret_cast<__m128i*>(y), _mm_packus_epi16(out[0][0], out[1][0]));
@@ -102,7 +108,8 @@ void TransformBlockSse2(const uint8_t* block, const QuantTable& table, int16_t* 
     const __m128i zero = _mm_setzero_si128(), shift = _mm_set1_epi16(128);
     for (int row = 0; row < 8; ++row) {
         // Eight samples widened to 16 bits, level-shifted by 128 (T.81 A.3.1), then to 32 bits.
-        const __m128i samples = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(block + row * 8)), zero), shift);
+        const __m128i samples = _mm_sub_epi16(
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(block + row * 8)), zero), shift);
         const __m128i signs = _mm_srai_epi16(samples, 15);
         m[row][0] = _mm_unpacklo_epi16(samples, signs);
         m[row][1] = _mm_unpackhi_epi16(samples, signs);

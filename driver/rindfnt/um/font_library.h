@@ -7,9 +7,9 @@
 #include <cstdint>
 
 // Resource types of the device fonts.
-constexpr ULONG kResourceTypePfm = 258;      // XlFontPfm, ids 1-128
-constexpr ULONG kResourceTypeMetrics = 259;  // XlFontMetrics, ids 1-128
-constexpr ULONG kResourceTypeGlyphSet = 260; // XlGlyphSet, id 1: the renderer's numeric lookup
+constexpr ULONG kResourceTypePfm = 258;       // XlFontPfm, ids 1-128
+constexpr ULONG kResourceTypeMetrics = 259;   // XlFontMetrics, ids 1-128
+constexpr ULONG kResourceTypeGlyphSet = 260;  // XlGlyphSet, id 1: the renderer's numeric lookup
 
 // One listed family, as GetXLFontData hands it out.
 #pragma pack(push, 1)

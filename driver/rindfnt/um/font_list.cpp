@@ -107,10 +107,7 @@ DLLEXPORT BOOL InitXLFontData(int narrowNames)
     return TRUE;
 }
 
-DLLEXPORT short GetXLFontCount()
-{
-    return fontTable ? short(fontTable->size()) : 0;
-}
+DLLEXPORT short GetXLFontCount() { return fontTable ? short(fontTable->size()) : 0; }
 
 DLLEXPORT BOOL GetXLFontData(UINT index, short* fontNumber, void* name, UINT nameBytes, short* charset)
 {

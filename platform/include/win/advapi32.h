@@ -96,16 +96,16 @@ WINBASEAPI LSTATUS RegDeleteValueA(HKEY key, LPCSTR valueName);
 WINBASEAPI LSTATUS RegDeleteKeyW(HKEY key, LPCWSTR subKey);
 WINBASEAPI LSTATUS RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD reserved,
                                  LPWSTR keyClass, LPDWORD classLength, FILETIME* lastWriteTime);
-WINBASEAPI LSTATUS RegEnumValueW(HKEY key, DWORD index, LPWSTR valueName, LPDWORD valueNameLength,
-                                 LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD dataSize);
-WINBASEAPI LSTATUS RegQueryInfoKeyW(HKEY key, LPWSTR keyClass, LPDWORD classLength, LPDWORD reserved,
-                                    LPDWORD subKeys, LPDWORD maxSubKeyLength, LPDWORD maxClassLength,
-                                    LPDWORD values, LPDWORD maxValueNameLength, LPDWORD maxValueLength,
-                                    LPDWORD securityDescriptorSize, FILETIME* lastWriteTime);
+WINBASEAPI LSTATUS RegEnumValueW(HKEY key, DWORD index, LPWSTR valueName, LPDWORD valueNameLength, LPDWORD reserved,
+                                 LPDWORD type, LPBYTE data, LPDWORD dataSize);
+WINBASEAPI LSTATUS RegQueryInfoKeyW(HKEY key, LPWSTR keyClass, LPDWORD classLength, LPDWORD reserved, LPDWORD subKeys,
+                                    LPDWORD maxSubKeyLength, LPDWORD maxClassLength, LPDWORD values,
+                                    LPDWORD maxValueNameLength, LPDWORD maxValueLength, LPDWORD securityDescriptorSize,
+                                    FILETIME* lastWriteTime);
 // Reads a value of `key` or of its `subKey`, checked against the RRF_RT_* types in `flags`; texts
 // come back terminated. REG_EXPAND_SZ texts are returned as stored (nothing is expanded).
-WINBASEAPI LSTATUS RegGetValueW(HKEY key, LPCWSTR subKey, LPCWSTR valueName, DWORD flags, LPDWORD type,
-                                PVOID data, LPDWORD dataSize);
+WINBASEAPI LSTATUS RegGetValueW(HKEY key, LPCWSTR subKey, LPCWSTR valueName, DWORD flags, LPDWORD type, PVOID data,
+                                LPDWORD dataSize);
 
 // ---- Security identifiers and tokens ----
 using PSID = void*;

@@ -84,8 +84,8 @@ enum class FillRule { Alternate, Winding };
 
 struct DocPen {
     DocColor color;
-    double width = 0;           // points; 0 is the thinnest line the device draws
-    std::vector<double> dash;   // dash and gap lengths in points, alternating; empty for solid
+    double width = 0;          // points; 0 is the thinnest line the device draws
+    std::vector<double> dash;  // dash and gap lengths in points, alternating; empty for solid
 };
 
 // The clip in force for an item. `id` changes whenever the document changes the clip, so that
@@ -104,7 +104,7 @@ struct PathItem {
     std::vector<PathStep> steps;
     std::optional<DocColor> fill;
     FillBrush brush = FillBrush::Solid;
-    int hatch = 0;                 // HS_HORIZONTAL (0) to HS_DIAGCROSS (5)
+    int hatch = 0;  // HS_HORIZONTAL (0) to HS_DIAGCROSS (5)
     DocColor patternColor;
     FillRule rule = FillRule::Alternate;
     std::optional<DocPen> stroke;
@@ -114,15 +114,15 @@ struct PathItem {
 enum class ImageSource { Hex, Checker, Ramp };
 
 struct ImageItem {
-    DocRect place;                 // where the image lands on the page
-    int bitsPerPixel = 0;          // 1, 4, 8, 24 or 32
+    DocRect place;         // where the image lands on the page
+    int bitsPerPixel = 0;  // 1, 4, 8, 24 or 32
     int columns = 0;
     int rows = 0;
     ImageSource source = ImageSource::Hex;
     // Hex images: rows from the top, each of RowBytes() bytes, as in the file. Patterns hold no
     // pixels (up to 8192 x 8192 from one short line); ImageRow makes their rows when drawn.
     std::vector<uint8_t> pixels;
-    std::vector<DocColor> palette; // indexed images: one colour per index
+    std::vector<DocColor> palette;  // indexed images: one colour per index
     size_t RowBytes() const { return (static_cast<size_t>(columns) * bitsPerPixel + 7) / 8; }
 };
 
@@ -143,30 +143,30 @@ struct GradientItem {
 struct TextItem {
     DocPoint origin;
     std::string font;
-    double size = 0;               // points
+    double size = 0;  // points
     std::u16string text;
     DocColor color;
-    double angle = 0;              // degrees, counter-clockwise on the page
+    double angle = 0;  // degrees, counter-clockwise on the page
     // A font file the document carries for this run (a Western font under the face name);
     // without one the face name chooses one of the engine's fonts.
     std::shared_ptr<const std::vector<uint8_t>> fontImage;
 };
 
 struct PageItem {
-    int line = 0;                  // where the item's statement is in the file
+    int line = 0;  // where the item's statement is in the file
     DocClip clip;
     std::variant<PathItem, ImageItem, TextItem, GradientItem> content;
 };
 
 struct DocPage {
     int line = 0;
-    double width = 0;              // points
+    double width = 0;  // points
     double height = 0;
     std::vector<PageItem> items;
 };
 
 struct Document {
-    std::string name;              // the "document" statement, else the file name
+    std::string name;  // the "document" statement, else the file name
     std::vector<DocPage> pages;
 };
 

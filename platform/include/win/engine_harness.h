@@ -143,22 +143,22 @@ private:
 // What printing a whole document gave.
 struct PrintReport {
     bool ok = false;
-    std::string failedCall;   // the DDI function or step that failed, e.g. "DrvEnablePDEV"
-    std::string error;        // e.g. "DrvStartPage failed on page 2"
-    int pagesSent = 0;        // pages whose DrvSendPage succeeded
+    std::string failedCall;  // the DDI function or step that failed, e.g. "DrvEnablePDEV"
+    std::string error;       // e.g. "DrvStartPage failed on page 2"
+    int pagesSent = 0;       // pages whose DrvSendPage succeeded
     int drawingCalls = 0;
-    int bands = 0;            // bands drawn on a banded surface, 0 otherwise
+    int bands = 0;  // bands drawn on a banded surface, 0 otherwise
     GDIINFO gdiInfo{};
     DEVINFO devInfo{};
 };
 
 struct PrintJob {
-    std::u16string driverPath;      // Windows path of the graphics driver library
-    std::vector<BYTE> devmode;      // the DEVMODE with its private part; empty passes none
-    std::u16string deviceName;      // the printer's name, given to DrvEnablePDEV
-    HANDLE printer = nullptr;       // the printer's handle, given to DrvEnablePDEV
-    std::u16string documentName;    // empty: the document's name
-    DWORD jobId = 0;                // the spooler job id, given to DrvStartDoc
+    std::u16string driverPath;    // Windows path of the graphics driver library
+    std::vector<BYTE> devmode;    // the DEVMODE with its private part; empty passes none
+    std::u16string deviceName;    // the printer's name, given to DrvEnablePDEV
+    HANDLE printer = nullptr;     // the printer's handle, given to DrvEnablePDEV
+    std::u16string documentName;  // empty: the document's name
+    DWORD jobId = 0;              // the spooler job id, given to DrvStartDoc
 };
 
 // Draws a document page's items on a printer device context between its StartPage and EndPage,

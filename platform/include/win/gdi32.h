@@ -444,8 +444,8 @@ WINBASEAPI BOOL BitBlt(HDC dc, int x, int y, int width, int height, HDC source, 
 WINBASEAPI BOOL StretchBlt(HDC dc, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
                            int sourceWidth, int sourceHeight, DWORD rop);
 // `mask` (monochrome) chooses per pixel: 1 the foreground operation, 0 the background one.
-WINBASEAPI BOOL MaskBlt(HDC dc, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
-                        HBITMAP mask, int maskX, int maskY, DWORD rop4);
+WINBASEAPI BOOL MaskBlt(HDC dc, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, HBITMAP mask,
+                        int maskX, int maskY, DWORD rop4);
 WINBASEAPI COLORREF SetPixel(HDC dc, int x, int y, COLORREF color);
 WINBASEAPI COLORREF GetPixel(HDC dc, int x, int y);
 WINBASEAPI BOOL MoveToEx(HDC dc, int x, int y, POINT* previous);
@@ -462,15 +462,14 @@ WINBASEAPI BOOL Ellipse(HDC dc, int left, int top, int right, int bottom);
 // starting with '@' (a vertical face) draws as the face without it: glyphs are not turned.
 WINBASEAPI HFONT CreateFontIndirectW(const LOGFONTW* font);
 WINBASEAPI HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic,
-                             DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision,
-                             DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily, LPCWSTR face);
+                             DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
+                             DWORD quality, DWORD pitchAndFamily, LPCWSTR face);
 WINBASEAPI BOOL TextOutW(HDC dc, int x, int y, LPCWSTR text, int count);
 WINBASEAPI BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count,
                             const INT* dx);
 WINBASEAPI BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, SIZE* size);
 WINBASEAPI BOOL GetTextExtentPointW(HDC dc, LPCWSTR text, int count, SIZE* size);
-WINBASEAPI BOOL GetTextExtentExPointW(HDC dc, LPCWSTR text, int count, int maxExtent, INT* fit, INT* dx,
-                                      SIZE* size);
+WINBASEAPI BOOL GetTextExtentExPointW(HDC dc, LPCWSTR text, int count, int maxExtent, INT* fit, INT* dx, SIZE* size);
 WINBASEAPI BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* metrics);
 WINBASEAPI int GetTextFaceW(HDC dc, int count, LPWSTR face);
 WINBASEAPI BOOL GetCharWidth32W(HDC dc, UINT first, UINT last, INT* widths);

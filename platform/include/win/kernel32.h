@@ -171,11 +171,10 @@ constexpr DWORD WC_NO_BEST_FIT_CHARS = 0x00000400;
 
 // Lengths of -1 take the input up to and including its NUL. An output size of 0 asks for the
 // size needed. Results count units written (or needed); 0 means failure (see GetLastError).
-WINBASEAPI int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByte, int multiByteLength,
-                                   LPWSTR wideChar, int wideCharLength);
-WINBASEAPI int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wideChar, int wideCharLength,
-                                   LPSTR multiByte, int multiByteLength, LPCSTR defaultChar,
-                                   BOOL* usedDefaultChar);
+WINBASEAPI int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByte, int multiByteLength, LPWSTR wideChar,
+                                   int wideCharLength);
+WINBASEAPI int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wideChar, int wideCharLength, LPSTR multiByte,
+                                   int multiByteLength, LPCSTR defaultChar, BOOL* usedDefaultChar);
 WINBASEAPI UINT GetACP();
 WINBASEAPI UINT GetOEMCP();
 WINBASEAPI BOOL IsDBCSLeadByte(BYTE testChar);
@@ -253,12 +252,10 @@ constexpr DWORD MOVEFILE_WRITE_THROUGH = 0x00000008;
 
 // Share modes are accepted and not enforced; overlapped I/O is not offered (an OVERLAPPED
 // argument is refused with ERROR_INVALID_PARAMETER).
-WINBASEAPI HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
-                              LPSECURITY_ATTRIBUTES security, DWORD creationDisposition,
-                              DWORD flagsAndAttributes, HANDLE templateFile);
-WINBASEAPI HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
-                              LPSECURITY_ATTRIBUTES security, DWORD creationDisposition,
-                              DWORD flagsAndAttributes, HANDLE templateFile);
+WINBASEAPI HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
+                              DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile);
+WINBASEAPI HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
+                              DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile);
 WINBASEAPI BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, LPOVERLAPPED overlapped);
 WINBASEAPI BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten,
                           LPOVERLAPPED overlapped);
@@ -338,10 +335,10 @@ WINBASEAPI void OutputDebugStringW(LPCWSTR text);
 // key names (each ended by a null, the list by one more; cut to the buffer, answering size - 2).
 // A value cut to the buffer answers size - 1. Writing a null value removes the key, a null key
 // the section.
-WINBASEAPI DWORD GetPrivateProfileStringW(
-    LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR buffer, DWORD size, LPCWSTR fileName);
-WINBASEAPI DWORD GetPrivateProfileStringA(
-    LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, DWORD size, LPCSTR fileName);
+WINBASEAPI DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR buffer, DWORD size,
+                                          LPCWSTR fileName);
+WINBASEAPI DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, DWORD size,
+                                          LPCSTR fileName);
 WINBASEAPI UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT defaultValue, LPCWSTR fileName);
 WINBASEAPI UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName);
 WINBASEAPI DWORD GetPrivateProfileSectionW(LPCWSTR section, LPWSTR buffer, DWORD size, LPCWSTR fileName);

@@ -103,12 +103,12 @@ struct SystemVersion {
     DWORD major = 10;
     DWORD minor = 0;
     DWORD build = 19045;
-    DWORD platformId = 2;  // VER_PLATFORM_WIN32_NT
+    DWORD platformId = 2;        // VER_PLATFORM_WIN32_NT
     std::u16string servicePack;  // szCSDVersion, at most 127 characters kept
     WORD servicePackMajor = 0;
     WORD servicePackMinor = 0;
     WORD suiteMask = 0x0100;  // VER_SUITE_SINGLEUSERTS
-    BYTE productType = 1;  // VER_NT_WORKSTATION
+    BYTE productType = 1;     // VER_NT_WORKSTATION
 };
 void SetSystemVersion(const SystemVersion& version);
 
@@ -127,7 +127,6 @@ std::u16string ProcessUserSid();
 // until RevertImpersonation; false for an unknown identifier.
 bool ImpersonateUser(std::u16string_view sid);
 void RevertImpersonation();
-
 
 // ---- Spooler ----
 // Printers, their drivers, data and forms are kept in the sandbox's machine registry, so a
@@ -152,11 +151,11 @@ struct PrinterInstall {
     std::u16string configFile;
     std::u16string helpFile;
     std::vector<std::u16string> dependentFiles;
-    DWORD attributes = 0x00000040;      // PRINTER_ATTRIBUTE_LOCAL
-    DWORD allowedAccess = 0x000F000C;   // the most OpenPrinter grants: PRINTER_ALL_ACCESS
-    std::vector<BYTE> devMode;          // the printer's initial DEVMODE with its private part; may be empty
+    DWORD attributes = 0x00000040;              // PRINTER_ATTRIBUTE_LOCAL
+    DWORD allowedAccess = 0x000F000C;           // the most OpenPrinter grants: PRINTER_ALL_ACCESS
+    std::vector<BYTE> devMode;                  // the printer's initial DEVMODE with its private part; may be empty
     std::vector<PrinterDataValue> printerData;  // the printer's initial printer data
-    bool replaceExisting = false;  // a printer of that name is removed with all its settings first
+    bool replaceExisting = false;               // a printer of that name is removed with all its settings first
 };
 // Registers the driver (replacing an earlier registration of that driver name) and adds the
 // printer with its printer data, all in one transaction: other processes see all of it or none.
@@ -178,7 +177,6 @@ struct DriverFileFault {
     std::u16string value;
 };
 bool FindDriverFileFault(std::u16string_view driverName, DriverFileFault& fault);
-
 
 // Host path of the file that holds a job's bytes; empty for an unknown job.
 std::string JobOutputFile(DWORD jobId);
@@ -246,7 +244,8 @@ struct BroadcastMessage {
 std::vector<BroadcastMessage> TakeBroadcastMessages();
 
 // The handler ExtEscape hands the escapes of `dc` to; a null handler removes it.
-using EscapeHandler = int (*)(void* context, int escape, int inputSize, const char* input, int outputSize, char* output);
+using EscapeHandler = int (*)(void* context, int escape, int inputSize, const char* input, int outputSize,
+                              char* output);
 void SetDcEscapeHandler(HDC dc, EscapeHandler handler, void* context);
 
 // Processes the driver asked to start (CreateProcessW), oldest first; taking them clears the record.
@@ -255,7 +254,7 @@ struct ProcessStart {
     std::u16string commandLine;
     BOOL inheritHandles = FALSE;
     DWORD creationFlags = 0;
-    bool environment = false;       // an environment block was passed
+    bool environment = false;  // an environment block was passed
     std::u16string currentDirectory;
 };
 std::vector<ProcessStart> TakeProcessStarts();

@@ -138,8 +138,8 @@ static_assert(sizeof(FILETIME) == 8 && sizeof(SYSTEMTIME) == 16 && sizeof(GUID) 
 #endif
 
 // Pins a field of a stored record to its offset and size next to the record's definition.
-#define PIN_FIELD(type, field, offset, size)                                   \
-    static_assert(offsetof(type, field) == (offset), #type "." #field " offset"); \
+#define PIN_FIELD(type, field, offset, size)                                                                           \
+    static_assert(offsetof(type, field) == (offset), #type "." #field " offset");                                      \
     static_assert(sizeof(((type*)nullptr)->field) == (size), #type "." #field " size")
 
 inline WORD LOWORD(DWORD_PTR v) { return static_cast<WORD>(v & 0xFFFF); }

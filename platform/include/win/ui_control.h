@@ -15,8 +15,8 @@ namespace platform {
 
 // How a message reached a window procedure.
 enum class Delivery {
-    Sent,      // SendMessage and the window manager's own messages
-    Posted,    // taken from the queue by DispatchMessage (timers too)
+    Sent,    // SendMessage and the window manager's own messages
+    Posted,  // taken from the queue by DispatchMessage (timers too)
 };
 
 struct MessageEvent {
@@ -64,8 +64,8 @@ struct HelpCall {
     enum class Kind { WinHelp, HtmlHelp, ShellExecute };
     Kind kind = Kind::WinHelp;
     HWND window = nullptr;
-    std::u16string file;       // help file, or the file ShellExecute opens
-    UINT command = 0;          // HELP_* or HH_* command; the show command of ShellExecute
+    std::u16string file;  // help file, or the file ShellExecute opens
+    UINT command = 0;     // HELP_* or HH_* command; the show command of ShellExecute
     ULONG_PTR data = 0;
     std::u16string operation;  // ShellExecute's verb
     std::u16string parameters;

@@ -792,8 +792,8 @@ constexpr UINT HELP_WM_HELP = 0x000C;
 constexpr UINT HELP_CONTEXTMENU = 0x000A;
 WINBASEAPI BOOL WinHelpW(HWND window, LPCWSTR helpFile, UINT command, ULONG_PTR data);
 WINBASEAPI HWND HtmlHelpW(HWND caller, LPCWSTR file, UINT command, DWORD_PTR data);
-WINBASEAPI HINSTANCE ShellExecuteW(HWND window, LPCWSTR operation, LPCWSTR file, LPCWSTR parameters,
-                                   LPCWSTR directory, int show);
+WINBASEAPI HINSTANCE ShellExecuteW(HWND window, LPCWSTR operation, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory,
+                                   int show);
 
 // ---- Menus ----
 constexpr UINT MF_STRING = 0x0000;

@@ -66,19 +66,19 @@ constexpr USHORT STYPE_DEVBITMAP = 3;
 constexpr USHORT BMF_TOPDOWN_BITS = 0x0001;  // the same bit as BMF_TOPDOWN, as the engine reports it
 
 struct SURFOBJ {
-    DHSURF dhsurf;          // the driver's handle of a device surface
-    HSURF hsurf;            // the engine's handle of the surface
-    DHPDEV dhpdev;          // the PDEV of the device the surface is associated with
-    HDEV hdev;              // the engine's device
-    SIZEL sizlBitmap;       // width and height in pixels
-    ULONG cjBits;           // bytes of the bits buffer
-    PVOID pvBits;           // start of the bits buffer (lowest address); null for a device surface
-    PVOID pvScan0;          // first scan line (the top row)
-    LONG lDelta;            // bytes from one scan line to the next; negative for bottom-up bitmaps
-    ULONG iUniq;            // changes whenever the surface's contents change
-    ULONG iBitmapFormat;    // BMF_1BPP .. BMF_32BPP
-    USHORT iType;           // STYPE_*
-    USHORT fjBitmap;        // BMF_TOPDOWN_BITS for top-down bitmaps
+    DHSURF dhsurf;        // the driver's handle of a device surface
+    HSURF hsurf;          // the engine's handle of the surface
+    DHPDEV dhpdev;        // the PDEV of the device the surface is associated with
+    HDEV hdev;            // the engine's device
+    SIZEL sizlBitmap;     // width and height in pixels
+    ULONG cjBits;         // bytes of the bits buffer
+    PVOID pvBits;         // start of the bits buffer (lowest address); null for a device surface
+    PVOID pvScan0;        // first scan line (the top row)
+    LONG lDelta;          // bytes from one scan line to the next; negative for bottom-up bitmaps
+    ULONG iUniq;          // changes whenever the surface's contents change
+    ULONG iBitmapFormat;  // BMF_1BPP .. BMF_32BPP
+    USHORT iType;         // STYPE_*
+    USHORT fjBitmap;      // BMF_TOPDOWN_BITS for top-down bitmaps
 };
 PIN_FIELD(SURFOBJ, dhsurf, 0, ABI_64_32(8, 4));
 PIN_FIELD(SURFOBJ, hsurf, ABI_64_32(8, 4), ABI_64_32(8, 4));
@@ -168,13 +168,13 @@ constexpr ULONG ENDCAP_SQUARE = 1;
 constexpr ULONG ENDCAP_BUTT = 2;
 
 struct LINEATTRS {
-    FLONG fl;                  // LA_*
+    FLONG fl;  // LA_*
     ULONG iJoin;
     ULONG iEndCap;
-    FLOAT_LONG elWidth;        // geometric: float in world units; cosmetic: integer in pixels
+    FLOAT_LONG elWidth;  // geometric: float in world units; cosmetic: integer in pixels
     FLOATL eMiterLimit;
-    ULONG cstyle;              // entries of pstyle
-    FLOAT_LONG* pstyle;        // dash and gap lengths, alternating, starting with a dash
+    ULONG cstyle;        // entries of pstyle
+    FLOAT_LONG* pstyle;  // dash and gap lengths, alternating, starting with a dash
     FLOAT_LONG elStyleState;
 };
 PIN_FIELD(LINEATTRS, fl, 0, 4);
@@ -204,12 +204,12 @@ constexpr ULONG CD_LEFTUP = 3;
 constexpr ULONG CD_ANY = 4;
 
 struct CLIPOBJ {
-    ULONG iUniq;         // identifies the clip region; 0 for a region that is not kept
-    RECTL rclBounds;     // bounds of the region (exclusive right and bottom)
-    BYTE iDComplexity;   // DC_*
-    BYTE iFComplexity;   // FC_*
-    BYTE iMode;          // TC_*
-    BYTE fjOptions;      // OC_*
+    ULONG iUniq;        // identifies the clip region; 0 for a region that is not kept
+    RECTL rclBounds;    // bounds of the region (exclusive right and bottom)
+    BYTE iDComplexity;  // DC_*
+    BYTE iFComplexity;  // FC_*
+    BYTE iMode;         // TC_*
+    BYTE fjOptions;     // OC_*
 };
 PIN_FIELD(CLIPOBJ, iUniq, 0, 4);
 PIN_FIELD(CLIPOBJ, rclBounds, 4, 16);
@@ -257,11 +257,11 @@ constexpr ULONG XO_DESTPALETTE = 2;
 
 struct XLATEOBJ {
     ULONG iUniq;
-    FLONG flXlate;     // XO_*
-    USHORT iSrcType;   // PAL_* of the source palette
-    USHORT iDstType;   // PAL_* of the destination palette
-    ULONG cEntries;    // entries of pulXlate
-    ULONG* pulXlate;   // source index -> destination colour (XO_TABLE)
+    FLONG flXlate;    // XO_*
+    USHORT iSrcType;  // PAL_* of the source palette
+    USHORT iDstType;  // PAL_* of the destination palette
+    ULONG cEntries;   // entries of pulXlate
+    ULONG* pulXlate;  // source index -> destination colour (XO_TABLE)
 };
 PIN_FIELD(XLATEOBJ, iUniq, 0, 4);
 PIN_FIELD(XLATEOBJ, flXlate, 4, 4);
@@ -324,7 +324,6 @@ constexpr USHORT FM_SEL_ITALIC = 0x0001;
 constexpr USHORT FM_SEL_BOLD = 0x0020;
 constexpr USHORT FM_SEL_REGULAR = 0x0040;
 
-
 // Font metrics: a fixed part of 184 bytes, followed (at the dpwsz* offsets from its start) by the
 // zero-terminated UTF-16 names and, at dpFontSim, the simulations; cjThis covers all of it.
 #pragma pack(push, 4)
@@ -346,11 +345,11 @@ struct IFIMETRICS {
     ULONG flInfo;
     USHORT fsSelection;
     USHORT fsType;
-    SHORT fwdUnitsPerEm, fwdLowestPPEm, fwdWinAscender, fwdWinDescender, fwdMacAscender, fwdMacDescender,
-        fwdMacLineGap, fwdTypoAscender, fwdTypoDescender, fwdTypoLineGap, fwdAveCharWidth, fwdMaxCharInc,
-        fwdCapHeight, fwdXHeight, fwdSubscriptXSize, fwdSubscriptYSize, fwdSubscriptXOffset, fwdSubscriptYOffset,
-        fwdSuperscriptXSize, fwdSuperscriptYSize, fwdSuperscriptXOffset, fwdSuperscriptYOffset, fwdUnderscoreSize,
-        fwdUnderscorePosition, fwdStrikeoutSize, fwdStrikeoutPosition;
+    SHORT fwdUnitsPerEm, fwdLowestPPEm, fwdWinAscender, fwdWinDescender, fwdMacAscender, fwdMacDescender, fwdMacLineGap,
+        fwdTypoAscender, fwdTypoDescender, fwdTypoLineGap, fwdAveCharWidth, fwdMaxCharInc, fwdCapHeight, fwdXHeight,
+        fwdSubscriptXSize, fwdSubscriptYSize, fwdSubscriptXOffset, fwdSubscriptYOffset, fwdSuperscriptXSize,
+        fwdSuperscriptYSize, fwdSuperscriptXOffset, fwdSuperscriptYOffset, fwdUnderscoreSize, fwdUnderscorePosition,
+        fwdStrikeoutSize, fwdStrikeoutPosition;
     BYTE chFirstChar, chLastChar, chDefaultChar, chBreakChar;
     WCHAR wcFirstChar, wcLastChar, wcDefaultChar, wcBreakChar;
     POINTL ptlBaseline;
@@ -388,7 +387,7 @@ PIN_FIELD(WCRUN, phg, ABI_64_32(8, 4), ABI_64_32(8, 4));
 static_assert(sizeof(WCRUN) == ABI_64_32(16, 8));
 constexpr FLONG GS_UNICODE_HANDLES = 0x00000001;
 struct FD_GLYPHSET {
-    ULONG cjThis;            // header and runs; the handle arrays may follow in the same block
+    ULONG cjThis;  // header and runs; the handle arrays may follow in the same block
     FLONG flAccel;
     ULONG cGlyphsSupported;
     ULONG cRuns;
@@ -398,7 +397,7 @@ PIN_FIELD(FD_GLYPHSET, awcrun, 16, ABI_64_32(16, 8));
 
 // A rendered glyph: 1 bit per pixel, rows padded to whole bytes, the most significant bit first.
 struct GLYPHBITS {
-    POINTL ptlOrigin;        // of the bitmap's top left corner, from the glyph's origin
+    POINTL ptlOrigin;  // of the bitmap's top left corner, from the glyph's origin
     SIZEL sizlBitmap;
     BYTE aj[1];
 };
@@ -406,14 +405,14 @@ PIN_FIELD(GLYPHBITS, aj, 16, 1);
 
 struct FONTOBJ {
     ULONG iUniq;
-    ULONG iFace;           // device font number (1-based) of a device font
+    ULONG iFace;  // device font number (1-based) of a device font
     ULONG cxMax;
-    FLONG flFontType;      // FO_TYPE_*
+    FLONG flFontType;  // FO_TYPE_*
     ULONG_PTR iTTUniq;
     ULONG_PTR iFile;
     SIZE sizLogResPpi;
     ULONG ulStyleSize;
-    PVOID pvConsumer;      // the driver's own pointer for this font
+    PVOID pvConsumer;  // the driver's own pointer for this font
     PVOID pvProducer;
 };
 PIN_FIELD(FONTOBJ, iUniq, 0, 4);
@@ -623,15 +622,15 @@ constexpr ULONG HT_FORMAT_24BPP = 6;
 struct GDIINFO {
     ULONG ulVersion;
     ULONG ulTechnology;
-    ULONG ulHorzSize;        // printable width in millimetres
+    ULONG ulHorzSize;  // printable width in millimetres
     ULONG ulVertSize;
-    ULONG ulHorzRes;         // printable width in pixels
+    ULONG ulHorzRes;  // printable width in pixels
     ULONG ulVertRes;
     ULONG cBitsPixel;
     ULONG cPlanes;
     ULONG ulNumColors;
     ULONG flRaster;
-    ULONG ulLogPixelsX;      // pixels per inch
+    ULONG ulLogPixelsX;  // pixels per inch
     ULONG ulLogPixelsY;
     ULONG flTextCaps;
     ULONG ulDACRed;
@@ -643,8 +642,8 @@ struct GDIINFO {
     LONG xStyleStep;
     LONG yStyleStep;
     LONG denStyleStep;
-    POINTL ptlPhysOffset;    // top-left of the printable area on the paper, in pixels
-    SIZEL szlPhysSize;       // paper size in pixels
+    POINTL ptlPhysOffset;  // top-left of the printable area on the paper, in pixels
+    SIZEL szlPhysSize;     // paper size in pixels
     ULONG ulNumPalReg;
     COLORINFO ciDevice;
     ULONG ulDevicePelsDPI;
@@ -706,15 +705,15 @@ constexpr FLONG GCAPS_OPAQUERECT = 0x00000100;
 constexpr FLONG GCAPS_DONT_JOURNAL = 0x00002000;
 
 struct DEVINFO {
-    FLONG flGraphicsCaps;    // GCAPS_*
+    FLONG flGraphicsCaps;  // GCAPS_*
     LOGFONTW lfDefaultFont;
     LOGFONTW lfAnsiVarFont;
     LOGFONTW lfAnsiFixFont;
-    ULONG cFonts;            // device fonts
-    ULONG iDitherFormat;     // BMF_*
+    ULONG cFonts;         // device fonts
+    ULONG iDitherFormat;  // BMF_*
     USHORT cxDither;
     USHORT cyDither;
-    HPALETTE hpalDefault;    // the device palette: how device colours are made of red, green, blue
+    HPALETTE hpalDefault;  // the device palette: how device colours are made of red, green, blue
     FLONG flGraphicsCaps2;
 };
 PIN_FIELD(DEVINFO, flGraphicsCaps, 0, 4);
@@ -753,20 +752,20 @@ using PFN_DrvCopyBits = BOOL (*)(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco
                                  POINTL* pptlSrc);
 using PFN_DrvGradientFill = BOOL (*)(SURFOBJ* psoDest, CLIPOBJ* pco, XLATEOBJ* pxlo, TRIVERTEX* pVertex, ULONG nVertex,
                                      PVOID pMesh, ULONG nMesh, RECTL* prclExtents, POINTL* pptlDitherOrg, ULONG ulMode);
-using PFN_DrvStretchBltROP = BOOL (*)(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
-                                      XLATEOBJ* pxlo, COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest,
-                                      RECTL* prclSrc, POINTL* pptlMask, ULONG iMode, BRUSHOBJ* pbo, DWORD rop4);
+using PFN_DrvStretchBltROP = BOOL (*)(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                                      COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc,
+                                      POINTL* pptlMask, ULONG iMode, BRUSHOBJ* pbo, DWORD rop4);
 using PFN_DrvTextOut = BOOL (*)(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prclExtra,
                                 RECTL* prclOpaque, BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL* pptlOrg, MIX mix);
 using PFN_DrvGetGlyphMode = ULONG (*)(DHPDEV dhpdev, FONTOBJ* pfo);
 using PFN_DrvRealizeBrush = BOOL (*)(BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURFOBJ* psoPattern, SURFOBJ* psoMask,
                                      XLATEOBJ* pxlo, ULONG iHatch);
 using PFN_DrvPaint = BOOL (*)(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg, MIX mix);
-using PFN_DrvFillPath = BOOL (*)(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg,
-                                 MIX mix, FLONG flOptions);
-using PFN_DrvStrokeAndFillPath = BOOL (*)(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo,
-                                          BRUSHOBJ* pboStroke, LINEATTRS* plineattrs, BRUSHOBJ* pboFill,
-                                          POINTL* pptlBrushOrg, MIX mixFill, FLONG flOptions);
+using PFN_DrvFillPath = BOOL (*)(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg, MIX mix,
+                                 FLONG flOptions);
+using PFN_DrvStrokeAndFillPath = BOOL (*)(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pboStroke,
+                                          LINEATTRS* plineattrs, BRUSHOBJ* pboFill, POINTL* pptlBrushOrg, MIX mixFill,
+                                          FLONG flOptions);
 using PFN_DrvLineTo = BOOL (*)(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, LONG x1, LONG y1, LONG x2, LONG y2,
                                RECTL* prclBounds, MIX mix);
 using PFN_DrvStrokePath = BOOL (*)(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pbo,
@@ -871,8 +870,8 @@ WINBASEAPI BOOL EngCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLA
                             POINTL* pptlSrc);
 WINBASEAPI BOOL EngGradientFill(SURFOBJ* psoDest, CLIPOBJ* pco, XLATEOBJ* pxlo, TRIVERTEX* pVertex, ULONG nVertex,
                                 PVOID pMesh, ULONG nMesh, RECTL* prclExtents, POINTL* pptlDitherOrg, ULONG ulMode);
-WINBASEAPI BOOL EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prclExtra,
-                           RECTL* prclOpaque, BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL* pptlOrg, MIX mix);
+WINBASEAPI BOOL EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prclExtra, RECTL* prclOpaque,
+                           BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL* pptlOrg, MIX mix);
 WINBASEAPI BOOL EngStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pbo,
                               POINTL* pptlBrushOrg, LINEATTRS* plineattrs, MIX mix);
 WINBASEAPI BOOL EngStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pboStroke,

@@ -63,4 +63,5 @@ constexpr int DOCUMENTEVENT_SUCCESS = 1;
 constexpr int DOCUMENTEVENT_UNSUPPORTED = 0;
 constexpr int DOCUMENTEVENT_FAILURE = -1;
 
-using PFN_DrvDocumentEvent = int (*)(HANDLE printer, HDC dc, int event, ULONG inSize, void* in, ULONG outSize, void* out);
+using PFN_DrvDocumentEvent = int (*)(HANDLE printer, HDC dc, int event, ULONG inSize, void* in, ULONG outSize,
+                                     void* out);

@@ -280,7 +280,8 @@ inline int ioctlsocket(SOCKET s, long command, unsigned long* argument)
 }
 // Waits on the sockets of the three sets; the first argument is ignored, as on Windows. A null
 // time-out waits without end; a zero one only looks.
-__attribute__((visibility("default"))) int select(int ignored, fd_set* readSet, fd_set* writeSet, fd_set* exceptSet, const timeval* timeout);
+__attribute__((visibility("default"))) int select(int ignored, fd_set* readSet, fd_set* writeSet, fd_set* exceptSet,
+                                                  const timeval* timeout);
 
 WINBASEAPI hostent* gethostbyname(const char* name) WINSOCK_NAMED("gethostbyname");
 WINBASEAPI int getaddrinfo(const char* node, const char* service, const addrinfo* hints, addrinfo** result)

@@ -170,11 +170,11 @@ WINBASEAPI LONG DocumentPropertiesW(HWND window, HANDLE printer, LPWSTR deviceNa
 // These return the error code (ERROR_SUCCESS, ERROR_MORE_DATA with `*needed`, ...).
 WINBASEAPI DWORD GetPrinterDataW(HANDLE printer, LPWSTR valueName, LPDWORD type, LPBYTE data, DWORD size,
                                  LPDWORD needed);
-WINBASEAPI DWORD GetPrinterDataExW(HANDLE printer, LPCWSTR keyName, LPCWSTR valueName, LPDWORD type,
-                                   LPBYTE data, DWORD size, LPDWORD needed);
+WINBASEAPI DWORD GetPrinterDataExW(HANDLE printer, LPCWSTR keyName, LPCWSTR valueName, LPDWORD type, LPBYTE data,
+                                   DWORD size, LPDWORD needed);
 WINBASEAPI DWORD SetPrinterDataW(HANDLE printer, LPWSTR valueName, DWORD type, LPBYTE data, DWORD size);
-WINBASEAPI DWORD SetPrinterDataExW(HANDLE printer, LPCWSTR keyName, LPCWSTR valueName, DWORD type,
-                                   LPBYTE data, DWORD size);
+WINBASEAPI DWORD SetPrinterDataExW(HANDLE printer, LPCWSTR keyName, LPCWSTR valueName, DWORD type, LPBYTE data,
+                                   DWORD size);
 WINBASEAPI DWORD DeletePrinterDataW(HANDLE printer, LPWSTR valueName);
 WINBASEAPI DWORD DeletePrinterDataExW(HANDLE printer, LPCWSTR keyName, LPCWSTR valueName);
 
@@ -269,8 +269,7 @@ PIN_FIELD(FORM_INFO_1W, ImageableArea, ABI_64_32(24, 16), 16);
 
 WINBASEAPI BOOL EnumFormsW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD bufferSize, LPDWORD needed,
                            LPDWORD returned);
-WINBASEAPI BOOL GetFormW(HANDLE printer, LPWSTR formName, DWORD level, LPBYTE buffer, DWORD bufferSize,
-                         LPDWORD needed);
+WINBASEAPI BOOL GetFormW(HANDLE printer, LPWSTR formName, DWORD level, LPBYTE buffer, DWORD bufferSize, LPDWORD needed);
 WINBASEAPI BOOL AddFormW(HANDLE printer, DWORD level, LPBYTE form);
 WINBASEAPI BOOL SetFormW(HANDLE printer, LPWSTR formName, DWORD level, LPBYTE form);
 WINBASEAPI BOOL DeleteFormW(HANDLE printer, LPWSTR formName);

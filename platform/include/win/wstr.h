@@ -35,6 +35,9 @@ std::string ToUtf8(std::u16string_view text);
 std::u16string FromAscii(std::string_view text);
 
 // A view of a NUL-terminated text; empty for nullptr.
-inline std::u16string_view View(const WCHAR* text) { return text ? std::u16string_view(text, Length(text)) : std::u16string_view(); }
+inline std::u16string_view View(const WCHAR* text)
+{
+    return text ? std::u16string_view(text, Length(text)) : std::u16string_view();
+}
 
 }  // namespace wstr

@@ -69,7 +69,8 @@ TEST_F(RegistryTest, EveryValueTypeComesBackAsStored)
     };
     HKEY key = Create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Types");
     for (const Case& c : cases)
-        ASSERT_EQ(RegSetValueExW(key, c.name, 0, c.type, c.data.data(), static_cast<DWORD>(c.data.size())), ERROR_SUCCESS);
+        ASSERT_EQ(RegSetValueExW(key, c.name, 0, c.type, c.data.data(), static_cast<DWORD>(c.data.size())),
+                  ERROR_SUCCESS);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)));
         BYTE buffer[64];
@@ -160,7 +161,8 @@ TEST_F(RegistryTest, ReadOnlyHandleRefusesChanges)
     DWORD value = 1;
     EXPECT_EQ(RegSetValueExW(key, u"V", 0, REG_DWORD, reinterpret_cast<BYTE*>(&value), 4), ERROR_ACCESS_DENIED);
     HKEY child;
-    EXPECT_EQ(RegCreateKeyExW(key, u"Child", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &child, nullptr), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegCreateKeyExW(key, u"Child", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &child, nullptr),
+              ERROR_ACCESS_DENIED);
     RegCloseKey(key);
 }
 
@@ -211,8 +213,9 @@ TEST_F(RegistryTest, GetValueChecksTypeAndTerminatesTexts)
 
     WCHAR path[32];
     DWORD size = sizeof(path), type = 0;
-    ASSERT_EQ(RegGetValueW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\App Paths\\Tool.exe", u"Path", RRF_RT_REG_SZ, &type, path, &size),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegGetValueW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\App Paths\\Tool.exe", u"Path", RRF_RT_REG_SZ, &type, path, &size),
+        ERROR_SUCCESS);
     EXPECT_EQ(size, 16u);
     EXPECT_EQ(std::u16string(path), u"C:\\Tool");
     size = sizeof(path);
@@ -220,8 +223,9 @@ TEST_F(RegistryTest, GetValueChecksTypeAndTerminatesTexts)
                            &size),
               ERROR_UNSUPPORTED_TYPE);
     size = 4;
-    EXPECT_EQ(RegGetValueW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\App Paths\\Tool.exe", u"Path", RRF_RT_ANY, &type, path, &size),
-              ERROR_MORE_DATA);
+    EXPECT_EQ(
+        RegGetValueW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\App Paths\\Tool.exe", u"Path", RRF_RT_ANY, &type, path, &size),
+        ERROR_MORE_DATA);
     EXPECT_EQ(size, 16u);
 }
 
@@ -237,12 +241,15 @@ TEST_F(RegistryTest, The32BitViewOfTheMachinesSoftwareKeyIsItsWow6432Node)
         const char16_t* foundAt;
         const char16_t* absentAt;  // null: nothing to check
     } cases[] = {
-        {HKEY_LOCAL_MACHINE, u"Software\\Maker\\A", KEY_WOW64_32KEY, u"SOFTWARE\\Wow6432Node\\Maker\\A", u"Software\\Maker\\A"},
+        {HKEY_LOCAL_MACHINE, u"Software\\Maker\\A", KEY_WOW64_32KEY, u"SOFTWARE\\Wow6432Node\\Maker\\A",
+         u"Software\\Maker\\A"},
         {HKEY_LOCAL_MACHINE, u"software\\wow6432node\\Maker\\B", KEY_WOW64_32KEY, u"Software\\Wow6432Node\\Maker\\B",
          u"Software\\Wow6432Node\\Wow6432Node\\Maker\\B"},
-        {HKEY_LOCAL_MACHINE, u"Software\\Maker\\C", KEY_WOW64_64KEY, u"Software\\Maker\\C", u"Software\\Wow6432Node\\Maker\\C"},
+        {HKEY_LOCAL_MACHINE, u"Software\\Maker\\C", KEY_WOW64_64KEY, u"Software\\Maker\\C",
+         u"Software\\Wow6432Node\\Maker\\C"},
         {HKEY_LOCAL_MACHINE, u"System\\Maker\\D", KEY_WOW64_32KEY, u"System\\Maker\\D", nullptr},
-        {HKEY_CURRENT_USER, u"Software\\Maker\\E", KEY_WOW64_32KEY, u"Software\\Maker\\E", u"Software\\Wow6432Node\\Maker\\E"},
+        {HKEY_CURRENT_USER, u"Software\\Maker\\E", KEY_WOW64_32KEY, u"Software\\Maker\\E",
+         u"Software\\Wow6432Node\\Maker\\E"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.made, c.made + std::char_traits<char16_t>::length(c.made)));
@@ -265,8 +272,9 @@ TEST_F(RegistryTest, The32BitViewOfTheMachinesSoftwareKeyIsItsWow6432Node)
 TEST_F(RegistryTest, AnsiFormsConvertTexts)
 {
     HKEY key;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Ansi", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Ansi", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+        ERROR_SUCCESS);
     ASSERT_EQ(RegSetValueExA(key, "Name", 0, REG_SZ, reinterpret_cast<const BYTE*>("abc"), 4), ERROR_SUCCESS);
     WCHAR wide[8];
     DWORD size = sizeof(wide);
@@ -320,7 +328,8 @@ TEST_F(RegistryTest, DamagedDatabaseIsSetAsideAndStartedAnew)
         {"truncated to its first page", [](std::string& b) { b.resize(4096 + 100); }},
         {"header overwritten", [](std::string& b) { std::memset(b.data(), 'X', 100); }},
         {"not a database", [](std::string& b) { b.assign(8192, '\x5A'); }},
-        {"pages scrambled", [](std::string& b) {
+        {"pages scrambled",
+         [](std::string& b) {
              for (size_t i = 4096; i < b.size(); i += 7) b[i] = static_cast<char>(b[i] ^ 0xA5);
          }},
     };
@@ -339,7 +348,8 @@ TEST_F(RegistryTest, DamagedDatabaseIsSetAsideAndStartedAnew)
         }
         ASSERT_GT(bytes.size(), 4096u);
         damage.apply(bytes);
-        std::ofstream(file, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 
         HKEY gone;
         EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Fragile", 0, KEY_READ, &gone), ERROR_FILE_NOT_FOUND);
@@ -360,8 +370,8 @@ TEST_F(RegistryTest, ChangesByAnotherProcessAreSeenAtTheNextRead)
         const char* what;
         const char* sql;  // ?1: the name of the value or key it changes, as the database keeps it
         const char16_t* name;
-        LONG error;       // of the read after the change
-        DWORD value;      // read after the change, when it succeeds
+        LONG error;   // of the read after the change
+        DWORD value;  // read after the change, when it succeeds
     } changes[] = {
         {"value changed", "UPDATE reg_values SET data = x'2A000000' WHERE name = ?1", u"Shared", ERROR_SUCCESS, 42},
         {"value deleted", "DELETE FROM reg_values WHERE name = ?1", u"Shared", ERROR_FILE_NOT_FOUND, 0},
@@ -379,7 +389,8 @@ TEST_F(RegistryTest, ChangesByAnotherProcessAreSeenAtTheNextRead)
         }
 
         sqlite3* other = nullptr;
-        ASSERT_EQ(sqlite3_open_v2((sandbox_ + "/state/state.db").c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_open_v2((sandbox_ + "/state/state.db").c_str(), &other, SQLITE_OPEN_READWRITE, nullptr),
+                  SQLITE_OK);
         sqlite3_busy_timeout(other, 10000);
         sqlite3_stmt* statement = nullptr;
         ASSERT_EQ(sqlite3_prepare_v2(other, change.sql, -1, &statement, nullptr), SQLITE_OK);

@@ -83,8 +83,9 @@ TEST_F(SecurityTest, ImpersonatedUsersValuesLandInTheirHive)
     ASSERT_EQ(RegSetValueExW(key, u"ISPageListNum", 0, REG_DWORD, reinterpret_cast<BYTE*>(&count), 4), ERROR_SUCCESS);
     RegCloseKey(key);
     // Through HKEY_CURRENT_USER too, while impersonating.
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Vendor", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Vendor", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+        ERROR_SUCCESS);
     ASSERT_EQ(RegSetValueExW(key, u"Seen", 0, REG_DWORD, reinterpret_cast<BYTE*>(&count), 4), ERROR_SUCCESS);
     RegCloseKey(key);
     ASSERT_TRUE(RevertToSelf());
@@ -136,8 +137,8 @@ TEST_F(SecurityTest, ThreadTokenOnlyWhileImpersonating)
     std::thread([&] {
         EXPECT_TRUE(ImpersonateLoggedOnUser(threadToken));
         HKEY key;
-        EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\FromToken", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                                  nullptr),
+        EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\FromToken", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                  &key, nullptr),
                   ERROR_SUCCESS);
         RegCloseKey(key);
     }).join();
@@ -153,7 +154,8 @@ TEST_F(SecurityTest, ThreadTokenOnlyWhileImpersonating)
 
 TEST_F(SecurityTest, IdentifierTextsConvertBothWays)
 {
-    for (const char16_t* text : {u"S-1-5-18", u"S-1-5-32-544", kAlice, u"S-1-5-21-4294967295-0-1-2-3-4-5-6-7-8-9-10-11"}) {
+    for (const char16_t* text :
+         {u"S-1-5-18", u"S-1-5-32-544", kAlice, u"S-1-5-21-4294967295-0-1-2-3-4-5-6-7-8-9-10-11"}) {
         PSID sid = nullptr;
         ASSERT_TRUE(ConvertStringSidToSidW(text, &sid));
         EXPECT_TRUE(IsValidSid(sid));
@@ -230,7 +232,8 @@ TEST_F(SecurityTest, OwnerOnlyDescriptorsMakePrivateFoldersAndOthersAreRefused)
     for (const auto& c : cases) {
         PSECURITY_DESCRIPTOR descriptor = nullptr;
         ULONG size = 0;
-        EXPECT_EQ(ConvertStringSecurityDescriptorToSecurityDescriptorW(c.text, SDDL_REVISION_1, &descriptor, &size) != FALSE,
+        EXPECT_EQ(ConvertStringSecurityDescriptorToSecurityDescriptorW(c.text, SDDL_REVISION_1, &descriptor, &size) !=
+                      FALSE,
                   c.taken);
         if (!c.taken) {
             EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);

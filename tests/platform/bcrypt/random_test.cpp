@@ -25,7 +25,8 @@ TEST(BCryptGenRandom, OnlyTheSystemPreferredGeneratorIsOffered)
     BYTE bytes[4] = {};
     int algorithm = 0;
     EXPECT_EQ(BCryptGenRandom(nullptr, bytes, sizeof bytes, 0), STATUS_INVALID_PARAMETER);
-    EXPECT_EQ(BCryptGenRandom(&algorithm, bytes, sizeof bytes, BCRYPT_USE_SYSTEM_PREFERRED_RNG), STATUS_INVALID_PARAMETER);
+    EXPECT_EQ(BCryptGenRandom(&algorithm, bytes, sizeof bytes, BCRYPT_USE_SYSTEM_PREFERRED_RNG),
+              STATUS_INVALID_PARAMETER);
     EXPECT_EQ(BCryptGenRandom(nullptr, nullptr, 4, BCRYPT_USE_SYSTEM_PREFERRED_RNG), STATUS_INVALID_PARAMETER);
     EXPECT_EQ(BCryptGenRandom(nullptr, nullptr, 0, BCRYPT_USE_SYSTEM_PREFERRED_RNG), STATUS_SUCCESS);
 }

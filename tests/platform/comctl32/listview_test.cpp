@@ -19,8 +19,8 @@ class ListViewTest : public testing_support::SandboxTest {};
 
 HWND MakeList(HWND parent)
 {
-    HWND list = CreateWindowExW(0, WC_LISTVIEWW, u"", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, 0, 0, 300, 200,
-                                parent, reinterpret_cast<HMENU>(static_cast<uintptr_t>(2110)), nullptr, nullptr);
+    HWND list = CreateWindowExW(0, WC_LISTVIEWW, u"", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, 0, 0, 300,
+                                200, parent, reinterpret_cast<HMENU>(static_cast<uintptr_t>(2110)), nullptr, nullptr);
     const char16_t* headers[] = {u"Name", u"Tray"};
     for (int c = 0; c < 2; ++c) {
         LVCOLUMNW column{};
@@ -65,7 +65,8 @@ TEST_F(ListViewTest, ClicksChangeTheSelectionUnlessRefused)
          1},
         {"refused", TRUE,
          [](HWND p) {
-             return std::vector<ui_test::Expected>{Notify(p, LVN_ITEMCHANGING), Notify(p, LVN_ITEMCHANGING), Notify(p, NM_CLICK)};
+             return std::vector<ui_test::Expected>{Notify(p, LVN_ITEMCHANGING), Notify(p, LVN_ITEMCHANGING),
+                                                   Notify(p, NM_CLICK)};
          },
          0},
     };
@@ -114,12 +115,12 @@ TEST_F(ListViewTest, RowsKeepTheirColumnsAndData)
 
 struct Told {
     UINT code = 0;
-    DWORD stage = 0;      // NM_CUSTOMDRAW
-    DWORD_PTR item = 0;   // NM_CUSTOMDRAW's dwItemSpec
-    int subItem = 0;      // NM_CUSTOMDRAW's column; LVN_COLUMNCLICK's column
-    int index = 0;        // NMLISTVIEW's iItem
-    LPARAM param = 0;     // NMLISTVIEW's lParam
-    WORD key = 0;         // LVN_KEYDOWN
+    DWORD stage = 0;     // NM_CUSTOMDRAW
+    DWORD_PTR item = 0;  // NM_CUSTOMDRAW's dwItemSpec
+    int subItem = 0;     // NM_CUSTOMDRAW's column; LVN_COLUMNCLICK's column
+    int index = 0;       // NMLISTVIEW's iItem
+    LPARAM param = 0;    // NMLISTVIEW's lParam
+    WORD key = 0;        // LVN_KEYDOWN
     bool operator==(const Told&) const = default;
 };
 
@@ -190,8 +191,8 @@ HWND MakeLoggingParent(ParentLog log = {})
 HWND MakeReport(HWND parent, DWORD style, const std::vector<std::vector<std::u16string>>& rows,
                 const std::vector<int>& widths = {100, 100})
 {
-    HWND list = CreateWindowExW(0, WC_LISTVIEWW, u"", WS_CHILD | WS_VISIBLE | LVS_REPORT | style, 0, 0, 300, 200, parent,
-                                reinterpret_cast<HMENU>(static_cast<uintptr_t>(1563)), nullptr, nullptr);
+    HWND list = CreateWindowExW(0, WC_LISTVIEWW, u"", WS_CHILD | WS_VISIBLE | LVS_REPORT | style, 0, 0, 300, 200,
+                                parent, reinterpret_cast<HMENU>(static_cast<uintptr_t>(1563)), nullptr, nullptr);
     for (size_t c = 0; c < widths.size(); ++c) {
         std::u16string title = u"Column " + std::u16string(1, static_cast<char16_t>(u'0' + c));
         LVCOLUMNW column{};
@@ -250,7 +251,8 @@ int CALLBACK CompareRows(LPARAM first, LPARAM second, LPARAM value)
     const std::u16string b = CellText(by.list, static_cast<int>(second), by.column);
     int order = a.compare(b);
     if (by.descending) order = -order;
-    if (order == 0) order = CellText(by.list, static_cast<int>(first), 0).compare(CellText(by.list, static_cast<int>(second), 0));
+    if (order == 0)
+        order = CellText(by.list, static_cast<int>(first), 0).compare(CellText(by.list, static_cast<int>(second), 0));
     return order < 0 ? -1 : order > 0 ? 1 : 0;
 }
 
@@ -275,7 +277,8 @@ TEST_F(ListViewTest, SortingOrdersTheRowsByTheComparisonOverTheRowsAsTheyWere)
         HWND parent = MakeLoggingParent();
         HWND list = MakeReport(parent, 0, rows);
         SortBy by{list, c.column, c.descending};
-        EXPECT_TRUE(SendMessageW(list, LVM_SORTITEMS, reinterpret_cast<WPARAM>(&by), reinterpret_cast<LPARAM>(&CompareRows)))
+        EXPECT_TRUE(
+            SendMessageW(list, LVM_SORTITEMS, reinterpret_cast<WPARAM>(&by), reinterpret_cast<LPARAM>(&CompareRows)))
             << c.name;
         EXPECT_EQ(ColumnTexts(list, 0), c.order) << c.name;
         // Each row took its texts and data along.
@@ -309,7 +312,8 @@ TEST_F(ListViewTest, ATitleClickIsAColumnClickOnlyWhileTheHeaderHasButtonStyle)
         HWND list = MakeReport(parent, c.listStyle, {{u"a", u"b"}});
         HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
         ASSERT_NE(header, nullptr) << c.name;
-        if (c.removeButtons) SetWindowLongW(header, GWL_STYLE, GetWindowLongW(header, GWL_STYLE) & ~static_cast<LONG>(HDS_BUTTONS));
+        if (c.removeButtons)
+            SetWindowLongW(header, GWL_STYLE, GetWindowLongW(header, GWL_STYLE) & ~static_cast<LONG>(HDS_BUTTONS));
         platform::ClickWindow(header, 150, 8);  // on the title of column 1
         std::vector<Told> expected;
         if (c.told) expected.push_back(Told{LVN_COLUMNCLICK, 0, 0, 1, -1, 0, 0});
@@ -409,16 +413,24 @@ TEST_F(ListViewTest, CustomDrawStagesFollowTheParentsAnswers)
     const Case cases[] = {
         {"nothing asked", CDRF_DODEFAULT, 0, {stage(CDDS_PREPAINT)}},
         {"skipped", CDRF_SKIPDEFAULT | CDRF_NOTIFYITEMDRAW, 0, {stage(CDDS_PREPAINT)}},
-        {"items", CDRF_NOTIFYITEMDRAW, CDRF_DODEFAULT,
+        {"items",
+         CDRF_NOTIFYITEMDRAW,
+         CDRF_DODEFAULT,
          {stage(CDDS_PREPAINT), stage(CDDS_ITEMPREPAINT, 0), stage(CDDS_ITEMPREPAINT, 1)}},
-        {"items and after", CDRF_NOTIFYITEMDRAW | CDRF_NOTIFYPOSTPAINT, CDRF_NOTIFYPOSTPAINT,
+        {"items and after",
+         CDRF_NOTIFYITEMDRAW | CDRF_NOTIFYPOSTPAINT,
+         CDRF_NOTIFYPOSTPAINT,
          {stage(CDDS_PREPAINT), stage(CDDS_ITEMPREPAINT, 0), stage(CDDS_ITEMPOSTPAINT, 0), stage(CDDS_ITEMPREPAINT, 1),
           stage(CDDS_ITEMPOSTPAINT, 1), stage(CDDS_POSTPAINT)}},
-        {"columns", CDRF_NOTIFYITEMDRAW, CDRF_NOTIFYSUBITEMDRAW,
+        {"columns",
+         CDRF_NOTIFYITEMDRAW,
+         CDRF_NOTIFYSUBITEMDRAW,
          {stage(CDDS_PREPAINT), stage(CDDS_ITEMPREPAINT, 0), stage(CDDS_ITEMPREPAINT | CDDS_SUBITEM, 0, 0),
           stage(CDDS_ITEMPREPAINT | CDDS_SUBITEM, 0, 1), stage(CDDS_ITEMPREPAINT, 1),
           stage(CDDS_ITEMPREPAINT | CDDS_SUBITEM, 1, 0), stage(CDDS_ITEMPREPAINT | CDDS_SUBITEM, 1, 1)}},
-        {"rows skipped", CDRF_NOTIFYITEMDRAW | CDRF_NOTIFYPOSTPAINT, CDRF_SKIPDEFAULT | CDRF_NOTIFYPOSTPAINT,
+        {"rows skipped",
+         CDRF_NOTIFYITEMDRAW | CDRF_NOTIFYPOSTPAINT,
+         CDRF_SKIPDEFAULT | CDRF_NOTIFYPOSTPAINT,
          {stage(CDDS_PREPAINT), stage(CDDS_ITEMPREPAINT, 0), stage(CDDS_ITEMPREPAINT, 1), stage(CDDS_POSTPAINT)}},
     };
     for (const Case& c : cases) {
@@ -484,22 +496,24 @@ TEST_F(ListViewTest, DeletingRowsTellsTheParentOfEachRowUnlessItDeclines)
     };
     const Case cases[] = {
         {"one row", false, 0, {Told{LVN_DELETEITEM, 0, 0, 0, 1, 1}}},
-        {"all rows", true, 0,
-         {Told{LVN_DELETEALLITEMS, 0, 0, 0, -1, 0}, Told{LVN_DELETEITEM, 0, 0, 0, 0, 0}, Told{LVN_DELETEITEM, 0, 0, 0, 1, 1},
-          Told{LVN_DELETEITEM, 0, 0, 0, 2, 2}}},
+        {"all rows",
+         true,
+         0,
+         {Told{LVN_DELETEALLITEMS, 0, 0, 0, -1, 0}, Told{LVN_DELETEITEM, 0, 0, 0, 0, 0},
+          Told{LVN_DELETEITEM, 0, 0, 0, 1, 1}, Told{LVN_DELETEITEM, 0, 0, 0, 2, 2}}},
         {"all rows, each one declined", true, TRUE, {Told{LVN_DELETEALLITEMS, 0, 0, 0, -1, 0}}},
     };
     for (const Case& c : cases) {
         ParentLog log;
         const LRESULT answer = c.answerToAll;
-        log.answer = [answer](const NMHDR& header) -> LRESULT { return header.code == LVN_DELETEALLITEMS ? answer : 0; };
+        log.answer = [answer](const NMHDR& header) -> LRESULT {
+            return header.code == LVN_DELETEALLITEMS ? answer : 0;
+        };
         HWND parent = MakeLoggingParent(log);
         HWND list = MakeReport(parent, 0, {{u"a"}, {u"b"}, {u"c"}});
         Logs()[parent].told.clear();
-        if (c.all)
-            EXPECT_TRUE(SendMessageW(list, LVM_DELETEALLITEMS, 0, 0)) << c.name;
-        else
-            EXPECT_TRUE(SendMessageW(list, LVM_DELETEITEM, 1, 0)) << c.name;
+        if (c.all) EXPECT_TRUE(SendMessageW(list, LVM_DELETEALLITEMS, 0, 0)) << c.name;
+        else EXPECT_TRUE(SendMessageW(list, LVM_DELETEITEM, 1, 0)) << c.name;
         EXPECT_EQ(Logs()[parent].told, c.expected) << c.name;
         EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), c.all ? 0 : 2) << c.name;
         DestroyWindow(parent);
@@ -521,7 +535,8 @@ TEST_F(ListViewTest, KeysAreToldBeforeTheyMoveTheSelection)
     ASSERT_FALSE(told.empty());
     EXPECT_EQ(told[0].code, LVN_KEYDOWN);
     EXPECT_EQ(told[0].key, VK_DOWN);
-    EXPECT_TRUE(std::any_of(told.begin() + 1, told.end(), [](const Told& t) { return t.code == LVN_ITEMCHANGED && t.index == 1; }));
+    EXPECT_TRUE(std::any_of(told.begin() + 1, told.end(),
+                            [](const Told& t) { return t.code == LVN_ITEMCHANGED && t.index == 1; }));
     EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 1);
     DestroyWindow(parent);
     Logs().erase(parent);
@@ -544,13 +559,16 @@ TEST_F(ListViewTest, CheckBoxesFlipBetweenTheirTwoStateImagesUnlessRefused)
         HWND parent = MakeLoggingParent();
         HWND list = MakeReport(parent, 0, {{u"a"}, {u"b"}});
         SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_CHECKBOXES, LVS_EX_CHECKBOXES);
-        EXPECT_EQ(SendMessageW(list, LVM_GETITEMSTATE, 0, LVIS_STATEIMAGEMASK), static_cast<LRESULT>(INDEXTOSTATEIMAGEMASK(1)))
+        EXPECT_EQ(SendMessageW(list, LVM_GETITEMSTATE, 0, LVIS_STATEIMAGEMASK),
+                  static_cast<LRESULT>(INDEXTOSTATEIMAGEMASK(1)))
             << c.name << ": a new check box is clear";
         LVITEMW focus{};
         focus.state = focus.stateMask = LVIS_FOCUSED;
         SendMessageW(list, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&focus));
         const LRESULT answer = c.answer;
-        Logs()[parent].answer = [answer](const NMHDR& header) -> LRESULT { return header.code == LVN_ITEMCHANGING ? answer : 0; };
+        Logs()[parent].answer = [answer](const NMHDR& header) -> LRESULT {
+            return header.code == LVN_ITEMCHANGING ? answer : 0;
+        };
         Logs()[parent].told.clear();
         if (c.byKey) {
             SetFocus(list);
@@ -558,10 +576,13 @@ TEST_F(ListViewTest, CheckBoxesFlipBetweenTheirTwoStateImagesUnlessRefused)
         } else {
             platform::ClickWindow(list, 6, 20 + 8);  // on the box of row 0
         }
-        EXPECT_EQ(SendMessageW(list, LVM_GETITEMSTATE, 0, LVIS_STATEIMAGEMASK), static_cast<LRESULT>(c.after)) << c.name;
+        EXPECT_EQ(SendMessageW(list, LVM_GETITEMSTATE, 0, LVIS_STATEIMAGEMASK), static_cast<LRESULT>(c.after))
+            << c.name;
         const auto& told = Logs()[parent].told;
-        const bool asked = std::any_of(told.begin(), told.end(), [](const Told& t) { return t.code == LVN_ITEMCHANGING && t.index == 0; });
-        const bool changed = std::any_of(told.begin(), told.end(), [](const Told& t) { return t.code == LVN_ITEMCHANGED && t.index == 0; });
+        const bool asked = std::any_of(told.begin(), told.end(),
+                                       [](const Told& t) { return t.code == LVN_ITEMCHANGING && t.index == 0; });
+        const bool changed = std::any_of(told.begin(), told.end(),
+                                         [](const Told& t) { return t.code == LVN_ITEMCHANGED && t.index == 0; });
         EXPECT_TRUE(asked) << c.name;
         EXPECT_EQ(changed, c.answer == 0) << c.name;
         DestroyWindow(parent);
@@ -599,8 +620,10 @@ TEST_F(ListViewTest, AutosizedColumnsHoldTheirTextsAndTheLastFillsTheList)
     HWND parent = MakeLoggingParent();
     const std::u16string longest = u"A much longer overlay name";
     HWND list = MakeReport(parent, 0, {{u"short", u"x"}, {longest, u"y"}}, {40, 60, 50});
-    const auto textWidth = static_cast<int>(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(longest.c_str())));
-    const auto shortWidth = static_cast<int>(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(u"short")));
+    const auto textWidth =
+        static_cast<int>(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(longest.c_str())));
+    const auto shortWidth =
+        static_cast<int>(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(u"short")));
     EXPECT_GT(textWidth, shortWidth);
     EXPECT_GT(shortWidth, 0);
     EXPECT_EQ(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(u"")), 0);
@@ -612,7 +635,8 @@ TEST_F(ListViewTest, AutosizedColumnsHoldTheirTextsAndTheLastFillsTheList)
     EXPECT_GT(first, textWidth) << "the widest text with room beside it";
     EXPECT_LT(first, textWidth + 30);
     // Column 1's title is wider than its one-letter texts: with the title it is as wide as the title.
-    const auto titleWidth = static_cast<int>(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(u"Column 1")));
+    const auto titleWidth =
+        static_cast<int>(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(u"Column 1")));
     SendMessageW(list, LVM_SETCOLUMNWIDTH, 1, MAKELPARAM(static_cast<WORD>(LVSCW_AUTOSIZE), 0));
     EXPECT_LT(SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0), titleWidth);
     SendMessageW(list, LVM_SETCOLUMNWIDTH, 1, MAKELPARAM(static_cast<WORD>(LVSCW_AUTOSIZE_USEHEADER), 0));

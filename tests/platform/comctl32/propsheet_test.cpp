@@ -91,10 +91,8 @@ TEST_F(PropSheetTest, PagesAreMadeWhenFirstShownAndAskedBeforeLeaving)
     });
     EXPECT_EQ(PropertySheetW(&header), 1);
     const std::vector<std::string> expected = {
-        "1 INITDIALOG", "1 SETACTIVE",
-        "-- tab 2", "1 KILLACTIVE", "2 INITDIALOG", "2 SETACTIVE",
-        "-- tab 1 refused", "2 KILLACTIVE",
-        "-- OK", "2 KILLACTIVE", "1 APPLY", "2 APPLY",
+        "1 INITDIALOG",     "1 SETACTIVE",  "-- tab 2", "1 KILLACTIVE", "2 INITDIALOG", "2 SETACTIVE",
+        "-- tab 1 refused", "2 KILLACTIVE", "-- OK",    "2 KILLACTIVE", "1 APPLY",      "2 APPLY",
     };
     EXPECT_EQ(g_log, expected);
 }

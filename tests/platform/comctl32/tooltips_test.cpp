@@ -113,7 +113,8 @@ LRESULT CALLBACK PageSubclass(HWND window, UINT message, WPARAM wParam, LPARAM l
 TEST_F(TooltipsTest, TooltipLeavingKeepsThePagesSubclass)
 {
     // The page subclasses the button after the tooltip did, then the tooltip goes first.
-    g_pageReplaced = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(button_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PageSubclass)));
+    g_pageReplaced =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrW(button_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PageSubclass)));
     DestroyWindow(tip_);
     g_pageSubclassCalls = 0;
     ui_test::Recorder recorder;

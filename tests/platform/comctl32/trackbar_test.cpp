@@ -38,18 +38,16 @@ TEST_F(TrackBarTest, ThumbRectangleFollowsThePositionAndIsWhereTheThumbIsDrawn)
         RECT thumb;
     } cases[] = {
         // 216 long: the channel runs from 8 to 208, 200 pixels for the range.
-        {0, -10, 10, 0, {103, 3, 114, 21}},
-        {0, -10, 10, -10, {3, 3, 14, 21}},
-        {0, -10, 10, 10, {203, 3, 214, 21}},
-        {0, 0, 100, 25, {53, 3, 64, 21}},
+        {0, -10, 10, 0, {103, 3, 114, 21}},      {0, -10, 10, -10, {3, 3, 14, 21}},
+        {0, -10, 10, 10, {203, 3, 214, 21}},     {0, 0, 100, 25, {53, 3, 64, 21}},
         {TBS_VERT, 0, 100, 25, {3, 53, 21, 64}},
     };
     HWND parent = ui_test::MakeParent();
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "style " << c.style << " position " << c.position);
         const bool vertical = c.style & TBS_VERT;
-        HWND bar = CreateWindowExW(0, TRACKBAR_CLASSW, u"", WS_CHILD | WS_VISIBLE | c.style, 10, 10, vertical ? 24 : 216,
-                                   vertical ? 216 : 24, parent, nullptr, nullptr, nullptr);
+        HWND bar = CreateWindowExW(0, TRACKBAR_CLASSW, u"", WS_CHILD | WS_VISIBLE | c.style, 10, 10,
+                                   vertical ? 24 : 216, vertical ? 216 : 24, parent, nullptr, nullptr, nullptr);
         ASSERT_NE(bar, nullptr);
         SendMessageW(bar, TBM_SETRANGE, FALSE, MAKELPARAM(static_cast<WORD>(c.minimum), static_cast<WORD>(c.maximum)));
         SendMessageW(bar, TBM_SETPOS, TRUE, c.position);
@@ -97,7 +95,9 @@ LRESULT CALLBACK CustomDrawParentProc(HWND window, UINT message, WPARAM wParam, 
     if (message == WM_NOTIFY && g_drawLog && reinterpret_cast<const NMHDR*>(lParam)->code == NM_CUSTOMDRAW) {
         const auto& draw = *reinterpret_cast<const NMCUSTOMDRAW*>(lParam);
         g_drawLog->stages.emplace_back(draw.dwDrawStage, draw.dwItemSpec);
-        return draw.dwDrawStage == CDDS_PREPAINT ? g_drawLog->whole : draw.dwDrawStage == CDDS_ITEMPREPAINT ? g_drawLog->part : 0;
+        return draw.dwDrawStage == CDDS_PREPAINT       ? g_drawLog->whole
+               : draw.dwDrawStage == CDDS_ITEMPREPAINT ? g_drawLog->part
+                                                       : 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);
 }
@@ -112,10 +112,17 @@ TEST_F(TrackBarTest, CustomDrawStagesAndPartsFollowTheParentsAnswers)
         bool thumbDrawn;
     } cases[] = {
         {"nothing asked", CDRF_DODEFAULT, 0, {{CDDS_PREPAINT, 0}}, true},
-        {"parts", CDRF_NOTIFYITEMDRAW, CDRF_DODEFAULT,
-         {{CDDS_PREPAINT, 0}, {CDDS_ITEMPREPAINT, TBCD_CHANNEL}, {CDDS_ITEMPREPAINT, TBCD_TICS}, {CDDS_ITEMPREPAINT, TBCD_THUMB}},
+        {"parts",
+         CDRF_NOTIFYITEMDRAW,
+         CDRF_DODEFAULT,
+         {{CDDS_PREPAINT, 0},
+          {CDDS_ITEMPREPAINT, TBCD_CHANNEL},
+          {CDDS_ITEMPREPAINT, TBCD_TICS},
+          {CDDS_ITEMPREPAINT, TBCD_THUMB}},
          true},
-        {"parts and after", CDRF_NOTIFYITEMDRAW | CDRF_NOTIFYPOSTPAINT, CDRF_NOTIFYPOSTPAINT,
+        {"parts and after",
+         CDRF_NOTIFYITEMDRAW | CDRF_NOTIFYPOSTPAINT,
+         CDRF_NOTIFYPOSTPAINT,
          {{CDDS_PREPAINT, 0},
           {CDDS_ITEMPREPAINT, TBCD_CHANNEL},
           {CDDS_ITEMPOSTPAINT, TBCD_CHANNEL},
@@ -125,8 +132,13 @@ TEST_F(TrackBarTest, CustomDrawStagesAndPartsFollowTheParentsAnswers)
           {CDDS_ITEMPOSTPAINT, TBCD_THUMB},
           {CDDS_POSTPAINT, 0}},
          true},
-        {"parts left to the parent", CDRF_NOTIFYITEMDRAW, CDRF_SKIPDEFAULT,
-         {{CDDS_PREPAINT, 0}, {CDDS_ITEMPREPAINT, TBCD_CHANNEL}, {CDDS_ITEMPREPAINT, TBCD_TICS}, {CDDS_ITEMPREPAINT, TBCD_THUMB}},
+        {"parts left to the parent",
+         CDRF_NOTIFYITEMDRAW,
+         CDRF_SKIPDEFAULT,
+         {{CDDS_PREPAINT, 0},
+          {CDDS_ITEMPREPAINT, TBCD_CHANNEL},
+          {CDDS_ITEMPREPAINT, TBCD_TICS},
+          {CDDS_ITEMPREPAINT, TBCD_THUMB}},
          false},
     };
     WNDCLASSEXW wc{};
@@ -143,8 +155,8 @@ TEST_F(TrackBarTest, CustomDrawStagesAndPartsFollowTheParentsAnswers)
         g_drawLog = &log;
         HWND parent = CreateWindowExW(0, u"TrackBarDrawParent", u"", WS_POPUP | WS_VISIBLE, 0, 0, 300, 100, nullptr,
                                       nullptr, nullptr, nullptr);
-        HWND bar = CreateWindowExW(0, TRACKBAR_CLASSW, u"", WS_CHILD | WS_VISIBLE, 10, 10, 216, 24, parent, nullptr, nullptr,
-                                   nullptr);
+        HWND bar = CreateWindowExW(0, TRACKBAR_CLASSW, u"", WS_CHILD | WS_VISIBLE, 10, 10, 216, 24, parent, nullptr,
+                                   nullptr, nullptr);
         SendMessageW(bar, TBM_SETPOS, TRUE, 50);
         UpdateWindow(parent);
         EXPECT_EQ(log.stages, c.expected);

@@ -32,7 +32,7 @@ TEST_F(UpDownTest, StepsAskTheParentFirst)
         LRESULT parentAnswer;  // to UDN_DELTAPOS: nonzero refuses
         int start;
         bool up;
-        int position;          // afterwards
+        int position;  // afterwards
         bool moved;
     };
     const Case cases[] = {
@@ -45,11 +45,10 @@ TEST_F(UpDownTest, StepsAskTheParentFirst)
         HWND parent = ui_test::MakeParent();
         HWND edit = CreateWindowExW(0, u"Edit", u"", WS_CHILD | WS_VISIBLE | ES_NUMBER, 10, 10, 60, 20, parent,
                                     reinterpret_cast<HMENU>(static_cast<uintptr_t>(kEdit)), nullptr, nullptr);
-        HWND spin = CreateWindowExW(0, UPDOWN_CLASSW, u"Spin1",
-                                    WS_CHILD | WS_VISIBLE | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_AUTOBUDDY |
-                                        UDS_ARROWKEYS | UDS_NOTHOUSANDS,
-                                    0, 0, 15, 20, parent, reinterpret_cast<HMENU>(static_cast<uintptr_t>(kSpin)),
-                                    nullptr, nullptr);
+        HWND spin = CreateWindowExW(
+            0, UPDOWN_CLASSW, u"Spin1",
+            WS_CHILD | WS_VISIBLE | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_AUTOBUDDY | UDS_ARROWKEYS | UDS_NOTHOUSANDS,
+            0, 0, 15, 20, parent, reinterpret_cast<HMENU>(static_cast<uintptr_t>(kSpin)), nullptr, nullptr);
         ASSERT_NE(spin, nullptr);
         ASSERT_EQ(reinterpret_cast<HWND>(SendMessageW(spin, UDM_GETBUDDY, 0, 0)), edit) << "the automatic buddy";
         SendMessageW(spin, UDM_SETRANGE32, 1, 9999);
@@ -66,9 +65,11 @@ TEST_F(UpDownTest, StepsAskTheParentFirst)
             expected.push_back(Command(parent, kEdit, EN_UPDATE));
             expected.push_back(Command(parent, kEdit, EN_CHANGE));
             expected.push_back(Sent(parent, WM_VSCROLL, ui_test::kWParam | ui_test::kLParam,
-                                    MAKEWPARAM(SB_THUMBPOSITION, static_cast<WORD>(c.position)), reinterpret_cast<LPARAM>(spin)));
+                                    MAKEWPARAM(SB_THUMBPOSITION, static_cast<WORD>(c.position)),
+                                    reinterpret_cast<LPARAM>(spin)));
         }
-        expected.push_back(Sent(parent, WM_VSCROLL, ui_test::kWParam, MAKEWPARAM(SB_ENDSCROLL, static_cast<WORD>(c.position))));
+        expected.push_back(
+            Sent(parent, WM_VSCROLL, ui_test::kWParam, MAKEWPARAM(SB_ENDSCROLL, static_cast<WORD>(c.position))));
         ui_test::ExpectSequence(recorder, expected, c.name);
         EXPECT_EQ(SendMessageW(spin, UDM_GETPOS32, 0, 0), c.position) << c.name;
         // The buddy shows the position whether or not the step was taken.

@@ -68,7 +68,8 @@ Action ChooseType(int index)
 {
     return [index](HWND dialog) {
         SendDlgItemMessageW(dialog, cmb1, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(cmb1, CBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(dialog, cmb1)));
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(cmb1, CBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, cmb1)));
     };
 }
 
@@ -97,7 +98,8 @@ Action TypeName(std::u16string name)
 Action Press(int button)
 {
     return [button](HWND dialog) {
-        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, button)));
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, button)));
     };
 }
 
@@ -181,8 +183,8 @@ TEST_F(FileDialogTest, OpenTellsTheHookEachStepInOrder)
     OPENFILENAMEW ofn = Record(OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST);
     ASSERT_TRUE(GetOpenFileNameW(&ofn));
     EXPECT_EQ(CommDlgExtendedError(), 0u);
-    const std::vector<UINT> expected = {kInitDialog, CDN_INITDONE, CDN_FOLDERCHANGE, CDN_TYPECHANGE,
-                                        CDN_SELCHANGE, CDN_FILEOK};
+    const std::vector<UINT> expected = {kInitDialog,    CDN_INITDONE,  CDN_FOLDERCHANGE,
+                                        CDN_TYPECHANGE, CDN_SELCHANGE, CDN_FILEOK};
     EXPECT_EQ(gLog.notices, expected);
     EXPECT_EQ(gLog.initParam, reinterpret_cast<LPARAM>(&ofn)) << "the hook's WM_INITDIALOG carries the record";
     EXPECT_TRUE(gLog.parentHasStandardControls);
@@ -222,18 +224,30 @@ TEST_F(FileDialogTest, AnswersWhenTheDialogEndsWithoutAFile)
     };
     std::vector<Case> cases;
     cases.push_back({"cancelled", nullptr, {Press(IDCANCEL)}, false, FALSE, 0});
-    cases.push_back({"record of a wrong size", [](OPENFILENAMEW& o) { o.lStructSize = 100; }, {}, false, FALSE,
-                     CDERR_STRUCTSIZE});
-    cases.push_back({"hook flag without a hook", [](OPENFILENAMEW& o) { o.lpfnHook = nullptr; }, {}, false, FALSE,
-                     CDERR_NOHOOK});
-    cases.push_back({"template that is not there", [](OPENFILENAMEW& o) { o.lpTemplateName = MAKEINTRESOURCEW(999); },
-                     {}, false, FALSE, CDERR_FINDRESFAILURE});
-    cases.push_back({"buffer too small", [](OPENFILENAMEW& o) { o.nMaxFile = 8; },
-                     {TypeName(u"letter.zlf"), Press(IDOK)}, false, FALSE, FNERR_BUFFERTOOSMALL});
-    cases.push_back({"a missing file the caller wants to exist", nullptr, {TypeName(u"absent.zlf"), Press(IDOK)},
-                     false, FALSE, 0});
-    cases.push_back({"an existing file whose replacing is declined", nullptr, {TypeName(u"memo.zlf"), Press(IDOK)},
-                     true, FALSE, 0});
+    cases.push_back(
+        {"record of a wrong size", [](OPENFILENAMEW& o) { o.lStructSize = 100; }, {}, false, FALSE, CDERR_STRUCTSIZE});
+    cases.push_back(
+        {"hook flag without a hook", [](OPENFILENAMEW& o) { o.lpfnHook = nullptr; }, {}, false, FALSE, CDERR_NOHOOK});
+    cases.push_back({"template that is not there",
+                     [](OPENFILENAMEW& o) { o.lpTemplateName = MAKEINTRESOURCEW(999); },
+                     {},
+                     false,
+                     FALSE,
+                     CDERR_FINDRESFAILURE});
+    cases.push_back({"buffer too small",
+                     [](OPENFILENAMEW& o) { o.nMaxFile = 8; },
+                     {TypeName(u"letter.zlf"), Press(IDOK)},
+                     false,
+                     FALSE,
+                     FNERR_BUFFERTOOSMALL});
+    cases.push_back(
+        {"a missing file the caller wants to exist", nullptr, {TypeName(u"absent.zlf"), Press(IDOK)}, false, FALSE, 0});
+    cases.push_back({"an existing file whose replacing is declined",
+                     nullptr,
+                     {TypeName(u"memo.zlf"), Press(IDOK)},
+                     true,
+                     FALSE,
+                     0});
     for (Case& c : cases) {
         gLog = HookLog{};
         file_[0] = 0;
@@ -313,8 +327,8 @@ TEST_F(FileDialogTest, FoldersOpenFromTheListAndTheNameBox)
     EXPECT_FALSE(GetOpenFileNameW(&ofn));
     EXPECT_EQ(shownInOld, u"C:\\Forms\\Old");
     EXPECT_EQ(shownAfterUp, u"C:\\Forms");
-    const std::vector<UINT> expected = {kInitDialog, CDN_INITDONE, CDN_FOLDERCHANGE, CDN_SELCHANGE,
-                                        CDN_FOLDERCHANGE, CDN_FOLDERCHANGE};
+    const std::vector<UINT> expected = {kInitDialog,   CDN_INITDONE,     CDN_FOLDERCHANGE,
+                                        CDN_SELCHANGE, CDN_FOLDERCHANGE, CDN_FOLDERCHANGE};
     EXPECT_EQ(gLog.notices, expected);
 }
 

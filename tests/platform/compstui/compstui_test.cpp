@@ -75,7 +75,8 @@ LONG SheetCallback(PROPSHEETUI_INFO* info, LPARAM lParam)
         page.lParam = reinterpret_cast<LPARAM>(&c);
         HPROPSHEETPAGE handle = CreatePropertySheetPageW(&page);
         if (!handle) return -1;
-        c.pageHandle = c.pfnComPropSheet(c.hComPropSheet, CPSFUNC_ADD_HPROPSHEETPAGE, reinterpret_cast<LPARAM>(handle), 0);
+        c.pageHandle =
+            c.pfnComPropSheet(c.hComPropSheet, CPSFUNC_ADD_HPROPSHEETPAGE, reinterpret_cast<LPARAM>(handle), 0);
         if (!c.pageHandle) {
             DestroyPropertySheetPage(handle);
             return -1;
@@ -105,9 +106,10 @@ LONG SheetCallback(PROPSHEETUI_INFO* info, LPARAM lParam)
 
 std::vector<BYTE> PageTemplate()
 {
-    ui_test::TemplateBuilder b(false, WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0,
-                               440, 311, u"Basics");
-    b.Add({WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 375, 283, 55, 14, 1032, ui_test::kButton, u"", u"Default"});
+    ui_test::TemplateBuilder b(false, WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0,
+                               0, 440, 311, u"Basics");
+    b.Add({WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 375, 283, 55, 14, 1032, ui_test::kButton, u"",
+           u"Default"});
     return b.Bytes();
 }
 
@@ -123,11 +125,26 @@ TEST_F(CompstuiTest, SheetCallbackReasonsAndPageNotificationsInOrder)
         std::vector<std::string> log;
     };
     const Case cases[] = {
-        {"OK", platform::SheetRefusal::None, 0, {PSBTN_OK}, CPSUI_OK, CPSUI_OK,
+        {"OK",
+         platform::SheetRefusal::None,
+         0,
+         {PSBTN_OK},
+         CPSUI_OK,
+         CPSUI_OK,
          {"INIT", "HEADER", "SETACTIVE", "KILLACTIVE", "APPLY", "SET_RESULT", "DESTROY"}},
-        {"a refused PSN_KILLACTIVE keeps the page", platform::SheetRefusal::None, 1, {PSBTN_OK, PSBTN_OK}, CPSUI_OK, CPSUI_OK,
+        {"a refused PSN_KILLACTIVE keeps the page",
+         platform::SheetRefusal::None,
+         1,
+         {PSBTN_OK, PSBTN_OK},
+         CPSUI_OK,
+         CPSUI_OK,
          {"INIT", "HEADER", "SETACTIVE", "KILLACTIVE", "KILLACTIVE", "APPLY", "SET_RESULT", "DESTROY"}},
-        {"Cancel", platform::SheetRefusal::None, 0, {PSBTN_CANCEL}, CPSUI_CANCEL, CPSUI_CANCEL,
+        {"Cancel",
+         platform::SheetRefusal::None,
+         0,
+         {PSBTN_CANCEL},
+         CPSUI_CANCEL,
+         CPSUI_CANCEL,
          {"INIT", "HEADER", "SETACTIVE", "QUERYCANCEL", "RESET", "DESTROY"}},
         {"page not made", platform::SheetRefusal::CreatePage, 0, {}, ERR_CPSUI_GETLASTERROR, CPSUI_CANCEL, {"INIT"}},
         {"page not added", platform::SheetRefusal::AddPage, 0, {}, ERR_CPSUI_GETLASTERROR, CPSUI_CANCEL, {"INIT"}},

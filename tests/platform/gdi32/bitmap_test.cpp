@@ -40,17 +40,19 @@ TEST(BitmapTest, DibSectionFormatsStoreColoursWhereTheRowsSayAndReadThemBack)
         if (c.bits <= 8) {
             info.header.biClrUsed = 1u << c.bits;
             info.colours[1] = c.bits == 1 ? RGBQUAD{255, 255, 255, 0} : RGBQUAD{0, 0, 255, 0};  // red
-            info.colours[5] = RGBQUAD{255, 0, 0, 0};                                              // blue
+            info.colours[5] = RGBQUAD{255, 0, 0, 0};                                            // blue
         }
         void* rows = nullptr;
-        HBITMAP dib = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &rows, nullptr, 0);
+        HBITMAP dib =
+            CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &rows, nullptr, 0);
         ASSERT_NE(dib, nullptr) << c.bits;
         ASSERT_NE(rows, nullptr) << c.bits;
         HDC dc = CreateCompatibleDC(nullptr);
         HGDIOBJ old = SelectObject(dc, dib);
         SetPixel(dc, 1, 0, c.colour);
         const auto* bytes = static_cast<const BYTE*>(rows);
-        EXPECT_EQ(std::vector<BYTE>(bytes + c.offset, bytes + c.offset + c.expected.size()), c.expected) << c.bits << " bits";
+        EXPECT_EQ(std::vector<BYTE>(bytes + c.offset, bytes + c.offset + c.expected.size()), c.expected)
+            << c.bits << " bits";
         EXPECT_EQ(GetPixel(dc, 1, 0), c.colour) << c.bits << " bits";
         EXPECT_EQ(GetPixel(dc, 1, 1) == c.colour, false) << c.bits << " bits";
         SelectObject(dc, old);
@@ -89,15 +91,17 @@ TEST(BitmapTest, RefusesDibHeadersItCannotRead)
         DWORD compression;
     };
     const Case cases[] = {
-        {"zero width", 0, 4, 1, 8, BI_RGB},      {"two planes", 4, 4, 2, 8, BI_RGB},
-        {"2 bits", 4, 4, 1, 2, BI_RGB},          {"run-length", 4, 4, 1, 8, 1},
-        {"too large", 70000, 70000, 1, 32, BI_RGB},
+        {"zero width", 0, 4, 1, 8, BI_RGB}, {"two planes", 4, 4, 2, 8, BI_RGB},         {"2 bits", 4, 4, 1, 2, BI_RGB},
+        {"run-length", 4, 4, 1, 8, 1},      {"too large", 70000, 70000, 1, 32, BI_RGB},
     };
     for (const Case& c : cases) {
         DibInfo info{};
-        info.header = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), c.width, c.height, c.planes, c.bits, c.compression, 0, 0, 0, 0, 0};
+        info.header = BITMAPINFOHEADER{
+            sizeof(BITMAPINFOHEADER), c.width, c.height, c.planes, c.bits, c.compression, 0, 0, 0, 0, 0};
         void* rows = reinterpret_cast<void*>(1);
-        EXPECT_EQ(CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &rows, nullptr, 0), nullptr) << c.name;
+        EXPECT_EQ(CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &rows, nullptr, 0),
+                  nullptr)
+            << c.name;
         EXPECT_EQ(rows, nullptr) << c.name;
     }
 }

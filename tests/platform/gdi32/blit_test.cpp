@@ -73,12 +73,14 @@ TEST(BlitTest, RasterOperationsCombinePatternSourceAndTarget)
         BYTE expected;
     };
     const Case cases[] = {
-        {"SRCCOPY", SRCCOPY, 0xCC},       {"SRCAND", SRCAND, 0xC0},         {"SRCINVERT", SRCINVERT, 0x3C},
-        {"SRCPAINT", SRCPAINT, 0xFC},     {"SRCERASE", SRCERASE, 0x0C},     {"NOTSRCCOPY", NOTSRCCOPY, 0x33},
-        {"NOTSRCERASE", NOTSRCERASE, 0x03}, {"MERGECOPY", MERGECOPY, 0x88}, {"MERGEPAINT", MERGEPAINT, 0xF3},
-        {"PATCOPY", PATCOPY, 0xAA},       {"PATINVERT", PATINVERT, 0x5A},   {"PATPAINT", PATPAINT, 0xFB},
-        {"DSTINVERT", DSTINVERT, 0x0F},   {"BLACKNESS", BLACKNESS, 0x00},   {"WHITENESS", WHITENESS, 0xFF},
-        {"PSDPxax (generic)", 0x00B8074A, 0xE2},
+        {"SRCCOPY", SRCCOPY, 0xCC},         {"SRCAND", SRCAND, 0xC0},
+        {"SRCINVERT", SRCINVERT, 0x3C},     {"SRCPAINT", SRCPAINT, 0xFC},
+        {"SRCERASE", SRCERASE, 0x0C},       {"NOTSRCCOPY", NOTSRCCOPY, 0x33},
+        {"NOTSRCERASE", NOTSRCERASE, 0x03}, {"MERGECOPY", MERGECOPY, 0x88},
+        {"MERGEPAINT", MERGEPAINT, 0xF3},   {"PATCOPY", PATCOPY, 0xAA},
+        {"PATINVERT", PATINVERT, 0x5A},     {"PATPAINT", PATPAINT, 0xFB},
+        {"DSTINVERT", DSTINVERT, 0x0F},     {"BLACKNESS", BLACKNESS, 0x00},
+        {"WHITENESS", WHITENESS, 0xFF},     {"PSDPxax (generic)", 0x00B8074A, 0xE2},
     };
     for (const Case& c : cases) {
         MemoryPicture target(2, 2, RGB(0xF0, 0xF0, 0xF0));
@@ -186,7 +188,8 @@ TEST(BlitTest, StretchScalesAndMirrorsByNearestPixel)
         SetPixel(source.dc, 1, 0, kBlue);
         MemoryPicture target(4, 1, kWhite);
         ASSERT_TRUE(StretchBlt(target.dc, c.x, 0, c.width, 1, source.dc, 0, 0, 2, 1, SRCCOPY)) << c.name;
-        for (int x = 0; x < 4; ++x) EXPECT_EQ(GetPixel(target.dc, x, 0), c.expected[static_cast<size_t>(x)]) << c.name << " x=" << x;
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(GetPixel(target.dc, x, 0), c.expected[static_cast<size_t>(x)]) << c.name << " x=" << x;
     }
 }
 
@@ -203,7 +206,11 @@ TEST(BlitTest, PixelsWhoseSourceLiesOutsideTheSourceBitmapKeepTheTarget)
     const Case cases[] = {
         {"left and top", -1, -1, SRCCOPY, {kWhite, kWhite, kWhite, kWhite, kRed, kBlue, kWhite, kGreen, kBlack}},
         {"right and bottom", 1, 1, SRCCOPY, {kBlack, kWhite, kWhite, kWhite, kWhite, kWhite, kWhite, kWhite, kWhite}},
-        {"inverted, left", -2, 0, SRCINVERT, {kWhite, kWhite, RGB(0, 255, 255), kWhite, kWhite, RGB(255, 0, 255), kWhite, kWhite, kWhite}},
+        {"inverted, left",
+         -2,
+         0,
+         SRCINVERT,
+         {kWhite, kWhite, RGB(0, 255, 255), kWhite, kWhite, RGB(255, 0, 255), kWhite, kWhite, kWhite}},
     };
     for (const Case& c : cases) {
         MemoryPicture source(2, 2, kRed);
@@ -214,7 +221,8 @@ TEST(BlitTest, PixelsWhoseSourceLiesOutsideTheSourceBitmapKeepTheTarget)
         ASSERT_TRUE(BitBlt(target.dc, 0, 0, 3, 3, source.dc, c.sourceX, c.sourceY, c.rop)) << c.name;
         for (int y = 0; y < 3; ++y)
             for (int x = 0; x < 3; ++x)
-                EXPECT_EQ(GetPixel(target.dc, x, y), c.expected[static_cast<size_t>(y * 3 + x)]) << c.name << " " << x << "," << y;
+                EXPECT_EQ(GetPixel(target.dc, x, y), c.expected[static_cast<size_t>(y * 3 + x)])
+                    << c.name << " " << x << "," << y;
     }
 }
 
@@ -243,7 +251,8 @@ TEST(BlitTest, SurfaceContextDrawsAtItsOriginInsideItsClip)
         int x, y;
         COLORREF expected;
     };
-    const Probe probes[] = {{9, 5, kWhite}, {10, 4, kWhite}, {10, 5, kRed}, {19, 14, kRed}, {20, 14, kWhite}, {19, 15, kWhite}};
+    const Probe probes[] = {{9, 5, kWhite}, {10, 4, kWhite},  {10, 5, kRed},
+                            {19, 14, kRed}, {20, 14, kWhite}, {19, 15, kWhite}};
     for (const Probe& p : probes) EXPECT_EQ(SurfacePixel(*surface, p.x, p.y), Rgb(p.expected)) << p.x << "," << p.y;
     // Logical (0, 0) is the origin.
     SetPixel(dc, 0, 0, kBlue);

@@ -44,7 +44,9 @@ HFONT Font(const char16_t* face, LONG height, LONG escapement = 0, BYTE charSet 
 }
 
 struct Canvas {
-    Canvas(int width, int height) : surface(MakePixelSurface(width, height)), dc(CreateSurfaceDC(surface, POINT{0, 0}, RECT{0, 0, width, height})) {}
+    Canvas(int width, int height)
+        : surface(MakePixelSurface(width, height)), dc(CreateSurfaceDC(surface, POINT{0, 0}, RECT{0, 0, width, height}))
+    {}
     ~Canvas() { DeleteDC(dc); }
     std::shared_ptr<platform::gdi::PixelSurface> surface;
     HDC dc;
@@ -206,7 +208,7 @@ TEST(TextTest, OpaqueBackgroundFillsTheCellAndAlignmentMovesTheText)
     SetTextAlign(canvas.dc, TA_RIGHT | TA_TOP);
     ASSERT_TRUE(TextOutW(canvas.dc, 150, 20, u"OK", 2));
     // The background cell ends at the reference point and is the extent wide and high.
-    EXPECT_EQ(SurfacePixel(*canvas.surface, 149, 20), 0xFFFF00u) ;
+    EXPECT_EQ(SurfacePixel(*canvas.surface, 149, 20), 0xFFFF00u);
     EXPECT_EQ(SurfacePixel(*canvas.surface, 150, 20), 0xFFFFFFu);
     EXPECT_EQ(SurfacePixel(*canvas.surface, 150 - extent.cx, 20 + extent.cy - 1), 0xFFFF00u);
     EXPECT_EQ(SurfacePixel(*canvas.surface, 150 - extent.cx - 1, 20), 0xFFFFFFu);
@@ -246,8 +248,13 @@ TEST(TextTest, AbcWidthsBoundTheDrawnGlyphAndAddUpToTheAdvance)
         const char16_t* face;
         char16_t character;
     } cases[] = {
-        {u"Arial", u'W'}, {u"Arial", u'i'}, {u"Arial", u'.'}, {u"Times New Roman", u'j'},
-        {u"Times New Roman", u'f'}, {u"Courier New", u'A'}, {u"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF", u'\u7528'},
+        {u"Arial", u'W'},
+        {u"Arial", u'i'},
+        {u"Arial", u'.'},
+        {u"Times New Roman", u'j'},
+        {u"Times New Roman", u'f'},
+        {u"Courier New", u'A'},
+        {u"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF", u'\u7528'},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(wstr::ToUtf8(c.face) + " " + wstr::ToUtf8(std::u16string(1, c.character)));
@@ -294,7 +301,9 @@ TEST(TextTest, EnumerationListsTheOfferedFacesButNotTheDialogAlias)
     HDC dc = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
     Enumerated all;
     EXPECT_EQ(EnumFontFamiliesW(dc, nullptr, &Collect, reinterpret_cast<LPARAM>(&all)), 1);
-    auto has = [&](const std::u16string& face) { return std::find(all.faces.begin(), all.faces.end(), face) != all.faces.end(); };
+    auto has = [&](const std::u16string& face) {
+        return std::find(all.faces.begin(), all.faces.end(), face) != all.faces.end();
+    };
     EXPECT_TRUE(has(u"Arial"));
     EXPECT_TRUE(has(u"Times New Roman"));
     EXPECT_TRUE(has(u"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF"));

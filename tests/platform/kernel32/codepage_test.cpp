@@ -18,7 +18,8 @@ namespace {
 std::string FromHex(std::string_view hex)
 {
     std::string bytes;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
     return bytes;
 }
 
@@ -38,7 +39,9 @@ std::u16string Decode(UINT codePage, std::string_view bytes, DWORD flags = 0)
     int needed = MultiByteToWideChar(codePage, flags, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
     std::u16string out(static_cast<size_t>(needed), u'\0');
     if (needed > 0) {
-        EXPECT_EQ(MultiByteToWideChar(codePage, flags, bytes.data(), static_cast<int>(bytes.size()), out.data(), needed), needed);
+        EXPECT_EQ(
+            MultiByteToWideChar(codePage, flags, bytes.data(), static_cast<int>(bytes.size()), out.data(), needed),
+            needed);
     }
     return out;
 }
@@ -46,8 +49,8 @@ std::u16string Decode(UINT codePage, std::string_view bytes, DWORD flags = 0)
 std::string Encode(UINT codePage, std::u16string_view text, DWORD flags = 0, BOOL* usedDefault = nullptr,
                    const char* defaultChar = nullptr)
 {
-    int needed = WideCharToMultiByte(codePage, flags, text.data(), static_cast<int>(text.size()), nullptr, 0, defaultChar,
-                                     usedDefault);
+    int needed = WideCharToMultiByte(codePage, flags, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                     defaultChar, usedDefault);
     std::string out(static_cast<size_t>(needed), '\0');
     if (needed > 0) {
         EXPECT_EQ(WideCharToMultiByte(codePage, flags, text.data(), static_cast<int>(text.size()), out.data(), needed,
@@ -167,14 +170,18 @@ TEST_F(CodePageTest, Cp932BadSequencesGiveTheDefaultCharacter)
     };
     const Case cases[] = {
         {"8540", u"\u30FB"},  // lead byte of an empty row
-        {"41" "81", u"A\u30FB"},  // lead byte at the end
+        {"41"
+         "81",
+         u"A\u30FB"},           // lead byte at the end
         {"810a", u"\u30FB\n"},  // a line end is no trail byte and survives
     };
     for (const Case& c : cases) {
         std::string bytes = FromHex(c.hex);
         EXPECT_EQ(Decode(932, bytes), c.expected) << c.hex;
         SetLastError(0);
-        EXPECT_EQ(MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0), 0);
+        EXPECT_EQ(
+            MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0),
+            0);
         EXPECT_EQ(GetLastError(), ERROR_NO_UNICODE_TRANSLATION) << c.hex;
     }
 }
@@ -182,10 +189,12 @@ TEST_F(CodePageTest, Cp932BadSequencesGiveTheDefaultCharacter)
 TEST_F(CodePageTest, Utf8MalformedInputAndLoneSurrogates)
 {
     EXPECT_EQ(Decode(CP_UTF8, FromHex("c328")), u"\uFFFD(");
-    EXPECT_EQ(Decode(CP_UTF8, FromHex("c0af")), u"\uFFFD\uFFFD");  // overlong
+    EXPECT_EQ(Decode(CP_UTF8, FromHex("c0af")), u"\uFFFD\uFFFD");          // overlong
     EXPECT_EQ(Decode(CP_UTF8, FromHex("eda080")), u"\uFFFD\uFFFD\uFFFD");  // encoded surrogate
-    EXPECT_EQ(Decode(CP_UTF8, FromHex("f4908080")).size(), 4u);  // above U+10FFFF
-    EXPECT_EQ(ToHex(Encode(CP_UTF8, u"a\xD800" "b")), "61efbfbd62");
+    EXPECT_EQ(Decode(CP_UTF8, FromHex("f4908080")).size(), 4u);            // above U+10FFFF
+    EXPECT_EQ(ToHex(Encode(CP_UTF8, u"a\xD800"
+                                    "b")),
+              "61efbfbd62");
     char16_t lone[] = {0xDC00};
     char out[8];
     SetLastError(0);
@@ -241,9 +250,12 @@ TEST_F(CodePageTest, BadArgumentsGiveWindowsErrors)
         {"unknown code page", [&] { return MultiByteToWideChar(1251, 0, "a", 1, wide, 8); }, ERROR_INVALID_PARAMETER},
         {"null input", [&] { return MultiByteToWideChar(1252, 0, nullptr, 1, wide, 8); }, ERROR_INVALID_PARAMETER},
         {"zero length", [&] { return MultiByteToWideChar(1252, 0, "a", 0, wide, 8); }, ERROR_INVALID_PARAMETER},
-        {"null output with size", [&] { return MultiByteToWideChar(1252, 0, "a", 1, nullptr, 8); }, ERROR_INVALID_PARAMETER},
-        {"utf-8 flags", [&] { return MultiByteToWideChar(CP_UTF8, MB_PRECOMPOSED, "a", 1, wide, 8); }, ERROR_INVALID_FLAGS},
-        {"symbol flags", [&] { return MultiByteToWideChar(CP_SYMBOL, MB_PRECOMPOSED, "a", 1, wide, 8); }, ERROR_INVALID_FLAGS},
+        {"null output with size", [&] { return MultiByteToWideChar(1252, 0, "a", 1, nullptr, 8); },
+         ERROR_INVALID_PARAMETER},
+        {"utf-8 flags", [&] { return MultiByteToWideChar(CP_UTF8, MB_PRECOMPOSED, "a", 1, wide, 8); },
+         ERROR_INVALID_FLAGS},
+        {"symbol flags", [&] { return MultiByteToWideChar(CP_SYMBOL, MB_PRECOMPOSED, "a", 1, wide, 8); },
+         ERROR_INVALID_FLAGS},
         {"composite", [&] { return MultiByteToWideChar(1252, MB_COMPOSITE, "a", 1, wide, 8); }, ERROR_INVALID_FLAGS},
         {"wide null input", [&] { return WideCharToMultiByte(1252, 0, nullptr, 1, narrow, 8, nullptr, nullptr); },
          ERROR_INVALID_PARAMETER},
@@ -268,7 +280,7 @@ TEST_F(CodePageTest, CallerDefaultCharacterIsUsedAndReported)
     EXPECT_EQ(Encode(1252, u"a\u4E00b", 0, &usedDefault, "*"), "a*b");
     EXPECT_TRUE(usedDefault);
     EXPECT_EQ(ToHex(Encode(932, u"\u0100", 0, &usedDefault, "\x81\x45")), "8145");  // a double-byte default
-    EXPECT_EQ(Encode(1252, u"\U0001F600", 0, &usedDefault), "?");  // one default for a surrogate pair
+    EXPECT_EQ(Encode(1252, u"\U0001F600", 0, &usedDefault), "?");                   // one default for a surrogate pair
 }
 
 TEST_F(CodePageTest, ActiveCodePageIsASettingResetWithTheSandbox)

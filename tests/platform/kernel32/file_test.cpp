@@ -45,7 +45,7 @@ TEST_F(FileTest, CreationDispositions)
         DWORD disposition;
         bool exists;
         bool opens;
-        DWORD error;  // last error after the call
+        DWORD error;          // last error after the call
         std::string content;  // of the file afterwards ("" also when none)
     };
     const Case cases[] = {
@@ -191,10 +191,8 @@ TEST_F(FileTest, PathsLeavingTheSandboxFail)
         DWORD error;
     };
     const Case cases[] = {
-        {u"C:\\..\\outside.txt", ERROR_ACCESS_DENIED},
-        {u"C:\\dir\\..\\..\\outside.txt", ERROR_ACCESS_DENIED},
-        {u"outside.txt", ERROR_INVALID_NAME},
-        {u"/etc/passwd", ERROR_INVALID_NAME},
+        {u"C:\\..\\outside.txt", ERROR_ACCESS_DENIED}, {u"C:\\dir\\..\\..\\outside.txt", ERROR_ACCESS_DENIED},
+        {u"outside.txt", ERROR_INVALID_NAME},          {u"/etc/passwd", ERROR_INVALID_NAME},
         {u"D:\\outside.txt", ERROR_PATH_NOT_FOUND},
     };
     for (const Case& c : cases) {

@@ -87,12 +87,9 @@ TEST_F(FindTest, FailuresGiveWindowsErrors)
         DWORD error;
     };
     const Case cases[] = {
-        {u"C:\\list\\*.doc", ERROR_FILE_NOT_FOUND},
-        {u"C:\\missing\\*", ERROR_PATH_NOT_FOUND},
-        {u"C:\\list\\a.txt\\*", ERROR_PATH_NOT_FOUND},
-        {u"C:\\..\\*", ERROR_ACCESS_DENIED},
-        {u"C:\\li*\\a.txt", ERROR_INVALID_NAME},
-        {u"*.txt", ERROR_INVALID_NAME},
+        {u"C:\\list\\*.doc", ERROR_FILE_NOT_FOUND},    {u"C:\\missing\\*", ERROR_PATH_NOT_FOUND},
+        {u"C:\\list\\a.txt\\*", ERROR_PATH_NOT_FOUND}, {u"C:\\..\\*", ERROR_ACCESS_DENIED},
+        {u"C:\\li*\\a.txt", ERROR_INVALID_NAME},       {u"*.txt", ERROR_INVALID_NAME},
     };
     for (const Case& c : cases) {
         DWORD error = 0;

@@ -20,7 +20,10 @@ protected:
         platform::MountDirectory(kFixtureDir, QELMAR_TESTLIB_DIR);
         RecordedEvents().clear();
     }
-    static std::u16string Fixture(std::u16string_view name) { return std::u16string(kFixtureDir) + u"\\" + std::u16string(name); }
+    static std::u16string Fixture(std::u16string_view name)
+    {
+        return std::u16string(kFixtureDir) + u"\\" + std::u16string(name);
+    }
 };
 
 TEST_F(ModuleTest, LibraryLoadsItsSiblingFromItsOwnDirectoryAtAttach)
@@ -135,10 +138,8 @@ TEST_F(ModuleTest, MissingLibrariesExportsAndEscapingPathsFailWithErrors)
         std::u16string path;
         DWORD error;
     } cases[] = {
-        {Fixture(u"NOSUCH.DLL"), ERROR_MOD_NOT_FOUND},
-        {u"C:\\Fixtures\\..\\..\\..\\etc\\passwd", ERROR_ACCESS_DENIED},
-        {u"/etc/passwd", ERROR_MOD_NOT_FOUND},
-        {u"Q:\\anything.dll", ERROR_MOD_NOT_FOUND},
+        {Fixture(u"NOSUCH.DLL"), ERROR_MOD_NOT_FOUND}, {u"C:\\Fixtures\\..\\..\\..\\etc\\passwd", ERROR_ACCESS_DENIED},
+        {u"/etc/passwd", ERROR_MOD_NOT_FOUND},         {u"Q:\\anything.dll", ERROR_MOD_NOT_FOUND},
         {u"C:\\bad|name.dll", ERROR_MOD_NOT_FOUND},
     };
     for (const Case& c : cases) {
@@ -186,10 +187,11 @@ TEST_F(ModuleTest, EveryDeliverableLoadsFromTheDriverDirectory)
     const struct {
         const char16_t* name;
         const char* entry;
-    } libraries[] = {{u"QELMAR_G.DLL", "DllMain"}, {u"QELMAR_X.DLL", "DllMain"},       {u"QELMAR_C.DLL", "DllMain"},
-                     {u"QELMAR_U.DLL", "DllMain"}, {u"QELMAR_D.DLL", "DllMain"},       {u"QELMAR_J.DLL", "DllMain"},
-                     {u"QELMAR_F.DLL", "DllMain"}, {u"QELMAR_R.DLL", "DllInitialize"}, {u"QELMAR_S.DLL", "DllInitialize"},
-                     {u"QELMAR_W.DLL", "DllMain"}};
+    } libraries[] = {{u"QELMAR_G.DLL", "DllMain"},       {u"QELMAR_X.DLL", "DllMain"},
+                     {u"QELMAR_C.DLL", "DllMain"},       {u"QELMAR_U.DLL", "DllMain"},
+                     {u"QELMAR_D.DLL", "DllMain"},       {u"QELMAR_J.DLL", "DllMain"},
+                     {u"QELMAR_F.DLL", "DllMain"},       {u"QELMAR_R.DLL", "DllInitialize"},
+                     {u"QELMAR_S.DLL", "DllInitialize"}, {u"QELMAR_W.DLL", "DllMain"}};
     for (const auto& library : libraries) {
         std::u16string path = std::u16string(platform::kPrinterDriverDirectory) + u"\\" + library.name;
         HMODULE module = LoadLibraryW(path.c_str());

@@ -46,17 +46,16 @@ std::u16string Listed(const WCHAR* buffer, DWORD count)
     return text;
 }
 
-constexpr char kSettings[] =
-    "; settings of the tests\r\n"
-    "[Paper]\r\n"
-    "Size = A4 \r\n"
-    "Quoted=\"  spaced  \"\r\n"
-    "Single='x'\r\n"
-    "Empty=\r\n"
-    "\r\n"
-    "[PersonalInfo]\n"
-    "UserName=Pat\n"
-    "Company=Qel Works\n";
+constexpr char kSettings[] = "; settings of the tests\r\n"
+                             "[Paper]\r\n"
+                             "Size = A4 \r\n"
+                             "Quoted=\"  spaced  \"\r\n"
+                             "Single='x'\r\n"
+                             "Empty=\r\n"
+                             "\r\n"
+                             "[PersonalInfo]\n"
+                             "UserName=Pat\n"
+                             "Company=Qel Works\n";
 
 TEST_F(ProfileTest, ValuesAndDefaultsAnswerAsWindows)
 {
@@ -159,7 +158,7 @@ TEST_F(ProfileTest, NumbersReadFromTheStartOfTheValue)
     };
     const Case cases[] = {
         {"plain", 42}, {"hex", 31}, {"trailing", 55}, {"negative", static_cast<UINT>(-5)},
-        {"empty", 9}, {"word", 0}, {"missing", 9},
+        {"empty", 9},  {"word", 0}, {"missing", 9},
     };
     for (const Case& c : cases) EXPECT_EQ(GetPrivateProfileIntA("n", c.key, 9, "C:\\numbers.ini"), c.value) << c.key;
 }
@@ -193,26 +192,26 @@ TEST_F(ProfileTest, ChangesRewriteOnlyTheirLines)
     ASSERT_TRUE(WritePrivateProfileStringW(u"Paper", u"Single", nullptr, u"C:\\settings.ini"));
     ASSERT_TRUE(WritePrivateProfileStringW(u"New", u"Key", u"Value", u"C:\\settings.ini"));
     ASSERT_TRUE(WritePrivateProfileStringW(u"Paper", u"Missing", nullptr, u"C:\\settings.ini"));
-    EXPECT_EQ(ReadHostFile(u"C:\\settings.ini"),
-              "; settings of the tests\r\n"
-              "[Paper]\r\n"
-              "Size=Letter\r\n"
-              "Quoted=\"  spaced  \"\r\n"
-              "Empty=\r\n"
-              "\r\n"
-              "[PersonalInfo]\r\n"
-              "UserName=Pat\r\n"
-              "Company=Qel Works\r\n"
-              "Phone=555\r\n"
-              "[New]\r\n"
-              "Key=Value\r\n");
+    EXPECT_EQ(ReadHostFile(u"C:\\settings.ini"), "; settings of the tests\r\n"
+                                                 "[Paper]\r\n"
+                                                 "Size=Letter\r\n"
+                                                 "Quoted=\"  spaced  \"\r\n"
+                                                 "Empty=\r\n"
+                                                 "\r\n"
+                                                 "[PersonalInfo]\r\n"
+                                                 "UserName=Pat\r\n"
+                                                 "Company=Qel Works\r\n"
+                                                 "Phone=555\r\n"
+                                                 "[New]\r\n"
+                                                 "Key=Value\r\n");
     ASSERT_TRUE(WritePrivateProfileStringW(u"PERSONALINFO", nullptr, nullptr, u"C:\\settings.ini"));
     WCHAR buffer[64];
     EXPECT_EQ(Listed(buffer, GetPrivateProfileStringW(nullptr, nullptr, u"", buffer, 64, u"C:\\settings.ini")),
               u"Paper|New|");
     // Nothing but the file itself is left in its folder.
     size_t entries = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(Host(u"C:\\"))) entries += entry.path().extension() != ".ini";
+    for (const auto& entry : std::filesystem::directory_iterator(Host(u"C:\\")))
+        entries += entry.path().extension() != ".ini";
     EXPECT_EQ(entries, 0u);
 }
 
@@ -266,7 +265,10 @@ TEST_F(ProfileTest, ConfigparserReadsWhatIsWritten)
 {
     if (!HavePython()) GTEST_SKIP() << "python3 is not installed";
     ASSERT_TRUE(WritePrivateProfileStringW(u"PersonalInfo", u"UserName", u"Pat Doe", u"C:\\info.ini"));
-    ASSERT_TRUE(WritePrivateProfileStringA("PersonalInfo", "Company", "Qel \xC9" "ditions", "C:\\info.ini"));
+    ASSERT_TRUE(WritePrivateProfileStringA("PersonalInfo", "Company",
+                                           "Qel \xC9"
+                                           "ditions",
+                                           "C:\\info.ini"));
     ASSERT_TRUE(WritePrivateProfileStringW(u"FixSetting", u"Copies", u"3", u"C:\\info.ini"));
     ASSERT_TRUE(WritePrivateProfileStringW(u"personalinfo", u"USERNAME", u"Sam Roe", u"C:\\info.ini"));
     ASSERT_TRUE(WritePrivateProfileStringW(u"FixSetting", u"Gone", u"1", u"C:\\info.ini"));
@@ -274,7 +276,9 @@ TEST_F(ProfileTest, ConfigparserReadsWhatIsWritten)
     const std::string script =
         "import configparser, json, sys\n"
         "p = configparser.RawConfigParser()\n"
-        "p.read(\"" + Host(u"C:\\info.ini") + "\", encoding=\"cp1252\")\n"
+        "p.read(\"" +
+        Host(u"C:\\info.ini") +
+        "\", encoding=\"cp1252\")\n"
         "print(json.dumps({s: dict(p.items(s)) for s in p.sections()}, sort_keys=True, ensure_ascii=True))\n";
     // configparser gives keys in lower case.
     EXPECT_EQ(RunPython(script),
@@ -286,13 +290,13 @@ TEST_F(ProfileTest, ConfigparserFilesAreRead)
 {
     if (!HavePython()) GTEST_SKIP() << "python3 is not installed";
     // configparser writes "key = value" lines; in UTF-16 its file starts with the byte-order mark.
-    const std::string script =
-        "import configparser\n"
-        "p = configparser.RawConfigParser()\n"
-        "p.optionxform = str\n"
-        "p[\"PersonalInfo\"] = {\"UserName\": \"Kim \\u00e9\\u65e5\", \"Company\": \"Qel\"}\n"
-        "p[\"FixSetting\"] = {\"Copies\": \"12\"}\n"
-        "with open(\"" + Host(u"C:\\py.ini") + "\", \"w\", encoding=\"utf-16\") as f: p.write(f)\n";
+    const std::string script = "import configparser\n"
+                               "p = configparser.RawConfigParser()\n"
+                               "p.optionxform = str\n"
+                               "p[\"PersonalInfo\"] = {\"UserName\": \"Kim \\u00e9\\u65e5\", \"Company\": \"Qel\"}\n"
+                               "p[\"FixSetting\"] = {\"Copies\": \"12\"}\n"
+                               "with open(\"" +
+                               Host(u"C:\\py.ini") + "\", \"w\", encoding=\"utf-16\") as f: p.write(f)\n";
     RunPython(script);
     ASSERT_EQ(ReadHostFile(u"C:\\py.ini").substr(0, 2), "\xFF\xFE");
     WCHAR buffer[64];

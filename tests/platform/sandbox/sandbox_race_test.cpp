@@ -39,7 +39,8 @@ protected:
 
     // Runs `operation` `rounds` times while another thread keeps trading drive_c/Forms and the
     // link; the folder is back in place at the end.
-    void WhileSwapping(int rounds, const std::function<void(int)>& operation, const std::string& swapped = "drive_c/Forms")
+    void WhileSwapping(int rounds, const std::function<void(int)>& operation,
+                       const std::string& swapped = "drive_c/Forms")
     {
         const std::string folder = (fs::path(sandbox_) / swapped).string();
         const std::string link = folder + "Link";
@@ -48,7 +49,8 @@ protected:
         std::atomic<int> swaps{0};
         std::thread swapper([&] {
             while (!stop.load()) {
-                if (syscall(SYS_renameat2, AT_FDCWD, folder.c_str(), AT_FDCWD, link.c_str(), 2 /* RENAME_EXCHANGE */) == 0)
+                if (syscall(SYS_renameat2, AT_FDCWD, folder.c_str(), AT_FDCWD, link.c_str(), 2 /* RENAME_EXCHANGE */) ==
+                    0)
                     ++swaps;
             }
         });
@@ -80,7 +82,8 @@ TEST_F(SandboxRaceTest, NoOperationBeneathASwappedFolderReachesOutside)
         {"CreateFileW and WriteFile",
          [](int i) {
              const std::u16string path = u"C:\\Forms\\f" + std::u16string(1, char16_t(u'a' + i % 26)) + u".zlf";
-             HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+             HANDLE file =
+                 CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
              if (file == INVALID_HANDLE_VALUE) return;
              DWORD written = 0;
              WriteFile(file, "form", 4, &written, nullptr);

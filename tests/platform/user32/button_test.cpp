@@ -46,9 +46,13 @@ TEST_F(ButtonTest, RadioGroupsAndCheckBoxes)
         HWND button;
         UINT check;
     };
-    const State states[] = {{portrait, BST_UNCHECKED}, {landscape, BST_CHECKED}, {autoZoom, BST_CHECKED},
-                            {manual, BST_UNCHECKED}, {collate, BST_UNCHECKED}};
-    for (const State& s : states) EXPECT_EQ(SendMessageW(s.button, BM_GETCHECK, 0, 0), s.check) << GetDlgCtrlID(s.button);
+    const State states[] = {{portrait, BST_UNCHECKED},
+                            {landscape, BST_CHECKED},
+                            {autoZoom, BST_CHECKED},
+                            {manual, BST_UNCHECKED},
+                            {collate, BST_UNCHECKED}};
+    for (const State& s : states)
+        EXPECT_EQ(SendMessageW(s.button, BM_GETCHECK, 0, 0), s.check) << GetDlgCtrlID(s.button);
 }
 
 TEST_F(ButtonTest, PressReleasedOutsideOrDisabledDoesNotClick)
@@ -112,8 +116,8 @@ TEST_F(ButtonTest, PushButtonCustomDrawStagesFollowTheParentsAnswer)
         ButtonDrawLog log;
         log.answer = c.answer;
         g_buttonDraw = &log;
-        HWND parent = CreateWindowExW(0, u"ButtonDrawParent", u"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr,
-                                      nullptr, nullptr);
+        HWND parent = CreateWindowExW(0, u"ButtonDrawParent", u"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr,
+                                      nullptr, nullptr, nullptr);
         CreateWindowExW(0, u"Button", u"Edit", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | c.style, 10, 10, 70, 24, parent,
                         reinterpret_cast<HMENU>(static_cast<uintptr_t>(811)), nullptr, nullptr);
         UpdateWindow(parent);

@@ -50,43 +50,76 @@ TEST_F(ComboTest, SelectionNotificationOrderByKeysAndMouse)
         bool dropped;
     };
     const Case cases[] = {
-        {"Up in the closed combo", false, [](HWND c) { platform::PressKey(c, VK_UP); }, {CBN_SELENDOK, CBN_SELCHANGE}, 0, false},
-        {"Down in the closed combo", false, [](HWND c) { platform::PressKey(c, VK_DOWN); }, {CBN_SELENDOK, CBN_SELCHANGE}, 2, false},
-        {"Home at the first item already", false,
+        {"Up in the closed combo",
+         false,
+         [](HWND c) { platform::PressKey(c, VK_UP); },
+         {CBN_SELENDOK, CBN_SELCHANGE},
+         0,
+         false},
+        {"Down in the closed combo",
+         false,
+         [](HWND c) { platform::PressKey(c, VK_DOWN); },
+         {CBN_SELENDOK, CBN_SELCHANGE},
+         2,
+         false},
+        {"Home at the first item already",
+         false,
          [](HWND c) {
              SendMessageW(c, CB_SETCURSEL, 0, 0);
              platform::PressKey(c, VK_HOME);
          },
-         {}, 0, false},
-        {"Down drops the extended combo", true, [](HWND c) { platform::PressKey(c, VK_DOWN); }, {CBN_DROPDOWN}, 1, true},
-        {"dropped by keys, two moves, Enter", true,
+         {},
+         0,
+         false},
+        {"Down drops the extended combo",
+         true,
+         [](HWND c) { platform::PressKey(c, VK_DOWN); },
+         {CBN_DROPDOWN},
+         1,
+         true},
+        {"dropped by keys, two moves, Enter",
+         true,
          [](HWND c) {
              for (int key : {VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}) platform::PressKey(c, key);
          },
-         {CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELCHANGE, CBN_SELENDOK, CBN_CLOSEUP}, 3, false},
-        {"dropped by keys, a move, Escape", true,
+         {CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELCHANGE, CBN_SELENDOK, CBN_CLOSEUP},
+         3,
+         false},
+        {"dropped by keys, a move, Escape",
+         true,
          [](HWND c) {
              for (int key : {VK_DOWN, VK_DOWN, VK_ESCAPE}) platform::PressKey(c, key);
          },
-         {CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELENDCANCEL, CBN_CLOSEUP}, 2, false},
-        {"mouse: drop, then an item", true,
+         {CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELENDCANCEL, CBN_CLOSEUP},
+         2,
+         false},
+        {"mouse: drop, then an item",
+         true,
          [](HWND c) {
              platform::ClickWindow(c, 5, 5);
              ClickItem(c, 3);
          },
-         {CBN_DROPDOWN, CBN_SELENDOK, CBN_CLOSEUP, CBN_SELCHANGE}, 3, false},
-        {"mouse: drop, then the selected item", false,
+         {CBN_DROPDOWN, CBN_SELENDOK, CBN_CLOSEUP, CBN_SELCHANGE},
+         3,
+         false},
+        {"mouse: drop, then the selected item",
+         false,
          [](HWND c) {
              platform::ClickWindow(c, 5, 5);
              ClickItem(c, 1);
          },
-         {CBN_DROPDOWN, CBN_SELENDOK, CBN_CLOSEUP}, 1, false},
-        {"mouse: drop and click the combo again", false,
+         {CBN_DROPDOWN, CBN_SELENDOK, CBN_CLOSEUP},
+         1,
+         false},
+        {"mouse: drop and click the combo again",
+         false,
          [](HWND c) {
              platform::ClickWindow(c, 5, 5);
              platform::ClickWindow(c, 5, 5);
          },
-         {CBN_DROPDOWN, CBN_SELENDCANCEL, CBN_CLOSEUP}, 1, false},
+         {CBN_DROPDOWN, CBN_SELENDCANCEL, CBN_CLOSEUP},
+         1,
+         false},
         {"CB_SETCURSEL", false, [](HWND c) { SendMessageW(c, CB_SETCURSEL, 2, 0); }, {}, 2, false},
     };
     for (const Case& c : cases) {
@@ -194,14 +227,15 @@ TEST_F(ComboTest, OwnerDrawnComboMeasuresThroughItsOwnerAndKeepsItemData)
     wc.lpfnWndProc = &MeasuringParent;
     wc.lpszClassName = u"MeasuringParent";
     RegisterClassExW(&wc);
-    HWND parent = CreateWindowExW(0, u"MeasuringParent", u"", WS_POPUP, 0, 0, 300, 300, nullptr, nullptr, nullptr, nullptr);
+    HWND parent =
+        CreateWindowExW(0, u"MeasuringParent", u"", WS_POPUP, 0, 0, 300, 300, nullptr, nullptr, nullptr, nullptr);
     ui_test::Recorder recorder;
     recorder.Watch(parent);
-    HWND combo = CreateWindowExW(0, u"ComboBox", u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED, 0, 0,
-                                 100, 100, parent, reinterpret_cast<HMENU>(static_cast<uintptr_t>(kId)), nullptr, nullptr);
+    HWND combo =
+        CreateWindowExW(0, u"ComboBox", u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED, 0, 0, 100,
+                        100, parent, reinterpret_cast<HMENU>(static_cast<uintptr_t>(kId)), nullptr, nullptr);
     ASSERT_NE(combo, nullptr);
-    ui_test::ExpectSequence(recorder,
-                            {ui_test::Sent(parent, WM_MEASUREITEM), ui_test::Sent(parent, WM_MEASUREITEM)},
+    ui_test::ExpectSequence(recorder, {ui_test::Sent(parent, WM_MEASUREITEM), ui_test::Sent(parent, WM_MEASUREITEM)},
                             "an owner-drawn combo is made");
     EXPECT_EQ(SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0), 20);
     EXPECT_EQ(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0), 18);

@@ -21,8 +21,10 @@ std::vector<BYTE> SmallDialog()
     b.Add({WS_CHILD | BS_AUTOCHECKBOX | WS_TABSTOP, 7, 40, 60, 10, 1003, ui_test::kButton, u"", u"Hidden"});
     b.Add({WS_CHILD | WS_VISIBLE | WS_DISABLED | BS_OWNERDRAW, 100, 7, 20, 20, 1004, ui_test::kButton, u"", u""});
     b.Add({WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP, 90, 80, 50, 14, IDOK, ui_test::kButton, u"", u"OK"});
-    b.Add({WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP, 145, 80, 50, 14, IDCANCEL, ui_test::kButton, u"", u"Cancel"});
-    b.Add({WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP, 145, 60, 50, 14, 1005, ui_test::kButton, u"", u"Nested"});
+    b.Add({WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP, 145, 80, 50, 14, IDCANCEL, ui_test::kButton, u"",
+           u"Cancel"});
+    b.Add(
+        {WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP, 145, 60, 50, 14, 1005, ui_test::kButton, u"", u"Nested"});
     return b.Bytes();
 }
 
@@ -43,8 +45,8 @@ INT_PTR CALLBACK EndingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
         }
         if (id == 1005) {
             std::vector<BYTE> inner = SmallDialog();
-            g_nestedAnswer = DialogBoxIndirectParamW(nullptr, reinterpret_cast<const DLGTEMPLATE*>(inner.data()), dialog,
-                                                     &EndingProc, 0);
+            g_nestedAnswer = DialogBoxIndirectParamW(nullptr, reinterpret_cast<const DLGTEMPLATE*>(inner.data()),
+                                                     dialog, &EndingProc, 0);
             return TRUE;
         }
     }
@@ -68,10 +70,8 @@ TEST_F(DialogTest, ControlsHaveTheTemplatesIdsKindsRectanglesAndStates)
         bool enabled;
     };
     const Control controls[] = {
-        {1001, u"Static", {7, 7, 77, 15}, true, true},
-        {1002, u"Edit", {7, 20, 67, 34}, true, true},
-        {1003, u"Button", {7, 40, 67, 50}, false, true},
-        {1004, u"Button", {100, 7, 120, 27}, true, false},
+        {1001, u"Static", {7, 7, 77, 15}, true, true},    {1002, u"Edit", {7, 20, 67, 34}, true, true},
+        {1003, u"Button", {7, 40, 67, 50}, false, true},  {1004, u"Button", {100, 7, 120, 27}, true, false},
         {IDOK, u"Button", {90, 80, 140, 94}, true, true},
     };
     for (const Control& c : controls) {
@@ -122,7 +122,8 @@ TEST_F(DialogTest, ModalLoopsFollowTheScriptNestedOnesToo)
     });
     g_nestedAnswer = 0;
     std::vector<BYTE> bytes = SmallDialog();
-    INT_PTR answer = DialogBoxIndirectParamW(nullptr, reinterpret_cast<const DLGTEMPLATE*>(bytes.data()), nullptr, &EndingProc, 0);
+    INT_PTR answer =
+        DialogBoxIndirectParamW(nullptr, reinterpret_cast<const DLGTEMPLATE*>(bytes.data()), nullptr, &EndingProc, 0);
     EXPECT_EQ(answer, IDOK);
     EXPECT_EQ(g_nestedAnswer, IDCANCEL);
     ASSERT_EQ(asked.size(), 3u);
@@ -135,15 +136,18 @@ TEST_F(DialogTest, AnUnansweredModalLoopEnds)
 {
     std::vector<BYTE> bytes = SmallDialog();
     // Without a script the dialog is cancelled as with Escape.
-    EXPECT_EQ(DialogBoxIndirectParamW(nullptr, reinterpret_cast<const DLGTEMPLATE*>(bytes.data()), nullptr, &EndingProc, 0),
-              IDCANCEL);
+    EXPECT_EQ(
+        DialogBoxIndirectParamW(nullptr, reinterpret_cast<const DLGTEMPLATE*>(bytes.data()), nullptr, &EndingProc, 0),
+        IDCANCEL);
     // A dialog that ignores the cancel ends with -1 rather than wait for ever.
-    EXPECT_EQ(DialogBoxIndirectParamW(nullptr, reinterpret_cast<const DLGTEMPLATE*>(bytes.data()), nullptr, &StubbornProc, 0),
-              -1);
+    EXPECT_EQ(
+        DialogBoxIndirectParamW(nullptr, reinterpret_cast<const DLGTEMPLATE*>(bytes.data()), nullptr, &StubbornProc, 0),
+        -1);
     // So does one whose script claims to act but never ends it.
     platform::SetModalScript([](HWND, int) { return true; });
-    EXPECT_EQ(DialogBoxIndirectParamW(nullptr, reinterpret_cast<const DLGTEMPLATE*>(bytes.data()), nullptr, &StubbornProc, 0),
-              -1);
+    EXPECT_EQ(
+        DialogBoxIndirectParamW(nullptr, reinterpret_cast<const DLGTEMPLATE*>(bytes.data()), nullptr, &StubbornProc, 0),
+        -1);
 }
 
 INT_PTR CALLBACK AnsweringProc(HWND dialog, UINT message, WPARAM, LPARAM)
@@ -184,8 +188,8 @@ TEST_F(DialogTest, AControlDialogHasNoCaption)
     HWND parent = CreateWindowExW(0, u"STATIC", u"", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
     TemplateBuilder b(false, WS_CHILD | WS_VISIBLE | WS_CAPTION | DS_CONTROL | DS_SETFONT, 0, 0, 100, 50, u"");
     const std::vector<BYTE> bytes = b.Bytes();
-    HWND panel = CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()), parent,
-                                            StubbornProc, 0);
+    HWND panel =
+        CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()), parent, StubbornProc, 0);
     ASSERT_NE(panel, nullptr);
     const LONG style = GetWindowLongW(panel, GWL_STYLE);
     EXPECT_EQ(style & WS_CAPTION, 0);

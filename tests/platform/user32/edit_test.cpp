@@ -39,11 +39,19 @@ TEST_F(EditTest, OwnTextChangeAndTypingReportUpdateThenChange)
     const Case cases[] = {
         {"SetWindowText", 0, 0, [](HWND e) { SetWindowTextW(e, u"Chapter"); }, u"Chapter", {EN_UPDATE, EN_CHANGE}},
         {"SetWindowText to the same text", 0, 0, [](HWND e) { SetWindowTextW(e, u""); }, u"", {EN_UPDATE, EN_CHANGE}},
-        {"typing two characters", 0, 0, [](HWND e) { platform::TypeText(e, u"12"); }, u"12",
+        {"typing two characters",
+         0,
+         0,
+         [](HWND e) { platform::TypeText(e, u"12"); },
+         u"12",
          {EN_UPDATE, EN_CHANGE, EN_UPDATE, EN_CHANGE}},
         {"a letter into a number field", ES_NUMBER, 0, [](HWND e) { platform::TypeText(e, u"a"); }, u"", {}},
         {"typing into a read-only field", ES_READONLY, 0, [](HWND e) { platform::TypeText(e, u"1"); }, u"", {}},
-        {"typing past the limit", 0, 2, [](HWND e) { platform::TypeText(e, u"123"); }, u"12",
+        {"typing past the limit",
+         0,
+         2,
+         [](HWND e) { platform::TypeText(e, u"123"); },
+         u"12",
          {EN_UPDATE, EN_CHANGE, EN_UPDATE, EN_CHANGE, EN_MAXTEXT}},
         {"backspace on an empty field", 0, 0, [](HWND e) { platform::PressKey(e, VK_BACK); }, u"", {}},
     };
@@ -97,19 +105,32 @@ TEST_F(EditTest, EnterBreaksAMultiLineEditWithCarriageReturnAndLineFeed)
     };
     auto type = [](HWND e, const char16_t* text) { platform::TypeText(e, text); };
     const Case cases[] = {
-        {"Enter between two words", ES_MULTILINE, [&](HWND e) { type(e, u"AB"); platform::PressKey(e, VK_RETURN); type(e, u"CD"); },
+        {"Enter between two words", ES_MULTILINE,
+         [&](HWND e) {
+             type(e, u"AB");
+             platform::PressKey(e, VK_RETURN);
+             type(e, u"CD");
+         },
          u"AB\r\nCD"},
         {"backspace after the break removes it whole", ES_MULTILINE,
-         [&](HWND e) { type(e, u"AB"); platform::PressKey(e, VK_RETURN); platform::PressKey(e, VK_BACK); }, u"AB"},
-        {"left over the break, then typing", ES_MULTILINE, [&](HWND e) {
+         [&](HWND e) {
+             type(e, u"AB");
+             platform::PressKey(e, VK_RETURN);
+             platform::PressKey(e, VK_BACK);
+         },
+         u"AB"},
+        {"left over the break, then typing", ES_MULTILINE,
+         [&](HWND e) {
              type(e, u"AB");
              platform::PressKey(e, VK_RETURN);
              type(e, u"C");
              platform::PressKey(e, VK_LEFT);
              platform::PressKey(e, VK_LEFT);
              type(e, u"x");
-         }, u"ABx\r\nC"},
-        {"delete before the break removes it whole", ES_MULTILINE, [&](HWND e) {
+         },
+         u"ABx\r\nC"},
+        {"delete before the break removes it whole", ES_MULTILINE,
+         [&](HWND e) {
              type(e, u"AB");
              platform::PressKey(e, VK_RETURN);
              type(e, u"C");
@@ -117,8 +138,14 @@ TEST_F(EditTest, EnterBreaksAMultiLineEditWithCarriageReturnAndLineFeed)
              platform::PressKey(e, VK_RIGHT);
              platform::PressKey(e, VK_RIGHT);
              platform::PressKey(e, VK_DELETE);
-         }, u"ABC"},
-        {"no break in a single-line edit", 0, [&](HWND e) { type(e, u"AB"); platform::PressKey(e, VK_RETURN); type(e, u"CD"); },
+         },
+         u"ABC"},
+        {"no break in a single-line edit", 0,
+         [&](HWND e) {
+             type(e, u"AB");
+             platform::PressKey(e, VK_RETURN);
+             type(e, u"CD");
+         },
          u"ABCD"},
     };
     for (const Case& c : cases) {

@@ -97,7 +97,8 @@ TEST_F(MenuTest, CutShortTemplateIsRefusedAtEveryLength)
     for (size_t size = 0; size < whole.size(); ++size) {
         std::vector<BYTE> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size));
         cut.shrink_to_fit();
-        EXPECT_EQ(platform::ui::ReadMenuTemplate(cut.data(), cut.size()), nullptr) << size << " of " << whole.size() << " bytes";
+        EXPECT_EQ(platform::ui::ReadMenuTemplate(cut.data(), cut.size()), nullptr)
+            << size << " of " << whole.size() << " bytes";
     }
 }
 

@@ -9,16 +9,35 @@ namespace {
 std::string Name(UINT message)
 {
     static const std::map<UINT, const char*> names = {
-        {WM_CREATE, "WM_CREATE"}, {WM_DESTROY, "WM_DESTROY"}, {WM_NCCREATE, "WM_NCCREATE"},
-        {WM_NCDESTROY, "WM_NCDESTROY"}, {WM_SETTEXT, "WM_SETTEXT"}, {WM_GETTEXT, "WM_GETTEXT"},
-        {WM_COMMAND, "WM_COMMAND"}, {WM_NOTIFY, "WM_NOTIFY"}, {WM_TIMER, "WM_TIMER"},
-        {WM_KEYDOWN, "WM_KEYDOWN"}, {WM_KEYUP, "WM_KEYUP"}, {WM_CHAR, "WM_CHAR"},
-        {WM_LBUTTONDOWN, "WM_LBUTTONDOWN"}, {WM_LBUTTONUP, "WM_LBUTTONUP"}, {WM_VSCROLL, "WM_VSCROLL"},
-        {WM_HSCROLL, "WM_HSCROLL"}, {WM_SETFOCUS, "WM_SETFOCUS"}, {WM_KILLFOCUS, "WM_KILLFOCUS"},
-        {WM_INITDIALOG, "WM_INITDIALOG"}, {WM_SHOWWINDOW, "WM_SHOWWINDOW"}, {WM_USER, "WM_USER"},
-        {WM_MEASUREITEM, "WM_MEASUREITEM"}, {WM_DRAWITEM, "WM_DRAWITEM"}, {WM_HELP, "WM_HELP"},
-        {WM_PAINT, "WM_PAINT"}, {WM_NCPAINT, "WM_NCPAINT"}, {WM_ERASEBKGND, "WM_ERASEBKGND"},
-        {WM_CTLCOLORSTATIC, "WM_CTLCOLORSTATIC"}, {WM_CTLCOLORBTN, "WM_CTLCOLORBTN"},
+        {WM_CREATE, "WM_CREATE"},
+        {WM_DESTROY, "WM_DESTROY"},
+        {WM_NCCREATE, "WM_NCCREATE"},
+        {WM_NCDESTROY, "WM_NCDESTROY"},
+        {WM_SETTEXT, "WM_SETTEXT"},
+        {WM_GETTEXT, "WM_GETTEXT"},
+        {WM_COMMAND, "WM_COMMAND"},
+        {WM_NOTIFY, "WM_NOTIFY"},
+        {WM_TIMER, "WM_TIMER"},
+        {WM_KEYDOWN, "WM_KEYDOWN"},
+        {WM_KEYUP, "WM_KEYUP"},
+        {WM_CHAR, "WM_CHAR"},
+        {WM_LBUTTONDOWN, "WM_LBUTTONDOWN"},
+        {WM_LBUTTONUP, "WM_LBUTTONUP"},
+        {WM_VSCROLL, "WM_VSCROLL"},
+        {WM_HSCROLL, "WM_HSCROLL"},
+        {WM_SETFOCUS, "WM_SETFOCUS"},
+        {WM_KILLFOCUS, "WM_KILLFOCUS"},
+        {WM_INITDIALOG, "WM_INITDIALOG"},
+        {WM_SHOWWINDOW, "WM_SHOWWINDOW"},
+        {WM_USER, "WM_USER"},
+        {WM_MEASUREITEM, "WM_MEASUREITEM"},
+        {WM_DRAWITEM, "WM_DRAWITEM"},
+        {WM_HELP, "WM_HELP"},
+        {WM_PAINT, "WM_PAINT"},
+        {WM_NCPAINT, "WM_NCPAINT"},
+        {WM_ERASEBKGND, "WM_ERASEBKGND"},
+        {WM_CTLCOLORSTATIC, "WM_CTLCOLORSTATIC"},
+        {WM_CTLCOLORBTN, "WM_CTLCOLORBTN"},
     };
     auto it = names.find(message);
     char buffer[32];
@@ -29,14 +48,13 @@ std::string Name(UINT message)
 std::string CodeName(UINT message, UINT code)
 {
     char buffer[32];
-    if (message == WM_NOTIFY)
-        std::snprintf(buffer, sizeof buffer, " code %d", static_cast<int>(code));
-    else
-        std::snprintf(buffer, sizeof buffer, " code %u", code);
+    if (message == WM_NOTIFY) std::snprintf(buffer, sizeof buffer, " code %d", static_cast<int>(code));
+    else std::snprintf(buffer, sizeof buffer, " code %u", code);
     return buffer;
 }
 
-std::string Describe(HWND window, UINT message, platform::Delivery delivery, WPARAM wParam, LPARAM lParam, UINT code, UINT id)
+std::string Describe(HWND window, UINT message, platform::Delivery delivery, WPARAM wParam, LPARAM lParam, UINT code,
+                     UINT id)
 {
     char buffer[160];
     std::snprintf(buffer, sizeof buffer, "%p %s %s wParam=0x%llx lParam=0x%llx", static_cast<void*>(window),
@@ -61,8 +79,9 @@ bool Matches(const Expected& e, const Seen& s)
 
 Recorder::Recorder()
     // Painting goes on whenever the queue runs to idle; scenarios about painting watch it.
-    : ignored_{WM_PAINT, WM_NCPAINT, WM_ERASEBKGND, WM_CTLCOLOREDIT, WM_CTLCOLORLISTBOX, WM_CTLCOLORBTN,
-               WM_CTLCOLORDLG, WM_CTLCOLORSCROLLBAR, WM_CTLCOLORSTATIC, WM_PRINT, WM_PRINTCLIENT}
+    : ignored_{WM_PAINT,           WM_NCPAINT,     WM_ERASEBKGND,  WM_CTLCOLOREDIT,
+               WM_CTLCOLORLISTBOX, WM_CTLCOLORBTN, WM_CTLCOLORDLG, WM_CTLCOLORSCROLLBAR,
+               WM_CTLCOLORSTATIC,  WM_PRINT,       WM_PRINTCLIENT}
 {
     platform::SetMessageObserver([this](const platform::MessageEvent& event) {
         if (!watched_.count(event.window) || ignored_.count(event.message)) return;
@@ -101,13 +120,15 @@ void ExpectSequence(const Recorder& recorder, const std::vector<Expected>& expec
     std::string listing = scenario + ": the message sequence differs\n  expected:\n";
     for (size_t i = 0; i < expected.size(); ++i) {
         const Expected& x = expected[i];
-        listing += (i == e ? "  > " : "    ") + Describe(x.window, x.message, x.delivery, x.wParam, x.lParam, x.code, x.id) +
+        listing += (i == e ? "  > " : "    ") +
+                   Describe(x.window, x.message, x.delivery, x.wParam, x.lParam, x.code, x.id) +
                    ((x.fields & kOptional) ? " (optional)" : "") + "\n";
     }
     listing += "  actual:\n";
     for (size_t i = 0; i < seen.size(); ++i) {
         const Seen& x = seen[i];
-        listing += (i == s ? "  > " : "    ") + Describe(x.window, x.message, x.delivery, x.wParam, x.lParam, x.code, x.id) + "\n";
+        listing += (i == s ? "  > " : "    ") +
+                   Describe(x.window, x.message, x.delivery, x.wParam, x.lParam, x.code, x.id) + "\n";
     }
     ADD_FAILURE() << listing;
 }

@@ -22,9 +22,9 @@ enum Field : unsigned {
     kMessageOnly = 0,
     kWParam = 1,
     kLParam = 2,
-    kCode = 4,     // WM_COMMAND's or WM_NOTIFY's notification code
-    kId = 8,       // WM_COMMAND's control id
-    kOptional = 16 // may be missing from the actual sequence
+    kCode = 4,      // WM_COMMAND's or WM_NOTIFY's notification code
+    kId = 8,        // WM_COMMAND's control id
+    kOptional = 16  // may be missing from the actual sequence
 };
 
 struct Expected {

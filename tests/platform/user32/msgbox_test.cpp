@@ -29,10 +29,8 @@ TEST_F(MsgBoxTest, AnswersComeFromTheScriptOrTheDefaultButton)
     };
     HWND owner = ui_test::MakeParent();
     for (const Case& c : cases) {
-        if (c.scripted)
-            platform::SetMessageBoxScript([&](const platform::MessageBoxRecord&) { return c.scripted; });
-        else
-            platform::SetMessageBoxScript(nullptr);
+        if (c.scripted) platform::SetMessageBoxScript([&](const platform::MessageBoxRecord&) { return c.scripted; });
+        else platform::SetMessageBoxScript(nullptr);
         EXPECT_EQ(MessageBoxW(owner, u"Paper size conflicts", u"Basics", c.type), c.answer) << c.type;
     }
     std::vector<platform::MessageBoxRecord> boxes = platform::TakeMessageBoxes();
@@ -48,7 +46,9 @@ TEST_F(MsgBoxTest, HelpAndShellCallsAreRecorded)
 {
     HWND owner = ui_test::MakeParent();
     EXPECT_TRUE(WinHelpW(owner, u"C:\\drivers\\QELMAR.HLP", HELP_CONTEXTPOPUP, 1032));
-    EXPECT_GT(reinterpret_cast<uintptr_t>(ShellExecuteW(owner, u"open", u"http://192.0.2.10/", nullptr, nullptr, SW_SHOWNORMAL)), 32u);
+    EXPECT_GT(reinterpret_cast<uintptr_t>(
+                  ShellExecuteW(owner, u"open", u"http://192.0.2.10/", nullptr, nullptr, SW_SHOWNORMAL)),
+              32u);
     std::vector<platform::HelpCall> calls = platform::TakeHelpCalls();
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].kind, platform::HelpCall::Kind::WinHelp);
@@ -95,23 +95,26 @@ TEST_F(MsgBoxTest, WebAddressesGoToTheHandlerAsOneArgumentNeverThroughAShell)
     const std::string out = sandbox_ + "/url-handler.out";
     struct Case {
         const char16_t* file;
-        bool opened;     // the handler ran and the call succeeded
+        bool opened;  // the handler ran and the call succeeded
         const char* argument;
     };
     const Case cases[] = {
         {u"http://192.0.2.10/", true, "http://192.0.2.10/"},
         // Shell syntax stays text: one argument, nothing run.
         {u"http://$(touch${IFS}x)`id`;exit/", true, "http://$(touch${IFS}x)`id`;exit/"},
-        {u"http://a b/", false, nullptr},        // a blank would end the address
-        {u"C:\\Docs\\manual.pdf", true, nullptr}, // not a web address: only recorded
+        {u"http://a b/", false, nullptr},          // a blank would end the address
+        {u"C:\\Docs\\manual.pdf", true, nullptr},  // not a web address: only recorded
     };
     for (const Case& c : cases) {
         std::remove(out.c_str());
-        const auto result = reinterpret_cast<uintptr_t>(ShellExecuteW(nullptr, u"open", c.file, nullptr, nullptr, SW_SHOW));
+        const auto result =
+            reinterpret_cast<uintptr_t>(ShellExecuteW(nullptr, u"open", c.file, nullptr, nullptr, SW_SHOW));
         EXPECT_EQ(result > 32, c.opened) << wstr::ToUtf8(c.file);
         EXPECT_EQ(ReadAll(out), c.argument ? std::string("1\n") + c.argument + "\n" : "") << wstr::ToUtf8(c.file);
     }
     platform::SetUrlHandler("/nonexistent/handler");
-    EXPECT_LE(reinterpret_cast<uintptr_t>(ShellExecuteW(nullptr, u"open", u"http://printer/", nullptr, nullptr, SW_SHOW)), 32u);
+    EXPECT_LE(
+        reinterpret_cast<uintptr_t>(ShellExecuteW(nullptr, u"open", u"http://printer/", nullptr, nullptr, SW_SHOW)),
+        32u);
     EXPECT_EQ(platform::TakeHelpCalls().size(), std::size(cases) + 1);
 }

@@ -97,7 +97,8 @@ TEST(PaintTest, DrawTextMeasuresBreaksAndTakesPrefixes)
         {"double ampersand", u"A&&B", DT_SINGLELINE, 200, extent(u"A&B"), metrics.tmHeight},
         {"no prefix", u"A&B", DT_SINGLELINE | DT_NOPREFIX, 200, extent(u"A&B"), metrics.tmHeight},
         {"line end", u"One\r\nTwo", 0, 200, extent(u"One"), 2 * metrics.tmHeight},
-        {"word break", u"Staple and punch", DT_WORDBREAK, extent(u"Staple and") + 2, extent(u"Staple and"), 2 * metrics.tmHeight},
+        {"word break", u"Staple and punch", DT_WORDBREAK, extent(u"Staple and") + 2, extent(u"Staple and"),
+         2 * metrics.tmHeight},
     };
     for (const Case& c : cases) {
         RECT r{0, 0, c.width, 0};

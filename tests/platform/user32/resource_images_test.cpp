@@ -79,7 +79,8 @@ TEST_F(ResourceImagesTest, HintBulbShowsThroughItsMaskOverTheDialogFace)
     EXPECT_GT(shown, 100) << "the bulb covers part of its square";
     // The log names the resource each copy came from.
     EXPECT_EQ(platform::gdi::TakeDrawingLog(*surface),
-              (std::vector<std::string>{"BitBlt 4 4 32 32 0 0 SRCAND bitmap 411", "BitBlt 4 4 32 32 0 0 SRCINVERT bitmap 410"}));
+              (std::vector<std::string>{"BitBlt 4 4 32 32 0 0 SRCAND bitmap 411",
+                                        "BitBlt 4 4 32 32 0 0 SRCINVERT bitmap 410"}));
     SelectObject(memory, old);
     DeleteDC(memory);
     DeleteDC(window);

@@ -16,7 +16,7 @@ public:
         DWORD style;
         short x, y, cx, cy;
         DWORD id;
-        WORD classOrdinal;        // 0x80 button ... 0x85 combo box; 0 for classText
+        WORD classOrdinal;  // 0x80 button ... 0x85 combo box; 0 for classText
         std::u16string classText;
         std::u16string title;
         DWORD exStyle = 0;
@@ -24,10 +24,9 @@ public:
 
     TemplateBuilder(bool extended, DWORD style, short x, short y, short cx, short cy, std::u16string title,
                     WORD points = 9, std::u16string face = u"MS Shell Dlg")
-        : extended_(extended), style_(style), x_(x), y_(y), cx_(cx), cy_(cy), title_(std::move(title)),
-          points_(points), face_(std::move(face))
-    {
-    }
+        : extended_(extended), style_(style), x_(x), y_(y), cx_(cx), cy_(cy), title_(std::move(title)), points_(points),
+          face_(std::move(face))
+    {}
 
     TemplateBuilder& Add(const Item& item)
     {
@@ -79,10 +78,8 @@ public:
             Word(out, static_cast<WORD>(item.y));
             Word(out, static_cast<WORD>(item.cx));
             Word(out, static_cast<WORD>(item.cy));
-            if (extended_)
-                Dword(out, item.id);
-            else
-                Word(out, static_cast<WORD>(item.id));
+            if (extended_) Dword(out, item.id);
+            else Word(out, static_cast<WORD>(item.id));
             if (item.classOrdinal) {
                 Word(out, 0xFFFF);
                 Word(out, item.classOrdinal);

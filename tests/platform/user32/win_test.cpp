@@ -91,7 +91,8 @@ TEST_F(WinTest, DestroyedWindowTakesItsMessagesAndTimersWithIt)
     SYSTEMTIME start{2026, 12, 0, 14, 9, 0, 0, 0};
     platform::SetFixedClock(start, 1000);
     HWND parent = ui_test::MakeParent();
-    HWND child = CreateWindowExW(0, u"Static", u"x", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, parent, nullptr, nullptr, nullptr);
+    HWND child =
+        CreateWindowExW(0, u"Static", u"x", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, parent, nullptr, nullptr, nullptr);
     ASSERT_NE(child, nullptr);
     ASSERT_NE(SetTimer(child, 7, 100, nullptr), 0u);
     ASSERT_TRUE(PostMessageW(child, WM_USER, 1, 2));

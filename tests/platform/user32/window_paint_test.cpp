@@ -132,9 +132,9 @@ TEST_F(WindowPaintTest, ParentsPaintBeforeChildrenAndUpdateWindowPaintsAtOnce)
     recorder.Unignore({WM_PAINT});
     for (HWND w : {top, first, second}) recorder.Watch(w);
     platform::RunUntilIdle();
-    ui_test::ExpectSequence(recorder,
-                            {ui_test::Posted(top, WM_PAINT), ui_test::Posted(first, WM_PAINT), ui_test::Posted(second, WM_PAINT)},
-                            "new windows shown");
+    ui_test::ExpectSequence(
+        recorder, {ui_test::Posted(top, WM_PAINT), ui_test::Posted(first, WM_PAINT), ui_test::Posted(second, WM_PAINT)},
+        "new windows shown");
     recorder.Clear();
     InvalidateRect(second, nullptr, TRUE);
     InvalidateRect(top, nullptr, TRUE);
@@ -183,7 +183,8 @@ TEST_F(WindowPaintTest, PaintWithoutBeginPaintIsNotRepeatedForEver)
     wc.lpfnWndProc = &LazyPainter;
     wc.lpszClassName = u"LazyPainter";
     RegisterClassExW(&wc);
-    HWND lazy = CreateWindowExW(0, u"LazyPainter", u"", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40, nullptr, nullptr, nullptr, nullptr);
+    HWND lazy = CreateWindowExW(0, u"LazyPainter", u"", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40, nullptr, nullptr, nullptr,
+                                nullptr);
     ui_test::Recorder recorder;
     recorder.Unignore({WM_PAINT});
     recorder.Watch(lazy);
@@ -217,10 +218,8 @@ TEST_F(WindowPaintTest, CheckBoxShowsItsMarkOnlyWhenChecked)
         const RECT inside{4, 8, 9, 13};
         const int window = CountPixels(box, inside, GetSysColor(COLOR_WINDOW));
         const int area = (inside.right - inside.left) * (inside.bottom - inside.top);
-        if (c.marked)
-            EXPECT_LT(window, area - 4) << c.name;
-        else
-            EXPECT_EQ(window, area) << c.name;
+        if (c.marked) EXPECT_LT(window, area - 4) << c.name;
+        else EXPECT_EQ(window, area) << c.name;
         // The label's text sits right of the box, dark on the dialog face.
         EXPECT_GT(CountPixels(box, RECT{17, 0, 100, 20}, GetSysColor(COLOR_3DFACE)), 0) << c.name;
         EXPECT_LT(CountPixels(box, RECT{17, 0, 100, 20}, GetSysColor(COLOR_3DFACE)), 83 * 20) << c.name;
@@ -233,7 +232,8 @@ TEST_F(WindowPaintTest, SelectedListItemIsDrawnOnTheHighlight)
     HWND parent = ui_test::MakeParent();
     HWND list = CreateWindowExW(0, u"ListBox", u"", WS_CHILD | WS_VISIBLE | LBS_NOTIFY, 10, 10, 120, 80, parent,
                                 reinterpret_cast<HMENU>(1100), nullptr, nullptr);
-    for (const char16_t* text : {u"A4", u"Letter", u"Legal"}) SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    for (const char16_t* text : {u"A4", u"Letter", u"Legal"})
+        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
     SendMessageW(list, LB_SETCURSEL, 1, 0);
     platform::RunUntilIdle();
     const LONG height = static_cast<LONG>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
@@ -249,10 +249,8 @@ TEST_F(WindowPaintTest, SelectedListItemIsDrawnOnTheHighlight)
         const COLORREF background = GetSysColor(row.background);
         EXPECT_EQ(ClientPixel(list, 110, row.index * height + height / 2), background) << row.index;
         const auto [low, high] = LumaRange(list, RECT{0, row.index * height, 60, (row.index + 1) * height});
-        if (row.lighterText)
-            EXPECT_GT(high, Luma(background) + 200) << row.index;
-        else
-            EXPECT_LT(low, Luma(background) - 200) << row.index;
+        if (row.lighterText) EXPECT_GT(high, Luma(background) + 200) << row.index;
+        else EXPECT_LT(low, Luma(background) - 200) << row.index;
     }
     // Choosing another item moves the highlight when the list paints again.
     SendMessageW(list, LB_SETCURSEL, 2, 0);
@@ -292,7 +290,8 @@ TEST_F(WindowPaintTest, OwnerDrawnButtonHandsItsParentTheItemToDraw)
     wc.lpfnWndProc = &OwnerProc;
     wc.lpszClassName = u"OwnerParent";
     RegisterClassExW(&wc);
-    HWND parent = CreateWindowExW(0, u"OwnerParent", u"", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+    HWND parent = CreateWindowExW(0, u"OwnerParent", u"", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
+                                  nullptr, nullptr);
     HWND button = CreateWindowExW(0, u"Button", u"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 20, 30, 64, 24, parent,
                                   reinterpret_cast<HMENU>(1130), nullptr, nullptr);
     struct Case {
@@ -303,7 +302,12 @@ TEST_F(WindowPaintTest, OwnerDrawnButtonHandsItsParentTheItemToDraw)
     const Case cases[] = {
         {"first painting", [] {}, 0},
         {"held down", [&] { SendMessageW(button, BM_SETSTATE, TRUE, 0); }, ODS_SELECTED},
-        {"released with the focus", [&] { SendMessageW(button, BM_SETSTATE, FALSE, 0); SetFocus(button); }, ODS_FOCUS},
+        {"released with the focus",
+         [&] {
+             SendMessageW(button, BM_SETSTATE, FALSE, 0);
+             SetFocus(button);
+         },
+         ODS_FOCUS},
         {"disabled", [&] { EnableWindow(button, FALSE); }, ODS_DISABLED},
     };
     for (const Case& c : cases) {
@@ -357,9 +361,11 @@ TEST_F(WindowPaintTest, PictureStaticShowsTheBitmapItWasGiven)
         {"centred", SS_BITMAP | SS_CENTERIMAGE, {20, 20}, {1, 1}},
     };
     for (const Case& c : cases) {
-        HWND image = CreateWindowExW(0, u"Static", u"", WS_CHILD | WS_VISIBLE | c.style, 10, 10, 40, 40, parent, nullptr, nullptr, nullptr);
+        HWND image = CreateWindowExW(0, u"Static", u"", WS_CHILD | WS_VISIBLE | c.style, 10, 10, 40, 40, parent,
+                                     nullptr, nullptr, nullptr);
         platform::RunUntilIdle();
-        EXPECT_EQ(ClientPixel(image, c.inside.x, c.inside.y), GetSysColor(COLOR_3DFACE)) << c.name << ": nothing before the picture";
+        EXPECT_EQ(ClientPixel(image, c.inside.x, c.inside.y), GetSysColor(COLOR_3DFACE))
+            << c.name << ": nothing before the picture";
         SendMessageW(image, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(picture));
         platform::RunUntilIdle();
         EXPECT_EQ(ClientPixel(image, c.inside.x, c.inside.y), RGB(220, 0, 0)) << c.name;
@@ -376,9 +382,11 @@ TEST_F(WindowPaintTest, OwnerDrawnComboDrawsItsFieldAndDroppedItemsThroughItsPar
     wc.lpfnWndProc = &OwnerProc;
     wc.lpszClassName = u"OwnerParent";
     RegisterClassExW(&wc);
-    HWND parent = CreateWindowExW(0, u"OwnerParent", u"", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
-    HWND combo = CreateWindowExW(0, u"ComboBox", u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS,
-                                 20, 20, 150, 120, parent, reinterpret_cast<HMENU>(1040), nullptr, nullptr);
+    HWND parent = CreateWindowExW(0, u"OwnerParent", u"", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
+                                  nullptr, nullptr);
+    HWND combo = CreateWindowExW(0, u"ComboBox", u"",
+                                 WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS, 20, 20,
+                                 150, 120, parent, reinterpret_cast<HMENU>(1040), nullptr, nullptr);
     const ULONG_PTR data[] = {0xA4, 0x1E77E4, 0x1E6A1};
     for (ULONG_PTR d : data) {
         const LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"paper"));
@@ -400,7 +408,9 @@ TEST_F(WindowPaintTest, OwnerDrawnComboDrawsItsFieldAndDroppedItemsThroughItsPar
     GetClientRect(combo, &client);
     EXPECT_GT(field.rcItem.left, 0);
     EXPECT_LT(field.rcItem.right, client.right - GetSystemMetrics(SM_CXVSCROLL) + 1);
-    EXPECT_EQ(ClientPixel(combo, (field.rcItem.left + field.rcItem.right) / 2, (field.rcItem.top + field.rcItem.bottom) / 2), kOwnerColor);
+    EXPECT_EQ(
+        ClientPixel(combo, (field.rcItem.left + field.rcItem.right) / 2, (field.rcItem.top + field.rcItem.bottom) / 2),
+        kOwnerColor);
 
     // The dropped list: every item, the selected one marked, with its data.
     DrawLog().items.clear();
@@ -425,15 +435,18 @@ TEST_F(WindowPaintTest, OwnerDrawnComboDrawsItsFieldAndDroppedItemsThroughItsPar
 TEST_F(WindowPaintTest, PrintDrawsWhatTheWindowPaintsOnItsOwn)
 {
     const std::vector<BYTE> bytes =
-        ui_test::TemplateBuilder(false, DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 0, 0, 180, 90, u"Paper")
+        ui_test::TemplateBuilder(false, DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 0,
+                                 0, 180, 90, u"Paper")
             .Add({BS_GROUPBOX | WS_VISIBLE, 4, 4, 172, 50, 1100, ui_test::kButton, u"", u"Orientation"})
-            .Add({BS_AUTORADIOBUTTON | WS_VISIBLE | WS_GROUP, 10, 16, 80, 10, 1020, ui_test::kButton, u"", u"&Portrait"})
+            .Add(
+                {BS_AUTORADIOBUTTON | WS_VISIBLE | WS_GROUP, 10, 16, 80, 10, 1020, ui_test::kButton, u"", u"&Portrait"})
             .Add({BS_AUTORADIOBUTTON | WS_VISIBLE, 10, 30, 80, 10, 1023, ui_test::kButton, u"", u"&Landscape"})
             .Add({SS_LEFT | WS_VISIBLE, 4, 60, 60, 8, 1010, ui_test::kStatic, u"", u"Copies:"})
             .Add({ES_LEFT | WS_BORDER | WS_VISIBLE, 66, 58, 40, 12, 1011, ui_test::kEdit, u"", u"1"})
             .Add({BS_DEFPUSHBUTTON | WS_VISIBLE, 126, 72, 50, 14, IDOK, ui_test::kButton, u"", u"OK"})
             .Bytes();
-    HWND dialog = CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()), nullptr, nullptr, 0);
+    HWND dialog =
+        CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()), nullptr, nullptr, 0);
     ASSERT_NE(dialog, nullptr);
     CheckRadioButton(dialog, 1020, 1023, 1023);
     platform::RunUntilIdle();
@@ -442,7 +455,8 @@ TEST_F(WindowPaintTest, PrintDrawsWhatTheWindowPaintsOnItsOwn)
     const LONG width = r.right - r.left, height = r.bottom - r.top;
     auto printed = platform::gdi::MakePixelSurface(width, height, RGB(1, 2, 3));
     HDC dc = platform::gdi::CreateSurfaceDC(printed, POINT{0, 0}, RECT{0, 0, width, height});
-    SendMessageW(dialog, WM_PRINT, reinterpret_cast<WPARAM>(dc), PRF_NONCLIENT | PRF_ERASEBKGND | PRF_CLIENT | PRF_CHILDREN);
+    SendMessageW(dialog, WM_PRINT, reinterpret_cast<WPARAM>(dc),
+                 PRF_NONCLIENT | PRF_ERASEBKGND | PRF_CLIENT | PRF_CHILDREN);
     platform::gdi::ReleaseSurfaceDC(dc);
     HDC own = GetWindowDC(dialog);
     auto painted = platform::gdi::SurfaceOfDC(own);
@@ -473,11 +487,13 @@ TEST_F(WindowPaintTest, TemplateFontReachesEveryControlAndSetsTheBaseUnits)
                 .Add({SS_LEFT | WS_VISIBLE, 4, 4, 92, 8, 1010, ui_test::kStatic, u"", u"Paper size"})
                 .Add({BS_PUSHBUTTON | WS_VISIBLE, 4, 20, 50, 14, IDOK, ui_test::kButton, u"", u"OK"})
                 .Bytes();
-        HWND dialog = CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()), nullptr, nullptr, 0);
+        HWND dialog =
+            CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()), nullptr, nullptr, 0);
         ASSERT_NE(dialog, nullptr) << c.points;
         HFONT font = reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0));
         ASSERT_NE(font, nullptr) << c.points;
-        for (int id : {1010, IDOK}) EXPECT_EQ(SendMessageW(GetDlgItem(dialog, id), WM_GETFONT, 0, 0), reinterpret_cast<LRESULT>(font)) << id;
+        for (int id : {1010, IDOK})
+            EXPECT_EQ(SendMessageW(GetDlgItem(dialog, id), WM_GETFONT, 0, 0), reinterpret_cast<LRESULT>(font)) << id;
         // Measured as the dialog manager does: the Latin letters' average width and the line height.
         HDC dc = CreateCompatibleDC(nullptr);
         HGDIOBJ old = SelectObject(dc, font);
@@ -531,8 +547,9 @@ TEST_F(WindowPaintTest, AnEditsTabStopLinesUpTheTextAfterItsTabs)
 {
     for (bool setStop : {true, false}) {
         HWND top = MakeProbe(nullptr, 0, 0, 400, 120);
-        HWND edit = CreateWindowExW(0, u"Edit", u"a\tX\r\nlonger label\tX", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_READONLY,
-                                    0, 0, 380, 100, top, nullptr, nullptr, nullptr);
+        HWND edit =
+            CreateWindowExW(0, u"Edit", u"a\tX\r\nlonger label\tX", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_READONLY,
+                            0, 0, 380, 100, top, nullptr, nullptr, nullptr);
         const INT stop = 100;  // dialog units: well past the longer label
         if (setStop) {
             EXPECT_TRUE(SendMessageW(edit, EM_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop)));
@@ -541,10 +558,8 @@ TEST_F(WindowPaintTest, AnEditsTabStopLinesUpTheTextAfterItsTabs)
         const std::vector<LONG> ends = LineEnds(edit, RECT{0, 0, 380, 100});
         ASSERT_EQ(ends.size(), 2u);
         // Tabs become blanks: an X stands at most a blank's width after its stop.
-        if (setStop)
-            EXPECT_LE(std::abs(ends[0] - ends[1]), 3) << "both X at the one stop";
-        else
-            EXPECT_GT(std::abs(ends[0] - ends[1]), 10) << "the default stops every eight characters";
+        if (setStop) EXPECT_LE(std::abs(ends[0] - ends[1]), 3) << "both X at the one stop";
+        else EXPECT_GT(std::abs(ends[0] - ends[1]), 10) << "the default stops every eight characters";
         DestroyWindow(top);
     }
 }
@@ -559,9 +574,10 @@ TEST_F(WindowPaintTest, AListBoxsTabStopLinesUpTheTextAfterItsTabs)
 {
     for (bool setStop : {true, false}) {
         HWND top = MakeProbe(nullptr, 0, 0, 400, 120);
-        HWND list = CreateWindowExW(0, u"ListBox", u"", WS_CHILD | WS_VISIBLE | LBS_USETABSTOPS | LBS_NOINTEGRALHEIGHT, 0, 0,
-                                    380, 100, top, nullptr, nullptr, nullptr);
-        for (const char16_t* line : {u"a\tX", u"wider label\tX"}) SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
+        HWND list = CreateWindowExW(0, u"ListBox", u"", WS_CHILD | WS_VISIBLE | LBS_USETABSTOPS | LBS_NOINTEGRALHEIGHT,
+                                    0, 0, 380, 100, top, nullptr, nullptr, nullptr);
+        for (const char16_t* line : {u"a\tX", u"wider label\tX"})
+            SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
         const int stop = 100;  // dialog units: well past the wider label (no letter below the line)
         if (setStop) {
             EXPECT_TRUE(SendMessageW(list, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop)));
@@ -571,14 +587,13 @@ TEST_F(WindowPaintTest, AListBoxsTabStopLinesUpTheTextAfterItsTabs)
         const LONG rows = 2 * static_cast<LONG>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
         const std::vector<LONG> ends = LineEnds(list, RECT{0, 0, 380, rows});
         ASSERT_EQ(ends.size(), 2u);
-        if (setStop)
-            EXPECT_LE(std::abs(ends[0] - ends[1]), 1) << "both X start at the one stop";
-        else
-            EXPECT_GT(std::abs(ends[0] - ends[1]), 10) << "the default stops every eight characters";
+        if (setStop) EXPECT_LE(std::abs(ends[0] - ends[1]), 1) << "both X start at the one stop";
+        else EXPECT_GT(std::abs(ends[0] - ends[1]), 10) << "the default stops every eight characters";
         DestroyWindow(top);
     }
     HWND top = MakeProbe(nullptr, 0, 0, 200, 100);
-    HWND plain = CreateWindowExW(0, u"ListBox", u"", WS_CHILD | WS_VISIBLE, 0, 0, 180, 80, top, nullptr, nullptr, nullptr);
+    HWND plain =
+        CreateWindowExW(0, u"ListBox", u"", WS_CHILD | WS_VISIBLE, 0, 0, 180, 80, top, nullptr, nullptr, nullptr);
     const int stop = 40;
     EXPECT_FALSE(SendMessageW(plain, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop)));
     DestroyWindow(top);

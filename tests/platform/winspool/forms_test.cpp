@@ -19,7 +19,8 @@ protected:
     {
         std::u16string text = name;
         DWORD needed = 0;
-        if (GetFormW(handle, text.data(), 1, nullptr, 0, &needed) || GetLastError() != ERROR_INSUFFICIENT_BUFFER) return false;
+        if (GetFormW(handle, text.data(), 1, nullptr, 0, &needed) || GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+            return false;
         keep.resize(needed);
         if (!GetFormW(handle, text.data(), 1, keep.data(), needed, &needed)) return false;
         std::memcpy(&out, keep.data(), sizeof(out));
@@ -32,8 +33,8 @@ TEST_F(FormsTest, BuiltInFormsHaveTheirPaperSizes)
     struct Case {
         const char16_t* name;
         LONG width, height;
-    } cases[] = {{u"Letter", 215900, 279400}, {u"Legal", 215900, 355600}, {u"A3", 297000, 420000},
-                 {u"A4", 210000, 297000},     {u"A5", 148000, 210000},    {u"B4 (JIS)", 257000, 364000},
+    } cases[] = {{u"Letter", 215900, 279400},  {u"Legal", 215900, 355600}, {u"A3", 297000, 420000},
+                 {u"A4", 210000, 297000},      {u"A5", 148000, 210000},    {u"B4 (JIS)", 257000, 364000},
                  {u"B5 (JIS)", 182000, 257000}};
     HANDLE printer = Open(PRINTER_ACCESS_USE);
     for (const Case& c : cases) {

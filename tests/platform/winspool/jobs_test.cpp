@@ -238,7 +238,7 @@ TEST_F(JobsTest, FileHandedOverByTheHostTakesTheNextJob)
         const char* name;
         const char16_t* documentOutput;  // the document's own output file, if any
         bool abort;
-        const char* kept;                // what the host's file holds afterwards
+        const char* kept;  // what the host's file holds afterwards
     } cases[] = {
         {"finished", nullptr, false, "whole job"},
         {"aborted", nullptr, true, "whole job"},

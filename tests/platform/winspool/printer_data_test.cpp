@@ -13,7 +13,8 @@ TEST_F(PrinterDataTest, ValuesRoundTripWithTheSizeProtocol)
     std::u16string chunk = u"Private DevMode1";
     std::vector<BYTE> blob(3000);
     for (size_t i = 0; i < blob.size(); ++i) blob[i] = static_cast<BYTE>(i * 7);
-    ASSERT_EQ(SetPrinterDataW(printer, chunk.data(), REG_BINARY, blob.data(), static_cast<DWORD>(blob.size())), ERROR_SUCCESS);
+    ASSERT_EQ(SetPrinterDataW(printer, chunk.data(), REG_BINARY, blob.data(), static_cast<DWORD>(blob.size())),
+              ERROR_SUCCESS);
 
     DWORD type = 0, needed = 0;
     EXPECT_EQ(GetPrinterDataW(printer, chunk.data(), &type, nullptr, 0, &needed), ERROR_MORE_DATA);
@@ -28,18 +29,21 @@ TEST_F(PrinterDataTest, ValuesRoundTripWithTheSizeProtocol)
     // The plain functions are the Ex functions on the key "PrinterDriverData".
     DWORD flag = 1;
     std::u16string name = u"InitializeData";
-    ASSERT_EQ(SetPrinterDataExW(printer, u"PrinterDriverData", name.c_str(), REG_DWORD, reinterpret_cast<BYTE*>(&flag), 4),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        SetPrinterDataExW(printer, u"PrinterDriverData", name.c_str(), REG_DWORD, reinterpret_cast<BYTE*>(&flag), 4),
+        ERROR_SUCCESS);
     DWORD read = 0;
     ASSERT_EQ(GetPrinterDataW(printer, name.data(), &type, reinterpret_cast<BYTE*>(&read), 4, &needed), ERROR_SUCCESS);
     EXPECT_EQ(read, 1u);
     EXPECT_EQ(type, REG_DWORD);
 
     ASSERT_EQ(DeletePrinterDataW(printer, name.data()), ERROR_SUCCESS);
-    EXPECT_EQ(GetPrinterDataW(printer, name.data(), &type, reinterpret_cast<BYTE*>(&read), 4, &needed), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(GetPrinterDataW(printer, name.data(), &type, reinterpret_cast<BYTE*>(&read), 4, &needed),
+              ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(DeletePrinterDataW(printer, name.data()), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(GetPrinterDataExW(printer, u"NoSuchKey", name.c_str(), &type, nullptr, 0, &needed), ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(GetPrinterDataW(reinterpret_cast<HANDLE>(0x1234), name.data(), &type, nullptr, 0, &needed), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(GetPrinterDataW(reinterpret_cast<HANDLE>(0x1234), name.data(), &type, nullptr, 0, &needed),
+              ERROR_INVALID_HANDLE);
     EXPECT_EQ(GetPrinterDataW(printer, name.data(), &type, nullptr, 0, nullptr), ERROR_INVALID_PARAMETER);
 }
 
@@ -58,8 +62,8 @@ TEST_F(PrinterDataTest, DataStaysWithThePrinterBetweenRuns)
     printer = Open(PRINTER_ACCESS_USE);
     WCHAR back[64];
     DWORD type = 0, needed = 0;
-    ASSERT_EQ(GetPrinterDataExW(printer, u"PrinterDriverData\\Settings", name.c_str(), &type, reinterpret_cast<BYTE*>(back),
-                                sizeof(back), &needed),
+    ASSERT_EQ(GetPrinterDataExW(printer, u"PrinterDriverData\\Settings", name.c_str(), &type,
+                                reinterpret_cast<BYTE*>(back), sizeof(back), &needed),
               ERROR_SUCCESS);
     EXPECT_EQ(type, REG_SZ);
     EXPECT_EQ(needed, sizeof(text));

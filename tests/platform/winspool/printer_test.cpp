@@ -115,7 +115,8 @@ TEST_F(PrinterTest, Level2FollowsTheBufferProtocol)
     EXPECT_EQ(info->Attributes, PRINTER_ATTRIBUTE_LOCAL);
     EXPECT_EQ(DevModeOf(info->pDevMode), MakeDevMode(40, 1));
     for (LPWSTR text : {info->pPrinterName, info->pPortName, info->pDriverName, info->pComment})
-        EXPECT_TRUE(reinterpret_cast<BYTE*>(text) >= buffer.data() && reinterpret_cast<BYTE*>(text) < buffer.data() + needed);
+        EXPECT_TRUE(reinterpret_cast<BYTE*>(text) >= buffer.data() &&
+                    reinterpret_cast<BYTE*>(text) < buffer.data() + needed);
 }
 
 TEST_F(PrinterTest, OtherLevelsReportTheirFields)
@@ -235,7 +236,8 @@ TEST_F(PrinterTest, DriverFilesAreInTheDriverDirectory)
     EXPECT_FALSE(GetPrinterDriverW(printer, nullptr, 4, nullptr, 0, &needed));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_LEVEL);
 
-    auto dir = Fetch([&](LPBYTE b, DWORD s, LPDWORD n) { return GetPrinterDriverDirectoryW(nullptr, nullptr, 1, b, s, n); });
+    auto dir =
+        Fetch([&](LPBYTE b, DWORD s, LPDWORD n) { return GetPrinterDriverDirectoryW(nullptr, nullptr, 1, b, s, n); });
     EXPECT_EQ(std::u16string(reinterpret_cast<WCHAR*>(dir.data())), directory);
 
     // The folder recorded at install time is never mounted from the sandbox's data: after a
@@ -244,7 +246,8 @@ TEST_F(PrinterTest, DriverFilesAreInTheDriverDirectory)
     Open();
     std::string host;
     ASSERT_TRUE(platform::MapWindowsPath(directory, host));
-    EXPECT_NE(std::filesystem::path(host), std::filesystem::path(testing_support::DriverDirectory()).lexically_normal());
+    EXPECT_NE(std::filesystem::path(host),
+              std::filesystem::path(testing_support::DriverDirectory()).lexically_normal());
     EXPECT_EQ(host.rfind(sandbox_, 0), 0u) << host;
 }
 
@@ -277,7 +280,8 @@ TEST_F(PrinterTest, NamesWithPathCharactersStayInTheSandbox)
         ASSERT_NE(printer, nullptr);
         DWORD value = 7;
         std::u16string valueName = u"..\\..\\value";
-        EXPECT_EQ(SetPrinterDataW(printer, valueName.data(), REG_DWORD, reinterpret_cast<BYTE*>(&value), 4), ERROR_SUCCESS);
+        EXPECT_EQ(SetPrinterDataW(printer, valueName.data(), REG_DWORD, reinterpret_cast<BYTE*>(&value), 4),
+                  ERROR_SUCCESS);
         std::u16string document = u"..\\..\\doc";
         DOC_INFO_1W doc{document.data(), nullptr, nullptr};
         DWORD job = StartDocPrinterW(printer, 1, reinterpret_cast<BYTE*>(&doc));
@@ -328,14 +332,16 @@ TEST_F(PrinterTest, RecordsChangedByAnotherProcessAreSeenAtTheNextRead)
         return std::u16string(reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pPortName);
     };
     auto helpFile = [&] {
-        auto info = Fetch([&](LPBYTE b, DWORD s, LPDWORD n) { return GetPrinterDriverW(printer, nullptr, 3, b, s, n); });
+        auto info =
+            Fetch([&](LPBYTE b, DWORD s, LPDWORD n) { return GetPrinterDriverW(printer, nullptr, 3, b, s, n); });
         std::u16string path = reinterpret_cast<const DRIVER_INFO_3W*>(info.data())->pHelpFile;
         return path.substr(path.rfind(u'\\') + 1);
     };
     auto probeValue = [&] {
         DWORD value = 0, type = 0, needed = 0;
-        EXPECT_EQ(GetPrinterDataW(printer, probeName.data(), &type, reinterpret_cast<LPBYTE>(&value), sizeof value, &needed),
-                  ERROR_SUCCESS);
+        EXPECT_EQ(
+            GetPrinterDataW(printer, probeName.data(), &type, reinterpret_cast<LPBYTE>(&value), sizeof value, &needed),
+            ERROR_SUCCESS);
         return std::u16string(1, static_cast<char16_t>(u'0' + value));
     };
     auto formWidth = [&] {
@@ -343,7 +349,8 @@ TEST_F(PrinterTest, RecordsChangedByAnotherProcessAreSeenAtTheNextRead)
         auto all = Fetch([&](LPBYTE b, DWORD s, LPDWORD n) { return EnumFormsW(printer, 1, b, s, n, &returned); });
         auto forms = reinterpret_cast<const FORM_INFO_1W*>(all.data());
         for (DWORD i = 0; i < returned; ++i)
-            if (formName == forms[i].pName) return std::u16string(1, static_cast<char16_t>(u'0' + forms[i].Size.cx / 50000));
+            if (formName == forms[i].pName)
+                return std::u16string(1, static_cast<char16_t>(u'0' + forms[i].Size.cx / 50000));
         return std::u16string(u"none");
     };
     LONG numbers[6] = {150000, 120000, 0, 0, 150000, 120000};
@@ -360,8 +367,10 @@ TEST_F(PrinterTest, RecordsChangedByAnotherProcessAreSeenAtTheNextRead)
         std::vector<BYTE> data;
         std::u16string before, after;
     } changes[] = {
-        {"printer's port (GetPrinterW)", port, u"Port", textBytes(u"IP_192.0.2.99"), u"IP_192.0.2.10", u"IP_192.0.2.99"},
-        {"driver's help file (GetPrinterDriverW)", helpFile, u"Help File", textBytes(u"OTHER.CHM"), u"QELMAR__.CHM", u"OTHER.CHM"},
+        {"printer's port (GetPrinterW)", port, u"Port", textBytes(u"IP_192.0.2.99"), u"IP_192.0.2.10",
+         u"IP_192.0.2.99"},
+        {"driver's help file (GetPrinterDriverW)", helpFile, u"Help File", textBytes(u"OTHER.CHM"), u"QELMAR__.CHM",
+         u"OTHER.CHM"},
         {"printer data (GetPrinterDataW)", probeValue, u"Probe", probeTwo, u"1", u"2"},
         {"user form (EnumFormsW)", formWidth, u"Kept Form", widerForm, u"2", u"3"},
     };
@@ -370,10 +379,12 @@ TEST_F(PrinterTest, RecordsChangedByAnotherProcessAreSeenAtTheNextRead)
         for (int i = 0; i < 3; ++i) EXPECT_EQ(change.read(), change.before);
 
         sqlite3* other = nullptr;
-        ASSERT_EQ(sqlite3_open_v2((sandbox_ + "/state/state.db").c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_open_v2((sandbox_ + "/state/state.db").c_str(), &other, SQLITE_OPEN_READWRITE, nullptr),
+                  SQLITE_OK);
         sqlite3_busy_timeout(other, 10000);
         sqlite3_stmt* statement = nullptr;
-        ASSERT_EQ(sqlite3_prepare_v2(other, "UPDATE reg_values SET data = ?2 WHERE name = ?1", -1, &statement, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_prepare_v2(other, "UPDATE reg_values SET data = ?2 WHERE name = ?1", -1, &statement, nullptr),
+                  SQLITE_OK);
         const std::u16string name = change.value;
         sqlite3_bind_blob(statement, 1, name.data(), static_cast<int>(name.size() * 2), SQLITE_TRANSIENT);
         sqlite3_bind_blob(statement, 2, change.data.data(), static_cast<int>(change.data.size()), SQLITE_TRANSIENT);

@@ -31,7 +31,8 @@ std::map<std::string, std::string> Snapshot(const fs::path& dir)
     for (const auto& entry : fs::recursive_directory_iterator(dir)) {
         if (entry.is_symlink() || !entry.is_regular_file()) continue;
         std::ifstream in(entry.path(), std::ios::binary);
-        files[entry.path().string()] = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        files[entry.path().string()] =
+            std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     return files;
 }
@@ -72,7 +73,8 @@ DWORD PrintJob(const char16_t* outputFile, DWORD* jobId = nullptr)
 DWORD CreateKey()
 {
     HKEY key = nullptr;
-    LONG error = RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Escape", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    LONG error =
+        RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Escape", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
     if (key) RegCloseKey(key);
     return static_cast<DWORD>(error);
 }
@@ -127,7 +129,10 @@ TEST_F(SandboxEscapeTest, EachWayOutIsRefusedAndNothingOutsideChanges)
          [] { return Result(DeleteFileW((kDriverDir + u"\\QELMAR__.XPD").c_str())); }, ERROR_ACCESS_DENIED},
         {"a file moved into the driver folder",
          [](const fs::path& root) { std::ofstream(root / "drive_c/mine.txt") << "mine"; },
-         [] { return Result(MoveFileExW(u"C:\\mine.txt", (kDriverDir + u"\\QELMAR__.XPD").c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)); },
+         [] {
+             return Result(MoveFileExW(u"C:\\mine.txt", (kDriverDir + u"\\QELMAR__.XPD").c_str(),
+                                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED));
+         },
          ERROR_ACCESS_DENIED},
         {"a folder of drive C: linked outside",
          [&](const fs::path& root) { fs::create_directory_symlink(outside_, root / "drive_c/Linked"); },

@@ -115,12 +115,9 @@ TEST(WinsockLibraries, StartupAgreesOnAVersion)
         WORD version;
     };
     const Case cases[] = {
-        {MAKEWORD(1, 1), 0, MAKEWORD(1, 1)},
-        {MAKEWORD(2, 2), 0, MAKEWORD(2, 2)},
-        {MAKEWORD(2, 0), 0, MAKEWORD(2, 0)},
-        {MAKEWORD(1, 5), 0, MAKEWORD(1, 1)},
-        {MAKEWORD(3, 0), 0, MAKEWORD(2, 2)},
-        {MAKEWORD(0, 9), WSAVERNOTSUPPORTED, 0},
+        {MAKEWORD(1, 1), 0, MAKEWORD(1, 1)}, {MAKEWORD(2, 2), 0, MAKEWORD(2, 2)},
+        {MAKEWORD(2, 0), 0, MAKEWORD(2, 0)}, {MAKEWORD(1, 5), 0, MAKEWORD(1, 1)},
+        {MAKEWORD(3, 0), 0, MAKEWORD(2, 2)}, {MAKEWORD(0, 9), WSAVERNOTSUPPORTED, 0},
     };
     for (const Case& c : cases) {
         WSADATA data{};
@@ -338,10 +335,10 @@ TEST_F(WinsockTest, DottedAddressesReadAsWindowsReadsThem)
     const Case cases[] = {
         {"127.0.0.1", {127, 0, 0, 1}, true},
         {"192.168.1.20", {192, 168, 1, 20}, true},
-        {"10.1", {10, 0, 0, 1}, true},           // a.b: b fills three bytes
-        {"172.16.258", {172, 16, 1, 2}, true},   // a.b.c: c fills two bytes
+        {"10.1", {10, 0, 0, 1}, true},          // a.b: b fills three bytes
+        {"172.16.258", {172, 16, 1, 2}, true},  // a.b.c: c fills two bytes
         {"0x7f.1", {127, 0, 0, 1}, true},
-        {"010.0.0.1", {8, 0, 0, 1}, true},       // octal
+        {"010.0.0.1", {8, 0, 0, 1}, true},  // octal
         {"255.255.255.255", {255, 255, 255, 255}, true},
         {"1.2.3.256", {}, false},
         {"1.2.3.4.5", {}, false},
@@ -423,14 +420,10 @@ TEST(WinsockErrors, HostFailuresBecomeWinsockCodes)
         int code;
     };
     const Case cases[] = {
-        {ECONNREFUSED, SOCK_STREAM, WSAECONNREFUSED},
-        {ECONNREFUSED, SOCK_DGRAM, WSAECONNRESET},
-        {ETIMEDOUT, SOCK_STREAM, WSAETIMEDOUT},
-        {EHOSTUNREACH, SOCK_DGRAM, WSAEHOSTUNREACH},
-        {ENETUNREACH, SOCK_DGRAM, WSAENETUNREACH},
-        {EINPROGRESS, SOCK_STREAM, WSAEWOULDBLOCK},
-        {EADDRINUSE, SOCK_DGRAM, WSAEADDRINUSE},
-        {EMSGSIZE, SOCK_DGRAM, WSAEMSGSIZE},
+        {ECONNREFUSED, SOCK_STREAM, WSAECONNREFUSED}, {ECONNREFUSED, SOCK_DGRAM, WSAECONNRESET},
+        {ETIMEDOUT, SOCK_STREAM, WSAETIMEDOUT},       {EHOSTUNREACH, SOCK_DGRAM, WSAEHOSTUNREACH},
+        {ENETUNREACH, SOCK_DGRAM, WSAENETUNREACH},    {EINPROGRESS, SOCK_STREAM, WSAEWOULDBLOCK},
+        {EADDRINUSE, SOCK_DGRAM, WSAEADDRINUSE},      {EMSGSIZE, SOCK_DGRAM, WSAEMSGSIZE},
         {ENOTSOCK, SOCK_STREAM, WSAENOTSOCK},
     };
     for (const Case& c : cases)

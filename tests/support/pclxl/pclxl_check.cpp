@@ -67,11 +67,13 @@ private:
                 Fault(&op, "attribute " + name + " does not belong to this operator");
         }
         for (std::string_view name : row.required)
-            if (op.Find(std::string(name)) == nullptr) Fault(&op, "required attribute " + std::string(name) + " missing");
+            if (op.Find(std::string(name)) == nullptr)
+                Fault(&op, "required attribute " + std::string(name) + " missing");
         if (!row.oneOf.empty()) {
             int present = 0;
             for (std::string_view name : row.oneOf) present += op.Find(std::string(name)) != nullptr;
-            if (present != 1) Fault(&op, "needs exactly one of its alternative attributes, has " + std::to_string(present));
+            if (present != 1)
+                Fault(&op, "needs exactly one of its alternative attributes, has " + std::to_string(present));
         }
     }
 
@@ -157,7 +159,8 @@ private:
         if (name == "ReadChar") sameLength("CharDataSize");
         if (name == "ReadStream") sameLength("StreamDataLength");
         if (name == "Text") {
-            const double count = op.Find("TextData") ? static_cast<double>(op.Find("TextData")->value.elements.size()) : 0;
+            const double count =
+                op.Find("TextData") ? static_cast<double>(op.Find("TextData")->value.elements.size()) : 0;
             for (const char* spacing : {"XSpacingData", "YSpacingData"})
                 if (const Attribute* a = op.Find(spacing); a && static_cast<double>(a->value.elements.size()) != count)
                     Fault(&op, std::string(spacing) + " count differs from the text's");
@@ -182,7 +185,8 @@ private:
         if (perValue == 0) Fault(&op, "PointType " + std::to_string(type) + " is not a point type");
         const size_t expected = static_cast<size_t>(op.Number("NumberOfPoints")) * 2 * perValue;
         if (op.data.size() != expected)
-            Fault(&op, "point data of " + std::to_string(op.data.size()) + " bytes, expected " + std::to_string(expected));
+            Fault(&op,
+                  "point data of " + std::to_string(op.data.size()) + " bytes, expected " + std::to_string(expected));
     }
 
     // Follows blocks, raster geometry and stored streams.
@@ -223,8 +227,7 @@ private:
     {
         const Stream inner = Decode(streamData_);
         if (inner.header != ") HP-PCL XL;2;1") Fault(&op, "stored stream '" + streamName_ + "' lacks its header line");
-        for (const std::string& e : CheckPageFragment(inner))
-            Fault(&op, "stored stream '" + streamName_ + "': " + e);
+        for (const std::string& e : CheckPageFragment(inner)) Fault(&op, "stored stream '" + streamName_ + "': " + e);
         streams_[streamName_] = streamData_;
     }
 
@@ -248,7 +251,8 @@ private:
     {
         const size_t start = static_cast<size_t>(op.Number("StartLine"));
         const size_t rows = static_cast<size_t>(op.Number("BlockHeight"));
-        if (start != raster_.nextLine) Fault(&op, "StartLine " + std::to_string(start) + " does not continue the raster");
+        if (start != raster_.nextLine)
+            Fault(&op, "StartLine " + std::to_string(start) + " does not continue the raster");
         if (start + rows > raster_.height) Fault(&op, "block reaches past the raster's height");
         raster_.nextLine = start + rows;
         const size_t padded = (raster_.rowBytes + 3) / 4 * 4;  // raster rows are padded to 32 bits

@@ -20,7 +20,7 @@ struct TypeInfo {
 // Data-type tags of values and arrays.
 std::optional<TypeInfo> ValueTag(uint8_t tag)
 {
-    static constexpr BaseType kBases[] = {BaseType::UByte, BaseType::UInt16, BaseType::UInt32,
+    static constexpr BaseType kBases[] = {BaseType::UByte,  BaseType::UInt16, BaseType::UInt32,
                                           BaseType::SInt16, BaseType::SInt32, BaseType::Real32};
     if (tag >= 0xC0 && tag <= 0xC5) return TypeInfo{kBases[tag - 0xC0], Shape::Scalar};
     if (tag >= 0xC8 && tag <= 0xCC) return TypeInfo{kBases[tag - 0xC8], Shape::Array};
@@ -33,7 +33,8 @@ size_t BaseSize(BaseType base)
 {
     switch (base) {
     case BaseType::UByte: return 1;
-    case BaseType::UInt16: case BaseType::SInt16: return 2;
+    case BaseType::UInt16:
+    case BaseType::SInt16: return 2;
     default: return 4;
     }
 }
@@ -81,7 +82,9 @@ double Element(BaseType base, const uint8_t* p)
     uint32_t raw = 0;
     for (size_t i = BaseSize(base); i-- > 0;) raw = (raw << 8) | p[i];
     switch (base) {
-    case BaseType::UByte: case BaseType::UInt16: case BaseType::UInt32: return raw;
+    case BaseType::UByte:
+    case BaseType::UInt16:
+    case BaseType::UInt32: return raw;
     case BaseType::SInt16: return static_cast<int16_t>(raw);
     case BaseType::SInt32: return static_cast<int32_t>(raw);
     case BaseType::Real32: return std::bit_cast<float>(raw);
@@ -207,8 +210,9 @@ std::string Value::Describe() const
     };
     if (shape == Shape::Array) {
         const std::string characters = Text();
-        const bool printable = base == BaseType::UByte && !elements.empty() &&
-                               std::all_of(characters.begin(), characters.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+        const bool printable =
+            base == BaseType::UByte && !elements.empty() &&
+            std::all_of(characters.begin(), characters.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
         if (printable) return text + "'" + characters + "'";
         text += '[';
         for (size_t i = 0; i < elements.size(); ++i) text += (i ? "," : "") + number(elements[i]);
@@ -258,7 +262,8 @@ bool SplitPjl(const Bytes& bytes, Stream& stream, Bytes& body)
     size_t trailer = text.rfind(std::string(kUniversalExit) + "@PJL");
     if (trailer == std::string_view::npos || trailer <= lineEnd) trailer = text.size();
     stream.pjlTrailer.assign(text.substr(trailer));
-    body.assign(bytes.begin() + static_cast<std::ptrdiff_t>(lineEnd + 1), bytes.begin() + static_cast<std::ptrdiff_t>(trailer));
+    body.assign(bytes.begin() + static_cast<std::ptrdiff_t>(lineEnd + 1),
+                bytes.begin() + static_cast<std::ptrdiff_t>(trailer));
     return true;
 }
 

@@ -65,7 +65,8 @@ std::optional<std::vector<Bytes>> DecodeDeltaRowBlock(const Bytes& block, size_t
         if (block.size() - at < 2) return error = "row " + std::to_string(row) + " has no byte count", std::nullopt;
         const size_t count = block[at] | (block[at + 1] << 8);
         at += 2;
-        if (count > block.size() - at) return error = "row " + std::to_string(row) + " runs past the block", std::nullopt;
+        if (count > block.size() - at)
+            return error = "row " + std::to_string(row) + " runs past the block", std::nullopt;
         if (!ApplyDeltaRow(block.data() + at, count, seed, error)) {
             error = "row " + std::to_string(row) + ": " + error;
             return std::nullopt;
@@ -73,7 +74,8 @@ std::optional<std::vector<Bytes>> DecodeDeltaRowBlock(const Bytes& block, size_t
         at += count;
         out.push_back(seed);
     }
-    if (at != block.size()) return error = std::to_string(block.size() - at) + " bytes left after the rows", std::nullopt;
+    if (at != block.size())
+        return error = std::to_string(block.size() - at) + " bytes left after the rows", std::nullopt;
     return out;
 }
 

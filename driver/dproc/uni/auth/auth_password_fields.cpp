@@ -76,8 +76,8 @@ bool Auth_StoreTypedPassword(HWND dialog, int edit, HANDLE printer, int maxChars
     bool sound = true;
     if (typed[0]) {
         BOOL lossy = FALSE;
-        const int converted = WideCharToMultiByte(kPasswordCodePage, 0, typed, -1, buffer, static_cast<int>(capacity),
-                                                  nullptr, &lossy);
+        const int converted =
+            WideCharToMultiByte(kPasswordCodePage, 0, typed, -1, buffer, static_cast<int>(capacity), nullptr, &lossy);
         // Only an encrypted form is ever stored, and never a replacement of what was typed.
         if (converted > 0 && !lossy && Auth_UiEncryption().mode != kUiEncryptionPlain)
             result = Auth_EncryptPassword(printer, buffer, static_cast<uint32_t>(capacity));

@@ -57,7 +57,10 @@ void FromUtf8(const char (&field)[N], void* out, int chars)
 
 DeviceHeaderFooterSetting* Prn_DeviceHeaderFooterSettings() { return g_settings; }
 
-OptionListItemByte* Prn_HeaderFooterPresets() { return static_cast<OptionListItemByte*>(Mdl_FindFeatureList("HFE_SelectDevSetting")); }
+OptionListItemByte* Prn_HeaderFooterPresets()
+{
+    return static_cast<OptionListItemByte*>(Mdl_FindFeatureList("HFE_SelectDevSetting"));
+}
 
 namespace {
 
@@ -95,7 +98,8 @@ void Prn_TakeDevicePresetNames(const DeviceHeaderFooterList* list, OptionListIte
         }
     }
     if (!list) return;
-    const int count = list->count < 0 ? 0 : (list->count > kMaxDeviceHeaderFooters ? kMaxDeviceHeaderFooters : list->count);
+    const int count =
+        list->count < 0 ? 0 : (list->count > kMaxDeviceHeaderFooters ? kMaxDeviceHeaderFooters : list->count);
     for (int i = 0; i < count; ++i) {
         const DeviceHeaderFooterEntry& e = list->entries[i];
         if (!Is(e.registered, "On")) continue;
@@ -106,10 +110,12 @@ void Prn_TakeDevicePresetNames(const DeviceHeaderFooterList* list, OptionListIte
     }
 }
 
-bool Prn_ConvertDeviceHeaderFooters(const DeviceHeaderFooterList* list, DeviceHeaderFooterSetting table[kMaxDeviceHeaderFooters])
+bool Prn_ConvertDeviceHeaderFooters(const DeviceHeaderFooterList* list,
+                                    DeviceHeaderFooterSetting table[kMaxDeviceHeaderFooters])
 {
     if (!list || !table) return false;
-    const int count = list->count < 0 ? 0 : (list->count > kMaxDeviceHeaderFooters ? kMaxDeviceHeaderFooters : list->count);
+    const int count =
+        list->count < 0 ? 0 : (list->count > kMaxDeviceHeaderFooters ? kMaxDeviceHeaderFooters : list->count);
     for (int i = 0; i < count; ++i) {
         const DeviceHeaderFooterEntry& e = list->entries[i];
         DeviceHeaderFooterSetting& s = table[i];
@@ -137,7 +143,9 @@ void Prn_LoadDeviceHeaderFooters(HWND, PageContext* context)
     if (!context) return;
     const auto* list = Ui_WorkAreaField<const DeviceHeaderFooterList*>(context, sc::kWorkAreaHeaderFooterList);
     const DWORD size = Ui_WorkAreaField<DWORD>(context, sc::kWorkAreaHeaderFooterListSize);
-    if (!list || size < sizeof(DeviceHeaderFooterList) || !Ui_WorkAreaField<LONG>(context, sc::kWorkAreaHeaderFooterListReceived)) return;
+    if (!list || size < sizeof(DeviceHeaderFooterList) ||
+        !Ui_WorkAreaField<LONG>(context, sc::kWorkAreaHeaderFooterListReceived))
+        return;
     const bool offered = Prn_ConvertDeviceHeaderFooters(list, g_settings);
     Ui_SetWorkAreaField<LONG>(context, sc::kWorkAreaHeaderFooterNoPresets, offered ? 0 : 1);
     Prn_TakeDevicePresetNames(list, Prn_HeaderFooterPresets());

@@ -11,8 +11,8 @@
 struct DeviceHeaderFooterSetting {
     BYTE present;
     WCHAR name[32];
-    SHORT dateFormat;   // 0-4
-    SHORT timeFormat;   // 0-2
+    SHORT dateFormat;  // 0-4
+    SHORT timeFormat;  // 0-2
     WCHAR header[128];
     BYTE headerSwitches[4];
     WCHAR footer[128];
@@ -36,4 +36,5 @@ void Prn_KeepHeaderFooterPresets();
 // puts the presets back.
 void Prn_TakeDevicePresetNames(const DeviceHeaderFooterList* list, OptionListItemByte* presets);
 // The conversion itself, for a list at hand; answers whether the device offers presets.
-bool Prn_ConvertDeviceHeaderFooters(const DeviceHeaderFooterList* list, DeviceHeaderFooterSetting table[kMaxDeviceHeaderFooters]);
+bool Prn_ConvertDeviceHeaderFooters(const DeviceHeaderFooterList* list,
+                                    DeviceHeaderFooterSetting table[kMaxDeviceHeaderFooters]);

@@ -26,10 +26,22 @@
 namespace {
 
 constexpr const char* kApiNames[16] = {
-    "DVCXConfigurationCheck", "DVCXAccessInit", "DVCXGetAuthCapability", "DVCXGetMiddleServerSetting",
-    "DVCXLogin", "DVCXGetDevicePermanentSetting", "DVCXGetFileInfo", "DVCXGetPrinterEncryptionSetting",
-    "DVCXGetErrorDetail", "DVCXLogout", "DVCXAccessEnd", "DVCXAccessWarmUp",
-    "DVCXGetDeviceInfo", "DVCXGetDeviceInfoDetail", "DVCXGetAbbrConfiguration", "DVCXGetAbbr",
+    "DVCXConfigurationCheck",
+    "DVCXAccessInit",
+    "DVCXGetAuthCapability",
+    "DVCXGetMiddleServerSetting",
+    "DVCXLogin",
+    "DVCXGetDevicePermanentSetting",
+    "DVCXGetFileInfo",
+    "DVCXGetPrinterEncryptionSetting",
+    "DVCXGetErrorDetail",
+    "DVCXLogout",
+    "DVCXAccessEnd",
+    "DVCXAccessWarmUp",
+    "DVCXGetDeviceInfo",
+    "DVCXGetDeviceInfoDetail",
+    "DVCXGetAbbrConfiguration",
+    "DVCXGetAbbr",
 };
 static_assert(sizeof(DvcxApi) == sizeof(FARPROC) * 16);
 
@@ -97,13 +109,14 @@ std::string PasswordUtf8(HANDLE printer, const BYTE* stored, size_t field, SHORT
 {
     SecretBuffer<96> work;
     std::memcpy(work.bytes, stored, field);
-    const uint32_t plain = length > 0 ? Auth_DecryptPassword(printer, reinterpret_cast<char*>(work.bytes), static_cast<uint32_t>(length),
-                                                             static_cast<int32_t>(field))
+    const uint32_t plain = length > 0 ? Auth_DecryptPassword(printer, reinterpret_cast<char*>(work.bytes),
+                                                             static_cast<uint32_t>(length), static_cast<int32_t>(field))
                                       : 0;
     if (plain == 0) return {};
     SecretBuffer<96 * 2> wide;
     auto* units = reinterpret_cast<WCHAR*>(wide.bytes);
-    const int n = MultiByteToWideChar(1252, 0, reinterpret_cast<const char*>(work.bytes), static_cast<int>(plain), units, 96);
+    const int n =
+        MultiByteToWideChar(1252, 0, reinterpret_cast<const char*>(work.bytes), static_cast<int>(plain), units, 96);
     if (n <= 0) return {};
     return WideToUtf8(units, static_cast<size_t>(n), limit);
 }
@@ -124,7 +137,8 @@ struct Credentials {
         name = WideToUtf8(dev->szUserName, std::size(dev->szUserName), 243);
         password = PasswordUtf8(printer, dev->abUserPass, sizeof dev->abUserPass, dev->nUserPassLen, 243);
         department = WideToUtf8(dev->szDepartmentName, std::size(dev->szDepartmentName), 39);
-        departmentPassword = PasswordUtf8(printer, dev->abDepartmentPass, sizeof dev->abDepartmentPass, dev->nDepartmentPassLen, 219);
+        departmentPassword =
+            PasswordUtf8(printer, dev->abDepartmentPass, sizeof dev->abDepartmentPass, dev->nDepartmentPassLen, 219);
     }
     ~Credentials()
     {
@@ -160,7 +174,8 @@ struct SavedAnswers {
 
 BOOL PublicLogin(DvcxSession* session, const Credentials& c)
 {
-    return Dvcx_Login(session, 1, 0, "", "", c.department.c_str(), c.departmentPassword.c_str(), c.serverNumber, nullptr, nullptr);
+    return Dvcx_Login(session, 1, 0, "", "", c.department.c_str(), c.departmentPassword.c_str(), c.serverNumber,
+                      nullptr, nullptr);
 }
 
 // The middle-server form refresh of a new connection; true when the cache was confirmed.
@@ -174,7 +189,8 @@ bool RefreshMiddleServerForm(HANDLE printer, DvcxSession* session, bool* failed)
     std::memset(setting.get(), 0, sizeof *setting);
     const DWORD renewal = session->capability.renewalFlag;
     DWORD stored = 0;
-    if (Auth_ReadControlInfo(printer, nullptr) && Auth_ReadRenewalFlag(printer, &stored) && stored == renewal) return true;
+    if (Auth_ReadControlInfo(printer, nullptr) && Auth_ReadRenewalFlag(printer, &stored) && stored == renewal)
+        return true;
     char language[32] = {};
     Dvcx_GetServerLanguage(language);
     const DWORD code = g_api.getMiddleServerSetting(session->apiHandle, language, setting.get());
@@ -260,8 +276,8 @@ std::string DateAnswer(HANDLE printer, AnswerDate& date)
     std::string f[7];
     f[0] = DecryptedSlot(printer, date.year, date.yearLength);
     for (int s = 0; s < 6; ++s) f[s + 1] = DecryptedSlot(printer, date.slots[s].bytes, date.slots[s].length);
-    const std::string year = DateField(f[0], 4), month = DateField(f[1], 2), day = DateField(f[2], 2), hour = DateField(f[3], 2),
-                      minute = DateField(f[4], 2);
+    const std::string year = DateField(f[0], 4), month = DateField(f[1], 2), day = DateField(f[2], 2),
+                      hour = DateField(f[3], 2), minute = DateField(f[4], 2);
     switch (date.dateKind) {
     case 1: return year + "," + month + "," + day + "," + hour + "," + minute + ",,";
     case 2: return year + "," + month + "," + day + ",,,,";
@@ -289,14 +305,14 @@ std::string DateAnswer(HANDLE printer, AnswerDate& date)
 }
 
 constexpr const char* kLanguages[] = {
-    "Ja", "En", "De", "Fr", "It", "Nl", "Es", "Da", "Cs", "Pt", "Sv", "No", "Fi", "Hu", "El", "Tr", "Zh_Tw", "Zh_Cn", "Ko", "Ru",
-    "Hr", "Uk", "Ro", "Sl", "Ar", "Th", "Ms", "Pl",
-    "aa", "ab", "af", "am", "as", "ay", "az", "ba", "be", "bg", "bh", "bi", "bn", "bo", "br", "ca", "co", "cy", "dz", "eo",
-    "et", "eu", "fa", "fj", "fo", "fy", "ga", "gd", "gl", "gn", "gu", "ha", "he", "hi", "hy", "ia", "id", "ie", "ik", "is",
-    "iu", "jw", "ka", "kk", "kl", "km", "kn", "ks", "ku", "ky", "la", "ln", "lo", "lt", "lv", "mg", "mi", "mk", "ml", "mn",
-    "mo", "mr", "mt", "my", "na", "ne", "oc", "om", "or", "pa", "ps", "qu", "rm", "rn", "rw", "sa", "sd", "sg", "sh", "si",
-    "sk", "sm", "sn", "so", "sq", "sr", "ss", "st", "su", "sw", "ta", "te", "tg", "ti", "tk", "tl", "tn", "to", "ts", "tt",
-    "tw", "ug", "ur", "uz", "vi", "vo", "wo", "xh", "yi", "yo", "za", "zu", "Other",
+    "Ja", "En", "De", "Fr", "It", "Nl", "Es", "Da", "Cs", "Pt", "Sv", "No", "Fi", "Hu", "El",    "Tr", "Zh_Tw", "Zh_Cn",
+    "Ko", "Ru", "Hr", "Uk", "Ro", "Sl", "Ar", "Th", "Ms", "Pl", "aa", "ab", "af", "am", "as",    "ay", "az",    "ba",
+    "be", "bg", "bh", "bi", "bn", "bo", "br", "ca", "co", "cy", "dz", "eo", "et", "eu", "fa",    "fj", "fo",    "fy",
+    "ga", "gd", "gl", "gn", "gu", "ha", "he", "hi", "hy", "ia", "id", "ie", "ik", "is", "iu",    "jw", "ka",    "kk",
+    "kl", "km", "kn", "ks", "ku", "ky", "la", "ln", "lo", "lt", "lv", "mg", "mi", "mk", "ml",    "mn", "mo",    "mr",
+    "mt", "my", "na", "ne", "oc", "om", "or", "pa", "ps", "qu", "rm", "rn", "rw", "sa", "sd",    "sg", "sh",    "si",
+    "sk", "sm", "sn", "so", "sq", "sr", "ss", "st", "su", "sw", "ta", "te", "tg", "ti", "tk",    "tl", "tn",    "to",
+    "ts", "tt", "tw", "ug", "ur", "uz", "vi", "vo", "wo", "xh", "yi", "yo", "za", "zu", "Other",
 };
 static_assert(std::size(kLanguages) == 141);
 
@@ -481,13 +497,14 @@ DvcxSession* Dvcx_ConnectAndLogin(int showErrors, HWND owner, HANDLE printer, OE
     return nullptr;
 }
 
-DvcxSession* DVCX_StartupAndConnect(HWND owner, HANDLE printer, OEMDEV* dev, const char* deviceAddress, int useSavedAnswers,
-                                    int* messageShown)
+DvcxSession* DVCX_StartupAndConnect(HWND owner, HANDLE printer, OEMDEV* dev, const char* deviceAddress,
+                                    int useSavedAnswers, int* messageShown)
 {
     return Dvcx_ConnectAndLogin(1, owner, printer, dev, deviceAddress, useSavedAnswers, messageShown);
 }
 
-DvcxSession* DVCX_Hidden_StartupAndConnect(HANDLE printer, OEMDEV* dev, const char* deviceAddress, int useSavedAnswers, int publicOnly)
+DvcxSession* DVCX_Hidden_StartupAndConnect(HANDLE printer, OEMDEV* dev, const char* deviceAddress, int useSavedAnswers,
+                                           int publicOnly)
 {
     DvcxSession* session = DVCX_StartupAndGetAuth(printer, deviceAddress);
     if (!session) return nullptr;
@@ -506,8 +523,9 @@ DvcxSession* DVCX_Hidden_StartupAndConnect(HANDLE printer, OEMDEV* dev, const ch
     } else {
         const SHORT authType = DVCX_GetAuthType(session);
         const BYTE userType = authType == 2 || authType == 3 ? c.userType : 1;
-        Dvcx_Login(session, 0, userType, c.name.c_str(), c.password.c_str(), c.department.c_str(), c.departmentPassword.c_str(),
-                   c.serverNumber, saved ? saved->serverName : nullptr, saved ? saved->list : nullptr);
+        Dvcx_Login(session, 0, userType, c.name.c_str(), c.password.c_str(), c.department.c_str(),
+                   c.departmentPassword.c_str(), c.serverNumber, saved ? saved->serverName : nullptr,
+                   saved ? saved->list : nullptr);
     }
     // The login result is the caller's to read.
     return session;
@@ -678,16 +696,19 @@ void RefreshSheetAnswers(HANDLE printer, BYTE* workArea, DWORD resetBefore)
 }
 
 template <typename List>
-BOOL RequestList(BOOL showErrors, HWND owner, HANDLE printer, OEMDEV* dev, const char* address, BOOL useSavedAnswers, DWORD bufferSize,
-                 BYTE* buffer, DWORD* needed, BYTE* workArea, int* messageShown, BOOL (*fetch)(DvcxSession*, List*))
+BOOL RequestList(BOOL showErrors, HWND owner, HANDLE printer, OEMDEV* dev, const char* address, BOOL useSavedAnswers,
+                 DWORD bufferSize, BYTE* buffer, DWORD* needed, BYTE* workArea, int* messageShown,
+                 BOOL (*fetch)(DvcxSession*, List*))
 {
     if (needed) *needed = sizeof(List);
     if (bufferSize < sizeof(List) || !buffer) return FALSE;
     const DWORD resetBefore = ResetFlagBefore(printer, workArea);
-    DvcxSession* session = Dvcx_ConnectAndLogin(showErrors, owner, printer, dev, address, useSavedAnswers, messageShown);
+    DvcxSession* session =
+        Dvcx_ConnectAndLogin(showErrors, owner, printer, dev, address, useSavedAnswers, messageShown);
     if (!session) return FALSE;
     // Only a logged-in connection is asked for data.
-    const BOOL fetched = session->loggedIn && session->lastResult == 0 ? fetch(session, reinterpret_cast<List*>(buffer)) : FALSE;
+    const BOOL fetched =
+        session->loggedIn && session->lastResult == 0 ? fetch(session, reinterpret_cast<List*>(buffer)) : FALSE;
     if (fetched) RefreshSheetAnswers(printer, workArea, resetBefore);
     DVCX_Cleanup(session);
     return fetched;
@@ -695,33 +716,35 @@ BOOL RequestList(BOOL showErrors, HWND owner, HANDLE printer, OEMDEV* dev, const
 
 }  // namespace
 
-DLLEXPORT BOOL DVCX_Request_HeaderFooter(BOOL showErrors, HWND owner, HANDLE printer, OEMDEV* settings, const char* address,
-                                                    BOOL middleServer, DWORD bufferSize, BYTE* buffer, DWORD* needed,
-                                                    BYTE* workArea, int* errorShown)
+DLLEXPORT BOOL DVCX_Request_HeaderFooter(BOOL showErrors, HWND owner, HANDLE printer, OEMDEV* settings,
+                                         const char* address, BOOL middleServer, DWORD bufferSize, BYTE* buffer,
+                                         DWORD* needed, BYTE* workArea, int* errorShown)
 {
-    return RequestList<DeviceHeaderFooterList>(showErrors, owner, printer, settings, address, middleServer, bufferSize, buffer, needed,
-                                               workArea, errorShown, Dvcx_RequestHeaderFooterList);
+    return RequestList<DeviceHeaderFooterList>(showErrors, owner, printer, settings, address, middleServer, bufferSize,
+                                               buffer, needed, workArea, errorShown, Dvcx_RequestHeaderFooterList);
 }
 
-DLLEXPORT BOOL DVCX_Request_OverlayList(BOOL showErrors, HWND owner, HANDLE printer, OEMDEV* settings, const char* address,
-                                                   BOOL middleServer, DWORD bufferSize, BYTE* buffer, DWORD* needed,
-                                                   BYTE* workArea, int* errorShown)
+DLLEXPORT BOOL DVCX_Request_OverlayList(BOOL showErrors, HWND owner, HANDLE printer, OEMDEV* settings,
+                                        const char* address, BOOL middleServer, DWORD bufferSize, BYTE* buffer,
+                                        DWORD* needed, BYTE* workArea, int* errorShown)
 {
-    return RequestList<DeviceOverlayList>(showErrors, owner, printer, settings, address, middleServer, bufferSize, buffer, needed,
-                                          workArea, errorShown, Dvcx_RequestOverlayList);
+    return RequestList<DeviceOverlayList>(showErrors, owner, printer, settings, address, middleServer, bufferSize,
+                                          buffer, needed, workArea, errorShown, Dvcx_RequestOverlayList);
 }
 
-BOOL DVCX_Request_Data(int showErrors, HWND owner, HANDLE printer, OEMDEV* dev, const char* deviceAddress, int useSavedAnswers,
-                       DvcxDataRequest* request, BYTE* workArea)
+BOOL DVCX_Request_Data(int showErrors, HWND owner, HANDLE printer, OEMDEV* dev, const char* deviceAddress,
+                       int useSavedAnswers, DvcxDataRequest* request, BYTE* workArea)
 {
     if (!request) return FALSE;
     request->resultBits = 0;
     const DWORD resetBefore = ResetFlagBefore(printer, workArea);
     if ((request->requestBits & 3) == 0) return TRUE;
     int shown = 0;
-    DvcxSession* session = Dvcx_ConnectAndLogin(showErrors, owner, printer, dev, deviceAddress, useSavedAnswers, &shown);
+    DvcxSession* session =
+        Dvcx_ConnectAndLogin(showErrors, owner, printer, dev, deviceAddress, useSavedAnswers, &shown);
     if (!session) return FALSE;
-    if ((request->requestBits & 1) && request->headerFooter && request->headerFooterSize >= sizeof(DeviceHeaderFooterList) &&
+    if ((request->requestBits & 1) && request->headerFooter &&
+        request->headerFooterSize >= sizeof(DeviceHeaderFooterList) &&
         Dvcx_RequestHeaderFooterList(session, request->headerFooter))
         request->resultBits |= 1;
     if ((request->requestBits & 2) && request->overlay && request->overlaySize >= sizeof(DeviceOverlayList) &&

@@ -72,20 +72,20 @@ DLLEXPORT SHORT DVCX_GetAuthType(const DvcxSession* session);
 DLLEXPORT void DVCX_Cleanup(DvcxSession* session);
 DLLEXPORT DvcxSession* DVCX_StartupAndConnect(HWND owner, HANDLE printer, OEMDEV* dev, const char* deviceAddress,
                                               int useSavedAnswers, int* messageShown);
-DLLEXPORT DvcxSession* DVCX_Hidden_StartupAndConnect(HANDLE printer, OEMDEV* dev, const char* deviceAddress, int useSavedAnswers,
-                                                     int publicOnly);
+DLLEXPORT DvcxSession* DVCX_Hidden_StartupAndConnect(HANDLE printer, OEMDEV* dev, const char* deviceAddress,
+                                                     int useSavedAnswers, int publicOnly);
 DLLEXPORT BOOL DVCX_AccessWarmUp();
 DLLEXPORT DWORD DVCX_Sizeof_HeaderFooter();
 DLLEXPORT DWORD DVCX_Sizeof_OverlayList();
 // The device's header/footer list or overlay list into the caller's buffer (`needed` gets its
 // size). With a sheet's work area on a model with middle-server login, the sheet's copy of the
 // answers is read again after the request when the connection took a new form or reset them.
-DLLEXPORT BOOL DVCX_Request_HeaderFooter(BOOL showErrors, HWND owner, HANDLE printer, OEMDEV* settings, const char* address,
-                                         BOOL middleServer, DWORD bufferSize, BYTE* buffer, DWORD* needed, BYTE* workArea,
-                                         int* errorShown);
-DLLEXPORT BOOL DVCX_Request_OverlayList(BOOL showErrors, HWND owner, HANDLE printer, OEMDEV* settings, const char* address,
-                                        BOOL middleServer, DWORD bufferSize, BYTE* buffer, DWORD* needed, BYTE* workArea,
-                                        int* errorShown);
+DLLEXPORT BOOL DVCX_Request_HeaderFooter(BOOL showErrors, HWND owner, HANDLE printer, OEMDEV* settings,
+                                         const char* address, BOOL middleServer, DWORD bufferSize, BYTE* buffer,
+                                         DWORD* needed, BYTE* workArea, int* errorShown);
+DLLEXPORT BOOL DVCX_Request_OverlayList(BOOL showErrors, HWND owner, HANDLE printer, OEMDEV* settings,
+                                        const char* address, BOOL middleServer, DWORD bufferSize, BYTE* buffer,
+                                        DWORD* needed, BYTE* workArea, int* errorShown);
 DLLEXPORT BOOL DVCX_Request_Data(int showErrors, HWND owner, HANDLE printer, OEMDEV* dev, const char* deviceAddress,
                                  int useSavedAnswers, DvcxDataRequest* request, BYTE* workArea);
 }

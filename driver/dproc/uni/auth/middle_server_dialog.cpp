@@ -88,7 +88,8 @@ std::string Opened(HANDLE printer, const char* bytes, size_t size, SHORT length)
 {
     if (length <= 0 || static_cast<size_t>(length) > size) return {};
     std::vector<char> work(bytes, bytes + size);
-    const int32_t n = Auth_DecryptCacheText(printer, work.data(), static_cast<uint32_t>(length), static_cast<uint32_t>(size));
+    const int32_t n =
+        Auth_DecryptCacheText(printer, work.data(), static_cast<uint32_t>(length), static_cast<uint32_t>(size));
     std::string plain = n > 0 ? Field(work.data(), std::min<size_t>(static_cast<size_t>(n), size)) : std::string();
     Auth_WipeSecret(work.data(), work.size());
     return plain;
@@ -116,12 +117,15 @@ void Seal(HANDLE printer, EncText<N, P>& to, const std::string& text)
 void OpenDate(HANDLE printer, const AnswerDate& date, std::string out[7])
 {
     out[0] = Opened(printer, date.year, sizeof date.year, date.yearLength);
-    for (int s = 0; s < 6; ++s) out[s + 1] = Opened(printer, date.slots[s].bytes, sizeof date.slots[s].bytes, date.slots[s].length);
+    for (int s = 0; s < 6; ++s)
+        out[s + 1] = Opened(printer, date.slots[s].bytes, sizeof date.slots[s].bytes, date.slots[s].length);
 }
 void SealDate(HANDLE printer, AnswerDate& date, int slot, const std::string& text)
 {
     if (slot == 0) SealBytes(printer, date.year, sizeof date.year, &date.yearLength, text);
-    else SealBytes(printer, date.slots[slot - 1].bytes, sizeof date.slots[slot - 1].bytes, &date.slots[slot - 1].length, text);
+    else
+        SealBytes(printer, date.slots[slot - 1].bytes, sizeof date.slots[slot - 1].bytes, &date.slots[slot - 1].length,
+                  text);
 }
 
 const WCHAR* ZoneText(int row)
@@ -163,7 +167,8 @@ bool SameKeyIgnoringCase(const char* a, const std::string& b)
     const std::string left = Field(a, 32);
     if (left.size() != b.size()) return false;
     for (size_t i = 0; i < b.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(left[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+        if (std::tolower(static_cast<unsigned char>(left[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
     return true;
 }
 
@@ -363,7 +368,10 @@ bool CheckTextField(HWND dialog, const ItemNode& node, int id)
     }
 }
 
-bool Checked(const ItemNode& node) { return node.item->displayMode != 2 && node.item->inputMode != 2 && node.item->inputMode != 4; }
+bool Checked(const ItemNode& node)
+{
+    return node.item->displayMode != 2 && node.item->inputMode != 2 && node.item->inputMode != 4;
+}
 
 bool CheckTextAnswers(HWND dialog, const MiddleServerDlgParam& p)
 {
@@ -498,7 +506,9 @@ bool CollectItem(HWND dialog, const MiddleServerDlgParam& p, const ItemNode& nod
         }
         return true;
     }
-    case kFormItemFixedText: Seal(p.printer, answer.u.text, Field(item.fixed.text, sizeof item.fixed.text)); return true;
+    case kFormItemFixedText:
+        Seal(p.printer, answer.u.text, Field(item.fixed.text, sizeof item.fixed.text));
+        return true;
     case kFormItemList: {
         const InterimAnswer* before = Auth_FindAnswer(&item, &p.answersAtStart);
         answer.u.list.found = before ? before->u.list.found : 0;
@@ -653,7 +663,8 @@ const MsZoneRow* Auth_ZoneRows()
             const int minutes = hours == 0 ? total % 60 : std::abs(total % 60);
             std::snprintf(table[row].key, sizeof table[row].key, "InterimDATCTZ%c%02d%02d", total < 0 ? '-' : '+',
                           std::abs(total) / 60, std::abs(total) % 60);
-            table[row].value = static_cast<LONG>((static_cast<DWORD>(static_cast<WORD>(hours)) << 16) | static_cast<WORD>(minutes));
+            table[row].value =
+                static_cast<LONG>((static_cast<DWORD>(static_cast<WORD>(hours)) << 16) | static_cast<WORD>(minutes));
         }
         return table;
     }();
@@ -764,5 +775,8 @@ int Popup_MiddleServerAuthenticDlg(void* record)
 {
     const auto* r = static_cast<const PrintDialogRecord*>(record);
     if (!r || !r->oem || !r->devOption) return 2;
-    return Auth_RunMiddleServerDlg(nullptr, GetActiveWindow(), r->oem, r->devOption, r->printer ? *r->printer : nullptr) == 1 ? 1 : 2;
+    return Auth_RunMiddleServerDlg(nullptr, GetActiveWindow(), r->oem, r->devOption,
+                                   r->printer ? *r->printer : nullptr) == 1
+               ? 1
+               : 2;
 }

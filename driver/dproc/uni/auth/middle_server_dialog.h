@@ -45,10 +45,10 @@ struct MiddleServerDlgParam {
     OEMDEV oemAtStart;
     const MiddleServerSetting* setting;
     DWORD renewalFlag;
-    InterimUI* answers;           // the page's work-area copy, or a block of the dialog's own
+    InterimUI* answers;  // the page's work-area copy, or a block of the dialog's own
     InterimUI answersAtStart;
     DevOption* devOption;
-    BYTE* workArea;               // null at print time
+    BYTE* workArea;  // null at print time
     bool noCache;
     ItemNode* items;
     // Set when the dialog starts: what the device told.

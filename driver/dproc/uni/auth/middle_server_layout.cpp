@@ -105,8 +105,9 @@ std::u16string LabelOf(const ItemNode& node, bool marked)
 
 const WCHAR* DateRowText(int row)
 {
-    static const char* const kKeys[] = {"InterimDATCDateY", "InterimDATCDateM", "InterimDATCDateD", "InterimDATCTimeH",
-                                        "InterimDATCTimeM", "InterimDATCTimeZone", "InterimDATCSlush", "InterimDATCColon"};
+    static const char* const kKeys[] = {"InterimDATCDateY", "InterimDATCDateM", "InterimDATCDateD",
+                                        "InterimDATCTimeH", "InterimDATCTimeM", "InterimDATCTimeZone",
+                                        "InterimDATCSlush", "InterimDATCColon"};
     static const char16_t* const kBuiltIn[] = {u"Year", u"Month", u"Day", u"Hour", u"Minute", u"Timezone", u"/", u":"};
     for (DlgDispStringRow* r = Ui_DlgTextTable("Dlg_InterimAuthenticSetting", 1); r && r->ids[0]; ++r)
         if (Xpd_NameEquals(r->key, kKeys[row - 1]) && r->text[0]) return r->text;

@@ -41,9 +41,12 @@ constexpr int kIdNeededTip = 50;
 constexpr size_t kPasswordBytes = sizeof OEMDEV::abSecurePrintPass;  // 73
 constexpr int kPasswordControls[] = {kSecurePassword, kPasswordLabel, kPasswordRange};
 
-const DWORD kHelpIds[] = {kSecureGroup, 1340, kIdLabel, 1350, kSecureId, 1350, kIdRange, 1350,
-                          kPasswordLabel, 1360, kSecurePassword, 1360, kPasswordRange, 1360, kBoxGroup, 1370,
-                          kDefault, 9510, 1015, kNoHelp, 1016, kNoHelp, 1069, kNoHelp, 0, 0};
+// clang-format off
+const DWORD kHelpIds[] = {
+    kSecureGroup, 1340, kIdLabel, 1350, kSecureId, 1350, kIdRange, 1350, kPasswordLabel, 1360, kSecurePassword, 1360,
+    kPasswordRange, 1360, kBoxGroup, 1370, kDefault, 9510, 1015, kNoHelp, 1016, kNoHelp, 1069, kNoHelp, 0, 0,
+};
+// clang-format on
 
 struct DialogState {
     OEMDEV* oem;

@@ -7,7 +7,6 @@
 #include "win/types.h"
 #include "win/user32.h"
 
-
 // The record the printer interface hands to the print-time dialogs: the job's OEMDEV, its
 // DevOption and the printer handle, each by address.
 struct PrintDialogRecord {

@@ -50,18 +50,34 @@ constexpr int kExpense = 2184, kExpensePasswordLabel = 2185, kExpensePassword = 
 constexpr int kUserNameChars = 80, kUserPasswordChars = 64, kDepartmentChars = 12, kDepartmentPasswordChars = 8;
 constexpr int kTreeChars = 80, kExpenseChars = 8, kExpensePasswordChars = 8;
 
-constexpr int kLocked[] = {kUserGroup, kPublicUser, kRecordedUser, kUserNameLabel, kUserName, kUserPasswordLabel,
-                           kUserPassword, kDepartmentGroup, kDepartmentLabel, kDepartmentName,
-                           kDepartmentPasswordLabel, kDepartmentPassword, kVerify};
+constexpr int kLocked[] = {kUserGroup,
+                           kPublicUser,
+                           kRecordedUser,
+                           kUserNameLabel,
+                           kUserName,
+                           kUserPasswordLabel,
+                           kUserPassword,
+                           kDepartmentGroup,
+                           kDepartmentLabel,
+                           kDepartmentName,
+                           kDepartmentPasswordLabel,
+                           kDepartmentPassword,
+                           kVerify};
 
-const DWORD kAuthHelpIds[] = {kUserGroup, 13012, kPublicUser, 13100, kRecordedUser, 13110, kUserNameLabel, 13120,
-                              kUserName, 13120, kUserPasswordLabel, 13130, kUserPassword, 13130, kServerButton, 13132,
-                              kDepartmentGroup, 13032, kDepartmentLabel, 13150, kDepartmentName, 13150,
-                              kDepartmentPasswordLabel, 13160, kDepartmentPassword, 13160, kVerify, 13180,
-                              1069, kNoHelp, 0, 0};
-const DWORD kServerHelpIds[] = {kServerLabel, 13210, kServerCombo, 13210, kTreeLabel, 13220, kTree, 13220,
-                                kExpenseLabel, 13230, kExpense, 13230, kExpensePasswordLabel, 13240,
-                                kExpensePassword, 13240, 1069, kNoHelp, 0, 0};
+// clang-format off
+const DWORD kAuthHelpIds[] = {
+    kUserGroup, 13012, kPublicUser, 13100, kRecordedUser, 13110, kUserNameLabel, 13120, kUserName, 13120,
+    kUserPasswordLabel, 13130, kUserPassword, 13130, kServerButton, 13132, kDepartmentGroup, 13032,
+    kDepartmentLabel, 13150, kDepartmentName, 13150, kDepartmentPasswordLabel, 13160, kDepartmentPassword, 13160,
+    kVerify, 13180, 1069, kNoHelp, 0, 0,
+};
+// clang-format on
+// clang-format off
+const DWORD kServerHelpIds[] = {
+    kServerLabel, 13210, kServerCombo, 13210, kTreeLabel, 13220, kTree, 13220, kExpenseLabel, 13230, kExpense, 13230,
+    kExpensePasswordLabel, 13240, kExpensePassword, 13240, 1069, kNoHelp, 0, 0,
+};
+// clang-format on
 
 struct AuthState {
     PageContext* context;  // page mode; null at print time
@@ -328,8 +344,8 @@ void AuthHelp(HWND dialog, const AuthState& s)
         return;
     }
     Ui_ClipTestBanner(u"User Authentication/Account Track Dialog", 1);
-    for (int id : {kUserGroup, kUserNameLabel, kUserPasswordLabel, kDepartmentGroup, kDepartmentLabel,
-                   kDepartmentPasswordLabel})
+    for (int id :
+         {kUserGroup, kUserNameLabel, kUserPasswordLabel, kDepartmentGroup, kDepartmentLabel, kDepartmentPasswordLabel})
         Ui_ClipTestControl(dialog, id, kFitStatic, report);
     for (int id : {kPublicUser, kRecordedUser}) Ui_ClipTestControl(dialog, id, kFitRadio, report);
     for (int id : {kServerButton, kVerify, int(IDOK), int(IDCANCEL), kHelp})
@@ -577,8 +593,7 @@ BOOL Auth_DrawMarkedComboItem(void*, const DRAWITEMSTRUCT* item)
         const LRESULT length = SendMessageW(item->hwndItem, CB_GETLBTEXTLEN, item->itemID, 0);
         if (length >= 0 && length < static_cast<LRESULT>(std::size(text)))
             SendMessageW(item->hwndItem, CB_GETLBTEXT, item->itemID, reinterpret_cast<LPARAM>(text));
-        else if (valid)
-            std::memcpy(text, entry->name, sizeof entry->name);
+        else if (valid) std::memcpy(text, entry->name, sizeof entry->name);
         Mdl_DrawIconTextItem(item, valid && entry->flagged ? entry->icon : 0, text);
     }
     if ((item->itemAction & ODA_FOCUS) || ((item->itemState & ODS_FOCUS) && GetFocus() == item->hwndItem))
@@ -607,8 +622,10 @@ INT_PTR CALLBACK Auth_DepartmentDlgProc(HWND dialog, UINT message, WPARAM wParam
     if (message != WM_COMMAND) return FALSE;
     const WORD id = LOWORD(wParam), code = HIWORD(wParam);
     if (code == EN_UPDATE) {
-        const int chars = id == kUserName ? kUserNameChars : id == kUserPassword ? kUserPasswordChars
-                          : id == kDepartmentName ? kUserNameChars : kDepartmentPasswordChars;
+        const int chars = id == kUserName         ? kUserNameChars
+                          : id == kUserPassword   ? kUserPasswordChars
+                          : id == kDepartmentName ? kUserNameChars
+                                                  : kDepartmentPasswordChars;
         if (id == kUserName || id == kUserPassword || id == kDepartmentName || id == kDepartmentPassword)
             Ui_CheckEditOnChange(dialog, s->context, id, nullptr, nullptr, nullptr, chars);
         return TRUE;
@@ -626,7 +643,8 @@ INT_PTR CALLBACK Auth_DepartmentDlgProc(HWND dialog, UINT message, WPARAM wParam
             }
             Cst_DispHint(dialog, s->context, kAuthTemplate, 1);
         }
-        if (s->oem->bNamedUser != old) SendMessageW(GetParent(dialog), PSM_CHANGED, reinterpret_cast<WPARAM>(dialog), 0);
+        if (s->oem->bNamedUser != old)
+            SendMessageW(GetParent(dialog), PSM_CHANGED, reinterpret_cast<WPARAM>(dialog), 0);
         ApplyEnableRules(dialog, *s);
         return TRUE;
     }
@@ -681,7 +699,8 @@ INT_PTR CALLBACK Auth_ServerSettingDlgProc(HWND dialog, UINT message, WPARAM wPa
     case WM_COMMAND: {
         const WORD id = LOWORD(wParam), code = HIWORD(wParam);
         if (code == EN_UPDATE && (id == kTree || id == kExpense || id == kExpensePassword)) {
-            Ui_CheckEditOnChange(dialog, s->context, id, nullptr, nullptr, nullptr, id == kTree ? kTreeChars : kExpenseChars);
+            Ui_CheckEditOnChange(dialog, s->context, id, nullptr, nullptr, nullptr,
+                                 id == kTree ? kTreeChars : kExpenseChars);
             return TRUE;
         }
         if (code != BN_CLICKED) return FALSE;

@@ -129,7 +129,8 @@ LONG Cst_OptionIndexOf(const WCHAR* option, const FeatureControlRow& row)
     if (Exact(option, "DefaultPaper")) return kOptionDefaultPaper;
     if (!row.items) return kOptionUnknown;
     char ascii[kFeatureChars] = {};
-    for (int i = 0; i < kFeatureChars - 1 && option[i]; ++i) ascii[i] = option[i] < 0x80 ? static_cast<char>(option[i]) : '?';
+    for (int i = 0; i < kFeatureChars - 1 && option[i]; ++i)
+        ascii[i] = option[i] < 0x80 ? static_cast<char>(option[i]) : '?';
     for (int i = 0; BYTE* item = Cst_ItemAt(row.items, i); ++i)
         if (Mdl_KeyEquals(Cst_ItemKey(item), ascii)) return i;
     return kOptionUnknown;
@@ -150,7 +151,12 @@ LONG Cst_LoadValue(const void* field, LONG widthCode)
 {
     if (!field) return 0;
     switch (widthCode) {
-    case 1: case 2: case 3: case 7: case 8: case 10: {
+    case 1:
+    case 2:
+    case 3:
+    case 7:
+    case 8:
+    case 10: {
         int32_t v;
         std::memcpy(&v, field, sizeof v);
         return v;
@@ -175,13 +181,19 @@ void Cst_StoreValue(const FeatureControlRow& row, void* field, LONG value)
 {
     if (!field) return;
     switch (row.widthCode) {
-    case 1: case 2: case 3: case 7: case 8: {
+    case 1:
+    case 2:
+    case 3:
+    case 7:
+    case 8: {
         const int32_t v = value;
         std::memcpy(field, &v, sizeof v);
         break;
     }
-    case 4: case 9: *static_cast<uint8_t*>(field) = static_cast<uint8_t>(value); break;
-    case 5: case 6: {
+    case 4:
+    case 9: *static_cast<uint8_t*>(field) = static_cast<uint8_t>(value); break;
+    case 5:
+    case 6: {
         const uint16_t v = static_cast<uint16_t>(value);
         std::memcpy(field, &v, sizeof v);
         break;
@@ -197,13 +209,16 @@ BOOL Cst_CompareValues(LONG comparison, LONG current, LONG value)
     case 1006: return current != value;
     case 1009: return current < value;
     case 1010: return current > value;
-    case 1011: case 1012: return current <= value;
-    case 1013: case 1014: return current >= value;
+    case 1011:
+    case 1012: return current <= value;
+    case 1013:
+    case 1014: return current >= value;
     default: return FALSE;
     }
 }
 
-BOOL Cst_CompareCondition(int condition, const ConstraintRule& rule, const void* field, LONG value, const FeatureControlRow& row)
+BOOL Cst_CompareCondition(int condition, const ConstraintRule& rule, const void* field, LONG value,
+                          const FeatureControlRow& row)
 {
     const FixSettingList* fixed = Cst_State().fixedSettings;
     if (fixed && fixed->count > 0 && rule.kind == kRuleRestriction) {
@@ -268,8 +283,9 @@ BOOL Cst_TestEntryPaper(MediaField field, LONG selector, LONG comparison, LONG v
         if (undetermined) *undetermined = 1;
         return FALSE;
     }
-    const LONG media = field == MediaField::Type ? ref->nValueMediaType
-                       : field == MediaField::Weight ? ref->nValueMediaWeight : ref->nValueMediaPunch;
+    const LONG media = field == MediaField::Type     ? ref->nValueMediaType
+                       : field == MediaField::Weight ? ref->nValueMediaWeight
+                                                     : ref->nValueMediaPunch;
     return media == value ? comparison != kCompareNotEqual : comparison == kCompareNotEqual;
 }
 
@@ -289,7 +305,8 @@ bool Cst_IsCustomPaperId(LONG id) { return (id >= 512 && id <= 541) || (id & 0x1
 BOOL Cst_IsCustomPaperPair(int row, LONG a, LONG b)
 {
     if (row <= 0) return FALSE;
-    if (row != Cst_RememberedRow(RememberedRow::PaperSize) && row != Cst_RememberedRow(RememberedRow::OutPaperSize)) return FALSE;
+    if (row != Cst_RememberedRow(RememberedRow::PaperSize) && row != Cst_RememberedRow(RememberedRow::OutPaperSize))
+        return FALSE;
     auto custom = [](LONG v) { return v == 256 || Cst_IsCustomPaperId(v); };
     return custom(a) && custom(b);
 }
@@ -297,10 +314,13 @@ BOOL Cst_IsCustomPaperPair(int row, LONG a, LONG b)
 BOOL Cst_TestCustomPaperSize(const FeatureControlRow* table, int row, LONG value, LONG comparison)
 {
     if (!table || row <= 0) return FALSE;
-    const bool in = row == Cst_RememberedRow(RememberedRow::UserPaperWidth) || row == Cst_RememberedRow(RememberedRow::UserPaperLength);
-    const bool out = row == Cst_RememberedRow(RememberedRow::OutUserPaperWidth) || row == Cst_RememberedRow(RememberedRow::OutUserPaperLength);
+    const bool in = row == Cst_RememberedRow(RememberedRow::UserPaperWidth) ||
+                    row == Cst_RememberedRow(RememberedRow::UserPaperLength);
+    const bool out = row == Cst_RememberedRow(RememberedRow::OutUserPaperWidth) ||
+                     row == Cst_RememberedRow(RememberedRow::OutUserPaperLength);
     if (!in && !out) return FALSE;
-    const bool width = row == Cst_RememberedRow(RememberedRow::UserPaperWidth) || row == Cst_RememberedRow(RememberedRow::OutUserPaperWidth);
+    const bool width = row == Cst_RememberedRow(RememberedRow::UserPaperWidth) ||
+                       row == Cst_RememberedRow(RememberedRow::OutUserPaperWidth);
     const int paperRow = Cst_RememberedRow(in ? RememberedRow::PaperSize : RememberedRow::OutPaperSize);
     if (paperRow <= 0) return FALSE;
     const FeatureControlRow& paper = table[paperRow];
@@ -361,8 +381,9 @@ void Cst_TakeDialogControls(HWND dialog)
     Cst_State().controlsOf = dialog;
     for (HWND child = dialog ? GetWindow(dialog, GW_CHILD) : nullptr; child; child = GetWindow(child, GW_HWNDNEXT))
         controls.push_back({GetDlgCtrlID(child), child});
-    std::stable_sort(controls.begin(), controls.end(),
-                     [](const CstEvalState::DialogControl& a, const CstEvalState::DialogControl& b) { return a.id < b.id; });
+    std::stable_sort(
+        controls.begin(), controls.end(),
+        [](const CstEvalState::DialogControl& a, const CstEvalState::DialogControl& b) { return a.id < b.id; });
 }
 
 int Cst_FindChangedRow(HWND dialog, WORD controlId)
@@ -405,7 +426,8 @@ int Cst_EvalRuleConditions(HWND dialog, WORD changed, int ruleIndex, int conditi
     std::vector<int> truths(total > 0 ? total : 1);
     std::vector<BYTE> trayConditions(total > 0 ? total : 1), trayBits(total > 0 ? total : 1);
     const RuleBinding* binding = Cst_RuleBinding(ruleIndex);
-    bool userPaperRetry = Cst_State().deviceOptionId < 0 && Cst_State().paperListsBuilt && binding && binding->userPaper;
+    bool userPaperRetry =
+        Cst_State().deviceOptionId < 0 && Cst_State().paperListsBuilt && binding && binding->userPaper;
     const int targetRow = binding ? binding->targetRow : -1;
 
     bool userPaperPass = false;
@@ -414,13 +436,15 @@ int Cst_EvalRuleConditions(HWND dialog, WORD changed, int ruleIndex, int conditi
         if (requireInvolvement || Cst_State().perPageEntryMode) {
             const int changedRow = Cst_FindChangedRow(dialog, changed);
             const FeatureControlRow* row = changedRow != 0xFFFF ? &table[changedRow] : nullptr;
-            const bool dialogOpen = Cst_State().workArea && cst_work_area::Read(Cst_State().workArea, cst_work_area::kDefaultPaperDialogOpen);
-            const bool mediaChange = row && (Cst_IsMediaFeature(row->feature) || (Cst_SameFeatureI(row->feature, "InTray") && dialogOpen));
+            const bool dialogOpen = Cst_State().workArea &&
+                                    cst_work_area::Read(Cst_State().workArea, cst_work_area::kDefaultPaperDialogOpen);
+            const bool mediaChange =
+                row && (Cst_IsMediaFeature(row->feature) || (Cst_SameFeatureI(row->feature, "InTray") && dialogOpen));
             const bool entryChange = row && Cst_SameFeatureI(row->feature, "PPSListEntryPaperName");
             const PaperDialogSavedMedia& saved = Ui_PaperDialogSavedMedia();
             const bool recorded = saved.dialogOpen != 0 || dialogOpen;
-            if (mediaChange && recorded && Cst_State().oem && targetRow >= 0 && !Cst_IsMediaFeature(table[targetRow].feature) &&
-                saved.tray != Cst_State().oem->nDefaultSource) {
+            if (mediaChange && recorded && Cst_State().oem && targetRow >= 0 &&
+                !Cst_IsMediaFeature(table[targetRow].feature) && saved.tray != Cst_State().oem->nDefaultSource) {
                 if (Cst_State().perPageEntryMode) Cst_State().trayChanged = TRUE;
                 else if (!IsEntrySelector(changed)) return kEvalNotConcerned;
             }
@@ -431,10 +455,12 @@ int Cst_EvalRuleConditions(HWND dialog, WORD changed, int ruleIndex, int conditi
                     if (Cst_SameFeature(feature, row->feature)) concerned = true;
                     if (Ui_Model() && Ui_Model()->EntryPaperName) {
                         if (mediaChange && Cst_SameFeatureI(row->feature, "MediaType") &&
-                            (Cst_SameFeatureI(feature, "MediaWeight") || Cst_SameFeatureI(feature, "MediaPrePunched")) &&
+                            (Cst_SameFeatureI(feature, "MediaWeight") ||
+                             Cst_SameFeatureI(feature, "MediaPrePunched")) &&
                             targetRow >= 0 && !Cst_SameFeature(table[targetRow].feature, feature))
                             concerned = true;
-                        if (entryChange && IsPerPageMediaFeature(feature) && Cst_FindRowByFeature(feature) != 0xFFFF) concerned = true;
+                        if (entryChange && IsPerPageMediaFeature(feature) && Cst_FindRowByFeature(feature) != 0xFFFF)
+                            concerned = true;
                     }
                 }
                 if (!concerned) return kEvalNotConcerned;
@@ -461,7 +487,8 @@ int Cst_EvalRuleConditions(HWND dialog, WORD changed, int ruleIndex, int conditi
             anyTray = anyTray || answer.trayCondition;
         }
         BOOL failed = FALSE;
-        const int result = anyTray ? Cst_EvalPostfixPerTray(rule, truths.data(), trayConditions.data(), trayBits.data(), total, &failed)
+        const int result = anyTray ? Cst_EvalPostfixPerTray(rule, truths.data(), trayConditions.data(), trayBits.data(),
+                                                            total, &failed)
                                    : Cst_EvalPostfix(rule, truths.data(), &failed);
         if (failed) return kEvalNoRow;
         if (result || !userPaperRetry) {

@@ -13,11 +13,11 @@
 #include "win/user32.h"
 
 // Special option indexes and values.
-constexpr LONG kOptionNone = 0xFFFD;        // no option named
+constexpr LONG kOptionNone = 0xFFFD;  // no option named
 constexpr LONG kOptionDefaultPaper = 0xFFEF;
-constexpr LONG kOptionUnknown = 0xFFFF;     // not an item of the row, or the row has no items
-constexpr LONG kValueNone = 0xFFFC;         // the value of kOptionNone
-constexpr LONG kValueNoItems = 0xFFFE;      // the row has no item list
+constexpr LONG kOptionUnknown = 0xFFFF;  // not an item of the row, or the row has no items
+constexpr LONG kValueNone = 0xFFFC;      // the value of kOptionNone
+constexpr LONG kValueNoItems = 0xFFFE;   // the row has no item list
 
 // Answers of the evaluation.
 constexpr int kEvalDone = 110;
@@ -90,7 +90,8 @@ LONG Cst_OptionValueOf(const FeatureControlRow& row, LONG index);
 LONG Cst_LoadValue(const void* field, LONG widthCode);
 void Cst_StoreValue(const FeatureControlRow& row, void* field, LONG value);
 BOOL Cst_CompareValues(LONG comparison, LONG current, LONG value);
-BOOL Cst_CompareCondition(int condition, const ConstraintRule& rule, const void* field, LONG value, const FeatureControlRow& row);
+BOOL Cst_CompareCondition(int condition, const ConstraintRule& rule, const void* field, LONG value,
+                          const FeatureControlRow& row);
 
 // The postfix list over the truth values. A list that would overflow the stack of 20 entries or
 // pop it empty fails: *failed is set and the answer is 0.

@@ -47,9 +47,11 @@ OptionListItem MakeItem(const char* key, LONG id)
     return item;
 }
 OptionListItem g_printerPortraitEdges[] = {MakeItem("LongEdgeLeft", 0), MakeItem("LongEdgeRight", 1),
-                                           MakeItem("ShortEdgeTop", 6), MakeItem("ShortEdgeBottom", 7), MakeItem("", 0)};
+                                           MakeItem("ShortEdgeTop", 6), MakeItem("ShortEdgeBottom", 7),
+                                           MakeItem("", 0)};
 OptionListItem g_printerLandscapeEdges[] = {MakeItem("LongEdgeTop", 2), MakeItem("LongEdgeBottom", 3),
-                                            MakeItem("ShortEdgeLeft", 4), MakeItem("ShortEdgeRight", 5), MakeItem("", 0)};
+                                            MakeItem("ShortEdgeLeft", 4), MakeItem("ShortEdgeRight", 5),
+                                            MakeItem("", 0)};
 
 constexpr const char* kPortraitEdge = "BindingEdge_PRN_Portrait";
 constexpr const char* kLandscapeEdge = "BindingEdge_PRN_Landscape";
@@ -92,7 +94,8 @@ void* ItemsOf(const FeatureControlDef& def, const ModelRecord* model, int row)
     }
     if (Is(f, "PaperSize")) {
         Remember(RememberedRow::PaperSize, row);
-        Cst_Engine().paperSizeTwice = model && Mdl_FindItemByKey(model->OutPaperSizeTable, "PaperSizeTwice") ? TRUE : FALSE;
+        Cst_Engine().paperSizeTwice =
+            model && Mdl_FindItemByKey(model->OutPaperSizeTable, "PaperSizeTwice") ? TRUE : FALSE;
         return model ? model->PaperSizeTable : nullptr;
     }
     if (Is(f, "OutPaperSize")) {
@@ -105,26 +108,47 @@ void* ItemsOf(const FeatureControlDef& def, const ModelRecord* model, int row)
         void* list;
     };
     const Named tables[] = {
-        {"InTray", model->InTrayTable}, {"FCoverTray", model->FCoverTrayTable}, {"BCoverTray", model->BCoverTrayTable},
-        {"SeparatePageTray", model->SeparatePageTrayTable}, {"OHPIntTray", model->OHPIntTrayTable},
-        {"PIFrontCover_op", model->PIFrontCoverTable}, {"PIBackCover_op", model->PIBackCoverTable},
-        {"MediaType", model->MediaTypeTable}, {"MediaType_Tray1", model->MediaTypeTable},
-        {"MediaType_Tray2", model->MediaTypeTable}, {"MediaType_Tray3", model->MediaTypeTable},
-        {"MediaType_Tray4", model->MediaTypeTable}, {"MediaType_LCT", model->MediaTypeTable},
-        {"MediaType_Manual", model->MediaTypeTable}, {"PerPageListMediaType", model->MediaTypeTable},
-        {"MediaType_WeightUnitDev", model->WeightUnitDevTable}, {"MediaType_WeightUnitDoc", model->WeightUnitDocTable},
-        {"MediaWeight", model->MediaWeightTable}, {"PerPageListMediaWeight", model->MediaWeightTable},
-        {"MediaPrePunched", model->MediaPrePunchedTable}, {"PerPageListMediaPrePunched", model->MediaPrePunchedTable},
+        {"InTray", model->InTrayTable},
+        {"FCoverTray", model->FCoverTrayTable},
+        {"BCoverTray", model->BCoverTrayTable},
+        {"SeparatePageTray", model->SeparatePageTrayTable},
+        {"OHPIntTray", model->OHPIntTrayTable},
+        {"PIFrontCover_op", model->PIFrontCoverTable},
+        {"PIBackCover_op", model->PIBackCoverTable},
+        {"MediaType", model->MediaTypeTable},
+        {"MediaType_Tray1", model->MediaTypeTable},
+        {"MediaType_Tray2", model->MediaTypeTable},
+        {"MediaType_Tray3", model->MediaTypeTable},
+        {"MediaType_Tray4", model->MediaTypeTable},
+        {"MediaType_LCT", model->MediaTypeTable},
+        {"MediaType_Manual", model->MediaTypeTable},
+        {"PerPageListMediaType", model->MediaTypeTable},
+        {"MediaType_WeightUnitDev", model->WeightUnitDevTable},
+        {"MediaType_WeightUnitDoc", model->WeightUnitDocTable},
+        {"MediaWeight", model->MediaWeightTable},
+        {"PerPageListMediaWeight", model->MediaWeightTable},
+        {"MediaPrePunched", model->MediaPrePunchedTable},
+        {"PerPageListMediaPrePunched", model->MediaPrePunchedTable},
         {"MediaColor", model->MediaColorTable},
-        {"Resolution", model->ResolutionTable}, {"Combination_op", model->CombinationTable},
-        {"Staple_op", model->StapleTable}, {"HolePunch_op", model->HolePunchTable}, {"Folding_op", model->FoldingTable},
-        {"OutputTray", model->OutputTrayTable}, {"OutputOrder", model->OutputOrderTable},
-        {"Collate", model->CollateTable}, {"OHP_Interleave_op", model->OHP_InterleaveTable},
-        {"PaperArrangement", model->PaperArrangementTable}, {"OutputMethod", model->OutputMethodTable},
-        {"PerPageListPrintType", model->PerPageListPrintTypeTable}, {"PerPageListPaperSrc", model->PerPageListPaperSrcTable},
-        {"PerPageListStaple", model->PerPageListStapleTable}, {"PerPagePunch", model->HolePunchTable},
-        {"PerPageStaple", model->StapleTable}, {"MediaTypeList_Tray", model->MediaTypeList_TrayTable},
-        {"NME_Density", model->NME_DensityTable}, {"Smoothing_op", model->Smoothing_opTable},
+        {"Resolution", model->ResolutionTable},
+        {"Combination_op", model->CombinationTable},
+        {"Staple_op", model->StapleTable},
+        {"HolePunch_op", model->HolePunchTable},
+        {"Folding_op", model->FoldingTable},
+        {"OutputTray", model->OutputTrayTable},
+        {"OutputOrder", model->OutputOrderTable},
+        {"Collate", model->CollateTable},
+        {"OHP_Interleave_op", model->OHP_InterleaveTable},
+        {"PaperArrangement", model->PaperArrangementTable},
+        {"OutputMethod", model->OutputMethodTable},
+        {"PerPageListPrintType", model->PerPageListPrintTypeTable},
+        {"PerPageListPaperSrc", model->PerPageListPaperSrcTable},
+        {"PerPageListStaple", model->PerPageListStapleTable},
+        {"PerPagePunch", model->HolePunchTable},
+        {"PerPageStaple", model->StapleTable},
+        {"MediaTypeList_Tray", model->MediaTypeList_TrayTable},
+        {"NME_Density", model->NME_DensityTable},
+        {"Smoothing_op", model->Smoothing_opTable},
         {"Thinning_op", model->Thinning_opTable},
     };
     for (const Named& named : tables) {
@@ -143,10 +167,14 @@ void RememberByFeature(const char* f, int row)
         const char* feature;
         RememberedRow which;
     } kept[] = {
-        {"UserPaper_Width", RememberedRow::UserPaperWidth}, {"UserPaper_Length", RememberedRow::UserPaperLength},
-        {"OutUserPaper_Width", RememberedRow::OutUserPaperWidth}, {"OutUserPaper_Length", RememberedRow::OutUserPaperLength},
-        {"PerPageListStaple", RememberedRow::PerPageListStaple}, {"PerPageListHolePunch", RememberedRow::PerPageListHolePunch},
-        {"ColAdj_Smoothing", RememberedRow::ColAdjSmoothing}, {"HeaderFooter", RememberedRow::HeaderFooter},
+        {"UserPaper_Width", RememberedRow::UserPaperWidth},
+        {"UserPaper_Length", RememberedRow::UserPaperLength},
+        {"OutUserPaper_Width", RememberedRow::OutUserPaperWidth},
+        {"OutUserPaper_Length", RememberedRow::OutUserPaperLength},
+        {"PerPageListStaple", RememberedRow::PerPageListStaple},
+        {"PerPageListHolePunch", RememberedRow::PerPageListHolePunch},
+        {"ColAdj_Smoothing", RememberedRow::ColAdjSmoothing},
+        {"HeaderFooter", RememberedRow::HeaderFooter},
     };
     for (const auto& k : kept)
         if (Is(f, k.feature)) Remember(k.which, row);
@@ -155,7 +183,8 @@ void RememberByFeature(const char* f, int row)
 // The numbering rows (NME_*) exist only where the model numbers pages through them.
 bool LeftOut(const FeatureControlDef& def, const ModelRecord* model)
 {
-    static const char* const kNumbering[] = {"NME_Type", "NME_PagetoPrint", "NME_StartNumber", "NME_Density", "NME_Color"};
+    static const char* const kNumbering[] = {"NME_Type", "NME_PagetoPrint", "NME_StartNumber", "NME_Density",
+                                             "NME_Color"};
     for (const char* name : kNumbering)
         if (Is(def.feature, name)) return !model || !model->HeaderFooterNumberIsNumber;
     return false;
@@ -181,7 +210,8 @@ LONG Cst_StopIconIfSupported(const FeatureControlDef* def, const ModelRecord* mo
         const char* f = def->feature;
         if (Is(f, "PaperOption1") && !model->PaperOption1) return 0;
         if (Is(f, "PaperOption2") && !model->PaperOption2) return 0;
-        if ((Is(f, "OHP_Interleave") || Is(f, "OHP_Interleave_op") || Is(f, "OHPIntTray")) && !model->OHP_Interleave) return 0;
+        if ((Is(f, "OHP_Interleave") || Is(f, "OHP_Interleave_op") || Is(f, "OHPIntTray")) && !model->OHP_Interleave)
+            return 0;
         if (Is(f, "ColorSeparation") && !model->ColorSeparation) return 0;
     }
     return def->stopIconId;
@@ -273,7 +303,9 @@ int Cst_BindingEdgeRow()
 BOOL Cst_SetBindingEdgeFeature(const char* name)
 {
     if (!name || !(Is(name, kPortraitEdge) || Is(name, kLandscapeEdge) || Is(name, kMfpEdge))) return FALSE;
-    const char* canonical = Is(name, kPortraitEdge) ? kPortraitEdge : Is(name, kLandscapeEdge) ? kLandscapeEdge : kMfpEdge;
+    const char* canonical = Is(name, kPortraitEdge)    ? kPortraitEdge
+                            : Is(name, kLandscapeEdge) ? kLandscapeEdge
+                                                       : kMfpEdge;
     for (FeatureControlDef* def = Cst_ControlDefinitions(); def->feature[0]; ++def) {
         if (def->controlId != kBindingEdgeControl) continue;
         std::memset(def->feature, 0, sizeof def->feature);
@@ -295,7 +327,8 @@ BOOL Cst_SetBindingEdgeFeature(const char* name)
 BOOL Cst_SelectBindingEdgeFeature(const ModelRecord* model, const OEMDEV* record)
 {
     if (!record) return FALSE;
-    if (model && model->BindingEdge) return Cst_SetBindingEdgeFeature(Mdl_IsSheetLandscape(record) == 1 ? kLandscapeEdge : kPortraitEdge);
+    if (model && model->BindingEdge)
+        return Cst_SetBindingEdgeFeature(Mdl_IsSheetLandscape(record) == 1 ? kLandscapeEdge : kPortraitEdge);
     return Cst_SetBindingEdgeFeature(kMfpEdge);
 }
 
@@ -334,7 +367,10 @@ BYTE* Cst_ItemAt(void* items, int index)
     return Cst_ItemKey(record)[0] ? record : nullptr;
 }
 
-const char* Cst_ItemKey(const BYTE* item) { return reinterpret_cast<const char*>(item + offsetof(OptionRecordHead, key)); }
+const char* Cst_ItemKey(const BYTE* item)
+{
+    return reinterpret_cast<const char*>(item + offsetof(OptionRecordHead, key));
+}
 
 LONG Cst_ItemId(const BYTE* item)
 {
@@ -354,7 +390,10 @@ bool Cst_ItemDataId(LRESULT data, LONG* id)
     return true;
 }
 
-void Cst_SetItemMark(BYTE* item, LONG mark) { std::memcpy(item + offsetof(OptionRecordHead, flagged), &mark, sizeof mark); }
+void Cst_SetItemMark(BYTE* item, LONG mark)
+{
+    std::memcpy(item + offsetof(OptionRecordHead, flagged), &mark, sizeof mark);
+}
 
 LONG Cst_ItemMark(const BYTE* item)
 {

@@ -50,8 +50,8 @@ struct FeatureControlRow {
     WCHAR item[kFeatureChars];
     LONG deviceOptionRow;
     LONG itemsFromDeviceLib;
-    void* value;     // the bound field; nullptr when unbound
-    LONG widthCode;  // width of the bound field
+    void* value;        // the bound field; nullptr when unbound
+    LONG widthCode;     // width of the bound field
     LONG pendingValue;  // -1 none
     LONG locked;
     LONG printerWide;
@@ -89,9 +89,20 @@ int Cst_FindRowByFeature(const WCHAR* feature);
 
 // Rows remembered by the build (0 = none).
 enum class RememberedRow {
-    PaperSize, OutPaperSize, Resolution, StapleOp, HolePunchOp, UserPaperWidth, UserPaperLength,
-    OutUserPaperWidth, OutUserPaperLength, PerPageListStaple, PerPageListHolePunch, ColAdjSmoothing,
-    HeaderFooter, Count
+    PaperSize,
+    OutPaperSize,
+    Resolution,
+    StapleOp,
+    HolePunchOp,
+    UserPaperWidth,
+    UserPaperLength,
+    OutUserPaperWidth,
+    OutUserPaperLength,
+    PerPageListStaple,
+    PerPageListHolePunch,
+    ColAdjSmoothing,
+    HeaderFooter,
+    Count
 };
 int Cst_RememberedRow(RememberedRow which);
 BOOL Cst_OutPaperHasPaperSizeTwice();
@@ -112,6 +123,6 @@ void Cst_SetItemMark(BYTE* item, LONG mark);
 LONG Cst_ItemMark(const BYTE* item);
 
 // Feature comparisons of 32-character UTF-16 names.
-bool Cst_SameFeature(const WCHAR* a, const WCHAR* b);        // exact
-bool Cst_SameFeatureI(const WCHAR* a, const char* ascii);    // letter case ignored
+bool Cst_SameFeature(const WCHAR* a, const WCHAR* b);                 // exact
+bool Cst_SameFeatureI(const WCHAR* a, const char* ascii);             // letter case ignored
 bool Cst_IsFeature(const FeatureControlRow& row, const char* ascii);  // letter case ignored

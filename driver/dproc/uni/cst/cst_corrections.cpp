@@ -127,7 +127,8 @@ const EntryPaperRecord* WorkingEntryPaper()
 {
     const CstEvalState& state = Cst_State();
     if (!state.workArea) return nullptr;
-    return Prn_FindEntryPaper(state.workArea + sheet_context::kWorkAreaEntryPapers, Ui_PerPageEditState().working.nEntryPaperNameIndex);
+    return Prn_FindEntryPaper(state.workArea + sheet_context::kWorkAreaEntryPapers,
+                              Ui_PerPageEditState().working.nEntryPaperNameIndex);
 }
 
 Correction RowCorrection(int row, LONG control, LONG value)
@@ -191,7 +192,8 @@ LONG Cst_CheckPunchChange(const ModelRecord* model, LONG punchId, LONG bindingPo
     if (newValue) *newValue = 0;
     if (!model || !newValue) return 0;
     if (!Cst_DevicePunchAvailable(context, bindingPosition, SavedSize(sheet_context::kWorkAreaPreviousPaperSize),
-                                  SavedSize(sheet_context::kWorkAreaPreviousOutPaperSize), changedControl, g_deviceOptionTable))
+                                  SavedSize(sheet_context::kWorkAreaPreviousOutPaperSize), changedControl,
+                                  g_deviceOptionTable))
         return 0;
     return FinishingChange(model->HolePunchTable, punchId, bindingPosition, newValue);
 }
@@ -222,13 +224,26 @@ bool Cst_HasChangeQuestions(HWND dialog, WORD controlId)
 {
     if (Cst_IsStapleRecheckControl(dialog, controlId)) return true;
     switch (controlId) {
-    case basics::kTray: case printer_configure::kOptionList: case printer_configure::kValueCombo: case kWeightCombo:
-    case kPunchCombo: case basics::kOutputMethod: case kSeparatorPageCheck: case stamp::kWatermark: case layout::kAdhesive:
-    case cover::kFrontTray: case cover::kBackTray: case kPerPageValueControl: case printer_settings::kVerify:
-    case printer_settings::kPopupAuth: case printer_settings::kEmfSpool: case finishing::kPerfectBinding:
-    case finishing::kPerfectBindingCoverMode: case finishing::kPerfectBindingCoverTray: case printer_settings::kFixSecure:
-    case printer_settings::kPopupUser:
-        return true;
+    case basics::kTray:
+    case printer_configure::kOptionList:
+    case printer_configure::kValueCombo:
+    case kWeightCombo:
+    case kPunchCombo:
+    case basics::kOutputMethod:
+    case kSeparatorPageCheck:
+    case stamp::kWatermark:
+    case layout::kAdhesive:
+    case cover::kFrontTray:
+    case cover::kBackTray:
+    case kPerPageValueControl:
+    case printer_settings::kVerify:
+    case printer_settings::kPopupAuth:
+    case printer_settings::kEmfSpool:
+    case finishing::kPerfectBinding:
+    case finishing::kPerfectBindingCoverMode:
+    case finishing::kPerfectBindingCoverTray:
+    case printer_settings::kFixSecure:
+    case printer_settings::kPopupUser: return true;
     default: return false;
     }
 }
@@ -261,7 +276,8 @@ struct ChangeQuestionPass {
     }
     BOOL CoverRule(LONG kind, LONG setting, LONG* messages, LONG* code) const
     {
-        return Cst_DeviceCoverTrayRule(state.context, shownList, oem->nCoverTray, kind, setting, messages, highest, code);
+        return Cst_DeviceCoverTrayRule(state.context, shownList, oem->nCoverTray, kind, setting, messages, highest,
+                                       code);
     }
 
     // 1. Staple and punch positions that the binding edge no longer allows.
@@ -271,11 +287,13 @@ struct ChangeQuestionPass {
             const LONG position = Mdl_GetBindingPosition(Ui_Model(), oem->nOrientation, oem);
             const SHORT savedPaper = SavedSize(sheet_context::kWorkAreaPreviousPaperSize);
             const SHORT savedOut = SavedSize(sheet_context::kWorkAreaPreviousOutPaperSize);
-            const bool plainChange = changed != layout::kCombination && changed != layout::kAdhesive && changed != layout::kDuplex && !oem->bLayout && !oem->bMusenToji &&
+            const bool plainChange = changed != layout::kCombination && changed != layout::kAdhesive &&
+                                     changed != layout::kDuplex && !oem->bLayout && !oem->bMusenToji &&
                                      oem->nDuplex != 4;
             const int stapleRow = Cst_RememberedRow(RememberedRow::StapleOp);
             if (stapleRow > 0 && table[stapleRow].pendingValue == -1) {
-                const LONG message = Cst_CheckStapleChange(Ui_Model(), oem->nStapleMode, position, &stapleValue, state.context, changed);
+                const LONG message =
+                    Cst_CheckStapleChange(Ui_Model(), oem->nStapleMode, position, &stapleValue, state.context, changed);
                 if (!message) stapleValue = 0;
                 if (stapleValue) counted = true;
                 if (message && oem->bStaple &&
@@ -285,7 +303,8 @@ struct ChangeQuestionPass {
             }
             const int punchRow = Cst_RememberedRow(RememberedRow::HolePunchOp);
             if (punchRow > 0 && table[punchRow].pendingValue == -1) {
-                const LONG message = Cst_CheckPunchChange(Ui_Model(), oem->nPunchNum, position, &punchValue, state.context, changed);
+                const LONG message =
+                    Cst_CheckPunchChange(Ui_Model(), oem->nPunchNum, position, &punchValue, state.context, changed);
                 if (!message) punchValue = 0;
                 if (punchValue) counted = true;
                 if (message && Cst_IsPunchInUse(state.context) &&
@@ -312,15 +331,18 @@ struct ChangeQuestionPass {
         overlayConflict = oem->bWmk || PerPageTabPaper();
         if (connection && state.nt6) {
             if (changed == printer_settings::kEmfSpool && emf) Add(overlayDialog2 ? 164 : 153);
-            if ((changed == stamp::kWatermark || changed == kPerPageValueControl || changed == kSeparatorPageCheck) && overlayConflict) {
+            if ((changed == stamp::kWatermark || changed == kPerPageValueControl || changed == kSeparatorPageCheck) &&
+                overlayConflict) {
                 if (overlayDialog2 && oem->nOverlay_Switch_op == 2) Add(162);
                 else if (!overlayDialog2 && oem->bOverlay) Add(160);
             }
         }
         if (connection && !state.nt6 && question.Empty()) {
-            const bool fixedByDevOption = changed == printer_settings::kFixSecure && emf && state.devOption && state.devOption->FixSecurePrint && model.FixSecurePrint;
-            const bool fixedByOption = model.FixSecurePrint == 2 && emf && state.devOption &&
-                                       Mdl_IsDevOptionValue(state.devOption, g_deviceOptionTable, "OpFixSecurePrint", "EnaOpFixSecurePrint");
+            const bool fixedByDevOption = changed == printer_settings::kFixSecure && emf && state.devOption &&
+                                          state.devOption->FixSecurePrint && model.FixSecurePrint;
+            const bool fixedByOption =
+                model.FixSecurePrint == 2 && emf && state.devOption &&
+                Mdl_IsDevOptionValue(state.devOption, g_deviceOptionTable, "OpFixSecurePrint", "EnaOpFixSecurePrint");
             if (fixedByDevOption || fixedByOption) Add(149);
         }
     }
@@ -332,20 +354,24 @@ struct ChangeQuestionPass {
             EntryPaperAsk ask;
             if (EntryPaperOf(changed, &ask)) {
                 LONG message = 0;
-                if (Cst_DeviceRefusesEntryPaper(ask.weight, ask.tray, ask.setting, 2, &message, oem->bPerfectBinding, oem->byWeightUnitDoc))
+                if (Cst_DeviceRefusesEntryPaper(ask.weight, ask.tray, ask.setting, 2, &message, oem->bPerfectBinding,
+                                                oem->byWeightUnitDoc))
                     Add(message ? message : 640);
             }
             if (oem->bPerfectBinding == 1) {
                 LONG message = 0;
                 if (changed == finishing::kPerfectBinding &&
-                    Cst_DeviceRefusesEntryPaper(oem->TrayEntryNameSetInfo.InTaryEntryName.nValueMediaWeight, oem->nDefaultSource, kEntryPaperCombo,
-                                                2, &message, 1, oem->byWeightUnitDoc))
+                    Cst_DeviceRefusesEntryPaper(oem->TrayEntryNameSetInfo.InTaryEntryName.nValueMediaWeight,
+                                                oem->nDefaultSource, kEntryPaperCombo, 2, &message, 1,
+                                                oem->byWeightUnitDoc))
                     Add(message ? message : 640);
                 const EntryPaperRecord* record = WorkingEntryPaper();
                 if (changed == kPerPageValueControl && state.selectedColumn == kColumnEntryPaper && record) {
                     const ISPerPage& working = Ui_PerPageEditState().working;
-                    const LONG tray = working.nPaperSource == kDocumentTray ? oem->nDefaultSource : working.nPaperSource;
-                    if (Cst_DeviceRefusesEntryPaper(record->weight, tray, kPerPageValueControl, 2, &message, 1, oem->byWeightUnitDoc))
+                    const LONG tray =
+                        working.nPaperSource == kDocumentTray ? oem->nDefaultSource : working.nPaperSource;
+                    if (Cst_DeviceRefusesEntryPaper(record->weight, tray, kPerPageValueControl, 2, &message, 1,
+                                                    oem->byWeightUnitDoc))
                         Add(message ? message : 640);
                 }
             }
@@ -400,29 +426,36 @@ struct ChangeQuestionPass {
     void CollectCorrections(std::vector<Correction>& corrections)
     {
         if (stapleValue && Cst_RememberedRow(RememberedRow::StapleOp) > 0)
-            corrections.push_back(RowCorrection(Cst_RememberedRow(RememberedRow::StapleOp), finishing::kStapleMode, stapleValue));
+            corrections.push_back(
+                RowCorrection(Cst_RememberedRow(RememberedRow::StapleOp), finishing::kStapleMode, stapleValue));
         if (punchValue && Cst_RememberedRow(RememberedRow::HolePunchOp) > 0)
-            corrections.push_back(RowCorrection(Cst_RememberedRow(RememberedRow::HolePunchOp), finishing::kPunchNum, punchValue));
+            corrections.push_back(
+                RowCorrection(Cst_RememberedRow(RememberedRow::HolePunchOp), finishing::kPunchNum, punchValue));
         if (connection && state.nt6 && oem->bOverlay && overlayConflict)
-            if (const int row = RowOfControl(stamp::kOverlay)) corrections.push_back(RowCorrection(row, stamp::kOverlay, 0));
+            if (const int row = RowOfControl(stamp::kOverlay))
+                corrections.push_back(RowCorrection(row, stamp::kOverlay, 0));
         if (changed != printer_settings::kEmfSpool && model.EntryPaperName) {
             EntryPaperAsk ask;
             if (EntryPaperOf(changed, &ask) &&
-                Cst_DeviceRefusesEntryPaper(ask.weight, ask.tray, ask.setting, 5, nullptr, oem->bPerfectBinding, oem->byWeightUnitDoc)) {
-                if (changed == kPerPageValueControl) corrections.push_back(Correction{kPerPageValueControl, &Ui_PerPageEditState().working, 5, 0, 0});
+                Cst_DeviceRefusesEntryPaper(ask.weight, ask.tray, ask.setting, 5, nullptr, oem->bPerfectBinding,
+                                            oem->byWeightUnitDoc)) {
+                if (changed == kPerPageValueControl)
+                    corrections.push_back(Correction{kPerPageValueControl, &Ui_PerPageEditState().working, 5, 0, 0});
                 else corrections.push_back(Correction{ask.setting, ask.ref, 0, 0, 0});
             }
         }
         if (oem->bPerfectBinding == 1 && model.EntryPaperName) {
             if (changed == finishing::kPerfectBinding &&
-                Cst_DeviceRefusesEntryPaper(oem->TrayEntryNameSetInfo.InTaryEntryName.nValueMediaWeight, oem->nDefaultSource, kEntryPaperCombo, 5,
-                                            nullptr, 1, oem->byWeightUnitDoc))
-                corrections.push_back(Correction{kEntryPaperCombo, &oem->TrayEntryNameSetInfo.InTaryEntryName, 0, 0, 0});
+                Cst_DeviceRefusesEntryPaper(oem->TrayEntryNameSetInfo.InTaryEntryName.nValueMediaWeight,
+                                            oem->nDefaultSource, kEntryPaperCombo, 5, nullptr, 1, oem->byWeightUnitDoc))
+                corrections.push_back(
+                    Correction{kEntryPaperCombo, &oem->TrayEntryNameSetInfo.InTaryEntryName, 0, 0, 0});
             const EntryPaperRecord* record = WorkingEntryPaper();
             if (changed == kPerPageValueControl && state.selectedColumn == kColumnEntryPaper && record) {
                 const ISPerPage& working = Ui_PerPageEditState().working;
                 const LONG tray = working.nPaperSource == kDocumentTray ? oem->nDefaultSource : working.nPaperSource;
-                if (Cst_DeviceRefusesEntryPaper(record->weight, tray, kPerPageValueControl, 4, nullptr, 1, oem->byWeightUnitDoc))
+                if (Cst_DeviceRefusesEntryPaper(record->weight, tray, kPerPageValueControl, 4, nullptr, 1,
+                                                oem->byWeightUnitDoc))
                     corrections.push_back(Correction{kPerPageValueControl, &Ui_PerPageEditState().working, 5, 0, 0});
             }
         }
@@ -444,8 +477,8 @@ struct ChangeQuestionPass {
 
 }  // namespace
 
-BOOL Cst_BuildChangeQuestions(HWND, WORD changed, std::vector<Correction>& corrections, WCHAR* questionText, int capacity,
-                              BOOL, BOOL* hasCorrections)
+BOOL Cst_BuildChangeQuestions(HWND, WORD changed, std::vector<Correction>& corrections, WCHAR* questionText,
+                              int capacity, BOOL, BOOL* hasCorrections)
 {
     if (hasCorrections) *hasCorrections = FALSE;
     corrections.clear();
@@ -484,12 +517,13 @@ int Cst_BuildSilentCorrections(HWND, WORD, std::vector<Correction>& corrections,
     if (model.Overlay_DlgType == 2) {
         const LONG mode = oem->nOverlay_Switch_op;
         const bool hostCreateUnavailable = connection && !state.nt6 && emf;
-        const bool hostPrintUnavailable =
-            connection && (emf || (state.nt6 && oem->bWmk) ||
-                           (state.nt6 && oem->CoverMFP.bUsePerPageSet && state.context && Mdl_InterSheetListUsesTabPaper(state.context)));
+        const bool hostPrintUnavailable = connection && (emf || (state.nt6 && oem->bWmk) ||
+                                                         (state.nt6 && oem->CoverMFP.bUsePerPageSet && state.context &&
+                                                          Mdl_InterSheetListUsesTabPaper(state.context)));
         if ((mode == 1 && hostCreateUnavailable) || (mode == 2 && hostPrintUnavailable)) correct(stamp::kOverlayMode);
     }
-    if (connection && !state.nt6 && Mdl_IsFixSecurePrint(Ui_Model(), state.devOption, g_deviceOptionTable)) correct(printer_settings::kEmfSpool);
+    if (connection && !state.nt6 && Mdl_IsFixSecurePrint(Ui_Model(), state.devOption, g_deviceOptionTable))
+        correct(printer_settings::kEmfSpool);
     if (hasCorrections) *hasCorrections = corrections.empty() ? FALSE : TRUE;
     return 0;
 }
@@ -500,14 +534,22 @@ BOOL Cst_ApplyCorrections(HWND dialog, WORD, const std::vector<Correction>& corr
     for (const Correction& c : corrections) {
         if (c.controlId == 0) break;
         switch (c.controlId) {
-        case finishing::kStapleMode: case finishing::kPunchNum: case printer_configure::kValueCombo: case stamp::kOverlayMode:
+        case finishing::kStapleMode:
+        case finishing::kPunchNum:
+        case printer_configure::kValueCombo:
+        case stamp::kOverlayMode:
             if (c.row == 0) return applied;
             Store(c.field, c.widthCode, c.value);
             SelectOption(dialog, c.controlId, c.value, 0);
             applied = TRUE;
             break;
-        case cover::kPerPage: case stamp::kOverlay: case stamp::kCreateForm: case printer_settings::kVerify:
-        case printer_settings::kPopupAuth: case printer_settings::kEmfSpool: case printer_settings::kPopupUser:
+        case cover::kPerPage:
+        case stamp::kOverlay:
+        case stamp::kCreateForm:
+        case printer_settings::kVerify:
+        case printer_settings::kPopupAuth:
+        case printer_settings::kEmfSpool:
+        case printer_settings::kPopupUser:
             if (c.row == 0) return applied;
             Store(c.field, c.widthCode, c.value);
             CheckDlgButton(dialog, c.controlId, static_cast<UINT>(c.value));
@@ -526,12 +568,16 @@ BOOL Cst_ApplyCorrections(HWND dialog, WORD, const std::vector<Correction>& corr
             applied = TRUE;
             break;
         }
-        case finishing::kPerfectBindingCoverMode: case finishing::kPerfectBindingCoverTray:
+        case finishing::kPerfectBindingCoverMode:
+        case finishing::kPerfectBindingCoverTray:
             if (c.field) *static_cast<BYTE*>(c.field) = static_cast<BYTE>(c.value);
             SelectOption(dialog, c.controlId, c.value, 0);
             applied = TRUE;
             break;
-        case kEntryPaperCombo: case kPbCoverEntryCombo: case kFrontCoverEntryCombo: case kBackCoverEntryCombo:
+        case kEntryPaperCombo:
+        case kPbCoverEntryCombo:
+        case kFrontCoverEntryCombo:
+        case kBackCoverEntryCombo:
             if (c.field) std::memset(c.field, 0, sizeof(TrayEntryName));
             SelectOption(dialog, c.controlId, c.value, offsetof(EntryPaperRecord, id));
             applied = TRUE;

@@ -15,7 +15,7 @@ struct Correction {
     void* field;     // where the new value is stored
     LONG widthCode;
     LONG value;
-    LONG row;        // FeatureControlRow index of the control, 0 none
+    LONG row;  // FeatureControlRow index of the control, 0 none
 };
 
 LONG Cst_CheckStapleChange(const ModelRecord* model, LONG stapleId, LONG bindingPosition, LONG* newValue,
@@ -25,7 +25,8 @@ LONG Cst_CheckPunchChange(const ModelRecord* model, LONG punchId, LONG bindingPo
 BOOL Cst_IsPunchInUse(const PageContext* context);
 // Whether the evaluator asks these questions for a change of that control.
 bool Cst_HasChangeQuestions(HWND dialog, WORD changedControl);
-BOOL Cst_BuildChangeQuestions(HWND dialog, WORD changedControl, std::vector<Correction>& corrections, WCHAR* questionText,
-                              int capacity, BOOL displayConstMsg, BOOL* hasCorrections);
-int Cst_BuildSilentCorrections(HWND dialog, WORD changedControl, std::vector<Correction>& corrections, BOOL* hasCorrections);
+BOOL Cst_BuildChangeQuestions(HWND dialog, WORD changedControl, std::vector<Correction>& corrections,
+                              WCHAR* questionText, int capacity, BOOL displayConstMsg, BOOL* hasCorrections);
+int Cst_BuildSilentCorrections(HWND dialog, WORD changedControl, std::vector<Correction>& corrections,
+                               BOOL* hasCorrections);
 BOOL Cst_ApplyCorrections(HWND dialog, WORD changedControl, const std::vector<Correction>& corrections);

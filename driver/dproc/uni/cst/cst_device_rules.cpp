@@ -44,17 +44,17 @@ LONG Cst_DeviceMaxCoverTray(const DeviceOptionEntry* table, const LONG* selectio
     return ask ? ask(table, selections) : 0;
 }
 
-BOOL Cst_DeviceCoverTrayRule(const PageContext* context, const InterSheetList* shownList, BYTE coverTray, LONG messageKind,
-                             LONG settingId, LONG* messages6, LONG highestTray, LONG* ruleCode)
+BOOL Cst_DeviceCoverTrayRule(const PageContext* context, const InterSheetList* shownList, BYTE coverTray,
+                             LONG messageKind, LONG settingId, LONG* messages6, LONG highestTray, LONG* ruleCode)
 {
-    using Ask = int (*)(const PageContext*, const InterSheetList*, BYTE, int, int, int*, int*, int*, int*, int*, int*, int,
-                        int*);
+    using Ask = int (*)(const PageContext*, const InterSheetList*, BYTE, int, int, int*, int*, int*, int*, int*, int*,
+                        int, int*);
     const Ask ask = Bound<Ask>("DDProc_CheckStopPBCoverTray");
     if (!ask) return FALSE;
     int out[6] = {};
     int code = 0;
-    const int applies = ask(context, shownList, coverTray, messageKind, settingId, &out[0], &out[1], &out[2], &out[3], &out[4],
-                            &out[5], highestTray, ruleCode ? &code : nullptr);
+    const int applies = ask(context, shownList, coverTray, messageKind, settingId, &out[0], &out[1], &out[2], &out[3],
+                            &out[4], &out[5], highestTray, ruleCode ? &code : nullptr);
     for (int i = 0; i < 6 && messages6; ++i) messages6[i] = out[i] > 0 ? out[i] : 0;
     if (ruleCode) *ruleCode = code;
     return applies ? TRUE : FALSE;
@@ -67,8 +67,8 @@ LONG Cst_DeviceStapleAvailable(const PageContext* context, LONG settingId, LONG 
     return ask ? ask(context, settingId, savedPaper, savedOutPaper) : 0;
 }
 
-LONG Cst_DevicePunchAvailable(const PageContext* context, LONG position, LONG savedPaper, LONG savedOutPaper, LONG settingId,
-                              const DeviceOptionEntry* table)
+LONG Cst_DevicePunchAvailable(const PageContext* context, LONG position, LONG savedPaper, LONG savedOutPaper,
+                              LONG settingId, const DeviceOptionEntry* table)
 {
     using Ask = int (*)(const PageContext*, int, int, int, int, const DeviceOptionEntry*);
     const Ask ask = Bound<Ask>("DDProc_Chk_AvailablePunch");

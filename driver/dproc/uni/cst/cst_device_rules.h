@@ -18,12 +18,12 @@ LONG Cst_DeviceCoverTrayChangesEntries(LONG tray);
 LONG Cst_DeviceMaxCoverTray(const DeviceOptionEntry* table, const LONG* selections);
 // Nonzero when a perfect-binding cover-tray rule applies; the six message outs (each may be
 // nullptr) are written only when positive, *ruleCode when given.
-BOOL Cst_DeviceCoverTrayRule(const PageContext* context, const InterSheetList* shownList, BYTE coverTray, LONG messageKind,
-                             LONG settingId, LONG* messages6, LONG highestTray, LONG* ruleCode);
+BOOL Cst_DeviceCoverTrayRule(const PageContext* context, const InterSheetList* shownList, BYTE coverTray,
+                             LONG messageKind, LONG settingId, LONG* messages6, LONG highestTray, LONG* ruleCode);
 // Staple and punch: nonzero when possible with the previous paper and output sizes (0 unbound);
 // the change-message questions answer 1 when the question must be shown.
 LONG Cst_DeviceStapleAvailable(const PageContext* context, LONG settingId, LONG savedPaper, LONG savedOutPaper);
-LONG Cst_DevicePunchAvailable(const PageContext* context, LONG position, LONG savedPaper, LONG savedOutPaper, LONG settingId,
-                              const DeviceOptionEntry* table);
+LONG Cst_DevicePunchAvailable(const PageContext* context, LONG position, LONG savedPaper, LONG savedOutPaper,
+                              LONG settingId, const DeviceOptionEntry* table);
 LONG Cst_DeviceStapleChangeMessage(const PageContext* context, LONG settingId, LONG savedPaper, LONG savedOutPaper);
 LONG Cst_DevicePunchChangeMessage(const PageContext* context, LONG settingId, LONG savedPaper, LONG savedOutPaper);

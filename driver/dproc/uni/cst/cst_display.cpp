@@ -25,8 +25,8 @@
 
 namespace {
 
-constexpr int kPageTextChars = 290;       // a page text of one hint id, with the terminator
-constexpr int kLongPageTextChars = 350;   // the user-setting dialog's two texts
+constexpr int kPageTextChars = 290;      // a page text of one hint id, with the terminator
+constexpr int kLongPageTextChars = 350;  // the user-setting dialog's two texts
 constexpr int kTooltipWidth = 1024;
 constexpr int kTooltipAutoPop = 30000;
 constexpr int kWatermarkTipChars = 322;
@@ -211,15 +211,13 @@ BOOL Cst_GetPageHintText(HWND dialog, PageContext* context, short hintId, WCHAR*
         add(54);
         add(55);
         return TRUE;
-    case 2516:
-        add(SendDlgItemMessageW(dialog, 1563, LVM_GETITEMCOUNT, 0, 0) > 0 ? 201 : 200);
-        return TRUE;
+    case 2516: add(SendDlgItemMessageW(dialog, 1563, LVM_GETITEMCOUNT, 0, 0) > 0 ? 201 : 200); return TRUE;
     case 2286:
     case 2517: {
         const bool profile = hintId == 2286;
         const LONG naming = !Ui_Model() ? 0
-                            : profile     ? Ui_Model()->ColorProfile_FileName
-                                          : Ui_Model()->PrinterOverlay_FileName;
+                            : profile   ? Ui_Model()->ColorProfile_FileName
+                                        : Ui_Model()->PrinterOverlay_FileName;
         const int number = FileEntryHint(dialog, profile ? 1543 : 1572, naming,
                                          profile ? Ui_IsProfileEntryUnique : Ui_IsFormEntryUnique);
         if (!number) return FALSE;
@@ -468,7 +466,10 @@ int Cst_IsStopIconHidden(int controlId)
     return e && e->shown ? 0 : 1;
 }
 
-BOOL Cst_GetCtrlClientRect(HWND dialog, int controlId, RECT* out) { return Cst_GetCtrlRectInParent(dialog, controlId, out); }
+BOOL Cst_GetCtrlClientRect(HWND dialog, int controlId, RECT* out)
+{
+    return Cst_GetCtrlRectInParent(dialog, controlId, out);
+}
 
 void Cst_ShowInfoIconAt(HWND dialog, int controlId, const DRAWITEMSTRUCT* item, const RECT* rect, BOOL show)
 {
@@ -521,8 +522,7 @@ void Cst_AddPreviewTooltip(HWND page, HWND tooltip, const RECT* area, const int*
     if (!area || !numbers || count <= 0) return;
     RECT picture{};
     RECT moved = *area;
-    if (Cst_GetCtrlRectInParent(page, kPreviewControl, &picture))
-        OffsetRect(&moved, picture.left, picture.top);
+    if (Cst_GetCtrlRectInParent(page, kPreviewControl, &picture)) OffsetRect(&moved, picture.left, picture.top);
     int capacity = count * kMessageChars;
     for (int i = 0; i < count; ++i)
         if (numbers[i] == 151 || numbers[i] == 152) capacity += 32;

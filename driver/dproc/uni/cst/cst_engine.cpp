@@ -55,7 +55,8 @@ bool CopyLoadedTables(CstEngine& to)
     to.paperSizeTwice = from.paperSizeTwice;
     to.groups = from.groups;
     if (!from.bindings || from.bindingCount <= 0) return true;
-    to.bindings = static_cast<RuleBinding*>(LocalAlloc(LMEM_FIXED | LMEM_ZEROINIT, sizeof(RuleBinding) * from.bindingCount));
+    to.bindings =
+        static_cast<RuleBinding*>(LocalAlloc(LMEM_FIXED | LMEM_ZEROINIT, sizeof(RuleBinding) * from.bindingCount));
     if (!to.bindings) return false;
     to.bindingCount = from.bindingCount;
     for (int r = 0; r < from.bindingCount; ++r) {
@@ -119,8 +120,7 @@ CstSheetScope::CstSheetScope(const PageContext* context) : previous_(g_served) {
 
 CstSheetScope::CstSheetScope(HWND dialog)
     : CstSheetScope(dialog ? reinterpret_cast<const PageContext*>(GetWindowLongPtrW(dialog, DWLP_USER)) : nullptr)
-{
-}
+{}
 
 CstSheetScope::~CstSheetScope()
 {

@@ -37,13 +37,15 @@ struct CstEngine {
         using is_transparent = void;
         size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
     };
-    std::unordered_map<std::string, std::vector<int>, FeatureKeyHash, std::equal_to<>> rowsByFeature;  // upper-case feature -> rows
+    std::unordered_map<std::string, std::vector<int>, FeatureKeyHash, std::equal_to<>>
+        rowsByFeature;  // upper-case feature -> rows
     bool indexValid = false;
 
     // The rules resolved to rows of this table (LocalAlloc'ed) and the index of the rules by kind.
     RuleBinding* bindings = nullptr;
     int bindingCount = 0;
-    RuleGroupIndex groups = {{{kRuleRestriction, 0, 0}, {kRuleAvailability, 0, 0}, {kRuleHint, 0, 0}, {kRulePerPage, 0, 0}}};
+    RuleGroupIndex groups = {
+        {{kRuleRestriction, 0, 0}, {kRuleAvailability, 0, 0}, {kRuleHint, 0, 0}, {kRulePerPage, 0, 0}}};
 
     // The records of the call being evaluated and the copy of the administrator-fixed settings.
     CstEvalState eval;

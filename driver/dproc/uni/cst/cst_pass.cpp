@@ -112,7 +112,8 @@ void SelectDuplexItem(HWND dialog, const FeatureControlRow& row, LONG value)
     const LRESULT count = SendDlgItemMessageW(dialog, row.controlId, CB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < count; ++i) {
         LONG comboId = 0;
-        if (!Cst_ItemDataId(SendDlgItemMessageW(dialog, row.controlId, CB_GETITEMDATA, static_cast<WPARAM>(i), 0), &comboId))
+        if (!Cst_ItemDataId(SendDlgItemMessageW(dialog, row.controlId, CB_GETITEMDATA, static_cast<WPARAM>(i), 0),
+                            &comboId))
             continue;
         for (int r = 0; const BYTE* record = Cst_ItemAt(row.items, r); ++r) {
             LONG mapped = 0;
@@ -160,9 +161,11 @@ void MarkAvailability(HWND dialog, WORD changed, BOOL printerSheet, Scratch& scr
         if (IsSpecialIndex(index)) return;
         BYTE* item = Cst_ItemAt(row.items, index);
         if (!item) return;
-        if (row.kind == kKindPerPageColumn) Cst_BindPerPageColumns(dialog, changed, table, &Ui_PerPageEditState().working);
+        if (row.kind == kKindPerPageColumn)
+            Cst_BindPerPageColumns(dialog, changed, table, &Ui_PerPageEditState().working);
         int truth = 0;
-        if (Cst_EvalRuleConditions(dialog, changed, r, rule.conditionCount, FALSE, nullptr, &truth) != kEvalDone) return;
+        if (Cst_EvalRuleConditions(dialog, changed, r, rule.conditionCount, FALSE, nullptr, &truth) != kEvalDone)
+            return;
         size_t slot = 0;
         while (slot < scratch.pairRow.size() && scratch.pairRow[slot] != -1 &&
                !(scratch.pairRow[slot] == target && scratch.pairOption[slot] == index))
@@ -174,7 +177,8 @@ void MarkAvailability(HWND dialog, WORD changed, BOOL printerSheet, Scratch& scr
         Cst_SetItemMark(item, scratch.pairMarked[slot]);
         const RuleBinding* binding = Cst_RuleBinding(r);
         if (state.deviceOptionId < 0 && state.paperListsBuilt && binding && binding->userPaper &&
-            (target == Cst_RememberedRow(RememberedRow::PaperSize) || target == Cst_RememberedRow(RememberedRow::OutPaperSize)))
+            (target == Cst_RememberedRow(RememberedRow::PaperSize) ||
+             target == Cst_RememberedRow(RememberedRow::OutPaperSize)))
             MarkCustomPapers(row, scratch.pairMarked[slot]);
     });
 }
@@ -367,7 +371,8 @@ void ShowRulesState(HWND dialog, WORD controlId, BOOL printerSheet, Scratch& scr
     // dialogs, which the panel does not share.
     if (!Ui_IsInMyTab(Cst_State().context))
         for (const StopIconEntry* icon = Cst_StopIcons(); icon->controlId; ++icon)
-            if (Cst_DialogItem(dialog, icon->controlId)) Cst_ReqDrawStopInfoIcon(dialog, icon->controlId, nullptr, Cst_StopIcons());
+            if (Cst_DialogItem(dialog, icon->controlId))
+                Cst_ReqDrawStopInfoIcon(dialog, icon->controlId, nullptr, Cst_StopIcons());
     Cst_HandStopIconTips(dialog, Cst_StopIcons());
     InvalidateRect(dialog, nullptr, FALSE);
 }
@@ -397,14 +402,15 @@ int RunPass(HWND dialog, WORD controlId, BOOL printerSheet, BOOL changed, BOOL d
     const int result = SettleLeftPerPageEntry(dialog, controlId, printerSheet, kConstraintAccepted);
     if (result == kConstraintEntryNo) return result;
 
-    const BOOL needsQuestion = Cst_EvalRestrictionRules(dialog, controlId, printerSheet, scratch.fired.data(),
-                                                        scratch.question.data(), kConstraintTextChars, displayConstMsg, changed);
+    const BOOL needsQuestion =
+        Cst_EvalRestrictionRules(dialog, controlId, printerSheet, scratch.fired.data(), scratch.question.data(),
+                                 kConstraintTextChars, displayConstMsg, changed);
     std::vector<Correction> corrections;
     BOOL hasCorrections = FALSE;
     BOOL needsQuestion2 = FALSE;
     if (Cst_HasChangeQuestions(dialog, controlId))
-        needsQuestion2 = Cst_BuildChangeQuestions(dialog, controlId, corrections, scratch.question.data(), kConstraintTextChars,
-                                                  displayConstMsg, &hasCorrections);
+        needsQuestion2 = Cst_BuildChangeQuestions(dialog, controlId, corrections, scratch.question.data(),
+                                                  kConstraintTextChars, displayConstMsg, &hasCorrections);
     if (changed && (needsQuestion || needsQuestion2) && !Cst_AskChangeQuestion(dialog, scratch.question.data())) {
         DropForcedChanges(controlId);
         return kConstraintQuestionNo;
@@ -416,7 +422,8 @@ int RunPass(HWND dialog, WORD controlId, BOOL printerSheet, BOOL changed, BOOL d
     BOOL hasSilent = FALSE;
     Cst_BuildSilentCorrections(dialog, controlId, silent, &hasSilent);
     if (hasSilent) Cst_ApplyCorrections(dialog, controlId, silent);
-    if (!printerSheet && (changed || (state.workArea && cst_work_area::Read(state.workArea, cst_work_area::kRecheck))) &&
+    if (!printerSheet &&
+        (changed || (state.workArea && cst_work_area::Read(state.workArea, cst_work_area::kRecheck))) &&
         Cst_CheckPerPageLists(dialog, controlId, TRUE) && changed)
         Cst_ShowPerPageAdjustedInfo();
 
@@ -463,7 +470,8 @@ int Cst_RunRuleActions(HWND dialog, int r, int targetRow, LONG optionIndex, WORD
             Cst_EnableRowControls(dialog, targetRow, optionIndex, changed);
         } else if (code == kActionEvaluate) {
             int t = 0, first = -1;
-            if (Cst_EvalRuleConditions(dialog, changed, r, rule.conditionCount, FALSE, &first, &t) != kEvalDone) return 0;
+            if (Cst_EvalRuleConditions(dialog, changed, r, rule.conditionCount, FALSE, &first, &t) != kEvalDone)
+                return 0;
             if (evaluated) *evaluated = 1;
             if (truth) *truth = t;
             if (firstConditionRow) *firstConditionRow = first;
@@ -511,14 +519,16 @@ void Cst_UpdateLocksAndStopIcons(HWND dialog, BOOL printerSheet)
                     const int row = Cst_ConditionRow(r, c);
                     columnCondition = columnCondition || (row >= 0 && table[row].kind == kKindPerPageColumn);
                 }
-                const int count = rule.target.option[0] && rule.conditionCount > 0 ? rule.conditionCount - 1 : rule.conditionCount;
+                const int count =
+                    rule.target.option[0] && rule.conditionCount > 0 ? rule.conditionCount - 1 : rule.conditionCount;
                 int truth = 0;
                 if (kind == kRulePerPage && columnCondition) {
                     if (!Cst_PerPageRuleHoldsForAnEntry(dialog, r, count)) continue;
                 } else if (Cst_EvalRuleConditions(dialog, 0, r, count, FALSE, nullptr, &truth) != kEvalDone || !truth) {
                     continue;
                 }
-                if (state.deviceOptionId >= 0 && !(option && Cst_SameFeatureI(rule.target.feature, option->key))) continue;
+                if (state.deviceOptionId >= 0 && !(option && Cst_SameFeatureI(rule.target.feature, option->key)))
+                    continue;
                 if (code == kActionLock) entry->lock = 1;
                 else entry->icon = 1;
             }
@@ -583,9 +593,7 @@ BOOL Cst_ApplyPendingValue(HWND dialog, int rowIndex, int* fired)
             return clear(TRUE);
         }
         [[fallthrough]];
-    case kKindList:
-        SelectItemById(dialog, row, value, row.kind == kKindCombo);
-        return clear(TRUE);
+    case kKindList: SelectItemById(dialog, row, value, row.kind == kKindCombo); return clear(TRUE);
     case kKindRadio:
         for (int i = 0; BYTE* item = Cst_ItemAt(row.items, i); ++i)
             for (int j = 0; table[j].feature[0]; ++j)
@@ -597,13 +605,11 @@ BOOL Cst_ApplyPendingValue(HWND dialog, int rowIndex, int* fired)
         if (BYTE* area = Cst_State().workArea)
             cst_work_area::Write(area, cst_work_area::kFlags,
                                  cst_work_area::Read(area, cst_work_area::kFlags) | cst_work_area::kFlagNumberWritten);
-        if (!Cst_IsFeature(row, "Paper_Width") && !Cst_IsFeature(row, "Paper_Length")) SetDlgItemInt(dialog, row.controlId, static_cast<UINT>(value), TRUE);
+        if (!Cst_IsFeature(row, "Paper_Width") && !Cst_IsFeature(row, "Paper_Length"))
+            SetDlgItemInt(dialog, row.controlId, static_cast<UINT>(value), TRUE);
         return clear(TRUE);
-    case kKindCheck:
-        CheckDlgButton(dialog, row.controlId, static_cast<UINT>(value));
-        return clear(TRUE);
-    default:
-        return clear(FALSE);
+    case kKindCheck: CheckDlgButton(dialog, row.controlId, static_cast<UINT>(value)); return clear(TRUE);
+    default: return clear(FALSE);
     }
 }
 
@@ -628,7 +634,8 @@ int DoConstraints(int syncOnly, HWND dialog, HWND, WORD controlId, int deviceOpt
     state.workArea = workArea;
     if (workArea) state.paperListsBuilt = cst_work_area::Read(workArea, cst_work_area::kPaperListsBuilt);
     Cst_BindValues(dialog, controlId, table, oem, devOption, workArea);
-    if (controlId == kPerPageValueControl) Cst_BindPerPageColumns(dialog, controlId, table, &Ui_PerPageEditState().working);
+    if (controlId == kPerPageValueControl)
+        Cst_BindPerPageColumns(dialog, controlId, table, &Ui_PerPageEditState().working);
     const BOOL displayConstMsg = devOption && devOption->DisplayConstMsg ? TRUE : FALSE;
     const auto* sheetBytes = reinterpret_cast<const BYTE*>(context->lParam);
     WORD kind = 0;
@@ -643,7 +650,8 @@ int DoConstraints(int syncOnly, HWND dialog, HWND, WORD controlId, int deviceOpt
     if (syncOnly) return kConstraintNothing;
     const HANDLE printer = Mdl_GetPrinterHandle(context);
     WCHAR printerName[MAX_PATH] = {};
-    state.canAdminister = printer && Mdl_GetPrinterName(printer, printerName, MAX_PATH) ? Ui_CanAdministerPrinter(printerName) : FALSE;
+    state.canAdminister =
+        printer && Mdl_GetPrinterName(printer, printerName, MAX_PATH) ? Ui_CanAdministerPrinter(printerName) : FALSE;
     state.rawOnly = Mdl_IsPrinterRawOnly(printer);
     state.nt6 = Mdl_IsNT6OrLater();
     state.connection = Mdl_IsPrinterConnection(printer);

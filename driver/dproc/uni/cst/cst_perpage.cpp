@@ -25,12 +25,12 @@ constexpr WORD kPerPageListChoice = 1222;
 constexpr LONG kDocumentTray = 0x7FFF;
 constexpr LONG kStapleAsDocument = 255;
 
-
 bool InEditDialog(HWND dialog) { return Cst_DialogHas(dialog, kPerPageEntryList); }
 
 bool IsEdited(bool inEdit, int listIndex, int entryIndex)
 {
-    return inEdit && listIndex == Ui_PerPageEditState().listShown && entryIndex + 1 == Ui_PerPageEditState().editedEntry;
+    return inEdit && listIndex == Ui_PerPageEditState().listShown &&
+           entryIndex + 1 == Ui_PerPageEditState().editedEntry;
 }
 
 LONG EntryPaperTray(const ISPerPage* entry, const OEMDEV* oem)
@@ -143,7 +143,8 @@ void CorrectEntry(ISPerPage* entry, bool inEdit, int* listHasConflict, int listI
             auto* copy = reinterpret_cast<ISPerPage*>(slot.copy);
             const SHORT none = 0;
             std::memcpy(reinterpret_cast<BYTE*>(copy) + offsetof(ISPerPage, nEntryPaperNameIndex), &none, sizeof none);
-            std::memset(reinterpret_cast<BYTE*>(copy) + offsetof(ISPerPage, szUserMediaName), 0, sizeof copy->szUserMediaName);
+            std::memset(reinterpret_cast<BYTE*>(copy) + offsetof(ISPerPage, szUserMediaName), 0,
+                        sizeof copy->szUserMediaName);
         }
     };
     if (inEdit) {
@@ -304,7 +305,14 @@ BOOL Cst_IsStapleRecheckControl(HWND, WORD controlId)
 {
     if (Ui_Model() && Ui_Model()->BindingEdge == 1) return FALSE;  // "4Bind"
     switch (controlId) {
-    case 1000: case 1020: case 1023: case 1025: case 1040: case 1046: case 1296: case 1779: return TRUE;
+    case 1000:
+    case 1020:
+    case 1023:
+    case 1025:
+    case 1040:
+    case 1046:
+    case 1296:
+    case 1779: return TRUE;
     default: return FALSE;
     }
 }
@@ -316,7 +324,8 @@ BOOL Cst_PerPageDeviceRule(HWND, int checkKind, const ISPerPage* entry, LONG* me
     if (!PerPageSetOn() || !entry) return FALSE;
     if (checkKind == 3) {
         LONG stapleId = 0;
-        if (!Cst_PerPageStapleId(entry->nStaple, &stapleId) || !Cst_StapleFeedMessage(Ui_Model(), stapleId, BindingPosition()))
+        if (!Cst_PerPageStapleId(entry->nStaple, &stapleId) ||
+            !Cst_StapleFeedMessage(Ui_Model(), stapleId, BindingPosition()))
             return FALSE;
         if (messageNo) *messageNo = 148;
         if (value) *value = kStapleAsDocument;
@@ -349,7 +358,8 @@ BOOL Cst_CheckPerPageDevice(HWND dialog, WORD changedControl, int checkKind, ISP
         if (current == value) return FALSE;
         const bool holds = Ui_PerPageEditState().working.nStaple == entry->nStaple;
         CorrectEntry(entry, inEdit, listHasConflict, listIndex, entryIndex, slot, &column, value, holds);
-        if (!inEdit && (changedControl == kPerPageSwitch || Cst_IsStapleRecheckControl(dialog, changedControl))) result = TRUE;
+        if (!inEdit && (changedControl == kPerPageSwitch || Cst_IsStapleRecheckControl(dialog, changedControl)))
+            result = TRUE;
         slot.AddMessage(message);
         return result;
     }
@@ -360,7 +370,7 @@ BOOL Cst_CheckPerPageDevice(HWND dialog, WORD changedControl, int checkKind, ISP
     auto refuse = [&](LONG tray, BYTE perfectBinding, std::initializer_list<WORD> reportFor) {
         LONG device = 0;
         if (!Cst_DeviceRefusesEntryPaper(record->weight, tray, kPerPageValueControl, 3, &device, perfectBinding,
-                                             oem->byWeightUnitDoc))
+                                         oem->byWeightUnitDoc))
             return;
         CorrectEntry(entry, inEdit, listHasConflict, listIndex, entryIndex, slot, nullptr, 0, workingHasPaper);
         slot.AddMessage(device > 0 ? device : 643);
@@ -396,7 +406,8 @@ BOOL Cst_CheckPerPageEntry(HWND dialog, WORD changedControl, ISPerPage* entry, B
         state.perPageEntryMode = changedControl && reportChange;
         state.trayChanged = FALSE;
         int truth = 0;
-        const int answer = Cst_EvalRuleConditions(dialog, changedControl, r, rule.conditionCount, FALSE, nullptr, &truth);
+        const int answer =
+            Cst_EvalRuleConditions(dialog, changedControl, r, rule.conditionCount, FALSE, nullptr, &truth);
         state.perPageEntryMode = FALSE;
         if (answer != kEvalDone || !truth) continue;
         const int target = Cst_RuleTargetRow(FALSE, r);
@@ -406,7 +417,8 @@ BOOL Cst_CheckPerPageEntry(HWND dialog, WORD changedControl, ISPerPage* entry, B
         const LONG index = Cst_OptionIndexOf(rule.value.option, row);
         if (index == kOptionUnknown || index == kOptionDefaultPaper) continue;
         const LONG value = Cst_OptionValueOf(row, index);
-        if (value == kOptionUnknown || value == kValueNoItems || value == Cst_LoadValue(row.value, row.widthCode)) continue;
+        if (value == kOptionUnknown || value == kValueNoItems || value == Cst_LoadValue(row.value, row.widthCode))
+            continue;
         if (row.kind == kKindPerPageColumn) {
             if (target == Cst_RememberedRow(RememberedRow::PerPageListStaple) && stapleColumnSet) *stapleColumnSet = 1;
             if (inEdit) {
@@ -432,7 +444,8 @@ BOOL Cst_CheckPerPageEntry(HWND dialog, WORD changedControl, ISPerPage* entry, B
                 }
             } else {
                 MarkCorrected(entry, listIndex, slot);
-                if ((changedControl == kPerPageSwitch || changedControl == kPerPageListChoice) && listIndex == shownList)
+                if ((changedControl == kPerPageSwitch || changedControl == kPerPageListChoice) &&
+                    listIndex == shownList)
                     result = TRUE;
             }
             row.pendingValue = value;
@@ -521,7 +534,8 @@ BOOL Cst_AskPerPageEntryChange()
     if (!(headLength >= 2 && line[headLength - 2] == u'\\' && line[headLength - 1] == u'n')) append(u"\n");
     const int listIndex = Ui_PerPageEditState().listShown;
     const int entryIndex = Ui_PerPageEditState().editedEntry - 1;
-    PerPageWorkSlot* slot = entryIndex >= 0 && entryIndex < Ui_PerPageWorkSlotCount() ? Ui_PerPageWorkSlot(listIndex, entryIndex) : nullptr;
+    PerPageWorkSlot* slot =
+        entryIndex >= 0 && entryIndex < Ui_PerPageWorkSlotCount() ? Ui_PerPageWorkSlot(listIndex, entryIndex) : nullptr;
     for (LONG i = 0; slot && slot->ruleResults && i < slot->engineValue2 && wstr::Length(text) < kChars - 1; ++i) {
         Ui_GetMessageText(MessageTable::Change, slot->ruleResults[i], line, kMessageChars);
         append(line);

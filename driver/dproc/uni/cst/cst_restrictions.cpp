@@ -80,7 +80,8 @@ Outcome EvalWithSaved(HWND dialog, WORD changed, int rule, int rowIndex, BOOL in
     if (!row.value) return Outcome::NoFire;
     const LONG kept = Cst_LoadValue(row.value, row.widthCode);
     Cst_StoreValue(row, row.value, SavedMediaOf(row.feature));
-    const int answer = Cst_EvalRuleConditions(dialog, changed, rule, Cst_Rules()[rule].conditionCount, involved, nullptr, truth);
+    const int answer =
+        Cst_EvalRuleConditions(dialog, changed, rule, Cst_Rules()[rule].conditionCount, involved, nullptr, truth);
     Cst_StoreValue(row, row.value, kept);
     return answer == kEvalDone ? Outcome::Evaluated : Outcome::NoFire;
 }
@@ -123,7 +124,8 @@ Outcome EvalWithSavedMedia(HWND dialog, WORD changedControl, int r, BOOL changed
             const int row = Cst_ConditionRow(r, c);
             if (row < 0) continue;
             if (Cst_SameFeatureI(table[row].feature, "InTray") && trayMoved) return Outcome::NoFire;
-            if (Cst_IsMediaFeature(table[row].feature)) outcome = EvalWithSaved(dialog, changedControl, r, row, changed, truth);
+            if (Cst_IsMediaFeature(table[row].feature))
+                outcome = EvalWithSaved(dialog, changedControl, r, row, changed, truth);
         }
         return outcome;
     }
@@ -178,11 +180,13 @@ bool AvailabilityRuleHolds(int r, WORD changedControl)
             anyTray = anyTray || answer.trayCondition;
         }
         BOOL failed = FALSE;
-        const int holds = anyTray ? Cst_EvalPostfixPerTray(rule, truths.data(), trayConditions.data(), trayBits.data(), count, &failed)
+        const int holds = anyTray ? Cst_EvalPostfixPerTray(rule, truths.data(), trayConditions.data(), trayBits.data(),
+                                                           count, &failed)
                                   : Cst_EvalPostfix(rule, truths.data(), &failed);
         if (failed) return false;
         if (holds) return true;
-        if (userPaperPass || !(binding && binding->userPaper && state.deviceOptionId < 0 && state.paperListsBuilt)) return false;
+        if (userPaperPass || !(binding && binding->userPaper && state.deviceOptionId < 0 && state.paperListsBuilt))
+            return false;
     }
     return false;
 }
@@ -221,8 +225,8 @@ BOOL Cst_EvalRestrictionRules(HWND dialog, WORD changedControl, BOOL printerShee
                 outcome = EvalWithSavedMedia(dialog, changedControl, r, changed, &truth);
             }
             if (outcome == Outcome::NoFire) continue;
-            if (outcome == Outcome::Normal &&
-                (Cst_EvalRuleConditions(dialog, changedControl, r, rule.conditionCount, changed, nullptr, &truth) != kEvalDone))
+            if (outcome == Outcome::Normal && (Cst_EvalRuleConditions(dialog, changedControl, r, rule.conditionCount,
+                                                                      changed, nullptr, &truth) != kEvalDone))
                 continue;
             if (!truth) continue;
             const int target = Cst_RuleTargetRow(printerSheet, r);
@@ -318,7 +322,8 @@ void Cst_ApplyFixedSettings(HWND dialog)
     for (int e = 0; e < count; ++e) {
         const FixSettingEntry& entry = fixed->entry[e];
         WCHAR option[kFeatureChars] = {};
-        for (int i = 0; i < kFeatureChars - 1 && entry.value[i]; ++i) option[i] = static_cast<unsigned char>(entry.value[i]);
+        for (int i = 0; i < kFeatureChars - 1 && entry.value[i]; ++i)
+            option[i] = static_cast<unsigned char>(entry.value[i]);
         for (int i = 0; table[i].feature[0]; ++i) {
             FeatureControlRow& row = table[i];
             if (!Cst_SameFeatureI(row.feature, entry.key)) continue;

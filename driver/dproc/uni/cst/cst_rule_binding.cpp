@@ -6,7 +6,6 @@
 
 namespace {
 
-
 bool Empty(const WCHAR* text) { return !text || text[0] == 0; }
 
 bool Exact(const WCHAR* feature, const char* name)
@@ -44,8 +43,8 @@ void Cst_FreeRuleBindings()
 int Cst_FindRuleRow(const FeatureControlRow* table, const WCHAR* feature, const WCHAR* option, const ModelRecord* model)
 {
     if (!table || !feature) return -1;
-    const bool edgeName = Exact(feature, "BindingEdge_PRN_Portrait") ||
-                          Exact(feature, "BindingEdge_PRN_Landscape") || Exact(feature, "BindingEdge_PS");
+    const bool edgeName = Exact(feature, "BindingEdge_PRN_Portrait") || Exact(feature, "BindingEdge_PRN_Landscape") ||
+                          Exact(feature, "BindingEdge_PS");
     const int edgeRow = model && model->BindingEdge && edgeName ? Cst_BindingEdgeRow() : -1;
     for (int i = 0; table[i].feature[0]; ++i) {
         const FeatureControlRow& row = table[i];
@@ -74,13 +73,14 @@ BOOL Cst_BindRules(const ConstraintRule* rules, int ruleCount, FeatureControlRow
     CstEngine& engine = Cst_Engine();
     Cst_FreeRuleBindings();
     if (!rules || ruleCount <= 0 || !table) return FALSE;
-    engine.bindings = static_cast<RuleBinding*>(LocalAlloc(LMEM_FIXED | LMEM_ZEROINIT, sizeof(RuleBinding) * ruleCount));
+    engine.bindings =
+        static_cast<RuleBinding*>(LocalAlloc(LMEM_FIXED | LMEM_ZEROINIT, sizeof(RuleBinding) * ruleCount));
     if (!engine.bindings) return FALSE;
     engine.bindingCount = ruleCount;
     for (int r = 0; r < ruleCount; ++r) {
         engine.bindings[r].conditionCount = rules[r].conditionCount;
-        engine.bindings[r].conditionRows =
-            static_cast<LONG*>(LocalAlloc(LMEM_FIXED | LMEM_ZEROINIT, sizeof(LONG) * (rules[r].conditionCount ? rules[r].conditionCount : 1)));
+        engine.bindings[r].conditionRows = static_cast<LONG*>(LocalAlloc(
+            LMEM_FIXED | LMEM_ZEROINIT, sizeof(LONG) * (rules[r].conditionCount ? rules[r].conditionCount : 1)));
         if (!engine.bindings[r].conditionRows) {
             Cst_FreeRuleBindings();
             return FALSE;
@@ -90,11 +90,13 @@ BOOL Cst_BindRules(const ConstraintRule* rules, int ruleCount, FeatureControlRow
         const ConstraintRule& rule = rules[r];
         RuleBinding& binding = engine.bindings[r];
         for (int c = 0; c < rule.conditionCount && !binding.userPaper; ++c)
-            if (Cst_IsUserPaperSelection(rule.conditions[c]) || Cst_IsUserPaperSizeCondition(rule.conditions[c])) binding.userPaper = 1;
+            if (Cst_IsUserPaperSelection(rule.conditions[c]) || Cst_IsUserPaperSizeCondition(rule.conditions[c]))
+                binding.userPaper = 1;
         if (UserPaperTarget(rule)) binding.userPaper = 1;
         for (int c = 0; c < rule.conditionCount; ++c) {
             const ConstraintCondition& condition = rule.conditions[c];
-            const int row = Empty(condition.feature) ? -1 : Cst_FindRuleRow(table, condition.feature, condition.option, model);
+            const int row =
+                Empty(condition.feature) ? -1 : Cst_FindRuleRow(table, condition.feature, condition.option, model);
             binding.conditionRows[c] = row;
             if (rule.kind == kRulePerPage && row >= 0) table[row].perPageRule = 1;
         }

@@ -45,6 +45,7 @@ const RuleBinding* Cst_RuleBinding(int rule);
 
 int Cst_ConditionRow(int rule, int condition);
 int Cst_RuleTargetRow(BOOL printerSheet, int rule);
-int Cst_FindRuleRow(const FeatureControlRow* table, const WCHAR* feature, const WCHAR* option, const ModelRecord* model);
+int Cst_FindRuleRow(const FeatureControlRow* table, const WCHAR* feature, const WCHAR* option,
+                    const ModelRecord* model);
 BOOL Cst_IsUserPaperSelection(const ConstraintCondition& condition);
 BOOL Cst_IsUserPaperSizeCondition(const ConstraintCondition& condition);

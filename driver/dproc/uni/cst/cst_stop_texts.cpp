@@ -35,7 +35,6 @@
 
 namespace {
 
-
 std::u16string ToolText(int number)
 {
     WCHAR text[kMessageChars];
@@ -136,11 +135,11 @@ bool IsOhpMedia(const OEMDEV& oem)
     return false;
 }
 
-constexpr LONG kHeadingLocal = 0x4;         // heading 3
-constexpr LONG kHeadingEmfConnection = 0x20; // heading 6
-constexpr LONG kHeadingEmfLocal = 0x40;      // heading 7
-constexpr LONG kHeadingOutputMethod = 0x80;  // heading 8
-constexpr LONG kHeadingSecurePrint = 0x100;  // heading 9
+constexpr LONG kHeadingLocal = 0x4;           // heading 3
+constexpr LONG kHeadingEmfConnection = 0x20;  // heading 6
+constexpr LONG kHeadingEmfLocal = 0x40;       // heading 7
+constexpr LONG kHeadingOutputMethod = 0x80;   // heading 8
+constexpr LONG kHeadingSecurePrint = 0x100;   // heading 9
 
 bool HasText(int number) { return !ToolText(number).empty(); }
 
@@ -328,7 +327,8 @@ int Cst_BuildStopIconTips(HWND dialog, WORD changedControl, BOOL printerSheet, S
     const int ruleCount = Cst_RuleCount();
     for (LONG kind : {kRuleRestriction, kRuleAvailability, kRulePerPage}) {
         const RuleGroup* group = Cst_RuleGroup(kind);
-        for (int r = group ? group->firstRule : 0; group && r < group->firstRule + group->ruleCount && r < ruleCount; ++r) {
+        for (int r = group ? group->firstRule : 0; group && r < group->firstRule + group->ruleCount && r < ruleCount;
+             ++r) {
             const ConstraintRule& rule = rules[r];
             const int target = Cst_RuleTargetRow(printerSheet, r);
             if (!rows || target < 0 || !Cst_DialogItem(dialog, rows[target].controlId)) continue;
@@ -512,9 +512,7 @@ void SetMoreFixedStopIcon(HWND dialog, StopIconEntry& icon, const CstEvalState& 
     case 1297:
         if (!RowLocked(u"Resolution") && ExcelJobControlled(state)) show(253);
         break;
-    case 1425:
-        show(oem->nDuplex == 1 ? 101 : oem->bImgShiftBackAuto ? 100 : -1);
-        break;
+    case 1425: show(oem->nDuplex == 1 ? 101 : oem->bImgShiftBackAuto ? 100 : -1); break;
     case 1530:
         if (!IsInstalledDLManager()) show(205);
         break;
@@ -529,7 +527,8 @@ void SetMoreFixedStopIcon(HWND dialog, StopIconEntry& icon, const CstEvalState& 
         }
         break;
     case 2220:
-        if (Mdl_FindItemByKey(model->SelectColorTable, "2Color") && !Is(oem->nColorMode, ColorSelection::TwoColor)) show(250);
+        if (Mdl_FindItemByKey(model->SelectColorTable, "2Color") && !Is(oem->nColorMode, ColorSelection::TwoColor))
+            show(250);
         break;
     case 2221:
         if (oem->ColorAdjustMFP.nMatchSettings == 1 && oem->ColorAdjustMFP.nMatchType == 0) show(270);
@@ -556,10 +555,12 @@ void SetMoreFixedStopIcon(HWND dialog, StopIconEntry& icon, const CstEvalState& 
     case 2504: {
         const DevOption* options = state.devOption;
         const bool authentication =
-            options && (Mdl_IsDevOptionValue(options, g_deviceOptionTable, "DevUserAuthentication", "DevUserAuthentic_Engin") ||
-                        Mdl_IsDevOptionValue(options, g_deviceOptionTable, "DevUserAuthentication", "DevUserAuthentic_GeneralSV") ||
-                        Mdl_IsDevOptionValue(options, g_deviceOptionTable, "DevUserAuthentication", "DevUserAuthentic_InterSV") ||
-                        Mdl_IsDevOptionValue(options, g_deviceOptionTable, "DevAccountTrack", "DevAccountTrack_Ena"));
+            options &&
+            (Mdl_IsDevOptionValue(options, g_deviceOptionTable, "DevUserAuthentication", "DevUserAuthentic_Engin") ||
+             Mdl_IsDevOptionValue(options, g_deviceOptionTable, "DevUserAuthentication",
+                                  "DevUserAuthentic_GeneralSV") ||
+             Mdl_IsDevOptionValue(options, g_deviceOptionTable, "DevUserAuthentication", "DevUserAuthentic_InterSV") ||
+             Mdl_IsDevOptionValue(options, g_deviceOptionTable, "DevAccountTrack", "DevAccountTrack_Ena"));
         if (OldConnection(state) && EmfSpooling(state) && authentication && HasText(315)) {
             icon.shown = 1;
             AddHeading(icon, 2, kHeadingConnection, false);
@@ -652,7 +653,8 @@ int Cst_SetFixedStopIcons(HWND dialog, StopIconEntry* table)
                 enabled = 0;
                 state.oem->bOHP = 0;  // interleaving cannot stand with uncollated copies
             }
-            if (BYTE* area = state.workArea) std::memcpy(area + sheet_context::kWorkAreaOhpInterleaveEnabled, &enabled, sizeof enabled);
+            if (BYTE* area = state.workArea)
+                std::memcpy(area + sheet_context::kWorkAreaOhpInterleaveEnabled, &enabled, sizeof enabled);
             break;
         }
         case 1399:

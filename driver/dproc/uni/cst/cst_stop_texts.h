@@ -6,8 +6,8 @@
 #include "win/user32.h"
 
 constexpr int kStopIconMessageLimit = 20;  // message numbers each icon remembers
-constexpr LONG kHeadingGeneral = 0x1;     // heading 1
-constexpr LONG kHeadingConnection = 0x2;  // heading 2
+constexpr LONG kHeadingGeneral = 0x1;      // heading 1
+constexpr LONG kHeadingConnection = 0x2;   // heading 2
 
 // The tip of one unavailable item of a drop-down list: the combo-box tooltip of the pages shows
 // the text of the hovered item.

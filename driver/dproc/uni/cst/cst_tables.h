@@ -9,9 +9,9 @@ constexpr int kStopIconCount = 163;
 constexpr int kStopIconTextChars = 4096;
 
 struct StopIconEntry {
-    RECT rect;           // the icon's place in the client area of the dialog that stored it last
-    LONG controlId;      // 0 ends the table
-    WORD imageBitmap;    // bitmap pair in the resource library
+    RECT rect;         // the icon's place in the client area of the dialog that stored it last
+    LONG controlId;    // 0 ends the table
+    WORD imageBitmap;  // bitmap pair in the resource library
     WORD maskBitmap;
     LONG shown;
     LONG headingFlags;

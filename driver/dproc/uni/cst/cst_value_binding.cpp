@@ -288,12 +288,14 @@ void BindMedia(const Binder& bind, HWND dialog, WORD changed, const OEMDEV* oem,
         const struct {
             const char* feature;
             const char* tray;
-        } trays[] = {{"MediaType_Tray1", "InTray1"}, {"MediaType_Tray2", "InTray2"}, {"MediaType_Tray3", "InTray3"},
-                     {"MediaType_Tray4", "InTray4"}, {"MediaType_LCT", "InTrayLCT"}, {"MediaType_Manual", "InTrayManual"}};
+        } trays[] = {{"MediaType_Tray1", "InTray1"}, {"MediaType_Tray2", "InTray2"},
+                     {"MediaType_Tray3", "InTray3"}, {"MediaType_Tray4", "InTray4"},
+                     {"MediaType_LCT", "InTrayLCT"}, {"MediaType_Manual", "InTrayManual"}};
         for (const auto& t : trays)
             for (int i = 0; i < 10; ++i)
                 if (Mdl_KeyEquals(oem->PTInfoEach[i].szKey, t.tray)) {
-                    bind.Doc(t.feature, offsetof(OEMDEV, PTInfoEach) + i * sizeof(PTInfo) + offsetof(PTInfo, nPaperType2), 5);
+                    bind.Doc(t.feature,
+                             offsetof(OEMDEV, PTInfoEach) + i * sizeof(PTInfo) + offsetof(PTInfo, nPaperType2), 5);
                     break;
                 }
     } else {
@@ -307,8 +309,10 @@ void BindMedia(const Binder& bind, HWND dialog, WORD changed, const OEMDEV* oem,
         }
         if (ref && ref->nEntryNameIndex != 0) {
             bind.Doc("MediaType", refOffset + offsetof(TrayEntryName, nValueMediaType), 5, changed);
-            if (model->MediaWeight) bind.Doc("MediaWeight", refOffset + offsetof(TrayEntryName, nValueMediaWeight), 5, changed);
-            if (model->MediaPrePunched) bind.Doc("MediaPrePunched", refOffset + offsetof(TrayEntryName, nValueMediaPunch), 4, changed);
+            if (model->MediaWeight)
+                bind.Doc("MediaWeight", refOffset + offsetof(TrayEntryName, nValueMediaWeight), 5, changed);
+            if (model->MediaPrePunched)
+                bind.Doc("MediaPrePunched", refOffset + offsetof(TrayEntryName, nValueMediaPunch), 4, changed);
         } else {
             const bool trayDialog = dialog && GetWindowLongPtrW(dialog, GWLP_ID) == 164;
             size_t base = offsetof(OEMDEV, PTInfoAuto);
@@ -320,7 +324,8 @@ void BindMedia(const Binder& bind, HWND dialog, WORD changed, const OEMDEV* oem,
                 bind.Doc("MediaType", base + offsetof(PTInfo, nPaperType2), 5, 1003);
                 if (model->MediaWeight) bind.Doc("MediaWeight", base + offsetof(PTInfo, nPaperWeight), 5, 1086);
                 if (model->MediaColor) bind.Doc("MediaColor", base + offsetof(PTInfo, nPaperColor), 5);
-                if (model->MediaPrePunched) bind.Doc("MediaPrePunched", base + offsetof(PTInfo, nPaperPrePunched), 4, 1094);
+                if (model->MediaPrePunched)
+                    bind.Doc("MediaPrePunched", base + offsetof(PTInfo, nPaperPrePunched), 4, 1094);
             }
         }
         bind.Doc("MediaType_WeightUnitDoc", 124, 4);
@@ -422,9 +427,15 @@ constexpr FieldBinding kDevOptionFields[] = {
 };
 
 constexpr const char* kPrinterWideControls[] = {
-    "MediaTypeList_Tray", "MediaTypeInfoSetting", "EncryptionKey_op", "RefreshOption", "AcquisitionSetting", "StartUp",
-    "MediaType_Size", "MediaType_Orientation", "MediaType_Paper", "MediaType_Weight", "MediaType_Color", "MediaType_Hole",
-    "DestPrinterName_op", "CustomPaperList", "Paper_Add", "Paper_Del", "Paper_Name", "Paper_Unit",
+    "MediaTypeList_Tray", "MediaTypeInfoSetting",
+    "EncryptionKey_op",   "RefreshOption",
+    "AcquisitionSetting", "StartUp",
+    "MediaType_Size",     "MediaType_Orientation",
+    "MediaType_Paper",    "MediaType_Weight",
+    "MediaType_Color",    "MediaType_Hole",
+    "DestPrinterName_op", "CustomPaperList",
+    "Paper_Add",          "Paper_Del",
+    "Paper_Name",         "Paper_Unit",
 };
 
 constexpr int kCustomPaperList = 1547;
@@ -440,7 +451,8 @@ FARPROC Cst_DeviceFunction(const char* name)
     return nullptr;
 }
 
-void Cst_BindValues(HWND dialog, WORD changed, FeatureControlRow* table, OEMDEV* oem, DevOption* devOption, BYTE* workArea)
+void Cst_BindValues(HWND dialog, WORD changed, FeatureControlRow* table, OEMDEV* oem, DevOption* devOption,
+                    BYTE* workArea)
 {
     if (!table) return;
     for (int i = 0; table[i].feature[0]; ++i) table[i].value = nullptr;

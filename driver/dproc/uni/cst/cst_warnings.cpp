@@ -24,7 +24,6 @@ namespace {
 constexpr WORD kPerPageValueControl = 1610;
 constexpr LONG kColumnStaple = 3, kColumnEntryPaper = 10;
 
-
 void LookUpLayoutItems()
 {
     CstEngine::LayoutItems& layout = Cst_Engine().layout;
@@ -64,7 +63,8 @@ BYTE* Cst_FindOptionItem(const WCHAR* feature, const char* key)
     FeatureControlRow* table = Cst_ControlTable();
     if (!table || !feature) return nullptr;
     char name[kFeatureChars] = {};
-    for (int i = 0; i < kFeatureChars - 1 && feature[i]; ++i) name[i] = feature[i] < 0x80 ? static_cast<char>(feature[i]) : '?';
+    for (int i = 0; i < kFeatureChars - 1 && feature[i]; ++i)
+        name[i] = feature[i] < 0x80 ? static_cast<char>(feature[i]) : '?';
     for (int i = 0; table[i].feature[0]; ++i) {
         if (!Cst_SameFeatureI(table[i].feature, name)) continue;
         for (int k = 0; BYTE* item = Cst_ItemAt(table[i].items, k); ++k)
@@ -115,7 +115,9 @@ BOOL Cst_BuildChangeWarnings(HWND dialog, WORD changed, WCHAR* text, int capacit
     };
 
     // Finishing positions the binding edge forbids.
-    if (building && (changed == kPerPageValueControl || ((changed == finishing::kStapleMode || changed == finishing::kPunchNum) && !IsFourEdgeBinding())) &&
+    if (building &&
+        (changed == kPerPageValueControl ||
+         ((changed == finishing::kStapleMode || changed == finishing::kPunchNum) && !IsFourEdgeBinding())) &&
         Cst_AppendFinishingWarning(dialog, oem, changed, text, capacity))
         result = TRUE;
 
@@ -136,8 +138,8 @@ BOOL Cst_BuildChangeWarnings(HWND dialog, WORD changed, WCHAR* text, int capacit
         if (record) {
             const LONG tray = working.nPaperSource == 0x7FFF ? oem->nDefaultSource : working.nPaperSource;
             LONG message = 0;
-            if (Cst_DeviceRefusesEntryPaper(record->weight, tray, kPerPageValueControl, 1, &message, oem->bPerfectBinding,
-                                            oem->byWeightUnitDoc))
+            if (Cst_DeviceRefusesEntryPaper(record->weight, tray, kPerPageValueControl, 1, &message,
+                                            oem->bPerfectBinding, oem->byWeightUnitDoc))
                 add(message ? message : Cst_DeviceCoverTrayChangesEntries(tray) == 1 ? 699 : 697);
         }
     }
@@ -177,13 +179,15 @@ BOOL Cst_BuildChangeWarnings(HWND dialog, WORD changed, WCHAR* text, int capacit
     // Perfect-binding cover trays.
     if (model.PerfectBinding &&
         (changed == finishing::kPerfectBindingCoverTray || changed == finishing::kPerfectBindingCoverMode)) {
-        const LONG highest = Cst_DeviceMaxCoverTray(g_deviceOptionTable, state.devOption ? state.devOption->Option : nullptr);
+        const LONG highest =
+            Cst_DeviceMaxCoverTray(g_deviceOptionTable, state.devOption ? state.devOption->Option : nullptr);
         if (oem->nCoverTray < highest) {
             LONG messages[6] = {};
             const InterSheetList* shown = Cst_PerPageList(false, oem->CoverMFP.nPerPageList - 1);
             const bool trayChanged = changed == finishing::kPerfectBindingCoverTray;
             const LONG setting = trayChanged ? kWeightCombo : finishing::kPerfectBindingCoverMode;
-            if (Cst_DeviceCoverTrayRule(state.context, shown, oem->nCoverTray, 1, setting, messages, highest, nullptr)) {
+            if (Cst_DeviceCoverTrayRule(state.context, shown, oem->nCoverTray, 1, setting, messages, highest,
+                                        nullptr)) {
                 result = TRUE;
                 for (int i = trayChanged ? 0 : 3, end = i + 3; i < end; ++i) add(messages[i]);
             }

@@ -33,10 +33,17 @@ constexpr int kCommentLabel = 1905, kComment = 1906, kHelpButton = 9, kSharingSt
 constexpr int kNameChars = 30, kCommentChars = 255;
 constexpr int kSharedLimit = 30;
 constexpr int kDefaultIcon = 56;
-const DWORD kSaveHelpIds[] = {kNameLabel, 9600, kName, 9600, kIconOn, 9630, kIcon, 9630,
-                              kSharing, 9620, kCommentLabel, 9610, kComment, 9610, 0, 0};
+// clang-format off
+const DWORD kSaveHelpIds[] = {
+    kNameLabel, 9600, kName, 9600, kIconOn, 9630, kIcon, 9630, kSharing, 9620, kCommentLabel, 9610, kComment, 9610,
+    0, 0,
+};
+// clang-format on
 
-const PageContext* ContextOf(HWND dialog) { return reinterpret_cast<const PageContext*>(GetWindowLongPtrW(dialog, DWLP_USER)); }
+const PageContext* ContextOf(HWND dialog)
+{
+    return reinterpret_cast<const PageContext*>(GetWindowLongPtrW(dialog, DWLP_USER));
+}
 
 bool MayAdminister(const PageContext* context)
 {
@@ -93,7 +100,10 @@ void SaveInit(HWND dialog, const PageContext* context)
     if (!Checked(dialog, kIconOn)) EnableWindow(GetDlgItem(dialog, kIcon), FALSE);
 }
 
-void FocusOn(HWND dialog, int id) { SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, id)), TRUE); }
+void FocusOn(HWND dialog, int id)
+{
+    SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, id)), TRUE);
+}
 
 void SaveOnOk(HWND dialog, const PageContext* context)
 {
@@ -131,7 +141,8 @@ void SaveOnOk(HWND dialog, const PageContext* context)
     }
     const HANDLE printer = Mdl_GetPrinterHandle(context);
     const BYTE flags[8] = {};
-    EasySetRecord* record = Es_BuildEasySetRecord(name, comment, flags, 0, iconOn ? 1 : 0, iconNumber, printer, working, context);
+    EasySetRecord* record =
+        Es_BuildEasySetRecord(name, comment, flags, 0, iconOn ? 1 : 0, iconNumber, printer, working, context);
     if (!record) return;
     if (!Es_AppendSet(list, record, shared ? 0 : 1)) {
         LocalFree(record);
@@ -220,7 +231,8 @@ void Es_DrawIconComboItem(HWND dialog, const DRAWITEMSTRUCT* item)
         if (picture) DeleteObject(picture);
         if (mask) DeleteObject(mask);
     }
-    if ((item->itemAction & ODA_FOCUS) || ((item->itemState & ODS_FOCUS) && GetFocus() == item->hwndItem)) Ui_DrawItemFocus(item);
+    if ((item->itemAction & ODA_FOCUS) || ((item->itemState & ODS_FOCUS) && GetFocus() == item->hwndItem))
+        Ui_DrawItemFocus(item);
 }
 
 INT_PTR CALLBACK Es_SaveDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
@@ -241,7 +253,8 @@ INT_PTR CALLBACK Es_SaveDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
     case WM_DRAWITEM:
         if (wParam == kIcon) Es_DrawIconComboItem(dialog, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
         else if (wParam == kSharingStop)
-            Cst_ReqDrawStopInfoIcon(dialog, kSharingStop, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), Cst_StopIcons());
+            Cst_ReqDrawStopInfoIcon(dialog, kSharingStop, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam),
+                                    Cst_StopIcons());
         return TRUE;
     case WM_DESTROY:
         if (auto found = SaveTooltips().find(dialog); found != SaveTooltips().end()) {
@@ -262,7 +275,8 @@ INT_PTR CALLBACK Es_SaveDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         const int id = LOWORD(wParam);
         if (id == kIconOn) EnableWindow(GetDlgItem(dialog, kIcon), Checked(dialog, kIconOn) ? TRUE : FALSE);
         else if ((id == kName || id == kComment) && HIWORD(wParam) == EN_UPDATE)
-            Ui_CheckEditOnChange(dialog, context, id, nullptr, nullptr, nullptr, id == kName ? kNameChars : kCommentChars);
+            Ui_CheckEditOnChange(dialog, context, id, nullptr, nullptr, nullptr,
+                                 id == kName ? kNameChars : kCommentChars);
         else if (id == IDCANCEL) EndDialog(dialog, IDCANCEL);
         else if (id == IDOK) SaveOnOk(dialog, context);
         else if (id == kHelpButton) Mdl_ShowHelp(dialog, HELP_CONTEXT, 9595);

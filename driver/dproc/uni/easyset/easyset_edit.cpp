@@ -46,10 +46,13 @@ constexpr int kHintIcon = 1015, kHintText = 1016;
 constexpr UINT kSelChangeMessage = 1792;
 constexpr int kNameChars = 30, kCommentChars = 255;
 constexpr int kSharedLimit = 30;
-const DWORD kEditHelpIds[] = {1917, 9650, 1918, 9660, 1907, 9650, 1908, 9670, 1909, 9680, 1910, 9690, 1911, 9700,
-                              1912, 9710, 1900, 9720, 1901, 9720, 1902, 9740, 1903, 9740, 1904, 9750, 1905, 9730,
-                              1906, 9730, 1913, 9760, 1914, 9770, 1915, 9780, 1199, static_cast<DWORD>(-1),
-                              1235, static_cast<DWORD>(-1), 0, 0};
+// clang-format off
+const DWORD kEditHelpIds[] = {
+    1917, 9650, 1918, 9660, 1907, 9650, 1908, 9670, 1909, 9680, 1910, 9690, 1911, 9700, 1912, 9710, 1900, 9720,
+    1901, 9720, 1902, 9740, 1903, 9740, 1904, 9750, 1905, 9730, 1906, 9730, 1913, 9760, 1914, 9770, 1915, 9780,
+    1199, static_cast<DWORD>(-1), 1235, static_cast<DWORD>(-1), 0, 0,
+};
+// clang-format on
 
 struct DeleteItemNotice {
     UINT CtlType, CtlID, itemID;
@@ -242,7 +245,10 @@ void ShowAll(HWND dialog, EditState& state)
 
 // ---- Changes to the selected set ----
 
-void FocusOn(HWND dialog, int id) { SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, id)), TRUE); }
+void FocusOn(HWND dialog, int id)
+{
+    SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, id)), TRUE);
+}
 
 // Writes the fields into the selected set; false (the set stays selected) for an empty name or
 // one that another set of the same kind has.
@@ -432,7 +438,8 @@ void OnOption(HWND dialog, EditState& state)
     BYTE flags[8] = {};
     std::memcpy(flags, item->record->header.restoreFlags, 8);
     EasySetOptionRequest request{state.context, flags};
-    if (MyDialogBox(Ui_DialogLibrary(), dialog, kEasySetOptionTemplate, Es_OptionDlgProc, reinterpret_cast<LPARAM>(&request)) != IDOK)
+    if (MyDialogBox(Ui_DialogLibrary(), dialog, kEasySetOptionTemplate, Es_OptionDlgProc,
+                    reinterpret_cast<LPARAM>(&request)) != IDOK)
         return;
     std::memcpy(item->record->header.restoreFlags, flags, 8);
     PreviewSet(dialog, state);
@@ -475,7 +482,8 @@ void ToggleSettingList(HWND dialog)
     LONG buttonsBottom = buttonsTop;
     for (int id : {IDOK, IDCANCEL, kHelpButton}) {
         const RECT r = rectOf(id);
-        SetWindowPos(GetDlgItem(dialog, id), nullptr, r.left, buttonsTop, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(GetDlgItem(dialog, id), nullptr, r.left, buttonsTop, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         buttonsBottom = buttonsTop + (r.bottom - r.top);
     }
     RECT window{}, client{};
@@ -545,7 +553,8 @@ void Init(HWND dialog, PageContext* context)
     EditState& state = States()[dialog];
     state = EditState{};
     state.context = context;
-    if (OEMDEV* backup = Mdl_GetOEMDevBackup(context); backup && Mdl_GetOEMDev(context)) *backup = *Mdl_GetOEMDev(context);
+    if (OEMDEV* backup = Mdl_GetOEMDevBackup(context); backup && Mdl_GetOEMDev(context))
+        *backup = *Mdl_GetOEMDev(context);
     Ui_ShowDialogTexts(dialog, "Dlg_EditEasySet");
     ShowWindow(dialog, SW_HIDE);
     EnableWindow(dialog, FALSE);
@@ -647,7 +656,8 @@ void Command(HWND dialog, EditState& state, WORD id, WORD code)
             const LRESULT chosen = SendDlgItemMessageW(dialog, kIcon, CB_GETCURSEL, 0, 0);
             WCHAR text[16] = {};
             if (chosen >= 0)
-                SendDlgItemMessageW(dialog, kIcon, CB_GETLBTEXT, static_cast<WPARAM>(chosen), reinterpret_cast<LPARAM>(text));
+                SendDlgItemMessageW(dialog, kIcon, CB_GETLBTEXT, static_cast<WPARAM>(chosen),
+                                    reinterpret_cast<LPARAM>(text));
             item->record->header.iconNumber = static_cast<WORD>(std::atoi(wstr::ToUtf8(text).c_str()));
             Redraw(dialog);
         }
@@ -663,13 +673,16 @@ void Command(HWND dialog, EditState& state, WORD id, WORD code)
         return;
     case kName:
         if (code == EN_CHANGE) OnNameChange(dialog, state);
-        else if (code == EN_UPDATE) Ui_CheckEditOnChange(dialog, state.context, kName, nullptr, nullptr, nullptr, kNameChars);
+        else if (code == EN_UPDATE)
+            Ui_CheckEditOnChange(dialog, state.context, kName, nullptr, nullptr, nullptr, kNameChars);
         return;
     case kComment:
-        if (code == EN_UPDATE) Ui_CheckEditOnChange(dialog, state.context, kComment, nullptr, nullptr, nullptr, kCommentChars);
+        if (code == EN_UPDATE)
+            Ui_CheckEditOnChange(dialog, state.context, kComment, nullptr, nullptr, nullptr, kCommentChars);
         return;
     case kSets:
-        if (code == LBN_SELCHANGE && SendMessageW(List(dialog), LB_GETCURSEL, 0, 0) != state.selected) SelChange(dialog, state);
+        if (code == LBN_SELCHANGE && SendMessageW(List(dialog), LB_GETCURSEL, 0, 0) != state.selected)
+            SelChange(dialog, state);
         return;
     case kUp: Move(dialog, state, -1); return;
     case kDown: Move(dialog, state, 1); return;

@@ -28,7 +28,10 @@ const DWORD kExportHelpIds[] = {kNameLabel, 9940, kName, 9940, kCommentLabel, 99
 constexpr char16_t kThisSystem[] = u"Windows NT x64";
 constexpr char16_t kThisVersion[] = u"1.2.6";
 
-const OPENFILENAMEW* OfnOf(HWND hook) { return reinterpret_cast<const OPENFILENAMEW*>(GetWindowLongPtrW(hook, DWLP_USER)); }
+const OPENFILENAMEW* OfnOf(HWND hook)
+{
+    return reinterpret_cast<const OPENFILENAMEW*>(GetWindowLongPtrW(hook, DWLP_USER));
+}
 EasySetFileRequest* RequestOf(const OPENFILENAMEW* ofn)
 {
     return ofn ? reinterpret_cast<EasySetFileRequest*>(ofn->lCustData) : nullptr;
@@ -212,11 +215,13 @@ BOOL Es_GetSelectedFilePath(HWND hook, const OPENFILENAMEW* ofn, WCHAR path[260]
 {
     if (!path) return FALSE;
     std::memset(path, 0, 260 * sizeof(WCHAR));
-    if (SendMessageW(GetParent(hook), CDM_GETFILEPATH, 260, reinterpret_cast<LPARAM>(path)) <= 0 || !path[0]) return FALSE;
+    if (SendMessageW(GetParent(hook), CDM_GETFILEPATH, 260, reinterpret_cast<LPARAM>(path)) <= 0 || !path[0])
+        return FALSE;
     path[259] = 0;
     if (Es_IsExistingFile(path)) return TRUE;
     if (!ofn || !ofn->lpstrDefExt || !ofn->lpstrDefExt[0]) return FALSE;
-    const std::u16string extended = std::u16string(wstr::View(path)) + u"." + std::u16string(wstr::View(ofn->lpstrDefExt));
+    const std::u16string extended =
+        std::u16string(wstr::View(path)) + u"." + std::u16string(wstr::View(ofn->lpstrDefExt));
     if (extended.size() > 259) return FALSE;
     wstr::Copy(path, 260, extended);
     return Es_IsExistingFile(path);
@@ -274,7 +279,8 @@ BOOL Es_RunFileDialog(EasySetFileRequest* request)
     const char* entry = EntryOf(request->kind);
     // The filter row with each "|" made a string end, within its first 260 characters.
     WCHAR filter[262] = {};
-    const std::u16string source = RowText(entry, request->kind == 1 ? "ImportEasyFile_Filter" : "ExportEasyFile_Filter");
+    const std::u16string source =
+        RowText(entry, request->kind == 1 ? "ImportEasyFile_Filter" : "ExportEasyFile_Filter");
     for (size_t i = 0; i < source.size() && i < 260; ++i) filter[i] = source[i] == u'|' ? u'\0' : source[i];
     WCHAR title[48] = {};
     wstr::Copy(title, 48, RowText(entry, entry));

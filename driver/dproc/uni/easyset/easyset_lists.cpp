@@ -81,8 +81,9 @@ LPCWSTR DefaultName() { return Ui_TextSettings().easySetDefaultName; }
 
 }  // namespace
 
-EasySetRecord* Es_BuildEasySetRecord(LPCWSTR name, LPCWSTR comment, const BYTE restoreFlags[8], WORD defaultSet, WORD iconOn,
-                                     WORD iconNumber, HANDLE printer, OEMDEV* oemdev, const PageContext* context)
+EasySetRecord* Es_BuildEasySetRecord(LPCWSTR name, LPCWSTR comment, const BYTE restoreFlags[8], WORD defaultSet,
+                                     WORD iconOn, WORD iconNumber, HANDLE printer, OEMDEV* oemdev,
+                                     const PageContext* context)
 {
     if (!oemdev) return nullptr;
     auto image = std::make_unique<SettingsImage>();
@@ -97,7 +98,8 @@ EasySetRecord* Es_BuildEasySetRecord(LPCWSTR name, LPCWSTR comment, const BYTE r
     std::vector<SettingsFormEntry> forms;
     if (const BYTE* area = context ? Mdl_GetPageWorkArea(context) : nullptr) {
         for (int d = 0; d < kInterSheetLists; ++d)
-            image->interSheet[d] = ReadSlot<InterSheetList*>(area, sc::kWorkAreaSheetLists + d * sizeof(InterSheetList*));
+            image->interSheet[d] =
+                ReadSlot<InterSheetList*>(area, sc::kWorkAreaSheetLists + d * sizeof(InterSheetList*));
         const SheetWatermarks lists = Ui_GetSheetWatermarks(context);
         image->sharedWatermarks = lists.shared;
         image->sharedWatermarkCount = lists.shared ? static_cast<DWORD>(std::max<LONG>(lists.sharedCount, 0)) : 0;
@@ -166,7 +168,8 @@ BOOL Es_ApplySetSettings(const PageContext* context, const EasySetRecord* record
     Document document(Es_ParseSettingsText(record->body, record->header.bodyLength / sizeof(WCHAR)));
     if (!document) return FALSE;
     const BYTE* area = Mdl_GetPageWorkArea(context);
-    const FixSettingList* fixed = area ? reinterpret_cast<const FixSettingList*>(area + sc::kWorkAreaFixSettings) : nullptr;
+    const FixSettingList* fixed =
+        area ? reinterpret_cast<const FixSettingList*>(area + sc::kWorkAreaFixSettings) : nullptr;
     if (!Es_SerializeOEMDev(0, document.get(), 0, target, record->header.restoreFlags, fixed, Ui_Model())) return FALSE;
     Ui_AdjustDependentSettings(context, target);
     Ui_SyncCurrentWatermark(context, target);
@@ -207,8 +210,12 @@ void Es_ApplySet(const EasySetRecord* record, const PageContext* context)
         }
     }
     if (flags[3] && area) {
-        if (Es_IsHostFormModel()) Es_RestoreFormList(ReadSlot<FormList*>(area, sc::kWorkAreaFormList), nullptr, image->forms, image->formCount);
-        else Es_RestoreFormList(nullptr, ReadSlot<DeviceFormList*>(area, sc::kWorkAreaDeviceFormList), image->forms, image->formCount);
+        if (Es_IsHostFormModel())
+            Es_RestoreFormList(ReadSlot<FormList*>(area, sc::kWorkAreaFormList), nullptr, image->forms,
+                               image->formCount);
+        else
+            Es_RestoreFormList(nullptr, ReadSlot<DeviceFormList*>(area, sc::kWorkAreaDeviceFormList), image->forms,
+                               image->formCount);
     }
     WCHAR printerName[MAX_PATH] = {};
     Mdl_GetPrinterName(printer, printerName, MAX_PATH);
@@ -216,7 +223,8 @@ void Es_ApplySet(const EasySetRecord* record, const PageContext* context)
         // The sheet keeps 30 shared and 20 private watermarks; what a set brings beyond is left.
         SheetWatermarks lists = Ui_GetSheetWatermarks(context);
         if (flags[6] && Ui_CanAdministerPrinter(printerName)) {
-            const LONG count = static_cast<LONG>(std::min<DWORD>(image->sharedWatermarkCount, kImageMaxSharedWatermarks));
+            const LONG count =
+                static_cast<LONG>(std::min<DWORD>(image->sharedWatermarkCount, kImageMaxSharedWatermarks));
             auto* shared = new WatermarkInfo[std::max<LONG>(count, 1)];
             for (LONG i = 0; i < count; ++i) {
                 shared[i] = image->sharedWatermarks[i];
@@ -274,9 +282,11 @@ void Es_ApplySet(const EasySetRecord* record, const PageContext* context)
     std::memset(working->szEasySetName, 0, sizeof working->szEasySetName);
     if (record->isDefault) {
         working->byEasySetState = 0;
-        const FixSettingList* fixed = area ? reinterpret_cast<const FixSettingList*>(area + sc::kWorkAreaFixSettings) : nullptr;
+        const FixSettingList* fixed =
+            area ? reinterpret_cast<const FixSettingList*>(area + sc::kWorkAreaFixSettings) : nullptr;
         const OEMDEV* defaults = Mdl_GetDefaultOEMDev(context);
-        if (Mdl_IsSecurePrintForced(Ui_Model(), Mdl_GetDevOption(context), g_deviceOptionTable, fixed)) working->nOutputMethod = ValueOf(OutputMethodId::SecurePrint);
+        if (Mdl_IsSecurePrintForced(Ui_Model(), Mdl_GetDevOption(context), g_deviceOptionTable, fixed))
+            working->nOutputMethod = ValueOf(OutputMethodId::SecurePrint);
         else if (defaults) working->nOutputMethod = defaults->nOutputMethod;
     } else {
         working->byEasySetState = record->isPrivate ? 2 : 1;
@@ -285,7 +295,8 @@ void Es_ApplySet(const EasySetRecord* record, const PageContext* context)
     Ui_AdjustDependentSettings(context, working);
     Ui_SyncCurrentWatermark(context, working);
     Es_ValidateListPositions(context, working);
-    if (DModeBlock* block = reinterpret_cast<DModeBlock*>(ReadSlot<void*>(reinterpret_cast<const BYTE*>(context->lParam), sc::kDModeBlock)))
+    if (DModeBlock* block = reinterpret_cast<DModeBlock*>(
+            ReadSlot<void*>(reinterpret_cast<const BYTE*>(context->lParam), sc::kDModeBlock)))
         Dm_UpdateCmnDModeArea(&block->devmode, working, nullptr, nullptr, printerName);
 }
 
@@ -304,7 +315,8 @@ EasySetList* Es_BuildList(const PageContext* context, LPCWSTR vendorWord)
 {
     const HANDLE printer = Mdl_GetPrinterHandle(context);
     WCHAR printerName[MAX_PATH] = {}, driverName[MAX_PATH] = {};
-    if (!Mdl_GetPrinterName(printer, printerName, MAX_PATH) || !Mdl_GetPrinterDriverName(printer, driverName, nullptr)) return nullptr;
+    if (!Mdl_GetPrinterName(printer, printerName, MAX_PATH) || !Mdl_GetPrinterDriverName(printer, driverName, nullptr))
+        return nullptr;
     auto* list = static_cast<EasySetList*>(LocalAlloc(LPTR, sizeof(EasySetList)));
     if (!list) return nullptr;
     list->hotItem = -1;

@@ -8,8 +8,9 @@
 
 // A new record of the given settings with the sheet's lists (`context`), or, without a context,
 // the built-in default watermarks and ten fresh per-page lists. Freed with LocalFree.
-EasySetRecord* Es_BuildEasySetRecord(LPCWSTR name, LPCWSTR comment, const BYTE restoreFlags[8], WORD defaultSet, WORD iconOn,
-                                     WORD iconNumber, HANDLE printer, OEMDEV* oemdev, const PageContext* context);
+EasySetRecord* Es_BuildEasySetRecord(LPCWSTR name, LPCWSTR comment, const BYTE restoreFlags[8], WORD defaultSet,
+                                     WORD iconOn, WORD iconNumber, HANDLE printer, OEMDEV* oemdev,
+                                     const PageContext* context);
 // The Default set from printer data "DefaultEasySet"; NULL when there is none.
 EasySetRecord* Es_ReadDefaultEasySet(HANDLE printer);
 // The sheet's list: the Default set, the shared and private sets in the user's order, and the

@@ -18,8 +18,12 @@ namespace {
 constexpr int kFirstFlag = 1920, kPaperTypeList = 1922, kOverlayList = 1923, kPerPageList = 1924;
 constexpr int kWatermarkList = 1925, kSharingToo = 1926, kColorProfileList = 1928;
 constexpr int kSelectAll = 1034, kDefault = 1032, kHelpButton = 9;
-const DWORD kOptionHelpIds[] = {1919, 9850, 1920, 9860, 1921, 9870, 1922, 9880, 1923, 9890, 1924, 9900,
-                                1925, 9910, 1926, 9920, 1928, 9921, 1034, 9923, 1032, 9510, 0, 0};
+// clang-format off
+const DWORD kOptionHelpIds[] = {
+    1919, 9850, 1920, 9860, 1921, 9870, 1922, 9880, 1923, 9890, 1924, 9900, 1925, 9910, 1926, 9920, 1928, 9921,
+    1034, 9923, 1032, 9510, 0, 0,
+};
+// clang-format on
 
 const EasySetOptionRequest* RequestOf(HWND dialog)
 {
@@ -54,7 +58,8 @@ void Init(HWND dialog, const EasySetOptionRequest* request)
     ShowFlags(dialog, request, request->restoreFlags);
     const ModelRecord* model = Ui_Model();
     if (!model || !model->PaperSourceTraySetting) Mdl_ShowDlgItem(dialog, kPaperTypeList, FALSE);
-    if (!model || (model->Overlay_DlgType != 1 && model->Overlay_DlgType != 2)) Mdl_ShowDlgItem(dialog, kOverlayList, FALSE);
+    if (!model || (model->Overlay_DlgType != 1 && model->Overlay_DlgType != 2))
+        Mdl_ShowDlgItem(dialog, kOverlayList, FALSE);
     if (!model || !model->PerPageSetting) Mdl_ShowDlgItem(dialog, kPerPageList, FALSE);
 }
 
@@ -84,7 +89,8 @@ INT_PTR CALLBACK Es_OptionDlgProc(HWND dialog, UINT message, WPARAM wParam, LPAR
     }
     case WM_HELP:
         if (const auto* info = reinterpret_cast<const HELPINFO*>(lParam))
-            Mdl_ShowHelp(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, reinterpret_cast<ULONG_PTR>(kOptionHelpIds));
+            Mdl_ShowHelp(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP,
+                         reinterpret_cast<ULONG_PTR>(kOptionHelpIds));
         return TRUE;
     case WM_CONTEXTMENU:
         Mdl_ShowHelp(reinterpret_cast<HWND>(wParam), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(kOptionHelpIds));

@@ -54,20 +54,25 @@ bool SameTextIgnoringCase(std::u16string_view a, std::u16string_view b)
     return true;
 }
 
-std::u16string Field(const WCHAR* field, size_t chars) { return std::u16string(field, std::find(field, field + chars, u'\0')); }
+std::u16string Field(const WCHAR* field, size_t chars)
+{
+    return std::u16string(field, std::find(field, field + chars, u'\0'));
+}
 
 bool ReadDword(HANDLE printer, const char16_t* name, DWORD* value)
 {
     std::u16string n = name;
     DWORD type = 0, needed = 0;
-    return GetPrinterDataW(printer, n.data(), &type, reinterpret_cast<BYTE*>(value), 4, &needed) == ERROR_SUCCESS && needed == 4;
+    return GetPrinterDataW(printer, n.data(), &type, reinterpret_cast<BYTE*>(value), 4, &needed) == ERROR_SUCCESS &&
+           needed == 4;
 }
 
 // The preset's model fits the driver: the same name, or for a monochrome driver ("... Mono")
 // a name that begins with the driver's name without that ending.
 bool ModelFits(HANDLE printer, std::u16string_view driver, std::u16string_view model)
 {
-    if (Mdl_IsMonoDriver(printer, nullptr) && driver.size() >= 5) return model.starts_with(driver.substr(0, driver.size() - 5));
+    if (Mdl_IsMonoDriver(printer, nullptr) && driver.size() >= 5)
+        return model.starts_with(driver.substr(0, driver.size() - 5));
     return model == driver;
 }
 
@@ -231,7 +236,8 @@ BOOL SetEasySetPresetByHandle(HANDLE printer)
     const std::u16string driver(wstr::View(Ui_GetDriverNameOfPrinter(printer)));
     const std::u16string language(wstr::View(Ui_GetLanguageCode()));
     WCHAR dataPath[MAX_PATH] = {};
-    XpdFile* file = Drv_SiblingPath(Ui_OwnModule(), u"QELMAR_D.XPD", dataPath, MAX_PATH) ? Xpd_Open(dataPath, 0) : nullptr;
+    XpdFile* file =
+        Drv_SiblingPath(Ui_OwnModule(), u"QELMAR_D.XPD", dataPath, MAX_PATH) ? Xpd_Open(dataPath, 0) : nullptr;
     if (!file) return FALSE;
     // The presets join the sets the printer holds already; a preset whose name a shared set
     // bears already is left out, and no stored set is ever dropped.

@@ -10,4 +10,7 @@ DLLEXPORT LONG Es_ExportOEMDevChecksum(const OEMDEV* record) __asm__("Es_OEMDevC
 
 OEMDEV* Es_ExportFindOEMDevPtr(DEVMODEW* devmode) { return FindOEMDevPtr(devmode); }
 
-LONG Es_ExportOEMDevChecksum(const OEMDEV* record) { return record ? static_cast<LONG>(Es_OEMDevChecksum(*record)) : 0; }
+LONG Es_ExportOEMDevChecksum(const OEMDEV* record)
+{
+    return record ? static_cast<LONG>(Es_OEMDevChecksum(*record)) : 0;
+}

@@ -121,7 +121,8 @@ void ActivateTip(EasySetList* list, BOOL on)
 int ItemHeights(HWND combo, int first, int last)
 {
     int sum = 0;
-    for (int i = first; i < last; ++i) sum += static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(i), 0));
+    for (int i = first; i < last; ++i)
+        sum += static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(i), 0));
     return sum;
 }
 
@@ -153,8 +154,9 @@ void CALLBACK Es_ComboTipTimerProc(HWND window, UINT, UINT_PTR id, DWORD)
     WCHAR* text = const_cast<WCHAR*>(node->comment);
     if (!list->tooltip) {
         InitCommonControls();
-        list->tooltip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
-                                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, list->page, nullptr, Ui_OwnModule(), nullptr);
+        list->tooltip =
+            CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, list->page, nullptr, Ui_OwnModule(), nullptr);
         if (!list->tooltip) return;
         SendMessageW(list->tooltip, TTM_SETMAXTIPWIDTH, 0, 1024);
         TTTOOLINFOW tool = TipTool(list->page, text);
@@ -353,7 +355,8 @@ void Es_SelectCurrentSet(HWND page, const EasySetList* list)
     const int count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
     int untitled = -1;
     for (int i = 0; i < count; ++i) {
-        const auto data = reinterpret_cast<const EasySetRecord*>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+        const auto data =
+            reinterpret_cast<const EasySetRecord*>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
         if (list->current && data == list->current) {
             SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
             return;
@@ -415,7 +418,8 @@ void Es_OnSaveButton(HWND page, PageContext* context)
     if (record) record->flags &= ~kMyTabLeaveProbe;
     if (refused) return;
     Mdl_SetSubDialogOpen(context, 1);
-    const INT_PTR result = MyDialogBox(Ui_DialogLibrary(), page, kEasySetSaveTemplate, Es_SaveDlgProc, reinterpret_cast<LPARAM>(context));
+    const INT_PTR result =
+        MyDialogBox(Ui_DialogLibrary(), page, kEasySetSaveTemplate, Es_SaveDlgProc, reinterpret_cast<LPARAM>(context));
     Mdl_SetSubDialogOpen(context, 0);
     if (result == IDOK) {
         EasySetList* list = Es_SheetList(context);
@@ -429,7 +433,8 @@ void Es_OnSaveButton(HWND page, PageContext* context)
 void Es_OnEditButton(HWND page, PageContext* context)
 {
     Mdl_SetSubDialogOpen(context, 1);
-    const INT_PTR result = MyDialogBox(Ui_DialogLibrary(), page, kEasySetEditTemplate, Es_EditDlgProc, reinterpret_cast<LPARAM>(context));
+    const INT_PTR result =
+        MyDialogBox(Ui_DialogLibrary(), page, kEasySetEditTemplate, Es_EditDlgProc, reinterpret_cast<LPARAM>(context));
     Mdl_SetSubDialogOpen(context, 0);
     if (result == IDOK) {
         EasySetList* list = Es_SheetList(context);
@@ -488,7 +493,7 @@ void Es_DrawSetItem(const DRAWITEMSTRUCT* item)
         else if (item->hwndItem)
             SendMessageW(item->hwndItem, item->CtlType == ODT_LISTBOX ? LB_GETTEXT : CB_GETLBTEXT, item->itemID,
                          reinterpret_cast<LPARAM>(text));
-        const int colour = (item->itemState & ODS_SELECTED) ? COLOR_HIGHLIGHTTEXT
+        const int colour = (item->itemState & ODS_SELECTED)   ? COLOR_HIGHLIGHTTEXT
                            : (item->itemState & ODS_DISABLED) ? COLOR_GRAYTEXT
                                                               : COLOR_WINDOWTEXT;
         SetTextColor(item->hDC, GetSysColor(colour));
@@ -498,7 +503,8 @@ void Es_DrawSetItem(const DRAWITEMSTRUCT* item)
         DrawTextW(item->hDC, text, -1, &box, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
         SetBkMode(item->hDC, mode);
     }
-    if ((item->itemAction & ODA_FOCUS) || ((item->itemState & ODS_FOCUS) && GetFocus() == item->hwndItem)) Ui_DrawItemFocus(item);
+    if ((item->itemAction & ODA_FOCUS) || ((item->itemState & ODS_FOCUS) && GetFocus() == item->hwndItem))
+        Ui_DrawItemFocus(item);
 }
 
 void Es_EasySetComboProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
@@ -520,7 +526,8 @@ void Es_EasySetComboProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
         if (!header) return;
         if (header->code == PSN_APPLY) ApplySheet(page, context);
-        else if (header->code == PSN_SETACTIVE && list && GetDlgItem(page, kEasySetCombo)) RefreshGroup(page, context, list);
+        else if (header->code == PSN_SETACTIVE && list && GetDlgItem(page, kEasySetCombo))
+            RefreshGroup(page, context, list);
         return;
     }
     case WM_COMMAND: {

@@ -31,7 +31,8 @@ struct PrinterNames {
 bool ReadNames(const PageContext* context, PrinterNames& names)
 {
     const HANDLE printer = Mdl_GetPrinterHandle(context);
-    return Mdl_GetPrinterName(printer, names.printer, MAX_PATH) && Mdl_GetPrinterDriverName(printer, names.driver, nullptr);
+    return Mdl_GetPrinterName(printer, names.printer, MAX_PATH) &&
+           Mdl_GetPrinterDriverName(printer, names.driver, nullptr);
 }
 
 bool ModelHas(LONG ModelRecord::*feature) { return Ui_Model() && Ui_Model()->*feature != 0; }
@@ -47,13 +48,17 @@ constexpr ProfileKind kProfileKinds[3] = {
     {Es_LoadResidentDestinationProfiles, Es_SaveResidentDestinationProfiles},
 };
 size_t ProfileSlot(int kind) { return sc::kWorkAreaResidentProfiles + static_cast<size_t>(kind) * sizeof(void*); }
-size_t ProfileCountSlot(int kind) { return sc::kWorkAreaResidentProfileCounts + static_cast<size_t>(kind) * sizeof(DWORD); }
+size_t ProfileCountSlot(int kind)
+{
+    return sc::kWorkAreaResidentProfileCounts + static_cast<size_t>(kind) * sizeof(DWORD);
+}
 
 void LoadPerPageLists(BYTE* area, const PrinterNames& names)
 {
     for (int number = 1; number <= kInterSheetLists; ++number) {
         if (Dlg_SheetList(area, number - 1)) continue;
-        InterSheetList* list = Mdl_LoadInterSheetList(nullptr, nullptr, Mdl_VendorWord(), names.printer, names.driver, number);
+        InterSheetList* list =
+            Mdl_LoadInterSheetList(nullptr, nullptr, Mdl_VendorWord(), names.printer, names.driver, number);
         if (!list) continue;
         // Stored lists are held to what the dialogs can walk; a list never stored gets its
         // default name and tab sets.
@@ -72,7 +77,8 @@ void LoadProfiles(const PageContext* context, HANDLE printer)
         kProfileKinds[kind].load(printer, &list, &count);
         if (!list) continue;
         Ui_SetWorkAreaField(context, ProfileSlot(kind), list);
-        Ui_SetWorkAreaField<DWORD>(context, ProfileCountSlot(kind), count > kResidentProfileMax ? kResidentProfileMax : count);
+        Ui_SetWorkAreaField<DWORD>(context, ProfileCountSlot(kind),
+                                   count > kResidentProfileMax ? kResidentProfileMax : count);
     }
 }
 
@@ -90,7 +96,8 @@ void LoadAuthentication(const PageContext* context, HANDLE printer)
         Auth_LoadAuthSetting(printer, settings, Mdl_GetDevOption(context));
         Ui_SetWorkAreaField<LONG>(context, sc::kWorkAreaAuthValuesLoaded, 1);
     }
-    if (ModelHas(&ModelRecord::InterimAuthenticSetting) && !Ui_WorkAreaField<LONG>(context, sc::kWorkAreaInterimAnswersRead)) {
+    if (ModelHas(&ModelRecord::InterimAuthenticSetting) &&
+        !Ui_WorkAreaField<LONG>(context, sc::kWorkAreaInterimAnswersRead)) {
         // The sheet's copy of the answers lies in its work area; the flag says whether it holds
         // what the user stored (2) or could not be read (1).
         InterimUI* answers = SheetAnswers(context);
@@ -152,7 +159,8 @@ void Es_SaveSideLists(const PageContext* context)
     if (ModelHas(&ModelRecord::InterimAuthenticSetting) && Auth_IsMiddleServerAuth(context)) {
         LONG count = 0;
         const LONG atLoad = Ui_WorkAreaField<LONG>(context, sc::kWorkAreaInterimUpdateCount);
-        const InterimUI* answers = Ui_WorkAreaField<LONG>(context, sc::kWorkAreaInterimAnswersRead) == 2 ? SheetAnswers(context) : nullptr;
+        const InterimUI* answers =
+            Ui_WorkAreaField<LONG>(context, sc::kWorkAreaInterimAnswersRead) == 2 ? SheetAnswers(context) : nullptr;
         if (answers && atLoad != 0 && Auth_ReadUpdateCount(printer, &count) && count == atLoad) {
             Auth_WriteInterimUI(printer, answers);
             Auth_WriteInterimUITmp(printer, answers);

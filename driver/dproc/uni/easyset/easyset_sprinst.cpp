@@ -79,7 +79,8 @@ struct Session {
         const LONG size = DocumentPropertiesW(nullptr, printer, name.data(), nullptr, nullptr, 0);
         if (size <= 0) return kSprinstNoDevMode;
         devmode.assign(static_cast<size_t>(size), 0);
-        if (DocumentPropertiesW(nullptr, printer, name.data(), DevMode(), nullptr, DM_OUT_BUFFER) != IDOK) return kSprinstNoDevMode;
+        if (DocumentPropertiesW(nullptr, printer, name.data(), DevMode(), nullptr, DM_OUT_BUFFER) != IDOK)
+            return kSprinstNoDevMode;
         oemdev = FindOEMDevPtr(DevMode());
         return oemdev ? kSprinstOk : kSprinstNoDevMode;
     }
@@ -91,7 +92,8 @@ bool ReadPrivateDevMode(HANDLE printer, DevDMode* out)
     for (const DevDModeChunk& chunk : kDevDModeChunks) {
         std::u16string name = chunk.name;
         DWORD type = 0, needed = 0;
-        if (GetPrinterDataW(printer, name.data(), &type, bytes + chunk.offset, chunk.size, &needed) != ERROR_SUCCESS) return false;
+        if (GetPrinterDataW(printer, name.data(), &type, bytes + chunk.offset, chunk.size, &needed) != ERROR_SUCCESS)
+            return false;
     }
     return true;
 }
@@ -101,7 +103,8 @@ bool WritePrivateDevMode(HANDLE printer, const DevDMode& in)
     auto* bytes = reinterpret_cast<const BYTE*>(&in);
     for (const DevDModeChunk& chunk : kDevDModeChunks) {
         std::u16string name = chunk.name;
-        if (SetPrinterDataW(printer, name.data(), REG_BINARY, const_cast<BYTE*>(bytes + chunk.offset), chunk.size) != ERROR_SUCCESS)
+        if (SetPrinterDataW(printer, name.data(), REG_BINARY, const_cast<BYTE*>(bytes + chunk.offset), chunk.size) !=
+            ERROR_SUCCESS)
             return false;
     }
     return true;
@@ -114,14 +117,17 @@ std::optional<std::vector<BYTE>> ReadValue(HANDLE printer, const char16_t* value
     DWORD type = 0, needed = 0;
     if (GetPrinterDataW(printer, name.data(), &type, nullptr, 0, &needed) != ERROR_MORE_DATA) return std::nullopt;
     std::vector<BYTE> bytes(needed);
-    if (GetPrinterDataW(printer, name.data(), &type, bytes.data(), needed, &needed) != ERROR_SUCCESS) return std::nullopt;
+    if (GetPrinterDataW(printer, name.data(), &type, bytes.data(), needed, &needed) != ERROR_SUCCESS)
+        return std::nullopt;
     return bytes;
 }
 
 void RestoreValue(HANDLE printer, const char16_t* valueName, const std::optional<std::vector<BYTE>>& old)
 {
     std::u16string name = valueName;
-    if (old) SetPrinterDataW(printer, name.data(), REG_BINARY, const_cast<BYTE*>(old->data()), static_cast<DWORD>(old->size()));
+    if (old)
+        SetPrinterDataW(printer, name.data(), REG_BINARY, const_cast<BYTE*>(old->data()),
+                        static_cast<DWORD>(old->size()));
     else DeletePrinterDataW(printer, name.data());
 }
 
@@ -189,7 +195,8 @@ struct KeySnapshot {
     void Restore() const
     {
         HKEY key = nullptr;
-        if (RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+            ERROR_SUCCESS)
             return;
         for (;;) {
             WCHAR name[512] = {};
@@ -198,7 +205,8 @@ struct KeySnapshot {
             if (RegDeleteValueW(key, name) != ERROR_SUCCESS) break;
         }
         for (const Value& value : values)
-            RegSetValueExW(key, value.name.c_str(), 0, value.type, value.data.data(), static_cast<DWORD>(value.data.size()));
+            RegSetValueExW(key, value.name.c_str(), 0, value.type, value.data.data(),
+                           static_cast<DWORD>(value.data.size()));
         RegCloseKey(key);
     }
 };
@@ -221,8 +229,8 @@ struct PrinterDataSnapshot {
         const DWORD first = GetPrinterDataW(printer, name.data(), &value.type, nullptr, 0, &needed);
         if (first == ERROR_MORE_DATA || first == ERROR_SUCCESS) {
             value.data.resize(needed);
-            value.present = needed == 0 ||
-                            GetPrinterDataW(printer, name.data(), &value.type, value.data.data(), needed, &needed) == ERROR_SUCCESS;
+            value.present = needed == 0 || GetPrinterDataW(printer, name.data(), &value.type, value.data.data(), needed,
+                                                           &needed) == ERROR_SUCCESS;
         }
         values.push_back(std::move(value));
     }
@@ -231,9 +239,9 @@ struct PrinterDataSnapshot {
         for (const Value& value : values) {
             std::u16string name = value.name;
             if (value.present)
-                SetPrinterDataW(printer, name.data(), value.type, const_cast<BYTE*>(value.data.data()), static_cast<DWORD>(value.data.size()));
-            else
-                DeletePrinterDataW(printer, name.data());
+                SetPrinterDataW(printer, name.data(), value.type, const_cast<BYTE*>(value.data.data()),
+                                static_cast<DWORD>(value.data.size()));
+            else DeletePrinterDataW(printer, name.data());
         }
     }
 };
@@ -250,7 +258,10 @@ bool SameIgnoringCase(std::u16string_view a, std::u16string_view b)
     return true;
 }
 
-std::u16string Field(const WCHAR* field, size_t chars) { return std::u16string(field, std::find(field, field + chars, u'\0')); }
+std::u16string Field(const WCHAR* field, size_t chars)
+{
+    return std::u16string(field, std::find(field, field + chars, u'\0'));
+}
 
 int CheckHeader(HANDLE printer, const EasySetHeader& header)
 {
@@ -401,7 +412,8 @@ int SPRINST_SettingImport(LPCSTR printerName, LPCSTR path)
         LocalFree(shared);
         oldShared.Take(session.printer, u"WMInfoCnt");
         const LONG last = std::max<LONG>(count, static_cast<LONG>(image->sharedWatermarkCount));
-        for (LONG i = 1; i <= last; ++i) oldShared.Take(session.printer, u"WaterMark" + std::u16string(wstr::FromUtf8(std::to_string(i))));
+        for (LONG i = 1; i <= last; ++i)
+            oldShared.Take(session.printer, u"WaterMark" + std::u16string(wstr::FromUtf8(std::to_string(i))));
     }
     bool listsWritten = false;
     std::vector<BYTE> oldLevel9 = ReadLevelDevMode(session.printer, 9);
@@ -410,8 +422,10 @@ int SPRINST_SettingImport(LPCSTR printerName, LPCSTR path)
     auto undo = [&] {
         // A user who had no own default DEVMODE gets none back (level 9 without one removes it).
         if (level9Written)
-            WriteLevelDevMode(session.printer, 9, oldLevel9.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(oldLevel9.data()));
-        if (fullAccess && !oldLevel8.empty()) WriteLevelDevMode(session.printer, 8, reinterpret_cast<DEVMODEW*>(oldLevel8.data()));
+            WriteLevelDevMode(session.printer, 9,
+                              oldLevel9.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(oldLevel9.data()));
+        if (fullAccess && !oldLevel8.empty())
+            WriteLevelDevMode(session.printer, 8, reinterpret_cast<DEVMODEW*>(oldLevel8.data()));
         if (papersWritten) RestoreValue(session.printer, u"CustomPaperData", oldPapers);
         if (devDModeWritten) WritePrivateDevMode(session.printer, *stored);
         if (listsWritten) {
@@ -420,7 +434,8 @@ int SPRINST_SettingImport(LPCSTR printerName, LPCSTR path)
             if (fullAccess) oldShared.Restore(session.printer);
         }
         for (int d = 1; d <= kInterSheetLists; ++d)
-            if (oldLists[d - 1]) Mdl_SaveInterSheetList(nullptr, nullptr, Mdl_VendorWord(), printer, driver, d, oldLists[d - 1]);
+            if (oldLists[d - 1])
+                Mdl_SaveInterSheetList(nullptr, nullptr, Mdl_VendorWord(), printer, driver, d, oldLists[d - 1]);
     };
     auto finish = [&](int result) {
         if (result != kSprinstOk) undo();
@@ -491,9 +506,10 @@ int SPRINST_DefaultSetting(LPCSTR printerName, LPCSTR path)
     if (!text) return kSprinstStoreDefaults;
     std::u16string oem = u"DefaultOEMDEV", options = u"DefaultDevOption", set = u"DefaultEasySet";
     const bool written =
-        SetPrinterDataW(session.printer, oem.data(), REG_BINARY, reinterpret_cast<BYTE*>(record.get()), sizeof(OEMDEV)) == ERROR_SUCCESS &&
-        SetPrinterDataW(session.printer, options.data(), REG_BINARY, reinterpret_cast<BYTE*>(&image->devOption), sizeof(DevOption)) ==
-            ERROR_SUCCESS &&
+        SetPrinterDataW(session.printer, oem.data(), REG_BINARY, reinterpret_cast<BYTE*>(record.get()),
+                        sizeof(OEMDEV)) == ERROR_SUCCESS &&
+        SetPrinterDataW(session.printer, options.data(), REG_BINARY, reinterpret_cast<BYTE*>(&image->devOption),
+                        sizeof(DevOption)) == ERROR_SUCCESS &&
         SetPrinterDataW(session.printer, set.data(), REG_BINARY, reinterpret_cast<BYTE*>(text), bytes) == ERROR_SUCCESS;
     GlobalFree(text);
     return written ? kSprinstOk : kSprinstStoreDefaults;
@@ -509,7 +525,8 @@ int SPRINST_FixSetting(LPCSTR printerName, LPCSTR path)
     auto fixed = std::make_unique<FixSettingList>();
     std::vector<WCHAR> keys(260);
     for (;;) {
-        const DWORD got = GetPrivateProfileStringW(u"FixSetting", nullptr, u"", keys.data(), static_cast<DWORD>(keys.size()), file.c_str());
+        const DWORD got = GetPrivateProfileStringW(u"FixSetting", nullptr, u"", keys.data(),
+                                                   static_cast<DWORD>(keys.size()), file.c_str());
         if (got + 2 < keys.size()) break;
         keys.assign(keys.size() + 260, 0);
     }
@@ -534,16 +551,19 @@ int SPRINST_FixSetting(LPCSTR printerName, LPCSTR path)
             if (const OptionValueItemWide* item = Mdl_FindItemByKey(g_modelRecord->OutputMethodTable, entry.value))
                 session.oemdev->nOutputMethod = static_cast<BYTE>(item->id);
         } else if (lstrcmpiA(entry.key, "SelectColor") == 0) {
-            if (lstrcmpiA(entry.value, "FullColor") == 0) session.oemdev->nColorMode = ValueOf(ColorSelection::FullColor);
-            else if (lstrcmpiA(entry.value, "Grayscale") == 0) session.oemdev->nColorMode = ValueOf(ColorSelection::Grayscale);
+            if (lstrcmpiA(entry.value, "FullColor") == 0)
+                session.oemdev->nColorMode = ValueOf(ColorSelection::FullColor);
+            else if (lstrcmpiA(entry.value, "Grayscale") == 0)
+                session.oemdev->nColorMode = ValueOf(ColorSelection::Grayscale);
         }
     }
     Oem_StoreChecksum(*session.oemdev);
-    if (!WriteLevelDevMode(session.printer, 9, session.DevMode()) || !WriteLevelDevMode(session.printer, 8, session.DevMode()))
+    if (!WriteLevelDevMode(session.printer, 9, session.DevMode()) ||
+        !WriteLevelDevMode(session.printer, 8, session.DevMode()))
         return kSprinstStoreDevMode;
     std::u16string name = u"DD-FixSetting";
-    if (SetPrinterDataW(session.printer, name.data(), REG_BINARY, reinterpret_cast<BYTE*>(fixed.get()), sizeof(FixSettingList)) !=
-        ERROR_SUCCESS)
+    if (SetPrinterDataW(session.printer, name.data(), REG_BINARY, reinterpret_cast<BYTE*>(fixed.get()),
+                        sizeof(FixSettingList)) != ERROR_SUCCESS)
         return kSprinstStoreFixSetting;
     return kSprinstOk;
 }
@@ -552,19 +572,31 @@ namespace {
 
 // The keys of section "PersonalInfo", in the order a listed key is matched against them.
 enum PersonalKey {
-    kUserName, kUserKey, kSectionName, kSectionKey, kServerSetting, kTreeDomainName, kExpenseCode,
-    kExpenseCodePassword, kSecurePrintId, kSecPassword, kBoxFileName, kBoxNum, kPersonalKeys
+    kUserName,
+    kUserKey,
+    kSectionName,
+    kSectionKey,
+    kServerSetting,
+    kTreeDomainName,
+    kExpenseCode,
+    kExpenseCodePassword,
+    kSecurePrintId,
+    kSecPassword,
+    kBoxFileName,
+    kBoxNum,
+    kPersonalKeys
 };
 constexpr const char16_t* kPersonalKeyNames[kPersonalKeys] = {
-    u"ZQUserName", u"ZQUserKey", u"ZQSectionName", u"ZQSectionKey", u"ServerSetting", u"TreeDomainName",
-    u"ExpenseCode", u"ExpenseCodePassword", u"SecurePrintId", u"SecPassword", u"BoxFileName", u"BoxNum"};
+    u"ZQUserName",  u"ZQUserKey",           u"ZQSectionName", u"ZQSectionKey", u"ServerSetting", u"TreeDomainName",
+    u"ExpenseCode", u"ExpenseCodePassword", u"SecurePrintId", u"SecPassword",  u"BoxFileName",   u"BoxNum"};
 
 // The key names a profile section lists, as one list of terminated names.
 std::vector<WCHAR> SectionKeys(LPCWSTR section, LPCWSTR file)
 {
     std::vector<WCHAR> keys(260);
     for (;;) {
-        const DWORD got = GetPrivateProfileStringW(section, nullptr, u"", keys.data(), static_cast<DWORD>(keys.size()), file);
+        const DWORD got =
+            GetPrivateProfileStringW(section, nullptr, u"", keys.data(), static_cast<DWORD>(keys.size()), file);
         if (got + 2 < keys.size()) return keys;
         keys.assign(keys.size() + 260, 0);
     }
@@ -631,7 +663,8 @@ int SPRINST_PersonalInfoImport(LPCSTR printerName, LPCSTR path)
         IniLineList lines;
         WCHAR key[300] = {};
         if (Auth_LoadIniLines(&lines, file.c_str(), 1252) && Auth_ReadPersonalUserKey(&lines, key, 300) > 0) {
-            if (static_cast<int>(wstr::Length(key)) > 64 || !Ui_CheckImportedValue("RecipientPassword", key, 64)) broken = true;
+            if (static_cast<int>(wstr::Length(key)) > 64 || !Ui_CheckImportedValue("RecipientPassword", key, 64))
+                broken = true;
             else r.nUserPassLen = StorePassword(session.printer, wstr::View(key), r.abUserPass, sizeof r.abUserPass);
         }
         Auth_DestroyIniLineList(&lines);
@@ -643,7 +676,8 @@ int SPRINST_PersonalInfoImport(LPCSTR printerName, LPCSTR path)
     if (value(kSectionName, "DepartmentName", 12, &text)) copyText(r.szDepartmentName, 13, text);
     if (value(kSectionKey, "DepartmentPassword", 8, &text))
         r.nDepartmentPassLen = StorePassword(session.printer, text, r.abDepartmentPass, sizeof r.abDepartmentPass);
-    if (listed[kSectionName] && listed[kSectionKey]) r.bAccountTrackOn = r.szDepartmentName[0] && r.nDepartmentPassLen > 0 ? 1 : 0;
+    if (listed[kSectionName] && listed[kSectionKey])
+        r.bAccountTrackOn = r.szDepartmentName[0] && r.nDepartmentPassLen > 0 ? 1 : 0;
     {
         WCHAR number[300] = {};
         GetPrivateProfileStringW(u"PersonalInfo", kPersonalKeyNames[kServerSetting], u"", number, 300, file.c_str());
@@ -659,7 +693,8 @@ int SPRINST_PersonalInfoImport(LPCSTR printerName, LPCSTR path)
         }
     }
     const ModelRecord* model = Ui_Model();
-    if (model && model->TreeDomainName && value(kTreeDomainName, "TreeDomainName", 80, &text)) copyText(r.szTreeDomainName, 81, text);
+    if (model && model->TreeDomainName && value(kTreeDomainName, "TreeDomainName", 80, &text))
+        copyText(r.szTreeDomainName, 81, text);
     if (model && model->ExpenseCode && value(kExpenseCode, "ExpenseCode", 8, &text)) copyText(r.szExpenseCode, 9, text);
     if (model && model->ExpenseCodePassword && value(kExpenseCodePassword, "ExpenseCodePassword", 8, &text))
         r.nExpenseCodePassLen = StorePassword(session.printer, text, r.abExpenseCodePass, sizeof r.abExpenseCodePass);

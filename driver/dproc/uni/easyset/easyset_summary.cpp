@@ -67,8 +67,8 @@ struct TabDef {
     const char* key;
 };
 const TabDef kTabs[] = {
-    {1, 200, "Property_1", "Prop_Basic"},       {2, 201, "Property_2", "Prop_Layout"},
-    {3, 202, "Property_12", "Prop_Finisher"},   {4, 203, "Property_3", "Prop_CoverPage"},
+    {1, 200, "Property_1", "Prop_Basic"},           {2, 201, "Property_2", "Prop_Layout"},
+    {3, 202, "Property_12", "Prop_Finisher"},       {4, 203, "Property_3", "Prop_CoverPage"},
     {5, 204, "Property_4", "Prop_WatermarksForms"}, {6, 205, "Property_6", "Prop_Quality"},
     {7, 206, "Property_Other", "Prop_Other"},
 };
@@ -137,7 +137,10 @@ public:
             Value(row, name, column);
         }
     }
-    void Feature(int row, const char* feature, LONG id, int column = 1) { ListValue(row, Mdl_FindFeatureList(feature), id, column); }
+    void Feature(int row, const char* feature, LONG id, int column = 1)
+    {
+        ListValue(row, Mdl_FindFeatureList(feature), id, column);
+    }
     void Tenths(int row, LONG value)
     {
         WCHAR text[32] = {};
@@ -262,7 +265,8 @@ void Es_InitSummaryList(HWND list)
         WCHAR title[kDisplayTextChars] = {};
         // The later of two rows with the key wins.
         for (int row = 0; table && table[row].key[0]; ++row)
-            if (SameKeyI(table[row].key, keys[column])) wstr::Copy(title, kDisplayTextChars, wstr::View(table[row].text));
+            if (SameKeyI(table[row].key, keys[column]))
+                wstr::Copy(title, kDisplayTextChars, wstr::View(table[row].text));
         LVCOLUMNW item{};
         item.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
         item.cx = widths[column];
@@ -388,7 +392,10 @@ std::u16string PaperText(const WCHAR* name, BYTE inches, LONG id, const SIZE& cu
     return text + u" (" + std::u16string(width) + u"x" + std::u16string(length) + u"mm)";
 }
 
-void CutTo259(const std::u16string& text, WCHAR out[260]) { wstr::Copy(out, 260, std::u16string_view(text).substr(0, 259)); }
+void CutTo259(const std::u16string& text, WCHAR out[260])
+{
+    wstr::Copy(out, 260, std::u16string_view(text).substr(0, 259));
+}
 
 // The registered paper name of a tray entry, or the name of "no registered paper".
 void EntryName(Rows& rows, int row, const TrayEntryName& entry)
@@ -422,7 +429,8 @@ void Es_ShowFinisherGroup(const PageContext*, HWND list, SettingsImage* image)
         }
         if (m.OutputTray) rows.ListValue(rows.Add("ES_OutputTray"), m.OutputTrayTable, s.nOutBin);
         if (m.OutputOrder) rows.ListValue(rows.Add("ES_OutputOrder"), m.OutputOrderTable, s.nOutputMode);
-        if (m.PaperArrangement) rows.ListValue(rows.Add("ES_PaperArrangement"), m.PaperArrangementTable, s.bPaperArrangement);
+        if (m.PaperArrangement)
+            rows.ListValue(rows.Add("ES_PaperArrangement"), m.PaperArrangementTable, s.bPaperArrangement);
         if (m.PileMode) rows.Add("ES_PileMode", 0, true, s.bPileMode);
         if (m.Tandem) rows.Add("ES_Tandem", 0, true, s.bTandem);
         if (m.PerfectBinding) {
@@ -450,7 +458,6 @@ void Es_ShowOtherGroup(const PageContext*, HWND list, SettingsImage* image)
     });
 }
 
-
 void Es_FormatPaperSizeTexts(const PageContext* context, const OEMDEV* record, WCHAR paper[260], WCHAR output[260])
 {
     if (!record || !paper || !output) return;
@@ -467,7 +474,8 @@ void Es_FormatPaperSizeTexts(const PageContext* context, const OEMDEV* record, W
     const LONG outId = record->nOutPaperSize;
     if (outId == 356 || outId == 357) {
         WCHAR outName[kOptionNameChars] = {};
-        if (const void* item = Mdl_FindListRecordById(Model().OutPaperSizeTable, outId)) Mdl_GetListRecordName(item, outName);
+        if (const void* item = Mdl_FindListRecordById(Model().OutPaperSizeTable, outId))
+            Mdl_GetListRecordName(item, outName);
         CutTo259(outName, output);
         return;
     }
@@ -523,11 +531,13 @@ void Es_ShowBasicGroup(const PageContext* context, HWND list, SettingsImage* ima
         rows.ListValue(rows.Add("ES_MediaType"), m.MediaTypeTable, set ? set->nPaperType2 : s.nMediaType);
         if (set && m.MediaWeight) {
             const int row = rows.Add("ES_MediaWeight");
-            if (const auto* weight = static_cast<const MediaWeightItem*>(Mdl_FindListRecordById(m.MediaWeightTable, set->nPaperWeight)))
+            if (const auto* weight =
+                    static_cast<const MediaWeightItem*>(Mdl_FindListRecordById(m.MediaWeightTable, set->nPaperWeight)))
                 rows.Value(row, Mdl_GetMediaWeightText(weight, s.byWeightUnitDoc));
         }
         if (set && m.MediaColor) rows.ListValue(rows.Add("ES_MediaColor"), m.MediaColorTable, set->nPaperColor);
-        if (set && m.MediaPrePunched) rows.ListValue(rows.Add("ES_MediaPrePunched"), m.MediaPrePunchedTable, set->nPaperPrePunched);
+        if (set && m.MediaPrePunched)
+            rows.ListValue(rows.Add("ES_MediaPrePunched"), m.MediaPrePunchedTable, set->nPaperPrePunched);
         if (m.EntryPaperName) {
             const TrayEntryNameSet entries = s.TrayEntryNameSetInfo;
             EntryName(rows, rows.Add("ES_EntryNameSetting_InTray"), entries.InTaryEntryName);
@@ -545,7 +555,8 @@ void Es_ShowBasicGroup(const PageContext* context, HWND list, SettingsImage* ima
                 rows.Add("ES_Offset_SortOnSheetsCopies", 3, true, s.bOffset_SortOnSheetsCopies);
             } else {
                 rows.Add("ES_Offset_SortOff", 1);
-                rows.Number(rows.Add("ES_Offset_SortOffSheets", 3), s.bOffset_SortOffCopiesRelay ? s.nCopies : s.Offset_SortOffSheets);
+                rows.Number(rows.Add("ES_Offset_SortOffSheets", 3),
+                            s.bOffset_SortOffCopiesRelay ? s.nCopies : s.Offset_SortOffSheets);
                 rows.Add("ES_Offset_SortOffCopiesRelay", 3, true, s.bOffset_SortOffCopiesRelay);
             }
         }
@@ -569,7 +580,8 @@ void Es_ShowLayoutGroup(const PageContext* context, HWND list, SettingsImage* im
         } else {
             rows.Add("ES_PosterMarginLine", 1, true, s.nPosterMarginLine);
         }
-        if (m.Engine2in1) rows.ListValue(rows.Add("ES_Combination", 0, true, s.bLayout), m.CombinationTable, s.nLayoutMode);
+        if (m.Engine2in1)
+            rows.ListValue(rows.Add("ES_Combination", 0, true, s.bLayout), m.CombinationTable, s.nLayoutMode);
         rows.Add("ES_SaveBlankPaper", 0, true, s.bStopBlankPaper);
         if (m.Chapter) {
             rows.Add("ES_Chapter", 0, true, s.bChapterMode);
@@ -582,8 +594,8 @@ void Es_ShowLayoutGroup(const PageContext* context, HWND list, SettingsImage* im
         rows.ListValue(rows.Add("ES_DoubleSides"), m.DoubleSidesTable, s.nDuplex);
         if (m.AdhesiveBind) rows.Add("ES_AdhesiveBind", 0, true, s.bMusenToji);
         if (m.BookletPrint == 1 && (s.nDuplex == 3 || s.nDuplex == 4)) {
-            rows.Feature(rows.Add("ES_BookletBinding", 1), s.nOrientation == 1 ? "BookletBinding_Port" : "BookletBinding_Land",
-                         s.nBookletOrder);
+            rows.Feature(rows.Add("ES_BookletBinding", 1),
+                         s.nOrientation == 1 ? "BookletBinding_Port" : "BookletBinding_Land", s.nBookletOrder);
             rows.Add("ES_BookletBorder", 1, true, s.bBookletBorder);
         }
         if (m.BindingEdge == 1) {
@@ -614,7 +626,8 @@ void Es_ShowLayoutGroup(const PageContext* context, HWND list, SettingsImage* im
         if (m.ImageShift) {
             rows.Add("ES_ImageShift", 0, true, s.bImgShift);
             if (m.ImageShift_SwitchSetup)
-                rows.Word(rows.Add("ES_ImgShiftMFP_Setup", 1), s.nImgShiftSetting ? "ES_ImgShiftMFP_Printer" : "ES_ImgShiftMFP_Driver");
+                rows.Word(rows.Add("ES_ImgShiftMFP_Setup", 1),
+                          s.nImgShiftSetting ? "ES_ImgShiftMFP_Printer" : "ES_ImgShiftMFP_Driver");
             if (s.nImgShiftSetting == 0) {
                 const bool inch = s.byImageShiftUnit != 0;
                 auto shift = [&](const char* key, LONG inchValue, LONG mmValue) {
@@ -668,9 +681,11 @@ void Es_ShowCoverGroup(const PageContext*, HWND list, SettingsImage* image)
         if (m.EntryPaperName) EntryName(rows, rows.Add("ES_EntryNameSetting_BCTray", 1), entries.BCTaryEntryName);
         const CoverInsertion covers = s.CoverMFP;
         if (m.PICover) {
-            rows.ListValue(rows.Add("ES_PIFrontCover", 0, true, covers.bPIFCover), m.PIFrontCoverTable, covers.nPIFCoverTray);
+            rows.ListValue(rows.Add("ES_PIFrontCover", 0, true, covers.bPIFCover), m.PIFrontCoverTable,
+                           covers.nPIFCoverTray);
             if (m.PICover_InsertPage) rows.Number(rows.Add("ES_PIFInsertPage", 1), covers.nPIFCoverNum);
-            rows.ListValue(rows.Add("ES_PIBackCover", 0, true, covers.bPIBCover), m.PIBackCoverTable, covers.nPIBCoverTray);
+            rows.ListValue(rows.Add("ES_PIBackCover", 0, true, covers.bPIBCover), m.PIBackCoverTable,
+                           covers.nPIBCoverTray);
             if (m.PICover_InsertPage) rows.Number(rows.Add("ES_PIBInsertPage", 1), covers.nPIBCoverNum);
         }
         if (m.PerPageSetting) {
@@ -696,7 +711,8 @@ void Es_ShowCoverGroup(const PageContext*, HWND list, SettingsImage* image)
                 rows.Value(rows.Last(), name, 0);
                 if (const InterSheetList* held = n <= kInterSheetLists ? image->interSheet[n - 1] : nullptr) {
                     LONG pages = 0;
-                    std::memcpy(&pages, reinterpret_cast<const BYTE*>(held) + offsetof(InterSheetList, pageCount), sizeof pages);
+                    std::memcpy(&pages, reinterpret_cast<const BYTE*>(held) + offsetof(InterSheetList, pageCount),
+                                sizeof pages);
                     rows.Word(rows.Last(), pages ? "ES_PerPage_WidthData" : "ES_PerPage_NoData");
                 }
             }
@@ -746,7 +762,8 @@ std::u16string AnsiText(const char* text, size_t size)
 std::u16string LocationName(LONG source)
 {
     WCHAR name[kOptionNameChars] = {};
-    if (const void* item = Mdl_FindListRecordById(Model().OvlForm_LocationTable, source)) Mdl_GetListRecordName(item, name);
+    if (const void* item = Mdl_FindListRecordById(Model().OvlForm_LocationTable, source))
+        Mdl_GetListRecordName(item, name);
     return name;
 }
 
@@ -829,10 +846,12 @@ void Es_ShowWatermarkFormGroup(const PageContext*, HWND list, SettingsImage* ima
                     const std::u16string name = HostFormName(entry.path);
                     if (!name.empty()) formText += u" (" + name + u")";
                 } else if (m.Overlay_DlgType == 0) {
-                    const std::u16string file = AnsiText(entry.device.fileName, 41), name = AnsiText(entry.device.formName, 64);
+                    const std::u16string file = AnsiText(entry.device.fileName, 41),
+                                         name = AnsiText(entry.device.formName, 64);
                     LONG source = 0;
                     std::memcpy(&source, &entry.device.srcType, sizeof source);
-                    formText = name.empty() ? file + u" " + LocationName(source) : file + u" (" + name + u") " + LocationName(source);
+                    formText = name.empty() ? file + u" " + LocationName(source)
+                                            : file + u" (" + name + u") " + LocationName(source);
                 }
             }
             formText = formText.substr(0, 259);
@@ -847,14 +866,17 @@ void Es_ShowWatermarkFormGroup(const PageContext*, HWND list, SettingsImage* ima
                 if (s.nOverlay_Switch_op == 3) {
                     const DeviceOverlayInfo device = s.DevOvlInfo;
                     rows.Add("ES_DevOvlSurfacePrint", 1, true, device.bDevOvlSurfacePrint);
-                    rows.Feature(rows.Add("ES_DevOvlSurfaceSelColor", 2), "DevOvlSurfaceSelColor", device.DevOvlSurface.nDevOvlColor);
+                    rows.Feature(rows.Add("ES_DevOvlSurfaceSelColor", 2), "DevOvlSurfaceSelColor",
+                                 device.DevOvlSurface.nDevOvlColor);
                     rows.Number(rows.Add("ES_DevOvlSurfaceSelDensity", 2), device.DevOvlSurface.nDevOvlDensity);
                     rows.Feature(rows.Add("ES_DevOvlSurfaceSelPlacement", 2), "DevOvlSurfaceSelPlacement",
                                  device.DevOvlSurface.nDevOvlPlacement);
                     rows.Add("ES_DevOvlbackPrint", 1, true, device.bDevOvlBackPrint);
-                    rows.Feature(rows.Add("ES_DevOvlbackSelColor", 2), "DevOvlBackSelColor", device.DevOvlBack.nDevOvlColor);
+                    rows.Feature(rows.Add("ES_DevOvlbackSelColor", 2), "DevOvlBackSelColor",
+                                 device.DevOvlBack.nDevOvlColor);
                     rows.Number(rows.Add("ES_DevOvlbackSelDensity", 2), device.DevOvlBack.nDevOvlDensity);
-                    rows.Feature(rows.Add("ES_DevOvlbackSelPlacement", 2), "DevOvlBackSelPlacement", device.DevOvlBack.nDevOvlPlacement);
+                    rows.Feature(rows.Add("ES_DevOvlbackSelPlacement", 2), "DevOvlBackSelPlacement",
+                                 device.DevOvlBack.nDevOvlPlacement);
                     rows.Feature(rows.Add("ES_DevOvlPages", 1), "DevOvlPages", device.nDevOvlPages);
                 } else {
                     HostOverlayRows(rows, s);
@@ -866,7 +888,8 @@ void Es_ShowWatermarkFormGroup(const PageContext*, HWND list, SettingsImage* ima
             if (m.NumberDlg_Type) rows.Feature(rows.Add("ES_NME_Type", 2), "NME_Type", s.nNumberingType);
             rows.Feature(rows.Add("ES_NME_PagetoPrint", 2), "NME_PagetoPrint", s.nNumberingMode);
             rows.Number(rows.Add("ES_NME_StartNumber", 2), s.nNumberingStartNum);
-            if (m.NumberDlg_Color) rows.ListValue(rows.Add("ES_NME_Density", 2), m.NME_DensityTable, s.nNumberingDensity);
+            if (m.NumberDlg_Color)
+                rows.ListValue(rows.Add("ES_NME_Density", 2), m.NME_DensityTable, s.nNumberingDensity);
         }
         if (m.CopyProtect) {
             rows.Add("ES_CopyProtect", 0, true, s.bCopyProtect);
@@ -883,10 +906,13 @@ void Es_ShowWatermarkFormGroup(const PageContext*, HWND list, SettingsImage* ima
             rows.Add("ES_DPE_DateTime", 0, true, stamp.bDateTime);
             if (type1) rows.Value(rows.Add("ES_DPE_DateTimeFormat", 1), DateTimeFormatText(s.DPE_DateTime).c_str());
             rows.Feature(rows.Add("ES_DPE_DateTimePagetoPrint", 1), "DPE_DateTimePagetoPrint", stamp.nDT_PagetoPrint);
-            if (type1) rows.ListValue(rows.Add("ES_DPE_DateTimePosition", 1), Mdl_FindOutsideList("DPE_DateTimePosition"), stamp.nDT_Position);
+            if (type1)
+                rows.ListValue(rows.Add("ES_DPE_DateTimePosition", 1), Mdl_FindOutsideList("DPE_DateTimePosition"),
+                               stamp.nDT_Position);
             rows.Add("ES_DPE_PageNumber", 0, true, stamp.bPageNo);
             if (m.DateTimePage_DlgType == 2)
-                rows.ListValue(rows.Add("ES_DPE_PageNumSkipPages", 1), Mdl_FindOutsideList("DPE_PageNumSkipPages"), stamp.nPN_PrintCover);
+                rows.ListValue(rows.Add("ES_DPE_PageNumSkipPages", 1), Mdl_FindOutsideList("DPE_PageNumSkipPages"),
+                               stamp.nPN_PrintCover);
             rows.Number(rows.Add("ES_DPE_PageNumStartPage", 1), stamp.nPN_StartPage);
             if (!type1 || !numberType2) rows.Number(rows.Add("ES_DPE_PageNumStartNum", 1), stamp.nPN_StartNum);
             if (type1 && numberType2) {
@@ -895,9 +921,10 @@ void Es_ShowWatermarkFormGroup(const PageContext*, HWND list, SettingsImage* ima
                 rows.Value(rows.Add("ES_DPE_PageNumStartNum2", 1), sample);
             }
             if (type1) {
-                rows.ListValue(rows.Add("ES_DPE_PageNumPrintCover", 1, true, stamp.bPN_PrintCoverCK), Mdl_FindOutsideList("DPE_PageNumPrintCover"),
-                               stamp.nPN_PrintCover);
-                rows.ListValue(rows.Add("ES_DPE_PageNumPosition", 1), Mdl_FindOutsideList("DPE_PageNumPosition"), stamp.nPN_PrintNumPos);
+                rows.ListValue(rows.Add("ES_DPE_PageNumPrintCover", 1, true, stamp.bPN_PrintCoverCK),
+                               Mdl_FindOutsideList("DPE_PageNumPrintCover"), stamp.nPN_PrintCover);
+                rows.ListValue(rows.Add("ES_DPE_PageNumPosition", 1), Mdl_FindOutsideList("DPE_PageNumPosition"),
+                               stamp.nPN_PrintNumPos);
             }
         }
         rows.Separator();
@@ -967,17 +994,23 @@ void Es_ShowQualityGroup(const PageContext*, HWND list, SettingsImage* image)
                 const char* head;
                 const char* prefix;
                 ObjectColorSetting setting;
-            } objects[] = {{"ES_Image", "Img", s.ColorImage}, {"ES_Text", "Text", s.ColorChar}, {"ES_Graphics", "Graph", s.ColorGraphics}};
+            } objects[] = {{"ES_Image", "Img", s.ColorImage},
+                           {"ES_Text", "Text", s.ColorChar},
+                           {"ES_Graphics", "Graph", s.ColorGraphics}};
             for (const auto& object : objects) {
                 rows.Add(object.head, 1);
                 const std::string prefix = std::string("ES_") + object.prefix;
                 const std::string list = object.prefix;
-                rows.Feature(rows.Add((prefix + "_RGBColorMatch").c_str(), 2), (list + "_RGBColorMatch").c_str(), object.setting.nColorChg);
-                rows.Feature(rows.Add((prefix + "_RGBGray").c_str(), 2), (list + "_RGBGray").c_str(), object.setting.nMkBlack);
-                rows.Feature(rows.Add((prefix + "_Halftone").c_str(), 2), (list + "_Halftone").c_str(), object.setting.nScreen);
+                rows.Feature(rows.Add((prefix + "_RGBColorMatch").c_str(), 2), (list + "_RGBColorMatch").c_str(),
+                             object.setting.nColorChg);
+                rows.Feature(rows.Add((prefix + "_RGBGray").c_str(), 2), (list + "_RGBGray").c_str(),
+                             object.setting.nMkBlack);
+                rows.Feature(rows.Add((prefix + "_Halftone").c_str(), 2), (list + "_Halftone").c_str(),
+                             object.setting.nScreen);
             }
         }
-        if (Mdl_ListCount(m.ResolutionTable) > 1) rows.ListValue(rows.Add("ES_Resolution"), m.ResolutionTable, s.byResolution);
+        if (Mdl_ListCount(m.ResolutionTable) > 1)
+            rows.ListValue(rows.Add("ES_Resolution"), m.ResolutionTable, s.byResolution);
         if (m.PatternQuality) rows.Feature(rows.Add("ES_Pattern"), "Pattern", s.nColorPattern);
         if (m.ImageCompression) rows.Feature(rows.Add("ES_ImageCompression"), "ImageCompression", s.nCompressMode);
         if (m.ColorSeparation) rows.Add("ES_ColorSeparation", 0, true, s.bColorSeparation);
@@ -990,7 +1023,8 @@ void Es_ShowQualityGroup(const PageContext*, HWND list, SettingsImage* image)
             if (m.Thinning_op) rows.ListValue(rows.Add("ES_Thinning_op"), m.Thinning_opTable, s.nThinning);
             if (m.ThinningArea) rows.ListValue(rows.Add("ES_ThinningArea", 1), m.ThinningAreaTable, s.nThinningArea);
         }
-        if (m.PrintWithBlack) rows.Feature(rows.Add("ES_PrintWithBlack", 0, true, s.bPrintBlack), "PrintWithBlack_op", s.nPrintBlack);
+        if (m.PrintWithBlack)
+            rows.Feature(rows.Add("ES_PrintWithBlack", 0, true, s.bPrintBlack), "PrintWithBlack_op", s.nPrintBlack);
         rows.Add("ES_FontSetting");
         rows.Feature(rows.Add("ES_FontDownload", 1), "FontDownload", s.nFontDownLoad);
         rows.Add("ES_FontSubstitute", 1, true, s.nTTFont == 0);
@@ -1018,9 +1052,11 @@ void Es_EditDlgFillSummary(HWND dialog, const PageContext* context, SettingsImag
     const LRESULT selected = SendMessageW(tab, TCM_GETCURSEL, 0, 0);
     TCITEMW item{};
     item.mask = TCIF_PARAM;
-    if (selected < 0 || !SendMessageW(tab, TCM_GETITEMW, static_cast<WPARAM>(selected), reinterpret_cast<LPARAM>(&item))) return;
+    if (selected < 0 ||
+        !SendMessageW(tab, TCM_GETITEMW, static_cast<WPARAM>(selected), reinterpret_cast<LPARAM>(&item)))
+        return;
     using Filler = void (*)(const PageContext*, HWND, SettingsImage*);
-    const Filler fillers[] = {Es_ShowBasicGroup,        Es_ShowLayoutGroup,  Es_ShowFinisherGroup, Es_ShowCoverGroup,
+    const Filler fillers[] = {Es_ShowBasicGroup,         Es_ShowLayoutGroup,  Es_ShowFinisherGroup, Es_ShowCoverGroup,
                               Es_ShowWatermarkFormGroup, Es_ShowQualityGroup, Es_ShowOtherGroup};
     if (item.lParam >= 1 && item.lParam <= 7) fillers[item.lParam - 1](context, list, image);
 }

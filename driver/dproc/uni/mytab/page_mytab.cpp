@@ -49,17 +49,19 @@ constexpr int kLineStep = 20;
 constexpr UINT kRefreshNotice = static_cast<UINT>(-200);  // PSN_SETACTIVE
 
 // Help pairs of the page and of the edit dialog.
+// clang-format off
 const DWORD kHelpIds[] = {
-    page_frame::kFrame, kNoHelp, kPreview, kNoHelp, kIconPanel, kNoHelp, kEasySetLabel, 9570,
-    kEasySetCombo, 9570, kEasySetSave, 9580, kEasySetEdit, 9590, kTopLine, kNoHelp, kEdit, 201,
-    edit::kCatalogueLabel, 211, edit::kCatalogue, 211, edit::kToLeft, 212, edit::kToRight, 213,
-    edit::kLeftLabel, 214, edit::kLeftList, 214, edit::kRightLabel, 215, edit::kRightList, 215, edit::kUp, 216,
-    edit::kDown, 217, edit::kAcross, 218, edit::kDelete, 219, page_frame::kBottomRule, kNoHelp, kDefault, 9510,
-    kViewButton, 11000, kPrinterInfoButton, 9520, 0, 0,
+    page_frame::kFrame, kNoHelp, kPreview, kNoHelp, kIconPanel, kNoHelp, kEasySetLabel, 9570, kEasySetCombo, 9570,
+    kEasySetSave, 9580, kEasySetEdit, 9590, kTopLine, kNoHelp, kEdit, 201, edit::kCatalogueLabel, 211,
+    edit::kCatalogue, 211, edit::kToLeft, 212, edit::kToRight, 213, edit::kLeftLabel, 214, edit::kLeftList, 214,
+    edit::kRightLabel, 215, edit::kRightList, 215, edit::kUp, 216, edit::kDown, 217, edit::kAcross, 218,
+    edit::kDelete, 219, page_frame::kBottomRule, kNoHelp, kDefault, 9510, kViewButton, 11000, kPrinterInfoButton, 9520,
+    0, 0,
 };
+// clang-format on
 
 // Disabled when the user may not change document settings.
-constexpr int kNoRightsList[] = {kPreview,      kIconPanel,   kViewButton, kEasySetLabel, kEasySetCombo,
+constexpr int kNoRightsList[] = {kPreview,     kIconPanel,   kViewButton, kEasySetLabel, kEasySetCombo,
                                  kEasySetSave, kEasySetEdit, kEdit,       kDefault};
 
 PageContext* ContextOf(HWND window) { return reinterpret_cast<PageContext*>(GetWindowLongPtrW(window, DWLP_USER)); }
@@ -79,10 +81,7 @@ bool DeviceHook(int dialogId, HWND window, UINT message, WPARAM wParam, LPARAM l
     return handled != 0;
 }
 
-void ApplyTexts(HWND dialog, const char* table)
-{
-    Ui_ShowDialogTexts(dialog, table);
-}
+void ApplyTexts(HWND dialog, const char* table) { Ui_ShowDialogTexts(dialog, table); }
 
 bool HasHelpPair(const DWORD* pairs, int id)
 {
@@ -95,7 +94,8 @@ bool HasHelpPair(const DWORD* pairs, int id)
 void EnablePages(HWND panel, PageContext* context)
 {
     basics::EnableControls(panel, context);
-    for (auto enable : {Page_EnableLayoutControls, Page_EnableFinishingControls, Page_EnableWOControls, Page_EnableOtherControls})
+    for (auto enable :
+         {Page_EnableLayoutControls, Page_EnableFinishingControls, Page_EnableWOControls, Page_EnableOtherControls})
         if (enable) enable(panel, context);
 }
 
@@ -151,7 +151,8 @@ LRESULT PageNotify(HWND page, PageContext* context, WPARAM wParam, LPARAM lParam
     }
     if (header->code == PSN_KILLACTIVE) SetWindowLongPtrW(page, DWLP_MSGRESULT, 0);
     record = SheetRecord(context);
-    const LRESULT result = record && record->panel ? Prc_DocMyTabChildProc(record->panel, WM_NOTIFY, wParam, lParam) : 0;
+    const LRESULT result =
+        record && record->panel ? Prc_DocMyTabChildProc(record->panel, WM_NOTIFY, wParam, lParam) : 0;
     record = SheetRecord(context);
     if (header->code == PSN_KILLACTIVE && record && GetWindowLongPtrW(page, DWLP_MSGRESULT) != 1) record->tag = 0;
     if (result == 0 && header->code == NM_CUSTOMDRAW && header->idFrom == static_cast<UINT_PTR>(kEdit)) {
@@ -188,7 +189,8 @@ LRESULT PageCommand(HWND page, PageContext* context, WPARAM wParam, LPARAM lPara
 {
     const int id = LOWORD(wParam);
     if (id == kEdit) {
-        if (MyDialogBox(Ui_DialogLibrary(), page, kEditTemplate, Ui_MyTabEditDlgProc, reinterpret_cast<LPARAM>(context)) == IDOK)
+        if (MyDialogBox(Ui_DialogLibrary(), page, kEditTemplate, Ui_MyTabEditDlgProc,
+                        reinterpret_cast<LPARAM>(context)) == IDOK)
             Ui_MyTabPanelControl(page, context, TRUE, FALSE);
         return 1;
     }
@@ -277,7 +279,8 @@ void InitPanel(HWND panel, PageContext* context)
     Ui_DispatchMyTabMessage(panel, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(context), context);
     record = SheetRecord(context);
     if (!record) return;
-    if (HWND box = Ui_WorkAreaField<HWND>(context, sc::kWorkAreaMyTabWaiting)) Ui_FillMyTabProgress(box, record->clonedCount);
+    if (HWND box = Ui_WorkAreaField<HWND>(context, sc::kWorkAreaMyTabWaiting))
+        Ui_FillMyTabProgress(box, record->clonedCount);
     Ui_SetMyTabScrollRange(panel, record);
 }
 
@@ -300,7 +303,8 @@ void DestroyPanel(HWND panel, PageContext* context)
 // The information panel's frame: two rounded rectangles, blue and light blue inside it.
 void DrawInfoFrame(HDC dc, const MyTabRecord* record)
 {
-    if (!record || record->infoFrame.right <= record->infoFrame.left || record->infoFrame.bottom <= record->infoFrame.top)
+    if (!record || record->infoFrame.right <= record->infoFrame.left ||
+        record->infoFrame.bottom <= record->infoFrame.top)
         return;
     RECT frame = record->infoFrame;
     OffsetRect(&frame, 0, -record->scrollPosition);
@@ -391,8 +395,8 @@ void PanelContextMenu(HWND panel, PageContext* context, WPARAM wParam, LPARAM lP
     }
     record = SheetRecord(context);
     if (!record || !(record->flags & kMyTabRebuild)) return;
-    HWND box = CreateDialogParamW(Ui_DialogLibrary(), MAKEINTRESOURCEW(kWaitingTemplate), panel, Prc_DocMyTabWaitingProc,
-                                  reinterpret_cast<LPARAM>(context));
+    HWND box = CreateDialogParamW(Ui_DialogLibrary(), MAKEINTRESOURCEW(kWaitingTemplate), panel,
+                                  Prc_DocMyTabWaitingProc, reinterpret_cast<LPARAM>(context));
     Ui_SetWorkAreaField(context, sc::kWorkAreaMyTabWaiting, box);
     Ui_MyTabPanelControl(page, context, TRUE, FALSE);
     Ui_SetWorkAreaField<HWND>(context, sc::kWorkAreaMyTabWaiting, nullptr);
@@ -423,8 +427,8 @@ void Ui_MyTabPanelControl(HWND page, PageContext* context, BOOL rebuild, BOOL cr
 {
     if (!context) context = ContextOf(page);
     if (create) {
-        HWND panel = CreateDialogParamW(Ui_DialogLibrary(), MAKEINTRESOURCEW(kPanelTemplate), page, Prc_DocMyTabChildProc,
-                                        reinterpret_cast<LPARAM>(context));
+        HWND panel = CreateDialogParamW(Ui_DialogLibrary(), MAKEINTRESOURCEW(kPanelTemplate), page,
+                                        Prc_DocMyTabChildProc, reinterpret_cast<LPARAM>(context));
         if (!panel) return;
         RECT area{};
         if (HWND frame = GetDlgItem(page, kPanelArea)) {
@@ -502,8 +506,10 @@ void Ui_DrawIconButton(HWND dialog, int id, const DRAWITEMSTRUCT* item, int icon
     FillRect(item->hDC, &box, GetSysColorBrush(COLOR_BTNFACE));
     DrawEdge(item->hDC, &box, (item->itemState & ODS_SELECTED) ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
     RECT inner{box.left + 3, box.top + 3, box.right - 2, box.bottom - 2};
-    if (HICON icon = static_cast<HICON>(LoadImageW(Ui_DialogLibrary(), MAKEINTRESOURCEW(iconId), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR))) {
-        DrawIconEx(item->hDC, inner.left, inner.top + (inner.bottom - inner.top - 16) / 2, icon, 16, 16, 0, nullptr, DI_NORMAL);
+    if (HICON icon = static_cast<HICON>(
+            LoadImageW(Ui_DialogLibrary(), MAKEINTRESOURCEW(iconId), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR))) {
+        DrawIconEx(item->hDC, inner.left, inner.top + (inner.bottom - inner.top - 16) / 2, icon, 16, 16, 0, nullptr,
+                   DI_NORMAL);
         DestroyIcon(icon);
     }
     WCHAR text[64] = {};
@@ -522,8 +528,10 @@ int Ui_CustomDrawIconButton(const NMCUSTOMDRAW* draw, int x, int iconId)
 {
     if (!draw || !draw->hdc) return 1;
     const RECT box = draw->rc;
-    if (HICON icon = static_cast<HICON>(LoadImageW(Ui_DialogLibrary(), MAKEINTRESOURCEW(iconId), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR))) {
-        DrawIconEx(draw->hdc, box.left + x, box.top + (box.bottom - box.top - 16) / 2, icon, 16, 16, 0, nullptr, DI_NORMAL);
+    if (HICON icon = static_cast<HICON>(
+            LoadImageW(Ui_DialogLibrary(), MAKEINTRESOURCEW(iconId), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR))) {
+        DrawIconEx(draw->hdc, box.left + x, box.top + (box.bottom - box.top - 16) / 2, icon, 16, 16, 0, nullptr,
+                   DI_NORMAL);
         DestroyIcon(icon);
     }
     WCHAR text[64] = {};
@@ -551,7 +559,8 @@ INT_PTR CALLBACK Prc_DocMyTabProc(HWND page, UINT message, WPARAM wParam, LPARAM
     Es_EasySetComboProc(page, message, wParam, lParam);
     Ui_PreviewMsgHandler(kPreviewKey, page, message, wParam, lParam);
     if (message == WM_DESTROY) Prn_FreePaperLists(page, lParam);
-    else if (message == WM_INITDIALOG) Prn_BuildPaperLists(page, wParam, lParam, reinterpret_cast<PageContext*>(lParam));
+    else if (message == WM_INITDIALOG)
+        Prn_BuildPaperLists(page, wParam, lParam, reinterpret_cast<PageContext*>(lParam));
     LRESULT hooked = 0;
     if (DeviceHook(kPreviewKey, page, message, wParam, lParam, &hooked)) return hooked;
     Ui_DlgCommonProc(page, message, wParam, lParam);
@@ -576,8 +585,7 @@ INT_PTR CALLBACK Prc_DocMyTabProc(HWND page, UINT message, WPARAM wParam, LPARAM
     case WM_CONTEXTMENU:
         if (MyTabRecord* record = SheetRecord(context); record && (record->flags & kMyTabRightClickHandled))
             record->flags &= ~kMyTabRightClickHandled;
-        else
-            Mdl_ShowHelp(reinterpret_cast<HWND>(wParam), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(kHelpIds));
+        else Mdl_ShowHelp(reinterpret_cast<HWND>(wParam), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(kHelpIds));
         return 0;
     case WM_COMMAND: return PageCommand(page, context, wParam, lParam);
     case WM_VSCROLL: VerticalScroll(page, context, wParam, lParam); return 0;
@@ -594,7 +602,8 @@ INT_PTR CALLBACK Prc_DocMyTabChildProc(HWND panel, UINT message, WPARAM wParam, 
 {
     Es_EasySetComboProc(GetParent(panel), message, wParam, lParam);
     if (message == WM_DESTROY) Prn_FreePaperLists(panel, lParam);
-    else if (message == WM_INITDIALOG) Prn_BuildPaperLists(panel, wParam, lParam, reinterpret_cast<PageContext*>(lParam));
+    else if (message == WM_INITDIALOG)
+        Prn_BuildPaperLists(panel, wParam, lParam, reinterpret_cast<PageContext*>(lParam));
     LRESULT hooked = 0;
     if (DeviceHook(kPanelTemplate, panel, message, wParam, lParam, &hooked)) return hooked;
     Ui_DlgCommonProc(panel, message, wParam, lParam);
@@ -613,7 +622,8 @@ INT_PTR CALLBACK Prc_DocMyTabChildProc(HWND panel, UINT message, WPARAM wParam, 
     case WM_HELP:
         if (const auto* info = reinterpret_cast<const HELPINFO*>(lParam))
             if (const MyTabRecord* record = SheetRecord(context))
-                Mdl_ShowHelp(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, reinterpret_cast<ULONG_PTR>(record->helpPairs));
+                Mdl_ShowHelp(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP,
+                             reinterpret_cast<ULONG_PTR>(record->helpPairs));
         return 0;
     case WM_CONTEXTMENU: PanelContextMenu(panel, context, wParam, lParam); return 1;
     case WM_COMMAND: return PanelCommand(panel, context, wParam, lParam);

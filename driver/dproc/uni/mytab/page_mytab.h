@@ -29,24 +29,55 @@ constexpr int kMenu = 900;
 // tab) and custom-drawn (927).
 constexpr int kEditIcon = 920, kEditCustomDrawIcon = 927;
 enum Control : int {
-    kScrollBar = 836, kPanelArea = 1878, kTopLine = 1069, kEdit = 811, kDefault = 1032,
-    kSeparator = 1135, kInfoGroup = 812, kHintIcon = 1015, kHintText = 1016, kMoreInfo = 813, kDontShow = 814,
-    kWaitingText = 841, kProgress = 842,
+    kScrollBar = 836,
+    kPanelArea = 1878,
+    kTopLine = 1069,
+    kEdit = 811,
+    kDefault = 1032,
+    kSeparator = 1135,
+    kInfoGroup = 812,
+    kHintIcon = 1015,
+    kHintText = 1016,
+    kMoreInfo = 813,
+    kDontShow = 814,
+    kWaitingText = 841,
+    kProgress = 842,
 };
-enum MenuCommand : UINT { kMenuHelp = 901, kMenuAddLeft = 902, kMenuAddRight = 903, kMenuUp = 904, kMenuDown = 905,
-                          kMenuDelete = 906 };
+enum MenuCommand : UINT {
+    kMenuHelp = 901,
+    kMenuAddLeft = 902,
+    kMenuAddRight = 903,
+    kMenuUp = 904,
+    kMenuDown = 905,
+    kMenuDelete = 906
+};
 constexpr LONG kSeparatorEntry = -1;  // between the left and the right column of the chosen list
 constexpr LONG kGroupEnd = -1, kPageEnd = -2;
 constexpr DWORD kCatalogueBytes = 1100;
-constexpr int kPanelHeight = 195;      // dialog units shown of the panel
+constexpr int kPanelHeight = 195;  // dialog units shown of the panel
 constexpr int kPageHelp = 200, kEditHelp = 210;
 
 // Controls of the edit dialog (template 820).
 namespace edit {
 enum Control : int {
-    kCatalogueLabel = 821, kCatalogueTabs = 843, kCatalogueFrame = 851, kCatalogue = 822, kToLeft = 827,
-    kToRight = 828, kColumnTabs = 844, kColumnFrame = 852, kLeftLabel = 823, kLeftList = 824, kRightLabel = 825,
-    kRightList = 826, kUp = 830, kDown = 831, kAcross = 838, kDelete = 829, kHelpButton = 9, kLeftColumnIcon = 845,
+    kCatalogueLabel = 821,
+    kCatalogueTabs = 843,
+    kCatalogueFrame = 851,
+    kCatalogue = 822,
+    kToLeft = 827,
+    kToRight = 828,
+    kColumnTabs = 844,
+    kColumnFrame = 852,
+    kLeftLabel = 823,
+    kLeftList = 824,
+    kRightLabel = 825,
+    kRightList = 826,
+    kUp = 830,
+    kDown = 831,
+    kAcross = 838,
+    kDelete = 829,
+    kHelpButton = 9,
+    kLeftColumnIcon = 845,
     kRightColumnIcon = 846,
 };
 }  // namespace edit

@@ -31,8 +31,9 @@ using namespace mytab;
 
 namespace {
 
-constexpr WORD kButtonClass = 0x80, kEditClass = 0x81, kStaticClass = 0x82, kListBoxClass = 0x83, kScrollBarClass = 0x84, kComboBoxClass = 0x85,
-               kUpDownClass = 144, kTrackBarClass = 145, kProgressClass = 146, kStatusBarClass = 147, kHotKeyClass = 148;
+constexpr WORD kButtonClass = 0x80, kEditClass = 0x81, kStaticClass = 0x82, kListBoxClass = 0x83,
+               kScrollBarClass = 0x84, kComboBoxClass = 0x85, kUpDownClass = 144, kTrackBarClass = 145,
+               kProgressClass = 146, kStatusBarClass = 147, kHotKeyClass = 148;
 constexpr DWORD kOwnerDrawVariable = 0x20;
 
 // The colour Quality page of the catalogue is not in this driver: its slot answers every message
@@ -106,8 +107,11 @@ WORD ClassCode(WORD ordinal, const std::u16string& name)
     static constexpr struct {
         const char* name;
         WORD code;
-    } kNamed[] = {{"msctls_updown32", kUpDownClass}, {"msctls_trackbar32", kTrackBarClass}, {"msctls_progress32", kProgressClass},
-                  {"msctls_statusbar32", kStatusBarClass}, {"msctls_hotkey32", kHotKeyClass}};
+    } kNamed[] = {{"msctls_updown32", kUpDownClass},
+                  {"msctls_trackbar32", kTrackBarClass},
+                  {"msctls_progress32", kProgressClass},
+                  {"msctls_statusbar32", kStatusBarClass},
+                  {"msctls_hotkey32", kHotKeyClass}};
     for (const auto& named : kNamed)
         if (SameNoCase(name, named.name)) return named.code;
     return 0;
@@ -145,7 +149,7 @@ void PrepareTemplate(MyTabRecord* record, const MyTabTemplateCopy& copy, MyTabCl
     Walk walk{copy.bytes, copy.size};
     const DWORD style = walk.Dword();
     if ((style & 0xFFFF) == 1 && (style >> 16) == 0xFFFF) return;  // an extended template is left alone
-    walk.Dword();                                                 // extended style
+    walk.Dword();                                                  // extended style
     const WORD count = walk.Word();
     for (int i = 0; i < 4; ++i) walk.Word();  // x, y, cx, cy
     walk.NameOrOrdinal(nullptr);              // menu
@@ -195,10 +199,22 @@ struct Offset {
     bool firstOnly;
 };
 constexpr Offset kGroupOffsets[] = {
-    {1036, 12, 0, false}, {1014, 46, 5, false}, {1018, 46, 5, false}, {1298, 0, 5, true}, {2213, 0, 5, true},
-    {1009, 0, 5, true}, {1167, 0, 5, true}, {1310, 0, 5, true}, {1168, 0, 5, true}, {2256, 0, 5, true},
-    {2257, 0, 5, true}, {2258, 0, 5, true}, {2259, 0, 5, true}, {1295, kRightAligned, 0, false},
-    {1834, kRightAligned, 0, false}, {2355, kRightAligned, 0, false},
+    {1036, 12, 0, false},
+    {1014, 46, 5, false},
+    {1018, 46, 5, false},
+    {1298, 0, 5, true},
+    {2213, 0, 5, true},
+    {1009, 0, 5, true},
+    {1167, 0, 5, true},
+    {1310, 0, 5, true},
+    {1168, 0, 5, true},
+    {2256, 0, 5, true},
+    {2257, 0, 5, true},
+    {2258, 0, 5, true},
+    {2259, 0, 5, true},
+    {1295, kRightAligned, 0, false},
+    {1834, kRightAligned, 0, false},
+    {2355, kRightAligned, 0, false},
 };
 constexpr Offset kControlOffsets[] = {
     {2264, 5, 1, false}, {2262, 5, 1, false}, {2501, 5, 1, false}, {2528, 5, 1, false}, {2354, 0, 5, false},
@@ -331,7 +347,8 @@ void Ui_RebuildMyTabControls(HWND panel, PageContext* context)
     HMODULE dialogs = Ui_DialogLibrary();
     for (LONG k = 0; k < record->usedPages; ++k) {
         MyTabTemplateCopy& copy = templates->pages[k];
-        HRSRC found = dialogs ? FindResourceW(dialogs, MAKEINTRESOURCEW(static_cast<WORD>(usedKeys[k])), RT_DIALOG) : nullptr;
+        HRSRC found =
+            dialogs ? FindResourceW(dialogs, MAKEINTRESOURCEW(static_cast<WORD>(usedKeys[k])), RT_DIALOG) : nullptr;
         const DWORD size = found ? SizeofResource(dialogs, found) : 0;
         HGLOBAL loaded = size ? LoadResource(dialogs, found) : nullptr;
         const void* data = loaded ? LockResource(loaded) : nullptr;
@@ -355,14 +372,16 @@ void Ui_LayoutMyTabControls(HWND panel, PageContext* context, MyTabCloneTable* c
     MyTabRecord* record = SheetRecord(context);
     if (!record || !clones) return;
     const LONG count = clones->count;
-    record->controls = static_cast<HWND*>(GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, std::max<LONG>(count, 1) * sizeof(HWND)));
+    record->controls =
+        static_cast<HWND*>(GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, std::max<LONG>(count, 1) * sizeof(HWND)));
     record->savedProcedures =
         static_cast<WNDPROC*>(GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, std::max<LONG>(count, 1) * sizeof(WNDPROC)));
     if (!record->controls || !record->savedProcedures) return;
 
     // The information panel.
     const bool info = InfoPanelShown(panel, context, record);
-    for (int id : {kInfoGroup, kHintIcon, kHintText, kMoreInfo, kDontShow}) ShowWindow(GetDlgItem(panel, id), info ? SW_SHOW : SW_HIDE);
+    for (int id : {kInfoGroup, kHintIcon, kHintText, kMoreInfo, kDontShow})
+        ShowWindow(GetDlgItem(panel, id), info ? SW_SHOW : SW_HIDE);
     record->infoFrame = RECT{};
     if (info) {
         WCHAR text[kMessageChars] = {};
@@ -421,8 +440,9 @@ void Ui_LayoutMyTabControls(HWND panel, PageContext* context, MyTabCloneTable* c
         const LONG groupDy = groupOffset ? groupOffset->dy : 0;
         if (groupDx == kRightAligned) {
             // Computed once per sheet, from the first control placed in such a group.
-            const int which = static_cast<int>(std::find(std::begin(kRightAlignedHeads), std::end(kRightAlignedHeads), groupHead) -
-                                               std::begin(kRightAlignedHeads));
+            const int which =
+                static_cast<int>(std::find(std::begin(kRightAlignedHeads), std::end(kRightAlignedHeads), groupHead) -
+                                 std::begin(kRightAlignedHeads));
             LONG& kept_dx = record->rightAligned[which < 3 ? which : 0];
             if (kept_dx == 0) kept_dx = kColumnRight[column] - ownDx - kColumnX[column] - headWidth + 1;
             groupDx = kept_dx - 1;
@@ -432,7 +452,8 @@ void Ui_LayoutMyTabControls(HWND panel, PageContext* context, MyTabCloneTable* c
         LONG right = left + item.cx;
         const LONG lower = top + item.cy;
         LONG visible = lower;
-        if (item.classCode == kComboBoxClass) visible = top + ((item.id == 1053 || (item.style & kOwnerDrawVariable)) ? 27 : 16);
+        if (item.classCode == kComboBoxClass)
+            visible = top + ((item.id == 1053 || (item.style & kOwnerDrawVariable)) ? 27 : 16);
         if (!Ui_IsControlSupported(context, item.id)) collapse += std::max<LONG>(0, visible - bottom[column]);
         if (item.id == 3107) collapse = 0;
         bottom[column] = std::max(bottom[column], visible);
@@ -447,9 +468,10 @@ void Ui_LayoutMyTabControls(HWND panel, PageContext* context, MyTabCloneTable* c
         }
         // Notices sent while the control is made change no setting.
         if (settings) std::memcpy(kept.data(), settings, kept.size());
-        HWND control = CreateWindowExW(exStyle, className, u"", style | WS_CHILD | WS_VISIBLE, box.left,
-                                       box.top - record->scrollPosition, box.right - box.left, box.bottom - box.top, panel,
-                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(item.id)), Ui_DialogLibrary(), context);
+        HWND control =
+            CreateWindowExW(exStyle, className, u"", style | WS_CHILD | WS_VISIBLE, box.left,
+                            box.top - record->scrollPosition, box.right - box.left, box.bottom - box.top, panel,
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(item.id)), Ui_DialogLibrary(), context);
         if (settings) std::memcpy(settings, kept.data(), kept.size());
         record->controls[e] = control;
         if (!control) continue;
@@ -473,7 +495,8 @@ void Ui_LayoutMyTabControls(HWND panel, PageContext* context, MyTabCloneTable* c
     SetWindowPos(GetDlgItem(panel, kSeparator), nullptr, line.left, line.top - record->scrollPosition,
                  line.right - line.left, line.bottom - line.top, SWP_NOZORDER | SWP_NOACTIVATE);
     HWND page = GetParent(panel);
-    if (HWND above = GetDlgItem(page, kTopLine)) SetWindowPos(panel, above, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (HWND above = GetDlgItem(page, kTopLine))
+        SetWindowPos(panel, above, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 LRESULT Ui_DispatchMyTabMessage(HWND panel, UINT message, WPARAM wParam, LPARAM lParam, PageContext* context)
@@ -501,7 +524,8 @@ LRESULT Ui_DispatchMyTabMessage(HWND panel, UINT message, WPARAM wParam, LPARAM 
         result = procedure(panel, message, wParam, lParam);
         // The page may have ended the sheet's My Tab state meanwhile.
         if (SheetRecord(context) != record) return result;
-        if (result && ((message == WM_COMMAND && LOWORD(wParam) != kDefault) || (message == WM_NOTIFY && code == PSN_KILLACTIVE)))
+        if (result &&
+            ((message == WM_COMMAND && LOWORD(wParam) != kDefault) || (message == WM_NOTIFY && code == PSN_KILLACTIVE)))
             break;
         collected |= record->defaultChanged;
     }
@@ -556,11 +580,13 @@ LRESULT CALLBACK Ui_MyTabCtrlProc(HWND control, UINT message, WPARAM wParam, LPA
         LONG position = record->scrollPosition;
         if (any && group.bottom >= shown.bottom - 4) position += group.bottom - shown.bottom + 4;
         else if (any && group.top <= shown.top + 4) position -= shown.top - group.top + 4;
-        if (position != record->scrollPosition) Ui_ScrollMyTabPanel(page, GetDlgItem(page, kScrollBar), record, position);
+        if (position != record->scrollPosition)
+            Ui_ScrollMyTabPanel(page, GetDlgItem(page, kScrollBar), record, position);
     } else if (message == WM_LBUTTONDOWN) {
         record->buttonDown = TRUE;
     } else if (message == WM_LBUTTONUP || message == kCaptureChanged) {
         record->buttonDown = FALSE;
     }
-    return previous ? CallWindowProcW(previous, control, message, wParam, lParam) : DefWindowProcW(control, message, wParam, lParam);
+    return previous ? CallWindowProcW(previous, control, message, wParam, lParam)
+                    : DefWindowProcW(control, message, wParam, lParam);
 }

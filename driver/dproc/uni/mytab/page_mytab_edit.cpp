@@ -61,7 +61,8 @@ LRESULT CALLBACK ColumnFrameProc(HWND frame, UINT message, WPARAM wParam, LPARAM
         }
     }
     auto previous = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(frame, GWLP_USERDATA));
-    return previous ? CallWindowProcW(previous, frame, message, wParam, lParam) : DefWindowProcW(frame, message, wParam, lParam);
+    return previous ? CallWindowProcW(previous, frame, message, wParam, lParam)
+                    : DefWindowProcW(frame, message, wParam, lParam);
 }
 
 // Moves `id` into `frame`, keeping its place on the screen.
@@ -218,7 +219,8 @@ void InitEditDialog(HWND dialog, PageContext* context)
                           SetWindowLongPtrW(columns, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ColumnFrameProc)));
     MoveInto(dialog, GetDlgItem(dialog, kCatalogueFrame), kCatalogue);
     // The icons go first: the lists and the labels beside them are drawn over the icons' boxes.
-    for (int id : {int{kLeftColumnIcon}, int{kRightColumnIcon}, int{kRightList}, int{kLeftList}, int{kRightLabel}, int{kLeftLabel}})
+    for (int id : {int{kLeftColumnIcon}, int{kRightColumnIcon}, int{kRightList}, int{kLeftList}, int{kRightLabel},
+                   int{kLeftLabel}})
         MoveInto(dialog, columns, id);
     // The column icons beside the column labels.
     for (const auto& [id, icon] : {std::pair{kLeftColumnIcon, kLeftIcon}, std::pair{kRightColumnIcon, kRightIcon}})
@@ -270,10 +272,8 @@ INT_PTR EditCommand(HWND dialog, WPARAM wParam)
         return TRUE;
     }
     case kAcross:
-        if (Ui_MoveMyTabListItem(dialog, kLeftList, kRightList, 0))
-            SetFocus(Item(dialog, kRightList));
-        else if (Ui_MoveMyTabListItem(dialog, kRightList, kLeftList, 0))
-            SetFocus(Item(dialog, kLeftList));
+        if (Ui_MoveMyTabListItem(dialog, kLeftList, kRightList, 0)) SetFocus(Item(dialog, kRightList));
+        else if (Ui_MoveMyTabListItem(dialog, kRightList, kLeftList, 0)) SetFocus(Item(dialog, kLeftList));
         return TRUE;
     case kDefault: LoadDefaults(dialog, context); return TRUE;
     case kHelpButton: Mdl_ShowHelp(dialog, HELP_CONTEXT, kEditHelp); return TRUE;
@@ -287,9 +287,12 @@ INT_PTR EditCommand(HWND dialog, WPARAM wParam)
 }
 
 // The help pairs the edit dialog shares with the page.
-const DWORD kEditHelpIds[] = {kCatalogueLabel, 211, kCatalogue, 211, kToLeft, 212, kToRight, 213, kLeftLabel, 214,
-                              kLeftList, 214, kRightLabel, 215, kRightList, 215, kUp, 216, kDown, 217, kAcross, 218,
-                              kDelete, 219, kDefault, 9510, 0, 0};
+// clang-format off
+const DWORD kEditHelpIds[] = {
+    kCatalogueLabel, 211, kCatalogue, 211, kToLeft, 212, kToRight, 213, kLeftLabel, 214, kLeftList, 214,
+    kRightLabel, 215, kRightList, 215, kUp, 216, kDown, 217, kAcross, 218, kDelete, 219, kDefault, 9510, 0, 0,
+};
+// clang-format on
 
 // ---- The menu ----
 // The head of the group of the filtered catalogue that holds `id`; 0 when none does.
@@ -323,7 +326,9 @@ bool ApplyMenuCommand(MyTabRecord* record, UINT command, LONG head)
     const int end = Ui_MyTabListEnd(record);
     if (end < 0) return false;
     std::vector<LONG> list(record->chosen, record->chosen + end);
-    auto separator = [&] { return static_cast<int>(std::find(list.begin(), list.end(), kSeparatorEntry) - list.begin()); };
+    auto separator = [&] {
+        return static_cast<int>(std::find(list.begin(), list.end(), kSeparatorEntry) - list.begin());
+    };
     const auto found = std::find(list.begin(), list.end(), head);
     const int at = found == list.end() ? -1 : static_cast<int>(found - list.begin());
     const int size = static_cast<int>(list.size());
@@ -430,7 +435,8 @@ void Ui_FillMyTabEditLists(HWND dialog, MyTabRecord* record, BOOL first)
         // The My Tab tab shows the Edit button's icon; the dialog frees the list when it goes.
         if (!SendMessageW(columns, TCM_GETIMAGELIST, 0, 0))
             if (HIMAGELIST images = ImageList_Create(16, 16, ILC_MASK, 1, 0)) {
-                HICON icon = static_cast<HICON>(LoadImageW(Ui_DialogLibrary(), MAKEINTRESOURCEW(kEditIcon), IMAGE_ICON, 16, 16, LR_SHARED));
+                HICON icon = static_cast<HICON>(
+                    LoadImageW(Ui_DialogLibrary(), MAKEINTRESOURCEW(kEditIcon), IMAGE_ICON, 16, 16, LR_SHARED));
                 if (icon) ImageList_AddIcon(images, icon);
                 SendMessageW(columns, TCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images));
             }
@@ -480,7 +486,8 @@ BOOL Ui_MoveMyTabListItem(HWND dialog, int source, int target, int step)
     WCHAR text[kDisplayTextChars] = {};
     const LRESULT length = SendMessageW(from, LB_GETTEXTLEN, static_cast<WPARAM>(selection), 0);
     if (length < 0 || length >= kDisplayTextChars) return FALSE;
-    if (SendMessageW(from, LB_GETTEXT, static_cast<WPARAM>(selection), reinterpret_cast<LPARAM>(text)) < 0) return FALSE;
+    if (SendMessageW(from, LB_GETTEXT, static_cast<WPARAM>(selection), reinterpret_cast<LPARAM>(text)) < 0)
+        return FALSE;
     const LRESULT head = SendMessageW(from, LB_GETITEMDATA, static_cast<WPARAM>(selection), 0);
     if (head == LB_ERR) return FALSE;
     LRESULT insertAt = -1;
@@ -498,12 +505,14 @@ BOOL Ui_MoveMyTabListItem(HWND dialog, int source, int target, int step)
         const LRESULT left = ListCount(from);
         if (left > 0) SendMessageW(from, LB_SETCURSEL, static_cast<WPARAM>(std::min(selection, left - 1)), 0);
     } else {
-        const LRESULT index = SendMessageW(to, LB_INSERTSTRING, static_cast<WPARAM>(insertAt), reinterpret_cast<LPARAM>(text));
+        const LRESULT index =
+            SendMessageW(to, LB_INSERTSTRING, static_cast<WPARAM>(insertAt), reinterpret_cast<LPARAM>(text));
         if (index >= 0) {
             SendMessageW(to, LB_SETITEMDATA, static_cast<WPARAM>(index), head);
             SendMessageW(to, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
         }
-        if (source == kCatalogue) SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(target, LBN_SELCHANGE), reinterpret_cast<LPARAM>(to));
+        if (source == kCatalogue)
+            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(target, LBN_SELCHANGE), reinterpret_cast<LPARAM>(to));
     }
     Redraw(dialog, kCatalogue);
     return TRUE;
@@ -521,7 +530,7 @@ void Ui_DrawMyTabCatalogueItem(HWND dialog, const DRAWITEMSTRUCT* item)
     if (!item || item->itemID == static_cast<UINT>(-1)) return;
     if (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
         Ui_FillItemBackground(item);
-        const int colour = (item->itemState & ODS_SELECTED) ? COLOR_HIGHLIGHTTEXT
+        const int colour = (item->itemState & ODS_SELECTED)   ? COLOR_HIGHLIGHTTEXT
                            : (item->itemState & ODS_DISABLED) ? COLOR_GRAYTEXT
                                                               : COLOR_WINDOWTEXT;
         SetTextColor(item->hDC, GetSysColor(colour));
@@ -531,14 +540,16 @@ void Ui_DrawMyTabCatalogueItem(HWND dialog, const DRAWITEMSTRUCT* item)
         int icon = 0;
         if (SendItem(dialog, kLeftList, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text)) >= 0)
             icon = kLeftIcon;
-        else if (SendItem(dialog, kRightList, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text)) >= 0)
+        else if (SendItem(dialog, kRightList, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text)) >=
+                 0)
             icon = kRightIcon;
         const LONG base = LOWORD(GetDialogBaseUnits());
         const RECT& box = item->rcItem;
         if (icon)
-            if (HICON picture = static_cast<HICON>(LoadImageW(Ui_DialogLibrary(), MAKEINTRESOURCEW(icon), IMAGE_ICON, 14, 11, LR_DEFAULTCOLOR))) {
-                DrawIconEx(item->hDC, box.left + base / 2, box.top + (box.bottom - box.top - 11) / 2 + 2, picture, 14, 11, 0,
-                           nullptr, DI_NORMAL);
+            if (HICON picture = static_cast<HICON>(
+                    LoadImageW(Ui_DialogLibrary(), MAKEINTRESOURCEW(icon), IMAGE_ICON, 14, 11, LR_DEFAULTCOLOR))) {
+                DrawIconEx(item->hDC, box.left + base / 2, box.top + (box.bottom - box.top - 11) / 2 + 2, picture, 14,
+                           11, 0, nullptr, DI_NORMAL);
                 DestroyIcon(picture);
             }
         RECT label = box;
@@ -556,7 +567,8 @@ INT_PTR CALLBACK Ui_MyTabEditDlgProc(HWND dialog, UINT message, WPARAM wParam, L
     case WM_COMMAND: return EditCommand(dialog, wParam);
     case WM_NOTIFY: {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-        if (header && header->idFrom == kCatalogueTabs && header->code == TCN_SELCHANGE) Ui_FillMyTabCatalogueList(dialog);
+        if (header && header->idFrom == kCatalogueTabs && header->code == TCN_SELCHANGE)
+            Ui_FillMyTabCatalogueList(dialog);
         if (header && header->code == NM_CUSTOMDRAW) {
             const auto* draw = reinterpret_cast<const NMCUSTOMDRAW*>(lParam);
             const int icon = IconOfButton(static_cast<int>(header->idFrom));
@@ -569,7 +581,8 @@ INT_PTR CALLBACK Ui_MyTabEditDlgProc(HWND dialog, UINT message, WPARAM wParam, L
     }
     case WM_DESTROY:
         if (HWND columns = Item(dialog, kColumnTabs))
-            if (auto images = reinterpret_cast<HIMAGELIST>(SendMessageW(columns, TCM_SETIMAGELIST, 0, 0))) ImageList_Destroy(images);
+            if (auto images = reinterpret_cast<HIMAGELIST>(SendMessageW(columns, TCM_SETIMAGELIST, 0, 0)))
+                ImageList_Destroy(images);
         return FALSE;
     case WM_CTLCOLORSTATIC:
         // The statics over the tabs and the labels show the tab's background through them.
@@ -625,8 +638,8 @@ int Ui_ShowMyTabMenu(HWND owner, HWND control, LPARAM point)
         GetWindowRect(control, &box);
         at = POINT{box.left + (box.bottom - box.top) / 2, (box.top + box.bottom) / 2};
     }
-    const UINT command = static_cast<UINT>(TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY,
-                                                          at.x, at.y, 0, control, nullptr));
+    const UINT command = static_cast<UINT>(TrackPopupMenu(
+        menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY, at.x, at.y, 0, control, nullptr));
     DestroyMenu(menu);
     if (command == 0) return 1;
     if (command == kMenuHelp) {

@@ -73,10 +73,8 @@ void StoreChosen(MyTabRecord* record, const std::vector<LONG>& left, const std::
 // at the end.
 void PlaceDefault(std::vector<LONG>& column, int position, LONG head)
 {
-    if (position >= 0 && position < static_cast<int>(column.size()))
-        column.insert(column.begin() + position, head);
-    else
-        column.push_back(head);
+    if (position >= 0 && position < static_cast<int>(column.size())) column.insert(column.begin() + position, head);
+    else column.push_back(head);
 }
 
 bool StartsWithNoCase(const char* text, const char* prefix, size_t length)
@@ -224,10 +222,8 @@ void Ui_LoadMyTabList(const PageContext* context)
         }
         GlobalFree(bytes);
     }
-    if (formed)
-        StoreChosen(record, left, right);
-    else
-        Ui_LoadMyTabDefaults(record);
+    if (formed) StoreChosen(record, left, right);
+    else Ui_LoadMyTabDefaults(record);
 }
 
 void Ui_SaveMyTabList(const PageContext* context)
@@ -259,7 +255,8 @@ BYTE* Ui_ReadMyTabValue(const PageContext* context, DWORD* size, int which)
     if (size) *size = 0;
     WCHAR path[kKeyPathChars];
     HKEY key = nullptr;
-    if (!Ui_GetMyTabRegPath(context, path) || RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
+    if (!Ui_GetMyTabRegPath(context, path) ||
+        RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
         return nullptr;
     const WCHAR* name = kValueNames[which == 1 ? 1 : 0];
     DWORD bytes = 0;
@@ -302,12 +299,9 @@ BOOL Ui_GetMyTabPageSet(HWND page)
     MyTabPageSet set{};
     if (m) {
         HANDLE printer = Mdl_GetPrinterHandle(context);
-        if (Mdl_IsPrinterConnection(printer))
-            set = {m->MyTab_Open_Client, m->MyTab_Edit_Client};
-        else if (CanAdminister(printer))
-            set = {m->MyTab_Open, m->MyTab_Edit};
-        else
-            set = {m->MyTab_Open_User, m->MyTab_Edit_User};
+        if (Mdl_IsPrinterConnection(printer)) set = {m->MyTab_Open_Client, m->MyTab_Edit_Client};
+        else if (CanAdminister(printer)) set = {m->MyTab_Open, m->MyTab_Edit};
+        else set = {m->MyTab_Open_User, m->MyTab_Edit_User};
     }
     *record->pageSet = set;
     return TRUE;

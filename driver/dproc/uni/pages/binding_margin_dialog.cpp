@@ -38,9 +38,13 @@ constexpr int kBackStopIcon = 1399, kDefault = 1032, kHelp = 9;
 constexpr int kTextChars = 64;
 constexpr LONG kBuiltInMaximum = 50;  // millimetres, without a range in the data
 
-const DWORD kHelpIds[] = {1410, 2340, 1591, 2340, 1242, 2340, 1243, 2340, 1343, 2300, 1362, 2300, 1364, 2300,
-                          1347, 2300, 1345, 2310, 1399, 2310, 1365, 2310, 1367, 2310, 1348, 2310, 1423, 2320,
-                          1409, 2330, 1240, 2330, 1241, 2330, 1069, kNoHelp, 1032, 9510, 0, 0};
+// clang-format off
+const DWORD kHelpIds[] = {
+    1410, 2340, 1591, 2340, 1242, 2340, 1243, 2340, 1343, 2300, 1362, 2300, 1364, 2300, 1347, 2300, 1345, 2310,
+    1399, 2310, 1365, 2310, 1367, 2310, 1348, 2310, 1423, 2320, 1409, 2330, 1240, 2330, 1241, 2330, 1069, kNoHelp,
+    1032, 9510, 0, 0,
+};
+// clang-format on
 
 // Front or back: its controls, range entry, range message and fields (offsets into the packed
 // settings record, read and written by value).
@@ -49,8 +53,10 @@ struct Side {
     const char* entry;
     size_t mm, inch;
 };
-const Side kFront{1343, 1362, 1364, 1347, "BindShift_Front", offsetof(OEMDEV, nBindingUp), offsetof(OEMDEV, nBindingUp_Inch)};
-const Side kBack{1345, 1365, 1367, 1348, "BindShift_Back", offsetof(OEMDEV, nBindingDown), offsetof(OEMDEV, nBindingDown_Inch)};
+const Side kFront{
+    1343, 1362, 1364, 1347, "BindShift_Front", offsetof(OEMDEV, nBindingUp), offsetof(OEMDEV, nBindingUp_Inch)};
+const Side kBack{
+    1345, 1365, 1367, 1348, "BindShift_Back", offsetof(OEMDEV, nBindingDown), offsetof(OEMDEV, nBindingDown_Inch)};
 
 SHORT Get(const OEMDEV& s, size_t offset)
 {
@@ -104,7 +110,8 @@ void ShowRanges(HWND dialog, bool inch)
         const std::u16string lowText = Display(low, inch), highText = Display(high, inch);
         const std::u16string label = (inch ? u"inch [" : u"mm [") + lowText + u"..." + highText + u"]";
         SetDlgItemTextW(dialog, side->range, label.c_str());
-        SendDlgItemMessageW(dialog, side->upDown, UDM_SETRANGE, 0, MAKELPARAM(static_cast<WORD>(high), static_cast<WORD>(low)));
+        SendDlgItemMessageW(dialog, side->upDown, UDM_SETRANGE, 0,
+                            MAKELPARAM(static_cast<WORD>(high), static_cast<WORD>(low)));
         SendDlgItemMessageW(dialog, side->edit, EM_LIMITTEXT, std::max(lowText.size(), highText.size()), 0);
     }
 }
@@ -191,8 +198,14 @@ static BOOL StoreMargin(HWND dialog, PageContext* context, const Side& side, int
     return TRUE;
 }
 
-BOOL Dlg_StoreFrontBindingMargin(HWND dialog, PageContext* context, int clamp) { return StoreMargin(dialog, context, kFront, clamp); }
-BOOL Dlg_StoreBackBindingMargin(HWND dialog, PageContext* context, int clamp) { return StoreMargin(dialog, context, kBack, clamp); }
+BOOL Dlg_StoreFrontBindingMargin(HWND dialog, PageContext* context, int clamp)
+{
+    return StoreMargin(dialog, context, kFront, clamp);
+}
+BOOL Dlg_StoreBackBindingMargin(HWND dialog, PageContext* context, int clamp)
+{
+    return StoreMargin(dialog, context, kBack, clamp);
+}
 
 // The picture of the shift mode for the binding position and sheet orientation.
 void Dlg_DrawBindingPicture(const DRAWITEMSTRUCT* item, PageContext* context)
@@ -205,9 +218,15 @@ void Dlg_DrawBindingPicture(const DRAWITEMSTRUCT* item, PageContext* context)
     // positions 3 and 7, whose masks follow them directly), the other masks 12 numbers on.
     WORD picture = 0;
     if (!landscape) {
-        picture = position == 1 || position == 16 ? 1025 : position == 6 || position == 17 ? 1026 : position == 7 ? 1074 : 1024;
+        picture = position == 1 || position == 16   ? 1025
+                  : position == 6 || position == 17 ? 1026
+                  : position == 7                   ? 1074
+                                                    : 1024;
     } else {
-        picture = position == 2 || position == 17 ? 1029 : position == 3 ? 1076 : position == 5 || position == 16 ? 1028 : 1027;
+        picture = position == 2 || position == 17   ? 1029
+                  : position == 3                   ? 1076
+                  : position == 5 || position == 16 ? 1028
+                                                    : 1027;
     }
     const bool stretch = s->nBindingMode != 0;
     WORD mask = 0;
@@ -241,8 +260,9 @@ static void RangeMessage(HWND dialog, const Side& side, bool inch)
         margins::ShowRangeMessage(dialog, 40, {TextFormatArg::Number(low), TextFormatArg::Number(high)});
         return;
     }
-    margins::ShowRangeMessage(dialog, 41, {TextFormatArg::Number(low / 100), TextFormatArg::Number(low % 100),
-                                           TextFormatArg::Number(high / 100), TextFormatArg::Number(high % 100)});
+    margins::ShowRangeMessage(dialog, 41,
+                              {TextFormatArg::Number(low / 100), TextFormatArg::Number(low % 100),
+                               TextFormatArg::Number(high / 100), TextFormatArg::Number(high % 100)});
 }
 
 void Dlg_BindingMarginOK(HWND dialog, PageContext* context)

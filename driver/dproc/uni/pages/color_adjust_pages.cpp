@@ -76,7 +76,10 @@ struct PageKind {
 int8_t* Brightness(OEMDEV&, const ColorAdjustSetView& v) { return v.match ? &v.match->nBrightness : nullptr; }
 int8_t* Contrast(OEMDEV&, const ColorAdjustSetView& v) { return v.match ? &v.match->nContrast : nullptr; }
 int8_t* Chroma(OEMDEV&, const ColorAdjustSetView& v) { return v.match ? &v.match->nSaturation : nullptr; }
-int8_t* MatchType(OEMDEV&, const ColorAdjustSetView& v) { return v.match ? reinterpret_cast<int8_t*>(&v.match->nType) : nullptr; }
+int8_t* MatchType(OEMDEV&, const ColorAdjustSetView& v)
+{
+    return v.match ? reinterpret_cast<int8_t*>(&v.match->nType) : nullptr;
+}
 int8_t* Cyan(OEMDEV&, const ColorAdjustSetView& v) { return v.balance ? &v.balance->nCyan : nullptr; }
 int8_t* Magenta(OEMDEV&, const ColorAdjustSetView& v) { return v.balance ? &v.balance->nMagenta : nullptr; }
 int8_t* Yellow(OEMDEV&, const ColorAdjustSetView& v) { return v.balance ? &v.balance->nYellow : nullptr; }
@@ -89,41 +92,54 @@ int8_t* ScreenSmooth(OEMDEV& s, const ColorAdjustSetView&) { return &s.ColorAdju
 
 const PageKind& Matching()
 {
-    static const PageKind kind{147, kMatchingSlot, true, true,
-        {{1733, 1453, 1454, 1456, 1457, Brightness, 80, 2024},
-         {1734, 1459, 1460, 1462, 1463, Contrast, 81, 2025},
-         {1472, 1478, 1479, 1474, 1476, Chroma, 82, 2026}},
-        {{1744, "ColAdj_ColorMatchType", MatchType}},
-        {2281, 2231, 2232, 2233},
-        {1742, 1744, 1452, 1733, 1456, 1457, 1453, 1454, 1458, 1734, 1462, 1463, 1459, 1460, 1470, 1472, 1474, 1476,
-         1478, 1479, kDefault},
-        {1742, 6180, 1744, 6180, 1452, 6190, 1733, 6190, 1453, 6190, 1454, 6190, 1456, 6190, 1457, 6190, 2024, 6190,
-         1458, 6310, 1734, 6310, 1459, 6310, 1460, 6310, 1462, 6310, 1463, 6310, 2025, 6310, 1470, 6320, 1472, 6320,
-         1478, 6320, 1479, 6320, 1474, 6320, 1476, 6320, 2026, 6320, kDefault, 9510, 0, 0}};
+    static const PageKind kind{147,
+                               kMatchingSlot,
+                               true,
+                               true,
+                               {{1733, 1453, 1454, 1456, 1457, Brightness, 80, 2024},
+                                {1734, 1459, 1460, 1462, 1463, Contrast, 81, 2025},
+                                {1472, 1478, 1479, 1474, 1476, Chroma, 82, 2026}},
+                               {{1744, "ColAdj_ColorMatchType", MatchType}},
+                               {2281, 2231, 2232, 2233},
+                               {1742, 1744, 1452, 1733, 1456, 1457, 1453, 1454, 1458, 1734,    1462,
+                                1463, 1459, 1460, 1470, 1472, 1474, 1476, 1478, 1479, kDefault},
+                               {1742, 6180, 1744, 6180, 1452, 6190, 1733, 6190,     1453, 6190, 1454, 6190, 1456,
+                                6190, 1457, 6190, 2024, 6190, 1458, 6310, 1734,     6310, 1459, 6310, 1460, 6310,
+                                1462, 6310, 1463, 6310, 2025, 6310, 1470, 6320,     1472, 6320, 1478, 6320, 1479,
+                                6320, 1474, 6320, 1476, 6320, 2026, 6320, kDefault, 9510, 0,    0}};
     return kind;
 }
 
 const PageKind& Balance()
 {
-    static const PageKind kind{148, kBalanceSlot, false, false,
+    static const PageKind kind{
+        148,
+        kBalanceSlot,
+        false,
+        false,
         {{1755, 1756, 1757, 1774, 1775, Cyan, 85, 0},
          {1760, 1761, 1762, 1764, 1765, Magenta, 84, 0},
          {1767, 1771, 1772, 1768, 1770, Yellow, 83, 0},
          {1483, 1487, 1488, 1484, 1485, Black, 86, 0}},
         {},
         {2226},
-        {1754, 1778, 1755, 1756, 1757, 1774, 1775, 1759, 1593, 1760, 1761, 1762, 1764, 1765, 1766, 1596, 1767, 1771,
-         1772, 1768, 1770, 1481, 1598, 1483, 1487, 1488, 1484, 1485, kDefault},
-        {1754, 6220, 1778, 6220, 1755, 6220, 1756, 6220, 1757, 6220, 1774, 6220, 1775, 6220,
-         1759, 6230, 1593, 6230, 1760, 6230, 1761, 6230, 1762, 6230, 1764, 6230, 1765, 6230,
-         1766, 6240, 1596, 6240, 1767, 6240, 1771, 6240, 1772, 6240, 1768, 6240, 1770, 6240,
-         1481, 6250, 1598, 6250, 1483, 6250, 1487, 6250, 1488, 6250, 1484, 6250, 1485, 6250, kDefault, 9510, 0, 0}};
+        {1754, 1778, 1755, 1756, 1757, 1774, 1775, 1759, 1593, 1760, 1761, 1762, 1764, 1765,    1766,
+         1596, 1767, 1771, 1772, 1768, 1770, 1481, 1598, 1483, 1487, 1488, 1484, 1485, kDefault},
+        {1754, 6220, 1778, 6220, 1755, 6220, 1756, 6220, 1757, 6220, 1774, 6220,     1775, 6220, 1759,
+         6230, 1593, 6230, 1760, 6230, 1761, 6230, 1762, 6230, 1764, 6230, 1765,     6230, 1766, 6240,
+         1596, 6240, 1767, 6240, 1771, 6240, 1772, 6240, 1768, 6240, 1770, 6240,     1481, 6250, 1598,
+         6250, 1483, 6250, 1487, 6250, 1488, 6250, 1484, 6250, 1485, 6250, kDefault, 9510, 0,    0}};
     return kind;
 }
 
 const PageKind& Others()
 {
-    static const PageKind kind{149, kOthersSlot, true, true, {},
+    static const PageKind kind{
+        149,
+        kOthersSlot,
+        true,
+        true,
+        {},
         {{1777, "ColAdj_PureBlack", PureBlack}, {1748, "ColAdj_Screen", Screen}, {1752, "ColAdj_Smoothing", Smoothing}},
         {2282, 2221},
         {1776, 1777, 1746, 1748, 1750, 1752, kDefault},
@@ -133,7 +149,12 @@ const PageKind& Others()
 
 const PageKind& Figure()
 {
-    static const PageKind kind{162, kFigureSlot, true, true, {},
+    static const PageKind kind{
+        162,
+        kFigureSlot,
+        true,
+        true,
+        {},
         {{1887, "ColAdj_MatchBalance", MatchBalance}, {1889, "ColAdj_ScreenSmooth", ScreenSmooth}},
         {},
         {1883, 1885, 1887, 1889, kDefault},
@@ -160,7 +181,6 @@ ColorAdjustSetView SetOf(OEMDEV& s, int mode, int type)
     if (type == 2 && TypeTwoModel()) return {&a.EachEtcType2.Match, &a.EachEtcType2.Balance, &a.EachEtcType2.Others};
     return {};
 }
-
 
 void Result(HWND page, LONG_PTR value) { SetWindowLongPtrW(page, DWLP_MSGRESULT, value); }
 
@@ -246,10 +266,7 @@ bool CheckEdits(HWND page, const PageKind& kind)
 
 // ---- Combo rows ----
 
-void FillCombo(HWND page, const ComboRow& row)
-{
-    Page_FillCombo(page, row.combo, Mdl_FindFeatureList(row.list));
-}
+void FillCombo(HWND page, const ComboRow& row) { Page_FillCombo(page, row.combo, Mdl_FindFeatureList(row.list)); }
 
 void ShowValues(HWND page, const PageKind& kind, OEMDEV& s)
 {
@@ -324,7 +341,8 @@ LONG_PTR Store(HWND page, const PageKind& kind, PageContext* context)
     }
     for (const SliderRow& row : kind.sliders) {
         int value = 0;
-        if (int8_t* field = row.field(*s, set); field && TypedValue(page, row, value)) *field = static_cast<int8_t>(value);
+        if (int8_t* field = row.field(*s, set); field && TypedValue(page, row, value))
+            *field = static_cast<int8_t>(value);
     }
     return 1;
 }
@@ -372,7 +390,8 @@ void Default(HWND page, const PageKind& kind, PageContext* context)
         const LRESULT rows = SendMessageW(list, LB_GETCOUNT, 0, 0);
         for (LRESULT i = 0; i < rows; ++i) {
             const LRESULT data = SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(i), 0);
-            if (data != LB_ERR && data && Cst_ItemId(reinterpret_cast<const BYTE*>(data)) == s->ColorAdjustMFP.nMatchType)
+            if (data != LB_ERR && data &&
+                Cst_ItemId(reinterpret_cast<const BYTE*>(data)) == s->ColorAdjustMFP.nMatchType)
                 SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(i), 0);
         }
     }
@@ -419,7 +438,8 @@ BOOL DrawItem(HWND page, const PageKind& kind, PageContext* context, const DRAWI
         if (row.combo != id) continue;
         if (item->itemID == static_cast<UINT>(-1)) return TRUE;
         const auto* record = reinterpret_cast<const OptionListItem*>(item->itemData);
-        if (record && item->itemData != static_cast<ULONG_PTR>(CB_ERR) && (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) {
+        if (record && item->itemData != static_cast<ULONG_PTR>(CB_ERR) &&
+            (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) {
             Ui_FillItemBackground(item);
             Mdl_DrawIconTextItem(item, record->flagged ? record->icon : 0, record->name);
         }
@@ -449,13 +469,12 @@ INT_PTR Route(const PageKind& kind, HWND page, UINT message, WPARAM wParam, LPAR
         Reload(page, kind, context);
         Result(page, TRUE);
         return TRUE;
-    case kColorAdjustStore:
-        Result(page, Store(page, kind, context));
-        return TRUE;
+    case kColorAdjustStore: Result(page, Store(page, kind, context)); return TRUE;
     case WM_HSCROLL:
         for (const SliderRow& row : kind.sliders) {
             if (GetDlgItem(page, row.slider) != reinterpret_cast<HWND>(lParam)) continue;
-            SendDlgItemMessageW(page, row.spin, UDM_SETPOS32, 0, SendDlgItemMessageW(page, row.slider, TBM_GETPOS, 0, 0));
+            SendDlgItemMessageW(page, row.spin, UDM_SETPOS32, 0,
+                                SendDlgItemMessageW(page, row.slider, TBM_GETPOS, 0, 0));
             EditChanged(page, context, row);
             return TRUE;
         }
@@ -469,10 +488,12 @@ INT_PTR Route(const PageKind& kind, HWND page, UINT message, WPARAM wParam, LPAR
     case WM_DRAWITEM: return DrawItem(page, kind, context, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
     case WM_HELP:
         if (const auto* info = reinterpret_cast<const HELPINFO*>(lParam))
-            Mdl_ShowHelp(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, reinterpret_cast<ULONG_PTR>(kind.helpIds.data()));
+            Mdl_ShowHelp(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP,
+                         reinterpret_cast<ULONG_PTR>(kind.helpIds.data()));
         return TRUE;
     case WM_CONTEXTMENU:
-        Mdl_ShowHelp(reinterpret_cast<HWND>(wParam), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(kind.helpIds.data()));
+        Mdl_ShowHelp(reinterpret_cast<HWND>(wParam), HELP_CONTEXTMENU,
+                     reinterpret_cast<ULONG_PTR>(kind.helpIds.data()));
         return TRUE;
     case WM_COMMAND: {
         const int id = LOWORD(wParam);

@@ -18,10 +18,10 @@ namespace {
 // A packed DIB's layout, checked against its size.
 struct DibLayout {
     int width = 0, height = 0, bits = 0;
-    size_t colours = 0;    // entries of the colour table
-    size_t tableAt = 0;    // offset of the colour table
-    size_t pixelsAt = 0;   // offset of the bits
-    size_t stride = 0;     // bytes of a row
+    size_t colours = 0;   // entries of the colour table
+    size_t tableAt = 0;   // offset of the colour table
+    size_t pixelsAt = 0;  // offset of the bits
+    size_t stride = 0;    // bytes of a row
 };
 
 bool Layout(const std::vector<BYTE>& dib, DibLayout& out)

@@ -27,8 +27,12 @@ constexpr int kRgbSource = 2268, kDestination = 2270, kSimulation = 2273, kPaper
               kDefault = 1032, kObjectList = 1739;
 const int kStopIcons[] = {2518, 2519, 2271, 2520, 2521};
 const int kNoRights[] = {2267, 2268, 2269, 2270, 2272, 2273, 2274, 2275, 2276, kDefault};
-const DWORD kHelpIds[] = {2267, 6330, 2268, 6330, 2269, 6331, 2270, 6331, 2272, 6332, 2273, 6332,
-                          2274, 6333, 2275, 6334, 2276, 6334, kDefault, 9510, 1069, kNoHelp, 0, 0};
+// clang-format off
+const DWORD kHelpIds[] = {
+    2267, 6330, 2268, 6330, 2269, 6331, 2270, 6331, 2272, 6332, 2273, 6332, 2274, 6333, 2275, 6334, 2276, 6334,
+    kDefault, 9510, 1069, kNoHelp, 0, 0,
+};
+// clang-format on
 
 // A profile group: its list, the first id that names a downloaded profile, and for an object type
 // (0 text, 1 photo, 2 figure) its id field and slot.
@@ -43,7 +47,10 @@ struct ProfileGroup {
 
 SHORT* RgbId(OEMDEV& s, int t) { return t == 1 ? &s.nImageRGBColor : t == 2 ? &s.nGraphicsRGBColor : &s.nCharRGBColor; }
 ProfileRef* RgbSlot(OEMDEV& s, int t) { return t == 1 ? &s.ImageRGBSc : t == 2 ? &s.GraphRGBSc : &s.CharRGBSc; }
-SHORT* DestId(OEMDEV& s, int t) { return t == 1 ? &s.nImageDestColor : t == 2 ? &s.nGraphDestColor : &s.nCharDestColor; }
+SHORT* DestId(OEMDEV& s, int t)
+{
+    return t == 1 ? &s.nImageDestColor : t == 2 ? &s.nGraphDestColor : &s.nCharDestColor;
+}
 ProfileRef* DestSlot(OEMDEV& s, int t) { return t == 1 ? &s.ImageDestSc : t == 2 ? &s.GraphDestSc : &s.CharDestSc; }
 SHORT* SimId(OEMDEV& s, int) { return &s.nSimProfileMode; }
 ProfileRef* SimSlot(OEMDEV& s, int) { return &s.SimProfile; }
@@ -138,11 +145,11 @@ void ShowValues(HWND page, OEMDEV& s)
         const LONG gray = SelectOrFirst(page, kCmykGray, s.nSimCMYKGray);
         if (gray >= 0) s.nSimCMYKGray = static_cast<SHORT>(gray);
     } else {
-        for (int combo : {kRgbSource, kDestination, kSimulation, kCmykGray}) SendDlgItemMessageW(page, combo, CB_SETCURSEL, 0, 0);
+        for (int combo : {kRgbSource, kDestination, kSimulation, kCmykGray})
+            SendDlgItemMessageW(page, combo, CB_SETCURSEL, 0, 0);
     }
     CheckDlgButton(page, kPaperColor, s.bMatchPaperColor ? BST_CHECKED : BST_UNCHECKED);
 }
-
 
 void Changed(HWND page, PageContext* context, int control)
 {
@@ -196,7 +203,8 @@ void Default(HWND page, PageContext* context)
     const LRESULT at = SendDlgItemMessageW(slots.host, kObjectList, LB_GETCURSEL, 0, 0);
     if (at < 0) return;
     const LRESULT data = SendDlgItemMessageW(slots.host, kObjectList, LB_GETITEMDATA, static_cast<WPARAM>(at), 0);
-    const LONG object = data != LB_ERR && data ? Cst_ItemId(reinterpret_cast<const BYTE*>(data)) : static_cast<LONG>(at);
+    const LONG object =
+        data != LB_ERR && data ? Cst_ItemId(reinterpret_cast<const BYTE*>(data)) : static_cast<LONG>(at);
     const int type = object == 0 ? 0 : object == 1 ? 1 : 2;
     OEMDEV& s = *settings;
     bool changed = false;
@@ -294,7 +302,8 @@ INT_PTR CALLBACK Dlg_ColorProfilesPageProc(HWND page, UINT message, WPARAM wPara
             for (const ProfileGroup& group : kGroups)
                 if (const BYTE* row = Page_SelectedComboRecord(page, group.combo))
                     StoreProfile(context, *s, group, type, static_cast<int>(Cst_ItemId(row)));
-            if (const BYTE* row = Page_SelectedComboRecord(page, kCmykGray)) s->nSimCMYKGray = static_cast<SHORT>(Cst_ItemId(row));
+            if (const BYTE* row = Page_SelectedComboRecord(page, kCmykGray))
+                s->nSimCMYKGray = static_cast<SHORT>(Cst_ItemId(row));
             s->bMatchPaperColor = IsDlgButtonChecked(page, kPaperColor) == BST_CHECKED ? 1 : 0;
         }
         SetWindowLongPtrW(page, DWLP_MSGRESULT, 1);
@@ -322,7 +331,8 @@ INT_PTR CALLBACK Dlg_ColorProfilesPageProc(HWND page, UINT message, WPARAM wPara
             Default(page, context);
             return TRUE;
         }
-        if ((code == CBN_SELENDOK && (id == kRgbSource || id == kDestination || id == kSimulation || id == kCmykGray)) ||
+        if ((code == CBN_SELENDOK &&
+             (id == kRgbSource || id == kDestination || id == kSimulation || id == kCmykGray)) ||
             (code == BN_CLICKED && id == kPaperColor)) {
             Changed(page, context, id);
             return TRUE;

@@ -36,8 +36,12 @@ constexpr int kMillimetres = 1240, kInches = 1241;
 constexpr int kDefault = 1032, kHelp = 9, kHintIcon = 1015;
 constexpr int kTextChars = 260;
 
-const DWORD kHelpIds[] = {1379, 1200, 1336, 1200, 1338, 1200, 1273, 1200, 1380, 1210, 1337, 1210, 1339, 1210,
-                          1411, 1210, 1409, 1220, 1240, 1220, 1241, 1220, 1069, kNoHelp, 1032, 9510, 0, 0};
+// clang-format off
+const DWORD kHelpIds[] = {
+    1379, 1200, 1336, 1200, 1338, 1200, 1273, 1200, 1380, 1210, 1337, 1210, 1339, 1210, 1411, 1210, 1409, 1220,
+    1240, 1220, 1241, 1220, 1069, kNoHelp, 1032, 9510, 0, 0,
+};
+// clang-format on
 
 // Only one custom size dialog is open at a time.
 struct DialogFlags {
@@ -56,11 +60,11 @@ PageContext* ContextOf(HWND dialog) { return reinterpret_cast<PageContext*>(GetW
 bool Fine() { return Ui_Model() && Ui_Model()->PaperSizeFigureMFP; }
 LONG K() { return Fine() ? 1000 : 100; }
 
-
 bool OutputSet(PageContext* context)
 {
     const BYTE* area = Mdl_GetPageWorkArea(context);
-    return area && (cst_work_area::Read(area, cst_work_area::kFlags) & (basics::kFlagCustomOutputSize | basics::kFlagCustomSizeOther));
+    return area && (cst_work_area::Read(area, cst_work_area::kFlags) &
+                    (basics::kFlagCustomOutputSize | basics::kFlagCustomSizeOther));
 }
 
 // The edited set of the record.
@@ -94,17 +98,13 @@ void Limits(const Side& side, LONG& minimum, LONG& maximum)
 // The sizes lie in the packed settings record: they are assigned, never bound by reference.
 void SetMetric(SizeI16& size, const Side& side, SHORT value)
 {
-    if (side.width)
-        size.cx = value;
-    else
-        size.cy = value;
+    if (side.width) size.cx = value;
+    else size.cy = value;
 }
 void SetInch(SizeI32& size, const Side& side, LONG value)
 {
-    if (side.width)
-        size.cx = value;
-    else
-        size.cy = value;
+    if (side.width) size.cx = value;
+    else size.cy = value;
 }
 
 bool InchUnit(HWND dialog) { return IsDlgButtonChecked(dialog, kMillimetres) != BST_CHECKED; }
@@ -233,7 +233,8 @@ bool StoreSide(HWND dialog, PageContext* context, const Side& side, bool clamp, 
             metric = Ui_ParseHundredths(text) / 10;
         } else {
             long long whole = 0;
-            for (const WCHAR* c = text; *c >= u'0' && *c <= u'9' && whole < 100000; ++c) whole = whole * 10 + (*c - u'0');
+            for (const WCHAR* c = text; *c >= u'0' && *c <= u'9' && whole < 100000; ++c)
+                whole = whole * 10 + (*c - u'0');
             metric = static_cast<LONG>(whole * 10);
             if (whole == Dlg_WholeMillimetres(maximum) && metric > maximum) metric = maximum;
             if (whole == Dlg_WholeMillimetres(minimum) && metric < minimum) metric = minimum;
@@ -290,7 +291,8 @@ void RangeMessage(HWND dialog, const Side& side)
     LONG minimum = 0, maximum = 0;
     Limits(side, minimum, maximum);
     const std::u16string low = MessageLimit(minimum, inches, true), high = MessageLimit(maximum, inches, false);
-    Ui_MsgBoxStr(dialog, 1, inches ? side.messageInches : side.messageMillimetres, 0, MB_ICONWARNING, low.c_str(), high.c_str());
+    Ui_MsgBoxStr(dialog, 1, inches ? side.messageInches : side.messageMillimetres, 0, MB_ICONWARNING, low.c_str(),
+                 high.c_str());
 }
 
 void Ok(HWND dialog, PageContext* context)
@@ -298,7 +300,8 @@ void Ok(HWND dialog, PageContext* context)
     OEMDEV* s = Mdl_GetOEMDev(context);
     const OEMDEV* backup = Mdl_GetOEMDevBackup(context);
     if (!s) return;
-    const KeptSizes kept{s->sizInUserDefPaperMM, s->sizOutUserDefPaperMM, s->sizInUserDefPaperIN, s->sizOutUserDefPaperIN};
+    const KeptSizes kept{s->sizInUserDefPaperMM, s->sizOutUserDefPaperMM, s->sizInUserDefPaperIN,
+                         s->sizOutUserDefPaperIN};
     if (backup) std::memcpy(s, backup, sizeof *s);
     const bool output = OutputSet(context);
     const SizeSet set = SetOf(*s, output);
@@ -364,7 +367,8 @@ void Spin(HWND dialog, PageContext* context, const NMUPDOWN* change)
     const int id = static_cast<int>(change->hdr.idFrom);
     const Side& side = id == kLengthUpDown ? kLength : kWidth;
     LONG low = 0, high = 0;
-    SendDlgItemMessageW(dialog, side.upDown, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&low), reinterpret_cast<LPARAM>(&high));
+    SendDlgItemMessageW(dialog, side.upDown, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&low),
+                        reinterpret_cast<LPARAM>(&high));
     if (low > high) std::swap(low, high);
     const LONG value = std::clamp<LONG>(change->iPos + change->iDelta, low, high);
     Dlg_SetUpDownFlag(context);
@@ -397,18 +401,25 @@ void Init(HWND dialog, PageContext* context)
     if (settings && backup) std::memcpy(backup, settings, sizeof *backup);
     Dlg_TakeUpDownFlag(context);
     for (int id : {kWidthUpDown, kLengthUpDown})
-        if (SendDlgItemMessageW(dialog, id, UDM_GETBASE, 0, 0) != 10) SendDlgItemMessageW(dialog, id, UDM_SETBASE, 10, 0);
+        if (SendDlgItemMessageW(dialog, id, UDM_GETBASE, 0, 0) != 10)
+            SendDlgItemMessageW(dialog, id, UDM_SETBASE, 10, 0);
     ShowAll(dialog, context);
 }
 
 }  // namespace
 
-LONG Dlg_InchFromMetric(LONG tenths, LONG k) { return static_cast<LONG>((static_cast<long long>(tenths) * k + 127) / 254); }
+LONG Dlg_InchFromMetric(LONG tenths, LONG k)
+{
+    return static_cast<LONG>((static_cast<long long>(tenths) * k + 127) / 254);
+}
 LONG Dlg_MetricFromInch(LONG inch, LONG k)
 {
     return static_cast<LONG>((static_cast<long long>(inch) * 254 + k / 2) / k);
 }
-LONG Dlg_InchMinimum(LONG tenths, LONG k) { return static_cast<LONG>((static_cast<long long>(tenths) * k + 253) / 254); }
+LONG Dlg_InchMinimum(LONG tenths, LONG k)
+{
+    return static_cast<LONG>((static_cast<long long>(tenths) * k + 253) / 254);
+}
 LONG Dlg_InchMaximum(LONG tenths, LONG k) { return static_cast<LONG>(static_cast<long long>(tenths) * k / 254); }
 LONG Dlg_WholeMillimetres(LONG tenths) { return (tenths + 5) / 10; }
 

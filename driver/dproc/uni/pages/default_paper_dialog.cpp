@@ -43,7 +43,6 @@ constexpr LONG kTrayTabActive = 2, kAutoTabActive = 1;
 
 PageContext* ContextOf(HWND dialog) { return reinterpret_cast<PageContext*>(GetWindowLongPtrW(dialog, DWLP_USER)); }
 
-
 void SetActiveTab(LONG tab) { Ui_PaperDialogSavedMedia().dialogOpen = tab; }
 
 // The media the rules take as the document's for the current source.
@@ -102,8 +101,8 @@ namespace trays {
 const int kExtraDisabled[] = {pm::kDevStatusCopy, 0};
 
 struct State {
-    int row = -1;          // the current row of list 1848
-    bool warned = false;   // the last tray change was accepted with a warning
+    int row = -1;         // the current row of list 1848
+    bool warned = false;  // the last tray change was accepted with a warning
     pm::RowGuard guard;
 };
 State g_tab;
@@ -197,7 +196,8 @@ void ValueChosen(HWND page, PageContext* context, int combo)
     const SHORT oldMediaType = s->nMediaType;
     pm::SetField(*info, combo, id);
     // The document's media type follows only while the source is the one the dialog opened on.
-    if (combo == pm::kTypeCombo && s->nDefaultSource == Ui_PaperDialogSavedMedia().tray) s->nMediaType = static_cast<SHORT>(id);
+    if (combo == pm::kTypeCombo && s->nDefaultSource == Ui_PaperDialogSavedMedia().tray)
+        s->nMediaType = static_cast<SHORT>(id);
     if (Cst_IsRefused(DoConstraints(0, page, nullptr, static_cast<WORD>(combo), -1))) {
         pm::SetField(*info, combo, old);
         s->nMediaType = oldMediaType;
@@ -243,7 +243,8 @@ INT_PTR Message(HWND page, PageContext* context, UINT message, WPARAM wParam, LP
         if (header->code == LVN_KEYDOWN) g_tab.guard.KeyDown(page, reinterpret_cast<const NMLVKEYDOWN*>(header));
         if (header->code == LVN_ITEMCHANGED) {
             const auto* change = reinterpret_cast<const NMLISTVIEW*>(header);
-            if ((change->uNewState & LVIS_SELECTED) && !(change->uOldState & LVIS_SELECTED)) RowChosen(page, context, change->iItem);
+            if ((change->uNewState & LVIS_SELECTED) && !(change->uOldState & LVIS_SELECTED))
+                RowChosen(page, context, change->iItem);
         }
         return FALSE;
     }
@@ -393,7 +394,8 @@ void HideDeviceList(HWND dialog, bool weightUnit)
     MoveUp(dialog, {kTabs, kPlaceholder, IDOK, IDCANCEL, kHelp}, distance);
     RECT frame{};
     GetWindowRect(dialog, &frame);
-    SetWindowPos(dialog, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top - distance, SWP_NOMOVE | SWP_NOZORDER);
+    SetWindowPos(dialog, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top - distance,
+                 SWP_NOMOVE | SWP_NOZORDER);
 }
 
 void ShowPage(HWND dialog, int tab)
@@ -410,7 +412,8 @@ void CreatePages(HWND dialog, PageContext* context)
 {
     using EnableTexture = HRESULT (*)(HWND, DWORD);
     HMODULE theme = LoadLibraryW(u"uxtheme.dll");
-    auto enableTexture = theme ? reinterpret_cast<EnableTexture>(GetProcAddress(theme, "EnableThemeDialogTexture")) : nullptr;
+    auto enableTexture =
+        theme ? reinterpret_cast<EnableTexture>(GetProcAddress(theme, "EnableThemeDialogTexture")) : nullptr;
     RECT area{};
     HWND placeholder = GetDlgItem(dialog, kPlaceholder);
     GetWindowRect(placeholder, &area);
@@ -452,9 +455,11 @@ void FillUnits(HWND dialog, const OEMDEV& s)
     SendDlgItemMessageW(dialog, kUnitCombo, CB_RESETCONTENT, 0, 0);
     LRESULT chosen = -1;
     for (OptionListItem* unit = model ? model->WeightUnitDocTable : nullptr; unit && unit->key[0]; ++unit) {
-        const LRESULT at = SendDlgItemMessageW(dialog, kUnitCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(unit->name));
+        const LRESULT at =
+            SendDlgItemMessageW(dialog, kUnitCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(unit->name));
         if (at < 0) continue;
-        SendDlgItemMessageW(dialog, kUnitCombo, CB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(unit));
+        SendDlgItemMessageW(dialog, kUnitCombo, CB_SETITEMDATA, static_cast<WPARAM>(at),
+                            reinterpret_cast<LPARAM>(unit));
         if (unit->id == s.byWeightUnitDoc) chosen = at;
     }
     SendDlgItemMessageW(dialog, kUnitCombo, CB_SETCURSEL, static_cast<WPARAM>(chosen), 0);
@@ -521,7 +526,8 @@ void UnitChosen(HWND dialog, PageContext* context)
 {
     OEMDEV* s = Mdl_GetOEMDev(context);
     const LRESULT at = SendDlgItemMessageW(dialog, kUnitCombo, CB_GETCURSEL, 0, 0);
-    const LRESULT data = at >= 0 ? SendDlgItemMessageW(dialog, kUnitCombo, CB_GETITEMDATA, static_cast<WPARAM>(at), 0) : 0;
+    const LRESULT data =
+        at >= 0 ? SendDlgItemMessageW(dialog, kUnitCombo, CB_GETITEMDATA, static_cast<WPARAM>(at), 0) : 0;
     if (!s || data == 0 || data == CB_ERR) return;
     const BYTE old = s->byWeightUnitDoc;
     s->byWeightUnitDoc = static_cast<BYTE>(pm::ItemHead(data).id);
@@ -573,8 +579,8 @@ INT_PTR CALLBACK Dlg_DefaultPaperDlgProc(HWND dialog, UINT message, WPARAM wPara
     INT_PTR result = FALSE;
     if (message == WM_DRAWITEM && lParam &&
         reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)->CtlID == static_cast<UINT>(kTrayMediaList))
-        return Dlg_DrawMediaTypeListItem(dialog, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), main_dialog::g_main.cellCount,
-                                         kTrayMediaList);
+        return Dlg_DrawMediaTypeListItem(dialog, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam),
+                                         main_dialog::g_main.cellCount, kTrayMediaList);
     if (OwnerDraw(message, lParam, &result)) return result;
     switch (message) {
     case WM_INITDIALOG: main_dialog::Init(dialog, context); return TRUE;

@@ -41,13 +41,16 @@ constexpr int kBackAuto = 1607, kUnitGroup = 1409, kMillimetres = 1240, kInches 
 constexpr int kDefault = 1032, kHelp = 9;
 constexpr int kTextChars = 64;
 
-const DWORD kHelpIds[] = {1412, 2560, 1244, 2570, 1245, 2580, 1262, 2590, 1246, 2600, 1250, 2600, 1247, 2610, 1251, 2610,
-                          1258, 2620, 1259, 2620, 1257, 2620, 1248, 2630, 1252, 2630, 1249, 2640, 1253, 2640,
-                          1269, 2650, 1256, 2650, 1261, 2650, 1600, 2660, 1366, 2660, 1373, 2660, 1387, 2660,
-                          1595, 2670, 1368, 2670, 1374, 2670, 1388, 2670, 1263, 2680, 1265, 2690, 1266, 2690,
-                          1264, 2690, 1363, 2450, 1649, 2450, 1268, 2450, 1603, 2710, 1369, 2710, 1375, 2710,
-                          1389, 2710, 1605, 2720, 1371, 2720, 1377, 2720, 1391, 2720, 1607, 2700, 1409, 2460,
-                          1240, 2460, 1241, 2460, 1069, kNoHelp, 1032, 9510, 0, 0};
+// clang-format off
+const DWORD kHelpIds[] = {
+    1412, 2560, 1244, 2570, 1245, 2580, 1262, 2590, 1246, 2600, 1250, 2600, 1247, 2610, 1251, 2610, 1258, 2620,
+    1259, 2620, 1257, 2620, 1248, 2630, 1252, 2630, 1249, 2640, 1253, 2640, 1269, 2650, 1256, 2650, 1261, 2650,
+    1600, 2660, 1366, 2660, 1373, 2660, 1387, 2660, 1595, 2670, 1368, 2670, 1374, 2670, 1388, 2670, 1263, 2680,
+    1265, 2690, 1266, 2690, 1264, 2690, 1363, 2450, 1649, 2450, 1268, 2450, 1603, 2710, 1369, 2710, 1375, 2710,
+    1389, 2710, 1605, 2720, 1371, 2720, 1377, 2720, 1391, 2720, 1607, 2700, 1409, 2460, 1240, 2460, 1241, 2460,
+    1069, kNoHelp, 1032, 9510, 0, 0,
+};
+// clang-format on
 
 enum class Exists { Always, FrontOffset, BackInterval, BackOffset };
 
@@ -66,14 +69,18 @@ constexpr size_t kFront = offsetof(OEMDEV, ImgShiftFronSide), kBack = offsetof(O
 #define SHIFT(side, member) side + offsetof(ImageShiftSide, member)
 
 const Field kFields[] = {
-    {0, 1258, 1259, 1257, 0, "ImgShiftMFP_FrontH", 42, 43, Exists::Always, SHIFT(kFront, nX), SHIFT(kFront, nX_Inch), 2500},
-    {0, 1269, 1256, 1261, 0, "ImgShiftMFP_FrontV", 42, 43, Exists::Always, SHIFT(kFront, nY), SHIFT(kFront, nY_Inch), 2500},
+    {0, 1258, 1259, 1257, 0, "ImgShiftMFP_FrontH", 42, 43, Exists::Always, SHIFT(kFront, nX), SHIFT(kFront, nX_Inch),
+     2500},
+    {0, 1269, 1256, 1261, 0, "ImgShiftMFP_FrontV", 42, 43, Exists::Always, SHIFT(kFront, nY), SHIFT(kFront, nY_Inch),
+     2500},
     {1600, 1366, 1373, 1387, 3161, "ImgShiftMFP_FrontI", 44, 45, Exists::Always, SHIFT(kFront, nInterval),
      SHIFT(kFront, nInterval_Inch), 2500},
     {1595, 1368, 1374, 1388, 3163, "ImgShiftMFP_FrontO", 46, 47, Exists::FrontOffset, SHIFT(kFront, nOffset),
      SHIFT(kFront, nOffset_Inch), 500},
-    {0, 1265, 1266, 1264, 0, "ImgShiftMFP_BackH", 42, 43, Exists::Always, SHIFT(kBack, nX), SHIFT(kBack, nX_Inch), 2500},
-    {0, 1363, 1649, 1268, 0, "ImgShiftMFP_BackV", 42, 43, Exists::Always, SHIFT(kBack, nY), SHIFT(kBack, nY_Inch), 2500},
+    {0, 1265, 1266, 1264, 0, "ImgShiftMFP_BackH", 42, 43, Exists::Always, SHIFT(kBack, nX), SHIFT(kBack, nX_Inch),
+     2500},
+    {0, 1363, 1649, 1268, 0, "ImgShiftMFP_BackV", 42, 43, Exists::Always, SHIFT(kBack, nY), SHIFT(kBack, nY_Inch),
+     2500},
     {1603, 1369, 1375, 1389, 3162, "ImgShiftMFP_BackI", 44, 45, Exists::BackInterval, SHIFT(kBack, nInterval),
      SHIFT(kBack, nInterval_Inch), 2500},
     {1605, 1371, 1377, 1391, 3164, "ImgShiftMFP_BackO", 46, 47, Exists::BackOffset, SHIFT(kBack, nOffset),
@@ -181,9 +188,9 @@ const Field* FieldOfUpDown(int id)
 void DisableWithoutRights(HWND dialog, PageContext* context)
 {
     if (Mdl_CanChangeDocSettings(context)) return;
-    for (int id : {1412, 1244, 1245, 1409, 1240, 1241, 1262, 1246, 1247, 1258, 1259, 1257, 1248, 1249, 1269, 1256, 1261,
-                   1600, 1366, 1373, 1387, 1595, 1368, 1374, 1388, 1250, 1251, 1265, 1266, 1264, 1252, 1253, 1363, 1649,
-                   1268, 1603, 1369, 1375, 1389, 1605, 1371, 1377, 1391, 1607, 1032})
+    for (int id : {1412, 1244, 1245, 1409, 1240, 1241, 1262, 1246, 1247, 1258, 1259, 1257, 1248, 1249, 1269,
+                   1256, 1261, 1600, 1366, 1373, 1387, 1595, 1368, 1374, 1388, 1250, 1251, 1265, 1266, 1264,
+                   1252, 1253, 1363, 1649, 1268, 1603, 1369, 1375, 1389, 1605, 1371, 1377, 1391, 1607, 1032})
         if (HWND control = GetDlgItem(dialog, id)) EnableWindow(control, FALSE);
 }
 
@@ -193,7 +200,8 @@ void EnableLockable(HWND dialog, const Field& f, bool enable)
 {
     if (!Exist(f)) return;
     const BOOL left = Cst_EnableUnlessLocked(dialog, kDialogNumber, f.edit, Cst_ControlTable(), enable ? TRUE : FALSE);
-    for (int id : {f.label, f.upDown, f.range}) Cst_EnableUnlessLocked(dialog, kDialogNumber, id, Cst_ControlTable(), left);
+    for (int id : {f.label, f.upDown, f.range})
+        Cst_EnableUnlessLocked(dialog, kDialogNumber, id, Cst_ControlTable(), left);
 }
 
 }  // namespace
@@ -231,14 +239,38 @@ static BOOL StoreField(HWND dialog, PageContext* context, const Field& f, int cl
     return TRUE;
 }
 
-BOOL Dlg_StoreFrontShiftX(HWND dialog, PageContext* context, int clamp) { return StoreField(dialog, context, kFrontH, clamp); }
-BOOL Dlg_StoreFrontShiftY(HWND dialog, PageContext* context, int clamp) { return StoreField(dialog, context, kFrontV, clamp); }
-BOOL Dlg_StoreFrontShiftInterval(HWND dialog, PageContext* context, int clamp) { return StoreField(dialog, context, kFrontI, clamp); }
-BOOL Dlg_StoreFrontShiftOffset(HWND dialog, PageContext* context, int clamp) { return StoreField(dialog, context, kFrontO, clamp); }
-BOOL Dlg_StoreBackShiftX(HWND dialog, PageContext* context, int clamp) { return StoreField(dialog, context, kBackH, clamp); }
-BOOL Dlg_StoreBackShiftY(HWND dialog, PageContext* context, int clamp) { return StoreField(dialog, context, kBackV, clamp); }
-BOOL Dlg_StoreBackShiftInterval(HWND dialog, PageContext* context, int clamp) { return StoreField(dialog, context, kBackI, clamp); }
-BOOL Dlg_StoreBackShiftOffset(HWND dialog, PageContext* context, int clamp) { return StoreField(dialog, context, kBackO, clamp); }
+BOOL Dlg_StoreFrontShiftX(HWND dialog, PageContext* context, int clamp)
+{
+    return StoreField(dialog, context, kFrontH, clamp);
+}
+BOOL Dlg_StoreFrontShiftY(HWND dialog, PageContext* context, int clamp)
+{
+    return StoreField(dialog, context, kFrontV, clamp);
+}
+BOOL Dlg_StoreFrontShiftInterval(HWND dialog, PageContext* context, int clamp)
+{
+    return StoreField(dialog, context, kFrontI, clamp);
+}
+BOOL Dlg_StoreFrontShiftOffset(HWND dialog, PageContext* context, int clamp)
+{
+    return StoreField(dialog, context, kFrontO, clamp);
+}
+BOOL Dlg_StoreBackShiftX(HWND dialog, PageContext* context, int clamp)
+{
+    return StoreField(dialog, context, kBackH, clamp);
+}
+BOOL Dlg_StoreBackShiftY(HWND dialog, PageContext* context, int clamp)
+{
+    return StoreField(dialog, context, kBackV, clamp);
+}
+BOOL Dlg_StoreBackShiftInterval(HWND dialog, PageContext* context, int clamp)
+{
+    return StoreField(dialog, context, kBackI, clamp);
+}
+BOOL Dlg_StoreBackShiftOffset(HWND dialog, PageContext* context, int clamp)
+{
+    return StoreField(dialog, context, kBackO, clamp);
+}
 
 void Dlg_ShowImageShiftRanges(HWND dialog, PageContext* context)
 {
@@ -252,15 +284,18 @@ void Dlg_ShowImageShiftRanges(HWND dialog, PageContext* context)
         WCHAR text[64] = {};
         Dlg_FormatShiftRange(inch ? TRUE : FALSE, low, high, text, 64);
         SetDlgItemTextW(dialog, f.range, text);
-        SendDlgItemMessageW(dialog, f.upDown, UDM_SETRANGE, 0, MAKELPARAM(static_cast<WORD>(high), static_cast<WORD>(low)));
-        SendDlgItemMessageW(dialog, f.edit, EM_LIMITTEXT, std::max(Display(low, inch).size(), Display(high, inch).size()), 0);
+        SendDlgItemMessageW(dialog, f.upDown, UDM_SETRANGE, 0,
+                            MAKELPARAM(static_cast<WORD>(high), static_cast<WORD>(low)));
+        SendDlgItemMessageW(dialog, f.edit, EM_LIMITTEXT,
+                            std::max(Display(low, inch).size(), Display(high, inch).size()), 0);
     }
 }
 
 void Dlg_ShowShiftRangeMessage(HWND dialog, const OEMDEV* record, LONG minimum, LONG maximum, int message)
 {
     if (!record || !Inch(*record)) {
-        margins::ShowRangeMessage(dialog, message, {TextFormatArg::Number(minimum / 10), TextFormatArg::Number(maximum / 10)});
+        margins::ShowRangeMessage(dialog, message,
+                                  {TextFormatArg::Number(minimum / 10), TextFormatArg::Number(maximum / 10)});
         return;
     }
     // Inch limits as texts: a limit between -1 and 0 keeps its sign.
@@ -454,7 +489,8 @@ void Typed(HWND dialog, PageContext* context, const Field& f)
         SendDlgItemMessageW(dialog, f.upDown, UDM_SETPOS, 0, MAKELPARAM(static_cast<WORD>(position), 0));
     }
     StoreField(dialog, context, f, 0);
-    if (&f == &kFrontH || &f == &kFrontV || &f == &kFrontI || &f == &kFrontO) Dlg_MirrorBackShift(dialog, context, f.edit);
+    if (&f == &kFrontH || &f == &kFrontV || &f == &kFrontI || &f == &kFrontO)
+        Dlg_MirrorBackShift(dialog, context, f.edit);
     else if (&f == &kBackH) Dlg_EnableImageShiftControls(dialog, context);
 }
 

@@ -32,7 +32,6 @@ constexpr int kDefault = 1032, kHelp = 9, kHintIcon = 1015;
 
 PageContext* ContextOf(HWND dialog) { return reinterpret_cast<PageContext*>(GetWindowLongPtrW(dialog, DWLP_USER)); }
 
-
 // ---- Print position (163) ----
 
 namespace position {
@@ -42,8 +41,12 @@ constexpr int kPicture = 1896, kDirection = 1897, kDirectionLabel = 1895, kStopI
 constexpr int kTopEdge = 1892, kCentre = 1893, kBackEdge = 1894;
 constexpr int kRadios[] = {kTopEdge, kCentre, kBackEdge};
 
-const DWORD kHelpIds[] = {1891, 9310, 1892, 9310, 1893, 9310, 1894, 9310, 1895, kNoHelp, 1896, kNoHelp,
-                          1897, kNoHelp, 1015, kNoHelp, 1016, kNoHelp, 1069, kNoHelp, 1032, 9510, 0, 0};
+// clang-format off
+const DWORD kHelpIds[] = {
+    1891, 9310, 1892, 9310, 1893, 9310, 1894, 9310, 1895, kNoHelp, 1896, kNoHelp, 1897, kNoHelp, 1015, kNoHelp,
+    1016, kNoHelp, 1069, kNoHelp, 1032, 9510, 0, 0,
+};
+// clang-format on
 
 HWND PageTooltip(HWND dialog) { return Page_Tooltip(GetParent(dialog)); }
 
@@ -107,7 +110,8 @@ void Init(HWND dialog, PageContext* context)
     Page_BackUpSettings(context);
     if (const OEMDEV* s = Mdl_GetOEMDev(context)) ShowRadios(dialog, s->nPrintPosition);
     if (!Mdl_CanChangeDocSettings(context))
-        for (int id : {kTopEdge, kCentre, kBackEdge, kDirectionLabel, kDefault}) EnableWindow(GetDlgItem(dialog, id), FALSE);
+        for (int id : {kTopEdge, kCentre, kBackEdge, kDirectionLabel, kDefault})
+            EnableWindow(GetDlgItem(dialog, id), FALSE);
     for (int id : {kPicture, kDirection}) Mdl_EnableIfVisible(GetDlgItem(dialog, id), TRUE);
 }
 
@@ -261,7 +265,8 @@ void Init(HWND dialog, PageContext* context)
     Range(minimum, maximum);
     const size_t chars = std::max(Tenths(minimum).size(), Tenths(maximum).size());
     SendDlgItemMessageW(dialog, kEdit, EM_LIMITTEXT, chars, 0);
-    if (SendDlgItemMessageW(dialog, kUpDown, UDM_GETBASE, 0, 0) != 10) SendDlgItemMessageW(dialog, kUpDown, UDM_SETBASE, 10, 0);
+    if (SendDlgItemMessageW(dialog, kUpDown, UDM_GETBASE, 0, 0) != 10)
+        SendDlgItemMessageW(dialog, kUpDown, UDM_SETBASE, 10, 0);
     SendDlgItemMessageW(dialog, kUpDown, UDM_SETRANGE32, static_cast<WPARAM>(minimum), maximum);
     ShowRange(dialog);
     if (const OEMDEV* s = Mdl_GetOEMDev(context)) ShowValue(dialog, *s);
@@ -330,7 +335,8 @@ bool Dlg_ParseTenths(LPCWSTR text, LONG* tenths)
 void Dlg_FormatTenthsRange(LONG minimum, LONG maximum, LPWSTR out, int count)
 {
     auto part = [](LONG value) {
-        const unsigned long magnitude = value < 0 ? 0ul - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+        const unsigned long magnitude =
+            value < 0 ? 0ul - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
         return std::to_string(magnitude / 10) + "." + std::to_string(magnitude % 10);
     };
     const std::string text = "mm[" + part(minimum) + "..." + part(maximum) + "]";
@@ -340,7 +346,8 @@ void Dlg_FormatTenthsRange(LONG minimum, LONG maximum, LPWSTR out, int count)
 void Dlg_SetUpDownFlag(PageContext* context)
 {
     if (BYTE* area = Mdl_GetPageWorkArea(context))
-        cst_work_area::Write(area, cst_work_area::kFlags, cst_work_area::Read(area, cst_work_area::kFlags) | kUpDownTextFlag);
+        cst_work_area::Write(area, cst_work_area::kFlags,
+                             cst_work_area::Read(area, cst_work_area::kFlags) | kUpDownTextFlag);
 }
 
 bool Dlg_TakeUpDownFlag(PageContext* context)

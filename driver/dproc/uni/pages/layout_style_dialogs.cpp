@@ -35,7 +35,6 @@ constexpr int kPreview = 1235, kDefault = 1032, kHelp = 9, kItemHeight = 32;
 
 PageContext* ContextOf(HWND dialog) { return reinterpret_cast<PageContext*>(GetWindowLongPtrW(dialog, DWLP_USER)); }
 
-
 // ---- Combo items: each carries its list record; the text is the record's display name ----
 
 void ResetCombo(HWND dialog, int id) { SendDlgItemMessageW(dialog, id, CB_RESETCONTENT, 0, 0); }
@@ -45,7 +44,8 @@ void AddRecord(HWND dialog, int id, const void* record)
     WCHAR name[kOptionNameChars] = {};
     Mdl_GetListRecordName(record, name);
     const LRESULT at = SendDlgItemMessageW(dialog, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
-    if (at >= 0) SendDlgItemMessageW(dialog, id, CB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(record));
+    if (at >= 0)
+        SendDlgItemMessageW(dialog, id, CB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(record));
 }
 
 void AddList(HWND dialog, int id, void* list)
@@ -93,7 +93,8 @@ void ItemText(const DRAWITEMSTRUCT* item, WCHAR* text, int capacity)
 {
     text[0] = 0;
     const LRESULT length = SendMessageW(item->hwndItem, CB_GETLBTEXTLEN, item->itemID, 0);
-    if (length >= 0 && length < capacity) SendMessageW(item->hwndItem, CB_GETLBTEXT, item->itemID, reinterpret_cast<LPARAM>(text));
+    if (length >= 0 && length < capacity)
+        SendMessageW(item->hwndItem, CB_GETLBTEXT, item->itemID, reinterpret_cast<LPARAM>(text));
 }
 
 // A picture item: background, picture `picture` of the strip with the text, then the focus
@@ -113,8 +114,7 @@ void DrawPictureItem(const DRAWITEMSTRUCT* item, int image, int mask, int pictur
         Mdl_DrawStripBitmapItem(item, image, mask, picture, text, kItemHeight, kItemHeight);
     }
     if (picture < 0) return;
-    if ((item->itemAction & ODA_FOCUS) ||
-        (focusState && (item->itemState & ODS_FOCUS) && GetFocus() == item->hwndItem))
+    if ((item->itemAction & ODA_FOCUS) || (focusState && (item->itemState & ODS_FOCUS) && GetFocus() == item->hwndItem))
         Ui_DrawItemFocus(item);
 }
 
@@ -128,8 +128,12 @@ constexpr int kDialogNumber = 116;
 constexpr int kNupLabel = 1022, kNupCombo = 1025, kStopIcon = 1112, kBorderStopIcon = 1407;
 constexpr int kPasteMargin = 1580, kOrderLabel = 1404, kOrderCombo = 1405, kBorder = 1837, kBorderKind = 1578;
 
-const DWORD kHelpIds[] = {1112, 2230, 1022, 2230, 1025, 2230, 1580, 2240, 1404, 2210, 1405, 2210,
-                          1407, 2220, 1837, 2220, 1578, 2220, 1235, kNoHelp, 1069, kNoHelp, 1032, 9510, 0, 0};
+// clang-format off
+const DWORD kHelpIds[] = {
+    1112, 2230, 1022, 2230, 1025, 2230, 1580, 2240, 1404, 2210, 1405, 2210, 1407, 2220, 1837, 2220, 1578, 2220,
+    1235, kNoHelp, 1069, kNoHelp, 1032, 9510, 0, 0,
+};
+// clang-format on
 
 std::map<HWND, HWND>& Tooltips()
 {
@@ -197,7 +201,8 @@ void Dlg_UpdateNupStyleControls(HWND dialog, PageContext* context)
     if (!s) return;
     const bool real = IsRealNup(*s);
     Mdl_ShowDlgItem(dialog, nup::kPasteMargin, !real);
-    for (int id : {nup::kOrderLabel, nup::kOrderCombo, nup::kBorder, nup::kBorderKind}) Mdl_ShowDlgItem(dialog, id, real);
+    for (int id : {nup::kOrderLabel, nup::kOrderCombo, nup::kBorder, nup::kBorderKind})
+        Mdl_ShowDlgItem(dialog, id, real);
     if (real) Mdl_EnableIfVisible(GetDlgItem(dialog, nup::kBorderKind), s->bNupBorder_ui != 0);
     if (!Mdl_CanChangeDocSettings(context))
         for (int id : {nup::kPasteMargin, nup::kOrderLabel, nup::kOrderCombo, nup::kBorder, nup::kBorderKind})
@@ -262,8 +267,14 @@ void OtherChanged(HWND dialog, PageContext* context, int id)
         value = Mdl_ListRecordId(record);
         break;
     }
-    case kBorder: field = &s->bNupBorder_ui; value = Checked(dialog, id); break;
-    case kPasteMargin: field = &s->nPosterMarginLine; value = Checked(dialog, id); break;
+    case kBorder:
+        field = &s->bNupBorder_ui;
+        value = Checked(dialog, id);
+        break;
+    case kPasteMargin:
+        field = &s->nPosterMarginLine;
+        value = Checked(dialog, id);
+        break;
     default: return;
     }
     const BYTE old = *field;
@@ -300,7 +311,8 @@ void Init(HWND dialog, PageContext* context)
     Dlg_UpdateNupStyleControls(dialog, context);
     Page_BackUpSettings(context);  // after the page order was brought in line, so Cancel keeps that
     if (!Mdl_CanChangeDocSettings(context))
-        for (int id : {kPreview, kNupLabel, kNupCombo, kPasteMargin, kOrderLabel, kOrderCombo, kBorder, kBorderKind, kDefault})
+        for (int id :
+             {kPreview, kNupLabel, kNupCombo, kPasteMargin, kOrderLabel, kOrderCombo, kBorder, kBorderKind, kDefault})
             EnableWindow(GetDlgItem(dialog, id), FALSE);
     InvalidateRect(dialog, nullptr, TRUE);
 }
@@ -475,7 +487,8 @@ namespace booklet {
 constexpr int kDialogNumber = 134;
 constexpr int kLabel = 1586, kDirection = 1590, kBorder = 1406;
 
-const DWORD kHelpIds[] = {1608, 2810, 1586, 2810, 1590, 2810, 1406, 2820, 1235, kNoHelp, 1069, kNoHelp, 1032, 9510, 0, 0};
+const DWORD kHelpIds[] = {1608, 2810,    1586, 2810,    1590, 2810, 1406, 2820,
+                          1235, kNoHelp, 1069, kNoHelp, 1032, 9510, 0,    0};
 
 // The booklet dialog asks the rules with the tooltip window of the Layout page that opened it.
 HWND PageTooltip(HWND dialog) { return Page_Tooltip(GetParent(dialog)); }
@@ -483,7 +496,8 @@ HWND PageTooltip(HWND dialog) { return Page_Tooltip(GetParent(dialog)); }
 void FillDirections(HWND dialog, const OEMDEV& s)
 {
     ResetCombo(dialog, kDirection);
-    AddList(dialog, kDirection, Mdl_FindOutsideList(s.nOrientation == 1 ? "BookletBinding_Port" : "BookletBinding_Land"));
+    AddList(dialog, kDirection,
+            Mdl_FindOutsideList(s.nOrientation == 1 ? "BookletBinding_Port" : "BookletBinding_Land"));
 }
 
 void Show(HWND dialog, const OEMDEV& s)

@@ -32,9 +32,13 @@ constexpr int kSortSetting = 2113;  // stands for the sorted offset choice in th
 constexpr int kDefault = 1032, kHelp = 9;
 constexpr int kTextChars = 260;
 
-const DWORD kHelpIds[] = {211, 1700, 3180, 1710, 3166, 1710, 3167, 1710, 3168, 1710, 3176, 1710, 3177, 1710,
-                          3169, 1710, 3170, 1710, 3171, 1710, 3178, 1710, 3179, 1710, 3172, 1710, 3181, 1720,
-                          3182, 1720, 3173, 1720, 3174, 1720, 3183, 1720, 3184, 1720, 3175, 1720, 1032, 9510, 0, 0};
+// clang-format off
+const DWORD kHelpIds[] = {
+    211, 1700, 3180, 1710, 3166, 1710, 3167, 1710, 3168, 1710, 3176, 1710, 3177, 1710, 3169, 1710, 3170, 1710,
+    3171, 1710, 3178, 1710, 3179, 1710, 3172, 1710, 3181, 1720, 3182, 1720, 3173, 1720, 3174, 1720, 3183, 1720,
+    3184, 1720, 3175, 1720, 1032, 9510, 0, 0,
+};
+// clang-format on
 
 // One count: its edit, up-down, unit and range texts, its largest value and its field.
 struct Count {
@@ -52,7 +56,10 @@ WORD Get(const OEMDEV& s, size_t offset)
     std::memcpy(&value, reinterpret_cast<const BYTE*>(&s) + offset, sizeof value);
     return value;
 }
-void Set(OEMDEV& s, size_t offset, WORD value) { std::memcpy(reinterpret_cast<BYTE*>(&s) + offset, &value, sizeof value); }
+void Set(OEMDEV& s, size_t offset, WORD value)
+{
+    std::memcpy(reinterpret_cast<BYTE*>(&s) + offset, &value, sizeof value);
+}
 
 void ShowCount(HWND dialog, const Count& c, const OEMDEV& s)
 {
@@ -71,8 +78,8 @@ void ShowChoices(HWND dialog, const OEMDEV& s)
 void DisableWithoutRights(HWND dialog, PageContext* context)
 {
     if (Mdl_CanChangeDocSettings(context)) return;
-    for (int id : {3180, 3166, 3167, 3168, 3176, 3177, 3169, 3170, 3171, 3178, 3179, 3172, 3181, 3182, 3173, 3174, 3183,
-                   3184, 3175, kDefault})
+    for (int id : {3180, 3166, 3167, 3168, 3176, 3177, 3169, 3170, 3171, 3178,
+                   3179, 3172, 3181, 3182, 3173, 3174, 3183, 3184, 3175, kDefault})
         if (HWND control = GetDlgItem(dialog, id)) EnableWindow(control, FALSE);
 }
 
@@ -90,7 +97,8 @@ BOOL StoreCount(HWND dialog, PageContext* context, const Count& c)
     margins::EditText(dialog, c.edit, text, kTextChars + 1);
     if (!text[0]) return FALSE;
     long long number = 0;
-    for (const WCHAR* ch = text; *ch >= u'0' && *ch <= u'9' && number <= c.maximum; ++ch) number = number * 10 + (*ch - u'0');
+    for (const WCHAR* ch = text; *ch >= u'0' && *ch <= u'9' && number <= c.maximum; ++ch)
+        number = number * 10 + (*ch - u'0');
     if (number <= 0 || number > c.maximum) return FALSE;
     Set(*s, c.field, static_cast<WORD>(number));
     return TRUE;
@@ -128,7 +136,8 @@ void Dlg_OffsetOK(HWND dialog, PageContext* context)
         EndDialog(dialog, IDOK);
         return;
     }
-    margins::ShowRangeMessage(dialog, &c == &kCopies ? 51 : 52, {TextFormatArg::Number(1), TextFormatArg::Number(c.maximum)});
+    margins::ShowRangeMessage(dialog, &c == &kCopies ? 51 : 52,
+                              {TextFormatArg::Number(1), TextFormatArg::Number(c.maximum)});
     Mdl_FocusDlgItem(dialog, c.edit);
 }
 
@@ -161,7 +170,8 @@ void Init(HWND dialog, PageContext* context)
     margins::CreateTooltips(dialog);
     DoConstraints(0, dialog, nullptr, 0, -1);
     for (const Count* c : {&kCopies, &kSortedSheets, &kSheets}) {
-        SendDlgItemMessageW(dialog, c->edit, EM_LIMITTEXT, static_cast<WPARAM>(Ui_MaxDigitsLong(1, static_cast<DWORD>(c->maximum))), 0);
+        SendDlgItemMessageW(dialog, c->edit, EM_LIMITTEXT,
+                            static_cast<WPARAM>(Ui_MaxDigitsLong(1, static_cast<DWORD>(c->maximum))), 0);
         SendDlgItemMessageW(dialog, c->upDown, UDM_SETBASE, 10, 0);
         SendDlgItemMessageW(dialog, c->upDown, UDM_SETRANGE32, 1, c->maximum);
     }

@@ -38,23 +38,25 @@ const PageMeasureRow kMeasure[] = {
     {kPaperSize, 16}, {kMedia, 16}, {kTray, 16}, {kOutPaperSize, 16}, {kEntryPaper, 16}, {kOutputMethod, 32}, {0, 0},
 };
 
-// {control, help id}; help id -1: none.
+// {control, help id}; kNoHelp: none.
+// clang-format off
 const DWORD kHelpIds[] = {
     page_frame::kFrame, kNoHelp, kPreview, kNoHelp, kIconPanel, kNoHelp, page_frame::kTopRule, kNoHelp,
-    page_frame::kColumnRule, kNoHelp, page_frame::kBottomRule, kNoHelp, kHintIcon, kNoHelp, kHintText,
-    kNoHelp, kEasySetLabel, 9570, kEasySetCombo, 9570, kEasySetSave, 9580, kEasySetEdit, 9590, kOutputMethodIcon,
-    1110, kOutputMethodLabel, 1110, kOutputMethod, 1110, kUserSetting, 1130, kAuthentication, 1132,
+    page_frame::kColumnRule, kNoHelp, page_frame::kBottomRule, kNoHelp, kHintIcon, kNoHelp, kHintText, kNoHelp,
+    kEasySetLabel, 9570, kEasySetCombo, 9570, kEasySetSave, 9580, kEasySetEdit, 9590, kOutputMethodIcon, 1110,
+    kOutputMethodLabel, 1110, kOutputMethod, 1110, kUserSetting, 1130, kAuthentication, 1132,
     kAuthenticationIcon, 1132, kOrientationGroup, 1010, kOrientationPicture, 1010, kPortrait, 1020, kLandscape, 1030,
     kPaperLabel, 1040, kPaperSize, 1040, kOutPaperPicture, 1050, kOutPaperLabel, 1050, kOutPaperSize, 1050,
-    kFullBleed, 1055, kZoomGroup, 1060, kZoomIcon, 1060, kZoomAuto, 1060, kZoomManual, 1060, kZoom, 1060, kZoomSpin,
-    1060, kZoomPercent, 1060, kCopiesLabel, 1090, kCopies, 1090, kCopiesSpin, 1090, kCopiesRange, 1090, kCollateIcon,
-    1100, kCollatePicture, 1100, kCollate, 1100, kJobOffsetPicture, 1140, kJobOffset, 1140, kJobOffsetIcon, 1140,
-    kOffsetSetting, 1145, kMediaLabel, 1080, kMedia, 1080, kMediaInfoIcon, 1080, kTrayIcon, 1070, kTrayLabel, 1070,
-    kTray, 1070, kEntryPaperIcon, 1075, kEntryPaperLabel, 1075, kEntryPaper, 1075, kPaperSettingAuto, 1160,
-    kPaperSetting, 1150, kPaperOptionIcon, 1135, kPaperOption, 1135, kPaperOption2Icon, 1136, kPaperOption2, 1136,
-    kPrinterInfoButton, 9520, kEntryNameSelect, 9810, kDefault, 9510, kViewButton, 11000, kDefaultPaperType, 9800, 0,
-    0,
+    kFullBleed, 1055, kZoomGroup, 1060, kZoomIcon, 1060, kZoomAuto, 1060, kZoomManual, 1060, kZoom, 1060,
+    kZoomSpin, 1060, kZoomPercent, 1060, kCopiesLabel, 1090, kCopies, 1090, kCopiesSpin, 1090, kCopiesRange, 1090,
+    kCollateIcon, 1100, kCollatePicture, 1100, kCollate, 1100, kJobOffsetPicture, 1140, kJobOffset, 1140,
+    kJobOffsetIcon, 1140, kOffsetSetting, 1145, kMediaLabel, 1080, kMedia, 1080, kMediaInfoIcon, 1080, kTrayIcon, 1070,
+    kTrayLabel, 1070, kTray, 1070, kEntryPaperIcon, 1075, kEntryPaperLabel, 1075, kEntryPaper, 1075,
+    kPaperSettingAuto, 1160, kPaperSetting, 1150, kPaperOptionIcon, 1135, kPaperOption, 1135, kPaperOption2Icon, 1136,
+    kPaperOption2, 1136, kPrinterInfoButton, 9520, kEntryNameSelect, 9810, kDefault, 9510, kViewButton, 11000,
+    kDefaultPaperType, 9800, 0, 0,
 };
+// clang-format on
 static_assert(sizeof(kHelpIds) / sizeof(DWORD) == 2 * 66 + 2);
 
 const LONG kTipCombos[] = {kOutputMethod, 0};
@@ -71,22 +73,33 @@ FixSettingList FixedSettings(PageContext* context)
 
 // Disabled when the user may not change document settings.
 const int kNoRightsList[] = {
-    kPreview, kIconPanel, kViewButton, kEasySetLabel, kEasySetCombo, kEasySetSave, kEasySetEdit, kPaperLabel,
-    kPaperSize, kOutPaperLabel, kOutPaperSize, kOrientationGroup, kPortrait, kLandscape, kMediaLabel, kMedia,
-    kTrayLabel, kTray, kCopiesLabel, kCopies, kCopiesSpin, kCopiesRange, kCollate, kJobOffset, kOffsetSetting,
-    kZoomGroup, kZoomAuto, kZoomManual, kZoom, kZoomSpin, kZoomPercent, kOutputMethodLabel, kOutputMethod, kDefault,
+    kPreview,      kIconPanel,         kViewButton,   kEasySetLabel, kEasySetCombo,
+    kEasySetSave,  kEasySetEdit,       kPaperLabel,   kPaperSize,    kOutPaperLabel,
+    kOutPaperSize, kOrientationGroup,  kPortrait,     kLandscape,    kMediaLabel,
+    kMedia,        kTrayLabel,         kTray,         kCopiesLabel,  kCopies,
+    kCopiesSpin,   kCopiesRange,       kCollate,      kJobOffset,    kOffsetSetting,
+    kZoomGroup,    kZoomAuto,          kZoomManual,   kZoom,         kZoomSpin,
+    kZoomPercent,  kOutputMethodLabel, kOutputMethod, kDefault,
 };
 
 const int kStopIcons[] = {
-    kTrayIcon, kCollateIcon, kZoomIcon, kOutputMethodIcon, kPaperOptionIcon, kPaperOption2Icon, kJobOffsetIcon,
-    kCopiesIcon, kAuthenticationIcon, kFullBleedIcon, kEntryPaperIcon,
+    kTrayIcon,      kCollateIcon, kZoomIcon,           kOutputMethodIcon, kPaperOptionIcon, kPaperOption2Icon,
+    kJobOffsetIcon, kCopiesIcon,  kAuthenticationIcon, kFullBleedIcon,    kEntryPaperIcon,
 };
 
 const PageReadBack kReadBacks[] = {
-    {ReadPaperSize, kPaperSize},       {ReadOutPaperSize, kOutPaperSize}, {ReadZoomMode, 0, kZoomAuto},
-    {ReadZoom, kZoom},                 {ReadOrientation, 0, kPortrait},   {ReadMediaOnLeave, kMedia},
-    {ReadTray, kTray},                 {ReadCopies, kCopies},             {ReadCollate, 0, kCollate},
-    {ReadOutputMethod, 0, kOutputMethod}, {ReadPaperOption, 0, kPaperOption}, {ReadFullBleed, 0, kFullBleed},
+    {ReadPaperSize, kPaperSize},
+    {ReadOutPaperSize, kOutPaperSize},
+    {ReadZoomMode, 0, kZoomAuto},
+    {ReadZoom, kZoom},
+    {ReadOrientation, 0, kPortrait},
+    {ReadMediaOnLeave, kMedia},
+    {ReadTray, kTray},
+    {ReadCopies, kCopies},
+    {ReadCollate, 0, kCollate},
+    {ReadOutputMethod, 0, kOutputMethod},
+    {ReadPaperOption, 0, kPaperOption},
+    {ReadFullBleed, 0, kFullBleed},
     {nullptr, 0},
 };
 
@@ -132,9 +145,8 @@ void RunDependentFixes(HWND page, PageContext* context)
 {
     OEMDEV* settings = Mdl_GetOEMDev(context);
     const bool changed[] = {
-        Ui_AdjustNupForSpool(context) != 0,  Ui_AdjustDuplexForSpool(context) != 0,
-        Ui_AdjustSheetBinding(context) != 0, Ui_AdjustPageLayout(settings) != 0,
-        Ui_AdjustBookletOrder(settings) != 0, Ui_AdjustLayoutMode(settings) != 0,
+        Ui_AdjustNupForSpool(context) != 0, Ui_AdjustDuplexForSpool(context) != 0, Ui_AdjustSheetBinding(context) != 0,
+        Ui_AdjustPageLayout(settings) != 0, Ui_AdjustBookletOrder(settings) != 0,  Ui_AdjustLayoutMode(settings) != 0,
     };
     for (bool c : changed)
         if (c) Page_SendNotices(page, context);
@@ -219,23 +231,17 @@ BOOL DrawItem(HWND page, PageContext* context, const DRAWITEMSTRUCT* item)
     switch (item->CtlID) {
     case kMediaInfoIcon: DrawPicture(item, 198, 199); return TRUE;
     case kOrientationPicture:
-        if (settings && settings->nOrientation == 2)
-            DrawPicture(item, 408, 409);
-        else
-            DrawPicture(item, 192, 193);
+        if (settings && settings->nOrientation == 2) DrawPicture(item, 408, 409);
+        else DrawPicture(item, 192, 193);
         return TRUE;
     case kOutPaperPicture: DrawPicture(item, 431, 432); return TRUE;
     case kCollatePicture:
-        if (settings && settings->bCollate)
-            DrawPicture(item, 194, 195);
-        else
-            DrawPicture(item, 196, 197);
+        if (settings && settings->bCollate) DrawPicture(item, 194, 195);
+        else DrawPicture(item, 196, 197);
         return TRUE;
     case kJobOffsetPicture:
-        if (settings && settings->bJobOffset)
-            DrawPicture(item, 6073, 6074);
-        else
-            DrawPicture(item, 6075, 6076);
+        if (settings && settings->bJobOffset) DrawPicture(item, 6073, 6074);
+        else DrawPicture(item, 6075, 6076);
         return TRUE;
     case kOutputMethod: return DrawOutputMethodItem(item);
     default: break;
@@ -261,9 +267,9 @@ LRESULT Default(HWND page, PageContext* context)
         int control;
         SettingField field;
     } shownRows[] = {
-        {kFullBleed, PAGE_OEM_FIELD(nFullBleed)}, {kPaperSize, PAGE_OEM_FIELD(nPaperSize)},
+        {kFullBleed, PAGE_OEM_FIELD(nFullBleed)},       {kPaperSize, PAGE_OEM_FIELD(nPaperSize)},
         {kOutPaperSize, PAGE_OEM_FIELD(nOutPaperSize)}, {kTray, PAGE_OEM_FIELD(nDefaultSource)},
-        {kMedia, PAGE_OEM_FIELD(nMediaType)}, {kPaperOption, PAGE_OEM_FIELD(bPaperOption1)},
+        {kMedia, PAGE_OEM_FIELD(nMediaType)},           {kPaperOption, PAGE_OEM_FIELD(bPaperOption1)},
     };
     bool changed = false;
     for (const auto& row : shownRows)
@@ -404,15 +410,14 @@ void EnableControls(HWND page, PageContext* context)
     if (version.dwMajorVersion < 6 && model && model->EMFSpool && devOption && devOption->EMFSpool &&
         Mdl_IsPrinterConnection(Mdl_GetPrinterHandle(context))) {
         const DeviceOptionEntry* table = g_deviceOptionTable;
-        authenticationOff = Mdl_IsDevOptionValue(devOption, table, "DevUserAuthentication", "DevUserAuthentic_Engin") ||
-                            Mdl_IsDevOptionValue(devOption, table, "DevUserAuthentication", "DevUserAuthentic_GeneralSV") ||
-                            Mdl_IsDevOptionValue(devOption, table, "DevUserAuthentication", "DevUserAuthentic_InterSV") ||
-                            Mdl_IsDevOptionValue(devOption, table, "DevAccountTrack", "DevAccountTrack_Ena");
+        authenticationOff =
+            Mdl_IsDevOptionValue(devOption, table, "DevUserAuthentication", "DevUserAuthentic_Engin") ||
+            Mdl_IsDevOptionValue(devOption, table, "DevUserAuthentication", "DevUserAuthentic_GeneralSV") ||
+            Mdl_IsDevOptionValue(devOption, table, "DevUserAuthentication", "DevUserAuthentic_InterSV") ||
+            Mdl_IsDevOptionValue(devOption, table, "DevAccountTrack", "DevAccountTrack_Ena");
     }
-    if (authenticationOff)
-        EnableWindow(GetDlgItem(page, kAuthentication), FALSE);
-    else
-        Mdl_EnableIfVisible(GetDlgItem(page, kAuthentication), TRUE);
+    if (authenticationOff) EnableWindow(GetDlgItem(page, kAuthentication), FALSE);
+    else Mdl_EnableIfVisible(GetDlgItem(page, kAuthentication), TRUE);
 
     if (model && model->JobRetention == 1) {
         const FixSettingList fixed = FixedSettings(context);

@@ -26,7 +26,6 @@
 namespace basics {
 namespace {
 
-
 struct Range {
     LONG minimum, maximum;
 };
@@ -96,18 +95,21 @@ LRESULT Orientation(HWND page, PageContext* context, int id)
 
 LRESULT ZoomMode(HWND page, PageContext* context, int id)
 {
-    SettingChange change{static_cast<WORD>(id), {PAGE_OEM_FIELD(bScaleAuto)}, {}, ReadZoomMode,
+    SettingChange change{static_cast<WORD>(id),
+                         {PAGE_OEM_FIELD(bScaleAuto)},
+                         {},
+                         ReadZoomMode,
                          [](HWND p, PageContext* c) {
                              const bool automatic = Settings(c).bScaleAuto != 0;
                              CheckDlgButton(p, kZoomAuto, automatic ? BST_CHECKED : BST_UNCHECKED);
                              CheckDlgButton(p, kZoomManual, automatic ? BST_UNCHECKED : BST_CHECKED);
                          },
-                         nullptr, 0};
+                         nullptr,
+                         0};
     Page_ChangeSetting(Descriptor(), page, context, change);
     if (Settings(context).bScaleAuto) ShowFitZoom(page, context);
     return TRUE;
 }
-
 
 // The change question's text of a manual zoom over a poster layout.
 constexpr int kManualZoomOverPosterText = 73;
@@ -271,7 +273,8 @@ void InitRanges(HWND page, PageContext* context)
     WCHAR format[kDisplayTextChars * 2] = {};
     WCHAR text[kDisplayTextChars * 2];
     GetDlgItemTextW(page, kZoomGroup, format, static_cast<int>(std::size(format)));
-    Txt_Format(text, std::size(text), format, {TextFormatArg::Number(zoom.minimum), TextFormatArg::Number(zoom.maximum)});
+    Txt_Format(text, std::size(text), format,
+               {TextFormatArg::Number(zoom.minimum), TextFormatArg::Number(zoom.maximum)});
     SetDlgItemTextW(page, kZoomGroup, text);
     SetDlgItemTextW(page, kZoomPercent, u"%");
 
@@ -310,7 +313,8 @@ void SelectOutputMethod(HWND page, const OEMDEV* settings)
     LRESULT found = CB_ERR;
     for (LRESULT i = 0; i < count && found == CB_ERR; ++i) {
         const auto* r = reinterpret_cast<const OptionValueItemWide*>(SendMessageW(combo, CB_GETITEMDATA, i, 0));
-        if (r && r != reinterpret_cast<const OptionValueItemWide*>(CB_ERR) && r->id == settings->nOutputMethod) found = i;
+        if (r && r != reinterpret_cast<const OptionValueItemWide*>(CB_ERR) && r->id == settings->nOutputMethod)
+            found = i;
     }
     SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(found), 0);
 }
@@ -377,8 +381,8 @@ BOOL ReadZoom(HWND page, PageContext* context)
     BOOL translated = FALSE;
     const UINT value = GetDlgItemInt(page, kZoom, &translated, FALSE);
     const Range zoom = ZoomRange();
-    if (Page_IsValidating(context) && (!translated || static_cast<LONG>(value) < zoom.minimum ||
-                                       static_cast<LONG>(value) > zoom.maximum)) {
+    if (Page_IsValidating(context) &&
+        (!translated || static_cast<LONG>(value) < zoom.minimum || static_cast<LONG>(value) > zoom.maximum)) {
         Ui_MsgBoxNum(page, 1, 2, 10, MB_ICONWARNING, zoom.minimum, zoom.maximum);
         return FALSE;
     }
@@ -412,7 +416,8 @@ BOOL ReadCollate(HWND page, PageContext* context)
 
 BOOL ReadJobOffset(HWND page, PageContext* context)
 {
-    if (GetDlgItem(page, kJobOffset)) Settings(context).bJobOffset = IsDlgButtonChecked(page, kJobOffset) == BST_CHECKED;
+    if (GetDlgItem(page, kJobOffset))
+        Settings(context).bJobOffset = IsDlgButtonChecked(page, kJobOffset) == BST_CHECKED;
     return TRUE;
 }
 
@@ -448,7 +453,8 @@ void ShowFitZoom(HWND page, PageContext* context)
     const LONG fit = Ui_CalcFitZoom(&settings);
     BOOL translated = FALSE;
     const UINT shown = GetDlgItemInt(page, kZoom, &translated, FALSE);
-    if (fit > 0 && (!translated || static_cast<LONG>(shown) != fit)) SetDlgItemInt(page, kZoom, static_cast<UINT>(fit), FALSE);
+    if (fit > 0 && (!translated || static_cast<LONG>(shown) != fit))
+        SetDlgItemInt(page, kZoom, static_cast<UINT>(fit), FALSE);
 }
 
 LRESULT ControlCommand(HWND page, PageContext* context, DWORD key, LPARAM, bool* handled)

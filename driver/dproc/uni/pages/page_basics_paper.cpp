@@ -180,7 +180,8 @@ void SetFlags(PageContext* context, LONG set, LONG clear)
 {
     BYTE* area = Mdl_GetPageWorkArea(context);
     if (!area) return;
-    cst_work_area::Write(area, cst_work_area::kFlags, (cst_work_area::Read(area, cst_work_area::kFlags) & ~clear) | set);
+    cst_work_area::Write(area, cst_work_area::kFlags,
+                         (cst_work_area::Read(area, cst_work_area::kFlags) & ~clear) | set);
 }
 
 // The size fields of one side: the id and the two user sizes.
@@ -292,10 +293,8 @@ LRESULT SizeChanged(HWND page, PageContext* context, bool output)
         if (result == kConstraintQuestionNo || result == kConstraintWarned) {
             Restore(s, output, kept);
             UpdatePaperGeometry(context);
-            if (confirmedDialog)
-                Refresh(page, context);
-            else
-                SelectSize(page, context, comboId, kept.id);
+            if (confirmedDialog) Refresh(page, context);
+            else SelectSize(page, context, comboId, kept.id);
         } else if (result == kConstraintAccepted && confirmedDialog) {
             FitInches(context, output);
         }
@@ -390,8 +389,8 @@ LRESULT EntryNameSelect(HWND page, PageContext* context)
     EntryPaperRef& reference = s.TrayEntryNameSetInfo.InTaryEntryName;
     reference.nValueTray = s.nDefaultSource;
     Prn_GetEntryPaperComboSel(page, kEntryPaper, &reference);
-    const INT_PTR result =
-        MyDialogBox(Ui_DialogLibrary(), page, kEntryNameSelectDialog, Dlg_EntryNameSelectProc, reinterpret_cast<LPARAM>(context));
+    const INT_PTR result = MyDialogBox(Ui_DialogLibrary(), page, kEntryNameSelectDialog, Dlg_EntryNameSelectProc,
+                                       reinterpret_cast<LPARAM>(context));
     if (result == IDCANCEL) {
         Prn_MarkEntryPaperAvailability(page, context, s.nDefaultSource, kEntryPaper, s.bPerfectBinding);
         Prn_FillEntryPaperCombo(page, context, kEntryPaper);
@@ -443,7 +442,8 @@ void FillPaperControls(HWND page, PageContext* context, bool withEntryPaper)
     if (HWND tray = GetDlgItem(page, kTray))
         FillTable(tray, reinterpret_cast<const BYTE*>(model ? model->InTrayTable : nullptr), sizeof(InTrayItem));
     if (HWND media = GetDlgItem(page, kMedia))
-        FillTable(media, reinterpret_cast<const BYTE*>(model ? model->MediaTypeTable : nullptr), sizeof(OptionValueItem));
+        FillTable(media, reinterpret_cast<const BYTE*>(model ? model->MediaTypeTable : nullptr),
+                  sizeof(OptionValueItem));
     if (withEntryPaper) Prn_FillEntryPaperCombo(page, context, kEntryPaper);
 }
 
@@ -621,8 +621,8 @@ BOOL DrawPaperItem(HWND page, PageContext* context, const DRAWITEMSTRUCT* item)
 {
     const UINT id = item->CtlID;
     if (id == static_cast<UINT>(kEntryPaper)) return Prn_DrawEntryPaperItem(page, item);
-    if (id != static_cast<UINT>(kPaperSize) && id != static_cast<UINT>(kOutPaperSize) && id != static_cast<UINT>(kTray) &&
-        id != static_cast<UINT>(kMedia))
+    if (id != static_cast<UINT>(kPaperSize) && id != static_cast<UINT>(kOutPaperSize) &&
+        id != static_cast<UINT>(kTray) && id != static_cast<UINT>(kMedia))
         return FALSE;
     if (item->itemID == static_cast<UINT>(-1)) {
         Ui_DrawItemFocus(item);

@@ -132,6 +132,7 @@ namespace {
 
 using namespace parts;
 
+// clang-format off
 const DWORD kHelpIds[] = {
     page_frame::kFrame, kNoHelp, kPreview, kNoHelp, kIconPanel, kNoHelp, kEasySetLabel, 9570, kEasySetCombo, 9570,
     kEasySetSave, 9580, kEasySetEdit, 9590, page_frame::kTopRule, kNoHelp, kFrontCoverIcon, 3010, kFrontCover, 3010,
@@ -142,27 +143,30 @@ const DWORD kHelpIds[] = {
     kOhpTray, 3080, page_frame::kColumnRule, kNoHelp, kPerPageIcon, 3100, kPerPage, 3100, kPerPageList, 3100,
     kPerPageEdit, 3110, kInserterFront, 3120, kInserterFrontTray, 3120, kFrontPageLabel, 3140, kFrontPage, 3140,
     kFrontPageSpin, 3140, kFrontPageRange, 3140, kInserterBack, 3130, kInserterBackTray, 3130, kBackPageLabel, 3150,
-    kBackPage, 3150, kBackPageSpin, 3150, kBackPageRange, 3150, page_frame::kBottomRule, kNoHelp,
-    kHintIcon, kNoHelp, kHintText, kNoHelp, kPrinterInfoButton, 9520, kEntryNameSelect, 9810, kViewButton, 11000,
-    kDefault, 9510, kDefaultPaperType, 9800, 0, 0,
+    kBackPage, 3150, kBackPageSpin, 3150, kBackPageRange, 3150, page_frame::kBottomRule, kNoHelp, kHintIcon, kNoHelp,
+    kHintText, kNoHelp, kPrinterInfoButton, 9520, kEntryNameSelect, 9810, kViewButton, 11000, kDefault, 9510,
+    kDefaultPaperType, 9800, 0, 0,
 };
+// clang-format on
 static_assert(std::size(kHelpIds) == 2 * 57 + 2);
 
 const PageMeasureRow kMeasure[] = {
-    {kPerPageList, 16}, {kFrontTray, 16}, {kBackTray, 16}, {kOhpTray, 16}, {kInserterFrontTray, 16},
-    {kInserterBackTray, 16}, {kFrontEntry, 16}, {kBackEntry, 16}, {kFrontMode, 32}, {kBackMode, 32},
-    {kOhpMode, 32}, {0, 0},
+    {kPerPageList, 16},       {kFrontTray, 16},        {kBackTray, 16},   {kOhpTray, 16},
+    {kInserterFrontTray, 16}, {kInserterBackTray, 16}, {kFrontEntry, 16}, {kBackEntry, 16},
+    {kFrontMode, 32},         {kBackMode, 32},         {kOhpMode, 32},    {0, 0},
 };
 
 // Disabled when the user may not change document settings.
 const int kNoRightsList[] = {
-    kPreview, kIconPanel, kViewButton, kEasySetLabel, kEasySetCombo, kEasySetSave, kEasySetEdit, kFrontCover,
-    kFrontMode, kFrontTrayLabel, kFrontTray, kBackCover, kBackMode, kBackTrayLabel, kBackTray, kPerPage, kPerPageList,
-    kOhp, kOhpMode, kOhpTrayLabel, kOhpTray, kDefault,
+    kPreview,     kIconPanel,     kViewButton, kEasySetLabel,   kEasySetCombo, kEasySetSave,
+    kEasySetEdit, kFrontCover,    kFrontMode,  kFrontTrayLabel, kFrontTray,    kBackCover,
+    kBackMode,    kBackTrayLabel, kBackTray,   kPerPage,        kPerPageList,  kOhp,
+    kOhpMode,     kOhpTrayLabel,  kOhpTray,    kDefault,
 };
 
-const int kStopIcons[] = {kFrontTrayIcon, kBackCoverIcon, kBackTrayIcon, kOhpIcon, kOhpTrayIcon, kFrontCoverIcon,
-                          kPerPageIcon, kInserterFrontIcon, kInserterBackIcon, kFrontEntryIcon, kBackEntryIcon};
+const int kStopIcons[] = {kFrontTrayIcon,    kBackCoverIcon,  kBackTrayIcon, kOhpIcon,
+                          kOhpTrayIcon,      kFrontCoverIcon, kPerPageIcon,  kInserterFrontIcon,
+                          kInserterBackIcon, kFrontEntryIcon, kBackEntryIcon};
 
 // The sheet's per-page list `number` (1 to 10); null when it is not loaded.
 const InterSheetList* SheetList(const PageContext* context, LONG number)
@@ -230,10 +234,12 @@ LRESULT Init(HWND page, PageContext* context)
 {
     SetUpInsertPage(page, kFrontPage, kFrontPageSpin, kFrontPageRange, InsertPageRange(true));
     SetUpInsertPage(page, kBackPage, kBackPageSpin, kBackPageRange, InsertPageRange(false));
-    for (int id : {kOhpIcon, kOhp, kOhpTrayIcon, kOhpTrayLabel, kOhpTray, kOhpMode, kPerPageIcon, kPerPage, kPerPageList,
-                   kPerPageEdit, kInserterFront, kInserterFrontTray, kInserterFrontIcon, kInserterBack, kInserterBackTray,
-                   kInserterBackIcon, kFrontPageLabel, kFrontPage, kFrontPageSpin, kFrontPageRange, kBackPageLabel,
-                   kBackPage, kBackPageSpin, kBackPageRange})
+    for (int id : {kOhpIcon,           kOhp,          kOhpTrayIcon,      kOhpTrayLabel,
+                   kOhpTray,           kOhpMode,      kPerPageIcon,      kPerPage,
+                   kPerPageList,       kPerPageEdit,  kInserterFront,    kInserterFrontTray,
+                   kInserterFrontIcon, kInserterBack, kInserterBackTray, kInserterBackIcon,
+                   kFrontPageLabel,    kFrontPage,    kFrontPageSpin,    kFrontPageRange,
+                   kBackPageLabel,     kBackPage,     kBackPageSpin,     kBackPageRange})
         if (!Ui_IsControlSupported(context, id)) Mdl_ShowDlgItem(page, id, FALSE);
     const Switches on = ModelSwitches();
     if (!on.entryPaper)
@@ -305,7 +311,8 @@ BOOL ReadInsertPage(HWND page, PageContext* context, bool front)
         Ui_MsgBoxNum(page, 1, 2, 54, MB_ICONWARNING, range.minimum, range.maximum);
         return FALSE;
     }
-    Page_SetFieldValue(*s, front ? COVER_MFP_FIELD(nPIFCoverNum) : COVER_MFP_FIELD(nPIBCoverNum), static_cast<LONG>(number));
+    Page_SetFieldValue(*s, front ? COVER_MFP_FIELD(nPIFCoverNum) : COVER_MFP_FIELD(nPIBCoverNum),
+                       static_cast<LONG>(number));
     return TRUE;
 }
 
@@ -323,7 +330,10 @@ void Destroy(HWND, PageContext* context) { Mdl_FreeSheetInterSheetLists(Mdl_GetP
 
 // ---- Drawing ----
 
-bool IsItem(const DRAWITEMSTRUCT* item) { return item->itemID != static_cast<UINT>(-1) && item->itemData && item->itemData != static_cast<ULONG_PTR>(CB_ERR); }
+bool IsItem(const DRAWITEMSTRUCT* item)
+{
+    return item->itemID != static_cast<UINT>(-1) && item->itemData && item->itemData != static_cast<ULONG_PTR>(CB_ERR);
+}
 
 void DrawFocus(const DRAWITEMSTRUCT* item)
 {
@@ -356,8 +366,8 @@ BOOL DrawCombo(PageContext* context, const DRAWITEMSTRUCT* item)
         case kFrontMode:
         case kBackMode: {
             const bool front = item->CtlID == kFrontMode;
-            Mdl_DrawStripBitmapOverlayItem(item, front ? 178 : 181, front ? 180 : 182, CoverModePicture(id), record->name,
-                                           record->flagged ? 779 : 0, record->flagged ? 780 : 0);
+            Mdl_DrawStripBitmapOverlayItem(item, front ? 178 : 181, front ? 180 : 182, CoverModePicture(id),
+                                           record->name, record->flagged ? 779 : 0, record->flagged ? 780 : 0);
             break;
         }
         case kOhpMode:
@@ -465,7 +475,8 @@ LRESULT SetActive(HWND page, PageContext* context)
         ShowSettings(page, *settings);
     } else {
         Page_CheckConstraints(page);
-        Prn_MarkEntryPaperAvailability(page, context, settings->nFrontCoverTray, kFrontEntry, settings->bPerfectBinding);
+        Prn_MarkEntryPaperAvailability(page, context, settings->nFrontCoverTray, kFrontEntry,
+                                       settings->bPerfectBinding);
         Prn_MarkEntryPaperAvailability(page, context, settings->nBackCoverTray, kBackEntry, settings->bPerfectBinding);
         Cst_DispHint(page, context, kPageKey, 1);
         ShowSettings(page, *settings);

@@ -35,7 +35,6 @@ void RepaintControl(HWND page, int id)
     if (HWND control = GetDlgItem(page, id)) InvalidateRect(control, nullptr, TRUE);
 }
 
-
 // ---- Check boxes and combos ----
 
 ChangeOutcome ChangeCheck(HWND page, PageContext* context, int id, SettingField field,

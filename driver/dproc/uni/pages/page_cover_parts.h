@@ -10,9 +10,12 @@
 #include "win/user32.h"
 
 // A field of the covers' post-inserter record inside the settings.
-#define COVER_MFP_FIELD(member)                                                           \
-    SettingField{false, static_cast<WORD>(offsetof(OEMDEV, CoverMFP) + offsetof(CoverInsertion, member)), \
-                 sizeof(CoverInsertion::member)}
+#define COVER_MFP_FIELD(member)                                                                                        \
+    SettingField                                                                                                       \
+    {                                                                                                                  \
+        false, static_cast<WORD>(offsetof(OEMDEV, CoverMFP) + offsetof(CoverInsertion, member)),                       \
+            sizeof(CoverInsertion::member)                                                                             \
+    }
 
 namespace cover::parts {
 

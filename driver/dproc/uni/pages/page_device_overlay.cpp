@@ -45,22 +45,53 @@ constexpr BYTE kMinDensity = 20, kMaxDensity = 100;
 constexpr int kWarningCaption = 7, kBothSidesOff = 296, kDensityRange = 96;
 
 enum Control : int {
-    kInfoGroup = 3109, kInfoList = 3110, kGetInfo = 3111, kFrontGroup = 3112, kBackGroup = 3113,
-    kFrontPrint = 3114, kFrontNameLabel = 3115, kFrontName = 3116, kFrontFile = 3117, kFrontColorLabel = 3118,
-    kFrontColor = 3119, kFrontDensityLabel = 3120, kFrontDensity = 3121, kFrontUpDown = 3122, kFrontRange = 3123,
-    kFrontPlacementLabel = 3124, kFrontPlacement = 3125, kBackPrint = 3126, kBackNameLabel = 3127, kBackName = 3128,
-    kBackFile = 3129, kBackColorLabel = 3130, kBackColor = 3131, kBackDensityLabel = 3132, kBackDensity = 3133,
-    kBackUpDown = 3134, kBackRange = 3135, kBackPlacementLabel = 3136, kBackPlacement = 3137, kSameAsFront = 3138,
-    kPagesLabel = 3139, kPages = 3140, kDefault = 1032, kHelpButton = 9,
-    kListLabel = 3142, kFileList = 3143,
+    kInfoGroup = 3109,
+    kInfoList = 3110,
+    kGetInfo = 3111,
+    kFrontGroup = 3112,
+    kBackGroup = 3113,
+    kFrontPrint = 3114,
+    kFrontNameLabel = 3115,
+    kFrontName = 3116,
+    kFrontFile = 3117,
+    kFrontColorLabel = 3118,
+    kFrontColor = 3119,
+    kFrontDensityLabel = 3120,
+    kFrontDensity = 3121,
+    kFrontUpDown = 3122,
+    kFrontRange = 3123,
+    kFrontPlacementLabel = 3124,
+    kFrontPlacement = 3125,
+    kBackPrint = 3126,
+    kBackNameLabel = 3127,
+    kBackName = 3128,
+    kBackFile = 3129,
+    kBackColorLabel = 3130,
+    kBackColor = 3131,
+    kBackDensityLabel = 3132,
+    kBackDensity = 3133,
+    kBackUpDown = 3134,
+    kBackRange = 3135,
+    kBackPlacementLabel = 3136,
+    kBackPlacement = 3137,
+    kSameAsFront = 3138,
+    kPagesLabel = 3139,
+    kPages = 3140,
+    kDefault = 1032,
+    kHelpButton = 9,
+    kListLabel = 3142,
+    kFileList = 3143,
 };
 
+// clang-format off
 const DWORD kOverlayHelpIds[] = {
     3109, 13310, 3110, 13310, 3111, 13320, 3114, 13330, 3112, 13330, 3115, 13340, 3116, 13340, 3117, 13350,
     3118, 13360, 3119, 13360, 3120, 13370, 3121, 13370, 3122, 13370, 3123, 13370, 3124, 13380, 3125, 13380,
     3126, 13400, 3113, 13400, 3127, 13410, 3128, 13410, 3129, 13420, 3130, 13430, 3131, 13430, 3132, 13440,
-    3133, 13440, 3134, 13440, 3135, 13440, 3136, 13450, 3137, 13450, 3138, 13460, 3139, 13470, 3140, 13470,
-    1032, 9510, 0, 0};
+    3133, 13440, 3134, 13440, 3135, 13440, 3136, 13450, 3137, 13450, 3138, 13460, 3139, 13470, 3140, 13470, 1032, 9510,
+    0, 0,
+};
+// clang-format on
 const DWORD kFileListHelpIds[] = {3142, 13490, 3143, 13490, 0, 0};
 
 // Null until WM_INITDIALOG kept it (controls notify while the dialog is being made).
@@ -111,9 +142,12 @@ struct ComboDef {
     const char* feature;
 };
 constexpr ComboDef kCombos[] = {
-    {kFrontName, "DevOvlSurfaceSelName"},     {kFrontColor, "DevOvlSurfaceSelColor"},
-    {kFrontPlacement, "DevOvlSurfaceSelPlacement"}, {kBackName, "DevOvlBackSelName"},
-    {kBackColor, "DevOvlBackSelColor"},       {kBackPlacement, "DevOvlBackSelPlacement"},
+    {kFrontName, "DevOvlSurfaceSelName"},
+    {kFrontColor, "DevOvlSurfaceSelColor"},
+    {kFrontPlacement, "DevOvlSurfaceSelPlacement"},
+    {kBackName, "DevOvlBackSelName"},
+    {kBackColor, "DevOvlBackSelColor"},
+    {kBackPlacement, "DevOvlBackSelPlacement"},
     {kPages, "DevOvlPages"},
 };
 
@@ -242,7 +276,8 @@ LRESULT CALLBACK InfoListProc(HWND list, UINT message, WPARAM wParam, LPARAM lPa
     RECT client{};
     GetClientRect(list, &client);
     LONG top = 0;
-    if (HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0)); header && IsWindowVisible(header)) {
+    if (HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+        header && IsWindowVisible(header)) {
         RECT box{};
         GetWindowRect(header, &box);
         top = box.bottom - box.top;
@@ -321,12 +356,13 @@ void UpdateControls(HWND dialog, const PageContext* context)
             if (HWND c = GetDlgItem(dialog, id)) EnableWindow(c, FALSE);
 }
 
-
 void CheckBoxChanged(HWND dialog, PageContext* context, int id)
 {
     OEMDEV& s = *Mdl_GetOEMDev(context);
     DeviceOverlayInfo& d = s.DevOvlInfo;
-    BYTE& field = id == kFrontPrint ? d.bDevOvlSurfacePrint : id == kBackPrint ? d.bDevOvlBackPrint : d.bDevOvlSameSurface;
+    BYTE& field = id == kFrontPrint  ? d.bDevOvlSurfacePrint
+                  : id == kBackPrint ? d.bDevOvlBackPrint
+                                     : d.bDevOvlSameSurface;
     const BYTE old = field;
     field = IsDlgButtonChecked(dialog, id) == BST_CHECKED ? 1 : 0;
     if (Cst_IsRefused(DoConstraints(0, dialog, g_tooltip, static_cast<WORD>(id), -1))) {
@@ -529,7 +565,7 @@ void InitOverlay(HWND dialog, PageContext* context)
             col.iSubItem = column;
             SendMessageW(list, LVM_INSERTCOLUMNW, column, reinterpret_cast<LPARAM>(&col));
         }
-        const char* const labels[] = {"DevOvlName", "DevOvlPaper", "DevOvlOrientation",
+        const char* const labels[] = {"DevOvlName",  "DevOvlPaper",      "DevOvlOrientation",
                                       "DevOvlColor", "DevOvlResolution", "DevOvlDate"};
         for (int row = 0; row < 6; ++row) {
             const std::u16string text = OverlayText(labels[row]);
@@ -561,7 +597,12 @@ LRESULT OverlayCommand(HWND dialog, WORD id, WORD code)
     case kSameAsFront:
         if (code == BN_CLICKED) CheckBoxChanged(dialog, context, id);
         return TRUE;
-    case kFrontName: case kFrontColor: case kFrontPlacement: case kBackName: case kBackColor: case kBackPlacement:
+    case kFrontName:
+    case kFrontColor:
+    case kFrontPlacement:
+    case kBackName:
+    case kBackColor:
+    case kBackPlacement:
     case kPages:
         if (code == CBN_SELENDOK) ComboChanged(dialog, context, id);
         return TRUE;
@@ -573,12 +614,19 @@ LRESULT OverlayCommand(HWND dialog, WORD id, WORD code)
             SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 1);
         }
         return TRUE;
-    case kFrontFile: if (code == BN_CLICKED) PickFromList(dialog, context, true); return TRUE;
-    case kBackFile: if (code == BN_CLICKED) PickFromList(dialog, context, false); return TRUE;
-    case kDefault: if (code == BN_CLICKED) Default(dialog, context); return TRUE;
+    case kFrontFile:
+        if (code == BN_CLICKED) PickFromList(dialog, context, true);
+        return TRUE;
+    case kBackFile:
+        if (code == BN_CLICKED) PickFromList(dialog, context, false);
+        return TRUE;
+    case kDefault:
+        if (code == BN_CLICKED) Default(dialog, context);
+        return TRUE;
     case IDOK: Ok(dialog, context); return TRUE;
     case IDCANCEL:
-        if (const OEMDEV* backup = Mdl_GetOEMDevBackup(context)) std::memcpy(Mdl_GetOEMDev(context), backup, sizeof(OEMDEV));
+        if (const OEMDEV* backup = Mdl_GetOEMDevBackup(context))
+            std::memcpy(Mdl_GetOEMDev(context), backup, sizeof(OEMDEV));
         EndDialog(dialog, IDCANCEL);
         return TRUE;
     case kHelpButton: Mdl_ShowHelp(dialog, HELP_CONTEXT, 13300); return TRUE;
@@ -649,16 +697,13 @@ void SortBy(HWND dialog, int column)
 {
     HWND list = GetDlgItem(dialog, kFileList);
     SetHeaderImage(list, g_list.column, -1);
-    if (column == g_list.column)
-        g_list.direction = (g_list.direction + 1) % 3;
+    if (column == g_list.column) g_list.direction = (g_list.direction + 1) % 3;
     else {
         g_list.column = column;
         g_list.direction = 1;
     }
-    if (g_list.direction != 0)
-        SetHeaderImage(list, column, g_list.direction == 1 ? 0 : 1);
-    else
-        g_list.column = 0;
+    if (g_list.direction != 0) SetHeaderImage(list, column, g_list.direction == 1 ? 0 : 1);
+    else g_list.column = 0;
     SendMessageW(list, LVM_SORTITEMS, 0, reinterpret_cast<LPARAM>(&CompareRows));
     const LRESULT selected = SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED);
     if (selected >= 0) SendMessageW(list, LVM_ENSUREVISIBLE, selected, FALSE);
@@ -677,9 +722,9 @@ void InitFileList(HWND dialog, PageContext* context)
         int width;
     };
     static constexpr Column kColumns[] = {
-        {"DevOvlDevListNO", LVCFMT_CENTER, 35},         {"DevOvlDevListName", LVCFMT_LEFT, 100},
-        {"DevOvlDevListPaper", LVCFMT_LEFT, 100},       {"DevOvlDevListOrientation", LVCFMT_LEFT, 100},
-        {"DevOvlDevListColor", LVCFMT_LEFT, 80},        {"DevOvlDevListResolution", LVCFMT_LEFT, 80},
+        {"DevOvlDevListNO", LVCFMT_CENTER, 35},   {"DevOvlDevListName", LVCFMT_LEFT, 100},
+        {"DevOvlDevListPaper", LVCFMT_LEFT, 100}, {"DevOvlDevListOrientation", LVCFMT_LEFT, 100},
+        {"DevOvlDevListColor", LVCFMT_LEFT, 80},  {"DevOvlDevListResolution", LVCFMT_LEFT, 80},
         {"DevOvlDevListDate", LVCFMT_LEFT, 100},
     };
     for (int c = 0; c < 7 && list; ++c) {
@@ -870,7 +915,8 @@ INT_PTR CALLBACK Ovl_DeviceOverlayDlgProc(HWND dialog, UINT message, WPARAM wPar
     }
     case WM_HELP:
         if (const auto* info = reinterpret_cast<const HELPINFO*>(lParam))
-            Mdl_ShowHelp(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, reinterpret_cast<ULONG_PTR>(kOverlayHelpIds));
+            Mdl_ShowHelp(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP,
+                         reinterpret_cast<ULONG_PTR>(kOverlayHelpIds));
         return TRUE;
     case WM_CONTEXTMENU:
         Mdl_ShowHelp(reinterpret_cast<HWND>(wParam), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(kOverlayHelpIds));
@@ -930,7 +976,8 @@ INT_PTR CALLBACK Ovl_DevFileListDlgProc(HWND dialog, UINT message, WPARAM wParam
     }
     case WM_HELP:
         if (const auto* info = reinterpret_cast<const HELPINFO*>(lParam))
-            Mdl_ShowHelp(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, reinterpret_cast<ULONG_PTR>(kFileListHelpIds));
+            Mdl_ShowHelp(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP,
+                         reinterpret_cast<ULONG_PTR>(kFileListHelpIds));
         return TRUE;
     case WM_CONTEXTMENU:
         Mdl_ShowHelp(reinterpret_cast<HWND>(wParam), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(kFileListHelpIds));

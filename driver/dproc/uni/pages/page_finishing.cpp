@@ -34,7 +34,8 @@ const PageMeasureRow kMeasure[] = {
     {kStapleMode, 16}, {kPunchNum, 16}, {kOutputOrder, 16}, {kOutTray, 16}, {kArrangement, 16}, {kFoldMode, 32}, {0, 0},
 };
 
-// {control, help id}; help id -1: none.
+// {control, help id}; kNoHelp: none.
+// clang-format off
 const DWORD kHelpIds[] = {
     page_frame::kFrame, kNoHelp, kPreview, kNoHelp, kIconPanel, kNoHelp, kEasySetLabel, 9570, kEasySetCombo, 9570,
     kEasySetSave, 9580, kEasySetEdit, 9590, page_frame::kTopRule, kNoHelp, kStaple, 12190, kStapleMode, 12190,
@@ -46,6 +47,7 @@ const DWORD kHelpIds[] = {
     kEntryNameSelect, 9810, kViewButton, 11000, kArrangementLabel, 12320, kArrangement, 12320, kDefault, 9510,
     kDefaultPaperType, 9800, 0, 0,
 };
+// clang-format on
 static_assert(std::size(kHelpIds) == 2 * 41 + 2);
 
 // The combos whose items get a fit tip, subclassed again at every activation.
@@ -53,21 +55,55 @@ const LONG kTipCombos[] = {kFoldMode, kOutTray, kOutputOrder, 0};
 
 // Disabled when the user may not change document settings.
 const int kNoRightsList[] = {
-    kPreview, kIconPanel, kViewButton, kEasySetLabel, kEasySetCombo, kEasySetSave, kEasySetEdit, kStaple, kStapleMode,
-    kPunch, kPunchNum, kCenterStaple, kCenterErase, kFold, kFoldMode, kTrim, kDivide, kDivideLabel, kDivideCount,
-    kDivideRange, kOutTrayLabel, kOutTray, kOutputOrderLabel, kOutputOrder, kPile, kTandem, kPerfectBinding,
-    kArrangementLabel, kArrangement, kDefault,
+    kPreview,      kIconPanel,      kViewButton,       kEasySetLabel, kEasySetCombo,
+    kEasySetSave,  kEasySetEdit,    kStaple,           kStapleMode,   kPunch,
+    kPunchNum,     kCenterStaple,   kCenterErase,      kFold,         kFoldMode,
+    kTrim,         kDivide,         kDivideLabel,      kDivideCount,  kDivideRange,
+    kOutTrayLabel, kOutTray,        kOutputOrderLabel, kOutputOrder,  kPile,
+    kTandem,       kPerfectBinding, kArrangementLabel, kArrangement,  kDefault,
 };
 
 const int kStopIcons[] = {2197, 2198, 2199, 2200, 2201, 2202, 2203, 2204, 2205, 2206, 2207, 2208, 2303};
 
 // Hidden one by one when the model does not support them.
 const int kModelControls[] = {
-    kStaple, kStapleMode, kStapleIcon, kPunch, kPunchNum, kPunchIcon, kCenterStaple, kCenterStapleIcon, kCenterErase,
-    kCenterEraseIcon, kFold, kFoldMode, kFoldIcon, kTrim, kTrimIcon, kDivideIcon, kDivide, kDivideLabel,
-    kDivideCount, kDivideSpin, kDivideRange, kOutTrayLabel, kOutTray, kOutTrayIcon, kOutputOrderLabel, kOutputOrder,
-    kOutputOrderIcon, kPile, kPileIcon, kTandem, kTandemIcon, kPerfectBinding, kPerfectBindingSetting,
-    kPerfectBindingIcon, kArrangementLabel, kArrangement, kArrangementIcon,
+    kStaple,
+    kStapleMode,
+    kStapleIcon,
+    kPunch,
+    kPunchNum,
+    kPunchIcon,
+    kCenterStaple,
+    kCenterStapleIcon,
+    kCenterErase,
+    kCenterEraseIcon,
+    kFold,
+    kFoldMode,
+    kFoldIcon,
+    kTrim,
+    kTrimIcon,
+    kDivideIcon,
+    kDivide,
+    kDivideLabel,
+    kDivideCount,
+    kDivideSpin,
+    kDivideRange,
+    kOutTrayLabel,
+    kOutTray,
+    kOutTrayIcon,
+    kOutputOrderLabel,
+    kOutputOrder,
+    kOutputOrderIcon,
+    kPile,
+    kPileIcon,
+    kTandem,
+    kTandemIcon,
+    kPerfectBinding,
+    kPerfectBindingSetting,
+    kPerfectBindingIcon,
+    kArrangementLabel,
+    kArrangement,
+    kArrangementIcon,
 };
 
 bool ArrangementOn() { return Ui_Model() && Ui_Model()->PaperArrangement; }
@@ -218,7 +254,7 @@ BOOL DrawItem(HWND page, PageContext* context, const DRAWITEMSTRUCT* item)
 FoldPicture FoldPictureOf(LONG foldId)
 {
     static constexpr FoldPicture kPictures[] = {
-        {1002, 1003}, {1002, 1003}, {988, 979}, {990, 991}, {992, 993}, {994, 995}, {1004, 1005}, {1006, 999},
+        {1002, 1003}, {1002, 1003}, {988, 979}, {990, 991}, {992, 993}, {994, 995},   {1004, 1005}, {1006, 999},
         {980, 981},   {982, 983},   {984, 985}, {986, 987}, {998, 989}, {1000, 1001}, {996, 997},
     };
     if (foldId >= 1 && foldId <= 15) return kPictures[foldId - 1];
@@ -334,10 +370,8 @@ void Page_EnableFinishingControls(HWND page, PageContext* context)
     enable(kPunchNum, settings->bPunch);
     enable(kFoldMode, settings->bFolding);
     for (int id : {kDivideLabel, kDivideCount, kDivideRange}) enable(id, settings->bPageLoop);
-    if (settings->bPerfectBinding)
-        enable(kPerfectBindingSetting, TRUE);
-    else
-        EnableWindow(GetDlgItem(page, kPerfectBindingSetting), FALSE);
+    if (settings->bPerfectBinding) enable(kPerfectBindingSetting, TRUE);
+    else EnableWindow(GetDlgItem(page, kPerfectBindingSetting), FALSE);
     Ui_EnablePrinterInfoButton(page, context);
     Prn_EnableMediaTypeControls(page, context);
     enable(kEntryNameSelect, TRUE);

@@ -22,7 +22,6 @@ namespace {
 
 constexpr int kMediaTypeCombo = 1003;
 
-
 OEMDEV& Settings(PageContext* context) { return *Mdl_GetOEMDev(context); }
 
 // A control and the setting it writes; `preview`: the preview keeps showing the old value while
@@ -57,10 +56,8 @@ const ControlField kControls[] = {
 void ShowField(HWND page, PageContext* context, const ControlField& c)
 {
     const LONG value = Page_FieldValue(Settings(context), c.field);
-    if (c.combo)
-        Page_SelectComboItem(page, c.control, value);
-    else
-        Page_SetCheck(page, c.control, static_cast<BYTE>(value));
+    if (c.combo) Page_SelectComboItem(page, c.control, value);
+    else Page_SetCheck(page, c.control, static_cast<BYTE>(value));
 }
 
 // Sets the spin's position without it rewriting the text of its edit: the edit keeps what the
@@ -84,7 +81,9 @@ LONG WorkFlags(PageContext* context)
 void SetWorkFlags(PageContext* context, LONG set, LONG clear)
 {
     BYTE* area = Mdl_GetPageWorkArea(context);
-    if (area) cst_work_area::Write(area, cst_work_area::kFlags, (cst_work_area::Read(area, cst_work_area::kFlags) & ~clear) | set);
+    if (area)
+        cst_work_area::Write(area, cst_work_area::kFlags,
+                             (cst_work_area::Read(area, cst_work_area::kFlags) & ~clear) | set);
 }
 
 // A division count outside the allowed range is replaced by the default settings' count, when
@@ -141,10 +140,8 @@ LRESULT DivideEdited(HWND page, PageContext* context)
     if (Page_IsStarting(page) || Page_IsRefilling(page)) return TRUE;
     BOOL translated = FALSE;
     const WORD typed = static_cast<WORD>(GetDlgItemInt(page, kDivideCount, &translated, FALSE));
-    if (WorkFlags(context) & kFlagDivideFromSpin)
-        SetWorkFlags(context, 0, kFlagDivideFromSpin);
-    else
-        SetSpinPosition(page, typed);
+    if (WorkFlags(context) & kFlagDivideFromSpin) SetWorkFlags(context, 0, kFlagDivideFromSpin);
+    else SetSpinPosition(page, typed);
     OEMDEV& s = Settings(context);
     const SHORT before = s.nPageLoopNum;
     s.nPageLoopNum = static_cast<SHORT>(typed);
@@ -199,7 +196,8 @@ LRESULT Default(HWND page, PageContext* context)
         for (const ControlField& c : kControls)
             if (c.control == id) take(c);
     };
-    for (int id : {kStaple, kStapleMode, kPunch, kPunchNum, kCenterStaple, kCenterErase, kFold, kFoldMode, kTrim, kDivide})
+    for (int id :
+         {kStaple, kStapleMode, kPunch, kPunchNum, kCenterStaple, kCenterErase, kFold, kFoldMode, kTrim, kDivide})
         takeById(id);
     if (GetDlgItem(page, kDivideSpin) && s.nPageLoopNum != defaults->nPageLoopNum) {
         s.nPageLoopNum = defaults->nPageLoopNum;

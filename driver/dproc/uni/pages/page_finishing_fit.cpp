@@ -12,7 +12,9 @@ bool FitCheck(HWND page, PageContext* context)
     if (!report) return false;
     const int unit = LOWORD(GetDialogBaseUnits());
     const auto control = [&](int id, int kind) { Ui_ClipTestControl(page, id, kind, report); };
-    const auto combo = [&](int id, LPCWSTR label, int margin) { Ui_ClipTestComboItems(page, id, label, margin, report); };
+    const auto combo = [&](int id, LPCWSTR label, int margin) {
+        Ui_ClipTestComboItems(page, id, label, margin, report);
+    };
     Ui_ClipTestBanner(u"Finish Tab", 1);
     control(1131, kFitStatic);
     combo(1132, u"EasySet Combo", (unit & ~1) + 34);

@@ -84,7 +84,7 @@ void Ovl_ReadFormInitialDir(LPCWSTR vendor, LPCWSTR printerName, LPCWSTR driverN
         GetPrivateProfileStringW(Section(printerName).c_str(), kInitialDirName, u"", out, kInitialDirChars + 1, file);
         out[kInitialDirChars] = 0;
     } else if (RegOpenKeyExW(HKEY_CURRENT_USER, KeyPath(vendor, printerName, driverName).c_str(), 0, KEY_READ, &key) ==
-        ERROR_SUCCESS) {
+               ERROR_SUCCESS) {
         DWORD type = 0, size = 518;
         if (RegQueryValueExW(key, kInitialDirName, nullptr, &type, reinterpret_cast<BYTE*>(out), &size) !=
                 ERROR_SUCCESS ||
@@ -146,17 +146,16 @@ UINT_PTR CALLBACK Ovl_FormFileHookProc(HWND hook, UINT message, WPARAM wParam, L
             OverlayFormHeader header{};
             if (Ovl_ReadFormHeader(path, &header)) {
                 WCHAR name[65] = {};
-                if (header.description[0])
-                    MultiByteToWideChar(CP_ACP, 0, header.description, -1, name, 64);
-                else
-                    std::memcpy(name, header.descriptionW, 64 * sizeof(WCHAR));
+                if (header.description[0]) MultiByteToWideChar(CP_ACP, 0, header.description, -1, name, 64);
+                else std::memcpy(name, header.descriptionW, 64 * sizeof(WCHAR));
                 name[64] = 0;
                 SetDlgItemTextW(hook, kNameEdit, name);
             }
         } else if (notice->hdr.code == CDN_FILEOK && !data->import) {
             WCHAR name[64] = {};
             GetDlgItemTextW(hook, kNameEdit, name, 64);
-            std::memcpy(reinterpret_cast<BYTE*>(data->request) + offsetof(FormFileRequest, formName), name, sizeof name);
+            std::memcpy(reinterpret_cast<BYTE*>(data->request) + offsetof(FormFileRequest, formName), name,
+                        sizeof name);
         }
         return FALSE;
     }

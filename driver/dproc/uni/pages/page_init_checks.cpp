@@ -38,7 +38,8 @@ void AskSecurePrintId(HWND page, PageContext* context, OEMDEV& oem, const DevOpt
     const ModelRecord* model = Ui_Model();
     if (!model || !model->PopupUserSettingDlg || devices.PopupUserSettingDlg || oem.szSecurePrintId[0]) return;
     FixSettingList fixed{};
-    if (const BYTE* area = Mdl_GetPageWorkArea(context)) std::memcpy(&fixed, area + sc::kWorkAreaFixSettings, sizeof fixed);
+    if (const BYTE* area = Mdl_GetPageWorkArea(context))
+        std::memcpy(&fixed, area + sc::kWorkAreaFixSettings, sizeof fixed);
     if (!Mdl_IsSecurePrintForced(model, &devices, g_deviceOptionTable, &fixed)) return;
     SetFlags(context, kSecureBit, kBoxBit);
     const INT_PTR result = MyDialogBox(Ui_DialogLibrary(), page, kUserSettingTemplate, Dlg_UserSettingProc,
@@ -74,11 +75,13 @@ void ReloadEntryPapers(HWND page, PageContext* context, OEMDEV& oem)
         Prn_LoadEntryPaperCache(context);
         if (Ui_WorkAreaField<LONG>(context, sc::kWorkAreaEntryPapers) == 0) Prn_QueryEntryPapersQuietly(page, context);
         if (Prn_LoadEntryPaperCache(context) &&
-            Prn_EnableEntryPapers(oem.abEntryPaperEnable, Ui_WorkAreaField<LONG>(context, sc::kWorkAreaEntryPapers)) == 1)
+            Prn_EnableEntryPapers(oem.abEntryPaperEnable, Ui_WorkAreaField<LONG>(context, sc::kWorkAreaEntryPapers)) ==
+                1)
             Prn_ClearDisabledPageEntryPapers(context);
     }
     const DWORD cleared = 0;
-    RegSetValueExW(key, u"EntryPaperNameUpdateFlag", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&cleared), sizeof cleared);
+    RegSetValueExW(key, u"EntryPaperNameUpdateFlag", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&cleared),
+                   sizeof cleared);
     RegCloseKey(key);
 }
 

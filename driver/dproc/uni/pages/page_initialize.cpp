@@ -126,6 +126,7 @@ int Page_CheckAccessNumber(HWND page, PageContext* context)
 namespace initialize {
 namespace {
 
+// clang-format off
 const DWORD kHelpIds[] = {
     page_frame::kFrame, kNoHelp, kPreview, kNoHelp, kIconPanel, kNoHelp, kEasySetLabel, 9570, kEasySetCombo, 9570,
     kEasySetSave, 9580, kEasySetEdit, 9590, page_frame::kTopRule, kNoHelp, kUserAuth, 13010, kUserAuthSetting, 13020,
@@ -134,11 +135,12 @@ const DWORD kHelpIds[] = {
     kVersion, 13080, page_frame::kBottomRule, kNoHelp, kHintIcon, kNoHelp, kHintText, kNoHelp,
     kPrinterInfoButton, 9520, kViewButton, 11000, kDefault, 9510, 0, 0,
 };
+// clang-format on
 
 const int kNoRightsList[] = {
-    kPreview, kIconPanel, kViewButton, kPrinterInfoButton, kEasySetCombo, kEasySetSave, kEasySetEdit, kUserAuth,
-    kUserAuthSetting, kAccountTrack, kAccountTrackSetting, kAccessNumber, kEmailNotify, kEmailSetting, kVersion,
-    kDefault,
+    kPreview,     kIconPanel,    kViewButton,      kPrinterInfoButton, kEasySetCombo,        kEasySetSave,
+    kEasySetEdit, kUserAuth,     kUserAuthSetting, kAccountTrack,      kAccountTrackSetting, kAccessNumber,
+    kEmailNotify, kEmailSetting, kVersion,         kDefault,
 };
 const int kModelControls[] = {1866, 1867, 1229, 1220, 1868, 1875, 1869, 1218, 1233};
 
@@ -245,7 +247,8 @@ LRESULT Command(HWND page, PageContext* context, DWORD key, LPARAM)
     switch (id) {
     case kUserAuth:
         return ChangeCheck(page, context, id, &OEMDEV::bUserAuthentication, PAGE_OEM_FIELD(bUserAuthentication));
-    case kAccountTrack: return ChangeCheck(page, context, id, &OEMDEV::bAccountTrackOn, PAGE_OEM_FIELD(bAccountTrackOn));
+    case kAccountTrack:
+        return ChangeCheck(page, context, id, &OEMDEV::bAccountTrackOn, PAGE_OEM_FIELD(bAccountTrackOn));
     case kEmailNotify: return ChangeCheck(page, context, id, &OEMDEV::bEmailNotify, PAGE_OEM_FIELD(bEmailNotify));
     case kUserAuthSetting: Page_RunDetailDialog(page, context, kUserAuthDialog, Page_UserAuthSettingProc); return TRUE;
     case kEmailSetting: Page_RunDetailDialog(page, context, kEmailDialog, Page_EmailAddressSettingProc); return TRUE;
@@ -295,7 +298,8 @@ void Page_EnableInitializeControls(HWND page, PageContext* context)
     const OEMDEV* s = Mdl_GetOEMDev(context);
     if (!s) return;
     Mdl_EnableIfVisible(GetDlgItem(page, kUserAuthSetting), s->bUserAuthentication != 0);
-    for (int id : {kAccountTrackSetting, kAccessNumber}) Mdl_EnableIfVisible(GetDlgItem(page, id), s->bAccountTrackOn != 0);
+    for (int id : {kAccountTrackSetting, kAccessNumber})
+        Mdl_EnableIfVisible(GetDlgItem(page, id), s->bAccountTrackOn != 0);
     Mdl_EnableIfVisible(GetDlgItem(page, kEmailSetting), s->bEmailNotify != 0);
     Ui_EnablePrinterInfoButton(page, context);
     Page_DisableWithoutRights(page, context, kNoRightsList);

@@ -48,19 +48,32 @@ constexpr LONG kPageKey = 161;
 
 // Controls of template 161.
 enum Control : int {
-    kPreview = 1235, kIconPanel = 1123,
-    kUserAuth = 1866, kUserAuthSetting = 1867,
-    kAccountTrack = 1229, kAccountTrackSetting = 1220,
-    kAccessNumberLabel = 1868, kAccessNumber = 1875, kAccessNumberRange = 1869,
-    kEmailNotify = 1218, kEmailSetting = 1233,
-    kVersion = 1865, kHintIcon = 1015, kHintText = 1016, kDefault = 1032,
+    kPreview = 1235,
+    kIconPanel = 1123,
+    kUserAuth = 1866,
+    kUserAuthSetting = 1867,
+    kAccountTrack = 1229,
+    kAccountTrackSetting = 1220,
+    kAccessNumberLabel = 1868,
+    kAccessNumber = 1875,
+    kAccessNumberRange = 1869,
+    kEmailNotify = 1218,
+    kEmailSetting = 1233,
+    kVersion = 1865,
+    kHintIcon = 1015,
+    kHintText = 1016,
+    kDefault = 1032,
 };
 
 // Templates and controls of the dialogs.
 constexpr int kUserAuthDialog = 158, kEmailDialog = 159, kAccountTrackDialog = 160;
 enum DialogControl : int {
-    kPublicUser = 1871, kRecordedUser = 1872, kUserName = 1874, kUserPassword = 2028,
-    kDepartmentName = 1870, kDepartmentPassword = 2029,
+    kPublicUser = 1871,
+    kRecordedUser = 1872,
+    kUserName = 1874,
+    kUserPassword = 2028,
+    kDepartmentName = 1870,
+    kDepartmentPassword = 2029,
     kEmailAddress = 1880,
     kHelpButton = 9,
 };

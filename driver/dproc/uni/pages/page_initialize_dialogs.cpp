@@ -31,7 +31,7 @@ using namespace initialize;
 namespace {
 
 constexpr UINT kPasswordCodePage = 1252;
-constexpr size_t kUserPassBytes = sizeof OEMDEV::abUserPass;          // 81
+constexpr size_t kUserPassBytes = sizeof OEMDEV::abUserPass;              // 81
 constexpr size_t kDepartmentPassBytes = sizeof OEMDEV::abDepartmentPass;  // 73
 constexpr int kPasswordBuffer = 81;  // the longer field: 80 characters and a terminator
 
@@ -47,8 +47,8 @@ HWND Tooltip(HWND dialog)
     return found == Tooltips().end() ? nullptr : found->second;
 }
 
-
-void StoreTypedPassword(HWND dialog, int edit, HANDLE printer, int maxChars, BYTE* stored, size_t capacity, SHORT* length)
+void StoreTypedPassword(HWND dialog, int edit, HANDLE printer, int maxChars, BYTE* stored, size_t capacity,
+                        SHORT* length)
 {
     WCHAR typed[kPasswordBuffer] = {};
     GetDlgItemTextW(dialog, edit, typed, kPasswordBuffer);
@@ -73,7 +73,8 @@ INT_PTR Frame(const DialogKind& kind, HWND dialog, UINT message, WPARAM wParam, 
 {
     LRESULT hooked = 0;
     if (Page_DeviceDialogHook(kind.number, dialog, message, wParam, lParam, &hooked)) return hooked;
-    PageContext* context = message == WM_INITDIALOG ? reinterpret_cast<PageContext*>(lParam) : Mdl_GetPageContext(dialog);
+    PageContext* context =
+        message == WM_INITDIALOG ? reinterpret_cast<PageContext*>(lParam) : Mdl_GetPageContext(dialog);
     switch (message) {
     case WM_INITDIALOG: {
         SetWindowLongPtrW(dialog, DWLP_USER, lParam);
@@ -133,8 +134,12 @@ INT_PTR Frame(const DialogKind& kind, HWND dialog, UINT message, WPARAM wParam, 
 
 // ---- User authentication (158) ----
 
-const DWORD kUserHelpIds[] = {1871, 13100, 1872, 13110, 1873, 13120, 1874, 13120, 1340, 13130, 2028, 13130,
-                              1015, kNoHelp, 1016, kNoHelp, 1069, kNoHelp, 1032, 9510, 0, 0};
+// clang-format off
+const DWORD kUserHelpIds[] = {
+    1871, 13100, 1872, 13110, 1873, 13120, 1874, 13120, 1340, 13130, 2028, 13130, 1015, kNoHelp, 1016, kNoHelp,
+    1069, kNoHelp, 1032, 9510, 0, 0,
+};
+// clang-format on
 
 void ShowUserType(HWND dialog, BYTE type)
 {
@@ -155,7 +160,8 @@ void FillUser(HWND dialog, PageContext* context)
     Ui_LimitEditText(dialog, nullptr, kUserPassword, kUserPasswordChars);
     ShowUserType(dialog, s.bNamedUser);
     SetDlgItemTextW(dialog, kUserName, s.szUserName);
-    Auth_ShowStoredPassword(dialog, kUserPassword, Mdl_GetPrinterHandle(context), s.abUserPass, kUserPassBytes, s.nUserPassLen);
+    Auth_ShowStoredPassword(dialog, kUserPassword, Mdl_GetPrinterHandle(context), s.abUserPass, kUserPassBytes,
+                            s.nUserPassLen);
     EnableUserEdits(dialog, s);
 }
 
@@ -192,7 +198,8 @@ bool UserCommand(HWND dialog, PageContext* context, WORD id, WORD code)
             std::memcpy(s.szUserName, d->szUserName, sizeof s.szUserName);
             SetDlgItemTextW(dialog, kUserName, s.szUserName);
         }
-        if (!Auth_TypedEqualsStored(dialog, kUserPassword, printer, d->abUserPass, kUserPassBytes, d->nUserPassLen, 80)) {
+        if (!Auth_TypedEqualsStored(dialog, kUserPassword, printer, d->abUserPass, kUserPassBytes, d->nUserPassLen,
+                                    80)) {
             std::memcpy(s.abUserPass, d->abUserPass, sizeof s.abUserPass);
             s.nUserPassLen = d->nUserPassLen;
             Auth_ShowStoredPassword(dialog, kUserPassword, printer, s.abUserPass, kUserPassBytes, s.nUserPassLen);
@@ -209,7 +216,8 @@ bool UserCommand(HWND dialog, PageContext* context, WORD id, WORD code)
         GetDlgItemTextW(dialog, kUserName, name, kUserNameChars + 1);
         std::memset(s.szUserName, 0, sizeof s.szUserName);
         std::memcpy(s.szUserName, name, sizeof name);
-        StoreTypedPassword(dialog, kUserPassword, printer, kUserNameChars, s.abUserPass, kUserPassBytes, &s.nUserPassLen);
+        StoreTypedPassword(dialog, kUserPassword, printer, kUserNameChars, s.abUserPass, kUserPassBytes,
+                           &s.nUserPassLen);
         EndDialog(dialog, IDOK);
         return true;
     }
@@ -217,13 +225,17 @@ bool UserCommand(HWND dialog, PageContext* context, WORD id, WORD code)
     }
 }
 
-const DialogKind kUserKind{kUserAuthDialog, "Dlg_UserAuthenticationSetting", kUserHelpIds, 13090,
-                           {1871, 1872, 1874, 2028, 1032}, FillUser, UserCommand};
+const DialogKind kUserKind{kUserAuthDialog, "Dlg_UserAuthenticationSetting", kUserHelpIds,
+                           13090,           {1871, 1872, 1874, 2028, 1032},  FillUser,
+                           UserCommand};
 
 // ---- Department (160) ----
 
-const DWORD kDepartmentHelpIds[] = {1876, 13150, 1870, 13150, 1340, 13160, 2029, 13160, 1015, kNoHelp,
-                                    1016, kNoHelp, 1069, kNoHelp, 1032, 9510, 0, 0};
+// clang-format off
+const DWORD kDepartmentHelpIds[] = {
+    1876, 13150, 1870, 13150, 1340, 13160, 2029, 13160, 1015, kNoHelp, 1016, kNoHelp, 1069, kNoHelp, 1032, 9510, 0, 0,
+};
+// clang-format on
 
 void FillDepartment(HWND dialog, PageContext* context)
 {
@@ -232,7 +244,7 @@ void FillDepartment(HWND dialog, PageContext* context)
     Ui_LimitEditText(dialog, nullptr, kDepartmentPassword, kDepartmentPasswordChars);
     SetDlgItemTextW(dialog, kDepartmentName, s.szDepartmentName);
     Auth_ShowStoredPassword(dialog, kDepartmentPassword, Mdl_GetPrinterHandle(context), s.abDepartmentPass,
-                       kDepartmentPassBytes, s.nDepartmentPassLen);
+                            kDepartmentPassBytes, s.nDepartmentPassLen);
 }
 
 bool DepartmentCommand(HWND dialog, PageContext* context, WORD id, WORD code)
@@ -257,11 +269,11 @@ bool DepartmentCommand(HWND dialog, PageContext* context, WORD id, WORD code)
             SetDlgItemTextW(dialog, kDepartmentName, s.szDepartmentName);
         }
         if (!Auth_TypedEqualsStored(dialog, kDepartmentPassword, printer, d->abDepartmentPass, kDepartmentPassBytes,
-                               d->nDepartmentPassLen, 72)) {
+                                    d->nDepartmentPassLen, 72)) {
             std::memcpy(s.abDepartmentPass, d->abDepartmentPass, sizeof s.abDepartmentPass);
             s.nDepartmentPassLen = d->nDepartmentPassLen;
             Auth_ShowStoredPassword(dialog, kDepartmentPassword, printer, s.abDepartmentPass, kDepartmentPassBytes,
-                               s.nDepartmentPassLen);
+                                    s.nDepartmentPassLen);
         }
         return true;
     }
@@ -282,13 +294,17 @@ bool DepartmentCommand(HWND dialog, PageContext* context, WORD id, WORD code)
     }
 }
 
-const DialogKind kDepartmentKind{kAccountTrackDialog, "Dlg_AccountTrackSetting", kDepartmentHelpIds, 13140,
-                                 {1876, 1870, 1340, 2029, 1032}, FillDepartment, DepartmentCommand};
+const DialogKind kDepartmentKind{
+    kAccountTrackDialog, "Dlg_AccountTrackSetting", kDepartmentHelpIds, 13140, {1876, 1870, 1340, 2029, 1032},
+    FillDepartment,      DepartmentCommand};
 
 // ---- E-mail address (159) ----
 
-const DWORD kEmailHelpIds[] = {1881, 1330, 1879, 1330, 1880, 1330, 1015, kNoHelp, 1016, kNoHelp,
-                               1069, kNoHelp, 1032, 9510, 0, 0};
+// clang-format off
+const DWORD kEmailHelpIds[] = {
+    1881, 1330, 1879, 1330, 1880, 1330, 1015, kNoHelp, 1016, kNoHelp, 1069, kNoHelp, 1032, 9510, 0, 0,
+};
+// clang-format on
 
 void FillEmail(HWND dialog, PageContext* context)
 {
@@ -339,8 +355,8 @@ bool EmailCommand(HWND dialog, PageContext* context, WORD id, WORD code)
     }
 }
 
-const DialogKind kEmailKind{kEmailDialog, "Dlg_EmailAddressSetting", kEmailHelpIds, 13170, {1879, 1880, 1032},
-                            FillEmail, EmailCommand};
+const DialogKind kEmailKind{
+    kEmailDialog, "Dlg_EmailAddressSetting", kEmailHelpIds, 13170, {1879, 1880, 1032}, FillEmail, EmailCommand};
 
 }  // namespace
 
@@ -348,7 +364,8 @@ void Page_StorePassword(HANDLE printer, LPCWSTR typed, int maxChars, BYTE* store
 {
     WCHAR text[kPasswordBuffer] = {};
     char buffer[kPasswordBuffer] = {};
-    const size_t chars = std::min<size_t>({static_cast<size_t>(std::max(maxChars, 0)), capacity - 1, kPasswordBuffer - 1});
+    const size_t chars =
+        std::min<size_t>({static_cast<size_t>(std::max(maxChars, 0)), capacity - 1, kPasswordBuffer - 1});
     for (size_t i = 0; typed && i < chars && typed[i]; ++i) text[i] = typed[i];
     int32_t result = 0;
     // Only an encrypted form is ever stored: a model set to keep passwords as they are stores none.

@@ -38,11 +38,15 @@ namespace {
 constexpr LONG kPictureItemHeight = 32;
 
 const PageMeasureRow kMeasure[] = {
-    {kNupList, kPictureItemHeight}, {kLayoutMode, kPictureItemHeight}, {kBindingEdge, kPictureItemHeight},
-    {kDuplex, kPictureItemHeight}, {0, 0},
+    {kNupList, kPictureItemHeight},
+    {kLayoutMode, kPictureItemHeight},
+    {kBindingEdge, kPictureItemHeight},
+    {kDuplex, kPictureItemHeight},
+    {0, 0},
 };
 
-// {control, help id}; help id -1: none.
+// {control, help id}; kNoHelp: none.
+// clang-format off
 const DWORD kHelpIds[] = {
     page_frame::kFrame, kNoHelp, kPreview, kNoHelp, kIconPanel, kNoHelp, kEasySetLabel, 9570, kEasySetCombo, 9570,
     kEasySetSave, 9580, kEasySetEdit, 9590, page_frame::kTopRule, kNoHelp, kNupIcon, 2010, kNup, 2025, kNupList, 2020,
@@ -55,20 +59,21 @@ const DWORD kHelpIds[] = {
     kHintText, kNoHelp, kPrinterInfoButton, 9520, kEntryNameSelect, 9810, kViewButton, 11000, kDefault, 9510,
     kDefaultPaperType, 9800, 0, 0,
 };
+// clang-format on
 static_assert(sizeof(kHelpIds) / sizeof(DWORD) == 2 * 48 + 2);
 
 const LONG kTipCombos[] = {kDuplex, 0};
 
 // Disabled when the user may not change document settings.
 const int kNoRightsList[] = {
-    kPreview, kIconPanel, kViewButton, kEasySetLabel, kEasySetCombo, kEasySetSave, kEasySetEdit, kNup, kNupList,
-    kDuplexLabel, kDuplex, kAdhesive, kBindingLabel, kBindingEdge, kBindingMargin, kRotate180, kSaveBlank, kImageShift,
-    kPrintPosition, kChapter, kChapterExample, kChapterPages, kTabImageShift, kDefault,
+    kPreview,   kIconPanel,   kViewButton,    kEasySetLabel, kEasySetCombo,   kEasySetSave,  kEasySetEdit,   kNup,
+    kNupList,   kDuplexLabel, kDuplex,        kAdhesive,     kBindingLabel,   kBindingEdge,  kBindingMargin, kRotate180,
+    kSaveBlank, kImageShift,  kPrintPosition, kChapter,      kChapterExample, kChapterPages, kTabImageShift, kDefault,
 };
 
-const int kStopIcons[] = {kNupIcon,         kDuplexIcon,       kNupListIcon,   kAdhesiveIcon,
-                          kCombinationIcon, kChapterIcon,      kImageShiftIcon, kBindingEdgeIcon,
-                          kBindingMarginIcon, kSaveBlankIcon,  kPrintPositionIcon};
+const int kStopIcons[] = {kNupIcon,           kDuplexIcon,    kNupListIcon,      kAdhesiveIcon,
+                          kCombinationIcon,   kChapterIcon,   kImageShiftIcon,   kBindingEdgeIcon,
+                          kBindingMarginIcon, kSaveBlankIcon, kPrintPositionIcon};
 
 constexpr LONG kPosterFirst = 7;
 
@@ -222,9 +227,15 @@ BOOL WriteDerivedFields(HWND page, PageContext* context)
 }
 
 const PageReadBack kReadBacks[] = {
-    {ReadNup, 0},           {ReadNupList, kNupList},         {ReadCombination, 0},
-    {ReadLayoutMode, kLayoutMode}, {ReadDuplex, kDuplex},   {ReadBindingEdge, kBindingEdge},
-    {ReadChecks, 0},        {ReadChapterPages, kChapterPages}, {WriteDerivedFields, 0},
+    {ReadNup, 0},
+    {ReadNupList, kNupList},
+    {ReadCombination, 0},
+    {ReadLayoutMode, kLayoutMode},
+    {ReadDuplex, kDuplex},
+    {ReadBindingEdge, kBindingEdge},
+    {ReadChecks, 0},
+    {ReadChapterPages, kChapterPages},
+    {WriteDerivedFields, 0},
     {nullptr, 0},
 };
 
@@ -235,9 +246,10 @@ LRESULT Init(HWND page, PageContext* context)
     const auto hideIfUnsupported = [&](int id) {
         if (!Ui_IsControlSupported(context, id)) Mdl_ShowDlgItem(page, id, FALSE);
     };
-    for (int id : {kSaveBlank, kSaveBlankIcon, kCombination, kCombinationIcon, kLayoutMode, kChapter, kChapterIcon,
-                   kChapterPages, kChapterExample, kAdhesive, kAdhesiveIcon, kBooklet, kBindingMargin, kMarginSetting,
-                   kBindingMarginIcon, kImageShift, kShiftSetting, kImageShiftIcon, kTabImageShift, kTabShiftSetting})
+    for (int id : {kSaveBlank,    kSaveBlankIcon, kCombination,    kCombinationIcon, kLayoutMode,
+                   kChapter,      kChapterIcon,   kChapterPages,   kChapterExample,  kAdhesive,
+                   kAdhesiveIcon, kBooklet,       kBindingMargin,  kMarginSetting,   kBindingMarginIcon,
+                   kImageShift,   kShiftSetting,  kImageShiftIcon, kTabImageShift,   kTabShiftSetting})
         hideIfUnsupported(id);
     if (!Ui_IsControlSupported(context, kPrintPosition)) {
         Mdl_ShowDlgItem(page, kPrintPosition, FALSE);
@@ -257,9 +269,8 @@ void RunDependentFixes(HWND page, PageContext* context)
 {
     OEMDEV* s = Mdl_GetOEMDev(context);
     const bool changed[] = {
-        Ui_AdjustNupForSpool(context) != 0,  Ui_AdjustDuplexForSpool(context) != 0,
-        Ui_AdjustSheetBinding(context) != 0, Ui_AdjustPageLayout(s) != 0,
-        Ui_AdjustBookletOrder(s) != 0,       Ui_AdjustLayoutMode(s) != 0,
+        Ui_AdjustNupForSpool(context) != 0, Ui_AdjustDuplexForSpool(context) != 0, Ui_AdjustSheetBinding(context) != 0,
+        Ui_AdjustPageLayout(s) != 0,        Ui_AdjustBookletOrder(s) != 0,         Ui_AdjustLayoutMode(s) != 0,
     };
     for (bool c : changed)
         if (c) Page_SendNotices(page, context);
@@ -457,8 +468,8 @@ bool BookletWithoutReductionMarked()
 BOOL DrawComboItem(HWND, PageContext* context, const DRAWITEMSTRUCT* item)
 {
     const OEMDEV* settings = Mdl_GetOEMDev(context);
-    const bool focus = (item->itemAction & ODA_FOCUS) ||
-                       ((item->itemState & ODS_FOCUS) && GetFocus() == item->hwndItem);
+    const bool focus =
+        (item->itemAction & ODA_FOCUS) || ((item->itemState & ODS_FOCUS) && GetFocus() == item->hwndItem);
     if (item->itemID == static_cast<UINT>(-1)) {
         Ui_DrawItemFocus(item);
         return TRUE;
@@ -476,8 +487,8 @@ BOOL DrawComboItem(HWND, PageContext* context, const DRAWITEMSTRUCT* item)
         case kBindingEdge: {
             const bool simplex = s.nDuplex == 1;
             const bool marked = BindingItemMarked(id);
-            Mdl_DrawStripBitmapOverlayItem(item, simplex ? 6069 : 6071, simplex ? 6070 : 6072, BindingPicture(s, id), name,
-                                           marked ? 779 : 0, marked ? 780 : 0);
+            Mdl_DrawStripBitmapOverlayItem(item, simplex ? 6069 : 6071, simplex ? 6070 : 6072, BindingPicture(s, id),
+                                           name, marked ? 779 : 0, marked ? 780 : 0);
             break;
         }
         case kDuplex: {
@@ -498,12 +509,30 @@ BOOL DrawComboItem(HWND, PageContext* context, const DRAWITEMSTRUCT* item)
             const bool upright = Mdl_GetSheetOrientation(Ui_Model(), s.nOrientation, &s) == 1;
             int image = 178, mask = 180;
             switch (id) {
-            case 0: image = upright ? 965 : 963; mask = image + 1; break;
-            case 1: image = upright ? 973 : 967; mask = image + 1; break;
-            case 2: image = 969; mask = 970; break;
-            case 3: image = 971; mask = 972; break;
-            case 4: image = 978; mask = 977; break;
-            case 5: image = 975; mask = 976; break;
+            case 0:
+                image = upright ? 965 : 963;
+                mask = image + 1;
+                break;
+            case 1:
+                image = upright ? 973 : 967;
+                mask = image + 1;
+                break;
+            case 2:
+                image = 969;
+                mask = 970;
+                break;
+            case 3:
+                image = 971;
+                mask = 972;
+                break;
+            case 4:
+                image = 978;
+                mask = 977;
+                break;
+            case 5:
+                image = 975;
+                mask = 976;
+                break;
             default: break;
             }
             Mdl_DrawStripBitmapItem(item, image, mask, 0, name, 32, 32);
@@ -577,7 +606,8 @@ void FillLayoutModes(HWND page, PageContext* context)
     const bool upright = Mdl_GetSheetOrientation(model, s->nOrientation, s) == 1;
     for (OptionValueItem* item = model->CombinationTable; item && item->key[0]; ++item) {
         bool listed = false;
-        for (const char* key : upright ? kLayoutKeysUpright : kLayoutKeysOther) listed |= std::strcmp(item->key, key) == 0;
+        for (const char* key : upright ? kLayoutKeysUpright : kLayoutKeysOther)
+            listed |= std::strcmp(item->key, key) == 0;
         if (listed) AddItem(combo, item);
     }
 }
@@ -664,10 +694,8 @@ void MirrorDuplex(PageContext* context)
         const ModelRecord* model = Ui_Model();
         const bool booklet = IsBookletPrintType(s.nDuplex);
         const bool adhesive = model && model->AdhesiveBind && s.bMusenToji;
-        if (s.nDuplex == 1)
-            dm->dmDuplex = DMDUP_SIMPLEX;
-        else if ((booklet && !BookletsByDriver(model)) || adhesive)
-            dm->dmDuplex = DMDUP_VERTICAL;
+        if (s.nDuplex == 1) dm->dmDuplex = DMDUP_SIMPLEX;
+        else if ((booklet && !BookletsByDriver(model)) || adhesive) dm->dmDuplex = DMDUP_VERTICAL;
         else if (s.nDuplex == 2 || booklet)
             dm->dmDuplex = Mdl_IsLongEdgeBinding(model, s.nOrientation, &s) ? DMDUP_VERTICAL : DMDUP_HORIZONTAL;
     }
@@ -776,10 +804,8 @@ void Page_EnableLayoutControls(HWND page, PageContext* context)
         disable(kBooklet);
     }
     enable(kLayoutMode, s.bLayout);
-    if (!s.bBinding || BookletByDriver(s))
-        disable(kMarginSetting);
-    else
-        enable(kMarginSetting, true);
+    if (!s.bBinding || BookletByDriver(s)) disable(kMarginSetting);
+    else enable(kMarginSetting, true);
     enable(kShiftSetting, s.bImgShift);
     enable(kChapterPages, s.bChapterMode);
     enable(kChapterExample, s.bChapterMode);

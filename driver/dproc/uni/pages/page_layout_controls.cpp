@@ -35,7 +35,6 @@ constexpr int kChapterBytes = 512;
 
 OEMDEV& Settings(PageContext* context) { return *Mdl_GetOEMDev(context); }
 
-
 // The check that the other settings of the page still agree, after a control's own check.
 void PageCheck(HWND page, PageContext* context)
 {
@@ -125,7 +124,10 @@ LRESULT ChangeNupList(HWND page, PageContext* context)
     const BYTE before = s.nNup;
     SettingChange change{kNupList,
                          {PAGE_OEM_FIELD(nNup), PAGE_OEM_FIELD(byPosterPages), PAGE_OEM_FIELD(nPageLayout)},
-                         {PAGE_OEM_FIELD(nNup), PAGE_OEM_FIELD(nPageLayout)}, {}, {}, {}};
+                         {PAGE_OEM_FIELD(nNup), PAGE_OEM_FIELD(nPageLayout)},
+                         {},
+                         {},
+                         {}};
     change.read = [&](HWND p, PageContext*) {
         const LONG id = SelectedId(p, kNupList);
         if (id < 0) return FALSE;
@@ -143,7 +145,8 @@ LRESULT ChangeNupList(HWND page, PageContext* context)
     };
     change.pictureControl = kPreview;
     const ChangeOutcome outcome = Page_ChangeSetting(Descriptor(), page, context, change);
-    if (s.bNup && IsPosterNupValue(s.nNup) && outcome.changed && s.nNup != before) Page_SetLastNupBeforePoster(context, before);
+    if (s.bNup && IsPosterNupValue(s.nNup) && outcome.changed && s.nNup != before)
+        Page_SetLastNupBeforePoster(context, before);
     FillBindingEdges(page, context);
     Ui_AdjustSheetBinding(context);
     SelectBindingEdge(page, context);
@@ -153,8 +156,8 @@ LRESULT ChangeNupList(HWND page, PageContext* context)
 LRESULT ChangeCombination(HWND page, PageContext* context)
 {
     OEMDEV& s = Settings(context);
-    SettingChange change{kCombination, {PAGE_OEM_FIELD(bLayout), PAGE_OEM_FIELD(nScale)}, {PAGE_OEM_FIELD(bLayout)},
-                         {}, {}, {}};
+    SettingChange change{
+        kCombination, {PAGE_OEM_FIELD(bLayout), PAGE_OEM_FIELD(nScale)}, {PAGE_OEM_FIELD(bLayout)}, {}, {}, {}};
     change.read = [&](HWND p, PageContext*) {
         Page_ReadCheck(p, kCombination, s.bLayout);
         RefitZoom(s);
@@ -193,7 +196,10 @@ LRESULT ChangeDuplex(HWND page, PageContext* context)
     OEMDEV& s = Settings(context);
     SettingChange change{kDuplex,
                          {PAGE_OEM_FIELD(nDuplex), PAGE_OEM_FIELD(nScale), PAGE_DM_FIELD(dmDuplex)},
-                         {PAGE_OEM_FIELD(nDuplex)}, {}, {}, {}};
+                         {PAGE_OEM_FIELD(nDuplex)},
+                         {},
+                         {},
+                         {}};
     change.read = [&](HWND p, PageContext* c) {
         const LONG id = SelectedId(p, kDuplex);
         if (id < 0) return FALSE;
@@ -246,9 +252,8 @@ LRESULT ChangeFinishingCheck(HWND page, PageContext* context, int id, bool pageC
 {
     OEMDEV& s = Settings(context);
     const bool adhesive = id == kAdhesive;
-    SettingChange adhesiveChange{kAdhesive,
-                                 {PAGE_OEM_FIELD(bMusenToji), PAGE_OEM_FIELD(nScale), PAGE_DM_FIELD(dmDuplex)},
-                                 {}, {}, {}, {}};
+    SettingChange adhesiveChange{
+        kAdhesive, {PAGE_OEM_FIELD(bMusenToji), PAGE_OEM_FIELD(nScale), PAGE_DM_FIELD(dmDuplex)}, {}, {}, {}, {}};
     adhesiveChange.read = [&](HWND p, PageContext* c) {
         Page_ReadCheck(p, kAdhesive, s.bMusenToji);
         MirrorDuplex(c);
@@ -349,8 +354,8 @@ LRESULT DefaultPaperType(HWND page, PageContext* context)
 
 bool CutChapterText(std::u16string& text, UINT codePage)
 {
-    const int bytes = WideCharToMultiByte(codePage, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0,
-                                          nullptr, nullptr);
+    const int bytes =
+        WideCharToMultiByte(codePage, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
     if (bytes < kChapterBytes) return false;
     std::vector<char> ansi(static_cast<size_t>(bytes));
     WideCharToMultiByte(codePage, 0, text.c_str(), static_cast<int>(text.size()), ansi.data(), bytes, nullptr, nullptr);
@@ -418,10 +423,12 @@ LRESULT Command(HWND page, PageContext* context, DWORD key, LPARAM)
     case Page_Key(BN_CLICKED, kTabImageShift): return ChangeFinishingCheck(page, context, kTabImageShift, false);
     case Page_Key(EN_UPDATE, kChapterPages): return ChapterTyped(page, context);
     case Page_Key(BN_CLICKED, kNupStyle): return NupStyleDialog(page, context);
-    case Page_Key(BN_CLICKED, kMarginSetting): return RunDialog(page, context, kBindingMarginDialog, Dlg_BindingMarginProc);
+    case Page_Key(BN_CLICKED, kMarginSetting):
+        return RunDialog(page, context, kBindingMarginDialog, Dlg_BindingMarginProc);
     case Page_Key(BN_CLICKED, kShiftSetting): return RunDialog(page, context, kImageShiftDialog, Dlg_ImageShiftProc);
     case Page_Key(BN_CLICKED, kBooklet): return RunDialog(page, context, kBookletDialog, Dlg_BookletSettingProc);
-    case Page_Key(BN_CLICKED, kPrintPosition): return RunDialog(page, context, kPrintPositionDialog, Dlg_PrintPositionProc);
+    case Page_Key(BN_CLICKED, kPrintPosition):
+        return RunDialog(page, context, kPrintPositionDialog, Dlg_PrintPositionProc);
     case Page_Key(BN_CLICKED, kTabShiftSetting): return TabImageShiftDialog(page, context);
     case Page_Key(BN_CLICKED, kDefaultPaperType): return DefaultPaperType(page, context);
     case Page_Key(BN_CLICKED, kDefault): return RestoreDefaults(page, context);

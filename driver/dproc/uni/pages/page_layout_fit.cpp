@@ -34,7 +34,9 @@ bool FitCheck(HWND page, PageContext* context)
     Ui_ClipTestControl(page, kBindingMargin, 3, mode);
     Ui_ClipTestControl(page, kMarginSetting, 1, mode);
     Ui_ClipTestControl(page, kImageShift, 3, mode);
-    for (int id : {static_cast<int>(kShiftSetting), static_cast<int>(kPrintPosition), static_cast<int>(kDefault), 1130, 1201}) Ui_ClipTestControl(page, id, 1, mode);
+    for (int id :
+         {static_cast<int>(kShiftSetting), static_cast<int>(kPrintPosition), static_cast<int>(kDefault), 1130, 1201})
+        Ui_ClipTestControl(page, id, 1, mode);
     Ui_ClipTestBanner(u"Layout Tab", 0);
     return true;
 }

@@ -73,6 +73,7 @@ namespace {
 
 constexpr WORD kClicked = BN_CLICKED;
 
+// clang-format off
 const DWORD kHelpIds[] = {
     page_frame::kFrame, kNoHelp, kPreview, kNoHelp, kIconPanel, kNoHelp, page_frame::kTopRule, kNoHelp,
     page_frame::kColumnRule, kNoHelp, page_frame::kBottomRule, kNoHelp, kHintIcon, kNoHelp, kHintText, kNoHelp,
@@ -81,11 +82,12 @@ const DWORD kHelpIds[] = {
     kEmailNotify, 13060, kEmailAddress, 1330, kRectOutMode, 9240, kRectOutModeIcon, 9240, kTwoColor, 9250,
     kTwoColorIcon, 9250, kPrinterInfoButton, 9520, kDefault, 9510, kViewButton, 11000, 0, 0,
 };
+// clang-format on
 
 // Disabled when the user may not change document settings.
 const int kNoRightsList[] = {
-    kPreview, kIconPanel, kViewButton, kEasySetLabel, kEasySetCombo, kEasySetSave, kEasySetEdit, kExcelJob,
-    kPresentationJob, kEmailNotify, kEmailAddress, kRectOutMode, kTwoColor, kDefault,
+    kPreview,  kIconPanel,       kViewButton,  kEasySetLabel, kEasySetCombo, kEasySetSave, kEasySetEdit,
+    kExcelJob, kPresentationJob, kEmailNotify, kEmailAddress, kRectOutMode,  kTwoColor,    kDefault,
 };
 // Check boxes whose labels are shortened inside My Tab.
 const int kShortenedLabels[] = {kExcelJob, kPresentationJob, kEmailNotify, kRectOutMode, kTwoColor};
@@ -94,7 +96,10 @@ const int kStopIcons[] = {kPresentationJobIcon, kExcelJobIcon, kEmailNotifyIcon,
 bool EmailModel() { return Ui_Model() && Ui_Model()->EmailNotify != 0; }
 
 LONG ExcelJobCtrl(const PageContext* context) { return Ui_WorkAreaField<LONG>(context, sc::kWorkAreaExcelJobCtrl); }
-void SetExcelJobCtrl(const PageContext* context, LONG value) { Ui_SetWorkAreaField<LONG>(context, sc::kWorkAreaExcelJobCtrl, value); }
+void SetExcelJobCtrl(const PageContext* context, LONG value)
+{
+    Ui_SetWorkAreaField<LONG>(context, sc::kWorkAreaExcelJobCtrl, value);
+}
 
 bool Checked(HWND page, int id) { return IsDlgButtonChecked(page, id) == BST_CHECKED; }
 
@@ -188,10 +193,8 @@ LRESULT Init(HWND page, PageContext* context)
         SendDlgItemMessageW(page, kEmailAddress, EM_LIMITTEXT, kAddressChars, 0);
         ShowAddress(page, *settings);
     }
-    if (!inMyTab)
-        Cst_StoreStopIconRect(page, Cst_StopIcons());  // the moved icons' places
-    else
-        ShortenLabels(page);
+    if (!inMyTab) Cst_StoreStopIconRect(page, Cst_StopIcons());  // the moved icons' places
+    else ShortenLabels(page);
     return 0;
 }
 
@@ -234,10 +237,8 @@ BOOL ReadEmail(HWND page, PageContext* context)
     if (Page_Exists(page, kEmailAddress)) ReadAddress(page, *settings);
     const bool empty = settings->szEmailAddress[0] == 0;
     if ((!settings->bEmailNotify || !empty) && Page_IsValidMailAddress(settings->szEmailAddress)) return TRUE;
-    if (!empty)
-        Ui_MsgBoxNum(page, 1, 221, 0, MB_ICONWARNING, 0, 0);
-    else
-        Ui_MsgBoxNum(page, 1, 3, 110, MB_ICONWARNING, 0, 0);
+    if (!empty) Ui_MsgBoxNum(page, 1, 221, 0, MB_ICONWARNING, 0, 0);
+    else Ui_MsgBoxNum(page, 1, 3, 110, MB_ICONWARNING, 0, 0);
     return FALSE;
 }
 
@@ -397,18 +398,20 @@ LRESULT Command(HWND page, PageContext* context, DWORD key, LPARAM)
     switch (id) {
     case kExcelJob: return ChangeExcelJob(page, context);
     case kPresentationJob:
-        return ChangeSwitch(page, context, id, PAGE_OEM_FIELD(bPPTRmvWhiteBkg),
-                            [](OEMDEV& s, bool on) { s.bPPTRmvWhiteBkg = on ? 1 : 0; },
-                            [](const OEMDEV& s) { return s.bPPTRmvWhiteBkg != 0; });
+        return ChangeSwitch(
+            page, context, id, PAGE_OEM_FIELD(bPPTRmvWhiteBkg),
+            [](OEMDEV& s, bool on) { s.bPPTRmvWhiteBkg = on ? 1 : 0; },
+            [](const OEMDEV& s) { return s.bPPTRmvWhiteBkg != 0; });
     case kEmailNotify: return ChangeEmailNotify(page, context);
     case kRectOutMode:
-        return ChangeSwitch(page, context, id, PAGE_OEM_FIELD(bRectOutMode),
-                            [](OEMDEV& s, bool on) { s.bRectOutMode = on ? 1 : 0; },
-                            [](const OEMDEV& s) { return s.bRectOutMode != 0; });
+        return ChangeSwitch(
+            page, context, id, PAGE_OEM_FIELD(bRectOutMode), [](OEMDEV& s, bool on) { s.bRectOutMode = on ? 1 : 0; },
+            [](const OEMDEV& s) { return s.bRectOutMode != 0; });
     case kTwoColor:
-        return ChangeSwitch(page, context, id, PAGE_OEM_FIELD(b2ColorGradation),
-                            [](OEMDEV& s, bool on) { s.b2ColorGradation = on ? 1 : 0; },
-                            [](const OEMDEV& s) { return s.b2ColorGradation != 0; });
+        return ChangeSwitch(
+            page, context, id, PAGE_OEM_FIELD(b2ColorGradation),
+            [](OEMDEV& s, bool on) { s.b2ColorGradation = on ? 1 : 0; },
+            [](const OEMDEV& s) { return s.b2ColorGradation != 0; });
     case kVersion: return Version(page, context);
     case kDefault: return Default(page, context);
     default: return FALSE;
@@ -427,7 +430,8 @@ BOOL DrawItem(HWND page, PageContext* context, const DRAWITEMSTRUCT* item)
 
 }  // namespace
 
-std::u16string ShortenLabel(const std::u16string& label, int width, const std::function<int(const std::u16string&)>& measure)
+std::u16string ShortenLabel(const std::u16string& label, int width,
+                            const std::function<int(const std::u16string&)>& measure)
 {
     std::u16string text = label.substr(0, 47);
     const size_t amp = text.find(u'&');
@@ -446,7 +450,8 @@ std::u16string ShortenLabel(const std::u16string& label, int width, const std::f
     while (cut > 0 && measure(current) - ampWidth > width) {
         if (accelerator && source[cut - 1] == u'&') --cut;  // never keep a lone "&" at the end
         const std::u16string kept = source.substr(0, cut);
-        if (accelerator && kept.find(u'&') == std::u16string::npos) suffix = std::u16string(u"...(&") + text[amp + 1] + u")";
+        if (accelerator && kept.find(u'&') == std::u16string::npos)
+            suffix = std::u16string(u"...(&") + text[amp + 1] + u")";
         current = kept + suffix;
         if (cut > 0) --cut;
     }

@@ -35,14 +35,24 @@ constexpr LONG kPageKey = 187;
 
 // Controls of template 206.
 enum Control : int {
-    kPreview = 1235, kIconPanel = 1123,
-    kExcelJob = 2263, kExcelJobIcon = 2264,
-    kPresentationJob = 2261, kPresentationJobIcon = 2262,
-    kEmailNotify = 1218, kEmailAddress = 1880, kEmailNotifyIcon = 2501,
-    kRectOutMode = 2527, kRectOutModeIcon = 2528,
-    kTwoColor = 2592, kTwoColorIcon = 2591,
-    kVersion = 1865, kEntryPaperName = 3001,
-    kHintIcon = 1015, kHintText = 1016, kDefault = 1032,
+    kPreview = 1235,
+    kIconPanel = 1123,
+    kExcelJob = 2263,
+    kExcelJobIcon = 2264,
+    kPresentationJob = 2261,
+    kPresentationJobIcon = 2262,
+    kEmailNotify = 1218,
+    kEmailAddress = 1880,
+    kEmailNotifyIcon = 2501,
+    kRectOutMode = 2527,
+    kRectOutModeIcon = 2528,
+    kTwoColor = 2592,
+    kTwoColorIcon = 2591,
+    kVersion = 1865,
+    kEntryPaperName = 3001,
+    kHintIcon = 1015,
+    kHintText = 1016,
+    kDefault = 1032,
 };
 
 constexpr int kVersionDialog = 186;
@@ -53,7 +63,8 @@ void EnableControls(HWND page, PageContext* context);
 
 // The label of a check box cut with "..." to `width` pixels of `measure` (the text's width in the
 // control's font), keeping an accelerator given in parentheses at the end of the label.
-std::u16string ShortenLabel(const std::u16string& label, int width, const std::function<int(const std::u16string&)>& measure);
+std::u16string ShortenLabel(const std::u16string& label, int width,
+                            const std::function<int(const std::u16string&)>& measure);
 
 }  // namespace other
 
@@ -64,8 +75,15 @@ constexpr int kVersionDialogNumber = 186, kVersionPageNumber = 106;
 
 // Controls of templates 106 and 186.
 enum Control : int {
-    kLogo = 1224, kDriverName = 1225, kBlank = 1226, kDriverVersion = 1170, kVersionBox = 2227,
-    kNotice1 = 1171, kNotice2 = 1172, kNotice3 = 1174, kClose = 2265,
+    kLogo = 1224,
+    kDriverName = 1225,
+    kBlank = 1226,
+    kDriverVersion = 1170,
+    kVersionBox = 2227,
+    kNotice1 = 1171,
+    kNotice2 = 1172,
+    kNotice3 = 1174,
+    kClose = 2265,
 };
 
 // The texts of the version dialog and page from the control-text table `table`.

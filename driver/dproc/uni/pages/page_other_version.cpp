@@ -32,10 +32,17 @@ constexpr int kVersionBoxChars = 289;
 constexpr char16_t kCoreVersion[] = u"2.03.79-0.18b-0.02";
 constexpr char16_t kSubVersion[] = u"1.0.0";
 
-const DWORD kDialogHelpIds[] = {1224, kNoHelp, 1225, kNoHelp, 1226, kNoHelp, 1170, kNoHelp, 1171, kNoHelp,
-                                1172, kNoHelp, 1174, kNoHelp, 2265, 9110, 0, 0};
-const DWORD kPageHelpIds[] = {1224, kNoHelp, 1225, kNoHelp, 1226, kNoHelp, 1170, kNoHelp, 1171, kNoHelp,
-                              1172, kNoHelp, 1174, kNoHelp, 0, 0};
+// clang-format off
+const DWORD kDialogHelpIds[] = {
+    1224, kNoHelp, 1225, kNoHelp, 1226, kNoHelp, 1170, kNoHelp, 1171, kNoHelp, 1172, kNoHelp, 1174, kNoHelp,
+    2265, 9110, 0, 0,
+};
+// clang-format on
+// clang-format off
+const DWORD kPageHelpIds[] = {
+    1224, kNoHelp, 1225, kNoHelp, 1226, kNoHelp, 1170, kNoHelp, 1171, kNoHelp, 1172, kNoHelp, 1174, kNoHelp, 0, 0,
+};
+// clang-format on
 
 // Centres the control horizontally in the client area, keeping its top and size.
 void CentreControl(HWND window, int id, LONG clientWidth)
@@ -89,8 +96,8 @@ LRESULT PrintClient(HWND window, HDC dc)
 std::u16string VersionBoxText(const char* table, int* longestLabel)
 {
     const DriverVersionTexts* v = Mdl_VersionTexts();
-    const std::u16string xpd = std::u16string(v->basic) + u"." + v->uiSetup + u"." + v->localize + u"." + v->command +
-                               u"." + v->constraint;
+    const std::u16string xpd =
+        std::u16string(v->basic) + u"." + v->uiSetup + u"." + v->localize + u"." + v->command + u"." + v->constraint;
     const struct {
         const char* key;
         std::u16string value;
@@ -164,7 +171,8 @@ INT_PTR CALLBACK Page_VersionDlgProc(HWND dialog, UINT message, WPARAM wParam, L
                          reinterpret_cast<ULONG_PTR>(version::kDialogHelpIds));
         return TRUE;
     case WM_CONTEXTMENU:
-        Mdl_ShowHelp(reinterpret_cast<HWND>(wParam), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(version::kDialogHelpIds));
+        Mdl_ShowHelp(reinterpret_cast<HWND>(wParam), HELP_CONTEXTMENU,
+                     reinterpret_cast<ULONG_PTR>(version::kDialogHelpIds));
         return TRUE;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
@@ -202,10 +210,12 @@ INT_PTR CALLBACK Prc_DocVersionProc(HWND page, UINT message, WPARAM wParam, LPAR
     }
     case WM_HELP:
         if (const auto* info = reinterpret_cast<const HELPINFO*>(lParam))
-            Mdl_ShowHelp(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, reinterpret_cast<ULONG_PTR>(version::kPageHelpIds));
+            Mdl_ShowHelp(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP,
+                         reinterpret_cast<ULONG_PTR>(version::kPageHelpIds));
         return TRUE;
     case WM_CONTEXTMENU:
-        Mdl_ShowHelp(reinterpret_cast<HWND>(wParam), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(version::kPageHelpIds));
+        Mdl_ShowHelp(reinterpret_cast<HWND>(wParam), HELP_CONTEXTMENU,
+                     reinterpret_cast<ULONG_PTR>(version::kPageHelpIds));
         return TRUE;
     default: return 0;
     }

@@ -37,9 +37,23 @@ using stamp::OverlayKind;
 namespace {
 
 enum Control : int {
-    kSelectGroup = 2122, kList = 1326, kImport = 1277, kManage = 1143, kDelete = 1278, kDownloadManager = 1210,
-    kStopIcon1 = 1197, kStopIcon2 = 1192, kInfoLabel = 1435, kInfo = 1436, kPrintGroup = 2123, kPagesLabel = 1271,
-    kPages = 1272, kPlacementLabel = 1274, kPlacement = 1275, kDefault = 1032, kHelpButton = 9,
+    kSelectGroup = 2122,
+    kList = 1326,
+    kImport = 1277,
+    kManage = 1143,
+    kDelete = 1278,
+    kDownloadManager = 1210,
+    kStopIcon1 = 1197,
+    kStopIcon2 = 1192,
+    kInfoLabel = 1435,
+    kInfo = 1436,
+    kPrintGroup = 2123,
+    kPagesLabel = 1271,
+    kPages = 1272,
+    kPlacementLabel = 1274,
+    kPlacement = 1275,
+    kDefault = 1032,
+    kHelpButton = 9,
 };
 constexpr int kHostTemplate = 119, kDeviceTemplate = 195;
 constexpr int kManageTemplate = 127, kManageTemplate2 = 194;
@@ -47,9 +61,12 @@ constexpr int kDeleteCaption = 5, kDeleteText = 6, kDeleteQuestion = 310;
 constexpr int kToolCaption = 8, kToolMessage = 410;
 constexpr int kFormNameChars = 64;
 
-const DWORD kHelpIds[] = {2122, 4052, 1326, 4052, 2123, 4022, 1435, 4100, 1436, 4100, 1278, 4070, 1277, 4060,
-                          1271, 4030, 1272, 4030, 1274, 4040, 1275, 4040, 1143, 4142, 1210, 4144, 1032, 4130,
-                          1069, kNoHelp, 0, 0};
+// clang-format off
+const DWORD kHelpIds[] = {
+    2122, 4052, 1326, 4052, 2123, 4022, 1435, 4100, 1436, 4100, 1278, 4070, 1277, 4060, 1271, 4030, 1272, 4030,
+    1274, 4040, 1275, 4040, 1143, 4142, 1210, 4144, 1032, 4130, 1069, kNoHelp, 0, 0,
+};
+// clang-format on
 
 // The dialog is modal, one at a time.
 HWND g_tooltip = nullptr;
@@ -59,10 +76,16 @@ int TemplateNumber() { return HostKind() ? kHostTemplate : kDeviceTemplate; }
 // Null until WM_INITDIALOG kept it (controls notify while the dialog is being made).
 PageContext* ContextOf(HWND dialog) { return reinterpret_cast<PageContext*>(GetWindowLongPtrW(dialog, DWLP_USER)); }
 FormList* Forms(const PageContext* c) { return Ui_WorkAreaField<FormList*>(c, sc::kWorkAreaFormList); }
-DeviceFormList* DeviceForms(const PageContext* c) { return Ui_WorkAreaField<DeviceFormList*>(c, sc::kWorkAreaDeviceFormList); }
+DeviceFormList* DeviceForms(const PageContext* c)
+{
+    return Ui_WorkAreaField<DeviceFormList*>(c, sc::kWorkAreaDeviceFormList);
+}
 void* Current(const PageContext* c) { return Ui_WorkAreaField<void*>(c, sc::kWorkAreaCurrentForm); }
 void SetCurrent(const PageContext* c, void* form) { Ui_SetWorkAreaField(c, sc::kWorkAreaCurrentForm, form); }
-void SetListChanged(const PageContext* c, LONG changed) { Ui_SetWorkAreaField(c, sc::kWorkAreaFormListChanged, changed); }
+void SetListChanged(const PageContext* c, LONG changed)
+{
+    Ui_SetWorkAreaField(c, sc::kWorkAreaFormListChanged, changed);
+}
 
 void Announce(HWND dialog, PageContext* context)
 {
@@ -123,7 +146,7 @@ struct InfoLabel {
     const char16_t* builtIn;
 };
 constexpr InfoLabel kLabels[] = {
-    {"OvlInfo_FormName", u"Overlay Name:"}, {"OvlInfo_FileName", u"File Name:"}, {"OvlInfo_Folder", u"Folder:"},
+    {"OvlInfo_FormName", u"Overlay Name:"}, {"OvlInfo_FileName", u"File Name:"},      {"OvlInfo_Folder", u"Folder:"},
     {"OvlInfo_Paper", u"Paper Size:"},      {"OvlInfo_Orientation", u"Orientation:"}, {"OvlInfo_Color", u"Color:"},
     {"OvlInfo_Resolution", u"Resolution:"},
 };
@@ -157,8 +180,12 @@ std::u16string InformationText(const FormListNode& node)
         FileNameOf(node.path),
         folder,
         PaperName(Read32(block + 80), Read32(block + 84)),
-        orientation == 1 ? u"Portrait" : orientation == 2 ? u"Landscape" : u"",
-        colour == 1 ? u"Grayscale" : colour == 2 ? u"Color" : u"",
+        orientation == 1   ? u"Portrait"
+        : orientation == 2 ? u"Landscape"
+                           : u"",
+        colour == 1   ? u"Grayscale"
+        : colour == 2 ? u"Color"
+                      : u"",
         resolution,
     };
     std::u16string text;
@@ -370,10 +397,8 @@ void Delete(HWND dialog, PageContext* context)
                      name.c_str()) == IDNO)
         return;
     SetListChanged(context, 1);
-    if (HostKind())
-        Ovl_RemoveFormNode(Forms(context), static_cast<FormListNode*>(item));
-    else
-        Ovl_RemoveDeviceForm(DeviceForms(context), static_cast<DeviceFormEntry*>(item));
+    if (HostKind()) Ovl_RemoveFormNode(Forms(context), static_cast<FormListNode*>(item));
+    else Ovl_RemoveDeviceForm(DeviceForms(context), static_cast<DeviceFormEntry*>(item));
     SendDlgItemMessageW(dialog, kList, LB_DELETESTRING, static_cast<WPARAM>(selected), 0);
     Ovl_SaveSheetFormList(context);
     OEMDEV* s = Mdl_GetOEMDev(context);
@@ -485,13 +510,27 @@ LRESULT Command(HWND dialog, WORD id, WORD code)
             }
         }
         return TRUE;
-    case kImport: if (code == BN_CLICKED) Import(dialog, context); return TRUE;
-    case kDelete: if (code == BN_CLICKED) Delete(dialog, context); return TRUE;
-    case kManage: if (code == BN_CLICKED) Manage(dialog, context); return TRUE;
-    case kDownloadManager: if (code == BN_CLICKED) DownloadManager(dialog); return TRUE;
-    case kPages: if (code == CBN_SELENDOK) ChangeRow(dialog, context, kPages, &OEMDEV::nOverlay); return TRUE;
-    case kPlacement: if (code == CBN_SELENDOK) ChangeRow(dialog, context, kPlacement, &OEMDEV::nFormLaying); return TRUE;
-    case kDefault: if (code == BN_CLICKED) Default(dialog, context); return TRUE;
+    case kImport:
+        if (code == BN_CLICKED) Import(dialog, context);
+        return TRUE;
+    case kDelete:
+        if (code == BN_CLICKED) Delete(dialog, context);
+        return TRUE;
+    case kManage:
+        if (code == BN_CLICKED) Manage(dialog, context);
+        return TRUE;
+    case kDownloadManager:
+        if (code == BN_CLICKED) DownloadManager(dialog);
+        return TRUE;
+    case kPages:
+        if (code == CBN_SELENDOK) ChangeRow(dialog, context, kPages, &OEMDEV::nOverlay);
+        return TRUE;
+    case kPlacement:
+        if (code == CBN_SELENDOK) ChangeRow(dialog, context, kPlacement, &OEMDEV::nFormLaying);
+        return TRUE;
+    case kDefault:
+        if (code == BN_CLICKED) Default(dialog, context);
+        return TRUE;
     case IDOK: Ok(dialog, context); return TRUE;
     case IDCANCEL: Cancel(dialog, context); return TRUE;
     case kHelpButton: Mdl_ShowHelp(dialog, HELP_CONTEXT, 4010); return TRUE;

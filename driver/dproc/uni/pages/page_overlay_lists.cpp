@@ -24,10 +24,8 @@ template <typename List, typename Node>
 void LinkLast(List& list, Node* node)
 {
     node->prev = list.last;
-    if (list.last)
-        list.last->next = node;
-    else
-        list.first = node;
+    if (list.last) list.last->next = node;
+    else list.first = node;
     list.last = node;
 }
 
@@ -91,7 +89,8 @@ BOOL Ovl_ReadFormHeader(LPCWSTR path, OverlayFormHeader* header)
     // Only a regular file: a folder is never a form.
     const DWORD attributes = GetFileAttributesW(path);
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return FALSE;
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return FALSE;
     OverlayFormHeader read{};
     DWORD got = 0;
@@ -211,8 +210,8 @@ FormList* Ovl_OpenFormList(LPCWSTR printerName, LPCWSTR driverName)
     for (DWORD n = 1; n <= count && n <= 0xFFFF; ++n) {
         WCHAR value[kHostValueBytes / 2 + 1] = {};
         DWORD type = 0, size = kHostValueBytes;
-        if (RegQueryValueExW(list->key, Frm_ValueName(n).c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value), &size) !=
-                ERROR_SUCCESS ||
+        if (RegQueryValueExW(list->key, Frm_ValueName(n).c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value),
+                             &size) != ERROR_SUCCESS ||
             type != REG_SZ)
             continue;
         Ovl_AddFormFile(value, list);
@@ -283,8 +282,8 @@ DeviceFormList* Ovl_OpenDeviceFormList(LPCWSTR printerName, LPCWSTR driverName)
     for (DWORD n = 1; n <= count && n <= 0xFFFF; ++n) {
         WCHAR value[kDeviceValueBytes / 2 + 1] = {};
         DWORD type = 0, size = kDeviceValueBytes;
-        if (RegQueryValueExW(list->key, Frm_ValueName(n).c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value), &size) !=
-            ERROR_SUCCESS)
+        if (RegQueryValueExW(list->key, Frm_ValueName(n).c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value),
+                             &size) != ERROR_SUCCESS)
             continue;
         // name, comment and location: the name before the first comma, the location after the
         // last one, the comment between; a value without commas is a name alone.
@@ -325,9 +324,9 @@ BOOL Ovl_SaveDeviceFormList(DeviceFormList* list)
         MultiByteToWideChar(CP_ACP, 0, e->name, -1, name, 41);
         MultiByteToWideChar(CP_ACP, 0, e->comment, -1, comment, 65);
         WCHAR value[kFormValueChars + 1] = {};
-        const size_t length = Txt_Format(value, kFormValueChars + 1, u"%s,%s,%d",
-                                         {TextFormatArg::Text(name), TextFormatArg::Text(comment),
-                                          TextFormatArg::Number(e->formNumber)});
+        const size_t length =
+            Txt_Format(value, kFormValueChars + 1, u"%s,%s,%d",
+                       {TextFormatArg::Text(name), TextFormatArg::Text(comment), TextFormatArg::Number(e->formNumber)});
         if (!Frm_WriteEntry(list->key, ++count, std::u16string(value, length), kFormValueChars)) return FALSE;
     }
     return Frm_FinishList(list->key, count, old) ? TRUE : FALSE;
@@ -385,7 +384,8 @@ BOOL Ovl_SaveSheetFormList(const PageContext* context)
     namespace sc = sheet_context;
     if (FormList* list = Ui_WorkAreaField<FormList*>(context, sc::kWorkAreaFormList); list && list->key)
         return Ovl_SaveFormList(list);
-    if (DeviceFormList* list = Ui_WorkAreaField<DeviceFormList*>(context, sc::kWorkAreaDeviceFormList); list && list->key)
+    if (DeviceFormList* list = Ui_WorkAreaField<DeviceFormList*>(context, sc::kWorkAreaDeviceFormList);
+        list && list->key)
         return Ovl_SaveDeviceFormList(list);
     return TRUE;
 }

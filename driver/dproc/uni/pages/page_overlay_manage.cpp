@@ -34,18 +34,37 @@ namespace sc = sheet_context;
 namespace {
 
 enum Control : int {
-    kAvailableLabel = 1562, kAvailable = 1563, kAddSelected = 1564, kAddAll = 1565, kRemove = 1566,
-    kDriverLabel = 1567, kDriver = 1568, kNew = 1569, kEditGroup = 1570, kFileLabel = 1571, kFile = 1572,
-    kFormLabel = 1573, kForm = 1574, kLocationLabel = 1617, kLocation = 1619, kLocationIcon = 1643,
-    kHintIcon = 1015, kHint = 1016, kHelpButton = 9,
+    kAvailableLabel = 1562,
+    kAvailable = 1563,
+    kAddSelected = 1564,
+    kAddAll = 1565,
+    kRemove = 1566,
+    kDriverLabel = 1567,
+    kDriver = 1568,
+    kNew = 1569,
+    kEditGroup = 1570,
+    kFileLabel = 1571,
+    kFile = 1572,
+    kFormLabel = 1573,
+    kForm = 1574,
+    kLocationLabel = 1617,
+    kLocation = 1619,
+    kLocationIcon = 1643,
+    kHintIcon = 1015,
+    kHint = 1016,
+    kHelpButton = 9,
 };
 constexpr int kFileBytes = 40, kFormBytes = 63, kFormChars = 31;
 constexpr int kHintKeyList = 2516, kHintKeyEntry = 2517;
 constexpr int kDeleteCaption = 5, kDeleteText = 6, kDeleteQuestion = 310;
 
-const DWORD kHelpIds[] = {1562, 4300, 1563, 4300, 1564, 4310, 1565, 4320, 1566, 4330, 1567, 4340, 1568, 4340,
-                          1569, 4350, 1570, 4260, 1571, 4380, 1572, 4380, 1573, 4360, 1574, 4360, 1617, 4370,
-                          1643, 4370, 1619, 4370, 1016, kNoHelp, 1015, kNoHelp, 1069, kNoHelp, 0, 0};
+// clang-format off
+const DWORD kHelpIds[] = {
+    1562, 4300, 1563, 4300, 1564, 4310, 1565, 4320, 1566, 4330, 1567, 4340, 1568, 4340, 1569, 4350, 1570, 4260,
+    1571, 4380, 1572, 4380, 1573, 4360, 1574, 4360, 1617, 4370, 1643, 4370, 1619, 4370, 1016, kNoHelp, 1015, kNoHelp,
+    1069, kNoHelp, 0, 0,
+};
+// clang-format on
 
 // One dialog at a time.
 struct DialogState {
@@ -84,7 +103,10 @@ int TemplateNumber()
 }
 // Null until WM_INITDIALOG kept it (controls notify while the dialog is being made).
 PageContext* ContextOf(HWND dialog) { return reinterpret_cast<PageContext*>(GetWindowLongPtrW(dialog, DWLP_USER)); }
-DeviceFormList* Forms(const PageContext* c) { return Ui_WorkAreaField<DeviceFormList*>(c, sc::kWorkAreaDeviceFormList); }
+DeviceFormList* Forms(const PageContext* c)
+{
+    return Ui_WorkAreaField<DeviceFormList*>(c, sc::kWorkAreaDeviceFormList);
+}
 
 std::u16string Wide(const char* text, int maxBytes)
 {
@@ -123,7 +145,8 @@ DeviceFormEntry* RowEntry(HWND dialog, int listId, LRESULT row)
     LVITEMW item{};
     item.mask = LVIF_PARAM;
     item.iItem = static_cast<int>(row);
-    if (row < 0 || !SendDlgItemMessageW(dialog, listId, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item))) return nullptr;
+    if (row < 0 || !SendDlgItemMessageW(dialog, listId, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)))
+        return nullptr;
     return reinterpret_cast<DeviceFormEntry*>(item.lParam);
 }
 std::u16string RowText(HWND dialog, int listId, LRESULT row, int column)
@@ -189,8 +212,8 @@ void FitColumns(HWND dialog, int listId)
         int widest = 0;
         for (LRESULT row = 0; row < Rows(dialog, listId); ++row) {
             const std::u16string text = RowText(dialog, listId, row, column);
-            const int width = static_cast<int>(
-                SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(text.c_str())));
+            const int width =
+                static_cast<int>(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(text.c_str())));
             if (width > widest) widest = width;
         }
         int width = widest + margin + (column == 0 ? 16 : 0);
@@ -207,10 +230,8 @@ void FillLists(HWND dialog, const PageContext* context)
             SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
         }
     for (DeviceFormEntry* e = Forms(context) ? Forms(context)->first : nullptr; e; e = e->next) {
-        if (e->registered)
-            AddRow(dialog, kDriver, *e);
-        else if (e->onDevice)
-            AddRow(dialog, kAvailable, *e);
+        if (e->registered) AddRow(dialog, kDriver, *e);
+        else if (e->onDevice) AddRow(dialog, kAvailable, *e);
     }
     for (int id : {kAvailable, kDriver})
         if (HWND list = GetDlgItem(dialog, id)) SendMessageW(list, WM_SETREDRAW, TRUE, 0);
@@ -261,7 +282,8 @@ void DrawFormRow(const DRAWITEMSTRUCT* item)
     }
     const bool enabled = IsWindowEnabled(list) != FALSE;
     const bool selected = (item->itemState & ODS_SELECTED) != 0;
-    const int fill = selected ? (enabled ? COLOR_HIGHLIGHT : COLOR_INACTIVECAPTION) : (enabled ? COLOR_WINDOW : COLOR_3DFACE);
+    const int fill =
+        selected ? (enabled ? COLOR_HIGHLIGHT : COLOR_INACTIVECAPTION) : (enabled ? COLOR_WINDOW : COLOR_3DFACE);
     FillRect(dc, &item->rcItem, GetSysColorBrush(fill));
     const auto* entry = reinterpret_cast<const DeviceFormEntry*>(item->itemData);
     if (item->CtlID == kAvailable || (entry && entry->onDevice)) DrawDeviceMark(dc, item->rcItem);
@@ -570,8 +592,9 @@ void Init(HWND dialog, PageContext* context)
             LVCOLUMNW col{};
             col.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
             col.pszText = const_cast<WCHAR*>(title.c_str());
-            col.cx = static_cast<int>(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(title.c_str()))) +
-                     2 * 6;
+            col.cx =
+                static_cast<int>(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(title.c_str()))) +
+                2 * 6;
             col.iSubItem = column;
             SendMessageW(list, LVM_INSERTCOLUMNW, column, reinterpret_cast<LPARAM>(&col));
         }
@@ -582,7 +605,8 @@ void Init(HWND dialog, PageContext* context)
     FillLists(dialog, context);
     const ModelRecord* m = Ui_Model();
     for (const auto* item = m ? m->OvlForm_LocationTable : nullptr; item && item->key[0]; ++item) {
-        const LRESULT at = SendDlgItemMessageW(dialog, kLocation, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item->name));
+        const LRESULT at =
+            SendDlgItemMessageW(dialog, kLocation, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item->name));
         if (at >= 0) SendDlgItemMessageW(dialog, kLocation, CB_SETITEMDATA, at, item->id);
         ++g_state.locationCount;
     }
@@ -596,16 +620,27 @@ LRESULT Command(HWND dialog, WORD id, WORD code)
     PageContext* context = ContextOf(dialog);
     if (!context) return FALSE;
     switch (id) {
-    case kAddSelected: if (code == BN_CLICKED) AddSelected(dialog); return TRUE;
-    case kAddAll: if (code == BN_CLICKED) AddAll(dialog); return TRUE;
-    case kRemove: if (code == BN_CLICKED) Remove(dialog); return TRUE;
-    case kNew: if (code == BN_CLICKED) New(dialog, context); return TRUE;
+    case kAddSelected:
+        if (code == BN_CLICKED) AddSelected(dialog);
+        return TRUE;
+    case kAddAll:
+        if (code == BN_CLICKED) AddAll(dialog);
+        return TRUE;
+    case kRemove:
+        if (code == BN_CLICKED) Remove(dialog);
+        return TRUE;
+    case kNew:
+        if (code == BN_CLICKED) New(dialog, context);
+        return TRUE;
     case kFile:
     case kForm:
-        if (code == EN_UPDATE) Ui_CheckEditOnChange(dialog, context, id, nullptr, nullptr, nullptr, id == kFile ? kFileBytes : kFormBytes);
+        if (code == EN_UPDATE)
+            Ui_CheckEditOnChange(dialog, context, id, nullptr, nullptr, nullptr, id == kFile ? kFileBytes : kFormBytes);
         if (code == EN_CHANGE) EditChanged(dialog, id);
         return TRUE;
-    case kLocation: if (code == CBN_SELENDOK) LocationChanged(dialog); return TRUE;
+    case kLocation:
+        if (code == CBN_SELENDOK) LocationChanged(dialog);
+        return TRUE;
     case IDOK: Ok(dialog, context); return TRUE;
     case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
     case kHelpButton: Mdl_ShowHelp(dialog, HELP_CONTEXT, 4190); return TRUE;
@@ -620,7 +655,8 @@ void Selection(HWND dialog, const NMLISTVIEW* change)
         const DeviceFormEntry* entry = RowEntry(dialog, kDriver, change->iItem);
         SetDlgItemTextW(dialog, kFile, RowText(dialog, kDriver, change->iItem, 0).c_str());
         SetDlgItemTextW(dialog, kForm, RowText(dialog, kDriver, change->iItem, 1).c_str());
-        if (entry && SendDlgItemMessageW(dialog, kLocation, CB_GETCOUNT, 0, 0) > 0) SelectLocation(dialog, entry->formNumber);
+        if (entry && SendDlgItemMessageW(dialog, kLocation, CB_GETCOUNT, 0, 0) > 0)
+            SelectLocation(dialog, entry->formNumber);
     }
     UpdateButtons(dialog);
 }
@@ -653,8 +689,7 @@ INT_PTR CALLBACK Ovl_ManageFormsDlgProc(HWND dialog, UINT message, WPARAM wParam
     case WM_DRAWITEM: {
         const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
         if (!item) return FALSE;
-        if (item->CtlID == kLocationIcon)
-            return Cst_ReqDrawStopInfoIcon(dialog, kLocationIcon, item, Cst_StopIcons());
+        if (item->CtlID == kLocationIcon) return Cst_ReqDrawStopInfoIcon(dialog, kLocationIcon, item, Cst_StopIcons());
         if (item->CtlID == kHintIcon) {
             Cst_DrawHintIcon(item);
             return TRUE;

@@ -34,34 +34,36 @@ constexpr WORD kClicked = BN_CLICKED;
 constexpr WORD kSelected = CBN_SELENDOK;
 constexpr int kMediaTypeCombo = 1003;
 
+// clang-format off
 const DWORD kHelpIds[] = {
     page_frame::kFrame, kNoHelp, kPreview, kNoHelp, kIconPanel, kNoHelp, page_frame::kTopRule, kNoHelp,
-    page_frame::kColumnRule, kNoHelp, page_frame::kBottomRule, kNoHelp, kHintIcon, kNoHelp, kHintText,
-    kNoHelp, kEasySetLabel, 9570, kEasySetCombo, 9570, kEasySetSave, 9580, kEasySetEdit, 9590, kColorModeGroup,
-    6010, kColor, 6010, kMono, 6010, kColorSelectionLabel, 6500, kColorSelection, 6500, kColorTypeLabel, 6510,
+    page_frame::kColumnRule, kNoHelp, page_frame::kBottomRule, kNoHelp, kHintIcon, kNoHelp, kHintText, kNoHelp,
+    kEasySetLabel, 9570, kEasySetCombo, 9570, kEasySetSave, 9580, kEasySetEdit, 9590, kColorModeGroup, 6010,
+    kColor, 6010, kMono, 6010, kColorSelectionLabel, 6500, kColorSelection, 6500, kColorTypeLabel, 6510,
     kColorType, 6510, kColorAdjustment, 6020, kColorSettingIcon, 6030, kColorSettingGroup, 6030, kColorAuto, 6030,
     kColorManualIcon, 6040, kColorManual, 6040, kResolutionLabel, 6050, kResolutionIcon, 6050, kResolution, 6050,
     kTonerSaveIcon, 6082, kTonerSave, 6082, kPoint4CharacterIcon, 6061, kPoint4Character, 6061, kBarcodeIcon, 6062,
     kBarcode, 6062, kColorSeparationIcon, 6070, kColorSeparation, 6070, kCompressionLabel, 6080, kCompression, 6080,
     kCompressionIcon, 6080, kFontSetting, 6090, kHelpOnlyControl, 6100, kPatternLabel, 6110, kPattern, 6110,
     kGlossyModeIcon, 6120, kGlossyMode, 6120, kSmoothingIcon, 6084, kSmoothing, 6084, kSmoothingLevel, 6084,
-    kPrintBlackIcon, 6081, kPrintBlack, 6081, kPrintBlackOption, 6081, kDraftIcon, 6083, kDraft, 6083, kThinningIcon,
-    6085, kThinning, 6085, kThinningLevel, 6085, kThinningAreaLabel, 6085, kThinningArea, 6085, kPrinterInfoButton,
-    9520, kViewButton, 11000, kDefault, 9510, kDefaultPaperType, 9800, 0, 0,
+    kPrintBlackIcon, 6081, kPrintBlack, 6081, kPrintBlackOption, 6081, kDraftIcon, 6083, kDraft, 6083,
+    kThinningIcon, 6085, kThinning, 6085, kThinningLevel, 6085, kThinningAreaLabel, 6085, kThinningArea, 6085,
+    kPrinterInfoButton, 9520, kViewButton, 11000, kDefault, 9510, kDefaultPaperType, 9800, 0, 0,
 };
+// clang-format on
 static_assert(sizeof(kHelpIds) / sizeof(DWORD) == 2 * 62 + 2);
 
 const PageMeasureRow kMeasure[] = {
-    {kResolution, 16}, {kCompression, 16}, {kPattern, 16}, {kSmoothingLevel, 16}, {kThinningLevel, 16},
-    {kPrintBlackOption, 16}, {0, 0},
+    {kResolution, 16},    {kCompression, 16},      {kPattern, 16}, {kSmoothingLevel, 16},
+    {kThinningLevel, 16}, {kPrintBlackOption, 16}, {0, 0},
 };
 
 // Disabled when the user may not change document settings.
 const int kNoRightsList[] = {
-    kPreview, kIconPanel, kViewButton, kEasySetLabel, kEasySetCombo, kEasySetSave, kEasySetEdit, kSmoothing,
-    kSmoothingLevel, kTonerSave, kDraft, kResolutionLabel, kResolution, kPatternLabel, kPattern, kCompressionLabel,
-    kCompression, kThinning, kThinningLevel, kPrintBlack, kPrintBlackOption, kDefault, kThinningAreaLabel,
-    kThinningArea,
+    kPreview,   kIconPanel,         kViewButton,   kEasySetLabel, kEasySetCombo,    kEasySetSave, kEasySetEdit,
+    kSmoothing, kSmoothingLevel,    kTonerSave,    kDraft,        kResolutionLabel, kResolution,  kPatternLabel,
+    kPattern,   kCompressionLabel,  kCompression,  kThinning,     kThinningLevel,   kPrintBlack,  kPrintBlackOption,
+    kDefault,   kThinningAreaLabel, kThinningArea,
 };
 
 const int kStopIcons[] = {
@@ -275,10 +277,13 @@ LRESULT ChangeCombo(HWND page, PageContext* context, const ComboChange& c)
 LRESULT ChangeResolution(HWND page, PageContext* context)
 {
     OEMDEV* s = Mdl_GetOEMDev(context);
-    SettingChange change{kResolution,
-                         {PAGE_OEM_FIELD(byResolution), PAGE_OEM_FIELD(nResoH), PAGE_OEM_FIELD(nResoV),
-                          PAGE_OEM_FIELD(nBitsPixel)},
-                         {}, {}, {}, {}};
+    SettingChange change{
+        kResolution,
+        {PAGE_OEM_FIELD(byResolution), PAGE_OEM_FIELD(nResoH), PAGE_OEM_FIELD(nResoV), PAGE_OEM_FIELD(nBitsPixel)},
+        {},
+        {},
+        {},
+        {}};
     change.read = [&](HWND p, PageContext* x) { return ReadResolution(p, x); };
     change.reselect = [&](HWND p, PageContext*) { Page_SelectComboItem(p, kResolution, s->byResolution); };
     Page_ChangeSetting(Descriptor(), page, context, change);
@@ -355,7 +360,8 @@ LRESULT Default(HWND page, PageContext* context)
     changed |= Page_TakeDefault(s.bSmoothing, d.bSmoothing);
     changed |= Page_TakeDefault(s.nSmoothing, d.nSmoothing);
     changed |= Page_TakeDefault(s.bDraftPrint, d.bDraftPrint);
-    if (s.byResolution != d.byResolution || s.nResoH != d.nResoH || s.nResoV != d.nResoV || s.nBitsPixel != d.nBitsPixel) {
+    if (s.byResolution != d.byResolution || s.nResoH != d.nResoH || s.nResoV != d.nResoV ||
+        s.nBitsPixel != d.nBitsPixel) {
         s.byResolution = d.byResolution;
         s.nResoH = d.nResoH;
         s.nResoV = d.nResoV;
@@ -432,7 +438,8 @@ void EnableControls(HWND page, PageContext* context)
     if (on.smoothingLevels) EnableLevels(page, kSmoothingLevel, settings->bSmoothing);
     if (on.thinningLevels) EnableLevels(page, kThinningLevel, settings->bThinning);
     if (on.thinningArea)
-        for (int id : {kThinningArea, kThinningAreaLabel}) Mdl_EnableIfVisible(GetDlgItem(page, id), settings->bThinning);
+        for (int id : {kThinningArea, kThinningAreaLabel})
+            Mdl_EnableIfVisible(GetDlgItem(page, id), settings->bThinning);
     Mdl_EnableIfVisible(GetDlgItem(page, kPrintBlackOption), settings->bPrintBlack);
     const BOOL compression = !(on.compression && IsGrayscale(settings->nColorMode));
     for (int id : {kCompressionLabel, kCompression}) Mdl_EnableIfVisible(GetDlgItem(page, id), compression);

@@ -83,7 +83,10 @@ int ReadNumber(const WCHAR* text, size_t length, DWORD* value)
     if (length >= std::size(number)) {
         // Longer than any page number: its characters still decide first.
         for (size_t i = 0; i < length; ++i)
-            if (text[i] < u'0' || text[i] > u'9') return text[i] == u'-' ? kPageRangeTwoHyphens : text[i] == u',' ? kPageRangeBadComma : kPageRangeBadCharacter;
+            if (text[i] < u'0' || text[i] > u'9')
+                return text[i] == u'-'   ? kPageRangeTwoHyphens
+                       : text[i] == u',' ? kPageRangeBadComma
+                                         : kPageRangeBadCharacter;
         return text[0] == u'0' ? kPageRangeLeadingZero : kPageRangeAboveMaximum;
     }
     std::copy(text, text + length, number);
@@ -150,7 +153,8 @@ int Dlg_CheckPageNumber(const WCHAR* text)
     return text[0] == u'0' ? kPageRangeLeadingZero : kPageRangeOk;
 }
 
-int Dlg_ParsePageRanges(const WCHAR* text, LONG printType, LONG paperSource, LONG tabFlag, PageRange** ranges, int* count)
+int Dlg_ParsePageRanges(const WCHAR* text, LONG printType, LONG paperSource, LONG tabFlag, PageRange** ranges,
+                        int* count)
 {
     if (!text || !ranges || !count) return kPageRangeBadArgument;
     if (!text[0]) return kPageRangeOk;
@@ -170,7 +174,8 @@ int Dlg_ParsePageRanges(const WCHAR* text, LONG printType, LONG paperSource, LON
         if (const int code = ReadNumber(text + at, hyphen - at, &first); code != kPageRangeOk) return code;
         last = first;
         if (hyphen < comma)
-            if (const int code = ReadNumber(text + hyphen + 1, comma - hyphen - 1, &last); code != kPageRangeOk) return code;
+            if (const int code = ReadNumber(text + hyphen + 1, comma - hyphen - 1, &last); code != kPageRangeOk)
+                return code;
         if (!built.Add({std::min(first, last), std::max(first, last), printType, paperSource, tabFlag}))
             return kPageRangeNoMemory;
         at = comma + 1;  // a "," at the very end is accepted
@@ -233,7 +238,8 @@ int Dlg_FindPageOverlaps(const PageRange* ranges, int count, PageRange** overlap
     return kPageRangeOverlap;
 }
 
-int Dlg_CombinePageRanges(PageRange* const* arrays, const int* counts, int arrayCount, PageRange** overlaps, int* overlapCount)
+int Dlg_CombinePageRanges(PageRange* const* arrays, const int* counts, int arrayCount, PageRange** overlaps,
+                          int* overlapCount)
 {
     if (!arrays || !counts || !overlaps || !overlapCount) return kPageRangeBadArgument;
     RangeArray all;
@@ -260,8 +266,10 @@ int Dlg_FormatPageRanges(const PageRange* ranges, int count, WCHAR** text)
     for (int i = 0; i < count; ++i) {
         char piece[16];
         const PageRange& r = ranges[i];
-        const int n = r.first < r.last ? std::snprintf(piece, sizeof piece, "%lu-%lu", static_cast<unsigned long>(r.first), static_cast<unsigned long>(r.last))
-                                       : std::snprintf(piece, sizeof piece, "%lu", static_cast<unsigned long>(r.first));
+        const int n = r.first < r.last
+                          ? std::snprintf(piece, sizeof piece, "%lu-%lu", static_cast<unsigned long>(r.first),
+                                          static_cast<unsigned long>(r.last))
+                          : std::snprintf(piece, sizeof piece, "%lu", static_cast<unsigned long>(r.first));
         if (n <= 0 || n >= static_cast<int>(sizeof piece)) {
             GlobalFree(out);
             return kPageRangeNoFormat;
@@ -342,7 +350,8 @@ int Dlg_NormalizePageRange(WCHAR* text, WCHAR** overlap)
     int sharedCount = 0;
     code = Dlg_CombinePageRanges(&ranges, &count, 1, &shared, &sharedCount);
     if (shared) {
-        if (code == kPageRangeOverlap && Dlg_FormatPageRanges(shared, sharedCount, overlap) != kPageRangeOk) *overlap = nullptr;
+        if (code == kPageRangeOverlap && Dlg_FormatPageRanges(shared, sharedCount, overlap) != kPageRangeOk)
+            *overlap = nullptr;
         GlobalFree(shared);
     }
     WCHAR* normal = nullptr;

@@ -113,13 +113,13 @@ BOOL Page_PaperExtent(const PageContext* context, bool output, int index, LONG* 
 BOOL Page_CustomPaperExtent(const PageContext* context, LONG id, BOOL withDevice, LONG* width, LONG* length);
 
 // ---- Detail dialogs opened from the pages (parameter: the PageContext) ----
-INT_PTR CALLBACK Dlg_UserPaperProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);       // 151
-INT_PTR CALLBACK Dlg_UserSettingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);     // 132
-INT_PTR CALLBACK Dlg_OffsetSettingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);   // 211
-INT_PTR CALLBACK Dlg_EntryNameSelectProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam); // 3002
-INT_PTR CALLBACK Auth_DepartmentDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);  // 2171
-INT_PTR CALLBACK Dlg_ColorAdjustProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);     // 197
-INT_PTR CALLBACK Dlg_FontSettingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);     // 121
+INT_PTR CALLBACK Dlg_UserPaperProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);        // 151
+INT_PTR CALLBACK Dlg_UserSettingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);      // 132
+INT_PTR CALLBACK Dlg_OffsetSettingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);    // 211
+INT_PTR CALLBACK Dlg_EntryNameSelectProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);  // 3002
+INT_PTR CALLBACK Auth_DepartmentDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);   // 2171
+INT_PTR CALLBACK Dlg_ColorAdjustProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);      // 197
+INT_PTR CALLBACK Dlg_FontSettingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);      // 121
 
 // ---- Finishing page ----
 INT_PTR CALLBACK Dlg_PerfectBindingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);  // 2309
@@ -137,10 +137,19 @@ INT_PTR CALLBACK Dlg_TabImageShiftProc(HWND dialog, UINT message, WPARAM wParam,
 // GlobalAlloc (the caller frees it with GlobalFree); otherwise it is null.
 constexpr int kPageRangeTextChars = 512;
 enum PageRangeResult : int {
-    kPageRangeOk = 0, kPageRangeBadArgument = 2, kPageRangeNoFormat = 3, kPageRangeNoMemory = 4, kPageRangeOverlap = 5,
-    kPageRangeAboveMaximum = 6, kPageRangeLeadingZero = 7, kPageRangeEmptyNumber = 8,
-    kPageRangeBadCharacter = 9, kPageRangeBadComma = 10, kPageRangeTwoHyphens = 11,
-    kPageRangeTooManyPages = 12, kPageRangeTabEntry = 13,
+    kPageRangeOk = 0,
+    kPageRangeBadArgument = 2,
+    kPageRangeNoFormat = 3,
+    kPageRangeNoMemory = 4,
+    kPageRangeOverlap = 5,
+    kPageRangeAboveMaximum = 6,
+    kPageRangeLeadingZero = 7,
+    kPageRangeEmptyNumber = 8,
+    kPageRangeBadCharacter = 9,
+    kPageRangeBadComma = 10,
+    kPageRangeTwoHyphens = 11,
+    kPageRangeTooManyPages = 12,
+    kPageRangeTabEntry = 13,
 };
 void Dlg_SetPageRangeLimits(unsigned maxPage, unsigned maxTotal);
 int Dlg_NormalizePageRange(WCHAR* text, WCHAR** overlap);
@@ -163,22 +172,22 @@ struct FormListNode {
 };
 // The user's registered overlay form files (stored as "Form%d" values from 1, with "FormCount").
 struct FormList {
-    LONG iniMode;          // stored in an INI file instead of the registry
+    LONG iniMode;  // stored in an INI file instead of the registry
     WCHAR iniPath[260];
     FormListNode* first;
     FormListNode* last;
-    HKEY key;              // the user's key of the printer, open while the list is
-    WCHAR iniSection[260]; // in the file: the printer's section
+    HKEY key;               // the user's key of the printer, open while the list is
+    WCHAR iniSection[260];  // in the file: the printer's section
 };
 // The forms stored in the device.
 struct DeviceFormEntry {
     char name[41];
     char comment[65];
     LONG registered;
-    LONG formNumber;       // where it is kept: an id of "OvlForm_Location"
+    LONG formNumber;  // where it is kept: an id of "OvlForm_Location"
     DeviceFormEntry* next;
     DeviceFormEntry* prev;
-    LONG onDevice;         // the device reported it
+    LONG onDevice;  // the device reported it
 };
 struct DeviceFormList {
     DeviceFormEntry* first;
@@ -226,28 +235,28 @@ UINT_PTR CALLBACK Ovl_FormFileHookProc(HWND hook, UINT message, WPARAM wParam, L
 // Exported: asks the user for a form file to import or a new one to record into.
 DLLEXPORT BOOL GetFormFileName(FormFileRequest* request);
 // Device requests: the device's header/footer presets and overlay list into `buffer`.
-DLLEXPORT BOOL DVCX_Request_HeaderFooter(BOOL showErrors, HWND owner, HANDLE printer, OEMDEV* settings, const char* address,
-                               BOOL middleServer, DWORD bufferSize, BYTE* buffer, DWORD* needed, BYTE* workArea,
-                               int* errorShown);
-DLLEXPORT BOOL DVCX_Request_OverlayList(BOOL showErrors, HWND owner, HANDLE printer, OEMDEV* settings, const char* address,
-                              BOOL middleServer, DWORD bufferSize, BYTE* buffer, DWORD* needed, BYTE* workArea,
-                              int* errorShown);
+DLLEXPORT BOOL DVCX_Request_HeaderFooter(BOOL showErrors, HWND owner, HANDLE printer, OEMDEV* settings,
+                                         const char* address, BOOL middleServer, DWORD bufferSize, BYTE* buffer,
+                                         DWORD* needed, BYTE* workArea, int* errorShown);
+DLLEXPORT BOOL DVCX_Request_OverlayList(BOOL showErrors, HWND owner, HANDLE printer, OEMDEV* settings,
+                                        const char* address, BOOL middleServer, DWORD bufferSize, BYTE* buffer,
+                                        DWORD* needed, BYTE* workArea, int* errorShown);
 BOOL Auth_IsMiddleServerAuth(const PageContext* context);
 // The device header/footer list of the work area into the twenty presets.
 void Prn_LoadDeviceHeaderFooters(HWND page, PageContext* context);
 // A header/footer preset item: icon when flagged, a mark for presets registered in the device.
 BOOL Auth_DrawMarkedComboItem(void* reserved, const DRAWITEMSTRUCT* item);
-INT_PTR CALLBACK Wm_EditDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);                // 111
+INT_PTR CALLBACK Wm_EditDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);  // 111
 // The entries of the watermark dialog's list in the printer-wide list, and in the user's own.
 LONG Wm_CountSharedItems(HWND dialog);
 LONG Wm_CountPrivateItems(HWND dialog);
 // The watermark of entry `index` of the dialog's list and whether it is printer-wide; null when
 // there is no such entry.
 const WatermarkInfo* Wm_ListItem(HWND dialog, LONG index, LONG* shared);
-INT_PTR CALLBACK Ovl_FormDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);               // 119, 195
-INT_PTR CALLBACK Ovl_DeviceOverlayDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);      // 3108
-INT_PTR CALLBACK Ovl_ManageFormsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);        // 127, 194
-INT_PTR CALLBACK Ovl_DevFileListDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);        // 3141
+INT_PTR CALLBACK Ovl_FormDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);           // 119, 195
+INT_PTR CALLBACK Ovl_DeviceOverlayDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);  // 3108
+INT_PTR CALLBACK Ovl_ManageFormsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);    // 127, 194
+INT_PTR CALLBACK Ovl_DevFileListDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);    // 3141
 // The user's stored display order of the printer's hundred device overlays; FALSE (order left
 // alone) unless it is stored as a whole permutation of 1 to 100.
 BOOL Ovl_LoadDevFileOrder(const PageContext* context, int order[100]);

@@ -86,8 +86,7 @@ void PreviewStep(const DocPageDescriptor& d, HWND page, UINT message, WPARAM wPa
 void PaperListStep(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
 {
     Report(PageStep::PaperLists, message);
-    if (message == WM_DESTROY)
-        Prn_FreePaperLists(page, lParam);
+    if (message == WM_DESTROY) Prn_FreePaperLists(page, lParam);
     else if (message == WM_INITDIALOG)
         Prn_BuildPaperLists(page, wParam, lParam, reinterpret_cast<PageContext*>(lParam));
 }
@@ -441,7 +440,8 @@ std::vector<BYTE> Keep(PageContext* context, std::initializer_list<SettingField>
 {
     std::vector<BYTE> kept;
     for (const SettingField& f : fields)
-        if (const BYTE* base = FieldBase(context, f)) kept.insert(kept.end(), base + f.offset, base + f.offset + f.size);
+        if (const BYTE* base = FieldBase(context, f))
+            kept.insert(kept.end(), base + f.offset, base + f.offset + f.size);
     return kept;
 }
 
@@ -470,7 +470,8 @@ void Page_Repaint(HWND page, int pictureControl)
     InvalidateRect(page, nullptr, TRUE);
 }
 
-ChangeOutcome Page_ChangeSetting(const DocPageDescriptor& d, HWND page, PageContext* context, const SettingChange& change)
+ChangeOutcome Page_ChangeSetting(const DocPageDescriptor& d, HWND page, PageContext* context,
+                                 const SettingChange& change)
 {
     ChangeOutcome outcome;
     const std::vector<BYTE> kept = Keep(context, change.fields);
@@ -574,8 +575,8 @@ bool Page_RunDefaultPaperDialog(HWND page, PageContext* context, int mediaTypeCo
     return true;
 }
 
-BOOL Page_DrawSharedItem(HWND page, PageContext* context, LONG pageKey, int previewId,
-                         std::span<const int> stopIcons, const DRAWITEMSTRUCT* item)
+BOOL Page_DrawSharedItem(HWND page, PageContext* context, LONG pageKey, int previewId, std::span<const int> stopIcons,
+                         const DRAWITEMSTRUCT* item)
 {
     constexpr UINT kHintIcon = 1015, kIconPanel = 1123;
     if (item->CtlID == kHintIcon) {

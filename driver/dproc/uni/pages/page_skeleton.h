@@ -46,19 +46,19 @@ struct PageReadBack {
 // A page states what departs from the common case: the paper lists before the preview, the
 // pre-filter and the once-per-sheet checks run, the leave check shows range messages.
 struct DocPageDescriptor {
-    LONG key;              // the page key the shared handlers and the hook know the page by
+    LONG key;  // the page key the shared handlers and the hook know the page by
     WORD templateId;
-    WORD logoKind;         // passed to the device library's logo picture
-    DWORD helpContext;     // help at PSN_HELP
+    WORD logoKind;      // passed to the device library's logo picture
+    DWORD helpContext;  // help at PSN_HELP
     PageStepOrder order = PageStepOrder::PaperListsFirst;
     bool commonPreFilter = true;  // the combo-box pre-filter of every dialog
     bool initChecks = true;       // the once-per-sheet checks at WM_INITDIALOG
     MeasureScope measureScope;
     const PageMeasureRow* measure;
-    const DWORD* helpIds;  // {control id, help id} pairs for WM_HELP and WM_CONTEXTMENU, 0 ends
-    const char* textTable; // the page's control-text table by its data entry
-    const LONG* tipCombos; // combos with a fit tip, subclassed again by kPageResubclassCombos; 0 ends
-    bool validates = true;        // the leave check shows range messages
+    const DWORD* helpIds;   // {control id, help id} pairs for WM_HELP and WM_CONTEXTMENU, 0 ends
+    const char* textTable;  // the page's control-text table by its data entry
+    const LONG* tipCombos;  // combos with a fit tip, subclassed again by kPageResubclassCombos; 0 ends
+    bool validates = true;  // the leave check shows range messages
     const PageReadBack* readBacks;
     // The text-fit check before help: true when it ran, and help is skipped (null: help only).
     bool (*fitCheck)(HWND page, PageContext* context);
@@ -114,12 +114,14 @@ struct SettingField {
     WORD offset;
     WORD size;
 };
-#define PAGE_OEM_FIELD(name) SettingField{false, offsetof(OEMDEV, name), sizeof(OEMDEV::name)}
-#define PAGE_DM_FIELD(name) SettingField{true, offsetof(DEVMODEW, name), sizeof(DEVMODEW::name)}
+#define PAGE_OEM_FIELD(name)                                                                                           \
+    SettingField { false, offsetof(OEMDEV, name), sizeof(OEMDEV::name) }
+#define PAGE_DM_FIELD(name)                                                                                            \
+    SettingField { true, offsetof(DEVMODEW, name), sizeof(DEVMODEW::name) }
 
 struct SettingChange {
     WORD controlId;
-    std::initializer_list<SettingField> fields;  // kept before, restored on refusal, compared after
+    std::initializer_list<SettingField> fields;         // kept before, restored on refusal, compared after
     std::initializer_list<SettingField> previewFields;  // OEMDEV fields shown old during the check
     // Reads the control into the settings; FALSE ends the cycle (the routine has restored).
     std::function<BOOL(HWND, PageContext*)> read;
@@ -162,8 +164,8 @@ BOOL Page_ReadCheck(HWND page, int id, BYTE& field);
 bool Page_RunDefaultPaperDialog(HWND page, PageContext* context, int mediaTypeCombo);
 // The owner-drawn parts every document page has: the hint icon, the settings icon panel, the
 // preview pane (`previewId`) and the page's stop icons. FALSE when `item` is none of them.
-BOOL Page_DrawSharedItem(HWND page, PageContext* context, LONG pageKey, int previewId,
-                         std::span<const int> stopIcons, const DRAWITEMSTRUCT* item);
+BOOL Page_DrawSharedItem(HWND page, PageContext* context, LONG pageKey, int previewId, std::span<const int> stopIcons,
+                         const DRAWITEMSTRUCT* item);
 // Selects the item of combo `comboId` whose record's id is `value`; none when no item has it.
 // Nothing when the page lacks the combo.
 void Page_SelectComboItem(HWND page, int comboId, LONG value);

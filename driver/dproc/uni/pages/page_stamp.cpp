@@ -49,36 +49,40 @@ constexpr DWORD kMinHeaderFooterBuffer = 20003;
 constexpr int kWatermarkIconPicture = 482, kWatermarkIconMask = 483;
 constexpr int kDownloadManagerMessage = 241, kDownloadManagerCaption = 244;
 
-const PageMeasureRow kMeasure[] = {{kOverlayPages, 16}, {kFormLayering, 16}, {kHeaderFooterPreset, 16},
-                                   {kOverlayMode, 16}, {0, 0}};
+const PageMeasureRow kMeasure[] = {
+    {kOverlayPages, 16}, {kFormLayering, 16}, {kHeaderFooterPreset, 16}, {kOverlayMode, 16}, {0, 0}};
 
-// {control, help id}; help id -1: none.
+// {control, help id}; kNoHelp: none.
+// clang-format off
 const DWORD kHelpIds[] = {
     page_frame::kFrame, kNoHelp, kPreview, kNoHelp, kIconPanel, kNoHelp, page_frame::kTopRule, kNoHelp,
-    page_frame::kColumnRule, kNoHelp, page_frame::kBottomRule, kNoHelp, kHintIcon, kNoHelp, kHintText,
-    kNoHelp, kEasySetLabel, 9570, kEasySetCombo, 9570, kEasySetSave, 9580, kEasySetEdit, 9590, kWatermark, 5010,
+    page_frame::kColumnRule, kNoHelp, page_frame::kBottomRule, kNoHelp, kHintIcon, kNoHelp, kHintText, kNoHelp,
+    kEasySetLabel, 9570, kEasySetCombo, 9570, kEasySetSave, 9580, kEasySetEdit, 9590, kWatermark, 5010,
     kWatermarkList, 5010, kWatermarkEdit, 5350, kWatermarkTransparent, 5030, kWatermarkFirstPageOnly, 5040,
-    kWatermarkRepeat, 5050, kHeaderFooter, 5360, kHeaderFooterPreset, 5360, kHeaderFooterSetting, 5362, kCopyProtect,
-    5370, kCopyProtectIcon, 5370, kCopyProtectSetting, 5372, kDateTime, 5390, kPageNumber, 5392, kDateTimeSetting,
-    5394, kOverlay, 5380, kOverlayIcon, 4020, kFormList, 4020, kCreateForm, 4050, kOverlayModeLabel, 5381,
-    kOverlayMode, 5381, kOverlayInfo, 4080, kDownloadManager, 4080, kDevOverlayInfo, 5382, kOverlayPagesLabel, 4030,
-    kOverlayPages, 4030, kFormLayeringLabel, 4040, kFormLayering, 4040, kPrinterInfoButton, 9520, kViewButton, 11000,
-    kDefault, 9510, kNumbering, 5410, kNumberingSetting, 5411, kDefaultPaperType, 9800, 0, 0,
+    kWatermarkRepeat, 5050, kHeaderFooter, 5360, kHeaderFooterPreset, 5360, kHeaderFooterSetting, 5362,
+    kCopyProtect, 5370, kCopyProtectIcon, 5370, kCopyProtectSetting, 5372, kDateTime, 5390, kPageNumber, 5392,
+    kDateTimeSetting, 5394, kOverlay, 5380, kOverlayIcon, 4020, kFormList, 4020, kCreateForm, 4050,
+    kOverlayModeLabel, 5381, kOverlayMode, 5381, kOverlayInfo, 4080, kDownloadManager, 4080, kDevOverlayInfo, 5382,
+    kOverlayPagesLabel, 4030, kOverlayPages, 4030, kFormLayeringLabel, 4040, kFormLayering, 4040,
+    kPrinterInfoButton, 9520, kViewButton, 11000, kDefault, 9510, kNumbering, 5410, kNumberingSetting, 5411,
+    kDefaultPaperType, 9800, 0, 0,
 };
+// clang-format on
 static_assert(sizeof(kHelpIds) / sizeof(DWORD) % 2 == 0);
 
 // Disabled when the user may not change document settings.
 const int kNoRightsList[] = {
-    kPreview, kIconPanel, kViewButton, kEasySetLabel, kEasySetCombo, kEasySetSave, kEasySetEdit, kFormList,
-    kOverlayPages, kFormLayering, kCreateForm, kOverlay, kOverlayModeLabel, kOverlayMode, kDevOverlaySummary,
-    kDefault, kWatermark, kWatermarkList, kWatermarkTransparent, kWatermarkFirstPageOnly, kWatermarkRepeat, kDateTime,
-    kPageNumber, kHeaderFooter, kHeaderFooterPreset, kCopyProtect, kNumbering,
+    kPreview,         kIconPanel,   kViewButton,       kEasySetLabel,         kEasySetCombo,
+    kEasySetSave,     kEasySetEdit, kFormList,         kOverlayPages,         kFormLayering,
+    kCreateForm,      kOverlay,     kOverlayModeLabel, kOverlayMode,          kDevOverlaySummary,
+    kDefault,         kWatermark,   kWatermarkList,    kWatermarkTransparent, kWatermarkFirstPageOnly,
+    kWatermarkRepeat, kDateTime,    kPageNumber,       kHeaderFooter,         kHeaderFooterPreset,
+    kCopyProtect,     kNumbering,
 };
 
 // Stop icons drawn whatever the model, and those drawn only with the feature they mark.
 const int kStopIcons[] = {
-    kOverlayIcon, kPageNumberIcon, kWatermarkIcon3, kWatermarkIcon1, kWatermarkIcon2, kCreateFormIcon,
-    kOverlayModeIcon,
+    kOverlayIcon, kPageNumberIcon, kWatermarkIcon3, kWatermarkIcon1, kWatermarkIcon2, kCreateFormIcon, kOverlayModeIcon,
 };
 
 bool On(LONG modelSwitch) { return modelSwitch != 0; }
@@ -276,10 +280,8 @@ void UpdatePreviewPage(PageContext* context)
     if (!s || !preview) return;
     LONG size[2] = {}, margins[4] = {};
     Ui_GetPaperExtent(s, s->nPaperSize, FALSE, size, margins);
-    if (s->nOrientation == 1)
-        Wm_SetPreviewPage(preview, size[0], size[1]);
-    else
-        Wm_SetPreviewPage(preview, size[1], size[0]);
+    if (s->nOrientation == 1) Wm_SetPreviewPage(preview, size[0], size[1]);
+    else Wm_SetPreviewPage(preview, size[1], size[0]);
     Wm_SetPreviewFromRecord(preview, &s->WmkInfo);
 }
 
@@ -339,8 +341,8 @@ ChangeOutcome ChangeCheck(HWND page, PageContext* context, int control, BYTE& fi
 LRESULT ChangeWatermark(HWND page, PageContext* context)
 {
     OEMDEV* s = Mdl_GetOEMDev(context);
-    SettingChange change{kWatermark, {PAGE_OEM_FIELD(bWmk), PAGE_OEM_FIELD(wWmkListPos), PAGE_OEM_FIELD(WmkInfo)},
-                         {}, {}, {}, {}};
+    SettingChange change{
+        kWatermark, {PAGE_OEM_FIELD(bWmk), PAGE_OEM_FIELD(wWmkListPos), PAGE_OEM_FIELD(WmkInfo)}, {}, {}, {}, {}};
     // Switching off keeps the chosen watermark; switching on takes the list's selection.
     change.read = [&](HWND p, PageContext* c) {
         if (!Page_ReadCheck(p, kWatermark, s->bWmk)) return FALSE;
@@ -380,8 +382,8 @@ LRESULT ChooseWatermark(HWND page, PageContext* context)
 LRESULT EditWatermarks(HWND page, PageContext* context)
 {
     Mdl_SetSubDialogOpen(context, 1);
-    const INT_PTR result = MyDialogBox(Ui_DialogLibrary(), page, kWatermarkDialog, Wm_EditDlgProc,
-                                       reinterpret_cast<LPARAM>(context));
+    const INT_PTR result =
+        MyDialogBox(Ui_DialogLibrary(), page, kWatermarkDialog, Wm_EditDlgProc, reinterpret_cast<LPARAM>(context));
     Mdl_SetSubDialogOpen(context, 0);
     if (result != IDOK) return TRUE;
     FillWatermarkList(page, context);
@@ -483,13 +485,14 @@ LRESULT DateTimeDialog(HWND page, PageContext* context)
     const ModelRecord* model = Model();
     const bool type1 = !model || model->DateTimePage_DlgType == 1;
     const OEMDEV* s = Mdl_GetOEMDev(context);
-    return StampDialog(page, context, type1 ? kDateTimeDialog1 : kDateTimeDialog, Stamp_DateTimePageDlgProc,
-                       [&] {
-                           Page_SetCheck(page, kDateTime, s->DateTimePageNo.bDateTime);
-                           Page_SetCheck(page, kPageNumber, s->DateTimePageNo.bPageNo);
-                           EnableControls(page, context);
-                       },
-                       true);
+    return StampDialog(
+        page, context, type1 ? kDateTimeDialog1 : kDateTimeDialog, Stamp_DateTimePageDlgProc,
+        [&] {
+            Page_SetCheck(page, kDateTime, s->DateTimePageNo.bDateTime);
+            Page_SetCheck(page, kPageNumber, s->DateTimePageNo.bPageNo);
+            EnableControls(page, context);
+        },
+        true);
 }
 
 LRESULT DefaultPaperType(HWND page, PageContext* context)
@@ -541,11 +544,10 @@ LRESULT Command(HWND page, PageContext* context, DWORD key, LPARAM)
     case kDateTimeSetting: return DateTimeDialog(page, context);
     case kHeaderFooter: return ChangeHeaderFooter(page, context);
     case kHeaderFooterSetting:
-        return StampDialog(page, context, kHeaderFooterDialog, Stamp_HeaderFooterDlgProc,
-                           [&] { SelectHeaderFooterPreset(page, s->nHFE_DevSetting); }, true);
-    case kNumbering:
-        ChangeCheck(page, context, kNumbering, s->bNumbering, PAGE_OEM_FIELD(bNumbering));
-        return TRUE;
+        return StampDialog(
+            page, context, kHeaderFooterDialog, Stamp_HeaderFooterDlgProc,
+            [&] { SelectHeaderFooterPreset(page, s->nHFE_DevSetting); }, true);
+    case kNumbering: ChangeCheck(page, context, kNumbering, s->bNumbering, PAGE_OEM_FIELD(bNumbering)); return TRUE;
     case kNumberingSetting: return StampDialog(page, context, kNumberingDialog, Stamp_NumberingDlgProc, {}, true);
     case kDefault: return Default(page, context);
     case kDefaultPaperType: return DefaultPaperType(page, context);
@@ -733,7 +735,8 @@ void EnableControls(HWND page, PageContext* context)
     if (!settings) return;
     const OEMDEV& s = *settings;
     if (!UnlessLocked(kHeaderFooter)) {
-        for (int id : {kHeaderFooter, kHeaderFooterPreset, kHeaderFooterSetting}) EnableWindow(GetDlgItem(page, id), FALSE);
+        for (int id : {kHeaderFooter, kHeaderFooterPreset, kHeaderFooterSetting})
+            EnableWindow(GetDlgItem(page, id), FALSE);
     } else {
         Enable(page, kHeaderFooterPreset, s.bHeadFooter);
         Enable(page, kHeaderFooterSetting, s.bHeadFooter);
@@ -742,10 +745,8 @@ void EnableControls(HWND page, PageContext* context)
     Ui_EnablePrinterInfoButton(page, context);
     if (HWND list = GetDlgItem(page, kWatermarkList)) EnableWindow(list, s.bWmk ? TRUE : FALSE);
     for (int id : {int(kWatermarkEdit), 1056, 1054, 1234})
-        if (s.bWmk)
-            Enable(page, id, TRUE);
-        else
-            EnableWindow(GetDlgItem(page, id), FALSE);
+        if (s.bWmk) Enable(page, id, TRUE);
+        else EnableWindow(GetDlgItem(page, id), FALSE);
     EnableOverlayControls(page, context);
 
     const ModelRecord* model = Model();
@@ -764,14 +765,10 @@ void EnableControls(HWND page, PageContext* context)
     if (createEnabled && s.bOverlay) EnableWindow(GetDlgItem(page, kCreateForm), FALSE);
     if (overlayEnabled && (s.bCreateForm || FormListEmpty(context))) EnableWindow(GetDlgItem(page, kOverlay), FALSE);
     if (ModelOverlayKind() != OverlayKind::HostAndDevice) {
-        if (s.bOverlay || FormListEmpty(context))
-            Enable(page, kFormList, TRUE);
-        else
-            EnableWindow(GetDlgItem(page, kFormList), FALSE);
-        if (s.bCreateForm)
-            EnableWindow(GetDlgItem(page, kOverlayInfo), FALSE);
-        else
-            Enable(page, kOverlayInfo, TRUE);
+        if (s.bOverlay || FormListEmpty(context)) Enable(page, kFormList, TRUE);
+        else EnableWindow(GetDlgItem(page, kFormList), FALSE);
+        if (s.bCreateForm) EnableWindow(GetDlgItem(page, kOverlayInfo), FALSE);
+        else Enable(page, kOverlayInfo, TRUE);
     }
     Enable(page, kHeaderFooterSetting, s.bHeadFooter && UnlessLocked(kHeaderFooter));
     Enable(page, kCopyProtectSetting, s.bCopyProtect);

@@ -28,7 +28,8 @@ bool FitCheck(HWND page, PageContext* context)
     Ui_ClipTestControl(page, kDateTimeSetting, kFitButton, report);
     Ui_ClipTestControl(page, kHeaderFooter, kFitCheck, report);
     Ui_ClipTestComboItems(page, kHeaderFooterPreset, u"HeaderFooter Combo", 20, report);
-    for (int id : {int(kHeaderFooterSetting), int(kDefault), 1130, 1201}) Ui_ClipTestControl(page, id, kFitButton, report);
+    for (int id : {int(kHeaderFooterSetting), int(kDefault), 1130, 1201})
+        Ui_ClipTestControl(page, id, kFitButton, report);
     Ui_ClipTestBanner(u"Stamp/Composition Tab", 0);
     return true;
 }

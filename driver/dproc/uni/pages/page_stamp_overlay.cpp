@@ -129,7 +129,8 @@ std::u16string StoredFormEntry(const PageContext* context, const FormList& list,
     WCHAR value[261] = {};
     DWORD type = 0, size = 520;
     const bool read = RegQueryValueExW(key, valueName.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value), &size) ==
-                          ERROR_SUCCESS && type == REG_SZ;
+                          ERROR_SUCCESS &&
+                      type == REG_SZ;
     RegCloseKey(key);
     return read ? std::u16string(value) : std::u16string();
 }
@@ -206,17 +207,38 @@ struct KeywordText {
     const char* key;
 };
 constexpr KeywordText kPapers[] = {
-    {"A3", "DevOvlDVCX_A3"}, {"B4", "DevOvlDVCX_B4"}, {"A4", "DevOvlDVCX_A4"}, {"B5", "DevOvlDVCX_B5"},
-    {"A5", "DevOvlDVCX_A5"}, {"B6", "DevOvlDVCX_B6"}, {"A6", "DevOvlDVCX_A6"}, {"Fls1", "DevOvlDVCX_8x13"},
-    {"Fls2", "DevOvlDVCX_8qtr13"}, {"Fls3", "DevOvlDVCX_8half13"}, {"Fls4", "DevOvlDVCX_220330mm"},
-    {"Fls5", "DevOvlDVCX_8half13half"}, {"Fls6", "DevOvlDVCX_8hq13qtr"}, {"In11x17", "DevOvlDVCX_11x17inch"},
-    {"In8_1_2x14", "DevOvlDVCX_8half14"}, {"In8_1_2x11", "DevOvlDVCX_8half11"},
-    {"In7_1_4x10_1_2", "DevOvlDVCX_7qtr10half"}, {"In5_1_2x8_1_2", "DevOvlDVCX_5half8half"},
-    {"JapanesePostCard", "DevOvlDVCX_JpnPostcard"}, {"PostCard4x6", "DevOvlDVCX_4x6Postcard"},
-    {"8K_3", "DevOvlDVCX_8K"}, {"16K_3", "DevOvlDVCX_16K"}, {"PhotoE", "DevOvlDVCX_E_Size"},
-    {"PhotoL", "DevOvlDVCX_L_Sise"}, {"9x13", "DevOvlDVCX_9cm13cm"}, {"10x15", "DevOvlDVCX_10cm15cm"},
-    {"13x18", "DevOvlDVCX_13cm18cm"}, {"In4x6", "DevOvlDVCX_4x6inch"}, {"In3x5", "DevOvlDVCX_3x5inch"},
-    {"In225x325", "DevOvlDVCX__2qtr13qtr1"}, {"Custom", "DevOvlDVCX_UserPaper"}, {"Unknown", "DevOvl_Unknown"},
+    {"A3", "DevOvlDVCX_A3"},
+    {"B4", "DevOvlDVCX_B4"},
+    {"A4", "DevOvlDVCX_A4"},
+    {"B5", "DevOvlDVCX_B5"},
+    {"A5", "DevOvlDVCX_A5"},
+    {"B6", "DevOvlDVCX_B6"},
+    {"A6", "DevOvlDVCX_A6"},
+    {"Fls1", "DevOvlDVCX_8x13"},
+    {"Fls2", "DevOvlDVCX_8qtr13"},
+    {"Fls3", "DevOvlDVCX_8half13"},
+    {"Fls4", "DevOvlDVCX_220330mm"},
+    {"Fls5", "DevOvlDVCX_8half13half"},
+    {"Fls6", "DevOvlDVCX_8hq13qtr"},
+    {"In11x17", "DevOvlDVCX_11x17inch"},
+    {"In8_1_2x14", "DevOvlDVCX_8half14"},
+    {"In8_1_2x11", "DevOvlDVCX_8half11"},
+    {"In7_1_4x10_1_2", "DevOvlDVCX_7qtr10half"},
+    {"In5_1_2x8_1_2", "DevOvlDVCX_5half8half"},
+    {"JapanesePostCard", "DevOvlDVCX_JpnPostcard"},
+    {"PostCard4x6", "DevOvlDVCX_4x6Postcard"},
+    {"8K_3", "DevOvlDVCX_8K"},
+    {"16K_3", "DevOvlDVCX_16K"},
+    {"PhotoE", "DevOvlDVCX_E_Size"},
+    {"PhotoL", "DevOvlDVCX_L_Sise"},
+    {"9x13", "DevOvlDVCX_9cm13cm"},
+    {"10x15", "DevOvlDVCX_10cm15cm"},
+    {"13x18", "DevOvlDVCX_13cm18cm"},
+    {"In4x6", "DevOvlDVCX_4x6inch"},
+    {"In3x5", "DevOvlDVCX_3x5inch"},
+    {"In225x325", "DevOvlDVCX__2qtr13qtr1"},
+    {"Custom", "DevOvlDVCX_UserPaper"},
+    {"Unknown", "DevOvl_Unknown"},
     {"Unidentified", "DevOvl_Unknown"},
 };
 constexpr KeywordText kOrientations[] = {
@@ -256,7 +278,10 @@ LRESULT ChangeOverlay(HWND page, PageContext* context)
     SettingChange change{kOverlay,
                          {PAGE_OEM_FIELD(bOverlay), PAGE_OEM_FIELD(nFormListPos), PAGE_OEM_FIELD(szOvlFname_PS),
                           PAGE_OEM_FIELD(dwOvlSrcType)},
-                         {}, {}, {}, {}};
+                         {},
+                         {},
+                         {},
+                         {}};
     change.read = [&](HWND p, PageContext* c) {
         const BYTE was = s->bOverlay;
         if (!Page_ReadCheck(p, kOverlay, s->bOverlay)) return FALSE;
@@ -281,9 +306,10 @@ LRESULT ChangeOverlay(HWND page, PageContext* context)
 LRESULT ChooseForm(HWND page, PageContext* context)
 {
     OEMDEV* s = Mdl_GetOEMDev(context);
-    SettingChange change{kFormList,
-                         {PAGE_OEM_FIELD(nFormListPos), PAGE_OEM_FIELD(dwOvlSrcType), PAGE_OEM_FIELD(szOvlFname_PS)},
-                         {}, {}, {}, {}};
+    SettingChange change{
+        kFormList, {PAGE_OEM_FIELD(nFormListPos), PAGE_OEM_FIELD(dwOvlSrcType), PAGE_OEM_FIELD(szOvlFname_PS)},
+        {},        {},
+        {},        {}};
     change.read = [](HWND p, PageContext* c) { return TakeFormSelection(p, c); };
     change.reselect = [&](HWND p, PageContext*) {
         SendDlgItemMessageW(p, kFormList, LB_SETCURSEL, static_cast<WPARAM>(s->nFormListPos), 0);
@@ -341,12 +367,9 @@ LRESULT OverlayInformation(HWND page, PageContext* context)
     HWND list = GetDlgItem(page, kFormList);
     const LRESULT selection = list ? SendMessageW(list, LB_GETCURSEL, 0, 0) : LB_ERR;
     const auto data = selection >= 0 ? SendMessageW(list, LB_GETITEMDATA, selection, 0) : 0;
-    if (data && data != LB_ERR)
-        current = reinterpret_cast<void*>(data);
-    else if (HostKind(kind))
-        current = Forms(context) ? Forms(context)->first : nullptr;
-    else
-        current = DeviceForms(context) ? DeviceForms(context)->first : nullptr;
+    if (data && data != LB_ERR) current = reinterpret_cast<void*>(data);
+    else if (HostKind(kind)) current = Forms(context) ? Forms(context)->first : nullptr;
+    else current = DeviceForms(context) ? DeviceForms(context)->first : nullptr;
     Ui_SetWorkAreaField(context, sc::kWorkAreaCurrentForm, current);
     Mdl_SetSubDialogOpen(context, 1);
     const INT_PTR result = MyDialogBox(Ui_DialogLibrary(), page, HostKind(kind) ? kHostFormDialog : kDeviceFormDialog,
@@ -359,10 +382,8 @@ LRESULT OverlayInformation(HWND page, PageContext* context)
         if (OEMDEV* w = Mdl_GetOEMDev(context)) Page_ReadCheck(page, kOverlay, w->bOverlay);
     }
     SelectFormList(page, context);
-    if (HostKind(kind))
-        EnableControls(page, context);
-    else
-        TakeFormSelection(page, context);
+    if (HostKind(kind)) EnableControls(page, context);
+    else TakeFormSelection(page, context);
     Page_CheckConstraints(page);
     Cst_DispHint(page, context, kPageKey, 1);
     Page_SendNotices(page, context);
@@ -463,14 +484,11 @@ void FillFormList(HWND page, PageContext* context)
             for (const WCHAR* c = node->path; *c; ++c)
                 if (*c == u'\\' || *c == u'/') file = c + 1;
             WCHAR description[65] = {};
-            if (node->header.description[0])
-                AnsiToWide(node->header.description, 64, description, 65);
-            else
-                std::memcpy(description, node->header.descriptionW, sizeof description - sizeof(WCHAR));
+            if (node->header.description[0]) AnsiToWide(node->header.description, 64, description, 65);
+            else std::memcpy(description, node->header.descriptionW, sizeof description - sizeof(WCHAR));
             if (description[0])
                 Txt_Format(text, 400, u"%s (%s)", {TextFormatArg::Text(file), TextFormatArg::Text(description)});
-            else
-                Txt_Format(text, 400, u"%s", {TextFormatArg::Text(file)});
+            else Txt_Format(text, 400, u"%s", {TextFormatArg::Text(file)});
             add(text, node);
         }
     } else {
@@ -486,8 +504,7 @@ void FillFormList(HWND page, PageContext* context)
             if (comment[0])
                 Txt_Format(text, 400, u"%s (%s) %s",
                            {TextFormatArg::Text(name), TextFormatArg::Text(comment), TextFormatArg::Text(location)});
-            else
-                Txt_Format(text, 400, u"%s %s", {TextFormatArg::Text(name), TextFormatArg::Text(location)});
+            else Txt_Format(text, 400, u"%s %s", {TextFormatArg::Text(name), TextFormatArg::Text(location)});
             add(text, e);
         }
     }
@@ -647,14 +664,11 @@ void ShowDevOverlaySummary(HWND page, PageContext* context)
         const DeviceOverlayInfo& info = s->DevOvlInfo;
         WCHAR front[kDevOverlayTextChars], back[kDevOverlayTextChars], frontLabel[kDevOverlayTextChars],
             backLabel[kDevOverlayTextChars];
-        if (info.bDevOvlSurfacePrint)
-            rowName(info.DevOvlSurface.nDevOvlNo, front);
-        else
-            DevOverlayText("DevOvl_OFF", front);
+        if (info.bDevOvlSurfacePrint) rowName(info.DevOvlSurface.nDevOvlNo, front);
+        else DevOverlayText("DevOvl_OFF", front);
         if (info.bDevOvlBackPrint)
             rowName(info.bDevOvlSameSurface ? info.DevOvlSurface.nDevOvlNo : info.DevOvlBack.nDevOvlNo, back);
-        else
-            DevOverlayText("DevOvl_OFF", back);
+        else DevOverlayText("DevOvl_OFF", back);
         DevOverlayText("DevOvlSurface", frontLabel);
         DevOverlayText("DevOvlBack", backLabel);
         Txt_Format(text, 260, u"%s\r\n  %s\r\n%s\r\n  %s",
@@ -705,18 +719,13 @@ void EnableOverlayControls(HWND page, PageContext* context)
         Mdl_ShowDlgItem(page, kDevOverlaySummary, TRUE);
         MoveWindow(summary, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, TRUE);
     }
-    if (mode == kOverlayModeCreate || mode == kOverlayModeDevicePrint)
-        EnableWindow(list, FALSE);
-    else
-        Mdl_EnableIfVisible(list, UnlessLocked(kFormList));
-    if (mode == kOverlayModeDevicePrint)
-        Mdl_EnableIfVisible(summary, UnlessLocked(kDevOverlaySummary));
-    else
-        EnableWindow(summary, FALSE);
+    if (mode == kOverlayModeCreate || mode == kOverlayModeDevicePrint) EnableWindow(list, FALSE);
+    else Mdl_EnableIfVisible(list, UnlessLocked(kFormList));
+    if (mode == kOverlayModeDevicePrint) Mdl_EnableIfVisible(summary, UnlessLocked(kDevOverlaySummary));
+    else EnableWindow(summary, FALSE);
     if (mode == kOverlayModeHostPrint || mode == kOverlayModeDevicePrint)
         Mdl_EnableIfVisible(GetDlgItem(page, kDevOverlayInfo), UnlessLocked(kDevOverlayInfo));
-    else
-        EnableWindow(GetDlgItem(page, kDevOverlayInfo), FALSE);
+    else EnableWindow(GetDlgItem(page, kDevOverlayInfo), FALSE);
 }
 
 bool DefaultOverlay(HWND page, PageContext* context, const OEMDEV& d)

@@ -24,23 +24,26 @@ using namespace user_setting;
 
 namespace {
 
-constexpr int kSecureControls[] = {kSecureGroup, kIdLabel, kIdRange, kPasswordLabel, kPasswordRange, kSecureId,
-                                   kSecurePassword};
-constexpr int kBoxControls[] = {kBoxGroup, kBoxFileLabel, kBoxNumberLabel, kBoxNumberRange, kBoxFileName,
-                                kBoxFileRange, kBoxNumber};
+constexpr int kSecureControls[] = {kSecureGroup,   kIdLabel,  kIdRange,       kPasswordLabel,
+                                   kPasswordRange, kSecureId, kSecurePassword};
+constexpr int kBoxControls[] = {kBoxGroup,    kBoxFileLabel, kBoxNumberLabel, kBoxNumberRange,
+                                kBoxFileName, kBoxFileRange, kBoxNumber};
 constexpr int kPasswordControls[] = {kSecurePassword, kPasswordLabel, kPasswordRange};
-constexpr int kNoRights[] = {kSecureGroup, kIdLabel, kSecureId, kIdRange, kPasswordLabel, kSecurePassword,
-                             kPasswordRange, kBoxGroup, kBoxFileLabel, kBoxFileName, kBoxFileRange, kBoxNumberLabel,
-                             kBoxNumber, kBoxNumberRange, kDefault};
-constexpr int kBoxHidden[] = {kBoxGroup, kBoxFileLabel, kBoxFileName, kBoxFileRange, kBoxNumberLabel, kBoxNumber,
-                              kBoxNumberRange, kBoxFileIcon, kBoxNumberIcon};
+constexpr int kNoRights[] = {kSecureGroup,    kIdLabel,        kSecureId,  kIdRange,        kPasswordLabel,
+                             kSecurePassword, kPasswordRange,  kBoxGroup,  kBoxFileLabel,   kBoxFileName,
+                             kBoxFileRange,   kBoxNumberLabel, kBoxNumber, kBoxNumberRange, kDefault};
+constexpr int kBoxHidden[] = {kBoxGroup,  kBoxFileLabel,   kBoxFileName, kBoxFileRange, kBoxNumberLabel,
+                              kBoxNumber, kBoxNumberRange, kBoxFileIcon, kBoxNumberIcon};
 constexpr int kMovedUp[] = {1015, 1016, 1069, IDOK, IDCANCEL, kDefault, kHelp};
 
-const DWORD kHelpIds[] = {kSecureGroup, 1340, kIdLabel, 1350, kSecureId, 1350, kIdRange, 1350,
-                          kPasswordLabel, 1360, kSecurePassword, 1360, kPasswordRange, 1360, kBoxGroup, 1370,
-                          kBoxFileLabel, 1380, kBoxFileName, 1380, kBoxFileRange, 1380, kBoxNumberLabel, 1390,
-                          kBoxNumber, 1390, kBoxNumberRange, 1390, kDefault, 9510, 1015, kNoHelp, 1016, kNoHelp,
-                          1069, kNoHelp, 0, 0};
+// clang-format off
+const DWORD kHelpIds[] = {
+    kSecureGroup, 1340, kIdLabel, 1350, kSecureId, 1350, kIdRange, 1350, kPasswordLabel, 1360, kSecurePassword, 1360,
+    kPasswordRange, 1360, kBoxGroup, 1370, kBoxFileLabel, 1380, kBoxFileName, 1380, kBoxFileRange, 1380,
+    kBoxNumberLabel, 1390, kBoxNumber, 1390, kBoxNumberRange, 1390, kDefault, 9510, 1015, kNoHelp, 1016, kNoHelp,
+    1069, kNoHelp, 0, 0,
+};
+// clang-format on
 
 constexpr size_t kPasswordBytes = sizeof OEMDEV::abSecurePrintPass;  // 73
 
@@ -117,7 +120,8 @@ bool Ok(HWND dialog, PageContext* context)
     const bool secure = Is(method, OutputMethodId::SecurePrint), box = IsBoxOutputMethod(method);
     const auto check = [&](int id, int chars) { return Ui_CheckEditOnLeave(dialog, context, id, 0, 0, 0, chars) != 0; };
     const bool popupFlag = devices && devices->PopupUserSettingDlg;
-    if (!PrintTimePassword(devices) && !box && (secure || !FieldEmpty(dialog, kSecureId)) && !check(kSecureId, kIdChars))
+    if (!PrintTimePassword(devices) && !box && (secure || !FieldEmpty(dialog, kSecureId)) &&
+        !check(kSecureId, kIdChars))
         return false;
     const bool passwordWanted = !HardSecurity(devices) && !popupFlag;
     if (passwordWanted && !box && (secure || !FieldEmpty(dialog, kSecurePassword)) &&
@@ -223,12 +227,14 @@ INT_PTR CALLBACK Dlg_UserSettingProc(HWND dialog, UINT message, WPARAM wParam, L
 {
     LRESULT hooked = 0;
     if (Page_DeviceDialogHook(kDialog, dialog, message, wParam, lParam, &hooked)) return hooked;
-    PageContext* context = message == WM_INITDIALOG ? reinterpret_cast<PageContext*>(lParam) : Mdl_GetPageContext(dialog);
+    PageContext* context =
+        message == WM_INITDIALOG ? reinterpret_cast<PageContext*>(lParam) : Mdl_GetPageContext(dialog);
     switch (message) {
     case WM_INITDIALOG: {
         SetWindowLongPtrW(dialog, DWLP_USER, lParam);
         OEMDEV* settings = Mdl_GetOEMDev(context);
-        if (OEMDEV* backup = Mdl_GetOEMDevBackup(context); settings && backup) std::memcpy(backup, settings, sizeof *backup);
+        if (OEMDEV* backup = Mdl_GetOEMDevBackup(context); settings && backup)
+            std::memcpy(backup, settings, sizeof *backup);
         Ui_ShowDialogTexts(dialog, "Dlg_UserSetting");
         Cst_CreateStopIconTooltips(dialog);
         HWND tooltip = Cst_CreateTooltipWindow(dialog);

@@ -9,7 +9,8 @@ namespace user_setting {
 constexpr int kDialog = 132;
 constexpr int kSecureGroup = 1576, kIdLabel = 1394, kIdRange = 1395, kPasswordLabel = 1340, kPasswordRange = 1422;
 constexpr int kSecureId = 1424, kSecurePassword = 2027;
-constexpr int kBoxGroup = 1415, kBoxFileLabel = 1396, kBoxFileRange = 2119, kBoxNumberLabel = 1341, kBoxNumberRange = 1397;
+constexpr int kBoxGroup = 1415, kBoxFileLabel = 1396, kBoxFileRange = 2119, kBoxNumberLabel = 1341,
+              kBoxNumberRange = 1397;
 constexpr int kBoxFileName = 1421, kBoxNumber = 1419;
 constexpr int kPasswordIcon = 2587, kBoxFileIcon = 2536, kBoxNumberIcon = 2537, kSecondHintIcon = 2228;
 constexpr int kDefault = 1032, kHelp = 9;

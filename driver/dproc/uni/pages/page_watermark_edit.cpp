@@ -37,45 +37,140 @@ namespace {
 
 constexpr int kDialogNumber = 111;
 enum Control : int {
-    kListGroup = 1450, kList = 1681, kUp = 1679, kDown = 1680, kNameLabel = 1682, kName = 1677,
-    kTextLabel = 1683, kText = 1678, kNewAdd = 1602, kDelete = 1684, kPreview = 1693,
-    kVerticalIcon = 1439, kHorizontalIcon = 1440, kVertical = 1696, kVerticalTop = 1698, kVerticalBottom = 1699,
-    kHorizontal = 1697, kHorizontalLeft = 1700, kHorizontalRight = 1701, kPositionGroup = 1441,
-    kXLabel = 1442, kX = 1443, kXUpDown = 1444, kXUnit = 1445, kYLabel = 1446, kY = 1447, kYUpDown = 1448,
-    kYUnit = 1449, kCenter = 1342, kAngleLabel = 1383, kAngle = 1344, kAngleUpDown = 1346, kAngleUnit = 1384,
-    kFontLabel = 1685, kFont = 1350, kStyleLabel = 1686, kStyle = 1352, kColourLabel = 1687, kColour = 1351,
-    kSizeLabel = 1688, kSize = 1689, kSizeUpDown = 1349, kSizeUnit = 1690, kFrameLabel = 1691, kFrame = 1692,
-    kDensityLabel = 1385, kDensitySample = 1451, kLight = 1694, kDensity = 1675, kThick = 1695,
-    kSharing = 1581, kTransparent = 1056, kFirstPage = 1054, kRepeat = 1234, kDefault = 1032, kHelpButton = 9,
+    kListGroup = 1450,
+    kList = 1681,
+    kUp = 1679,
+    kDown = 1680,
+    kNameLabel = 1682,
+    kName = 1677,
+    kTextLabel = 1683,
+    kText = 1678,
+    kNewAdd = 1602,
+    kDelete = 1684,
+    kPreview = 1693,
+    kVerticalIcon = 1439,
+    kHorizontalIcon = 1440,
+    kVertical = 1696,
+    kVerticalTop = 1698,
+    kVerticalBottom = 1699,
+    kHorizontal = 1697,
+    kHorizontalLeft = 1700,
+    kHorizontalRight = 1701,
+    kPositionGroup = 1441,
+    kXLabel = 1442,
+    kX = 1443,
+    kXUpDown = 1444,
+    kXUnit = 1445,
+    kYLabel = 1446,
+    kY = 1447,
+    kYUpDown = 1448,
+    kYUnit = 1449,
+    kCenter = 1342,
+    kAngleLabel = 1383,
+    kAngle = 1344,
+    kAngleUpDown = 1346,
+    kAngleUnit = 1384,
+    kFontLabel = 1685,
+    kFont = 1350,
+    kStyleLabel = 1686,
+    kStyle = 1352,
+    kColourLabel = 1687,
+    kColour = 1351,
+    kSizeLabel = 1688,
+    kSize = 1689,
+    kSizeUpDown = 1349,
+    kSizeUnit = 1690,
+    kFrameLabel = 1691,
+    kFrame = 1692,
+    kDensityLabel = 1385,
+    kDensitySample = 1451,
+    kLight = 1694,
+    kDensity = 1675,
+    kThick = 1695,
+    kSharing = 1581,
+    kTransparent = 1056,
+    kFirstPage = 1054,
+    kRepeat = 1234,
+    kDefault = 1032,
+    kHelpButton = 9,
 };
 constexpr UINT kSelectionMessage = WM_USER + 512;
 constexpr LONG kMaxTitleChars = 30;
 constexpr int kDefaultTextChars = 128;
 
+// clang-format off
 const DWORD kHelpIds[] = {
-    1450, 5250, 1681, 5250, 1679, 5250, 1680, 5250, 1682, 5110, 1677, 5110, 1683, 5120, 1678, 5120,
-    1602, 5260, 1684, 5270, 1439, 5190, 1696, 5190, 1698, 5190, 1699, 5190, 1440, 5190, 1697, 5190,
-    1701, 5190, 1700, 5190, 1441, 5200, 1442, 5210, 1443, 5210, 1444, 5210, 1445, 5210, 1446, 5220,
-    1447, 5220, 1448, 5220, 1449, 5220, 1342, 5230, 1383, 5160, 1344, 5160, 1346, 5160, 1384, 5160,
-    1685, 5130, 1350, 5130, 1686, 5150, 1352, 5150, 1687, 5170, 1351, 5170, 1688, 5140, 1689, 5140,
-    1349, 5140, 1690, 5140, 1691, 5180, 1692, 5180, 1385, 5280, 1451, 5280, 1694, 5280, 1675, 5280,
-    1695, 5280, 1581, 5240, 1056, 5030, 1054, 5040, 1234, 5050, 1693, kNoHelp, 1069, kNoHelp,
-    1032, 9510, 0, 0};
+    1450, 5250, 1681, 5250, 1679, 5250, 1680, 5250, 1682, 5110, 1677, 5110, 1683, 5120, 1678, 5120, 1602, 5260,
+    1684, 5270, 1439, 5190, 1696, 5190, 1698, 5190, 1699, 5190, 1440, 5190, 1697, 5190, 1701, 5190, 1700, 5190,
+    1441, 5200, 1442, 5210, 1443, 5210, 1444, 5210, 1445, 5210, 1446, 5220, 1447, 5220, 1448, 5220, 1449, 5220,
+    1342, 5230, 1383, 5160, 1344, 5160, 1346, 5160, 1384, 5160, 1685, 5130, 1350, 5130, 1686, 5150, 1352, 5150,
+    1687, 5170, 1351, 5170, 1688, 5140, 1689, 5140, 1349, 5140, 1690, 5140, 1691, 5180, 1692, 5180, 1385, 5280,
+    1451, 5280, 1694, 5280, 1675, 5280, 1695, 5280, 1581, 5240, 1056, 5030, 1054, 5040, 1234, 5050, 1693, kNoHelp,
+    1069, kNoHelp, 1032, 9510, 0, 0,
+};
+// clang-format on
 
 // The controls a user without the right to change document settings only looks at.
-const int kReadOnly[] = {kListGroup, kList, kUp, kDown, kNameLabel, kName, kTextLabel, kText, kNewAdd, kDelete,
-                         kFontLabel, kFont, kStyleLabel, kStyle, kColourLabel, kColour, kDensity, kSizeLabel, kSize,
-                         kSizeUpDown, kSizeUnit, kAngleLabel, kAngle, kAngleUpDown, kAngleUnit, kFrameLabel, kFrame,
-                         kVertical, kVerticalTop, kVerticalBottom, kHorizontal, kHorizontalLeft, kHorizontalRight,
-                         kPositionGroup, kXLabel, kX, kXUpDown, kXUnit, kYLabel, kY, kYUpDown, kYUnit, kCenter,
-                         kDensityLabel, kLight, kThick, kSharing, kTransparent, kFirstPage, kRepeat, kDefault};
+const int kReadOnly[] = {kListGroup,       kList,           kUp,          kDown,
+                         kNameLabel,       kName,           kTextLabel,   kText,
+                         kNewAdd,          kDelete,         kFontLabel,   kFont,
+                         kStyleLabel,      kStyle,          kColourLabel, kColour,
+                         kDensity,         kSizeLabel,      kSize,        kSizeUpDown,
+                         kSizeUnit,        kAngleLabel,     kAngle,       kAngleUpDown,
+                         kAngleUnit,       kFrameLabel,     kFrame,       kVertical,
+                         kVerticalTop,     kVerticalBottom, kHorizontal,  kHorizontalLeft,
+                         kHorizontalRight, kPositionGroup,  kXLabel,      kX,
+                         kXUpDown,         kXUnit,          kYLabel,      kY,
+                         kYUpDown,         kYUnit,          kCenter,      kDensityLabel,
+                         kLight,           kThick,          kSharing,     kTransparent,
+                         kFirstPage,       kRepeat,         kDefault};
 // The controls of the current entry, enabled only while it may be edited.
-const int kEntryControls[] = {kNameLabel, kName, kTextLabel, kText, kDelete, kFontLabel, kFont, kStyleLabel, kStyle,
-                              kColourLabel, kColour, kDensityLabel, kDensitySample, kLight, kDensity, kThick,
-                              kSizeLabel, kSize, kSizeUpDown, kSizeUnit, kFrameLabel, kFrame, kSharing, kTransparent,
-                              kFirstPage, kRepeat, kVertical, kVerticalTop, kVerticalBottom, kHorizontal,
-                              kHorizontalLeft, kHorizontalRight, kPositionGroup, kXLabel, kX, kXUpDown, kXUnit,
-                              kYLabel, kY, kYUpDown, kYUnit, kCenter, kAngleLabel, kAngle, kAngleUpDown, kAngleUnit,
+const int kEntryControls[] = {kNameLabel,
+                              kName,
+                              kTextLabel,
+                              kText,
+                              kDelete,
+                              kFontLabel,
+                              kFont,
+                              kStyleLabel,
+                              kStyle,
+                              kColourLabel,
+                              kColour,
+                              kDensityLabel,
+                              kDensitySample,
+                              kLight,
+                              kDensity,
+                              kThick,
+                              kSizeLabel,
+                              kSize,
+                              kSizeUpDown,
+                              kSizeUnit,
+                              kFrameLabel,
+                              kFrame,
+                              kSharing,
+                              kTransparent,
+                              kFirstPage,
+                              kRepeat,
+                              kVertical,
+                              kVerticalTop,
+                              kVerticalBottom,
+                              kHorizontal,
+                              kHorizontalLeft,
+                              kHorizontalRight,
+                              kPositionGroup,
+                              kXLabel,
+                              kX,
+                              kXUpDown,
+                              kXUnit,
+                              kYLabel,
+                              kY,
+                              kYUpDown,
+                              kYUnit,
+                              kCenter,
+                              kAngleLabel,
+                              kAngle,
+                              kAngleUpDown,
+                              kAngleUnit,
                               kDefault};
 
 // One entry of the list: which list it belongs to and its watermark.
@@ -99,7 +194,6 @@ std::map<HWND, DialogState>& States()
 DialogState& State(HWND dialog) { return States()[dialog]; }
 
 PageContext* ContextOf(HWND dialog) { return Mdl_GetPageContext(dialog); }
-
 
 int Check(HWND dialog, int id) { return DoConstraints(0, dialog, State(dialog).tooltip, static_cast<WORD>(id), -1); }
 
@@ -203,8 +297,8 @@ void ShowFields(HWND dialog)
     title[31] = text[128] = face[31] = 0;
     SetDlgItemTextW(dialog, kName, title);
     SetDlgItemTextW(dialog, kText, text);
-    const LRESULT at = SendDlgItemMessageW(dialog, kFont, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                           reinterpret_cast<LPARAM>(face));
+    const LRESULT at =
+        SendDlgItemMessageW(dialog, kFont, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(face));
     SendDlgItemMessageW(dialog, kFont, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
     SelectComboRow(dialog, kStyle, m.nStyle);
     SelectComboRow(dialog, kFrame, m.wFrame);
@@ -240,9 +334,10 @@ void UpdateControls(HWND dialog)
     const bool editable = any && (!currentShared || administer);
     if (editable)
         for (int id : kEntryControls) Enable(dialog, id, true);
-    Enable(dialog, kSharing, any && administer &&
-                                 ((currentShared && !builtIn && own < kSheetUserWatermarks) ||
-                                  (!currentShared && shared < kSheetSharedWatermarks)));
+    Enable(dialog, kSharing,
+           any && administer &&
+               ((currentShared && !builtIn && own < kSheetUserWatermarks) ||
+                (!currentShared && shared < kSheetSharedWatermarks)));
     Enable(dialog, kNewAdd, own < kSheetUserWatermarks || (administer && shared < kSheetSharedWatermarks));
     Enable(dialog, kDelete, any && (!currentShared || (administer && !builtIn)));
     Enable(dialog, kUp, s->wWmkListPos != 0);
@@ -589,7 +684,8 @@ void FieldChange(HWND dialog, int id, Change change)
         ShowFields(dialog);
     }
     Hint(dialog);
-    if (std::memcmp(&kept, &s->WmkInfo, sizeof kept) != 0 && (id == kTransparent || id == kFirstPage || id == kRepeat)) {
+    if (std::memcmp(&kept, &s->WmkInfo, sizeof kept) != 0 &&
+        (id == kTransparent || id == kFirstPage || id == kRepeat)) {
         SendMessageW(GetParent(dialog), PSM_CHANGED, reinterpret_cast<WPARAM>(dialog), 0);
         Es_MarkSettingsUntitled(dialog, s);
     }
@@ -679,7 +775,8 @@ void ComboChange(HWND dialog, int id)
             const LRESULT at = SendDlgItemMessageW(dialog, kFont, CB_GETCURSEL, 0, 0);
             WCHAR face[80] = {};
             if (at >= 0 && SendDlgItemMessageW(dialog, kFont, CB_GETLBTEXTLEN, static_cast<WPARAM>(at), 0) < 80)
-                SendDlgItemMessageW(dialog, kFont, CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(face));
+                SendDlgItemMessageW(dialog, kFont, CB_GETLBTEXT, static_cast<WPARAM>(at),
+                                    reinterpret_cast<LPARAM>(face));
             face[31] = 0;
             if (face[0]) COPY_TEXT(m.szFontName, face);
         } else if (id == kStyle && SelectedRowId(dialog, kStyle, &value)) {
@@ -763,8 +860,7 @@ void Init(HWND dialog, PageContext* context)
     SendDlgItemMessageW(dialog, kDensity, TBM_SETPAGESIZE, 0, 32);
     FillRows(dialog, kFrame, "WM_Box");
     for (int id : {kX, kY}) SendDlgItemMessageW(dialog, id, EM_LIMITTEXT, 4, 0);
-    for (int id : {kXUpDown, kYUpDown})
-        SendDlgItemMessageW(dialog, id, UDM_SETRANGE32, static_cast<WPARAM>(-100), 100);
+    for (int id : {kXUpDown, kYUpDown}) SendDlgItemMessageW(dialog, id, UDM_SETRANGE32, static_cast<WPARAM>(-100), 100);
     for (int id : {kHorizontal, kVertical}) {
         SendDlgItemMessageW(dialog, id, TBM_SETRANGEMIN, FALSE, -100);
         SendDlgItemMessageW(dialog, id, TBM_SETRANGEMAX, FALSE, 100);
@@ -818,7 +914,7 @@ void DrawListItem(HWND dialog, const DRAWITEMSTRUCT* item)
     SendMessageW(item->hwndItem, LB_GETTEXT, item->itemID, reinterpret_cast<LPARAM>(text));
     const int colour = (item->itemState & ODS_SELECTED)   ? COLOR_HIGHLIGHTTEXT
                        : (item->itemState & ODS_DISABLED) ? COLOR_GRAYTEXT
-                                                           : COLOR_WINDOWTEXT;
+                                                          : COLOR_WINDOWTEXT;
     SetTextColor(item->hDC, GetSysColor(colour));
     const int mode = SetBkMode(item->hDC, TRANSPARENT);
     RECT label = box;
@@ -852,7 +948,8 @@ BOOL DrawItem(HWND dialog, const DRAWITEMSTRUCT* item)
     case kStyle:
     case kFrame: {
         Ui_FillItemBackground(item);
-        const auto* row = item->itemID == static_cast<UINT>(-1) ? nullptr : reinterpret_cast<const OptionListItem*>(item->itemData);
+        const auto* row =
+            item->itemID == static_cast<UINT>(-1) ? nullptr : reinterpret_cast<const OptionListItem*>(item->itemData);
         if (row) Mdl_DrawIconTextItem(item, row->flagged ? row->icon : 0, row->name);
         if (item->itemState & ODS_FOCUS) Ui_DrawItemFocus(item);
         return TRUE;

@@ -38,14 +38,15 @@ const std::pair<int, const char*> kComboColumns[] = {{kTypeCombo, "MediaTypeList
                                                      {kWeightCombo, "MediaTypeList_Weight"},
                                                      {kColorCombo, "MediaTypeList_Color"},
                                                      {kPunchCombo, "MediaTypeList_Hole"}};
-const std::pair<int, int> kPairs[] = {{kTypeLabel, kTypeCombo}, {kWeightLabel, kWeightCombo},
-                                      {kColorLabel, kColorCombo}, {kPunchLabel, kPunchCombo}};
+const std::pair<int, int> kPairs[] = {
+    {kTypeLabel, kTypeCombo}, {kWeightLabel, kWeightCombo}, {kColorLabel, kColorCombo}, {kPunchLabel, kPunchCombo}};
 
 std::u16string ColumnTitle(const Column& column)
 {
     const ColumnTitleRow* rows = Ui_ColumnTitles(ColumnTable::MediaList);
     for (int i = 0; rows && rows[i].key[0]; ++i)
-        if (std::strcmp(rows[i].key, column.key) == 0 && rows[i].title[0]) return std::u16string(wstr::View(rows[i].title));
+        if (std::strcmp(rows[i].key, column.key) == 0 && rows[i].title[0])
+            return std::u16string(wstr::View(rows[i].title));
     return column.title;
 }
 
@@ -55,7 +56,8 @@ void AddItems(HWND dialog, int combo, Item* table)
     SendDlgItemMessageW(dialog, combo, CB_RESETCONTENT, 0, 0);
     for (Item* item = table; item && item->key[0]; ++item) {
         const LRESULT at = SendDlgItemMessageW(dialog, combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item->name));
-        if (at >= 0) SendDlgItemMessageW(dialog, combo, CB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(item));
+        if (at >= 0)
+            SendDlgItemMessageW(dialog, combo, CB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(item));
     }
 }
 
@@ -221,7 +223,8 @@ void RefreshRow(HWND dialog, PageContext* context, int row, bool unitWeights)
     if (!list || !s || !model || row < 0 || row >= 10) return;
     const PTInfo& info = s->PTInfoEach[row];
     int cell = 1;
-    if (Dlg_IsMediaColumnEditable("MediaTypeList_Type")) SetCell(list, row, cell++, NameIn(model->MediaTypeTable, info.nPaperType2));
+    if (Dlg_IsMediaColumnEditable("MediaTypeList_Type"))
+        SetCell(list, row, cell++, NameIn(model->MediaTypeTable, info.nPaperType2));
     if (Dlg_IsMediaColumnEditable("MediaTypeList_Weight")) {
         std::u16string text;
         for (const MediaWeightItem* w = model->MediaWeightTable; w && w->key[0]; ++w) {
@@ -232,7 +235,8 @@ void RefreshRow(HWND dialog, PageContext* context, int row, bool unitWeights)
         }
         SetCell(list, row, cell++, text);
     }
-    if (Dlg_IsMediaColumnEditable("MediaTypeList_Color")) SetCell(list, row, cell++, NameIn(model->MediaColorTable, info.nPaperColor));
+    if (Dlg_IsMediaColumnEditable("MediaTypeList_Color"))
+        SetCell(list, row, cell++, NameIn(model->MediaColorTable, info.nPaperColor));
     if (Dlg_IsMediaColumnEditable("MediaTypeList_Hole"))
         SetCell(list, row, cell++, NameIn(model->MediaPrePunchedTable, info.nPaperPrePunched));
 }
@@ -249,7 +253,8 @@ LONG TrayOfRow(HWND dialog, int row)
 
 int SelectedRow(HWND dialog)
 {
-    return static_cast<int>(SendDlgItemMessageW(dialog, kTrayList, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+    return static_cast<int>(
+        SendDlgItemMessageW(dialog, kTrayList, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
 }
 
 void SelectRow(HWND dialog, int row)
@@ -302,8 +307,10 @@ void DevStatusCopy(HWND dialog, PageContext* context, int rows, bool unitWeights
     const DevOption* device = Mdl_GetDevOption(context);
     const ModelRecord* model = Ui_Model();
     if (!s || !device || !model) return;
-    const bool type = Dlg_IsMediaColumnEditable("MediaTypeList_Type"), weight = Dlg_IsMediaColumnEditable("MediaTypeList_Weight");
-    const bool color = Dlg_IsMediaColumnEditable("MediaTypeList_Color"), punch = Dlg_IsMediaColumnEditable("MediaTypeList_Hole");
+    const bool type = Dlg_IsMediaColumnEditable("MediaTypeList_Type"),
+               weight = Dlg_IsMediaColumnEditable("MediaTypeList_Weight");
+    const bool color = Dlg_IsMediaColumnEditable("MediaTypeList_Color"),
+               punch = Dlg_IsMediaColumnEditable("MediaTypeList_Hole");
     int row = 0;
     for (const InTrayItem* tray = model->InTrayTable; tray && tray->key[0] && row < rows; ++tray) {
         if (tray->id == kAutoTrayId) continue;
@@ -340,8 +347,8 @@ void Subclass(HWND dialog, int id)
 {
     HWND list = GetDlgItem(dialog, id);
     if (!list || PreviousProcedures().count(list)) return;
-    PreviousProcedures()[list] =
-        reinterpret_cast<WNDPROC>(SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Dlg_ListViewPaintProc)));
+    PreviousProcedures()[list] = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Dlg_ListViewPaintProc)));
 }
 
 void Unsubclass(HWND dialog, int id)

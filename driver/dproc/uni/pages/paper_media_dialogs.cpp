@@ -30,20 +30,27 @@ constexpr int kTrayDialog = 130, kAutoDialog = 164;
 
 PageContext* ContextOf(HWND dialog) { return reinterpret_cast<PageContext*>(GetWindowLongPtrW(dialog, DWLP_USER)); }
 
-
-const DWORD kTrayHelpIds[] = {1845, 1510, 1844, 1510, 1846, 1520, 1848, 1520, 1005, 1530, 1003, 1530, 1084, 1570, 1086, 1570,
-                              1089, 1535, 1091, 1535, 1097, 1540, 1094, 1540, 1899, 1550, 1069, kNoHelp, 1032, 9510, 0, 0};
-const DWORD kAutoHelpIds[] = {1845, 1600, 1844, 1600, 1005, 1610, 1003, 1610, 1084, 1620, 1086, 1620,
-                              1089, 1630, 1091, 1630, 1097, 1640, 1094, 1640, 1069, kNoHelp, 1032, 9510, 0, 0};
+// clang-format off
+const DWORD kTrayHelpIds[] = {
+    1845, 1510, 1844, 1510, 1846, 1520, 1848, 1520, 1005, 1530, 1003, 1530, 1084, 1570, 1086, 1570, 1089, 1535,
+    1091, 1535, 1097, 1540, 1094, 1540, 1899, 1550, 1069, kNoHelp, 1032, 9510, 0, 0,
+};
+// clang-format on
+// clang-format off
+const DWORD kAutoHelpIds[] = {
+    1845, 1600, 1844, 1600, 1005, 1610, 1003, 1610, 1084, 1620, 1086, 1620, 1089, 1630, 1091, 1630, 1097, 1640,
+    1094, 1640, 1069, kNoHelp, 1032, 9510, 0, 0,
+};
+// clang-format on
 
 // The working state of the one media dialog open at a time.
 struct MediaDialogState {
-    int row = -1;              // the remembered row of list 1848
-    SHORT savedSource = 0;     // the document's paper source and media type when 130 opened
+    int row = -1;           // the remembered row of list 1848
+    SHORT savedSource = 0;  // the document's paper source and media type when 130 opened
     SHORT savedMediaType = 0;
-    bool trayLocked = false;   // the chosen tray was accepted with a warning
+    bool trayLocked = false;  // the chosen tray was accepted with a warning
     pm::RowGuard guard;
-    int cellCount = 0;         // cells of a row of list 1844
+    int cellCount = 0;  // cells of a row of list 1844
 };
 MediaDialogState g_state;
 
@@ -116,8 +123,8 @@ void HideDeviceList(HWND dialog)
     const int distance = settings.top - group.top;
     for (int id : {pm::kDeviceGroup, kTrayMediaList, pm::kDevStatusCopy}) ShowWindow(GetDlgItem(dialog, id), SW_HIDE);
     if (distance <= 0) return;
-    for (int id : {kSettingsGroup, pm::kTrayList, pm::kTypeLabel, pm::kTypeCombo, pm::kColorLabel, pm::kColorCombo, pm::kWeightLabel,
-                   pm::kWeightCombo, pm::kPunchLabel, pm::kPunchCombo, IDOK, IDCANCEL, kHelp}) {
+    for (int id : {kSettingsGroup, pm::kTrayList, pm::kTypeLabel, pm::kTypeCombo, pm::kColorLabel, pm::kColorCombo,
+                   pm::kWeightLabel, pm::kWeightCombo, pm::kPunchLabel, pm::kPunchCombo, IDOK, IDCANCEL, kHelp}) {
         HWND control = GetDlgItem(dialog, id);
         if (!control) continue;
         RECT r{};
@@ -128,7 +135,8 @@ void HideDeviceList(HWND dialog)
     }
     RECT frame{};
     GetWindowRect(dialog, &frame);
-    SetWindowPos(dialog, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top - distance, SWP_NOMOVE | SWP_NOZORDER);
+    SetWindowPos(dialog, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top - distance,
+                 SWP_NOMOVE | SWP_NOZORDER);
 }
 
 void Init(HWND dialog, PageContext* context)
@@ -253,7 +261,8 @@ bool Command(HWND dialog, PageContext* context, WORD id, WORD code)
     case kHelp: Mdl_ShowHelp(dialog, HELP_CONTEXT, 1500); return true;
     case kDefault: Defaults(dialog, context); return true;
     case pm::kDevStatusCopy:
-        pm::DevStatusCopy(dialog, context, static_cast<int>(SendDlgItemMessageW(dialog, pm::kTrayList, LVM_GETITEMCOUNT, 0, 0)), false);
+        pm::DevStatusCopy(dialog, context,
+                          static_cast<int>(SendDlgItemMessageW(dialog, pm::kTrayList, LVM_GETITEMCOUNT, 0, 0)), false);
         SelectCombos(dialog, context);
         ShowCombos(dialog, context);
         return true;
@@ -408,7 +417,8 @@ INT_PTR CALLBACK Dlg_PaperSettingProc(HWND dialog, UINT message, WPARAM wParam, 
     switch (message) {
     case WM_INITDIALOG: tray::Init(dialog, context); return TRUE;
     case WM_DESTROY: tray::Destroy(dialog, context); return FALSE;
-    case WM_NOTIFY: return context && lParam ? tray::Notify(dialog, context, reinterpret_cast<const NMHDR*>(lParam)) : FALSE;
+    case WM_NOTIFY:
+        return context && lParam ? tray::Notify(dialog, context, reinterpret_cast<const NMHDR*>(lParam)) : FALSE;
     case WM_HELP:
     case WM_CONTEXTMENU: Page_DialogHelp(message, wParam, lParam, kTrayHelpIds); return TRUE;
     case WM_COMMAND: return context && tray::Command(dialog, context, LOWORD(wParam), HIWORD(wParam)) ? TRUE : FALSE;
@@ -432,13 +442,15 @@ INT_PTR CALLBACK Dlg_PaperSettingAutoProc(HWND dialog, UINT message, WPARAM wPar
         return FALSE;
     case WM_NOTIFY: {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-        if (context && header && header->idFrom == static_cast<UINT_PTR>(kTrayMediaList) && header->code == LVN_ITEMCHANGED)
+        if (context && header && header->idFrom == static_cast<UINT_PTR>(kTrayMediaList) &&
+            header->code == LVN_ITEMCHANGED)
             pm::ShowCombos(dialog, context, false, automatic::kExtraDisabled);
         return FALSE;
     }
     case WM_HELP:
     case WM_CONTEXTMENU: Page_DialogHelp(message, wParam, lParam, kAutoHelpIds); return TRUE;
-    case WM_COMMAND: return context && automatic::Command(dialog, context, LOWORD(wParam), HIWORD(wParam)) ? TRUE : FALSE;
+    case WM_COMMAND:
+        return context && automatic::Command(dialog, context, LOWORD(wParam), HIWORD(wParam)) ? TRUE : FALSE;
     default: return FALSE;
     }
 }

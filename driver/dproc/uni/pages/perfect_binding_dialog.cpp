@@ -43,9 +43,12 @@ constexpr int kTextChars = 64;
 constexpr LONG kCoverBlank = 1, kFirstInserterTray = 9, kBinderTray = 14;
 constexpr LONG kCoverTrayCheck = 6, kModeSetting = 2311, kTraySetting = 1086;
 
-const DWORD kHelpIds[] = {2310, 12380, 2311, 12380, 2312, 12390, 2313, 12390, 3099, 12390, 3017, 12390,
-                          2314, 12400, 2316, 12410, 2318, 12420, 2319, 12420, 2320, 12420, 2321, 12420,
-                          1069, kNoHelp, 1032, 9510, 0, 0};
+// clang-format off
+const DWORD kHelpIds[] = {
+    2310, 12380, 2311, 12380, 2312, 12390, 2313, 12390, 3099, 12390, 3017, 12390, 2314, 12400, 2316, 12410,
+    2318, 12420, 2319, 12420, 2320, 12420, 2321, 12420, 1069, kNoHelp, 1032, 9510, 0, 0,
+};
+// clang-format on
 
 void* ModeList() { return Mdl_FindFeatureList("PBCoverMode"); }
 void* TrayList() { return Mdl_FindFeatureList("PBCoverTray"); }
@@ -145,8 +148,10 @@ void Dlg_MarkCoverModes(PageContext* context)
     const LONG highest = HighestCoverTray(context);
     if (!s || !list || highest == 0) return;
     LONG messages[6] = {};
-    const LONG refused = Cst_DeviceCoverTrayRule(context, ShownPerPageList(*s), s->nCoverTray, kCoverTrayCheck, kModeSetting,
-                                                 messages, highest, nullptr) ? 1 : 0;
+    const LONG refused = Cst_DeviceCoverTrayRule(context, ShownPerPageList(*s), s->nCoverTray, kCoverTrayCheck,
+                                                 kModeSetting, messages, highest, nullptr)
+                             ? 1
+                             : 0;
     for (int i = 0; auto* item = static_cast<OptionListItem*>(Mdl_ListRecordAt(list, i)); ++i)
         if (item->id != kCoverBlank) item->flagged = refused;
 }
@@ -160,8 +165,10 @@ void Dlg_MarkCoverTrays(PageContext* context)
     for (int i = 0; auto* item = static_cast<OptionListItem*>(Mdl_ListRecordAt(list, i)); ++i) {
         if (item->id >= highest) break;  // later entries keep their marks
         LONG messages[6] = {};
-        item->flagged = Cst_DeviceCoverTrayRule(context, ShownPerPageList(*s), static_cast<BYTE>(item->id), kCoverTrayCheck,
-                                                kTraySetting, messages, highest, nullptr) ? 1 : 0;
+        item->flagged = Cst_DeviceCoverTrayRule(context, ShownPerPageList(*s), static_cast<BYTE>(item->id),
+                                                kCoverTrayCheck, kTraySetting, messages, highest, nullptr)
+                            ? 1
+                            : 0;
     }
 }
 
@@ -221,7 +228,8 @@ void Init(HWND dialog, PageContext* context)
     LONG minimum = 0, maximum = 0;
     SpineRange(minimum, maximum);
     SendDlgItemMessageW(dialog, kSpine, EM_LIMITTEXT, std::max(Tenths(minimum).size(), Tenths(maximum).size()), 0);
-    if (SendDlgItemMessageW(dialog, kSpineUpDown, UDM_GETBASE, 0, 0) != 10) SendDlgItemMessageW(dialog, kSpineUpDown, UDM_SETBASE, 10, 0);
+    if (SendDlgItemMessageW(dialog, kSpineUpDown, UDM_GETBASE, 0, 0) != 10)
+        SendDlgItemMessageW(dialog, kSpineUpDown, UDM_SETBASE, 10, 0);
     SendDlgItemMessageW(dialog, kSpineUpDown, UDM_SETRANGE32, static_cast<WPARAM>(minimum), maximum);
     for (int id : {kModeLabel, kMode, kTrayLabel, kTray, kTrim}) Mdl_EnableIfVisible(GetDlgItem(dialog, id), TRUE);
     ShowRangeText(dialog);
@@ -295,7 +303,8 @@ void SpineTyped(HWND dialog, PageContext* context)
     margins::EditText(dialog, kSpine, text, kTextChars + 1);
     Ui_FilterNumericText(dialog, kSpine, text, TRUE, TRUE);
     margins::EditText(dialog, kSpine, text, kTextChars + 1);
-    if (!Dlg_TakeUpDownFlag(context)) SendDlgItemMessageW(dialog, kSpineUpDown, UDM_SETPOS32, 0, Ui_ParseHundredths(text) / 10);
+    if (!Dlg_TakeUpDownFlag(context))
+        SendDlgItemMessageW(dialog, kSpineUpDown, UDM_SETPOS32, 0, Ui_ParseHundredths(text) / 10);
     Dlg_StoreSpineWidth(dialog, context);
 }
 
@@ -401,7 +410,8 @@ INT_PTR CALLBACK Dlg_PerfectBindingProc(HWND dialog, UINT message, WPARAM wParam
     case WM_DESTROY: margins::DestroyTooltip(dialog); return FALSE;
     case WM_NOTIFY: {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-        if (!header || header->code != UDN_DELTAPOS || header->idFrom != static_cast<UINT_PTR>(kSpineUpDown) || !context)
+        if (!header || header->code != UDN_DELTAPOS || header->idFrom != static_cast<UINT_PTR>(kSpineUpDown) ||
+            !context)
             return FALSE;
         return Dlg_ApplyUpDownDeltaTenths(dialog, context, reinterpret_cast<const NMUPDOWN*>(lParam));
     }

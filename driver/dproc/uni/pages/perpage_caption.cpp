@@ -41,9 +41,12 @@ constexpr int kTabPositionCombo = 1676;
 constexpr int kItemHeight = 16;
 constexpr size_t kFaceChars = 31;
 
-const DWORD kHelpIds[] = {1662, 3610, 1663, 3620, 1664, 3620, 1666, 3630, 1665, 3630, 1641, 3640, 1004, 3640,
-                          1667, 3650, 1668, 3660, 1669, 3660, 1670, 3670, 1671, 3670, 1644, 3680, 1672, 3680,
-                          1673, 3680, 1069, kNoHelp, 1032, 9510, 0, 0};
+// clang-format off
+const DWORD kHelpIds[] = {
+    1662, 3610, 1663, 3620, 1664, 3620, 1666, 3630, 1665, 3630, 1641, 3640, 1004, 3640, 1667, 3650, 1668, 3660,
+    1669, 3660, 1670, 3670, 1671, 3670, 1644, 3680, 1672, 3680, 1673, 3680, 1069, kNoHelp, 1032, 9510, 0, 0,
+};
+// clang-format on
 
 // The caption fields of an entry, from the caption text to the real tab position.
 constexpr size_t kCaptionFrom = offsetof(ISPerPage, szTabText);
@@ -236,8 +239,7 @@ void SizeTyped()
         if (*c < u'0' || *c > u'9') return;
         if (size < 1000) size = size * 10 + (*c - u'0');
     }
-    if (g.spinning)
-        g.spinning = false;
+    if (g.spinning) g.spinning = false;
     else if (size >= kSizeMin && size <= kSizeMax)
         // Out of range the up-down control would write its limit over what was typed.
         SendDlgItemMessageW(g.dialog, kSizeUpDown, UDM_SETPOS32, 0, size);
@@ -271,7 +273,8 @@ BOOL Ok()
     WCHAR text[16] = {};
     GetDlgItemTextW(g.dialog, kSize, text, 16);
     LONG size = text[0] ? 0 : -1;
-    for (const WCHAR* c = text; *c && size >= 0; ++c) size = *c >= u'0' && *c <= u'9' && size < 1000 ? size * 10 + (*c - u'0') : -1;
+    for (const WCHAR* c = text; *c && size >= 0; ++c)
+        size = *c >= u'0' && *c <= u'9' && size < 1000 ? size * 10 + (*c - u'0') : -1;
     if (size < kSizeMin || size > kSizeMax) {
         Ui_MsgBoxNum(g.dialog, 1, 2, 64, MB_ICONWARNING, kSizeMin, kSizeMax);
         SetFocus(GetDlgItem(g.dialog, kSize));
@@ -355,7 +358,8 @@ void DrawPreview(const DRAWITEMSTRUCT* item)
     HGDIOBJ oldFont = created ? SelectObject(dc, created) : nullptr;
     const int mode = SetBkMode(dc, TRANSPARENT);
     const LONG d = ((r.bottom - r.top) / 5) / 2;
-    const TabPaperSizeItem* paper = Ui_Model() ? Mdl_FindItemById(Ui_Model()->TabPaperPaperSizeTable, tab.nPaperSize) : nullptr;
+    const TabPaperSizeItem* paper =
+        Ui_Model() ? Mdl_FindItemById(Ui_Model()->TabPaperPaperSizeTable, tab.nPaperSize) : nullptr;
     if (paper) {
         WCHAR name[kOptionNameChars] = {};
         std::memcpy(name, paper->name, sizeof name);
@@ -366,7 +370,8 @@ void DrawPreview(const DRAWITEMSTRUCT* item)
     size_t n = 0;
     while (n < 47 && texts.tabCountPrefix[n]) ++n;
     DrawTextAt(dc, r.left + 5, r.top + d + 8,
-               std::u16string(texts.tabCountPrefix, n) + Wide(std::to_string(static_cast<long>(tab.nNumberOfTab)).c_str()));
+               std::u16string(texts.tabCountPrefix, n) +
+                   Wide(std::to_string(static_cast<long>(tab.nNumberOfTab)).c_str()));
     bool pictured = false;
     if (HDC memory = CreateCompatibleDC(dc)) {
         const int picture = entry && (entry->nPrintType == 0 || entry->nPrintType == 4) ? 6077 : 462;
@@ -387,7 +392,8 @@ void DrawPreview(const DRAWITEMSTRUCT* item)
         const LONG top = r.top + 2 * d + 8;
         RECT area = {r.left + half, top, r.left + 2 * half - half / 5,
                      r.bottom - 2 * static_cast<LONG>(0.04 * static_cast<double>(r.bottom - top))};
-        Dlg_DrawTabShape(dc, g.context, entry, &tab, &area, paper ? SIZE{paper->layout[0], paper->layout[1]} : SIZE{0, 0});
+        Dlg_DrawTabShape(dc, g.context, entry, &tab, &area,
+                         paper ? SIZE{paper->layout[0], paper->layout[1]} : SIZE{0, 0});
     }
     SetBkMode(dc, mode);
     if (oldFont) SelectObject(dc, oldFont);
@@ -415,12 +421,14 @@ void Dlg_BuildTabPositionList(HWND dialog, const PageContext* context)
         row.size = sizeof row;
         std::strncpy(row.key, key, kOptionKeyChars - 1);
         row.id = id;
-        std::copy(name.begin(), name.begin() + static_cast<long>(std::min<size_t>(name.size(), kOptionNameChars - 1)), row.name);
+        std::copy(name.begin(), name.begin() + static_cast<long>(std::min<size_t>(name.size(), kOptionNameChars - 1)),
+                  row.name);
     };
     WCHAR continueName[kOptionNameChars] = {};
     void* positions = Mdl_FindOutsideList("PerPageTabPosition");
     if (!positions) positions = Mdl_FindFeatureList("PerPageTabPosition");
-    if (void* record = positions ? Mdl_FindListRecordById(positions, 0) : nullptr) Mdl_GetListRecordName(record, continueName);
+    if (void* record = positions ? Mdl_FindListRecordById(positions, 0) : nullptr)
+        Mdl_GetListRecordName(record, continueName);
     put(g_tabPositions[0], "TabContinue", 0, continueName);
     const LONG tabs = TabCount(Dlg_GetCurrentPerPageEntry(context));
     for (LONG i = 1; i <= tabs; ++i) {
@@ -467,8 +475,8 @@ INT_PTR CALLBACK Dlg_CaptionDetailDlgProc(HWND dialog, UINT message, WPARAM wPar
     case WM_DESTROY: g = CaptionDialog{}; return FALSE;
     case WM_MEASUREITEM:
         if (auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
-            measure && (measure->CtlID == kPositionH || measure->CtlID == kOrientation || measure->CtlID == kPositionV ||
-                        measure->CtlID == kStyle)) {
+            measure && (measure->CtlID == kPositionH || measure->CtlID == kOrientation ||
+                        measure->CtlID == kPositionV || measure->CtlID == kStyle)) {
             measure->itemHeight = kItemHeight;
             return TRUE;
         }

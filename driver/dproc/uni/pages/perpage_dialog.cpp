@@ -50,12 +50,14 @@ constexpr LONG kInsertPageMin = 1, kInsertPageMax = 20;
 constexpr LONG kNoEntryPaperKind = 10;
 constexpr int kSettingKinds[] = {1, 6, 2, 10, 3, 4, 5};  // the order of the setting lines
 
-const DWORD kHelpIds[] = {1139, 3210, 1539, 3210, 1087, 3220, 1092, 3220, 1095, 3230, 1612, 3240, 1105, 3250,
-                          1102, 3255, 1098, 3260, 1109, 3270, 1107, 3280, 1100, 3290, 1284, 3300, 1609, 3300,
-                          1613, 3310, 1614, 3310, 2234, 3310, 1616, 3320, 1610, 3320, 2299, 3360, 2300, 3360,
-                          2301, 3360, 2302, 3360, 1674, 3330, 1676, 3330, 1618, 3340, 1146, 3340, 1620, 3350,
-                          1015, kNoHelp, 1016, kNoHelp, 1199, kNoHelp, 1235, kNoHelp, 1069, kNoHelp,
-                          1032, 9510, 0, 0};
+// clang-format off
+const DWORD kHelpIds[] = {
+    1139, 3210, 1539, 3210, 1087, 3220, 1092, 3220, 1095, 3230, 1612, 3240, 1105, 3250, 1102, 3255, 1098, 3260,
+    1109, 3270, 1107, 3280, 1100, 3290, 1284, 3300, 1609, 3300, 1613, 3310, 1614, 3310, 2234, 3310, 1616, 3320,
+    1610, 3320, 2299, 3360, 2300, 3360, 2301, 3360, 2302, 3360, 1674, 3330, 1676, 3330, 1618, 3340, 1146, 3340,
+    1620, 3350, 1015, kNoHelp, 1016, kNoHelp, 1199, kNoHelp, 1235, kNoHelp, 1069, kNoHelp, 1032, 9510, 0, 0,
+};
+// clang-format on
 
 struct DialogState {
     HWND dialog = nullptr;
@@ -67,8 +69,8 @@ struct DialogState {
     bool selecting = false;
     bool keyboard = false;
     bool refuseNext = false;
-    bool placing = false;  // the dialog itself moves the selection
-    std::vector<LONG> columns;  // the kinds of the shown columns
+    bool placing = false;         // the dialog itself moves the selection
+    std::vector<LONG> columns;    // the kinds of the shown columns
     HIMAGELIST images = nullptr;  // the rows' images
 };
 DialogState g;
@@ -196,7 +198,10 @@ std::u16string NoEntryPaperText()
     return Text(text, 48);
 }
 
-bool UsesInsertPage(const ISPerPage& e) { return e.fgUseTabPaper == 0 && e.nPaperSource >= 1001 && e.nPaperSource <= 1005; }
+bool UsesInsertPage(const ISPerPage& e)
+{
+    return e.fgUseTabPaper == 0 && e.nPaperSource >= 1001 && e.nPaperSource <= 1005;
+}
 
 // ---- The list view ----
 
@@ -248,7 +253,8 @@ HIMAGELIST RowImages()
     if (g.images) return g.images;
     g.images = ImageList_Create(16, 16, ILC_MASK, 6, 0);
     if (!g.images) return nullptr;
-    for (int icon : {453, 454, 456, 458, 460}) ImageList_AddIcon(g.images, LoadIconW(GetImgResInst(), MAKEINTRESOURCEW(icon)));
+    for (int icon : {453, 454, 456, 458, 460})
+        ImageList_AddIcon(g.images, LoadIconW(GetImgResInst(), MAKEINTRESOURCEW(icon)));
     ImageList_AddIcon(g.images, LoadIconW(nullptr, IDI_WARNING));
     return g.images;
 }
@@ -317,10 +323,12 @@ void DrawRow(const DRAWITEMSTRUCT* item)
     if (HIMAGELIST images = reinterpret_cast<HIMAGELIST>(SendMessageW(list, LVM_GETIMAGELIST, LVSIL_SMALL, 0))) {
         if (e) {
             if (e->fgConflict) ImageList_Draw(images, kWarningImage, dc, icon.left + 3, icon.top, ILD_TRANSPARENT);
-            if (const int type = TypeImage(*e); type >= 0) ImageList_Draw(images, type, dc, icon.left + 19, icon.top, ILD_TRANSPARENT);
+            if (const int type = TypeImage(*e); type >= 0)
+                ImageList_Draw(images, type, dc, icon.left + 19, icon.top, ILD_TRANSPARENT);
         } else {
             const OEMDEV* document = Document();
-            ImageList_Draw(images, document && document->nDuplex == 1 ? 1 : 2, dc, icon.left + 3, icon.top, ILD_TRANSPARENT);
+            ImageList_Draw(images, document && document->nDuplex == 1 ? 1 : 2, dc, icon.left + 3, icon.top,
+                           ILD_TRANSPARENT);
         }
     }
     SetTextColor(dc, text);
@@ -334,8 +342,8 @@ void DrawRow(const DRAWITEMSTRUCT* item)
         if (italic) SelectObject(dc, italic);
     }
     const std::u16string first = RowCellText(list, row, 0);
-    ExtTextOutW(dc, label.left + (e ? 20 : 4), label.top + 2, ETO_CLIPPED, &label, first.c_str(), static_cast<UINT>(first.size()),
-                nullptr);
+    ExtTextOutW(dc, label.left + (e ? 20 : 4), label.top + 2, ETO_CLIPPED, &label, first.c_str(),
+                static_cast<UINT>(first.size()), nullptr);
     if (italic) SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0)));
     int left = item->rcItem.left + static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0));
     for (size_t c = 1; c < g.columns.size(); ++c) {
@@ -344,8 +352,8 @@ void DrawRow(const DRAWITEMSTRUCT* item)
         left += width;
         FillRect(dc, &cell, brush);
         const std::u16string cellText = RowCellText(list, row, static_cast<int>(c));
-        ExtTextOutW(dc, cell.left + 3, cell.top + 2, ETO_CLIPPED, &cell, cellText.c_str(), static_cast<UINT>(cellText.size()),
-                    nullptr);
+        ExtTextOutW(dc, cell.left + 3, cell.top + 2, ETO_CLIPPED, &cell, cellText.c_str(),
+                    static_cast<UINT>(cellText.size()), nullptr);
     }
     if ((item->itemState & ODS_FOCUS) && GetFocus() == list) DrawFocusRect(dc, &item->rcItem);
     RestoreDC(dc, saved);
@@ -433,7 +441,8 @@ void FillLines()
         if (!KindShown(kind)) continue;
         std::u16string value;
         if (kind == kNoEntryPaperKind) {
-            value = LineSource().nEntryPaperNameIndex == 0 ? NoEntryPaperText() : Text(LineSource().szUserMediaName, 128);
+            value =
+                LineSource().nEntryPaperNameIndex == 0 ? NoEntryPaperText() : Text(LineSource().szUserMediaName, 128);
         } else if (!ValueName(kind, ValueOf(LineSource(), kind), &value)) {
             if (kind != 2) continue;
             Edit().working.nPaperSource = kPerPageOwnSource;
@@ -514,15 +523,18 @@ void FillTabPositions()
         const std::u16string item(text, text + std::strlen(text));
         SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
     }
-    if (Edit().working.nTabPos > tabs || Edit().working.nTabPos < 0) Edit().working.nTabPos = Dlg_DefaultPerPageEntry().nTabPos;
+    if (Edit().working.nTabPos > tabs || Edit().working.nTabPos < 0)
+        Edit().working.nTabPos = Dlg_DefaultPerPageEntry().nTabPos;
     SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(Edit().working.nTabPos), 0);
 }
 
 void ShowInsertPage()
 {
     const ISPerPage* e = EntryAt(g.row);
-    const LONG shown = e && UsesInsertPage(*e) && e->nInsertSheets >= kInsertPageMin && e->nInsertSheets <= kInsertPageMax
-                           ? e->nInsertSheets : 1;
+    const LONG shown =
+        e && UsesInsertPage(*e) && e->nInsertSheets >= kInsertPageMin && e->nInsertSheets <= kInsertPageMax
+            ? e->nInsertSheets
+            : 1;
     g.suppress = true;
     SetDlgItemInt(g.dialog, kInsertPage, static_cast<UINT>(shown), FALSE);
     SendDlgItemMessageW(g.dialog, kInsertPageUpDown, UDM_SETPOS32, 0, shown);
@@ -561,7 +573,8 @@ void EnableControls()
     enable(kUp, e && g.row > 1);
     enable(kDown, e && g.row < Count());
     enable(kDelete, e != nullptr);
-    for (int id : {1613, kPageNumber, 2234, kSettingLines, 1616, kValues, 1674, kTabPosition, 1618, kCaption, kCaptionDetail})
+    for (int id :
+         {1613, kPageNumber, 2234, kSettingLines, 1616, kValues, 1674, kTabPosition, 1618, kCaption, kCaptionDetail})
         enable(id, editArea);
     if (e) {
         for (int id : {1618, kCaption, kTabPosition, 1674}) enable(id, w.fgUseTabPaper != 0);
@@ -572,9 +585,32 @@ void EnableControls()
     ShowWindow(GetDlgItem(d, kAllDelete), SW_HIDE);
     EnableWindow(GetDlgItem(d, kAllDelete), FALSE);
     if (!Mdl_CanChangeDocSettings(g.context))
-        for (int id : {1139, 1087, kListCombo, kListName, kAdd, kDelete, kAllDelete, kPunch, kStaple, kIndexPaper, 1284, 1613,
-                       kPageNumber, 2234, 1616, kValues, kUp, kDown, 1618, kCaption, 1674, kTabPosition, kInsertLabel,
-                       kInsertPage, kInsertPageUpDown, kInsertPageRange})
+        for (int id : {1139,
+                       1087,
+                       kListCombo,
+                       kListName,
+                       kAdd,
+                       kDelete,
+                       kAllDelete,
+                       kPunch,
+                       kStaple,
+                       kIndexPaper,
+                       1284,
+                       1613,
+                       kPageNumber,
+                       2234,
+                       1616,
+                       kValues,
+                       kUp,
+                       kDown,
+                       1618,
+                       kCaption,
+                       1674,
+                       kTabPosition,
+                       kInsertLabel,
+                       kInsertPage,
+                       kInsertPageUpDown,
+                       kInsertPageRange})
             enable(id, false);
 }
 
@@ -916,7 +952,8 @@ void ListChosen()
     }
     const LRESULT at = SendMessageW(combo, CB_GETCURSEL, 0, 0);
     if (at < 0) return;
-    document->CoverMFP.nPerPageList = static_cast<BYTE>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
+    document->CoverMFP.nPerPageList =
+        static_cast<BYTE>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
     const int result = Rules(kListCombo);
     CheckInsertBlank();
     if (Cst_IsRefused(result)) {
@@ -966,7 +1003,8 @@ void IndexPaperSettings()
 void SubDialog(int templateId, DLGPROC procedure)
 {
     Dlg_PublishPerPageCopies(Mdl_GetPageWorkArea(g.context));
-    const INT_PTR result = MyDialogBox(Ui_DialogLibrary(), g.dialog, templateId, procedure, reinterpret_cast<LPARAM>(g.context));
+    const INT_PTR result =
+        MyDialogBox(Ui_DialogLibrary(), g.dialog, templateId, procedure, reinterpret_cast<LPARAM>(g.context));
     if (templateId == 138 && result == IDOK) {
         FillListCombo();
     } else if (templateId == 139 || templateId == 153) {
@@ -1017,7 +1055,8 @@ BOOL Command(WORD id, WORD code)
         if (const ISPerPage* e = EntryAt(g.row)) {
             // The caption's fields, from the text to the real tab position.
             const size_t from = offsetof(ISPerPage, szTabText), to = offsetof(ISPerPage, nIndex);
-            std::memcpy(reinterpret_cast<BYTE*>(&Edit().working) + from, reinterpret_cast<const BYTE*>(e) + from, to - from);
+            std::memcpy(reinterpret_cast<BYTE*>(&Edit().working) + from, reinterpret_cast<const BYTE*>(e) + from,
+                        to - from);
         }
         return TRUE;
     }
@@ -1085,7 +1124,8 @@ void RowChanged(const NMLISTVIEW& change)
         const int result = Rules(kListView);
         CheckInsertBlank();
         if (result == kConstraintEntryYes) {
-            PerPageWorkSlot* slot = row - 1 < Ui_PerPageWorkSlotCount() ? Ui_PerPageWorkSlot(Edit().listShown, row - 1) : nullptr;
+            PerPageWorkSlot* slot =
+                row - 1 < Ui_PerPageWorkSlotCount() ? Ui_PerPageWorkSlot(Edit().listShown, row - 1) : nullptr;
             if (slot && slot->pageEntry)
                 if (const auto* corrected = static_cast<const ISPerPage*>(GlobalLock(slot->pageEntry))) {
                     *EntryAt(row) = *corrected;
@@ -1125,7 +1165,8 @@ LRESULT CALLBACK ViewProc(HWND view, UINT message, WPARAM wParam, LPARAM lParam)
         SetWindowLongPtrW(view, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
         g_viewProc = nullptr;
     }
-    return original ? CallWindowProcW(original, view, message, wParam, lParam) : DefWindowProcW(view, message, wParam, lParam);
+    return original ? CallWindowProcW(original, view, message, wParam, lParam)
+                    : DefWindowProcW(view, message, wParam, lParam);
 }
 
 // ---- Start and drawing ----
@@ -1160,12 +1201,14 @@ BOOL Init(HWND dialog, PageContext* context)
     g.tooltip = Cst_CreateTooltipWindow(dialog);
     Cst_StoreStopIconRect(dialog, Cst_StopIcons());
     if (void* staples = ValuesOf(3))
-        for (int i = 0; i < Mdl_ListCount(staples); ++i) Cst_SetItemMark(static_cast<BYTE*>(Mdl_ListRecordAt(staples, i)), 0);
+        for (int i = 0; i < Mdl_ListCount(staples); ++i)
+            Cst_SetItemMark(static_cast<BYTE*>(Mdl_ListRecordAt(staples, i)), 0);
     Rules(0);
     CheckInsertBlank();
     Cst_DispHint(dialog, context, kDialogNumber, 0);
     SendDlgItemMessageW(dialog, kInsertPage, EM_LIMITTEXT, 2, 0);
-    SendDlgItemMessageW(dialog, kInsertPageUpDown, UDM_SETBUDDY, reinterpret_cast<WPARAM>(GetDlgItem(dialog, kInsertPage)), 0);
+    SendDlgItemMessageW(dialog, kInsertPageUpDown, UDM_SETBUDDY,
+                        reinterpret_cast<WPARAM>(GetDlgItem(dialog, kInsertPage)), 0);
     SendDlgItemMessageW(dialog, kInsertPageUpDown, UDM_SETBASE, 10, 0);
     SendDlgItemMessageW(dialog, kInsertPageUpDown, UDM_SETRANGE32, kInsertPageMin, kInsertPageMax);
     ShowInsertPage();
@@ -1214,7 +1257,8 @@ void DrawPreview(const DRAWITEMSTRUCT* item)
     std::vector<std::u16string> lines;
     if (e && Count() > 0 && w.fgUseTabPaper != 0) {
         const TabPaper tab = WorkingTabSet();
-        const TabPaperSizeItem* paper = Model() ? Mdl_FindItemById(Model()->TabPaperPaperSizeTable, tab.nPaperSize) : nullptr;
+        const TabPaperSizeItem* paper =
+            Model() ? Mdl_FindItemById(Model()->TabPaperPaperSizeTable, tab.nPaperSize) : nullptr;
         RECT area = {r.left + (r.right - r.left) / 3, r.top + 24, r.right - 6, r.bottom - 6};
         Dlg_DrawTabShape(dc, g.context, &w, &tab, &area, paper ? SIZE{paper->layout[0], paper->layout[1]} : SIZE{0, 0});
         lines.push_back(Text(texts.perPagePageNumber, 48) + Text(w.szPageNumber, 33));
@@ -1232,7 +1276,8 @@ void DrawPreview(const DRAWITEMSTRUCT* item)
         const OEMDEV view = e ? EntryView(*document, w) : *document;
         const int full = e && (w.nPrintType == 0 || w.nPrintType == 4) ? 0 : 1;
         Ui_DrawPaperPreview(&view, dc, &r, g.context, full);
-        lines.push_back(e ? Text(texts.perPagePageNumber, 48) + Text(w.szPageNumber, 33) : Text(texts.perPagePrintType, 48));
+        lines.push_back(e ? Text(texts.perPagePageNumber, 48) + Text(w.szPageNumber, 33)
+                          : Text(texts.perPagePrintType, 48));
     }
     LOGFONTW font{};
     GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
@@ -1280,7 +1325,8 @@ BOOL DrawItem(const DRAWITEMSTRUCT* item)
         if ((item->itemState & ODS_FOCUS) && GetFocus() == item->hwndItem) Ui_DrawItemFocus(item);
         return TRUE;
     }
-    default: return Cst_ReqDrawStopInfoIcon(g.dialog, static_cast<int>(item->CtlID), item, Cst_StopIcons()) ? TRUE : FALSE;
+    default:
+        return Cst_ReqDrawStopInfoIcon(g.dialog, static_cast<int>(item->CtlID), item, Cst_StopIcons()) ? TRUE : FALSE;
     }
 }
 
@@ -1307,7 +1353,8 @@ INT_PTR CALLBACK Dlg_PerPageSettingProc(HWND dialog, UINT message, WPARAM wParam
     case WM_DRAWITEM: return DrawItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
     case WM_MEASUREITEM: {
         auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
-        if (!measure || (measure->CtlID != kListCombo && measure->CtlID != kValues && measure->CtlID != kTabPosition)) return FALSE;
+        if (!measure || (measure->CtlID != kListCombo && measure->CtlID != kValues && measure->CtlID != kTabPosition))
+            return FALSE;
         measure->itemHeight = 16;
         return TRUE;
     }

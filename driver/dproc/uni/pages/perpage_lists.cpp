@@ -15,7 +15,6 @@
 
 namespace {
 
-
 ISPerPage MakeDefaultEntry()
 {
     ISPerPage entry{};
@@ -240,13 +239,13 @@ void Dlg_DiscardPerPageCopies(BYTE* workArea, OEMDEV* document)
                 if (auto* bytes = static_cast<BYTE*>(GlobalLock(slot->pageEntry))) {
                     if (copy.entry.size() == kPerPageEntryBytes)
                         std::memcpy(bytes, copy.entry.data(), kPerPageEntryBytes);
-                    else
-                        std::memset(bytes, 0, kPerPageEntryBytes);
+                    else std::memset(bytes, 0, kPerPageEntryBytes);
                     GlobalUnlock(slot->pageEntry);
                 }
             if (slot->ruleResults) {
                 std::fill(slot->ruleResults, slot->ruleResults + results, 0);
-                std::copy(copy.results.begin(), copy.results.begin() + std::min(copy.results.size(), results), slot->ruleResults);
+                std::copy(copy.results.begin(), copy.results.begin() + std::min(copy.results.size(), results),
+                          slot->ruleResults);
             }
         }
 }

@@ -10,7 +10,7 @@
 #include "win/types.h"
 
 constexpr int kPerPageMaxTabs = 15;
-constexpr int kPerPageEntrySlots = 258;  // per-entry arrays of the dialog: the 256 entries and two spare
+constexpr int kPerPageEntrySlots = 258;    // per-entry arrays of the dialog: the 256 entries and two spare
 constexpr LONG kPerPageOwnSource = 32767;  // paper source: the document's own
 
 // The process-wide default tab geometry: {9, 2100, 2970, 1860, 5, 34, 34, 10, 0} until the load

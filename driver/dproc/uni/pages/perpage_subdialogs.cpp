@@ -35,10 +35,7 @@ constexpr int kHintIcon = 1015;
 constexpr int kNameChars = 16;
 constexpr int kNameCheckChars = 18;
 
-void LoadTexts(HWND dialog, const char* table)
-{
-    Ui_ShowDialogTexts(dialog, table);
-}
+void LoadTexts(HWND dialog, const char* table) { Ui_ShowDialogTexts(dialog, table); }
 
 InterSheetList* CurrentList()
 {
@@ -132,10 +129,10 @@ struct PositionKind {
 };
 const DWORD kPunchHelpIds[] = {1628, 3510, 1050, 3510, 1032, 9510, 0, 0};
 const DWORD kStapleHelpIds[] = {1838, 3710, 1047, 3710, 1032, 9510, 0, 0};
-const PositionKind kPunch = {139, "Dlg_PerPagePunch", 1628, 1050, &OEMDEV::nPunchNum, &ModelRecord::HolePunchTable, 3500,
-                             kPunchHelpIds, true};
-const PositionKind kStaple = {153, "Dlg_PerPageStaple", 1838, 1047, &OEMDEV::nStapleMode, &ModelRecord::StapleTable, 3700,
-                              kStapleHelpIds, false};
+const PositionKind kPunch = {139,  "Dlg_PerPagePunch", 1628, 1050, &OEMDEV::nPunchNum, &ModelRecord::HolePunchTable,
+                             3500, kPunchHelpIds,      true};
+const PositionKind kStaple = {153,  "Dlg_PerPageStaple", 1838, 1047, &OEMDEV::nStapleMode, &ModelRecord::StapleTable,
+                              3700, kStapleHelpIds,      false};
 
 // The model record is packed: its table pointer is copied out, not loaded in place.
 void* Values(const PositionKind& kind)
@@ -151,10 +148,8 @@ bool SelectValue(HWND dialog, const PositionKind& kind, PageContext* context)
 {
     OEMDEV* document = Mdl_GetOEMDev(context);
     if (!document) return false;
-    if (kind.number == 139)
-        Ui_AdjustPunchNum(document);
-    else
-        Ui_AdjustStapleMode(context);
+    if (kind.number == 139) Ui_AdjustPunchNum(document);
+    else Ui_AdjustStapleMode(context);
     HWND combo = GetDlgItem(dialog, kind.combo);
     const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < count; ++i) {
@@ -174,7 +169,8 @@ void PositionInit(HWND dialog, const PositionKind& kind, PageContext* context)
     Cst_CreateStopIconTooltips(dialog);
     Cst_StoreStopIconRect(dialog, Cst_StopIcons());
     void* values = Values(kind);
-    for (int i = 0; values && i < Mdl_ListCount(values); ++i) Cst_SetItemMark(static_cast<BYTE*>(Mdl_ListRecordAt(values, i)), 0);
+    for (int i = 0; values && i < Mdl_ListCount(values); ++i)
+        Cst_SetItemMark(static_cast<BYTE*>(Mdl_ListRecordAt(values, i)), 0);
     DoConstraints(0, dialog, nullptr, 0, -1);
     Page_SetFinishPosPictures(dialog, context);
     Cst_DispHint(dialog, context, kind.number, 0);
@@ -236,14 +232,16 @@ INT_PTR PositionProc(const PositionKind& kind, HWND dialog, UINT message, WPARAM
     LRESULT hooked = 0;
     if (Page_DeviceDialogHook(kind.number, dialog, message, wParam, lParam, &hooked)) return hooked;
     Ui_DlgCommonProc(dialog, message, wParam, lParam);
-    PageContext* context = message == WM_INITDIALOG ? reinterpret_cast<PageContext*>(lParam) : Mdl_GetPageContext(dialog);
+    PageContext* context =
+        message == WM_INITDIALOG ? reinterpret_cast<PageContext*>(lParam) : Mdl_GetPageContext(dialog);
     switch (message) {
     case WM_INITDIALOG:
         SetWindowLongPtrW(dialog, DWLP_USER, lParam);
         PositionInit(dialog, kind, context);
         return TRUE;
     case WM_MEASUREITEM:
-        if (auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam); measure && measure->CtlID == static_cast<UINT>(kind.combo)) {
+        if (auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+            measure && measure->CtlID == static_cast<UINT>(kind.combo)) {
             measure->itemHeight = 16;
             return TRUE;
         }
@@ -274,7 +272,8 @@ INT_PTR PositionProc(const PositionKind& kind, HWND dialog, UINT message, WPARAM
         return TRUE;
     case WM_COMMAND: {
         const WORD id = LOWORD(wParam);
-        if (id == static_cast<WORD>(kind.combo) && HIWORD(wParam) == CBN_SELENDOK) PositionChosen(dialog, kind, context);
+        if (id == static_cast<WORD>(kind.combo) && HIWORD(wParam) == CBN_SELENDOK)
+            PositionChosen(dialog, kind, context);
         if (id == kDefault) PositionDefault(dialog, kind, context);
         if (id == kHelp) Mdl_ShowHelp(dialog, HELP_CONTEXT, kind.help);
         if (id == IDOK) EndDialog(dialog, IDOK);
@@ -295,7 +294,8 @@ INT_PTR CALLBACK Dlg_ListNameDlgProc(HWND dialog, UINT message, WPARAM wParam, L
 {
     LRESULT hooked = 0;
     if (Page_DeviceDialogHook(138, dialog, message, wParam, lParam, &hooked)) return hooked;
-    PageContext* context = message == WM_INITDIALOG ? reinterpret_cast<PageContext*>(lParam) : Mdl_GetPageContext(dialog);
+    PageContext* context =
+        message == WM_INITDIALOG ? reinterpret_cast<PageContext*>(lParam) : Mdl_GetPageContext(dialog);
     switch (message) {
     case WM_INITDIALOG:
         SetWindowLongPtrW(dialog, DWLP_USER, lParam);

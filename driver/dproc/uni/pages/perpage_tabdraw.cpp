@@ -42,7 +42,8 @@ TabShape Dlg_TabShapeOf(const ISPerPage& entry, const TabPaper& tab, RECT* area,
         }
         if (u == l) break;
         u = l;
-        v = static_cast<float>(static_cast<LONG>(l / kShortestTab * static_cast<float>(d))) / static_cast<float>(height);
+        v = static_cast<float>(static_cast<LONG>(l / kShortestTab * static_cast<float>(d))) /
+            static_cast<float>(height);
     }
     if (w > height) return shape;
     const LONG f = static_cast<LONG>(157.0f / u * static_cast<float>(d));
@@ -52,14 +53,21 @@ TabShape Dlg_TabShapeOf(const ISPerPage& entry, const TabPaper& tab, RECT* area,
     if ((width - f) / 3 > 0) area->left += (width - f) / 3;
     area->top += (height - w) / 2;
     const LONG x0 = area->left, y0 = area->top, y1 = y0 + w, edge = f - e;
-    const POINT points[8] = {{x0, y0},         {x0, y1},         {x0 + edge, y1}, {x0 + edge, y1 - a}, {x0 + f, y1 - a - b},
-                             {x0 + f, y0 + a + b}, {x0 + edge, y0 + a}, {x0 + edge, y0}};
+    const POINT points[8] = {{x0, y0},
+                             {x0, y1},
+                             {x0 + edge, y1},
+                             {x0 + edge, y1 - a},
+                             {x0 + f, y1 - a - b},
+                             {x0 + f, y0 + a + b},
+                             {x0 + edge, y0 + a},
+                             {x0 + edge, y0}};
     std::copy(std::begin(points), std::end(points), shape.outline);
     shape.drawn = true;
     return shape;
 }
 
-std::vector<TabCaptionLine> Dlg_TabCaptionLines(const POINT outline[8], const ISPerPage& entry, LONG inset, LONG textHeight)
+std::vector<TabCaptionLine> Dlg_TabCaptionLines(const POINT outline[8], const ISPerPage& entry, LONG inset,
+                                                LONG textHeight)
 {
     std::vector<TabCaptionLine> drawn;
     // The caption's lines: split at each carriage return, the line feed after it skipped.
@@ -84,9 +92,18 @@ std::vector<TabCaptionLine> Dlg_TabCaptionLines(const POINT outline[8], const IS
     const bool flipped = entry.nOrient == 1;
     LONG o = 0, step = 0;
     switch (entry.nPositionH) {
-    case 0: o = flipped ? 0 : m * t; step = flipped ? t : -t; break;
-    case 2: o = flipped ? m * t : 0; step = flipped ? -t : t; break;
-    default: o = m * t / 2; step = -t; break;
+    case 0:
+        o = flipped ? 0 : m * t;
+        step = flipped ? t : -t;
+        break;
+    case 2:
+        o = flipped ? m * t : 0;
+        step = flipped ? -t : t;
+        break;
+    default:
+        o = m * t / 2;
+        step = -t;
+        break;
     }
     LONG y = cy;
     UINT align = TA_CENTER;
@@ -136,7 +153,8 @@ void Dlg_DrawTabText(HDC dc, const POINT outline[8], const ISPerPage* entry, LON
     const COLORREF color = SetTextColor(dc, RGB(0, 0, 0));
     for (const TabCaptionLine& line : lines) {
         const UINT kept = SetTextAlign(dc, line.align);
-        ExtTextOutW(dc, line.at.x, line.at.y, ETO_CLIPPED, &box, line.text.c_str(), static_cast<UINT>(line.text.size()), nullptr);
+        ExtTextOutW(dc, line.at.x, line.at.y, ETO_CLIPPED, &box, line.text.c_str(), static_cast<UINT>(line.text.size()),
+                    nullptr);
         SetTextAlign(dc, kept);
     }
     SetTextColor(dc, color);

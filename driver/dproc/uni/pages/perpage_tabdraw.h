@@ -32,7 +32,9 @@ struct TabCaptionLine {
     std::u16string text;
 };
 // The lines of the entry's caption in the tab of `outline` (empty lines are counted, not drawn).
-std::vector<TabCaptionLine> Dlg_TabCaptionLines(const POINT outline[8], const ISPerPage& entry, LONG inset, LONG textHeight);
+std::vector<TabCaptionLine> Dlg_TabCaptionLines(const POINT outline[8], const ISPerPage& entry, LONG inset,
+                                                LONG textHeight);
 
-void Dlg_DrawTabShape(HDC dc, const PageContext* context, const ISPerPage* entry, const TabPaper* tab, RECT* area, SIZE paper);
+void Dlg_DrawTabShape(HDC dc, const PageContext* context, const ISPerPage* entry, const TabPaper* tab, RECT* area,
+                      SIZE paper);
 void Dlg_DrawTabText(HDC dc, const POINT outline[8], const ISPerPage* entry, LONG inset, LONG textHeight);

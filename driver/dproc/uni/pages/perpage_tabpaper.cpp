@@ -35,11 +35,14 @@ constexpr int kTextPosition = 1656, kTextUpDown = 1658, kTextRange = 1660;
 constexpr int kDefault = 1032, kHelp = 9, kHintIcon = 1015;
 constexpr LONG kSpaceMax = 50, kTextMin = -10, kTextMax = 10;
 
-const DWORD kHelpIds[] = {2498, 3799, 2499, 3799, 3144, 3800, 1631, 3800, 1633, 3810, 1635, 3820, 1637, 3830, 1000, 3830,
-                          1638, 3840, 1002, 3840, 1639, 3850, 1642, 3860, 1645, 3860, 1646, 3860, 1647, 3860,
-                          1648, 3870, 1650, 3870, 1651, 3870, 1652, 3870, 1653, 3880, 1654, 3880, 1659, 3880,
-                          1655, 3880, 1657, 3890, 1656, 3890, 1658, 3890, 1660, 3890, 1015, kNoHelp, 1069, kNoHelp,
-                          1032, 9510, 0, 0};
+// clang-format off
+const DWORD kHelpIds[] = {
+    2498, 3799, 2499, 3799, 3144, 3800, 1631, 3800, 1633, 3810, 1635, 3820, 1637, 3830, 1000, 3830, 1638, 3840,
+    1002, 3840, 1639, 3850, 1642, 3860, 1645, 3860, 1646, 3860, 1647, 3860, 1648, 3870, 1650, 3870, 1651, 3870,
+    1652, 3870, 1653, 3880, 1654, 3880, 1659, 3880, 1655, 3880, 1657, 3890, 1656, 3890, 1658, 3890, 1660, 3890,
+    1015, kNoHelp, 1069, kNoHelp, 1032, 9510, 0, 0,
+};
+// clang-format on
 
 struct TabDialog {
     HWND dialog = nullptr;
@@ -69,7 +72,8 @@ std::u16string Wide(const char* text) { return std::u16string(text, text + std::
 int DigitsOf(LONG low, LONG high)
 {
     char a[16], b[16];
-    return std::max(std::snprintf(a, sizeof a, "%ld", static_cast<long>(low)), std::snprintf(b, sizeof b, "%ld", static_cast<long>(high)));
+    return std::max(std::snprintf(a, sizeof a, "%ld", static_cast<long>(low)),
+                    std::snprintf(b, sizeof b, "%ld", static_cast<long>(high)));
 }
 
 void SetRange(int edit, int upDown, int label, LONG low, LONG high)
@@ -147,7 +151,8 @@ void SetRanges()
 
 void ShowGap()
 {
-    if (const TabPaper* tab = Set()) ShowNumber(kGap, kGapUpDown, std::clamp<LONG>(LONG{tab->nGap}, 0, Dlg_GetMaxTabGap(g.context)));
+    if (const TabPaper* tab = Set())
+        ShowNumber(kGap, kGapUpDown, std::clamp<LONG>(LONG{tab->nGap}, 0, Dlg_GetMaxTabGap(g.context)));
 }
 
 void ShowValues()
@@ -205,23 +210,25 @@ void ValueTyped(int edit)
     } done;
     LONG value = 0;
     if (!ReadNumber(edit, &value)) return;
-    const int upDown = edit == kAbove ? kAboveUpDown : edit == kBelow ? kBelowUpDown : edit == kGap ? kGapUpDown : kTextUpDown;
+    const int upDown = edit == kAbove   ? kAboveUpDown
+                       : edit == kBelow ? kBelowUpDown
+                       : edit == kGap   ? kGapUpDown
+                                        : kTextUpDown;
     LONG low = 0, high = 0;
     void* field = FieldOf(edit, &low, &high);
     const bool inRange = value >= low && value <= high;
     // A number out of range stays typed as it is (the up-down control would write its limit over
     // it); OK names the range.
-    if (g.spinning)
-        g.spinning = false;
-    else if (inRange)
-        SendDlgItemMessageW(g.dialog, upDown, UDM_SETPOS32, 0, value);
+    if (g.spinning) g.spinning = false;
+    else if (inRange) SendDlgItemMessageW(g.dialog, upDown, UDM_SETPOS32, 0, value);
     if (field && inRange) std::memcpy(field, &value, sizeof value);
 }
 
 void ApplyGapRule()
 {
     const bool oneTab = ChosenId(kTabCount) == 1;
-    for (int id : {kGapLabel, kGap, kGapRange, kGapUpDown}) Mdl_EnableIfVisible(GetDlgItem(g.dialog, id), oneTab ? FALSE : TRUE);
+    for (int id : {kGapLabel, kGap, kGapRange, kGapUpDown})
+        Mdl_EnableIfVisible(GetDlgItem(g.dialog, id), oneTab ? FALSE : TRUE);
     if (oneTab) {
         ShowNumber(kGap, kGapUpDown, 0);
         if (TabPaper* tab = Set()) tab->nGap = 0;
@@ -280,7 +287,8 @@ void Init(HWND dialog, PageContext* context)
     // Joining an up-down control to its edit writes the control's position into the edit; the
     // sets' values are shown after.
     g.quiet = true;
-    for (auto [upDown, edit] : {std::pair{kAboveUpDown, kAbove}, {kBelowUpDown, kBelow}, {kGapUpDown, kGap}, {kTextUpDown, kTextPosition}}) {
+    for (auto [upDown, edit] :
+         {std::pair{kAboveUpDown, kAbove}, {kBelowUpDown, kBelow}, {kGapUpDown, kGap}, {kTextUpDown, kTextPosition}}) {
         SendDlgItemMessageW(dialog, upDown, UDM_SETBUDDY, reinterpret_cast<WPARAM>(GetDlgItem(dialog, edit)), 0);
         SendDlgItemMessageW(dialog, upDown, UDM_SETBASE, 10, 0);
     }
@@ -289,8 +297,8 @@ void Init(HWND dialog, PageContext* context)
     ShowValues();
     ShowListName();
     if (!Mdl_CanChangeDocSettings(context))
-        for (int id : {2499, 1631, 1635, 1637, 1000, 1638, 1002, 1639, 1642, 1645, 1646, 1647, 1648, 1650, 1651, 1652, 1653,
-                       1654, 1659, 1655, 1657, 1656, 1658, 1660, 1032})
+        for (int id : {2499, 1631, 1635, 1637, 1000, 1638, 1002, 1639, 1642, 1645, 1646, 1647, 1648,
+                       1650, 1651, 1652, 1653, 1654, 1659, 1655, 1657, 1656, 1658, 1660, 1032})
             EnableWindow(GetDlgItem(dialog, id), FALSE);
     if (const InterSheetList* list = List()) {
         g.kept[0] = list->tab1;
@@ -371,10 +379,8 @@ void Defaults()
     InterSheetList* list = List();
     if (list && Papers() && Mdl_FindListRecordById(Papers(), fallback.nPaperSize)) list->tab1 = list->tab2 = fallback;
     DoConstraints(0, g.dialog, nullptr, 0, -1);
-    if (TwoSets())
-        SendDlgItemMessageW(g.dialog, kTabSets, LB_SETCURSEL, static_cast<WPARAM>(g.set), 0);
-    else
-        ShowListName();
+    if (TwoSets()) SendDlgItemMessageW(g.dialog, kTabSets, LB_SETCURSEL, static_cast<WPARAM>(g.set), 0);
+    else ShowListName();
     ShowAll();
     ApplyGapRule();
     Repaint();
@@ -477,7 +483,8 @@ INT_PTR CALLBACK Dlg_TabPaperDlgProc(HWND dialog, UINT message, WPARAM wParam, L
     case WM_INITDIALOG: Init(dialog, reinterpret_cast<PageContext*>(lParam)); return TRUE;
     case WM_DESTROY: g = TabDialog{}; return FALSE;
     case WM_MEASUREITEM:
-        if (auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam); measure && (measure->CtlID == kPaper || measure->CtlID == kTabCount)) {
+        if (auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+            measure && (measure->CtlID == kPaper || measure->CtlID == kTabCount)) {
             measure->itemHeight = 16;
             return TRUE;
         }

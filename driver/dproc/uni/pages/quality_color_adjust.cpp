@@ -40,20 +40,54 @@ struct Adjustment {
 enum Row { kDensity, kBrightness, kContrast };
 
 const Adjustment kAdjustments[] = {
-    {&OEMDEV::nMonoDensity, &ModelRecord::Dnst_DensityMax, &ModelRecord::Dnst_DensityMin, 2363, 2360, 2361, 2358,
-     2359, 2362, 2366, 2357, 79, {2357, 2363, 2358, 2359, 2362, 2360, 2361, 2366}},
-    {&OEMDEV::nMonoBrightness, &ModelRecord::ColAdj_BrightnessMax, &ModelRecord::ColAdj_BrightnessMin, 1733, 1453,
-     1454, 1456, 1457, 2364, 1455, 1452, 80, {1452, 1733, 1456, 1457, 2364, 1453, 1454, 1455}},
-    {&OEMDEV::nMonoContrast, &ModelRecord::ColAdj_ContrastMax, &ModelRecord::ColAdj_ContrastMin, 1734, 1459, 1460,
-     1462, 1463, 2365, 1461, 1458, 81, {1458, 1734, 1462, 1463, 2365, 1459, 1460, 1461}},
+    {&OEMDEV::nMonoDensity,
+     &ModelRecord::Dnst_DensityMax,
+     &ModelRecord::Dnst_DensityMin,
+     2363,
+     2360,
+     2361,
+     2358,
+     2359,
+     2362,
+     2366,
+     2357,
+     79,
+     {2357, 2363, 2358, 2359, 2362, 2360, 2361, 2366}},
+    {&OEMDEV::nMonoBrightness,
+     &ModelRecord::ColAdj_BrightnessMax,
+     &ModelRecord::ColAdj_BrightnessMin,
+     1733,
+     1453,
+     1454,
+     1456,
+     1457,
+     2364,
+     1455,
+     1452,
+     80,
+     {1452, 1733, 1456, 1457, 2364, 1453, 1454, 1455}},
+    {&OEMDEV::nMonoContrast,
+     &ModelRecord::ColAdj_ContrastMax,
+     &ModelRecord::ColAdj_ContrastMin,
+     1734,
+     1459,
+     1460,
+     1462,
+     1463,
+     2365,
+     1461,
+     1458,
+     81,
+     {1458, 1734, 1462, 1463, 2365, 1459, 1460, 1461}},
 };
 
+// clang-format off
 const DWORD kHelpIds[] = {
-    2357, 6201, 2363, 6201, 2358, 6201, 2359, 6201, 2362, 6201, 2360, 6201, 2361, 6201, 2366, kNoHelp,
-    1452, 6200, 1733, 6200, 1456, 6200, 1457, 6200, 2364, 6200, 1453, 6200, 1454, 6200, 1455, 6200,
-    1458, 6210, 1734, 6210, 1462, 6210, 1463, 6210, 2365, 6210, 1459, 6210, 1460, 6210, 1461, 6210,
-    1032, 9510, 1069, kNoHelp, 0, 0,
+    2357, 6201, 2363, 6201, 2358, 6201, 2359, 6201, 2362, 6201, 2360, 6201, 2361, 6201, 2366, kNoHelp, 1452, 6200,
+    1733, 6200, 1456, 6200, 1457, 6200, 2364, 6200, 1453, 6200, 1454, 6200, 1455, 6200, 1458, 6210, 1734, 6210,
+    1462, 6210, 1463, 6210, 2365, 6210, 1459, 6210, 1460, 6210, 1461, 6210, 1032, 9510, 1069, kNoHelp, 0, 0,
 };
+// clang-format on
 
 PageContext* ContextOf(HWND dialog) { return reinterpret_cast<PageContext*>(GetWindowLongPtrW(dialog, DWLP_USER)); }
 
@@ -208,7 +242,8 @@ void SetUpRange(HWND dialog, const Adjustment& a)
     Range(a, minimum, maximum);
     SendDlgItemMessageW(dialog, a.edit, EM_LIMITTEXT, static_cast<WPARAM>(Ui_MaxDigits(minimum, maximum)), 0);
     SendDlgItemMessageW(dialog, a.spin, UDM_SETRANGE32, static_cast<WPARAM>(minimum), maximum);
-    SendDlgItemMessageW(dialog, a.slider, TBM_SETRANGE, TRUE, MAKELONG(static_cast<WORD>(minimum), static_cast<WORD>(maximum)));
+    SendDlgItemMessageW(dialog, a.slider, TBM_SETRANGE, TRUE,
+                        MAKELONG(static_cast<WORD>(minimum), static_cast<WORD>(maximum)));
     SendDlgItemMessageW(dialog, a.slider, TBM_SETRANGEMIN, FALSE, minimum);  // the full signed range
     SendDlgItemMessageW(dialog, a.slider, TBM_SETRANGEMAX, TRUE, maximum);
     SendDlgItemMessageW(dialog, a.slider, TBM_SETTICFREQ, 1, 0);

@@ -67,12 +67,18 @@ void Dlg_SetResolutionCtrl(HWND dialog, PageContext* context)
 {
     SelectById(dialog, context, kResolution, &OEMDEV::byResolution);
 }
-void Dlg_SetTonerSaveCtrl(HWND dialog, PageContext* context) { ShowCheck(dialog, context, kTonerSave, &OEMDEV::bTonerSave); }
+void Dlg_SetTonerSaveCtrl(HWND dialog, PageContext* context)
+{
+    ShowCheck(dialog, context, kTonerSave, &OEMDEV::bTonerSave);
+}
 void Dlg_SetImageCompressionCtrl(HWND dialog, PageContext* context)
 {
     SelectById(dialog, context, kCompression, &OEMDEV::nCompressMode);
 }
-void Dlg_SetPatternCtrl(HWND dialog, PageContext* context) { SelectById(dialog, context, kPattern, &OEMDEV::nColorPattern); }
+void Dlg_SetPatternCtrl(HWND dialog, PageContext* context)
+{
+    SelectById(dialog, context, kPattern, &OEMDEV::nColorPattern);
+}
 void Dlg_SetPrintWithBlackCtrl(HWND dialog, PageContext* context)
 {
     ShowCheck(dialog, context, kPrintBlack, &OEMDEV::bPrintBlack);
@@ -99,12 +105,18 @@ BOOL Dlg_GetResolutionCtrl(HWND dialog, PageContext* context)
     }
     return TRUE;
 }
-BOOL Dlg_GetTonerSaveCtrl(HWND dialog, PageContext* context) { return ReadCheck(dialog, context, kTonerSave, &OEMDEV::bTonerSave); }
+BOOL Dlg_GetTonerSaveCtrl(HWND dialog, PageContext* context)
+{
+    return ReadCheck(dialog, context, kTonerSave, &OEMDEV::bTonerSave);
+}
 BOOL Dlg_GetImageCompressionCtrl(HWND dialog, PageContext* context)
 {
     return ReadId(dialog, context, kCompression, &OEMDEV::nCompressMode);
 }
-BOOL Dlg_GetPatternCtrl(HWND dialog, PageContext* context) { return ReadId(dialog, context, kPattern, &OEMDEV::nColorPattern); }
+BOOL Dlg_GetPatternCtrl(HWND dialog, PageContext* context)
+{
+    return ReadId(dialog, context, kPattern, &OEMDEV::nColorPattern);
+}
 BOOL Dlg_GetPrintWithBlackCtrl(HWND dialog, PageContext* context)
 {
     return ReadCheck(dialog, context, kPrintBlack, &OEMDEV::bPrintBlack);

@@ -38,13 +38,15 @@ constexpr int kDownloadLabel = 1490, kDownload = 1491, kSubstitute = 1492, kTabl
 constexpr DWORD kHelpContext = 6350;
 constexpr int kItemHeight = 16;
 
+// clang-format off
 const DWORD kHelpIds[] = {
-    1490, 6400, 1491, 6400, 1492, 6410, 1493, 6420, 1494, 6430, 1495, 6440, 1496, 6450, 1497, 6460,
-    1498, 6460, 1499, 6460, 1500, 6460, 1283, 6460, 1069, kNoHelp, 1032, 9510, 0, 0,
+    1490, 6400, 1491, 6400, 1492, 6410, 1493, 6420, 1494, 6430, 1495, 6440, 1496, 6450, 1497, 6460, 1498, 6460,
+    1499, 6460, 1500, 6460, 1283, 6460, 1069, kNoHelp, 1032, 9510, 0, 0,
 };
+// clang-format on
 
-const int kNoRights[] = {kDownloadLabel, kDownload, kSubstitute, kTableGroup, kTrueTypeHead, kPrinterHead,
-                         kEditGroup, kTrueTypeLabel, kTrueTypeName, kPrinterLabel, kPrinterFont, kDefault};
+const int kNoRights[] = {kDownloadLabel, kDownload,      kSubstitute,   kTableGroup,   kTrueTypeHead, kPrinterHead,
+                         kEditGroup,     kTrueTypeLabel, kTrueTypeName, kPrinterLabel, kPrinterFont,  kDefault};
 
 // The printer's fonts as QELMAR_F lists them, refilled at each opening.
 struct PrinterFont {
@@ -196,7 +198,8 @@ void ShowSelectedRow(HWND dialog)
     const std::u16string name = row >= 0 ? ListText(dialog, row) : std::u16string();
     SetDlgItemTextW(dialog, kTrueTypeName, name.c_str());
     const PrinterFont* font = row >= 0 ? RowFont(dialog, row) : nullptr;
-    SendDlgItemMessageW(dialog, kPrinterFont, CB_SETCURSEL, static_cast<WPARAM>(font ? PrinterItemOf(dialog, NameOf(*font)) : 0), 0);
+    SendDlgItemMessageW(dialog, kPrinterFont, CB_SETCURSEL,
+                        static_cast<WPARAM>(font ? PrinterItemOf(dialog, NameOf(*font)) : 0), 0);
     EnablePrinterFont(dialog);
 }
 
@@ -239,7 +242,6 @@ void ShowSwitches(HWND dialog, const OEMDEV& s)
     Page_SelectComboItem(dialog, kDownload, s.nFontDownLoad);
     CheckDlgButton(dialog, kSubstitute, s.nTTFont == 0 ? BST_CHECKED : BST_UNCHECKED);
 }
-
 
 void DownloadChosen(HWND dialog, PageContext* context, OEMDEV& s)
 {
@@ -364,7 +366,8 @@ void DrawFamily(HWND dialog, const DRAWITEMSTRUCT* item)
                                                           : COLOR_WINDOWTEXT;
     const COLORREF oldColour = SetTextColor(item->hDC, GetSysColor(colour));
     const int oldMode = SetBkMode(item->hDC, TRANSPARENT);
-    HGDIOBJ oldFont = SelectObject(item->hDC, reinterpret_cast<HGDIOBJ>(SendMessageW(item->hwndItem, WM_GETFONT, 0, 0)));
+    HGDIOBJ oldFont =
+        SelectObject(item->hDC, reinterpret_cast<HGDIOBJ>(SendMessageW(item->hwndItem, WM_GETFONT, 0, 0)));
     RECT unit{0, 0, 1, 0};
     MapDialogRect(dialog, &unit);  // one dialog unit: a quarter of the horizontal base unit
     const UINT format = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
@@ -445,9 +448,11 @@ void Dlg_WriteFontNameField(LPCWSTR name, CHAR (&field)[32])
     size_t used = 0;
     for (size_t i = 0; name[i];) {
         // One character: a surrogate pair stays whole.
-        const size_t units = (name[i] >= 0xD800 && name[i] <= 0xDBFF && name[i + 1] >= 0xDC00 && name[i + 1] <= 0xDFFF) ? 2 : 1;
+        const size_t units =
+            (name[i] >= 0xD800 && name[i] <= 0xDBFF && name[i + 1] >= 0xDC00 && name[i + 1] <= 0xDFFF) ? 2 : 1;
         CHAR bytes[16] = {};
-        const int n = WideCharToMultiByte(CP_ACP, 0, name + i, static_cast<int>(units), bytes, sizeof bytes, nullptr, nullptr);
+        const int n =
+            WideCharToMultiByte(CP_ACP, 0, name + i, static_cast<int>(units), bytes, sizeof bytes, nullptr, nullptr);
         if (n <= 0 || used + static_cast<size_t>(n) > sizeof field - 1) break;
         std::memcpy(field + used, bytes, static_cast<size_t>(n));
         used += static_cast<size_t>(n);
@@ -471,7 +476,8 @@ INT_PTR CALLBACK Dlg_FontSettingProc(HWND dialog, UINT message, WPARAM wParam, L
     case WM_INITDIALOG: Init(dialog, reinterpret_cast<PageContext*>(lParam)); return TRUE;
     case WM_MEASUREITEM: {
         auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
-        if (!measure || (measure->CtlID != static_cast<UINT>(kFamilies) && measure->CtlID != static_cast<UINT>(kDownload)))
+        if (!measure ||
+            (measure->CtlID != static_cast<UINT>(kFamilies) && measure->CtlID != static_cast<UINT>(kDownload)))
             return FALSE;
         measure->itemHeight = kItemHeight;
         return TRUE;

@@ -64,7 +64,11 @@ void DecodeName(const char* text, size_t size, WCHAR* out, size_t maxUnits)
         unsigned long code = 0xFFFD;
         size_t used = 1;
         const unsigned char lead = bytes[at];
-        size_t extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : 9;
+        size_t extra = lead < 0x80             ? 0
+                       : (lead & 0xE0) == 0xC0 ? 1
+                       : (lead & 0xF0) == 0xE0 ? 2
+                       : (lead & 0xF8) == 0xF0 ? 3
+                                               : 9;
         if (extra == 0) {
             code = lead;
         } else if (extra <= 3 && at + extra < length + 1 && at + extra <= length) {
@@ -319,7 +323,8 @@ INT_PTR CALLBACK Stamp_CopyProtectEditDlgProc(HWND dialog, UINT message, WPARAM 
     LRESULT hooked = 0;
     if (Page_DeviceDialogHook(kSimpleNumber, dialog, message, wParam, lParam, &hooked)) return hooked;
     Ui_DlgCommonProc(dialog, message, wParam, lParam);
-    PageContext* context = message == WM_INITDIALOG ? reinterpret_cast<PageContext*>(lParam) : Mdl_GetPageContext(dialog);
+    PageContext* context =
+        message == WM_INITDIALOG ? reinterpret_cast<PageContext*>(lParam) : Mdl_GetPageContext(dialog);
     switch (message) {
     case WM_INITDIALOG: {
         SetWindowLongPtrW(dialog, DWLP_USER, lParam);
@@ -348,7 +353,8 @@ INT_PTR CALLBACK Stamp_CopyProtectEditDlgProc(HWND dialog, UINT message, WPARAM 
         return FALSE;
     case WM_DRAWITEM: {
         const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-        if (!item || (item->CtlID != static_cast<UINT>(kStringCombo) && item->CtlID != static_cast<UINT>(kPatternCombo)))
+        if (!item ||
+            (item->CtlID != static_cast<UINT>(kStringCombo) && item->CtlID != static_cast<UINT>(kPatternCombo)))
             return FALSE;
         return DrawComboText(item);
     }

@@ -59,23 +59,59 @@ struct Design {
 
 constexpr Slider kContrast{2100, 2101, 2102};
 
-const DWORD kGuardHelp[] = {2091, 4932, 2092, 4932, 2093, 5810, 2094, 5810, 2095, 5810, 2096, 5810, 2097, 5810,
-                            2098, 5810, 2099, 5820, 2100, 5820, 2101, 5820, 2102, 5820, 2120, 5820, 2121, 5820,
-                            1069, kNoHelp, 1032, 9510, 0, 0};
-const DWORD kStringHelp[] = {2104, 4972, 2105, 4972, 2106, 5860, 2108, 5860, 2109, 5860, 2110, 5860, 2111, 5860,
-                             2112, 5860, 1069, kNoHelp, 1032, 9510, 0, 0};
-const int kGuardNoRights[] = {2091, 2092, 2093, 2094, 2095, 2096, 2097, 2098, 2099, 2100, 2101, 2102, 2120, 2121, kDefault};
+// clang-format off
+const DWORD kGuardHelp[] = {
+    2091, 4932, 2092, 4932, 2093, 5810, 2094, 5810, 2095, 5810, 2096, 5810, 2097, 5810, 2098, 5810, 2099, 5820,
+    2100, 5820, 2101, 5820, 2102, 5820, 2120, 5820, 2121, 5820, 1069, kNoHelp, 1032, 9510, 0, 0,
+};
+// clang-format on
+// clang-format off
+const DWORD kStringHelp[] = {
+    2104, 4972, 2105, 4972, 2106, 5860, 2108, 5860, 2109, 5860, 2110, 5860, 2111, 5860, 2112, 5860, 1069, kNoHelp,
+    1032, 9510, 0, 0,
+};
+// clang-format on
+const int kGuardNoRights[] = {2091, 2092, 2093, 2094, 2095, 2096, 2097,    2098,
+                              2099, 2100, 2101, 2102, 2120, 2121, kDefault};
 const int kStringNoRights[] = {2104, 2105, 2106, 2108, 2109, 2110, 2111, 2112, kDefault};
 
 Range g_guardRange, g_stringRange;
 OEMDEV g_guardCancel, g_stringCancel;
 
-const Design kGuard{2090, "Dlg_CPE_CP_ColorSetting", "CPE_CP_Color", 2091, 2092, {2094, 2095, 2096}, 2097, 2568, 2098,
-                    "CPE_CP_Density_Light", "CPE_CP_Density_Dark", true, 5800, kGuardHelp, kGuardNoRights,
-                    &g_guardRange, &g_guardCancel};
-const Design kString{2103, "Dlg_CPE_SS_ColorSetting", "CPE_SS_Color", 2104, 2105, {2108, 2109, 2110}, 2111, 2570, 2112,
-                     "CPE_SS_Density_Light", "CPE_SS_Density_Dark", false, 5850, kStringHelp, kStringNoRights,
-                     &g_stringRange, &g_stringCancel};
+const Design kGuard{2090,
+                    "Dlg_CPE_CP_ColorSetting",
+                    "CPE_CP_Color",
+                    2091,
+                    2092,
+                    {2094, 2095, 2096},
+                    2097,
+                    2568,
+                    2098,
+                    "CPE_CP_Density_Light",
+                    "CPE_CP_Density_Dark",
+                    true,
+                    5800,
+                    kGuardHelp,
+                    kGuardNoRights,
+                    &g_guardRange,
+                    &g_guardCancel};
+const Design kString{2103,
+                     "Dlg_CPE_SS_ColorSetting",
+                     "CPE_SS_Color",
+                     2104,
+                     2105,
+                     {2108, 2109, 2110},
+                     2111,
+                     2570,
+                     2112,
+                     "CPE_SS_Density_Light",
+                     "CPE_SS_Density_Dark",
+                     false,
+                     5850,
+                     kStringHelp,
+                     kStringNoRights,
+                     &g_stringRange,
+                     &g_stringCancel};
 
 bool IsGuard(const Design& d) { return d.contrast; }
 
@@ -95,7 +131,8 @@ void SetDensity(OEMDEV& s, const Design& d, LONG value)
 void SetUpSlider(HWND dialog, const Slider& slider, LONG low, LONG high)
 {
     SendDlgItemMessageW(dialog, slider.edit, EM_LIMITTEXT, 2, 0);
-    if (SendDlgItemMessageW(dialog, slider.updown, UDM_GETBASE, 0, 0) != 10) SendDlgItemMessageW(dialog, slider.updown, UDM_SETBASE, 10, 0);
+    if (SendDlgItemMessageW(dialog, slider.updown, UDM_GETBASE, 0, 0) != 10)
+        SendDlgItemMessageW(dialog, slider.updown, UDM_SETBASE, 10, 0);
     SendDlgItemMessageW(dialog, slider.updown, UDM_SETRANGE32, static_cast<WPARAM>(low), high);
     SendDlgItemMessageW(dialog, slider.track, TBM_SETRANGEMIN, FALSE, low);
     SendDlgItemMessageW(dialog, slider.track, TBM_SETRANGEMAX, TRUE, high);
@@ -151,8 +188,8 @@ void Open(HWND dialog, PageContext* context, const Design& d)
     const DlgDispStringRow* table = Ui_DlgTextTable(d.texts);
     Mdl_SetDlgItemNumber(dialog, nullptr, d.lightKey, static_cast<int>(std::strlen(d.lightKey)) + 1, table,
                          d.range->low, d.lightText, TRUE);
-    Mdl_SetDlgItemNumber(dialog, nullptr, d.darkKey, static_cast<int>(std::strlen(d.darkKey)) + 1, table,
-                         d.range->high, d.darkText, FALSE);
+    Mdl_SetDlgItemNumber(dialog, nullptr, d.darkKey, static_cast<int>(std::strlen(d.darkKey)) + 1, table, d.range->high,
+                         d.darkText, FALSE);
     Mdl_AlignSliderZeroLabel(dialog, nullptr, d.density.track, d.zeroText);
     if (d.contrast) SetUpSlider(dialog, kContrast, kContrastLow, kContrastHigh);
     ShowValues(dialog, context, d);
@@ -237,7 +274,9 @@ BOOL DrawColour(HWND, const Design& d, const DRAWITEMSTRUCT* item)
         Ui_FillItemBackground(item);
         const auto* row = reinterpret_cast<const OptionListItem*>(item->itemData);
         if (!IsGuard(d) && row->flagged) Mdl_DrawIconTextItem(item, row->icon ? row->icon : 32515, row->name);
-        else Mdl_DrawStripBitmapItem(item, row->id >= 1 && row->id <= 7 ? kChips[row->id - 1] : 1068, 1063, 0, row->name, 16, 16);
+        else
+            Mdl_DrawStripBitmapItem(item, row->id >= 1 && row->id <= 7 ? kChips[row->id - 1] : 1068, 1063, 0, row->name,
+                                    16, 16);
     }
     if ((item->itemAction & ODA_FOCUS) || ((item->itemState & ODS_FOCUS) && GetFocus() == item->hwndItem))
         Ui_DrawItemFocus(item);
@@ -248,7 +287,8 @@ INT_PTR Procedure(const Design& d, HWND dialog, UINT message, WPARAM wParam, LPA
 {
     LRESULT hooked = 0;
     if (Page_DeviceDialogHook(d.number, dialog, message, wParam, lParam, &hooked)) return hooked;
-    PageContext* context = message == WM_INITDIALOG ? reinterpret_cast<PageContext*>(lParam) : Mdl_GetPageContext(dialog);
+    PageContext* context =
+        message == WM_INITDIALOG ? reinterpret_cast<PageContext*>(lParam) : Mdl_GetPageContext(dialog);
     switch (message) {
     case WM_INITDIALOG:
         SetWindowLongPtrW(dialog, DWLP_USER, lParam);
@@ -261,7 +301,9 @@ INT_PTR Procedure(const Design& d, HWND dialog, UINT message, WPARAM wParam, LPA
     case WM_HSCROLL: {
         if (!Mdl_GetOEMDev(context)) return FALSE;
         const int from = GetDlgCtrlID(reinterpret_cast<HWND>(lParam));
-        const Slider* slider = from == d.density.track ? &d.density : d.contrast && from == kContrast.track ? &kContrast : nullptr;
+        const Slider* slider = from == d.density.track                 ? &d.density
+                               : d.contrast && from == kContrast.track ? &kContrast
+                                                                       : nullptr;
         if (!slider) return FALSE;
         const LRESULT position = SendDlgItemMessageW(dialog, slider->track, TBM_GETPOS, 0, 0);
         SendDlgItemMessageW(dialog, slider->updown, UDM_SETPOS32, 0, position);
@@ -269,7 +311,8 @@ INT_PTR Procedure(const Design& d, HWND dialog, UINT message, WPARAM wParam, LPA
         return TRUE;
     }
     case WM_MEASUREITEM:
-        if (auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam); item && item->CtlID == static_cast<UINT>(d.colourList)) {
+        if (auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+            item && item->CtlID == static_cast<UINT>(d.colourList)) {
             item->itemHeight = 20;
             return TRUE;
         }

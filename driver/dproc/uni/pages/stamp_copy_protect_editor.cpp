@@ -163,7 +163,8 @@ bool Command(HWND editor, PageContext* context, WORD id, WORD code)
     for (WORD forwarded : kForwarded)
         if (id == forwarded) {
             HWND page = CurrentPage(editor);
-            if (page) SendMessageW(page, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(GetDlgItem(page, id)));
+            if (page)
+                SendMessageW(page, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(GetDlgItem(page, id)));
             return true;
         }
     if (code != BN_CLICKED) return false;
@@ -191,7 +192,8 @@ INT_PTR CALLBACK Stamp_CopyProtectDlgProc(HWND editor, UINT message, WPARAM wPar
     LRESULT hooked = 0;
     if (Page_DeviceDialogHook(kEditorNumber, editor, message, wParam, lParam, &hooked)) return hooked;
     Ui_DlgCommonProc(editor, message, wParam, lParam);
-    PageContext* context = message == WM_INITDIALOG ? reinterpret_cast<PageContext*>(lParam) : Mdl_GetPageContext(editor);
+    PageContext* context =
+        message == WM_INITDIALOG ? reinterpret_cast<PageContext*>(lParam) : Mdl_GetPageContext(editor);
     switch (message) {
     case WM_INITDIALOG:
         // A page that cannot be made ends the editor before it is shown: the opener gets no OK.
@@ -221,7 +223,8 @@ INT_PTR CALLBACK Stamp_CopyProtectDlgProc(HWND editor, UINT message, WPARAM wPar
     }
     case WM_HELP:
         if (const auto* info = reinterpret_cast<const HELPINFO*>(lParam))
-            Mdl_ShowHelp(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, reinterpret_cast<ULONG_PTR>(kEmptyHelpTable));
+            Mdl_ShowHelp(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP,
+                         reinterpret_cast<ULONG_PTR>(kEmptyHelpTable));
         return TRUE;
     case WM_CONTEXTMENU:
         Mdl_ShowHelp(reinterpret_cast<HWND>(wParam), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(kEmptyHelpTable));
@@ -272,7 +275,8 @@ BOOL Stamp_FetchDeviceStamps(HWND owner, PageContext* context, int* errorShown)
         if (!Auth_ReadUpdateCount(printer, &count)) count = 0;
         DWORD resetNow = 0;
         if (!Auth_ReadResetFlag(printer, &resetNow)) resetNow = 0;
-        if (count != Ui_WorkAreaField<LONG>(context, sc::kWorkAreaInterimUpdateCount) || (resetBefore == 0 && resetNow == 1)) {
+        if (count != Ui_WorkAreaField<LONG>(context, sc::kWorkAreaInterimUpdateCount) ||
+            (resetBefore == 0 && resetNow == 1)) {
             Ui_SetWorkAreaField<LONG>(context, sc::kWorkAreaInterimUpdateCount, count);
             Auth_ReadInterimUI(printer, reinterpret_cast<InterimUI*>(area + sc::kWorkAreaInterimAnswers));
         }

@@ -131,15 +131,34 @@ namespace items {
 
 constexpr int kNumber = 2126;
 enum Control : int {
-    kGroup = 2127, kString = 2128, kDateTime = 2130, kFormatLabel = 2131, kFormat = 2132, kFormatEdit = 2133,
-    kSerial = 2134, kDistribution = 2135, kStopIcon = 2230, kStartLabel = 2136, kStart = 2137, kStartEdit = 2138,
-    kJob = 2139, kTextGroup = 2140, kSizeLabel = 2141, kSize = 2142, kAngleLabel = 2143, kAngle = 2144,
+    kGroup = 2127,
+    kString = 2128,
+    kDateTime = 2130,
+    kFormatLabel = 2131,
+    kFormat = 2132,
+    kFormatEdit = 2133,
+    kSerial = 2134,
+    kDistribution = 2135,
+    kStopIcon = 2230,
+    kStartLabel = 2136,
+    kStart = 2137,
+    kStartEdit = 2138,
+    kJob = 2139,
+    kTextGroup = 2140,
+    kSizeLabel = 2141,
+    kSize = 2142,
+    kAngleLabel = 2143,
+    kAngle = 2144,
 };
-const DWORD kHelpIds[] = {2127, 4720, 2128, 4730, 2129, 4730, 2130, 4740, 2131, 4750, 2132, 4750, 2133, 4760,
-                          2134, 4770, 2135, 4780, 2136, 4790, 2137, 4790, 2138, 4800, 2139, 4810, 2140, 4820,
-                          2141, 4830, 2142, 4830, 2143, 4840, 2144, 4840, 1032, 9510, 2581, 4850, 0, 0};
-const int kNoRights[] = {2127, 2128, 2129, 2130, 2131, 2132, 2134, 2135, 2136, 2137, 2139,
-                         2140, 2141, 2142, 2143, 2144, kRefresh, kDefault};
+// clang-format off
+const DWORD kHelpIds[] = {
+    2127, 4720, 2128, 4730, 2129, 4730, 2130, 4740, 2131, 4750, 2132, 4750, 2133, 4760, 2134, 4770, 2135, 4780,
+    2136, 4790, 2137, 4790, 2138, 4800, 2139, 4810, 2140, 4820, 2141, 4830, 2142, 4830, 2143, 4840, 2144, 4840,
+    1032, 9510, 2581, 4850, 0, 0,
+};
+// clang-format on
+const int kNoRights[] = {2127, 2128, 2129, 2130, 2131, 2132, 2134, 2135,     2136,
+                         2137, 2139, 2140, 2141, 2142, 2143, 2144, kRefresh, kDefault};
 const int kBoxes[] = {kString, kDateTime, kSerial, kDistribution, kJob};
 
 // The setting a print-item box shows.
@@ -160,7 +179,8 @@ void ShowDateTimeFormat(HWND page, const OEMDEV& s)
     WCHAR text[64] = {};
     bool complete = false;
     const DateTimeFormat format = s.CP_DateTime;
-    Stamp_FormatSampleText(format.wDateFormat, format.bTimeFormat, format.wTimeFormat, text, std::size(text), &complete);
+    Stamp_FormatSampleText(format.wDateFormat, format.bTimeFormat, format.wTimeFormat, text, std::size(text),
+                           &complete);
     if (!complete) return;
     SetDlgItemTextW(page, kFormat, text);
 }
@@ -168,7 +188,8 @@ void ShowDateTimeFormat(HWND page, const OEMDEV& s)
 void ShowStartNumber(HWND page, const OEMDEV& s)
 {
     WCHAR text[24] = {};
-    Txt_Format(text, std::size(text), s.bDigit ? u"%d" : u"%08d", {TextFormatArg::Number(static_cast<LONG>(s.dwStartNumber))});
+    Txt_Format(text, std::size(text), s.bDigit ? u"%d" : u"%08d",
+               {TextFormatArg::Number(static_cast<LONG>(s.dwStartNumber))});
     SetDlgItemTextW(page, kStart, text);
 }
 
@@ -324,12 +345,14 @@ bool Command(HWND page, PageContext* context, WORD id, WORD code)
     case kJob: BoxClicked(page, context, id); return true;
     case kFormatEdit:
         Stamp_SetDateTimeFormatCaller(context, kDateTimeCallerCopyProtect);
-        if (MyDialogBox(Ui_DialogLibrary(), page, 2083, Stamp_DateTimeFormatProc, reinterpret_cast<LPARAM>(context)) == IDOK)
+        if (MyDialogBox(Ui_DialogLibrary(), page, 2083, Stamp_DateTimeFormatProc, reinterpret_cast<LPARAM>(context)) ==
+            IDOK)
             ShowDateTimeFormat(page, *Mdl_GetOEMDev(context));
         return true;
     case kStartEdit:
         Ui_SetWorkAreaField<BYTE>(context, sheet_context::kWorkAreaDistributionNumberCaller, 1);
-        if (MyDialogBox(Ui_DialogLibrary(), page, 183, Stamp_DistributionNumberProc, reinterpret_cast<LPARAM>(context)) == IDOK)
+        if (MyDialogBox(Ui_DialogLibrary(), page, 183, Stamp_DistributionNumberProc,
+                        reinterpret_cast<LPARAM>(context)) == IDOK)
             ShowStartNumber(page, *Mdl_GetOEMDev(context));
         return true;
     case kDefault: Defaults(page, context); return true;
@@ -344,16 +367,34 @@ bool Command(HWND page, PageContext* context, WORD id, WORD code)
 namespace composite {
 
 enum Control : int {
-    kPicture = 2146, kGuard = 2147, kPatternString = 2148, kGuardGroup = 2149, kEffectLabel = 2150, kEffect = 2151,
-    kGuardPlaceLabel = 2152, kGuardPlace = 2153, kPatternLabel = 2154, kGuardColourLabel = 2156, kGuardColour = 2157,
-    kGuardAdjust = 2158, kStringGroup = 2159, kStringPlaceLabel = 2160, kStringPlace = 2161, kStringColourLabel = 2162,
-    kStringColour = 2105, kStringAdjust = 2164,
+    kPicture = 2146,
+    kGuard = 2147,
+    kPatternString = 2148,
+    kGuardGroup = 2149,
+    kEffectLabel = 2150,
+    kEffect = 2151,
+    kGuardPlaceLabel = 2152,
+    kGuardPlace = 2153,
+    kPatternLabel = 2154,
+    kGuardColourLabel = 2156,
+    kGuardColour = 2157,
+    kGuardAdjust = 2158,
+    kStringGroup = 2159,
+    kStringPlaceLabel = 2160,
+    kStringPlace = 2161,
+    kStringColourLabel = 2162,
+    kStringColour = 2105,
+    kStringAdjust = 2164,
 };
-const DWORD kHelpIds[] = {2146, kNoHelp, 2147, 4870, 2148, 4880, 2149, 4890, 2150, 4900, 2151, 4900, 2152, 4910,
-                          2153, 4910, 2154, 4920, 2155, 4920, 2156, 4930, 2157, 4930, 2158, 4940, 2159, 4950,
-                          2160, 4960, 2161, 4960, 2162, 4970, 2105, 4970, 2164, 4980, 1032, 9510, 2581, 4850, 0, 0};
-const int kNoRights[] = {2147, 2148, 2149, 2150, 2151, 2152, 2153, 2154, 2155, 2156, 2157,
-                         2159, 2160, 2161, 2162, 2105, kRefresh, kDefault};
+// clang-format off
+const DWORD kHelpIds[] = {
+    2146, kNoHelp, 2147, 4870, 2148, 4880, 2149, 4890, 2150, 4900, 2151, 4900, 2152, 4910, 2153, 4910, 2154, 4920,
+    2155, 4920, 2156, 4930, 2157, 4930, 2158, 4940, 2159, 4950, 2160, 4960, 2161, 4960, 2162, 4970, 2105, 4970,
+    2164, 4980, 1032, 9510, 2581, 4850, 0, 0,
+};
+// clang-format on
+const int kNoRights[] = {2147, 2148, 2149, 2150, 2151, 2152, 2153, 2154,     2155,
+                         2156, 2157, 2159, 2160, 2161, 2162, 2105, kRefresh, kDefault};
 
 int Number() { return CopyProtectType() == 2 ? 192 : 2145; }
 // The full page selects and stores the pattern and the pattern string's lists; the second type's
@@ -379,7 +420,8 @@ void SelectValues(HWND page, PageContext* context)
 {
     const OEMDEV& s = *Mdl_GetOEMDev(context);
     const int method = s.bCompositeMethod ? kGuard : kPatternString;
-    if (GetDlgItem(page, kGuard) && GetDlgItem(page, kPatternString)) CheckRadioButton(page, kGuard, kPatternString, method);
+    if (GetDlgItem(page, kGuard) && GetDlgItem(page, kPatternString))
+        CheckRadioButton(page, kGuard, kPatternString, method);
     Page_SelectComboItem(page, kEffect, s.nPattern);
     Page_SelectComboItem(page, kGuardPlace, s.nCPE_CP_Placement);
     Page_SelectComboItem(page, kGuardColour, s.nCPE_CP_Color);

@@ -35,25 +35,75 @@ constexpr int kFullTemplate = 2055, kShortTemplate = 191, kFormatTemplate = 2083
 constexpr WORD kPageDateTime = 2113, kPageNumber = 2114;
 
 enum Control : int {
-    kDateGroup = 1703, kDate = 2237, kFormatLabel = 2058, kFormatSample = 2059, kDateEdit = 2060,
-    kDatePagesLabel = 1041, kDatePages = 2238, kDateColourLabel = 2063, kDateColour = 2064,
-    kDatePositionLabel = 2065, kDatePosition = 2066, kPageGroup = 1704, kPage = 2239, kStartPageLabel = 1604,
-    kStartPage = 2240, kStartPageUpDown = 1376, kStartPageRange = 1390, kStartNumLabel = 1606, kStartNum = 2241,
-    kStartNumUpDown = 1378, kStartNumRange = 1392, kSampleLabel = 2548, kSample = 2549, kStartButton = 2550,
-    kCover = 2077, kCoverList = 1051, kPageColourLabel = 2079, kPageColour = 2080, kPagePositionLabel = 2081,
-    kPagePosition = 2082, kDefault = 1032, kHelp = 9,
+    kDateGroup = 1703,
+    kDate = 2237,
+    kFormatLabel = 2058,
+    kFormatSample = 2059,
+    kDateEdit = 2060,
+    kDatePagesLabel = 1041,
+    kDatePages = 2238,
+    kDateColourLabel = 2063,
+    kDateColour = 2064,
+    kDatePositionLabel = 2065,
+    kDatePosition = 2066,
+    kPageGroup = 1704,
+    kPage = 2239,
+    kStartPageLabel = 1604,
+    kStartPage = 2240,
+    kStartPageUpDown = 1376,
+    kStartPageRange = 1390,
+    kStartNumLabel = 1606,
+    kStartNum = 2241,
+    kStartNumUpDown = 1378,
+    kStartNumRange = 1392,
+    kSampleLabel = 2548,
+    kSample = 2549,
+    kStartButton = 2550,
+    kCover = 2077,
+    kCoverList = 1051,
+    kPageColourLabel = 2079,
+    kPageColour = 2080,
+    kPagePositionLabel = 2081,
+    kPagePosition = 2082,
+    kDefault = 1032,
+    kHelp = 9,
 };
 
-const DWORD kHelpIds[] = {2237, 4410, 2058, 4420, 2060, 4430, 1041, 4440, 2238, 4440, 2063, 4450, 2064, 4450,
-                          2065, 4460, 2066, 4460, 2239, 4500, 1604, 4510, 2240, 4510, 1376, 4510, 1390, 4510,
-                          1606, 4520, 2241, 4520, 1378, 4520, 1392, 4520, 2548, 4521, 2549, 4521, 2550, 4522,
-                          2077, 4530, 1051, 4530, 2573, 4530, 2079, 4540, 2080, 4540, 2081, 4550, 2082, 4550,
-                          1032, 9510, 1703, kNoHelp, 1704, kNoHelp, 0, 0};
-const int kNoRights[] = {kDateGroup, kDate, kFormatLabel, kFormatSample, kDatePagesLabel, kDatePages,
-                         kDateColourLabel, kDateColour, kDatePositionLabel, kDatePosition, kPageGroup, kPage,
-                         kStartPageLabel, kStartPage, kStartPageUpDown, kStartPageRange, kStartNumLabel, kStartNum,
-                         kStartNumUpDown, kStartNumRange, kCover, kCoverList, kPageColourLabel, kPageColour,
-                         kPagePositionLabel, kPagePosition, kDefault};
+// clang-format off
+const DWORD kHelpIds[] = {
+    2237, 4410, 2058, 4420, 2060, 4430, 1041, 4440, 2238, 4440, 2063, 4450, 2064, 4450, 2065, 4460, 2066, 4460,
+    2239, 4500, 1604, 4510, 2240, 4510, 1376, 4510, 1390, 4510, 1606, 4520, 2241, 4520, 1378, 4520, 1392, 4520,
+    2548, 4521, 2549, 4521, 2550, 4522, 2077, 4530, 1051, 4530, 2573, 4530, 2079, 4540, 2080, 4540, 2081, 4550,
+    2082, 4550, 1032, 9510, 1703, kNoHelp, 1704, kNoHelp, 0, 0,
+};
+// clang-format on
+const int kNoRights[] = {kDateGroup,
+                         kDate,
+                         kFormatLabel,
+                         kFormatSample,
+                         kDatePagesLabel,
+                         kDatePages,
+                         kDateColourLabel,
+                         kDateColour,
+                         kDatePositionLabel,
+                         kDatePosition,
+                         kPageGroup,
+                         kPage,
+                         kStartPageLabel,
+                         kStartPage,
+                         kStartPageUpDown,
+                         kStartPageRange,
+                         kStartNumLabel,
+                         kStartNum,
+                         kStartNumUpDown,
+                         kStartNumRange,
+                         kCover,
+                         kCoverList,
+                         kPageColourLabel,
+                         kPageColour,
+                         kPagePositionLabel,
+                         kPagePosition,
+                         kDefault};
 // Colour swatches by colour id 1 to 7.
 const int kSwatches[] = {1068, 1072, 1070, 1067, 1073, 1071, 1069};
 constexpr int kSwatchMask = 1063, kPositionStrip = 1064, kPositionMask = 1065;
@@ -137,7 +187,8 @@ void Update(HWND dialog, PageContext* context)
     }
     Enable(dialog, kDatePages, d.bDateTime, {kDatePagesLabel});
     Enable(dialog, kStartPage, d.bPageNo, {kStartPageLabel, kStartPageUpDown, kStartPageRange});
-    if (!full || !PageNumberType2()) Enable(dialog, kStartNum, d.bPageNo, {kStartNumLabel, kStartNumUpDown, kStartNumRange});
+    if (!full || !PageNumberType2())
+        Enable(dialog, kStartNum, d.bPageNo, {kStartNumLabel, kStartNumUpDown, kStartNumRange});
     else Enable(dialog, kSample, d.bPageNo, {kSampleLabel, kStartButton});
     if (full) {
         Enable(dialog, kPageColour, d.bPageNo, {kPageColourLabel});
@@ -438,7 +489,8 @@ INT_PTR CALLBACK Stamp_DateTimePageDlgProc(HWND dialog, UINT message, WPARAM wPa
     LRESULT hooked = 0;
     if (Page_DeviceDialogHook(Number(), dialog, message, wParam, lParam, &hooked)) return hooked;
     Ui_DlgCommonProc(dialog, message, wParam, lParam);
-    PageContext* context = message == WM_INITDIALOG ? reinterpret_cast<PageContext*>(lParam) : Mdl_GetPageContext(dialog);
+    PageContext* context =
+        message == WM_INITDIALOG ? reinterpret_cast<PageContext*>(lParam) : Mdl_GetPageContext(dialog);
     switch (message) {
     case WM_INITDIALOG:
         SetWindowLongPtrW(dialog, DWLP_USER, lParam);

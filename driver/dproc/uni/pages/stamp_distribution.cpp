@@ -28,13 +28,25 @@ namespace {
 constexpr int kNumber = 183;
 constexpr LONG kLowest = 1, kHighest = 99999999;
 enum Control : int {
-    kStartLabel = 2165, kStart = 2109, kStartUpDown = 2110, kRange = 2166, kEightDigits = 2167, kNeededDigits = 2168,
-    kPreviewLabel = 2088, kPreview = 2169, kDefault = 1032, kHelp = 9,
+    kStartLabel = 2165,
+    kStart = 2109,
+    kStartUpDown = 2110,
+    kRange = 2166,
+    kEightDigits = 2167,
+    kNeededDigits = 2168,
+    kPreviewLabel = 2088,
+    kPreview = 2169,
+    kDefault = 1032,
+    kHelp = 9,
 };
-const DWORD kHelpIds[] = {2165, 5950, 2109, 5950, 2110, 5950, 2166, 5950, 2167, 5960, 2168, 5970,
-                          2088, 5980, 2169, 5980, 1069, kNoHelp, 1032, 9510, 0, 0};
-const int kNoRights[] = {kStartLabel, kStart, kStartUpDown, kRange, kEightDigits, kNeededDigits,
-                         kPreviewLabel, kPreview, kDefault};
+// clang-format off
+const DWORD kHelpIds[] = {
+    2165, 5950, 2109, 5950, 2110, 5950, 2166, 5950, 2167, 5960, 2168, 5970, 2088, 5980, 2169, 5980, 1069, kNoHelp,
+    1032, 9510, 0, 0,
+};
+// clang-format on
+const int kNoRights[] = {kStartLabel,   kStart,        kStartUpDown, kRange,  kEightDigits,
+                         kNeededDigits, kPreviewLabel, kPreview,     kDefault};
 
 OEMDEV g_cancelCopy;
 
@@ -78,7 +90,8 @@ bool Command(HWND dialog, PageContext* context, WORD id, WORD code)
         long typed = 0;
         LONG low = 0, high = 0;
         Range(&low, &high);
-        if (ReadNumber(dialog, kStart, &typed) && typed >= low && typed <= high) s.dwStartNumber = static_cast<DWORD>(typed);
+        if (ReadNumber(dialog, kStart, &typed) && typed >= low && typed <= high)
+            s.dwStartNumber = static_cast<DWORD>(typed);
         PreviewAndLock(dialog, context);
         return true;
     }
@@ -126,7 +139,8 @@ INT_PTR CALLBACK Stamp_DistributionNumberProc(HWND dialog, UINT message, WPARAM 
 {
     LRESULT hooked = 0;
     if (Page_DeviceDialogHook(kNumber, dialog, message, wParam, lParam, &hooked)) return hooked;
-    PageContext* context = message == WM_INITDIALOG ? reinterpret_cast<PageContext*>(lParam) : Mdl_GetPageContext(dialog);
+    PageContext* context =
+        message == WM_INITDIALOG ? reinterpret_cast<PageContext*>(lParam) : Mdl_GetPageContext(dialog);
     switch (message) {
     case WM_INITDIALOG: {
         SetWindowLongPtrW(dialog, DWLP_USER, lParam);

@@ -63,7 +63,6 @@ void* List(const char* name)
     return list ? list : Mdl_FindOutsideList(name);
 }
 
-
 bool SelectedId(HWND dialog, int combo, LONG* id)
 {
     const auto* record = reinterpret_cast<const OptionListItem*>(Page_SelectedComboRecord(dialog, combo));
@@ -146,7 +145,8 @@ void AppendInner(const WCHAR* name, WCHAR* out, size_t capacity)
 
 }  // namespace
 
-void Stamp_FormatSampleText(WORD dateFormat, BOOL withTime, WORD timeFormat, WCHAR* out, size_t capacity, bool* complete)
+void Stamp_FormatSampleText(WORD dateFormat, BOOL withTime, WORD timeFormat, WCHAR* out, size_t capacity,
+                            bool* complete)
 {
     if (complete) *complete = false;
     if (!out || capacity == 0) return;
@@ -173,8 +173,14 @@ namespace {
 
 constexpr int kFormatNumber = 2083;
 enum FormatControl : int {
-    kDateLabel = 2084, kDateList = 2085, kTimeCheck = 2086, kTimeList = 2087, kPreviewLabel = 2088,
-    kPreview = 2089, kDefault = 1032, kHelp = 9,
+    kDateLabel = 2084,
+    kDateList = 2085,
+    kTimeCheck = 2086,
+    kTimeList = 2087,
+    kPreviewLabel = 2088,
+    kPreview = 2089,
+    kDefault = 1032,
+    kHelp = 9,
 };
 const DWORD kFormatHelp[] = {2084, 5910, 2085, 5910, 2086, 5920, 2087, 5920, 2088, 5930, 2089, 5930, 1032, 9510, 0, 0};
 const int kFormatNoRights[] = {kDateLabel, kDateList, kTimeCheck, kTimeList, kPreviewLabel, kPreview, kDefault};
@@ -292,7 +298,8 @@ INT_PTR CALLBACK Stamp_DateTimeFormatProc(HWND dialog, UINT message, WPARAM wPar
 {
     LRESULT hooked = 0;
     if (Page_DeviceDialogHook(kFormatNumber, dialog, message, wParam, lParam, &hooked)) return hooked;
-    PageContext* context = message == WM_INITDIALOG ? reinterpret_cast<PageContext*>(lParam) : Mdl_GetPageContext(dialog);
+    PageContext* context =
+        message == WM_INITDIALOG ? reinterpret_cast<PageContext*>(lParam) : Mdl_GetPageContext(dialog);
     switch (message) {
     case WM_INITDIALOG: {
         SetWindowLongPtrW(dialog, DWLP_USER, lParam);
@@ -333,17 +340,32 @@ namespace {
 constexpr int kStartNumber = 2551;
 constexpr LONG kChapterMin = 1, kChapterMax = 100;
 enum StartControl : int {
-    kFormatLabel = 2552, kFormatList = 2553, kChapterLabel = 2554, kChapter = 2555, kChapterUpDown = 2556,
-    kChapterRange = 2557, kChapterIcon = 2558, kStartLabel = 1606, kStart = 2241, kStartUpDown = 1378,
-    kStartRange = 1392, kSampleLabel = 2559, kSample = 2560, kChapterPagesLabel = 2561, kChapterPages = 2562,
+    kFormatLabel = 2552,
+    kFormatList = 2553,
+    kChapterLabel = 2554,
+    kChapter = 2555,
+    kChapterUpDown = 2556,
+    kChapterRange = 2557,
+    kChapterIcon = 2558,
+    kStartLabel = 1606,
+    kStart = 2241,
+    kStartUpDown = 1378,
+    kStartRange = 1392,
+    kSampleLabel = 2559,
+    kSample = 2560,
+    kChapterPagesLabel = 2561,
+    kChapterPages = 2562,
     kChapterPagesIcon = 2563,
 };
-const DWORD kStartHelp[] = {2552, 4562, 2553, 4562, 2554, 4564, 2555, 4564, 2556, 4564, 2557, 4564,
-                            1606, 4566, 2241, 4566, 1378, 4566, 1392, 4566, 2559, 4568, 2560, 4568,
-                            2561, 4569, 2562, 4569, 1032, 9510, 0, 0};
-const int kStartNoRights[] = {kFormatLabel, kFormatList, kChapterLabel, kChapter, kChapterUpDown, kChapterRange,
-                              kStartLabel, kStart, kStartUpDown, kStartRange, kSampleLabel, kSample,
-                              kChapterPagesLabel, kChapterPages, kDefault};
+// clang-format off
+const DWORD kStartHelp[] = {
+    2552, 4562, 2553, 4562, 2554, 4564, 2555, 4564, 2556, 4564, 2557, 4564, 1606, 4566, 2241, 4566, 1378, 4566,
+    1392, 4566, 2559, 4568, 2560, 4568, 2561, 4569, 2562, 4569, 1032, 9510, 0, 0,
+};
+// clang-format on
+const int kStartNoRights[] = {
+    kFormatLabel, kFormatList, kChapterLabel, kChapter, kChapterUpDown,     kChapterRange, kStartLabel, kStart,
+    kStartUpDown, kStartRange, kSampleLabel,  kSample,  kChapterPagesLabel, kChapterPages, kDefault};
 
 LONG g_startMin = 1, g_startMax = 99999;
 
@@ -494,7 +516,8 @@ INT_PTR CALLBACK Stamp_PageNumStartNumProc(HWND dialog, UINT message, WPARAM wPa
     LRESULT hooked = 0;
     if (Page_DeviceDialogHook(kStartNumber, dialog, message, wParam, lParam, &hooked)) return hooked;
     Ui_DlgCommonProc(dialog, message, wParam, lParam);
-    PageContext* context = message == WM_INITDIALOG ? reinterpret_cast<PageContext*>(lParam) : Mdl_GetPageContext(dialog);
+    PageContext* context =
+        message == WM_INITDIALOG ? reinterpret_cast<PageContext*>(lParam) : Mdl_GetPageContext(dialog);
     switch (message) {
     case WM_INITDIALOG: {
         SetWindowLongPtrW(dialog, DWLP_USER, lParam);

@@ -28,29 +28,55 @@ namespace {
 constexpr int kHeaderFooterNumber = 143, kNumberingNumber = 193;
 
 enum Control : int {
-    kNumberingCheck = 1579, kGroup = 1702, kTypeLabel = 1705, kType = 1706, kPagesLabel = 1710, kPages = 1708,
-    kStartLabel = 1712, kStart = 1714, kStartUpDown = 1715, kRange = 1716, kColourLabel = 1717, kColour = 1039,
-    kDensityLabel = 2341, kDensity = 2342, kTypeIcon = 2539, kPagesIcon = 2540, kStartIcon = 2541,
-    kColourIcon = 2542, kDensityIcon = 2543, kHint = 1015, kDefault = 1032, kHelp = 9,
+    kNumberingCheck = 1579,
+    kGroup = 1702,
+    kTypeLabel = 1705,
+    kType = 1706,
+    kPagesLabel = 1710,
+    kPages = 1708,
+    kStartLabel = 1712,
+    kStart = 1714,
+    kStartUpDown = 1715,
+    kRange = 1716,
+    kColourLabel = 1717,
+    kColour = 1039,
+    kDensityLabel = 2341,
+    kDensity = 2342,
+    kTypeIcon = 2539,
+    kPagesIcon = 2540,
+    kStartIcon = 2541,
+    kColourIcon = 2542,
+    kDensityIcon = 2543,
+    kHint = 1015,
+    kDefault = 1032,
+    kHelp = 9,
 };
 
 constexpr int kFixedMin = 1, kFixedMax = 9999;
 constexpr int kRangeChars = 48;  // the range label: 47 characters and the terminator
 constexpr int kTypedChars = 65;  // the start number is read from at most 64 characters
 
-const DWORD kHeaderFooterHelp[] = {1702, 5520, 1579, 5520, 1710, 5530, 1708, 5530, 1712, 5540, 1714, 5540,
-                                   1715, 5540, 1716, 5540, 1705, 5440, 1706, 5440, 1717, 5450, 1039, 5450,
-                                   1015, kNoHelp, 1016, kNoHelp, 1069, kNoHelp, 0, 0};
-const DWORD kNumberingHelp[] = {1705, 5440, 1706, 5440, 1710, 5420, 1708, 5420, 1717, 5450, 1039, 5450,
-                                1712, 5430, 1714, 5430, 1715, 5430, 1716, 5430, 1032, 9510, 1015, kNoHelp,
-                                1016, kNoHelp, 1069, kNoHelp, 0, 0};
+// clang-format off
+const DWORD kHeaderFooterHelp[] = {
+    1702, 5520, 1579, 5520, 1710, 5530, 1708, 5530, 1712, 5540, 1714, 5540, 1715, 5540, 1716, 5540, 1705, 5440,
+    1706, 5440, 1717, 5450, 1039, 5450, 1015, kNoHelp, 1016, kNoHelp, 1069, kNoHelp, 0, 0,
+};
+// clang-format on
+// clang-format off
+const DWORD kNumberingHelp[] = {
+    1705, 5440, 1706, 5440, 1710, 5420, 1708, 5420, 1717, 5450, 1039, 5450, 1712, 5430, 1714, 5430, 1715, 5430,
+    1716, 5430, 1032, 9510, 1015, kNoHelp, 1016, kNoHelp, 1069, kNoHelp, 0, 0,
+};
+// clang-format on
 
-const int kHeaderFooterNumberingControls[] = {kTypeLabel, kType, kPagesLabel, kPages, kStartLabel,
-                                              kStart, kStartUpDown, kRange, kColourLabel, kColour};
-const int kHeaderFooterNoRights[] = {kGroup, kNumberingCheck, kPagesLabel, kPages, kStartLabel, kStart, kStartUpDown,
-                                     kRange, kTypeLabel, kType, kColourLabel, kColour, kDefault};
-const int kNumberingNoRights[] = {kTypeLabel, kType, kPagesLabel, kPages, kColourLabel, kColour, kDensityLabel,
-                                  kDensity, kStartLabel, kStart, kStartUpDown, kRange, kNumberingCheck, kDefault};
+const int kHeaderFooterNumberingControls[] = {kTypeLabel, kType,        kPagesLabel, kPages,       kStartLabel,
+                                              kStart,     kStartUpDown, kRange,      kColourLabel, kColour};
+const int kHeaderFooterNoRights[] = {kGroup,       kNumberingCheck, kPagesLabel, kPages,     kStartLabel,
+                                     kStart,       kStartUpDown,    kRange,      kTypeLabel, kType,
+                                     kColourLabel, kColour,         kDefault};
+const int kNumberingNoRights[] = {kTypeLabel,   kType,         kPagesLabel,     kPages,      kColourLabel,
+                                  kColour,      kDensityLabel, kDensity,        kStartLabel, kStart,
+                                  kStartUpDown, kRange,        kNumberingCheck, kDefault};
 
 // Each dialog's own stop-icon tooltip window.
 std::map<HWND, HWND>& Tooltips()
@@ -63,7 +89,6 @@ HWND Tooltip(HWND dialog)
     auto found = Tooltips().find(dialog);
     return found == Tooltips().end() ? nullptr : found->second;
 }
-
 
 const ModelRecord* Model() { return Ui_Model(); }
 
@@ -243,7 +268,8 @@ bool OkCommand(HWND dialog, PageContext* context, const Kind& kind)
     OEMDEV taken = s;
     const bool headerFooter = kind.number == kHeaderFooterNumber;
     if (!TakeCombo(dialog, kType, taken.nNumberingType)) return true;
-    if (!TakeCombo(dialog, headerFooter ? kColour : kDensity, headerFooter ? taken.nNumberingColor : taken.nNumberingDensity))
+    if (!TakeCombo(dialog, headerFooter ? kColour : kDensity,
+                   headerFooter ? taken.nNumberingColor : taken.nNumberingDensity))
         return true;
     if (!TakeCombo(dialog, kPages, taken.nNumberingMode)) return true;
     if (headerFooter) taken.bNumbering = IsDlgButtonChecked(dialog, kNumberingCheck) == BST_CHECKED ? 1 : 0;
@@ -286,8 +312,8 @@ bool Command(HWND dialog, PageContext* context, const Kind& kind, WORD id, WORD 
         return true;
     }
     if (code == CBN_SELENDOK && (id == kType || id == kPages || id == kColour || id == kDensity)) {
-        BYTE& field = id == kType ? s.nNumberingType
-                      : id == kPages ? s.nNumberingMode
+        BYTE& field = id == kType     ? s.nNumberingType
+                      : id == kPages  ? s.nNumberingMode
                       : id == kColour ? s.nNumberingColor
                                       : s.nNumberingDensity;
         const auto* record = reinterpret_cast<const OptionListItem*>(Page_SelectedComboRecord(dialog, id));
@@ -325,9 +351,7 @@ bool Command(HWND dialog, PageContext* context, const Kind& kind, WORD id, WORD 
         if (const OEMDEV* backup = Mdl_GetOEMDevBackup(context)) std::memcpy(&s, backup, sizeof s);
         EndDialog(dialog, IDCANCEL);
         return true;
-    case kHelp:
-        Mdl_ShowHelp(dialog, HELP_CONTEXT, headerFooter ? 5401 : 5441);
-        return true;
+    case kHelp: Mdl_ShowHelp(dialog, HELP_CONTEXT, headerFooter ? 5401 : 5441); return true;
     default: return false;
     }
 }
@@ -370,7 +394,8 @@ INT_PTR Procedure(const Kind& kind, HWND dialog, UINT message, WPARAM wParam, LP
     if (Page_DeviceDialogHook(kind.number, dialog, message, wParam, lParam, &hooked)) return hooked;
     Ui_DlgCommonProc(dialog, message, wParam, lParam);
     const DWORD* help = kind.number == kHeaderFooterNumber ? kHeaderFooterHelp : kNumberingHelp;
-    PageContext* context = message == WM_INITDIALOG ? reinterpret_cast<PageContext*>(lParam) : Mdl_GetPageContext(dialog);
+    PageContext* context =
+        message == WM_INITDIALOG ? reinterpret_cast<PageContext*>(lParam) : Mdl_GetPageContext(dialog);
     switch (message) {
     case WM_INITDIALOG: {
         SetWindowLongPtrW(dialog, DWLP_USER, lParam);

@@ -310,15 +310,9 @@ INT_PTR CALLBACK Dlg_EntryNameSelectProc(HWND dialog, UINT message, WPARAM wPara
         default: return FALSE;
         }
     }
-    case WM_HELP:
-        Mdl_ShowHelp(dialog, HELP_CONTEXT, kHelpContext);
-        return TRUE;
-    case WM_CONTEXTMENU:
-        Mdl_ShowHelp(dialog, HELP_CONTEXT, kHelpContext);
-        return TRUE;
-    case WM_DESTROY:
-        FreeKept(ContextOf(dialog));
-        return FALSE;
+    case WM_HELP: Mdl_ShowHelp(dialog, HELP_CONTEXT, kHelpContext); return TRUE;
+    case WM_CONTEXTMENU: Mdl_ShowHelp(dialog, HELP_CONTEXT, kHelpContext); return TRUE;
+    case WM_DESTROY: FreeKept(ContextOf(dialog)); return FALSE;
     default: return FALSE;
     }
 }

@@ -227,7 +227,8 @@ BOOL Prn_SaveEntryPaperCache(PageContext* context)
     if (!Prn_OpenPrinterUserKey(Mdl_GetPrinterHandle(context), &key)) return FALSE;
     const DWORD count = static_cast<DWORD>(Prn_EntryPaperCount(list));
     BOOL written = FALSE;
-    if (RegSetValueExW(key, kNumValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), sizeof count) == ERROR_SUCCESS) {
+    if (RegSetValueExW(key, kNumValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), sizeof count) ==
+        ERROR_SUCCESS) {
         std::vector<BYTE> cache(kEntryPaperCacheBytes);
         std::memcpy(cache.data(), Prn_EntryPaperRecords(list), kEntryPaperRecordBytes);
         const DWORD check = Prn_EntryPaperCheckValue(cache.data());
@@ -270,7 +271,8 @@ void Prn_ConvertDeviceEntryPapers(const DeviceEntryPaperName* device, EntryPaper
         r.mediaType = static_cast<SHORT>(IdOfKey(model->MediaTypeTable, d.mediaType, sizeof d.mediaType));
         r.weight = static_cast<SHORT>(IdOfKey(model->MediaWeightTable, d.weight, sizeof d.weight));
         r.color = static_cast<SHORT>(IdOfKey(model->MediaColorTable, d.colour, sizeof d.colour));
-        r.prePunched = static_cast<BYTE>(IdOfKey(model->MediaPrePunchedTable, d.prePunched, sizeof d.prePunched) & 0xFF);
+        r.prePunched =
+            static_cast<BYTE>(IdOfKey(model->MediaPrePunchedTable, d.prePunched, sizeof d.prePunched) & 0xFF);
     }
 }
 
@@ -297,8 +299,8 @@ BOOL Prn_QueryEntryPaperTrays(HWND, PageContext*, const char* address, EntryPape
     std::memset(requests, 0, kEntryPaperTrayRequests * sizeof(EntryPaperTrayRequest));
     const ModelRecord* model = Ui_Model();
     int used = 0;
-    for (const InTrayItem* item = model ? model->InTrayTable : nullptr; item && item->key[0] && used < kEntryPaperTrayRequests;
-         ++item) {
+    for (const InTrayItem* item = model ? model->InTrayTable : nullptr;
+         item && item->key[0] && used < kEntryPaperTrayRequests; ++item) {
         if (item->id == kAutoTray) continue;
         wstr::CopyAscii(requests[used++].trayKey, 32, item->key);
     }
@@ -431,7 +433,8 @@ void Prn_EntryPaperNoneText(WCHAR out[48])
 {
     out[0] = 0;
     void* list = Mdl_FindFeatureList("SelectEntryPaperName");
-    if (void* record = list ? Mdl_FindListRecordByKey(list, "EntryNameNoSet") : nullptr) Mdl_GetListRecordName(record, out);
+    if (void* record = list ? Mdl_FindListRecordByKey(list, "EntryNameNoSet") : nullptr)
+        Mdl_GetListRecordName(record, out);
 }
 
 void Prn_FormatEntryPaperTexts(const PageContext* context, const EntryPaperRecord* record, WCHAR out[6][48])
@@ -539,7 +542,8 @@ void Prn_FillEntryPaperCombo(HWND dialog, PageContext* context, int comboId)
         const LRESULT at = SendDlgItemMessageW(dialog, comboId, CB_INSERTSTRING, static_cast<WPARAM>(-1),
                                                reinterpret_cast<LPARAM>(name));
         if (at >= 0)
-            SendDlgItemMessageW(dialog, comboId, CB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&records[i]));
+            SendDlgItemMessageW(dialog, comboId, CB_SETITEMDATA, static_cast<WPARAM>(at),
+                                reinterpret_cast<LPARAM>(&records[i]));
     }
 }
 

@@ -12,9 +12,9 @@
 #include "win/types.h"
 #include "win/user32.h"
 
-constexpr int kMaxEntryPapers = kEntryPaperRecords - 1;                  // 256
+constexpr int kMaxEntryPapers = kEntryPaperRecords - 1;                                   // 256
 constexpr size_t kEntryPaperRecordBytes = kEntryPaperRecords * sizeof(EntryPaperRecord);  // 94,576
-constexpr size_t kEntryPaperCacheBytes = kEntryPaperRecordBytes + 4;     // the records and their check value
+constexpr size_t kEntryPaperCacheBytes = kEntryPaperRecordBytes + 4;  // the records and their check value
 constexpr LONG kEntryPaperIcon = 32515;
 
 // The bit each entry-paper combo's refusal sets in a record.

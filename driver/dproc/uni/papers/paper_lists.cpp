@@ -22,8 +22,8 @@
 namespace {
 
 constexpr LONG kServerFormCode = 0x1000;
-constexpr int kListNameChars = 47;        // names are cut to this many characters and terminated
-constexpr int kDeviceListNameChars = 23;  // a device paper's name in the lists
+constexpr int kListNameChars = 47;          // names are cut to this many characters and terminated
+constexpr int kDeviceListNameChars = 23;    // a device paper's name in the lists
 constexpr int kDeviceRecordNameChars = 10;  // ... in "CustomPaperData"
 
 template <typename T>
@@ -119,7 +119,8 @@ std::vector<BYTE> EnumServerForms(HANDLE printer, DWORD* count)
 {
     *count = 0;
     DWORD needed = 0, returned = 0;
-    if (EnumFormsW(printer, 1, nullptr, 0, &needed, &returned) || GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed == 0)
+    if (EnumFormsW(printer, 1, nullptr, 0, &needed, &returned) || GetLastError() != ERROR_INSUFFICIENT_BUFFER ||
+        needed == 0)
         return {};
     std::vector<BYTE> buffer(needed);
     if (!EnumFormsW(printer, 1, buffer.data(), needed, &needed, &returned)) return {};
@@ -183,7 +184,8 @@ void Prn_HoldCustomPaperCounts(CustomPaperData* papers)
     papers->deviceCount = static_cast<SHORT>(std::clamp<int>(papers->deviceCount, 0, kDeviceCustomPapers));
 }
 
-void Prn_AppendDeviceCustomPapers(std::vector<PaperListEntry>& list, const DeviceCustomPaperData* table, const char* key)
+void Prn_AppendDeviceCustomPapers(std::vector<PaperListEntry>& list, const DeviceCustomPaperData* table,
+                                  const char* key)
 {
     if (!table) return;
     const int count = std::clamp<int>(table->count, 0, kDeviceCustomPapers);
@@ -270,7 +272,8 @@ BOOL Prn_BuildPaperLists(HWND, WPARAM, LPARAM, PageContext* context)
         if (Mdl_ReadDeviceCustomPaperData(printer, table) != 0) *table = DeviceCustomPaperData{};
         Prn_MergeDeviceCustomPapers(papers, table);
         std::u16string valueName = u"CustomPaperData";
-        SetPrinterDataW(printer, valueName.data(), REG_BINARY, reinterpret_cast<BYTE*>(papers), sizeof(CustomPaperData));
+        SetPrinterDataW(printer, valueName.data(), REG_BINARY, reinterpret_cast<BYTE*>(papers),
+                        sizeof(CustomPaperData));
     }
     int count = 0;
     PaperListEntry* list = const_cast<PaperListEntry*>(Prn_SheetPaperList(area, &count));

@@ -23,11 +23,11 @@ struct PaperListEntry {
     LONG paperCode;       // same as item.id
     LONG width;           // 0.1 mm
     LONG length;
-    LONG widthMicro;      // 0.001 mm: user papers and print-server forms, 0 otherwise
+    LONG widthMicro;  // 0.001 mm: user papers and print-server forms, 0 otherwise
     LONG lengthMicro;
-    LONG margins[4];      // left, top, right, bottom, 0.1 mm
-    LONG unit;            // a user paper's flag word (its unit); 0 otherwise
-    LONG withinLimits;    // print-server forms: 1 when the size lies within the user-paper ranges
+    LONG margins[4];    // left, top, right, bottom, 0.1 mm
+    LONG unit;          // a user paper's flag word (its unit); 0 otherwise
+    LONG withinLimits;  // print-server forms: 1 when the size lies within the user-paper ranges
 };
 #pragma pack(pop)
 static_assert(offsetof(PaperListEntry, item) == 0);
@@ -65,7 +65,8 @@ int Prn_BuildPaperList(HANDLE printer, const CustomPaperData* papers, BOOL withF
 int Prn_BuildOutputPaperList(const CustomPaperData* papers, const PaperListEntry* paperList, PaperListEntry** out);
 
 // Appends the device custom papers of `table` (at most 20) to `list` under `key`.
-void Prn_AppendDeviceCustomPapers(std::vector<PaperListEntry>& list, const DeviceCustomPaperData* table, const char* key);
+void Prn_AppendDeviceCustomPapers(std::vector<PaperListEntry>& list, const DeviceCustomPaperData* table,
+                                  const char* key);
 // Writes the device custom papers of `table` after the user papers of `papers` and sets the
 // device count; papers that do not fit the 29 entries are left out.
 void Prn_MergeDeviceCustomPapers(CustomPaperData* papers, const DeviceCustomPaperData* table);

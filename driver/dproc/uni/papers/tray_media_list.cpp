@@ -25,11 +25,11 @@ constexpr int kPortraitIcon = 473, kLandscapeIcon = 474;
 constexpr int kWarningIcon = 32515;
 
 enum Column { kTray, kSize, kOrient, kEntryName, kType, kWeight, kColor, kHole, kColumnCount };
-const char* const kColumnKeys[kColumnCount] = {"MediaTypeList_Tray",   "MediaTypeList_Size",  "MediaTypeList_Orient",
-                                               "MediaTypeList_EPN",    "MediaTypeList_Type",  "MediaTypeList_Weight",
-                                               "MediaTypeList_Color",  "MediaTypeList_Hole"};
+const char* const kColumnKeys[kColumnCount] = {"MediaTypeList_Tray",  "MediaTypeList_Size", "MediaTypeList_Orient",
+                                               "MediaTypeList_EPN",   "MediaTypeList_Type", "MediaTypeList_Weight",
+                                               "MediaTypeList_Color", "MediaTypeList_Hole"};
 const char16_t* const kBuiltInTitles[kColumnCount] = {u"Tray", u"Size",   u"Orientation", u"EntryPaperName",
-                                                       u"Type", u"Weight", u"Color",       u"Hole"};
+                                                      u"Type", u"Weight", u"Color",       u"Hole"};
 
 // The rows of the list filled last: a copy of each shown tray's display item.
 TrayListItem g_rows[kTrayMediaSlots];
@@ -212,8 +212,9 @@ void Dlg_InitMediaTypeListColumns(HWND dialog)
         LVCOLUMNW column{};
         column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
         column.fmt = LVCFMT_LEFT;
-        column.cx = static_cast<int>(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(title.c_str()))) +
-                    2 * margin + 36;
+        column.cx =
+            static_cast<int>(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(title.c_str()))) +
+            2 * margin + 36;
         column.pszText = title.data();
         column.iSubItem = inserted;
         SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(inserted), reinterpret_cast<LPARAM>(&column));
@@ -270,13 +271,16 @@ int Dlg_FillMediaTypeList(HWND dialog, PageContext* context, int listId, int wei
         if (at < 0) continue;
         const int row = static_cast<int>(at);
         const DeviceCustomPaperEntry* custom = devOption->abNoEntryName[k] == 0 ? CustomPaperInTray(k + 1) : nullptr;
-        SetCell(list, row, 1, custom ? CustomPaperName(*custom) : NameOf(values ? values->sizes : nullptr, slot.paperId));
+        SetCell(list, row, 1,
+                custom ? CustomPaperName(*custom) : NameOf(values ? values->sizes : nullptr, slot.paperId));
         SetCell(list, row, 2, NameOf(values ? values->orientations : nullptr, slot.paperDirection));
         SetCell(list, row, 3, NameOf(values ? values->mediaTypes : nullptr, slot.mediaTypeId));
         int cell = 4;
-        if (ColumnShown(kWeight)) SetCell(list, row, cell++, WeightText(values ? values->weights : nullptr, slot.weightId, weightUnit));
+        if (ColumnShown(kWeight))
+            SetCell(list, row, cell++, WeightText(values ? values->weights : nullptr, slot.weightId, weightUnit));
         if (ColumnShown(kColor)) SetCell(list, row, cell++, NameOf(values ? values->colors : nullptr, slot.colorId));
-        if (ColumnShown(kHole)) SetCell(list, row, cell++, NameOf(values ? values->prePunched : nullptr, slot.prePunchedId));
+        if (ColumnShown(kHole))
+            SetCell(list, row, cell++, NameOf(values ? values->prePunched : nullptr, slot.prePunchedId));
     }
     if (lastVisible >= 0 && g_rowCount > 0) {
         LRESULT keep = lastVisible;
@@ -338,7 +342,8 @@ BOOL Dlg_DrawMediaTypeListItem(HWND dialog, const DRAWITEMSTRUCT* item, int cell
         GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
         const int y = span.top + ((span.bottom - span.top) - extent.cy) / 2;
         RECT clip{textLeft, span.top, span.right, span.bottom};
-        ExtTextOutW(dc, textLeft + indent, y, ETO_CLIPPED, &clip, text.c_str(), static_cast<UINT>(text.size()), nullptr);
+        ExtTextOutW(dc, textLeft + indent, y, ETO_CLIPPED, &clip, text.c_str(), static_cast<UINT>(text.size()),
+                    nullptr);
     }
     DeleteObject(brush);
     RestoreDC(dc, saved);
@@ -395,8 +400,8 @@ BOOL Dlg_DrawTrayMediaRow(void*, const DRAWITEMSTRUCT* item)
         left += width;
         FillRect(dc, &span, brush);
         const std::u16string cellText = CellText(list, rowIndex, c, 255);
-        ExtTextOutW(dc, span.left + 3, span.top + 1, ETO_CLIPPED, &span, cellText.c_str(), static_cast<UINT>(cellText.size()),
-                    nullptr);
+        ExtTextOutW(dc, span.left + 3, span.top + 1, ETO_CLIPPED, &span, cellText.c_str(),
+                    static_cast<UINT>(cellText.size()), nullptr);
     }
     if ((item->itemState & ODS_FOCUS) && GetFocus() == list) DrawFocusRect(dc, &item->rcItem);
     DeleteObject(brush);
@@ -473,8 +478,10 @@ void Dlg_FillWeightCombo(HWND dialog, PageContext* context)
     if (!model) return;
     for (MediaWeightItem* weight = model->MediaWeightTable; weight && weight->key[0]; ++weight) {
         const WCHAR* text = Mdl_GetMediaWeightText(weight, oem ? oem->byWeightUnitDoc : 0);
-        const LRESULT at = SendDlgItemMessageW(dialog, kWeightCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text ? text : u""));
+        const LRESULT at =
+            SendDlgItemMessageW(dialog, kWeightCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text ? text : u""));
         if (at >= 0)
-            SendDlgItemMessageW(dialog, kWeightCombo, CB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(weight));
+            SendDlgItemMessageW(dialog, kWeightCombo, CB_SETITEMDATA, static_cast<WPARAM>(at),
+                                reinterpret_cast<LPARAM>(weight));
     }
 }

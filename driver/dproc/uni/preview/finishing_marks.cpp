@@ -13,10 +13,7 @@ RECT Inset(const RECT& r) { return RECT{r.left + 1, r.top + 1, r.right - 1, r.bo
 
 bool FourBind() { return Ui_Model() && Ui_Model()->BindingEdge; }
 
-BYTE BindingPosition(const OEMDEV* record)
-{
-    return Mdl_GetBindingPosition(Ui_Model(), record->nOrientation, record);
-}
+BYTE BindingPosition(const OEMDEV* record) { return Mdl_GetBindingPosition(Ui_Model(), record->nOrientation, record); }
 
 enum class Corner { TopLeft, TopRight, BottomLeft };
 
@@ -67,8 +64,8 @@ void Ui_DrawBindingEdge(HDC dc, const RECT* pageArea, const OEMDEV* record, int 
             ox = record->nBookletOrder == 2 ? 4 : -4, oy = -2;
         }
         const SIZE size = fold.size();
-        fold.Draw(dc, p.left + (p.right - p.left) / 2 - size.cx / 2 + ox, p.top + (p.bottom - p.top) / 2 - size.cy / 2 + oy,
-                  SRCAND);
+        fold.Draw(dc, p.left + (p.right - p.left) / 2 - size.cx / 2 + ox,
+                  p.top + (p.bottom - p.top) / 2 - size.cy / 2 + oy, SRCAND);
         return;
     }
     const int step = thick ? 2 : 0;  // the thick picture follows the thin one's pair
@@ -76,8 +73,9 @@ void Ui_DrawBindingEdge(HDC dc, const RECT* pageArea, const OEMDEV* record, int 
         static constexpr struct {
             int picture;
             Corner corner;
-        } kCodes[8] = {{437, Corner::TopLeft}, {437, Corner::TopRight}, {433, Corner::TopLeft}, {433, Corner::BottomLeft},
-                       {445, Corner::TopLeft}, {445, Corner::TopRight}, {441, Corner::TopLeft}, {441, Corner::BottomLeft}};
+        } kCodes[8] = {{437, Corner::TopLeft},    {437, Corner::TopRight},  {433, Corner::TopLeft},
+                       {433, Corner::BottomLeft}, {445, Corner::TopLeft},   {445, Corner::TopRight},
+                       {441, Corner::TopLeft},    {441, Corner::BottomLeft}};
         const BYTE code = record->nBinding;
         if (code < 8) DrawAt(dc, kCodes[code].picture + step, p, kCodes[code].corner);
         else if (code == 10) DrawAt(dc, (a == 1 ? 433 : 437) + step, p, Corner::TopLeft);
@@ -100,9 +98,11 @@ void Ui_DrawPunchMarks(HDC dc, const RECT* pageArea, OEMDEV* record, int a)
     const BYTE c = BindingPosition(record);
     // Strips of the groups of punch values, by binding position and sheet.
     static constexpr ValueSet kTopLandscape[] = {{{1, 6}, 10008}, {{2, 9}, 10012}, {{3, 12}, 10016}, {{15}, 10054}};
-    static constexpr ValueSet kSidePortrait[] = {{{1, 4, 5}, 10010}, {{2, 7, 8}, 10014}, {{3, 10, 11}, 10018}, {{13, 14}, 10056}};
+    static constexpr ValueSet kSidePortrait[] = {
+        {{1, 4, 5}, 10010}, {{2, 7, 8}, 10014}, {{3, 10, 11}, 10018}, {{13, 14}, 10056}};
     static constexpr ValueSet kTopPortrait[] = {{{1, 6}, 10020}, {{2, 9}, 10024}, {{3, 12}, 10028}, {{15}, 10058}};
-    static constexpr ValueSet kSideLandscape[] = {{{1, 4, 5}, 10022}, {{2, 7, 8}, 10026}, {{3, 10, 11}, 10030}, {{13, 14}, 10060}};
+    static constexpr ValueSet kSideLandscape[] = {
+        {{1, 4, 5}, 10022}, {{2, 7, 8}, 10026}, {{3, 10, 11}, 10030}, {{13, 14}, 10060}};
     const ValueSet* sets = nullptr;
     int count = 4;
     switch (c) {

@@ -115,42 +115,90 @@ int HalfCells(int nup, int a, const RECT& f, RECT cells[8])
     case 2:
         if (a == 1) {
             const int q = W / 4;
-            return set({{l, t, l + q, n}, {l + q, t, m, n}, {l, n, l + q, b}, {l + q, n, m, b},
-                        {m, t, m + q, n}, {m + q, t, r, n}, {m, n, m + q, b}, {m + q, n, r, b}});
+            return set({{l, t, l + q, n},
+                        {l + q, t, m, n},
+                        {l, n, l + q, b},
+                        {l + q, n, m, b},
+                        {m, t, m + q, n},
+                        {m + q, t, r, n},
+                        {m, n, m + q, b},
+                        {m + q, n, r, b}});
         } else {
             const int y1 = t + H / 4, y3 = t + H / 2 + H / 4;
-            return set({{l, t, m, y1}, {m, t, r, y1}, {l, y1 - 1, m, n - 1}, {m, y1 - 1, r, n - 1},
-                        {l, n + 1, m, y3 + 1}, {m, n + 1, r, y3 + 1}, {l, y3, m, b}, {m, y3, r, b}});
+            return set({{l, t, m, y1},
+                        {m, t, r, y1},
+                        {l, y1 - 1, m, n - 1},
+                        {m, y1 - 1, r, n - 1},
+                        {l, n + 1, m, y3 + 1},
+                        {m, n + 1, r, y3 + 1},
+                        {l, y3, m, b},
+                        {m, y3, r, b}});
         }
     case 3:
         if (a == 1) {
             const int v = W / 4, y1 = t + H / 3, y2 = t + H / 3 * 2;
-            return set({{l, t, l + v, y1}, {l + v, t, m - 1, y1}, {l, y2, l + v, b}, {l + v, y2, m - 1, b},
-                        {m + 1, t, m + v, y1}, {r - v, t, r, y1}, {m + 1, y2, m + v, b}, {r - v, y2, r, b}});
+            return set({{l, t, l + v, y1},
+                        {l + v, t, m - 1, y1},
+                        {l, y2, l + v, b},
+                        {l + v, y2, m - 1, b},
+                        {m + 1, t, m + v, y1},
+                        {r - v, t, r, y1},
+                        {m + 1, y2, m + v, b},
+                        {r - v, y2, r, b}});
         } else {
             const int x1 = l + W / 3, x2 = l + W / 3 * 2, y1 = t + H / 4, y3 = t + H / 4 + H / 2;
-            return set({{l, t, x1, y1}, {x2, t, r, y1}, {l, y1 - 1, x1, n - 1}, {x2, y1 - 1, r, n - 1},
-                        {l, n + 1, x1, y3 + 1}, {x2, n + 1, r, y3 + 1}, {l, y3, x1, b}, {x2, y3, r, b}});
+            return set({{l, t, x1, y1},
+                        {x2, t, r, y1},
+                        {l, y1 - 1, x1, n - 1},
+                        {x2, y1 - 1, r, n - 1},
+                        {l, n + 1, x1, y3 + 1},
+                        {x2, n + 1, r, y3 + 1},
+                        {l, y3, x1, b},
+                        {x2, y3, r, b}});
         }
     case 4:
         if (a == 1) {
             const int g = W / 6, y1 = t + H / 3, y2 = t + H / 3 * 2;
-            return set({{l, t, l + g, y1}, {m - g - 1, t, m - 1, y1}, {l, y2, l + g, b}, {m - g - 1, y2, m - 1, b},
-                        {m + 1, t, m + g + 1, y1}, {r - g, t, r, y1}, {m + 1, y2, m + g + 1, b}, {r - g, y2, r, b}});
+            return set({{l, t, l + g, y1},
+                        {m - g - 1, t, m - 1, y1},
+                        {l, y2, l + g, b},
+                        {m - g - 1, y2, m - 1, b},
+                        {m + 1, t, m + g + 1, y1},
+                        {r - g, t, r, y1},
+                        {m + 1, y2, m + g + 1, b},
+                        {r - g, y2, r, b}});
         } else {
             const int g = H / 6, x1 = l + W / 3, x2 = l + W / 3 * 2;
-            return set({{l, t, x1, t + g}, {x2, t, r, t + g}, {l, t + 2 * g - 1, x1, n - 1}, {x2, t + 2 * g - 1, r, n - 1},
-                        {l, n + 2, x1, n + g + 2}, {x2, n + 2, r, n + g + 2}, {l, b - g, x1, b}, {x2, b - g, r, b}});
+            return set({{l, t, x1, t + g},
+                        {x2, t, r, t + g},
+                        {l, t + 2 * g - 1, x1, n - 1},
+                        {x2, t + 2 * g - 1, r, n - 1},
+                        {l, n + 2, x1, n + g + 2},
+                        {x2, n + 2, r, n + g + 2},
+                        {l, b - g, x1, b},
+                        {x2, b - g, r, b}});
         }
     case 5:
         if (a == 1) {
             const int e = W / 8, q = H / 4, yb = t + H - H / 4;
-            return set({{l, t, l + e, t + q}, {m - e, t, m - 1, t + q}, {l, yb, l + e, b}, {m - e, yb, m - 1, b},
-                        {m + 1, t, m + e + 1, t + q}, {r - e, t, r, t + q}, {m + 1, yb, m + e + 1, b}, {r - e, yb, r, b}});
+            return set({{l, t, l + e, t + q},
+                        {m - e, t, m - 1, t + q},
+                        {l, yb, l + e, b},
+                        {m - e, yb, m - 1, b},
+                        {m + 1, t, m + e + 1, t + q},
+                        {r - e, t, r, t + q},
+                        {m + 1, yb, m + e + 1, b},
+                        {r - e, yb, r, b}});
         } else {
             const int e = H / 8, x1 = l + W / 4, x3 = l + W / 4 * 3, yb = t + H - H / 8;
-            return set({{l, t, x1, t + e}, {x3, t, r, t + e}, {l, t + 3 * e, x1, n - 1}, {x3, t + 3 * e, r, n - 1},
-                        {l, n + 1, x1, n + e + 1}, {x3, n + 1, r, n + e + 1}, {l, yb, x1, b}, {x3, yb, r, b}});
+            return set({{l, t, x1, t + e},
+                        {x3, t, r, t + e},
+                        {l, t + 3 * e, x1, n - 1},
+                        {x3, t + 3 * e, r, n - 1},
+                        {l, n + 1, x1, n + e + 1},
+                        {x3, n + 1, r, n + e + 1},
+                        {l, yb, x1, b},
+                        {x3, yb, r, b}});
         }
     default:
         if (a == 1) return set({{l, t, m, b}, {m, t, r, b}});

@@ -48,11 +48,11 @@ void Ui_DrawMaskedAt(HDC dc, int pictureId, int x, int y);
 
 // ---- Facts every layer derives from the settings ----
 struct PaperFacts {
-    int nup = 0;              // N: 1 2-up .. 5 16-up; 0 for none and for posters
+    int nup = 0;  // N: 1 2-up .. 5 16-up; 0 for none and for posters
     bool poster = false;
-    bool booklet = false;     // nDuplex 3 or 4
+    bool booklet = false;        // nDuplex 3 or 4
     bool driverBooklet = false;  // a booklet the driver imposes ("BookletPrint" "Driver")
-    bool layoutTurn = false;  // L: a two-up layout of kind 0 to 5
+    bool layoutTurn = false;     // L: a two-up layout of kind 0 to 5
 };
 PaperFacts Ui_GetPaperFacts(const OEMDEV* record);
 // S: the layout divides the sheet into two halves.

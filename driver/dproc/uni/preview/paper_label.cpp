@@ -87,7 +87,8 @@ std::u16string PaperLine(PageContext* context, const OEMDEV* record, bool output
     int id = output ? record->nOutPaperSize : record->nPaperSize;
     int kind = output ? 3 : 1;
     if (output && (id == kOutputSameAsPaper || id == kOutputSameAsPaper2)) return PaperLine(context, record, false);
-    if (output && id == kOutputPaperTwice) id = Mdl_ResolveOutputPaperId(Ui_Model(), record->nPaperSize, static_cast<SHORT>(id));
+    if (output && id == kOutputPaperTwice)
+        id = Mdl_ResolveOutputPaperId(Ui_Model(), record->nPaperSize, static_cast<SHORT>(id));
     WCHAR name[kNameChars] = {};
     BYTE unit = 0;
     Ui_GetPaperNameAndUnit(id, context, name, kind, &unit);
@@ -129,7 +130,8 @@ void Ui_FormatQuotient(int value, int divisor, WCHAR out[64])
         int end = static_cast<int>(std::char_traits<char>::length(fraction));
         while (end > 0 && fraction[end - 1] == '0') --end;
         fraction[end] = 0;
-        if (end > 0 && length >= 0) std::snprintf(text + length, sizeof text - static_cast<size_t>(length), ".%s", fraction);
+        if (end > 0 && length >= 0)
+            std::snprintf(text + length, sizeof text - static_cast<size_t>(length), ".%s", fraction);
     }
     wstr::Copy(out, 64, Ascii(text));
 }

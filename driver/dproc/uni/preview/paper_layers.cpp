@@ -34,8 +34,8 @@ void Ui_DrawPaperBackground(HDC dc, const RECT* inner, const OEMDEV* record)
     const int width = std::abs(Width(*inner)), height = std::abs(Height(*inner));
     for (int y = 0; tile.ok() && step.cy > 0 && y < height; y += step.cy)
         for (int x = 0; step.cx > 0 && x < width; x += step.cx)
-            tile.Draw(dc, inner->left + x, inner->top + y, std::min<int>(step.cx, width - x), std::min<int>(step.cy, height - y),
-                      SRCCOPY);
+            tile.Draw(dc, inner->left + x, inner->top + y, std::min<int>(step.cx, width - x),
+                      std::min<int>(step.cy, height - y), SRCCOPY);
     if (!record || !Is(record->nColorMode, ColorSelection::TwoColor)) return;
     static constexpr int kPairBadges[6] = {9956, 9964, 9960, 9962, 9966, 9958};
     if (record->nSelectTwoColors >= 6) return;

@@ -82,6 +82,7 @@ int Ui_MulDiv(int value, int numerator, int denominator)
     const int64_t product = static_cast<int64_t>(value) * numerator;
     const int64_t half = (denominator < 0 ? -static_cast<int64_t>(denominator) : denominator) / 2;
     const bool negative = (product < 0) != (denominator < 0);
-    const int64_t magnitude = ((product < 0 ? -product : product) + half) / (denominator < 0 ? -static_cast<int64_t>(denominator) : denominator);
+    const int64_t magnitude = ((product < 0 ? -product : product) + half) /
+                              (denominator < 0 ? -static_cast<int64_t>(denominator) : denominator);
     return static_cast<int>(negative ? -magnitude : magnitude);
 }

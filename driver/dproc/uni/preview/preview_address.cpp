@@ -57,7 +57,7 @@ bool IsIPv6(std::string_view text)
         }
         if (end == text.size()) break;
         at = end + 1;
-        if (at == gap + 1) ++at;  // the second colon of "::"
+        if (at == gap + 1) ++at;                   // the second colon of "::"
         else if (at == text.size()) return false;  // a single trailing colon
     }
     return gap == std::string_view::npos ? groups == 8 : groups < 8;
@@ -93,12 +93,9 @@ bool Ui_PrinterInfoUrl(const char* address, WCHAR* out, size_t capacity)
     if (!address) return false;
     const std::string_view text(address, strnlen(address, 64));
     std::string url;
-    if (IsIPv6(text))
-        url = "http://[" + std::string(text) + "]/";
-    else if (IsIPv4(text) || IsHostName(text))
-        url = "http://" + std::string(text) + "/";
-    else
-        return false;
+    if (IsIPv6(text)) url = "http://[" + std::string(text) + "]/";
+    else if (IsIPv4(text) || IsHostName(text)) url = "http://" + std::string(text) + "/";
+    else return false;
     if (url.size() + 1 > capacity) return false;
     for (size_t i = 0; i <= url.size(); ++i) out[i] = static_cast<WCHAR>(url.c_str()[i]);
     return true;

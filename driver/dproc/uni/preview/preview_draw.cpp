@@ -19,7 +19,8 @@ struct QualityPicture {
     int colorMatch, picture, mask;
 };
 constexpr QualityPicture kQualityPictures[] = {
-    {2, 389, 390}, {3, 393, 394}, {4, 383, 384}, {5, 401, 402}, {6, 375, 376}, {7, 371, 372}, {8, 379, 380}, {9, 1084, 1085},
+    {2, 389, 390}, {3, 393, 394}, {4, 383, 384}, {5, 401, 402},
+    {6, 375, 376}, {7, 371, 372}, {8, 379, 380}, {9, 1084, 1085},
 };
 constexpr QualityPicture kDefaultQualityPicture{0, 371, 372};
 
@@ -41,7 +42,8 @@ bool LoadPackedDib(int id, PackedDib& out)
     if (header->biSize < sizeof(BITMAPINFOHEADER) || header->biSize > size || header->biBitCount == 0 ||
         header->biBitCount > 32 || header->biWidth <= 0 || header->biHeight == 0)
         return false;
-    const DWORD colours = header->biClrUsed ? header->biClrUsed : (header->biBitCount <= 8 ? 1u << header->biBitCount : 0);
+    const DWORD colours =
+        header->biClrUsed ? header->biClrUsed : (header->biBitCount <= 8 ? 1u << header->biBitCount : 0);
     const DWORD offset = header->biSize + colours * sizeof(RGBQUAD);
     const long long height = header->biHeight < 0 ? -static_cast<long long>(header->biHeight) : header->biHeight;
     const long long stride = (static_cast<long long>(header->biWidth) * header->biBitCount + 31) / 32 * 4;
@@ -82,16 +84,15 @@ void DrawPrinterView(int pageKey, HWND page, HDC dc, const RECT* item, PageConte
 void Ui_DrawPreview(int pageKey, HWND page, HDC dc, const RECT* item, PageContext* context, int flags)
 {
     if (!dc || !item) return;
-    const bool printerView = IsPrinterSheetPage(pageKey) || Ui_WorkAreaField<LONG>(context, sheet_context::kWorkAreaPrinterView);
+    const bool printerView =
+        IsPrinterSheetPage(pageKey) || Ui_WorkAreaField<LONG>(context, sheet_context::kWorkAreaPrinterView);
     if (printerView) {
         DrawPrinterView(pageKey, page, dc, item, context);
         return;
     }
     const int fromSnapshot = flags == 0x10000 ? 1 : 0;
-    if (pageKey == 105 || pageKey == 196)
-        Ui_DrawQualityView(dc, item, context, fromSnapshot);
-    else
-        Ui_DrawPaperView(dc, item, context, fromSnapshot);
+    if (pageKey == 105 || pageKey == 196) Ui_DrawQualityView(dc, item, context, fromSnapshot);
+    else Ui_DrawPaperView(dc, item, context, fromSnapshot);
 }
 
 void Ui_DrawQualityPicture(HDC dc, const OEMDEV* record, int x, int y)

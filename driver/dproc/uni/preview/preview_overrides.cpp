@@ -15,22 +15,35 @@ struct SlotField {
     size_t width;   // bytes
 };
 
-#define OEM_FIELD(field) SlotField{offsetof(OEMDEV, field), sizeof(OEMDEV::field)}
-#define COVER_FIELD(field) \
-    SlotField{offsetof(OEMDEV, CoverMFP) + offsetof(CoverInsertion, field), sizeof(CoverInsertion::field)}
+#define OEM_FIELD(field)                                                                                               \
+    SlotField { offsetof(OEMDEV, field), sizeof(OEMDEV::field) }
+#define COVER_FIELD(field)                                                                                             \
+    SlotField { offsetof(OEMDEV, CoverMFP) + offsetof(CoverInsertion, field), sizeof(CoverInsertion::field) }
 
 constexpr SlotField kPrinterViewFields[] = {
-    OEM_FIELD(nDefaultSource), OEM_FIELD(nOutBin),         OEM_FIELD(bCenterStapleFold),
-    COVER_FIELD(bPIFCover),    COVER_FIELD(nPIFCoverTray), COVER_FIELD(bPIBCover),
-    COVER_FIELD(nPIBCoverTray), OEM_FIELD(bFolding),       OEM_FIELD(nFoldingMode),
+    OEM_FIELD(nDefaultSource),  OEM_FIELD(nOutBin),         OEM_FIELD(bCenterStapleFold),
+    COVER_FIELD(bPIFCover),     COVER_FIELD(nPIFCoverTray), COVER_FIELD(bPIBCover),
+    COVER_FIELD(nPIBCoverTray), OEM_FIELD(bFolding),        OEM_FIELD(nFoldingMode),
 };
 constexpr SlotField kPaperViewFields[] = {
-    OEM_FIELD(nOrientation),         OEM_FIELD(nPaperSize),          OEM_FIELD(nOutPaperSize),
-    OEM_FIELD(bNup),                 OEM_FIELD(nNup),                OEM_FIELD(bLayout),
-    OEM_FIELD(nLayoutMode),          OEM_FIELD(nDuplex),             OEM_FIELD(nBinding),
-    OEM_FIELD(bStaple),              OEM_FIELD(nStapleMode),         OEM_FIELD(bPunch),
-    OEM_FIELD(nPunchNum),            OEM_FIELD(sizInUserDefPaperMM), OEM_FIELD(sizInUserDefPaperIN),
-    OEM_FIELD(sizOutUserDefPaperMM), OEM_FIELD(sizOutUserDefPaperIN), OEM_FIELD(nPageLayout),
+    OEM_FIELD(nOrientation),
+    OEM_FIELD(nPaperSize),
+    OEM_FIELD(nOutPaperSize),
+    OEM_FIELD(bNup),
+    OEM_FIELD(nNup),
+    OEM_FIELD(bLayout),
+    OEM_FIELD(nLayoutMode),
+    OEM_FIELD(nDuplex),
+    OEM_FIELD(nBinding),
+    OEM_FIELD(bStaple),
+    OEM_FIELD(nStapleMode),
+    OEM_FIELD(bPunch),
+    OEM_FIELD(nPunchNum),
+    OEM_FIELD(sizInUserDefPaperMM),
+    OEM_FIELD(sizInUserDefPaperIN),
+    OEM_FIELD(sizOutUserDefPaperMM),
+    OEM_FIELD(sizOutUserDefPaperIN),
+    OEM_FIELD(nPageLayout),
 };
 #undef OEM_FIELD
 #undef COVER_FIELD
@@ -71,7 +84,8 @@ void Hold(const PageContext* context, const Block& block, size_t index)
     const OEMDEV* record = Mdl_GetOEMDev(context);
     if (!slot || !record) return;
     std::memset(slot, 0, 1 + block.valueBytes);
-    std::memcpy(slot + 1, reinterpret_cast<const BYTE*>(record) + block.fields[index].offset, block.fields[index].width);
+    std::memcpy(slot + 1, reinterpret_cast<const BYTE*>(record) + block.fields[index].offset,
+                block.fields[index].width);
     slot[0] = 1;
 }
 

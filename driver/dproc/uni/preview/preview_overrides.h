@@ -11,13 +11,37 @@
 
 // Slots of the printer view, in their order in the work area; each holds up to 4 bytes.
 enum class PrinterViewSlot {
-    DefaultSource, OutBin, CenterStapleFold, PIFCover, PIFCoverTray, PIBCover, PIBCoverTray, Folding, FoldingMode,
+    DefaultSource,
+    OutBin,
+    CenterStapleFold,
+    PIFCover,
+    PIFCoverTray,
+    PIBCover,
+    PIBCoverTray,
+    Folding,
+    FoldingMode,
     Count
 };
 // Slots of the paper view, in their order; each holds up to 8 bytes.
 enum class PaperViewSlot {
-    Orientation, PaperSize, OutPaperSize, Nup, NupCount, Layout, LayoutMode, Duplex, Binding, Staple, StapleMode,
-    Punch, PunchNum, InUserPaperMM, InUserPaperIN, OutUserPaperMM, OutUserPaperIN, PageLayout,
+    Orientation,
+    PaperSize,
+    OutPaperSize,
+    Nup,
+    NupCount,
+    Layout,
+    LayoutMode,
+    Duplex,
+    Binding,
+    Staple,
+    StapleMode,
+    Punch,
+    PunchNum,
+    InUserPaperMM,
+    InUserPaperIN,
+    OutUserPaperMM,
+    OutUserPaperIN,
+    PageLayout,
     Count
 };
 

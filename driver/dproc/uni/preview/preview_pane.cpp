@@ -56,8 +56,13 @@ bool FindEntry(const BYTE* area, HWND window, bool byControl, PreviewSubclassEnt
 
 void SetBar(HWND control, int bar, int minimum, int maximum, int page, int position)
 {
-    SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS, minimum, maximum, static_cast<UINT>(std::max(page, 0)),
-                    position, 0};
+    SCROLLINFO info{sizeof info,
+                    SIF_RANGE | SIF_PAGE | SIF_POS,
+                    minimum,
+                    maximum,
+                    static_cast<UINT>(std::max(page, 0)),
+                    position,
+                    0};
     SetScrollInfo(control, bar, &info, TRUE);
 }
 
@@ -84,7 +89,8 @@ void ScrollBy(HWND control, int bar, WPARAM wParam)
     const int position = std::max(std::min(requested, last), info.nMin);
     SCROLLINFO set{sizeof set, SIF_POS, 0, 0, 0, position, 0};
     SetScrollInfo(control, bar, &set, TRUE);
-    Ui_SetWorkAreaField<LONG>(context, bar == SB_HORZ ? sc::kWorkAreaPreviewScrollX : sc::kWorkAreaPreviewScrollY, position);
+    Ui_SetWorkAreaField<LONG>(context, bar == SB_HORZ ? sc::kWorkAreaPreviewScrollX : sc::kWorkAreaPreviewScrollY,
+                              position);
     Ui_SetWorkAreaField<LONG>(context, sc::kWorkAreaPreviewScrollSet, 1);
     if (position != info.nPos) InvalidateRect(control, nullptr, FALSE);
 }

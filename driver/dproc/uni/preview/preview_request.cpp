@@ -22,8 +22,8 @@ int OutBinMark(int outBin)
         int first, second, mark;
     };
     static constexpr Row kRows[] = {
-        {258, 259, 1},  {260, 271, 2},  {261, 272, 3},  {262, 274, 4},   {263, 276, 5},   {264, 273, 6},  {265, 275, 7},
-        {266, 277, 8},  {267, 278, 9},  {268, 279, 10}, {269, 280, 11}, {270, 281, 12}, {282, 282, 13},
+        {258, 259, 1}, {260, 271, 2}, {261, 272, 3},  {262, 274, 4},  {263, 276, 5},  {264, 273, 6},  {265, 275, 7},
+        {266, 277, 8}, {267, 278, 9}, {268, 279, 10}, {269, 280, 11}, {270, 281, 12}, {282, 282, 13},
     };
     for (const Row& row : kRows)
         if (outBin == row.first || outBin == row.second) return row.mark;
@@ -70,7 +70,8 @@ void Ui_BuildPrinterViewRequest(BYTE showSelection, const PageContext* context, 
     const OEMDEV& oem = *record;
 
     SetInTrayKey(request, oem.nDefaultSource);
-    if (const int mark = OutBinMark(oem.nOutBin)) SetFlag(request, PVR_OFFSET(bOutBinMark) + (mark - 1) * sizeof(int32_t));
+    if (const int mark = OutBinMark(oem.nOutBin))
+        SetFlag(request, PVR_OFFSET(bOutBinMark) + (mark - 1) * sizeof(int32_t));
     if (oem.bCenterStapleFold) SetFlag(request, PVR_OFFSET(bCenterStapleFold));
     if (oem.bTrim) SetFlag(request, PVR_OFFSET(bTrim));
     if (oem.CoverMFP.bPIFCover) MarkPostInserterTray(request, oem.CoverMFP.nPIFCoverTray);

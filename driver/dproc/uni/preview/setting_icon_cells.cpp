@@ -14,7 +14,8 @@ IconLayer Pair(int picture) { return {picture, picture + 1}; }
 // Overlay forms are being created by this job.
 bool CreatesOverlayForm(const ModelRecord& model, const OEMDEV& oem)
 {
-    return (model.Overlay_DlgType == 1 && oem.bCreateForm) || (model.Overlay_DlgType == 2 && oem.nOverlay_Switch_op == 1);
+    return (model.Overlay_DlgType == 1 && oem.bCreateForm) ||
+           (model.Overlay_DlgType == 2 && oem.nOverlay_Switch_op == 1);
 }
 
 IconCell OutputMethod(const ModelRecord& model, const OEMDEV& oem)
@@ -31,14 +32,43 @@ IconCell OutputMethod(const ModelRecord& model, const OEMDEV& oem)
     bool underlay = false;
     using enum OutputMethodId;
     switch (static_cast<OutputMethodId>(oem.nOutputMethod)) {
-    case StoreJob: case SaveBox: picture = 807; hint = 2; break;
-    case PrintHold: case SaveBoxAndPrint: picture = 809; hint = 3; break;
-    case SecurePrint: picture = 811; hint = 4; underlay = true; break;
-    case ProofPrint: case ProofAndPrint: picture = 805; hint = 5; break;
-    case WaitMode: picture = 815; hint = 6; underlay = true; break;
-    case TouchAndPrint: picture = 1086; hint = 9; break;
-    case ProofAndPrintFirstSheet: picture = 11141; hint = 332; break;
-    case HoldPrint: picture = 11143; hint = 333; break;
+    case StoreJob:
+    case SaveBox:
+        picture = 807;
+        hint = 2;
+        break;
+    case PrintHold:
+    case SaveBoxAndPrint:
+        picture = 809;
+        hint = 3;
+        break;
+    case SecurePrint:
+        picture = 811;
+        hint = 4;
+        underlay = true;
+        break;
+    case ProofPrint:
+    case ProofAndPrint:
+        picture = 805;
+        hint = 5;
+        break;
+    case WaitMode:
+        picture = 815;
+        hint = 6;
+        underlay = true;
+        break;
+    case TouchAndPrint:
+        picture = 1086;
+        hint = 9;
+        break;
+    case ProofAndPrintFirstSheet:
+        picture = 11141;
+        hint = 332;
+        break;
+    case HoldPrint:
+        picture = 11143;
+        hint = 333;
+        break;
     default: break;
     }
     if (underlay) cell.layers.push_back(Pair(803));
@@ -56,7 +86,8 @@ IconCell OnOff(int row, int column, bool on, int offPicture, int onPicture, int 
 int FoldingPicture(int mode, bool trim)
 {
     switch (mode) {
-    case 1: case 2: return 861;
+    case 1:
+    case 2: return 861;
     case 4: return 847;
     case 5: return 849;
     case 6: return 851;
@@ -75,7 +106,8 @@ int FoldingPicture(int mode, bool trim)
 
 int FoldingHint(int mode)
 {
-    static constexpr int kHints[] = {51, 53, 54, 51, 52, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65};  // by mode 0 to 15
+    static constexpr int kHints[] = {51, 53, 54, 51, 52, 55, 56, 57,
+                                     58, 59, 60, 61, 62, 63, 64, 65};  // by mode 0 to 15
     return mode >= 0 && mode < 16 ? kHints[mode] : 51;
 }
 
@@ -85,10 +117,8 @@ IconCell Folding(const ModelRecord& model, const OEMDEV& oem)
     const bool centreStaple = model.CenterStaple && oem.bCenterStapleFold;
     const bool trim = model.Trim && oem.bTrim;
     int picture = 833;
-    if (folding)
-        picture = FoldingPicture(oem.nFoldingMode, trim);
-    else if (centreStaple)
-        picture = trim ? 839 : 837;
+    if (folding) picture = FoldingPicture(oem.nFoldingMode, trim);
+    else if (centreStaple) picture = trim ? 839 : 837;
     IconCell cell{0, 4, {Pair(picture)}, {}};
     cell.tipOverIcon = true;
     if (model.Folding) cell.hints.push_back(oem.bFolding ? FoldingHint(oem.nFoldingMode) : 50);
@@ -108,7 +138,8 @@ int CoverPicture(int mode, int printed, int blank)
 int CoverHint(int mode, int printed, int blank2, int blank3, int blank5)
 {
     switch (mode) {
-    case 1: case 4: return printed;
+    case 1:
+    case 4: return printed;
     case 2: return blank2;
     case 3: return blank3;
     case 5: return blank5;
@@ -155,12 +186,13 @@ IconCell Overlay(const ModelRecord& model, const OEMDEV& oem)
 {
     enum { Creation, On, Off } state = Off;
     const int type = model.Overlay_DlgType;
-    if (CreatesOverlayForm(model, oem))
-        state = Creation;
-    else if (((type == 0 || type == 1) && oem.bOverlay) || (type == 2 && (oem.nOverlay_Switch_op == 2 || oem.nOverlay_Switch_op == 3)))
+    if (CreatesOverlayForm(model, oem)) state = Creation;
+    else if (((type == 0 || type == 1) && oem.bOverlay) ||
+             (type == 2 && (oem.nOverlay_Switch_op == 2 || oem.nOverlay_Switch_op == 3)))
         state = On;
     const bool watermark = oem.bWmk != 0;
-    static constexpr int kPictures[3][2] = {{11122, 11116}, {11120, 11114}, {11118, 11112}};  // with / without watermark
+    static constexpr int kPictures[3][2] = {
+        {11122, 11116}, {11120, 11114}, {11118, 11112}};  // with / without watermark
     int hint;
     if (type != 2) {
         static constexpr int kHints[3][2] = {{224, 221}, {225, 222}, {223, 220}};
@@ -183,7 +215,8 @@ IconCell CopyProtection(const OEMDEV& oem)
 
 IconCell UserAuthentication(const DevOption* devices)
 {
-    const bool disabled = Mdl_IsDevOptionValue(devices, g_deviceOptionTable, "DevUserAuthentication", "DevUserAuthentic_Dis");
+    const bool disabled =
+        Mdl_IsDevOptionValue(devices, g_deviceOptionTable, "DevUserAuthentication", "DevUserAuthentic_Dis");
     return disabled ? IconCell{2, 1, {{948, 949}}, {200}} : IconCell{2, 1, {{950, 951}}, {201}};
 }
 
@@ -210,7 +243,8 @@ IconCell HeaderFooter(const PageContext* context, const OEMDEV& oem)
 {
     if (!Ui_WorkAreaField<LONG>(context, sheet_context::kWorkAreaHeaderFooterListReceived))
         return oem.bHeadFooter ? IconCell{2, 4, {Pair(11138)}, {234}} : IconCell{2, 4, {Pair(11132)}, {233}};
-    if (Ui_WorkAreaField<LONG>(context, sheet_context::kWorkAreaHeaderFooterNoPresets)) return {2, 4, {Pair(11132)}, {229}};
+    if (Ui_WorkAreaField<LONG>(context, sheet_context::kWorkAreaHeaderFooterNoPresets))
+        return {2, 4, {Pair(11132)}, {229}};
     if (!oem.bHeadFooter) return {2, 4, {Pair(11132)}, {233}};
     const bool header = oem.bHFE_PrintHeader, footer = oem.bHFE_PrintFooter;
     if (header && footer) return {2, 4, {Pair(11138)}, {234}};

@@ -22,7 +22,8 @@ void DrawIconInCell(HDC dc, RECT* cell, HBITMAP picture, HBITMAP mask)
     const int cellWidth = cell->right - cell->left, cellHeight = cell->bottom - cell->top;
     int width = size.cx, height = size.cy, x = cell->left, y = cell->top;
     if (size.cx > cellWidth || size.cy > cellHeight) {
-        const double scale = std::min(static_cast<double>(cellHeight) / size.cy, static_cast<double>(cellWidth) / size.cx);
+        const double scale =
+            std::min(static_cast<double>(cellHeight) / size.cy, static_cast<double>(cellWidth) / size.cx);
         width = static_cast<int>(size.cx * scale);
         height = static_cast<int>(size.cy * scale);
         x = cell->left + cellWidth / 2 - width / 2;

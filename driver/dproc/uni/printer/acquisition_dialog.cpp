@@ -33,11 +33,11 @@ struct AcquisitionState {
 
 DevOption* Record() { return Mdl_GetDevOption(g_state.context); }
 
-
 void MarkOwnerChanged(HWND dialog)
 {
     HWND owner = GetParent(dialog);
-    if (owner) SendMessageW(GetParent(owner) ? GetParent(owner) : owner, PSM_CHANGED, reinterpret_cast<WPARAM>(owner), 0);
+    if (owner)
+        SendMessageW(GetParent(owner) ? GetParent(owner) : owner, PSM_CHANGED, reinterpret_cast<WPARAM>(owner), 0);
 }
 
 void EnableAddress(HWND dialog)
@@ -98,7 +98,8 @@ void SourceClicked(HWND dialog, int id)
     DevOption* record = Record();
     if (!record) return;
     const BYTE before = record->CustomAcquisition;
-    record->CustomAcquisition = IsDlgButtonChecked(dialog, kFromPort) == BST_CHECKED ? kAddressFromPort : kAddressManual;
+    record->CustomAcquisition =
+        IsDlgButtonChecked(dialog, kFromPort) == BST_CHECKED ? kAddressFromPort : kAddressManual;
     if (Cst_IsRefused(DoConstraints(0, dialog, nullptr, static_cast<WORD>(id), -1))) {
         record->CustomAcquisition = before;
         CheckDlgButton(dialog, kFromPort, before == kAddressFromPort ? BST_CHECKED : BST_UNCHECKED);
@@ -146,8 +147,8 @@ void Default(HWND dialog)
     DevOption stored{};
     DWORD type = 0, size = 0;
     WCHAR value[] = u"DefaultDevOption";
-    const DWORD status = GetPrinterDataW(Mdl_GetPrinterHandle(g_state.context), value, &type, reinterpret_cast<BYTE*>(&stored),
-                                         sizeof stored, &size);
+    const DWORD status = GetPrinterDataW(Mdl_GetPrinterHandle(g_state.context), value, &type,
+                                         reinterpret_cast<BYTE*>(&stored), sizeof stored, &size);
     const DevOption* from = status == ERROR_SUCCESS && size == sizeof stored ? &stored : Mdl_DefaultDevOption();
     record->AutoAcquisition = from->AutoAcquisition;
     record->CustomAcquisition = from->CustomAcquisition;
@@ -198,7 +199,8 @@ INT_PTR CALLBACK Prn_AcquisitionSettingProc(HWND dialog, UINT message, WPARAM wP
             if (code == BN_CLICKED) SourceClicked(dialog, id);
             return TRUE;
         case kAddress:
-            if (code == EN_UPDATE) Ui_CheckEditOnChange(dialog, g_state.context, kAddress, nullptr, nullptr, nullptr, kAddressChars);
+            if (code == EN_UPDATE)
+                Ui_CheckEditOnChange(dialog, g_state.context, kAddress, nullptr, nullptr, nullptr, kAddressChars);
             return TRUE;
         default: return FALSE;
         }

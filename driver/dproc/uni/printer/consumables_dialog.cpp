@@ -27,7 +27,7 @@ constexpr char kDefaultWebShop[] = "https://www.varden-tessora.example/consumabl
 #pragma pack(push, 1)
 struct ConsumableRequestItem {
     char name[32];
-    int32_t kind;   // 0 not read, 1 percent, 2 state, 3 not asked on this model
+    int32_t kind;  // 0 not read, 1 percent, 2 state, 3 not asked on this model
     int32_t value;
     COLORREF colour;
 };
@@ -148,7 +148,8 @@ BOOL Prn_WebShopUrl(const char* address, WCHAR out[260])
 BOOL Prn_RefreshConsumables(HWND dialog, PageContext* context)
 {
     char address[64] = {};
-    if (const BYTE* area = Mdl_GetPageWorkArea(context)) std::memcpy(address, area + sheet_context::kWorkAreaDeviceAddress, 63);
+    if (const BYTE* area = Mdl_GetPageWorkArea(context))
+        std::memcpy(address, area + sheet_context::kWorkAreaDeviceAddress, 63);
     if (!address[0]) return FALSE;
     const auto modelOk = Bound<IsModelOkCall>("MIB_IsModelOK");
     if (!modelOk || !modelOk(address)) {
@@ -161,7 +162,8 @@ BOOL Prn_RefreshConsumables(HWND dialog, PageContext* context)
     for (int k = 0; k < kRows; ++k) std::snprintf(items[k].name, sizeof items[k].name, "Consumable%d", k + 1);
     const auto request = Bound<MrkSupRequestCall>("MIB_MrkSupRequest");
     if (!request || !request(address, kRows, items)) return FALSE;
-    static constexpr const char* kStates[] = {"", "ConsumEmpty", "ConsumNearEmpty", "ConsumNearFull", "ConsumFull", "ConsumReady"};
+    static constexpr const char* kStates[] = {"",           "ConsumEmpty", "ConsumNearEmpty", "ConsumNearFull",
+                                              "ConsumFull", "ConsumReady"};
     // A device that no longer answers still gives a successful request, with every row it asks
     // not read: that answer says nothing about the levels, so the rows keep what they show.
     bool anyRead = false;
@@ -184,7 +186,8 @@ BOOL Prn_RefreshConsumables(HWND dialog, PageContext* context)
             break;
         }
         case 2: {
-            const std::u16string state = item.value >= 1 && item.value <= 5 ? TableText(kStates[item.value]) : std::u16string();
+            const std::u16string state =
+                item.value >= 1 && item.value <= 5 ? TableText(kStates[item.value]) : std::u16string();
             SetDlgItemTextW(dialog, Status(k), state.c_str());
             Show(dialog, Status(k), true);
             Show(dialog, Bar(k), false);
@@ -206,7 +209,8 @@ INT_PTR CALLBACK Prn_ConsumablesProc(HWND dialog, UINT message, WPARAM wParam, L
 {
     LRESULT hooked = 0;
     if (OfferToHook(dialog, message, wParam, lParam, &hooked)) return hooked;
-    PageContext* context = message == WM_INITDIALOG ? reinterpret_cast<PageContext*>(lParam) : Mdl_GetPageContext(dialog);
+    PageContext* context =
+        message == WM_INITDIALOG ? reinterpret_cast<PageContext*>(lParam) : Mdl_GetPageContext(dialog);
     switch (message) {
     case WM_INITDIALOG:
         SetWindowLongPtrW(dialog, DWLP_USER, lParam);

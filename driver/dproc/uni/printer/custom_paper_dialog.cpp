@@ -46,8 +46,8 @@ constexpr int kCaptionDriver = 1, kNameTaken = 240, kLengthBelowWidth = 220;
 // The dialog's working state (one dialog at a time).
 struct CustomPaperState {
     PageContext* context = nullptr;
-    CustomPaperData kept{};                 // as read when the dialog opened: its forms go on OK
-    DeviceCustomPaperData deviceBackup{};   // put back on Cancel
+    CustomPaperData kept{};                // as read when the dialog opened: its forms go on OK
+    DeviceCustomPaperData deviceBackup{};  // put back on Cancel
     int selected = -1;
     bool switchingUnit = false;
     bool spun = false;  // the up-down wrote the next text change itself
@@ -62,15 +62,20 @@ void Range(int editId, LONG* minimum, LONG* maximum)
     const EditRule* rule = Ui_FindEditRule(editId);
     const ModelRecord* model = Model();
     const bool width = editId == kWidth;
-    *minimum = rule && rule->minValue != kEditNoBound ? rule->minValue
-                                                      : (model ? (width ? model->UserPaper_WidthMin : model->UserPaper_LengthMin) : 0);
-    *maximum = rule && rule->maxValue != kEditNoBound ? rule->maxValue
-                                                      : (model ? (width ? model->UserPaper_WidthMax : model->UserPaper_LengthMax) : 0);
+    *minimum = rule && rule->minValue != kEditNoBound
+                   ? rule->minValue
+                   : (model ? (width ? model->UserPaper_WidthMin : model->UserPaper_LengthMin) : 0);
+    *maximum = rule && rule->maxValue != kEditNoBound
+                   ? rule->maxValue
+                   : (model ? (width ? model->UserPaper_WidthMax : model->UserPaper_LengthMax) : 0);
 }
 
 int DisplayCode(int unit) { return unit == 1 ? (Mfp() ? 4 : 3) : (Mfp() ? 2 : 1); }
 
-bool IsDevicePaper(const CustomPaperEntry& entry) { return DevicePapers() && entry.paperCode >= 521 && entry.paperCode <= 541; }
+bool IsDevicePaper(const CustomPaperEntry& entry)
+{
+    return DevicePapers() && entry.paperCode >= 521 && entry.paperCode <= 541;
+}
 
 CustomPaperEntry* RowEntry(HWND dialog, int row)
 {
@@ -106,7 +111,8 @@ void AddRow(HWND dialog, int at, const CustomPaperEntry& entry)
     auto* copy = new CustomPaperEntry(entry);
     WCHAR text[260];
     Prn_CustomPaperRowText(*copy, Mfp(), text);
-    const LRESULT row = SendDlgItemMessageW(dialog, kList, LB_INSERTSTRING, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(text));
+    const LRESULT row =
+        SendDlgItemMessageW(dialog, kList, LB_INSERTSTRING, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(text));
     if (row < 0) {
         delete copy;
         return;
@@ -145,11 +151,14 @@ void ShowLength(HWND dialog, int editId, int spinId, const CustomPaperEntry* ent
     LONG minimum = 0, maximum = 0;
     Range(editId, &minimum, &maximum);
     const int code = DisplayCode(entry->flag);
-    const LONG shown = Prn_CustomPaperShownValue(editId == kWidth ? entry->width : entry->length, code, minimum, maximum);
+    const LONG shown =
+        Prn_CustomPaperShownValue(editId == kWidth ? entry->width : entry->length, code, minimum, maximum);
     WCHAR text[32] = {};
     switch (code) {
     case 1: Txt_Format(text, 32, u"%d", {TextFormatArg::Number(shown)}); break;
-    case 2: Txt_Format(text, 32, u"%d.%d", {TextFormatArg::Number(shown / 10), TextFormatArg::Number(shown % 10)}); break;
+    case 2:
+        Txt_Format(text, 32, u"%d.%d", {TextFormatArg::Number(shown / 10), TextFormatArg::Number(shown % 10)});
+        break;
     case 3: Ui_FormatHundredths(shown, text, 32); break;
     default: Ui_FormatThousandths(shown, text, 32); break;
     }
@@ -353,7 +362,8 @@ void Delete(HWND dialog)
     SendDlgItemMessageW(dialog, kList, LB_DELETESTRING, static_cast<WPARAM>(g_state.selected), 0);
     const int rows = RowCount(dialog);
     g_state.selected = rows == 0 ? -1 : (g_state.selected < rows ? g_state.selected : rows - 1);
-    if (g_state.selected >= 0) SendDlgItemMessageW(dialog, kList, LB_SETCURSEL, static_cast<WPARAM>(g_state.selected), 0);
+    if (g_state.selected >= 0)
+        SendDlgItemMessageW(dialog, kList, LB_SETCURSEL, static_cast<WPARAM>(g_state.selected), 0);
     DoConstraints(0, dialog, nullptr, 0, -1);
     ShowSelected(dialog);
     SetFocus(GetDlgItem(dialog, rows ? kList : kAdd));
@@ -365,7 +375,8 @@ bool Store(HWND dialog)
     HANDLE printer = Mdl_GetPrinterHandle(g_state.context);
     CustomPaperData data = DataFromRows(dialog);
     WCHAR value[] = u"CustomPaperData";
-    if (SetPrinterDataW(printer, value, REG_BINARY, reinterpret_cast<BYTE*>(&data), sizeof data) != ERROR_SUCCESS) return false;
+    if (SetPrinterDataW(printer, value, REG_BINARY, reinterpret_cast<BYTE*>(&data), sizeof data) != ERROR_SUCCESS)
+        return false;
     for (int k = 0; k < g_state.kept.count && k < kMaxEntries; ++k) {
         WCHAR name[20];
         std::memcpy(name, g_state.kept.entry[k].name, sizeof name);
@@ -402,7 +413,8 @@ void WriteSpinText(HWND dialog, int editId, LONG position)
     const bool inch = IsDlgButtonChecked(dialog, kInch) == BST_CHECKED;
     WCHAR text[32] = {};
     if (!inch && !Mfp()) Txt_Format(text, 32, u"%d", {TextFormatArg::Number(position)});
-    else if (!inch) Txt_Format(text, 32, u"%d.%d", {TextFormatArg::Number(position / 10), TextFormatArg::Number(position % 10)});
+    else if (!inch)
+        Txt_Format(text, 32, u"%d.%d", {TextFormatArg::Number(position / 10), TextFormatArg::Number(position % 10)});
     else if (Mfp()) Ui_FormatThousandths(position, text, 32);
     else Ui_FormatHundredths(position, text, 32);
     SetDlgItemTextW(dialog, editId, text);
@@ -413,7 +425,8 @@ void Spin(HWND dialog, const NMUPDOWN* change)
     const int spinId = static_cast<int>(change->hdr.idFrom);
     const int editId = spinId == kWidthSpin ? kWidth : kLength;
     int low = 0, high = 0;
-    SendDlgItemMessageW(dialog, spinId, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&low), reinterpret_cast<LPARAM>(&high));
+    SendDlgItemMessageW(dialog, spinId, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&low),
+                        reinterpret_cast<LPARAM>(&high));
     if (low > high) std::swap(low, high);
     const long long next = static_cast<long long>(change->iPos) + change->iDelta;
     const LONG position = static_cast<LONG>(next < low ? low : (next > high ? high : next));
@@ -487,12 +500,14 @@ void ReadDevicePapers(HWND dialog)
     InfoCall ask = nullptr;
     PapersCall papersOf = nullptr;
     for (int i = 0; i < kDeviceSlotCount; ++i) {
-        if (std::strcmp(Mdl_DeviceSlotName(i), "DDProc_GetPrinterInfo_MIB") == 0) ask = reinterpret_cast<InfoCall>(Mdl_DeviceSlot(i));
-        if (std::strcmp(Mdl_DeviceSlotName(i), "DDProc_InfinitePaperStatus") == 0) papersOf = reinterpret_cast<PapersCall>(Mdl_DeviceSlot(i));
+        if (std::strcmp(Mdl_DeviceSlotName(i), "DDProc_GetPrinterInfo_MIB") == 0)
+            ask = reinterpret_cast<InfoCall>(Mdl_DeviceSlot(i));
+        if (std::strcmp(Mdl_DeviceSlotName(i), "DDProc_InfinitePaperStatus") == 0)
+            papersOf = reinterpret_cast<PapersCall>(Mdl_DeviceSlot(i));
     }
     int modelOk = 0;
-    if (Prn_QueryDeviceAddress(0, Mdl_DeviceLibrary(), printerName, Mdl_GetDevOption(context), nullptr, address) != 0 || !ask ||
-        !ask(address, &modelOk, 0, nullptr, 0, nullptr)) {
+    if (Prn_QueryDeviceAddress(0, Mdl_DeviceLibrary(), printerName, Mdl_GetDevOption(context), nullptr, address) != 0 ||
+        !ask || !ask(address, &modelOk, 0, nullptr, 0, nullptr)) {
         Ui_MsgBoxNum(dialog, 7, kMsgNoAnswer, 0, MB_OK | MB_ICONWARNING, 0, 0);
         return;
     }
@@ -607,10 +622,12 @@ void Prn_CustomPaperRowText(const CustomPaperEntry& entry, bool mfp, WCHAR out[2
     const auto I = [](LONG v) { return TextFormatArg::Number(v); };
     if (entry.flag != 1) {
         if (!mfp) {
-            Txt_Format(out, 260, u"%s\t(%d x %dmm)", {TextFormatArg::Text(name), I((entry.width + 500) / 1000), I((entry.length + 500) / 1000)});
+            Txt_Format(out, 260, u"%s\t(%d x %dmm)",
+                       {TextFormatArg::Text(name), I((entry.width + 500) / 1000), I((entry.length + 500) / 1000)});
         } else {
             const LONG w = (entry.width + 50) / 100, l = (entry.length + 50) / 100;
-            Txt_Format(out, 260, u"%s\t(%d.%01d x %d.%01dmm)", {TextFormatArg::Text(name), I(w / 10), I(w % 10), I(l / 10), I(l % 10)});
+            Txt_Format(out, 260, u"%s\t(%d.%01d x %d.%01dmm)",
+                       {TextFormatArg::Text(name), I(w / 10), I(w % 10), I(l / 10), I(l % 10)});
         }
         return;
     }
@@ -629,9 +646,11 @@ void Prn_CustomPaperRowText(const CustomPaperEntry& entry, bool mfp, WCHAR out[2
     };
     const LONG w = inch(entry.width, wMin, wMax), l = inch(entry.length, lMin, lMax);
     if (mfp)
-        Txt_Format(out, 260, u"%s\t(%d.%03d x %d.%03dinch)", {TextFormatArg::Text(name), I(w / 1000), I(w % 1000), I(l / 1000), I(l % 1000)});
+        Txt_Format(out, 260, u"%s\t(%d.%03d x %d.%03dinch)",
+                   {TextFormatArg::Text(name), I(w / 1000), I(w % 1000), I(l / 1000), I(l % 1000)});
     else
-        Txt_Format(out, 260, u"%s\t(%d.%02d x %d.%02dinch)", {TextFormatArg::Text(name), I(w / 100), I(w % 100), I(l / 100), I(l % 100)});
+        Txt_Format(out, 260, u"%s\t(%d.%02d x %d.%02dinch)",
+                   {TextFormatArg::Text(name), I(w / 100), I(w % 100), I(l / 100), I(l % 100)});
 }
 
 INT_PTR CALLBACK Prn_CustomPaperDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
@@ -681,7 +700,8 @@ INT_PTR CALLBACK Prn_CustomPaperDlgProc(HWND dialog, UINT message, WPARAM wParam
             }
             return TRUE;
         case kName:
-            if (code == EN_UPDATE) Ui_CheckEditOnChange(dialog, g_state.context, kName, nullptr, nullptr, nullptr, kNameChars);
+            if (code == EN_UPDATE)
+                Ui_CheckEditOnChange(dialog, g_state.context, kName, nullptr, nullptr, nullptr, kNameChars);
             if (code == EN_CHANGE && !g_state.switchingUnit) {
                 if (CustomPaperEntry* entry = Selected(dialog); entry && !IsDevicePaper(*entry)) {
                     WCHAR name[32] = {};

@@ -154,7 +154,8 @@ BOOL Prn_BuildDeviceRequest(DeviceInfoRequest* request, DevOption* devOption)
     for (const DeviceOptionEntry* o = g_deviceOptionTable; o && o->key[0]; ++o) ++options;
     for (const InTrayItem* t = model ? model->InTrayTable : nullptr; t && t->key[0]; ++t)
         if (t->id != kAutoTray && trays < kTrayMediaSlots) ++trays;
-    request->options = options ? static_cast<AcquireOptionItem*>(std::calloc(options, sizeof(AcquireOptionItem))) : nullptr;
+    request->options =
+        options ? static_cast<AcquireOptionItem*>(std::calloc(options, sizeof(AcquireOptionItem))) : nullptr;
     request->trays = trays ? static_cast<AcquireTrayItem*>(std::calloc(trays, sizeof(AcquireTrayItem))) : nullptr;
     if ((options && !request->options) || (trays && !request->trays)) {
         Prn_FreeDeviceRequest(request);
@@ -163,7 +164,8 @@ BOOL Prn_BuildDeviceRequest(DeviceInfoRequest* request, DevOption* devOption)
     request->optionCount = options;
     request->trayCount = trays;
     DWORD n = 0;
-    for (const DeviceOptionEntry* o = g_deviceOptionTable; o && o->key[0]; ++o) CopyKey(request->options[n++].feature, 32, o->key);
+    for (const DeviceOptionEntry* o = g_deviceOptionTable; o && o->key[0]; ++o)
+        CopyKey(request->options[n++].feature, 32, o->key);
     n = 0;
     for (const InTrayItem* t = model ? model->InTrayTable : nullptr; t && t->key[0] && n < trays; ++t) {
         if (t->id == kAutoTray) continue;
@@ -220,8 +222,10 @@ BOOL Prn_AcquireDeviceConfig(HWND page, PageContext* context, int fetch, int sho
         if (status && supported && supported(printer, status)) {
             const auto options = Bound<RequestUsbCall>("DDProc_OptionRequest_USB");
             const auto trays = Bound<RequestUsbCall>("DDProc_InputTrayStatus_USB");
-            if (request->optionCount && options) options(printer, status, static_cast<int>(request->optionCount), request->options);
-            if (request->trayCount && trays) trays(printer, status, static_cast<int>(request->trayCount), request->trays);
+            if (request->optionCount && options)
+                options(printer, status, static_cast<int>(request->optionCount), request->options);
+            if (request->trayCount && trays)
+                trays(printer, status, static_cast<int>(request->trayCount), request->trays);
             SetLong(context, sc::kWorkAreaDeviceOptionsRead, 1);
             return TRUE;
         }
@@ -244,7 +248,8 @@ BOOL Prn_AcquireDeviceConfig(HWND page, PageContext* context, int fetch, int sho
     return FALSE;
 }
 
-void Prn_ApplyTrayStatus(HWND, PageContext* context, char* deviceAddress, int fetchCustomPapers, DeviceInfoRequest* request)
+void Prn_ApplyTrayStatus(HWND, PageContext* context, char* deviceAddress, int fetchCustomPapers,
+                         DeviceInfoRequest* request)
 {
     DevOption* devOption = Mdl_GetDevOption(context);
     const ModelRecord* model = Ui_Model();
@@ -267,7 +272,8 @@ void Prn_ApplyTrayStatus(HWND, PageContext* context, char* deviceAddress, int fe
                 Prn_ReadCustomPaperData(printer, papersData);
                 Prn_MergeDeviceCustomPapers(papersData, Mdl_DeviceCustomPaperData());
                 WCHAR value[] = u"CustomPaperData";
-                SetPrinterDataW(printer, value, REG_BINARY, reinterpret_cast<BYTE*>(papersData), sizeof(CustomPaperData));
+                SetPrinterDataW(printer, value, REG_BINARY, reinterpret_cast<BYTE*>(papersData),
+                                sizeof(CustomPaperData));
             }
         }
     }
@@ -282,12 +288,18 @@ void Prn_ApplyTrayStatus(HWND, PageContext* context, char* deviceAddress, int fe
             LONG id = 0;
             if (MediaId(list, Field(answer.fields[field], 32), presetId, &id)) store(id);
         };
-        take(0, lists ? lists->sizes : nullptr, preset.paperId, [&](LONG id) { slot.paperId = static_cast<SHORT>(id); });
-        take(1, lists ? lists->orientations : nullptr, preset.paperDirection, [&](LONG id) { slot.paperDirection = static_cast<SHORT>(id); });
-        take(2, lists ? lists->mediaTypes : nullptr, preset.mediaTypeId, [&](LONG id) { slot.mediaTypeId = static_cast<SHORT>(id); });
-        if (type == 1) take(3, lists ? lists->weights : nullptr, preset.weightId, [&](LONG id) { slot.weightId = static_cast<SHORT>(id); });
+        take(0, lists ? lists->sizes : nullptr, preset.paperId,
+             [&](LONG id) { slot.paperId = static_cast<SHORT>(id); });
+        take(1, lists ? lists->orientations : nullptr, preset.paperDirection,
+             [&](LONG id) { slot.paperDirection = static_cast<SHORT>(id); });
+        take(2, lists ? lists->mediaTypes : nullptr, preset.mediaTypeId,
+             [&](LONG id) { slot.mediaTypeId = static_cast<SHORT>(id); });
+        if (type == 1)
+            take(3, lists ? lists->weights : nullptr, preset.weightId,
+                 [&](LONG id) { slot.weightId = static_cast<SHORT>(id); });
         if (type != 3) {
-            take(4, lists ? lists->colors : nullptr, preset.colorId, [&](LONG id) { slot.colorId = static_cast<SHORT>(id); });
+            take(4, lists ? lists->colors : nullptr, preset.colorId,
+                 [&](LONG id) { slot.colorId = static_cast<SHORT>(id); });
             // The pre-punched list's "Unknown" is stored as 255 in its byte field.
             take(5, lists ? lists->prePunched : nullptr, preset.prePunchedId,
                  [&](LONG id) { slot.prePunchedId = static_cast<BYTE>(id < 0 ? 255 : id); });
@@ -305,9 +317,11 @@ void Prn_ApplyOptionStatus(HWND page, PageContext* context, char*, int ask, int*
     if (cancelled) *cancelled = 0;
     if (!devOption || !request || !request->options) return;
     bool changed = false;
-    if (const DeviceOptionEntry* machine = OptionByKey("OpMachine"); machine && machine->id >= 0 && machine->id < kDevOptionSlots) {
+    if (const DeviceOptionEntry* machine = OptionByKey("OpMachine");
+        machine && machine->id >= 0 && machine->id < kDevOptionSlots) {
         const LONG selected = devOption->Option[machine->id];
-        const char* current = selected >= 0 && selected < Mdl_CountItems(machine->values) ? machine->values[selected].key : "";
+        const char* current =
+            selected >= 0 && selected < Mdl_CountItems(machine->values) ? machine->values[selected].key : "";
         const LONG index = machine - g_deviceOptionTable;
         if (index >= 0 && static_cast<DWORD>(index) < request->optionCount) {
             const std::string reported = Field(request->options[index].value, 32);
@@ -315,7 +329,8 @@ void Prn_ApplyOptionStatus(HWND page, PageContext* context, char*, int ask, int*
             if (!reported.empty() && !EqualI(reported.c_str(), current, 31)) {
                 bool reset = devOption->AutoAcquisition != 0;
                 if (!reset && ask) {
-                    if (Ui_MsgBoxNum(page, kQuestionCaption, kOtherMachineQuestion, 0, MB_YESNO | MB_ICONQUESTION, 0, 0) != IDYES) {
+                    if (Ui_MsgBoxNum(page, kQuestionCaption, kOtherMachineQuestion, 0, MB_YESNO | MB_ICONQUESTION, 0,
+                                     0) != IDYES) {
                         if (cancelled) *cancelled = 1;
                         return;
                     }
@@ -379,7 +394,8 @@ void Prn_AcquireAuthAndKey(HWND page, PageContext* context)
             const SHORT kindCode = Dvcx_ParseEncryptionKind(kind);
             char stored[74] = {};
             std::memcpy(stored, devOption->abDeviceKey, sizeof devOption->abDeviceKey);
-            const uint32_t length = Auth_DecryptPassword(printer, stored, static_cast<uint32_t>(devOption->nDeviceKeyLen), 73);
+            const uint32_t length =
+                Auth_DecryptPassword(printer, stored, static_cast<uint32_t>(devOption->nDeviceKeyLen), 73);
             stored[length < 73 ? length : 72] = 0;
             SetLong(context, sc::kWorkAreaDeviceKeyKnown, 1);
             Ui_SetWorkAreaField<SHORT>(context, sc::kWorkAreaDeviceKeyKind, kindCode);
@@ -408,7 +424,10 @@ BYTE Prn_GetAuthTypeCode(const DevOption* devOption)
     static constexpr struct {
         const char* key;
         BYTE code;
-    } kCodes[] = {{"DevUserAuthentic_Dis", 1}, {"DevUserAuthentic_Engin", 3}, {"DevUserAuthentic_GeneralSV", 2}, {"DevUserAuthentic_InterSV", 4}};
+    } kCodes[] = {{"DevUserAuthentic_Dis", 1},
+                  {"DevUserAuthentic_Engin", 3},
+                  {"DevUserAuthentic_GeneralSV", 2},
+                  {"DevUserAuthentic_InterSV", 4}};
     for (const auto& c : kCodes)
         if (Mdl_IsDevOptionValue(devOption, g_deviceOptionTable, "DevUserAuthentication", c.key)) return c.code;
     return 0;

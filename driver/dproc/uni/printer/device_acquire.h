@@ -45,11 +45,13 @@ void Prn_FreeDeviceRequest(DeviceInfoRequest* request);
 // Finds the device and, with `fetch`, reads its options and trays into the request. FALSE when
 // the device cannot be asked; with `showErrors` the reason is shown.
 BOOL Prn_AcquireDeviceConfig(HWND page, PageContext* context, int fetch, int showErrors, DeviceInfoRequest* request);
-void Prn_ApplyTrayStatus(HWND page, PageContext* context, char* deviceAddress, int fetchCustomPapers, DeviceInfoRequest* request);
+void Prn_ApplyTrayStatus(HWND page, PageContext* context, char* deviceAddress, int fetchCustomPapers,
+                         DeviceInfoRequest* request);
 // Takes the option answers into the record; a reported machine other than the selected one resets
 // the record to the model's defaults first (after question 438 when `ask` is set and automatic
 // acquisition is off; No sets *cancelled and changes nothing).
-void Prn_ApplyOptionStatus(HWND page, PageContext* context, char* deviceAddress, int ask, int* cancelled, DeviceInfoRequest* request);
+void Prn_ApplyOptionStatus(HWND page, PageContext* context, char* deviceAddress, int ask, int* cancelled,
+                           DeviceInfoRequest* request);
 void Prn_AcquireAuthAndKey(HWND page, PageContext* context);
 // The selected "DevUserAuthentication" value as its stored code (0 for none of the four).
 BYTE Prn_GetAuthTypeCode(const DevOption* devOption);
@@ -63,6 +65,6 @@ LONG Prn_DeviceKeyKnown(const PageContext* context);
 
 extern "C" {
 DLLEXPORT BOOL DVCX_GetAuthDevOption(HANDLE printer, char* deviceAddress, DevOption* devOption, int* changed);
-DLLEXPORT BOOL DVCX_GetEncryption(HWND owner, HANDLE printer, char* deviceAddress, DevOption* devOption, OEMDEV* dev, int* ok,
-                                  DeviceEncryptionSetting* out);
+DLLEXPORT BOOL DVCX_GetEncryption(HWND owner, HANDLE printer, char* deviceAddress, DevOption* devOption, OEMDEV* dev,
+                                  int* ok, DeviceEncryptionSetting* out);
 }

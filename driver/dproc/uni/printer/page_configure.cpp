@@ -41,18 +41,18 @@ constexpr int kSlotDlgProc = 13;
 using DeviceDlgProc = LRESULT (*)(int pageKey, HWND, UINT, WPARAM, LPARAM, int* handled);
 
 using namespace printer_configure;
-constexpr int kTrayInfoGroup = 1845, kMediaTypeSetting = 1847,
-              kRefresh = 1062, kAcquisition = 1858, kKeyCheck = 2187, kKeyEdit = 2188, kWebTool = 1841,
-              kStartUp = 1842, kWebPage = 1103, kPrinterPicture = 1104, kConsumables = 1101;
+constexpr int kTrayInfoGroup = 1845, kMediaTypeSetting = 1847, kRefresh = 1062, kAcquisition = 1858, kKeyCheck = 2187,
+              kKeyEdit = 2188, kWebTool = 1841, kStartUp = 1842, kWebPage = 1103, kPrinterPicture = 1104,
+              kConsumables = 1101;
 constexpr int kQuestionCaption = 8, kRefreshQuestion = 155;
 constexpr int kKeyChars = 20;
 constexpr DWORD kHelpContext = 7000;
 
 // What one Configure page keeps (one exists per process at a time).
 struct ConfigureState {
-    int valueIndex = -1;  // the index of combo 1081 before the last change
-    int cellCount = 0;    // what the tray list fill answered
-    int nameWidth = 0;    // pixels of the widest option name
+    int valueIndex = -1;        // the index of combo 1081 before the last change
+    int cellCount = 0;          // what the tray list fill answered
+    int nameWidth = 0;          // pixels of the widest option name
     bool middleServer = false;  // middle-server authentication was selected at the last activation
 } g_state;
 
@@ -217,7 +217,10 @@ void KeyCheckChanged(HWND page, PageContext* context)
 }
 
 LONG AreaLong(const PageContext* context, size_t offset) { return Ui_WorkAreaField<LONG>(context, offset); }
-void SetAreaLong(const PageContext* context, size_t offset, LONG value) { Ui_SetWorkAreaField<LONG>(context, offset, value); }
+void SetAreaLong(const PageContext* context, size_t offset, LONG value)
+{
+    Ui_SetWorkAreaField<LONG>(context, offset, value);
+}
 
 bool DevicePapers()
 {
@@ -319,8 +322,8 @@ void AcquisitionSettings(HWND page, PageContext* context)
     WCHAR now[64];
     std::memcpy(now, record->IPAddress, sizeof now);
     now[63] = 0;
-    if (result != IDOK ||
-        (record->AutoAcquisition == automatic && record->CustomAcquisition == source && wstr::View(now) == wstr::View(address)))
+    if (result != IDOK || (record->AutoAcquisition == automatic && record->CustomAcquisition == source &&
+                           wstr::View(now) == wstr::View(address)))
         return;
     MarkChanged(page);
     Mdl_RefreshDeviceAddress(nullptr, context);
@@ -407,10 +410,8 @@ void SetActive(HWND page, PageContext* context)
     SetAreaLong(context, sc::kWorkAreaDeviceKeyKnown, 0);
     DeviceInfoRequest request{};
     const DevOption* current = Record(context);
-    if (current && current->AutoAcquisition)
-        AcquireAutomatically(page, context, &request, true);
-    else
-        Prn_AcquireDeviceConfig(page, context, 0, 0, &request);
+    if (current && current->AutoAcquisition) AcquireAutomatically(page, context, &request, true);
+    else Prn_AcquireDeviceConfig(page, context, 0, 0, &request);
     Prn_FillOptionList(page, context);
     Prn_FillOptionValueCombo(page, context);
     DoConstraints(0, page, nullptr, 0, SelectedOptionId(page));
@@ -457,7 +458,8 @@ BOOL DrawItem(HWND page, PageContext* context, const DRAWITEMSTRUCT* item)
         const DeviceOptionEntry* option = FindOption(static_cast<LONG>(item->itemData));
         if (option) {
             const OptionListItem& value = option->values[SelectedIndex(Record(context), *option)];
-            SetTextColor(item->hDC, GetSysColor((item->itemState & ODS_SELECTED) ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+            SetTextColor(item->hDC,
+                         GetSysColor((item->itemState & ODS_SELECTED) ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
             SetBkMode(item->hDC, TRANSPARENT);
             const int base = LOWORD(GetDialogBaseUnits());
             const int tab = g_state.nameWidth + 10 * (base < 2 ? 1 : base) / 4;
@@ -477,7 +479,8 @@ BOOL DrawItem(HWND page, PageContext* context, const DRAWITEMSTRUCT* item)
         }
         Ui_FillItemBackground(item);
         const auto* record = reinterpret_cast<const OptionListItem*>(item->itemData);
-        if (record && item->CtlID == kValueCombo) Mdl_DrawIconTextItem(item, record->flagged ? record->icon : 0, record->name);
+        if (record && item->CtlID == kValueCombo)
+            Mdl_DrawIconTextItem(item, record->flagged ? record->icon : 0, record->name);
         if (record && item->CtlID == kWebTool) {
             WCHAR name[48];
             Mdl_GetListRecordName(record, name);
@@ -519,7 +522,8 @@ LRESULT Command(HWND page, PageContext* context, WORD id, WORD code)
             char narrow[kKeyChars + 2] = {};
             WideCharToMultiByte(CP_ACP, 0, typed, -1, narrow, kKeyChars + 1, nullptr, nullptr);
             const BYTE* area = Mdl_GetPageWorkArea(context);
-            if (area && std::strncmp(narrow, reinterpret_cast<const char*>(area + sc::kWorkAreaTypedEncryptionKey), kKeyChars) != 0)
+            if (area && std::strncmp(narrow, reinterpret_cast<const char*>(area + sc::kWorkAreaTypedEncryptionKey),
+                                     kKeyChars) != 0)
                 MarkChanged(page);
         }
         return TRUE;
@@ -531,7 +535,8 @@ LRESULT Command(HWND page, PageContext* context, WORD id, WORD code)
     case kRefresh: Refresh(page, context); return TRUE;
     case kAcquisition: AcquisitionSettings(page, context); return TRUE;
     case kConsumables:
-        MyDialogBox(Ui_DialogLibrary(), page, kConsumablesDialog, Prn_ConsumablesProc, reinterpret_cast<LPARAM>(context));
+        MyDialogBox(Ui_DialogLibrary(), page, kConsumablesDialog, Prn_ConsumablesProc,
+                    reinterpret_cast<LPARAM>(context));
         return TRUE;
     case kStartUp: {
         const DevOption* record = Record(context);
@@ -542,8 +547,14 @@ LRESULT Command(HWND page, PageContext* context, WORD id, WORD code)
     }
 }
 
-bool IsHostNameChar(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
-bool IsHexOrColon(char c) { return (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || (c >= '0' && c <= '9') || c == ':' || c == '.'; }
+bool IsHostNameChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+bool IsHexOrColon(char c)
+{
+    return (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || (c >= '0' && c <= '9') || c == ':' || c == '.';
+}
 
 }  // namespace
 
@@ -576,10 +587,14 @@ void Prn_FillOptionValueCombo(HWND page, PageContext* context)
     if (!option) return;
     for (int i = 0; option->values && option->values[i].key[0]; ++i) {
         const OptionListItem& value = option->values[i];
-        const LRESULT at = SendDlgItemMessageW(page, kValueCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(value.name));
-        if (at >= 0) SendDlgItemMessageW(page, kValueCombo, CB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&value));
+        const LRESULT at =
+            SendDlgItemMessageW(page, kValueCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(value.name));
+        if (at >= 0)
+            SendDlgItemMessageW(page, kValueCombo, CB_SETITEMDATA, static_cast<WPARAM>(at),
+                                reinterpret_cast<LPARAM>(&value));
     }
-    SendDlgItemMessageW(page, kValueCombo, CB_SETCURSEL, static_cast<WPARAM>(SelectedIndex(Record(context), *option)), 0);
+    SendDlgItemMessageW(page, kValueCombo, CB_SETCURSEL, static_cast<WPARAM>(SelectedIndex(Record(context), *option)),
+                        0);
 }
 
 void Prn_StoreOptionValue(DevOption* record, LONG optionId, LONG valueId)
@@ -646,7 +661,8 @@ void Prn_ShowEncryptionKeyText(HWND page, PageContext* context)
         const SHORT kind = Ui_WorkAreaField<SHORT>(context, sc::kWorkAreaDeviceKeyKind);
         if (kind != 1 && kind != 2) return;
         char deviceKey[kKeyChars + 1] = {};
-        if (const BYTE* area = Mdl_GetPageWorkArea(context)) std::memcpy(deviceKey, area + sc::kWorkAreaDeviceKeyText, kKeyChars);
+        if (const BYTE* area = Mdl_GetPageWorkArea(context))
+            std::memcpy(deviceKey, area + sc::kWorkAreaDeviceKeyText, kKeyChars);
         WCHAR wide[kKeyChars + 1] = {};
         MultiByteToWideChar(CP_ACP, 0, deviceKey, -1, wide, kKeyChars + 1);
         SetDlgItemTextW(page, kKeyEdit, wide);
@@ -654,7 +670,8 @@ void Prn_ShowEncryptionKeyText(HWND page, PageContext* context)
     }
     char text[74] = {};
     std::memcpy(text, record->abDeviceKey, sizeof record->abDeviceKey);
-    const uint32_t length = Auth_DecryptPassword(Mdl_GetPrinterHandle(context), text, static_cast<uint32_t>(record->nDeviceKeyLen), 73);
+    const uint32_t length =
+        Auth_DecryptPassword(Mdl_GetPrinterHandle(context), text, static_cast<uint32_t>(record->nDeviceKeyLen), 73);
     text[length < 73 ? length : 72] = 0;
     text[kKeyChars] = 0;
     WCHAR wide[kKeyChars + 1] = {};
@@ -675,7 +692,8 @@ void Prn_UpdateConfigureControls(HWND page, PageContext* context)
     };
     enableVisible(kValueCombo, true);
     const bool automatic = record && record->AutoAcquisition;
-    if (!automatic || !Ui_WorkAreaField<LONG>(context, sc::kWorkAreaDeviceOptionsRead)) enableVisible(kMediaTypeSetting, true);
+    if (!automatic || !Ui_WorkAreaField<LONG>(context, sc::kWorkAreaDeviceOptionsRead))
+        enableVisible(kMediaTypeSetting, true);
     const bool keyChecked = IsDlgButtonChecked(page, kKeyCheck) == BST_CHECKED;
     if (automatic && Prn_DeviceKeyKnown(context)) {
         // The device's own key is shown: it is not typed here.

@@ -36,10 +36,14 @@ struct SwitchRow {
     SHORT DevOption::*field;
 };
 constexpr SwitchRow kSwitches[] = {
-    {kEmfSpool, &DevOption::EMFSpool},          {kConstMsg, &DevOption::DisplayConstMsg},
-    {kServerForm, &DevOption::UseServerForm},   {kFirstSheetAll, &DevOption::FirstSheetAll},
-    {kHardSecurity, &DevOption::HardSecurityMode}, {kVerify, &DevOption::VerifyAuthentic},
-    {kPopupAuth, &DevOption::PopupAuthenticDlg}, {kFixSecure, &DevOption::FixSecurePrint},
+    {kEmfSpool, &DevOption::EMFSpool},
+    {kConstMsg, &DevOption::DisplayConstMsg},
+    {kServerForm, &DevOption::UseServerForm},
+    {kFirstSheetAll, &DevOption::FirstSheetAll},
+    {kHardSecurity, &DevOption::HardSecurityMode},
+    {kVerify, &DevOption::VerifyAuthentic},
+    {kPopupAuth, &DevOption::PopupAuthenticDlg},
+    {kFixSecure, &DevOption::FixSecurePrint},
     {kPopupUser, &DevOption::PopupUserSettingDlg},
 };
 
@@ -61,7 +65,8 @@ void ShowSwitches(HWND page, PageContext* context)
 {
     const DevOption* record = Mdl_GetDevOption(context);
     if (!record) return;
-    for (const SwitchRow& row : kSwitches) CheckDlgButton(page, row.box, record->*row.field ? BST_CHECKED : BST_UNCHECKED);
+    for (const SwitchRow& row : kSwitches)
+        CheckDlgButton(page, row.box, record->*row.field ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void StoreSwitches(HWND page, PageContext* context)
@@ -117,7 +122,8 @@ void SetActive(HWND page, PageContext* context)
 LRESULT Command(HWND page, PageContext* context, WORD id, WORD code)
 {
     if (id == kCustomPaper && code == BN_CLICKED) {
-        MyDialogBox(Ui_DialogLibrary(), page, kCustomPaperDialog, Prn_CustomPaperDlgProc, reinterpret_cast<LPARAM>(context));
+        MyDialogBox(Ui_DialogLibrary(), page, kCustomPaperDialog, Prn_CustomPaperDlgProc,
+                    reinterpret_cast<LPARAM>(context));
         return TRUE;
     }
     for (const SwitchRow& row : kSwitches)
@@ -138,13 +144,14 @@ void Prn_UpdateSettingsControls(HWND page, PageContext* context)
     ShowIf(page, kEmfStop, emf);
     ShowIf(page, kEmfSpool, emf);
     for (int id : {kVerify, kPopupAuth})
-        if (HWND control = GetDlgItem(page, id); control && (GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE)) EnableWindow(control, TRUE);
+        if (HWND control = GetDlgItem(page, id); control && (GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE))
+            EnableWindow(control, TRUE);
     HANDLE printer = Mdl_GetPrinterHandle(context);
     const bool connection = Mdl_IsPrinterConnection(printer) != FALSE;
     const bool oldSystem = !Mdl_IsNT6OrLater();
     if (HWND box = GetDlgItem(page, kEmfSpool)) {
-        const bool fixed = connection && oldSystem && model && record &&
-                           Mdl_IsFixSecurePrint(model, record, g_deviceOptionTable);
+        const bool fixed =
+            connection && oldSystem && model && record && Mdl_IsFixSecurePrint(model, record, g_deviceOptionTable);
         EnableWindow(box, !fixed && (GetWindowLongW(box, GWL_STYLE) & WS_VISIBLE));
     }
     const bool emfLocksPopup = emf && record && record->EMFSpool && connection && oldSystem;
@@ -170,8 +177,14 @@ INT_PTR CALLBACK Prc_PrnSettingsProc(HWND page, UINT message, WPARAM wParam, LPA
     case WM_NOTIFY: {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
         switch (header->code) {
-        case PSN_SETACTIVE: SetActive(page, context); SetWindowLongPtrW(page, DWLP_MSGRESULT, 0); return TRUE;
-        case PSN_KILLACTIVE: StoreSwitches(page, context); SetWindowLongPtrW(page, DWLP_MSGRESULT, FALSE); return TRUE;
+        case PSN_SETACTIVE:
+            SetActive(page, context);
+            SetWindowLongPtrW(page, DWLP_MSGRESULT, 0);
+            return TRUE;
+        case PSN_KILLACTIVE:
+            StoreSwitches(page, context);
+            SetWindowLongPtrW(page, DWLP_MSGRESULT, FALSE);
+            return TRUE;
         case PSN_APPLY: SetWindowLongPtrW(page, DWLP_MSGRESULT, PSNRET_NOERROR); return TRUE;
         case PSN_HELP: Mdl_ShowHelp(page, HELP_CONTEXT, kHelpContext); return TRUE;
         default: return FALSE;

@@ -118,8 +118,8 @@ BOOL Mdl_ReadDefaultOEMDev(HANDLE printer, OEMDEV* out)
     auto record = std::make_unique<OEMDEV>();
     DWORD type = 0, needed = 0;
     std::u16string name = u"DefaultOEMDEV";
-    const DWORD status = GetPrinterDataW(printer, name.data(), &type, reinterpret_cast<LPBYTE>(record.get()),
-                                         sizeof(OEMDEV), &needed);
+    const DWORD status =
+        GetPrinterDataW(printer, name.data(), &type, reinterpret_cast<LPBYTE>(record.get()), sizeof(OEMDEV), &needed);
     // A record of another size, or one that fails its checks, is not this driver's record.
     if (status != ERROR_SUCCESS || needed != sizeof(OEMDEV) || !Oem_IsValidRecord(*record)) return FALSE;
     if (out) std::memcpy(out, record.get(), sizeof(OEMDEV));

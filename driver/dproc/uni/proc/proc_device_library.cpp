@@ -54,7 +54,10 @@ HMODULE g_deviceLibrary = nullptr;
 
 }  // namespace
 
-const char* Mdl_DeviceSlotName(int index) { return index >= 0 && index < kDeviceSlotCount ? kDeviceSlotNames[index] : nullptr; }
+const char* Mdl_DeviceSlotName(int index)
+{
+    return index >= 0 && index < kDeviceSlotCount ? kDeviceSlotNames[index] : nullptr;
+}
 FARPROC Mdl_DeviceSlot(int index) { return index >= 0 && index < kDeviceSlotCount ? g_slots[index] : nullptr; }
 HMODULE Mdl_DeviceLibrary() { return g_deviceLibrary; }
 

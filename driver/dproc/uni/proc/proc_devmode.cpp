@@ -36,7 +36,8 @@ DLLEXPORT void Prc_ResetDevOption(DevOption* devOption)
     if (devOption) *devOption = *Mdl_DefaultDevOption();
 }
 
-DLLEXPORT void Prc_UpdateCmnDModeArea(DEVMODEW* devmode, OEMDEV* record, DevDMode* devDMode, void* reserved, LPCWSTR printerName)
+DLLEXPORT void Prc_UpdateCmnDModeArea(DEVMODEW* devmode, OEMDEV* record, DevDMode* devDMode, void* reserved,
+                                      LPCWSTR printerName)
 {
     EnsureValidRecord(record, printerName);
     Dm_UpdateCmnDModeArea(devmode, record, devDMode, reserved, printerName);
@@ -60,11 +61,12 @@ DLLEXPORT void Prc_MergeDMode(DEVMODEW* dst, OEMDEV* record, void* reserved, con
 
 DLLEXPORT void Prc_NormalizeDMode(DEVMODEW*, OEMDEV*, void*, LPCWSTR) {}
 
-DLLEXPORT DWORD Prc_DeviceCapabilities(const DEVMODEW* devmode, const OEMDEV* record, const DevDMode* devDMode, void* reserved,
-                                       WORD capability, void* output)
+DLLEXPORT DWORD Prc_DeviceCapabilities(const DEVMODEW* devmode, const OEMDEV* record, const DevDMode* devDMode,
+                                       void* reserved, WORD capability, void* output)
 {
     if (!devmode || !record) return kCapabilityUnsupported;
-    if (Oem_IsValidRecord(*record)) return Dm_DeviceCapabilities(devmode, record, devDMode, reserved, capability, output);
+    if (Oem_IsValidRecord(*record))
+        return Dm_DeviceCapabilities(devmode, record, devDMode, reserved, capability, output);
     OEMDEV defaults{};
     defaults.hPrinter = record->hPrinter;
     EnsureValidRecord(&defaults, nullptr);

@@ -27,10 +27,9 @@ MediaListColumns* g_mediaListColumns = nullptr;
 
 // The hint ids of the hint area, in table order; the row after the last has id 0.
 HintRow g_hintRows[] = {
-    {200}, {201}, {202}, {203}, {204}, {205}, {206}, {207}, {208}, {100}, {101}, {110},
-    {2288}, {104}, {196}, {161}, {156}, {157}, {199}, {132}, {2171}, {163}, {137}, {2297},
-    {139}, {153}, {143}, {127}, {158}, {160}, {159}, {210}, {168}, {187}, {3154}, {3155},
-    {0},
+    {200}, {201}, {202}, {203}, {204}, {205}, {206}, {207},  {208},  {100},  {101},  {110}, {2288},
+    {104}, {196}, {161}, {156}, {157}, {199}, {132}, {2171}, {163},  {137},  {2297}, {139}, {153},
+    {143}, {127}, {158}, {160}, {159}, {210}, {168}, {187},  {3154}, {3155}, {0},
 };
 
 constexpr TabPaperGeometry kBuiltInTabPaper = {9, 2100, 2970, 1860, 5, 34, 34, 10, 0};
@@ -58,11 +57,13 @@ void SetTabTextFace(const ModelRecord* model)
 // The default tab-paper geometry from the model's tab paper of the locale default paper.
 void SetTabPaperGeometry(const ModelRecord* model)
 {
-    const TabPaperSizeItem* item = model ? Mdl_FindItemById(model->TabPaperPaperSizeTable, Mdl_DefaultPaperId()) : nullptr;
+    const TabPaperSizeItem* item =
+        model ? Mdl_FindItemById(model->TabPaperPaperSizeTable, Mdl_DefaultPaperId()) : nullptr;
     if (!item) return;
     const bool letter = item->id == 1;
-    g_tabPaper = {item->id, item->layout[0], item->layout[1], item->layout[2], 5,
-                  letter ? 15 : 34, letter ? 15 : 34, letter ? 5 : 10, 0};
+    g_tabPaper = {item->id, item->layout[0],  item->layout[1],  item->layout[2],
+                  5,        letter ? 15 : 34, letter ? 15 : 34, letter ? 5 : 10,
+                  0};
 }
 
 void ProcessAttach(HINSTANCE instance)
@@ -205,7 +206,10 @@ BOOL Mdl_LibraryEntry(HINSTANCE instance, DWORD reason, LPVOID)
     return TRUE;
 }
 
-DLLEXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) { return Mdl_LibraryEntry(instance, reason, reserved); }
+DLLEXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
+{
+    return Mdl_LibraryEntry(instance, reason, reserved);
+}
 
 // Exports kept for the interface; no library of the driver binds them.
 DLLEXPORT int Popup_FaxSendToDlg() { return 2; }

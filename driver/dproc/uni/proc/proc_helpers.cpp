@@ -55,8 +55,8 @@ void Mdl_AlignSliderZeroLabel(HWND dialog, void*, int trackBarId, int labelId)
     MoveWindow(label, left, box.top, labelWidth, box.bottom - box.top, FALSE);
 }
 
-void Mdl_SetDlgItemNumber(HWND dialog, void*, LPCSTR key, int keyLength, const DlgDispStringRow* table, int value, int id,
-                          BOOL noSign)
+void Mdl_SetDlgItemNumber(HWND dialog, void*, LPCSTR key, int keyLength, const DlgDispStringRow* table, int value,
+                          int id, BOOL noSign)
 {
     if (!table || !key || keyLength < 0) return;
     for (const DlgDispStringRow* row = table; row->ids[0] != 0 || row->key[0]; ++row) {
@@ -67,7 +67,8 @@ void Mdl_SetDlgItemNumber(HWND dialog, void*, LPCSTR key, int keyLength, const D
         format[kDisplayTextChars - 1] = 0;
         WCHAR text[kDisplayTextChars];
         // Without a text of its own a signed value shows its sign: "+5", "-5" (never "+-5").
-        Txt_Format(text, kDisplayTextChars, format[0] ? format : (noSign ? u"%d" : u"%+d"), {TextFormatArg::Number(value)});
+        Txt_Format(text, kDisplayTextChars, format[0] ? format : (noSign ? u"%d" : u"%+d"),
+                   {TextFormatArg::Number(value)});
         SetDlgItemTextW(dialog, id, text);
         return;
     }
@@ -79,7 +80,8 @@ BOOL Mdl_ShowWarningMessage(HWND owner, int captionOffset, int textOffset, void*
     // Offsets are message numbers times the slot length; one that is not a slot start reads empty.
     auto read = [](int offset, WCHAR* out) {
         const bool slotStart = offset >= 0 && offset % kMessageChars == 0;
-        return slotStart ? Ui_GetMessageText(MessageTable::Message, offset / kMessageChars, out, kMessageChars) : (out[0] = 0, 0);
+        return slotStart ? Ui_GetMessageText(MessageTable::Message, offset / kMessageChars, out, kMessageChars)
+                         : (out[0] = 0, 0);
     };
     if (read(captionOffset, caption) == 0 || read(textOffset, text) == 0) return FALSE;
     MessageBoxW(owner, text, caption, MB_ICONWARNING);
@@ -104,7 +106,9 @@ void Mdl_FormatPageNumberText(const OEMDEV* record, WCHAR* out, size_t capacity)
     const long long chapter = record->DateTimePageNo.nPN_ChapterNum;
     using Arg = TextFormatArg;
     switch (record->DateTimePageNo.bPN_PageNumFormat) {
-    case 1: Txt_Format(out, capacity, u"%d/%s", {Arg::Number(start), Arg::Text(Ui_TextSettings().pageNumberPreview)}); break;
+    case 1:
+        Txt_Format(out, capacity, u"%d/%s", {Arg::Number(start), Arg::Text(Ui_TextSettings().pageNumberPreview)});
+        break;
     case 2: Txt_Format(out, capacity, u"%d", {Arg::Number(start)}); break;
     case 3: Txt_Format(out, capacity, u"-%d-", {Arg::Number(start)}); break;
     case 4: Txt_Format(out, capacity, u"%d-%d", {Arg::Number(chapter), Arg::Number(start)}); break;
@@ -128,7 +132,8 @@ BOOL Mdl_Cp1252ToUtf8(int sourceLength, char* out, int outSize, const char* sour
     if (units <= 0) return FALSE;
     // Room for the terminator is kept inside the output.
     std::vector<char> utf8(static_cast<size_t>(units) * 3 + 1);
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, utf8.data(), static_cast<int>(utf8.size()), nullptr, nullptr);
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, utf8.data(), static_cast<int>(utf8.size()),
+                                          nullptr, nullptr);
     if (bytes <= 0) return FALSE;
     // Cut at a character boundary: never leave a partial UTF-8 sequence before the terminator.
     int keep = std::min(bytes, outSize - 1);
@@ -173,7 +178,8 @@ BOOL Mdl_IsAuthOptionSelected(HWND page)
     const LRESULT data = SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(row), 0);
     for (const DeviceOptionEntry* entry = g_deviceOptionTable; entry->key[0]; ++entry) {
         if (entry->id != data) continue;
-        if (Xpd_NameEquals(entry->key, "DevUserAuthentication") || Xpd_NameEquals(entry->key, "DevAccountTrack")) return TRUE;
+        if (Xpd_NameEquals(entry->key, "DevUserAuthentication") || Xpd_NameEquals(entry->key, "DevAccountTrack"))
+            return TRUE;
     }
     return FALSE;
 }

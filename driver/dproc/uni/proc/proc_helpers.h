@@ -24,14 +24,15 @@ void Mdl_AlignSliderZeroLabel(HWND dialog, void* reserved, int trackBarId, int l
 // Sets control `id` to `value` formatted with the text of the first table row whose key matches
 // `key` over `keyLength` characters ("%d", or "%+d" for a signed value, when that text is empty). The row's text is a
 // format of the data: only one number is passed to it.
-void Mdl_SetDlgItemNumber(HWND dialog, void* reserved, LPCSTR key, int keyLength, const DlgDispStringRow* table, int value,
-                          int id, BOOL noSign);
+void Mdl_SetDlgItemNumber(HWND dialog, void* reserved, LPCSTR key, int keyLength, const DlgDispStringRow* table,
+                          int value, int id, BOOL noSign);
 
 // An owner-drawn item with picture `index` of a vertical strip of QELMAR_R (`size` high and
 // `width` wide in the strip), stretched to a square of `size` half a dialog base unit in and
 // centred vertically, then `text` one base unit and `width` in, centred by the font's height.
 // Without a mask the image is drawn with AND, else the mask with AND and the image with XOR.
-void Mdl_DrawStripBitmapItem(const DRAWITEMSTRUCT* item, int imageId, int maskId, int index, LPCWSTR text, int size, int width);
+void Mdl_DrawStripBitmapItem(const DRAWITEMSTRUCT* item, int imageId, int maskId, int index, LPCWSTR text, int size,
+                             int width);
 // The same with 32 x 32 pictures, drawn only when image and mask exist; then the first picture of
 // the overlay pair over it when both of its bitmaps exist (0: none).
 void Mdl_DrawStripBitmapOverlayItem(const DRAWITEMSTRUCT* item, int imageId, int maskId, int index, LPCWSTR text,

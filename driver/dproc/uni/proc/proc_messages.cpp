@@ -85,7 +85,8 @@ int Ui_MsgBoxNum(HWND owner, int captionSlot, int textSlot, int secondTextSlot, 
 {
     MessageBoxTexts texts(captionSlot, textSlot, secondTextSlot);
     if (!texts.ready()) return IDCANCEL;
-    Txt_Format(texts.formatted, kMessageBoxChars, texts.text, {TextFormatArg::Number(number1), TextFormatArg::Number(number2)});
+    Txt_Format(texts.formatted, kMessageBoxChars, texts.text,
+               {TextFormatArg::Number(number1), TextFormatArg::Number(number2)});
     return MessageBoxW(owner, texts.formatted, texts.caption, type);
 }
 

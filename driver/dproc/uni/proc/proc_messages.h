@@ -16,4 +16,5 @@ BOOL Ui_PageListMessageTakesNumber();
 // Caption and text from "MessageStr" (the second text appended when its slot is above 0), the text
 // used as a format of two numbers or two texts; the MessageBoxW result, IDCANCEL without memory.
 int Ui_MsgBoxNum(HWND owner, int captionSlot, int textSlot, int secondTextSlot, UINT type, int number1, int number2);
-int Ui_MsgBoxStr(HWND owner, int captionSlot, int textSlot, int secondTextSlot, UINT type, LPCWSTR text1, LPCWSTR text2);
+int Ui_MsgBoxStr(HWND owner, int captionSlot, int textSlot, int secondTextSlot, UINT type, LPCWSTR text1,
+                 LPCWSTR text2);

@@ -10,7 +10,7 @@ constexpr DWORD kMyTabTag = 'Z' | ('Q' << 8) | ('M' << 16) | (static_cast<DWORD>
 constexpr DWORD kMyTabRebuild = 0x1, kMyTabRefreshing = 0x2, kMyTabRightClickHandled = 0x8;
 struct MyTabPageSlot;
 struct MyTabRecord {
-    DWORD tag;    // kMyTabTag while My Tab is the sheet's active page, else 0
+    DWORD tag;  // kMyTabTag while My Tab is the sheet's active page, else 0
     DWORD flags;
     HWND panel;
     LONG clonedCount;
@@ -31,12 +31,12 @@ struct MyTabRecord {
     struct MyTabPageSet* pageSet;
     // Kept per sheet, so that two My Tab pages open in one process never share them.
     LONG chosenCapacity;
-    LONG scrollStep;          // the page step of the scroll bar, pixels
-    DWORD* helpPairs;         // {control id, help id} pairs of the panel, 0 ends
-    LONG rightAligned[3];     // the computed dx of the right-aligned groups, + 1 (0: not yet)
-    BOOL buttonDown;          // a left mouse button press on a copied control is under way
-    RECT infoFrame;           // the information panel's frame in the panel (dialog pixels), empty without
-    LONG dispatchDepth;       // messages being handed to the pages, nested ones counted
+    LONG scrollStep;       // the page step of the scroll bar, pixels
+    DWORD* helpPairs;      // {control id, help id} pairs of the panel, 0 ends
+    LONG rightAligned[3];  // the computed dx of the right-aligned groups, + 1 (0: not yet)
+    BOOL buttonDown;       // a left mouse button press on a copied control is under way
+    RECT infoFrame;        // the information panel's frame in the panel (dialog pixels), empty without
+    LONG dispatchDepth;    // messages being handed to the pages, nested ones counted
 };
 
 // With a null context the page window's own context.

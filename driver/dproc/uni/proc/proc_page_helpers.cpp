@@ -35,7 +35,8 @@ void Mdl_GetDeviceAddress(void*, HANDLE printer, const DevOption* devOption, cha
         std::memcpy(manual, devOption->IPAddress, sizeof manual);
         manual[63] = 0;
         char address[kDeviceAddressBytes] = {};
-        if (WideCharToMultiByte(CP_ACP, 0, manual, -1, address, kDeviceAddressBytes, nullptr, nullptr) <= 0) address[0] = 0;
+        if (WideCharToMultiByte(CP_ACP, 0, manual, -1, address, kDeviceAddressBytes, nullptr, nullptr) <= 0)
+            address[0] = 0;
         address[kDeviceAddressBytes - 1] = 0;
         std::memcpy(out, address, kDeviceAddressBytes);
     }
@@ -59,15 +60,21 @@ LRESULT Mdl_GetSelectedUserPaper(HWND dialog)
     return data == LB_ERR ? 0 : data;
 }
 
-BOOL Mdl_TestWatermarkTile(HDC dc, const WatermarkTiling&, LPCWSTR text) { return Mdl_CanMeasureText(dc, text, nullptr, nullptr); }
+BOOL Mdl_TestWatermarkTile(HDC dc, const WatermarkTiling&, LPCWSTR text)
+{
+    return Mdl_CanMeasureText(dc, text, nullptr, nullptr);
+}
 
 BOOL Mdl_TestWatermarkTiling(HDC dc, const WatermarkTiling& tiling, LPCWSTR text)
 {
     // Whole and partial tiles that start on the page, across and down.
-    const auto tiles = [](LONGLONG extent, LONGLONG step) -> LONGLONG { return extent > 0 && step > 0 ? (extent + step - 1) / step : 0; };
+    const auto tiles = [](LONGLONG extent, LONGLONG step) -> LONGLONG {
+        return extent > 0 && step > 0 ? (extent + step - 1) / step : 0;
+    };
     const LONGLONG across = tiles(tiling.page.right - tiling.page.left, tiling.tile.cx);
     const LONGLONG down = tiles(tiling.page.bottom - tiling.page.top, tiling.tile.cy);
     BOOL measured = TRUE;
-    for (LONGLONG tile = 0; tile < across * down && measured; ++tile) measured = Mdl_CanMeasureText(dc, text, nullptr, nullptr);
+    for (LONGLONG tile = 0; tile < across * down && measured; ++tile)
+        measured = Mdl_CanMeasureText(dc, text, nullptr, nullptr);
     return measured;
 }

@@ -10,8 +10,8 @@ constexpr int kPerPageSlots = 256;
 constexpr DWORD kPerPageEntryBytes = 1048;
 struct PerPageWorkSlot {
     LONG engineValue1;
-    HGLOBAL pageEntry;   // moveable, zeroed block of one per-page entry (1,048 bytes)
-    LONG* ruleResults;   // one result per constraint rule, zeroed
+    HGLOBAL pageEntry;  // moveable, zeroed block of one per-page entry (1,048 bytes)
+    LONG* ruleResults;  // one result per constraint rule, zeroed
     LONG engineValue2;
 };
 // Slot `slot` of list `list` (0 to 9); nullptr outside the table.

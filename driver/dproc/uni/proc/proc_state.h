@@ -16,8 +16,8 @@ inline const ModelRecord* Ui_Model() { return g_modelRecord; }
 // ---- The six message tables ----
 enum class MessageTable { Message, Change, Constraint, ToolTip, ViewTip, Hint };
 constexpr int kMessageTableCount = 6;
-constexpr int kMessageSlots = 999;        // message numbers 0 to 998
-constexpr int kMessageChars = 290;        // per slot, with the terminator
+constexpr int kMessageSlots = 999;  // message numbers 0 to 998
+constexpr int kMessageChars = 290;  // per slot, with the terminator
 constexpr DWORD kMessageTableBytes = kMessageSlots * kMessageChars * sizeof(WCHAR);
 static_assert(kMessageTableBytes == 579420);
 
@@ -31,11 +31,11 @@ size_t Ui_GetMessageText(MessageTable table, int number, WCHAR* out, size_t capa
 
 // ---- Hint rows of the hint area ----
 struct HintRow {
-    LONG hintId;          // 0 ends the table
-    LONG active;          // set while the rules collected messages for the row
-    HGLOBAL messages;     // up to 100 LONG "HintStr" numbers
+    LONG hintId;       // 0 ends the table
+    LONG active;       // set while the rules collected messages for the row
+    HGLOBAL messages;  // up to 100 LONG "HintStr" numbers
     LONG messageCount;
-    HGLOBAL layout;       // HintAreaLayout, 36 bytes
+    HGLOBAL layout;  // HintAreaLayout, 36 bytes
 };
 constexpr DWORD kHintMessageBytes = 400;
 constexpr DWORD kHintLayoutBytes = 36;

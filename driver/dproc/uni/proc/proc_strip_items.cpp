@@ -25,8 +25,8 @@ void DrawPart(HDC dc, HBITMAP bitmap, const RECT& from, const RECT& to, DWORD ro
     HGDIOBJ previous = SelectObject(source, bitmap);
     const COLORREF text = SetTextColor(dc, RGB(0, 0, 0));
     const COLORREF background = SetBkColor(dc, RGB(255, 255, 255));
-    StretchBlt(dc, to.left, to.top, to.right - to.left, to.bottom - to.top, source, from.left, from.top, from.right - from.left,
-               from.bottom - from.top, rop);
+    StretchBlt(dc, to.left, to.top, to.right - to.left, to.bottom - to.top, source, from.left, from.top,
+               from.right - from.left, from.bottom - from.top, rop);
     SetTextColor(dc, text);
     SetBkColor(dc, background);
     SelectObject(source, previous);
@@ -39,7 +39,7 @@ void DrawItemText(const DRAWITEMSTRUCT* item, int x, LPCWSTR text)
 {
     if (!text) return;
     HDC dc = item->hDC;
-    const int colour = (item->itemState & ODS_SELECTED) ? COLOR_HIGHLIGHTTEXT
+    const int colour = (item->itemState & ODS_SELECTED)   ? COLOR_HIGHLIGHTTEXT
                        : (item->itemState & ODS_DISABLED) ? COLOR_GRAYTEXT
                                                           : COLOR_WINDOWTEXT;
     SetTextColor(dc, GetSysColor(colour));
@@ -62,7 +62,8 @@ void DrawStripPicture(HDC dc, HBITMAP image, HBITMAP mask, int index, int size, 
 
 }  // namespace
 
-void Mdl_DrawStripBitmapItem(const DRAWITEMSTRUCT* item, int imageId, int maskId, int index, LPCWSTR text, int size, int width)
+void Mdl_DrawStripBitmapItem(const DRAWITEMSTRUCT* item, int imageId, int maskId, int index, LPCWSTR text, int size,
+                             int width)
 {
     if (!item || size <= 0 || width < 0 || index < 0) return;
     const RECT& box = item->rcItem;

@@ -20,16 +20,17 @@ constexpr TitleDef kTabPaperView[] = {{"TabPaperViewTopSpace", u"TopSpace"},
                                       {"TabPaperViewBtmSpace", u"BottomSpace"},
                                       {"TabPaperViewGap", u"Gap"},
                                       {"TabPaperViewTextPos", u"TextPostion"}};
-constexpr TitleDef kOverlayForms[] = {
-    {"OvlForm_FileNameList", u"File Name"}, {"OvlForm_FormNameList", u"Overlay Name"}, {"OvlForm_LocationList", u"Location"}};
+constexpr TitleDef kOverlayForms[] = {{"OvlForm_FileNameList", u"File Name"},
+                                      {"OvlForm_FormNameList", u"Overlay Name"},
+                                      {"OvlForm_LocationList", u"Location"}};
 constexpr TitleDef kProfileKinds[] = {
     {"Prof_RGBColor", u"RGB Source"}, {"Prof_Simulation", u"Simulation"}, {"Prof_Destination", u"Destination"}};
 constexpr TitleDef kProfileFiles[] = {
     {"Prof_FileNameList", u"File Name"}, {"Prof_ProfNameList", u"Profile Name"}, {"Prof_LocationList", u"Location"}};
-constexpr TitleDef kMediaList[] = {{"MediaTypeList_Tray", u"Tray"},   {"MediaTypeList_Size", u"Size"},
+constexpr TitleDef kMediaList[] = {{"MediaTypeList_Tray", u"Tray"},          {"MediaTypeList_Size", u"Size"},
                                    {"MediaTypeList_Orient", u"Orientation"}, {"MediaTypeList_EPN", u"EntryPaperName"},
-                                   {"MediaTypeList_Type", u"Type"},   {"MediaTypeList_Weight", u"Weight"},
-                                   {"MediaTypeList_Color", u"Color"}, {"MediaTypeList_Hole", u"Hole"}};
+                                   {"MediaTypeList_Type", u"Type"},          {"MediaTypeList_Weight", u"Weight"},
+                                   {"MediaTypeList_Color", u"Color"},        {"MediaTypeList_Hole", u"Hole"}};
 
 struct ColumnTableDef {
     const TitleDef* defs;
@@ -51,11 +52,16 @@ struct PerPageTitleDef {
     LONG kind;
 };
 constexpr PerPageTitleDef kPerPageTitles[] = {
-    {"PerPageListNum", u"No.", -1},           {"PerPageListPrintType", u"Print Type", 1},
-    {"PerPageListTabPaper", u"Tab Paper", 6}, {"PerPageListPaperSrc", u"Paper Source", 2},
-    {"PPSListEntryPaperName", u"Paper Name", 10}, {"PerPageListStaple", u"Staple", 3},
-    {"PerPageListStapleEnd", u"Stapling End", 4}, {"PerPageListHolePunch", u"Punch", 5},
-    {"PerPageListCaption", u"Caption", 7},    {"PerPageListCapPos", u"Tab Position", 8},
+    {"PerPageListNum", u"No.", -1},
+    {"PerPageListPrintType", u"Print Type", 1},
+    {"PerPageListTabPaper", u"Tab Paper", 6},
+    {"PerPageListPaperSrc", u"Paper Source", 2},
+    {"PPSListEntryPaperName", u"Paper Name", 10},
+    {"PerPageListStaple", u"Staple", 3},
+    {"PerPageListStapleEnd", u"Stapling End", 4},
+    {"PerPageListHolePunch", u"Punch", 5},
+    {"PerPageListCaption", u"Caption", 7},
+    {"PerPageListCapPos", u"Tab Position", 8},
     {"PPSListInsertPage", u"Insert Page", 9},
 };
 PerPageColumnTitle g_perPageTitles[std::size(kPerPageTitles) + 1];
@@ -66,9 +72,9 @@ struct PerPageColumnDef {
     LONG id;
 };
 constexpr PerPageColumnDef kPerPageColumns[] = {
-    {"PerPageListPrintType", 1}, {"PerPageListTabPaper", 6}, {"PerPageListPaperSrc", 2},
-    {"PPSListEntryPaperName", 10}, {"PerPageListStaple", 3}, {"PerPageListStapleEnd", 4},
-    {"PerPageListHolePunch", 5}, {"PerPageListCaption", 8}, {"PPSListInsertPage", 9},
+    {"PerPageListPrintType", 1},   {"PerPageListTabPaper", 6}, {"PerPageListPaperSrc", 2},
+    {"PPSListEntryPaperName", 10}, {"PerPageListStaple", 3},   {"PerPageListStapleEnd", 4},
+    {"PerPageListHolePunch", 5},   {"PerPageListCaption", 8},  {"PPSListInsertPage", 9},
 };
 PerPageColumn g_perPageColumns[std::size(kPerPageColumns) + 1];
 
@@ -112,7 +118,8 @@ void Txt_ResetColumns()
         CopyAscii(item.key, sizeof item.key, kPerPageColumns[i].key);
         item.id = kPerPageColumns[i].id;
         for (const PerPageColumnTitle& title : g_perPageTitles)
-            if (title.key[0] && Xpd_NameEquals(title.key, item.key)) wstr::Copy(item.name, kOptionNameChars, title.title);
+            if (title.key[0] && Xpd_NameEquals(title.key, item.key))
+                wstr::Copy(item.name, kOptionNameChars, title.title);
     }
 }
 

@@ -102,14 +102,17 @@ OptionListItem* ItemList(const char* name)
 {
     void* list = Mdl_FindFeatureList(name);
     if (!list) list = Mdl_FindOutsideList(name);
-    return list && Mdl_ListRecordSize(list) == static_cast<int>(sizeof(OptionListItem)) ? static_cast<OptionListItem*>(list)
-                                                                                          : nullptr;
+    return list && Mdl_ListRecordSize(list) == static_cast<int>(sizeof(OptionListItem))
+               ? static_cast<OptionListItem*>(list)
+               : nullptr;
 }
 
 // ---- Printer binding edges ----
 
-constexpr KeyId kPortraitEdges[] = {{"LongEdgeLeft", 0}, {"LongEdgeRight", 1}, {"ShortEdgeTop", 6}, {"ShortEdgeBottom", 7}};
-constexpr KeyId kLandscapeEdges[] = {{"LongEdgeTop", 2}, {"LongEdgeBottom", 3}, {"ShortEdgeLeft", 4}, {"ShortEdgeRight", 5}};
+constexpr KeyId kPortraitEdges[] = {
+    {"LongEdgeLeft", 0}, {"LongEdgeRight", 1}, {"ShortEdgeTop", 6}, {"ShortEdgeBottom", 7}};
+constexpr KeyId kLandscapeEdges[] = {
+    {"LongEdgeTop", 2}, {"LongEdgeBottom", 3}, {"ShortEdgeLeft", 4}, {"ShortEdgeRight", 5}};
 OptionListItem g_portraitEdges[5];
 OptionListItem g_landscapeEdges[5];
 
@@ -128,7 +131,8 @@ void ResetEdgeList(OptionListItem* list, const KeyId* map)
 
 constexpr KeyId kLeftRightOrders[] = {{"LeftToRight", 0}, {"RightToLeft", 1}};
 constexpr KeyId kTopBottomOrders[] = {{"TopToBottom", 2}, {"BottomToTop", 3}};
-constexpr KeyId kCornerOrders[] = {{"UpperLeft_Rows", 4}, {"UpperLeft_Colum", 5}, {"UpperRight_Rows", 6}, {"UpperRight_Colum", 7}};
+constexpr KeyId kCornerOrders[] = {
+    {"UpperLeft_Rows", 4}, {"UpperLeft_Colum", 5}, {"UpperRight_Rows", 6}, {"UpperRight_Colum", 7}};
 OptionListItem g_leftRightOrders[std::size(kLeftRightOrders) + 1];
 OptionListItem g_topBottomOrders[std::size(kTopBottomOrders) + 1];
 OptionListItem g_cornerOrders[std::size(kCornerOrders) + 1];
@@ -157,15 +161,15 @@ struct ColorKeyRow {
     bool graphicsOnly = false;
 };
 constexpr ColorKeyRow kRgbSourceMap[] = {
-    {0, "DeviceRGB"},    {1, "sRGB"},          {128, "AdobeRGB1998"}, {129, "AppleRGB"}, {130, "CIERGB"},
-    {131, "ColorMatchRGB"}, {132, "NTSC1953"}, {133, "PAL"},          {134, "SMPTE_C"},  {135, "sRGB_MS"},
-    {136, "WideGamutRGB"}, {137, "SMPTE_240M"}, {138, "EFIRGB"},      {139, "sRGB_Standard"}, {140, "ProPhotoRGB"},
+    {0, "DeviceRGB"},       {1, "sRGB"},         {128, "AdobeRGB1998"}, {129, "AppleRGB"},      {130, "CIERGB"},
+    {131, "ColorMatchRGB"}, {132, "NTSC1953"},   {133, "PAL"},          {134, "SMPTE_C"},       {135, "sRGB_MS"},
+    {136, "WideGamutRGB"},  {137, "SMPTE_240M"}, {138, "EFIRGB"},       {139, "sRGB_Standard"}, {140, "ProPhotoRGB"},
     {141, "BlueAdjust"},
 };
 static_assert(std::size(kRgbSourceMap) == kFullRgbCapacity);
 constexpr ColorKeyRow kColorMatchMap[] = {{0, "Vivid"}, {1, "Photographic"}, {2, "Proof"}, {3, "Match"}};
-constexpr ColorKeyRow kHalftoneMap[] = {{0, "UltraDetail"}, {1, "Detail"}, {2, "Smooth"}, {3, "HalftoneText", true},
-                                        {4, "HalftoneImage", true}};
+constexpr ColorKeyRow kHalftoneMap[] = {
+    {0, "UltraDetail"}, {1, "Detail"}, {2, "Smooth"}, {3, "HalftoneText", true}, {4, "HalftoneImage", true}};
 constexpr ColorKeyRow kGrayMap[] = {{0, "4Color"}, {1, "BandG"}, {2, "BlackOnly"}};
 
 // One object's column of a key map, as keys with their ids.
@@ -298,9 +302,11 @@ void Txt_LoadObjectColorLists(XpdFile* file)
             const bool rgbSource = kind.map == kRgbSourceMap;
             const bool clearWhenMissing = rgbSource && object == 2;
             OptionListItem* list = ItemList(entry);
-            RebuildList(file, entry, list, Capacity(list, kind.capacity[object]), map.rows, map.count, true, clearWhenMissing);
+            RebuildList(file, entry, list, Capacity(list, kind.capacity[object]), map.rows, map.count, true,
+                        clearWhenMissing);
             if (rgbSource)
-                RebuildList(file, entry, g_fullRgbSources[object], kFullRgbCapacity, map.rows, map.count, true, clearWhenMissing);
+                RebuildList(file, entry, g_fullRgbSources[object], kFullRgbCapacity, map.rows, map.count, true,
+                            clearWhenMissing);
         }
     }
 }
@@ -337,16 +343,17 @@ void Txt_RebuildTabPaperChoices(const ModelRecord* model)
 
 void Txt_LoadOverlaySwitch(XpdFile* file)
 {
-    static constexpr KeyId kModes[] = {{"Ovl_Nosetting", 0}, {"Ovl_Host_Create", 1}, {"Ovl_Host_Print", 2}, {"Ovl_Device_Print", 3}};
+    static constexpr KeyId kModes[] = {
+        {"Ovl_Nosetting", 0}, {"Ovl_Host_Create", 1}, {"Ovl_Host_Print", 2}, {"Ovl_Device_Print", 3}};
     OptionListItem* list = ItemList("Overlay_Switch");
     RebuildList(file, "Overlay_Switch", list, Capacity(list, 4), kModes, std::size(kModes));
 }
 
 void Txt_LoadColorSetting(XpdFile* file)
 {
-    static constexpr KeyId kColors[] = {{"Color_Auto", 0},   {"Color_Doc", 1}, {"Color_Photo", 2}, {"Color_Presen", 3},
-                                        {"Color_DTP", 4},    {"Color_Web", 5}, {"Color_CAD", 6},   {"Color_ICM", 7},
-                                        {"Color_Custom", 8}, {"Color_Disable", 9}};
+    static constexpr KeyId kColors[] = {
+        {"Color_Auto", 0}, {"Color_Doc", 1}, {"Color_Photo", 2}, {"Color_Presen", 3}, {"Color_DTP", 4},
+        {"Color_Web", 5},  {"Color_CAD", 6}, {"Color_ICM", 7},   {"Color_Custom", 8}, {"Color_Disable", 9}};
     OptionListItem* list = ItemList("ColorSetting");
     RebuildList(file, "ColorSetting", list, Capacity(list, 9), kColors, std::size(kColors), true);
 }
@@ -356,9 +363,11 @@ void Txt_LoadBlackLists(XpdFile* file)
     static constexpr KeyId kPrintWithBlack[] = {{"PrnBk_TextAndGraphics", 0}, {"PrnBk_All", 1}, {"PrnBk_Text", 2}};
     static constexpr KeyId kBlackOverPrint[] = {{"BlackOverPrintText", 0}, {"BlackOverPrintTextAndGraphics", 1}};
     OptionListItem* printWithBlack = ItemList("PrintWithBlack_op");
-    RebuildList(file, "PrintWithBlack_op", printWithBlack, Capacity(printWithBlack, 3), kPrintWithBlack, std::size(kPrintWithBlack));
+    RebuildList(file, "PrintWithBlack_op", printWithBlack, Capacity(printWithBlack, 3), kPrintWithBlack,
+                std::size(kPrintWithBlack));
     OptionListItem* overPrint = ItemList("BlackOverPrint_op");
-    RebuildList(file, "BlackOverPrint_op", overPrint, Capacity(overPrint, 2), kBlackOverPrint, std::size(kBlackOverPrint));
+    RebuildList(file, "BlackOverPrint_op", overPrint, Capacity(overPrint, 2), kBlackOverPrint,
+                std::size(kBlackOverPrint));
 }
 
 void Txt_LoadProfileLists(XpdFile* file)
@@ -390,7 +399,8 @@ void Txt_LoadColorDestinations(XpdFile* file)
         char key[32];
         DWORD text = 0;
         // One record: the first item when it carries the built-in key; any other key ends the list.
-        if (entry.items.count == 0 || !ReadArrayItem(file, &entry, 0, key, &text) || !Xpd_NameEquals(key, builtIn.key)) continue;
+        if (entry.items.count == 0 || !ReadArrayItem(file, &entry, 0, key, &text) || !Xpd_NameEquals(key, builtIn.key))
+            continue;
         WriteRecord(file, &list[0], builtIn.key, builtIn.id, text);
         if (!list[0].name[0]) std::memcpy(list[0].name, builtInName, sizeof builtInName);
     }
@@ -422,7 +432,8 @@ void Txt_LoadWatermarks(XpdFile* file, WCHAR* noWatermarkText)
         for (DWORD i = 0; i < entry.items.count && i < kDefaultWatermarkCount; ++i) {
             DWORD offset = 0;
             XpdWatermarkItem item{};
-            if (!Xpd_ItemOffset(file, &entry, i, &offset) || !Xpd_ReadRecord(file, offset, &item, sizeof item)) continue;
+            if (!Xpd_ItemOffset(file, &entry, i, &offset) || !Xpd_ReadRecord(file, offset, &item, sizeof item))
+                continue;
             char key[32];
             Xpd_ReadString(file, item.key, key, sizeof key);
             if (Xpd_NameEquals(key, "WM_None")) {

@@ -14,9 +14,9 @@
 
 // One row of a control-text table. Its layout is an interface: QELMAR_D passes tables of its own.
 struct DlgDispStringRow {
-    LONG ids[15];     // controls that show the text, ended by 0; -1: the text is used elsewhere
-    WCHAR text[48];   // at most 47 characters; empty leaves the control's text alone
-    char key[32];     // item key of the data-file entry that supplies the text
+    LONG ids[15];    // controls that show the text, ended by 0; -1: the text is used elsewhere
+    WCHAR text[48];  // at most 47 characters; empty leaves the control's text alone
+    char key[32];    // item key of the data-file entry that supplies the text
 };
 static_assert(offsetof(DlgDispStringRow, text) == 60 && offsetof(DlgDispStringRow, key) == 156);
 static_assert(sizeof(DlgDispStringRow) == 188);
@@ -128,9 +128,9 @@ const UiTextSettings& Ui_TextSettings();
 // ---- Watermarks ----
 constexpr int kDefaultWatermarkCount = 20;
 constexpr int kWatermarkFaceCount = 32;
-WatermarkInfo* Ui_DefaultWatermarks();         // 20 records; an empty key marks an unused one
+WatermarkInfo* Ui_DefaultWatermarks();  // 20 records; an empty key marks an unused one
 WatermarkInfo& Ui_NewWatermarkTemplate();
-const WCHAR (*Ui_WatermarkFaces())[32];       // 32 faces of 32 characters
+const WCHAR (*Ui_WatermarkFaces())[32];  // 32 faces of 32 characters
 
 // ---- Exports ----
 extern "C" {

@@ -58,7 +58,8 @@ bool IsNt5OrLater()
 int ItemHeights(HWND combo, int first, int last)
 {
     int sum = 0;
-    for (int i = first; i < last; ++i) sum += static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(i), 0));
+    for (int i = first; i < last; ++i)
+        sum += static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(i), 0));
     return sum;
 }
 
@@ -87,8 +88,8 @@ void TrackTool(HWND tip, HWND window, BOOL on)
 
 HWND CreateTip(HWND owner, HINSTANCE instance)
 {
-    return CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
-                           CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr, instance, nullptr);
+    return CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+                           CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr, instance, nullptr);
 }
 
 void BreakLines(WCHAR* text)
@@ -127,7 +128,8 @@ LRESULT Ui_DlgCommonProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
     if (message == WM_INITDIALOG) {
         HWND first = GetWindow(dialog, GW_CHILD);
         for (HWND child = first; child;) {
-            if (IsComboBox(child) && (GetWindowLongW(child, GWL_STYLE) & 3)) SendMessageW(child, CB_SETEXTENDEDUI, TRUE, 0);
+            if (IsComboBox(child) && (GetWindowLongW(child, GWL_STYLE) & 3))
+                SendMessageW(child, CB_SETEXTENDEDUI, TRUE, 0);
             child = GetWindow(child, GW_HWNDNEXT);
             if (child == first) break;
         }
@@ -165,7 +167,8 @@ void Ui_KeepComboSelection(HWND dialog, WPARAM wParam, LPARAM lParam)
             break;
         case CBN_SELENDCANCEL:
             // Posted: the list sets its own selection after this notification.
-            if (g_drop.savedSelection >= 0) PostMessageW(control, CB_SETCURSEL, static_cast<WPARAM>(g_drop.savedSelection), 0);
+            if (g_drop.savedSelection >= 0)
+                PostMessageW(control, CB_SETCURSEL, static_cast<WPARAM>(g_drop.savedSelection), 0);
             g_drop.savedSelection = -1;
             break;
         case CBN_SELENDOK: g_drop.savedSelection = -1; break;

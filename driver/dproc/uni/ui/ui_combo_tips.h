@@ -21,7 +21,6 @@ int& Ui_PerPageSettingKind();
 using EntryPaperTipHook = BOOL (*)(HWND dialog, int comboId, int index, WCHAR* out, int capacity);
 void Ui_SetEntryPaperTipHook(EntryPaperTipHook hook);
 
-
 // The print sides of the Layout page: key, option value, the code the combo items carry.
 struct PrintSideRow {
     const char* key;

@@ -18,23 +18,46 @@
 namespace {
 
 EditRuleRow g_rows[kEditRuleRows + 1] = {
-    {"Paper_Name", 1553, nullptr},         {"UserPaper_Width", 1555, nullptr},     {"UserPaper_Length", 1559, nullptr},
-    {"Copies", 1011, nullptr},             {"SecurePrintId", 1424, nullptr},       {"SecPassword", 2027, nullptr},
-    {"BoxFileName", 1421, nullptr},        {"BoxNum", 1419, nullptr},              {"BindShift_Front", 1362, nullptr},
-    {"BindShift_Back", 1365, nullptr},     {"ImgShiftPrn_FrontH", 1258, nullptr},  {"ImgShiftPrn_FrontV", 1269, nullptr},
-    {"ImgShiftPrn_BackH", 1265, nullptr},  {"ImgShiftPrn_BackV", 1363, nullptr},   {"RecipientUserName", 1874, nullptr},
-    {"RecipientPassword", 2028, nullptr},  {"DepartmentName", 1870, nullptr},      {"DepartmentPassword", 2029, nullptr},
-    {"PerPageEditListName", 1626, nullptr}, {"PerPageNumber", 1614, nullptr},      {"PerPageCaption", 1146, nullptr},
-    {"WM_String", 1678, nullptr},          {"SaveEasy_Name", 1901, nullptr},       {"SaveEasy_Comment", 1906, nullptr},
-    {"DestPrinterName", 1857, nullptr},    {"EncryptionKey_op", 2188, nullptr},    {"Prof_FileName", 1543, nullptr},
-    {"Prof_ProfName", 1545, nullptr},      {"OvlForm_FileName", 1572, nullptr},    {"OvlForm_FormName", 1574, nullptr},
-    {"PBSpinWidth", 2319, nullptr},        {"TABImageShiftValue", 2325, nullptr},  {"CPE_CP_Density", 2095, nullptr},
-    {"CPE_SS_Density", 2109, nullptr},     {"", 0, nullptr},
+    {"Paper_Name", 1553, nullptr},
+    {"UserPaper_Width", 1555, nullptr},
+    {"UserPaper_Length", 1559, nullptr},
+    {"Copies", 1011, nullptr},
+    {"SecurePrintId", 1424, nullptr},
+    {"SecPassword", 2027, nullptr},
+    {"BoxFileName", 1421, nullptr},
+    {"BoxNum", 1419, nullptr},
+    {"BindShift_Front", 1362, nullptr},
+    {"BindShift_Back", 1365, nullptr},
+    {"ImgShiftPrn_FrontH", 1258, nullptr},
+    {"ImgShiftPrn_FrontV", 1269, nullptr},
+    {"ImgShiftPrn_BackH", 1265, nullptr},
+    {"ImgShiftPrn_BackV", 1363, nullptr},
+    {"RecipientUserName", 1874, nullptr},
+    {"RecipientPassword", 2028, nullptr},
+    {"DepartmentName", 1870, nullptr},
+    {"DepartmentPassword", 2029, nullptr},
+    {"PerPageEditListName", 1626, nullptr},
+    {"PerPageNumber", 1614, nullptr},
+    {"PerPageCaption", 1146, nullptr},
+    {"WM_String", 1678, nullptr},
+    {"SaveEasy_Name", 1901, nullptr},
+    {"SaveEasy_Comment", 1906, nullptr},
+    {"DestPrinterName", 1857, nullptr},
+    {"EncryptionKey_op", 2188, nullptr},
+    {"Prof_FileName", 1543, nullptr},
+    {"Prof_ProfName", 1545, nullptr},
+    {"OvlForm_FileName", 1572, nullptr},
+    {"OvlForm_FormName", 1574, nullptr},
+    {"PBSpinWidth", 2319, nullptr},
+    {"TABImageShiftValue", 2325, nullptr},
+    {"CPE_CP_Density", 2095, nullptr},
+    {"CPE_SS_Density", 2109, nullptr},
+    {"", 0, nullptr},
 };
 
-constexpr int kTextChars = 1025;       // what a field's text is read into
-constexpr int kCountedChars = 1024;    // characters whose bytes are counted
-constexpr DWORD kMaxBlockItems = 4096; // a count beyond it is a damaged entry: the block stays empty
+constexpr int kTextChars = 1025;        // what a field's text is read into
+constexpr int kCountedChars = 1024;     // characters whose bytes are counted
+constexpr DWORD kMaxBlockItems = 4096;  // a count beyond it is a damaged entry: the block stays empty
 
 // ---- Loading ----
 
@@ -187,7 +210,10 @@ bool AllDigits(std::u16string_view text)
     return true;
 }
 
-bool CountsLength(const EditRule& rule) { return rule.lengthUnit == kLengthInChars || rule.lengthUnit == kLengthInBytes; }
+bool CountsLength(const EditRule& rule)
+{
+    return rule.lengthUnit == kLengthInChars || rule.lengthUnit == kLengthInBytes;
+}
 
 // The caller's maximum, lowered to the rule's maximum length.
 int LengthLimit(const EditRule& rule, int maxChars)
@@ -316,7 +342,8 @@ BOOL ShowRangeMessage(HWND dialog, int editId, const EditRule& rule, int ruleUni
     const bool inch = displayUnit == kUnitHundredthInch || displayUnit == kUnitThousandthInch;
     const std::u16string format = MessageText(inch ? rule.rangeFormatInch : rule.rangeFormatMetric);
     WCHAR range[kMessageBoxChars];
-    Txt_Format(range, kMessageBoxChars, format.c_str(), {TextFormatArg::Text(low.c_str()), TextFormatArg::Text(high.c_str())});
+    Txt_Format(range, kMessageBoxChars, format.c_str(),
+               {TextFormatArg::Text(low.c_str()), TextFormatArg::Text(high.c_str())});
     ShowMessage(dialog, editId, rule.rangeCaption, MessageText(rule.rangeText) + range);
     return FALSE;
 }
@@ -327,7 +354,8 @@ BOOL ShowLengthMessage(HWND dialog, int editId, const EditRule& rule, int minimu
     if (rule.lengthCaption != 0) {
         const std::u16string format = MessageText(rule.lengthFormat);
         WCHAR lengths[kMessageBoxChars];
-        Txt_Format(lengths, kMessageBoxChars, format.c_str(), {TextFormatArg::Number(minimum), TextFormatArg::Number(maximum)});
+        Txt_Format(lengths, kMessageBoxChars, format.c_str(),
+                   {TextFormatArg::Number(minimum), TextFormatArg::Number(maximum)});
         text += lengths;
     }
     ShowMessage(dialog, editId, rule.lengthCaption, text);
@@ -347,7 +375,10 @@ struct Field {
         GetWindowTextW(edit, buffer, kTextChars);
         text = buffer;
     }
-    void Selection() { SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end)); }
+    void Selection()
+    {
+        SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    }
     void Put(const std::u16string& value, DWORD newStart, DWORD newEnd)
     {
         text = value;
@@ -363,7 +394,8 @@ void CutToLength(Field& field, const EditRule& rule, int limit)
         field.Put(field.text.substr(0, static_cast<size_t>(limit)), field.start, field.end);
     } else if (rule.lengthUnit == kLengthInBytes) {
         size_t fitting = 0;
-        if (ByteCount(field.text, &fitting, limit) > limit) field.Put(field.text.substr(0, fitting), field.start, field.end);
+        if (ByteCount(field.text, &fitting, limit) > limit)
+            field.Put(field.text.substr(0, fitting), field.start, field.end);
     }
 }
 
@@ -384,7 +416,8 @@ BOOL TypingFilter(HWND dialog, int editId, const EditRule& rule, int maxChars)
     return TRUE;
 }
 
-BOOL NumericLeaveCheck(HWND dialog, int editId, const EditRule& rule, int numeric, int ruleUnit, int displayUnit, int maxChars)
+BOOL NumericLeaveCheck(HWND dialog, int editId, const EditRule& rule, int numeric, int ruleUnit, int displayUnit,
+                       int maxChars)
 {
     Field field(dialog, editId);
     field.Selection();
@@ -529,22 +562,25 @@ void Ui_ShowEditRange(HWND dialog, void*, int editId, int upDownId, int labelId,
         }
     };
     const std::u16string low = write(minimum), high = write(maximum);
-    const WCHAR* prefix = displayUnit == kUnitMm || displayUnit == kUnitTenthMm                 ? u"mm "
+    const WCHAR* prefix = displayUnit == kUnitMm || displayUnit == kUnitTenthMm                     ? u"mm "
                           : displayUnit == kUnitHundredthInch || displayUnit == kUnitThousandthInch ? u"inch "
                                                                                                     : u"";
     SendDlgItemMessageW(dialog, editId, EM_LIMITTEXT, low.size() > high.size() ? low.size() : high.size(), 0);
     SendDlgItemMessageW(dialog, upDownId, UDM_SETRANGE32, static_cast<WPARAM>(minimum), maximum);
     WCHAR label[96];
-    Txt_Format(label, 96, u"%s[%s...%s]", {TextFormatArg::Text(prefix), TextFormatArg::Text(low.c_str()), TextFormatArg::Text(high.c_str())});
+    Txt_Format(label, 96, u"%s[%s...%s]",
+               {TextFormatArg::Text(prefix), TextFormatArg::Text(low.c_str()), TextFormatArg::Text(high.c_str())});
     SetDlgItemTextW(dialog, labelId, label);
 }
 
-BOOL Ui_CheckEditOnLeave(HWND dialog, const PageContext*, int editId, int numeric, int ruleUnit, int displayUnit, int maxChars)
+BOOL Ui_CheckEditOnLeave(HWND dialog, const PageContext*, int editId, int numeric, int ruleUnit, int displayUnit,
+                         int maxChars)
 {
     const EditRule* rule = Ui_FindEditRule(editId);
     if (!rule) return TRUE;
     if (rule->lengthCheckMode == kCheckLength && !numeric &&
-        (rule->minValue == kEditNoBound || rule->maxValue == kEditNoBound) && !LengthCheck(dialog, editId, *rule, maxChars))
+        (rule->minValue == kEditNoBound || rule->maxValue == kEditNoBound) &&
+        !LengthCheck(dialog, editId, *rule, maxChars))
         return FALSE;
     switch (rule->checkMode) {
     case kCheckNumeric: return NumericLeaveCheck(dialog, editId, *rule, numeric, ruleUnit, displayUnit, maxChars);

@@ -22,7 +22,7 @@ constexpr LONG kCheckFilter = 111, kCheckNumeric = 112, kCheckLength = 113, kChe
 // Characters of one class: letters, digits, other characters below 256 (UTF-16 items), and
 // characters from 256 up (two bytes of their ANSI form per item; the count is in bytes).
 struct EditRuleBlock {
-    LONG kind;    // kBlockAllow, kBlockDeny, anything else: not applied
+    LONG kind;  // kBlockAllow, kBlockDeny, anything else: not applied
     DWORD count;
     BYTE* items;  // null when count is 0
 };
@@ -37,14 +37,14 @@ struct EditRule {
     LONG reserved2;
     EditRuleBlock blocks[4];
     LONG checkMode;
-    LONG rangeCaption;       // "MessageStr" slots
+    LONG rangeCaption;  // "MessageStr" slots
     LONG rangeText;
     LONG rangeFormatMetric;  // two %s: minimum, maximum
     LONG rangeFormatInch;
     LONG lengthCheckMode;
     LONG lengthCaption;
     LONG lengthText;
-    LONG lengthFormat;       // two %d: minimum, maximum length
+    LONG lengthFormat;  // two %d: minimum, maximum length
     LONG reserved3;
 };
 
@@ -73,7 +73,8 @@ BOOL Ui_CheckEditOnChange(HWND dialog, const PageContext* context, int editId, v
 BOOL Ui_CheckEditRangeOnChange(HWND dialog, const PageContext* context, int editId, int numeric, int ruleUnit,
                                int displayUnit);
 // Range label "mm [min...max]", text limit and up-down range of a field.
-void Ui_ShowEditRange(HWND dialog, void* reserved, int editId, int upDownId, int labelId, int ruleUnit, int displayUnit);
+void Ui_ShowEditRange(HWND dialog, void* reserved, int editId, int upDownId, int labelId, int ruleUnit,
+                      int displayUnit);
 // 0 when a message was shown and the focus went back to the field, else 1.
 BOOL Ui_CheckEditOnLeave(HWND dialog, const PageContext* context, int editId, int numeric, int ruleUnit,
                          int displayUnit, int maxChars);

@@ -70,8 +70,8 @@ void Items(HWND dialog, int id, LPCWSTR label, int extraMargin, int report, int 
         WCHAR text[256] = {};
         if (SendMessageW(control, lengthMessage, static_cast<WPARAM>(i), 0) >= 256) continue;
         SendMessageW(control, textMessage, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-        Ui_ClipTestReport(kind, label, WidthOf(control), TextWidth(dialog, control, text), kItemMargin, extraMargin, text,
-                          report);
+        Ui_ClipTestReport(kind, label, WidthOf(control), TextWidth(dialog, control, text), kItemMargin, extraMargin,
+                          text, report);
     }
 }
 
@@ -91,7 +91,8 @@ int Ui_GetClipTestMode(HANDLE printer)
 void Ui_ClipTestBanner(LPCWSTR label, int start)
 {
     WCHAR line[kLineChars];
-    Txt_Format(line, kLineChars, start ? u"********** %s Start  ********************\n" : u"********** %s Finish ********************\n",
+    Txt_Format(line, kLineChars,
+               start ? u"********** %s Start  ********************\n" : u"********** %s Finish ********************\n",
                {TextFormatArg::Text(label)});
     OutputDebugStringW(line);
 }
@@ -103,7 +104,8 @@ void Ui_ClipTestControl(HWND dialog, int controlId, int kind, int report)
     WCHAR text[256] = {};
     GetWindowTextW(control, text, 256);
     const std::u16string shown = Shown(text);
-    Ui_ClipTestReport(kind, u"", WidthOf(control), TextWidth(dialog, control, shown), MarginOf(kind), 0, shown.c_str(), report);
+    Ui_ClipTestReport(kind, u"", WidthOf(control), TextWidth(dialog, control, shown), MarginOf(kind), 0, shown.c_str(),
+                      report);
 }
 
 void Ui_ClipTestComboItems(HWND dialog, int comboId, LPCWSTR label, int extraMargin, int report)
@@ -116,8 +118,8 @@ void Ui_ClipTestListItems(HWND dialog, int listId, LPCWSTR label, int extraMargi
     Items(dialog, listId, label, extraMargin, report, kFitListItem, LB_GETCOUNT, LB_GETTEXTLEN, LB_GETTEXT);
 }
 
-void Ui_ClipTestReport(int kind, LPCWSTR label, int controlWidth, int textWidth, int margin, int extraMargin, LPCWSTR text,
-                       int report)
+void Ui_ClipTestReport(int kind, LPCWSTR label, int controlWidth, int textWidth, int margin, int extraMargin,
+                       LPCWSTR text, int report)
 {
     const int available = controlWidth - margin - extraMargin;
     int limit = static_cast<int>(available * 0.95);
@@ -140,9 +142,10 @@ void Ui_ClipTestReport(int kind, LPCWSTR label, int controlWidth, int textWidth,
         Txt_Format(line, kLineChars, u"%s   %s -- \"%s\"\n",
                    {TextFormatArg::Text(status), TextFormatArg::Text(label), TextFormatArg::Text(text)});
     } else if (detailed) {
-        Txt_Format(line, kLineChars, u"%s \"%s\"        #[DisplayWidth: %d, CharWidth: %d, Ctrl: %d, Mrgn: %d, MrgnAdd: %d]#\n",
-                   {TextFormatArg::Text(status), TextFormatArg::Text(text), details[0], details[1], details[2], details[3],
-                    details[4]});
+        Txt_Format(line, kLineChars,
+                   u"%s \"%s\"        #[DisplayWidth: %d, CharWidth: %d, Ctrl: %d, Mrgn: %d, MrgnAdd: %d]#\n",
+                   {TextFormatArg::Text(status), TextFormatArg::Text(text), details[0], details[1], details[2],
+                    details[3], details[4]});
     } else {
         Txt_Format(line, kLineChars, u"%s \"%s\"\n", {TextFormatArg::Text(status), TextFormatArg::Text(text)});
     }

@@ -8,8 +8,15 @@
 
 // Report kinds of "ClipTest": 2 texts that do not fit, short lines; 3 every text, detailed
 // lines; 4 texts that do not fit, detailed lines; any other non-zero value every text, short.
-enum FitControlKind : int { kFitButton = 1, kFitStatic = 2, kFitCheck = 3, kFitRadio = 4, kFitOther = 5,
-                            kFitComboItem = 6, kFitListItem = 7 };
+enum FitControlKind : int {
+    kFitButton = 1,
+    kFitStatic = 2,
+    kFitCheck = 3,
+    kFitRadio = 4,
+    kFitOther = 5,
+    kFitComboItem = 6,
+    kFitListItem = 7
+};
 
 // The report kind; 0 (off) unless the three keys are held and the value is there.
 int Ui_GetClipTestMode(HANDLE printer);

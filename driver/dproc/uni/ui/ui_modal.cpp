@@ -79,9 +79,9 @@ void PatchFont(const BYTE* source, size_t size, BYTE* copy, bool extended)
     DWORD style;
     std::memcpy(&style, source + (extended ? 12 : 0), sizeof style);
     if (!(style & (extended ? kSetFontOrFixedSys : kSetFont))) return;
-    size_t at = SkipField(source, size, header, false);             // menu
-    at = at ? SkipField(source, size, at, false) : 0;               // class
-    at = at ? SkipField(source, size, at, true) : 0;                // title
+    size_t at = SkipField(source, size, header, false);  // menu
+    at = at ? SkipField(source, size, at, false) : 0;    // class
+    at = at ? SkipField(source, size, at, true) : 0;     // title
     const size_t fontFields = extended ? 6 : 2;
     if (!at || at + fontFields > size) return;
     const size_t faceAt = at + fontFields;

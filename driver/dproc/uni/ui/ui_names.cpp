@@ -21,7 +21,7 @@ struct LanguageCode {
     const char* code;
 };
 constexpr LanguageCode kLanguageCodes[] = {
-    {0x0009, "EN"}, {0x0409, "EN-US"}, {0x0809, "EN-GB"}, {0x000c, "FR"}, {0x0007, "DE"}, {0x0010, "IT"},
+    {0x0009, "EN"}, {0x0409, "EN-US"}, {0x0809, "EN-GB"}, {0x000c, "FR"},    {0x0007, "DE"}, {0x0010, "IT"},
     {0x000a, "ES"}, {0x0011, "JA"},    {0x0804, "ZH-CN"}, {0x0404, "ZH-TW"}, {0x0012, "KO"}, {0x0005, "CS"},
     {0x000d, "HE"}, {0x000e, "HU"},    {0x0015, "PL"},    {0x0016, "PT"},    {0x0019, "RU"}, {0x001b, "SK"},
     {0x0001, "AR"}, {0x0006, "DA"},    {0x001d, "SV"},    {0x000b, "FI"},    {0x0014, "NO"}, {0x0013, "NL"},
@@ -54,7 +54,8 @@ LPCWSTR Ui_GetLanguageCode()
         for (int i = 0; i < 4; ++i) code[i] = kHex[(static_cast<DWORD>(id) >> (12 - 4 * i)) & 0xF];
     }
     std::memset(g_languageCode, 0, sizeof g_languageCode);
-    for (int i = 0; code[i]; ++i) g_languageCode[i] = static_cast<WCHAR>(code[i] >= 'a' && code[i] <= 'z' ? code[i] - 32 : code[i]);
+    for (int i = 0; code[i]; ++i)
+        g_languageCode[i] = static_cast<WCHAR>(code[i] >= 'a' && code[i] <= 'z' ? code[i] - 32 : code[i]);
     return g_languageCode;
 }
 

@@ -41,13 +41,19 @@ void FormatFixed(LONG value, int decimals, LPWSTR out, int count)
 {
     if (!out || count <= 0) return;
     static constexpr LONG kPowers[] = {1, 10, 100, 1000};
-    const unsigned long magnitude = value < 0 ? 0ul - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+    const unsigned long magnitude =
+        value < 0 ? 0ul - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
     const unsigned long whole = magnitude / kPowers[decimals], fraction = magnitude % kPowers[decimals];
     WCHAR work[32] = {};
-    const WCHAR* format = value < 0 ? (decimals == 1 ? u"-%d.%01d" : decimals == 2 ? u"-%d.%02d" : u"-%d.%03d")
-                                    : (decimals == 1 ? u"%d.%01d" : decimals == 2 ? u"%d.%02d" : u"%d.%03d");
-    Txt_Format(work, 32, format, {TextFormatArg::Number(static_cast<long long>(whole)),
-                                  TextFormatArg::Number(static_cast<long long>(fraction))});
+    const WCHAR* format = value < 0 ? (decimals == 1   ? u"-%d.%01d"
+                                       : decimals == 2 ? u"-%d.%02d"
+                                                       : u"-%d.%03d")
+                                    : (decimals == 1   ? u"%d.%01d"
+                                       : decimals == 2 ? u"%d.%02d"
+                                                       : u"%d.%03d");
+    Txt_Format(work, 32, format,
+               {TextFormatArg::Number(static_cast<long long>(whole)),
+                TextFormatArg::Number(static_cast<long long>(fraction))});
     int i = 0;
     for (; i + 1 < count && work[i]; ++i) out[i] = work[i];
     out[i] = 0;
@@ -56,7 +62,8 @@ void FormatFixed(LONG value, int decimals, LPWSTR out, int count)
 int DecimalChars(long long value)
 {
     int chars = value < 0 ? 1 : 0;
-    unsigned long long magnitude = value < 0 ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+    unsigned long long magnitude =
+        value < 0 ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
     do {
         ++chars;
         magnitude /= 10;

@@ -124,7 +124,8 @@ BOOL Ui_AdjustDependentSettings(const PageContext* context, OEMDEV* record)
     changed |= Ui_AdjustLayoutMode(working);
     WCHAR printer[MAX_PATH] = {};
     const HANDLE handle = Mdl_GetPrinterHandle(context);
-    if (Mdl_GetPrinterName(handle, printer, MAX_PATH) && Mdl_IsMonoDriver(handle, printer)) working->nColorMode = ValueOf(ColorSelection::Grayscale);
+    if (Mdl_GetPrinterName(handle, printer, MAX_PATH) && Mdl_IsMonoDriver(handle, printer))
+        working->nColorMode = ValueOf(ColorSelection::Grayscale);
     if (!own) {
         std::memcpy(record, working, sizeof *record);
         std::memcpy(working, &saved, sizeof saved);

@@ -21,30 +21,33 @@ constexpr LONG kEnd = -1, kPageEnd = -2;
 
 // Groups of each page; a group is a run of ids whose first id names it.
 constexpr LONG kCatalogue[] = {
-    200, 1063, 1211, 1020, 1023, kEnd, 1001, 1000, kEnd, 1036, 1141, 1040, kEnd, 1178, 1115, 1227, 1228, 1033, 1206, 1067, kEnd,
-    1008, 1006, 1110, kEnd, 1005, 1003, 1108, kEnd, 1898, kEnd, 1136, 1138, 1140, 1285, kEnd, 2170, 2504, kEnd,
-    1064, 1011, 1012, 1126, 2260, kEnd, 1014, 1111, 1203, kEnd, 1018, 2242, 1145, 3051, kEnd, 1193, 1195, kEnd, 1287, kEnd,
-    kPageEnd,
-    101, 1779, 1112, 1025, 1124, 1125, kEnd, 1296, 2210, 1031, kEnd, 1289, kEnd, 1290, 2279, kEnd, 1294, 2211, 1035, 1147, kEnd,
-    1204, kEnd, 1065, 1286, 1113, kEnd, 1230, 2209, kEnd, 1128, kEnd, 1049, 1046, 2223, kEnd, 1288, 1052, 2224, kEnd,
-    1291, 2212, 1212, kEnd, 2306, 2307, kEnd, kPageEnd,
-    110, 1026, 2197, 1047, kEnd, 1780, 2200, kEnd, 1029, 2198, 1050, kEnd, 1037, 2199, 1053, kEnd, 1781, 2201, kEnd,
-    1044, 2202, kEnd, 1182, 2203, 1021, 1184, 1185, 1186, kEnd, 1177, 2204, 1179, kEnd, 1142, 2205, 1144, kEnd,
-    2117, 2206, 2118, kEnd, 1183, 2207, kEnd, 1055, 2208, kEnd, 2304, 2303, 2305, kEnd, kPageEnd,
-    104, 1208, 2216, 1280, 2215, 1255, kEnd, 3103, 3105, 3104, 1326, 3106, 3107, kEnd, 1276, 2533, kEnd,
-    1205, 1219, 1326, 1279, kEnd, 1164, 1166, 2191, kEnd, 2113, 2192, 2114, 2193, 2115, kEnd, 1202, 2116, 1162, 2194, kEnd,
-    2338, 2339, 2340, kEnd, kPageEnd,
-    105, 1292, 1060, 1061, kEnd, 1832, 2280, 1833, kEnd, 1834, 1835, 2220, kEnd, 2355, 2356, 2354, kEnd, 1295, kEnd,
-    1019, 1117, 1028, 1007, 1119, kEnd, 1165, 1297, 1013, kEnd, 3156, 3159, kEnd, 3157, 3160, 3158, kEnd, 1304, 1307, kEnd,
-    1299, 2544, 1300, kEnd, 1298, 2213, kEnd, 1009, 1167, kEnd, 1301, kEnd, kPageEnd,
-    187, 2263, 2264, kEnd, 2261, 2262, kEnd, 1218, 1880, 2501, kEnd, 2527, 2528, kEnd, 2592, 2591, kEnd, 1865, kEnd, kPageEnd,
-    0,
+    200,  1063,     1211, 1020, 1023, kEnd, 1001, 1000, kEnd, 1036,     1141, 1040,     kEnd, 1178,     1115, 1227,
+    1228, 1033,     1206, 1067, kEnd, 1008, 1006, 1110, kEnd, 1005,     1003, 1108,     kEnd, 1898,     kEnd, 1136,
+    1138, 1140,     1285, kEnd, 2170, 2504, kEnd, 1064, 1011, 1012,     1126, 2260,     kEnd, 1014,     1111, 1203,
+    kEnd, 1018,     2242, 1145, 3051, kEnd, 1193, 1195, kEnd, 1287,     kEnd, kPageEnd, 101,  1779,     1112, 1025,
+    1124, 1125,     kEnd, 1296, 2210, 1031, kEnd, 1289, kEnd, 1290,     2279, kEnd,     1294, 2211,     1035, 1147,
+    kEnd, 1204,     kEnd, 1065, 1286, 1113, kEnd, 1230, 2209, kEnd,     1128, kEnd,     1049, 1046,     2223, kEnd,
+    1288, 1052,     2224, kEnd, 1291, 2212, 1212, kEnd, 2306, 2307,     kEnd, kPageEnd, 110,  1026,     2197, 1047,
+    kEnd, 1780,     2200, kEnd, 1029, 2198, 1050, kEnd, 1037, 2199,     1053, kEnd,     1781, 2201,     kEnd, 1044,
+    2202, kEnd,     1182, 2203, 1021, 1184, 1185, 1186, kEnd, 1177,     2204, 1179,     kEnd, 1142,     2205, 1144,
+    kEnd, 2117,     2206, 2118, kEnd, 1183, 2207, kEnd, 1055, 2208,     kEnd, 2304,     2303, 2305,     kEnd, kPageEnd,
+    104,  1208,     2216, 1280, 2215, 1255, kEnd, 3103, 3105, 3104,     1326, 3106,     3107, kEnd,     1276, 2533,
+    kEnd, 1205,     1219, 1326, 1279, kEnd, 1164, 1166, 2191, kEnd,     2113, 2192,     2114, 2193,     2115, kEnd,
+    1202, 2116,     1162, 2194, kEnd, 2338, 2339, 2340, kEnd, kPageEnd, 105,  1292,     1060, 1061,     kEnd, 1832,
+    2280, 1833,     kEnd, 1834, 1835, 2220, kEnd, 2355, 2356, 2354,     kEnd, 1295,     kEnd, 1019,     1117, 1028,
+    1007, 1119,     kEnd, 1165, 1297, 1013, kEnd, 3156, 3159, kEnd,     3157, 3160,     3158, kEnd,     1304, 1307,
+    kEnd, 1299,     2544, 1300, kEnd, 1298, 2213, kEnd, 1009, 1167,     kEnd, 1301,     kEnd, kPageEnd, 187,  2263,
+    2264, kEnd,     2261, 2262, kEnd, 1218, 1880, 2501, kEnd, 2527,     2528, kEnd,     2592, 2591,     kEnd, 1865,
+    kEnd, kPageEnd, 0,
 };
 
 constexpr MyTabPageSlot kSlots[kMyTabSlots + 1] = {
-    {200, "Prc_DocPaper1Proc", "Property_1"},       {101, "Prc_DocPaper2Proc", "Property_2"},
-    {110, "Prc_DocFinishingProc_T2", "Property_12"}, {105, "Prc_DocQualityProc", "Property_6"},
-    {104, "Prc_DocWOProc", "Property_4"},           {187, "Prc_DocOtherProc", "Property_Other"},
+    {200, "Prc_DocPaper1Proc", "Property_1"},
+    {101, "Prc_DocPaper2Proc", "Property_2"},
+    {110, "Prc_DocFinishingProc_T2", "Property_12"},
+    {105, "Prc_DocQualityProc", "Property_6"},
+    {104, "Prc_DocWOProc", "Property_4"},
+    {187, "Prc_DocOtherProc", "Property_Other"},
     {0, nullptr, nullptr},
 };
 
@@ -108,8 +111,7 @@ void Ui_NotifyPageChanged(HWND page, const PageContext* context)
     const MyTabRecord* record = Ui_GetMyTabRecord(page, context);
     if (record && record->tag == kMyTabTag)
         SendMessageW(GetAncestor(page, GA_ROOT), PSM_CHANGED, 0, reinterpret_cast<LPARAM>(context));
-    else
-        SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
+    else SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
 }
 
 void Ui_SetPageMsgResult(HWND page, const PageContext* context)
@@ -126,7 +128,8 @@ void Ui_MyTabRegisterPage(HWND page, const PageContext* context, LONG key)
     for (const LONG* id = entry; *id != kPageEnd; ++id)
         if (*id != kEnd && Ui_IsControlSupported(context, *id)) ++count;
     if (MyTabCtrlRect* earlier = SlotList(context, slot)) GlobalFree(earlier);
-    auto* list = static_cast<MyTabCtrlRect*>(GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, (count + 1) * sizeof(MyTabCtrlRect)));
+    auto* list =
+        static_cast<MyTabCtrlRect*>(GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, (count + 1) * sizeof(MyTabCtrlRect)));
     SetSlotList(context, slot, list);
     if (!list) return;
     size_t at = 0;
@@ -288,7 +291,8 @@ BOOL Ui_RefreshPageOnActivate(HWND page, PageContext* context, int pageKey, BOOL
     for (const Fix& fix : kFixes) {
         if (!(adjust & fix.bit) || !fix.run(context, oem)) continue;
         SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
-        const bool mark = !fix.finishing || (g_hooks.shownSetRestoresFinishing && g_hooks.shownSetRestoresFinishing(context));
+        const bool mark =
+            !fix.finishing || (g_hooks.shownSetRestoresFinishing && g_hooks.shownSetRestoresFinishing(context));
         if (mark && g_hooks.markSettingsUntitled) g_hooks.markSettingsUntitled(page, oem);
     }
     if (recheck) DoConstraints(0, page, tooltip, 0, -1);

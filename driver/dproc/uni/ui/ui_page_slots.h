@@ -44,8 +44,8 @@ BOOL Ui_MyTabPageContextMenu(HWND page, LONG key, HWND clicked, LPARAM point);
 // settings fixed by the rules of `adjust` (kAdjust* bits), each change announced, the check run
 // again and the hint shown at the end with `recheck`, the finishing pictures set. Always 1.
 constexpr UINT kAdjustNupForSpool = 0x01, kAdjustDuplexForSpool = 0x02, kAdjustSheetBinding = 0x04,
-               kAdjustPageLayout = 0x08, kAdjustBookletOrder = 0x10, kAdjustLayoutMode = 0x20,
-               kAdjustStapleMode = 0x40, kAdjustPunchNum = 0x80;
+               kAdjustPageLayout = 0x08, kAdjustBookletOrder = 0x10, kAdjustLayoutMode = 0x20, kAdjustStapleMode = 0x40,
+               kAdjustPunchNum = 0x80;
 BOOL Ui_RefreshPageOnActivate(HWND page, PageContext* context, int pageKey, BOOL showHint, BOOL recheck, UINT adjust);
 
 // What the activation above and the My Tab menu of a page take from the parts built on this layer:

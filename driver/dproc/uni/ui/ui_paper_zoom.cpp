@@ -13,7 +13,8 @@ BOOL Ui_GetPaperExtent(const OEMDEV* record, LONG paperCode, BOOL outputSide, LO
     if (!record || !size || !margins) return FALSE;
     const ModelRecord* model = Ui_Model();
     const bool custom = paperCode == kCustomPaperId;
-    const bool recordSized = (paperCode & kServerFormBit) != 0 || (paperCode >= kFirstUserPaperId && paperCode <= kLastUserPaperId);
+    const bool recordSized =
+        (paperCode & kServerFormBit) != 0 || (paperCode >= kFirstUserPaperId && paperCode <= kLastUserPaperId);
     if (custom || recordSized) {
         const SizeI16& source = custom ? (outputSide ? record->sizOutUserDefPaperMM : record->sizInUserDefPaperMM)
                                        : (outputSide ? record->sizOutPaper : record->sizServerPaper);

@@ -10,7 +10,7 @@ struct TabTipRow {
     char section[32];     // data entry of the page's captions; empty ends the table
     char captionKey[32];  // the caption's item in it
     WCHAR caption[48];
-    char tipEntry[32];    // data entry whose text items make the tip
+    char tipEntry[32];  // data entry whose text items make the tip
     WCHAR tip[512];
 };
 constexpr int kTabTipRows = 9;

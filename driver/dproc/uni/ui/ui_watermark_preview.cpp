@@ -58,10 +58,22 @@ int CALLBACK MatchFace(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM d
 void ApplyStyle(LOGFONTW& font, SHORT style)
 {
     switch (style) {
-    case 1: font.lfWeight = FW_NORMAL; font.lfItalic = 0; break;
-    case 2: font.lfWeight = FW_NORMAL; font.lfItalic = 1; break;
-    case 3: font.lfWeight = FW_BOLD; font.lfItalic = 0; break;
-    case 4: font.lfWeight = FW_BOLD; font.lfItalic = 1; break;
+    case 1:
+        font.lfWeight = FW_NORMAL;
+        font.lfItalic = 0;
+        break;
+    case 2:
+        font.lfWeight = FW_NORMAL;
+        font.lfItalic = 1;
+        break;
+    case 3:
+        font.lfWeight = FW_BOLD;
+        font.lfItalic = 0;
+        break;
+    case 4:
+        font.lfWeight = FW_BOLD;
+        font.lfItalic = 1;
+        break;
     default: break;
     }
 }
@@ -165,19 +177,15 @@ void Wm_SetPreviewFromRecord(WatermarkPreview* preview, const WatermarkInfo* rec
     if (HDC dc = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr)) {
         FindFace find{face, {}, false};
         EnumFontFamiliesW(dc, nullptr, MatchFace, reinterpret_cast<LPARAM>(&find));
-        if (find.found)
-            preview->font = find.font;
-        else
-            GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof preview->font, &preview->font);
+        if (find.found) preview->font = find.font;
+        else GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof preview->font, &preview->font);
         DeleteDC(dc);
     }
     LOGFONTW& font = preview->font;
     font.lfOutPrecision = 7;  // TrueType only
     std::memset(font.lfFaceName, 0, sizeof font.lfFaceName);
-    if (lstrcmpW(face, u"Courier") == 0)
-        std::memcpy(font.lfFaceName, u"Courier New", 11 * sizeof(WCHAR));
-    else
-        std::memcpy(font.lfFaceName, face, 31 * sizeof(WCHAR));
+    if (lstrcmpW(face, u"Courier") == 0) std::memcpy(font.lfFaceName, u"Courier New", 11 * sizeof(WCHAR));
+    else std::memcpy(font.lfFaceName, face, 31 * sizeof(WCHAR));
     ApplyStyle(font, record->nStyle);
     font.lfHeight = record->wSize;
     font.lfWidth = 0;
@@ -292,8 +300,7 @@ BOOL Wm_DrawWatermarkOnPage(HDC dc, const WatermarkPreview* preview, const Water
                 if (!DrawCopy(dc, mark, tile.x, tile.y, width, height, colour)) break;
         } else {
             const LONG cx = pageWidth / 2, cy = pageLength / 2;
-            DrawCopy(dc, mark, cx + cx * mark.ptWmkPos.x / 100, cy - cy * mark.ptWmkPos.y / 100, width, height,
-                     colour);
+            DrawCopy(dc, mark, cx + cx * mark.ptWmkPos.x / 100, cy - cy * mark.ptWmkPos.y / 100, width, height, colour);
         }
     }
     SelectObject(dc, oldFont);

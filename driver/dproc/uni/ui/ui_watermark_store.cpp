@@ -276,8 +276,7 @@ BOOL Wm_SaveDisplayOrder(LPCWSTR printerName, LPCWSTR driverName, const Watermar
     if (count < 0 || (count > 0 && !entries)) return FALSE;
     HKEY key = OpenUserKey(printerName, driverName, u"WMOrder", true);
     if (!key) return FALSE;
-    for (LONG number = 0; RegDeleteValueW(key, OrderName(number).get()) == ERROR_SUCCESS; ++number) {
-    }
+    for (LONG number = 0; RegDeleteValueW(key, OrderName(number).get()) == ERROR_SUCCESS; ++number) {}
     BOOL ok = TRUE;
     for (LONG i = 0; ok && i < count; ++i)
         ok = RegSetValueExW(key, OrderName(i).get(), 0, REG_BINARY, reinterpret_cast<const BYTE*>(&entries[i]),

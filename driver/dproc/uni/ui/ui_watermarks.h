@@ -45,20 +45,20 @@ void Ui_SyncCurrentWatermark(const PageContext* context, OEMDEV* record);
 
 // ---- The watermark preview ----
 struct WatermarkPreview {
-    LONG pageWidth;              // 0.1 mm
+    LONG pageWidth;  // 0.1 mm
     LONG pageLength;
-    LONG pageWidthHundredths;    // 1/100 inch
+    LONG pageWidthHundredths;  // 1/100 inch
     LONG pageLengthHundredths;
     LONG pageWidthPoints;
     LONG pageLengthPoints;
-    LONG reserved[6];            // cleared with every page geometry
-    WatermarkInfo record;        // text, font, colour, position and frame drawn
-    WCHAR text[64];              // the first 63 characters of the text: what centres the text
-    LOGFONTW font;               // the watermark's font (face, weight, italic, size, escapement)
+    LONG reserved[6];      // cleared with every page geometry
+    WatermarkInfo record;  // text, font, colour, position and frame drawn
+    WCHAR text[64];        // the first 63 characters of the text: what centres the text
+    LOGFONTW font;         // the watermark's font (face, weight, italic, size, escapement)
     COLORREF colour;
-    LONG x, y;                   // position in percent of half the page
+    LONG x, y;  // position in percent of half the page
     LONG frame;
-    RECT previewRect;            // where the paper was drawn last, in control pixels
+    RECT previewRect;  // where the paper was drawn last, in control pixels
 };
 // The sheet's preview; null when no Stamp page has made one.
 WatermarkPreview* Ui_GetWatermarkPreview(const PageContext* context);

@@ -343,8 +343,7 @@ int Xl_WriteImage(XlDraw& draw, CLIPOBJ*, SURFOBJ* source, SIZEL size, POINTL so
         ReadImageRow(RowAt(source, area.y0 + index), area.x0, area.width, format, xlate, conversion, buffers.row.get());
         if (testBlank && !(xl.dwPageContent & XlContent::Image) && RowHasContent(xl, buffers, format, palette))
             xl.dwPageContent |= XlContent::Image;
-        if (mode == kRle)
-            AppendPackBitsRow(blocks, buffers.row.get(), buffers.padded, buffers.compressed.get());
+        if (mode == kRle) AppendPackBitsRow(blocks, buffers.row.get(), buffers.padded, buffers.compressed.get());
         else
             AppendDeltaRow(blocks, buffers.row.get(), index == 0 ? nullptr : buffers.seed.get(), buffers.plain,
                            buffers.compressed.get(), buffers.compressedCapacity);

@@ -185,7 +185,8 @@ ULONG RunStep(const EscapeCall& call)
 ULONG SetFixSecurePrint(const EscapeCall& call)
 {
     if (InputDword(call) != 0)
-        Rnd_SetOutputMethodIfNotFixed(&call.pdev->block.oem.nOutputMethod, ValueOf(OutputMethodId::SecurePrint), call.pdev->printer);
+        Rnd_SetOutputMethodIfNotFixed(&call.pdev->block.oem.nOutputMethod, ValueOf(OutputMethodId::SecurePrint),
+                                      call.pdev->printer);
     Oem_StoreChecksum(call.pdev->block.oem);
     return 1;
 }

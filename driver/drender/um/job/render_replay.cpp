@@ -22,7 +22,6 @@ namespace {
 SpoolSegment* Pages(const RenderPdev* pdev) { return static_cast<SpoolSegment*>(pdev->pageSegments); }
 SpoolSegment* Sections(const RenderPdev* pdev) { return static_cast<SpoolSegment*>(pdev->sectionSegments); }
 
-
 void SyncPageState(RenderPdev* pdev)
 {
     pdev->sideCounter = static_cast<LONG>(pdev->xl.page.nSideCount);

@@ -24,7 +24,6 @@ SpoolObject* JobSpool(const RenderPdev* pdev) { return static_cast<SpoolObject*>
 SpoolSegment* Sections(const RenderPdev* pdev) { return static_cast<SpoolSegment*>(pdev->sectionSegments); }
 SpoolSegment* Pages(const RenderPdev* pdev) { return static_cast<SpoolSegment*>(pdev->pageSegments); }
 
-
 void DestroyWiped(SpoolObject* obj)
 {
     SpoolObj_Wipe(obj);

@@ -72,11 +72,11 @@ void Xl_DrawTabCaption(XlWriter& xl, const ISPerPage& entry, POINT anchor, bool 
         const LONG widestDevice = Xl_LogicalToDevice(dc, widest);
         // The text position (millimetres, from the stored list) in device units, held to the
         // page's coordinate range: a wild value would overflow here and in the layout's sums.
-        const LONG textOffset =
-            static_cast<LONG>(std::clamp<long long>(static_cast<long long>(MulDiv254(textPosition, across)) * 10, -32767, 32767));
-        const TabTextOffsets offsets = Udc_TabTextOffsets(vertical, entry.nPositionH, entry.nPositionV,
-                                                          MulDiv254(tabWidth, across), MulDiv254(tabHeight, along),
-                                                          widestDevice, Xl_LogicalToDevice(dc, heights), textOffset);
+        const LONG textOffset = static_cast<LONG>(
+            std::clamp<long long>(static_cast<long long>(MulDiv254(textPosition, across)) * 10, -32767, 32767));
+        const TabTextOffsets offsets =
+            Udc_TabTextOffsets(vertical, entry.nPositionH, entry.nPositionV, MulDiv254(tabWidth, across),
+                               MulDiv254(tabHeight, along), widestDevice, Xl_LogicalToDevice(dc, heights), textOffset);
         const int angle = Udc_TabTextAngle(portrait, vertical, notL270);
         // Each line fills its measured cell across the lines: the glyphs stand on the baseline,
         // the font's ascent below the cell's top, so that descenders stay within the block the
@@ -86,11 +86,14 @@ void Xl_DrawTabCaption(XlWriter& xl, const ISPerPage& entry, POINT anchor, bool 
         LONG top = offsets.across;
         for (size_t i = 0; i < lines.size(); ++i) {
             const LONG cell = Xl_LogicalToDevice(dc, extents[i].cy);
-            const LONG v = top + (metrics.tmHeight > 0 ? static_cast<LONG>(static_cast<long long>(cell) * metrics.tmAscent / metrics.tmHeight) : cell);
+            const LONG v =
+                top + (metrics.tmHeight > 0
+                           ? static_cast<LONG>(static_cast<long long>(cell) * metrics.tmAscent / metrics.tmHeight)
+                           : cell);
             top += cell;
             if (lines[i].empty()) continue;
             const LONG u = offsets.along + Udc_TabLineOffset(vertical, entry.nPositionV, widestDevice,
-                                                            Xl_LogicalToDevice(dc, extents[i].cx));
+                                                             Xl_LogicalToDevice(dc, extents[i].cx));
             const POINT turned = Udc_TurnTabPoint(portrait, vertical, notL270, u, v);
             Xl_WriteGlyphOutlineText(xl, dc, reinterpret_cast<const WCHAR*>(lines[i].c_str()),
                                      static_cast<int>(lines[i].size()), 0, angle, anchor.x + turned.x,

@@ -85,7 +85,8 @@ void WhiteOutTabStrip(RenderPdev* pdev, POINT p0, const TabPaper& tab, const Tab
     XlBox16 strip{};
     if (portrait) {
         strip = {Xl_ClampToSInt16(p0.x + MulDiv254(a1.x - 1, rx)), Xl_ClampToSInt16(p0.y),
-                 Xl_ClampToSInt16(p0.x + MulDiv254(a1.x - geometry.width, rx)), Xl_ClampToSInt16(p0.y + MulDiv254(length, ry))};
+                 Xl_ClampToSInt16(p0.x + MulDiv254(a1.x - geometry.width, rx)),
+                 Xl_ClampToSInt16(p0.y + MulDiv254(length, ry))};
     } else {
         strip = {Xl_ClampToSInt16(p0.x), Xl_ClampToSInt16(p0.y + MulDiv254(a1.y + (notL270 ? -1 : 1), ry)),
                  Xl_ClampToSInt16(p0.x + MulDiv254(length, rx)),
@@ -114,7 +115,8 @@ void PrintOneTab(RenderPdev* pdev, const TabPaper& tab, const ISPerPage& entry, 
     SHORT paperId = oem.nOutPaperSize;
     if (paperId == 356 || paperId == 357) paperId = oem.nPaperSize;
     LONG x0 = geometry.width;
-    if (const PaperSizeItem* paper = Mdl_FindPaperSizeItem(Rnd_Model(), paperId)) x0 += paper->margins[0] + paper->margins[2];
+    if (const PaperSizeItem* paper = Mdl_FindPaperSizeItem(Rnd_Model(), paperId))
+        x0 += paper->margins[0] + paper->margins[2];
     const POINT shift = portrait ? POINT{x0, 0} : POINT{0, notL270 ? x0 : -x0};
 
     Xl_WriteOperator(xl, XlOperator::SetPageDefaultCTM);
@@ -122,14 +124,14 @@ void PrintOneTab(RenderPdev* pdev, const TabPaper& tab, const ISPerPage& entry, 
     Xl_WriteSetColorSpace(xl, IsGrayscale(oem.nColorMode) ? 1 : 2, nullptr, 0);
     Xl_SelectRop(xl, 252);
     MoveOrigin(pdev, MulDiv254(shift.x, rx), MulDiv254(shift.y, ry));
-    WhiteOutTabStrip(pdev, POINT{MulDiv254(-shift.x, rx), MulDiv254(-shift.y, ry)}, tab, geometry, portrait, notL270, rx,
-                     ry);
+    WhiteOutTabStrip(pdev, POINT{MulDiv254(-shift.x, rx), MulDiv254(-shift.y, ry)}, tab, geometry, portrait, notL270,
+                     rx, ry);
     MoveOrigin(pdev, MulDiv254(-shift.x, rx), MulDiv254(-shift.y, ry));
 
     const int d = std::clamp<int>(number, 1, static_cast<int>(geometry.count));
     const POINT a = Udc_TabPosition(tab, geometry, d, portrait, notL270, entry.nOrient == 1);
-    const POINT b = portrait ? POINT{0, (d - 1) * geometry.step}
-                             : POINT{(notL270 ? geometry.count - d : d - 1) * geometry.step, 0};
+    const POINT b =
+        portrait ? POINT{0, (d - 1) * geometry.step} : POINT{(notL270 ? geometry.count - d : d - 1) * geometry.step, 0};
     MoveOrigin(pdev, MulDiv254(shift.x + b.x, rx), MulDiv254(shift.y + b.y, ry));
     const BYTE black[3] = {0, 0, 0};
     Xl_WriteSetBrushSource(xl, black, 0, 0, 0, 0, false);

@@ -148,8 +148,8 @@ unsigned Rnd_UnquoteTemplateText(const char* source, char* destination, unsigned
 namespace {
 
 // The value of a parsed reference (see Rnd_EvalTemplateVariable).
-int EvalReference(RenderPdev* pdev, const Reference& parsed, unsigned char* value, size_t valueSize, size_t* valueLength,
-                  char* encryptionMode)
+int EvalReference(RenderPdev* pdev, const Reference& parsed, unsigned char* value, size_t valueSize,
+                  size_t* valueLength, char* encryptionMode)
 {
     *encryptionMode = parsed.mode;
     const unsigned long requested = static_cast<unsigned long>(parsed.length);
@@ -259,8 +259,8 @@ void Prepare(const char* line, PreparedLine& out)
     const char* const base = out.text.c_str();
     for (const char* percent = NextReferenceStart(base); percent != nullptr;)
         percent = NextReferenceStart(ReadLineReference(base, percent, out.references.emplace_back()));
-    out.sendable = out.references.empty() &&
-                   (!out.facts.command || Pjl_IsWellFormedCommandText(base, out.text.size(), true));
+    out.sendable =
+        out.references.empty() && (!out.facts.command || Pjl_IsWellFormedCommandText(base, out.text.size(), true));
 }
 
 // Template lines prepared once per text: every job header expands the same hundred lines, and a

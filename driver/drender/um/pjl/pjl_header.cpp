@@ -176,10 +176,10 @@ void UserAuthentication(const HeaderJob& job)
                      (inter && job.model.InterimAuthenticSetting == 0);
     if (job.model.UserAuthentication_M != 1 || off) {
         const BYTE method = job.oem.nOutputMethod;
-        const bool withoutOffLine =
-            Is(method, OutputMethodId::SecurePrint) || Is(method, OutputMethodId::WaitMode) ||
-            Is(method, OutputMethodId::ProofAndPrint) || Is(method, OutputMethodId::ProofAndPrintFirstSheet) ||
-            Is(method, OutputMethodId::HoldPrint);
+        const bool withoutOffLine = Is(method, OutputMethodId::SecurePrint) || Is(method, OutputMethodId::WaitMode) ||
+                                    Is(method, OutputMethodId::ProofAndPrint) ||
+                                    Is(method, OutputMethodId::ProofAndPrintFirstSheet) ||
+                                    Is(method, OutputMethodId::HoldPrint);
         if (!withoutOffLine) Hdr_Write(job, "UserAuthenticationOFF");
         return;
     }
@@ -255,7 +255,8 @@ private:
     size_t SlotOf(std::string_view name, size_t hash) const
     {
         size_t at = hash % kSlots;
-        while (slots_[at].rule != nullptr && (slots_[at].hash != hash || slots_[at].name != name)) at = (at + 1) % kSlots;
+        while (slots_[at].rule != nullptr && (slots_[at].hash != hash || slots_[at].name != name))
+            at = (at + 1) % kSlots;
         return at;
     }
 
@@ -297,7 +298,8 @@ void Rnd_WriteJobHeader(RenderPdev* pdev)
     DModeBlock* block = pdev->currentBlock;
     OEMDEV& oem = block->oem;
     const DevOption& devOption = block->devDMode.devOption;
-    if (Mdl_IsSecurePrintForcedForPrinter(model, &devOption, g_deviceOptionTable, pdev->printer)) oem.nOutputMethod = ValueOf(OutputMethodId::SecurePrint);
+    if (Mdl_IsSecurePrintForcedForPrinter(model, &devOption, g_deviceOptionTable, pdev->printer))
+        oem.nOutputMethod = ValueOf(OutputMethodId::SecurePrint);
     Rnd_LoadDeviceCustomPapers(pdev);
     const auto* templates = static_cast<const CommandTemplate*>(pdev->pjlStartTemplates);
     if (templates == nullptr || templates[0].name[0] == '\0') return;

@@ -224,8 +224,8 @@ int Rnd_FormatPerPageParams(const PjlRequest& r)
     std::string text;
     text.reserve(256);
     bool leading = true;
-    for (const char* field : {printed ? "PRINT" : "BLANK", BindingSide(o), duplex, row ? row->deviceValue : "", type, weight,
-                              color, prePunched, tab.c_str(), EntryStaple(*e, o), EntryPunch(*e, o),
+    for (const char* field : {printed ? "PRINT" : "BLANK", BindingSide(o), duplex, row ? row->deviceValue : "", type,
+                              weight, color, prePunched, tab.c_str(), EntryStaple(*e, o), EntryPunch(*e, o),
                               e->fgStapleEnd == 1 ? "END" : "CONT", pages}) {
         if (!leading) text += ',';
         text += field;

@@ -244,10 +244,7 @@ int Staple(const PjlRequest& r)
     if (Oem(r).bStaple != 0) return Rnd_FormatText(r, StapleText(Oem(r).nStapleMode));
     return Rnd_FormatText(r, Oem(r).bCenterStapleFold ? "CENTER" : "OFF");
 }
-int HolePunch(const PjlRequest& r)
-{
-    return Rnd_FormatText(r, PunchText(Oem(r).bPunch ? Oem(r).nPunchNum : 0));
-}
+int HolePunch(const PjlRequest& r) { return Rnd_FormatText(r, PunchText(Oem(r).bPunch ? Oem(r).nPunchNum : 0)); }
 int Duplex(const PjlRequest& r)
 {
     const BYTE duplex = Oem(r).nDuplex;
