@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -124,20 +125,41 @@ void KeepStatement(Connection& c, const char* sql, sqlite3_stmt* statement)
 }
 
 // Runs one statement of the connection to its end (the transaction statements), kept for reuse.
-bool ExecKept(Connection& c, const char* sql)
+// SQLITE_DONE when it ran; else what it failed with.
+int ExecKept(Connection& c, const char* sql)
 {
     sqlite3_stmt* statement = TakeStatement(c, sql);
-    if (statement == nullptr) return false;
+    if (statement == nullptr) return SQLITE_ERROR;
     int code;
     while ((code = sqlite3_step(statement)) == SQLITE_ROW) {}
     KeepStatement(c, sql, statement);
-    return code == SQLITE_DONE;
+    return code;
 }
 
 // Waits in short steps: many processes take turns quickly, none is put off for long.
 int WaitBusy(void*, int attempt)
 {
     return attempt < kBusyTimeoutMs ? (std::this_thread::sleep_for(std::chrono::milliseconds(1)), 1) : 0;
+}
+
+// A lock race that SQLite answers at once instead of waiting it out through the busy handler:
+// "busy" where waiting inside SQLite could deadlock, "protocol" when the connection lost the race
+// for the write-ahead log's index many times over (processes that begin and commit quickly, one
+// of them held up long on a loaded machine). Another process's transaction ends it, so the step
+// that met it is tried again, as a busy database is waited for.
+bool LockRace(int code) { return code == SQLITE_BUSY || code == SQLITE_PROTOCOL; }
+
+// Runs `step` (an SQLite result code) again in short steps while it meets a lock race and
+// `mayRetry()` holds, within the busy time limit; its last result.
+template <typename Step, typename MayRetry>
+int RetryLockRace(Step&& step, MayRetry&& mayRetry)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    for (;;) {
+        const int code = step();
+        if (!LockRace(code) || !mayRetry() || std::chrono::steady_clock::now() >= deadline) return code;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
@@ -234,14 +256,14 @@ sqlite3* OpenFile(const std::string& file, int& code, std::string& fault)
     sqlite3_busy_handler(db, WaitBusy, nullptr);
     sqlite3_extended_result_codes(db, 0);
     // Processes that open a new database together race to switch it to WAL and to make its
-    // tables; where waiting could deadlock SQLite answers "busy" at once instead of waiting, so
-    // the set-up is tried again within the same limit as any other wait.
-    for (int attempt = 0;; ++attempt) {
-        fault.clear();
-        code = SetUp(db, file, afterCrash, fault);
-        if (code != SQLITE_BUSY || attempt >= kBusyTimeoutMs) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    // tables, and every set-up reads through the log's index; a lock race SQLite does not wait
+    // out fails the whole set-up, which is then tried again within the same limit as any wait.
+    code = RetryLockRace(
+        [&] {
+            fault.clear();
+            return SetUp(db, file, afterCrash, fault);
+        },
+        [] { return true; });
     if (code != SQLITE_OK) {
         sqlite3_close(db);
         return nullptr;
@@ -485,6 +507,24 @@ std::string Statement::Bytes(int column) const
     return data && size > 0 ? std::string(static_cast<const char*>(data), static_cast<size_t>(size)) : std::string();
 }
 
+namespace {
+
+// Begins the outermost transaction; false when it cannot. A writing one that meets a lock race is
+// begun again: a failed BEGIN leaves no transaction open, so nothing is held while it waits.
+// While a statement of this connection still reads (not reset), its snapshot stays and waiting
+// cannot help: then it fails at once.
+bool Begin(Connection& c, bool write)
+{
+    if (!write) return ExecKept(c, "BEGIN DEFERRED") == SQLITE_DONE;
+    const int code = RetryLockRace([&] { return ExecKept(c, "BEGIN IMMEDIATE"); },
+                                   [&] { return sqlite3_txn_state(c.db, nullptr) == SQLITE_TXN_NONE; });
+    if (code == SQLITE_DONE) return true;
+    if (!sqlite3_get_autocommit(c.db)) ExecKept(c, "ROLLBACK");
+    return false;
+}
+
+}  // namespace
+
 Transaction::Transaction(Kind kind) : guard_(Lock())
 {
     Connection& c = Current();
@@ -497,7 +537,7 @@ Transaction::Transaction(Kind kind) : guard_(Lock())
     }
     // A database in memory has no other connection: a reading transaction needs no snapshot.
     const bool open = kind == Kind::Write || !c.memory;
-    if (open && !ExecKept(c, kind == Kind::Write ? "BEGIN IMMEDIATE" : "BEGIN DEFERRED")) return;
+    if (open && !Begin(c, kind == Kind::Write)) return;
     c.depth = 1;
     c.writing = kind == Kind::Write;
     c.open = open;
@@ -519,7 +559,13 @@ bool EndOutermost(Connection& c, bool commit)
     c.failed = false;
     const bool open = c.open;
     c.open = false;
-    bool done = !open ? commit && !failed : commit && !failed && ExecKept(c, "COMMIT");
+    bool done = commit && !failed;
+    // A COMMIT that meets a lock race leaves the transaction open with all its changes: it is
+    // committed again. Once SQLite has rolled it back (no transaction open), nothing is retried
+    // and the transaction failed.
+    if (open && done)
+        done = RetryLockRace([&] { return ExecKept(c, "COMMIT"); }, [&] { return !sqlite3_get_autocommit(c.db); }) ==
+               SQLITE_DONE;
     if (open && !done) ExecKept(c, "ROLLBACK");
     if (c.suspect && !c.memory) {
         // After a constraint error the whole database is checked, and set aside when damaged.

@@ -413,6 +413,135 @@ TEST_F(RegistryTest, ChangesByAnotherProcessAreSeenAtTheNextRead)
     }
 }
 
+// A file layer over SQLite's default one that stands for other processes winning the race for
+// the write-ahead log's index: while `refusals` is above 0, each shared lock asked of the index's
+// reader slots is refused as busy (one refusal used up), and SQLite's pauses between its own
+// tries return at once, so it gives up the way it does after losing that race for seconds.
+namespace racing_index {
+
+sqlite3_vfs* g_real = nullptr;
+int g_refusals = 0;
+int g_refused = 0;
+
+struct File {
+    sqlite3_file base;
+    sqlite3_file* real;  // the default layer's file, right behind this one
+};
+
+sqlite3_file* Real(sqlite3_file* file) { return reinterpret_cast<File*>(file)->real; }
+
+int ShmLock(sqlite3_file* file, int offset, int n, int flags)
+{
+    constexpr int kFirstReaderSlot = 3;
+    if (g_refusals > 0 && flags == (SQLITE_SHM_LOCK | SQLITE_SHM_SHARED) && offset >= kFirstReaderSlot) {
+        --g_refusals;
+        ++g_refused;
+        return SQLITE_BUSY;
+    }
+    return Real(file)->pMethods->xShmLock(Real(file), offset, n, flags);
+}
+
+const sqlite3_io_methods kMethods = {
+    3,
+    [](sqlite3_file* f) { return Real(f)->pMethods->xClose(Real(f)); },
+    [](sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return Real(f)->pMethods->xRead(Real(f), b, n, o); },
+    [](sqlite3_file* f, const void* b, int n, sqlite3_int64 o) { return Real(f)->pMethods->xWrite(Real(f), b, n, o); },
+    [](sqlite3_file* f, sqlite3_int64 size) { return Real(f)->pMethods->xTruncate(Real(f), size); },
+    [](sqlite3_file* f, int flags) { return Real(f)->pMethods->xSync(Real(f), flags); },
+    [](sqlite3_file* f, sqlite3_int64* size) { return Real(f)->pMethods->xFileSize(Real(f), size); },
+    [](sqlite3_file* f, int lock) { return Real(f)->pMethods->xLock(Real(f), lock); },
+    [](sqlite3_file* f, int lock) { return Real(f)->pMethods->xUnlock(Real(f), lock); },
+    [](sqlite3_file* f, int* out) { return Real(f)->pMethods->xCheckReservedLock(Real(f), out); },
+    [](sqlite3_file* f, int op, void* arg) { return Real(f)->pMethods->xFileControl(Real(f), op, arg); },
+    [](sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); },
+    [](sqlite3_file* f) { return Real(f)->pMethods->xDeviceCharacteristics(Real(f)); },
+    [](sqlite3_file* f, int page, int size, int extend, void volatile** out) {
+        return Real(f)->pMethods->xShmMap(Real(f), page, size, extend, out);
+    },
+    ShmLock,
+    [](sqlite3_file* f) { Real(f)->pMethods->xShmBarrier(Real(f)); },
+    [](sqlite3_file* f, int remove) { return Real(f)->pMethods->xShmUnmap(Real(f), remove); },
+    [](sqlite3_file* f, sqlite3_int64 o, int n, void** out) { return Real(f)->pMethods->xFetch(Real(f), o, n, out); },
+    [](sqlite3_file* f, sqlite3_int64 o, void* p) { return Real(f)->pMethods->xUnfetch(Real(f), o, p); },
+};
+
+int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags)
+{
+    File* own = reinterpret_cast<File*>(file);
+    own->real = reinterpret_cast<sqlite3_file*>(own + 1);
+    int code = g_real->xOpen(g_real, name, own->real, flags, outFlags);
+    own->base.pMethods = own->real->pMethods ? &kMethods : nullptr;
+    return code;
+}
+
+// Made the default layer for as long as it lives; connections opened meanwhile go through it.
+class Layer {
+public:
+    Layer()
+    {
+        g_real = sqlite3_vfs_find(nullptr);
+        vfs_ = *g_real;
+        vfs_.zName = "racing-index";
+        vfs_.szOsFile = static_cast<int>(sizeof(File)) + g_real->szOsFile;
+        vfs_.xOpen = Open;
+        vfs_.xSleep = [](sqlite3_vfs*, int) { return 0; };
+        sqlite3_vfs_register(&vfs_, 1);
+    }
+    ~Layer()
+    {
+        sqlite3_vfs_unregister(&vfs_);
+        sqlite3_vfs_register(g_real, 1);
+    }
+
+private:
+    sqlite3_vfs vfs_;
+};
+
+}  // namespace racing_index
+
+// Other processes keep winning the race for the log's index just as this one writes, longer than
+// SQLite tries before it answers at once instead of waiting: the write is tried again and kept,
+// whether it meets the race at the start of its transaction or at the first use of the database.
+TEST_F(RegistryTest, AWriteThatLosesTheRaceForTheLogIndexIsTriedAgain)
+{
+    HKEY key = Create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Raced");
+    SetDword(key, u"V", 0);
+    RegCloseKey(key);
+    struct Case {
+        const char* what;
+        bool reopen;  // the race meets the first use of the database after the sandbox is opened
+        DWORD value;
+    } cases[] = {
+        {"a change on an open connection", false, 1},
+        {"the first use after the sandbox is opened", true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DWORD value = 0;
+        {
+            racing_index::Layer layer;
+            Reload();  // this process's connection is opened again through the layer
+            ASSERT_EQ(ReadDword(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Raced", u"V", value), ERROR_SUCCESS);
+            if (c.reopen) Reload();
+            racing_index::g_refused = 0;
+            // Far more refusals than SQLite's own tries for one transaction.
+            racing_index::g_refusals = 2000;
+            HKEY raced = nullptr;
+            EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Raced", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                      &raced, nullptr),
+                      ERROR_SUCCESS);
+            EXPECT_EQ(RegSetValueExW(raced, u"V", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&c.value), 4), ERROR_SUCCESS);
+            RegCloseKey(raced);
+            EXPECT_EQ(racing_index::g_refusals, 0);
+            EXPECT_GT(racing_index::g_refused, 100);
+            racing_index::g_refusals = 0;
+            Reload();  // the connection through the layer is closed before the layer goes
+        }
+        ASSERT_EQ(ReadDword(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Raced", u"V", value), ERROR_SUCCESS);
+        EXPECT_EQ(value, c.value);
+    }
+}
+
 // State kept in memory: the registry works as usual but nothing reaches the sandbox's database,
 // a new sandbox starts empty, and the file's state is back when the process returns to it.
 TEST_F(RegistryTest, StateInMemoryLeavesTheDatabaseFileAlone)
