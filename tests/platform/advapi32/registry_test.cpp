@@ -530,7 +530,8 @@ TEST_F(RegistryTest, AWriteThatLosesTheRaceForTheLogIndexIsTriedAgain)
             EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Raced", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                                       &raced, nullptr),
                       ERROR_SUCCESS);
-            EXPECT_EQ(RegSetValueExW(raced, u"V", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&c.value), 4), ERROR_SUCCESS);
+            EXPECT_EQ(RegSetValueExW(raced, u"V", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&c.value), 4),
+                      ERROR_SUCCESS);
             RegCloseKey(raced);
             EXPECT_EQ(racing_index::g_refusals, 0);
             EXPECT_GT(racing_index::g_refused, 100);
