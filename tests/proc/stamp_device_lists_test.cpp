@@ -1,6 +1,7 @@
 // The Stamp/Composition page asking the device for its lists through the device-API stand-in
 // beside QELMAR_U, on the shipped data: the device's header/footer names in the preset combo, the
 // device overlay rows, and the sheet's copy of the middle-server answers after a list request.
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -170,7 +171,9 @@ TEST_F(StampDeviceListsTest, DeviceHeaderFooterNamesBecomeThePresetRows)
             EXPECT_EQ(ComboText(page, kPresetCombo, i), c.names[i]) << "row " << i + 1;
             EXPECT_EQ(int{presets[i].extra}, c.marked[i]) << "row " << i + 1;
             const auto data = SendDlgItemMessageW(page, kPresetCombo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0);
-            EXPECT_EQ(reinterpret_cast<const OptionListItem*>(data)->id, i + 1) << "row " << i + 1;
+            LONG id = 0;  // the rows are packed: the id is copied out
+            std::memcpy(&id, reinterpret_cast<const BYTE*>(data) + offsetof(OptionListItem, id), sizeof id);
+            EXPECT_EQ(id, i + 1) << "row " << i + 1;
         }
         // The page made again shows the same rows.
         Close();

@@ -5,6 +5,7 @@
 #include "pages/page_stamp.h"
 
 #include <cstdio>
+#include <cstddef>
 #include <cstring>
 
 #include "auth/device_header_footers.h"
@@ -135,7 +136,11 @@ void SelectHeaderFooterPreset(HWND page, SHORT value)
     const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < count; ++i) {
         const auto data = SendMessageW(combo, CB_GETITEMDATA, i, 0);
-        if (data != CB_ERR && data && reinterpret_cast<const OptionListItem*>(data)->id == value) {
+        if (data == CB_ERR || !data) continue;
+        // The rows are packed (145 bytes each): the id is copied out rather than read in place.
+        decltype(OptionListItem::id) id{};
+        std::memcpy(&id, reinterpret_cast<const BYTE*>(data) + offsetof(OptionListItem, id), sizeof id);
+        if (id == value) {
             SendMessageW(combo, CB_SETCURSEL, i, 0);
             return;
         }
