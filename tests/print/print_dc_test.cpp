@@ -121,6 +121,41 @@ TEST_F(PrinterDcTest, GdiDrawingReachesTheRendererAsPathsAndText)
     EXPECT_EQ(Count(stream, "Text"), 1u);
 }
 
+// A printer's font memory is megabytes: the text of a few pages in two faces fits in it, so each
+// font is downloaded once for the job and removed once at its end, on every engine (the 8840 and
+// the 8471 have different font memory).
+TEST_F(PrinterDcTest, FontsOfAFewTextPagesAreDownloadedOncePerJob)
+{
+    for (const char* model : {"8840", "8471"}) {
+        SCOPED_TRACE(model);
+        Install(Options(model));
+        const std::u16string letters = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+        const pclxl::Stream stream = pclxl::Decode(Print(Options(model), 3, [&](HDC dc) {
+            int y = 300;
+            for (const char16_t* face : {u"DejaVu Sans", u"DejaVu Serif"}) {
+                HFONT font = CreateFontW(-100, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, face);
+                HGDIOBJ old = SelectObject(dc, font);
+                TextOutW(dc, 300, y, letters.c_str(), static_cast<int>(letters.size()));
+                y += 200;
+                SelectObject(dc, old);
+                DeleteObject(font);
+            }
+        }));
+        ASSERT_TRUE(stream.ok()) << stream.errors.front();
+        EXPECT_EQ(pclxl::CheckStream(stream), std::vector<std::string>{});
+        EXPECT_EQ(Count(stream, "Text"), 6u);
+        EXPECT_EQ(Count(stream, "BeginFontHeader"), 2u);
+        EXPECT_EQ(Count(stream, "RemoveFont"), 2u);
+        // Both removals come after the last page.
+        size_t lastPageEnd = 0, firstRemoval = stream.operations.size();
+        for (size_t i = 0; i < stream.operations.size(); ++i) {
+            if (stream.operations[i].Name() == "EndPage") lastPageEnd = i;
+            if (stream.operations[i].Name() == "RemoveFont") firstRemoval = std::min(firstRemoval, i);
+        }
+        EXPECT_GT(firstRemoval, lastPageEnd);
+    }
+}
+
 // An application's text in a family the font dialogs list prints with the device font the
 // printer's substitution pairs give that family ("Times New Roman" to family 23, "Courier New" to
 // 11, "ＭＳ 明朝" to 31), whatever letter case the application spelled it in. The pairs are the
