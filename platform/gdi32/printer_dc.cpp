@@ -264,11 +264,16 @@ WINBASEAPI int EndDoc(HDC dc)
     DocumentEvent(*job, dc, DOCUMENTEVENT_ENDDOCPRE, 0, nullptr);
     job->documentStarted = false;
     SetLastError(ERROR_SUCCESS);
-    const bool ended = job->session.EndDoc(false);
+    bool ended = job->session.EndDoc(false);
     const DWORD writeError = platform::spooler::JobWriteError(job->jobId);
-    const DWORD error = ended ? ERROR_SUCCESS : writeError != ERROR_SUCCESS ? writeError : GetLastError();
-    if (ended) EndDocPrinter(job->printer);
-    else AbortPrinter(job->printer);
+    DWORD error = ended ? ERROR_SUCCESS : writeError != ERROR_SUCCESS ? writeError : GetLastError();
+    if (!ended) {
+        AbortPrinter(job->printer);
+    } else if (!EndDocPrinter(job->printer)) {
+        // The job's last bytes did not go into its file (a full disk): the document failed.
+        ended = false;
+        error = GetLastError();
+    }
     DocumentEvent(*job, dc, DOCUMENTEVENT_ENDDOCPOST, 0, nullptr);
     return ended ? 1 : Failed(error != ERROR_SUCCESS ? error : ERROR_INVALID_PARAMETER);
 }

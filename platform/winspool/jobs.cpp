@@ -1,7 +1,9 @@
 // Jobs: a document started on a printer handle becomes a job whose bytes go straight into a file,
 // the DOC_INFO output file when one is named (a Windows path inside the sandbox), else a file the
 // host handed over for it (SetNextJobOutput), else "state/spool/job-<id>.prn", created
-// exclusively so that no job ever writes over another's.
+// exclusively so that no job ever writes over another's. A driver writes its job in small pieces;
+// they are gathered and reach the file in blocks (the bytes a job has taken are all in its file
+// once the document ends, or is aborted in a file the host keeps).
 // Jobs are remembered for the rest of the run (finished ones too, so GetJob and the host can
 // still find them). Ids come from the sandbox's state database, one transaction each, and are
 // never handed out twice while in use: every process using the sandbox draws from the same
@@ -42,8 +44,12 @@ struct Job {
     std::string outputFile;
     BeneathPath outputPlace;  // a named output file's folder and name in the sandbox
     int fd = -1;
-    bool hostFile = false;  // the file was handed over by the host, which keeps it
+    bool hostFile = false;      // the file was handed over by the host, which keeps it
+    std::vector<BYTE> pending;  // bytes taken, not yet written to the file
 };
+
+// Writes smaller than this are gathered before they go to the file.
+constexpr size_t kGatherBytes = 64 << 10;
 
 // A file the host handed over for the next document.
 struct HostOutput {
@@ -64,10 +70,12 @@ JobState& State()
     return *state;
 }
 
+// Closes the job's file; bytes not yet written are dropped.
 void CloseFile(Job& job)
 {
     if (job.fd >= 0) close(job.fd);
     job.fd = -1;
+    job.pending = {};
 }
 
 void RegisterReset()
@@ -287,6 +295,21 @@ DWORD WriteAll(int fd, const BYTE* data, DWORD size, DWORD& written)
     return ERROR_SUCCESS;
 }
 
+// Writes the gathered bytes to the job's file. A failure marks the job failed: the file misses
+// bytes the job took.
+DWORD FlushPending(Job& job)
+{
+    if (job.pending.empty()) return ERROR_SUCCESS;
+    DWORD written = 0;
+    const DWORD error = WriteAll(job.fd, job.pending.data(), static_cast<DWORD>(job.pending.size()), written);
+    job.pending.clear();
+    if (error != ERROR_SUCCESS) {
+        job.status |= JOB_STATUS_ERROR;
+        if (job.writeError == 0) job.writeError = error;
+    }
+    return error;
+}
+
 // Writes record `index` of a level 1 or 2 list: the job at `position` in its printer's queue.
 void PackJobRecord(Packer& p, BYTE* records, size_t index, const Job& job, DWORD level, DWORD position)
 {
@@ -447,15 +470,39 @@ DWORD UnfinishedJobs(std::u16string_view printerName)
     return count;
 }
 
-void EndOpenDocument(PrinterHandle& handle)
+// Ends a document without printing it: the host keeps its file with what the job wrote, a file
+// of the job's own goes.
+void DropDocument(PrinterHandle& handle, Job& job)
+{
+    if (job.hostFile) FlushPending(job);
+    CloseFile(job);
+    if (!job.hostFile) {
+        if (job.outputPlace.Folder() >= 0) unlinkat(job.outputPlace.Folder(), job.outputPlace.Name().c_str(), 0);
+        else unlink(job.outputFile.c_str());
+    }
+    job.status = JOB_STATUS_DELETED | (job.status & JOB_STATUS_ERROR);
+    UpdateListedJob(job);
+    handle.documentJob = 0;
+}
+
+DWORD EndOpenDocument(PrinterHandle& handle)
 {
     auto job = handle.documentJob ? FindJob(handle.documentJob) : nullptr;
+    if (!job || job->fd < 0) {
+        handle.documentJob = 0;
+        return ERROR_SUCCESS;
+    }
+    // A file that does not take the last bytes holds a broken job: it goes as an aborted one.
+    if (const DWORD error = FlushPending(*job)) {
+        DropDocument(handle, *job);
+        return error;
+    }
     handle.documentJob = 0;
-    if (!job || job->fd < 0) return;
     CloseFile(*job);
     job->pagesPrinted = job->totalPages;
     job->status = (job->status & ~JOB_STATUS_SPOOLING) | JOB_STATUS_PRINTED;
     UpdateListedJob(*job);
+    return ERROR_SUCCESS;
 }
 
 }  // namespace platform::spooler
@@ -548,8 +595,19 @@ BOOL WritePrinter(HANDLE printer, LPVOID buffer, DWORD bufferSize, LPDWORD writt
         if (fault.kind == platform::WritePrinterFault::Kind::Fail) return spool::Fail(fault.error);
         size = std::min(size, fault.maxBytes);
     }
+    const BYTE* bytes = static_cast<const BYTE*>(buffer);
+    if (job->pending.size() + size > spool::kGatherBytes) {
+        if (DWORD error = spool::FlushPending(*job)) return spool::Fail(error);
+    }
+    if (size < spool::kGatherBytes) {
+        if (job->pending.capacity() == 0) job->pending.reserve(spool::kGatherBytes);
+        job->pending.insert(job->pending.end(), bytes, bytes + size);
+        job->size += size;
+        *written = size;
+        return TRUE;
+    }
     DWORD count = 0;
-    DWORD error = spool::WriteAll(job->fd, static_cast<const BYTE*>(buffer), size, count);
+    DWORD error = spool::WriteAll(job->fd, bytes, size, count);
     job->size += count;
     *written = count;
     if (error == ERROR_SUCCESS) return TRUE;
@@ -564,7 +622,7 @@ BOOL EndDocPrinter(HANDLE printer)
     std::lock_guard guard(spool::Lock());
     std::shared_ptr<spool::PrinterHandle> handle;
     if (!spool::OpenDocument(printer, &handle)) return FALSE;
-    spool::EndOpenDocument(*handle);
+    if (DWORD error = spool::EndOpenDocument(*handle)) return spool::Fail(error);
     return TRUE;
 }
 
@@ -574,14 +632,7 @@ BOOL AbortPrinter(HANDLE printer)
     std::shared_ptr<spool::PrinterHandle> handle;
     auto job = spool::OpenDocument(printer, &handle);
     if (!job) return FALSE;
-    spool::CloseFile(*job);
-    if (!job->hostFile) {
-        if (job->outputPlace.Folder() >= 0) unlinkat(job->outputPlace.Folder(), job->outputPlace.Name().c_str(), 0);
-        else unlink(job->outputFile.c_str());
-    }
-    job->status = JOB_STATUS_DELETED | (job->status & JOB_STATUS_ERROR);
-    spool::UpdateListedJob(*job);
-    handle->documentJob = 0;
+    spool::DropDocument(*handle, *job);
     return TRUE;
 }
 

@@ -442,7 +442,7 @@ BOOL ClosePrinter(HANDLE printer)
     std::lock_guard guard(spool::Lock());
     auto handle = spool::FindPrinter(printer, true);
     if (!handle) return FALSE;
-    spool::EndOpenDocument(*handle);
+    spool::EndOpenDocument(*handle);  // a failed last write stays in the job's record
     platform::RemoveHandle(printer);
     return TRUE;
 }

@@ -192,6 +192,8 @@ void CountPrintedPage(DWORD jobId);
 // The error of the first write a job's file did not take (a full disk); 0 while every write went in.
 DWORD JobWriteError(DWORD jobId);
 DWORD UnfinishedJobs(std::u16string_view printerName);
-void EndOpenDocument(PrinterHandle& handle);
+// Ends the handle's document, if any: its gathered bytes go to the file, which closes. When they
+// do not all go in, the job ends failed, as an aborted one, and the error is returned; else 0.
+DWORD EndOpenDocument(PrinterHandle& handle);
 
 }  // namespace platform::spooler

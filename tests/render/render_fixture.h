@@ -3,6 +3,7 @@
 // access to the RenderPdev behind the engine harness's PDEV handle.
 #pragma once
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -113,11 +114,17 @@ protected:
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
-    size_t JobFileSize() const
+    // The bytes the spooler has taken for the job so far (its job record's size), 0 without a job.
+    size_t SpooledBytes() const
     {
-        std::error_code ec;
-        const auto size = std::filesystem::file_size(platform::JobOutputFile(jobId_), ec);
-        return ec ? 0 : static_cast<size_t>(size);
+        DWORD needed = 0;
+        GetJobW(printer_, jobId_, 2, nullptr, 0, &needed);
+        if (needed == 0) return 0;
+        std::vector<BYTE> record(needed);
+        if (!GetJobW(printer_, jobId_, 2, record.data(), needed, &needed)) return 0;
+        JOB_INFO_2W info;
+        std::memcpy(&info, record.data(), sizeof info);
+        return info.Size;
     }
 
     // A document of `pages` empty letter pages.

@@ -122,7 +122,7 @@ TEST_F(RenderTest, AbortedDocumentSendsNothingMore)
     ASSERT_TRUE(Open(session, &devmode)) << session.Error();
     ASSERT_TRUE(session.StartDoc(u"aborted", jobId_));
     ASSERT_TRUE(session.PrintPage(EmptyPages(1).pages[0], 1));
-    const size_t afterFirstPage = JobFileSize();
+    const size_t afterFirstPage = SpooledBytes();
     EXPECT_GT(afterFirstPage, 0u);
     EXPECT_TRUE(session.EndDoc(true));
     EXPECT_EQ(Pdev(session)->jobFlags, 0u);

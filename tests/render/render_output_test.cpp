@@ -37,12 +37,12 @@ TEST_F(OutputBufferTest, SmallWritesWaitUntilTheBufferWouldFill)
 {
     ASSERT_TRUE(Write(511));
     EXPECT_EQ(pdev_->outputWaiting, 511u);
-    EXPECT_EQ(JobFileSize(), 0u);
+    EXPECT_EQ(SpooledBytes(), 0u);
     ASSERT_TRUE(Write(1));  // 511 + 1 would fill the buffer: the 511 go first
-    EXPECT_EQ(JobFileSize(), 511u);
+    EXPECT_EQ(SpooledBytes(), 511u);
     EXPECT_EQ(pdev_->outputWaiting, 1u);
     ASSERT_TRUE(Rnd_FlushOutputBuffer(pdev_.get()));
-    EXPECT_EQ(JobFileSize(), 512u);
+    EXPECT_EQ(SpooledBytes(), 512u);
     EXPECT_EQ(pdev_->outputWaiting, 0u);
 }
 
@@ -52,7 +52,7 @@ TEST_F(OutputBufferTest, LargeWriteFollowsTheWaitingBytesInTwoSpoolerWrites)
     // The second spooler write fails: the first held exactly the 100 waiting bytes.
     platform::SetWritePrinterFault({platform::WritePrinterFault::Kind::Fail, 1, 0, 29});
     EXPECT_FALSE(Write(600, 'b'));
-    EXPECT_EQ(JobFileSize(), 100u);
+    EXPECT_EQ(SpooledBytes(), 100u);
     EXPECT_NE(pdev_->jobFlags & JobFlag::WriteFailed, 0u);
 }
 
@@ -89,7 +89,7 @@ TEST_F(OutputBufferTest, SpoolerFailureEndsTheDocumentsOutput)
         EXPECT_TRUE(Write(10));
         EXPECT_FALSE(Rnd_FlushOutputBuffer(pdev_.get()));
         EXPECT_FALSE(Write(600));
-        EXPECT_EQ(JobFileSize(), 0u);
+        EXPECT_EQ(SpooledBytes(), 0u);
     }
 }
 
@@ -97,7 +97,7 @@ TEST_F(OutputBufferTest, ShortWritesAreContinuedUntilAllBytesAreOut)
 {
     platform::SetWritePrinterFault({platform::WritePrinterFault::Kind::Short, 0, 7, 29});
     ASSERT_TRUE(Write(600));
-    EXPECT_EQ(JobFileSize(), 600u);
+    EXPECT_EQ(SpooledBytes(), 600u);
     EXPECT_EQ(pdev_->jobFlags, 0u);
 }
 
@@ -107,7 +107,7 @@ TEST_F(OutputBufferTest, CancelledOutputIsDroppedAsSuccess)
     EXPECT_TRUE(Write(300));
     EXPECT_TRUE(Rnd_FlushOutputBuffer(pdev_.get()));
     EXPECT_TRUE(Write(2000));
-    EXPECT_EQ(JobFileSize(), 0u);
+    EXPECT_EQ(SpooledBytes(), 0u);
     EXPECT_EQ(pdev_->jobFlags, 0u);
 }
 

@@ -256,14 +256,14 @@ TEST_F(EscapeTest, CancelledOutputSendsNoFurtherByte)
 {
     ASSERT_TRUE(session_.StartDoc(u"cancelled", jobId_));
     ASSERT_TRUE(session_.PrintPage(EmptyPages(1).pages[0], 1));
-    const size_t sent = JobFileSize();
+    const size_t sent = SpooledBytes();
     EXPECT_GT(sent, 0u);
     EXPECT_EQ(Escape(DriverEscape::CancelJobAuth, {}), 1u);
     ASSERT_EQ(Escape(DriverEscape::QueryCancelForm, {}, 4), 1u);
     EXPECT_EQ(out_[0], 1);
     EXPECT_TRUE(session_.PrintPage(EmptyPages(1).pages[0], 2));
     EXPECT_TRUE(session_.EndDoc());
-    EXPECT_EQ(JobFileSize(), sent);
+    EXPECT_EQ(SpooledBytes(), sent);
 }
 
 TEST_F(EscapeTest, TextsAreCutToTheirFields)

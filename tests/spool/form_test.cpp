@@ -112,7 +112,7 @@ TEST_F(FormTest, CapturedFormIsItsHeaderAndFirstPageAndPrintsUnderALaterJob)
         ASSERT_TRUE(session.EndDoc());
         EXPECT_EQ(Pdev(session)->formFile, -1);
     }
-    EXPECT_EQ(JobFileSize(), 0u);  // a form job prints nothing
+    EXPECT_EQ(SpooledBytes(), 0u);  // a form job prints nothing
     const std::vector<BYTE> form = ReadHostFile(kFormPath);
     ASSERT_GT(form.size(), 224u);
     EXPECT_LT(form.size(), 224u + 5000u);

@@ -140,6 +140,46 @@ TEST_F(JobsTest, ShortAndFailedWritesAreReported)
     EXPECT_EQ(Contents(platform::JobOutputFile(job)), std::string("first") + "second" + "thi" + "fifth");
 }
 
+// Writes of every size, small ones gathered and large ones passed through, land in the file in the
+// order they were made, and the job's size counts each as it is taken.
+TEST_F(JobsTest, SmallAndLargeWritesLandInOrder)
+{
+    HANDLE printer = Open(PRINTER_ACCESS_USE);
+    DWORD job = Start(printer, u"Mixed");
+    ASSERT_NE(job, 0u) << GetLastError();
+    std::string expected;
+    const size_t sizes[] = {10, 5000, 70000, 3, 65535, 65536, 1, 200000, 40000, 40000, 7};
+    for (size_t i = 0; i < std::size(sizes); ++i) {
+        const std::string piece(sizes[i], static_cast<char>('a' + i));
+        ASSERT_TRUE(Write(printer, piece)) << sizes[i];
+        expected += piece;
+        auto info = Fetch([&](LPBYTE b, DWORD s, LPDWORD n) { return GetJobW(printer, job, 2, b, s, n); });
+        EXPECT_EQ(reinterpret_cast<JOB_INFO_2W*>(info.data())->Size, expected.size());
+    }
+    ASSERT_TRUE(EndDocPrinter(printer));
+    EXPECT_TRUE(Contents(platform::JobOutputFile(job)) == expected);
+}
+
+// A file that takes nothing (a full disk) while the job's last bytes are still gathered: the
+// document's end reports the disk full and the job ends failed, not printed.
+TEST_F(JobsTest, LastBytesTheFileDoesNotTakeFailTheDocumentsEnd)
+{
+    HANDLE printer = Open(PRINTER_ACCESS_USE);
+    const int fd = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(platform::SetNextJobOutput(fd, "/dev/full"), -1);
+    DWORD job = Start(printer, u"Full");
+    ASSERT_NE(job, 0u) << GetLastError();
+    ASSERT_TRUE(Write(printer, "the whole job"));
+    EXPECT_FALSE(EndDocPrinter(printer));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+    auto info = Fetch([&](LPBYTE b, DWORD s, LPDWORD n) { return GetJobW(printer, job, 1, b, s, n); });
+    const DWORD status = reinterpret_cast<JOB_INFO_1W*>(info.data())->Status;
+    EXPECT_EQ(status & JOB_STATUS_ERROR, static_cast<DWORD>(JOB_STATUS_ERROR)) << status;
+    EXPECT_EQ(status & JOB_STATUS_PRINTED, 0u) << status;
+    EXPECT_FALSE(WritePrinter(printer, const_cast<char*>("x"), 1, &job));  // the document is over
+}
+
 TEST_F(JobsTest, CallsOutOfOrderGiveErrors)
 {
     HANDLE printer = Open(PRINTER_ACCESS_USE);
