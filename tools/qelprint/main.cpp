@@ -9,6 +9,7 @@
 #include <string>
 
 #include "print_settings.h"
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -20,6 +21,17 @@
 #include "win/wstr.h"
 
 namespace {
+
+// Every page of a document allocates and frees the same large buffers (an image's pixels, its
+// bitmap, the page's band and output buffers). Left to its defaults the allocator hands blocks of
+// that size back to the system at every free and takes fresh, zero-faulted pages for the next
+// page; kept in the heap they are reused warm. Blocks up to 32 MiB come from the heap, and free
+// memory at its top is given back only beyond 64 MiB.
+void KeepFreedMemory()
+{
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+}
 
 const char16_t* const kDeliverables[] = {
     u"QELMAR_G.DLL", u"QELMAR_X.DLL", u"QELMAR_C.DLL", u"QELMAR_U.DLL", u"QELMAR_D.DLL",
@@ -190,6 +202,7 @@ int RunSheetCommand(const qelprint::JobOptions& options, const std::string& driv
 
 int main(int argc, char** argv)
 {
+    KeepFreedMemory();
     std::string sandbox;
     std::string driverDir = QELMAR_DRIVER_DIR;
     std::string documentPath = QELMAR_SAMPLE_DOCUMENT;
