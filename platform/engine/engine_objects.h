@@ -71,10 +71,10 @@ PFN DeviceFunction(HDEV device, ULONG index);
 
 // ---- Surfaces ----
 struct Surface : EngineObject {
-    SURFOBJ so{};               // what EngLockSurface hands out
-    std::vector<BYTE> ownBits;  // bits the engine allocated (empty for device surfaces and user memory)
-    FLONG hooks = 0;            // drawing calls the driver hooked (EngAssociateSurface)
-    bool banding = false;       // EngMarkBandingSurface
+    SURFOBJ so{};                     // what EngLockSurface hands out
+    std::unique_ptr<BYTE[]> ownBits;  // bits the engine allocated (none for device surfaces and user memory)
+    FLONG hooks = 0;                  // drawing calls the driver hooked (EngAssociateSurface)
+    bool banding = false;             // EngMarkBandingSurface
     int locks = 0;
 };
 inline Surface* FindSurface(HSURF handle) { return FindObjectAs<Surface>(handle); }

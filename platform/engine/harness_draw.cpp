@@ -154,14 +154,18 @@ private:
 
 // Pixels of a document image in the layout of an engine bitmap of its depth: indexed rows as they
 // are, 24 bpp as blue, green, red and 32 bpp as blue, green, red, unused.
+// Fills every byte of the uncleared bitmap: the image's rows, and zeros in the padding after each.
 void CopyImageRows(const ImageItem& image, SURFOBJ* bitmap)
 {
     std::vector<uint8_t> scratch;
+    const size_t stride = static_cast<size_t>(bitmap->lDelta < 0 ? -bitmap->lDelta : bitmap->lDelta);
     for (int y = 0; y < image.rows; ++y) {
         const uint8_t* from = ImageRow(image, y, scratch);
         BYTE* to = static_cast<BYTE*>(bitmap->pvScan0) + static_cast<ptrdiff_t>(y) * bitmap->lDelta;
+        const size_t rowBytes = image.RowBytes();
+        std::fill(to + rowBytes, to + stride, BYTE{0});
         if (image.bitsPerPixel <= 8) {
-            std::copy(from, from + image.RowBytes(), to);
+            std::copy(from, from + rowBytes, to);
             continue;
         }
         int step = image.bitsPerPixel / 8;
@@ -287,8 +291,8 @@ bool DriverSession::DrawItem(ItemCall& call, const ImageItem& image)
 {
     RECTL destination = call.drawer.Rect(image.place);
     if (destination.right <= destination.left || destination.bottom <= destination.top) return true;
-    HBITMAP bitmap =
-        EngCreateBitmap({image.columns, image.rows}, 0, BitmapFormat(image.bitsPerPixel), BMF_TOPDOWN, nullptr);
+    HBITMAP bitmap = EngCreateBitmap({image.columns, image.rows}, 0, BitmapFormat(image.bitsPerPixel),
+                                     BMF_TOPDOWN | BMF_NOZEROINIT, nullptr);
     if (!bitmap) return Fail("EngCreateBitmap", "no bitmap for the image" + call.where);
     SURFOBJ* source = EngLockSurface(reinterpret_cast<HSURF>(bitmap));
     CopyImageRows(image, source);

@@ -2,6 +2,7 @@
 // driver draws itself, their association with a device and its hooks, locking, and erasing.
 #include <algorithm>
 #include <atomic>
+#include <new>
 
 #include "engine/engine_objects.h"
 #include "win/kernel32.h"
@@ -122,8 +123,14 @@ HBITMAP EngCreateBitmap(SIZEL sizl, LONG lWidth, ULONG iFormat, FLONG fl, PVOID 
     if (pvBits) {
         so.pvBits = pvBits;
     } else {
-        surface->ownBits.assign(bytes, 0);
-        so.pvBits = surface->ownBits.data();
+        // Cleared unless the caller fills every byte itself.
+        surface->ownBits.reset((fl & BMF_NOZEROINIT) ? new (std::nothrow) BYTE[bytes]
+                                                     : new (std::nothrow) BYTE[bytes]());
+        if (!surface->ownBits) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return nullptr;
+        }
+        so.pvBits = surface->ownBits.get();
     }
     so.sizlBitmap = sizl;
     so.cjBits = static_cast<ULONG>(bytes);

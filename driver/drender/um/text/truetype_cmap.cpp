@@ -130,12 +130,14 @@ uint16_t TrueTypeFont::LookupCmapFormat4(uint16_t code) const
 {
     if (segmentsSorted_) {
         uint16_t low = 0, high = segCount_;
+        // Only the end codes are read while halving.
         while (low < high) {
             const uint16_t middle = uint16_t((low + high) / 2);
-            if (CmapSegmentAt(middle).endCode < code) low = uint16_t(middle + 1);
+            if (Font_U16(cmapSubtable_, EndCodeAt(middle)) < code) low = uint16_t(middle + 1);
             else high = middle;
         }
-        if (low < segCount_ && CmapSegmentAt(low).startCode <= code) return LookupSegment(low, code);
+        if (low < segCount_ && Font_U16(cmapSubtable_, StartCodeAt(uint16_t(segCount_ * 2), low)) <= code)
+            return LookupSegment(low, code);
         return 0;
     }
     for (uint16_t i = 0; i < segCount_; ++i) {
