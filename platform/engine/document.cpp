@@ -11,6 +11,9 @@
 #include <sstream>
 
 #include <fcntl.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -217,6 +220,17 @@ size_t HexDigitRun(std::string_view text)
     return i;
 }
 
+// The four bytes that eight hex digits (checked) in a word stand for, in the low half.
+uint64_t PackHexWord(uint64_t word)
+{
+    // A digit's value is its low four bits, plus 9 for a letter (the bit 0x40 set).
+    const uint64_t nibbles = (word & 0x0F * kEachByte) + ((word >> 6) & kEachByte) * 9;
+    // Each even byte takes the next byte as its low half; the odd bytes are dropped.
+    uint64_t bytes = ((nibbles << 4) | (nibbles >> 8)) & 0x00FF00FF00FF00FFull;
+    bytes = (bytes | bytes >> 8) & 0x0000FFFF0000FFFFull;
+    return (bytes | bytes >> 16) & 0xFFFFFFFFull;
+}
+
 // Decodes `digits` (pairs of hex digits, already checked) into `out`.
 void DecodeHexDigits(std::string_view digits, uint8_t* out)
 {
@@ -224,22 +238,72 @@ void DecodeHexDigits(std::string_view digits, uint8_t* out)
     size_t i = 0;
     if constexpr (kWordAtATime) {
         for (; i + 16 <= digits.size(); i += 16, out += 8) {
-            uint64_t packed[2];
-            for (int half = 0; half < 2; ++half) {
-                const uint64_t word = LoadWord(in + i + 8 * half);
-                // A digit's value is its low four bits, plus 9 for a letter (the bit 0x40 set).
-                const uint64_t nibbles = (word & 0x0F * kEachByte) + ((word >> 6) & kEachByte) * 9;
-                // Each even byte takes the next byte as its low half; the odd bytes are dropped.
-                uint64_t bytes = ((nibbles << 4) | (nibbles >> 8)) & 0x00FF00FF00FF00FFull;
-                bytes = (bytes | bytes >> 8) & 0x0000FFFF0000FFFFull;
-                packed[half] = (bytes | bytes >> 16) & 0xFFFFFFFFull;
-            }
-            const uint64_t eight = packed[0] | packed[1] << 32;
+            const uint64_t eight = PackHexWord(LoadWord(in + i)) | PackHexWord(LoadWord(in + i + 8)) << 32;
             std::memcpy(out, &eight, sizeof eight);
         }
     }
     const auto* rest = reinterpret_cast<const unsigned char*>(in);
     for (; i < digits.size(); i += 2) *out++ = uint8_t(kHexValue[rest[i]] << 4 | kHexValue[rest[i + 1]]);
+}
+
+#if defined(__SSE2__)
+// The values of 16 hex digits at `in`, one a byte; false when any of them is not a hex digit.
+[[gnu::always_inline]] inline bool HexValues16(const char* in, __m128i& values)
+{
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    // Bytes from 0x80 up compare as negative: below '0' and 'a', so never taken for digits.
+    const __m128i digit =
+        _mm_and_si128(_mm_cmpgt_epi8(c, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(c, _mm_set1_epi8('9' + 1)));
+    const __m128i lower = _mm_or_si128(c, _mm_set1_epi8(0x20));
+    const __m128i letter =
+        _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)), _mm_cmplt_epi8(lower, _mm_set1_epi8('f' + 1)));
+    if (_mm_movemask_epi8(_mm_or_si128(digit, letter)) != 0xFFFF) return false;
+    values = _mm_or_si128(_mm_and_si128(digit, _mm_sub_epi8(c, _mm_set1_epi8('0'))),
+                          _mm_andnot_si128(digit, _mm_sub_epi8(lower, _mm_set1_epi8('a' - 10))));
+    return true;
+}
+
+// Each pair of digit values (high half first) as one byte value in a 16-bit lane.
+__m128i PackHexPairs(__m128i values)
+{
+    const __m128i high = _mm_and_si128(values, _mm_set1_epi16(0x00FF));
+    return _mm_or_si128(_mm_slli_epi16(high, 4), _mm_srli_epi16(values, 8));
+}
+#endif
+
+// Decodes the pairs of hex digits at the start of `text` into `out` (room for text.size() / 2
+// bytes), checking and decoding in one pass, and stops at the first character that is not a hex
+// digit. Returns how many characters at the start are hex digits; a last odd digit is counted
+// but not decoded.
+size_t DecodeHexRun(std::string_view text, uint8_t* out)
+{
+    const char* in = text.data();
+    const size_t n = text.size();
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 32 <= n; i += 32, out += 16) {
+        __m128i values[2];
+        if (!HexValues16(in + i, values[0]) || !HexValues16(in + i + 16, values[1])) break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                         _mm_packus_epi16(PackHexPairs(values[0]), PackHexPairs(values[1])));
+    }
+#endif
+    if constexpr (kWordAtATime) {
+        for (; i + 16 <= n; i += 16, out += 8) {
+            const uint64_t first = LoadWord(in + i), second = LoadWord(in + i + 8);
+            if ((NonHexBytes(first) | NonHexBytes(second)) != 0) break;
+            const uint64_t eight = PackHexWord(first) | PackHexWord(second) << 32;
+            std::memcpy(out, &eight, sizeof eight);
+        }
+    }
+    const auto* rest = reinterpret_cast<const unsigned char*>(in);
+    for (; i + 2 <= n; i += 2) {
+        const uint8_t high = kHexValue[rest[i]], low = kHexValue[rest[i + 1]];
+        if (high == 0xFF || low == 0xFF) break;
+        *out++ = uint8_t(high << 4 | low);
+    }
+    if (i < n && kHexValue[rest[i]] != 0xFF) ++i;
+    return i;
 }
 
 bool IsHexPairs(std::string_view digits) { return digits.size() % 2 == 0 && HexDigitRun(digits) == digits.size(); }
@@ -710,27 +774,50 @@ void Parser::Image(DocPage& page, Statement& statement)
     page.items.push_back(std::move(item));
 }
 
-// Decodes a "hex" line straight from the text, digits by table into the image's pixels. Lines
-// with quotes go the general way (returns false), so that their faults read as elsewhere.
+// Decodes a "hex" line straight from the text, each word checked and decoded in one pass into
+// the image's pixels. Lines with quotes go the general way (returns false, with nothing of the
+// line kept), so that their faults read as elsewhere; a quote stops a word's digits, so the line
+// is looked at for quotes only where a word is not all digit pairs, or at a comment.
 bool Parser::HexLine(std::string_view line, ImageItem& image, size_t expected, int imageLine)
 {
-    if (line.find('"') != std::string_view::npos) return false;
     auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
     size_t i = 0;
     while (i < line.size() && blank(line[i])) ++i;
     if (line.substr(i, 3) != "hex" || (i + 3 < line.size() && !blank(line[i + 3]))) return false;
     i += 3;
+    std::vector<uint8_t>& pixels = image.pixels;
+    const size_t lineStart = pixels.size();
+    auto quoted = [&] {
+        if (line.find('"') == std::string_view::npos) return false;
+        pixels.resize(lineStart);
+        return true;
+    };
     while (i < line.size()) {
         if (blank(line[i])) {
             ++i;
             continue;
         }
-        if (line[i] == '#' && (i + 1 == line.size() || blank(line[i + 1]))) break;
-        // A word ends at a blank; a word of hex digits is found by its digits alone.
-        const size_t digitsEnd = i + HexDigitRun(line.substr(i));
-        size_t end = digitsEnd;
+        if (line[i] == '#' && (i + 1 == line.size() || blank(line[i + 1]))) return !quoted();
+        // The word's bytes go straight behind the pixels, as many as the image still takes.
+        const size_t start = pixels.size();
+        const size_t room = std::min((line.size() - i) / 2, expected - start);
+        pixels.resize(start + room);
+        size_t digits = DecodeHexRun(line.substr(i, 2 * room), pixels.data() + start);
+        if (digits == 2 * room) digits += HexDigitRun(line.substr(i + digits));
+        size_t end = i + digits;
         while (end < line.size() && !blank(line[end])) ++end;
-        AppendHexBytes(line.substr(i, end - i), image.pixels, expected, imageLine, end == digitsEnd);
+        const std::string_view word = line.substr(i, end - i);
+        if (word.size() != digits || digits % 2 != 0) {
+            if (quoted()) return false;
+            pixels.resize(start);
+            AppendHexBytes(word, pixels, expected, imageLine);  // throws its fault
+        }
+        if (digits / 2 > room) {
+            if (quoted()) return false;
+            pixels.resize(start);
+            AppendHexBytes(word, pixels, expected, imageLine, true);  // throws its fault
+        }
+        pixels.resize(start + digits / 2);
         i = end;
     }
     return true;

@@ -388,6 +388,38 @@ TEST(DocumentTest, HexWordsDecodeEveryByteAndRefuseAnyOtherCharacter)
     }
 }
 
+// A hex line with a double quote anywhere is read as any other statement, whatever the words
+// before the quote were: its faults name the quoted text or the first bad word, and a quote in
+// a comment leaves the digits before the comment.
+TEST(DocumentTest, HexLinesWithQuotesReadAsStatements)
+{
+    struct Case {
+        const char* size;
+        const char* line;
+        const char* error;  // empty: the image holds bytes 01 02
+    } cases[] = {
+        {"2x1", "hex 01 \"x\"", "t.qdoc:4: expected hex digits, got a quoted text"},
+        {"2x1", "hex \"0102\"", "t.qdoc:4: expected hex digits, got a quoted text"},
+        {"2x1", "hex 0g \"x\"", "t.qdoc:4: expected pairs of hex digits, got '0g'"},
+        {"2x1", "hex 010 \"x\"", "t.qdoc:4: expected pairs of hex digits, got '010'"},
+        {"1x1", "hex 0102 \"x\"", "t.qdoc:4: expected 1 bytes of image data for the image on line 3, got more"},
+        {"2x1", "hex 0102 # \"a quoted comment\"", ""},
+        {"2x1", "hex 01 02 # \"a quoted comment\"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string text =
+            std::string("qdoc 1\npage 612 792\nimage 0 0 10 10 8 ") + c.size + " hex\n" + c.line + "\nend\n";
+        Document document;
+        std::string error;
+        const bool parsed = platform::engine::ParseDocument(text, "t.qdoc", document, error);
+        EXPECT_EQ(error, c.error);
+        if (*c.error != '\0' || !parsed) continue;
+        const auto& pixels = std::get<ImageItem>(document.pages.at(0).items.at(0).content).pixels;
+        EXPECT_EQ(pixels, (std::vector<uint8_t>{1, 2}));
+    }
+}
+
 // A file is read in pieces: lines that cross from one piece to the next, image data running over
 // several pieces, the statement after image data at a piece's edge and a last line without a line
 // feed read as from the text given whole, and a line over 1048576 characters is refused with its
