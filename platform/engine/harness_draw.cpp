@@ -168,14 +168,13 @@ void CopyImageRows(const ImageItem& image, SURFOBJ* bitmap)
             std::copy(from, from + rowBytes, to);
             continue;
         }
-        int step = image.bitsPerPixel / 8;
-        for (int x = 0; x < image.columns; ++x) {
-            const uint8_t* pixel = from + x * step;
-            to[x * step] = pixel[2];
-            to[x * step + 1] = pixel[1];
-            to[x * step + 2] = pixel[0];
-            if (step == 4) to[x * step + 3] = 0;
+        if (image.bitsPerPixel == 24) {
+            for (int x = 0; x < image.columns; ++x, from += 3, to += 3)
+                to[0] = from[2], to[1] = from[1], to[2] = from[0];
+            continue;
         }
+        for (int x = 0; x < image.columns; ++x, from += 4, to += 4)
+            to[0] = from[2], to[1] = from[1], to[2] = from[0], to[3] = 0;
     }
 }
 

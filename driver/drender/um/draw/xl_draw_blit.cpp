@@ -2,6 +2,7 @@
 // rectangles, monochrome reduction of colour sources to 8-bit grey, reduction of shrunk sources
 // before compression; and the row conversions of colour sources into red, green, blue bytes.
 #include <algorithm>
+#include <cstring>
 
 #include "xl_draw.h"
 
@@ -104,9 +105,10 @@ void Xl_ShiftRowBits(const BYTE* source, BYTE* target, size_t rowBits, int shift
 
 void Xl_ConvertRowToRgb(const BYTE* source, BYTE* target, XLATEOBJ* xlate, BYTE code, int sourceBits, LONG width)
 {
+    // One loop a conversion, chosen once for the row.
     const int step = sourceBits / 8;
-    for (LONG x = 0; x < width; ++x, source += step, target += 3) {
-        if (sourceBits == 16) {
+    if (sourceBits == 16) {
+        for (LONG x = 0; x < width; ++x, source += step, target += 3) {
             const DWORD pixel = source[0] | (DWORD(source[1]) << 8);
             if (xlate != nullptr) {
                 const DWORD color = XLATEOBJ_iXlate(xlate, pixel);
@@ -115,11 +117,24 @@ void Xl_ConvertRowToRgb(const BYTE* source, BYTE* target, XLATEOBJ* xlate, BYTE 
                 target[0] = BYTE((pixel & 0x1F) * 8), target[1] = BYTE(((pixel >> 5) & 0x1F) * 8);
                 target[2] = BYTE(((pixel >> 10) & 0x1F) * 8);
             }
-        } else if (code & 4) {
-            target[0] = source[2], target[1] = source[1], target[2] = source[0];
-        } else if (code & 8) {
-            target[0] = source[0], target[1] = source[1], target[2] = source[2];
+        }
+    } else if (code & 4) {
+        if (step == 3) {
+            for (LONG x = 0; x < width; ++x, source += 3, target += 3)
+                target[0] = source[2], target[1] = source[1], target[2] = source[0];
         } else {
+            for (LONG x = 0; x < width; ++x, source += step, target += 3)
+                target[0] = source[2], target[1] = source[1], target[2] = source[0];
+        }
+    } else if (code & 8) {
+        if (step == 3) {
+            std::memmove(target, source, size_t(std::max<LONG>(width, 0)) * 3);
+        } else {
+            for (LONG x = 0; x < width; ++x, source += step, target += 3)
+                target[0] = source[0], target[1] = source[1], target[2] = source[2];
+        }
+    } else {
+        for (LONG x = 0; x < width; ++x, source += step, target += 3) {
             DWORD pixel = source[0] | (DWORD(source[1]) << 8) | (DWORD(source[2]) << 16);
             if (step == 4) pixel |= DWORD(source[3]) << 24;
             const DWORD color = xlate != nullptr ? XLATEOBJ_iXlate(xlate, pixel) : pixel;
