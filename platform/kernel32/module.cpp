@@ -247,24 +247,38 @@ HMODULE LoadFromHost(std::u16string_view windowsPath)
     return AsHandle(raw);
 }
 
+// True when `windowsPath` names a file right in the system directory, spelt as the system gives
+// that directory (any letter case): such a path needs no look at the sandbox's files.
+bool NamedInSystemDirectory(std::u16string_view windowsPath, std::u16string_view base)
+{
+    std::u16string_view folder = windowsPath.substr(0, windowsPath.size() - base.size());
+    if (folder.empty()) return false;
+    folder.remove_suffix(1);  // the separator before the name
+    return wstr::EqualI(folder, platform::kSystemDirectory);
+}
+
 HMODULE LoadByWindowsPath(std::u16string_view windowsPath)
 {
     std::u16string_view base = BaseName(windowsPath);
+    // The system directory holds only the platform's own libraries: a name there is one of them
+    // or nothing, whatever file the sandbox keeps under that name.
+    auto systemLibrary = [&]() -> HMODULE {
+        if (const platform::BuiltinModule* builtin = platform::FindBuiltinModule(base)) return LoadBuiltin(*builtin);
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    };
+    if (NamedInSystemDirectory(windowsPath, base)) return systemLibrary();
     std::string host;
     DWORD error = 0;
     if (!platform::MapWindowsPath(windowsPath, host, &error)) {
         SetLastError(error == ERROR_ACCESS_DENIED ? ERROR_ACCESS_DENIED : ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
-    // The system directory holds only the platform's own libraries: a name there is one of them
-    // or nothing, whatever file the sandbox keeps under that name.
+    // Other spellings of the system directory (dots, doubled separators) lead to the same folder.
     std::string systemHost;
     if (platform::MapWindowsPath(platform::kSystemDirectory, systemHost) &&
-        wstr::EqualI(wstr::FromUtf8(std::filesystem::path(host).parent_path().string()), wstr::FromUtf8(systemHost))) {
-        if (const platform::BuiltinModule* builtin = platform::FindBuiltinModule(base)) return LoadBuiltin(*builtin);
-        SetLastError(ERROR_MOD_NOT_FOUND);
-        return nullptr;
-    }
+        wstr::EqualI(wstr::FromUtf8(std::filesystem::path(host).parent_path().string()), wstr::FromUtf8(systemHost)))
+        return systemLibrary();
     return LoadFromHost(windowsPath);
 }
 

@@ -2,6 +2,8 @@
 // exports, and paths that would leave the sandbox.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "recorder.h"
 #include "sandbox_fixture.h"
 #include "win/kernel32.h"
@@ -179,6 +181,28 @@ TEST_F(ModuleTest, PlatformLibrariesLoadByBareNameOrSystemPath)
     EXPECT_TRUE(FreeLibrary(kernel));
     EXPECT_TRUE(FreeLibrary(kernel));
     EXPECT_EQ(GetModuleHandleW(u"KERNEL32.DLL"), nullptr);
+}
+
+// Every spelling of the system directory gives the platform's own library or nothing: a library
+// file the sandbox keeps there under another name never loads.
+TEST_F(ModuleTest, SystemDirectoryPathsGiveOnlyPlatformLibraries)
+{
+    std::string system;
+    ASSERT_TRUE(platform::MapWindowsPath(platform::kSystemDirectory, system));
+    std::filesystem::create_directories(system);
+    std::filesystem::copy_file(std::string(QELMAR_TESTLIB_DIR) + "/TESTLIB_B.DLL", system + "/TESTLIB_B.DLL");
+    for (const char16_t* folder : {u"C:\\Windows\\System32", u"c:\\windows\\SYSTEM32",
+                                   u"C:\\Windows\\Temp\\..\\System32", u"C:/Windows/System32"}) {
+        SCOPED_TRACE(wstr::ToUtf8(folder));
+        HMODULE kernel = LoadLibraryW((std::u16string(folder) + u"\\KERNEL32.DLL").c_str());
+        ASSERT_NE(kernel, nullptr) << GetLastError();
+        EXPECT_EQ(GetProcAddress(kernel, "GetLastError"), reinterpret_cast<FARPROC>(&GetLastError));
+        EXPECT_TRUE(FreeLibrary(kernel));
+        SetLastError(0);
+        EXPECT_EQ(LoadLibraryW((std::u16string(folder) + u"\\TESTLIB_B.DLL").c_str()), nullptr);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+    }
+    EXPECT_TRUE(RecordedEvents().empty());
 }
 
 TEST_F(ModuleTest, EveryDeliverableLoadsFromTheDriverDirectory)
