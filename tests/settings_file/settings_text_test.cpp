@@ -191,6 +191,22 @@ TEST(SettingsTextValues, StoresAppendKeysAndSectionsAtTheEnd)
     EXPECT_EQ(Narrow(Format(d.get())), "[A]\r\na=1\r\n; end\r\nz=7\r\n\r\n[B]\r\nb=1\r\n\r\n[C]\r\nc=8\r\n");
 }
 
+// A key written twice in a section is read from its first line, and every store replaces that
+// line, also after the line was replaced before and after keys were appended behind it.
+TEST(SettingsTextValues, RepeatedKeyReadsAndStoresItsFirstLine)
+{
+    Document d = Parse(u"[D]\r\nk=1\r\nother=0\r\nk=2\r\n");
+    int value = -1;
+    ASSERT_TRUE(Es_GetIntValue(d.get(), u"D", u"k", &value));
+    EXPECT_EQ(value, 1);
+    ASSERT_TRUE(Es_SetIntValue(d.get(), u"D", u"k", 5));
+    ASSERT_TRUE(Es_SetIntValue(d.get(), u"D", u"added", 6));
+    ASSERT_TRUE(Es_SetIntValue(d.get(), u"D", u"k", 7));
+    ASSERT_TRUE(Es_GetIntValue(d.get(), u"D", u"k", &value));
+    EXPECT_EQ(value, 7);
+    EXPECT_EQ(Narrow(Format(d.get())), "[D]\r\nk=7\r\nother=0\r\nk=2\r\nadded=6\r\n");
+}
+
 TEST(SettingsTextValues, StoreRefusesMissingNamesAndEmptyValues)
 {
     Document d(Es_NewSettingsText());

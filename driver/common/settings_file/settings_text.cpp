@@ -84,8 +84,17 @@ SettingsSection* AppendSection(SettingsText* document, View name)
     return section;
 }
 
+// Takes `line` into the section (it is freed when it cannot be).
 void AppendLine(SettingsSection* section, SettingsLine* line)
 {
+    if (line->kind == SettingsLine::Key) {
+        try {
+            section->keyLines.try_emplace(line->key, line);
+        } catch (...) {
+            delete line;
+            throw;
+        }
+    }
     line->prev = section->last;
     if (section->last) section->last->next = line;
     else section->first = line;
@@ -103,10 +112,8 @@ const SettingsSection* FindSection(const SettingsText* document, View name)
 
 SettingsLine* FindLine(const SettingsSection* section, View key)
 {
-    for (SettingsLine* line = section->first; line; line = line->next) {
-        if (line->kind == SettingsLine::Key && line->key == key) return line;
-    }
-    return nullptr;
+    const auto found = section->keyLines.find(key);
+    return found == section->keyLines.end() ? nullptr : found->second;
 }
 
 // UTF-8 to UTF-16. Each byte that does not begin a well-formed sequence (a stray continuation
@@ -407,6 +414,7 @@ BOOL Es_SetRawValue(SettingsText* document, LPCWSTR section, LPCWSTR key, LPCWST
         if (!s) s = AppendSection(document, name);
         SettingsLine* fresh = NewLine(text);
         if (SettingsLine* old = FindLine(s, View(key, Length(key)))) {
+            s->keyLines.find(View(key, Length(key)))->second = fresh;
             fresh->prev = old->prev;
             fresh->next = old->next;
             if (old->prev) old->prev->next = fresh;

@@ -3,7 +3,10 @@
 // unchanged apart from the values stored into it.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "win/types.h"
 
@@ -26,6 +29,12 @@ struct SettingsSection {
     std::u16string name;  // at most 255 characters
     SettingsLine* first = nullptr;
     SettingsLine* last = nullptr;
+    // The first line of each key, so that a key is found without walking the lines.
+    struct KeyHash {
+        using is_transparent = void;
+        size_t operator()(std::u16string_view key) const { return std::hash<std::u16string_view>{}(key); }
+    };
+    std::unordered_map<std::u16string, SettingsLine*, KeyHash, std::equal_to<>> keyLines;
 };
 
 struct SettingsText {
