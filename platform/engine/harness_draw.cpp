@@ -153,8 +153,8 @@ private:
 };
 
 // Pixels of a document image in the layout of an engine bitmap of its depth: indexed rows as they
-// are, 24 bpp as blue, green, red and 32 bpp as blue, green, red, unused.
-// Fills every byte of the uncleared bitmap: the image's rows, and zeros in the padding after each.
+// are, 24 bpp as blue, green, red and 32 bpp as blue, green, red, unused. Every byte of the
+// (uncleared) bitmap is written, the padding after each row as zeros.
 void CopyImageRows(const ImageItem& image, SURFOBJ* bitmap)
 {
     std::vector<uint8_t> scratch;

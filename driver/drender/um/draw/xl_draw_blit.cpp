@@ -119,13 +119,8 @@ void Xl_ConvertRowToRgb(const BYTE* source, BYTE* target, XLATEOBJ* xlate, BYTE 
             }
         }
     } else if (code & 4) {
-        if (step == 3) {
-            for (LONG x = 0; x < width; ++x, source += 3, target += 3)
-                target[0] = source[2], target[1] = source[1], target[2] = source[0];
-        } else {
-            for (LONG x = 0; x < width; ++x, source += step, target += 3)
-                target[0] = source[2], target[1] = source[1], target[2] = source[0];
-        }
+        for (LONG x = 0; x < width; ++x, source += step, target += 3)
+            target[0] = source[2], target[1] = source[1], target[2] = source[0];
     } else if (code & 8) {
         if (step == 3) {
             std::memmove(target, source, size_t(std::max<LONG>(width, 0)) * 3);
