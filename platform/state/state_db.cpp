@@ -293,14 +293,20 @@ void CloseLocked(Connection& c)
 
 std::vector<std::string> g_reports;  // guarded by Lock()
 
+platform::StateIndexHook g_indexHook = nullptr;  // guarded by Lock()
+void* g_indexHookContext = nullptr;
+
 // A write-ahead log that a process ended without closing (a crash) left behind, then lost or cut:
 // the shared-memory index still counts its frames, and the log file is gone or shorter than they
-// need. Looked at under a shared lock on the index's "in use" byte, which a process closing the
-// database holds exclusively while it removes the log and the index; when that lock is not to be
-// had, nothing is concluded. The fault in `fault`.
+// need. Looked at under a shared lock on the index's "in use" byte; when that lock is not to be
+// had, nothing is concluded. A process that closes the database last removes the index first and
+// the log after it, keeping the frame count in the index: an index that is no longer in place
+// when the log is found missing was closed in order while it was read, and nothing was lost. The
+// fault in `fault`.
 bool LogLostOrCut(const std::string& file, std::string& fault)
 {
-    const int index = open((file + "-shm").c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const std::string indexFile = file + "-shm";
+    const int index = open(indexFile.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (index < 0) return false;
     struct flock inUse {};
     inUse.l_type = F_RDLCK;
@@ -316,6 +322,7 @@ bool LogLostOrCut(const std::string& file, std::string& fault)
         std::memcpy(&frames, header + 16, sizeof frames);
         std::memcpy(&pageSize, header + 14, sizeof pageSize);
         const uint64_t page = pageSize == 1 ? 65536 : pageSize;
+        if (g_indexHook) g_indexHook(g_indexHookContext);
         struct stat log;
         if (frames > 0 && stat((file + "-wal").c_str(), &log) != 0) {
             fault = "its write-ahead log is missing";
@@ -323,6 +330,12 @@ bool LogLostOrCut(const std::string& file, std::string& fault)
         } else if (frames > 0 && uint64_t(log.st_size) < 32 + uint64_t(frames) * (24 + page)) {
             fault = "its write-ahead log is cut short";
             lost = true;
+        }
+        struct stat opened, named;
+        if (lost && (fstat(index, &opened) != 0 || opened.st_nlink == 0 || stat(indexFile.c_str(), &named) != 0 ||
+                     named.st_ino != opened.st_ino || named.st_dev != opened.st_dev)) {
+            fault.clear();
+            lost = false;
         }
     }
     close(index);  // drops the lock
@@ -392,6 +405,8 @@ sqlite3* DbLocked()
         OnSandboxReset([] {
             std::lock_guard guard(Lock());
             CloseLocked(Current());
+            g_indexHook = nullptr;
+            g_indexHookContext = nullptr;
         });
     });
     Connection& c = Current();
@@ -663,6 +678,13 @@ std::vector<std::string> TakeStateReports()
 {
     std::lock_guard guard(state::Lock());
     return std::exchange(state::g_reports, {});
+}
+
+void SetStateIndexHook(StateIndexHook hook, void* context)
+{
+    std::lock_guard guard(state::Lock());
+    state::g_indexHook = hook;
+    state::g_indexHookContext = context;
 }
 
 void SetStateInMemory(bool inMemory)

@@ -85,6 +85,11 @@ void SetRealClock();
 // world between two tries of a caller that waits. Cleared by SetSandboxRoot.
 using SleepHook = void (*)(void* context, DWORD milliseconds);
 void SetSleepHook(SleepHook hook, void* context);
+// Called when the sandbox's state database is opened, right after the write-ahead log's index
+// was read and before the log itself is looked at, so that a test can close another connection
+// at that moment as a process ending at the same time does. Cleared by SetSandboxRoot.
+using StateIndexHook = void (*)(void* context);
+void SetStateIndexHook(StateIndexHook hook, void* context);
 // Local time = UTC + `minutes` (default 0). Reported by GetTimeZoneInformation as its bias.
 void SetLocalTimeOffset(LONG minutes);
 

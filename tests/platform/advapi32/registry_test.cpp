@@ -361,6 +361,47 @@ TEST_F(RegistryTest, DamagedDatabaseIsSetAsideAndStartedAnew)
     }
 }
 
+// Another process closes the database while this one opens it: its last close removes the
+// write-ahead log's index and then the log, with this process between reading the index and
+// looking for the log. The log is gone because it was folded into the file, not lost: the
+// database is kept with what the other process wrote, and nothing is set aside.
+TEST_F(RegistryTest, ALogRemovedByACleanCloseDuringTheOpenIsNotTakenForALostOne)
+{
+    HKEY key = Create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Closing");
+    SetDword(key, u"V", 1);
+    RegCloseKey(key);
+    Reload();  // this process's connection closes: the file alone holds the state
+    const std::string file = sandbox_ + "/state/state.db";
+    std::filesystem::remove(file + ".damaged");
+
+    // The other process: its change stays in the log while it keeps the database open.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    sqlite3_busy_timeout(other, 10000);
+    ASSERT_EQ(sqlite3_exec(other, "UPDATE reg_values SET data = x'07000000'", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_TRUE(std::filesystem::exists(file + "-wal"));
+    struct Closing {
+        sqlite3* db;
+        bool closed = false;
+    } closing{other};
+    platform::SetStateIndexHook(
+        [](void* context) {
+            auto* c = static_cast<Closing*>(context);
+            if (c->closed) return;
+            c->closed = sqlite3_close(c->db) == SQLITE_OK;
+        },
+        &closing);
+
+    DWORD value = 0;
+    EXPECT_EQ(ReadDword(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Closing", u"V", value), ERROR_SUCCESS);
+    EXPECT_EQ(value, 7u);
+    EXPECT_TRUE(closing.closed);
+    EXPECT_FALSE(std::filesystem::exists(file + ".damaged"));
+    EXPECT_EQ(platform::TakeStateReports(), std::vector<std::string>{});
+    platform::SetStateIndexHook(nullptr, nullptr);
+    if (!closing.closed) sqlite3_close(other);
+}
+
 // Another process changes the database between two reads of this one (here a second connection
 // to the same file, as another process has): the second read shows the change, however often the
 // rows were read before.
