@@ -234,13 +234,6 @@ void Ovl_WriteFormInitialDir(LPCWSTR vendor, LPCWSTR printerName, LPCWSTR driver
 UINT_PTR CALLBACK Ovl_FormFileHookProc(HWND hook, UINT message, WPARAM wParam, LPARAM lParam);
 // Exported: asks the user for a form file to import or a new one to record into.
 DLLEXPORT BOOL GetFormFileName(FormFileRequest* request);
-// Device requests: the device's header/footer presets and overlay list into `buffer`.
-DLLEXPORT BOOL DVCX_Request_HeaderFooter(BOOL showErrors, HWND owner, HANDLE printer, OEMDEV* settings,
-                                         const char* address, BOOL middleServer, DWORD bufferSize, BYTE* buffer,
-                                         DWORD* needed, BYTE* workArea, int* errorShown);
-DLLEXPORT BOOL DVCX_Request_OverlayList(BOOL showErrors, HWND owner, HANDLE printer, OEMDEV* settings,
-                                        const char* address, BOOL middleServer, DWORD bufferSize, BYTE* buffer,
-                                        DWORD* needed, BYTE* workArea, int* errorShown);
 BOOL Auth_IsMiddleServerAuth(const PageContext* context);
 // The device header/footer list of the work area into the twenty presets.
 void Prn_LoadDeviceHeaderFooters(HWND page, PageContext* context);

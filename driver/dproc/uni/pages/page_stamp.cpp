@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "auth/device_header_footers.h"
+#include "auth/dvcx_connection.h"
 #include "cst/cst_display.h"
 #include "cst/cst_pass.h"
 #include "cst/cst_tables.h"

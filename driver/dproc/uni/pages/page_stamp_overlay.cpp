@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "auth/dvcx_connection.h"
 #include "cst/cst_control_table.h"
 #include "cst/cst_pass.h"
 #include "cst/cst_display.h"
