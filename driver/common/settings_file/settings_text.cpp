@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "win/errors.h"
@@ -413,8 +414,8 @@ BOOL Es_SetRawValue(SettingsText* document, LPCWSTR section, LPCWSTR key, LPCWST
         auto* s = const_cast<SettingsSection*>(FindSection(document, name));
         if (!s) s = AppendSection(document, name);
         SettingsLine* fresh = NewLine(text);
-        if (SettingsLine* old = FindLine(s, View(key, Length(key)))) {
-            s->keyLines.find(View(key, Length(key)))->second = fresh;
+        if (const auto found = s->keyLines.find(View(key, Length(key))); found != s->keyLines.end()) {
+            SettingsLine* old = std::exchange(found->second, fresh);
             fresh->prev = old->prev;
             fresh->next = old->next;
             if (old->prev) old->prev->next = fresh;
