@@ -27,7 +27,7 @@ struct TabState : ControlState {
     std::vector<TabItem> items;
     int selection = -1;
     int focus = -1;
-    HWND tooltip = nullptr;       // TCM_SETTOOLTIPS: kept for its owner, not driven by the tab
+    HWND tooltip = nullptr;       // TCM_SETTOOLTIPS: the mouse's moves and presses are relayed to it
     HIMAGELIST images = nullptr;  // TCM_SETIMAGELIST: the owner's list; an item's image is drawn before its text
 };
 
@@ -272,6 +272,12 @@ LRESULT TabWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     auto* s = dynamic_cast<TabState*>(w->state.get());
     if (!s) return DefWindowProcW(window, message, wParam, lParam);
     auto index = static_cast<int>(static_cast<INT_PTR>(wParam));
+    // The tooltip of the tabs sees the mouse over them, so that a tab's tip shows and hides.
+    if (s->tooltip && (message == WM_MOUSEMOVE || message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN)) {
+        MSG relayed{window, message, wParam, lParam, 0, {}};
+        SendTo(s->tooltip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
+        if (!(w = PeekWindowRecord(window)) || !(s = dynamic_cast<TabState*>(w->state.get()))) return 0;
+    }
     switch (message) {
     case WM_PAINT:
     case WM_PRINTCLIENT: return Tab_PaintMessage(window, message, wParam);

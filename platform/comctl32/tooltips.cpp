@@ -1,7 +1,9 @@
 // Tooltips ("tooltips_class32"): tools are windows or rectangles of windows with a text (or a
 // text asked for with TTN_GETDISPINFOW). A tool added with TTF_SUBCLASS has its window
-// subclassed, so the mouse moving over it shows the tip after the initial delay and hides it
-// after the pop-up delay, on the platform's clock. A tracking tool shows where TTM_TRACKPOSITION
+// subclassed, so the mouse moving over it shows the tip after the initial delay; the tip hides
+// after the pop-up delay, when the mouse leaves the tool (checked on a short timer, as nothing
+// tells a window the mouse went) or at a click or key, all on the platform's clock. A tooltip is
+// always a topmost popup window, whatever style it was made with. A tracking tool shows where TTM_TRACKPOSITION
 // puts it while TTM_TRACKACTIVATE holds it on. What is shown is readable: the tip's window text,
 // its rectangle and whether it is visible. A tool whose window is destroyed goes with it.
 #include <algorithm>
@@ -20,7 +22,9 @@ namespace {
 
 constexpr UINT_PTR kShowTimer = 1;
 constexpr UINT_PTR kPopTimer = 2;
-constexpr LONG kCharWidth = 6;  // the tip's text is measured at the dialog font's average width
+constexpr UINT_PTR kLeaveTimer = 3;
+constexpr UINT kLeaveCheck = 100;  // milliseconds between two looks at where the mouse is
+constexpr LONG kCharWidth = 6;     // the tip's text is measured at the dialog font's average width
 constexpr LONG kLineHeight = 14;
 
 struct Tool {
@@ -73,6 +77,13 @@ std::vector<HWND>& LiveTooltips()
     return *list;
 }
 
+// The tip's font: the one set with WM_SETFONT, else the system's.
+HFONT TipFont(HWND tooltip)
+{
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(tooltip, WM_GETFONT, 0, 0));
+    return font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+}
+
 HWND ToolWindow(const Tool& t) { return (t.flags & TTF_IDISHWND) ? reinterpret_cast<HWND>(t.id) : t.window; }
 
 bool SameTool(const Tool& t, const TTTOOLINFOW& info) { return t.window == info.hwnd && t.id == info.uId; }
@@ -109,6 +120,7 @@ void Hide(HWND tooltip, TooltipState& s)
 {
     KillTimer(tooltip, kShowTimer);
     KillTimer(tooltip, kPopTimer);
+    KillTimer(tooltip, kLeaveTimer);
     s.pending = -1;
     if (s.shown < 0) return;
     Tool t = s.tools[static_cast<size_t>(s.shown)];
@@ -127,17 +139,42 @@ void Show(HWND tooltip, TooltipState& s, int index, POINT at)
         Hide(tooltip, s);
         return;
     }
-    LONG width = static_cast<LONG>(text.size()) * kCharWidth + 8;
-    LONG lines = 1;
-    if (s.maxWidth > 0 && width > s.maxWidth) {
-        lines = (width + s.maxWidth - 1) / s.maxWidth;
-        width = s.maxWidth;
+    // Measured in the tip's font as it paints: lines broken at the maximum width, if any.
+    RECT need{0, 0, s.maxWidth > 8 ? s.maxWidth - 8 : 4096, 0};
+    HDC dc = GetDC(tooltip);
+    if (dc) {
+        HGDIOBJ old = SelectObject(dc, TipFont(tooltip));
+        DrawTextW(dc, text.c_str(), -1, &need, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+        SelectObject(dc, old);
+        ReleaseDC(tooltip, dc);
+    } else {
+        need.right = static_cast<LONG>(text.size()) * kCharWidth;
+        need.bottom = kLineHeight;
     }
+    const LONG width = need.right - need.left + 8, height = need.bottom - need.top + 6;
     s.shown = index;
     SetWindowTextW(tooltip, text.c_str());
-    SetWindowPos(tooltip, nullptr, at.x, at.y, width, lines * kLineHeight + 4, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(tooltip, nullptr, at.x, at.y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
     Notify(tooltip, t, TTN_SHOW);
     if (IsWindow(tooltip)) ShowWindow(tooltip, SW_SHOWNA);
+}
+
+// Whether the cursor is over the tool: its window, or its rectangle of its window.
+bool MouseOverTool(const Tool& t)
+{
+    POINT at{};
+    GetCursorPos(&at);
+    HWND window = ToolWindow(t);
+    RECT box{};
+    if (t.flags & TTF_IDISHWND) {
+        if (!GetWindowRect(window, &box)) return false;
+    } else {
+        box = t.rect;
+        POINT origin{0, 0};
+        ClientToScreen(window, &origin);
+        OffsetRect(&box, origin.x, origin.y);
+    }
+    return InRect(box, at);
 }
 
 // The tool under a point of window `window`'s client area, or -1.
@@ -268,6 +305,13 @@ LRESULT Tooltip_AddTool(HWND tooltip, TooltipState& s, const TTTOOLINFOW* info)
 
 }  // namespace
 
+bool TooltipShown()
+{
+    for (HWND tooltip : LiveTooltips())
+        if (auto* s = StateOf<TooltipState>(tooltip); s && s->shown >= 0 && IsWindowVisible(tooltip)) return true;
+    return false;
+}
+
 // A window that goes takes its tools with it, from every tooltip.
 void ForgetToolsOf(HWND window)
 {
@@ -293,11 +337,12 @@ namespace {
 // The tip: its text on the info colours inside a thin frame.
 void Tooltip_Paint(const Window& w, HDC dc, const RECT& client)
 {
+    SelectObject(dc, TipFont(w.handle));
     FillRect(dc, &client, GetSysColorBrush(COLOR_INFOBK));
     FrameRect(dc, &client, GetSysColorBrush(COLOR_WINDOWFRAME));
     SetTextColor(dc, GetSysColor(COLOR_INFOTEXT));
     RECT label = client;
-    InflateRect(&label, -3, -2);
+    InflateRect(&label, -4, -3);
     DrawTextW(dc, w.text.c_str(), -1, &label,
               DT_WORDBREAK | DT_EXPANDTABS | ((w.style & TTS_NOPREFIX) ? DT_NOPREFIX : 0));
 }
@@ -439,11 +484,15 @@ LRESULT Tooltip_Timer(HWND window, TooltipState* s, WPARAM wParam)
             int tool = s->pending;
             s->pending = -1;
             Show(window, *s, tool, POINT{at.x, at.y + 20});
-            if ((s = StateOf<TooltipState>(window)) && s->shown >= 0)
+            if ((s = StateOf<TooltipState>(window)) && s->shown >= 0) {
                 SetTimer(window, kPopTimer, static_cast<UINT>(s->autopop), nullptr);
+                SetTimer(window, kLeaveTimer, kLeaveCheck, nullptr);
+            }
         }
     } else if (wParam == kPopTimer) {
         Hide(window, *s);
+    } else if (wParam == kLeaveTimer) {
+        if (!s->tracking && s->shown >= 0 && !MouseOverTool(s->tools[static_cast<size_t>(s->shown)])) Hide(window, *s);
     }
     return 0;
 }
@@ -470,6 +519,8 @@ LRESULT TooltipWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     if (!w) return 0;
     if (message == WM_NCCREATE) {
         w->state = std::make_unique<TooltipState>();
+        w->style = (w->style & ~WS_CHILD) | WS_POPUP;
+        w->exStyle |= WS_EX_TOPMOST;
         LiveTooltips().push_back(window);
     }
     auto* s = dynamic_cast<TooltipState*>(w->state.get());
@@ -513,3 +564,5 @@ LRESULT TooltipWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 }
 
 }  // namespace platform::ui
+
+bool platform::TooltipShowing() { return platform::ui::TooltipShown(); }

@@ -175,6 +175,7 @@ void EnsureSystemClasses()
     RegisterSystemClass(u"ComboLBox", &ListBoxWindowProc, 0);
     RegisterSystemClass(u"ComboBox", &ComboBoxWindowProc, 0);
     RegisterSystemClass(u"ScrollBar", &ScrollBarWindowProc, 0);
+    RegisterSystemClass(u"#32768", &MenuWindowProc, 0);
     RegisterSystemClass(u"msctls_updown32", &UpDownWindowProc, 0);
     RegisterSystemClass(u"tooltips_class32", &TooltipWindowProc, 0);
     RegisterSystemClass(u"SysTabControl32", &TabWindowProc, 0);

@@ -1,13 +1,16 @@
 // Combo boxes: a selection field (an edit for CBS_DROPDOWN and CBS_SIMPLE) and a list, dropped
-// below the combo as a "ComboLBox" popup for the drop-down kinds. Notification order, as the
-// parent sees it:
-//   drop (click, F4, Down with the extended UI)  CBN_DROPDOWN
+// below the combo (above it when the screen has no room below) as a "ComboLBox" popup for the
+// drop-down kinds. The dropped list holds the mouse: the item under it is highlighted, a click
+// on an item chooses it, a click anywhere else cancels. Notification order, as the parent sees it:
+//   drop (click on the field or arrow, F4,       CBN_DROPDOWN
+//   Alt+Down, Down with the extended UI)
 //   a move in the dropped list by keys           CBN_SELCHANGE
-//   a choice closing the list (click, Enter)     CBN_SELENDOK, CBN_CLOSEUP, CBN_SELCHANGE if the
-//                                                selection differs from the last one reported
+//   a choice closing the list (click, Enter,     CBN_SELCHANGE if the selection differs from the
+//   F4, Alt+Up)                                  last one reported, CBN_SELENDOK, CBN_CLOSEUP
 //   a cancelled list (Escape, click outside,     CBN_SELENDCANCEL, CBN_CLOSEUP; the selection
-//   losing the focus)                            stays where the list left it
-//   a move by keys in the closed combo           CBN_SELENDOK, CBN_SELCHANGE
+//   losing the focus)                            goes back to the last one reported (the mouse
+//                                                only pointed at the others)
+//   a move by keys or wheel in the closed combo  CBN_SELENDOK, CBN_SELCHANGE
 // Selections made by messages (CB_SETCURSEL) report nothing.
 #include <algorithm>
 
@@ -67,26 +70,51 @@ void ReportSelection(HWND combo, ComboState& s)
     NotifyParent(combo, CBN_SELCHANGE);
 }
 
+// Where the list drops: below the combo, or above it when the screen's work area has no room
+// below and more above; as wide as the combo or its dropped width.
+RECT DropPlace(HWND combo, const ComboState& s)
+{
+    RECT screen;
+    GetWindowRect(combo, &screen);
+    RECT area{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    const LONG height = std::max<LONG>(static_cast<LONG>(s.fieldHeight) + 2,
+                                       (s.droppedRect.bottom - s.droppedRect.top) - (screen.bottom - screen.top));
+    const LONG width = s.droppedWidth ? static_cast<LONG>(s.droppedWidth) : screen.right - screen.left;
+    LONG top = screen.bottom;
+    if (top + height > area.bottom && screen.top - area.top > area.bottom - screen.bottom) top = screen.top - height;
+    return RECT{screen.left, top, screen.left + width, top + height};
+}
+
 void Combo_Drop(HWND combo, ComboState& s)
 {
     Window* w = PeekWindowRecord(combo);
     if (!w || s.dropped || Kind(*w) == CBS_SIMPLE) return;
     NotifyParent(combo, CBN_DROPDOWN);
     if (!(w = PeekWindowRecord(combo)) || !IsWindow(s.list)) return;
-    RECT screen;
-    GetWindowRect(combo, &screen);
-    LONG listHeight = std::max<LONG>(static_cast<LONG>(s.fieldHeight) + 2,
-                                     (s.droppedRect.bottom - s.droppedRect.top) - (screen.bottom - screen.top));
-    LONG width = s.droppedWidth ? static_cast<LONG>(s.droppedWidth) : screen.right - screen.left;
-    SetWindowPos(s.list, nullptr, screen.left, screen.bottom, width, listHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    const RECT place = DropPlace(combo, s);
+    SetWindowPos(s.list, nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
     s.dropped = true;
     s.reported = Selection(s);
+    // Scrolled so that the selected item shows.
+    if (s.reported >= 0) SendTo(s.list, LB_SETCURSEL, static_cast<WPARAM>(s.reported), 0);
     ShowWindow(s.list, SW_SHOWNA);
+    SetCapture(s.list);
+    InvalidateRect(combo, nullptr, FALSE);
 }
 
 void Combo_Close(HWND combo, ComboState& s, bool ok)
 {
     if (!s.dropped) return;
+    if (GetCapture() == s.list) ReleaseCapture();
+    if (ok) {
+        UpdateField(combo, s);
+        ReportSelection(combo, s);
+    } else if (Selection(s) != s.reported) {
+        SendTo(s.list, LB_SETCURSEL, static_cast<WPARAM>(s.reported), 0);
+    }
+    if (!IsWindow(combo)) return;
     NotifyParent(combo, ok ? CBN_SELENDOK : CBN_SELENDCANCEL);
     s.dropped = false;
     if (IsWindow(s.list)) ShowWindow(s.list, SW_HIDE);
@@ -94,7 +122,6 @@ void Combo_Close(HWND combo, ComboState& s, bool ok)
     NotifyParent(combo, CBN_CLOSEUP);
     if (!IsWindow(combo)) return;
     UpdateField(combo, s);
-    if (ok) ReportSelection(combo, s);
 }
 
 // A key in the closed combo moves the selection at once.
@@ -437,6 +464,26 @@ LRESULT Combo_Command(HWND window, const ComboState& s, WPARAM wParam, LPARAM lP
     return 0;
 }
 
+// Alt+Down or Alt+Up drops the list, or takes the highlighted item and closes it.
+LRESULT Combo_SysKeyDown(HWND window, const Window& w, ComboState& s, WPARAM wParam, LPARAM lParam)
+{
+    if ((wParam != VK_DOWN && wParam != VK_UP) || Kind(w) == CBS_SIMPLE)
+        return DefWindowProcW(window, WM_SYSKEYDOWN, wParam, lParam);
+    if (s.dropped) Combo_Close(window, s, true);
+    else Combo_Drop(window, s);
+    return 0;
+}
+
+// The wheel scrolls the dropped list (three items a notch, as the system's default) and moves
+// the selection of the closed combo one item a notch, as the arrow keys do.
+LRESULT Combo_Wheel(HWND window, ComboState& s, WPARAM wParam, LPARAM lParam)
+{
+    if (s.dropped) return SendTo(s.list, WM_MOUSEWHEEL, wParam, lParam);
+    const int notches = static_cast<SHORT>(HIWORD(static_cast<DWORD>(wParam))) / WHEEL_DELTA;
+    if (notches != 0 && !s.edit) Combo_MoveClosed(window, s, std::max(0, Selection(s)) - notches);
+    return 0;
+}
+
 LRESULT Combo_ButtonDown(HWND window, ComboState& s)
 {
     if (!IsWindowEnabled(window)) return 0;
@@ -539,6 +586,8 @@ LRESULT ComboBoxWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     case WM_KEYDOWN:
         if (Combo_KeyDown(window, *w, *s, static_cast<int>(wParam))) return 0;
         return DefWindowProcW(window, message, wParam, lParam);
+    case WM_SYSKEYDOWN: return Combo_SysKeyDown(window, *w, *s, wParam, lParam);
+    case WM_MOUSEWHEEL: return Combo_Wheel(window, *s, wParam, lParam);
     case WM_CHAR: return Combo_Char(window, *s, wParam);
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS | (s->dropped ? DLGC_WANTALLKEYS : 0);
     case WM_SETFOCUS: return Combo_SetFocus(window);

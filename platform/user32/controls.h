@@ -13,6 +13,8 @@ LRESULT EditWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT ListBoxWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT ComboBoxWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT ScrollBarWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// The windows of popup menus (menu_track.cpp).
+LRESULT MenuWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Common controls.
 LRESULT UpDownWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT TooltipWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -220,6 +220,13 @@ bool RunModalLoop(HWND dialog, const std::function<bool()>& ended)
     return answered;
 }
 
+bool PlayModalScriptAtIdle(HWND over)
+{
+    ModalState& modal = Modal();
+    ModalScript script = modal.script;
+    return script && script(over, std::max(1, modal.depth));
+}
+
 bool FindDialogResource(HINSTANCE instance, LPCWSTR name, const void*& data, size_t& size)
 {
     return FindModuleResource(instance, name, 5 /* RT_DIALOG */, data, size);

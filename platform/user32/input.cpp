@@ -16,7 +16,8 @@ struct InputState {
     HWND capture = nullptr;
     std::array<bool, 256> keys{};
     POINT cursor{0, 0};
-    HCURSOR shape = nullptr;  // SetCursor: the cursor shape shown
+    HCURSOR shape = nullptr;   // SetCursor: the cursor shape shown
+    HWND keyTarget = nullptr;  // an open popup menu, which takes the keys while it runs
 };
 
 InputState& Input()
@@ -37,7 +38,10 @@ void ForgetFocusAndCapture(HWND window)
     if (s.focus == window || IsChild(window, s.focus)) s.focus = nullptr;
     if (s.capture == window) s.capture = nullptr;
     if (s.active == window) s.active = nullptr;
+    if (s.keyTarget == window) s.keyTarget = nullptr;
 }
+
+void SetKeyboardTarget(HWND window) { Input().keyTarget = window; }
 
 }  // namespace platform::ui
 
@@ -126,8 +130,15 @@ void SetKeyDown(int virtualKey, bool down)
 
 void PressKey(HWND window, int virtualKey)
 {
+    const bool alt = GetKeyState(VK_MENU) < 0;
     SetKeyDown(virtualKey, true);
-    SendMessageW(window, WM_KEYDOWN, static_cast<WPARAM>(virtualKey), 1);
+    SendMessageW(window, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, static_cast<WPARAM>(virtualKey), alt ? 0x20000001 : 1);
+    if (alt) {
+        SetKeyDown(virtualKey, false);
+        if (IsWindow(window))
+            SendMessageW(window, WM_SYSKEYUP, static_cast<WPARAM>(virtualKey), static_cast<LPARAM>(0xE0000001));
+        return;
+    }
     char16_t character = 0;
     if (virtualKey == VK_RETURN || virtualKey == VK_ESCAPE || virtualKey == VK_BACK || virtualKey == VK_TAB ||
         virtualKey == VK_SPACE)
@@ -136,6 +147,32 @@ void PressKey(HWND window, int virtualKey)
     SetKeyDown(virtualKey, false);
     if (IsWindow(window))
         SendMessageW(window, WM_KEYUP, static_cast<WPARAM>(virtualKey), static_cast<LPARAM>(0xC0000001));
+}
+
+void MoveMouse(HWND window, int clientX, int clientY)
+{
+    POINT screen{clientX, clientY};
+    ClientToScreen(window, &screen);
+    SetCursorPos(screen.x, screen.y);
+    WPARAM buttons = 0;
+    if (GetKeyState(VK_LBUTTON) < 0) buttons |= MK_LBUTTON;
+    SendMessageW(window, WM_MOUSEMOVE, buttons, MAKELPARAM(static_cast<WORD>(clientX), static_cast<WORD>(clientY)));
+}
+
+void TurnWheel(HWND window, int clientX, int clientY, int notches)
+{
+    POINT screen{clientX, clientY};
+    ClientToScreen(window, &screen);
+    SetCursorPos(screen.x, screen.y);
+    // The wheel's message carries the point in screen coordinates.
+    SendMessageW(window, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(static_cast<SHORT>(notches * WHEEL_DELTA))),
+                 MAKELPARAM(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y)));
+}
+
+HWND KeyboardTarget()
+{
+    const ui::InputState& s = ui::Input();
+    return s.keyTarget && IsWindow(s.keyTarget) ? s.keyTarget : s.focus;
 }
 
 void TypeText(HWND window, std::u16string_view text)
@@ -222,6 +259,33 @@ HWND WindowUnderMouse(HWND window, POINT& point)
         window = hit;
         point = local;
     }
+}
+
+HWND MouseTarget(HWND base, POINT& point)
+{
+    if (HWND capture = GetCapture()) {
+        ScreenToClient(capture, &point);
+        return capture;
+    }
+    const std::vector<HWND> popups = PopupsOver(base);
+    for (auto it = popups.rbegin(); it != popups.rend(); ++it) {
+        WCHAR name[32] = {};
+        GetClassNameW(*it, name, 32);
+        if (wstr::EqualI(wstr::View(name), u"tooltips_class32")) continue;
+        RECT box{};
+        GetWindowRect(*it, &box);
+        if (point.x < box.left || point.x >= box.right || point.y < box.top || point.y >= box.bottom) continue;
+        if (!IsWindowEnabled(*it)) return nullptr;
+        ScreenToClient(*it, &point);
+        return WindowUnderMouse(*it, point);
+    }
+    RECT box{};
+    GetWindowRect(base, &box);
+    if (point.x < box.left || point.x >= box.right || point.y < box.top || point.y >= box.bottom ||
+        !IsWindowEnabled(base))
+        return nullptr;
+    ScreenToClient(base, &point);
+    return WindowUnderMouse(base, point);
 }
 
 }  // namespace platform

@@ -243,7 +243,9 @@ void ListBox_Paint(HWND window, const ListBoxState& s, HDC dc, const RECT& clien
     const bool ownerDrawn = (w->style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
     const bool multiple = IsMultiple(*w);
     const bool enabled = !(w->style & WS_DISABLED);
-    const bool focused = GetFocus() == window;
+    // A combo's dropped list shows its highlighted item with the focus: the keys the combo takes
+    // move it.
+    const bool focused = GetFocus() == window || (s.inCombo && IsWindowVisible(window));
     const OwnerDrawTarget target = ListBox_OwnerDrawTarget(window);
     const COLORREF text = GetTextColor(dc);
     for (int i = std::max(0, s.top); i < static_cast<int>(s.items.size()); ++i) {
@@ -396,6 +398,11 @@ LRESULT ListBox_GetSelCount(const Window& w, const ListBoxState& s)
 LRESULT ListBox_ButtonDown(HWND window, Window& w, ListBoxState& s, LPARAM lParam)
 {
     if (!IsWindowEnabled(window)) return 0;
+    // A combo's dropped list holds the mouse: a press outside it cancels the choice.
+    if (s.inCombo && !InRect(ClientRect(w), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)})) {
+        Combo_ListReleased(w.parent, false);
+        return 0;
+    }
     if (!s.inCombo) SetFocus(window);
     int at = ItemAt(s, GET_Y_LPARAM(lParam));
     s.tracking = true;
@@ -415,6 +422,31 @@ LRESULT ListBox_ButtonUp(HWND window, const Window& w, ListBoxState& s, LPARAM l
     if (s.inCombo) {
         POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         Combo_ListReleased(w.parent, InRect(ClientRect(w), at) && ItemAt(s, at.y) >= 0);
+    }
+    return 0;
+}
+
+// The dropped list of a combo highlights the item under the mouse, telling nobody: only a click
+// makes it the choice.
+LRESULT ListBox_MouseMove(HWND window, Window& w, ListBoxState& s, LPARAM lParam)
+{
+    if (!s.inCombo || !IsWindowVisible(window)) return 0;
+    const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    const int item = InRect(ClientRect(w), at) ? ItemAt(s, at.y) : -1;
+    if (item >= 0 && item != s.selection) ListBox_SetSelection(window, w, s, item);
+    return 0;
+}
+
+// The wheel scrolls three items a notch (the system's default), the selection staying.
+LRESULT ListBox_Wheel(HWND window, const Window& w, ListBoxState& s, WPARAM wParam)
+{
+    const int notches = static_cast<SHORT>(HIWORD(static_cast<DWORD>(wParam))) / WHEEL_DELTA;
+    const int visible =
+        std::max<int>(1, static_cast<int>(ClientRect(w).bottom / static_cast<LONG>(std::max<UINT>(1, s.itemHeight))));
+    const int top = std::clamp(s.top - 3 * notches, 0, std::max(0, static_cast<int>(s.items.size()) - visible));
+    if (top != s.top) {
+        s.top = top;
+        InvalidateRect(window, nullptr, TRUE);
     }
     return 0;
 }
@@ -532,6 +564,8 @@ LRESULT ListBoxWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_LBUTTONDOWN: return ListBox_ButtonDown(window, *w, *s, lParam);
     case WM_LBUTTONUP: return ListBox_ButtonUp(window, *w, *s, lParam);
     case WM_LBUTTONDBLCLK: return ListBox_Tell(window, *w, *s, LBN_DBLCLK);
+    case WM_MOUSEMOVE: return ListBox_MouseMove(window, *w, *s, lParam);
+    case WM_MOUSEWHEEL: return ListBox_Wheel(window, *w, *s, wParam);
     case WM_KEYDOWN: return ListBox_KeyDown(window, *w, *s, wParam, lParam);
     case WM_SETFOCUS: return ListBox_Tell(window, *w, *s, LBN_SETFOCUS);
     case WM_KILLFOCUS: return ListBox_Tell(window, *w, *s, LBN_KILLFOCUS);

@@ -1,28 +1,20 @@
 // Menus: made in code or read from a menu template (a module's resource or memory), shown with
 // TrackPopupMenu, which the test's menu script answers. Limits of the template reader: at most
 // 16 levels of pop-ups, every text ends inside the template.
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <map>
 #include <memory>
 
 #include "sandbox/sandbox.h"
+#include "user32/menu.h"
 #include "user32/win.h"
 #include "win/kernel32.h"
 #include "win/wstr.h"
 
 namespace platform::ui {
 namespace {
-
-struct MenuItem {
-    UINT flags = 0;  // MF_* state and kind
-    UINT_PTR id = 0;
-    std::u16string text;
-    HMENU popup = nullptr;
-};
-
-struct Menu {
-    std::vector<MenuItem> items;
-};
 
 struct MenuTable {
     std::map<uintptr_t, std::unique_ptr<Menu>> menus;
@@ -44,6 +36,8 @@ MenuTable& Menus()
     }();
     return *table;
 }
+
+}  // namespace
 
 Menu* FindMenu(HMENU handle)
 {
@@ -77,6 +71,10 @@ MenuItem* FindItem(HMENU menu, UINT item, UINT flags)
     }
     return nullptr;
 }
+
+MenuScript TestMenuScript() { return Menus().script; }
+
+namespace {
 
 // Reads the items of one level of a classic menu template; false when it runs past `end`.
 bool ReadMenuLevel(const BYTE*& at, const BYTE* end, HMENU menu, int depth)
@@ -114,6 +112,8 @@ bool ReadMenuLevel(const BYTE*& at, const BYTE* end, HMENU menu, int depth)
     }
 }
 
+}  // namespace
+
 void CollectIds(HMENU menu, std::vector<UINT>& ids, int depth)
 {
     Menu* m = FindMenu(menu);
@@ -124,7 +124,7 @@ void CollectIds(HMENU menu, std::vector<UINT>& ids, int depth)
     }
 }
 
-}  // namespace
+void RecordShowing(const MenuShowing& showing) { Menus().shown.push_back(showing); }
 
 HMENU ReadMenuTemplate(const void* data, size_t size)
 {
@@ -264,22 +264,65 @@ WINBASEAPI BOOL DeleteMenu(HMENU menu, UINT item, UINT flags)
     return FALSE;
 }
 
-WINBASEAPI BOOL TrackPopupMenu(HMENU menu, UINT flags, int, int, int, HWND owner, const RECT*)
+WINBASEAPI BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const TPMPARAMS*)
 {
     if (!FindMenu(menu)) return FALSE;
-    platform::MenuScript script = platform::ui::Menus().script;
-    UINT chosen = script ? script(menu, owner) : 0;
-    platform::ui::MenuItem* item = chosen ? FindItem(menu, chosen, MF_BYCOMMAND) : nullptr;
-    // A disabled item, or an id the menu does not hold, chooses nothing.
-    if (!item || (item->flags & (MF_GRAYED | MF_DISABLED))) chosen = 0;
+    if (!IsWindow(owner)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
     platform::MenuShowing showing;
     showing.owner = owner;
     platform::ui::CollectIds(menu, showing.ids, 0);
+    const UINT chosen = platform::ui::TrackMenu(menu, flags, POINT{x, y}, owner);
     showing.chosen = chosen;
-    platform::ui::Menus().shown.push_back(showing);
+    platform::ui::RecordShowing(showing);
     if (flags & TPM_RETURNCMD) return static_cast<BOOL>(chosen);
     if (chosen && !(flags & TPM_NONOTIFY) && IsWindow(owner))
         SendMessageW(owner, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(chosen), 0), 0);
+    return TRUE;
+}
+
+WINBASEAPI BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*)
+{
+    return TrackPopupMenuEx(menu, flags, x, y, owner, nullptr);
+}
+
+// Inserts before `item` (a position, or the item of that command id), or at the end for a
+// position past the last. The fields the mask names are taken; a string's text is copied.
+WINBASEAPI BOOL InsertMenuItemW(HMENU menu, UINT item, BOOL byPosition, const MENUITEMINFOW* info)
+{
+    platform::ui::Menu* m = FindMenu(menu);
+    if (!m) return FALSE;
+    if (!info || info->cbSize < offsetof(MENUITEMINFOW, hbmpItem)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    size_t at = m->items.size();
+    if (byPosition) {
+        at = std::min<size_t>(item, m->items.size());
+    } else {
+        at = m->items.size() + 1;
+        for (size_t n = 0; n < m->items.size(); ++n)
+            if (!m->items[n].popup && m->items[n].id == item) at = n;
+        if (at > m->items.size()) {
+            SetLastError(ERROR_MENU_ITEM_NOT_FOUND);
+            return FALSE;
+        }
+    }
+    platform::ui::MenuItem entry;
+    const UINT mask = info->fMask;
+    if (mask & (MIIM_FTYPE | MIIM_TYPE)) entry.flags |= info->fType & MFT_SEPARATOR;
+    if (mask & MIIM_STATE) entry.flags |= info->fState & (MFS_GRAYED | MFS_CHECKED | MFS_DEFAULT);
+    if (mask & MIIM_ID) entry.id = info->wID;
+    if ((mask & MIIM_SUBMENU) && info->hSubMenu) {
+        entry.popup = info->hSubMenu;
+        entry.flags |= MF_POPUP;
+    }
+    if (mask & MIIM_DATA) entry.data = info->dwItemData;
+    const bool text = (mask & MIIM_STRING) || ((mask & MIIM_TYPE) && !(info->fType & MFT_SEPARATOR));
+    if (text && info->dwTypeData) entry.text = wstr::View(info->dwTypeData);
+    m->items.insert(m->items.begin() + static_cast<std::ptrdiff_t>(at), entry);
     return TRUE;
 }
 

@@ -66,6 +66,30 @@ std::vector<HWND> TopLevelWindows()
     return found;
 }
 
+}  // namespace platform::ui
+
+namespace platform {
+
+std::vector<HWND> PopupsOver(HWND base)
+{
+    std::vector<HWND> found;
+    if (!ui::PeekWindowRecord(base)) return found;
+    for (HWND top : ui::TopLevelWindows()) {
+        if (top == base || !IsWindowVisible(top)) continue;
+        // Up the chain of parents and owners, bounded against a loop through bad data.
+        ui::Window* w = ui::PeekWindowRecord(ui::PeekWindowRecord(top)->parent);
+        for (int depth = 0; w && w->handle != base && depth < 64; ++depth) w = ui::PeekWindowRecord(w->parent);
+        if (w) found.push_back(top);
+    }
+    std::stable_partition(found.begin(), found.end(),
+                          [](HWND h) { return !(ui::PeekWindowRecord(h)->exStyle & WS_EX_TOPMOST); });
+    return found;
+}
+
+}  // namespace platform
+
+namespace platform::ui {
+
 Window* FindWindowRecord(HWND handle)
 {
     Window* w = PeekWindowRecord(handle);

@@ -113,6 +113,12 @@ LRESULT NotifyParent(HWND control, NMHDR& header);
 void ForgetWindowMessages(HWND window);
 void ForgetWindowTimers(HWND window);
 void ForgetFocusAndCapture(HWND window);
+// While a popup menu runs, the keys go to it (null: to the focus again).
+void SetKeyboardTarget(HWND window);
+// At an idle of a popup's own loop (a popup menu's), the modal script plays as it does at a
+// modal dialog's idle: given the top-level window the popup is over and the depth of the modal
+// loop around it. False when no script is set or it did not act.
+bool PlayModalScriptAtIdle(HWND over);
 // Tooltips drop the tools of a window that goes (comctl32).
 void ForgetToolsOf(HWND window);
 

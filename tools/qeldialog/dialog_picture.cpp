@@ -1,5 +1,6 @@
 #include "dialog_picture.h"
 
+#include "win/ui_control.h"
 #include "win/user32_paint.h"
 
 namespace qeldialog {
@@ -30,6 +31,15 @@ std::shared_ptr<platform::gdi::PixelSurface> ShownWindowPicture(HWND window)
     HDC dc = platform::gdi::CreateSurfaceDC(copy, POINT{0, 0}, RECT{0, 0, width, height});
     if (dc) {
         BitBlt(dc, 0, 0, width, height, own, 0, 0, SRCCOPY);
+        // Its popups over it where the screen shows them, each from its own pixels.
+        for (HWND popup : platform::PopupsOver(window)) {
+            RECT box{};
+            HDC pixels = GetWindowRect(popup, &box) ? GetWindowDC(popup) : nullptr;
+            if (!pixels) continue;
+            BitBlt(dc, box.left - r.left, box.top - r.top, box.right - box.left, box.bottom - box.top, pixels, 0, 0,
+                   SRCCOPY);
+            ReleaseDC(popup, pixels);
+        }
         platform::gdi::ReleaseSurfaceDC(dc);
     }
     ReleaseDC(window, own);

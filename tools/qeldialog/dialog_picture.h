@@ -15,7 +15,8 @@ std::shared_ptr<platform::gdi::PixelSurface> DrawDialogPicture(HWND dialog);
 
 // What a shown top-level window shows: a copy of its own pixels as painting left them (a picture
 // for the print command's sheets, taken once the queue ran idle), with whatever its procedures
-// drew through their own contexts outside WM_PAINT. A window that is not shown, or a child, is
+// drew through their own contexts outside WM_PAINT, and its shown popups over it (a dropped
+// list, a menu, a tooltip, a message box) at their screen places, cut at its edges. A window that is not shown, or a child, is
 // drawn as DrawDialogPicture draws it; null for a window that is not there.
 std::shared_ptr<platform::gdi::PixelSurface> ShownWindowPicture(HWND window);
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -33,6 +34,7 @@ struct StepShape {
 constexpr StepShape kStepShapes[] = {
     {"page", 1, 1}, {"click", 1, 2}, {"rclick", 1, 2}, {"select", 2, 2}, {"key", 1, 1},
     {"type", 1, 1}, {"ok", 0, 0},    {"cancel", 0, 0}, {"apply", 0, 0},  {"file", 1, 1},
+    {"drop", 1, 1}, {"menu", 1, 1},  {"hover", 1, 1},
 };
 
 struct KeyName {
@@ -40,9 +42,14 @@ struct KeyName {
     int virtualKey;
 };
 constexpr KeyName kKeyNames[] = {
-    {"tab", VK_TAB},     {"enter", VK_RETURN}, {"escape", VK_ESCAPE}, {"space", VK_SPACE}, {"left", VK_LEFT},
-    {"right", VK_RIGHT}, {"up", VK_UP},        {"down", VK_DOWN},     {"home", VK_HOME},   {"end", VK_END},
+    {"tab", VK_TAB},      {"enter", VK_RETURN},  {"escape", VK_ESCAPE}, {"space", VK_SPACE}, {"left", VK_LEFT},
+    {"right", VK_RIGHT},  {"up", VK_UP},         {"down", VK_DOWN},     {"home", VK_HOME},   {"end", VK_END},
+    {"pageup", VK_PRIOR}, {"pagedown", VK_NEXT}, {"f4", VK_F4},
 };
+
+constexpr char kAltPrefix[] = "alt+";  // a key pressed with Alt held: "alt+down"
+
+bool WithAlt(const std::string& name) { return name.rfind(kAltPrefix, 0) == 0; }
 
 bool ParseNumber(const std::string& text, int& value)
 {
@@ -53,8 +60,9 @@ bool ParseNumber(const std::string& text, int& value)
     return true;
 }
 
-int VirtualKeyOf(const std::string& name)
+int VirtualKeyOf(std::string name)
 {
+    if (WithAlt(name)) name.erase(0, sizeof kAltPrefix - 1);
     for (const KeyName& key : kKeyNames)
         if (name == key.name) return key.virtualKey;
     if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0])))
@@ -68,14 +76,14 @@ std::string CheckStep(const SheetStep& step)
     const StepShape* shape = nullptr;
     for (const StepShape& s : kStepShapes)
         if (step.verb == s.verb) shape = &s;
-    if (!shape) return "expected page, click, rclick, select, key, type, ok, cancel, apply or file";
+    if (!shape) return "expected page, click, rclick, select, key, type, ok, cancel, apply, file, drop, menu or hover";
     if (step.arguments.size() < shape->minArguments || step.arguments.size() > shape->maxArguments)
         return "expected " + std::to_string(shape->minArguments) +
                (shape->maxArguments > shape->minArguments ? " or " + std::to_string(shape->maxArguments)
                                                           : std::string()) +
                " arguments after " + step.verb;
     if (step.verb == "key") return VirtualKeyOf(step.arguments[0]) ? "" : "expected a key name";
-    if (step.verb == "type" || step.verb == "file") return "";
+    if (step.verb == "type" || step.verb == "file" || step.verb == "menu") return "";
     int number = 0;
     for (const std::string& argument : step.arguments)
         if (!ParseNumber(argument, number)) return "expected a number, not '" + argument + "'";
@@ -118,22 +126,80 @@ HWND ControlOf(HWND dialog, int id)
     return nullptr;
 }
 
-void ClickCenter(HWND control, bool right)
+void Click(HWND target, POINT point, bool right)
+{
+    if (right) platform::RightClickWindow(target, point.x, point.y);
+    else platform::ClickWindow(target, point.x, point.y);
+}
+
+// A point of a control: a popup over it (a dropped list, a menu), or one holding the mouse,
+// takes the mouse there, as it would take a person's; else the control itself gets it.
+HWND MouseAt(HWND dialog, HWND control, POINT& point)
+{
+    POINT screen = point;
+    ClientToScreen(control, &screen);
+    HWND target = platform::MouseTarget(dialog, screen);
+    if (target && GetAncestor(target, GA_ROOT) != GetAncestor(dialog, GA_ROOT)) {
+        point = screen;
+        return target;
+    }
+    return control;
+}
+
+void ClickCenter(HWND dialog, HWND control, bool right)
 {
     RECT r{};
     GetClientRect(control, &r);
-    const int x = (r.right - r.left) / 2, y = (r.bottom - r.top) / 2;
-    if (right) platform::RightClickWindow(control, x, y);
-    else platform::ClickWindow(control, x, y);
+    POINT point{(r.right - r.left) / 2, (r.bottom - r.top) / 2};
+    HWND target = MouseAt(dialog, control, point);
+    Click(target, point, right);
 }
 
-// A click at a point of the dialog lands where a mouse's would.
+// A click at a point of the dialog lands where a mouse's would, on a popup over it first.
 void ClickAt(HWND dialog, int x, int y, bool right)
 {
     POINT point{x, y};
-    HWND target = platform::WindowUnderMouse(dialog, point);
-    if (right) platform::RightClickWindow(target, point.x, point.y);
-    else platform::ClickWindow(target, point.x, point.y);
+    ClientToScreen(dialog, &point);
+    if (HWND target = platform::MouseTarget(dialog, point)) Click(target, point, right);
+}
+
+// A combo box's list dropped by a click on its arrow.
+void Drop(HWND dialog, HWND combo)
+{
+    RECT r{};
+    GetClientRect(combo, &r);
+    POINT point{std::max<LONG>(0, r.right - 8), (r.bottom - r.top) / 2};
+    HWND target = MouseAt(dialog, combo, point);
+    Click(target, point, false);
+}
+
+// The mouse rests on a control until the tooltips' delay has passed and a tip shows (at most a
+// second: a control without a tip shows none).
+void Hover(HWND dialog, HWND control)
+{
+    RECT r{};
+    GetClientRect(control, &r);
+    POINT point{(r.right - r.left) / 2, (r.bottom - r.top) / 2};
+    ClientToScreen(control, &point);
+    HWND target = platform::MouseTarget(dialog, point);
+    if (!target) return;
+    platform::MoveMouse(target, point.x, point.y);
+    constexpr DWORD kStep = 25;
+    for (DWORD waited = 0; waited < 1000 && !platform::TooltipShowing(); waited += kStep) {
+        platform::RunUntilIdle();
+        if (platform::TooltipShowing()) break;
+        Sleep(kStep);
+    }
+}
+
+void PressNamedKey(const std::string& name)
+{
+    HWND target = platform::KeyboardTarget();
+    if (!target) return;
+    const bool alt = WithAlt(name);
+    if (alt) platform::SetKeyDown(VK_MENU, true);
+    platform::PressKey(target, VirtualKeyOf(name));
+    if (alt) platform::SetKeyDown(VK_MENU, false);
 }
 
 // A choice made with the mouse: a combo box opens its list, changes the selection, takes it and
@@ -185,13 +251,20 @@ void PlaySheetStep(HWND dialog, const SheetStep& step)
     } else if ((step.verb == "click" || step.verb == "rclick") && a.size() == 2) {
         ClickAt(dialog, Number(a[0]), Number(a[1]), step.verb == "rclick");
     } else if (step.verb == "click" || step.verb == "rclick") {
-        if (HWND control = ControlOf(dialog, Number(a[0]))) ClickCenter(control, step.verb == "rclick");
+        if (HWND control = ControlOf(dialog, Number(a[0]))) ClickCenter(dialog, control, step.verb == "rclick");
     } else if (step.verb == "select") {
         if (HWND control = ControlOf(dialog, Number(a[0]))) Select(control, Number(a[1]));
     } else if (step.verb == "key") {
-        if (HWND focus = GetFocus()) platform::PressKey(focus, VirtualKeyOf(a[0]));
+        PressNamedKey(a[0]);
     } else if (step.verb == "type") {
-        if (HWND focus = GetFocus()) platform::TypeText(focus, wstr::FromUtf8(a[0]));
+        if (HWND target = platform::KeyboardTarget()) platform::TypeText(target, wstr::FromUtf8(a[0]));
+    } else if (step.verb == "drop") {
+        if (HWND control = ControlOf(dialog, Number(a[0]))) Drop(dialog, control);
+    } else if (step.verb == "menu") {
+        if (!platform::ChooseMenuItem(wstr::FromUtf8(a[0])))
+            std::fprintf(stderr, "qelprint: script line %d: no open menu has an item '%s'\n", step.line, a[0].c_str());
+    } else if (step.verb == "hover") {
+        if (HWND control = ControlOf(dialog, Number(a[0]))) Hover(dialog, control);
     } else if (step.verb == "ok") {
         PressButton(dialog, PSBTN_OK, IDOK);
     } else if (step.verb == "cancel") {
@@ -330,7 +403,7 @@ bool ReadSheetScript(const std::string& path, std::vector<SheetStep>& steps, std
         SheetStep step;
         step.line = line;
         if (!(words >> step.verb)) continue;
-        if (step.verb == "type" || step.verb == "file") {
+        if (step.verb == "type" || step.verb == "file" || step.verb == "menu") {
             std::string rest;
             std::getline(words >> std::ws, rest);
             if (!rest.empty()) step.arguments.push_back(rest);

@@ -121,9 +121,10 @@ struct KeyMapping {
     int virtualKey;
 };
 constexpr KeyMapping kKeys[] = {
-    {SDLK_TAB, VK_TAB},   {SDLK_RETURN, VK_RETURN}, {SDLK_ESCAPE, VK_ESCAPE},  {SDLK_SPACE, VK_SPACE},
-    {SDLK_LEFT, VK_LEFT}, {SDLK_RIGHT, VK_RIGHT},   {SDLK_UP, VK_UP},          {SDLK_DOWN, VK_DOWN},
-    {SDLK_HOME, VK_HOME}, {SDLK_END, VK_END},       {SDLK_BACKSPACE, VK_BACK}, {SDLK_DELETE, VK_DELETE},
+    {SDLK_TAB, VK_TAB},      {SDLK_RETURN, VK_RETURN}, {SDLK_ESCAPE, VK_ESCAPE},  {SDLK_SPACE, VK_SPACE},
+    {SDLK_LEFT, VK_LEFT},    {SDLK_RIGHT, VK_RIGHT},   {SDLK_UP, VK_UP},          {SDLK_DOWN, VK_DOWN},
+    {SDLK_HOME, VK_HOME},    {SDLK_END, VK_END},       {SDLK_BACKSPACE, VK_BACK}, {SDLK_DELETE, VK_DELETE},
+    {SDLK_PAGEUP, VK_PRIOR}, {SDLK_PAGEDOWN, VK_NEXT}, {SDLK_F4, VK_F4},
 };
 
 }  // namespace
@@ -275,30 +276,60 @@ void SheetWindow::Handle(HWND dialog, const SDL_Event& event)
         if (event.button.button == SDL_BUTTON_LEFT || event.button.button == SDL_BUTTON_RIGHT)
             Click(dialog, event.button.x, event.button.y, event.button.button == SDL_BUTTON_RIGHT);
         break;
+    case SDL_MOUSEMOTION: {
+        // The mouse's moves: a dropped list's item under it lights, a menu's too, a tooltip shows.
+        POINT point{};
+        if (HWND target = Under(dialog, event.motion.x, event.motion.y, point))
+            platform::MoveMouse(target, point.x, point.y);
+        break;
+    }
+    case SDL_MOUSEWHEEL: {
+        POINT cursor{};
+        GetCursorPos(&cursor);
+        RECT window{};
+        GetWindowRect(dialog, &window);
+        POINT point{};
+        if (HWND target = Under(dialog, cursor.x - window.left, cursor.y - window.top, point))
+            platform::TurnWheel(target, point.x, point.y, event.wheel.y);
+        break;
+    }
     case SDL_KEYDOWN:
-        for (const KeyMapping& key : kKeys)
-            if (key.key == event.key.keysym.sym)
-                if (HWND focus = GetFocus()) platform::PressKey(focus, key.virtualKey);
+        for (const KeyMapping& key : kKeys) {
+            if (key.key != event.key.keysym.sym) continue;
+            HWND target = platform::KeyboardTarget();
+            if (!target) break;
+            const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
+            if (alt) platform::SetKeyDown(VK_MENU, true);
+            platform::PressKey(target, key.virtualKey);
+            if (alt) platform::SetKeyDown(VK_MENU, false);
+        }
         break;
     case SDL_TEXTINPUT:
-        if (HWND focus = GetFocus(); focus && event.text.text[0] != ' ')
-            platform::TypeText(focus, wstr::FromUtf8(event.text.text));
+        if (HWND target = platform::KeyboardTarget(); target && event.text.text[0] != ' ')
+            platform::TypeText(target, wstr::FromUtf8(event.text.text));
         break;
     default: break;
     }
 }
 
-// A point of the picture (which includes the frame) made a point of the dialog's client area.
-// A window scaled down keeps the picture's proportions; a click on the margin beside it is
-// nobody's.
-void SheetWindow::Click(HWND dialog, int x, int y, bool right)
+// A point of the picture (which includes the frame) made a point of the screen, and the window
+// the mouse reaches there: a popup holding the mouse or over the dialog, else the dialog's
+// deepest control. A window scaled down keeps the picture's proportions; a point on the margin
+// beside it is nobody's.
+HWND SheetWindow::Under(HWND dialog, int x, int y, POINT& point) const
 {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return nullptr;
     RECT window{};
     GetWindowRect(dialog, &window);
-    POINT point{window.left + x, window.top + y};
-    ScreenToClient(dialog, &point);
-    HWND target = platform::WindowUnderMouse(dialog, point);
+    point = POINT{window.left + x, window.top + y};
+    return platform::MouseTarget(dialog, point);
+}
+
+void SheetWindow::Click(HWND dialog, int x, int y, bool right)
+{
+    POINT point{};
+    HWND target = Under(dialog, x, y, point);
+    if (!target) return;
     if (right) platform::RightClickWindow(target, point.x, point.y);
     else platform::ClickWindow(target, point.x, point.y);
 }

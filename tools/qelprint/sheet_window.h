@@ -1,6 +1,7 @@
 // The SDL2 window that shows the innermost dialog of a sheet to a person: where it opens on the
-// display and how large, the dialog's pixels copied into it, and the person's input handed back
-// to the platform. Built only where SDL2 is found; SheetWindowPresenter (print_sheets.h) is its
+// display and how large, the dialog's pixels copied into it with its popups over them (a dropped
+// list, a menu, a tooltip), and the person's input handed back to the platform, to the popup
+// that takes it while one is open. Built only where SDL2 is found; SheetWindowPresenter (print_sheets.h) is its
 // entry for the print command.
 #pragma once
 
@@ -57,6 +58,9 @@ private:
     ScreenRect Area();
     void Handle(HWND dialog, const SDL_Event& event);
     void Click(HWND dialog, int x, int y, bool right);
+    // The window under a point of the picture (a popup over the dialog first) and the point in
+    // its client coordinates; null for nobody's point.
+    HWND Under(HWND dialog, int x, int y, POINT& point) const;
 
     UsableArea usableArea_;
     bool videoStarted_ = false;  // SDL loaded and its video started by Open

@@ -105,6 +105,36 @@ void RightClickWindow(HWND window, int clientX, int clientY);
 HWND WindowUnderMouse(HWND window, POINT& point);
 // Types text into a window as WM_CHAR messages.
 void TypeText(HWND window, std::u16string_view text);
+// A key pressed while Alt is held (SetKeyDown(VK_MENU, true)) arrives as WM_SYSKEYDOWN and
+// WM_SYSKEYUP.
+
+// The mouse moved to a point of `window`'s client area: the cursor goes there and the window
+// gets WM_MOUSEMOVE.
+void MoveMouse(HWND window, int clientX, int clientY);
+// The wheel turned by `notches` (positive away from the user) with the mouse at a point of
+// `window`'s client area: WM_MOUSEWHEEL to the window.
+void TurnWheel(HWND window, int clientX, int clientY, int notches);
+
+// Popups: the shown top-level windows that belong to `base` (owned by it, or by a window inside
+// it, at any depth), bottom first, topmost ones (tooltips) last: a combo's dropped list, a popup
+// menu, a tooltip, a message box. A picture of `base` shows them over it at their screen places.
+std::vector<HWND> PopupsOver(HWND base);
+// Where a mouse at `point` (screen coordinates) lands over `base` and its popups: the window
+// holding the mouse (a dropped list, an open menu), else the deepest enabled control of the
+// topmost popup under the point (tooltips let it through), else that of `base`; null when even
+// `base` is not under it. `point` becomes the target's client coordinates.
+HWND MouseTarget(HWND base, POINT& point);
+// The window keys go to: an open popup menu while it runs, else the focus.
+HWND KeyboardTarget();
+
+// The popup menu TrackPopupMenu shows now, answered as a person would: `item` names an item of
+// the open menus (deepest first) or of their sub-menus, by its text (without the '&' of its
+// mnemonic and what follows a tab, letter case ignored) or by its command id in decimal. A
+// sub-menu opens, a command is chosen and ends the menu; a grey item does nothing. False when
+// no menu is open or no item has that name.
+bool ChooseMenuItem(std::u16string_view item);
+// Whether a tooltip shows a tip now.
+bool TooltipShowing();
 
 }  // namespace platform
 

@@ -8,6 +8,7 @@
 // One thread owns the windows: every call below comes from the thread that made them.
 #pragma once
 
+#include "win/gdi_common.h"
 #include "win/kernel32.h"
 #include "win/types.h"
 
@@ -75,6 +76,8 @@ constexpr UINT WM_GETDLGCODE = 0x0087;
 constexpr UINT WM_KEYDOWN = 0x0100;
 constexpr UINT WM_KEYUP = 0x0101;
 constexpr UINT WM_CHAR = 0x0102;
+constexpr UINT WM_SYSKEYDOWN = 0x0104;  // a key pressed with Alt held
+constexpr UINT WM_SYSKEYUP = 0x0105;
 constexpr UINT WM_INITDIALOG = 0x0110;
 constexpr UINT WM_COMMAND = 0x0111;
 constexpr UINT WM_SYSCOMMAND = 0x0112;
@@ -94,6 +97,8 @@ constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
 constexpr UINT WM_RBUTTONDOWN = 0x0204;
 constexpr UINT WM_RBUTTONUP = 0x0205;
 constexpr UINT WM_MOUSEWHEEL = 0x020A;
+// The wheel's turn in the high word of WM_MOUSEWHEEL's wParam, in these units a notch.
+constexpr int WHEEL_DELTA = 120;
 constexpr UINT WM_PRINT = 0x0317;
 constexpr UINT WM_PRINTCLIENT = 0x0318;
 // What WM_PRINT and WM_PRINTCLIENT draw.
@@ -807,10 +812,60 @@ constexpr UINT MF_BYPOSITION = 0x0400;
 constexpr UINT MF_ENABLED = 0x0000;
 constexpr UINT MF_UNCHECKED = 0x0000;
 constexpr UINT MF_END = 0x0080;
+constexpr UINT MF_DEFAULT = 0x1000;
 constexpr UINT TPM_LEFTALIGN = 0x0000;
 constexpr UINT TPM_RIGHTBUTTON = 0x0002;
+constexpr UINT TPM_CENTERALIGN = 0x0004;
+constexpr UINT TPM_RIGHTALIGN = 0x0008;
+constexpr UINT TPM_TOPALIGN = 0x0000;
+constexpr UINT TPM_VCENTERALIGN = 0x0010;
+constexpr UINT TPM_BOTTOMALIGN = 0x0020;
 constexpr UINT TPM_NONOTIFY = 0x0080;
 constexpr UINT TPM_RETURNCMD = 0x0100;
+// InsertMenuItemW's description of an item: the fields fMask names are used.
+constexpr UINT MIIM_STATE = 0x0001;
+constexpr UINT MIIM_ID = 0x0002;
+constexpr UINT MIIM_SUBMENU = 0x0004;
+constexpr UINT MIIM_CHECKMARKS = 0x0008;
+constexpr UINT MIIM_TYPE = 0x0010;
+constexpr UINT MIIM_DATA = 0x0020;
+constexpr UINT MIIM_STRING = 0x0040;
+constexpr UINT MIIM_BITMAP = 0x0080;
+constexpr UINT MIIM_FTYPE = 0x0100;
+constexpr UINT MFT_STRING = 0x0000;
+constexpr UINT MFT_SEPARATOR = 0x0800;
+constexpr UINT MFS_ENABLED = 0x0000;
+constexpr UINT MFS_GRAYED = 0x0003;
+constexpr UINT MFS_CHECKED = 0x0008;
+constexpr UINT MFS_DEFAULT = 0x1000;
+struct MENUITEMINFOW {
+    UINT cbSize;
+    UINT fMask;
+    UINT fType;
+    UINT fState;
+    UINT wID;
+    HMENU hSubMenu;
+    HBITMAP hbmpChecked;
+    HBITMAP hbmpUnchecked;
+    ULONG_PTR dwItemData;
+    LPWSTR dwTypeData;
+    UINT cch;
+    HBITMAP hbmpItem;
+};
+PIN_FIELD(MENUITEMINFOW, wID, 16, 4);
+PIN_FIELD(MENUITEMINFOW, hSubMenu, ABI_64_32(24, 20), ABI_64_32(8, 4));
+PIN_FIELD(MENUITEMINFOW, dwItemData, ABI_64_32(48, 32), ABI_64_32(8, 4));
+PIN_FIELD(MENUITEMINFOW, dwTypeData, ABI_64_32(56, 36), ABI_64_32(8, 4));
+PIN_FIELD(MENUITEMINFOW, cch, ABI_64_32(64, 40), 4);
+PIN_FIELD(MENUITEMINFOW, hbmpItem, ABI_64_32(72, 44), ABI_64_32(8, 4));
+static_assert(sizeof(MENUITEMINFOW) == ABI_64_32(80, 48));
+// TrackPopupMenuEx's area the menu must not cover, in screen coordinates.
+struct TPMPARAMS {
+    UINT cbSize;
+    RECT rcExclude;
+};
+PIN_FIELD(TPMPARAMS, rcExclude, 4, 16);
+static_assert(sizeof(TPMPARAMS) == 20);
 WINBASEAPI HMENU CreatePopupMenu();
 WINBASEAPI HMENU LoadMenuW(HINSTANCE instance, LPCWSTR name);
 WINBASEAPI HMENU LoadMenuIndirectW(const void* menuTemplate);
@@ -825,6 +880,8 @@ WINBASEAPI BOOL EnableMenuItem(HMENU menu, UINT item, UINT enable);
 WINBASEAPI DWORD CheckMenuItem(HMENU menu, UINT item, UINT check);
 WINBASEAPI BOOL DeleteMenu(HMENU menu, UINT item, UINT flags);
 WINBASEAPI BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* rect);
+WINBASEAPI BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const TPMPARAMS* params);
+WINBASEAPI BOOL InsertMenuItemW(HMENU menu, UINT item, BOOL byPosition, const MENUITEMINFOW* info);
 
 // ---- Common controls start-up ----
 struct INITCOMMONCONTROLSEX {
@@ -853,6 +910,7 @@ WINBASEAPI int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int size)
 // ---- Errors of the window manager ----
 constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
 constexpr DWORD ERROR_INVALID_MENU_HANDLE = 1401;
+constexpr DWORD ERROR_MENU_ITEM_NOT_FOUND = 1456;
 constexpr DWORD ERROR_CANNOT_FIND_WND_CLASS = 1407;
 constexpr DWORD ERROR_WINDOW_OF_OTHER_THREAD = 1408;
 constexpr DWORD ERROR_CLASS_ALREADY_EXISTS = 1410;

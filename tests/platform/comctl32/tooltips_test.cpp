@@ -1,7 +1,11 @@
 // Tooltips: a subclassed tool shows its tip after the initial delay on the platform's clock and
-// hides it after the pop-up delay; text, place and state are readable; tracking tips go where
+// hides it after the pop-up delay, when the mouse leaves, at a click or a key; the tip is a
+// topmost popup over its owner's window, whatever style it was made with; a tab control's tips
+// show over its tabs; text, place and state are readable; tracking tips go where
 // they are put; a tool whose window goes is removed, and a tooltip that goes leaves the tool
 // window's other subclasses in place.
+#include <functional>
+
 #include "message_sequence.h"
 #include "sandbox_fixture.h"
 #include "win/commctrl.h"
@@ -45,8 +49,7 @@ protected:
 
 TEST_F(TooltipsTest, TipShowsAfterTheInitialDelayAndPops)
 {
-    SetCursorPos(40, 40);
-    SendMessageW(button_, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    platform::MoveMouse(button_, 30, 5);
     At(1199);
     EXPECT_FALSE(IsWindowVisible(tip_)) << "shown before the initial delay";
     At(1200);
@@ -100,6 +103,74 @@ TEST_F(TooltipsTest, ToolsGoWithTheirWindowAndTipsWithTheirOwner)
     EXPECT_FALSE(IsWindow(tip_)) << "a tooltip outlived the dialog that owns it";
     At(99999);
     EXPECT_EQ(platform::RunUntilIdle(), 0);
+}
+
+// Each way a shown tip goes, and when: the mouse leaving the tool is seen within a tenth of a
+// second; the tip is a popup over the tool's window until then.
+TEST_F(TooltipsTest, TipHidesWhenTheMouseLeavesAClickOrAKey)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        ULONGLONG hiddenAt;  // the tick by which it is hidden
+    };
+    const Case cases[] = {
+        {"the mouse leaves", [] { SetCursorPos(200, 150); }, 1300},
+        {"the mouse moves within the tool", [this] { platform::MoveMouse(button_, 60, 15); }, 4200},
+        {"a click on the tool", [this] { platform::ClickWindow(button_, 30, 5); }, 1200},
+        {"a key", [this] { platform::PressKey(button_, VK_SPACE); }, 1200},
+    };
+    for (const Case& c : cases) {
+        At(1000);
+        platform::MoveMouse(button_, 30, 5);
+        At(1200);
+        ASSERT_TRUE(IsWindowVisible(tip_)) << c.name;
+        EXPECT_EQ(platform::PopupsOver(parent_), std::vector<HWND>{tip_}) << c.name;
+        EXPECT_TRUE(platform::TooltipShowing());
+        c.act();
+        if (c.hiddenAt > 1200) {
+            At(c.hiddenAt - 1);
+            EXPECT_TRUE(IsWindowVisible(tip_)) << c.name << ": hidden too soon";
+            At(c.hiddenAt);
+        }
+        EXPECT_FALSE(IsWindowVisible(tip_)) << c.name;
+        EXPECT_TRUE(platform::PopupsOver(parent_).empty()) << c.name;
+        EXPECT_FALSE(platform::TooltipShowing());
+    }
+}
+
+// A tooltip made without WS_POPUP (as a page may make one) is a topmost popup all the same, and
+// a tab control shows its tabs' tips through it: the tab relays the mouse.
+TEST_F(TooltipsTest, TabTipsShowAsATopmostPopup)
+{
+    HWND tab = CreateWindowExW(0, u"SysTabControl32", nullptr, WS_CHILD | WS_VISIBLE, 10, 50, 200, 100, parent_,
+                               nullptr, nullptr, nullptr);
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = const_cast<LPWSTR>(u"Basics");
+    SendMessageW(tab, TCM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    HWND tip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0, 0, 0, parent_, nullptr,
+                               nullptr, nullptr);
+    EXPECT_EQ(GetWindowLongW(tip, GWL_STYLE) & (WS_POPUP | WS_CHILD), static_cast<LONG>(WS_POPUP));
+    EXPECT_TRUE(GetWindowLongW(tip, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    RECT box{};
+    SendMessageW(tab, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&box));
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = tab;
+    tool.uId = 0;
+    tool.rect = box;
+    tool.lpszText = const_cast<LPWSTR>(u"Paper, copies and orientation");
+    ASSERT_TRUE(SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool)));
+    SendMessageW(tab, TCM_SETTOOLTIPS, reinterpret_cast<WPARAM>(tip), 0);
+    platform::MoveMouse(tab, box.left + 3, box.top + 3);
+    At(1499);
+    EXPECT_FALSE(IsWindowVisible(tip));
+    At(1500);
+    ASSERT_TRUE(IsWindowVisible(tip)) << "the tab's tip after the default delay";
+    // Over the page below the tabs: no tool there, the tip goes.
+    platform::MoveMouse(tab, box.left + 3, box.bottom + 30);
+    EXPECT_FALSE(IsWindowVisible(tip));
 }
 
 int g_pageSubclassCalls = 0;

@@ -1,6 +1,8 @@
-// Combo boxes: the order of notifications of a selection made by keys and by mouse, with and
-// without the extended interface the driver's pages switch on; selections made by messages tell
-// nothing; owner-drawn combos measure through their owner and keep item data.
+// Combo boxes: the order of notifications of a selection made by keys, mouse and wheel, with and
+// without the extended interface the driver's pages switch on (CBN_DROPDOWN, CBN_SELCHANGE,
+// CBN_SELENDOK or CBN_SELENDCANCEL, CBN_CLOSEUP); selections made by messages tell nothing; the
+// dropped list holds the mouse, follows it and scrolls; owner-drawn combos measure through their
+// owner, keep item data and draw the dropped list's items through it.
 #include <functional>
 
 #include "message_sequence.h"
@@ -36,6 +38,25 @@ void ClickItem(HWND combo, int index)
     RECT r;
     SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
     platform::ClickWindow(list, r.left + 2, r.top + 2);
+}
+
+// The mouse moved over an item of the dropped list, which holds the mouse.
+void MoveOverItem(HWND combo, int index)
+{
+    HWND list = ListOf(combo);
+    RECT r;
+    SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
+    ASSERT_EQ(GetCapture(), list) << "the dropped list holds the mouse";
+    platform::MoveMouse(list, r.left + 2, r.top + 2);
+}
+
+// A click on the combo's parent beside the combo, which reaches the list holding the mouse.
+void ClickOutside(HWND combo)
+{
+    HWND list = ListOf(combo);
+    POINT beside{300, 5};
+    MapWindowPoints(GetParent(combo), list, &beside, 1);
+    platform::ClickWindow(GetCapture() ? GetCapture() : list, beside.x, beside.y);
 }
 
 TEST_F(ComboTest, SelectionNotificationOrderByKeysAndMouse)
@@ -99,9 +120,78 @@ TEST_F(ComboTest, SelectionNotificationOrderByKeysAndMouse)
              platform::ClickWindow(c, 5, 5);
              ClickItem(c, 3);
          },
-         {CBN_DROPDOWN, CBN_SELENDOK, CBN_CLOSEUP, CBN_SELCHANGE},
+         {CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELENDOK, CBN_CLOSEUP},
          3,
          false},
+        {"mouse: drop, point at items, click an item",
+         false,
+         [](HWND c) {
+             platform::ClickWindow(c, 5, 5);
+             MoveOverItem(c, 0);
+             MoveOverItem(c, 3);
+             ClickItem(c, 2);
+         },
+         {CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELENDOK, CBN_CLOSEUP},
+         2,
+         false},
+        {"mouse: drop, point at an item, click outside",
+         false,
+         [](HWND c) {
+             platform::ClickWindow(c, 5, 5);
+             MoveOverItem(c, 3);
+             ClickOutside(c);
+         },
+         {CBN_DROPDOWN, CBN_SELENDCANCEL, CBN_CLOSEUP},
+         1,
+         false},
+        {"F4 drops, a move, F4 takes it",
+         false,
+         [](HWND c) {
+             for (int key : {VK_F4, VK_DOWN, VK_F4}) platform::PressKey(c, key);
+         },
+         {CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELENDOK, CBN_CLOSEUP},
+         2,
+         false},
+        {"Alt+Down drops, Escape cancels",
+         false,
+         [](HWND c) {
+             platform::SetKeyDown(VK_MENU, true);
+             platform::PressKey(c, VK_DOWN);
+             platform::SetKeyDown(VK_MENU, false);
+             platform::PressKey(c, VK_ESCAPE);
+         },
+         {CBN_DROPDOWN, CBN_SELENDCANCEL, CBN_CLOSEUP},
+         1,
+         false},
+        {"Alt+Down drops, a move, Alt+Up takes it",
+         false,
+         [](HWND c) {
+             platform::SetKeyDown(VK_MENU, true);
+             platform::PressKey(c, VK_DOWN);
+             platform::SetKeyDown(VK_MENU, false);
+             platform::PressKey(c, VK_UP);
+             platform::SetKeyDown(VK_MENU, true);
+             platform::PressKey(c, VK_UP);
+             platform::SetKeyDown(VK_MENU, false);
+         },
+         {CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELENDOK, CBN_CLOSEUP},
+         0,
+         false},
+        {"wheel down a notch on the closed combo",
+         false,
+         [](HWND c) { platform::TurnWheel(c, 5, 5, -1); },
+         {CBN_SELENDOK, CBN_SELCHANGE},
+         2,
+         false},
+        {"wheel on the dropped list scrolls it, telling nothing",
+         false,
+         [](HWND c) {
+             platform::ClickWindow(c, 5, 5);
+             platform::TurnWheel(ListOf(c), 5, 5, -1);
+         },
+         {CBN_DROPDOWN},
+         1,
+         true},
         {"mouse: drop, then the selected item",
          false,
          [](HWND c) {
@@ -246,6 +336,118 @@ TEST_F(ComboTest, OwnerDrawnComboMeasuresThroughItsOwnerAndKeepsItemData)
     EXPECT_EQ(SendMessageW(combo, CB_SETITEMDATA, 0, 0x3333), TRUE);
     EXPECT_EQ(SendMessageW(combo, CB_GETITEMDATA, 0, 0), 0x3333);
     EXPECT_EQ(SendMessageW(combo, CB_GETITEMDATA, 5, 0), CB_ERR);
+    DestroyWindow(parent);
+}
+
+// A list dropped near the bottom of the screen opens above its combo; the wheel scrolls it by
+// three items a notch, and the keys scroll it so that the selection stays in view.
+TEST_F(ComboTest, DroppedListOpensAboveWhenTheScreenEndsAndScrolls)
+{
+    RECT area{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    HWND parent = ui_test::MakeParent();
+    HWND combo = MakeCombo(parent);
+    for (int i = 0; i < 40; ++i)
+        SendMessageW(combo, CB_ADDSTRING, 0,
+                     reinterpret_cast<LPARAM>((u"Paper " + std::u16string(1, u'A' + i % 26)).c_str()));
+    MoveWindow(combo, 10, area.bottom - 40, 120, 150, TRUE);
+    SendMessageW(combo, CB_SETCURSEL, 0, 0);
+    platform::ClickWindow(combo, 5, 5);
+    HWND list = ListOf(combo);
+    RECT comboRect, listRect;
+    GetWindowRect(combo, &comboRect);
+    GetWindowRect(list, &listRect);
+    EXPECT_EQ(listRect.bottom, comboRect.top) << "no room below: the list opens above";
+    EXPECT_LE(listRect.top, comboRect.top);
+    RECT inside;
+    GetClientRect(list, &inside);
+    const int visible = static_cast<int>(inside.bottom / SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+    ASSERT_LT(visible, 44) << "the items do not all fit";
+    EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), 0);
+    platform::TurnWheel(list, 5, 5, -2);
+    EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), 6);
+    platform::TurnWheel(list, 5, 5, 1);
+    EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), 3);
+    platform::PressKey(combo, VK_END);
+    EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 43);
+    EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), 44 - visible) << "scrolled to its end";
+    platform::TurnWheel(list, 5, 5, -5);
+    EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), 44 - visible) << "scrolled past its end";
+    platform::PressKey(combo, VK_RETURN);
+    EXPECT_FALSE(IsWindowVisible(list));
+    EXPECT_EQ(GetCapture(), nullptr) << "the closed list still holds the mouse";
+    DestroyWindow(parent);
+}
+
+struct DrawnItem {
+    UINT itemId;
+    UINT state;
+    UINT type;
+};
+std::vector<DrawnItem> g_drawn;
+
+LRESULT CALLBACK DrawingParent(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_MEASUREITEM) {
+        reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = 18;
+        return TRUE;
+    }
+    if (message == WM_DRAWITEM) {
+        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        g_drawn.push_back({item->itemID, item->itemState, item->CtlType});
+        return TRUE;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// The dropped list of an owner-drawn combo asks the combo's owner to draw its items, the
+// highlighted one selected and with the focus, the others plain.
+TEST_F(ComboTest, OwnerDrawnDroppedListDrawsItsItemsThroughTheOwner)
+{
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = &DrawingParent;
+    wc.lpszClassName = u"DrawingParent";
+    RegisterClassExW(&wc);
+    HWND parent = CreateWindowExW(0, u"DrawingParent", u"", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300, nullptr, nullptr,
+                                  nullptr, nullptr);
+    HWND combo = CreateWindowExW(
+        0, u"ComboBox", u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS, 10, 10,
+        120, 150, parent, reinterpret_cast<HMENU>(static_cast<uintptr_t>(kId)), nullptr, nullptr);
+    for (const char16_t* item : {u"Normal", u"Secure", u"Store"})
+        SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+    SendMessageW(combo, CB_SETCURSEL, 1, 0);
+    platform::RunUntilIdle();
+    platform::ClickWindow(combo, 5, 5);
+    g_drawn.clear();
+    platform::RunUntilIdle();
+    std::vector<UINT> states(3, 0xFFFF);
+    for (const DrawnItem& d : g_drawn)
+        if (d.itemId < 3 && !(d.state & ODS_COMBOBOXEDIT)) {
+            EXPECT_EQ(d.type, static_cast<UINT>(ODT_COMBOBOX));
+            states[d.itemId] = d.state & (ODS_SELECTED | ODS_FOCUS);
+        }
+    EXPECT_EQ(states, (std::vector<UINT>{0, ODS_SELECTED | ODS_FOCUS, 0}));
+    DestroyWindow(parent);
+}
+
+// The dropped list is a popup of the combo's window: the picture of the window under it shows
+// it, and a mouse over it reaches it.
+TEST_F(ComboTest, DroppedListIsAPopupOverItsWindow)
+{
+    HWND parent = ui_test::MakeParent();
+    HWND combo = MakeCombo(parent);
+    HWND list = ListOf(combo);
+    EXPECT_TRUE(platform::PopupsOver(parent).empty());
+    platform::ClickWindow(combo, 5, 5);
+    EXPECT_EQ(platform::PopupsOver(parent), std::vector<HWND>{list});
+    RECT box;
+    GetWindowRect(list, &box);
+    ReleaseCapture();  // as when a person's click lands where nothing holds the mouse
+    POINT at{box.left + 5, box.top + 5};
+    EXPECT_EQ(platform::MouseTarget(parent, at), list);
+    EXPECT_EQ(at.x, 4) << "in the list's client area, inside its border";
+    EXPECT_EQ(at.y, 4);
     DestroyWindow(parent);
 }
 

@@ -1,9 +1,12 @@
 // Menus from a menu template: shown with TrackPopupMenu, answered by the test's script, the
 // choice sent to the owner (or returned), a disabled or unknown choice dropped, each showing
-// recorded.
+// recorded; shown as a popup window over its owner that a person's keys and mouse choose from,
+// with sub-menus, grey items that never choose, and Escape or a click outside dismissing.
 #include "message_sequence.h"
 #include "sandbox_fixture.h"
 #include "user32/win.h"
+
+#include <functional>
 
 namespace {
 
@@ -82,6 +85,144 @@ TEST_F(MenuTest, ScriptChoosesAndTheOwnerHears)
     EXPECT_EQ(shown[2].chosen, 0u);
     EXPECT_TRUE(DestroyMenu(menu));
     EXPECT_EQ(GetMenuItemCount(popup), -1) << "the pop-up outlived its menu";
+}
+
+// A point of the open menu window: `fraction` of the way down its items.
+void ClickMenuAt(double fraction, bool inside = true)
+{
+    HWND menu = platform::KeyboardTarget();
+    ASSERT_NE(menu, nullptr) << "no menu is open";
+    RECT box;
+    GetWindowRect(menu, &box);
+    POINT at{box.left + 10, box.top + 4 + static_cast<LONG>((box.bottom - box.top - 8) * fraction)};
+    if (!inside) at = POINT{box.right + 40, box.bottom + 40};
+    HWND target = platform::MouseTarget(GetAncestor(GetWindow(menu, GW_OWNER), GA_ROOT), at);
+    ASSERT_EQ(target, menu) << "the open menu holds the mouse";
+    platform::MoveMouse(target, at.x, at.y);
+    platform::ClickWindow(target, at.x, at.y);
+}
+
+void Key(int key) { platform::PressKey(platform::KeyboardTarget(), key); }
+
+// The menu shown as a window and chosen from as a person does, at the idle of its loop; each
+// row: what the person does, step by step, then what TrackPopupMenu answers.
+TEST_F(MenuTest, PopupMenuIsChosenFromByKeysAndMouse)
+{
+    std::vector<BYTE> bytes = ContextMenu();
+    HMENU menu = LoadMenuIndirectW(bytes.data());
+    HMENU popup = GetSubMenu(menu, 0);
+    HMENU outer = CreatePopupMenu();
+    AppendMenuW(outer, MF_STRING, 200, u"&Help");
+    AppendMenuW(outer, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(outer, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), u"&Context");
+    HWND owner = ui_test::MakeParent();
+    using Step = std::function<void()>;
+    struct Case {
+        const char* name;
+        HMENU menu;
+        std::vector<Step> steps;
+        UINT chosen;
+    };
+    const Case cases[] = {
+        {"Down, Enter", popup, {[] { Key(VK_DOWN); }, [] { Key(VK_RETURN); }}, 100},
+        {"Down past the grey item, Enter",
+         popup,
+         {[] { Key(VK_DOWN); }, [] { Key(VK_DOWN); }, [] { Key(VK_DOWN); }, [] { Key(VK_RETURN); }},
+         102},
+        {"Enter on the grey item, then Escape",
+         popup,
+         {[] { Key(VK_DOWN); }, [] { Key(VK_DOWN); }, [] { Key(VK_RETURN); }, [] { Key(VK_ESCAPE); }},
+         0},
+        {"Up wraps to the last item", popup, {[] { Key(VK_UP); }, [] { Key(VK_RETURN); }}, 102},
+        {"Escape", popup, {[] { Key(VK_ESCAPE); }}, 0},
+        {"a mnemonic letter", outer, {[] { platform::TypeText(platform::KeyboardTarget(), u"h"); }}, 200},
+        {"click the first item", popup, {[] { ClickMenuAt(0.0); }}, 100},
+        {"click the last item", popup, {[] { ClickMenuAt(1.0); }}, 102},
+        {"click the grey item, then outside", popup, {[] { ClickMenuAt(0.5); }, [] { ClickMenuAt(0, false); }}, 0},
+        {"click outside", popup, {[] { ClickMenuAt(0, false); }}, 0},
+        {"sub-menu by keys: Down past the separator, Right, Down, Enter",
+         outer,
+         {[] { Key(VK_DOWN); }, [] { Key(VK_DOWN); }, [] { Key(VK_RIGHT); }, [] { Key(VK_DOWN); }, [] { Key(VK_DOWN); },
+          [] { Key(VK_RETURN); }},
+         102},
+        {"sub-menu opened and closed by keys, then Escape",
+         outer,
+         {[] { Key(VK_UP); }, [] { Key(VK_RIGHT); }, [] { Key(VK_LEFT); }, [] { Key(VK_ESCAPE); }},
+         0},
+        {"a script that gives up dismisses", popup, {}, 0},
+    };
+    for (const Case& c : cases) {
+        size_t next = 0;
+        HWND shown = nullptr;
+        platform::SetModalScript([&](HWND over, int) {
+            EXPECT_EQ(over, owner) << c.name;
+            shown = platform::KeyboardTarget();
+            if (next >= c.steps.size()) return false;
+            c.steps[next++]();
+            return true;
+        });
+        EXPECT_EQ(TrackPopupMenu(c.menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, 20, 20, 0, owner, nullptr),
+                  static_cast<BOOL>(c.chosen))
+            << c.name;
+        EXPECT_EQ(next, c.steps.size()) << c.name << ": the menu ended before the person was done";
+        ASSERT_NE(shown, nullptr) << c.name;
+        EXPECT_FALSE(IsWindow(shown)) << c.name << ": the menu window outlived the menu";
+        EXPECT_EQ(platform::KeyboardTarget(), GetFocus()) << c.name;
+        EXPECT_EQ(GetCapture(), nullptr) << c.name;
+    }
+    platform::SetModalScript({});
+    DestroyMenu(outer);
+    DestroyMenu(menu);
+}
+
+// Without TPM_RETURNCMD the choice reaches the owner as WM_COMMAND and TrackPopupMenu answers
+// TRUE; with TPM_NONOTIFY nothing is sent. The window shows over the owner while it runs, with
+// the items' texts.
+TEST_F(MenuTest, PopupMenuWindowShowsOverItsOwnerAndTellsTheOwner)
+{
+    HMENU menu = CreatePopupMenu();
+    AppendMenuW(menu, MF_STRING, 300, u"&Add to My Tab");
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_ID | MIIM_STRING | MIIM_STATE;
+    info.wID = 301;
+    info.fState = MFS_CHECKED;
+    info.dwTypeData = const_cast<LPWSTR>(u"Delete");
+    ASSERT_TRUE(InsertMenuItemW(menu, 0, TRUE, &info));
+    EXPECT_EQ(GetMenuItemID(menu, 0), 301u);
+    EXPECT_TRUE(GetMenuState(menu, 301, MF_BYCOMMAND) & MF_CHECKED);
+    EXPECT_EQ(CheckMenuItem(menu, 301, MF_UNCHECKED), static_cast<DWORD>(MF_CHECKED));
+    EXPECT_EQ(EnableMenuItem(menu, 300, MF_GRAYED), static_cast<BOOL>(MF_ENABLED));
+    EXPECT_EQ(EnableMenuItem(menu, 300, MF_ENABLED), static_cast<BOOL>(MF_GRAYED));
+    HWND owner = ui_test::MakeParent();
+    struct Case {
+        UINT flags;
+        BOOL returned;
+        bool ownerHears;
+    };
+    for (const Case& c : {Case{0, TRUE, true}, Case{TPM_RETURNCMD, 300, false}, Case{TPM_NONOTIFY, TRUE, false}}) {
+        ui_test::Recorder recorder;
+        recorder.Watch(owner);
+        recorder.Ignore({WM_SETFOCUS, WM_KILLFOCUS});
+        RECT ownerBox{}, menuBox{};
+        GetWindowRect(owner, &ownerBox);
+        std::vector<HWND> popups;
+        platform::SetModalScript([&](HWND, int) {
+            popups = platform::PopupsOver(owner);
+            if (popups.size() == 1) GetWindowRect(popups[0], &menuBox);
+            return platform::ChooseMenuItem(u"add to my tab");
+        });
+        EXPECT_EQ(TrackPopupMenuEx(menu, c.flags, ownerBox.left + 30, ownerBox.top + 40, owner, nullptr), c.returned);
+        ASSERT_EQ(popups.size(), 1u) << "the menu is a popup over its owner";
+        EXPECT_EQ(menuBox.left, ownerBox.left + 30);
+        EXPECT_EQ(menuBox.top, ownerBox.top + 40);
+        std::vector<ui_test::Expected> expected;
+        if (c.ownerHears) expected.push_back(ui_test::Command(owner, 300, 0));
+        ui_test::ExpectSequence(recorder, expected, "flags " + std::to_string(c.flags));
+        EXPECT_TRUE(platform::PopupsOver(owner).empty());
+    }
+    platform::SetModalScript({});
+    DestroyMenu(menu);
 }
 
 TEST_F(MenuTest, CutShortTemplateIsRefusedAtEveryLength)
