@@ -129,6 +129,27 @@ void Hide(HWND tooltip, TooltipState& s)
     Notify(tooltip, t, TTN_POP);
 }
 
+// Where a tip of `width` by `height` whose preferred top-left is `at` shows: moved left and up
+// as far as needed to stay on the screen's work area, as the system keeps it; and inside the
+// top-level window of the tool where it fits, since that window is all a person sees of this
+// screen (the sheet's picture and its SDL window). Above the cursor when there is no room below.
+POINT KeepInView(HWND tool, POINT at, LONG width, LONG height)
+{
+    RECT bounds{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &bounds, 0);
+    RECT root{};
+    if (GetWindowRect(GetAncestor(tool, GA_ROOT), &root) && root.right - root.left >= width &&
+        root.bottom - root.top >= height)
+        bounds = root;
+    if (at.x + width > bounds.right) at.x = std::max(bounds.left, bounds.right - width);
+    if (at.y + height > bounds.bottom) {
+        POINT cursor{};
+        GetCursorPos(&cursor);
+        at.y = std::max(bounds.top, std::min(cursor.y, bounds.bottom) - height - 2);
+    }
+    return at;
+}
+
 // Shows tool `index` with its text at `at` (screen coordinates), wrapped to the maximum width.
 void Show(HWND tooltip, TooltipState& s, int index, POINT at)
 {
@@ -152,6 +173,7 @@ void Show(HWND tooltip, TooltipState& s, int index, POINT at)
         need.bottom = kLineHeight;
     }
     const LONG width = need.right - need.left + 8, height = need.bottom - need.top + 6;
+    if (!(t.flags & TTF_TRACK)) at = KeepInView(ToolWindow(t), at, width, height);
     s.shown = index;
     SetWindowTextW(tooltip, text.c_str());
     SetWindowPos(tooltip, nullptr, at.x, at.y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "dialog_picture.h"
@@ -285,7 +286,10 @@ public:
 
     bool AtIdle(HWND dialog, int depth)
     {
-        Draw(dialog, depth);
+        // Once the script is played, each window is drawn as the script left it, once: a popup
+        // it left open (a menu) shows in the picture, and the closing of what is still open
+        // (the script's end cancels it) does not draw over it.
+        if (next_ < run_.script.size() || endDrawn_.insert({dialog, depth}).second) Draw(dialog, depth);
         if (next_ >= run_.script.size()) return false;  // the script's end cancels what is open
         PlaySheetStep(dialog, run_.script[next_++]);
         return true;
@@ -313,6 +317,7 @@ private:
     const SheetRun& run_;
     SheetOutcome& outcome_;
     size_t next_ = 0;
+    std::set<std::pair<HWND, int>> endDrawn_;  // windows drawn since the script's end
 };
 
 std::u16string SettingsValueName(const JobOptions& options)
