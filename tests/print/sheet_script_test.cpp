@@ -11,6 +11,7 @@
 #include "dialog_picture.h"
 #include "print_sheets.h"
 #include "render_fixture.h"
+#include "win/platform_control.h"
 #include "win/prsht.h"
 #include "win/user32_paint.h"
 #include "win/ui_control.h"
@@ -138,6 +139,144 @@ TEST_F(SheetScriptTest, ARightClickOpensThePagesMenu)
     ASSERT_TRUE(Play("page 1\nrclick " + at + "\ncancel\n", outcome, accepted));
     EXPECT_FALSE(outcome.accepted);
     EXPECT_EQ(platform::TakeMenuShowings().size(), 1u);
+}
+
+// A control of My Tab's panel by id, wherever it stands among the panel's windows.
+HWND PanelControl(HWND page, int id)
+{
+    for (HWND panel = GetWindow(page, GW_CHILD); panel; panel = GetWindow(panel, GW_HWNDNEXT))
+        if (HWND control = GetDlgItem(panel, id); control && IsWindowVisible(control)) return control;
+    return nullptr;
+}
+
+// A paper chosen with the mouse from the Basics page's dropped paper list (dropped by a click on
+// its arrow, the item clicked in the list) is the paper of the settings the sheet's OK keeps for
+// the next job.
+TEST_F(SheetScriptTest, APaperClickedInTheDroppedListReachesTheJobSettings)
+{
+    constexpr int kPaperSize = 1000;
+    std::string at;
+    LookAt(1, [&](HWND sheet, HWND page) {
+        HWND combo = GetDlgItem(page, kPaperSize);
+        ASSERT_NE(combo, nullptr);
+        RECT field{};
+        GetClientRect(combo, &field);
+        platform::ClickWindow(combo, field.right - 8, field.bottom / 2);
+        ASSERT_TRUE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0)) << "a click on the arrow drops the list";
+        COMBOBOXINFO info{};
+        info.cbSize = sizeof info;
+        SendMessageW(combo, CB_GETCOMBOBOXINFO, 0, reinterpret_cast<LPARAM>(&info));
+        EXPECT_EQ(platform::PopupsOver(sheet), std::vector<HWND>{info.hwndList})
+            << "the list is a popup over the sheet";
+        const LRESULT letter =
+            SendMessageW(combo, CB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(u"Letter"));
+        ASSERT_GE(letter, 0);
+        RECT item{}, list{};
+        SendMessageW(info.hwndList, LB_GETITEMRECT, static_cast<WPARAM>(letter), reinterpret_cast<LPARAM>(&item));
+        GetClientRect(info.hwndList, &list);
+        ASSERT_GE(item.top, 0);
+        ASSERT_LE(item.bottom, list.bottom) << "Letter shows in the dropped list";
+        POINT middle{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+        MapWindowPoints(info.hwndList, sheet, &middle, 1);
+        at = std::to_string(middle.x) + " " + std::to_string(middle.y);
+        platform::PressKey(combo, VK_ESCAPE);
+    });
+    ASSERT_FALSE(at.empty());
+    SheetOutcome outcome;
+    std::vector<BYTE> accepted;
+    ASSERT_TRUE(Play("page 2\ndrop 1000\nclick " + at + "\nok\n", outcome, accepted));
+    ASSERT_TRUE(outcome.accepted);
+    constexpr short kLetter = 1;  // DMPAPER_LETTER
+    EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(accepted.data())->dmPaperSize, kLetter);
+}
+
+// My Tab's right-click menu, opened on the Copies group of its right column, moves the group to
+// the left column with "Add to My Tab (Left Column)" chosen from the menu's My Tab sub-menu.
+TEST_F(SheetScriptTest, MyTabsRightClickMenuAddsAGroupToTheLeftColumn)
+{
+    constexpr int kCopies = 1011;
+    std::string at;
+    bool right = false;
+    LookAt(0, [&](HWND sheet, HWND page) {
+        HWND copies = PanelControl(page, kCopies);
+        ASSERT_NE(copies, nullptr);
+        at = MiddleIn(sheet, copies);
+        RECT box{}, whole{};
+        GetWindowRect(copies, &box);
+        GetWindowRect(GetParent(copies), &whole);
+        right = box.left > (whole.left + whole.right) / 2;
+    });
+    ASSERT_TRUE(right) << "Copies stands in the right column first";
+    platform::TakeMenuShowings();
+    SheetOutcome outcome;
+    std::vector<BYTE> accepted;
+    ASSERT_TRUE(
+        Play("page 1\nrclick " + at + "\nmenu My Tab\nmenu Add to My Tab (Left Column)\nok\n", outcome, accepted));
+    const std::vector<platform::MenuShowing> shown = platform::TakeMenuShowings();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].chosen, 0u) << "the menu chose nothing";
+    bool left = false;
+    LookAt(0, [&](HWND, HWND page) {
+        HWND copies = PanelControl(page, kCopies);
+        ASSERT_NE(copies, nullptr);
+        RECT box{}, whole{};
+        GetWindowRect(copies, &box);
+        GetWindowRect(GetParent(copies), &whole);
+        left = box.right < (whole.left + whole.right) / 2;
+    });
+    EXPECT_TRUE(left) << "Copies stands in the left column after the menu's choice";
+}
+
+// The mouse resting on the Layout page's stop icon of 2-sided printing (a poster asked for with
+// 2-sided printing) shows the icon's text as a tooltip over the sheet, inside it, and the
+// picture of the sheet shows the tip; moved away, the tip goes.
+TEST_F(SheetScriptTest, HoverOnAStopIconShowsItsTextAsATooltipOverTheSheet)
+{
+    constexpr int kDuplexStopIcon = 1113;
+    qelprint::JobOptions options = Options();
+    options.poster = 2;
+    options.duplex = "long";
+    LookAt(
+        2,
+        [&](HWND sheet, HWND) {
+            // The clock stands still from here, so that the tooltips' delays pass when asked.
+            SYSTEMTIME now{};
+            GetSystemTime(&now);
+            platform::SetFixedClock(now, GetTickCount64());
+            qelprint::PlaySheetStep(sheet, {"hover", {std::to_string(kDuplexStopIcon)}, 1});
+            ASSERT_TRUE(platform::TooltipShowing());
+            HWND tip = nullptr;
+            for (HWND popup : platform::PopupsOver(sheet)) tip = popup;
+            ASSERT_NE(tip, nullptr);
+            WCHAR text[512] = {};
+            GetWindowTextW(tip, text, 512);
+            EXPECT_NE(std::u16string(text).find(u"2-sided printing is not available for this media or with poster "
+                                                u"printing."),
+                      std::u16string::npos)
+                << wstr::ToUtf8(text);
+            RECT frame{}, box{};
+            GetWindowRect(sheet, &frame);
+            GetWindowRect(tip, &box);
+            EXPECT_TRUE(box.left >= frame.left && box.right <= frame.right && box.top >= frame.top &&
+                        box.bottom <= frame.bottom)
+                << "the tip is cut by the sheet's edge";
+            const auto picture = qeldialog::ShownWindowPicture(sheet);
+            ASSERT_NE(picture, nullptr);
+            // The picture's pixels are 0xRRGGBB; a COLORREF is 0xBBGGRR.
+            const COLORREF info = GetSysColor(COLOR_INFOBK);
+            const uint32_t infoPixel = (GetRValue(info) << 16) | (GetGValue(info) << 8) | GetBValue(info);
+            EXPECT_EQ(platform::gdi::SurfacePixel(*picture, box.left - frame.left + 2, box.top - frame.top + 2),
+                      infoPixel)
+                << "the picture shows the tip";
+            RECT face{};
+            GetClientRect(sheet, &face);
+            platform::MoveMouse(sheet, 4, face.bottom - 4);
+            Sleep(150);  // on the fixed clock: moves it on at once
+            platform::RunUntilIdle();
+            EXPECT_FALSE(platform::TooltipShowing()) << "the tip stays when the mouse has left";
+            platform::SetRealClock();
+        },
+        options);
 }
 
 // A poster with 2-sided printing asked for: the Layout page shows the stop icon beside the
