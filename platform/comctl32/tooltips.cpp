@@ -129,18 +129,12 @@ void Hide(HWND tooltip, TooltipState& s)
     Notify(tooltip, t, TTN_POP);
 }
 
-// Where a tip of `width` by `height` whose preferred top-left is `at` shows: moved left and up
-// as far as needed to stay on the screen's work area, as the system keeps it; and inside the
-// top-level window of the tool where it fits, since that window is all a person sees of this
-// screen (the sheet's picture and its SDL window). Above the cursor when there is no room below.
+// Where a tip of `width` by `height` whose preferred top-left is `at` shows: moved left as far
+// as needed to stay inside its bounds (PopupBounds), and above the cursor when there is no room
+// below.
 POINT KeepInView(HWND tool, POINT at, LONG width, LONG height)
 {
-    RECT bounds{};
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &bounds, 0);
-    RECT root{};
-    if (GetWindowRect(GetAncestor(tool, GA_ROOT), &root) && root.right - root.left >= width &&
-        root.bottom - root.top >= height)
-        bounds = root;
+    const RECT bounds = PopupBounds(tool, SIZE{width, height});
     if (at.x + width > bounds.right) at.x = std::max(bounds.left, bounds.right - width);
     if (at.y + height > bounds.bottom) {
         POINT cursor{};

@@ -70,17 +70,17 @@ void ReportSelection(HWND combo, ComboState& s)
     NotifyParent(combo, CBN_SELCHANGE);
 }
 
-// Where the list drops: below the combo, or above it when the screen's work area has no room
-// below and more above; as wide as the combo or its dropped width.
+// Where the list drops: below the combo, or above it when its bounds (PopupBounds: the screen's
+// work area, or the window it shows in) have no room below and more above; as wide as the combo
+// or its dropped width.
 RECT DropPlace(HWND combo, const ComboState& s)
 {
     RECT screen;
     GetWindowRect(combo, &screen);
-    RECT area{};
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
     const LONG height = std::max<LONG>(static_cast<LONG>(s.fieldHeight) + 2,
                                        (s.droppedRect.bottom - s.droppedRect.top) - (screen.bottom - screen.top));
     const LONG width = s.droppedWidth ? static_cast<LONG>(s.droppedWidth) : screen.right - screen.left;
+    const RECT area = PopupBounds(combo, SIZE{width, height});
     LONG top = screen.bottom;
     if (top + height > area.bottom && screen.top - area.top > area.bottom - screen.bottom) top = screen.top - height;
     return RECT{screen.left, top, screen.left + width, top + height};

@@ -143,12 +143,12 @@ int ItemAtPoint(const Level& level, POINT at)
     return -1;
 }
 
-// A place for a window of `size` whose preferred top-left is `at`, inside the work area: moved
-// back by its own size (to the other side of `flipX`/`flipY`) where it would leave it.
-POINT FitOnScreen(POINT at, SIZE size, LONG flipX, LONG flipY)
+// A place for a menu window of `size` whose preferred top-left is `at`, inside its bounds
+// (PopupBounds of `owner`): moved back by its own size (to the other side of `flipX`/`flipY`)
+// where it would leave them.
+POINT FitOnScreen(HWND owner, POINT at, SIZE size, LONG flipX, LONG flipY)
 {
-    RECT area{};
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    const RECT area = PopupBounds(owner, size);
     if (at.x + size.cx > area.right) at.x = flipX - size.cx;
     if (at.y + size.cy > area.bottom) at.y = flipY - size.cy;
     at.x = std::clamp<LONG>(at.x, area.left, std::max(area.left, area.right - size.cx));
@@ -204,7 +204,7 @@ void OpenSubmenu(Tracker& t, size_t level, int item, bool first)
     GetWindowRect(t.levels[level].window, &parent);
     const RECT box = ItemBox(*menu, item, parent.right - parent.left);
     const SIZE size = MenuSize(*sub);
-    const POINT at = FitOnScreen(POINT{parent.right - kFrame, parent.top + box.top - kFrame}, size,
+    const POINT at = FitOnScreen(t.owner, POINT{parent.right - kFrame, parent.top + box.top - kFrame}, size,
                                  parent.left + kFrame, parent.top + box.bottom + kFrame);
     HWND window = MakeMenuWindow(entry.popup, at, size, t.levels[0].window);
     if (!window) return;
@@ -461,7 +461,7 @@ UINT TrackMenu(HMENU handle, UINT flags, POINT at, HWND owner)
     else if (flags & TPM_CENTERALIGN) place.x -= size.cx / 2;
     if (flags & TPM_BOTTOMALIGN) place.y -= size.cy;
     else if (flags & TPM_VCENTERALIGN) place.y -= size.cy / 2;
-    place = FitOnScreen(place, size, at.x, at.y);
+    place = FitOnScreen(owner, place, size, at.x, at.y);
     HWND first = MakeMenuWindow(handle, place, size, owner);
     if (!first) return 0;
     tracker.levels.push_back(Level{handle, first, -1});

@@ -90,6 +90,17 @@ std::vector<HWND> PopupsOver(HWND base)
 
 namespace platform::ui {
 
+RECT PopupBounds(HWND owner, SIZE size)
+{
+    RECT bounds{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &bounds, 0);
+    RECT root{};
+    if (owner && GetWindowRect(GetAncestor(owner, GA_ROOT), &root) && root.right - root.left >= size.cx &&
+        root.bottom - root.top >= size.cy)
+        return root;
+    return bounds;
+}
+
 Window* FindWindowRecord(HWND handle)
 {
     Window* w = PeekWindowRecord(handle);

@@ -122,6 +122,11 @@ bool PlayModalScriptAtIdle(HWND over);
 // Tooltips drop the tools of a window that goes (comctl32).
 void ForgetToolsOf(HWND window);
 
+// The area a popup of `size` that belongs to `owner` is kept inside: the owner's top-level
+// window where the popup fits in it, since that window is all a person sees of this screen (the
+// sheet's picture, its SDL window), else the screen's work area.
+RECT PopupBounds(HWND owner, SIZE size);
+
 // Client area of a window in its own client coordinates.
 RECT ClientRect(const Window& w);
 // Top-left of a window's client area in screen coordinates.

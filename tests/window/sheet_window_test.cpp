@@ -1,6 +1,7 @@
 // The window that shows the printing preferences to a person, opened through the sheet as the
 // print command opens it, on SDL's offscreen video driver: where the window lies on displays of
-// three sizes, for the sheet and for a dialog one of its pages opens.
+// three sizes, for the sheet and for a dialog one of its pages opens; a person's mouse events
+// reaching a combo box's dropped list, which takes them while it is open.
 #include <SDL.h>
 
 #include <algorithm>
@@ -191,6 +192,92 @@ TEST_F(SheetWindowTest, OpensOnTheUsableAreaOfDisplaysOfThreeSizes)
         EXPECT_EQ(shown[3].dialog, sheet.dialog);
         EXPECT_EQ(shown[3].window, sheet.window);
     }
+}
+
+// Where a window lies in the sheet's picture (which includes the sheet's frame): its middle, or
+// a point `fromRight` pixels left of its right edge.
+SDL_Point PicturePoint(HWND sheet, HWND window, int fromRight = -1)
+{
+    RECT frame{}, box{};
+    GetWindowRect(sheet, &frame);
+    GetWindowRect(window, &box);
+    const int x = fromRight < 0 ? (box.left + box.right) / 2 : box.right - fromRight;
+    return SDL_Point{x - frame.left, (box.top + box.bottom) / 2 - frame.top};
+}
+
+void PushMouse(Uint32 type, SDL_Point at)
+{
+    SDL_Event event{};
+    event.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        event.motion.x = at.x;
+        event.motion.y = at.y;
+    } else {
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.button.clicks = 1;
+        event.button.x = at.x;
+        event.button.y = at.y;
+    }
+    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+}
+
+// A person's mouse in the window: a click on the Basics page's paper size arrow drops the list
+// over the sheet, the mouse moves down it and clicks Letter, then OK: the accepted settings, which
+// the next job uses, carry Letter.
+TEST_F(SheetWindowTest, APaperClickedInTheDroppedListWithTheMouseIsAccepted)
+{
+    constexpr int kPaperSize = 1000;
+    qelprint::SheetWindow window;
+    std::string error;
+    ASSERT_TRUE(window.Open(error)) << error;
+    int step = 0;
+    bool dropped = false;
+    LRESULT chosen = -1, letter = -2;
+    qelprint::SheetRun run;
+    run.present = [&](HWND sheet) {
+        HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+        HWND combo = page ? GetDlgItem(page, kPaperSize) : nullptr;
+        switch (step++) {
+        case 0: SendMessageW(sheet, PSM_SETCURSEL, kBasicsPage, 0); break;
+        case 1:
+            ASSERT_NE(combo, nullptr);
+            PushMouse(SDL_MOUSEBUTTONDOWN, PicturePoint(sheet, combo, 8));
+            break;
+        case 2: {
+            dropped = SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) != 0;
+            COMBOBOXINFO info{};
+            info.cbSize = sizeof info;
+            SendMessageW(combo, CB_GETCOMBOBOXINFO, 0, reinterpret_cast<LPARAM>(&info));
+            letter = SendMessageW(combo, CB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(u"Letter"));
+            RECT item{}, frame{}, list{};
+            SendMessageW(info.hwndList, LB_GETITEMRECT, static_cast<WPARAM>(letter), reinterpret_cast<LPARAM>(&item));
+            MapWindowPoints(info.hwndList, nullptr, reinterpret_cast<POINT*>(&item), 2);
+            GetWindowRect(sheet, &frame);
+            GetWindowRect(info.hwndList, &list);
+            ASSERT_LE(list.bottom, frame.bottom) << "the list lies inside the sheet's picture";
+            const SDL_Point at{(item.left + item.right) / 2 - frame.left, (item.top + item.bottom) / 2 - frame.top};
+            PushMouse(SDL_MOUSEMOTION, at);
+            PushMouse(SDL_MOUSEBUTTONDOWN, at);
+            break;
+        }
+        case 3:
+            chosen = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+            PushMouse(SDL_MOUSEBUTTONDOWN, PicturePoint(sheet, GetDlgItem(sheet, IDOK)));
+            break;
+        default: SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0); break;
+        }
+        window.Present(sheet);
+    };
+    qelprint::SheetOutcome outcome;
+    ASSERT_TRUE(qelprint::RunSheet(options_, run, outcome, error)) << error;
+    EXPECT_TRUE(dropped) << "the click on the arrow dropped no list";
+    EXPECT_EQ(chosen, letter) << "the click on Letter in the list";
+    ASSERT_TRUE(outcome.accepted) << "the click on OK";
+    std::vector<BYTE> accepted;
+    ASSERT_TRUE(qelprint::LoadSheetSettings(options_, accepted));
+    constexpr short kLetter = 1;  // DMPAPER_LETTER
+    EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(accepted.data())->dmPaperSize, kLetter);
 }
 
 }  // namespace
