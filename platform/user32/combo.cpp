@@ -70,20 +70,36 @@ void ReportSelection(HWND combo, ComboState& s)
     NotifyParent(combo, CBN_SELCHANGE);
 }
 
-// Where the list drops: below the combo, or above it when its bounds (PopupBounds: the screen's
-// work area, or the window it shows in) have no room below and more above; as wide as the combo
-// or its dropped width.
+// The height of the list's items with its border: a list is never dropped taller than that.
+LONG ItemsHeight(const ComboState& s)
+{
+    const int count = static_cast<int>(SendTo(s.list, LB_GETCOUNT, 0, 0));
+    LONG sum = 2;
+    for (int i = 0; i < count && sum < 0x7FFF; ++i)
+        sum += static_cast<LONG>(std::max<LRESULT>(0, SendTo(s.list, LB_GETITEMHEIGHT, static_cast<WPARAM>(i), 0)));
+    return count > 0 ? sum : 0;
+}
+
+// Where the list drops: below the combo, as tall as the combo was made with its list open or as
+// its items, whichever is less; above it when its bounds (PopupBounds: the screen's work area, or
+// the window it shows in) have no room below and more above, shortened to the room there is. As
+// wide as the combo or its dropped width.
 RECT DropPlace(HWND combo, const ComboState& s)
 {
     RECT screen;
     GetWindowRect(combo, &screen);
-    const LONG height = std::max<LONG>(static_cast<LONG>(s.fieldHeight) + 2,
-                                       (s.droppedRect.bottom - s.droppedRect.top) - (screen.bottom - screen.top));
+    const LONG least = static_cast<LONG>(s.fieldHeight) + 2;
+    LONG height = std::max<LONG>(least, (s.droppedRect.bottom - s.droppedRect.top) - (screen.bottom - screen.top));
+    if (const LONG items = ItemsHeight(s); items > 0) height = std::max(least, std::min(height, items));
     const LONG width = s.droppedWidth ? static_cast<LONG>(s.droppedWidth) : screen.right - screen.left;
     const RECT area = PopupBounds(combo, SIZE{width, height});
-    LONG top = screen.bottom;
-    if (top + height > area.bottom && screen.top - area.top > area.bottom - screen.bottom) top = screen.top - height;
-    return RECT{screen.left, top, screen.left + width, top + height};
+    const LONG below = area.bottom - screen.bottom, above = screen.top - area.top;
+    if (height <= below || below >= above) {
+        height = std::max(least, std::min(height, below));
+        return RECT{screen.left, screen.bottom, screen.left + width, screen.bottom + height};
+    }
+    height = std::max(least, std::min(height, above));
+    return RECT{screen.left, screen.top - height, screen.left + width, screen.top};
 }
 
 void Combo_Drop(HWND combo, ComboState& s)

@@ -240,6 +240,14 @@ TEST_F(ComboTest, DroppedListIsAComboLBoxBelowTheCombo)
     WCHAR name[32];
     GetClassNameW(list, name, 32);
     EXPECT_EQ(std::u16string(name), u"ComboLBox");
+    // Four items: the list is only as tall as they are.
+    SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    RECT few;
+    GetWindowRect(list, &few);
+    EXPECT_EQ(few.bottom - few.top, 4 * SendMessageW(list, LB_GETITEMHEIGHT, 0, 0) + 2) << "four items and the border";
+    SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+    // More items than fit: the list takes the height the combo was made with.
+    for (int i = 0; i < 20; ++i) SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Thick"));
     SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
     RECT comboRect, listRect, dropped;
     GetWindowRect(combo, &comboRect);
@@ -292,7 +300,8 @@ TEST_F(ComboTest, MovedComboKeepsItsFieldHeightAndTakesTheNewHeightAsItsOpenList
         EXPECT_EQ(dropped.top - origin.y, step.dropped.top);
         EXPECT_EQ(dropped.bottom - dropped.top, step.dropped.bottom - step.dropped.top);
     }
-    // The open list fills the rest of the last height below the field.
+    // The open list fills the rest of the last height below the field when its items need it.
+    for (int i = 0; i < 20; ++i) SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Thick"));
     SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
     RECT list;
     GetWindowRect(ListOf(combo), &list);
