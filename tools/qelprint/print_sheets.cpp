@@ -31,8 +31,8 @@ struct StepShape {
     size_t minArguments, maxArguments;
 };
 constexpr StepShape kStepShapes[] = {
-    {"page", 1, 1}, {"click", 1, 2}, {"rclick", 1, 2}, {"select", 2, 2}, {"key", 1, 1},
-    {"type", 1, 1}, {"ok", 0, 0},    {"cancel", 0, 0}, {"apply", 0, 0},  {"file", 1, 1},
+    {"page", 1, 1}, {"click", 1, 2},  {"rclick", 1, 2}, {"select", 2, 2}, {"key", 1, 1},   {"type", 1, 1},
+    {"ok", 0, 0},   {"cancel", 0, 0}, {"apply", 0, 0},  {"file", 1, 1},   {"wheel", 2, 2},
 };
 
 struct KeyName {
@@ -40,8 +40,9 @@ struct KeyName {
     int virtualKey;
 };
 constexpr KeyName kKeyNames[] = {
-    {"tab", VK_TAB},     {"enter", VK_RETURN}, {"escape", VK_ESCAPE}, {"space", VK_SPACE}, {"left", VK_LEFT},
-    {"right", VK_RIGHT}, {"up", VK_UP},        {"down", VK_DOWN},     {"home", VK_HOME},   {"end", VK_END},
+    {"tab", VK_TAB},   {"enter", VK_RETURN}, {"escape", VK_ESCAPE}, {"space", VK_SPACE},
+    {"left", VK_LEFT}, {"right", VK_RIGHT},  {"up", VK_UP},         {"down", VK_DOWN},
+    {"home", VK_HOME}, {"end", VK_END},      {"pageup", VK_PRIOR},  {"pagedown", VK_NEXT},
 };
 
 bool ParseNumber(const std::string& text, int& value)
@@ -68,7 +69,7 @@ std::string CheckStep(const SheetStep& step)
     const StepShape* shape = nullptr;
     for (const StepShape& s : kStepShapes)
         if (step.verb == s.verb) shape = &s;
-    if (!shape) return "expected page, click, rclick, select, key, type, ok, cancel, apply or file";
+    if (!shape) return "expected page, click, rclick, select, key, type, ok, cancel, apply, file or wheel";
     if (step.arguments.size() < shape->minArguments || step.arguments.size() > shape->maxArguments)
         return "expected " + std::to_string(shape->minArguments) +
                (shape->maxArguments > shape->minArguments ? " or " + std::to_string(shape->maxArguments)
@@ -77,6 +78,10 @@ std::string CheckStep(const SheetStep& step)
     if (step.verb == "key") return VirtualKeyOf(step.arguments[0]) ? "" : "expected a key name";
     if (step.verb == "type" || step.verb == "file") return "";
     int number = 0;
+    // The wheel's notches may go either way: "-3" scrolls up.
+    if (step.verb == "wheel" && step.arguments[1].size() > 1 && step.arguments[1][0] == '-' &&
+        ParseNumber(step.arguments[1].substr(1), number))
+        return ParseNumber(step.arguments[0], number) ? "" : "expected a number, not '" + step.arguments[0] + "'";
     for (const std::string& argument : step.arguments)
         if (!ParseNumber(argument, number)) return "expected a number, not '" + argument + "'";
     if (step.verb == "page" && number < 1) return "expected a page number from 1";
@@ -86,6 +91,7 @@ std::string CheckStep(const SheetStep& step)
 int Number(const std::string& text)
 {
     int value = 0;
+    if (!text.empty() && text[0] == '-' && ParseNumber(text.substr(1), value)) return -value;
     ParseNumber(text, value);
     return value;
 }
@@ -134,6 +140,16 @@ void ClickAt(HWND dialog, int x, int y, bool right)
     HWND target = platform::WindowUnderMouse(dialog, point);
     if (right) platform::RightClickWindow(target, point.x, point.y);
     else platform::ClickWindow(target, point.x, point.y);
+}
+
+// The wheel turned over a control, the mouse resting on its middle: `notches` towards the person
+// (positive) scroll down, away (negative) up.
+void Wheel(HWND control, int notches)
+{
+    RECT box{};
+    GetWindowRect(control, &box);
+    SetCursorPos((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+    platform::TurnWheel(control, -notches);
 }
 
 // A choice made with the mouse: a combo box opens its list, changes the selection, takes it and
@@ -200,6 +216,8 @@ void PlaySheetStep(HWND dialog, const SheetStep& step)
         PressButton(dialog, PSBTN_APPLYNOW, IDOK);
     } else if (step.verb == "file") {
         AnswerFileDialog(dialog, a[0]);
+    } else if (step.verb == "wheel") {
+        if (HWND control = ControlOf(dialog, Number(a[0]))) Wheel(control, Number(a[1]));
     }
 }
 

@@ -272,8 +272,19 @@ void SheetWindow::Handle(HWND dialog, const SDL_Event& event)
     switch (event.type) {
     case SDL_QUIT: SendMessageW(dialog, WM_CLOSE, 0, 0); break;
     case SDL_MOUSEBUTTONDOWN:
-        if (event.button.button == SDL_BUTTON_LEFT || event.button.button == SDL_BUTTON_RIGHT)
-            Click(dialog, event.button.x, event.button.y, event.button.button == SDL_BUTTON_RIGHT);
+        if (event.button.button == SDL_BUTTON_LEFT) LeftButton(dialog, event.button.x, event.button.y, Mouse::Press);
+        else if (event.button.button == SDL_BUTTON_RIGHT) Click(dialog, event.button.x, event.button.y, true);
+        break;
+    case SDL_MOUSEMOTION:
+        if (pressed_) LeftButton(dialog, event.motion.x, event.motion.y, Mouse::Move);
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.button == SDL_BUTTON_LEFT && pressed_)
+            LeftButton(dialog, event.button.x, event.button.y, Mouse::Release);
+        break;
+    case SDL_MOUSEWHEEL:
+        if (event.wheel.y) Wheel(dialog, event.wheel.mouseX, event.wheel.mouseY, event.wheel.y, false);
+        if (event.wheel.x) Wheel(dialog, event.wheel.mouseX, event.wheel.mouseY, event.wheel.x, true);
         break;
     case SDL_KEYDOWN:
         for (const KeyMapping& key : kKeys)
@@ -301,6 +312,45 @@ void SheetWindow::Click(HWND dialog, int x, int y, bool right)
     HWND target = platform::WindowUnderMouse(dialog, point);
     if (right) platform::RightClickWindow(target, point.x, point.y);
     else platform::ClickWindow(target, point.x, point.y);
+}
+
+// The press lands where a click would; the moves and the release go to the window pressed, in its
+// own client coordinates, wherever the mouse is by then.
+void SheetWindow::LeftButton(HWND dialog, int x, int y, Mouse what)
+{
+    RECT window{};
+    GetWindowRect(dialog, &window);
+    POINT point{window.left + x, window.top + y};
+    ScreenToClient(dialog, &point);
+    if (what == Mouse::Press) {
+        if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+        pressed_ = platform::WindowUnderMouse(dialog, point);
+        platform::PressMouse(pressed_, point.x, point.y);
+        return;
+    }
+    const HWND target = pressed_;
+    if (!IsWindow(target)) {
+        pressed_ = nullptr;
+        return;
+    }
+    MapWindowPoints(dialog, target, &point, 1);
+    if (what == Mouse::Move) {
+        platform::MoveMouse(target, point.x, point.y);
+        return;
+    }
+    pressed_ = nullptr;
+    platform::ReleaseMouse(target, point.x, point.y);
+}
+
+void SheetWindow::Wheel(HWND dialog, int x, int y, int notches, bool tilt)
+{
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    RECT window{};
+    GetWindowRect(dialog, &window);
+    SetCursorPos(window.left + x, window.top + y);
+    POINT point{window.left + x, window.top + y};
+    ScreenToClient(dialog, &point);
+    platform::TurnWheel(platform::WindowUnderMouse(dialog, point), notches, tilt);
 }
 
 std::function<void(HWND dialog)> SheetWindowPresenter(std::string& error)

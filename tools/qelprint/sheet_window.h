@@ -57,6 +57,11 @@ private:
     ScreenRect Area();
     void Handle(HWND dialog, const SDL_Event& event);
     void Click(HWND dialog, int x, int y, bool right);
+    // The left button's press, moves while it is held and release (a drag of a scroll bar's
+    // thumb), and the wheel, at a point of the picture.
+    enum class Mouse { Press, Move, Release };
+    void LeftButton(HWND dialog, int x, int y, Mouse what);
+    void Wheel(HWND dialog, int x, int y, int notches, bool tilt);
 
     UsableArea usableArea_;
     bool videoStarted_ = false;  // SDL loaded and its video started by Open
@@ -64,6 +69,7 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     HWND shown_ = nullptr;        // the dialog the window shows now
+    HWND pressed_ = nullptr;      // the window the left button was pressed on, while it is held
     int width_ = 0, height_ = 0;  // its picture's size
     int borders_[4] = {};         // the window manager's decorations (top, left, bottom, right) it was placed with
     struct Placed {
