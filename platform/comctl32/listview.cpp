@@ -213,6 +213,8 @@ struct ListViewState : ControlState {
     HANDLE images[3] = {};  // LVM_SETIMAGELIST: normal, small, state
     int top = 0;
     LONG rowHeight = kRowHeight;
+    LONG scrollX = 0;          // how far the columns are scrolled to the left, pixels
+    bool settingBars = false;  // the bars are being set (showing one resizes the list)
 };
 
 HeaderState* HeaderOf(const ListViewState& s) { return StateOf<HeaderState>(s.header); }
@@ -458,6 +460,7 @@ void ListView_Paint(HWND window, HDC dc, const RECT& client)
     view.extendedStyle = s.extendedStyle;
     std::copy(std::begin(s.images), std::end(s.images), std::begin(view.images));
     const int top = std::max(0, s.top);
+    const LONG shift = s.scrollX;
     const LONG rowHeight = s.rowHeight;
     const LONG headerHeight = (style & LVS_NOCOLUMNHEADER) ? 0 : kHeaderHeight;
     const bool enabled = !(style & WS_DISABLED);
@@ -473,8 +476,8 @@ void ListView_Paint(HWND window, HDC dc, const RECT& client)
         LONG y = headerHeight;
         for (int i = top; i < static_cast<int>(rows.size()) && y < client.bottom && IsWindow(window);
              ++i, y += rowHeight)
-            PaintOwnerDrawnRow(window, owner, rows[static_cast<size_t>(i)], i, dc, RECT{0, y, rowWidth, y + rowHeight},
-                               focused);
+            PaintOwnerDrawnRow(window, owner, rows[static_cast<size_t>(i)], i, dc,
+                               RECT{-shift, y, rowWidth - shift, y + rowHeight}, focused);
         return;
     }
 
@@ -498,7 +501,7 @@ void ListView_Paint(HWND window, HDC dc, const RECT& client)
         RowColours chosen = offered;
         LRESULT item = CDRF_DODEFAULT;
         if (whole & CDRF_NOTIFYITEMDRAW) {
-            draw.nmcd.rc = RECT{0, y, rowWidth, y + rowHeight};
+            draw.nmcd.rc = RECT{-shift, y, rowWidth - shift, y + rowHeight};
             draw.nmcd.dwItemSpec = static_cast<DWORD_PTR>(i);
             draw.nmcd.uItemState = (selected ? CDIS_SELECTED : 0u) |
                                    (focused && (row.state & LVIS_FOCUSED) ? CDIS_FOCUS : 0u) |
@@ -511,7 +514,7 @@ void ListView_Paint(HWND window, HDC dc, const RECT& client)
             if (item & CDRF_SKIPDEFAULT) continue;
             chosen = RowColours{draw.clrText, draw.clrTextBk};
         }
-        LONG left = 0;
+        LONG left = -shift;
         for (size_t c = 0; c < columns.size(); ++c) {
             const LONG width = columns[c].width;
             RECT cell{left, y, left + width, y + rowHeight};
@@ -534,11 +537,11 @@ void ListView_Paint(HWND window, HDC dc, const RECT& client)
             PaintCell(view, row, c, dc, cell, colours);
         }
         if (focused && (row.state & LVIS_FOCUSED)) {
-            RECT focus{0, y, std::max<LONG>(left, 1), y + rowHeight};
+            RECT focus{-shift, y, std::max<LONG>(left, 1 - shift), y + rowHeight};
             DrawFocusRect(dc, &focus);
         }
         if (item & CDRF_NOTIFYPOSTPAINT) {
-            draw.nmcd.rc = RECT{0, y, rowWidth, y + rowHeight};
+            draw.nmcd.rc = RECT{-shift, y, rowWidth - shift, y + rowHeight};
             draw.iSubItem = 0;
             CustomDraw(window, draw, CDDS_ITEMPOSTPAINT);
         }
@@ -589,11 +592,122 @@ LRESULT ListView_Create(HWND window, const Window& w)
     return 0;
 }
 
+// The header spans the client area and moves left with the columns.
 LRESULT ListView_Size(HWND window, const ListViewState& s)
 {
     Window* w = PeekWindowRecord(window);
-    if (w && s.header) MoveWindow(s.header, 0, 0, ClientRect(*w).right, kHeaderHeight, TRUE);
+    if (w && s.header) MoveWindow(s.header, -s.scrollX, 0, ClientRect(*w).right + s.scrollX, kHeaderHeight, TRUE);
     return 0;
+}
+
+LONG ColumnsWidth(const ListViewState& s)
+{
+    LONG width = 0;
+    for (const HeaderItem& column : ColumnsOf(s)) width += column.width;
+    return width;
+}
+
+// Whole rows that fit below the header (at least one).
+int RowsPerPage(const Window& w, const ListViewState& s)
+{
+    return std::max<int>(1,
+                         static_cast<int>((ClientRect(w).bottom - HeaderHeight(w)) / std::max<LONG>(1, s.rowHeight)));
+}
+
+// The vertical bar steps a row and pages the rows that fit; the horizontal one shows while the
+// columns are wider than the list. Showing one bar narrows the room for the other, so both are
+// set again until the client area stays as it is.
+void ListView_UpdateScroll(HWND window)
+{
+    Window* w = PeekWindowRecord(window);
+    auto* s = StateOf<ListViewState>(window);
+    if (!w || !s || (w->style & LVS_NOSCROLL) || s->settingBars) return;
+    s->settingBars = true;
+    for (int round = 0; round < 3; ++round) {
+        if (!(w = PeekWindowRecord(window)) || !(s = StateOf<ListViewState>(window))) return;
+        const RECT before = ClientRect(*w);
+        const int rows = static_cast<int>(s->rows.size());
+        SCROLLINFO vertical{sizeof vertical,
+                            SIF_RANGE | SIF_PAGE | SIF_POS,
+                            0,
+                            std::max(0, rows - 1),
+                            static_cast<UINT>(RowsPerPage(*w, *s)),
+                            s->top,
+                            0};
+        SetScrollInfo(window, SB_VERT, &vertical, TRUE);
+        if (!(w = PeekWindowRecord(window)) || !(s = StateOf<ListViewState>(window))) return;
+        const LONG width = ColumnsWidth(*s), room = ClientRect(*w).right;
+        const LONG shift = std::clamp<LONG>(s->scrollX, 0, std::max<LONG>(0, width - room));
+        if (shift != s->scrollX) {
+            s->scrollX = shift;
+            InvalidateRect(window, nullptr, TRUE);
+        }
+        SCROLLINFO horizontal{sizeof horizontal,
+                              SIF_RANGE | SIF_PAGE | SIF_POS,
+                              0,
+                              std::max<LONG>(0, width - 1),
+                              static_cast<UINT>(std::max<LONG>(0, room)),
+                              shift,
+                              0};
+        SetScrollInfo(window, SB_HORZ, &horizontal, TRUE);
+        if (!(w = PeekWindowRecord(window)) || !(s = StateOf<ListViewState>(window))) return;
+        ListView_Size(window, *s);
+        const RECT after = ClientRect(*w);
+        if (after.right == before.right && after.bottom == before.bottom) break;
+    }
+    if ((s = StateOf<ListViewState>(window))) s->settingBars = false;
+}
+
+constexpr LONG kColumnStep = 16;  // pixels one step of the horizontal bar moves the columns
+
+// WM_VSCROLL and WM_HSCROLL from the list's own bars (or the wheel): moves the top row or the columns.
+LRESULT ListView_Scroll(HWND window, const Window& w, ListViewState& s, bool vertical, WPARAM wParam)
+{
+    const int page = vertical ? RowsPerPage(w, s) : static_cast<int>(ClientRect(w).right);
+    const int last = vertical ? std::max(0, static_cast<int>(s.rows.size()) - page)
+                              : static_cast<int>(std::max<LONG>(0, ColumnsWidth(s) - ClientRect(w).right));
+    const int now = vertical ? s.top : static_cast<int>(s.scrollX);
+    const int step = vertical ? 1 : static_cast<int>(kColumnStep);
+    int next = now;
+    switch (LOWORD(wParam)) {
+    case SB_LINEUP: next -= step; break;
+    case SB_LINEDOWN: next += step; break;
+    case SB_PAGEUP: next -= page; break;
+    case SB_PAGEDOWN: next += page; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: next = HIWORD(wParam); break;
+    case SB_TOP: next = 0; break;
+    case SB_BOTTOM: next = last; break;
+    default: return 0;
+    }
+    next = std::clamp(next, 0, std::max(last, now));
+    if (next == now) return 0;
+    if (vertical) s.top = next;
+    else s.scrollX = next;
+    InvalidateRect(window, nullptr, TRUE);
+    return 0;
+}
+
+// Messages after which the rows, the columns, the top row or the list's size may differ.
+bool ChangesScrolling(UINT message)
+{
+    switch (message) {
+    case WM_CREATE:
+    case WM_SIZE:
+    case WM_SETFONT:
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+    case WM_KEYDOWN:
+    case LVM_INSERTCOLUMNW:
+    case LVM_DELETECOLUMN:
+    case LVM_SETCOLUMNW:
+    case LVM_SETCOLUMNWIDTH:
+    case LVM_INSERTITEMW:
+    case LVM_DELETEITEM:
+    case LVM_DELETEALLITEMS:
+    case LVM_ENSUREVISIBLE: return true;
+    default: return false;
+    }
 }
 
 LRESULT ListView_InsertColumn(HWND window, ListViewState& s, int index, LPARAM lParam)
@@ -867,8 +981,10 @@ LRESULT ListView_EnsureVisible(const Window& w, ListViewState& s, int index)
     if (index < 0 || index >= static_cast<int>(s.rows.size())) return FALSE;
     int visible =
         std::max<int>(1, static_cast<int>((ClientRect(w).bottom - HeaderHeight(w)) / std::max<LONG>(1, s.rowHeight)));
+    const int top = s.top;
     if (index < s.top) s.top = index;
     if (index >= s.top + visible) s.top = index - visible + 1;
+    if (s.top != top) InvalidateRect(w.handle, nullptr, TRUE);
     return TRUE;
 }
 
@@ -884,11 +1000,13 @@ LRESULT ListView_GetItemRect(const Window& w, const ListViewState& s, int index,
     const LeadParts lead = LeadOf(s, s.rows[static_cast<size_t>(index)]);
     const LONG first = columns.empty() ? 0 : columns[0].width;
     switch (part) {
-    case LVIR_BOUNDS: *rect = RECT{0, top, width, top + s.rowHeight}; return TRUE;
-    case LVIR_ICON: *rect = RECT{lead.imageLeft, top, lead.imageRight, top + s.rowHeight}; return TRUE;
-    case LVIR_LABEL: *rect = RECT{std::min(first, lead.imageRight), top, first, top + s.rowHeight}; return TRUE;
+    case LVIR_BOUNDS: *rect = RECT{0, top, width, top + s.rowHeight}; break;
+    case LVIR_ICON: *rect = RECT{lead.imageLeft, top, lead.imageRight, top + s.rowHeight}; break;
+    case LVIR_LABEL: *rect = RECT{std::min(first, lead.imageRight), top, first, top + s.rowHeight}; break;
     default: return FALSE;
     }
+    OffsetRect(rect, -s.scrollX, 0);  // where the columns are scrolled to
+    return TRUE;
 }
 
 LRESULT ListView_SetExtendedStyle(HWND window, ListViewState& s, WPARAM wParam, LPARAM lParam)
@@ -958,7 +1076,7 @@ LRESULT ListView_ButtonDown(HWND window, const Window& w, ListViewState& s, LPAR
     auto* live = StateOf<ListViewState>(window);
     if (!live) return 0;
     const int row = RowAt(w, *live, GET_Y_LPARAM(lParam));
-    const LONG x = GET_X_LPARAM(lParam);
+    const LONG x = GET_X_LPARAM(lParam) + live->scrollX;
     if (row >= 0 && (live->extendedStyle & LVS_EX_CHECKBOXES) && x >= 0 && x < kStateImageWidth)
         ToggleCheck(window, *live, row);
     else if (row >= 0) Pick(window, *live, row);
@@ -971,8 +1089,9 @@ LRESULT ListView_ButtonDown(HWND window, const Window& w, ListViewState& s, LPAR
     return 0;
 }
 
-// The parent hears of each key first (LVN_KEYDOWN); the arrows, Home and End then move the
-// selection, the space bar flips the focused row's check box.
+// The parent hears of each key first (LVN_KEYDOWN); the arrows, Page Up and Down, Home and End
+// then move the selection and scroll the row it reaches into view, the space bar flips the
+// focused row's check box.
 LRESULT ListView_KeyDown(HWND window, WPARAM wParam, LPARAM lParam)
 {
     NMLVKEYDOWN key{};
@@ -985,12 +1104,25 @@ LRESULT ListView_KeyDown(HWND window, WPARAM wParam, LPARAM lParam)
     int focused = -1;
     for (int i = 0; i < static_cast<int>(s->rows.size()); ++i)
         if (s->rows[static_cast<size_t>(i)].state & LVIS_FOCUSED) focused = i;
-    if (wParam == VK_DOWN) Pick(window, *s, std::min(focused + 1, static_cast<int>(s->rows.size()) - 1));
-    else if (wParam == VK_UP) Pick(window, *s, std::max(focused - 1, 0));
-    else if (wParam == VK_HOME) Pick(window, *s, 0);
-    else if (wParam == VK_END) Pick(window, *s, static_cast<int>(s->rows.size()) - 1);
-    else if (wParam == VK_SPACE && (s->extendedStyle & LVS_EX_CHECKBOXES)) ToggleCheck(window, *s, focused);
-    else return DefWindowProcW(window, WM_KEYDOWN, wParam, lParam);
+    const int last = static_cast<int>(s->rows.size()) - 1;
+    Window* w = PeekWindowRecord(window);
+    const int page = w ? RowsPerPage(*w, *s) : 1;
+    int next = -1;
+    switch (wParam) {
+    case VK_DOWN: next = std::min(focused + 1, last); break;
+    case VK_UP: next = std::max(focused - 1, 0); break;
+    case VK_NEXT: next = std::min(focused + page, last); break;
+    case VK_PRIOR: next = std::max(focused - page, 0); break;
+    case VK_HOME: next = 0; break;
+    case VK_END: next = last; break;
+    case VK_SPACE:
+        if (!(s->extendedStyle & LVS_EX_CHECKBOXES)) return DefWindowProcW(window, WM_KEYDOWN, wParam, lParam);
+        ToggleCheck(window, *s, focused);
+        return 0;
+    default: return DefWindowProcW(window, WM_KEYDOWN, wParam, lParam);
+    }
+    Pick(window, *s, next);
+    if ((w = PeekWindowRecord(window)) && (s = StateOf<ListViewState>(window))) ListView_EnsureVisible(*w, *s, next);
     return 0;
 }
 
@@ -1062,7 +1194,22 @@ LRESULT HeaderWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     }
 }
 
+namespace {
+
+LRESULT ListView_Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+}  // namespace
+
 LRESULT ListViewWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT result = ListView_Dispatch(window, message, wParam, lParam);
+    if (ChangesScrolling(message)) ListView_UpdateScroll(window);
+    return result;
+}
+
+namespace {
+
+LRESULT ListView_Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     Window* w = PeekWindowRecord(window);
     if (!w) return 0;
@@ -1119,8 +1266,12 @@ LRESULT ListViewWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     case WM_LBUTTONDOWN: return ListView_ButtonDown(window, *w, *s, lParam);
     case WM_KEYDOWN: return ListView_KeyDown(window, wParam, lParam);
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
+    case WM_VSCROLL:
+    case WM_HSCROLL: return ListView_Scroll(window, *w, *s, message == WM_VSCROLL, wParam);
     default: return DefWindowProcW(window, message, wParam, lParam);
     }
 }
+
+}  // namespace
 
 }  // namespace platform::ui

@@ -556,7 +556,11 @@ LRESULT ComboBoxWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 {
     Window* w = PeekWindowRecord(window);
     if (!w) return 0;
-    if (message == WM_NCCREATE) w->state = std::make_unique<ComboState>();
+    if (message == WM_NCCREATE) {
+        w->state = std::make_unique<ComboState>();
+        // The bar styles are for the list; the combo itself shows no scroll bar.
+        w->style &= ~(WS_HSCROLL | WS_VSCROLL);
+    }
     auto* s = dynamic_cast<ComboState*>(w->state.get());
     if (!s) return DefWindowProcW(window, message, wParam, lParam);
     switch (message) {

@@ -51,11 +51,11 @@ WINBASEAPI LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPAR
             return SendTo(window, WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
         }
         return 0;
-    case WM_MOUSEWHEEL:
-        if (w->style & WS_CHILD) return SendTo(w->parent, message, wParam, lParam);
-        return 0;
     default: {
         LRESULT result = 0;
+        // The hit test, the window's own scroll bars and the wheel (which goes on to the parent
+        // of a child that has no bar to scroll).
+        if (platform::ui::DefaultScrollMessage(*w, message, wParam, lParam, result)) return result;
         platform::ui::DefaultPaintMessage(*w, message, wParam, lParam, result);
         return result;
     }

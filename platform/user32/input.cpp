@@ -1,5 +1,7 @@
 // Focus, activation, capture, key and cursor state, and the simulated input tests give.
+#include <algorithm>
 #include <array>
+#include <utility>
 
 #include "sandbox/sandbox.h"
 #include "user32/win.h"
@@ -18,6 +20,7 @@ struct InputState {
     POINT cursor{0, 0};
     HCURSOR shape = nullptr;   // SetCursor: the cursor shape shown
     HWND keyTarget = nullptr;  // an open popup menu, which takes the keys while it runs
+    LRESULT pressedPart = 1;   // where the left button was pressed (HTCLIENT, or a part of the frame)
 };
 
 InputState& Input()
@@ -149,26 +152,6 @@ void PressKey(HWND window, int virtualKey)
         SendMessageW(window, WM_KEYUP, static_cast<WPARAM>(virtualKey), static_cast<LPARAM>(0xC0000001));
 }
 
-void MoveMouse(HWND window, int clientX, int clientY)
-{
-    POINT screen{clientX, clientY};
-    ClientToScreen(window, &screen);
-    SetCursorPos(screen.x, screen.y);
-    WPARAM buttons = 0;
-    if (GetKeyState(VK_LBUTTON) < 0) buttons |= MK_LBUTTON;
-    SendMessageW(window, WM_MOUSEMOVE, buttons, MAKELPARAM(static_cast<WORD>(clientX), static_cast<WORD>(clientY)));
-}
-
-void TurnWheel(HWND window, int clientX, int clientY, int notches)
-{
-    POINT screen{clientX, clientY};
-    ClientToScreen(window, &screen);
-    SetCursorPos(screen.x, screen.y);
-    // The wheel's message carries the point in screen coordinates.
-    SendMessageW(window, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(static_cast<SHORT>(notches * WHEEL_DELTA))),
-                 MAKELPARAM(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y)));
-}
-
 HWND KeyboardTarget()
 {
     const ui::InputState& s = ui::Input();
@@ -183,21 +166,103 @@ void TypeText(HWND window, std::u16string_view text)
     }
 }
 
-void ClickWindow(HWND window, int clientX, int clientY)
+namespace {
+
+LPARAM PointParam(POINT p) { return MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y)); }
+
+// A point outside the client area asks the window what lies there (its frame, a scroll bar).
+LRESULT NonClientPart(HWND window, int clientX, int clientY, POINT screen)
+{
+    RECT client{};
+    GetClientRect(window, &client);
+    if (clientX >= 0 && clientY >= 0 && clientX < client.right && clientY < client.bottom) return HTCLIENT;
+    return SendMessageW(window, WM_NCHITTEST, 0, PointParam(screen));
+}
+
+}  // namespace
+
+void PressMouse(HWND window, int clientX, int clientY)
 {
     POINT screen{clientX, clientY};
     ClientToScreen(window, &screen);
     SetCursorPos(screen.x, screen.y);
-    LPARAM at = MAKELPARAM(static_cast<WORD>(clientX), static_cast<WORD>(clientY));
     SetKeyDown(VK_LBUTTON, true);
-    SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    SetKeyDown(VK_LBUTTON, false);
-    // Button up goes to the window that captured the mouse, if any, in its own coordinates.
+    const LRESULT part = NonClientPart(window, clientX, clientY, screen);
+    ui::Input().pressedPart = part;
+    if (part != HTCLIENT && IsWindow(window))
+        SendMessageW(window, WM_NCLBUTTONDOWN, static_cast<WPARAM>(part), PointParam(screen));
+    else if (IsWindow(window)) SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, PointParam(POINT{clientX, clientY}));
+}
+
+void MoveMouse(HWND window, int clientX, int clientY)
+{
+    POINT screen{clientX, clientY};
+    ClientToScreen(window, &screen);
+    SetCursorPos(screen.x, screen.y);
+    if (ui::ScrollBarTracking()) {
+        ui::ScrollBarTrackMove(screen);
+        return;
+    }
+    // A move goes to the window that captured the mouse, if any, in its own coordinates.
     HWND target = GetCapture() ? GetCapture() : window;
     POINT local = screen;
     ScreenToClient(target, &local);
     if (IsWindow(target))
-        SendMessageW(target, WM_LBUTTONUP, 0, MAKELPARAM(static_cast<WORD>(local.x), static_cast<WORD>(local.y)));
+        SendMessageW(target, WM_MOUSEMOVE, GetKeyState(VK_LBUTTON) < 0 ? MK_LBUTTON : 0, PointParam(local));
+}
+
+void ReleaseMouse(HWND window, int clientX, int clientY)
+{
+    POINT screen{clientX, clientY};
+    ClientToScreen(window, &screen);
+    SetCursorPos(screen.x, screen.y);
+    SetKeyDown(VK_LBUTTON, false);
+    // A scroll bar held since the press takes the release.
+    if (ui::ScrollBarTracking()) {
+        ui::ScrollBarTrackRelease(screen);
+        return;
+    }
+    // A press on the frame that nothing took is released there.
+    const LRESULT part = std::exchange(ui::Input().pressedPart, HTCLIENT);
+    if (part != HTCLIENT && !GetCapture()) {
+        if (IsWindow(window)) SendMessageW(window, WM_NCLBUTTONUP, static_cast<WPARAM>(part), PointParam(screen));
+        return;
+    }
+    // Button up goes to the window that captured the mouse, if any, in its own coordinates.
+    HWND target = GetCapture() ? GetCapture() : window;
+    POINT local = screen;
+    ScreenToClient(target, &local);
+    if (IsWindow(target)) SendMessageW(target, WM_LBUTTONUP, 0, PointParam(local));
+}
+
+void ClickWindow(HWND window, int clientX, int clientY)
+{
+    PressMouse(window, clientX, clientY);
+    ReleaseMouse(window, clientX, clientY);
+}
+
+void DragMouse(HWND window, POINT from, POINT to)
+{
+    PressMouse(window, from.x, from.y);
+    MoveMouse(window, to.x, to.y);
+    ReleaseMouse(window, to.x, to.y);
+}
+
+void TurnWheel(HWND window, int clientX, int clientY, int notches)
+{
+    POINT screen{clientX, clientY};
+    ClientToScreen(window, &screen);
+    SetCursorPos(screen.x, screen.y);
+    TurnWheel(window, notches);
+}
+
+void TurnWheel(HWND window, int notches, bool tilt)
+{
+    POINT screen{};
+    GetCursorPos(&screen);
+    const int delta = std::clamp(notches, -200, 200) * WHEEL_DELTA;
+    SendMessageW(window, tilt ? WM_MOUSEHWHEEL : WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(delta)),
+                 PointParam(screen));
 }
 
 void RightClickWindow(HWND window, int clientX, int clientY)

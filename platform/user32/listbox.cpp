@@ -32,6 +32,8 @@ struct ListBoxState : ControlState {
                                 // notifications and drawing requests when the list moves to another
                                 // parent
     std::vector<int> tabStops;  // LB_SETTABSTOPS: in dialog units; empty: every 32
+    bool verticalBar = false;   // made with WS_VSCROLL: the bar shows while the items overflow
+    bool settingBar = false;    // the bar is being set (showing it resizes the list)
 };
 
 // WM_COMMAND with `code` to the window the list reports to.
@@ -196,7 +198,13 @@ void ListBox_UserSelect(HWND window, Window& w, ListBoxState& s, int index)
         s.selection = index;
         s.items[static_cast<size_t>(index)].selected = !s.items[static_cast<size_t>(index)].selected;
     } else {
-        if (s.selection == index) return;
+        if (s.selection == index) {
+            // Already chosen: the key still brings it into view.
+            const int top = s.top;
+            EnsureVisible(w, s, index);
+            if (s.top != top) InvalidateRect(window, nullptr, TRUE);
+            return;
+        }
         ListBox_SetSelection(window, w, s, index);
     }
     if (!s.inCombo && (w.style & LBS_NOTIFY)) ListBox_Notify(window, w, s, LBN_SELCHANGE);
@@ -274,6 +282,89 @@ void ListBox_Paint(HWND window, const ListBoxState& s, HDC dc, const RECT& clien
             RECT focus = item;
             DrawFocusRect(dc, &focus);
         }
+    }
+}
+
+// ---- Scrolling ----
+
+// Items that fit whole below the top one (at least one).
+int VisibleCount(const Window& w, const ListBoxState& s)
+{
+    const LONG height = ClientRect(w).bottom;
+    if (!(w.style & LBS_OWNERDRAWVARIABLE))
+        return std::max<int>(1, static_cast<int>(height / static_cast<LONG>(std::max<UINT>(1, s.itemHeight))));
+    int count = 0;
+    LONG used = 0;
+    for (size_t i = static_cast<size_t>(std::max(0, s.top)); i < s.items.size(); ++i, ++count) {
+        used += static_cast<LONG>(s.items[i].height ? s.items[i].height : s.itemHeight);
+        if (used > height) break;
+    }
+    return std::max(1, count);
+}
+
+// The bar of a list made with WS_VSCROLL: one step an item, a page the items that fit; it goes
+// while every item fits (stays, disabled, with LBS_DISABLENOSCROLL).
+void ListBox_UpdateScroll(HWND window)
+{
+    Window* w = PeekWindowRecord(window);
+    auto* s = StateOf<ListBoxState>(window);
+    if (!w || !s || !s->verticalBar || s->settingBar) return;
+    s->settingBar = true;
+    const int count = static_cast<int>(s->items.size());
+    SCROLLINFO info{sizeof info,
+                    SIF_RANGE | SIF_PAGE | SIF_POS | ((w->style & LBS_DISABLENOSCROLL) ? SIF_DISABLENOSCROLL : 0u),
+                    0,
+                    std::max(0, count - 1),
+                    static_cast<UINT>(VisibleCount(*w, *s)),
+                    s->top,
+                    0};
+    SetScrollInfo(window, SB_VERT, &info, TRUE);
+    if ((s = StateOf<ListBoxState>(window))) s->settingBar = false;
+}
+
+// WM_VSCROLL from the list's own bar (or the wheel): moves the top item.
+LRESULT ListBox_VScroll(HWND window, const Window& w, ListBoxState& s, WPARAM wParam)
+{
+    const int page = VisibleCount(w, s);
+    const int last = std::max(0, static_cast<int>(s.items.size()) - page);
+    int top = s.top;
+    switch (LOWORD(wParam)) {
+    case SB_LINEUP: --top; break;
+    case SB_LINEDOWN: ++top; break;
+    case SB_PAGEUP: top -= page; break;
+    case SB_PAGEDOWN: top += page; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: top = HIWORD(wParam); break;
+    case SB_TOP: top = 0; break;
+    case SB_BOTTOM: top = last; break;
+    default: return 0;
+    }
+    top = std::clamp(top, 0, std::max(last, s.top));
+    if (top != s.top) {
+        s.top = top;
+        InvalidateRect(window, nullptr, TRUE);
+    }
+    return 0;
+}
+
+// Messages after which the items, their heights, the top item or the list's size may differ.
+bool ChangesScrolling(UINT message)
+{
+    switch (message) {
+    case WM_CREATE:
+    case WM_SIZE:
+    case WM_VSCROLL:
+    case WM_KEYDOWN:
+    case WM_LBUTTONDOWN:
+    case LB_ADDSTRING:
+    case LB_INSERTSTRING:
+    case LB_DELETESTRING:
+    case LB_RESETCONTENT:
+    case LB_SETCURSEL:
+    case LB_SELECTSTRING:
+    case LB_SETTOPINDEX:
+    case LB_SETITEMHEIGHT: return true;
+    default: return false;
     }
 }
 
@@ -501,12 +592,28 @@ OwnerDrawTarget ListBox_OwnerDrawTarget(HWND list)
     return target;
 }
 
+namespace {
+
+LRESULT ListBox_Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+}  // namespace
+
 LRESULT ListBoxWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT result = ListBox_Dispatch(window, message, wParam, lParam);
+    if (ChangesScrolling(message)) ListBox_UpdateScroll(window);
+    return result;
+}
+
+namespace {
+
+LRESULT ListBox_Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     Window* w = PeekWindowRecord(window);
     if (!w) return 0;
     if (message == WM_NCCREATE) {
         auto made = std::make_unique<ListBoxState>();
+        made->verticalBar = (w->style & WS_VSCROLL) != 0;
         made->hasStrings = !(w->style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) || (w->style & LBS_HASSTRINGS);
         made->inCombo = (w->style & LBS_COMBOBOX) != 0;
         made->owner = w->parent;
@@ -569,9 +676,12 @@ LRESULT ListBoxWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_KEYDOWN: return ListBox_KeyDown(window, *w, *s, wParam, lParam);
     case WM_SETFOCUS: return ListBox_Tell(window, *w, *s, LBN_SETFOCUS);
     case WM_KILLFOCUS: return ListBox_Tell(window, *w, *s, LBN_KILLFOCUS);
+    case WM_VSCROLL: return ListBox_VScroll(window, *w, *s, wParam);
     case WM_NCDESTROY: ListBox_Reset(window, *s); return 0;
     default: return DefWindowProcW(window, message, wParam, lParam);
     }
 }
+
+}  // namespace
 
 }  // namespace platform::ui

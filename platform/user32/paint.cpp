@@ -124,6 +124,7 @@ void PaintFrame(const Window& w, HDC dc)
     }
     if (w.exStyle & WS_EX_CLIENTEDGE) DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
     if (w.exStyle & WS_EX_STATICEDGE) DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
+    PaintWindowScrollBars(w, dc);
     if ((w.style & WS_CAPTION) == WS_CAPTION) {
         const int edge = w.clientInset.left;
         RECT caption{edge, edge, Width(w.rect) - edge, w.clientInset.top};

@@ -34,6 +34,10 @@ WindowTable& Windows()
     return *table;
 }
 
+void SendDestroyMessages(HWND handle);
+
+}  // namespace
+
 // Frame widths of a window of these styles, so the client area is what is left inside.
 RECT FrameInsets(DWORD style, DWORD exStyle)
 {
@@ -47,9 +51,30 @@ RECT FrameInsets(DWORD style, DWORD exStyle)
     return RECT{edge, edge + caption, edge, edge};
 }
 
-void SendDestroyMessages(HWND handle);
-
-}  // namespace
+void UpdateNonClient(HWND window, bool notify)
+{
+    Window* w = PeekWindowRecord(window);
+    if (!w) return;
+    const LONG vertical = GetSystemMetrics(SM_CXVSCROLL), horizontal = GetSystemMetrics(SM_CYHSCROLL);
+    const DWORD bars = w->style & (WS_HSCROLL | WS_VSCROLL);
+    if (bars == w->barsInInset) return;
+    const RECT before = ClientRect(*w);
+    if (w->barsInInset & WS_VSCROLL) w->clientInset.right -= vertical;
+    if (w->barsInInset & WS_HSCROLL) w->clientInset.bottom -= horizontal;
+    if (bars & WS_VSCROLL) w->clientInset.right += vertical;
+    if (bars & WS_HSCROLL) w->clientInset.bottom += horizontal;
+    w->barsInInset = bars;
+    w->frameInvalid = true;
+    if (!notify) return;
+    const RECT after = ClientRect(*w);
+    if (after.right != before.right || after.bottom != before.bottom)
+        Deliver(*w, WM_SIZE, 0, MAKELPARAM(static_cast<WORD>(after.right), static_cast<WORD>(after.bottom)),
+                Delivery::Sent);
+    if ((w = PeekWindowRecord(window))) {
+        w->frameInvalid = true;
+        InvalidateRect(window, nullptr, TRUE);
+    }
+}
 
 Window* PeekWindowRecord(HWND handle)
 {
@@ -264,6 +289,9 @@ WINBASEAPI HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR window
     table.windows.emplace(reinterpret_cast<uintptr_t>(handle), std::move(made));
     windowClass->windows++;
     if (parentWindow && (style & WS_CHILD)) parentWindow->children.push_back(handle);
+    // A window made with a bar's style shows the bar from the start.
+    UpdateNonClient(handle, false);
+    if (Window* made = PeekWindowRecord(handle)) made->invalidRect = ClientRect(*made);
 
     CREATESTRUCTW create{};
     create.lpCreateParams = param;
@@ -284,6 +312,8 @@ WINBASEAPI HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR window
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
+    // The class may have taken bar styles away (a combo box passes them to its list).
+    UpdateNonClient(handle, false);
     live = PeekWindowRecord(handle);
     if (!live || Deliver(*live, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create), Delivery::Sent) == -1) {
         if (PeekWindowRecord(handle)) DestroyWindow(handle);

@@ -71,12 +71,16 @@ struct Window {
     INT_PTR dialogResult = 0;
     int baseUnitX = 0;  // the dialog's font's average character width, pixels
     int baseUnitY = 0;  // and its height
-    // The window's own scroll bars (SetScrollInfo), horizontal then vertical.
+    // The window's own scroll bars (SetScrollInfo), horizontal then vertical. A bar shows while
+    // the window has its style (WS_HSCROLL, WS_VSCROLL); `barsInInset` holds the styles that
+    // `clientInset` counts, so that showing or hiding a bar moves the client edge once.
     struct ScrollBar {
         int minimum = 0, maximum = 0, position = 0, trackPosition = 0;
         UINT page = 0;
+        UINT disabledArrows = 0;  // ESB_DISABLE_LTUP, ESB_DISABLE_RTDN
     };
     ScrollBar scrollBars[2];
+    DWORD barsInInset = 0;
 };
 
 // Finds a live window; nullptr and ERROR_INVALID_WINDOW_HANDLE for anything else.
@@ -126,6 +130,22 @@ void ForgetToolsOf(HWND window);
 // window where the popup fits in it, since that window is all a person sees of this screen (the
 // sheet's picture, its SDL window), else the screen's work area.
 RECT PopupBounds(HWND owner, SIZE size);
+// Widths of the frame (border, dialog frame, caption, edges) of a window of these styles.
+RECT FrameInsets(DWORD style, DWORD exStyle);
+// Sets the client edge again after a window bar was shown or hidden (the frame plus the shown
+// bars); with `notify` a changed client size is told by WM_SIZE and the window painted again.
+void UpdateNonClient(HWND window, bool notify);
+
+// ---- The window's own scroll bars (scroll.cpp) ----
+// Draws the shown bars of `w` into `dc`, whose (0, 0) is the window's top-left.
+void PaintWindowScrollBars(const Window& w, HDC dc);
+// The default handling of the hit test, a press on a bar, the bars' system commands and the
+// wheel; false for any other message.
+bool DefaultScrollMessage(Window& w, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+// A bar being dragged with the mouse held: moves and the release go to it (screen points).
+bool ScrollBarTracking();
+void ScrollBarTrackMove(POINT screen);
+void ScrollBarTrackRelease(POINT screen);
 
 // Client area of a window in its own client coordinates.
 RECT ClientRect(const Window& w);

@@ -355,6 +355,54 @@ TEST_F(PreviewPaneTest, PrinterViewIsDrawnByTheDeviceLibraryOverTheScrolledCanva
     DeleteDC(dc);
 }
 
+// The printer view's bar, shown on the control's lower edge once the view is on, is worked with the
+// mouse as a person would: the thumb dragged to either end shows that end of the canvas (the
+// right end at 600 less the page of 218), an arrow moves ten pixels, a press beside the thumb a
+// page, a notch of the wheel three arrow steps; the sheet keeps where the view was left.
+TEST_F(PreviewPaneTest, PrinterViewScrolledWithTheMouseReachesBothEndsOfTheCanvas)
+{
+    Sheet& sheet = NewSheet();
+    HWND page = OpenPage(sheet, kBasics);
+    HWND layout = OpenPage(sheet, kLayout);
+    HWND control = GetDlgItem(page, kPreview);
+    EXPECT_EQ(GetWindowLongW(control, GWL_STYLE) & WS_HSCROLL, 0) << "no bar over the paper view";
+    Click(kBasics, page, kViewButton);
+    ASSERT_NE(GetWindowLongW(control, GWL_STYLE) & WS_HSCROLL, 0) << "the bar shows with the printer view";
+    EXPECT_EQ(GetWindowLongW(control, GWL_STYLE) & WS_VSCROLL, 0) << "nothing to scroll up or down";
+    RECT client{};
+    GetClientRect(control, &client);
+    EXPECT_EQ(client.bottom, 300 - GetSystemMetrics(SM_CYHSCROLL)) << "the picture stands above the bar";
+    const int y = client.bottom + GetSystemMetrics(SM_CYHSCROLL) / 2;  // on the bar
+    const int middle = 110;  // a view near the canvas's centre has its thumb in the middle of the bar
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        int position;
+    };
+    const Step steps[] = {
+        {"thumb dragged to the right end",
+         [&] {
+             platform::DragMouse(control, {middle, y}, {400, y});
+         },
+         382},
+        {"left arrow", [&] { platform::ClickWindow(control, 5, y); }, 372},
+        {"left of the thumb", [&] { platform::ClickWindow(control, 20, y); }, 154},
+        {"a notch of the wheel towards the person", [&] { platform::TurnWheel(control, -1); }, 184},
+        {"right arrow", [&] { platform::ClickWindow(control, client.right - 5, y); }, 194},
+        {"thumb dragged to the left end",
+         [&] {
+             platform::DragMouse(control, {middle, y}, {-100, y});
+         },
+         0},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(Bar(control, SB_HORZ).nPos, step.position) << step.name;
+    }
+    Activate(kLayout, layout);
+    EXPECT_EQ(Bar(GetDlgItem(layout, kPreview), SB_HORZ).nPos, 0) << "the sheet keeps the left end";
+}
+
 // A control drawn into its parent's picture (WM_PRINT of the page) gets a context whose origin is
 // the control's place on the page: the printer view scrolls from that origin and leaves it as found.
 TEST_F(PreviewPaneTest, PrinterViewScrollsFromTheOriginInForceAndPutsItBack)

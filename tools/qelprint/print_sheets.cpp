@@ -35,7 +35,7 @@ struct StepShape {
 constexpr StepShape kStepShapes[] = {
     {"page", 1, 1}, {"click", 1, 2}, {"rclick", 1, 2}, {"select", 2, 2}, {"key", 1, 1},
     {"type", 1, 1}, {"ok", 0, 0},    {"cancel", 0, 0}, {"apply", 0, 0},  {"file", 1, 1},
-    {"drop", 1, 1}, {"menu", 1, 1},  {"hover", 1, 1},
+    {"drop", 1, 1}, {"menu", 1, 1},  {"hover", 1, 1},  {"wheel", 2, 2},
 };
 
 struct KeyName {
@@ -77,7 +77,8 @@ std::string CheckStep(const SheetStep& step)
     const StepShape* shape = nullptr;
     for (const StepShape& s : kStepShapes)
         if (step.verb == s.verb) shape = &s;
-    if (!shape) return "expected page, click, rclick, select, key, type, ok, cancel, apply, file, drop, menu or hover";
+    if (!shape)
+        return "expected page, click, rclick, select, key, type, ok, cancel, apply, file, drop, menu, hover or wheel";
     if (step.arguments.size() < shape->minArguments || step.arguments.size() > shape->maxArguments)
         return "expected " + std::to_string(shape->minArguments) +
                (shape->maxArguments > shape->minArguments ? " or " + std::to_string(shape->maxArguments)
@@ -86,6 +87,10 @@ std::string CheckStep(const SheetStep& step)
     if (step.verb == "key") return VirtualKeyOf(step.arguments[0]) ? "" : "expected a key name";
     if (step.verb == "type" || step.verb == "file" || step.verb == "menu") return "";
     int number = 0;
+    // The wheel's notches may go either way: "-3" scrolls up.
+    if (step.verb == "wheel" && step.arguments[1].size() > 1 && step.arguments[1][0] == '-' &&
+        ParseNumber(step.arguments[1].substr(1), number))
+        return ParseNumber(step.arguments[0], number) ? "" : "expected a number, not '" + step.arguments[0] + "'";
     for (const std::string& argument : step.arguments)
         if (!ParseNumber(argument, number)) return "expected a number, not '" + argument + "'";
     if (step.verb == "page" && number < 1) return "expected a page number from 1";
@@ -95,6 +100,7 @@ std::string CheckStep(const SheetStep& step)
 int Number(const std::string& text)
 {
     int value = 0;
+    if (!text.empty() && text[0] == '-' && ParseNumber(text.substr(1), value)) return -value;
     ParseNumber(text, value);
     return value;
 }
@@ -203,6 +209,16 @@ void PressNamedKey(const std::string& name)
     if (alt) platform::SetKeyDown(VK_MENU, false);
 }
 
+// The wheel turned over a control, the mouse resting on its middle: `notches` towards the person
+// (positive) scroll down, away (negative) up.
+void Wheel(HWND control, int notches)
+{
+    RECT box{};
+    GetWindowRect(control, &box);
+    SetCursorPos((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+    platform::TurnWheel(control, -notches);
+}
+
 // A choice made with the mouse: a combo box opens its list, changes the selection, takes it and
 // closes, telling its parent each step; a list box tells of the changed selection.
 void Select(HWND control, int index)
@@ -274,6 +290,8 @@ void PlaySheetStep(HWND dialog, const SheetStep& step)
         PressButton(dialog, PSBTN_APPLYNOW, IDOK);
     } else if (step.verb == "file") {
         AnswerFileDialog(dialog, a[0]);
+    } else if (step.verb == "wheel") {
+        if (HWND control = ControlOf(dialog, Number(a[0]))) Wheel(control, Number(a[1]));
     }
 }
 

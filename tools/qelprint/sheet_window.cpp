@@ -273,26 +273,27 @@ void SheetWindow::Handle(HWND dialog, const SDL_Event& event)
     switch (event.type) {
     case SDL_QUIT: SendMessageW(dialog, WM_CLOSE, 0, 0); break;
     case SDL_MOUSEBUTTONDOWN:
-        if (event.button.button == SDL_BUTTON_LEFT || event.button.button == SDL_BUTTON_RIGHT)
-            Click(dialog, event.button.x, event.button.y, event.button.button == SDL_BUTTON_RIGHT);
+        if (event.button.button == SDL_BUTTON_LEFT) LeftButton(dialog, event.button.x, event.button.y, Mouse::Press);
+        else if (event.button.button == SDL_BUTTON_RIGHT) Click(dialog, event.button.x, event.button.y, true);
         break;
-    case SDL_MOUSEMOTION: {
-        // The mouse's moves: a dropped list's item under it lights, a menu's too, a tooltip shows.
-        POINT point{};
-        if (HWND target = Under(dialog, event.motion.x, event.motion.y, point))
-            platform::MoveMouse(target, point.x, point.y);
+    case SDL_MOUSEMOTION:
+        if (pressed_) {
+            LeftButton(dialog, event.motion.x, event.motion.y, Mouse::Move);
+        } else {
+            // The mouse's moves: a dropped list's item under it lights, a menu's too, a tooltip shows.
+            POINT point{};
+            if (HWND target = Under(dialog, event.motion.x, event.motion.y, point))
+                platform::MoveMouse(target, point.x, point.y);
+        }
         break;
-    }
-    case SDL_MOUSEWHEEL: {
-        POINT cursor{};
-        GetCursorPos(&cursor);
-        RECT window{};
-        GetWindowRect(dialog, &window);
-        POINT point{};
-        if (HWND target = Under(dialog, cursor.x - window.left, cursor.y - window.top, point))
-            platform::TurnWheel(target, point.x, point.y, event.wheel.y);
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.button == SDL_BUTTON_LEFT && pressed_)
+            LeftButton(dialog, event.button.x, event.button.y, Mouse::Release);
         break;
-    }
+    case SDL_MOUSEWHEEL:
+        if (event.wheel.y) Wheel(dialog, event.wheel.mouseX, event.wheel.mouseY, event.wheel.y, false);
+        if (event.wheel.x) Wheel(dialog, event.wheel.mouseX, event.wheel.mouseY, event.wheel.x, true);
+        break;
     case SDL_KEYDOWN:
         for (const KeyMapping& key : kKeys) {
             if (key.key != event.key.keysym.sym) continue;
@@ -332,6 +333,43 @@ void SheetWindow::Click(HWND dialog, int x, int y, bool right)
     if (!target) return;
     if (right) platform::RightClickWindow(target, point.x, point.y);
     else platform::ClickWindow(target, point.x, point.y);
+}
+
+// The press lands where a click would; the moves and the release go to the window pressed, in its
+// own client coordinates, wherever the mouse is by then.
+void SheetWindow::LeftButton(HWND dialog, int x, int y, Mouse what)
+{
+    if (what == Mouse::Press) {
+        POINT point{};
+        pressed_ = Under(dialog, x, y, point);
+        if (pressed_) platform::PressMouse(pressed_, point.x, point.y);
+        return;
+    }
+    const HWND target = pressed_;
+    if (!IsWindow(target)) {
+        pressed_ = nullptr;
+        return;
+    }
+    RECT window{};
+    GetWindowRect(dialog, &window);
+    POINT point{window.left + x, window.top + y};
+    ScreenToClient(target, &point);
+    if (what == Mouse::Move) {
+        platform::MoveMouse(target, point.x, point.y);
+        return;
+    }
+    pressed_ = nullptr;
+    platform::ReleaseMouse(target, point.x, point.y);
+}
+
+void SheetWindow::Wheel(HWND dialog, int x, int y, int notches, bool tilt)
+{
+    POINT point{};
+    HWND target = Under(dialog, x, y, point);
+    if (!target) return;
+    ClientToScreen(target, &point);
+    SetCursorPos(point.x, point.y);
+    platform::TurnWheel(target, notches, tilt);
 }
 
 std::function<void(HWND dialog)> SheetWindowPresenter(std::string& error)

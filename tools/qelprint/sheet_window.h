@@ -61,6 +61,11 @@ private:
     // The window under a point of the picture (a popup over the dialog first) and the point in
     // its client coordinates; null for nobody's point.
     HWND Under(HWND dialog, int x, int y, POINT& point) const;
+    // The left button's press, moves while it is held and release (a drag of a scroll bar's
+    // thumb), and the wheel, at a point of the picture.
+    enum class Mouse { Press, Move, Release };
+    void LeftButton(HWND dialog, int x, int y, Mouse what);
+    void Wheel(HWND dialog, int x, int y, int notches, bool tilt);
 
     UsableArea usableArea_;
     bool videoStarted_ = false;  // SDL loaded and its video started by Open
@@ -68,6 +73,7 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     HWND shown_ = nullptr;        // the dialog the window shows now
+    HWND pressed_ = nullptr;      // the window the left button was pressed on, while it is held
     int width_ = 0, height_ = 0;  // its picture's size
     int borders_[4] = {};         // the window manager's decorations (top, left, bottom, right) it was placed with
     struct Placed {

@@ -95,6 +95,17 @@ std::vector<MenuShowing> TakeMenuShowings();
 void PressKey(HWND window, int virtualKey);
 void SetKeyDown(int virtualKey, bool down);
 void ClickWindow(HWND window, int clientX, int clientY);
+// The halves of a click and a move between them (client coordinates of `window`). A press outside
+// the client area is a press on what the window's hit test names there (WM_NCLBUTTONDOWN): on a
+// scroll bar it scrolls or takes the thumb, and the moves and the release then go to the bar.
+void PressMouse(HWND window, int clientX, int clientY);
+void MoveMouse(HWND window, int clientX, int clientY);
+void ReleaseMouse(HWND window, int clientX, int clientY);
+// A press at `from`, a move to `to` and the release there.
+void DragMouse(HWND window, POINT from, POINT to);
+// The wheel turned by `notches` (positive away from the person, scrolling up) at the cursor,
+// given to `window` (WM_MOUSEWHEEL); with `tilt` the horizontal wheel (positive to the right).
+void TurnWheel(HWND window, int notches, bool tilt = false);
 // A right click: WM_RBUTTONDOWN and WM_RBUTTONUP with the cursor at the point; the window's
 // default handling of the button's release asks for its context menu (WM_CONTEXTMENU).
 void RightClickWindow(HWND window, int clientX, int clientY);
@@ -108,11 +119,8 @@ void TypeText(HWND window, std::u16string_view text);
 // A key pressed while Alt is held (SetKeyDown(VK_MENU, true)) arrives as WM_SYSKEYDOWN and
 // WM_SYSKEYUP.
 
-// The mouse moved to a point of `window`'s client area: the cursor goes there and the window
-// gets WM_MOUSEMOVE.
-void MoveMouse(HWND window, int clientX, int clientY);
-// The wheel turned by `notches` (positive away from the user) with the mouse at a point of
-// `window`'s client area: WM_MOUSEWHEEL to the window.
+// The wheel turned by `notches` (positive away from the user) with the mouse moved first to a
+// point of `window`'s client area: WM_MOUSEWHEEL to the window.
 void TurnWheel(HWND window, int clientX, int clientY, int notches);
 
 // Popups: the shown top-level windows that belong to `base` (owned by it, or by a window inside

@@ -614,6 +614,7 @@ constexpr DWORD LBS_OWNERDRAWFIXED = 0x0010;
 constexpr DWORD LBS_OWNERDRAWVARIABLE = 0x0020;
 constexpr DWORD LBS_HASSTRINGS = 0x0040;
 constexpr DWORD LBS_NOINTEGRALHEIGHT = 0x0100;
+constexpr DWORD LBS_DISABLENOSCROLL = 0x1000;  // the bar stays, disabled, while every item fits
 constexpr DWORD LBS_MULTIPLESEL = 0x0008;
 constexpr DWORD LBS_EXTENDEDSEL = 0x0800;
 constexpr DWORD LBS_COMBOBOX = 0x8000;
@@ -755,6 +756,40 @@ static_assert(sizeof(SCROLLINFO) == 28);
 // SetScrollInfo answers the new position; GetScrollInfo FALSE for another bar or a bad size.
 WINBASEAPI int SetScrollInfo(HWND window, int bar, const SCROLLINFO* info, BOOL redraw);
 WINBASEAPI BOOL GetScrollInfo(HWND window, int bar, SCROLLINFO* info);
+// Range only (SIF_RANGE), position only (SIF_POS; the old position comes back), and their readers.
+WINBASEAPI BOOL SetScrollRange(HWND window, int bar, int minimum, int maximum, BOOL redraw);
+WINBASEAPI int SetScrollPos(HWND window, int bar, int position, BOOL redraw);
+WINBASEAPI BOOL GetScrollRange(HWND window, int bar, int* minimum, int* maximum);
+WINBASEAPI int GetScrollPos(HWND window, int bar);
+// A window's bars shown or hidden (SB_HORZ, SB_VERT, SB_BOTH; SB_CTL shows the control itself),
+// and arrows of a bar disabled (ESB_*); a window bar's visibility is its WS_HSCROLL or WS_VSCROLL
+// style, and the client area gives way to a shown bar.
+constexpr int SB_BOTH = 3;
+WINBASEAPI BOOL ShowScrollBar(HWND window, int bar, BOOL show);
+constexpr UINT ESB_ENABLE_BOTH = 0x0000;
+constexpr UINT ESB_DISABLE_LTUP = 0x0001;
+constexpr UINT ESB_DISABLE_RTDN = 0x0002;
+constexpr UINT ESB_DISABLE_BOTH = 0x0003;
+WINBASEAPI BOOL EnableScrollBar(HWND window, int bar, UINT arrows);
+// The non-client mouse messages the window bars take: the hit test answers where a screen point
+// lies (HT*), a press on a bar asks the window for its system command (SC_HSCROLL, SC_VSCROLL)
+// and the default handling of that tracks the bar until the button is released.
+constexpr UINT WM_NCHITTEST = 0x0084;
+constexpr UINT WM_NCLBUTTONDOWN = 0x00A1;
+constexpr UINT WM_NCLBUTTONUP = 0x00A2;
+constexpr UINT WM_MOUSEHWHEEL = 0x020E;
+constexpr LRESULT HTNOWHERE = 0;
+constexpr LRESULT HTCLIENT = 1;
+constexpr LRESULT HTCAPTION = 2;
+constexpr LRESULT HTHSCROLL = 6;
+constexpr LRESULT HTVSCROLL = 7;
+constexpr LRESULT HTBORDER = 18;
+constexpr WPARAM SC_VSCROLL = 0xF070;
+constexpr WPARAM SC_HSCROLL = 0xF080;
+inline short GET_WHEEL_DELTA_WPARAM(WPARAM wParam)
+{
+    return static_cast<short>(HIWORD(static_cast<DWORD_PTR>(wParam)));
+}
 constexpr UINT SBM_SETPOS = 0x00E0;
 constexpr UINT SBM_GETPOS = 0x00E1;
 constexpr UINT SBM_SETRANGE = 0x00E2;

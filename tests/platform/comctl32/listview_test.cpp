@@ -645,4 +645,80 @@ TEST_F(ListViewTest, AutosizedColumnsHoldTheirTextsAndTheLastFillsTheList)
     Logs().erase(parent);
 }
 
+// Thirty rows of two 200-pixel columns in a 300 x 200 list: the rows overflow (a vertical bar) and
+// the columns too (a horizontal one); nine whole rows fit between the header and the lower bar.
+// The wheel, the bars and the keys move the rows, a key keeps the focused row in view, and the
+// horizontal bar moves the columns.
+TEST_F(ListViewTest, OverflowingRowsAndColumnsScrollByWheelBarsAndKeys)
+{
+    HWND parent = MakeLoggingParent();
+    std::vector<std::vector<std::u16string>> rows;
+    for (int r = 0; r < 30; ++r) rows.push_back({u"Paper " + std::u16string(1, static_cast<char16_t>(u'A' + r)), u"x"});
+    HWND list = MakeReport(parent, LVS_SINGLESEL, rows, {200, 200});
+    const DWORD style = static_cast<DWORD>(GetWindowLongW(list, GWL_STYLE));
+    ASSERT_NE(style & WS_VSCROLL, 0u);
+    ASSERT_NE(style & WS_HSCROLL, 0u);
+    RECT client{};
+    GetClientRect(list, &client);
+    EXPECT_EQ(SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0), 9);
+    const int vertical = client.right + 5, horizontal = client.bottom + 5;
+    const auto focusRow = [&](int row) {
+        LVITEMW item{};
+        item.stateMask = LVIS_FOCUSED | LVIS_SELECTED;
+        SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
+        item.state = LVIS_FOCUSED | LVIS_SELECTED;
+        SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        int top;      // -1: any top that shows the focused row
+        int focused;  // -1: not looked at
+    };
+    const Case cases[] = {
+        {"wheel a notch down", [&] { platform::TurnWheel(list, -1); }, 3, -1},
+        {"down arrow", [&] { platform::ClickWindow(list, vertical, client.bottom - 5); }, 1, -1},
+        {"below the thumb", [&] { platform::ClickWindow(list, vertical, 100); }, 9, -1},
+        {"thumb to the end",
+         [&] {
+             platform::DragMouse(list, {vertical, 30}, {vertical, 400});
+         },
+         21, -1},
+        {"End", [&] { platform::PressKey(list, VK_END); }, -1, 29},
+        {"Page Down", [&] { platform::PressKey(list, VK_NEXT); }, -1, 9},
+        {"Down past the page",
+         [&] {
+             focusRow(8);
+             platform::PressKey(list, VK_DOWN);
+         },
+         -1, 9},
+    };
+    for (const Case& c : cases) {
+        focusRow(0);
+        SendMessageW(list, LVM_ENSUREVISIBLE, 0, FALSE);
+        c.act();
+        const int top = static_cast<int>(SendMessageW(list, LVM_GETTOPINDEX, 0, 0));
+        if (c.top >= 0) EXPECT_EQ(top, c.top) << c.name;
+        if (c.focused >= 0) {
+            EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), c.focused) << c.name;
+            EXPECT_LE(top, c.focused) << c.name << ": the focused row is in view";
+            EXPECT_LT(c.focused, top + 9) << c.name << ": the focused row is in view";
+        }
+        EXPECT_EQ(GetScrollPos(list, SB_VERT), top) << c.name << ": the bar shows where the list is";
+    }
+
+    // The columns scrolled to their end end at the list's right edge, and back at its left.
+    const auto bounds = [&] {
+        RECT r{LVIR_BOUNDS, 0, 0, 0};
+        SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r));
+        return r;
+    };
+    platform::DragMouse(list, {100, horizontal}, {400, horizontal});
+    EXPECT_EQ(bounds().right, client.right);
+    platform::DragMouse(list, {200, horizontal}, {-100, horizontal});
+    EXPECT_EQ(bounds().left, 0);
+    DestroyWindow(parent);
+    Logs().erase(parent);
+}
+
 }  // namespace
