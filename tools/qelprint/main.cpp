@@ -74,7 +74,7 @@ void Usage()
                  "  --script FILE       play the sheet headless: clicks, right clicks, keys, selections, file\n"
                  "                      dialog answers (file PATH, cancel), a combo's list dropped (drop ID),\n"
                  "                      a menu item chosen (menu TEXT|ID) and the mouse resting on a control\n"
-                 "                      until its tooltip shows (hover ID) from FILE\n"
+                 "                      until its tooltip shows (hover ID, hover X Y) from FILE\n"
                  "  --png-dir DIR       headless: draw every page visited as DIR/page-N.png\n"
                  "  --sandbox DIR       sandbox folder (default: $WINPLAT_SANDBOX or ~/.winplat-sandbox)\n"
                  "  --driver-dir DIR    folder holding the driver libraries and data files\n",

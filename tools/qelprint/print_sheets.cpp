@@ -35,7 +35,7 @@ struct StepShape {
 constexpr StepShape kStepShapes[] = {
     {"page", 1, 1}, {"click", 1, 2}, {"rclick", 1, 2}, {"select", 2, 2}, {"key", 1, 1},
     {"type", 1, 1}, {"ok", 0, 0},    {"cancel", 0, 0}, {"apply", 0, 0},  {"file", 1, 1},
-    {"drop", 1, 1}, {"menu", 1, 1},  {"hover", 1, 1},  {"wheel", 2, 2},
+    {"drop", 1, 1}, {"menu", 1, 1},  {"hover", 1, 2},  {"wheel", 2, 2},
 };
 
 struct KeyName {
@@ -180,14 +180,10 @@ void Drop(HWND dialog, HWND combo)
     Click(target, point, false);
 }
 
-// The mouse rests on a control until the tooltips' delay has passed and a tip shows (at most a
-// second: a control without a tip shows none).
-void Hover(HWND dialog, HWND control)
+// The mouse rests at a point of the screen until the tooltips' delay has passed and a tip shows
+// (at most a second: a place without a tip shows none).
+void Hover(HWND dialog, POINT point)
 {
-    RECT r{};
-    GetClientRect(control, &r);
-    POINT point{(r.right - r.left) / 2, (r.bottom - r.top) / 2};
-    ClientToScreen(control, &point);
     HWND target = platform::MouseTarget(dialog, point);
     if (!target) return;
     platform::MoveMouse(target, point.x, point.y);
@@ -280,8 +276,18 @@ void PlaySheetStep(HWND dialog, const SheetStep& step)
     } else if (step.verb == "menu") {
         if (!platform::ChooseMenuItem(wstr::FromUtf8(a[0])))
             std::fprintf(stderr, "qelprint: script line %d: no open menu has an item '%s'\n", step.line, a[0].c_str());
+    } else if (step.verb == "hover" && a.size() == 2) {
+        POINT point{Number(a[0]), Number(a[1])};
+        ClientToScreen(dialog, &point);
+        Hover(dialog, point);
     } else if (step.verb == "hover") {
-        if (HWND control = ControlOf(dialog, Number(a[0]))) Hover(dialog, control);
+        if (HWND control = ControlOf(dialog, Number(a[0]))) {
+            RECT r{};
+            GetClientRect(control, &r);
+            POINT point{(r.right - r.left) / 2, (r.bottom - r.top) / 2};
+            ClientToScreen(control, &point);
+            Hover(dialog, point);
+        }
     } else if (step.verb == "ok") {
         PressButton(dialog, PSBTN_OK, IDOK);
     } else if (step.verb == "cancel") {

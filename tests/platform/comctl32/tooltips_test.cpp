@@ -122,6 +122,8 @@ TEST_F(TooltipsTest, TipHidesWhenTheMouseLeavesAClickOrAKey)
     };
     for (const Case& c : cases) {
         At(1000);
+        ui_test::Recorder recorder;
+        recorder.Watch(parent_);
         platform::MoveMouse(button_, 30, 5);
         At(1200);
         ASSERT_TRUE(IsWindowVisible(tip_)) << c.name;
@@ -136,6 +138,11 @@ TEST_F(TooltipsTest, TipHidesWhenTheMouseLeavesAClickOrAKey)
         EXPECT_FALSE(IsWindowVisible(tip_)) << c.name;
         EXPECT_TRUE(platform::PopupsOver(parent_).empty()) << c.name;
         EXPECT_FALSE(platform::TooltipShowing());
+        // The tool's window hears the tip shown, then popped.
+        std::vector<UINT> codes;
+        for (const ui_test::Seen& seen : recorder.seen())
+            if (seen.message == WM_NOTIFY) codes.push_back(seen.code);
+        EXPECT_EQ(codes, (std::vector<UINT>{TTN_SHOW, TTN_POP})) << c.name;
     }
 }
 
