@@ -281,12 +281,14 @@ void RightClickWindow(HWND window, int clientX, int clientY)
 namespace {
 
 // Windows that let the mouse through to what lies under them, as the system's hit test does: a
-// group box everywhere (to the controls it frames), a tab control away from its tabs (to the page
-// shown in its body). `at` is in the window's client coordinates.
+// group box everywhere (to the controls it frames), a static control that does not ask to be
+// told of clicks (a frame drawn around other controls, a label), a tab control away from its tabs
+// (to the page shown in its body). `at` is in the window's client coordinates.
 bool PassesTheMouseOn(HWND window, POINT at)
 {
     WCHAR name[32] = {};
     GetClassNameW(window, name, 32);
+    if (wstr::EqualI(wstr::View(name), u"Static")) return !(GetWindowLongW(window, GWL_STYLE) & SS_NOTIFY);
     if (wstr::EqualI(wstr::View(name), u"Button"))
         return (GetWindowLongW(window, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX;
     if (!wstr::EqualI(wstr::View(name), u"SysTabControl32")) return false;

@@ -412,4 +412,33 @@ TEST_F(SheetScriptTest, SettingsOfTheLayoutAndPaperDialogsArePrinted)
     }
 }
 
+// The printer view of My Tab, worked by the script as a person would: the wheel turned over it
+// goes to either end of the 600-pixel canvas (the right end at 600 less the page, the control's
+// width less 2), and a click on the bar's left arrow moves it ten pixels back.
+TEST_F(SheetScriptTest, TheWheelAndAClickOnItsBarScrollThePrinterView)
+{
+    constexpr int kPreview = 1235, kViewButton = 1130;
+    LookAt(0, [&](HWND sheet, HWND page) {
+        const auto play = [&](const std::string& verb, std::vector<std::string> arguments) {
+            qelprint::PlaySheetStep(sheet, qelprint::SheetStep{verb, std::move(arguments), 0});
+        };
+        HWND control = GetDlgItem(page, kPreview);
+        ASSERT_NE(control, nullptr);
+        play("click", {std::to_string(kViewButton)});
+        ASSERT_NE(GetWindowLongW(control, GWL_STYLE) & WS_HSCROLL, 0) << "the printer view shows its bar";
+        RECT box{};
+        GetWindowRect(control, &box);
+        const int shown = box.right - box.left - 2;  // the bar's page
+        play("wheel", {std::to_string(kPreview), "30"});
+        EXPECT_EQ(GetScrollPos(control, SB_HORZ), 600 - shown) << "the right end";
+        // The left arrow: at the bar's left end, on the control's lower edge, in the sheet's client area.
+        POINT arrow{box.left + 5, box.bottom - GetSystemMetrics(SM_CYHSCROLL) / 2};
+        ScreenToClient(sheet, &arrow);
+        play("click", {std::to_string(arrow.x), std::to_string(arrow.y)});
+        EXPECT_EQ(GetScrollPos(control, SB_HORZ), 600 - shown - 10);
+        play("wheel", {std::to_string(kPreview), "-30"});
+        EXPECT_EQ(GetScrollPos(control, SB_HORZ), 0) << "the left end";
+    });
+}
+
 }  // namespace

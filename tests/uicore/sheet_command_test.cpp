@@ -92,6 +92,8 @@ TEST_F(SheetCommandTest, ScriptsAndArgumentsItRefuses)
         {"select 1040\n", "--preferences", 2, "script.txt:1: expected 2 arguments after select"},
         {"page 0\n", "--preferences", 2, "script.txt:1: expected a page number from 1"},
         {"key f13\n", "--printer-properties", 2, "script.txt:1: expected a key name"},
+        {"wheel 1078\n", "--printer-properties", 2, "script.txt:1: expected 2 arguments after wheel"},
+        {"wheel 1078 down\n", "--printer-properties", 2, "script.txt:1: expected a number, not 'down'"},
         {"ok\n", "--preferences --printer-properties", 2, "usage:"},
     };
     for (const Case& c : cases) {

@@ -110,8 +110,9 @@ void TurnWheel(HWND window, int notches, bool tilt = false);
 // default handling of the button's release asks for its context menu (WM_CONTEXTMENU).
 void RightClickWindow(HWND window, int clientX, int clientY);
 // The window a mouse at `point` of `window`'s client area reaches: the deepest visible, enabled
-// child under it (a group box lets the mouse through to what it frames, a tab control away from
-// its tabs to the page in its body), else `window`; `point`
+// child under it (a group box lets the mouse through to what it frames, a static control without
+// SS_NOTIFY to what lies under it, a tab control away from its tabs to the page in its body),
+// else `window`; `point`
 // is changed into that window's client coordinates.
 HWND WindowUnderMouse(HWND window, POINT& point);
 // Types text into a window as WM_CHAR messages.

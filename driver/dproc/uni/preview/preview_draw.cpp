@@ -3,6 +3,7 @@
 // least 600 pixels wide, moved by the control's scroll positions.
 #include <algorithm>
 
+#include "dib_palette.h"
 #include "preview/preview_pane.h"
 #include "proc/proc_state.h"
 #include "sheet_context.h"
@@ -95,19 +96,31 @@ void Ui_DrawPreview(int pageKey, HWND page, HDC dc, const RECT* item, PageContex
     else Ui_DrawPaperView(dc, item, context, fromSnapshot);
 }
 
-void Ui_DrawQualityPicture(HDC dc, const OEMDEV* record, int x, int y)
+HPALETTE Ui_DrawQualityPicture(HDC dc, const OEMDEV* record, int x, int y)
 {
     QualityPicture pair = kDefaultQualityPicture;
     for (const QualityPicture& row : kQualityPictures)
         if (record && row.colorMatch == record->nColorMatch) pair = row;
     PackedDib picture, mask;
-    if (!LoadPackedDib(pair.picture, picture) || !LoadPackedDib(pair.mask, mask)) return;
+    if (!LoadPackedDib(pair.picture, picture) || !LoadPackedDib(pair.mask, mask)) return nullptr;
     const int left = x - picture.width / 2, top = y - picture.height / 2;
     SetStretchBltMode(dc, COLORONCOLOR);
-    StretchDIBits(dc, left, top, mask.width, mask.height, 0, 0, mask.width, mask.height, mask.bits, mask.info,
-                  DIB_RGB_COLORS, SRCAND);
-    StretchDIBits(dc, left, top, picture.width, picture.height, 0, 0, picture.width, picture.height, picture.bits,
-                  picture.info, DIB_RGB_COLORS, SRCINVERT);
+    // Each bitmap is drawn through a palette of its own colours, so that a display of 256
+    // colours shows them; the picture's palette goes back to the caller for the final copy.
+    const auto draw = [&](const PackedDib& dib, DWORD operation, bool keepPalette) {
+        HPALETTE palette = Mdl_CreateDibPalette(dib.info);
+        HPALETTE previous = palette ? SelectPalette(dc, palette, TRUE) : nullptr;
+        if (palette) RealizePalette(dc);
+        StretchDIBits(dc, left, top, dib.width, dib.height, 0, 0, dib.width, dib.height, dib.bits, dib.info,
+                      DIB_RGB_COLORS, operation);
+        if (!palette) return static_cast<HPALETTE>(nullptr);
+        SelectPalette(dc, previous, TRUE);
+        if (keepPalette) return palette;
+        DeleteObject(palette);
+        return static_cast<HPALETTE>(nullptr);
+    };
+    draw(mask, SRCAND, false);
+    return draw(picture, SRCINVERT, true);
 }
 
 void Ui_DrawQualityView(HDC target, const RECT* item, const PageContext* context, int fromSnapshot)
@@ -130,10 +143,17 @@ void Ui_DrawQualityView(HDC target, const RECT* item, const PageContext* context
     DeleteDC(white);
 
     Ui_DrawSunkenFrame(composed, item);
-    Ui_DrawQualityPicture(composed, record, item->left + w / 2, item->top + h / 2);
+    HPALETTE palette = Ui_DrawQualityPicture(composed, record, item->left + w / 2, item->top + h / 2);
     Ui_DrawSunkenFrame(composed, item);
+    // The copy goes out through the picture's palette, in the foreground, which is put back after.
+    HPALETTE before = palette ? SelectPalette(target, palette, FALSE) : nullptr;
+    if (palette) RealizePalette(target);
     BitBlt(target, 0, 0, w, h, composed, 0, 0, SRCCOPY);
     SelectObject(composed, previous);
     DeleteObject(composedBits);
     DeleteDC(composed);
+    if (!palette) return;
+    SelectPalette(target, before, TRUE);
+    RealizePalette(target);
+    DeleteObject(palette);
 }

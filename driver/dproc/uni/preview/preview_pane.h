@@ -40,5 +40,7 @@ void Ui_BuildPrinterViewRequest(BYTE showSelection, const PageContext* context, 
 bool Ui_PrinterInfoUrl(const char* address, WCHAR* out, size_t capacity);
 
 void Ui_DrawQualityView(HDC target, const RECT* item, const PageContext* context, int fromSnapshot);
-// The colour-matching picture of `record` centred at (x, y): mask with AND, then picture with XOR.
-void Ui_DrawQualityPicture(HDC dc, const OEMDEV* record, int x, int y);
+// The colour-matching picture of `record` centred at (x, y): mask with AND, then picture with XOR,
+// each through a palette of its colours. Returns the picture's palette (the caller deletes it), or
+// null when a bitmap is missing.
+HPALETTE Ui_DrawQualityPicture(HDC dc, const OEMDEV* record, int x, int y);
