@@ -71,9 +71,11 @@ void Usage()
                  "                      give); settings accepted with OK are used by the next print given\n"
                  "                      no setting options\n"
                  "  --printer-properties  open the printer's properties\n"
-                 "  --script FILE       play the sheet headless: clicks, right clicks, keys, selections and file\n"
-                 "                      dialog answers (file PATH, cancel) from FILE\n"
-                 "  --png-dir DIR       headless: draw every page visited as DIR/page-N.png\n"
+                 "  --script FILE       play the sheet headless: clicks, right clicks, keys, selections, file\n"
+                 "                      dialog answers (file PATH, cancel) and message box answers (answer\n"
+                 "                      ok|cancel|yes|no|retry|ignore, before the step that raises the box) from FILE\n"
+                 "  --png-dir DIR       headless: draw every page visited as DIR/page-N.png and every message\n"
+                 "                      box over its window as DIR/message-box-N.png\n"
                  "  --sandbox DIR       sandbox folder (default: $WINPLAT_SANDBOX or ~/.winplat-sandbox)\n"
                  "  --driver-dir DIR    folder holding the driver libraries and data files\n",
                  QELMAR_SAMPLE_DOCUMENT);
@@ -281,6 +283,8 @@ int main(int argc, char** argv)
         return 1;
     }
     platform::MountDirectory(platform::kPrinterDriverDirectory, driverDir);
+    // Whatever the driver says in a message box, while printing or in a sheet, the user reads.
+    qelprint::TellMessageBoxes(stderr);
     if (list) return ListLibraries();
     if (listSettings || listPapers) {
         std::string error;
