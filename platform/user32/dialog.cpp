@@ -223,6 +223,10 @@ bool RunModalLoop(HWND dialog, const std::function<bool()>& ended)
 {
     ModalState& modal = Modal();
     ++modal.depth;
+    // The modal window is the active one while it runs, as the window a message box raised from
+    // it without an owner of its own belongs to.
+    const HWND active = GetActiveWindow();
+    SetActiveWindow(dialog);
     int scriptRounds = 0;
     bool answered = true;
     while (IsWindow(dialog) && !ended()) {
@@ -248,6 +252,8 @@ bool RunModalLoop(HWND dialog, const std::function<bool()>& ended)
         RunUntilIdle();
         break;
     }
+    if (GetActiveWindow() == dialog || !GetActiveWindow())
+        SetActiveWindow(active && IsWindow(active) ? active : nullptr);
     --modal.depth;
     return answered;
 }
