@@ -17,6 +17,7 @@ namespace {
 
 struct ModalState {
     ModalScript script;
+    ModalPresenter presenter;
     int depth = 0;
 };
 
@@ -24,11 +25,19 @@ ModalState& Modal()
 {
     static ModalState* state = [] {
         auto* made = new ModalState;
-        OnSandboxReset([made] { made->script = nullptr; });
+        OnSandboxReset([made] {
+            made->script = nullptr;
+            made->presenter = nullptr;
+        });
         return made;
     }();
     return *state;
 }
+
+// The most a script may act on one modal window. A script plays one step a round; no script
+// gives a dialog this many, so one that keeps acting on a dialog that never ends (pressing an OK
+// that is refused, say) has run out of answers.
+constexpr int kScriptRounds = 1000;
 
 RECT DialogUnitsToPixels(int bx, int by, int x, int y, int cx, int cy)
 {
@@ -183,39 +192,68 @@ void TemplateBaseUnits(const DialogTemplateRecord& record, int& x, int& y)
     if (font) DeleteObject(font);
 }
 
+bool PumpModalMessage(HWND dialog, bool& quit)
+{
+    quit = false;
+    MSG m;
+    if (!PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) return false;
+    if (m.message == WM_QUIT) {
+        PostQuitMessage(static_cast<int>(m.wParam));
+        quit = true;
+        return true;
+    }
+    if (!IsDialogMessageW(dialog, &m)) {
+        TranslateMessage(&m);
+        DispatchMessageW(&m);
+    }
+    return true;
+}
+
+ModalPresenter CurrentPresenter() { return Modal().presenter; }
+
+std::string WindowName(HWND window)
+{
+    WCHAR caption[128] = {};
+    GetWindowTextW(window, caption, 128);
+    if (caption[0]) return "\"" + wstr::ToUtf8(caption) + "\"";
+    return "(id " + std::to_string(GetDlgCtrlID(window)) + ")";
+}
+
 bool RunModalLoop(HWND dialog, const std::function<bool()>& ended)
 {
     ModalState& modal = Modal();
     ++modal.depth;
-    int quietRounds = 0;
+    // The modal window is the active one while it runs, as the window a message box raised from
+    // it without an owner of its own belongs to.
+    const HWND active = GetActiveWindow();
+    SetActiveWindow(dialog);
+    int scriptRounds = 0;
     bool answered = true;
     while (IsWindow(dialog) && !ended()) {
-        MSG m;
-        if (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-            if (m.message == WM_QUIT) {
-                PostQuitMessage(static_cast<int>(m.wParam));
-                answered = false;
-                break;
-            }
-            if (!IsDialogMessageW(dialog, &m)) {
-                TranslateMessage(&m);
-                DispatchMessageW(&m);
-            }
-            quietRounds = 0;
+        bool quit = false;
+        if (PumpModalMessage(dialog, quit)) {
+            if (!quit) continue;
+            answered = false;
+            break;
+        }
+        // Idle: a person answers through the presenter, for as long as they take.
+        if (ModalPresenter presenter = modal.presenter) {
+            presenter(dialog);
             continue;
         }
-        // Idle: the script answers. A script that keeps saying it acted while nothing happens
-        // counts as no answer after a while.
+        // Else the script answers. Every round it plays counts, whatever messages its acts cause.
         ModalScript script = modal.script;
-        bool acted = script && script(dialog, modal.depth);
-        if (acted && ++quietRounds < 1000) continue;
+        if (script && ++scriptRounds <= kScriptRounds && script(dialog, modal.depth)) continue;
         answered = false;
         if (!IsWindow(dialog) || ended()) break;
+        LogWarning("dialog " + WindowName(dialog) + " is still open and the script has no answer for it: cancelled");
         SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
                      reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
         RunUntilIdle();
         break;
     }
+    if (GetActiveWindow() == dialog || !GetActiveWindow())
+        SetActiveWindow(active && IsWindow(active) ? active : nullptr);
     --modal.depth;
     return answered;
 }
@@ -269,10 +307,12 @@ INT_PTR RunDialogBox(HINSTANCE instance, const DialogTemplateRecord& record, HWN
     RunModalLoop(dialog, ended);
     INT_PTR result = -1;
     if ((w = PeekWindowRecord(dialog))) {
+        // A dialog that its Cancel did not end either ends as cancelled all the same.
         if (w->dialogEnded) {
             result = w->dialogResult;
         } else {
-            LogWarning("modal dialog left without an answer: ended with -1");
+            LogWarning("dialog " + WindowName(dialog) + " did not end on Cancel: ended as cancelled");
+            result = IDCANCEL;
         }
         DestroyWindow(dialog);
     }
@@ -565,5 +605,7 @@ WINBASEAPI HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous)
 namespace platform {
 
 void SetModalScript(ModalScript script) { ui::Modal().script = std::move(script); }
+
+void SetModalPresenter(ModalPresenter presenter) { ui::Modal().presenter = std::move(presenter); }
 
 }  // namespace platform

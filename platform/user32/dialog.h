@@ -27,8 +27,22 @@ void TemplateBaseUnits(const DialogTemplateRecord& record, int& x, int& y);
 bool FindDialogResource(HINSTANCE instance, LPCWSTR name, const void*& data, size_t& size);
 
 // Runs the queue for a modal window until `ended` says so or the window is gone; at idle the
-// test's modal script answers for `dialog`. Returns false when the loop gave up (no answer).
+// presenter shows `dialog` to a person, else the modal script answers for it. A script that has no
+// answer left (it returns false, or it has acted a thousand rounds on this window) leaves the
+// dialog cancelled, as with the Escape key, and a warning naming it. Returns false when the loop
+// gave up (no answer).
 bool RunModalLoop(HWND dialog, const std::function<bool()>& ended);
+
+// One round of a modal loop: the next queued message goes to the dialog's keyboard handling or to
+// its window. False when the queue is empty; a WM_QUIT sets `quit` and is posted again for the
+// loop outside.
+bool PumpModalMessage(HWND dialog, bool& quit);
+
+// The presenter set (SetModalPresenter), empty when none is.
+ModalPresenter CurrentPresenter();
+
+// A window as a warning names it: its caption in quotes, else its id.
+std::string WindowName(HWND window);
 
 // Whether EndDialog was called for the dialog, with the result it was given.
 bool DialogHasEnded(HWND dialog, INT_PTR& result);

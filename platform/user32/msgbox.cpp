@@ -1,17 +1,25 @@
-// Message boxes, help and shell calls. Nothing is shown: a message box is answered by the test's
-// script (or its default button) and recorded; help and shell calls are recorded, and a web
-// address opened with the shell goes to the configured address handler, if any.
+// Message boxes, help and shell calls. A message box is a modal window of its own: its caption,
+// icon, wrapped text and buttons, centred over its owner, answered by a person (mouse, Enter, Esc,
+// the buttons' access keys) or, headless, by a queued answer, the test's script or its default
+// button, and recorded. Help and shell calls are recorded, and a web address opened with the shell
+// goes to the configured address handler, if any.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <deque>
 #include <string>
 
 #include "sandbox/sandbox.h"
+#include "user32/controls.h"
+#include "user32/dialog.h"
 #include "user32/win.h"
+#include "win/gdi32.h"
 #include "win/kernel32.h"
+#include "win/user32_paint.h"
 #include "win/wstr.h"
 
 namespace platform::ui {
@@ -19,6 +27,8 @@ namespace {
 
 struct Records {
     MessageBoxScript script;
+    std::deque<int> answers;  // queued for the next boxes
+    MessageBoxObserver observer;
     std::vector<MessageBoxRecord> boxes;
     std::vector<HelpCall> help;
     bool handlerSet = false;  // SetUrlHandler was called since the last reset
@@ -46,6 +56,268 @@ std::vector<int> Buttons(UINT type)
     case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
     default: return {IDOK};
     }
+}
+
+const char16_t* ButtonText(int id)
+{
+    switch (id) {
+    case IDOK: return u"OK";
+    case IDCANCEL: return u"Cancel";
+    case IDABORT: return u"&Abort";
+    case IDRETRY: return u"&Retry";
+    case IDIGNORE: return u"&Ignore";
+    case IDYES: return u"&Yes";
+    case IDNO: return u"&No";
+    default: return u"";
+    }
+}
+
+// The system icon a box type shows; null for none.
+LPCWSTR IconOf(UINT type)
+{
+    switch (type & MB_ICONMASK) {
+    case MB_ICONERROR: return IDI_ERROR;
+    case MB_ICONQUESTION: return IDI_QUESTION;
+    case MB_ICONWARNING: return IDI_WARNING;
+    case MB_ICONINFORMATION: return IDI_INFORMATION;
+    default: return nullptr;
+    }
+}
+
+// The box's geometry in pixels: a margin round everything, the icon left of the text, which is
+// wrapped at a width that keeps lines readable, and a row of equal buttons centred under both.
+constexpr int kMargin = 12;
+constexpr int kIconSize = 32;
+constexpr int kIconGap = 12;  // between the icon and the text
+constexpr int kMaxTextWidth = 420;
+constexpr int kButtonWidth = 75, kButtonHeight = 23, kButtonGap = 6;
+constexpr int kTextId = 0xFFFF, kIconId = 20;
+
+struct BoxState : ControlState {
+    std::vector<int> buttons;
+    int escape = 0;  // what Esc and the close box answer: Cancel where there is one, a lone OK; 0: nothing
+};
+
+BoxState* BoxOf(HWND box) { return StateOf<BoxState>(box); }
+
+WNDPROC g_buttonProcedure = nullptr;  // the Button class's procedure under the box's buttons
+
+// The box ends with `id` when it has that button; Cancel (Esc, the close box) answers what the box
+// lets it; OK from the dialog keys (Enter) presses the button that has the focus.
+void Answer(HWND box, int id)
+{
+    BoxState* state = BoxOf(box);
+    if (!state) return;
+    if (std::find(state->buttons.begin(), state->buttons.end(), id) != state->buttons.end()) {
+        EndDialog(box, id);
+        return;
+    }
+    if (id == IDCANCEL && state->escape) {
+        EndDialog(box, state->escape);
+    } else if (id == IDOK) {
+        HWND focus = GetFocus();
+        if (focus && GetParent(focus) == box) Answer(box, GetDlgCtrlID(focus));
+    }
+}
+
+// Moves the focus to a button, which becomes the default push button as a dialog's does.
+void FocusButton(HWND box, HWND button)
+{
+    BoxState* state = BoxOf(box);
+    if (!state || !button) return;
+    for (int id : state->buttons)
+        if (HWND b = GetDlgItem(box, id))
+            SendMessageW(b, BM_SETSTYLE, b == button ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+    SetFocus(button);
+}
+
+// The button `step` places after (or before) `from`, round the row.
+HWND NextButton(HWND box, HWND from, int step)
+{
+    BoxState* state = BoxOf(box);
+    if (!state || state->buttons.empty()) return nullptr;
+    const int count = static_cast<int>(state->buttons.size());
+    int at = 0;
+    for (int i = 0; i < count; ++i)
+        if (GetDlgItem(box, state->buttons[static_cast<size_t>(i)]) == from) at = i;
+    return GetDlgItem(box, state->buttons[static_cast<size_t>((at + step + count) % count)]);
+}
+
+// The button whose access key (the letter after '&') is `c`, ignoring case.
+HWND ButtonWithKey(HWND box, char16_t c)
+{
+    BoxState* state = BoxOf(box);
+    if (!state) return nullptr;
+    const auto lower = [](char16_t x) { return x >= u'A' && x <= u'Z' ? static_cast<char16_t>(x - u'A' + u'a') : x; };
+    for (int id : state->buttons) {
+        const std::u16string_view text = ButtonText(id);
+        const size_t amp = text.find(u'&');
+        if (amp != std::u16string_view::npos && amp + 1 < text.size() && lower(text[amp + 1]) == lower(c))
+            return GetDlgItem(box, id);
+    }
+    return nullptr;
+}
+
+// The keys a person uses on a box reach the focused button: Enter presses it, Esc cancels, Tab
+// and the arrows move along the row, a letter presses the button it is the access key of.
+LRESULT CALLBACK BoxButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const HWND box = GetParent(button);
+    switch (message) {
+    case WM_KEYDOWN:
+        switch (wParam) {
+        case VK_RETURN: Answer(box, GetDlgCtrlID(button)); return 0;
+        case VK_ESCAPE: Answer(box, IDCANCEL); return 0;
+        case VK_TAB: FocusButton(box, NextButton(box, button, GetKeyState(VK_SHIFT) < 0 ? -1 : 1)); return 0;
+        case VK_RIGHT:
+        case VK_DOWN: FocusButton(box, NextButton(box, button, 1)); return 0;
+        case VK_LEFT:
+        case VK_UP: FocusButton(box, NextButton(box, button, -1)); return 0;
+        default: break;
+        }
+        break;
+    case WM_CHAR:
+        if (wParam == VK_RETURN || wParam == VK_ESCAPE || wParam == VK_TAB) return 0;
+        if (HWND target = ButtonWithKey(box, static_cast<char16_t>(wParam))) {
+            Answer(box, GetDlgCtrlID(target));
+            return 0;
+        }
+        break;
+    default: break;
+    }
+    return CallWindowProcW(g_buttonProcedure, button, message, wParam, lParam);
+}
+
+INT_PTR CALLBACK BoxProc(HWND box, UINT message, WPARAM wParam, LPARAM)
+{
+    if (message != WM_COMMAND) return FALSE;
+    Answer(box, LOWORD(wParam));
+    return TRUE;
+}
+
+HWND MakeChild(HWND box, const char16_t* className, const char16_t* text, DWORD style, int id, const RECT& r,
+               HFONT font)
+{
+    HWND child =
+        CreateWindowExW(0, className, text, WS_CHILD | WS_VISIBLE | style, r.left, r.top, r.right - r.left,
+                        r.bottom - r.top, box, reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)), nullptr, nullptr);
+    if (child && font) SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    return child;
+}
+
+// Makes the box's window, laid out for its text and placed centred over `owner` (the screen's
+// middle without one), kept on the screen; hidden. Null when it cannot be made.
+HWND MakeBox(const MessageBoxRecord& record, HWND owner, int defaultAnswer)
+{
+    HWND box = CreateWindowExW(WS_EX_DLGMODALFRAME, kDialogClass, record.caption.c_str(),
+                               WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 10, 10, owner, nullptr,
+                               nullptr, nullptr);
+    Window* w = PeekWindowRecord(box);
+    if (!w) return nullptr;
+    w->isDialog = true;
+    LOGFONTW face{};
+    face.lfHeight = -12;  // 9 points
+    face.lfWeight = FW_NORMAL;
+    wstr::Copy(face.lfFaceName, LF_FACESIZE, u"Segoe UI");
+    HFONT font = CreateFontIndirectW(&face);
+    w->ownedFont = font;
+    if (!FontBaseUnits(font, w->baseUnitX, w->baseUnitY)) FontBaseUnits(9, w->baseUnitX, w->baseUnitY);
+    auto made = std::make_unique<BoxState>();
+    BoxState& state = *made;
+    w->state = std::move(made);
+    state.buttons = Buttons(record.type);
+    if (std::find(state.buttons.begin(), state.buttons.end(), IDCANCEL) != state.buttons.end()) state.escape = IDCANCEL;
+    else if (state.buttons.size() == 1) state.escape = state.buttons[0];
+    SetWindowLongPtrW(box, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(&BoxProc));
+    SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+
+    // The text's size once wrapped, and the caption's, which the box must show whole.
+    RECT text{0, 0, kMaxTextWidth, 0};
+    RECT caption{0, 0, 0, 0};
+    if (HDC dc = GetDC(box)) {
+        HGDIOBJ old = SelectObject(dc, font);
+        DrawTextW(dc, record.text.c_str(), -1, &text, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+        DrawTextW(dc, record.caption.c_str(), -1, &caption, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+        SelectObject(dc, old);
+        ReleaseDC(box, dc);
+    }
+    const LPCWSTR iconName = IconOf(record.type);
+    HICON icon = iconName ? LoadIconW(nullptr, iconName) : nullptr;
+    const int textWidth = std::min<int>(kMaxTextWidth, text.right - text.left);
+    const int textHeight = static_cast<int>(text.bottom - text.top);
+    const int textLeft = kMargin + (icon ? kIconSize + kIconGap : 0);
+    const int bodyHeight = std::max(textHeight, icon ? kIconSize : 0);
+    const int count = static_cast<int>(state.buttons.size());
+    const int rowWidth = count * kButtonWidth + (count - 1) * kButtonGap;
+    const int captionRoom = static_cast<int>(caption.right - caption.left) + 2 * kMargin + 24;  // with the close box
+    const int clientWidth = std::max({textLeft + textWidth + kMargin, rowWidth + 2 * kMargin, captionRoom});
+    const int rowTop = kMargin + bodyHeight + kMargin + 2;
+    const int clientHeight = rowTop + kButtonHeight + kMargin;
+
+    if (icon) {
+        HWND shown = MakeChild(box, u"Static", u"", SS_ICON, kIconId,
+                               RECT{kMargin, kMargin, kMargin + kIconSize, kMargin + kIconSize}, font);
+        SendMessageW(shown, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+    }
+    // A text shorter than the icon stands in the icon's middle.
+    const int textTop = kMargin + (bodyHeight - textHeight) / 2;
+    MakeChild(box, u"Static", record.text.c_str(), SS_LEFT | SS_NOPREFIX, kTextId,
+              RECT{textLeft, textTop, textLeft + textWidth + 1, textTop + textHeight}, font);
+    int x = (clientWidth - rowWidth) / 2;
+    for (int id : state.buttons) {
+        const DWORD style = WS_TABSTOP | (id == defaultAnswer ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) |
+                            (id == state.buttons.front() ? WS_GROUP : 0);
+        HWND button = MakeChild(box, u"Button", ButtonText(id), style, id,
+                                RECT{x, rowTop, x + kButtonWidth, rowTop + kButtonHeight}, font);
+        if (!button) {
+            DestroyWindow(box);
+            return nullptr;
+        }
+        WNDPROC previous = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(button, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&BoxButtonProc)));
+        if (!g_buttonProcedure) g_buttonProcedure = previous;
+        x += kButtonWidth + kButtonGap;
+    }
+
+    // Centred over the owner, kept on the screen.
+    if (!(w = PeekWindowRecord(box))) return nullptr;
+    const int width = clientWidth + w->clientInset.left + w->clientInset.right;
+    const int height = clientHeight + w->clientInset.top + w->clientInset.bottom;
+    RECT over{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    const RECT screen = over;
+    if (owner) GetWindowRect(owner, &over);
+    const int left = std::clamp<int>((over.left + over.right - width) / 2, 0, std::max<int>(0, screen.right - width));
+    const int top = std::clamp<int>((over.top + over.bottom - height) / 2, 0, std::max<int>(0, screen.bottom - height));
+    SetWindowPos(box, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    return box;
+}
+
+// What answers a box that no person does: a queued answer, else the script's, else the default
+// button; an answer the box has no button for leaves the default.
+int PlannedAnswer(const MessageBoxRecord& record, const std::vector<int>& buttons, int defaultAnswer, bool& scripted)
+{
+    Records& r = Recorded();
+    const auto fits = [&](int answer) { return std::find(buttons.begin(), buttons.end(), answer) != buttons.end(); };
+    scripted = true;
+    if (!r.answers.empty()) {
+        const int queued = r.answers.front();
+        r.answers.pop_front();
+        if (fits(queued)) return queued;
+        LogWarning("message box \"" + wstr::ToUtf8(record.caption) + "\" has no button for the queued answer " +
+                   std::to_string(queued) + ": its default button answers");
+        return defaultAnswer;
+    }
+    if (MessageBoxScript script = r.script) {
+        const int answer = script(record);
+        return fits(answer) ? answer : defaultAnswer;
+    }
+    scripted = false;
+    return defaultAnswer;
+}
+
+void Tell(const MessageBoxRecord& record)
+{
+    if (MessageBoxObserver observer = Recorded().observer) observer(record);
 }
 
 constexpr uintptr_t kNoAssociation = 31;  // SE_ERR_NOASSOC: nothing could open the file
@@ -88,22 +360,69 @@ using platform::ui::Recorded;
 
 WINBASEAPI int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
 {
+    using namespace platform::ui;
     if (owner && !IsWindow(owner)) owner = nullptr;
     platform::MessageBoxRecord box;
     box.owner = owner;
     box.text = wstr::View(text);
     box.caption = caption ? std::u16string(wstr::View(caption)) : std::u16string(u"Error");
     box.type = type;
-    std::vector<int> buttons = platform::ui::Buttons(type);
-    size_t defaultButton = (type & MB_DEFMASK) >> 8;
-    box.answer = buttons[defaultButton < buttons.size() ? defaultButton : 0];
-    if (platform::MessageBoxScript script = Recorded().script) {
-        int answer = script(box);
-        // An answer the box has no button for is a fault of the script: keep the default.
-        for (int b : buttons)
-            if (b == answer) box.answer = answer;
+    const std::vector<int> buttons = Buttons(type);
+    const size_t defaultIndex = (type & MB_DEFMASK) >> 8;
+    const int defaultAnswer = buttons[defaultIndex < buttons.size() ? defaultIndex : 0];
+    bool scripted = false;
+    const int planned = PlannedAnswer(box, buttons, defaultAnswer, scripted);
+    // A person answers only where nothing was planned for the box.
+    const platform::ModalPresenter person = scripted ? nullptr : CurrentPresenter();
+
+    // The box belongs to its owner's top-level window, which it keeps from input while it is open.
+    HWND root = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
+    HWND window = MakeBox(box, root, defaultAnswer);
+    if (!window) {
+        LogWarning("message box \"" + wstr::ToUtf8(box.caption) + "\" could not be made: answered " +
+                   std::to_string(planned));
+        box.answer = planned;
+        Recorded().boxes.push_back(box);
+        Tell(box);
+        return planned;
     }
+    const bool rootWasEnabled = root && IsWindowEnabled(root);
+    if (rootWasEnabled) EnableWindow(root, FALSE);
+    const HWND focus = GetFocus(), active = GetActiveWindow();
+    ShowWindow(window, SW_SHOW);
+    SetActiveWindow(window);
+    if (HWND first = GetDlgItem(window, defaultAnswer)) SetFocus(first);
+
+    // Shown and drawn first; then the planned answer presses its button as a click would.
+    bool shown = false;
+    int presses = 0;
+    INT_PTR result = planned;
+    while (IsWindow(window) && !DialogHasEnded(window, result)) {
+        bool quit = false;
+        if (PumpModalMessage(window, quit)) {
+            if (quit) break;
+            continue;
+        }
+        if (!shown) {
+            shown = true;
+            box.window = window;
+            Tell(box);
+            box.window = nullptr;
+        } else if (person) {
+            person(window);
+        } else if (presses++ == 0) {
+            if (HWND button = GetDlgItem(window, planned)) SendMessageW(button, BM_CLICK, 0, 0);
+        } else {
+            EndDialog(window, planned);
+        }
+    }
+    if (IsWindow(window)) DestroyWindow(window);
+    if (rootWasEnabled && IsWindow(root)) EnableWindow(root, TRUE);
+    if (active && IsWindow(active)) SetActiveWindow(active);
+    if (focus && IsWindow(focus)) SetFocus(focus);
+    box.answer = static_cast<int>(result);
     Recorded().boxes.push_back(box);
+    Tell(box);
     return box.answer;
 }
 
@@ -168,6 +487,17 @@ WINBASEAPI HINSTANCE ShellExecuteW(HWND window, LPCWSTR operation, LPCWSTR file,
 namespace platform {
 
 void SetMessageBoxScript(MessageBoxScript script) { ui::Recorded().script = std::move(script); }
+
+void QueueMessageBoxAnswer(int answer) { ui::Recorded().answers.push_back(answer); }
+
+size_t DropMessageBoxAnswers()
+{
+    const size_t count = ui::Recorded().answers.size();
+    ui::Recorded().answers.clear();
+    return count;
+}
+
+void SetMessageBoxObserver(MessageBoxObserver observer) { ui::Recorded().observer = std::move(observer); }
 
 std::vector<MessageBoxRecord> TakeMessageBoxes()
 {

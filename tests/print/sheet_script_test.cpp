@@ -1,6 +1,7 @@
 // The print command's sheet script played on the real printing preferences, as a person's mouse
 // would: a choice in a combo box is told to the page as a mouse choice is, a click over a radio
 // button inside a group box reaches the button, and a right click opens a page's menu.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -307,6 +308,37 @@ TEST_F(SheetScriptTest, ThePictureOfAPageShowsItsStopIcons)
             EXPECT_GT(drawn, (box.right - box.left) * (box.bottom - box.top) / 4) << "the stop icon's balloon";
         },
         options);
+}
+
+// The Layout page's warning about an empty chapter list is a message box over the sheet, answered
+// by the answer queued before the step that raises it and drawn beside the page pictures; the
+// warning keeps the page, and an answer no box took is not left for later.
+TEST_F(SheetScriptTest, APagesWarningIsABoxOverTheSheetAnsweredByTheQueuedAnswer)
+{
+    const qelprint::JobOptions options = Options();
+    std::string error;
+    ASSERT_TRUE(qelprint::EnsurePrinter(options, testing_support::DriverDirectory(), error)) << error;
+    const std::string path = (std::filesystem::path(sandbox_) / "script.txt").string();
+    std::ofstream(path) << "page 3\nclick 1294\nanswer ok\npage 4\nanswer cancel\ncancel\n";
+    qelprint::SheetRun run;
+    ASSERT_TRUE(qelprint::ReadSheetScript(path, run.script, error)) << error;
+    run.pngDirectory = (std::filesystem::path(sandbox_) / "pictures").string();
+    SheetOutcome outcome;
+    platform::TakeMessageBoxes();
+    ASSERT_TRUE(qelprint::RunSheet(options, run, outcome, error)) << error;
+    EXPECT_FALSE(outcome.accepted);
+    const std::vector<platform::MessageBoxRecord> boxes = platform::TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, u"Nothing has been entered. \nEnter the pages at which a chapter starts.");
+    EXPECT_EQ(boxes[0].type & MB_ICONMASK, MB_ICONWARNING);
+    EXPECT_EQ(boxes[0].answer, IDOK);
+    const auto drew = [&](const char* name) {
+        const std::string picture = (std::filesystem::path(run.pngDirectory) / name).string();
+        return std::find(outcome.pictures.begin(), outcome.pictures.end(), picture) != outcome.pictures.end();
+    };
+    EXPECT_TRUE(drew("message-box-1.png"));
+    EXPECT_FALSE(drew("page-4.png")) << "the warning keeps the Layout page";
+    EXPECT_EQ(platform::DropMessageBoxAnswers(), 0u);
 }
 
 // A per-page list made in the Per Page Setting dialog of the Cover page: the dialog's OK keeps it

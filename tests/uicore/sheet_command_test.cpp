@@ -1,8 +1,10 @@
 // The print command's sheets played headless: the pages a script visits drawn as PNG pictures,
-// the printer properties through the printer interface library, and scripts it refuses.
+// the printer properties through the printer interface library, scripts it refuses, and the
+// message boxes the driver raises drawn and told on standard error.
 #include <sys/wait.h>
 
 #include <array>
+#include <tuple>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,11 +17,12 @@ namespace fs = std::filesystem;
 
 class SheetCommandTest : public testing_support::SandboxTest {
 protected:
-    // Runs the print command with `arguments` in a sandbox of its own; exit status and output.
-    std::pair<int, std::string> Run(const std::string& arguments)
+    // Runs the print command with `arguments` in a sandbox of its own; exit status and output (with
+    // its standard error unless `errors` names a file for it).
+    std::pair<int, std::string> Run(const std::string& arguments, const std::string& errors = "&1")
     {
         const std::string command = std::string(QELMAR_QELPRINT) + " --sandbox " + sandbox_ + "/command --driver-dir " +
-                                    testing_support::DriverDirectory() + " " + arguments + " 2>&1";
+                                    testing_support::DriverDirectory() + " " + arguments + " 2>" + errors;
         FILE* pipe = popen(command.c_str(), "r");
         if (pipe == nullptr) return {-1, ""};
         std::string text;
@@ -27,6 +30,15 @@ protected:
         while (fgets(buffer.data(), buffer.size(), pipe) != nullptr) text += buffer.data();
         const int status = pclose(pipe);
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+    }
+
+    // Runs the print command with its standard error apart: exit status, output and errors.
+    std::tuple<int, std::string, std::string> RunApart(const std::string& arguments)
+    {
+        const std::string errors = sandbox_ + "/errors.txt";
+        const auto [status, output] = Run(arguments, errors);
+        std::ifstream file(errors);
+        return {status, output, std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>())};
     }
 
     std::string Script(const std::string& text, const std::string& name = "script.txt")
@@ -95,6 +107,7 @@ TEST_F(SheetCommandTest, ScriptsAndArgumentsItRefuses)
         {"wheel 1078\n", "--printer-properties", 2, "script.txt:1: expected 2 arguments after wheel"},
         {"wheel 1078 down\n", "--printer-properties", 2, "script.txt:1: expected a number, not 'down'"},
         {"ok\n", "--preferences --printer-properties", 2, "usage:"},
+        {"answer maybe\n", "--preferences", 2, "script.txt:1: expected ok, cancel, yes, no, retry or ignore"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
@@ -103,6 +116,42 @@ TEST_F(SheetCommandTest, ScriptsAndArgumentsItRefuses)
         EXPECT_EQ(status, c.status) << text;
         EXPECT_NE(text.find(c.message), std::string::npos) << text;
     }
+}
+
+// The Layout page's warning about an empty chapter list, answered by the script's queued answer:
+// drawn over the sheet beside the page pictures and told on standard error, as is the question a
+// form job asks while printing; the command ends as it always does.
+TEST_F(SheetCommandTest, EveryMessageBoxIsDrawnAndToldOnStandardError)
+{
+    const fs::path pictures = fs::path(sandbox_) / "pictures";
+    const std::string script = Script("page 3\nclick 1294\nanswer ok\npage 4\ncancel\n");
+    const auto [status, output, errors] =
+        RunApart("--preferences --script " + script + " --png-dir " + pictures.string());
+    ASSERT_EQ(status, 0) << output << errors;
+    EXPECT_NE(output.find("cancelled, nothing changed"), std::string::npos) << output;
+    EXPECT_NE(errors.find("message box \""), std::string::npos) << errors;
+    EXPECT_NE(errors.find("answered OK:\n  Nothing has been entered. \n  Enter the pages at which a chapter starts.\n"),
+              std::string::npos)
+        << errors;
+    EXPECT_EQ(output.find("Nothing has been entered"), std::string::npos) << "the box goes to standard error only";
+    // The box over the sheet: the sheet's picture and the box's are one picture of the sheet's size.
+    const auto sheet = PngSize(pictures / "page-3.png");
+    EXPECT_GT(sheet.first, 300u);
+    EXPECT_EQ(PngSize(pictures / "message-box-1.png"), sheet);
+    EXPECT_NE(output.find((pictures / "message-box-1.png").string()), std::string::npos) << output;
+    EXPECT_FALSE(fs::exists(pictures / "page-4.png")) << "the warning keeps the Layout page";
+
+    // A form job asks whether to replace the form file it records into once the file is there.
+    fs::create_directories(fs::path(sandbox_) / "command" / "drive_c" / "Forms");
+    const std::string form = "--create-form 'C:\\Forms\\logo.zlf' --output " + sandbox_ + "/form.prn";
+    const auto first = RunApart(form);
+    ASSERT_EQ(std::get<0>(first), 0) << std::get<1>(first) << std::get<2>(first);
+    EXPECT_EQ(std::get<2>(first).find("message box"), std::string::npos) << std::get<2>(first);
+    const auto again = RunApart(form);
+    ASSERT_EQ(std::get<0>(again), 0) << std::get<1>(again) << std::get<2>(again);
+    EXPECT_NE(std::get<1>(again).find("printed"), std::string::npos) << std::get<1>(again);
+    EXPECT_NE(std::get<2>(again).find("answered Yes:\n  C:\\Forms\\logo.zlf already exists."), std::string::npos)
+        << std::get<2>(again);
 }
 
 }  // namespace

@@ -280,4 +280,55 @@ TEST_F(SheetWindowTest, APaperClickedInTheDroppedListWithTheMouseIsAccepted)
     EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(accepted.data())->dmPaperSize, kLetter);
 }
 
+// A message box a page raises is shown in the window, at its own size, and waits for the person:
+// it is answered by a click on its button, told to the window as SDL tells a mouse button.
+TEST_F(SheetWindowTest, AMessageBoxIsShownAndAnsweredByAClick)
+{
+    constexpr int kLayoutPage = 2, kChapter = 1294;
+    qelprint::SheetWindow window;
+    std::string error;
+    ASSERT_TRUE(window.Open(error)) << error;
+    int sheetFrames = 0, boxFrames = 0;
+    ScreenRect boxWindow;
+    int boxWidth = 0;
+    qelprint::SheetRun run;
+    run.present = [&](HWND dialog) {
+        if (SendMessageW(dialog, PSM_GETTABCONTROL, 0, 0) == 0) {
+            // The box: shown for two frames untouched, clicked on its OK button in the third.
+            RECT frame{}, ok{};
+            GetWindowRect(dialog, &frame);
+            boxWidth = frame.right - frame.left;
+            if (++boxFrames == 3) {
+                GetWindowRect(GetDlgItem(dialog, IDOK), &ok);
+                SDL_Event click{};
+                click.type = SDL_MOUSEBUTTONDOWN;
+                click.button.button = SDL_BUTTON_LEFT;
+                click.button.state = SDL_PRESSED;
+                click.button.x = (ok.left + ok.right) / 2 - frame.left;
+                click.button.y = (ok.top + ok.bottom) / 2 - frame.top;
+                SDL_PushEvent(&click);
+            }
+            window.Present(dialog);
+            boxWindow = window.Rectangle();
+            return;
+        }
+        window.Present(dialog);
+        HWND page = reinterpret_cast<HWND>(SendMessageW(dialog, PSM_GETCURRENTPAGEHWND, 0, 0));
+        switch (sheetFrames++) {
+        case 0: SendMessageW(dialog, PSM_SETCURSEL, kLayoutPage, 0); break;
+        case 1: platform::ClickWindow(GetDlgItem(page, kChapter), 4, 4); break;
+        case 2: SendMessageW(dialog, PSM_SETCURSEL, kLayoutPage + 1, 0); break;  // the empty chapter list
+        default: SendMessageW(dialog, PSM_PRESSBUTTON, PSBTN_CANCEL, 0); break;
+        }
+    };
+    platform::TakeMessageBoxes();
+    qelprint::SheetOutcome outcome;
+    ASSERT_TRUE(qelprint::RunSheet(options_, run, outcome, error)) << error;
+    const std::vector<platform::MessageBoxRecord> boxes = platform::TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].answer, IDOK);
+    EXPECT_EQ(boxFrames, 3) << "the box waited for the click, and the click answered it";
+    EXPECT_EQ(boxWindow.width, boxWidth) << "the window showed the box at its own size";
+}
+
 }  // namespace

@@ -72,10 +72,13 @@ void Usage()
                  "                      no setting options\n"
                  "  --printer-properties  open the printer's properties\n"
                  "  --script FILE       play the sheet headless: clicks, right clicks, keys, selections, file\n"
-                 "                      dialog answers (file PATH, cancel), a combo's list dropped (drop ID),\n"
-                 "                      a menu item chosen (menu TEXT|ID) and the mouse resting on a control\n"
-                 "                      until its tooltip shows (hover ID, hover X Y) from FILE\n"
-                 "  --png-dir DIR       headless: draw every page visited as DIR/page-N.png\n"
+                 "                      dialog answers (file PATH, cancel), message box answers (answer\n"
+                 "                      ok|cancel|yes|no|retry|ignore, before the step that raises the box),\n"
+                 "                      a combo's list dropped (drop ID), a menu item chosen (menu TEXT|ID),\n"
+                 "                      the mouse resting on a control until its tooltip shows (hover ID,\n"
+                 "                      hover X Y) and the wheel turned over a control (wheel ID N) from FILE\n"
+                 "  --png-dir DIR       headless: draw every page visited as DIR/page-N.png and every message\n"
+                 "                      box over its window as DIR/message-box-N.png\n"
                  "  --sandbox DIR       sandbox folder (default: $WINPLAT_SANDBOX or ~/.winplat-sandbox)\n"
                  "  --driver-dir DIR    folder holding the driver libraries and data files\n",
                  QELMAR_SAMPLE_DOCUMENT);
@@ -283,6 +286,8 @@ int main(int argc, char** argv)
         return 1;
     }
     platform::MountDirectory(platform::kPrinterDriverDirectory, driverDir);
+    // Whatever the driver says in a message box, while printing or in a sheet, the user reads.
+    qelprint::TellMessageBoxes(stderr);
     if (list) return ListLibraries();
     if (listSettings || listPapers) {
         std::string error;

@@ -20,6 +20,7 @@
 #include "win/platform_control.h"
 #include "win/prsht.h"
 #include "win/ui_control.h"
+#include "win/user32_paint.h"
 #include "win/winspool.h"
 #include "win/wstr.h"
 
@@ -35,7 +36,7 @@ struct StepShape {
 constexpr StepShape kStepShapes[] = {
     {"page", 1, 1}, {"click", 1, 2}, {"rclick", 1, 2}, {"select", 2, 2}, {"key", 1, 1},
     {"type", 1, 1}, {"ok", 0, 0},    {"cancel", 0, 0}, {"apply", 0, 0},  {"file", 1, 1},
-    {"drop", 1, 1}, {"menu", 1, 1},  {"hover", 1, 2},  {"wheel", 2, 2},
+    {"drop", 1, 1}, {"menu", 1, 1},  {"hover", 1, 2},  {"wheel", 2, 2},  {"answer", 1, 1},
 };
 
 struct KeyName {
@@ -61,6 +62,35 @@ bool ParseNumber(const std::string& text, int& value)
     return true;
 }
 
+struct AnswerName {
+    const char* name;
+    int id;
+};
+constexpr AnswerName kAnswerNames[] = {
+    {"ok", IDOK}, {"cancel", IDCANCEL}, {"yes", IDYES}, {"no", IDNO}, {"retry", IDRETRY}, {"ignore", IDIGNORE},
+};
+
+int AnswerOf(const std::string& name)
+{
+    for (const AnswerName& answer : kAnswerNames)
+        if (name == answer.name) return answer.id;
+    return 0;
+}
+
+const char* AnswerText(int id)
+{
+    switch (id) {
+    case IDOK: return "OK";
+    case IDCANCEL: return "Cancel";
+    case IDABORT: return "Abort";
+    case IDRETRY: return "Retry";
+    case IDIGNORE: return "Ignore";
+    case IDYES: return "Yes";
+    case IDNO: return "No";
+    default: return "?";
+    }
+}
+
 int VirtualKeyOf(std::string name)
 {
     if (WithAlt(name)) name.erase(0, sizeof kAltPrefix - 1);
@@ -78,13 +108,16 @@ std::string CheckStep(const SheetStep& step)
     for (const StepShape& s : kStepShapes)
         if (step.verb == s.verb) shape = &s;
     if (!shape)
-        return "expected page, click, rclick, select, key, type, ok, cancel, apply, file, drop, menu, hover or wheel";
+        return "expected page, click, rclick, select, key, type, ok, cancel, apply, file, drop, menu, hover, wheel "
+               "or answer";
     if (step.arguments.size() < shape->minArguments || step.arguments.size() > shape->maxArguments)
         return "expected " + std::to_string(shape->minArguments) +
                (shape->maxArguments > shape->minArguments ? " or " + std::to_string(shape->maxArguments)
                                                           : std::string()) +
                " arguments after " + step.verb;
     if (step.verb == "key") return VirtualKeyOf(step.arguments[0]) ? "" : "expected a key name";
+    if (step.verb == "answer")
+        return AnswerOf(step.arguments[0]) ? "" : "expected ok, cancel, yes, no, retry or ignore after answer";
     if (step.verb == "type" || step.verb == "file" || step.verb == "menu") return "";
     int number = 0;
     // The wheel's notches may go either way: "-3" scrolls up.
@@ -298,10 +331,67 @@ void PlaySheetStep(HWND dialog, const SheetStep& step)
         AnswerFileDialog(dialog, a[0]);
     } else if (step.verb == "wheel") {
         if (HWND control = ControlOf(dialog, Number(a[0]))) Wheel(control, Number(a[1]));
+    } else if (step.verb == "answer") {
+        platform::QueueMessageBoxAnswer(AnswerOf(a[0]));
     }
 }
 
 namespace {
+
+// Where message boxes are told, and what draws them while a headless sheet runs.
+struct BoxWatch {
+    FILE* out = nullptr;
+    std::function<void(HWND box)> shown;
+};
+
+BoxWatch& Watch()
+{
+    static BoxWatch watch;
+    return watch;
+}
+
+void WatchBoxes()
+{
+    platform::SetMessageBoxObserver([](const platform::MessageBoxRecord& box) {
+        const BoxWatch& watch = Watch();
+        if (box.window) {
+            if (watch.shown) watch.shown(box.window);
+            return;
+        }
+        if (!watch.out) return;
+        std::string text = wstr::ToUtf8(box.text);
+        for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += 3) text.replace(at, 1, "\n  ");
+        std::fprintf(watch.out, "qelprint: message box \"%s\", answered %s:\n  %s\n", wstr::ToUtf8(box.caption).c_str(),
+                     AnswerText(box.answer), text.c_str());
+        std::fflush(watch.out);
+    });
+}
+
+// A message box as a person sees it: over the window it belongs to, where it stands.
+std::shared_ptr<platform::gdi::PixelSurface> BoxOverOwner(HWND box)
+{
+    auto boxPicture = qeldialog::ShownWindowPicture(box);
+    const HWND owner = GetWindow(box, GW_OWNER);
+    auto ownerPicture = owner ? qeldialog::ShownWindowPicture(owner) : nullptr;
+    if (!boxPicture || !ownerPicture) return boxPicture;
+    RECT boxRect{}, ownerRect{}, all{};
+    GetWindowRect(box, &boxRect);
+    GetWindowRect(owner, &ownerRect);
+    UnionRect(&all, &boxRect, &ownerRect);
+    const int width = all.right - all.left, height = all.bottom - all.top;
+    auto canvas = platform::gdi::MakePixelSurface(width, height, GetSysColor(COLOR_APPWORKSPACE));
+    HDC dc = platform::gdi::CreateSurfaceDC(canvas, POINT{0, 0}, RECT{0, 0, width, height});
+    if (!dc) return boxPicture;
+    for (const auto& [picture, at] : {std::pair{ownerPicture, ownerRect}, std::pair{boxPicture, boxRect}}) {
+        const int w = platform::gdi::SurfaceWidth(*picture), h = platform::gdi::SurfaceHeight(*picture);
+        HDC source = platform::gdi::CreateSurfaceDC(picture, POINT{0, 0}, RECT{0, 0, w, h});
+        if (!source) continue;
+        BitBlt(dc, at.left - all.left, at.top - all.top, w, h, source, 0, 0, SRCCOPY);
+        platform::gdi::ReleaseSurfaceDC(source);
+    }
+    platform::gdi::ReleaseSurfaceDC(dc);
+    return canvas;
+}
 
 // Plays the script at each idle of the sheet's modal loops, drawing what is shown first.
 class ScriptPlayer {
@@ -319,7 +409,22 @@ public:
         return true;
     }
 
+    // A message box, once it is shown: its own picture, over its owner.
+    void DrawBox(HWND box)
+    {
+        if (run_.pngDirectory.empty()) return;
+        Keep(BoxOverOwner(box), "message-box-" + std::to_string(++boxes_) + ".png");
+    }
+
 private:
+    void Keep(const std::shared_ptr<platform::gdi::PixelSurface>& picture, const std::string& name)
+    {
+        const std::string path = (std::filesystem::path(run_.pngDirectory) / name).string();
+        if (!picture || !platform::gdi::WriteSurfacePng(*picture, path)) return;
+        if (std::find(outcome_.pictures.begin(), outcome_.pictures.end(), path) == outcome_.pictures.end())
+            outcome_.pictures.push_back(path);
+    }
+
     void Draw(HWND dialog, int depth)
     {
         if (run_.pngDirectory.empty()) return;
@@ -331,17 +436,14 @@ private:
         } else {
             name = "dialog-" + std::to_string(depth) + "-" + std::to_string(GetDlgCtrlID(dialog)) + ".png";
         }
-        auto picture = qeldialog::ShownWindowPicture(dialog);
-        const std::string path = (std::filesystem::path(run_.pngDirectory) / name).string();
-        if (!picture || !platform::gdi::WriteSurfacePng(*picture, path)) return;
-        if (std::find(outcome_.pictures.begin(), outcome_.pictures.end(), path) == outcome_.pictures.end())
-            outcome_.pictures.push_back(path);
+        Keep(qeldialog::ShownWindowPicture(dialog), name);
     }
 
     const SheetRun& run_;
     SheetOutcome& outcome_;
     size_t next_ = 0;
     std::set<std::pair<HWND, int>> endDrawn_;  // windows drawn since the script's end
+    int boxes_ = 0;                            // message boxes drawn
 };
 
 std::u16string SettingsValueName(const JobOptions& options)
@@ -417,6 +519,12 @@ bool RunPrinterProperties(HANDLE printer, SheetOutcome& outcome, std::string& er
 }
 
 }  // namespace
+
+void TellMessageBoxes(FILE* out)
+{
+    Watch().out = out;
+    WatchBoxes();
+}
 
 bool ReadSheetScript(const std::string& path, std::vector<SheetStep>& steps, std::string& error)
 {
@@ -496,16 +604,21 @@ bool RunSheet(const JobOptions& options, const SheetRun& run, SheetOutcome& outc
     }
     ScriptPlayer player(run, outcome);
     if (run.present) {
-        platform::SetModalScript([&run](HWND dialog, int) {
-            run.present(dialog);
-            return true;
-        });
+        platform::SetModalPresenter(run.present);
     } else {
         platform::SetModalScript([&player](HWND dialog, int depth) { return player.AtIdle(dialog, depth); });
+        Watch().shown = [&player](HWND box) { player.DrawBox(box); };
     }
+    WatchBoxes();
     const bool ran = run.printerProperties ? RunPrinterProperties(printer, outcome, error)
                                            : RunPreferences(printer, options, name, outcome, error);
     platform::SetModalScript({});
+    platform::SetModalPresenter({});
+    Watch().shown = nullptr;
+    // Answers no box took are not left for what comes next.
+    if (const size_t unused = platform::DropMessageBoxAnswers(); unused && Watch().out)
+        std::fprintf(Watch().out, "qelprint: %zu queued answer%s taken by no message box\n", unused,
+                     unused == 1 ? " was" : "s were");
     ClosePrinter(printer);
     // A sheet that could not open for want of a library says which and why.
     if (!ran)

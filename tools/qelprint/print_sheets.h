@@ -5,6 +5,7 @@
 // preferences are kept in the sandbox for the next print.
 #pragma once
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -26,6 +27,9 @@ namespace qelprint {
 //   ok | cancel | apply   press that button of the sheet (or of a dialog opened from it)
 //   file PATH       answer an open or save dialog with PATH (the rest of the line), as a name
 //                   typed into it and OK; "cancel" closes it without a file
+//   answer BUTTON   queue the answer to the next message box: ok, cancel, yes, no, retry or ignore;
+//                   given before the step that raises the box. A box with no answer queued is
+//                   answered with its default button.
 struct SheetStep {
     std::string verb;
     std::vector<std::string> arguments;
@@ -49,6 +53,11 @@ struct SheetOutcome {
     bool accepted = false;              // OK (preferences: the DEVMODE came back and was kept)
     std::vector<std::string> pictures;  // PNG files written, in the order first drawn
 };
+
+// Tells every message box the driver raises on `out` (null: tells none) once it is answered: its
+// caption, the button that answered it and its text, so that a person running the command reads
+// each warning. Headless sheets also draw each box over its owner as message-box-N.png.
+void TellMessageBoxes(FILE* out);
 
 // Opens the sheet of the model's printer (installed already). False with `error` when the sheet
 // or the printer cannot be had.

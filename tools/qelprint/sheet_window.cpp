@@ -166,8 +166,6 @@ void SheetWindow::Present(HWND dialog)
     Draw(dialog);
     for (SDL_Event event; Sdl().PollEvent(&event);) Handle(dialog, event);
     Sdl().Delay(kFrameMilliseconds);
-    // Keeps the modal loop from taking a quiet person for a script that gave up.
-    if (IsWindow(dialog)) PostMessageW(dialog, WM_NULL, 0, 0);
 }
 
 ScreenRect SheetWindow::Rectangle() const

@@ -40,10 +40,17 @@ int RunUntilIdle();
 // The script that answers a modal loop whenever it goes idle: called with the innermost modal
 // dialog (a dialog box or a property sheet's frame) and the nesting depth (1 for the outermost).
 // It acts by sending messages or with the helpers below. When it returns false, or no script is
-// set, the dialog is cancelled as with the Escape key (WM_COMMAND IDCANCEL); a dialog that still
-// does not end is ended with -1 and a logged warning, so that no loop waits for ever.
+// set, the dialog is cancelled as with the Escape key (WM_COMMAND IDCANCEL) and a warning naming
+// it goes to standard error; a script that keeps acting on a dialog for a thousand rounds is taken
+// as having no answer. A dialog box that still does not end is ended as cancelled (IDCANCEL), so
+// that no loop waits for ever. Message boxes are not given to the script (see below).
 using ModalScript = std::function<bool(HWND dialog, int depth)>;
 void SetModalScript(ModalScript script);
+
+// A person at a display answers instead: while a presenter is set, every modal loop (message
+// boxes too) calls it with its window at each idle and waits for as long as the person takes.
+using ModalPresenter = std::function<void(HWND window)>;
+void SetModalPresenter(ModalPresenter presenter);
 
 // A message box as the driver asked for it.
 struct MessageBoxRecord {
@@ -51,12 +58,24 @@ struct MessageBoxRecord {
     std::u16string text;
     std::u16string caption;
     UINT type = 0;
-    int answer = 0;
+    int answer = 0;         // the button that answered it; 0 while it is open
+    HWND window = nullptr;  // the box's window while it is open
 };
-// Answers message boxes; without one, a box answers with its default button.
+// A message box is a modal window with its caption, icon, text and buttons, placed over its
+// owner. Once it is shown it is answered by the oldest queued answer, else by the script, else by
+// a person through the presenter, else by its default button. An answer the box has no button for
+// is a fault of the script: the default button answers.
 using MessageBoxScript = std::function<int(const MessageBoxRecord&)>;
 void SetMessageBoxScript(MessageBoxScript script);
-// Boxes shown since the last call (oldest first); taking them clears the record.
+// Queues the answer (IDOK, IDCANCEL, IDYES ...) for the next message box shown.
+void QueueMessageBoxAnswer(int answer);
+// Drops the queued answers that no box took; returns how many there were.
+size_t DropMessageBoxAnswers();
+// Sees every message box twice: once it is shown and drawn (`window` set, `answer` 0), and once
+// it was answered (`answer` set, `window` null).
+using MessageBoxObserver = std::function<void(const MessageBoxRecord&)>;
+void SetMessageBoxObserver(MessageBoxObserver observer);
+// Boxes answered since the last call (oldest first); taking them clears the record.
 std::vector<MessageBoxRecord> TakeMessageBoxes();
 
 // Help and shell calls, recorded instead of opening anything.

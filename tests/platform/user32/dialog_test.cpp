@@ -135,19 +135,32 @@ TEST_F(DialogTest, ModalLoopsFollowTheScriptNestedOnesToo)
 TEST_F(DialogTest, AnUnansweredModalLoopEnds)
 {
     std::vector<BYTE> bytes = SmallDialog();
-    // Without a script the dialog is cancelled as with Escape.
-    EXPECT_EQ(
-        DialogBoxIndirectParamW(nullptr, reinterpret_cast<const DLGTEMPLATE*>(bytes.data()), nullptr, &EndingProc, 0),
-        IDCANCEL);
-    // A dialog that ignores the cancel ends with -1 rather than wait for ever.
-    EXPECT_EQ(
-        DialogBoxIndirectParamW(nullptr, reinterpret_cast<const DLGTEMPLATE*>(bytes.data()), nullptr, &StubbornProc, 0),
-        -1);
+    const auto run = [&](DLGPROC procedure) {
+        return DialogBoxIndirectParamW(nullptr, reinterpret_cast<const DLGTEMPLATE*>(bytes.data()), nullptr, procedure,
+                                       0);
+    };
+    // Without a script the dialog is cancelled as with Escape, and standard error names it.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run(&EndingProc), IDCANCEL);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("\"Small\""), std::string::npos);
+    // A dialog that ignores the cancel ends as cancelled rather than wait for ever.
+    EXPECT_EQ(run(&StubbornProc), IDCANCEL);
     // So does one whose script claims to act but never ends it.
     platform::SetModalScript([](HWND, int) { return true; });
-    EXPECT_EQ(
-        DialogBoxIndirectParamW(nullptr, reinterpret_cast<const DLGTEMPLATE*>(bytes.data()), nullptr, &StubbornProc, 0),
-        -1);
+    EXPECT_EQ(run(&StubbornProc), IDCANCEL);
+    // And one whose script keeps pressing an OK the dialog refuses: every press brings messages,
+    // which must not keep the loop going.
+    int presses = 0;
+    platform::SetModalScript([&](HWND dialog, int) {
+        ++presses;
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        return true;
+    });
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run(&StubbornProc), IDCANCEL);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("\"Small\""), std::string::npos) << said;
+    EXPECT_GT(presses, 1);
 }
 
 INT_PTR CALLBACK AnsweringProc(HWND dialog, UINT message, WPARAM, LPARAM)
