@@ -187,7 +187,9 @@ void PressMouse(HWND window, int clientX, int clientY)
     ClientToScreen(window, &screen);
     SetCursorPos(screen.x, screen.y);
     SetKeyDown(VK_LBUTTON, true);
-    const LRESULT part = NonClientPart(window, clientX, clientY, screen);
+    // A window holding the mouse takes the press wherever it lands, in its client coordinates
+    // (a dropped list closes on a press outside it).
+    const LRESULT part = GetCapture() == window ? HTCLIENT : NonClientPart(window, clientX, clientY, screen);
     ui::Input().pressedPart = part;
     if (part != HTCLIENT && IsWindow(window))
         SendMessageW(window, WM_NCLBUTTONDOWN, static_cast<WPARAM>(part), PointParam(screen));

@@ -354,6 +354,7 @@ bool ChangesScrolling(UINT message)
     case WM_CREATE:
     case WM_SIZE:
     case WM_VSCROLL:
+    case WM_MOUSEWHEEL:
     case WM_KEYDOWN:
     case WM_LBUTTONDOWN:
     case LB_ADDSTRING:

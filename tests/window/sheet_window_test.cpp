@@ -222,6 +222,13 @@ void PushMouse(Uint32 type, SDL_Point at)
     ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
 }
 
+// A click of the left button: its press and its release at one point.
+void PushClick(SDL_Point at)
+{
+    PushMouse(SDL_MOUSEBUTTONDOWN, at);
+    PushMouse(SDL_MOUSEBUTTONUP, at);
+}
+
 // A person's mouse in the window: a click on the Basics page's paper size arrow drops the list
 // over the sheet, the mouse moves down it and clicks Letter, then OK: the accepted settings, which
 // the next job uses, carry Letter.
@@ -242,7 +249,7 @@ TEST_F(SheetWindowTest, APaperClickedInTheDroppedListWithTheMouseIsAccepted)
         case 0: SendMessageW(sheet, PSM_SETCURSEL, kBasicsPage, 0); break;
         case 1:
             ASSERT_NE(combo, nullptr);
-            PushMouse(SDL_MOUSEBUTTONDOWN, PicturePoint(sheet, combo, 8));
+            PushClick(PicturePoint(sheet, combo, 8));
             break;
         case 2: {
             dropped = SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) != 0;
@@ -258,12 +265,12 @@ TEST_F(SheetWindowTest, APaperClickedInTheDroppedListWithTheMouseIsAccepted)
             ASSERT_LE(list.bottom, frame.bottom) << "the list lies inside the sheet's picture";
             const SDL_Point at{(item.left + item.right) / 2 - frame.left, (item.top + item.bottom) / 2 - frame.top};
             PushMouse(SDL_MOUSEMOTION, at);
-            PushMouse(SDL_MOUSEBUTTONDOWN, at);
+            PushClick(at);
             break;
         }
         case 3:
             chosen = SendMessageW(combo, CB_GETCURSEL, 0, 0);
-            PushMouse(SDL_MOUSEBUTTONDOWN, PicturePoint(sheet, GetDlgItem(sheet, IDOK)));
+            PushClick(PicturePoint(sheet, GetDlgItem(sheet, IDOK)));
             break;
         default: SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0); break;
         }
@@ -300,13 +307,7 @@ TEST_F(SheetWindowTest, AMessageBoxIsShownAndAnsweredByAClick)
             boxWidth = frame.right - frame.left;
             if (++boxFrames == 3) {
                 GetWindowRect(GetDlgItem(dialog, IDOK), &ok);
-                SDL_Event click{};
-                click.type = SDL_MOUSEBUTTONDOWN;
-                click.button.button = SDL_BUTTON_LEFT;
-                click.button.state = SDL_PRESSED;
-                click.button.x = (ok.left + ok.right) / 2 - frame.left;
-                click.button.y = (ok.top + ok.bottom) / 2 - frame.top;
-                SDL_PushEvent(&click);
+                PushClick(SDL_Point{(ok.left + ok.right) / 2 - frame.left, (ok.top + ok.bottom) / 2 - frame.top});
             }
             window.Present(dialog);
             boxWindow = window.Rectangle();
