@@ -332,9 +332,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "qelprint: %s\n", error.c_str());
         return 1;
     }
-    std::printf("printed \"%s\" on norvik %s: %d page%s, %llu bytes, job %u -> %s\n", document.Name().c_str(),
-                options.model.c_str(), summary.pages, summary.pages == 1 ? "" : "s",
-                static_cast<unsigned long long>(summary.bytes), summary.jobId, output.c_str());
+    if (options.overlay == "create")
+        std::printf("recorded form %u of norvik %s from the first page of \"%s\": %s, %llu bytes; nothing printed\n",
+                    summary.formNumber, options.model.c_str(), document.Name().c_str(), options.formPath.c_str(),
+                    static_cast<unsigned long long>(summary.formBytes));
+    else
+        std::printf("printed \"%s\" on norvik %s: %d page%s, %llu bytes, job %u -> %s\n", document.Name().c_str(),
+                    options.model.c_str(), summary.pages, summary.pages == 1 ? "" : "s",
+                    static_cast<unsigned long long>(summary.bytes), summary.jobId, output.c_str());
     if (usesSheetSettings) std::printf("with the settings accepted in the printing preferences\n");
     if (stats)
         std::printf("%.2f pages/s (%d pages in %.3f s), %llu job bytes, %.1f MB peak memory\n",

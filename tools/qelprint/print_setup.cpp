@@ -407,6 +407,10 @@ bool EnsurePrinter(const JobOptions& options, const std::string& driverHostDirec
                      wstr::ToUtf8(name).c_str(), fault.c_str());
         install.replaceExisting = true;
     }
+    // A new sandbox gets the public users' folder every such machine has, where shared files such
+    // as form files are kept (a folder that is there already is left as it is).
+    CreateDirectoryW(u"C:\\Users", nullptr);
+    CreateDirectoryW(u"C:\\Users\\Public", nullptr);
     DWORD code = 0;
     // Another command may have installed it meanwhile: then it is there, whole.
     if (!platform::InstallPrinter(install, &code) && code != ERROR_PRINTER_ALREADY_EXISTS) {

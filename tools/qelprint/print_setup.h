@@ -74,6 +74,9 @@ struct PrintSummary {
     int pages = 0;
     uint64_t bytes = 0;
     DWORD jobId = 0;
+    // A job that records a form: the number it is registered under and its file's size.
+    DWORD formNumber = 0;
+    uint64_t formBytes = 0;
 };
 // Prints the document on the model's printer through QELMAR_G and copies the job's bytes to the
 // host file `outputPath`. On failure no output file is written and `error` says why.
