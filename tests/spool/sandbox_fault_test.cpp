@@ -55,6 +55,9 @@ std::map<std::string, std::string> Snapshot(const fs::path& dir)
 // permissions hold also where the tests run as root).
 struct RunLimits {
     std::optional<rlim_t> fileSize;
+    // The file-size limit's signal left at its default (ending the process), as a shell's
+    // "ulimit -f" leaves it; else ignored, so that the write fails with EFBIG.
+    bool fileSizeSignal = false;
     bool unprivileged = false;
 };
 
@@ -99,7 +102,7 @@ public:
             close(pipeEnds[1]);
             if (limits.fileSize) {
                 // A write past the limit then fails with EFBIG rather than ending the process.
-                signal(SIGXFSZ, SIG_IGN);
+                signal(SIGXFSZ, limits.fileSizeSignal ? SIG_DFL : SIG_IGN);
                 rlimit limit{*limits.fileSize, *limits.fileSize};
                 setrlimit(RLIMIT_FSIZE, &limit);
             }
@@ -351,6 +354,27 @@ TEST_F(SandboxFaultTest, FullDiskStopsThePrintNamingItAndLeavesNoJobFile)
     const Outcome freed = Run(root, {"--output", output.string()});
     EXPECT_EQ(freed.status, 0) << freed.text;
     EXPECT_TRUE(fs::exists(output));
+}
+
+// Under a shell's file-size limit the command is not ended by the limit's signal mid-job: the write
+// fails as on a full disk, no half-written job file stays and the job is marked failed.
+TEST_F(SandboxFaultTest, FileSizeLimitFailsTheWriteAsAFullDiskDoes)
+{
+    const fs::path root = fs::path(sandbox_) / "limit";
+    Install(root);
+    const fs::path output = fs::path(sandbox_) / "limit.prn";
+    RunLimits limits;
+    limits.fileSize = 1 << 20;
+    limits.fileSizeSignal = true;
+    const Outcome limited = Run(root, {"--output", output.string()}, limits);
+    EXPECT_EQ(limited.status, 1) << limited.text;
+    EXPECT_NE(limited.text.find("the disk is full (error 112)"), std::string::npos) << limited.text;
+    EXPECT_FALSE(fs::exists(output));
+    const auto jobs = JobStatuses(root);
+    ASSERT_EQ(jobs.size(), 2u);
+    const int64_t failedStatus = jobs.rbegin()->second;
+    EXPECT_EQ(failedStatus & JOB_STATUS_ERROR, JOB_STATUS_ERROR) << failedStatus;
+    EXPECT_EQ(failedStatus & JOB_STATUS_PRINTED, 0) << failedStatus;
 }
 
 TEST_F(SandboxFaultTest, JobIdsGoOnFromTheSmallestFreeIdPastTheLast)

@@ -3,6 +3,7 @@
 // the options given, prints a document of the platform's drawing format through the graphics
 // driver entry QELMAR_G and writes the job file, with a short summary of what was printed.
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -203,6 +204,10 @@ int RunSheetCommand(const qelprint::JobOptions& options, const std::string& driv
 int main(int argc, char** argv)
 {
     KeepFreedMemory();
+    // A write beyond the process's file-size limit fails as on a full disk (the job is cancelled,
+    // its file removed and the failure named) instead of the limit's signal ending the command
+    // mid-job with a half-written file.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::string sandbox;
     std::string driverDir = QELMAR_DRIVER_DIR;
     std::string documentPath = QELMAR_SAMPLE_DOCUMENT;
