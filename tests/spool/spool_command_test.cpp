@@ -199,6 +199,45 @@ TEST_F(SpoolCommandTest, PrintingOverAFormThatIsNotThereIsAnError)
     EXPECT_EQ(status, 0) << text;
 }
 
+// The settings the options build pass the printer's constraint rules as the printing preferences'
+// OK does: a combination the rules forbid is changed before the job is written, and each change is
+// told on one line of standard error.
+TEST_F(SpoolCommandTest, ConflictingOptionsPassThePrinterRulesBeforeTheJob)
+{
+    struct Case {
+        const char* options;
+        const char* pjlLine;  // a line the job's header holds ("" none checked)
+        size_t sheets;
+        const char* changed;  // the setting told as changed ("" none)
+    };
+    const size_t pages = PagesOf(QELMAR_SAMPLE_DOCUMENT);
+    const Case cases[] = {
+        // Poster pages print one side only.
+        {"--poster 2 --duplex long", "@PJL SET DUPLEX=OFF\r\n", 4 * pages, "changed nDuplex from 2 "},
+        // Booklet pages are imposed two to a sheet, never together with N-up.
+        {"--nup 4 --booklet", "", pages, "changed bNup from 1 to 0"},
+        // Settings that go together are left as they are.
+        {"--duplex long", "@PJL SET DUPLEX=ON\r\n", pages, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        const std::filesystem::path output = std::filesystem::path(sandbox_) / "rules.prn";
+        const auto [status, text] = Run(c.options, output);
+        ASSERT_EQ(status, 0) << text;
+        std::ifstream in(output, std::ios::binary);
+        const std::string job{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (*c.pjlLine) EXPECT_NE(job.find(c.pjlLine), std::string::npos);
+        const pclxl::Stream stream = Read(output);
+        ASSERT_TRUE(stream.ok()) << stream.errors.front();
+        EXPECT_EQ(Count(stream, "BeginPage"), c.sheets);
+        if (*c.changed) {
+            EXPECT_NE(text.find(std::string("qelprint: the printer's rules ") + c.changed), std::string::npos) << text;
+        } else {
+            EXPECT_EQ(text.find("the printer's rules changed"), std::string::npos) << text;
+        }
+    }
+}
+
 TEST_F(SpoolCommandTest, LayoutValuesOutsideTheirListsAreRefused)
 {
     for (const char* options : {"--nup 3", "--poster 5", "--nup 2 --poster 2"}) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include <system_error>
 
 #include "devmode/user_registry.h"
+#include "devmode_block.h"
 #include "form_registry.h"
 #include "print_sheets.h"
 #include "print_settings.h"
@@ -297,6 +299,41 @@ bool CheckRegisteredForm(const std::u16string& printerName, int number, std::str
     return true;
 }
 
+// Passes the settings the options built through the printer's constraint rules, as the printing
+// preferences' OK would, so that no job asks for a combination the rules forbid. Each setting the
+// rules changed is told on standard error with the settings given that it cannot go with.
+bool ApplyPrinterRules(const JobOptions& options, std::vector<BYTE>& devmode, std::string& error)
+{
+    std::vector<BYTE> defaults;
+    JobOptions plain;
+    plain.model = options.model;
+    std::string ignored;
+    const auto given = SettingValues(reinterpret_cast<const DModeBlock*>(devmode.data())->oem);
+    std::vector<std::pair<std::string, std::string>> usual;
+    if (BuildDevMode(plain, defaults, ignored))
+        usual = SettingValues(reinterpret_cast<const DModeBlock*>(defaults.data())->oem);
+    std::vector<SettingChange> changes;
+    if (!ApplySheetRules(options, devmode, changes, error)) return false;
+    // The record's own bookkeeping and the sizes derived from the paper are no settings of the user.
+    auto bookkeeping = [](const std::string& key) {
+        return key == "hPrinter" || key == "dwChecksum" || key == "szHostApp" || key.rfind("sizOutPaper.", 0) == 0;
+    };
+    for (const SettingChange& change : changes) {
+        if (bookkeeping(change.key)) continue;
+        std::string others;
+        for (size_t i = 0; i < given.size() && i < usual.size(); ++i) {
+            if (given[i].second == usual[i].second || given[i].first == change.key || bookkeeping(given[i].first))
+                continue;
+            others += (others.empty() ? "" : ", ") + given[i].first + "=" + given[i].second;
+        }
+        std::fprintf(stderr, "qelprint: the printer's rules changed %s from %s to %s: %s\n", change.key.c_str(),
+                     change.before.c_str(), change.after.c_str(),
+                     others.empty() ? "the model does not allow it"
+                                    : ("it cannot go with the other settings given (" + others + ")").c_str());
+    }
+    return true;
+}
+
 // Prints the pages `feed` gives on the model's printer into `outputPath`. A print that fails
 // leaves no output file (a file that was there before is gone as well).
 bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, const std::string& outputPath,
@@ -309,10 +346,11 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
         if (model == nullptr) error = "unknown model '" + options.model + "'";
         return false;
     }
-    if (options.useSheetSettings) LoadSheetSettings(options, devmode);
     const std::u16string printerName = PrinterName(*model);
     const std::u16string documentName = wstr::FromUtf8(documentTitle);
     if (options.overlay == "print" && !CheckRegisteredForm(printerName, options.formNumber, error)) return false;
+    if (options.useSheetSettings) LoadSheetSettings(options, devmode);
+    else if (!ApplyPrinterRules(options, devmode, error)) return false;
     PageSettingsList list;
     if (!options.pageSettingsFile.empty() && !ReadPageSettingsFile(options.pageSettingsFile, list, error)) return false;
     std::function<bool(HDC, DcReport&)> beforeDoc, afterStart;
