@@ -160,6 +160,16 @@ void ReportStateEvents()
         std::fprintf(stderr, "qelprint: %s\n", report.c_str());
 }
 
+// Installs the model's printer unless the sandbox has it; a printer just added is set up by its
+// printer interface library, as the spooler has it done, whether a print or a sheet comes first.
+bool EnsureSetUpPrinter(const qelprint::JobOptions& options, const std::string& driverDir, std::string& error)
+{
+    bool installed = false;
+    if (!qelprint::EnsurePrinter(options, driverDir, error, &installed)) return false;
+    if (installed) qelprint::InitializeNewPrinter(options);
+    return true;
+}
+
 // Opens a sheet of the model's printer: headless with a script, else in a window for a person.
 int RunSheetCommand(const qelprint::JobOptions& options, const std::string& driverDir, bool printerProperties,
                     const std::string& scriptPath, const std::string& pngDirectory)
@@ -181,8 +191,7 @@ int RunSheetCommand(const qelprint::JobOptions& options, const std::string& driv
         }
     }
     qelprint::SheetOutcome outcome;
-    const bool ran =
-        qelprint::EnsurePrinter(options, driverDir, error) && qelprint::RunSheet(options, run, outcome, error);
+    const bool ran = EnsureSetUpPrinter(options, driverDir, error) && qelprint::RunSheet(options, run, outcome, error);
     platform::UnloadAllModules();
     ReportStateEvents();
     qelprint::FreeModelData();
@@ -325,7 +334,7 @@ int main(int argc, char** argv)
     qelprint::PrintSummary summary;
     Progress progress;
     const auto start = std::chrono::steady_clock::now();
-    const bool printed = qelprint::EnsurePrinter(options, driverDir, error) &&
+    const bool printed = EnsureSetUpPrinter(options, driverDir, error) &&
                          qelprint::PrintToFile(document, options, output, summary, error,
                                                [&](int pagesSent) { progress.Page(pagesSent); });
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
