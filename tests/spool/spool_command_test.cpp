@@ -216,6 +216,9 @@ TEST_F(SpoolCommandTest, ConflictingOptionsPassThePrinterRulesBeforeTheJob)
         {"--poster 2 --duplex long", "@PJL SET DUPLEX=OFF\r\n", 4 * pages, "changed nDuplex from 2 "},
         // Booklet pages are imposed two to a sheet, never together with N-up.
         {"--nup 4 --booklet", "", pages, "changed bNup from 1 to 0"},
+        // The inserter covers are fed from the post inserter, which the printer does not have.
+        {"-o CoverMFP.bPIFCover=1", "@PJL SET INSERTERFRONT=OFF\r\n", pages, "changed CoverMFP.bPIFCover from 1 to 0"},
+        {"-o CoverMFP.bPIBCover=1", "@PJL SET INSERTERBACK=OFF\r\n", pages, "changed CoverMFP.bPIBCover from 1 to 0"},
         // Settings that go together are left as they are.
         {"--duplex long", "@PJL SET DUPLEX=ON\r\n", pages, ""},
     };
