@@ -241,6 +241,31 @@ TEST_F(SpoolCommandTest, ConflictingOptionsPassThePrinterRulesBeforeTheJob)
     }
 }
 
+// The finisher staples none of the small papers: the rule holds for each paper it names, whatever
+// media the trays hold, and a paper it does not name is stapled.
+TEST_F(SpoolCommandTest, SmallPapersAreNotStapled)
+{
+    struct Case {
+        const char* paper;
+        const char* staple;
+    };
+    const Case cases[] = {
+        {"EnvelopeC5", "OFF"}, {"EnvelopeDL", "OFF"},  {"Envelope10", "OFF"}, {"EnvelopeMonarch", "OFF"},
+        {"A6", "OFF"},         {"JpnPostcard", "OFF"}, {"A4", "LEFTTOP1"},
+    };
+    const std::filesystem::path output = std::filesystem::path(sandbox_) / "staple.prn";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.paper);
+        const auto [status, text] = Run(std::string("--paper ") + c.paper + " -o bStaple=1", output);
+        ASSERT_EQ(status, 0) << text;
+        std::ifstream in(output, std::ios::binary);
+        const std::string job{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        EXPECT_NE(job.find(std::string("@PJL SET STAPLE=") + c.staple + "\r\n"), std::string::npos);
+        EXPECT_EQ(text.find("changed bStaple from 1 to 0") != std::string::npos, std::string(c.staple) == "OFF")
+            << text;
+    }
+}
+
 TEST_F(SpoolCommandTest, LayoutValuesOutsideTheirListsAreRefused)
 {
     for (const char* options : {"--nup 3", "--poster 5", "--nup 2 --poster 2"}) {
