@@ -148,4 +148,85 @@ TEST_F(DeviceLibraryTest, AttachBuildsTheModelFromTheDescriptionDataBesideIt)
     EXPECT_EQ(staple(sheet.Context(), 1000, 0, 0), 0);
 }
 
+// The staple and punch rules name the output papers "OutA3", "OutA4"... and the A4 tab paper
+// "A4Tab": with the shipped data they fire on the papers they name.
+TEST_F(DeviceLibraryTest, FinishingRulesFireOnTheShippedOutputAndTabPapers)
+{
+    using Check = int (*)(const PROPSHEETPAGEW*, int, int, int);
+    auto staple = GetProcAddressAs<Check>(device, "DDProc_Chk_AvailableStaple");
+    auto punch = GetProcAddressAs<int (*)(const PROPSHEETPAGEW*, int, int, int, int, const DeviceOptionEntry*)>(
+        device, "DDProc_Chk_AvailablePunch");
+    auto punchMessage = GetProcAddressAs<Check>(device, "DDProc_Chk_ChangeMessage_Punch");
+    ASSERT_NE(staple, nullptr);
+    ASSERT_NE(punch, nullptr);
+    ASSERT_NE(punchMessage, nullptr);
+    constexpr int kOutputSizeBox = 1040;
+    struct Layout {
+        BYTE orientation, nup, count, binding, layout;
+    };
+    const auto place = [](device_testing::RuleSheet& sheet, Layout l) {
+        sheet.oem().nOrientation = l.orientation;
+        sheet.oem().bNup = l.nup;
+        sheet.oem().nNup = l.count;
+        sheet.oem().nBinding = l.binding;
+        sheet.oem().bLayout = l.layout;
+    };
+
+    // Changing the output paper to A5 under an automatic binding with a layout and staple mode
+    // 4: from a large output paper the staple is refused, from a small one it stays.
+    const struct {
+        const char* previousOutput;
+        int answer;
+    } outputs[] = {{"OutA3", 0}, {"OutSRA3", 0}, {"Out11x17inch", 0}, {"Out8K", 0}, {"OutA4", 1}, {"OutA5", 1}};
+    const int a5 = device_testing::ShippedPaperId("OutA5", true);
+    ASSERT_NE(a5, 0);
+    for (const auto& c : outputs) {
+        SCOPED_TRACE(c.previousOutput);
+        const int previous = device_testing::ShippedPaperId(c.previousOutput, true);
+        ASSERT_NE(previous, 0);
+        device_testing::RuleSheet sheet;
+        ASSERT_TRUE(sheet.UsePaper("A4"));
+        sheet.oem().nOutPaperSize = static_cast<SHORT>(a5);
+        sheet.oem().bStaple = 1;
+        sheet.oem().nStapleMode = 4;
+        place(sheet, {1, 0, 1, 14, 1});
+        EXPECT_EQ(staple(sheet.Context(), kOutputSizeBox, 0, previous), c.answer);
+    }
+
+    // Punching onto an output paper of the A and B sizes the punch unit serves changes the punch
+    // (its change message applies); onto SRA4 it does not.
+    const struct {
+        const char* output;
+        int answer;
+    } punched[] = {{"OutA4", 1}, {"Out16K", 1}, {"Out8half11", 1}, {"OutB5_JIS", 1}, {"OutSRA4", 0}};
+    const int a4Output = device_testing::ShippedPaperId("OutA4", true);
+    for (const auto& c : punched) {
+        SCOPED_TRACE(c.output);
+        const int output = device_testing::ShippedPaperId(c.output, true);
+        ASSERT_NE(output, 0);
+        device_testing::RuleSheet sheet;
+        ASSERT_TRUE(sheet.UsePaper("A4"));
+        sheet.oem().nOutPaperSize = static_cast<SHORT>(output);
+        place(sheet, {1, 0, 1, 15, 0});
+        EXPECT_EQ(punchMessage(sheet.Context(), kOutputSizeBox, sheet.oem().nPaperSize, a4Output), c.answer);
+    }
+
+    // The A4 tab paper is neither stapled nor punched with the binding on the right; A4 is both.
+    const struct {
+        const char* paper;
+        int answer;
+    } tabs[] = {{"A4Tab", 0}, {"8half11TAB", 0}, {"A4", 1}};
+    for (const auto& c : tabs) {
+        SCOPED_TRACE(c.paper);
+        device_testing::RuleSheet sheet;
+        ASSERT_TRUE(sheet.UsePaper(c.paper));
+        sheet.oem().nOutPaperSize = 357;
+        sheet.oem().bStaple = 1;
+        sheet.oem().nStapleMode = 1;
+        place(sheet, {1, 0, 1, 16, 0});
+        EXPECT_EQ(staple(sheet.Context(), 1000, 0, 0), c.answer);
+        EXPECT_EQ(punch(sheet.Context(), 0, 0, 0, 1000, nullptr), c.answer);
+    }
+}
+
 }  // namespace

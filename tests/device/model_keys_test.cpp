@@ -42,7 +42,7 @@ const Keys kOutPaperSizes = Split(
 const Keys kTrays = Split("InTray1 InTray2 InTray3 InTray4 InTray5 InTray6 InTrayLCT InTrayManual InTrayAuto");
 // Media-list columns: sizes, orientations, media types, weights, colours, holes.
 const Keys kMediaSizes = Split(
-    "MediaTypeList_Size_Unknown A3 A4 A5 A6 B4_JIS B5_JIS B6 B4_ISO SRA3 SRA4 9x11inch B4W_ISO B5W_ISO 12x18W A4TAB "
+    "MediaTypeList_Size_Unknown A3 A4 A5 A6 B4_JIS B5_JIS B6 B4_ISO SRA3 SRA4 9x11inch B4W_ISO B5W_ISO 12x18W A4Tab "
     "8half11TAB 12x18inch 11x17inch 8half14 8half11 7qtr10half 5half8half 8K 16K B5_ISO EnvelopeC5 EnvelopeDL "
     "EnvelopeMonarch Envelope10 JpnPostcard 4x6PostCard 8x13 8qtr13 8half13 220330mm 8hq13qtr A3W A4W A5W B4W B5W "
     "11x17W 8half11W 5half8halfW");

@@ -282,6 +282,33 @@ TEST_F(PrinterDcTest, EveryPageGetsTheWatermarkUnlessFirstPageOnly)
     EXPECT_GT(Count(tiled, "Text"), 10u);
 }
 
+// The watermark is drawn on the page whatever the pages a sheet: its stamp starts where it does on
+// a page printed alone, which N-up then places on the sheet (turned with it for two and six pages).
+TEST_F(PrinterDcTest, WatermarkSitsOnThePageAsItDoesAloneWhateverThePagesASheet)
+{
+    Install(Options());
+    // Where the stamp's text starts: the cursor of the first text of the job.
+    auto stampStart = [&](int pagesPerSheet) {
+        qelprint::JobOptions options = Watermarked("color", false);
+        options.pagesPerSheet = pagesPerSheet;
+        const pclxl::Stream stream = pclxl::Decode(Print(options, 1));
+        std::string cursor, listing;
+        for (const pclxl::Operation& op : stream.operations) {
+            listing += op.Describe() + "\n";
+            if (op.Name() == "SetCursor") cursor = op.Describe();
+            if (op.Name() == "Text") return cursor;
+        }
+        ADD_FAILURE() << "no text in the job:\n" << listing;
+        return std::string();
+    };
+    const std::string alone = stampStart(1);
+    ASSERT_FALSE(alone.empty());
+    for (int pagesPerSheet : {2, 4, 6}) {
+        SCOPED_TRACE(pagesPerSheet);
+        EXPECT_EQ(stampStart(pagesPerSheet), alone);
+    }
+}
+
 TEST_F(PrinterDcTest, RedWatermarkPrintsGreyInMonochrome)
 {
     Install(Options());

@@ -105,6 +105,53 @@ TEST_F(RenderResetTest, StoredOutputMethodOfTheUserWins)
     EXPECT_FALSE(KeyExists(PrinterKey() + u"\\BoxFileName"));
 }
 
+// The output method the user stored reaches a job whose settings change before its header is
+// written, in the one-byte form the settings store writes and in the four-byte form alike.
+TEST_F(RenderResetTest, StoredOutputMethodReachesTheJobInEitherStoredForm)
+{
+    struct Case {
+        const char* name;
+        DWORD type;
+        std::vector<BYTE> bytes;
+    };
+    const BYTE printHold = 2;
+    const Case cases[] = {
+        {"one byte, as the settings store writes it", REG_BINARY, {printHold}},
+        {"a four-byte number", REG_DWORD, {printHold, 0, 0, 0}},
+    };
+    bool first = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!first) {
+            TearDown();
+            SetUp();
+        }
+        first = false;
+        const std::u16string key = PrinterKey() + u"\\OutputMethod";
+        HKEY handle = nullptr;
+        ASSERT_EQ(
+            RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle, nullptr),
+            ERROR_SUCCESS);
+        ASSERT_EQ(
+            RegSetValueExW(handle, u"OutputMethodValue", 0, c.type, c.bytes.data(), static_cast<DWORD>(c.bytes.size())),
+            ERROR_SUCCESS);
+        RegCloseKey(handle);
+        platform::engine::DriverSession session;
+        std::vector<BYTE> initial = DevModeWith("A4", 0);
+        const std::vector<BYTE> changed = DevModeWith("A3", 0);
+        ASSERT_TRUE(Open(session, &initial)) << session.Error();
+        ASSERT_TRUE(session.StartDoc(u"method", 93));
+        ASSERT_TRUE(session.ResetPdev(reinterpret_cast<const DEVMODEW*>(changed.data()))) << session.Error();
+        ASSERT_TRUE(session.PrintPage(EmptyPages(1).pages[0], 1));
+        ASSERT_TRUE(session.EndDoc());
+        session.Close();
+        const std::vector<uint8_t> bytes = JobBytes();
+        const std::string job(bytes.begin(), bytes.end());
+        EXPECT_NE(job.find("@PJL SET JOBRETENTION=HOLD\r\n"), std::string::npos);
+        EXPECT_EQ(job.find("@PJL SET HOLD=OFF\r\n"), std::string::npos);
+    }
+}
+
 // A layout change between pages of an N-up job printed straight: a partly filled sheet is closed
 // with the old layout when the new settings need another layout or sheet; page orders that only
 // run the other way along an edge keep the sheet.

@@ -55,6 +55,9 @@ std::map<std::string, std::string> Snapshot(const fs::path& dir)
 // permissions hold also where the tests run as root).
 struct RunLimits {
     std::optional<rlim_t> fileSize;
+    // The file-size limit's signal left at its default (ending the process), as a shell's
+    // "ulimit -f" leaves it; else ignored, so that the write fails with EFBIG.
+    bool fileSizeSignal = false;
     bool unprivileged = false;
 };
 
@@ -99,7 +102,7 @@ public:
             close(pipeEnds[1]);
             if (limits.fileSize) {
                 // A write past the limit then fails with EFBIG rather than ending the process.
-                signal(SIGXFSZ, SIG_IGN);
+                signal(SIGXFSZ, limits.fileSizeSignal ? SIG_DFL : SIG_IGN);
                 rlimit limit{*limits.fileSize, *limits.fileSize};
                 setrlimit(RLIMIT_FSIZE, &limit);
             }
@@ -228,6 +231,27 @@ public:
         return jobs;
     }
 
+    // The registry values of the sandbox named `name`, with their data (every key's).
+    static std::vector<std::string> RegistryValues(const fs::path& root, const std::u16string& name)
+    {
+        std::vector<std::string> values;
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2((root / "state/state.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* rows = nullptr;
+            if (sqlite3_prepare_v2(db, "SELECT name, data FROM reg_values", -1, &rows, nullptr) == SQLITE_OK)
+                while (sqlite3_step(rows) == SQLITE_ROW) {
+                    const std::u16string stored(static_cast<const char16_t*>(sqlite3_column_blob(rows, 0)),
+                                                static_cast<size_t>(sqlite3_column_bytes(rows, 0)) / 2);
+                    if (stored != name) continue;
+                    values.emplace_back(static_cast<const char*>(sqlite3_column_blob(rows, 1)),
+                                        static_cast<size_t>(sqlite3_column_bytes(rows, 1)));
+                }
+            sqlite3_finalize(rows);
+        }
+        sqlite3_close(db);
+        return values;
+    }
+
     static DWORD JobIdOf(const std::string& text)
     {
         std::smatch match;
@@ -351,6 +375,53 @@ TEST_F(SandboxFaultTest, FullDiskStopsThePrintNamingItAndLeavesNoJobFile)
     const Outcome freed = Run(root, {"--output", output.string()});
     EXPECT_EQ(freed.status, 0) << freed.text;
     EXPECT_TRUE(fs::exists(output));
+}
+
+// Under a shell's file-size limit the command is not ended by the limit's signal mid-job: the write
+// fails as on a full disk, no half-written job file stays and the job is marked failed.
+TEST_F(SandboxFaultTest, FileSizeLimitFailsTheWriteAsAFullDiskDoes)
+{
+    const fs::path root = fs::path(sandbox_) / "limit";
+    Install(root);
+    const fs::path output = fs::path(sandbox_) / "limit.prn";
+    RunLimits limits;
+    limits.fileSize = 1 << 20;
+    limits.fileSizeSignal = true;
+    const Outcome limited = Run(root, {"--output", output.string()}, limits);
+    EXPECT_EQ(limited.status, 1) << limited.text;
+    EXPECT_NE(limited.text.find("the disk is full (error 112)"), std::string::npos) << limited.text;
+    EXPECT_FALSE(fs::exists(output));
+    const auto jobs = JobStatuses(root);
+    ASSERT_EQ(jobs.size(), 2u);
+    const int64_t failedStatus = jobs.rbegin()->second;
+    EXPECT_EQ(failedStatus & JOB_STATUS_ERROR, JOB_STATUS_ERROR) << failedStatus;
+    EXPECT_EQ(failedStatus & JOB_STATUS_PRINTED, 0) << failedStatus;
+}
+
+// A new printer is set up when it is installed, as the spooler has the printer interface library
+// do: whether a print or the printing preferences open it first, its set-up has run (its default
+// watermarks are there and "InitializeData" is 1).
+TEST_F(SandboxFaultTest, ANewPrinterIsSetUpWhicheverCommandOpensItFirst)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+    };
+    const std::string pictures = (fs::path(sandbox_) / "pictures").string();
+    const Case cases[] = {
+        {"print", {"--output", (fs::path(sandbox_) / "first.prn").string()}},
+        {"printing preferences", {"--preferences", "--script", Script("ok\n"), "--png-dir", pictures}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path root = fs::path(sandbox_) / (std::string("first-") + c.name);
+        const Outcome outcome = Run(root, c.arguments);
+        ASSERT_EQ(outcome.status, 0) << outcome.text;
+        const DWORD one = 1;
+        EXPECT_EQ(RegistryValues(root, u"InitializeData"),
+                  std::vector<std::string>{std::string(reinterpret_cast<const char*>(&one), sizeof one)});
+        EXPECT_EQ(RegistryValues(root, u"WaterMark1").size(), 1u);
+    }
 }
 
 TEST_F(SandboxFaultTest, JobIdsGoOnFromTheSmallestFreeIdPastTheLast)

@@ -2,10 +2,13 @@
 // recording an overlay form and printing over it, and refused values.
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <vector>
 
 #include "render_fixture.h"
 
@@ -16,9 +19,10 @@ protected:
     // Runs the print command on the sample document; its exit status and output.
     std::pair<int, std::string> Run(const std::string& options, const std::filesystem::path& output)
     {
-        const std::string command = std::string(QELMAR_QELPRINT) + " --sandbox " + sandbox_ + "/command --driver-dir " +
-                                    testing_support::DriverDirectory() + " --output " + output.string() + " " +
-                                    options + " " + QELMAR_SAMPLE_DOCUMENT + " 2>&1";
+        // A command that never ends is killed, so that the test reports it rather than hanging.
+        const std::string command = "timeout -s KILL 300 " + std::string(QELMAR_QELPRINT) + " --sandbox " + sandbox_ +
+                                    "/command --driver-dir " + testing_support::DriverDirectory() + " --output " +
+                                    output.string() + " " + options + " " + QELMAR_SAMPLE_DOCUMENT + " 2>&1";
         FILE* pipe = popen(command.c_str(), "r");
         if (pipe == nullptr) return {-1, ""};
         std::string text;
@@ -85,6 +89,181 @@ TEST_F(SpoolCommandTest, RecordedFormPrintsUnderEveryPageOfALaterJob)
     EXPECT_EQ(pclxl::CheckStream(stream), std::vector<std::string>{});
     EXPECT_EQ(Count(stream, "BeginStream"), 1u);
     EXPECT_EQ(Count(stream, "ExecStream"), size_t(PagesOf(QELMAR_SAMPLE_DOCUMENT)));
+}
+
+// Every file below the sandbox's drive, by its path.
+std::vector<std::string> DriveFiles(const std::filesystem::path& drive)
+{
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(drive))
+        files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// The form name stored in a form file's head (ANSI, at byte 16).
+std::string FormNameIn(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    char head[80] = {};
+    in.read(head, sizeof head);
+    return std::string(head + 16);
+}
+
+TEST_F(SpoolCommandTest, TheHelpExampleRecordsAFormInAFreshSandbox)
+{
+    const std::filesystem::path output = std::filesystem::path(sandbox_) / "form.prn";
+    const auto [status, text] = Run("--create-form 'C:\\Users\\Public\\logo.zlf'", output);
+    ASSERT_EQ(status, 0) << text;
+    EXPECT_NE(text.find("recorded form 1 of norvik 8840"), std::string::npos) << text;
+    EXPECT_NE(text.find("C:\\Users\\Public\\logo.zlf"), std::string::npos) << text;
+    EXPECT_EQ(text.find("0 bytes"), std::string::npos) << text;
+    const std::filesystem::path file = sandbox_ + "/command/drive_c/Users/Public/logo.zlf";
+    ASSERT_GT(std::filesystem::file_size(file), 224u);
+    EXPECT_NE(text.find(std::to_string(std::filesystem::file_size(file)) + " bytes"), std::string::npos) << text;
+    EXPECT_EQ(FormNameIn(file), "logo");
+}
+
+// A form path the file dialog or the driver refuses ends the command with an error that names the
+// path and why; nothing is stored, and no form is registered for a later job.
+TEST_F(SpoolCommandTest, RefusedFormPathsEndWithAnErrorAndStoreNothing)
+{
+    struct Case {
+        const char* path;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"C:\\NoSuchFolder\\x.zlf", "Path does not exist"},
+        {"C:\\Forms\\..\\..\\up1.zlf", "Path does not exist"},
+        {"D:\\x.zlf", "Path does not exist"},
+        {"D:\\", "Path does not exist"},
+        {"\\\\server\\share\\x.zlf", "Path does not exist"},
+        {"C:\\Linked\\x.zlf", "Path does not exist"},
+        {"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\x.zlf", "access denied"},
+    };
+    const std::filesystem::path output = std::filesystem::path(sandbox_) / "form.prn";
+    ASSERT_EQ(Run("", output).first, 0);  // installs the printer and its sandbox
+    const std::filesystem::path drive = sandbox_ + "/command/drive_c";
+    std::filesystem::create_directories(drive / "Forms");
+    const std::filesystem::path outside = std::filesystem::path(sandbox_) / "outside";
+    std::filesystem::create_directories(outside);
+    std::filesystem::create_directory_symlink(outside, drive / "Linked");
+    const std::vector<std::string> before = DriveFiles(drive);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const auto [status, text] = Run(std::string("--create-form '") + c.path + "'", output);
+        EXPECT_EQ(status, 1) << text;
+        EXPECT_NE(text.find(std::string("the form was not recorded into ") + c.path), std::string::npos) << text;
+        EXPECT_NE(text.find(c.why), std::string::npos) << text;
+        EXPECT_NE(text.find("nothing was stored"), std::string::npos) << text;
+        EXPECT_FALSE(std::filesystem::exists(output));
+        EXPECT_EQ(DriveFiles(drive), before);
+        EXPECT_TRUE(std::filesystem::is_empty(outside));
+        const auto [formStatus, formText] = Run("--form 1", output);
+        EXPECT_EQ(formStatus, 1) << formText;
+        EXPECT_NE(formText.find("no form 1 is registered"), std::string::npos) << formText;
+    }
+}
+
+// Printing over a form that is not there is an error, not a job without the form.
+TEST_F(SpoolCommandTest, PrintingOverAFormThatIsNotThereIsAnError)
+{
+    const std::filesystem::path output = std::filesystem::path(sandbox_) / "form.prn";
+    const std::filesystem::path file = sandbox_ + "/command/drive_c/Users/Public/logo.zlf";
+    struct Case {
+        const char* options;
+        std::function<void()> damage;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"--form 1", [] {}, "no form 1 is registered for norvik 8840 (none is; record one with --create-form)"},
+        {"--form 2", [&] { ASSERT_EQ(Run("--create-form 'C:\\Users\\Public\\logo.zlf'", output).first, 0); },
+         "no form 2 is registered for norvik 8840 (forms 1 to 1)"},
+        {"--form 1", [&] { std::ofstream(file, std::ios::binary) << "not a form"; },
+         "form 1's file C:\\Users\\Public\\logo.zlf is not a form file"},
+        {"--form 1", [&] { std::filesystem::remove(file); },
+         "form 1's file C:\\Users\\Public\\logo.zlf does not exist"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        c.damage();
+        std::filesystem::remove(output);  // the form job's empty job file
+        const auto [status, text] = Run(c.options, output);
+        EXPECT_EQ(status, 1) << text;
+        EXPECT_NE(text.find(c.message), std::string::npos) << text;
+        EXPECT_FALSE(std::filesystem::exists(output));
+    }
+    // A form that is there prints.
+    ASSERT_EQ(Run("--create-form 'C:\\Users\\Public\\logo.zlf'", output).first, 0);
+    const auto [status, text] = Run("--form 1", output);
+    EXPECT_EQ(status, 0) << text;
+}
+
+// The settings the options build pass the printer's constraint rules as the printing preferences'
+// OK does: a combination the rules forbid is changed before the job is written, and each change is
+// told on one line of standard error.
+TEST_F(SpoolCommandTest, ConflictingOptionsPassThePrinterRulesBeforeTheJob)
+{
+    struct Case {
+        const char* options;
+        const char* pjlLine;  // a line the job's header holds ("" none checked)
+        size_t sheets;
+        const char* changed;  // the setting told as changed ("" none)
+    };
+    const size_t pages = PagesOf(QELMAR_SAMPLE_DOCUMENT);
+    const Case cases[] = {
+        // Poster pages print one side only.
+        {"--poster 2 --duplex long", "@PJL SET DUPLEX=OFF\r\n", 4 * pages, "changed nDuplex from 2 "},
+        // Booklet pages are imposed two to a sheet, never together with N-up.
+        {"--nup 4 --booklet", "", pages, "changed bNup from 1 to 0"},
+        // The inserter covers are fed from the post inserter, which the printer does not have.
+        {"-o CoverMFP.bPIFCover=1", "@PJL SET INSERTERFRONT=OFF\r\n", pages, "changed CoverMFP.bPIFCover from 1 to 0"},
+        {"-o CoverMFP.bPIBCover=1", "@PJL SET INSERTERBACK=OFF\r\n", pages, "changed CoverMFP.bPIBCover from 1 to 0"},
+        // Settings that go together are left as they are.
+        {"--duplex long", "@PJL SET DUPLEX=ON\r\n", pages, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        const std::filesystem::path output = std::filesystem::path(sandbox_) / "rules.prn";
+        const auto [status, text] = Run(c.options, output);
+        ASSERT_EQ(status, 0) << text;
+        std::ifstream in(output, std::ios::binary);
+        const std::string job{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (*c.pjlLine) EXPECT_NE(job.find(c.pjlLine), std::string::npos);
+        const pclxl::Stream stream = Read(output);
+        ASSERT_TRUE(stream.ok()) << stream.errors.front();
+        EXPECT_EQ(Count(stream, "BeginPage"), c.sheets);
+        if (*c.changed) {
+            EXPECT_NE(text.find(std::string("qelprint: the printer's rules ") + c.changed), std::string::npos) << text;
+        } else {
+            EXPECT_EQ(text.find("the printer's rules changed"), std::string::npos) << text;
+        }
+    }
+}
+
+// The finisher staples none of the small papers: the rule holds for each paper it names, whatever
+// media the trays hold, and a paper it does not name is stapled.
+TEST_F(SpoolCommandTest, SmallPapersAreNotStapled)
+{
+    struct Case {
+        const char* paper;
+        const char* staple;
+    };
+    const Case cases[] = {
+        {"EnvelopeC5", "OFF"}, {"EnvelopeDL", "OFF"},  {"Envelope10", "OFF"}, {"EnvelopeMonarch", "OFF"},
+        {"A6", "OFF"},         {"JpnPostcard", "OFF"}, {"A4", "LEFTTOP1"},
+    };
+    const std::filesystem::path output = std::filesystem::path(sandbox_) / "staple.prn";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.paper);
+        const auto [status, text] = Run(std::string("--paper ") + c.paper + " -o bStaple=1", output);
+        ASSERT_EQ(status, 0) << text;
+        std::ifstream in(output, std::ios::binary);
+        const std::string job{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        EXPECT_NE(job.find(std::string("@PJL SET STAPLE=") + c.staple + "\r\n"), std::string::npos);
+        EXPECT_EQ(text.find("changed bStaple from 1 to 0") != std::string::npos, std::string(c.staple) == "OFF")
+            << text;
+    }
 }
 
 TEST_F(SpoolCommandTest, LayoutValuesOutsideTheirListsAreRefused)

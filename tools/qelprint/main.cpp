@@ -3,6 +3,7 @@
 // the options given, prints a document of the platform's drawing format through the graphics
 // driver entry QELMAR_G and writes the job file, with a short summary of what was printed.
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -164,6 +165,16 @@ void ReportStateEvents()
         std::fprintf(stderr, "qelprint: %s\n", report.c_str());
 }
 
+// Installs the model's printer unless the sandbox has it; a printer just added is set up by its
+// printer interface library, as the spooler has it done, whether a print or a sheet comes first.
+bool EnsureSetUpPrinter(const qelprint::JobOptions& options, const std::string& driverDir, std::string& error)
+{
+    bool installed = false;
+    if (!qelprint::EnsurePrinter(options, driverDir, error, &installed)) return false;
+    if (installed) qelprint::InitializeNewPrinter(options);
+    return true;
+}
+
 // Opens a sheet of the model's printer: headless with a script, else in a window for a person.
 int RunSheetCommand(const qelprint::JobOptions& options, const std::string& driverDir, bool printerProperties,
                     const std::string& scriptPath, const std::string& pngDirectory)
@@ -185,8 +196,7 @@ int RunSheetCommand(const qelprint::JobOptions& options, const std::string& driv
         }
     }
     qelprint::SheetOutcome outcome;
-    const bool ran =
-        qelprint::EnsurePrinter(options, driverDir, error) && qelprint::RunSheet(options, run, outcome, error);
+    const bool ran = EnsureSetUpPrinter(options, driverDir, error) && qelprint::RunSheet(options, run, outcome, error);
     platform::UnloadAllModules();
     ReportStateEvents();
     qelprint::FreeModelData();
@@ -208,6 +218,10 @@ int RunSheetCommand(const qelprint::JobOptions& options, const std::string& driv
 int main(int argc, char** argv)
 {
     KeepFreedMemory();
+    // A write beyond the process's file-size limit fails as on a full disk (the job is cancelled,
+    // its file removed and the failure named) instead of the limit's signal ending the command
+    // mid-job with a half-written file.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::string sandbox;
     std::string driverDir = QELMAR_DRIVER_DIR;
     std::string documentPath = QELMAR_SAMPLE_DOCUMENT;
@@ -327,7 +341,7 @@ int main(int argc, char** argv)
     qelprint::PrintSummary summary;
     Progress progress;
     const auto start = std::chrono::steady_clock::now();
-    const bool printed = qelprint::EnsurePrinter(options, driverDir, error) &&
+    const bool printed = EnsureSetUpPrinter(options, driverDir, error) &&
                          qelprint::PrintToFile(document, options, output, summary, error,
                                                [&](int pagesSent) { progress.Page(pagesSent); });
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
@@ -339,9 +353,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "qelprint: %s\n", error.c_str());
         return 1;
     }
-    std::printf("printed \"%s\" on norvik %s: %d page%s, %llu bytes, job %u -> %s\n", document.Name().c_str(),
-                options.model.c_str(), summary.pages, summary.pages == 1 ? "" : "s",
-                static_cast<unsigned long long>(summary.bytes), summary.jobId, output.c_str());
+    if (options.overlay == "create")
+        std::printf("recorded form %u of norvik %s from the first page of \"%s\": %s, %llu bytes; nothing printed\n",
+                    summary.formNumber, options.model.c_str(), document.Name().c_str(), options.formPath.c_str(),
+                    static_cast<unsigned long long>(summary.formBytes));
+    else
+        std::printf("printed \"%s\" on norvik %s: %d page%s, %llu bytes, job %u -> %s\n", document.Name().c_str(),
+                    options.model.c_str(), summary.pages, summary.pages == 1 ? "" : "s",
+                    static_cast<unsigned long long>(summary.bytes), summary.jobId, output.c_str());
     if (usesSheetSettings) std::printf("with the settings accepted in the printing preferences\n");
     if (stats)
         std::printf("%.2f pages/s (%d pages in %.3f s), %llu job bytes, %.1f MB peak memory\n",

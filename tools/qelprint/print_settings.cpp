@@ -174,6 +174,14 @@ void PrintSettingsList(const OEMDEV& oem, std::FILE* out)
                      ValueText(key, base + key.offset).c_str());
 }
 
+std::vector<std::pair<std::string, std::string>> SettingValues(const OEMDEV& oem)
+{
+    const BYTE* base = reinterpret_cast<const BYTE*>(&oem);
+    std::vector<std::pair<std::string, std::string>> values;
+    for (const OemSettingKey& key : Oem_SettingKeys()) values.emplace_back(key.name, ValueText(key, base + key.offset));
+    return values;
+}
+
 const PaperSizeItem* FindPaper(const std::string& text)
 {
     PaperSizeItem* table = g_modelRecord != nullptr ? g_modelRecord->PaperSizeTable : nullptr;

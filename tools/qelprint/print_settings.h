@@ -26,6 +26,8 @@ bool ApplySettingAssignments(OEMDEV& oem, const std::vector<SettingAssignment>& 
 
 // Every key of the settings-key table with its type, accepted range and current value in `oem`.
 void PrintSettingsList(const OEMDEV& oem, std::FILE* out);
+// Every key of the settings-key table with its value in `oem` as PrintSettingsList shows it.
+std::vector<std::pair<std::string, std::string>> SettingValues(const OEMDEV& oem);
 
 // The model's paper whose key or display name (full or short, letter case ignored) is `text`;
 // null when none is.

@@ -12,6 +12,7 @@
 #include "model.h"
 #include "oemdev_checksum.h"
 #include "win/advapi32.h"
+#include "win/kernel32.h"
 #include "win/platform_control.h"
 #include "win/winspool.h"
 #include "win/wstr.h"
@@ -349,8 +350,10 @@ std::string DriverLibraryFault(const JobOptions& options)
     return "";
 }
 
-bool EnsurePrinter(const JobOptions& options, const std::string& driverHostDirectory, std::string& error)
+bool EnsurePrinter(const JobOptions& options, const std::string& driverHostDirectory, std::string& error,
+                   bool* installed)
 {
+    if (installed) *installed = false;
     const ModelVariant* model = FindModel(options.model);
     if (model == nullptr) {
         error = "unknown model '" + options.model + "'";
@@ -407,13 +410,38 @@ bool EnsurePrinter(const JobOptions& options, const std::string& driverHostDirec
                      wstr::ToUtf8(name).c_str(), fault.c_str());
         install.replaceExisting = true;
     }
+    // A new sandbox gets the public users' folder every such machine has, where shared files such
+    // as form files are kept (a folder that is there already is left as it is).
+    CreateDirectoryW(u"C:\\Users", nullptr);
+    CreateDirectoryW(u"C:\\Users\\Public", nullptr);
     DWORD code = 0;
     // Another command may have installed it meanwhile: then it is there, whole.
-    if (!platform::InstallPrinter(install, &code) && code != ERROR_PRINTER_ALREADY_EXISTS) {
+    if (!platform::InstallPrinter(install, &code)) {
+        if (code == ERROR_PRINTER_ALREADY_EXISTS) return true;
         error = "cannot install the printer (error " + std::to_string(code) + ")";
         return false;
     }
+    if (installed) *installed = true;
     return true;
+}
+
+// Tells the printer interface library of a printer just added, as the spooler does: the library
+// sets the printer up (its default watermarks, Easy Set presets, password data and printer-wide
+// device record), so that the printer is the same whether a print or a sheet opens it first.
+void InitializeNewPrinter(const JobOptions& options)
+{
+    const ModelVariant* model = FindModel(options.model);
+    if (model == nullptr) return;
+    const std::u16string name = PrinterName(*model);
+    constexpr int kPrinterEventInitialize = 3;
+    const std::u16string path = std::u16string(platform::kPrinterDriverDirectory) + u"\\QELMAR_C.DLL";
+    HMODULE library = LoadLibraryW(path.c_str());
+    auto event = library ? GetProcAddressAs<BOOL (*)(LPWSTR, int, DWORD, LPARAM)>(library, "DrvPrinterEvent") : nullptr;
+    if (event) {
+        std::u16string printer = name;
+        event(printer.data(), kPrinterEventInitialize, 0, 0);
+    }
+    if (library) FreeLibrary(library);
 }
 
 }  // namespace qelprint

@@ -64,7 +64,12 @@ void FreeModelData();
 bool BuildDevMode(const JobOptions& options, std::vector<BYTE>& devmode, std::string& error);
 // Installs the model's printer (driver directory, data files, its DEVMODE and printer-wide
 // settings) unless the sandbox has it already. `driverHostDirectory` holds the built driver.
-bool EnsurePrinter(const JobOptions& options, const std::string& driverHostDirectory, std::string& error);
+// `installed`, when given, tells whether this call installed it.
+bool EnsurePrinter(const JobOptions& options, const std::string& driverHostDirectory, std::string& error,
+                   bool* installed = nullptr);
+// Tells the printer interface library of the model's printer that it was just added, as the
+// spooler does, so that the library sets the printer up.
+void InitializeNewPrinter(const JobOptions& options);
 
 // When a library of the model's printer (its driver, its configuration library or one they load)
 // is missing or cannot be loaded, which file and why; empty otherwise.
@@ -74,6 +79,9 @@ struct PrintSummary {
     int pages = 0;
     uint64_t bytes = 0;
     DWORD jobId = 0;
+    // A job that records a form: the number it is registered under and its file's size.
+    DWORD formNumber = 0;
+    uint64_t formBytes = 0;
 };
 // Prints the document on the model's printer through QELMAR_G and copies the job's bytes to the
 // host file `outputPath`. On failure no output file is written and `error` says why.

@@ -8,10 +8,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <sstream>
 
 #include "dialog_picture.h"
+#include "print_settings.h"
 #include "devmode_block.h"
 #include "win/advapi32.h"
 #include "win/commctrl.h"
@@ -580,6 +582,49 @@ bool HasDefaultDocumentSettings(const JobOptions& options)
            options.duplex == d.duplex && options.orientation == d.orientation && options.color == d.color &&
            options.pagesPerSheet == d.pagesPerSheet && options.poster == d.poster && options.booklet == d.booklet &&
            options.overlay == d.overlay && options.settings.empty();
+}
+
+bool ApplySheetRules(const JobOptions& options, std::vector<BYTE>& devmode, std::vector<SettingChange>& changes,
+                     std::string& error)
+{
+    const ModelVariant* model = FindModel(options.model);
+    if (!model || devmode.size() != kDevModeWithExtraSize) {
+        error = "unknown model '" + options.model + "'";
+        return false;
+    }
+    std::u16string name = PrinterName(*model);
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(name.data(), &printer, nullptr)) {
+        error = "cannot open printer " + wstr::ToUtf8(name) + " (error " + std::to_string(GetLastError()) + ")";
+        return false;
+    }
+    // OK is pressed once on the sheet; anything else that opens, or a sheet still open after OK,
+    // is cancelled. The loop calls a copy of the script, so its state is kept outside.
+    auto pressed = std::make_shared<bool>(false);
+    platform::SetModalScript([pressed](HWND dialog, int depth) {
+        if (depth != 1 || !IsSheet(dialog) || *pressed) return false;
+        *pressed = true;
+        PressButton(dialog, PSBTN_OK, IDOK);
+        return true;
+    });
+    std::vector<BYTE> out(kDevModeWithExtraSize);
+    const LONG answer =
+        DocumentPropertiesW(nullptr, printer, name.data(), reinterpret_cast<DEVMODEW*>(out.data()),
+                            reinterpret_cast<DEVMODEW*>(devmode.data()), DM_IN_BUFFER | DM_OUT_BUFFER | DM_PROMPT);
+    platform::SetModalScript({});
+    ClosePrinter(printer);
+    if (answer != IDOK) {
+        error =
+            "the printer's rules could not be applied to the settings (error " + std::to_string(GetLastError()) + ")";
+        return false;
+    }
+    const auto before = SettingValues(reinterpret_cast<const DModeBlock*>(devmode.data())->oem);
+    const auto after = SettingValues(reinterpret_cast<const DModeBlock*>(out.data())->oem);
+    for (size_t i = 0; i < before.size() && i < after.size(); ++i)
+        if (before[i].second != after[i].second)
+            changes.push_back({before[i].first, before[i].second, after[i].second});
+    devmode = std::move(out);
+    return true;
 }
 
 bool RunSheet(const JobOptions& options, const SheetRun& run, SheetOutcome& outcome, std::string& error)

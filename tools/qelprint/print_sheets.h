@@ -63,6 +63,17 @@ void TellMessageBoxes(FILE* out);
 // or the printer cannot be had.
 bool RunSheet(const JobOptions& options, const SheetRun& run, SheetOutcome& outcome, std::string& error);
 
+// Passes `devmode` through the printer's constraint rules as the printing preferences' OK does,
+// as a driver checks the settings an application hands it: the preferences are opened headless
+// on it and OK pressed, and `devmode` becomes the settings they give back. Each setting the rules
+// changed is added to `changes` as {key, old value, new value}. False with `error` when the
+// preferences cannot be had.
+struct SettingChange {
+    std::string key, before, after;
+};
+bool ApplySheetRules(const JobOptions& options, std::vector<BYTE>& devmode, std::vector<SettingChange>& changes,
+                     std::string& error);
+
 // The DEVMODE last accepted in the printing preferences of the model's printer; false when the
 // sandbox holds none that this driver still takes.
 bool LoadSheetSettings(const JobOptions& options, std::vector<BYTE>& devmode);

@@ -265,8 +265,9 @@ bool DrawPageWatermark(HDC dc, const JobInfo& job)
     if (SendDword(dc, DriverEscape::SetWatermarkDraw, 1) <= 0) return false;
     int width = job.Read<LONG>(JobDescription::kPrintableWidthDots);
     int height = job.Read<LONG>(JobDescription::kPrintableHeightDots);
-    // Two and six pages on a sheet, and booklet sheets, turn the sheet against the page.
-    if ((oem.bNup && IsTurningNupValue(oem.nNup)) || booklet) std::swap(width, height);
+    // The watermark is drawn on the page, which N-up places on the sheet whole (turned with it for
+    // two and six pages a sheet): its box is the page's. Booklet sheets turn the box.
+    if (booklet) std::swap(width, height);
     if (!Udc_DrawWatermark(dc, &oem, width, height)) SendDword(dc, DriverEscape::SetWatermarkDraw, 0);
     return SendDword(dc, DriverEscape::SetWatermarkDraw, 0) > 0;
 }

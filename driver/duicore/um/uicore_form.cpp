@@ -67,27 +67,35 @@ bool Udc_StartFormFile(HANDLE printer, HDC dc, const JobInfo& job, DWORD jobId)
     request.printerName = printerName;
     request.driverName = driverName.c_str();
     request.owner = GetActiveWindow();
-    if (!getFormFileName(&request)) {
+    // A job that cannot record its form is not started: what it printed would go nowhere.
+    auto cancel = [&] {
         ExtEscape(dc, DriverEscape::CancelJobForm, 0, nullptr, 0, nullptr);
         Udc_CancelSpoolerJob(printer, jobId);
         return false;
-    }
+    };
+    if (!getFormFileName(&request)) return cancel();
     request.path[259] = 0;
     request.formName[63] = 0;
     const std::u16string path(wstr::View(request.path));
+    const bool existed = GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return true;
+    if (file == INVALID_HANDLE_VALUE) return cancel();
     HKEY key = Udc_OpenUserPrinterKey(printer);
     const DWORD number = key ? RegisterForm(key, path) : 0;
     if (key) RegCloseKey(key);
+    bool written = false;
     if (number) {
         const std::vector<BYTE> header = Udc_BuildFormHeader(request.formName, job.Oem());
-        DWORD written = 0;
-        WriteFile(file, header.data(), static_cast<DWORD>(header.size()), &written, nullptr);
+        DWORD count = 0;
+        written = WriteFile(file, header.data(), static_cast<DWORD>(header.size()), &count, nullptr) &&
+                  count == header.size();
     }
     CloseHandle(file);
-    return true;
+    if (written) return true;
+    // A file this job made and could not register or fill is not left behind.
+    if (!existed) DeleteFileW(path.c_str());
+    return cancel();
 }
 
 HKEY Udc_OpenUserPrinterKey(HANDLE printer)

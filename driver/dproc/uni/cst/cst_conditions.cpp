@@ -268,7 +268,12 @@ int Cst_EvalPostfixPerTray(const ConstraintRule& rule, int* truths, const BYTE* 
         result = Cst_EvalPostfix(rule, truths, failed);
         if (result == 1) return 1;
     }
-    return result;
+    // No tray matched the media conditions: they are all false, and the rule's other conditions
+    // (the paper size, say) still decide. Without this pass a rule such as "these media or these
+    // papers" would never hold for its papers once a tray is looked at.
+    for (int c = 0; c < count; ++c)
+        if (trayConditions[c]) truths[c] = 0;
+    return Cst_EvalPostfix(rule, truths, failed);
 }
 
 BOOL Cst_TestEntryPaper(MediaField field, LONG selector, LONG comparison, LONG value, int* undetermined)

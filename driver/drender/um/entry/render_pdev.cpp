@@ -139,16 +139,17 @@ void FreePdev(RenderPdev* pdev)
 // Reads one stored per-user value under the printer's key without creating anything. False when
 // the key or the value does not exist.
 bool ReadUserValue(const std::u16string& printerKey, LPCWSTR subKey, LPCWSTR valueName, DWORD expectedType, BYTE* data,
-                   DWORD capacity, DWORD& size)
+                   DWORD capacity, DWORD& size, DWORD* typeRead = nullptr)
 {
     const std::u16string path = printerKey + subKey;
     HKEY key = nullptr;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
     DWORD type = 0;
     size = capacity;
-    const bool read =
-        RegQueryValueExW(key, valueName, nullptr, &type, data, &size) == ERROR_SUCCESS && type == expectedType;
+    const bool read = RegQueryValueExW(key, valueName, nullptr, &type, data, &size) == ERROR_SUCCESS &&
+                      (type == expectedType || (typeRead != nullptr && type == REG_BINARY));
     RegCloseKey(key);
+    if (typeRead != nullptr) *typeRead = type;
     return read;
 }
 
@@ -162,10 +163,12 @@ void ReadUserOutputSettings(RenderPdev* pdev)
                                       std::u16string(wstr::View(driverName)) + u"\\" +
                                       std::u16string(wstr::View(pdev->printerName));
     OEMDEV& oem = pdev->currentBlock->oem;
-    DWORD method = 0, size = 0;
+    // The settings store writes the method as one byte (REG_BINARY); a four-byte REG_DWORD is read
+    // as well.
+    DWORD method = 0, size = 0, type = 0;
     if (ReadUserValue(printerKey, u"\\OutputMethod", u"OutputMethodValue", REG_DWORD, reinterpret_cast<BYTE*>(&method),
-                      sizeof method, size) &&
-        size == sizeof method)
+                      sizeof method, size, &type) &&
+        ((type == REG_DWORD && size == sizeof method) || (type == REG_BINARY && size == 1)))
         oem.nOutputMethod = static_cast<BYTE>(method & 0xFF);
     BYTE text[62] = {};
     if (ReadUserValue(printerKey, u"\\BoxFileName", u"BoxFileNameValue", REG_SZ, text, sizeof text - 2, size))
