@@ -248,13 +248,28 @@ struct PrinterDataSnapshot {
     }
 };
 
-// A list of terminated texts a profile read gives (`read` fills a buffer of the given size and
-// answers the characters it wrote), read whole: the buffer doubles until the list fits, so a long
-// list is read a few times rather than once for every few hundred characters.
-template <typename Read>
-std::vector<WCHAR> WholeList(Read&& read)
+// The size of a profile file in bytes (0 when it cannot be had). A list read from it holds no
+// more characters than the file has bytes, with one terminator for each line end and one more.
+DWORD ProfileBytes(LPCWSTR file)
 {
-    std::vector<WCHAR> list(260);
+    HANDLE handle = CreateFileW(file, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return 0;
+    DWORD high = 0;
+    const DWORD low = GetFileSize(handle, &high);
+    CloseHandle(handle);
+    constexpr DWORD kLargest = 64u << 20;  // larger files are read with a growing buffer
+    return high || low == INVALID_FILE_SIZE || low > kLargest ? 0 : low;
+}
+
+// A list of terminated texts a profile read gives (`read` fills a buffer of the given size and
+// answers the characters it wrote), read whole: the buffer starts at the size the file allows
+// (`bytes`, when known) and doubles until the list fits, so a long list is read once or a few
+// times rather than once for every few hundred characters.
+template <typename Read>
+std::vector<WCHAR> WholeList(Read&& read, DWORD bytes = 0)
+{
+    std::vector<WCHAR> list(std::max<size_t>(260, size_t{bytes} + 4));
     for (;;) {
         const DWORD got = read(list.data(), static_cast<DWORD>(list.size()));
         if (got + 2 < list.size()) return list;
@@ -266,7 +281,8 @@ std::vector<WCHAR> WholeList(Read&& read)
 std::vector<WCHAR> SectionKeys(LPCWSTR section, LPCWSTR file)
 {
     return WholeList(
-        [&](WCHAR* buffer, DWORD size) { return GetPrivateProfileStringW(section, nullptr, u"", buffer, size, file); });
+        [&](WCHAR* buffer, DWORD size) { return GetPrivateProfileStringW(section, nullptr, u"", buffer, size, file); },
+        ProfileBytes(file));
 }
 
 // The values of a profile section, read once and indexed by key name: a key finds the value a
@@ -277,8 +293,9 @@ public:
     SectionValues(LPCWSTR section, LPCWSTR file)
     {
         // The values are views into the lines, which stay in place from here on.
-        lines_ = WholeList(
-            [&](WCHAR* buffer, DWORD size) { return GetPrivateProfileSectionW(section, buffer, size, file); });
+        lines_ =
+            WholeList([&](WCHAR* buffer, DWORD size) { return GetPrivateProfileSectionW(section, buffer, size, file); },
+                      ProfileBytes(file));
         for (const WCHAR* line = lines_.data(); *line; line += wstr::Length(line) + 1) {
             const std::u16string_view text = wstr::View(line);
             const size_t equals = text.find(u'=');
