@@ -67,13 +67,22 @@ bool VersionAtLeast(DWORD major, DWORD minor)
 
 namespace {
 
-// The host of a URL read by hand: after the first "//", up to the next "/", without a port (a ":"
-// outside square brackets) and without one pair of enclosing brackets.
+// A URL's authority without its user part: what follows the last "@" ("user:password@host"
+// names a host and the credentials to give it, and the credentials are never part of an
+// address that is looked up, connected to, stored or shown).
+std::u16string_view WithoutUserPart(std::u16string_view authority)
+{
+    const size_t at = authority.rfind(u'@');
+    return at == std::u16string_view::npos ? authority : authority.substr(at + 1);
+}
+
+// The host of a URL read by hand: after the first "//", up to the next "/", without a user part,
+// without a port (a ":" outside square brackets) and without one pair of enclosing brackets.
 std::u16string HostReadByHand(std::u16string_view url)
 {
     const size_t scheme = url.find(u"//");
     std::u16string_view rest = scheme == std::u16string_view::npos ? url : url.substr(scheme + 2);
-    rest = rest.substr(0, rest.find(u'/'));
+    rest = WithoutUserPart(rest.substr(0, rest.find(u'/')));
     bool bracketed = false;
     for (size_t i = 0; i < rest.size(); ++i) {
         if (rest[i] == u'[') bracketed = true;
@@ -276,16 +285,16 @@ bool StartsWithI(std::u16string_view text, std::u16string_view prefix)
     return text.size() >= prefix.size() && wstr::EqualI(text.substr(0, prefix.size()), prefix);
 }
 
-// The host of a port named by an address: "http://host/ipp..." (a port number stays with the
-// host; another path gives none) or "\\host\queue".
-bool HostOfPortName(std::u16string_view port, std::u16string* address)
+}  // namespace
+
+bool Prn_HostOfPortName(std::u16string_view port, std::u16string* address)
 {
     for (std::u16string_view scheme : {std::u16string_view(u"http://"), std::u16string_view(u"https://")}) {
         if (!StartsWithI(port, scheme)) continue;
         std::u16string_view rest = port.substr(scheme.size());
         const size_t slash = rest.find(u'/');
         if (slash != std::u16string_view::npos && !StartsWithI(rest.substr(slash), u"/ipp")) return false;
-        *address = std::u16string(rest.substr(0, slash));
+        *address = std::u16string(WithoutUserPart(rest.substr(0, slash)));
         return !address->empty();
     }
     if (StartsWithI(port, u"\\\\")) {
@@ -297,8 +306,6 @@ bool HostOfPortName(std::u16string_view port, std::u16string* address)
     }
     return false;
 }
-
-}  // namespace
 
 BOOL Prn_ResolvePortAddress(LPCWSTR printerName, LPCWSTR server, LPCWSTR port, char* out, int size, int* length)
 {
@@ -314,7 +321,7 @@ BOOL Prn_ResolvePortAddress(LPCWSTR printerName, LPCWSTR server, LPCWSTR port, c
     if (info.empty()) return FALSE;
     const auto* record = reinterpret_cast<const PRINTER_INFO_5W*>(info.data());
     if (!(record->Attributes & PRINTER_ATTRIBUTE_NETWORK)) return FALSE;
-    return HostOfPortName(wstr::View(port), &address) ? Deliver(address, out, size, length) : FALSE;
+    return Prn_HostOfPortName(wstr::View(port), &address) ? Deliver(address, out, size, length) : FALSE;
 }
 
 BOOL Prn_GetPrinterPortAddress(LPCWSTR printerName, char* out, int size, int* length)

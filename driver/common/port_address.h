@@ -32,6 +32,10 @@ BOOL Prn_IsUsbPrintPort(LPCWSTR portName);
 // Status and attributes of the queue, and 1 in *jobsWaiting when it holds a job; any out-pointer
 // may be null. FALSE when the queue cannot be read.
 BOOL Prn_GetQueueState(HANDLE printer, int* status, int* attributes, int* jobsWaiting);
+// The host of a port named by an address: "http://host/ipp..." or "https://..." (a port number
+// stays with the host, a user part "user:password@" is left out, another path gives none) or
+// "\\host\queue". False when the name is neither or gives no host.
+bool Prn_HostOfPortName(std::u16string_view port, std::u16string* address);
 // The host of a URL as read by hand: no scheme, path, port or enclosing square brackets; at most
 // 259 characters.
 std::u16string Prn_HostOfUrl(std::u16string_view url);

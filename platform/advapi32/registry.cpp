@@ -426,21 +426,33 @@ LONG CopyOut(std::string_view data, DWORD type, LPDWORD typeOut, LPBYTE buffer, 
 
 bool IsText(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
 
-// Runs `work` in one transaction of `kind`; a change the database refused is ERROR_CANTWRITE
-// and leaves nothing behind.
+// A change the database refused, as `work` reports it (ERROR_CANTWRITE) or as an inner
+// transaction already named its cause.
+bool RefusedChange(LONG result)
+{
+    return result == ERROR_CANTWRITE || result == ERROR_WRITE_PROTECT || result == ERROR_DISK_FULL;
+}
+
+// Runs `work` in one transaction of `kind`; a change the database refused leaves nothing behind
+// and is answered with its cause: ERROR_WRITE_PROTECT (a read-only sandbox), ERROR_DISK_FULL (no
+// room), else ERROR_CANTWRITE.
 template <typename Work>
 LONG InTransaction(Transaction::Kind kind, Work&& work)
 {
     RegisterReset();
     Transaction transaction(kind);
-    if (!transaction.Ok()) return kind == Transaction::Kind::Write ? ERROR_CANTWRITE : ERROR_CANTREAD;
+    if (!transaction.Ok()) {
+        if (kind == Transaction::Kind::Read) return ERROR_CANTREAD;
+        return static_cast<LONG>(platform::state::WriteError());
+    }
     LONG result = work();
-    if (result == ERROR_CANTWRITE) {
+    if (RefusedChange(result)) {
         transaction.Fail();
         transaction.Commit();
-        return result;
+        return result == ERROR_CANTWRITE ? static_cast<LONG>(platform::state::WriteError()) : result;
     }
-    if (!transaction.Commit()) return kind == Transaction::Kind::Write ? ERROR_CANTWRITE : ERROR_CANTREAD;
+    if (!transaction.Commit())
+        return kind == Transaction::Kind::Write ? static_cast<LONG>(platform::state::WriteError()) : ERROR_CANTREAD;
     return result;
 }
 

@@ -6,8 +6,13 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <chrono>
 #include <cstdio>
@@ -20,6 +25,8 @@
 #include <vector>
 
 #include "sandbox/sandbox.h"
+#include "win/errors.h"
+#include "win/kernel32.h"
 #include "win/platform_control.h"
 
 namespace platform::state {
@@ -73,9 +80,11 @@ struct Connection {
     bool memory = false;  // the database lives in this process's memory: no other connection
     int depth = 0;
     bool writing = false;
-    bool open = false;     // an SQL transaction is open (a reading one in memory needs none)
-    bool failed = false;   // an inner transaction failed: the outermost one rolls back
-    bool suspect = false;  // a statement met a constraint error or damage: checked at the transaction's end
+    bool open = false;            // an SQL transaction is open (a reading one in memory needs none)
+    bool failed = false;          // an inner transaction failed: the outermost one rolls back
+    bool suspect = false;         // a statement met a constraint error or damage: checked at the transaction's end
+    int lastFailure = SQLITE_OK;  // what the last failed step, begin or commit met (primary code)
+    int lastErrno = 0;            // and the system's error behind it, when there was one
     // The number DataVersion hands out, with what it was drawn for: the other connections'
     // commits (PRAGMA data_version) and this connection's own changes. 0: draw a new one.
     uint64_t version = 0;
@@ -122,6 +131,34 @@ void KeepStatement(Connection& c, const char* sql, sqlite3_stmt* statement)
     auto found = c.kept.find(std::string_view(sql));
     if (found == c.kept.end()) found = c.kept.emplace(sql, std::vector<sqlite3_stmt*>()).first;
     found->second.push_back(statement);
+}
+
+// The Windows error for what SQLite met (its primary result code and the system's error behind
+// it). A write the file system refused for want of room (the disk, the quota or the file-size
+// limit) is a full disk, whatever SQLite made of it.
+DWORD ErrorOf(int code, int systemError, const std::string& file)
+{
+    bool noRoom = systemError == ENOSPC || systemError == EDQUOT || systemError == EFBIG;
+    const bool io = code == SQLITE_IOERR || code == SQLITE_CANTOPEN;
+    if (io && !noRoom) {
+        // SQLite does not always keep the system's error: a file system without free blocks, or
+        // a file-size limit the process runs under, leaves no room either.
+        struct statvfs room;
+        rlimit limit{};
+        const std::string folder = file.substr(0, file.rfind('/'));
+        noRoom = (statvfs(folder.c_str(), &room) == 0 && room.f_bavail == 0) ||
+                 (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY);
+    }
+    if (code == SQLITE_FULL || (io && noRoom)) return ERROR_DISK_FULL;
+    if (code == SQLITE_READONLY || (io && systemError == EROFS)) return ERROR_WRITE_PROTECT;
+    return ERROR_CANTWRITE;
+}
+
+// Keeps what a failed step, begin or commit of the connection met, for WriteError.
+void NoteFailure(Connection& c, int code)
+{
+    c.lastFailure = code & 0xFF;
+    c.lastErrno = c.db ? sqlite3_system_errno(c.db) : 0;
 }
 
 // Runs one statement of the connection to its end (the transaction statements), kept for reuse.
@@ -214,15 +251,23 @@ int CheckDatabase(sqlite3* db, bool full, std::string& fault)
     return code;
 }
 
+// The system's error behind the last open that failed (0: none), taken where the failure was met
+// (a rollback after it may clear what SQLite keeps).
+int g_openErrno = 0;
+
 // The tables (made in the main file before it switches to its write-ahead log, so that the file
 // always holds them) and a check, on a freshly opened connection. A file with pages but without
 // the tables lost them with its write-ahead log. `afterCrash`: a log was left behind.
 int SetUp(sqlite3* db, const std::string& file, bool afterCrash, std::string& fault)
 {
+    const auto failed = [db](int code) {
+        g_openErrno = sqlite3_system_errno(db);
+        return code;
+    };
     int code = sqlite3_exec(db, "PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
-    if (code != SQLITE_OK) return code;
+    if (code != SQLITE_OK) return failed(code);
     code = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    if (code != SQLITE_OK) return code;
+    if (code != SQLITE_OK) return failed(code);
     const int64_t tables = QueryNumber(db, "SELECT count(*) FROM sqlite_master");
     const int64_t pages = QueryNumber(db, "PRAGMA page_count");
     struct stat info;
@@ -237,19 +282,25 @@ int SetUp(sqlite3* db, const std::string& file, bool afterCrash, std::string& fa
         code = CheckDatabase(db, afterCrash || bytes <= kFullCheckBytes, fault);
     }
     if (code == SQLITE_OK) code = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    if (code != SQLITE_OK) Exec(db, "ROLLBACK");
-    if (code == SQLITE_OK) code = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-    return code;
+    if (code != SQLITE_OK) {
+        failed(code);
+        Exec(db, "ROLLBACK");
+        return code;
+    }
+    code = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    return code == SQLITE_OK ? code : failed(code);
 }
 
 sqlite3* OpenFile(const std::string& file, int& code, std::string& fault)
 {
+    g_openErrno = 0;
     // A write-ahead log left behind by a process that did not close its connection (a crash).
     const bool afterCrash = file != ":memory:" && access((file + "-wal").c_str(), F_OK) == 0;
     sqlite3* db = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | (file == ":memory:" ? 0 : SQLITE_OPEN_NOFOLLOW);
     code = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
     if (code != SQLITE_OK) {
+        g_openErrno = db ? sqlite3_system_errno(db) : 0;
         sqlite3_close(db);
         return nullptr;
     }
@@ -388,13 +439,40 @@ sqlite3* OpenSandboxFile(Connection& c)
     int code = SQLITE_OK;
     std::string fault;
     if (LogLostOrCut(c.file, fault)) SetAside(c.file, fault);
-    sqlite3* db = OpenFile(c.file, code, fault);
+    // A database is made whole (its tables written) under the lock of "state.db.lock", and a file
+    // found empty under it was no database being made: its contents were lost (a cut or a crash
+    // of the file system). It is set aside and reported as any damaged database is.
+    sqlite3* db = nullptr;
+    bool tried = false;
+    const int making = open((c.file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (making >= 0 && flock(making, LOCK_EX) == 0) {
+        struct stat info;
+        if (lstat(c.file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0)
+            SetAside(c.file, "the file is empty: its contents were lost");
+        // An existing database is opened without holding up the others.
+        if (access(c.file.c_str(), F_OK) != 0) {
+            db = OpenFile(c.file, code, fault);
+            tried = true;
+        }
+    }
+    if (making >= 0) close(making);
+    if (!tried) db = OpenFile(c.file, code, fault);
     if (!db && (code == SQLITE_NOTADB || code == SQLITE_CORRUPT)) {
         SetAside(c.file, fault.empty() ? sqlite3_errstr(code) : fault);
         db = OpenFile(c.file, code, fault);
     }
     if (!db && (code == SQLITE_READONLY || code == SQLITE_CANTOPEN) && access(c.file.c_str(), F_OK) == 0)
         db = OpenReadOnly(c.file);
+    if (!db) {
+        // What kept the database from opening answers every change asked of the state.
+        c.lastFailure = code & 0xFF;
+        c.lastErrno = g_openErrno;
+        const DWORD error = ErrorOf(c.lastFailure, c.lastErrno, c.file);
+        const std::string cause = error == ERROR_DISK_FULL       ? "the disk is full"
+                                  : error == ERROR_WRITE_PROTECT ? "the sandbox is read-only"
+                                                                 : sqlite3_errstr(code);
+        g_reports.push_back("the sandbox's state database " + c.file + " cannot be opened (" + cause + ")");
+    }
     return db;
 }
 
@@ -491,7 +569,11 @@ bool Statement::Step()
     if (!statement_ || failed_) return false;
     int code = sqlite3_step(statement_);
     if (code == SQLITE_ROW) return true;
-    if (code != SQLITE_DONE) failed_ = true;
+    if (code != SQLITE_DONE) {
+        failed_ = true;
+        std::lock_guard guard(Lock());
+        NoteFailure(Current(), code);
+    }
     // The platform's statements never break a constraint of a sound database: an index that no
     // longer matches its table does.
     if (code == SQLITE_CONSTRAINT || code == SQLITE_CORRUPT) {
@@ -534,6 +616,7 @@ bool Begin(Connection& c, bool write)
     const int code = RetryLockRace([&] { return ExecKept(c, "BEGIN IMMEDIATE"); },
                                    [&] { return sqlite3_txn_state(c.db, nullptr) == SQLITE_TXN_NONE; });
     if (code == SQLITE_DONE) return true;
+    NoteFailure(c, code);
     if (!sqlite3_get_autocommit(c.db)) ExecKept(c, "ROLLBACK");
     return false;
 }
@@ -578,9 +661,12 @@ bool EndOutermost(Connection& c, bool commit)
     // A COMMIT that meets a lock race leaves the transaction open with all its changes: it is
     // committed again. Once SQLite has rolled it back (no transaction open), nothing is retried
     // and the transaction failed.
-    if (open && done)
-        done = RetryLockRace([&] { return ExecKept(c, "COMMIT"); }, [&] { return !sqlite3_get_autocommit(c.db); }) ==
-               SQLITE_DONE;
+    if (open && done) {
+        const int code =
+            RetryLockRace([&] { return ExecKept(c, "COMMIT"); }, [&] { return !sqlite3_get_autocommit(c.db); });
+        done = code == SQLITE_DONE;
+        if (!done) NoteFailure(c, code);
+    }
     if (open && !done) ExecKept(c, "ROLLBACK");
     if (c.suspect && !c.memory) {
         // After a constraint error the whole database is checked, and set aside when damaged.
@@ -648,6 +734,24 @@ uint64_t DataVersion()
     }
     c.versionChecked = true;
     return c.version;
+}
+
+DWORD WriteError()
+{
+    std::lock_guard guard(Lock());
+    Connection& c = Current();
+    DbLocked();
+    if (!c.db && c.lastFailure != SQLITE_OK) return ErrorOf(c.lastFailure, c.lastErrno, c.file);
+    if (!c.db) {
+        // No database to write to: a sandbox whose state folder cannot be written (nor a database
+        // made in it) is write-protected.
+        std::string folder = StateDirectory("");
+        if (folder.empty()) folder = SandboxRoot();
+        if (!folder.empty() && access(folder.c_str(), W_OK) != 0 && (errno == EROFS || errno == EACCES))
+            return ERROR_WRITE_PROTECT;
+        return ERROR_CANTWRITE;
+    }
+    return ErrorOf(c.lastFailure, c.lastErrno, c.file);
 }
 
 std::string DatabaseFile()

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "win/types.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -79,6 +81,12 @@ private:
 // rows read under one number may be kept and used again while DataVersion still gives it.
 // 0 inside a writing transaction and outside any transaction: nothing read there may be kept.
 uint64_t DataVersion();
+
+// The Windows error for a change the database refused: ERROR_WRITE_PROTECT when the sandbox
+// cannot be written (its database opened to read only, or its state folder read-only),
+// ERROR_DISK_FULL when the disk or the database's limit left no room for it, else
+// ERROR_CANTWRITE. Taken from what the last failed step, begin or commit of this process met.
+DWORD WriteError();
 
 // The host path of the database file of the current sandbox (empty while the state is kept in
 // memory).

@@ -10,6 +10,7 @@
 // counter, a counter that was lost starts above every job file present, and past the last id the
 // smallest id that no listed job and no job file uses comes next. The database also lists the jobs.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <dirent.h>
@@ -44,6 +45,7 @@ struct Job {
     std::string outputFile;
     BeneathPath outputPlace;  // a named output file's folder and name in the sandbox
     int fd = -1;
+    int writerLock = -1;        // the lock file held while this process writes the job
     bool hostFile = false;      // the file was handed over by the host, which keeps it
     std::vector<BYTE> pending;  // bytes taken, not yet written to the file
 };
@@ -78,13 +80,59 @@ void CloseFile(Job& job)
     job.pending = {};
 }
 
+// A job being written holds an exclusive lock on its lock file "job-<id>.lock" in the spool
+// folder from before it is listed until its record is final: a job still listed as spooling whose
+// lock can be taken was left by a process that is gone (the system drops a process's locks when
+// it ends, however it ends).
+std::string WriterLockName(DWORD id) { return "job-" + std::to_string(id) + ".lock"; }
+
+// Takes the lock of job `id` for this process; -1 when it cannot be had.
+int TakeWriterLock(DWORD id)
+{
+    BeneathPath place;
+    if (!OpenStateFile("spool", WriterLockName(id), place)) return -1;
+    const int fd = openat(place.Folder(), place.Name().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) return -1;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Drops this process's lock of a job whose record is final, and its lock file.
+void ReleaseWriterLock(Job& job)
+{
+    if (job.writerLock < 0) return;
+    BeneathPath place;
+    if (OpenStateFile("spool", WriterLockName(job.id), place)) unlinkat(place.Folder(), place.Name().c_str(), 0);
+    close(job.writerLock);
+    job.writerLock = -1;
+}
+
+// Whether the process that wrote job `id` is gone: nobody holds the job's lock (or its lock file
+// is missing, as for a job listed by an earlier run).
+bool WriterGone(DWORD id)
+{
+    BeneathPath place;
+    if (!OpenStateFile("spool", WriterLockName(id), place)) return false;
+    const int fd = openat(place.Folder(), place.Name().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return errno == ENOENT;
+    const bool gone = flock(fd, LOCK_EX | LOCK_NB) == 0;
+    close(fd);  // drops the lock just taken
+    return gone;
+}
+
 void RegisterReset()
 {
     static std::once_flag once;
     std::call_once(once, [] {
         OnSandboxReset([] {
             std::lock_guard guard(Lock());
-            for (auto& entry : State().jobs) CloseFile(*entry.second);
+            for (auto& entry : State().jobs) {
+                CloseFile(*entry.second);
+                if (entry.second->writerLock >= 0) close(entry.second->writerLock);
+            }
             if (State().nextOutput.fd >= 0) close(State().nextOutput.fd);
             State() = JobState();
         });
@@ -136,7 +184,7 @@ uint64_t SmallestFreeJobId(const std::string& spool, uint64_t floor)
 // Takes the next job id and lists the job, in one transaction; 0 when the state cannot be
 // written or every id is in use. The id is above the counter, every listed job and every job
 // file present; past the last id, ids go on from the smallest one free.
-DWORD TakeJobId(const Job& job, const std::string& spool)
+DWORD TakeJobId(Job& job, const std::string& spool)
 {
     state::Transaction transaction(state::Transaction::Kind::Write);
     if (!transaction.Ok()) return 0;
@@ -148,6 +196,9 @@ DWORD TakeJobId(const Job& job, const std::string& spool)
     next = std::max<uint64_t>(next, HighestJobFile(spool) + 1);
     if (next > kLastJobId) next = SmallestFreeJobId(spool, 1);
     if (next == 0) return 0;
+    // The lock is held before the job is listed, so no reader sees it listed without its writer.
+    job.writerLock = TakeWriterLock(static_cast<DWORD>(next));
+    if (job.writerLock < 0) return 0;
     state::Statement store("INSERT INTO counters(name, value) VALUES ('NextJobId', ?) "
                            "ON CONFLICT(name) DO UPDATE SET value = excluded.value");
     store.Bind(1, static_cast<int64_t>(next + 1));
@@ -156,7 +207,13 @@ DWORD TakeJobId(const Job& job, const std::string& spool)
         .BindText(2, wstr::ToUtf8(job.printer))
         .BindText(3, wstr::ToUtf8(job.document));
     list.BindText(4, wstr::ToUtf8(job.user)).Bind(5, static_cast<int64_t>(job.status));
-    if (!store.Run() || !list.Run() || !transaction.Commit()) return 0;
+    if (!store.Run() || !list.Run() || !transaction.Commit()) {
+        Job unlisted;
+        unlisted.id = static_cast<DWORD>(next);
+        unlisted.writerLock = std::exchange(job.writerLock, -1);
+        ReleaseWriterLock(unlisted);
+        return 0;
+    }
     return static_cast<DWORD>(next);
 }
 
@@ -270,9 +327,12 @@ DWORD StartDocument(HANDLE printer, LPCWSTR document, LPCWSTR outputFile, LPCWST
     DWORD error = ERROR_FILE_EXISTS;
     for (int attempt = 0; attempt < 8 && error == ERROR_FILE_EXISTS; ++attempt) {
         job->id = TakeJobId(*job, spool);
-        if (job->id == 0) return ERROR_CANTWRITE;
+        if (job->id == 0) return state::WriteError();
         error = OpenOutput(*job, outputFile, spool);
-        if (error) DropListedJob(job->id);
+        if (error) {
+            DropListedJob(job->id);
+            ReleaseWriterLock(*job);
+        }
         if (error == ERROR_FILE_EXISTS && outputFile && *outputFile) break;
     }
     if (error) return error;
@@ -364,6 +424,37 @@ BOOL PackJob(const Job& job, DWORD level, LPBYTE buffer, DWORD size, LPDWORD nee
                     [&](Packer& p, BYTE* records) { PackJobRecord(p, records, 0, job, level, 1); });
 }
 
+// Jobs listed as spooling by a process that is gone (killed while it wrote them) are marked
+// failed: they are no longer spooling and will never print. Each is changed only while it is
+// still listed as it was read, so a job its writer ended meanwhile keeps its end.
+void MarkAbandonedJobsFailed()
+{
+    constexpr DWORD kEnded = JOB_STATUS_PRINTED | JOB_STATUS_DELETED | JOB_STATUS_ERROR;
+    std::vector<std::pair<DWORD, DWORD>> abandoned;  // id and status as listed
+    {
+        state::Transaction transaction(state::Transaction::Kind::Read);
+        if (!transaction.Ok()) return;
+        state::Statement listed("SELECT id, status FROM jobs");
+        while (listed.Step()) {
+            const auto id = static_cast<DWORD>(listed.Int(0));
+            const auto status = static_cast<DWORD>(listed.Int(1));
+            if (!(status & JOB_STATUS_SPOOLING) || (status & kEnded) || FindJob(id)) continue;
+            if (WriterGone(id)) abandoned.emplace_back(id, status);
+        }
+    }
+    for (const auto& [id, status] : abandoned) {
+        state::Transaction transaction(state::Transaction::Kind::Write);
+        if (!transaction.Ok()) return;
+        state::Statement mark("UPDATE jobs SET status = ? WHERE id = ? AND status = ?");
+        mark.Bind(1, static_cast<int64_t>((status & ~JOB_STATUS_SPOOLING) | JOB_STATUS_ERROR))
+            .Bind(2, static_cast<int64_t>(id))
+            .Bind(3, static_cast<int64_t>(status));
+        if (!mark.Run() || !transaction.Commit()) continue;
+        BeneathPath place;
+        if (OpenStateFile("spool", WriterLockName(id), place)) unlinkat(place.Folder(), place.Name().c_str(), 0);
+    }
+}
+
 // The jobs waiting in a printer's queue, oldest first, from the job list every process shares:
 // those still being written or printed. A printed job leaves the queue unless the printer keeps
 // printed jobs; a deleted one always leaves it. Jobs of this process come with all their fields;
@@ -376,6 +467,7 @@ std::vector<std::shared_ptr<Job>> QueuedJobs(const std::u16string& printer)
         if (OpenPrinterKey(printer, u"", false, key) == ERROR_SUCCESS)
             keepPrinted = (ReadNumber(key.get(), u"Attributes", 0) & PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS) != 0;
     }
+    MarkAbandonedJobsFailed();
     std::vector<std::shared_ptr<Job>> queue;
     state::Transaction transaction(state::Transaction::Kind::Read);
     if (!transaction.Ok()) return queue;
@@ -482,6 +574,7 @@ void DropDocument(PrinterHandle& handle, Job& job)
     }
     job.status = JOB_STATUS_DELETED | (job.status & JOB_STATUS_ERROR);
     UpdateListedJob(job);
+    ReleaseWriterLock(job);
     handle.documentJob = 0;
 }
 
@@ -502,6 +595,7 @@ DWORD EndOpenDocument(PrinterHandle& handle)
     job->pagesPrinted = job->totalPages;
     job->status = (job->status & ~JOB_STATUS_SPOOLING) | JOB_STATUS_PRINTED;
     UpdateListedJob(*job);
+    ReleaseWriterLock(*job);
     return ERROR_SUCCESS;
 }
 

@@ -320,13 +320,13 @@ bool InstallPrinter(const PrinterInstall& install, DWORD* error)
         if (value.name.empty() || value.key.find(u'\\') == 0) return fail(ERROR_INVALID_PARAMETER);
 
     state::Transaction transaction(state::Transaction::Kind::Write);
-    if (!transaction.Ok()) return fail(ERROR_CANTWRITE);
+    if (!transaction.Ok()) return fail(state::WriteError());
     if (DWORD code = AddPrinterLocked(install, devMode)) {
         transaction.Fail();
         transaction.Commit();
         return fail(code);
     }
-    if (!transaction.Commit()) return fail(ERROR_CANTWRITE);
+    if (!transaction.Commit()) return fail(state::WriteError());
     if (!install.driverHostDirectory.empty()) MountDirectory(kPrinterDriverDirectory, install.driverHostDirectory);
     if (error) *error = ERROR_SUCCESS;
     return true;
@@ -340,9 +340,9 @@ bool UpdatePrinterDriver(const PrinterInstall& install, DWORD* error)
         return false;
     }
     state::Transaction transaction(state::Transaction::Kind::Write);
-    LONG code = transaction.Ok() ? RegisterDriver(install) : ERROR_CANTWRITE;
+    LONG code = transaction.Ok() ? RegisterDriver(install) : static_cast<LONG>(state::WriteError());
     if (code != ERROR_SUCCESS) transaction.Fail();
-    if (!transaction.Commit() && code == ERROR_SUCCESS) code = ERROR_CANTWRITE;
+    if (!transaction.Commit() && code == ERROR_SUCCESS) code = static_cast<LONG>(state::WriteError());
     if (error) *error = static_cast<DWORD>(code);
     return code == ERROR_SUCCESS;
 }
@@ -482,7 +482,7 @@ BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD command)
         return spool::Fail(fault.error);
     // The fields of one call change together or not at all.
     platform::state::Transaction transaction(platform::state::Transaction::Kind::Write);
-    if (!transaction.Ok()) return spool::Fail(ERROR_CANTWRITE);
+    if (!transaction.Ok()) return spool::Fail(platform::state::WriteError());
     DWORD error = ERROR_SUCCESS;
     switch (level) {
     case 0: error = spool::RunCommand(key.get(), command, info); break;
@@ -515,6 +515,6 @@ BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD command)
     default: error = ERROR_INVALID_LEVEL;
     }
     if (error != ERROR_SUCCESS) transaction.Fail();
-    if (!transaction.Commit() && error == ERROR_SUCCESS) error = ERROR_CANTWRITE;
+    if (!transaction.Commit() && error == ERROR_SUCCESS) error = platform::state::WriteError();
     return error == ERROR_SUCCESS ? TRUE : spool::Fail(error);
 }

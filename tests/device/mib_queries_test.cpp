@@ -1,10 +1,16 @@
 // QELMAR_D's MIB queries against a real SNMP agent (snmp_agent.h): net-snmp's snmpd started in the
 // foreground on a free loopback port with the printer of snmpd_printer.conf, and stopped by its pid.
 // The tests are skipped when snmpd is not installed.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -202,6 +208,107 @@ TEST_F(MibQueryTest, AStoppedAgentHangsNothing)
     EXPECT_EQ(MIB_OptionRequest("127.0.0.1", 1, &item), TRUE);
     EXPECT_STREQ(item.value, "") << "no answer leaves the value empty";
     EXPECT_EQ(MIB_OverlayRequest("127.0.0.1", 0), nullptr);
+}
+
+// A device whose address takes requests and never answers: a UDP socket on a loopback port that
+// counts the requests that reach it.
+class SilentDevice {
+public:
+    SilentDevice()
+    {
+        socket_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (socket_ >= 0 && bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            port_ = ntohs(address.sin_port);
+    }
+    ~SilentDevice()
+    {
+        if (socket_ >= 0) close(socket_);
+    }
+    USHORT Port() const { return port_; }
+    // The requests that arrived since the last count.
+    int TakeRequests()
+    {
+        int count = 0;
+        unsigned char datagram[4096];
+        while (recv(socket_, datagram, sizeof datagram, MSG_DONTWAIT) > 0) ++count;
+        return count;
+    }
+
+private:
+    int socket_ = -1;
+    USHORT port_ = 0;
+};
+
+class SilentDeviceTest : public testing_support::SandboxTest {
+protected:
+    void SetUp() override
+    {
+        SandboxTest::SetUp();
+        ASSERT_NE(device_.Port(), 0);
+        Dev_LoadSnmpLayer();
+        Dev_SetSnmpAgentPort(device_.Port());
+        Dev_SetSnmpTimeouts(20, 20);
+        Dev_SetDefaultReadCommunity("tamrok");
+    }
+    void TearDown() override
+    {
+        Dev_SetSnmpTimeouts(0, 0);
+        Dev_SetSnmpAgentPort(0);
+        SandboxTest::TearDown();
+    }
+    SilentDevice device_;
+};
+
+// Every query of an acquisition against a device that never answers: the first request is sent
+// with its retries (the access check once more, the queries three times more), then the query
+// stops and fails with the no-answer error; the items it did not read are cleared.
+TEST_F(SilentDeviceTest, EachQueryStopsAtItsFirstUnansweredRequest)
+{
+    std::vector<OptionRequestItem> options(11);
+    const char* features[] = {"OpMachine", "OpMemory",  "OpMemoryCard1", "OpHDD",      "OpInTray2", "OpInTray3",
+                              "OpInTray4", "OpInTray5", "OpDuplex",      "OpOutTray1", "OpOutTray2"};
+    for (size_t i = 0; i < options.size(); ++i) {
+        std::strcpy(options[i].feature, features[i]);
+        std::memset(options[i].value, 'x', sizeof options[i].value);
+    }
+    std::vector<ConsumableItem> supplies(12);
+    for (size_t i = 0; i < supplies.size(); ++i) {
+        std::snprintf(supplies[i].name, sizeof supplies[i].name, "Consumable%zu", i + 1);
+        supplies[i].kind = supplies[i].value = 77;
+    }
+    const struct {
+        const char* query;
+        std::function<bool()> run;  // true: the query answered success
+        int requests;
+    } cases[] = {
+        {"access check", [] { return MIB_IsAccessOK("127.0.0.1") != FALSE; }, 2},
+        {"options", [&] { return MIB_OptionRequest("127.0.0.1", 11, options.data()) != FALSE; }, 4},
+        {"supplies", [&] { return MIB_MrkSupRequest("127.0.0.1", 12, supplies.data()) != FALSE; }, 4},
+        {"overlay forms", [] { return MIB_OverlayRequest("127.0.0.1", 0) != nullptr; }, 4},
+        {"colour profiles", [] { return MIB_ProfileRequest("127.0.0.1") != nullptr; }, 4},
+    };
+    int total = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        device_.TakeRequests();
+        SetLastError(0);
+        EXPECT_FALSE(c.run());
+        EXPECT_EQ(GetLastError(), kSnmpNoAnswer);
+        const int requests = device_.TakeRequests();
+        EXPECT_EQ(requests, c.requests);
+        total += requests;
+    }
+    EXPECT_EQ(total, 18) << "the whole acquisition waits out 18 time-outs, not 70";
+    for (const OptionRequestItem& item : options) EXPECT_EQ(std::string(item.value, 32), std::string(32, '\0'));
+    for (const ConsumableItem& item : supplies) {
+        EXPECT_EQ(item.kind, 0) << item.name;
+        EXPECT_EQ(item.value, 0) << item.name;
+    }
 }
 
 }  // namespace

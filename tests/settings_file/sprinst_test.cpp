@@ -9,6 +9,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "devmode/user_registry.h"
@@ -127,6 +128,24 @@ protected:
         EXPECT_NE(at, std::string::npos) << from;
         if (at != std::string::npos) text.replace(at, from.size(), to);
         return text;
+    }
+    // `count` lines "k<n>xxx...=1" whose key names are `length` characters long.
+    static std::string ManyKeys(int count, size_t length)
+    {
+        std::string lines;
+        for (int i = 0; i < count; ++i) {
+            std::string key = "k" + std::to_string(i);
+            key.resize(length, 'x');
+            lines += key + "=1\r\n";
+        }
+        return lines;
+    }
+    // `count` lines "k<n>=" without a value.
+    static std::string EmptyKeys(int count)
+    {
+        std::string lines;
+        for (int i = 0; i < count; ++i) lines += "k" + std::to_string(i) + "=\r\n";
+        return lines;
     }
     HMODULE library_ = nullptr;
 };
@@ -275,6 +294,78 @@ TEST_F(SprinstTest, FixSettingKeepsFourPairsAndAppliesTheColour)
     EXPECT_EQ(Settings().nColorMode, 1);
 }
 
+// Each listed key takes the value a read of that key gives: the first of its lines, names compared
+// ignoring case, one pair of quotes taken off; keys without a value are passed over, an empty key
+// name ends the list, and only the file's first "FixSetting" section is read.
+TEST_F(SprinstTest, FixSettingTakesEachListedKeysValueAsAReadOfItGives)
+{
+    using Pair = std::pair<std::string, std::string>;
+    const struct {
+        const char* what;
+        std::string lines;
+        std::vector<Pair> pairs;
+        int colorMode;  // -1: as it was
+    } cases[] = {
+        {"a repeated key gives its first line's value each time",
+         "Staple=StapleON\r\nHolePunch=Off\r\nstaple=StapleOFF\r\n",
+         {{"Staple", "StapleON"}, {"HolePunch", "Off"}, {"staple", "StapleON"}},
+         -1},
+        {"the colour in any letter case",
+         "SELECTCOLOR=FullColor\r\n",
+         {{"SELECTCOLOR", "FullColor"}, {"SelectColor_RB", "FullColor"}},
+         0},
+        {"a repeated colour key applies the first value",
+         "SelectColor=Grayscale\r\nSELECTCOLOR=FullColor\r\n",
+         {{"SelectColor", "Grayscale"},
+          {"SelectColor_RB", "Grayscale"},
+          {"SELECTCOLOR", "Grayscale"},
+          {"SelectColor_RB", "Grayscale"}},
+         1},
+        {"quotes around a value are taken off",
+         "Staple=\"StapleOFF\"\r\nHolePunch='Off'\r\n",
+         {{"Staple", "StapleOFF"}, {"HolePunch", "Off"}},
+         -1},
+        {"keys without a value are passed over",
+         "Lonely\r\nEmpty=\r\nQuoted=\"\"\r\nStaple=StapleOFF\r\n",
+         {{"Staple", "StapleOFF"}},
+         -1},
+        {"an empty key name ends the list", "Staple=A\r\n=x\r\nHolePunch=B\r\n", {{"Staple", "A"}}, -1},
+        {"5,000 keys without a value before the colour",
+         EmptyKeys(5000) + "SelectColor=Grayscale\r\n",
+         {{"SelectColor", "Grayscale"}, {"SelectColor_RB", "Grayscale"}},
+         1},
+        {"four pairs at most",
+         "a=1\r\nb=2\r\nc=3\r\nd=4\r\ne=5\r\n",
+         {{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}},
+         -1},
+        {"nothing to store", "Empty=\r\n", {}, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::u16string name = u"DD-FixSetting";
+        DeletePrinterDataW(Open(PRINTER_ALL_ACCESS), name.data());
+        WriteHost("fix.ini", "[FixSetting]\r\n" + c.lines + "[Other]\r\nStaple=Other\r\n[FixSetting]\r\nDuplex=On\r\n");
+        const BYTE colorModeBefore = Settings().nColorMode;
+        ASSERT_EQ(Bind("SPRINST_FixSetting")("Office Printer", "C:\\fix.ini"), 0);
+        const std::vector<BYTE> stored = Value(u"DD-FixSetting");
+        EXPECT_EQ(Settings().nColorMode, c.colorMode < 0 ? colorModeBefore : c.colorMode);
+        if (c.pairs.empty()) {
+            EXPECT_TRUE(stored.empty());
+            continue;
+        }
+        ASSERT_EQ(stored.size(), 260u);
+        LONG count = 0;
+        std::memcpy(&count, stored.data(), 4);
+        std::vector<Pair> pairs;
+        for (LONG i = 0; i < count && i < 4; ++i) {
+            const char* entry = reinterpret_cast<const char*>(stored.data() + 4 + 64 * i);
+            pairs.emplace_back(std::string(entry, strnlen(entry, 32)),
+                               std::string(entry + 32, strnlen(entry + 32, 32)));
+        }
+        EXPECT_EQ(pairs, c.pairs);
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -334,6 +425,9 @@ TEST_F(SprinstTest, PersonalInformationStoresEveryValidValueAndReportsABrokenOne
         {"box name above 30 characters",
          "[PersonalInfo]\r\nZQUserName=Bob\r\nBoxFileName=" + std::string(31, 'x') + "\r\n", 14, 1, u"Bob", 3,
          u"Report"},
+        {"public user after 2,000 other keys of 100 characters",
+         "[PersonalInfo]\r\n" + ManyKeys(2000, 100) + "ZQUserName=Public\r\nServerSetting=4\r\nBoxFileName=Daily\r\n",
+         0, 0, u"", 4, u"Daily"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

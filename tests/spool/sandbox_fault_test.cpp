@@ -629,6 +629,13 @@ TEST_F(SandboxFaultTest, DamagedDatabasesAreSetAsideWithAMessage)
              fs::resize_file(root / "state/state.db-wal", 32 + uint64_t(frames - 1) * (24 + page));
          },
          "write-ahead log is cut short"},
+        {"emptied file",
+         [](SandboxFaultTest&, const fs::path& root) {
+             fs::resize_file(root / "state/state.db", 0);
+             fs::remove(root / "state/state.db-wal");
+             fs::remove(root / "state/state.db-shm");
+         },
+         "the file is empty"},
     };
     int index = 0;
     for (const Case& c : cases) {
@@ -654,6 +661,125 @@ TEST_F(SandboxFaultTest, DamagedDatabasesAreSetAsideWithAMessage)
         sqlite3_finalize(check);
         sqlite3_close(db);
         EXPECT_EQ(JobStatuses(root).size(), 1u);
+    }
+}
+
+// A read-only sandbox and a full disk: the command fails, naming the cause and the step that met
+// it, and writes no job.
+TEST_F(SandboxFaultTest, ReadOnlyOrFullSandboxIsNamedWithTheStepThatMetIt)
+{
+    struct Case {
+        const char* what;
+        bool installed;
+        bool readOnly;
+        std::optional<rlim_t> fileSize;
+        std::vector<std::string> expected;  // lines of the message; "<root>" stands for the sandbox's folder
+    } cases[] = {
+        {"read-only, printer installed",
+         true,
+         true,
+         std::nullopt,
+         {"StartDocW: the document was not started: the sandbox <root> is read-only (error 19)"}},
+        {"full disk, printer installed",
+         true,
+         false,
+         4096,
+         {"the sandbox's state database <root>/state/state.db cannot be opened (the disk is full)",
+          "the disk is full (error 112)"}},
+        {"full disk, no printer yet",
+         false,
+         false,
+         4096,
+         {"the sandbox's state database <root>/state/state.db cannot be opened (the disk is full)",
+          "cannot install the printer: the disk is full (error 112)"}},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path root = fs::path(sandbox_) / ("faulty-" + std::to_string(index++));
+        if (c.installed) Install(root);
+        fs::create_directories(root);
+        RunLimits limits;
+        limits.fileSize = c.fileSize;
+        if (c.readOnly) {
+            limits.unprivileged = true;
+            fs::permissions(sandbox_, fs::perms::all);
+            for (const auto& entry : fs::recursive_directory_iterator(root))
+                fs::permissions(entry.path(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                                fs::perm_options::remove);
+            fs::permissions(root, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                            fs::perm_options::remove);
+        }
+        const fs::path output = fs::path(sandbox_) / "faulty.prn";
+        const Outcome outcome = Run(root, {"--output", output.string()}, limits);
+        EXPECT_EQ(outcome.status, 1) << outcome.text;
+        for (std::string expected : c.expected) {
+            if (const size_t at = expected.find("<root>"); at != std::string::npos)
+                expected.replace(at, 6, root.string());
+            EXPECT_NE(outcome.text.find(expected), std::string::npos) << outcome.text;
+        }
+        EXPECT_EQ(outcome.text.find("error 1013"), std::string::npos) << outcome.text;
+        EXPECT_FALSE(fs::exists(output));
+    }
+}
+
+// A print killed while it spools leaves its job listed as spooling; the next reading of the job
+// list finds its writer gone and marks it failed. A job whose writer still lives (here stopped)
+// stays spooling, and prints when it goes on.
+TEST_F(SandboxFaultTest, JobOfAKilledPrintIsMarkedFailedWhenTheJobListIsRead)
+{
+    const fs::path root = fs::path(sandbox_) / "killed";
+    Install(root);
+    const auto spoolingJob = [&]() -> int64_t {
+        for (const auto& [id, status] : JobStatuses(root))
+            if (status & JOB_STATUS_SPOOLING) return id;
+        return 0;
+    };
+    // The job list as an application reads it, from this process.
+    const auto readJobList = [&] {
+        ASSERT_TRUE(platform::SetSandboxRoot(root.string()));
+        std::u16string name = u"norvik 8840";
+        HANDLE printer = nullptr;
+        ASSERT_TRUE(OpenPrinterW(name.data(), &printer, nullptr)) << GetLastError();
+        DWORD needed = 0, returned = 0;
+        EnumJobsW(printer, 0, 100, 1, nullptr, 0, &needed, &returned);
+        std::vector<BYTE> jobs(needed + 1);
+        EXPECT_TRUE(EnumJobsW(printer, 0, 100, 1, jobs.data(), needed, &needed, &returned)) << GetLastError();
+        ClosePrinter(printer);
+        ASSERT_TRUE(platform::SetSandboxRoot(sandbox_));
+    };
+    const fs::path output = fs::path(sandbox_) / "background.prn";
+    const auto startPrint = [&] {
+        fs::remove(output);
+        const pid_t pid = StartPrint(root);
+        std::error_code error;
+        for (int i = 0; i < 20000 && !(fs::exists(output, error) && fs::file_size(output, error) > 0); ++i) usleep(500);
+        return pid;
+    };
+    const struct {
+        const char* what;
+        int signal;  // what the writer gets while the list is read
+        bool failed;
+    } cases[] = {{"stopped writer", SIGSTOP, false}, {"killed writer", SIGKILL, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const pid_t pid = startPrint();
+        ASSERT_GT(pid, 0);
+        kill(pid, c.signal);
+        if (c.signal == SIGKILL) waitpid(pid, nullptr, 0);
+        const int64_t job = spoolingJob();
+        ASSERT_NE(job, 0) << "the job is listed as spooling";
+        readJobList();
+        const int64_t status = JobStatuses(root)[job];
+        EXPECT_EQ((status & JOB_STATUS_ERROR) != 0, c.failed) << status;
+        EXPECT_EQ((status & JOB_STATUS_SPOOLING) != 0, !c.failed) << status;
+        if (c.signal == SIGSTOP) {
+            kill(pid, SIGCONT);
+            int raw = 0;
+            waitpid(pid, &raw, 0);
+            EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
+            EXPECT_NE(JobStatuses(root)[job] & JOB_STATUS_PRINTED, 0);
+        }
     }
 }
 

@@ -492,6 +492,7 @@ TEST(HostOfUrl, TakesTheBareHost)
         {u"https://[2001:db8::7]/", u"2001:db8::7"},
         {u"http://printer.example/", u"printer.example"},
         {u"http://:80/", u""},
+        {u"http://alice:s3cret@192.0.2.31:5357/device", u"192.0.2.31"},  // the user part left out
     };
     for (const auto& c : cases) EXPECT_EQ(Prn_HostOfUrl(c.url), c.host);
     EXPECT_EQ(Prn_HostOfUrl(u"http://" + std::u16string(300, u'h')).size(), 259u);

@@ -47,12 +47,12 @@ struct DcReport {
     DWORD jobId = 0;
 };
 
-// The last error as the command reports it; a full disk is named, as it is the user's to mend.
+// The last error as the command reports it; a full disk or a read-only sandbox is named, as it
+// is the user's to mend.
 std::string LastErrorText()
 {
     const DWORD error = GetLastError();
-    if (error == ERROR_DISK_FULL) return ": the disk is full (error " + std::to_string(error) + ")";
-    return " (error " + std::to_string(error) + ")";
+    return ErrorText(error);
 }
 
 // Prints through a printer device context as an application does: CreateDCW on the printer with

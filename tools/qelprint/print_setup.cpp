@@ -84,6 +84,16 @@ const ModelVariant* FindModel(std::string_view name)
     return nullptr;
 }
 
+std::string ErrorText(DWORD error)
+{
+    const std::string code = "(error " + std::to_string(error) + ")";
+    switch (error) {
+    case ERROR_WRITE_PROTECT: return ": the sandbox " + platform::SandboxRoot() + " is read-only " + code;
+    case ERROR_DISK_FULL: return ": the disk is full " + code;
+    default: return " " + code;
+    }
+}
+
 std::u16string PrinterName(const ModelVariant& model) { return u"norvik " + wstr::FromAscii(model.name); }
 
 bool LoadModelData(std::string& error)
@@ -399,7 +409,7 @@ bool EnsurePrinter(const JobOptions& options, const std::string& driverHostDirec
             // does; the printer keeps its settings.
             DWORD code = 0;
             if (!platform::UpdatePrinterDriver(install, &code)) {
-                error = "cannot update the printer driver (error " + std::to_string(code) + ")";
+                error = "cannot update the printer driver" + ErrorText(code);
                 return false;
             }
             std::fprintf(stderr, "qelprint: printer driver updated from %s to %s\n", installed.c_str(),
@@ -418,7 +428,7 @@ bool EnsurePrinter(const JobOptions& options, const std::string& driverHostDirec
     // Another command may have installed it meanwhile: then it is there, whole.
     if (!platform::InstallPrinter(install, &code)) {
         if (code == ERROR_PRINTER_ALREADY_EXISTS) return true;
-        error = "cannot install the printer (error " + std::to_string(code) + ")";
+        error = "cannot install the printer" + ErrorText(code);
         return false;
     }
     if (installed) *installed = true;

@@ -52,6 +52,10 @@ struct JobOptions {
 // The driver's name as the spooler knows it.
 extern const char16_t kDriverName[];
 
+// A Windows error as the command reports it after the step that met it: ": <cause> (error N)"
+// for a cause the user can mend (a read-only sandbox, a full disk), else " (error N)".
+std::string ErrorText(DWORD error);
+
 // The name of the sandbox printer of a model: "norvik 8840" ...
 std::u16string PrinterName(const ModelVariant& model);
 

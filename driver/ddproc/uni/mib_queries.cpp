@@ -161,11 +161,18 @@ public:
     MibSession(const MibSession&) = delete;
     MibSession& operator=(const MibSession&) = delete;
     bool Open() const { return handle_ != nullptr; }
+    // The device left a request unanswered through all its sends: it is not asked again in this
+    // session, and every later GET fails at once with the same error.
+    bool Silent() const { return silent_; }
 
     // One GET of `oid` + `suffix`; false when the text does not convert or the exchange fails.
     bool Get(const std::string& oid, const std::string& suffix, GetAnswer& answer)
     {
         answer = GetAnswer{};
+        if (silent_) {
+            SetLastError(kSnmpNoAnswer);
+            return false;
+        }
         const std::string text = oid + suffix;
         if (text.size() > 255) return false;
         SnmpVarBindList list{};
@@ -193,6 +200,7 @@ public:
         }
         const DWORD error = GetLastError();
         t_.varBindListFree(&list);
+        if (!done && error == kSnmpNoAnswer) silent_ = true;
         SetLastError(error);
         return done;
     }
@@ -218,6 +226,7 @@ private:
     const SnmpFunctionTable& t_;
     char community_[kReadCommunityChars + 1] = {};
     SnmpSessionHandle handle_ = nullptr;
+    bool silent_ = false;
 };
 
 bool SameArcs(const std::vector<UINT>& arcs, const char* operand)
@@ -313,6 +322,9 @@ List* Allocate(size_t header, size_t records)
 // Time-outs and retries of the sessions: the access check answers quickly, the queries wait longer.
 constexpr int kAccessTimeoutMs = 1000, kAccessRetries = 1;
 constexpr int kQueryTimeoutMs = 2000, kQueryRetries = 3;
+int g_accessTimeoutMs = kAccessTimeoutMs, g_queryTimeoutMs = kQueryTimeoutMs;
+int AccessTimeoutMs() { return g_accessTimeoutMs; }
+int QueryTimeoutMs() { return g_queryTimeoutMs; }
 
 // The start of every query: the SNMP layer ready and the arguments given (else the last error
 // says they are not).
@@ -324,6 +336,12 @@ bool QueryArgumentsReady(bool given)
 }
 
 }  // namespace
+
+void Dev_SetSnmpTimeouts(int accessMs, int queryMs)
+{
+    g_accessTimeoutMs = accessMs > 0 ? accessMs : kAccessTimeoutMs;
+    g_queryTimeoutMs = queryMs > 0 ? queryMs : kQueryTimeoutMs;
+}
 
 void Dev_SetDefaultReadCommunity(const char* community)
 {
@@ -362,7 +380,7 @@ void Dev_ReadCommunity(char (&out)[kReadCommunityChars + 1])
 DLLEXPORT BOOL MIB_IsAccessOK(LPCSTR host)
 {
     if (!QueryArgumentsReady(host && *host)) return FALSE;
-    MibSession session(host, kAccessTimeoutMs, kAccessRetries);
+    MibSession session(host, AccessTimeoutMs(), kAccessRetries);
     if (!session.Open()) return FALSE;
     GetAnswer answer;
     return session.Get(kSysObjectId0, "", answer) ? TRUE : FALSE;
@@ -371,16 +389,19 @@ DLLEXPORT BOOL MIB_IsAccessOK(LPCSTR host)
 DLLEXPORT BOOL MIB_OptionRequest(LPCSTR host, int count, OptionRequestItem* items)
 {
     if (!QueryArgumentsReady(host && items)) return FALSE;
-    MibSession session(host, kQueryTimeoutMs, kQueryRetries);
+    MibSession session(host, QueryTimeoutMs(), kQueryRetries);
     if (!session.Open()) return FALSE;
+    for (int i = 0; i < count; ++i) std::memset(items[i].value, 0, sizeof items[i].value);
     for (int i = 0; i < count; ++i) {
         OptionRequestItem& item = items[i];
-        std::memset(item.value, 0, sizeof item.value);
         for (const OptionRequestRow& row : kRows) {
             if (!SameIgnoringCase(item.feature, sizeof item.feature, row.feature)) continue;
             CopyText(item.value, MatchOption(session, row));
             break;
         }
+        // A device that did not answer is not asked for the other items: they stay cleared, and
+        // the query fails with the no-answer error.
+        if (session.Silent()) return FALSE;
     }
     return TRUE;
 }
@@ -388,7 +409,7 @@ DLLEXPORT BOOL MIB_OptionRequest(LPCSTR host, int count, OptionRequestItem* item
 DLLEXPORT BOOL MIB_MrkSupRequest(LPCSTR host, int count, ConsumableItem* items)
 {
     if (!QueryArgumentsReady(host && items)) return FALSE;
-    MibSession session(host, kQueryTimeoutMs, kQueryRetries);
+    MibSession session(host, QueryTimeoutMs(), kQueryRetries);
     if (!session.Open()) return FALSE;
     for (int i = 0; i < count; ++i) {
         ConsumableItem& item = items[i];
@@ -408,6 +429,16 @@ DLLEXPORT BOOL MIB_MrkSupRequest(LPCSTR host, int count, ConsumableItem* items)
             item.value = 0;
             item.colour = 0;
         }
+        // A device that did not answer is not asked for the other supplies: they stay cleared,
+        // and the query fails with the no-answer error.
+        if (session.Silent()) {
+            for (int rest = i + 1; rest < count; ++rest) {
+                items[rest].kind = 0;
+                items[rest].value = 0;
+                items[rest].colour = 0;
+            }
+            return FALSE;
+        }
     }
     return TRUE;
 }
@@ -415,7 +446,7 @@ DLLEXPORT BOOL MIB_MrkSupRequest(LPCSTR host, int count, ConsumableItem* items)
 DLLEXPORT MibOverlayList* MIB_OverlayRequest(LPCSTR host, int set)
 {
     if (!QueryArgumentsReady(host != nullptr)) return nullptr;
-    MibSession session(host, kQueryTimeoutMs, kQueryRetries);
+    MibSession session(host, QueryTimeoutMs(), kQueryRetries);
     if (!session.Open()) return nullptr;
     if (set != 0 && set != 1) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -452,7 +483,7 @@ DLLEXPORT MibOverlayList* MIB_OverlayRequest(LPCSTR host, int set)
 DLLEXPORT MibProfileList* MIB_ProfileRequest(LPCSTR host)
 {
     if (!QueryArgumentsReady(host != nullptr)) return nullptr;
-    MibSession session(host, kQueryTimeoutMs, kQueryRetries);
+    MibSession session(host, QueryTimeoutMs(), kQueryRetries);
     if (!session.Open()) return nullptr;
     static const std::vector<LONG> kClassFilters[3] = {{1, 2, 4}, {3, 4}, {3}};
     const std::string column = kProfileColumn;

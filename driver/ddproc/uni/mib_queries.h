@@ -71,6 +71,9 @@ struct MibProfileList {
 };
 
 constexpr size_t kReadCommunityChars = 31;
+// Sets the time-outs of the access check's and the queries' sessions in milliseconds (0: the
+// designed 1,000 and 2,000); tests wait less for a device that does not answer.
+void Dev_SetSnmpTimeouts(int accessMs, int queryMs);
 // Sets the read community's default (from the description data; "tamrok" until then).
 void Dev_SetDefaultReadCommunity(const char* community);
 // The read community: the machine-wide value "SnmpReadCommunity" of the driver's key

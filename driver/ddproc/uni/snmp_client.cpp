@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr DWORD kNoAnswer = 4102;
 constexpr DWORD kSendOrReceiveFailed = static_cast<DWORD>(-1);
 constexpr size_t kCommunityChars = 255;
 
@@ -157,7 +156,7 @@ int Dev_SnmpRequest(SnmpSessionHandle handle, BYTE pduType, SnmpVarBindList* lis
         }
     }
     Dev_TlvFree(&message);
-    SetLastError(kNoAnswer);
+    SetLastError(kSnmpNoAnswer);
     return 0;
 }
 

@@ -46,6 +46,8 @@ void* Dev_SnmpMemAlloc(UINT bytes);
 
 // ---- BER elements ----
 constexpr UINT kSnmpMaxDatagram = 4096;
+// The last error of a request that no answer came for through all its sends.
+constexpr DWORD kSnmpNoAnswer = 4102;
 constexpr UINT kSnmpMaxOidArcs = 128;     // of an OID text
 constexpr UINT kSnmpAnswerOidArcs = 32;   // of an object identifier in an answer
 constexpr UINT kSnmpMaxOidContent = 128;  // bytes of an encoded object identifier

@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "auth/auth_settings.h"
@@ -244,6 +246,78 @@ struct PrinterDataSnapshot {
             else DeletePrinterDataW(printer, name.data());
         }
     }
+};
+
+// The size of a profile file in bytes (0 when it cannot be had). A list read from it holds no
+// more characters than the file has bytes, with one terminator for each line end and one more.
+DWORD ProfileBytes(LPCWSTR file)
+{
+    HANDLE handle = CreateFileW(file, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return 0;
+    DWORD high = 0;
+    const DWORD low = GetFileSize(handle, &high);
+    CloseHandle(handle);
+    constexpr DWORD kLargest = 64u << 20;  // larger files are read with a growing buffer
+    return high || low == INVALID_FILE_SIZE || low > kLargest ? 0 : low;
+}
+
+// A list of terminated texts a profile read gives (`read` fills a buffer of the given size and
+// answers the characters it wrote), read whole: the buffer starts at the size the file allows
+// (`bytes`, when known) and doubles until the list fits, so a long list is read once or a few
+// times rather than once for every few hundred characters.
+template <typename Read>
+std::vector<WCHAR> WholeList(Read&& read, DWORD bytes = 0)
+{
+    std::vector<WCHAR> list(std::max<size_t>(260, size_t{bytes} + 4));
+    for (;;) {
+        const DWORD got = read(list.data(), static_cast<DWORD>(list.size()));
+        if (got + 2 < list.size()) return list;
+        list.assign(list.size() * 2, 0);
+    }
+}
+
+// The key names a profile section lists, as one list of terminated names.
+std::vector<WCHAR> SectionKeys(LPCWSTR section, LPCWSTR file)
+{
+    return WholeList(
+        [&](WCHAR* buffer, DWORD size) { return GetPrivateProfileStringW(section, nullptr, u"", buffer, size, file); },
+        ProfileBytes(file));
+}
+
+// The values of a profile section, read once and indexed by key name: a key finds the value a
+// read of that key gives (the first of its lines, names compared ignoring ASCII case, one pair of
+// enclosing quotes taken off), without walking the section again for every key.
+class SectionValues {
+public:
+    SectionValues(LPCWSTR section, LPCWSTR file)
+    {
+        // The values are views into the lines, which stay in place from here on.
+        lines_ =
+            WholeList([&](WCHAR* buffer, DWORD size) { return GetPrivateProfileSectionW(section, buffer, size, file); },
+                      ProfileBytes(file));
+        for (const WCHAR* line = lines_.data(); *line; line += wstr::Length(line) + 1) {
+            const std::u16string_view text = wstr::View(line);
+            const size_t equals = text.find(u'=');
+            std::u16string_view value =
+                equals == std::u16string_view::npos ? std::u16string_view() : text.substr(equals + 1);
+            if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
+                value = value.substr(1, value.size() - 2);
+            values_.try_emplace(wstr::UpperAscii(text.substr(0, equals)), value);
+        }
+    }
+    SectionValues(const SectionValues&) = delete;
+    SectionValues& operator=(const SectionValues&) = delete;
+    // The key's value; empty when the section has no such key.
+    std::u16string_view Find(std::u16string_view key) const
+    {
+        const auto found = values_.find(wstr::UpperAscii(key));
+        return found == values_.end() ? std::u16string_view() : found->second;
+    }
+
+private:
+    std::vector<WCHAR> lines_;
+    std::unordered_map<std::u16string, std::u16string_view> values_;
 };
 
 bool SameIgnoringCase(std::u16string_view a, std::u16string_view b)
@@ -523,13 +597,8 @@ int SPRINST_FixSetting(LPCSTR printerName, LPCSTR path)
     if (!session.Open(PRINTER_ALL_ACCESS)) return kSprinstNoPrinter;
     if (const int start = session.Start()) return start;
     auto fixed = std::make_unique<FixSettingList>();
-    std::vector<WCHAR> keys(260);
-    for (;;) {
-        const DWORD got = GetPrivateProfileStringW(u"FixSetting", nullptr, u"", keys.data(),
-                                                   static_cast<DWORD>(keys.size()), file.c_str());
-        if (got + 2 < keys.size()) break;
-        keys.assign(keys.size() + 260, 0);
-    }
+    const std::vector<WCHAR> keys = SectionKeys(u"FixSetting", file.c_str());
+    const SectionValues values(u"FixSetting", file.c_str());
     auto store = [&](const std::u16string& key, const WCHAR* value) {
         if (fixed->count >= kFixSettingEntries) return;
         FixSettingEntry& entry = fixed->entry[fixed->count++];
@@ -538,11 +607,11 @@ int SPRINST_FixSetting(LPCSTR printerName, LPCSTR path)
         entry.key[31] = entry.value[31] = 0;
     };
     for (const WCHAR* key = keys.data(); *key && fixed->count < kFixSettingEntries; key += wstr::Length(key) + 1) {
-        WCHAR value[259] = {};
-        GetPrivateProfileStringW(u"FixSetting", key, u"", value, 259, file.c_str());
-        if (!value[0]) continue;
-        store(std::u16string(wstr::View(key)), value);
-        if (SameIgnoringCase(wstr::View(key), u"SelectColor")) store(u"SelectColor_RB", value);
+        // The value as a read of the key gives it: at most 258 characters.
+        const std::u16string value(values.Find(wstr::View(key)).substr(0, 258));
+        if (value.empty()) continue;
+        store(std::u16string(wstr::View(key)), value.c_str());
+        if (SameIgnoringCase(wstr::View(key), u"SelectColor")) store(u"SelectColor_RB", value.c_str());
     }
     if (fixed->count == 0) return kSprinstOk;
     for (LONG i = 0; i < fixed->count; ++i) {
@@ -589,18 +658,6 @@ enum PersonalKey {
 constexpr const char16_t* kPersonalKeyNames[kPersonalKeys] = {
     u"ZQUserName",  u"ZQUserKey",           u"ZQSectionName", u"ZQSectionKey", u"ServerSetting", u"TreeDomainName",
     u"ExpenseCode", u"ExpenseCodePassword", u"SecurePrintId", u"SecPassword",  u"BoxFileName",   u"BoxNum"};
-
-// The key names a profile section lists, as one list of terminated names.
-std::vector<WCHAR> SectionKeys(LPCWSTR section, LPCWSTR file)
-{
-    std::vector<WCHAR> keys(260);
-    for (;;) {
-        const DWORD got =
-            GetPrivateProfileStringW(section, nullptr, u"", keys.data(), static_cast<DWORD>(keys.size()), file);
-        if (got + 2 < keys.size()) return keys;
-        keys.assign(keys.size() + 260, 0);
-    }
-}
 
 // A password in code page 1252, in its stored form: the length (0 when it cannot be stored).
 SHORT StorePassword(HANDLE printer, std::u16string_view text, BYTE* field, size_t capacity)
