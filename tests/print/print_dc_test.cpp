@@ -12,8 +12,11 @@
 #include <set>
 
 #include "devmode/doc_defaults.h"
+#include "devmode/user_registry.h"
 #include "render_fixture.h"
 #include "print_settings.h"
+#include "print_setup.h"
+#include "win/advapi32.h"
 #include "win/gdi32.h"
 #include "win/wstr.h"
 
@@ -259,6 +262,33 @@ TEST_F(PrinterDcTest, DocumentEventsPutTheJobIdentifierAndDateInTheHeader)
     const std::string identifier = stream.pjlHeader.substr(at + 13, 26);
     // Month, day, hour, minute, second and milliseconds of the UTC time, in hex.
     EXPECT_EQ(identifier.substr(12), "03050A141E0190");
+}
+
+// The user's stored output settings reach the renderer when the document starts: a secure-print
+// ID the user stored (and secure print as the stored output method) is held in the job header,
+// although the application's settings ask for plain printing.
+TEST_F(PrinterDcTest, StoredUserSettingsReachTheJobHeaderAtTheDocumentStart)
+{
+    Install(Options());
+    const std::u16string base = u"Software\\" + std::u16string(Mdl_VendorWord()) + u"\\" +
+                                std::u16string(qelprint::kDriverName) + u"\\" + printerName_ + u"\\";
+    auto store = [&](const char16_t* subkey, const char16_t* name, DWORD type, const void* data, DWORD size) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, (base + subkey).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                  &key, nullptr),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), size), ERROR_SUCCESS);
+        RegCloseKey(key);
+    };
+    const char16_t id[] = u"4711";
+    store(u"SecurePrint", u"ID", REG_SZ, id, sizeof id);
+    const BYTE securePrint = 3;
+    store(u"OutputMethod", u"OutputMethodValue", REG_BINARY, &securePrint, 1);
+
+    const pclxl::Stream stream = pclxl::Decode(Print(Options(), 1));
+    ASSERT_TRUE(stream.ok());
+    for (const char* line : {"@PJL SET HOLD=STORE\r\n@PJL SET HOLDTYPE=PRIVATE\r\n", "@PJL SET HOLDKEY=\"4711\"\r\n"})
+        EXPECT_NE(stream.pjlHeader.find(line), std::string::npos) << line << "\n" << stream.pjlHeader;
 }
 
 TEST_F(PrinterDcTest, EveryPageGetsTheWatermarkUnlessFirstPageOnly)

@@ -24,9 +24,11 @@
 #include "key_store.h"
 #include "model.h"
 #include "password.h"
+#include "proc/proc_messages.h"
 #include "proc_fixture.h"
 #include "sheet_context.h"
 #include "win/platform_control.h"
+#include "win/ui_control.h"
 #include "win/wstr.h"
 
 namespace proc_test {
@@ -184,6 +186,66 @@ TEST_F(ConnectionTest, RecordedUserTriesThePublicLoginFirstThenSendsUtf8Credenti
         "DVCXLogin record kind=0 user=\"anna\" password=\"p\xC3\xA4ss\" department=\"sales\" departmentPassword=\"\" "
         "server=3 empty=\"\"");
     EXPECT_EQ(shown, 0);
+}
+
+// A login through the middle server answers with the user's saved answers; without them there
+// is nothing to log in with: no login is sent, message 441 is shown under caption 8 with the
+// information icon, and no connection comes back.
+TEST_F(ConnectionTest, LoginWithSavedAnswersFailsWithMessage441WhenNoneAreSaved)
+{
+    InstallWith("qelmar_o_all");
+    // The device would take the recorded user's own credentials, and any answers.
+    Scenario("[*]\naccounts = anna:p\xC3\xA4ss\nanswers_ok = 1\n");
+    OEMDEV dev = RecordedUser();
+    WCHAR caption[kMessageBoxChars] = {}, text[kMessageBoxChars] = {};
+    Ui_GetMessageStr(8, caption, kMessageBoxChars);
+    Ui_GetMessageStr(441, text, kMessageBoxChars);
+    ASSERT_NE(text[0], 0);
+
+    struct Case {
+        const char* what;
+        bool saved;         // "InterimUITmp" stored
+        bool connected;     // a connection comes back
+        const char* login;  // the start of the one login line sent, or null for none
+    };
+    const Case cases[] = {
+        {"no saved answers", false, false, nullptr},
+        {"saved answers", true, true, "DVCXLogin answers server=\"ms-2\""},
+    };
+    for (const Case& c : cases) {
+        if (c.saved) {
+            auto answers = std::make_unique<InterimUI>();
+            std::memset(answers.get(), 0, sizeof *answers);
+            std::strcpy(answers->serverName, "ms-2");
+            ASSERT_EQ(Auth_WriteInterimUITmp(printer_, answers.get()), 0) << c.what;
+        }
+        ClearLog();
+        platform::TakeMessageBoxes();
+        int shown = 0;
+        DvcxSession* session = DVCX_StartupAndConnect(nullptr, printer_, &dev, kAddress, 1, &shown);
+        EXPECT_EQ(session != nullptr, c.connected) << c.what;
+        DVCX_Cleanup(session);
+        std::vector<std::string> logins;
+        for (const std::string& line : Log())
+            if (line.rfind("DVCXLogin", 0) == 0) logins.push_back(line);
+        if (c.login) {
+            ASSERT_EQ(logins.size(), 1u) << c.what;
+            EXPECT_EQ(logins[0].rfind(c.login, 0), 0u) << c.what << ": " << logins[0];
+        } else {
+            EXPECT_TRUE(logins.empty()) << c.what << ": " << (logins.empty() ? "" : logins[0]);
+        }
+        const auto boxes = platform::TakeMessageBoxes();
+        EXPECT_EQ(shown, c.connected ? 0 : 1) << c.what;
+        if (c.connected) {
+            EXPECT_TRUE(boxes.empty()) << c.what;
+        } else {
+            ASSERT_EQ(boxes.size(), 1u) << c.what;
+            EXPECT_EQ(boxes[0].text, std::u16string(text)) << c.what;
+            EXPECT_EQ(boxes[0].caption, std::u16string(caption)) << c.what;
+            EXPECT_EQ(boxes[0].type & 0xF0u, static_cast<UINT>(MB_ICONINFORMATION)) << c.what;
+        }
+        EXPECT_EQ(Dvcx_ApiLibraryUseCount(), 0) << c.what;
+    }
 }
 
 TEST_F(ConnectionTest, HiddenLoginReturnsTheConnectionWithItsFailure)

@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "model/model_record.h"
+#include "model/model_items.h"
+#include "cst/cst_pass.h"
+#include "cst/cst_display.h"
 #include "page_fixture.h"
 #include "mytab/page_mytab.h"
 #include "proc/proc_texts.h"
@@ -171,7 +174,10 @@ TEST_F(MyTabTest, ChosenGroupsLandAtTheirDialogUnitRectangles)
         for (const Place& place : c.places) {
             HWND control = GetDlgItem(record->panel, place.id);
             ASSERT_NE(control, nullptr) << place.id;
-            EXPECT_EQ(Text(InPanel(record->panel, control)), Text(Units(record->panel, place.units))) << place.id;
+            // A stop icon no rule shows is hidden (no size); its place is the one the panel keeps.
+            RECT at = InPanel(record->panel, control);
+            if (Cst_FindStopIcon(place.id)) ASSERT_TRUE(Ui_MyTabControlPlace(record->panel, place.id, &at)) << place.id;
+            EXPECT_EQ(Text(at), Text(Units(record->panel, place.units))) << place.id;
         }
         Close();
     }
@@ -1118,6 +1124,48 @@ TEST_F(MyTabTest, TheTemplateWalkStaysInsideTheTemplate)
         EXPECT_EQ(linked, c.linked);
         EXPECT_EQ(clones->entries[0].placement, kPlacementHead | kPlacementRight);
     }
+}
+
+// A rule that locks a control My Tab copies: transparencies lock Staple. My Tab shows the copy's
+// stop icon, shown and enabled, where the panel placed it (left of the Staple check box, on its
+// line), and where the panel has scrolled it; the icon's record says it is shown.
+TEST_F(MyTabTest, ALockedCopiedControlShowsItsStopIconWhereThePanelPlacedIt)
+{
+    const OptionValueItem* ohp = Mdl_FindItemByKey(g_modelRecord->MediaTypeTable, "OHP");
+    ASSERT_NE(ohp, nullptr);
+    Sheet& sheet = NewSheet();
+    OEMDEV& oem = sheet.oem();
+    oem.nMediaType = static_cast<SHORT>(ohp->id);
+    oem.PTInfoAuto.nPaperType2 = static_cast<SHORT>(ohp->id);
+    Store(sheet, {1026, kSep, 0}, 0);  // the Staple group alone, no information panel
+    HWND page = OpenMyTab(sheet);
+    ASSERT_NE(page, nullptr);
+    MyTabRecord* record = Record(sheet);
+    ASSERT_NE(record, nullptr);
+    HWND icon = GetDlgItem(record->panel, 2197);
+    HWND staple = GetDlgItem(record->panel, 1026);
+    ASSERT_NE(icon, nullptr);
+    ASSERT_NE(staple, nullptr);
+    DoConstraints(0, record->panel, nullptr, 0, -1);
+    EXPECT_EQ(Cst_IsStopIconHidden(2197), 0);
+    EXPECT_TRUE(IsWindowEnabled(icon));
+    const RECT box = InPanel(record->panel, staple);
+    const RECT shown = InPanel(record->panel, icon);
+    EXPECT_GT(shown.right - shown.left, 0) << Text(shown);
+    EXPECT_GT(shown.bottom - shown.top, 0) << Text(shown);
+    EXPECT_LE(shown.right, box.left) << Text(shown) << " " << Text(box);
+    EXPECT_LT(shown.top, box.bottom) << Text(shown) << " " << Text(box);
+    EXPECT_GT(shown.bottom, box.top) << Text(shown) << " " << Text(box);
+
+    // Scrolled by 10 pixels (as if the panel's content were taller): the icon stays beside the
+    // check box.
+    record->scrollRange = 1000;
+    record->scrollPage = 100;
+    Ui_ScrollMyTabPanel(page, nullptr, record, 10);
+    DoConstraints(0, record->panel, nullptr, 0, -1);
+    const RECT scrolled = InPanel(record->panel, icon);
+    EXPECT_EQ(Text(scrolled), Text(RECT{shown.left, shown.top - 10, shown.right, shown.bottom - 10}));
+    Close();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -889,5 +890,266 @@ TEST_F(PerPageDialogTest, ConflictingEntriesShowTheWarningImageInTheirRow)
     };
     EXPECT_EQ(count(plain), 0) << "no warning: the row's background only";
     EXPECT_GT(count(conflicting), 20) << "the warning image";
+    CloseSheet(sheet);
+}
+
+namespace {
+
+// The drawing calls the dialog makes for owner-drawn control `id` into a bitmap of its size,
+// every call recorded (also into the dialog's own off-screen bitmaps).
+std::vector<std::string> DrawnCalls(HWND dialog, int id, RECT* size = nullptr)
+{
+    HWND control = GetDlgItem(dialog, id);
+    RECT item{};
+    GetClientRect(control, &item);
+    if (size) *size = item;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateBitmap(item.right, item.bottom, 1, 32, nullptr);
+    HGDIOBJ previous = SelectObject(dc, bitmap);
+    platform::gdi::RecordAllDrawing(true);
+    DRAWITEMSTRUCT draw{ODT_BUTTON, static_cast<UINT>(id), 0, ODA_DRAWENTIRE, 0, control, dc, item, 0};
+    SendMessageW(dialog, WM_DRAWITEM, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&draw));
+    std::vector<std::string> calls = platform::gdi::TakeRecordedDrawing();
+    platform::gdi::RecordAllDrawing(false);
+    SelectObject(dc, previous);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return calls;
+}
+
+// The first recorded call that starts with `head` and ends with `tail`; empty when none.
+std::string FindCall(const std::vector<std::string>& calls, const std::string& head, const std::string& tail = "")
+{
+    for (const std::string& call : calls)
+        if (call.rfind(head, 0) == 0 && call.size() >= tail.size() &&
+            call.compare(call.size() - tail.size(), tail.size(), tail) == 0)
+            return call;
+    return "";
+}
+
+// The texts drawn, each with its start: "x y text".
+std::vector<std::string> DrawnTexts(const std::vector<std::string>& calls)
+{
+    std::vector<std::string> texts;
+    for (const std::string& call : calls) {
+        if (call.rfind("ExtTextOutW ", 0) != 0) continue;
+        std::istringstream words(call.substr(12));
+        int x = 0, y = 0;
+        std::string options;
+        words >> x >> y >> options;
+        const size_t quote = call.find('"');
+        const size_t end = call.rfind('"');
+        if (quote == std::string::npos || end <= quote) continue;
+        texts.push_back(std::to_string(x) + " " + std::to_string(y) + " " + call.substr(quote + 1, end - quote - 1));
+    }
+    return texts;
+}
+
+// The texts of row `row` by column title.
+std::map<std::u16string, std::u16string> RowTexts(HWND dialog, int row)
+{
+    HWND view = GetDlgItem(dialog, kListView);
+    std::map<std::u16string, std::u16string> cells;
+    for (int column = 0;; ++column) {
+        WCHAR title[64] = {};
+        LVCOLUMNW info{};
+        info.mask = LVCF_TEXT;
+        info.pszText = title;
+        info.cchTextMax = 64;
+        if (!SendMessageW(view, LVM_GETCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&info))) break;
+        WCHAR text[128] = {};
+        LVITEMW item{};
+        item.iSubItem = column;
+        item.pszText = text;
+        item.cchTextMax = 128;
+        SendMessageW(view, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+        cells[title] = text;
+    }
+    return cells;
+}
+
+}  // namespace
+
+// The start and end rows show the document's own settings: its print sides, paper source,
+// stapling (the model's staple position, or the per-page "Off"), punching (the per-page "Off") and
+// no entry paper; the columns the document does not set stay empty.
+TEST_F(PerPageDialogTest, StartAndEndRowsShowTheDocumentsOwnSettings)
+{
+    struct Case {
+        const char* name;
+        BYTE duplex;
+        SHORT source;
+        BYTE staple, stapleMode, punch, punchNumber;
+        std::map<std::u16string, std::u16string> cells;  // by column title
+    } cases[] = {
+        // (The shipped 8840 has no puncher installed: the rules switch the document's punching off.)
+        {"two-sided from tray 2, two staples left",
+         2,
+         258,
+         1,
+         5,
+         1,
+         7,
+         {{u"Print Type", u"2-Sided"},
+          {u"Paper Source", u"Tray 2"},
+          {u"Staple", u"2 Staples (Left)"},
+          {u"Punch", u"Off"},
+          {u"Tab Paper", u""}}},
+        {"one-sided, automatic tray, neither stapled nor punched",
+         1,
+         7,
+         0,
+         5,
+         0,
+         7,
+         {{u"Print Type", u"1-Sided"},
+          {u"Paper Source", u"Auto"},
+          {u"Staple", u"Off"},
+          {u"Punch", u"Off"},
+          {u"Tab Paper", u""}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sheet& sheet = NewSheet({u"3"});
+        OEMDEV& oem = sheet.oem();
+        oem.nDuplex = c.duplex;
+        oem.nDefaultSource = c.source;
+        oem.bStaple = c.staple;
+        oem.nStapleMode = c.stapleMode;
+        oem.bPunch = c.punch;
+        oem.nPunchNum = c.punchNumber;
+        std::map<std::u16string, std::u16string> start, end;
+        Run(
+            sheet,
+            [&](HWND d) {
+                start = RowTexts(d, 0);
+                end = RowTexts(d, 2);
+            },
+            IDCANCEL);
+        for (const auto& [title, text] : c.cells) {
+            ASSERT_EQ(start.count(title), 1u) << wstr::ToUtf8(title);
+            EXPECT_EQ(wstr::ToUtf8(start[title]), wstr::ToUtf8(text)) << wstr::ToUtf8(title);
+            EXPECT_EQ(wstr::ToUtf8(end[title]), wstr::ToUtf8(text)) << wstr::ToUtf8(title);
+        }
+        // No entry paper is chosen for the document's tray.
+        if (start.count(u"Paper Name")) EXPECT_EQ(wstr::ToUtf8(start[u"Paper Name"]), "None");
+        CloseSheet(sheet);
+    }
+}
+
+// The preview of a tab entry is composed off-screen: the backdrop 1012 repeated from the corner,
+// the tab sheet of the print type (1015 for a blank or inserter sheet, 1019 for a printed one)
+// through mask 1016, centred across and (height - picture height - 8) / 2 + 24 down, then the
+// whole picture copied to the control at once.
+TEST_F(PerPageDialogTest, TabEntryPreviewIsComposedOffScreenFromTheLibrarysPictures)
+{
+    struct Case {
+        LONG printType;
+        int sheetPicture;
+    } cases[] = {{0, 1015}, {1, 1019}, {2, 1019}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.printType);
+        Sheet& sheet = NewSheet({u"3"});
+        std::vector<std::string> calls;
+        RECT size{};
+        Run(
+            sheet,
+            [&](HWND d) {
+                SelectRow(d, 1);
+                Choose(d, 6, 1);  // tab paper: tab set 1
+                Choose(d, 1, c.printType);
+                calls = DrawnCalls(d, kPreview, &size);
+            },
+            IDCANCEL);
+        EXPECT_NE(FindCall(calls, "BitBlt 0 0 ", "SRCCOPY bitmap 1012"), "");
+        const std::string mask = FindCall(calls, "BitBlt ", "SRCAND bitmap 1016");
+        ASSERT_NE(mask, "");
+        std::istringstream words(mask.substr(7));
+        int x = 0, y = 0, w = 0, h = 0;
+        words >> x >> y >> w >> h;
+        EXPECT_EQ(x, (size.right - w) / 2);
+        EXPECT_EQ(y, (size.bottom - h - 8) / 2 + 24);
+        std::string listing;
+        for (const std::string& call : calls) listing += call + "\n";
+        EXPECT_NE(
+            FindCall(calls, mask.substr(0, mask.find("SRCAND")), "SRCINVERT bitmap " + std::to_string(c.sheetPicture)),
+            "")
+            << listing;
+        // The last call puts the finished picture on the control.
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls.back().rfind("BitBlt 0 0 " + std::to_string(size.right) + " " + std::to_string(size.bottom), 0),
+                  0u)
+            << calls.back();
+        CloseSheet(sheet);
+    }
+}
+
+// The tab paper preview: the white inset, the tab sheet of the number of tabs through mask 465,
+// the tab labels "i/n" in their slots from (57, 37) (the inset corner plus 55, 35), 50, 30, 22 or 18
+// pixels apart (more than five tabs: 1, 2, then n - 1 and n in the last two slots, the third left
+// for the omission), and the measure captions at their heights: top space 20, gap 70, 55, 49 or 45
+// (none for one tab), bottom space 116, text position 150 from the left at 75.
+TEST_F(PerPageDialogTest, TabPaperPreviewShowsTheSheetLabelsAndCaptionsOfTheTabCount)
+{
+    constexpr int kCount = 1002, kPreviewPicture = 1633;
+    struct Case {
+        LONG tabs;
+        int picture;
+        std::vector<std::pair<std::string, int>> labels;  // text and top; each at x 57 unless shifted
+        int gapTop;                                       // 0: no gap caption
+    } cases[] = {
+        {1, 11140, {{"1/1", 37}}, 0},
+        {2, 463, {{"1/2", 37}, {"2/2", 87}}, 70},
+        {3, 466, {{"1/3", 37}, {"2/3", 67}, {"3/3", 97}}, 55},
+        {4, 467, {{"1/4", 37}, {"2/4", 59}, {"3/4", 81}, {"4/4", 103}}, 49},
+        {5, 468, {{"1/5", 37}, {"2/5", 55}, {"3/5", 73}, {"4/5", 91}, {"5/5", 109}}, 45},
+        {8, 464, {{"1/8", 37}, {"2/8", 55}, {"7/8", 91}, {"8/8", 109}}, 45},
+        {12, 464, {{"1/12", 37}, {"2/12", 55}, {"11/12", 91}, {"12/12", 109}}, 45},
+    };
+    Sheet& sheet = NewSheet({u"3"});
+    std::vector<std::vector<std::string>> drawn;
+    RunSub(
+        sheet, kIndexPaper,
+        [&](HWND d) {
+            for (const Case& c : cases) {
+                HWND combo = GetDlgItem(d, kCount);
+                SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(c.tabs - 1), 0);
+                SendMessageW(d, WM_COMMAND, MAKEWPARAM(kCount, CBN_SELENDOK), reinterpret_cast<LPARAM>(combo));
+                drawn.push_back(DrawnCalls(d, kPreviewPicture));
+            }
+        },
+        IDCANCEL, IDCANCEL);
+    ASSERT_EQ(drawn.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.tabs);
+        EXPECT_NE(FindCall(drawn[i], "BitBlt 2 2 ", "SRCAND bitmap 465"), "");
+        EXPECT_NE(FindCall(drawn[i], "BitBlt 2 2 ", "SRCINVERT bitmap " + std::to_string(c.picture)), "");
+        const std::vector<std::string> texts = DrawnTexts(drawn[i]);
+        std::string listing;
+        for (const std::string& t : texts) listing += t + "\n";
+        for (const auto& [label, top] : c.labels) {
+            bool found = false;
+            for (const std::string& t : texts) {
+                std::istringstream words(t);
+                int x = 0, y = 0;
+                std::string text;
+                words >> x >> y >> text;
+                // Two-digit labels are moved left so that they end where "1/n" ends.
+                const bool shifted = label.size() > std::to_string(c.tabs).size() + 2;
+                if (text == label && y == top && (shifted ? x < 57 : x == 57)) found = true;
+            }
+            EXPECT_TRUE(found) << label << " at " << top << "\n" << listing;
+        }
+        for (const auto& [caption, top] : std::vector<std::pair<std::string, int>>{
+                 {"Top Space", 20}, {"Gap", c.gapTop}, {"Bottom Space", 116}, {"Text Position", 150}}) {
+            bool found = false;
+            for (const std::string& t : texts)
+                if (t.find(" " + caption) != std::string::npos && std::stoi(t.substr(t.find(' ') + 1)) == top)
+                    found = true;
+            EXPECT_EQ(found, top != 0) << caption << "\n" << listing;
+        }
+        EXPECT_NE(FindCall(drawn[i], "ExtTextOutW 75 150 ", "\"Text Position\""), "") << listing;
+    }
     CloseSheet(sheet);
 }

@@ -1,6 +1,7 @@
 // What QELMAR_U builds when it is loaded, from a driver folder with one piece or another missing:
 // its siblings, the model, the rules, the device library's functions and the version texts; and
 // that its release leaves nothing behind; device capabilities that the device library answers.
+#include <cstring>
 #include <string>
 
 #include "devmode/devmode_ops.h"
@@ -139,6 +140,48 @@ TEST_F(ProcTest, StubExportsAnswerWithoutDoingAnything)
         auto stub = GetProcAddressAs<int (*)()>(library_, name);
         ASSERT_NE(stub, nullptr) << name;
         EXPECT_EQ(stub(), 0) << name;
+    }
+}
+
+// The locale's default paper is the model's paper of id 1 (Letter, country codes 1 and 2) or 9
+// (A4, elsewhere), under the model's own key; a model without it has none: the key is empty.
+TEST_F(ProcTest, LocaleDefaultPaperKeyIsTheModelsPaperOfTheLocalesId)
+{
+    const std::string base = "layout description\nentry \"Country\" country { language 1033 }\n";
+    // Each model holds only one of the two locale papers, under a key of its own.
+    const std::string letterOnly =
+        "entry \"PaperSize\" paper { item \"LetterSheet\" { name \"Letter\" id 1 size 2159 x 2794 } "
+        "item \"B5\" { name \"B5\" id 13 size 1820 x 2570 } }\n";
+    const std::string a4Only = "entry \"PaperSize\" paper { item \"B5\" { name \"B5\" id 13 size 1820 x 2570 } "
+                               "item \"IsoA4\" { name \"A4\" id 9 size 2100 x 2970 } }\n";
+    struct Case {
+        const char* name;
+        std::string source;
+        DWORD locale;
+        const char* key;
+    } cases[] = {
+        {"Letter model, U.S. locale", base + letterOnly, 0x0409, "LetterSheet"},
+        {"Letter model, German locale", base + letterOnly, 0x0407, ""},
+        {"A4 model, U.S. locale", base + a4Only, 0x0409, ""},
+        {"A4 model, German locale", base + a4Only, 0x0407, "IsoA4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DriverFolder folder;
+        folder.dataSource = c.source;
+        Install(folder);
+        platform::SetUserLocale(c.locale);
+        // As the sibling libraries ask for it, through the export.
+        auto defaultKey = GetProcAddressAs<int (*)(LPSTR, int)>(library_, "Prc_GetDefaultInPaperKey");
+        ASSERT_NE(defaultKey, nullptr);
+        char key[32];
+        std::memset(key, 'x', sizeof key);
+        EXPECT_EQ(defaultKey(key, sizeof key), static_cast<int>(std::strlen(c.key)) + 1);
+        EXPECT_STREQ(key, c.key);
+        EXPECT_STREQ(Mdl_GetLocaleDefaultPaperKey(nullptr), "");
+        Detach();
+        FreeLibrary(library_);
+        library_ = nullptr;
     }
 }
 

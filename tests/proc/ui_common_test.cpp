@@ -56,7 +56,7 @@ TEST_F(ProcTest, ExportsGiveTheResourceLibraryVendorWordAndDefaultPaperKey)
     EXPECT_EQ(Text(name), vendor.substr(0, 3));
     GetCompanyName(nullptr, 10);  // nothing happens
 
-    const std::string key = Mdl_GetLocaleDefaultPaperKey();
+    const std::string key = Mdl_GetLocaleDefaultPaperKey(g_modelRecord);
     const int needed = static_cast<int>(key.size()) + 1;
     EXPECT_EQ(Prc_GetDefaultInPaperKey(nullptr, 0), needed);
     char small[3];
@@ -115,7 +115,7 @@ TEST_F(ProcTest, TheFrameworksExportsAreBoundByNameFromTheLoadedLibrary)
     EXPECT_NE(GetProcAddressAs<HINSTANCE (*)()>(library_, "GetImgResInst")(), nullptr);
     char key[32] = {};
     const int needed = GetProcAddressAs<int (*)(LPSTR, int)>(library_, "Prc_GetDefaultInPaperKey")(key, sizeof key);
-    EXPECT_EQ(std::string(key), Mdl_GetLocaleDefaultPaperKey());
+    EXPECT_EQ(std::string(key), Mdl_GetLocaleDefaultPaperKey(g_modelRecord));
     EXPECT_EQ(needed, static_cast<int>(std::strlen(key)) + 1);
     WCHAR vendor[256] = {};
     GetProcAddressAs<void (*)(LPWSTR, int)>(library_, "GetCompanyName")(vendor, 256);

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 
 #include "auth/auth_records.h"
 #include "auth/auth_settings.h"
@@ -18,6 +19,8 @@
 #include "uicore_fixture.h"
 #include "uicore_print.h"
 #include "uicore_print_auth.h"
+#include "win/commctrl.h"
+#include "uicore_sheets.h"
 #include "win/advapi32.h"
 #include "win/platform_control.h"
 #include "win/ui_control.h"
@@ -106,10 +109,11 @@ TEST_F(DocumentEventTest, EachEventSendsItsEscapesInOrder)
         std::vector<int> escapes;
     };
     const Case cases[] = {
-        // The device options go back after the login step and again after the key step.
+        // The user's stored settings go before the login step; the device options go back after
+        // the login step and again after the key step.
         {DOCUMENTEVENT_STARTDOCPRE,
-         {DRVESC_SETJOBID, DriverEscape::SetDateStamp, DriverEscape::SetDevOption, DriverEscape::SetDevOption,
-          DriverEscape::QueryCancelSetting}},
+         {DRVESC_SETJOBID, DriverEscape::SetDateStamp, DriverEscape::SetUserSetting, DriverEscape::SetDevOption,
+          DriverEscape::SetDevOption, DriverEscape::QueryCancelSetting}},
         {DOCUMENTEVENT_STARTDOCPOST, {DriverEscape::QueryCancelAuth, DriverEscape::QueryCancelSetting}},
         {DOCUMENTEVENT_STARTPAGE, {DriverEscape::HasInterSheetList}},
         {DOCUMENTEVENT_ENDPAGE, {}},
@@ -579,6 +583,67 @@ TEST_F(DocumentEventTest, JobDataCarriesOutputSettingsAndTheUsersAnswers)
     EXPECT_EQ(std::memcmp(sentAnswers.data(), &answers, sizeof answers), 0);
 }
 
+// At the document's start the user's stored values go to the renderer in one settings record
+// before the login step; a value the user never stored keeps the job's own.
+TEST_F(DocumentEventTest, StoredUserSettingsGoToTheRendererBeforeTheLogin)
+{
+    OEMDEV stored{};
+    stored.bNamedUser = 1;
+    const char16_t user[] = u"dora";
+    std::memcpy(stored.szUserName, user, sizeof user);
+    stored.nServerSetting = 4;
+    const char16_t id[] = u"4711";
+    std::memcpy(stored.szSecurePrintId, id, sizeof id);
+    stored.nOutputMethod = 3;
+    ASSERT_TRUE(Auth_SaveAuthSetting(printer_, &stored));
+    // The box values were never stored: the job's box file name stays.
+    HKEY box = nullptr;
+    ASSERT_TRUE(Auth_OpenBoxFileNameKey(printer_, &box));
+    RegDeleteValueW(box, u"BoxFileNameValue");
+    RegCloseKey(box);
+    const char16_t jobBox[] = u"Ledger";
+    std::memcpy(renderer_.Oem().szBoxFileName, jobBox, sizeof jobBox);
+
+    Event(DOCUMENTEVENT_STARTDOCPRE);
+    const std::vector<int> codes = renderer_.Codes();
+    ASSERT_GE(codes.size(), 3u);
+    EXPECT_EQ(codes[2], DriverEscape::SetUserSetting);
+    const std::vector<BYTE>& sent = renderer_.payloads[DriverEscape::SetUserSetting];
+    ASSERT_EQ(sent.size(), sizeof(AuthSettingRecord));
+    AuthSettingRecord record;
+    std::memcpy(&record, sent.data(), sizeof record);
+    EXPECT_EQ(record.userType, 1);
+    EXPECT_EQ(std::u16string(record.userName), u"dora");
+    EXPECT_EQ(record.serverNumber, 4);
+    EXPECT_EQ(std::u16string(record.securePrintId), u"4711");
+    EXPECT_EQ(record.outputMethod, 3);
+    EXPECT_EQ(std::u16string(record.boxFileName), u"Ledger");
+}
+
+// With the model's middle-server login, the user's accepted answers become the job's working copy
+// at the document's start; without it the working copy is left alone.
+TEST_F(DocumentEventTest, AcceptedMiddleServerAnswersBecomeTheJobsWorkingCopy)
+{
+    ASSERT_NE(g_modelRecord, nullptr);
+    const auto kept = g_modelRecord->InterimAuthenticSetting;
+    auto accepted = std::make_unique<InterimUI>();
+    std::memset(accepted.get(), 0, sizeof *accepted);
+    accepted->renewalFlag = 7;
+    std::strcpy(accepted->serverName, "ms-7");
+    ASSERT_EQ(Auth_WriteInterimUI(printer_, accepted.get()), 0);
+    for (const int middleServer : {0, 1}) {
+        SCOPED_TRACE(middleServer);
+        g_modelRecord->InterimAuthenticSetting = middleServer;
+        Auth_DeleteMiddleServerValue(printer_, u"InterimUITmp");
+        Event(DOCUMENTEVENT_STARTDOCPRE);
+        auto working = std::make_unique<InterimUI>();
+        const bool present = Auth_ReadInterimUITmp(printer_, working.get()) != FALSE;
+        EXPECT_EQ(present, middleServer == 1);
+        if (present) EXPECT_EQ(std::memcmp(working.get(), accepted.get(), sizeof *accepted), 0);
+    }
+    g_modelRecord->InterimAuthenticSetting = kept;
+}
+
 TEST(InterSheetListRecord, CountIsClampedBeforeTheRecordIsSized)
 {
     std::vector<ISPerPage> pages(300);
@@ -1012,6 +1077,58 @@ TEST_F(DocumentEventTest, DeviceOptionsWithTheHeldKeyReachTheRenderer)
     EXPECT_EQ(+received.EncryptionKey, 1);
     EXPECT_EQ(+received.nDeviceKeyLen, 8);
     EXPECT_STREQ(reinterpret_cast<const char*>(received.abDeviceKey), "held-key");
+}
+
+// The printer sheet asks the device for its job-encryption key when it opens, with the user's
+// stored login, and the settings the sheet edits hold it: the device's key, and the user-defined
+// flag for a user-defined key.
+TEST_F(DeviceKeyStoreTest, PrinterSheetHoldsTheDevicesKeyFromItsStart)
+{
+    namespace fs = std::filesystem;
+    HANDLE printer = Open();
+    auto openSheet = [&] {
+        DevOption seen{};
+        seen.nDeviceKeyLen = -1;
+        platform::SetModalScript([&](HWND sheet, int) {
+            HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+            const auto* record = reinterpret_cast<const PROPSHEETPAGEW*>(GetWindowLongPtrW(page, DWLP_USER));
+            if (record) seen = reinterpret_cast<const SheetContext*>(record->lParam)->working->devDMode.devOption;
+            return false;
+        });
+        PrinterProperties(nullptr, printer);
+        platform::SetModalScript({});
+        return seen;
+    };
+    // Without the device library there is nobody to ask (the printer's set-up also runs here).
+    const DevOption before = openSheet();
+    ASSERT_EQ(+before.AutoAcquisition, 1);
+    EXPECT_EQ(+before.nDeviceKeyLen, 0);
+
+    const fs::path folder = fs::path(sandbox_) / "drive_c" / "withkey";
+    fs::create_directories(folder);
+    for (const auto& file : fs::directory_iterator(testing_support::DriverDirectory()))
+        if (file.is_regular_file()) fs::copy_file(file.path(), folder / file.path().filename());
+    fs::copy_file(fs::path(QELMAR_O_STAND_IN_DIR) / "qelmar_o_all" / "QELMAR_O.DLL", folder / "QELMAR_O.DLL",
+                  fs::copy_options::overwrite_existing);
+    const std::string scenario = (fs::path(sandbox_) / "scenario.txt").string();
+    std::ofstream(scenario) << "[*]\npublic_ok = 1\nencryption = UserDefined\n";
+    setenv("QELMAR_O_SCENARIO", scenario.c_str(), 1);
+    Udc_ProcessDetach();
+    ASSERT_TRUE(platform::MountDirectory(platform::kPrinterDriverDirectory, folder.string()));
+    Udc_ProcessAttach(library_);
+    DevOption after{};
+    {
+        UiEncryptionScope plain("None");  // the key is held as the device gave it
+        after = openSheet();
+    }
+    Udc_ProcessDetach();
+    platform::MountDirectory(platform::kPrinterDriverDirectory, testing_support::DriverDirectory());
+    Udc_ProcessAttach(library_);
+    unsetenv("QELMAR_O_SCENARIO");
+
+    EXPECT_EQ(+after.EncryptionKey, 1);
+    ASSERT_EQ(+after.nDeviceKeyLen, 10);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(after.abDeviceKey), 10), "device-key");
 }
 
 }  // namespace

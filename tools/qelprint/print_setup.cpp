@@ -103,7 +103,7 @@ bool LoadModelData(std::string& error)
     if (Mdl_LoadModel(path.c_str(), nullptr) && g_deviceOptionTable != nullptr) {
         // The default document settings come from the description data, as in the libraries.
         if (XpdFile* file = Xpd_Open(path.c_str(), 0)) {
-            Mdl_BuildDefaultOEMDev(file, g_modelRecord, 1, Mdl_GetLocaleDefaultPaperKey(), nullptr);
+            Mdl_BuildDefaultOEMDev(file, g_modelRecord, 1, Mdl_GetLocaleDefaultPaperKey(g_modelRecord), nullptr);
             Xpd_Close(file);
             return true;
         }

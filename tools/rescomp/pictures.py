@@ -255,6 +255,74 @@ def draw_tabpaper(c, x, y, w, h, n=0):
     c.line(x + w // 4, y + h - 8, x + w * 3 // 4, y + h - 8, RED)
 
 
+# The schematic tab sheets of the tab paper settings preview, by picture id: the number of tabs
+# of the set (more than five: tabs 1, 2, n-1 and n with the omission between). All of them cover
+# the same area, so that one mask (465) serves each; the labels and captions are drawn over them:
+# labels from (55, 35) in slots 50, 30, 22 or 18 pixels apart, captions right of the measures.
+TAB_SHEET_COUNTS = {11140: 1, 463: 2, 466: 3, 467: 4, 468: 5, 464: 6}
+
+
+def draw_tabsheet(c, x, y, w, h, n=0):
+    count = TAB_SHEET_COUNTS.get(n, TAB_SHEET_COUNTS.get(c.picture_id, 5))
+    c.fill(x, y, x + w, y + h, WHITE)
+    top, bottom, edge, tab_right, measure = y + 8, y + h - 5, x + 46, x + 88, x + 92
+    c.fill(x + 6, top, edge + 1, bottom, SILVER)
+    c.frame(x + 6, top, edge + 1, bottom, BLACK)
+    step = {1: 50, 2: 50, 3: 30, 4: 22}.get(count, 18)
+    slots = min(count, 5)
+    tabs = []
+    for k in range(slots):
+        t0 = y + 32 + k * step
+        if count > 5 and k == 2:
+            for dy in (4, 8, 12):
+                c.fill(x + 64, t0 + dy, x + 67, t0 + dy + 2, BLACK)
+            continue
+        t1 = t0 + step - 4
+        c.fill(edge, t0, tab_right, t1, CYAN)
+        c.frame(edge, t0, tab_right, t1, BLACK)
+        tabs.append((t0, t1))
+
+    def measure_between(a, b):
+        for yy in (a, b):
+            for xx in range(tab_right + 2, measure + 5, 2):
+                c.put(xx, yy, GREY)
+        c.line(measure, a, measure, b, NAVY)
+        c.triangle([(measure - 2, a + 3), (measure + 2, a + 3), (measure, a)], NAVY)
+        c.triangle([(measure - 2, b - 3), (measure + 2, b - 3), (measure, b)], NAVY)
+
+    measure_between(top, tabs[0][0])
+    if count > 1:
+        measure_between(tabs[0][1], tabs[1][0])
+    measure_between(tabs[-1][1], bottom - 1)
+    # The caption's offset from the tab's edge, below the last tab.
+    ty = bottom - 10
+    c.line(edge, ty, edge + 9, ty, NAVY)
+    c.line(edge, ty - 3, edge, ty + 3, NAVY)
+    c.line(edge + 9, ty - 3, edge + 9, ty + 3, NAVY)
+
+
+# The tab sheet of the per-page preview: a sheet whose tab edge stands at x = 105 with room on its
+# right for the tab drawn to scale; blank (1015, an inserted sheet) or printed (1019), over one
+# mask (1016).
+def draw_tabsheetview(c, x, y, w, h, n=0):
+    left, right, top, bottom = x + 40, x + 105, y + 26, y + h - 2
+    c.fill(left + 4, top + 4, right + 4, bottom + 2 if bottom + 2 <= y + h else y + h, GREY)
+    c.fill(left, top, right, bottom, WHITE)
+    c.frame(left, top, right, bottom, BLACK)
+    if (n or c.picture_id) == 1019:
+        c.fill(left + 8, top + 8, right - 8, top + 18, SILVER)
+        for ly in range(top + 24, bottom - 8, 6):
+            c.line(left + 8, ly, right - 10, ly, GREY)
+
+
+# The backdrop of the per-page preview, repeated over it: a dark blue-grey weave the white texts
+# stand out on.
+def draw_backdrop(c, x, y, w, h, n=0):
+    c.fill(x, y, x + w, y + h, NAVY)
+    for k in range(0, w + h, 4):
+        c.line(x + k, y, x + k - h, y + h, TEAL)
+
+
 def draw_arrow(c, x, y, w, h, n=0):
     direction = n % 4  # right, down, left, up
     cx, cy = x + w // 2, y + h // 2

@@ -167,11 +167,14 @@ void MergeDuplex(const DEVMODEW& in, OEMDEV* r, const ModelRecord* model, LPCWST
 
 }  // namespace
 
-LPCSTR Mdl_GetLocaleDefaultPaperKey()
+LPCSTR Mdl_GetLocaleDefaultPaperKey(const ModelRecord* model)
 {
-    // Letter for the countries of codes 1 (United States, Canada) and 2; A4 elsewhere.
+    // Letter (paper id 1) for the countries of codes 1 (United States, Canada) and 2; A4 (id 9)
+    // elsewhere. The key is the model's own: a model without that paper has no locale paper.
     const DWORD country = Mdl_UserCountryCode();
-    return country == 1 || country == 2 ? "8half11" : "A4";
+    const LONG paperId = country == 1 || country == 2 ? kLetterPaperId : kA4PaperId;
+    const PaperSizeItem* paper = model ? Mdl_FindItemById(model->PaperSizeTable, paperId) : nullptr;
+    return paper ? paper->key : "";
 }
 
 BOOL Mdl_IsInchLocale()
@@ -185,7 +188,7 @@ void Mdl_ApplyLocaleDefaultPaper(const ModelRecord* model, const void*)
 {
     OEMDEV& r = Mdl_DefaultOEMDev();
     const PaperSizeItem* paper =
-        model ? Mdl_FindItemByKey(model->PaperSizeTable, Mdl_GetLocaleDefaultPaperKey()) : nullptr;
+        model ? Mdl_FindItemByKey(model->PaperSizeTable, Mdl_GetLocaleDefaultPaperKey(model)) : nullptr;
     if (paper) {
         r.nPaperSize = static_cast<SHORT>(paper->id);
         r.sizPaper.cx = static_cast<SHORT>(paper->width);

@@ -11,8 +11,13 @@
 constexpr WORD kDriverVersion = 0x0100;
 
 // ---- Locale ----
-// "8half11" (Letter) for the telephone country codes 1 and 2 of the user's locale, else "A4".
-LPCSTR Mdl_GetLocaleDefaultPaperKey();
+// Paper ids of the two locale papers in every model's paper table.
+constexpr LONG kLetterPaperId = 1;
+constexpr LONG kA4PaperId = 9;
+// The key of the model's Letter paper (id 1) for the telephone country codes 1 and 2 of the
+// user's locale, else of its A4 paper (id 9); "" for a null model or one without that paper.
+// The text lives as long as the model's paper table.
+LPCSTR Mdl_GetLocaleDefaultPaperKey(const ModelRecord* model);
 // TRUE when the user's locale measures in U.S. units.
 BOOL Mdl_IsInchLocale();
 // The locale rules applied to the built-in default record before each use: the locale paper,

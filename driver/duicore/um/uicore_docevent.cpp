@@ -208,6 +208,8 @@ int StartDocPre(HANDLE printer, HDC dc)
     char stamp[9];
     Udc_FormatDateStamp(stamp);
     Escape(dc, DriverEscape::SetDateStamp, sizeof stamp, stamp);
+    Udc_TakeInterimAnswersForJob(printer);
+    Udc_SendStoredUserSettings(printer, dc);
     bool cancelled = false;
     if (!formJob && job.Valid()) {
         if (AuthenticateForJob(printer, dc) == 2) {

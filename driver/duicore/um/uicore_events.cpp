@@ -60,24 +60,6 @@ void RunSettingsSetup(LPWSTR printerName)
     }
 }
 
-// With the model's device key and automatic acquisition on, the device's job-encryption key goes
-// into the new record, asked with the stored login.
-void StoreDeviceEncryptionKey(HANDLE printer, DModeBlock* block)
-{
-    DevOption& devices = block->devDMode.devOption;
-    const ModelRecord* model = Udc_Model();
-    if (!model || !model->EncryptionKey || !devices.AutoAcquisition || !Udc_GetUiLibrary()) return;
-    Auth_LoadAuthSetting(printer, &block->oem, &devices);
-    auto getEncryption = Udc_BindUiProc<DvcxGetEncryptionProc>("DVCX_GetEncryption");
-    if (!getEncryption) return;
-    char key[kDeviceKeyBufferSize] = {};
-    size_t length = 0;
-    int kind = 0;
-    if (Udc_QueryDeviceEncryptionKey(printer, &devices, &block->oem, key, &length, &kind, getEncryption))
-        Udc_StoreDeviceEncryptionKey(printer, key, length, kind, &devices);
-    Auth_WipeSecret(key, sizeof key);
-}
-
 // The printer-wide device record from the defaults, stored as the printer's four chunks.
 void StoreDefaultDeviceRecord(HANDLE printer, LPCWSTR printerName)
 {
@@ -88,7 +70,7 @@ void StoreDefaultDeviceRecord(HANDLE printer, LPCWSTR printerName)
     block->stamp = kDevModeBlockStamp;
     // With automatic acquisition on, the device's own options and tray media go in first.
     Udc_AcquireAtInitialize(printerName, block.get());
-    StoreDeviceEncryptionKey(printer, block.get());
+    Udc_LoadDeviceEncryptionKey(printer, block.get());
     Udc_WritePrivateDevMode(block.get(), printer);
 }
 

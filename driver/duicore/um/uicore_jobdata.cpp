@@ -5,6 +5,8 @@
 // job's data is never restored.
 #include <cstring>
 #include <iterator>
+#include <memory>
+#include <new>
 #include <string>
 
 #include "auth/auth_settings.h"
@@ -86,6 +88,36 @@ std::vector<BYTE> Udc_PackAuthSetting(const OEMDEV& oem)
     std::vector<BYTE> packed(bytes, bytes + sizeof record);
     Auth_WipeRecord(&record);
     return packed;
+}
+
+void Udc_TakeInterimAnswersForJob(HANDLE printer)
+{
+    const ModelRecord* model = Udc_Model();
+    if (!model || !model->InterimAuthenticSetting) return;
+    std::unique_ptr<InterimUI> answers(new (std::nothrow) InterimUI{});
+    if (!answers) return;
+    if (Auth_ReadInterimUI(printer, answers.get())) Auth_WriteInterimUITmp(printer, answers.get());
+    Auth_WipeSecret(answers.get(), sizeof *answers);
+}
+
+int Udc_SendStoredUserSettings(HANDLE printer, HDC dc)
+{
+    const JobInfo job = JobInfo::Fetch(dc);
+    if (!job.Valid()) return 1;
+    const int saved = SaveDC(dc);
+    // The user's stored values replace the job's; a value the user never stored leaves the job's
+    // own, so that settings an application put into its DEVMODE are not blanked.
+    AuthSettingRecord record{};
+    Auth_PackStoredSetting(&record, &job.Oem());
+    Auth_ReadAuthenticationValues(printer, &record);
+    Auth_ReadAccountTrackValues(printer, &record);
+    Auth_ReadSecurePrintValues(printer, &record);
+    const DevOption devices = job.Devices();
+    Auth_ReadBoxAndOutputValues(printer, &record, Udc_Model(), &devices, g_deviceOptionTable);
+    ExtEscape(dc, DriverEscape::SetUserSetting, sizeof record, reinterpret_cast<LPCSTR>(&record), 0, nullptr);
+    Auth_WipeRecord(&record);
+    if (saved) RestoreDC(dc, saved);
+    return 1;
 }
 
 void Udc_SaveJobUserData(HANDLE printer, HDC dc)

@@ -76,6 +76,15 @@ HKEY Udc_OpenUserPrinterKey(HANDLE printer);
 // its private settings; stored passwords are copied in their stored form.
 std::vector<BYTE> Udc_PackUserAuth(const OEMDEV& oem);
 std::vector<BYTE> Udc_PackAuthSetting(const OEMDEV& oem);
+// At STARTDOCPRE, with the model's middle-server login: the user's accepted middle-server answers
+// ("InterimUI") become the working copy ("InterimUITmp") the job logs in with; nothing when none
+// are stored.
+void Udc_TakeInterimAnswersForJob(HANDLE printer);
+// At STARTDOCPRE: the user's stored authentication, account-track, secure-print, box and output
+// values go to the renderer in one settings record (the output method secure print when the
+// printer forces it); a value not stored keeps the job's own. Nothing without a job description.
+// Always 1.
+int Udc_SendStoredUserSettings(HANDLE printer, HDC dc);
 // At STARTDOCPRE: what the job carries, saved under the user's printer key for the pages of the
 // job's device contexts. The spooler job it belongs to is recorded at STARTDOCPOST.
 void Udc_SaveJobUserData(HANDLE printer, HDC dc);

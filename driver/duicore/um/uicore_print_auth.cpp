@@ -242,6 +242,24 @@ void Udc_StoreDeviceEncryptionKey(HANDLE printer, const char* key, size_t length
     Auth_WipeSecret(buffer, sizeof buffer);
 }
 
+void Udc_LoadDeviceEncryptionKey(HANDLE printer, DModeBlock* block)
+{
+    if (!block) return;
+    DevOption& devices = block->devDMode.devOption;
+    const ModelRecord* model = Udc_Model();
+    if (!model || !model->EncryptionKey || !devices.AutoAcquisition || !Udc_GetUiLibrary()) return;
+    // The device is asked with the user's stored login.
+    Auth_LoadAuthSetting(printer, &block->oem, &devices);
+    auto getEncryption = Udc_BindUiProc<DvcxGetEncryptionProc>("DVCX_GetEncryption");
+    if (!getEncryption) return;
+    char key[kDeviceKeyBufferSize] = {};
+    size_t length = 0;
+    int kind = 0;
+    if (Udc_QueryDeviceEncryptionKey(printer, &devices, &block->oem, key, &length, &kind, getEncryption))
+        Udc_StoreDeviceEncryptionKey(printer, key, length, kind, &devices);
+    Auth_WipeSecret(key, sizeof key);
+}
+
 int Udc_SendDeviceEncryptionKey(HANDLE printer, HDC dc)
 {
     const JobInfo job = JobInfo::Fetch(dc);

@@ -34,6 +34,10 @@ void Udc_StoreDeviceEncryptionKey(HANDLE printer, const char* key, size_t length
 // The AES stored form of the text in `text` with the given key string, or the fallback key when
 // there is none; 0 when the padded text would not fit the 73-byte key field.
 int Udc_AesEncryptWithFallbackKey(char* text, size_t bufferSize, const char* keyString, int keyId, int subId);
+// With the model's device key, automatic acquisition on and QELMAR_U bound: the user's stored
+// authentication values loaded into the block's settings, and the device's key, asked with them,
+// stored into the block's device options. Nothing otherwise, or when the device does not answer.
+void Udc_LoadDeviceEncryptionKey(HANDLE printer, DModeBlock* block);
 // At the document's start: the device's key into the job's device options where the job needs
 // it, and the device options sent to the renderer in any case. 1 when a key was stored, else 1
 // for a job description and 0 without one.

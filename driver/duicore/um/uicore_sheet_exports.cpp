@@ -10,6 +10,7 @@
 #include "oemdev_checksum.h"
 #include "sibling.h"
 #include "uicore_acquire.h"
+#include "uicore_print_auth.h"
 #include "uicore_sheets.h"
 #include "win/advapi32.h"
 #include "win/user32_paint.h"
@@ -298,6 +299,9 @@ DLLEXPORT LONG DrvDevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam)
                 AcquireForSheet(context, device, header->pszPrinterName, true);
                 FreeLibrary(device);
             }
+            // The device's job-encryption key, asked with the user's stored login, into the
+            // settings the sheet edits.
+            Udc_LoadDeviceEncryptionKey(context->printer, context->working);
         }
         return AddPages(context, info) ? 1 : -1;
     case PROPSHEETUI_REASON_GET_INFO_HEADER: return FillInfoHeader(lParam, MAKEINTRESOURCEW(kPrinterSheetTitleId));

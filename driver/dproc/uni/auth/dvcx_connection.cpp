@@ -481,12 +481,14 @@ DvcxSession* Dvcx_ConnectAndLogin(int showErrors, HWND owner, HANDLE printer, OE
     if (!useSavedAnswers || c.userType == 0) {
         if (PublicLogin(session, c)) return session;
     }
+    // A login through the middle server needs the user's saved answers: without them it fails
+    // rather than falling back to the credential record the middle server would refuse.
     std::unique_ptr<SavedAnswers> saved;
     if (useSavedAnswers) saved = std::make_unique<SavedAnswers>(printer);
-    const bool withList = saved && saved->present;
-    const BOOL ok = Dvcx_Login(session, 0, c.userType, c.name.c_str(), c.password.c_str(), c.department.c_str(),
-                               c.departmentPassword.c_str(), c.serverNumber, withList ? saved->serverName : nullptr,
-                               withList ? saved->list : nullptr);
+    const bool canLogin = !saved || saved->present;
+    const BOOL ok = canLogin && Dvcx_Login(session, 0, c.userType, c.name.c_str(), c.password.c_str(),
+                                           c.department.c_str(), c.departmentPassword.c_str(), c.serverNumber,
+                                           saved ? saved->serverName : nullptr, saved ? saved->list : nullptr);
     saved.reset();
     if (ok) return session;
     if (showErrors) {

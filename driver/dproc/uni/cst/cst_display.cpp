@@ -14,6 +14,7 @@
 #include "printer_facts.h"
 #include "proc/proc_entry_checks.h"
 #include "proc/proc_helpers.h"
+#include "mytab/page_mytab.h"
 #include "proc/proc_mytab_record.h"
 #include "proc/proc_rights.h"
 #include "proc/proc_state.h"
@@ -450,7 +451,11 @@ int Cst_ReqDrawStopInfoIcon(HWND dialog, int controlId, const DRAWITEMSTRUCT* it
     const DRAWITEMSTRUCT own = ItemFor(dialog, controlId);
     if (!item) item = &own;
     if (entry->shown) {
-        MoveControl(control, entry->rect);
+        // Inside My Tab the icon stands where the panel placed its copy, not where the page's own
+        // dialog keeps it.
+        RECT place = entry->rect;
+        Ui_MyTabControlPlace(dialog, controlId, &place);
+        MoveControl(control, place);
         Mdl_EnableIfVisible(control, TRUE);
         Cst_PaintStopIcon(item, entry);
     } else {

@@ -366,13 +366,11 @@ void ShowRulesState(HWND dialog, WORD controlId, BOOL printerSheet, Scratch& scr
     LockFixedSettings(dialog, controlId);
     Cst_BuildStopIconTips(dialog, controlId, printerSheet, Cst_StopIcons());
     // Each icon is moved, enabled and painted (or hidden) here: a page whose own procedure
-    // draws no icon at WM_DRAWITEM shows the pass's answer all the same. Inside My Tab the icons
-    // keep the places of the panel's layout: the stored places are those of the pages' own
-    // dialogs, which the panel does not share.
-    if (!Ui_IsInMyTab(Cst_State().context))
-        for (const StopIconEntry* icon = Cst_StopIcons(); icon->controlId; ++icon)
-            if (Cst_DialogItem(dialog, icon->controlId))
-                Cst_ReqDrawStopInfoIcon(dialog, icon->controlId, nullptr, Cst_StopIcons());
+    // draws no icon at WM_DRAWITEM shows the pass's answer all the same. Inside My Tab each icon
+    // takes the place of the panel's copy.
+    for (const StopIconEntry* icon = Cst_StopIcons(); icon->controlId; ++icon)
+        if (Cst_DialogItem(dialog, icon->controlId))
+            Cst_ReqDrawStopInfoIcon(dialog, icon->controlId, nullptr, Cst_StopIcons());
     Cst_HandStopIconTips(dialog, Cst_StopIcons());
     InvalidateRect(dialog, nullptr, FALSE);
 }

@@ -103,6 +103,7 @@ struct MyTabClone {
     DWORD style;
     DWORD exStyle;
     SHORT x, y, cx, cy;
+    RECT placed;  // where the panel's layout put the copy, in panel pixels before scrolling
 };
 struct MyTabCloneTable {
     LONG count;
@@ -149,6 +150,10 @@ void Ui_RebuildMyTabControls(HWND panel, PageContext* context);
 void Ui_PrepareMyTabTemplates(MyTabRecord* record, MyTabTemplateTable* templates, MyTabCloneTable* clones);
 void Ui_LayoutMyTabControls(HWND panel, PageContext* context, MyTabCloneTable* clones);
 LRESULT Ui_DispatchMyTabMessage(HWND panel, UINT message, WPARAM wParam, LPARAM lParam, PageContext* context);
+// Where the panel shows its copy of control `id` now (its layout place, less the scroll position):
+// TRUE only when `panel` is My Tab's panel, My Tab is active with its controls copied and `id` is
+// one of them; `out` is left alone otherwise.
+BOOL Ui_MyTabControlPlace(HWND panel, LONG id, RECT* out);
 LRESULT CALLBACK Ui_MyTabCtrlProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam);
 // The page procedure of a slot (null when the library has none); the Quality slot's answers 0.
 DLGPROC Ui_MyTabSlotProcedure(const MyTabPageSlot* slot);

@@ -474,6 +474,7 @@ void Ui_LayoutMyTabControls(HWND panel, PageContext* context, MyTabCloneTable* c
                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(item.id)), Ui_DialogLibrary(), context);
         if (settings) std::memcpy(settings, kept.data(), kept.size());
         record->controls[e] = control;
+        clones->entries[e].placed = box;
         if (!control) continue;
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
         help.push_back(static_cast<DWORD>(item.id));
@@ -497,6 +498,25 @@ void Ui_LayoutMyTabControls(HWND panel, PageContext* context, MyTabCloneTable* c
     HWND page = GetParent(panel);
     if (HWND above = GetDlgItem(page, kTopLine))
         SetWindowPos(panel, above, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+BOOL Ui_MyTabControlPlace(HWND panel, LONG id, RECT* out)
+{
+    // Only the panel's own window data is read as a page context.
+    if (!panel || !out || GetWindowLongPtrW(panel, DWLP_DLGPROC) != reinterpret_cast<LONG_PTR>(&Prc_DocMyTabChildProc))
+        return FALSE;
+    const auto* context = reinterpret_cast<const PageContext*>(GetWindowLongPtrW(panel, DWLP_USER));
+    const MyTabRecord* record = context ? SheetRecord(context) : nullptr;
+    if (!record || record->tag == 0 || record->panel != panel || !record->clones || !record->controls) return FALSE;
+    for (LONG e = 0; e < record->clones->count && e < record->clonedCount; ++e) {
+        const MyTabClone& clone = record->clones->entries[e];
+        if (clone.id != id || !record->controls[e]) continue;
+        *out = clone.placed;
+        out->top -= record->scrollPosition;
+        out->bottom -= record->scrollPosition;
+        return TRUE;
+    }
+    return FALSE;
 }
 
 LRESULT Ui_DispatchMyTabMessage(HWND panel, UINT message, WPARAM wParam, LPARAM lParam, PageContext* context)

@@ -4,8 +4,10 @@
 // with the page-range parser, every change runs the constraint rules, OK hands the copies to the
 // sheet and Cancel puts everything back as it was when the dialog opened.
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -207,11 +209,46 @@ bool UsesInsertPage(const ISPerPage& e)
 
 HWND View() { return GetDlgItem(g.dialog, kListView); }
 
+// The display name of the model table's item with that id; empty when there is none.
+template <typename Item>
+std::u16string ModelItemName(Item* table, LONG id)
+{
+    const Item* item = table ? Mdl_FindItemById(table, id) : nullptr;
+    return item ? Text(item->name, std::size(item->name)) : u"";
+}
+
+// What the start and end rows show in a column: the document's own settings, as the model names
+// them.
+std::u16string DocumentCellText(LONG kind)
+{
+    const OEMDEV* d = Document();
+    const ModelRecord* model = Model();
+    if (!d || !model) return u"";
+    std::u16string name;
+    switch (kind) {
+    case 1: return ModelItemName(model->DoubleSidesTable, d->nDuplex);
+    case 2: return ModelItemName(model->InTrayTable, d->nDefaultSource);
+    case 3:
+        if (d->bStaple) return ModelItemName(model->StapleTable, d->nStapleMode);
+        return ValueName(3, 0, &name) ? name : u"";  // the per-page "Off"
+    case 5:
+        if (!d->bPunch) return ValueName(5, 0, &name) ? name : u"";  // "PPSHolePunch_OFF"
+        return ModelItemName(model->HolePunchTable, d->nPunchNum);
+    case 10: {
+        TrayEntryName entry;
+        std::memcpy(&entry, reinterpret_cast<const BYTE*>(d) + offsetof(OEMDEV, TrayEntryNameSetInfo), sizeof entry);
+        return entry.nEntryNameIndex != 0 ? Text(entry.szValueEntryName, std::size(entry.szValueEntryName))
+                                          : NoEntryPaperText();
+    }
+    default: return u"";
+    }
+}
+
 std::u16string CellText(LONG kind, int row)
 {
     const ISPerPage* e = EntryAt(row);
     if (!e) {
-        if (kind != -1) return u"";
+        if (kind != -1) return DocumentCellText(kind);
         const UiTextSettings& texts = Ui_TextSettings();
         return Text(row == 0 ? texts.perPageStartRow : texts.perPageEndRow, 48);
     }
@@ -1245,11 +1282,30 @@ OEMDEV EntryView(const OEMDEV& document, const ISPerPage& e)
     return view;
 }
 
+// Pictures of the image library the preview is made of: the background, repeated over the whole
+// control, and the tab sheet of an entry that inserts a blank or inserter sheet or prints one, both
+// over one mask.
+constexpr WORD kPreviewBackground = 1012, kBlankTabSheet = 1015, kTabSheetMask = 1016, kPrintedTabSheet = 1019;
+// Where the tab is drawn to scale within the tab-sheet picture.
+constexpr RECT kTabInSheet = {105, 3, 186, 160};
+
+// The preview of control 1235, composed off-screen and copied to the control at once: a tab
+// entry's tab sheet with its tab to scale, or the paper picture of the document as the current
+// row prints it, over the background picture; its texts in white over them.
 void DrawPreview(const DRAWITEMSTRUCT* item)
 {
-    HDC dc = item->hDC;
-    const RECT r = item->rcItem;
-    FillRect(dc, &r, GetSysColorBrush(COLOR_BTNSHADOW));
+    const RECT& target = item->rcItem;
+    const int width = target.right - target.left, height = target.bottom - target.top;
+    if (width <= 0 || height <= 0) return;
+    HDC dc = CreateCompatibleDC(item->hDC);
+    HBITMAP canvas = dc ? CreateCompatibleBitmap(item->hDC, width, height) : nullptr;
+    if (!canvas) {
+        if (dc) DeleteDC(dc);
+        return;
+    }
+    HGDIOBJ oldCanvas = SelectObject(dc, canvas);
+    const RECT r = {0, 0, width, height};
+    Dlg_TileLibraryPicture(dc, r, kPreviewBackground);
     const OEMDEV* document = Document();
     const ISPerPage* e = EntryAt(g.row);
     const ISPerPage& w = Edit().working;
@@ -1259,7 +1315,11 @@ void DrawPreview(const DRAWITEMSTRUCT* item)
         const TabPaper tab = WorkingTabSet();
         const TabPaperSizeItem* paper =
             Model() ? Mdl_FindItemById(Model()->TabPaperPaperSizeTable, tab.nPaperSize) : nullptr;
-        RECT area = {r.left + (r.right - r.left) / 3, r.top + 24, r.right - 6, r.bottom - 6};
+        const WORD picture = w.nPrintType == 0 || w.nPrintType == 4 ? kBlankTabSheet : kPrintedTabSheet;
+        const SIZE size = Dlg_LibraryPictureSize(picture);
+        const int x = (width - size.cx) / 2, y = (height - size.cy - 8) / 2 + 24;
+        Dlg_DrawLibraryPicture(dc, x, y, picture, kTabSheetMask);
+        RECT area = {x + kTabInSheet.left, y + kTabInSheet.top, x + kTabInSheet.right, y + kTabInSheet.bottom};
         Dlg_DrawTabShape(dc, g.context, &w, &tab, &area, paper ? SIZE{paper->layout[0], paper->layout[1]} : SIZE{0, 0});
         lines.push_back(Text(texts.perPagePageNumber, 48) + Text(w.szPageNumber, 33));
         if (paper) lines.push_back(Text(paper->name, kOptionNameChars));
@@ -1289,15 +1349,19 @@ void DrawPreview(const DRAWITEMSTRUCT* item)
     const COLORREF color = SetTextColor(dc, RGB(255, 255, 255));
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc, &metrics);
-    LONG y = r.top + 5;
+    LONG y = 5;
     for (size_t i = 0; i < lines.size(); ++i) {
-        TextOutW(dc, r.left + 5, y, lines[i].c_str(), static_cast<int>(lines[i].size()));
+        TextOutW(dc, 5, y, lines[i].c_str(), static_cast<int>(lines[i].size()));
         y += metrics.tmHeight + (i == 0 ? 5 : 0);
     }
     SetTextColor(dc, color);
     SetBkMode(dc, mode);
     if (old) SelectObject(dc, old);
     if (bold) DeleteObject(bold);
+    BitBlt(item->hDC, target.left, target.top, width, height, dc, 0, 0, SRCCOPY);
+    SelectObject(dc, oldCanvas);
+    DeleteObject(canvas);
+    DeleteDC(dc);
 }
 
 BOOL DrawItem(const DRAWITEMSTRUCT* item)

@@ -7,6 +7,8 @@
 
 #include "model/truetype_lookup.h"
 #include "pages/perpage_lists.h"
+#include "proc/proc_state.h"
+#include "win/user32_paint.h"
 
 namespace {
 
@@ -190,4 +192,57 @@ void Dlg_DrawTabShape(HDC dc, const PageContext*, const ISPerPage* entry, const 
     DeleteObject(black);
     DeleteObject(yellow);
     Dlg_DrawTabText(dc, p, entry, shape.inset, shape.textHeight);
+}
+
+SIZE Dlg_LibraryPictureSize(WORD image)
+{
+    HMODULE library = Ui_ResourceLibrary();
+    HBITMAP bitmap = library ? LoadBitmapW(library, MAKEINTRESOURCEW(image)) : nullptr;
+    if (!bitmap) return SIZE{0, 0};
+    BITMAP info{};
+    GetObjectW(bitmap, sizeof info, &info);
+    DeleteObject(bitmap);
+    return SIZE{info.bmWidth, info.bmHeight};
+}
+
+SIZE Dlg_DrawLibraryPicture(HDC dc, int x, int y, WORD image, WORD mask)
+{
+    HMODULE library = Ui_ResourceLibrary();
+    HBITMAP picture = library ? LoadBitmapW(library, MAKEINTRESOURCEW(image)) : nullptr;
+    HBITMAP outline = library ? LoadBitmapW(library, MAKEINTRESOURCEW(mask)) : nullptr;
+    SIZE size{0, 0};
+    HDC memory = dc && picture && outline ? CreateCompatibleDC(dc) : nullptr;
+    if (memory) {
+        BITMAP info{};
+        GetObjectW(picture, sizeof info, &info);
+        size = SIZE{info.bmWidth, info.bmHeight};
+        HGDIOBJ old = SelectObject(memory, outline);
+        BitBlt(dc, x, y, size.cx, size.cy, memory, 0, 0, SRCAND);
+        SelectObject(memory, picture);
+        BitBlt(dc, x, y, size.cx, size.cy, memory, 0, 0, SRCINVERT);
+        SelectObject(memory, old);
+        DeleteDC(memory);
+    }
+    if (picture) DeleteObject(picture);
+    if (outline) DeleteObject(outline);
+    return size;
+}
+
+void Dlg_TileLibraryPicture(HDC dc, const RECT& area, WORD image)
+{
+    HMODULE library = Ui_ResourceLibrary();
+    HBITMAP picture = library ? LoadBitmapW(library, MAKEINTRESOURCEW(image)) : nullptr;
+    if (!picture) return;
+    BITMAP info{};
+    GetObjectW(picture, sizeof info, &info);
+    if (HDC memory = info.bmWidth > 0 && info.bmHeight > 0 ? CreateCompatibleDC(dc) : nullptr) {
+        HGDIOBJ old = SelectObject(memory, picture);
+        for (LONG y = area.top; y < area.bottom; y += info.bmHeight)
+            for (LONG x = area.left; x < area.right; x += info.bmWidth)
+                BitBlt(dc, x, y, std::min<LONG>(info.bmWidth, area.right - x),
+                       std::min<LONG>(info.bmHeight, area.bottom - y), memory, 0, 0, SRCCOPY);
+        SelectObject(memory, old);
+        DeleteDC(memory);
+    }
+    DeleteObject(picture);
 }

@@ -38,3 +38,14 @@ std::vector<TabCaptionLine> Dlg_TabCaptionLines(const POINT outline[8], const IS
 void Dlg_DrawTabShape(HDC dc, const PageContext* context, const ISPerPage* entry, const TabPaper* tab, RECT* area,
                       SIZE paper);
 void Dlg_DrawTabText(HDC dc, const POINT outline[8], const ISPerPage* entry, LONG inset, LONG textHeight);
+
+// ---- Pictures of the image library in the previews ----
+// Picture `image` of the image library drawn at (x, y) at its own size through mask `mask` (the
+// mask with AND, then the picture with XOR); the picture's size, or {0, 0} when either cannot be
+// loaded (nothing is drawn then).
+SIZE Dlg_DrawLibraryPicture(HDC dc, int x, int y, WORD image, WORD mask);
+// The size of picture `image` of the image library; {0, 0} when it cannot be loaded.
+SIZE Dlg_LibraryPictureSize(WORD image);
+// Picture `image` of the image library repeated over `area`, from its top-left corner; nothing
+// when it cannot be loaded.
+void Dlg_TileLibraryPicture(HDC dc, const RECT& area, WORD image);

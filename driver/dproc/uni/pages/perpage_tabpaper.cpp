@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "cst/cst_display.h"
@@ -17,6 +18,8 @@
 #include "pages/page_other.h"
 #include "pages/perpage_dialog.h"
 #include "pages/perpage_lists.h"
+#include "pages/perpage_tabdraw.h"
+#include "preview/preview.h"
 #include "proc/proc_helpers.h"
 #include "proc/proc_messages.h"
 #include "proc/proc_state.h"
@@ -24,6 +27,7 @@
 #include "ui/ui_combo_tips.h"
 #include "ui/ui_common.h"
 #include "win/commctrl.h"
+#include "win/user32_paint.h"
 
 namespace {
 
@@ -49,10 +53,13 @@ struct TabDialog {
     PageContext* context = nullptr;
     int set = 0;  // the edited tab set: 0 or 1
     TabPaper kept[2] = {};
-    bool spinning = false;  // the up-down control wrote the last value
-    bool quiet = false;     // the edits' notices are the dialog's own set-up
+    bool spinning = false;                           // the up-down control wrote the last value
+    bool quiet = false;                              // the edits' notices are the dialog's own set-up
+    struct TabPaperPreviewState* preview = nullptr;  // from the dialog's start to OK or Cancel
 };
 TabDialog g;
+
+std::u16string Wide(const char* text) { return std::u16string(text, text + std::strlen(text)); }
 
 InterSheetList* List()
 {
@@ -67,7 +74,146 @@ TabPaper* Set()
 bool TwoSets() { return GetDlgItem(g.dialog, kTabSets) != nullptr; }
 TabPaperSizeItem* Papers() { return Ui_Model() ? Ui_Model()->TabPaperPaperSizeTable : nullptr; }
 
-std::u16string Wide(const char* text) { return std::u16string(text, text + std::strlen(text)); }
+// ---- The preview of control 1633 ----
+
+constexpr int kPreview = 1633;
+constexpr int kPreviewTextChars = 32, kLabelSlots = 5;
+// The texts of the preview: the four measure captions (top space, bottom space, gap, text
+// position), the number of tabs and the tab labels of the slots.
+struct TabPaperPreviewState {
+    WCHAR captions[4][kPreviewTextChars];
+    LONG tabCount;
+    WCHAR labels[kLabelSlots][kPreviewTextChars];
+};
+enum Caption { kTopSpace, kBottomSpace, kGapCaption, kTextPositionCaption };
+// The schematic tab sheets of the image library by the number of tabs (1 to 5, then more), all
+// over one mask.
+constexpr WORD kTabSheetPictures[] = {11140, 463, 466, 467, 468, 464};
+constexpr WORD kTabSheetMask = 465;
+
+void FreePreviewState()
+{
+    if (g.preview) GlobalFree(g.preview);
+    g.preview = nullptr;
+}
+
+void CopyText(WCHAR (&field)[kPreviewTextChars], const std::u16string& text)
+{
+    std::fill(std::begin(field), std::end(field), 0);
+    std::copy_n(text.begin(), std::min<size_t>(text.size(), kPreviewTextChars - 1), field);
+}
+
+// The captions from the dialog's texts and the labels of the slots for `count` tabs: one "i/n"
+// a tab up to five tabs; for more, tabs 1, 2, n - 1 and n, the third slot left for the omission.
+void FillPreviewState(TabPaperPreviewState& state, LONG count)
+{
+    std::memset(&state, 0, sizeof state);
+    int c = 0;
+    for (const ColumnTitleRow* row = Ui_ColumnTitles(ColumnTable::TabPaperView); row && row->key[0] && c < 4;
+         ++row, ++c)
+        CopyText(state.captions[c], std::u16string(row->title, std::find(row->title, std::end(row->title), 0)));
+    state.tabCount = count;
+    auto label = [&](int slot, LONG tab) {
+        CopyText(state.labels[slot], Wide((std::to_string(tab) + "/" + std::to_string(count)).c_str()));
+    };
+    if (count <= kLabelSlots) {
+        for (LONG i = 1; i <= count; ++i) label(static_cast<int>(i - 1), i);
+    } else {
+        label(0, 1);
+        label(1, 2);
+        label(3, count - 1);
+        label(4, count);
+    }
+}
+
+// The space after each label slot, by the number of tabs.
+int SlotStep(LONG count) { return count == 2 ? 50 : count == 3 ? 30 : count == 4 ? 22 : 18; }
+// Where the gap caption stands, by the number of tabs (none for one tab).
+int GapCaptionTop(LONG count) { return count == 2 ? 70 : count == 3 ? 55 : count == 4 ? 49 : 45; }
+
+int TextWidth(HDC dc, const WCHAR* text)
+{
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text, static_cast<int>(std::find(text, text + kPreviewTextChars, 0) - text), &size);
+    return size.cx;
+}
+
+void DrawPreviewTexts(HDC dc, const RECT& inset, const TabPaperPreviewState& state)
+{
+    auto put = [&](int x, int y, const WCHAR* text) {
+        const int length = static_cast<int>(std::find(text, text + kPreviewTextChars, 0) - text);
+        ExtTextOutW(dc, x, y, ETO_CLIPPED, &inset, text, static_cast<UINT>(length), nullptr);
+    };
+    const LONG n = state.tabCount;
+    WCHAR first[kPreviewTextChars] = {};
+    CopyText(first, Wide(("1/" + std::to_string(n)).c_str()));
+    int y = inset.top + 35;
+    int shiftedX = inset.left + 55;
+    for (int slot = 0; slot < kLabelSlots && slot < std::max<LONG>(n, 1); ++slot) {
+        int x = inset.left + 55;
+        // Two-digit labels end where "1/n" ends: from slot 4 above ten tabs, at slot 5 for ten.
+        if (n > 10 && slot == 3) shiftedX = x - (TextWidth(dc, state.labels[slot]) - TextWidth(dc, first));
+        if ((n > 10 && slot >= 3) || (n == 10 && slot == 4))
+            x = n == 10 ? x - (TextWidth(dc, state.labels[slot]) - TextWidth(dc, first)) : shiftedX;
+        if (state.labels[slot][0]) put(x, y, state.labels[slot]);
+        y += SlotStep(n);
+    }
+    // A measure caption stands right of its measure; one that would run past the picture's edge
+    // is moved left until it ends there, so that it stays whole.
+    auto caption = [&](int x, int y, const WCHAR* text) {
+        put(std::max<int>(inset.left + 89, std::min<int>(x, inset.right - 2 - TextWidth(dc, text))), y, text);
+    };
+    caption(120, 20, state.captions[kTopSpace]);
+    if (n > 1) caption(120, GapCaptionTop(n), state.captions[kGapCaption]);
+    caption(120, 116, state.captions[kBottomSpace]);
+    put(75, 150, state.captions[kTextPositionCaption]);
+}
+
+// The schematic tab sheet of the edited set with its tab labels and measure captions, composed
+// off-screen and copied to the control at once.
+void DrawTabPaperPreview(const DRAWITEMSTRUCT* item)
+{
+    const RECT& target = item->rcItem;
+    const int width = target.right - target.left, height = target.bottom - target.top;
+    if (width <= 0 || height <= 0) return;
+    HDC dc = CreateCompatibleDC(item->hDC);
+    HBITMAP canvas = dc ? CreateCompatibleBitmap(item->hDC, width, height) : nullptr;
+    if (!canvas) {
+        if (dc) DeleteDC(dc);
+        return;
+    }
+    HGDIOBJ oldCanvas = SelectObject(dc, canvas);
+    const RECT whole = {0, 0, width, height};
+    const RECT inset = {2, 2, width - 2, height - 2};
+    FillRect(dc, &whole, GetSysColorBrush(COLOR_BTNFACE));
+    FillRect(dc, &inset, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    const TabPaper* tab = Set();
+    const LONG count = tab ? std::clamp<LONG>(tab->nNumberOfTab, 1, 15) : 1;
+    Dlg_DrawLibraryPicture(dc, inset.left, inset.top, kTabSheetPictures[std::min<LONG>(count, 6) - 1], kTabSheetMask);
+    if (g.preview) {
+        FillPreviewState(*g.preview, count);
+        LOGFONTW font{};
+        GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
+        font.lfWeight = FW_BOLD;
+        HDC screen = GetDC(nullptr);
+        font.lfHeight = -(9 * GetDeviceCaps(screen, LOGPIXELSY) + 36) / 72;
+        ReleaseDC(nullptr, screen);
+        HFONT bold = CreateFontIndirectW(&font);
+        HGDIOBJ oldFont = bold ? SelectObject(dc, bold) : nullptr;
+        const int mode = SetBkMode(dc, TRANSPARENT);
+        const COLORREF colour = SetTextColor(dc, RGB(0, 0, 0));
+        DrawPreviewTexts(dc, inset, *g.preview);
+        SetTextColor(dc, colour);
+        SetBkMode(dc, mode);
+        if (oldFont) SelectObject(dc, oldFont);
+        if (bold) DeleteObject(bold);
+    }
+    Ui_DrawSunkenFrame(dc, &whole);
+    BitBlt(item->hDC, target.left, target.top, width, height, dc, 0, 0, SRCCOPY);
+    SelectObject(dc, oldCanvas);
+    DeleteObject(canvas);
+    DeleteDC(dc);
+}
 
 int DigitsOf(LONG low, LONG high)
 {
@@ -296,6 +442,8 @@ void Init(HWND dialog, PageContext* context)
     SetRanges();
     ShowValues();
     ShowListName();
+    g.preview =
+        static_cast<TabPaperPreviewState*>(GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, sizeof(TabPaperPreviewState)));
     if (!Mdl_CanChangeDocSettings(context))
         for (int id : {2499, 1631, 1635, 1637, 1000, 1638, 1002, 1639, 1642, 1645, 1646, 1647, 1648,
                        1650, 1651, 1652, 1653, 1654, 1659, 1655, 1657, 1656, 1658, 1660, 1032})
@@ -405,6 +553,7 @@ BOOL Ok()
         SetFocus(GetDlgItem(g.dialog, c.edit));
         return TRUE;
     }
+    FreePreviewState();
     EndDialog(g.dialog, IDOK);
     return TRUE;
 }
@@ -415,6 +564,7 @@ BOOL Cancel()
         list->tab1 = g.kept[0];
         list->tab2 = g.kept[1];
     }
+    FreePreviewState();
     EndDialog(g.dialog, IDCANCEL);
     return TRUE;
 }
@@ -481,7 +631,10 @@ INT_PTR CALLBACK Dlg_TabPaperDlgProc(HWND dialog, UINT message, WPARAM wParam, L
     if (message != WM_INITDIALOG && dialog != g.dialog) return FALSE;
     switch (message) {
     case WM_INITDIALOG: Init(dialog, reinterpret_cast<PageContext*>(lParam)); return TRUE;
-    case WM_DESTROY: g = TabDialog{}; return FALSE;
+    case WM_DESTROY:
+        FreePreviewState();
+        g = TabDialog{};
+        return FALSE;
     case WM_MEASUREITEM:
         if (auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
             measure && (measure->CtlID == kPaper || measure->CtlID == kTabCount)) {
@@ -494,6 +647,10 @@ INT_PTR CALLBACK Dlg_TabPaperDlgProc(HWND dialog, UINT message, WPARAM wParam, L
         if (!item) return FALSE;
         if (item->CtlID == static_cast<UINT>(kHintIcon)) {
             Cst_DrawHintIcon(item);
+            return TRUE;
+        }
+        if (item->CtlID == static_cast<UINT>(kPreview)) {
+            DrawTabPaperPreview(item);
             return TRUE;
         }
         if ((item->CtlID != kPaper && item->CtlID != kTabCount) || item->itemID == static_cast<UINT>(-1)) return FALSE;

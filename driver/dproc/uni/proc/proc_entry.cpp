@@ -171,7 +171,7 @@ void Mdl_LoadDescriptionData(HMODULE self)
     }
     Mdl_LoadUiVersions(file);
     Ui_LoadEditRules(file, g_modelRecord);
-    const LPCSTR paperKey = Mdl_GetLocaleDefaultPaperKey();
+    const LPCSTR paperKey = Mdl_GetLocaleDefaultPaperKey(g_modelRecord);
     Mdl_BuildDefaultOEMDev(file, g_modelRecord, 1, paperKey, self);
     Mdl_ResetDefaultDevOption();
     Xpd_ReadDefaultDevOption(file, paperKey);
