@@ -58,3 +58,34 @@ void Mdl_DrawIconTextItem(const DRAWITEMSTRUCT* item, int iconId, LPCWSTR text)
 {
     Mdl_DrawIconTextItemEx(item, iconId, text);
 }
+
+void Ui_DrawItemFocus(const DRAWITEMSTRUCT* item)
+{
+    if (item) DrawFocusRect(item->hDC, &item->rcItem);
+}
+
+void Ui_FillItemBackground(const DRAWITEMSTRUCT* item)
+{
+    if (!item) return;
+    const bool greyed = (item->itemState & ODS_DISABLED) && item->CtlType != ODT_LISTBOX;
+    const int index = (item->itemState & ODS_SELECTED) ? (greyed ? COLOR_INACTIVECAPTION : COLOR_HIGHLIGHT)
+                                                       : (greyed ? COLOR_BTNFACE : COLOR_WINDOW);
+    HBRUSH brush = CreateSolidBrush(GetSysColor(index));
+    FillRect(item->hDC, &item->rcItem, brush);
+    DeleteObject(brush);
+}
+
+void Ovl_DrawComboItem(const DRAWITEMSTRUCT* item, const OptionListItem* row, LPCWSTR text)
+{
+    if (!item) return;
+    if (static_cast<int>(item->itemID) == -1) {
+        Ui_DrawItemFocus(item);
+        return;
+    }
+    if (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
+        Ui_FillItemBackground(item);
+        if (row) Mdl_DrawIconTextItem(item, row->flagged ? row->icon : 0, text ? text : row->name);
+    }
+    if ((item->itemAction & ODA_FOCUS) || ((item->itemState & ODS_FOCUS) && GetFocus() == item->hwndItem))
+        Ui_DrawItemFocus(item);
+}

@@ -3,6 +3,7 @@
 // compiled into each library that uses it; the help file is found beside the library's own module.
 #pragma once
 
+#include "model/model_items.h"
 #include "win/gdi32.h"
 #include "win/user32.h"
 
@@ -20,3 +21,15 @@ void Mdl_FocusDlgItem(HWND dialog, int id);
 void Mdl_DrawIconTextItem(const DRAWITEMSTRUCT* item, int iconId, LPCWSTR text);
 // The same; whether the text was drawn (1 without a text).
 BOOL Mdl_DrawIconTextItemEx(const DRAWITEMSTRUCT* item, int iconId, LPCWSTR text);
+
+// The item background of an owner-drawn list or combo box: the highlight colour when selected
+// (inactive-caption when disabled outside a list box), else the window colour (button face when
+// disabled outside a list box).
+void Ui_FillItemBackground(const DRAWITEMSTRUCT* item);
+// The focus frame of an owner-drawn item.
+void Ui_DrawItemFocus(const DRAWITEMSTRUCT* item);
+// A combo-box item that carries an option row: for a draw or selection action its background,
+// the row's icon while the row is flagged and `text` (the row's name when null); the focus frame
+// for a focus action or while the item has the focus and its combo the keyboard focus. The empty
+// item (-1, the edit part of an empty combo) gets the focus frame only.
+void Ovl_DrawComboItem(const DRAWITEMSTRUCT* item, const OptionListItem* row, LPCWSTR text = nullptr);

@@ -174,6 +174,13 @@ LRESULT TrackBarWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     }
     case TBM_GETPAGESIZE: return s->page;
     case TBM_SETTICFREQ: s->ticFrequency = static_cast<int>(wParam); return 0;
+    case TBM_GETNUMTICS: {
+        // The two ends, and with TBS_AUTOTICKS one inside the range at every step of the frequency.
+        const long long span = static_cast<long long>(s->maximum) - s->minimum;
+        const long long inner =
+            (w->style & TBS_AUTOTICKS) && s->ticFrequency > 0 && span > 0 ? (span - 1) / s->ticFrequency : 0;
+        return static_cast<LRESULT>(2 + inner);
+    }
     case WM_LBUTTONDOWN: {
         if (!IsWindowEnabled(window)) return 0;
         SetFocus(window);

@@ -337,6 +337,31 @@ void SelectionChanged(HWND dialog, DialogState& state)
     Notify(dialog, state, CDN_SELCHANGE);
 }
 
+// A custom template that holds the placeholder stc32 marks with it where the standard controls
+// go. Here they stay above the child, so the placeholder's band gives way: the template's
+// controls below it move up by the band's height and the child shrinks by as much, so that they
+// follow the standard controls directly.
+void CloseUpPlaceholder(HWND child)
+{
+    HWND placeholder = GetDlgItem(child, stc32);
+    if (!placeholder) return;
+    RECT place{};
+    GetWindowRect(placeholder, &place);
+    MapWindowPoints(nullptr, child, reinterpret_cast<POINT*>(&place), 2);
+    ShowWindow(placeholder, SW_HIDE);
+    for (HWND c = GetWindow(child, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        RECT r{};
+        GetWindowRect(c, &r);
+        MapWindowPoints(nullptr, child, reinterpret_cast<POINT*>(&r), 2);
+        if (c != placeholder && r.top >= place.bottom)
+            SetWindowPos(c, nullptr, r.left, r.top - place.bottom, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    RECT size{};
+    GetWindowRect(child, &size);
+    SetWindowPos(child, nullptr, 0, 0, size.right - size.left, std::max<LONG>(0, size.bottom - size.top - place.bottom),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 // The hook's child dialog: from the caller's template, or an empty one when only a hook is given.
 bool MakeChild(HWND dialog, DialogState& state)
 {
@@ -368,6 +393,7 @@ bool MakeChild(HWND dialog, DialogState& state)
         tExtendedError = CDERR_DIALOGFAILURE;
         return false;
     }
+    CloseUpPlaceholder(state.hook);
     // The child sits below the standard controls; the dialog grows to hold it.
     RECT standard{}, childRect{}, window{};
     GetClientRect(dialog, &standard);

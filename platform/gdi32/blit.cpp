@@ -422,6 +422,18 @@ BOOL RecordTransfer(Dc& target, const Source* source, const Transfer& t)
     return RecordPixels(target, box, std::move(copy), t.rop4) ? TRUE : FALSE;
 }
 
+// A transfer, and on an 8-bit display what the display makes of the pixels it wrote.
+BOOL RunShown(Dc& target, const Source* source, const Transfer& t)
+{
+    const BOOL done = Run(target, source, t);
+    if (done) {
+        const int left = (t.width < 0 ? t.x + t.width : t.x) + target.origin.x;
+        const int top = (t.height < 0 ? t.y + t.height : t.y) + target.origin.y;
+        MapToDisplayPalette(target, RECT{left, top, left + std::abs(t.width), top + std::abs(t.height)});
+    }
+    return done;
+}
+
 }  // namespace
 
 WINBASEAPI BOOL StretchBlt(HDC dc, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
@@ -447,7 +459,7 @@ WINBASEAPI BOOL StretchBlt(HDC dc, int x, int y, int width, int height, HDC sour
     }
     t.rop4 = rop;
     if (target->recording) return RecordTransfer(*target, sourceState ? &from : nullptr, t);
-    return Run(*target, sourceState ? &from : nullptr, t);
+    return RunShown(*target, sourceState ? &from : nullptr, t);
 }
 
 WINBASEAPI BOOL BitBlt(HDC dc, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, DWORD rop)
@@ -473,7 +485,7 @@ WINBASEAPI BOOL BitBlt(HDC dc, int x, int y, int width, int height, HDC source, 
     t.sourceHeight = t.height;
     t.rop4 = rop;
     if (target->recording) return RecordTransfer(*target, sourceState ? &from : nullptr, t);
-    return Run(*target, sourceState ? &from : nullptr, t);
+    return RunShown(*target, sourceState ? &from : nullptr, t);
 }
 
 WINBASEAPI BOOL MaskBlt(HDC dc, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, HBITMAP mask,
@@ -518,7 +530,7 @@ WINBASEAPI BOOL MaskBlt(HDC dc, int x, int y, int width, int height, HDC source,
     t.maskY = maskY;
     // Without a mask only the foreground operation applies.
     t.rop4 = mask ? rop4 : (rop4 & 0x00FFFFFF);
-    return Run(*target, sourceState ? &from : nullptr, t);
+    return RunShown(*target, sourceState ? &from : nullptr, t);
 }
 
 WINBASEAPI int StretchDIBits(HDC dc, int x, int y, int width, int height, int sourceX, int sourceY, int sourceWidth,
@@ -551,7 +563,7 @@ WINBASEAPI int StretchDIBits(HDC dc, int x, int y, int width, int height, int so
     if (target->recording)
         return RecordTransfer(*target, RopUsesSource(static_cast<BYTE>(rop >> 16)) ? &from : nullptr, t) ? dib->height
                                                                                                          : 0;
-    return Run(*target, &from, t) ? dib->height : 0;
+    return RunShown(*target, &from, t) ? dib->height : 0;
 }
 
 WINBASEAPI int SetDIBitsToDevice(HDC dc, int x, int y, DWORD width, DWORD height, int sourceX, int sourceY,

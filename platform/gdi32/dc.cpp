@@ -1,6 +1,7 @@
 // Device contexts: the screen, memory and surface contexts, their saved states, attributes,
 // mapping modes and clipping, and the drawing log kept beside a target's pixels.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 
@@ -208,6 +209,104 @@ bool Inside(const std::vector<RECT>& clip, int x, int y)
     return false;
 }
 
+// ---- The display's colour depth ----
+
+namespace {
+
+struct DisplayState {
+    int bits = 32;
+    std::array<PALETTEENTRY, 256> palette{};
+};
+
+// The twenty static colours of a palette display: ten at the start, ten at the end.
+constexpr std::array<COLORREF, 20> kStaticColours = {
+    RGB(0, 0, 0),       RGB(128, 0, 0),     RGB(0, 128, 0),     RGB(128, 128, 0),   RGB(0, 0, 128),
+    RGB(128, 0, 128),   RGB(0, 128, 128),   RGB(192, 192, 192), RGB(192, 220, 192), RGB(166, 202, 240),
+    RGB(255, 251, 240), RGB(160, 160, 164), RGB(128, 128, 128), RGB(255, 0, 0),     RGB(0, 255, 0),
+    RGB(255, 255, 0),   RGB(0, 0, 255),     RGB(255, 0, 255),   RGB(0, 255, 255),   RGB(255, 255, 255)};
+
+PALETTEENTRY EntryOf(COLORREF colour) { return {GetRValue(colour), GetGValue(colour), GetBValue(colour), 0}; }
+
+// A fresh system palette: the static colours, black in the free entries.
+void ResetSystemPalette(std::array<PALETTEENTRY, 256>& palette)
+{
+    palette.fill(PALETTEENTRY{});
+    for (size_t i = 0; i < 10; ++i) {
+        palette[i] = EntryOf(kStaticColours[i]);
+        palette[246 + i] = EntryOf(kStaticColours[10 + i]);
+    }
+}
+
+DisplayState& Display()
+{
+    static DisplayState* state = [] {
+        auto* made = new DisplayState;
+        ResetSystemPalette(made->palette);
+        return made;
+    }();
+    return *state;
+}
+
+bool SameColour(const PALETTEENTRY& a, const PALETTEENTRY& b)
+{
+    return a.peRed == b.peRed && a.peGreen == b.peGreen && a.peBlue == b.peBlue;
+}
+
+}  // namespace
+
+int DisplayBitsPerPixel() { return Display().bits; }
+
+void SetDisplayBits(int bits)
+{
+    Display().bits = bits;
+    ResetSystemPalette(Display().palette);
+}
+
+const std::array<PALETTEENTRY, 256>& SystemPalette() { return Display().palette; }
+
+UINT RealizeOnDisplay(const Palette& palette)
+{
+    std::array<PALETTEENTRY, 256>& system = Display().palette;
+    ResetSystemPalette(system);
+    size_t next = 10;
+    for (const PALETTEENTRY& entry : palette.entries) {
+        if (next >= 246) break;
+        if (std::any_of(system.begin(), system.end(), [&](const PALETTEENTRY& e) { return SameColour(e, entry); }))
+            continue;
+        system[next++] = PALETTEENTRY{entry.peRed, entry.peGreen, entry.peBlue, 0};
+    }
+    return static_cast<UINT>(palette.entries.size());
+}
+
+void MapToDisplayPalette(Dc& dc, const RECT& area)
+{
+    if (DisplayBitsPerPixel() != 8 || (dc.kind != DcKind::Screen && dc.kind != DcKind::Surface) || !dc.surface) return;
+    Bitmap& pixels = *dc.surface;
+    if (pixels.bitCount != 32 || pixels.monochrome) return;
+    const std::array<PALETTEENTRY, 256>& system = SystemPalette();
+    for (const RECT& clip : ClipRects(dc)) {
+        const RECT r = Intersect(area, clip);
+        for (int y = std::max<LONG>(r.top, 0); y < r.bottom && y < pixels.height; ++y) {
+            BYTE* row = pixels.Row(y);
+            for (int x = std::max<LONG>(r.left, 0); x < r.right && x < pixels.width; ++x) {
+                BYTE* p = row + 4 * x;  // blue, green, red
+                int best = 0, nearest = 1 << 30;
+                for (int i = 0; i < 256; ++i) {
+                    const int db = p[0] - system[i].peBlue, dg = p[1] - system[i].peGreen, dr = p[2] - system[i].peRed;
+                    const int distance = db * db + dg * dg + dr * dr;
+                    if (distance < nearest) {
+                        nearest = distance;
+                        best = i;
+                    }
+                }
+                p[0] = system[best].peBlue;
+                p[1] = system[best].peGreen;
+                p[2] = system[best].peRed;
+            }
+        }
+    }
+}
+
 }  // namespace platform::gdi
 
 using namespace platform::gdi;
@@ -357,7 +456,9 @@ WINBASEAPI int GetDeviceCaps(HDC handle, int index)
         if (dc.kind == DcKind::Printer) return PrinterDeviceCaps(*dc.printer, index);
         const int width = dc.kind == DcKind::Screen || !dc.surface ? kScreenWidth : dc.surface->width;
         const int height = dc.kind == DcKind::Screen || !dc.surface ? kScreenHeight : dc.surface->height;
-        const int bits = dc.surface && dc.kind == DcKind::Memory ? dc.surface->bitCount : 32;
+        const bool display = dc.kind == DcKind::Screen || dc.kind == DcKind::Surface;
+        const int bits = dc.surface && dc.kind == DcKind::Memory ? dc.surface->bitCount : DisplayBitsPerPixel();
+        const bool palette = display && bits == 8;
         switch (index) {
         case DRIVERVERSION: return 0x4000;
         case TECHNOLOGY: return DT_RASDISPLAY;
@@ -367,11 +468,11 @@ WINBASEAPI int GetDeviceCaps(HDC handle, int index)
         case VERTSIZE: return height * 254 / (kScreenDpi * 10);
         case BITSPIXEL: return bits;
         case PLANES: return 1;
-        case NUMCOLORS: return bits <= 8 ? (1 << bits) : -1;
-        case RASTERCAPS: return RC_BITBLT | RC_STRETCHBLT | RC_DI_BITMAP;
+        case NUMCOLORS: return palette ? 20 : bits <= 8 ? (1 << bits) : -1;
+        case RASTERCAPS: return RC_BITBLT | RC_STRETCHBLT | RC_DI_BITMAP | (palette ? RC_PALETTE : 0);
         case LOGPIXELSX:
         case LOGPIXELSY: return kScreenDpi;
-        case SIZEPALETTE: return 0;
+        case SIZEPALETTE: return palette ? 256 : 0;
         case PHYSICALWIDTH: return width;
         case PHYSICALHEIGHT: return height;
         default: return 0;
@@ -665,4 +766,33 @@ WINBASEAPI int GetClipBox(HDC dc, RECT* rect)
                          std::max(corners[0].x, corners[1].x), std::max(corners[0].y, corners[1].y)};
         return RegionKind(rects);
     });
+}
+
+namespace platform {
+
+void SetDisplayBitsPerPixel(int bits)
+{
+    gdi::GdiGuard guard(gdi::GdiLock());
+    gdi::SetDisplayBits(bits == 8 ? 8 : 32);
+}
+
+}  // namespace platform
+
+WINBASEAPI UINT GetSystemPaletteEntries(HDC dc, UINT start, UINT count, PALETTEENTRY* entries)
+{
+    using namespace platform::gdi;
+    GdiGuard guard(GdiLock());
+    const Dc* context = FindDc(dc);
+    if (!context) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    // Only a palette display has a system palette.
+    if (DisplayBitsPerPixel() != 8 || (context->kind != DcKind::Screen && context->kind != DcKind::Surface)) return 0;
+    const auto& system = SystemPalette();
+    if (!entries) return static_cast<UINT>(system.size());
+    if (start >= system.size()) return 0;
+    const UINT copied = std::min<UINT>(count, static_cast<UINT>(system.size()) - start);
+    std::copy_n(system.begin() + start, copied, entries);
+    return copied;
 }

@@ -3,6 +3,7 @@
 // them; nothing outside gdi32/ and the window manager's painting code uses this header.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -199,6 +200,22 @@ POINT ToDevice(const DcState& state, int x, int y);
 double ScaleX(const DcState& state);
 double ScaleY(const DcState& state);
 RECT ToDeviceRect(const DcState& state, int left, int top, int right, int bottom);
+
+// ---- The display's colour depth ----
+// 32 bits per pixel (true colour) unless a test set 8 (platform::SetDisplayBitsPerPixel): a
+// palette display, whose system palette holds the twenty static colours (the first and last ten
+// entries) and, between them, the colours of the palette realised last.
+int DisplayBitsPerPixel();
+void SetDisplayBits(int bits);
+// The system palette of an 8-bit display (256 entries).
+const std::array<PALETTEENTRY, 256>& SystemPalette();
+// Realising `palette` on an 8-bit display: its colours that the system palette lacks take the
+// free entries (the colours realised before give way); the number of the palette's entries.
+UINT RealizeOnDisplay(const Palette& palette);
+// What an 8-bit display shows of the pixels of `area` (in `dc`'s target pixels, inside its clip)
+// after a picture was copied there: each the nearest colour of the system palette. Nothing for a
+// true-colour display or a context that does not draw on the display.
+void MapToDisplayPalette(Dc& dc, const RECT& area);
 
 // ---- Pixels of a context ----
 // The target's pixels inside the context's clip: rectangles in the target's pixels.

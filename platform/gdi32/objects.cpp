@@ -322,9 +322,9 @@ WINBASEAPI UINT GetPaletteEntries(HPALETTE handle, UINT start, UINT count, PALET
     return copied;
 }
 
-// The display is true colour and has no system palette: a context keeps the logical palette
-// selected into it (the default palette at first) and hands back the one it replaces, and
-// realizing maps no entries, since colours are drawn as they are.
+// A context keeps the logical palette selected into it (the default palette at first) and hands
+// back the one it replaces. Realizing maps entries only on an 8-bit display; a true-colour display
+// draws colours as they are.
 WINBASEAPI HPALETTE SelectPalette(HDC dc, HPALETTE palette, BOOL)
 {
     GdiGuard guard(GdiLock());
@@ -346,11 +346,14 @@ WINBASEAPI HPALETTE SelectPalette(HDC dc, HPALETTE palette, BOOL)
 WINBASEAPI UINT RealizePalette(HDC dc)
 {
     GdiGuard guard(GdiLock());
-    if (!FindDc(dc)) {
+    const Dc* context = FindDc(dc);
+    if (!context) {
         SetLastError(ERROR_INVALID_HANDLE);
         return GDI_ERROR;
     }
-    return 0;
+    if (DisplayBitsPerPixel() != 8 || (context->kind != DcKind::Screen && context->kind != DcKind::Surface)) return 0;
+    const Palette* palette = FindAs<Palette>(context->state.palette);
+    return palette ? RealizeOnDisplay(*palette) : 0;
 }
 
 WINBASEAPI HPEN CreatePen(int style, int width, COLORREF color)

@@ -79,6 +79,17 @@ WINBASEAPI HWND SetActiveWindow(HWND window)
     return old;
 }
 
+// One desktop and one user: the foreground window is the active one, and a program asking for
+// the foreground always gets it.
+WINBASEAPI BOOL SetForegroundWindow(HWND window)
+{
+    if (!window || !platform::ui::FindWindowRecord(window)) return FALSE;
+    SetActiveWindow(window);
+    return TRUE;
+}
+
+WINBASEAPI HWND GetForegroundWindow() { return Input().active; }
+
 WINBASEAPI HWND SetCapture(HWND window)
 {
     HWND old = Input().capture;

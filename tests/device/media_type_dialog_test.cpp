@@ -24,6 +24,7 @@
 #include "win/platform_control.h"
 #include "win/ui_control.h"
 #include "win/user32.h"
+#include "window_picture.h"
 
 namespace media_type_test {
 
@@ -366,6 +367,30 @@ TEST_F(MediaTypeDialogTest, ChangingTheDeviceWeightUnitRewritesTheWeightTextsBut
     EXPECT_EQ(meaning, u"lb Bond (500 sheets)");
     EXPECT_EQ(sheet.devOption().WeightUnitDev, 5);
     EXPECT_EQ(sheet.devOption().TrayMedia[0].weightId, 259);
+}
+
+// Every drop-down list of the full template, the device weight unit included, shows its chosen
+// value in the highlight colour with the focus frame around it while it has the keyboard focus.
+TEST_F(MediaTypeDialogTest, AFocusedListShowsItsValueOnTheHighlightWithTheFocusFrame)
+{
+    Install({{"Dlg_MediaType", "TYPE2", "TYPE1"}}, UiLibrary::Real);
+    MediaSheet sheet;
+    PressMediaTypeButton(sheet, [&](HWND dialog) {
+        for (int id : {1860, 1862, 1003, 1086, 1091, 1094, 3190}) {
+            SCOPED_TRACE(id);
+            HWND list = GetDlgItem(dialog, id);
+            ASSERT_TRUE(IsWindowEnabled(list));
+            if (SendMessageW(list, CB_GETCURSEL, 0, 0) < 0) {
+                SendMessageW(list, CB_SETCURSEL, 0, 0);
+                SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELENDOK), reinterpret_cast<LPARAM>(list));
+            }
+            ASSERT_GE(SendMessageW(list, CB_GETCURSEL, 0, 0), 0);
+            const test_support::FocusedComboField field = test_support::LookAtFocusedCombo(list);
+            EXPECT_EQ(field.background, GetSysColor(COLOR_HIGHLIGHT));
+            EXPECT_GT(field.framePixels, 0);
+        }
+        Press(dialog, IDCANCEL);
+    });
 }
 
 TEST_F(MediaTypeDialogTest, AModelWithoutWeightColourAndPunchingHidesThosePairsAndColumns)

@@ -17,6 +17,7 @@
 #include "page_fixture.h"
 #include "printer_facts.h"
 #include "pages/page_basics.h"
+#include "papers/entry_papers.h"
 #include "sheet_context.h"
 #include "win/commctrl.h"
 #include "win/commdlg.h"
@@ -52,11 +53,12 @@ protected:
     }
     // `count` sets named "<prefix>N" of the given settings, stored shared or as the user's own.
     void StoreSets(const char16_t* prefix, int count, bool isPrivate, WORD copies, const char16_t* comment = u"",
-                   bool restoresCopies = true)
+                   bool restoresCopies = true, const std::function<void(OEMDEV&)>& edit = {})
     {
         Sheet& owner = NewSheet();
         auto settings = std::make_unique<OEMDEV>(Mdl_DefaultOEMDev());
         settings->nCopies = copies;
+        if (edit) edit(*settings);
         const BYTE flags[8] = {0, static_cast<BYTE>(restoresCopies ? 1 : 0), 0, 0, 0, 0, 0, 0};
         EasySetList list{};
         for (int i = 0; i < count; ++i) {
@@ -130,6 +132,109 @@ TEST_F(EasySetSelectorTest, AChangeShowsUntitledAndPickingASetRestoresIt)
     WCHAR copies[16] = {};
     GetDlgItemTextW(page, basics::kCopies, copies, 16);
     EXPECT_EQ(std::u16string(copies), u"3");
+}
+
+// The device's registered papers in a sheet's list, as its query fills it: "Heavy Cover" (1) and
+// "Letterhead Blue" (2).
+void FillEntryPapers(Sheet& sheet)
+{
+    auto paper = [](const char* number, const char16_t* name, const char* media, const char* weight, const char* colour,
+                    const char* punch) {
+        DeviceEntryPaperName d{};
+        std::strncpy(d.number, number, 15);
+        for (int i = 0; name[i] && i < 127; ++i) d.name[i] = name[i];
+        std::strncpy(d.mediaType, media, 31);
+        std::strncpy(d.weight, weight, 31);
+        std::strncpy(d.colour, colour, 31);
+        std::strncpy(d.prePunched, punch, 31);
+        return d;
+    };
+    DeviceEntryPaperName papers[] = {paper("1", u"Heavy Cover", "Thick1", "Weight72_91", "White", "Punch_ON"),
+                                     paper("2", u"Letterhead Blue", "Letterhead", "Weight50_61", "Blue", "Punch_OFF")};
+    BYTE* list = Prn_SheetEntryPapers(&sheet.page);
+    Prn_ConvertDeviceEntryPapers(papers, Prn_EntryPaperRecords(list), 2);
+    const LONG count = 2;
+    std::memcpy(list, &count, sizeof count);
+    Prn_EnableEntryPapers(sheet.oem().abEntryPaperEnable, count);
+}
+
+// A reference to registered paper `id` of a filled list, as its combo makes it.
+EntryPaperRef ReferenceTo(Sheet& sheet, SHORT id)
+{
+    const EntryPaperRecord& paper = Prn_EntryPaperRecords(Prn_SheetEntryPapers(&sheet.page))[id];
+    EntryPaperRef reference{};
+    reference.nEntryNameIndex = id;
+    std::memcpy(reference.szValueEntryName, paper.name, sizeof reference.szValueEntryName);
+    reference.nValueMediaType = paper.mediaType;
+    reference.nValueMediaWeight = paper.weight;
+    reference.nValueMediaColor = paper.color;
+    reference.nValueMediaPunch = paper.prePunched;
+    return reference;
+}
+
+// Picking a set keeps the entry papers it names that the device still registers as they were
+// chosen, and clears the others: one the device now registers with another media type and one
+// past the end of the device's list.
+TEST_F(EasySetSelectorTest, PickingASetClearsTheEntryPapersTheDeviceNoLongerRegistersAsChosen)
+{
+    Sheet& sheet = NewSheet();
+    FillEntryPapers(sheet);
+    const EntryPaperRef heavy = ReferenceTo(sheet, 1), letterhead = ReferenceTo(sheet, 2);
+    EntryPaperRef moved = letterhead;
+    moved.nValueMediaType = heavy.nValueMediaType;
+    EntryPaperRef gone = heavy;
+    gone.nEntryNameIndex = 3;
+    StoreSets(u"Covers", 1, false, 3, u"", true, [&](OEMDEV& settings) {
+        settings.TrayEntryNameSetInfo.InTaryEntryName = heavy;
+        settings.TrayEntryNameSetInfo.PBTaryEntryName = moved;
+        settings.TrayEntryNameSetInfo.FCTaryEntryName = gone;
+        settings.TrayEntryNameSetInfo.BCTaryEntryName = letterhead;
+    });
+    HWND page = Basics(sheet);
+    ASSERT_NE(page, nullptr);
+    Pick(page, u"Covers");
+    EXPECT_EQ(sheet.oem().nCopies, 3);
+    const TrayEntryNameSet& refs = sheet.oem().TrayEntryNameSetInfo;
+    const struct {
+        const char* which;
+        const EntryPaperRef& reference;
+        SHORT id;
+        const char16_t* name;
+    } cases[] = {{"paper", refs.InTaryEntryName, 1, u"Heavy Cover"},
+                 {"binding cover", refs.PBTaryEntryName, 0, u""},
+                 {"front cover", refs.FCTaryEntryName, 0, u""},
+                 {"back cover", refs.BCTaryEntryName, 2, u"Letterhead Blue"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.which);
+        EXPECT_EQ(c.reference.nEntryNameIndex, c.id);
+        EXPECT_EQ(std::u16string(wstr::View(c.reference.szValueEntryName)), c.name);
+        if (c.id == 0) {
+            EXPECT_EQ(c.reference.nValueMediaType, 0);
+        }
+    }
+}
+
+// A sheet that opens over the settings of a set checks the set's entry papers against the papers
+// the user last read from the device (the user's cache): a paper still registered as chosen stays.
+TEST_F(EasySetSelectorTest, OpeningOverASetKeepsTheEntryPapersTheUsersCacheStillHolds)
+{
+    Sheet& reader = NewSheet();
+    FillEntryPapers(reader);
+    ASSERT_TRUE(Prn_SaveEntryPaperCache(&reader.page));
+    const EntryPaperRef heavy = ReferenceTo(reader, 1);
+    StoreSets(u"Covers", 1, false, 3, u"", true,
+              [&](OEMDEV& settings) { settings.TrayEntryNameSetInfo.FCTaryEntryName = heavy; });
+    Sheet& sheet = NewSheet();
+    sheet.oem().nCopies = 3;
+    sheet.oem().TrayEntryNameSetInfo.FCTaryEntryName = heavy;
+    sheet.oem().byEasySetState = 1;
+    std::memcpy(sheet.oem().szEasySetName, u"Covers", 14);
+    HWND page = Basics(sheet);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(Shown(page), u"Covers");
+    EXPECT_EQ(sheet.oem().TrayEntryNameSetInfo.FCTaryEntryName.nEntryNameIndex, 1);
+    EXPECT_EQ(std::u16string(wstr::View(sheet.oem().TrayEntryNameSetInfo.FCTaryEntryName.szValueEntryName)),
+              u"Heavy Cover");
 }
 
 // Save while "Untitled" is shown: an administrator up to 50 sets in all (the Default set

@@ -14,6 +14,7 @@
 #include "win/advapi32.h"
 #include "win/commdlg.h"
 #include "win/ui_control.h"
+#include "win/user32.h"
 
 namespace {
 
@@ -145,6 +146,72 @@ TEST_F(FormFileTest, TheStartingFolderIsKeptWhereTheFormListsAre)
         ASSERT_TRUE(Ask(again, [](HWND dialog) { SetDlgItemTextW(dialog, edt1, u"memo"); }));
         EXPECT_EQ(Lower(startFolder_), u"c:\\forms");
     }
+}
+
+// The "Form Name" row follows the file-type row in its columns: the label where the file-type
+// label is and as wide, the field where the file-type list is and as wide, the row directly below
+// it rather than at the foot of an empty band.
+TEST_F(FormFileTest, TheFormNameRowLinesUpUnderTheFileTypeRow)
+{
+    for (LONG import : {0, 1}) {
+        SCOPED_TRACE(import);
+        FormFileRequest request = Request(import);
+        Ask(request, [](HWND dialog) {
+            HWND hook = Hook(dialog);
+            ASSERT_NE(hook, nullptr);
+            auto rect = [dialog](HWND control) {
+                RECT r{};
+                GetWindowRect(control, &r);
+                MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+                return r;
+            };
+            const RECT typeLabel = rect(GetDlgItem(dialog, stc2)), typeList = rect(GetDlgItem(dialog, cmb1));
+            const RECT nameRow = rect(GetDlgItem(dialog, edt1));
+            const RECT label = rect(GetDlgItem(hook, 1282)), edit = rect(GetDlgItem(hook, 1281));
+            EXPECT_EQ(label.left, typeLabel.left);
+            EXPECT_EQ(label.right, typeLabel.right);
+            EXPECT_EQ(edit.left, typeList.left);
+            EXPECT_EQ(edit.right, typeList.right);
+            // Below the file-type row with no more than a row's room between, and the dialog
+            // ends with no more than a row's room below it.
+            const LONG pitch = typeList.top - nameRow.top;
+            EXPECT_GE(edit.top, typeList.bottom);
+            EXPECT_LE(edit.top - typeList.bottom, pitch);
+            RECT client{};
+            GetClientRect(dialog, &client);
+            EXPECT_LE(client.bottom - edit.bottom, 2 * pitch);
+            SetDlgItemTextW(dialog, edt1, u"C:\\forms\\row");
+        });
+    }
+}
+
+// Without an owner (a job recording a new form asks) the dialog is centred in the screen's work
+// area and, once shown, is the foreground window without staying above the others; with an owner
+// it is left where the dialog manager puts it.
+TEST_F(FormFileTest, AnOwnerlessDialogIsCentredAndComesToTheFront)
+{
+    RECT area{};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0));
+    HWND owner = CreateWindowExW(0, u"Static", u"owner", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr,
+                                 nullptr);
+    ASSERT_NE(owner, nullptr);
+    for (HWND given : {static_cast<HWND>(nullptr), owner}) {
+        SCOPED_TRACE(given ? "owned" : "ownerless");
+        FormFileRequest request = Request(0);
+        request.owner = given;
+        Ask(request, [&](HWND dialog) {
+            RECT window{};
+            GetWindowRect(dialog, &window);
+            const LONG centredLeft = area.left + (area.right - area.left - (window.right - window.left)) / 2;
+            EXPECT_EQ(window.left == centredLeft, given == nullptr);
+            EXPECT_EQ(GetWindowLongPtrW(dialog, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+            if (!given) {
+                EXPECT_EQ(GetForegroundWindow(), dialog);
+            }
+            SetDlgItemTextW(dialog, edt1, u"C:\\forms\\front");
+        });
+    }
+    DestroyWindow(owner);
 }
 
 TEST_F(FormFileTest, WritingOverAnExistingFileAsksFirst)

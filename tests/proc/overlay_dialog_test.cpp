@@ -25,6 +25,7 @@
 #include "win/prsht.h"
 #include "win/user32_paint.h"
 #include "win/wstr.h"
+#include "window_picture.h"
 
 namespace {
 
@@ -64,47 +65,8 @@ std::vector<char> FormFile(const std::string& name, LONG width, LONG length, WOR
     return bytes;
 }
 
-// A list control as it paints itself: its background (WM_ERASEBKGND, through whatever procedure
-// the dialog put in front of it) and then its rows, into pixels the size of its client area.
-class ListPicture {
-public:
-    explicit ListPicture(HWND list)
-    {
-        RECT client{};
-        GetClientRect(list, &client);
-        dc_ = CreateCompatibleDC(nullptr);
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = std::max<LONG>(client.right, 1);
-        info.bmiHeader.biHeight = -std::max<LONG>(client.bottom, 1);
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        void* bits = nullptr;
-        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        old_ = SelectObject(dc_, bitmap_);
-        SendMessageW(list, WM_PRINT, reinterpret_cast<WPARAM>(dc_), PRF_ERASEBKGND | PRF_CLIENT);
-    }
-    ~ListPicture()
-    {
-        SelectObject(dc_, old_);
-        DeleteObject(bitmap_);
-        DeleteDC(dc_);
-    }
-    COLORREF At(int x, int y) const { return GetPixel(dc_, x, y); }
-    // Pixels of `area` that are not `colour`.
-    int Differing(const RECT& area, COLORREF colour) const
-    {
-        int count = 0;
-        for (int y = area.top; y < area.bottom; ++y)
-            for (int x = area.left; x < area.right; ++x) count += At(x, y) != colour;
-        return count;
-    }
-
-private:
-    HDC dc_ = nullptr;
-    HBITMAP bitmap_ = nullptr;
-    HGDIOBJ old_ = nullptr;
-};
+// A list control as it paints itself (background, then its rows).
+using ListPicture = test_support::WindowPicture;
 
 class OverlayDialogTest : public page_test::PageTest {
 protected:
@@ -352,6 +314,45 @@ TEST_F(OverlayDialogTest, TheDeleteQuestionNamesTheFileAndTheForm)
     EXPECT_EQ(StoredCount(), 1u);
 }
 
+// A print choice with the keyboard focus shows its item in the highlight colour with the focus
+// frame around it, on both templates (host forms 119, device forms 195).
+TEST_F(OverlayDialogTest, AFocusedPrintChoiceShowsItsItemOnTheHighlightWithTheFocusFrame)
+{
+    ModelRecord* model = const_cast<ModelRecord*>(Ui_Model());
+    ASSERT_NE(model, nullptr);
+    const ModelRecord saved = *model;
+    Store({Write("only.zlf", FormFile("Only", 2100, 2970, 1, 1, 600))});
+    struct Case {
+        const char* what;
+        LONG overlayType;
+        std::vector<int> combos;
+    };
+    const Case cases[] = {{"host forms", saved.Overlay_DlgType, {kPages, kPlacement}}, {"device forms", 0, {kPages}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        model->Overlay_DlgType = c.overlayType;
+        if (c.overlayType == 0) Store({u"LOGO,Company logo,2"});
+        HWND page = OpenSheet();
+        ASSERT_NE(page, nullptr);
+        Oem().nFormListPos = 0;
+        ASSERT_TRUE(Run(
+            page,
+            [&](HWND dialog) {
+                for (int id : c.combos) {
+                    SCOPED_TRACE(id);
+                    ASSERT_TRUE(IsWindowEnabled(GetDlgItem(dialog, id)));
+                    const test_support::FocusedComboField field =
+                        test_support::LookAtFocusedCombo(GetDlgItem(dialog, id));
+                    EXPECT_EQ(field.background, GetSysColor(COLOR_HIGHLIGHT));
+                    EXPECT_GT(field.framePixels, 0);
+                }
+            },
+            IDCANCEL));
+        Close();
+    }
+    *model = saved;
+}
+
 // A form list kept in an INI file: the page's start-up check reads the selected form's entry
 // ("Form%d", numbered from 1) from the printer's section of that file, not from the user's key.
 TEST_F(OverlayDialogTest, TheStartUpCheckReadsTheSelectedFormFromAListKeptInAnIniFile)
@@ -452,6 +453,48 @@ TEST_F(OverlayDialogTest, AFormListKeptInAProfileFileIsReadAndWrittenThere)
     DWORD type = 0, size = 0;
     EXPECT_NE(RegQueryValueExW(key, u"FormInitialDir", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
     RegCloseKey(key);
+}
+
+// With the lists kept in a profile file, a deletion in the dialog and the sheet's apply store the
+// sheet's list in the printer's section of that file.
+TEST_F(OverlayDialogTest, DeleteAndApplyStoreAFormListKeptInAProfileFile)
+{
+    const std::u16string ini = u"C:\\forms\\lists.ini";
+    const std::u16string first = Write("first.zlf", FormFile("One", 2100, 2970, 1, 1, 600));
+    const std::u16string second = Write("second.zlf", FormFile("Two", 2100, 2970, 1, 1, 600));
+    WritePrivateProfileStringW(kPrinter, u"FormCount", u"2", ini.c_str());
+    WritePrivateProfileStringW(kPrinter, u"Form1", first.c_str(), ini.c_str());
+    WritePrivateProfileStringW(kPrinter, u"Form2", second.c_str(), ini.c_str());
+    Ovl_SetFormListFile(ini.c_str());
+    const auto value = [&](const char16_t* key) {
+        WCHAR text[300] = {};
+        GetPrivateProfileStringW(kPrinter, key, u"", text, 300, ini.c_str());
+        return std::u16string(text);
+    };
+    HWND page = OpenSheet();
+    ASSERT_NE(page, nullptr);
+    Oem().nFormListPos = 0;
+    ASSERT_TRUE(Run(
+        page,
+        [&](HWND dialog) {
+            ASSERT_EQ(Count(dialog), 2);
+            SendDlgItemMessageW(dialog, kList, LB_SETCURSEL, 0, 0);
+            Click(dialog, kDelete);
+            EXPECT_EQ(Count(dialog), 1);
+        },
+        IDOK));
+    EXPECT_EQ(value(u"FormCount"), u"1");
+    EXPECT_EQ(value(u"Form1"), second);
+    EXPECT_EQ(value(u"Form2"), u"");
+
+    // Written over behind the sheet's back: the apply stores the sheet's list again.
+    WritePrivateProfileStringW(kPrinter, u"FormCount", u"2", ini.c_str());
+    WritePrivateProfileStringW(kPrinter, u"Form1", first.c_str(), ini.c_str());
+    WritePrivateProfileStringW(kPrinter, u"Form2", first.c_str(), ini.c_str());
+    Notify(page, PSN_APPLY);
+    EXPECT_EQ(value(u"FormCount"), u"1");
+    EXPECT_EQ(value(u"Form1"), second);
+    EXPECT_EQ(StoredCount(), 0u);
 }
 
 // The device-form template: no import, placement or information; OK needs no placement, and the
@@ -600,7 +643,9 @@ TEST_F(ManageFormsTest, ANewEntryNeedsAUniqueNameAndIsStoredSoThatItReadsBackThe
     Ovl_CloseDeviceFormList(list);
 }
 
-TEST_F(ManageFormsTest, CancelKeepsTheRegisteredEntriesButResetsTheLocationSetting)
+// Cancel changes nothing: the registered entries stay as stored, and the form location of the
+// settings, which the dialog starts from the shipped default, goes back to what it was.
+TEST_F(ManageFormsTest, CancelKeepsTheRegisteredEntriesAndTheLocationSetting)
 {
     HKEY key = Key();
     const std::u16string value = u"LOGO,Company logo,2";
@@ -618,8 +663,9 @@ TEST_F(ManageFormsTest, CancelKeepsTheRegisteredEntriesButResetsTheLocationSetti
             Click(dialog, kNew);
             Type(dialog, kFile, u"OTHER");
         },
-        IDCANCEL));
+        IDCANCEL, [&] { Oem().dwOvlSrcType = 2; }));
     EXPECT_EQ(before, 1u);  // the shipped default location, "OvlForm_Local"
+    EXPECT_EQ(Oem().dwOvlSrcType, 2u) << "as it was before the dialog opened";
     EXPECT_EQ(StoredCount(), 1u);
     EXPECT_EQ(StoredValue(1), u"LOGO,Company logo,2");
 }
@@ -909,6 +955,34 @@ TEST_F(DeviceOverlayTest, SameAsFrontFollowsTheFrontAndCancelRestoresEveryField)
     EXPECT_EQ(d.DevOvlBack.nDevOvlDensity, 80);
 }
 
+// Every choice of the printer overlay dialog with the keyboard focus shows its item in the
+// highlight colour with the focus frame around it (both sides printing, so all are enabled).
+TEST_F(DeviceOverlayTest, AFocusedChoiceShowsItsItemOnTheHighlightWithTheFocusFrame)
+{
+    HWND page = OpenOverlayPage();
+    ASSERT_NE(page, nullptr);
+    DeviceOverlayInfo& d = Oem().DevOvlInfo;
+    d.bDevOvlSurfacePrint = 1;
+    d.bDevOvlBackPrint = 1;
+    d.bDevOvlSameSurface = 0;
+    d.DevOvlSurface = {4, 1, 60, 0};
+    d.DevOvlBack = {5, 0, 60, 1};
+    ASSERT_TRUE(RunDevice(
+        page,
+        [&](HWND dialog) {
+            for (int id :
+                 {kFrontName, kFrontColor, kFrontPlacement, kBackName, kBackColor, kBackPlacement, kPagesCombo}) {
+                SCOPED_TRACE(id);
+                ASSERT_TRUE(IsWindowEnabled(GetDlgItem(dialog, id)));
+                ASSERT_GE(SendDlgItemMessageW(dialog, id, CB_GETCURSEL, 0, 0), 0);
+                const test_support::FocusedComboField field = test_support::LookAtFocusedCombo(GetDlgItem(dialog, id));
+                EXPECT_EQ(field.background, GetSysColor(COLOR_HIGHLIGHT));
+                EXPECT_GT(field.framePixels, 0);
+            }
+        },
+        IDCANCEL));
+}
+
 TEST_F(DeviceOverlayTest, TheListSortsInACycleAndItsStoredOrderOrdersTheNames)
 {
     HWND page = OpenOverlayPage();
@@ -959,6 +1033,93 @@ TEST_F(DeviceOverlayTest, TheListSortsInACycleAndItsStoredOrderOrdersTheNames)
             EXPECT_EQ(ComboText(dialog, kBackName, 99), u"Overlay 1");
         },
         IDCANCEL));
+}
+
+// 16 x 16 pixels of what `draw` paints over white.
+std::vector<COLORREF> Pixels16(const std::function<void(HDC)>& draw)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof info.bmiHeader, 16, -16, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    RECT all{0, 0, 16, 16};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    draw(dc);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) pixels.push_back(GetPixel(dc, x, y));
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return pixels;
+}
+
+// The printer's overlay list sorts with an arrow beside the sorted column's heading: the image
+// library's up arrow (1092) ascending, its down arrow (1091) descending, none unsorted; and a row
+// repaints across the list's whole width, however little of it was marked for painting.
+TEST_F(DeviceOverlayTest, TheSortedColumnShowsItsArrowAndRowsRepaintWhole)
+{
+    HWND page = OpenOverlayPage();
+    ASSERT_NE(page, nullptr);
+    Oem().DevOvlInfo.bDevOvlSurfacePrint = 1;
+    ASSERT_TRUE(RunDevice(
+        page, [&](HWND dialog) { Click(dialog, kFrontList); }, IDCANCEL,
+        [&](HWND list) {
+            HWND view = GetDlgItem(list, kFileList);
+            HWND header = reinterpret_cast<HWND>(SendMessageW(view, LVM_GETHEADER, 0, 0));
+            ASSERT_NE(header, nullptr);
+            auto arrows = reinterpret_cast<HIMAGELIST>(SendMessageW(header, HDM_GETIMAGELIST, 0, 0));
+            ASSERT_NE(arrows, nullptr);
+            ASSERT_EQ(ImageList_GetImageCount(arrows), 2);
+            const int icons[] = {1092, 1091};
+            for (int image = 0; image < 2; ++image) {
+                SCOPED_TRACE(icons[image]);
+                auto* icon = static_cast<HICON>(
+                    LoadImageW(GetImgResInst(), MAKEINTRESOURCEW(icons[image]), IMAGE_ICON, 16, 16, LR_SHARED));
+                ASSERT_NE(icon, nullptr);
+                EXPECT_EQ(Pixels16([&](HDC dc) { ImageList_Draw(arrows, image, dc, 0, 0, ILD_NORMAL); }),
+                          Pixels16([&](HDC dc) { DrawIconEx(dc, 0, 0, icon, 16, 16, 0, nullptr, DI_NORMAL); }));
+            }
+            // Clicks on one column: ascending, descending, unsorted.
+            const int expected[] = {0, 1, -1};
+            for (int image : expected) {
+                ClickColumn(list, 2);
+                HDITEMW item{};
+                item.mask = HDI_FORMAT | HDI_IMAGE;
+                SendMessageW(header, HDM_GETITEMW, 2, reinterpret_cast<LPARAM>(&item));
+                EXPECT_EQ((item.fmt & HDF_IMAGE) != 0, image >= 0) << image;
+                if (image >= 0) {
+                    EXPECT_NE(item.fmt & HDF_BITMAP_ON_RIGHT, 0) << image;
+                    EXPECT_EQ(item.iImage, image);
+                }
+            }
+            // The first row marked for painting over its first eight pixels only.
+            platform::RunUntilIdle();
+            RECT row{};
+            row.left = LVIR_BOUNDS;
+            ASSERT_TRUE(SendMessageW(view, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row)));
+            RECT client{};
+            GetClientRect(view, &client);
+            RECT clip{};
+            bool drawn = false;
+            platform::SetMessageObserver([&](const platform::MessageEvent& e) {
+                if (e.window != list || e.message != WM_DRAWITEM) return;
+                const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(e.lParam);
+                if (item->CtlID != kFileList || item->itemID != 0) return;
+                GetClipBox(item->hDC, &clip);
+                drawn = true;
+            });
+            const RECT corner{row.left, row.top, row.left + 8, row.bottom};
+            InvalidateRect(view, &corner, FALSE);
+            platform::RunUntilIdle();
+            platform::SetMessageObserver({});
+            ASSERT_TRUE(drawn);
+            EXPECT_LE(clip.left, client.left);
+            EXPECT_GE(clip.right, client.right);
+            Click(list, IDCANCEL);
+        }));
 }
 
 TEST_F(DeviceOverlayTest, OnlyAWholePermutationIsUsedAsTheStoredOrder)

@@ -1,12 +1,17 @@
 // The watermark edit dialog (template 111) opened from the Stamp/Composition page's Edit button
 // and played through its controls: built-in watermarks stay, names stay unique, deleting,
 // moving, the density and angle fields, Cancel, and the lists the sheet keeps after OK.
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "dialog_picture.h"
+#include "gdi32/surface_dc.h"
 #include "page_fixture.h"
 #include "cst/cst_display.h"
 #include "pages/page_services.h"
@@ -14,8 +19,12 @@
 #include "proc/proc_texts.h"
 #include "sheet_context.h"
 #include "ui/ui_watermarks.h"
+#include "win/advapi32.h"
 #include "win/commctrl.h"
+#include "win/platform_control.h"
 #include "win/prsht.h"
+#include "win/ui_control.h"
+#include "win/winspool.h"
 #include "win/wstr.h"
 
 namespace {
@@ -36,6 +45,10 @@ enum : int {
     kSharing = 1581,
     kDefaultButton = 1032,
     kSize = 1689,
+    kTransparent = 1056,
+    kWatermarkPreview = 1693,
+    kDensitySample = 1451,
+    kFont = 1350,
 };
 
 std::u16string Text(const void* text, size_t units)
@@ -297,6 +310,196 @@ std::u16string Tip(int number)
 }
 
 }  // namespace
+
+// The preview shows the watermark in its own grey on a true-colour display and on a display of
+// 256 colours alike: there it goes up through a palette that holds the watermark colour and its
+// lighter form, where the display's own colours would have shown the nearest system grey. Density
+// 175 makes the colour 0x505050; transparent text shows each channel as c / 2 + 125 (0xA5A5A5).
+TEST_F(WatermarkDialogTest, ThePreviewShowsTheWatermarkGreyOnAPaletteDisplayToo)
+{
+    const struct {
+        int displayBits;
+        bool transparent;
+        COLORREF shown;
+    } cases[] = {{32, false, 0x505050}, {32, true, 0xA5A5A5}, {8, false, 0x505050}, {8, true, 0xA5A5A5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.displayBits << " bits, transparent " << c.transparent);
+        platform::SetDisplayBitsPerPixel(c.displayBits);
+        HWND page = OpenSheet();
+        ASSERT_NE(page, nullptr);
+        int matching = 0;
+        Run(
+            page,
+            [&](HWND dialog) {
+                EXPECT_EQ(GetDeviceCaps(GetDC(dialog), BITSPIXEL), c.displayBits);
+                Click(dialog, kNewAdd);
+                Edit(dialog, kName, u"Grey");
+                Edit(dialog, kText, u"MMMM");
+                Edit(dialog, kSize, u"300");
+                SendDlgItemMessageW(dialog, kDensity, TBM_SETPOS, TRUE, 175);
+                SendMessageW(dialog, WM_HSCROLL, 0, reinterpret_cast<LPARAM>(GetDlgItem(dialog, kDensity)));
+                CheckDlgButton(dialog, kTransparent, c.transparent ? BST_CHECKED : BST_UNCHECKED);
+                Click(dialog, kTransparent);
+                ASSERT_EQ(DWORD{sheet_->oem().WmkInfo.crColor}, 0x505050u);
+                platform::RunUntilIdle();
+                const auto picture = qeldialog::ShownWindowPicture(dialog);
+                ASSERT_NE(picture, nullptr);
+                RECT preview{};
+                GetWindowRect(GetDlgItem(dialog, kWatermarkPreview), &preview);
+                RECT window{};
+                GetWindowRect(dialog, &window);
+                for (LONG y = preview.top; y < preview.bottom; ++y)
+                    for (LONG x = preview.left; x < preview.right; ++x)
+                        matching += platform::gdi::SurfacePixel(*picture, x - window.left, y - window.top) == c.shown;
+            },
+            IDCANCEL);
+        EXPECT_GT(matching, 20);
+        Close();
+    }
+    platform::SetDisplayBitsPerPixel(32);
+}
+
+// The tools of the tooltip windows that received TTM_ADDTOOLW, by the window each tool covers.
+std::map<HWND, std::u16string> ToolTexts(const std::set<HWND>& tooltips)
+{
+    std::map<HWND, std::u16string> tools;
+    for (HWND tip : tooltips) {
+        const int count = static_cast<int>(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            WCHAR text[600] = {};
+            TTTOOLINFOW tool{};
+            tool.cbSize = sizeof tool;
+            tool.lpszText = text;
+            SendMessageW(tip, TTM_ENUMTOOLSW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&tool));
+            tool.lpszText = text;
+            SendMessageW(tip, TTM_GETTEXTW, 600, reinterpret_cast<LPARAM>(&tool));
+            tools[tool.hwnd] = text;
+        }
+    }
+    return tools;
+}
+
+// The information icons beside the two position sliders carry their tips ("ToolChipStr" 180 for
+// the vertical slider, 181 for the horizontal one) and paint their balloons (405 over mask 406,
+// 200 over mask 201); the density slider has a tick every 32 steps of 0 to 255, and the sample
+// beside it shows the grey of the density.
+TEST_F(WatermarkDialogTest, TheSliderIconsTellTheirTipsAndTheDensitySampleShowsItsGrey)
+{
+    HWND page = OpenSheet();
+    ASSERT_NE(page, nullptr);
+    std::set<HWND> tooltips;
+    platform::SetMessageObserver([&](const platform::MessageEvent& e) {
+        if (e.message == TTM_ADDTOOLW) tooltips.insert(e.window);
+    });
+    platform::gdi::RecordAllDrawing(true);
+    Run(
+        page,
+        [&](HWND dialog) {
+            platform::SetMessageObserver({});
+            const std::map<HWND, std::u16string> tools = ToolTexts(tooltips);
+            const struct {
+                int icon, text;
+            } icons[] = {{1439, 180}, {1440, 181}};
+            for (const auto& i : icons) {
+                SCOPED_TRACE(i.icon);
+                const auto tool = tools.find(GetDlgItem(dialog, i.icon));
+                ASSERT_NE(tool, tools.end());
+                EXPECT_EQ(tool->second, Tip(i.text));
+                EXPECT_FALSE(tool->second.empty());
+            }
+            EXPECT_EQ(SendDlgItemMessageW(dialog, kDensity, TBM_GETNUMTICS, 0, 0), 9);  // 0, 32, ... 224, 255
+            SendDlgItemMessageW(dialog, kDensity, TBM_SETPOS, TRUE, 100);
+            SendMessageW(dialog, WM_HSCROLL, 0, reinterpret_cast<LPARAM>(GetDlgItem(dialog, kDensity)));
+            platform::RunUntilIdle();
+            const auto picture = qeldialog::ShownWindowPicture(dialog);
+            ASSERT_NE(picture, nullptr);
+            RECT sample{}, window{};
+            GetWindowRect(GetDlgItem(dialog, kDensitySample), &sample);
+            GetWindowRect(dialog, &window);
+            EXPECT_EQ(platform::gdi::SurfacePixel(*picture, (sample.left + sample.right) / 2 - window.left,
+                                                  (sample.top + sample.bottom) / 2 - window.top),
+                      COLORREF{0x9B9B9B});  // 255 - 100
+        },
+        IDCANCEL);
+    platform::SetMessageObserver({});
+    std::string drawn;
+    for (const std::string& call : platform::gdi::TakeRecordedDrawing()) drawn += call + "\n";
+    platform::gdi::RecordAllDrawing(false);
+    for (const char* bitmap : {"bitmap 405\n", "bitmap 406\n", "bitmap 200\n", "bitmap 201\n"})
+        EXPECT_NE(drawn.find(bitmap), std::string::npos) << bitmap;
+}
+
+// The font list shows the whole name of a face wider than the list beside the dropped list, and
+// closing the list takes the tip away.
+TEST_F(WatermarkDialogTest, TheFontListShowsTheWholeNameOfAWideFace)
+{
+    HWND page = OpenSheet();
+    ASSERT_NE(page, nullptr);
+    const std::u16string wide = u"A Face Whose Family Name Is Far Wider Than The Font List";
+    Run(
+        page,
+        [&](HWND dialog) {
+            HWND fonts = GetDlgItem(dialog, kFont);
+            const LRESULT at = SendMessageW(fonts, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+            SetFocus(fonts);
+            SendMessageW(fonts, CB_SHOWDROPDOWN, TRUE, 0);
+            HWND list = FindWindowW(u"ComboLBox", nullptr);
+            ASSERT_NE(list, nullptr);
+            SendMessageW(fonts, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+            SendMessageW(fonts, WM_CTLCOLORLISTBOX, 0, reinterpret_cast<LPARAM>(list));
+            HWND tip = Ui_WorkAreaField<HWND>(&sheet_->page, sheet_context::kWorkAreaComboFitTip);
+            ASSERT_NE(tip, nullptr);
+            EXPECT_TRUE(IsWindowVisible(tip));
+            WCHAR text[300] = {};
+            TTTOOLINFOW tool{};
+            tool.cbSize = sizeof tool;
+            tool.lpszText = text;
+            ASSERT_TRUE(SendMessageW(tip, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&tool)));
+            tool.lpszText = text;
+            SendMessageW(tip, TTM_GETTEXTW, 300, reinterpret_cast<LPARAM>(&tool));
+            EXPECT_EQ(std::u16string(text), wide);
+            SendMessageW(fonts, CB_SHOWDROPDOWN, FALSE, 0);
+            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kFont, CBN_CLOSEUP), reinterpret_cast<LPARAM>(fonts));
+            EXPECT_EQ(Ui_WorkAreaField<HWND>(&sheet_->page, sheet_context::kWorkAreaComboFitTip), nullptr);
+        },
+        IDCANCEL);
+}
+
+// Help runs the text-fit check of the dialog's controls when the printer's "ClipTest" value is
+// set and the left Shift, Ctrl and Alt keys are held; otherwise it opens topic 5000.
+TEST_F(WatermarkDialogTest, HelpChecksTheTextsFitInClipTestModeAndOpensTheTopicOtherwise)
+{
+    DWORD value = 1;
+    WCHAR name[] = u"ClipTest";
+    ASSERT_EQ(SetPrinterDataW(Open(), name, REG_DWORD, reinterpret_cast<LPBYTE>(&value), sizeof value), ERROR_SUCCESS);
+    for (bool keys : {true, false}) {
+        SCOPED_TRACE(keys);
+        for (int key : {VK_LSHIFT, VK_LCONTROL, VK_LMENU}) platform::SetKeyDown(key, keys);
+        HWND page = OpenSheet();
+        ASSERT_NE(page, nullptr);
+        platform::TakeDebugOutput();
+        platform::TakeHelpCalls();
+        Run(
+            page, [&](HWND dialog) { Click(dialog, 9); }, IDCANCEL);
+        for (int key : {VK_LSHIFT, VK_LCONTROL, VK_LMENU}) platform::SetKeyDown(key, false);
+        const std::vector<std::u16string> lines = platform::TakeDebugOutput();
+        const std::vector<platform::HelpCall> help = platform::TakeHelpCalls();
+        if (keys) {
+            ASSERT_GE(lines.size(), 3u);
+            EXPECT_EQ(lines.front(), u"********** Edit Watermark Tab Start  ********************\n");
+            EXPECT_EQ(lines.back(), u"********** Edit Watermark Tab Finish ********************\n");
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::u16string& line) {
+                return line.find(u"WM_Box Combo -- ") != std::u16string::npos;
+            }));
+            EXPECT_TRUE(help.empty());
+        } else {
+            EXPECT_TRUE(lines.empty());
+            ASSERT_EQ(help.size(), 1u);
+            EXPECT_EQ(help[0].data, 5000u);
+        }
+        Close();
+    }
+}
 
 // The icons beside the list, the edit controls, the sharing box and the title tell why the
 // selected watermark cannot be changed: they read the selection, its key, the counts of the

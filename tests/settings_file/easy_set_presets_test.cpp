@@ -7,12 +7,15 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "compiler.h"
 #include "oemdev_checksum.h"
 #include "settings_file/easy_set_store.h"
+#include "settings_file/oemdev_section.h"
+#include "settings_file/settings_text.h"
 #include "spool_fixture.h"
 #include "win/kernel32.h"
 #include "win/winspool.h"
@@ -39,6 +42,24 @@ entry "EasySetName_PresetB" text {
 }
 )";
 
+// A preset's current watermark written in another language: the key of a built-in watermark
+// (in other letter case) with its own title, text and face.
+constexpr char kForeignWatermark[] =
+    "WmkInfo.szKey=\"wm_002\"\r\nWmkInfo.szWmkTitle=\"Brouillon\"\r\nWmkInfo.szWmkStr=\"BROUILLON\"\r\n"
+    "WmkInfo.szFontName=\"Courier New\"\r\n";
+
+// The current watermark a set's body holds.
+WatermarkInfo BodyWatermark(const EasySetRecord* record)
+{
+    auto settings = std::make_unique<OEMDEV>();
+    SettingsText* body = Es_ParseSettingsText(record->body, record->header.bodyLength / 2);
+    const BYTE all[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+    EXPECT_NE(body, nullptr);
+    if (body) Es_SerializeOEMDev(0, body, 0, settings.get(), all, nullptr);
+    Es_FreeSettingsText(body);
+    return settings->WmkInfo;
+}
+
 void WriteText(const std::filesystem::path& path, const std::string& text)
 {
     std::ofstream out(path, std::ios::binary);
@@ -64,11 +85,13 @@ protected:
         const std::string driver = "Test PCL XL Driver";
         WriteText(copy / "preset_a.xsf",
                   "[DriverInfo]\r\nmodel=\"" + driver +
-                      "\"\r\nversionnum=1\r\n\r\n[EasySetName]\r\nname=\"\"\r\n\r\n[OEMDEV]\r\nnCopies=4\r\n");
+                      "\"\r\nversionnum=1\r\n\r\n[EasySetName]\r\nname=\"\"\r\n\r\n[OEMDEV]\r\nnCopies=4\r\n" +
+                      kForeignWatermark);
         WriteText(copy / "preset_b.xsf",
                   "[DriverInfo]\r\nmodel=\"" + driver +
                       "\"\r\nversionnum=1\r\nlanguage=\"en-us\"\r\n\r\n[EasySetName]\r\nname=\"Office Default\"\r\n"
-                      "comment=\"Daily work\"\r\n\r\n[OEMDEV]\r\nnCopies=2\r\nbPassthruOff=1\r\n");
+                      "comment=\"Daily work\"\r\n\r\n[OEMDEV]\r\nnCopies=2\r\nbPassthruOff=1\r\n" +
+                      kForeignWatermark);
         WriteText(copy / "preset_c.xsf",
                   "[DriverInfo]\r\nmodel=\"Other Driver\"\r\nversionnum=1\r\n\r\n[EasySetName]\r\n"
                   "name=\"Other\"\r\n");
@@ -149,6 +172,19 @@ TEST_F(EasySetPresetTest, PresetsBecomeSharedSetsAndTheDefaultOneTheFirstSetting
     for (const EasySetRecord* r : {brochure, office}) {
         EXPECT_EQ(r->header.defaultSet, 1);
         EXPECT_EQ(std::vector<BYTE>(r->header.restoreFlags, r->header.restoreFlags + 8), std::vector<BYTE>(8, 0));
+    }
+    // Named from the name table, the preset shows the shipped watermark of its key ("WM_002" of
+    // the description data); a preset with a name of its own keeps its own texts.
+    const struct {
+        const EasySetRecord* set;
+        const char16_t *title, *text, *face;
+    } watermarks[] = {{brochure, u"Draft", u"DRAFT", u"Arial"}, {office, u"Brouillon", u"BROUILLON", u"Courier New"}};
+    for (const auto& w : watermarks) {
+        SCOPED_TRACE(wstr::ToUtf8(wstr::View(w.set->header.name)));
+        const WatermarkInfo shown = BodyWatermark(w.set);
+        EXPECT_EQ(std::u16string(wstr::View(shown.szWmkTitle)), w.title);
+        EXPECT_EQ(std::u16string(wstr::View(shown.szWmkStr)), w.text);
+        EXPECT_EQ(std::u16string(wstr::View(shown.szFontName)), w.face);
     }
     const std::u16string body(brochure->body, brochure->header.bodyLength / 2);
     EXPECT_NE(body.find(u"nCopies=4"), std::u16string::npos);

@@ -73,8 +73,6 @@ void Ddd_DrawTrayListItem(HWND dialog, DRAWITEMSTRUCT* item);
 void Ddd_DrawTrayRow(HWND dialog, DRAWITEMSTRUCT* item, HBRUSH background);
 LPARAM Ddd_GetTrayRowParam(HWND dialog, int item);
 void Ddd_RestrictMediaControls(HWND dialog, PageContext* context);
-// A value of an owner-drawn drop-down list: its icon when flagged, then `text` (its name when null).
-void Ovl_DrawComboItem(const DRAWITEMSTRUCT* item, const OptionListItem* value, const WCHAR* text);
 
 // The Color Setting dialogs (templates 122, 123, 124, 125, 128, 2505 to 2508, 2529, 2530, 2589 and
 // 2590), in the hook's shape; 0 and *handled untouched for any other dialog number.

@@ -357,22 +357,6 @@ void Ddd_DrawTrayListItem(HWND dialog, DRAWITEMSTRUCT* item)
     if ((item->itemState & ODS_FOCUS) && GetFocus() == item->hwndItem) DrawFocusRect(item->hDC, &item->rcItem);
 }
 
-// An owner-drawn value of a drop-down list: its icon when flagged, then its name.
-void Ovl_DrawComboItem(const DRAWITEMSTRUCT* item, const OptionListItem* value, const WCHAR* text)
-{
-    if (static_cast<int>(item->itemID) == -1) {
-        DrawFocusRect(item->hDC, &item->rcItem);
-        return;
-    }
-    if (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
-        FillRect(item->hDC, &item->rcItem,
-                 GetSysColorBrush((item->itemState & ODS_SELECTED) ? COLOR_HIGHLIGHT : COLOR_WINDOW));
-        if (value) Mdl_DrawIconTextItem(item, value->flagged ? value->icon : 0, text ? text : value->name);
-    }
-    if ((item->itemAction & ODA_FOCUS) || ((item->itemState & ODS_FOCUS) && GetFocus() == item->hwndItem))
-        DrawFocusRect(item->hDC, &item->rcItem);
-}
-
 void Ddd_RestrictMediaControls(HWND dialog, PageContext* context)
 {
     if (Dev_CanChangeSettings(context)) return;
@@ -646,8 +630,14 @@ INT_PTR MediaTypeProc(const Family& family, HWND dialog, UINT message, WPARAM wP
         const auto* value =
             static_cast<int>(item->itemID) == -1 ? nullptr : reinterpret_cast<const OptionListItem*>(item->itemData);
         if (id == kUnitList) {
-            if (static_cast<int>(item->itemID) == -1) DrawFocusRect(item->hDC, &item->rcItem);
-            else if (value) Mdl_DrawIconTextItem(item, 0, value->name);
+            // The unit list shows names only, never a row's icon.
+            if (static_cast<int>(item->itemID) != -1 && (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) {
+                Ui_FillItemBackground(item);
+                if (value) Mdl_DrawIconTextItem(item, 0, value->name);
+            }
+            if (static_cast<int>(item->itemID) == -1 || (item->itemAction & ODA_FOCUS) ||
+                ((item->itemState & ODS_FOCUS) && GetFocus() == item->hwndItem))
+                Ui_DrawItemFocus(item);
             return TRUE;
         }
         for (const FieldControl& control : kFields) {

@@ -218,6 +218,7 @@ constexpr UINT TBM_SETRANGE = WM_USER + 6;
 constexpr UINT TBM_SETRANGEMIN = WM_USER + 7;
 constexpr UINT TBM_SETRANGEMAX = WM_USER + 8;
 constexpr DWORD TBS_AUTOTICKS = 0x0001;
+constexpr UINT TBM_GETNUMTICS = WM_USER + 16;  // the ticks: the two ends and, with TBS_AUTOTICKS, one per step
 constexpr UINT TBM_SETTICFREQ = WM_USER + 20;  // wParam: a tick every so many positions (TBS_AUTOTICKS)
 constexpr UINT TBM_SETPAGESIZE = WM_USER + 21;
 constexpr UINT TBM_GETPAGESIZE = WM_USER + 22;

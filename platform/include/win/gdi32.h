@@ -253,10 +253,14 @@ struct LOGPALETTE {
 WINBASEAPI HPALETTE CreatePalette(const LOGPALETTE* palette);
 // Copies up to `count` entries from `start`; with null `entries`, the palette's entry count.
 WINBASEAPI UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY* entries);
-// The display is true colour (no RC_PALETTE, SIZEPALETTE 0): selecting a palette hands back the
-// one selected before (the stock DEFAULT_PALETTE at first), realizing it maps no entries (0).
+// Selecting a palette hands back the one selected before (the stock DEFAULT_PALETTE at first).
+// On a true-colour display (no RC_PALETTE, SIZEPALETTE 0) realizing maps no entries (0); on an
+// 8-bit display (platform::SetDisplayBitsPerPixel) realizing the palette of a window's or the
+// screen's context puts its colours into the system palette and answers its entry count.
 WINBASEAPI HPALETTE SelectPalette(HDC dc, HPALETTE palette, BOOL forceBackground);
 WINBASEAPI UINT RealizePalette(HDC dc);
+// The system palette of an 8-bit display (256 entries); 0 on a true-colour display.
+WINBASEAPI UINT GetSystemPaletteEntries(HDC dc, UINT start, UINT count, PALETTEENTRY* entries);
 
 constexpr DWORD BI_RGB = 0;
 constexpr DWORD BI_BITFIELDS = 3;

@@ -76,6 +76,12 @@ bool SetAnsiCodePage(UINT codePage);
 // installed; they draw with the nearest packaged face). None by default.
 void SetExtraFontFamilies(std::vector<std::u16string> names);
 
+// The display's colour depth: 32 bits per pixel (the default) or 8, a palette display (any other
+// value is taken as 32). On an 8-bit display GetDeviceCaps of a window's or the screen's context
+// answers BITSPIXEL 8 with RC_PALETTE, and a picture copied onto a window shows each pixel in the
+// nearest colour of the system palette, as realising a palette left it.
+void SetDisplayBitsPerPixel(int bits);
+
 // The clock. By default it runs in real time; a fixed clock stands at `utc` (and the tick count
 // at `tickCount` milliseconds) until changed. False for a SYSTEMTIME that names no valid time.
 bool SetFixedClock(const SYSTEMTIME& utc, ULONGLONG tickCount = 0);

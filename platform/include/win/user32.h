@@ -348,6 +348,8 @@ WINBASEAPI HWND SetFocus(HWND window);
 WINBASEAPI HWND GetFocus();
 WINBASEAPI HWND GetActiveWindow();
 WINBASEAPI HWND SetActiveWindow(HWND window);
+WINBASEAPI BOOL SetForegroundWindow(HWND window);
+WINBASEAPI HWND GetForegroundWindow();
 WINBASEAPI HWND SetCapture(HWND window);
 WINBASEAPI BOOL ReleaseCapture();
 WINBASEAPI HWND GetCapture();

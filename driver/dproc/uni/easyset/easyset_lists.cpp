@@ -19,6 +19,7 @@
 #include "oemdev_values.h"
 #include "pages/page_services.h"
 #include "pages/perpage_lists.h"
+#include "papers/entry_papers.h"
 #include "printer_facts.h"
 #include "proc/proc_rights.h"
 #include "proc/proc_state.h"
@@ -190,6 +191,22 @@ BOOL Es_SetMatchesSettings(const PageContext* context, const EasySetRecord* reco
     return std::memcmp(mine.get(), theirs.get(), sizeof(OEMDEV)) == 0;
 }
 
+void Es_ValidateEntryPaperRefs(const PageContext* context, OEMDEV* record)
+{
+    BYTE* area = Mdl_GetPageWorkArea(context);
+    if (!area || !record) return;
+    // The list is built at the first page's start, before the page's own start-up checks read the
+    // device's registered papers: a sheet that holds none yet reads the user's cache of them, so
+    // that the references are judged against the papers the user chose them from.
+    if (Prn_EntryPaperCount(area + sc::kWorkAreaEntryPapers) == 0)
+        Prn_LoadEntryPaperCache(const_cast<PageContext*>(context));
+    TrayEntryNameSet& set = record->TrayEntryNameSetInfo;
+    for (EntryPaperRef* reference :
+         {&set.InTaryEntryName, &set.PBTaryEntryName, &set.FCTaryEntryName, &set.BCTaryEntryName})
+        if (reference->nEntryNameIndex == 0 || !Prn_IsEntryPaperRefValid(area, reference))
+            Prn_ClearEntryPaperRef(reference);
+}
+
 void Es_ApplySet(const EasySetRecord* record, const PageContext* context)
 {
     OEMDEV* working = context ? Mdl_GetOEMDev(context) : nullptr;
@@ -292,6 +309,7 @@ void Es_ApplySet(const EasySetRecord* record, const PageContext* context)
         working->byEasySetState = record->isPrivate ? 2 : 1;
         std::memcpy(working->szEasySetName, record->header.name, 31 * sizeof(WCHAR));
     }
+    if (Ui_Model() && Ui_Model()->EntryPaperName) Es_ValidateEntryPaperRefs(context, working);
     Ui_AdjustDependentSettings(context, working);
     Ui_SyncCurrentWatermark(context, working);
     Es_ValidateListPositions(context, working);

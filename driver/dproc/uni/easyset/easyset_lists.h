@@ -22,5 +22,9 @@ BOOL Es_ApplySetSettings(const PageContext* context, const EasySetRecord* record
 BOOL Es_SetMatchesSettings(const PageContext* context, const EasySetRecord* record);
 int Es_ValidateListPositions(const PageContext* context, OEMDEV* record);
 void Es_ApplySet(const EasySetRecord* record, const PageContext* context);
+// Clears each of the four entry-paper references of `record` (paper, binding cover, front and back
+// cover) that names no paper or a paper the sheet's list of registered papers no longer holds as
+// it was chosen (another media type, weight, colour or punching).
+void Es_ValidateEntryPaperRefs(const PageContext* context, OEMDEV* record);
 // 16-pixel icons in the Easy Set icon strip (bitmap 480 of the image library).
 int Es_GetEasySetIconCount();

@@ -14,6 +14,7 @@
 #include "oemdev_checksum.h"
 #include "proc/proc_context.h"
 #include "proc/proc_state.h"
+#include "proc/proc_texts.h"
 #include "settings_file/oemdev_section.h"
 #include "sibling.h"
 #include "ui/ui_common.h"
@@ -182,6 +183,29 @@ void Es_FilterFontSubstitutions(OEMDEV* record)
     record->SubFontEntryNum = static_cast<WORD>(kept.size());
 }
 
+void Es_LocalizePresetWatermark(OEMDEV* record)
+{
+    if (!record || !record->WmkInfo.szKey[0]) return;
+    const WatermarkInfo* table = Ui_DefaultWatermarks();
+    if (!table || !table[0].szWmkTitle[0]) return;
+    char key[32] = {};
+    std::memcpy(key, record->WmkInfo.szKey, 31);
+    for (int i = 0; i < kDefaultWatermarkCount; ++i) {
+        char known[32] = {};
+        std::memcpy(known, table[i].szKey, 31);
+        if (!known[0] || lstrcmpiA(key, known) != 0) continue;
+        // Each field keeps its terminator: the title and face take 31 characters, the text 128.
+        auto copy = [](WCHAR* to, const WCHAR* from, size_t chars) {
+            std::memset(to, 0, (chars + 1) * sizeof(WCHAR));
+            wstr::Copy(to, chars + 1, std::u16string_view(from, wstr::LengthBounded(from, chars)));
+        };
+        copy(record->WmkInfo.szWmkTitle, table[i].szWmkTitle, 31);
+        copy(record->WmkInfo.szWmkStr, table[i].szWmkStr, 128);
+        copy(record->WmkInfo.szFontName, table[i].szFontName, 31);
+        return;
+    }
+}
+
 EasySetRecord* Es_BuildPresetRecord(LPCWSTR path, const EasySetPresetNames* names, const char* key)
 {
     Document file(Es_LoadSettingsFile(path));
@@ -203,6 +227,7 @@ EasySetRecord* Es_BuildPresetRecord(LPCWSTR path, const EasySetPresetNames* name
     if (fromTable) {
         std::memset(header.language, 0, sizeof header.language);
         wstr::Copy(header.language, 8, wstr::View(Ui_GetLanguageCode()));
+        Es_LocalizePresetWatermark(settings.get());
         Es_FilterFontSubstitutions(settings.get());
     }
     Document body(Es_NewSettingsText());

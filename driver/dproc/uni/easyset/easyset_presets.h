@@ -19,6 +19,10 @@ void Es_FreePresetNames(EasySetPresetNames* names);
 void Es_DecodePresetComment(const WCHAR* text, WCHAR out[256]);
 // The preset file at `path` as a shared-set record; NULL when it cannot be read.
 EasySetRecord* Es_BuildPresetRecord(LPCWSTR path, const EasySetPresetNames* names, const char* key);
+// A preset named from the name table shows the built-in watermark of the same key in the
+// current language: its title, text and face replace those of the preset's current watermark.
+// Nothing changes when the preset has no watermark key or no built-in watermark has that key.
+void Es_LocalizePresetWatermark(OEMDEV* record);
 // Keeps the substitution pairs whose TrueType face the built-in list knows, with that list's
 // device font, index and face sum.
 void Es_FilterFontSubstitutions(OEMDEV* record);

@@ -648,8 +648,59 @@ struct FileListState {
     int column = 0;
     int direction = 0;  // 0 unsorted, 1 ascending, 2 descending
     const DevOverlayRow* rows = nullptr;
+    WNDPROC listProc = nullptr;  // the list's own procedure while the dialog subclasses it
 };
 FileListState g_list;
+
+// The sort arrows of the header, from the image library: up (ascending) first, then down.
+constexpr int kSortUpIcon = 1092, kSortDownIcon = 1091;
+
+// Rows are drawn whole: the part of the list to repaint is widened to the list's full width
+// before the list paints, so a row never shows two states side by side.
+LRESULT CALLBACK FileListPaintProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_PAINT) {
+        RECT dirty{}, client{};
+        if (GetUpdateRect(list, &dirty, FALSE)) {
+            GetClientRect(list, &client);
+            dirty.left = client.left;
+            dirty.right = client.right;
+            InvalidateRect(list, &dirty, FALSE);
+        }
+    }
+    return CallWindowProcW(g_list.listProc, list, message, wParam, lParam);
+}
+
+HWND HeaderOf(HWND list) { return list ? reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0)) : nullptr; }
+
+// The header's image list of the two sort arrows, replacing (and destroying) an earlier one.
+void SetSortArrows(HWND list)
+{
+    HWND header = HeaderOf(list);
+    if (!header) return;
+    HIMAGELIST arrows = ImageList_Create(16, 16, ILC_MASK, 2, 0);
+    if (arrows) {
+        HINSTANCE images = GetImgResInst();
+        for (int icon : {kSortUpIcon, kSortDownIcon}) {
+            auto* picture =
+                static_cast<HICON>(LoadImageW(images, MAKEINTRESOURCEW(icon), IMAGE_ICON, 16, 16, LR_SHARED));
+            if (picture) ImageList_AddIcon(arrows, picture);
+        }
+    }
+    if (auto earlier =
+            reinterpret_cast<HIMAGELIST>(SendMessageW(header, HDM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(arrows))))
+        ImageList_Destroy(earlier);
+}
+
+void EndFileList(HWND dialog)
+{
+    HWND list = GetDlgItem(dialog, kFileList);
+    if (list && g_list.listProc) SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_list.listProc));
+    g_list.listProc = nullptr;
+    if (HWND header = HeaderOf(list))
+        if (auto arrows = reinterpret_cast<HIMAGELIST>(SendMessageW(header, HDM_SETIMAGELIST, 0, 0)))
+            ImageList_Destroy(arrows);
+}
 
 std::u16string NumberText(int number)
 {
@@ -715,7 +766,11 @@ void InitFileList(HWND dialog, PageContext* context)
     DlgDispStringRow* own = Ui_DlgTextTable("Dlg_DevOvlDevFile");
     if (DlgDispStringRow* common = Ui_DlgTextTable("Property_0")) ReplaceDlgDispStringCmnItem(dialog, common);
     if (own) ReplaceDlgDispString(dialog, own);
+    g_list = FileListState{};
     HWND list = GetDlgItem(dialog, kFileList);
+    if (list)
+        g_list.listProc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FileListPaintProc)));
     struct Column {
         const char* key;
         int format;
@@ -739,11 +794,16 @@ void InitFileList(HWND dialog, PageContext* context)
         col.iSubItem = c;
         SendMessageW(list, LVM_INSERTCOLUMNW, c, reinterpret_cast<LPARAM>(&col));
     }
+    SetSortArrows(list);
     if (!Ui_WorkAreaField<LONG>(context, sc::kWorkAreaOverlayListReceived)) {
+        // Asking the device takes a while: the wait cursor shows meanwhile.
+        WaitCursor cursor;
+        Ui_InitWaitCursor(&cursor);
+        cursor.Show();
         int errorShown = 0;
         stamp::FetchDevOverlayList(dialog, context, &errorShown);
+        cursor.Hide();
     }
-    g_list = FileListState{};
     g_list.rows = stamp::DevOverlayRows(context);
     int order[kOverlayCount];
     if (!Ovl_LoadDevFileOrder(context, order)) DefaultOrder(order);
@@ -904,13 +964,12 @@ INT_PTR CALLBACK Ovl_DeviceOverlayDlgProc(HWND dialog, UINT message, WPARAM wPar
         }
         if (!item || item->CtlType != ODT_COMBOBOX) return FALSE;
         const OptionListItem* row = ComboRow(item);
-        const WCHAR* text = row ? row->name : u"";
+        // The name combos show the device's name of each overlay number (a "*" name for the
+        // overlays the device holds), which is the item's text.
         WCHAR name[stamp::kDevOverlayTextChars] = {};
-        if (row && (item->CtlID == kFrontName || item->CtlID == kBackName)) {
-            SendMessageW(item->hwndItem, CB_GETLBTEXT, item->itemID, reinterpret_cast<LPARAM>(name));
-            text = name;
-        }
-        Mdl_DrawIconTextItem(item, row && row->flagged ? row->icon : 0, text);
+        const bool named = row && (item->CtlID == kFrontName || item->CtlID == kBackName);
+        if (named) SendMessageW(item->hwndItem, CB_GETLBTEXT, item->itemID, reinterpret_cast<LPARAM>(name));
+        Ovl_DrawComboItem(item, row, named ? name : nullptr);
         return TRUE;
     }
     case WM_HELP:
@@ -974,6 +1033,7 @@ INT_PTR CALLBACK Ovl_DevFileListDlgProc(HWND dialog, UINT message, WPARAM wParam
             SortBy(dialog, reinterpret_cast<const NMLISTVIEW*>(lParam)->iSubItem);
         return FALSE;
     }
+    case WM_DESTROY: EndFileList(dialog); return FALSE;
     case WM_HELP:
         if (const auto* info = reinterpret_cast<const HELPINFO*>(lParam))
             Mdl_ShowHelp(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP,

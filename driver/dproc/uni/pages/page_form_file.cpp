@@ -3,6 +3,7 @@
 // starts in the folder last used for the printer and remembers the one chosen.
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "form_file_request.h"
 #include "pages/page_services.h"
@@ -12,6 +13,7 @@
 #include "win/advapi32.h"
 #include "win/commdlg.h"
 #include "win/kernel32.h"
+#include "win/user32.h"
 
 namespace {
 
@@ -70,7 +72,45 @@ std::u16string FolderOf(const WCHAR* path)
 struct HookData {
     FormFileRequest* request;
     LONG import;
+    bool ownerless;  // no owner window: the dialog starts topmost and centred on the screen
 };
+
+// A control's rectangle in the client coordinates of `window`.
+RECT RectIn(HWND window, HWND control)
+{
+    RECT r{};
+    GetWindowRect(control, &r);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+// The "Form Name" row takes the columns of the dialog's file-type row: the label the place and
+// width of the file-type label, the field those of the file-type list. Each keeps its height and
+// its place in the row.
+void LineUpFormName(HWND hook)
+{
+    HWND dialog = GetParent(hook);
+    HWND typeLabel = GetDlgItem(dialog, stc2), typeList = GetDlgItem(dialog, cmb1);
+    HWND label = GetDlgItem(hook, kNameLabel), edit = GetDlgItem(hook, kNameEdit);
+    if (!typeLabel || !typeList || !label || !edit) return;
+    for (const auto& [control, model] : {std::pair{label, typeLabel}, std::pair{edit, typeList}}) {
+        const RECT column = RectIn(hook, model), own = RectIn(hook, control);
+        SetWindowPos(control, nullptr, column.left, own.top, column.right - column.left, own.bottom - own.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+// An ownerless dialog stays above the other windows while it builds and sits in the middle of
+// the screen's work area.
+void CentreOnTop(HWND dialog)
+{
+    RECT area{}, window{};
+    if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0)) return;
+    GetWindowRect(dialog, &window);
+    const LONG width = window.right - window.left, height = window.bottom - window.top;
+    SetWindowPos(dialog, HWND_TOPMOST, area.left + (area.right - area.left - width) / 2,
+                 area.top + (area.bottom - area.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+}
 
 }  // namespace
 
@@ -131,12 +171,23 @@ UINT_PTR CALLBACK Ovl_FormFileHookProc(HWND hook, UINT message, WPARAM wParam, L
         SetWindowLongPtrW(hook, DWLP_USER, reinterpret_cast<LONG_PTR>(data));
         Ui_ShowDialogTexts(hook, "Dlg_CreateOvlForm");
         SendDlgItemMessageW(hook, kNameEdit, EM_LIMITTEXT, kNameChars, 0);
+        LineUpFormName(hook);
         if (data && data->import) {
             EnableWindow(GetDlgItem(hook, kNameLabel), FALSE);
             EnableWindow(GetDlgItem(hook, kNameEdit), FALSE);
         }
+        if (data && data->ownerless) CentreOnTop(GetParent(hook));
         return TRUE;
     }
+    case WM_SHOWWINDOW:
+        // Shown at last: an ownerless dialog goes back among the other windows, in front.
+        if (data && data->ownerless && wParam) {
+            HWND dialog = GetParent(hook);
+            SetWindowPos(dialog, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            ShowWindow(dialog, SW_SHOW);
+            SetForegroundWindow(dialog);
+        }
+        return FALSE;
     case WM_NOTIFY: {
         const auto* notice = reinterpret_cast<const OFNOTIFYW*>(lParam);
         if (!notice || !data) return FALSE;
@@ -189,7 +240,7 @@ BOOL GetFormFileName(FormFileRequest* request)
     } else {
         Ovl_ReadFormInitialDir(view.vendor, view.printerName, view.driverName, folder);
     }
-    HookData data{request, view.import};
+    HookData data{request, view.import, view.owner == nullptr};
     OPENFILENAMEW ofn{};
     ofn.lStructSize = sizeof ofn;
     ofn.hwndOwner = view.owner;

@@ -602,8 +602,7 @@ INT_PTR CALLBACK Ovl_FormDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
         if (item->CtlID == kStopIcon1 || item->CtlID == kStopIcon2)
             return Cst_ReqDrawStopInfoIcon(dialog, static_cast<int>(item->CtlID), item, Cst_StopIcons());
         if (item->CtlID == kPages || item->CtlID == kPlacement) {
-            const OptionListItem* row = RowOf(item);
-            Mdl_DrawIconTextItem(item, row && row->flagged ? row->icon : 0, row ? row->name : u"");
+            Ovl_DrawComboItem(item, RowOf(item));
             return TRUE;
         }
         return FALSE;

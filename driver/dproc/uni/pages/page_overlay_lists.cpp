@@ -382,7 +382,9 @@ void Ovl_LoadSheetFormList(const PageContext* context)
 BOOL Ovl_SaveSheetFormList(const PageContext* context)
 {
     namespace sc = sheet_context;
-    if (FormList* list = Ui_WorkAreaField<FormList*>(context, sc::kWorkAreaFormList); list && list->key)
+    // A host list lives under the user's key or in the profile file that keeps the lists.
+    if (FormList* list = Ui_WorkAreaField<FormList*>(context, sc::kWorkAreaFormList);
+        list && (list->key || list->iniMode))
         return Ovl_SaveFormList(list);
     if (DeviceFormList* list = Ui_WorkAreaField<DeviceFormList*>(context, sc::kWorkAreaDeviceFormList);
         list && list->key)

@@ -71,6 +71,7 @@ struct DialogState {
     HWND tooltip = nullptr;
     LONG locationAllowed = 0;
     LONG locationCount = 0;
+    DWORD openingLocation = 0;  // the settings' form location before the dialog reset it; Cancel puts it back
 };
 DialogState g_state;
 
@@ -578,6 +579,7 @@ void Init(HWND dialog, PageContext* context)
     g_state.tooltip = Cst_CreateTooltipWindow(dialog);
     Cst_StoreStopIconRect(dialog, Cst_StopIcons());
     OEMDEV* s = Mdl_GetOEMDev(context);
+    g_state.openingLocation = s->dwOvlSrcType;
     if (const OEMDEV* d = Mdl_GetDefaultOEMDev(context)) s->dwOvlSrcType = d->dwOvlSrcType;
     DoConstraints(0, dialog, g_state.tooltip, 0, -1);
     g_state.locationAllowed = Cst_IsStopIconHidden(kLocationIcon);
@@ -642,7 +644,11 @@ LRESULT Command(HWND dialog, WORD id, WORD code)
         if (code == CBN_SELENDOK) LocationChanged(dialog);
         return TRUE;
     case IDOK: Ok(dialog, context); return TRUE;
-    case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
+    case IDCANCEL:
+        // A cancelled dialog changes nothing: the location it started new entries in goes back.
+        Mdl_GetOEMDev(context)->dwOvlSrcType = g_state.openingLocation;
+        EndDialog(dialog, IDCANCEL);
+        return TRUE;
     case kHelpButton: Mdl_ShowHelp(dialog, HELP_CONTEXT, 4190); return TRUE;
     default: return FALSE;
     }

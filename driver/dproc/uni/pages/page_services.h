@@ -245,6 +245,9 @@ LONG Wm_CountSharedItems(HWND dialog);
 LONG Wm_CountPrivateItems(HWND dialog);
 // The watermark of entry `index` of the dialog's list and whether it is printer-wide; null when
 // there is no such entry.
+// The text-fit check of the watermark edit dialog's controls, when the clip-test mode is on;
+// FALSE (nothing checked) when it is off.
+BOOL Wm_ClipTestEditDlg(HWND dialog);
 const WatermarkInfo* Wm_ListItem(HWND dialog, LONG index, LONG* shared);
 INT_PTR CALLBACK Ovl_FormDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);           // 119, 195
 INT_PTR CALLBACK Ovl_DeviceOverlayDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);  // 3108

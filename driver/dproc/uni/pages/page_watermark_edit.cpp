@@ -26,6 +26,7 @@
 #include "ui/ui_combo_tips.h"
 #include "ui/ui_common.h"
 #include "ui/ui_edit_rules.h"
+#include "ui/ui_fit_check.h"
 #include "ui/ui_watermark_store.h"
 #include "ui/ui_watermarks.h"
 #include "win/commctrl.h"
@@ -95,6 +96,12 @@ enum Control : int {
     kHelpButton = 9,
 };
 constexpr UINT kSelectionMessage = WM_USER + 512;
+// The information balloons beside the two position sliders (image over mask, from the image
+// library) and their "ToolChipStr" texts.
+constexpr WORD kVerticalBalloon = 405, kVerticalBalloonMask = 406;
+constexpr WORD kHorizontalBalloon = 200, kHorizontalBalloonMask = 201;
+constexpr int kVerticalTipText = 180, kHorizontalTipText = 181;
+constexpr LPARAM kDensityTicks = 32;
 constexpr LONG kMaxTitleChars = 30;
 constexpr int kDefaultTextChars = 128;
 
@@ -834,7 +841,12 @@ void Init(HWND dialog, PageContext* context)
     DialogState& state = State(dialog);
     Cst_CreateStopIconTooltips(dialog);
     state.tooltip = Cst_CreateTooltipWindow(dialog);
+    state.verticalTip = Cst_CreateTooltipWindow(dialog);
+    state.horizontalTip = Cst_CreateTooltipWindow(dialog);
     Cst_StoreStopIconRect(dialog, Cst_StopIcons());
+    if (HWND icon = GetDlgItem(dialog, kVerticalIcon)) Cst_AddCtrlTooltip(icon, state.verticalTip, kVerticalTipText);
+    if (HWND icon = GetDlgItem(dialog, kHorizontalIcon))
+        Cst_AddCtrlTooltip(icon, state.horizontalTip, kHorizontalTipText);
     Check(dialog, 0);
     Hint(dialog);
     OEMDEV* s = Mdl_GetOEMDev(context);
@@ -858,6 +870,7 @@ void Init(HWND dialog, PageContext* context)
     SendDlgItemMessageW(dialog, kAngleUpDown, UDM_SETRANGE32, static_cast<WPARAM>(-180), 180);
     SendDlgItemMessageW(dialog, kDensity, TBM_SETRANGE, FALSE, MAKELPARAM(0, 255));
     SendDlgItemMessageW(dialog, kDensity, TBM_SETPAGESIZE, 0, 32);
+    SendDlgItemMessageW(dialog, kDensity, TBM_SETTICFREQ, kDensityTicks, 0);
     FillRows(dialog, kFrame, "WM_Box");
     for (int id : {kX, kY}) SendDlgItemMessageW(dialog, id, EM_LIMITTEXT, 4, 0);
     for (int id : {kXUpDown, kYUpDown}) SendDlgItemMessageW(dialog, id, UDM_SETRANGE32, static_cast<WPARAM>(-100), 100);
@@ -874,6 +887,9 @@ void Init(HWND dialog, PageContext* context)
     RefillPreview(dialog);
     UpdateControls(dialog);
     Check(dialog, kList);
+    // The font list shows the whole name of a face wider than the list.
+    Ui_BeginComboSubclass(context, dialog, 1);
+    Ui_SubclassCombo(context, dialog, kFont);
 }
 
 void Destroy(HWND dialog)
@@ -883,7 +899,8 @@ void Destroy(HWND dialog)
         if (WatermarkListItem* item = ItemAt(dialog, i)) LocalFree(item);
     auto found = States().find(dialog);
     if (found != States().end()) {
-        if (found->second.tooltip && IsWindow(found->second.tooltip)) DestroyWindow(found->second.tooltip);
+        for (HWND tip : {found->second.tooltip, found->second.verticalTip, found->second.horizontalTip})
+            if (tip && IsWindow(tip)) DestroyWindow(tip);
         States().erase(found);
     }
 }
@@ -956,6 +973,15 @@ BOOL DrawItem(HWND dialog, const DRAWITEMSTRUCT* item)
     }
     case kDensitySample: DrawDensitySample(dialog, item); return TRUE;
     case kPreview: Wm_DrawPreview(item, Ui_GetWatermarkPreview(context), Mdl_GetOEMDev(context)); return TRUE;
+    case kVerticalIcon:
+    case kHorizontalIcon: {
+        const bool vertical = item->CtlID == kVerticalIcon;
+        StopIconEntry balloon{};
+        balloon.imageBitmap = vertical ? kVerticalBalloon : kHorizontalBalloon;
+        balloon.maskBitmap = vertical ? kVerticalBalloonMask : kHorizontalBalloonMask;
+        Cst_PaintStopIcon(item, &balloon);
+        return TRUE;
+    }
     default: Cst_ReqDrawStopInfoIcon(dialog, static_cast<int>(item->CtlID), item, Cst_StopIcons()); return TRUE;
     }
 }
@@ -992,7 +1018,9 @@ BOOL Command(HWND dialog, WORD id, WORD code)
         if (const OEMDEV* backup = Mdl_GetOEMDevBackup(context)) std::memcpy(s, backup, sizeof *s);
         EndDialog(dialog, IDCANCEL);
         return TRUE;
-    case kHelpButton: Mdl_ShowHelp(dialog, HELP_CONTEXT, 5000); return TRUE;
+    case kHelpButton:
+        if (!Wm_ClipTestEditDlg(dialog)) Mdl_ShowHelp(dialog, HELP_CONTEXT, 5000);
+        return TRUE;
     case kList:
         if (code == LBN_SELCHANGE && Selected(dialog) != s->wWmkListPos) SelectionChange(dialog);
         return TRUE;
@@ -1048,6 +1076,39 @@ LONG Wm_CountPrivateItems(HWND dialog)
     for (LONG i = 0; i < ItemCount(dialog); ++i)
         if (const WatermarkListItem* item = ItemAt(dialog, i); item && !item->shared) ++count;
     return count;
+}
+
+BOOL Wm_ClipTestEditDlg(HWND dialog)
+{
+    const PageContext* context = ContextOf(dialog);
+    const int report = context ? Ui_GetClipTestMode(Mdl_GetPrinterHandle(context)) : 0;
+    if (!report) return FALSE;
+    constexpr LPCWSTR kBanner = u"Edit Watermark Tab";
+    Ui_ClipTestBanner(kBanner, 1);
+    for (int id : {kListGroup, kPositionGroup}) Ui_ClipTestControl(dialog, id, kFitOther, report);
+    // List items leave room for their 16-pixel picture and its margins.
+    const int listMargin = (LOWORD(GetDialogBaseUnits()) & ~1) + 16;
+    Ui_ClipTestListItems(dialog, kList, u"Watermark List", listMargin, report);
+    for (int id : {int(kUp), int(kDown), int(kNewAdd), int(kDelete), int(kCenter), int(IDOK), int(IDCANCEL),
+                   int(kDefault), int(kHelpButton)})
+        Ui_ClipTestControl(dialog, id, kFitButton, report);
+    for (int id :
+         {kNameLabel,   kTextLabel, kVerticalTop, kVerticalBottom, kHorizontalLeft, kHorizontalRight, kXLabel,
+          kXUnit,       kYLabel,    kYUnit,       kAngleLabel,     kAngleUnit,      kFontLabel,       kStyleLabel,
+          kColourLabel, kSizeLabel, kSizeUnit,    kFrameLabel,     kDensityLabel,   kLight,           kThick})
+        Ui_ClipTestControl(dialog, id, kFitStatic, report);
+    const struct {
+        int id;
+        LPCWSTR label;
+        int margin;  // the owner-drawn lists leave room for an item's icon
+    } combos[] = {{kFont, u"WM_Font Combo", 0},
+                  {kStyle, u"WM_Style Combo", 20},
+                  {kColour, u"WM_Color Combo", 20},
+                  {kFrame, u"WM_Box Combo", 20}};
+    for (const auto& c : combos) Ui_ClipTestComboItems(dialog, c.id, c.label, c.margin, report);
+    for (int id : {kSharing, kTransparent, kFirstPage, kRepeat}) Ui_ClipTestControl(dialog, id, kFitCheck, report);
+    Ui_ClipTestBanner(kBanner, 0);
+    return TRUE;
 }
 
 const WatermarkInfo* Wm_ListItem(HWND dialog, LONG index, LONG* shared)

@@ -8,6 +8,7 @@
 
 #include "win/commctrl.h"
 
+#include "dialog_helpers.h"
 #include "oemdev.h"
 #include "proc/proc_context.h"
 #include "proc/proc_messages.h"
@@ -69,9 +70,7 @@ void Ui_CheckWatermarkFont(WatermarkInfo* info);
 BOOL Ui_WatermarkOrderMatches(const WatermarkOrderEntry* entry, const WatermarkInfo* info);
 void Ui_MakeWatermarkOrderEntry(WatermarkOrderEntry* out, const WatermarkInfo* info, LONG shared);
 
-// ---- Owner-draw ----
-void Ui_DrawItemFocus(const DRAWITEMSTRUCT* item);
-void Ui_FillItemBackground(const DRAWITEMSTRUCT* item);
+// ---- Owner-draw (item background, focus frame and option combo items: dialog_helpers.h) ----
 // Width and height of a bitmap; {0, 0} when the object is not one.
 SIZE Ui_GetBitmapSize(HBITMAP bitmap);
 

@@ -2,6 +2,7 @@
 // watermark of n points covers the same share of the preview as of the paper.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -308,6 +309,41 @@ BOOL Wm_DrawWatermarkOnPage(HDC dc, const WatermarkPreview* preview, const Water
     return ok;
 }
 
+namespace {
+
+// On a display of 256 colours the picture goes up through a palette of its own: the display's
+// first 253 system colours, white, the watermark colour and that colour made lighter as
+// transparent text is, so that the watermark shows in its own grey rather than the nearest
+// system colour. Nothing is copied when the palette cannot be made.
+void CopyThroughPalette(HDC target, const RECT& client, const BITMAPINFO& info, const void* bits, COLORREF colour)
+{
+    constexpr UINT kSystemEntries = 253;
+    std::vector<BYTE> memory(offsetof(LOGPALETTE, palPalEntry) + 256 * sizeof(PALETTEENTRY));
+    auto* logical = reinterpret_cast<LOGPALETTE*>(memory.data());
+    logical->palVersion = 0x300;
+    logical->palNumEntries = 256;
+    GetSystemPaletteEntries(target, 0, kSystemEntries, logical->palPalEntry);
+    const auto entry = [](BYTE red, BYTE green, BYTE blue) { return PALETTEENTRY{red, green, blue, 0}; };
+    const auto lighter = [](BYTE c) { return static_cast<BYTE>(c / 2 + 125); };
+    const BYTE r = GetRValue(colour), g = GetGValue(colour), b = GetBValue(colour);
+    logical->palPalEntry[253] = entry(255, 255, 255);
+    logical->palPalEntry[254] = entry(r, g, b);
+    logical->palPalEntry[255] = entry(lighter(r), lighter(g), lighter(b));
+    HPALETTE palette = CreatePalette(logical);
+    if (!palette) return;
+    HPALETTE previous = SelectPalette(target, palette, TRUE);
+    RealizePalette(target);
+    const int mode = SetStretchBltMode(target, COLORONCOLOR);
+    const int width = client.right - client.left, height = client.bottom - client.top;
+    StretchDIBits(target, client.left, client.top, width, height, 0, 0, width, height, bits, &info, DIB_RGB_COLORS,
+                  SRCCOPY);
+    SetStretchBltMode(target, mode);
+    if (previous) SelectPalette(target, previous, TRUE);
+    DeleteObject(palette);
+}
+
+}  // namespace
+
 void Wm_DrawPreview(const DRAWITEMSTRUCT* item, WatermarkPreview* preview, const OEMDEV* record)
 {
     if (!item || !preview || !record || !item->hDC) return;
@@ -356,7 +392,8 @@ void Wm_DrawPreview(const DRAWITEMSTRUCT* item, WatermarkPreview* preview, const
         Wm_DrawWatermarkOnPage(memory, preview, record->WmkInfo, pw, pl);
     }
     RestoreDC(memory, saved);
-    BitBlt(item->hDC, client.left, client.top, cw, ch, memory, 0, 0, SRCCOPY);
+    if (GetDeviceCaps(item->hDC, BITSPIXEL) == 8) CopyThroughPalette(item->hDC, client, info, bits, preview->colour);
+    else BitBlt(item->hDC, client.left, client.top, cw, ch, memory, 0, 0, SRCCOPY);
     SelectObject(memory, oldBitmap);
     DeleteObject(bitmap);
     DeleteDC(memory);

@@ -1,0 +1,90 @@
+// Pictures of one control as it paints itself, for tests that look at what a person sees: its
+// background (WM_ERASEBKGND, through whatever procedure the dialog put in front of it) and its
+// client area, into 32-bit pixels the size of its client area.
+#pragma once
+
+#include <algorithm>
+#include <map>
+
+#include "win/gdi32.h"
+#include "win/user32.h"
+#include "win/user32_paint.h"
+
+namespace test_support {
+
+class WindowPicture {
+public:
+    explicit WindowPicture(HWND window)
+    {
+        RECT client{};
+        GetClientRect(window, &client);
+        dc_ = CreateCompatibleDC(nullptr);
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = std::max<LONG>(client.right, 1);
+        info.bmiHeader.biHeight = -std::max<LONG>(client.bottom, 1);
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        old_ = SelectObject(dc_, bitmap_);
+        SendMessageW(window, WM_PRINT, reinterpret_cast<WPARAM>(dc_), PRF_ERASEBKGND | PRF_CLIENT);
+    }
+    ~WindowPicture()
+    {
+        SelectObject(dc_, old_);
+        DeleteObject(bitmap_);
+        DeleteDC(dc_);
+    }
+    WindowPicture(const WindowPicture&) = delete;
+    WindowPicture& operator=(const WindowPicture&) = delete;
+
+    COLORREF At(int x, int y) const { return GetPixel(dc_, x, y); }
+    // Pixels of `area` that are not `colour`.
+    int Differing(const RECT& area, COLORREF colour) const
+    {
+        int count = 0;
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x) count += At(x, y) != colour;
+        return count;
+    }
+
+private:
+    HDC dc_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ old_ = nullptr;
+};
+
+// The closed field of a drop-down list that has the keyboard focus, as its owner draws the chosen
+// item there: the colour behind the item (the colour most of the field's inside shows, its text
+// being smaller) and the pixels of the field's top row that differ from it (the dotted focus
+// frame).
+struct FocusedComboField {
+    COLORREF background = 0;
+    int framePixels = 0;
+};
+
+inline FocusedComboField LookAtFocusedCombo(HWND combo)
+{
+    SetFocus(combo);
+    RECT client{};
+    GetClientRect(combo, &client);
+    // The sunken edge (2 pixels), the drop arrow at the right and a pixel inside: the field.
+    const RECT field{client.left + 3, client.top + 3, client.right - 2 - GetSystemMetrics(SM_CXVSCROLL) - 1,
+                     client.bottom - 3};
+    const WindowPicture picture(combo);
+    std::map<COLORREF, int> counts;
+    for (LONG y = field.top + 1; y < field.bottom - 1; ++y)
+        for (LONG x = field.left + 1; x < field.right - 1; ++x) ++counts[picture.At(x, y)];
+    FocusedComboField seen;
+    int most = 0;
+    for (const auto& [colour, count] : counts)
+        if (count > most) {
+            most = count;
+            seen.background = colour;
+        }
+    seen.framePixels = picture.Differing({field.left, field.top, field.right, field.top + 1}, seen.background);
+    return seen;
+}
+
+}  // namespace test_support
