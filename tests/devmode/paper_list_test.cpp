@@ -2,11 +2,15 @@
 // accepted spooler forms, in that order, answered alike by every operation.
 #include <cstddef>
 #include <cstring>
+#include <set>
+#include <string>
+#include <utility>
 
 #include "devmode/devmode_ops.h"
 #include "devmode/paper_list.h"
 #include "devmode_fixture.h"
 #include "win/advapi32.h"
+#include "win/wstr.h"
 
 namespace {
 
@@ -126,6 +130,34 @@ TEST_F(PaperListTest, DeviceCustomPapersAndFormsKeepTheirPlaces)
         const int id = Mdl_GetPaperIdAt(nullptr, &record_, &devDMode, nullptr, index);
         EXPECT_NE(id & 0x1000, 0);
         EXPECT_EQ(Mdl_FindPaperIndex(nullptr, &record_, &devDMode, nullptr, id), index);
+    }
+}
+
+// With a new printer's settings (the spooler's forms in use) the list offers no paper twice: the
+// forms of a model paper's size, whether named as the model names it ("A4", "Letter") or not
+// ("A4 Small", "Note"), are left out, and forms of other sizes are still offered.
+TEST_F(PaperListTest, SpoolerFormsRepeatNoModelPaper)
+{
+    DevDMode devDMode{};
+    Dm_ResetDevDMode(&devDMode);
+    ASSERT_EQ(devDMode.devOption.UseServerForm, 1);
+    const int count = Mdl_CountPapers(nullptr, &record_, &devDMode, nullptr);
+    EXPECT_GT(count, models_) << "forms of sizes the model lacks are offered";
+    std::set<std::pair<LONG, LONG>> sizes;
+    std::set<std::u16string> names;
+    for (int i = 0; i < count; ++i) {
+        WCHAR name[64] = {};
+        LONG size[2] = {};
+        Mdl_GetPaperName(nullptr, &record_, &devDMode, nullptr, i, name, 64);
+        Mdl_GetPaperSize(nullptr, &record_, &devDMode, nullptr, i, size);
+        const bool form = i >= models_;
+        if (!form) {
+            const PaperSizeItem& paper = g_modelRecord->PaperSizeTable[i];
+            if (paper.id != kCustomPaperId) sizes.insert({paper.width, paper.length});
+            names.insert(paper.altName);
+        }
+        EXPECT_TRUE(names.insert(name).second || !form) << "a form named as a paper: " << wstr::ToUtf8(name);
+        if (form) EXPECT_EQ(sizes.count({size[0], size[1]}), 0u) << "a form of a paper's size: " << wstr::ToUtf8(name);
     }
 }
 

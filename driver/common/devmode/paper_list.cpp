@@ -259,7 +259,10 @@ bool ServerFormFilter::Usable(const FORM_INFO_1W& form, int* withinLimits) const
                           cy >= model_->UserPaperMinLength * 100 && cy <= model_->UserPaperMaxLength * 100;
     if (withinLimits) *withinLimits = inLimits ? 1 : 0;
     if (form.pName && Contains(modelNames_, NameCut(form.pName, kOptionNameChars))) return false;
-    if (!inLimits && !std::binary_search(modelSizes_.begin(), modelSizes_.end(), SizeKey(cx, cy))) return false;
+    // A form of a model paper's size is that paper under the spooler's name ("A4" beside
+    // "A4 (210 x 297 mm)", "Letter Small" beside Letter): the list would show it twice.
+    if (std::binary_search(modelSizes_.begin(), modelSizes_.end(), SizeKey(cx, cy))) return false;
+    if (!inLimits) return false;
     if (model_->Paper_L_LargerThan_W && cx > cy) return false;
     if (form.pName && Contains(paperNames_, NameCut(form.pName, 20))) return false;
     return true;
