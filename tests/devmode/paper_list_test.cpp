@@ -2,9 +2,9 @@
 // accepted spooler forms, in that order, answered alike by every operation.
 #include <cstddef>
 #include <cstring>
+#include <cstdlib>
 #include <set>
 #include <string>
-#include <utility>
 
 #include "devmode/devmode_ops.h"
 #include "devmode/paper_list.h"
@@ -133,31 +133,38 @@ TEST_F(PaperListTest, DeviceCustomPapersAndFormsKeepTheirPlaces)
     }
 }
 
-// With a new printer's settings (the spooler's forms in use) the list offers no paper twice: the
-// forms of a model paper's size, whether named as the model names it ("A4", "Letter") or not
-// ("A4 Small", "Note"), are left out, and forms of other sizes are still offered.
+// With a new printer's settings (the spooler's forms in use) the list offers no paper twice: a
+// form named as a model paper ("A4", "Letter", "Executive") is left out, and so is a form of a
+// model paper's size within the user-paper ranges ("A4 Small", "Note"); forms of other sizes are
+// still offered.
 TEST_F(PaperListTest, SpoolerFormsRepeatNoModelPaper)
 {
     DevDMode devDMode{};
     Dm_ResetDevDMode(&devDMode);
     ASSERT_EQ(devDMode.devOption.UseServerForm, 1);
+    const ModelRecord& model = *g_modelRecord;
     const int count = Mdl_CountPapers(nullptr, &record_, &devDMode, nullptr);
     EXPECT_GT(count, models_) << "forms of sizes the model lacks are offered";
-    std::set<std::pair<LONG, LONG>> sizes;
     std::set<std::u16string> names;
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < models_; ++i) {
+        names.insert(model.PaperSizeTable[i].name);
+        names.insert(model.PaperSizeTable[i].altName);
+    }
+    for (int i = models_; i < count; ++i) {
         WCHAR name[64] = {};
         LONG size[2] = {};
         Mdl_GetPaperName(nullptr, &record_, &devDMode, nullptr, i, name, 64);
         Mdl_GetPaperSize(nullptr, &record_, &devDMode, nullptr, i, size);
-        const bool form = i >= models_;
-        if (!form) {
-            const PaperSizeItem& paper = g_modelRecord->PaperSizeTable[i];
-            if (paper.id != kCustomPaperId) sizes.insert({paper.width, paper.length});
-            names.insert(paper.altName);
+        SCOPED_TRACE(wstr::ToUtf8(name));
+        EXPECT_EQ(names.count(name), 0u) << "a form named as a paper";
+        const bool inRanges = size[0] >= model.UserPaperMinWidth && size[0] <= model.UserPaperMaxWidth &&
+                              size[1] >= model.UserPaperMinLength && size[1] <= model.UserPaperMaxLength;
+        for (int p = 0; p < models_ && inRanges; ++p) {
+            const PaperSizeItem& paper = model.PaperSizeTable[p];
+            if (paper.id == kCustomPaperId) continue;
+            EXPECT_FALSE(std::abs(paper.width - size[0]) <= 10 && std::abs(paper.length - size[1]) <= 10)
+                << "a form of the size of " << wstr::ToUtf8(paper.name);
         }
-        EXPECT_TRUE(names.insert(name).second || !form) << "a form named as a paper: " << wstr::ToUtf8(name);
-        if (form) EXPECT_EQ(sizes.count({size[0], size[1]}), 0u) << "a form of a paper's size: " << wstr::ToUtf8(name);
     }
 }
 
