@@ -1033,10 +1033,11 @@ def draw_offset(c, x, y, w, h, n=0):
     on = c.picture_id == 6073
     c.fill(x + 2, y + h - 5, x + w - 2, y + h - 3, GREY)  # the tray
     for k in range(3):
-        dx = (k % 2) * 6 if on else 0
-        top = y + h - 8 - k * 7
-        c.fill(x + 6 + dx, top - 5, x + 6 + dx + w // 2, top, WHITE)
-        c.frame(x + 6 + dx, top - 5, x + 6 + dx + w // 2, top, BLACK)
+        dx = (k % 2) * 10 if on else 5
+        top = y + h - 7 - k * 8
+        c.fill(x + 2 + dx, top - 6, x + 2 + dx + w // 2, top, WHITE)
+        c.frame(x + 2 + dx, top - 6, x + 2 + dx + w // 2, top, BLACK)
+        c.fill(x + 4 + dx, top - 4, x + dx + w // 2, top - 3, BLUE if on else GREY)
     if on:
         c.triangle([(x + w - 8, y + 4), (x + w - 3, y + 7), (x + w - 8, y + 10)], NAVY)
         c.line(x + w - 14, y + 7, x + w - 8, y + 7, NAVY)
@@ -1049,10 +1050,9 @@ def draw_outputmethod(c, x, y, w, h, n=0):
     over a method that is not available."""
     pid = c.picture_id
     if pid == 779:
-        c.line(x + 3, y + 3, x + w - 4, y + h - 4, RED)
-        c.line(x + 4, y + 3, x + w - 3, y + h - 4, RED)
-        c.line(x + w - 4, y + 3, x + 3, y + h - 4, RED)
-        c.line(x + w - 3, y + 3, x + 4, y + h - 4, RED)
+        for d in range(-2, 3):
+            c.line(x + 3 + d, y + 3, x + w - 4 + d, y + h - 4, RED)
+            c.line(x + w - 4 + d, y + 3, x + 3 + d, y + h - 4, RED)
         return
     def printer():
         c.fill(x + 3, y + h // 2, x + w - 3, y + h - 4, SILVER)
