@@ -168,6 +168,20 @@ bool Pressable(HWND button)
     return (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON) && !kLeftAlone.count(GetDlgCtrlID(button));
 }
 
+// The check boxes a walk turns on first, to reach the buttons they enable: binding margin, image
+// shift and tab image shift (Layout), perfect binding (Finishing), per-page settings (Cover Page),
+// watermark, copy protection, date/time, header/footer and numbering (Watermarks/Forms).
+const int kEnablingBoxes[] = {1288, 1291, 2306, 2304, 1159, 1208, 1164, 2113, 1202, 2338};
+
+void TurnOn(HWND page, int id)
+{
+    HWND box = GetDlgItem(page, id);
+    if (!box || !IsWindowVisible(box) || !IsWindowEnabled(box) || SendMessageW(box, BM_GETCHECK, 0, 0) != BST_UNCHECKED)
+        return;
+    SendMessageW(box, BM_SETCHECK, BST_CHECKED, 0);
+    SendMessageW(page, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(box));
+}
+
 std::vector<int> PushButtons(HWND dialog)
 {
     std::vector<int> ids;
@@ -228,6 +242,7 @@ private:
             pageIndex_ = index;
             ++pages_;
             Add(Faults(page, model_ + " page " + std::to_string(index + 1)));
+            for (int id : kEnablingBoxes) TurnOn(page, id);
             level.buttons = PushButtons(page);
             level.next = 0;
         }
