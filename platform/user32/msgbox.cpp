@@ -1,8 +1,9 @@
 // Message boxes, help and shell calls. A message box is a modal window of its own: its caption,
 // icon, wrapped text and buttons, centred over its owner, answered by a person (mouse, Enter, Esc,
 // the buttons' access keys) or, headless, by a queued answer, the test's script or its default
-// button, and recorded. Help and shell calls are recorded, and a web address opened with the shell
-// goes to the configured address handler, if any.
+// button, and recorded. Help and shell calls are recorded (a request for help answers with a box
+// saying that no help is installed), and a web address opened with the shell goes to the
+// configured address handler, if any.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -353,6 +354,20 @@ bool RunUrlHandler(const std::string& handler, std::u16string_view address)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// No help system is installed: a request that would show help says so in a message box, so that
+// a person who asked for help is not left with nothing. Closing help (and the "What's this?" menu
+// of a right click, which shows nothing by itself) raises no box.
+void TellNoHelpInstalled(HWND window)
+{
+    MessageBoxW(window && IsWindow(window) ? window : nullptr, u"No help is installed for this printer driver.",
+                u"Help", MB_OK | MB_ICONINFORMATION);
+}
+
+bool WinHelpShows(UINT command) { return command != HELP_QUIT && command != HELP_CONTEXTMENU; }
+
+// HH_CLOSE_ALL, HH_INITIALIZE, HH_UNINITIALIZE and HH_PRETRANSLATEMESSAGE show nothing.
+bool HtmlHelpShows(UINT command) { return command != 0x12 && command != 0x1C && command != 0x1D && command != 0xFD; }
+
 }  // namespace
 }  // namespace platform::ui
 
@@ -451,6 +466,7 @@ WINBASEAPI BOOL WinHelpW(HWND window, LPCWSTR helpFile, UINT command, ULONG_PTR 
     call.command = command;
     call.data = data;
     Recorded().help.push_back(call);
+    if (platform::ui::WinHelpShows(command)) platform::ui::TellNoHelpInstalled(window);
     return TRUE;
 }
 
@@ -463,6 +479,7 @@ WINBASEAPI HWND HtmlHelpW(HWND caller, LPCWSTR file, UINT command, DWORD_PTR dat
     call.command = command;
     call.data = data;
     Recorded().help.push_back(call);
+    if (platform::ui::HtmlHelpShows(command)) platform::ui::TellNoHelpInstalled(caller);
     return nullptr;
 }
 

@@ -2,11 +2,15 @@
 // accepted spooler forms, in that order, answered alike by every operation.
 #include <cstddef>
 #include <cstring>
+#include <cstdlib>
+#include <set>
+#include <string>
 
 #include "devmode/devmode_ops.h"
 #include "devmode/paper_list.h"
 #include "devmode_fixture.h"
 #include "win/advapi32.h"
+#include "win/wstr.h"
 
 namespace {
 
@@ -126,6 +130,41 @@ TEST_F(PaperListTest, DeviceCustomPapersAndFormsKeepTheirPlaces)
         const int id = Mdl_GetPaperIdAt(nullptr, &record_, &devDMode, nullptr, index);
         EXPECT_NE(id & 0x1000, 0);
         EXPECT_EQ(Mdl_FindPaperIndex(nullptr, &record_, &devDMode, nullptr, id), index);
+    }
+}
+
+// With a new printer's settings (the spooler's forms in use) the list offers no paper twice: a
+// form named as a model paper ("A4", "Letter", "Executive") is left out, and so is a form of a
+// model paper's size within the user-paper ranges ("A4 Small", "Note"); forms of other sizes are
+// still offered.
+TEST_F(PaperListTest, SpoolerFormsRepeatNoModelPaper)
+{
+    DevDMode devDMode{};
+    Dm_ResetDevDMode(&devDMode);
+    ASSERT_EQ(devDMode.devOption.UseServerForm, 1);
+    const ModelRecord& model = *g_modelRecord;
+    const int count = Mdl_CountPapers(nullptr, &record_, &devDMode, nullptr);
+    EXPECT_GT(count, models_) << "forms of sizes the model lacks are offered";
+    std::set<std::u16string> names;
+    for (int i = 0; i < models_; ++i) {
+        names.insert(model.PaperSizeTable[i].name);
+        names.insert(model.PaperSizeTable[i].altName);
+    }
+    for (int i = models_; i < count; ++i) {
+        WCHAR name[64] = {};
+        LONG size[2] = {};
+        Mdl_GetPaperName(nullptr, &record_, &devDMode, nullptr, i, name, 64);
+        Mdl_GetPaperSize(nullptr, &record_, &devDMode, nullptr, i, size);
+        SCOPED_TRACE(wstr::ToUtf8(name));
+        EXPECT_EQ(names.count(name), 0u) << "a form named as a paper";
+        const bool inRanges = size[0] >= model.UserPaperMinWidth && size[0] <= model.UserPaperMaxWidth &&
+                              size[1] >= model.UserPaperMinLength && size[1] <= model.UserPaperMaxLength;
+        for (int p = 0; p < models_ && inRanges; ++p) {
+            const PaperSizeItem& paper = model.PaperSizeTable[p];
+            if (paper.id == kCustomPaperId) continue;
+            EXPECT_FALSE(std::abs(paper.width - size[0]) <= 10 && std::abs(paper.length - size[1]) <= 10)
+                << "a form of the size of " << wstr::ToUtf8(paper.name);
+        }
     }
 }
 

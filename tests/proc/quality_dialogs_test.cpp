@@ -206,6 +206,36 @@ TEST_F(ColorAdjustTest, TheRangeLabelsShowTheModelsRange)
     }
 }
 
+// The "0" label stands under the slider's place of 0, wherever 0 lies in the range: mid-scale for
+// -15..+15, two steps from the right end for the density's -5..+1.
+TEST_F(ColorAdjustTest, TheZeroLabelStandsOverTheSlidersZero)
+{
+    g_modelRecord->Dlg_ColorAdjustType = 2;
+    const struct {
+        LONG minimum, maximum;
+    } cases[] = {{-5, 1}, {-15, 15}, {-1, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.minimum) + ".." + std::to_string(c.maximum));
+        g_modelRecord->Dnst_DensityMin = c.minimum;
+        g_modelRecord->Dnst_DensityMax = c.maximum;
+        Sheet& sheet = NewSheet();
+        sheet.oem().nMonoDensity = static_cast<int8_t>(c.maximum);
+        Run(
+            sheet,
+            [&](HWND d) {
+                HWND slider = GetDlgItem(d, kDensitySlider);
+                SendMessageW(slider, TBM_SETPOS, FALSE, 0);
+                RECT thumb{}, label{};
+                SendMessageW(slider, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+                MapWindowPoints(slider, nullptr, reinterpret_cast<POINT*>(&thumb), 2);
+                GetWindowRect(GetDlgItem(d, kDensityCentre), &label);
+                EXPECT_EQ(Text(d, kDensityCentre), "0");
+                EXPECT_NEAR((label.left + label.right) / 2, (thumb.left + thumb.right) / 2, 1);
+            },
+            IDCANCEL);
+    }
+}
+
 // A typed text is taken only when it is a whole number in the range (-15..+15 here); the slider
 // follows what is taken.
 TEST_F(ColorAdjustTest, OnlyANumberInRangeIsStoredAndMovesTheSlider)

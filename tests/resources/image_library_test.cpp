@@ -96,7 +96,12 @@ TEST_F(ImageLibraryTest, BitmapsHaveTheSizesTheirCallersCutThemBy)
         {"combo strip of five document pictures", 178, 32, 160, false},
         {"its mask, named with it by the cover pages", 180, 32, 160, true},
         {"strip of 28 pictures", 6050, 32, 896, false},
-        {"strip of 16 pictures", 5190, 32, 512, false},
+        {"page-order strip of 16 pictures", 5191, 32, 512, false},
+        {"its mask, the id before it", 5190, 32, 512, true},
+        {"border strip of four pictures", 1008, 32, 128, false},
+        {"its mask, the id before it", 1007, 32, 128, true},
+        {"binding margin picture", 1024, 65, 93, false},
+        {"its mask, 12 numbers on", 1036, 65, 93, true},
         {"strip of 18 pictures", 1064, 32, 576, false},
         {"quality sample picture", 369, 144, 135, false},
         {"print position picture", 469, 109, 83, false},
@@ -142,16 +147,83 @@ TEST_F(ImageLibraryTest, ImageAndMaskPairsDrawOverAnyBackground)
     // nothing); checked over every pixel of each image and mask the pages and dialogs draw
     // together, in the order they name them: the hint bulb, the stop icons, the combo-box strips
     // (cover modes 178/180 and 181/182), the paper page's orientation and collate pictures, the
-    // layout modes (978 over 977) and the fold modes, some of whose masks are not the next id.
+    // layout modes (978 over 977) and the fold modes, some of whose masks are not the next id, and
+    // the pictures of the N-up and binding margin dialogs.
     const std::pair<WORD, WORD> pairs[] = {
-        {410, 411},   {198, 199},   {403, 404},   {405, 406},     {202, 203},     {178, 180},   {181, 182},
-        {183, 184},   {185, 186},   {192, 193},   {408, 409},     {194, 195},     {196, 197},   {431, 432},
-        {449, 450},   {451, 452},   {482, 483},   {767, 768},     {769, 770},     {771, 772},   {773, 774},
-        {775, 776},   {777, 778},   {779, 780},   {781, 782},     {963, 964},     {965, 966},   {967, 968},
-        {969, 970},   {971, 972},   {973, 974},   {975, 976},     {978, 977},     {1002, 1003}, {988, 979},
-        {990, 991},   {992, 993},   {994, 995},   {1004, 1005},   {1006, 999},    {980, 981},   {982, 983},
-        {984, 985},   {986, 987},   {998, 989},   {1000, 1001},   {996, 997},     {6050, 6051}, {6069, 6070},
-        {6071, 6072}, {6073, 6074}, {6075, 6076}, {11141, 11142}, {11143, 11144},
+        {410, 411},
+        {198, 199},
+        {403, 404},
+        {405, 406},
+        {202, 203},
+        {178, 180},
+        {181, 182},
+        {183, 184},
+        {185, 186},
+        {192, 193},
+        {408, 409},
+        {194, 195},
+        {196, 197},
+        {431, 432},
+        {449, 450},
+        {451, 452},
+        {482, 483},
+        {767, 768},
+        {769, 770},
+        {771, 772},
+        {773, 774},
+        {775, 776},
+        {777, 778},
+        {779, 780},
+        {781, 782},
+        {963, 964},
+        {965, 966},
+        {967, 968},
+        {969, 970},
+        {971, 972},
+        {973, 974},
+        {975, 976},
+        {978, 977},
+        {1002, 1003},
+        {988, 979},
+        {990, 991},
+        {992, 993},
+        {994, 995},
+        {1004, 1005},
+        {1006, 999},
+        {980, 981},
+        {982, 983},
+        {984, 985},
+        {986, 987},
+        {998, 989},
+        {1000, 1001},
+        {996, 997},
+        {6050, 6051},
+        {6069, 6070},
+        {6071, 6072},
+        {6073, 6074},
+        {6075, 6076},
+        {11141, 11142},
+        {11143, 11144},
+        // The page-order and border strips of the N-up dialog, mask first, and the binding margin
+        // pictures, whose masks are 12 numbers on (the bottom-bound ones the next id).
+        {5191, 5190},
+        {1008, 1007},
+        {1024, 1036},
+        {1025, 1037},
+        {1026, 1038},
+        {1027, 1039},
+        {1028, 1040},
+        {1029, 1041},
+        {1030, 1042},
+        {1031, 1043},
+        {1032, 1044},
+        {1033, 1045},
+        {1034, 1046},
+        {1035, 1047},
+        {1074, 1075},
+        {1076, 1077},
+        {1078, 1079},
+        {1080, 1081},
     };
     for (auto [image, mask] : pairs) {
         SCOPED_TRACE("pair " + std::to_string(image) + "/" + std::to_string(mask));
@@ -177,6 +249,22 @@ TEST_F(ImageLibraryTest, ImageAndMaskPairsDrawOverAnyBackground)
             }
         }
         EXPECT_GT(drawn, hi.width * hi.height / 8) << "a legible drawing, not an empty picture";
+    }
+}
+
+// The pictures a page shows for the two values of one setting are told apart at a glance: they
+// differ in their drawing, not only in their ids (portrait and landscape, collated and not, offset
+// on and off, an output method and the cross of an unavailable one).
+TEST_F(ImageLibraryTest, PicturesOfTheTwoValuesOfASettingDiffer)
+{
+    const std::pair<WORD, WORD> pairs[] = {{192, 408}, {194, 196}, {6073, 6075}, {767, 779}, {769, 779}};
+    for (auto [first, second] : pairs) {
+        SCOPED_TRACE(std::to_string(first) + " and " + std::to_string(second));
+        const std::vector<uint8_t> a = Bytes(RT_BITMAP, first), b = Bytes(RT_BITMAP, second);
+        ASSERT_EQ(a.size(), b.size());
+        size_t differing = 0;
+        for (size_t i = 40 + 16 * 4; i < a.size(); ++i) differing += a[i] != b[i];
+        EXPECT_GT(differing, (a.size() - 40 - 16 * 4) / 8);
     }
 }
 

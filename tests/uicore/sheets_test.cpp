@@ -79,9 +79,8 @@ struct FakeHost {
     }
 };
 
-// The shipped model's overlays are host forms and device overlays: its Stamp/Composition page is
-// the variant with the overlay mode combo (104).
-const std::vector<LONG> kDocumentPages = {200, 201, 202, 203, 104, 205, 206};
+// The Stamp/Composition page is template 204, as tall as its siblings, for every overlay kind.
+const std::vector<LONG> kDocumentPages = {200, 201, 202, 203, 204, 205, 206};
 const std::vector<std::u16string> kDocumentTitles = {u"Basics",           u"Layout",  u"Finishing", u"Cover Page",
                                                      u"Watermarks/Forms", u"Quality", u"Other"};
 
@@ -161,10 +160,9 @@ TEST_F(SheetTest, DocumentPagesFollowTheMyTabModeOfTheUsersRights)
     }
 }
 
-// The Stamp/Composition page of a model whose overlays are host forms and device overlays is the
-// variant with the overlay mode combo and the device overlay summary; other models keep the page
-// with the overlay check box. Its title is the same.
-TEST_F(SheetTest, StampPageTemplateFollowsTheOverlayKind)
+// The Stamp/Composition page is template 204 (440 x 311, as its siblings) for every overlay kind:
+// it holds both the overlay check box and the device-overlay controls. Its title is the same.
+TEST_F(SheetTest, StampPageTemplateIsTheSameForEveryOverlayKind)
 {
     ASSERT_NE(g_modelRecord, nullptr);
     const LONG shippedKind = g_modelRecord->Overlay_DlgType;
@@ -172,7 +170,7 @@ TEST_F(SheetTest, StampPageTemplateFollowsTheOverlayKind)
     const struct {
         LONG kind;
         LONG stampTemplate;
-    } cases[] = {{0, 204}, {1, 204}, {2, 104}};
+    } cases[] = {{0, 204}, {1, 204}, {2, 204}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
         g_modelRecord->Overlay_DlgType = c.kind;
@@ -180,7 +178,7 @@ TEST_F(SheetTest, StampPageTemplateFollowsTheOverlayKind)
         FakeHost host(&DrvDocumentPropertySheets, reinterpret_cast<LPARAM>(&header));
         ASSERT_EQ(host.Call(PROPSHEETUI_REASON_INIT), 1);
         std::vector<LONG> expected = kDocumentPages;
-        std::replace(expected.begin(), expected.end(), LONG{104}, c.stampTemplate);
+        std::replace(expected.begin(), expected.end(), LONG{204}, c.stampTemplate);
         EXPECT_EQ(host.Templates(), expected);
         EXPECT_EQ(host.titles, kDocumentTitles);
         EXPECT_EQ(host.Call(PROPSHEETUI_REASON_DESTROY), 1);
@@ -236,7 +234,8 @@ TEST_F(SheetTest, PrinterSheetHasTheTwoPrinterPagesAndItsHeader)
     PROPSHEETUI_INFO_HEADER info{};
     ASSERT_EQ(host.Call(PROPSHEETUI_REASON_GET_INFO_HEADER, reinterpret_cast<LPARAM>(&info)), 1);
     EXPECT_EQ(info.Flags, PSUIHDRF_NOAPPLYNOW | PSUIHDRF_PROPTITLE);
-    EXPECT_EQ(info.pTitle, MAKEINTRESOURCEW(64717));
+    // The host adds " Properties": the sheet's caption names the printer.
+    EXPECT_EQ(std::u16string(info.pTitle), printerName_);
     EXPECT_EQ(info.IconID, 64062u);
     EXPECT_EQ(info.hInst, library_);
     EXPECT_EQ(host.Call(PROPSHEETUI_REASON_DESTROY), 1);
@@ -648,13 +647,14 @@ TEST_F(UicoreTest, SheetsRunThroughThePropertySheetHost)
     std::vector<std::u16string> expected = {u"My Tab"};
     expected.insert(expected.end(), kDocumentTitles.begin(), kDocumentTitles.end());
     EXPECT_EQ(seen.tabs, expected);
-    EXPECT_EQ(seen.caption, u"Properties");
+    EXPECT_EQ(seen.caption, printerName_ + u" Printing Preferences");
     EXPECT_NE(seen.pageBrush, 0);
     EXPECT_NE(seen.pageBrush, 1);
 
     platform::TakeBroadcastMessages();
     seen = {};
     EXPECT_TRUE(printerProperties(nullptr, Open()));
+    EXPECT_EQ(seen.caption, printerName_ + u" Properties");
     EXPECT_EQ(platform::TakeBroadcastMessages().size(), 1u);
     EXPECT_EQ(seen.tabs, (std::vector<std::u16string>{u"Configure", u"Settings"}));
     EXPECT_EQ(PrinterData(u"Permission"), (std::vector<BYTE>{1, 0, 0, 0}));

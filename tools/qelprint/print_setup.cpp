@@ -10,6 +10,7 @@
 #include "devmode/doc_defaults.h"
 #include "devmode_block.h"
 #include "model.h"
+#include "model/paper_lookup.h"
 #include "oemdev_checksum.h"
 #include "win/advapi32.h"
 #include "win/kernel32.h"
@@ -203,6 +204,9 @@ void ApplyOptions(const JobOptions& options, const CheckedOptions& checked, OEMD
         oem.rcMargin.right = static_cast<SHORT>(paper.margins[2]);
         oem.rcMargin.bottom = static_cast<SHORT>(paper.margins[3]);
     }
+    // An output paper "same as the document paper" has the document paper's size.
+    if (oem.nOutPaperSize == kOutputSameAsPaper || oem.nOutPaperSize == kOutputSameAsPaper2)
+        oem.sizOutPaper = oem.sizPaper;
     oem.nCopies = static_cast<WORD>(options.copies);
     oem.bCollate = options.collate ? 1 : 0;
     const bool twoSided = checked.longEdge || checked.shortEdge;
@@ -392,6 +396,11 @@ bool EnsurePrinter(const JobOptions& options, const std::string& driverHostDirec
     for (const DevDModeChunk& chunk : kDevDModeChunks)
         install.printerData.push_back(
             {u"", chunk.name, REG_BINARY, std::vector<BYTE>(bytes + chunk.offset, bytes + chunk.offset + chunk.size)});
+    // The settings the printer is installed with are its defaults too: the sheet's Restore Defaults
+    // and the factory Easy Set give them, so a new printer's sheet opens on its factory set.
+    const BYTE* record = reinterpret_cast<const BYTE*>(&reinterpret_cast<const DModeBlock*>(devmode.data())->oem);
+    install.printerData.push_back(
+        {u"", u"DefaultOEMDEV", REG_BINARY, std::vector<BYTE>(record, record + sizeof(OEMDEV))});
 
     if (platform::PrinterExists(name)) {
         // A driver file named by the stored registration is a file of the driver folder; one that

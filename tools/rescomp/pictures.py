@@ -12,7 +12,8 @@ A picture list has one line per run of ids ('#' starts a comment):
 IDS is an id or a range FIRST-LAST; SIZE is WIDTHxHEIGHT; BITS is 1, 4, 8 or 24 (icons also 32).
 With "pairs" the run alternates image and mask (image first), with "mpairs" mask and image (mask
 first); "image" makes an image whose mask is not the id after it, and "mask:ID" the mask of image ID
-(drawn with the same drawing and size); with "masks" every id is a mask; with "ink" every id is a black drawing on white, for
+(drawn with the same drawing and size; over a run, each id the mask of ID plus its place in the
+run); with "masks" every id is a mask; with "ink" every id is a black drawing on white, for
 drawing with AND alone; with "panel" (the settings icon panel) each id draws its own picture, and
 the ids that are masks (the id after its picture, or a mask shared by several pictures) are told
 by panel_role. SIZE may be a comma-separated list that the ids of the run take in turn. A drawing
@@ -1039,6 +1040,296 @@ def draw_twocolor(c, x, y, w, h, n=0):
     c.frame(x + 1, y + 1, x + w - 1, y + h - 1, GREY)
 
 
+
+# ---- pictures of the settings, each drawn as what it names ----
+
+def _page(c, x0, y0, x1, y1, digit=None, lines=True):
+    """A small white page with a black edge, text lines and an optional red page number."""
+    c.fill(x0, y0, x1, y1, WHITE)
+    c.frame(x0, y0, x1, y1, BLACK)
+    if lines and x1 - x0 > 6 and y1 - y0 > 8:
+        for ly in range(y0 + 2, y1 - 2, 2):
+            c.line(x0 + 2, ly, x1 - 3, ly, GREY)
+    if digit is not None:
+        gx = (x0 + x1) // 2 - 1
+        gy = (y0 + y1) // 2 - 2
+        c.fill(gx - 1, gy - 1, gx + 4, gy + 6, WHITE)
+        c.text(gx, gy, str(digit), RED)
+
+
+def draw_portrait_landscape(c, x, y, w, h, n=0):
+    """The orientation picture: a page with "A" upright (portrait, 192) or a page lying on its
+    side with "A" turned with it (landscape, 408)."""
+    scale = max(1, min(w, h) // 10)
+    if c.picture_id != 408:
+        draw_letter(c, x, y, w, h, n)
+        return
+    ph = h * 2 // 3
+    top = y + (h - ph) // 2
+    c.fill(x + 1, top, x + w - 1, top + ph, WHITE)
+    c.frame(x + 1, top, x + w - 1, top + ph, NAVY)
+    # "A" turned a quarter to the left: its top points to the page's left edge.
+    glyph = GLYPHS["A"]
+    gx0 = x + (w - 5 * scale) // 2
+    gy0 = top + (ph - 3 * scale) // 2
+    for k, bit in enumerate(glyph):
+        if bit == "1":
+            col, row = k % 3, k // 3
+            px, py = gx0 + row * scale, gy0 + (2 - col) * scale
+            c.fill(px, py, px + scale, py + scale, BLACK)
+
+
+def draw_collate(c, x, y, w, h, n=0):
+    """Copies of a three-page document: collated (194) in sets 1 2 3 | 1 2 3, not collated (196)
+    page by page 1 1 | 2 2 | 3 3."""
+    order = [1, 2, 3, 1, 2, 3] if c.picture_id == 194 else [1, 1, 2, 2, 3, 3]
+    pw = (w - 3) // 6
+    gap_at = 3 if c.picture_id == 194 else None
+    px = x + 1
+    for k, digit in enumerate(order):
+        if c.picture_id == 194 and k == 3:
+            px += 3
+        elif c.picture_id != 194 and k in (2, 4):
+            px += 1
+        _page(c, px, y + h // 4, px + pw, y + h * 3 // 4 + 1, digit, lines=False)
+        px += pw
+
+
+def draw_offset(c, x, y, w, h, n=0):
+    """Output sets stacked on the tray: shifted sideways from each other when offset is on (6073),
+    squarely on one another when it is off (6075)."""
+    on = c.picture_id == 6073
+    c.fill(x + 2, y + h - 5, x + w - 2, y + h - 3, GREY)  # the tray
+    for k in range(3):
+        dx = (k % 2) * 10 if on else 5
+        top = y + h - 7 - k * 8
+        c.fill(x + 2 + dx, top - 6, x + 2 + dx + w // 2, top, WHITE)
+        c.frame(x + 2 + dx, top - 6, x + 2 + dx + w // 2, top, BLACK)
+        c.fill(x + 4 + dx, top - 4, x + dx + w // 2, top - 3, BLUE if on else GREY)
+    if on:
+        c.triangle([(x + w - 8, y + 4), (x + w - 3, y + 7), (x + w - 8, y + 10)], NAVY)
+        c.line(x + w - 14, y + 7, x + w - 8, y + 7, NAVY)
+
+
+def draw_outputmethod(c, x, y, w, h, n=0):
+    """The output methods of the Basics page: print (767), secure print (769, a padlock), store in
+    a box (771), store and print (773), secure store (775), proof and print (777, a checked first
+    copy), wait for release (781 and 11141), hold (11143, a pause sign); 779 is the red cross laid
+    over a method that is not available."""
+    pid = c.picture_id
+    if pid == 779:
+        for d in range(-2, 3):
+            c.line(x + 3 + d, y + 3, x + w - 4 + d, y + h - 4, RED)
+            c.line(x + w - 4 + d, y + 3, x + 3 + d, y + h - 4, RED)
+        return
+    def printer():
+        c.fill(x + 3, y + h // 2, x + w - 3, y + h - 4, SILVER)
+        c.frame(x + 3, y + h // 2, x + w - 3, y + h - 4, BLACK)
+        c.fill(x + w - 9, y + h - 8, x + w - 6, y + h - 6, GREEN)
+    def page(x0, y0):
+        _page(c, x0, y0, x0 + 12, y0 + 15)
+    def box(x0, y0):
+        c.fill(x0, y0 + 4, x0 + 14, y0 + 13, OLIVE)
+        c.frame(x0, y0 + 4, x0 + 14, y0 + 13, BLACK)
+        c.fill(x0 + 1, y0 + 1, x0 + 7, y0 + 4, OLIVE)
+        c.frame(x0 + 1, y0 + 1, x0 + 7, y0 + 5, BLACK)
+    def padlock(x0, y0):
+        c.frame(x0 + 2, y0, x0 + 8, y0 + 6, BLACK)
+        c.fill(x0, y0 + 4, x0 + 10, y0 + 11, YELLOW)
+        c.frame(x0, y0 + 4, x0 + 10, y0 + 11, BLACK)
+        c.fill(x0 + 4, y0 + 6, x0 + 6, y0 + 9, BLACK)
+    if pid in (767, 773, 777):
+        printer()
+        page(x + w // 2 - 6, y + 3)
+    if pid == 769:
+        page(x + 4, y + 3)
+        padlock(x + w - 14, y + h - 14)
+    if pid == 771:
+        page(x + 4, y + 2)
+        box(x + w - 17, y + h - 15)
+    if pid == 773:
+        box(x + w - 16, y + 2)
+    if pid == 775:
+        box(x + 3, y + h - 15)
+        padlock(x + w - 13, y + h - 14)
+    if pid == 777:
+        c.line(x + w // 2 - 3, y + 10, x + w // 2 - 1, y + 13, DARK_GREEN)
+        c.line(x + w // 2 - 1, y + 13, x + w // 2 + 4, y + 7, DARK_GREEN)
+    if pid in (781, 11141):
+        page(x + 3, y + 3)
+        c.disc(x + w - 9, y + h - 9, 7, WHITE)
+        c.frame(x + w - 16, y + h - 16, x + w - 1, y + h - 1, BLACK)
+        c.line(x + w - 9, y + h - 9, x + w - 9, y + h - 14, BLACK)
+        c.line(x + w - 9, y + h - 9, x + w - 5, y + h - 9, BLACK)
+    if pid == 11143:
+        page(x + 3, y + 3)
+        c.fill(x + w - 14, y + h - 15, x + w - 10, y + h - 3, NAVY)
+        c.fill(x + w - 7, y + h - 15, x + w - 3, y + h - 3, NAVY)
+
+
+def draw_bindmargin(c, x, y, w, h, n=0):
+    """The binding margin dialog's pictures: a portrait or landscape sheet bound along one edge
+    (a grey band with the binding marks) and its page moved away from that edge: shifted whole
+    ("Shift Image", 1024 to 1029, 1074, 1076) or made smaller to fit ("Reduce Image", 1030 to 1035,
+    1078, 1080)."""
+    pid = c.picture_id
+    edges = {0: "left", 1: "right", 2: "top"}
+    if pid >= 1074:
+        k = (pid - 1074) // 2  # 1074, 1076, 1078, 1080
+        edge, landscape, reduce = "bottom", k % 2 == 1, k >= 2
+    else:
+        k = pid - 1024
+        reduce, k = k >= 6, k % 6
+        landscape, edge = k >= 3, edges[k % 3]
+    if landscape:
+        sw = w - 2
+        sh = min(h - 2, sw * 2 // 3)
+    else:
+        sh = h - 2
+        sw = min(w - 2, sh * 2 // 3)
+    sx, sy = x + (w - sw) // 2, y + (h - sh) // 2
+    c.fill(sx, sy, sx + sw, sy + sh, WHITE)
+    c.frame(sx, sy, sx + sw, sy + sh, BLACK)
+    band = 6
+    bx0, by0, bx1, by1 = {"left": (sx, sy, sx + band, sy + sh), "right": (sx + sw - band, sy, sx + sw, sy + sh),
+                          "top": (sx, sy, sx + sw, sy + band), "bottom": (sx, sy + sh - band, sx + sw, sy + sh)}[edge]
+    c.fill(bx0 + 1, by0 + 1, bx1 - 1, by1 - 1, SILVER)
+    horizontal = edge in ("top", "bottom")
+    for k in range(1, 4):
+        if horizontal:
+            mx = bx0 + (bx1 - bx0) * k // 4
+            c.fill(mx - 1, by0 + 2, mx + 1, by1 - 2, BLACK)
+        else:
+            my = by0 + (by1 - by0) * k // 4
+            c.fill(bx0 + 2, my - 1, bx1 - 2, my + 1, BLACK)
+    # The page image: the whole sheet's content, moved off the bound edge.
+    m = 4
+    px0, py0, px1, py1 = sx + m, sy + m, sx + sw - m, sy + sh - m
+    if reduce:
+        if edge == "left": px0 += band
+        if edge == "right": px1 -= band
+        if edge == "top": py0 += band
+        if edge == "bottom": py1 -= band
+    else:
+        dx = band if edge == "left" else -band if edge == "right" else 0
+        dy = band if edge == "top" else -band if edge == "bottom" else 0
+        px0, px1, py0, py1 = px0 + dx, px1 + dx, py0 + dy, py1 + dy
+    # Drawn clipped to the sheet: a shifted page runs off its far edge.
+    def fill(x0, y0, x1, y1, colour):
+        c.fill(max(x0, sx + 1), max(y0, sy + 1), min(x1, sx + sw - 1), min(y1, sy + sh - 1), colour)
+    fill(px0, py0, px1, py0 + max(3, (py1 - py0) // 6), NAVY)
+    for ly in range(py0 + max(3, (py1 - py0) // 6) + 3, py1, 3):
+        fill(px0, ly, px1, ly + 1, GREY)
+    if reduce:
+        c.frame(max(px0 - 1, sx), max(py0 - 1, sy), min(px1 + 1, sx + sw), min(py1 + 1, sy + sh), TEAL)
+
+
+def draw_pageorder(c, x, y, w, h, n=0):
+    """The page-order pictures of the N-up dialog (strip 5191 over 5190): numbered pages in the
+    order they are laid out. 1 left to right, 3 right to left, 2 top to bottom; for four pages,
+    rows from the left (4) or right (5), columns from the left (6) or right (7) on an upright sheet,
+    and the same on a sheet lying down (8 to 11); 0 a single page."""
+    k = n - 5190
+    def cells(cols, rows, order):
+        cw, ch = (w - 4) // cols, (h - 4) // rows
+        for i, (col, row) in enumerate(order):
+            x0, y0 = x + 2 + col * cw, y + 2 + row * ch
+            _page(c, x0, y0, x0 + cw - 1, y0 + ch - 1, i + 1, lines=False)
+    if k == 1: cells(2, 1, [(0, 0), (1, 0)])
+    elif k == 3: cells(2, 1, [(1, 0), (0, 0)])
+    elif k == 2: cells(1, 2, [(0, 0), (0, 1)])
+    elif k in (4, 5, 6, 7, 8, 9, 10, 11):
+        rows_first = k in (4, 5, 8, 9)
+        from_right = k in (5, 7, 9, 11)
+        order = []
+        for a in range(2):
+            for b in range(2):
+                col, row = (b, a) if rows_first else (a, b)
+                order.append((1 - col if from_right else col, row))
+        cells(2, 2, order)
+    else:
+        _page(c, x + 6, y + 3, x + w - 6, y + h - 3, 1, lines=False)
+
+
+def draw_border(c, x, y, w, h, n=0):
+    """The border-line pictures of the N-up dialog (strip 1008 over 1007): two pages on an upright
+    (0, 2) or lying (1, 3) sheet, with a frame round each page (0, 1) or without (2, 3)."""
+    k = n - 1007
+    landscape, framed = k % 2 == 1, k < 2
+    if landscape:
+        sx0, sy0, sx1, sy1 = x + 2, y + 7, x + w - 2, y + h - 7
+    else:
+        sx0, sy0, sx1, sy1 = x + 7, y + 2, x + w - 7, y + h - 2
+    c.fill(sx0, sy0, sx1, sy1, WHITE)
+    c.frame(sx0, sy0, sx1, sy1, GREY)
+    for i in range(2):
+        if landscape:
+            half = (sx1 - sx0) // 2
+            px0, py0, px1, py1 = sx0 + 2 + i * half, sy0 + 2, sx0 + (i + 1) * half - 1, sy1 - 2
+        else:
+            half = (sy1 - sy0) // 2
+            px0, py0, px1, py1 = sx0 + 2, sy0 + 2 + i * half, sx1 - 2, sy0 + (i + 1) * half - 1
+        for ly in range(py0 + 2, py1 - 1, 2):
+            c.line(px0 + 2, ly, px1 - 3, ly, BLUE)
+        if framed:
+            c.frame(px0, py0, px1, py1, BLACK)
+
+
+# The Easy Set icons: pictograms a set is told apart by, in eight colours each.
+_EASYSET_SHAPES = ["page", "pages", "twoup", "booklet", "staple", "star", "folder", "envelope", "printer", "heart"]
+_EASYSET_COLOURS = [NAVY, DARK_RED, DARK_GREEN, PURPLE, TEAL, OLIVE, BLUE, RED]
+
+
+def draw_easyset(c, x, y, w, h, n=0):
+    """Easy Set icon k of the strip (480 over 481): one of ten pictograms (a page, a pile, two
+    pages on a sheet, a booklet, a stapled page, a star, a folder, an envelope, a printer, a
+    heart) in one of eight colours."""
+    k = (n - 480) % 80
+    shape = _EASYSET_SHAPES[k % 10]
+    ink = _EASYSET_COLOURS[k // 10]
+    if shape == "page":
+        _page(c, x + 3, y + 1, x + 13, y + 15)
+        c.fill(x + 5, y + 3, x + 11, y + 5, ink)
+    elif shape == "pages":
+        _page(c, x + 5, y + 1, x + 14, y + 12, lines=False)
+        _page(c, x + 2, y + 4, x + 11, y + 15)
+        c.fill(x + 4, y + 6, x + 9, y + 8, ink)
+    elif shape == "twoup":
+        c.fill(x + 1, y + 3, x + 15, y + 13, WHITE)
+        c.frame(x + 1, y + 3, x + 15, y + 13, BLACK)
+        c.fill(x + 3, y + 5, x + 7, y + 11, ink)
+        c.fill(x + 9, y + 5, x + 13, y + 11, ink)
+    elif shape == "booklet":
+        c.triangle([(x + 1, y + 4), (x + 8, y + 2), (x + 8, y + 14)], ink)
+        c.triangle([(x + 15, y + 4), (x + 8, y + 2), (x + 8, y + 14)], ink)
+        c.line(x + 8, y + 2, x + 8, y + 14, BLACK)
+    elif shape == "staple":
+        _page(c, x + 3, y + 1, x + 13, y + 15)
+        c.line(x + 4, y + 5, x + 8, y + 1, ink)
+        c.line(x + 5, y + 5, x + 9, y + 1, ink)
+    elif shape == "star":
+        c.triangle([(x + 8, y + 1), (x + 3, y + 14), (x + 13, y + 14)], ink)
+        c.triangle([(x + 1, y + 6), (x + 15, y + 6), (x + 8, y + 11)], ink)
+    elif shape == "folder":
+        c.fill(x + 1, y + 5, x + 15, y + 14, ink)
+        c.fill(x + 1, y + 3, x + 7, y + 5, ink)
+        c.frame(x + 1, y + 5, x + 15, y + 14, BLACK)
+    elif shape == "envelope":
+        c.fill(x + 1, y + 4, x + 15, y + 13, WHITE)
+        c.frame(x + 1, y + 4, x + 15, y + 13, ink)
+        c.line(x + 1, y + 4, x + 8, y + 9, ink)
+        c.line(x + 14, y + 4, x + 8, y + 9, ink)
+    elif shape == "printer":
+        c.fill(x + 4, y + 2, x + 12, y + 7, WHITE)
+        c.frame(x + 4, y + 2, x + 12, y + 7, BLACK)
+        c.fill(x + 1, y + 7, x + 15, y + 13, ink)
+        c.frame(x + 1, y + 7, x + 15, y + 13, BLACK)
+    else:
+        c.disc(x + 5.5, y + 6, 3.5, ink)
+        c.disc(x + 10.5, y + 6, 3.5, ink)
+        c.triangle([(x + 2, y + 7), (x + 14, y + 7), (x + 8, y + 14)], ink)
+
+
 DRAWINGS = {name[5:]: f for name, f in globals().items() if name.startswith("draw_")}
 
 
@@ -1229,7 +1520,7 @@ def main():
                         elif layout == "pairs":
                             role, picture_id = ("image", rid) if n % 2 == 0 else ("mask", rid - 1)
                         elif layout == "mask":
-                            role, picture_id = "mask", mask_of
+                            role, picture_id = "mask", mask_of + n
                         else:
                             role, picture_id = {"plain": "plain", "masks": "mask", "ink": "ink", "image": "image"}[layout], rid
                         # Both halves of a pair draw the same picture, so that the mask outlines its image.

@@ -3,6 +3,7 @@
 #include "devmode/paper_list.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -227,6 +228,9 @@ ServerFormFilter::ServerFormFilter(const CustomPaperData* papers) : model_(g_mod
         modelSizes_.push_back(SizeKey(item.width * 100, item.length * 100));
         const std::u16string_view name = NameCut(item.name, kOptionNameChars);
         modelNames_.push_back({NameHash(name), name});
+        // The short name ("A4" of "A4 (210 x 297 mm)") is the paper's name too.
+        const std::u16string_view shortName = NameCut(item.altName, kOptionNameChars);
+        if (!shortName.empty()) modelNames_.push_back({NameHash(shortName), shortName});
     }
     const int registered = papers ? std::clamp<int>(papers->count, 0, 29) : 0;
     paperNames_.reserve(registered);
@@ -250,6 +254,18 @@ bool ServerFormFilter::Contains(const std::vector<HashedName>& names, std::u16st
     return false;
 }
 
+// Sizes within 1 mm are one paper: a model's sizes are in 0.1 mm, the spooler's forms in inches
+// converted to 0.001 mm (Executive is 184.15 mm wide, the model's 184.1 mm).
+bool ServerFormFilter::IsModelSize(LONG cx, LONG cy) const
+{
+    constexpr LONG kSamePaper = 1000;
+    for (const uint64_t key : modelSizes_) {
+        const LONG width = static_cast<LONG>(key >> 32), length = static_cast<LONG>(key & 0xFFFFFFFF);
+        if (std::abs(width - cx) <= kSamePaper && std::abs(length - cy) <= kSamePaper) return true;
+    }
+    return false;
+}
+
 bool ServerFormFilter::Usable(const FORM_INFO_1W& form, int* withinLimits) const
 {
     if (!model_) return false;
@@ -259,7 +275,11 @@ bool ServerFormFilter::Usable(const FORM_INFO_1W& form, int* withinLimits) const
                           cy >= model_->UserPaperMinLength * 100 && cy <= model_->UserPaperMaxLength * 100;
     if (withinLimits) *withinLimits = inLimits ? 1 : 0;
     if (form.pName && Contains(modelNames_, NameCut(form.pName, kOptionNameChars))) return false;
-    if (!inLimits && !std::binary_search(modelSizes_.begin(), modelSizes_.end(), SizeKey(cx, cy))) return false;
+    const bool modelSize = IsModelSize(cx, cy);
+    // Within the limits, a form of a model paper's size is that paper under another name
+    // ("A4 Small", "Note" beside Letter): the list would offer it twice.
+    if (inLimits && modelSize) return false;
+    if (!inLimits && !modelSize) return false;
     if (model_->Paper_L_LargerThan_W && cx > cy) return false;
     if (form.pName && Contains(paperNames_, NameCut(form.pName, 20))) return false;
     return true;

@@ -60,9 +60,10 @@ private:
         std::u16string_view name;
     };
     static bool Contains(const std::vector<HashedName>& names, std::u16string_view name);
+    bool IsModelSize(LONG cx, LONG cy) const;
 
     const ModelRecord* model_;
-    std::vector<HashedName> modelNames_;  // each cut at kOptionNameChars characters
+    std::vector<HashedName> modelNames_;  // full and short names, each cut at kOptionNameChars characters
     std::vector<uint64_t> modelSizes_;    // width and length in 0.001 mm, one key; sorted
     std::vector<HashedName> paperNames_;  // the registered papers', cut at 20
 };

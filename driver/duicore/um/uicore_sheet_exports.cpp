@@ -21,9 +21,8 @@ namespace {
 constexpr size_t kLibraryPathUnits = 512;
 constexpr WCHAR kTemplateLibraryName[] = u"QELMAR_S.DLL";
 constexpr size_t kLibraryNameUnits = 12;
-constexpr ULONG_PTR kSheetIconId = 64062;     // an icon of compstui's own
-constexpr WORD kPrinterSheetTitleId = 64717;  // a string of compstui's own
-constexpr WORD kSheetHeaderFlags = PSUIHDRF_NOAPPLYNOW | PSUIHDRF_PROPTITLE;
+constexpr ULONG_PTR kSheetIconId = 64062;  // an icon of compstui's own
+constexpr WORD kSheetHeaderFlags = PSUIHDRF_NOAPPLYNOW;
 constexpr DWORD kAdvancedFMode = DM_ADVANCED | DM_PROMPT | DM_COPY;
 // What SET_RESULT copies into the caller's DEVMODE: the public part, the private record at 224
 // and the stamp with the word after it. Bytes 220 to 223 stay the caller's.
@@ -140,12 +139,19 @@ bool AddPages(SheetContext* context, PROPSHEETUI_INFO* info)
     return true;
 }
 
-LONG FillInfoHeader(LPARAM lParam, LPCWSTR title)
+// The sheet's caption names its printer: "<printer> Printing Preferences" for the document sheet,
+// "<printer> Properties" for the printer sheet (the host adds " Properties" to a title it is
+// asked to). The title stays valid until the next header of this thread; the host copies it
+// before it asks again.
+LONG FillInfoHeader(LPARAM lParam, const SheetContext* context, bool printerSheet)
 {
     auto* header = reinterpret_cast<PROPSHEETUI_INFO_HEADER*>(lParam);
     if (!header) return -1;
-    header->Flags = kSheetHeaderFlags;
-    header->pTitle = title;
+    thread_local std::u16string title;
+    title = context ? std::u16string(wstr::View(context->printerName)) : std::u16string();
+    if (!printerSheet) title += title.empty() ? u"Printing Preferences" : u" Printing Preferences";
+    header->Flags = printerSheet ? kSheetHeaderFlags | PSUIHDRF_PROPTITLE : kSheetHeaderFlags;
+    header->pTitle = title.c_str();
     header->hInst = Drv_ModuleInstance();
     header->IconID = kSheetIconId;
     return 1;
@@ -267,7 +273,7 @@ DLLEXPORT LONG DrvDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam)
             }
         }
         return AddPages(context, info) ? 1 : -1;
-    case PROPSHEETUI_REASON_GET_INFO_HEADER: return FillInfoHeader(lParam, u"");
+    case PROPSHEETUI_REASON_GET_INFO_HEADER: return FillInfoHeader(lParam, context, false);
     case PROPSHEETUI_REASON_SET_RESULT:
         return SetResult(info, lParam, header->pdmOut && (header->fMode & (DM_UPDATE | DM_COPY)), context,
                          &WriteDocument);
@@ -304,7 +310,7 @@ DLLEXPORT LONG DrvDevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam)
             Udc_LoadDeviceEncryptionKey(context->printer, context->working);
         }
         return AddPages(context, info) ? 1 : -1;
-    case PROPSHEETUI_REASON_GET_INFO_HEADER: return FillInfoHeader(lParam, MAKEINTRESOURCEW(kPrinterSheetTitleId));
+    case PROPSHEETUI_REASON_GET_INFO_HEADER: return FillInfoHeader(lParam, context, true);
     case PROPSHEETUI_REASON_SET_RESULT: return SetResult(info, lParam, true, context, &WritePrinter);
     case PROPSHEETUI_REASON_DESTROY: EndSheet(context); return 1;
     default: return -1;

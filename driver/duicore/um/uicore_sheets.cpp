@@ -59,22 +59,8 @@ const PageRow kPageRows[] = {
 };
 static_assert(std::size(kPageRows) == kRowPrinterLast + 1);
 
-// The Stamp/Composition page's variant with the overlay mode combo, its summary and the device
-// overlay button, for models whose overlays are host forms and device overlays ("Overlay_DlgType"
-// 2); template 204 has no place for them.
-constexpr LONG kStampTemplate = 204;
-constexpr LONG kStampDeviceOverlayTemplate = 104;
-constexpr LONG kOverlayKindHostAndDevice = 2;
-
-LONG StampTemplate()
-{
-    return Udc_Model() && Udc_Model()->Overlay_DlgType == kOverlayKindHostAndDevice ? kStampDeviceOverlayTemplate
-                                                                                    : kStampTemplate;
-}
-
 const PageRow* RowOfTemplate(LONG templateId)
 {
-    if (templateId == kStampDeviceOverlayTemplate) templateId = kStampTemplate;
     for (const PageRow& row : kPageRows)
         if (row.templateId == templateId) return &row;
     return nullptr;
@@ -220,7 +206,9 @@ void Udc_BuildPageTable(SheetContext* context, LPCWSTR printerName, LONG mode)
     for (int row = first; row <= last && context->pageCount < kMaxSheetPages; ++row) {
         PageEntry& entry = context->pages[context->pageCount++];
         entry.procedure = kPageRows[row].thunk;
-        entry.templateId = kPageRows[row].templateId == kStampTemplate ? StampTemplate() : kPageRows[row].templateId;
+        // The Stamp/Composition page is template 204 for every overlay kind: it is as tall as its
+        // siblings and holds the device-overlay controls, which the page hides for other kinds.
+        entry.templateId = kPageRows[row].templateId;
     }
     Udc_SetPageTitles(context->pages, context->pageCount);
     for (int i = 0; i < context->pageCount; ++i) context->pages[i].flags |= kPageHasHelp;

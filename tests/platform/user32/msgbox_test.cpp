@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <functional>
 
 #include "message_sequence.h"
 #include "sandbox_fixture.h"
@@ -268,6 +269,38 @@ TEST_F(MsgBoxTest, HelpAndShellCallsAreRecorded)
     EXPECT_EQ(calls[1].kind, platform::HelpCall::Kind::ShellExecute);
     EXPECT_EQ(calls[1].operation, u"open");
     EXPECT_EQ(calls[1].file, u"http://192.0.2.10/");
+}
+
+// No help system is installed: each request that would show help answers with a box saying so;
+// closing help and the "What's this?" menu of a right click raise none.
+TEST_F(MsgBoxTest, AHelpRequestSaysThatNoHelpIsInstalled)
+{
+    HWND owner = ui_test::MakeParent();
+    constexpr UINT kHtmlHelpContext = 0x0F, kHtmlHelpCloseAll = 0x12;
+    const struct {
+        const char* name;
+        std::function<void()> call;
+        bool box;
+    } cases[] = {
+        {"html help context", [&] { HtmlHelpW(owner, u"C:\\drivers\\QELMAR__.CHM", kHtmlHelpContext, 1000); }, true},
+        {"help context", [&] { WinHelpW(owner, u"C:\\drivers\\QELMAR__.HLP", HELP_CONTEXT, 1000); }, true},
+        {"help on a control", [&] { WinHelpW(owner, u"C:\\drivers\\QELMAR__.HLP", HELP_WM_HELP, 0); }, true},
+        {"html help closed", [&] { HtmlHelpW(nullptr, nullptr, kHtmlHelpCloseAll, 0); }, false},
+        {"help closed", [&] { WinHelpW(owner, u"C:\\drivers\\QELMAR__.HLP", HELP_QUIT, 0); }, false},
+        {"right-click menu", [&] { WinHelpW(owner, u"C:\\drivers\\QELMAR__.HLP", HELP_CONTEXTMENU, 0); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::TakeMessageBoxes();
+        c.call();
+        const std::vector<platform::MessageBoxRecord> boxes = platform::TakeMessageBoxes();
+        ASSERT_EQ(boxes.size(), c.box ? 1u : 0u);
+        if (!c.box) continue;
+        EXPECT_EQ(boxes[0].owner, owner);
+        EXPECT_EQ(boxes[0].caption, u"Help");
+        EXPECT_NE(boxes[0].text.find(u"No help is installed"), std::u16string::npos);
+        EXPECT_EQ(boxes[0].type, MB_OK | MB_ICONINFORMATION);
+    }
 }
 
 }  // namespace

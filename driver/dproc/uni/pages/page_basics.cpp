@@ -372,10 +372,13 @@ LRESULT SetActive(HWND page, PageContext* context)
         StoreTrayMediaType(settings);
     } else {
         Ui_RefreshPageOnActivate(page, context, kPageKey, TRUE, FALSE, 0x3F);
+        // The entry papers are marked, listed and selected on every sheet: without them the
+        // combo would show nothing, not even "None", until the entry-paper dialog had run.
+        Prn_MarkEntryPaperAvailability(page, context, settings->nDefaultSource, kEntryPaper, settings->bPerfectBinding);
     }
-    FillPaperControls(page, context, !withMyTab);
+    FillPaperControls(page, context, true);
     FillOutputMethods(page);
-    SelectPaperControls(page, context, !withMyTab);
+    SelectPaperControls(page, context, true);
     SelectControls(page, context);
     if (!withMyTab) RunDependentFixes(page, context);
     EnableControls(page, context);

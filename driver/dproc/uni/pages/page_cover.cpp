@@ -473,6 +473,8 @@ LRESULT SetActive(HWND page, PageContext* context)
     if (Ui_HasMyTabPage(page)) {
         Ui_RefreshPageOnActivate(page, context, kPageKey, TRUE, TRUE, kAdjustNupForSpool | kAdjustDuplexForSpool);
         ShowSettings(page, *settings);
+        // The cover entry papers are listed on every sheet, as without My Tab.
+        RefreshEntryPapers(page, context);
     } else {
         Page_CheckConstraints(page);
         Prn_MarkEntryPaperAvailability(page, context, settings->nFrontCoverTray, kFrontEntry,

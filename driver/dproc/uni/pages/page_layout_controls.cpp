@@ -40,6 +40,9 @@ void PageCheck(HWND page, PageContext* context)
 {
     Page_CheckConstraints(page);
     Cst_DispHint(page, context, kPageKey, 1);
+    // The constraint pass enables every control its rules no longer hold back; the page's own
+    // rules (the N-up list follows "Pages per Sheet", ...) are applied again over it.
+    Page_EnableLayoutControls(page, context);
 }
 
 void RefillLayoutModes(HWND page, PageContext* context)

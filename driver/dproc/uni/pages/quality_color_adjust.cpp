@@ -236,6 +236,29 @@ void Lock(HWND dialog, PageContext* context)
         for (int id : a.ids) EnableWindow(GetDlgItem(dialog, id), FALSE);
 }
 
+// The "0" label stands under the slider's tick of 0, which lies mid-scale only for a range as
+// long on either side (density runs -5 to +1): the label is moved, centred, under the thumb's
+// place at 0. A range without 0 keeps the label where the template has it.
+void PlaceCentreLabel(HWND dialog, const Adjustment& a, int minimum, int maximum)
+{
+    HWND slider = GetDlgItem(dialog, a.slider);
+    HWND label = GetDlgItem(dialog, a.centre);
+    if (!slider || !label || minimum > 0 || maximum < 0 || minimum == maximum) return;
+    const LRESULT kept = SendMessageW(slider, TBM_GETPOS, 0, 0);
+    SendMessageW(slider, TBM_SETPOS, FALSE, 0);
+    RECT thumb{};
+    SendMessageW(slider, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+    SendMessageW(slider, TBM_SETPOS, FALSE, kept);
+    POINT zero{(thumb.left + thumb.right) / 2, 0};
+    MapWindowPoints(slider, dialog, &zero, 1);
+    RECT box{};
+    GetWindowRect(label, &box);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&box), 2);
+    const int width = box.right - box.left;
+    // The label's text is centred: its "0" stands over the tick whatever the label's width.
+    MoveWindow(label, zero.x - width / 2, box.top, width, box.bottom - box.top, TRUE);
+}
+
 void SetUpRange(HWND dialog, const Adjustment& a)
 {
     int minimum = 0, maximum = 0;
@@ -253,6 +276,7 @@ void SetUpRange(HWND dialog, const Adjustment& a)
     const std::u16string high = u"+" + std::u16string(wstr::FromAscii(std::to_string(maximum)));
     SetDlgItemTextW(dialog, a.minLabel, low.c_str());
     SetDlgItemTextW(dialog, a.maxLabel, high.c_str());
+    PlaceCentreLabel(dialog, a, minimum, maximum);
     UDACCEL step{0, 1};
     SendDlgItemMessageW(dialog, a.spin, UDM_SETACCEL, 1, reinterpret_cast<LPARAM>(&step));
 }

@@ -114,7 +114,9 @@ bool Confirm(HWND dialog)
 {
     DevOption* record = Record();
     if (!record) return true;
-    if (!Ui_CheckEditOnLeave(dialog, g_state.context, kAddress, 0, 0, 0, kAddressChars)) return false;
+    // The address rule is the manual address's: a greyed-out field is not in use and not checked.
+    const bool addressInUse = IsWindowEnabled(GetDlgItem(dialog, kAddress)) != FALSE;
+    if (addressInUse && !Ui_CheckEditOnLeave(dialog, g_state.context, kAddress, 0, 0, 0, kAddressChars)) return false;
     WCHAR address[64] = {};
     GetDlgItemTextW(dialog, kAddress, address, 64);
     const BYTE source = IsDlgButtonChecked(dialog, kFromPort) == BST_CHECKED ? kAddressFromPort : kAddressManual;

@@ -1,0 +1,300 @@
+// Every page of both sheets of the four models, and every dialog their buttons open (and the
+// dialogs those open), looked at as shown: no control's text is wider than its rectangle in the
+// font the control draws with, and no control lies outside its dialog or across the edge of a
+// group box. Controls are measured as the platform draws them (a push button's frame, a check
+// box's square, a group box's caption inset).
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "print_sheets.h"
+#include "render_fixture.h"
+#include "win/commctrl.h"
+#include "win/prsht.h"
+#include "win/user32.h"
+#include "win/wstr.h"
+
+namespace {
+
+std::u16string ClassOf(HWND window)
+{
+    WCHAR name[64] = {};
+    GetClassNameW(window, name, 64);
+    std::u16string text = name;
+    for (char16_t& c : text) c = c < 128 ? static_cast<char16_t>(std::tolower(c)) : c;
+    return text;
+}
+
+std::u16string TextOf(HWND window)
+{
+    WCHAR text[512] = {};
+    GetWindowTextW(window, text, 512);
+    std::u16string shown;
+    // "&" marks the access key and is not drawn; "&&" draws one.
+    for (const char16_t* c = text; *c; ++c) {
+        if (*c == u'&' && c[1] != u'&') continue;
+        if (*c == u'&') ++c;
+        shown += *c;
+    }
+    return shown;
+}
+
+RECT ScreenRect(HWND window)
+{
+    RECT r{};
+    GetWindowRect(window, &r);
+    return r;
+}
+
+bool Inside(const RECT& inner, const RECT& outer)
+{
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+bool Overlaps(const RECT& a, const RECT& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// The width `text` takes in `control`'s font; with `wrapWidth`, the height it takes wrapped at
+// that width instead.
+SIZE Measure(HWND control, const std::u16string& text, int wrapWidth = 0)
+{
+    HDC dc = GetDC(control);
+    HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0));
+    HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+    SIZE size{};
+    if (wrapWidth > 0) {
+        RECT r{0, 0, wrapWidth, 0};
+        DrawTextW(dc, text.c_str(), -1, &r, DT_WORDBREAK | DT_CALCRECT);
+        size = {r.right - r.left, r.bottom - r.top};
+    } else {
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    }
+    if (old) SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return size;
+}
+
+// What is wrong with `control`'s text in its rectangle; empty when it fits.
+std::string TextFault(HWND control)
+{
+    const std::u16string text = TextOf(control);
+    if (text.empty()) return "";
+    RECT client{};
+    GetClientRect(control, &client);
+    const int width = client.right - client.left, height = client.bottom - client.top;
+    const std::u16string kind = ClassOf(control);
+    const LONG style = GetWindowLongW(control, GWL_STYLE);
+    int room = width;
+    bool multiline = false;
+    if (kind == u"button") {
+        switch (style & BS_TYPEMASK) {
+        case BS_OWNERDRAW: return "";
+        case BS_GROUPBOX: room = width - 16; break;
+        case BS_CHECKBOX:
+        case BS_AUTOCHECKBOX:
+        case BS_3STATE:
+        case BS_AUTO3STATE:
+        case BS_RADIOBUTTON:
+        case BS_AUTORADIOBUTTON: room = width - 17; break;
+        default: room = width - 6; break;
+        }
+        multiline = (style & BS_MULTILINE) != 0;
+    } else if (kind == u"static") {
+        const LONG type = style & SS_TYPEMASK;
+        if (type != SS_LEFT && type != SS_CENTER && type != SS_RIGHT && type != SS_LEFTNOWORDWRAP) return "";
+        multiline = type != SS_LEFTNOWORDWRAP;
+    } else {
+        return "";
+    }
+    const SIZE line = Measure(control, text);
+    if (line.cx <= room) return "";
+    if (multiline && line.cy * 2 <= height) {
+        const SIZE wrapped = Measure(control, text, room);
+        if (wrapped.cy <= height) return "";
+    }
+    std::ostringstream out;
+    out << "text " << line.cx << " px wide in " << room << " px";
+    return out.str();
+}
+
+// Every fault of the controls of `dialog` (a page or a dialog), one line each.
+std::vector<std::string> Faults(HWND dialog, const std::string& where)
+{
+    std::vector<std::string> faults;
+    RECT area{};
+    GetClientRect(dialog, &area);
+    MapWindowPoints(dialog, nullptr, reinterpret_cast<POINT*>(&area), 2);
+    std::vector<HWND> controls, groups;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(child)) continue;
+        const RECT r = ScreenRect(child);
+        if (r.right <= r.left || r.bottom <= r.top) continue;  // a stop icon put away
+        controls.push_back(child);
+        if (ClassOf(child) == u"button" && (GetWindowLongW(child, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX)
+            groups.push_back(child);
+    }
+    const auto name = [&](HWND control) {
+        return where + ": control " + std::to_string(GetDlgCtrlID(control)) + " \"" + wstr::ToUtf8(TextOf(control)) +
+               "\"";
+    };
+    for (HWND control : controls) {
+        if (std::string fault = TextFault(control); !fault.empty()) faults.push_back(name(control) + ": " + fault);
+        const RECT r = ScreenRect(control);
+        if (!Inside(r, area)) faults.push_back(name(control) + ": outside its dialog");
+        for (HWND group : groups) {
+            const RECT g = ScreenRect(group);
+            if (group != control && Overlaps(r, g) && !Inside(r, g) && !Inside(g, r))
+                faults.push_back(name(control) + ": across the edge of group box " +
+                                 std::to_string(GetDlgCtrlID(group)));
+        }
+    }
+    return faults;
+}
+
+bool IsSheet(HWND dialog) { return SendMessageW(dialog, PSM_GETTABCONTROL, 0, 0) != 0; }
+
+// Buttons a walk does not press: they close a dialog, restore defaults or ask for help.
+bool Pressable(HWND button)
+{
+    static const std::set<int> kLeftAlone = {IDOK, IDCANCEL, 9, 1032};
+    if (!IsWindowVisible(button) || !IsWindowEnabled(button) || ClassOf(button) != u"button") return false;
+    const LONG type = GetWindowLongW(button, GWL_STYLE) & BS_TYPEMASK;
+    return (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON) && !kLeftAlone.count(GetDlgCtrlID(button));
+}
+
+// The check boxes a walk turns on first, to reach the buttons they enable: binding margin, image
+// shift and tab image shift (Layout), perfect binding (Finishing), per-page settings (Cover Page),
+// watermark, copy protection, date/time, header/footer and numbering (Watermarks/Forms).
+const int kEnablingBoxes[] = {1288, 1291, 2306, 2304, 1159, 1208, 1164, 2113, 1202, 2338};
+
+void TurnOn(HWND page, int id)
+{
+    HWND box = GetDlgItem(page, id);
+    if (!box || !IsWindowVisible(box) || !IsWindowEnabled(box) || SendMessageW(box, BM_GETCHECK, 0, 0) != BST_UNCHECKED)
+        return;
+    SendMessageW(box, BM_SETCHECK, BST_CHECKED, 0);
+    SendMessageW(page, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(box));
+}
+
+std::vector<int> PushButtons(HWND dialog)
+{
+    std::vector<int> ids;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (Pressable(child)) ids.push_back(GetDlgCtrlID(child));
+    return ids;
+}
+
+void Press(HWND dialog, int id)
+{
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+// Walks a sheet: every page, each page's buttons, and the buttons of the dialogs they open (two
+// levels), gathering the faults of everything shown.
+class Walker {
+public:
+    explicit Walker(std::string model) : model_(std::move(model)) {}
+
+    void AtIdle(HWND dialog)
+    {
+        if (++idles_ > 5000) return Close(dialog);  // a walk that makes no progress ends
+        // The dialogs open, innermost last: closed ones leave, a new one is pushed.
+        std::erase_if(open_, [](const Level& l) { return !IsWindow(l.window); });
+        const auto at = std::find_if(open_.begin(), open_.end(), [&](const Level& l) { return l.window == dialog; });
+        if (at == open_.end()) open_.push_back(Level{dialog});
+        else open_.erase(at + 1, open_.end());
+        Level& level = open_.back();
+        if (IsSheet(dialog)) return SheetStep(dialog, level);
+        if (!level.looked) {
+            level.looked = true;
+            WCHAR title[128] = {};
+            GetWindowTextW(dialog, title, 128);
+            const std::string where = model_ + " dialog \"" + wstr::ToUtf8(title) + "\"";
+            if (seen_.insert(wstr::ToUtf8(title)).second) Add(Faults(dialog, where));
+            if (open_.size() <= 3) level.buttons = PushButtons(dialog);
+        }
+        if (level.next < level.buttons.size()) return Press(dialog, level.buttons[level.next++]);
+        Close(dialog);
+    }
+    const std::vector<std::string>& faults() const { return faults_; }
+    int pagesLooked() const { return pages_; }
+
+private:
+    struct Level {
+        HWND window = nullptr;
+        bool looked = false;
+        std::vector<int> buttons;
+        size_t next = 0;
+    };
+
+    void SheetStep(HWND sheet, Level& level)
+    {
+        HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+        const LRESULT index = SendMessageW(sheet, PSM_HWNDTOINDEX, reinterpret_cast<WPARAM>(page), 0);
+        if (!level.looked || index != pageIndex_) {
+            level.looked = true;
+            pageIndex_ = index;
+            ++pages_;
+            Add(Faults(page, model_ + " page " + std::to_string(index + 1)));
+            for (int id : kEnablingBoxes) TurnOn(page, id);
+            level.buttons = PushButtons(page);
+            level.next = 0;
+        }
+        if (level.next < level.buttons.size()) return Press(page, level.buttons[level.next++]);
+        HWND tab = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+        const LRESULT count = SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0);
+        if (index + 1 < count) {
+            SendMessageW(sheet, PSM_SETCURSEL, static_cast<WPARAM>(index + 1), 0);
+            return;
+        }
+        Close(sheet);
+    }
+    void Close(HWND dialog)
+    {
+        if (IsSheet(dialog)) SendMessageW(dialog, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+        else Press(dialog, IDCANCEL);
+    }
+    void Add(const std::vector<std::string>& more) { faults_.insert(faults_.end(), more.begin(), more.end()); }
+
+    std::string model_;
+    std::vector<Level> open_;
+    std::vector<std::string> faults_;
+    std::set<std::string> seen_;
+    LRESULT pageIndex_ = -1;
+    int pages_ = 0;
+    int idles_ = 0;
+};
+
+class DialogFitTest : public RenderTest {};
+
+TEST_F(DialogFitTest, EveryControlOfEverySheetAndDialogFitsItsRectangle)
+{
+    std::vector<std::string> faults;
+    for (const char* model : {"8840", "8840P", "8471", "8471P"}) {
+        for (const bool printerProperties : {false, true}) {
+            SCOPED_TRACE(std::string(model) + (printerProperties ? " printer properties" : " preferences"));
+            const qelprint::JobOptions options = Options(model);
+            std::string error;
+            ASSERT_TRUE(qelprint::EnsurePrinter(options, testing_support::DriverDirectory(), error)) << error;
+            Walker walker(std::string(model) + (printerProperties ? " properties" : " preferences"));
+            qelprint::SheetRun run;
+            run.printerProperties = printerProperties;
+            run.present = [&](HWND dialog) { walker.AtIdle(dialog); };
+            qelprint::SheetOutcome outcome;
+            ASSERT_TRUE(qelprint::RunSheet(options, run, outcome, error)) << error;
+            EXPECT_EQ(walker.pagesLooked(), printerProperties ? 2 : 8);
+            faults.insert(faults.end(), walker.faults().begin(), walker.faults().end());
+        }
+    }
+    std::ostringstream listing;
+    for (const std::string& fault : faults) listing << "  " << fault << "\n";
+    EXPECT_TRUE(faults.empty()) << faults.size() << " controls do not fit:\n" << listing.str();
+}
+
+}  // namespace
