@@ -219,8 +219,10 @@ TEST_F(SpoolCommandTest, ConflictingOptionsPassThePrinterRulesBeforeTheJob)
         // The inserter covers are fed from the post inserter, which the printer does not have.
         {"-o CoverMFP.bPIFCover=1", "@PJL SET INSERTERFRONT=OFF\r\n", pages, "changed CoverMFP.bPIFCover from 1 to 0"},
         {"-o CoverMFP.bPIBCover=1", "@PJL SET INSERTERBACK=OFF\r\n", pages, "changed CoverMFP.bPIBCover from 1 to 0"},
-        // Settings that go together are left as they are.
+        // Settings that go together are left as they are; a setting the options left alone follows
+        // the given ones unannounced (four pages a sheet take the page order of four).
         {"--duplex long", "@PJL SET DUPLEX=ON\r\n", pages, ""},
+        {"--nup 4", "", (pages + 3) / 4, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options);

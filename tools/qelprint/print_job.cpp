@@ -301,7 +301,10 @@ bool CheckRegisteredForm(const std::u16string& printerName, int number, std::str
 
 // Passes the settings the options built through the printer's constraint rules, as the printing
 // preferences' OK would, so that no job asks for a combination the rules forbid. Each setting the
-// rules changed is told on standard error with the settings given that it cannot go with.
+// options gave that the rules changed is told on standard error with the other settings given
+// that it cannot go with. Settings the options left at their defaults follow the given ones as
+// the sheet makes them follow (the page order of four pages a sheet, say): no choice of the
+// user's is overruled there, so nothing is told.
 bool ApplyPrinterRules(const JobOptions& options, std::vector<BYTE>& devmode, std::string& error)
 {
     std::vector<BYTE> defaults;
@@ -318,8 +321,13 @@ bool ApplyPrinterRules(const JobOptions& options, std::vector<BYTE>& devmode, st
     auto bookkeeping = [](const std::string& key) {
         return key == "hPrinter" || key == "dwChecksum" || key == "szHostApp" || key.rfind("sizOutPaper.", 0) == 0;
     };
+    auto givenByOptions = [&](const std::string& key) {
+        for (size_t i = 0; i < given.size() && i < usual.size(); ++i)
+            if (given[i].first == key) return given[i].second != usual[i].second;
+        return true;
+    };
     for (const SettingChange& change : changes) {
-        if (bookkeeping(change.key)) continue;
+        if (bookkeeping(change.key) || !givenByOptions(change.key)) continue;
         std::string others;
         for (size_t i = 0; i < given.size() && i < usual.size(); ++i) {
             if (given[i].second == usual[i].second || given[i].first == change.key || bookkeeping(given[i].first))
