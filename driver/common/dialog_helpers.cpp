@@ -89,3 +89,13 @@ void Ovl_DrawComboItem(const DRAWITEMSTRUCT* item, const OptionListItem* row, LP
     if ((item->itemAction & ODA_FOCUS) || ((item->itemState & ODS_FOCUS) && GetFocus() == item->hwndItem))
         Ui_DrawItemFocus(item);
 }
+
+void Ui_WidenUpdateToFullRows(HWND list)
+{
+    RECT dirty{}, client{};
+    if (!GetUpdateRect(list, &dirty, FALSE)) return;
+    GetClientRect(list, &client);
+    dirty.left = client.left;
+    dirty.right = client.right;
+    InvalidateRect(list, &dirty, FALSE);
+}

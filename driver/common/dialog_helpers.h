@@ -33,3 +33,7 @@ void Ui_DrawItemFocus(const DRAWITEMSTRUCT* item);
 // for a focus action or while the item has the focus and its combo the keyboard focus. The empty
 // item (-1, the edit part of an empty combo) gets the focus frame only.
 void Ovl_DrawComboItem(const DRAWITEMSTRUCT* item, const OptionListItem* row, LPCWSTR text = nullptr);
+
+// For a list's paint subclass: widens the part of `list` waiting to be painted to the list's full
+// width, so that a row is always repainted whole and never shows two states side by side.
+void Ui_WidenUpdateToFullRows(HWND list);

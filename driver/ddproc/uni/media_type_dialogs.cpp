@@ -194,15 +194,7 @@ bool ColumnShown(const char* key)
 // The list's full-width repaint: the dirty rows are redrawn across the whole width.
 LRESULT CALLBACK FullRowPaintProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_PAINT) {
-        RECT dirty{}, client{};
-        if (GetUpdateRect(list, &dirty, FALSE)) {
-            GetClientRect(list, &client);
-            dirty.left = client.left;
-            dirty.right = client.right;
-            InvalidateRect(list, &dirty, FALSE);
-        }
-    }
+    if (message == WM_PAINT) Ui_WidenUpdateToFullRows(list);
     return CallWindowProcW(g_dialog.previousListProc, list, message, wParam, lParam);
 }
 

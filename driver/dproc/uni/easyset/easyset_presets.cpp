@@ -195,9 +195,15 @@ void Es_LocalizePresetWatermark(OEMDEV* record)
         std::memcpy(known, table[i].szKey, 31);
         if (!known[0] || lstrcmpiA(key, known) != 0) continue;
         // Each field keeps its terminator: the title and face take 31 characters, the text 128.
+        // Both records are packed, so their texts may lie at odd addresses: they move as bytes.
         auto copy = [](WCHAR* to, const WCHAR* from, size_t chars) {
             std::memset(to, 0, (chars + 1) * sizeof(WCHAR));
-            wstr::Copy(to, chars + 1, std::u16string_view(from, wstr::LengthBounded(from, chars)));
+            size_t length = 0;
+            for (char16_t c = 0; length < chars; ++length) {
+                std::memcpy(&c, from + length, sizeof c);
+                if (c == 0) break;
+            }
+            std::memcpy(to, from, length * sizeof(WCHAR));
         };
         copy(record->WmkInfo.szWmkTitle, table[i].szWmkTitle, 31);
         copy(record->WmkInfo.szWmkStr, table[i].szWmkStr, 128);

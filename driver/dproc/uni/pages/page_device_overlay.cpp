@@ -659,15 +659,7 @@ constexpr int kSortUpIcon = 1092, kSortDownIcon = 1091;
 // before the list paints, so a row never shows two states side by side.
 LRESULT CALLBACK FileListPaintProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_PAINT) {
-        RECT dirty{}, client{};
-        if (GetUpdateRect(list, &dirty, FALSE)) {
-            GetClientRect(list, &client);
-            dirty.left = client.left;
-            dirty.right = client.right;
-            InvalidateRect(list, &dirty, FALSE);
-        }
-    }
+    if (message == WM_PAINT) Ui_WidenUpdateToFullRows(list);
     return CallWindowProcW(g_list.listProc, list, message, wParam, lParam);
 }
 

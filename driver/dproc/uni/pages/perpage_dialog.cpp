@@ -1294,16 +1294,10 @@ constexpr RECT kTabInSheet = {105, 3, 186, 160};
 // row prints it, over the background picture; its texts in white over them.
 void DrawPreview(const DRAWITEMSTRUCT* item)
 {
-    const RECT& target = item->rcItem;
-    const int width = target.right - target.left, height = target.bottom - target.top;
-    if (width <= 0 || height <= 0) return;
-    HDC dc = CreateCompatibleDC(item->hDC);
-    HBITMAP canvas = dc ? CreateCompatibleBitmap(item->hDC, width, height) : nullptr;
-    if (!canvas) {
-        if (dc) DeleteDC(dc);
-        return;
-    }
-    HGDIOBJ oldCanvas = SelectObject(dc, canvas);
+    const ItemCanvas canvas(item);
+    HDC dc = canvas.dc();
+    if (!dc) return;
+    const int width = canvas.width(), height = canvas.height();
     const RECT r = {0, 0, width, height};
     Dlg_TileLibraryPicture(dc, r, kPreviewBackground);
     const OEMDEV* document = Document();
@@ -1358,10 +1352,6 @@ void DrawPreview(const DRAWITEMSTRUCT* item)
     SetBkMode(dc, mode);
     if (old) SelectObject(dc, old);
     if (bold) DeleteObject(bold);
-    BitBlt(item->hDC, target.left, target.top, width, height, dc, 0, 0, SRCCOPY);
-    SelectObject(dc, oldCanvas);
-    DeleteObject(canvas);
-    DeleteDC(dc);
 }
 
 BOOL DrawItem(const DRAWITEMSTRUCT* item)

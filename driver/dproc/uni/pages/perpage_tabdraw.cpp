@@ -246,3 +246,26 @@ void Dlg_TileLibraryPicture(HDC dc, const RECT& area, WORD image)
     }
     DeleteObject(picture);
 }
+
+ItemCanvas::ItemCanvas(const DRAWITEMSTRUCT* item)
+    : item_(item), width_(item->rcItem.right - item->rcItem.left), height_(item->rcItem.bottom - item->rcItem.top)
+{
+    if (width_ <= 0 || height_ <= 0) return;
+    dc_ = CreateCompatibleDC(item->hDC);
+    canvas_ = dc_ ? CreateCompatibleBitmap(item->hDC, width_, height_) : nullptr;
+    if (!canvas_) {
+        if (dc_) DeleteDC(dc_);
+        dc_ = nullptr;
+        return;
+    }
+    old_ = SelectObject(dc_, canvas_);
+}
+
+ItemCanvas::~ItemCanvas()
+{
+    if (!dc_) return;
+    BitBlt(item_->hDC, item_->rcItem.left, item_->rcItem.top, width_, height_, dc_, 0, 0, SRCCOPY);
+    SelectObject(dc_, old_);
+    DeleteObject(canvas_);
+    DeleteDC(dc_);
+}

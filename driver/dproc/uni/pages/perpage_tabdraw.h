@@ -10,6 +10,7 @@
 #include "devmode/user_registry.h"
 #include "proc/proc_context.h"
 #include "win/gdi32.h"
+#include "win/user32.h"
 
 // The outline of a tab: P0..P7 from the sheet's cut edge round the tab, the inset B of its
 // slanted ends and the caption height T in pixels. `drawn` is false when there is nothing to draw.
@@ -49,3 +50,24 @@ SIZE Dlg_LibraryPictureSize(WORD image);
 // Picture `image` of the image library repeated over `area`, from its top-left corner; nothing
 // when it cannot be loaded.
 void Dlg_TileLibraryPicture(HDC dc, const RECT& area, WORD image);
+
+// An owner-drawn item's picture composed off screen: a memory context of the item's size, copied
+// to the item at once when the canvas goes, so that a preview never shows half drawn. `dc()` is
+// null for an empty item or when no canvas could be made; nothing is copied then.
+class ItemCanvas {
+public:
+    explicit ItemCanvas(const DRAWITEMSTRUCT* item);
+    ~ItemCanvas();
+    ItemCanvas(const ItemCanvas&) = delete;
+    ItemCanvas& operator=(const ItemCanvas&) = delete;
+    HDC dc() const { return dc_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+private:
+    const DRAWITEMSTRUCT* item_;
+    int width_, height_;
+    HDC dc_ = nullptr;
+    HBITMAP canvas_ = nullptr;
+    HGDIOBJ old_ = nullptr;
+};

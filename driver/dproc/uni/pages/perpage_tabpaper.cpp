@@ -173,22 +173,16 @@ void DrawPreviewTexts(HDC dc, const RECT& inset, const TabPaperPreviewState& sta
 // off-screen and copied to the control at once.
 void DrawTabPaperPreview(const DRAWITEMSTRUCT* item)
 {
-    const RECT& target = item->rcItem;
-    const int width = target.right - target.left, height = target.bottom - target.top;
-    if (width <= 0 || height <= 0) return;
-    HDC dc = CreateCompatibleDC(item->hDC);
-    HBITMAP canvas = dc ? CreateCompatibleBitmap(item->hDC, width, height) : nullptr;
-    if (!canvas) {
-        if (dc) DeleteDC(dc);
-        return;
-    }
-    HGDIOBJ oldCanvas = SelectObject(dc, canvas);
+    const ItemCanvas canvas(item);
+    HDC dc = canvas.dc();
+    if (!dc) return;
+    const int width = canvas.width(), height = canvas.height();
     const RECT whole = {0, 0, width, height};
     const RECT inset = {2, 2, width - 2, height - 2};
     FillRect(dc, &whole, GetSysColorBrush(COLOR_BTNFACE));
     FillRect(dc, &inset, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     const TabPaper* tab = Set();
-    const LONG count = tab ? std::clamp<LONG>(tab->nNumberOfTab, 1, 15) : 1;
+    const LONG count = tab ? std::clamp<LONG>(LONG{tab->nNumberOfTab}, 1, 15) : 1;
     Dlg_DrawLibraryPicture(dc, inset.left, inset.top, kTabSheetPictures[std::min<LONG>(count, 6) - 1], kTabSheetMask);
     if (g.preview) {
         FillPreviewState(*g.preview, count);
@@ -209,10 +203,6 @@ void DrawTabPaperPreview(const DRAWITEMSTRUCT* item)
         if (bold) DeleteObject(bold);
     }
     Ui_DrawSunkenFrame(dc, &whole);
-    BitBlt(item->hDC, target.left, target.top, width, height, dc, 0, 0, SRCCOPY);
-    SelectObject(dc, oldCanvas);
-    DeleteObject(canvas);
-    DeleteDC(dc);
 }
 
 int DigitsOf(LONG low, LONG high)
