@@ -107,6 +107,10 @@ public:
                 setrlimit(RLIMIT_FSIZE, &limit);
             }
             if (limits.unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
+            // Under the sanitizers, the leak checker's own helper crashes at the end of a command started from
+            // a test program ("Tracer caught signal 11"), so commands run here check no leaks; the in-process
+            // tests check the same code for them.
+            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
             execv(argv[0], argv.data());
             _exit(127);
         }
@@ -136,6 +140,10 @@ public:
             const int null = open("/dev/null", O_WRONLY);
             dup2(null, 1);
             dup2(null, 2);
+            // Under the sanitizers, the leak checker's own helper crashes at the end of a command started from
+            // a test program ("Tracer caught signal 11"), so commands run here check no leaks; the in-process
+            // tests check the same code for them.
+            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
             execv(argv[0], argv.data());
             _exit(127);
         }

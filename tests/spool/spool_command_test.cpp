@@ -20,9 +20,13 @@ protected:
     std::pair<int, std::string> Run(const std::string& options, const std::filesystem::path& output)
     {
         // A command that never ends is killed, so that the test reports it rather than hanging.
-        const std::string command = "timeout -s KILL 300 " + std::string(QELMAR_QELPRINT) + " --sandbox " + sandbox_ +
-                                    "/command --driver-dir " + testing_support::DriverDirectory() + " --output " +
-                                    output.string() + " " + options + " " + QELMAR_SAMPLE_DOCUMENT + " 2>&1";
+        // Under the sanitizers, the leak checker's own helper crashes at the end of a command started from
+        // a test program ("Tracer caught signal 11"), so commands run here check no leaks; the in-process
+        // tests check the same code for them.
+        const std::string command = "ASAN_OPTIONS=detect_leaks=0 timeout -s KILL 300 " + std::string(QELMAR_QELPRINT) +
+                                    " --sandbox " + sandbox_ + "/command --driver-dir " +
+                                    testing_support::DriverDirectory() + " --output " + output.string() + " " +
+                                    options + " " + QELMAR_SAMPLE_DOCUMENT + " 2>&1";
         FILE* pipe = popen(command.c_str(), "r");
         if (pipe == nullptr) return {-1, ""};
         std::string text;

@@ -21,8 +21,12 @@ protected:
     // its standard error unless `errors` names a file for it).
     std::pair<int, std::string> Run(const std::string& arguments, const std::string& errors = "&1")
     {
-        const std::string command = std::string(QELMAR_QELPRINT) + " --sandbox " + sandbox_ + "/command --driver-dir " +
-                                    testing_support::DriverDirectory() + " " + arguments + " 2>" + errors;
+        // Under the sanitizers, the leak checker's own helper crashes at the end of a command started from
+        // a test program ("Tracer caught signal 11"), so commands run here check no leaks; the in-process
+        // tests check the same code for them.
+        const std::string command = "ASAN_OPTIONS=detect_leaks=0 " + std::string(QELMAR_QELPRINT) + " --sandbox " +
+                                    sandbox_ + "/command --driver-dir " + testing_support::DriverDirectory() + " " +
+                                    arguments + " 2>" + errors;
         FILE* pipe = popen(command.c_str(), "r");
         if (pipe == nullptr) return {-1, ""};
         std::string text;
