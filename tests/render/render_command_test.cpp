@@ -25,7 +25,10 @@ struct CommandResult {
 CommandResult RunCommand(const std::string& arguments)
 {
     CommandResult result;
-    const std::string command = std::string(QELMAR_QELPRINT) + " " + arguments + " 2>&1";
+    // Without the leak checker's exit scan, whose helper crashes in a command started from a test
+    // program under the sanitizers; the in-process tests check the same code for leaks.
+    const std::string command =
+        "ASAN_OPTIONS=detect_leaks=0 " + std::string(QELMAR_QELPRINT) + " " + arguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return result;
     std::array<char, 256> buffer;
@@ -44,7 +47,7 @@ CommandResult RunOnTerminal(const std::string& arguments)
     const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
     if (child < 0) return result;
     if (child == 0) {
-        const std::string command = std::string(QELMAR_QELPRINT) + " " + arguments;
+        const std::string command = "ASAN_OPTIONS=detect_leaks=0 " + std::string(QELMAR_QELPRINT) + " " + arguments;
         execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
