@@ -668,19 +668,7 @@ LRESULT ListView_Scroll(HWND window, const Window& w, ListViewState& s, bool ver
                               : static_cast<int>(std::max<LONG>(0, ColumnsWidth(s) - ClientRect(w).right));
     const int now = vertical ? s.top : static_cast<int>(s.scrollX);
     const int step = vertical ? 1 : static_cast<int>(kColumnStep);
-    int next = now;
-    switch (LOWORD(wParam)) {
-    case SB_LINEUP: next -= step; break;
-    case SB_LINEDOWN: next += step; break;
-    case SB_PAGEUP: next -= page; break;
-    case SB_PAGEDOWN: next += page; break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: next = HIWORD(wParam); break;
-    case SB_TOP: next = 0; break;
-    case SB_BOTTOM: next = last; break;
-    default: return 0;
-    }
-    next = std::clamp(next, 0, std::max(last, now));
+    const int next = ScrollRequestPosition(wParam, now, step, page, last);
     if (next == now) return 0;
     if (vertical) s.top = next;
     else s.scrollX = next;

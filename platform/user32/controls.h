@@ -44,4 +44,9 @@ struct OwnerDrawTarget {
 };
 OwnerDrawTarget ListBox_OwnerDrawTarget(HWND list);
 
+// The position a WM_VSCROLL or WM_HSCROLL request (SB_* in the low word of `wParam`) asks of a
+// list scrolled by its own bar: from `now`, a line is `line` and a page `page`, clamped to
+// 0..`last` (or to `now` where the list already stands past `last`). Any other request keeps `now`.
+int ScrollRequestPosition(WPARAM wParam, int now, int line, int page, int last);
+
 }  // namespace platform::ui

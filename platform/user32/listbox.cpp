@@ -327,19 +327,7 @@ LRESULT ListBox_VScroll(HWND window, const Window& w, ListBoxState& s, WPARAM wP
 {
     const int page = VisibleCount(w, s);
     const int last = std::max(0, static_cast<int>(s.items.size()) - page);
-    int top = s.top;
-    switch (LOWORD(wParam)) {
-    case SB_LINEUP: --top; break;
-    case SB_LINEDOWN: ++top; break;
-    case SB_PAGEUP: top -= page; break;
-    case SB_PAGEDOWN: top += page; break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: top = HIWORD(wParam); break;
-    case SB_TOP: top = 0; break;
-    case SB_BOTTOM: top = last; break;
-    default: return 0;
-    }
-    top = std::clamp(top, 0, std::max(last, s.top));
+    const int top = ScrollRequestPosition(wParam, s.top, 1, page, last);
     if (top != s.top) {
         s.top = top;
         InvalidateRect(window, nullptr, TRUE);

@@ -241,16 +241,26 @@ int LevelAt(const Tracker& t, POINT screen)
     return -1;
 }
 
-void MouseMoved(Tracker& t, POINT screen)
+// The open menu and its item under the screen point `screen`: false where the point is over no
+// item of an open menu.
+bool ItemUnder(Tracker& t, POINT screen, int& level, int& item, const Menu*& menu)
 {
-    const int level = LevelAt(t, screen);
-    if (level < 0) return;
+    level = LevelAt(t, screen);
+    if (level < 0) return false;
     Level& l = t.levels[static_cast<size_t>(level)];
     POINT local = screen;
     ScreenToClient(l.window, &local);
-    const int item = ItemAtPoint(l, local);
-    const Menu* menu = FindMenu(l.menu);
-    if (item < 0 || !menu || IsSeparator(menu->items[static_cast<size_t>(item)])) return;
+    item = ItemAtPoint(l, local);
+    menu = FindMenu(l.menu);
+    return item >= 0 && menu;
+}
+
+void MouseMoved(Tracker& t, POINT screen)
+{
+    int level = -1;
+    int item = -1;
+    const Menu* menu = nullptr;
+    if (!ItemUnder(t, screen, level, item, menu) || IsSeparator(menu->items[static_cast<size_t>(item)])) return;
     SetHot(t, static_cast<size_t>(level), item);
     if (menu->items[static_cast<size_t>(item)].popup) OpenSubmenu(t, static_cast<size_t>(level), item, false);
     else CloseFrom(t, static_cast<size_t>(level) + 1);
@@ -268,14 +278,10 @@ void ButtonDown(Tracker& t, POINT screen)
 
 void ButtonUp(Tracker& t, POINT screen)
 {
-    const int level = LevelAt(t, screen);
-    if (level < 0) return;
-    Level& l = t.levels[static_cast<size_t>(level)];
-    POINT local = screen;
-    ScreenToClient(l.window, &local);
-    const int item = ItemAtPoint(l, local);
-    const Menu* menu = FindMenu(l.menu);
-    if (item >= 0 && menu && !menu->items[static_cast<size_t>(item)].popup)
+    int level = -1;
+    int item = -1;
+    const Menu* menu = nullptr;
+    if (ItemUnder(t, screen, level, item, menu) && !menu->items[static_cast<size_t>(item)].popup)
         Take(t, static_cast<size_t>(level), item, false);
 }
 

@@ -414,6 +414,23 @@ void ScrollBarTrackRelease(POINT screen)
     if (IsWindow(done.window)) Send(done.window, done.bar, SB_ENDSCROLL);
 }
 
+int ScrollRequestPosition(WPARAM wParam, int now, int line, int page, int last)
+{
+    int next = now;
+    switch (LOWORD(wParam)) {
+    case SB_LINEUP: next -= line; break;
+    case SB_LINEDOWN: next += line; break;
+    case SB_PAGEUP: next -= page; break;
+    case SB_PAGEDOWN: next += page; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: next = HIWORD(wParam); break;
+    case SB_TOP: next = 0; break;
+    case SB_BOTTOM: next = last; break;
+    default: return now;
+    }
+    return std::clamp(next, 0, std::max(last, now));
+}
+
 }  // namespace platform::ui
 
 using platform::ui::Window;
