@@ -18,7 +18,10 @@
 #include <string>
 
 #include "jpeg_code_path.h"
+#include "jpeg_color.h"
 #include "jpeg_encoder.h"
+#include "jpeg_fdct.h"
+#include "jpeg_huffman.h"
 #include "jpeg_images.h"
 
 namespace {
@@ -153,5 +156,70 @@ BENCHMARK(BM_EncodeAgainstCjpeg)
     ->ArgsProduct({{24, 8}, {1, 2}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The stages apart, on the colour picture at quality 95 and 2x2 sampling, one MCU row after the
+// other as the encoder runs them: range(0) 0 reading and colour conversion, 1 the DCT with
+// quantisation, 2 the block coder. Each iteration runs the stage over the whole picture.
+void BM_Stage(benchmark::State& state)
+{
+    const SourceImage& picture = Picture(24);
+    const JpegEncodeParams params = picture.Params(kQuality, 0);
+    const jpeg::FrameLayout layout =
+        jpeg::MakeFrameLayout(params.width, params.height, false, jpeg::Sampling::Chroma2x2);
+    const jpeg::McuReader reader(params.sourcePixels, params.sourceBytes, jpeg::PixelFormat::Rgb24, layout);
+    const jpeg::DctQuantizer quantizer(kQuality);
+    // The blocks and coefficients of the whole picture, for the later stages.
+    static std::vector<jpeg::McuBuffer> mcus;
+    static std::vector<int16_t> coefficients;
+    if (mcus.empty()) {
+        mcus.resize(layout.McuCount());
+        coefficients.resize(mcus.size() * 6 * jpeg::kBlockSize);
+        jpeg::ResultCode failure = 0;
+        for (uint32_t row = 0, at = 0; row < layout.mcuRows; ++row)
+            for (uint32_t column = 0; column < layout.mcusPerRow; ++column, ++at)
+                reader.Read(row, column, mcus[at], failure);
+        for (size_t at = 0; at < mcus.size(); ++at)
+            for (int block = 0; block < 6; ++block)
+                quantizer.TransformBlock(mcus[at].blocks[block], block < 4 ? 0 : 1,
+                                         coefficients.data() + (at * 6 + block) * jpeg::kBlockSize);
+    }
+    std::vector<uint8_t> output(16u << 20);
+    for (auto _ : state) {
+        switch (state.range(0)) {
+        case 0: {
+            jpeg::McuBuffer mcu;
+            jpeg::ResultCode failure = 0;
+            for (uint32_t row = 0; row < layout.mcuRows; ++row)
+                for (uint32_t column = 0; column < layout.mcusPerRow; ++column) {
+                    reader.Read(row, column, mcu, failure);
+                    benchmark::DoNotOptimize(mcu.blocks[0][0]);
+                }
+            break;
+        }
+        case 1: {
+            alignas(64) int16_t out[jpeg::kBlockSize];
+            for (size_t at = 0; at < mcus.size(); ++at)
+                for (int block = 0; block < 6; ++block) {
+                    quantizer.TransformBlock(mcus[at].blocks[block], block < 4 ? 0 : 1, out);
+                    benchmark::DoNotOptimize(out[0]);
+                }
+            break;
+        }
+        default: {
+            jpeg::HuffmanEncoder coder(layout);
+            jpeg::ByteSink sink = jpeg::ByteSink::Memory(output.data(), static_cast<uint32_t>(output.size()));
+            for (size_t at = 0; at < mcus.size(); ++at)
+                for (int block = 0; block < 6; ++block)
+                    coder.EncodeBlock(block < 4 ? 0 : (block == 4 ? 1 : 2),
+                                      coefficients.data() + (at * 6 + block) * jpeg::kBlockSize, sink);
+            benchmark::DoNotOptimize(output.data());
+            state.counters["bytes"] = static_cast<double>(sink.Position());
+
+            break;
+        }
+        }
+    }
+}
+BENCHMARK(BM_Stage)->ArgNames({"stage"})->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -12,6 +12,7 @@
 // next to it, e.g. `-quality 95 -sample 2x2 -outfile {out} {in}`. --make-picture writes the
 // photo-like test picture of the benchmarks as a binary PPM.
 #include <sched.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -135,12 +136,10 @@ Run EncodeTheirs(const Options& options, const std::string& outputPath)
     argv.push_back(nullptr);
     std::filesystem::remove(outputPath);
     const auto start = std::chrono::steady_clock::now();
-    const pid_t child = fork();
-    if (child < 0) return run;
-    if (child == 0) {
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
+    // Spawned without copying this process's page tables (as fork would), which would be charged
+    // to the other encoder's time.
+    pid_t child = 0;
+    if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return run;
     int status = 0;
     rusage usage{};
     if (wait4(child, &status, 0, &usage) != child) return run;

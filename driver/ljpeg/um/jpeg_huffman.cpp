@@ -121,6 +121,25 @@ inline uint32_t ValueBits(int value, int category)
     return static_cast<uint32_t>(value + (value >> 31)) & ((uint32_t{1} << category) - 1);
 }
 
+// The category and value bits of each of 64 values. The magnitude's bits smeared downwards give
+// the mask 2^category - 1 of its value bits; the category is the exponent of the magnitude as a
+// float (exact below 2^24), 0 for 0. Written without branches or bit scans so that it vectorises.
+void PrepareValues(const int16_t* values, uint16_t* valueBits, uint16_t* categories)
+{
+    for (int k = 0; k < kBlockSize; ++k) {
+        const int32_t value = values[k];
+        const int32_t magnitude = value < 0 ? -value : value;
+        int32_t mask = magnitude | (magnitude >> 1);
+        mask |= mask >> 2;
+        mask |= mask >> 4;
+        mask |= mask >> 8;
+        valueBits[k] = static_cast<uint16_t>((value + (value >> 31)) & mask);
+        const int32_t exponent =
+            static_cast<int32_t>(std::bit_cast<uint32_t>(static_cast<float>(magnitude)) >> 23) - 126;
+        categories[k] = static_cast<uint16_t>(exponent < 0 ? 0 : exponent);
+    }
+}
+
 // Bit k set when zigzag[k] is not zero. With SSE2 (every x86-64), 16 values at a time: compare
 // with zero, pack the 16-bit answers to bytes and collect their sign bits.
 uint64_t NonZeroPositions(const int16_t* zigzag)
@@ -145,13 +164,13 @@ uint64_t NonZeroPositions(const int16_t* zigzag)
 // Worst case of one block: an 11-bit DC category with a 16-bit code, 63 AC values of a 16-bit
 // code and 10 bits, plus 7 pending bits: (7 + 27 + 63 x 26) bits < 210 bytes, each stuffed.
 constexpr size_t kMaxBlockBytes = 2 * 210;
-// The coder stores four bytes at a time, also past the last byte it keeps.
-constexpr size_t kBlockRoom = kMaxBlockBytes + 4;
+// Room for the bytes of one block: the worst case and a spare eight-byte store.
+constexpr size_t kBlockRoom = kMaxBlockBytes + 8;
 
-// Four bytes, the most significant first, in one store.
-inline void StoreBigEndian(uint8_t* at, uint32_t word)
+// Eight bytes, the most significant first, in one store.
+inline void StoreBigEndian(uint8_t* at, uint64_t word)
 {
-    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap32(word);
+    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
     std::memcpy(at, &word, sizeof word);
 }
 
@@ -166,11 +185,11 @@ const HuffmanSpec kStandardHuffmanSpecs[4] = {
 
 HuffmanEncoder::HuffmanEncoder(const FrameLayout& layout) : layout_(layout) {}
 
-// The bits of the block gather in a 64-bit word (the oldest most significant) and leave it 32 at a
-// time, four bytes in one store unless one of them is 0xFF and needs its stuffed 0x00 (T.81
-// F.1.2.3). The bytes go straight into the sink's buffer when it has room for the largest block,
-// otherwise into a scratch array appended whole. The coder's state lives in locals, which byte
-// stores cannot alias, so that it stays in registers.
+// The bits of the block gather in a 64-bit word from its top down and leave it eight bytes at a
+// time, in one store unless one of them is 0xFF and needs its stuffed 0x00 (T.81 F.1.2.3). The
+// bytes go straight into the sink's buffer when it has room for the largest block, otherwise into
+// a scratch array appended whole. The coder's state lives in locals, which byte stores cannot
+// alias, so that it stays in registers.
 bool HuffmanEncoder::EncodeBlock(int componentIndex, const int16_t* coefficients, ByteSink& sink)
 {
     const int tableNumber = layout_.components[componentIndex].tableNumber;
@@ -180,32 +199,37 @@ bool HuffmanEncoder::EncodeBlock(int componentIndex, const int16_t* coefficients
     uint8_t* const direct = sink.Room(kBlockRoom);
     uint8_t* const start = direct != nullptr ? direct : scratch;
     uint8_t* out = start;
-    uint64_t bits = bitBuffer_;
-    int count = bitCount_;
+    // The pending bits at the top of `word`, `free` bits below them.
+    uint64_t word = bitCount_ == 0 ? 0 : bitBuffer_ << (64 - bitCount_);
+    int free = 64 - bitCount_;
 
     auto emitByte = [&out](uint8_t byte) {
         *out++ = byte;
         if (byte == 0xFF) *out++ = 0x00;
     };
-    // `size` is at most 27 (a 16-bit code and 11 value bits) and fewer than 32 bits are pending,
-    // so the word never holds more than 58 bits. Whether 32 bits are complete is a coin toss for
-    // the branch predictor, so the word is stored every time and kept only when it is complete;
-    // only a complete word with a 0xFF byte (a zero byte of its complement, found by the borrow
-    // trick) takes the branch to stuffing.
-    auto put = [&](uint32_t value, int size) {
-        bits = (bits << size) | value;
-        count += size;
-        const int over = count - 32;
-        const bool complete = over >= 0;
-        const uint32_t word = static_cast<uint32_t>(bits >> (complete ? over : 0));
-        if (complete && ((~word - 0x01010101u) & word & 0x80808080u) != 0) {
-            for (int shift = 24; shift >= 0; shift -= 8) emitByte(static_cast<uint8_t>(word >> shift));
-            count = over;
+    // A full word leaves whole; a 0xFF byte in it (a zero byte of its complement, found by the
+    // borrow trick) sends it byte by byte.
+    auto emitWord = [&](uint64_t full) {
+        constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+        if (((~full - kOnes) & full & kHigh) == 0) {
+            StoreBigEndian(out, full);
+            out += 8;
             return;
         }
-        StoreBigEndian(out, word);
-        out += complete ? 4 : 0;
-        count = complete ? over : count;
+        for (int shift = 56; shift >= 0; shift -= 8) emitByte(static_cast<uint8_t>(full >> shift));
+    };
+    // `size` is at most 27 (a 16-bit code and 11 value bits). The word fills about once in ten
+    // symbols: then its top takes the first bits of `value` and the rest start the next word.
+    auto put = [&](uint32_t value, int size) {
+        if (size <= free) {
+            free -= size;
+            word |= uint64_t{value} << free;
+            return;
+        }
+        const int spill = size - free;
+        emitWord(word | (uint64_t{value} >> spill));
+        free = 64 - spill;
+        word = uint64_t{value} << free;
     };
     auto putSymbol = [&](const uint32_t* codes, int symbol, uint32_t valueBits, int category) {
         const uint32_t entry = codes[symbol];
@@ -220,29 +244,33 @@ bool HuffmanEncoder::EncodeBlock(int componentIndex, const int16_t* coefficients
 
     // AC in zigzag order (T.81 F.1.2.2): each non-zero value is coded with the run of zeros before
     // it; runs above 15 first send 16 zeros at a time. A mask of the non-zero positions lets the
-    // loop jump from one value to the next.
+    // loop jump from one value to the next; the categories and value bits of all 64 positions
+    // are worked out beforehand in one loop the compiler vectorises.
     alignas(16) int16_t zigzag[kBlockSize];
     for (int k = 0; k < kBlockSize; ++k) zigzag[k] = coefficients[kZigzag[k]];
+    alignas(16) uint16_t valueBits[kBlockSize];
+    alignas(16) uint16_t categories[kBlockSize];
+    PrepareValues(zigzag, valueBits, categories);
     const uint64_t nonZero = NonZeroPositions(zigzag) & ~uint64_t{1};  // AC positions only
     int last = 0;
     for (uint64_t remaining = nonZero; remaining != 0; remaining &= remaining - 1) {
         const int position = std::countr_zero(remaining);
         int run = position - last - 1;
         for (; run > 15; run -= 16) putSymbol(acCodes, kSixteenZeros, 0, 0);
-        const int value = zigzag[position];
-        const int category = Category(value);
-        putSymbol(acCodes, run * 16 + category, ValueBits(value, category), category);
+        const int category = categories[position];
+        putSymbol(acCodes, run * 16 + category, valueBits[position], category);
         last = position;
     }
     if (last != kBlockSize - 1) putSymbol(acCodes, kEndOfBlock, 0, 0);
 
     // Every whole byte leaves, so that fewer than 8 bits are pending between blocks.
-    while (count >= 8) {
-        count -= 8;
-        emitByte(static_cast<uint8_t>(bits >> count));
+    int pending = 64 - free;
+    for (; pending >= 8; pending -= 8) {
+        emitByte(static_cast<uint8_t>(word >> 56));
+        word <<= 8;
     }
-    bitBuffer_ = bits & ((uint64_t{1} << count) - 1);
-    bitCount_ = count;
+    bitBuffer_ = pending == 0 ? 0 : word >> (64 - pending);
+    bitCount_ = pending;
     const size_t length = static_cast<size_t>(out - start);
     if (direct != nullptr) {
         sink.Commit(length);
