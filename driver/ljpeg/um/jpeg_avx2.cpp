@@ -23,12 +23,12 @@ struct Avx2 {
 
 }  // namespace
 
+namespace {
+
 // The colour equations on sixteen 16-bit lanes, as ConvertRunSse2 does on eight.
-void ConvertRunAvx2(const int16_t* red, const int16_t* green, const int16_t* blue, uint8_t* y, uint8_t* cb, uint8_t* cr)
+void ConvertLanes(__m256i r, __m256i g, __m256i b, uint8_t* y, uint8_t* cb, uint8_t* cr)
 {
-    auto load = [](const int16_t* channel) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(channel)); };
     auto weigh = [](__m256i channel, int16_t weight) { return _mm256_mullo_epi16(channel, _mm256_set1_epi16(weight)); };
-    const __m256i r = load(red), g = load(green), b = load(blue);
     const __m256i luma = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(weigh(r, 77), weigh(g, 150)),
                                                             _mm256_add_epi16(weigh(b, 29), _mm256_set1_epi16(128))),
                                            8);
@@ -47,6 +47,65 @@ void ConvertRunAvx2(const int16_t* red, const int16_t* green, const int16_t* blu
     store(y, luma);
     store(cb, blueChroma);
     store(cr, redChroma);
+}
+
+// Byte shuffles that gather one channel of 16 pixels of `BytesPerPixel` bytes out of the
+// 16-byte pieces of the run: entry [channel][piece][i] picks pixel i's byte of that channel when
+// it lies in that piece, and is 0x80 (a zero) otherwise.
+template <int BytesPerPixel>
+struct Gathers {
+    alignas(16) uint8_t index[3][BytesPerPixel][16];
+};
+template <int BytesPerPixel>
+constexpr Gathers<BytesPerPixel> MakeGathers()
+{
+    Gathers<BytesPerPixel> gathers{};
+    for (int channel = 0; channel < 3; ++channel)
+        for (int piece = 0; piece < BytesPerPixel; ++piece)
+            for (int i = 0; i < 16; ++i) {
+                const int at = i * BytesPerPixel + channel - piece * 16;
+                gathers.index[channel][piece][i] = at >= 0 && at < 16 ? static_cast<uint8_t>(at) : 0x80;
+            }
+    return gathers;
+}
+constexpr Gathers<3> kGathers3 = MakeGathers<3>();
+constexpr Gathers<4> kGathers4 = MakeGathers<4>();
+
+// The 16 bytes of channel `channel` of the run in `pieces`, widened to 16-bit lanes.
+template <int BytesPerPixel>
+__m256i GatherChannel(const __m128i (&pieces)[BytesPerPixel], const Gathers<BytesPerPixel>& gathers, int channel)
+{
+    __m128i bytes = _mm_setzero_si128();
+    for (int piece = 0; piece < BytesPerPixel; ++piece)
+        bytes = _mm_or_si128(bytes, _mm_shuffle_epi8(pieces[piece], _mm_load_si128(reinterpret_cast<const __m128i*>(
+                                                                        gathers.index[channel][piece]))));
+    return _mm256_cvtepu8_epi16(bytes);
+}
+
+template <int BytesPerPixel>
+void ConvertPixels(const uint8_t* pixels, int redIndex, int blueIndex, const Gathers<BytesPerPixel>& gathers,
+                   uint8_t* y, uint8_t* cb, uint8_t* cr)
+{
+    __m128i pieces[BytesPerPixel];
+    for (int piece = 0; piece < BytesPerPixel; ++piece)
+        pieces[piece] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + 16 * piece));
+    ConvertLanes(GatherChannel(pieces, gathers, redIndex), GatherChannel(pieces, gathers, 1),
+                 GatherChannel(pieces, gathers, blueIndex), y, cb, cr);
+}
+
+}  // namespace
+
+void ConvertRunAvx2(const int16_t* red, const int16_t* green, const int16_t* blue, uint8_t* y, uint8_t* cb, uint8_t* cr)
+{
+    auto load = [](const int16_t* channel) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(channel)); };
+    ConvertLanes(load(red), load(green), load(blue), y, cb, cr);
+}
+
+void ConvertPixelsAvx2(const uint8_t* pixels, int bytesPerPixel, int redIndex, int blueIndex, uint8_t* y, uint8_t* cb,
+                       uint8_t* cr)
+{
+    if (bytesPerPixel == 3) ConvertPixels(pixels, redIndex, blueIndex, kGathers3, y, cb, cr);
+    else ConvertPixels(pixels, redIndex, blueIndex, kGathers4, y, cb, cr);
 }
 
 void TransformBlockAvx2(const uint8_t* block, const QuantTable& table, int16_t* coefficients)

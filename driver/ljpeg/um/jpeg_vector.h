@@ -18,5 +18,9 @@ void ConvertRunSse2(const int16_t* red, const int16_t* green, const int16_t* blu
                     uint8_t* cr);
 void ConvertRunAvx2(const int16_t* red, const int16_t* green, const int16_t* blue, uint8_t* y, uint8_t* cb,
                     uint8_t* cr);
+// The same for 16 whole pixels of 3 or 4 bytes straight from the source (exactly 16 x
+// `bytesPerPixel` bytes are read), red and blue at the byte indices given, green at 1.
+void ConvertPixelsAvx2(const uint8_t* pixels, int bytesPerPixel, int redIndex, int blueIndex, uint8_t* y, uint8_t* cb,
+                       uint8_t* cr);
 
 }  // namespace jpeg
