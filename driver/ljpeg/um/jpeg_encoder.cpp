@@ -153,15 +153,17 @@ bool SameImage(const JpegEncodeParams& a, const JpegEncodeParams& b)
            a.quality == b.quality && a.sampling == b.sampling && (a.colorOrder == 1) == (b.colorOrder == 1);
 }
 
-// A digest of the source bytes, eight at a time in four lanes: a change of any one word always
-// changes it, so pixels changed between the two passes are encoded afresh.
+// A digest of the source bytes, eight at a time in eight lanes (independent chains, so that the
+// multiplications overlap): a change of any one word always changes it, so pixels changed
+// between the two passes are encoded afresh.
 uint64_t SourceDigest(const uint8_t* bytes, size_t size)
 {
     constexpr uint64_t kOdd = 0x9E3779B97F4A7C15ull;
-    uint64_t lanes[4] = {1, 2, 3, 4};
+    constexpr int kLanes = 8;
+    uint64_t lanes[kLanes] = {1, 2, 3, 4, 5, 6, 7, 8};
     size_t i = 0;
-    for (; i + 32 <= size; i += 32) {
-        for (int lane = 0; lane < 4; ++lane) {
+    for (; i + 8 * kLanes <= size; i += 8 * kLanes) {
+        for (int lane = 0; lane < kLanes; ++lane) {
             uint64_t word;
             std::memcpy(&word, bytes + i + 8 * lane, sizeof word);
             lanes[lane] = (lanes[lane] ^ word) * kOdd;
