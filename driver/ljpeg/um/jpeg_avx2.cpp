@@ -1,28 +1,13 @@
-// AVX2 path of the colour conversion and of the DCT with quantisation (see jpeg_vector.h): eight
-// 32-bit lanes for the DCT, sixteen 16-bit lanes for the colour equations. Built with AVX2 code
+// AVX2 path of the colour conversion and of the DCT with quantisation (see jpeg_vector.h): the
+// DCT on eight 16-bit lanes (jpeg_dct_words.h) and its quantisation on eight 32-bit lanes,
+// sixteen 16-bit lanes for the colour equations. Built with AVX2 code
 // generation; called only after the processor was found to have it.
 #include <immintrin.h>
 
-#include "jpeg_dct_pass.h"
+#include "jpeg_dct_words.h"
 #include "jpeg_vector.h"
 
 namespace jpeg {
-namespace {
-
-// ---- AVX2: eight lanes ----
-
-struct Avx2 {
-    using Type = __m256i;
-    static __m256i Add(__m256i a, __m256i b) { return _mm256_add_epi32(a, b); }
-    static __m256i Sub(__m256i a, __m256i b) { return _mm256_sub_epi32(a, b); }
-    static __m256i Set(int32_t value) { return _mm256_set1_epi32(value); }
-    static __m256i Srai(__m256i a, int bits) { return _mm256_srai_epi32(a, bits); }
-    static __m256i Slli(__m256i a, int bits) { return _mm256_slli_epi32(a, bits); }
-    static __m256i Mul(__m256i a, int32_t constant) { return _mm256_mullo_epi32(a, _mm256_set1_epi32(constant)); }
-};
-
-}  // namespace
-
 namespace {
 
 // The colour equations on sixteen 16-bit lanes, as ConvertRunSse2 does on eight.
@@ -110,33 +95,10 @@ void ConvertPixelsAvx2(const uint8_t* pixels, int bytesPerPixel, int redIndex, i
 
 void TransformBlockAvx2(const uint8_t* block, const QuantTable& table, int16_t* coefficients)
 {
+    __m128i words[8];
+    ForwardDctWords(block, words);
     __m256i r[8];
-    for (int row = 0; row < 8; ++row)
-        r[row] =
-            _mm256_sub_epi32(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(block + row * 8))),
-                             _mm256_set1_epi32(128));
-    auto transpose = [](__m256i(&v)[8]) {
-        const __m256i a0 = _mm256_unpacklo_epi32(v[0], v[1]), a1 = _mm256_unpackhi_epi32(v[0], v[1]);
-        const __m256i a2 = _mm256_unpacklo_epi32(v[2], v[3]), a3 = _mm256_unpackhi_epi32(v[2], v[3]);
-        const __m256i a4 = _mm256_unpacklo_epi32(v[4], v[5]), a5 = _mm256_unpackhi_epi32(v[4], v[5]);
-        const __m256i a6 = _mm256_unpacklo_epi32(v[6], v[7]), a7 = _mm256_unpackhi_epi32(v[6], v[7]);
-        const __m256i b0 = _mm256_unpacklo_epi64(a0, a2), b1 = _mm256_unpackhi_epi64(a0, a2);
-        const __m256i b2 = _mm256_unpacklo_epi64(a1, a3), b3 = _mm256_unpackhi_epi64(a1, a3);
-        const __m256i b4 = _mm256_unpacklo_epi64(a4, a6), b5 = _mm256_unpackhi_epi64(a4, a6);
-        const __m256i b6 = _mm256_unpacklo_epi64(a5, a7), b7 = _mm256_unpackhi_epi64(a5, a7);
-        v[0] = _mm256_permute2x128_si256(b0, b4, 0x20);
-        v[1] = _mm256_permute2x128_si256(b1, b5, 0x20);
-        v[2] = _mm256_permute2x128_si256(b2, b6, 0x20);
-        v[3] = _mm256_permute2x128_si256(b3, b7, 0x20);
-        v[4] = _mm256_permute2x128_si256(b0, b4, 0x31);
-        v[5] = _mm256_permute2x128_si256(b1, b5, 0x31);
-        v[6] = _mm256_permute2x128_si256(b2, b6, 0x31);
-        v[7] = _mm256_permute2x128_si256(b3, b7, 0x31);
-    };
-    transpose(r);
-    Pass<Avx2, true>(r);
-    transpose(r);
-    Pass<Avx2, false>(r);
+    for (int row = 0; row < 8; ++row) r[row] = _mm256_cvtepi16_epi32(words[row]);
     const __m256i lowHalf = _mm256_set_epi32(-1, 0, -1, 0, -1, 0, -1, 0);
     for (int row = 0; row < 8; row += 2) {
         __m256i quotients[2];
