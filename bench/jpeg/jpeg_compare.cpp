@@ -5,12 +5,13 @@
 // encoder's figure is its whole process (start-up, reading the file, encoding, writing).
 //
 //   jpeg_compare [--cpu N] [--rounds N] [--quality Q] [--sampling 2x2|2x1|1x1] [--portable]
-//                PICTURE.ppm -- COMMAND ARGUMENTS...
+//                [--write OUT.jpg] PICTURE.ppm [-- COMMAND ARGUMENTS...]
 //   jpeg_compare --make-picture WIDTH HEIGHT PICTURE.ppm
 //
 // In COMMAND's arguments "{in}" stands for the picture file and "{out}" for a scratch output file
 // next to it, e.g. `-quality 95 -sample 2x2 -outfile {out} {in}`. --make-picture writes the
-// photo-like test picture of the benchmarks as a binary PPM.
+// photo-like test picture of the benchmarks as a binary PPM. --write keeps QELMAR_J's stream;
+// without a command only QELMAR_J is timed.
 #include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -41,13 +42,14 @@ struct Options {
     int sampling = 0;
     bool portable = false;
     std::string picture;
+    std::string write;
     std::vector<std::string> command;
 };
 
 int Usage()
 {
     std::fprintf(stderr, "usage: jpeg_compare [--cpu N] [--rounds N] [--quality Q] [--sampling 2x2|2x1|1x1] "
-                         "[--portable] PICTURE.ppm -- COMMAND ARGS ({in} {out})\n"
+                         "[--portable] [--write OUT.jpg] PICTURE.ppm [-- COMMAND ARGS ({in} {out})]\n"
                          "       jpeg_compare --make-picture WIDTH HEIGHT PICTURE.ppm\n");
     return 2;
 }
@@ -176,6 +178,7 @@ int main(int argc, char** argv)
         const std::string option = argv[at];
         const bool hasValue = at + 1 < argc;
         if (option == "--cpu" && hasValue) options.cpu = std::atoi(argv[++at]);
+        else if (option == "--write" && hasValue) options.write = argv[++at];
         else if (option == "--rounds" && hasValue) options.rounds = std::max(1, std::atoi(argv[++at]));
         else if (option == "--quality" && hasValue) options.quality = std::atoi(argv[++at]);
         else if (option == "--sampling" && hasValue) {
@@ -187,7 +190,7 @@ int main(int argc, char** argv)
         else return Usage();
     }
     for (++at; at < argc; ++at) options.command.push_back(argv[at]);
-    if (options.picture.empty() || options.command.empty()) return Usage();
+    if (options.picture.empty()) return Usage();
 
     if (options.cpu >= 0) {
         cpu_set_t set;
@@ -213,6 +216,7 @@ int main(int argc, char** argv)
     for (int round = 0; round < options.rounds; ++round) {
         for (int turn = 0; turn < 2; ++turn) {
             const bool oursNow = (turn == 0) == (round % 2 == 0);
+            if (!oursNow && options.command.empty()) continue;
             const Run run = oursNow ? EncodeOurs(image, options, output) : EncodeTheirs(options, outputPath);
             if (!run.ok) {
                 std::fprintf(stderr, "%s encoder failed\n", oursNow ? "QELMAR_J" : "the other");
@@ -224,6 +228,14 @@ int main(int argc, char** argv)
         }
     }
     std::filesystem::remove(outputPath);
+    if (!options.write.empty()) {
+        std::ofstream out(options.write, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(output.data()), static_cast<std::streamsize>(ourBytes));
+    }
+    if (!options.write.empty()) {
+        std::ofstream out(options.write, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(output.data()), static_cast<std::streamsize>(ourBytes));
+    }
 
     const char* paths[] = {"portable", "SSE2", "AVX2"};
     std::printf("picture %s: %u x %u, %d bits, quality %d, sampling %s, %d rounds, cpu %d, QELMAR_J path %s\n",
@@ -235,6 +247,7 @@ int main(int argc, char** argv)
     std::printf("%-10s %12s %12s %12s %12s\n", "", "median ms", "min ms", "cpu med ms", "bytes");
     std::printf("%-10s %12.1f %12.1f %12.1f %12llu\n", "QELMAR_J", Median(ourSeconds) * 1e3, Minimum(ourSeconds) * 1e3,
                 Median(ourCpu) * 1e3, static_cast<unsigned long long>(ourBytes));
+    if (options.command.empty()) return 0;
     std::printf("%-10s %12.1f %12.1f %12.1f %12llu\n", "other", Median(theirSeconds) * 1e3, Minimum(theirSeconds) * 1e3,
                 Median(theirCpu) * 1e3, static_cast<unsigned long long>(theirBytes));
     std::printf("ratio      %12.3f %12.3f %12.3f %12.4f\n", Median(ourSeconds) / Median(theirSeconds),
