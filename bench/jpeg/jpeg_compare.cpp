@@ -4,7 +4,7 @@
 // renderer runs it: the size pass, then the fill pass, on pixels already in memory; the other
 // encoder's figure is its whole process (start-up, reading the file, encoding, writing).
 //
-//   jpeg_compare [--cpu N] [--rounds N] [--quality Q] [--sampling 2x2|2x1|1x1] [--portable]
+//   jpeg_compare [--cpu N] [--rounds N] [--quality Q] [--sampling 2x2|2x1|1x1] [--path portable|sse2|avx2]
 //                [--write OUT.jpg] PICTURE.ppm [-- COMMAND ARGUMENTS...]
 //   jpeg_compare --make-picture WIDTH HEIGHT PICTURE.ppm
 //
@@ -40,7 +40,7 @@ struct Options {
     int rounds = 15;
     int quality = 95;
     int sampling = 0;
-    bool portable = false;
+    int path = -1;  // the best one of the processor
     std::string picture;
     std::string write;
     std::vector<std::string> command;
@@ -49,7 +49,7 @@ struct Options {
 int Usage()
 {
     std::fprintf(stderr, "usage: jpeg_compare [--cpu N] [--rounds N] [--quality Q] [--sampling 2x2|2x1|1x1] "
-                         "[--portable] [--write OUT.jpg] PICTURE.ppm [-- COMMAND ARGS ({in} {out})]\n"
+                         "[--path portable|sse2|avx2] [--write OUT.jpg] PICTURE.ppm [-- COMMAND ARGS ({in} {out})]\n"
                          "       jpeg_compare --make-picture WIDTH HEIGHT PICTURE.ppm\n");
     return 2;
 }
@@ -185,8 +185,11 @@ int main(int argc, char** argv)
             const std::string sampling = argv[++at];
             options.sampling = sampling == "2x2" ? 0 : sampling == "2x1" ? 1 : sampling == "1x1" ? 2 : -1;
             if (options.sampling < 0) return Usage();
-        } else if (option == "--portable") options.portable = true;
-        else if (option.rfind("--", 0) != 0 && options.picture.empty()) options.picture = option;
+        } else if (option == "--path" && hasValue) {
+            const std::string path = argv[++at];
+            options.path = path == "portable" ? 0 : path == "sse2" ? 1 : path == "avx2" ? 2 : -1;
+            if (options.path < 0) return Usage();
+        } else if (option.rfind("--", 0) != 0 && options.picture.empty()) options.picture = option;
         else return Usage();
     }
     for (++at; at < argc; ++at) options.command.push_back(argv[at]);
@@ -201,7 +204,10 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    if (options.portable) jpeg::SetCodePath(jpeg::CodePath::Portable);
+    if (options.path >= 0 && !jpeg::SetCodePath(static_cast<jpeg::CodePath>(options.path))) {
+        std::fprintf(stderr, "this processor lacks that code path\n");
+        return 1;
+    }
 
     jpeg_test::SourceImage image;
     if (!ReadPicture(options.picture, image)) {
