@@ -164,8 +164,6 @@ uint64_t NonZeroPositions(const int16_t* zigzag)
 // Worst case of one block: an 11-bit DC category with a 16-bit code, 63 AC values of a 16-bit
 // code and 10 bits, plus 7 pending bits: (7 + 27 + 63 x 26) bits < 210 bytes, each stuffed.
 constexpr size_t kMaxBlockBytes = 2 * 210;
-// Room for the bytes of one block: the worst case and a spare eight-byte store.
-constexpr size_t kBlockRoom = kMaxBlockBytes + 8;
 
 // Eight bytes, the most significant first, in one store.
 inline void StoreBigEndian(uint8_t* at, uint64_t word)
@@ -195,8 +193,8 @@ bool HuffmanEncoder::EncodeBlock(int componentIndex, const int16_t* coefficients
     const int tableNumber = layout_.components[componentIndex].tableNumber;
     const uint32_t* const dcCodes = Codes(tableNumber, false).entry;
     const uint32_t* const acCodes = Codes(tableNumber, true).entry;
-    uint8_t scratch[kBlockRoom];
-    uint8_t* const direct = sink.Room(kBlockRoom);
+    uint8_t scratch[kMaxBlockBytes];
+    uint8_t* const direct = sink.Room(kMaxBlockBytes);
     uint8_t* const start = direct != nullptr ? direct : scratch;
     uint8_t* out = start;
     // The pending bits at the top of `word`, `free` bits below them.
