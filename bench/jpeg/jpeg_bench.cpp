@@ -164,9 +164,11 @@ BENCHMARK(BM_EncodeAgainstOther)
 
 // The stages apart, on the colour picture at quality 95 and 2x2 sampling, one MCU row after the
 // other as the encoder runs them: range(0) 0 reading and colour conversion, 1 the DCT with
-// quantisation, 2 the block coder. Each iteration runs the stage over the whole picture.
+// quantisation, 2 the block coder; range(1): 0 the portable code, 1 the best vector path of the
+// processor. Each iteration runs the stage over the whole picture.
 void BM_Stage(benchmark::State& state)
 {
+    jpeg::SetCodePath(state.range(1) != 0 ? jpeg::BestCodePath() : jpeg::CodePath::Portable);
     const SourceImage& picture = Picture(24);
     const JpegEncodeParams params = picture.Params(kQuality, 0);
     const jpeg::FrameLayout layout =
@@ -219,12 +221,12 @@ void BM_Stage(benchmark::State& state)
                                       coefficients.data() + (at * 6 + block) * jpeg::kBlockSize, sink);
             benchmark::DoNotOptimize(output.data());
             state.counters["bytes"] = static_cast<double>(sink.Position());
-
             break;
         }
         }
     }
+    jpeg::SetCodePath(jpeg::BestCodePath());
 }
-BENCHMARK(BM_Stage)->ArgNames({"stage"})->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Stage)->ArgNames({"stage", "vector"})->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 }  // namespace
