@@ -204,11 +204,13 @@ void BM_Stage(benchmark::State& state)
             break;
         }
         case 1: {
-            alignas(64) int16_t out[jpeg::kBlockSize];
+            // In pairs, as the encoder runs them: Y with Y, Y with Y, Cb with Cr.
+            alignas(64) int16_t out[2][jpeg::kBlockSize];
             for (size_t at = 0; at < mcus.size(); ++at)
-                for (int block = 0; block < 6; ++block) {
-                    quantizer.TransformBlock(mcus[at].blocks[block], block < 4 ? 0 : 1, out);
-                    benchmark::DoNotOptimize(out[0]);
+                for (int block = 0; block < 6; block += 2) {
+                    quantizer.TransformPair(mcus[at].blocks[block], block < 4 ? 0 : 1, out[0],
+                                            mcus[at].blocks[block + 1], block < 4 ? 0 : 1, out[1]);
+                    benchmark::DoNotOptimize(out[0][0]);
                 }
             break;
         }

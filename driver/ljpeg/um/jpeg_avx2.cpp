@@ -93,18 +93,39 @@ void ConvertPixelsAvx2(const uint8_t* pixels, int bytesPerPixel, int redIndex, i
     else ConvertPixels(pixels, redIndex, blueIndex, kGathers4, y, cb, cr);
 }
 
-void TransformBlockAvx2(const uint8_t* block, const QuantTable& table, int16_t* coefficients)
+namespace {
+
+// The lane operations of jpeg_dct_words.h on 256 bits: each works within the 128-bit halves.
+struct Words256 {
+    using V = __m256i;
+    static V Add16(V a, V b) { return _mm256_add_epi16(a, b); }
+    static V Sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
+    static V Slli16(V a, int bits) { return _mm256_slli_epi16(a, bits); }
+    static V Srai16(V a, int bits) { return _mm256_srai_epi16(a, bits); }
+    static V Set16(int16_t value) { return _mm256_set1_epi16(value); }
+    static V Set32(int32_t value) { return _mm256_set1_epi32(value); }
+    static V Add32(V a, V b) { return _mm256_add_epi32(a, b); }
+    static V Srai32(V a, int bits) { return _mm256_srai_epi32(a, bits); }
+    static V Madd(V a, V b) { return _mm256_madd_epi16(a, b); }
+    static V Packs32(V a, V b) { return _mm256_packs_epi32(a, b); }
+    static V UnpackLo16(V a, V b) { return _mm256_unpacklo_epi16(a, b); }
+    static V UnpackHi16(V a, V b) { return _mm256_unpackhi_epi16(a, b); }
+    static V UnpackLo32(V a, V b) { return _mm256_unpacklo_epi32(a, b); }
+    static V UnpackHi32(V a, V b) { return _mm256_unpackhi_epi32(a, b); }
+    static V UnpackLo64(V a, V b) { return _mm256_unpacklo_epi64(a, b); }
+    static V UnpackHi64(V a, V b) { return _mm256_unpackhi_epi64(a, b); }
+};
+
+// Quantises the eight rows of DCT words of one block into `coefficients`, eight 32-bit lanes at
+// a time: q = (|c| + d / 2) x ceil(2^32 / d) / 2^32 with the sign of c.
+void QuantizeRows(const __m128i (&words)[8], const QuantTable& table, int16_t* coefficients)
 {
-    __m128i words[8];
-    ForwardDctWords(block, words);
-    __m256i r[8];
-    for (int row = 0; row < 8; ++row) r[row] = _mm256_cvtepi16_epi32(words[row]);
     const __m256i lowHalf = _mm256_set_epi32(-1, 0, -1, 0, -1, 0, -1, 0);
     for (int row = 0; row < 8; row += 2) {
         __m256i quotients[2];
         for (int i = 0; i < 2; ++i) {
             const int at = (row + i) * 8;
-            const __m256i value = r[row + i];
+            const __m256i value = _mm256_cvtepi16_epi32(words[row + i]);
             const __m256i half = _mm256_srli_epi32(
                 _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table.divisors + at))), 1);
             const __m256i magnitude = _mm256_add_epi32(_mm256_abs_epi32(value), half);
@@ -117,6 +138,35 @@ void TransformBlockAvx2(const uint8_t* block, const QuantTable& table, int16_t* 
         const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi32(quotients[0], quotients[1]), 0xD8);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(coefficients + row * 8), packed);
     }
+}
+
+}  // namespace
+
+void TransformBlockAvx2(const uint8_t* block, const QuantTable& table, int16_t* coefficients)
+{
+    __m128i words[8];
+    ForwardDctWords(block, words);
+    QuantizeRows(words, table, coefficients);
+}
+
+// Two blocks at once: row r of the first in the low half of m[r], of the second in the high half.
+void TransformPairAvx2(const uint8_t* first, const QuantTable& firstTable, int16_t* firstCoefficients,
+                       const uint8_t* second, const QuantTable& secondTable, int16_t* secondCoefficients)
+{
+    __m256i m[8];
+    const __m256i shift = _mm256_set1_epi16(128);
+    for (int row = 0; row < 8; ++row) {
+        const __m128i low = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(first + row * 8));
+        const __m128i high = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(second + row * 8));
+        // Eight samples of each block widened to 16 bits, level-shifted by 128 (T.81 A.3.1).
+        m[row] = _mm256_sub_epi16(_mm256_cvtepu8_epi16(_mm_unpacklo_epi64(low, high)), shift);
+    }
+    dct_words::TransformWords<Words256>(m);
+    __m128i words[8];
+    for (int row = 0; row < 8; ++row) words[row] = _mm256_castsi256_si128(m[row]);
+    QuantizeRows(words, firstTable, firstCoefficients);
+    for (int row = 0; row < 8; ++row) words[row] = _mm256_extracti128_si256(m[row], 1);
+    QuantizeRows(words, secondTable, secondCoefficients);
 }
 
 }  // namespace jpeg

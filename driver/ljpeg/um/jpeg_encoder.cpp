@@ -90,16 +90,26 @@ private:
                 blockComponent[block++] = component;
 
         McuBuffer mcu;
-        alignas(64) int16_t coefficients[kBlockSize];
+        alignas(64) int16_t coefficients[2][kBlockSize];
         for (uint32_t mcuRow = 0; mcuRow < layout_.mcuRows; ++mcuRow) {
             for (uint32_t mcuColumn = 0; mcuColumn < layout_.mcusPerRow; ++mcuColumn) {
                 ResultCode readFailure = kOk;
                 if (!reader_.Read(mcuRow, mcuColumn, mcu, readFailure)) return kFailScan | readFailure;
-                for (int block = 0; block < layout_.blocksPerMcu; ++block) {
-                    const int component = blockComponent[block];
-                    quantizer_.TransformBlock(mcu.blocks[block], layout_.components[component].tableNumber,
-                                              coefficients);
-                    if (!huffman_.EncodeBlock(component, coefficients, sink_)) return kFailScan;
+                // The blocks two at a time (the vector path transforms a pair at once), coded in order.
+                for (int block = 0; block < layout_.blocksPerMcu; block += 2) {
+                    const int count = block + 1 < layout_.blocksPerMcu ? 2 : 1;
+                    const int first = blockComponent[block];
+                    if (count == 2) {
+                        const int second = blockComponent[block + 1];
+                        quantizer_.TransformPair(mcu.blocks[block], layout_.components[first].tableNumber,
+                                                 coefficients[0], mcu.blocks[block + 1],
+                                                 layout_.components[second].tableNumber, coefficients[1]);
+                    } else {
+                        quantizer_.TransformBlock(mcu.blocks[block], layout_.components[first].tableNumber,
+                                                  coefficients[0]);
+                    }
+                    for (int i = 0; i < count; ++i)
+                        if (!huffman_.EncodeBlock(blockComponent[block + i], coefficients[i], sink_)) return kFailScan;
                 }
             }
         }

@@ -13,6 +13,9 @@ namespace jpeg {
 
 void TransformBlockSse2(const uint8_t* block, const QuantTable& table, int16_t* coefficients);
 void TransformBlockAvx2(const uint8_t* block, const QuantTable& table, int16_t* coefficients);
+// Two blocks at once, each with its own table: what TransformBlockAvx2 gives for each.
+void TransformPairAvx2(const uint8_t* first, const QuantTable& firstTable, int16_t* firstCoefficients,
+                       const uint8_t* second, const QuantTable& secondTable, int16_t* secondCoefficients);
 // Y, Cb and Cr of 16 pixels whose channels are given as 16-bit lanes (ConvertRgb's equations).
 void ConvertRunSse2(const int16_t* red, const int16_t* green, const int16_t* blue, uint8_t* y, uint8_t* cb,
                     uint8_t* cr);
