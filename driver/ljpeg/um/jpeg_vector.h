@@ -1,8 +1,9 @@
 // The vector paths of the encoder's hot stages, shared by jpeg_sse2.cpp (SSE2, the x86-64
 // baseline) and jpeg_avx2.cpp (built for AVX2, called only when the processor has it): the colour
-// equations over 16 pixels and the DCT with quantisation of one block. Each gives exactly what
-// the portable code gives. Only intrinsics and this header's code go into those files, so that
-// no inline function of another header is built with AVX2 instructions.
+// equations over 16 pixels and the DCT with quantisation of one block (or two). Each gives exactly
+// what the portable code gives. Only intrinsics, this header's code and jpeg_dct_words.h (whose
+// code is internal to each file) go into those files, so that no inline function of another
+// header is built with AVX2 instructions.
 #pragma once
 
 #include <cstdint>
