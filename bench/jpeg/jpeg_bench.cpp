@@ -1,5 +1,8 @@
-// QELMAR_J's encoder against cjpeg on the same pixels: a 4,000 x 3,000 photo-like picture in
-// colour (24 bits, quality 95, 2x2 sampling) and in grey. cjpeg runs as a process on a PPM/PGM
+// QELMAR_J's encoder against another JPEG encoder on the same pixels: a 4,000 x 3,000 photo-like
+// picture in colour (24 bits, quality 95, 2x2 sampling) and in grey. The other encoder is the
+// command in the environment variable QELMAR_BENCH_OTHER_JPEG, given the options
+// `-quality Q [-sample 2x2] -outfile OUT IN` after it; without it only QELMAR_J's figures are
+// reported. It runs as a process on a PPM/PGM
 // file of those pixels (`-baseline -dct int`), so its time includes starting up and reading the
 // file. The encoder is timed for the fill pass alone and for both passes, as the renderer calls it.
 #include <benchmark/benchmark.h>
@@ -18,7 +21,10 @@
 #include <string>
 
 #include "jpeg_code_path.h"
+#include "jpeg_color.h"
 #include "jpeg_encoder.h"
+#include "jpeg_fdct.h"
+#include "jpeg_huffman.h"
 #include "jpeg_images.h"
 
 namespace {
@@ -41,7 +47,7 @@ const SourceImage& Picture(int bitsPerPixel)
     return found->second;
 }
 
-struct CjpegFigures {
+struct OtherFigures {
     double seconds = 0;     // median of several runs
     double cpuSeconds = 0;  // user and system time of the median run by CPU time
     uint64_t bytes = 0;
@@ -62,13 +68,15 @@ double ProcessCpuSeconds()
     return now.tv_sec + now.tv_nsec / 1e9;
 }
 
-// Writes the picture as PNM once and times cjpeg on it; the median of five runs.
-const CjpegFigures& Cjpeg(int bitsPerPixel)
+// Writes the picture as PNM once and times the other encoder on it; the median of five runs.
+const OtherFigures& Other(int bitsPerPixel)
 {
-    static std::map<int, CjpegFigures> figures;
+    static std::map<int, OtherFigures> figures;
     auto found = figures.find(bitsPerPixel);
     if (found != figures.end()) return found->second;
-    CjpegFigures result;
+    OtherFigures result;
+    const char* other = std::getenv("QELMAR_BENCH_OTHER_JPEG");
+    if (other == nullptr || *other == 0) return figures[bitsPerPixel] = result;
     const bool grey = bitsPerPixel == 8;
     const std::string input = std::string(QELMAR_BENCH_SCRATCH) + (grey ? "/picture.pgm" : "/picture.ppm");
     const std::string output = std::string(QELMAR_BENCH_SCRATCH) + "/picture.jpg";
@@ -78,7 +86,7 @@ const CjpegFigures& Cjpeg(int bitsPerPixel)
         out << (grey ? "P5\n" : "P6\n") << kWidth << " " << kHeight << "\n255\n";
         out.write(reinterpret_cast<const char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
     }
-    const std::string command = std::string(QELMAR_CJPEG) + " -baseline -dct int -quality " + std::to_string(kQuality) +
+    const std::string command = std::string(other) + " -quality " + std::to_string(kQuality) +
                                 (grey ? "" : " -sample 2x2") + " -outfile '" + output + "' '" + input + "'";
     std::vector<double> runs, cpuRuns;
     for (int run = 0; run < 5; ++run) {
@@ -99,25 +107,25 @@ const CjpegFigures& Cjpeg(int bitsPerPixel)
     return figures[bitsPerPixel] = result;
 }
 
-// Wall-clock and processor time against cjpeg's: on a busy machine the processor times are the
+// Wall-clock and processor time against the other encoder's: on a busy machine the processor times are the
 // fair comparison, as both encoders run on one thread.
-void ReportAgainstCjpeg(benchmark::State& state, int bitsPerPixel, double secondsPerIteration, double cpuPerIteration,
+void ReportAgainstOther(benchmark::State& state, int bitsPerPixel, double secondsPerIteration, double cpuPerIteration,
                         uint64_t bytes)
 {
-    const CjpegFigures& reference = Cjpeg(bitsPerPixel);
-    state.counters["cjpeg_cpu_ms"] = reference.cpuSeconds * 1000.0;
-    if (reference.cpuSeconds > 0) state.counters["cpu_vs_cjpeg"] = cpuPerIteration / reference.cpuSeconds;
+    const OtherFigures& reference = Other(bitsPerPixel);
+    state.counters["other_cpu_ms"] = reference.cpuSeconds * 1000.0;
+    if (reference.cpuSeconds > 0) state.counters["cpu_vs_other"] = cpuPerIteration / reference.cpuSeconds;
     state.counters["bytes"] = static_cast<double>(bytes);
-    state.counters["cjpeg_ms"] = reference.seconds * 1000.0;
-    state.counters["cjpeg_bytes"] = static_cast<double>(reference.bytes);
-    if (reference.seconds > 0) state.counters["time_vs_cjpeg"] = secondsPerIteration / reference.seconds;
+    state.counters["other_ms"] = reference.seconds * 1000.0;
+    state.counters["other_bytes"] = static_cast<double>(reference.bytes);
+    if (reference.seconds > 0) state.counters["time_vs_other"] = secondsPerIteration / reference.seconds;
     if (reference.bytes > 0)
-        state.counters["bytes_vs_cjpeg"] = static_cast<double>(bytes) / static_cast<double>(reference.bytes);
+        state.counters["bytes_vs_other"] = static_cast<double>(bytes) / static_cast<double>(reference.bytes);
 }
 
 // range(0): bits per pixel (24 colour at 2x2 sampling, 8 grey); range(1): 1 fill pass only, 2 both
 // passes; range(2): 0 the portable code, 1 the best vector path of the processor.
-void BM_EncodeAgainstCjpeg(benchmark::State& state)
+void BM_EncodeAgainstOther(benchmark::State& state)
 {
     jpeg::SetCodePath(state.range(2) != 0 ? jpeg::BestCodePath() : jpeg::CodePath::Portable);
     const int bitsPerPixel = static_cast<int>(state.range(0));
@@ -145,13 +153,82 @@ void BM_EncodeAgainstCjpeg(benchmark::State& state)
         bytes = params.outputSize;
     }
     const double iterations = static_cast<double>(state.iterations());
-    ReportAgainstCjpeg(state, bitsPerPixel, seconds / iterations, cpuSeconds / iterations, bytes);
+    ReportAgainstOther(state, bitsPerPixel, seconds / iterations, cpuSeconds / iterations, bytes);
     jpeg::SetCodePath(jpeg::BestCodePath());
 }
-BENCHMARK(BM_EncodeAgainstCjpeg)
+BENCHMARK(BM_EncodeAgainstOther)
     ->ArgNames({"bits", "passes", "vector"})
     ->ArgsProduct({{24, 8}, {1, 2}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The stages apart, on the colour picture at quality 95 and 2x2 sampling, one MCU row after the
+// other as the encoder runs them: range(0) 0 reading and colour conversion, 1 the DCT with
+// quantisation, 2 the block coder; range(1): 0 the portable code, 1 the best vector path of the
+// processor. Each iteration runs the stage over the whole picture.
+void BM_Stage(benchmark::State& state)
+{
+    jpeg::SetCodePath(state.range(1) != 0 ? jpeg::BestCodePath() : jpeg::CodePath::Portable);
+    const SourceImage& picture = Picture(24);
+    const JpegEncodeParams params = picture.Params(kQuality, 0);
+    const jpeg::FrameLayout layout =
+        jpeg::MakeFrameLayout(params.width, params.height, false, jpeg::Sampling::Chroma2x2);
+    const jpeg::McuReader reader(params.sourcePixels, params.sourceBytes, jpeg::PixelFormat::Rgb24, layout);
+    const jpeg::DctQuantizer quantizer(kQuality);
+    // The blocks and coefficients of the whole picture, for the later stages.
+    static std::vector<jpeg::McuBuffer> mcus;
+    static std::vector<int16_t> coefficients;
+    if (mcus.empty()) {
+        mcus.resize(layout.McuCount());
+        coefficients.resize(mcus.size() * 6 * jpeg::kBlockSize);
+        jpeg::ResultCode failure = 0;
+        for (uint32_t row = 0, at = 0; row < layout.mcuRows; ++row)
+            for (uint32_t column = 0; column < layout.mcusPerRow; ++column, ++at)
+                reader.Read(row, column, mcus[at], failure);
+        for (size_t at = 0; at < mcus.size(); ++at)
+            for (int block = 0; block < 6; ++block)
+                quantizer.TransformBlock(mcus[at].blocks[block], block < 4 ? 0 : 1,
+                                         coefficients.data() + (at * 6 + block) * jpeg::kBlockSize);
+    }
+    std::vector<uint8_t> output(16u << 20);
+    for (auto _ : state) {
+        switch (state.range(0)) {
+        case 0: {
+            jpeg::McuBuffer mcu;
+            jpeg::ResultCode failure = 0;
+            for (uint32_t row = 0; row < layout.mcuRows; ++row)
+                for (uint32_t column = 0; column < layout.mcusPerRow; ++column) {
+                    reader.Read(row, column, mcu, failure);
+                    benchmark::DoNotOptimize(mcu.blocks[0][0]);
+                }
+            break;
+        }
+        case 1: {
+            // In pairs, as the encoder runs them: Y with Y, Y with Y, Cb with Cr.
+            alignas(64) int16_t out[2][jpeg::kBlockSize];
+            for (size_t at = 0; at < mcus.size(); ++at)
+                for (int block = 0; block < 6; block += 2) {
+                    quantizer.TransformPair(mcus[at].blocks[block], block < 4 ? 0 : 1, out[0],
+                                            mcus[at].blocks[block + 1], block < 4 ? 0 : 1, out[1]);
+                    benchmark::DoNotOptimize(out[0][0]);
+                }
+            break;
+        }
+        default: {
+            jpeg::HuffmanEncoder coder(layout);
+            jpeg::ByteSink sink = jpeg::ByteSink::Memory(output.data(), static_cast<uint32_t>(output.size()));
+            for (size_t at = 0; at < mcus.size(); ++at)
+                for (int block = 0; block < 6; ++block)
+                    coder.EncodeBlock(block < 4 ? 0 : (block == 4 ? 1 : 2),
+                                      coefficients.data() + (at * 6 + block) * jpeg::kBlockSize, sink);
+            benchmark::DoNotOptimize(output.data());
+            state.counters["bytes"] = static_cast<double>(sink.Position());
+            break;
+        }
+        }
+    }
+    jpeg::SetCodePath(jpeg::BestCodePath());
+}
+BENCHMARK(BM_Stage)->ArgNames({"stage", "vector"})->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -66,6 +66,20 @@ TEST(JpegCodePathTest, VectorTransformsGiveThePortableCoefficients)
                     EXPECT_EQ(std::vector<int16_t>(actual, actual + 64), std::vector<int16_t>(expected, expected + 64))
                         << Name(path) << ", quality " << quality << ", table " << table << ", block " << b;
                 }
+                // AVX2 also transforms two blocks at once, each with its own table: this block
+                // with this table beside the next block with the other table.
+                if (jpeg::CodePathSupported(jpeg::CodePath::Avx2)) {
+                    const std::vector<uint8_t>& next = blocks[(b + 1) % blocks.size()];
+                    int16_t nextExpected[64], nextActual[64];
+                    jpeg::TransformBlockPortable(next.data(), quantizer.Table(1 - table), nextExpected);
+                    jpeg::TransformPairAvx2(blocks[b].data(), quantizer.Table(table), actual, next.data(),
+                                            quantizer.Table(1 - table), nextActual);
+                    EXPECT_EQ(std::vector<int16_t>(actual, actual + 64), std::vector<int16_t>(expected, expected + 64))
+                        << "AVX2 pair, first, quality " << quality << ", table " << table << ", block " << b;
+                    EXPECT_EQ(std::vector<int16_t>(nextActual, nextActual + 64),
+                              std::vector<int16_t>(nextExpected, nextExpected + 64))
+                        << "AVX2 pair, second, quality " << quality << ", table " << 1 - table << ", block " << b + 1;
+                }
             }
         }
     }

@@ -2,6 +2,7 @@
 // luminance codes of T.81 Tables K.3 and K.5, written out here bit by bit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -138,6 +139,62 @@ TEST(JpegCoderTest, BlockThatDoesNotFitWritesNothing)
     block[jpeg::kZigzag[17]] = 1;  // 2 + 11 + 3 + 4 bits: two whole bytes
     EXPECT_FALSE(encoder.EncodeBlock(0, block, sink));
     EXPECT_EQ(buffer[0], 0xEE);
+}
+
+// Long streams fill the caller's buffer up to its last byte and never write past the stream's
+// end, whether the buffer has room to spare or exactly enough: blocks near the end go through
+// the coder's scratch array, the rest straight into the buffer. Block B has a byte of ones to
+// stuff, block A 63 AC values of 1; in turns, their DC differences are +31 and -31.
+TEST(JpegCoderTest, StreamFillsABufferOfExactlyItsSize)
+{
+    std::string allOnes;
+    for (int k = 1; k < 64; ++k) allOnes += "001";
+    const std::string bitsOfB = "110"
+                                "11111"
+                                "11111111001"
+                                "00"
+                                "1"
+                                "1010";
+    const std::string bitsOfA = "110"
+                                "00000" +
+                                allOnes;
+    std::vector<int16_t> blockA(64, 1);
+    blockA[0] = 0;
+    const std::vector<int16_t> blockB = ZigzagBlock(31, {{17, 1}});
+    std::vector<std::vector<int16_t>> blocks;
+    std::string bits;
+    for (int i = 0; i < 40; ++i) {
+        blocks.push_back(blockB);
+        blocks.push_back(blockA);
+        bits += bitsOfB + bitsOfA;
+    }
+    const std::vector<uint8_t> expected = PackBits(bits);
+    const jpeg::FrameLayout layout = jpeg::MakeFrameLayout(8, 8, true, jpeg::Sampling::Chroma2x2);
+    const size_t exact = expected.size();
+    for (const size_t capacity : {exact + 600, exact + 1, exact, exact - 1}) {
+        SCOPED_TRACE(testing::Message() << "capacity " << capacity << " for " << exact << " bytes");
+        std::vector<uint8_t> buffer(exact + 700, 0xEE);
+        jpeg::ByteSink sink = jpeg::ByteSink::Memory(buffer.data(), static_cast<uint32_t>(capacity));
+        jpeg::HuffmanEncoder encoder(layout);
+        bool written = true;
+        for (const std::vector<int16_t>& zigzag : blocks) {
+            int16_t natural[jpeg::kBlockSize] = {};
+            for (size_t k = 0; k < zigzag.size(); ++k) natural[jpeg::kZigzag[k]] = zigzag[k];
+            written = written && encoder.EncodeBlock(0, natural, sink);
+        }
+        written = written && encoder.Flush(sink);
+        if (capacity < exact) {
+            EXPECT_FALSE(written);
+            EXPECT_LE(sink.Position(), capacity);
+            continue;
+        }
+        ASSERT_TRUE(written);
+        ASSERT_EQ(sink.Position(), exact);
+        EXPECT_EQ(std::vector<uint8_t>(buffer.begin(), buffer.begin() + static_cast<ptrdiff_t>(exact)), expected);
+        EXPECT_EQ(std::count(buffer.begin() + static_cast<ptrdiff_t>(exact), buffer.end(), 0xEE),
+                  static_cast<ptrdiff_t>(buffer.size() - exact))
+            << "bytes past the stream's end were written";
+    }
 }
 
 double ReferenceDct(const uint8_t* samples, int u, int v)

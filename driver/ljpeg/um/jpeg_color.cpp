@@ -11,16 +11,19 @@
 namespace jpeg {
 namespace {
 
-// One MCU line of pixels split into channels. Lanes from `count` to the end repeat the last
-// pixel, which replicates the right edge before the conversion.
-struct ChannelRun {
-    int16_t red[16], green[16], blue[16];
-};
-
 // 24- and 32-bit pixels: the channels are bytes in the order `RedIndex`, 1, `BlueIndex`.
 template <int BytesPerPixel, int RedIndex, int BlueIndex>
 void LoadBytePixels(const uint8_t* pixels, int count, ChannelRun& run)
 {
+    if (count == 16) {  // a whole line: without the edge's index limit the loop vectorises
+        for (int i = 0; i < 16; ++i) {
+            const uint8_t* pixel = pixels + i * BytesPerPixel;
+            run.red[i] = pixel[RedIndex];
+            run.green[i] = pixel[1];
+            run.blue[i] = pixel[BlueIndex];
+        }
+        return;
+    }
     for (int i = 0; i < 16; ++i) {
         const uint8_t* pixel = pixels + (i < count ? i : count - 1) * BytesPerPixel;
         run.red[i] = pixel[RedIndex];
@@ -102,9 +105,15 @@ McuReader::McuReader(const uint8_t* source, uint32_t sourceBytes, PixelFormat fo
     : source_(source), sourceBytes_(sourceBytes), format_(format), layout_(layout),
       bytesPerPixel_(BitsPerPixel(format) / 8), rowSize_(RowSize(layout.width, BitsPerPixel(format)))
 {
+    const bool blueFirst = format == PixelFormat::Bgr24 || format == PixelFormat::Bgrx32;
+    redIndex_ = blueFirst ? 2 : 0;
+    blueIndex_ = blueFirst ? 0 : 2;
     switch (ActiveCodePath()) {
 #if defined(__x86_64__) || defined(__i386__)
-    case CodePath::Avx2: convert_ = ConvertRunAvx2; break;
+    case CodePath::Avx2:
+        convert_ = ConvertRunAvx2;
+        convertPixels_ = ConvertPixelsAvx2;
+        break;
     case CodePath::Sse2: convert_ = ConvertRunSse2; break;
 #endif
     default: convert_ = ConvertRunPortable; break;
@@ -168,6 +177,9 @@ bool McuReader::ReadGrey(uint32_t mcuRow, uint32_t mcuColumn, uint8_t* block, Re
     return true;
 }
 
+// The lines of the MCU are split into channels first and converted after, so that the vector
+// loads of the conversion find the channels stored long before rather than waiting on stores
+// still under way.
 bool McuReader::ReadColour(uint32_t mcuRow, uint32_t mcuColumn, Planes& planes, ResultCode& failure) const
 {
     const int mcuWidth = layout_.mcuWidth;
@@ -175,28 +187,40 @@ bool McuReader::ReadColour(uint32_t mcuRow, uint32_t mcuColumn, Planes& planes, 
     const uint32_t firstColumn = mcuColumn * static_cast<uint32_t>(mcuWidth);
     const int count =
         static_cast<int>(std::min<uint32_t>(static_cast<uint32_t>(mcuWidth), layout_.width - firstColumn));
-    for (int line = 0; line < layout_.mcuHeight; ++line) {
-        const int at = line * kPlaneStride;
-        if (static_cast<uint64_t>(line) >= rowsLeft) {
-            std::memcpy(planes.y + at, planes.y + at - kPlaneStride, static_cast<size_t>(mcuWidth));
-            std::memcpy(planes.cb + at, planes.cb + at - kPlaneStride, static_cast<size_t>(mcuWidth));
-            std::memcpy(planes.cr + at, planes.cr + at - kPlaneStride, static_cast<size_t>(mcuWidth));
-            continue;
-        }
+    const int lines = static_cast<int>(std::min<uint64_t>(static_cast<uint64_t>(layout_.mcuHeight), rowsLeft));
+    const bool wholeLines = count == 16 && convertPixels_ != nullptr && bytesPerPixel_ >= 3;
+    ChannelRun runs[16];
+    for (int line = 0; line < lines; ++line) {
         const uint64_t offset = (rowsLeft - 1 - line) * rowSize_ + uint64_t{firstColumn} * bytesPerPixel_;
         if (offset + static_cast<uint64_t>(count) * bytesPerPixel_ > sourceBytes_) {
             failure = kFailBufferEnd;
             return false;
         }
-        ConvertLine(source_ + offset, count, planes.y + at, planes.cb + at, planes.cr + at);
+        if (wholeLines) {
+            const int at = line * kPlaneStride;
+            convertPixels_(source_ + offset, bytesPerPixel_, redIndex_, blueIndex_, planes.y + at, planes.cb + at,
+                           planes.cr + at);
+        } else {
+            LoadLine(source_ + offset, count, runs[line]);
+        }
+    }
+    for (int line = 0; line < lines && !wholeLines; ++line) {
+        const int at = line * kPlaneStride;
+        convert_(runs[line].red, runs[line].green, runs[line].blue, planes.y + at, planes.cb + at, planes.cr + at);
+    }
+    // Lines below the image's bottom repeat its last line.
+    for (int line = lines; line < layout_.mcuHeight; ++line) {
+        const int at = line * kPlaneStride;
+        std::memcpy(planes.y + at, planes.y + at - kPlaneStride, static_cast<size_t>(mcuWidth));
+        std::memcpy(planes.cb + at, planes.cb + at - kPlaneStride, static_cast<size_t>(mcuWidth));
+        std::memcpy(planes.cr + at, planes.cr + at - kPlaneStride, static_cast<size_t>(mcuWidth));
     }
     return true;
 }
 
-// Converts `count` pixels (1 to 16) and fills the line to 16 samples with the last one.
-void McuReader::ConvertLine(const uint8_t* pixels, int count, uint8_t* y, uint8_t* cb, uint8_t* cr) const
+// Splits `count` pixels (1 to 16) into channels and fills the run to 16 lanes with the last one.
+void McuReader::LoadLine(const uint8_t* pixels, int count, ChannelRun& run) const
 {
-    ChannelRun run;
     switch (format_) {
     case PixelFormat::Rgb555: LoadWordPixels<0, 10>(pixels, count, run); break;
     case PixelFormat::Bgr555: LoadWordPixels<10, 0>(pixels, count, run); break;
@@ -204,9 +228,8 @@ void McuReader::ConvertLine(const uint8_t* pixels, int count, uint8_t* y, uint8_
     case PixelFormat::Bgr24: LoadBytePixels<3, 2, 0>(pixels, count, run); break;
     case PixelFormat::Rgbx32: LoadBytePixels<4, 0, 2>(pixels, count, run); break;
     case PixelFormat::Bgrx32: LoadBytePixels<4, 2, 0>(pixels, count, run); break;
-    case PixelFormat::Grey8: return;  // read by ReadGrey
+    case PixelFormat::Grey8: break;  // read by ReadGrey
     }
-    convert_(run.red, run.green, run.blue, y, cb, cr);
 }
 
 // Y keeps every sample, cut into 8 x 8 blocks in raster order. Each chroma sample is the

@@ -36,6 +36,12 @@ inline YCbCr ConvertRgb(int red, int green, int blue)
             limit(((128 * red + 128 - 107 * green - 21 * blue) >> 8) + 128)};
 }
 
+// One MCU line of pixels split into channels. Lanes from the line's pixel count to the end
+// repeat its last pixel, which replicates the right edge before the conversion.
+struct ChannelRun {
+    int16_t red[16], green[16], blue[16];
+};
+
 class McuReader {
 public:
     // The source is `sourceBytes` bytes at `source`; no byte outside them is read.
@@ -61,7 +67,7 @@ private:
 
     bool ReadGrey(uint32_t mcuRow, uint32_t mcuColumn, uint8_t* block, ResultCode& failure) const;
     bool ReadColour(uint32_t mcuRow, uint32_t mcuColumn, Planes& planes, ResultCode& failure) const;
-    void ConvertLine(const uint8_t* pixels, int count, uint8_t* y, uint8_t* cb, uint8_t* cr) const;
+    void LoadLine(const uint8_t* pixels, int count, ChannelRun& run) const;
     void Downsample(const Planes& planes, McuBuffer& mcu) const;
 
     const uint8_t* source_;
@@ -70,6 +76,10 @@ private:
     // The colour equations of the code path in use on 16 lanes of channels.
     void (*convert_)(const int16_t* red, const int16_t* green, const int16_t* blue, uint8_t* y, uint8_t* cb,
                      uint8_t* cr);
+    // Whole lines of 24- or 32-bit pixels straight from the source, where the code path has it.
+    void (*convertPixels_)(const uint8_t* pixels, int bytesPerPixel, int redIndex, int blueIndex, uint8_t* y,
+                           uint8_t* cb, uint8_t* cr) = nullptr;
+    int redIndex_ = 0, blueIndex_ = 2;
     const FrameLayout& layout_;
     int bytesPerPixel_;
     uint64_t rowSize_;

@@ -90,16 +90,26 @@ private:
                 blockComponent[block++] = component;
 
         McuBuffer mcu;
-        alignas(64) int16_t coefficients[kBlockSize];
+        alignas(64) int16_t coefficients[2][kBlockSize];
         for (uint32_t mcuRow = 0; mcuRow < layout_.mcuRows; ++mcuRow) {
             for (uint32_t mcuColumn = 0; mcuColumn < layout_.mcusPerRow; ++mcuColumn) {
                 ResultCode readFailure = kOk;
                 if (!reader_.Read(mcuRow, mcuColumn, mcu, readFailure)) return kFailScan | readFailure;
-                for (int block = 0; block < layout_.blocksPerMcu; ++block) {
-                    const int component = blockComponent[block];
-                    quantizer_.TransformBlock(mcu.blocks[block], layout_.components[component].tableNumber,
-                                              coefficients);
-                    if (!huffman_.EncodeBlock(component, coefficients, sink_)) return kFailScan;
+                // The blocks two at a time (the vector path transforms a pair at once), coded in order.
+                for (int block = 0; block < layout_.blocksPerMcu; block += 2) {
+                    const int count = block + 1 < layout_.blocksPerMcu ? 2 : 1;
+                    const int first = blockComponent[block];
+                    if (count == 2) {
+                        const int second = blockComponent[block + 1];
+                        quantizer_.TransformPair(mcu.blocks[block], layout_.components[first].tableNumber,
+                                                 coefficients[0], mcu.blocks[block + 1],
+                                                 layout_.components[second].tableNumber, coefficients[1]);
+                    } else {
+                        quantizer_.TransformBlock(mcu.blocks[block], layout_.components[first].tableNumber,
+                                                  coefficients[0]);
+                    }
+                    for (int i = 0; i < count; ++i)
+                        if (!huffman_.EncodeBlock(blockComponent[block + i], coefficients[i], sink_)) return kFailScan;
                 }
             }
         }
@@ -153,15 +163,17 @@ bool SameImage(const JpegEncodeParams& a, const JpegEncodeParams& b)
            a.quality == b.quality && a.sampling == b.sampling && (a.colorOrder == 1) == (b.colorOrder == 1);
 }
 
-// A digest of the source bytes, eight at a time in four lanes: a change of any one word always
-// changes it, so pixels changed between the two passes are encoded afresh.
+// A digest of the source bytes, eight at a time in eight lanes (independent chains, so that the
+// multiplications overlap): a change of any one word always changes it, so pixels changed
+// between the two passes are encoded afresh.
 uint64_t SourceDigest(const uint8_t* bytes, size_t size)
 {
     constexpr uint64_t kOdd = 0x9E3779B97F4A7C15ull;
-    uint64_t lanes[4] = {1, 2, 3, 4};
+    constexpr int kLanes = 8;
+    uint64_t lanes[kLanes] = {1, 2, 3, 4, 5, 6, 7, 8};
     size_t i = 0;
-    for (; i + 32 <= size; i += 32) {
-        for (int lane = 0; lane < 4; ++lane) {
+    for (; i + 8 * kLanes <= size; i += 8 * kLanes) {
+        for (int lane = 0; lane < kLanes; ++lane) {
             uint64_t word;
             std::memcpy(&word, bytes + i + 8 * lane, sizeof word);
             lanes[lane] = (lanes[lane] ^ word) * kOdd;

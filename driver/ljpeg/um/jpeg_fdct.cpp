@@ -125,7 +125,10 @@ DctQuantizer::DctQuantizer(int quality)
     tables_[1] = ScaleTable(kBaseTables[1], quality);
     switch (ActiveCodePath()) {
 #if defined(__x86_64__) || defined(__i386__)
-    case CodePath::Avx2: transform_ = TransformBlockAvx2; break;
+    case CodePath::Avx2:
+        transform_ = TransformBlockAvx2;
+        pair_ = TransformPairAvx2;
+        break;
     case CodePath::Sse2: transform_ = TransformBlockSse2; break;
 #endif
     default: transform_ = TransformBlockPortable; break;

@@ -34,10 +34,25 @@ public:
         transform_(block, tables_[tableNumber], coefficients);
     }
 
+    // Two blocks, as two calls of TransformBlock give them; the AVX2 path transforms both at once.
+    void TransformPair(const uint8_t* first, int firstTable, int16_t* firstCoefficients, const uint8_t* second,
+                       int secondTable, int16_t* secondCoefficients) const
+    {
+        if (pair_ != nullptr) {
+            pair_(first, tables_[firstTable], firstCoefficients, second, tables_[secondTable], secondCoefficients);
+            return;
+        }
+        transform_(first, tables_[firstTable], firstCoefficients);
+        transform_(second, tables_[secondTable], secondCoefficients);
+    }
+
 private:
     using Transform = void (*)(const uint8_t* block, const QuantTable& table, int16_t* coefficients);
+    using PairTransform = void (*)(const uint8_t* first, const QuantTable& firstTable, int16_t* firstCoefficients,
+                                   const uint8_t* second, const QuantTable& secondTable, int16_t* secondCoefficients);
     QuantTable tables_[2];
-    Transform transform_;  // the code path's, chosen when the quantizer is made
+    Transform transform_;           // the code path's, chosen when the quantizer is made
+    PairTransform pair_ = nullptr;  // the code path's for two blocks, where it has one
 };
 
 // The portable transform and quantisation of one block: the reference of the vector paths.

@@ -3,6 +3,7 @@
 #include "jpeg_huffman.h"
 
 #include <bit>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -90,18 +91,53 @@ constexpr DerivedCodes kDerived[4] = {DeriveCodes(kDcLuminance), DeriveCodes(kAc
                                       DeriveCodes(kAcChrominance)};
 static_assert(kDerived[0].valid && kDerived[1].valid && kDerived[2].valid && kDerived[3].valid);
 
+// Each symbol's code and length in one word, (code << 8) | length, so that coding a symbol takes
+// one load: DC and AC of table 0, then of table 1.
+struct PackedCodes {
+    uint32_t entry[256];
+};
+constexpr PackedCodes Pack(const HuffmanCodes& codes)
+{
+    PackedCodes packed{};
+    for (int symbol = 0; symbol < 256; ++symbol)
+        packed.entry[symbol] = (uint32_t{codes.code[symbol]} << 8) | codes.size[symbol];
+    return packed;
+}
+constexpr PackedCodes kPacked[4] = {Pack(kDerived[0].codes), Pack(kDerived[1].codes), Pack(kDerived[2].codes),
+                                    Pack(kDerived[3].codes)};
+
 // The code table of DC (`ac` false) or AC table `tableNumber`.
-constexpr const HuffmanCodes& Codes(int tableNumber, bool ac) { return kDerived[tableNumber * 2 + (ac ? 1 : 0)].codes; }
+constexpr const PackedCodes& Codes(int tableNumber, bool ac) { return kPacked[tableNumber * 2 + (ac ? 1 : 0)]; }
 
 constexpr uint8_t kEndOfBlock = 0x00;
 constexpr uint8_t kSixteenZeros = 0xF0;
 
 // Category of a value (T.81 F.1.2.1.1): the bits of its magnitude. The value bits that follow the
-// code are the low `category` bits of the value, or of value - 1 when negative (one's complement).
+// code are the low `category` bits of the value, or of value - 1 when negative (one's complement):
+// value + (value >> 31) is value - 1 for a negative value and the value itself otherwise.
 inline int Category(int value) { return std::bit_width(static_cast<unsigned>(value < 0 ? -value : value)); }
 inline uint32_t ValueBits(int value, int category)
 {
-    return static_cast<uint32_t>(value < 0 ? value - 1 : value) & ((uint32_t{1} << category) - 1);
+    return static_cast<uint32_t>(value + (value >> 31)) & ((uint32_t{1} << category) - 1);
+}
+
+// The category and value bits of each of 64 values. The magnitude's bits smeared downwards give
+// the mask 2^category - 1 of its value bits; the category is the exponent of the magnitude as a
+// float (exact below 2^24), 0 for 0. Written without branches or bit scans so that it vectorises.
+void PrepareValues(const int16_t* values, uint16_t* valueBits, uint16_t* categories)
+{
+    for (int k = 0; k < kBlockSize; ++k) {
+        const int32_t value = values[k];
+        const int32_t magnitude = value < 0 ? -value : value;
+        int32_t mask = magnitude | (magnitude >> 1);
+        mask |= mask >> 2;
+        mask |= mask >> 4;
+        mask |= mask >> 8;
+        valueBits[k] = static_cast<uint16_t>((value + (value >> 31)) & mask);
+        const int32_t exponent =
+            static_cast<int32_t>(std::bit_cast<uint32_t>(static_cast<float>(magnitude)) >> 23) - 126;
+        categories[k] = static_cast<uint16_t>(exponent < 0 ? 0 : exponent);
+    }
 }
 
 // Bit k set when zigzag[k] is not zero. With SSE2 (every x86-64), 16 values at a time: compare
@@ -129,69 +165,12 @@ uint64_t NonZeroPositions(const int16_t* zigzag)
 // code and 10 bits, plus 7 pending bits: (7 + 27 + 63 x 26) bits < 210 bytes, each stuffed.
 constexpr size_t kMaxBlockBytes = 2 * 210;
 
-// Collects the bits of one block, most significant first, and its completed bytes with a 0x00
-// after every 0xFF so that no marker appears in the coded data (T.81 F.1.2.3). Bits gather in a
-// 64-bit word and leave it 32 at a time; at the end of the block every whole byte leaves, so that
-// fewer than 8 bits are pending between blocks.
-class BlockBits {
-public:
-    BlockBits(uint64_t bits, int count) : bits_(bits), count_(count) {}
-
-    // `size` is at most 27 (a 16-bit code and 11 value bits) and fewer than 32 bits are pending,
-    // so the word never holds more than 58 bits.
-    void Put(uint32_t bits, int size)
-    {
-        bits_ = (bits_ << size) | bits;
-        count_ += size;
-        if (count_ >= 32) EmitWord();
-    }
-    void PutSymbol(const HuffmanCodes& codes, int symbol, uint32_t valueBits, int category)
-    {
-        Put((uint32_t{codes.code[symbol]} << category) | valueBits, codes.size[symbol] + category);
-    }
-    // Emits every whole pending byte.
-    void EmitBytes()
-    {
-        while (count_ >= 8) {
-            count_ -= 8;
-            EmitByte(static_cast<uint8_t>(bits_ >> count_));
-        }
-    }
-
-    uint64_t PendingBits() const { return bits_ & ((uint64_t{1} << count_) - 1); }
-    int PendingCount() const { return count_; }
-    const uint8_t* Bytes() const { return bytes_; }
-    size_t Length() const { return length_; }
-
-private:
-    void EmitByte(uint8_t byte)
-    {
-        bytes_[length_++] = byte;
-        if (byte == 0xFF) bytes_[length_++] = 0x00;
-    }
-    // The oldest 32 pending bits: four bytes at once unless one of them is 0xFF (a zero byte of
-    // the complement, found by the carry trick) and needs stuffing.
-    void EmitWord()
-    {
-        count_ -= 32;
-        const uint32_t word = static_cast<uint32_t>(bits_ >> count_);
-        const uint32_t complement = ~word;
-        if (((complement - 0x01010101u) & ~complement & 0x80808080u) != 0) {
-            for (int shift = 24; shift >= 0; shift -= 8) EmitByte(static_cast<uint8_t>(word >> shift));
-            return;
-        }
-        bytes_[length_] = static_cast<uint8_t>(word >> 24);
-        bytes_[length_ + 1] = static_cast<uint8_t>(word >> 16);
-        bytes_[length_ + 2] = static_cast<uint8_t>(word >> 8);
-        bytes_[length_ + 3] = static_cast<uint8_t>(word);
-        length_ += 4;
-    }
-
-    uint64_t bits_;
-    int count_;
-    size_t length_ = 0;
-    uint8_t bytes_[kMaxBlockBytes];
-};
+// Eight bytes, the most significant first, in one store.
+inline void StoreBigEndian(uint8_t* at, uint64_t word)
+{
+    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+    std::memcpy(at, &word, sizeof word);
+}
 
 }  // namespace
 
@@ -204,41 +183,98 @@ const HuffmanSpec kStandardHuffmanSpecs[4] = {
 
 HuffmanEncoder::HuffmanEncoder(const FrameLayout& layout) : layout_(layout) {}
 
+// The bits of the block gather in a 64-bit word from its top down and leave it eight bytes at a
+// time, in one store unless one of them is 0xFF and needs its stuffed 0x00 (T.81 F.1.2.3). The
+// bytes go straight into the sink's buffer when it has room for the largest block, otherwise into
+// a scratch array appended whole. The coder's state lives in locals, which byte stores cannot
+// alias, so that it stays in registers.
 bool HuffmanEncoder::EncodeBlock(int componentIndex, const int16_t* coefficients, ByteSink& sink)
 {
     const int tableNumber = layout_.components[componentIndex].tableNumber;
-    const HuffmanCodes& dcCodes = Codes(tableNumber, false);
-    const HuffmanCodes& acCodes = Codes(tableNumber, true);
-    BlockBits bits(bitBuffer_, bitCount_);
+    const uint32_t* const dcCodes = Codes(tableNumber, false).entry;
+    const uint32_t* const acCodes = Codes(tableNumber, true).entry;
+    uint8_t scratch[kMaxBlockBytes];
+    uint8_t* const direct = sink.Room(kMaxBlockBytes);
+    uint8_t* const start = direct != nullptr ? direct : scratch;
+    uint8_t* out = start;
+    // The pending bits at the top of `word`, `free` bits below them.
+    uint64_t word = bitCount_ == 0 ? 0 : bitBuffer_ << (64 - bitCount_);
+    int free = 64 - bitCount_;
+
+    auto emitByte = [&out](uint8_t byte) {
+        *out++ = byte;
+        if (byte == 0xFF) *out++ = 0x00;
+    };
+    // A full word leaves whole; a 0xFF byte in it (a zero byte of its complement, found by the
+    // borrow trick) sends it byte by byte.
+    auto emitWord = [&](uint64_t full) {
+        constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+        if (((~full - kOnes) & full & kHigh) == 0) {
+            StoreBigEndian(out, full);
+            out += 8;
+            return;
+        }
+        for (int shift = 56; shift >= 0; shift -= 8) emitByte(static_cast<uint8_t>(full >> shift));
+    };
+    // `size` is at most 27 (a 16-bit code and 11 value bits). The word fills about once in ten
+    // symbols: then its top takes the first bits of `value` and the rest start the next word.
+    auto put = [&](uint32_t value, int size) {
+        if (size <= free) {
+            free -= size;
+            word |= uint64_t{value} << free;
+            return;
+        }
+        const int spill = size - free;
+        emitWord(word | (uint64_t{value} >> spill));
+        free = 64 - spill;
+        word = uint64_t{value} << free;
+    };
+    auto putSymbol = [&](const uint32_t* codes, int symbol, uint32_t valueBits, int category) {
+        const uint32_t entry = codes[symbol];
+        put(((entry >> 8) << category) | valueBits, static_cast<int>(entry & 0xFF) + category);
+    };
 
     // DC: the difference to the previous block of the component (T.81 F.1.2.1).
     const int difference = coefficients[0] - previousDc_[componentIndex];
     previousDc_[componentIndex] = coefficients[0];
     const int dcCategory = Category(difference);
-    bits.PutSymbol(dcCodes, dcCategory, ValueBits(difference, dcCategory), dcCategory);
+    putSymbol(dcCodes, dcCategory, ValueBits(difference, dcCategory), dcCategory);
 
     // AC in zigzag order (T.81 F.1.2.2): each non-zero value is coded with the run of zeros before
     // it; runs above 15 first send 16 zeros at a time. A mask of the non-zero positions lets the
-    // loop jump from one value to the next.
+    // loop jump from one value to the next; the categories and value bits of all 64 positions
+    // are worked out beforehand in one loop the compiler vectorises.
     alignas(16) int16_t zigzag[kBlockSize];
     for (int k = 0; k < kBlockSize; ++k) zigzag[k] = coefficients[kZigzag[k]];
+    alignas(16) uint16_t valueBits[kBlockSize];
+    alignas(16) uint16_t categories[kBlockSize];
+    PrepareValues(zigzag, valueBits, categories);
     const uint64_t nonZero = NonZeroPositions(zigzag) & ~uint64_t{1};  // AC positions only
     int last = 0;
     for (uint64_t remaining = nonZero; remaining != 0; remaining &= remaining - 1) {
         const int position = std::countr_zero(remaining);
         int run = position - last - 1;
-        for (; run > 15; run -= 16) bits.PutSymbol(acCodes, kSixteenZeros, 0, 0);
-        const int value = zigzag[position];
-        const int category = Category(value);
-        bits.PutSymbol(acCodes, run * 16 + category, ValueBits(value, category), category);
+        for (; run > 15; run -= 16) putSymbol(acCodes, kSixteenZeros, 0, 0);
+        const int category = categories[position];
+        putSymbol(acCodes, run * 16 + category, valueBits[position], category);
         last = position;
     }
-    if (last != kBlockSize - 1) bits.PutSymbol(acCodes, kEndOfBlock, 0, 0);
-    bits.EmitBytes();
+    if (last != kBlockSize - 1) putSymbol(acCodes, kEndOfBlock, 0, 0);
 
-    bitBuffer_ = bits.PendingBits();
-    bitCount_ = bits.PendingCount();
-    return sink.Append(bits.Bytes(), bits.Length());
+    // Every whole byte leaves, so that fewer than 8 bits are pending between blocks.
+    int pending = 64 - free;
+    for (; pending >= 8; pending -= 8) {
+        emitByte(static_cast<uint8_t>(word >> 56));
+        word <<= 8;
+    }
+    bitBuffer_ = pending == 0 ? 0 : word >> (64 - pending);
+    bitCount_ = pending;
+    const size_t length = static_cast<size_t>(out - start);
+    if (direct != nullptr) {
+        sink.Commit(length);
+        return true;
+    }
+    return sink.Append(scratch, length);
 }
 
 bool HuffmanEncoder::Flush(ByteSink& sink)

@@ -22,6 +22,15 @@ public:
     // Appends a run of coded bytes in one piece: all of them or none.
     bool Append(const uint8_t* bytes, size_t count);
 
+    // Where `count` bytes may be written in place: the next free byte of the buffer when it has
+    // room for that many, null otherwise and always for the counting sink. Commit then counts the
+    // bytes actually written there (at most `count`).
+    uint8_t* Room(size_t count) const
+    {
+        return buffer_ != nullptr && capacity_ - position_ >= count ? buffer_ + position_ : nullptr;
+    }
+    void Commit(size_t count) { position_ += count; }
+
     // Bytes stored (fill pass) or counted (size pass). The position only grows, so it is also
     // the high-water mark the size pass reports.
     uint64_t Position() const { return position_; }
