@@ -206,7 +206,7 @@ WINBASEAPI BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect
                        ? TRUE
                        : FALSE;
         }
-        if (!d.surface) return FALSE;
+        if (!HasPixels(d)) return FALSE;
         char head[64];
         std::snprintf(head, sizeof head, "ExtTextOutW %d %d 0x%X \"", x, y, options);
         LogCall(d, head + LogText(text, static_cast<int>(count)) + "\"");
