@@ -1,6 +1,8 @@
 // The printing preferences of a sandbox printer opened headless through the driver, as an
 // application opens them: the sheet made with its first page started, activated and painted, then
-// cancelled; and the same with Basics shown and changed (the collate check box clicked, each click
+// cancelled; the same closed with OK (the settings checked by the printer's rules, given back and
+// kept for the next print, as the print command's --preferences with a script of "ok" does); and
+// the same with Basics shown and changed (the collate check box clicked, each click
 // running the page's change cycle and repainting the page). The second reports changes per second
 // beside the time of one run.
 #include <benchmark/benchmark.h>
@@ -47,6 +49,24 @@ void BM_OpenPreferencesSheet(benchmark::State& state)
     platform::UnloadAllModules();
 }
 BENCHMARK(BM_OpenPreferencesSheet)->Unit(benchmark::kMillisecond);
+
+void BM_OpenPreferencesSheetAndOk(benchmark::State& state)
+{
+    qelprint::JobOptions options;
+    if (!Prepare(state, options)) return;
+    qelprint::SheetRun run;
+    run.script.push_back({"ok", {}, 1});
+    for (auto _ : state) {
+        qelprint::SheetOutcome outcome;
+        std::string error;
+        if (!qelprint::RunSheet(options, run, outcome, error) || !outcome.accepted) {
+            state.SkipWithError(error.empty() ? "the sheet was not accepted" : error.c_str());
+            break;
+        }
+    }
+    platform::UnloadAllModules();
+}
+BENCHMARK(BM_OpenPreferencesSheetAndOk)->Unit(benchmark::kMillisecond);
 
 void BM_BasicsChanges(benchmark::State& state)
 {

@@ -137,7 +137,7 @@ void PlotPixel(Dc& dc, const std::vector<RECT>& clip, int x, int y, uint32_t rgb
 
 void FillWithBrush(Dc& dc, const RECT& rect, BYTE rop3)
 {
-    if (!dc.surface) return;
+    if (!HasPixels(dc)) return;
     Bitmap& target = *dc.surface;
     const BrushPaint paint = SelectedBrush(dc);
     const bool usesPattern = RopUsesPattern(rop3);
@@ -199,7 +199,7 @@ struct Transfer {
 
 BOOL Run(Dc& target, const Source* source, const Transfer& t)
 {
-    if (!target.surface) return FALSE;
+    if (!HasPixels(target)) return FALSE;
     Bitmap& pixels = *target.surface;
     const BYTE fore = static_cast<BYTE>(t.rop4 >> 16);
     const BYTE back = t.mask ? static_cast<BYTE>(t.rop4 >> 24) : fore;
@@ -326,7 +326,7 @@ void DeviceBox(const DcState& state, int x, int y, int width, int height, int& d
 bool SourceOf(HDC handle, Source& source, const DcState*& state)
 {
     Dc* dc = FindDc(handle);
-    if (!dc || !dc->surface) return false;
+    if (!dc || !HasPixels(*dc)) return false;
     source.bitmap = dc->surface.get();
     source.origin = dc->origin;
     source.bkColor = dc->state.bkColor;
@@ -582,7 +582,7 @@ WINBASEAPI COLORREF SetPixel(HDC dc, int x, int y, COLORREF color)
 {
     GdiGuard guard(GdiLock());
     Dc* target = FindDc(dc);
-    if (!target || !target->surface) return CLR_INVALID;
+    if (!target || !HasPixels(*target)) return CLR_INVALID;
     const POINT p = ToDevice(target->state, x, y);
     if (target->recording) return RecordPixel(*target, p, color) ? color : CLR_INVALID;
     const int px = p.x + target->origin.x, py = p.y + target->origin.y;
@@ -596,7 +596,7 @@ WINBASEAPI COLORREF GetPixel(HDC dc, int x, int y)
 {
     GdiGuard guard(GdiLock());
     Dc* target = FindDc(dc);
-    if (!target || !target->surface) return CLR_INVALID;
+    if (!target || !HasPixels(*target)) return CLR_INVALID;
     const POINT p = ToDevice(target->state, x, y);
     const int px = p.x + target->origin.x, py = p.y + target->origin.y;
     if (!Inside(ClipRects(*target), px, py)) return CLR_INVALID;

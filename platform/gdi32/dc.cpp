@@ -99,7 +99,7 @@ std::vector<std::string> TakeDrawingLog(HDC handle)
 {
     GdiGuard guard(GdiLock());
     Dc* dc = FindDc(handle);
-    if (!dc || !dc->surface) return {};
+    if (!dc || !HasPixels(*dc)) return {};
     return TakeDrawingLog(*dc->surface);
 }
 
@@ -133,9 +133,15 @@ std::vector<std::string> TakeRecordedDrawing()
     return taken;
 }
 
+bool HasPixels(Dc& dc)
+{
+    if (!dc.surface && dc.kind == DcKind::Screen) dc.surface = ScreenSurface();
+    return dc.surface != nullptr;
+}
+
 void LogCall(Dc& dc, const std::string& entry)
 {
-    if (Record().on && dc.surface) Record().calls.push_back(entry);
+    if (Record().on && HasPixels(dc)) Record().calls.push_back(entry);
     // The log is for looking at, not a recording of every pixel: it keeps the latest calls.
     constexpr size_t kMaxEntries = 4096;
     if (!dc.surface) return;
@@ -183,8 +189,10 @@ bool IsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 std::vector<RECT> ClipRects(const Dc& dc)
 {
     std::vector<RECT> rects;
-    if (!dc.surface) return rects;
-    RECT bounds{0, 0, dc.surface->width, dc.surface->height};
+    // A screen context not drawn into yet has the whole screen.
+    const bool screen = dc.kind == DcKind::Screen;
+    if (!dc.surface && !screen) return rects;
+    RECT bounds{0, 0, screen ? kScreenWidth : dc.surface->width, screen ? kScreenHeight : dc.surface->height};
     if (dc.kind == DcKind::Surface) bounds = Intersect(bounds, dc.area);
     if (IsEmpty(bounds)) return rects;
     if (!dc.state.clip) {
@@ -386,8 +394,7 @@ WINBASEAPI HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR output, const v
     if (!display) return CreatePrinterDc(device, devMode);
     GdiGuard guard(GdiLock());
     Dc dc;
-    dc.kind = DcKind::Screen;
-    dc.surface = ScreenSurface();
+    dc.kind = DcKind::Screen;  // its pixels come with its first drawing (HasPixels)
     dc.state = DefaultState(nullptr);
     return AddDc(std::move(dc));
 }

@@ -174,6 +174,9 @@ std::shared_ptr<Bitmap>* FindBitmap(HBITMAP bitmap);
 HGDIOBJ StockObject(int index);
 // The screen: one 32-bit surface every screen context draws into.
 std::shared_ptr<Bitmap> ScreenSurface();
+// True when `dc` has pixels to draw into or read. A screen context takes the screen's pixels at
+// its first drawing: one opened only to ask about fonts or the device makes no screen.
+bool HasPixels(Dc& dc);
 constexpr int kScreenWidth = 1280;
 constexpr int kScreenHeight = 1024;
 constexpr int kScreenDpi = 96;

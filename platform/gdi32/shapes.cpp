@@ -107,7 +107,7 @@ BOOL WithTarget(HDC handle, Function function)
 {
     GdiGuard guard(GdiLock());
     Dc* dc = FindDc(handle);
-    if (!dc || (!dc->surface && dc->kind != DcKind::Printer)) {
+    if (!dc || (dc->kind != DcKind::Printer && !HasPixels(*dc))) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }

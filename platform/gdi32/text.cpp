@@ -206,7 +206,7 @@ WINBASEAPI BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect
                        ? TRUE
                        : FALSE;
         }
-        if (!d.surface) return FALSE;
+        if (!HasPixels(d)) return FALSE;
         char head[64];
         std::snprintf(head, sizeof head, "ExtTextOutW %d %d 0x%X \"", x, y, options);
         LogCall(d, head + LogText(text, static_cast<int>(count)) + "\"");
@@ -475,6 +475,10 @@ WINBASEAPI int EnumFontFamiliesExW(HDC dc, LOGFONTW* filter, FONTENUMPROCW callb
     if (!callback) return 0;
     std::u16string family = filter ? std::u16string(wstr::View(filter->lfFaceName).substr(0, LF_FACESIZE - 1)) : u"";
     const BYTE charSet = filter ? filter->lfCharSet : DEFAULT_CHARSET;
+    const auto wanted = [&](std::u16string_view name, BYTE set) {
+        return (family.empty() || wstr::EqualI(family, name.substr(0, LF_FACESIZE - 1))) &&
+               (charSet == DEFAULT_CHARSET || charSet == set);
+    };
     std::vector<ReportedFace> faces;
     {
         GdiGuard guard(GdiLock());
@@ -486,17 +490,18 @@ WINBASEAPI int EnumFontFamiliesExW(HDC dc, LOGFONTW* filter, FONTENUMPROCW callb
             for (ULONG i = 1; i <= job->session.DevInfo().cFonts; ++i)
                 if (const IFIMETRICS* ifi = job->session.DeviceFont(i)) faces.push_back(DeviceFace(*ifi));
         }
+        // Only the faces the filter picks are measured: measuring opens the face's font file.
         for (const EnumeratedFace& face : EnumeratedFaces()) {
-            faces.push_back(TrueTypeFace(face.name, face.charSet, face.pitchAndFamily));
-            if (face.charSet == SHIFTJIS_CHARSET)
+            if (wanted(face.name, face.charSet))
+                faces.push_back(TrueTypeFace(face.name, face.charSet, face.pitchAndFamily));
+            if (face.charSet == SHIFTJIS_CHARSET && wanted(u"@" + face.name, face.charSet))
                 faces.push_back(TrueTypeFace(u"@" + face.name, face.charSet, face.pitchAndFamily));
         }
     }
     (void)flags;
     int result = 1;
     for (ReportedFace& face : faces) {
-        if (!family.empty() && !wstr::EqualI(family, wstr::View(face.logical.elfLogFont.lfFaceName))) continue;
-        if (charSet != DEFAULT_CHARSET && charSet != face.logical.elfLogFont.lfCharSet) continue;
+        if (!wanted(wstr::View(face.logical.elfLogFont.lfFaceName), face.logical.elfLogFont.lfCharSet)) continue;
         // The callback runs without GDI's lock: it may draw or enumerate again.
         result =
             callback(&face.logical.elfLogFont, reinterpret_cast<const TEXTMETRICW*>(&face.metrics), face.type, data);

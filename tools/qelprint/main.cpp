@@ -11,6 +11,7 @@
 
 #include "print_settings.h"
 #include <malloc.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -28,10 +29,25 @@ namespace {
 // that size back to the system at every free and takes fresh, zero-faulted pages for the next
 // page; kept in the heap they are reused warm. Blocks up to 32 MiB come from the heap, and free
 // memory at its top is given back only beyond 64 MiB.
+//
+// Each page of memory first touched costs the system a fault, and a command touches some
+// thousands of them (libraries' tables, description data, window and picture pixels); where the
+// system offers large pages, faulting 2 MiB at once costs about what one small page does. The
+// heap is grown once by 64 MiB of address space (nothing of it is touched yet) and that range is
+// marked for large pages; it stays, as free memory at the top is kept up to that size.
 void KeepFreedMemory()
 {
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    mallopt(M_TOP_PAD, 64 << 20);
+    const auto before = reinterpret_cast<uintptr_t>(sbrk(0));
+    void* volatile grown = std::malloc(1 << 20);  // beyond the top's free room; volatile: kept
+    std::free(grown);
+    const auto after = reinterpret_cast<uintptr_t>(sbrk(0));
+    constexpr uintptr_t kLargePage = 2 << 20;
+    const uintptr_t start = (before + kLargePage - 1) & ~(kLargePage - 1);
+    if (before != static_cast<uintptr_t>(-1) && after > start)
+        madvise(reinterpret_cast<void*>(start), after - start, MADV_HUGEPAGE);
 }
 
 const char16_t* const kDeliverables[] = {

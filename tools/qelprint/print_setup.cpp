@@ -376,31 +376,36 @@ bool EnsurePrinter(const JobOptions& options, const std::string& driverHostDirec
     std::u16string name = PrinterName(*model);
     // The driver's libraries and data come from this folder only, whatever the sandbox recorded.
     platform::MountDirectory(platform::kPrinterDriverDirectory, driverHostDirectory);
-    std::vector<BYTE> devmode;
-    DevDMode devDMode;
-    if (!BuildDevMode(options, devmode, error) || !BuildDevDMode(*model, devDMode, error)) return false;
-
+    // What the printer is installed with, built from the description data only when it is to be
+    // installed or its driver updated: a printer that is there already needs none of it.
     platform::PrinterInstall install;
-    install.name = name;
-    install.port = u"FILE:";
-    install.driverName = kDriverName;
-    install.driverHostDirectory = driverHostDirectory;
-    install.driverFile = u"QELMAR_G.DLL";
-    install.configFile = u"QELMAR_C.DLL";
-    install.dataFile = u"QELMAR_D.XPD";
-    install.dependentFiles = {u"QELMAR_X.DLL", u"QELMAR_U.DLL", u"QELMAR_F.DLL", u"QELMAR_J.DLL",
-                              u"QELMAR_C.XPD", u"QELMAR_M.XPD", u"QELMAR__.XPD"};
-    install.devMode = devmode;
-    // The printer-wide settings go in with the printer, so no other command sees it without them.
-    const BYTE* bytes = reinterpret_cast<const BYTE*>(&devDMode);
-    for (const DevDModeChunk& chunk : kDevDModeChunks)
+    const auto prepare = [&]() -> bool {
+        std::vector<BYTE> devmode;
+        DevDMode devDMode;
+        if (!BuildDevMode(options, devmode, error) || !BuildDevDMode(*model, devDMode, error)) return false;
+
+        install.name = name;
+        install.port = u"FILE:";
+        install.driverName = kDriverName;
+        install.driverHostDirectory = driverHostDirectory;
+        install.driverFile = u"QELMAR_G.DLL";
+        install.configFile = u"QELMAR_C.DLL";
+        install.dataFile = u"QELMAR_D.XPD";
+        install.dependentFiles = {u"QELMAR_X.DLL", u"QELMAR_U.DLL", u"QELMAR_F.DLL", u"QELMAR_J.DLL",
+                                  u"QELMAR_C.XPD", u"QELMAR_M.XPD", u"QELMAR__.XPD"};
+        install.devMode = devmode;
+        // The printer-wide settings go in with the printer, so no other command sees it without them.
+        const BYTE* bytes = reinterpret_cast<const BYTE*>(&devDMode);
+        for (const DevDModeChunk& chunk : kDevDModeChunks)
+            install.printerData.push_back({u"", chunk.name, REG_BINARY,
+                                           std::vector<BYTE>(bytes + chunk.offset, bytes + chunk.offset + chunk.size)});
+        // The settings the printer is installed with are its defaults too: the sheet's Restore Defaults
+        // and the factory Easy Set give them, so a new printer's sheet opens on its factory set.
+        const BYTE* record = reinterpret_cast<const BYTE*>(&reinterpret_cast<const DModeBlock*>(devmode.data())->oem);
         install.printerData.push_back(
-            {u"", chunk.name, REG_BINARY, std::vector<BYTE>(bytes + chunk.offset, bytes + chunk.offset + chunk.size)});
-    // The settings the printer is installed with are its defaults too: the sheet's Restore Defaults
-    // and the factory Easy Set give them, so a new printer's sheet opens on its factory set.
-    const BYTE* record = reinterpret_cast<const BYTE*>(&reinterpret_cast<const DModeBlock*>(devmode.data())->oem);
-    install.printerData.push_back(
-        {u"", u"DefaultOEMDEV", REG_BINARY, std::vector<BYTE>(record, record + sizeof(OEMDEV))});
+            {u"", u"DefaultOEMDEV", REG_BINARY, std::vector<BYTE>(record, record + sizeof(OEMDEV))});
+        return true;
+    };
 
     if (platform::PrinterExists(name)) {
         // A driver file named by the stored registration is a file of the driver folder; one that
@@ -417,6 +422,7 @@ bool EnsurePrinter(const JobOptions& options, const std::string& driverHostDirec
             // Another driver folder than the installed one: the driver is updated, as an upgrade
             // does; the printer keeps its settings.
             DWORD code = 0;
+            if (!prepare()) return false;
             if (!platform::UpdatePrinterDriver(install, &code)) {
                 error = "cannot update the printer driver" + ErrorText(code);
                 return false;
@@ -433,6 +439,7 @@ bool EnsurePrinter(const JobOptions& options, const std::string& driverHostDirec
     // as form files are kept (a folder that is there already is left as it is).
     CreateDirectoryW(u"C:\\Users", nullptr);
     CreateDirectoryW(u"C:\\Users\\Public", nullptr);
+    if (!prepare()) return false;
     DWORD code = 0;
     // Another command may have installed it meanwhile: then it is there, whole.
     if (!platform::InstallPrinter(install, &code)) {

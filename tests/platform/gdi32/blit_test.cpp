@@ -267,6 +267,30 @@ TEST(BlitTest, SurfaceContextDrawsAtItsOriginInsideItsClip)
     DeleteDC(dc);
 }
 
+TEST(BlitTest, DisplayContextsShareOneScreenClippedToItsSize)
+{
+    HDC first = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
+    HDC second = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
+    ASSERT_NE(first, nullptr);
+    RECT box{};
+    EXPECT_EQ(GetClipBox(second, &box), SIMPLEREGION);
+    EXPECT_EQ(box.right - box.left, GetDeviceCaps(second, HORZRES));
+    EXPECT_EQ(box.bottom - box.top, GetDeviceCaps(second, VERTRES));
+    HBRUSH blue = CreateSolidBrush(kBlue);
+    HGDIOBJ old = SelectObject(first, blue);
+    PatBlt(first, 40, 30, 4, 4, PATCOPY);
+    SelectObject(first, old);
+    DeleteObject(blue);
+    // What one context drew, the other reads and copies from the same screen.
+    EXPECT_EQ(GetPixel(second, 41, 31), kBlue);
+    MemoryPicture copy(2, 2, kWhite);
+    BitBlt(copy.dc, 0, 0, 2, 2, second, 43, 33, SRCCOPY);
+    EXPECT_EQ(GetPixel(copy.dc, 0, 0), kBlue);
+    EXPECT_EQ(GetPixel(copy.dc, 1, 1), GetPixel(second, 44, 34));
+    DeleteDC(first);
+    DeleteDC(second);
+}
+
 TEST(BlitTest, SelectedObjectsAreNotDeletedAndBitmapsGoIntoOneContext)
 {
     HDC first = CreateCompatibleDC(nullptr);
