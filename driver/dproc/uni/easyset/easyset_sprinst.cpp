@@ -715,10 +715,17 @@ int SPRINST_PersonalInfoImport(LPCSTR printerName, LPCSTR path)
     if (const int start = session.Start()) return start;
     OEMDEV& r = *session.oemdev;
     bool broken = false;
+    // The section is read once; each key's value as a read of it gives it, cut to 299 characters.
+    const SectionValues values(u"PersonalInfo", file.c_str());
+    auto read = [&](int key, WCHAR(&text)[300]) {
+        const std::u16string_view found = values.Find(kPersonalKeyNames[key]).substr(0, 299);
+        std::fill(std::begin(text), std::end(text), u'\0');
+        std::copy(found.begin(), found.end(), text);
+    };
     // The value of a known key when present and within its rule; a broken rule is remembered.
     auto value = [&](int key, const char* rule, int maxLength, std::u16string* out) {
         WCHAR text[300] = {};
-        GetPrivateProfileStringW(u"PersonalInfo", kPersonalKeyNames[key], u"", text, 300, file.c_str());
+        read(key, text);
         if (!text[0]) return false;
         if (static_cast<int>(wstr::Length(text)) > maxLength || !Ui_CheckImportedValue(rule, text, maxLength)) {
             broken = true;
@@ -757,7 +764,7 @@ int SPRINST_PersonalInfoImport(LPCSTR printerName, LPCSTR path)
         r.bAccountTrackOn = r.szDepartmentName[0] && r.nDepartmentPassLen > 0 ? 1 : 0;
     {
         WCHAR number[300] = {};
-        GetPrivateProfileStringW(u"PersonalInfo", kPersonalKeyNames[kServerSetting], u"", number, 300, file.c_str());
+        read(kServerSetting, number);
         if (number[0]) {
             long server = 0;
             bool digits = true;
