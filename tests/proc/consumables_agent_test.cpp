@@ -2,6 +2,9 @@
 // agent (snmp_agent.h) that plays the printer of snmpd_printer.conf. QELMAR_D asks the SNMP port,
 // so the agent listens on port 161 of a loopback address of this process's own; the test is
 // skipped where snmpd is not installed or may not open that port.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -11,6 +14,7 @@
 
 #include "page_fixture.h"
 #include "printer/page_configure.h"
+#include "proc/proc_messages.h"
 #include "proc/proc_state.h"
 #include "proc/proc_texts.h"
 #include "sheet_context.h"
@@ -149,6 +153,101 @@ TEST_F(ConsumablesAgentTest, RowsShowTheAgentsSuppliesAndStayWhenItIsGone)
     Command(page, kConsumables, BN_CLICKED);
     platform::SetModalScript({});
     EXPECT_TRUE(checked) << "the dialog opened";
+    Close();
+}
+
+// A printer whose address takes requests and never answers: a UDP socket on the SNMP port of a
+// loopback address that counts the requests reaching it.
+class SilentPrinter {
+public:
+    explicit SilentPrinter(const std::string& address)
+    {
+        socket_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_port = htons(kSnmpPort);
+        bound_ = socket_ >= 0 && inet_pton(AF_INET, address.c_str(), &at.sin_addr) == 1 &&
+                 bind(socket_, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
+    }
+    ~SilentPrinter()
+    {
+        if (socket_ >= 0) close(socket_);
+    }
+    SilentPrinter(const SilentPrinter&) = delete;
+    SilentPrinter& operator=(const SilentPrinter&) = delete;
+    bool Bound() const { return bound_; }
+    int TakeRequests()
+    {
+        int count = 0;
+        unsigned char datagram[4096];
+        while (recv(socket_, datagram, sizeof datagram, MSG_DONTWAIT) > 0) ++count;
+        return count;
+    }
+
+private:
+    int socket_ = -1;
+    bool bound_ = false;
+};
+
+class ConsumablesSilentPrinterTest : public page_test::PageTest {
+protected:
+    void SetUp() override
+    {
+        PageTest::SetUp();
+        printer_ = std::make_unique<SilentPrinter>(address_);
+        if (!printer_->Bound()) GTEST_SKIP() << "port 161 of " << address_ << " cannot be opened";
+        LoadRules("", proc_test::DeviceLibrary::Real);
+        platform::SetMessageBoxScript([this](const platform::MessageBoxRecord& box) {
+            boxes_.push_back(box);
+            return IDOK;
+        });
+    }
+    void TearDown() override
+    {
+        platform::SetModalScript({});
+        platform::SetMessageBoxScript({});
+        printer_.reset();
+        PageTest::TearDown();
+    }
+    const std::string address_ = OwnLoopbackAddress();
+    std::unique_ptr<SilentPrinter> printer_;
+    std::vector<platform::MessageBoxRecord> boxes_;
+};
+
+// The dialog reads the levels when it opens and on Refresh. A printer that never answers is given
+// up on after its first request (sent once and again three times) and the user is told so in a
+// box that names the address asked.
+TEST_F(ConsumablesSilentPrinterTest, ASilentPrinterIsToldWithItsAddress)
+{
+    Sheet sheet(true);
+    sheet.devOption().AutoAcquisition = 0;
+    HWND page = OpenPage(207, Prc_PrnDeviceOptionProc, sheet);
+    ASSERT_NE(page, nullptr);
+    std::memcpy(sheet.workArea() + sheet_context::kWorkAreaDeviceAddress, address_.c_str(), address_.size() + 1);
+    WCHAR noAnswer[kMessageBoxChars] = {}, warning[kMessageBoxChars] = {};
+    Ui_GetMessageStr(154, noAnswer, kMessageBoxChars);
+    Ui_GetMessageStr(7, warning, kMessageBoxChars);
+    ASSERT_NE(noAnswer[0], 0);
+    const std::u16string address = wstr::FromUtf8(address_);
+    bool opened = false;
+    int requests = 0;
+    platform::SetModalScript([&](HWND dialog, int) {
+        if (opened) return false;
+        opened = true;
+        requests = printer_->TakeRequests();
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        return true;
+    });
+    Command(page, kConsumables, BN_CLICKED);
+    platform::SetModalScript({});
+    ASSERT_TRUE(opened) << "the dialog opened";
+    EXPECT_EQ(requests, 4) << "one request, sent four times; no other supply is asked for";
+    ASSERT_EQ(boxes_.size(), 1u);
+    const platform::MessageBoxRecord& box = boxes_[0];
+    EXPECT_EQ(box.text.rfind(std::u16string(wstr::View(noAnswer)), 0), 0u) << "the no-answer message";
+    EXPECT_NE(box.text.find(u"\n" + address), std::u16string::npos) << "the address asked";
+    EXPECT_EQ(box.caption, std::u16string(wstr::View(warning)));
+    EXPECT_EQ(box.type & MB_ICONMASK, static_cast<UINT>(MB_ICONWARNING));
     Close();
 }
 

@@ -304,6 +304,52 @@ TEST(SettingsImage, TabPaperKeysOfEachGeometryAndTheSharedOlderKeys)
     }
 }
 
+// A list's pages are read by their keys "ISPerPage<j>.<field>": pages the section names no key of
+// read as empty pages, however many the count gives, and a key that writes its page number any
+// other way (a leading zero, a number past the count) belongs to no page.
+TEST(SettingsImage, InterSheetPagesAreReadByTheirOwnKeys)
+{
+    const struct {
+        const char* what;
+        std::u16string_view text;
+        LONG count;
+        std::vector<LONG> printTypes;  // per page
+    } cases[] = {
+        {"keys of the third and fifth pages",
+         u"[InterSheet1]\r\nISPerPageNum=5\r\nISPerPage3.nPrintType=7\r\nISPerPage5.nPrintType=2\r\n",
+         5,
+         {0, 0, 7, 0, 2}},
+        {"a leading zero names no page",
+         u"[InterSheet1]\r\nISPerPageNum=3\r\nISPerPage03.nPrintType=7\r\n",
+         3,
+         {0, 0, 0}},
+        {"a page past the count", u"[InterSheet1]\r\nISPerPageNum=2\r\nISPerPage3.nPrintType=7\r\n", 2, {0, 0}},
+        {"the last page of a count beyond the room",
+         u"[InterSheet1]\r\nISPerPageNum=99999\r\nISPerPage256.nPrintType=4\r\n", 256,
+         [] {
+             std::vector<LONG> types(256, 0);
+             types[255] = 4;
+             return types;
+         }()},
+        {"only the first section of the name",
+         u"[InterSheet1]\r\nISPerPageNum=2\r\n[InterSheet1]\r\nISPerPage2.nPrintType=7\r\n",
+         2,
+         {0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document document = Parse(c.text);
+        ImageOwner read;
+        const BYTE flags[8] = {0, 0, 0, 0, 1, 0, 0, 0};
+        ASSERT_TRUE(Es_SerializeInterSheetLists(0, document.get(), &read.image, flags));
+        const InterSheetList* list = read.image.interSheet[0];
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(LONG{list->pageCount}, c.count);
+        for (LONG j = 0; j < c.count; ++j)
+            EXPECT_EQ(LONG{list->pages[j].nPrintType}, c.printTypes[j]) << "page " << j + 1;
+    }
+}
+
 TEST(SettingsImage, CountsFromAFileAreBounded)
 {
     const BYTE all[8] = {1, 1, 1, 1, 1, 1, 1, 1};

@@ -612,4 +612,53 @@ TEST_F(SprinstListsTest, ImportWhoseDevModeCannotBeStoredReportsItAndKeepsEveryS
     EXPECT_EQ(KeyValues(UserKey()).at(u"FormCount").second, std::vector<BYTE>(4, 0));
 }
 
+// A key or value longer than its 31-byte field is cut to the whole characters that fit, in the
+// ANSI code page (a double-byte character that would reach the 32nd byte goes), never stored
+// empty.
+TEST_F(SprinstTest, FixSettingCutsLongKeysAndValuesAtACharacterBoundary)
+{
+    const std::string hiragana = "\xE3\x81\x82";  // U+3042, 0x82 0xA0 in code page 932
+    const std::string wide = "\x82\xA0";
+    auto repeat = [](const std::string& text, int times) {
+        std::string out;
+        for (int i = 0; i < times; ++i) out += text;
+        return out;
+    };
+    const struct {
+        const char* what;
+        UINT codePage;
+        std::string key, value;              // UTF-8, as the file holds them
+        std::string storedKey, storedValue;  // ANSI bytes
+    } cases[] = {
+        {"30 characters", 1252, "Staple", std::string(30, 'v'), "Staple", std::string(30, 'v')},
+        {"31 characters", 1252, "Staple", std::string(31, 'v'), "Staple", std::string(31, 'v')},
+        {"32 characters", 1252, "Staple", std::string(32, 'v'), "Staple", std::string(31, 'v')},
+        {"200 characters", 1252, "Staple", std::string(200, 'v'), "Staple", std::string(31, 'v')},
+        {"a 40-character key", 1252, std::string(40, 'k'), "On", std::string(31, 'k'), "On"},
+        {"accented letters, one byte each", 1252, "Staple", repeat("\xC3\xA9", 40), "Staple", std::string(31, '\xE9')},
+        {"double-byte characters: 15 fit", 932, "Staple", repeat(hiragana, 20), "Staple", repeat(wide, 15)},
+        {"one byte then double-byte characters", 932, "Staple", "A" + repeat(hiragana, 20), "Staple",
+         "A" + repeat(wide, 15)},
+        {"double-byte characters in the key", 932, repeat(hiragana, 16), "On", repeat(wide, 15), "On"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(platform::SetAnsiCodePage(c.codePage));
+        std::u16string name = u"DD-FixSetting";
+        DeletePrinterDataW(Open(PRINTER_ALL_ACCESS), name.data());
+        WriteHost("fix.ini", "\xEF\xBB\xBF[FixSetting]\r\n" + c.key + "=" + c.value + "\r\n");
+        const int result = Bind("SPRINST_FixSetting")("Office Printer", "C:\\fix.ini");
+        const std::vector<BYTE> stored = Value(u"DD-FixSetting");
+        platform::SetAnsiCodePage(1252);
+        ASSERT_EQ(result, 0);
+        ASSERT_EQ(stored.size(), 260u);
+        LONG count = 0;
+        std::memcpy(&count, stored.data(), 4);
+        EXPECT_EQ(count, 1);
+        const char* entry = reinterpret_cast<const char*>(stored.data() + 4);
+        EXPECT_EQ(std::string(entry, strnlen(entry, 32)), c.storedKey);
+        EXPECT_EQ(std::string(entry + 32, strnlen(entry + 32, 32)), c.storedValue);
+    }
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "model/model_record.h"
 #include "settings_file/oemdev_section.h"
@@ -64,6 +65,14 @@ LONG ReadNumber(const BYTE* at, size_t size, Kind kind)
     return v;
 }
 
+// Whether the document holds a non-empty value for the key.
+bool HasValue(const SettingsText* document, LPCWSTR section, const std::u16string& key)
+{
+    WCHAR probe[2] = {};
+    Es_GetRawValue(document, section, key.c_str(), u"\x01", probe, 2);
+    return probe[0] != u'\x01';
+}
+
 // One field: a number of 1, 2 or 4 bytes, an ANSI text of `size` bytes or a UTF-16 text of
 // size / 2 characters, at a possibly unaligned place.
 BOOL Field(int write, SettingsText* document, LPCWSTR section, const std::u16string& key, void* place, size_t size,
@@ -88,6 +97,12 @@ BOOL Field(int write, SettingsText* document, LPCWSTR section, const std::u16str
         }
         }
         return FALSE;
+    }
+    // A text the document does not hold leaves a UTF-16 field as it was and empties an ANSI one,
+    // as the value reads do, without decoding a value that is not there.
+    if ((kind == Kind::Wide || kind == Kind::Ansi) && !HasValue(document, section, key)) {
+        if (kind == Kind::Ansi) std::memset(at, 0, size);
+        return TRUE;
     }
     switch (kind) {
     case Kind::Unsigned:
@@ -125,13 +140,6 @@ LONG ReadCount(Walk& walk, SettingsText* document, LPCWSTR section, const char* 
     int value = 0;
     walk.Step(Es_GetIntValue(document, section, Wide(key).c_str(), &value));
     return std::max(value, 0);
-}
-
-bool HasValue(const SettingsText* document, LPCWSTR section, const std::u16string& key)
-{
-    WCHAR probe[2] = {};
-    Es_GetRawValue(document, section, key.c_str(), u"\x01", probe, 2);
-    return probe[0] != u'\x01';
 }
 
 // Key lines of a section (the first of its name): entries beyond them cannot be present.
@@ -180,14 +188,73 @@ constexpr PageKey kPageKeys[] = {
 constexpr const char* kTabPaperKeys[] = {"nPaperSize",  "sizPaper.cx", "sizPaper.cy", "ofsHorzTab",   "nNumberOfTab",
                                          "nSpaceAbove", "nSpaceBelow", "nGap",        "nTextPosition"};
 
+// The key names of the inter-sheet lists, built once: every list's section, every page's keys
+// and the tab paper keys, so that a walk over the lists builds no names.
+struct InterSheetNames {
+    std::u16string sections[kInterSheetLists];
+    std::vector<std::u16string> pageKeys;  // page j's key k at (j - 1) * std::size(kPageKeys) + k
+    std::u16string tabKeys[2][std::size(kTabPaperKeys)];
+    std::u16string legacyTabKeys[std::size(kTabPaperKeys)];
+
+    InterSheetNames()
+    {
+        for (int d = 1; d <= kInterSheetLists; ++d) sections[d - 1] = Indexed("InterSheet", d, "");
+        pageKeys.reserve(static_cast<size_t>(kImageMaxPages) * std::size(kPageKeys));
+        for (LONG j = 1; j <= kImageMaxPages; ++j)
+            for (const PageKey& key : kPageKeys) pageKeys.push_back(Indexed("ISPerPage", j, key.suffix));
+        for (size_t k = 0; k < std::size(kTabPaperKeys); ++k) {
+            for (int g = 1; g <= 2; ++g) tabKeys[g - 1][k] = Indexed("TabPaper[", g, "].") + Wide(kTabPaperKeys[k]);
+            legacyTabKeys[k] = u"TabPaper[j]." + Wide(kTabPaperKeys[k]);
+        }
+    }
+    const std::u16string& PageKeyName(LONG page, size_t k) const
+    {
+        return pageKeys[static_cast<size_t>(page - 1) * std::size(kPageKeys) + k];
+    }
+};
+
+const InterSheetNames& InterSheetKeyNames()
+{
+    static const InterSheetNames names;
+    return names;
+}
+
+// The pages 1 .. count that have at least one "ISPerPage<j>." key in the section (the first of
+// its name, the one values are read from), found in one walk over its lines; index 0 is unused.
+std::vector<bool> KeyedPages(const SettingsText* document, LPCWSTR section, LONG count)
+{
+    std::vector<bool> keyed(static_cast<size_t>(std::max<LONG>(count, 0)) + 1, false);
+    const std::u16string_view prefix = u"ISPerPage";
+    for (const SettingsSection* s = document->first; s; s = s->next) {
+        if (s->name != section) continue;
+        for (const SettingsLine* line = s->first; line; line = line->next) {
+            if (line->kind != SettingsLine::Key) continue;
+            const std::u16string_view key = line->key;
+            if (key.substr(0, prefix.size()) != prefix) continue;
+            // The page number as the key names write it: decimal digits without a leading zero.
+            size_t at = prefix.size();
+            LONG page = 0;
+            while (at < key.size() && key[at] >= u'0' && key[at] <= u'9' && page <= count) {
+                page = page * 10 + (key[at] - u'0');
+                ++at;
+            }
+            if (at == prefix.size() || at >= key.size() || key[at] != u'.' || key[prefix.size()] == u'0') continue;
+            if (page >= 1 && page <= count) keyed[static_cast<size_t>(page)] = true;
+        }
+        break;
+    }
+    return keyed;
+}
+
 // The geometry g (1 or 2) under "TabPaper[g]."; a section with the older shared "TabPaper[j]."
 // keys gives both geometries those values.
 void SerializeTabPaper(Walk& walk, int write, SettingsText* document, LPCWSTR section, TabPaper* tab, int g)
 {
+    const InterSheetNames& names = InterSheetKeyNames();
     auto* fields = reinterpret_cast<BYTE*>(tab);
     for (size_t k = 0; k < std::size(kTabPaperKeys); ++k) {
-        const std::u16string own = Indexed("TabPaper[", g, "].") + Wide(kTabPaperKeys[k]);
-        const std::u16string legacy = u"TabPaper[j]." + Wide(kTabPaperKeys[k]);
+        const std::u16string& own = names.tabKeys[g - 1][k];
+        const std::u16string& legacy = names.legacyTabKeys[k];
         const std::u16string& key =
             !write && !HasValue(document, section, own) && HasValue(document, section, legacy) ? legacy : own;
         walk.Step(Field(write, document, section, key, fields + 4 * k, 4, Kind::Signed));
@@ -212,6 +279,20 @@ constexpr WatermarkKey kWatermarkKeys[] = {
 };
 
 constexpr BYTE kAllFlags[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+
+// The watermark keys "WMInfo<u><suffix>" of every entry an image holds, built once.
+const std::u16string& WatermarkKeyName(LONG entry, size_t k)
+{
+    constexpr LONG kEntries = static_cast<LONG>(std::max(kImageMaxSharedWatermarks, kImageMaxPrivateWatermarks));
+    static const std::vector<std::u16string> names = [] {
+        std::vector<std::u16string> out;
+        out.reserve(static_cast<size_t>(kEntries) * std::size(kWatermarkKeys));
+        for (LONG u = 1; u <= kEntries; ++u)
+            for (const WatermarkKey& key : kWatermarkKeys) out.push_back(Indexed("WMInfo", u, key.suffix));
+        return out;
+    }();
+    return names[static_cast<size_t>(entry - 1) * std::size(kWatermarkKeys) + k];
+}
 
 }  // namespace
 
@@ -269,8 +350,8 @@ BOOL Es_SerializeInterSheetLists(int write, SettingsText* document, SettingsImag
                 return walk.Done();
             }
         }
-        const std::u16string name = Indexed("InterSheet", d, "");
-        LPCWSTR section = name.c_str();
+        const InterSheetNames& names = InterSheetKeyNames();
+        LPCWSTR section = names.sections[d - 1].c_str();
         walk.Step(Field(write, document, section, u"InterSheetListName", list->name, sizeof list->name, Kind::Wide));
         LONG count = write ? (list->pages ? std::max<LONG>(LONG{list->pageCount}, 0) : 0) : 0;
         if (write) {
@@ -287,11 +368,20 @@ BOOL Es_SerializeInterSheetLists(int write, SettingsText* document, SettingsImag
                 }
             }
         }
+        // A read takes only the pages the section has keys of: a page without any reads as the
+        // zeroed page it already is, so a large count costs no reads of keys that are not there.
+        const std::vector<bool> keyed = write ? std::vector<bool>() : KeyedPages(document, section, count);
         for (LONG j = 1; j <= count; ++j) {
+            if (!write && !keyed[static_cast<size_t>(j)]) continue;
             auto* page = reinterpret_cast<BYTE*>(&list->pages[j - 1]);
-            for (const PageKey& key : kPageKeys)
-                walk.Step(Field(write, document, section, Indexed("ISPerPage", j, key.suffix), page + key.offset,
-                                key.size, key.kind));
+            for (size_t k = 0; k < std::size(kPageKeys); ++k) {
+                const PageKey& key = kPageKeys[k];
+                // A list longer than an image holds (one from elsewhere) names its later pages here.
+                std::u16string later;
+                if (j > kImageMaxPages) later = Indexed("ISPerPage", j, key.suffix);
+                const std::u16string& name = j > kImageMaxPages ? later : names.PageKeyName(j, k);
+                walk.Step(Field(write, document, section, name, page + key.offset, key.size, key.kind));
+            }
         }
         SerializeTabPaper(walk, write, document, section, &list->tab1, 1);
         SerializeTabPaper(walk, write, document, section, &list->tab2, 2);
@@ -367,11 +457,16 @@ BOOL Es_SerializeWatermarks(int shared, int write, SettingsText* document, Setti
             }
         }
     }
+    constexpr LONG kNamed = static_cast<LONG>(std::max(kImageMaxSharedWatermarks, kImageMaxPrivateWatermarks));
     for (LONG u = 1; u <= count; ++u) {
         auto* record = reinterpret_cast<BYTE*>(&entries[u - 1]);
-        for (const WatermarkKey& key : kWatermarkKeys)
-            walk.Step(Field(write, document, section, Indexed("WMInfo", u, key.suffix), record + key.offset, key.size,
-                            key.kind));
+        for (size_t k = 0; k < std::size(kWatermarkKeys); ++k) {
+            const WatermarkKey& key = kWatermarkKeys[k];
+            std::u16string later;
+            if (u > kNamed) later = Indexed("WMInfo", u, key.suffix);
+            const std::u16string& name = u > kNamed ? later : WatermarkKeyName(u, k);
+            walk.Step(Field(write, document, section, name, record + key.offset, key.size, key.kind));
+        }
     }
     if (!write) {
         GlobalFree(list);

@@ -56,18 +56,19 @@ bool HeaderName(View line, std::u16string& name)
     return true;
 }
 
-SettingsLine* NewLine(View text)
+SettingsLine* NewLine(std::u16string text)
 {
     auto* line = new SettingsLine;
-    line->raw.assign(text);
-    View trimmed = Trim(text);
+    line->raw = std::move(text);
+    const View trimmed = Trim(line->raw);
     if (!trimmed.empty() && trimmed.front() == u';') {
         line->kind = SettingsLine::Comment;
         return line;
     }
-    size_t equals = text.find(u'=');
-    View key = equals == View::npos ? text : Trim(text.substr(0, equals));
-    View value = equals == View::npos ? View{} : Trim(text.substr(equals + 1));
+    const View all = line->raw;
+    size_t equals = all.find(u'=');
+    View key = equals == View::npos ? all : Trim(all.substr(0, equals));
+    View value = equals == View::npos ? View{} : Trim(all.substr(equals + 1));
     line->key.assign(key.substr(0, kMaxKeyOrValue));
     line->value.assign(value.substr(0, kMaxKeyOrValue));
     line->kind = line->key.empty() ? SettingsLine::Empty : SettingsLine::Key;
@@ -246,7 +247,7 @@ SettingsText* Es_ParseSettingsText(LPCWSTR text, DWORD count)
                 return;
             }
             if (!current) current = AppendSection(document, View{});
-            AppendLine(current, NewLine(line));
+            AppendLine(current, NewLine(std::u16string(line)));
         };
         size_t start = 0;
         for (size_t end; (end = all.find(u"\r\n", start)) != View::npos; start = end + 2)
@@ -407,15 +408,22 @@ BOOL Es_SetRawValue(SettingsText* document, LPCWSTR section, LPCWSTR key, LPCWST
 {
     if (document == nullptr || Empty(section) || Empty(key) || Empty(value)) return Fail(ERROR_INVALID_PARAMETER);
     try {
-        std::u16string text(key);
+        const size_t keyLength = Length(key), valueLength = Length(value);
+        std::u16string text;
+        text.reserve(keyLength + 1 + valueLength);
+        text.append(key, keyLength);
         text += u'=';
-        text += value;
+        text.append(value, valueLength);
         View name(section, Length(section));
         auto* s = const_cast<SettingsSection*>(FindSection(document, name));
         if (!s) s = AppendSection(document, name);
-        SettingsLine* fresh = NewLine(text);
+        SettingsLine* fresh = NewLine(std::move(text));
         if (const auto found = s->keyLines.find(View(key, Length(key))); found != s->keyLines.end()) {
-            SettingsLine* old = std::exchange(found->second, fresh);
+            // The entry is re-keyed to the new line's text before the old line goes.
+            auto entry = s->keyLines.extract(found);
+            SettingsLine* old = std::exchange(entry.mapped(), fresh);
+            entry.key() = fresh->key;
+            s->keyLines.insert(std::move(entry));
             fresh->prev = old->prev;
             fresh->next = old->next;
             if (old->prev) old->prev->next = fresh;
@@ -454,10 +462,17 @@ BOOL Es_GetIntValue(const SettingsText* document, LPCWSTR section, LPCWSTR key, 
 
 BOOL Es_SetIntValue(SettingsText* document, LPCWSTR section, LPCWSTR key, DWORD value)
 {
-    int number = static_cast<int>(value);
-    std::string digits = std::to_string(number);
-    std::u16string text(digits.begin(), digits.end());
-    return Es_SetRawValue(document, section, key, text.c_str());
+    // The signed decimal text, written from the end of a buffer that holds any 32-bit value.
+    WCHAR text[16] = {};
+    WCHAR* at = text + 15;
+    const bool negative = static_cast<int>(value) < 0;
+    DWORD magnitude = negative ? 0u - value : value;
+    do {
+        *--at = static_cast<WCHAR>(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude);
+    if (negative) *--at = u'-';
+    return Es_SetRawValue(document, section, key, at);
 }
 
 BOOL Es_GetTextValue(const SettingsText* document, LPCWSTR section, LPCWSTR key, LPWSTR field, DWORD count)

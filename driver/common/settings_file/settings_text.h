@@ -29,12 +29,9 @@ struct SettingsSection {
     std::u16string name;  // at most 255 characters
     SettingsLine* first = nullptr;
     SettingsLine* last = nullptr;
-    // The first line of each key, so that a key is found without walking the lines.
-    struct KeyHash {
-        using is_transparent = void;
-        size_t operator()(std::u16string_view key) const { return std::hash<std::u16string_view>{}(key); }
-    };
-    std::unordered_map<std::u16string, SettingsLine*, KeyHash, std::equal_to<>> keyLines;
+    // The first line of each key, so that a key is found without walking the lines. A key names
+    // the text of its line's own `key`, which stays in place while the line is in the section.
+    std::unordered_map<std::u16string_view, SettingsLine*> keyLines;
 };
 
 struct SettingsText {

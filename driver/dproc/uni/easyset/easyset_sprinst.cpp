@@ -337,6 +337,27 @@ std::u16string Field(const WCHAR* field, size_t chars)
     return std::u16string(field, std::find(field, field + chars, u'\0'));
 }
 
+// A text in the ANSI code page into a 32-byte field of the fixed settings: at most 31 bytes of
+// whole characters, so that a longer text is cut rather than lost and no double-byte character
+// is split.
+void AnsiField(std::u16string_view text, char (&field)[32])
+{
+    std::memset(field, 0, sizeof field);
+    if (text.empty()) return;
+    const int length = static_cast<int>(std::min<size_t>(text.size(), 0x7FFFFFFF));
+    const int bytes = WideCharToMultiByte(CP_ACP, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+    if (bytes <= 0) return;
+    std::string ansi(static_cast<size_t>(bytes), '\0');
+    if (WideCharToMultiByte(CP_ACP, 0, text.data(), length, ansi.data(), bytes, nullptr, nullptr) != bytes) return;
+    size_t cut = 0;
+    while (cut < ansi.size()) {
+        const size_t width = IsDBCSLeadByteEx(CP_ACP, static_cast<BYTE>(ansi[cut])) ? 2 : 1;
+        if (cut + width > sizeof field - 1) break;
+        cut += width;
+    }
+    std::memcpy(field, ansi.data(), cut);
+}
+
 int CheckHeader(HANDLE printer, const EasySetHeader& header)
 {
     if (header.versionnum != 1) return kSprinstVersion;
@@ -602,9 +623,8 @@ int SPRINST_FixSetting(LPCSTR printerName, LPCSTR path)
     auto store = [&](const std::u16string& key, const WCHAR* value) {
         if (fixed->count >= kFixSettingEntries) return;
         FixSettingEntry& entry = fixed->entry[fixed->count++];
-        WideCharToMultiByte(CP_ACP, 0, key.c_str(), -1, entry.key, 31, nullptr, nullptr);
-        WideCharToMultiByte(CP_ACP, 0, value, -1, entry.value, 31, nullptr, nullptr);
-        entry.key[31] = entry.value[31] = 0;
+        AnsiField(key, entry.key);
+        AnsiField(value, entry.value);
     };
     for (const WCHAR* key = keys.data(); *key && fixed->count < kFixSettingEntries; key += wstr::Length(key) + 1) {
         // The value as a read of the key gives it: at most 258 characters.
@@ -695,10 +715,17 @@ int SPRINST_PersonalInfoImport(LPCSTR printerName, LPCSTR path)
     if (const int start = session.Start()) return start;
     OEMDEV& r = *session.oemdev;
     bool broken = false;
+    // The section is read once; each key's value as a read of it gives it, cut to 299 characters.
+    const SectionValues values(u"PersonalInfo", file.c_str());
+    auto read = [&](int key, WCHAR(&text)[300]) {
+        const std::u16string_view found = values.Find(kPersonalKeyNames[key]).substr(0, 299);
+        std::fill(std::begin(text), std::end(text), u'\0');
+        std::copy(found.begin(), found.end(), text);
+    };
     // The value of a known key when present and within its rule; a broken rule is remembered.
     auto value = [&](int key, const char* rule, int maxLength, std::u16string* out) {
         WCHAR text[300] = {};
-        GetPrivateProfileStringW(u"PersonalInfo", kPersonalKeyNames[key], u"", text, 300, file.c_str());
+        read(key, text);
         if (!text[0]) return false;
         if (static_cast<int>(wstr::Length(text)) > maxLength || !Ui_CheckImportedValue(rule, text, maxLength)) {
             broken = true;
@@ -737,7 +764,7 @@ int SPRINST_PersonalInfoImport(LPCSTR printerName, LPCSTR path)
         r.bAccountTrackOn = r.szDepartmentName[0] && r.nDepartmentPassLen > 0 ? 1 : 0;
     {
         WCHAR number[300] = {};
-        GetPrivateProfileStringW(u"PersonalInfo", kPersonalKeyNames[kServerSetting], u"", number, 300, file.c_str());
+        read(kServerSetting, number);
         if (number[0]) {
             long server = 0;
             bool digits = true;

@@ -530,7 +530,6 @@ void Trim(const PageContext* context)
 // The forms the device reports, added to the sheet's list and marked as on the device.
 void QueryDevice(HWND dialog, const PageContext* context, LONG defaultLocation)
 {
-    (void)dialog;
     DeviceFormList* forms = Forms(context);
     auto isModelOk = DeviceFunction<IsModelOkFn>("MIB_IsModelOK");
     auto request = DeviceFunction<OverlayRequestFn>("MIB_OverlayRequest");
@@ -543,7 +542,11 @@ void QueryDevice(HWND dialog, const PageContext* context, LONG defaultLocation)
     if (!Prn_GetPrinterPortAddress(printer, address, 64, &length) || !address[0]) return;
     if (isModelOk(address) != 1) return;
     OverlayAnswer* answer = request(address, 1);
-    if (!answer) return;
+    if (!answer) {
+        // A device that left its first request unanswered is named; the list keeps the forms it has.
+        if (GetLastError() == kDeviceNoAnswer) Ui_MsgBoxNoAnswer(dialog, address);
+        return;
+    }
     const ModelRecord* m = Ui_Model();
     for (int32_t i = 0; i < answer->count && answer->records; ++i) {
         const OverlayRecord& record = answer->records[i];

@@ -7,6 +7,7 @@
 #include "printer/printer_dialogs.h"
 #include "printer_facts.h"
 #include "proc/proc_helpers.h"
+#include "proc/proc_messages.h"
 #include "proc/proc_state.h"
 #include "proc/proc_texts.h"
 #include "sheet_context.h"
@@ -161,7 +162,12 @@ BOOL Prn_RefreshConsumables(HWND dialog, PageContext* context)
     ConsumableRequestItem items[kRows] = {};
     for (int k = 0; k < kRows; ++k) std::snprintf(items[k].name, sizeof items[k].name, "Consumable%d", k + 1);
     const auto request = Bound<MrkSupRequestCall>("MIB_MrkSupRequest");
-    if (!request || !request(address, kRows, items)) return FALSE;
+    if (!request) return FALSE;
+    if (!request(address, kRows, items)) {
+        // A device that left its first request unanswered is named; the rows keep what they show.
+        if (GetLastError() == kDeviceNoAnswer) Ui_MsgBoxNoAnswer(dialog, address);
+        return FALSE;
+    }
     static constexpr const char* kStates[] = {"",           "ConsumEmpty", "ConsumNearEmpty", "ConsumNearFull",
                                               "ConsumFull", "ConsumReady"};
     // A device that no longer answers still gives a successful request, with every row it asks

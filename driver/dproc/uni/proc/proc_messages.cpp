@@ -3,6 +3,7 @@
 #include "proc/proc_messages.h"
 
 #include <cstring>
+#include <string>
 
 #include "proc/proc_state.h"
 #include "text_format.h"
@@ -96,4 +97,19 @@ int Ui_MsgBoxStr(HWND owner, int captionSlot, int textSlot, int secondTextSlot, 
     if (!texts.ready()) return IDCANCEL;
     Txt_Format(texts.formatted, kMessageBoxChars, texts.text, {TextFormatArg::Text(text1), TextFormatArg::Text(text2)});
     return MessageBoxW(owner, texts.formatted, texts.caption, type);
+}
+
+int Ui_MsgBoxNoAnswer(HWND owner, const char* address)
+{
+    constexpr int kWarningCaption = 7, kNoAnswer = 154;
+    MessageBoxTexts texts(kWarningCaption, kNoAnswer, 0);
+    if (!texts.ready()) return IDCANCEL;
+    std::u16string body(texts.text);
+    if (address && *address) {
+        WCHAR wide[64] = {};
+        MultiByteToWideChar(CP_ACP, 0, address, static_cast<int>(strnlen(address, 63)), wide, 63);
+        body += u"\n\n";
+        body += wide;
+    }
+    return MessageBoxW(owner, body.c_str(), texts.caption, MB_OK | MB_ICONWARNING);
 }

@@ -18,3 +18,10 @@ BOOL Ui_PageListMessageTakesNumber();
 int Ui_MsgBoxNum(HWND owner, int captionSlot, int textSlot, int secondTextSlot, UINT type, int number1, int number2);
 int Ui_MsgBoxStr(HWND owner, int captionSlot, int textSlot, int secondTextSlot, UINT type, LPCWSTR text1,
                  LPCWSTR text2);
+
+// The error QELMAR_D's SNMP queries leave when the device left a request unanswered through all
+// its sends.
+constexpr DWORD kDeviceNoAnswer = 4102;
+// Message 154 (the printer did not answer) under caption 7 with the warning icon, and the address
+// that was asked on a line of its own, so that the user sees which address stayed silent.
+int Ui_MsgBoxNoAnswer(HWND owner, const char* address);
