@@ -415,8 +415,82 @@ def draw_layout(c, x, y, w, h, n=0):
 
 
 def draw_state(c, x, y, w, h, n=0):
-    c.disc(x + w / 2, y + h / 2, min(w, h) / 2 - 1, [GREEN, YELLOW, RED, BLUE][n % 4])
-    c.text(x + w // 2 - 1, y + h // 2 - 2, str(n % 10), WHITE)
+    """The state marks of a setting, each over the next id: available (1048, a green tick), off
+    (1050, a grey bar), unavailable (1052, a red cross); 1088 a warning sign (a yellow triangle
+    with "!")."""
+    k = (n - 1048) if 1048 <= n <= 1050 else 3
+    if k == 0:
+        for d in (-1, 0, 1):
+            c.line(x + 2, y + h // 2 + d, x + 6, y + h - 4 + d, GREEN)
+            c.line(x + 6, y + h - 4 + d, x + w - 3, y + 3 + d, GREEN)
+    elif k == 1:
+        c.fill(x + 3, y + h // 2 - 2, x + w - 3, y + h // 2 + 2, GREY)
+    elif k == 2:
+        for d in (-1, 0, 1):
+            c.line(x + 3 + d, y + 3, x + w - 4 + d, y + h - 4, RED)
+            c.line(x + w - 4 + d, y + 3, x + 3 + d, y + h - 4, RED)
+    else:
+        c.triangle([(x + w // 2, y + 2), (x + 1, y + h - 3), (x + w - 2, y + h - 3)], BLACK)
+        c.triangle([(x + w // 2, y + 5), (x + 4, y + h - 5), (x + w - 5, y + h - 5)], YELLOW)
+        c.fill(x + w // 2 - 1, y + h // 3, x + w // 2 + 2, y + h * 2 // 3, BLACK)
+        c.fill(x + w // 2 - 1, y + h * 2 // 3 + 2, x + w // 2 + 2, y + h * 2 // 3 + 5, BLACK)
+
+
+# The colour chips of the stamp colour lists, by id: 1067 blue, 1068 black, 1069 cyan, 1070 green,
+# 1071 magenta, 1072 red, 1073 yellow.
+CHIP_COLOURS = {1067: BLUE, 1068: BLACK, 1069: CYAN, 1070: GREEN, 1071: MAGENTA, 1072: RED, 1073: YELLOW}
+
+
+def draw_chip(c, x, y, w, h, n=0):
+    """A colour chip: a square of the colour with a grey edge (all chips share one mask, 1063)."""
+    c.fill(x + 1, y + 2, x + w - 1, y + h - 2, GREY)
+    c.fill(x + 2, y + 3, x + w - 2, y + h - 3, CHIP_COLOURS.get(c.picture_id, BLACK))
+
+
+def draw_stamppos(c, x, y, w, h, n=0):
+    """Where a date or page number is printed (strip 1064 over 1065, picture 2 * (position - 1)):
+    a page with a red mark at one of nine places, top left to bottom right row by row."""
+    place = ((n - 1064) // 2) % 9
+    x0, y0, x1, y1 = x + 7, y + 2, x + w - 7, y + h - 2
+    _page(c, x0, y0, x1, y1, lines=False)
+    for ly in range(y0 + 9, y1 - 8, 3):
+        c.line(x0 + 5, ly, x1 - 6, ly, SILVER)
+    column, row = place % 3, place // 3
+    mx = [x0 + 2, (x0 + x1) // 2 - 3, x1 - 8][column]
+    my = [y0 + 2, (y0 + y1) // 2 - 2, y1 - 6][row]
+    c.fill(mx, my, mx + 6, my + 4, RED)
+
+
+def draw_textangle(c, x, y, w, h, n=0):
+    """The angle of a copy-protection text (strip 11100 over 11101): -45 degrees (picture 0),
+    level (1) and +45 degrees (2), as a row of letters on a page."""
+    k = (n - 11100) % 3
+    _page(c, x + 3, y + 1, x + w - 3, y + h - 1, lines=False)
+    for i in range(4):
+        if k == 1:
+            gx, gy = x + 6 + 5 * i, y + h // 2 - 3
+        elif k == 0:
+            gx, gy = x + 6 + 5 * i, y + 4 + 5 * i
+        else:
+            gx, gy = x + 6 + 5 * i, y + h - 10 - 5 * i
+        c.text(gx, gy, "A", NAVY)
+
+
+def draw_direction(c, x, y, w, h, n=0):
+    """The paper direction of a tray or media row: a page with "A" upright (473) or lying (474)."""
+    if n == 474:
+        c.fill(x, y + 3, x + w, y + h - 3, WHITE)
+        c.frame(x, y + 3, x + w, y + h - 3, NAVY)
+        glyph = GLYPHS["A"]
+        for k, bit in enumerate(glyph):
+            if bit == "1":
+                col, row = k % 3, k // 3
+                px, py = x + (w - 10) // 2 + row * 2, y + (h - 6) // 2 + (2 - col) * 2
+                c.fill(px, py, px + 2, py + 2, BLACK)
+    else:
+        c.fill(x + 3, y, x + w - 3, y + h, WHITE)
+        c.frame(x + 3, y, x + w - 3, y + h, NAVY)
+        c.text(x + (w - 6) // 2, y + (h - 10) // 2, "A", BLACK, 2)
 
 
 def draw_gear(c, x, y, w, h, n=0):
