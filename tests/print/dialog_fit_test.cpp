@@ -1,9 +1,9 @@
 // Every page of both sheets of the four models, and every dialog their buttons open (and the
 // dialogs those open), looked at as shown: no control's text is wider than its rectangle in the
-// font the control draws with, and no control lies outside its dialog or across the edge of a
-// group box, and no item of a combo box or list box wider than its list. Controls are measured as
-// the platform draws them (a push button's frame, a check box's square, a group box's caption
-// inset, a list's scroll bar).
+// font the control draws with, no control lies outside its dialog, across the edge of a group box
+// or across a column line, and no item of a combo box or list box is wider than its list.
+// Controls are measured as the platform draws them (a push button's frame, a check box's square,
+// a group box's caption inset, a list's scroll bar).
 #include <algorithm>
 #include <functional>
 #include <set>
@@ -202,7 +202,7 @@ std::vector<std::string> Faults(HWND dialog, const std::string& where)
     RECT area{};
     GetClientRect(dialog, &area);
     MapWindowPoints(dialog, nullptr, reinterpret_cast<POINT*>(&area), 2);
-    std::vector<HWND> controls, groups;
+    std::vector<HWND> controls, groups, columnLines;
     for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
         if (!IsWindowVisible(child)) continue;
         const RECT r = ScreenRect(child);
@@ -210,6 +210,8 @@ std::vector<std::string> Faults(HWND dialog, const std::string& where)
         controls.push_back(child);
         if (ClassOf(child) == u"button" && (GetWindowLongW(child, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX)
             groups.push_back(child);
+        if (ClassOf(child) == u"static" && (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ETCHEDVERT)
+            columnLines.push_back(child);
     }
     const auto name = [&](HWND control) {
         return where + ": control " + std::to_string(GetDlgCtrlID(control)) + " \"" + wstr::ToUtf8(TextOf(control)) +
@@ -220,6 +222,10 @@ std::vector<std::string> Faults(HWND dialog, const std::string& where)
         for (const std::string& fault : ItemFaults(control)) faults.push_back(name(control) + ": " + fault);
         const RECT r = ScreenRect(control);
         if (!Inside(r, area)) faults.push_back(name(control) + ": outside its dialog");
+        for (HWND line : columnLines) {
+            if (line != control && Overlaps(r, ScreenRect(line)))
+                faults.push_back(name(control) + ": across the column line " + std::to_string(GetDlgCtrlID(line)));
+        }
         for (HWND group : groups) {
             const RECT g = ScreenRect(group);
             if (group != control && Overlaps(r, g) && !Inside(r, g) && !Inside(g, r))
