@@ -49,7 +49,12 @@ BOOL Mdl_DrawIconTextItemEx(const DRAWITEMSTRUCT* item, int iconId, LPCWSTR text
     SetTextColor(dc, GetSysColor(colour));
     const int previousMode = SetBkMode(dc, TRANSPARENT);
     const int indent = (iconId == 0 && (item->itemState & ODS_COMBOBOXEDIT)) ? 4 : 20;
-    const BOOL drawn = TextOutW(dc, box.left + indent, box.top + 1, text, static_cast<int>(wstr::Length(text)));
+    // Within the item: a text too long for it ends in "..." at its right edge (in the edit part
+    // of a combo box, before the arrow).
+    RECT room{box.left + indent, box.top + 1, box.right, box.bottom};
+    const BOOL drawn =
+        room.right <= room.left || DrawTextW(dc, text, static_cast<int>(wstr::Length(text)), &room,
+                                             DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS) != 0;
     SetBkMode(dc, previousMode);
     return drawn;
 }
@@ -88,6 +93,38 @@ void Ovl_DrawComboItem(const DRAWITEMSTRUCT* item, const OptionListItem* row, LP
     }
     if ((item->itemAction & ODA_FOCUS) || ((item->itemState & ODS_FOCUS) && GetFocus() == item->hwndItem))
         Ui_DrawItemFocus(item);
+}
+
+void Ui_FitDroppedWidth(HWND combo)
+{
+    if (!combo) return;
+    const LONG style = GetWindowLongW(combo, GWL_STYLE);
+    const bool ownerDrawn = (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0;
+    if (ownerDrawn && !(style & CBS_HASSTRINGS)) return;
+    const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+    if (count <= 0) return;
+    const int itemHeight = static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0));
+    const int lead = !ownerDrawn ? 2 : itemHeight >= 28 ? LOWORD(GetDialogBaseUnits()) + 32 : 20;
+    HDC dc = GetDC(combo);
+    if (!dc) return;
+    HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageW(combo, WM_GETFONT, 0, 0));
+    HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+    int widest = 0;
+    std::u16string text;
+    for (LRESULT i = 0; i < count; ++i) {
+        const LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
+        if (length <= 0) continue;
+        text.assign(static_cast<size_t>(length) + 1, u'\0');
+        SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
+        SIZE size{};
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(wstr::Length(text.c_str())), &size);
+        if (size.cx > widest) widest = static_cast<int>(size.cx);
+    }
+    if (old) SelectObject(dc, old);
+    ReleaseDC(combo, dc);
+    const int needed = widest + lead + 2 + 2 + GetSystemMetrics(SM_CXVSCROLL);
+    if (needed > static_cast<int>(SendMessageW(combo, CB_GETDROPPEDWIDTH, 0, 0)))
+        SendMessageW(combo, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(needed), 0);
 }
 
 void Ui_WidenUpdateToFullRows(HWND list)

@@ -16,8 +16,9 @@ constexpr DWORD kNoHelp = static_cast<DWORD>(-1);
 void Mdl_FocusDlgItem(HWND dialog, int id);
 // An owner-drawn list or combo-box item: the system icon `iconId` (none for 0) in a square of the
 // item's height at its top-left corner, and `text` (none for null) transparent in the colour of
-// the item's state, 20 pixels in (4 for the edit part of a combo box without an icon). The
-// context keeps the text colour; its background mode is restored.
+// the item's state, 20 pixels in (4 for the edit part of a combo box without an icon), ending in
+// "..." where the item's right edge cuts it. The context keeps the text colour; its background
+// mode is restored.
 void Mdl_DrawIconTextItem(const DRAWITEMSTRUCT* item, int iconId, LPCWSTR text);
 // The same; whether the text was drawn (1 without a text).
 BOOL Mdl_DrawIconTextItemEx(const DRAWITEMSTRUCT* item, int iconId, LPCWSTR text);
@@ -33,6 +34,13 @@ void Ui_DrawItemFocus(const DRAWITEMSTRUCT* item);
 // for a focus action or while the item has the focus and its combo the keyboard focus. The empty
 // item (-1, the edit part of an empty combo) gets the focus frame only.
 void Ovl_DrawComboItem(const DRAWITEMSTRUCT* item, const OptionListItem* row, LPCWSTR text = nullptr);
+
+// Widens the dropped list of `combo` so that the widest of its items' texts shows whole: the
+// list's border and scroll bar, what an item draws before its text (the list's inset of 2 pixels,
+// or for an owner-drawn item its icon column of 20 pixels, or its picture of 32 pixels and a gap
+// of the dialog base unit where the items are 32 pixels high) and a margin of 2 pixels after it.
+// A list already that wide, or a combo that does not keep its items' texts, is left as it is.
+void Ui_FitDroppedWidth(HWND combo);
 
 // For a list's paint subclass: widens the part of `list` waiting to be painted to the list's full
 // width, so that a row is always repainted whole and never shows two states side by side.

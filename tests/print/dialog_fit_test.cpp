@@ -1,8 +1,9 @@
 // Every page of both sheets of the four models, and every dialog their buttons open (and the
 // dialogs those open), looked at as shown: no control's text is wider than its rectangle in the
-// font the control draws with, and no control lies outside its dialog or across the edge of a
-// group box. Controls are measured as the platform draws them (a push button's frame, a check
-// box's square, a group box's caption inset).
+// font the control draws with, no control lies outside its dialog, across the edge of a group box
+// or across a column line, and no item of a combo box or list box is wider than its list.
+// Controls are measured as the platform draws them (a push button's frame, a check box's square,
+// a group box's caption inset, a list's scroll bar).
 #include <algorithm>
 #include <functional>
 #include <set>
@@ -15,6 +16,7 @@
 #include "win/commctrl.h"
 #include "win/prsht.h"
 #include "win/user32.h"
+#include "win/user32_listbox.h"
 #include "win/wstr.h"
 
 namespace {
@@ -123,6 +125,76 @@ std::string TextFault(HWND control)
     return out.str();
 }
 
+// The room an item's text has in a list: the list's client width less the text's inset, and less
+// what an owner-drawn item draws before its text (an icon column of 20 pixels, or a picture of 32
+// and a gap of the dialog base unit where the items are 32 pixels high).
+int ItemRoom(int clientWidth, bool ownerDrawn, int itemHeight)
+{
+    const int lead = !ownerDrawn ? 2 : itemHeight >= 28 ? LOWORD(GetDialogBaseUnits()) + 32 : 20;
+    return clientWidth - lead - 2;
+}
+
+// The items of a combo box or list box whose text is wider than the room its list gives them:
+// the dropped list of a combo box (as wide as the combo or its dropped width, less the scroll bar
+// when its items are more than it shows), the client area of a list box. Only controls that keep
+// their items' texts are measured: an owner-drawn list without strings holds records whose names
+// its owner draws, which the walk cannot read. Left out by design: the combos that show a long
+// item whole in a tip beside their list, a list box that scrolls sideways or splits its items at
+// tab stops, and list views, whose columns are widened by dragging the header and whose cells too
+// narrow end in "...".
+std::vector<std::string> ItemFaults(HWND control)
+{
+    const std::u16string kind = ClassOf(control);
+    const LONG style = GetWindowLongW(control, GWL_STYLE);
+    const bool combo = kind == u"combobox";
+    if (!combo && kind != u"listbox") return {};
+    const bool ownerDrawn = combo ? (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0
+                                  : (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
+    const bool hasStrings = combo ? (style & CBS_HASSTRINGS) != 0 : (style & LBS_HASSTRINGS) != 0;
+    if (ownerDrawn && !hasStrings) return {};
+    const UINT getCount = combo ? CB_GETCOUNT : LB_GETCOUNT, getLength = combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN,
+               getText = combo ? CB_GETLBTEXT : LB_GETTEXT, getHeight = combo ? CB_GETITEMHEIGHT : LB_GETITEMHEIGHT;
+    const LRESULT count = SendMessageW(control, getCount, 0, 0);
+    if (count <= 0) return {};
+    const int itemHeight = static_cast<int>(SendMessageW(control, getHeight, 0, 0));
+    int room = 0;
+    if (combo) {
+        if ((style & 3) == CBS_SIMPLE) return {};
+        // These combos show an item too long for their list whole in a tip beside the list (the
+        // fold modes, the print sides, the finishing trays and their modes, the fonts), by design.
+        static const std::set<int> kWithFitTip = {1053, 1138, 1144, 1179, 1286, 1350};
+        if (kWithFitTip.count(GetDlgCtrlID(control))) return {};
+        RECT field{}, dropped{};
+        GetWindowRect(control, &field);
+        SendMessageW(control, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+        const int listHeight = (dropped.bottom - dropped.top) - (field.bottom - field.top);
+        const bool scrolls = itemHeight * count + 2 > listHeight;
+        const int width = static_cast<int>(SendMessageW(control, CB_GETDROPPEDWIDTH, 0, 0));
+        room = ItemRoom(width - 2 - (scrolls ? GetSystemMetrics(SM_CXVSCROLL) : 0), ownerDrawn, itemHeight);
+    } else {
+        RECT client{};
+        GetClientRect(control, &client);
+        if (style & WS_HSCROLL) return {};
+        if (style & LBS_USETABSTOPS) return {};  // columns at tab stops: each part has its own room
+        room = ItemRoom(client.right - client.left, ownerDrawn, itemHeight);
+    }
+    std::vector<std::string> faults;
+    for (LRESULT i = 0; i < count; ++i) {
+        const LRESULT length = SendMessageW(control, getLength, static_cast<WPARAM>(i), 0);
+        if (length <= 0 || length > 1000) continue;
+        std::u16string text(static_cast<size_t>(length) + 1, u'\0');
+        SendMessageW(control, getText, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
+        text.resize(static_cast<size_t>(length));
+        const SIZE size = Measure(control, text);
+        if (size.cx > room) {
+            std::ostringstream out;
+            out << "item \"" << wstr::ToUtf8(text) << "\" " << size.cx << " px wide in " << room << " px";
+            faults.push_back(out.str());
+        }
+    }
+    return faults;
+}
+
 // Every fault of the controls of `dialog` (a page or a dialog), one line each.
 std::vector<std::string> Faults(HWND dialog, const std::string& where)
 {
@@ -130,7 +202,7 @@ std::vector<std::string> Faults(HWND dialog, const std::string& where)
     RECT area{};
     GetClientRect(dialog, &area);
     MapWindowPoints(dialog, nullptr, reinterpret_cast<POINT*>(&area), 2);
-    std::vector<HWND> controls, groups;
+    std::vector<HWND> controls, groups, columnLines;
     for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
         if (!IsWindowVisible(child)) continue;
         const RECT r = ScreenRect(child);
@@ -138,6 +210,8 @@ std::vector<std::string> Faults(HWND dialog, const std::string& where)
         controls.push_back(child);
         if (ClassOf(child) == u"button" && (GetWindowLongW(child, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX)
             groups.push_back(child);
+        if (ClassOf(child) == u"static" && (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ETCHEDVERT)
+            columnLines.push_back(child);
     }
     const auto name = [&](HWND control) {
         return where + ": control " + std::to_string(GetDlgCtrlID(control)) + " \"" + wstr::ToUtf8(TextOf(control)) +
@@ -145,8 +219,13 @@ std::vector<std::string> Faults(HWND dialog, const std::string& where)
     };
     for (HWND control : controls) {
         if (std::string fault = TextFault(control); !fault.empty()) faults.push_back(name(control) + ": " + fault);
+        for (const std::string& fault : ItemFaults(control)) faults.push_back(name(control) + ": " + fault);
         const RECT r = ScreenRect(control);
         if (!Inside(r, area)) faults.push_back(name(control) + ": outside its dialog");
+        for (HWND line : columnLines) {
+            if (line != control && Overlaps(r, ScreenRect(line)))
+                faults.push_back(name(control) + ": across the column line " + std::to_string(GetDlgCtrlID(line)));
+        }
         for (HWND group : groups) {
             const RECT g = ScreenRect(group);
             if (group != control && Overlaps(r, g) && !Inside(r, g) && !Inside(g, r))

@@ -125,6 +125,48 @@ TEST_F(StampTest, UncheckingWatermarkKeepsTheChosenOneAndCheckingTakesTheListsSe
     EXPECT_EQ(Text(Ui_GetWatermarkPreview(&sheet.page)->record.szWmkStr), Text(lists.shared[1].szWmkStr));
 }
 
+// The chosen watermark of a list switched off is drawn as the list draws it: selected and disabled.
+// Its grey text sits on a greyed selection it can be read on, not on the live highlight.
+TEST_F(StampTest, TheChosenWatermarkOfAListSwitchedOffIsReadable)
+{
+    Sheet& sheet = NewSheet();
+    HWND page = Open(sheet);
+    ASSERT_NE(page, nullptr);
+    Click(page, kWatermark, true);
+    ChooseListItem(page, kWatermarkList, 1);
+    Click(page, kWatermark, false);
+    HWND list = GetDlgItem(page, kWatermarkList);
+    ASSERT_FALSE(IsWindowEnabled(list));
+
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP target = CreateBitmap(160, 16, 1, 32, nullptr);
+    HGDIOBJ old = SelectObject(dc, target);
+    DRAWITEMSTRUCT item{};
+    item.CtlType = ODT_LISTBOX;
+    item.CtlID = static_cast<UINT>(kWatermarkList);
+    item.itemID = 1;
+    item.itemAction = ODA_DRAWENTIRE;
+    item.itemState = ODS_SELECTED | ODS_DISABLED;
+    item.hwndItem = list;
+    item.hDC = dc;
+    item.rcItem = RECT{0, 0, 160, 16};
+    item.itemData = static_cast<ULONG_PTR>(SendMessageW(list, LB_GETITEMDATA, 1, 0));
+    SendMessageW(page, WM_DRAWITEM, static_cast<WPARAM>(kWatermarkList), reinterpret_cast<LPARAM>(&item));
+    const COLORREF background = GetPixel(dc, 158, 1);
+    int grey = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 24; x < 160; ++x) grey += GetPixel(dc, x, y) == GetSysColor(COLOR_GRAYTEXT);
+    SelectObject(dc, old);
+    DeleteObject(target);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+
+    EXPECT_NE(background, GetSysColor(COLOR_HIGHLIGHT));
+    EXPECT_EQ(background, GetSysColor(COLOR_INACTIVECAPTION));
+    EXPECT_GT(grey, 10) << "the name in grey";
+}
+
 TEST_F(StampTest, AChoiceWhoseRecordVanishedFallsBackToTheFirstWatermark)
 {
     Sheet& sheet = NewSheet();

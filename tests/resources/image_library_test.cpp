@@ -8,6 +8,7 @@
 #include "sandbox_fixture.h"
 #include "win/kernel32.h"
 #include "win/platform_control.h"
+#include "win/gdi32.h"
 #include "win/user32.h"
 #include "win/wstr.h"
 
@@ -103,6 +104,10 @@ TEST_F(ImageLibraryTest, BitmapsHaveTheSizesTheirCallersCutThemBy)
         {"binding margin picture", 1024, 65, 93, false},
         {"its mask, 12 numbers on", 1036, 65, 93, true},
         {"strip of 18 pictures", 1064, 32, 576, false},
+        {"text angle strip: three pictures, the third for +45 degrees", 11100, 32, 96, false},
+        {"its mask", 11101, 32, 96, true},
+        {"colour chip", 1067, 16, 16, false},
+        {"the chips' one mask, cut at 16 x 16 with them", 1063, 16, 16, true},
         {"quality sample picture", 369, 144, 135, false},
         {"print position picture", 469, 109, 83, false},
         {"paper direction sign mask", 472, 19, 17, true},
@@ -224,6 +229,21 @@ TEST_F(ImageLibraryTest, ImageAndMaskPairsDrawOverAnyBackground)
         {1076, 1077},
         {1078, 1079},
         {1080, 1081},
+        // The stamp pages' colour chips over their one mask, the printing positions, the angles
+        // of a copy-protection text, and the state marks.
+        {1067, 1063},
+        {1068, 1063},
+        {1069, 1063},
+        {1070, 1063},
+        {1071, 1063},
+        {1072, 1063},
+        {1073, 1063},
+        {1064, 1065},
+        {11100, 11101},
+        {1048, 1049},
+        {1050, 1051},
+        {1052, 1053},
+        {1088, 1089},
     };
     for (auto [image, mask] : pairs) {
         SCOPED_TRACE("pair " + std::to_string(image) + "/" + std::to_string(mask));
@@ -265,6 +285,30 @@ TEST_F(ImageLibraryTest, PicturesOfTheTwoValuesOfASettingDiffer)
         size_t differing = 0;
         for (size_t i = 40 + 16 * 4; i < a.size(); ++i) differing += a[i] != b[i];
         EXPECT_GT(differing, (a.size() - 40 - 16 * 4) / 8);
+    }
+}
+
+// The colour lists of the date, page-number and copy-protection stamps show a chip of each colour
+// beside its name: the chip's middle is that colour (1067 blue, 1068 black, 1069 cyan, 1070
+// green, 1071 magenta, 1072 red, 1073 yellow).
+TEST_F(ImageLibraryTest, ColourChipsShowTheColourTheyName)
+{
+    const struct {
+        WORD id;
+        COLORREF colour;
+    } chips[] = {{1067, RGB(0, 0, 255)},   {1068, RGB(0, 0, 0)},   {1069, RGB(0, 255, 255)}, {1070, RGB(0, 255, 0)},
+                 {1071, RGB(255, 0, 255)}, {1072, RGB(255, 0, 0)}, {1073, RGB(255, 255, 0)}};
+    for (const auto& chip : chips) {
+        SCOPED_TRACE(chip.id);
+        const std::vector<uint8_t> dib = Bytes(RT_BITMAP, chip.id);
+        const DibHeader h = HeaderOf(dib);
+        ASSERT_EQ(h.bits, 4);
+        const size_t stride = (h.width * 4 + 31) / 32 * 4;
+        ASSERT_EQ(dib.size(), 40 + 16 * 4 + stride * h.height);
+        const int x = h.width / 2, y = h.height / 2;  // bottom-up rows: the middle either way
+        const int index = (dib[40 + 16 * 4 + y * stride + x / 2] >> (x % 2 ? 0 : 4)) & 0xF;
+        const uint8_t* quad = &dib[40 + index * 4];
+        EXPECT_EQ(RGB(quad[2], quad[1], quad[0]), chip.colour);
     }
 }
 

@@ -415,8 +415,159 @@ def draw_layout(c, x, y, w, h, n=0):
 
 
 def draw_state(c, x, y, w, h, n=0):
-    c.disc(x + w / 2, y + h / 2, min(w, h) / 2 - 1, [GREEN, YELLOW, RED, BLUE][n % 4])
-    c.text(x + w // 2 - 1, y + h // 2 - 2, str(n % 10), WHITE)
+    """The state marks of a setting, each over the next id: available (1048, a green tick), off
+    (1050, a grey bar), unavailable (1052, a red cross); 1088 a warning sign (a yellow triangle
+    with "!")."""
+    k = (n - 1048) if 1048 <= n <= 1050 else 3
+    if k == 0:
+        for d in (-1, 0, 1):
+            c.line(x + 2, y + h // 2 + d, x + 6, y + h - 4 + d, GREEN)
+            c.line(x + 6, y + h - 4 + d, x + w - 3, y + 3 + d, GREEN)
+    elif k == 1:
+        c.fill(x + 3, y + h // 2 - 2, x + w - 3, y + h // 2 + 2, GREY)
+    elif k == 2:
+        for d in (-1, 0, 1):
+            c.line(x + 3 + d, y + 3, x + w - 4 + d, y + h - 4, RED)
+            c.line(x + w - 4 + d, y + 3, x + 3 + d, y + h - 4, RED)
+    else:
+        c.triangle([(x + w // 2, y + 2), (x + 1, y + h - 3), (x + w - 2, y + h - 3)], BLACK)
+        c.triangle([(x + w // 2, y + 5), (x + 4, y + h - 5), (x + w - 5, y + h - 5)], YELLOW)
+        c.fill(x + w // 2 - 1, y + h // 3, x + w // 2 + 2, y + h * 2 // 3, BLACK)
+        c.fill(x + w // 2 - 1, y + h * 2 // 3 + 2, x + w // 2 + 2, y + h * 2 // 3 + 5, BLACK)
+
+
+# The colour chips of the stamp colour lists, by id: 1067 blue, 1068 black, 1069 cyan, 1070 green,
+# 1071 magenta, 1072 red, 1073 yellow.
+CHIP_COLOURS = {1067: BLUE, 1068: BLACK, 1069: CYAN, 1070: GREEN, 1071: MAGENTA, 1072: RED, 1073: YELLOW}
+
+
+def draw_chip(c, x, y, w, h, n=0):
+    """A colour chip: a square of the colour with a grey edge (all chips share one mask, 1063)."""
+    c.fill(x + 1, y + 2, x + w - 1, y + h - 2, GREY)
+    c.fill(x + 2, y + 3, x + w - 2, y + h - 3, CHIP_COLOURS.get(c.picture_id, BLACK))
+
+
+def draw_stamppos(c, x, y, w, h, n=0):
+    """Where a date or page number is printed (strip 1064 over 1065, picture 2 * (position - 1)):
+    a page with a red mark at one of nine places, top left to bottom right row by row."""
+    place = ((n - 1064) // 2) % 9
+    x0, y0, x1, y1 = x + 7, y + 2, x + w - 7, y + h - 2
+    _page(c, x0, y0, x1, y1, lines=False)
+    for ly in range(y0 + 9, y1 - 8, 3):
+        c.line(x0 + 5, ly, x1 - 6, ly, SILVER)
+    column, row = place % 3, place // 3
+    mx = [x0 + 2, (x0 + x1) // 2 - 3, x1 - 8][column]
+    my = [y0 + 2, (y0 + y1) // 2 - 2, y1 - 6][row]
+    c.fill(mx, my, mx + 6, my + 4, RED)
+
+
+def _lined_sheet(c, x0, y0, x1, y1, fill=WHITE, lines=True):
+    c.fill(x0, y0, x1, y1, fill)
+    c.frame(x0, y0, x1, y1, BLACK)
+    if lines:
+        for ly in range(y0 + 3, y1 - 2, 3):
+            c.line(x0 + 2, ly, x1 - 3, ly, GREY)
+
+
+def draw_cover(c, x, y, w, h, n=0):
+    """The cover modes of the Cover Page (front covers 178 over 180, back covers 181 over 182):
+    the document alone (picture 0), with a blank cover sheet (1), a printed one (2), one printed
+    on one side (3) or on both sides (4); the cover, of another stock, lies in front of the
+    document's pages for a front cover and behind them for a back cover."""
+    k = (n - c.picture_id) % 5
+    back = c.picture_id == 181
+    if k == 0:
+        _lined_sheet(c, x + 10, y + 3, x + 27, y + 25)
+        _lined_sheet(c, x + 6, y + 7, x + 23, y + 29)
+        return
+    cover = (x + 4, y + 9, x + 21, y + 31) if not back else (x + 13, y + 1, x + 30, y + 23)
+    pages = [(x + 11, y + 5, x + 28, y + 27), (x + 8, y + 7, x + 25, y + 29)]
+    if back:
+        c.fill(cover[0], cover[1], cover[2], cover[3], CYAN)
+        c.frame(*cover, BLACK)
+        if k >= 2:
+            for ly in range(cover[1] + 3, cover[3] - 2, 3):
+                c.line(cover[0] + 2, ly, cover[2] - 3, ly, NAVY)
+        pages = [(x + 6, y + 6, x + 23, y + 28), (x + 2, y + 9, x + 19, y + 31)]
+    for p in pages:
+        _lined_sheet(c, *p)
+    if not back:
+        c.fill(cover[0], cover[1], cover[2], cover[3], CYAN)
+        c.frame(*cover, BLACK)
+        if k >= 2:
+            for ly in range(cover[1] + 3, cover[3] - 2, 3):
+                c.line(cover[0] + 2, ly, cover[2] - 3, ly, NAVY)
+    if k in (3, 4):
+        # The sides printed: "1" or "2" in a white box on the cover's corner.
+        bx, by = cover[2] - 8, cover[3] - 10
+        c.fill(bx, by, bx + 8, by + 9, WHITE)
+        c.frame(bx, by, bx + 8, by + 9, BLACK)
+        c.text(bx + 3, by + 2, "1" if k == 3 else "2", RED)
+
+
+def draw_interleave(c, x, y, w, h, n=0):
+    """Transparencies with sheets between them (183 over 184): none (picture 0), blank sheets
+    between (1), printed sheets between (2)."""
+    k = (n - 183) % 3
+    _lined_sheet(c, x + 13, y + 1, x + 31, y + 20, fill=CYAN, lines=False)
+    if k != 0:
+        _lined_sheet(c, x + 7, y + 6, x + 25, y + 25, lines=(k == 2))
+    _lined_sheet(c, x + 1, y + 12, x + 19, y + 31, fill=CYAN, lines=False)
+
+
+def draw_binding(c, x, y, w, h, n=0):
+    """The binding edges of the Layout page (one-sided 6069 over 6070, two-sided 6071 over 6072):
+    an upright sheet bound at the left (0), right (1), top (2) or bottom (3) and a lying sheet
+    bound at the top (4), bottom (5), left (6) or right (7), the bound edge a thick bar; two-sided
+    sheets show a second sheet behind."""
+    duplex = c.picture_id == 6071
+    k = (n - (6070 if duplex else 6069)) % 8
+    upright = k < 4
+    x0, y0, x1, y1 = (x + 7, y + 3, x + 25, y + 29) if upright else (x + 3, y + 7, x + 29, y + 25)
+    if duplex:
+        _lined_sheet(c, x0 + 3, y0 - 2, x1 + 2, y1 - 3, lines=False)
+    _lined_sheet(c, x0, y0, x1, y1)
+    edge = ["left", "right", "top", "bottom", "top", "bottom", "left", "right"][k]
+    if edge == "left":
+        c.fill(x0, y0, x0 + 3, y1, NAVY)
+    elif edge == "right":
+        c.fill(x1 - 3, y0, x1, y1, NAVY)
+    elif edge == "top":
+        c.fill(x0, y0, x1, y0 + 3, NAVY)
+    else:
+        c.fill(x0, y1 - 3, x1, y1, NAVY)
+
+
+def draw_textangle(c, x, y, w, h, n=0):
+    """The angle of a copy-protection text (strip 11100 over 11101): -45 degrees (picture 0),
+    level (1) and +45 degrees (2), as a row of letters on a page."""
+    k = (n - 11100) % 3
+    _page(c, x + 3, y + 1, x + w - 3, y + h - 1, lines=False)
+    for i in range(4):
+        if k == 1:
+            gx, gy = x + 6 + 5 * i, y + h // 2 - 3
+        elif k == 0:
+            gx, gy = x + 6 + 5 * i, y + 4 + 5 * i
+        else:
+            gx, gy = x + 6 + 5 * i, y + h - 10 - 5 * i
+        c.text(gx, gy, "A", NAVY)
+
+
+def draw_direction(c, x, y, w, h, n=0):
+    """The paper direction of a tray or media row: a page with "A" upright (473) or lying (474)."""
+    if n == 474:
+        c.fill(x, y + 3, x + w, y + h - 3, WHITE)
+        c.frame(x, y + 3, x + w, y + h - 3, NAVY)
+        glyph = GLYPHS["A"]
+        for k, bit in enumerate(glyph):
+            if bit == "1":
+                col, row = k % 3, k // 3
+                px, py = x + (w - 10) // 2 + row * 2, y + (h - 6) // 2 + (2 - col) * 2
+                c.fill(px, py, px + 2, py + 2, BLACK)
+    else:
+        c.fill(x + 3, y, x + w - 3, y + h, WHITE)
+        c.frame(x + 3, y, x + w - 3, y + h, NAVY)
+        c.text(x + (w - 6) // 2, y + (h - 10) // 2, "A", BLACK, 2)
 
 
 def draw_gear(c, x, y, w, h, n=0):

@@ -328,7 +328,7 @@ void Ddd_DrawTrayRow(HWND dialog, DRAWITEMSTRUCT* item, HBRUSH background)
                                cell.top + (cell.bottom - cell.top - 16) / 2, ILD_TRANSPARENT);
             textRect.left = cell.left + 16 + indent;
         }
-        DrawTextW(item->hDC, text, -1, &textRect, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        DrawTextW(item->hDC, text, -1, &textRect, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
     }
     SetBkMode(item->hDC, oldMode);
 }

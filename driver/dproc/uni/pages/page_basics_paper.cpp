@@ -64,10 +64,8 @@ void AddItem(HWND combo, const OptionListItem* item)
     if (index >= 0) SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(item));
 }
 
-void FillSizes(HWND page, PageContext* context, bool output)
+void AddSizes(HWND combo, PageContext* context, bool output)
 {
-    HWND combo = GetDlgItem(page, output ? kOutPaperSize : kPaperSize);
-    if (!combo) return;
     SendMessageW(combo, CB_RESETCONTENT, 0, 0);
     const int count = Page_PaperCount(context, output);
     int custom = -1;
@@ -95,6 +93,16 @@ void FillSizes(HWND page, PageContext* context, bool output)
             AddItem(combo, reinterpret_cast<const OptionListItem*>(&table[i]));
             return;
         }
+}
+
+// The paper sizes of the input (or output) paper combo, its dropped list wide enough for the
+// longest name.
+void FillSizes(HWND page, PageContext* context, bool output)
+{
+    HWND combo = GetDlgItem(page, output ? kOutPaperSize : kPaperSize);
+    if (!combo) return;
+    AddSizes(combo, context, output);
+    Ui_FitDroppedWidth(combo);
 }
 
 void FillTable(HWND combo, const BYTE* first, size_t stride)

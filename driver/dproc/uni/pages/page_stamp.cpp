@@ -661,7 +661,15 @@ BOOL DrawWatermarkItem(const DRAWITEMSTRUCT* item)
         return TRUE;
     }
     if (!(item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) || item->itemID == static_cast<UINT>(-1)) return TRUE;
-    Ui_FillItemBackground(item);
+    if ((item->itemState & (ODS_DISABLED | ODS_SELECTED)) == (ODS_DISABLED | ODS_SELECTED)) {
+        // The chosen watermark of a list that is off: its grey text on the greyed selection, not
+        // on the live highlight, where grey cannot be read.
+        HBRUSH brush = CreateSolidBrush(GetSysColor(COLOR_INACTIVECAPTION));
+        FillRect(item->hDC, &item->rcItem, brush);
+        DeleteObject(brush);
+    } else {
+        Ui_FillItemBackground(item);
+    }
     const int colour = (item->itemState & ODS_DISABLED)   ? COLOR_GRAYTEXT
                        : (item->itemState & ODS_SELECTED) ? COLOR_HIGHLIGHTTEXT
                                                           : COLOR_WINDOWTEXT;

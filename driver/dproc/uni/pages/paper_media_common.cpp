@@ -59,6 +59,7 @@ void AddItems(HWND dialog, int combo, Item* table)
         if (at >= 0)
             SendDlgItemMessageW(dialog, combo, CB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(item));
     }
+    Ui_FitDroppedWidth(GetDlgItem(dialog, combo));
 }
 
 template <typename Item>

@@ -325,6 +325,9 @@ std::u16string RowCellText(HWND list, int row, int cell)
     return text;
 }
 
+// A cell's text from its top inset; one wider than the cell ends in "..." where it is cut.
+constexpr UINT kCellFormat = DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
+
 // One row of the list view, all its columns: the background by the row's state, in column 0
 // the entry's warning and type images (the start and end rows their carried image, their text
 // in italics), each further cell's text, and the focus rectangle.
@@ -379,8 +382,8 @@ void DrawRow(const DRAWITEMSTRUCT* item)
         if (italic) SelectObject(dc, italic);
     }
     const std::u16string first = RowCellText(list, row, 0);
-    ExtTextOutW(dc, label.left + (e ? 20 : 4), label.top + 2, ETO_CLIPPED, &label, first.c_str(),
-                static_cast<UINT>(first.size()), nullptr);
+    RECT firstText{label.left + (e ? 20 : 4), label.top + 2, label.right, label.bottom};
+    DrawTextW(dc, first.c_str(), static_cast<int>(first.size()), &firstText, kCellFormat);
     if (italic) SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0)));
     int left = item->rcItem.left + static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0));
     for (size_t c = 1; c < g.columns.size(); ++c) {
@@ -389,8 +392,8 @@ void DrawRow(const DRAWITEMSTRUCT* item)
         left += width;
         FillRect(dc, &cell, brush);
         const std::u16string cellText = RowCellText(list, row, static_cast<int>(c));
-        ExtTextOutW(dc, cell.left + 3, cell.top + 2, ETO_CLIPPED, &cell, cellText.c_str(),
-                    static_cast<UINT>(cellText.size()), nullptr);
+        RECT cellRect{cell.left + 3, cell.top + 2, cell.right, cell.bottom};
+        DrawTextW(dc, cellText.c_str(), static_cast<int>(cellText.size()), &cellRect, kCellFormat);
     }
     if ((item->itemState & ODS_FOCUS) && GetFocus() == list) DrawFocusRect(dc, &item->rcItem);
     RestoreDC(dc, saved);

@@ -238,6 +238,7 @@ void FillCombo(int id, void* list)
         const LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
         SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(record));
     }
+    Ui_FitDroppedWidth(combo);
 }
 
 bool SelectById(int id, LONG value)

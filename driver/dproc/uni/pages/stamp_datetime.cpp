@@ -445,6 +445,8 @@ void Init(HWND dialog, PageContext* context)
     Page_FillCombo(dialog, kCoverList, List(full ? "DPE_PageNumPrintCover" : "DPE_PageNumSkipPages"));
     Page_FillCombo(dialog, kPageColour, List("DPE_PageNumColor"));
     Page_FillCombo(dialog, kPagePosition, List("DPE_PageNumPosition"));
+    for (int combo : {kDatePages, kDateColour, kDatePosition, kCoverList, kPageColour, kPagePosition})
+        Ui_FitDroppedWidth(GetDlgItem(dialog, combo));
     ShowSettings(dialog, s.DateTimePageNo, true);
     ShowSample(dialog, context);
     Update(dialog, context);

@@ -178,6 +178,15 @@ BOOL SelectedId(HWND dialog, int combo, LONG* id)
 
 COLORREF ListBackground(HWND) { return GetSysColor(COLOR_WINDOW); }
 
+// A cell's text in its rectangle, vertically centred; a text wider than the cell ends in "..."
+// where it is cut, so that a person sees that it goes on.
+void DrawCellText(HDC dc, const std::u16string& text, RECT cell)
+{
+    if (cell.right <= cell.left) return;
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &cell,
+              DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+}
+
 }  // namespace
 
 BOOL Dlg_IsMediaColumnEditable(const char* columnKey)
@@ -338,12 +347,7 @@ BOOL Dlg_DrawMediaTypeListItem(HWND dialog, const DRAWITEMSTRUCT* item, int cell
         }
         SetTextColor(dc, GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
         SetBkMode(dc, TRANSPARENT);
-        SIZE extent{};
-        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
-        const int y = span.top + ((span.bottom - span.top) - extent.cy) / 2;
-        RECT clip{textLeft, span.top, span.right, span.bottom};
-        ExtTextOutW(dc, textLeft + indent, y, ETO_CLIPPED, &clip, text.c_str(), static_cast<UINT>(text.size()),
-                    nullptr);
+        DrawCellText(dc, text, RECT{textLeft + indent, span.top, span.right, span.bottom});
     }
     DeleteObject(brush);
     RestoreDC(dc, saved);
@@ -389,8 +393,7 @@ BOOL Dlg_DrawTrayMediaRow(void*, const DRAWITEMSTRUCT* item)
     }
     SetTextColor(dc, text);
     SetBkMode(dc, TRANSPARENT);
-    ExtTextOutW(dc, labelRect.left + 16 + 4, labelRect.top + 1, ETO_CLIPPED, &labelRect, label.c_str(),
-                static_cast<UINT>(label.size()), nullptr);
+    DrawCellText(dc, label, RECT{labelRect.left + 16 + 4, labelRect.top, labelRect.right, labelRect.bottom});
     HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
     const int columns = header ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 1;
     int left = item->rcItem.left + static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0));
@@ -400,8 +403,7 @@ BOOL Dlg_DrawTrayMediaRow(void*, const DRAWITEMSTRUCT* item)
         left += width;
         FillRect(dc, &span, brush);
         const std::u16string cellText = CellText(list, rowIndex, c, 255);
-        ExtTextOutW(dc, span.left + 3, span.top + 1, ETO_CLIPPED, &span, cellText.c_str(),
-                    static_cast<UINT>(cellText.size()), nullptr);
+        DrawCellText(dc, cellText, RECT{span.left + 3, span.top, span.right, span.bottom});
     }
     if ((item->itemState & ODS_FOCUS) && GetFocus() == list) DrawFocusRect(dc, &item->rcItem);
     DeleteObject(brush);

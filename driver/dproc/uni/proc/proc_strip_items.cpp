@@ -34,7 +34,7 @@ void DrawPart(HDC dc, HBITMAP bitmap, const RECT& from, const RECT& to, DWORD ro
 }
 
 // The item's text, transparent, in the colour of the item's state, at `x` and centred vertically
-// by the font's height. The text colour stays set; the background mode is restored.
+// by the font's height, cut with "..." at the item's right edge. The text colour stays set; the background mode is restored.
 void DrawItemText(const DRAWITEMSTRUCT* item, int x, LPCWSTR text)
 {
     if (!text) return;
@@ -48,7 +48,12 @@ void DrawItemText(const DRAWITEMSTRUCT* item, int x, LPCWSTR text)
     GetTextMetricsW(dc, &metrics);
     const RECT& box = item->rcItem;
     const int y = box.top + (box.bottom - box.top - metrics.tmHeight) / 2;
-    TextOutW(dc, x, y, text, static_cast<int>(wstr::Length(text)));
+    // Within the item: a text too long for it (the edit part of a narrow combo) ends in "..."
+    // before the combo's arrow.
+    RECT room{x, y, box.right, y + metrics.tmHeight};
+    if (room.right > room.left)
+        DrawTextW(dc, text, static_cast<int>(wstr::Length(text)), &room,
+                  DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
     SetBkMode(dc, previousMode);
 }
 
