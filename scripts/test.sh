@@ -4,35 +4,62 @@
 # time each.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# Each phase prints its wall-clock seconds and the total so far, so a slow run shows where the time
+# went.
+start=$SECONDS
+phase_start=$SECONDS
+phase_name=""
+phase() {
+  if [ -n "$phase_name" ]; then
+    echo "phase: $phase_name $((SECONDS - phase_start)) s (total $((SECONDS - start)) s)"
+  fi
+  phase_name=$1
+  phase_start=$SECONDS
+}
+trap 'phase ""' EXIT
+
+phase setup
 bash scripts/setup.sh
 
 jobs=$(nproc)
 
+phase format
 # Every C++ source is laid out as .clang-format says.
 find driver platform tests tools bench fuzz \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) -type f -print0 |
   xargs -0 -P "$jobs" -n 50 clang-format --dry-run -Werror
 
+phase configure
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+phase build
 cmake --build build -j "$jobs"
+phase test
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 # The 32-bit x86 build: the platform's base with QELMAR_W, QELMAR_R and QELMAR_S, tested against
 # the x86-64 build above (under qemu-i386 where the kernel cannot run i386 programs).
+phase configure-i386
 cmake -S . -B build-i386 -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo --toolchain cmake/i386.cmake \
   -DQELMAR_HOST_BUILD_DIR="$PWD/build"
+phase build-i386
 cmake --build build-i386 -j "$jobs"
+phase test-i386
 ctest --test-dir build-i386 --output-on-failure -j "$jobs"
 
 # One sanitizer build with clang serves the tests and the libFuzzer targets: each source is
 # compiled once, with the sanitizers and the fuzzer's coverage. Its reports need only file and
 # line, so it carries line tables rather than full debugging information (a tenth of its build).
+phase configure-sanitize
 CC=clang CXX=clang++ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQELMAR_SANITIZE=ON \
   -DQELMAR_FUZZERS=ON -DQELMAR_BENCHMARKS=OFF \
   -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only
+phase build-sanitize
 cmake --build build-sanitize -j "$jobs"
+phase test-sanitize
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 
 # Fuzz targets side by side, as many at once as there are cores, each for a bounded time on its
 # seed corpus.
+phase fuzz
 FUZZ_SECONDS="${FUZZ_SECONDS:-30}" bash scripts/fuzz.sh build-sanitize "$jobs"
