@@ -5,17 +5,29 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# Each phase prints its wall-clock seconds and the total so far, so a slow run shows where the time
-# went.
+# Each phase prints its wall-clock seconds, the processor seconds of the commands it ran (user and
+# system) and the wall-clock total so far, so a slow run shows where the time went.
 start=$SECONDS
 phase_start=$SECONDS
+phase_cpu=0
 phase_name=""
+# Processor seconds of every child waited for so far (user + system), from the shell's own
+# /proc entry.
+ticks=$(getconf CLK_TCK)
+children_cpu() {
+  local stat
+  read -ra stat </proc/$$/stat
+  echo $(((stat[15] + stat[16]) / ticks))
+}
 phase() {
+  local cpu
+  cpu=$(children_cpu)
   if [ -n "$phase_name" ]; then
-    echo "phase: $phase_name $((SECONDS - phase_start)) s (total $((SECONDS - start)) s)"
+    echo "phase: $phase_name $((SECONDS - phase_start)) s, cpu $((cpu - phase_cpu)) s (total $((SECONDS - start)) s, cpu $cpu s)"
   fi
   phase_name=$1
   phase_start=$SECONDS
+  phase_cpu=$cpu
 }
 trap 'phase ""' EXIT
 
