@@ -36,35 +36,63 @@ bash scripts/setup.sh
 
 jobs=$(nproc)
 
-phase format
+# The layout check and the three configure steps run side by side: each is mostly one process at a
+# time, so one after the other they leave cores idle. The 32-bit build's configure step follows the
+# normal one, which makes the driver directory it takes its data from.
+phase format-configure
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"; phase ""' EXIT
+# Runs a command in the background with its output in $logs/NAME.log; `finish NAME` waits for it,
+# prints its output and fails as it failed.
+declare -A pids
+background() {
+  local name=$1
+  shift
+  "$@" >"$logs/$name.log" 2>&1 &
+  pids[$name]=$!
+}
+finish() {
+  local status=0
+  wait "${pids[$1]}" || status=$?
+  cat "$logs/$1.log"
+  if [ "$status" -ne 0 ]; then
+    echo "test: $1 failed (exit $status)"
+    exit "$status"
+  fi
+}
 # Every C++ source is laid out as .clang-format says.
-find driver platform tests tools bench fuzz \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) -type f -print0 |
-  xargs -0 -P "$jobs" -n 50 clang-format --dry-run -Werror
-
-phase configure
+check_format() {
+  find driver platform tests tools bench fuzz \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) -type f -print0 |
+    xargs -0 -P "$jobs" -n 50 clang-format --dry-run -Werror
+}
+background format check_format
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The 32-bit x86 build: the platform's base with QELMAR_W, QELMAR_R and QELMAR_S, tested against
+# the x86-64 build (under qemu-i386 where the kernel cannot run i386 programs).
+background configure-i386 cmake -S . -B build-i386 -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  --toolchain cmake/i386.cmake -DQELMAR_HOST_BUILD_DIR="$PWD/build"
+# One sanitizer build with clang serves the tests and the libFuzzer targets: each source is
+# compiled once, with the sanitizers and the fuzzer's coverage. Its reports need only file and
+# line, so it carries line tables rather than full debugging information (a tenth of its build).
+background configure-sanitize env CC=clang CXX=clang++ cmake -S . -B build-sanitize -G Ninja \
+  -DCMAKE_BUILD_TYPE=Debug -DQELMAR_SANITIZE=ON -DQELMAR_FUZZERS=ON -DQELMAR_BENCHMARKS=OFF \
+  -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only
+finish format
+finish configure-i386
+finish configure-sanitize
+
 phase build
 cmake --build build -j "$jobs"
 phase test
 ctest --test-dir build --output-on-failure -j "$jobs"
 
-# The 32-bit x86 build: the platform's base with QELMAR_W, QELMAR_R and QELMAR_S, tested against
-# the x86-64 build above (under qemu-i386 where the kernel cannot run i386 programs).
-phase configure-i386
-cmake -S . -B build-i386 -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo --toolchain cmake/i386.cmake \
-  -DQELMAR_HOST_BUILD_DIR="$PWD/build"
+# The 32-bit x86 build, tested against the x86-64 build above.
 phase build-i386
 cmake --build build-i386 -j "$jobs"
 phase test-i386
 ctest --test-dir build-i386 --output-on-failure -j "$jobs"
 
-# One sanitizer build with clang serves the tests and the libFuzzer targets: each source is
-# compiled once, with the sanitizers and the fuzzer's coverage. Its reports need only file and
-# line, so it carries line tables rather than full debugging information (a tenth of its build).
-phase configure-sanitize
-CC=clang CXX=clang++ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQELMAR_SANITIZE=ON \
-  -DQELMAR_FUZZERS=ON -DQELMAR_BENCHMARKS=OFF \
-  -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only
+# The sanitizer build with clang.
 phase build-sanitize
 cmake --build build-sanitize -j "$jobs"
 phase test-sanitize
