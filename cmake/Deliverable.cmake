@@ -56,8 +56,9 @@ function(qelmar_test_settings name)
 endfunction()
 
 # qelmar_test_precompiled_header(): the test framework's and the standard library's headers that
-# the test sources use, compiled once for every test program (tests/support/test_pch.h): each test
-# source otherwise spends about a third of its compile reading them again.
+# the test sources use, compiled once for every test program (tests/support/test_pch.h) rather
+# than read again by each batch of test sources: with clang a batch then compiles in about half
+# the processor time; with gcc, whose precompiled header is slower to load, a few per cent less.
 function(qelmar_test_precompiled_header)
   add_executable(qelmar_test_pch ${PROJECT_SOURCE_DIR}/tests/support/test_pch.cpp)
   qelmar_test_settings(qelmar_test_pch)
