@@ -55,11 +55,15 @@ function(qelmar_test_settings name)
     QELMAR_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}/tests")
 endfunction()
 
-# qelmar_test_precompiled_header(): the test framework's and the standard library's headers that
-# the test sources use, compiled once for every test program (tests/support/test_pch.h) rather
-# than read again by each batch of test sources: with clang a batch then compiles in about half
-# the processor time; with gcc, whose precompiled header is slower to load, a few per cent less.
+# qelmar_test_precompiled_header(): with clang, the test framework's and the standard library's
+# headers that the test sources use are compiled once for every test program
+# (tests/support/test_pch.h) rather than read again by each batch of test sources, which then
+# compiles in about a third less processor time. gcc's precompiled header takes about as long to
+# load as the headers take to read, so gcc builds go without.
 function(qelmar_test_precompiled_header)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    return()
+  endif()
   add_executable(qelmar_test_pch ${PROJECT_SOURCE_DIR}/tests/support/test_pch.cpp)
   qelmar_test_settings(qelmar_test_pch)
   target_precompile_headers(qelmar_test_pch PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/test_pch.h)

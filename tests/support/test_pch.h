@@ -1,4 +1,4 @@
-// The headers most test sources include, compiled once for every test program.
+// The headers most test sources include, compiled once for every test program of the clang build.
 #pragma once
 
 #include <gtest/gtest.h>
