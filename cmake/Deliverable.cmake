@@ -32,10 +32,9 @@ function(qelmar_deliverable letter)
   set_property(GLOBAL APPEND PROPERTY QELMAR_DELIVERABLES ${target})
 endfunction()
 
-# qelmar_test(<name> <source>...): a GoogleTest executable registered with CTest. Tests run with the
-# driver directory at hand and a sandbox of their own under the build tree.
-function(qelmar_test name)
-  add_executable(${name} ${ARGN})
+# The compile and link settings every test program shares; the target that holds the test
+# programs' precompiled header gets the same, so that the header fits each of them.
+function(qelmar_test_settings name)
   # A test's own sources are assertions and set-up around the code under test, which its libraries
   # bring optimised: unoptimised they compile in about half the time and run as fast. In the
   # fuzzing build they also go without the fuzzer's coverage, which only the fuzz targets read.
@@ -44,15 +43,43 @@ function(qelmar_test name)
     target_compile_options(${name} PRIVATE
       -fno-sanitize-coverage=inline-8bit-counters,indirect-calls,trace-cmp,pc-table)
   endif()
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # Lets the compiler cache take clang's precompiled header, which otherwise carries a time stamp.
+    target_compile_options(${name} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+  endif()
   target_link_libraries(${name} PRIVATE winplat GTest::gtest GTest::gtest_main)
-  # The test sources of a program are compiled a few at a time as one unit: each test source
-  # spends most of its compile on the test framework's headers, which a batch then reads once.
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
   target_compile_definitions(${name} PRIVATE
     QELMAR_DRIVER_DIR="${QELMAR_DRIVER_DIR}"
     QELMAR_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
     QELMAR_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}/tests")
+endfunction()
+
+# qelmar_test_precompiled_header(): with clang, the test framework's and the standard library's
+# headers that the test sources use are compiled once for every test program
+# (tests/support/test_pch.h) rather than read again by each batch of test sources, which then
+# compiles in about a third less processor time. gcc's precompiled header takes about as long to
+# load as the headers take to read, so gcc builds go without.
+function(qelmar_test_precompiled_header)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    return()
+  endif()
+  add_executable(qelmar_test_pch ${PROJECT_SOURCE_DIR}/tests/support/test_pch.cpp)
+  qelmar_test_settings(qelmar_test_pch)
+  target_precompile_headers(qelmar_test_pch PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/test_pch.h)
+endfunction()
+
+# qelmar_test(<name> <source>...): a GoogleTest executable registered with CTest. Tests run with the
+# driver directory at hand and a sandbox of their own under the build tree.
+function(qelmar_test name)
+  add_executable(${name} ${ARGN})
+  qelmar_test_settings(${name})
+  if(TARGET qelmar_test_pch)
+    target_precompile_headers(${name} REUSE_FROM qelmar_test_pch)
+  endif()
+  # The test sources of a program are compiled a few at a time as one unit: each test source
+  # spends most of its compile on the test framework's headers, which a batch then reads once.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   set(sandboxes "QELMAR_SANDBOX_BASE=${CMAKE_BINARY_DIR}/sandboxes")
   if(QELMAR_TEST_SHARDS GREATER 0)
     # The program's tests in QELMAR_TEST_SHARDS processes, split by the test framework's sharding.
