@@ -13,7 +13,7 @@
 #include "devmode/user_registry.h"
 #include "easyset/easyset_lists.h"
 #include "oemdev_checksum.h"
-#include "pages/page_services.h"
+#include "pagekit/page_services.h"
 #include "proc_fixture.h"
 #include "sheet_context.h"
 #include "ui/ui_watermarks.h"

@@ -5,7 +5,7 @@
 
 #include "dialog_helpers.h"
 #include "easyset/easyset_edit.h"
-#include "pages/page_other.h"
+#include "docpages/page_other.h"
 #include "printer_facts.h"
 #include "proc/proc_helpers.h"
 #include "proc/proc_rights.h"

@@ -15,7 +15,7 @@
 #include "port_address.h"
 #include "easyset/easyset_lists.h"
 #include "easyset/easyset_side_lists.h"
-#include "pages/page_services.h"
+#include "pagekit/page_services.h"
 #include "printer_facts.h"
 #include "proc/proc_helpers.h"
 #include "proc/proc_mytab_record.h"

@@ -25,7 +25,7 @@
 #include "model/model_record.h"
 #include "oemdev_checksum.h"
 #include "oemdev_values.h"
-#include "pages/perpage_lists.h"
+#include "perpage/perpage_lists.h"
 #include "printer_facts.h"
 #include "settings_file/easy_set_store.h"
 #include "ui/ui_common.h"

@@ -7,7 +7,7 @@
 
 #include "controls/paper_ids.h"
 #include "cst/cst_perpage.h"
-#include "pages/page_services.h"
+#include "pagekit/page_services.h"
 #include "win/advapi32.h"
 #include "win/types.h"
 #include "win/user32.h"
