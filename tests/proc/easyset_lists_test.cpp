@@ -14,6 +14,7 @@
 #include "easyset/easyset_lists.h"
 #include "oemdev_checksum.h"
 #include "pagekit/page_services.h"
+#include "pagekit/page_skeleton.h"
 #include "proc_fixture.h"
 #include "sheet_context.h"
 #include "ui/ui_watermarks.h"

@@ -12,6 +12,7 @@
 #include "page_fixture.h"
 #include "detail/margin_dialogs.h"
 #include "pagekit/page_services.h"
+#include "pagekit/page_skeleton.h"
 #include "docpages/page_basics.h"
 #include "docpages/page_finishing.h"
 #include "docpages/page_layout.h"

@@ -14,6 +14,7 @@
 #include "model.h"
 #include "page_fixture.h"
 #include "pagekit/page_services.h"
+#include "pagekit/page_skeleton.h"
 #include "docpages/page_stamp.h"
 #include "proc/proc_state.h"
 #include "proc/proc_texts.h"

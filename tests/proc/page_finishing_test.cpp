@@ -13,6 +13,7 @@
 #include "page_fixture.h"
 #include "docpages/page_finishing.h"
 #include "pagekit/page_services.h"
+#include "pagekit/page_skeleton.h"
 #include "ui/ui_page_slots.h"
 #include "win/commctrl.h"
 #include "win/gdi32.h"

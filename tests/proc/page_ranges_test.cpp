@@ -7,7 +7,7 @@
 
 #include "model.h"
 #include "pagekit/page_ranges.h"
-#include "perpage/perpage_lists.h"
+#include "pagekit/perpage_lists.h"
 #include "proc_fixture.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "page_fixture.h"
 #include "docpages/page_cover.h"
 #include "perpage/perpage_dialog.h"
-#include "perpage/perpage_lists.h"
+#include "pagekit/perpage_lists.h"
 #include "win/commctrl.h"
 #include "win/user32_paint.h"
 #include "win/ui_control.h"

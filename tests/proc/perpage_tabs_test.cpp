@@ -10,7 +10,7 @@
 #include "win/user32.h"
 #include "win/user32_paint.h"
 
-#include "perpage/perpage_lists.h"
+#include "pagekit/perpage_lists.h"
 #include "perpage/perpage_tabdraw.h"
 #include "perpage/perpage_tabs.h"
 

@@ -15,6 +15,7 @@
 #include "model.h"
 #include "page_fixture.h"
 #include "pagekit/page_services.h"
+#include "pagekit/page_skeleton.h"
 #include "docpages/page_stamp.h"
 #include "stamps/page_stamp_dialogs.h"
 #include "proc/proc_state.h"

@@ -11,6 +11,7 @@
 #include "model/option_lists.h"
 #include "page_fixture.h"
 #include "pagekit/page_services.h"
+#include "pagekit/page_skeleton.h"
 #include "docpages/page_stamp.h"
 #include "stamps/page_stamp_dialogs.h"
 #include "proc/proc_state.h"

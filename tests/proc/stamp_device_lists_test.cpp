@@ -18,6 +18,7 @@
 #include "model.h"
 #include "page_fixture.h"
 #include "pagekit/page_services.h"
+#include "pagekit/page_skeleton.h"
 #include "docpages/page_stamp.h"
 #include "proc/proc_state.h"
 #include "shipped_data.h"

@@ -15,6 +15,7 @@
 #include "page_fixture.h"
 #include "cst/cst_display.h"
 #include "pagekit/page_services.h"
+#include "pagekit/page_skeleton.h"
 #include "docpages/page_stamp.h"
 #include "proc/proc_texts.h"
 #include "sheet_context.h"

@@ -18,7 +18,6 @@
 #include "model.h"
 #include "model/option_lists.h"
 #include "detail/color_preview.h"
-#include "docpages/page_other.h"
 #include "pagekit/page_services.h"
 #include "pagekit/page_skeleton.h"
 #include "proc/proc_dlmanager.h"

@@ -14,7 +14,6 @@
 #include "cst/cst_work_area.h"
 #include "dialog_helpers.h"
 #include "detail/detail_dialogs.h"
-#include "docpages/page_other.h"
 #include "pagekit/page_services.h"
 #include "pagekit/page_skeleton.h"
 #include "proc/proc_helpers.h"

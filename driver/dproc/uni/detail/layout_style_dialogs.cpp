@@ -15,8 +15,7 @@
 #include "oemdev_values.h"
 #include "detail/layout_style_dialogs.h"
 #include "detail/paper_media_common.h"
-#include "docpages/page_layout.h"
-#include "docpages/page_other.h"
+#include "cst/cst_control_table.h"
 #include "pagekit/page_services.h"
 #include "pagekit/page_skeleton.h"
 #include "preview/preview.h"
@@ -694,4 +693,15 @@ INT_PTR CALLBACK Dlg_BookletSettingProc(HWND dialog, UINT message, WPARAM wParam
     case WM_COMMAND: return context && booklet::Command(dialog, context, LOWORD(wParam), HIWORD(wParam)) ? TRUE : FALSE;
     default: return FALSE;
     }
+}
+
+int Page_NupListHasNoPoster()
+{
+    void* list = Mdl_FindFeatureList("Nup_op");  // the N-up list the constraint engine marks
+    for (int i = 0; BYTE* item = Cst_ItemAt(list, i); ++i) {
+        const char* key = Cst_ItemKey(item);
+        const bool poster = Mdl_KeyEquals(key, "2x2") || Mdl_KeyEquals(key, "3x3") || Mdl_KeyEquals(key, "4x4");
+        if (poster && Cst_ItemMark(item)) return 0;
+    }
+    return 1;
 }

@@ -5,6 +5,8 @@
 #include "proc/proc_context.h"
 #include "win/user32.h"
 
+// 0 when a poster item of the N-up list carries the constraint mark; else 1.
+int Page_NupListHasNoPoster();
 // The chosen N-up item into nNup (and the posters per side into byPosterPages); FALSE without a
 // selection.
 BOOL Dlg_StoreNupChoice(HWND dialog, PageContext* context);

@@ -15,6 +15,7 @@
 #include "model/device_options.h"
 #include "oemdev_values.h"
 #include "pagekit/page_services.h"
+#include "pagekit/page_skeleton.h"
 #include "preview/preview.h"
 #include "preview/preview_pane.h"
 #include "printer_facts.h"

@@ -21,10 +21,6 @@ constexpr LONG kPageKey = 100;
 constexpr int kUserPaperDialog = 151, kUserSettingDialog = 132, kOffsetSettingDialog = 211,
               kAuthenticationDialog = 2171, kEntryNameSelectDialog = 3002;
 
-// Bits of the work area's flags word while a dialog of this page edits a part of the settings.
-constexpr LONG kFlagCustomOutputSize = 0x2, kFlagCustomSizeOther = 0x4;
-constexpr LONG kFlagUserSettingSecure = 0x8, kFlagUserSettingBox = 0x10;
-
 const DocPageDescriptor& Descriptor();
 
 // ---- page_basics.cpp ----

@@ -12,6 +12,7 @@
 #include "oemdev_values.h"
 #include "docpages/page_basics.h"
 #include "pagekit/page_services.h"
+#include "pagekit/page_skeleton.h"
 #include "proc/proc_helpers.h"
 #include "proc/proc_state.h"
 #include "proc/proc_texts.h"

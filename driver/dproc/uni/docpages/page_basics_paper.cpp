@@ -13,6 +13,7 @@
 #include "model/sheet_helpers.h"
 #include "docpages/page_basics.h"
 #include "pagekit/page_services.h"
+#include "pagekit/page_skeleton.h"
 #include "detail/paper_media_common.h"
 #include "proc/proc_state.h"
 #include "sheet_context.h"

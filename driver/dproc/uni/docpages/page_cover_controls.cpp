@@ -13,6 +13,7 @@
 #include "docpages/page_cover.h"
 #include "docpages/page_cover_parts.h"
 #include "pagekit/page_services.h"
+#include "pagekit/page_skeleton.h"
 #include "proc/proc_helpers.h"
 #include "proc/proc_state.h"
 #include "sheet_context.h"

@@ -5,7 +5,7 @@
 #include <cstddef>
 
 #include "oemdev.h"
-#include "docpages/page_cover.h"
+#include "pagekit/page_skeleton.h"
 #include "proc/proc_context.h"
 #include "win/user32.h"
 

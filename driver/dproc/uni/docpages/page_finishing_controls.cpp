@@ -8,6 +8,7 @@
 #include "model.h"
 #include "docpages/page_finishing.h"
 #include "pagekit/page_services.h"
+#include "pagekit/page_skeleton.h"
 #include "proc/proc_helpers.h"
 #include "proc/proc_state.h"
 #include "sheet_context.h"

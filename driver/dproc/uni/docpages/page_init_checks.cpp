@@ -7,6 +7,7 @@
 #include "docpages/page_basics.h"
 #include "papers/entry_papers.h"
 #include "pagekit/page_services.h"
+#include "pagekit/page_skeleton.h"
 #include "proc/proc_messages.h"
 #include "proc/proc_state.h"
 #include "sheet_context.h"

@@ -12,6 +12,7 @@
 #include "easyset/easyset_selector.h"
 #include "model.h"
 #include "pagekit/page_services.h"
+#include "pagekit/page_skeleton.h"
 #include "preview/preview.h"
 #include "preview/preview_pane.h"
 #include "proc/proc_helpers.h"

@@ -9,6 +9,7 @@
 #include "cst/cst_display.h"
 #include "cst/cst_pass.h"
 #include "cst/cst_tables.h"
+#include "detail/layout_style_dialogs.h"
 #include "dialog_helpers.h"
 #include "easyset/easyset_selector.h"
 #include "model.h"
@@ -18,6 +19,7 @@
 #include "model/sheet_helpers.h"
 #include "oemdev_values.h"
 #include "pagekit/page_services.h"
+#include "pagekit/page_skeleton.h"
 #include "preview/preview.h"
 #include "preview/preview_pane.h"
 #include "printer_facts.h"
@@ -734,17 +736,6 @@ const DocPageDescriptor& Descriptor()
 }  // namespace layout
 
 using namespace layout;
-
-int Page_NupListHasNoPoster()
-{
-    void* list = Mdl_FindFeatureList("Nup_op");  // the N-up list the constraint engine marks
-    for (int i = 0; BYTE* item = Cst_ItemAt(list, i); ++i) {
-        const char* key = Cst_ItemKey(item);
-        const bool poster = Mdl_KeyEquals(key, "2x2") || Mdl_KeyEquals(key, "3x3") || Mdl_KeyEquals(key, "4x4");
-        if (poster && Cst_ItemMark(item)) return 0;
-    }
-    return 1;
-}
 
 int Page_DuplexListHasNoBooklet()
 {

@@ -16,8 +16,6 @@
 
 DLLEXPORT INT_PTR CALLBACK Prc_DocPaper2Proc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 
-// 0 when a poster item of the N-up list carries the constraint mark; else 1.
-int Page_NupListHasNoPoster();
 // 0 when the "Booklet" item of the duplex list carries the constraint mark; else 1.
 int Page_DuplexListHasNoBooklet();
 // The enable state of the Layout page, after every change and dialog.

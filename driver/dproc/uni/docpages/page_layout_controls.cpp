@@ -13,6 +13,7 @@
 #include "oemdev_values.h"
 #include "docpages/page_layout.h"
 #include "pagekit/page_services.h"
+#include "pagekit/page_skeleton.h"
 #include "proc/proc_helpers.h"
 #include "proc/proc_state.h"
 #include "sheet_context.h"

@@ -15,6 +15,7 @@
 #include "model.h"
 #include "docpages/page_initialize.h"
 #include "pagekit/page_services.h"
+#include "pagekit/page_skeleton.h"
 #include "preview/preview.h"
 #include "preview/preview_pane.h"
 #include "proc/proc_helpers.h"

@@ -14,10 +14,6 @@ DLLEXPORT INT_PTR CALLBACK Prc_DocOtherProc(HWND page, UINT message, WPARAM wPar
 // The version page: the same texts as the version dialog, as a page of its own.
 DLLEXPORT INT_PTR CALLBACK Prc_DocVersionProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 
-// The device library's hook of a dialog, which sees every message first: true when it took the
-// message, with its answer in `result`.
-bool Page_DeviceDialogHook(int dialogNumber, HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
-
 // The version dialog (template 186, parameter: the PageContext).
 INT_PTR CALLBACK Page_VersionDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 

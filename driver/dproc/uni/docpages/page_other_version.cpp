@@ -6,6 +6,7 @@
 #include "dialog_helpers.h"
 #include "docpages/page_other.h"
 #include "pagekit/page_services.h"
+#include "pagekit/page_skeleton.h"
 #include "printer_facts.h"
 #include "proc/proc_helpers.h"
 #include "proc/proc_state.h"
@@ -21,8 +22,6 @@ namespace version {
 namespace {
 
 constexpr int kSlotDrawLogoVersionTab = 11;
-constexpr int kSlotDlgProc = 13;
-using DeviceDlgProc = LRESULT (*)(int dialogNumber, HWND, UINT, WPARAM, LPARAM, int* handled);
 using DrawLogoVersionTabProc = BOOL (*)(HDC, HWND, int centreX, int centreY);
 
 constexpr int kDriverLineChars = 259;
@@ -141,15 +140,6 @@ void FillTexts(HWND dialog, PageContext* context, const char* table)
 }
 
 }  // namespace version
-
-bool Page_DeviceDialogHook(int number, HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
-{
-    auto hook = reinterpret_cast<version::DeviceDlgProc>(Mdl_DeviceSlot(version::kSlotDlgProc));
-    if (!hook) return false;
-    int handled = 0;
-    *result = hook(number, window, message, wParam, lParam, &handled);
-    return handled != 0;
-}
 
 INT_PTR CALLBACK Page_VersionDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {

@@ -14,6 +14,7 @@
 #include "model/sheet_helpers.h"
 #include "oemdev_values.h"
 #include "pagekit/page_services.h"
+#include "pagekit/page_skeleton.h"
 #include "docpages/quality_controls.h"
 #include "preview/preview.h"
 #include "preview/preview_pane.h"
@@ -117,10 +118,9 @@ BOOL ReadResolution(HWND page, PageContext* context)
 {
     if (!Page_SelectedComboRecord(page, kResolution) || !Dlg_GetResolutionCtrl(page, context)) return FALSE;
     // The watermark's stop icon on the Stamp page names the resolution chosen here.
-    if (g_modelRecord) {
+    if (Ui_Model()) {
         const OEMDEV* s = Mdl_GetOEMDev(context);
-        g_modelRecord->QualityResolutionH = s->nResoH;
-        g_modelRecord->QualityResolutionV = s->nResoV;
+        Ui_KeepQualityResolution(s->nResoH, s->nResoV);
     }
     return TRUE;
 }

@@ -18,6 +18,7 @@
 #include "model.h"
 #include "model/sheet_helpers.h"
 #include "pagekit/page_services.h"
+#include "pagekit/page_skeleton.h"
 #include "preview/preview.h"
 #include "preview/preview_pane.h"
 #include "printer_facts.h"

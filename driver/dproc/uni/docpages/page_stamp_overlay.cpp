@@ -13,6 +13,7 @@
 #include "model.h"
 #include "model/option_lists.h"
 #include "pagekit/page_services.h"
+#include "pagekit/page_skeleton.h"
 #include "docpages/page_stamp.h"
 #include "proc/proc_helpers.h"
 #include "proc/proc_state.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pagekit/page_services.h"
+#include "pagekit/page_skeleton.h"
 #include "settings_file/settings_image.h"
 
 // The model keeps form file paths (overlay dialog type 1 or 2).

@@ -16,6 +16,7 @@
 #include "easyset/easyset_lists.h"
 #include "easyset/easyset_side_lists.h"
 #include "pagekit/page_services.h"
+#include "pagekit/page_skeleton.h"
 #include "printer_facts.h"
 #include "proc/proc_helpers.h"
 #include "proc/proc_mytab_record.h"

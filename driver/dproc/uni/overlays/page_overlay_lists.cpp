@@ -10,8 +10,10 @@
 #include "form_registry.h"
 #include "model/model_record.h"
 #include "pagekit/page_services.h"
+#include "pagekit/page_skeleton.h"
 #include "printer_facts.h"
 #include "sheet_context.h"
+#include "proc/proc_state.h"
 #include "proc/proc_texts.h"
 #include "text_format.h"
 #include "win/advapi32.h"
@@ -344,7 +346,7 @@ BOOL Ovl_CloseDeviceFormList(DeviceFormList* list)
 // ---- The sheet's list ----
 
 namespace {
-bool DeviceKind() { return g_modelRecord && g_modelRecord->Overlay_DlgType == 0; }
+bool DeviceKind() { return Ui_Model() && Ui_Model()->Overlay_DlgType == 0; }
 }  // namespace
 
 void Ovl_LoadSheetFormList(const PageContext* context)

@@ -1,6 +1,7 @@
 // The pages' reads of the sheet's paper lists and of its copy of the custom papers, built by the
 // paper-list code once per sheet into the work area.
 #include "pagekit/page_services.h"
+#include "pagekit/page_skeleton.h"
 #include "papers/paper_lists.h"
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include "devmode/user_registry.h"
 #include "pagekit/page_services.h"
+#include "pagekit/page_skeleton.h"
 #include "win/types.h"
 
 // One parsed range, with the print type, paper source and tab flag of the entry it came from

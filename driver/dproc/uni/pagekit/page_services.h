@@ -11,13 +11,19 @@
 #include <span>
 #include <type_traits>
 
+#include "auth/auth_options.h"
 #include "auth/auth_records.h"
+#include "auth/device_header_footers.h"
+#include "auth/user_auth_dialog.h"
+#include "cst/cst_sheet_queries.h"
 #include "form_file_request.h"
 #include "model/model_items.h"
 #include "oemdev.h"
-#include "pagekit/page_skeleton.h"
+#include "pagekit/setting_field.h"
 #include "proc/proc_context.h"
 #include "ui/ui_page_slots.h"
+#include "papers/entry_papers.h"
+#include "papers/paper_lists.h"
 #include "win/user32.h"
 
 // ---- What every page repeats ----
@@ -69,9 +75,6 @@ bool Page_DefaultCheck(HWND page, OEMDEV& settings, const OEMDEV& defaults, cons
 // that Default changed a setting.
 void Page_AnnounceDefault(HWND page, PageContext* context, LONG pageKey, const std::function<void()>& afterCheck = {});
 
-// The entry paper chosen for a paper source (its id, name, media type, weight, colour, punching).
-using EntryPaperRef = TrayEntryName;
-
 // ---- Easy Set ----
 void Es_EasySetComboProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 // Marks the Easy Set selection "Untitled" after a setting changed, and whether the Easy Set shown
@@ -88,18 +91,7 @@ void Page_SetFinishPosPictures(HWND page, PageContext* context);
 void Page_ClearFinishPosPictures();
 
 // ---- Printer properties ----
-// Builds the sheet's paper and output-paper lists once per sheet; frees them with the sheet.
-BOOL Prn_BuildPaperLists(HWND page, WPARAM wParam, LPARAM lParam, PageContext* context);
-void Prn_FreePaperLists(HWND page, LPARAM lParam);
 void Prn_RunPageInitChecks(HWND page, PageContext* context);
-void Prn_FillEntryPaperCombo(HWND dialog, PageContext* context, int comboId);
-void Prn_SelectEntryPaperCombo(HWND dialog, int comboId, const EntryPaperRef* reference);
-BOOL Prn_GetEntryPaperComboSel(HWND dialog, int comboId, EntryPaperRef* out);
-int Prn_ClearEntryPaperRef(EntryPaperRef* reference);
-void Prn_MarkEntryPaperAvailability(HWND page, PageContext* context, int tray, int comboId, BOOL perfectBinding);
-void Prn_SelectMediaTypeCombo(HWND page, PageContext* context, int comboId);
-BOOL Prn_DrawEntryPaperItem(HWND page, const DRAWITEMSTRUCT* item);
-void Prn_EnableMediaTypeControls(HWND page, PageContext* context);
 
 // ---- The sheet's paper lists as the pages read them ----
 // Entries of the paper list (`output`: of the output-paper list); 0 before the lists are built.
@@ -117,7 +109,6 @@ INT_PTR CALLBACK Dlg_UserPaperProc(HWND dialog, UINT message, WPARAM wParam, LPA
 INT_PTR CALLBACK Dlg_UserSettingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);      // 132
 INT_PTR CALLBACK Dlg_OffsetSettingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);    // 211
 INT_PTR CALLBACK Dlg_EntryNameSelectProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);  // 3002
-INT_PTR CALLBACK Auth_DepartmentDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);   // 2171
 INT_PTR CALLBACK Dlg_ColorAdjustProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);      // 197
 INT_PTR CALLBACK Dlg_FontSettingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);      // 121
 
@@ -234,21 +225,10 @@ void Ovl_WriteFormInitialDir(LPCWSTR vendor, LPCWSTR printerName, LPCWSTR driver
 UINT_PTR CALLBACK Ovl_FormFileHookProc(HWND hook, UINT message, WPARAM wParam, LPARAM lParam);
 // Exported: asks the user for a form file to import or a new one to record into.
 DLLEXPORT BOOL GetFormFileName(FormFileRequest* request);
-BOOL Auth_IsMiddleServerAuth(const PageContext* context);
-// The device header/footer list of the work area into the twenty presets.
-void Prn_LoadDeviceHeaderFooters(HWND page, PageContext* context);
-// A header/footer preset item: icon when flagged, a mark for presets registered in the device.
-BOOL Auth_DrawMarkedComboItem(void* reserved, const DRAWITEMSTRUCT* item);
 INT_PTR CALLBACK Wm_EditDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);  // 111
-// The entries of the watermark dialog's list in the printer-wide list, and in the user's own.
-LONG Wm_CountSharedItems(HWND dialog);
-LONG Wm_CountPrivateItems(HWND dialog);
-// The watermark of entry `index` of the dialog's list and whether it is printer-wide; null when
-// there is no such entry.
 // The text-fit check of the watermark edit dialog's controls, when the clip-test mode is on;
 // FALSE (nothing checked) when it is off.
 BOOL Wm_ClipTestEditDlg(HWND dialog);
-const WatermarkInfo* Wm_ListItem(HWND dialog, LONG index, LONG* shared);
 INT_PTR CALLBACK Ovl_FormDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);           // 119, 195
 INT_PTR CALLBACK Ovl_DeviceOverlayDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);  // 3108
 INT_PTR CALLBACK Ovl_ManageFormsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);    // 127, 194

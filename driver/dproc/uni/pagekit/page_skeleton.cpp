@@ -15,10 +15,8 @@
 #include "dialog_helpers.h"
 #include "model.h"
 #include "model/sheet_helpers.h"
-#include "mytab/page_mytab.h"
 #include "pagekit/page_services.h"
 #include "preview/preview.h"
-#include "proc/proc_pending_steps.h"
 #include "proc/proc_state.h"
 #include "proc/proc_texts.h"
 #include "sheet_context.h"
@@ -241,17 +239,6 @@ LRESULT OwnSwitch(const DocPageDescriptor& d, HWND page, UINT message, WPARAM wP
 }
 
 }  // namespace
-
-void Page_RegisterHooks()
-{
-    PageHooks hooks;
-    hooks.clearFinishPictures = Page_ClearFinishPosPictures;
-    hooks.setFinishPictures = Page_SetFinishPosPictures;
-    hooks.shownSetRestoresFinishing = Es_ShownSetRestoresFinishing;
-    hooks.markSettingsUntitled = Es_MarkSettingsUntitled;
-    hooks.showMyTabMenu = Ui_ShowMyTabMenu;
-    Ui_RegisterPageHooks(hooks);
-}
 
 LRESULT Page_Route(const DocPageDescriptor& d, HWND page, UINT message, WPARAM wParam, LPARAM lParam)
 {

@@ -10,6 +10,7 @@
 #include <span>
 
 #include "oemdev.h"
+#include "pagekit/setting_field.h"
 #include "proc/proc_context.h"
 #include "win/user32.h"
 
@@ -108,16 +109,6 @@ void Page_SetLastNupBeforePoster(const PageContext* context, LONG nup);
 bool Page_IsValidating(const PageContext* context);
 
 // ---- The change cycle ----
-// A field of the working settings: of the OEMDEV or of the standard DEVMODEW mirror.
-struct SettingField {
-    bool devmode;
-    WORD offset;
-    WORD size;
-};
-#define PAGE_OEM_FIELD(name)                                                                                           \
-    SettingField { false, offsetof(OEMDEV, name), sizeof(OEMDEV::name) }
-#define PAGE_DM_FIELD(name)                                                                                            \
-    SettingField { true, offsetof(DEVMODEW, name), sizeof(DEVMODEW::name) }
 
 struct SettingChange {
     WORD controlId;

@@ -1,5 +1,5 @@
 // The "Per Page Setting" dialog (template 2297): chooses the document's per-page list and edits the
-// entries of the lists on working copies (perpage/perpage_lists.h). The list view shows a start row,
+// entries of the lists on working copies (pagekit/perpage_lists.h). The list view shows a start row,
 // one row per entry and an end row; the edit area shows the current entry. Page texts are checked
 // with the page-range parser, every change runs the constraint rules, OK hands the copies to the
 // sheet and Cancel puts everything back as it was when the dialog opened.
@@ -19,12 +19,11 @@
 #include "dialog_helpers.h"
 #include "model/model_record.h"
 #include "model/option_lists.h"
-#include "docpages/page_other.h"
 #include "pagekit/page_ranges.h"
 #include "pagekit/page_services.h"
 #include "pagekit/page_skeleton.h"
 #include "perpage/perpage_dialog.h"
-#include "perpage/perpage_lists.h"
+#include "pagekit/perpage_lists.h"
 #include "perpage/perpage_tabdraw.h"
 #include "perpage/perpage_tabs.h"
 #include "preview/preview.h"

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "pagekit/page_services.h"
+#include "pagekit/page_skeleton.h"
 #include "win/commctrl.h"
 
 namespace perpage_dialog {

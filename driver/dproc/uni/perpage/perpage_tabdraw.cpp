@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "model/truetype_lookup.h"
-#include "perpage/perpage_lists.h"
+#include "pagekit/perpage_lists.h"
 #include "proc/proc_state.h"
 #include "win/user32_paint.h"
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "perpage/perpage_lists.h"
+#include "pagekit/perpage_lists.h"
 #include "tab_layout.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "oemdev.h"
+#include "pagekit/copy_protect_lists.h"
 #include "proc/proc_context.h"
 #include "win/user32.h"
 
@@ -43,16 +44,10 @@ struct DeviceStampList {
     BYTE bytes[4 + 48 * kDeviceStampEntries];
 };
 static_assert(sizeof(DeviceStampList) == 388);
-// Keeps the string list's names as just loaded: every merge starts again from them.
-void Stamp_KeepLoadedStrings();
 // The string list back to its names as loaded, then the present entries of `answer` (null: none)
 // named on the registered-string rows they number.
 void Stamp_MergeDeviceStamps(const DeviceStampList* answer);
 void Stamp_FillStringCombo(HWND dialog, PageContext* context);
-// The name the settings summary shows for the copy-protect string (registered or fixed) or the
-// background pattern (patterns) whose id is `id`: "*" before a name the device holds; empty when
-// the list has no such row.
-std::u16string Stamp_SummaryRowName(bool patterns, bool registered, LONG id);
 void Stamp_FillPatternCombo(HWND dialog, PageContext* context);
 void Stamp_SelectString(HWND dialog, PageContext* context);
 void Stamp_SelectPattern(HWND dialog, PageContext* context);

@@ -11,7 +11,6 @@
 #include "devmode/devmode_ops.h"
 #include "dialog_helpers.h"
 #include "model.h"
-#include "docpages/page_other.h"
 #include "pagekit/page_services.h"
 #include "pagekit/page_skeleton.h"
 #include "stamps/page_stamp_dialogs.h"

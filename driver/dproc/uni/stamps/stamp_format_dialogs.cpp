@@ -13,7 +13,6 @@
 #include "cst/cst_work_area.h"
 #include "dialog_helpers.h"
 #include "model/option_lists.h"
-#include "docpages/page_other.h"
 #include "pagekit/page_services.h"
 #include "pagekit/page_skeleton.h"
 #include "stamps/page_stamp_dialogs.h"

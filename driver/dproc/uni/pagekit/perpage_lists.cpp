@@ -1,5 +1,5 @@
 // The per-page lists as the per-page dialogs edit them: defaults, bounds and the working copies.
-#include "perpage/perpage_lists.h"
+#include "pagekit/perpage_lists.h"
 
 #include <algorithm>
 #include <cstring>

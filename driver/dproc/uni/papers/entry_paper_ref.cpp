@@ -2,7 +2,7 @@
 // entry-paper dialogs do to a tray's chosen entry paper. The tray it belongs to is kept.
 #include <cstring>
 
-#include "pagekit/page_services.h"
+#include "papers/entry_papers.h"
 
 int Prn_ClearEntryPaperRef(EntryPaperRef* reference)
 {
