@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "compiler.h"
+#include "device_dialogs.h"
 #include "device_shell.h"
 #include "device_tables.h"
 #include "devmode/doc_defaults.h"

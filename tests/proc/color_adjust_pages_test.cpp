@@ -13,7 +13,7 @@
 #include "model.h"
 #include "model/option_lists.h"
 #include "page_fixture.h"
-#include "pages/color_adjust_pages.h"
+#include "detail/color_adjust_pages.h"
 #include "proc/proc_state.h"
 #include "win/commctrl.h"
 #include "win/ui_control.h"

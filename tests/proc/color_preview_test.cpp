@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "page_fixture.h"
-#include "pages/color_preview.h"
+#include "detail/color_preview.h"
 #include "win/gdi32.h"
 #include "win/user32_paint.h"
 

@@ -10,8 +10,8 @@
 
 #include "model.h"
 #include "page_fixture.h"
-#include "pages/detail_dialogs.h"
-#include "pages/page_basics.h"
+#include "detail/detail_dialogs.h"
+#include "docpages/page_basics.h"
 #include "proc/proc_state.h"
 #include "win/commctrl.h"
 #include "win/ui_control.h"

@@ -16,7 +16,7 @@
 #include "easyset/easyset_selector.h"
 #include "page_fixture.h"
 #include "printer_facts.h"
-#include "pages/page_basics.h"
+#include "docpages/page_basics.h"
 #include "papers/entry_papers.h"
 #include "sheet_context.h"
 #include "win/commctrl.h"

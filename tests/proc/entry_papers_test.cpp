@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "page_fixture.h"
-#include "pages/page_basics.h"
+#include "docpages/page_basics.h"
 #include "papers/entry_papers.h"
 #include "sheet_context.h"
 #include "ui/ui_modal.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "page_fixture.h"
-#include "pages/page_quality.h"
-#include "pages/quality_font_setting.h"
+#include "docpages/page_quality.h"
+#include "detail/quality_font_setting.h"
 #include "win/platform_control.h"
 #include "win/ui_control.h"
 #include "win/wstr.h"

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "form_file_request.h"
-#include "pages/page_services.h"
+#include "pagekit/page_services.h"
+#include "pagekit/page_skeleton.h"
 #include "proc/proc_texts.h"
 #include "proc_fixture.h"
 #include "win/advapi32.h"

@@ -9,8 +9,8 @@
 
 #include "model.h"
 #include "page_fixture.h"
-#include "pages/detail_dialogs.h"
-#include "pages/page_layout.h"
+#include "detail/detail_dialogs.h"
+#include "docpages/page_layout.h"
 #include "proc/proc_state.h"
 #include "proc/proc_texts.h"
 #include "win/commctrl.h"

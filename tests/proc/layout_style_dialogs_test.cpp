@@ -9,8 +9,8 @@
 
 #include "model.h"
 #include "page_fixture.h"
-#include "pages/layout_style_dialogs.h"
-#include "pages/page_layout.h"
+#include "detail/layout_style_dialogs.h"
+#include "docpages/page_layout.h"
 #include "preview/preview_overrides.h"
 #include "proc/proc_state.h"
 #include "win/commctrl.h"

@@ -20,7 +20,7 @@
 #include "key_file.h"
 #include "key_store.h"
 #include "page_fixture.h"
-#include "pages/page_basics.h"
+#include "docpages/page_basics.h"
 #include "password.h"
 #include "proc/proc_messages.h"
 #include "sheet_context.h"

@@ -13,8 +13,9 @@
 
 #include "model.h"
 #include "page_fixture.h"
-#include "pages/page_services.h"
-#include "pages/page_stamp.h"
+#include "pagekit/page_services.h"
+#include "pagekit/page_skeleton.h"
+#include "docpages/page_stamp.h"
 #include "proc/proc_state.h"
 #include "proc/proc_texts.h"
 #include "sheet_context.h"

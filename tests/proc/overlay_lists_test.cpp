@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "pages/page_services.h"
+#include "pagekit/page_services.h"
+#include "pagekit/page_skeleton.h"
 #include "proc/proc_texts.h"
 #include "proc_fixture.h"
 #include "win/advapi32.h"

@@ -6,7 +6,7 @@
 
 #include "page_fixture.h"
 #include "model.h"
-#include "pages/page_basics.h"
+#include "docpages/page_basics.h"
 #include "papers/paper_lists.h"
 #include "sheet_context.h"
 #include "win/prsht.h"

@@ -8,7 +8,7 @@
 
 #include "page_fixture.h"
 #include "model.h"
-#include "pages/page_basics.h"
+#include "docpages/page_basics.h"
 #include "proc/proc_texts.h"
 #include "ui/ui_common.h"
 #include "win/commctrl.h"

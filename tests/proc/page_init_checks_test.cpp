@@ -8,8 +8,8 @@
 
 #include "model/device_options.h"
 #include "page_fixture.h"
-#include "pages/page_basics.h"
-#include "pages/page_layout.h"
+#include "docpages/page_basics.h"
+#include "docpages/page_layout.h"
 #include "win/ui_control.h"
 
 namespace {

@@ -14,7 +14,7 @@
 
 #include "key_store.h"
 #include "page_fixture.h"
-#include "pages/page_initialize.h"
+#include "docpages/page_initialize.h"
 #include "password.h"
 #include "ui/ui_edit_rules.h"
 #include "win/prsht.h"

@@ -8,7 +8,7 @@
 
 #include "page_fixture.h"
 #include "model.h"
-#include "pages/page_layout.h"
+#include "docpages/page_layout.h"
 #include "win/commctrl.h"
 #include "win/kernel32.h"
 #include "win/platform_control.h"

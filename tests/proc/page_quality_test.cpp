@@ -11,7 +11,7 @@
 #include "model.h"
 #include "cst/cst_pass.h"
 #include "cst/cst_tables.h"
-#include "pages/page_quality.h"
+#include "docpages/page_quality.h"
 #include "proc/proc_state.h"
 #include "ui/ui_common.h"
 #include "win/commctrl.h"

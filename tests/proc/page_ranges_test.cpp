@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "model.h"
-#include "pages/page_ranges.h"
-#include "pages/perpage_lists.h"
+#include "pagekit/page_ranges.h"
+#include "pagekit/perpage_lists.h"
 #include "proc_fixture.h"
 
 namespace {

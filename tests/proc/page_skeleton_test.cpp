@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "cst_fixture.h"
-#include "pages/page_skeleton.h"
+#include "pagekit/page_skeleton.h"
 #include "preview/preview_overrides.h"
 #include "win/prsht.h"
 

@@ -11,7 +11,7 @@
 #include "model.h"
 #include "model/media_lists.h"
 #include "page_fixture.h"
-#include "pages/page_basics.h"
+#include "docpages/page_basics.h"
 #include "proc/proc_state.h"
 #include "win/commctrl.h"
 #include "win/ui_control.h"

@@ -9,7 +9,7 @@
 #include "cst/cst_control_table.h"
 #include "cst/cst_perpage.h"
 #include "cst_fixture.h"
-#include "pages/perpage_lists.h"
+#include "pagekit/perpage_lists.h"
 #include "proc/proc_perpage_work.h"
 
 namespace {

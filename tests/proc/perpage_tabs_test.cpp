@@ -10,9 +10,9 @@
 #include "win/user32.h"
 #include "win/user32_paint.h"
 
-#include "pages/perpage_lists.h"
-#include "pages/perpage_tabdraw.h"
-#include "pages/perpage_tabs.h"
+#include "pagekit/perpage_lists.h"
+#include "perpage/perpage_tabdraw.h"
+#include "perpage/perpage_tabs.h"
 
 namespace {
 

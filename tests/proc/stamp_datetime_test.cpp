@@ -10,9 +10,10 @@
 
 #include "model.h"
 #include "page_fixture.h"
-#include "pages/page_services.h"
-#include "pages/page_stamp.h"
-#include "pages/page_stamp_dialogs.h"
+#include "pagekit/page_services.h"
+#include "pagekit/page_skeleton.h"
+#include "docpages/page_stamp.h"
+#include "stamps/page_stamp_dialogs.h"
 #include "proc/proc_state.h"
 #include "ui/ui_modal.h"
 #include "win/commctrl.h"

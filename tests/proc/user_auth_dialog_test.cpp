@@ -18,7 +18,7 @@
 #include "key_file.h"
 #include "key_store.h"
 #include "page_fixture.h"
-#include "pages/page_basics.h"
+#include "docpages/page_basics.h"
 #include "password.h"
 #include "sheet_context.h"
 #include "win/ui_control.h"

@@ -13,7 +13,7 @@
 #include "auth/secure_print_dialog.h"
 #include "key_store.h"
 #include "page_fixture.h"
-#include "pages/page_basics.h"
+#include "docpages/page_basics.h"
 #include "printer_facts.h"
 #include "ui/ui_edit_rules.h"
 #include "password.h"

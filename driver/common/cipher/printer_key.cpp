@@ -6,7 +6,7 @@
 #include <memory>
 #include <new>
 
-#include "password.h"
+#include "encryption_setting.h"
 #include "secret.h"
 #include "win/ole32.h"
 #include "win/winspool.h"

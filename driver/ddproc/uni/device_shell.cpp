@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "device_dialogs.h"
 #include "devmode/doc_defaults.h"
 #include "device_tables.h"
 #include "model/device_options.h"

@@ -4,7 +4,10 @@
 // value. Each list keeps its built-in content where the data file has no entry for it.
 #pragma once
 
-#include "device_dialogs.h"
+#include "model/model_items.h"
+#include "proc/proc_context.h"
+#include "proc/proc_text_rows.h"
+#include "win/user32.h"
 #include "xpd/xpd_file.h"
 
 // A key-to-id map row: the id and its key per object type; a map ends at the row whose id is -1.

@@ -3,6 +3,7 @@
 // and then their three counts. Pointers and counts lie unaligned there and are copied out.
 #include <cstring>
 
+#include "device_dialogs.h"
 #include "device_tables.h"
 #include "settings_file/resident_profiles.h"
 #include "sheet_context.h"

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "easyset/easyset_sprinst_texts.h"
-#include "proc/proc_pending_steps.h"
 #include "sibling.h"
 #include "win/winspool.h"
 #include "xpd/xpd_file.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/option_lists.h"
+#include "proc/proc_texts.h"
 #include "sheet_context.h"
 #include "ui/ui_common.h"
 #include "win/kernel32.h"

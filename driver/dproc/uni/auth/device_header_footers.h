@@ -29,8 +29,6 @@ void Prn_LoadDeviceHeaderFooters(HWND page, PageContext* context);
 // The header/footer presets the Stamp page offers ("HFE_DevSetting01" .. "HFE_DevSetting20", ids
 // 1 to 20, ended by a row without a key); the byte behind each row is set while the device names it.
 OptionListItemByte* Prn_HeaderFooterPresets();
-// Keeps the presets' names as the description data gave them (run once the texts are loaded).
-void Prn_KeepHeaderFooterPresets();
 // Puts the presets back as the description data named them, then gives each preset whose device
 // entry is registered ("On") the device's name (47 characters) and its mark. A null list only
 // puts the presets back.

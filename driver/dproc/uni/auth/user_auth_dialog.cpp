@@ -21,8 +21,6 @@
 #include "dialog_helpers.h"
 #include "model/device_options.h"
 #include "model/option_lists.h"
-#include "pages/page_other.h"
-#include "pages/page_services.h"
 #include "proc/proc_helpers.h"
 #include "proc/proc_messages.h"
 #include "proc/proc_state.h"

@@ -26,3 +26,8 @@ INT_PTR CALLBACK Auth_ServerSettingDlgProc(HWND dialog, UINT message, WPARAM wPa
 // Shows dialog 2171 for the job of the record {OEMDEV*, DevOption*, HANDLE*}: 1 when the user
 // pressed OK (the values are in the job's OEMDEV), 2 when cancelled.
 DLLEXPORT int Popup_UserAuthenticDlg(void* record);
+
+// The user authentication dialog of the pages (template 2171, parameter: the PageContext).
+INT_PTR CALLBACK Auth_DepartmentDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// A header/footer preset item: icon when flagged, a mark for presets registered in the device.
+BOOL Auth_DrawMarkedComboItem(void* reserved, const DRAWITEMSTRUCT* item);

@@ -1,5 +1,5 @@
 // Control ids of the Basics page (template 200), for the page and for the code that names its controls
-// (the constraint engine's corrections, warnings and stop texts).
+// (the constraint engine's corrections, warnings and stop texts), and the flags its dialogs set.
 #pragma once
 
 #include "win/types.h"
@@ -67,5 +67,9 @@ enum Control : int {
     kEntryNameSelect = 3010,
     kDefault = 1032,
 };
+
+// Bits of the work area's flags word while a dialog of the page edits a part of the settings.
+constexpr LONG kFlagCustomOutputSize = 0x2, kFlagCustomSizeOther = 0x4;
+constexpr LONG kFlagUserSettingSecure = 0x8, kFlagUserSettingBox = 0x10;
 
 }  // namespace basics

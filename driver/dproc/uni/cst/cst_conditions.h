@@ -6,10 +6,12 @@
 
 #include <vector>
 
+#include "cst/cst_records.h"
 #include "cst/cst_rule_binding.h"
 #include "devmode_block.h"
 #include "model/device_options.h"
 #include "proc/proc_context.h"
+#include "xpd/xpd_rules.h"
 #include "win/user32.h"
 
 // Special option indexes and values.
@@ -33,16 +35,6 @@ constexpr LONG kPostfixOr = 1004;
 constexpr LONG kPostfixEnd = 1017;
 constexpr int kPostfixStackDepth = 20;
 
-// The document's media as the paper dialogs kept them when they opened (they fill it while they
-// run); dialogOpen is 2 while the "Paper Setting" dialog is open, 1 for the per-tray media
-// dialog, else 0, and the saved values count only while one is open.
-struct PaperDialogSavedMedia {
-    SHORT tray = 0;
-    SHORT mediaType = 0;
-    SHORT mediaWeight = 0;
-    BYTE prePunched = 0;
-    LONG dialogOpen = 0;
-};
 PaperDialogSavedMedia& Ui_PaperDialogSavedMedia();
 
 // The entry paper chosen for the tray of an entry-paper selector (3014 input tray, 3017 perfect
@@ -53,32 +45,6 @@ inline const TrayEntryName* Cst_EntryPaperRef(const OEMDEV* oem, LONG selector)
     return Cst_EntryPaperRef(const_cast<OEMDEV*>(oem), selector);
 }
 
-// The process-wide evaluation state (one DoConstraints call at a time, on the UI thread).
-struct CstEvalState {
-    LONG deviceOptionId = -1;
-    LONG selectedColumn = -2;
-    LONG paperListsBuilt = 0;
-    const FixSettingList* fixedSettings = nullptr;
-    // Printer context recorded before each pass.
-    BOOL canAdminister = FALSE, rawOnly = FALSE, nt6 = FALSE, connection = FALSE, mono = FALSE;
-    BOOL contextRecorded = FALSE, driverSheet = FALSE;
-    // The records of the sheet being evaluated.
-    const PageContext* context = nullptr;
-    OEMDEV* oem = nullptr;
-    DevOption* devOption = nullptr;
-    BYTE* workArea = nullptr;
-    // Per-page entry mode and the tray-changed signal of the per-page checks.
-    BOOL perPageEntryMode = FALSE;
-    BOOL trayChanged = FALSE;
-    // The controls of the dialog being evaluated, sorted by id (the first of an id in the
-    // dialog's order first), taken once per call.
-    struct DialogControl {
-        LONG id;
-        HWND window;
-    };
-    HWND controlsOf = nullptr;
-    std::vector<DialogControl> controls;
-};
 CstEvalState& Cst_State();
 
 // The rule set of this library and its rule count (0 without rules).

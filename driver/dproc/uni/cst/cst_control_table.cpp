@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "cst/cst_engine.h"
-#include "cst/cst_value_binding.h"
 #include "model/model_items.h"
 #include "model/option_lists.h"
 #include "model/sheet_helpers.h"

@@ -7,14 +7,13 @@
 
 #include <vector>
 
+#include "cst/cst_records.h"
 #include "devmode_block.h"
 #include "model/device_options.h"
 #include "model/model_record.h"
 #include "win/types.h"
 
 constexpr int kControlDefCount = 411;
-constexpr int kControlListLength = 10;
-constexpr int kFeatureChars = 32;
 
 // A record of the compiled-in definition list; the list ends with a record whose feature is empty.
 struct FeatureControlDef {
@@ -38,25 +37,6 @@ enum ControlKind : LONG {
     kKindButton = 6,
     kKindPerPageColumn = 7,
     kKindListView = 8,
-};
-
-struct FeatureControlRow {
-    LONG controlId;
-    LONG relatedControls[kControlListLength];
-    LONG stopIconId;
-    LONG dialogIds[kControlListLength];
-    LONG kind;
-    WCHAR feature[kFeatureChars];
-    WCHAR item[kFeatureChars];
-    LONG deviceOptionRow;
-    LONG itemsFromDeviceLib;
-    void* value;        // the bound field; nullptr when unbound
-    LONG widthCode;     // width of the bound field
-    LONG pendingValue;  // -1 none
-    LONG locked;
-    LONG printerWide;
-    LONG perPageRule;
-    void* items;  // option records of any size, each starting with an OptionRecordHead
 };
 
 // The definition list (411 records and the empty end record). The binding-edge record's feature
@@ -87,23 +67,6 @@ int Cst_FindRowByControl(WORD controlId);
 // Index of the first row of that feature (exact, 32 characters), 0xFFFF when none.
 int Cst_FindRowByFeature(const WCHAR* feature);
 
-// Rows remembered by the build (0 = none).
-enum class RememberedRow {
-    PaperSize,
-    OutPaperSize,
-    Resolution,
-    StapleOp,
-    HolePunchOp,
-    UserPaperWidth,
-    UserPaperLength,
-    OutUserPaperWidth,
-    OutUserPaperLength,
-    PerPageListStaple,
-    PerPageListHolePunch,
-    ColAdjSmoothing,
-    HeaderFooter,
-    Count
-};
 int Cst_RememberedRow(RememberedRow which);
 BOOL Cst_OutPaperHasPaperSizeTwice();
 // Clears the remembered rows (before the build at load).

@@ -14,7 +14,7 @@
 #include "printer_facts.h"
 #include "proc/proc_entry_checks.h"
 #include "proc/proc_helpers.h"
-#include "mytab/page_mytab.h"
+#include "cst/cst_sheet_queries.h"
 #include "proc/proc_mytab_record.h"
 #include "proc/proc_rights.h"
 #include "proc/proc_state.h"

@@ -14,11 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "cst/cst_conditions.h"
-#include "cst/cst_control_table.h"
-#include "cst/cst_perpage.h"
-#include "cst/cst_rule_binding.h"
-#include "cst/cst_stop_texts.h"
+#include "cst/cst_records.h"
 #include "cst/cst_tables.h"
 #include "proc/proc_context.h"
 

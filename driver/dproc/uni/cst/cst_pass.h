@@ -25,6 +25,3 @@ DLLEXPORT int DoConstraints(int syncOnly, HWND dialog, HWND tooltip, WORD contro
 int Cst_RunRuleActions(HWND dialog, int rule, int targetRow, LONG optionIndex, WORD changedControl, int* evaluated,
                        int* truth, int* firstConditionRow);
 void Cst_UpdateLocksAndStopIcons(HWND dialog, BOOL printerSheet);
-// Whether a per-page rule on per-page columns holds (over its first conditionCount conditions):
-// for the edited entry in the per-page dialog, elsewhere for any entry of the selected list.
-bool Cst_PerPageRuleHoldsForAnEntry(HWND dialog, int rule, int conditionCount);

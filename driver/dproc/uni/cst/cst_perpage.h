@@ -5,20 +5,14 @@
 // be corrected, and told when a change elsewhere corrected entries.
 #pragma once
 
+#include "cst/cst_records.h"
 #include "cst/cst_conditions.h"
 #include "devmode/user_registry.h"
 
-// The edit state of the per-page list dialog (one at a time, on the UI thread): the dialog fills
-// it while it runs; the checks read it and raise its two flags.
-struct PerPageEditState {
-    LONG listShown = 0;    // 0 to 9
-    LONG editedEntry = 0;  // 1-based; 0 none
-    ISPerPage working{};   // the values shown in the edit area
-    SHORT entryCorrected = 0;
-    SHORT entryRefused = 0;
-    InterSheetList* lists[kInterSheetLists] = {};  // the dialog's working lists
-};
 PerPageEditState& Ui_PerPageEditState();
+// Whether a per-page rule on per-page columns holds (over its first conditionCount conditions):
+// for the edited entry in the per-page dialog, elsewhere for any entry of the selected list.
+bool Cst_PerPageRuleHoldsForAnEntry(HWND dialog, int rule, int conditionCount);
 
 #pragma pack(push, 1)
 // One paper registered on the device, as the sheet keeps it (a stored format).

@@ -1,6 +1,7 @@
 // Rule binding at load and its accessors.
 #include "cst/cst_rule_binding.h"
 
+#include "cst/cst_control_table.h"
 #include "cst/cst_engine.h"
 #include "win/kernel32.h"
 

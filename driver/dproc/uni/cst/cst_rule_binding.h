@@ -4,36 +4,8 @@
 #pragma once
 
 #include "cst/cst_control_table.h"
+#include "cst/cst_records.h"
 #include "xpd/xpd_rules.h"
-
-// Rule kinds and action codes of the rule set.
-constexpr LONG kRuleRestriction = 1022;
-constexpr LONG kRuleAvailability = 1023;
-constexpr LONG kRuleHint = 1024;
-constexpr LONG kRulePerPage = 1025;
-constexpr LONG kActionLock = 1028;
-constexpr LONG kActionPerPageMessage = 1029;
-constexpr LONG kActionUnavailable = 1030;
-constexpr LONG kActionStopIcon = 1031;
-constexpr LONG kActionEvaluate = 1032;
-
-struct RuleBinding {
-    LONG conditionCount;
-    LONG* conditionRows;  // per condition the row, -1 none
-    LONG targetRow;       // -1 none
-    LONG userPaper;
-};
-
-struct RuleGroup {
-    LONG kind;
-    LONG firstRule;
-    LONG ruleCount;
-};
-// The four groups in the order 1022, 1023, 1024, 1025.
-struct RuleGroupIndex {
-    RuleGroup groups[4];
-};
-static_assert(sizeof(RuleGroupIndex) == 48);
 
 BOOL Cst_BindRules(const ConstraintRule* rules, int ruleCount, FeatureControlRow* table, const ModelRecord* model);
 void Cst_FreeRuleBindings();

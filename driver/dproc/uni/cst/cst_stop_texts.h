@@ -2,12 +2,12 @@
 // heading, and the icons whose conditions are built into the engine.
 #pragma once
 
+#include "cst/cst_records.h"
 #include "cst/cst_tables.h"
 #include "win/user32.h"
 
-constexpr int kStopIconMessageLimit = 20;  // message numbers each icon remembers
-constexpr LONG kHeadingGeneral = 0x1;      // heading 1
-constexpr LONG kHeadingConnection = 0x2;   // heading 2
+constexpr LONG kHeadingGeneral = 0x1;     // heading 1
+constexpr LONG kHeadingConnection = 0x2;  // heading 2
 
 // The tip of one unavailable item of a drop-down list: the combo-box tooltip of the pages shows
 // the text of the hovered item.
@@ -32,3 +32,5 @@ int Cst_BuildStopIconTips(HWND dialog, WORD changedControl, BOOL printerSheet, S
 int Cst_SetFixedStopIcons(HWND dialog, StopIconEntry* table);
 // Gives every shown icon of `dialog` a fresh tooltip window with its text.
 void Cst_HandStopIconTips(HWND dialog, StopIconEntry* table);
+// The stop-icon tooltips, destroyed when the library is released.
+void Cst_DestroyStopIconTips();

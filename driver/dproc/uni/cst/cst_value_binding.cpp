@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "cst/cst_control_table.h"
 #include "cst/cst_conditions.h"
 #include "model/model_items.h"
 #include "proc/proc_helpers.h"
@@ -443,13 +444,6 @@ constexpr int kCustomPaperList = 1547;
 using FeatureValuePtr = void* (*)(const WCHAR* feature, OEMDEV* oem, DevOption* devOption, int* widthCode);
 
 }  // namespace
-
-FARPROC Cst_DeviceFunction(const char* name)
-{
-    for (int i = 0; i < kDeviceSlotCount; ++i)
-        if (std::strcmp(Mdl_DeviceSlotName(i), name) == 0) return Mdl_DeviceSlot(i);
-    return nullptr;
-}
 
 void Cst_BindValues(HWND dialog, WORD changed, FeatureControlRow* table, OEMDEV* oem, DevOption* devOption,
                     BYTE* workArea)

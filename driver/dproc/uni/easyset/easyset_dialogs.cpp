@@ -13,7 +13,6 @@
 #include "dialog_helpers.h"
 #include "easyset/easyset_lists.h"
 #include "easyset/easyset_selector.h"
-#include "pages/page_other.h"
 #include "printer_facts.h"
 #include "proc/proc_messages.h"
 #include "proc/proc_rights.h"

@@ -18,7 +18,6 @@
 #include "easyset/easyset_edit.h"
 #include "easyset/easyset_lists.h"
 #include "easyset/easyset_selector.h"
-#include "pages/page_other.h"
 #include "preview/preview.h"
 #include "printer_facts.h"
 #include "proc/proc_helpers.h"

@@ -5,7 +5,8 @@
 
 #include <vector>
 
-#include "pages/page_services.h"
+#include "pagekit/page_services.h"
+#include "pagekit/page_skeleton.h"
 #include "settings_file/settings_image.h"
 
 // The model keeps form file paths (overlay dialog type 1 or 2).

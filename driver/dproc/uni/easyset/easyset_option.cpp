@@ -5,7 +5,6 @@
 
 #include "dialog_helpers.h"
 #include "easyset/easyset_edit.h"
-#include "pages/page_other.h"
 #include "printer_facts.h"
 #include "proc/proc_helpers.h"
 #include "proc/proc_rights.h"

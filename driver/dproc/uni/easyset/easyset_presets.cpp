@@ -229,7 +229,7 @@ EasySetRecord* Es_BuildPresetRecord(LPCWSTR path, const EasySetPresetNames* name
     header.defaultSet = header.iconOn = header.iconNumber = 0;
     std::memset(header.restoreFlags, 0, sizeof header.restoreFlags);
     auto settings = std::make_unique<OEMDEV>(Mdl_DefaultOEMDev());
-    Es_SerializeOEMDev(0, file.get(), 0, settings.get(), kAllFlags, nullptr, g_modelRecord);
+    Es_SerializeOEMDev(0, file.get(), 0, settings.get(), kAllFlags, nullptr, Ui_Model());
     if (fromTable) {
         std::memset(header.language, 0, sizeof header.language);
         wstr::Copy(header.language, 8, wstr::View(Ui_GetLanguageCode()));
@@ -238,7 +238,7 @@ EasySetRecord* Es_BuildPresetRecord(LPCWSTR path, const EasySetPresetNames* name
     }
     Document body(Es_NewSettingsText());
     if (!body || !Es_SerializeDriverInfo(1, body.get(), nullptr, &header, nullptr) ||
-        !Es_SerializeOEMDev(1, body.get(), 0, settings.get(), kAllFlags, nullptr, g_modelRecord))
+        !Es_SerializeOEMDev(1, body.get(), 0, settings.get(), kAllFlags, nullptr, Ui_Model()))
         return nullptr;
     return Es_RecordFromText(body.get());
 }
@@ -249,7 +249,7 @@ BOOL Es_StoreFirstPresetSettings(HANDLE printer, const EasySetRecord* record)
     auto settings = std::make_unique<OEMDEV>(Mdl_DefaultOEMDev());
     Document body(Es_ParseSettingsText(record->body, record->header.bodyLength / sizeof(WCHAR)));
     if (!body) return FALSE;
-    Es_SerializeOEMDev(0, body.get(), 0, settings.get(), record->header.restoreFlags, nullptr, g_modelRecord);
+    Es_SerializeOEMDev(0, body.get(), 0, settings.get(), record->header.restoreFlags, nullptr, Ui_Model());
     settings->byEasySetState = 1;
     std::memset(settings->szEasySetName, 0, sizeof settings->szEasySetName);
     std::memcpy(settings->szEasySetName, record->header.name, 31 * sizeof(WCHAR));

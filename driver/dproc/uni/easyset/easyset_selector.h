@@ -3,6 +3,7 @@
 // of the user interface call Es_MarkSettingsUntitled after they changed a setting.
 #pragma once
 
+#include "cst/cst_sheet_queries.h"
 #include "oemdev.h"
 #include "proc/proc_context.h"
 #include "settings_file/easy_set_store.h"
@@ -23,8 +24,6 @@ BOOL Es_ShownSetRestoresFinishing(const PageContext* context);
 // option items, so it has no effect.
 void Es_UpdateCmnOptItems(HWND page, PageContext* context);
 
-// The sheet's list, null when there is none.
-EasySetList* Es_SheetList(const PageContext* context);
 void Es_DrawSetItem(const DRAWITEMSTRUCT* item);
 void Es_FillSetCombo(HWND page, EasySetList* list);
 void Es_SelectCurrentSet(HWND page, const EasySetList* list);
@@ -35,8 +34,6 @@ void Es_OnEditButton(HWND page, PageContext* context);
 void Es_ResetComboTip(EasySetList* list);
 // Each tick of a dropped set list: the comment of the highlighted set beside it, or no tip.
 void CALLBACK Es_ComboTipTimerProc(HWND window, UINT message, UINT_PTR id, DWORD time);
-// Counts of the list: shared sets (the Default set included) and private sets.
-void Es_CountSets(const EasySetList* list, int* shared, int* privateSets);
 
 // The icon picker (combo 1903): icons 6, 7 and 32 to 43 need stapling, 3 to 5 and 44 to 55
 // punching; the index of an icon in the picker (the last item for one not offered, -1 without

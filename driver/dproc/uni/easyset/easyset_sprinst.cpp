@@ -25,7 +25,7 @@
 #include "model/model_record.h"
 #include "oemdev_checksum.h"
 #include "oemdev_values.h"
-#include "pages/perpage_lists.h"
+#include "pagekit/perpage_lists.h"
 #include "printer_facts.h"
 #include "settings_file/easy_set_store.h"
 #include "ui/ui_common.h"
@@ -636,8 +636,8 @@ int SPRINST_FixSetting(LPCSTR printerName, LPCSTR path)
     if (fixed->count == 0) return kSprinstOk;
     for (LONG i = 0; i < fixed->count; ++i) {
         const FixSettingEntry& entry = fixed->entry[i];
-        if (lstrcmpiA(entry.key, "OutputMethod") == 0 && g_modelRecord) {
-            if (const OptionValueItemWide* item = Mdl_FindItemByKey(g_modelRecord->OutputMethodTable, entry.value))
+        if (lstrcmpiA(entry.key, "OutputMethod") == 0 && Ui_Model()) {
+            if (const OptionValueItemWide* item = Mdl_FindItemByKey(Ui_Model()->OutputMethodTable, entry.value))
                 session.oemdev->nOutputMethod = static_cast<BYTE>(item->id);
         } else if (lstrcmpiA(entry.key, "SelectColor") == 0) {
             if (lstrcmpiA(entry.value, "FullColor") == 0)

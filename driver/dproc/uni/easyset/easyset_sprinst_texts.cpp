@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cstring>
 
-#include "proc/proc_pending_steps.h"
 #include "win/kernel32.h"
 #include "xpd/xpd_file.h"
 #include "xpd/xpd_records.h"

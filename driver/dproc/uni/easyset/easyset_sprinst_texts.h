@@ -3,5 +3,9 @@
 #pragma once
 
 #include "win/types.h"
+#include "xpd/xpd_file.h"
 
 DLLEXPORT const char* SPRINST_GetErrorMsg(int code);
+// Loaded with the library, freed when it is released.
+void Es_LoadSprinstErrorTexts(XpdFile* file);
+void Es_FreeSprinstErrorTexts();

@@ -6,6 +6,7 @@
 // the right-click menu.
 #pragma once
 
+#include "cst/cst_sheet_queries.h"
 #include "proc/proc_context.h"
 #include "ui/ui_page_slots.h"
 #include "win/commctrl.h"
@@ -14,11 +15,6 @@
 DLLEXPORT INT_PTR CALLBACK Prc_DocMyTabProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 DLLEXPORT INT_PTR CALLBACK Prc_DocMyTabChildProc(HWND panel, UINT message, WPARAM wParam, LPARAM lParam);
 DLLEXPORT INT_PTR CALLBACK Prc_DocMyTabWaitingProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam);
-
-// Shows the My Tab menu for `control` (owned by `owner`) at the screen point packed as in
-// WM_CONTEXTMENU (-1: the keyboard, beside the control); 1 when the menu was shown or a command
-// ran, 0 when no menu was offered (the caller shows its help menu instead).
-int Ui_ShowMyTabMenu(HWND owner, HWND control, LPARAM point = -1);
 
 namespace mytab {
 
@@ -150,10 +146,6 @@ void Ui_RebuildMyTabControls(HWND panel, PageContext* context);
 void Ui_PrepareMyTabTemplates(MyTabRecord* record, MyTabTemplateTable* templates, MyTabCloneTable* clones);
 void Ui_LayoutMyTabControls(HWND panel, PageContext* context, MyTabCloneTable* clones);
 LRESULT Ui_DispatchMyTabMessage(HWND panel, UINT message, WPARAM wParam, LPARAM lParam, PageContext* context);
-// Where the panel shows its copy of control `id` now (its layout place, less the scroll position):
-// TRUE only when `panel` is My Tab's panel, My Tab is active with its controls copied and `id` is
-// one of them; `out` is left alone otherwise.
-BOOL Ui_MyTabControlPlace(HWND panel, LONG id, RECT* out);
 LRESULT CALLBACK Ui_MyTabCtrlProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam);
 // The page procedure of a slot (null when the library has none); the Quality slot's answers 0.
 DLGPROC Ui_MyTabSlotProcedure(const MyTabPageSlot* slot);

@@ -11,7 +11,7 @@
 #include "dialog_helpers.h"
 #include "mytab/page_mytab.h"
 #include "oemdev.h"
-#include "pages/page_basics.h"
+#include "docpages/page_basics.h"
 #include "proc/proc_state.h"
 #include "sheet_context.h"
 #include "ui/ui_common.h"

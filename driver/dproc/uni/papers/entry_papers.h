@@ -7,7 +7,8 @@
 
 #include "controls/paper_ids.h"
 #include "cst/cst_perpage.h"
-#include "pages/page_services.h"
+#include "oemdev.h"
+#include "proc/proc_context.h"
 #include "win/advapi32.h"
 #include "win/types.h"
 #include "win/user32.h"
@@ -16,6 +17,19 @@ constexpr int kMaxEntryPapers = kEntryPaperRecords - 1;                         
 constexpr size_t kEntryPaperRecordBytes = kEntryPaperRecords * sizeof(EntryPaperRecord);  // 94,576
 constexpr size_t kEntryPaperCacheBytes = kEntryPaperRecordBytes + 4;  // the records and their check value
 constexpr LONG kEntryPaperIcon = 32515;
+
+// The entry paper chosen for a paper source (its id, name, media type, weight, colour, punching).
+using EntryPaperRef = TrayEntryName;
+
+// The entry-paper and media type combos of the pages and dialogs.
+void Prn_FillEntryPaperCombo(HWND dialog, PageContext* context, int comboId);
+void Prn_SelectEntryPaperCombo(HWND dialog, int comboId, const EntryPaperRef* reference);
+BOOL Prn_GetEntryPaperComboSel(HWND dialog, int comboId, EntryPaperRef* out);
+int Prn_ClearEntryPaperRef(EntryPaperRef* reference);
+void Prn_MarkEntryPaperAvailability(HWND page, PageContext* context, int tray, int comboId, BOOL perfectBinding);
+void Prn_SelectMediaTypeCombo(HWND page, PageContext* context, int comboId);
+BOOL Prn_DrawEntryPaperItem(HWND page, const DRAWITEMSTRUCT* item);
+void Prn_EnableMediaTypeControls(HWND page, PageContext* context);
 
 // The bit each entry-paper combo's refusal sets in a record.
 LONG Prn_EntryPaperComboBit(int comboId);  // 0 for any other control

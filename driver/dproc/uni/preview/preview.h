@@ -5,6 +5,7 @@
 
 #include "oemdev.h"
 #include "proc/proc_context.h"
+#include "ui/ui_common.h"
 #include "win/gdi32.h"
 #include "win/user32.h"
 
@@ -21,7 +22,6 @@ void Ui_EnablePrinterInfoButton(HWND page, PageContext* context);
 void Ui_DrawPaperView(HDC target, const RECT* item, PageContext* context, int fromSnapshot);
 // The reduced picture of one per-page list entry, drawn straight onto `dc`.
 void Ui_DrawPaperPreview(const OEMDEV* settings, HDC dc, const RECT* item, PageContext* context, int full);
-void Ui_DrawSunkenFrame(HDC dc, const RECT* r);
 
 // The 5 x 3 grid of feature icons of control 1123, with its tips in the page's tooltip window.
 void Ui_DrawSettingIcons(HDC target, const RECT* item, HWND page, HWND tooltip);

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "pages/page_services.h"
+#include "auth/device_header_footers.h"
 #include "preview/preview_pane.h"
 #include "proc/proc_helpers.h"
 #include "proc/proc_state.h"

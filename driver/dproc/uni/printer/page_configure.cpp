@@ -12,7 +12,7 @@
 #include "cst/cst_pass.h"
 #include "dialog_helpers.h"
 #include "model/option_lists.h"
-#include "pages/page_skeleton.h"
+#include "pagekit/page_skeleton.h"
 #include "papers/tray_media_list.h"
 #include "printer/device_acquire.h"
 #include "printer/printer_dialogs.h"

@@ -1,5 +1,6 @@
 // Binding QELMAR_D, the device-dependent library: its 34 exports by name, once per process. A slot
 // stays empty when the library or the export is missing, and every caller tests its slot.
+#include <cstring>
 #include <iterator>
 
 #include "devmode/device_caps.h"
@@ -60,6 +61,24 @@ const char* Mdl_DeviceSlotName(int index)
 }
 FARPROC Mdl_DeviceSlot(int index) { return index >= 0 && index < kDeviceSlotCount ? g_slots[index] : nullptr; }
 HMODULE Mdl_DeviceLibrary() { return g_deviceLibrary; }
+
+FARPROC Cst_DeviceFunction(const char* name)
+{
+    for (int i = 0; i < kDeviceSlotCount; ++i)
+        if (std::strcmp(Mdl_DeviceSlotName(i), name) == 0) return Mdl_DeviceSlot(i);
+    return nullptr;
+}
+
+bool Page_DeviceDialogHook(int number, HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    constexpr int kSlotDlgProc = 13;
+    using DeviceDlgProc = LRESULT (*)(int dialogNumber, HWND, UINT, WPARAM, LPARAM, int* handled);
+    auto hook = reinterpret_cast<DeviceDlgProc>(Mdl_DeviceSlot(kSlotDlgProc));
+    if (!hook) return false;
+    int handled = 0;
+    *result = hook(number, window, message, wParam, lParam, &handled);
+    return handled != 0;
+}
 
 void Mdl_BindDeviceLibrary(HMODULE self)
 {

@@ -10,8 +10,17 @@
 struct MediaListColumns;
 
 // The model record of the description data (nullptr without it): the one way the pages, dialogs
-// and the constraint engine read the model. Only the library's load and release steps write it.
+// and the constraint engine read the model. Only the library's load and release steps write it,
+// and the Quality page its resolution (below).
 inline const ModelRecord* Ui_Model() { return g_modelRecord; }
+// The one value a page keeps in the model record: the resolution the Quality page chose, which the
+// watermark's stop icon on the Stamp page names. Nothing without a model.
+inline void Ui_KeepQualityResolution(LONG horizontal, LONG vertical)
+{
+    if (!g_modelRecord) return;
+    g_modelRecord->QualityResolutionH = horizontal;
+    g_modelRecord->QualityResolutionV = vertical;
+}
 
 // ---- The six message tables ----
 enum class MessageTable { Message, Change, Constraint, ToolTip, ViewTip, Hint };
@@ -53,7 +62,12 @@ constexpr int kDeviceSlotCount = 34;
 const char* Mdl_DeviceSlotName(int index);
 // The bound export of slot `index`; nullptr when QELMAR_D is missing or lacks it.
 FARPROC Mdl_DeviceSlot(int index);
+// A function of the device library by its export name; nullptr when it is not bound.
+FARPROC Cst_DeviceFunction(const char* name);
 HMODULE Mdl_DeviceLibrary();
+// The device library's hook of a dialog, which sees every message first: true when it took the
+// message, with its answer in `result`.
+bool Page_DeviceDialogHook(int dialogNumber, HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 void Mdl_BindDeviceLibrary(HMODULE self);
 void Mdl_UnbindDeviceLibrary();
 

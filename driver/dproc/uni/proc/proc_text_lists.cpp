@@ -9,7 +9,7 @@
 
 #include "devmode/doc_defaults.h"
 #include "model.h"
-#include "proc/proc_texts.h"
+#include "proc/proc_option_lists.h"
 #include "win/wstr.h"
 #include "xpd.h"
 

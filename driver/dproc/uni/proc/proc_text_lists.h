@@ -4,7 +4,7 @@
 #pragma once
 
 #include "model/model_record.h"
-#include "proc/proc_texts.h"
+#include "proc/proc_text_rows.h"
 #include "win/types.h"
 #include "xpd/xpd_file.h"
 

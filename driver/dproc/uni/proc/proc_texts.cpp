@@ -10,8 +10,6 @@
 #include "proc/proc_state.h"
 #include "proc/proc_text_lists.h"
 #include "proc/proc_texts.h"
-#include "auth/device_header_footers.h"
-#include "pages/page_stamp_dialogs.h"
 #include "sibling.h"
 #include "win/wstr.h"
 #include "xpd.h"

@@ -8,35 +8,21 @@
 
 #include "model/model_items.h"
 #include "oemdev.h"
+#include "proc/proc_option_lists.h"
+#include "proc/proc_text_rows.h"
 #include "win/kernel32.h"
 #include "win/user32.h"
 #include "xpd/xpd_file.h"
-
-// One row of a control-text table. Its layout is an interface: QELMAR_D passes tables of its own.
-struct DlgDispStringRow {
-    LONG ids[15];    // controls that show the text, ended by 0; -1: the text is used elsewhere
-    WCHAR text[48];  // at most 47 characters; empty leaves the control's text alone
-    char key[32];    // item key of the data-file entry that supplies the text
-};
-static_assert(offsetof(DlgDispStringRow, text) == 60 && offsetof(DlgDispStringRow, key) == 156);
-static_assert(sizeof(DlgDispStringRow) == 188);
-
-constexpr LONG kTextOnlyRow = -1;
-
-// ASCII text into a field of `capacity` bytes, cut to capacity - 1 and terminated.
-inline void CopyAscii(char* field, size_t capacity, const char* text)
-{
-    size_t length = 0;
-    while (text && text[length] && length + 1 < capacity) ++length;
-    for (size_t i = 0; i < length; ++i) field[i] = text[i];
-    if (capacity) field[length] = 0;
-}
-constexpr int kDisplayTextChars = 48;
 
 // ---- Loading at attach (step 8 of the description data) ----
 // Puts every table, list and setting of this file back to its built-in content, then fills them
 // from the open data file in the fixed load order.
 void Ui_LoadTexts(XpdFile* file);
+// Lists the load fills whose owners keep them as loaded: the header/footer presets' names as the
+// description data gave them (once the texts are loaded), and the copy-protect string list's names
+// (every merge of the device's strings starts again from them).
+void Prn_KeepHeaderFooterPresets();
+void Stamp_KeepLoadedStrings();
 // The three colour destination lists (models whose colour-setting dialog is of type 3).
 void Ui_LoadColorDestinationLists(XpdFile* file);
 // Back to the built-in content (attach does it first; detach leaves nothing loaded behind).
@@ -56,15 +42,6 @@ DlgDispStringRow* Ui_DlgTextTable(LPCSTR entry, int n = 0);
 // Puts the common item texts ("Property_0") and then the dialog's own table (when named and
 // present; the n-th when an entry fills two) on a page or dialog's controls.
 void Ui_ShowDialogTexts(HWND dialog, LPCSTR ownTable, int n = 0);
-// The printer binding-edge lists (four records and the end record each).
-OptionListItem* Ui_PrinterBindingEdgeList(bool landscape);
-// The N-up page-order list of a page-order kind (Mdl_GetNupOrderKind): 1 top/bottom orders, 2 the
-// corner orders, any other kind the left/right orders. Named like the records of "NupStyle".
-OptionListItem* Ui_NupOrderList(int kind);
-// The full RGB source lists of the text, image and graphics objects (16 records and the end
-// record); the short lists are the index's "Text_RGBProf", "Img_RGBProf" and "Graph_RGBProf".
-enum class ColorObject { Text, Image, Graphics };
-OptionListItem* Ui_FullRgbSourceList(ColorObject object);
 
 // ---- Column titles of list views ----
 struct ColumnTitleRow {
@@ -87,7 +64,6 @@ struct PerPageColumn {
 };
 static_assert(offsetof(PerPageColumn, values) == 144 && sizeof(PerPageColumn) == 152);
 
-enum class ColumnTable { TabPaperView, OverlayForms, ProfileKinds, ProfileFiles, MediaList };
 // The rows of a column-title table, ended by a row with an empty key.
 const ColumnTitleRow* Ui_ColumnTitles(ColumnTable table);
 const PerPageColumnTitle* Ui_PerPageColumnTitles();  // 11 rows and the end row
@@ -124,13 +100,6 @@ struct UiTextSettings {
     WCHAR tabCountPrefix[48];
 };
 const UiTextSettings& Ui_TextSettings();
-
-// ---- Watermarks ----
-constexpr int kDefaultWatermarkCount = 20;
-constexpr int kWatermarkFaceCount = 32;
-WatermarkInfo* Ui_DefaultWatermarks();  // 20 records; an empty key marks an unused one
-WatermarkInfo& Ui_NewWatermarkTemplate();
-const WCHAR (*Ui_WatermarkFaces())[32];  // 32 faces of 32 characters
 
 // ---- Exports ----
 extern "C" {

@@ -73,6 +73,9 @@ void Ui_MakeWatermarkOrderEntry(WatermarkOrderEntry* out, const WatermarkInfo* i
 // ---- Owner-draw (item background, focus frame and option combo items: dialog_helpers.h) ----
 // Width and height of a bitmap; {0, 0} when the object is not one.
 SIZE Ui_GetBitmapSize(HBITMAP bitmap);
+// The sunken frame around a preview picture: the shadow colour above and left, the light colour
+// below and right.
+void Ui_DrawSunkenFrame(HDC dc, const RECT* r);
 
 // ---- Strings, names and the printer ----
 // The model's language as an upper-case code ("EN-US"; four hex digits when the table lacks it).

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "proc/proc_pending_steps.h"
 #include "text_format.h"
 #include "ui/ui_common.h"
 #include "win/commctrl.h"

@@ -22,7 +22,7 @@ void GetCompanyName(LPWSTR buffer, int count)
 
 int Prc_GetDefaultInPaperKey(LPSTR buffer, int size)
 {
-    const char* key = Mdl_GetLocaleDefaultPaperKey(g_modelRecord);
+    const char* key = Mdl_GetLocaleDefaultPaperKey(Ui_Model());
     if (!key) key = "";
     const int length = static_cast<int>(std::strlen(key));
     if (buffer && size > 0) CopyAscii(buffer, static_cast<size_t>(size), key);

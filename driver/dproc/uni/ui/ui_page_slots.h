@@ -60,6 +60,11 @@ struct PageHooks {
     int (*showMyTabMenu)(HWND owner, HWND control, LPARAM point) = nullptr;
 };
 void Ui_RegisterPageHooks(const PageHooks& hooks);
+// My Tab's menu (built with My Tab, and the hook above): shows the menu for `control` (owned by
+// `owner`) at the screen point packed as in WM_CONTEXTMENU (-1: the keyboard, beside the
+// control); 1 when the menu was shown or a command ran, 0 when no menu was offered (the caller
+// shows its help menu instead).
+int Ui_ShowMyTabMenu(HWND owner, HWND control, LPARAM point = -1);
 
 // 1 when the control's feature exists on this model.
 BOOL Ui_IsControlSupported(const PageContext* context, int controlId);

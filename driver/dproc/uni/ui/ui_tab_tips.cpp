@@ -5,7 +5,6 @@
 
 #include <cstring>
 
-#include "proc/proc_pending_steps.h"
 #include "win/commctrl.h"
 #include "win/prsht.h"
 #include "win/wstr.h"

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "model/model_record.h"
-#include "preview/preview.h"
+#include "proc/proc_state.h"
+#include "ui/ui_common.h"
 #include "ui/ui_watermarks.h"
 #include "win/gdi32.h"
 #include "win/user32.h"
@@ -126,7 +127,7 @@ bool DrawCopy(HDC dc, const WatermarkInfo& mark, LONG x, LONG y, LONG textWidth,
 
 bool OverlayOn(const OEMDEV* record)
 {
-    const ModelRecord* model = g_modelRecord;
+    const ModelRecord* model = Ui_Model();
     if (!model || !record) return false;
     switch (model->Overlay_DlgType) {
     case 0:

@@ -1,0 +1,233 @@
+// Library entry of QELMAR_U, the user-interface procedures. Process attach builds the whole
+// process-wide state in a fixed order (each step uses what the ones before built); a piece that
+// cannot be had is simply absent and the attach still succeeds. Process detach releases it.
+#include <cstring>
+
+#include "cipher/ui_encryption_data.h"
+#include "cst/cst_engine.h"
+#include "devmode/devmode_ops.h"
+#include "devmode/doc_defaults.h"
+#include "model.h"
+#include "auth/dvcx_messages.h"
+#include "cst/cst_load.h"
+#include "cst/cst_stop_texts.h"
+#include "easyset/easyset_sprinst_texts.h"
+#include "entry/page_hooks.h"
+#include "proc/proc_perpage_work.h"
+#include "ui/ui_edit_rules.h"
+#include "ui/ui_tab_tips.h"
+#include "proc/proc_state.h"
+#include "proc/proc_text_lists.h"
+#include "proc/proc_texts.h"
+#include "sibling.h"
+#include "win/wstr.h"
+#include "xpd.h"
+
+namespace {
+
+HMODULE g_self = nullptr;
+HMODULE g_resources = nullptr;
+HMODULE g_dialogs = nullptr;
+HGLOBAL g_messageTables[kMessageTableCount] = {};
+ConstraintFileHeader g_constraintHeader = {};
+MediaListColumns* g_mediaListColumns = nullptr;
+
+// The hint ids of the hint area, in table order; the row after the last has id 0.
+HintRow g_hintRows[] = {
+    {200}, {201}, {202}, {203}, {204}, {205}, {206}, {207},  {208},  {100},  {101},  {110}, {2288},
+    {104}, {196}, {161}, {156}, {157}, {199}, {132}, {2171}, {163},  {137},  {2297}, {139}, {153},
+    {143}, {127}, {158}, {160}, {159}, {210}, {168}, {187},  {3154}, {3155}, {0},
+};
+
+constexpr TabPaperGeometry kBuiltInTabPaper = {9, 2100, 2970, 1860, 5, 34, 34, 10, 0};
+TabPaperGeometry g_tabPaper = kBuiltInTabPaper;
+WCHAR g_tabTextFace[32] = u"Arial";
+
+const char* const kMessageEntries[kMessageTableCount] = {
+    "MessageStr", "ChgMessageStr", "CstMessageStr", "ToolChipStr", "ViewTipsStr", "HintStr",
+};
+
+void FreeBlock(HGLOBAL& block)
+{
+    if (block) GlobalFree(block);
+    block = nullptr;
+}
+
+// The face new per-page tab texts start with: the Japanese proportional gothic face for a data
+// file in Japanese, else Arial.
+void SetTabTextFace(const ModelRecord* model)
+{
+    static constexpr WCHAR kJapaneseFace[] = u"\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF";
+    wstr::Copy(g_tabTextFace, 32, model && model->LangId == 17 ? kJapaneseFace : u"Arial");
+}
+
+// The default tab-paper geometry from the model's tab paper of the locale default paper.
+void SetTabPaperGeometry(const ModelRecord* model)
+{
+    const TabPaperSizeItem* item =
+        model ? Mdl_FindItemById(model->TabPaperPaperSizeTable, Mdl_DefaultPaperId()) : nullptr;
+    if (!item) return;
+    const bool letter = item->id == 1;
+    g_tabPaper = {item->id, item->layout[0],  item->layout[1],  item->layout[2],
+                  5,        letter ? 15 : 34, letter ? 15 : 34, letter ? 5 : 10,
+                  0};
+}
+
+void ProcessAttach(HINSTANCE instance)
+{
+    CstLibraryScope library;
+    g_self = instance;
+    Drv_SetModuleInstance(instance);
+    Mdl_ResetVersionTexts();
+    g_tabPaper = kBuiltInTabPaper;
+    SetTabTextFace(nullptr);
+    g_resources = Drv_LoadSibling(instance, u"QELMAR_R.DLL");
+    g_dialogs = Drv_LoadSibling(instance, u"QELMAR_S.DLL");
+    for (HGLOBAL& table : g_messageTables) table = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kMessageTableBytes);
+    for (HintRow* row = g_hintRows; row->hintId != 0; ++row) {
+        row->messages = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kHintMessageBytes);
+        row->layout = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kHintLayoutBytes);
+    }
+    Cst_ResetCachedRows();
+    Ui_ResetTexts();
+    Mdl_LoadDescriptionData(instance);
+    std::memset(&g_constraintHeader, 0, sizeof g_constraintHeader);
+    Mdl_LoadConstraintFile(instance, &g_constraintHeader);
+    Mdl_BindDeviceLibrary(instance);
+    Ui_AllocPerPageWork(g_constraintHeader.ruleCount);
+    Page_RegisterHooks();
+    Cst_BuildFeatureControlTable();
+    Cst_SelectBindingEdgeFeature(g_modelRecord, &Mdl_DefaultOEMDev());
+    Cst_BindRules(&g_constraintHeader, g_modelRecord);
+    Mdl_LoadDriverVersion(instance);
+    Mdl_LoadCommandVersion(instance);
+    Mdl_ApplyConstraintVersion(&g_constraintHeader);
+}
+
+void ProcessDetach()
+{
+    CstLibraryScope library;
+    for (HGLOBAL& table : g_messageTables) FreeBlock(table);
+    for (HintRow* row = g_hintRows; row->hintId != 0; ++row) {
+        FreeBlock(row->messages);
+        FreeBlock(row->layout);
+        row->active = 0;
+        row->messageCount = 0;
+    }
+    Cst_DestroyStopIconTips();
+    Ui_FreePerPageWork();
+    if (g_resources) FreeLibrary(g_resources);
+    g_resources = nullptr;
+    // QELMAR_S stays loaded until the process ends: dialogs created from its templates may
+    // still be torn down after this library is gone.
+    Mdl_FreeConstraintRules(&g_constraintHeader);
+    Cst_FreeRuleBindings();
+    Mdl_FreeDescriptionData();
+    Cst_FreeFeatureControlTable();
+    Es_FreeSprinstErrorTexts();
+    Mdl_UnbindDeviceLibrary();
+    // The library may be unloaded long before the process ends (QELMAR_X loads it for a moment
+    // at its own attach): the built-in default record and lists go with it.
+    Mdl_ResetDefaultOEMDev();
+    Mdl_FreeFeatureLists();
+    Txt_ResetColumns();
+}
+
+}  // namespace
+
+const char* Ui_MessageTableEntry(MessageTable table) { return kMessageEntries[static_cast<int>(table)]; }
+HGLOBAL Ui_MessageTableHandle(MessageTable table) { return g_messageTables[static_cast<int>(table)]; }
+
+size_t Ui_GetMessageText(MessageTable table, int number, WCHAR* out, size_t capacity)
+{
+    if (!out || capacity == 0) return 0;
+    out[0] = 0;
+    HGLOBAL block = Ui_MessageTableHandle(table);
+    if (!block || number < 0 || number >= kMessageSlots) return 0;
+    const auto* slots = static_cast<const WCHAR*>(GlobalLock(block));
+    if (!slots) return 0;
+    const WCHAR* text = slots + static_cast<size_t>(number) * kMessageChars;
+    size_t length = 0;
+    while (length + 1 < capacity && length < kMessageChars - 1 && text[length] != 0) {
+        out[length] = text[length];
+        ++length;
+    }
+    out[length] = 0;
+    GlobalUnlock(block);
+    return length;
+}
+
+HintRow* Ui_HintRows() { return g_hintRows; }
+HMODULE Ui_OwnModule() { return g_self; }
+HMODULE Ui_ResourceLibrary() { return g_resources; }
+HMODULE Ui_DialogLibrary() { return g_dialogs; }
+ConstraintFileHeader* Ui_ConstraintHeader() { return &g_constraintHeader; }
+MediaListColumns* Ui_MediaListColumns() { return g_mediaListColumns; }
+const TabPaperGeometry& Ui_DefaultTabPaperGeometry() { return g_tabPaper; }
+const WCHAR* Ui_DefaultTabTextFace() { return g_tabTextFace; }
+
+void Mdl_LoadDescriptionData(HMODULE self)
+{
+    WCHAR path[MAX_PATH];
+    XpdFile* file = Drv_SiblingPath(self, u"QELMAR_D.XPD", path, MAX_PATH) ? Xpd_Open(path, 0) : nullptr;
+    if (!file) return;
+    g_modelRecord = Xpd_ReadModelRecord(file);
+    if (!g_modelRecord) {
+        Xpd_Close(file);
+        return;
+    }
+    Mdl_LoadUiVersions(file);
+    Ui_LoadEditRules(file, g_modelRecord);
+    const LPCSTR paperKey = Mdl_GetLocaleDefaultPaperKey(g_modelRecord);
+    Mdl_BuildDefaultOEMDev(file, g_modelRecord, 1, paperKey, self);
+    Mdl_ResetDefaultDevOption();
+    Xpd_ReadDefaultDevOption(file, paperKey);
+    Cst_SelectBindingEdgeFeature(g_modelRecord, &Mdl_DefaultOEMDev());
+    Mdl_ApplyFinishPositions(g_modelRecord);
+    Ui_LoadTexts(file);
+    if (g_modelRecord->Dlg_ColorSetting == 3) Ui_LoadColorDestinationLists(file);
+    Ui_LoadSheetTabTips(file);
+    Es_LoadSprinstErrorTexts(file);
+    Auth_ReadUiEncryptionEntry(file);
+    g_mediaListColumns = Mdl_CreateMediaListColumns(file, g_modelRecord);
+    Dvcx_LoadMessageTable(file);
+    Xpd_Close(file);
+    Mdl_ApplyLocaleDefaultPaper(g_modelRecord, nullptr);
+    SetTabTextFace(g_modelRecord);
+    SetTabPaperGeometry(g_modelRecord);
+}
+
+void Mdl_FreeDescriptionData()
+{
+    Mdl_FreeModel();
+    Ui_FreeEditRules();
+    Mdl_FreeMediaListColumns(g_mediaListColumns);
+    g_mediaListColumns = nullptr;
+    Dvcx_FreeMessageTable();
+}
+
+BOOL Mdl_LibraryEntry(HINSTANCE instance, DWORD reason, LPVOID)
+{
+    if (reason == DLL_PROCESS_ATTACH) ProcessAttach(instance);
+    else if (reason == DLL_PROCESS_DETACH) ProcessDetach();
+    return TRUE;
+}
+
+DLLEXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
+{
+    return Mdl_LibraryEntry(instance, reason, reserved);
+}
+
+// Exports kept for the interface; no library of the driver binds them.
+DLLEXPORT int Popup_FaxSendToDlg() { return 2; }
+namespace {
+int StubExport() { return 0; }
+}  // namespace
+DLLEXPORT int Prc_DocCoverPageProc() { return StubExport(); }
+DLLEXPORT int Prc_DocCoverPageProc_T2() { return StubExport(); }
+DLLEXPORT int Prc_DocFaxProc() { return StubExport(); }
+DLLEXPORT int Prc_DocFinishingProc_T1() { return StubExport(); }
+DLLEXPORT int Prc_DocQualityProc() { return StubExport(); }
+DLLEXPORT int Prc_DocQualityPrnMonoProc() { return StubExport(); }
+DLLEXPORT int FPB_Request_Abbr() { return StubExport(); }
+DLLEXPORT int SetChildInfo() { return StubExport(); }
