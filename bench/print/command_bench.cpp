@@ -1,6 +1,7 @@
 // The print command as a person runs it, one process a run: pages per second of the benchmark
-// page set (20 and 200 pages, fixed costs included), the fixed cost of a blank one-page job and
-// of --list-libraries, and a run that only prints the usage (the process's own start and end).
+// page set (20 and 200 pages, fixed costs included), the fixed cost of a blank one-page job (with
+// the settings' defaults, and with one setting given) and of --list-libraries, and a run that
+// only prints the usage (the process's own start and end).
 // QELMAR_BENCH_QELPRINT and QELMAR_BENCH_DRIVER_DIR (environment variables) name another build's
 // command and driver directory to measure side by side with this one (with LD_LIBRARY_PATH
 // naming its platform library).
@@ -124,6 +125,16 @@ void BM_CommandBlankPage(benchmark::State& state)
     Runs(state, PrintArgs(BlankPage()), 0, 0);
 }
 BENCHMARK(BM_CommandBlankPage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The blank page with a setting given: the settings then pass the printer's rules before the job.
+void BM_CommandBlankPageWithSetting(benchmark::State& state)
+{
+    std::filesystem::create_directories(kScratch);
+    std::vector<std::string> args = PrintArgs(BlankPage());
+    args.insert(args.end() - 1, {"--duplex", "long"});
+    Runs(state, args, 0, 0);
+}
+BENCHMARK(BM_CommandBlankPageWithSetting)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CommandListLibraries(benchmark::State& state)
 {

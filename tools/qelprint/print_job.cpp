@@ -356,6 +356,7 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
     }
     const std::u16string printerName = PrinterName(*model);
     const std::u16string documentName = wstr::FromUtf8(documentTitle);
+    const HeldDriverLibraries held(options);
     if (options.overlay == "print" && !CheckRegisteredForm(printerName, options.formNumber, error)) return false;
     if (options.useSheetSettings) LoadSheetSettings(options, devmode);
     else if (!ApplyPrinterRules(options, devmode, error)) return false;

@@ -2,6 +2,7 @@
 #include "print_setup.h"
 #include "print_settings.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -312,14 +313,14 @@ bool SameFolder(const std::string& a, const std::string& b)
 
 }  // namespace
 
-std::string DriverLibraryFault(const JobOptions& options)
+std::vector<std::u16string> PrinterLibraries(const JobOptions& options)
 {
     const ModelVariant* model = FindModel(options.model);
-    if (model == nullptr) return "";
+    if (model == nullptr) return {};
     std::u16string name = PrinterName(*model);
     HANDLE printer = nullptr;
     PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
-    if (!OpenPrinterW(name.data(), &printer, &defaults)) return "";
+    if (!OpenPrinterW(name.data(), &printer, &defaults)) return {};
     DWORD needed = 0;
     GetPrinterDriverW(printer, nullptr, 3, nullptr, 0, &needed);
     std::vector<BYTE> buffer(std::max<DWORD>(needed, 1));
@@ -337,6 +338,34 @@ std::string DriverLibraryFault(const JobOptions& options)
         }
     }
     ClosePrinter(printer);
+    return libraries;
+}
+
+HeldDriverLibraries::HeldDriverLibraries(const JobOptions& options)
+{
+    std::vector<std::u16string> libraries = PrinterLibraries(options);
+    if (libraries.empty()) return;
+    // The libraries that load no sibling at their start come first (dialogs, pictures and texts,
+    // JPEG, fonts), then the ones whose start loads them, so that no library starts twice.
+    const std::u16string folder = libraries.front().substr(0, libraries.front().find_last_of(u'\\') + 1);
+    std::vector<std::u16string> ordered;
+    for (const char16_t* name : {u"QELMAR_S.DLL", u"QELMAR_R.DLL", u"QELMAR_J.DLL", u"QELMAR_F.DLL", u"QELMAR_D.DLL",
+                                 u"QELMAR_U.DLL", u"QELMAR_X.DLL"})
+        ordered.push_back(folder + name);
+    for (const std::u16string& library : libraries)
+        if (std::find(ordered.begin(), ordered.end(), library) == ordered.end()) ordered.push_back(library);
+    for (const std::u16string& library : ordered)
+        if (HMODULE module = LoadLibraryW(library.c_str())) held_.push_back(module);
+}
+
+HeldDriverLibraries::~HeldDriverLibraries()
+{
+    for (auto it = held_.rbegin(); it != held_.rend(); ++it) FreeLibrary(*it);
+}
+
+std::string DriverLibraryFault(const JobOptions& options)
+{
+    const std::vector<std::u16string> libraries = PrinterLibraries(options);
     auto fileName = [](const std::u16string& path) { return wstr::ToUtf8(path.substr(path.find_last_of(u'\\') + 1)); };
     // A missing file is named first: the others may fail only because they load it.
     for (const std::u16string& library : libraries) {

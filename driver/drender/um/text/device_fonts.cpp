@@ -143,7 +143,12 @@ void FillDeviceMetrics(const DeviceFontEntry& entry, XFORMOBJ* xo, LONG resoluti
 
 }  // namespace
 
-int Xl_LoadDeviceFont(HANDLE fontModule, DeviceFontEntry& entry, unsigned index)
+namespace {
+
+// Fills `entry` from font `index`'s record. The Japanese fonts all answer with the module's one
+// stored glyph set: with `japanese`, the block made for the first of them is kept there and
+// handed to the others, so that a table builds it once.
+int LoadDeviceFont(HANDLE fontModule, DeviceFontEntry& entry, unsigned index, FD_GLYPHSET** japanese)
 {
     if (fontModule == nullptr) return 0;
     ULONG size = 0;
@@ -155,7 +160,10 @@ int Xl_LoadDeviceFont(HANDLE fontModule, DeviceFontEntry& entry, unsigned index)
     if (entry.metrics == nullptr) return 1;
     const BYTE charSet = entry.metrics->jWinCharSet;
     if (charSet == ANSI_CHARSET || charSet == SYMBOL_CHARSET) entry.glyphSet = EngComputeGlyphSet(0, 0, 256);
-    else if (charSet == SHIFTJIS_CHARSET) entry.glyphSet = JapaneseGlyphSet(fontModule);
+    else if (charSet == SHIFTJIS_CHARSET) {
+        if (japanese == nullptr) entry.glyphSet = JapaneseGlyphSet(fontModule);
+        else entry.glyphSet = *japanese != nullptr ? *japanese : (*japanese = JapaneseGlyphSet(fontModule));
+    }
     if (!record->widths.empty()) {
         entry.widths = CopyOf(record->widths.data(), record->widths.size() * sizeof(WORD));
         if (entry.widths != nullptr) entry.widthTableSize = WORD(record->widths.size() * sizeof(WORD));
@@ -166,8 +174,6 @@ int Xl_LoadDeviceFont(HANDLE fontModule, DeviceFontEntry& entry, unsigned index)
     entry.symbolSet = record->symbolSet;
     return 1;
 }
-
-namespace {
 
 // The table keeps its own entry count in front of the entries, so that freeing and lookups never
 // depend on a count read again from settings that may have changed since.
@@ -183,6 +189,11 @@ DeviceFontTable* TableOf(DeviceFontEntry* entries)
 
 }  // namespace
 
+int Xl_LoadDeviceFont(HANDLE fontModule, DeviceFontEntry& entry, unsigned index)
+{
+    return LoadDeviceFont(fontModule, entry, index, nullptr);
+}
+
 DeviceFontEntry* Xl_LoadDeviceFonts(HANDLE fontModule, unsigned count)
 {
     if (count == 0) return nullptr;
@@ -190,7 +201,8 @@ DeviceFontEntry* Xl_LoadDeviceFonts(HANDLE fontModule, unsigned count)
         std::calloc(1, offsetof(DeviceFontTable, entries) + size_t(count) * sizeof(DeviceFontEntry)));
     if (table == nullptr) return nullptr;
     table->count = count;
-    for (unsigned i = 0; i < count; ++i) Xl_LoadDeviceFont(fontModule, table->entries[i], i);
+    FD_GLYPHSET* japanese = nullptr;
+    for (unsigned i = 0; i < count; ++i) LoadDeviceFont(fontModule, table->entries[i], i, &japanese);
     return table->entries;
 }
 
@@ -205,7 +217,11 @@ void Xl_FreeDeviceFonts(DeviceFontEntry* table)
     DeviceFontTable* whole = TableOf(table);
     for (size_t i = 0; i < whole->count; ++i) {
         std::free(table[i].widths);
-        if (table[i].glyphSet != nullptr) LocalFree(table[i].glyphSet);
+        // A glyph set the table's entries share is freed with the first entry that holds it.
+        FD_GLYPHSET* glyphSet = table[i].glyphSet;
+        bool shared = false;
+        for (size_t earlier = 0; earlier < i && !shared; ++earlier) shared = table[earlier].glyphSet == glyphSet;
+        if (glyphSet != nullptr && !shared) LocalFree(glyphSet);
         std::free(table[i].metrics);
     }
     std::free(whole);
