@@ -539,8 +539,8 @@ def _covers_both(c, x, y, k):
 def draw_duplexmode(c, x, y, w, h, n=0):
     """The print sides of the Layout page's list (an upright sheet 451 over 452, a lying one 449
     over 450): one-sided (picture 0), a sheet printed on both sides with its back showing behind
-    it (1), a booklet opened flat with two reduced pages side by side on its sheet and the fold
-    between them (2), and a booklet of pages at their own size, without reduction (3)."""
+    it (1), a booklet of pages at their own size, without reduction (2), and a booklet opened
+    flat with two reduced pages side by side on its sheet and the fold between them (3)."""
     lying = c.picture_id == 449
     k = (n - c.picture_id) % 4
     if k in (0, 1):
@@ -565,7 +565,7 @@ def draw_duplexmode(c, x, y, w, h, n=0):
     for hx0, hy0, hx1, hy1 in halves:
         c.fill(hx0, hy0, hx1, hy1, WHITE)
         c.frame(hx0, hy0, hx1, hy1, BLACK)
-        if k == 2:
+        if k == 3:
             # A reduced page inside each half, with margins round it.
             _page(c, hx0 + 3, hy0 + 3, hx1 - 3, hy1 - 3)
         else:
