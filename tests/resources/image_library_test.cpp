@@ -96,6 +96,12 @@ TEST_F(ImageLibraryTest, BitmapsHaveTheSizesTheirCallersCutThemBy)
         {"grey dither", 204, 204, 200, false},
         {"combo strip of five document pictures", 178, 32, 160, false},
         {"its mask, named with it by the cover pages", 180, 32, 160, true},
+        {"strip of five cover pictures, front and back covers", 185, 32, 160, false},
+        {"its mask", 186, 32, 160, true},
+        {"print-side strip of four pictures, lying sheet", 449, 32, 128, false},
+        {"its mask", 450, 32, 128, true},
+        {"print-side strip of four pictures, upright sheet", 451, 32, 128, false},
+        {"its mask", 452, 32, 128, true},
         {"strip of 28 pictures", 6050, 32, 896, false},
         {"page-order strip of 16 pictures", 5191, 32, 512, false},
         {"its mask, the id before it", 5190, 32, 512, true},
@@ -274,10 +280,11 @@ TEST_F(ImageLibraryTest, ImageAndMaskPairsDrawOverAnyBackground)
 
 // The pictures a page shows for the two values of one setting are told apart at a glance: they
 // differ in their drawing, not only in their ids (portrait and landscape, collated and not, offset
-// on and off, an output method and the cross of an unavailable one).
+// on and off, an output method and the cross of an unavailable one, the print sides of a lying
+// sheet and an upright one).
 TEST_F(ImageLibraryTest, PicturesOfTheTwoValuesOfASettingDiffer)
 {
-    const std::pair<WORD, WORD> pairs[] = {{192, 408}, {194, 196}, {6073, 6075}, {767, 779}, {769, 779}};
+    const std::pair<WORD, WORD> pairs[] = {{192, 408}, {194, 196}, {6073, 6075}, {767, 779}, {769, 779}, {449, 451}};
     for (auto [first, second] : pairs) {
         SCOPED_TRACE(std::to_string(first) + " and " + std::to_string(second));
         const std::vector<uint8_t> a = Bytes(RT_BITMAP, first), b = Bytes(RT_BITMAP, second);
@@ -322,7 +329,11 @@ TEST_F(ImageLibraryTest, IconGroupsAndCursorsPointAtTheirImages)
     } cases[] = {
         {RT_GROUP_ICON, RT_ICON, 153, 9},       {RT_GROUP_ICON, RT_ICON, 140, 2},
         {RT_GROUP_ICON, RT_ICON, 473, 1},       {RT_GROUP_ICON, RT_ICON, 1092, 1},
-        {RT_GROUP_CURSOR, RT_CURSOR, 10032, 1}, {RT_GROUP_CURSOR, RT_CURSOR, 10033, 1},
+        {RT_GROUP_ICON, RT_ICON, 135, 2},       {RT_GROUP_ICON, RT_ICON, 136, 2},
+        {RT_GROUP_ICON, RT_ICON, 137, 1},       {RT_GROUP_ICON, RT_ICON, 138, 1},
+        {RT_GROUP_ICON, RT_ICON, 453, 1},       {RT_GROUP_ICON, RT_ICON, 454, 1},
+        {RT_GROUP_ICON, RT_ICON, 458, 1},       {RT_GROUP_CURSOR, RT_CURSOR, 10032, 1},
+        {RT_GROUP_CURSOR, RT_CURSOR, 10033, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.id));

@@ -476,6 +476,9 @@ def draw_cover(c, x, y, w, h, n=0):
     document's pages for a front cover and behind them for a back cover."""
     k = (n - c.picture_id) % 5
     back = c.picture_id == 181
+    if c.picture_id == 185:
+        _covers_both(c, x, y, k)
+        return
     if k == 0:
         _lined_sheet(c, x + 10, y + 3, x + 27, y + 25)
         _lined_sheet(c, x + 6, y + 7, x + 23, y + 29)
@@ -503,6 +506,159 @@ def draw_cover(c, x, y, w, h, n=0):
         c.fill(bx, by, bx + 8, by + 9, WHITE)
         c.frame(bx, by, bx + 8, by + 9, BLACK)
         c.text(bx + 3, by + 2, "1" if k == 3 else "2", RED)
+
+
+def _cover_sheet(c, x0, y0, x1, y1, printed):
+    c.fill(x0, y0, x1, y1, CYAN)
+    c.frame(x0, y0, x1, y1, BLACK)
+    if printed:
+        for ly in range(y0 + 3, y1 - 2, 3):
+            c.line(x0 + 2, ly, x1 - 3, ly, NAVY)
+
+
+def _covers_both(c, x, y, k):
+    """The cover modes of a document between a front and a back cover (185 over 186), in the
+    order of the front and back strips: the document alone (0), blank covers (1), printed covers
+    (2), covers printed on one side (3) or on both sides (4). The back cover lies behind the
+    pages, the front cover in front of them."""
+    if k == 0:
+        _lined_sheet(c, x + 10, y + 3, x + 27, y + 25)
+        _lined_sheet(c, x + 6, y + 7, x + 23, y + 29)
+        return
+    _cover_sheet(c, x + 14, y + 1, x + 31, y + 22, k >= 2)
+    _lined_sheet(c, x + 9, y + 5, x + 26, y + 27)
+    front = (x + 3, y + 10, x + 20, y + 31)
+    _cover_sheet(c, *front, k >= 2)
+    if k in (3, 4):
+        bx, by = front[2] - 8, front[3] - 10
+        c.fill(bx, by, bx + 8, by + 9, WHITE)
+        c.frame(bx, by, bx + 8, by + 9, BLACK)
+        c.text(bx + 3, by + 2, "1" if k == 3 else "2", RED)
+
+
+def draw_duplexmode(c, x, y, w, h, n=0):
+    """The print sides of the Layout page's list (an upright sheet 451 over 452, a lying one 449
+    over 450): one-sided (picture 0), a sheet printed on both sides with its back showing behind
+    it (1), a booklet of pages at their own size, without reduction (2), and a booklet opened
+    flat with two reduced pages side by side on its sheet and the fold between them (3)."""
+    lying = c.picture_id == 449
+    k = (n - c.picture_id) % 4
+    if k in (0, 1):
+        x0, y0, x1, y1 = (x + 6, y + 3, x + 24, y + 29) if not lying else (x + 2, y + 7, x + 28, y + 25)
+        if k == 1:
+            # The back of the sheet, printed too, behind it.
+            c.fill(x0 + 4, y0 - 2, x1 + 3, y1 - 4, SILVER)
+            c.frame(x0 + 4, y0 - 2, x1 + 3, y1 - 4, BLACK)
+            for ly in range(y0 + 1, y0 + 4, 2):
+                c.line(x1 + 1, ly, x1 + 1, ly, GREY)
+        _lined_sheet(c, x0, y0, x1, y1)
+        bx, by = x1 - 9, y1 - 10
+        c.fill(bx, by, bx + 8, by + 9, WHITE)
+        c.frame(bx, by, bx + 8, by + 9, BLACK)
+        c.text(bx + 3, by + 2, "1" if k == 0 else "2", RED)
+        return
+    # The opened booklet: two halves of one sheet and the fold between them.
+    if not lying:
+        halves = [(x + 1, y + 6, x + 16, y + 27), (x + 16, y + 6, x + 31, y + 27)]
+    else:
+        halves = [(x + 5, y + 1, x + 27, y + 16), (x + 5, y + 16, x + 27, y + 31)]
+    for hx0, hy0, hx1, hy1 in halves:
+        c.fill(hx0, hy0, hx1, hy1, WHITE)
+        c.frame(hx0, hy0, hx1, hy1, BLACK)
+        if k == 3:
+            # A reduced page inside each half, with margins round it.
+            _page(c, hx0 + 3, hy0 + 3, hx1 - 3, hy1 - 3)
+        else:
+            for ly in range(hy0 + 2, hy1 - 2, 2):
+                c.line(hx0 + 2, ly, hx1 - 3, ly, GREY)
+    if not lying:
+        c.line(x + 16, y + 4, x + 16, y + 28, NAVY)
+        c.line(x + 15, y + 4, x + 15, y + 28, NAVY)
+    else:
+        c.line(x + 3, y + 16, x + 28, y + 16, NAVY)
+        c.line(x + 3, y + 15, x + 28, y + 15, NAVY)
+
+
+def draw_docpage(c, x, y, w, h, n=0):
+    """Document pages, by icon id: a page of text (135), the several pages of a document one
+    behind the other (136), a page with a picture (137) and a page with a table (138); a page
+    has its top corner turned down."""
+    s = w / 32
+
+    def page(px0, py0, px1, py1, behind=None):
+        x0, y0, x1, y1 = x + round(px0 * s), y + round(py0 * s), x + round(px1 * s), y + round(py1 * s)
+        fold = max(4, round(6 * s))
+        c.fill(x0, y0, x1, y1, WHITE)
+        c.frame(x0, y0, x1, y1, BLACK)
+        # The turned-down corner: what lies behind shows above it.
+        for dy in range(fold):
+            for dx in range(fold - dy - 1):
+                c.put(x1 - 1 - dx, y0 + dy, behind)
+        c.triangle([(x1 - fold, y0), (x1 - 1, y0 + fold), (x1 - fold, y0 + fold)], SILVER)
+        c.line(x1 - fold, y0, x1 - 1, y0 + fold - 1, BLACK)
+        c.line(x1 - fold, y0, x1 - fold, y0 + fold, BLACK)
+        c.line(x1 - fold, y0 + fold, x1 - 1, y0 + fold, BLACK)
+        return x0, y0, x1, y1
+
+    def text(x0, y0, x1, y1, top):
+        step = 2 if w < 32 else 3
+        for ly in range(top, y1 - 2, step):
+            c.line(x0 + 2, ly, x1 - 3, ly, NAVY if w < 32 else GREY)
+
+    if n == 136 and w < 32:
+        page(11, 1, 31, 24)
+        x0, y0, x1, y1 = page(3, 8, 23, 31, WHITE)
+        text(x0, y0, x1, y1, y0 + 5)
+        return
+    if n == 136:
+        page(13, 1, 30, 23)
+        page(9, 4, 26, 27, WHITE)
+        x0, y0, x1, y1 = page(5, 8, 22, 31, WHITE)
+        text(x0, y0, x1, y1, y0 + round(7 * s))
+        return
+    x0, y0, x1, y1 = page(5, 1, 27, 31)
+    top = y0 + max(5, round(7 * s))
+    if n == 137:
+        # A picture: sky, a sun and a green hill, under a line of text.
+        px0, py0, px1, py1 = x0 + 2, top, x1 - 2, top + round(12 * s)
+        c.fill(px0, py0, px1, py1, CYAN)
+        c.disc(px0 + round(4 * s), py0 + round(3 * s), max(1, 2 * s), YELLOW)
+        c.triangle([(px0, py1 - 1), (px0 + (px1 - px0) // 2, py0 + (py1 - py0) // 3), (px1 - 1, py1 - 1)], GREEN)
+        text(x0, y0, x1, y1, py1 + 2)
+    elif n == 138:
+        # A table: a frame of cells with a dark heading row.
+        tx0, ty0, tx1, ty1 = x0 + 2, top, x1 - 2, y1 - 2
+        c.fill(tx0, ty0, tx1, ty0 + max(2, round(4 * s)), NAVY)
+        c.frame(tx0, ty0, tx1, ty1, NAVY)
+        for cx in range(tx0, tx1, max(3, round(6 * s))):
+            c.line(cx, ty0, cx, ty1 - 1, NAVY)
+        for cy in range(ty0, ty1, max(2, round(4 * s))):
+            c.line(tx0, cy, tx1 - 1, cy, NAVY)
+    else:
+        text(x0, y0, x1, y1, top)
+
+
+def draw_pertype(c, x, y, w, h, n=0):
+    """The print types of the per-page list, 16 x 16: an inserted sheet, blank or from the
+    inserter (453), a page printed on one side (454), and an inserted tab sheet (458): a sheet
+    with a tab standing out at its edge. An inserted sheet carries the green arrow it is put in by."""
+    tab = n == 458
+    x0, y0, x1, y1 = x + 2, y + 1, x + (11 if tab else 13), y + 15
+    c.fill(x0, y0, x1, y1, WHITE)
+    c.frame(x0, y0, x1, y1, BLACK)
+    if tab:
+        c.fill(x1 - 1, y0 + 3, x1 + 4, y0 + 8, CYAN)
+        c.frame(x1 - 1, y0 + 3, x1 + 4, y0 + 8, BLACK)
+        c.line(x1 - 1, y0 + 4, x1 - 1, y0 + 6, CYAN)
+    if n == 454:
+        for ly in range(y0 + 2, y1 - 2, 2):
+            c.line(x0 + 2, ly, x1 - 3, ly, NAVY)
+        return
+    # The arrow that puts the sheet in, pointing into it from the left.
+    c.fill(x + 0, y + 10, x + 5, y + 12, GREEN)
+    c.triangle([(x + 5, y + 8), (x + 8, y + 11), (x + 5, y + 14)], GREEN)
+    c.line(x + 0, y + 9, x + 4, y + 9, DARK_GREEN)
+    c.line(x + 0, y + 12, x + 4, y + 12, DARK_GREEN)
 
 
 def draw_interleave(c, x, y, w, h, n=0):
