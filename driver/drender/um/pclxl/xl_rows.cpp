@@ -333,6 +333,37 @@ constexpr size_t kDeltaWindow = 64;
 // Runs start in the first 56 bytes of a window, so that all 8 bytes a run may take are in it.
 constexpr size_t kDeltaWindowStarts = kDeltaWindow - kMaxDeltaRun;
 
+// Where the runs of a window start, from its mask of differing bytes, when no run is open at
+// bit 0: each stretch of set bits is sent as runs of 8 from its first bit, so a run starts at a
+// stretch's first bit and at every 8th bit after it within the stretch. Found for all stretches
+// at once: a start moves on by 8, then 16, then 32 where the stretch goes on that far.
+uint64_t RunStarts(uint64_t differ)
+{
+    uint64_t through = differ & (differ << 1);  // bits k - 1 and k set
+    through &= through << 2;                    // k - 3 to k
+    through &= through << 4;                    // k - 7 to k
+    through &= differ << 8;                     // k - 8 to k: 9 bits
+    uint64_t starts = differ & ~(differ << 1);
+    starts |= (starts << 8) & through;
+    through &= through << 8;  // k - 16 to k
+    starts |= (starts << 16) & through;
+    through &= through << 16;  // k - 32 to k
+    starts |= (starts << 32) & through;
+    return starts;
+}
+
+// Moves a window's staged bytes out in 16-byte pieces, the last one ending at the last byte (it
+// may cover bytes already moved, with the same values): nothing is written past them.
+void MoveStaged(BYTE* to, const BYTE* stage, size_t count)
+{
+    if (count < 16) {
+        std::memcpy(to, stage, count);
+        return;
+    }
+    for (size_t k = 0; k + 16 < count; k += 16) std::memcpy(to + k, stage + k, 16);
+    std::memcpy(to + count - 16, stage + count - 16, 16);
+}
+
 // Bit k set where row[k] and seed[k] differ, for 64 bytes.
 uint64_t DifferMask(const BYTE* row, const BYTE* seed)
 {
@@ -364,9 +395,10 @@ void DeltaRowWindows(const BYTE* row, const BYTE* seed, size_t length, BYTE* out
             continue;
         }
         size_t staged = 0;
-        uint64_t starts = differ & ((uint64_t{1} << kDeltaWindowStarts) - 1);
+        uint64_t starts = RunStarts(differ) & ((uint64_t{1} << kDeltaWindowStarts) - 1);
         while (starts != 0) {
             const unsigned s = static_cast<unsigned>(std::countr_zero(starts));
+            starts &= starts - 1;
             // Differing bytes from s on, at most 8 (bit 8 stops the count).
             const unsigned count =
                 static_cast<unsigned>(std::countr_zero(~(differ >> s) | (uint64_t{1} << kMaxDeltaRun)));
@@ -384,9 +416,8 @@ void DeltaRowWindows(const BYTE* row, const BYTE* seed, size_t length, BYTE* out
             std::memcpy(stage + staged, row + start, kMaxDeltaRun);
             staged += count;
             previousEnd = start + count;
-            starts &= ~uint64_t{0} << (s + count);  // s + count <= 63
         }
-        std::memcpy(out + used, stage, staged);
+        MoveStaged(out + used, stage, staged);
         used += staged;
         pos = std::max(previousEnd, pos + kDeltaWindowStarts);
     }
@@ -432,6 +463,21 @@ size_t Xl_DeltaRowBound(size_t length) { return length + (length + kMaxDeltaRun 
 size_t Xl_DeltaRowEncodeFirst(const BYTE* row, BYTE* out, size_t capacity, size_t length)
 {
     if (out == nullptr || row == nullptr) return 0;
+    if (capacity >= Xl_DeltaRowBound(length)) {
+        // Whole groups of 8 as one command byte and one 8-byte move each.
+        const size_t groups = length / kMaxDeltaRun;
+        for (size_t g = 0; g < groups; ++g) {
+            out[g * (kMaxDeltaRun + 1)] = static_cast<BYTE>((kMaxDeltaRun - 1) << 5);
+            std::memcpy(out + g * (kMaxDeltaRun + 1) + 1, row + g * kMaxDeltaRun, kMaxDeltaRun);
+        }
+        size_t used = groups * (kMaxDeltaRun + 1);
+        if (const size_t rest = length - groups * kMaxDeltaRun; rest != 0) {
+            out[used] = static_cast<BYTE>((rest - 1) << 5);
+            std::memcpy(out + used + 1, row + groups * kMaxDeltaRun, rest);
+            used += 1 + rest;
+        }
+        return used;
+    }
     CheckedOutput output(out, capacity);
     for (size_t start = 0; start < length && !output.Full(); start += kMaxDeltaRun) {
         const size_t count = length - start < kMaxDeltaRun ? length - start : kMaxDeltaRun;
