@@ -2,18 +2,21 @@
 # Times the print command against another PCL XL writer on the same pages: the benchmark page set
 # of N pages is printed by the print command and, as a PostScript file of the same pages, by the
 # command given, each pair pinned to one core and run in turn, several times. Prints each run's
-# times and ratio (the print command's time over the other's), the medians and the median ratio.
+# elapsed and processor (user and system) times and their ratios (the print command's time over
+# the other's), then the medians. On a busy machine the processor times are the steadier figure.
 #
-#   scripts/compare_speed.sh [--build DIR] [--pages N] [--runs R] [--core C] -- COMMAND...
+#   scripts/compare_speed.sh [--build DIR]... [--pages N] [--runs R] [--core C] -- COMMAND...
 #
 # COMMAND is the other writer's command line, with {in} for the PostScript file and {out} for the
-# job file it writes. The print command runs with its defaults (model 8840, colour, 600 dpi).
+# job file it writes. The print command runs with its defaults (model 8840, colour, 600 dpi). A
+# build is a build folder (default build); given twice or more (before and after a change), each
+# run times every build's print command and then the other writer, and each build gets its ratios.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=build pages=20 runs=5 core=3
+builds=() pages=20 runs=5 core=3
 while [ $# -gt 0 ]; do
     case $1 in
-    --build) build=$2; shift 2 ;;
+    --build) builds+=("$(cd "$2" && pwd)"); shift 2 ;;
     --pages) pages=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
     --core) core=$2; shift 2 ;;
@@ -28,7 +31,8 @@ fi
 work=$(mktemp -d /tmp/compare_speed.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
-"$build/tools/pageset/qelpages" "$pages" "$work/pages.qdoc"
+[ ${#builds[@]} -gt 0 ] || builds=("$(pwd)/build")
+"${builds[0]}/tools/pageset/qelpages" "$pages" "$work/pages.qdoc"
 # The same pages in PostScript: text in the nearest standard faces, paths, the image as colour
 # image data, y turned upward.
 python3 - "$work/pages.qdoc" "$work/pages.ps" <<'PY'
@@ -105,34 +109,49 @@ for part in "${command[@]}"; do
     part=${part//\{in\}/$work/pages.ps}
     other+=("${part//\{out\}/$work/other.pxl}")
 done
-build=$(cd "$build" && pwd)
-export LD_LIBRARY_PATH="$build/lib"
-ours=("$build/tools/qelprint/qelprint" --driver-dir "$build/driver" --sandbox "$work/sandbox" --output "$work/ours.prn" "$work/pages.qdoc")
-"${ours[@]}" >/dev/null  # installs the sandbox printer outside the timing
+ours() {  # build number -> the print command of that build
+    local build=${builds[$1]}
+    echo "$build/tools/qelprint/qelprint" --driver-dir "$build/driver" --sandbox "$work/sandbox$1" \
+        --output "$work/ours$1.prn" "$work/pages.qdoc"
+}
+for k in "${!builds[@]}"; do
+    # Installs the sandbox printer outside the timing.
+    LD_LIBRARY_PATH="${builds[$k]}/lib" $(ours "$k") >/dev/null
+done
 
-seconds() {  # command... -> elapsed seconds
-    local start end
-    start=$(date +%s%N)
-    taskset -c "$core" "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
-    end=$(date +%s%N)
-    echo "scale=4; ($end - $start) / 1000000000" | bc
+seconds() {  # command... -> elapsed and processor seconds (user and system)
+    /usr/bin/time -f '%e %U %S' -o "$work/time" taskset -c "$core" "$@" >/dev/null 2>&1 || {
+        echo "failed: $*" >&2
+        exit 1
+    }
+    awk '{ printf "%s %.2f\n", $1, $2 + $3 }' "$work/time"
 }
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+ratio() { echo "scale=4; $1 / $2" | bc; }
 
-: >"$work/ours.times"
-: >"$work/other.times"
-: >"$work/ratios"
+: >"$work/times"
 echo "$pages pages, $runs runs, core $core"
 for ((r = 1; r <= runs; ++r)); do
-    a=$(seconds "${ours[@]}")
-    b=$(seconds "${other[@]}")
-    echo "$a" >>"$work/ours.times"
-    echo "$b" >>"$work/other.times"
-    echo "scale=4; $a / $b" | bc >>"$work/ratios"
-    printf 'run %d: print command %.3f s, other %.3f s, ratio %.3f\n' "$r" "$a" "$b" "$(tail -1 "$work/ratios")"
+    line=""
+    for k in "${!builds[@]}"; do
+        read -r a ac <<<"$(LD_LIBRARY_PATH="${builds[$k]}/lib" seconds $(ours "$k"))"
+        line="$line $a $ac"
+    done
+    read -r b bc <<<"$(seconds "${other[@]}")"
+    echo "$b $bc$line" >>"$work/times"
+    for k in "${!builds[@]}"; do
+        read -r a ac <<<"$(echo "$line" | awk -v k="$k" '{ print $(2 * k + 1), $(2 * k + 2) }')"
+        printf 'run %d, %s: print command %.2f s (processor %.2f s), other %.2f s (processor %.2f s), ratio %.3f (processor %.3f)\n' \
+            "$r" "${builds[$k]}" "$a" "$ac" "$b" "$bc" "$(ratio "$a" "$b")" "$(ratio "$ac" "$bc")"
+    done
 done
-a=$(median <"$work/ours.times")
-b=$(median <"$work/other.times")
-printf 'median: print command %.3f s (%d bytes), other %.3f s (%d bytes), ratio of medians %.3f, median ratio %.3f\n' \
-    "$a" "$(stat -c %s "$work/ours.prn")" "$b" "$(stat -c %s "$work/other.pxl" 2>/dev/null || echo 0)" \
-    "$(echo "scale=4; $a / $b" | bc)" "$(median <"$work/ratios")"
+# Column c of the times of every run: 1 and 2 the other writer, 2k + 3 and 2k + 4 build k.
+middle() { awk -v c="$1" '{ print $c }' "$work/times" | median; }
+ratios() { awk -v a="$1" -v b="$2" '{ printf "%.4f\n", $a / $b }' "$work/times" | median; }
+printf 'median: other %.2f s (processor %.2f s, %d bytes)\n' "$(middle 1)" "$(middle 2)" \
+    "$(stat -c %s "$work/other.pxl" 2>/dev/null || echo 0)"
+for k in "${!builds[@]}"; do
+    printf 'median, %s: print command %.2f s (processor %.2f s, %d bytes); median ratio %.3f elapsed, %.3f processor time\n' \
+        "${builds[$k]}" "$(middle $((2 * k + 3)))" "$(middle $((2 * k + 4)))" "$(stat -c %s "$work/ours$k.prn")" \
+        "$(ratios $((2 * k + 3)) 1)" "$(ratios $((2 * k + 4)) 2)"
+done
