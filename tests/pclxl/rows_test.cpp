@@ -330,14 +330,16 @@ Bytes ReferenceDeltaRow(const Bytes& row, const Bytes* seed)
 }
 
 // Row shapes at the formats' limits and the scans' strides: all equal, all different, runs at
-// either end, lengths around the 8-, 16- and 64-byte strides, runs over 128 and 255, pairs, and
+// either end, lengths around the 8-, 16- and 64-byte strides and the 80 bytes the 64-byte tiles
+// need (64 and 16 after), runs over 128 and 255, pairs, and
 // noisy gradients like a photograph's rows.
 std::vector<std::pair<std::string, Bytes>> ReferenceRows()
 {
     std::vector<std::pair<std::string, Bytes>> rows;
     std::mt19937 random(77);
-    const size_t lengths[] = {1,  2,  3,  4,   7,   8,   9,   15,  16,  17,  31,  32,  33,  63,  64,  65,  95,
-                              96, 97, 98, 127, 128, 129, 130, 161, 192, 193, 255, 256, 257, 300, 511, 1000};
+    const size_t lengths[] = {1,   2,   3,   4,   7,   8,   9,   15,  16,  17,  31,  32,  33,
+                              63,  64,  65,  79,  80,  81,  95,  96,  97,  98,  127, 128, 129,
+                              130, 143, 144, 145, 161, 192, 193, 255, 256, 257, 300, 511, 1000};
     for (size_t length : lengths) {
         const std::string at = " of " + std::to_string(length);
         rows.push_back({"all equal" + at, Bytes(length, 0x11)});
@@ -434,6 +436,24 @@ TEST(RowReferenceTest, DeltaRowWritesTheReferenceBytes)
         rows.push_back({"every byte", all});
         rows.push_back({"both ends", ends});
         rows.push_back({"most bytes", most});
+        // Rows of 80 bytes and more go 64 at a time: a stretch changed from either side of a
+        // 64-byte boundary, then after a gap around the offset limit most bytes changed, so that
+        // runs cross boundaries and offsets that need extension bytes come in between short ones.
+        if (seed.size() >= 80) {
+            for (size_t start : {0, 56, 63, 64, 65, 120}) {
+                for (size_t span : {1, 8, 9, 72}) {
+                    for (size_t gap : {30, 31, 32}) {
+                        Bytes row = seed;
+                        for (size_t i = start; i < start + span && i < row.size(); ++i) row[i] ^= 0x33;
+                        for (size_t i = start + span + gap; i < row.size(); ++i)
+                            if (random() % 8 != 0) row[i] = static_cast<uint8_t>(row[i] + 1 + random() % 7);
+                        rows.push_back({std::to_string(span) + " changed from " + std::to_string(start) + ", " +
+                                            std::to_string(gap) + " kept, most changed",
+                                        row});
+                    }
+                }
+            }
+        }
         for (size_t gap : {1, 7, 8, 9, 16, 30, 31, 32, 285, 286, 287, 540, 541, 542}) {
             for (size_t run : {1, 8, 9, 17}) {
                 Bytes row = seed;

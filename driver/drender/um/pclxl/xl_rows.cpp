@@ -12,6 +12,14 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// x86-64 processors with byte compression (AVX-512 VBMI2) take DeltaRow's commands and data
+// together, 64 bytes at a time; the choice is made at run time, so the library runs on any x86-64.
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define XL_ROWS_BYTE_COMPRESS 1
+#define XL_ROWS_BYTE_COMPRESS_TARGET                                                                                   \
+    __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt,lzcnt")))
+#endif
 
 namespace {
 
@@ -425,6 +433,144 @@ void DeltaRowWindows(const BYTE* row, const BYTE* seed, size_t length, BYTE* out
 }
 #endif
 
+#if defined(XL_ROWS_BYTE_COMPRESS)
+// True where the processor compresses bytes in vectors and the system saves those registers.
+bool HasByteCompress()
+{
+    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                            __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2") &&
+                            __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+    return has;
+}
+
+// Lane tables of the 64-byte vectors: each lane's index plus 33 (the end of a run through that
+// byte, 32 above zero so that an end before the window still fits a byte); the moves of every lane
+// up by 1, 2, 4 .. 32 lanes; and the pairings of a command lane with its data lane for the lower and
+// the upper 32 bytes of a window (command k in lane 2k, data byte k in lane 2k + 1).
+struct CompressTables {
+    alignas(64) BYTE endAfter[64];
+    alignas(64) BYTE up[6][64];
+    alignas(64) BYTE pairLow[64];
+    alignas(64) BYTE pairHigh[64];
+};
+
+constexpr CompressTables MakeCompressTables()
+{
+    CompressTables t{};
+    for (size_t k = 0; k < 64; ++k) {
+        t.endAfter[k] = static_cast<BYTE>(k + 33);
+        for (size_t s = 0; s < 6; ++s) t.up[s][k] = static_cast<BYTE>(k >= (size_t{1} << s) ? k - (size_t{1} << s) : 0);
+        t.pairLow[k] = static_cast<BYTE>(k % 2 == 0 ? k / 2 : 64 + k / 2);
+        t.pairHigh[k] = static_cast<BYTE>(k % 2 == 0 ? 32 + k / 2 : 96 + k / 2);
+    }
+    return t;
+}
+constexpr CompressTables kCompress = MakeCompressTables();
+
+// Differing bytes from bit s of a window, at most 8, with the 8 bytes after the window in `ahead`.
+inline unsigned RunLength(uint64_t differ, uint64_t ahead, unsigned s)
+{
+    const uint64_t from = (differ >> s) | ((ahead << 1) << (63 - s));
+    return static_cast<unsigned>(std::countr_zero(~from | (uint64_t{1} << kMaxDeltaRun)));
+}
+
+// The commands of a row, a tile of 64 bytes at a time, every command and data byte of a tile put
+// in place by vector byte moves. From the tile's mask of differing bytes (and of the 8 after it):
+// where runs start (RunStarts, bytes a run of the tile before covers left out); each run's
+// length, as lanes counting the bytes that differ on from each lane, 32 a byte; each run's
+// offset, as the distance from the end of the last differing byte before it (a running maximum
+// over the lanes). The command and data lanes are paired and compressed to the bytes that go
+// out. A tile whose offsets need extension bytes goes out run by run. A run crossing into the
+// next tile has its command and first bytes in this tile and the rest in the next. Stops before
+// the last 80 bytes of the row; `at` says where the byte-wise loop goes on.
+XL_ROWS_BYTE_COMPRESS_TARGET
+void DeltaRowTiles(const BYTE* row, const BYTE* seed, size_t length, BYTE* out, DeltaProgress& at)
+{
+    constexpr size_t kTile = 64, kAhead = 16;
+    const __m512i endAfter = _mm512_loadu_si512(kCompress.endAfter);
+    const __m512i lane = _mm512_sub_epi8(endAfter, _mm512_set1_epi8(33));
+    const __m512i runByte = _mm512_set1_epi8(32);
+    const __m512i widest = _mm512_set1_epi8(static_cast<char>(kOffsetInCommand - 1));
+    size_t pos = at.next, previousEnd = at.previousEnd, used = at.used;
+    for (; pos + kTile + kAhead <= length; pos += kTile) {
+        const __m512i data = _mm512_loadu_si512(row + pos);
+        const uint64_t differ = _mm512_cmpneq_epi8_mask(data, _mm512_loadu_si512(seed + pos));
+        if (differ == 0) continue;
+        const __m128i aheadRow = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + pos + kTile));
+        const __m128i aheadSeed = _mm_loadu_si128(reinterpret_cast<const __m128i*>(seed + pos + kTile));
+        const uint64_t ahead =
+            ~static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(aheadRow, aheadSeed)))) &
+            0xFF;
+        // Bytes the last run of the tile before takes in (at most 7).
+        const size_t covered = previousEnd > pos ? previousEnd - pos : 0;
+        const uint64_t starts = RunStarts(differ & (~uint64_t{0} << covered));
+        if (starts != 0) {
+            // (count - 1) * 32: one 32 for each further byte that differs, up to 8 in all.
+            __m512i command = _mm512_setzero_si512();
+            uint64_t through = differ;
+            for (unsigned j = 1; j < kMaxDeltaRun; ++j) {
+                through &= (differ >> j) | (ahead << (64 - j));
+                command = _mm512_mask_add_epi8(command, through, command, runByte);
+            }
+            // The end of the last differing byte before each lane, 32 above; lane 0 takes the end
+            // of the last run sent (0 when it is 32 or more bytes back).
+            const BYTE carry = static_cast<BYTE>(previousEnd + 32 > pos ? previousEnd + 32 - pos : 0);
+            __m512i end = _mm512_mask_permutexvar_epi8(_mm512_set1_epi8(static_cast<char>(carry)), ~uint64_t{1},
+                                                       _mm512_loadu_si512(kCompress.up[0]),
+                                                       _mm512_maskz_mov_epi8(differ, endAfter));
+            for (unsigned s = 0; s < 6; ++s) {
+                const uint64_t from = ~uint64_t{0} << (1u << s);
+                end =
+                    _mm512_max_epu8(end, _mm512_maskz_permutexvar_epi8(from, _mm512_loadu_si512(kCompress.up[s]), end));
+            }
+            const __m512i offset = _mm512_sub_epi8(_mm512_add_epi8(lane, runByte), end);
+            if (_mm512_mask_cmpgt_epu8_mask(starts, offset, widest) == 0) {
+                command = _mm512_add_epi8(command, offset);
+                const __m512i low = _mm512_permutex2var_epi8(command, _mm512_loadu_si512(kCompress.pairLow), data);
+                const __m512i high = _mm512_permutex2var_epi8(command, _mm512_loadu_si512(kCompress.pairHigh), data);
+                const uint64_t keepLow =
+                    _pdep_u64(starts, 0x5555555555555555ull) | _pdep_u64(differ, 0xAAAAAAAAAAAAAAAAull);
+                const uint64_t keepHigh =
+                    _pdep_u64(starts >> 32, 0x5555555555555555ull) | _pdep_u64(differ >> 32, 0xAAAAAAAAAAAAAAAAull);
+                // Masked stores: nothing is written past the bytes that go out.
+                const unsigned lowCount = static_cast<unsigned>(std::popcount(keepLow));
+                const unsigned highCount = static_cast<unsigned>(std::popcount(keepHigh));
+                _mm512_mask_storeu_epi8(out + used, _bzhi_u64(~uint64_t{0}, lowCount),
+                                        _mm512_maskz_compress_epi8(keepLow, low));
+                used += lowCount;
+                _mm512_mask_storeu_epi8(out + used, _bzhi_u64(~uint64_t{0}, highCount),
+                                        _mm512_maskz_compress_epi8(keepHigh, high));
+                used += highCount;
+                const unsigned last = 63u - static_cast<unsigned>(std::countl_zero(starts));
+                previousEnd = pos + last + RunLength(differ, ahead, last);
+                continue;
+            }
+        }
+        // Run by run: the bytes covered, then each run's command and its bytes in this tile.
+        std::memcpy(out + used, row + pos, covered);
+        used += covered;
+        for (uint64_t left = starts; left != 0; left &= left - 1) {
+            const unsigned s = static_cast<unsigned>(std::countr_zero(left));
+            const unsigned count = RunLength(differ, ahead, s);
+            DirectOutput command(out, used);
+            PutDeltaCommand(command, count, pos + s - previousEnd);
+            used = command.Result();
+            const size_t inTile = std::min<size_t>(count, kTile - s);
+            std::memcpy(out + used, row + pos + s, inTile);
+            used += inTile;
+            previousEnd = pos + s + count;
+        }
+    }
+    // The rest of a run crossing out of the last tile.
+    if (previousEnd > pos) {
+        std::memcpy(out + used, row + pos, previousEnd - pos);
+        used += previousEnd - pos;
+        pos = previousEnd;
+    }
+    at = {pos, previousEnd, used};
+}
+#endif
+
 template <typename Output>
 size_t DeltaRow(XlScan scan, Output& output, const BYTE* row, const BYTE* seed, size_t length, DeltaProgress from = {})
 {
@@ -498,7 +644,13 @@ size_t Xl_DeltaRowEncodeWith(XlScan scan, const BYTE* row, const BYTE* seed, BYT
     if (capacity >= Xl_DeltaRowBound(length)) {
         DeltaProgress at;
 #if defined(__SSE2__)
-        if (scan == XlScan::Vector) DeltaRowWindows(row, seed, length, out, at);
+        if (scan == XlScan::Vector) {
+#if defined(XL_ROWS_BYTE_COMPRESS)
+            if (HasByteCompress()) DeltaRowTiles(row, seed, length, out, at);
+            else
+#endif
+                DeltaRowWindows(row, seed, length, out, at);
+        }
 #endif
         DirectOutput output(out, at.used);
         return DeltaRow(scan, output, row, seed, length, at);
