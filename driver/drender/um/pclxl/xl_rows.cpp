@@ -1,6 +1,8 @@
 // PackBits and DeltaRow row encoders, scanning rows a vector (SSE2) or a machine word at a time
 // for runs and differences; the vector path takes a row 64 bytes at a time as masks of equal
-// neighbours or of changed bytes, whose bits give the chunks. Both write into the caller's buffer and stop with
+// neighbours or of changed bytes, whose bits give the chunks. Processors with AVX-512 byte
+// compression also build the count and command bytes in vectors and compress them together with
+// the data into place. Both write into the caller's buffer and stop with
 // kXlRowDoesNotFit before passing its capacity, so the caller can send the row another way.
 #include "xl_rows.h"
 
@@ -32,7 +34,7 @@ constexpr size_t kOffsetInCommand = 31;
 // Output into a buffer that may be too small: stores what fits and counts the rest.
 class CheckedOutput {
 public:
-    CheckedOutput(BYTE* out, size_t capacity) : out_(out), capacity_(capacity) {}
+    CheckedOutput(BYTE* out, size_t capacity, size_t used = 0) : out_(out), capacity_(capacity), used_(used) {}
     void Put(BYTE b)
     {
         if (used_ < capacity_) out_[used_] = b;
@@ -284,11 +286,11 @@ size_t PackBitsWindows(Output& output, const BYTE* row, size_t length)
 #endif
 
 template <typename Output>
-size_t PackBits(XlScan scan, Output& output, const BYTE* row, size_t length)
+size_t PackBits(XlScan scan, Output& output, const BYTE* row, size_t length, size_t from = 0)
 {
-    size_t i = 0;
+    size_t i = from;
 #if defined(__SSE2__)
-    if (scan == XlScan::Vector) i = PackBitsWindows(output, row, length);
+    if (scan == XlScan::Vector && from == 0) i = PackBitsWindows(output, row, length);
 #endif
     while (i + 1 < length && !output.Full()) {
         const size_t limit = std::min(kMaxPackBitsRun, length - i);
@@ -327,6 +329,12 @@ size_t DifferingRun(const BYTE* row, const BYTE* seed, size_t start, size_t leng
     while (i < length && i - start < kMaxDeltaRun && row[i] != seed[i]) ++i;
     return i - start;
 }
+
+// Where a row's PackBits chunks go on: the start of the next chunk and the output written.
+struct PackProgress {
+    size_t next = 0;
+    size_t used = 0;
+};
 
 // Where a row's DeltaRow commands go on: the next byte to look at (every byte before it that
 // differs from the seed is sent), the end of the last run sent, and the output written.
@@ -450,6 +458,7 @@ bool HasByteCompress()
 struct CompressTables {
     alignas(64) BYTE endAfter[64];
     alignas(64) BYTE up[6][64];
+    alignas(64) BYTE down[6][64];
     alignas(64) BYTE pairLow[64];
     alignas(64) BYTE pairHigh[64];
 };
@@ -459,6 +468,8 @@ constexpr CompressTables MakeCompressTables()
     CompressTables t{};
     for (size_t k = 0; k < 64; ++k) {
         t.endAfter[k] = static_cast<BYTE>(k + 33);
+        for (size_t s = 0; s < 6; ++s)
+            t.down[s][k] = static_cast<BYTE>(k + (size_t{1} << s) < 64 ? k + (size_t{1} << s) : 63);
         for (size_t s = 0; s < 6; ++s) t.up[s][k] = static_cast<BYTE>(k >= (size_t{1} << s) ? k - (size_t{1} << s) : 0);
         t.pairLow[k] = static_cast<BYTE>(k % 2 == 0 ? k / 2 : 64 + k / 2);
         t.pairHigh[k] = static_cast<BYTE>(k % 2 == 0 ? 32 + k / 2 : 96 + k / 2);
@@ -504,7 +515,9 @@ void DeltaRowTiles(const BYTE* row, const BYTE* seed, size_t length, BYTE* out, 
         // Bytes the last run of the tile before takes in (at most 7).
         const size_t covered = previousEnd > pos ? previousEnd - pos : 0;
         const uint64_t starts = RunStarts(differ & (~uint64_t{0} << covered));
-        if (starts != 0) {
+        // A tile of one or two runs, or one whose first run lies far from the run before (text,
+        // drawings) goes run by run at once.
+        if (std::popcount(starts) > 2 && pos + static_cast<size_t>(std::countr_zero(starts)) < previousEnd + 31) {
             // (count - 1) * 32: one 32 for each further byte that differs, up to 8 in all.
             __m512i command = _mm512_setzero_si512();
             uint64_t through = differ;
@@ -569,6 +582,112 @@ void DeltaRowTiles(const BYTE* row, const BYTE* seed, size_t length, BYTE* out, 
     }
     at = {pos, previousEnd, used};
 }
+
+// The chunks of a row, a tile of 64 bytes from a chunk's start at a time, every count and data
+// byte put in place by vector byte moves. A chunk whose first two bytes are equal (a repeat) ends
+// at the first byte after it not equal to its successor, any other (a literal) at the first byte
+// after it equal to its successor: a chunk ends at the first change of "equal to the next byte"
+// after its start. The changes in a row of changes alternate as chunk ends, starting with the
+// first; both found for the tile at once from the mask of bytes equal to the next (an addition
+// carries through the rows of changes that begin at even bits). Literal bytes are the bytes where
+// "equal to the next" is clear, but at a chunk's end where it is set; a repeat sends its first byte.
+// Each chunk's length is the distance to the next end (a running minimum over the lanes). The
+// tile's chunks go out up to its last end, and the next tile starts after it; a chunk of 64
+// bytes or more goes out by the byte-wise scans. Stops before the last 65 bytes of the row or
+// where the output has less than 130 bytes of room left.
+XL_ROWS_BYTE_COMPRESS_TARGET
+PackProgress PackBitsTiles(BYTE* out, size_t capacity, const BYTE* row, size_t length)
+{
+    constexpr size_t kTile = 64, kChunkMost = kMaxPackBitsRun + 2;
+    constexpr uint64_t kEven = 0x5555555555555555ull;
+    const __m512i lane = _mm512_sub_epi8(_mm512_loadu_si512(kCompress.endAfter), _mm512_set1_epi8(33));
+    const __m512i none = _mm512_set1_epi8(static_cast<char>(0xFF));
+    size_t pos = 0, used = 0;
+    while (pos + kTile + 1 <= length && used + kChunkMost <= capacity) {
+        if (LoadWord(row + pos) == LoadWord(row + pos + 1)) {
+            // A repeat of 9 bytes or more (blank and text rows): no tile.
+            const size_t run = EqualRun(XlScan::Vector, row + pos, std::min(kMaxPackBitsRun, length - pos));
+            out[used] = static_cast<BYTE>(1 - static_cast<int>(run));
+            out[used + 1] = row[pos];
+            used += 2;
+            pos += run;
+            continue;
+        }
+        const __m512i data = _mm512_loadu_si512(row + pos);
+        const uint64_t equalNext = _mm512_cmpeq_epi8_mask(data, _mm512_loadu_si512(row + pos + 1));
+        // Changes of "equal to the next" after the tile's first byte, which starts a chunk.
+        const uint64_t change = (equalNext ^ (equalNext << 1)) & ~uint64_t{1};
+        const uint64_t firstOfRow = change & ~(change << 1);
+        const uint64_t evenRows = change & ~(change + (firstOfRow & kEven));
+        const uint64_t ends = change & ~(evenRows ^ kEven);
+        if (ends == 0) {
+            // A chunk of 64 bytes or more.
+            const size_t limit = std::min(kMaxPackBitsRun, length - pos);
+            if (equalNext & 1) {
+                const size_t run = EqualRun(XlScan::Vector, row + pos, limit);
+                out[used] = static_cast<BYTE>(1 - static_cast<int>(run));
+                out[used + 1] = row[pos];
+                used += 2;
+                pos += run;
+            } else {
+                const size_t run = LiteralRun(XlScan::Vector, row + pos, limit);
+                out[used] = static_cast<BYTE>(run - 1);
+                std::memcpy(out + used + 1, row + pos, run);
+                used += 1 + run;
+                pos += run;
+            }
+            continue;
+        }
+        if (std::popcount(ends) <= 2) {
+            // One or two chunks (text, drawings): out one by one.
+            size_t start = 0;
+            for (uint64_t left = ends; left != 0; left &= left - 1) {
+                const size_t end = static_cast<size_t>(std::countr_zero(left)), run = end - start + 1;
+                if ((equalNext >> start) & 1) {
+                    out[used] = static_cast<BYTE>(1 - static_cast<int>(run));
+                    out[used + 1] = row[pos + start];
+                    used += 2;
+                } else {
+                    out[used] = static_cast<BYTE>(run - 1);
+                    std::memcpy(out + used + 1, row + pos + start, run);
+                    used += 1 + run;
+                }
+                start = end + 1;
+            }
+            pos += start;
+            continue;
+        }
+        const unsigned lastEnd = 63u - static_cast<unsigned>(std::countl_zero(ends));
+        const uint64_t sent = _bzhi_u64(~uint64_t{0}, lastEnd + 1);
+        const uint64_t starts = (1 | (ends << 1)) & sent;
+        const uint64_t literal = ~(equalNext ^ ends);
+        const uint64_t dataBytes = (literal | starts) & sent;
+        // Each lane's next end: a running minimum from the top lane down.
+        __m512i next = _mm512_mask_mov_epi8(none, ends, lane);
+        for (unsigned s = 0; s < 6; ++s) {
+            const uint64_t from = ~uint64_t{0} >> (1u << s);
+            next = _mm512_min_epu8(
+                next, _mm512_mask_permutexvar_epi8(none, from, _mm512_loadu_si512(kCompress.down[s]), next));
+        }
+        // A literal's count is its length - 1, a repeat's 1 - length, with length = next end - start + 1.
+        const __m512i distance = _mm512_sub_epi8(next, lane);
+        const __m512i count = _mm512_mask_sub_epi8(distance, equalNext, _mm512_setzero_si512(), distance);
+        const __m512i low = _mm512_permutex2var_epi8(count, _mm512_loadu_si512(kCompress.pairLow), data);
+        const __m512i high = _mm512_permutex2var_epi8(count, _mm512_loadu_si512(kCompress.pairHigh), data);
+        const uint64_t keepLow = _pdep_u64(starts, kEven) | _pdep_u64(dataBytes, ~kEven);
+        const uint64_t keepHigh = _pdep_u64(starts >> 32, kEven) | _pdep_u64(dataBytes >> 32, ~kEven);
+        const unsigned lowCount = static_cast<unsigned>(std::popcount(keepLow));
+        const unsigned highCount = static_cast<unsigned>(std::popcount(keepHigh));
+        _mm512_mask_storeu_epi8(out + used, _bzhi_u64(~uint64_t{0}, lowCount),
+                                _mm512_maskz_compress_epi8(keepLow, low));
+        used += lowCount;
+        _mm512_mask_storeu_epi8(out + used, _bzhi_u64(~uint64_t{0}, highCount),
+                                _mm512_maskz_compress_epi8(keepHigh, high));
+        used += highCount;
+        pos += lastEnd + 1;
+    }
+    return {pos, used};
+}
 #endif
 
 template <typename Output>
@@ -596,12 +715,16 @@ size_t DeltaRow(XlScan scan, Output& output, const BYTE* row, const BYTE* seed, 
 size_t Xl_PackBitsEncodeWith(XlScan scan, BYTE* out, size_t capacity, const BYTE* row, size_t length)
 {
     if (out == nullptr || row == nullptr || length == 0) return 0;
+    PackProgress at;
+#if defined(XL_ROWS_BYTE_COMPRESS)
+    if (scan == XlScan::Vector && HasByteCompress()) at = PackBitsTiles(out, capacity, row, length);
+#endif
     if (capacity >= Xl_PackBitsBound(length)) {
-        DirectOutput output(out);
-        return PackBits(scan, output, row, length);
+        DirectOutput output(out, at.used);
+        return PackBits(scan, output, row, length, at.next);
     }
-    CheckedOutput output(out, capacity);
-    return PackBits(scan, output, row, length);
+    CheckedOutput output(out, capacity, at.used);
+    return PackBits(scan, output, row, length, at.next);
 }
 
 size_t Xl_DeltaRowBound(size_t length) { return length + (length + kMaxDeltaRun - 1) / kMaxDeltaRun + 2; }
