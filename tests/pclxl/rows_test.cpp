@@ -382,6 +382,19 @@ std::vector<std::pair<std::string, Bytes>> ReferenceRows()
         row[pairAt] = row[pairAt - 1];
         rows.push_back({"literal with a pair at " + std::to_string(pairAt), row});
     }
+    // Literals around the 64-byte tiles and the 128-byte limit next to repeats around the 8-byte
+    // word (a repeat of 9 or more is taken whole) and the tile, then a photograph's noise: tiles
+    // of one, two and many chunks, and chunks ending at a tile's last byte.
+    for (size_t literal : {62, 63, 64, 65, 127, 128, 129}) {
+        for (size_t repeat : {2, 8, 9, 10, 63, 64, 65}) {
+            Bytes row;
+            for (size_t i = 0; i < literal; ++i) row.push_back(static_cast<uint8_t>(i * 7 + 1));
+            row.insert(row.end(), repeat, 0xEE);
+            for (size_t i = 0; i < literal; ++i) row.push_back(static_cast<uint8_t>(i * 11 + 2));
+            for (size_t i = 0; i < 100; ++i) row.push_back(static_cast<uint8_t>(i / 40 + random() % 8));
+            rows.push_back({"literal of " + std::to_string(literal) + ", repeat of " + std::to_string(repeat), row});
+        }
+    }
     // A photograph's 24-bit row at 600 dpi, and random rows of all densities of repeats.
     Bytes wide(14880);
     for (size_t i = 0; i < wide.size(); ++i) wide[i] = static_cast<uint8_t>((i / 3) / 20 + random() % 8);
