@@ -1,10 +1,12 @@
 // Throughput of the PackBits and DeltaRow row encoders on A4 rows at 600 dpi (4,960 pixels,
-// 24-bit colour, 14,880 bytes) of three kinds of content, and the cost of writing a page of
-// 10,000 path operators into a sink that only counts bytes.
+// 24-bit colour, 14,880 bytes) of four kinds of content, with a copy of the row as the yardstick,
+// and the cost of writing a page of 10,000 path operators into a sink that only counts bytes.
 #include "pclxl_writer.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,14 +16,24 @@ namespace {
 constexpr size_t kA4Pixels = 4960;
 constexpr size_t kRowBytes = kA4Pixels * 3;
 
-enum RowKind { kBlank, kText, kPhoto };
+enum RowKind { kBlank, kText, kPhoto, kScan };
 
-// A white row; a row of short dark strokes on white (text); a row of noisy gradients (photo).
+// A white row; a row of short dark strokes on white (text); a row of noisy gradients (photo); a
+// row of a scanned photograph: smooth colour changing every pixel, a little sensor noise, and
+// pixels repeated in pairs where a lower-resolution picture was enlarged to 600 dpi (scan).
 std::vector<BYTE> MakeRow(int kind, unsigned seed)
 {
     std::mt19937 random(seed);
     std::vector<BYTE> row(kRowBytes, 255);
-    if (kind == kText) {
+    if (kind == kScan) {
+        for (size_t x = 0; x < kA4Pixels; ++x)
+            for (size_t c = 0; c < 3; ++c) {
+                const size_t source = x / 2 * 2;  // pixels in pairs
+                const double wave = 90.0 * std::sin(static_cast<double>(source) / (150.0 + 40.0 * c));
+                const unsigned noise = random() % 5;
+                row[x * 3 + c] = static_cast<BYTE>(128 + static_cast<int>(wave) + static_cast<int>(noise));
+            }
+    } else if (kind == kText) {
         for (size_t x = 0; x < kA4Pixels; x += 40 + random() % 40)
             for (size_t s = 0; s < 3 + random() % 6 && x + s < kA4Pixels; ++s)
                 for (size_t c = 0; c < 3; ++c) row[(x + s) * 3 + c] = 0;
@@ -31,7 +43,10 @@ std::vector<BYTE> MakeRow(int kind, unsigned seed)
     return row;
 }
 
-const char* KindName(int kind) { return kind == kBlank ? "blank" : kind == kText ? "text" : "photo"; }
+const char* KindName(int kind)
+{
+    return kind == kBlank ? "blank" : kind == kText ? "text" : kind == kPhoto ? "photo" : "scan";
+}
 
 // Second argument: 0 the portable word scan, 1 the vector scan.
 XlScan ScanOf(const benchmark::State& state) { return state.range(1) != 0 ? XlScan::Vector : XlScan::Portable; }
@@ -56,7 +71,7 @@ void BM_PackBits(benchmark::State& state)
     state.counters["out_bytes"] = static_cast<double>(encoded);
     state.SetLabel(Label(state));
 }
-BENCHMARK(BM_PackBits)->ArgsProduct({{kBlank, kText, kPhoto}, {0, 1}});
+BENCHMARK(BM_PackBits)->ArgsProduct({{kBlank, kText, kPhoto, kScan}, {0, 1}});
 
 // Later rows against a seed row: text moves a few strokes, photo changes most bytes.
 void BM_DeltaRow(benchmark::State& state)
@@ -74,7 +89,7 @@ void BM_DeltaRow(benchmark::State& state)
     state.counters["out_bytes"] = static_cast<double>(encoded);
     state.SetLabel(Label(state));
 }
-BENCHMARK(BM_DeltaRow)->ArgsProduct({{kBlank, kText, kPhoto}, {0, 1}});
+BENCHMARK(BM_DeltaRow)->ArgsProduct({{kBlank, kText, kPhoto, kScan}, {0, 1}});
 
 void BM_DeltaRowFirst(benchmark::State& state)
 {
@@ -86,6 +101,20 @@ void BM_DeltaRowFirst(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(row.size()));
 }
 BENCHMARK(BM_DeltaRowFirst);
+
+// The yardstick: the same row copied as it is.
+void BM_CopyRow(benchmark::State& state)
+{
+    const std::vector<BYTE> row = MakeRow(kPhoto, 1);
+    std::vector<BYTE> out(row.size());
+    for (auto _ : state) {
+        std::memcpy(out.data(), row.data(), row.size());
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(row.size()));
+}
+BENCHMARK(BM_CopyRow);
 
 class CountingSink : public XlByteSink {
 public:

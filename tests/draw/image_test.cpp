@@ -113,6 +113,41 @@ TEST_F(ImageTest, DecodedRowsEqualTheSourceForRleAndDeltaRow)
     }
 }
 
+// A 24- or 32-bit source whose translation exchanges red and blue goes out with each pixel's
+// third byte first: every width from one pixel up, so that the last pixel of a row and the ones
+// before it are both checked.
+TEST_F(ImageTest, ColourSourcesUnderASwappingTranslationGoRedFirst)
+{
+    platform::engine::PaletteFormat bgr;
+    bgr.mode = PAL_BGR;
+    platform::engine::PaletteFormat rgb;
+    rgb.mode = PAL_RGB;
+    auto xlate = platform::engine::MakeXlate(&bgr, rgb);
+    ASSERT_EQ(XLATEOBJ_iXlate(&xlate->xo, 0xFF), 0xFF0000u);
+    for (const auto& [format, bytes] : {std::pair{BMF_24BPP, 3}, std::pair{BMF_32BPP, 4}}) {
+        for (LONG width : {1, 2, 3, 5, 61}) {
+            const LONG height = 3;
+            Bitmap source(width, height, format);
+            Fill(source, width, height, bytes * 8, unsigned(width * bytes));
+            XlDraw draw = Draw();
+            const RECTL destination{0, 0, width, height};
+            ASSERT_EQ(Xl_WriteImage(draw, nullptr, source.get(), {width, height}, {0, 0}, destination, &xlate->xo, true,
+                                    false),
+                      1);
+            const auto rows = DecodeImageRows(TakeOperations(), size_t(width) * 3, (size_t(width) * 3 + 3) / 4 * 4);
+            ASSERT_EQ(rows.size(), size_t(height)) << bytes << " bytes, width " << width;
+            for (LONG y = 0; y < height; ++y) {
+                Bytes expected;
+                for (LONG x = 0; x < width; ++x) {
+                    const BYTE* pixel = source.Row(y) + x * bytes;
+                    expected.insert(expected.end(), {pixel[2], pixel[1], pixel[0]});
+                }
+                EXPECT_EQ(rows[y], expected) << bytes << " bytes, width " << width << ", row " << y;
+            }
+        }
+    }
+}
+
 // Where an image lands: SetCursor (with any SetCursorRel steps after it) and DestinationSize of
 // each image a transfer writes, whatever clip the transfer brings.
 struct Placement {

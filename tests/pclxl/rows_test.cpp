@@ -261,3 +261,250 @@ TEST(RowScanTest, VectorAndPortableScansWriteTheSameDeltaRows)
 
 }  // namespace
 }  // namespace pclxl_test
+
+namespace pclxl_test {
+namespace {
+
+// The encodings written out from the formats' rules one byte at a time, the yardstick the
+// encoders' word and vector scans are held to.
+Bytes ReferencePackBits(const Bytes& row)
+{
+    Bytes out;
+    const size_t n = row.size();
+    size_t i = 0;
+    while (n > 0 && i < n - 1) {
+        size_t length = 1;
+        if (row[i + 1] == row[i]) {
+            // A repeat: the bytes equal to byte i, up to 128 in all; the count byte is 1 - length.
+            while (i + length < n && length < 128 && row[i + length] == row[i]) ++length;
+            out.push_back(static_cast<uint8_t>(1 - static_cast<int>(length)));
+            out.push_back(row[i]);
+        } else {
+            // A literal: each next byte that differs from the one before it, up to 128 in all.
+            while (i + length < n && length < 128 && row[i + length] != row[i + length - 1]) ++length;
+            out.push_back(static_cast<uint8_t>(length - 1));
+            out.insert(out.end(), row.begin() + static_cast<ptrdiff_t>(i),
+                       row.begin() + static_cast<ptrdiff_t>(i + length));
+        }
+        i += length;
+    }
+    if (n > 0 && i == n - 1) {
+        out.push_back(0);
+        out.push_back(row[i]);
+    }
+    return out;
+}
+
+// One command: (count - 1) in bits 7-5, the offset in bits 4-0 up to 30; from 31 on the field
+// holds 31 and the rest follows as bytes added up, 255 announcing another byte.
+void ReferenceCommand(Bytes& out, size_t count, size_t offset)
+{
+    out.push_back(static_cast<uint8_t>(((count - 1) << 5) | std::min<size_t>(offset, 31)));
+    if (offset < 31) return;
+    size_t rest = offset - 31;
+    while (rest >= 255) {
+        out.push_back(255);
+        rest -= 255;
+    }
+    out.push_back(static_cast<uint8_t>(rest));
+}
+
+// Differing bytes gather into runs of at most 8, each sent with its offset from the end of the
+// one before; the first row of an image is sent against no seed, every byte replaced.
+Bytes ReferenceDeltaRow(const Bytes& row, const Bytes* seed)
+{
+    Bytes out;
+    size_t previousEnd = 0;
+    for (size_t i = 0; i < row.size();) {
+        if (seed != nullptr && row[i] == (*seed)[i]) {
+            ++i;
+            continue;
+        }
+        const size_t start = i;
+        while (i < row.size() && i - start < 8 && (seed == nullptr || row[i] != (*seed)[i])) ++i;
+        ReferenceCommand(out, i - start, start - previousEnd);
+        out.insert(out.end(), row.begin() + static_cast<ptrdiff_t>(start), row.begin() + static_cast<ptrdiff_t>(i));
+        previousEnd = i;
+    }
+    return out;
+}
+
+// Row shapes at the formats' limits and the scans' strides: all equal, all different, runs at
+// either end, lengths around the 8-, 16- and 64-byte strides and the 80 bytes the 64-byte tiles
+// need (64 and 16 after), runs over 128 and 255, pairs, and
+// noisy gradients like a photograph's rows.
+std::vector<std::pair<std::string, Bytes>> ReferenceRows()
+{
+    std::vector<std::pair<std::string, Bytes>> rows;
+    std::mt19937 random(77);
+    const size_t lengths[] = {1,   2,   3,   4,   7,   8,   9,   15,  16,  17,  31,  32,  33,
+                              63,  64,  65,  79,  80,  81,  95,  96,  97,  98,  127, 128, 129,
+                              130, 143, 144, 145, 161, 192, 193, 255, 256, 257, 300, 511, 1000};
+    for (size_t length : lengths) {
+        const std::string at = " of " + std::to_string(length);
+        rows.push_back({"all equal" + at, Bytes(length, 0x11)});
+        Bytes different(length);
+        for (size_t i = 0; i < length; ++i) different[i] = static_cast<uint8_t>(i * 7 + 1);
+        rows.push_back({"all different" + at, different});
+        Bytes runAtStart = different, runAtEnd = different, runsAtBoth = different;
+        for (size_t i = 0; i < length; ++i) {
+            if (i < length / 2) runAtStart[i] = 0;
+            if (i >= length / 2) runAtEnd[i] = 0xFF;
+            if (i < 3 || i + 3 >= length) runsAtBoth[i] = 0x80;
+        }
+        rows.push_back({"run at the start" + at, runAtStart});
+        rows.push_back({"run at the end" + at, runAtEnd});
+        rows.push_back({"runs at both ends" + at, runsAtBoth});
+        Bytes pairs(length), pairsAfterOne(length), photo(length);
+        for (size_t i = 0; i < length; ++i) {
+            pairs[i] = static_cast<uint8_t>(i / 2);
+            pairsAfterOne[i] = static_cast<uint8_t>((i + 1) / 2);
+            photo[i] = static_cast<uint8_t>(i / 40 + random() % 8);
+        }
+        rows.push_back({"pairs" + at, pairs});
+        rows.push_back({"pairs after one byte" + at, pairsAfterOne});
+        rows.push_back({"photo" + at, photo});
+    }
+    // Runs over the 128-byte repeat limit, between literals, at every alignment to the strides.
+    for (size_t run : {127, 128, 129, 255, 256, 257, 383, 385}) {
+        for (size_t before : {0, 1, 7, 8, 15, 16, 63, 64}) {
+            Bytes row;
+            for (size_t i = 0; i < before; ++i) row.push_back(static_cast<uint8_t>(0x20 + i));
+            row.insert(row.end(), run, 0xEE);
+            for (size_t i = 0; i < 70; ++i) row.push_back(static_cast<uint8_t>(i * 3));
+            rows.push_back({std::to_string(before) + " + run of " + std::to_string(run), row});
+        }
+    }
+    // Literals over the 128-byte limit with a repeated pair at each distance.
+    for (size_t pairAt : {1, 62, 63, 64, 65, 95, 96, 127, 128, 129, 200}) {
+        Bytes row(300);
+        for (size_t i = 0; i < row.size(); ++i) row[i] = static_cast<uint8_t>(i * 5 + 3);
+        row[pairAt] = row[pairAt - 1];
+        rows.push_back({"literal with a pair at " + std::to_string(pairAt), row});
+    }
+    // Literals around the 64-byte tiles and the 128-byte limit next to repeats around the 8-byte
+    // word (a repeat of 9 or more is taken whole) and the tile, then a photograph's noise: tiles
+    // of one, two and many chunks, and chunks ending at a tile's last byte.
+    for (size_t literal : {62, 63, 64, 65, 127, 128, 129}) {
+        for (size_t repeat : {2, 8, 9, 10, 63, 64, 65}) {
+            Bytes row;
+            for (size_t i = 0; i < literal; ++i) row.push_back(static_cast<uint8_t>(i * 7 + 1));
+            row.insert(row.end(), repeat, 0xEE);
+            for (size_t i = 0; i < literal; ++i) row.push_back(static_cast<uint8_t>(i * 11 + 2));
+            for (size_t i = 0; i < 100; ++i) row.push_back(static_cast<uint8_t>(i / 40 + random() % 8));
+            rows.push_back({"literal of " + std::to_string(literal) + ", repeat of " + std::to_string(repeat), row});
+        }
+    }
+    // A photograph's 24-bit row at 600 dpi, and random rows of all densities of repeats.
+    Bytes wide(14880);
+    for (size_t i = 0; i < wide.size(); ++i) wide[i] = static_cast<uint8_t>((i / 3) / 20 + random() % 8);
+    rows.push_back({"photo row", wide});
+    for (int n = 0; n < 200; ++n) {
+        Bytes row(1 + random() % 2000);
+        const unsigned repeat = random() % 100;
+        for (size_t i = 0; i < row.size(); ++i)
+            row[i] = i > 0 && random() % 100 < repeat ? row[i - 1] : static_cast<uint8_t>(random() % (n % 3 ? 256 : 2));
+        rows.push_back({"random " + std::to_string(n), row});
+    }
+    return rows;
+}
+
+TEST(RowReferenceTest, PackBitsWritesTheReferenceBytes)
+{
+    for (const auto& [what, row] : ReferenceRows()) {
+        const Bytes expected = ReferencePackBits(row);
+        for (XlScan scan : {XlScan::Portable, XlScan::Vector}) {
+            // Room for the bound, and the renderer's room for the raw row only.
+            for (size_t capacity : {Xl_PackBitsBound(row.size()), row.size()}) {
+                Bytes out(capacity + 40, 0x5A);
+                const size_t size = Xl_PackBitsEncodeWith(scan, out.data(), capacity, row.data(), row.size());
+                const std::string context = what + (scan == XlScan::Vector ? ", vector" : ", portable") +
+                                            ", capacity " + std::to_string(capacity);
+                if (expected.size() > capacity) {
+                    EXPECT_EQ(size, kXlRowDoesNotFit) << context;
+                } else {
+                    ASSERT_EQ(size, expected.size()) << context;
+                    EXPECT_EQ(Bytes(out.begin(), out.begin() + static_cast<ptrdiff_t>(size)), expected) << context;
+                }
+                // Nothing written past the capacity.
+                EXPECT_EQ(Bytes(out.begin() + static_cast<ptrdiff_t>(capacity), out.end()), Bytes(40, 0x5A)) << context;
+            }
+        }
+    }
+}
+
+TEST(RowReferenceTest, DeltaRowWritesTheReferenceBytes)
+{
+    std::mt19937 random(78);
+    for (const auto& [what, seed] : ReferenceRows()) {
+        // The first row; the seed unchanged; every byte changed; changes at either end; changes
+        // at the run limit and the offset limits (31, 286, 541) apart; most bytes changed.
+        std::vector<std::pair<std::string, Bytes>> rows = {{"unchanged", seed}};
+        Bytes all = seed, ends = seed, most = seed;
+        for (auto& b : all) b = static_cast<uint8_t>(b + 1);
+        for (size_t i = 0; i < ends.size(); ++i)
+            if (i < 9 || i + 9 >= ends.size()) ends[i] ^= 0x40;
+        for (auto& b : most)
+            if (random() % 8 != 0) b = static_cast<uint8_t>(b + 1 + random() % 7);
+        rows.push_back({"every byte", all});
+        rows.push_back({"both ends", ends});
+        rows.push_back({"most bytes", most});
+        // Rows of 80 bytes and more go 64 at a time: a stretch changed from either side of a
+        // 64-byte boundary, then after a gap around the offset limit most bytes changed, so that
+        // runs cross boundaries and offsets that need extension bytes come in between short ones.
+        if (seed.size() >= 80) {
+            for (size_t start : {0, 56, 63, 64, 65, 120}) {
+                for (size_t span : {1, 8, 9, 72}) {
+                    for (size_t gap : {30, 31, 32}) {
+                        Bytes row = seed;
+                        for (size_t i = start; i < start + span && i < row.size(); ++i) row[i] ^= 0x33;
+                        for (size_t i = start + span + gap; i < row.size(); ++i)
+                            if (random() % 8 != 0) row[i] = static_cast<uint8_t>(row[i] + 1 + random() % 7);
+                        rows.push_back({std::to_string(span) + " changed from " + std::to_string(start) + ", " +
+                                            std::to_string(gap) + " kept, most changed",
+                                        row});
+                    }
+                }
+            }
+        }
+        for (size_t gap : {1, 7, 8, 9, 16, 30, 31, 32, 285, 286, 287, 540, 541, 542}) {
+            for (size_t run : {1, 8, 9, 17}) {
+                Bytes row = seed;
+                for (size_t i = gap; i < row.size(); i += gap + run)
+                    for (size_t k = i; k < i + run && k < row.size(); ++k) row[k] ^= 0xFF;
+                rows.push_back({"runs of " + std::to_string(run) + " " + std::to_string(gap) + " apart", row});
+            }
+        }
+        for (const auto& [change, row] : rows) {
+            const Bytes expected = ReferenceDeltaRow(row, &seed);
+            const size_t capacity = Xl_DeltaRowBound(row.size());
+            for (XlScan scan : {XlScan::Portable, XlScan::Vector}) {
+                for (size_t room : {capacity, expected.size(), expected.size() - (expected.empty() ? 0 : 1)}) {
+                    Bytes out(capacity + 40, 0x5A);
+                    const size_t size =
+                        Xl_DeltaRowEncodeWith(scan, row.data(), seed.data(), out.data(), room, row.size());
+                    const std::string context = what + ", " + change + (scan == XlScan::Vector ? ", vector" : "") +
+                                                ", room " + std::to_string(room);
+                    if (expected.size() > room) {
+                        EXPECT_EQ(size, kXlRowDoesNotFit) << context;
+                    } else {
+                        ASSERT_EQ(size, expected.size()) << context;
+                        EXPECT_EQ(Bytes(out.begin(), out.begin() + static_cast<ptrdiff_t>(size)), expected) << context;
+                    }
+                    EXPECT_EQ(Bytes(out.begin() + static_cast<ptrdiff_t>(room), out.end()),
+                              Bytes(capacity + 40 - room, 0x5A))
+                        << context;
+                }
+            }
+        }
+        for (size_t room : {Xl_DeltaRowBound(seed.size()), ReferenceDeltaRow(seed, nullptr).size()}) {
+            Bytes out(Xl_DeltaRowBound(seed.size()), 0);
+            const size_t size = Xl_DeltaRowEncodeFirst(seed.data(), out.data(), room, seed.size());
+            out.resize(size == kXlRowDoesNotFit ? 0 : size);
+            EXPECT_EQ(out, ReferenceDeltaRow(seed, nullptr)) << what << ", first row, room " << room;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace pclxl_test

@@ -2,6 +2,8 @@
 // rectangles, monochrome reduction of colour sources to 8-bit grey, reduction of shrunk sources
 // before compression; and the row conversions of colour sources into red, green, blue bytes.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "xl_draw.h"
@@ -119,7 +121,19 @@ void Xl_ConvertRowToRgb(const BYTE* source, BYTE* target, XLATEOBJ* xlate, BYTE 
             }
         }
     } else if (code & 4) {
-        for (LONG x = 0; x < width; ++x, source += step, target += 3)
+        LONG x = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            // A pixel as one 4-byte move with its first and third bytes exchanged, the fourth
+            // byte left for the next pixel to overwrite; the last pixel goes byte by byte, so
+            // that nothing is read or written past the rows.
+            for (; x + 1 < width; ++x, source += step, target += 3) {
+                uint32_t pixel;
+                std::memcpy(&pixel, source, sizeof pixel);
+                pixel = ((pixel >> 16) & 0xFF) | (pixel & 0xFF00) | ((pixel & 0xFF) << 16);
+                std::memcpy(target, &pixel, sizeof pixel);
+            }
+        }
+        for (; x < width; ++x, source += step, target += 3)
             target[0] = source[2], target[1] = source[1], target[2] = source[0];
     } else if (code & 8) {
         if (step == 3) {

@@ -1,6 +1,8 @@
 // PackBits and DeltaRow row encoders, scanning rows a vector (SSE2) or a machine word at a time
 // for runs and differences; the vector path takes a row 64 bytes at a time as masks of equal
-// neighbours or of changed bytes, whose bits give the chunks. Both write into the caller's buffer and stop with
+// neighbours or of changed bytes, whose bits give the chunks. Processors with AVX-512 byte
+// compression also build the count and command bytes in vectors and compress them together with
+// the data into place. Both write into the caller's buffer and stop with
 // kXlRowDoesNotFit before passing its capacity, so the caller can send the row another way.
 #include "xl_rows.h"
 
@@ -11,6 +13,14 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+// x86-64 processors with byte compression (AVX-512 VBMI2) take DeltaRow's commands and data
+// together, 64 bytes at a time; the choice is made at run time, so the library runs on any x86-64.
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define XL_ROWS_BYTE_COMPRESS 1
+#define XL_ROWS_BYTE_COMPRESS_TARGET                                                                                   \
+    __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt,lzcnt")))
 #endif
 
 namespace {
@@ -24,7 +34,7 @@ constexpr size_t kOffsetInCommand = 31;
 // Output into a buffer that may be too small: stores what fits and counts the rest.
 class CheckedOutput {
 public:
-    CheckedOutput(BYTE* out, size_t capacity) : out_(out), capacity_(capacity) {}
+    CheckedOutput(BYTE* out, size_t capacity, size_t used = 0) : out_(out), capacity_(capacity), used_(used) {}
     void Put(BYTE b)
     {
         if (used_ < capacity_) out_[used_] = b;
@@ -276,11 +286,11 @@ size_t PackBitsWindows(Output& output, const BYTE* row, size_t length)
 #endif
 
 template <typename Output>
-size_t PackBits(XlScan scan, Output& output, const BYTE* row, size_t length)
+size_t PackBits(XlScan scan, Output& output, const BYTE* row, size_t length, size_t from = 0)
 {
-    size_t i = 0;
+    size_t i = from;
 #if defined(__SSE2__)
-    if (scan == XlScan::Vector) i = PackBitsWindows(output, row, length);
+    if (scan == XlScan::Vector && from == 0) i = PackBitsWindows(output, row, length);
 #endif
     while (i + 1 < length && !output.Full()) {
         const size_t limit = std::min(kMaxPackBitsRun, length - i);
@@ -320,6 +330,12 @@ size_t DifferingRun(const BYTE* row, const BYTE* seed, size_t start, size_t leng
     return i - start;
 }
 
+// Where a row's PackBits chunks go on: the start of the next chunk and the output written.
+struct PackProgress {
+    size_t next = 0;
+    size_t used = 0;
+};
+
 // Where a row's DeltaRow commands go on: the next byte to look at (every byte before it that
 // differs from the seed is sent), the end of the last run sent, and the output written.
 struct DeltaProgress {
@@ -332,6 +348,37 @@ struct DeltaProgress {
 constexpr size_t kDeltaWindow = 64;
 // Runs start in the first 56 bytes of a window, so that all 8 bytes a run may take are in it.
 constexpr size_t kDeltaWindowStarts = kDeltaWindow - kMaxDeltaRun;
+
+// Where the runs of a window start, from its mask of differing bytes, when no run is open at
+// bit 0: each stretch of set bits is sent as runs of 8 from its first bit, so a run starts at a
+// stretch's first bit and at every 8th bit after it within the stretch. Found for all stretches
+// at once: a start moves on by 8, then 16, then 32 where the stretch goes on that far.
+uint64_t RunStarts(uint64_t differ)
+{
+    uint64_t through = differ & (differ << 1);  // bits k - 1 and k set
+    through &= through << 2;                    // k - 3 to k
+    through &= through << 4;                    // k - 7 to k
+    through &= differ << 8;                     // k - 8 to k: 9 bits
+    uint64_t starts = differ & ~(differ << 1);
+    starts |= (starts << 8) & through;
+    through &= through << 8;  // k - 16 to k
+    starts |= (starts << 16) & through;
+    through &= through << 16;  // k - 32 to k
+    starts |= (starts << 32) & through;
+    return starts;
+}
+
+// Moves a window's staged bytes out in 16-byte pieces, the last one ending at the last byte (it
+// may cover bytes already moved, with the same values): nothing is written past them.
+void MoveStaged(BYTE* to, const BYTE* stage, size_t count)
+{
+    if (count < 16) {
+        std::memcpy(to, stage, count);
+        return;
+    }
+    for (size_t k = 0; k + 16 < count; k += 16) std::memcpy(to + k, stage + k, 16);
+    std::memcpy(to + count - 16, stage + count - 16, 16);
+}
 
 // Bit k set where row[k] and seed[k] differ, for 64 bytes.
 uint64_t DifferMask(const BYTE* row, const BYTE* seed)
@@ -364,9 +411,10 @@ void DeltaRowWindows(const BYTE* row, const BYTE* seed, size_t length, BYTE* out
             continue;
         }
         size_t staged = 0;
-        uint64_t starts = differ & ((uint64_t{1} << kDeltaWindowStarts) - 1);
+        uint64_t starts = RunStarts(differ) & ((uint64_t{1} << kDeltaWindowStarts) - 1);
         while (starts != 0) {
             const unsigned s = static_cast<unsigned>(std::countr_zero(starts));
+            starts &= starts - 1;
             // Differing bytes from s on, at most 8 (bit 8 stops the count).
             const unsigned count =
                 static_cast<unsigned>(std::countr_zero(~(differ >> s) | (uint64_t{1} << kMaxDeltaRun)));
@@ -384,13 +432,261 @@ void DeltaRowWindows(const BYTE* row, const BYTE* seed, size_t length, BYTE* out
             std::memcpy(stage + staged, row + start, kMaxDeltaRun);
             staged += count;
             previousEnd = start + count;
-            starts &= ~uint64_t{0} << (s + count);  // s + count <= 63
         }
-        std::memcpy(out + used, stage, staged);
+        MoveStaged(out + used, stage, staged);
         used += staged;
         pos = std::max(previousEnd, pos + kDeltaWindowStarts);
     }
     at = {pos, previousEnd, used};
+}
+#endif
+
+#if defined(XL_ROWS_BYTE_COMPRESS)
+// True where the processor compresses bytes in vectors and the system saves those registers.
+bool HasByteCompress()
+{
+    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                            __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2") &&
+                            __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+    return has;
+}
+
+// Lane tables of the 64-byte vectors: each lane's index plus 33 (the end of a run through that
+// byte, 32 above zero so that an end before the window still fits a byte); the moves of every lane
+// up by 1, 2, 4 .. 32 lanes; and the pairings of a command lane with its data lane for the lower and
+// the upper 32 bytes of a window (command k in lane 2k, data byte k in lane 2k + 1).
+struct CompressTables {
+    alignas(64) BYTE endAfter[64];
+    alignas(64) BYTE up[6][64];
+    alignas(64) BYTE down[6][64];
+    alignas(64) BYTE pairLow[64];
+    alignas(64) BYTE pairHigh[64];
+};
+
+constexpr CompressTables MakeCompressTables()
+{
+    CompressTables t{};
+    for (size_t k = 0; k < 64; ++k) {
+        t.endAfter[k] = static_cast<BYTE>(k + 33);
+        for (size_t s = 0; s < 6; ++s)
+            t.down[s][k] = static_cast<BYTE>(k + (size_t{1} << s) < 64 ? k + (size_t{1} << s) : 63);
+        for (size_t s = 0; s < 6; ++s) t.up[s][k] = static_cast<BYTE>(k >= (size_t{1} << s) ? k - (size_t{1} << s) : 0);
+        t.pairLow[k] = static_cast<BYTE>(k % 2 == 0 ? k / 2 : 64 + k / 2);
+        t.pairHigh[k] = static_cast<BYTE>(k % 2 == 0 ? 32 + k / 2 : 96 + k / 2);
+    }
+    return t;
+}
+constexpr CompressTables kCompress = MakeCompressTables();
+
+// Differing bytes from bit s of a window, at most 8, with the 8 bytes after the window in `ahead`.
+inline unsigned RunLength(uint64_t differ, uint64_t ahead, unsigned s)
+{
+    const uint64_t from = (differ >> s) | ((ahead << 1) << (63 - s));
+    return static_cast<unsigned>(std::countr_zero(~from | (uint64_t{1} << kMaxDeltaRun)));
+}
+
+// The commands of a row, a tile of 64 bytes at a time, every command and data byte of a tile put
+// in place by vector byte moves. From the tile's mask of differing bytes (and of the 8 after it):
+// where runs start (RunStarts, bytes a run of the tile before covers left out); each run's
+// length, as lanes counting the bytes that differ on from each lane, 32 a byte; each run's
+// offset, as the distance from the end of the last differing byte before it (a running maximum
+// over the lanes). The command and data lanes are paired and compressed to the bytes that go
+// out. A tile whose offsets need extension bytes goes out run by run. A run crossing into the
+// next tile has its command and first bytes in this tile and the rest in the next. Stops before
+// the last 80 bytes of the row; `at` says where the byte-wise loop goes on.
+XL_ROWS_BYTE_COMPRESS_TARGET
+void DeltaRowTiles(const BYTE* row, const BYTE* seed, size_t length, BYTE* out, DeltaProgress& at)
+{
+    constexpr size_t kTile = 64, kAhead = 16;
+    const __m512i endAfter = _mm512_loadu_si512(kCompress.endAfter);
+    const __m512i lane = _mm512_sub_epi8(endAfter, _mm512_set1_epi8(33));
+    const __m512i runByte = _mm512_set1_epi8(32);
+    const __m512i widest = _mm512_set1_epi8(static_cast<char>(kOffsetInCommand - 1));
+    size_t pos = at.next, previousEnd = at.previousEnd, used = at.used;
+    for (; pos + kTile + kAhead <= length; pos += kTile) {
+        const __m512i data = _mm512_loadu_si512(row + pos);
+        const uint64_t differ = _mm512_cmpneq_epi8_mask(data, _mm512_loadu_si512(seed + pos));
+        if (differ == 0) continue;
+        const __m128i aheadRow = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + pos + kTile));
+        const __m128i aheadSeed = _mm_loadu_si128(reinterpret_cast<const __m128i*>(seed + pos + kTile));
+        const uint64_t ahead =
+            ~static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(aheadRow, aheadSeed)))) &
+            0xFF;
+        // Bytes the last run of the tile before takes in (at most 7).
+        const size_t covered = previousEnd > pos ? previousEnd - pos : 0;
+        const uint64_t starts = RunStarts(differ & (~uint64_t{0} << covered));
+        // A tile of one or two runs, or one whose first run lies far from the run before (text,
+        // drawings) goes run by run at once.
+        if (std::popcount(starts) > 2 && pos + static_cast<size_t>(std::countr_zero(starts)) < previousEnd + 31) {
+            // (count - 1) * 32: one 32 for each further byte that differs, up to 8 in all.
+            __m512i command = _mm512_setzero_si512();
+            uint64_t through = differ;
+            for (unsigned j = 1; j < kMaxDeltaRun; ++j) {
+                through &= (differ >> j) | (ahead << (64 - j));
+                command = _mm512_mask_add_epi8(command, through, command, runByte);
+            }
+            // The end of the last differing byte before each lane, 32 above; lane 0 takes the end
+            // of the last run sent (0 when it is 32 or more bytes back).
+            const BYTE carry = static_cast<BYTE>(previousEnd + 32 > pos ? previousEnd + 32 - pos : 0);
+            __m512i end = _mm512_mask_permutexvar_epi8(_mm512_set1_epi8(static_cast<char>(carry)), ~uint64_t{1},
+                                                       _mm512_loadu_si512(kCompress.up[0]),
+                                                       _mm512_maskz_mov_epi8(differ, endAfter));
+            for (unsigned s = 0; s < 6; ++s) {
+                const uint64_t from = ~uint64_t{0} << (1u << s);
+                end =
+                    _mm512_max_epu8(end, _mm512_maskz_permutexvar_epi8(from, _mm512_loadu_si512(kCompress.up[s]), end));
+            }
+            const __m512i offset = _mm512_sub_epi8(_mm512_add_epi8(lane, runByte), end);
+            if (_mm512_mask_cmpgt_epu8_mask(starts, offset, widest) == 0) {
+                command = _mm512_add_epi8(command, offset);
+                const __m512i low = _mm512_permutex2var_epi8(command, _mm512_loadu_si512(kCompress.pairLow), data);
+                const __m512i high = _mm512_permutex2var_epi8(command, _mm512_loadu_si512(kCompress.pairHigh), data);
+                const uint64_t keepLow =
+                    _pdep_u64(starts, 0x5555555555555555ull) | _pdep_u64(differ, 0xAAAAAAAAAAAAAAAAull);
+                const uint64_t keepHigh =
+                    _pdep_u64(starts >> 32, 0x5555555555555555ull) | _pdep_u64(differ >> 32, 0xAAAAAAAAAAAAAAAAull);
+                // Masked stores: nothing is written past the bytes that go out.
+                const unsigned lowCount = static_cast<unsigned>(std::popcount(keepLow));
+                const unsigned highCount = static_cast<unsigned>(std::popcount(keepHigh));
+                _mm512_mask_storeu_epi8(out + used, _bzhi_u64(~uint64_t{0}, lowCount),
+                                        _mm512_maskz_compress_epi8(keepLow, low));
+                used += lowCount;
+                _mm512_mask_storeu_epi8(out + used, _bzhi_u64(~uint64_t{0}, highCount),
+                                        _mm512_maskz_compress_epi8(keepHigh, high));
+                used += highCount;
+                const unsigned last = 63u - static_cast<unsigned>(std::countl_zero(starts));
+                previousEnd = pos + last + RunLength(differ, ahead, last);
+                continue;
+            }
+        }
+        // Run by run: the bytes covered, then each run's command and its bytes in this tile.
+        std::memcpy(out + used, row + pos, covered);
+        used += covered;
+        for (uint64_t left = starts; left != 0; left &= left - 1) {
+            const unsigned s = static_cast<unsigned>(std::countr_zero(left));
+            const unsigned count = RunLength(differ, ahead, s);
+            DirectOutput command(out, used);
+            PutDeltaCommand(command, count, pos + s - previousEnd);
+            used = command.Result();
+            const size_t inTile = std::min<size_t>(count, kTile - s);
+            std::memcpy(out + used, row + pos + s, inTile);
+            used += inTile;
+            previousEnd = pos + s + count;
+        }
+    }
+    // The rest of a run crossing out of the last tile.
+    if (previousEnd > pos) {
+        std::memcpy(out + used, row + pos, previousEnd - pos);
+        used += previousEnd - pos;
+        pos = previousEnd;
+    }
+    at = {pos, previousEnd, used};
+}
+
+// The chunks of a row, a tile of 64 bytes from a chunk's start at a time, every count and data
+// byte put in place by vector byte moves. A chunk whose first two bytes are equal (a repeat) ends
+// at the first byte after it not equal to its successor, any other (a literal) at the first byte
+// after it equal to its successor: a chunk ends at the first change of "equal to the next byte"
+// after its start. The changes in a row of changes alternate as chunk ends, starting with the
+// first; both found for the tile at once from the mask of bytes equal to the next (an addition
+// carries through the rows of changes that begin at even bits). Literal bytes are the bytes where
+// "equal to the next" is clear, but at a chunk's end where it is set; a repeat sends its first byte.
+// Each chunk's length is the distance to the next end (a running minimum over the lanes). The
+// tile's chunks go out up to its last end, and the next tile starts after it; a chunk of 64
+// bytes or more goes out by the byte-wise scans. Stops before the last 65 bytes of the row or
+// where the output has less than 130 bytes of room left.
+XL_ROWS_BYTE_COMPRESS_TARGET
+PackProgress PackBitsTiles(BYTE* out, size_t capacity, const BYTE* row, size_t length)
+{
+    constexpr size_t kTile = 64, kChunkMost = kMaxPackBitsRun + 2;
+    constexpr uint64_t kEven = 0x5555555555555555ull;
+    const __m512i lane = _mm512_sub_epi8(_mm512_loadu_si512(kCompress.endAfter), _mm512_set1_epi8(33));
+    const __m512i none = _mm512_set1_epi8(static_cast<char>(0xFF));
+    size_t pos = 0, used = 0;
+    while (pos + kTile + 1 <= length && used + kChunkMost <= capacity) {
+        if (LoadWord(row + pos) == LoadWord(row + pos + 1)) {
+            // A repeat of 9 bytes or more (blank and text rows): no tile.
+            const size_t run = EqualRun(XlScan::Vector, row + pos, std::min(kMaxPackBitsRun, length - pos));
+            out[used] = static_cast<BYTE>(1 - static_cast<int>(run));
+            out[used + 1] = row[pos];
+            used += 2;
+            pos += run;
+            continue;
+        }
+        const __m512i data = _mm512_loadu_si512(row + pos);
+        const uint64_t equalNext = _mm512_cmpeq_epi8_mask(data, _mm512_loadu_si512(row + pos + 1));
+        // Changes of "equal to the next" after the tile's first byte, which starts a chunk.
+        const uint64_t change = (equalNext ^ (equalNext << 1)) & ~uint64_t{1};
+        const uint64_t firstOfRow = change & ~(change << 1);
+        const uint64_t evenRows = change & ~(change + (firstOfRow & kEven));
+        const uint64_t ends = change & ~(evenRows ^ kEven);
+        if (ends == 0) {
+            // A chunk of 64 bytes or more.
+            const size_t limit = std::min(kMaxPackBitsRun, length - pos);
+            if (equalNext & 1) {
+                const size_t run = EqualRun(XlScan::Vector, row + pos, limit);
+                out[used] = static_cast<BYTE>(1 - static_cast<int>(run));
+                out[used + 1] = row[pos];
+                used += 2;
+                pos += run;
+            } else {
+                const size_t run = LiteralRun(XlScan::Vector, row + pos, limit);
+                out[used] = static_cast<BYTE>(run - 1);
+                std::memcpy(out + used + 1, row + pos, run);
+                used += 1 + run;
+                pos += run;
+            }
+            continue;
+        }
+        if (std::popcount(ends) <= 2) {
+            // One or two chunks (text, drawings): out one by one.
+            size_t start = 0;
+            for (uint64_t left = ends; left != 0; left &= left - 1) {
+                const size_t end = static_cast<size_t>(std::countr_zero(left)), run = end - start + 1;
+                if ((equalNext >> start) & 1) {
+                    out[used] = static_cast<BYTE>(1 - static_cast<int>(run));
+                    out[used + 1] = row[pos + start];
+                    used += 2;
+                } else {
+                    out[used] = static_cast<BYTE>(run - 1);
+                    std::memcpy(out + used + 1, row + pos + start, run);
+                    used += 1 + run;
+                }
+                start = end + 1;
+            }
+            pos += start;
+            continue;
+        }
+        const unsigned lastEnd = 63u - static_cast<unsigned>(std::countl_zero(ends));
+        const uint64_t sent = _bzhi_u64(~uint64_t{0}, lastEnd + 1);
+        const uint64_t starts = (1 | (ends << 1)) & sent;
+        const uint64_t literal = ~(equalNext ^ ends);
+        const uint64_t dataBytes = (literal | starts) & sent;
+        // Each lane's next end: a running minimum from the top lane down.
+        __m512i next = _mm512_mask_mov_epi8(none, ends, lane);
+        for (unsigned s = 0; s < 6; ++s) {
+            const uint64_t from = ~uint64_t{0} >> (1u << s);
+            next = _mm512_min_epu8(
+                next, _mm512_mask_permutexvar_epi8(none, from, _mm512_loadu_si512(kCompress.down[s]), next));
+        }
+        // A literal's count is its length - 1, a repeat's 1 - length, with length = next end - start + 1.
+        const __m512i distance = _mm512_sub_epi8(next, lane);
+        const __m512i count = _mm512_mask_sub_epi8(distance, equalNext, _mm512_setzero_si512(), distance);
+        const __m512i low = _mm512_permutex2var_epi8(count, _mm512_loadu_si512(kCompress.pairLow), data);
+        const __m512i high = _mm512_permutex2var_epi8(count, _mm512_loadu_si512(kCompress.pairHigh), data);
+        const uint64_t keepLow = _pdep_u64(starts, kEven) | _pdep_u64(dataBytes, ~kEven);
+        const uint64_t keepHigh = _pdep_u64(starts >> 32, kEven) | _pdep_u64(dataBytes >> 32, ~kEven);
+        const unsigned lowCount = static_cast<unsigned>(std::popcount(keepLow));
+        const unsigned highCount = static_cast<unsigned>(std::popcount(keepHigh));
+        _mm512_mask_storeu_epi8(out + used, _bzhi_u64(~uint64_t{0}, lowCount),
+                                _mm512_maskz_compress_epi8(keepLow, low));
+        used += lowCount;
+        _mm512_mask_storeu_epi8(out + used, _bzhi_u64(~uint64_t{0}, highCount),
+                                _mm512_maskz_compress_epi8(keepHigh, high));
+        used += highCount;
+        pos += lastEnd + 1;
+    }
+    return {pos, used};
 }
 #endif
 
@@ -419,12 +715,16 @@ size_t DeltaRow(XlScan scan, Output& output, const BYTE* row, const BYTE* seed, 
 size_t Xl_PackBitsEncodeWith(XlScan scan, BYTE* out, size_t capacity, const BYTE* row, size_t length)
 {
     if (out == nullptr || row == nullptr || length == 0) return 0;
+    PackProgress at;
+#if defined(XL_ROWS_BYTE_COMPRESS)
+    if (scan == XlScan::Vector && HasByteCompress()) at = PackBitsTiles(out, capacity, row, length);
+#endif
     if (capacity >= Xl_PackBitsBound(length)) {
-        DirectOutput output(out);
-        return PackBits(scan, output, row, length);
+        DirectOutput output(out, at.used);
+        return PackBits(scan, output, row, length, at.next);
     }
-    CheckedOutput output(out, capacity);
-    return PackBits(scan, output, row, length);
+    CheckedOutput output(out, capacity, at.used);
+    return PackBits(scan, output, row, length, at.next);
 }
 
 size_t Xl_DeltaRowBound(size_t length) { return length + (length + kMaxDeltaRun - 1) / kMaxDeltaRun + 2; }
@@ -432,6 +732,21 @@ size_t Xl_DeltaRowBound(size_t length) { return length + (length + kMaxDeltaRun 
 size_t Xl_DeltaRowEncodeFirst(const BYTE* row, BYTE* out, size_t capacity, size_t length)
 {
     if (out == nullptr || row == nullptr) return 0;
+    if (capacity >= Xl_DeltaRowBound(length)) {
+        // Whole groups of 8 as one command byte and one 8-byte move each.
+        const size_t groups = length / kMaxDeltaRun;
+        for (size_t g = 0; g < groups; ++g) {
+            out[g * (kMaxDeltaRun + 1)] = static_cast<BYTE>((kMaxDeltaRun - 1) << 5);
+            std::memcpy(out + g * (kMaxDeltaRun + 1) + 1, row + g * kMaxDeltaRun, kMaxDeltaRun);
+        }
+        size_t used = groups * (kMaxDeltaRun + 1);
+        if (const size_t rest = length - groups * kMaxDeltaRun; rest != 0) {
+            out[used] = static_cast<BYTE>((rest - 1) << 5);
+            std::memcpy(out + used + 1, row + groups * kMaxDeltaRun, rest);
+            used += 1 + rest;
+        }
+        return used;
+    }
     CheckedOutput output(out, capacity);
     for (size_t start = 0; start < length && !output.Full(); start += kMaxDeltaRun) {
         const size_t count = length - start < kMaxDeltaRun ? length - start : kMaxDeltaRun;
@@ -452,7 +767,13 @@ size_t Xl_DeltaRowEncodeWith(XlScan scan, const BYTE* row, const BYTE* seed, BYT
     if (capacity >= Xl_DeltaRowBound(length)) {
         DeltaProgress at;
 #if defined(__SSE2__)
-        if (scan == XlScan::Vector) DeltaRowWindows(row, seed, length, out, at);
+        if (scan == XlScan::Vector) {
+#if defined(XL_ROWS_BYTE_COMPRESS)
+            if (HasByteCompress()) DeltaRowTiles(row, seed, length, out, at);
+            else
+#endif
+                DeltaRowWindows(row, seed, length, out, at);
+        }
 #endif
         DirectOutput output(out, at.used);
         return DeltaRow(scan, output, row, seed, length, at);

@@ -10,9 +10,10 @@
 // row another way (for PackBits given the raw length as capacity: raw).
 constexpr size_t kXlRowDoesNotFit = static_cast<size_t>(-1);
 
-// How the encoders and blank tests scan rows: 16 bytes at a time with SSE2 vectors, or 8 at a
-// time in portable machine words. Both give the same bytes; the vector scan is used where the
-// build has it, the portable one elsewhere and as the reference.
+// How the encoders and blank tests scan rows: 16 bytes at a time with SSE2 vectors (the encoders
+// 64 at a time on processors with AVX-512 byte compression, found at run time), or 8 at a time
+// in portable machine words. Both give the same bytes; the vector scan is used where the build
+// has it, the portable one elsewhere and as the reference.
 enum class XlScan { Portable, Vector };
 XlScan Xl_BestScan();
 
