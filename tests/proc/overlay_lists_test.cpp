@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "form_registry.h"
 #include "pagekit/page_services.h"
 #include "pagekit/page_skeleton.h"
 #include "proc/proc_texts.h"
@@ -150,6 +151,51 @@ TEST_F(OverlayListTest, ADeletedFileLeavesTheListAndTheNextSaveRenumbers)
     EXPECT_EQ(Stored().first, 0u);
     EXPECT_EQ(Stored().second[0], u"");
     EXPECT_TRUE(Ovl_CloseFormList(list));
+}
+
+// A form a job registers while the sheet has the list open (the job's own last accessed form)
+// stays registered when the sheet saves the list, after the list's own forms; where the save
+// moves it, the job's last accessed number follows it, so the job still records into its file.
+TEST_F(OverlayListTest, AFormAJobRegistersWhileTheListIsOpenStaysAndKeepsItsFile)
+{
+    struct Case {
+        const char* name;
+        bool removeFirst;  // the user removes the first form before the save
+        DWORD lastAccessed;
+    };
+    for (const Case& c : {Case{"kept as is", false, 3}, Case{"first removed", true, 2}}) {
+        SCOPED_TRACE(c.name);
+        const std::u16string first = Write("a.zlf", Header(1, "A"));
+        const std::u16string second = Write("b.zlf", Header(2, "B"));
+        const std::u16string recorded = Write("job.zlf", Header(2, "Job"));
+        Store({first, second});
+        HKEY key = Key();
+        RegDeleteValueW(key, u"Form3");
+        RegDeleteValueW(key, u"FormLastAccessed");
+        FormList* list = Ovl_OpenFormList(kPrinter, kDriver);
+        ASSERT_NE(list, nullptr);
+        // The job registers its form as the next one and makes it the last accessed.
+        const DWORD number = Frm_RegisterPath(key, recorded);
+        ASSERT_EQ(number, 3u);
+        RegSetValueExW(key, u"FormLastAccessed", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
+        if (c.removeFirst) ASSERT_TRUE(Ovl_RemoveFormNode(list, list->first));
+        ASSERT_TRUE(Ovl_SaveFormList(list));
+        const auto [count, values] = Stored();
+        const std::vector<std::u16string> expected =
+            c.removeFirst ? std::vector<std::u16string>{second, recorded} : std::vector{first, second, recorded};
+        EXPECT_EQ(count, expected.size());
+        EXPECT_EQ(std::vector<std::u16string>(values.begin(), values.begin() + 3),
+                  (c.removeFirst ? std::vector<std::u16string>{second, recorded, u""} : expected));
+        DWORD last = 0, type = 0, size = sizeof last;
+        EXPECT_EQ(RegQueryValueExW(key, u"FormLastAccessed", nullptr, &type, reinterpret_cast<BYTE*>(&last), &size),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(last, c.lastAccessed);
+        // A second save of the same list neither loses the job's form nor adds it twice.
+        ASSERT_TRUE(Ovl_SaveFormList(list));
+        EXPECT_EQ(Stored().first, expected.size());
+        EXPECT_TRUE(Ovl_CloseFormList(list));
+        RegCloseKey(key);
+    }
 }
 
 TEST_F(OverlayListTest, DeviceValuesReadBackAsTheyWereWritten)

@@ -18,6 +18,7 @@
 #include "text_format.h"
 #include "win/advapi32.h"
 #include "win/kernel32.h"
+#include "win/wstr.h"
 
 namespace {
 
@@ -216,6 +217,7 @@ FormList* Ovl_OpenFormList(LPCWSTR printerName, LPCWSTR driverName)
                              &size) != ERROR_SUCCESS ||
             type != REG_SZ)
             continue;
+        list->registeredAtOpen.emplace_back(wstr::View(value));
         Ovl_AddFormFile(value, list);
     }
     return list;
@@ -226,12 +228,45 @@ BOOL Ovl_SaveFormList(FormList* list)
     if (list && list->iniMode) return list->iniPath[0] && list->iniSection[0] ? SaveFileFormList(list) : FALSE;
     if (!list || !list->key) return FALSE;
     const DWORD old = ReadCount(list->key);
+    // Forms registered since the list was read, by a job recording one while the sheet is open,
+    // follow the list's own: writing the list alone would unregister a form no one removed. The
+    // form such a job records into is found by its number, which follows the entry.
+    struct Added {
+        DWORD number;
+        std::u16string path;
+    };
+    std::vector<Added> added;
+    auto known = [](const std::vector<std::u16string>& paths, std::u16string_view path) {
+        return std::any_of(paths.begin(), paths.end(), [&](const std::u16string& p) { return wstr::EqualI(p, path); });
+    };
+    for (DWORD n = 1; n <= old && n <= 0xFFFF; ++n) {
+        WCHAR value[kHostValueBytes / 2 + 1] = {};
+        DWORD type = 0, size = kHostValueBytes;
+        if (RegQueryValueExW(list->key, Frm_ValueName(n).c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value),
+                             &size) == ERROR_SUCCESS &&
+            type == REG_SZ && !known(list->registeredAtOpen, wstr::View(value)))
+            added.push_back({n, std::u16string(wstr::View(value))});
+    }
     DWORD count = 0;
     for (const FormListNode* node = list->first; node; node = node->next) {
         size_t length = 0;
         while (length < 259 && node->path[length]) ++length;
         if (!Frm_WriteEntry(list->key, ++count, std::u16string(node->path, length))) return FALSE;
     }
+    DWORD lastAccessed = 0, type = 0, size = sizeof lastAccessed;
+    const bool hasLast = RegQueryValueExW(list->key, u"FormLastAccessed", nullptr, &type,
+                                          reinterpret_cast<BYTE*>(&lastAccessed), &size) == ERROR_SUCCESS &&
+                         type == REG_DWORD;
+    for (const Added& form : added) {
+        if (!Frm_WriteEntry(list->key, ++count, form.path)) return FALSE;
+        if (hasLast && lastAccessed == form.number && count != form.number)
+            RegSetValueExW(list->key, u"FormLastAccessed", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count),
+                           sizeof count);
+    }
+    // What the list now holds is what it registered; the others' forms stay others' at the next save.
+    list->registeredAtOpen.clear();
+    for (const FormListNode* node = list->first; node; node = node->next)
+        list->registeredAtOpen.emplace_back(wstr::View(node->path));
     return Frm_FinishList(list->key, count, old) ? TRUE : FALSE;
 }
 

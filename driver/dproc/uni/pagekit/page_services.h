@@ -9,7 +9,9 @@
 #include <cstring>
 #include <functional>
 #include <span>
+#include <string>
 #include <type_traits>
+#include <vector>
 
 #include "auth/auth_options.h"
 #include "auth/auth_records.h"
@@ -169,6 +171,9 @@ struct FormList {
     FormListNode* last;
     HKEY key;               // the user's key of the printer, open while the list is
     WCHAR iniSection[260];  // in the file: the printer's section
+    // Every path registered when the list was read from the registry, usable or not: a path
+    // registered later was added by someone else (a form job) and is kept when the list is saved.
+    std::vector<std::u16string> registeredAtOpen;
 };
 // The forms stored in the device.
 struct DeviceFormEntry {
