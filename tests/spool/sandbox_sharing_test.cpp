@@ -245,7 +245,7 @@ TEST_F(SandboxSharingTest, InstallsAndSettingsChangesMixedIn)
                         u"changed " + std::u16string(1, static_cast<char16_t>(u'0' + settingsWritten % 10));
                     auto* record = reinterpret_cast<PRINTER_INFO_2W*>(info.data());
                     record->pComment = comment.data();
-                    EXPECT_TRUE(SetPrinterW(printer, 2, info.data(), 0));
+                    EXPECT_TRUE(SetPrinterW(printer, 2, info.data(), 0)) << "error " << GetLastError();
                 }
                 std::u16string value = u"MixedSetting";
                 EXPECT_EQ(
