@@ -233,6 +233,7 @@ TEST_F(SandboxSharingTest, InstallsAndSettingsChangesMixedIn)
         }
         // Settings changes from this process while the commands run.
         std::u16string printerName = u"norvik 8840";
+        bool refused = false;
         for (bool running = true; running;) {
             HANDLE printer = nullptr;
             PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
@@ -245,7 +246,9 @@ TEST_F(SandboxSharingTest, InstallsAndSettingsChangesMixedIn)
                         u"changed " + std::u16string(1, static_cast<char16_t>(u'0' + settingsWritten % 10));
                     auto* record = reinterpret_cast<PRINTER_INFO_2W*>(info.data());
                     record->pComment = comment.data();
-                    EXPECT_TRUE(SetPrinterW(printer, 2, info.data(), 0)) << "error " << GetLastError();
+                    const bool set = SetPrinterW(printer, 2, info.data(), 0);
+                    EXPECT_TRUE(set) << "error " << GetLastError();
+                    refused = refused || !set;
                 }
                 std::u16string value = u"MixedSetting";
                 EXPECT_EQ(
@@ -259,6 +262,12 @@ TEST_F(SandboxSharingTest, InstallsAndSettingsChangesMixedIn)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         Finish(commands);
+        // A refused change is told with what the commands said meanwhile (a printer installed again).
+        if (refused)
+            for (const Command& command : commands) ADD_FAILURE() << command.document << ": " << ReadAll(command.log);
+        // No command takes a printer another one is changing for a damaged one.
+        for (const Command& command : commands)
+            EXPECT_EQ(ReadAll(command.log).find("installed again"), std::string::npos) << ReadAll(command.log);
         ExpectOwnJobs(commands, ids);
     }
     EXPECT_GT(settingsWritten, 0u);

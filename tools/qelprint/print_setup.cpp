@@ -278,9 +278,17 @@ std::string StoredPrinterFault(std::u16string& name)
     std::string fault;
     DWORD needed = 0;
     GetPrinterW(printer, 2, nullptr, 0, &needed);
-    std::vector<BYTE> info(std::max<DWORD>(needed, sizeof(PRINTER_INFO_2W)));
+    std::vector<BYTE> info;
+    // Another process may make the record longer between the two calls (a longer comment): that
+    // is no damage, and the record is read again at the size the refusal gives.
+    bool read = false;
+    for (int attempt = 0; attempt < 8 && !read; ++attempt) {
+        info.assign(std::max<DWORD>(needed, sizeof(PRINTER_INFO_2W)), 0);
+        read = GetPrinterW(printer, 2, info.data(), static_cast<DWORD>(info.size()), &needed);
+        if (!read && GetLastError() != ERROR_INSUFFICIENT_BUFFER) break;
+    }
     OEMDEV record;
-    if (!GetPrinterW(printer, 2, info.data(), static_cast<DWORD>(info.size()), &needed)) {
+    if (!read) {
         fault = "has no readable settings";
     } else {
         PRINTER_INFO_2W printerInfo;
