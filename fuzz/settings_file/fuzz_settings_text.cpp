@@ -37,8 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const SettingsLine* line = s->first; line; line = line->next) {
             if (line->kind != SettingsLine::Key || line->key.find(u'\0') != std::u16string::npos) continue;
             int number = 0;
-            WCHAR wide[8];
-            char ansi[8];
+            // An empty value leaves a field as it was: they start terminated.
+            WCHAR wide[8] = {};
+            char ansi[8] = {};
             if (!Es_GetIntValue(document, s->name.c_str(), line->key.c_str(), &number)) std::abort();
             if (!Es_GetTextValue(document, s->name.c_str(), line->key.c_str(), wide, 8)) std::abort();
             if (wide[7] != 0) std::abort();
