@@ -66,6 +66,18 @@ DWORD ReadCount(HKEY key)
     return count;
 }
 
+// The path registered as host form `number`; empty when there is no such text value.
+std::u16string ReadFormPath(HKEY key, DWORD number)
+{
+    WCHAR value[kHostValueBytes / 2 + 1] = {};
+    DWORD type = 0, size = kHostValueBytes;
+    if (RegQueryValueExW(key, Frm_ValueName(number).c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value), &size) !=
+            ERROR_SUCCESS ||
+        type != REG_SZ)
+        return {};
+    return std::u16string(wstr::View(value));
+}
+
 // The profile file that keeps the form lists instead of the registry; empty for the registry.
 std::u16string g_listFile;
 
@@ -211,14 +223,10 @@ FormList* Ovl_OpenFormList(LPCWSTR printerName, LPCWSTR driverName)
     }
     const DWORD count = ReadCount(list->key);
     for (DWORD n = 1; n <= count && n <= 0xFFFF; ++n) {
-        WCHAR value[kHostValueBytes / 2 + 1] = {};
-        DWORD type = 0, size = kHostValueBytes;
-        if (RegQueryValueExW(list->key, Frm_ValueName(n).c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value),
-                             &size) != ERROR_SUCCESS ||
-            type != REG_SZ)
-            continue;
-        list->registeredAtOpen.emplace_back(wstr::View(value));
-        Ovl_AddFormFile(value, list);
+        const std::u16string path = ReadFormPath(list->key, n);
+        if (path.empty()) continue;
+        list->registeredAtOpen.push_back(path);
+        Ovl_AddFormFile(path.c_str(), list);
     }
     return list;
 }
@@ -240,12 +248,8 @@ BOOL Ovl_SaveFormList(FormList* list)
         return std::any_of(paths.begin(), paths.end(), [&](const std::u16string& p) { return wstr::EqualI(p, path); });
     };
     for (DWORD n = 1; n <= old && n <= 0xFFFF; ++n) {
-        WCHAR value[kHostValueBytes / 2 + 1] = {};
-        DWORD type = 0, size = kHostValueBytes;
-        if (RegQueryValueExW(list->key, Frm_ValueName(n).c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value),
-                             &size) == ERROR_SUCCESS &&
-            type == REG_SZ && !known(list->registeredAtOpen, wstr::View(value)))
-            added.push_back({n, std::u16string(wstr::View(value))});
+        std::u16string path = ReadFormPath(list->key, n);
+        if (!path.empty() && !known(list->registeredAtOpen, path)) added.push_back({n, std::move(path)});
     }
     DWORD count = 0;
     for (const FormListNode* node = list->first; node; node = node->next) {

@@ -485,6 +485,26 @@ inline unsigned RunLength(uint64_t differ, uint64_t ahead, unsigned s)
     return static_cast<unsigned>(std::countr_zero(~from | (uint64_t{1} << kMaxDeltaRun)));
 }
 
+// Writes a tile's command bytes with their data at out + used: lane i of `commands` goes out
+// where bit i of `starts` is set, lane i of `data` where bit i of `dataBytes` is set, each
+// command before the data of its lane. The lanes are paired (command, data) and compressed to
+// the bytes that go out; masked stores write nothing past them. Returns the bytes written.
+XL_ROWS_BYTE_COMPRESS_TARGET
+inline size_t StorePaired(BYTE* out, __m512i commands, __m512i data, uint64_t starts, uint64_t dataBytes)
+{
+    constexpr uint64_t kEven = 0x5555555555555555ull;
+    const __m512i low = _mm512_permutex2var_epi8(commands, _mm512_loadu_si512(kCompress.pairLow), data);
+    const __m512i high = _mm512_permutex2var_epi8(commands, _mm512_loadu_si512(kCompress.pairHigh), data);
+    const uint64_t keepLow = _pdep_u64(starts, kEven) | _pdep_u64(dataBytes, ~kEven);
+    const uint64_t keepHigh = _pdep_u64(starts >> 32, kEven) | _pdep_u64(dataBytes >> 32, ~kEven);
+    const unsigned lowCount = static_cast<unsigned>(std::popcount(keepLow));
+    const unsigned highCount = static_cast<unsigned>(std::popcount(keepHigh));
+    _mm512_mask_storeu_epi8(out, _bzhi_u64(~uint64_t{0}, lowCount), _mm512_maskz_compress_epi8(keepLow, low));
+    _mm512_mask_storeu_epi8(out + lowCount, _bzhi_u64(~uint64_t{0}, highCount),
+                            _mm512_maskz_compress_epi8(keepHigh, high));
+    return lowCount + highCount;
+}
+
 // The commands of a row, a tile of 64 bytes at a time, every command and data byte of a tile put
 // in place by vector byte moves. From the tile's mask of differing bytes (and of the 8 after it):
 // where runs start (RunStarts, bytes a run of the tile before covers left out); each run's
@@ -539,21 +559,7 @@ void DeltaRowTiles(const BYTE* row, const BYTE* seed, size_t length, BYTE* out, 
             const __m512i offset = _mm512_sub_epi8(_mm512_add_epi8(lane, runByte), end);
             if (_mm512_mask_cmpgt_epu8_mask(starts, offset, widest) == 0) {
                 command = _mm512_add_epi8(command, offset);
-                const __m512i low = _mm512_permutex2var_epi8(command, _mm512_loadu_si512(kCompress.pairLow), data);
-                const __m512i high = _mm512_permutex2var_epi8(command, _mm512_loadu_si512(kCompress.pairHigh), data);
-                const uint64_t keepLow =
-                    _pdep_u64(starts, 0x5555555555555555ull) | _pdep_u64(differ, 0xAAAAAAAAAAAAAAAAull);
-                const uint64_t keepHigh =
-                    _pdep_u64(starts >> 32, 0x5555555555555555ull) | _pdep_u64(differ >> 32, 0xAAAAAAAAAAAAAAAAull);
-                // Masked stores: nothing is written past the bytes that go out.
-                const unsigned lowCount = static_cast<unsigned>(std::popcount(keepLow));
-                const unsigned highCount = static_cast<unsigned>(std::popcount(keepHigh));
-                _mm512_mask_storeu_epi8(out + used, _bzhi_u64(~uint64_t{0}, lowCount),
-                                        _mm512_maskz_compress_epi8(keepLow, low));
-                used += lowCount;
-                _mm512_mask_storeu_epi8(out + used, _bzhi_u64(~uint64_t{0}, highCount),
-                                        _mm512_maskz_compress_epi8(keepHigh, high));
-                used += highCount;
+                used += StorePaired(out + used, command, data, starts, differ);
                 const unsigned last = 63u - static_cast<unsigned>(std::countl_zero(starts));
                 previousEnd = pos + last + RunLength(differ, ahead, last);
                 continue;
@@ -672,18 +678,7 @@ PackProgress PackBitsTiles(BYTE* out, size_t capacity, const BYTE* row, size_t l
         // A literal's count is its length - 1, a repeat's 1 - length, with length = next end - start + 1.
         const __m512i distance = _mm512_sub_epi8(next, lane);
         const __m512i count = _mm512_mask_sub_epi8(distance, equalNext, _mm512_setzero_si512(), distance);
-        const __m512i low = _mm512_permutex2var_epi8(count, _mm512_loadu_si512(kCompress.pairLow), data);
-        const __m512i high = _mm512_permutex2var_epi8(count, _mm512_loadu_si512(kCompress.pairHigh), data);
-        const uint64_t keepLow = _pdep_u64(starts, kEven) | _pdep_u64(dataBytes, ~kEven);
-        const uint64_t keepHigh = _pdep_u64(starts >> 32, kEven) | _pdep_u64(dataBytes >> 32, ~kEven);
-        const unsigned lowCount = static_cast<unsigned>(std::popcount(keepLow));
-        const unsigned highCount = static_cast<unsigned>(std::popcount(keepHigh));
-        _mm512_mask_storeu_epi8(out + used, _bzhi_u64(~uint64_t{0}, lowCount),
-                                _mm512_maskz_compress_epi8(keepLow, low));
-        used += lowCount;
-        _mm512_mask_storeu_epi8(out + used, _bzhi_u64(~uint64_t{0}, highCount),
-                                _mm512_maskz_compress_epi8(keepHigh, high));
-        used += highCount;
+        used += StorePaired(out + used, count, data, starts, dataBytes);
         pos += lastEnd + 1;
     }
     return {pos, used};
