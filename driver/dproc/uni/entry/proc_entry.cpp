@@ -1,7 +1,9 @@
 // Library entry of QELMAR_U, the user-interface procedures. Process attach builds the whole
 // process-wide state in a fixed order (each step uses what the ones before built); a piece that
-// cannot be had is simply absent and the attach still succeeds. Process detach releases it.
+// cannot be had is simply absent and the attach still succeeds; the message tables alone are read
+// at their first use. Process detach releases it.
 #include <cstring>
+#include <mutex>
 
 #include "cipher/ui_encryption_data.h"
 #include "cst/cst_engine.h"
@@ -29,6 +31,11 @@ HMODULE g_self = nullptr;
 HMODULE g_resources = nullptr;
 HMODULE g_dialogs = nullptr;
 HGLOBAL g_messageTables[kMessageTableCount] = {};
+// The message tables are read from the description data at their first use rather than at attach:
+// they are 3.5 MB of slots, and most processes that load the library (a print job among them)
+// never show a message. Loaded at most once an attach, under the lock.
+std::mutex g_messageLock;
+bool g_messagesDue = false;
 ConstraintFileHeader g_constraintHeader = {};
 MediaListColumns* g_mediaListColumns = nullptr;
 
@@ -83,7 +90,10 @@ void ProcessAttach(HINSTANCE instance)
     SetTabTextFace(nullptr);
     g_resources = Drv_LoadSibling(instance, u"QELMAR_R.DLL");
     g_dialogs = Drv_LoadSibling(instance, u"QELMAR_S.DLL");
-    for (HGLOBAL& table : g_messageTables) table = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kMessageTableBytes);
+    {
+        std::lock_guard lock(g_messageLock);
+        g_messagesDue = true;
+    }
     for (HintRow* row = g_hintRows; row->hintId != 0; ++row) {
         row->messages = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kHintMessageBytes);
         row->layout = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kHintLayoutBytes);
@@ -107,7 +117,11 @@ void ProcessAttach(HINSTANCE instance)
 void ProcessDetach()
 {
     CstLibraryScope library;
-    for (HGLOBAL& table : g_messageTables) FreeBlock(table);
+    {
+        std::lock_guard lock(g_messageLock);
+        g_messagesDue = false;
+        for (HGLOBAL& table : g_messageTables) FreeBlock(table);
+    }
     for (HintRow* row = g_hintRows; row->hintId != 0; ++row) {
         FreeBlock(row->messages);
         FreeBlock(row->layout);
@@ -136,7 +150,24 @@ void ProcessDetach()
 }  // namespace
 
 const char* Ui_MessageTableEntry(MessageTable table) { return kMessageEntries[static_cast<int>(table)]; }
-HGLOBAL Ui_MessageTableHandle(MessageTable table) { return g_messageTables[static_cast<int>(table)]; }
+HGLOBAL Ui_MessageTableHandle(MessageTable table)
+{
+    std::lock_guard lock(g_messageLock);
+    if (g_messagesDue) {
+        g_messagesDue = false;
+        for (HGLOBAL& block : g_messageTables) block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kMessageTableBytes);
+        // The texts come with the model: without a model record the tables stay empty.
+        WCHAR path[MAX_PATH];
+        XpdFile* file =
+            g_modelRecord && Drv_SiblingPath(g_self, u"QELMAR_D.XPD", path, MAX_PATH) ? Xpd_Open(path, 0) : nullptr;
+        if (file) {
+            for (int t = 0; t < kMessageTableCount; ++t)
+                Xpd_LoadMessageTable(file, kMessageEntries[t], g_messageTables[t]);
+            Xpd_Close(file);
+        }
+    }
+    return g_messageTables[static_cast<int>(table)];
+}
 
 size_t Ui_GetMessageText(MessageTable table, int number, WCHAR* out, size_t capacity)
 {

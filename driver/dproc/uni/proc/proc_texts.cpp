@@ -1242,7 +1242,6 @@ enum class Special {
     ProfileLists,
     DeviceOptionTable,
     WeightUnits,
-    MessageTables,
     ShopSwitch,
     KeyValueSettings,
     DateTimePageLists,
@@ -1488,7 +1487,6 @@ const std::vector<LoadStep>& LoadOrder()
         D("Property_11"),
         D("Dlg_CustomPaper"),
         S(Special::WeightUnits),
-        S(Special::MessageTables),
         S(Special::ShopSwitch),
         S(Special::KeyValueSettings),
     };
@@ -1573,12 +1571,6 @@ void RunSpecial(XpdFile* file, Special special)
         Mdl_ResetWeightUnitTexts();
         Xpd_ReadWeightUnitTexts(file, "MediaType_WeightUnit");
         if (g_modelRecord) Xpd_ReadMediaWeightUnitTexts(file, "MediaWeight_by_Unit", g_modelRecord->MediaWeightTable);
-        break;
-    case Special::MessageTables:
-        for (int t = 0; t < kMessageTableCount; ++t) {
-            const auto table = static_cast<MessageTable>(t);
-            Xpd_LoadMessageTable(file, Ui_MessageTableEntry(table), Ui_MessageTableHandle(table));
-        }
         break;
     case Special::ShopSwitch: LoadShopSwitch(file); break;
     case Special::KeyValueSettings: LoadKeyValueSettings(file); break;
