@@ -85,6 +85,10 @@ ULONG ReadPixel(const SURFOBJ& so, LONG x, LONG y);
 void WritePixel(SURFOBJ& so, LONG x, LONG y, ULONG color);
 // Bytes of one row of pixels of a format (BMF_1BPP .. BMF_32BPP), unpadded; 0 for other formats.
 ULONG FormatRowBytes(ULONG format, LONG width);
+// Copies a row of `columns` pixels of `bytesPerPixel` 3 or 4 bytes with the first and third byte
+// of each exchanged (red-green-blue to blue-green-red); a 4-byte pixel's fourth byte becomes 0.
+// Nothing beyond the two rows is read or written; they must not overlap.
+void SwapRedAndBlue(const uint8_t* from, uint8_t* to, int columns, int bytesPerPixel);
 
 // ---- Paths ----
 struct PathRecord {

@@ -1,7 +1,6 @@
 // The harness's drawing of a page: each document item becomes engine objects (path, clip, brush,
 // line attributes, translation, source bitmap) in device pixels and one hooked DDI call.
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -171,25 +170,7 @@ void CopyImageRows(const ImageItem& image, SURFOBJ* bitmap)
             std::copy(from, from + rowBytes, to);
             continue;
         }
-        if (image.bitsPerPixel == 24) {
-            const int columns = image.columns;
-            int x = 0;
-            if constexpr (std::endian::native == std::endian::little) {
-                // A pixel as one 4-byte move with its bytes turned round, the fourth byte left for
-                // the next pixel to overwrite; the last pixel goes byte by byte, so that nothing
-                // is read or written past the row.
-                for (; x + 1 < columns; ++x, from += 3, to += 3) {
-                    uint32_t pixel;
-                    std::memcpy(&pixel, from, sizeof pixel);
-                    pixel = __builtin_bswap32(pixel) >> 8;
-                    std::memcpy(to, &pixel, sizeof pixel);
-                }
-            }
-            for (; x < columns; ++x, from += 3, to += 3) to[0] = from[2], to[1] = from[1], to[2] = from[0];
-            continue;
-        }
-        for (int x = 0; x < image.columns; ++x, from += 4, to += 4)
-            to[0] = from[2], to[1] = from[1], to[2] = from[0], to[3] = 0;
+        SwapRedAndBlue(from, to, image.columns, image.bitsPerPixel / 8);
     }
 }
 

@@ -4,6 +4,10 @@
 #include <atomic>
 #include <new>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include "engine/engine_objects.h"
 #include "win/kernel32.h"
 
@@ -89,6 +93,57 @@ ULONG FormatRowBytes(ULONG format, LONG width)
     case BMF_24BPP: return static_cast<ULONG>(w * 3);
     case BMF_32BPP: return static_cast<ULONG>(w * 4);
     default: return 0;
+    }
+}
+
+namespace {
+
+#if defined(__x86_64__) || defined(__i386__)
+// Four pixels a step through one byte shuffle of 16 bytes; returns the pixels done. A step over
+// 3-byte pixels stores four bytes beyond its pixels (the next pixel's, unchanged), which the next
+// step or the caller's loop writes again; a step runs only where those bytes lie within the rows.
+__attribute__((target("ssse3"))) int SwapRedAndBlueBlocks(const uint8_t* from, uint8_t* to, int columns,
+                                                          int bytesPerPixel)
+{
+    int x = 0;
+    if (bytesPerPixel == 3) {
+        const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 12, 13, 14, 15);
+        for (; x + 6 <= columns; x += 4) {
+            const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 3 * size_t(x)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 3 * size_t(x)), _mm_shuffle_epi8(pixels, order));
+        }
+    } else {
+        // A shuffle index with its top bit set gives a zero byte: the fourth byte of each pixel.
+        const __m128i order = _mm_setr_epi8(2, 1, 0, -128, 6, 5, 4, -128, 10, 9, 8, -128, 14, 13, 12, -128);
+        for (; x + 4 <= columns; x += 4) {
+            const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 4 * size_t(x)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4 * size_t(x)), _mm_shuffle_epi8(pixels, order));
+        }
+    }
+    return x;
+}
+
+bool HasByteShuffle()
+{
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+#endif
+
+}  // namespace
+
+void SwapRedAndBlue(const uint8_t* from, uint8_t* to, int columns, int bytesPerPixel)
+{
+    int x = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    if (HasByteShuffle()) x = SwapRedAndBlueBlocks(from, to, columns, bytesPerPixel);
+#endif
+    const size_t step = static_cast<size_t>(bytesPerPixel);
+    from += step * static_cast<size_t>(x);
+    to += step * static_cast<size_t>(x);
+    for (; x < columns; ++x, from += step, to += step) {
+        to[0] = from[2], to[1] = from[1], to[2] = from[0];
+        if (step == 4) to[3] = 0;
     }
 }
 

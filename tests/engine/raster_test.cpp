@@ -154,3 +154,25 @@ TEST(EngineRaster, DeviceSurfacesHoldNoPixels)
 }
 
 }  // namespace
+
+// A document's pixel rows reach the driver's bitmaps with red and blue exchanged, every width
+// alike: the byte-shuffle steps of four pixels and the pixel-at-a-time rest must agree with the
+// plain rule at every row length around the steps' edges, and must not touch a byte beyond either
+// row (the rows here are exactly as long as their pixels).
+TEST(SwapRedAndBlueTest, EveryRowLengthGivesThePixelsOfThePlainRule)
+{
+    for (int bytesPerPixel : {3, 4}) {
+        for (int columns = 0; columns <= 40; ++columns) {
+            SCOPED_TRACE(testing::Message() << bytesPerPixel << " bytes a pixel, " << columns << " pixels");
+            const size_t bytes = size_t(columns) * size_t(bytesPerPixel);
+            std::vector<uint8_t> from(bytes), to(bytes, 0xEE), expected(bytes);
+            for (size_t i = 0; i < bytes; ++i) from[i] = uint8_t(i * 7 + 1);
+            for (size_t p = 0; p < bytes; p += size_t(bytesPerPixel)) {
+                expected[p] = from[p + 2], expected[p + 1] = from[p + 1], expected[p + 2] = from[p];
+                if (bytesPerPixel == 4) expected[p + 3] = 0;
+            }
+            platform::engine::SwapRedAndBlue(from.data(), to.data(), columns, bytesPerPixel);
+            EXPECT_EQ(to, expected);
+        }
+    }
+}
