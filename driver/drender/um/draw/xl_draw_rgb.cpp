@@ -51,11 +51,13 @@ void DropFourthPixels(const BYTE* source, BYTE* target, size_t x, size_t width)
 }
 
 #if defined(XL_RGB_SHUFFLE)
-// Byte patterns of one 16-byte lane. Swapping 24-bit pixels takes five pixels (15 bytes) and
-// leaves the sixteenth byte where it is, for the next block to write again. Packing 32-bit pixels
-// takes four into the lane's first 12 bytes, swapped or as they are; the last four bytes (zero)
-// are overwritten by the next block.
+// Byte patterns of one 16-byte lane. Swapping 24-bit pixels a lane at a time takes five pixels
+// (15 bytes) and leaves the sixteenth byte where it is, for the next block to write again; the
+// AVX2 blocks take four pixels (12 bytes) a lane and keep the lane's last four bytes. Packing
+// 32-bit pixels takes four into the lane's first 12 bytes, swapped or as they are; the last four
+// bytes (zero) are overwritten by the next block.
 alignas(16) constexpr BYTE kSwap24[16] = {2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15};
+alignas(16) constexpr BYTE kSwap24Of12[16] = {2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 12, 13, 14, 15};
 alignas(16) constexpr BYTE kSwap32[16] = {2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, 0x80, 0x80, 0x80, 0x80};
 alignas(16) constexpr BYTE kDrop32[16] = {0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 0x80, 0x80, 0x80, 0x80};
 
@@ -73,9 +75,9 @@ bool HasAvx2()
 
 __m128i LoadPattern(const BYTE (&pattern)[16]) { return _mm_load_si128(reinterpret_cast<const __m128i*>(pattern)); }
 
-// Each block below reads and writes 16 bytes a lane but moves on fewer, so a block runs only
-// while its whole read and write lie inside the row; the functions return the pixels done, and
-// the rest goes pixel by pixel.
+// Each block below reads and writes more bytes than it moves on, so a block runs only while its
+// whole read and write lie inside the row; the functions return the pixels done, and the rest
+// goes pixel by pixel. Two blocks a turn keep the shuffle unit busy.
 
 XL_RGB_SSSE3 void Swap24Lane(const BYTE* source, BYTE* target, __m128i pattern)
 {
@@ -83,7 +85,7 @@ XL_RGB_SSSE3 void Swap24Lane(const BYTE* source, BYTE* target, __m128i pattern)
     _mm_storeu_si128(reinterpret_cast<__m128i*>(target), _mm_shuffle_epi8(pixels, pattern));
 }
 
-// Five pixels a block, two blocks a turn while the row has them.
+// Five pixels a block: 16 bytes read and written, 15 moved on.
 XL_RGB_SSSE3 size_t Swap24Ssse3(const BYTE* source, BYTE* target, size_t width)
 {
     const __m128i pattern = LoadPattern(kSwap24);
@@ -97,19 +99,30 @@ XL_RGB_SSSE3 size_t Swap24Ssse3(const BYTE* source, BYTE* target, size_t width)
     return at / 3;
 }
 
-// Ten pixels a block: two lanes of five, 15 bytes apart, each written as 16 bytes whose last
-// byte the next lane or block writes again.
+// Eight pixels a block: 32 bytes read, the lanes given bytes 0-15 and 12-27, four pixels of each
+// swapped, the two twelves joined and 32 bytes written (24 of them the block's).
+XL_RGB_AVX2 __m256i Swap24Block(const BYTE* source, __m256i pattern)
+{
+    const __m256i spread = _mm256_setr_epi32(0, 1, 2, 3, 3, 4, 5, 6);
+    const __m256i joined = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7);
+    const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source));
+    const __m256i swapped = _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(pixels, spread), pattern);
+    return _mm256_permutevar8x32_epi32(swapped, joined);
+}
+
 XL_RGB_AVX2 size_t Swap24Avx2(const BYTE* source, BYTE* target, size_t width)
 {
-    const __m256i pattern = _mm256_broadcastsi128_si256(LoadPattern(kSwap24));
+    const __m256i pattern = _mm256_broadcastsi128_si256(LoadPattern(kSwap24Of12));
     const size_t bytes = width * 3;
     size_t at = 0;
-    for (; at + 31 <= bytes; at += 30) {
-        const __m256i pixels = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(source + at + 15),
-                                                   reinterpret_cast<const __m128i*>(source + at));
-        const __m256i swapped = _mm256_shuffle_epi8(pixels, pattern);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + at), _mm256_castsi256_si128(swapped));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + at + 15), _mm256_extracti128_si256(swapped, 1));
+    for (; at + 56 <= bytes; at += 48) {
+        const __m256i first = Swap24Block(source + at, pattern), second = Swap24Block(source + at + 24, pattern);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + at), first);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + at + 24), second);
+    }
+    if (at + 32 <= bytes) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + at), Swap24Block(source + at, pattern));
+        at += 24;
     }
     return at / 3;
 }
@@ -119,23 +132,41 @@ XL_RGB_SSSE3 size_t Pack32Ssse3(const BYTE* source, BYTE* target, size_t width, 
 {
     const __m128i pattern = LoadPattern(patternBytes);
     size_t x = 0;
-    for (; 3 * x + 16 <= 3 * width; x += 4) {
+    for (; 3 * x + 28 <= 3 * width; x += 8) {
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 4 * x));
+        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 4 * x + 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + 3 * x), _mm_shuffle_epi8(first, pattern));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + 3 * x + 12), _mm_shuffle_epi8(second, pattern));
+    }
+    if (3 * x + 16 <= 3 * width) {
         const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 4 * x));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(target + 3 * x), _mm_shuffle_epi8(pixels, pattern));
+        x += 4;
     }
     return x;
 }
 
-// Eight pixels a block: 32 bytes read, two lanes of 16 written 12 bytes apart.
+// Eight pixels a block: 32 bytes read, the two lanes' twelves joined, 32 bytes written (24 of
+// them the block's).
+XL_RGB_AVX2 __m256i Pack32Block(const BYTE* source, __m256i pattern)
+{
+    const __m256i joined = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
+    const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source));
+    return _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(pixels, pattern), joined);
+}
+
 XL_RGB_AVX2 size_t Pack32Avx2(const BYTE* source, BYTE* target, size_t width, const BYTE (&patternBytes)[16])
 {
     const __m256i pattern = _mm256_broadcastsi128_si256(LoadPattern(patternBytes));
     size_t x = 0;
-    for (; 3 * x + 28 <= 3 * width; x += 8) {
-        const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + 4 * x));
-        const __m256i packed = _mm256_shuffle_epi8(pixels, pattern);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + 3 * x), _mm256_castsi256_si128(packed));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + 3 * x + 12), _mm256_extracti128_si256(packed, 1));
+    for (; 3 * x + 56 <= 3 * width; x += 16) {
+        const __m256i first = Pack32Block(source + 4 * x, pattern), second = Pack32Block(source + 4 * x + 32, pattern);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + 3 * x), first);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + 3 * x + 24), second);
+    }
+    if (3 * x + 32 <= 3 * width) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + 3 * x), Pack32Block(source + 4 * x, pattern));
+        x += 8;
     }
     return x;
 }
