@@ -1,6 +1,10 @@
 // Raster images: the compression choice, rows decoded back equal to the source for PackBits and
 // DeltaRow at every depth, indexed sources always with their palette, and JPEG within a PSNR
-// bound of the source.
+// bound of the source; the row conversions of colour sources by each instruction set.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -310,6 +314,85 @@ TEST(RowConversion, ShiftKeepsTheBitsOfTheNextByte)
     Xl_ShiftRowBits(row, shifted, 12, 4);
     EXPECT_EQ(shifted[0], 0x23);
     EXPECT_EQ(shifted[1] & 0xF0, 0x40);
+}
+
+// Bytes that end exactly where a page closed to all access begins: a read or write past their
+// end faults. The bytes before them in the page are filled with a marker.
+class GuardedBytes {
+public:
+    GuardedBytes()
+    {
+        page_ = size_t(sysconf(_SC_PAGESIZE));
+        void* area = mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        area_ = area == MAP_FAILED ? nullptr : static_cast<BYTE*>(area);
+        if (area_ != nullptr && mprotect(area_ + page_, page_, PROT_NONE) != 0) Release();
+    }
+    ~GuardedBytes() { Release(); }
+    GuardedBytes(const GuardedBytes&) = delete;
+    GuardedBytes& operator=(const GuardedBytes&) = delete;
+    bool Ready() const { return area_ != nullptr; }
+    // The last `count` bytes before the guard page; the rest of the page holds kMarker.
+    BYTE* Last(size_t count)
+    {
+        std::fill(area_, area_ + page_, kMarker);
+        return area_ + page_ - count;
+    }
+    // True when the page before `count` last bytes still holds only the marker.
+    bool UntouchedBefore(size_t count) const
+    {
+        return std::all_of(area_, area_ + page_ - count, [](BYTE b) { return b == kMarker; });
+    }
+    static constexpr BYTE kMarker = 0xA5;
+
+private:
+    void Release()
+    {
+        if (area_ != nullptr) munmap(area_, 2 * page_);
+        area_ = nullptr;
+    }
+    size_t page_ = 0;
+    BYTE* area_ = nullptr;
+};
+
+// The plain conversions by every instruction set the processor has, against the per-pixel rule:
+// red and blue exchanged (code 6) or the fourth byte dropped (codes 8 and 10, 32 bits), for every
+// width from one pixel to past several blocks of each set, source and target each ending at a
+// closed page so that nothing beyond the row is read or written.
+TEST(RowConversion, ShufflesGiveThePerPixelRuleAndStayInsideTheRow)
+{
+    struct Case {
+        int bits;
+        BYTE code;
+        bool swap;
+    };
+    const Case cases[] = {{24, 6, true}, {32, 6, true}, {32, 8, false}, {32, 10, false}, {24, 8, false}};
+    GuardedBytes in, out;
+    ASSERT_TRUE(in.Ready() && out.Ready());
+    std::mt19937 random(77);
+    for (XlRowShuffle shuffle : {XlRowShuffle::Portable, XlRowShuffle::Ssse3, XlRowShuffle::Avx2}) {
+        if (shuffle > Xl_BestRowShuffle()) continue;  // the processor lacks it
+        for (const Case& c : cases) {
+            const size_t step = size_t(c.bits / 8);
+            for (LONG width = 1; width <= 70; ++width) {
+                const size_t pixels = size_t(width);
+                BYTE* source = in.Last(pixels * step);
+                for (size_t k = 0; k < pixels * step; ++k) source[k] = BYTE(random());
+                BYTE* target = out.Last(pixels * 3);
+                Xl_ConvertRowToRgbWith(shuffle, source, target, nullptr, c.code, c.bits, width);
+                Bytes expected;
+                for (size_t x = 0; x < pixels; ++x) {
+                    const BYTE* p = source + x * step;
+                    if (c.swap) expected.insert(expected.end(), {p[2], p[1], p[0]});
+                    else expected.insert(expected.end(), {p[0], p[1], p[2]});
+                }
+                EXPECT_EQ(Bytes(target, target + pixels * 3), expected)
+                    << "shuffle " << int(shuffle) << ", " << c.bits << " bits, code " << int(c.code) << ", width "
+                    << width;
+                EXPECT_TRUE(out.UntouchedBefore(pixels * 3)) << "shuffle " << int(shuffle) << ", " << c.bits
+                                                             << " bits, code " << int(c.code) << ", width " << width;
+            }
+        }
+    }
 }
 
 SHORT EncodeInProcess(JpegEncodeParams* params, INT pass) { return SHORT(jpeg::EncodeImage(*params, pass)); }

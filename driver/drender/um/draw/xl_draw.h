@@ -191,4 +191,17 @@ bool Xl_DeltaRowAllowed(const XlImageJob& job);
 // 8 drop the fourth byte, 10 (gradients) drop it untranslated.
 BYTE Xl_GetSourceConversion(XLATEOBJ* xlate, int sourceBits, bool gradient);
 void Xl_ShiftRowBits(const BYTE* source, BYTE* target, size_t rowBits, int shift);
+// One row of `width` pixels of a 16-, 24- or 32-bit source as red, green, blue bytes, by the
+// conversion code above. Reads exactly the row's pixels and writes exactly 3 x width bytes; source
+// and target must not overlap.
 void Xl_ConvertRowToRgb(const BYTE* source, BYTE* target, XLATEOBJ* xlate, BYTE code, int sourceBits, LONG width);
+
+// The instruction sets the plain conversions (red and blue swapped, the fourth byte dropped) take
+// whole blocks of pixels with: SSSE3 or AVX2 byte shuffles where the processor has them (found at
+// run time), pixel by pixel elsewhere. All give the same bytes; Portable is the reference.
+enum class XlRowShuffle { Portable, Ssse3, Avx2 };
+XlRowShuffle Xl_BestRowShuffle();
+// Xl_ConvertRowToRgb with the given instruction set; one the processor lacks falls back to the
+// best it has.
+void Xl_ConvertRowToRgbWith(XlRowShuffle shuffle, const BYTE* source, BYTE* target, XLATEOBJ* xlate, BYTE code,
+                            int sourceBits, LONG width);

@@ -1,10 +1,9 @@
 // The bodies of the bit-block transfers: brush and raster operation, pattern-only fills as
 // rectangles, monochrome reduction of colour sources to 8-bit grey, reduction of shrunk sources
-// before compression; and the row conversions of colour sources into red, green, blue bytes.
+// before compression; and the choice of a colour source's row conversion (xl_draw_rgb.cpp holds
+// the conversions).
 #include <algorithm>
-#include <bit>
-#include <cstdint>
-#include <cstring>
+#include <utility>
 
 #include "xl_draw.h"
 
@@ -102,53 +101,6 @@ void Xl_ShiftRowBits(const BYTE* source, BYTE* target, size_t rowBits, int shift
         // bits reach into the byte after it.
         if (k + 1 < bytes || (rowBits + shift + 7) / 8 > bytes) value |= BYTE(source[k + 1] >> (8 - shift));
         target[k] = value;
-    }
-}
-
-void Xl_ConvertRowToRgb(const BYTE* source, BYTE* target, XLATEOBJ* xlate, BYTE code, int sourceBits, LONG width)
-{
-    // One loop a conversion, chosen once for the row.
-    const int step = sourceBits / 8;
-    if (sourceBits == 16) {
-        for (LONG x = 0; x < width; ++x, source += step, target += 3) {
-            const DWORD pixel = source[0] | (DWORD(source[1]) << 8);
-            if (xlate != nullptr) {
-                const DWORD color = XLATEOBJ_iXlate(xlate, pixel);
-                target[0] = BYTE(color), target[1] = BYTE(color >> 8), target[2] = BYTE(color >> 16);
-            } else {
-                target[0] = BYTE((pixel & 0x1F) * 8), target[1] = BYTE(((pixel >> 5) & 0x1F) * 8);
-                target[2] = BYTE(((pixel >> 10) & 0x1F) * 8);
-            }
-        }
-    } else if (code & 4) {
-        LONG x = 0;
-        if constexpr (std::endian::native == std::endian::little) {
-            // A pixel as one 4-byte move with its first and third bytes exchanged, the fourth
-            // byte left for the next pixel to overwrite; the last pixel goes byte by byte, so
-            // that nothing is read or written past the rows.
-            for (; x + 1 < width; ++x, source += step, target += 3) {
-                uint32_t pixel;
-                std::memcpy(&pixel, source, sizeof pixel);
-                pixel = ((pixel >> 16) & 0xFF) | (pixel & 0xFF00) | ((pixel & 0xFF) << 16);
-                std::memcpy(target, &pixel, sizeof pixel);
-            }
-        }
-        for (; x < width; ++x, source += step, target += 3)
-            target[0] = source[2], target[1] = source[1], target[2] = source[0];
-    } else if (code & 8) {
-        if (step == 3) {
-            std::memmove(target, source, size_t(std::max<LONG>(width, 0)) * 3);
-        } else {
-            for (LONG x = 0; x < width; ++x, source += step, target += 3)
-                target[0] = source[0], target[1] = source[1], target[2] = source[2];
-        }
-    } else {
-        for (LONG x = 0; x < width; ++x, source += step, target += 3) {
-            DWORD pixel = source[0] | (DWORD(source[1]) << 8) | (DWORD(source[2]) << 16);
-            if (step == 4) pixel |= DWORD(source[3]) << 24;
-            const DWORD color = xlate != nullptr ? XLATEOBJ_iXlate(xlate, pixel) : pixel;
-            target[0] = BYTE(color), target[1] = BYTE(color >> 8), target[2] = BYTE(color >> 16);
-        }
     }
 }
 

@@ -1,5 +1,6 @@
 // The 'cmap' of a TrueType font: the first format-4 subtable (segments of 16-bit codes), checked
-// segment by segment when the font is opened, and the lookup of codes and characters in it.
+// segment by segment when the font is opened, and the lookup of codes and characters in it (the codes
+// below 256 looked up once at opening).
 #include "truetype_font.h"
 
 #include "font_bytes.h"
@@ -101,6 +102,8 @@ bool TrueTypeFont::ReadCmapFormat4(uint32_t subtableOffset, uint16_t encodingId,
     cmapSubtable_ = subtable;
     cmapEncodingId_ = encodingId;
     segCount_ = segCount;
+    for (size_t code = 0; code < lowCodeGlyphs_.size(); ++code)
+        lowCodeGlyphs_[code] = SearchCmapFormat4(uint16_t(code));
     return true;
 }
 
@@ -124,9 +127,14 @@ uint16_t TrueTypeFont::LookupSegment(uint16_t index, uint16_t code) const
     return glyphId == 0 ? 0 : uint16_t(glyphId + segment.idDelta);
 }
 
+uint16_t TrueTypeFont::LookupCmapFormat4(uint16_t code) const
+{
+    return code < lowCodeGlyphs_.size() ? lowCodeGlyphs_[code] : SearchCmapFormat4(code);
+}
+
 // The first segment with startCode <= code <= endCode. Segments sorted by their end codes (as
 // fonts store them) are searched by halves; others one by one.
-uint16_t TrueTypeFont::LookupCmapFormat4(uint16_t code) const
+uint16_t TrueTypeFont::SearchCmapFormat4(uint16_t code) const
 {
     if (segmentsSorted_) {
         uint16_t low = 0, high = segCount_;

@@ -217,13 +217,6 @@ bool TrueTypeFont::CheckComponentNesting(uint16_t glyphId, int depth, std::vecto
     return sound;
 }
 
-std::optional<TrueTypeTable> TrueTypeFont::GlyphRange(uint16_t glyphId) const
-{
-    if (glyphId >= numGlyphs_) return std::nullopt;
-    const uint32_t start = glyphStarts_[glyphId];
-    return TrueTypeTable{glyf_.offset + start, glyphStarts_[size_t(glyphId) + 1] - start};
-}
-
 FontImage TrueTypeFont::GlyphBytes(uint16_t glyphId) const
 {
     const std::optional<TrueTypeTable> range = GlyphRange(glyphId);

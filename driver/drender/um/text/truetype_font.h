@@ -5,6 +5,7 @@
 // glyphs as bitmaps. What an opened font answers is therefore always inside the image.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -63,8 +64,14 @@ public:
     uint16_t NumberOfHMetrics() const { return numberOfHMetrics_; }
 
     // Glyph data inside 'glyf' (offset from the image start); nothing for a glyph id at or above
-    // numGlyphs. An empty glyph has length 0.
-    std::optional<TrueTypeTable> GlyphRange(uint16_t glyphId) const;
+    // numGlyphs. An empty glyph has length 0. Defined here, as text asks it several times for
+    // every character.
+    std::optional<TrueTypeTable> GlyphRange(uint16_t glyphId) const
+    {
+        if (glyphId >= numGlyphs_) return std::nullopt;
+        const uint32_t start = glyphStarts_[glyphId];
+        return TrueTypeTable{glyf_.offset + start, glyphStarts_[size_t(glyphId) + 1] - start};
+    }
     FontImage GlyphBytes(uint16_t glyphId) const;
     bool IsComposite(uint16_t glyphId) const;
     // The direct components of a composite glyph, in file order (empty for a simple glyph).
@@ -105,6 +112,7 @@ private:
     bool ReadCmap(const char*& problem);
     bool ReadCmapFormat4(uint32_t subtableOffset, uint16_t encodingId, const char*& problem);
     uint16_t LookupSegment(uint16_t index, uint16_t code) const;
+    uint16_t SearchCmapFormat4(uint16_t code) const;
 
     struct DirectoryEntry {
         uint32_t tag;
@@ -123,6 +131,9 @@ private:
     uint16_t cmapEncodingId_ = 0;
     uint16_t segCount_ = 0;
     bool segmentsSorted_ = false;
+    // Glyph ids of the codes below 256, looked up once when the font is opened: most text is
+    // made of them, and each character would otherwise search the segments again.
+    std::array<uint16_t, 256> lowCodeGlyphs_{};
 };
 
 // Collections ("ttcf"): the number of fonts and the offset of one font's table directory;
