@@ -740,15 +740,16 @@ unsigned SampledEqualBytes(const BYTE* a, const BYTE* b, size_t length)
 // The scan a row is encoded with. The vector scans take 64 bytes at a time as masks, which pays
 // where chunks or changes come every few bytes; where long repeats or a few scattered changes
 // make most of the row (text, line art), the word scan finds each end as fast and the vector
-// work would be spent on nothing: such rows take the word scan. `equalShare` counts the sampled
-// bytes equal to their neighbour or to the seed, out of 512.
-XlScan ScanForRow(XlScan scan, size_t length, unsigned (*equalShare)(const BYTE*, const BYTE*, size_t), const BYTE* a,
-                  const BYTE* b, bool blankStaysVector)
+// work would be spent on nothing: such rows take the word scan. `a` and `b` are compared over
+// `length` bytes: a row and the row one byte on (PackBits), or a row and its seed (DeltaRow).
+// A row whose sampled bytes are all equal to the seed stays with the vectors, which pass
+// unchanged tiles fastest.
+XlScan ScanForRow(XlScan scan, const BYTE* a, const BYTE* b, size_t length, bool unchangedStaysVector)
 {
     if (scan != XlScan::Vector || length < kSampledRow) return scan;
-    const unsigned equal = equalShare(a, b, length);
+    const unsigned equal = SampledEqualBytes(a, b, length);
     if (equal < kSamples * kSampleBytes * 3 / 4) return scan;
-    if (blankStaysVector && equal == kSamples * kSampleBytes) return scan;
+    if (unchangedStaysVector && equal == kSamples * kSampleBytes) return scan;
     return XlScan::Portable;
 }
 
@@ -758,7 +759,7 @@ size_t Xl_PackBitsEncodeWith(XlScan scan, BYTE* out, size_t capacity, const BYTE
 {
     if (out == nullptr || row == nullptr || length == 0) return 0;
     // Bytes equal to the next one: a row of long repeats goes by words.
-    scan = ScanForRow(scan, length - 1, SampledEqualBytes, row, row + 1, false);
+    scan = ScanForRow(scan, row, row + 1, length - 1, false);
     PackProgress at;
 #if defined(XL_ROWS_BYTE_COMPRESS)
     if (scan == XlScan::Vector && HasByteCompress()) at = PackBitsTiles(out, capacity, row, length);
@@ -808,9 +809,8 @@ size_t Xl_DeltaRowEncode(const BYTE* row, const BYTE* seed, BYTE* out, size_t ca
 size_t Xl_DeltaRowEncodeWith(XlScan scan, const BYTE* row, const BYTE* seed, BYTE* out, size_t capacity, size_t length)
 {
     if (out == nullptr || row == nullptr || seed == nullptr) return 0;
-    // Bytes equal to the seed: a row of scattered changes goes by words; a row whose samples are
-    // all unchanged stays with the vectors, which pass unchanged tiles fastest.
-    scan = ScanForRow(scan, length, SampledEqualBytes, row, seed, true);
+    // Bytes equal to the seed: a row of scattered changes goes by words.
+    scan = ScanForRow(scan, row, seed, length, true);
     if (capacity >= Xl_DeltaRowBound(length)) {
         DeltaProgress at;
 #if defined(__SSE2__)
