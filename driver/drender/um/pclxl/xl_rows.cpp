@@ -285,7 +285,21 @@ size_t PackBitsWindows(Output& output, const BYTE* row, size_t length)
 }
 #endif
 
-template <typename Output>
+#if defined(XL_ROWS_BYTE_COMPRESS)
+// True when the 128 bytes from p all equal p[0]: a whole repeat, found in two compares.
+XL_ROWS_BYTE_COMPRESS_TARGET
+bool WholeRepeat(const BYTE* p)
+{
+    const __m512i value = _mm512_set1_epi8(static_cast<char>(p[0]));
+    return (_mm512_cmpneq_epi8_mask(_mm512_loadu_si512(p), value) |
+            _mm512_cmpneq_epi8_mask(_mm512_loadu_si512(p + 64), value)) == 0;
+}
+#endif
+
+// The chunks of a row from `from` on. With kWholeRepeats (rows of long repeats on processors
+// with AVX-512), a repeat that may be 128 bytes long is first tested whole in two compares, so
+// that a white row passes without a scan of its words.
+template <typename Output, bool kWholeRepeats = false>
 size_t PackBits(XlScan scan, Output& output, const BYTE* row, size_t length, size_t from = 0)
 {
     size_t i = from;
@@ -296,7 +310,11 @@ size_t PackBits(XlScan scan, Output& output, const BYTE* row, size_t length, siz
         const size_t limit = std::min(kMaxPackBitsRun, length - i);
         size_t run = 1;
         if (row[i + 1] == row[i]) {
-            run = EqualRun(scan, row + i, limit);
+#if defined(XL_ROWS_BYTE_COMPRESS)
+            if (kWholeRepeats && limit == kMaxPackBitsRun && WholeRepeat(row + i)) run = kMaxPackBitsRun;
+            else
+#endif
+                run = EqualRun(scan, row + i, limit);
             output.Put(static_cast<BYTE>(1 - static_cast<int>(run)));
             output.Put(row[i]);
         } else {
@@ -759,10 +777,21 @@ size_t Xl_PackBitsEncodeWith(XlScan scan, BYTE* out, size_t capacity, const BYTE
 {
     if (out == nullptr || row == nullptr || length == 0) return 0;
     // Bytes equal to the next one: a row of long repeats goes by words.
+    const XlScan asked = scan;
     scan = ScanForRow(scan, row, row + 1, length - 1, false);
     PackProgress at;
 #if defined(XL_ROWS_BYTE_COMPRESS)
-    if (scan == XlScan::Vector && HasByteCompress()) at = PackBitsTiles(out, capacity, row, length);
+    if (asked == XlScan::Vector && HasByteCompress()) {
+        if (scan == XlScan::Vector) {
+            at = PackBitsTiles(out, capacity, row, length);
+        } else if (capacity >= Xl_PackBitsBound(length)) {
+            DirectOutput output(out);
+            return PackBits<DirectOutput, true>(scan, output, row, length);
+        } else {
+            CheckedOutput output(out, capacity);
+            return PackBits<CheckedOutput, true>(scan, output, row, length);
+        }
+    }
 #endif
     if (capacity >= Xl_PackBitsBound(length)) {
         DirectOutput output(out, at.used);
