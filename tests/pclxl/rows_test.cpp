@@ -414,6 +414,15 @@ std::vector<std::pair<std::string, Bytes>> ReferenceRows()
         rows.push_back({"repeats with a photograph's stretch" + at, mixed});
         rows.push_back({"photograph with a margin" + at, margin});
     }
+    // Long rows of repeats only, of lengths around the 128-byte limit (a repeat of 128 is tested
+    // whole), the last ending at the row's end.
+    for (size_t length : {1024, 1151, 4096}) {
+        const size_t repeats[] = {127, 128, 129, 255, 256, 257, 300, 1};
+        Bytes row;
+        for (size_t k = 0; row.size() < length; ++k)
+            row.insert(row.end(), std::min(repeats[k % 8], length - row.size()), static_cast<uint8_t>(k * 37));
+        rows.push_back({"repeats of 127 to 300 of " + std::to_string(length), row});
+    }
     for (int n = 0; n < 200; ++n) {
         Bytes row(1 + random() % 2000);
         const unsigned repeat = random() % 100;
