@@ -777,7 +777,7 @@ size_t Xl_PackBitsEncodeWith(XlScan scan, BYTE* out, size_t capacity, const BYTE
 {
     if (out == nullptr || row == nullptr || length == 0) return 0;
     // Bytes equal to the next one: a row of long repeats goes by words.
-    const XlScan asked = scan;
+    [[maybe_unused]] const XlScan asked = scan;
     scan = ScanForRow(scan, row, row + 1, length - 1, false);
     PackProgress at;
 #if defined(XL_ROWS_BYTE_COMPRESS)
