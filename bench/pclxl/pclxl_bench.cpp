@@ -68,7 +68,10 @@ void BM_PackBits(benchmark::State& state)
         benchmark::DoNotOptimize(out.data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(row.size()));
-    state.counters["out_bytes"] = static_cast<double>(encoded);
+    // A row PackBits would make longer than the raw row is sent raw: its raw length goes out.
+    const bool raw = encoded == kXlRowDoesNotFit;
+    state.counters["out_bytes"] = static_cast<double>(raw ? row.size() : encoded);
+    state.counters["sent_raw"] = raw ? 1 : 0;
     state.SetLabel(Label(state));
 }
 BENCHMARK(BM_PackBits)->ArgsProduct({{kBlank, kText, kPhoto, kScan}, {0, 1}});

@@ -399,6 +399,30 @@ std::vector<std::pair<std::string, Bytes>> ReferenceRows()
     Bytes wide(14880);
     for (size_t i = 0; i < wide.size(); ++i) wide[i] = static_cast<uint8_t>((i / 3) / 20 + random() % 8);
     rows.push_back({"photo row", wide});
+    // Rows of 1,024 bytes and more are looked at in 8 places of 64 bytes before the scan is picked:
+    // rows around that length of long repeats with strokes (text) or with a photograph's stretch
+    // between the places looked at, and a photograph with a white margin.
+    for (size_t length : {1023, 1024, 1025, 4096, 14880}) {
+        Bytes text(length, 0xFF), mixed(length, 0xFF), margin(length);
+        for (size_t i = 0; i < length; ++i) {
+            if (i % 97 < 9) text[i] = static_cast<uint8_t>(i % 97 < 4 ? 0 : 0x40);
+            if (i > length / 3 && i < length / 3 + 100) mixed[i] = static_cast<uint8_t>(random() % 8);
+            margin[i] = i < length / 4 ? 0xFF : static_cast<uint8_t>(i / 60 + random() % 8);
+        }
+        const std::string at = " of " + std::to_string(length);
+        rows.push_back({"text" + at, text});
+        rows.push_back({"repeats with a photograph's stretch" + at, mixed});
+        rows.push_back({"photograph with a margin" + at, margin});
+    }
+    // Long rows of repeats only, of lengths around the 128-byte limit (a repeat of 128 is tested
+    // whole), the last ending at the row's end.
+    for (size_t length : {1024, 1151, 4096}) {
+        const size_t repeats[] = {127, 128, 129, 255, 256, 257, 300, 1};
+        Bytes row;
+        for (size_t k = 0; row.size() < length; ++k)
+            row.insert(row.end(), std::min(repeats[k % 8], length - row.size()), static_cast<uint8_t>(k * 37));
+        rows.push_back({"repeats of 127 to 300 of " + std::to_string(length), row});
+    }
     for (int n = 0; n < 200; ++n) {
         Bytes row(1 + random() % 2000);
         const unsigned repeat = random() % 100;

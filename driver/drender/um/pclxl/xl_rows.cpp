@@ -285,7 +285,21 @@ size_t PackBitsWindows(Output& output, const BYTE* row, size_t length)
 }
 #endif
 
-template <typename Output>
+#if defined(XL_ROWS_BYTE_COMPRESS)
+// True when the 128 bytes from p all equal p[0]: a whole repeat, found in two compares.
+XL_ROWS_BYTE_COMPRESS_TARGET
+bool WholeRepeat(const BYTE* p)
+{
+    const __m512i value = _mm512_set1_epi8(static_cast<char>(p[0]));
+    return (_mm512_cmpneq_epi8_mask(_mm512_loadu_si512(p), value) |
+            _mm512_cmpneq_epi8_mask(_mm512_loadu_si512(p + 64), value)) == 0;
+}
+#endif
+
+// The chunks of a row from `from` on. With kWholeRepeats (rows of long repeats on processors
+// with AVX-512), a repeat that may be 128 bytes long is first tested whole in two compares, so
+// that a white row passes without a scan of its words.
+template <typename Output, bool kWholeRepeats = false>
 size_t PackBits(XlScan scan, Output& output, const BYTE* row, size_t length, size_t from = 0)
 {
     size_t i = from;
@@ -296,7 +310,11 @@ size_t PackBits(XlScan scan, Output& output, const BYTE* row, size_t length, siz
         const size_t limit = std::min(kMaxPackBitsRun, length - i);
         size_t run = 1;
         if (row[i + 1] == row[i]) {
-            run = EqualRun(scan, row + i, limit);
+#if defined(XL_ROWS_BYTE_COMPRESS)
+            if (kWholeRepeats && limit == kMaxPackBitsRun && WholeRepeat(row + i)) run = kMaxPackBitsRun;
+            else
+#endif
+                run = EqualRun(scan, row + i, limit);
             output.Put(static_cast<BYTE>(1 - static_cast<int>(run)));
             output.Put(row[i]);
         } else {
@@ -353,7 +371,7 @@ constexpr size_t kDeltaWindowStarts = kDeltaWindow - kMaxDeltaRun;
 // bit 0: each stretch of set bits is sent as runs of 8 from its first bit, so a run starts at a
 // stretch's first bit and at every 8th bit after it within the stretch. Found for all stretches
 // at once: a start moves on by 8, then 16, then 32 where the stretch goes on that far.
-uint64_t RunStarts(uint64_t differ)
+inline uint64_t RunStarts(uint64_t differ)
 {
     uint64_t through = differ & (differ << 1);  // bits k - 1 and k set
     through &= through << 2;                    // k - 3 to k
@@ -451,14 +469,12 @@ bool HasByteCompress()
     return has;
 }
 
-// Lane tables of the 64-byte vectors: each lane's index plus 33 (the end of a run through that
-// byte, 32 above zero so that an end before the window still fits a byte); the moves of every lane
-// up by 1, 2, 4 .. 32 lanes; and the pairings of a command lane with its data lane for the lower and
-// the upper 32 bytes of a window (command k in lane 2k, data byte k in lane 2k + 1).
+// Lane tables of the 64-byte vectors: each lane's index; the move of every lane up by one lane
+// (lane 0 stays); and the pairings of a command lane with its data lane for the lower and the
+// upper 32 bytes of a tile (command k in lane 2k, data byte k in lane 2k + 1).
 struct CompressTables {
-    alignas(64) BYTE endAfter[64];
-    alignas(64) BYTE up[6][64];
-    alignas(64) BYTE down[6][64];
+    alignas(64) BYTE lane[64];
+    alignas(64) BYTE up[64];
     alignas(64) BYTE pairLow[64];
     alignas(64) BYTE pairHigh[64];
 };
@@ -467,10 +483,8 @@ constexpr CompressTables MakeCompressTables()
 {
     CompressTables t{};
     for (size_t k = 0; k < 64; ++k) {
-        t.endAfter[k] = static_cast<BYTE>(k + 33);
-        for (size_t s = 0; s < 6; ++s)
-            t.down[s][k] = static_cast<BYTE>(k + (size_t{1} << s) < 64 ? k + (size_t{1} << s) : 63);
-        for (size_t s = 0; s < 6; ++s) t.up[s][k] = static_cast<BYTE>(k >= (size_t{1} << s) ? k - (size_t{1} << s) : 0);
+        t.lane[k] = static_cast<BYTE>(k);
+        t.up[k] = static_cast<BYTE>(k >= 1 ? k - 1 : 0);
         t.pairLow[k] = static_cast<BYTE>(k % 2 == 0 ? k / 2 : 64 + k / 2);
         t.pairHigh[k] = static_cast<BYTE>(k % 2 == 0 ? 32 + k / 2 : 96 + k / 2);
     }
@@ -478,11 +492,25 @@ constexpr CompressTables MakeCompressTables()
 }
 constexpr CompressTables kCompress = MakeCompressTables();
 
-// Differing bytes from bit s of a window, at most 8, with the 8 bytes after the window in `ahead`.
+// Differing bytes from bit s of a tile, at most 8, with the 8 bytes after the tile in `ahead`.
 inline unsigned RunLength(uint64_t differ, uint64_t ahead, unsigned s)
 {
     const uint64_t from = (differ >> s) | ((ahead << 1) << (63 - s));
     return static_cast<unsigned>(std::countr_zero(~from | (uint64_t{1} << kMaxDeltaRun)));
+}
+
+// Bytes from p[0] equal to p[0], at most `limit` (1 to 128): two 64-byte compares without a
+// branch on the length, no byte past the limit read.
+XL_ROWS_BYTE_COMPRESS_TARGET
+inline size_t RepeatLength(const BYTE* p, size_t limit)
+{
+    const __m512i value = _mm512_set1_epi8(static_cast<char>(p[0]));
+    const uint64_t lowBytes = _bzhi_u64(~uint64_t{0}, static_cast<unsigned>(std::min<size_t>(limit, 64)));
+    const uint64_t highBytes = _bzhi_u64(~uint64_t{0}, static_cast<unsigned>(limit > 64 ? limit - 64 : 0));
+    const uint64_t low = _mm512_mask_cmpeq_epi8_mask(lowBytes, _mm512_maskz_loadu_epi8(lowBytes, p), value);
+    const uint64_t high = _mm512_mask_cmpeq_epi8_mask(highBytes, _mm512_maskz_loadu_epi8(highBytes, p + 64), value);
+    const size_t first = static_cast<size_t>(std::countr_one(low));
+    return first + (first == 64 ? static_cast<size_t>(std::countr_one(high)) : 0);
 }
 
 // Writes a tile's command bytes with their data at out + used: lane i of `commands` goes out
@@ -507,21 +535,24 @@ inline size_t StorePaired(BYTE* out, __m512i commands, __m512i data, uint64_t st
 
 // The commands of a row, a tile of 64 bytes at a time, every command and data byte of a tile put
 // in place by vector byte moves. From the tile's mask of differing bytes (and of the 8 after it):
-// where runs start (RunStarts, bytes a run of the tile before covers left out); each run's
-// length, as lanes counting the bytes that differ on from each lane, 32 a byte; each run's
-// offset, as the distance from the end of the last differing byte before it (a running maximum
-// over the lanes). The command and data lanes are paired and compressed to the bytes that go
-// out. A tile whose offsets need extension bytes goes out run by run. A run crossing into the
-// next tile has its command and first bytes in this tile and the rest in the next. Stops before
-// the last 80 bytes of the row; `at` says where the byte-wise loop goes on.
+// where runs start (RunStarts, bytes a run of the tile before covers left out) and where they
+// end (after a differing byte whose next byte is kept or starts a run; the last run's end is
+// counted, as it may lie past the tile). Both lists compressed to the first lanes give each run's
+// length (end - start) and offset (start - end of the run before); the commands are expanded back
+// to the runs' first bytes, paired with the data lanes and compressed to the bytes that go out.
+// A first run far from the run before has its command with extension bytes put first; a tile
+// whose later offsets need extension bytes goes out run by run. A run crossing into the next
+// tile has its command and first bytes in this tile and the rest in the next. Stops before the
+// last 80 bytes of the row; `at` says where the byte-wise loop goes on.
 XL_ROWS_BYTE_COMPRESS_TARGET
 void DeltaRowTiles(const BYTE* row, const BYTE* seed, size_t length, BYTE* out, DeltaProgress& at)
 {
     constexpr size_t kTile = 64, kAhead = 16;
-    const __m512i endAfter = _mm512_loadu_si512(kCompress.endAfter);
-    const __m512i lane = _mm512_sub_epi8(endAfter, _mm512_set1_epi8(33));
-    const __m512i runByte = _mm512_set1_epi8(32);
+    const __m512i lane = _mm512_loadu_si512(kCompress.lane);
+    const __m512i up = _mm512_loadu_si512(kCompress.up);
+    const __m512i one = _mm512_set1_epi8(1);
     const __m512i widest = _mm512_set1_epi8(static_cast<char>(kOffsetInCommand - 1));
+    constexpr uint64_t kEvery8 = 0x0101010101010101ull;
     size_t pos = at.next, previousEnd = at.previousEnd, used = at.used;
     for (; pos + kTile + kAhead <= length; pos += kTile) {
         const __m512i data = _mm512_loadu_si512(row + pos);
@@ -532,38 +563,50 @@ void DeltaRowTiles(const BYTE* row, const BYTE* seed, size_t length, BYTE* out, 
         const uint64_t ahead =
             ~static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(aheadRow, aheadSeed)))) &
             0xFF;
-        // Bytes the last run of the tile before takes in (at most 7).
+        // Bytes the last run of the tile before takes in (at most 7). The runs of the stretch of
+        // differing bytes at the tile's start go on 8 apart from there; the other stretches' runs do
+        // not depend on the tile before, which keeps the work from one tile to the next short.
         const size_t covered = previousEnd > pos ? previousEnd - pos : 0;
-        const uint64_t starts = RunStarts(differ & (~uint64_t{0} << covered));
-        // A tile of one or two runs, or one whose first run lies far from the run before (text,
-        // drawings) goes run by run at once.
-        if (std::popcount(starts) > 2 && pos + static_cast<size_t>(std::countr_zero(starts)) < previousEnd + 31) {
-            // (count - 1) * 32: one 32 for each further byte that differs, up to 8 in all.
-            __m512i command = _mm512_setzero_si512();
-            uint64_t through = differ;
-            for (unsigned j = 1; j < kMaxDeltaRun; ++j) {
-                through &= (differ >> j) | (ahead << (64 - j));
-                command = _mm512_mask_add_epi8(command, through, command, runByte);
+        const uint64_t runBytes = differ & (~uint64_t{0} << covered);
+        const uint64_t firstStretch = _bzhi_u64(~uint64_t{0}, static_cast<unsigned>(std::countr_one(differ)));
+        const uint64_t starts = (RunStarts(differ) & ~firstStretch) | ((kEvery8 << covered) & firstStretch);
+        if (starts == 0) {
+            // Only the bytes covered differ.
+            std::memcpy(out + used, row + pos, covered);
+            used += covered;
+            continue;
+        }
+        const unsigned firstStart = static_cast<unsigned>(std::countr_zero(starts));
+        const unsigned lastStart = 63u - static_cast<unsigned>(std::countl_zero(starts));
+        const unsigned runs = static_cast<unsigned>(std::popcount(starts));
+        const size_t lastEnd = lastStart + RunLength(differ, ahead, lastStart);
+        const size_t firstOffset = pos + firstStart - previousEnd;
+        const uint64_t ends = (runBytes << 1) & (~runBytes | starts);
+        const __m512i first = _mm512_maskz_compress_epi8(starts, lane);
+        const __m512i end = _mm512_mask_set1_epi8(_mm512_maskz_compress_epi8(ends, lane), uint64_t{1} << (runs - 1),
+                                                  static_cast<char>(lastEnd));
+        // Offsets from the end of the run before, for the runs after the first.
+        const __m512i offset = _mm512_sub_epi8(first, _mm512_maskz_permutexvar_epi8(~uint64_t{1}, up, end));
+        const uint64_t laterRuns = _bzhi_u64(~uint64_t{0}, runs) & ~uint64_t{1};
+        if (_mm512_mask_cmpgt_epu8_mask(laterRuns, offset, widest) == 0 &&
+            (firstOffset < kOffsetInCommand || covered == 0)) {
+            // (count - 1) * 32 + offset; counts of 1 to 8 do not carry into the next lane.
+            __m512i command =
+                _mm512_add_epi8(_mm512_slli_epi16(_mm512_sub_epi8(_mm512_sub_epi8(end, first), one), 5), offset);
+            const unsigned firstCount = RunLength(differ, ahead, firstStart);
+            uint64_t commandAt = starts;
+            if (firstOffset < kOffsetInCommand) {
+                command = _mm512_mask_set1_epi8(command, 1, static_cast<char>(((firstCount - 1) << 5) | firstOffset));
+            } else {
+                // Nothing covered: the first run's command with its extension bytes goes first.
+                DirectOutput firstCommand(out, used);
+                PutDeltaCommand(firstCommand, firstCount, firstOffset);
+                used = firstCommand.Result();
+                commandAt &= commandAt - 1;
             }
-            // The end of the last differing byte before each lane, 32 above; lane 0 takes the end
-            // of the last run sent (0 when it is 32 or more bytes back).
-            const BYTE carry = static_cast<BYTE>(previousEnd + 32 > pos ? previousEnd + 32 - pos : 0);
-            __m512i end = _mm512_mask_permutexvar_epi8(_mm512_set1_epi8(static_cast<char>(carry)), ~uint64_t{1},
-                                                       _mm512_loadu_si512(kCompress.up[0]),
-                                                       _mm512_maskz_mov_epi8(differ, endAfter));
-            for (unsigned s = 0; s < 6; ++s) {
-                const uint64_t from = ~uint64_t{0} << (1u << s);
-                end =
-                    _mm512_max_epu8(end, _mm512_maskz_permutexvar_epi8(from, _mm512_loadu_si512(kCompress.up[s]), end));
-            }
-            const __m512i offset = _mm512_sub_epi8(_mm512_add_epi8(lane, runByte), end);
-            if (_mm512_mask_cmpgt_epu8_mask(starts, offset, widest) == 0) {
-                command = _mm512_add_epi8(command, offset);
-                used += StorePaired(out + used, command, data, starts, differ);
-                const unsigned last = 63u - static_cast<unsigned>(std::countl_zero(starts));
-                previousEnd = pos + last + RunLength(differ, ahead, last);
-                continue;
-            }
+            used += StorePaired(out + used, _mm512_maskz_expand_epi8(starts, command), data, commandAt, differ);
+            previousEnd = pos + lastEnd;
+            continue;
         }
         // Run by run: the bytes covered, then each run's command and its bytes in this tile.
         std::memcpy(out + used, row + pos, covered);
@@ -596,23 +639,24 @@ void DeltaRowTiles(const BYTE* row, const BYTE* seed, size_t length, BYTE* out, 
 // after its start. The changes in a row of changes alternate as chunk ends, starting with the
 // first; both found for the tile at once from the mask of bytes equal to the next (an addition
 // carries through the rows of changes that begin at even bits). Literal bytes are the bytes where
-// "equal to the next" is clear, but at a chunk's end where it is set; a repeat sends its first byte.
-// Each chunk's length is the distance to the next end (a running minimum over the lanes). The
-// tile's chunks go out up to its last end, and the next tile starts after it; a chunk of 64
-// bytes or more goes out by the byte-wise scans. Stops before the last 65 bytes of the row or
-// where the output has less than 130 bytes of room left.
+// "equal to the next" is clear, but at a chunk's end where it is set; a repeat sends its first
+// byte. The chunks' first and last bytes compressed to the first lanes give each count (a
+// literal's length - 1, a repeat's 1 - length), expanded back to the chunks' first bytes. The
+// tile's chunks go out up to its last end, and the next tile starts after it; a chunk of 64 bytes
+// or more, and a repeat of 9 or more at a tile's start, are measured by two 64-byte compares.
+// Stops before the last 65 bytes of the row or where the output has less than 130 bytes of room
+// left.
 XL_ROWS_BYTE_COMPRESS_TARGET
 PackProgress PackBitsTiles(BYTE* out, size_t capacity, const BYTE* row, size_t length)
 {
     constexpr size_t kTile = 64, kChunkMost = kMaxPackBitsRun + 2;
     constexpr uint64_t kEven = 0x5555555555555555ull;
-    const __m512i lane = _mm512_sub_epi8(_mm512_loadu_si512(kCompress.endAfter), _mm512_set1_epi8(33));
-    const __m512i none = _mm512_set1_epi8(static_cast<char>(0xFF));
+    const __m512i lane = _mm512_loadu_si512(kCompress.lane);
     size_t pos = 0, used = 0;
     while (pos + kTile + 1 <= length && used + kChunkMost <= capacity) {
         if (LoadWord(row + pos) == LoadWord(row + pos + 1)) {
             // A repeat of 9 bytes or more (blank and text rows): no tile.
-            const size_t run = EqualRun(XlScan::Vector, row + pos, std::min(kMaxPackBitsRun, length - pos));
+            const size_t run = RepeatLength(row + pos, std::min(kMaxPackBitsRun, length - pos));
             out[used] = static_cast<BYTE>(1 - static_cast<int>(run));
             out[used + 1] = row[pos];
             used += 2;
@@ -630,7 +674,7 @@ PackProgress PackBitsTiles(BYTE* out, size_t capacity, const BYTE* row, size_t l
             // A chunk of 64 bytes or more.
             const size_t limit = std::min(kMaxPackBitsRun, length - pos);
             if (equalNext & 1) {
-                const size_t run = EqualRun(XlScan::Vector, row + pos, limit);
+                const size_t run = RepeatLength(row + pos, limit);
                 out[used] = static_cast<BYTE>(1 - static_cast<int>(run));
                 out[used + 1] = row[pos];
                 used += 2;
@@ -644,41 +688,16 @@ PackProgress PackBitsTiles(BYTE* out, size_t capacity, const BYTE* row, size_t l
             }
             continue;
         }
-        if (std::popcount(ends) <= 2) {
-            // One or two chunks (text, drawings): out one by one.
-            size_t start = 0;
-            for (uint64_t left = ends; left != 0; left &= left - 1) {
-                const size_t end = static_cast<size_t>(std::countr_zero(left)), run = end - start + 1;
-                if ((equalNext >> start) & 1) {
-                    out[used] = static_cast<BYTE>(1 - static_cast<int>(run));
-                    out[used + 1] = row[pos + start];
-                    used += 2;
-                } else {
-                    out[used] = static_cast<BYTE>(run - 1);
-                    std::memcpy(out + used + 1, row + pos + start, run);
-                    used += 1 + run;
-                }
-                start = end + 1;
-            }
-            pos += start;
-            continue;
-        }
         const unsigned lastEnd = 63u - static_cast<unsigned>(std::countl_zero(ends));
         const uint64_t sent = _bzhi_u64(~uint64_t{0}, lastEnd + 1);
         const uint64_t starts = (1 | (ends << 1)) & sent;
         const uint64_t literal = ~(equalNext ^ ends);
         const uint64_t dataBytes = (literal | starts) & sent;
-        // Each lane's next end: a running minimum from the top lane down.
-        __m512i next = _mm512_mask_mov_epi8(none, ends, lane);
-        for (unsigned s = 0; s < 6; ++s) {
-            const uint64_t from = ~uint64_t{0} >> (1u << s);
-            next = _mm512_min_epu8(
-                next, _mm512_mask_permutexvar_epi8(none, from, _mm512_loadu_si512(kCompress.down[s]), next));
-        }
-        // A literal's count is its length - 1, a repeat's 1 - length, with length = next end - start + 1.
-        const __m512i distance = _mm512_sub_epi8(next, lane);
-        const __m512i count = _mm512_mask_sub_epi8(distance, equalNext, _mm512_setzero_si512(), distance);
-        used += StorePaired(out + used, count, data, starts, dataBytes);
+        const __m512i first = _mm512_maskz_compress_epi8(starts, lane);
+        const __m512i last = _mm512_maskz_compress_epi8(ends, lane);
+        const __m512i count =
+            _mm512_mask_sub_epi8(_mm512_sub_epi8(last, first), _pext_u64(equalNext, starts), first, last);
+        used += StorePaired(out + used, _mm512_maskz_expand_epi8(starts, count), data, starts, dataBytes);
         pos += lastEnd + 1;
     }
     return {pos, used};
@@ -705,14 +724,74 @@ size_t DeltaRow(XlScan scan, Output& output, const BYTE* row, const BYTE* seed, 
     return output.Result();
 }
 
+// Rows of this length and more are looked at in a few places first to pick the scan.
+constexpr size_t kSampledRow = 1024;
+constexpr unsigned kSamples = 8, kSampleBytes = 64;
+
+// Bytes of `a` equal to the byte of `b` at the same index, counted in 8 stretches of 64 spread
+// evenly over `length` (at least 64) bytes: 0 to 512.
+unsigned SampledEqualBytes(const BYTE* a, const BYTE* b, size_t length)
+{
+#if defined(__SSE2__)
+    // Each lane counts its equal bytes (a compare gives -1 for equal), 32 at most, added up at the end.
+    __m128i counts = _mm_setzero_si128();
+    for (unsigned s = 0; s < kSamples; ++s) {
+        const size_t at = (length - kSampleBytes) * s / (kSamples - 1);
+        for (size_t k = 0; k < kSampleBytes; k += 16) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + at + k));
+            const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at + k));
+            counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(x, y));
+        }
+    }
+    const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+    return static_cast<unsigned>(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
+#else
+    unsigned equal = 0;
+    for (unsigned s = 0; s < kSamples; ++s) {
+        const size_t at = (length - kSampleBytes) * s / (kSamples - 1);
+        for (size_t k = 0; k < kSampleBytes; ++k) equal += a[at + k] == b[at + k] ? 1 : 0;
+    }
+    return equal;
+#endif
+}
+
+// The scan a row is encoded with. The vector scans take 64 bytes at a time as masks, which pays
+// where chunks or changes come every few bytes; where long repeats or a few scattered changes
+// make most of the row (text, line art), the word scan finds each end as fast and the vector
+// work would be spent on nothing: such rows take the word scan. `a` and `b` are compared over
+// `length` bytes: a row and the row one byte on (PackBits), or a row and its seed (DeltaRow).
+// A row whose sampled bytes are all equal to the seed stays with the vectors, which pass
+// unchanged tiles fastest.
+XlScan ScanForRow(XlScan scan, const BYTE* a, const BYTE* b, size_t length, bool unchangedStaysVector)
+{
+    if (scan != XlScan::Vector || length < kSampledRow) return scan;
+    const unsigned equal = SampledEqualBytes(a, b, length);
+    if (equal < kSamples * kSampleBytes * 3 / 4) return scan;
+    if (unchangedStaysVector && equal == kSamples * kSampleBytes) return scan;
+    return XlScan::Portable;
+}
+
 }  // namespace
 
 size_t Xl_PackBitsEncodeWith(XlScan scan, BYTE* out, size_t capacity, const BYTE* row, size_t length)
 {
     if (out == nullptr || row == nullptr || length == 0) return 0;
+    // Bytes equal to the next one: a row of long repeats goes by words.
+    [[maybe_unused]] const XlScan asked = scan;
+    scan = ScanForRow(scan, row, row + 1, length - 1, false);
     PackProgress at;
 #if defined(XL_ROWS_BYTE_COMPRESS)
-    if (scan == XlScan::Vector && HasByteCompress()) at = PackBitsTiles(out, capacity, row, length);
+    if (asked == XlScan::Vector && HasByteCompress()) {
+        if (scan == XlScan::Vector) {
+            at = PackBitsTiles(out, capacity, row, length);
+        } else if (capacity >= Xl_PackBitsBound(length)) {
+            DirectOutput output(out);
+            return PackBits<DirectOutput, true>(scan, output, row, length);
+        } else {
+            CheckedOutput output(out, capacity);
+            return PackBits<CheckedOutput, true>(scan, output, row, length);
+        }
+    }
 #endif
     if (capacity >= Xl_PackBitsBound(length)) {
         DirectOutput output(out, at.used);
@@ -759,6 +838,8 @@ size_t Xl_DeltaRowEncode(const BYTE* row, const BYTE* seed, BYTE* out, size_t ca
 size_t Xl_DeltaRowEncodeWith(XlScan scan, const BYTE* row, const BYTE* seed, BYTE* out, size_t capacity, size_t length)
 {
     if (out == nullptr || row == nullptr || seed == nullptr) return 0;
+    // Bytes equal to the seed: a row of scattered changes goes by words.
+    scan = ScanForRow(scan, row, seed, length, true);
     if (capacity >= Xl_DeltaRowBound(length)) {
         DeltaProgress at;
 #if defined(__SSE2__)

@@ -13,7 +13,9 @@ constexpr size_t kXlRowDoesNotFit = static_cast<size_t>(-1);
 // How the encoders and blank tests scan rows: 16 bytes at a time with SSE2 vectors (the encoders
 // 64 at a time on processors with AVX-512 byte compression, found at run time), or 8 at a time
 // in portable machine words. Both give the same bytes; the vector scan is used where the build
-// has it, the portable one elsewhere and as the reference.
+// has it, the portable one elsewhere and as the reference. Asked for the vector scan, the
+// encoders look at a few places of a long row first and take the word scan for rows of long
+// repeats (PackBits) or of scattered changes (DeltaRow), where it is as fast.
 enum class XlScan { Portable, Vector };
 XlScan Xl_BestScan();
 
