@@ -134,7 +134,7 @@ TEST_F(DeviceLibraryTest, TheManualAddressIsGivenInTheSystemCodePageOrItsSizeIsR
     EXPECT_EQ(address(u"No Such Printer", nullptr, out, sizeof out, nullptr), FALSE);
 }
 
-TEST_F(DeviceLibraryTest, AttachBuildsTheModelFromTheDescriptionDataBesideIt)
+TEST_F(DeviceLibraryTest, TheFirstExportCallBuildsTheModelFromTheDescriptionDataBesideIt)
 {
     // The paper rules read the model's paper table: with the shipped data an A4 document fed to
     // the fit-to-paper output is stapled, a postcard is not.

@@ -14,6 +14,7 @@
 
 #include "sibling.h"
 #include "win/errors.h"
+#include "first_use.h"
 
 namespace {
 
@@ -439,6 +440,7 @@ DLLEXPORT BOOL DDProc_IsEnableBdcLib() { return Dev_IsBdcUsable(); }
 DLLEXPORT BOOL DDProc_GetPrinterInfo_MIB(LPCSTR address, int* modelFlag, int optionCount, OptionRequestItem* options,
                                          int trayCount, TrayMediaStatus* trays)
 {
+    Ddd_EnsureDialogTables();
     if (modelFlag) *modelFlag = 0;
     if (!address) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -557,10 +559,12 @@ BOOL Dev_BdcInfinitePapers(LPCSTR address, int* count, DeviceCustomPaper* papers
 
 DLLEXPORT BOOL DDProc_EntryPaperNameStatus(LPCSTR address, int* count, DeviceEntryPaperName* papers)
 {
+    Ddd_EnsureDialogTables();
     return Dev_BdcEntryPaperNames(address, count, papers);
 }
 
 DLLEXPORT BOOL DDProc_InfinitePaperStatus(LPCSTR address, int* count, DeviceCustomPaper* papers)
 {
+    Ddd_EnsureDialogTables();
     return Dev_BdcInfinitePapers(address, count, papers);
 }

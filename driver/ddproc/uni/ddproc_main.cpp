@@ -21,6 +21,7 @@ DLLEXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID)
 
 DLLEXPORT const MODULE_RESOURCE* ModuleResourceTable(ULONG* count)
 {
+    Ddd_EnsureDialogTables();
     *count = static_cast<ULONG>(std::size(kModuleResources));
     return kModuleResources;
 }

@@ -14,6 +14,7 @@
 #include "devmode_block.h"
 #include "sheet_context.h"
 #include "win/kernel32.h"
+#include "first_use.h"
 
 namespace {
 
@@ -252,6 +253,7 @@ int Dev_WeightUnitVariant(int baseId, int unit)
 
 DLLEXPORT int DDProc_Chk_AvailableStaple(const PROPSHEETPAGEW* context, int changedControl, int, int previousOut)
 {
+    Ddd_EnsureDialogTables();
     const OEMDEV* oem = Dev_GetOEMDev(context);
     if (!oem) return 0;
     const int c = static_cast<int16_t>(changedControl);
@@ -282,6 +284,7 @@ DLLEXPORT int DDProc_Chk_AvailableStaple(const PROPSHEETPAGEW* context, int chan
 DLLEXPORT int DDProc_Chk_AvailablePunch(const PROPSHEETPAGEW* context, int, int, int, int changedControl,
                                         const DeviceOptionEntry* table)
 {
+    Ddd_EnsureDialogTables();
     const OEMDEV* oem = Dev_GetOEMDev(context);
     if (!oem) return 0;
     const int c = static_cast<int16_t>(changedControl);
@@ -314,6 +317,7 @@ DLLEXPORT int DDProc_Chk_AvailablePunch(const PROPSHEETPAGEW* context, int, int,
 DLLEXPORT int DDProc_Chk_ChangeMessage_Staple(const PROPSHEETPAGEW* context, int changedControl, int previousPaper,
                                               int previousOut, int)
 {
+    Ddd_EnsureDialogTables();
     const OEMDEV* oem = Dev_GetOEMDev(context);
     if (!oem) return 0;
     const int c = static_cast<int16_t>(changedControl);
@@ -349,6 +353,7 @@ DLLEXPORT int DDProc_Chk_ChangeMessage_Staple(const PROPSHEETPAGEW* context, int
 DLLEXPORT int DDProc_Chk_ChangeMessage_Punch(const PROPSHEETPAGEW* context, int changedControl, int previousPaper,
                                              int previousOut)
 {
+    Ddd_EnsureDialogTables();
     const OEMDEV* oem = Dev_GetOEMDev(context);
     if (!oem) return 0;
     const int c = static_cast<int16_t>(changedControl);
@@ -389,6 +394,7 @@ DLLEXPORT int DDProc_Chk_ChangeMessage_Punch(const PROPSHEETPAGEW* context, int 
 DLLEXPORT int DDProc_CheckStopEntryPaper(int weightId, int trayId, int control, int kind, int* message,
                                          BYTE perfectBinding, BYTE weightUnit)
 {
+    Ddd_EnsureDialogTables();
     const int w = static_cast<int16_t>(weightId);
     const int t = static_cast<int16_t>(trayId);
     const int c = control;
@@ -438,12 +444,14 @@ DLLEXPORT int DDProc_CheckStopEntryPaper(int weightId, int trayId, int control, 
 
 DLLEXPORT int DDProc_CheckPPSSettingChangeCBTray(int trayId)
 {
+    Ddd_EnsureDialogTables();
     const int t = static_cast<int16_t>(trayId);
     return t >= 1001 && t <= 1005 ? 1 : 0;
 }
 
 DLLEXPORT int DDProc_lGetMaxCheckValue(const DeviceOptionEntry* table, const LONG* selections)
 {
+    Ddd_EnsureDialogTables();
     if (!table) return 0;
     for (const DeviceOptionEntry* row = table; row->key[0] != '\0'; ++row) {
         if (!EqualsIgnoringCase(KeyView(row->key, sizeof row->key), "OpInTrayUnit")) continue;
@@ -497,6 +505,7 @@ DLLEXPORT int DDProc_CheckStopPBCoverTray(const PROPSHEETPAGEW* context, const I
                                           int* trayPerPage, int* anyWeight, int* anyPrePunched, int* anyPerPage,
                                           int trayLimit, int* ruleCode)
 {
+    Ddd_EnsureDialogTables();
     const OEMDEV* oem = Dev_GetOEMDev(context);
     if (!oem || !oem->bPerfectBinding) return 0;
     const int n = trayNumber;
@@ -556,6 +565,7 @@ DLLEXPORT int DDProc_CheckStopPBCoverTray(const PROPSHEETPAGEW* context, const I
 DLLEXPORT int DDProc_DeviceCapabilities(const ModelRecord* model, const DeviceOptionEntry* table, const void*,
                                         const DevOption* devOption, WORD capability, void* output, DWORD* value)
 {
+    Ddd_EnsureDialogTables();
     if (!value) return 0;
     const LONG* selections = devOption ? devOption->Option : nullptr;
     switch (capability) {

@@ -3,6 +3,8 @@
 #include "device_shell.h"
 
 #include <cstring>
+#include <mutex>
+#include <utility>
 
 #include "device_dialogs.h"
 #include "devmode/doc_defaults.h"
@@ -19,6 +21,10 @@ namespace {
 
 HMODULE g_templateLibrary = nullptr;
 MediaListColumns* g_mediaListColumns = nullptr;
+// The attached library whose tables are still to be built (null once built or after detach).
+// Recursive: building them may call back into an export of this library.
+std::recursive_mutex g_tablesLock;
+HMODULE g_tablesDue = nullptr;
 
 }  // namespace
 
@@ -69,11 +75,22 @@ void Dev_ProcessAttach(HMODULE self)
     Drv_SetModuleInstance(self);
     Dev_LoadSnmpLayer();
     g_templateLibrary = Drv_LoadSibling(self, u"QELMAR_S.DLL");
-    Ddd_LoadDialogTables(self);
+    std::lock_guard lock(g_tablesLock);
+    g_tablesDue = self;
+}
+
+void Ddd_EnsureDialogTables()
+{
+    std::lock_guard lock(g_tablesLock);
+    if (HMODULE self = std::exchange(g_tablesDue, nullptr)) Ddd_LoadDialogTables(self);
 }
 
 void Dev_ProcessDetach()
 {
+    {
+        std::lock_guard lock(g_tablesLock);
+        g_tablesDue = nullptr;
+    }
     Dev_UnloadSnmpLayer();
     Ddd_ReleaseUiLibrary();
     if (g_templateLibrary) FreeLibrary(g_templateLibrary);
@@ -83,6 +100,7 @@ void Dev_ProcessDetach()
 
 DLLEXPORT LRESULT DDProc_DlgProc(int dialogId, HWND window, UINT message, WPARAM wParam, LPARAM lParam, int* handled)
 {
+    Ddd_EnsureDialogTables();
     return Ddd_DispatchDlgProc(dialogId, window, message, wParam, lParam, handled);
 }
 
@@ -97,6 +115,7 @@ DLLEXPORT int SetChildInfo() { return NothingToAdd(); }
 DLLEXPORT BOOL DDProc_GetPrinterIPAddress(LPCWSTR printerName, const DevOption* devOption, char* out, DWORD size,
                                           UINT* needed)
 {
+    Ddd_EnsureDialogTables();
     if (!devOption) return FALSE;
     if (devOption->CustomAcquisition == 0) {
         int length = 0;

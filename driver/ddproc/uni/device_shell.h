@@ -1,8 +1,9 @@
 // The shell of QELMAR_D: what the library keeps for the life of a process (its own module, the
 // dialog-template library QELMAR_S, the model record and the media list columns built from
-// QELMAR_D.XPD beside it) and the attach and detach that set and free it.
+// QELMAR_D.XPD beside it at their first use) and the attach and detach that set and free it.
 #pragma once
 
+#include "first_use.h"
 #include "model.h"
 #include "win/kernel32.h"
 #include "win/user32.h"

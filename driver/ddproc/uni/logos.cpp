@@ -5,6 +5,7 @@
 #include "sibling.h"
 #include "win/user32.h"
 #include "win/user32_paint.h"
+#include "first_use.h"
 
 namespace {
 
@@ -100,10 +101,12 @@ BOOL Dev_DrawLogoVersionTab(HDC dc, int centreX, int centreY)
 
 DLLEXPORT BOOL DrawLogoImage(HDC dc, HWND page, RECT* /*clientArea*/, int pageKind)
 {
+    Ddd_EnsureDialogTables();
     return Dev_DrawLogoImage(dc, page, pageKind);
 }
 
 DLLEXPORT BOOL DrawLogoVersionTab(HDC dc, HWND /*window*/, int centreX, int centreY)
 {
+    Ddd_EnsureDialogTables();
     return Dev_DrawLogoVersionTab(dc, centreX, centreY);
 }

@@ -2,9 +2,11 @@
 // read-only object texts.
 #include "snmp_layer.h"
 #include "win/errors.h"
+#include "first_use.h"
 
 DLLEXPORT BOOL MIB_IsModelOK(const void* anything)
 {
+    Ddd_EnsureDialogTables();
     if (!Dev_IsSnmpReady()) return FALSE;
     if (!anything) {
         SetLastError(ERROR_INVALID_PARAMETER);

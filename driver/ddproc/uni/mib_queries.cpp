@@ -12,6 +12,7 @@
 #include "snmp_layer.h"
 #include "win/advapi32.h"
 #include "win/errors.h"
+#include "first_use.h"
 
 namespace {
 
@@ -379,6 +380,7 @@ void Dev_ReadCommunity(char (&out)[kReadCommunityChars + 1])
 
 DLLEXPORT BOOL MIB_IsAccessOK(LPCSTR host)
 {
+    Ddd_EnsureDialogTables();
     if (!QueryArgumentsReady(host && *host)) return FALSE;
     MibSession session(host, AccessTimeoutMs(), kAccessRetries);
     if (!session.Open()) return FALSE;
@@ -388,6 +390,7 @@ DLLEXPORT BOOL MIB_IsAccessOK(LPCSTR host)
 
 DLLEXPORT BOOL MIB_OptionRequest(LPCSTR host, int count, OptionRequestItem* items)
 {
+    Ddd_EnsureDialogTables();
     if (!QueryArgumentsReady(host && items)) return FALSE;
     MibSession session(host, QueryTimeoutMs(), kQueryRetries);
     if (!session.Open()) return FALSE;
@@ -408,6 +411,7 @@ DLLEXPORT BOOL MIB_OptionRequest(LPCSTR host, int count, OptionRequestItem* item
 
 DLLEXPORT BOOL MIB_MrkSupRequest(LPCSTR host, int count, ConsumableItem* items)
 {
+    Ddd_EnsureDialogTables();
     if (!QueryArgumentsReady(host && items)) return FALSE;
     MibSession session(host, QueryTimeoutMs(), kQueryRetries);
     if (!session.Open()) return FALSE;
@@ -445,6 +449,7 @@ DLLEXPORT BOOL MIB_MrkSupRequest(LPCSTR host, int count, ConsumableItem* items)
 
 DLLEXPORT MibOverlayList* MIB_OverlayRequest(LPCSTR host, int set)
 {
+    Ddd_EnsureDialogTables();
     if (!QueryArgumentsReady(host != nullptr)) return nullptr;
     MibSession session(host, QueryTimeoutMs(), kQueryRetries);
     if (!session.Open()) return nullptr;
@@ -482,6 +487,7 @@ DLLEXPORT MibOverlayList* MIB_OverlayRequest(LPCSTR host, int set)
 
 DLLEXPORT MibProfileList* MIB_ProfileRequest(LPCSTR host)
 {
+    Ddd_EnsureDialogTables();
     if (!QueryArgumentsReady(host != nullptr)) return nullptr;
     MibSession session(host, QueryTimeoutMs(), kQueryRetries);
     if (!session.Open()) return nullptr;

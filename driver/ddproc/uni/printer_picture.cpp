@@ -12,6 +12,7 @@
 #include "sibling.h"
 #include "win/kernel32.h"
 #include "win/user32_paint.h"
+#include "first_use.h"
 
 namespace {
 
@@ -194,6 +195,7 @@ void Dev_DrawMachineCaption(HDC dc, const RECT& area, const PrinterViewRequest& 
 
 DLLEXPORT void DrawPrinterView(HDC target, RECT* area, PrinterViewRequest* request)
 {
+    Ddd_EnsureDialogTables();
     if (!target || !area || !request) return;
     const InstalledOptionSummary summary = Dev_SummariseInstalledOptions(*request);
     const int width = std::abs(area->right - area->left);

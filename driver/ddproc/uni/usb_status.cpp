@@ -1,6 +1,7 @@
 // Reading a USB printer's status answer: the supported models, the nine installable options by
 // their status keys, and the size, orientation and media type of each input tray.
 #include "usb_status.h"
+#include "first_use.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -293,21 +294,25 @@ BOOL Dev_MapUsbTrays(const UsbPrinterStatus* status, int count, TrayMediaStatus*
 
 DLLEXPORT void DDProc_DeletePrinterStatus_USB(void* status)
 {
+    Ddd_EnsureDialogTables();
     Dev_FreeUsbStatus(static_cast<UsbPrinterStatus*>(status));
 }
 
 DLLEXPORT BOOL DDProc_IsSupportModel_USB(HANDLE, void* status)
 {
+    Ddd_EnsureDialogTables();
     return Dev_IsSupportedUsbModel(static_cast<const UsbPrinterStatus*>(status));
 }
 
 DLLEXPORT BOOL DDProc_OptionRequest_USB(HANDLE, void* status, int count, void* items)
 {
+    Ddd_EnsureDialogTables();
     return Dev_MapUsbOptions(static_cast<const UsbPrinterStatus*>(status), count,
                              static_cast<OptionRequestItem*>(items));
 }
 
 DLLEXPORT BOOL DDProc_InputTrayStatus_USB(HANDLE, void* status, int count, void* trays)
 {
+    Ddd_EnsureDialogTables();
     return Dev_MapUsbTrays(static_cast<const UsbPrinterStatus*>(status), count, static_cast<TrayMediaStatus*>(trays));
 }

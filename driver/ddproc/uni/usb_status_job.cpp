@@ -16,6 +16,7 @@
 #include "win/errors.h"
 #include "win/kernel32.h"
 #include "win/winspool.h"
+#include "first_use.h"
 
 namespace {
 
@@ -156,6 +157,7 @@ UsbPrinterStatus* Dev_ReadUsbStatusFile(const std::string& file)
 
 DLLEXPORT void* DDProc_GetPrinterStatus_USB(HANDLE printer)
 {
+    Ddd_EnsureDialogTables();
     AnswerFolder folder;
     std::string answerPath;
     std::string job;
