@@ -133,10 +133,15 @@ ratio() { echo "scale=4; $1 / $2" | bc; }
 echo "$pages pages, $runs runs, core $core"
 for ((r = 1; r <= runs; ++r)); do
     line=""
+    # Each run writes a new job file. Written over an existing one, ext4 puts the whole file out to
+    # disk at the next synchronisation of that file system, and the print command's state database
+    # synchronises when it closes: the run would then wait on the disk for the last run's file.
     for k in "${!builds[@]}"; do
+        rm -f "$work/ours$k.prn"
         read -r a ac <<<"$(LD_LIBRARY_PATH="${builds[$k]}/lib" seconds $(ours "$k"))"
         line="$line $a $ac"
     done
+    rm -f "$work/other.pxl"
     read -r b bc <<<"$(seconds "${other[@]}")"
     echo "$b $bc$line" >>"$work/times"
     for k in "${!builds[@]}"; do
