@@ -96,8 +96,32 @@ ctest --test-dir build-i386 --output-on-failure -j "$jobs"
 phase build-sanitize
 cmake --build build-sanitize -j "$jobs"
 phase test-sanitize
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+sanitized_tests() {
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir build-sanitize --output-on-failure -j "$jobs" "$@"
+}
+# True when every test that failed passed all its cases and then met LeakSanitizer's own fault:
+# its tracer, which stops the process's threads for the leak check at exit, sometimes crashes
+# ("Tracer caught signal 11") before it looks at any memory. Such tests run once more; a test
+# that failed in any other way fails the run.
+only_leak_tracer_crashes() {
+  local failed=build-sanitize/Testing/Temporary/LastTestsFailed.log
+  local log=build-sanitize/Testing/Temporary/LastTest.log
+  [ -s "$failed" ] || return 1
+  while IFS=: read -r _ name; do
+    awk -v name="$name" '
+      /^[0-9]+\/[0-9]+ Testing: / { inside = substr($0, index($0, "Testing: ") + 9) == name }
+      inside && /\[  FAILED  \]/ { bad = 1 }
+      inside && /^Tracer caught signal/ { tracer = 1 }
+      inside && /LeakSanitizer has encountered a fatal error/ { fatal = 1 }
+      END { exit !(tracer && fatal && !bad) }' "$log" || return 1
+  done <"$failed"
+}
+if ! sanitized_tests; then
+  only_leak_tracer_crashes || exit 1
+  echo "test: LeakSanitizer's tracer crashed after the tests passed; those tests run once more"
+  sanitized_tests --rerun-failed
+fi
 
 # Fuzz targets side by side, as many at once as there are cores, each for a bounded time on its
 # seed corpus.
