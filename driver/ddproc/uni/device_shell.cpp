@@ -22,7 +22,8 @@ namespace {
 HMODULE g_templateLibrary = nullptr;
 MediaListColumns* g_mediaListColumns = nullptr;
 // The attached library whose tables are still to be built (null once built or after detach).
-// Recursive: building them may call back into an export of this library.
+// Recursive, so that an export reached from inside the building returns at once rather than
+// waiting on its own thread.
 std::recursive_mutex g_tablesLock;
 HMODULE g_tablesDue = nullptr;
 

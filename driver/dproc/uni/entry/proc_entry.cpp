@@ -54,6 +54,13 @@ const char* const kMessageEntries[kMessageTableCount] = {
     "MessageStr", "ChgMessageStr", "CstMessageStr", "ToolChipStr", "ViewTipsStr", "HintStr",
 };
 
+// The description data beside the library, opened; nullptr when it cannot be.
+XpdFile* OpenDescriptionData(HMODULE self)
+{
+    WCHAR path[MAX_PATH];
+    return Drv_SiblingPath(self, u"QELMAR_D.XPD", path, MAX_PATH) ? Xpd_Open(path, 0) : nullptr;
+}
+
 void FreeBlock(HGLOBAL& block)
 {
     if (block) GlobalFree(block);
@@ -157,10 +164,7 @@ HGLOBAL Ui_MessageTableHandle(MessageTable table)
         g_messagesDue = false;
         for (HGLOBAL& block : g_messageTables) block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kMessageTableBytes);
         // The texts come with the model: without a model record the tables stay empty.
-        WCHAR path[MAX_PATH];
-        XpdFile* file =
-            g_modelRecord && Drv_SiblingPath(g_self, u"QELMAR_D.XPD", path, MAX_PATH) ? Xpd_Open(path, 0) : nullptr;
-        if (file) {
+        if (XpdFile* file = g_modelRecord ? OpenDescriptionData(g_self) : nullptr) {
             for (int t = 0; t < kMessageTableCount; ++t)
                 Xpd_LoadMessageTable(file, kMessageEntries[t], g_messageTables[t]);
             Xpd_Close(file);
@@ -199,8 +203,7 @@ const WCHAR* Ui_DefaultTabTextFace() { return g_tabTextFace; }
 
 void Mdl_LoadDescriptionData(HMODULE self)
 {
-    WCHAR path[MAX_PATH];
-    XpdFile* file = Drv_SiblingPath(self, u"QELMAR_D.XPD", path, MAX_PATH) ? Xpd_Open(path, 0) : nullptr;
+    XpdFile* file = OpenDescriptionData(self);
     if (!file) return;
     g_modelRecord = Xpd_ReadModelRecord(file);
     if (!g_modelRecord) {
