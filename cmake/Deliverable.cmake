@@ -1,3 +1,20 @@
+# qelmar_precompiled_header(<target> <header>): the headers most of the target's sources include,
+# listed in <header>, are compiled once for the target rather than read again by each source; its
+# sources then compile in about a third less processor time. Worth it for a target of several
+# sources: building the header costs about as much as one source. QELMAR_PRECOMPILED_HEADERS=OFF
+# builds without, which shows a source that leaves out an include it needs.
+option(QELMAR_PRECOMPILED_HEADERS "Compile each large target's common headers once" ON)
+function(qelmar_precompiled_header target header)
+  if(NOT QELMAR_PRECOMPILED_HEADERS)
+    return()
+  endif()
+  target_precompile_headers(${target} PRIVATE ${header})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # Lets the compiler cache take clang's precompiled header, which otherwise carries a time stamp.
+    target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+  endif()
+endfunction()
+
 # qelmar_deliverable(<letter> <source>...): one of the ten driver libraries, named QELMAR_<letter>.DLL,
 # placed in the driver directory. Its sources are compiled once, into the static library
 # QELMAR_<letter>_code, whose objects make the deliverable and which the tests link for the
@@ -9,6 +26,10 @@ function(qelmar_deliverable letter)
   set(target QELMAR_${letter})
   set(code ${target}_code)
   add_library(${code} STATIC ${ARGN})
+  list(LENGTH ARGN source_count)
+  if(source_count GREATER_EQUAL 4)
+    qelmar_precompiled_header(${code} ${PROJECT_SOURCE_DIR}/driver/common/driver_pch.h)
+  endif()
   set_target_properties(${code} PROPERTIES
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON
@@ -55,13 +76,11 @@ function(qelmar_test_settings name)
     QELMAR_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}/tests")
 endfunction()
 
-# qelmar_test_precompiled_header(): with clang, the test framework's and the standard library's
-# headers that the test sources use are compiled once for every test program
-# (tests/support/test_pch.h) rather than read again by each batch of test sources, which then
-# compiles in about a third less processor time. gcc's precompiled header takes about as long to
-# load as the headers take to read, so gcc builds go without.
+# qelmar_test_precompiled_header(): the test framework's and the standard library's headers that the
+# test sources use are compiled once for every test program (tests/support/test_pch.h) rather than
+# read again by each batch of test sources.
 function(qelmar_test_precompiled_header)
-  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  if(NOT QELMAR_PRECOMPILED_HEADERS)
     return()
   endif()
   add_executable(qelmar_test_pch ${PROJECT_SOURCE_DIR}/tests/support/test_pch.cpp)

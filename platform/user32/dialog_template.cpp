@@ -20,6 +20,12 @@ public:
     {
         if (what_.empty()) what_ = what + " at byte " + std::to_string(offset_) + " of " + std::to_string(size_);
     }
+    void RunsPastTheEnd(const char* field)
+    {
+        std::string what = field;
+        what += " runs past the end";
+        Fail(what);
+    }
 
     template <typename T>
     T Read(const char* field)
@@ -27,7 +33,7 @@ public:
         T value{};
         if (failed()) return value;
         if (size_ - offset_ < sizeof(T)) {
-            Fail(std::string(field) + " runs past the end");
+            RunsPastTheEnd(field);
             return value;
         }
         std::memcpy(&value, data_ + offset_, sizeof(T));
@@ -51,7 +57,7 @@ public:
         NameOrOrdinal value;
         if (failed()) return value;
         if (size_ - offset_ < 2) {
-            Fail(std::string(field) + " runs past the end");
+            RunsPastTheEnd(field);
             return value;
         }
         WORD first;
@@ -78,7 +84,7 @@ public:
         std::vector<BYTE> bytes;
         if (failed()) return bytes;
         if (size_ - offset_ < count) {
-            Fail(std::string(field) + " runs past the end");
+            RunsPastTheEnd(field);
             return bytes;
         }
         bytes.assign(data_ + offset_, data_ + offset_ + count);

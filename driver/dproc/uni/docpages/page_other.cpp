@@ -451,8 +451,11 @@ std::u16string ShortenLabel(const std::u16string& label, int width,
     while (cut > 0 && measure(current) - ampWidth > width) {
         if (accelerator && source[cut - 1] == u'&') --cut;  // never keep a lone "&" at the end
         const std::u16string kept = source.substr(0, cut);
-        if (accelerator && kept.find(u'&') == std::u16string::npos)
-            suffix = std::u16string(u"...(&") + text[amp + 1] + u")";
+        if (accelerator && kept.find(u'&') == std::u16string::npos) {
+            suffix = u"...(&";
+            suffix += text[amp + 1];
+            suffix += u')';
+        }
         current = kept + suffix;
         if (cut > 0) --cut;
     }
