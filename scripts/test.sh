@@ -66,7 +66,10 @@ check_format() {
     xargs -0 -P "$jobs" -n 50 clang-format --dry-run -Werror
 }
 background format check_format
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Each test program runs as four processes, each with its share of the program's tests, as in the
+# sanitizer build: one process per test spends about 40 % of the suite's processor time starting
+# processes. A build configured by hand lists every test by name.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQELMAR_TEST_SHARDS=4
 # The 32-bit x86 build: the platform's base with QELMAR_W, QELMAR_R and QELMAR_S, tested against
 # the x86-64 build (under qemu-i386 where the kernel cannot run i386 programs).
 background configure-i386 cmake -S . -B build-i386 -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
