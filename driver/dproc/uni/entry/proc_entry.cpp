@@ -8,7 +8,6 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
-#include <utility>
 
 #include "cipher/ui_encryption_data.h"
 #include "cst/cst_engine.h"
@@ -44,13 +43,14 @@ bool g_messagesDue = false;
 ConstraintFileHeader g_constraintHeader = {};
 MediaListColumns* g_mediaListColumns = nullptr;
 // The rest of the state is still to be built: set by attach, cleared once it is built and by
-// detach. The description data opened at attach stays open for it. The lock is held while it is
+// detach. The lock is held while it is
 // built; `g_building` tells a call back into an export during the build (on the building thread,
-// which holds the recursive lock) that it must not start it again.
+// which holds the recursive lock) that it must not start it again. `g_modelRead`: attach read the
+// model record, so the rest of the description data is to be read.
 std::atomic<bool> g_restDue{false};
 std::recursive_mutex g_restLock;
 bool g_building = false;
-XpdFile* g_pendingFile = nullptr;
+bool g_modelRead = false;
 
 // The hint ids of the hint area, in table order; the row after the last has id 0.
 HintRow g_hintRows[] = {
@@ -157,19 +157,20 @@ void ProcessAttach(HINSTANCE instance)
     // twice.
     std::memset(&g_constraintHeader, 0, sizeof g_constraintHeader);
     std::lock_guard lock(g_restLock);
-    g_pendingFile = OpenDescriptionData(instance);
-    if (g_pendingFile && !ReadModelRecord(g_pendingFile)) {
-        Xpd_Close(g_pendingFile);
-        g_pendingFile = nullptr;
+    g_modelRead = false;
+    if (XpdFile* file = OpenDescriptionData(instance)) {
+        g_modelRead = ReadModelRecord(file);
+        Xpd_Close(file);
     }
     g_restDue = true;
 }
 
-// The rest of attach, in its order, once the description data's model record is read.
-void BuildRest(HINSTANCE instance, XpdFile* file)
+// The rest of attach, in its order, once the description data's model record is read (the file
+// is opened again for it: its buffer is not kept while nothing needs it).
+void BuildRest(HINSTANCE instance)
 {
     CstLibraryScope library;
-    if (file) LoadDescriptionRest(instance, file);
+    if (XpdFile* file = g_modelRead ? OpenDescriptionData(instance) : nullptr) LoadDescriptionRest(instance, file);
     std::memset(&g_constraintHeader, 0, sizeof g_constraintHeader);
     Mdl_LoadConstraintFile(instance, &g_constraintHeader);
     Mdl_BindDeviceLibrary(instance);
@@ -189,8 +190,6 @@ void ProcessDetach()
     {
         std::lock_guard lock(g_restLock);
         g_restDue = false;
-        Xpd_Close(g_pendingFile);
-        g_pendingFile = nullptr;
     }
     {
         std::lock_guard lock(g_messageLock);
@@ -286,7 +285,7 @@ void Ui_EnsureAttachComplete()
     std::lock_guard lock(g_restLock);
     if (g_building || !g_restDue.load(std::memory_order_relaxed)) return;
     g_building = true;
-    BuildRest(g_self, std::exchange(g_pendingFile, nullptr));
+    BuildRest(g_self);
     g_building = false;
     g_restDue.store(false, std::memory_order_release);
 }
