@@ -650,8 +650,9 @@ namespace {
 bool EndOutermost(Connection& c, bool commit)
 {
     const bool failed = c.failed;
-    // Whatever a writing transaction did, numbers handed out before it no longer hold.
-    if (c.writing) c.version = 0;
+    // A writing transaction keeps the number handed out before it: what it changed (kept or rolled
+    // back) shows in the connection's change count, which DataVersion compares, so one that changed
+    // nothing (a key opened for writing that was already there) leaves what readers kept usable.
     c.depth = 0;
     c.writing = false;
     c.failed = false;

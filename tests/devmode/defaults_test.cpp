@@ -317,4 +317,40 @@ TEST_F(FontSubstitutesTest, DefaultsOfTheInterfaceLibraryCarryTheDataPairs)
     }
 }
 
+// QELMAR_U reads its model record at attach and builds its defaults, texts and rules at the first
+// export that uses them. Freed before any export was called (as after a print job), it frees
+// nothing twice; loaded again, the locale's default paper comes from the model record alone (A4 for
+// a German user, Letter for a United States one), and the first record reset builds the rest.
+TEST_F(FontSubstitutesTest, InterfaceLibraryBuildsTheRestOfItsStateAtTheFirstExportThatUsesIt)
+{
+    const std::u16string path = std::u16string(platform::kPrinterDriverDirectory) + u"\\QELMAR_U.DLL";
+    HMODULE library = LoadLibraryW(path.c_str());
+    ASSERT_NE(library, nullptr);
+    ASSERT_TRUE(FreeLibrary(library));
+    const LCID userLocale = GetUserDefaultLCID();
+    struct Case {
+        DWORD locale;
+        const char* key;
+    };
+    for (const Case& c : {Case{0x0407, "A4"}, Case{0x0409, "8half11"}}) {
+        platform::SetUserLocale(c.locale);
+        library = LoadLibraryW(path.c_str());
+        ASSERT_NE(library, nullptr);
+        auto paperKey = reinterpret_cast<int (*)(LPSTR, int)>(GetProcAddress(library, "Prc_GetDefaultInPaperKey"));
+        auto reset =
+            reinterpret_cast<int (*)(DEVMODEW*, OEMDEV*, void*, LPCWSTR)>(GetProcAddress(library, "Prc_ResetDocDMode"));
+        ASSERT_NE(paperKey, nullptr);
+        ASSERT_NE(reset, nullptr);
+        char key[32] = {};
+        EXPECT_EQ(paperKey(key, sizeof key), static_cast<int>(std::strlen(c.key)) + 1) << c.key;
+        EXPECT_STREQ(key, c.key);
+        OEMDEV record{};
+        EXPECT_EQ(reset(nullptr, &record, nullptr, nullptr), 1);
+        EXPECT_EQ(+record.SubFontEntryNum, 9) << c.key;  // the data's substitutions, built on demand
+        EXPECT_STREQ(record.SubTTFontName[0], "Arial");
+        FreeLibrary(library);
+    }
+    platform::SetUserLocale(userLocale);
+}
+
 }  // namespace

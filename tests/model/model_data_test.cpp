@@ -3,7 +3,9 @@
 // the one-call load and free a library's attach and detach make.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "model_fixture.h"
 
@@ -147,6 +149,37 @@ TEST_F(ModelDataTest, OneCallLoadBuildsTheLibraryModelAndFreeClearsIt)
     Mdl_FreeModel();
     EXPECT_EQ(g_modelRecord, nullptr);
     EXPECT_EQ(g_deviceOptionTable, nullptr);
+}
+
+// A library that has the description data open loads the same model from it as the one-call load
+// from the path: the same record fields and tables, the same locale paper in the default DevOption
+// and the same device options.
+TEST_F(ModelDataTest, LoadFromAnOpenFileBuildsWhatTheLoadFromItsPathBuilds)
+{
+    const char16_t* path = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\QELMAR_D.XPD";
+    EXPECT_FALSE(Mdl_LoadModelFrom(nullptr, nullptr));
+    EXPECT_EQ(g_modelRecord, nullptr);
+    ASSERT_TRUE(Mdl_LoadModel(path, "8half11"));
+    const ModelRecord byPath = *g_modelRecord;
+    const DevOption devOptionByPath = *Mdl_DefaultDevOption();
+    std::vector<std::string> paperKeys;
+    for (int i = 0; i < Mdl_CountItems(g_modelRecord->PaperSizeTable); ++i)
+        paperKeys.push_back(g_modelRecord->PaperSizeTable[i].key);
+    const int options = Mdl_CountItems(g_deviceOptionTable);
+    XpdFile* file = Xpd_Open(path, 0);
+    ASSERT_NE(file, nullptr);
+    ASSERT_TRUE(Mdl_LoadModelFrom(file, "8half11"));
+    Xpd_Close(file);
+    ASSERT_NE(g_modelRecord, nullptr);
+    EXPECT_EQ(g_modelRecord->CopiesMax, byPath.CopiesMax);
+    EXPECT_EQ(g_modelRecord->LangId, byPath.LangId);
+    EXPECT_EQ(g_modelRecord->Dlg_ColorSetting, byPath.Dlg_ColorSetting);
+    ASSERT_EQ(Mdl_CountItems(g_modelRecord->PaperSizeTable), static_cast<int>(paperKeys.size()));
+    for (size_t i = 0; i < paperKeys.size(); ++i) EXPECT_EQ(g_modelRecord->PaperSizeTable[i].key, paperKeys[i]) << i;
+    EXPECT_EQ(std::memcmp(Mdl_DefaultDevOption(), &devOptionByPath, sizeof devOptionByPath), 0);
+    EXPECT_EQ(Mdl_DefaultDevOption()->TrayMedia[0].paperId, 1) << "the locale paper key chose Letter";
+    EXPECT_EQ(Mdl_CountItems(g_deviceOptionTable), options);
+    Mdl_FreeModel();
 }
 
 }  // namespace

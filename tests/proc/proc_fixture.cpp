@@ -55,6 +55,9 @@ void ProcTest::Install(const DriverFolder& folder, bool attach)
     if (attach) {
         ASSERT_TRUE(Mdl_LibraryEntry(library_, DLL_PROCESS_ATTACH, nullptr));
         attached_ = true;
+        // The tests reach the library's internals directly, not through an export that would
+        // build the rest of its state first.
+        Ui_EnsureAttachComplete();
     }
 }
 

@@ -142,6 +142,21 @@ bool WriteMiddleServerDword(HANDLE printer, LPCWSTR name, DWORD value)
     return written;
 }
 
+// A spooler record of one level into `out`: asked for at once in a buffer that holds the usual
+// record (each query is a read of the spooler's state), and again at the size the answer names
+// when it does not fit. False when the query fails.
+template <typename Query>
+bool QueryInfo(std::vector<BYTE>& out, size_t minimum, Query query)
+{
+    constexpr DWORD kFirstTry = 1024;
+    out.assign(std::max<size_t>(kFirstTry, minimum), 0);
+    DWORD needed = 0;
+    if (query(out.data(), static_cast<DWORD>(out.size()), &needed)) return true;
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed <= out.size()) return false;
+    out.assign(std::max<size_t>(needed, minimum), 0);
+    return query(out.data(), static_cast<DWORD>(out.size()), &needed) != FALSE;
+}
+
 }  // namespace
 
 BOOL Auth_FormatPrinterKeyPath(HANDLE printer, WCHAR out[260])
@@ -149,16 +164,17 @@ BOOL Auth_FormatPrinterKeyPath(HANDLE printer, WCHAR out[260])
     if (!out) return FALSE;
     out[0] = 0;
     if (!printer) return FALSE;
-    DWORD needed = 0;
-    GetPrinterDriverW(printer, nullptr, 1, nullptr, 0, &needed);
-    std::vector<BYTE> driver(std::max<DWORD>(needed, sizeof(DRIVER_INFO_1W)));
-    if (!needed || !GetPrinterDriverW(printer, nullptr, 1, driver.data(), static_cast<DWORD>(driver.size()), &needed))
+    std::vector<BYTE> driver;
+    if (!QueryInfo(driver, sizeof(DRIVER_INFO_1W), [&](BYTE* buffer, DWORD size, DWORD* needed) {
+            return GetPrinterDriverW(printer, nullptr, 1, buffer, size, needed);
+        }))
         return FALSE;
     const LPCWSTR driverName = reinterpret_cast<DRIVER_INFO_1W*>(driver.data())->pName;
-    needed = 0;
-    GetPrinterW(printer, 1, nullptr, 0, &needed);
-    std::vector<BYTE> info(std::max<DWORD>(needed, sizeof(PRINTER_INFO_1W)));
-    if (!needed || !GetPrinterW(printer, 1, info.data(), static_cast<DWORD>(info.size()), &needed)) return FALSE;
+    std::vector<BYTE> info;
+    if (!QueryInfo(info, sizeof(PRINTER_INFO_1W), [&](BYTE* buffer, DWORD size, DWORD* needed) {
+            return GetPrinterW(printer, 1, buffer, size, needed);
+        }))
+        return FALSE;
     LPCWSTR printerName = reinterpret_cast<PRINTER_INFO_1W*>(info.data())->pName;
     if (!driverName || !printerName) return FALSE;
     while (*printerName == u'\\') ++printerName;

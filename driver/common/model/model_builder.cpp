@@ -201,11 +201,17 @@ BOOL Mdl_LoadModel(LPCWSTR path, LPCSTR localePaperKey)
     Mdl_FreeModel();
     XpdFile* file = Xpd_Open(path, 0);
     if (!file) return FALSE;
+    const BOOL loaded = Mdl_LoadModelFrom(file, localePaperKey);
+    Xpd_Close(file);
+    return loaded;
+}
+
+BOOL Mdl_LoadModelFrom(XpdFile* file, LPCSTR localePaperKey)
+{
+    Mdl_FreeModel();
+    if (!file) return FALSE;
     g_modelRecord = Xpd_ReadModelRecord(file);
-    if (!g_modelRecord) {
-        Xpd_Close(file);
-        return FALSE;
-    }
+    if (!g_modelRecord) return FALSE;
     Mdl_ResetDefaultDevOption();
     Xpd_ReadDefaultDevOption(file, localePaperKey);
     Mdl_ApplyFinishPositions(g_modelRecord);
@@ -213,7 +219,6 @@ BOOL Mdl_LoadModel(LPCWSTR path, LPCSTR localePaperKey)
     Mdl_ResetWeightUnitTexts();
     Xpd_ReadWeightUnitTexts(file, "MediaType_WeightUnit");
     Xpd_ReadMediaWeightUnitTexts(file, "MediaWeight_by_Unit", g_modelRecord->MediaWeightTable);
-    Xpd_Close(file);
     return TRUE;
 }
 

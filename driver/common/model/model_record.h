@@ -347,5 +347,8 @@ void Mdl_ApplyFinishPositions(ModelRecord* model);
 // (g_deviceOptionTable). FALSE when the file cannot be opened or the record not allocated; the
 // built-in contents then stay. A model built before is freed first.
 BOOL Mdl_LoadModel(LPCWSTR path, LPCSTR localePaperKey);
+// The same from a description data file the caller has open (and closes): a library that reads
+// more of the file loads the model without opening it a second time.
+BOOL Mdl_LoadModelFrom(XpdFile* file, LPCSTR localePaperKey);
 // Frees g_modelRecord and g_deviceOptionTable and clears both pointers.
 void Mdl_FreeModel();

@@ -1,12 +1,15 @@
 // The feature switches of "FeatureSetting": group defaults, the value rules and the keys with
 // rules of their own. Every pair of the list is applied in file order, so a key listed twice
 // ends with its last value. Fields are written through their offsets (the record is packed).
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
 
 #include "model/model_build.h"
 #include "model/sheet_helpers.h"
 #include "win/kernel32.h"
+#include "win/wstr.h"
 
 namespace {
 
@@ -319,11 +322,44 @@ bool ApplyOwnRuleGroup2(ModelRecord* model, const XpdPair& pair)
     return true;
 }
 
+// Orders keys as Mdl_KeyEquals compares them: ASCII letter case ignored, a null text empty.
+bool KeyLess(const char* a, const char* b)
+{
+    if (!a) a = "";
+    if (!b) b = "";
+    for (;; ++a, ++b) {
+        const unsigned char x = static_cast<unsigned char>(wstr::LowerAscii(*a));
+        const unsigned char y = static_cast<unsigned char>(wstr::LowerAscii(*b));
+        if (x != y) return x < y;
+        if (x == 0) return false;
+    }
+}
+
+// The entries of a key table in key order, entries of one key in table order: a pair's key is
+// found by one search instead of a comparison with every entry (the list has hundreds of pairs).
+template <size_t N>
+std::array<const RuleKey*, N> KeyOrder(const RuleKey (&keys)[N])
+{
+    std::array<const RuleKey*, N> order{};
+    for (size_t i = 0; i < N; ++i) order[i] = &keys[i];
+    std::stable_sort(order.begin(), order.end(),
+                     [](const RuleKey* a, const RuleKey* b) { return KeyLess(a->key, b->key); });
+    return order;
+}
+
+// Compares a table entry and a pair's key in key order, either way round (for std::equal_range).
+struct EntryKeyLess {
+    bool operator()(const RuleKey* entry, const char* key) const { return KeyLess(entry->key, key); }
+    bool operator()(const char* key, const RuleKey* entry) const { return KeyLess(key, entry->key); }
+};
+
 template <size_t N>
 void ApplyRuleKeys(ModelRecord* model, const RuleKey (&keys)[N], const XpdPair& pair)
 {
-    for (const RuleKey& entry : keys)
-        if (Mdl_KeyEquals(pair.key, entry.key)) SetField(model, entry.offset, ApplyRule(entry.rule, pair.value));
+    static const std::array<const RuleKey*, N> order = KeyOrder(keys);
+    const char* key = pair.key;
+    const auto [first, last] = std::equal_range(order.begin(), order.end(), key, EntryKeyLess{});
+    for (auto it = first; it != last; ++it) SetField(model, (*it)->offset, ApplyRule((*it)->rule, pair.value));
 }
 
 BYTE TabPermission(const char* value)

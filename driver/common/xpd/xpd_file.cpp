@@ -216,8 +216,15 @@ BOOL Xpd_ReadTabPaperItem(XpdFile* file, DWORD offset, XpdTabPaperItem* out)
 
 bool Xpd_NameEquals(LPCSTR a, LPCSTR b)
 {
-    return wstr::EqualAsciiI(a ? std::string_view(a) : std::string_view(),
-                             b ? std::string_view(b) : std::string_view());
+    // Both texts walked once, without measuring them first: the names compared while a model
+    // loads mostly differ in their first letters.
+    if (!a) a = "";
+    if (!b) b = "";
+    for (;; ++a, ++b) {
+        const char x = wstr::LowerAscii(*a);
+        if (x != wstr::LowerAscii(*b)) return false;
+        if (x == 0) return true;
+    }
 }
 
 namespace {

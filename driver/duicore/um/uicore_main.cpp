@@ -100,7 +100,7 @@ BOOL Udc_LoadDescriptionData()
     XpdFile* file = Xpd_Open(path, 0);
     if (!file) return FALSE;
     // The model, the built-in default DevOption (without a locale paper) and the device options.
-    if (!Mdl_LoadModel(path, nullptr) || !g_modelRecord) {
+    if (!Mdl_LoadModelFrom(file, nullptr) || !g_modelRecord) {
         Xpd_Close(file);
         return FALSE;
     }

@@ -454,6 +454,40 @@ TEST_F(RegistryTest, ChangesByAnotherProcessAreSeenAtTheNextRead)
     }
 }
 
+// Opening a key for writing that is already there changes nothing, so the rows read before it
+// stay in use; a change after it, by another process or by this one, is still seen at the next
+// read.
+TEST_F(RegistryTest, AWriteThatChangedNothingLeavesNoReadStale)
+{
+    HKEY key = Create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Kept");
+    SetDword(key, u"Shared", 1);
+    RegCloseKey(key);
+    DWORD value = 0;
+    ASSERT_EQ(ReadDword(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Kept", u"Shared", value), ERROR_SUCCESS);
+    EXPECT_EQ(value, 1u);
+    DWORD disposition = 0;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Kept", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                              &disposition),
+              ERROR_SUCCESS);
+    EXPECT_EQ(disposition, static_cast<DWORD>(REG_OPENED_EXISTING_KEY));
+    ASSERT_EQ(ReadDword(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Kept", u"Shared", value), ERROR_SUCCESS);
+    EXPECT_EQ(value, 1u);
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((sandbox_ + "/state/state.db").c_str(), &other, SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    sqlite3_busy_timeout(other, 10000);
+    ASSERT_EQ(sqlite3_exec(other, "UPDATE reg_values SET data = x'2A000000'", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    ASSERT_EQ(ReadDword(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Kept", u"Shared", value), ERROR_SUCCESS);
+    EXPECT_EQ(value, 42u) << "another process's change";
+
+    SetDword(key, u"Shared", 7);
+    RegCloseKey(key);
+    ASSERT_EQ(ReadDword(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Kept", u"Shared", value), ERROR_SUCCESS);
+    EXPECT_EQ(value, 7u) << "this process's own change";
+}
+
 // A file layer over SQLite's default one that stands for other processes winning the race for
 // the write-ahead log's index: while `refusals` is above 0, each shared lock asked of the index's
 // reader slots is refused as busy (one refusal used up), and SQLite's pauses between its own

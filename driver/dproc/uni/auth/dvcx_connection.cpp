@@ -383,6 +383,7 @@ LONG Dvcx_ApiLibraryUseCount()
 
 DvcxSession* DVCX_StartupAndGetAuth(HANDLE printer, const char* deviceAddress)
 {
+    Ui_EnsureAttachComplete();
     DWORD updateFlag = 1;
     if (!Auth_ReadMiddleServerValue(printer, u"UpdateFlag", &updateFlag, sizeof updateFlag)) updateFlag = 1;
     DvcxSession* session = new (std::nothrow) DvcxSession{};
@@ -427,6 +428,7 @@ DvcxSession* DVCX_StartupAndGetAuth(HANDLE printer, const char* deviceAddress)
 
 SHORT DVCX_GetAuthType(const DvcxSession* session)
 {
+    Ui_EnsureAttachComplete();
     static constexpr const char* kTypes[] = {"None", "Server", "Device", "MiddleServer"};
     return session ? TypeOf(session->capability.authType, sizeof session->capability.authType, kTypes, 4) : 0;
 }
@@ -439,6 +441,7 @@ SHORT Dvcx_GetAccountTrackType(const DvcxSession* session)
 
 void DVCX_Cleanup(DvcxSession* session)
 {
+    Ui_EnsureAttachComplete();
     if (!session) return;
     if (session->library) {
         if (session->loggedIn && session->apiHandle) g_api.logout(session->apiHandle);
@@ -502,12 +505,14 @@ DvcxSession* Dvcx_ConnectAndLogin(int showErrors, HWND owner, HANDLE printer, OE
 DvcxSession* DVCX_StartupAndConnect(HWND owner, HANDLE printer, OEMDEV* dev, const char* deviceAddress,
                                     int useSavedAnswers, int* messageShown)
 {
+    Ui_EnsureAttachComplete();
     return Dvcx_ConnectAndLogin(1, owner, printer, dev, deviceAddress, useSavedAnswers, messageShown);
 }
 
 DvcxSession* DVCX_Hidden_StartupAndConnect(HANDLE printer, OEMDEV* dev, const char* deviceAddress, int useSavedAnswers,
                                            int publicOnly)
 {
+    Ui_EnsureAttachComplete();
     DvcxSession* session = DVCX_StartupAndGetAuth(printer, deviceAddress);
     if (!session) return nullptr;
     const Credentials c(printer, dev);
@@ -535,6 +540,7 @@ DvcxSession* DVCX_Hidden_StartupAndConnect(HANDLE printer, OEMDEV* dev, const ch
 
 BOOL DVCX_AccessWarmUp()
 {
+    Ui_EnsureAttachComplete();
     WCHAR path[MAX_PATH] = {};
     if (!ApiLibraryPath(path)) return FALSE;
     HMODULE library = IsolationAwareLoadLibraryW(path);
@@ -722,6 +728,7 @@ DLLEXPORT BOOL DVCX_Request_HeaderFooter(BOOL showErrors, HWND owner, HANDLE pri
                                          const char* address, BOOL middleServer, DWORD bufferSize, BYTE* buffer,
                                          DWORD* needed, BYTE* workArea, int* errorShown)
 {
+    Ui_EnsureAttachComplete();
     return RequestList<DeviceHeaderFooterList>(showErrors, owner, printer, settings, address, middleServer, bufferSize,
                                                buffer, needed, workArea, errorShown, Dvcx_RequestHeaderFooterList);
 }
@@ -730,6 +737,7 @@ DLLEXPORT BOOL DVCX_Request_OverlayList(BOOL showErrors, HWND owner, HANDLE prin
                                         const char* address, BOOL middleServer, DWORD bufferSize, BYTE* buffer,
                                         DWORD* needed, BYTE* workArea, int* errorShown)
 {
+    Ui_EnsureAttachComplete();
     return RequestList<DeviceOverlayList>(showErrors, owner, printer, settings, address, middleServer, bufferSize,
                                           buffer, needed, workArea, errorShown, Dvcx_RequestOverlayList);
 }
@@ -737,6 +745,7 @@ DLLEXPORT BOOL DVCX_Request_OverlayList(BOOL showErrors, HWND owner, HANDLE prin
 BOOL DVCX_Request_Data(int showErrors, HWND owner, HANDLE printer, OEMDEV* dev, const char* deviceAddress,
                        int useSavedAnswers, DvcxDataRequest* request, BYTE* workArea)
 {
+    Ui_EnsureAttachComplete();
     if (!request) return FALSE;
     request->resultBits = 0;
     const DWORD resetBefore = ResetFlagBefore(printer, workArea);

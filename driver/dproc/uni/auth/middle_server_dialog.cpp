@@ -773,6 +773,7 @@ int Auth_RunMiddleServerDlg(PageContext* context, HWND owner, OEMDEV* oem, DevOp
 
 int Popup_MiddleServerAuthenticDlg(void* record)
 {
+    Ui_EnsureAttachComplete();
     const auto* r = static_cast<const PrintDialogRecord*>(record);
     if (!r || !r->oem || !r->devOption) return 2;
     return Auth_RunMiddleServerDlg(nullptr, GetActiveWindow(), r->oem, r->devOption,

@@ -196,6 +196,7 @@ void ShowRefusal(HANDLE printer)
 
 int Popup_UserSettingSecurityDlg(void* record)
 {
+    Ui_EnsureAttachComplete();
     const auto* r = static_cast<const PrintDialogRecord*>(record);
     if (!r || !r->oem || !r->devOption) return 2;
     const HANDLE printer = r->printer ? *r->printer : nullptr;

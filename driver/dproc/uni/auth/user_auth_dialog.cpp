@@ -717,6 +717,7 @@ INT_PTR CALLBACK Auth_ServerSettingDlgProc(HWND dialog, UINT message, WPARAM wPa
 
 int Popup_UserAuthenticDlg(void* record)
 {
+    Ui_EnsureAttachComplete();
     const auto* r = static_cast<const PrintDialogRecord*>(record);
     if (!r || !r->oem || !r->devOption) return 2;
     AuthState launch{};

@@ -551,18 +551,28 @@ void Cst_AddPreviewTooltip(HWND page, HWND tooltip, const RECT* area, const int*
     Cst_AddTooltipText(page, tooltip, text.c_str(), &moved, id);
 }
 
-void DispHintControl(HWND dialog, PageContext* context, int number) { Cst_DispHint(dialog, context, number, TRUE); }
+void DispHintControl(HWND dialog, PageContext* context, int number)
+{
+    Ui_EnsureAttachComplete();
+    Cst_DispHint(dialog, context, number, TRUE);
+}
 
-void StoreStopIconRectExp(HWND dialog) { Cst_StoreStopIconRect(dialog, Cst_StopIcons()); }
+void StoreStopIconRectExp(HWND dialog)
+{
+    Ui_EnsureAttachComplete();
+    Cst_StoreStopIconRect(dialog, Cst_StopIcons());
+}
 
 HWND CreateToolWnd(HWND dialog)
 {
+    Ui_EnsureAttachComplete();
     Cst_CreateStopIconTooltips(dialog);
     return Cst_CreateTooltipWindow(dialog);
 }
 
 int ReqDrawStopInfoIconExp(HWND dialog, int controlId, const DRAWITEMSTRUCT* item)
 {
+    Ui_EnsureAttachComplete();
     return Cst_ReqDrawStopInfoIcon(dialog, controlId, item, Cst_StopIcons());
 }
 

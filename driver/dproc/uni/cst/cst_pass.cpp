@@ -613,6 +613,7 @@ BOOL Cst_ApplyPendingValue(HWND dialog, int rowIndex, int* fired)
 
 int DoConstraints(int syncOnly, HWND dialog, HWND, WORD controlId, int deviceOptionId)
 {
+    Ui_EnsureAttachComplete();
     // The call works on the engine of the dialog's sheet.
     CstSheetScope sheetEngine(dialog);
     CstEvalState& state = Cst_State();

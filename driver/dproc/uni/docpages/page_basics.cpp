@@ -439,5 +439,6 @@ void EnableControls(HWND page, PageContext* context)
 
 INT_PTR CALLBACK Prc_DocPaper1Proc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    Ui_EnsureAttachComplete();
     return Page_Route(basics::Descriptor(), page, message, wParam, lParam);
 }

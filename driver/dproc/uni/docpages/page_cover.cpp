@@ -520,5 +520,6 @@ const DocPageDescriptor& Descriptor()
 
 INT_PTR CALLBACK Prc_DocCoverPageProc_T3(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    Ui_EnsureAttachComplete();
     return Page_Route(cover::Descriptor(), page, message, wParam, lParam);
 }

@@ -417,5 +417,6 @@ void Page_SetFinishPosPictures(HWND page, PageContext* context)
 
 INT_PTR CALLBACK Prc_DocFinishingProc_T2(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    Ui_EnsureAttachComplete();
     return Page_Route(finishing::Descriptor(), page, message, wParam, lParam);
 }

@@ -308,5 +308,6 @@ void Page_EnableInitializeControls(HWND page, PageContext* context)
 
 INT_PTR CALLBACK Prc_DocInitializeProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    Ui_EnsureAttachComplete();
     return Page_Route(initialize::Descriptor(), page, message, wParam, lParam);
 }

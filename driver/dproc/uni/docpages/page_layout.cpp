@@ -808,5 +808,6 @@ void Page_EnableLayoutControls(HWND page, PageContext* context)
 
 INT_PTR CALLBACK Prc_DocPaper2Proc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    Ui_EnsureAttachComplete();
     return Route(page, message, wParam, lParam);
 }

@@ -497,5 +497,6 @@ const DocPageDescriptor& Descriptor()
 
 INT_PTR CALLBACK Prc_DocOtherProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    Ui_EnsureAttachComplete();
     return Page_Route(other::Descriptor(), page, message, wParam, lParam);
 }

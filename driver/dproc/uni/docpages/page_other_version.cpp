@@ -177,6 +177,7 @@ INT_PTR CALLBACK Page_VersionDlgProc(HWND dialog, UINT message, WPARAM wParam, L
 
 INT_PTR CALLBACK Prc_DocVersionProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    Ui_EnsureAttachComplete();
     if (message == WM_INITDIALOG) Ui_InitSheetTabTips(page);
     LRESULT result = 0;
     if (Page_DeviceDialogHook(version::kVersionPageNumber, page, message, wParam, lParam, &result)) return result;

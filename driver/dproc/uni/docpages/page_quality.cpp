@@ -474,5 +474,6 @@ const DocPageDescriptor& Descriptor()
 
 INT_PTR CALLBACK Prc_DocQualityMonoProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    Ui_EnsureAttachComplete();
     return Page_Route(quality::Descriptor(), page, message, wParam, lParam);
 }

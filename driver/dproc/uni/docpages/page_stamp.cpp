@@ -820,5 +820,6 @@ const DocPageDescriptor& Descriptor()
 
 INT_PTR CALLBACK Prc_DocWOProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    Ui_EnsureAttachComplete();
     return Page_Route(stamp::Descriptor(), page, message, wParam, lParam);
 }

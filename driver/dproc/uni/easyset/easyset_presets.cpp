@@ -261,6 +261,7 @@ BOOL Es_StoreFirstPresetSettings(HANDLE printer, const EasySetRecord* record)
 
 BOOL SetEasySetPresetByHandle(HANDLE printer)
 {
+    Ui_EnsureAttachComplete();
     if (!printer) return FALSE;
     DWORD done = 0;
     if (ReadDword(printer, u"SetEasySetPreset", &done) && done != 0) return TRUE;
@@ -316,6 +317,7 @@ BOOL SetEasySetPresetByHandle(HANDLE printer)
 
 BOOL SetEasySetPreset(LPCWSTR printerName)
 {
+    Ui_EnsureAttachComplete();
     if (!printerName) return FALSE;
     std::u16string name(wstr::View(printerName));
     PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_ADMINISTER};

@@ -397,6 +397,7 @@ int Es_CheckListPositions(DWORD formCount, DWORD sharedWatermarks, DWORD private
 
 int SPRINST_SettingExport(LPCSTR printerName, LPCSTR path)
 {
+    Ui_EnsureAttachComplete();
     Session session;
     session.name = FromAnsi(printerName);
     const std::u16string file = FromAnsi(path);
@@ -474,6 +475,7 @@ int SPRINST_SettingExport(LPCSTR printerName, LPCSTR path)
 
 int SPRINST_SettingImport(LPCSTR printerName, LPCSTR path)
 {
+    Ui_EnsureAttachComplete();
     Session session;
     session.name = FromAnsi(printerName);
     const std::u16string file = FromAnsi(path);
@@ -581,6 +583,7 @@ int SPRINST_SettingImport(LPCSTR printerName, LPCSTR path)
 
 int SPRINST_DefaultSetting(LPCSTR printerName, LPCSTR path)
 {
+    Ui_EnsureAttachComplete();
     Session session;
     session.name = FromAnsi(printerName);
     const std::u16string file = FromAnsi(path);
@@ -612,6 +615,7 @@ int SPRINST_DefaultSetting(LPCSTR printerName, LPCSTR path)
 
 int SPRINST_FixSetting(LPCSTR printerName, LPCSTR path)
 {
+    Ui_EnsureAttachComplete();
     Session session;
     session.name = FromAnsi(printerName);
     const std::u16string file = FromAnsi(path);
@@ -696,6 +700,7 @@ SHORT StorePassword(HANDLE printer, std::u16string_view text, BYTE* field, size_
 
 int SPRINST_PersonalInfoImport(LPCSTR printerName, LPCSTR path)
 {
+    Ui_EnsureAttachComplete();
     Session session;
     session.name = FromAnsi(printerName);
     const std::u16string file = FromAnsi(path);

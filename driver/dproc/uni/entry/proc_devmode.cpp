@@ -7,6 +7,7 @@
 #include "model.h"
 #include "oemdev_checksum.h"
 #include "ui/ui_common.h"
+#include "proc/proc_state.h"
 
 namespace {
 
@@ -26,19 +27,26 @@ DLLEXPORT WORD Prc_GetDriverVersion() { return kDriverVersion; }
 
 DLLEXPORT int Prc_ResetDocDMode(DEVMODEW* devmode, OEMDEV* record, void* reserved, LPCWSTR printerName)
 {
+    Ui_EnsureAttachComplete();
     return Dm_ResetDocDMode(devmode, record, reserved, printerName);
 }
 
-DLLEXPORT int Prc_ResetDevDMode(DevDMode* devDMode, void*, LPCWSTR) { return Dm_ResetDevDMode(devDMode); }
+DLLEXPORT int Prc_ResetDevDMode(DevDMode* devDMode, void*, LPCWSTR)
+{
+    Ui_EnsureAttachComplete();
+    return Dm_ResetDevDMode(devDMode);
+}
 
 DLLEXPORT void Prc_ResetDevOption(DevOption* devOption)
 {
+    Ui_EnsureAttachComplete();
     if (devOption) *devOption = *Mdl_DefaultDevOption();
 }
 
 DLLEXPORT void Prc_UpdateCmnDModeArea(DEVMODEW* devmode, OEMDEV* record, DevDMode* devDMode, void* reserved,
                                       LPCWSTR printerName)
 {
+    Ui_EnsureAttachComplete();
     EnsureValidRecord(record, printerName);
     Dm_UpdateCmnDModeArea(devmode, record, devDMode, reserved, printerName);
 }
@@ -46,6 +54,7 @@ DLLEXPORT void Prc_UpdateCmnDModeArea(DEVMODEW* devmode, OEMDEV* record, DevDMod
 DLLEXPORT void Prc_MergeDMode(DEVMODEW* dst, OEMDEV* record, void* reserved, const DEVMODEW* in, LPCWSTR printerName,
                               const DevOption* devOption)
 {
+    Ui_EnsureAttachComplete();
     EnsureValidRecord(record, printerName);
     static constexpr MergeAdjustments kAdjustments{
         Ui_CalcFitZoom,
@@ -59,11 +68,12 @@ DLLEXPORT void Prc_MergeDMode(DEVMODEW* dst, OEMDEV* record, void* reserved, con
     Dm_MergeDMode(dst, record, reserved, in, printerName, devOption, &kAdjustments);
 }
 
-DLLEXPORT void Prc_NormalizeDMode(DEVMODEW*, OEMDEV*, void*, LPCWSTR) {}
+DLLEXPORT void Prc_NormalizeDMode(DEVMODEW*, OEMDEV*, void*, LPCWSTR) { Ui_EnsureAttachComplete(); }
 
 DLLEXPORT DWORD Prc_DeviceCapabilities(const DEVMODEW* devmode, const OEMDEV* record, const DevDMode* devDMode,
                                        void* reserved, WORD capability, void* output)
 {
+    Ui_EnsureAttachComplete();
     if (!devmode || !record) return kCapabilityUnsupported;
     if (Oem_IsValidRecord(*record))
         return Dm_DeviceCapabilities(devmode, record, devDMode, reserved, capability, output);

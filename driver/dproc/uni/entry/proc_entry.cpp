@@ -1,7 +1,11 @@
-// Library entry of QELMAR_U, the user-interface procedures. Process attach builds the whole
-// process-wide state in a fixed order (each step uses what the ones before built); a piece that
-// cannot be had is simply absent and the attach still succeeds; the message tables alone are read
-// at their first use. Process detach releases it.
+// Library entry of QELMAR_U, the user-interface procedures. The process-wide state is built in a
+// fixed order (each step uses what the ones before built); a piece that cannot be had is simply
+// absent and the attach still succeeds. Process attach builds it up to the model record; the rest
+// (the defaults, texts, rules and tables the dialogs and settings use) is built, in the same order,
+// at the first call of one of the library's exports that uses it, and the message tables at their
+// first use: a print job loads the library and asks it for nothing but the locale's default paper.
+// Process detach releases it.
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -38,6 +42,15 @@ std::mutex g_messageLock;
 bool g_messagesDue = false;
 ConstraintFileHeader g_constraintHeader = {};
 MediaListColumns* g_mediaListColumns = nullptr;
+// The rest of the state is still to be built: set by attach, cleared once it is built and by
+// detach. The lock is held while it is
+// built; `g_building` tells a call back into an export during the build (on the building thread,
+// which holds the recursive lock) that it must not start it again. `g_modelRead`: attach read the
+// model record, so the rest of the description data is to be read.
+std::atomic<bool> g_restDue{false};
+std::recursive_mutex g_restLock;
+bool g_building = false;
+bool g_modelRead = false;
 
 // The hint ids of the hint area, in table order; the row after the last has id 0.
 HintRow g_hintRows[] = {
@@ -87,6 +100,39 @@ void SetTabPaperGeometry(const ModelRecord* model)
                   0};
 }
 
+// The model record from the open description data (g_modelRecord); false without one.
+// The result-code texts of the settings import come along: the export that hands them out reads
+// nothing else of the state.
+bool ReadModelRecord(XpdFile* file)
+{
+    g_modelRecord = Xpd_ReadModelRecord(file);
+    if (g_modelRecord) Es_LoadSprinstErrorTexts(file);
+    return g_modelRecord != nullptr;
+}
+
+// The steps of the description data after the model record, from the same open file.
+void LoadDescriptionRest(HMODULE self, XpdFile* file)
+{
+    Mdl_LoadUiVersions(file);
+    Ui_LoadEditRules(file, g_modelRecord);
+    const LPCSTR paperKey = Mdl_GetLocaleDefaultPaperKey(g_modelRecord);
+    Mdl_BuildDefaultOEMDev(file, g_modelRecord, 1, paperKey, self);
+    Mdl_ResetDefaultDevOption();
+    Xpd_ReadDefaultDevOption(file, paperKey);
+    Cst_SelectBindingEdgeFeature(g_modelRecord, &Mdl_DefaultOEMDev());
+    Mdl_ApplyFinishPositions(g_modelRecord);
+    Ui_LoadTexts(file);
+    if (g_modelRecord->Dlg_ColorSetting == 3) Ui_LoadColorDestinationLists(file);
+    Ui_LoadSheetTabTips(file);
+    Auth_ReadUiEncryptionEntry(file);
+    g_mediaListColumns = Mdl_CreateMediaListColumns(file, g_modelRecord);
+    Dvcx_LoadMessageTable(file);
+    Xpd_Close(file);
+    Mdl_ApplyLocaleDefaultPaper(g_modelRecord, nullptr);
+    SetTabTextFace(g_modelRecord);
+    SetTabPaperGeometry(g_modelRecord);
+}
+
 void ProcessAttach(HINSTANCE instance)
 {
     CstLibraryScope library;
@@ -107,7 +153,24 @@ void ProcessAttach(HINSTANCE instance)
     }
     Cst_ResetCachedRows();
     Ui_ResetTexts();
-    Mdl_LoadDescriptionData(instance);
+    // What detach frees is cleared here, so that a detach before the rest is built frees nothing
+    // twice.
+    std::memset(&g_constraintHeader, 0, sizeof g_constraintHeader);
+    std::lock_guard lock(g_restLock);
+    g_modelRead = false;
+    if (XpdFile* file = OpenDescriptionData(instance)) {
+        g_modelRead = ReadModelRecord(file);
+        Xpd_Close(file);
+    }
+    g_restDue = true;
+}
+
+// The rest of attach, in its order, once the description data's model record is read (the file
+// is opened again for it: its buffer is not kept while nothing needs it).
+void BuildRest(HINSTANCE instance)
+{
+    CstLibraryScope library;
+    if (XpdFile* file = g_modelRead ? OpenDescriptionData(instance) : nullptr) LoadDescriptionRest(instance, file);
     std::memset(&g_constraintHeader, 0, sizeof g_constraintHeader);
     Mdl_LoadConstraintFile(instance, &g_constraintHeader);
     Mdl_BindDeviceLibrary(instance);
@@ -124,6 +187,10 @@ void ProcessAttach(HINSTANCE instance)
 void ProcessDetach()
 {
     CstLibraryScope library;
+    {
+        std::lock_guard lock(g_restLock);
+        g_restDue = false;
+    }
     {
         std::lock_guard lock(g_messageLock);
         g_messagesDue = false;
@@ -205,30 +272,22 @@ void Mdl_LoadDescriptionData(HMODULE self)
 {
     XpdFile* file = OpenDescriptionData(self);
     if (!file) return;
-    g_modelRecord = Xpd_ReadModelRecord(file);
-    if (!g_modelRecord) {
+    if (!ReadModelRecord(file)) {
         Xpd_Close(file);
         return;
     }
-    Mdl_LoadUiVersions(file);
-    Ui_LoadEditRules(file, g_modelRecord);
-    const LPCSTR paperKey = Mdl_GetLocaleDefaultPaperKey(g_modelRecord);
-    Mdl_BuildDefaultOEMDev(file, g_modelRecord, 1, paperKey, self);
-    Mdl_ResetDefaultDevOption();
-    Xpd_ReadDefaultDevOption(file, paperKey);
-    Cst_SelectBindingEdgeFeature(g_modelRecord, &Mdl_DefaultOEMDev());
-    Mdl_ApplyFinishPositions(g_modelRecord);
-    Ui_LoadTexts(file);
-    if (g_modelRecord->Dlg_ColorSetting == 3) Ui_LoadColorDestinationLists(file);
-    Ui_LoadSheetTabTips(file);
-    Es_LoadSprinstErrorTexts(file);
-    Auth_ReadUiEncryptionEntry(file);
-    g_mediaListColumns = Mdl_CreateMediaListColumns(file, g_modelRecord);
-    Dvcx_LoadMessageTable(file);
-    Xpd_Close(file);
-    Mdl_ApplyLocaleDefaultPaper(g_modelRecord, nullptr);
-    SetTabTextFace(g_modelRecord);
-    SetTabPaperGeometry(g_modelRecord);
+    LoadDescriptionRest(self, file);
+}
+
+void Ui_EnsureAttachComplete()
+{
+    if (!g_restDue.load(std::memory_order_acquire)) return;
+    std::lock_guard lock(g_restLock);
+    if (g_building || !g_restDue.load(std::memory_order_relaxed)) return;
+    g_building = true;
+    BuildRest(g_self);
+    g_building = false;
+    g_restDue.store(false, std::memory_order_release);
 }
 
 void Mdl_FreeDescriptionData()

@@ -552,6 +552,7 @@ int Ui_CustomDrawIconButton(const NMCUSTOMDRAW* draw, int x, int iconId)
 
 INT_PTR CALLBACK Prc_DocMyTabProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    Ui_EnsureAttachComplete();
     if (message == WM_INITDIALOG) {
         if (lParam) SetWindowLongPtrW(page, DWLP_USER, lParam);
         Ui_InitSheetTabTips(page);
@@ -600,6 +601,7 @@ INT_PTR CALLBACK Prc_DocMyTabProc(HWND page, UINT message, WPARAM wParam, LPARAM
 
 INT_PTR CALLBACK Prc_DocMyTabChildProc(HWND panel, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    Ui_EnsureAttachComplete();
     Es_EasySetComboProc(GetParent(panel), message, wParam, lParam);
     if (message == WM_DESTROY) Prn_FreePaperLists(panel, lParam);
     else if (message == WM_INITDIALOG)
@@ -633,6 +635,7 @@ INT_PTR CALLBACK Prc_DocMyTabChildProc(HWND panel, UINT message, WPARAM wParam, 
 
 INT_PTR CALLBACK Prc_DocMyTabWaitingProc(HWND box, UINT message, WPARAM, LPARAM lParam)
 {
+    Ui_EnsureAttachComplete();
     if (message != WM_INITDIALOG) return 0;
     const bool nt6 = Mdl_IsNT6OrLater() != FALSE;
     SendDlgItemMessageW(box, kProgress, PBM_SETRANGE, 0, MAKELPARAM(0, nt6 ? 100 : 1000));

@@ -226,6 +226,7 @@ UINT_PTR CALLBACK Ovl_FormFileHookProc(HWND hook, UINT message, WPARAM wParam, L
 
 BOOL GetFormFileName(FormFileRequest* request)
 {
+    Ui_EnsureAttachComplete();
     if (!request) return FALSE;
     const RequestView view = Read(request);
     WCHAR filter[260] = {};

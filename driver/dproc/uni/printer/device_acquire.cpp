@@ -437,6 +437,7 @@ LONG Prn_DeviceKeyKnown(const PageContext* context) { return GetLong(context, sc
 
 BOOL DVCX_GetAuthDevOption(HANDLE printer, char* deviceAddress, DevOption* devOption, int* changed)
 {
+    Ui_EnsureAttachComplete();
     if (changed) *changed = 0;
     if (!deviceAddress || !devOption) return FALSE;
     DvcxSession* session = DVCX_StartupAndGetAuth(printer, deviceAddress);
@@ -475,6 +476,7 @@ BOOL DVCX_GetAuthDevOption(HANDLE printer, char* deviceAddress, DevOption* devOp
 BOOL DVCX_GetEncryption(HWND owner, HANDLE printer, char* deviceAddress, DevOption* devOption, OEMDEV* dev, int* ok,
                         DeviceEncryptionSetting* out)
 {
+    Ui_EnsureAttachComplete();
     if (ok) *ok = 0;
     if (!deviceAddress || !devOption || !out) return FALSE;
     const int middleServer = Auth_IsMiddleServerAuth(nullptr, devOption, g_deviceOptionTable) ? 1 : 0;

@@ -749,6 +749,7 @@ BOOL Prn_OpenDeviceWebPage(HWND page, PageContext* context)
 
 INT_PTR CALLBACK Prc_PrnDeviceOptionProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    Ui_EnsureAttachComplete();
     LRESULT hooked = 0;
     if (OfferToHook(page, message, wParam, lParam, &hooked)) return hooked;
     Ui_DlgCommonProc(page, message, wParam, lParam);

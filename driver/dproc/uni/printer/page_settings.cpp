@@ -163,6 +163,7 @@ void Prn_UpdateSettingsControls(HWND page, PageContext* context)
 
 INT_PTR CALLBACK Prc_PrnSettingsProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    Ui_EnsureAttachComplete();
     LRESULT hooked = 0;
     if (OfferToHook(page, message, wParam, lParam, &hooked)) return hooked;
     PageContext* context = message == WM_INITDIALOG ? reinterpret_cast<PageContext*>(lParam) : Mdl_GetPageContext(page);

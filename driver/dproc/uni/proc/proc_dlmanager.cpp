@@ -10,6 +10,7 @@
 #include "win/advapi32.h"
 #include "win/kernel32.h"
 #include "win/wstr.h"
+#include "proc/proc_state.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ void Ui_GetDLManagerPath(WCHAR* out)
 
 BOOL IsInstalledDLManager()
 {
+    Ui_EnsureAttachComplete();
     WCHAR path[kPathChars];
     Ui_GetDLManagerPath(path);
     if (!path[0]) return FALSE;

@@ -85,5 +85,9 @@ MediaListColumns* Ui_MediaListColumns();
 
 // ---- Entry and description data ----
 BOOL Mdl_LibraryEntry(HINSTANCE instance, DWORD reason, LPVOID reserved);
+// Builds what attach left for later (everything after the model record, in attach's order) when
+// it is still to be built; every export that reads the library's state calls it first. A call
+// from inside that build, or after detach, does nothing.
+void Ui_EnsureAttachComplete();
 void Mdl_LoadDescriptionData(HMODULE self);
 void Mdl_FreeDescriptionData();

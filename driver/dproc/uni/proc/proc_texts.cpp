@@ -1706,11 +1706,20 @@ int ApplyTable(HWND dialog, const DlgDispStringRow* table, bool commonItems)
 
 }  // namespace
 
-int ReplaceDlgDispString(HWND dialog, const DlgDispStringRow* table) { return ApplyTable(dialog, table, false); }
-int ReplaceDlgDispStringCmnItem(HWND dialog, const DlgDispStringRow* table) { return ApplyTable(dialog, table, true); }
+int ReplaceDlgDispString(HWND dialog, const DlgDispStringRow* table)
+{
+    Ui_EnsureAttachComplete();
+    return ApplyTable(dialog, table, false);
+}
+int ReplaceDlgDispStringCmnItem(HWND dialog, const DlgDispStringRow* table)
+{
+    Ui_EnsureAttachComplete();
+    return ApplyTable(dialog, table, true);
+}
 
 int SetDispStringSingle(HINSTANCE module, LPCSTR entry, LPCSTR key, LPWSTR out)
 {
+    Ui_EnsureAttachComplete();
     WCHAR path[MAX_PATH];
     if (!out || !Drv_SiblingPath(module, u"QELMAR_D.XPD", path, MAX_PATH)) return 0;
     XpdFile* file = Xpd_Open(path, 0);

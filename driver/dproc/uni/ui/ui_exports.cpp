@@ -14,6 +14,7 @@ HINSTANCE GetImgResInst() { return Ui_ResourceLibrary(); }
 
 void GetCompanyName(LPWSTR buffer, int count)
 {
+    Ui_EnsureAttachComplete();
     if (!buffer || count <= 0) return;
     std::memset(buffer, 0, static_cast<size_t>(count) * sizeof(WCHAR));
     const WCHAR* vendor = Ui_TextSettings().vendorWord;

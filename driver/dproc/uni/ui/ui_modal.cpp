@@ -185,6 +185,7 @@ INT_PTR CALLBACK WithTemplateId(HWND dialog, UINT message, WPARAM wParam, LPARAM
 
 INT_PTR MyDialogBox(HINSTANCE module, HWND owner, int templateId, DLGPROC procedure, LPARAM parameter)
 {
+    Ui_EnsureAttachComplete();
     const PageContext* context = ContextOf(templateId, parameter);
     MyTabRecord* record = context ? Ui_WorkAreaField<MyTabRecord*>(context, sc::kWorkAreaMyTabRecord) : nullptr;
     const DWORD tag = record ? record->tag : 0;

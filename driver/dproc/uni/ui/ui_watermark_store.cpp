@@ -9,6 +9,7 @@
 #include "text_format.h"
 #include "win/advapi32.h"
 #include "win/kernel32.h"
+#include "proc/proc_state.h"
 
 static_assert(sizeof(WatermarkInfo) == 449);
 static_assert(sizeof(WatermarkOrderEntry) == 100);
@@ -287,6 +288,7 @@ BOOL Wm_SaveDisplayOrder(LPCWSTR printerName, LPCWSTR driverName, const Watermar
 
 BOOL Prc_RegDefWMarkW(const WCHAR* printerName)
 {
+    Ui_EnsureAttachComplete();
     std::u16string name = printerName ? printerName : u"";
     PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ALL_ACCESS};
     HANDLE printer = nullptr;
@@ -297,6 +299,7 @@ BOOL Prc_RegDefWMarkW(const WCHAR* printerName)
 
 BOOL Prc_RegDefWMarkA(const char* printerName)
 {
+    Ui_EnsureAttachComplete();
     std::string name = printerName ? printerName : "";
     PRINTER_DEFAULTSA access{nullptr, nullptr, PRINTER_ALL_ACCESS};
     HANDLE printer = nullptr;

@@ -146,9 +146,15 @@ void FillDeviceMetrics(const DeviceFontEntry& entry, XFORMOBJ* xo, LONG resoluti
 namespace {
 
 // Fills `entry` from font `index`'s record. The Japanese fonts all answer with the module's one
-// stored glyph set: with `japanese`, the block made for the first of them is kept there and
-// handed to the others, so that a table builds it once.
-int LoadDeviceFont(HANDLE fontModule, DeviceFontEntry& entry, unsigned index, FD_GLYPHSET** japanese)
+// stored glyph set, and the Western and symbol fonts with the one of the active code page: with
+// `shared`, the block made for the first font of each kind is kept there and handed to the
+// others, so that a table builds each once.
+struct SharedGlyphSets {
+    FD_GLYPHSET* codePage = nullptr;
+    FD_GLYPHSET* japanese = nullptr;
+};
+
+int LoadDeviceFont(HANDLE fontModule, DeviceFontEntry& entry, unsigned index, SharedGlyphSets* shared)
 {
     if (fontModule == nullptr) return 0;
     ULONG size = 0;
@@ -159,10 +165,16 @@ int LoadDeviceFont(HANDLE fontModule, DeviceFontEntry& entry, unsigned index, FD
     entry.metrics = CopyOf(reinterpret_cast<const IFIMETRICS*>(record->metrics.data()), record->metrics.size());
     if (entry.metrics == nullptr) return 1;
     const BYTE charSet = entry.metrics->jWinCharSet;
-    if (charSet == ANSI_CHARSET || charSet == SYMBOL_CHARSET) entry.glyphSet = EngComputeGlyphSet(0, 0, 256);
-    else if (charSet == SHIFTJIS_CHARSET) {
-        if (japanese == nullptr) entry.glyphSet = JapaneseGlyphSet(fontModule);
-        else entry.glyphSet = *japanese != nullptr ? *japanese : (*japanese = JapaneseGlyphSet(fontModule));
+    if (charSet == ANSI_CHARSET || charSet == SYMBOL_CHARSET) {
+        if (shared == nullptr) entry.glyphSet = EngComputeGlyphSet(0, 0, 256);
+        else
+            entry.glyphSet =
+                shared->codePage != nullptr ? shared->codePage : (shared->codePage = EngComputeGlyphSet(0, 0, 256));
+    } else if (charSet == SHIFTJIS_CHARSET) {
+        if (shared == nullptr) entry.glyphSet = JapaneseGlyphSet(fontModule);
+        else
+            entry.glyphSet =
+                shared->japanese != nullptr ? shared->japanese : (shared->japanese = JapaneseGlyphSet(fontModule));
     }
     if (!record->widths.empty()) {
         entry.widths = CopyOf(record->widths.data(), record->widths.size() * sizeof(WORD));
@@ -201,8 +213,8 @@ DeviceFontEntry* Xl_LoadDeviceFonts(HANDLE fontModule, unsigned count)
         std::calloc(1, offsetof(DeviceFontTable, entries) + size_t(count) * sizeof(DeviceFontEntry)));
     if (table == nullptr) return nullptr;
     table->count = count;
-    FD_GLYPHSET* japanese = nullptr;
-    for (unsigned i = 0; i < count; ++i) LoadDeviceFont(fontModule, table->entries[i], i, &japanese);
+    SharedGlyphSets shared;
+    for (unsigned i = 0; i < count; ++i) LoadDeviceFont(fontModule, table->entries[i], i, &shared);
     return table->entries;
 }
 

@@ -20,7 +20,8 @@ constexpr ULONG kDeviceFontResourceType = 259;
 constexpr ULONG kDeviceGlyphSetResourceType = 260;
 
 // A zero-filled table of `count` entries, each filled from the module's records (an entry whose
-// record is missing or bad stays zero). Its Japanese fonts share one glyph set. Null without memory.
+// record is missing or bad stays zero). Its Japanese fonts share one glyph set, and so do its
+// Western and symbol fonts. Null without memory.
 DeviceFontEntry* Xl_LoadDeviceFonts(HANDLE fontModule, unsigned count);
 // 1 when the metrics record of font `index` was found, else 0.
 int Xl_LoadDeviceFont(HANDLE fontModule, DeviceFontEntry& entry, unsigned index);
