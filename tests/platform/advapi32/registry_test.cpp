@@ -373,6 +373,7 @@ TEST_F(RegistryTest, ALogRemovedByACleanCloseDuringTheOpenIsNotTakenForALostOne)
     Reload();  // this process's connection closes: the file alone holds the state
     const std::string file = sandbox_ + "/state/state.db";
     std::filesystem::remove(file + ".damaged");
+    platform::TakeStateReports();  // reports of earlier tests run in this process
 
     // The other process: its change stays in the log while it keeps the database open.
     sqlite3* other = nullptr;
