@@ -9,6 +9,9 @@ build=$1
 jobs=${2:-$(nproc)}
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
+# The leak check at a target's exit meets the sanitizer runtime's misreading of dynamic
+# thread-local blocks as the sanitizer tests do (see scripts/test.sh).
+export ASAN_OPTIONS="${ASAN_OPTIONS:-intercept_tls_get_addr=0}"
 
 run_one() {
   local target=$1 logs=$2

@@ -99,32 +99,13 @@ ctest --test-dir build-i386 --output-on-failure -j "$jobs"
 phase build-sanitize
 cmake --build build-sanitize -j "$jobs"
 phase test-sanitize
-sanitized_tests() {
-  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir build-sanitize --output-on-failure -j "$jobs" "$@"
-}
-# True when every test that failed passed all its cases and then met LeakSanitizer's own fault:
-# its tracer, which stops the process's threads for the leak check at exit, sometimes crashes
-# ("Tracer caught signal 11") before it looks at any memory. Such tests run once more; a test
-# that failed in any other way fails the run.
-only_leak_tracer_crashes() {
-  local failed=build-sanitize/Testing/Temporary/LastTestsFailed.log
-  local log=build-sanitize/Testing/Temporary/LastTest.log
-  [ -s "$failed" ] || return 1
-  while IFS=: read -r _ name; do
-    awk -v name="$name" '
-      /^[0-9]+\/[0-9]+ Testing: / { inside = substr($0, index($0, "Testing: ") + 9) == name }
-      inside && /\[  FAILED  \]/ { bad = 1 }
-      inside && /^Tracer caught signal/ { tracer = 1 }
-      inside && /LeakSanitizer has encountered a fatal error/ { fatal = 1 }
-      END { exit !(tracer && fatal && !bad) }' "$log" || return 1
-  done <"$failed"
-}
-if ! sanitized_tests; then
-  only_leak_tracer_crashes || exit 1
-  echo "test: LeakSanitizer's tracer crashed after the tests passed; those tests run once more"
-  sanitized_tests --rerun-failed
-fi
+# intercept_tls_get_addr=0: this compiler's sanitizer runtime takes some dynamic thread-local
+# blocks (those of the libraries a test loads) for an old C library's layout and reads a bogus
+# range from the words before them; LeakSanitizer's tracer then crashes at exit ("Tracer caught
+# signal 11") after every test passed. Whether it does depends on where the blocks land, so a
+# test program that meets it meets it on every run.
+ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 
 # Fuzz targets side by side, as many at once as there are cores, each for a bounded time on its
 # seed corpus.
