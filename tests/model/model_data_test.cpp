@@ -171,9 +171,10 @@ TEST_F(ModelDataTest, LoadFromAnOpenFileBuildsWhatTheLoadFromItsPathBuilds)
     ASSERT_TRUE(Mdl_LoadModelFrom(file, "8half11"));
     Xpd_Close(file);
     ASSERT_NE(g_modelRecord, nullptr);
-    EXPECT_EQ(g_modelRecord->CopiesMax, byPath.CopiesMax);
-    EXPECT_EQ(g_modelRecord->LangId, byPath.LangId);
-    EXPECT_EQ(g_modelRecord->Dlg_ColorSetting, byPath.Dlg_ColorSetting);
+    // The record is packed as the file lays it out: its fields are compared by value.
+    EXPECT_EQ(+g_modelRecord->CopiesMax, +byPath.CopiesMax);
+    EXPECT_EQ(+g_modelRecord->LangId, +byPath.LangId);
+    EXPECT_EQ(+g_modelRecord->Dlg_ColorSetting, +byPath.Dlg_ColorSetting);
     ASSERT_EQ(Mdl_CountItems(g_modelRecord->PaperSizeTable), static_cast<int>(paperKeys.size()));
     for (size_t i = 0; i < paperKeys.size(); ++i) EXPECT_EQ(g_modelRecord->PaperSizeTable[i].key, paperKeys[i]) << i;
     EXPECT_EQ(std::memcmp(Mdl_DefaultDevOption(), &devOptionByPath, sizeof devOptionByPath), 0);
