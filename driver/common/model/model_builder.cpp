@@ -7,21 +7,11 @@
 #include "model/media_lists.h"
 #include "model/model_build.h"
 #include "win/wstr.h"
+#include "xpd/xpd_file.h"
 
 ModelRecord* g_modelRecord = nullptr;
 
-bool Mdl_KeyEquals(const char* a, const char* b)
-{
-    // The answer of Xpd_NameEquals (a null text is empty), walking both texts once instead of
-    // measuring them first: most keys compared differ in their first letters.
-    if (!a) a = "";
-    if (!b) b = "";
-    for (;; ++a, ++b) {
-        const char x = wstr::LowerAscii(*a);
-        if (x != wstr::LowerAscii(*b)) return false;
-        if (x == 0) return true;
-    }
-}
+bool Mdl_KeyEquals(const char* a, const char* b) { return Xpd_NameEquals(a, b); }
 
 void Mdl_CopyText(char* field, size_t capacity, std::string_view text)
 {

@@ -42,11 +42,11 @@ std::mutex g_messageLock;
 bool g_messagesDue = false;
 ConstraintFileHeader g_constraintHeader = {};
 MediaListColumns* g_mediaListColumns = nullptr;
-// The rest of the state is still to be built: set by attach, cleared once it is built and by
-// detach. The lock is held while it is
-// built; `g_building` tells a call back into an export during the build (on the building thread,
-// which holds the recursive lock) that it must not start it again. `g_modelRead`: attach read the
-// model record, so the rest of the description data is to be read.
+// `g_restDue`: the rest of the state is still to be built; set by attach, cleared once it is built
+// and by detach. The lock is held while it is built; `g_building` tells a call back into an export
+// during the build (on the building thread, which holds the recursive lock) that it must not start
+// it again. `g_modelRead`: attach read the model record, so the rest of the description data is to
+// be read.
 std::atomic<bool> g_restDue{false};
 std::recursive_mutex g_restLock;
 bool g_building = false;
