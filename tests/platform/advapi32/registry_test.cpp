@@ -39,6 +39,19 @@ protected:
         return error;
     }
     void Reload() { platform::SetSandboxRoot(sandbox_); }
+    // A second connection to the sandbox's state database, as another process has; null when it
+    // cannot be opened.
+    sqlite3* OpenAsAnotherProcess()
+    {
+        sqlite3* other = nullptr;
+        if (sqlite3_open_v2((sandbox_ + "/state/state.db").c_str(), &other, SQLITE_OPEN_READWRITE, nullptr) !=
+            SQLITE_OK) {
+            sqlite3_close(other);
+            return nullptr;
+        }
+        sqlite3_busy_timeout(other, 10000);
+        return other;
+    }
 };
 
 std::vector<BYTE> Bytes(const void* data, size_t size)
@@ -376,9 +389,8 @@ TEST_F(RegistryTest, ALogRemovedByACleanCloseDuringTheOpenIsNotTakenForALostOne)
     platform::TakeStateReports();  // reports of earlier tests run in this process
 
     // The other process: its change stays in the log while it keeps the database open.
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(file.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    sqlite3_busy_timeout(other, 10000);
+    sqlite3* other = OpenAsAnotherProcess();
+    ASSERT_NE(other, nullptr);
     ASSERT_EQ(sqlite3_exec(other, "UPDATE reg_values SET data = x'07000000'", nullptr, nullptr, nullptr), SQLITE_OK);
     ASSERT_TRUE(std::filesystem::exists(file + "-wal"));
     struct Closing {
@@ -430,10 +442,8 @@ TEST_F(RegistryTest, ChangesByAnotherProcessAreSeenAtTheNextRead)
             EXPECT_EQ(value, 1u);
         }
 
-        sqlite3* other = nullptr;
-        ASSERT_EQ(sqlite3_open_v2((sandbox_ + "/state/state.db").c_str(), &other, SQLITE_OPEN_READWRITE, nullptr),
-                  SQLITE_OK);
-        sqlite3_busy_timeout(other, 10000);
+        sqlite3* other = OpenAsAnotherProcess();
+        ASSERT_NE(other, nullptr);
         sqlite3_stmt* statement = nullptr;
         ASSERT_EQ(sqlite3_prepare_v2(other, change.sql, -1, &statement, nullptr), SQLITE_OK);
         const std::u16string name = change.name;
@@ -474,10 +484,8 @@ TEST_F(RegistryTest, AWriteThatChangedNothingLeavesNoReadStale)
     ASSERT_EQ(ReadDword(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Kept", u"Shared", value), ERROR_SUCCESS);
     EXPECT_EQ(value, 1u);
 
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open_v2((sandbox_ + "/state/state.db").c_str(), &other, SQLITE_OPEN_READWRITE, nullptr),
-              SQLITE_OK);
-    sqlite3_busy_timeout(other, 10000);
+    sqlite3* other = OpenAsAnotherProcess();
+    ASSERT_NE(other, nullptr);
     ASSERT_EQ(sqlite3_exec(other, "UPDATE reg_values SET data = x'2A000000'", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(other);
     ASSERT_EQ(ReadDword(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Kept", u"Shared", value), ERROR_SUCCESS);
