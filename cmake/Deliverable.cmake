@@ -1,18 +1,19 @@
-# qelmar_precompiled_header(<target> <header>): the headers most of the target's sources include,
-# listed in <header>, are compiled once for the target rather than read again by each source; its
-# sources then compile in about a third less processor time. Worth it for a target of several
-# sources: building the header costs about as much as one source. QELMAR_PRECOMPILED_HEADERS=OFF
-# builds without, which shows a source that leaves out an include it needs.
-option(QELMAR_PRECOMPILED_HEADERS "Compile each large target's common headers once" ON)
+# qelmar_precompiled_header(<target> <header>): in the clang build, the headers most of the target's
+# sources include, listed in <header>, are compiled once for the target rather than read again by
+# each source; its sources then compile in up to 40 % less processor time (less through a compiler
+# cache that is still empty: it hashes the header again for each source). gcc builds go
+# without: the compiler cache hashes gcc's much larger precompiled header and loads it again to
+# preprocess each source, which made a build with an empty cache slower, not faster. Worth it for
+# a target of several sources: building the header costs about as much as one source.
+# QELMAR_PRECOMPILED_HEADERS=OFF builds without, which shows a source that leaves out an include.
+option(QELMAR_PRECOMPILED_HEADERS "Compile each large target's common headers once (clang)" ON)
 function(qelmar_precompiled_header target header)
-  if(NOT QELMAR_PRECOMPILED_HEADERS)
+  if(NOT QELMAR_PRECOMPILED_HEADERS OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     return()
   endif()
   target_precompile_headers(${target} PRIVATE ${header})
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    # Lets the compiler cache take clang's precompiled header, which otherwise carries a time stamp.
-    target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
-  endif()
+  # Lets the compiler cache take clang's precompiled header, which otherwise carries a time stamp.
+  target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
 endfunction()
 
 # qelmar_deliverable(<letter> <source>...): one of the ten driver libraries, named QELMAR_<letter>.DLL,
@@ -76,11 +77,12 @@ function(qelmar_test_settings name)
     QELMAR_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}/tests")
 endfunction()
 
-# qelmar_test_precompiled_header(): the test framework's and the standard library's headers that the
-# test sources use are compiled once for every test program (tests/support/test_pch.h) rather than
-# read again by each batch of test sources.
+# qelmar_test_precompiled_header(): in the clang build, the test framework's and the standard
+# library's headers that the test sources use are compiled once for every test program
+# (tests/support/test_pch.h) rather than read again by each batch of test sources (gcc builds go
+# without, as qelmar_precompiled_header says why).
 function(qelmar_test_precompiled_header)
-  if(NOT QELMAR_PRECOMPILED_HEADERS)
+  if(NOT QELMAR_PRECOMPILED_HEADERS OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     return()
   endif()
   add_executable(qelmar_test_pch ${PROJECT_SOURCE_DIR}/tests/support/test_pch.cpp)
