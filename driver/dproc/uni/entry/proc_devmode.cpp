@@ -68,7 +68,7 @@ DLLEXPORT void Prc_MergeDMode(DEVMODEW* dst, OEMDEV* record, void* reserved, con
     Dm_MergeDMode(dst, record, reserved, in, printerName, devOption, &kAdjustments);
 }
 
-DLLEXPORT void Prc_NormalizeDMode(DEVMODEW*, OEMDEV*, void*, LPCWSTR) { Ui_EnsureAttachComplete(); }
+DLLEXPORT void Prc_NormalizeDMode(DEVMODEW*, OEMDEV*, void*, LPCWSTR) {}
 
 DLLEXPORT DWORD Prc_DeviceCapabilities(const DEVMODEW* devmode, const OEMDEV* record, const DevDMode* devDMode,
                                        void* reserved, WORD capability, void* output)

@@ -154,6 +154,16 @@ struct SharedGlyphSets {
     FD_GLYPHSET* japanese = nullptr;
 };
 
+// The block kept in `*slot`, made and kept there by `make` the first time; `slot` null: a block
+// of its own.
+template <typename Make>
+FD_GLYPHSET* KeptOrMade(FD_GLYPHSET** slot, Make make)
+{
+    if (slot == nullptr) return make();
+    if (*slot == nullptr) *slot = make();
+    return *slot;
+}
+
 int LoadDeviceFont(HANDLE fontModule, DeviceFontEntry& entry, unsigned index, SharedGlyphSets* shared)
 {
     if (fontModule == nullptr) return 0;
@@ -165,17 +175,10 @@ int LoadDeviceFont(HANDLE fontModule, DeviceFontEntry& entry, unsigned index, Sh
     entry.metrics = CopyOf(reinterpret_cast<const IFIMETRICS*>(record->metrics.data()), record->metrics.size());
     if (entry.metrics == nullptr) return 1;
     const BYTE charSet = entry.metrics->jWinCharSet;
-    if (charSet == ANSI_CHARSET || charSet == SYMBOL_CHARSET) {
-        if (shared == nullptr) entry.glyphSet = EngComputeGlyphSet(0, 0, 256);
-        else
-            entry.glyphSet =
-                shared->codePage != nullptr ? shared->codePage : (shared->codePage = EngComputeGlyphSet(0, 0, 256));
-    } else if (charSet == SHIFTJIS_CHARSET) {
-        if (shared == nullptr) entry.glyphSet = JapaneseGlyphSet(fontModule);
-        else
-            entry.glyphSet =
-                shared->japanese != nullptr ? shared->japanese : (shared->japanese = JapaneseGlyphSet(fontModule));
-    }
+    if (charSet == ANSI_CHARSET || charSet == SYMBOL_CHARSET)
+        entry.glyphSet = KeptOrMade(shared ? &shared->codePage : nullptr, [] { return EngComputeGlyphSet(0, 0, 256); });
+    else if (charSet == SHIFTJIS_CHARSET)
+        entry.glyphSet = KeptOrMade(shared ? &shared->japanese : nullptr, [&] { return JapaneseGlyphSet(fontModule); });
     if (!record->widths.empty()) {
         entry.widths = CopyOf(record->widths.data(), record->widths.size() * sizeof(WORD));
         if (entry.widths != nullptr) entry.widthTableSize = WORD(record->widths.size() * sizeof(WORD));
