@@ -41,7 +41,7 @@ jobs=$(nproc)
 # normal one, which makes the driver directory it takes its data from.
 phase format-configure
 logs=$(mktemp -d)
-trap 'rm -rf "$logs"; phase ""' EXIT
+trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$logs"; phase ""' EXIT
 # Runs a command in the background with its output in $logs/NAME.log; `finish NAME` waits for it,
 # prints its output and fails as it failed.
 declare -A pids
@@ -86,6 +86,11 @@ finish configure-sanitize
 
 phase build
 cmake --build build -j "$jobs"
+# The sanitizer build compiles beside the normal and 32-bit phases at the lowest priority: they
+# keep the processors they ask for, and the build takes what they leave idle (a third of the
+# normal tests' time goes to waiting on agents, timers and child processes). Its processor time
+# is counted in the phase that waits for it.
+background build-sanitize nice -n 19 cmake --build build-sanitize -j "$jobs"
 phase test
 ctest --test-dir build --output-on-failure -j "$jobs"
 
@@ -95,9 +100,9 @@ cmake --build build-i386 -j "$jobs"
 phase test-i386
 ctest --test-dir build-i386 --output-on-failure -j "$jobs"
 
-# The sanitizer build with clang.
+# The rest of the sanitizer build with clang.
 phase build-sanitize
-cmake --build build-sanitize -j "$jobs"
+finish build-sanitize
 phase test-sanitize
 # intercept_tls_get_addr=0: this compiler's sanitizer runtime takes some dynamic thread-local
 # blocks (those of the libraries a test loads) for an old C library's layout and reads a bogus
