@@ -23,9 +23,8 @@ void* mmap(void* address, size_t length, int protection, int flags, int file, of
     return Marked(next(address, length, protection, flags, file, offset), length, flags);
 }
 
+// The same function under its large-file name, which a 64-bit program may call instead.
 void* mmap64(void* address, size_t length, int protection, int flags, int file, off_t offset)
 {
-    static MapFunction next;
-    if (!next) next = (MapFunction)dlsym(RTLD_NEXT, "mmap64");
-    return Marked(next(address, length, protection, flags, file, offset), length, flags);
+    return mmap(address, length, protection, flags, file, offset);
 }

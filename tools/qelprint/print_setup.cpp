@@ -102,16 +102,13 @@ bool LoadModelData(std::string& error)
 {
     if (g_modelRecord != nullptr) return true;
     const std::u16string path = std::u16string(platform::kPrinterDriverDirectory) + u"\\QELMAR_D.XPD";
-    if (XpdFile* file = Xpd_Open(path.c_str(), 0)) {
-        if (Mdl_LoadModelFrom(file, nullptr) && g_deviceOptionTable != nullptr) {
-            // The default document settings come from the description data, as in the libraries.
-            Mdl_BuildDefaultOEMDev(file, g_modelRecord, 1, Mdl_GetLocaleDefaultPaperKey(g_modelRecord), nullptr);
-            Xpd_Close(file);
-            return true;
-        }
-        Xpd_Close(file);
-        Mdl_FreeModel();
-    }
+    XpdFile* file = Xpd_Open(path.c_str(), 0);
+    const bool loaded = Mdl_LoadModelFrom(file, nullptr) && g_deviceOptionTable != nullptr;
+    // The default document settings come from the description data, as in the libraries.
+    if (loaded) Mdl_BuildDefaultOEMDev(file, g_modelRecord, 1, Mdl_GetLocaleDefaultPaperKey(g_modelRecord), nullptr);
+    Xpd_Close(file);
+    if (loaded) return true;
+    Mdl_FreeModel();
     error = "cannot read the description data QELMAR_D.XPD in the driver directory";
     return false;
 }

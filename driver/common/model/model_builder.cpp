@@ -188,10 +188,8 @@ void Mdl_FreeModelRecord(void*) { Mdl_FreeModelRecordTables(g_modelRecord); }
 
 BOOL Mdl_LoadModel(LPCWSTR path, LPCSTR localePaperKey)
 {
-    Mdl_FreeModel();
     XpdFile* file = Xpd_Open(path, 0);
-    if (!file) return FALSE;
-    const BOOL loaded = Mdl_LoadModelFrom(file, localePaperKey);
+    const BOOL loaded = Mdl_LoadModelFrom(file, localePaperKey);  // frees the model built before
     Xpd_Close(file);
     return loaded;
 }
