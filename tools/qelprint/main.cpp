@@ -33,21 +33,39 @@ namespace {
 // Each page of memory first touched costs the system a fault, and a command touches some
 // thousands of them (libraries' tables, description data, window and picture pixels); where the
 // system offers large pages, faulting 2 MiB at once costs about what one small page does. The
-// heap is grown once by 64 MiB of address space (nothing of it is touched yet) and that range is
-// marked for large pages; it stays, as free memory at the top is kept up to that size.
+// heap is grown once by 64 MiB of address space and that room, from its first large-page
+// boundary, is marked for large pages; it stays, as free memory at the top is kept up to that
+// size. A 2 MiB range gets a large page only if none of its pages was touched before the mark:
+// the room is therefore grown as one block, with the allocator's padding and maps off, so that it
+// writes only at the block's two ends (the start on a page in use, the end on the room's last
+// page). The free room below the boundary (up to 2 MiB, in small pages) would serve the first
+// allocations, some hundred faults a job: it is set aside untouched.
 void KeepFreedMemory()
 {
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, 64 << 20);
-    mallopt(M_TOP_PAD, 64 << 20);
-    const auto before = reinterpret_cast<uintptr_t>(sbrk(0));
-    void* volatile grown = std::malloc(1 << 20);  // beyond the top's free room; volatile: kept
-    std::free(grown);
-    const auto after = reinterpret_cast<uintptr_t>(sbrk(0));
+    constexpr size_t kRoom = 64 << 20;
+    constexpr int kDefaultMapsMax = 65536;  // the allocator's own limit of mapped blocks
     constexpr uintptr_t kLargePage = 2 << 20;
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TOP_PAD, 0);
+    const auto before = reinterpret_cast<uintptr_t>(sbrk(0));
+    void* volatile grown = std::malloc(kRoom);  // volatile: kept until the mark is set
+    mallopt(M_MMAP_MAX, kDefaultMapsMax);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, kRoom);
+    mallopt(M_TOP_PAD, kRoom);
+    const auto after = reinterpret_cast<uintptr_t>(sbrk(0));
     const uintptr_t start = (before + kLargePage - 1) & ~(kLargePage - 1);
-    if (before != static_cast<uintptr_t>(-1) && after > start)
-        madvise(reinterpret_cast<void*>(start), after - start, MADV_HUGEPAGE);
+    // Where the heap did not grow (an allocator of the sanitizers' own) nothing is marked.
+    const bool grew = before != static_cast<uintptr_t>(-1) && after > start;
+    if (grew) madvise(reinterpret_cast<void*>(start), after - start, MADV_HUGEPAGE);
+    std::free(grown);
+    if (!grew) return;
+    // The top chunk runs from `top` to the break; a block reaching just below `start` takes its
+    // small-page part (its header goes on a page already in use, its body is never touched).
+    const uintptr_t top = reinterpret_cast<uintptr_t>(sbrk(0)) - mallinfo2().keepcost;
+    constexpr uintptr_t kChunkHeader = 2 * sizeof(size_t);
+    [[maybe_unused]] static void* volatile setAside = nullptr;
+    if (top < start && start - top > 2 * kChunkHeader) setAside = std::malloc(start - top - kChunkHeader);
 }
 
 const char16_t* const kDeliverables[] = {
