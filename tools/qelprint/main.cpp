@@ -45,7 +45,8 @@ void KeepFreedMemory()
     constexpr size_t kRoom = 64 << 20;
     constexpr int kDefaultMapsMax = 65536;  // the allocator's own limit of mapped blocks
     constexpr uintptr_t kLargePage = 2 << 20;
-    mallopt(M_MMAP_MAX, 0);
+    // An allocator that takes no settings (a sanitizer's own) is left as it is.
+    if (mallopt(M_MMAP_MAX, 0) == 0) return;
     mallopt(M_TOP_PAD, 0);
     const auto before = reinterpret_cast<uintptr_t>(sbrk(0));
     void* volatile grown = std::malloc(kRoom);  // volatile: kept until the mark is set
@@ -55,7 +56,6 @@ void KeepFreedMemory()
     mallopt(M_TOP_PAD, kRoom);
     const auto after = reinterpret_cast<uintptr_t>(sbrk(0));
     const uintptr_t start = (before + kLargePage - 1) & ~(kLargePage - 1);
-    // Where the heap did not grow (an allocator of the sanitizers' own) nothing is marked.
     const bool grew = before != static_cast<uintptr_t>(-1) && after > start;
     if (grew) madvise(reinterpret_cast<void*>(start), after - start, MADV_HUGEPAGE);
     std::free(grown);
