@@ -17,6 +17,7 @@
 #include "pagekit/page_skeleton.h"
 #include "proc_fixture.h"
 #include "sheet_context.h"
+#include "ui/ui_watermark_store.h"
 #include "ui/ui_watermarks.h"
 #include "win/kernel32.h"
 #include "win/winspool.h"
@@ -263,16 +264,16 @@ TEST_F(EasySetListTest, ApplyingASetBringsBackItsWatermarksAndTheirOrder)
         }
         return out;
     };
-    // A sheet's lists, allocated as the sheet's own.
+    // A sheet's lists, allocated as the sheet's own at the sheet's capacity.
     auto give = [](Sheet& sheet, std::vector<WatermarkInfo> shared, std::vector<WatermarkInfo> own, bool userFirst) {
         SheetWatermarks lists;
-        lists.shared = new WatermarkInfo[shared.size() + 1];
+        lists.shared = new WatermarkInfo[kSheetSharedWatermarks];
         std::copy(shared.begin(), shared.end(), lists.shared);
         lists.sharedCount = static_cast<LONG>(shared.size());
-        lists.user = new WatermarkInfo[own.size() + 1];
+        lists.user = new WatermarkInfo[kSheetUserWatermarks];
         std::copy(own.begin(), own.end(), lists.user);
         lists.userCount = static_cast<LONG>(own.size());
-        lists.order = new WatermarkOrderEntry[shared.size() + own.size() + 1];
+        lists.order = new WatermarkOrderEntry[kSheetWatermarkOrder];
         LONG n = 0;
         if (userFirst)
             for (const WatermarkInfo& m : own) Ui_MakeWatermarkOrderEntry(&lists.order[n++], &m, 0);
@@ -281,14 +282,9 @@ TEST_F(EasySetListTest, ApplyingASetBringsBackItsWatermarksAndTheirOrder)
             for (const WatermarkInfo& m : own) Ui_MakeWatermarkOrderEntry(&lists.order[n++], &m, 0);
         lists.orderCount = n;
         Ui_SetSheetWatermarks(&sheet.page, lists);
+        Ui_SetWorkAreaField<LONG>(&sheet.page, sc::kWorkAreaWatermarkListsOwned, 1);
     };
-    auto drop = [](Sheet& sheet) {
-        SheetWatermarks lists = Ui_GetSheetWatermarks(&sheet.page);
-        delete[] lists.shared;
-        delete[] lists.user;
-        delete[] lists.order;
-        Ui_SetSheetWatermarks(&sheet.page, SheetWatermarks{});
-    };
+    auto drop = [](Sheet& sheet) { Ui_FreeSheetWatermarks(&sheet.page); };
     const struct {
         const char* what;
         BYTE watermarkFlag, sharedFlag;

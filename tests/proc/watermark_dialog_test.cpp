@@ -16,9 +16,14 @@
 #include "cst/cst_display.h"
 #include "pagekit/page_services.h"
 #include "pagekit/page_skeleton.h"
+#include "devmode/user_registry.h"
 #include "docpages/page_stamp.h"
+#include "easyset/easyset_lists.h"
+#include "easyset/easyset_selector.h"
+#include "printer_facts.h"
 #include "proc/proc_texts.h"
 #include "sheet_context.h"
+#include "ui/ui_watermark_store.h"
 #include "ui/ui_watermarks.h"
 #include "win/advapi32.h"
 #include "win/commctrl.h"
@@ -297,6 +302,99 @@ TEST_F(WatermarkDialogTest, MovesChangeOnlyTheOrderAndCancelKeepsEverything)
     EXPECT_EQ(std::string(lists.order[2].key), "WM_002");
     // The shared list follows the list order of the shared entries.
     EXPECT_EQ(std::string(lists.shared[1].szKey), "WM_003");
+}
+
+// A set that restores the watermark lists, taken by picking it in the Easy Set combo or by opening
+// the sheet on settings that came from it, leaves lists the dialog can still add to: at OK the two
+// new watermarks (one shared, one the user's own) join the set's lists and nothing is lost.
+TEST_F(WatermarkDialogTest, WatermarksAddedAfterAnEasySetRestoredTheListsJoinTheSetsOnes)
+{
+    WCHAR printer[MAX_PATH] = {}, driver[MAX_PATH] = {};
+    ASSERT_TRUE(Mdl_GetPrinterName(Open(), printer, MAX_PATH));
+    ASSERT_TRUE(Mdl_GetPrinterDriverName(Open(), driver, nullptr));
+    const auto storeOwn = [&](const char16_t* title) {
+        WatermarkInfo record{};
+        std::memcpy(record.szWmkTitle, title, std::char_traits<char16_t>::length(title) * sizeof(WCHAR));
+        std::memcpy(record.szWmkStr, title, std::char_traits<char16_t>::length(title) * sizeof(WCHAR));
+        std::memcpy(record.szFontName, u"Arial", 5 * sizeof(WCHAR));
+        record.nStyle = 1, record.wSize = 72, record.wFrame = 1;
+        ASSERT_TRUE(Wm_SaveUserList(printer, driver, &record, 1));
+    };
+    // "Mine" restores the watermarks: the three built-in ones and the user's own "Note". The user's
+    // own list holds "Other" by the time the set is taken again.
+    storeOwn(u"Note");
+    {
+        Sheet& owner = sheets_.emplace_back();
+        HANDLE handle = Open();
+        std::memcpy(owner.bytes.data() + sheet_context::kPrinter, &handle, sizeof handle);
+        Ui_LoadSheetWatermarks(&owner.page);
+        const BYTE flags[8] = {0, 0, 0, 0, 0, 1, 0, 0};
+        EasySetRecord* record = Es_BuildEasySetRecord(u"Mine", u"", flags, 0, 0, 0, Open(), &owner.oem(), &owner.page);
+        Ui_FreeSheetWatermarks(&owner.page);
+        ASSERT_NE(record, nullptr);
+        EasySetList list{};
+        ASSERT_TRUE(Es_AppendSet(&list, record, 1));
+        ASSERT_TRUE(Es_SavePrivateSets(&list, Mdl_VendorWord(), printer, driver));
+        Es_FreeSets(&list);
+    }
+    storeOwn(u"Other");
+
+    const struct {
+        const char* how;
+        bool openedOnTheSet;
+    } cases[] = {{"picked in the Easy Set combo", false}, {"the sheet opened on the set's settings", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        Sheet& sheet = sheets_.emplace_back();
+        HANDLE handle = Open();
+        std::memcpy(sheet.bytes.data() + sheet_context::kPrinter, &handle, sizeof handle);
+        if (c.openedOnTheSet) {
+            sheet.oem().byEasySetState = 2;  // a private set
+            std::memcpy(sheet.oem().szEasySetName, u"Mine", 4 * sizeof(WCHAR));
+        }
+        sheet_ = &sheet;
+        HWND page = OpenPage(204, Prc_DocWOProc, sheet);
+        ASSERT_NE(page, nullptr);
+        if (!c.openedOnTheSet) {
+            HWND combo = GetDlgItem(page, kEasySetCombo);
+            const LRESULT at =
+                SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(u"Mine"));
+            ASSERT_GE(at, 0);
+            SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+            Command(page, kEasySetCombo, CBN_SELENDOK);
+        }
+        ASSERT_EQ(Lists().userCount, 1);
+        ASSERT_EQ(TEXT_OF(Lists().user[0].szWmkTitle), u"Note") << "the set's own list is back";
+
+        const INT_PTR result = Run(
+            page,
+            [&](HWND dialog) {
+                ASSERT_EQ(Count(dialog), 4);
+                Click(dialog, kNewAdd);
+                Edit(dialog, kName, u"One");
+                Edit(dialog, kText, u"1");
+                Click(dialog, kNewAdd);
+                Edit(dialog, kName, u"Two");
+                Edit(dialog, kText, u"2");
+                CheckDlgButton(dialog, kSharing, BST_UNCHECKED);
+                Click(dialog, kSharing);
+                ASSERT_EQ(Count(dialog), 6);
+            },
+            IDOK);
+        EXPECT_EQ(result, IDOK);
+        const SheetWatermarks lists = Lists();
+        ASSERT_EQ(lists.sharedCount, 4);
+        EXPECT_EQ(std::string(lists.shared[2].szKey), "WM_003");
+        EXPECT_EQ(TEXT_OF(lists.shared[3].szWmkTitle), u"One");
+        ASSERT_EQ(lists.userCount, 2);
+        EXPECT_EQ(TEXT_OF(lists.user[0].szWmkTitle), u"Note");
+        EXPECT_EQ(TEXT_OF(lists.user[1].szWmkTitle), u"Two");
+        ASSERT_EQ(lists.orderCount, 6);
+        for (LONG i = 0; i < lists.orderCount; ++i)
+            EXPECT_NE(Ui_FindOrderedWatermark(&sheet.page, &lists.order[i]), nullptr) << i;
+        EXPECT_EQ(TEXT_OF(lists.order[5].name), u"Two");
+        Close();
+    }
 }
 
 }  // namespace

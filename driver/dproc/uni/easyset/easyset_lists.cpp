@@ -28,6 +28,7 @@
 #include "settings_file/oemdev_section.h"
 #include "sheet_context.h"
 #include "ui/ui_common.h"
+#include "ui/ui_watermark_store.h"
 #include "ui/ui_watermarks.h"
 #include "win/gdi32.h"
 #include "win/kernel32.h"
@@ -80,6 +81,63 @@ void FillHeader(EasySetHeader* h, LPCWSTR name, LPCWSTR comment, HANDLE printer)
 }
 
 LPCWSTR DefaultName() { return Ui_TextSettings().easySetDefaultName; }
+
+// Copies `count` of the set's records into a sheet list of `capacity`, each after the face check;
+// the number copied.
+LONG CopyWatermarks(const WatermarkInfo* from, DWORD count, WatermarkInfo* to, LONG capacity)
+{
+    LONG copied = 0;
+    for (; from && copied < capacity && static_cast<DWORD>(copied) < count; ++copied) {
+        to[copied] = from[copied];
+        Ui_CheckWatermarkFont(&to[copied]);
+    }
+    return copied;
+}
+
+// The set's watermarks into the sheet: its own list, the printer-wide list too when `shared`, and
+// the display order: the set's entries that name a watermark of the sheet, then the watermarks no
+// placed entry names. The sheet's lists keep their capacity whatever the set holds, so that the
+// watermark dialog can add to them; what a set brings beyond it is left out.
+void RestoreWatermarks(const PageContext* context, const SettingsImage& image, bool shared)
+{
+    SheetWatermarks lists = Ui_OwnSheetWatermarks(context);
+    if (!lists.order) return;
+    if (shared)
+        lists.sharedCount =
+            CopyWatermarks(image.sharedWatermarks, image.sharedWatermarkCount, lists.shared, kSheetSharedWatermarks);
+    lists.userCount =
+        CopyWatermarks(image.privateWatermarks, image.privateWatermarkCount, lists.user, kSheetUserWatermarks);
+    const auto* entries = reinterpret_cast<const WatermarkOrderEntry*>(image.order);
+    const auto listOf = [&](LONG isShared, LONG* count) {
+        *count = isShared ? lists.sharedCount : lists.userCount;
+        return isShared ? lists.shared : lists.user;
+    };
+    const auto named = [&](const WatermarkInfo& info, LONG isShared) {
+        for (LONG i = 0; i < lists.orderCount; ++i)
+            if (lists.order[i].shared == isShared && Ui_WatermarkOrderMatches(&lists.order[i], &info)) return true;
+        return false;
+    };
+    lists.orderCount = 0;
+    for (DWORD i = 0; entries && i < image.orderCount && lists.orderCount < kSheetWatermarkOrder; ++i) {
+        LONG n = 0;
+        const WatermarkInfo* list = listOf(entries[i].shared, &n);
+        for (LONG w = 0; w < n; ++w)
+            if (Ui_WatermarkOrderMatches(&entries[i], &list[w])) {
+                lists.order[lists.orderCount++] = entries[i];
+                break;
+            }
+    }
+    if (lists.orderCount != lists.sharedCount + lists.userCount) {
+        for (LONG isShared = 1; isShared >= 0; --isShared) {
+            LONG n = 0;
+            const WatermarkInfo* list = listOf(isShared, &n);
+            for (LONG w = 0; w < n && lists.orderCount < kSheetWatermarkOrder; ++w)
+                if (!named(list[w], isShared))
+                    Ui_MakeWatermarkOrderEntry(&lists.order[lists.orderCount++], &list[w], isShared);
+        }
+    }
+    Ui_SetSheetWatermarks(context, lists);
+}
 
 }  // namespace
 
@@ -237,66 +295,7 @@ void Es_ApplySet(const EasySetRecord* record, const PageContext* context)
     }
     WCHAR printerName[MAX_PATH] = {};
     Mdl_GetPrinterName(printer, printerName, MAX_PATH);
-    if (flags[5]) {
-        // The sheet keeps 30 shared and 20 private watermarks; what a set brings beyond is left.
-        SheetWatermarks lists = Ui_GetSheetWatermarks(context);
-        if (flags[6] && Ui_CanAdministerPrinter(printerName)) {
-            const LONG count =
-                static_cast<LONG>(std::min<DWORD>(image->sharedWatermarkCount, kImageMaxSharedWatermarks));
-            auto* shared = new WatermarkInfo[std::max<LONG>(count, 1)];
-            for (LONG i = 0; i < count; ++i) {
-                shared[i] = image->sharedWatermarks[i];
-                Ui_CheckWatermarkFont(&shared[i]);
-            }
-            delete[] lists.shared;
-            lists.shared = shared;
-            lists.sharedCount = count;
-        }
-        const LONG count = static_cast<LONG>(std::min<DWORD>(image->privateWatermarkCount, kImageMaxPrivateWatermarks));
-        auto* own = new WatermarkInfo[std::max<LONG>(count, 1)];
-        for (LONG i = 0; i < count; ++i) {
-            own[i] = image->privateWatermarks[i];
-            Ui_CheckWatermarkFont(&own[i]);
-        }
-        delete[] lists.user;
-        lists.user = own;
-        lists.userCount = count;
-        // The display order: the set's entries that name a watermark of the sheet, then the
-        // watermarks no placed entry names.
-        std::vector<WatermarkOrderEntry> order;
-        const auto* entries = reinterpret_cast<const WatermarkOrderEntry*>(image->order);
-        auto named = [&](const WatermarkInfo& info, LONG shared) {
-            for (const WatermarkOrderEntry& e : order)
-                if (e.shared == shared && Ui_WatermarkOrderMatches(&e, &info)) return true;
-            return false;
-        };
-        for (DWORD i = 0; i < image->orderCount && order.size() < kImageMaxOrderEntries; ++i) {
-            const WatermarkInfo* list = entries[i].shared ? lists.shared : lists.user;
-            const LONG n = entries[i].shared ? lists.sharedCount : lists.userCount;
-            for (LONG w = 0; list && w < n; ++w)
-                if (Ui_WatermarkOrderMatches(&entries[i], &list[w])) {
-                    order.push_back(entries[i]);
-                    break;
-                }
-        }
-        if (static_cast<LONG>(order.size()) != lists.sharedCount + lists.userCount) {
-            for (LONG shared = 1; shared >= 0; --shared) {
-                const WatermarkInfo* list = shared ? lists.shared : lists.user;
-                const LONG n = shared ? lists.sharedCount : lists.userCount;
-                for (LONG w = 0; list && w < n && order.size() < kImageMaxOrderEntries; ++w) {
-                    if (named(list[w], shared)) continue;
-                    WatermarkOrderEntry entry{};
-                    Ui_MakeWatermarkOrderEntry(&entry, &list[w], shared);
-                    order.push_back(entry);
-                }
-            }
-        }
-        delete[] lists.order;
-        lists.order = new WatermarkOrderEntry[std::max<size_t>(order.size(), 1)];
-        std::copy(order.begin(), order.end(), lists.order);
-        lists.orderCount = static_cast<LONG>(order.size());
-        Ui_SetSheetWatermarks(context, lists);
-    }
+    if (flags[5]) RestoreWatermarks(context, *image, flags[6] && Ui_CanAdministerPrinter(printerName));
     std::memset(working->szEasySetName, 0, sizeof working->szEasySetName);
     if (record->isDefault) {
         working->byEasySetState = 0;

@@ -807,16 +807,9 @@ void Ok(HWND dialog)
     Hint(dialog);
     // The lists become the dialog's, also when every entry was deleted: what the user removed
     // stays removed.
-    SheetWatermarks lists = Ui_GetSheetWatermarks(context);
-    if (!Ui_WorkAreaField<LONG>(context, sheet_context::kWorkAreaWatermarkListsOwned)) {
-        lists = SheetWatermarks{};
-        lists.shared = new WatermarkInfo[kSheetSharedWatermarks]{};
-        lists.user = new WatermarkInfo[kSheetUserWatermarks]{};
-        lists.order = new WatermarkOrderEntry[kSheetWatermarkOrder]{};
-        Ui_SetWorkAreaField<LONG>(context, sheet_context::kWorkAreaWatermarkListsOwned, 1);
-    }
+    SheetWatermarks lists = Ui_OwnSheetWatermarks(context);
     lists.sharedCount = lists.userCount = lists.orderCount = 0;
-    const LONG count = ItemCount(dialog);
+    const LONG count = lists.order ? ItemCount(dialog) : 0;  // no lists without a work area
     for (LONG i = 0; i < count; ++i) {
         const WatermarkListItem* item = ItemAt(dialog, i);
         if (!item || lists.orderCount >= kSheetWatermarkOrder) continue;

@@ -175,6 +175,34 @@ void Ui_FreeSheetWatermarks(const PageContext* context)
     Ui_SetWorkAreaField<LONG>(context, sc::kWorkAreaWatermarkListsOwned, 0);
 }
 
+SheetWatermarks Ui_OwnSheetWatermarks(const PageContext* context)
+{
+    if (!Mdl_GetPageWorkArea(context)) return SheetWatermarks{};
+    const SheetWatermarks held = Ui_GetSheetWatermarks(context);
+    const bool owned = Ui_WorkAreaField<LONG>(context, sc::kWorkAreaWatermarkListsOwned) != 0;
+    if (owned && held.shared && held.user && held.order) return held;
+    // Every list this library makes for a sheet has the full capacity, so that the watermark
+    // dialog and an Easy Set can fill it in place.
+    SheetWatermarks lists;
+    lists.shared = new WatermarkInfo[kSheetSharedWatermarks]{};
+    lists.sharedCount = std::clamp<LONG>(held.sharedCount, 0, kSheetSharedWatermarks);
+    std::copy_n(held.shared, lists.sharedCount, lists.shared);
+    lists.user = new WatermarkInfo[kSheetUserWatermarks]{};
+    lists.userCount = std::clamp<LONG>(held.userCount, 0, kSheetUserWatermarks);
+    std::copy_n(held.user, lists.userCount, lists.user);
+    lists.order = new WatermarkOrderEntry[kSheetWatermarkOrder]{};
+    lists.orderCount = std::clamp<LONG>(held.orderCount, 0, kSheetWatermarkOrder);
+    std::copy_n(held.order, lists.orderCount, lists.order);
+    if (owned) {
+        delete[] held.shared;
+        delete[] held.user;
+        delete[] held.order;
+    }
+    Ui_SetSheetWatermarks(context, lists);
+    Ui_SetWorkAreaField<LONG>(context, sc::kWorkAreaWatermarkListsOwned, 1);
+    return lists;
+}
+
 const WatermarkInfo* Ui_FindOrderedWatermark(const PageContext* context, const WatermarkOrderEntry* entry)
 {
     if (!entry) return nullptr;

@@ -32,6 +32,11 @@ void Ui_LoadSheetWatermarks(const PageContext* context);
 // display order always. FALSE when a store failed.
 BOOL Ui_SaveSheetWatermarks(const PageContext* context);
 void Ui_FreeSheetWatermarks(const PageContext* context);
+// The sheet's lists as arrays the sheet owns at its full capacity (kSheetSharedWatermarks,
+// kSheetUserWatermarks and kSheetWatermarkOrder entries), for a caller that fills them in place up
+// to that capacity and then sets the counts. Lists the sheet does not own yet are copied (as far
+// as they fit) into new ones; their arrays are left to whoever put them there.
+SheetWatermarks Ui_OwnSheetWatermarks(const PageContext* context);
 // The first record of the list that `entry` names (printer-wide or the user's) that matches it;
 // null when none does.
 const WatermarkInfo* Ui_FindOrderedWatermark(const PageContext* context, const WatermarkOrderEntry* entry);
