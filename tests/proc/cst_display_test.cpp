@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cst/cst_conditions.h"
 #include "cst/cst_display.h"
 #include "cst/cst_stop_texts.h"
 #include "model/model_items.h"

@@ -313,6 +313,7 @@ rule restriction { target "Staple" when "Copies" >= "0" and "Collate" = "Collate
 rule restriction { target "Staple" when "Collate" = "CollateON" }
 rule restriction { target "Staple" when "PaperSize" = "DefaultPaper" }
 rule restriction { target "Staple" when "Copies" = "3" or "PaperSize" = "DefaultPaper" }
+rule restriction { target "Staple" when "Copies" < "1.5" }
 )");
     Sheet sheet;
     HWND page = Page(200, sheet);
@@ -337,6 +338,7 @@ rule restriction { target "Staple" when "Copies" = "3" or "PaperSize" = "Default
         {"a change the rule does not name", 4, 1, TRUE, kCopies, kEvalNotConcerned, -1},
         {"another paper than the default", 5, 1, FALSE, 0, kEvalDone, 0},
         {"the change of one of two conditions", 6, 2, TRUE, kCopies, kEvalDone, 1},
+        {"a number with tenths: 3 < 15", 7, 1, FALSE, 0, kEvalDone, 1},
     };
     for (const Case& c : cases) {
         int truth = -1;

@@ -2,7 +2,9 @@
 #include "cst/cst_conditions.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "cst/cst_engine.h"
@@ -37,16 +39,6 @@ MediaField FieldOf(const WCHAR* feature)
 }
 
 bool IsEntrySelector(LONG control) { return control == 3014 || control == 3017 || control == 3020 || control == 3023; }
-
-// A number written as an option of a numeric edit row: optional sign, decimal digits.
-LONG ParseConditionNumber(const WCHAR* text)
-{
-    LONG sign = 1, value = 0;
-    int i = 0;
-    if (text[i] == '-' || text[i] == '+') sign = text[i++] == '-' ? -1 : 1;
-    for (; i < kFeatureChars && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10 + (text[i] - '0');
-    return sign * value;
-}
 
 // The custom-paper condition of the user-paper pass.
 bool UserPaperSelectionHolds(const FeatureControlRow& row)
@@ -123,9 +115,41 @@ int Cst_RuleCount()
     return Cst_Rules() && count == Cst_BoundRuleCount() ? count : 0;
 }
 
+int Cst_ParseConditionNumber(WCHAR* text)
+{
+    if (!text) return 0;
+    WCHAR* point = nullptr;
+    bool negative = false;
+    for (WCHAR* p = text; *p; ++p) {
+        if (*p == u'.' && !point) point = p;
+        if (*p == u'-') negative = true;
+    }
+    int digit = -1;
+    if (point) {
+        digit = point[1] >= u'0' && point[1] <= u'9' ? point[1] - u'0' : 0;
+        *point = 0;
+    }
+    std::string narrow;
+    for (const WCHAR* p = text; *p; ++p) narrow.push_back(*p < 0x80 ? static_cast<char>(*p) : '?');
+    const char* start = narrow.c_str();
+    if (negative) {
+        const size_t minus = narrow.find('-');
+        if (minus != std::string::npos) start += minus + 1;
+    }
+    long value = std::strtol(start, nullptr, 10);
+    if (value < 0) value = -value;
+    if (digit >= 0) value = value * 10 + digit;
+    return static_cast<int>(negative ? -value : value);
+}
+
 LONG Cst_OptionIndexOf(const WCHAR* option, const FeatureControlRow& row)
 {
-    if (row.kind == kKindNumber) return ParseConditionNumber(option);
+    if (row.kind == kKindNumber) {
+        // The number is read from a copy: the reader cuts the text at its decimal point.
+        WCHAR number[kFeatureChars + 1] = {};
+        for (int i = 0; i < kFeatureChars && option[i]; ++i) number[i] = option[i];
+        return Cst_ParseConditionNumber(number);
+    }
     if (Exact(option, "DefaultPaper")) return kOptionDefaultPaper;
     if (!row.items) return kOptionUnknown;
     char ascii[kFeatureChars] = {};

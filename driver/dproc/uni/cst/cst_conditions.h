@@ -51,6 +51,10 @@ CstEvalState& Cst_State();
 const ConstraintRule* Cst_Rules();
 int Cst_RuleCount();
 
+// Reads a rule's number: "12" -> 12, "-12" -> -12, and one digit after a point for fields held in
+// tenths ("12.5" -> 125). The text is cut at the point in place.
+int Cst_ParseConditionNumber(WCHAR* text);
+
 LONG Cst_OptionIndexOf(const WCHAR* option, const FeatureControlRow& row);
 LONG Cst_OptionValueOf(const FeatureControlRow& row, LONG index);
 LONG Cst_LoadValue(const void* field, LONG widthCode);

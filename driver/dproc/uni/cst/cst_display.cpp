@@ -2,7 +2,6 @@
 #include "cst/cst_display.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -148,33 +147,6 @@ int FileEntryHint(HWND dialog, int nameEdit, LONG namingType, BOOL (*isUnique)(H
 }
 
 }  // namespace
-
-int Cst_ParseConditionNumber(WCHAR* text)
-{
-    if (!text) return 0;
-    WCHAR* point = nullptr;
-    bool negative = false;
-    for (WCHAR* p = text; *p; ++p) {
-        if (*p == u'.' && !point) point = p;
-        if (*p == u'-') negative = true;
-    }
-    int digit = -1;
-    if (point) {
-        digit = point[1] >= u'0' && point[1] <= u'9' ? point[1] - u'0' : 0;
-        *point = 0;
-    }
-    std::string narrow;
-    for (const WCHAR* p = text; *p; ++p) narrow.push_back(*p < 0x80 ? static_cast<char>(*p) : '?');
-    const char* start = narrow.c_str();
-    if (negative) {
-        const size_t minus = narrow.find('-');
-        if (minus != std::string::npos) start += minus + 1;
-    }
-    long value = std::strtol(start, nullptr, 10);
-    if (value < 0) value = -value;
-    if (digit >= 0) value = value * 10 + digit;
-    return static_cast<int>(negative ? -value : value);
-}
 
 BOOL Cst_GetPageHintText(HWND dialog, PageContext* context, short hintId, WCHAR* buffer)
 {

@@ -23,10 +23,6 @@ struct HintAreaLayout {
 };
 static_assert(sizeof(HintAreaLayout) == 36);
 
-// Reads a rule's number: "12" -> 12, "-12" -> -12, and one digit after a point for fields held in
-// tenths ("12.5" -> 125). The text is cut at the point in place.
-int Cst_ParseConditionNumber(WCHAR* text);
-
 // Fills the hint area of `dialog` for dialog `number` and shows it, or hides it when there is
 // nothing to say.
 void Cst_DispHint(HWND dialog, PageContext* context, int number, BOOL skipInMyTab);
