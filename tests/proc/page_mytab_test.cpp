@@ -477,6 +477,31 @@ TEST_F(MyTabTest, CommandsReachThePagesUntilOneAnswersExceptDefault)
     g_answer[0] = 1;
 }
 
+DLGPROC NoPageLookup(LONG) { return nullptr; }
+
+// Activating My Tab runs the enable state of the Stamp/Composition and Other pages on the panel
+// itself, whatever the pages did: the copy-protection Setting button follows its check box (off),
+// and the spreadsheet job-control box is never offered.
+TEST_F(MyTabTest, ActivationRunsTheStampAndOtherPagesEnableStateOnThePanel)
+{
+    Ui_SetMyTabProcedureLookup(NoPageLookup);  // the pages themselves do nothing
+    Sheet& sheet = NewSheet();
+    sheet.oem().bCopyProtect = 0;
+    Store(sheet, {1164, kSep, 2263, 0}, 0);
+    HWND page = OpenMyTab(sheet);
+    ASSERT_NE(Record(sheet), nullptr);
+    HWND panel = Record(sheet)->panel;
+    for (int id : {1166, 2263}) {
+        SCOPED_TRACE(id);
+        HWND control = GetDlgItem(panel, id);
+        ASSERT_NE(control, nullptr);
+        EnableWindow(control, TRUE);
+        Notify(page, PSN_SETACTIVE);
+        EXPECT_FALSE(IsWindowEnabled(control));
+    }
+    Close();
+}
+
 TEST_F(MyTabTest, APageThatRefusesLeavingKeepsMyTabActive)
 {
     Ui_SetMyTabProcedureLookup(FixtureLookup);

@@ -225,7 +225,7 @@ LRESULT SetActive(HWND page, PageContext* context)
         if (Ui_AdjustDuplexForSpool(context)) Page_SendNotices(page, context);
     }
     ShowSettings(page, context, *settings);
-    EnableControls(page, context);
+    Page_EnableOtherControls(page, context);
     return 0;
 }
 
@@ -254,7 +254,7 @@ void Apply(HWND, PageContext* context)
 
 void Finish(HWND page, PageContext* context)
 {
-    EnableControls(page, context);
+    Page_EnableOtherControls(page, context);
     Page_Repaint(page, kPreview);
 }
 
@@ -462,15 +462,6 @@ std::u16string ShortenLabel(const std::u16string& label, int width,
     return current;
 }
 
-void EnableControls(HWND page, PageContext* context)
-{
-    Ui_EnablePrinterInfoButton(page, context);
-    if (EmailModel()) Mdl_EnableIfVisible(GetDlgItem(page, kEmailAddress), Checked(page, kEmailNotify));
-    Page_DisableWithoutRights(page, context, kNoRightsList);
-    // The job-control boxes of the two office applications are never offered to the user.
-    for (int id : {kExcelJob, kPresentationJob}) EnableWindow(GetDlgItem(page, id), FALSE);
-}
-
 const DocPageDescriptor& Descriptor()
 {
     static const DocPageDescriptor descriptor{
@@ -488,12 +479,22 @@ const DocPageDescriptor& Descriptor()
         .apply = Apply,
         .command = Command,
         .drawItem = DrawItem,
-        .enable = EnableControls,
+        .enable = Page_EnableOtherControls,
     };
     return descriptor;
 }
 
 }  // namespace other
+
+void Page_EnableOtherControls(HWND page, PageContext* context)
+{
+    using namespace other;
+    Ui_EnablePrinterInfoButton(page, context);
+    if (EmailModel()) Mdl_EnableIfVisible(GetDlgItem(page, kEmailAddress), Checked(page, kEmailNotify));
+    Page_DisableWithoutRights(page, context, kNoRightsList);
+    // The job-control boxes of the two office applications are never offered to the user.
+    for (int id : {kExcelJob, kPresentationJob}) EnableWindow(GetDlgItem(page, id), FALSE);
+}
 
 INT_PTR CALLBACK Prc_DocOtherProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
 {

@@ -11,6 +11,8 @@
 #include "win/user32.h"
 
 DLLEXPORT INT_PTR CALLBACK Prc_DocOtherProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+// The enable state of the Other page; also run on the My Tab panel.
+void Page_EnableOtherControls(HWND page, PageContext* context);
 // The version page: the same texts as the version dialog, as a page of its own.
 DLLEXPORT INT_PTR CALLBACK Prc_DocVersionProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -55,7 +57,6 @@ constexpr int kVersionDialog = 186;
 constexpr int kAddressChars = 128;
 
 const DocPageDescriptor& Descriptor();
-void EnableControls(HWND page, PageContext* context);
 
 // The label of a check box cut with "..." to `width` pixels of `measure` (the text's width in the
 // control's font), keeping an accelerator given in parentheses at the end of the label.

@@ -221,7 +221,7 @@ void SelectListWatermark(HWND page, PageContext* context)
         s->WmkInfo = record;
         Page_SendNotices(page, context);
     }
-    EnableControls(page, context);
+    Page_EnableWOControls(page, context);
     SendMessageW(list, LB_SETCURSEL, s->wWmkListPos, 0);
 }
 
@@ -323,7 +323,7 @@ LRESULT SetActive(HWND page, PageContext* context)
     Page_SetCheck(page, kDateTime, s->DateTimePageNo.bDateTime);
     Page_SetCheck(page, kPageNumber, s->DateTimePageNo.bPageNo);
     SelectHeaderFooterPreset(page, s->nHFE_DevSetting);
-    EnableControls(page, context);
+    Page_EnableWOControls(page, context);
     ShowDevOverlaySummary(page, context);
     return 0;
 }
@@ -382,7 +382,7 @@ LRESULT ChooseWatermark(HWND page, PageContext* context)
     if (s->wWmkListPos != kept) Page_SendNotices(page, context);
     UpdatePreview(page, context);
     if (s->bWmk) Page_Repaint(page, kPreview);
-    EnableControls(page, context);
+    Page_EnableWOControls(page, context);
     return TRUE;
 }
 
@@ -396,11 +396,11 @@ LRESULT EditWatermarks(HWND page, PageContext* context)
     FillWatermarkList(page, context);
     SelectListWatermark(page, context);
     DoConstraints(0, page, Page_Tooltip(page), kWatermarkEdit, -1);
-    EnableControls(page, context);
+    Page_EnableWOControls(page, context);
     UpdatePreview(page, context);
     Page_Repaint(page, kPreview);
     Page_SendNotices(page, context);
-    EnableControls(page, context);
+    Page_EnableWOControls(page, context);
     return TRUE;
 }
 
@@ -473,7 +473,7 @@ LRESULT StampDialog(HWND page, PageContext* context, int templateId, DLGPROC pro
 {
     if (Page_RunDetailDialog(page, context, templateId, procedure) == IDOK) {
         if (accepted) accepted();
-        EnableControls(page, context);
+        Page_EnableWOControls(page, context);
     }
     if (repaint) Page_Repaint(page, kPreview);
     return TRUE;
@@ -497,7 +497,7 @@ LRESULT DateTimeDialog(HWND page, PageContext* context)
         [&] {
             Page_SetCheck(page, kDateTime, s->DateTimePageNo.bDateTime);
             Page_SetCheck(page, kPageNumber, s->DateTimePageNo.bPageNo);
-            EnableControls(page, context);
+            Page_EnableWOControls(page, context);
         },
         true);
 }
@@ -506,7 +506,7 @@ LRESULT DefaultPaperType(HWND page, PageContext* context)
 {
     if (!Page_RunDefaultPaperDialog(page, context, kMediaTypeCombo)) return TRUE;
     SetActive(page, context);
-    EnableControls(page, context);
+    Page_EnableWOControls(page, context);
     return TRUE;
 }
 
@@ -628,7 +628,7 @@ LRESULT Default(HWND page, PageContext* context)
     Page_SetCheck(page, kDateTime, s.DateTimePageNo.bDateTime);
     Page_SetCheck(page, kPageNumber, s.DateTimePageNo.bPageNo);
     if (changed) Page_AnnounceDefault(page, context, kPageKey);
-    EnableControls(page, context);
+    Page_EnableWOControls(page, context);
     Page_Repaint(page, kPreview);
     if (!Ui_IsInMyTab(context) || changed) UpdatePreview(page, context);
     return TRUE;
@@ -744,8 +744,35 @@ BOOL DrawItem(HWND page, PageContext* context, const DRAWITEMSTRUCT* item)
 
 // ---- Enable state ----
 
-void EnableControls(HWND page, PageContext* context)
+const DocPageDescriptor& Descriptor()
 {
+    static const DocPageDescriptor descriptor{
+        .key = kPageKey,
+        .templateId = 204,
+        .logoKind = 4,
+        .helpContext = 4000,
+        .measureScope = MeasureScope::ComboBoxes,
+        .measure = kMeasure,
+        .helpIds = kHelpIds,
+        .textTable = "Property_4",
+        .readBacks = kReadBacks,
+        .fitCheck = FitCheck,
+        .init = Init,
+        .setActive = SetActive,
+        .apply = Apply,
+        .command = Command,
+        .drawItem = DrawItem,
+        .destroy = Destroy,
+        .enable = Page_EnableWOControls,
+    };
+    return descriptor;
+}
+
+}  // namespace stamp
+
+void Page_EnableWOControls(HWND page, PageContext* context)
+{
+    using namespace stamp;
     const OEMDEV* settings = Mdl_GetOEMDev(context);
     if (!settings) return;
     const OEMDEV& s = *settings;
@@ -791,32 +818,6 @@ void EnableControls(HWND page, PageContext* context)
     if (IsNumberModel()) Enable(page, kNumberingSetting, s.bNumbering);
     Page_DisableWithoutRights(page, context, kNoRightsList);
 }
-
-const DocPageDescriptor& Descriptor()
-{
-    static const DocPageDescriptor descriptor{
-        .key = kPageKey,
-        .templateId = 204,
-        .logoKind = 4,
-        .helpContext = 4000,
-        .measureScope = MeasureScope::ComboBoxes,
-        .measure = kMeasure,
-        .helpIds = kHelpIds,
-        .textTable = "Property_4",
-        .readBacks = kReadBacks,
-        .fitCheck = FitCheck,
-        .init = Init,
-        .setActive = SetActive,
-        .apply = Apply,
-        .command = Command,
-        .drawItem = DrawItem,
-        .destroy = Destroy,
-        .enable = EnableControls,
-    };
-    return descriptor;
-}
-
-}  // namespace stamp
 
 INT_PTR CALLBACK Prc_DocWOProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
 {

@@ -15,6 +15,9 @@
 #include "win/user32.h"
 
 DLLEXPORT INT_PTR CALLBACK Prc_DocWOProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+// The enable state of the Stamp/Composition page, after every change and dialog; also run on the
+// My Tab panel.
+void Page_EnableWOControls(HWND page, PageContext* context);
 
 namespace stamp {
 
@@ -28,6 +31,5 @@ constexpr int kWatermarkDialog = 111, kHeaderFooterDialog = 143, kNumberingDialo
 const DocPageDescriptor& Descriptor();
 // The text-fit check before help (page_stamp_fit.cpp); true when it ran.
 bool FitCheck(HWND page, PageContext* context);
-void EnableControls(HWND page, PageContext* context);
 
 }  // namespace stamp

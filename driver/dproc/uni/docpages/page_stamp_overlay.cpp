@@ -384,12 +384,12 @@ LRESULT OverlayInformation(HWND page, PageContext* context)
         if (OEMDEV* w = Mdl_GetOEMDev(context)) Page_ReadCheck(page, kOverlay, w->bOverlay);
     }
     SelectFormList(page, context);
-    if (HostKind(kind)) EnableControls(page, context);
+    if (HostKind(kind)) Page_EnableWOControls(page, context);
     else TakeFormSelection(page, context);
     Page_CheckConstraints(page);
     Cst_DispHint(page, context, kPageKey, 1);
     Page_SendNotices(page, context);
-    EnableControls(page, context);
+    Page_EnableWOControls(page, context);
     return TRUE;
 }
 
@@ -522,7 +522,7 @@ void SelectFormList(HWND page, PageContext* context)
     if (s->nFormListPos >= count) {
         s->nFormListPos = count == 0 ? -1 : 0;
         Page_SendNotices(page, context);
-        EnableControls(page, context);
+        Page_EnableWOControls(page, context);
         Page_Repaint(page, kPreview);
     }
     SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(s->nFormListPos), 0);

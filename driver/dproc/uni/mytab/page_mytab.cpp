@@ -10,6 +10,10 @@
 #include "easyset/easyset_selector.h"
 #include "mytab/page_mytab.h"
 #include "docpages/page_basics.h"
+#include "docpages/page_finishing.h"
+#include "docpages/page_layout.h"
+#include "docpages/page_other.h"
+#include "docpages/page_stamp.h"
 #include "pagekit/page_services.h"
 #include "pagekit/page_skeleton.h"
 #include "preview/preview.h"
@@ -27,12 +31,6 @@
 #include "win/gdi32.h"
 #include "win/prsht.h"
 #include "win/user32_paint.h"
-
-// The enable state of the pages that are not in every build of the library: not run when absent.
-__attribute__((weak)) void Page_EnableLayoutControls(HWND page, PageContext* context);
-__attribute__((weak)) void Page_EnableFinishingControls(HWND page, PageContext* context);
-__attribute__((weak)) void Page_EnableWOControls(HWND page, PageContext* context);
-__attribute__((weak)) void Page_EnableOtherControls(HWND page, PageContext* context);
 
 namespace sc = sheet_context;
 using namespace mytab;
@@ -94,9 +92,10 @@ bool HasHelpPair(const DWORD* pairs, int id)
 void EnablePages(HWND panel, PageContext* context)
 {
     basics::EnableControls(panel, context);
-    for (auto enable :
-         {Page_EnableLayoutControls, Page_EnableFinishingControls, Page_EnableWOControls, Page_EnableOtherControls})
-        if (enable) enable(panel, context);
+    Page_EnableLayoutControls(panel, context);
+    Page_EnableFinishingControls(panel, context);
+    Page_EnableWOControls(panel, context);
+    Page_EnableOtherControls(panel, context);
 }
 
 // ---- Page ----
