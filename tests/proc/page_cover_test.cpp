@@ -7,6 +7,7 @@
 #include <deque>
 #include <string>
 
+#include "cst/cst_perpage.h"
 #include "cst/cst_tables.h"
 #include "devmode/user_registry.h"
 #include "model.h"
@@ -367,6 +368,33 @@ TEST_F(CoverTest, ThePageFreesTheSheetsPerPageListsWhenItGoes)
     // The sanitizer build's leak check sees whether they were freed; the pointers are cleared so
     // that the sheet's own teardown does not free them again.
     for (int i = 0; i < kInterSheetLists; ++i) EXPECT_EQ(ListAt(sheet, i), nullptr) << i;
+}
+
+// A per-page entry that became invalid while the Cover Page was not shown (a staple position the
+// finisher cannot reach for the binding edge) is checked again when the page is activated; the
+// work area asks for that check only while the activation runs.
+TEST_F(CoverTest, ActivationRechecksThePerPageLists)
+{
+    Sheet& sheet = NewSheet();
+    ISPerPage entry{};
+    entry.nPrintType = 1;
+    entry.nPaperSource = 0x7FFF;
+    entry.nStaple = 261;
+    entry.nHolePunch = 255;
+    entry.nEntryPaperNameIndex = -1;
+    InterSheetList list{};
+    list.pageCount = 1;
+    list.pages = &entry;
+    InterSheetList* copy = Mdl_CopyInterSheetList(&list);
+    ASSERT_NE(copy, nullptr);
+    std::memcpy(sheet.workArea() + sheet_context::kWorkAreaSheetLists, &copy, sizeof copy);
+    sheet.oem().CoverMFP.bUsePerPageSet = 1;
+    sheet.oem().CoverMFP.nPerPageList = 1;
+    sheet.oem().nBinding = 16;
+    HWND page = Open(sheet);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(Cst_EntryMark(&ListAt(sheet, 0)->pages[0], kEntryConflictMark), 1);
+    EXPECT_EQ(Ui_WorkAreaField<LONG>(&sheet.page, sheet_context::kWorkAreaRecheck), 0);
 }
 
 TEST_F(CoverTest, TwoSheetsEachKeepTheirPagesTooltip)

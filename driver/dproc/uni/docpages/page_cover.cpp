@@ -469,6 +469,9 @@ LRESULT SetActive(HWND page, PageContext* context)
 {
     OEMDEV* settings = Mdl_GetOEMDev(context);
     if (!settings) return 0;
+    // While the page refreshes, the constraint engine checks the per-page lists again: an entry
+    // may have become invalid through a change made on another page.
+    Ui_SetWorkAreaField<LONG>(context, sc::kWorkAreaRecheck, 1);
     Page_FocusTabControl(page);
     if (Ui_HasMyTabPage(page)) {
         Ui_RefreshPageOnActivate(page, context, kPageKey, TRUE, TRUE, kAdjustNupForSpool | kAdjustDuplexForSpool);
@@ -489,6 +492,7 @@ LRESULT SetActive(HWND page, PageContext* context)
         Cst_DispHint(page, context, kPageKey, 1);
     }
     EnableControls(page, context);
+    Ui_SetWorkAreaField<LONG>(context, sc::kWorkAreaRecheck, 0);
     return 0;
 }
 
